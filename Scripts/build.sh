@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, configures and builds into build/ (or $KORVA_BUILD_DIR).
+# Extra arguments are passed to CMake, e.g. -DKORVA_SANITIZE=ON.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${KORVA_BUILD_DIR:-$root/build}"
+
+bash "$root/Scripts/setup.sh"
+cmake -S "$root" -B "$build_dir" -G Ninja "$@"
+cmake --build "$build_dir" --parallel "$(nproc)"

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The main job for now: builds everything and runs the benchmark suite,
+# printing one table per benchmark program.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${KORVA_BUILD_DIR:-$root/build}"
+
+bash "$root/Scripts/build.sh" "$@"
+for program in "$build_dir"/Benchmarks/*; do
+  [ -x "$program" ] || continue
+  echo "== $(basename "$program")"
+  "$program" --benchmark_min_time=0.2
+done

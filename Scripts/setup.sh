@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the benchmarks need.
+# Idempotent: packages already present are left alone, and the package lists
+# are refreshed only when something is missing.
+set -euo pipefail
+
+packages=(
+  # build tools
+  cmake ninja-build ccache g++ pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # libraries the system calls
+  libxerces-c-dev libantlr3c-dev antlr3 angelscript-dev
+  libcairo2-dev libpixman-1-dev libpng-dev zlib1g-dev
+  portaudio19-dev libportmidi-dev libtag1-dev libssl-dev
+  libcpp-httplib-dev libtinyxml2-dev libminiupnpc-dev
+  libsamplerate0-dev libeigen3-dev libutfcpp-dev
+  # tools the tests check against
+  libxml2-utils sox flac locales python3 util-linux coreutils
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,45 @@
+# Helpers that turn the folder layout into one library target per layer.
+# A layer globs the sources of its folders, so adding a file needs no edit here.
+
+set(KORVA_SOURCE_ROOT "${CMAKE_SOURCE_DIR}/Source")
+
+# korva_add_layer(<target> FOLDERS <folders relative to Source> DEPENDS <targets>)
+function(korva_add_layer target)
+  cmake_parse_arguments(LAYER "" "" "FOLDERS;DEPENDS;SYSTEM_LIBS" ${ARGN})
+  set(sources)
+  foreach(folder IN LISTS LAYER_FOLDERS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      "${KORVA_SOURCE_ROOT}/${folder}/*.cpp" "${KORVA_SOURCE_ROOT}/${folder}/*.c")
+    list(APPEND sources ${found})
+  endforeach()
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC "${KORVA_SOURCE_ROOT}/Common" "${KORVA_SOURCE_ROOT}")
+    target_link_libraries(${target} PUBLIC ${LAYER_DEPENDS} ${LAYER_SYSTEM_LIBS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE "${KORVA_SOURCE_ROOT}/Common" "${KORVA_SOURCE_ROOT}")
+    target_link_libraries(${target} INTERFACE ${LAYER_DEPENDS} ${LAYER_SYSTEM_LIBS})
+  endif()
+endfunction()
+
+# korva_add_layer_tests(<target> FOLDERS <folders relative to Tests> DEPENDS <targets>)
+# One test program per layer; each GoogleTest case becomes its own CTest test.
+function(korva_add_layer_tests target)
+  cmake_parse_arguments(LAYER "" "" "FOLDERS;DEPENDS" ${ARGN})
+  set(sources)
+  foreach(folder IN LISTS LAYER_FOLDERS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/Tests/${folder}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${LAYER_DEPENDS} KorvaTestSupport GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE KORVA_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/Tests")
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT 300
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+endfunction()
