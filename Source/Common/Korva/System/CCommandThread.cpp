@@ -1,0 +1,23 @@
+#include "Korva/System/CCommandThread.h"
+
+namespace Korva::System {
+
+CCommandThread::CCommandThread(Core::ICommand* command, bool owned, bool startNow)
+    : CThread(this, &CCommandThread::RunCommand, false),
+      m_command(command, owned ? Core::TOwnership<Core::ICommand>::Owned : Core::TOwnership<Core::ICommand>::Borrowed)
+{
+  // Started here rather than by CThread's constructor, so that the command is
+  // in place before the thread can look at it.
+  if (startNow)
+    Start(-1.0f);
+}
+
+CCommandThread::~CCommandThread() = default;
+
+void CCommandThread::RunCommand(void* thread)
+{
+  if (Core::ICommand* command = static_cast<CCommandThread*>(thread)->m_command.Get())
+    command->Execute();
+}
+
+} // namespace Korva::System
