@@ -1,0 +1,185 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Korva::Core::Detail {
+
+// The listener list shared by the event providers: entries in insertion order,
+// each with a running flag so that a listener is never re-entered from inside
+// itself. Every notification in progress is a walk with its own cursor and
+// current entry; walks of nested notifications stack up, and unlinking an
+// entry repairs every walk that points at it, so a listener may add or remove
+// listeners (itself included) while it runs.
+template <typename Listener>
+class TListenerList
+{
+public:
+  TListenerList() = default;
+  TListenerList(const TListenerList&) = delete;
+  TListenerList& operator=(const TListenerList&) = delete;
+
+  ~TListenerList()
+  {
+    while (m_first != nullptr)
+    {
+      Entry* next = m_first->next;
+      delete m_first;
+      m_first = next;
+    }
+  }
+
+  void Append(Listener* listener)
+  {
+    Entry* entry = new Entry{listener, false, m_last, nullptr};
+    if (m_last != nullptr)
+      m_last->next = entry;
+    else
+      m_first = entry;
+    m_last = entry;
+    ++m_count;
+  }
+
+  // Unlinks the first entry holding listener; false when there is none.
+  bool RemoveFirst(Listener* listener)
+  {
+    for (Entry* entry = m_first; entry != nullptr; entry = entry->next)
+    {
+      if (entry->listener == listener)
+      {
+        Unlink(entry);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Unlinks every entry holding listener and answers how many there were.
+  int32_t RemoveAll(Listener* listener)
+  {
+    int32_t removed = 0;
+    Entry* entry = m_first;
+    while (entry != nullptr)
+    {
+      Entry* next = entry->next;
+      if (entry->listener == listener)
+      {
+        Unlink(entry);
+        ++removed;
+      }
+      entry = next;
+    }
+    return removed;
+  }
+
+  int32_t GetCount() const { return m_count; }
+  bool IsEmpty() const { return m_first == nullptr; }
+
+  // Runs run(listener) for every entry that is not running, in order. With
+  // endsOuterWalks a nested walk leaves the enclosing walks at their end, as
+  // if the whole list shared one cursor: the inner notification has already
+  // reached every listener after the running one.
+  template <typename Run>
+  void Walk(bool endsOuterWalks, Run&& run)
+  {
+    CWalkScope scope(*this, endsOuterWalks);
+    CWalk& walk = scope.walk;
+    while (walk.cursor != nullptr)
+    {
+      Entry* entry = walk.cursor;
+      walk.current = entry;
+      walk.cursor = entry->next;
+      if (entry->running)
+        continue;
+      entry->running = true;
+      run(entry->listener);
+      // A removal during run has cleared current; the entry is gone then.
+      if (walk.current == entry)
+        entry->running = false;
+    }
+    walk.current = nullptr;
+  }
+
+private:
+  struct Entry
+  {
+    Listener* listener;
+    bool running;
+    Entry* previous;
+    Entry* next;
+  };
+
+  struct CWalk
+  {
+    Entry* cursor;
+    Entry* current;
+    CWalk* outer;
+  };
+
+  // Keeps the walk stack and the running flags right also when a listener
+  // throws.
+  class CWalkScope
+  {
+  public:
+    CWalkScope(TListenerList& list, bool endsOuterWalks)
+      : walk{list.m_first, nullptr, list.m_walks}, m_list(list), m_endsOuterWalks(endsOuterWalks)
+    {
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+// The walk leaves the stack again in the destructor, before the frame goes.
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+      m_list.m_walks = &walk;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+    }
+    CWalkScope(const CWalkScope&) = delete;
+    CWalkScope& operator=(const CWalkScope&) = delete;
+
+    ~CWalkScope()
+    {
+      if (walk.current != nullptr)
+        walk.current->running = false;
+      m_list.m_walks = walk.outer;
+      if (m_endsOuterWalks)
+      {
+        for (CWalk* outer = walk.outer; outer != nullptr; outer = outer->outer)
+          outer->cursor = nullptr;
+      }
+    }
+
+    CWalk walk;
+
+  private:
+    TListenerList& m_list;
+    bool m_endsOuterWalks;
+  };
+
+  void Unlink(Entry* entry)
+  {
+    for (CWalk* walk = m_walks; walk != nullptr; walk = walk->outer)
+    {
+      if (walk->cursor == entry)
+        walk->cursor = entry->next;
+      if (walk->current == entry)
+        walk->current = nullptr;
+    }
+    if (entry->previous != nullptr)
+      entry->previous->next = entry->next;
+    else
+      m_first = entry->next;
+    if (entry->next != nullptr)
+      entry->next->previous = entry->previous;
+    else
+      m_last = entry->previous;
+    delete entry;
+    --m_count;
+  }
+
+  Entry* m_first = nullptr;
+  Entry* m_last = nullptr;
+  CWalk* m_walks = nullptr;
+  int32_t m_count = 0;
+};
+
+} // namespace Korva::Core::Detail
