@@ -26,9 +26,8 @@ private:
 } // namespace
 
 CEventProviderWrapper::CEventProviderWrapper(ILock* lock)
-  : CEventProvider(lock), m_lock(lock), m_forwarder(this, &CEventProviderWrapper::Notify)
-{
-}
+    : CEventProvider(lock), m_lock(lock), m_forwarder(this, &CEventProviderWrapper::Notify)
+{}
 
 CEventProviderWrapper::~CEventProviderWrapper()
 {

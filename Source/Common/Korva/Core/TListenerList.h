@@ -121,7 +121,7 @@ private:
   {
   public:
     CWalkScope(TListenerList& list, bool endsOuterWalks)
-      : walk{list.m_first, nullptr, list.m_walks}, m_list(list), m_endsOuterWalks(endsOuterWalks)
+        : walk{list.m_first, nullptr, list.m_walks}, m_list(list), m_endsOuterWalks(endsOuterWalks)
     {
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push

@@ -103,12 +103,12 @@ TEST(TCommandTest, WrapperPassesItsStoredValueArgument)
 {
   CRecorder recorder;
   TArgCommandWrapper<TArgCommand<CRecorder, int>> wrapper(
-    TArgCommand<CRecorder, int>(&recorder, &CRecorder::TakeInt), 7);
+      TArgCommand<CRecorder, int>(&recorder, &CRecorder::TakeInt), 7);
   ICommand& command = wrapper;
   command.Execute();
   command.Execute();
   TArgCommandWrapper<TConstArgCommand<CRecorder, int>> constWrapper(
-    TConstArgCommand<CRecorder, int>(&recorder, &CRecorder::TakeIntConst), 8);
+      TConstArgCommand<CRecorder, int>(&recorder, &CRecorder::TakeIntConst), 8);
   constWrapper.Execute();
   EXPECT_EQ(recorder.m_ints, (std::vector<int>{7, 7, 8}));
 }
@@ -122,9 +122,10 @@ TEST(TCommandTest, WrapperDeletesOwnedPointerArgumentsOnceAndLeavesBorrowedOnes)
   {
     using PointerCommand = TArgCommand<CTrackedUser, CTracked*>;
     using ReferenceCommand = TArgCommand<CTrackedUser, CTracked&>;
-    TArgCommandWrapper<PointerCommand> ownedWrapper(PointerCommand(&user, &CTrackedUser::UsePointer), owned, 1);
-    TArgCommandWrapper<ReferenceCommand> borrowedWrapper(
-      ReferenceCommand(&user, &CTrackedUser::UseReference), borrowed, 0);
+    TArgCommandWrapper<PointerCommand> ownedWrapper(PointerCommand(&user, &CTrackedUser::UsePointer), owned,
+                                                    1);
+    TArgCommandWrapper<ReferenceCommand> borrowedWrapper(ReferenceCommand(&user, &CTrackedUser::UseReference),
+                                                         borrowed, 0);
     ownedWrapper.Execute();
     borrowedWrapper.Execute();
     EXPECT_EQ(owned->m_uses, 1);
@@ -139,14 +140,15 @@ TEST(TCommandTest, WrapperHandsOnNullBorrowedPointersAndConstReferences)
   CTrackedUser user;
   int destroyed = 0;
   using PointerCommand = TArgCommand<CTrackedUser, CTracked*>;
-  TArgCommandWrapper<PointerCommand> nullWrapper(PointerCommand(&user, &CTrackedUser::UsePointer), nullptr, 0);
+  TArgCommandWrapper<PointerCommand> nullWrapper(PointerCommand(&user, &CTrackedUser::UsePointer), nullptr,
+                                                 0);
   nullWrapper.Execute();
   EXPECT_EQ(user.m_lastPointer, nullptr);
 
   const CTracked tracked(&destroyed);
   using ConstReferenceCommand = TConstArgCommand<CTrackedUser, const CTracked&>;
   TArgCommandWrapper<ConstReferenceCommand> constWrapper(
-    ConstReferenceCommand(&user, &CTrackedUser::UseReferenceConst), tracked, 0);
+      ConstReferenceCommand(&user, &CTrackedUser::UseReferenceConst), tracked, 0);
   constWrapper.Execute();
   EXPECT_EQ(user.m_lastConst, &tracked);
   EXPECT_EQ(destroyed, 0);

@@ -1,0 +1,35 @@
+#include "Korva/CoreUtilities/CCallbackHelper.h"
+
+#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/TCommand.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Korva;
+
+struct CCounter
+{
+  void Count() { ++count; }
+  int count = 0;
+};
+
+TEST(CCallbackHelperTest, ListensForItsScopeAndLeavesTheCommandAlive)
+{
+  Core::CEventProvider provider;
+  CCounter counter;
+  auto* command = new Core::TCommand<CCounter>(&counter, &CCounter::Count);
+  {
+    CoreUtilities::CCallbackHelper helper(provider, command);
+    provider.Notify();
+    EXPECT_EQ(counter.count, 1);
+  }
+  provider.Notify();
+  EXPECT_EQ(counter.count, 1);
+  command->Execute(); // still a live object
+  EXPECT_EQ(counter.count, 2);
+  delete command;
+}
+
+} // namespace
