@@ -1,0 +1,89 @@
+#pragma once
+
+namespace Korva::Core {
+// One shared T for all objects of an owner class. Each owner object embeds a
+// holder; the first Get of any holder creates the instance, every holder that
+// got it counts as one user, and the last holder to let go deletes it. The
+// count and the shared pointer are guarded by one lock per owner class,
+// created on first use. Lock is a recursive lock with Lock and Unlock (the
+// system's critical section).
+//
+// For a message-loop thread the instance starts its loop when it is created
+// and stops and joins it when it is deleted.
+template <typename T, typename Owner, typename Lock>
+class TSingletonInstance
+{
+public:
+  TSingletonInstance() = default;
+  ~TSingletonInstance() { Release(); }
+
+  TSingletonInstance(const TSingletonInstance&) = delete;
+  TSingletonInstance& operator=(const TSingletonInstance&) = delete;
+
+  T* Get()
+  {
+    if (m_instance != nullptr)
+      return m_instance;
+    Lock& lock = GetLock();
+    lock.Lock();
+    if (GetUserCount()++ == 0)
+      GetShared() = new T();
+    m_instance = GetShared();
+    lock.Unlock();
+    return m_instance;
+  }
+
+  // Gives this holder's reference back; the last one deletes the instance.
+  void Release()
+  {
+    if (m_instance == nullptr)
+      return;
+    T* toDelete = nullptr;
+    Lock& lock = GetLock();
+    lock.Lock();
+    if (--GetUserCount() == 0)
+    {
+      toDelete = GetShared();
+      GetShared() = nullptr;
+    }
+    m_instance = nullptr;
+    // Deleted under the lock, so that a new first user cannot create a second
+    // instance while the old one is still shutting down.
+    delete toDelete;
+    lock.Unlock();
+  }
+
+  bool HasInstance() const { return m_instance != nullptr; }
+
+  // Number of holders that currently share the instance (for diagnostics).
+  static int GetUsers()
+  {
+    Lock& lock = GetLock();
+    lock.Lock();
+    const int users = GetUserCount();
+    lock.Unlock();
+    return users;
+  }
+
+private:
+  // The lock is never destroyed, so that a holder destroyed during the
+  // program's static destruction still finds it.
+  static Lock& GetLock()
+  {
+    static Lock* lock = new Lock();
+    return *lock;
+  }
+  static T*& GetShared()
+  {
+    static T* shared = nullptr;
+    return shared;
+  }
+  static int& GetUserCount()
+  {
+    static int users = 0;
+    return users;
+  }
+
+  T* m_instance = nullptr;
+};
+} // namespace Korva::Core

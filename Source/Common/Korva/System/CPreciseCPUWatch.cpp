@@ -1,0 +1,51 @@
+#include "Korva/System/CPreciseCPUWatch.h"
+
+#include <ctime>
+
+namespace Korva::System {
+
+CPreciseCPUWatch::CPreciseCPUWatch() : m_numerator(1), m_denominator(1) {}
+
+uint64_t CPreciseCPUWatch::GetCurrentTime()
+{
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
+}
+
+void CPreciseCPUWatch::StartAt(uint64_t now)
+{
+  m_startTime = now;
+  m_running = true;
+}
+
+void CPreciseCPUWatch::StopAt(uint64_t now)
+{
+  m_stopTime = now;
+  m_running = false;
+}
+
+uint64_t CPreciseCPUWatch::GetElapsedTicks() const
+{
+  const uint64_t end = m_running ? GetCurrentTime() : m_stopTime;
+  return end > m_startTime ? end - m_startTime : 0;
+}
+
+double CPreciseCPUWatch::GetElapsedMs() const
+{
+  return TicksToMs(GetElapsedTicks());
+}
+
+double CPreciseCPUWatch::TicksToMs(uint64_t ticks) const
+{
+  return static_cast<double>(ticks) * m_numerator / (static_cast<double>(m_denominator) * 1000000.0);
+}
+
+uint64_t CPreciseCPUWatch::MsToTicks(double ms) const
+{
+  if (ms <= 0.0)
+    return 0;
+  return static_cast<uint64_t>(static_cast<double>(m_denominator) * 1000000.0 * ms / m_numerator);
+}
+
+} // namespace Korva::System
