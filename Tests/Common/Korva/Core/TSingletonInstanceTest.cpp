@@ -1,0 +1,69 @@
+#include "Korva/Core/TSingletonInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+using Korva::Core::TSingletonInstance;
+
+class CRecursiveLock
+{
+public:
+  void Lock() { m_mutex.lock(); }
+  void Unlock() { m_mutex.unlock(); }
+
+private:
+  std::recursive_mutex m_mutex;
+};
+
+struct CShared
+{
+  CShared() { ++created; }
+  ~CShared() { ++deleted; }
+  static inline int created = 0;
+  static inline int deleted = 0;
+};
+
+struct COwnerA;
+struct COwnerB;
+using CHolderA = TSingletonInstance<CShared, COwnerA, CRecursiveLock>;
+using CHolderB = TSingletonInstance<CShared, COwnerB, CRecursiveLock>;
+
+TEST(TSingletonInstanceTest, OwnersOfOneClassShareOneInstanceUntilTheLastLetsGo)
+{
+  CShared::created = CShared::deleted = 0;
+  {
+    CHolderA first;
+    EXPECT_FALSE(first.HasInstance());
+    CShared* shared = first.Get();
+    EXPECT_EQ(first.Get(), shared);
+    EXPECT_EQ(CHolderA::GetUsers(), 1);
+    {
+      CHolderA second;
+      EXPECT_EQ(second.Get(), shared);
+      EXPECT_EQ(CHolderA::GetUsers(), 2);
+    }
+    EXPECT_EQ(CShared::deleted, 0);
+
+    // Another owner class has its own instance.
+    CHolderB other;
+    EXPECT_NE(other.Get(), shared);
+    EXPECT_EQ(CShared::created, 2);
+  }
+  EXPECT_EQ(CShared::deleted, 2);
+  EXPECT_EQ(CHolderA::GetUsers(), 0);
+
+  // A holder that never asked counts for nothing; a new first user creates
+  // a fresh instance.
+  CHolderA unused;
+  CHolderA again;
+  again.Get();
+  EXPECT_EQ(CShared::created, 3);
+  again.Release();
+  again.Release();
+  EXPECT_EQ(CShared::deleted, 3);
+}
+
+} // namespace
