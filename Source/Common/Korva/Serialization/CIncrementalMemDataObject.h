@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Korva/Serialization/IReadWriteDataStream.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "Korva/CoreUtilities/CCharHash.h"
+
+namespace Korva::Serialization
+{
+class CIncrementalDataBuffer;
+
+// An undo snapshot: a read-write stream in memory whose values are shared with
+// a reference snapshot (the previous one) wherever they did not change, so many
+// snapshots of a large state cost little and an unchanged one is recognised.
+// Shared values are immutable: a write always makes a new value.
+class CIncrementalMemDataObject : public virtual IReadWriteDataStream
+{
+public:
+    using CEntry = std::shared_ptr<CIncrementalDataBuffer>;
+
+    CIncrementalMemDataObject(const CIncrementalMemDataObject* reference, bool incremental, const void* context);
+    explicit CIncrementalMemDataObject(const void* context);
+    CIncrementalMemDataObject(const CIncrementalMemDataObject&) = delete;
+    CIncrementalMemDataObject& operator=(const CIncrementalMemDataObject&) = delete;
+
+    bool IsIncremental() const override;
+    bool ReadBool(const char* name, bool& value) const override;
+    bool ReadInt(const char* name, int& value) const override;
+    bool ReadInt64(const char* name, int64_t& value) const override;
+    bool ReadFloat(const char* name, float& value) const override;
+    bool ReadDouble(const char* name, double& value) const override;
+    bool ReadString(const char* name, char*& value) const override;
+    bool ReadData(const char* name, void*& data, int& size) const override;
+    bool ReadData(const char* name, void*& data, uint64_t& size) const override;
+    bool ReadObject(const char* name, IDeSerialize& object) const override;
+    bool ReadData(const char* name, void* const& buffer, uint64_t& size) const override;
+    ~CIncrementalMemDataObject() override;
+    virtual bool HasValue(const char* name) const;
+
+    bool WriteBool(const char* name, const bool& value) override;
+    bool WriteInt(const char* name, const int& value) override;
+    bool WriteInt64(const char* name, const int64_t& value) override;
+    bool WriteFloat(const char* name, const float& value) override;
+    bool WriteDouble(const char* name, const double& value) override;
+    bool WriteString(const char* name, const char* value) override;
+    bool WriteData(const char* name, const void* data, uint64_t size) override;
+    bool WriteObject(const char* name, const ISerialize& object) override;
+    const void* GetContext() const override;
+    virtual void Clear();
+    virtual bool RemoveValue(const char* name);
+
+    void SetReference(const CIncrementalMemDataObject* reference);
+    const CIncrementalMemDataObject* GetReference() const { return m_reference; }
+    void ResetUnchanged() { m_unchanged = m_reference != nullptr; }
+    // True after a write in which every value equalled the reference's and
+    // no value of the reference was left out (a value the writer no longer
+    // has is a change too).
+    bool IsUnchanged() const
+    {
+        return m_unchanged && m_reference != nullptr && m_entries.size() == m_reference->m_entries.size();
+    }
+    void SetIncremental(bool incremental) { m_incremental = incremental; }
+    int GetCount() const { return static_cast<int>(m_entries.size()); }
+    // The shared value stored under name, or null.
+    const CEntry* FindEntry(const char* name) const;
+
+    // Fills into (an empty object) with what must be applied to a target that
+    // holds from's values to make them to's; into is incremental when values
+    // were left out. A delta cannot remove a value: the result is false when
+    // from holds a value, at any level, that to lacks, and a restore must
+    // then read to itself instead.
+    static bool ComputeDelta(const CIncrementalMemDataObject& from, const CIncrementalMemDataObject& to,
+                             CIncrementalMemDataObject& into);
+
+private:
+    using CEntries = std::unordered_map<std::string, CEntry, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>;
+
+    template <class Equal, class Write>
+    bool WriteValue(const char* name, Equal isEqual, Write write);
+    bool StoreShared(const char* name, const CEntry& entry);
+    const CIncrementalDataBuffer* FindBuffer(const char* name) const;
+    const CEntry* FindReferenceEntry(const char* name) const;
+
+    const CIncrementalMemDataObject* m_reference;
+    CEntries m_entries;
+    bool m_unchanged;
+    bool m_incremental;
+    const void* m_context;
+};
+} // namespace Korva::Serialization
