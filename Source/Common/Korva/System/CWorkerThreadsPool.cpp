@@ -1,0 +1,387 @@
+#include "Korva/System/CWorkerThreadsPool.h"
+
+#include <chrono>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace Korva::System {
+
+namespace {
+
+using Ownership = Core::TOwnership<Core::ICommand>;
+
+// How long an idle pool thread or a waiting caller keeps polling before it
+// sleeps. Long enough to cover the gap between two audio-rate runs of a task
+// graph on a busy pool, short enough not to burn a core on an idle one.
+constexpr auto kSpinTime = std::chrono::microseconds(100);
+
+void PauseProcessor()
+{
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Polls ready() for up to kSpinTime; true as soon as it answers true.
+template <typename Ready>
+bool SpinUntil(Ready ready)
+{
+  const auto deadline = std::chrono::steady_clock::now() + kSpinTime;
+  for (;;)
+  {
+    for (int i = 0; i < 64; ++i)
+    {
+      if (ready())
+        return true;
+      PauseProcessor();
+    }
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+  }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Pool thread
+
+class CWorkerThreadsPool::CPoolWorkerThread : public virtual Core::ICommand
+{
+public:
+  explicit CPoolWorkerThread(CWorkerThreadsPool* pool) : m_thread(this, false, false), m_pool(pool) {}
+  ~CPoolWorkerThread() override { m_thread.Join(); }
+
+  void Start(float priority)
+  {
+    m_running.store(true, std::memory_order_release);
+    m_thread.Start(priority);
+  }
+  void RequestStop() { m_running.store(false, std::memory_order_release); }
+
+  void Execute() override
+  {
+    FollowPoolWorkGroup(true);
+    for (;;)
+    {
+      m_pool->m_wakeSemaphore.Acquire();
+      if (!m_running.load(std::memory_order_acquire))
+        break;
+      FollowPoolWorkGroup(false);
+      m_pool->RunOnePendingTask();
+    }
+    m_joinedWorkGroup.Leave();
+  }
+
+private:
+  void FollowPoolWorkGroup(bool mayBlock)
+  {
+    // In the serving loop the lock is only tried: a change being made right
+    // now is picked up on a later wake.
+    if (mayBlock)
+      m_pool->m_workGroupLock.Lock();
+    else if (!m_pool->m_workGroupLock.TryLock())
+      return;
+    if (!m_joinedWorkGroup.IsJoinedTo(m_pool->m_workGroup))
+    {
+      m_joinedWorkGroup.Leave();
+      m_joinedWorkGroup = CWorkGroupJoin::Join(m_pool->m_workGroup);
+    }
+    m_pool->m_workGroupLock.Unlock();
+  }
+
+  CCommandThread m_thread;
+  std::atomic<bool> m_running{false};
+  CWorkerThreadsPool* m_pool;
+  CWorkGroupJoin m_joinedWorkGroup;
+};
+
+// ---------------------------------------------------------------------------
+// Wake semaphore
+
+bool CWorkerThreadsPool::CWakeSemaphore::TryTake()
+{
+  int count = m_count.load(std::memory_order_seq_cst);
+  while (count > 0)
+  {
+    if (m_count.compare_exchange_weak(count, count - 1, std::memory_order_seq_cst))
+      return true;
+  }
+  return false;
+}
+
+void CWorkerThreadsPool::CWakeSemaphore::Release(int count)
+{
+  m_count.fetch_add(count, std::memory_order_seq_cst);
+  // A sleeper registers itself before its last look at the count, so either
+  // it sees this release or this release sees it.
+  if (m_sleepers.load(std::memory_order_seq_cst) == 0)
+    return;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (count == 1)
+    m_condition.notify_one();
+  else
+    m_condition.notify_all();
+}
+
+void CWorkerThreadsPool::CWakeSemaphore::Acquire()
+{
+  if (SpinUntil([this] { return TryTake(); }))
+    return;
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_sleepers.fetch_add(1, std::memory_order_seq_cst);
+  while (!TryTake())
+    m_condition.wait(lock);
+  m_sleepers.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+// ---------------------------------------------------------------------------
+// Tasks
+
+CWorkerThreadsPool::CWorkerTask::CWorkerTask(CWorkerThreadsPool* pool, Core::ICommand* command, bool owned)
+    : m_pool(pool), m_command(command, owned ? Ownership::Owned : Ownership::Borrowed)
+{
+}
+
+CWorkerThreadsPool::CWorkerTask::~CWorkerTask()
+{
+  Unregister();
+}
+
+void CWorkerThreadsPool::CWorkerTask::Unregister()
+{
+  if (m_pool)
+    m_pool->Unregister(this);
+  m_pool = nullptr;
+}
+
+void CWorkerThreadsPool::CWorkerTask::Wake()
+{
+  if (m_pending.exchange(1, std::memory_order_acq_rel) == 1)
+    return;
+  if (m_pool)
+    m_pool->m_wakeSemaphore.Release(1);
+}
+
+bool CWorkerThreadsPool::CWorkerTask::RunIfPending()
+{
+  if (!TakePending())
+    return false;
+  Execute();
+  return true;
+}
+
+void CWorkerThreadsPool::CWorkerTask::Execute()
+{
+  if (Core::ICommand* command = m_command.Get())
+    command->Execute();
+}
+
+CWorkerThreadsPool::CWaitableWorkerTask::CWaitableWorkerTask(CWorkerThreadsPool* pool, Core::ICommand* command,
+                                                             bool owned)
+    : CWorkerTask(pool, command, owned)
+{
+}
+
+CWorkerThreadsPool::CWaitableWorkerTask::~CWaitableWorkerTask()
+{
+  Unregister();
+}
+
+void CWorkerThreadsPool::CWaitableWorkerTask::Execute()
+{
+  CWorkerTask::Execute();
+  m_finished.store(true, std::memory_order_release);
+  m_doneEvent.Signal();
+}
+
+void CWorkerThreadsPool::CWaitableWorkerTask::Wait()
+{
+  SpinUntil([this] { return m_finished.load(std::memory_order_acquire); });
+  m_doneEvent.Wait(-1);
+  m_finished.store(false, std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------------------
+// Pool
+
+CWorkerThreadsPool::CWorkerThreadsPool(int threadCount, float priority)
+    : m_maxThreadCount(threadCount < 0 ? GetLogicalProcessorCount() : threadCount), m_priority(priority)
+{
+  m_threads.reserve(static_cast<size_t>(m_maxThreadCount));
+}
+
+CWorkerThreadsPool::~CWorkerThreadsPool()
+{
+  m_registrationLock.Lock();
+  StopAllThreads();
+  m_listLock.Lock();
+  STaskList* list = m_taskList;
+  m_taskList = nullptr;
+  if (list)
+  {
+    // Tasks that outlive their pool must not come back to it.
+    for (int i = 0; i < list->Count; ++i)
+      list->Tasks[i]->m_pool = nullptr;
+  }
+  m_listLock.Unlock();
+  m_registrationLock.Unlock();
+  delete list;
+  m_workGroup.Reset();
+}
+
+IPoolWorkerTask* CWorkerThreadsPool::CreateTask(Core::ICommand* command, bool owned)
+{
+  if (!command)
+    return nullptr;
+  CWorkerTask* task = new CWorkerTask(this, command, owned);
+  Register(task);
+  return task;
+}
+
+IWaitablePoolWorkerTask* CWorkerThreadsPool::CreateWaitableTask(Core::ICommand* command, bool owned)
+{
+  if (!command)
+    return nullptr;
+  CWaitableWorkerTask* task = new CWaitableWorkerTask(this, command, owned);
+  Register(task);
+  return task;
+}
+
+void CWorkerThreadsPool::SetWorkGroup(const CWorkGroupRef& group)
+{
+  m_listLock.Lock();
+  if (!m_workGroup.IsSame(group))
+  {
+    m_workGroupLock.Lock();
+    m_workGroup = group;
+    m_workGroupLock.Unlock();
+  }
+  m_listLock.Unlock();
+}
+
+int CWorkerThreadsPool::GetThreadCount() const
+{
+  m_registrationLock.Lock();
+  const int count = static_cast<int>(m_threads.size());
+  m_registrationLock.Unlock();
+  return count;
+}
+
+void CWorkerThreadsPool::Register(CWorkerTask* task)
+{
+  m_registrationLock.Lock();
+  STaskList* list = m_taskList;
+  const int index = list ? list->Count : 0;
+  STaskList* retired = nullptr;
+  if (!list || list->Count == list->Capacity)
+  {
+    STaskList* grown = new STaskList(2 * index + 2);
+    for (int i = 0; i < index; ++i)
+      grown->Tasks[i] = list->Tasks[i];
+    grown->Tasks[index] = task;
+    grown->Count = index + 1;
+    m_listLock.Lock();
+    task->m_index = index;
+    m_taskList = grown;
+    m_listLock.Unlock();
+    retired = list;
+  }
+  else
+  {
+    m_listLock.Lock();
+    list->Tasks[index] = task;
+    list->Count = index + 1;
+    task->m_index = index;
+    m_listLock.Unlock();
+  }
+  const int registered = index + 1;
+  if (static_cast<int>(m_threads.size()) < registered && registered <= m_maxThreadCount)
+  {
+    CPoolWorkerThread* thread = new CPoolWorkerThread(this);
+    m_threads.push_back(thread);
+    thread->Start(m_priority);
+  }
+  m_registrationLock.Unlock();
+  delete retired;
+}
+
+void CWorkerThreadsPool::Unregister(CWorkerTask* task)
+{
+  m_registrationLock.Lock();
+  STaskList* retired = nullptr;
+  if (task->m_index >= 0 && m_taskList)
+  {
+    m_listLock.Lock();
+    STaskList* list = m_taskList;
+    for (int i = task->m_index + 1; i < list->Count; ++i)
+    {
+      list->Tasks[i - 1] = list->Tasks[i];
+      list->Tasks[i - 1]->m_index = i - 1;
+    }
+    --list->Count;
+    if (list->Count == 0)
+    {
+      retired = list;
+      m_taskList = nullptr;
+    }
+    m_listLock.Unlock();
+  }
+  // A pool thread that claimed the task holds its run lock until it is done.
+  task->m_runLock.Lock();
+  task->m_runLock.Unlock();
+  task->m_index = -1;
+  if (!m_taskList)
+    StopAllThreads();
+  m_registrationLock.Unlock();
+  delete retired;
+}
+
+void CWorkerThreadsPool::StopAllThreads()
+{
+  if (m_threads.empty())
+    return;
+  for (CPoolWorkerThread* thread : m_threads)
+    thread->RequestStop();
+  m_wakeSemaphore.Release(static_cast<int>(m_threads.size()));
+  for (CPoolWorkerThread* thread : m_threads)
+    delete thread;
+  m_threads.clear();
+}
+
+void CWorkerThreadsPool::RunOnePendingTask()
+{
+  m_listLock.Lock();
+  const int count = m_taskList ? m_taskList->Count : 0;
+  for (int tried = 0; tried < count; ++tried)
+  {
+    m_cursor = m_cursor + 1 >= count ? 0 : m_cursor + 1;
+    CWorkerTask* task = m_taskList->Tasks[m_cursor];
+    if (task->TakePending())
+    {
+      task->m_runLock.Lock();
+      m_listLock.Unlock();
+      task->Execute();
+      task->m_runLock.Unlock();
+      return;
+    }
+  }
+  m_listLock.Unlock();
+}
+
+CWorkerThreadsPool& CWorkerThreadsPool::GetDefaultPool()
+{
+  static CWorkerThreadsPool pool(GetLogicalProcessorCount() < 2 ? 0 : GetLogicalProcessorCount() - 1, 1.0f);
+  return pool;
+}
+
+CWorkerThreadsPool& CWorkerThreadsPool::GetBackgroundPool()
+{
+  static CWorkerThreadsPool pool(GetLogicalProcessorCount(), 0.5f);
+  return pool;
+}
+
+} // namespace Korva::System

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "Korva/Core/ICommand.h"
+#include "Korva/Core/TOwnership.h"
+#include "Korva/System/CCommandThread.h"
+#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/CWaitableEvent.h"
+#include "Korva/System/CWorkGroupRef.h"
+#include "Korva/System/IWorkerTask.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace Korva::System {
+
+// A pool of threads serving registered tasks. A task is woken from any
+// thread; a pool thread picks up woken tasks in round-robin order, and the
+// waker may run a still-unclaimed task itself (RunIfPending). Pool threads
+// exist only while tasks are registered: one per task, up to the pool's
+// thread count. A pool of thread count 0 has no threads; its tasks run only
+// where somebody calls RunIfPending.
+//
+// Lock order: registration lock, list lock, a task's run lock. The work-group
+// lock is taken alone or inside the list lock.
+class CWorkerThreadsPool
+{
+public:
+  class CWorkerTask;
+  class CWaitableWorkerTask;
+
+  // A negative thread count means one thread per logical processor.
+  CWorkerThreadsPool(int threadCount, float priority);
+  virtual ~CWorkerThreadsPool();
+
+  CWorkerThreadsPool(const CWorkerThreadsPool&) = delete;
+  CWorkerThreadsPool& operator=(const CWorkerThreadsPool&) = delete;
+
+  // Null for a null command. Deleting the task unregisters it.
+  virtual IPoolWorkerTask* CreateTask(Core::ICommand* command, bool owned);
+  virtual IWaitablePoolWorkerTask* CreateWaitableTask(Core::ICommand* command, bool owned);
+
+  // The work group the pool threads join before their next run.
+  void SetWorkGroup(const CWorkGroupRef& group);
+
+  int GetMaxThreadCount() const { return m_maxThreadCount; }
+  int GetThreadCount() const;
+  float GetPriority() const { return m_priority; }
+
+  // The realtime pool: one thread fewer than the logical processors (none
+  // with a single processor), priority 1.
+  static CWorkerThreadsPool& GetDefaultPool();
+  // One thread per logical processor at priority 0.5.
+  static CWorkerThreadsPool& GetBackgroundPool();
+
+  class CWorkerTask : public virtual IPoolWorkerTask, public virtual Core::ICommand
+  {
+  public:
+    CWorkerTask(CWorkerThreadsPool* pool, Core::ICommand* command, bool owned);
+    ~CWorkerTask() override;
+
+    void Wake() override;
+    bool RunIfPending() override;
+    void Execute() override;
+
+  protected:
+    // Takes the task out of its pool and waits until no pool thread runs it.
+    // Every most-derived destructor calls it first, so that no pool thread
+    // can be inside a half-destroyed task.
+    void Unregister();
+
+  private:
+    friend class CWorkerThreadsPool;
+
+    bool TakePending() { return m_pending.exchange(0, std::memory_order_acq_rel) == 1; }
+
+    CWorkerThreadsPool* m_pool;
+    int m_index = -1;
+    std::atomic<std::int32_t> m_pending{0};
+    Core::TOwnership<Core::ICommand> m_command;
+    CCriticalSection m_runLock;
+  };
+
+  class CWaitableWorkerTask : public CWorkerTask, public virtual IWaitablePoolWorkerTask
+  {
+  public:
+    CWaitableWorkerTask(CWorkerThreadsPool* pool, Core::ICommand* command, bool owned);
+    ~CWaitableWorkerTask() override;
+
+    void Execute() override;
+    void Wait() override;
+
+  private:
+    CWaitableEvent m_doneEvent;
+    // Lets Wait see a completion by spinning briefly before it sleeps on the
+    // event; waking a sleeping thread costs more than a short task takes.
+    std::atomic<bool> m_finished{false};
+  };
+
+private:
+  class CPoolWorkerThread;
+
+  // A counting semaphore whose waiters spin a little before they sleep, and
+  // whose releases make no system call while nobody sleeps.
+  class CWakeSemaphore
+  {
+  public:
+    void Release(int count);
+    void Acquire();
+
+  private:
+    bool TryTake();
+
+    std::atomic<int> m_count{0};
+    std::atomic<int> m_sleepers{0};
+    std::mutex m_mutex;
+    std::condition_variable m_condition;
+  };
+
+  struct STaskList
+  {
+    explicit STaskList(int capacity) : Capacity(capacity), Tasks(new CWorkerTask*[capacity]) {}
+    ~STaskList() { delete[] Tasks; }
+
+    int Capacity;
+    int Count = 0;
+    CWorkerTask** Tasks;
+  };
+
+  void Register(CWorkerTask* task);
+  void Unregister(CWorkerTask* task);
+  void StopAllThreads();
+  void RunOnePendingTask();
+
+  int m_cursor = -1;
+  STaskList* m_taskList = nullptr;
+  CCriticalSection m_listLock;
+  mutable CCriticalSection m_registrationLock;
+  CCriticalSection m_workGroupLock;
+  std::vector<CPoolWorkerThread*> m_threads;
+  int m_maxThreadCount;
+  CWakeSemaphore m_wakeSemaphore;
+  float m_priority;
+  CWorkGroupRef m_workGroup;
+};
+
+} // namespace Korva::System

@@ -1,0 +1,72 @@
+#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/CLockableBool.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Korva::System::CCriticalSection;
+
+bool TryLockFromOtherThread(CCriticalSection& lock)
+{
+  bool taken = false;
+  std::thread other([&] {
+    taken = lock.TryLock();
+    if (taken)
+      lock.Unlock();
+  });
+  other.join();
+  return taken;
+}
+
+TEST(CCriticalSectionTest, RecursiveLockIsReleasedOnlyByTheLastUnlock)
+{
+  CCriticalSection lock;
+  lock.Lock();
+  lock.Lock();
+  EXPECT_TRUE(lock.TryLock()) << "the owner may take it again without waiting";
+  EXPECT_FALSE(TryLockFromOtherThread(lock));
+  lock.Unlock();
+  lock.Unlock();
+  EXPECT_FALSE(TryLockFromOtherThread(lock)) << "still held once";
+  lock.Unlock();
+  EXPECT_TRUE(TryLockFromOtherThread(lock));
+}
+
+TEST(CCriticalSectionTest, SerialisesThreadsThroughTheIlockInterface)
+{
+  CCriticalSection section;
+  Korva::Core::ILock& lock = section;
+  long counter = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+  {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20000; ++i)
+      {
+        lock.Lock();
+        ++counter;
+        lock.Unlock();
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(counter, 4 * 20000);
+}
+
+TEST(CCriticalSectionTest, LockableBoolCarriesItsValueUnderItsOwnLock)
+{
+  Korva::System::CLockableBool flag;
+  EXPECT_TRUE(flag.Value) << "both owners in the system start it true";
+  flag.Lock();
+  flag.Value = false;
+  EXPECT_FALSE(TryLockFromOtherThread(flag));
+  flag.Unlock();
+  EXPECT_FALSE(Korva::System::CLockableBool(false).Value);
+}
+
+} // namespace
