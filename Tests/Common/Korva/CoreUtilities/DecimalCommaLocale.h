@@ -12,9 +12,21 @@
 
 namespace Korva::Testing {
 
+// Digit grouping and a decimal comma for the C++ streams, as a German user
+// locale has them.
+class CCommaNumPunct : public std::numpunct<char>
+{
+protected:
+  char do_decimal_point() const override { return ','; }
+  char do_thousands_sep() const override { return '.'; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
 // Runs a test with the process locale set to German (decimal comma, '.' as
 // digit grouping), generated with localedef into a temporary folder so the
-// machine needs no installed locales. Tests skip when it cannot be made.
+// machine needs no installed locales, and with a global C++ locale that
+// groups digits and uses a decimal comma. Tests skip when the locale cannot
+// be made.
 class CDecimalCommaLocaleTest : public ::testing::Test
 {
 protected:
@@ -29,7 +41,10 @@ protected:
     setenv("LOCPATH", m_folder->GetPath().c_str(), 1);
     if (std::setlocale(LC_ALL, LocaleName) == nullptr)
       GTEST_SKIP() << "the generated locale " << LocaleName << " could not be selected";
-    m_previousGlobal = std::locale::global(std::locale(LocaleName));
+    // Built from a facet rather than by name: std::locale(name) leaks inside
+    // glibc when LOCPATH is set, which the leak checker of sanitizer builds
+    // would report.
+    m_previousGlobal = std::locale::global(std::locale(std::locale::classic(), new CCommaNumPunct));
     m_active = true;
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   }

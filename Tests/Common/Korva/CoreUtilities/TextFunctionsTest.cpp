@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -289,6 +290,10 @@ TEST_F(TextFunctionsLocaleTest, NumbersIgnoreTheProcessLocale)
     EXPECT_EQ(real, value) << written;
   }
 
+  // A plain stream groups digits here; IntToString must not.
+  std::ostringstream plain;
+  plain << 1234567;
+  ASSERT_EQ(plain.str(), "1.234.567");
   Korva::Core::CCharString text;
   ASSERT_TRUE(Korva::Core::IntToString(-1234567, text, true, false));
   EXPECT_STREQ(text.GetString(), "-1234567");
