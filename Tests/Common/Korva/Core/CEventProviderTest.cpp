@@ -1,5 +1,6 @@
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/CEventProviderWrapper.h"
+#include "Support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,19 @@ TEST_F(CEventProviderTest, ListenerMayDeleteItselfWhileRunning)
   provider.Notify();
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(log, "AA");
+}
+
+// Values observed by the audio thread notify from it.
+TEST_F(CEventProviderTest, NotifyAllocatesNothing)
+{
+  provider.AddListener(a);
+  provider.AddListener(b);
+  log.reserve(16);
+  Korva::Testing::CAllocationCounter counter;
+  provider.Notify();
+  provider.Notify();
+  EXPECT_EQ(counter.GetThreadAllocations(), 0);
+  EXPECT_EQ(log, "ABAB");
 }
 
 TEST_F(CEventProviderTest, DisabledProviderRunsNothingAndQueuesNothing)
