@@ -1,6 +1,7 @@
 #include "Korva/System/FileSystem.h"
 
 #include "Korva/Core/CharString.h"
+#include "Korva/System/CDirectoryWalker.h"
 #include "Korva/System/PathUtilities.h"
 #include "Platform/Locale/LowerCase.h"
 
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,20 +24,19 @@ namespace
 struct SEntry
 {
     std::string name;
-    unsigned char type; // DT_* as the listing reports it
+    bool listedAsFolder;
 };
 
 // The entries of a folder in listing order, "." and ".." left out.
 std::vector<SEntry> ListFolder(const std::string& folder)
 {
     std::vector<SEntry> entries;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-    if (!dir)
-        return entries;
-    while (const dirent* entry = ::readdir(dir.get()))
+    CDirectoryWalker walker(folder.c_str());
+    for (walker.Start(); !walker.IsDone(); walker.Next())
     {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            entries.push_back({entry->d_name, entry->d_type});
+        const char* name = walker.GetCurrent();
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+            entries.push_back({name, walker.IsFolder()});
     }
     return entries;
 }
@@ -113,13 +112,11 @@ private:
         return m_visited.insert({info.st_dev, info.st_ino}).second;
     }
 
+    // Links to folders count as folders: a bundle is often linked into a
+    // plug-in folder from elsewhere.
     static bool IsFolderEntry(const SEntry& entry, const std::string& full)
     {
-        if (entry.type == DT_DIR)
-            return true;
-        if (entry.type != DT_LNK && entry.type != DT_UNKNOWN)
-            return false;
-        return System::IsFolder(full.c_str());
+        return entry.listedAsFolder || System::IsFolder(full.c_str());
     }
 
     bool Matches(const std::string& folder, const std::string& entry) const
@@ -142,27 +139,21 @@ std::string LowerCase(const std::string& text)
 // The entry of folder spelled as name, or else one equal to it ignoring case.
 bool FindEntrySpelling(const std::string& folder, const std::string& name, std::string& spelling)
 {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return false;
     const std::string lowerName = LowerCase(name);
     std::string caseless;
     bool foundCaseless = false;
     bool foundExact = false;
-    while (const dirent* entry = ::readdir(dir))
+    CDirectoryWalker walker(folder.empty() ? "." : folder.c_str());
+    for (walker.Start(); !walker.IsDone() && !foundExact; walker.Next())
     {
-        if (name == entry->d_name)
+        const char* entry = walker.GetCurrent();
+        foundExact = name == entry;
+        if (!foundExact && !foundCaseless && LowerCase(entry) == lowerName)
         {
-            foundExact = true;
-            break;
-        }
-        if (!foundCaseless && LowerCase(entry->d_name) == lowerName)
-        {
-            caseless = entry->d_name;
+            caseless = entry;
             foundCaseless = true;
         }
     }
-    ::closedir(dir);
     spelling = foundExact ? name : caseless;
     return foundExact || foundCaseless;
 }
