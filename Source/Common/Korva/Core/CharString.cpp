@@ -109,8 +109,14 @@ void CCharString::AppendRange(const char* data, int length, bool allowShrink)
     return;
   }
   const int oldLength = GetLength();
-  SetLengthKeepingText(oldLength + length, allowShrink);
+  const int newCount = oldLength + length + 1;
+  // Most appends fit; skip the policy when it would keep the capacity anyway.
+  if (newCount <= m_capacity && (!allowShrink || newCount >= (2 * m_capacity) / 3))
+    m_count = newCount;
+  else
+    SetSize(newCount, allowShrink);
   std::memcpy(m_buffer + oldLength, data, static_cast<std::size_t>(length));
+  m_buffer[newCount - 1] = '\0';
 }
 
 void CCharString::SetLengthKeepingText(int length, bool allowShrink)
