@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <locale.h>
 #include <cstring>
 #include <string>
 
@@ -333,6 +334,20 @@ TEST_F(CharStringLocaleTest, NumbersUseTheCLocale)
   CCharString text;
   text.Format("%.3f|%g|%d", 1.25, -0.5, 1234567);
   EXPECT_STREQ(text.GetString(), "1.250|-0.5|1234567");
+
+  // Against the C library's printf under a "C" locale of our own making.
+  const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  ASSERT_NE(cLocale, static_cast<locale_t>(nullptr));
+  for (const double value : {0.1, -2.5e-7, 1e21, 3.0, 123456.789})
+  {
+    text.Format("%g %.17g %f %e", value, value, value, value);
+    char expected[256];
+    const locale_t previous = uselocale(cLocale);
+    std::snprintf(expected, sizeof expected, "%g %.17g %f %e", value, value, value, value);
+    uselocale(previous);
+    EXPECT_STREQ(text.GetString(), expected);
+  }
+  freelocale(cLocale);
 }
 
 } // namespace
