@@ -1,0 +1,106 @@
+#include "Korva/Containers/TConstValueVectorAdapter.h"
+#include "Korva/Containers/TConstVectorAdapter.h"
+#include "Korva/Containers/TVectorAdapter.h"
+#include "Korva/Containers/ValueVector.h"
+#include "Korva/Containers/Vector.h"
+#include "Korva/Core/Array.h"
+
+#include "Common/Korva/Containers/TestElements.h"
+
+#include <gtest/gtest.h>
+
+using namespace Korva::Containers;
+using Korva::Core::Array;
+using Korva::Testing::CShape;
+using Korva::Testing::IShape;
+
+namespace {
+
+using CShapes = Korva::Core::TDynamicVector<CShape, Korva::Core::CStepGrowthStrategy, Korva::Core::TEqualOperatorCopier>;
+
+void Number(CShapes& shapes)
+{
+  for (int i = 0; i < shapes.GetCount(); ++i)
+    shapes[i].SetId(i);
+}
+
+} // namespace
+
+// Windows with count -1 follow the source at every call; a fixed count
+// stays, whatever the source does.
+TEST(TVectorAdapterTest, CountMinusOneFollowsTheSource)
+{
+  CShapes shapes;
+  shapes.SetSize(2);
+  TVectorAdapter<CShape, IShape, CShapes> following(&shapes);
+  TVectorAdapter<CShape, IShape, CShapes> fixed(&shapes, 0, 2);
+  EXPECT_EQ(following.GetCount(), 2);
+  shapes.SetSize(5);
+  Number(shapes);
+  EXPECT_EQ(following.GetCount(), 5);
+  EXPECT_EQ(fixed.GetCount(), 2);
+
+  TVectorAdapter<CShape, IShape, CShapes> window(&shapes, 3, -1);
+  EXPECT_EQ(window.GetAt(0)->GetId(), 3);
+  window.GetAt(1)->SetId(40);
+  EXPECT_EQ(shapes[4].GetId(), 40);
+}
+
+TEST(TVectorAdapterTest, PointerElementsAreSeenAsTheirObjects)
+{
+  CShape a(7);
+  CShape b(8);
+  Array<CShape*> pointers;
+  pointers.SetSize(2);
+  pointers[0] = &a;
+  pointers[1] = &b;
+  TVectorAdapter<CShape*, IShape, Array<CShape*>> adapter(&pointers);
+  EXPECT_EQ(adapter.GetCount(), 2);
+  EXPECT_EQ(adapter.GetAt(1), &b);
+  const IVector<IShape>& readOnly = adapter;
+  EXPECT_EQ(readOnly.GetAt(0)->GetId(), 7);
+}
+
+TEST(TConstVectorAdapterTest, WindowOnAnotherVector)
+{
+  Vector<IShape, CShape> source;
+  source.SetCount(4);
+  for (int i = 0; i < 4; ++i)
+    source.GetAt(i)->SetId(i * 10);
+
+  TConstVectorAdapter<IShape> all(&source);
+  TConstVectorAdapter<IShape> tail(&source, 1, 2);
+  EXPECT_EQ(all.GetCount(), 4);
+  EXPECT_EQ(tail.GetCount(), 2);
+  EXPECT_EQ(tail.GetAt(1)->GetId(), 20);
+
+  source.SetCount(6);
+  EXPECT_EQ(all.GetCount(), 6);
+  EXPECT_EQ(tail.GetCount(), 2);
+
+  // The owner moves the window by writing its fields.
+  tail.firstIndex = 3;
+  EXPECT_EQ(tail.GetAt(0)->GetId(), 30);
+}
+
+TEST(TConstValueVectorAdapterTest, WindowOnAValueVectorWithConversion)
+{
+  ValueVector<double, double> source;
+  source.SetCount(3);
+  for (int i = 0; i < 3; ++i)
+    source.SetValue(i, 0.5 * i);
+
+  TConstValueVectorAdapter<double> all(&source);
+  EXPECT_EQ(all.GetCount(), 3);
+  EXPECT_EQ(all.GetValue(2), 1.0);
+  source.SetCount(5);
+  EXPECT_EQ(all.GetCount(), 5);
+
+  struct CHalf
+  {
+    static double Convert(double value) { return value / 2; }
+  };
+  TConstValueVectorAdapter<double, IConstValueVector<double>, CHalf> halves(&source, 1, 2);
+  EXPECT_EQ(halves.GetCount(), 2);
+  EXPECT_EQ(halves.GetValue(1), 0.5);
+}
