@@ -25,7 +25,12 @@ private:
 
 CEventProvider::CEventProvider(ILock* lock) : m_lock(lock) {}
 
-CEventProvider::~CEventProvider() = default;
+CEventProvider::~CEventProvider()
+{
+  // Waits for a notification still running on another thread; using the
+  // provider after this point is the owner's error.
+  CLockScope scope(m_lock);
+}
 
 void CEventProvider::AddListener(ICommand* listener)
 {

@@ -40,8 +40,8 @@ public:
   // entries removed, as none of them may be run again.
   void RemoveListener(ICommand*& listener, bool deleteIt) override;
   void RemoveListener(ICommand* listener) override;
-  // Frees the entries only; the owner of a locked provider must make sure no
-  // other thread uses it any more.
+  // Frees the entries only, never the listeners. A locked provider's lock
+  // must still exist here; no other thread may use the provider any more.
   ~CEventProvider() override;
 
   void Notify() override;

@@ -14,7 +14,11 @@ public:
   explicit CEventProviderWrapper(ILock* lock = nullptr);
   ~CEventProviderWrapper() override;
 
-  // Moves the forwarding listener from the old source to source (null: none).
+  // Moves the forwarding listener from the old source to source (null: none),
+  // under the wrapper's lock. That takes the wrapper's lock and then the
+  // source's, while a notification of the source takes them the other way
+  // round: with two different locks, change the source only on the thread
+  // that notifies it, or give the wrapper the source's own lock.
   void SetSource(IEventProvider* source);
   IEventProvider* GetSource() const { return m_source; }
 

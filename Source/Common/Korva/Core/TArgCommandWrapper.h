@@ -33,7 +33,12 @@ public:
   TStoredArgument& operator=(const TStoredArgument&) = delete;
   ~TStoredArgument()
   {
-    if (m_mode == 1 && m_pointer != nullptr)
+    if (m_mode != 1 || m_pointer == nullptr)
+      return;
+    // Owned texts are array-new'ed, as every text handed over in the framework.
+    if constexpr (std::is_same_v<std::remove_cv_t<Object>, char>)
+      delete[] m_pointer;
+    else
       delete m_pointer;
   }
 

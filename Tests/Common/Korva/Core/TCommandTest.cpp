@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -19,9 +21,11 @@ public:
   void TakeInt(int value) { m_ints.push_back(value); }
   void TakeIntConst(int value) const { m_ints.push_back(value); }
   int Doubled(int value) { return 2 * value; }
+  void TakeText(const char* text) { m_text = text; }
 
   mutable int m_touches = 0;
   mutable std::vector<int> m_ints;
+  std::string m_text;
 };
 
 // Counts its own destruction so ownership of stored arguments can be seen.
@@ -152,6 +156,20 @@ TEST(TCommandTest, WrapperHandsOnNullBorrowedPointersAndConstReferences)
   constWrapper.Execute();
   EXPECT_EQ(user.m_lastConst, &tracked);
   EXPECT_EQ(destroyed, 0);
+}
+
+// An owned text is freed as the array it is (the sanitizer build checks the match).
+TEST(TCommandTest, WrapperFreesOwnedTextsAsArrays)
+{
+  CRecorder recorder;
+  char* text = new char[6];
+  std::strcpy(text, "hello");
+  using TextCommand = TArgCommand<CRecorder, const char*>;
+  {
+    TArgCommandWrapper<TextCommand> wrapper(TextCommand(&recorder, &CRecorder::TakeText), text, 1);
+    wrapper.Execute();
+  }
+  EXPECT_EQ(recorder.m_text, "hello");
 }
 
 } // namespace
