@@ -15,8 +15,8 @@ public:
 
 // A read-only window on another vector: element i is the source's element
 // firstIndex + i, converted. A count of -1 follows the source's count at
-// every call. The source is not owned and no bounds are tested; the owner may
-// set the three fields directly.
+// every call, and a missing source counts as empty. The source is not owned
+// and no bounds are tested; the owner may set the three fields directly.
 template <class I, class J = I, class Source = IConstVector<J>, class Converter = TConstPointerConverter<I, J>>
 class TConstVectorAdapter : public virtual IConstVector<I>
 {
@@ -28,7 +28,7 @@ public:
   }
   ~TConstVectorAdapter() override = default;
 
-  int GetCount() const override { return count != -1 ? count : source->GetCount(); }
+  int GetCount() const override { return count != -1 ? count : (source != nullptr ? source->GetCount() : 0); }
   const I* GetAt(int index) const override { return Converter::Convert(source->GetAt(firstIndex + index)); }
 
   int firstIndex = 0;

@@ -8,8 +8,8 @@ namespace Korva::Containers {
 // A window on a vector or array of Item (objects, or pointers to objects)
 // seen as an IVector of interface I: element i is item firstIndex + i. A
 // count of -1 follows the source's count at every call; a fixed count does
-// not. The source is not owned and no bounds are tested. The owner may set
-// the three fields directly.
+// not; a missing source counts as empty. The source is not owned and no
+// bounds are tested. The owner may set the three fields directly.
 template <class Item, class I, class Source>
 class TVectorAdapter : public virtual IVector<I>
 {
@@ -21,7 +21,7 @@ public:
   }
   ~TVectorAdapter() override = default;
 
-  int GetCount() const override { return count != -1 ? count : Detail::GetSourceCount(*source); }
+  int GetCount() const override { return count != -1 ? count : (source != nullptr ? Detail::GetSourceCount(*source) : 0); }
   const I* GetAt(int index) const override { return Detail::AsInterface<const I>((*source)[firstIndex + index]); }
   I* GetAt(int index) override { return Detail::AsInterface<I>((*source)[firstIndex + index]); }
 

@@ -4,6 +4,7 @@
 #include "Korva/Containers/ValueVector.h"
 #include "Korva/Containers/Vector.h"
 #include "Korva/Core/Array.h"
+#include "Korva/CoreUtilities/TDynamicCollection.h"
 
 #include "Common/Korva/Containers/TestElements.h"
 
@@ -103,4 +104,32 @@ TEST(TConstValueVectorAdapterTest, WindowOnAValueVectorWithConversion)
   TConstValueVectorAdapter<double, IConstValueVector<double>, CHalf> halves(&source, 1, 2);
   EXPECT_EQ(halves.GetCount(), 2);
   EXPECT_EQ(halves.GetValue(1), 0.5);
+}
+
+// The DSP library keeps a collection of windows, one per channel, over one
+// interleaved value vector; each window must keep following its source after
+// the collection reallocates.
+TEST(TConstValueVectorAdapterTest, CollectionOfWindows)
+{
+  using CWindow = TConstValueVectorAdapter<double>;
+  ValueVector<double, double> source;
+  source.SetCount(4);
+  for (int i = 0; i < 4; ++i)
+    source.SetValue(i, i);
+
+  Korva::CoreUtilities::TDynamicCollection<CWindow, IConstValueVector<double>, IVector<IConstValueVector<double>>> windows;
+  windows.SetSize(1);
+  windows.GetItem(0) = CWindow(&source, 0, 2);
+  windows.SetSize(3);
+  windows.GetItem(2) = CWindow(&source, 2, -1);
+
+  EXPECT_EQ(windows.GetAt(0)->GetValue(1), 1.0);
+  // A window without a source is empty.
+  EXPECT_EQ(windows.GetAt(1)->GetCount(), 0);
+  EXPECT_EQ(windows.GetAt(2)->GetValue(1), 3.0);
+  source.SetCount(6);
+  // Count -1 is the source's whole count, not what lies past the first index:
+  // callers give -1 with a first index of 0.
+  EXPECT_EQ(windows.GetAt(2)->GetCount(), 6);
+  EXPECT_EQ(windows.GetAt(0)->GetCount(), 2);
 }

@@ -1,3 +1,4 @@
+#include "Korva/Core/Array.h"
 #include "Korva/Core/TCircularBuffer.h"
 
 #include <gtest/gtest.h>
@@ -74,4 +75,20 @@ TEST(TCircularBufferTest, CopiesCarryStoragePositionAndCounters)
     EXPECT_EQ(c->GetFirstCounter(), 5);
     EXPECT_EQ(c->GetSecondCounter(), -1);
   }
+}
+
+// Delay lines keep one buffer per channel in an Array; growing the array
+// moves the buffers, which must keep their contents and free nothing twice.
+TEST(TCircularBufferTest, BuffersSurviveTheArrayThatHoldsThem)
+{
+  Korva::Core::Array<TCircularBuffer<float>> channels;
+  channels.SetSize(2);
+  channels[1].SetSize(8);
+  channels[1].At(5) = 0.25f;
+  channels[1].SetPosition(5);
+  channels.SetSize(5);
+  EXPECT_EQ(channels[1].GetSize(), 8);
+  EXPECT_EQ(channels[1].At(5), 0.25f);
+  EXPECT_EQ(channels[1].GetPosition(), 5);
+  EXPECT_EQ(channels[4].GetSize(), 0);
 }
