@@ -15,7 +15,7 @@ packages=(
   libcpp-httplib-dev libtinyxml2-dev libminiupnpc-dev
   libsamplerate0-dev libeigen3-dev libutfcpp-dev
   # tools the tests check against
-  libxml2-utils sox flac locales python3 util-linux coreutils
+  libxml2-utils sox flac locales python3 util-linux coreutils xdg-user-dirs
 )
 
 missing=()
