@@ -1,0 +1,152 @@
+#include "Korva/Runtime/CDynamicObjectsDictionary.h"
+
+#include "Korva/Containers/IConstValueIterator.h"
+#include "Korva/Containers/IIterator.h"
+
+namespace Korva::Runtime
+{
+namespace
+{
+// A position in the table; the iterators below give its object or its name.
+template <class Table, class Face>
+class TTableWalk : public virtual Face
+{
+public:
+    explicit TTableWalk(const Table& table) : m_table(table), m_position(table.end()) {}
+
+    bool IsDone() const override { return m_position == m_table.end(); }
+    void Close() override { m_position = m_table.end(); }
+    void Start() override { m_position = m_table.begin(); }
+    void Next() override
+    {
+        if (!IsDone())
+            ++m_position;
+    }
+
+protected:
+    const Table& m_table;
+    typename Table::const_iterator m_position;
+};
+} // namespace
+
+class CDynamicObjectsDictionary::CObjectsIterator : public TTableWalk<CObjects, Containers::IIterator<IDynamicObject>>
+{
+public:
+    using TTableWalk::TTableWalk;
+    IDynamicObject* GetCurrent() override { return IsDone() ? nullptr : m_position->second->Get(); }
+    const IDynamicObject* GetCurrent() const override { return IsDone() ? nullptr : m_position->second->Get(); }
+};
+
+class CDynamicObjectsDictionary::CNamesIterator
+    : public TTableWalk<CObjects, Containers::IConstValueIterator<const char*>>
+{
+public:
+    using TTableWalk::TTableWalk;
+    const char* GetCurrent() const override { return IsDone() ? nullptr : m_position->first.c_str(); }
+};
+
+CDynamicObjectsDictionary::CDynamicObjectsDictionary() { m_objects.max_load_factor(1.0f); }
+
+CDynamicObjectsDictionary::~CDynamicObjectsDictionary() { Clear(); }
+
+IDynamicObject* CDynamicObjectsDictionary::GetObject(const char* name) const
+{
+    if (name == nullptr)
+        return nullptr;
+    const auto found = m_objects.find(name);
+    return found != m_objects.end() ? found->second->Get() : nullptr;
+}
+
+Containers::IIterator<IDynamicObject>* CDynamicObjectsDictionary::CreateIterator() const
+{
+    return new CObjectsIterator(m_objects);
+}
+
+Containers::IConstIterator<IDynamicObject>* CDynamicObjectsDictionary::CreateConstIterator() const
+{
+    return new CObjectsIterator(m_objects);
+}
+
+Containers::IConstValueIterator<const char*>* CDynamicObjectsDictionary::CreateNamesIterator() const
+{
+    return new CNamesIterator(m_objects);
+}
+
+Core::TIArgEventProvider<IConstDynamicObjectsDictionary::Entry&>& CDynamicObjectsDictionary::GetAddedEvent()
+{
+    return m_added;
+}
+
+Core::TIArgEventProvider<IConstDynamicObjectsDictionary::Entry&>& CDynamicObjectsDictionary::GetRemovedEvent()
+{
+    return m_removed;
+}
+
+bool CDynamicObjectsDictionary::AddObject(const char* name, IDynamicObject* object, bool owned)
+{
+    auto holder = std::make_unique<CHolder>(object, owned ? CHolder::Owned : CHolder::Borrowed);
+    const auto [position, inserted] = m_objects.try_emplace(name != nullptr ? name : "", std::move(holder));
+    if (!inserted)
+        return false; // holder, still ours, destroys an owned object
+    Entry entry{position->first.c_str(), object};
+    m_added.Notify(entry);
+    return true;
+}
+
+std::unique_ptr<CDynamicObjectsDictionary::CHolder> CDynamicObjectsDictionary::Unlink(const char* name,
+                                                                                       const CHolder* holder)
+{
+    const auto found = m_objects.find(name);
+    if (found == m_objects.end() || found->second.get() != holder)
+        return nullptr;
+    std::unique_ptr<CHolder> unlinked = std::move(found->second);
+    m_objects.erase(found);
+    return unlinked;
+}
+
+void CDynamicObjectsDictionary::RemoveObject(const char* name)
+{
+    if (name == nullptr)
+        return;
+    const auto found = m_objects.find(name);
+    if (found == m_objects.end())
+        return;
+    const CHolder* holder = found->second.get();
+    Entry entry{name, holder->Get()};
+    m_removed.Notify(entry);
+    Unlink(name, holder); // destroyed here, with an owned object
+}
+
+IDynamicObject* CDynamicObjectsDictionary::DetachObject(const char* name, int* owned)
+{
+    if (name == nullptr)
+        return nullptr;
+    const auto found = m_objects.find(name);
+    if (found == m_objects.end())
+        return nullptr;
+    const CHolder* holder = found->second.get();
+    IDynamicObject* object = holder->Get();
+    if (owned != nullptr)
+        *owned = holder->IsOwned() ? 1 : 0;
+    Entry entry{name, object};
+    m_removed.Notify(entry);
+    std::unique_ptr<CHolder> unlinked = Unlink(name, holder);
+    if (!unlinked)
+        return nullptr; // a listener took the entry away (and may have destroyed it)
+    unlinked->Set(object, CHolder::Borrowed);
+    return object;
+}
+
+void CDynamicObjectsDictionary::Clear()
+{
+    while (!m_objects.empty())
+    {
+        const auto first = m_objects.begin();
+        const std::string name = first->first;
+        const CHolder* holder = first->second.get();
+        Entry entry{first->first.c_str(), holder->Get()};
+        m_removed.Notify(entry);
+        Unlink(name.c_str(), holder);
+    }
+}
+} // namespace Korva::Runtime
