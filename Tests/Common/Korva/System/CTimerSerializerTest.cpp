@@ -6,50 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <map>
 #include <vector>
 
 namespace {
 
 using namespace Korva::System;
 using Korva::Core::ICommand;
+using Korva::Testing::CManualTimerProvider;
 using Korva::Testing::CProbeCommand;
 using Korva::Testing::WaitUntil;
-
-// A provider whose ticks the test gives by hand; it remembers what is
-// registered and every (re-)registration it saw.
-class CManualTimerProvider : public virtual ITimerProvider
-{
-public:
-  void AddTimer(int periodMs, ICommand* command) override
-  {
-    m_timers[command] = periodMs;
-    m_added.push_back(periodMs);
-  }
-  void RemoveTimer(ICommand* command, bool deleteIt) override
-  {
-    m_timers.erase(command);
-    ++m_removed;
-    if (deleteIt)
-      delete command;
-  }
-  void Tick(int times = 1)
-  {
-    for (int i = 0; i < times; ++i)
-      for (auto& [command, period] : std::map<ICommand*, int>(m_timers))
-        command->Execute();
-  }
-  // The period of the registered command, −1 when it is not registered.
-  int PeriodOf(ICommand* command) const
-  {
-    auto found = m_timers.find(command);
-    return found == m_timers.end() ? -1 : found->second;
-  }
-
-  std::map<ICommand*, int> m_timers;
-  std::vector<int> m_added;
-  int m_removed = 0;
-};
 
 TEST(CTimerSerializerTest, PeriodsAreRoundedUpToWholeTicksOfTenMilliseconds)
 {

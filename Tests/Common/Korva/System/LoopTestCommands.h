@@ -2,10 +2,12 @@
 
 #include "Korva/Core/ICommand.h"
 #include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/ITimerProvider.h"
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -134,6 +136,41 @@ public:
 private:
   std::vector<std::pair<Core::ICommand*, bool>> m_queued;
   bool m_refuse = false;
+};
+
+// A provider whose ticks the test gives by hand; it remembers what is
+// registered and every (re-)registration it saw.
+class CManualTimerProvider : public virtual System::ITimerProvider
+{
+public:
+  void AddTimer(int periodMs, Core::ICommand* command) override
+  {
+    m_timers[command] = periodMs;
+    m_added.push_back(periodMs);
+  }
+  void RemoveTimer(Core::ICommand* command, bool deleteIt) override
+  {
+    m_timers.erase(command);
+    ++m_removed;
+    if (deleteIt)
+      delete command;
+  }
+  void Tick(int times = 1)
+  {
+    for (int i = 0; i < times; ++i)
+      for (auto& [command, period] : std::map<Core::ICommand*, int>(m_timers))
+        command->Execute();
+  }
+  // The period of the registered command, −1 when it is not registered.
+  int PeriodOf(Core::ICommand* command) const
+  {
+    auto found = m_timers.find(command);
+    return found == m_timers.end() ? -1 : found->second;
+  }
+
+  std::map<Core::ICommand*, int> m_timers;
+  std::vector<int> m_added;
+  int m_removed = 0;
 };
 
 } // namespace Korva::Testing

@@ -1,0 +1,219 @@
+#include "Korva/System/CThreadInvokerSerializer.h"
+
+#include <utility>
+
+namespace Korva::System {
+
+namespace {
+
+class CLockGuard
+{
+public:
+  explicit CLockGuard(CCriticalSection& lock) : m_lock(lock) { m_lock.Lock(); }
+  ~CLockGuard() { m_lock.Unlock(); }
+  CLockGuard(const CLockGuard&) = delete;
+  CLockGuard& operator=(const CLockGuard&) = delete;
+
+private:
+  CCriticalSection& m_lock;
+};
+
+using CQueued = Core::TOwnership<Core::ICommand>;
+
+} // namespace
+
+class CThreadInvokerSerializer::CPostedFlush : public virtual Core::ICommand
+{
+public:
+  explicit CPostedFlush(std::shared_ptr<CFlushGate> gate) : m_gate(std::move(gate)) {}
+
+  void Execute() override
+  {
+    CLockGuard guard(m_gate->flushLock);
+    if (m_gate->owner != nullptr)
+      m_gate->owner->Flush();
+  }
+
+private:
+  std::shared_ptr<CFlushGate> m_gate;
+};
+
+CThreadInvokerSerializer::CThreadInvokerSerializer(IThreadInvoker* target, ITimerProvider* timerProvider,
+                                                   int refreshTimeMs)
+    : m_timerProvider(timerProvider), m_target(target), m_gate(std::make_shared<CFlushGate>()),
+      m_refreshTime(refreshTimeMs)
+{
+  m_gate->owner = this;
+}
+
+CThreadInvokerSerializer::~CThreadInvokerSerializer()
+{
+  if (m_active.load())
+    Stop();
+  {
+    CLockGuard guard(m_gate->flushLock);
+    m_gate->owner = nullptr;
+  }
+  Clear();
+}
+
+bool CThreadInvokerSerializer::InvokeAndWait(Core::ICommand& command, bool deleteAfter)
+{
+  if (m_target == nullptr)
+  {
+    if (deleteAfter)
+      delete &command;
+    return false;
+  }
+  return m_target->InvokeAndWait(command, deleteAfter);
+}
+
+bool CThreadInvokerSerializer::InvokeAsync(Core::ICommand* command, bool deleteAfter)
+{
+  if (command == nullptr)
+    return false;
+  bool post = false;
+  {
+    CLockGuard guard(m_queueLock);
+    if (!m_accepting)
+    {
+      if (deleteAfter)
+        delete command;
+      return false;
+    }
+    // Only the first command of a batch sends a flush; the others ride on it.
+    post = m_queue.empty() && !HasTimer();
+    m_queue.push_back(std::make_unique<CQueued>(command, deleteAfter ? CQueued::Owned : CQueued::Borrowed));
+  }
+  if (post)
+    PostFlush();
+  return true;
+}
+
+bool CThreadInvokerSerializer::IsCurrentThread()
+{
+  return m_target != nullptr && m_target->IsCurrentThread();
+}
+
+void CThreadInvokerSerializer::PostFlush()
+{
+  if (m_target != nullptr)
+    m_target->InvokeAsync(new CPostedFlush(m_gate), true);
+}
+
+void CThreadInvokerSerializer::Flush()
+{
+  CLockGuard flushGuard(m_gate->flushLock);
+  for (;;)
+  {
+    std::unique_ptr<CQueued> record;
+    {
+      CLockGuard queueGuard(m_queueLock);
+      if (m_queue.empty() || !m_active.load())
+        return;
+      record = std::move(m_queue.front());
+      m_queue.pop_front();
+    }
+    if (Core::ICommand* command = record->Get())
+      command->Execute();
+  }
+}
+
+void CThreadInvokerSerializer::Register()
+{
+  if (HasTimer())
+  {
+    m_timerProvider->AddTimer(m_refreshTime, this);
+    return;
+  }
+  bool pending = false;
+  {
+    CLockGuard guard(m_queueLock);
+    pending = !m_queue.empty();
+  }
+  if (pending)
+    PostFlush();
+}
+
+void CThreadInvokerSerializer::Start()
+{
+  {
+    CLockGuard guard(m_gate->flushLock);
+    m_active.store(true);
+  }
+  Register();
+}
+
+void CThreadInvokerSerializer::Stop()
+{
+  {
+    CLockGuard guard(m_queueLock);
+    m_active.store(false);
+  }
+  if (HasTimer())
+    m_timerProvider->RemoveTimer(this, false);
+}
+
+void CThreadInvokerSerializer::SetRefreshTime(int ms)
+{
+  if (ms == m_refreshTime)
+    return;
+  const int previous = m_refreshTime;
+  m_refreshTime = ms;
+  if (!m_active.load())
+    return;
+  {
+    CLockGuard guard(m_gate->flushLock);
+    m_active.store(false);
+  }
+  if (previous != 0 && m_timerProvider != nullptr)
+    m_timerProvider->RemoveTimer(this, false);
+  m_active.store(true);
+  Register();
+}
+
+void CThreadInvokerSerializer::SetAccepting(bool accepting)
+{
+  CLockGuard guard(m_queueLock);
+  m_accepting = accepting;
+}
+
+bool CThreadInvokerSerializer::IsAccepting() const
+{
+  CLockGuard guard(m_queueLock);
+  return m_accepting;
+}
+
+void CThreadInvokerSerializer::Clear()
+{
+  std::list<std::unique_ptr<CQueued>> queue;
+  CLockGuard flushGuard(m_gate->flushLock);
+  {
+    CLockGuard queueGuard(m_queueLock);
+    queue.swap(m_queue);
+  }
+  // Owned commands are deleted here, outside the queue lock, so that their
+  // destructors may post again.
+  queue.clear();
+}
+
+void CThreadInvokerSerializer::FlushAndClear()
+{
+  bool wasAccepting = true;
+  {
+    CLockGuard guard(m_queueLock);
+    wasAccepting = m_accepting;
+    m_accepting = false;
+  }
+  Flush();
+  Clear();
+  SetAccepting(wasAccepting);
+}
+
+int CThreadInvokerSerializer::GetQueuedCount() const
+{
+  CLockGuard guard(m_queueLock);
+  return static_cast<int>(m_queue.size());
+}
+
+} // namespace Korva::System

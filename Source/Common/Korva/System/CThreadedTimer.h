@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Korva/Core/IEnable.h"
+#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/CMessageLoop.h"
+#include "Korva/System/CTimerWithThreadSynchronization.h"
+#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/ITimerProvider.h"
+
+namespace Korva::System {
+// Timers whose clock is a private message loop and whose commands run on a
+// target thread, synchronised so that runs never pile up on the target.
+// Disabling stops the clock thread; the timers stay and resume when enabled.
+class CThreadedTimer : public virtual ITimerProvider, public virtual Core::IEnable
+{
+public:
+  CThreadedTimer(IThreadInvoker* target, bool enabled);
+  // Stops the clock before the synchroniser frees its adapters.
+  ~CThreadedTimer() override;
+
+  CThreadedTimer(const CThreadedTimer&) = delete;
+  CThreadedTimer& operator=(const CThreadedTimer&) = delete;
+
+  // On the target thread, like the synchroniser's.
+  void AddTimer(int periodMs, Core::ICommand* command) override;
+  void RemoveTimer(Core::ICommand* command, bool deleteIt) override;
+
+  void SetEnabled(bool enabled) override;
+  bool IsEnabled() const override { return m_enabled; }
+  Core::IEventProvider& GetEnabledChangedEvent() override { return m_enabledChanged; }
+
+  // Whether the clock thread runs.
+  bool IsClockActive() const { return m_clockLoop.IsActive(); }
+
+private:
+  IThreadInvoker* m_target;
+  CMessageLoop m_clockLoop;
+  CTimerWithThreadSynchronization m_synchroniser;
+  bool m_enabled;
+  CMTEventProvider m_enabledChanged;
+};
+} // namespace Korva::System

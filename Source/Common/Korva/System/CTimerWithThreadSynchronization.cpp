@@ -1,0 +1,138 @@
+#include "Korva/System/CTimerWithThreadSynchronization.h"
+
+#include <utility>
+
+namespace Korva::System {
+
+namespace {
+
+class CLockGuard
+{
+public:
+  explicit CLockGuard(CCriticalSection& lock) : m_lock(lock) { m_lock.Lock(); }
+  ~CLockGuard() { m_lock.Unlock(); }
+  CLockGuard(const CLockGuard&) = delete;
+  CLockGuard& operator=(const CLockGuard&) = delete;
+
+private:
+  CCriticalSection& m_lock;
+};
+
+} // namespace
+
+class CTimerWithThreadSynchronization::CGatedRun : public virtual Core::ICommand
+{
+public:
+  CGatedRun(std::shared_ptr<CGate> gate, CTimerWithThreadSynchronization* owner, Core::ICommand* command)
+      : m_gate(std::move(gate)),
+        m_run(Core::TArgCommand<CTimerWithThreadSynchronization, Core::ICommand*>(
+                  owner, &CTimerWithThreadSynchronization::OnSyncedTimer),
+              command, 0)
+  {}
+
+  void Execute() override
+  {
+    CLockGuard guard(m_gate->lock);
+    if (m_gate->open)
+      m_run.Execute();
+  }
+
+private:
+  std::shared_ptr<CGate> m_gate;
+  CSyncedRun m_run;
+};
+
+CTimerWithThreadSynchronization::CThreadSyncCommandAdapter::CThreadSyncCommandAdapter(
+    Core::ICommand* command, CTimerWithThreadSynchronization* owner)
+    : m_command(command), m_owner(owner)
+{}
+
+void CTimerWithThreadSynchronization::CThreadSyncCommandAdapter::Execute()
+{
+  {
+    CLockGuard guard(m_lock);
+    if (!m_ready && m_skipped < kMaxSkippedTicks)
+    {
+      ++m_skipped;
+      return;
+    }
+    m_ready = false;
+    m_skipped = 0;
+  }
+  m_owner->Post(m_command);
+}
+
+void CTimerWithThreadSynchronization::CThreadSyncCommandAdapter::SetReady()
+{
+  CLockGuard guard(m_lock);
+  m_ready = true;
+}
+
+CTimerWithThreadSynchronization::CTimerWithThreadSynchronization(ITimerProvider* clock, IThreadInvoker* target)
+    : m_clock(clock), m_target(target), m_gate(std::make_shared<CGate>())
+{
+  m_adapters.max_load_factor(1.0f);
+}
+
+CTimerWithThreadSynchronization::~CTimerWithThreadSynchronization()
+{
+  {
+    CLockGuard guard(m_gate->lock);
+    m_gate->open = false;
+  }
+  for (auto& entry : m_adapters)
+  {
+    if (m_clock != nullptr)
+      m_clock->RemoveTimer(entry.second, true);
+    else
+      delete entry.second;
+  }
+  m_adapters.clear();
+}
+
+void CTimerWithThreadSynchronization::AddTimer(int periodMs, Core::ICommand* command)
+{
+  if (command == nullptr)
+    return;
+  auto found = m_adapters.find(command);
+  if (found == m_adapters.end())
+    found = m_adapters.emplace(command, new CThreadSyncCommandAdapter(command, this)).first;
+  if (m_clock != nullptr)
+    m_clock->AddTimer(periodMs, found->second);
+}
+
+void CTimerWithThreadSynchronization::RemoveTimer(Core::ICommand* command, bool deleteIt)
+{
+  auto found = m_adapters.find(command);
+  if (found != m_adapters.end())
+  {
+    CThreadSyncCommandAdapter* adapter = found->second;
+    m_adapters.erase(found);
+    if (m_clock != nullptr)
+      m_clock->RemoveTimer(adapter, true);
+    else
+      delete adapter;
+  }
+  if (deleteIt && command != nullptr)
+    delete command;
+}
+
+void CTimerWithThreadSynchronization::Post(Core::ICommand* command)
+{
+  if (m_target != nullptr)
+    m_target->InvokeAsync(new CGatedRun(m_gate, this, command), true);
+}
+
+void CTimerWithThreadSynchronization::OnSyncedTimer(Core::ICommand* command)
+{
+  if (command == nullptr)
+    return;
+  // A timer removed since the post was made does not run.
+  auto found = m_adapters.find(command);
+  if (found == m_adapters.end())
+    return;
+  found->second->SetReady();
+  command->Execute();
+}
+
+} // namespace Korva::System
