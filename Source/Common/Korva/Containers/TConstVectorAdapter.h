@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/IConstVector.h"
+#include "Korva/Containers/TSourceAccess.h"
 
 namespace Korva::Containers {
 
@@ -14,9 +15,11 @@ public:
 };
 
 // A read-only window on another vector: element i is the source's element
-// firstIndex + i, converted. A count of -1 follows the source's count at
-// every call, and a missing source counts as empty. The source is not owned
-// and no bounds are tested; the owner may set the three fields directly.
+// firstIndex + i, converted. The source is a vector interface of J, or a
+// concrete vector or array of J objects or pointers. A count of -1 follows
+// the source's count at every call, and a missing source counts as empty.
+// The source is not owned and no bounds are tested; the owner may set the
+// three fields directly.
 template <class I, class J = I, class Source = IConstVector<J>, class Converter = TConstPointerConverter<I, J>>
 class TConstVectorAdapter : public virtual IConstVector<I>
 {
@@ -28,8 +31,14 @@ public:
   }
   ~TConstVectorAdapter() override = default;
 
-  int GetCount() const override { return count != -1 ? count : (source != nullptr ? source->GetCount() : 0); }
-  const I* GetAt(int index) const override { return Converter::Convert(source->GetAt(firstIndex + index)); }
+  int GetCount() const override
+  {
+    return count != -1 ? count : (source != nullptr ? Detail::GetSourceCount(*source) : 0);
+  }
+  const I* GetAt(int index) const override
+  {
+    return Converter::Convert(Detail::GetSourceElement<J>(*source, firstIndex + index));
+  }
 
   int firstIndex = 0;
   int count = -1;

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <memory>
-#include <type_traits>
+#include "Korva/Core/TIdentityConverter.h"
+
+#include <concepts>
 
 namespace Korva::Containers::Detail {
 
-// Uniform access to the containers that views look into: the framework's
-// dynamic vectors count with GetCount, plain arrays with GetSize.
+// Uniform access to the containers that views look into: vector interfaces
+// and the framework's dynamic vectors count with GetCount, plain arrays with
+// GetSize.
 template <class Source>
 int GetSourceCount(const Source& source)
 {
@@ -16,15 +18,16 @@ int GetSourceCount(const Source& source)
     return source.GetSize();
 }
 
-// An element seen as a pointer to interface I: a pointer element is taken
-// as it is, an object element by its address.
-template <class I, class Element>
-I* AsInterface(Element& element)
+// Element index of a source as a J pointer: a vector interface hands out
+// pointers itself; a concrete vector or array is indexed and its element
+// seen as J.
+template <class J, class Source>
+const J* GetSourceElement(const Source& source, int index)
 {
-  if constexpr (std::is_pointer_v<std::remove_cv_t<Element>>)
-    return element;
+  if constexpr (requires { { source.GetAt(index) } -> std::convertible_to<const J*>; })
+    return source.GetAt(index);
   else
-    return std::addressof(element);
+    return Core::TIdentityConverter<J, std::remove_cvref_t<decltype(source[index])>>::Convert(source[index]);
 }
 
 } // namespace Korva::Containers::Detail

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/IValueVector.h"
+#include "Korva/Containers/TClearNewSlots.h"
 #include "Korva/Core/DynamicVector.h"
 #include "Korva/Core/RefCountItemPtr.h"
 
@@ -51,7 +52,7 @@ public:
   ~ValueVector() override = default;
 
   int GetCount() const override { return m_holders.GetCount(); }
-  void SetCount(int count) override { m_holders.SetSize(count, true); }
+  void SetCount(int count) override { Detail::SetCountClearingNewSlots(m_holders, count); }
   V GetValue(int index) const override { return Traits::Get(m_holders[index]); }
   void SetValue(int index, V value) override { Traits::Set(m_holders[index], value); }
 

@@ -2,13 +2,16 @@
 
 #include "Korva/Containers/ICount.h"
 #include "Korva/Containers/IVector.h"
+#include "Korva/Containers/TClearNewSlots.h"
 #include "Korva/Core/DynamicVector.h"
+#include "Korva/Core/TIdentityConverter.h"
 
 namespace Korva::Containers {
 
-// An owning, resizable vector of Item objects exposed as their interface I.
-// SetCount keeps the first items; a change of capacity (either way, step 1)
-// reallocates and assigns the kept items into default-constructed storage.
+// A resizable vector of Item objects (or of pointers to objects, which it
+// does not own) exposed as their interface I. SetCount keeps the first items;
+// a change of capacity (either way, step 1) reallocates and assigns the kept
+// items into default-constructed storage.
 template <class I, class Item>
 class Vector : public virtual IVector<I>, public virtual ICount
 {
@@ -21,9 +24,12 @@ public:
   ~Vector() override = default;
 
   int GetCount() const override { return m_items.GetCount(); }
-  void SetCount(int count) override { m_items.SetSize(count, true); }
-  const I* GetAt(int index) const override { return &m_items[index]; }
-  I* GetAt(int index) override { return &m_items[index]; }
+  void SetCount(int count) override { Detail::SetCountClearingNewSlots(m_items, count); }
+  const I* GetAt(int index) const override { return Core::TIdentityConverter<I, Item>::Convert(m_items[index]); }
+  I* GetAt(int index) override { return Core::TIdentityConverter<I, Item>::Convert(m_items[index]); }
+
+  Item& operator[](int index) { return m_items[index]; }
+  const Item& operator[](int index) const { return m_items[index]; }
 
   Items& GetItems() { return m_items; }
   const Items& GetItems() const { return m_items; }

@@ -84,6 +84,25 @@ TEST(TConstVectorAdapterTest, WindowOnAnotherVector)
   EXPECT_EQ(tail.GetAt(0)->GetId(), 30);
 }
 
+// Event lists hand out a read-only view straight over their array.
+TEST(TConstVectorAdapterTest, WindowOnAConcreteArray)
+{
+  Array<CShape> events;
+  events.SetSize(3);
+  events[2].SetId(5);
+  TConstVectorAdapter<IShape, CShape, Array<CShape>> view(&events);
+  EXPECT_EQ(view.GetCount(), 3);
+  EXPECT_EQ(view.GetAt(2)->GetId(), 5);
+  events.SetSize(1);
+  EXPECT_EQ(view.GetCount(), 1);
+
+  CShape shape(8);
+  Array<CShape*> pointers;
+  pointers.SetSize(1, &shape);
+  TConstVectorAdapter<IShape, CShape, Array<CShape*>> pointerView(&pointers);
+  EXPECT_EQ(pointerView.GetAt(0), &shape);
+}
+
 TEST(TConstValueVectorAdapterTest, WindowOnAValueVectorWithConversion)
 {
   ValueVector<double, double> source;

@@ -40,8 +40,14 @@ TEST(ValueVectorTest, NumbersKeepTheirValuesAcrossGrowth)
   EXPECT_EQ(vector.GetCount(), 4);
   EXPECT_EQ(vector.GetValue(0), 1.5);
   EXPECT_EQ(vector.GetValue(1), -2.0);
+  // New storage comes with empty slots.
+  EXPECT_EQ(vector.GetValue(3), 0.0);
   vector.SetCount(1);
   EXPECT_EQ(vector.GetValue(0), 1.5);
+
+  ValueVector<const char*, const char*> texts;
+  texts.SetCount(3);
+  EXPECT_EQ(texts.GetValue(2), nullptr);
 }
 
 TEST(ValueVectorTest, SetValueHoldsOneReferenceOnTheNewItemAndReleasesTheOld)

@@ -33,3 +33,13 @@ TEST(VectorTest, SetCountKeepsTheFirstItemsAndShrinks)
   }
   EXPECT_EQ(CShape::s_live, 0);
 }
+
+TEST(VectorTest, PointerItemsAreHandedOutAsTheirObjects)
+{
+  CShape a(1);
+  Vector<IShape, CShape*> pointers;
+  pointers.SetCount(2);
+  pointers[1] = &a;
+  EXPECT_EQ(pointers.GetAt(0), nullptr);
+  EXPECT_EQ(pointers.GetAt(1), &a);
+}
