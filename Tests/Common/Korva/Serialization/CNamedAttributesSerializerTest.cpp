@@ -1,0 +1,179 @@
+#include "Korva/Serialization/CNamedAttributesSerializer.h"
+
+#include "Korva/Containers/CNamedAttributes.h"
+#include "Korva/Containers/IConstValueIterator.h"
+#include "Korva/Serialization/CIncrementalMemDataObject.h"
+#include "Korva/Serialization/CMemDataObject.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korva::Serialization
+{
+namespace
+{
+using Containers::CNamedAttributes;
+
+class CFunctionSerializer : public virtual ISerialize
+{
+public:
+    explicit CFunctionSerializer(std::function<bool(IWriteDataStream&)> write) : m_write(std::move(write)) {}
+    bool SerializeTo(IWriteDataStream& stream) const override { return m_write(stream); }
+
+private:
+    std::function<bool(IWriteDataStream&)> m_write;
+};
+
+class CFunctionDeSerializer : public virtual IDeSerialize
+{
+public:
+    explicit CFunctionDeSerializer(std::function<bool(const IReadDataStream&)> read) : m_read(std::move(read)) {}
+    bool DeSerializeFrom(const IReadDataStream& stream) override { return m_read(stream); }
+
+private:
+    std::function<bool(const IReadDataStream&)> m_read;
+};
+
+std::map<std::string, std::string> Pairs(const CNamedAttributes& attributes)
+{
+    std::map<std::string, std::string> pairs;
+    std::unique_ptr<Containers::IConstValueIterator<const char*>> names(attributes.CreateNamesIterator());
+    std::unique_ptr<Containers::IConstValueIterator<const char*>> values(attributes.CreateValuesIterator());
+    for (names->Start(), values->Start(); !names->IsDone(); names->Next(), values->Next())
+        pairs[names->GetCurrent()] = values->GetCurrent() != nullptr ? values->GetCurrent() : "<null>";
+    return pairs;
+}
+
+CNamedAttributes Make(std::initializer_list<std::pair<const char*, const char*>> pairs)
+{
+    CNamedAttributes attributes;
+    for (const auto& [name, value] : pairs)
+        attributes.SetValue(name, value);
+    return attributes;
+}
+
+std::string ReadText(const IReadDataStream& stream, const char* name)
+{
+    char* text = nullptr;
+    if (!stream.ReadString(name, text))
+        return "<missing>";
+    std::string result = text != nullptr ? text : "<null>";
+    delete[] text;
+    return result;
+}
+
+bool WriteItem(IWriteDataStream& stream, const char* key, const char* name, const char* value)
+{
+    return stream.WriteObject(key, CFunctionSerializer([=](IWriteDataStream& item) {
+                                  return item.WriteString("name", name) && item.WriteString("value", value);
+                              }));
+}
+} // namespace
+
+TEST(CNamedAttributesSerializerTest, WritesItemsSortedByName)
+{
+    const CNamedAttributes attributes = Make({{"b", "2"}, {"a", "1"}, {"c", nullptr}});
+    CMemDataObject stream;
+    ASSERT_TRUE(CNamedAttributesSerializer(attributes).SerializeTo(stream));
+
+    std::vector<std::string> items;
+    int count = -1;
+    ASSERT_TRUE(stream.ReadObject("namedValues", *std::make_unique<CFunctionDeSerializer>([&](const IReadDataStream& level) {
+        level.ReadInt("itemCount", count);
+        for (const char* key : {"item0", "item1", "item2"})
+            level.ReadObject(key, *std::make_unique<CFunctionDeSerializer>([&](const IReadDataStream& item) {
+                items.push_back(ReadText(item, "name") + "=" + ReadText(item, "value"));
+                return true;
+            }));
+        return true;
+    })));
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(items, (std::vector<std::string>{"a=1", "b=2", "c=<null>"}));
+}
+
+TEST(CNamedAttributesSerializerTest, ReadingReplacesTheWholeSet)
+{
+    CNamedAttributes source = Make({{"b", "2"}, {"a", "1"}, {"c", nullptr}});
+    CMemDataObject stream;
+    ASSERT_TRUE(CSerializableNamedAttributes(source).SerializeTo(stream));
+
+    CNamedAttributes target = Make({{"x", "9"}});
+    EXPECT_TRUE(CSerializableNamedAttributes(target).DeSerializeFrom(stream));
+    EXPECT_EQ(Pairs(target), Pairs(source));
+}
+
+// Saved data may be damaged: a complete document that does not read gives
+// false and the set keeps the attributes it had.
+TEST(CNamedAttributesSerializerTest, AFailedReadKeepsTheSet)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(IWriteDataStream&)> write;
+    };
+    const Case cases[] = {
+        {"no namedValues", [](IWriteDataStream&) {}},
+        {"namedValues of the wrong kind", [](IWriteDataStream& s) { s.WriteInt("namedValues", 3); }},
+        {"no count",
+         [](IWriteDataStream& s) {
+             s.WriteObject("namedValues", CFunctionSerializer([](IWriteDataStream& l) { return WriteItem(l, "item0", "a", "1"); }));
+         }},
+        {"huge count, one item",
+         [](IWriteDataStream& s) {
+             s.WriteObject("namedValues", CFunctionSerializer([](IWriteDataStream& l) {
+                               return l.WriteInt("itemCount", 0x7fffffff) && WriteItem(l, "item0", "a", "1");
+                           }));
+         }},
+        {"negative count", [](IWriteDataStream& s) {
+             s.WriteObject("namedValues", CFunctionSerializer([](IWriteDataStream& l) { return l.WriteInt("itemCount", -5); }));
+         }},
+        {"item without value",
+         [](IWriteDataStream& s) {
+             s.WriteObject("namedValues", CFunctionSerializer([](IWriteDataStream& l) {
+                               return l.WriteInt("itemCount", 1) && l.WriteObject("item0", CFunctionSerializer([](IWriteDataStream& i) {
+                                                                        return i.WriteString("name", "a");
+                                                                    }));
+                           }));
+         }},
+        {"item of the wrong kind",
+         [](IWriteDataStream& s) {
+             s.WriteObject("namedValues", CFunctionSerializer([](IWriteDataStream& l) {
+                               return l.WriteInt("itemCount", 1) && l.WriteString("item0", "a=1");
+                           }));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        CMemDataObject stream;
+        c.write(stream);
+        CNamedAttributes target = Make({{"keep", "me"}});
+        EXPECT_FALSE(CNamedAttributesDeSerializer(target).DeSerializeFrom(stream)) << c.what;
+        EXPECT_EQ(Pairs(target), (std::map<std::string, std::string>{{"keep", "me"}})) << c.what;
+    }
+}
+
+TEST(CNamedAttributesSerializerTest, IncrementalReadUpdatesItemsByNameOrder)
+{
+    CNamedAttributes target = Make({{"b", "2"}, {"a", "1"}, {"c", "3"}});
+
+    // An undo delta: item 1 is "b" in name order, and only its value changed.
+    CIncrementalMemDataObject before(nullptr);
+    CNamedAttributesSerializer(target).SerializeTo(before);
+    CIncrementalMemDataObject after(&before, false, nullptr);
+    CNamedAttributesSerializer(Make({{"a", "1"}, {"b", "changed"}, {"c", "3"}})).SerializeTo(after);
+    CIncrementalMemDataObject delta(nullptr);
+    ASSERT_TRUE(CIncrementalMemDataObject::ComputeDelta(before, after, delta));
+    ASSERT_TRUE(delta.IsIncremental());
+    EXPECT_TRUE(CNamedAttributesDeSerializer(target).DeSerializeFrom(delta));
+    EXPECT_EQ(Pairs(target), (std::map<std::string, std::string>{{"a", "1"}, {"b", "changed"}, {"c", "3"}}));
+
+    CIncrementalMemDataObject nothing(nullptr, true, nullptr);
+    EXPECT_TRUE(CNamedAttributesDeSerializer(target).DeSerializeFrom(nothing));
+    EXPECT_EQ(target.GetCount(), 3);
+}
+} // namespace Korva::Serialization
