@@ -1,0 +1,362 @@
+#include <Korva/Serialization/CXmlBaseDataObject.h>
+
+#include <Korva/Serialization/Base64.h>
+#include <Korva/Serialization/IDeSerialize.h>
+#include <Korva/Serialization/ISerialize.h>
+#include <Korva/Serialization/XmlCodec.h>
+
+#include <tinyxml2.h>
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace Korva::Serialization {
+namespace {
+
+constexpr const char* kNameAttribute = "name";
+
+bool IsUsableName(const char* name) { return name != nullptr && name[0] != '\0'; }
+
+std::string FormatInteger(int64_t value)
+{
+    char digits[32];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    return std::string(digits, result.ptr);
+}
+
+// The shortest "%.<precision>g" form; to_chars never looks at the locale.
+std::string FormatFloating(double value, int precision)
+{
+    char digits[64];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, precision);
+    return std::string(digits, result.ptr);
+}
+
+// The longest number at the start of text after white space, as a formatted
+// extraction in the "C" locale would take it; false when there is none or it
+// does not fit the type.
+template <class T>
+bool ParseNumber(const char* text, T& value)
+{
+    if (text == nullptr)
+        return false;
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        ++text;
+    if (*text == '+' && text[1] != '-' && text[1] != '+')
+        ++text;
+    const char* end = text + std::strlen(text);
+    T parsed{};
+    const auto result = std::from_chars(text, end, parsed);
+    if (result.ec != std::errc())
+        return false;
+    value = parsed;
+    return true;
+}
+
+// A bool is stored as a number: 0 is false, any other number true.
+bool ParseBool(const char* text, bool& value)
+{
+    double number = 0;
+    if (!ParseNumber(text, number))
+        return false;
+    value = number != 0;
+    return true;
+}
+
+char* Duplicate(const std::string& text)
+{
+    char* copy = new char[text.size() + 1];
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+std::string StoredText(const char* text)
+{
+    return XmlCodec::NeedsDecoding(text) ? XmlCodec::DecodeText(text) : std::string(text);
+}
+
+int DepthOf(const tinyxml2::XMLElement* element)
+{
+    int depth = 0;
+    for (const tinyxml2::XMLNode* node = element; node != nullptr && node->ToElement() != nullptr; node = node->Parent())
+        ++depth;
+    return depth;
+}
+
+template <class T>
+bool ReadParsed(const char* text, T& value)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return ParseBool(text, value);
+    else
+        return ParseNumber(text, value);
+}
+
+} // namespace
+
+CXmlBaseDataObject::CXmlBaseDataObject(tinyxml2::XMLElement* element, int layout, const void* context, bool incremental)
+    : m_element(element), m_layout(layout), m_context(context), m_incremental(incremental)
+{
+}
+
+CXmlBaseDataObject::~CXmlBaseDataObject() = default;
+
+bool CXmlBaseDataObject::IsIncremental() const { return m_incremental; }
+const void* CXmlBaseDataObject::GetContext() const { return m_context; }
+
+tinyxml2::XMLElement* CXmlBaseDataObject::FindChild(const std::string& storedName, const char* name) const
+{
+    if (m_element == nullptr || storedName.empty())
+        return nullptr;
+    if (m_layout != 2)
+        return m_element->FirstChildElement(storedName.c_str());
+    const std::string storedValue = XmlCodec::EncodeText(name);
+    for (tinyxml2::XMLElement* child = m_element->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement())
+    {
+        const char* attribute = child->Attribute(kNameAttribute);
+        if (attribute != nullptr && storedValue == attribute)
+            return child;
+    }
+    return nullptr;
+}
+
+const char* CXmlBaseDataObject::FindText(const char* name) const
+{
+    if (m_element == nullptr || !IsUsableName(name))
+        return nullptr;
+    const std::string storedName = XmlCodec::EncodeName(name);
+    if (m_layout == 0)
+        return m_element->Attribute(storedName.c_str());
+    const tinyxml2::XMLElement* child = FindChild(storedName, name);
+    return child != nullptr ? child->GetText() : nullptr;
+}
+
+bool CXmlBaseDataObject::HasValue(const char* name) const
+{
+    if (m_element == nullptr || !IsUsableName(name))
+        return false;
+    const std::string storedName = XmlCodec::EncodeName(name);
+    if (m_layout == 0 && m_element->Attribute(storedName.c_str()) != nullptr)
+        return true;
+    return FindChild(storedName, name) != nullptr;
+}
+
+bool CXmlBaseDataObject::ReadBool(const char* name, bool& value) const { return ReadParsed(FindText(name), value); }
+bool CXmlBaseDataObject::ReadInt(const char* name, int& value) const { return ReadParsed(FindText(name), value); }
+bool CXmlBaseDataObject::ReadInt64(const char* name, int64_t& value) const
+{
+    return ReadParsed(FindText(name), value);
+}
+bool CXmlBaseDataObject::ReadFloat(const char* name, float& value) const { return ReadParsed(FindText(name), value); }
+bool CXmlBaseDataObject::ReadDouble(const char* name, double& value) const
+{
+    return ReadParsed(FindText(name), value);
+}
+
+bool CXmlBaseDataObject::ReadString(const char* name, char*& value) const
+{
+    if (!HasValue(name))
+        return false;
+    const char* text = FindText(name);
+    value = Duplicate(text != nullptr ? StoredText(text) : std::string());
+    return true;
+}
+
+bool CXmlBaseDataObject::ReadData(const char* name, void*& data, uint64_t& size) const
+{
+    if (!HasValue(name))
+        return false;
+    const char* text = FindText(name);
+    if (text == nullptr || text[0] == '\0')
+    {
+        data = nullptr;
+        size = 0;
+        return true;
+    }
+    uint64_t decodedSize = 0;
+    uint8_t* decoded = DecodeBase64(text, decodedSize);
+    if (decoded == nullptr)
+        return false;
+    data = decoded;
+    size = decodedSize;
+    return true;
+}
+
+bool CXmlBaseDataObject::ReadData(const char* name, void*& data, int& size) const
+{
+    void* decoded = nullptr;
+    uint64_t decodedSize = 0;
+    if (!ReadData(name, decoded, decodedSize))
+        return false;
+    if (decodedSize > static_cast<uint64_t>(std::numeric_limits<int>::max()))
+    {
+        delete[] static_cast<uint8_t*>(decoded);
+        return false;
+    }
+    data = decoded;
+    size = static_cast<int>(decodedSize);
+    return true;
+}
+
+bool CXmlBaseDataObject::ReadData(const char* name, void* const& buffer, uint64_t& size) const
+{
+    if (!HasValue(name))
+        return false;
+    const char* text = FindText(name);
+    if (text == nullptr)
+        return true;
+    const uint64_t length = std::strlen(text);
+    const uint64_t needed = GetDecodedBase64Size(text, length);
+    if (needed == 0 && length != 0)
+        return false; // not base64
+    if (buffer == nullptr)
+    {
+        size = needed;
+        return true;
+    }
+    if (size < needed)
+    {
+        size = needed;
+        return false;
+    }
+    size = needed != 0 ? DecodeBase64Into(buffer, text) : 0;
+    return true;
+}
+
+bool CXmlBaseDataObject::ReadObject(const char* name, IDeSerialize& object) const
+{
+    if (!IsUsableName(name))
+        return false;
+    tinyxml2::XMLElement* child = FindChild(XmlCodec::EncodeName(name), name);
+    if (child == nullptr)
+        return false;
+    CXmlBaseDataObject level(child, m_layout, m_context, m_incremental);
+    return object.DeSerializeFrom(level);
+}
+
+bool CXmlBaseDataObject::CanWrite(const char* name) const
+{
+    if (m_element == nullptr || m_element->GetDocument() == nullptr || !IsUsableName(name))
+        return false;
+    // Layout 2 keeps names as attribute texts, which XML requires to be UTF-8.
+    return m_layout != 2 || XmlCodec::IsStorableText(name);
+}
+
+bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, const std::string& text)
+{
+    if (!CanWrite(name))
+        return false;
+    RemoveValue(name);
+    const std::string storedName = XmlCodec::EncodeName(name);
+    const std::string storedText = XmlCodec::EncodeText(text);
+    tinyxml2::XMLDocument* document = m_element->GetDocument();
+    switch (m_layout)
+    {
+    case 0: m_element->SetAttribute(storedName.c_str(), storedText.c_str()); return true;
+    case 1:
+    {
+        tinyxml2::XMLElement* child = document->NewElement(storedName.c_str());
+        child->SetText(storedText.c_str());
+        m_element->InsertEndChild(child);
+        return true;
+    }
+    default:
+    {
+        tinyxml2::XMLElement* child = document->NewElement(kind);
+        child->SetAttribute(kNameAttribute, XmlCodec::EncodeText(name).c_str());
+        child->SetText(storedText.c_str());
+        m_element->InsertEndChild(child);
+        return true;
+    }
+    }
+}
+
+bool CXmlBaseDataObject::WriteBool(const char* name, const bool& value)
+{
+    return WriteText(name, "BOOL", value ? "1" : "0");
+}
+
+bool CXmlBaseDataObject::WriteInt(const char* name, const int& value)
+{
+    return WriteText(name, "INTEGER", FormatInteger(value));
+}
+
+bool CXmlBaseDataObject::WriteInt64(const char* name, const int64_t& value)
+{
+    return WriteText(name, "INTEGER64", FormatInteger(value));
+}
+
+bool CXmlBaseDataObject::WriteFloat(const char* name, const float& value)
+{
+    return WriteText(name, "FLOAT", FormatFloating(value, 9));
+}
+
+bool CXmlBaseDataObject::WriteDouble(const char* name, const double& value)
+{
+    return WriteText(name, "DOUBLE", FormatFloating(value, 17));
+}
+
+bool CXmlBaseDataObject::WriteString(const char* name, const char* value)
+{
+    if (value != nullptr && !XmlCodec::IsStorableText(value))
+        return false;
+    return WriteText(name, "STRING", value != nullptr ? value : "");
+}
+
+bool CXmlBaseDataObject::WriteData(const char* name, const void* data, uint64_t size)
+{
+    std::unique_ptr<char[]> text(EncodeStandardBase64(data, size));
+    if (text == nullptr)
+        return false;
+    return WriteText(name, "DATA", text.get());
+}
+
+bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)
+{
+    if (!CanWrite(name) || DepthOf(m_element) >= kMaxElementDepth)
+        return false;
+    RemoveValue(name);
+    tinyxml2::XMLDocument* document = m_element->GetDocument();
+    tinyxml2::XMLElement* child = nullptr;
+    if (m_layout == 2)
+    {
+        child = document->NewElement("OBJECT");
+        child->SetAttribute(kNameAttribute, XmlCodec::EncodeText(name).c_str());
+    }
+    else
+    {
+        child = document->NewElement(XmlCodec::EncodeName(name).c_str());
+    }
+    m_element->InsertEndChild(child);
+    CXmlBaseDataObject level(child, m_layout, m_context, m_incremental);
+    return object.SerializeTo(level);
+}
+
+bool CXmlBaseDataObject::RemoveValue(const char* name)
+{
+    if (m_element == nullptr)
+        return false;
+    if (!IsUsableName(name))
+        return true;
+    const std::string storedName = XmlCodec::EncodeName(name);
+    if (m_layout == 0)
+        m_element->DeleteAttribute(storedName.c_str());
+    if (tinyxml2::XMLElement* child = FindChild(storedName, name))
+        m_element->DeleteChild(child);
+    return true;
+}
+
+void CXmlBaseDataObject::Clear()
+{
+    if (m_element == nullptr)
+        return;
+    if (m_layout == 0)
+        while (const tinyxml2::XMLAttribute* attribute = m_element->FirstAttribute())
+            m_element->DeleteAttribute(attribute->Name());
+    m_element->DeleteChildren();
+}
+
+} // namespace Korva::Serialization

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <Korva/Serialization/IReadWriteDataStream.h>
+
+#include <cstdint>
+#include <string>
+
+namespace tinyxml2 {
+class XMLElement;
+} // namespace tinyxml2
+
+namespace Korva::Serialization {
+
+// One level of a data stream over an XML element (borrowed). The layout says
+// how a value is stored:
+//   0: attribute N of the element; an object is a child element named N;
+//   1: child element named N whose text is the value;
+//   2: child element named by the kind ("BOOL", "INTEGER", "INTEGER64",
+//      "FLOAT", "DOUBLE", "STRING", "DATA", "OBJECT") with the attribute
+//      "name" = N and the value as text.
+// Numbers are written in the "C" form (floats with 9, doubles with 17
+// significant digits), byte blocks in standard base64. Names that are not XML
+// names are escaped and texts carry control characters in a reversible form
+// (XmlCodec.h), so every document written reads back. A level without an
+// element fails every operation.
+class CXmlBaseDataObject : public virtual IReadWriteDataStream
+{
+public:
+    // The deepest element that a document read back may hold (the root is at
+    // depth 1); writing an object below it fails.
+    static constexpr int kMaxElementDepth = 98;
+
+    CXmlBaseDataObject(tinyxml2::XMLElement* element, int layout, const void* context, bool incremental);
+    ~CXmlBaseDataObject() override;
+
+    bool IsIncremental() const override;
+    bool ReadBool(const char* name, bool& value) const override;
+    bool ReadInt(const char* name, int& value) const override;
+    bool ReadInt64(const char* name, int64_t& value) const override;
+    bool ReadFloat(const char* name, float& value) const override;
+    bool ReadDouble(const char* name, double& value) const override;
+    bool ReadString(const char* name, char*& value) const override;
+    bool ReadData(const char* name, void*& data, int& size) const override;
+    bool ReadData(const char* name, void*& data, uint64_t& size) const override;
+    bool ReadObject(const char* name, IDeSerialize& object) const override;
+    bool ReadData(const char* name, void* const& buffer, uint64_t& size) const override;
+    const void* GetContext() const override;
+
+    virtual bool HasValue(const char* name) const;
+
+    bool WriteBool(const char* name, const bool& value) override;
+    bool WriteInt(const char* name, const int& value) override;
+    bool WriteInt64(const char* name, const int64_t& value) override;
+    bool WriteFloat(const char* name, const float& value) override;
+    bool WriteDouble(const char* name, const double& value) override;
+    // Fails for a text that is not valid UTF-8; a null text is stored empty.
+    bool WriteString(const char* name, const char* value) override;
+    bool WriteData(const char* name, const void* data, uint64_t size) override;
+    bool WriteObject(const char* name, const ISerialize& object) override;
+
+    virtual bool RemoveValue(const char* name);
+    virtual void Clear();
+
+    void SetContext(const void* context) { m_context = context; }
+    tinyxml2::XMLElement* GetElement() const { return m_element; }
+    int GetLayout() const { return m_layout; }
+
+protected:
+    void SetElement(tinyxml2::XMLElement* element) { m_element = element; }
+
+private:
+    // The element child that holds N, or null.
+    tinyxml2::XMLElement* FindChild(const std::string& storedName, const char* name) const;
+    // The stored text of value N, or null when there is none.
+    const char* FindText(const char* name) const;
+    bool CanWrite(const char* name) const;
+    bool WriteText(const char* name, const char* kind, const std::string& text);
+
+    tinyxml2::XMLElement* m_element;
+    int m_layout;
+    const void* m_context;
+    bool m_incremental;
+};
+
+} // namespace Korva::Serialization

@@ -1,0 +1,98 @@
+#include <Korva/Serialization/CXmlDataObject.h>
+
+#include <Korva/Serialization/XmlCodec.h>
+
+#include <tinyxml2.h>
+#include <utf8.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace Korva::Serialization {
+namespace {
+
+std::unique_ptr<tinyxml2::XMLDocument> MakeDocument()
+{
+    return std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
+}
+
+std::string PrintCompact(const tinyxml2::XMLDocument& document)
+{
+    tinyxml2::XMLPrinter printer(nullptr, true);
+    document.Print(&printer);
+    return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+}
+
+} // namespace
+
+CXmlDocHolder::CXmlDocHolder() : m_document(MakeDocument()) {}
+CXmlDocHolder::~CXmlDocHolder() = default;
+
+CXmlDataObject::CXmlDataObject(const char* rootName, int layout)
+    : CXmlBaseDataObject(nullptr, layout, nullptr, false)
+{
+    m_document->InsertEndChild(m_document->NewDeclaration());
+    const std::string storedName = XmlCodec::EncodeName(rootName != nullptr && rootName[0] != '\0' ? rootName : "Root");
+    tinyxml2::XMLElement* root = m_document->NewElement(storedName.c_str());
+    m_document->InsertEndChild(root);
+    SetElement(root);
+}
+
+CXmlDataObject::CXmlDataObject(const CXmlDataObject& other)
+    : CXmlDocHolder(), CXmlBaseDataObject(nullptr, other.GetLayout(), other.GetContext(), other.IsIncremental())
+{
+    const std::string text = PrintCompact(*other.m_document);
+    if (m_document->Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS)
+        SetElement(m_document->FirstChildElement());
+}
+
+CXmlDataObject::~CXmlDataObject() = default;
+
+bool CXmlDataObject::SaveToString(char*& text) const
+{
+    const std::string printed = PrintCompact(*m_document);
+    text = new char[printed.size() + 1];
+    std::memcpy(text, printed.c_str(), printed.size() + 1);
+    return true;
+}
+
+bool CXmlDataObject::LoadFromString(const char* text, uint64_t length)
+{
+    m_document->Clear();
+    SetElement(nullptr);
+    if (text == nullptr || !utf8::is_valid(text, text + length))
+        return false;
+    if (m_document->Parse(text, static_cast<size_t>(length)) != tinyxml2::XML_SUCCESS)
+    {
+        m_document->Clear();
+        return false;
+    }
+    SetElement(m_document->FirstChildElement());
+    return GetElement() != nullptr;
+}
+
+bool CXmlDataObject::LoadFromFile(const char* path)
+{
+    if (path == nullptr)
+    {
+        LoadFromString(nullptr, 0);
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        LoadFromString(nullptr, 0);
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return LoadFromString(text.c_str(), text.size());
+}
+
+bool CXmlDataObject::SaveToFile(const char* path) const
+{
+    return path != nullptr && m_document->SaveFile(path, false) == tinyxml2::XML_SUCCESS;
+}
+
+} // namespace Korva::Serialization

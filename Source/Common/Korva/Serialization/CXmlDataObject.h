@@ -1,0 +1,48 @@
+#pragma once
+
+#include <Korva/Serialization/CXmlBaseDataObject.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace tinyxml2 {
+class XMLDocument;
+} // namespace tinyxml2
+
+namespace Korva::Serialization {
+
+// Owns the XML document of a data object; constructed before the level that
+// borrows its root element.
+class CXmlDocHolder
+{
+protected:
+    CXmlDocHolder();
+    ~CXmlDocHolder();
+
+    std::unique_ptr<tinyxml2::XMLDocument> m_document;
+};
+
+// A data stream over a whole XML document: its level is the root element.
+// The root's name is never checked on reading.
+class CXmlDataObject : public CXmlDocHolder, public CXmlBaseDataObject
+{
+public:
+    // A document holding the XML declaration and an empty root element.
+    explicit CXmlDataObject(const char* rootName = "Root", int layout = 0);
+    // Copies other's document (through its text), layout, context and flag.
+    CXmlDataObject(const CXmlDataObject& other);
+    CXmlDataObject& operator=(const CXmlDataObject&) = delete;
+    ~CXmlDataObject() override;
+
+    // The whole document on one line, in a new[] text.
+    bool SaveToString(char*& text) const;
+    // Replaces the document with the parsed text. Fails for text that is not
+    // UTF-8, does not parse or has no element; the object then has no level
+    // and every operation fails until the next successful load.
+    bool LoadFromString(const char* text, uint64_t length);
+    bool LoadFromFile(const char* path);
+    // Indented, one element per line.
+    bool SaveToFile(const char* path) const;
+};
+
+} // namespace Korva::Serialization
