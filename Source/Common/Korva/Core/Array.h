@@ -89,6 +89,9 @@ public:
   }
 
   int GetSize() const { return m_size; }
+  // The names the dynamic vectors use, so templates over either kind of
+  // container (serializers, views) read both alike.
+  int GetCount() const { return m_size; }
   int GetCapacity() const { return m_capacity; }
   bool IsLiveSize() const { return m_liveSize; }
   IArrayAllocator* GetAllocator() const { return m_allocator; }
@@ -97,6 +100,8 @@ public:
   const T* GetData() const { return m_data; }
   T& operator[](int index) { return m_data[index]; }
   const T& operator[](int index) const { return m_data[index]; }
+  T& GetAt(int index) { return m_data[index]; }
+  const T& GetAt(int index) const { return m_data[index]; }
 
   T* begin() { return m_data; }
   T* end() { return m_data + m_size; }
