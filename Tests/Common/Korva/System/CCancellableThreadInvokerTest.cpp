@@ -135,3 +135,35 @@ TEST(CCancellableThreadInvokerTest, NoTargetMeansNothingIsForwarded)
 }
 
 } // namespace
+
+#include "Korva/System/CMessageLoopThread.h"
+
+namespace {
+
+using Korva::Testing::WaitUntil;
+
+// CancelAll racing with a real target thread: every command runs exactly
+// once, whoever gets to it first, and nothing runs after the invoker is gone.
+TEST(CCancellableThreadInvokerTest, CancelAllRacingTheTargetRunsEachCommandOnce)
+{
+  CMessageLoopThread loop;
+  constexpr int kCommands = 400;
+  std::vector<std::atomic<int>> runs(kCommands);
+  std::atomic<int> destroyed{0};
+  {
+    CCancellableThreadInvoker invoker(&loop);
+    for (int i = 0; i < kCommands; ++i)
+    {
+      invoker.InvokeAsync(new CProbeCommand([&runs, i] { ++runs[i]; }, &destroyed), true);
+      if (i == kCommands / 2)
+        invoker.CancelAll();
+    }
+    invoker.SetEnabled(false);
+    invoker.CancelAll();
+  }
+  ASSERT_TRUE(WaitUntil([&] { return destroyed.load() == kCommands; }));
+  for (int i = 0; i < kCommands; ++i)
+    EXPECT_EQ(runs[i].load(), 1) << i;
+}
+
+} // namespace
