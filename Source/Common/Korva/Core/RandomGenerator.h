@@ -38,7 +38,8 @@ RandomGenerator& GetThreadRandomGenerator();
 
 inline std::uint32_t NextRandom(RandomGenerator& generator) { return generator.NextUInt32(); }
 
-// In [low, high).
+// In [low, high): the unit value drawn stays below 1 (only the final float
+// rounding of the scaled sum can reach high for some ranges).
 float RandomFloat(RandomGenerator& generator, float low, float high);
 
 // In [low, high], both ends reachable.
