@@ -4,6 +4,8 @@
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/Serialization/CIncrementalMemDataObject.h"
 #include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/CXmlDataObject.h"
+#include "XmlLint.h"
 
 #include <gtest/gtest.h>
 
@@ -175,5 +177,31 @@ TEST(CNamedAttributesSerializerTest, IncrementalReadUpdatesItemsByNameOrder)
     CIncrementalMemDataObject nothing(nullptr, true, nullptr);
     EXPECT_TRUE(CNamedAttributesDeSerializer(target).DeSerializeFrom(nothing));
     EXPECT_EQ(target.GetCount(), 3);
+}
+// The XML document is the form skins and saved states really use: names and
+// values with markup characters, spaces and control characters survive a
+// round trip through the text, and the text is well-formed.
+TEST(CNamedAttributesSerializerTest, RoundTripsThroughAnXmlDocument)
+{
+    CNamedAttributes source = Make({{"colour", "#F80"},
+                                    {"label", "a < b & \"c\" 'd'"},
+                                    {"lines", "one\ntwo\tthree\x01"},
+                                    {"empty", ""},
+                                    {"utf8", "\xc3\xa9t\xc3\xa9"}});
+    CXmlDataObject document("Root", 0);
+    ASSERT_TRUE(CSerializableNamedAttributes(source).SerializeTo(document));
+    char* text = nullptr;
+    ASSERT_TRUE(document.SaveToString(text));
+    const std::string xml = text;
+    delete[] text;
+    EXPECT_EQ(Testing::XmlLintProblems(xml), "") << xml;
+    EXPECT_NE(xml.find("<namedValues itemCount=\"5\"><item0 name=\"colour\" value=\"#F80\"/>"), std::string::npos)
+        << xml;
+
+    CXmlDataObject loaded;
+    ASSERT_TRUE(loaded.LoadFromString(xml.c_str(), xml.size()));
+    CNamedAttributes target = Make({{"x", "9"}});
+    EXPECT_TRUE(CSerializableNamedAttributes(target).DeSerializeFrom(loaded));
+    EXPECT_EQ(Pairs(target), Pairs(source));
 }
 } // namespace Korva::Serialization

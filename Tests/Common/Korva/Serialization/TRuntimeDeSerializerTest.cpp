@@ -4,6 +4,8 @@
 #include "Korva/Runtime/TObjectFactory.h"
 #include "Korva/Serialization/Base64.h"
 #include "Korva/Serialization/CIncrementalMemDataObject.h"
+#include "Korva/Serialization/CXmlDataObject.h"
+#include "XmlLint.h"
 #include "Korva/Serialization/ITypeSerializable.h"
 
 #include <gtest/gtest.h>
@@ -265,5 +267,30 @@ TEST_F(TRuntimeDeSerializerTest, CopiesOfOwnSlotReadersKeepTheirOwnSlot)
     EXPECT_NE(copies[0].GetTarget(), readers[0].GetTarget());
     EXPECT_EQ(copies[1].GetObject(), nullptr);
     delete readers[0].GetObject();
+}
+// The content level's name is the encoded key, which must be a valid element
+// name: a record survives the text of an XML document.
+TEST_F(TRuntimeDeSerializerTest, ReadsARecordBackFromXmlText)
+{
+    CXmlDataObject document("Root", 0);
+    ASSERT_TRUE(document.WriteObject("shape", CFunctionSerializer([](IWriteDataStream& level) {
+        WriteRecord(level, CSquare::GetClassId(), 2.25);
+        return true;
+    })));
+    char* text = nullptr;
+    ASSERT_TRUE(document.SaveToString(text));
+    const std::string xml = text;
+    delete[] text;
+    EXPECT_EQ(Testing::XmlLintProblems(xml), "") << xml;
+
+    CXmlDataObject loaded;
+    ASSERT_TRUE(loaded.LoadFromString(xml.c_str(), xml.size()));
+    IShape* slot = nullptr;
+    TRuntimeDeSerializer<IShape> reader(slot);
+    ASSERT_TRUE(loaded.ReadObject("shape", reader));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_STREQ(slot->GetTypeId(), CSquare::GetClassId());
+    EXPECT_EQ(slot->Size(), 2.25);
+    delete slot;
 }
 } // namespace Korva::Serialization
