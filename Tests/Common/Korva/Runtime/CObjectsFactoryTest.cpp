@@ -35,7 +35,7 @@ public:
 };
 int CSquare::s_alive = 0;
 
-// A factory that only counts how often it is asked.
+// A factory that only counts how often it is asked (from any thread).
 class CCountingFactory : public virtual IObjectFactory
 {
 public:
@@ -44,7 +44,7 @@ public:
         ++calls;
         return nullptr;
     }
-    int calls = 0;
+    std::atomic<int> calls{0};
 };
 
 constexpr const char* kClass = "{00000000-0000-0000-0000-C1A550000001}";
