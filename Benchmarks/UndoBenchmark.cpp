@@ -130,7 +130,7 @@ BENCHMARK(RecordOneChangePerStep)
     ->Args({100, 10})
     ->Args({1, 10000})
     ->Args({1000, 10})
-    ->Iterations(500)
+    ->Iterations(100)
     ->Unit(benchmark::kMicrosecond);
 } // namespace
 
