@@ -1,0 +1,155 @@
+#include "XmlLint.h"
+#include "XmlScratch.h"
+
+#include <Korva/Runtime/CObjectsFactory.h>
+#include <Korva/Runtime/TObjectFactory.h>
+#include <Korva/Serialization/Base64.h>
+#include <Korva/Serialization/CMemDataObject.h>
+#include <Korva/Serialization/CTypeDeSerializerTester.h>
+#include <Korva/Serialization/CTypeSerializer.h>
+#include <Korva/Serialization/CXmlDataObject.h>
+#include <Korva/Serialization/TSerializableNamedTypedPointer.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace Korva::Serialization {
+namespace {
+
+using Testing::CXmlScratch;
+
+class IShape : public virtual ITypeSerializable
+{
+public:
+    static const char* GetInterfaceId() { return "{6A1F3C52-0B7E-4D1A-9F3E-2C5B8D7A4E10}"; }
+    static const char* GetInterfaceName() { return "IShape"; }
+};
+
+class CCircle : public virtual IShape
+{
+public:
+    static const char* GetClassId() { return "{2F9B7C1E-5D3A-4E8B-A6C2-1B0D9E8F7A65}"; }
+    const char* GetTypeId() const override { return GetClassId(); }
+    bool SerializeTo(IWriteDataStream& stream) const override { return stream.WriteDouble("radius", radius); }
+    bool DeSerializeFrom(const IReadDataStream& stream) override { return stream.ReadDouble("radius", radius); }
+    double radius = 1;
+};
+
+// A shape whose class has no id: nothing a reader could create.
+class CAnonymousShape : public virtual IShape
+{
+public:
+    const char* GetTypeId() const override { return nullptr; }
+    bool SerializeTo(IWriteDataStream&) const override { return true; }
+    bool DeSerializeFrom(const IReadDataStream&) override { return true; }
+};
+
+const bool gCircleRegistered = [] {
+    static Runtime::TObjectFactory<CCircle, IShape> factory;
+    return Runtime::RegisterObjectFactory(CCircle::GetClassId(), IShape::GetInterfaceId(), &factory);
+}();
+
+std::string Save(const CXmlDataObject& document)
+{
+    char* text = nullptr;
+    document.SaveToString(text);
+    std::unique_ptr<char[]> owner(text);
+    return text;
+}
+
+TEST(CTypeSerializerTest, RecordsHoldOnlyWhatAReaderCanUse)
+{
+    CMemDataObject none;
+    EXPECT_TRUE(CTypeSerializer(nullptr).SerializeTo(none));
+    EXPECT_EQ(1, none.GetCount());
+    EXPECT_TRUE(none.GetValue("isNull")->IsEqual(true));
+
+    CAnonymousShape anonymous;
+    CMemDataObject noId;
+    EXPECT_TRUE(CTypeSerializer(&anonymous).SerializeTo(noId));
+    EXPECT_EQ(1, noId.GetCount());
+    EXPECT_TRUE(noId.GetValue("isNull")->IsEqual(false));
+
+    CCircle circle;
+    circle.radius = 2.5;
+    CXmlDataObject document("Root", 0);
+    ASSERT_TRUE(document.WriteObject("shape", CTypeSerializer(&circle)));
+    const std::string content = CTypeSerializer::ContentName(CCircle::GetClassId());
+    EXPECT_EQ(60u, content.size()); // "content" and a 38-character id: 45 bytes
+    EXPECT_EQ(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><shape isNull=\"0\" type=\"") +
+                  CCircle::GetClassId() + "\"><" + content + " radius=\"2.5\"/></shape></Root>",
+              Save(document));
+    EXPECT_EQ("", Testing::XmlLintProblems(Save(document)));
+}
+
+TEST(CTypeSerializerTest, NamedTypedPointerCreatesTheClassAgain)
+{
+    auto* original = new CCircle;
+    original->radius = 4;
+    TSerializableNamedTypedPointer<IShape> source("curve", original);
+    CXmlDataObject document("Root", 0);
+    ASSERT_TRUE(source.SerializeTo(document));
+
+    TSerializableNamedTypedPointer<IShape> loaded;
+    ASSERT_TRUE(loaded.DeSerializeFrom(document));
+    EXPECT_STREQ("curve", loaded.GetName().GetString());
+    auto* circle = dynamic_cast<CCircle*>(loaded.GetObject());
+    ASSERT_NE(nullptr, circle);
+    EXPECT_EQ(4, circle->radius);
+
+    // Reading the same class again keeps the object; copies share it.
+    TSerializableNamedTypedPointer<IShape> copy(loaded);
+    ASSERT_TRUE(loaded.DeSerializeFrom(document));
+    EXPECT_EQ(circle, loaded.GetObject());
+    EXPECT_EQ(circle, copy.GetObject());
+}
+
+TEST(CTypeSerializerTest, RecordsNamingUnknownClassesOrHoldingWrongKindsFail)
+{
+    const char* documents[] = {
+        "<Root name=\"n\"><value isNull=\"0\" type=\"{00000000-0000-0000-0000-000000000000}\"/></Root>",
+        "<Root name=\"n\"><value isNull=\"0\" type=\"not a class id\"/></Root>",
+        "<Root name=\"n\"><value isNull=\"maybe\"/></Root>",
+        "<Root name=\"n\" value=\"a plain value\"/>",
+        "<Root name=\"n\"/>",
+    };
+    for (const char* text : documents)
+    {
+        CXmlScratch scratch(false, text);
+        TSerializableNamedTypedPointer<IShape> record("old", new CCircle);
+        EXPECT_FALSE(record.DeSerializeFrom(scratch.Level())) << text;
+        EXPECT_EQ(nullptr, record.GetObject()) << text;
+    }
+}
+
+TEST(CTypeSerializerTest, TesterTellsWhenAnIncrementalRecordNeedsANewObject)
+{
+    CXmlScratch complete(false, "<Root type=\"x\"/>");
+    CTypeDeSerializerTester onComplete;
+    EXPECT_TRUE(complete.Level().ReadObject("absent", onComplete) == false);
+    EXPECT_TRUE(onComplete.DeSerializeFrom(complete.Level()));
+    EXPECT_TRUE(onComplete.WasReached());
+    EXPECT_FALSE(onComplete.IsIncremental());
+    EXPECT_FALSE(onComplete.HasType()); // nothing else is read from a complete stream
+    EXPECT_TRUE(onComplete.MustRecreate());
+
+    CXmlScratch typed(true, "<Root type=\"x\"/>");
+    CTypeDeSerializerTester onTyped;
+    onTyped.DeSerializeFrom(typed.Level());
+    EXPECT_TRUE(onTyped.HasType());
+    EXPECT_FALSE(onTyped.HasIsNull());
+    EXPECT_TRUE(onTyped.MustRecreate());
+
+    CXmlScratch contentOnly(true, "<Root/>");
+    CTypeDeSerializerTester onContent;
+    onContent.DeSerializeFrom(contentOnly.Level());
+    EXPECT_FALSE(onContent.MustRecreate());
+
+    CTypeDeSerializerTester unreached;
+    EXPECT_TRUE(unreached.MustRecreate());
+}
+
+} // namespace
+} // namespace Korva::Serialization
