@@ -14,6 +14,11 @@ void WriteWarningToStandardError(const char* message)
   std::fprintf(stderr, "%s\n", message);
 }
 
+// The CThread whose function runs on the calling thread, if any. Set by the
+// thread itself, so it is right from the first instruction of the function,
+// before the starting thread has even stored the handle.
+thread_local const CThread* t_currentThread = nullptr;
+
 std::atomic<ThreadWarningHandler> g_warningHandler{&WriteWarningToStandardError};
 std::atomic<bool> g_realtimeRefusalReported{false};
 
@@ -73,6 +78,7 @@ CThread::~CThread() = default;
 void* CThread::ThreadEntry(void* thread)
 {
   CThread* self = static_cast<CThread*>(thread);
+  t_currentThread = self;
   if (self->m_function)
     self->m_function(self->m_userData);
   return nullptr;
@@ -102,7 +108,7 @@ void CThread::Cancel()
 
 bool CThread::IsCurrentThread() const
 {
-  return m_started && pthread_equal(m_handle, pthread_self()) != 0;
+  return t_currentThread == this;
 }
 
 void CThread::Join()

@@ -70,7 +70,7 @@ ScheduledWorkerTask* CWorkerTasksScheduler::AddTask(Core::ICommand* command, boo
     return nullptr;
   }
   ScheduledWorkerTask* task = new ScheduledWorkerTask(command, owned, &m_readyCommand);
-  task->m_poolTask = m_pool->CreateWaitableTask(task, false);
+  task->m_poolTask = m_pool->CreateWaitableWorkerTask(task, false);
   m_tasks.push_back(task);
   // Everything Run and the edge changes need is sized here.
   m_pending.reserve(m_tasks.size());
@@ -180,13 +180,19 @@ int CWorkerTasksScheduler::Run()
     CollectReadyTasks();
     if (firstPass)
     {
-      // Tasks without predecessors start here; later ones are started by the
-      // completion of their last predecessor.
+      // Tasks without predecessors start here, all with one release of the
+      // pool threads; later ones are started by the completion of their last
+      // predecessor.
+      int woken = 0;
       for (ScheduledWorkerTask* task : m_ready)
       {
-        if (task->m_enabled)
-          task->m_poolTask->Wake();
-        else
+        if (task->m_enabled && task->m_poolTask->MarkPending())
+          ++woken;
+      }
+      m_pool->ReleaseThreads(woken);
+      for (ScheduledWorkerTask* task : m_ready)
+      {
+        if (!task->m_enabled)
           task->NotifySuccessors();
       }
       firstPass = false;

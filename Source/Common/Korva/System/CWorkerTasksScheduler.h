@@ -38,7 +38,7 @@ private:
   void NotifyPredecessorDone();
 
   bool m_enabled = true;
-  IWaitablePoolWorkerTask* m_poolTask = nullptr;
+  CWorkerThreadsPool::CWaitableWorkerTask* m_poolTask = nullptr;
   Core::ICommand* m_readyCommand;
   Core::TOwnership<Core::ICommand> m_command;
   int m_predecessorCount = 0;

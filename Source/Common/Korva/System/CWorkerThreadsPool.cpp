@@ -1,6 +1,7 @@
 #include "Korva/System/CWorkerThreadsPool.h"
 
 #include <chrono>
+#include <sched.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -115,11 +116,14 @@ bool CWorkerThreadsPool::CWakeSemaphore::TryTake()
 
 void CWorkerThreadsPool::CWakeSemaphore::Release(int count)
 {
+  m_wakerProcessor.store(sched_getcpu(), std::memory_order_relaxed);
   m_count.fetch_add(count, std::memory_order_seq_cst);
   // A sleeper registers itself before its last look at the count, so either
   // it sees this release or this release sees it.
   if (m_sleepers.load(std::memory_order_seq_cst) == 0)
     return;
+  // One call for many threads: each wake-up of a sleeping thread is a system
+  // call for the waker, which is usually the thread waiting for the tasks.
   std::lock_guard<std::mutex> lock(m_mutex);
   if (count == 1)
     m_condition.notify_one();
@@ -129,7 +133,10 @@ void CWorkerThreadsPool::CWakeSemaphore::Release(int count)
 
 void CWorkerThreadsPool::CWakeSemaphore::Acquire()
 {
-  if (SpinUntil([this] { return TryTake(); }))
+  // A realtime pool thread polling on the processor of the thread that wakes
+  // it would keep that thread (usually the one waiting for the tasks) off its
+  // processor; such a thread goes to sleep at once instead.
+  if (sched_getcpu() != m_wakerProcessor.load(std::memory_order_relaxed) && SpinUntil([this] { return TryTake(); }))
     return;
   std::unique_lock<std::mutex> lock(m_mutex);
   m_sleepers.fetch_add(1, std::memory_order_seq_cst);
@@ -160,9 +167,7 @@ void CWorkerThreadsPool::CWorkerTask::Unregister()
 
 void CWorkerThreadsPool::CWorkerTask::Wake()
 {
-  if (m_pending.exchange(1, std::memory_order_acq_rel) == 1)
-    return;
-  if (m_pool)
+  if (MarkPending() && m_pool)
     m_pool->m_wakeSemaphore.Release(1);
 }
 
@@ -233,6 +238,22 @@ CWorkerThreadsPool::~CWorkerThreadsPool()
   m_workGroup.Reset();
 }
 
+CWorkerThreadsPool::CWaitableWorkerTask* CWorkerThreadsPool::CreateWaitableWorkerTask(Core::ICommand* command,
+                                                                                    bool owned)
+{
+  if (!command)
+    return nullptr;
+  CWaitableWorkerTask* task = new CWaitableWorkerTask(this, command, owned);
+  Register(task);
+  return task;
+}
+
+void CWorkerThreadsPool::ReleaseThreads(int count)
+{
+  if (count > 0)
+    m_wakeSemaphore.Release(count);
+}
+
 IPoolWorkerTask* CWorkerThreadsPool::CreateTask(Core::ICommand* command, bool owned)
 {
   if (!command)
@@ -244,11 +265,7 @@ IPoolWorkerTask* CWorkerThreadsPool::CreateTask(Core::ICommand* command, bool ow
 
 IWaitablePoolWorkerTask* CWorkerThreadsPool::CreateWaitableTask(Core::ICommand* command, bool owned)
 {
-  if (!command)
-    return nullptr;
-  CWaitableWorkerTask* task = new CWaitableWorkerTask(this, command, owned);
-  Register(task);
-  return task;
+  return CreateWaitableWorkerTask(command, owned);
 }
 
 void CWorkerThreadsPool::SetWorkGroup(const CWorkGroupRef& group)
@@ -352,9 +369,24 @@ void CWorkerThreadsPool::StopAllThreads()
   m_threads.clear();
 }
 
+void CWorkerThreadsPool::LockListFromPoolThread()
+{
+  // Woken pool threads arrive here together and each holds the lock only for
+  // a short scan. Blocking on a priority-inheriting mutex goes through the
+  // kernel and would line them up one system call apart, so poll briefly
+  // before blocking.
+  for (int attempt = 0; attempt < 2000; ++attempt)
+  {
+    if (m_listLock.TryLock())
+      return;
+    PauseProcessor();
+  }
+  m_listLock.Lock();
+}
+
 void CWorkerThreadsPool::RunOnePendingTask()
 {
-  m_listLock.Lock();
+  LockListFromPoolThread();
   const int count = m_taskList ? m_taskList->Count : 0;
   for (int tried = 0; tried < count; ++tried)
   {

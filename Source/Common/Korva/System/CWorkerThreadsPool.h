@@ -41,6 +41,14 @@ public:
   // Null for a null command. Deleting the task unregisters it.
   virtual IPoolWorkerTask* CreateTask(Core::ICommand* command, bool owned);
   virtual IWaitablePoolWorkerTask* CreateWaitableTask(Core::ICommand* command, bool owned);
+  // The same, as the pool's own type, for callers that wake in batches.
+  CWaitableWorkerTask* CreateWaitableWorkerTask(Core::ICommand* command, bool owned);
+
+  // Lets count pool threads look for pending tasks: the second half of a
+  // batch of MarkPending calls. One release of many threads costs the waker
+  // one system call instead of one per task, and lets the woken threads
+  // spread over the processors together.
+  void ReleaseThreads(int count);
 
   // The work group the pool threads join before their next run.
   void SetWorkGroup(const CWorkGroupRef& group);
@@ -64,6 +72,9 @@ public:
     void Wake() override;
     bool RunIfPending() override;
     void Execute() override;
+    // Wake without releasing a pool thread; true when the task was not
+    // pending yet and so needs one release (ReleaseThreads) to be seen.
+    bool MarkPending() { return m_pending.exchange(1, std::memory_order_acq_rel) == 0; }
 
   protected:
     // Takes the task out of its pool and waits until no pool thread runs it.
@@ -115,6 +126,7 @@ private:
 
     std::atomic<int> m_count{0};
     std::atomic<int> m_sleepers{0};
+    std::atomic<int> m_wakerProcessor{-1};
     std::mutex m_mutex;
     std::condition_variable m_condition;
   };
@@ -132,6 +144,7 @@ private:
   void Register(CWorkerTask* task);
   void Unregister(CWorkerTask* task);
   void StopAllThreads();
+  void LockListFromPoolThread();
   void RunOnePendingTask();
 
   int m_cursor = -1;
