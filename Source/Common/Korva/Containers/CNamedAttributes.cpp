@@ -19,15 +19,15 @@ std::unique_ptr<char[]> CopyText(const char* text)
 }
 } // namespace
 
-// Walks the table yielding either the names or the values.
+// Walks the pairs yielding either the names or the values.
 class CNamedAttributes::CIterator : public virtual IConstValueIterator<const char*>
 {
 public:
-    CIterator(const CValues& values, bool names) : m_values(values), m_position(values.end()), m_names(names) {}
+    CIterator(const CPairs& pairs, bool names) : m_pairs(pairs), m_position(pairs.end()), m_names(names) {}
 
-    bool IsDone() const override { return m_position == m_values.end(); }
-    void Close() override { m_position = m_values.end(); }
-    void Start() override { m_position = m_values.begin(); }
+    bool IsDone() const override { return m_position == m_pairs.end(); }
+    void Close() override { m_position = m_pairs.end(); }
+    void Start() override { m_position = m_pairs.begin(); }
     void Next() override
     {
         if (!IsDone())
@@ -37,16 +37,16 @@ public:
     {
         if (IsDone())
             return nullptr;
-        return m_names ? m_position->first.c_str() : m_position->second.get();
+        return m_names ? m_position->name.c_str() : m_position->value.get();
     }
 
 private:
-    const CValues& m_values;
-    CValues::const_iterator m_position;
+    const CPairs& m_pairs;
+    CPairs::const_iterator m_position;
     bool m_names;
 };
 
-CNamedAttributes::CNamedAttributes() { m_values.max_load_factor(1.0f); }
+CNamedAttributes::CNamedAttributes() { m_index.max_load_factor(1.0f); }
 
 CNamedAttributes::CNamedAttributes(const IConstNamedAttributes& source) : CNamedAttributes() { CopyFrom(source); }
 
@@ -85,40 +85,58 @@ const char* CNamedAttributes::GetValue(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    const auto found = m_values.find(name);
-    return found != m_values.end() ? found->second.get() : nullptr;
+    const auto found = m_index.find(name);
+    return found != m_index.end() ? found->second->value.get() : nullptr;
 }
 
 IConstValueIterator<const char*>* CNamedAttributes::CreateNamesIterator() const
 {
-    return new CIterator(m_values, true);
+    return new CIterator(m_pairs, true);
 }
 
 IConstValueIterator<const char*>* CNamedAttributes::CreateValuesIterator() const
 {
-    return new CIterator(m_values, false);
+    return new CIterator(m_pairs, false);
 }
 
 void CNamedAttributes::SetValue(const char* name, const char* value)
 {
     if (name == nullptr || *name == '\0')
         return;
-    const auto found = m_values.find(name);
-    if (found != m_values.end())
-        found->second = CopyText(value);
-    else
-        m_values.emplace(name, CopyText(value));
+    const auto found = m_index.find(name);
+    if (found != m_index.end())
+    {
+        found->second->value = CopyText(value);
+        return;
+    }
+    m_pairs.push_back(CPair{name, CopyText(value)});
+    const auto pair = std::prev(m_pairs.end());
+    m_index.emplace(pair->name.c_str(), pair);
 }
 
 void CNamedAttributes::RemoveValue(const char* name)
 {
-    if (name != nullptr)
-        m_values.erase(name);
+    if (name == nullptr)
+        return;
+    const auto found = m_index.find(name);
+    if (found == m_index.end())
+        return;
+    const CPairs::iterator pair = found->second;
+    m_index.erase(found);
+    m_pairs.erase(pair);
 }
 
-void CNamedAttributes::Clear() { m_values.clear(); }
+void CNamedAttributes::Clear()
+{
+    m_index.clear();
+    m_pairs.clear();
+}
 
-int CNamedAttributes::GetCount() const { return static_cast<int>(m_values.size()); }
+int CNamedAttributes::GetCount() const { return static_cast<int>(m_pairs.size()); }
 
-void CNamedAttributes::Swap(CNamedAttributes& other) noexcept { m_values.swap(other.m_values); }
+void CNamedAttributes::Swap(CNamedAttributes& other) noexcept
+{
+    m_pairs.swap(other.m_pairs);
+    m_index.swap(other.m_index);
+}
 } // namespace Korva::Containers

@@ -3,16 +3,18 @@
 #include "Korva/Containers/INamedAttributes.h"
 #include "Korva/CoreUtilities/CCharHash.h"
 
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
 namespace Korva::Containers
 {
-// Text attributes, name to value, in a hash table. Names are never null or
+// Text attributes, name to value, looked up by hash. Names are never null or
 // empty; a value may be null. Pointers handed out stay valid until their entry
-// changes or the set is cleared or destroyed. The order of the iterators is
-// the table's, not sorted; the n-th name and the n-th value form a pair.
+// changes or the set is cleared or destroyed. The iterators walk the pairs in
+// the order they were first set (an element's attributes in document order);
+// the n-th name and the n-th value form a pair.
 class CNamedAttributes : public virtual INamedAttributes
 {
 public:
@@ -37,12 +39,20 @@ public:
     void Swap(CNamedAttributes& other) noexcept;
 
 private:
-    using CValues = std::unordered_map<std::string, std::unique_ptr<char[]>, CoreUtilities::CCharHash,
-                                       CoreUtilities::CCharEquals>;
+    struct CPair
+    {
+        std::string name;
+        std::unique_ptr<char[]> value;
+    };
+    using CPairs = std::list<CPair>;
+    // Keys point at the names held by the list's nodes, which never move.
+    using CIndex =
+        std::unordered_map<const char*, CPairs::iterator, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>;
     class CIterator;
 
     void CopyFrom(const IConstNamedAttributes& source);
 
-    CValues m_values;
+    CPairs m_pairs;
+    CIndex m_index;
 };
 } // namespace Korva::Containers

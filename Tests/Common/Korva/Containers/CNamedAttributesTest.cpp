@@ -65,6 +65,26 @@ TEST(CNamedAttributesTest, SetReplaceAndRemove)
     EXPECT_EQ(attributes.GetCount(), 0);
 }
 
+// Skin elements hand their attributes over in document order, and the svg
+// element is written back from them: the walk keeps the order of first setting.
+TEST(CNamedAttributesTest, IteratesInTheOrderNamesWereFirstSet)
+{
+    CNamedAttributes attributes = Make({{"width", "10"}, {"height", "20"}, {"viewBox", "0 0 10 20"}, {"fill", "red"}});
+    attributes.SetValue("height", "25"); // keeps its place
+    attributes.RemoveValue("viewBox");
+    attributes.SetValue("viewBox", "0 0 1 1"); // comes back last
+    std::unique_ptr<IConstValueIterator<const char*>> names(attributes.CreateNamesIterator());
+    std::unique_ptr<IConstValueIterator<const char*>> values(attributes.CreateValuesIterator());
+    EXPECT_EQ(Walk(*names), (std::vector<std::string>{"width", "height", "fill", "viewBox"}));
+    EXPECT_EQ(Walk(*values), (std::vector<std::string>{"10", "25", "red", "0 0 1 1"}));
+
+    CNamedAttributes other = Make({{"x", "1"}});
+    other.Swap(attributes);
+    EXPECT_STREQ(other.GetValue("fill"), "red");
+    EXPECT_STREQ(attributes.GetValue("x"), "1");
+    EXPECT_EQ(attributes.GetValue("fill"), nullptr);
+}
+
 TEST(CNamedAttributesTest, CopiesAreIndependent)
 {
     CNamedAttributes first = Make({{"a", "1"}, {"b", nullptr}, {"c", "3"}});
