@@ -54,7 +54,18 @@ CObjectsFactory::~CObjectsFactory() = default;
 void* CObjectsFactory::CreateObject(const char* classId, const char* interfaceId)
 {
     IObjectFactory* factory = m_table->Find(MakeKey(classId, interfaceId));
-    return factory != nullptr ? factory->CreateObject(classId, interfaceId) : nullptr;
+    if (factory == nullptr)
+        return nullptr;
+    // Saved data decides what is created here: whatever a factory throws ends
+    // as "no object", never as an exception through a reader.
+    try
+    {
+        return factory->CreateObject(classId, interfaceId);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 bool CObjectsFactory::Register(const char* classId, const char* interfaceId, IObjectFactory* factory)

@@ -14,7 +14,8 @@ namespace Korva::Runtime
 // Registration and look-up may come from any thread (plug-in factories
 // register on first use, which can happen on a host's worker thread): the
 // table is guarded. A factory is called outside the guard, so a factory may
-// itself create objects through the registry.
+// itself create objects through the registry; in turn a factory must outlive
+// every creation that may still be running when it is unregistered.
 class CObjectsFactory : public virtual IObjectFactory
 {
 public:

@@ -18,13 +18,21 @@ public:
     static const char* GetInterfaceIdText() { return TInterfaceTraits<I>::GetInterfaceId(); }
 
     // A new default-constructed T (a zero value for the primitive types) when
-    // both ids are exactly this factory's, otherwise null.
+    // both ids are exactly this factory's, otherwise null. Creation is a
+    // boundary: a constructor that throws (out of memory included) gives null.
     void* CreateObject(const char* classId, const char* interfaceId) override
     {
         if (!SameText(classId, GetClassIdText()) || !SameText(interfaceId, GetInterfaceIdText()))
             return nullptr;
-        I* object = new T();
-        return object;
+        try
+        {
+            I* object = new T();
+            return object;
+        }
+        catch (...)
+        {
+            return nullptr;
+        }
     }
 
     ~TObjectFactory() override = default;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +123,35 @@ TEST(CObjectsFactoryTest, FactoryAskedDirectlyChecksBothIds)
     EXPECT_EQ(factory.CreateObject(CSquare::GetClassId(), kInterface), nullptr);
     EXPECT_EQ(factory.CreateObject(CSquare::GetClassId(), nullptr), nullptr);
     EXPECT_EQ(CSquare::s_alive, 0);
+}
+
+namespace
+{
+class CThrowing : public virtual IShape
+{
+public:
+    static const char* GetClassId() { return "{00000000-0000-0000-0000-5C0000000002}"; }
+    CThrowing() { throw std::bad_alloc(); }
+    int Corners() const override { return 0; }
+};
+
+// A foreign factory that throws instead of answering.
+class CThrowingFactory : public virtual IObjectFactory
+{
+public:
+    void* CreateObject(const char*, const char*) override { throw std::runtime_error("broken factory"); }
+};
+} // namespace
+
+TEST(CObjectsFactoryTest, ACreationThatThrowsGivesNoObject)
+{
+    TObjectFactory<CThrowing, IShape> factory;
+    EXPECT_EQ(factory.CreateObject(CThrowing::GetClassId(), IShape::GetInterfaceId()), nullptr);
+
+    CThrowingFactory broken;
+    ASSERT_TRUE(RegisterObjectFactory(kClass, kInterface, &broken));
+    EXPECT_EQ(CreateObject(kClass, kInterface), nullptr);
+    UnregisterObjectFactory(kClass, kInterface);
 }
 
 TEST(CObjectsFactoryTest, PrimitiveFactoriesUseOneIdForClassAndInterface)
