@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
+#include <gnu/libc-version.h>
 #include <string>
 #include <unistd.h>
 
@@ -27,7 +27,7 @@ TEST(CModuleInfo, DescribesTheModuleHoldingAnAddress)
     EXPECT_NE(own.GetHandle(), nullptr);
     EXPECT_STREQ(own.GetFileName(), "KorvaSystemTests");
 
-    const CModuleInfo library(reinterpret_cast<const void*>(&::strlen));
+    const CModuleInfo library(reinterpret_cast<const void*>(&::gnu_get_libc_version));
     EXPECT_NE(std::string(library.GetPath()).find("libc"), std::string::npos) << library.GetPath();
     EXPECT_NE(library.GetHandle(), own.GetHandle());
     EXPECT_EQ(std::string(library.GetFileName()).find('/'), std::string::npos);
