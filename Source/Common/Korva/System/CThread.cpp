@@ -9,25 +9,24 @@ namespace Korva::System {
 
 namespace {
 
-void WriteWarningToStandardError(const char* message)
-{
-  std::fprintf(stderr, "%s\n", message);
-}
-
 // The CThread whose function runs on the calling thread, if any. Set by the
 // thread itself, so it is right from the first instruction of the function,
 // before the starting thread has even stored the handle.
 thread_local const CThread* t_currentThread = nullptr;
 
-std::atomic<ThreadWarningHandler> g_warningHandler{&WriteWarningToStandardError};
+std::atomic<Core::IMessageLog*> g_messageLog{nullptr};
 std::atomic<bool> g_realtimeRefusalReported{false};
 
 void ReportRealtimeRefusalOnce()
 {
   if (g_realtimeRefusalReported.exchange(true))
     return;
-  g_warningHandler.load()("Realtime thread scheduling is not permitted for this process; "
-                          "realtime threads run at normal priority.");
+  const char* message = "Realtime thread scheduling is not permitted for this process; "
+                        "realtime threads run at normal priority.";
+  if (Core::IMessageLog* log = g_messageLog.load())
+    log->AddMessage(Core::IMessageLog::kWarning, message, 0);
+  else
+    std::fprintf(stderr, "%s\n", message);
 }
 
 int PriorityInRange(int policy, float priority)
@@ -61,9 +60,9 @@ int ApplyRealtimePolicy(ThreadHandle handle, float priority)
 
 } // namespace
 
-void SetThreadWarningHandler(ThreadWarningHandler handler)
+void SetThreadMessageLog(Core::IMessageLog* log)
 {
-  g_warningHandler.store(handler ? handler : &WriteWarningToStandardError);
+  g_messageLog.store(log);
 }
 
 CThread::CThread(void* userData, ThreadFunction function, bool startNow)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korva/Core/IMessageLog.h"
+
 #include <pthread.h>
 
 namespace Korva::System {
@@ -11,7 +13,7 @@ using ThreadFunction = void (*)(void* userData);
 // −1 keeps the system's default scheduling; 0 to 1 maps onto the range of the
 // thread's policy; 1 also asks for the realtime policy (SCHED_FIFO). When the
 // process may not use realtime scheduling the thread keeps running at normal
-// policy and the refusal is reported once through the thread warning handler.
+// policy and the refusal is reported once to the thread message log.
 //
 // The owner starts the thread once, decides when the thread function returns,
 // and joins the thread before destroying the object.
@@ -51,10 +53,10 @@ bool IsSameThread(ThreadHandle first, ThreadHandle second);
 // Number of processors online; 1 when the system cannot tell.
 int GetLogicalProcessorCount();
 
-// Receives warnings of the thread layer, such as realtime scheduling being
-// refused. The message log installs itself here; until then warnings go to
-// the standard error stream. Passing null restores that default.
-using ThreadWarningHandler = void (*)(const char* message);
-void SetThreadWarningHandler(ThreadWarningHandler handler);
+// The log that receives warnings of the thread layer, such as realtime
+// scheduling being refused (reported once per process). Without one, or
+// after passing null, warnings go to the standard error stream. The log must
+// outlive its installation.
+void SetThreadMessageLog(Core::IMessageLog* log);
 
 } // namespace Korva::System

@@ -8,8 +8,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <linux/capability.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -108,20 +113,26 @@ TEST(CThreadTest, FractionsMapOntoTheRangeOfTheInheritedPolicy)
   EXPECT_EQ(status, 0);
 }
 
-std::atomic<int> g_warnings{0};
-void CountWarning(const char*)
+class CCountingLog : public Korva::Core::IMessageLog
 {
-  ++g_warnings;
-}
+public:
+  void AddMessage(int type, const char*, unsigned) override
+  {
+    if (type == kWarning)
+      ++Warnings;
+  }
+  std::atomic<int> Warnings{0};
+};
 
 TEST(CThreadTest, TopPriorityAsksForRealtimeAndFallsBackQuietly)
 {
-  SetThreadWarningHandler(&CountWarning);
+  CCountingLog log;
+  SetThreadMessageLog(&log);
   int priority = -1;
   int status = -1;
   const int policy = StartAndReadPolicy(1.0f, &priority, &status);
   const int secondPolicy = StartAndReadPolicy(1.0f, &priority, &status);
-  SetThreadWarningHandler(nullptr);
+  SetThreadMessageLog(nullptr);
   if (status == 0)
   {
     EXPECT_EQ(policy, SCHED_FIFO);
@@ -132,8 +143,50 @@ TEST(CThreadTest, TopPriorityAsksForRealtimeAndFallsBackQuietly)
   {
     // Refused: the threads ran at normal policy, reported at most once.
     EXPECT_EQ(policy, SCHED_OTHER);
-    EXPECT_LE(g_warnings.load(), 1);
+    EXPECT_LE(log.Warnings.load(), 1);
   }
+}
+
+// Takes realtime scheduling away from this process, as on a desktop where
+// RLIMIT_RTPRIO is 0 and the user has no special capability.
+bool DropRealtimePermission()
+{
+  rlimit limit{0, 0};
+  if (setrlimit(RLIMIT_RTPRIO, &limit) != 0)
+    return false;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (syscall(SYS_capget, &header, data) != 0)
+    return false;
+  const unsigned bit = 1u << (CAP_SYS_NICE % 32);
+  data[CAP_SYS_NICE / 32].effective &= ~bit;
+  data[CAP_SYS_NICE / 32].permitted &= ~bit;
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
+void StartRealtimeThreadsWithoutPermission()
+{
+  if (!DropRealtimePermission())
+    std::exit(2);
+  CCountingLog log;
+  SetThreadMessageLog(&log);
+  int priority = -1;
+  int status = 0;
+  bool allRefused = true;
+  bool allNormal = true;
+  for (int i = 0; i < 3; ++i)
+  {
+    allNormal = StartAndReadPolicy(1.0f, &priority, &status) == SCHED_OTHER && allNormal;
+    allRefused = status != 0 && allRefused;
+  }
+  SetThreadMessageLog(nullptr);
+  std::exit(allRefused && allNormal && log.Warnings.load() == 1 ? 0 : 1);
+}
+
+TEST(CThreadTest, RefusedRealtimeRunsAtNormalPolicyAndIsReportedOnce)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(StartRealtimeThreadsWithoutPermission(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(CThreadTest, LogicalProcessorCountMatchesGetconf)
