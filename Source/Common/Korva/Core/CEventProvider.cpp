@@ -1,27 +1,8 @@
 #include "Korva/Core/CEventProvider.h"
 
+#include "Korva/Core/CScopedLock.h"
+
 namespace Korva::Core {
-
-// Releases the lock also when a listener throws.
-class CEventProvider::CLockScope
-{
-public:
-  explicit CLockScope(ILock* lock) : m_lock(lock)
-  {
-    if (m_lock != nullptr)
-      m_lock->Lock();
-  }
-  CLockScope(const CLockScope&) = delete;
-  CLockScope& operator=(const CLockScope&) = delete;
-  ~CLockScope()
-  {
-    if (m_lock != nullptr)
-      m_lock->Unlock();
-  }
-
-private:
-  ILock* m_lock;
-};
 
 CEventProvider::CEventProvider(ILock* lock) : m_lock(lock) {}
 
@@ -29,14 +10,14 @@ CEventProvider::~CEventProvider()
 {
   // Waits for a notification still running on another thread; using the
   // provider after this point is the owner's error.
-  CLockScope scope(m_lock);
+  CScopedLock scope(m_lock);
 }
 
 void CEventProvider::AddListener(ICommand* listener)
 {
   if (listener == nullptr)
     return;
-  CLockScope scope(m_lock);
+  CScopedLock scope(m_lock);
   m_listeners.Append(listener);
 }
 
@@ -49,7 +30,7 @@ void CEventProvider::RemoveListener(ICommand*& listener, bool deleteIt)
 {
   if (listener == nullptr)
     return;
-  CLockScope scope(m_lock);
+  CScopedLock scope(m_lock);
   if (!deleteIt)
   {
     m_listeners.RemoveFirst(listener);
@@ -67,7 +48,7 @@ void CEventProvider::RemoveListener(ICommand* listener)
 
 void CEventProvider::Notify()
 {
-  CLockScope scope(m_lock);
+  CScopedLock scope(m_lock);
   if (!m_enabled)
     return;
   m_listeners.Walk(true, [](ICommand* listener) { listener->Execute(); });
@@ -75,7 +56,7 @@ void CEventProvider::Notify()
 
 void CEventProvider::EnableNotifications(bool enable)
 {
-  CLockScope scope(m_lock);
+  CScopedLock scope(m_lock);
   m_enabled = enable;
 }
 

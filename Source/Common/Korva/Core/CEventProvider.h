@@ -50,8 +50,6 @@ public:
   void EnableNotifications(bool enable);
 
 private:
-  class CLockScope;
-
   Detail::TListenerList<ICommand> m_listeners;
   bool m_enabled = true;
   ILock* m_lock;

@@ -1,29 +1,8 @@
 #include "Korva/Core/CEventProviderWrapper.h"
 
+#include "Korva/Core/CScopedLock.h"
+
 namespace Korva::Core {
-
-namespace {
-// Holds the wrapper's lock, when it has one, for one operation.
-class CSourceLock
-{
-public:
-  explicit CSourceLock(ILock* lock) : m_lock(lock)
-  {
-    if (m_lock != nullptr)
-      m_lock->Lock();
-  }
-  CSourceLock(const CSourceLock&) = delete;
-  CSourceLock& operator=(const CSourceLock&) = delete;
-  ~CSourceLock()
-  {
-    if (m_lock != nullptr)
-      m_lock->Unlock();
-  }
-
-private:
-  ILock* m_lock;
-};
-} // namespace
 
 CEventProviderWrapper::CEventProviderWrapper(ILock* lock)
     : CEventProvider(lock), m_lock(lock), m_forwarder(this, &CEventProviderWrapper::Notify)
@@ -36,7 +15,7 @@ CEventProviderWrapper::~CEventProviderWrapper()
 
 void CEventProviderWrapper::SetSource(IEventProvider* source)
 {
-  CSourceLock scope(m_lock);
+  CScopedLock scope(m_lock);
   if (source == m_source)
     return;
   if (m_source != nullptr)

@@ -1,24 +1,10 @@
 #include "Korva/System/CCancellableThreadInvoker.h"
 
+#include "Korva/Core/CScopedLock.h"
+
 #include <utility>
 
 namespace Korva::System {
-
-namespace {
-
-class CLockGuard
-{
-public:
-  explicit CLockGuard(CCriticalSection& lock) : m_lock(lock) { m_lock.Lock(); }
-  ~CLockGuard() { m_lock.Unlock(); }
-  CLockGuard(const CLockGuard&) = delete;
-  CLockGuard& operator=(const CLockGuard&) = delete;
-
-private:
-  CCriticalSection& m_lock;
-};
-
-} // namespace
 
 CCancellableThreadInvoker::CCancellableCommand::CCancellableCommand(Core::ICommand* command, bool owned,
                                                                     std::shared_ptr<CPendingList> list)
@@ -30,7 +16,7 @@ void CCancellableThreadInvoker::CCancellableCommand::Execute()
 {
   bool run = false;
   {
-    CLockGuard guard(m_list->lock);
+    Core::CScopedLock guard(m_list->lock);
     if (!m_cancelled && !m_claimed)
     {
       m_claimed = true;
@@ -45,7 +31,7 @@ void CCancellableThreadInvoker::CCancellableCommand::Execute()
 
 bool CCancellableThreadInvoker::CCancellableCommand::Unlist()
 {
-  CLockGuard guard(m_list->lock);
+  Core::CScopedLock guard(m_list->lock);
   if (!m_listed)
     return false;
   m_listed = false;
@@ -66,7 +52,7 @@ void CCancellableThreadInvoker::CCancellableCommand::Release()
 
 bool CCancellableThreadInvoker::CCancellableCommand::IsCancelled() const
 {
-  CLockGuard guard(m_list->lock);
+  Core::CScopedLock guard(m_list->lock);
   return m_cancelled;
 }
 
@@ -96,7 +82,7 @@ CCancellableThreadInvoker::~CCancellableThreadInvoker()
 {
   std::list<CCancellableCommand*> records;
   {
-    CLockGuard guard(m_pending->lock);
+    Core::CScopedLock guard(m_pending->lock);
     m_pending->enabled = false;
     records.swap(m_pending->records);
     for (CCancellableCommand* record : records)
@@ -111,20 +97,20 @@ CCancellableThreadInvoker::~CCancellableThreadInvoker()
 
 void CCancellableThreadInvoker::SetEnabled(bool enabled)
 {
-  CLockGuard guard(m_pending->lock);
+  Core::CScopedLock guard(m_pending->lock);
   m_pending->enabled = enabled;
 }
 
 bool CCancellableThreadInvoker::IsEnabled() const
 {
-  CLockGuard guard(m_pending->lock);
+  Core::CScopedLock guard(m_pending->lock);
   return m_pending->enabled;
 }
 
 CCancellableThreadInvoker::CCancellableCommand* CCancellableThreadInvoker::AddPending(Core::ICommand* command,
                                                                                       bool deleteAfter)
 {
-  CLockGuard guard(m_pending->lock);
+  Core::CScopedLock guard(m_pending->lock);
   if (!m_pending->enabled || m_target == nullptr)
     return nullptr;
   auto* record = new CCancellableCommand(command, deleteAfter, m_pending);
@@ -165,7 +151,7 @@ bool CCancellableThreadInvoker::IsCurrentThread()
 
 void CCancellableThreadInvoker::CancelAll()
 {
-  CLockGuard guard(m_pending->lock);
+  Core::CScopedLock guard(m_pending->lock);
   // Commands posted by the commands run here join a fresh list and stay
   // pending; only what was pending when CancelAll began is run now.
   std::list<CCancellableCommand*> records;
@@ -181,7 +167,7 @@ void CCancellableThreadInvoker::CancelAll()
 
 int CCancellableThreadInvoker::GetPendingCount() const
 {
-  CLockGuard guard(m_pending->lock);
+  Core::CScopedLock guard(m_pending->lock);
   return static_cast<int>(m_pending->records.size());
 }
 

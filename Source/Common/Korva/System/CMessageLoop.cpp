@@ -1,26 +1,12 @@
 #include "Korva/System/CMessageLoop.h"
 
+#include "Korva/Core/CScopedLock.h"
+
 #include <algorithm>
 #include <limits>
 #include <vector>
 
 namespace Korva::System {
-
-namespace {
-
-class CLockGuard
-{
-public:
-  explicit CLockGuard(CCriticalSection& lock) : m_lock(lock) { m_lock.Lock(); }
-  ~CLockGuard() { m_lock.Unlock(); }
-  CLockGuard(const CLockGuard&) = delete;
-  CLockGuard& operator=(const CLockGuard&) = delete;
-
-private:
-  CCriticalSection& m_lock;
-};
-
-} // namespace
 
 CMessageLoop::CQueuedRecord::CQueuedRecord(Core::ICommand* command, bool owned, CWaiter* waiter)
     : command(command, owned ? Core::TOwnership<Core::ICommand>::Owned : Core::TOwnership<Core::ICommand>::Borrowed),
@@ -92,7 +78,7 @@ bool CMessageLoop::InvokeAndWait(Core::ICommand& command, bool deleteAfter)
   }
   CWaiter waiter;
   {
-    CLockGuard guard(m_queueLock);
+    Core::CScopedLock guard(m_queueLock);
     if (m_closed)
     {
       if (deleteAfter)
@@ -111,7 +97,7 @@ bool CMessageLoop::InvokeAsync(Core::ICommand* command, bool deleteAfter)
   if (command == nullptr)
     return false;
   {
-    CLockGuard guard(m_queueLock);
+    Core::CScopedLock guard(m_queueLock);
     if (m_closed)
     {
       if (deleteAfter)
@@ -126,7 +112,7 @@ bool CMessageLoop::InvokeAsync(Core::ICommand* command, bool deleteAfter)
 
 int CMessageLoop::GetQueuedCount()
 {
-  CLockGuard guard(m_queueLock);
+  Core::CScopedLock guard(m_queueLock);
   return static_cast<int>(m_queue.size());
 }
 
@@ -142,7 +128,7 @@ void CMessageLoop::AddTimer(double periodMs, Core::ICommand* command)
   const uint64_t period = m_clock.MsToTicks(periodMs);
   const uint64_t now = CPreciseCPUWatch::GetCurrentTime();
   {
-    CLockGuard guard(m_timersLock);
+    Core::CScopedLock guard(m_timersLock);
     auto found = m_timers.find(command);
     if (found == m_timers.end())
     {
@@ -174,7 +160,7 @@ void CMessageLoop::RemoveTimer(Core::ICommand* command, bool deleteIt)
   CTimerRecord* record = nullptr;
   bool running = false;
   {
-    CLockGuard guard(m_timersLock);
+    Core::CScopedLock guard(m_timersLock);
     auto found = m_timers.find(command);
     if (found != m_timers.end())
     {
@@ -249,7 +235,7 @@ bool CMessageLoop::RunNextQueued()
 {
   std::unique_ptr<CQueuedRecord> record;
   {
-    CLockGuard guard(m_queueLock);
+    Core::CScopedLock guard(m_queueLock);
     if (m_queue.empty())
       return false;
     record = std::move(m_queue.front());
@@ -272,7 +258,7 @@ bool CMessageLoop::RunNextDueTimer()
 {
   CTimerRecord* record = nullptr;
   {
-    CLockGuard guard(m_timersLock);
+    Core::CScopedLock guard(m_timersLock);
     if (m_dueList.empty())
       return false;
     record = m_dueList.front();
@@ -285,7 +271,7 @@ bool CMessageLoop::RunNextDueTimer()
   bool removed = false;
   bool removedByLoopThread = false;
   {
-    CLockGuard guard(m_timersLock);
+    Core::CScopedLock guard(m_timersLock);
     m_runningTimer = nullptr;
     removed = record->removedDuringRun;
     removedByLoopThread = record->removedByLoopThread;
@@ -299,7 +285,7 @@ bool CMessageLoop::RunNextDueTimer()
 
 double CMessageLoop::ScanTimers()
 {
-  CLockGuard guard(m_timersLock);
+  Core::CScopedLock guard(m_timersLock);
   if (m_timers.empty())
     return -1.0;
   const uint64_t scanStart = CPreciseCPUWatch::GetCurrentTime();
@@ -333,7 +319,7 @@ void CMessageLoop::ReleaseQueue()
 {
   std::list<std::unique_ptr<CQueuedRecord>> queue;
   {
-    CLockGuard guard(m_queueLock);
+    Core::CScopedLock guard(m_queueLock);
     m_closed = true;
     queue.swap(m_queue);
   }
@@ -349,7 +335,7 @@ void CMessageLoop::ReleaseQueue()
 
 void CMessageLoop::FreeTimers()
 {
-  CLockGuard guard(m_timersLock);
+  Core::CScopedLock guard(m_timersLock);
   for (auto& entry : m_timers)
     delete entry.second;
   m_timers.clear();

@@ -1,22 +1,12 @@
 #include "Korva/System/CThreadInvokerSerializer.h"
 
+#include "Korva/Core/CScopedLock.h"
+
 #include <utility>
 
 namespace Korva::System {
 
 namespace {
-
-class CLockGuard
-{
-public:
-  explicit CLockGuard(CCriticalSection& lock) : m_lock(lock) { m_lock.Lock(); }
-  ~CLockGuard() { m_lock.Unlock(); }
-  CLockGuard(const CLockGuard&) = delete;
-  CLockGuard& operator=(const CLockGuard&) = delete;
-
-private:
-  CCriticalSection& m_lock;
-};
 
 using CQueued = Core::TOwnership<Core::ICommand>;
 
@@ -29,7 +19,7 @@ public:
 
   void Execute() override
   {
-    CLockGuard guard(m_gate->flushLock);
+    Core::CScopedLock guard(m_gate->flushLock);
     if (m_gate->owner != nullptr)
       m_gate->owner->Flush();
   }
@@ -51,7 +41,7 @@ CThreadInvokerSerializer::~CThreadInvokerSerializer()
   if (m_active.load())
     Stop();
   {
-    CLockGuard guard(m_gate->flushLock);
+    Core::CScopedLock guard(m_gate->flushLock);
     m_gate->owner = nullptr;
   }
   Clear();
@@ -74,7 +64,7 @@ bool CThreadInvokerSerializer::InvokeAsync(Core::ICommand* command, bool deleteA
     return false;
   bool post = false;
   {
-    CLockGuard guard(m_queueLock);
+    Core::CScopedLock guard(m_queueLock);
     if (!m_accepting)
     {
       if (deleteAfter)
@@ -103,12 +93,12 @@ void CThreadInvokerSerializer::PostFlush()
 
 void CThreadInvokerSerializer::Flush()
 {
-  CLockGuard flushGuard(m_gate->flushLock);
+  Core::CScopedLock flushGuard(m_gate->flushLock);
   for (;;)
   {
     std::unique_ptr<CQueued> record;
     {
-      CLockGuard queueGuard(m_queueLock);
+      Core::CScopedLock queueGuard(m_queueLock);
       if (m_queue.empty() || !m_active.load())
         return;
       record = std::move(m_queue.front());
@@ -128,7 +118,7 @@ void CThreadInvokerSerializer::Register()
   }
   bool pending = false;
   {
-    CLockGuard guard(m_queueLock);
+    Core::CScopedLock guard(m_queueLock);
     pending = !m_queue.empty();
   }
   if (pending)
@@ -138,7 +128,7 @@ void CThreadInvokerSerializer::Register()
 void CThreadInvokerSerializer::Start()
 {
   {
-    CLockGuard guard(m_gate->flushLock);
+    Core::CScopedLock guard(m_gate->flushLock);
     m_active.store(true);
   }
   Register();
@@ -147,7 +137,7 @@ void CThreadInvokerSerializer::Start()
 void CThreadInvokerSerializer::Stop()
 {
   {
-    CLockGuard guard(m_queueLock);
+    Core::CScopedLock guard(m_queueLock);
     m_active.store(false);
   }
   if (HasTimer())
@@ -163,7 +153,7 @@ void CThreadInvokerSerializer::SetRefreshTime(int ms)
   if (!m_active.load())
     return;
   {
-    CLockGuard guard(m_gate->flushLock);
+    Core::CScopedLock guard(m_gate->flushLock);
     m_active.store(false);
   }
   if (previous != 0 && m_timerProvider != nullptr)
@@ -174,22 +164,22 @@ void CThreadInvokerSerializer::SetRefreshTime(int ms)
 
 void CThreadInvokerSerializer::SetAccepting(bool accepting)
 {
-  CLockGuard guard(m_queueLock);
+  Core::CScopedLock guard(m_queueLock);
   m_accepting = accepting;
 }
 
 bool CThreadInvokerSerializer::IsAccepting() const
 {
-  CLockGuard guard(m_queueLock);
+  Core::CScopedLock guard(m_queueLock);
   return m_accepting;
 }
 
 void CThreadInvokerSerializer::Clear()
 {
   std::list<std::unique_ptr<CQueued>> queue;
-  CLockGuard flushGuard(m_gate->flushLock);
+  Core::CScopedLock flushGuard(m_gate->flushLock);
   {
-    CLockGuard queueGuard(m_queueLock);
+    Core::CScopedLock queueGuard(m_queueLock);
     queue.swap(m_queue);
   }
   // Owned commands are deleted here, outside the queue lock, so that their
@@ -201,7 +191,7 @@ void CThreadInvokerSerializer::FlushAndClear()
 {
   bool wasAccepting = true;
   {
-    CLockGuard guard(m_queueLock);
+    Core::CScopedLock guard(m_queueLock);
     wasAccepting = m_accepting;
     m_accepting = false;
   }
@@ -212,7 +202,7 @@ void CThreadInvokerSerializer::FlushAndClear()
 
 int CThreadInvokerSerializer::GetQueuedCount() const
 {
-  CLockGuard guard(m_queueLock);
+  Core::CScopedLock guard(m_queueLock);
   return static_cast<int>(m_queue.size());
 }
 

@@ -1,24 +1,10 @@
 #include "Korva/System/CTimerWithThreadSynchronization.h"
 
+#include "Korva/Core/CScopedLock.h"
+
 #include <utility>
 
 namespace Korva::System {
-
-namespace {
-
-class CLockGuard
-{
-public:
-  explicit CLockGuard(CCriticalSection& lock) : m_lock(lock) { m_lock.Lock(); }
-  ~CLockGuard() { m_lock.Unlock(); }
-  CLockGuard(const CLockGuard&) = delete;
-  CLockGuard& operator=(const CLockGuard&) = delete;
-
-private:
-  CCriticalSection& m_lock;
-};
-
-} // namespace
 
 class CTimerWithThreadSynchronization::CGatedRun : public virtual Core::ICommand
 {
@@ -32,7 +18,7 @@ public:
 
   void Execute() override
   {
-    CLockGuard guard(m_gate->lock);
+    Core::CScopedLock guard(m_gate->lock);
     if (m_gate->open)
       m_run.Execute();
   }
@@ -50,7 +36,7 @@ CTimerWithThreadSynchronization::CThreadSyncCommandAdapter::CThreadSyncCommandAd
 void CTimerWithThreadSynchronization::CThreadSyncCommandAdapter::Execute()
 {
   {
-    CLockGuard guard(m_lock);
+    Core::CScopedLock guard(m_lock);
     if (!m_ready && m_skipped < kMaxSkippedTicks)
     {
       ++m_skipped;
@@ -64,7 +50,7 @@ void CTimerWithThreadSynchronization::CThreadSyncCommandAdapter::Execute()
 
 void CTimerWithThreadSynchronization::CThreadSyncCommandAdapter::SetReady()
 {
-  CLockGuard guard(m_lock);
+  Core::CScopedLock guard(m_lock);
   m_ready = true;
 }
 
@@ -77,7 +63,7 @@ CTimerWithThreadSynchronization::CTimerWithThreadSynchronization(ITimerProvider*
 CTimerWithThreadSynchronization::~CTimerWithThreadSynchronization()
 {
   {
-    CLockGuard guard(m_gate->lock);
+    Core::CScopedLock guard(m_gate->lock);
     m_gate->open = false;
   }
   for (auto& entry : m_adapters)
