@@ -55,17 +55,26 @@ double Median(std::vector<double>& values)
   return *middle;
 }
 
-void RunGraph(benchmark::State& state, std::chrono::microseconds work, std::chrono::microseconds pause)
+// chained: task 2k + 1 depends on task 2k, so the graph is four chains of two
+// and its critical path is two tasks long.
+void RunGraph(benchmark::State& state, std::chrono::microseconds work, std::chrono::microseconds pause,
+              bool chained = false)
 {
   CWorkerThreadsPool& pool = CWorkerThreadsPool::GetDefaultPool();
   std::vector<std::unique_ptr<CBusyCommand>> commands;
   CWorkerTasksScheduler scheduler(&pool);
+  std::vector<Korva::System::ScheduledWorkerTask*> tasks;
   for (int i = 0; i < kTaskCount; ++i)
   {
     commands.push_back(std::make_unique<CBusyCommand>(work));
-    scheduler.AddTask(commands.back().get(), false);
+    tasks.push_back(scheduler.AddTask(commands.back().get(), false));
   }
   scheduler.ReserveDependencies(kTaskCount - 1);
+  if (chained)
+  {
+    for (int i = 0; i < kTaskCount; i += 2)
+      scheduler.AddDependency(tasks[i], tasks[i + 1]);
+  }
   for (int i = 0; i < 10; ++i)
     scheduler.Run();
 
@@ -89,7 +98,7 @@ void RunGraph(benchmark::State& state, std::chrono::microseconds work, std::chro
   state.counters["median_us"] = median;
   if (work.count() > 0)
   {
-    const int runners = std::min(kTaskCount, pool.GetThreadCount() + 1);
+    const int runners = std::min(chained ? kTaskCount / 2 : kTaskCount, pool.GetThreadCount() + 1);
     const double ideal = static_cast<double>(work.count()) * kTaskCount / runners;
     state.counters["ideal_us"] = ideal;
     state.counters["ratio"] = median / ideal;
@@ -111,6 +120,13 @@ void BM_RunEightTasksOf50usCold(benchmark::State& state)
   RunGraph(state, std::chrono::microseconds(50), std::chrono::microseconds(3000));
 }
 BENCHMARK(BM_RunEightTasksOf50usCold)->UseRealTime()->Iterations(500);
+
+// Dependent rows: each of four rows feeds one more.
+void BM_RunFourChainsOfTwo50usTasksWarm(benchmark::State& state)
+{
+  RunGraph(state, std::chrono::microseconds(50), std::chrono::microseconds(0), true);
+}
+BENCHMARK(BM_RunFourChainsOfTwo50usTasksWarm)->UseRealTime()->MinTime(1.0);
 
 // Dispatch and join alone.
 void BM_RunEightTrivialTasks(benchmark::State& state)

@@ -1,8 +1,18 @@
 #include "Korva/System/CWorkerTasksScheduler.h"
 
+#include "Korva/System/SpinWait.h"
+
 #include <algorithm>
 
 namespace Korva::System {
+
+namespace {
+
+// About the time it takes to wake a sleeping thread, and more than the usual
+// gap between the end of a task and the start of its successor.
+constexpr auto kReadyPollTime = std::chrono::microseconds(100);
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // ScheduledWorkerTask
@@ -147,7 +157,18 @@ void CWorkerTasksScheduler::SetTaskEnabled(ScheduledWorkerTask* task, bool enabl
 
 void CWorkerTasksScheduler::SignalReady()
 {
+  m_readySignals.fetch_add(1, std::memory_order_seq_cst);
   m_readyEvent.Signal();
+}
+
+void CWorkerTasksScheduler::WaitForReadySignalAfter(std::uint32_t seen)
+{
+  // A task that became ready counted its signal after it was ready, so a
+  // changed count means the next scan finds something new. A signal seen
+  // here is left on the event; it costs at most one empty scan later.
+  if (SpinWait([&] { return m_readySignals.load(std::memory_order_seq_cst) != seen; }, kReadyPollTime))
+    return;
+  m_readyEvent.Wait(-1);
 }
 
 void CWorkerTasksScheduler::CollectReadyTasks()
@@ -171,12 +192,14 @@ int CWorkerTasksScheduler::Run()
   size_t collected = 0;
   int helped = 0;
   bool firstPass = true;
+  std::uint32_t seenSignals = m_readySignals.load(std::memory_order_seq_cst);
   while (collected < taskCount)
   {
-    // Every task that becomes ready signals the event after it is ready, so
-    // a scan after the wait finds it.
+    // Every task that becomes ready signals after it is ready, so a scan
+    // after the signal finds it.
     if (collected > 0)
-      m_readyEvent.Wait(-1);
+      WaitForReadySignalAfter(seenSignals);
+    seenSignals = m_readySignals.load(std::memory_order_seq_cst);
     CollectReadyTasks();
     if (firstPass)
     {

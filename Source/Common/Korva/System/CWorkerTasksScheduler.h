@@ -92,8 +92,12 @@ public:
 private:
   bool Reaches(ScheduledWorkerTask* from, const ScheduledWorkerTask* target);
   void CollectReadyTasks();
+  void WaitForReadySignalAfter(std::uint32_t seen);
 
   CWaitableEvent m_readyEvent;
+  // Counts the ready signals, so that Run can poll for the next one briefly
+  // before it sleeps on the event.
+  std::atomic<std::uint32_t> m_readySignals{0};
   std::vector<ScheduledWorkerTask*> m_tasks;
   std::vector<ScheduledWorkerTask*> m_pending;
   std::vector<ScheduledWorkerTask*> m_ready;

@@ -1,11 +1,8 @@
 #include "Korva/System/CWorkerThreadsPool.h"
 
-#include <chrono>
-#include <sched.h>
+#include "Korva/System/SpinWait.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
+#include <sched.h>
 
 namespace Korva::System {
 
@@ -17,33 +14,6 @@ using Ownership = Core::TOwnership<Core::ICommand>;
 // sleeps. Long enough to cover the gap between two audio-rate runs of a task
 // graph on a busy pool, short enough not to burn a core on an idle one.
 constexpr auto kSpinTime = std::chrono::microseconds(100);
-
-void PauseProcessor()
-{
-#if defined(__x86_64__) || defined(__i386__)
-  _mm_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
-
-// Polls ready() for up to kSpinTime; true as soon as it answers true.
-template <typename Ready>
-bool SpinUntil(Ready ready)
-{
-  const auto deadline = std::chrono::steady_clock::now() + kSpinTime;
-  for (;;)
-  {
-    for (int i = 0; i < 64; ++i)
-    {
-      if (ready())
-        return true;
-      PauseProcessor();
-    }
-    if (std::chrono::steady_clock::now() >= deadline)
-      return false;
-  }
-}
 
 } // namespace
 
@@ -136,7 +106,7 @@ void CWorkerThreadsPool::CWakeSemaphore::Acquire()
   // A realtime pool thread polling on the processor of the thread that wakes
   // it would keep that thread (usually the one waiting for the tasks) off its
   // processor; such a thread goes to sleep at once instead.
-  if (sched_getcpu() != m_wakerProcessor.load(std::memory_order_relaxed) && SpinUntil([this] { return TryTake(); }))
+  if (sched_getcpu() != m_wakerProcessor.load(std::memory_order_relaxed) && SpinWait([this] { return TryTake(); }, kSpinTime))
     return;
   std::unique_lock<std::mutex> lock(m_mutex);
   m_sleepers.fetch_add(1, std::memory_order_seq_cst);
@@ -205,7 +175,7 @@ void CWorkerThreadsPool::CWaitableWorkerTask::Execute()
 
 void CWorkerThreadsPool::CWaitableWorkerTask::Wait()
 {
-  SpinUntil([this] { return m_finished.load(std::memory_order_acquire); });
+  SpinWait([this] { return m_finished.load(std::memory_order_acquire); }, kSpinTime);
   m_doneEvent.Wait(-1);
   m_finished.store(false, std::memory_order_relaxed);
 }
