@@ -207,6 +207,7 @@ bool CIncrementalDataBuffer::WriteObject(const ISerialize& serializer, const CIn
     auto* nested = new CIncrementalMemDataObject(reference, false, m_context);
     SetObject(nested);
     const bool written = serializer.SerializeTo(*nested);
+    nested->Compact();
     unchanged = nested->IsUnchanged();
     return written;
 }

@@ -57,6 +57,7 @@ void CIncrementalHistoryManager::AddState()
     m_target->SerializeTo(*snapshot);
     if (snapshot->IsUnchanged())
         return;
+    snapshot->Compact();
 
     // A new step ends the redo branch.
     if (m_current != m_snapshots.end())
@@ -125,6 +126,7 @@ void CIncrementalHistoryManager::Move(bool backwards)
     left.SetReference(neighbour->get());
     left.ResetUnchanged();
     m_target->SerializeTo(left);
+    left.Compact();
 
     m_restoring = true;
     m_current = neighbour;
@@ -164,6 +166,7 @@ void CIncrementalHistoryManager::UpdateCurrentState()
     current.Clear();
     current.ResetUnchanged();
     m_target->SerializeTo(current);
+    current.Compact();
 }
 
 void CIncrementalHistoryManager::ClearHistory()

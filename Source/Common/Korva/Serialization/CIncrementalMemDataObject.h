@@ -2,9 +2,12 @@
 
 #include "Korva/Serialization/IReadWriteDataStream.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "Korva/CoreUtilities/CCharHash.h"
 
@@ -16,6 +19,11 @@ class CIncrementalDataBuffer;
 // a reference snapshot (the previous one) wherever they did not change, so many
 // snapshots of a large state cost little and an unchanged one is recognised.
 // Shared values are immutable: a write always makes a new value.
+//
+// Once written, a large level can be frozen (Compact): its names are split
+// into groups by hash, and every group equal to the reference's is shared
+// whole, so a step that changes one value of a large level keeps one group,
+// not a new table of every name.
 class CIncrementalMemDataObject : public virtual IReadWriteDataStream
 {
 public:
@@ -60,10 +68,13 @@ public:
     // has is a change too).
     bool IsUnchanged() const
     {
-        return m_unchanged && m_reference != nullptr && m_entries.size() == m_reference->m_entries.size();
+        return m_unchanged && m_reference != nullptr && GetCount() == m_reference->GetCount();
     }
     void SetIncremental(bool incremental) { m_incremental = incremental; }
-    int GetCount() const { return static_cast<int>(m_entries.size()); }
+    int GetCount() const;
+    // Freezes the level after a complete write (see above); any later write
+    // thaws it first. Nested levels are frozen as they are written.
+    void Compact();
     // The shared value stored under name, or null.
     const CEntry* FindEntry(const char* name) const;
 
@@ -77,6 +88,17 @@ public:
 
 private:
     using CEntries = std::unordered_map<std::string, CEntry, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>;
+    // A frozen group: its values sorted by name.
+    using CGroup = std::vector<std::pair<std::string, CEntry>>;
+    using CGroups = std::vector<std::shared_ptr<const CGroup>>;
+
+    static size_t GroupOf(const char* name, size_t groupCount);
+    bool IsFrozen() const { return !m_groups.empty(); }
+    void Thaw();
+    void ForEachEntry(const std::function<void(const std::string&, const CEntry&)>& visit) const;
+    static bool ComputeDeltaOfEntry(const std::string& name, const CEntry& toEntry,
+                                    const CIncrementalMemDataObject& from, CIncrementalMemDataObject& into,
+                                    bool& partial);
 
     template <class Equal, class Write>
     bool WriteValue(const char* name, Equal isEqual, Write write);
@@ -86,6 +108,8 @@ private:
 
     const CIncrementalMemDataObject* m_reference;
     CEntries m_entries;
+    CGroups m_groups;
+    int m_frozenCount = 0;
     bool m_unchanged;
     bool m_incremental;
     const void* m_context;

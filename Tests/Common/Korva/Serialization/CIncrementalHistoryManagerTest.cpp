@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Korva::Serialization
 {
@@ -268,5 +269,97 @@ TEST_F(CIncrementalHistoryManagerTest, DroppedStepsLeaveNoDanglingReference)
     EXPECT_EQ(state.gain, 5);
     history.Undo();
     EXPECT_EQ(state.gain, 6);
+}
+namespace
+{
+// A state large enough that its snapshots are frozen into shared groups, with
+// a nested level of the same size.
+class CLargeState : public virtual ISerializable
+{
+public:
+    CLargeState() : values(200, 0), nested(100, 0) {}
+
+    bool SerializeTo(IWriteDataStream& stream) const override
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            if (values[i] >= 0)
+                stream.WriteInt(("p" + std::to_string(i)).c_str(), values[i]);
+        return stream.WriteObject("nested", m_nestedWriter);
+    }
+    bool DeSerializeFrom(const IReadDataStream& stream) override
+    {
+        lastIncremental = stream.IsIncremental();
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            int value = 0;
+            if (stream.ReadInt(("p" + std::to_string(i)).c_str(), value))
+                values[i] = value;
+            else if (!stream.IsIncremental())
+                values[i] = -1;
+        }
+        stream.ReadObject("nested", m_nestedReader);
+        return true;
+    }
+
+    std::vector<int> values;
+    std::vector<int> nested;
+    bool lastIncremental = false;
+
+private:
+    struct CNested : public virtual ISerializable
+    {
+        explicit CNested(std::vector<int>& values) : values(values) {}
+        bool SerializeTo(IWriteDataStream& stream) const override
+        {
+            for (size_t i = 0; i < values.size(); ++i)
+                stream.WriteInt(("n" + std::to_string(i)).c_str(), values[i]);
+            return true;
+        }
+        bool DeSerializeFrom(const IReadDataStream& stream) override
+        {
+            for (size_t i = 0; i < values.size(); ++i)
+                stream.ReadInt(("n" + std::to_string(i)).c_str(), values[i]);
+            return true;
+        }
+        std::vector<int>& values;
+    };
+    CNested m_nestedWriter{nested};
+    CNested m_nestedReader{nested};
+};
+} // namespace
+
+TEST(CIncrementalHistoryManagerLargeStateTest, EveryStepComesBackExactly)
+{
+    CLargeState state;
+    CIncrementalHistoryManager history(&state);
+    history.SetIncrementalRestore(true);
+    std::vector<std::pair<std::vector<int>, std::vector<int>>> recorded;
+    const auto record = [&] {
+        history.AddState();
+        recorded.emplace_back(state.values, state.nested);
+    };
+    record();
+    state.values[3] = 30;
+    state.nested[50] = 5;
+    record();
+    state.values[120] = -1; // removed from the state
+    record();
+    state.values[120] = 7;
+    state.values[199] = 9;
+    record();
+    ASSERT_EQ(history.GetCount(), 4);
+
+    for (int step = 2; step >= 0; --step)
+    {
+        history.Undo();
+        EXPECT_EQ(state.values, recorded[static_cast<size_t>(step)].first) << step;
+        EXPECT_EQ(state.nested, recorded[static_cast<size_t>(step)].second) << step;
+    }
+    for (size_t step = 1; step < recorded.size(); ++step)
+    {
+        history.Redo();
+        EXPECT_EQ(state.values, recorded[step].first) << step;
+        EXPECT_EQ(state.nested, recorded[step].second) << step;
+    }
 }
 } // namespace Korva::Serialization

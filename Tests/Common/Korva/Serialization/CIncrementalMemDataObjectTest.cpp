@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace Korva::Serialization
 {
@@ -181,6 +182,79 @@ TEST(CIncrementalMemDataObjectTest, DeltaReportsValuesItCannotRemove)
     EXPECT_FALSE(CIncrementalMemDataObject::ComputeDelta(from, to, delta));
     CIncrementalMemDataObject back(nullptr);
     EXPECT_TRUE(CIncrementalMemDataObject::ComputeDelta(to, from, back));
+}
+
+namespace
+{
+// Writes "v0" ... "v<count-1>" with value i, except the overrides; a value of
+// kSkip leaves the name out.
+constexpr int kSkip = -999;
+void WriteMany(IWriteDataStream& stream, int count, std::initializer_list<std::pair<int, int>> overrides = {})
+{
+    for (int i = 0; i < count; ++i)
+    {
+        int value = i;
+        for (const auto& [index, replacement] : overrides)
+            if (index == i)
+                value = replacement;
+        if (value != kSkip)
+            stream.WriteInt(("v" + std::to_string(i)).c_str(), value);
+    }
+}
+
+int ReadValue(const CIncrementalMemDataObject& object, int index)
+{
+    int value = kSkip;
+    object.ReadInt(("v" + std::to_string(index)).c_str(), value);
+    return value;
+}
+} // namespace
+
+// Large levels are frozen into groups shared between snapshots; reading,
+// comparing, deltas and later writes must not notice.
+TEST(CIncrementalMemDataObjectTest, FrozenLargeLevelsBehaveLikeTables)
+{
+    constexpr int kCount = 300;
+    CIncrementalMemDataObject from(nullptr);
+    WriteMany(from, kCount);
+    from.Compact();
+    ASSERT_EQ(from.GetCount(), kCount);
+
+    CIncrementalMemDataObject to(&from, false, nullptr);
+    WriteMany(to, kCount, {{7, -1}, {150, kSkip}});
+    to.Compact();
+    EXPECT_FALSE(to.IsUnchanged());
+    EXPECT_EQ(to.GetCount(), kCount - 1);
+    EXPECT_EQ(ReadValue(to, 7), -1);
+    EXPECT_EQ(ReadValue(to, 150), kSkip);
+    EXPECT_EQ(ReadValue(to, 299), 299);
+    EXPECT_EQ(EntryOf(to, "v8"), EntryOf(from, "v8"));
+
+    CIncrementalMemDataObject forward(nullptr);
+    EXPECT_FALSE(CIncrementalMemDataObject::ComputeDelta(from, to, forward)); // "v150" is gone
+    EXPECT_EQ(forward.GetCount(), 1);
+    CIncrementalMemDataObject backward(nullptr);
+    EXPECT_TRUE(CIncrementalMemDataObject::ComputeDelta(to, from, backward));
+    EXPECT_EQ(backward.GetCount(), 2);
+    EXPECT_EQ(ReadValue(backward, 150), 150);
+    EXPECT_TRUE(backward.IsIncremental());
+
+    CIncrementalMemDataObject same(&to, false, nullptr);
+    WriteMany(same, kCount, {{7, -1}, {150, kSkip}});
+    same.Compact();
+    EXPECT_TRUE(same.IsUnchanged());
+    CIncrementalMemDataObject none(nullptr);
+    EXPECT_TRUE(CIncrementalMemDataObject::ComputeDelta(to, same, none));
+    EXPECT_EQ(none.GetCount(), 0);
+
+    // A write after freezing works on a table again.
+    EXPECT_TRUE(to.WriteInt("v8", 5));
+    EXPECT_TRUE(to.RemoveValue("v9"));
+    EXPECT_EQ(to.GetCount(), kCount - 2);
+    EXPECT_EQ(ReadValue(to, 8), 5);
+    EXPECT_EQ(ReadValue(to, 9), kSkip);
+    EXPECT_EQ(ReadValue(to, 10), 10);
+    EXPECT_EQ(ReadValue(from, 8), 8); // the shared snapshot did not change
 }
 
 TEST(CIncrementalDataBufferTest, EqualityFollowsTagSizeAndBytes)
