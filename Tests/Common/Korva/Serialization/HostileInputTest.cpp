@@ -178,7 +178,8 @@ TEST(HostileInputTest, BlobReadersRefuseCorruptBlobs)
     for (const auto& [label, blob] : blobs)
     {
         std::unique_ptr<uint8_t[]> exact(new uint8_t[blob.size() + 1]);
-        std::memcpy(exact.get(), blob.data(), blob.size());
+        if (!blob.empty())
+            std::memcpy(exact.get(), blob.data(), blob.size());
         CMemDataObject object;
         uint64_t size = blob.size();
         EXPECT_FALSE(object.ReadBinary(exact.get(), size)) << label;
