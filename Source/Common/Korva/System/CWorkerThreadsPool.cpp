@@ -362,14 +362,30 @@ void CWorkerThreadsPool::RunOnePendingTask()
   {
     m_cursor = m_cursor + 1 >= count ? 0 : m_cursor + 1;
     CWorkerTask* task = m_taskList->Tasks[m_cursor];
-    if (task->TakePending())
+    // A task woken again while another pool thread still runs it is left
+    // pending: waiting for its run lock here, with the list lock held, would
+    // hold up every other task (and deadlock a task that registers or
+    // removes tasks). Its runner releases a thread for it when it is done.
+    if (!task->IsPending() || !task->m_runLock.TryLock())
+      continue;
+    if (!task->TakePending())
     {
-      task->m_runLock.Lock();
-      m_listLock.Unlock();
-      task->Execute();
       task->m_runLock.Unlock();
-      return;
+      continue;
     }
+    m_listLock.Unlock();
+    task->Execute();
+    // Woken again meanwhile: a thread that came for it found it busy, so
+    // release another. Looking under the list lock keeps a skipping thread
+    // from falling between this look and the unlock, and keeps the task
+    // alive (its removal waits for the run lock).
+    LockListFromPoolThread();
+    const bool wokenMeanwhile = task->IsPending();
+    task->m_runLock.Unlock();
+    m_listLock.Unlock();
+    if (wokenMeanwhile)
+      m_wakeSemaphore.Release(1);
+    return;
   }
   m_listLock.Unlock();
 }

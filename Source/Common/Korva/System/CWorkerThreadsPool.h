@@ -23,8 +23,10 @@ namespace Korva::System {
 // thread count. A pool of thread count 0 has no threads; its tasks run only
 // where somebody calls RunIfPending.
 //
-// Lock order: registration lock, list lock, a task's run lock. The work-group
-// lock is taken alone or inside the list lock.
+// Lock order: registration lock, list lock, a task's run lock. Inside the
+// list lock a run lock is only tried, never waited for, so a pool thread that
+// runs a task may take the list lock once more when the task is done. The
+// work-group lock is taken alone or inside the list lock.
 class CWorkerThreadsPool
 {
 public:
@@ -86,6 +88,7 @@ public:
     friend class CWorkerThreadsPool;
 
     bool TakePending() { return m_pending.exchange(0, std::memory_order_acq_rel) == 1; }
+    bool IsPending() const { return m_pending.load(std::memory_order_seq_cst) == 1; }
 
     CWorkerThreadsPool* m_pool;
     int m_index = -1;

@@ -113,6 +113,54 @@ TEST(CWorkerThreadsPoolTest, DeletingARunningTaskWaitsForItToFinish)
   EXPECT_EQ(pool.GetThreadCount(), 0);
 }
 
+class CSignallingCommand : public Korva::Core::ICommand
+{
+public:
+  void Execute() override
+  {
+    ++Runs;
+    Ran.Signal();
+  }
+  std::atomic<int> Runs{0};
+  CEvent Ran{false};
+};
+
+class CBlockingOnceCommand : public Korva::Core::ICommand
+{
+public:
+  void Execute() override
+  {
+    if (++Runs == 1)
+    {
+      Started.Signal();
+      Release.Wait(kPatienceMs);
+    }
+  }
+  std::atomic<int> Runs{0};
+  CEvent Started{false};
+  CEvent Release{false};
+};
+
+TEST(CWorkerThreadsPoolTest, TaskWokenWhileItRunsDoesNotHoldUpTheOtherTasks)
+{
+  CWorkerThreadsPool pool(2, -1.0f);
+  CBlockingOnceCommand slow;
+  CSignallingCommand quick;
+  std::unique_ptr<IWaitablePoolWorkerTask> slowTask(pool.CreateWaitableTask(&slow, false));
+  std::unique_ptr<IPoolWorkerTask> quickTask(pool.CreateTask(&quick, false));
+  slowTask->Wake();
+  ASSERT_TRUE(slow.Started.Wait(kPatienceMs));
+  // Woken again while it runs: the free pool thread must leave it for later
+  // rather than wait for it (and block every other task meanwhile).
+  slowTask->Wake();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  quickTask->Wake();
+  EXPECT_TRUE(quick.Ran.Wait(2000)) << "the quick task waited for the slow one";
+  slow.Release.Signal();
+  slowTask->Wait();
+  ASSERT_TRUE(WaitUntil([&] { return slow.Runs.load() == 2; })) << "the second wake is not lost";
+}
+
 TEST(CWorkerThreadsPoolTest, SharedPoolsAreSizedFromTheProcessorCount)
 {
   const int processors = GetLogicalProcessorCount();
