@@ -1,6 +1,9 @@
 #include "XmlLint.h"
 #include "XmlScratch.h"
 
+#include <Korva/Core/Copier.h>
+#include <Korva/Core/DynamicVector.h>
+#include <Korva/Core/GrowthStrategy.h>
 #include <Korva/Runtime/CObjectsFactory.h>
 #include <Korva/Runtime/TObjectFactory.h>
 #include <Korva/Serialization/Base64.h>
@@ -9,6 +12,7 @@
 #include <Korva/Serialization/CTypeSerializer.h>
 #include <Korva/Serialization/CXmlDataObject.h>
 #include <Korva/Serialization/TSerializableNamedTypedPointer.h>
+#include <Korva/Serialization/TVectorSerializer.h>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +126,35 @@ TEST(CTypeSerializerTest, RecordsNamingUnknownClassesOrHoldingWrongKindsFail)
         EXPECT_FALSE(record.DeSerializeFrom(scratch.Level())) << text;
         EXPECT_EQ(nullptr, record.GetObject()) << text;
     }
+}
+
+TEST(CTypeSerializerTest, VectorsOfRecordsReadBackElementByElement)
+{
+    using CWriters = Core::TDynamicVector<CTypeSerializer, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>;
+    using CReaders =
+        Core::TDynamicVector<TRuntimeDeSerializer<IShape>, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>;
+    CCircle small;
+    small.radius = 1;
+    CCircle large;
+    large.radius = 2;
+    CWriters writers;
+    writers.SetSize(3);
+    writers[0].SetObject(&small);
+    writers[2].SetObject(&large);
+    CXmlDataObject document("Root", 0);
+    ASSERT_TRUE(document.WriteObject("functions", TVectorSerializer<CWriters>(&writers, "item")));
+    EXPECT_EQ("", Testing::XmlLintProblems(Save(document)));
+
+    CReaders readers;
+    TDynamicVectorDeSerializer<CReaders> reader(&readers, "item");
+    ASSERT_TRUE(document.ReadObject("functions", reader));
+    ASSERT_EQ(3, readers.GetCount());
+    std::unique_ptr<IShape> first(readers[0].GetObject());
+    std::unique_ptr<IShape> third(readers[2].GetObject());
+    EXPECT_EQ(nullptr, readers[1].GetObject());
+    ASSERT_NE(nullptr, dynamic_cast<CCircle*>(third.get()));
+    EXPECT_EQ(1, dynamic_cast<CCircle&>(*first).radius);
+    EXPECT_EQ(2, dynamic_cast<CCircle&>(*third).radius);
 }
 
 TEST(CTypeSerializerTest, TesterTellsWhenAnIncrementalRecordNeedsANewObject)

@@ -90,6 +90,8 @@ TEST(CXmlDataObjectTest, LayoutsOneAndTwoStoreValuesAsChildElements)
                   "<Root><INTEGER name=\"i\">1</INTEGER><STRING name=\"s\">v</STRING><DATA name=\"d\">YWI=</DATA>"
                   "<OBJECT name=\"o\"><FLOAT name=\"f\">0.5</FLOAT></OBJECT></Root>",
               Save(layout2));
+    EXPECT_EQ("", XmlLintProblems(Save(layout1)));
+    EXPECT_EQ("", XmlLintProblems(Save(layout2)));
 
     // Kinds are not checked on reading: the element found is read as asked.
     int number = 7;
