@@ -31,6 +31,8 @@ void ReportRealtimeRefusalOnce()
 
 int PriorityInRange(int policy, float priority)
 {
+  if (!(priority <= 1.0f))
+    priority = 1.0f;
   const int lowest = sched_get_priority_min(policy);
   const int highest = sched_get_priority_max(policy);
   return lowest + static_cast<int>(static_cast<float>(highest - lowest) * priority);
@@ -51,7 +53,7 @@ int ApplyPolicyPriority(ThreadHandle handle, float priority)
 int ApplyRealtimePolicy(ThreadHandle handle, float priority)
 {
   sched_param parameters{};
-  parameters.sched_priority = PriorityInRange(SCHED_FIFO, priority > 1.0f ? 1.0f : priority);
+  parameters.sched_priority = PriorityInRange(SCHED_FIFO, priority);
   const int status = pthread_setschedparam(handle, SCHED_FIFO, &parameters);
   if (status != 0)
     ReportRealtimeRefusalOnce();

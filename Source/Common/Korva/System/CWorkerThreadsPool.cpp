@@ -90,15 +90,17 @@ void CWorkerThreadsPool::CWakeSemaphore::Release(int count)
   m_count.fetch_add(count, std::memory_order_seq_cst);
   // A sleeper registers itself before its last look at the count, so either
   // it sees this release or this release sees it.
-  if (m_sleepers.load(std::memory_order_seq_cst) == 0)
+  const int sleepers = m_sleepers.load(std::memory_order_seq_cst);
+  if (sleepers == 0)
     return;
-  // One call for many threads: each wake-up of a sleeping thread is a system
-  // call for the waker, which is usually the thread waiting for the tasks.
+  // One call for many threads: each wake-up call is a system call for the
+  // waker, which is usually the thread waiting for the tasks.
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (count == 1)
-    m_condition.notify_one();
-  else
+  if (count >= sleepers)
     m_condition.notify_all();
+  else
+    for (int i = 0; i < count; ++i)
+      m_condition.notify_one();
 }
 
 void CWorkerThreadsPool::CWakeSemaphore::Acquire()
