@@ -1,6 +1,6 @@
 #include "Korva/Containers/CNamedAttributes.h"
 
-#include "Korva/Containers/IConstValueIterator.h"
+#include "Korva/Containers/TStdConstValueIterator.h"
 
 #include <cstring>
 
@@ -19,31 +19,15 @@ std::unique_ptr<char[]> CopyText(const char* text)
 }
 } // namespace
 
-// Walks the pairs yielding either the names or the values.
-class CNamedAttributes::CIterator : public virtual IConstValueIterator<const char*>
+// What the iterators hand out of a pair.
+struct CNamedAttributes::CNameOfPair
 {
-public:
-    CIterator(const CPairs& pairs, bool names) : m_pairs(pairs), m_position(pairs.end()), m_names(names) {}
+    static const char* Convert(const CPair& pair) { return pair.name.c_str(); }
+};
 
-    bool IsDone() const override { return m_position == m_pairs.end(); }
-    void Close() override { m_position = m_pairs.end(); }
-    void Start() override { m_position = m_pairs.begin(); }
-    void Next() override
-    {
-        if (!IsDone())
-            ++m_position;
-    }
-    const char* GetCurrent() const override
-    {
-        if (IsDone())
-            return nullptr;
-        return m_names ? m_position->name.c_str() : m_position->value.get();
-    }
-
-private:
-    const CPairs& m_pairs;
-    CPairs::const_iterator m_position;
-    bool m_names;
+struct CNamedAttributes::CValueOfPair
+{
+    static const char* Convert(const CPair& pair) { return pair.value.get(); }
 };
 
 CNamedAttributes::CNamedAttributes() { m_index.max_load_factor(1.0f); }
@@ -91,12 +75,12 @@ const char* CNamedAttributes::GetValue(const char* name) const
 
 IConstValueIterator<const char*>* CNamedAttributes::CreateNamesIterator() const
 {
-    return new CIterator(m_pairs, true);
+    return new TStdConstValueIterator<const char*, CPairs, CNameOfPair>(&m_pairs);
 }
 
 IConstValueIterator<const char*>* CNamedAttributes::CreateValuesIterator() const
 {
-    return new CIterator(m_pairs, false);
+    return new TStdConstValueIterator<const char*, CPairs, CValueOfPair>(&m_pairs);
 }
 
 void CNamedAttributes::SetValue(const char* name, const char* value)

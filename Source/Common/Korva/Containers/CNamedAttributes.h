@@ -48,7 +48,8 @@ private:
     // Keys point at the names held by the list's nodes, which never move.
     using CIndex =
         std::unordered_map<const char*, CPairs::iterator, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>;
-    class CIterator;
+    struct CNameOfPair;
+    struct CValueOfPair;
 
     void CopyFrom(const IConstNamedAttributes& source);
 

@@ -1,48 +1,28 @@
 #include "Korva/Runtime/CDynamicObjectsDictionary.h"
 
-#include "Korva/Containers/IConstValueIterator.h"
-#include "Korva/Containers/IIterator.h"
+#include "Korva/Containers/TStdConstIterator.h"
+#include "Korva/Containers/TStdConstValueIterator.h"
+#include "Korva/Containers/TStdIterator.h"
 
 namespace Korva::Runtime
 {
-namespace
+// What the iterators hand out of an entry of the table.
+struct CDynamicObjectsDictionary::CObjectOfEntry
 {
-// A position in the table; the iterators below give its object or its name.
-template <class Table, class Face>
-class TTableWalk : public virtual Face
-{
-public:
-    explicit TTableWalk(const Table& table) : m_table(table), m_position(table.end()) {}
-
-    bool IsDone() const override { return m_position == m_table.end(); }
-    void Close() override { m_position = m_table.end(); }
-    void Start() override { m_position = m_table.begin(); }
-    void Next() override
+    template <class Entry>
+    static IDynamicObject* Convert(Entry& entry)
     {
-        if (!IsDone())
-            ++m_position;
+        return entry.second->Get();
     }
-
-protected:
-    const Table& m_table;
-    typename Table::const_iterator m_position;
-};
-} // namespace
-
-class CDynamicObjectsDictionary::CObjectsIterator : public TTableWalk<CObjects, Containers::IIterator<IDynamicObject>>
-{
-public:
-    using TTableWalk::TTableWalk;
-    IDynamicObject* GetCurrent() override { return IsDone() ? nullptr : m_position->second->Get(); }
-    const IDynamicObject* GetCurrent() const override { return IsDone() ? nullptr : m_position->second->Get(); }
 };
 
-class CDynamicObjectsDictionary::CNamesIterator
-    : public TTableWalk<CObjects, Containers::IConstValueIterator<const char*>>
+struct CDynamicObjectsDictionary::CNameOfEntry
 {
-public:
-    using TTableWalk::TTableWalk;
-    const char* GetCurrent() const override { return IsDone() ? nullptr : m_position->first.c_str(); }
+    template <class Entry>
+    static const char* Convert(Entry& entry)
+    {
+        return entry.first.c_str();
+    }
 };
 
 CDynamicObjectsDictionary::CDynamicObjectsDictionary() { m_objects.max_load_factor(1.0f); }
@@ -59,17 +39,17 @@ IDynamicObject* CDynamicObjectsDictionary::GetObject(const char* name) const
 
 Containers::IIterator<IDynamicObject>* CDynamicObjectsDictionary::CreateIterator() const
 {
-    return new CObjectsIterator(m_objects);
+    return new Containers::TStdIterator<IDynamicObject, const CObjects, CObjectOfEntry>(&m_objects);
 }
 
 Containers::IConstIterator<IDynamicObject>* CDynamicObjectsDictionary::CreateConstIterator() const
 {
-    return new CObjectsIterator(m_objects);
+    return new Containers::TStdConstIterator<IDynamicObject, CObjects, CObjectOfEntry>(&m_objects);
 }
 
 Containers::IConstValueIterator<const char*>* CDynamicObjectsDictionary::CreateNamesIterator() const
 {
-    return new CNamesIterator(m_objects);
+    return new Containers::TStdConstValueIterator<const char*, CObjects, CNameOfEntry>(&m_objects);
 }
 
 Core::TIArgEventProvider<IConstDynamicObjectsDictionary::Entry&>& CDynamicObjectsDictionary::GetAddedEvent()

@@ -45,8 +45,8 @@ private:
     using CHolder = Core::TOwnership<IDynamicObject>;
     using CObjects =
         std::unordered_map<std::string, std::unique_ptr<CHolder>, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>;
-    class CObjectsIterator;
-    class CNamesIterator;
+    struct CObjectOfEntry;
+    struct CNameOfEntry;
 
     // Unlinks the entry of name when it still holds holder; a listener may
     // have removed or replaced it while it was being notified.
