@@ -13,6 +13,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -185,8 +186,11 @@ void StartRealtimeThreadsWithoutPermission()
 
 TEST(CThreadTest, RefusedRealtimeRunsAtNormalPolicyAndIsReportedOnce)
 {
+  // The child re-runs only this test, so the refusal is its first.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(StartRealtimeThreadsWithoutPermission(), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(CThreadTest, LogicalProcessorCountMatchesGetconf)
