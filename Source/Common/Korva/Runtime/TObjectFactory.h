@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Runtime/IObjectFactory.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 
@@ -53,4 +54,16 @@ private:
         return left != nullptr && right != nullptr && std::strcmp(left, right) == 0;
     }
 };
+
+// Registers the one static factory of T seen through I, the way classes are
+// registered at load time:
+//     static const bool s_registered = RegisterStaticObjectFactory<CClass, IInterface>();
+// True when the pair was free; a class seen through two interfaces registers
+// twice, once per interface.
+template <class T, class I>
+bool RegisterStaticObjectFactory()
+{
+    static TObjectFactory<T, I> factory;
+    return RegisterObjectFactory(factory.GetClassIdText(), factory.GetInterfaceIdText(), &factory);
+}
 } // namespace Korva::Runtime

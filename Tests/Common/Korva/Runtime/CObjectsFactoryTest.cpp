@@ -116,6 +116,17 @@ TEST(CObjectsFactoryTest, CreatesOnlyForTheExactRegisteredPair)
     UnregisterObjectFactory(CSquare::GetClassId(), IShape::GetInterfaceId());
 }
 
+TEST(CObjectsFactoryTest, StaticRegistrationServesCreationByIds)
+{
+    EXPECT_TRUE((RegisterStaticObjectFactory<CSquare, IShape>()));
+    EXPECT_FALSE((RegisterStaticObjectFactory<CSquare, IShape>()));
+    auto* shape = static_cast<IShape*>(CreateObject(CSquare::GetClassId(), IShape::GetInterfaceId()));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->Corners(), 4);
+    delete shape;
+    UnregisterObjectFactory(CSquare::GetClassId(), IShape::GetInterfaceId());
+}
+
 TEST(CObjectsFactoryTest, FactoryAskedDirectlyChecksBothIds)
 {
     TObjectFactory<CSquare, IShape> factory;
