@@ -237,7 +237,7 @@ TEST(CXmlDataObjectTest, AnyNameIsStoredAsAValidXmlName)
     char* encoded = EncodeBase64("\xD0\x00", 2); // starts with a digit
     std::unique_ptr<char[]> owner(encoded);
     const std::string names[] = {
-        "0", "1", "Count", "9lives", ".hidden", "-dash", "a b", "x:y", "_x41_", "_x", "caf\xC3\xA9", "\xC3\xA9t\xC3\xA9",
+        "0", "1", "Count", "9lives", ".hidden", "-dash", "a b", "x:y", "A", "_x41_", "_x5F_x41_", "_x", "caf\xC3\xA9", "\xC3\xA9t\xC3\xA9",
         "tab\there", "quote\"", "<tag>", encoded,
     };
     for (int layout = 0; layout < 3; ++layout)
