@@ -108,7 +108,8 @@ void CWorkerThreadsPool::CWakeSemaphore::Acquire()
   // A realtime pool thread polling on the processor of the thread that wakes
   // it would keep that thread (usually the one waiting for the tasks) off its
   // processor; such a thread goes to sleep at once instead.
-  if (sched_getcpu() != m_wakerProcessor.load(std::memory_order_relaxed) && SpinWait([this] { return TryTake(); }, kSpinTime))
+  const bool onWakerProcessor = sched_getcpu() == m_wakerProcessor.load(std::memory_order_relaxed);
+  if (!onWakerProcessor && SpinWait([this] { return TryTake(); }, kSpinTime))
     return;
   std::unique_lock<std::mutex> lock(m_mutex);
   m_sleepers.fetch_add(1, std::memory_order_seq_cst);
