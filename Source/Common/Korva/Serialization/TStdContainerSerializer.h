@@ -39,7 +39,9 @@ private:
 
 // Reads a list written by TStdContainerSerializer into an existing list:
 // existing elements are read in place, missing ones appended (each run through
-// the optional initializer first), surplus ones removed.
+// the optional initializer first), surplus ones removed. Text elements (char*)
+// are array-new'ed texts owned by the list: a text that is replaced, removed
+// or dropped is freed.
 template <class Element, class List>
 class TStdContainerDeSerializer : public virtual IDeSerialize
 {

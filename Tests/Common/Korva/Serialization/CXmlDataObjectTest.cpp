@@ -108,7 +108,7 @@ TEST(CXmlDataObjectTest, LayoutsOneAndTwoStoreValuesAsChildElements)
 
 TEST(CXmlDataObjectTest, NumbersAreWrittenAsTheCLibraryPrintsThem)
 {
-    const double values[] = {0.1, 1.0, -0.0, 1e20, 1e-5, 0.0001, 123456789.0, 1.0 / 3, 5e-324, 1.7976931348623157e308, -2.5e-7};
+    const double values[] = {0.1, 1.0, -0.0, 1e20, 1e-5, 0.0001, 123456789.0, 1.0 / 3, 5e-324, 1.4e-45, 1.7976931348623157e308, -2.5e-7};
     std::setlocale(LC_NUMERIC, "C");
     for (double value : values)
     {
