@@ -207,8 +207,9 @@ bool CIncrementalDataBuffer::WriteObject(const ISerialize& serializer, const CIn
     auto* nested = new CIncrementalMemDataObject(reference, false, m_context);
     SetObject(nested);
     const bool written = serializer.SerializeTo(*nested);
-    nested->Compact();
     unchanged = nested->IsUnchanged();
+    if (!unchanged) // an unchanged level is dropped for the previous one
+        nested->Compact();
     return written;
 }
 

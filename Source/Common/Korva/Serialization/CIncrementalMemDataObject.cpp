@@ -22,6 +22,9 @@ CIncrementalMemDataObject::CIncrementalMemDataObject(const CIncrementalMemDataOb
     : m_reference(reference), m_unchanged(reference != nullptr), m_incremental(incremental), m_context(context)
 {
     m_entries.max_load_factor(1.0f);
+    // A snapshot mostly holds the names of the one before it.
+    if (reference != nullptr)
+        m_entries.reserve(static_cast<size_t>(reference->GetCount()));
 }
 
 CIncrementalMemDataObject::CIncrementalMemDataObject(const void* context)
@@ -78,17 +81,23 @@ void CIncrementalMemDataObject::Compact()
         return;
     const size_t groupCount = std::bit_ceil((m_entries.size() + kGroupSize - 1) / kGroupSize);
     // Exact sizes first: a group is kept for as long as snapshots share it.
+    // Taking nodes from the front keeps the walk's order, so the group of
+    // each entry is computed once.
     std::vector<size_t> sizes(groupCount, 0);
+    std::vector<uint32_t> groupOfEntry;
+    groupOfEntry.reserve(m_entries.size());
     for (const auto& item : m_entries)
-        ++sizes[GroupOf(item.first.c_str(), groupCount)];
+    {
+        groupOfEntry.push_back(static_cast<uint32_t>(GroupOf(item.first.c_str(), groupCount)));
+        ++sizes[groupOfEntry.back()];
+    }
     std::vector<CGroup> groups(groupCount);
     for (size_t index = 0; index < groupCount; ++index)
         groups[index].reserve(sizes[index]);
     m_frozenCount = static_cast<int>(m_entries.size());
-    while (!m_entries.empty())
+    for (const uint32_t index : groupOfEntry)
     {
         auto node = m_entries.extract(m_entries.begin());
-        const size_t index = GroupOf(node.key().c_str(), groupCount);
         groups[index].emplace_back(std::move(node.key()), std::move(node.mapped()));
     }
     CEntries().swap(m_entries); // frees the buckets too
