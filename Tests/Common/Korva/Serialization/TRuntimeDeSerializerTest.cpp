@@ -4,6 +4,8 @@
 #include "Korva/Runtime/TObjectFactory.h"
 #include "Korva/Serialization/Base64.h"
 #include "Korva/Serialization/CIncrementalMemDataObject.h"
+#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/CTypeSerializer.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "XmlLint.h"
 #include "Korva/Serialization/ITypeSerializable.h"
@@ -292,5 +294,27 @@ TEST_F(TRuntimeDeSerializerTest, ReadsARecordBackFromXmlText)
     EXPECT_STREQ(slot->GetTypeId(), CSquare::GetClassId());
     EXPECT_EQ(slot->Size(), 2.25);
     delete slot;
+}
+// What the typed-pointer writer writes, this reader reads: a null record, an
+// object, and the object again into one of the same class.
+TEST_F(TRuntimeDeSerializerTest, ReadsWhatTheTypedPointerWriterWrites)
+{
+    CSquare square;
+    square.size = 7.5;
+    CMemDataObject stream;
+    ASSERT_TRUE(stream.WriteObject("shape", CTypeSerializer(&square)));
+    ASSERT_TRUE(stream.WriteObject("none", CTypeSerializer(nullptr)));
+
+    IShape* slot = nullptr;
+    TRuntimeDeSerializer<IShape> reader(slot);
+    ASSERT_TRUE(stream.ReadObject("shape", reader));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->Size(), 7.5);
+    IShape* const created = slot;
+    ASSERT_TRUE(stream.ReadObject("shape", reader));
+    EXPECT_EQ(slot, created); // same class: read in place
+    ASSERT_TRUE(stream.ReadObject("none", reader));
+    EXPECT_EQ(slot, nullptr);
+    delete created;
 }
 } // namespace Korva::Serialization
