@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +36,8 @@ public:
     bool DeSerializeFrom(const IReadDataStream& stream) override
     {
         ++reads;
+        if (onRead)
+            onRead();
         lastReadIncremental = stream.IsIncremental();
         lastReadValues = 0;
         int intValue = 0;
@@ -65,6 +68,7 @@ public:
     std::optional<int> extra;
     int& band = m_eq.band;
 
+    std::function<void()> onRead;
     mutable const void* seenContext = nullptr;
     int reads = 0;
     bool lastReadIncremental = false;
@@ -133,7 +137,10 @@ TEST_F(CIncrementalHistoryManagerTest, UndoAndRedoRestoreTheRecordedStates)
     EXPECT_TRUE(history.CanUndo());
     EXPECT_EQ(undoChanged.count, 1);
 
+    bool restoringWhileRead = false;
+    state.onRead = [&] { restoringWhileRead = history.IsRestoring(); };
     history.Undo();
+    EXPECT_TRUE(restoringWhileRead); // so the state's own change events record no step
     EXPECT_EQ(state.gain, 1);
     EXPECT_FALSE(history.CanUndo());
     EXPECT_TRUE(history.CanRedo());
