@@ -205,14 +205,15 @@ int CWorkerTasksScheduler::Run()
     {
       // Tasks without predecessors start here, all with one release of the
       // pool threads; later ones are started by the completion of their last
-      // predecessor.
+      // predecessor. One of them is left to this thread, which runs every
+      // task still pending below, so one pool thread fewer is woken.
       int woken = 0;
       for (ScheduledWorkerTask* task : m_ready)
       {
         if (task->m_enabled && task->m_poolTask->MarkPending())
           ++woken;
       }
-      m_pool->ReleaseThreads(woken);
+      m_pool->ReleaseThreads(woken - 1);
       for (ScheduledWorkerTask* task : m_ready)
       {
         if (!task->m_enabled)

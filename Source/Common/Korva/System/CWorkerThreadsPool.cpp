@@ -90,17 +90,15 @@ void CWorkerThreadsPool::CWakeSemaphore::Release(int count)
   m_count.fetch_add(count, std::memory_order_seq_cst);
   // A sleeper registers itself before its last look at the count, so either
   // it sees this release or this release sees it.
-  const int sleepers = m_sleepers.load(std::memory_order_seq_cst);
-  if (sleepers == 0)
+  if (m_sleepers.load(std::memory_order_seq_cst) == 0)
     return;
   // One call for many threads: each wake-up call is a system call for the
   // waker, which is usually the thread waiting for the tasks.
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (count >= sleepers)
-    m_condition.notify_all();
+  if (count == 1)
+    m_condition.notify_one();
   else
-    for (int i = 0; i < count; ++i)
-      m_condition.notify_one();
+    m_condition.notify_all();
 }
 
 void CWorkerThreadsPool::CWakeSemaphore::Acquire()
