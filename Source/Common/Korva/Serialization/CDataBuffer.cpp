@@ -6,8 +6,6 @@
 #include <Korva/Serialization/IDeSerialize.h>
 #include <Korva/Serialization/IReadDataStream.h>
 
-#include <utf8.h>
-
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -51,14 +49,13 @@ uint64_t LoadLittleEndian64(const uint8_t* in)
     return value;
 }
 
-// A stored text: the characters (valid UTF-8, no NUL) and one terminating NUL.
+// A stored text: its characters (no NUL) and one terminating NUL. The bytes
+// are not checked for UTF-8: texts are kept as written, whatever they hold.
 bool IsStoredText(const uint8_t* data, uint64_t size)
 {
     if (size == 0)
         return true; // null string
-    if (data[size - 1] != 0 || std::memchr(data, 0, size - 1) != nullptr)
-        return false;
-    return utf8::is_valid(data, data + size - 1);
+    return data[size - 1] == 0 && std::memchr(data, 0, size - 1) == nullptr;
 }
 
 // Numbers are kept little-endian whatever the host, since blobs cross machines.

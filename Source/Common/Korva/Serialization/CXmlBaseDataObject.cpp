@@ -239,10 +239,7 @@ bool CXmlBaseDataObject::ReadObject(const char* name, IDeSerialize& object) cons
 
 bool CXmlBaseDataObject::CanWrite(const char* name) const
 {
-    if (m_element == nullptr || m_element->GetDocument() == nullptr || !IsUsableName(name))
-        return false;
-    // Layout 2 keeps names as attribute texts, which XML requires to be UTF-8.
-    return m_layout != 2 || XmlCodec::IsStorableText(name);
+    return m_element != nullptr && m_element->GetDocument() != nullptr && IsUsableName(name);
 }
 
 bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, const std::string& text)
@@ -301,8 +298,6 @@ bool CXmlBaseDataObject::WriteDouble(const char* name, const double& value)
 
 bool CXmlBaseDataObject::WriteString(const char* name, const char* value)
 {
-    if (value != nullptr && !XmlCodec::IsStorableText(value))
-        return false;
     return WriteText(name, "STRING", value != nullptr ? value : "");
 }
 

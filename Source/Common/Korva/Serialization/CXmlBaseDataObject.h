@@ -53,7 +53,7 @@ public:
     bool WriteInt64(const char* name, const int64_t& value) override;
     bool WriteFloat(const char* name, const float& value) override;
     bool WriteDouble(const char* name, const double& value) override;
-    // Fails for a text that is not valid UTF-8; a null text is stored empty.
+    // Any byte string reads back as written; a null text is stored empty.
     bool WriteString(const char* name, const char* value) override;
     bool WriteData(const char* name, const void* data, uint64_t size) override;
     bool WriteObject(const char* name, const ISerialize& object) override;

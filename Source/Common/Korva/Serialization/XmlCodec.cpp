@@ -7,25 +7,43 @@
 namespace Korva::Serialization::XmlCodec {
 namespace {
 
-// U+E000 in UTF-8 is EE 80 80; U+E000 + c for c < 0x20 is EE 80 (80 + c).
-constexpr unsigned char kLead0 = 0xEE;
-constexpr unsigned char kLead1 = 0x80;
-constexpr unsigned char kMarkerBase = 0x80;
-constexpr unsigned char kMarkerLast = 0x9F;
+// Marker x (0..0xFF) is the code point U+E000 + x: EE, 80 | (x >> 6), 80 | (x & 3F).
+constexpr unsigned char kMarkerLead = 0xEE;
 
-bool IsMarkerAt(std::string_view text, size_t index)
+bool IsMarkerAt(std::string_view text, size_t index, unsigned& offset)
 {
-    return index + 2 < text.size() && static_cast<unsigned char>(text[index]) == kLead0 &&
-           static_cast<unsigned char>(text[index + 1]) == kLead1 &&
-           static_cast<unsigned char>(text[index + 2]) >= kMarkerBase &&
-           static_cast<unsigned char>(text[index + 2]) <= kMarkerLast;
+    if (index + 2 >= text.size() || static_cast<unsigned char>(text[index]) != kMarkerLead)
+        return false;
+    const auto second = static_cast<unsigned char>(text[index + 1]);
+    const auto third = static_cast<unsigned char>(text[index + 2]);
+    if (second < 0x80 || second > 0x83 || third < 0x80 || third > 0xBF)
+        return false;
+    offset = ((second & 0x03u) << 6) | (third & 0x3Fu);
+    return true;
 }
 
-void AppendMarker(std::string& out, unsigned char offset)
+void AppendMarker(std::string& out, unsigned offset)
 {
-    out += static_cast<char>(kLead0);
-    out += static_cast<char>(kLead1);
-    out += static_cast<char>(kMarkerBase + offset);
+    out += static_cast<char>(kMarkerLead);
+    out += static_cast<char>(0x80 | (offset >> 6));
+    out += static_cast<char>(0x80 | (offset & 0x3F));
+}
+
+// The length of the valid UTF-8 sequence at index (its code point in
+// codePoint), or 0 when the bytes there are not one.
+size_t ValidSequenceAt(std::string_view text, size_t index, uint32_t& codePoint)
+{
+    const auto lead = static_cast<unsigned char>(text[index]);
+    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || index + length > text.size())
+        return 0;
+    const auto first = text.begin() + static_cast<std::ptrdiff_t>(index);
+    const auto last = first + static_cast<std::ptrdiff_t>(length);
+    if (!utf8::is_valid(first, last))
+        return 0;
+    auto position = first;
+    codePoint = utf8::unchecked::next(position);
+    return length;
 }
 
 bool IsNameStartCodePoint(uint32_t c)
@@ -63,42 +81,46 @@ void AppendEscapedByte(std::string& out, unsigned char byte)
 
 } // namespace
 
-bool IsStorableText(std::string_view text)
-{
-    if (!utf8::is_valid(text.begin(), text.end()))
-        return false;
-    for (auto position = text.begin(); position != text.end();)
-    {
-        const uint32_t codePoint = utf8::unchecked::next(position);
-        if (codePoint == 0 || codePoint == 0xFFFE || codePoint == 0xFFFF)
-            return false;
-    }
-    return true;
-}
-
 std::string EncodeText(std::string_view text, std::string_view keep)
 {
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
+    for (size_t i = 0; i < text.size();)
     {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 && keep.find(static_cast<char>(byte)) == std::string_view::npos)
+        uint32_t codePoint = 0;
+        const size_t length = ValidSequenceAt(text, i, codePoint);
+        if (length == 0)
         {
-            AppendMarker(out, byte);
+            AppendMarker(out, byte); // a byte of no valid sequence
+            ++i;
             continue;
         }
-        if (IsMarkerAt(text, i))
-            AppendMarker(out, 0);
-        out += text[i];
+        if (codePoint < 0x20 && keep.find(static_cast<char>(byte)) == std::string_view::npos)
+        {
+            AppendMarker(out, byte);
+        }
+        else if (codePoint == 0xFFFE || codePoint == 0xFFFF)
+        {
+            for (size_t k = 0; k < length; ++k)
+                AppendMarker(out, static_cast<unsigned char>(text[i + k]));
+        }
+        else
+        {
+            if (codePoint >= 0xE000 && codePoint <= 0xE0FF)
+                AppendMarker(out, 0); // the text's own marker code point
+            out.append(text.substr(i, length));
+        }
+        i += length;
     }
     return out;
 }
 
 bool NeedsDecoding(std::string_view text)
 {
+    unsigned offset = 0;
     for (size_t i = 0; i < text.size(); ++i)
-        if (IsMarkerAt(text, i))
+        if (IsMarkerAt(text, i, offset))
             return true;
     return false;
 }
@@ -109,18 +131,19 @@ std::string DecodeText(std::string_view text)
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();)
     {
-        if (!IsMarkerAt(text, i))
+        unsigned offset = 0;
+        if (!IsMarkerAt(text, i, offset))
         {
             out += text[i++];
             continue;
         }
-        const auto offset = static_cast<unsigned char>(text[i + 2] - kMarkerBase);
+        unsigned next = 0;
         if (offset != 0)
         {
             out += static_cast<char>(offset);
             i += 3;
         }
-        else if (IsMarkerAt(text, i + 3))
+        else if (IsMarkerAt(text, i + 3, next))
         {
             out.append(text.substr(i + 3, 3));
             i += 6;

@@ -218,6 +218,7 @@ TEST(CMemDataObjectTest, BlobRoundTripKeepsEveryKindAndNesting)
     object.WriteFloat("float", 0.25f);
     object.WriteDouble("double", 1e300);
     object.WriteString("text", "h\xC3\xA9llo");
+    object.WriteString("latin1", "h\xE9llo"); // texts are kept as bytes
     object.WriteString("null", nullptr);
     object.WriteData("bytes", "\0\1\2", 3);
     object.WriteData("empty", nullptr, 0);
@@ -237,6 +238,7 @@ TEST(CMemDataObjectTest, BlobRoundTripKeepsEveryKindAndNesting)
     EXPECT_TRUE(loaded.GetValue("float")->IsEqual(0.25f));
     EXPECT_TRUE(loaded.GetValue("double")->IsEqual(1e300));
     EXPECT_TRUE(loaded.GetValue("text")->IsEqual("h\xC3\xA9llo"));
+    EXPECT_TRUE(loaded.GetValue("latin1")->IsEqual("h\xE9llo"));
     EXPECT_TRUE(loaded.GetValue("null")->IsEqual(static_cast<const char*>(nullptr)));
     EXPECT_TRUE(loaded.GetValue("bytes")->IsEqual("\0\1\2", 3));
     EXPECT_TRUE(loaded.GetValue("empty")->IsEqual(nullptr, 0));
@@ -293,7 +295,6 @@ TEST(CMemDataObjectTest, HostileBlobsFailWithoutTouchingMemoryBeyondThem)
         {"int with 2 bytes", CBlobBuilder().Magic().U64(1).Name("x").Byte(3).U64(2).Raw(&seven, 2).bytes},
         {"string without NUL", CBlobBuilder().Magic().U64(1).Name("x").Byte(6).U64(3).Raw("abc", 3).bytes},
         {"string with inner NUL", CBlobBuilder().Magic().U64(1).Name("x").Byte(6).U64(3).Raw("a\0b", 3).bytes},
-        {"string not UTF-8", CBlobBuilder().Magic().U64(1).Name("x").Byte(6).U64(3).Raw("\xFF\xFE", 3).bytes},
         {"nested blob truncated", CBlobBuilder().Magic().U64(1).Name("x").Byte(1).Magic().U64(1).bytes},
         {"nested too deep", DeepBlob(CMemDataObject::kMaxNestingDepth + 1)},
         {"nested very deep", DeepBlob(100000)},

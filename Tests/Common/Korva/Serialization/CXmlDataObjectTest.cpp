@@ -238,7 +238,7 @@ TEST(CXmlDataObjectTest, AnyNameIsStoredAsAValidXmlName)
     std::unique_ptr<char[]> owner(encoded);
     const std::string names[] = {
         "0", "1", "Count", "9lives", ".hidden", "-dash", "a b", "x:y", "A", "_x41_", "_x5F_x41_", "_x", "caf\xC3\xA9", "\xC3\xA9t\xC3\xA9",
-        "tab\there", "quote\"", "<tag>", encoded,
+        "tab\there", "quote\"", "<tag>", encoded, "\xFF\xFE", "\xEF\xBF\xBF",
     };
     for (int layout = 0; layout < 3; ++layout)
     {
@@ -271,20 +271,6 @@ TEST(CXmlDataObjectTest, AnyNameIsStoredAsAValidXmlName)
             ++index;
         }
     }
-    // A name that is not UTF-8 is escaped where it is an element or attribute
-    // name; layout 2 keeps names as attribute texts, which must be UTF-8.
-    for (int layout = 0; layout < 3; ++layout)
-    {
-        for (const char* name : {"\xFF\xFE", "\xEF\xBF\xBF"})
-        {
-            CXmlDataObject document("Root", layout);
-            EXPECT_EQ(layout != 2, document.WriteInt(name, 5)) << layout;
-            EXPECT_EQ("", XmlLintProblems(Save(document)));
-            int value = 0;
-            EXPECT_EQ(layout != 2, document.ReadInt(name, value));
-        }
-    }
-
     // Names that are XML names already are kept as they are.
     CXmlDataObject document("Root", 0);
     document.WriteInt("gui.zoom_x-2", 1);
@@ -304,6 +290,8 @@ TEST(CXmlDataObjectTest, EveryTextReadsBackAsWritten)
         "\xEE\x80\x80\xEE\x80\x81\xEE\x80\x9Fx\xEE\x80\x80", // the private-use code points used for control characters
         "  leading and trailing  ",
         "caf\xC3\xA9 \xF0\x9F\x8E\xB5",
+        // Not UTF-8, or not characters XML can hold: carried all the same.
+        "\xC3\x28 \xFF\xFE \xED\xA0\x80 \xEF\xBF\xBE \xEF\xBF\xBF \xC0\xAF \xEE\x83\xBF",
         "",
     };
     for (int layout = 0; layout < 3; ++layout)
@@ -322,14 +310,9 @@ TEST(CXmlDataObjectTest, EveryTextReadsBackAsWritten)
     }
 }
 
-TEST(CXmlDataObjectTest, TextsThatAreNotUtf8AreRefused)
+TEST(CXmlDataObjectTest, NullTextIsStoredEmpty)
 {
     CXmlDataObject document("Root", 0);
-    document.WriteString("s", "kept");
-    EXPECT_FALSE(document.WriteString("s", "\xC3\x28"));
-    EXPECT_FALSE(document.WriteString("s", "\xED\xA0\x80")); // a surrogate
-    EXPECT_FALSE(document.WriteString("s", "\xEF\xBF\xBE")); // U+FFFE
-    EXPECT_EQ("kept", ReadText(document, "s"));
     EXPECT_TRUE(document.WriteString("s", nullptr));
     EXPECT_EQ("", ReadText(document, "s"));
 }

@@ -40,7 +40,8 @@ TEST(EscapeXmlTextTest, EveryTextReadsBackThroughXmlReaders)
     std::string allBytes;
     for (int c = 1; c < 0x80; ++c)
         allBytes += static_cast<char>(c);
-    const std::string texts[] = {allBytes, "&#x41;&#x0A;", "\x01\x1F x \xEE\x80\x81 \xEE\x80\x80", "\xF0\x9F\x8E\xB5"};
+    const std::string texts[] = {allBytes, "&#x41;&#x0A;", "\x01\x1F x \xEE\x80\x81 \xEE\x80\x80", "\xF0\x9F\x8E\xB5",
+                                 "caf\xE9 \xFF \xEF\xBF\xBE"};
     for (const std::string& text : texts)
     {
         const std::string document = "<a v=\"" + Escape(text.c_str()) + "\">" + Escape(text.c_str()) + "</a>";
