@@ -139,7 +139,7 @@ void CWorkerThreadsPool::CWorkerTask::Unregister()
 void CWorkerThreadsPool::CWorkerTask::Wake()
 {
   if (MarkPending() && m_pool)
-    m_pool->m_wakeSemaphore.Release(1);
+    m_pool->ReleaseThreads(1);
 }
 
 bool CWorkerThreadsPool::CWorkerTask::RunIfPending()
@@ -221,7 +221,9 @@ CWorkerThreadsPool::CWaitableWorkerTask* CWorkerThreadsPool::CreateWaitableWorke
 
 void CWorkerThreadsPool::ReleaseThreads(int count)
 {
-  if (count > 0)
+  // A pool without threads has nobody to take the releases; counting them
+  // would only grow the count for as long as the program runs.
+  if (count > 0 && m_maxThreadCount > 0)
     m_wakeSemaphore.Release(count);
 }
 
