@@ -172,6 +172,59 @@ TEST_P(CSchedulerFixture, RepeatedRunsRebuildingTheGraphKeepEveryOrder)
   }
 }
 
+// Random graphs checked against the test's own reachability: an edge is
+// refused exactly when it would close a cycle, and every enabled task runs
+// once, after every enabled task it depends on, also through disabled ones.
+TEST_P(CSchedulerFixture, RandomGraphsKeepEveryTransitiveOrder)
+{
+  constexpr int kTasks = 10;
+  Build(kTasks);
+  unsigned seed = 987654321u;
+  auto next = [&seed](unsigned range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % range;
+  };
+  for (int round = 0; round < 100; ++round)
+  {
+    bool reaches[kTasks][kTasks] = {};
+    m_scheduler->ClearDependencies();
+    for (int e = 0; e < 20; ++e)
+    {
+      const int from = static_cast<int>(next(kTasks));
+      const int to = static_cast<int>(next(kTasks));
+      const bool closesCycle = from == to || reaches[to][from];
+      ASSERT_EQ(m_scheduler->AddDependency(m_tasks[from], m_tasks[to]), !closesCycle) << from << " -> " << to;
+      if (closesCycle)
+        continue;
+      // Everything that reaches from (and from itself) now reaches all that
+      // to reaches (and to itself).
+      for (int a = 0; a < kTasks; ++a)
+        if (a == from || reaches[a][from])
+          for (int b = 0; b < kTasks; ++b)
+            if (b == to || reaches[to][b])
+              reaches[a][b] = true;
+    }
+    bool enabled[kTasks];
+    for (int i = 0; i < kTasks; ++i)
+    {
+      enabled[i] = next(5) != 0;
+      m_scheduler->SetTaskEnabled(m_tasks[i], enabled[i]);
+    }
+    RunOnce();
+    for (int a = 0; a < kTasks; ++a)
+    {
+      ASSERT_EQ(Runs(a), enabled[a] ? 1 : 0) << "round " << round << " task " << a;
+      for (int b = 0; b < kTasks; ++b)
+      {
+        if (reaches[a][b] && enabled[a] && enabled[b])
+        {
+          ASSERT_TRUE(RanBefore(a, b)) << "round " << round << ": " << a << " before " << b;
+        }
+      }
+    }
+  }
+}
+
 TEST_P(CSchedulerFixture, EdgesThatWouldCloseACycleAreRefused)
 {
   Build(4);
