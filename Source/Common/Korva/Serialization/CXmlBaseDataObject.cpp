@@ -123,25 +123,37 @@ tinyxml2::XMLElement* CXmlBaseDataObject::FindChild(const std::string& storedNam
     return nullptr;
 }
 
-const char* CXmlBaseDataObject::FindText(const char* name) const
+bool CXmlBaseDataObject::FindValue(const char* name, const char*& text) const
 {
+    text = nullptr;
     if (m_element == nullptr || !IsUsableName(name))
-        return nullptr;
+        return false;
     const std::string storedName = XmlCodec::EncodeName(name);
     if (m_layout == 0)
-        return m_element->Attribute(storedName.c_str());
+    {
+        text = m_element->Attribute(storedName.c_str());
+        if (text != nullptr)
+            return true;
+    }
     const tinyxml2::XMLElement* child = FindChild(storedName, name);
-    return child != nullptr ? child->GetText() : nullptr;
+    if (child == nullptr)
+        return false;
+    if (m_layout != 0)
+        text = child->GetText();
+    return true;
+}
+
+const char* CXmlBaseDataObject::FindText(const char* name) const
+{
+    const char* text = nullptr;
+    FindValue(name, text);
+    return text;
 }
 
 bool CXmlBaseDataObject::HasValue(const char* name) const
 {
-    if (m_element == nullptr || !IsUsableName(name))
-        return false;
-    const std::string storedName = XmlCodec::EncodeName(name);
-    if (m_layout == 0 && m_element->Attribute(storedName.c_str()) != nullptr)
-        return true;
-    return FindChild(storedName, name) != nullptr;
+    const char* text = nullptr;
+    return FindValue(name, text);
 }
 
 bool CXmlBaseDataObject::ReadBool(const char* name, bool& value) const { return ReadParsed(FindText(name), value); }
@@ -158,18 +170,18 @@ bool CXmlBaseDataObject::ReadDouble(const char* name, double& value) const
 
 bool CXmlBaseDataObject::ReadString(const char* name, char*& value) const
 {
-    if (!HasValue(name))
+    const char* text = nullptr;
+    if (!FindValue(name, text))
         return false;
-    const char* text = FindText(name);
     value = Duplicate(text != nullptr ? StoredText(text) : std::string());
     return true;
 }
 
 bool CXmlBaseDataObject::ReadData(const char* name, void*& data, uint64_t& size) const
 {
-    if (!HasValue(name))
+    const char* text = nullptr;
+    if (!FindValue(name, text))
         return false;
-    const char* text = FindText(name);
     if (text == nullptr || text[0] == '\0')
     {
         data = nullptr;
@@ -203,9 +215,9 @@ bool CXmlBaseDataObject::ReadData(const char* name, void*& data, int& size) cons
 
 bool CXmlBaseDataObject::ReadData(const char* name, void* const& buffer, uint64_t& size) const
 {
-    if (!HasValue(name))
+    const char* text = nullptr;
+    if (!FindValue(name, text))
         return false;
-    const char* text = FindText(name);
     if (text == nullptr)
         return true;
     const uint64_t length = std::strlen(text);

@@ -71,6 +71,9 @@ protected:
 private:
     // The element child that holds N, or null.
     tinyxml2::XMLElement* FindChild(const std::string& storedName, const char* name) const;
+    // Whether N is stored (as a value or an object), and its text (null
+    // when there is none, as for an object).
+    bool FindValue(const char* name, const char*& text) const;
     // The stored text of value N, or null when there is none.
     const char* FindText(const char* name) const;
     bool CanWrite(const char* name) const;
