@@ -12,7 +12,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -411,6 +413,11 @@ TEST(CXmlDataObjectTest, CopyAndFilesKeepTheDocument)
     Korva::Testing::CTestFolder folder;
     const std::string path = folder.GetPath() + "/state.xml";
     ASSERT_TRUE(document.SaveToFile(path.c_str()));
+    std::ifstream file(path);
+    const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, saved.find('\n')); // indented, one element per line
+    EXPECT_EQ("", XmlLintProblems(saved));
+    EXPECT_FALSE(document.SaveToFile((folder.GetPath() + "/missing/state.xml").c_str()));
     CXmlDataObject loaded("Root", 0);
     ASSERT_TRUE(loaded.LoadFromFile(path.c_str()));
     EXPECT_EQ(Save(document), Save(loaded));
