@@ -262,25 +262,24 @@ bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, const std
     const std::string storedName = XmlCodec::EncodeName(name);
     const std::string storedText = XmlCodec::EncodeText(text);
     tinyxml2::XMLDocument* document = m_element->GetDocument();
-    switch (m_layout)
+    if (m_layout == 0)
     {
-    case 0: m_element->SetAttribute(storedName.c_str(), storedText.c_str()); return true;
-    case 1:
-    {
-        tinyxml2::XMLElement* child = document->NewElement(storedName.c_str());
-        child->SetText(storedText.c_str());
-        m_element->InsertEndChild(child);
+        m_element->SetAttribute(storedName.c_str(), storedText.c_str());
         return true;
     }
-    default:
+    tinyxml2::XMLElement* child = nullptr;
+    if (m_layout == 2)
     {
-        tinyxml2::XMLElement* child = document->NewElement(kind);
+        child = document->NewElement(kind);
         child->SetAttribute(kNameAttribute, XmlCodec::EncodeText(name).c_str());
-        child->SetText(storedText.c_str());
-        m_element->InsertEndChild(child);
-        return true;
     }
+    else
+    {
+        child = document->NewElement(storedName.c_str());
     }
+    child->SetText(storedText.c_str());
+    m_element->InsertEndChild(child);
+    return true;
 }
 
 bool CXmlBaseDataObject::WriteBool(const char* name, const bool& value)
