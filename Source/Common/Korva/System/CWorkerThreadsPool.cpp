@@ -243,11 +243,16 @@ IWaitablePoolWorkerTask* CWorkerThreadsPool::CreateWaitableTask(Core::ICommand* 
 
 void CWorkerThreadsPool::SetWorkGroup(const CWorkGroupRef& group)
 {
+  // Audio threads hand their group over once per block; the usual case, no
+  // change, takes no lock.
+  if (m_workGroupHandle.load(std::memory_order_acquire) == group.Get())
+    return;
   m_listLock.Lock();
   if (!m_workGroup.IsSame(group))
   {
     m_workGroupLock.Lock();
     m_workGroup = group;
+    m_workGroupHandle.store(group.Get(), std::memory_order_release);
     m_workGroupLock.Unlock();
   }
   m_listLock.Unlock();

@@ -52,7 +52,9 @@ public:
   // spread over the processors together.
   void ReleaseThreads(int count);
 
-  // The work group the pool threads join before their next run.
+  // The work group the pool threads join before their next run. Setting the
+  // current group again takes no lock, so audio threads may call it on every
+  // block.
   void SetWorkGroup(const CWorkGroupRef& group);
 
   int GetMaxThreadCount() const { return m_maxThreadCount; }
@@ -160,6 +162,8 @@ private:
   CWakeSemaphore m_wakeSemaphore;
   float m_priority;
   CWorkGroupRef m_workGroup;
+  // The handle of m_workGroup, readable without the locks.
+  std::atomic<WorkGroupHandle> m_workGroupHandle{nullptr};
 };
 
 } // namespace Korva::System

@@ -177,11 +177,15 @@ TEST(CWorkerThreadsPoolTest, TasksStillRunAfterTheWorkGroupChanges)
   CWorkerThreadsPool pool(2, -1.0f);
   CCountingCommand command;
   std::unique_ptr<IWaitablePoolWorkerTask> task(pool.CreateWaitableTask(&command, false));
-  pool.SetWorkGroup(CWorkGroupRef());
-  pool.SetWorkGroup(CWorkGroupRef::GetCurrent());
-  task->Wake();
-  task->Wait();
-  EXPECT_EQ(command.Runs.load(), 1);
+  int standIn = 0;
+  for (const CWorkGroupRef& group : {CWorkGroupRef(), CWorkGroupRef(&standIn), CWorkGroupRef(&standIn),
+                                     CWorkGroupRef::GetCurrent()})
+  {
+    pool.SetWorkGroup(group);
+    task->Wake();
+    task->Wait();
+  }
+  EXPECT_EQ(command.Runs.load(), 4);
 }
 
 } // namespace
