@@ -1,30 +1,20 @@
 #pragma once
 
 #include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/THolder.h"
 #include "Korva/System/CCriticalSection.h"
 
 namespace Korva::System {
 
-namespace Detail {
-
-// Holds the lock in a base of its own, so that it is built before the event
-// provider that uses it and destroyed after it.
-class CCriticalSectionHolder
-{
-protected:
-  CCriticalSection m_heldLock;
-};
-
-} // namespace Detail
-
 // An event provider that owns its lock: listeners may be added, removed and
-// notified from any thread, every operation serialised by the lock. As with
-// every locked provider, a listener must not block on another thread while
-// it runs.
-class CMTEventProvider : private Detail::CCriticalSectionHolder, public Core::CEventProvider
+// notified from any thread, every operation serialised by the lock. The lock
+// is held in the first base, so it is built before the provider that uses it
+// and destroyed after it. As with every locked provider, a listener must not
+// block on another thread while it runs.
+class CMTEventProvider : private Core::THolder<CCriticalSection, 0>, public Core::CEventProvider
 {
 public:
-  CMTEventProvider() : Core::CEventProvider(&m_heldLock) {}
+  CMTEventProvider() : Core::CEventProvider(&m_held) {}
 };
 
 } // namespace Korva::System
