@@ -22,17 +22,6 @@ V FromWords(const char* value, V defaultValue)
         return V(0);
     return defaultValue;
 }
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 bool AttributeEquals(const IConstNamedAttributes& attributes, const char* name, const char* expected)
@@ -107,8 +96,8 @@ Core::CColor GetColorAttribute(const IConstNamedAttributes& attributes, const ch
     if (value == nullptr || std::strchr(value, '#') == nullptr)
         return defaultValue;
     uint32_t rgb = 0;
-    for (const char* digit = value + 1; HexDigit(*digit) >= 0; ++digit)
-        rgb = (rgb << 4) | static_cast<uint32_t>(HexDigit(*digit));
+    for (const char* digit = value + 1; CoreUtilities::HexDigitValue(*digit) >= 0; ++digit)
+        rgb = (rgb << 4) | static_cast<uint32_t>(CoreUtilities::HexDigitValue(*digit));
     return Core::CColor(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
 }
 } // namespace Korva::Containers

@@ -47,6 +47,8 @@ int CommonPrefixLength(const char* a, const char* b);
 // reads in the "C" locale whatever the process locale.
 int ParseInt(const char* text, int& out, int base = 10);
 int ParseDouble(const char* text, double& out);
+// Value of a hexadecimal digit of either case, -1 for any other character.
+int HexDigitValue(char c);
 
 // Glob match: '*' any run, '?' exactly one character. Text and pattern end at
 // their NUL or at the first terminator character. Without caseSensitive only

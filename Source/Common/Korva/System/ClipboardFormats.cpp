@@ -1,5 +1,6 @@
 #include "Korva/System/ClipboardFormats.h"
 
+#include "Korva/CoreUtilities/TextFunctions.h"
 #include "Platform/CoreServices/UniformTypes.h"
 
 #include <cstring>
@@ -74,17 +75,6 @@ std::string PercentEncodePath(const std::string& path)
     return encoded;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Decodes %XX escapes; false for a broken escape or an encoded NUL, which
 // would silently cut the path short.
 bool PercentDecode(const std::string& text, std::string& decoded)
@@ -99,8 +89,8 @@ bool PercentDecode(const std::string& text, std::string& decoded)
         }
         if (i + 2 >= text.size())
             return false;
-        const int high = HexValue(text[i + 1]);
-        const int low = HexValue(text[i + 2]);
+        const int high = CoreUtilities::HexDigitValue(text[i + 1]);
+        const int low = CoreUtilities::HexDigitValue(text[i + 2]);
         if (high < 0 || low < 0 || (high == 0 && low == 0))
             return false;
         decoded += static_cast<char>(high * 16 + low);

@@ -10,6 +10,7 @@
 #include <fnmatch.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -260,6 +261,19 @@ TEST(TextFunctionsTest, ParseNumbers)
   EXPECT_EQ(ParseDouble("x", real), 0);
   EXPECT_EQ(ParseDouble("-0.25", real), 5);
   EXPECT_EQ(real, -0.25);
+}
+
+// Every byte against the C library's reading of a one-digit base-16 number.
+TEST(TextFunctionsTest, HexDigitValueAgreesWithStrtol)
+{
+  for (int byte = 0; byte < 256; ++byte)
+  {
+    const char digit[2] = {static_cast<char>(byte), '\0'};
+    char* end = nullptr;
+    const long value = std::strtol(digit, &end, 16);
+    const int expected = byte != 0 && end == digit + 1 ? static_cast<int>(value) : -1;
+    EXPECT_EQ(HexDigitValue(static_cast<char>(byte)), expected) << "byte " << byte;
+  }
 }
 
 using TextFunctionsLocaleTest = Korva::Testing::CDecimalCommaLocaleTest;
