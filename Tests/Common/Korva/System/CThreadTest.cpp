@@ -58,6 +58,36 @@ TEST(CThreadTest, RunsItsFunctionOnceAndJoins)
   empty.Join();
 }
 
+// Other threads ask whether they are the thread while its owner starts and
+// joins it; the answer must be false for them, and (in the ThreadSanitizer
+// build) the question must not race with the owner's bookkeeping.
+TEST(CThreadTest, OtherThreadsMayAskIsCurrentThreadDuringStartAndJoin)
+{
+  SProbe probe;
+  probe.release.Signal();
+  CThread thread(&probe, &ProbeBody, false);
+  probe.thread = &thread;
+  std::atomic<bool> done{false};
+  std::atomic<int> wrongAnswers{0};
+  std::thread asker([&] {
+    while (!done.load())
+    {
+      if (thread.IsCurrentThread())
+        ++wrongAnswers;
+    }
+  });
+  for (int round = 0; round < 200; ++round)
+  {
+    thread.Start(-1.0f);
+    thread.Join();
+  }
+  done = true;
+  asker.join();
+  EXPECT_EQ(wrongAnswers.load(), 0);
+  EXPECT_EQ(probe.runs.load(), 200);
+  EXPECT_TRUE(probe.sawItselfCurrent.load());
+}
+
 int PolicyOf(CThread& thread, int* priority)
 {
   int policy = -1;
