@@ -256,7 +256,9 @@ bool CXmlBaseDataObject::CanWrite(const char* name) const
 
 bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, const std::string& text)
 {
-    if (!CanWrite(name))
+    // Outside layout 0 a value is a child element too, and must not sink
+    // below the depth that a document read back may hold.
+    if (!CanWrite(name) || (m_layout != 0 && DepthOf(m_element) >= kMaxElementDepth))
         return false;
     RemoveValue(name);
     const std::string storedName = XmlCodec::EncodeName(name);

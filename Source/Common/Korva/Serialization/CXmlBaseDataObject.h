@@ -27,7 +27,8 @@ class CXmlBaseDataObject : public virtual IReadWriteDataStream
 {
 public:
     // The deepest element that a document read back may hold (the root is at
-    // depth 1); writing an object below it fails.
+    // depth 1); writing an element below it (an object, or outside layout 0
+    // a value) fails.
     static constexpr int kMaxElementDepth = 98;
 
     CXmlBaseDataObject(tinyxml2::XMLElement* element, int layout, const void* context, bool incremental);

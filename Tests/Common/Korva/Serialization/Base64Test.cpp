@@ -1,3 +1,5 @@
+#include "StreamTestSupport.h"
+
 #include <Korva/Serialization/Base64.h>
 
 #include <gtest/gtest.h>
@@ -20,24 +22,12 @@ std::string Take(char* text)
 std::string Standard(const std::string& bytes) { return Take(EncodeStandardBase64(bytes.data(), bytes.size())); }
 std::string NameSafe(const std::string& bytes) { return Take(EncodeBase64(bytes.data(), bytes.size())); }
 
-// Runs coreutils base64 over the bytes (written to a temporary file).
+// Runs coreutils base64 over the bytes.
 std::string CoreutilsBase64(const std::vector<uint8_t>& bytes)
 {
-    char path[] = "/tmp/korva-base64-XXXXXX";
-    const int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    FILE* file = fdopen(fd, "wb");
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-    const std::string command = std::string("base64 -w0 ") + path;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char chunk[4096];
-    size_t read = 0;
-    while ((read = fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        output.append(chunk, read);
-    pclose(pipe);
-    std::remove(path);
+    int status = 0;
+    const std::string output = Testing::RunOnTemporaryFile(std::string(bytes.begin(), bytes.end()), "base64 -w0 ", "", status);
+    EXPECT_EQ(0, status);
     return output;
 }
 

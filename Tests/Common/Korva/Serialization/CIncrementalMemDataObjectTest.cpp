@@ -1,3 +1,4 @@
+#include "StreamTestSupport.h"
 #include "Korva/Serialization/CIncrementalDataBuffer.h"
 #include "Korva/Serialization/CIncrementalMemDataObject.h"
 #include "Korva/Serialization/ISerialize.h"
@@ -13,17 +14,8 @@ namespace Korva::Serialization
 {
 namespace
 {
-// Runs a function as a serializer, to write nested levels.
-class CFunctionSerializer : public virtual ISerialize
-{
-public:
-    explicit CFunctionSerializer(std::function<bool(IWriteDataStream&)> write) : m_write(std::move(write)) {}
-    bool SerializeTo(IWriteDataStream& stream) const override { return m_write(stream); }
 
-private:
-    std::function<bool(IWriteDataStream&)> m_write;
-};
-
+using Testing::CFunctionSerializer;
 void WriteState(IWriteDataStream& stream, int gain, double mix, const char* name, int nestedLevel)
 {
     stream.WriteInt("gain", gain);

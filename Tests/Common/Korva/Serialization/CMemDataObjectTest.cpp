@@ -1,3 +1,4 @@
+#include "StreamTestSupport.h"
 #include <Korva/Runtime/CObjectsFactory.h>
 #include <Korva/Serialization/CMemDataObject.h>
 
@@ -12,6 +13,8 @@
 namespace Korva::Serialization {
 namespace {
 
+using Testing::ReadText;
+
 using Bytes = std::vector<uint8_t>;
 
 Bytes SaveBlob(const CMemDataObject& object)
@@ -21,15 +24,6 @@ Bytes SaveBlob(const CMemDataObject& object)
     EXPECT_TRUE(object.WriteBinary(blob.data(), written));
     EXPECT_EQ(blob.size(), written);
     return blob;
-}
-
-std::string ReadText(const IReadDataStream& stream, const char* name)
-{
-    char* text = nullptr;
-    if (!stream.ReadString(name, text))
-        return "<absent>";
-    std::unique_ptr<char[]> owner(text);
-    return text != nullptr ? text : "<null>";
 }
 
 // Writes the values given as a function; reports what it was told to.

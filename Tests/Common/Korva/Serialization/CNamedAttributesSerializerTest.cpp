@@ -1,3 +1,4 @@
+#include "StreamTestSupport.h"
 #include "Korva/Serialization/CNamedAttributesSerializer.h"
 
 #include "Korva/Containers/CNamedAttributes.h"
@@ -19,27 +20,11 @@ namespace Korva::Serialization
 {
 namespace
 {
+
+using Testing::CFunctionSerializer;
+using Testing::CFunctionDeSerializer;
+using Testing::ReadText;
 using Containers::CNamedAttributes;
-
-class CFunctionSerializer : public virtual ISerialize
-{
-public:
-    explicit CFunctionSerializer(std::function<bool(IWriteDataStream&)> write) : m_write(std::move(write)) {}
-    bool SerializeTo(IWriteDataStream& stream) const override { return m_write(stream); }
-
-private:
-    std::function<bool(IWriteDataStream&)> m_write;
-};
-
-class CFunctionDeSerializer : public virtual IDeSerialize
-{
-public:
-    explicit CFunctionDeSerializer(std::function<bool(const IReadDataStream&)> read) : m_read(std::move(read)) {}
-    bool DeSerializeFrom(const IReadDataStream& stream) override { return m_read(stream); }
-
-private:
-    std::function<bool(const IReadDataStream&)> m_read;
-};
 
 std::map<std::string, std::string> Pairs(const CNamedAttributes& attributes)
 {
@@ -57,16 +42,6 @@ CNamedAttributes Make(std::initializer_list<std::pair<const char*, const char*>>
     for (const auto& [name, value] : pairs)
         attributes.SetValue(name, value);
     return attributes;
-}
-
-std::string ReadText(const IReadDataStream& stream, const char* name)
-{
-    char* text = nullptr;
-    if (!stream.ReadString(name, text))
-        return "<missing>";
-    std::string result = text != nullptr ? text : "<null>";
-    delete[] text;
-    return result;
 }
 
 bool WriteItem(IWriteDataStream& stream, const char* key, const char* name, const char* value)

@@ -9,14 +9,13 @@
 #include "Korva/System/ClipboardFormats.h"
 #include "Platform/AppKit/CPasteboard.h"
 
-#include "Support/TestFolder.h"
+#include "StreamTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,15 +80,8 @@ private:
 
 std::string XmlQuery(const std::string& document, const std::string& expression)
 {
-    Testing::CTestFolder folder;
-    const std::string path = folder.Join("entry.xml");
-    std::ofstream(path) << document;
-    const std::string command = "xmllint --xpath '" + expression + "' '" + path + "' 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string output;
-    char buffer[256];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()))
-        output += buffer;
+    int status = 0;
+    std::string output = Testing::RunOnTemporaryFile(document, "xmllint --xpath '" + expression + "' ", " 2>/dev/null", status);
     if (!output.empty() && output.back() == '\n')
         output.pop_back();
     return output;

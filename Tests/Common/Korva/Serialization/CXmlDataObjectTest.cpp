@@ -1,3 +1,4 @@
+#include "StreamTestSupport.h"
 #include "XmlLint.h"
 
 #include <Korva/Serialization/Base64.h>
@@ -21,6 +22,9 @@
 namespace Korva::Serialization {
 namespace {
 
+using Testing::CFunctionSerializer;
+using Testing::ReadText;
+
 using Testing::XmlLintProblems;
 
 std::string Save(const CXmlDataObject& document)
@@ -35,31 +39,6 @@ bool Load(CXmlDataObject& document, const std::string& text)
 {
     return document.LoadFromString(text.c_str(), text.size());
 }
-
-std::string ReadText(const IReadDataStream& stream, const char* name)
-{
-    char* text = nullptr;
-    if (!stream.ReadString(name, text))
-        return "<absent>";
-    std::unique_ptr<char[]> owner(text);
-    return text;
-}
-
-class CFunctionSerializer : public virtual ISerializable
-{
-public:
-    explicit CFunctionSerializer(std::function<bool(IWriteDataStream&)> write,
-                                 std::function<bool(const IReadDataStream&)> read = nullptr)
-        : m_write(std::move(write)), m_read(std::move(read))
-    {
-    }
-    bool SerializeTo(IWriteDataStream& stream) const override { return m_write(stream); }
-    bool DeSerializeFrom(const IReadDataStream& stream) override { return m_read ? m_read(stream) : true; }
-
-private:
-    std::function<bool(IWriteDataStream&)> m_write;
-    std::function<bool(const IReadDataStream&)> m_read;
-};
 
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
@@ -360,19 +339,24 @@ TEST(CXmlDataObjectTest, ByteBlocksAreBase64AndUndecodableTextFails)
 
 TEST(CXmlDataObjectTest, NestingStopsWhereDocumentsStillParse)
 {
-    CXmlDataObject document("Root", 0);
     std::function<bool(IWriteDataStream&, int)> nest = [&](IWriteDataStream& level, int depth) -> bool {
         if (depth == 0)
             return level.WriteInt("leaf", 1);
         return level.WriteObject("o", CFunctionSerializer([&, depth](IWriteDataStream& inner) { return nest(inner, depth - 1); }));
     };
-    EXPECT_TRUE(nest(document, CXmlBaseDataObject::kMaxElementDepth - 1));
-    CXmlDataObject loaded("Root", 0);
-    EXPECT_TRUE(Load(loaded, Save(document)));
+    for (const int layout : {0, 1, 2})
+    {
+        // Outside layout 0 the leaf value is one element deeper than its level.
+        const int deepest = CXmlBaseDataObject::kMaxElementDepth - (layout == 0 ? 1 : 2);
+        CXmlDataObject document("Root", layout);
+        EXPECT_TRUE(nest(document, deepest)) << layout;
+        CXmlDataObject loaded("Root", layout);
+        EXPECT_TRUE(Load(loaded, Save(document))) << layout;
 
-    document.Clear();
-    EXPECT_FALSE(nest(document, CXmlBaseDataObject::kMaxElementDepth));
-    EXPECT_TRUE(Load(loaded, Save(document)));
+        document.Clear();
+        EXPECT_FALSE(nest(document, deepest + 1)) << layout;
+        EXPECT_TRUE(Load(loaded, Save(document))) << layout;
+    }
 }
 
 TEST(CXmlDataObjectTest, NestedLevelsShareLayoutContextAndFlag)

@@ -1,10 +1,16 @@
+#include "StreamTestSupport.h"
+
+#include <Korva/Containers/CNamedAttributes.h>
 #include <Korva/Core/Copier.h>
 #include <Korva/Core/DynamicVector.h>
 #include <Korva/Core/GrowthStrategy.h>
 #include <Korva/Runtime/CObjectsFactory.h>
 #include <Korva/Runtime/TObjectFactory.h>
+#include <Korva/Serialization/CIncrementalMemDataObject.h>
 #include <Korva/Serialization/CMemDataObject.h>
+#include <Korva/Serialization/CNamedAttributesSerializer.h>
 #include <Korva/Serialization/CXmlDataObject.h>
+#include <Korva/Serialization/TRuntimeDeSerializer.h>
 #include <Korva/Serialization/TSerializableNamedTypedPointer.h>
 #include <Korva/Serialization/TSerializableNamedValue.h>
 #include <Korva/Serialization/TStdContainerSerializer.h>
@@ -13,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <climits>
 #include <functional>
 #include <list>
 #include <memory>
@@ -79,6 +86,23 @@ const std::pair<const char*, std::function<bool(const IReadDataStream&)>> kLevel
          const bool read = record.DeSerializeFrom(level);
          return read || record.GetObject() != nullptr;
      }},
+    {"typed-pointer record", [](const IReadDataStream& level) {
+         auto* held = new CGadget;
+         IGadget* slot = held;
+         const bool read = TRuntimeDeSerializer<IGadget>(&slot).DeSerializeFrom(level);
+         if (slot != held)
+             delete slot; // the reader leaves the old object to its owner
+         delete held;
+         return read;
+     }},
+    {"named attributes", [](const IReadDataStream& level) {
+         Containers::CNamedAttributes attributes;
+         attributes.SetValue("kept", "1");
+         const bool read = CNamedAttributesDeSerializer(attributes).DeSerializeFrom(level);
+         const char* kept = attributes.GetValue("kept");
+         const bool untouched = attributes.GetCount() == 1 && kept != nullptr && std::strcmp(kept, "1") == 0;
+         return read || !untouched;
+     }},
 };
 
 std::string Nested(int depth)
@@ -140,6 +164,171 @@ TEST(HostileInputTest, BrokenDocumentsDoNotLoadAndLeaveNothingToRead)
         for (const auto& [reader, read] : kLevelReaders)
             EXPECT_FALSE(read(document)) << label << " read by " << reader;
     }
+}
+
+// The same hostile content, written by the writers of every form that saved
+// data arrives in and read back from exact-size copies of the saved bytes:
+// what a reader sees is then just what such a file or message would give.
+using CWrite = std::function<void(IWriteDataStream&)>;
+using Testing::CFunctionSerializer;
+
+CFunctionSerializer Level(CWrite write)
+{
+    return CFunctionSerializer([write](IWriteDataStream& stream) {
+        write(stream);
+        return true;
+    });
+}
+
+std::unique_ptr<IReadDataStream> ThroughXml(int layout, const CWrite& write)
+{
+    CXmlDataObject written("Root", layout);
+    write(written);
+    char* text = nullptr;
+    written.SaveToString(text);
+    const std::unique_ptr<char[]> owner(text);
+    const size_t length = std::strlen(text);
+    std::unique_ptr<char[]> exact(new char[length]);
+    std::memcpy(exact.get(), text, length);
+    auto read = std::make_unique<CXmlDataObject>("Root", layout);
+    EXPECT_TRUE(read->LoadFromString(exact.get(), length));
+    return read;
+}
+
+std::unique_ptr<IReadDataStream> ThroughBlob(const CWrite& write)
+{
+    CMemDataObject written;
+    write(written);
+    const uint64_t size = written.GetBinarySize();
+    std::unique_ptr<uint8_t[]> blob(new uint8_t[size]);
+    uint64_t used = 0;
+    written.WriteBinary(blob.get(), used);
+    // Nesting deeper than a blob may hold does not load: the readers then
+    // see an empty object.
+    auto read = std::make_unique<CMemDataObject>();
+    read->ReadBinary(blob.get(), used);
+    return read;
+}
+
+// A complete undo snapshot, as a restore that cannot use a delta reads it.
+std::unique_ptr<IReadDataStream> ThroughSnapshot(const CWrite& write)
+{
+    auto snapshot = std::make_unique<CIncrementalMemDataObject>(nullptr, false, nullptr);
+    write(*snapshot);
+    return snapshot;
+}
+
+const std::pair<const char*, std::function<std::unique_ptr<IReadDataStream>(const CWrite&)>> kSources[] = {
+    {"XML layout 0", [](const CWrite& write) { return ThroughXml(0, write); }},
+    {"XML layout 1", [](const CWrite& write) { return ThroughXml(1, write); }},
+    {"XML layout 2", [](const CWrite& write) { return ThroughXml(2, write); }},
+    {"binary blob", ThroughBlob},
+    {"undo snapshot", ThroughSnapshot},
+};
+
+void WriteNested(IWriteDataStream& stream, int depth)
+{
+    stream.WriteString("type", "Object");
+    stream.WriteBool("isNull", false);
+    if (depth > 0)
+        stream.WriteObject("value", Level([depth](IWriteDataStream& inner) { WriteNested(inner, depth - 1); }));
+}
+
+const std::pair<const char*, CWrite> kHostileContents[] = {
+    {"huge counts",
+     [](IWriteDataStream& s) {
+         s.WriteString("type", "Int32");
+         s.WriteString("value", "x");
+         s.WriteString("name", "n");
+         s.WriteInt("itemCount", INT_MAX);
+         s.WriteString("item0", "a");
+         s.WriteObject("ids", Level([](IWriteDataStream& ids) {
+                           ids.WriteInt("idCount", INT_MAX);
+                           ids.WriteString("id0", "a");
+                       }));
+         s.WriteObject("data", Level([](IWriteDataStream&) {}));
+         s.WriteObject("namedValues", Level([](IWriteDataStream& values) {
+                           values.WriteInt("itemCount", INT_MAX);
+                           values.WriteObject("item0", Level([](IWriteDataStream& item) {
+                                                  item.WriteString("name", "a");
+                                                  item.WriteString("value", "b");
+                                              }));
+                       }));
+     }},
+    {"negative counts",
+     [](IWriteDataStream& s) {
+         s.WriteString("type", "Int32");
+         s.WriteInt("itemCount", -5);
+         s.WriteObject("ids", Level([](IWriteDataStream& ids) { ids.WriteInt("idCount", -1); }));
+         s.WriteObject("namedValues", Level([](IWriteDataStream& values) { values.WriteInt("itemCount", -1); }));
+     }},
+    {"wrong types",
+     [](IWriteDataStream& s) {
+         s.WriteInt("type", 5);
+         s.WriteString("value", "abc");
+         s.WriteString("name", "n");
+         s.WriteString("isNull", "maybe");
+         s.WriteString("itemCount", "many");
+         s.WriteInt("item0", 1);
+         s.WriteObject("ids", Level([](IWriteDataStream& ids) { ids.WriteString("idCount", "x"); }));
+         s.WriteObject("namedValues", Level([](IWriteDataStream& values) { values.WriteString("itemCount", "x"); }));
+     }},
+    {"values where objects belong",
+     [](IWriteDataStream& s) {
+         s.WriteString("type", "Object");
+         s.WriteString("value", "one");
+         s.WriteString("name", "n");
+         s.WriteString("ids", "1");
+         s.WriteString("data", "2");
+         s.WriteString("namedValues", "3");
+         s.WriteBool("isNull", false);
+     }},
+    {"unknown class id",
+     [](IWriteDataStream& s) {
+         s.WriteString("name", "n");
+         s.WriteBool("isNull", false);
+         s.WriteString("type", "{00000000-0000-0000-0000-000000000000}");
+         s.WriteObject("value", Level([](IWriteDataStream& record) {
+                           record.WriteBool("isNull", false);
+                           record.WriteString("type", "{00000000-0000-0000-0000-000000000000}");
+                       }));
+     }},
+    {"class id of another interface",
+     [](IWriteDataStream& s) {
+         s.WriteString("name", "n");
+         s.WriteBool("isNull", false);
+         s.WriteString("type", CDataBuffer::GetClassId());
+         s.WriteObject("content", Level([](IWriteDataStream& content) { content.WriteString("type", "None"); }));
+         s.WriteObject("value", Level([](IWriteDataStream& record) {
+                           record.WriteBool("isNull", false);
+                           record.WriteString("type", CDataBuffer::GetClassId());
+                       }));
+     }},
+    {"known class with unreadable content",
+     [](IWriteDataStream& s) {
+         s.WriteBool("isNull", false);
+         s.WriteString("type", CGadget::GetClassId());
+         s.WriteObject("content", Level([](IWriteDataStream& content) { content.WriteString("level", "high"); }));
+     }},
+    {"bytes that are not base64",
+     [](IWriteDataStream& s) {
+         s.WriteString("type", "Bytes");
+         s.WriteString("value", "%%%%");
+         s.WriteString("name", "n");
+     }},
+    {"deep nesting", [](IWriteDataStream& s) { WriteNested(s, 300); }},
+    {"empty", [](IWriteDataStream&) {}},
+};
+
+TEST(HostileInputTest, EveryReaderRefusesHostileContentFromEverySavedForm)
+{
+    for (const auto& [content, write] : kHostileContents)
+        for (const auto& [source, make] : kSources)
+        {
+            const std::unique_ptr<IReadDataStream> level = make(write);
+            for (const auto& [reader, read] : kLevelReaders)
+                EXPECT_FALSE(read(*level)) << content << " from " << source << " read by " << reader;
+        }
 }
 
 // Blobs: the in-memory data object and its cells read them directly.

@@ -1,3 +1,4 @@
+#include "StreamTestSupport.h"
 #include "Korva/Serialization/TRuntimeDeSerializer.h"
 
 #include "Korva/Runtime/IDynamicObject.h"
@@ -22,6 +23,8 @@ namespace Korva::Serialization
 {
 namespace
 {
+
+using Testing::CFunctionSerializer;
 class IShape : public virtual ITypeSerializable
 {
 public:
@@ -71,16 +74,6 @@ class CRecordingCommand : public virtual Core::TIArgCommand<IShape*>
 public:
     void Execute(IShape* shape) override { created.push_back(shape); }
     std::vector<IShape*> created;
-};
-
-class CFunctionSerializer : public virtual ISerialize
-{
-public:
-    explicit CFunctionSerializer(std::function<bool(IWriteDataStream&)> write) : m_write(std::move(write)) {}
-    bool SerializeTo(IWriteDataStream& stream) const override { return m_write(stream); }
-
-private:
-    std::function<bool(IWriteDataStream&)> m_write;
 };
 
 std::string ContentKey(const char* classId)

@@ -1,3 +1,4 @@
+#include "StreamTestSupport.h"
 #include "XmlScratch.h"
 
 #include <Korva/Core/ICommand.h>
@@ -15,16 +16,9 @@
 namespace Korva::Serialization {
 namespace {
 
-using Testing::CXmlScratch;
+using Testing::ReadText;
 
-std::string ReadText(const IReadDataStream& stream, const char* name)
-{
-    char* text = nullptr;
-    if (!stream.ReadString(name, text))
-        return "<absent>";
-    std::unique_ptr<char[]> owner(text);
-    return text;
-}
+using Testing::CXmlScratch;
 
 char* Copy(const char* text)
 {

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
+#include "StreamTestSupport.h"
+
 #include <string>
-#include <unistd.h>
 
 namespace Korva::Serialization::Testing {
 
@@ -11,22 +10,8 @@ namespace Korva::Serialization::Testing {
 // otherwise what xmllint reported.
 inline std::string XmlLintProblems(const std::string& document)
 {
-    char path[] = "/tmp/korva-xmllint-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0)
-        return "cannot create a temporary file";
-    FILE* file = fdopen(fd, "wb");
-    fwrite(document.data(), 1, document.size(), file);
-    fclose(file);
-    const std::string command = std::string("xmllint --noout ") + path + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char chunk[512];
-    size_t read = 0;
-    while ((read = fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        output.append(chunk, read);
-    const int status = pclose(pipe);
-    std::remove(path);
+    int status = 0;
+    std::string output = RunOnTemporaryFile(document, "xmllint --noout ", " 2>&1", status);
     if (status != 0 && output.empty())
         output = "xmllint failed";
     return output;
