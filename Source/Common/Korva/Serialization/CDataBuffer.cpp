@@ -5,13 +5,17 @@
 #include <Korva/Serialization/CMemDataObject.h>
 #include <Korva/Serialization/IDeSerialize.h>
 #include <Korva/Serialization/IReadDataStream.h>
+#include <Korva/Serialization/ValueBytes.h>
 
-#include <bit>
 #include <cstring>
-#include <limits>
 
 namespace Korva::Serialization {
 namespace {
+
+using ValueBytes::DecodeNumber;
+using ValueBytes::EncodeNumber;
+using ValueBytes::LoadLittleEndian64;
+using ValueBytes::StoreLittleEndian64;
 
 constexpr const char* kTypeNames[CDataBuffer::kTypeCount] = {
     "None", "Object", "Bool", "Int32", "Float32", "Float64", "String", "Bytes", "Int64",
@@ -35,20 +39,6 @@ constexpr int FixedSizeOf(int type)
 constexpr uint64_t kBinaryHeaderSize = 9; // tag and 8-byte length
 constexpr uint64_t kEmptyObjectBlobSize = 12;
 
-void StoreLittleEndian64(uint8_t* out, uint64_t value)
-{
-    for (int i = 0; i < 8; ++i)
-        out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint64_t LoadLittleEndian64(const uint8_t* in)
-{
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | in[i];
-    return value;
-}
-
 // A stored text: its characters (no NUL) and one terminating NUL. The bytes
 // are not checked for UTF-8: texts are kept as written, whatever they hold.
 bool IsStoredText(const uint8_t* data, uint64_t size)
@@ -56,33 +46,6 @@ bool IsStoredText(const uint8_t* data, uint64_t size)
     if (size == 0)
         return true; // null string
     return data[size - 1] == 0 && std::memchr(data, 0, size - 1) == nullptr;
-}
-
-// Numbers are kept little-endian whatever the host, since blobs cross machines.
-template <class T>
-void EncodeNumber(const T& value, uint8_t* out)
-{
-    uint8_t raw[sizeof(T)];
-    std::memcpy(raw, &value, sizeof(T));
-    if constexpr (std::endian::native == std::endian::big)
-        for (size_t i = 0; i < sizeof(T); ++i)
-            out[i] = raw[sizeof(T) - 1 - i];
-    else
-        std::memcpy(out, raw, sizeof(T));
-}
-
-template <class T>
-T DecodeNumber(const uint8_t* in)
-{
-    uint8_t raw[sizeof(T)];
-    if constexpr (std::endian::native == std::endian::big)
-        for (size_t i = 0; i < sizeof(T); ++i)
-            raw[i] = in[sizeof(T) - 1 - i];
-    else
-        std::memcpy(raw, in, sizeof(T));
-    T value;
-    std::memcpy(&value, raw, sizeof(T));
-    return value;
 }
 
 const bool gRegistered = [] {
@@ -138,10 +101,7 @@ const void* CDataBuffer::GetContext() const { return m_context; }
 template <class T>
 bool CDataBuffer::ReadNumber(int type, T& value) const
 {
-    if (m_type != type || m_size != sizeof(T) || m_data == nullptr)
-        return false;
-    value = DecodeNumber<T>(m_data.get());
-    return true;
+    return m_type == type && ValueBytes::ReadNumber(m_data.get(), m_size, value);
 }
 
 bool CDataBuffer::ReadBool(bool& value) const
@@ -159,66 +119,22 @@ bool CDataBuffer::ReadDouble(double& value) const { return ReadNumber(kTypeFloat
 
 bool CDataBuffer::ReadString(char*& value) const
 {
-    if (m_type != kTypeString)
-        return false;
-    if (m_size == 0 || m_data == nullptr)
-    {
-        value = nullptr;
-        return true;
-    }
-    char* copy = new char[m_size];
-    std::memcpy(copy, m_data.get(), m_size);
-    copy[m_size - 1] = '\0';
-    value = copy;
-    return true;
+    return m_type == kTypeString && ValueBytes::ReadText(m_data.get(), m_size, value);
 }
 
 bool CDataBuffer::ReadData(void*& data, uint64_t& size) const
 {
-    if (m_type != kTypeBytes)
-        return false;
-    if (m_size == 0 || m_data == nullptr)
-    {
-        data = nullptr;
-        size = 0;
-        return true;
-    }
-    auto* copy = new uint8_t[m_size];
-    std::memcpy(copy, m_data.get(), m_size);
-    data = copy;
-    size = m_size;
-    return true;
+    return m_type == kTypeBytes && ValueBytes::ReadBytes(m_data.get(), m_size, data, size);
 }
 
 bool CDataBuffer::ReadData(void*& data, int& size) const
 {
-    if (m_type != kTypeBytes || m_size > static_cast<uint64_t>(std::numeric_limits<int>::max()))
-        return false;
-    uint64_t wideSize = 0;
-    if (!ReadData(data, wideSize))
-        return false;
-    size = static_cast<int>(wideSize);
-    return true;
+    return m_type == kTypeBytes && ValueBytes::ReadBytes(m_data.get(), m_size, data, size);
 }
 
 bool CDataBuffer::ReadData(void* const& buffer, uint64_t& size) const
 {
-    if (m_type != kTypeBytes)
-        return false;
-    if (buffer == nullptr)
-    {
-        size = m_size;
-        return true;
-    }
-    if (size < m_size)
-    {
-        size = m_size;
-        return false;
-    }
-    if (m_size != 0)
-        std::memcpy(buffer, m_data.get(), m_size);
-    size = m_size;
-    return true;
+    return m_type == kTypeBytes && ValueBytes::ReadBytesInto(m_data.get(), m_size, buffer, size);
 }
 
 bool CDataBuffer::ReadObject(IDeSerialize& object) const
@@ -334,21 +250,12 @@ bool CDataBuffer::IsEqual(const double& value) const { return IsEqualNumber(kTyp
 
 bool CDataBuffer::IsEqual(const char* value) const
 {
-    if (m_type != kTypeString)
-        return false;
-    const bool storedNull = m_size == 0 || m_data == nullptr;
-    if (value == nullptr || storedNull)
-        return value == nullptr && storedNull;
-    return std::strlen(value) + 1 == m_size && std::memcmp(value, m_data.get(), m_size) == 0;
+    return m_type == kTypeString && ValueBytes::IsEqualText(m_data.get(), m_size, value);
 }
 
 bool CDataBuffer::IsEqual(const void* data, uint64_t size) const
 {
-    if (m_type != kTypeBytes)
-        return false;
-    if (data == nullptr)
-        return m_data == nullptr && m_size == 0 && size == 0;
-    return size == m_size && (size == 0 || std::memcmp(data, m_data.get(), size) == 0);
+    return m_type == kTypeBytes && ValueBytes::IsEqualBytes(m_data.get(), m_size, data, size);
 }
 
 bool CDataBuffer::WriteTo(IWriteDataStream& stream, const char* name) const

@@ -3,6 +3,7 @@
 #include <Korva/Serialization/IReadWriteDataHolder.h>
 #include <Korva/Serialization/ITypeSerializable.h>
 #include <Korva/Serialization/IWriteDataStream.h>
+#include <Korva/Serialization/ValueBytes.h>
 
 #include <cstdint>
 #include <memory>
@@ -18,19 +19,9 @@ class CDataBuffer : public virtual IReadWriteDataHolder, public virtual ITypeSer
 {
 public:
     // Type tags; the names are the texts of the typed text form.
-    enum EType : int
-    {
-        kTypeNone = 0,
-        kTypeObject = 1,
-        kTypeBool = 2,
-        kTypeInt32 = 3,
-        kTypeFloat32 = 4,
-        kTypeFloat64 = 5,
-        kTypeString = 6,
-        kTypeBytes = 7,
-        kTypeInt64 = 8,
-    };
-    static constexpr int kTypeCount = 9;
+    using EType = ValueBytes::EValueType;
+    using enum ValueBytes::EValueType;
+    static constexpr int kTypeCount = ValueBytes::kValueTypeCount;
 
     // "None", "Object", "Bool", ... ; null for an unknown tag.
     static const char* GetTypeName(int type);

@@ -3,8 +3,8 @@
 #include "Korva/Serialization/CIncrementalMemDataObject.h"
 #include "Korva/Serialization/IDeSerialize.h"
 #include "Korva/Serialization/ISerialize.h"
+#include "Korva/Serialization/ValueBytes.h"
 
-#include <climits>
 #include <cstring>
 
 namespace Korva::Serialization
@@ -25,7 +25,7 @@ void CIncrementalDataBuffer::Free()
     m_data.reset();
     m_object.reset();
     m_size = 0;
-    m_tag = kNone;
+    m_tag = kTypeNone;
 }
 
 void CIncrementalDataBuffer::SetData(const void* data, uint64_t size, int tag)
@@ -41,21 +41,26 @@ void CIncrementalDataBuffer::SetData(const void* data, uint64_t size, int tag)
     m_tag = tag;
 }
 
+template <class V>
+void CIncrementalDataBuffer::SetNumber(const V& value, int tag)
+{
+    uint8_t bytes[sizeof(V)];
+    ValueBytes::EncodeNumber(value, bytes);
+    SetData(bytes, sizeof(V), tag);
+}
+
 void CIncrementalDataBuffer::SetObject(CIncrementalMemDataObject* object)
 {
     Free();
     m_object.reset(object);
-    m_tag = kObject;
+    m_tag = kTypeObject;
     m_size = object != nullptr ? sizeof(object) : 0;
 }
 
 template <class V>
 bool CIncrementalDataBuffer::ReadPlain(int tag, V& value) const
 {
-    if (m_tag != tag || m_size != sizeof(V) || !m_data)
-        return false;
-    std::memcpy(&value, m_data.get(), sizeof(V));
-    return true;
+    return m_tag == tag && ValueBytes::ReadNumber(m_data.get(), m_size, value);
 }
 
 template <class V>
@@ -68,84 +73,40 @@ bool CIncrementalDataBuffer::IsEqualPlain(int tag, const V& value) const
 bool CIncrementalDataBuffer::ReadBool(bool& value) const
 {
     uint8_t byte = 0;
-    if (!ReadPlain(kBool, byte))
+    if (!ReadPlain(kTypeBool, byte))
         return false;
     value = byte != 0;
     return true;
 }
 
-bool CIncrementalDataBuffer::ReadInt(int& value) const { return ReadPlain(kInt32, value); }
-bool CIncrementalDataBuffer::ReadInt64(int64_t& value) const { return ReadPlain(kInt64, value); }
-bool CIncrementalDataBuffer::ReadFloat(float& value) const { return ReadPlain(kFloat32, value); }
-bool CIncrementalDataBuffer::ReadDouble(double& value) const { return ReadPlain(kFloat64, value); }
+bool CIncrementalDataBuffer::ReadInt(int& value) const { return ReadPlain(kTypeInt32, value); }
+bool CIncrementalDataBuffer::ReadInt64(int64_t& value) const { return ReadPlain(kTypeInt64, value); }
+bool CIncrementalDataBuffer::ReadFloat(float& value) const { return ReadPlain(kTypeFloat32, value); }
+bool CIncrementalDataBuffer::ReadDouble(double& value) const { return ReadPlain(kTypeFloat64, value); }
 
 bool CIncrementalDataBuffer::ReadString(char*& value) const
 {
-    if (m_tag != kString)
-        return false;
-    if (m_size == 0 || !m_data)
-    {
-        value = nullptr;
-        return true;
-    }
-    char* copy = new char[m_size];
-    std::memcpy(copy, m_data.get(), m_size);
-    copy[m_size - 1] = '\0';
-    value = copy;
-    return true;
+    return m_tag == kTypeString && ValueBytes::ReadText(m_data.get(), m_size, value);
 }
 
 bool CIncrementalDataBuffer::ReadData(void*& data, int& size) const
 {
-    if (m_tag != kBytes || m_size > static_cast<uint64_t>(INT_MAX))
-        return false;
-    uint64_t wide = 0;
-    if (!ReadData(data, wide))
-        return false;
-    size = static_cast<int>(wide);
-    return true;
+    return m_tag == kTypeBytes && ValueBytes::ReadBytes(m_data.get(), m_size, data, size);
 }
 
 bool CIncrementalDataBuffer::ReadData(void*& data, uint64_t& size) const
 {
-    if (m_tag != kBytes)
-        return false;
-    if (m_size == 0 || !m_data)
-    {
-        data = nullptr;
-        size = 0;
-        return true;
-    }
-    auto* copy = new uint8_t[m_size];
-    std::memcpy(copy, m_data.get(), m_size);
-    data = copy;
-    size = m_size;
-    return true;
+    return m_tag == kTypeBytes && ValueBytes::ReadBytes(m_data.get(), m_size, data, size);
 }
 
 bool CIncrementalDataBuffer::ReadData(void* const& buffer, uint64_t& size) const
 {
-    if (m_tag != kBytes)
-        return false;
-    if (buffer == nullptr)
-    {
-        size = m_size;
-        return true;
-    }
-    if (size < m_size)
-    {
-        size = m_size;
-        return false;
-    }
-    if (m_size != 0)
-        std::memcpy(buffer, m_data.get(), m_size);
-    size = m_size;
-    return true;
+    return m_tag == kTypeBytes && ValueBytes::ReadBytesInto(m_data.get(), m_size, buffer, size);
 }
 
 bool CIncrementalDataBuffer::ReadObject(IDeSerialize& object) const
 {
-    if (m_tag != kObject || !m_object)
+    if (m_tag != kTypeObject || !m_object)
         return false;
     return object.DeSerializeFrom(*m_object);
 }
@@ -153,40 +114,40 @@ bool CIncrementalDataBuffer::ReadObject(IDeSerialize& object) const
 bool CIncrementalDataBuffer::WriteBool(const bool& value)
 {
     const uint8_t byte = value ? 1 : 0;
-    SetData(&byte, 1, kBool);
+    SetData(&byte, 1, kTypeBool);
     return true;
 }
 
 bool CIncrementalDataBuffer::WriteInt(const int& value)
 {
-    SetData(&value, sizeof(value), kInt32);
+    SetNumber(value, kTypeInt32);
     return true;
 }
 
 bool CIncrementalDataBuffer::WriteInt64(const int64_t& value)
 {
-    SetData(&value, sizeof(value), kInt64);
+    SetNumber(value, kTypeInt64);
     return true;
 }
 
 bool CIncrementalDataBuffer::WriteFloat(const float& value)
 {
-    SetData(&value, sizeof(value), kFloat32);
+    SetNumber(value, kTypeFloat32);
     return true;
 }
 
 bool CIncrementalDataBuffer::WriteDouble(const double& value)
 {
-    SetData(&value, sizeof(value), kFloat64);
+    SetNumber(value, kTypeFloat64);
     return true;
 }
 
 bool CIncrementalDataBuffer::WriteString(const char* value)
 {
     if (value == nullptr)
-        SetData(nullptr, 0, kString);
+        SetData(nullptr, 0, kTypeString);
     else
-        SetData(value, std::strlen(value) + 1, kString);
+        SetData(value, std::strlen(value) + 1, kTypeString);
     return true;
 }
 
@@ -194,7 +155,7 @@ bool CIncrementalDataBuffer::WriteData(const void* data, uint64_t size)
 {
     if (data == nullptr && size != 0)
         return false;
-    SetData(data, size, kBytes);
+    SetData(data, size, kTypeBytes);
     return true;
 }
 
@@ -203,7 +164,7 @@ bool CIncrementalDataBuffer::WriteObject(const ISerialize& serializer, const CIn
 {
     Free();
     const CIncrementalMemDataObject* reference =
-        previous != nullptr && previous->m_tag == kObject ? previous->m_object.get() : nullptr;
+        previous != nullptr && previous->m_tag == kTypeObject ? previous->m_object.get() : nullptr;
     auto* nested = new CIncrementalMemDataObject(reference, false, m_context);
     SetObject(nested);
     const bool written = serializer.SerializeTo(*nested);
@@ -219,35 +180,26 @@ bool CIncrementalDataBuffer::IsEqual(const bool& value) const
     return ReadBool(stored) && stored == value;
 }
 
-bool CIncrementalDataBuffer::IsEqual(const int& value) const { return IsEqualPlain(kInt32, value); }
-bool CIncrementalDataBuffer::IsEqual(const int64_t& value) const { return IsEqualPlain(kInt64, value); }
-bool CIncrementalDataBuffer::IsEqual(const float& value) const { return IsEqualPlain(kFloat32, value); }
-bool CIncrementalDataBuffer::IsEqual(const double& value) const { return IsEqualPlain(kFloat64, value); }
+bool CIncrementalDataBuffer::IsEqual(const int& value) const { return IsEqualPlain(kTypeInt32, value); }
+bool CIncrementalDataBuffer::IsEqual(const int64_t& value) const { return IsEqualPlain(kTypeInt64, value); }
+bool CIncrementalDataBuffer::IsEqual(const float& value) const { return IsEqualPlain(kTypeFloat32, value); }
+bool CIncrementalDataBuffer::IsEqual(const double& value) const { return IsEqualPlain(kTypeFloat64, value); }
 
 bool CIncrementalDataBuffer::IsEqual(const char* value) const
 {
-    if (m_tag != kString)
-        return false;
-    if (value == nullptr || m_size == 0)
-        return value == nullptr && m_size == 0;
-    const uint64_t length = std::strlen(value) + 1;
-    return length == m_size && std::memcmp(m_data.get(), value, length) == 0;
+    return m_tag == kTypeString && ValueBytes::IsEqualText(m_data.get(), m_size, value);
 }
 
 bool CIncrementalDataBuffer::IsEqual(const void* data, uint64_t size) const
 {
-    if (m_tag != kBytes || size != m_size)
-        return false;
-    if (size == 0)
-        return true;
-    return data != nullptr && std::memcmp(m_data.get(), data, size) == 0;
+    return m_tag == kTypeBytes && ValueBytes::IsEqualBytes(m_data.get(), m_size, data, size);
 }
 
 bool CIncrementalDataBuffer::IsEqual(const CIncrementalDataBuffer& other) const
 {
     if (m_tag != other.m_tag || m_size != other.m_size)
         return false;
-    if (m_tag == kObject)
+    if (m_tag == kTypeObject)
         return m_object == nullptr && other.m_object == nullptr;
     if (!m_data || !other.m_data)
         return !m_data && !other.m_data;

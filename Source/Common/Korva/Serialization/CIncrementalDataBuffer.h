@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korva/Serialization/ValueBytes.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -9,26 +11,14 @@ class CIncrementalMemDataObject;
 class IDeSerialize;
 class ISerialize;
 
-// One typed value of an undo snapshot. Tags and sizes follow the typed value
-// cell of the in-memory data object (0 None, 1 Object, 2 Bool, 3 Int32,
-// 4 Float32, 5 Float64, 6 String, 7 Bytes, 8 Int64). Reads are exact: an Int32
-// does not read as a float. Every write replaces the data with a new array, so
+// One typed value of an undo snapshot. Tags and bytes are those of the typed
+// value cell of the in-memory data object (ValueBytes.h). Reads are exact: an
+// Int32 does not read as a float. Every write replaces the data with a new array, so
 // a buffer shared between snapshots is never changed behind their back.
 class CIncrementalDataBuffer
 {
 public:
-    enum Tag : int
-    {
-        kNone = 0,
-        kObject = 1,
-        kBool = 2,
-        kInt32 = 3,
-        kFloat32 = 4,
-        kFloat64 = 5,
-        kString = 6,
-        kBytes = 7,
-        kInt64 = 8,
-    };
+    using enum ValueBytes::EValueType;
 
     CIncrementalDataBuffer(uint64_t size, const void* context);
     CIncrementalDataBuffer(const CIncrementalDataBuffer&) = delete;
@@ -86,11 +76,13 @@ private:
     template <class V>
     bool ReadPlain(int tag, V& value) const;
     template <class V>
+    void SetNumber(const V& value, int tag);
+    template <class V>
     bool IsEqualPlain(int tag, const V& value) const;
     void Free();
 
     uint64_t m_size = 0;
-    int m_tag = kNone;
+    int m_tag = kTypeNone;
     std::unique_ptr<uint8_t[]> m_data;
     std::unique_ptr<CIncrementalMemDataObject> m_object;
     const void* m_context;

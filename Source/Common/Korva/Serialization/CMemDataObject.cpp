@@ -2,6 +2,7 @@
 
 #include <Korva/Serialization/IDeSerialize.h>
 #include <Korva/Serialization/TStdContainerSerializer.h>
+#include <Korva/Serialization/ValueBytes.h>
 
 #include <utf8.h>
 
@@ -17,20 +18,6 @@ constexpr uint8_t kMagic[4] = {'K', 'v', 'M', 'm'};
 constexpr uint64_t kBlobHeaderSize = 12;
 
 bool IsUsableName(const char* name) { return name != nullptr && name[0] != '\0'; }
-
-void StoreLittleEndian64(uint8_t* out, uint64_t value)
-{
-    for (int i = 0; i < 8; ++i)
-        out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint64_t LoadLittleEndian64(const uint8_t* in)
-{
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | in[i];
-    return value;
-}
 
 } // namespace
 
@@ -297,7 +284,7 @@ bool CMemDataObject::WriteBinary(void* buffer, uint64_t& written) const
 {
     auto* out = static_cast<uint8_t*>(buffer);
     std::memcpy(out, kMagic, sizeof kMagic);
-    StoreLittleEndian64(out + 4, m_values.size());
+    ValueBytes::StoreLittleEndian64(out + 4, m_values.size());
     uint64_t position = kBlobHeaderSize;
     bool ok = true;
     for (const auto& [name, cell] : m_values)
@@ -326,7 +313,7 @@ bool CMemDataObject::ReadBinary(const uint8_t* bytes, uint64_t& size, int depth)
     size = 0;
     if (bytes == nullptr || available < kBlobHeaderSize || std::memcmp(bytes, kMagic, sizeof kMagic) != 0)
         return false;
-    const uint64_t count = LoadLittleEndian64(bytes + 4);
+    const uint64_t count = ValueBytes::LoadLittleEndian64(bytes + 4);
     uint64_t position = kBlobHeaderSize;
     // Every entry takes at least two bytes, so the loop ends with the blob
     // whatever count claims; no allocation depends on count.

@@ -7,6 +7,7 @@
 #include <Korva/Serialization/CTypeSerializer.h>
 #include <Korva/Serialization/ISerializable.h>
 #include <Korva/Serialization/TRuntimeDeSerializer.h>
+#include <Korva/Serialization/TSerializableNamedValue.h>
 
 namespace Korva::Serialization {
 
@@ -38,17 +39,14 @@ public:
 
     bool SerializeTo(IWriteDataStream& stream) const override
     {
-        const bool nameWritten = stream.WriteString("name", m_name.GetString());
+        const bool nameWritten = NamedValueFields::WriteName(stream, m_name);
         const bool valueWritten = stream.WriteObject("value", CTypeSerializer(m_value->Get()));
         return nameWritten && valueWritten;
     }
 
     bool DeSerializeFrom(const IReadDataStream& stream) override
     {
-        char* name = nullptr;
-        const bool nameRead = stream.ReadString("name", name);
-        if (nameRead)
-            m_name.AttachBuffer(name);
+        const bool nameRead = NamedValueFields::ReadName(stream, m_name);
 
         T* object = m_value->Get();
         TRuntimeDeSerializer<T> reader(&object, m_onCreated->Get());
@@ -57,7 +55,7 @@ public:
             object = nullptr;
         if (object != m_value->Get())
             SetObject(object);
-        return (nameRead && valueRead) || stream.IsIncremental();
+        return NamedValueFields::ReadResult(stream, nameRead, valueRead);
     }
 
 private:

@@ -9,6 +9,32 @@
 
 namespace Korva::Serialization {
 
+// The part every named value shares: the string "name", replaced on reading
+// only when the stream holds it, and the rule of the read's result.
+namespace NamedValueFields {
+
+inline bool WriteName(IWriteDataStream& stream, const Core::CCharString& name)
+{
+    return stream.WriteString("name", name.GetString());
+}
+
+inline bool ReadName(const IReadDataStream& stream, Core::CCharString& name)
+{
+    char* text = nullptr;
+    if (!stream.ReadString("name", text))
+        return false;
+    name.AttachBuffer(text);
+    return true;
+}
+
+// True when both were read, otherwise whether the stream is incremental.
+inline bool ReadResult(const IReadDataStream& stream, bool nameRead, bool valueRead)
+{
+    return (nameRead && valueRead) || stream.IsIncremental();
+}
+
+} // namespace NamedValueFields
+
 // A name and a value, saved as the string "name" and the value "value" (a
 // number, a text or a nested object). Reading replaces the name when "name"
 // is present; the result is true when both were read, otherwise whether the
@@ -28,18 +54,15 @@ public:
 
     bool SerializeTo(IWriteDataStream& stream) const override
     {
-        const bool nameWritten = stream.WriteString("name", m_name.GetString());
+        const bool nameWritten = NamedValueFields::WriteName(stream, m_name);
         return WriteValue(stream) && nameWritten;
     }
 
     bool DeSerializeFrom(const IReadDataStream& stream) override
     {
-        char* name = nullptr;
-        const bool nameRead = stream.ReadString("name", name);
-        if (nameRead)
-            m_name.AttachBuffer(name);
+        const bool nameRead = NamedValueFields::ReadName(stream, m_name);
         const bool valueRead = ReadValue(stream);
-        return (nameRead && valueRead) || stream.IsIncremental();
+        return NamedValueFields::ReadResult(stream, nameRead, valueRead);
     }
 
 private:
@@ -82,22 +105,19 @@ public:
 
     bool SerializeTo(IWriteDataStream& stream) const override
     {
-        const bool nameWritten = stream.WriteString("name", m_name.GetString());
+        const bool nameWritten = NamedValueFields::WriteName(stream, m_name);
         const bool valueWritten = stream.WriteString("value", m_value.GetString());
         return nameWritten && valueWritten;
     }
 
     bool DeSerializeFrom(const IReadDataStream& stream) override
     {
-        char* name = nullptr;
-        const bool nameRead = stream.ReadString("name", name);
-        if (nameRead)
-            m_name.AttachBuffer(name);
+        const bool nameRead = NamedValueFields::ReadName(stream, m_name);
         char* value = nullptr;
         const bool valueRead = stream.ReadString("value", value);
         if (valueRead)
             m_value.AttachBuffer(value);
-        return (nameRead && valueRead) || stream.IsIncremental();
+        return NamedValueFields::ReadResult(stream, nameRead, valueRead);
     }
 
 private:
@@ -121,19 +141,16 @@ public:
 
     bool SerializeTo(IWriteDataStream& stream) const override
     {
-        const bool nameWritten = stream.WriteString("name", m_name.GetString());
+        const bool nameWritten = NamedValueFields::WriteName(stream, m_name);
         const bool valueWritten = m_value != nullptr && stream.WriteObject("value", *m_value);
         return nameWritten && valueWritten;
     }
 
     bool DeSerializeFrom(const IReadDataStream& stream) override
     {
-        char* name = nullptr;
-        const bool nameRead = stream.ReadString("name", name);
-        if (nameRead)
-            m_name.AttachBuffer(name);
+        const bool nameRead = NamedValueFields::ReadName(stream, m_name);
         const bool valueRead = m_value != nullptr && stream.ReadObject("value", *m_value);
-        return (nameRead && valueRead) || stream.IsIncremental();
+        return NamedValueFields::ReadResult(stream, nameRead, valueRead);
     }
 
 private:
