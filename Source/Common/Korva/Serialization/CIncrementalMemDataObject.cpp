@@ -284,11 +284,10 @@ bool CIncrementalMemDataObject::WriteObject(const char* name, const ISerialize& 
     bool nestedUnchanged = false;
     const bool written = entry->WriteObject(object, previous != nullptr ? previous->get() : nullptr, nestedUnchanged);
     m_unchanged = m_unchanged && nestedUnchanged;
-    if (!written)
-        return false;
-    if (nestedUnchanged && previous != nullptr)
-        return StoreShared(name, *previous);
-    return StoreShared(name, entry);
+    // The level is kept even when its serializer reports a failure: what it
+    // wrote is part of the state, and a restore must find it.
+    StoreShared(name, nestedUnchanged && previous != nullptr ? *previous : entry);
+    return written;
 }
 
 bool CIncrementalMemDataObject::RemoveValue(const char* name)

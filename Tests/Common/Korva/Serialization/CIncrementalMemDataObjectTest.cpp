@@ -1,6 +1,8 @@
 #include "StreamTestSupport.h"
 #include "Korva/Serialization/CIncrementalDataBuffer.h"
 #include "Korva/Serialization/CIncrementalMemDataObject.h"
+#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/CXmlDataObject.h"
 #include "Korva/Serialization/ISerialize.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +134,40 @@ TEST(CIncrementalMemDataObjectTest, ReadsAreExactPerType)
     ASSERT_TRUE(object.WriteDouble("i", 2.5));
     EXPECT_FALSE(object.ReadInt("i", i));
     EXPECT_EQ(object.GetCount(), 3);
+}
+
+// Every writer: a nested level reports its serializer's result and keeps
+// what the serializer wrote before it failed; a null name writes nothing.
+TEST(CIncrementalMemDataObjectTest, EveryWriterKeepsALevelWhoseSerializerFailed)
+{
+    const std::pair<const char*, std::function<std::unique_ptr<IReadWriteDataStream>()>> writers[] = {
+        {"snapshot", [] { return std::make_unique<CIncrementalMemDataObject>(nullptr); }},
+        {"snapshot with a reference", [] {
+             static CIncrementalMemDataObject reference(nullptr);
+             reference.WriteObject("o", CFunctionSerializer([](IWriteDataStream& level) { return level.WriteInt("a", 1); }));
+             return std::make_unique<CIncrementalMemDataObject>(&reference, false, nullptr);
+         }},
+        {"in-memory object", [] { return std::make_unique<CMemDataObject>(); }},
+        {"XML layout 0", [] { return std::make_unique<CXmlDataObject>("Root", 0); }},
+        {"XML layout 1", [] { return std::make_unique<CXmlDataObject>("Root", 1); }},
+        {"XML layout 2", [] { return std::make_unique<CXmlDataObject>("Root", 2); }},
+    };
+    const CFunctionSerializer failing([](IWriteDataStream& level) {
+        level.WriteInt("a", 1);
+        return false;
+    });
+    for (const auto& [label, make] : writers)
+    {
+        const std::unique_ptr<IReadWriteDataStream> stream = make();
+        EXPECT_FALSE(stream->WriteObject("o", failing)) << label;
+        int a = 0;
+        CFunctionSerializer reader(nullptr, [&](const IReadDataStream& level) { return level.ReadInt("a", a); });
+        EXPECT_TRUE(stream->ReadObject("o", reader)) << label;
+        EXPECT_EQ(1, a) << label;
+
+        EXPECT_FALSE(stream->WriteObject(nullptr, failing)) << label;
+        EXPECT_FALSE(stream->WriteObject(nullptr, CFunctionSerializer([](IWriteDataStream&) { return true; }))) << label;
+    }
 }
 
 TEST(CIncrementalMemDataObjectTest, DeltaHoldsOnlyWhatDiffers)
