@@ -1,6 +1,7 @@
 #include "Korva/System/CPreciseCPUWatch.h"
 
 #include <ctime>
+#include <limits>
 
 namespace Korva::System {
 
@@ -45,7 +46,16 @@ uint64_t CPreciseCPUWatch::MsToTicks(double ms) const
 {
   if (ms <= 0.0)
     return 0;
-  return static_cast<uint64_t>(static_cast<double>(m_denominator) * 1000000.0 * ms / m_numerator);
+  // A period from a broken calculation (a buffer of n frames at a sample rate
+  // of 0 gives an infinite one, 0 / 0 gives NaN) must not wrap around to a
+  // period of 0, which would make a timer run on every pass of its loop.
+  // Such periods become the longest one a loop can still count with start
+  // times added to it.
+  constexpr uint64_t kLongestTicks = static_cast<uint64_t>(std::numeric_limits<int64_t>::max() / 2);
+  const double ticks = static_cast<double>(m_denominator) * 1000000.0 * ms / m_numerator;
+  if (!(ticks < static_cast<double>(kLongestTicks)))
+    return kLongestTicks;
+  return static_cast<uint64_t>(ticks);
 }
 
 } // namespace Korva::System

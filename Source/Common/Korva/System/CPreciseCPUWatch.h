@@ -33,6 +33,8 @@ public:
   double GetElapsedMs() const;
 
   double TicksToMs(uint64_t ticks) const;
+  // 0 for a period that is not positive; a period too long to count
+  // (infinite or NaN included) gives the longest countable one.
   uint64_t MsToTicks(double ms) const;
 
 private:

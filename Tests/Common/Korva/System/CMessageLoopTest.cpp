@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -316,6 +317,28 @@ TEST(CMessageLoopTest, PreciseTimersTakeFractionalPeriods)
   const auto times = runs.Get();
   for (size_t i = 1; i < times.size(); ++i)
     EXPECT_GE(Milliseconds(times[i] - times[i - 1]), 2.4);
+}
+
+// A period computed from a sample rate of 0 is infinite (or NaN for an
+// empty buffer): such a timer never falls due, and the loop keeps serving
+// the other timers instead of spinning on it.
+TEST(CMessageLoopTest, TimersWithUncountablePeriodsNeverFallDue)
+{
+  CMessageLoopThread loop;
+  IPreciseTimerProvider& precise = loop;
+  CProbeCommand infinite({});
+  CProbeCommand notANumber({});
+  CRunTimes runs;
+  CProbeCommand regular([&] { runs.Add(); });
+  precise.AddTimer(std::numeric_limits<double>::infinity(), &infinite);
+  precise.AddTimer(std::numeric_limits<double>::quiet_NaN(), &notANumber);
+  precise.AddTimer(5.0, &regular);
+  ASSERT_TRUE(WaitUntil([&] { return runs.Size() >= 10; }));
+  precise.RemoveTimer(&regular, false);
+  precise.RemoveTimer(&infinite, false);
+  precise.RemoveTimer(&notANumber, false);
+  EXPECT_EQ(infinite.GetRuns(), 0);
+  EXPECT_EQ(notANumber.GetRuns(), 0);
 }
 
 // Commands and timers reach the loop from many threads at once.

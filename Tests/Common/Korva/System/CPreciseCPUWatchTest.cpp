@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <chrono>
 #include <thread>
 
@@ -51,6 +53,14 @@ TEST(CPreciseCPUWatchTest, ConvertsBetweenTicksAndMilliseconds)
                                                         watch.GetTimebaseNumerator()));
   EXPECT_DOUBLE_EQ(watch.TicksToMs(watch.MsToTicks(40.0)), 40.0);
   EXPECT_EQ(watch.MsToTicks(-3.0), 0u);
+
+  // Periods that cannot be counted stay long instead of wrapping to 0, and
+  // stay below the point where adding a start time would overflow.
+  const uint64_t longest = watch.MsToTicks(std::numeric_limits<double>::infinity());
+  EXPECT_GE(longest, watch.MsToTicks(1e12)) << "more than thirty years";
+  EXPECT_LE(longest, static_cast<uint64_t>(std::numeric_limits<int64_t>::max() / 2));
+  for (const double period : {std::numeric_limits<double>::quiet_NaN(), 1e300, 1.8e19})
+    EXPECT_EQ(watch.MsToTicks(period), longest) << period;
 
   watch.StartAt(1000);
   watch.StopAt(500);
