@@ -1,6 +1,7 @@
 #include "Korva/System/CTimerSerializer.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace Korva::System {
@@ -15,6 +16,12 @@ int CTimerSerializer::RoundPeriod(int periodMs)
 {
   if (periodMs <= 10)
     return 10;
+  // The longest periods would round up past the int range and wrap to a
+  // negative period, which every tick reaches; they keep the largest
+  // multiple of 10 instead.
+  constexpr int kLongestPeriod = std::numeric_limits<int>::max() / 10 * 10;
+  if (periodMs > kLongestPeriod)
+    return kLongestPeriod;
   return static_cast<int>((static_cast<unsigned>(periodMs) + 9u) / 10u * 10u);
 }
 
