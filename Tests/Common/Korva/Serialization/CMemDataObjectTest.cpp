@@ -13,6 +13,7 @@
 namespace Korva::Serialization {
 namespace {
 
+using Testing::CFunctionSerializer;
 using Testing::ReadText;
 
 using Bytes = std::vector<uint8_t>;
@@ -25,25 +26,6 @@ Bytes SaveBlob(const CMemDataObject& object)
     EXPECT_EQ(blob.size(), written);
     return blob;
 }
-
-// Writes the values given as a function; reports what it was told to.
-class CFunctionSerializer : public virtual ISerialize
-{
-public:
-    CFunctionSerializer(std::function<void(IWriteDataStream&)> write, bool result = true)
-        : m_write(std::move(write)), m_result(result)
-    {
-    }
-    bool SerializeTo(IWriteDataStream& stream) const override
-    {
-        m_write(stream);
-        return m_result;
-    }
-
-private:
-    std::function<void(IWriteDataStream&)> m_write;
-    bool m_result;
-};
 
 // Appends little-endian integers and raw bytes to a blob under construction.
 struct CBlobBuilder
@@ -101,7 +83,7 @@ TEST(CMemDataObjectTest, TypedReadsSucceedOnlyForTheStoredKind)
 TEST(CMemDataObjectTest, WritesReplaceWhateverKindTheNameHeld)
 {
     CMemDataObject object;
-    object.WriteObject("x", CFunctionSerializer([](IWriteDataStream& level) { level.WriteInt("a", 1); }));
+    object.WriteObject("x", CFunctionSerializer([](IWriteDataStream& level) { return level.WriteInt("a", 1); }));
     ASSERT_TRUE(object.WriteString("x", nullptr));
     EXPECT_EQ(1, object.GetCount());
     EXPECT_EQ("<null>", ReadText(object, "x"));
@@ -109,7 +91,7 @@ TEST(CMemDataObjectTest, WritesReplaceWhateverKindTheNameHeld)
 
     EXPECT_FALSE(object.WriteInt(nullptr, 1));
     EXPECT_FALSE(object.WriteInt("", 1));
-    EXPECT_FALSE(object.WriteObject(nullptr, CFunctionSerializer([](IWriteDataStream&) {})));
+    EXPECT_FALSE(object.WriteObject(nullptr, CFunctionSerializer([](IWriteDataStream&) { return true; })));
     EXPECT_EQ(1, object.GetCount());
     EXPECT_TRUE(object.RemoveValue("absent"));
     EXPECT_TRUE(object.RemoveValue(nullptr));
@@ -118,14 +100,14 @@ TEST(CMemDataObjectTest, WritesReplaceWhateverKindTheNameHeld)
 TEST(CMemDataObjectTest, WriteObjectReportsTheSerializerAndMergesIntoTheHeldObject)
 {
     CDataBuffer cell;
-    EXPECT_TRUE(cell.WriteObject(CFunctionSerializer([](IWriteDataStream& level) { level.WriteInt("a", 1); })));
-    EXPECT_FALSE(cell.WriteObject(CFunctionSerializer([](IWriteDataStream& level) { level.WriteInt("b", 2); }, false)));
+    EXPECT_TRUE(cell.WriteObject(CFunctionSerializer([](IWriteDataStream& level) { return level.WriteInt("a", 1); })));
+    EXPECT_FALSE(cell.WriteObject(CFunctionSerializer([](IWriteDataStream& level) { level.WriteInt("b", 2); return false; })));
     ASSERT_NE(nullptr, cell.GetObject());
     EXPECT_TRUE(cell.GetObject()->HasValue("a"));
     EXPECT_TRUE(cell.GetObject()->HasValue("b"));
 
     CMemDataObject object;
-    EXPECT_FALSE(object.WriteObject("o", CFunctionSerializer([](IWriteDataStream&) {}, false)));
+    EXPECT_FALSE(object.WriteObject("o", CFunctionSerializer([](IWriteDataStream&) { return false; })));
     EXPECT_TRUE(object.HasValue("o")); // kept for what it wrote
 }
 
@@ -135,7 +117,7 @@ TEST(CMemDataObjectTest, CopyHoldsIndependentNestedObjects)
     CMemDataObject source(&context);
     source.WriteInt("n", 3);
     source.WriteData("bytes", "\x01\x02", 2);
-    source.WriteObject("o", CFunctionSerializer([](IWriteDataStream& level) { level.WriteString("s", "v"); }));
+    source.WriteObject("o", CFunctionSerializer([](IWriteDataStream& level) { return level.WriteString("s", "v"); }));
 
     CMemDataObject copy(source);
     source.Clear();
@@ -217,7 +199,7 @@ TEST(CMemDataObjectTest, BlobRoundTripKeepsEveryKindAndNesting)
     object.WriteData("bytes", "\0\1\2", 3);
     object.WriteData("empty", nullptr, 0);
     object.WriteObject("nested", CFunctionSerializer([](IWriteDataStream& level) {
-        level.WriteObject("deeper", CFunctionSerializer([](IWriteDataStream& inner) { inner.WriteInt("leaf", 1); }));
+        return level.WriteObject("deeper", CFunctionSerializer([](IWriteDataStream& inner) { return inner.WriteInt("leaf", 1); }));
     }));
     const Bytes blob = SaveBlob(object);
 
@@ -247,7 +229,7 @@ TEST(CMemDataObjectTest, EveryTruncationOfAValidBlobFails)
     CMemDataObject object;
     object.WriteInt("a", 1);
     object.WriteString("b", "text");
-    object.WriteObject("c", CFunctionSerializer([](IWriteDataStream& level) { level.WriteDouble("d", 2.0); }));
+    object.WriteObject("c", CFunctionSerializer([](IWriteDataStream& level) { return level.WriteDouble("d", 2.0); }));
     const Bytes blob = SaveBlob(object);
     for (size_t length = 0; length < blob.size(); ++length)
     {
