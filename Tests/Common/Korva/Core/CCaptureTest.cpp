@@ -1,5 +1,7 @@
 #include "Korva/Core/CCapture.h"
 
+#include "Common/Korva/Core/LogListener.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,21 +9,14 @@
 namespace {
 
 using namespace Korva::Core;
-
-struct CLogCommand : ICommand
-{
-  CLogCommand(std::string* log, char name) : m_log(log), m_name(name) {}
-  void Execute() override { *m_log += m_name; }
-  std::string* m_log;
-  char m_name;
-};
+using Korva::Testing::CLogListener;
 
 TEST(CCaptureTest, CapturesDoNotNest)
 {
   CCapture capture;
   std::string log;
-  CLogCommand begin(&log, 'B');
-  CLogCommand end(&log, 'E');
+  CLogListener begin(&log, 'B');
+  CLogListener end(&log, 'E');
   capture.GetBeginCaptureEvent().AddListener(begin);
   capture.GetEndCaptureEvent().AddListener(end);
 

@@ -1,5 +1,7 @@
 #include "Korva/Core/CEnable.h"
 
+#include "Common/Korva/Core/LogListener.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,20 +9,13 @@
 namespace {
 
 using namespace Korva::Core;
-
-struct CLogCommand : ICommand
-{
-  CLogCommand(std::string* log, char name) : m_log(log), m_name(name) {}
-  void Execute() override { *m_log += m_name; }
-  std::string* m_log;
-  char m_name;
-};
+using Korva::Testing::CLogListener;
 
 TEST(CEnableTest, NotifiesOnlyWhenTheStateChanges)
 {
   CEnable enable;
   std::string log;
-  CLogCommand listener(&log, 'E');
+  CLogListener listener(&log, 'E');
   enable.GetEnabledChangedEvent().AddListener(listener);
   EXPECT_TRUE(enable.IsEnabled());
   enable.SetEnabled(true);

@@ -1,5 +1,6 @@
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/CEventProviderWrapper.h"
+#include "Common/Korva/Core/LogListener.h"
 #include "Support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
@@ -14,27 +15,7 @@
 namespace {
 
 using namespace Korva::Core;
-
-// A listener that records its name in a shared log and then runs an optional action.
-class CLogListener : public ICommand
-{
-public:
-  CLogListener(std::string* log, char name, std::function<void()> action = {})
-      : m_log(log), m_name(name), m_action(std::move(action))
-  {}
-  void Execute() override
-  {
-    *m_log += m_name;
-    if (m_action)
-      m_action();
-  }
-  void SetAction(std::function<void()> action) { m_action = std::move(action); }
-
-private:
-  std::string* m_log;
-  char m_name;
-  std::function<void()> m_action;
-};
+using Korva::Testing::CLogListener;
 
 // Counts its own destruction.
 class CDoomedListener : public ICommand
