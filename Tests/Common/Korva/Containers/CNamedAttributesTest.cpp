@@ -3,6 +3,7 @@
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
 #include "Korva/Containers/TConstValueIteratorMux.h"
+#include "NamedAttributesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,8 @@ namespace Korva::Containers
 {
 namespace
 {
-std::map<std::string, std::string> Pairs(const IConstNamedAttributes& attributes)
-{
-    std::map<std::string, std::string> pairs;
-    std::unique_ptr<IConstValueIterator<const char*>> names(attributes.CreateNamesIterator());
-    std::unique_ptr<IConstValueIterator<const char*>> values(attributes.CreateValuesIterator());
-    for (names->Start(), values->Start(); !names->IsDone(); names->Next(), values->Next())
-        pairs[names->GetCurrent()] = values->GetCurrent() != nullptr ? values->GetCurrent() : "<null>";
-    EXPECT_TRUE(values->IsDone());
-    return pairs;
-}
+using Testing::Make;
+using Testing::Pairs;
 
 std::vector<std::string> Walk(IConstValueIterator<const char*>& iterator)
 {
@@ -34,13 +27,6 @@ std::vector<std::string> Walk(IConstValueIterator<const char*>& iterator)
     return walked;
 }
 
-CNamedAttributes Make(std::initializer_list<std::pair<const char*, const char*>> pairs)
-{
-    CNamedAttributes attributes;
-    for (const auto& [name, value] : pairs)
-        attributes.SetValue(name, value);
-    return attributes;
-}
 } // namespace
 
 TEST(CNamedAttributesTest, SetReplaceAndRemove)

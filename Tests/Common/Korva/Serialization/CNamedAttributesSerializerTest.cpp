@@ -7,6 +7,7 @@
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "XmlLint.h"
+#include "Common/Korva/Containers/NamedAttributesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,24 +26,8 @@ using Testing::CFunctionSerializer;
 using Testing::CFunctionDeSerializer;
 using Testing::ReadText;
 using Containers::CNamedAttributes;
-
-std::map<std::string, std::string> Pairs(const CNamedAttributes& attributes)
-{
-    std::map<std::string, std::string> pairs;
-    std::unique_ptr<Containers::IConstValueIterator<const char*>> names(attributes.CreateNamesIterator());
-    std::unique_ptr<Containers::IConstValueIterator<const char*>> values(attributes.CreateValuesIterator());
-    for (names->Start(), values->Start(); !names->IsDone(); names->Next(), values->Next())
-        pairs[names->GetCurrent()] = values->GetCurrent() != nullptr ? values->GetCurrent() : "<null>";
-    return pairs;
-}
-
-CNamedAttributes Make(std::initializer_list<std::pair<const char*, const char*>> pairs)
-{
-    CNamedAttributes attributes;
-    for (const auto& [name, value] : pairs)
-        attributes.SetValue(name, value);
-    return attributes;
-}
+using Containers::Testing::Make;
+using Containers::Testing::Pairs;
 
 bool WriteItem(IWriteDataStream& stream, const char* key, const char* name, const char* value)
 {
