@@ -7,7 +7,7 @@ build_dir="${KORVA_BUILD_DIR:-$root/build}"
 
 bash "$root/Scripts/build.sh" "$@"
 for program in "$build_dir"/Benchmarks/*; do
-  [ -x "$program" ] || continue
+  [ -f "$program" ] && [ -x "$program" ] || continue
   echo "== $(basename "$program")"
   "$program" --benchmark_min_time=0.2
 done
