@@ -271,7 +271,8 @@ bool CDataBuffer::WriteTo(IWriteDataStream& stream, const char* name) const
     case kTypeFloat64: return stream.WriteDouble(name, DecodeNumber<double>(m_data.get()));
     case kTypeInt64: return stream.WriteInt64(name, DecodeNumber<int64_t>(m_data.get()));
     case kTypeString:
-        return m_data != nullptr && stream.WriteString(name, reinterpret_cast<const char*>(m_data.get()));
+        // A null text is a value too: a copy that left it out would lose it.
+        return stream.WriteString(name, m_data != nullptr ? reinterpret_cast<const char*>(m_data.get()) : nullptr);
     case kTypeBytes: return stream.WriteData(name, m_data.get(), m_size);
     case kTypeObject:
         return m_object != nullptr && stream.WriteObject(name, CMemDataObjectWriter(*m_object));

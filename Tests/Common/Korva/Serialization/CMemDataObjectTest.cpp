@@ -117,6 +117,7 @@ TEST(CMemDataObjectTest, CopyHoldsIndependentNestedObjects)
     CMemDataObject source(&context);
     source.WriteInt("n", 3);
     source.WriteData("bytes", "\x01\x02", 2);
+    source.WriteString("none", nullptr);
     source.WriteObject("o", CFunctionSerializer([](IWriteDataStream& level) { return level.WriteString("s", "v"); }));
 
     CMemDataObject copy(source);
@@ -125,6 +126,8 @@ TEST(CMemDataObjectTest, CopyHoldsIndependentNestedObjects)
     EXPECT_FALSE(copy.IsIncremental());
     EXPECT_TRUE(copy.GetValue("n")->IsEqual(3));
     EXPECT_TRUE(copy.GetValue("bytes")->IsEqual("\x01\x02", 2));
+    ASSERT_NE(nullptr, copy.GetValue("none"));
+    EXPECT_TRUE(copy.GetValue("none")->IsEqual(static_cast<const char*>(nullptr)));
     ASSERT_NE(nullptr, copy.GetValue("o")->GetObject());
     EXPECT_EQ("v", ReadText(*copy.GetValue("o")->GetObject(), "s"));
 }
