@@ -1,4 +1,5 @@
 #include "StreamTestSupport.h"
+#include "XmlLint.h"
 
 #include <Korva/Containers/CNamedAttributes.h>
 #include <Korva/Core/Copier.h>
@@ -187,6 +188,7 @@ std::unique_ptr<IReadDataStream> ThroughXml(int layout, const CWrite& write)
     char* text = nullptr;
     written.SaveToString(text);
     const std::unique_ptr<char[]> owner(text);
+    EXPECT_EQ("", Testing::XmlLintProblems(text)) << "layout " << layout;
     const size_t length = std::strlen(text);
     std::unique_ptr<char[]> exact(new char[length]);
     std::memcpy(exact.get(), text, length);
