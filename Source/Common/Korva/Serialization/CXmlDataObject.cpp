@@ -6,6 +6,7 @@
 #include <utf8.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -90,9 +91,41 @@ bool CXmlDataObject::LoadFromFile(const char* path)
     return LoadFromString(text.c_str(), text.size());
 }
 
+// The document goes to a file beside the target first and replaces it only
+// once every byte is written, so that a failed save (a full disk, an I/O
+// error) reports false and leaves the file saved before as it was.
 bool CXmlDataObject::SaveToFile(const char* path) const
 {
-    return path != nullptr && m_document->SaveFile(path, false) == tinyxml2::XML_SUCCESS;
+    if (path == nullptr || path[0] == '\0')
+        return false;
+    tinyxml2::XMLPrinter printer(nullptr, false);
+    m_document->Print(&printer);
+    const auto size = static_cast<std::streamsize>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
+    const std::filesystem::path target(path);
+    std::filesystem::path temporary = target;
+    temporary += ".saving";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file)
+            return false;
+        file.write(printer.CStr(), size);
+        file.close();
+        if (!file)
+        {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, target, error);
+    if (error)
+    {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return false;
+    }
+    return true;
 }
 
 } // namespace Korva::Serialization

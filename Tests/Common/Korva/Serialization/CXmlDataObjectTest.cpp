@@ -11,13 +11,16 @@
 #include <tinyxml2.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 
 namespace Korva::Serialization {
 namespace {
@@ -407,6 +410,40 @@ TEST(CXmlDataObjectTest, CopyAndFilesKeepTheDocument)
     EXPECT_EQ(Save(document), Save(loaded));
     EXPECT_FALSE(loaded.LoadFromFile((folder.GetPath() + "/missing.xml").c_str()));
     EXPECT_FALSE(loaded.HasValue("name"));
+}
+
+// A save that cannot be completed (here the file size limit stands in for a
+// full disk) must say so and leave the file saved before as it was.
+TEST(CXmlDataObjectTest, AFailedSaveKeepsTheSavedFile)
+{
+    Korva::Testing::CTestFolder folder;
+    const std::string path = folder.GetPath() + "/state.xml";
+    CXmlDataObject before("Preset", 0);
+    before.WriteInt("version", 1);
+    ASSERT_TRUE(before.SaveToFile(path.c_str()));
+    const auto read = [&path] {
+        std::ifstream file(path);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    const std::string saved = read();
+
+    CXmlDataObject larger("Preset", 0);
+    larger.WriteString("text", std::string(10000, 'x').c_str());
+    const auto saveWithSmallLimit = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{256, 256};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::_Exit(larger.SaveToFile(path.c_str()) ? 1 : 0);
+    };
+    EXPECT_EXIT(saveWithSmallLimit(), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(saved, read());
+    EXPECT_FALSE(std::filesystem::exists(path + ".saving"));
+
+    // Without the limit the same save replaces the file.
+    ASSERT_TRUE(larger.SaveToFile(path.c_str()));
+    CXmlDataObject loaded("Root", 0);
+    ASSERT_TRUE(loaded.LoadFromFile(path.c_str()));
+    EXPECT_EQ(10000u, ReadText(loaded, "text").size());
 }
 
 } // namespace
