@@ -41,7 +41,8 @@ public:
     // and every operation fails until the next successful load.
     bool LoadFromString(const char* text, uint64_t length);
     bool LoadFromFile(const char* path);
-    // Indented, one element per line.
+    // Indented, one element per line. The file is replaced only when the
+    // whole document was written: on failure it stays as it was.
     bool SaveToFile(const char* path) const;
 };
 
