@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 namespace Korva::Core {
 // One shared T for all objects of an owner class. Each owner object embeds a
 // holder; the first Get of any holder creates the instance, every holder that
@@ -22,38 +24,50 @@ public:
 
   T* Get()
   {
-    if (m_instance != nullptr)
-      return m_instance;
+    if (T* instance = m_instance.load(std::memory_order_acquire))
+      return instance;
     Lock& lock = GetLock();
     lock.Lock();
-    if (GetUserCount()++ == 0)
-      GetShared() = new T();
-    m_instance = GetShared();
+    // Another thread may have made this holder a user while we waited for
+    // the lock; a holder counts once, or the instance would never go.
+    T* instance = m_instance.load(std::memory_order_relaxed);
+    if (instance == nullptr)
+    {
+      if (GetUserCount()++ == 0)
+        GetShared() = new T();
+      instance = GetShared();
+      m_instance.store(instance, std::memory_order_release);
+    }
     lock.Unlock();
-    return m_instance;
+    return instance;
   }
 
   // Gives this holder's reference back; the last one deletes the instance.
   void Release()
   {
-    if (m_instance == nullptr)
+    if (m_instance.load(std::memory_order_acquire) == nullptr)
       return;
     T* toDelete = nullptr;
     Lock& lock = GetLock();
     lock.Lock();
+    if (m_instance.load(std::memory_order_relaxed) == nullptr)
+    {
+      lock.Unlock();
+      return;
+    }
     if (--GetUserCount() == 0)
     {
       toDelete = GetShared();
       GetShared() = nullptr;
     }
-    m_instance = nullptr;
+    m_instance.store(nullptr, std::memory_order_release);
     // Deleted under the lock, so that a new first user cannot create a second
     // instance while the old one is still shutting down.
     delete toDelete;
     lock.Unlock();
   }
 
-  bool HasInstance() const { return m_instance != nullptr; }
+  bool HasInstance() const { return m_instance.load(std::memory_order_acquire) != nullptr; }
 
   // Number of holders that currently share the instance (for diagnostics).
   static int GetUsers()
@@ -84,6 +98,6 @@ private:
     return users;
   }
 
-  T* m_instance = nullptr;
+  std::atomic<T*> m_instance{nullptr};
 };
 } // namespace Korva::Core

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -64,6 +67,40 @@ TEST(TSingletonInstanceTest, OwnersOfOneClassShareOneInstanceUntilTheLastLetsGo)
   again.Release();
   again.Release();
   EXPECT_EQ(CShared::deleted, 3);
+}
+
+// Slow to create, so that a second thread reaches the same holder while the
+// first is still creating the instance.
+struct CSlowShared
+{
+  CSlowShared()
+  {
+    constructing = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ~CSlowShared() { ++deleted; }
+  static inline std::atomic<bool> constructing{false};
+  static inline std::atomic<int> deleted{0};
+};
+
+struct COwnerC;
+using CSlowHolder = TSingletonInstance<CSlowShared, COwnerC, CRecursiveLock>;
+
+TEST(TSingletonInstanceTest, AHolderAskedFromTwoThreadsAtOnceCountsOnce)
+{
+  {
+    CSlowHolder holder;
+    CSlowShared* seen[2] = {};
+    std::thread first([&] { seen[0] = holder.Get(); });
+    while (!CSlowShared::constructing)
+      std::this_thread::yield();
+    std::thread second([&] { seen[1] = holder.Get(); });
+    first.join();
+    second.join();
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(CSlowHolder::GetUsers(), 1);
+  }
+  EXPECT_EQ(CSlowShared::deleted, 1) << "the holder's release deletes the instance";
 }
 
 } // namespace
