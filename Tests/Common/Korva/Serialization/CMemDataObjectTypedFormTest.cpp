@@ -1,3 +1,5 @@
+#include "XmlScratch.h"
+
 #include <Korva/Serialization/CMemDataObject.h>
 #include <Korva/Serialization/CXmlDataObject.h>
 
@@ -11,31 +13,10 @@
 namespace Korva::Serialization {
 namespace {
 
+using Testing::CXmlScratch;
+using Testing::Save;
+
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-
-std::string Save(const CXmlDataObject& document)
-{
-    char* text = nullptr;
-    document.SaveToString(text);
-    std::unique_ptr<char[]> owner(text);
-    return text;
-}
-
-// An XML level over the root of a parsed document, complete or incremental.
-class CXmlLevel
-{
-public:
-    CXmlLevel(const char* text, bool incremental) : m_document(true, tinyxml2::PRESERVE_WHITESPACE)
-    {
-        m_document.Parse(text);
-        m_level = std::make_unique<CXmlBaseDataObject>(m_document.RootElement(), 0, nullptr, incremental);
-    }
-    CXmlBaseDataObject& operator*() { return *m_level; }
-
-private:
-    tinyxml2::XMLDocument m_document;
-    std::unique_ptr<CXmlBaseDataObject> m_level;
-};
 
 TEST(CMemDataObjectTypedFormTest, ValueIsWrittenWithItsTypeName)
 {
@@ -116,38 +97,38 @@ TEST(CMemDataObjectTypedFormTest, CellReadFollowsTheIncrementalRules)
         // No "type": an incremental stream keeps the kind and reads the value.
         CDataBuffer cell;
         cell.WriteInt(1);
-        CXmlLevel level("<v value=\"9\"/>", true);
-        EXPECT_TRUE(cell.DeSerializeFrom(*level)); // a number reports its own read
+        CXmlScratch level(true, "<v value=\"9\"/>");
+        EXPECT_TRUE(cell.DeSerializeFrom(level.Level())); // a number reports its own read
         EXPECT_TRUE(cell.IsEqual(9));
     }
     {
         // ... while a complete stream fails and changes nothing.
         CDataBuffer cell;
         cell.WriteInt(1);
-        CXmlLevel level("<v value=\"9\"/>", false);
-        EXPECT_FALSE(cell.DeSerializeFrom(*level));
+        CXmlScratch level(false, "<v value=\"9\"/>");
+        EXPECT_FALSE(cell.DeSerializeFrom(level.Level()));
         EXPECT_TRUE(cell.IsEqual(1));
     }
     {
         // No "value": kept but reported in an incremental stream, cleared in a complete one.
         CDataBuffer cell;
         cell.WriteInt(1);
-        CXmlLevel level("<v type=\"Int32\"/>", true);
-        EXPECT_FALSE(cell.DeSerializeFrom(*level));
+        CXmlScratch level(true, "<v type=\"Int32\"/>");
+        EXPECT_FALSE(cell.DeSerializeFrom(level.Level()));
         EXPECT_TRUE(cell.IsEqual(1));
-        CXmlLevel complete("<v type=\"Int32\"/>", false);
-        EXPECT_FALSE(cell.DeSerializeFrom(*complete));
+        CXmlScratch complete(false, "<v type=\"Int32\"/>");
+        EXPECT_FALSE(cell.DeSerializeFrom(complete.Level()));
         EXPECT_EQ(CDataBuffer::kTypeNone, cell.GetType());
     }
     {
         // Unknown type names and values that are not numbers fail.
         CDataBuffer cell;
-        CXmlLevel unknown("<v type=\"Int33\" value=\"1\"/>", false);
-        EXPECT_FALSE(cell.DeSerializeFrom(*unknown));
-        CXmlLevel notNumber("<v type=\"Float64\" value=\"abc\"/>", false);
-        EXPECT_FALSE(cell.DeSerializeFrom(*notNumber));
-        CXmlLevel notBase64("<v type=\"Bytes\" value=\"#!\"/>", false);
-        EXPECT_FALSE(cell.DeSerializeFrom(*notBase64));
+        CXmlScratch unknown(false, "<v type=\"Int33\" value=\"1\"/>");
+        EXPECT_FALSE(cell.DeSerializeFrom(unknown.Level()));
+        CXmlScratch notNumber(false, "<v type=\"Float64\" value=\"abc\"/>");
+        EXPECT_FALSE(cell.DeSerializeFrom(notNumber.Level()));
+        CXmlScratch notBase64(false, "<v type=\"Bytes\" value=\"#!\"/>");
+        EXPECT_FALSE(cell.DeSerializeFrom(notBase64.Level()));
         EXPECT_EQ(CDataBuffer::kTypeNone, cell.GetType());
     }
 }
@@ -157,14 +138,14 @@ TEST(CMemDataObjectTypedFormTest, ObjectReadKeepsOnlyTheListedNames)
     CMemDataObject object;
     object.WriteInt("a", 1);
     object.WriteInt("b", 2);
-    CXmlLevel level("<s><ids idCount=\"1\" id0=\"a\"/><data><a type=\"Int32\" value=\"5\"/></data></s>", false);
-    EXPECT_TRUE(object.DeSerializeFrom(*level));
+    CXmlScratch level(false, "<s><ids idCount=\"1\" id0=\"a\"/><data><a type=\"Int32\" value=\"5\"/></data></s>");
+    EXPECT_TRUE(object.DeSerializeFrom(level.Level()));
     EXPECT_EQ(1, object.GetCount());
     EXPECT_TRUE(object.GetValue("a")->IsEqual(5));
 
     // Without "ids" a complete stream removes everything and fails.
-    CXmlLevel noIds("<s><data/></s>", false);
-    EXPECT_FALSE(object.DeSerializeFrom(*noIds));
+    CXmlScratch noIds(false, "<s><data/></s>");
+    EXPECT_FALSE(object.DeSerializeFrom(noIds.Level()));
     EXPECT_EQ(0, object.GetCount());
 }
 
@@ -174,8 +155,8 @@ TEST(CMemDataObjectTypedFormTest, IncrementalReadTakesUnlistedIdsFromTheCurrentN
     object.WriteInt("a", 1);
     object.WriteInt("b", 2);
     // id1 is absent: the current second name ("b") stays.
-    CXmlLevel level("<s><ids idCount=\"2\" id0=\"a\"/><data><b type=\"Int32\" value=\"7\"/></data></s>", true);
-    EXPECT_TRUE(object.DeSerializeFrom(*level));
+    CXmlScratch level(true, "<s><ids idCount=\"2\" id0=\"a\"/><data><b type=\"Int32\" value=\"7\"/></data></s>");
+    EXPECT_TRUE(object.DeSerializeFrom(level.Level()));
     EXPECT_EQ(2, object.GetCount());
     EXPECT_TRUE(object.GetValue("a")->IsEqual(1));
     EXPECT_TRUE(object.GetValue("b")->IsEqual(7));
@@ -193,8 +174,8 @@ TEST(CMemDataObjectTypedFormTest, HostileTypedFormsFailWithoutRunningAway)
     {
         CMemDataObject object;
         object.WriteInt("kept", 1);
-        CXmlLevel level(text, false);
-        EXPECT_FALSE(object.DeSerializeFrom(*level)) << text;
+        CXmlScratch level(false, text);
+        EXPECT_FALSE(object.DeSerializeFrom(level.Level())) << text;
     }
 }
 

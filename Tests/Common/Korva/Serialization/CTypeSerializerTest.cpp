@@ -23,6 +23,7 @@ namespace Korva::Serialization {
 namespace {
 
 using Testing::CXmlScratch;
+using Testing::Save;
 
 class IShape : public virtual ITypeSerializable
 {
@@ -54,14 +55,6 @@ const bool gCircleRegistered = [] {
     static Runtime::TObjectFactory<CCircle, IShape> factory;
     return Runtime::RegisterObjectFactory(CCircle::GetClassId(), IShape::GetInterfaceId(), &factory);
 }();
-
-std::string Save(const CXmlDataObject& document)
-{
-    char* text = nullptr;
-    document.SaveToString(text);
-    std::unique_ptr<char[]> owner(text);
-    return text;
-}
 
 TEST(CTypeSerializerTest, RecordsHoldOnlyWhatAReaderCanUse)
 {

@@ -1,3 +1,4 @@
+#include "XmlScratch.h"
 #include "StreamTestSupport.h"
 #include "XmlLint.h"
 
@@ -27,16 +28,9 @@ namespace {
 
 using Testing::CFunctionSerializer;
 using Testing::ReadText;
+using Testing::Save;
 
 using Testing::XmlLintProblems;
-
-std::string Save(const CXmlDataObject& document)
-{
-    char* text = nullptr;
-    EXPECT_TRUE(document.SaveToString(text));
-    std::unique_ptr<char[]> owner(text);
-    return text;
-}
 
 bool Load(CXmlDataObject& document, const std::string& text)
 {

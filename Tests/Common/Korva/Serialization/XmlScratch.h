@@ -1,10 +1,14 @@
 #pragma once
 
 #include <Korva/Serialization/CXmlBaseDataObject.h>
+#include <Korva/Serialization/CXmlDataObject.h>
+
+#include <gtest/gtest.h>
 
 #include <tinyxml2.h>
 
 #include <memory>
+#include <string>
 
 namespace Korva::Serialization::Testing {
 
@@ -25,5 +29,14 @@ private:
     tinyxml2::XMLDocument m_document;
     std::unique_ptr<CXmlBaseDataObject> m_level;
 };
+
+// The document's one-line text.
+inline std::string Save(const CXmlDataObject& document)
+{
+    char* text = nullptr;
+    EXPECT_TRUE(document.SaveToString(text));
+    std::unique_ptr<char[]> owner(text);
+    return text != nullptr ? std::string(text) : std::string();
+}
 
 } // namespace Korva::Serialization::Testing
