@@ -31,14 +31,7 @@ void CEventProvider::RemoveListener(ICommand*& listener, bool deleteIt)
   if (listener == nullptr)
     return;
   CScopedLock scope(m_lock);
-  if (!deleteIt)
-  {
-    m_listeners.RemoveFirst(listener);
-    return;
-  }
-  m_listeners.RemoveAll(listener);
-  delete listener;
-  listener = nullptr;
+  m_listeners.Remove(listener, deleteIt);
 }
 
 void CEventProvider::RemoveListener(ICommand* listener)

@@ -32,19 +32,7 @@ public:
 
   // Removes the first entry, or with deleteIt every entry, then deletes the
   // listener and clears the pointer (also when it was not registered).
-  void RemoveListener(Listener*& listener, bool deleteIt) override
-  {
-    if (listener == nullptr)
-      return;
-    if (!deleteIt)
-    {
-      m_listeners.RemoveFirst(listener);
-      return;
-    }
-    m_listeners.RemoveAll(listener);
-    delete listener;
-    listener = nullptr;
-  }
+  void RemoveListener(Listener*& listener, bool deleteIt) override { m_listeners.Remove(listener, deleteIt); }
 
   // Removes every entry holding listener.
   void RemoveListener(Listener* listener) override

@@ -71,6 +71,24 @@ public:
     return removed;
   }
 
+  // The providers' RemoveListener: without deleteIt the first entry holding
+  // listener goes; with it every entry goes (none may run a deleted
+  // listener), then the listener is deleted and the caller's pointer cleared,
+  // also when no entry held it. Null does nothing.
+  void Remove(Listener*& listener, bool deleteIt)
+  {
+    if (listener == nullptr)
+      return;
+    if (!deleteIt)
+    {
+      RemoveFirst(listener);
+      return;
+    }
+    RemoveAll(listener);
+    delete listener;
+    listener = nullptr;
+  }
+
   int32_t GetCount() const { return m_count; }
   bool IsEmpty() const { return m_first == nullptr; }
 
