@@ -436,18 +436,29 @@ uint64_t CDataBuffer::GetBinarySize() const
 
 bool CDataBuffer::WriteBinary(void* buffer, uint64_t& written) const
 {
-    auto* out = static_cast<uint8_t*>(buffer);
+    return WriteBinary(static_cast<uint8_t*>(buffer), written, 0);
+}
+
+bool CDataBuffer::WriteBinary(uint8_t* out, uint64_t& written, int depth) const
+{
     out[0] = static_cast<uint8_t>(m_type);
     if (m_type == kTypeObject)
     {
+        // The same limit as the reader's, so that no blob is written that
+        // cannot be read back.
+        if (depth >= CMemDataObject::kMaxNestingDepth)
+        {
+            written = 1;
+            return false;
+        }
         // An object cell always carries a blob, an empty one when it holds no
         // object, so that every blob written reads back.
         uint64_t nested = 0;
         bool ok = true;
         if (m_object != nullptr)
-            ok = m_object->WriteBinary(out + 1, nested);
+            ok = m_object->WriteBinary(out + 1, nested, depth + 1);
         else
-            ok = CMemDataObject().WriteBinary(out + 1, nested);
+            ok = CMemDataObject().WriteBinary(out + 1, nested, depth + 1);
         written = 1 + nested;
         return ok;
     }

@@ -103,6 +103,7 @@ private:
     friend class CMemDataObject;
 
     bool ReadBinary(const uint8_t* bytes, uint64_t& size, int depth);
+    bool WriteBinary(uint8_t* out, uint64_t& written, int depth) const;
     template <class T>
     bool ReadNumber(int type, T& value) const;
     template <class T>

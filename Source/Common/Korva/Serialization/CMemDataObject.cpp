@@ -282,7 +282,11 @@ uint64_t CMemDataObject::GetBinarySize() const
 
 bool CMemDataObject::WriteBinary(void* buffer, uint64_t& written) const
 {
-    auto* out = static_cast<uint8_t*>(buffer);
+    return WriteBinary(static_cast<uint8_t*>(buffer), written, 0);
+}
+
+bool CMemDataObject::WriteBinary(uint8_t* out, uint64_t& written, int depth) const
+{
     std::memcpy(out, kMagic, sizeof kMagic);
     ValueBytes::StoreLittleEndian64(out + 4, m_values.size());
     uint64_t position = kBlobHeaderSize;
@@ -292,7 +296,7 @@ bool CMemDataObject::WriteBinary(void* buffer, uint64_t& written) const
         std::memcpy(out + position, name.c_str(), name.size() + 1);
         position += name.size() + 1;
         uint64_t cellSize = 0;
-        ok = cell->WriteBinary(out + position, cellSize);
+        ok = cell->WriteBinary(out + position, cellSize, depth);
         position += cellSize;
         if (!ok)
             break;

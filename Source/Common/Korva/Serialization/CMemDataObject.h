@@ -72,7 +72,9 @@ public:
     const CDataBuffer* GetValue(const char* name) const;
 
     uint64_t GetBinarySize() const;
-    // Writes the blob into a buffer of at least GetBinarySize bytes.
+    // Writes the blob into a buffer of at least GetBinarySize bytes. Fails
+    // when objects nest deeper than a reader accepts, so that every blob
+    // written successfully reads back.
     bool WriteBinary(void* buffer, uint64_t& written) const;
     // Replaces the content from a blob of at most size bytes; size becomes the
     // count consumed (0 on failure). Fails on a wrong magic, a truncated or
@@ -116,6 +118,7 @@ private:
     bool WriteValue(const char* name, Write write);
     std::vector<std::string> GetSortedNames() const;
     bool ReadBinary(const uint8_t* bytes, uint64_t& size, int depth);
+    bool WriteBinary(uint8_t* out, uint64_t& written, int depth) const;
 
     CValues m_values;
     const void* m_context;

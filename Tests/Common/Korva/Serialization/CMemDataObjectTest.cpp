@@ -294,6 +294,39 @@ TEST(CMemDataObjectTest, HostileBlobsFailWithoutTouchingMemoryBeyondThem)
     EXPECT_TRUE(loaded.ReadBinary(allowed.data(), size));
 }
 
+// Writes levels objects, each inside the one before.
+class CNestingSerializer : public virtual ISerialize
+{
+public:
+    explicit CNestingSerializer(int levels) : m_levels(levels) {}
+    bool SerializeTo(IWriteDataStream& stream) const override
+    {
+        if (m_levels == 0)
+            return stream.WriteInt("leaf", 1);
+        return stream.WriteObject("o", CNestingSerializer(m_levels - 1));
+    }
+
+private:
+    int m_levels;
+};
+
+TEST(CMemDataObjectTest, OnlyBlobsThatReadBackAreWritten)
+{
+    for (const int levels : {CMemDataObject::kMaxNestingDepth, CMemDataObject::kMaxNestingDepth + 1})
+    {
+        CMemDataObject object;
+        ASSERT_TRUE(CNestingSerializer(levels).SerializeTo(object));
+        std::vector<uint8_t> blob(object.GetBinarySize());
+        uint64_t written = 0;
+        const bool wrote = object.WriteBinary(blob.data(), written);
+        EXPECT_EQ(levels <= CMemDataObject::kMaxNestingDepth, wrote) << levels;
+
+        CMemDataObject loaded;
+        uint64_t size = blob.size();
+        EXPECT_EQ(wrote, loaded.ReadBinary(blob.data(), size)) << levels;
+    }
+}
+
 TEST(CMemDataObjectTest, ARepeatedNameKeepsItsFirstValue)
 {
     const Bytes blob = CBlobBuilder().Magic().U64(2).Name("x").Int32Value(1).Name("x").Int32Value(2).bytes;
