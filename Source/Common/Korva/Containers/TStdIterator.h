@@ -7,9 +7,10 @@
 namespace Korva::Containers {
 
 // Walks a standard container (a list, an unordered map, ...) from its first
-// element, handing out each element converted to an I*. The container is not
-// owned and must outlive the iterator; changing it invalidates the iterator.
-template <class I, class Container, class Converter = TStdElementConverter>
+// element (with Reverse from its last), handing out each element converted to
+// an I*. The container is not owned and must outlive the iterator; changing
+// it invalidates the iterator.
+template <class I, class Container, class Converter = TStdElementConverter, bool Reverse = false>
 class TStdIterator : public virtual IIterator<I>
 {
 public:
@@ -26,7 +27,7 @@ public:
 private:
   I* Current() const { return m_walk.IsDone() ? nullptr : Converter::Convert(m_walk.GetElement()); }
 
-  Detail::TStdWalk<Container> m_walk;
+  Detail::TStdWalk<Container, Reverse> m_walk;
 };
 
 } // namespace Korva::Containers
