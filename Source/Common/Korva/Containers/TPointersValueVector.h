@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/IConstValueVector.h"
-#include "Korva/Core/DynamicVector.h"
+#include "Korva/Core/TDynamicVector.h"
 
 namespace Korva::Containers {
 

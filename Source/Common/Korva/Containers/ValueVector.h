@@ -2,7 +2,7 @@
 
 #include "Korva/Containers/IValueVector.h"
 #include "Korva/Containers/TClearNewSlots.h"
-#include "Korva/Core/DynamicVector.h"
+#include "Korva/Core/TDynamicVector.h"
 #include "Korva/Core/RefCountItemPtr.h"
 
 namespace Korva::Containers {

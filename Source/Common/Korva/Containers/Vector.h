@@ -3,7 +3,7 @@
 #include "Korva/Containers/ICount.h"
 #include "Korva/Containers/IVector.h"
 #include "Korva/Containers/TClearNewSlots.h"
-#include "Korva/Core/DynamicVector.h"
+#include "Korva/Core/TDynamicVector.h"
 #include "Korva/Core/TIdentityConverter.h"
 
 namespace Korva::Containers {

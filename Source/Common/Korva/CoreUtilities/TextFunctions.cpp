@@ -1,6 +1,6 @@
 #include "Korva/CoreUtilities/TextFunctions.h"
 
-#include "Korva/Core/CharStringTokenizer.h"
+#include "Korva/Core/CCharStringTokenizer.h"
 #include "Korva/CoreUtilities/ThreadCLocale.h"
 
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Korva/Core/CharString.h>
+#include <Korva/Core/CCharString.h>
 #include <Korva/Serialization/IWriteDataHolder.h>
 #include <Korva/Serialization/IWriteDataStream.h>
 

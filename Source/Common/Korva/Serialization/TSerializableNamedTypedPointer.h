@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Korva/Core/CharString.h>
+#include <Korva/Core/CCharString.h>
 #include <Korva/Core/ICommand.h>
 #include <Korva/Core/RefCountItem.h>
 #include <Korva/Core/RefCountItemPtr.h>

@@ -1,5 +1,7 @@
 #include <Korva/Serialization/XmlCodec.h>
 
+#include <Korva/CoreUtilities/TextFunctions.h>
+
 #include <utf8.h>
 
 #include <cstdint>
@@ -61,13 +63,11 @@ bool IsNameCodePoint(uint32_t c)
            (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-
 // "_xHH_" at index: the form of an escaped byte.
 bool IsEscapeAt(std::string_view name, size_t index)
 {
-    return index + 4 < name.size() && name[index] == '_' && name[index + 1] == 'x' && IsHexDigit(name[index + 2]) &&
-           IsHexDigit(name[index + 3]) && name[index + 4] == '_';
+    return index + 4 < name.size() && name[index] == '_' && name[index + 1] == 'x' && CoreUtilities::HexDigitValue(name[index + 2]) >= 0 &&
+           CoreUtilities::HexDigitValue(name[index + 3]) >= 0 && name[index + 4] == '_';
 }
 
 void AppendEscapedByte(std::string& out, unsigned char byte)

@@ -1,6 +1,6 @@
 #include "Korva/System/COpenCommand.h"
 
-#include "Korva/Core/CharString.h"
+#include "Korva/Core/CCharString.h"
 #include "Korva/System/PathUtilities.h"
 
 #include <cerrno>

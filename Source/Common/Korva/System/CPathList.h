@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/CharString.h"
+#include "Korva/Core/CCharString.h"
 #include "Korva/System/IFindFileCheck.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "Korva/System/FileSystem.h"
 
-#include "Korva/Core/CharString.h"
+#include "Korva/Core/CCharString.h"
 #include "Korva/System/CDirectoryWalker.h"
 #include "Korva/System/PathUtilities.h"
 #include "Platform/Locale/LowerCase.h"

@@ -1,5 +1,5 @@
 #include "Korva/Core/Array.h"
-#include "Korva/Core/CharString.h"
+#include "Korva/Core/CCharString.h"
 
 #include "Support/CountingAllocator.h"
 

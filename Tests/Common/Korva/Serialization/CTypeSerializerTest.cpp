@@ -2,7 +2,7 @@
 #include "XmlScratch.h"
 
 #include <Korva/Core/Copier.h>
-#include <Korva/Core/DynamicVector.h>
+#include <Korva/Core/TDynamicVector.h>
 #include <Korva/Core/GrowthStrategy.h>
 #include <Korva/Runtime/CObjectsFactory.h>
 #include <Korva/Runtime/TObjectFactory.h>

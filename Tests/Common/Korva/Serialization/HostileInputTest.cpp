@@ -3,7 +3,7 @@
 
 #include <Korva/Containers/CNamedAttributes.h>
 #include <Korva/Core/Copier.h>
-#include <Korva/Core/DynamicVector.h>
+#include <Korva/Core/TDynamicVector.h>
 #include <Korva/Core/GrowthStrategy.h>
 #include <Korva/Runtime/CObjectsFactory.h>
 #include <Korva/Runtime/TObjectFactory.h>

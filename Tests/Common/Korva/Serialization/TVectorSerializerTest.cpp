@@ -2,7 +2,7 @@
 
 #include <Korva/Core/Array.h>
 #include <Korva/Core/Copier.h>
-#include <Korva/Core/DynamicVector.h>
+#include <Korva/Core/TDynamicVector.h>
 #include <Korva/Core/GrowthStrategy.h>
 #include <Korva/Serialization/CMemDataObject.h>
 #include <Korva/Serialization/TVectorSerializer.h>

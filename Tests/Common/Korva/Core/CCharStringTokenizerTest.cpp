@@ -1,4 +1,4 @@
-#include "Korva/Core/CharStringTokenizer.h"
+#include "Korva/Core/CCharStringTokenizer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Korva/Core/CharStringTokenizer.h"
+#include "Korva/Core/CCharStringTokenizer.h"
 
 namespace Korva::Core {
 

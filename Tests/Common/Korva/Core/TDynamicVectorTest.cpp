@@ -1,4 +1,4 @@
-#include "Korva/Core/DynamicVector.h"
+#include "Korva/Core/TDynamicVector.h"
 
 #include <gtest/gtest.h>
 

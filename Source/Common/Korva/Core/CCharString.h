@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/DynamicVector.h"
+#include "Korva/Core/TDynamicVector.h"
 
 #include <cstdarg>
 

@@ -1,4 +1,4 @@
-#include "Korva/Core/CharString.h"
+#include "Korva/Core/CCharString.h"
 #include "Korva/CoreUtilities/TextFunctions.h"
 
 #include "Common/Korva/CoreUtilities/DecimalCommaLocale.h"
