@@ -2,8 +2,8 @@
 // work. Every case is a pair, "<case>/Korva" and "<case>/Std"; after the
 // usual table the program prints the time ratio Korva / Std of each pair.
 
-#include "Korva/Core/CharString.h"
-#include "Korva/Core/DynamicVector.h"
+#include "Korva/Core/CCharString.h"
+#include "Korva/Core/TDynamicVector.h"
 
 #include <benchmark/benchmark.h>
 
