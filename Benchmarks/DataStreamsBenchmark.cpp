@@ -26,149 +26,149 @@ constexpr int kValuesPerGroup = 50;
 class CGroup : public virtual ISerializable
 {
 public:
-    explicit CGroup(int first) : m_first(first) {}
+  explicit CGroup(int first) : m_first(first) {}
 
-    bool SerializeTo(IWriteDataStream& stream) const override
+  bool SerializeTo(IWriteDataStream& stream) const override
+  {
+    bool ok = true;
+    for (int i = m_first; i < m_first + kValuesPerGroup; ++i)
     {
-        bool ok = true;
-        for (int i = m_first; i < m_first + kValuesPerGroup; ++i)
-        {
-            const std::string name = "param" + std::to_string(i);
-            switch (i % 4)
-            {
-            case 0: ok = stream.WriteDouble(name.c_str(), i * 0.001) && ok; break;
-            case 1: ok = stream.WriteInt(name.c_str(), i) && ok; break;
-            case 2: ok = stream.WriteBool(name.c_str(), i % 3 == 0) && ok; break;
-            default: ok = stream.WriteString(name.c_str(), "a short text value") && ok; break;
-            }
-        }
-        return ok;
+      const std::string name = "param" + std::to_string(i);
+      switch (i % 4)
+      {
+      case 0: ok = stream.WriteDouble(name.c_str(), i * 0.001) && ok; break;
+      case 1: ok = stream.WriteInt(name.c_str(), i) && ok; break;
+      case 2: ok = stream.WriteBool(name.c_str(), i % 3 == 0) && ok; break;
+      default: ok = stream.WriteString(name.c_str(), "a short text value") && ok; break;
+      }
     }
+    return ok;
+  }
 
-    bool DeSerializeFrom(const IReadDataStream& stream) override
+  bool DeSerializeFrom(const IReadDataStream& stream) override
+  {
+    bool ok = true;
+    for (int i = m_first; i < m_first + kValuesPerGroup; ++i)
     {
-        bool ok = true;
-        for (int i = m_first; i < m_first + kValuesPerGroup; ++i)
-        {
-            const std::string name = "param" + std::to_string(i);
-            switch (i % 4)
-            {
-            case 0: ok = stream.ReadDouble(name.c_str(), m_double) && ok; break;
-            case 1: ok = stream.ReadInt(name.c_str(), m_int) && ok; break;
-            case 2: ok = stream.ReadBool(name.c_str(), m_bool) && ok; break;
-            default:
-            {
-                char* text = nullptr;
-                ok = stream.ReadString(name.c_str(), text) && ok;
-                delete[] text;
-            }
-            }
-        }
-        return ok;
+      const std::string name = "param" + std::to_string(i);
+      switch (i % 4)
+      {
+      case 0: ok = stream.ReadDouble(name.c_str(), m_double) && ok; break;
+      case 1: ok = stream.ReadInt(name.c_str(), m_int) && ok; break;
+      case 2: ok = stream.ReadBool(name.c_str(), m_bool) && ok; break;
+      default:
+      {
+        char* text = nullptr;
+        ok = stream.ReadString(name.c_str(), text) && ok;
+        delete[] text;
+      }
+      }
     }
+    return ok;
+  }
 
 private:
-    int m_first;
-    double m_double = 0;
-    int m_int = 0;
-    bool m_bool = false;
+  int m_first;
+  double m_double = 0;
+  int m_int = 0;
+  bool m_bool = false;
 };
 
 std::vector<CGroup> MakeState()
 {
-    std::vector<CGroup> groups;
-    for (int first = 0; first < kValueCount; first += kValuesPerGroup)
-        groups.emplace_back(first);
-    return groups;
+  std::vector<CGroup> groups;
+  for (int first = 0; first < kValueCount; first += kValuesPerGroup)
+    groups.emplace_back(first);
+  return groups;
 }
 
 bool WriteState(IWriteDataStream& stream, const std::vector<CGroup>& groups)
 {
-    bool ok = true;
-    for (size_t g = 0; g < groups.size(); ++g)
-        ok = stream.WriteObject(("group" + std::to_string(g)).c_str(), groups[g]) && ok;
-    return ok;
+  bool ok = true;
+  for (size_t g = 0; g < groups.size(); ++g)
+    ok = stream.WriteObject(("group" + std::to_string(g)).c_str(), groups[g]) && ok;
+  return ok;
 }
 
 bool ReadState(const IReadDataStream& stream, std::vector<CGroup>& groups)
 {
-    bool ok = true;
-    for (size_t g = 0; g < groups.size(); ++g)
-        ok = stream.ReadObject(("group" + std::to_string(g)).c_str(), groups[g]) && ok;
-    return ok;
+  bool ok = true;
+  for (size_t g = 0; g < groups.size(); ++g)
+    ok = stream.ReadObject(("group" + std::to_string(g)).c_str(), groups[g]) && ok;
+  return ok;
 }
 
 std::string SaveXml(const std::vector<CGroup>& groups)
 {
-    CXmlDataObject document("Preset", 0);
-    WriteState(document, groups);
-    char* text = nullptr;
-    document.SaveToString(text);
-    std::unique_ptr<char[]> owner(text);
-    return text;
+  CXmlDataObject document("Preset", 0);
+  WriteState(document, groups);
+  char* text = nullptr;
+  document.SaveToString(text);
+  std::unique_ptr<char[]> owner(text);
+  return text;
 }
 
 void BM_XmlSave(benchmark::State& state)
 {
-    const std::vector<CGroup> groups = MakeState();
-    size_t bytes = 0;
-    for (auto _ : state)
-    {
-        const std::string text = SaveXml(groups);
-        bytes = text.size();
-        benchmark::DoNotOptimize(text.data());
-    }
-    state.counters["bytes"] = static_cast<double>(bytes);
+  const std::vector<CGroup> groups = MakeState();
+  size_t bytes = 0;
+  for (auto _ : state)
+  {
+    const std::string text = SaveXml(groups);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_XmlSave)->Unit(benchmark::kMicrosecond);
 
 void BM_XmlLoad(benchmark::State& state)
 {
-    std::vector<CGroup> groups = MakeState();
-    const std::string text = SaveXml(groups);
-    for (auto _ : state)
-    {
-        CXmlDataObject document("Preset", 0);
-        const bool ok = document.LoadFromString(text.c_str(), text.size()) && ReadState(document, groups);
-        if (!ok)
-            state.SkipWithError("the document did not read back");
-    }
+  std::vector<CGroup> groups = MakeState();
+  const std::string text = SaveXml(groups);
+  for (auto _ : state)
+  {
+    CXmlDataObject document("Preset", 0);
+    const bool ok = document.LoadFromString(text.c_str(), text.size()) && ReadState(document, groups);
+    if (!ok)
+      state.SkipWithError("the document did not read back");
+  }
 }
 BENCHMARK(BM_XmlLoad)->Unit(benchmark::kMicrosecond);
 
 void BM_BlobSave(benchmark::State& state)
 {
-    const std::vector<CGroup> groups = MakeState();
-    std::vector<uint8_t> blob;
-    for (auto _ : state)
-    {
-        CMemDataObject object;
-        WriteState(object, groups);
-        blob.resize(object.GetBinarySize());
-        uint64_t written = 0;
-        object.WriteBinary(blob.data(), written);
-        benchmark::DoNotOptimize(blob.data());
-    }
-    state.counters["bytes"] = static_cast<double>(blob.size());
+  const std::vector<CGroup> groups = MakeState();
+  std::vector<uint8_t> blob;
+  for (auto _ : state)
+  {
+    CMemDataObject object;
+    WriteState(object, groups);
+    blob.resize(object.GetBinarySize());
+    uint64_t written = 0;
+    object.WriteBinary(blob.data(), written);
+    benchmark::DoNotOptimize(blob.data());
+  }
+  state.counters["bytes"] = static_cast<double>(blob.size());
 }
 BENCHMARK(BM_BlobSave)->Unit(benchmark::kMicrosecond);
 
 void BM_BlobLoad(benchmark::State& state)
 {
-    std::vector<CGroup> groups = MakeState();
-    CMemDataObject source;
-    WriteState(source, groups);
-    std::vector<uint8_t> blob(source.GetBinarySize());
-    uint64_t written = 0;
-    source.WriteBinary(blob.data(), written);
-    for (auto _ : state)
-    {
-        CMemDataObject object;
-        uint64_t size = blob.size();
-        const bool ok = object.ReadBinary(blob.data(), size) && ReadState(object, groups);
-        if (!ok)
-            state.SkipWithError("the blob did not read back");
-    }
+  std::vector<CGroup> groups = MakeState();
+  CMemDataObject source;
+  WriteState(source, groups);
+  std::vector<uint8_t> blob(source.GetBinarySize());
+  uint64_t written = 0;
+  source.WriteBinary(blob.data(), written);
+  for (auto _ : state)
+  {
+    CMemDataObject object;
+    uint64_t size = blob.size();
+    const bool ok = object.ReadBinary(blob.data(), size) && ReadState(object, groups);
+    if (!ok)
+      state.SkipWithError("the blob did not read back");
+  }
 }
 BENCHMARK(BM_BlobLoad)->Unit(benchmark::kMicrosecond);
 

@@ -21,8 +21,8 @@ void NotifyListeners(benchmark::State& state)
 {
   const auto listenerCount = static_cast<int>(state.range(0));
   CCounter counter;
-  std::vector<Korva::Core::TCommand<CCounter>> listeners(
-      listenerCount, Korva::Core::TCommand<CCounter>(&counter, &CCounter::Count));
+  std::vector<Korva::Core::TCommand<CCounter>> listeners(listenerCount,
+                                                         Korva::Core::TCommand<CCounter>(&counter, &CCounter::Count));
   Provider provider;
   for (auto& listener : listeners)
     provider.AddListener(listener);

@@ -38,8 +38,7 @@ public:
     }
     const auto end = Clock::now() + m_work;
     while (Clock::now() < end)
-    {
-    }
+    {}
   }
 
 private:

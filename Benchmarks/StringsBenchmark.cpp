@@ -119,9 +119,18 @@ void GrowStd(benchmark::State& state)
 using CStepDoubles = TDynamicVector<double, CStepGrowthStrategy, TEqualOperatorCopier>;
 using CExpDoubles = TDynamicVector<double, CExpGrowthStrategy, TMemoryCopier>;
 
-void GrowStep1Korva(benchmark::State& state) { GrowKorva<CStepDoubles>(state, 1); }
-void GrowStep64Korva(benchmark::State& state) { GrowKorva<CStepDoubles>(state, 64); }
-void GrowExpKorva(benchmark::State& state) { GrowKorva<CExpDoubles>(state, 0); }
+void GrowStep1Korva(benchmark::State& state)
+{
+  GrowKorva<CStepDoubles>(state, 1);
+}
+void GrowStep64Korva(benchmark::State& state)
+{
+  GrowKorva<CStepDoubles>(state, 64);
+}
+void GrowExpKorva(benchmark::State& state)
+{
+  GrowKorva<CExpDoubles>(state, 0);
+}
 
 BENCHMARK(AppendKorva)->Name("Append1000/Korva");
 BENCHMARK(AppendStd)->Name("Append1000/Std");

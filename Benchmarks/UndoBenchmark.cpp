@@ -17,40 +17,56 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 std::atomic<long long> g_liveBytes{0};
 
 // Kept out of line so the compiler does not pair the free with a new it sees.
 __attribute__((noinline)) void* AllocateBlock(std::size_t size)
 {
-    void* block = std::malloc(size != 0 ? size : 1);
-    if (block == nullptr)
-        throw std::bad_alloc();
-    g_liveBytes += static_cast<long long>(malloc_usable_size(block));
-    return block;
+  void* block = std::malloc(size != 0 ? size : 1);
+  if (block == nullptr)
+    throw std::bad_alloc();
+  g_liveBytes += static_cast<long long>(malloc_usable_size(block));
+  return block;
 }
 
 __attribute__((noinline)) void ReleaseBlock(void* block)
 {
-    if (block == nullptr)
-        return;
-    g_liveBytes -= static_cast<long long>(malloc_usable_size(block));
-    std::free(block);
+  if (block == nullptr)
+    return;
+  g_liveBytes -= static_cast<long long>(malloc_usable_size(block));
+  std::free(block);
 }
 } // namespace
 
 // Live heap bytes of the whole program, so the history's share can be read
 // off as the difference around the recorded steps.
-void* operator new(std::size_t size) { return AllocateBlock(size); }
-void operator delete(void* block) noexcept { ReleaseBlock(block); }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete[](void* block) noexcept { operator delete(block); }
-void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
-void operator delete[](void* block, std::size_t) noexcept { operator delete(block); }
-
-namespace
+void* operator new(std::size_t size)
 {
+  return AllocateBlock(size);
+}
+void operator delete(void* block) noexcept
+{
+  ReleaseBlock(block);
+}
+void* operator new[](std::size_t size)
+{
+  return operator new(size);
+}
+void operator delete[](void* block) noexcept
+{
+  operator delete(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+  operator delete(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+  operator delete(block);
+}
+
+namespace {
 using namespace Korva::Serialization;
 
 // groups nested levels of valuesPerGroup doubles each ("g0" ... with "v0" ...);
@@ -58,69 +74,72 @@ using namespace Korva::Serialization;
 class CLargeState : public virtual ISerializable
 {
 public:
-    CLargeState(int groups, int valuesPerGroup)
-        : m_values(static_cast<size_t>(groups), std::vector<double>(static_cast<size_t>(valuesPerGroup), 0.5))
-    {
-        for (int i = 0; i < valuesPerGroup; ++i)
-            m_names.push_back("v" + std::to_string(i));
-        for (int g = 0; g < groups; ++g)
-            m_groupNames.push_back("g" + std::to_string(g));
-    }
+  CLargeState(int groups, int valuesPerGroup)
+      : m_values(static_cast<size_t>(groups), std::vector<double>(static_cast<size_t>(valuesPerGroup), 0.5))
+  {
+    for (int i = 0; i < valuesPerGroup; ++i)
+      m_names.push_back("v" + std::to_string(i));
+    for (int g = 0; g < groups; ++g)
+      m_groupNames.push_back("g" + std::to_string(g));
+  }
 
-    bool SerializeTo(IWriteDataStream& stream) const override
-    {
-        if (m_values.size() == 1)
-            return WriteGroup(stream, 0);
-        bool ok = true;
-        for (size_t g = 0; g < m_values.size(); ++g)
-            ok = stream.WriteObject(m_groupNames[g].c_str(), CGroupWriter(*this, g)) && ok;
-        return ok;
-    }
-    bool DeSerializeFrom(const IReadDataStream&) override { return true; }
+  bool SerializeTo(IWriteDataStream& stream) const override
+  {
+    if (m_values.size() == 1)
+      return WriteGroup(stream, 0);
+    bool ok = true;
+    for (size_t g = 0; g < m_values.size(); ++g)
+      ok = stream.WriteObject(m_groupNames[g].c_str(), CGroupWriter(*this, g)) && ok;
+    return ok;
+  }
+  bool DeSerializeFrom(const IReadDataStream&) override { return true; }
 
-    void Change(int step) { m_values[static_cast<size_t>(step) % m_values.size()][static_cast<size_t>(step) % m_names.size()] += 1.0; }
+  void Change(int step)
+  {
+    m_values[static_cast<size_t>(step) % m_values.size()][static_cast<size_t>(step) % m_names.size()] += 1.0;
+  }
 
 private:
-    struct CGroupWriter : public virtual ISerialize
-    {
-        CGroupWriter(const CLargeState& state, size_t group) : state(state), group(group) {}
-        bool SerializeTo(IWriteDataStream& stream) const override { return state.WriteGroup(stream, group); }
-        const CLargeState& state;
-        size_t group;
-    };
+  struct CGroupWriter : public virtual ISerialize
+  {
+    CGroupWriter(const CLargeState& state, size_t group) : state(state), group(group) {}
+    bool SerializeTo(IWriteDataStream& stream) const override { return state.WriteGroup(stream, group); }
+    const CLargeState& state;
+    size_t group;
+  };
 
-    bool WriteGroup(IWriteDataStream& stream, size_t group) const
-    {
-        bool ok = true;
-        for (size_t i = 0; i < m_names.size(); ++i)
-            ok = stream.WriteDouble(m_names[i].c_str(), m_values[group][i]) && ok;
-        return ok;
-    }
+  bool WriteGroup(IWriteDataStream& stream, size_t group) const
+  {
+    bool ok = true;
+    for (size_t i = 0; i < m_names.size(); ++i)
+      ok = stream.WriteDouble(m_names[i].c_str(), m_values[group][i]) && ok;
+    return ok;
+  }
 
-    std::vector<std::vector<double>> m_values;
-    std::vector<std::string> m_names;
-    std::vector<std::string> m_groupNames;
+  std::vector<std::vector<double>> m_values;
+  std::vector<std::string> m_names;
+  std::vector<std::string> m_groupNames;
 };
 
 void RecordOneChangePerStep(benchmark::State& state)
 {
-    const int groups = static_cast<int>(state.range(0));
-    const int valuesPerGroup = static_cast<int>(state.range(1));
-    CLargeState target(groups, valuesPerGroup);
-    CIncrementalHistoryManager history(&target);
-    history.AddState();
+  const int groups = static_cast<int>(state.range(0));
+  const int valuesPerGroup = static_cast<int>(state.range(1));
+  CLargeState target(groups, valuesPerGroup);
+  CIncrementalHistoryManager history(&target);
+  history.AddState();
 
-    const long long before = g_liveBytes.load();
-    int step = 0;
-    for (auto _ : state)
-    {
-        target.Change(step++);
-        history.AddState();
-    }
-    const long long kept = g_liveBytes.load() - before;
-    state.counters["values"] = static_cast<double>(groups) * valuesPerGroup;
-    state.counters["bytes_per_step"] = static_cast<double>(kept) / static_cast<double>(step);
-    state.counters["steps"] = step;
+  const long long before = g_liveBytes.load();
+  int step = 0;
+  for (auto _ : state)
+  {
+    target.Change(step++);
+    history.AddState();
+  }
+  const long long kept = g_liveBytes.load() - before;
+  state.counters["values"] = static_cast<double>(groups) * valuesPerGroup;
+  state.counters["bytes_per_step"] = static_cast<double>(kept) / static_cast<double>(step);
+  state.counters["steps"] = step;
 }
 
 // 1000 and 10000 values, flat and in nested levels of 10.

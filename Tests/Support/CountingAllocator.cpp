@@ -55,10 +55,19 @@ void* AllocateAlignedOrThrow(std::size_t size, std::align_val_t alignment)
 
 namespace Korva::Testing {
 
-std::int64_t GetProcessAllocationCount() { return g_processAllocations.load(std::memory_order_relaxed); }
-std::int64_t GetThreadAllocationCount() { return t_threadAllocations; }
+std::int64_t GetProcessAllocationCount()
+{
+  return g_processAllocations.load(std::memory_order_relaxed);
+}
+std::int64_t GetThreadAllocationCount()
+{
+  return t_threadAllocations;
+}
 
-CAllocationCounter::CAllocationCounter() { Reset(); }
+CAllocationCounter::CAllocationCounter()
+{
+  Reset();
+}
 
 void CAllocationCounter::Reset()
 {
@@ -66,41 +75,123 @@ void CAllocationCounter::Reset()
   m_threadStart = GetThreadAllocationCount();
 }
 
-std::int64_t CAllocationCounter::GetAllocations() const { return GetProcessAllocationCount() - m_processStart; }
-std::int64_t CAllocationCounter::GetThreadAllocations() const { return GetThreadAllocationCount() - m_threadStart; }
+std::int64_t CAllocationCounter::GetAllocations() const
+{
+  return GetProcessAllocationCount() - m_processStart;
+}
+std::int64_t CAllocationCounter::GetThreadAllocations() const
+{
+  return GetThreadAllocationCount() - m_threadStart;
+}
 
 } // namespace Korva::Testing
 
-void* operator new(std::size_t size) { return AllocateOrThrow(size); }
-void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
+void* operator new(std::size_t size)
+{
+  return AllocateOrThrow(size);
+}
+void* operator new[](std::size_t size)
+{
+  return AllocateOrThrow(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-  try { return AllocateOrThrow(size); } catch (...) { return nullptr; }
+  try
+  {
+    return AllocateOrThrow(size);
+  }
+  catch (...)
+  {
+    return nullptr;
+  }
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
-  try { return AllocateOrThrow(size); } catch (...) { return nullptr; }
+  try
+  {
+    return AllocateOrThrow(size);
+  }
+  catch (...)
+  {
+    return nullptr;
+  }
 }
-void* operator new(std::size_t size, std::align_val_t alignment) { return AllocateAlignedOrThrow(size, alignment); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return AllocateAlignedOrThrow(size, alignment); }
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+  return AllocateAlignedOrThrow(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+  return AllocateAlignedOrThrow(size, alignment);
+}
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-  try { return AllocateAlignedOrThrow(size, alignment); } catch (...) { return nullptr; }
+  try
+  {
+    return AllocateAlignedOrThrow(size, alignment);
+  }
+  catch (...)
+  {
+    return nullptr;
+  }
 }
 void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-  try { return AllocateAlignedOrThrow(size, alignment); } catch (...) { return nullptr; }
+  try
+  {
+    return AllocateAlignedOrThrow(size, alignment);
+  }
+  catch (...)
+  {
+    return nullptr;
+  }
 }
 
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept
+{
+  std::free(memory);
+}
+void operator delete[](void* memory) noexcept
+{
+  std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+  std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept
+{
+  std::free(memory);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+  std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+  std::free(memory);
+}
+void operator delete(void* memory, std::align_val_t) noexcept
+{
+  std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t) noexcept
+{
+  std::free(memory);
+}
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept
+{
+  std::free(memory);
+}
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept
+{
+  std::free(memory);
+}
+void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept
+{
+  std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept
+{
+  std::free(memory);
+}

@@ -20,6 +20,9 @@ CTestFolder::~CTestFolder()
   std::filesystem::remove_all(m_path, ignored);
 }
 
-std::string CTestFolder::Join(const std::string& name) const { return m_path + "/" + name; }
+std::string CTestFolder::Join(const std::string& name) const
+{
+  return m_path + "/" + name;
+}
 
 } // namespace Korva::Testing

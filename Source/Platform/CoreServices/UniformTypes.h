@@ -2,8 +2,7 @@
 
 #include <string>
 
-namespace Korva::Platform
-{
+namespace Korva::Platform {
 // Dynamic type identifiers for pasteboard type names that are no type
 // identifier themselves: "dyn." followed by a reversible encoding of the name
 // in lower-case letters and digits only.

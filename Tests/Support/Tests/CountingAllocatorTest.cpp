@@ -14,7 +14,10 @@ TEST(CountingAllocator, CountsAllocationsOfThisThreadAndOthers)
   auto array = std::make_unique<int[]>(8);
   EXPECT_EQ(counter.GetThreadAllocations(), 2);
 
-  std::thread other([] { auto value = std::make_unique<double>(2.0); (void)value; });
+  std::thread other([] {
+    auto value = std::make_unique<double>(2.0);
+    (void)value;
+  });
   other.join();
   EXPECT_GE(counter.GetAllocations(), 3);
 

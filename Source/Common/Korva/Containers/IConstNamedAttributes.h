@@ -1,7 +1,6 @@
 #pragma once
 
-namespace Korva::Containers
-{
+namespace Korva::Containers {
 template <typename V>
 class IConstValueIterator;
 
@@ -10,13 +9,13 @@ class IConstValueIterator;
 class IConstNamedAttributes
 {
 public:
-    // The stored value, or null when the name is null or absent (a stored
-    // value may itself be null).
-    virtual const char* GetValue(const char* name) const = 0;
-    // New iterators over the names and over the values, in the same order, so
-    // the n-th name and the n-th value form a pair. The caller deletes them.
-    virtual IConstValueIterator<const char*>* CreateNamesIterator() const = 0;
-    virtual IConstValueIterator<const char*>* CreateValuesIterator() const = 0;
-    virtual ~IConstNamedAttributes() = default;
+  // The stored value, or null when the name is null or absent (a stored
+  // value may itself be null).
+  virtual const char* GetValue(const char* name) const = 0;
+  // New iterators over the names and over the values, in the same order, so
+  // the n-th name and the n-th value form a pair. The caller deletes them.
+  virtual IConstValueIterator<const char*>* CreateNamesIterator() const = 0;
+  virtual IConstValueIterator<const char*>* CreateValuesIterator() const = 0;
+  virtual ~IConstNamedAttributes() = default;
 };
 } // namespace Korva::Containers

@@ -2,8 +2,7 @@
 
 #include "Korva/Core/CColor.h"
 
-namespace Korva::Containers
-{
+namespace Korva::Containers {
 class IConstNamedAttributes;
 
 // Typed readings of one attribute. The words for truth are fixed and

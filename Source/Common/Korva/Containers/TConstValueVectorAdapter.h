@@ -15,9 +15,8 @@ class TConstValueVectorAdapter : public virtual IConstValueVector<V>
 public:
   TConstValueVectorAdapter() = default;
   explicit TConstValueVectorAdapter(const Source* source, int firstIndex = 0, int count = -1)
-    : firstIndex(firstIndex), count(count), source(source)
-  {
-  }
+      : firstIndex(firstIndex), count(count), source(source)
+  {}
   TConstValueVectorAdapter(const TConstValueVectorAdapter&) = default;
   TConstValueVectorAdapter& operator=(const TConstValueVectorAdapter&) = default;
   ~TConstValueVectorAdapter() override = default;

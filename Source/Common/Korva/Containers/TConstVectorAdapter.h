@@ -26,9 +26,8 @@ class TConstVectorAdapter : public virtual IConstVector<I>
 public:
   TConstVectorAdapter() = default;
   explicit TConstVectorAdapter(const Source* source, int firstIndex = 0, int count = -1)
-    : firstIndex(firstIndex), count(count), source(source)
-  {
-  }
+      : firstIndex(firstIndex), count(count), source(source)
+  {}
   ~TConstVectorAdapter() override = default;
 
   int GetCount() const override

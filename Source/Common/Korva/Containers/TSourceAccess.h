@@ -24,7 +24,11 @@ int GetSourceCount(const Source& source)
 template <class J, class Source>
 const J* GetSourceElement(const Source& source, int index)
 {
-  if constexpr (requires { { source.GetAt(index) } -> std::convertible_to<const J*>; })
+  if constexpr (requires {
+                  {
+                    source.GetAt(index)
+                    } -> std::convertible_to<const J*>;
+                })
     return source.GetAt(index);
   else
     return Core::TIdentityConverter<J, std::remove_cvref_t<decltype(source[index])>>::Convert(source[index]);

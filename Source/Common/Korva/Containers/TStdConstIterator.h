@@ -18,10 +18,7 @@ public:
   void Close() override { m_walk.Close(); }
   void Start() override { m_walk.Start(); }
   void Next() override { m_walk.Next(); }
-  const I* GetCurrent() const override
-  {
-    return m_walk.IsDone() ? nullptr : Converter::Convert(m_walk.GetElement());
-  }
+  const I* GetCurrent() const override { return m_walk.IsDone() ? nullptr : Converter::Convert(m_walk.GetElement()); }
 
 private:
   Detail::TStdWalk<const Container> m_walk;

@@ -17,9 +17,8 @@ class TVectorAdapter : public virtual IVector<I>
 public:
   TVectorAdapter() = default;
   explicit TVectorAdapter(Source* source, int firstIndex = 0, int count = -1)
-    : firstIndex(firstIndex), count(count), source(source)
-  {
-  }
+      : firstIndex(firstIndex), count(count), source(source)
+  {}
   ~TVectorAdapter() override = default;
 
   int GetCount() const override

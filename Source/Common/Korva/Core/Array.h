@@ -46,8 +46,8 @@ public:
   }
 
   Array(Array&& source) noexcept
-    : m_capacity(source.m_capacity), m_size(source.m_size), m_liveSize(source.m_liveSize), m_data(source.m_data),
-      m_allocator(source.m_allocator)
+      : m_capacity(source.m_capacity), m_size(source.m_size), m_liveSize(source.m_liveSize), m_data(source.m_data),
+        m_allocator(source.m_allocator)
   {
     source.m_capacity = 0;
     source.m_size = 0;

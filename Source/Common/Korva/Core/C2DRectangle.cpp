@@ -10,7 +10,8 @@ namespace {
 
 int ClampToInt(std::int64_t value)
 {
-  return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 struct CEdges
@@ -70,8 +71,10 @@ C2DRectangle C2DRectangle::GetIntersection(const C2DRectangle& other) const
 {
   const std::int64_t left = std::max(position.x, other.position.x);
   const std::int64_t top = std::max(position.y, other.position.y);
-  const std::int64_t right = std::min(std::int64_t(position.x) + size.width, std::int64_t(other.position.x) + other.size.width);
-  const std::int64_t bottom = std::min(std::int64_t(position.y) + size.height, std::int64_t(other.position.y) + other.size.height);
+  const std::int64_t right =
+      std::min(std::int64_t(position.x) + size.width, std::int64_t(other.position.x) + other.size.width);
+  const std::int64_t bottom =
+      std::min(std::int64_t(position.y) + size.height, std::int64_t(other.position.y) + other.size.height);
   return C2DRectangle(int(left), int(top), ClampToInt(std::max<std::int64_t>(right - left, 0)),
                       ClampToInt(std::max<std::int64_t>(bottom - top, 0)));
 }
@@ -89,7 +92,8 @@ void C2DRectangle::Subtract(const C2DRectangle& other)
     CutAxis(horizontal, otherHorizontal);
 
   position = C2DPoint(ClampToInt(horizontal.start), ClampToInt(vertical.start));
-  size = C2DSize(ClampToInt(std::max<std::int64_t>(horizontal.length, 0)), ClampToInt(std::max<std::int64_t>(vertical.length, 0)));
+  size = C2DSize(ClampToInt(std::max<std::int64_t>(horizontal.length, 0)),
+                 ClampToInt(std::max<std::int64_t>(vertical.length, 0)));
 }
 
 } // namespace Korva::Core

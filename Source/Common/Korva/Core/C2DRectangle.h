@@ -17,9 +17,8 @@ public:
   constexpr C2DRectangle(const C2DPoint& position, const C2DSize& size) : position(position), size(size) {}
   // From two inclusive corners: (1, 1)-(1, 1) is one pixel.
   constexpr C2DRectangle(const C2DPoint& first, const C2DPoint& last)
-    : position(first), size(last.x - first.x + 1, last.y - first.y + 1)
-  {
-  }
+      : position(first), size(last.x - first.x + 1, last.y - first.y + 1)
+  {}
   constexpr C2DRectangle(int x, int y, int width, int height) : position(x, y), size(width, height) {}
 
   constexpr int GetX() const { return position.x; }

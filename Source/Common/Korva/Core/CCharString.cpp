@@ -37,9 +37,7 @@ CCharString::CCharString(char* text, bool takeOwnership)
     SetString(text, true);
 }
 
-CCharString::CCharString(CCharString&& source) noexcept : Base(std::move(source))
-{
-}
+CCharString::CCharString(CCharString&& source) noexcept : Base(std::move(source)) {}
 
 CCharString& CCharString::operator=(const CCharString& source)
 {

@@ -3,9 +3,8 @@
 namespace Korva::Core {
 
 CCharStringTokenizer::CCharStringTokenizer(const CCharString& source, char separator)
-  : m_source(&source), m_separator(separator)
-{
-}
+    : m_source(&source), m_separator(separator)
+{}
 
 void CCharStringTokenizer::First()
 {

@@ -36,7 +36,10 @@ void SeedRandomGenerator(RandomGenerator& generator);
 // on the thread's first call. Cheap after that, allocation-free, lock-free.
 RandomGenerator& GetThreadRandomGenerator();
 
-inline std::uint32_t NextRandom(RandomGenerator& generator) { return generator.NextUInt32(); }
+inline std::uint32_t NextRandom(RandomGenerator& generator)
+{
+  return generator.NextUInt32();
+}
 
 // In [low, high): the unit value drawn stays below 1 (only the final float
 // rounding of the scaled sum can reach high for some ranges).

@@ -18,7 +18,7 @@ public:
   TCircularBuffer() = default;
 
   TCircularBuffer(const TCircularBuffer& other)
-    : m_position(other.m_position), m_firstCounter(other.m_firstCounter), m_secondCounter(other.m_secondCounter)
+      : m_position(other.m_position), m_firstCounter(other.m_firstCounter), m_secondCounter(other.m_secondCounter)
   {
     SetSize(other.m_size);
     std::copy(other.m_storage, other.m_storage + m_size, m_storage);

@@ -28,7 +28,7 @@ public:
   TNCDynamicVector& operator=(const TNCDynamicVector&) = delete;
 
   TNCDynamicVector(TNCDynamicVector&& other) noexcept
-    : m_buffer(other.m_buffer), m_count(other.m_count), m_capacity(other.m_capacity), m_growth(other.m_growth)
+      : m_buffer(other.m_buffer), m_count(other.m_count), m_capacity(other.m_capacity), m_growth(other.m_growth)
   {
     other.m_buffer = nullptr;
     other.m_count = 0;

@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace Korva::CoreUtilities
-{
+namespace Korva::CoreUtilities {
 // A message log that writes one line per message into a file. The file is
 // created (with its missing parent folders) and emptied only when the first
 // message arrives, so a run that reports nothing leaves an earlier log alone.
@@ -15,40 +14,40 @@ namespace Korva::CoreUtilities
 class CFileMessageLog : public virtual Core::IMessageLog
 {
 public:
-    explicit CFileMessageLog(const char* filePath);
-    ~CFileMessageLog() override;
-    CFileMessageLog(const CFileMessageLog&) = delete;
-    CFileMessageLog& operator=(const CFileMessageLog&) = delete;
+  explicit CFileMessageLog(const char* filePath);
+  ~CFileMessageLog() override;
+  CFileMessageLog(const CFileMessageLog&) = delete;
+  CFileMessageLog& operator=(const CFileMessageLog&) = delete;
 
-    void AddMessage(int type, const char* text, unsigned level) override;
+  void AddMessage(int type, const char* text, unsigned level) override;
 
-    void SetFlushAfterEachMessage(bool flush) { m_flushAfterEachMessage = flush; }
+  void SetFlushAfterEachMessage(bool flush) { m_flushAfterEachMessage = flush; }
 
-    bool HasMessages() const { return m_hasMessages; }
-    bool HasErrors() const { return m_errorSeen; }
-    bool HasWarnings() const { return m_warningSeen; }
-    bool HasInfos() const { return m_infoSeen; }
-    // True once a message could not be written to the file (it could not be
-    // opened, or a write or flush failed).
-    bool HasWriteError() const { return m_writeError; }
-    const char* GetLastMessage() const { return m_line.c_str(); }
-    const char* GetPath() const { return m_path.c_str(); }
+  bool HasMessages() const { return m_hasMessages; }
+  bool HasErrors() const { return m_errorSeen; }
+  bool HasWarnings() const { return m_warningSeen; }
+  bool HasInfos() const { return m_infoSeen; }
+  // True once a message could not be written to the file (it could not be
+  // opened, or a write or flush failed).
+  bool HasWriteError() const { return m_writeError; }
+  const char* GetLastMessage() const { return m_line.c_str(); }
+  const char* GetPath() const { return m_path.c_str(); }
 
 private:
-    void OpenIfNeeded();
-    void WriteLine();
-    void FlushIfNeeded();
-    void NoteType(int type);
+  void OpenIfNeeded();
+  void WriteLine();
+  void FlushIfNeeded();
+  void NoteType(int type);
 
-    std::string m_line;
-    std::string m_path;
-    bool m_hasMessages = false;
-    bool m_unflushed = false;
-    std::FILE* m_file = nullptr;
-    bool m_errorSeen = false;
-    bool m_warningSeen = false;
-    bool m_infoSeen = false;
-    bool m_flushAfterEachMessage = false;
-    bool m_writeError = false;
+  std::string m_line;
+  std::string m_path;
+  bool m_hasMessages = false;
+  bool m_unflushed = false;
+  std::FILE* m_file = nullptr;
+  bool m_errorSeen = false;
+  bool m_warningSeen = false;
+  bool m_infoSeen = false;
+  bool m_flushAfterEachMessage = false;
+  bool m_writeError = false;
 };
 } // namespace Korva::CoreUtilities

@@ -5,41 +5,40 @@
 #include <string>
 #include <vector>
 
-namespace Korva::CoreUtilities
-{
+namespace Korva::CoreUtilities {
 // Keeps the messages in arrival order so that a loader's owner can count them
 // by type and build its load report from them.
 class CMemMessageLog : public virtual Core::IMessageLog
 {
 public:
-    CMemMessageLog() = default;
-    ~CMemMessageLog() override = default;
+  CMemMessageLog() = default;
+  ~CMemMessageLog() override = default;
 
-    void AddMessage(int type, const char* text, unsigned level) override;
+  void AddMessage(int type, const char* text, unsigned level) override;
 
-    void Clear();
-    // Removes every message of one type; the others keep their order.
-    void RemoveMessages(int type);
-    int GetMessageCount() const;
-    int GetMessageCount(int type) const;
+  void Clear();
+  // Removes every message of one type; the others keep their order.
+  void RemoveMessages(int type);
+  int GetMessageCount() const;
+  int GetMessageCount(int type) const;
 
-    // The kept messages, index 0 being the oldest. Out of range: -1 and "".
-    int GetMessageType(int index) const;
-    const char* GetMessageText(int index) const;
+  // The kept messages, index 0 being the oldest. Out of range: -1 and "".
+  int GetMessageType(int index) const;
+  const char* GetMessageText(int index) const;
 
 private:
-    struct CMessage
-    {
-        int type;
-        std::string text;
-        unsigned level;
-    };
+  struct CMessage
+  {
+    int type;
+    std::string text;
+    unsigned level;
+  };
 
-    bool IsKept(const CMessage& message) const { return message.level <= m_filter; }
-    bool IsValidIndex(int index) const { return index >= 0 && index < static_cast<int>(m_messages.size()); }
+  bool IsKept(const CMessage& message) const { return message.level <= m_filter; }
+  bool IsValidIndex(int index) const { return index >= 0 && index < static_cast<int>(m_messages.size()); }
 
-    // The highest level kept; all of them by default.
-    unsigned m_filter = static_cast<unsigned>(-1);
-    std::vector<CMessage> m_messages;
+  // The highest level kept; all of them by default.
+  unsigned m_filter = static_cast<unsigned>(-1);
+  std::vector<CMessage> m_messages;
 };
 } // namespace Korva::CoreUtilities

@@ -42,7 +42,8 @@ int CountOccurrences(const char* text, const char* pattern)
     return 0;
   const std::size_t patternLength = std::strlen(pattern);
   int count = 0;
-  for (const char* found = std::strstr(text, pattern); found != nullptr; found = std::strstr(found + patternLength, pattern))
+  for (const char* found = std::strstr(text, pattern); found != nullptr;
+       found = std::strstr(found + patternLength, pattern))
     ++count;
   return count;
 }
@@ -221,7 +222,9 @@ bool WildcardMatch(const char* text, const char* pattern, bool caseSensitive, ch
 {
   const CWildcardText t(text, terminator);
   const CWildcardText p(pattern, terminator);
-  auto same = [caseSensitive](char a, char b) { return caseSensitive ? a == b : FoldAsciiUpper(a) == FoldAsciiUpper(b); };
+  auto same = [caseSensitive](char a, char b) {
+    return caseSensitive ? a == b : FoldAsciiUpper(a) == FoldAsciiUpper(b);
+  };
 
   // Greedy match that, on a mismatch, lets the last '*' take one more
   // character and retries from there. Backing up to the last '*' only is

@@ -10,50 +10,49 @@
 #include <string>
 #include <unordered_map>
 
-namespace Korva::Runtime
-{
+namespace Korva::Runtime {
 // Named dynamic objects, owned or borrowed. Names are case-sensitive; a null
 // name is the empty name. Listeners of the removed event still find the
 // entry in the dictionary while they run.
 class CDynamicObjectsDictionary : public virtual IDynamicObjectsDictionary
 {
 public:
-    CDynamicObjectsDictionary();
-    CDynamicObjectsDictionary(const CDynamicObjectsDictionary&) = delete;
-    CDynamicObjectsDictionary& operator=(const CDynamicObjectsDictionary&) = delete;
+  CDynamicObjectsDictionary();
+  CDynamicObjectsDictionary(const CDynamicObjectsDictionary&) = delete;
+  CDynamicObjectsDictionary& operator=(const CDynamicObjectsDictionary&) = delete;
 
-    IDynamicObject* GetObject(const char* name) const override;
-    Containers::IIterator<IDynamicObject>* CreateIterator() const override;
-    Containers::IConstIterator<IDynamicObject>* CreateConstIterator() const override;
-    Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override;
-    Core::TIArgEventProvider<Entry&>& GetAddedEvent() override;
-    Core::TIArgEventProvider<Entry&>& GetRemovedEvent() override;
-    // Clears first, so the removed listeners hear about every entry.
-    ~CDynamicObjectsDictionary() override;
+  IDynamicObject* GetObject(const char* name) const override;
+  Containers::IIterator<IDynamicObject>* CreateIterator() const override;
+  Containers::IConstIterator<IDynamicObject>* CreateConstIterator() const override;
+  Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override;
+  Core::TIArgEventProvider<Entry&>& GetAddedEvent() override;
+  Core::TIArgEventProvider<Entry&>& GetRemovedEvent() override;
+  // Clears first, so the removed listeners hear about every entry.
+  ~CDynamicObjectsDictionary() override;
 
-    void Clear() override;
-    bool AddObject(const char* name, IDynamicObject* object, bool owned) override;
-    void RemoveObject(const char* name) override;
-    // Takes the entry out without destroying its object; owned receives 1 when
-    // the dictionary owned it (the caller now does), 0 when it was borrowed.
-    // A null or unknown name returns null and leaves owned alone.
-    virtual IDynamicObject* DetachObject(const char* name, int* owned);
+  void Clear() override;
+  bool AddObject(const char* name, IDynamicObject* object, bool owned) override;
+  void RemoveObject(const char* name) override;
+  // Takes the entry out without destroying its object; owned receives 1 when
+  // the dictionary owned it (the caller now does), 0 when it was borrowed.
+  // A null or unknown name returns null and leaves owned alone.
+  virtual IDynamicObject* DetachObject(const char* name, int* owned);
 
-    int GetCount() const { return static_cast<int>(m_objects.size()); }
+  int GetCount() const { return static_cast<int>(m_objects.size()); }
 
 private:
-    using CHolder = Core::TOwnership<IDynamicObject>;
-    using CObjects =
-        std::unordered_map<std::string, std::unique_ptr<CHolder>, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>;
-    struct CObjectOfEntry;
-    struct CNameOfEntry;
+  using CHolder = Core::TOwnership<IDynamicObject>;
+  using CObjects =
+      std::unordered_map<std::string, std::unique_ptr<CHolder>, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>;
+  struct CObjectOfEntry;
+  struct CNameOfEntry;
 
-    // Unlinks the entry of name when it still holds holder; a listener may
-    // have removed or replaced it while it was being notified.
-    std::unique_ptr<CHolder> Unlink(const char* name, const CHolder* holder);
+  // Unlinks the entry of name when it still holds holder; a listener may
+  // have removed or replaced it while it was being notified.
+  std::unique_ptr<CHolder> Unlink(const char* name, const CHolder* holder);
 
-    CObjects m_objects;
-    Core::TArgEventProvider<Entry&> m_added;
-    Core::TArgEventProvider<Entry&> m_removed;
+  CObjects m_objects;
+  Core::TArgEventProvider<Entry&> m_added;
+  Core::TArgEventProvider<Entry&> m_removed;
 };
 } // namespace Korva::Runtime

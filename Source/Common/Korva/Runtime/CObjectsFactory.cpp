@@ -7,115 +7,113 @@
 #include <string>
 #include <unordered_map>
 
-namespace Korva::Runtime
-{
-namespace
-{
+namespace Korva::Runtime {
+namespace {
 // The key joins both ids with a hyphen; a null id adds nothing, so
 // ("{A}-", "{B}") and ("{A}", "-{B}") name the same entry.
 std::string MakeKey(const char* classId, const char* interfaceId)
 {
-    std::string key;
-    if (classId != nullptr)
-        key = classId;
-    key += '-';
-    if (interfaceId != nullptr)
-        key += interfaceId;
-    return key;
+  std::string key;
+  if (classId != nullptr)
+    key = classId;
+  key += '-';
+  if (interfaceId != nullptr)
+    key += interfaceId;
+  return key;
 }
 } // namespace
 
 struct CObjectsFactory::CTable
 {
-    mutable std::shared_mutex guard;
-    std::unordered_map<std::string, IObjectFactory*, CoreUtilities::CCharHash, CoreUtilities::CCharEquals> factories;
+  mutable std::shared_mutex guard;
+  std::unordered_map<std::string, IObjectFactory*, CoreUtilities::CCharHash, CoreUtilities::CCharEquals> factories;
 
-    IObjectFactory* Find(const std::string& key) const
-    {
-        std::shared_lock lock(guard);
-        const auto found = factories.find(key);
-        return found != factories.end() ? found->second : nullptr;
-    }
+  IObjectFactory* Find(const std::string& key) const
+  {
+    std::shared_lock lock(guard);
+    const auto found = factories.find(key);
+    return found != factories.end() ? found->second : nullptr;
+  }
 };
 
 CObjectsFactory& CObjectsFactory::GetInstance()
 {
-    static CObjectsFactory instance;
-    return instance;
+  static CObjectsFactory instance;
+  return instance;
 }
 
 CObjectsFactory::CObjectsFactory() : m_table(std::make_unique<CTable>())
 {
-    m_table->factories.max_load_factor(1.0f);
+  m_table->factories.max_load_factor(1.0f);
 }
 
 CObjectsFactory::~CObjectsFactory() = default;
 
 void* CObjectsFactory::CreateObject(const char* classId, const char* interfaceId)
 {
-    IObjectFactory* factory = m_table->Find(MakeKey(classId, interfaceId));
-    if (factory == nullptr)
-        return nullptr;
-    // Saved data decides what is created here: whatever a factory throws ends
-    // as "no object", never as an exception through a reader.
-    try
-    {
-        return factory->CreateObject(classId, interfaceId);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
+  IObjectFactory* factory = m_table->Find(MakeKey(classId, interfaceId));
+  if (factory == nullptr)
+    return nullptr;
+  // Saved data decides what is created here: whatever a factory throws ends
+  // as "no object", never as an exception through a reader.
+  try
+  {
+    return factory->CreateObject(classId, interfaceId);
+  }
+  catch (...)
+  {
+    return nullptr;
+  }
 }
 
 bool CObjectsFactory::Register(const char* classId, const char* interfaceId, IObjectFactory* factory)
 {
-    std::string key = MakeKey(classId, interfaceId);
-    std::unique_lock lock(m_table->guard);
-    return m_table->factories.try_emplace(std::move(key), factory).second;
+  std::string key = MakeKey(classId, interfaceId);
+  std::unique_lock lock(m_table->guard);
+  return m_table->factories.try_emplace(std::move(key), factory).second;
 }
 
 void CObjectsFactory::Unregister(const char* classId, const char* interfaceId)
 {
-    const std::string key = MakeKey(classId, interfaceId);
-    std::unique_lock lock(m_table->guard);
-    m_table->factories.erase(key);
+  const std::string key = MakeKey(classId, interfaceId);
+  std::unique_lock lock(m_table->guard);
+  m_table->factories.erase(key);
 }
 
 bool CObjectsFactory::IsRegistered(const char* classId, const char* interfaceId) const
 {
-    const std::string key = MakeKey(classId, interfaceId);
-    std::shared_lock lock(m_table->guard);
-    return m_table->factories.contains(key);
+  const std::string key = MakeKey(classId, interfaceId);
+  std::shared_lock lock(m_table->guard);
+  return m_table->factories.contains(key);
 }
 
 IObjectFactory* CObjectsFactory::GetFactory(const char* classId, const char* interfaceId) const
 {
-    return m_table->Find(MakeKey(classId, interfaceId));
+  return m_table->Find(MakeKey(classId, interfaceId));
 }
 
 bool RegisterObjectFactory(const char* classId, const char* interfaceId, IObjectFactory* factory)
 {
-    return CObjectsFactory::GetInstance().Register(classId, interfaceId, factory);
+  return CObjectsFactory::GetInstance().Register(classId, interfaceId, factory);
 }
 
 void UnregisterObjectFactory(const char* classId, const char* interfaceId)
 {
-    CObjectsFactory::GetInstance().Unregister(classId, interfaceId);
+  CObjectsFactory::GetInstance().Unregister(classId, interfaceId);
 }
 
 bool IsObjectFactoryRegistered(const char* classId, const char* interfaceId)
 {
-    return CObjectsFactory::GetInstance().IsRegistered(classId, interfaceId);
+  return CObjectsFactory::GetInstance().IsRegistered(classId, interfaceId);
 }
 
 IObjectFactory* GetObjectFactory(const char* classId, const char* interfaceId)
 {
-    return CObjectsFactory::GetInstance().GetFactory(classId, interfaceId);
+  return CObjectsFactory::GetInstance().GetFactory(classId, interfaceId);
 }
 
 void* CreateObject(const char* classId, const char* interfaceId)
 {
-    return CObjectsFactory::GetInstance().CreateObject(classId, interfaceId);
+  return CObjectsFactory::GetInstance().CreateObject(classId, interfaceId);
 }
 } // namespace Korva::Runtime

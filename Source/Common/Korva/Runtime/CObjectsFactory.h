@@ -4,8 +4,7 @@
 
 #include <memory>
 
-namespace Korva::Runtime
-{
+namespace Korva::Runtime {
 // The process-wide registry of object factories. An entry maps the key
 // "<class id>-<interface id>" to a factory; the registry never owns the
 // factories. Saved data names classes by their ids, and readers create them
@@ -19,26 +18,26 @@ namespace Korva::Runtime
 class CObjectsFactory : public virtual IObjectFactory
 {
 public:
-    static CObjectsFactory& GetInstance();
+  static CObjectsFactory& GetInstance();
 
-    CObjectsFactory();
-    CObjectsFactory(const CObjectsFactory&) = delete;
-    CObjectsFactory& operator=(const CObjectsFactory&) = delete;
-    ~CObjectsFactory() override;
+  CObjectsFactory();
+  CObjectsFactory(const CObjectsFactory&) = delete;
+  CObjectsFactory& operator=(const CObjectsFactory&) = delete;
+  ~CObjectsFactory() override;
 
-    // The registered factory's object for the pair, or null.
-    void* CreateObject(const char* classId, const char* interfaceId) override;
+  // The registered factory's object for the pair, or null.
+  void* CreateObject(const char* classId, const char* interfaceId) override;
 
-    // True when the pair was free and now refers to factory. A registered pair
-    // keeps its first factory.
-    bool Register(const char* classId, const char* interfaceId, IObjectFactory* factory);
-    void Unregister(const char* classId, const char* interfaceId);
-    bool IsRegistered(const char* classId, const char* interfaceId) const;
-    IObjectFactory* GetFactory(const char* classId, const char* interfaceId) const;
+  // True when the pair was free and now refers to factory. A registered pair
+  // keeps its first factory.
+  bool Register(const char* classId, const char* interfaceId, IObjectFactory* factory);
+  void Unregister(const char* classId, const char* interfaceId);
+  bool IsRegistered(const char* classId, const char* interfaceId) const;
+  IObjectFactory* GetFactory(const char* classId, const char* interfaceId) const;
 
 private:
-    struct CTable;
-    std::unique_ptr<CTable> m_table;
+  struct CTable;
+  std::unique_ptr<CTable> m_table;
 };
 
 // The registry's operations on the process instance.

@@ -1,12 +1,10 @@
 #pragma once
 
-namespace Korva::Core
-{
+namespace Korva::Core {
 class IEventProvider;
 } // namespace Korva::Core
 
-namespace Korva::Runtime
-{
+namespace Korva::Runtime {
 // Where the id texts of interfaces and classes come from.
 //
 // An interface I that is asked for by id declares
@@ -20,30 +18,30 @@ namespace Korva::Runtime
 template <class I>
 struct TInterfaceTraits
 {
-    static const char* GetInterfaceId() { return I::GetInterfaceId(); }
-    static const char* GetInterfaceName() { return I::GetInterfaceName(); }
+  static const char* GetInterfaceId() { return I::GetInterfaceId(); }
+  static const char* GetInterfaceName() { return I::GetInterfaceName(); }
 };
 
 template <class T>
 struct TClassTraits
 {
-    static const char* GetClassId() { return T::GetClassId(); }
+  static const char* GetClassId() { return T::GetClassId(); }
 };
 
 // The primitive value types are registered under one id that serves as both
 // their class id and their interface id.
 #define KORVA_RUNTIME_PRIMITIVE_TYPE_ID(Type, Name, Id)                                                                \
-    template <>                                                                                                        \
-    struct TInterfaceTraits<Type>                                                                                      \
-    {                                                                                                                  \
-        static const char* GetInterfaceId() { return Id; }                                                             \
-        static const char* GetInterfaceName() { return Name; }                                                         \
-    };                                                                                                                 \
-    template <>                                                                                                        \
-    struct TClassTraits<Type>                                                                                          \
-    {                                                                                                                  \
-        static const char* GetClassId() { return Id; }                                                                 \
-    };
+  template <>                                                                                                          \
+  struct TInterfaceTraits<Type>                                                                                        \
+  {                                                                                                                    \
+    static const char* GetInterfaceId() { return Id; }                                                                 \
+    static const char* GetInterfaceName() { return Name; }                                                             \
+  };                                                                                                                   \
+  template <>                                                                                                          \
+  struct TClassTraits<Type>                                                                                            \
+  {                                                                                                                    \
+    static const char* GetClassId() { return Id; }                                                                     \
+  };
 
 KORVA_RUNTIME_PRIMITIVE_TYPE_ID(float, "float", "{D7393EC0-18C1-4733-B0B0-26C5E5CBFBE9}")
 KORVA_RUNTIME_PRIMITIVE_TYPE_ID(double, "double", "{78341601-E4A6-4c98-88F4-79B2619C9AE1}")
@@ -55,7 +53,7 @@ KORVA_RUNTIME_PRIMITIVE_TYPE_ID(char, "char", "{48317915-FFB3-43b3-BE98-21A9441D
 template <>
 struct TInterfaceTraits<Core::IEventProvider>
 {
-    static const char* GetInterfaceId() { return "{BC06277B-720E-490E-A863-C52138618F0B}"; }
-    static const char* GetInterfaceName() { return "IEventProvider"; }
+  static const char* GetInterfaceId() { return "{BC06277B-720E-490E-A863-C52138618F0B}"; }
+  static const char* GetInterfaceName() { return "IEventProvider"; }
 };
 } // namespace Korva::Runtime

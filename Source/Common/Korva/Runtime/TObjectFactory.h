@@ -6,8 +6,7 @@
 
 #include <cstring>
 
-namespace Korva::Runtime
-{
+namespace Korva::Runtime {
 // The factory of one class T seen through one interface I. It is stateless:
 // the ids come from the traits, so one static instance serves the process.
 // A class exposed through two interfaces has two factories.
@@ -15,44 +14,44 @@ template <class T, class I>
 class TObjectFactory : public virtual IObjectFactory
 {
 public:
-    static const char* GetClassIdText() { return TClassTraits<T>::GetClassId(); }
-    static const char* GetInterfaceIdText() { return TInterfaceTraits<I>::GetInterfaceId(); }
+  static const char* GetClassIdText() { return TClassTraits<T>::GetClassId(); }
+  static const char* GetInterfaceIdText() { return TInterfaceTraits<I>::GetInterfaceId(); }
 
-    // A new default-constructed T (a zero value for the primitive types) when
-    // both ids are exactly this factory's, otherwise null. Creation is a
-    // boundary: a constructor that throws (out of memory included) gives null.
-    void* CreateObject(const char* classId, const char* interfaceId) override
+  // A new default-constructed T (a zero value for the primitive types) when
+  // both ids are exactly this factory's, otherwise null. Creation is a
+  // boundary: a constructor that throws (out of memory included) gives null.
+  void* CreateObject(const char* classId, const char* interfaceId) override
+  {
+    if (!SameText(classId, GetClassIdText()) || !SameText(interfaceId, GetInterfaceIdText()))
+      return nullptr;
+    try
     {
-        if (!SameText(classId, GetClassIdText()) || !SameText(interfaceId, GetInterfaceIdText()))
-            return nullptr;
-        try
-        {
-            I* object = new T();
-            return object;
-        }
-        catch (...)
-        {
-            return nullptr;
-        }
+      I* object = new T();
+      return object;
     }
-
-    ~TObjectFactory() override = default;
-
-    // Deletes an object made by this factory, seen through I. A foreign
-    // interface id deletes nothing and returns false.
-    virtual bool DestroyObject(const char* interfaceId, void* object)
+    catch (...)
     {
-        if (!SameText(interfaceId, GetInterfaceIdText()))
-            return false;
-        delete static_cast<I*>(object);
-        return true;
+      return nullptr;
     }
+  }
+
+  ~TObjectFactory() override = default;
+
+  // Deletes an object made by this factory, seen through I. A foreign
+  // interface id deletes nothing and returns false.
+  virtual bool DestroyObject(const char* interfaceId, void* object)
+  {
+    if (!SameText(interfaceId, GetInterfaceIdText()))
+      return false;
+    delete static_cast<I*>(object);
+    return true;
+  }
 
 private:
-    static bool SameText(const char* left, const char* right)
-    {
-        return left != nullptr && right != nullptr && std::strcmp(left, right) == 0;
-    }
+  static bool SameText(const char* left, const char* right)
+  {
+    return left != nullptr && right != nullptr && std::strcmp(left, right) == 0;
+  }
 };
 
 // Registers the one static factory of T seen through I, the way classes are
@@ -63,7 +62,7 @@ private:
 template <class T, class I>
 bool RegisterStaticObjectFactory()
 {
-    static TObjectFactory<T, I> factory;
-    return RegisterObjectFactory(factory.GetClassIdText(), factory.GetInterfaceIdText(), &factory);
+  static TObjectFactory<T, I> factory;
+  return RegisterObjectFactory(factory.GetClassIdText(), factory.GetInterfaceIdText(), &factory);
 }
 } // namespace Korva::Runtime

@@ -6,14 +6,14 @@ namespace Korva::Audio {
 
 bool CAudioDataSerializer::SerializeTo(Serialization::IWriteDataStream& stream) const
 {
-    return m_data != nullptr && SerializeAudioData(stream, *m_data);
+  return m_data != nullptr && SerializeAudioData(stream, *m_data);
 }
 
 bool CAudioDataSerializer::DeSerializeFrom(const Serialization::IReadDataStream& stream)
 {
-    delete m_data;
-    m_data = DeSerializeAudioData(stream, nullptr);
-    return m_data != nullptr;
+  delete m_data;
+  m_data = DeSerializeAudioData(stream, nullptr);
+  return m_data != nullptr;
 }
 
 } // namespace Korva::Audio

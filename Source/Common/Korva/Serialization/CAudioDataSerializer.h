@@ -12,19 +12,19 @@ namespace Korva::Audio {
 class CAudioDataSerializer : public virtual Serialization::ISerializable
 {
 public:
-    explicit CAudioDataSerializer(IAudioData* data = nullptr) : m_data(data) {}
+  explicit CAudioDataSerializer(IAudioData* data = nullptr) : m_data(data) {}
 
-    IAudioData* GetAudioData() const { return m_data; }
-    void SetAudioData(IAudioData* data) { m_data = data; }
+  IAudioData* GetAudioData() const { return m_data; }
+  void SetAudioData(IAudioData* data) { m_data = data; }
 
-    // False when no audio data is held.
-    bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
-    // Destroys the held data and holds what the level yields; false (holding
-    // nothing) when the level holds no readable audio data.
-    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+  // False when no audio data is held.
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+  // Destroys the held data and holds what the level yields; false (holding
+  // nothing) when the level holds no readable audio data.
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
 
 private:
-    IAudioData* m_data;
+  IAudioData* m_data;
 };
 
 } // namespace Korva::Audio

@@ -24,16 +24,16 @@ constexpr const char* kTypeNames[CDataBuffer::kTypeCount] = {
 // Byte count of the fixed-size kinds; -1 for the others.
 constexpr int FixedSizeOf(int type)
 {
-    switch (type)
-    {
-    case CDataBuffer::kTypeNone: return 0;
-    case CDataBuffer::kTypeBool: return 1;
-    case CDataBuffer::kTypeInt32:
-    case CDataBuffer::kTypeFloat32: return 4;
-    case CDataBuffer::kTypeFloat64:
-    case CDataBuffer::kTypeInt64: return 8;
-    default: return -1;
-    }
+  switch (type)
+  {
+  case CDataBuffer::kTypeNone: return 0;
+  case CDataBuffer::kTypeBool: return 1;
+  case CDataBuffer::kTypeInt32:
+  case CDataBuffer::kTypeFloat32: return 4;
+  case CDataBuffer::kTypeFloat64:
+  case CDataBuffer::kTypeInt64: return 8;
+  default: return -1;
+  }
 }
 
 constexpr uint64_t kBinaryHeaderSize = 9; // tag and 8-byte length
@@ -43,471 +43,513 @@ constexpr uint64_t kEmptyObjectBlobSize = 12;
 // are not checked for UTF-8: texts are kept as written, whatever they hold.
 bool IsStoredText(const uint8_t* data, uint64_t size)
 {
-    if (size == 0)
-        return true; // null string
-    return data[size - 1] == 0 && std::memchr(data, 0, size - 1) == nullptr;
+  if (size == 0)
+    return true; // null string
+  return data[size - 1] == 0 && std::memchr(data, 0, size - 1) == nullptr;
 }
 
 const bool gRegistered = [] {
-    static Runtime::TObjectFactory<CDataBuffer, CDataBuffer> factory;
-    return Runtime::RegisterObjectFactory(CDataBuffer::GetClassId(), CDataBuffer::GetInterfaceId(), &factory);
+  static Runtime::TObjectFactory<CDataBuffer, CDataBuffer> factory;
+  return Runtime::RegisterObjectFactory(CDataBuffer::GetClassId(), CDataBuffer::GetInterfaceId(), &factory);
 }();
 
 } // namespace
 
 const char* CDataBuffer::GetTypeName(int type)
 {
-    return type >= 0 && type < kTypeCount ? kTypeNames[type] : nullptr;
+  return type >= 0 && type < kTypeCount ? kTypeNames[type] : nullptr;
 }
 
 int CDataBuffer::GetTypeFromName(const char* name)
 {
-    if (name == nullptr)
-        return -1;
-    for (int type = 0; type < kTypeCount; ++type)
-        if (std::strcmp(name, kTypeNames[type]) == 0)
-            return type;
+  if (name == nullptr)
     return -1;
+  for (int type = 0; type < kTypeCount; ++type)
+    if (std::strcmp(name, kTypeNames[type]) == 0)
+      return type;
+  return -1;
 }
 
-const char* CDataBuffer::GetClassId() { return "{E39EF26D-BED5-40a7-8E3F-F563B4FC5CCE}"; }
-const char* CDataBuffer::GetInterfaceId() { return GetClassId(); }
-const char* CDataBuffer::GetInterfaceName() { return "CDataBuffer"; }
-const char* CDataBuffer::GetTypeId() const { return GetClassId(); }
+const char* CDataBuffer::GetClassId()
+{
+  return "{E39EF26D-BED5-40a7-8E3F-F563B4FC5CCE}";
+}
+const char* CDataBuffer::GetInterfaceId()
+{
+  return GetClassId();
+}
+const char* CDataBuffer::GetInterfaceName()
+{
+  return "CDataBuffer";
+}
+const char* CDataBuffer::GetTypeId() const
+{
+  return GetClassId();
+}
 
 CDataBuffer::CDataBuffer(uint64_t size, const void* context) : m_context(context)
 {
-    (void)gRegistered;
-    if (size != 0)
-    {
-        m_data.reset(new uint8_t[size]());
-        m_size = size;
-    }
+  (void)gRegistered;
+  if (size != 0)
+  {
+    m_data.reset(new uint8_t[size]());
+    m_size = size;
+  }
 }
 
 CDataBuffer::~CDataBuffer() = default;
 
 void CDataBuffer::Clear()
 {
-    m_data.reset();
-    m_object.reset();
-    m_size = 0;
-    m_type = kTypeNone;
+  m_data.reset();
+  m_object.reset();
+  m_size = 0;
+  m_type = kTypeNone;
 }
 
-bool CDataBuffer::IsIncremental() const { return false; }
-const void* CDataBuffer::GetContext() const { return m_context; }
+bool CDataBuffer::IsIncremental() const
+{
+  return false;
+}
+const void* CDataBuffer::GetContext() const
+{
+  return m_context;
+}
 
 template <class T>
 bool CDataBuffer::ReadNumber(int type, T& value) const
 {
-    return m_type == type && ValueBytes::ReadNumber(m_data.get(), m_size, value);
+  return m_type == type && ValueBytes::ReadNumber(m_data.get(), m_size, value);
 }
 
 bool CDataBuffer::ReadBool(bool& value) const
 {
-    if (m_type != kTypeBool || m_size != 1 || m_data == nullptr)
-        return false;
-    value = m_data[0] != 0;
-    return true;
+  if (m_type != kTypeBool || m_size != 1 || m_data == nullptr)
+    return false;
+  value = m_data[0] != 0;
+  return true;
 }
 
-bool CDataBuffer::ReadInt(int& value) const { return ReadNumber(kTypeInt32, value); }
-bool CDataBuffer::ReadInt64(int64_t& value) const { return ReadNumber(kTypeInt64, value); }
-bool CDataBuffer::ReadFloat(float& value) const { return ReadNumber(kTypeFloat32, value); }
-bool CDataBuffer::ReadDouble(double& value) const { return ReadNumber(kTypeFloat64, value); }
+bool CDataBuffer::ReadInt(int& value) const
+{
+  return ReadNumber(kTypeInt32, value);
+}
+bool CDataBuffer::ReadInt64(int64_t& value) const
+{
+  return ReadNumber(kTypeInt64, value);
+}
+bool CDataBuffer::ReadFloat(float& value) const
+{
+  return ReadNumber(kTypeFloat32, value);
+}
+bool CDataBuffer::ReadDouble(double& value) const
+{
+  return ReadNumber(kTypeFloat64, value);
+}
 
 bool CDataBuffer::ReadString(char*& value) const
 {
-    return m_type == kTypeString && ValueBytes::ReadText(m_data.get(), m_size, value);
+  return m_type == kTypeString && ValueBytes::ReadText(m_data.get(), m_size, value);
 }
 
 bool CDataBuffer::ReadData(void*& data, uint64_t& size) const
 {
-    return m_type == kTypeBytes && ValueBytes::ReadBytes(m_data.get(), m_size, data, size);
+  return m_type == kTypeBytes && ValueBytes::ReadBytes(m_data.get(), m_size, data, size);
 }
 
 bool CDataBuffer::ReadData(void*& data, int& size) const
 {
-    return m_type == kTypeBytes && ValueBytes::ReadBytes(m_data.get(), m_size, data, size);
+  return m_type == kTypeBytes && ValueBytes::ReadBytes(m_data.get(), m_size, data, size);
 }
 
 bool CDataBuffer::ReadData(void* const& buffer, uint64_t& size) const
 {
-    return m_type == kTypeBytes && ValueBytes::ReadBytesInto(m_data.get(), m_size, buffer, size);
+  return m_type == kTypeBytes && ValueBytes::ReadBytesInto(m_data.get(), m_size, buffer, size);
 }
 
 bool CDataBuffer::ReadObject(IDeSerialize& object) const
 {
-    if (m_type != kTypeObject || m_object == nullptr)
-        return false;
-    return object.DeSerializeFrom(*m_object);
+  if (m_type != kTypeObject || m_object == nullptr)
+    return false;
+  return object.DeSerializeFrom(*m_object);
 }
 
 template <class T>
 void CDataBuffer::WriteNumber(int type, const T& value)
 {
-    if (m_type != type || m_size != sizeof(T) || m_data == nullptr)
-    {
-        Clear();
-        m_data.reset(new uint8_t[sizeof(T)]);
-        m_size = sizeof(T);
-        m_type = type;
-    }
-    EncodeNumber(value, m_data.get());
+  if (m_type != type || m_size != sizeof(T) || m_data == nullptr)
+  {
+    Clear();
+    m_data.reset(new uint8_t[sizeof(T)]);
+    m_size = sizeof(T);
+    m_type = type;
+  }
+  EncodeNumber(value, m_data.get());
 }
 
 bool CDataBuffer::WriteBool(const bool& value)
 {
-    const uint8_t byte = value ? 1 : 0;
-    WriteNumber(kTypeBool, byte);
-    return true;
+  const uint8_t byte = value ? 1 : 0;
+  WriteNumber(kTypeBool, byte);
+  return true;
 }
 
 bool CDataBuffer::WriteInt(const int& value)
 {
-    WriteNumber(kTypeInt32, static_cast<int32_t>(value));
-    return true;
+  WriteNumber(kTypeInt32, static_cast<int32_t>(value));
+  return true;
 }
 
 bool CDataBuffer::WriteInt64(const int64_t& value)
 {
-    WriteNumber(kTypeInt64, value);
-    return true;
+  WriteNumber(kTypeInt64, value);
+  return true;
 }
 
 bool CDataBuffer::WriteFloat(const float& value)
 {
-    WriteNumber(kTypeFloat32, value);
-    return true;
+  WriteNumber(kTypeFloat32, value);
+  return true;
 }
 
 bool CDataBuffer::WriteDouble(const double& value)
 {
-    WriteNumber(kTypeFloat64, value);
-    return true;
+  WriteNumber(kTypeFloat64, value);
+  return true;
 }
 
 void CDataBuffer::SetBytes(int type, const void* data, uint64_t size)
 {
-    if (m_type != type || m_size != size || (size != 0 && m_data == nullptr))
-    {
-        Clear();
-        if (size != 0)
-            m_data.reset(new uint8_t[size]);
-        m_size = size;
-    }
+  if (m_type != type || m_size != size || (size != 0 && m_data == nullptr))
+  {
+    Clear();
     if (size != 0)
-        std::memcpy(m_data.get(), data, size);
-    m_type = type;
+      m_data.reset(new uint8_t[size]);
+    m_size = size;
+  }
+  if (size != 0)
+    std::memcpy(m_data.get(), data, size);
+  m_type = type;
 }
 
 bool CDataBuffer::WriteString(const char* value)
 {
-    Clear();
-    if (value != nullptr)
-        SetBytes(kTypeString, value, std::strlen(value) + 1);
-    m_type = kTypeString;
-    return true;
+  Clear();
+  if (value != nullptr)
+    SetBytes(kTypeString, value, std::strlen(value) + 1);
+  m_type = kTypeString;
+  return true;
 }
 
 bool CDataBuffer::WriteData(const void* data, uint64_t size)
 {
-    if (data == nullptr && size != 0)
-        return false;
-    SetBytes(kTypeBytes, data, size);
-    return true;
+  if (data == nullptr && size != 0)
+    return false;
+  SetBytes(kTypeBytes, data, size);
+  return true;
 }
 
 bool CDataBuffer::WriteObject(const ISerialize& object)
 {
-    if (m_type != kTypeObject || m_object == nullptr)
-    {
-        Clear();
-        m_object = std::make_unique<CMemDataObject>(m_context);
-        m_type = kTypeObject;
-    }
-    return object.SerializeTo(*m_object);
+  if (m_type != kTypeObject || m_object == nullptr)
+  {
+    Clear();
+    m_object = std::make_unique<CMemDataObject>(m_context);
+    m_type = kTypeObject;
+  }
+  return object.SerializeTo(*m_object);
 }
 
 template <class T>
 bool CDataBuffer::IsEqualNumber(int type, const T& value) const
 {
-    T stored{};
-    return ReadNumber(type, stored) && stored == value;
+  T stored{};
+  return ReadNumber(type, stored) && stored == value;
 }
 
 bool CDataBuffer::IsEqual(const bool& value) const
 {
-    bool stored = false;
-    return ReadBool(stored) && stored == value;
+  bool stored = false;
+  return ReadBool(stored) && stored == value;
 }
 
-bool CDataBuffer::IsEqual(const int& value) const { return IsEqualNumber(kTypeInt32, static_cast<int32_t>(value)); }
-bool CDataBuffer::IsEqual(const int64_t& value) const { return IsEqualNumber(kTypeInt64, value); }
-bool CDataBuffer::IsEqual(const float& value) const { return IsEqualNumber(kTypeFloat32, value); }
-bool CDataBuffer::IsEqual(const double& value) const { return IsEqualNumber(kTypeFloat64, value); }
+bool CDataBuffer::IsEqual(const int& value) const
+{
+  return IsEqualNumber(kTypeInt32, static_cast<int32_t>(value));
+}
+bool CDataBuffer::IsEqual(const int64_t& value) const
+{
+  return IsEqualNumber(kTypeInt64, value);
+}
+bool CDataBuffer::IsEqual(const float& value) const
+{
+  return IsEqualNumber(kTypeFloat32, value);
+}
+bool CDataBuffer::IsEqual(const double& value) const
+{
+  return IsEqualNumber(kTypeFloat64, value);
+}
 
 bool CDataBuffer::IsEqual(const char* value) const
 {
-    return m_type == kTypeString && ValueBytes::IsEqualText(m_data.get(), m_size, value);
+  return m_type == kTypeString && ValueBytes::IsEqualText(m_data.get(), m_size, value);
 }
 
 bool CDataBuffer::IsEqual(const void* data, uint64_t size) const
 {
-    return m_type == kTypeBytes && ValueBytes::IsEqualBytes(m_data.get(), m_size, data, size);
+  return m_type == kTypeBytes && ValueBytes::IsEqualBytes(m_data.get(), m_size, data, size);
 }
 
 bool CDataBuffer::WriteTo(IWriteDataStream& stream, const char* name) const
 {
-    const int fixedSize = FixedSizeOf(m_type);
-    if (fixedSize > 0 && (m_size != static_cast<uint64_t>(fixedSize) || m_data == nullptr))
-        return false;
-    switch (m_type)
-    {
-    case kTypeBool: return stream.WriteBool(name, m_data[0] != 0);
-    case kTypeInt32: return stream.WriteInt(name, DecodeNumber<int32_t>(m_data.get()));
-    case kTypeFloat32: return stream.WriteFloat(name, DecodeNumber<float>(m_data.get()));
-    case kTypeFloat64: return stream.WriteDouble(name, DecodeNumber<double>(m_data.get()));
-    case kTypeInt64: return stream.WriteInt64(name, DecodeNumber<int64_t>(m_data.get()));
-    case kTypeString:
-        // A null text is a value too: a copy that left it out would lose it.
-        return stream.WriteString(name, m_data != nullptr ? reinterpret_cast<const char*>(m_data.get()) : nullptr);
-    case kTypeBytes: return stream.WriteData(name, m_data.get(), m_size);
-    case kTypeObject:
-        return m_object != nullptr && stream.WriteObject(name, CMemDataObjectWriter(*m_object));
-    default: return false;
-    }
+  const int fixedSize = FixedSizeOf(m_type);
+  if (fixedSize > 0 && (m_size != static_cast<uint64_t>(fixedSize) || m_data == nullptr))
+    return false;
+  switch (m_type)
+  {
+  case kTypeBool: return stream.WriteBool(name, m_data[0] != 0);
+  case kTypeInt32: return stream.WriteInt(name, DecodeNumber<int32_t>(m_data.get()));
+  case kTypeFloat32: return stream.WriteFloat(name, DecodeNumber<float>(m_data.get()));
+  case kTypeFloat64: return stream.WriteDouble(name, DecodeNumber<double>(m_data.get()));
+  case kTypeInt64: return stream.WriteInt64(name, DecodeNumber<int64_t>(m_data.get()));
+  case kTypeString:
+    // A null text is a value too: a copy that left it out would lose it.
+    return stream.WriteString(name, m_data != nullptr ? reinterpret_cast<const char*>(m_data.get()) : nullptr);
+  case kTypeBytes: return stream.WriteData(name, m_data.get(), m_size);
+  case kTypeObject: return m_object != nullptr && stream.WriteObject(name, CMemDataObjectWriter(*m_object));
+  default: return false;
+  }
 }
 
 bool CDataBuffer::SerializeTo(IWriteDataStream& stream) const
 {
-    const bool typeWritten = stream.WriteString("type", GetTypeName(m_type));
-    const int fixedSize = FixedSizeOf(m_type);
-    if (fixedSize > 0 && (m_size != static_cast<uint64_t>(fixedSize) || m_data == nullptr))
-        return false;
-    bool valueWritten = true;
-    switch (m_type)
-    {
-    case kTypeObject:
-        // The nested object's own typed form; its result does not decide.
-        if (m_object != nullptr)
-            stream.WriteObject("value", *m_object);
-        break;
-    case kTypeBool: valueWritten = stream.WriteBool("value", m_data[0] != 0); break;
-    case kTypeInt32: valueWritten = stream.WriteInt("value", DecodeNumber<int32_t>(m_data.get())); break;
-    case kTypeFloat32: valueWritten = stream.WriteFloat("value", DecodeNumber<float>(m_data.get())); break;
-    case kTypeFloat64: valueWritten = stream.WriteDouble("value", DecodeNumber<double>(m_data.get())); break;
-    case kTypeInt64: valueWritten = stream.WriteInt64("value", DecodeNumber<int64_t>(m_data.get())); break;
-    case kTypeString:
-        valueWritten = stream.WriteString("value", m_data != nullptr ? reinterpret_cast<const char*>(m_data.get()) : nullptr);
-        break;
-    case kTypeBytes: valueWritten = stream.WriteData("value", m_data.get(), m_size); break;
-    default: break;
-    }
-    return typeWritten && valueWritten;
+  const bool typeWritten = stream.WriteString("type", GetTypeName(m_type));
+  const int fixedSize = FixedSizeOf(m_type);
+  if (fixedSize > 0 && (m_size != static_cast<uint64_t>(fixedSize) || m_data == nullptr))
+    return false;
+  bool valueWritten = true;
+  switch (m_type)
+  {
+  case kTypeObject:
+    // The nested object's own typed form; its result does not decide.
+    if (m_object != nullptr)
+      stream.WriteObject("value", *m_object);
+    break;
+  case kTypeBool: valueWritten = stream.WriteBool("value", m_data[0] != 0); break;
+  case kTypeInt32: valueWritten = stream.WriteInt("value", DecodeNumber<int32_t>(m_data.get())); break;
+  case kTypeFloat32: valueWritten = stream.WriteFloat("value", DecodeNumber<float>(m_data.get())); break;
+  case kTypeFloat64: valueWritten = stream.WriteDouble("value", DecodeNumber<double>(m_data.get())); break;
+  case kTypeInt64: valueWritten = stream.WriteInt64("value", DecodeNumber<int64_t>(m_data.get())); break;
+  case kTypeString:
+    valueWritten =
+        stream.WriteString("value", m_data != nullptr ? reinterpret_cast<const char*>(m_data.get()) : nullptr);
+    break;
+  case kTypeBytes: valueWritten = stream.WriteData("value", m_data.get(), m_size); break;
+  default: break;
+  }
+  return typeWritten && valueWritten;
 }
 
 bool CDataBuffer::DeSerializeFrom(const IReadDataStream& stream)
 {
-    const bool incremental = stream.IsIncremental();
-    char* typeName = nullptr;
-    const bool typeRead = stream.ReadString("type", typeName);
-    const int readType = typeRead ? GetTypeFromName(typeName) : -1;
-    delete[] typeName;
-    if (readType < 0 && !incremental)
-        return false;
-    const bool typeKnown = readType >= 0;
-    return DeSerializeValue(stream, typeKnown ? readType : m_type, m_type, typeKnown);
+  const bool incremental = stream.IsIncremental();
+  char* typeName = nullptr;
+  const bool typeRead = stream.ReadString("type", typeName);
+  const int readType = typeRead ? GetTypeFromName(typeName) : -1;
+  delete[] typeName;
+  if (readType < 0 && !incremental)
+    return false;
+  const bool typeKnown = readType >= 0;
+  return DeSerializeValue(stream, typeKnown ? readType : m_type, m_type, typeKnown);
 }
 
 // Reads "value" as the given kind. A failed read keeps the current value only
 // in an incremental stream whose value already has that kind.
 bool CDataBuffer::DeSerializeValue(const IReadDataStream& stream, int type, int previousType, bool typeKnown)
 {
-    const bool provisional = typeKnown;
-    const bool keepOnFailure = stream.IsIncremental() && previousType == type;
-    switch (type)
+  const bool provisional = typeKnown;
+  const bool keepOnFailure = stream.IsIncremental() && previousType == type;
+  switch (type)
+  {
+  case kTypeNone: Clear(); return true;
+  case kTypeBool:
+  {
+    bool value = false;
+    const bool read = stream.ReadBool("value", value);
+    if (read)
+      WriteBool(value);
+    else if (!keepOnFailure)
+      Clear();
+    return read;
+  }
+  case kTypeInt32:
+  case kTypeFloat32:
+  case kTypeFloat64:
+  case kTypeInt64:
+  {
+    bool read = false;
+    if (type == kTypeInt32)
     {
-    case kTypeNone: Clear(); return true;
-    case kTypeBool:
+      int value = 0;
+      if ((read = stream.ReadInt("value", value)))
+        WriteInt(value);
+    }
+    else if (type == kTypeFloat32)
     {
-        bool value = false;
-        const bool read = stream.ReadBool("value", value);
-        if (read)
-            WriteBool(value);
-        else if (!keepOnFailure)
-            Clear();
-        return read;
+      float value = 0;
+      if ((read = stream.ReadFloat("value", value)))
+        WriteFloat(value);
     }
-    case kTypeInt32:
-    case kTypeFloat32:
-    case kTypeFloat64:
-    case kTypeInt64:
+    else if (type == kTypeFloat64)
     {
-        bool read = false;
-        if (type == kTypeInt32)
-        {
-            int value = 0;
-            if ((read = stream.ReadInt("value", value)))
-                WriteInt(value);
-        }
-        else if (type == kTypeFloat32)
-        {
-            float value = 0;
-            if ((read = stream.ReadFloat("value", value)))
-                WriteFloat(value);
-        }
-        else if (type == kTypeFloat64)
-        {
-            double value = 0;
-            if ((read = stream.ReadDouble("value", value)))
-                WriteDouble(value);
-        }
-        else
-        {
-            int64_t value = 0;
-            if ((read = stream.ReadInt64("value", value)))
-                WriteInt64(value);
-        }
-        if (!read && !keepOnFailure)
-            Clear();
-        return read;
+      double value = 0;
+      if ((read = stream.ReadDouble("value", value)))
+        WriteDouble(value);
     }
-    case kTypeObject:
+    else
     {
-        if (m_type != kTypeObject || m_object == nullptr)
-        {
-            Clear();
-            m_object = std::make_unique<CMemDataObject>(m_context);
-        }
-        m_type = kTypeObject;
-        if (stream.ReadObject("value", *m_object))
-            return provisional;
-        if (keepOnFailure)
-            return provisional;
-        Clear();
-        return false;
+      int64_t value = 0;
+      if ((read = stream.ReadInt64("value", value)))
+        WriteInt64(value);
     }
-    case kTypeString:
+    if (!read && !keepOnFailure)
+      Clear();
+    return read;
+  }
+  case kTypeObject:
+  {
+    if (m_type != kTypeObject || m_object == nullptr)
     {
-        char* text = nullptr;
-        if (stream.ReadString("value", text))
-        {
-            WriteString(text);
-            delete[] text;
-            return provisional;
-        }
-        if (keepOnFailure)
-            return provisional;
-        Clear();
-        return false;
+      Clear();
+      m_object = std::make_unique<CMemDataObject>(m_context);
     }
-    case kTypeBytes:
+    m_type = kTypeObject;
+    if (stream.ReadObject("value", *m_object))
+      return provisional;
+    if (keepOnFailure)
+      return provisional;
+    Clear();
+    return false;
+  }
+  case kTypeString:
+  {
+    char* text = nullptr;
+    if (stream.ReadString("value", text))
     {
-        void* data = nullptr;
-        int size = 0;
-        if (stream.ReadData("value", data, size))
-        {
-            std::unique_ptr<uint8_t[]> owned(static_cast<uint8_t*>(data));
-            if (size < 0 || (owned == nullptr && size != 0))
-                size = 0;
-            Clear();
-            m_data = std::move(owned);
-            m_size = m_data != nullptr ? static_cast<uint64_t>(size) : 0;
-            m_type = kTypeBytes;
-            return provisional;
-        }
-        if (keepOnFailure)
-            return provisional;
-        Clear();
-        return false;
+      WriteString(text);
+      delete[] text;
+      return provisional;
     }
-    default: Clear(); return false;
+    if (keepOnFailure)
+      return provisional;
+    Clear();
+    return false;
+  }
+  case kTypeBytes:
+  {
+    void* data = nullptr;
+    int size = 0;
+    if (stream.ReadData("value", data, size))
+    {
+      std::unique_ptr<uint8_t[]> owned(static_cast<uint8_t*>(data));
+      if (size < 0 || (owned == nullptr && size != 0))
+        size = 0;
+      Clear();
+      m_data = std::move(owned);
+      m_size = m_data != nullptr ? static_cast<uint64_t>(size) : 0;
+      m_type = kTypeBytes;
+      return provisional;
     }
+    if (keepOnFailure)
+      return provisional;
+    Clear();
+    return false;
+  }
+  default: Clear(); return false;
+  }
 }
 
 uint64_t CDataBuffer::GetBinarySize() const
 {
-    if (m_type == kTypeObject)
-        return 1 + (m_object != nullptr ? m_object->GetBinarySize() : kEmptyObjectBlobSize);
-    return kBinaryHeaderSize + m_size;
+  if (m_type == kTypeObject)
+    return 1 + (m_object != nullptr ? m_object->GetBinarySize() : kEmptyObjectBlobSize);
+  return kBinaryHeaderSize + m_size;
 }
 
 bool CDataBuffer::WriteBinary(void* buffer, uint64_t& written) const
 {
-    return WriteBinary(static_cast<uint8_t*>(buffer), written, 0);
+  return WriteBinary(static_cast<uint8_t*>(buffer), written, 0);
 }
 
 bool CDataBuffer::WriteBinary(uint8_t* out, uint64_t& written, int depth) const
 {
-    out[0] = static_cast<uint8_t>(m_type);
-    if (m_type == kTypeObject)
+  out[0] = static_cast<uint8_t>(m_type);
+  if (m_type == kTypeObject)
+  {
+    // The same limit as the reader's, so that no blob is written that
+    // cannot be read back.
+    if (depth >= CMemDataObject::kMaxNestingDepth)
     {
-        // The same limit as the reader's, so that no blob is written that
-        // cannot be read back.
-        if (depth >= CMemDataObject::kMaxNestingDepth)
-        {
-            written = 1;
-            return false;
-        }
-        // An object cell always carries a blob, an empty one when it holds no
-        // object, so that every blob written reads back.
-        uint64_t nested = 0;
-        bool ok = true;
-        if (m_object != nullptr)
-            ok = m_object->WriteBinary(out + 1, nested, depth + 1);
-        else
-            ok = CMemDataObject().WriteBinary(out + 1, nested, depth + 1);
-        written = 1 + nested;
-        return ok;
+      written = 1;
+      return false;
     }
-    StoreLittleEndian64(out + 1, m_size);
-    if (m_size != 0)
-        std::memcpy(out + kBinaryHeaderSize, m_data.get(), m_size);
-    written = kBinaryHeaderSize + m_size;
-    return true;
+    // An object cell always carries a blob, an empty one when it holds no
+    // object, so that every blob written reads back.
+    uint64_t nested = 0;
+    bool ok = true;
+    if (m_object != nullptr)
+      ok = m_object->WriteBinary(out + 1, nested, depth + 1);
+    else
+      ok = CMemDataObject().WriteBinary(out + 1, nested, depth + 1);
+    written = 1 + nested;
+    return ok;
+  }
+  StoreLittleEndian64(out + 1, m_size);
+  if (m_size != 0)
+    std::memcpy(out + kBinaryHeaderSize, m_data.get(), m_size);
+  written = kBinaryHeaderSize + m_size;
+  return true;
 }
 
 bool CDataBuffer::ReadBinary(const void* bytes, uint64_t& size)
 {
-    return ReadBinary(static_cast<const uint8_t*>(bytes), size, 0);
+  return ReadBinary(static_cast<const uint8_t*>(bytes), size, 0);
 }
 
 bool CDataBuffer::ReadBinary(const uint8_t* bytes, uint64_t& size, int depth)
 {
-    Clear();
-    const uint64_t available = size;
-    size = 0;
-    if (bytes == nullptr || available < 1 || bytes[0] >= kTypeCount)
-        return false;
-    const int type = bytes[0];
-    if (type == kTypeObject)
-    {
-        if (depth >= CMemDataObject::kMaxNestingDepth)
-            return false;
-        m_object = std::make_unique<CMemDataObject>(nullptr);
-        m_type = kTypeObject;
-        uint64_t nested = available - 1;
-        if (!m_object->ReadBinary(bytes + 1, nested, depth + 1))
-            return false;
-        size = 1 + nested;
-        return true;
-    }
-    if (available < kBinaryHeaderSize)
-        return false;
-    const uint64_t length = LoadLittleEndian64(bytes + 1);
-    if (length > available - kBinaryHeaderSize)
-        return false;
-    const uint8_t* data = bytes + kBinaryHeaderSize;
-    const int fixedSize = FixedSizeOf(type);
-    if (fixedSize >= 0 && length != static_cast<uint64_t>(fixedSize))
-        return false;
-    if (type == kTypeString && !IsStoredText(data, length))
-        return false;
-    SetBytes(type, data, length);
-    size = kBinaryHeaderSize + length;
+  Clear();
+  const uint64_t available = size;
+  size = 0;
+  if (bytes == nullptr || available < 1 || bytes[0] >= kTypeCount)
+    return false;
+  const int type = bytes[0];
+  if (type == kTypeObject)
+  {
+    if (depth >= CMemDataObject::kMaxNestingDepth)
+      return false;
+    m_object = std::make_unique<CMemDataObject>(nullptr);
+    m_type = kTypeObject;
+    uint64_t nested = available - 1;
+    if (!m_object->ReadBinary(bytes + 1, nested, depth + 1))
+      return false;
+    size = 1 + nested;
     return true;
+  }
+  if (available < kBinaryHeaderSize)
+    return false;
+  const uint64_t length = LoadLittleEndian64(bytes + 1);
+  if (length > available - kBinaryHeaderSize)
+    return false;
+  const uint8_t* data = bytes + kBinaryHeaderSize;
+  const int fixedSize = FixedSizeOf(type);
+  if (fixedSize >= 0 && length != static_cast<uint64_t>(fixedSize))
+    return false;
+  if (type == kTypeString && !IsStoredText(data, length))
+    return false;
+  SetBytes(type, data, length);
+  size = kBinaryHeaderSize + length;
+  return true;
 }
 
 } // namespace Korva::Serialization

@@ -7,8 +7,7 @@
 #include <list>
 #include <memory>
 
-namespace Korva::Serialization
-{
+namespace Korva::Serialization {
 class CIncrementalMemDataObject;
 class ISerializable;
 
@@ -27,52 +26,52 @@ class ISerializable;
 class CIncrementalHistoryManager : public virtual IHistoryManager
 {
 public:
-    // target is borrowed and may be null (then nothing is recorded).
-    explicit CIncrementalHistoryManager(ISerializable* target);
-    CIncrementalHistoryManager(const CIncrementalHistoryManager&) = delete;
-    CIncrementalHistoryManager& operator=(const CIncrementalHistoryManager&) = delete;
+  // target is borrowed and may be null (then nothing is recorded).
+  explicit CIncrementalHistoryManager(ISerializable* target);
+  CIncrementalHistoryManager(const CIncrementalHistoryManager&) = delete;
+  CIncrementalHistoryManager& operator=(const CIncrementalHistoryManager&) = delete;
 
-    bool CanRedo() const override;
-    bool CanUndo() const override;
-    void Redo() override;
-    void Undo() override;
-    void AddState() override;
-    void UpdateCurrentState() override;
-    void ClearHistory() override;
-    bool IsRestoring() const override;
-    Core::IEventProvider& GetCanRedoChangedEvent() override;
-    Core::IEventProvider& GetCanUndoChangedEvent() override;
-    ~CIncrementalHistoryManager() override;
-    Core::IEventProvider& GetStateAddedEvent() override;
+  bool CanRedo() const override;
+  bool CanUndo() const override;
+  void Redo() override;
+  void Undo() override;
+  void AddState() override;
+  void UpdateCurrentState() override;
+  void ClearHistory() override;
+  bool IsRestoring() const override;
+  Core::IEventProvider& GetCanRedoChangedEvent() override;
+  Core::IEventProvider& GetCanUndoChangedEvent() override;
+  ~CIncrementalHistoryManager() override;
+  Core::IEventProvider& GetStateAddedEvent() override;
 
-    // -1 keeps every step (the default), 0 records nothing; beyond the maximum
-    // the oldest step is dropped.
-    void SetMaxDepth(int maxDepth);
-    int GetMaxDepth() const { return m_maxDepth; }
-    void SetIncrementalRestore(bool incremental) { m_incrementalRestore = incremental; }
-    int GetCount() const { return m_count; }
-    // The current snapshot, or null when the history is empty.
-    const CIncrementalMemDataObject* GetCurrentState() const;
+  // -1 keeps every step (the default), 0 records nothing; beyond the maximum
+  // the oldest step is dropped.
+  void SetMaxDepth(int maxDepth);
+  int GetMaxDepth() const { return m_maxDepth; }
+  void SetIncrementalRestore(bool incremental) { m_incrementalRestore = incremental; }
+  int GetCount() const { return m_count; }
+  // The current snapshot, or null when the history is empty.
+  const CIncrementalMemDataObject* GetCurrentState() const;
 
 private:
-    using CSnapshots = std::list<std::unique_ptr<CIncrementalMemDataObject>>;
+  using CSnapshots = std::list<std::unique_ptr<CIncrementalMemDataObject>>;
 
-    const void* GetContext() const;
-    void Move(bool backwards);
-    void Restore(const CIncrementalMemDataObject& left, const CIncrementalMemDataObject& target);
-    void TrimToMaxDepth();
-    void RepairReferences();
+  const void* GetContext() const;
+  void Move(bool backwards);
+  void Restore(const CIncrementalMemDataObject& left, const CIncrementalMemDataObject& target);
+  void TrimToMaxDepth();
+  void RepairReferences();
 
-    ISerializable* m_target;
-    CSnapshots m_snapshots;
-    CSnapshots::iterator m_current;
-    int m_count = 0;
-    int m_maxDepth = -1;
-    bool m_incrementalRestore = false;
-    bool m_restoring = false;
-    Core::CEventProvider m_canUndoChanged;
-    Core::CEventProvider m_canRedoChanged;
-    Core::CEventProvider m_stateAdded;
-    Containers::CNamedAttributes m_context;
+  ISerializable* m_target;
+  CSnapshots m_snapshots;
+  CSnapshots::iterator m_current;
+  int m_count = 0;
+  int m_maxDepth = -1;
+  bool m_incrementalRestore = false;
+  bool m_restoring = false;
+  Core::CEventProvider m_canUndoChanged;
+  Core::CEventProvider m_canRedoChanged;
+  Core::CEventProvider m_stateAdded;
+  Containers::CNamedAttributes m_context;
 };
 } // namespace Korva::Serialization

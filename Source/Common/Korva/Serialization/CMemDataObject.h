@@ -20,109 +20,108 @@ namespace Korva::Serialization {
 class CMemDataObject : public virtual IReadWriteDataStream, public virtual ISerializable
 {
 public:
-    // Deepest nesting of objects that ReadBinary accepts.
-    static constexpr int kMaxNestingDepth = 64;
+  // Deepest nesting of objects that ReadBinary accepts.
+  static constexpr int kMaxNestingDepth = 64;
 
-    explicit CMemDataObject(const void* context = nullptr);
-    // Takes other's context and receives a copy of every value (nested objects
-    // included); the copy is not incremental.
-    CMemDataObject(const CMemDataObject& other);
-    CMemDataObject& operator=(const CMemDataObject&) = delete;
-    ~CMemDataObject() override;
+  explicit CMemDataObject(const void* context = nullptr);
+  // Takes other's context and receives a copy of every value (nested objects
+  // included); the copy is not incremental.
+  CMemDataObject(const CMemDataObject& other);
+  CMemDataObject& operator=(const CMemDataObject&) = delete;
+  ~CMemDataObject() override;
 
-    bool IsIncremental() const override;
-    bool ReadBool(const char* name, bool& value) const override;
-    bool ReadInt(const char* name, int& value) const override;
-    bool ReadInt64(const char* name, int64_t& value) const override;
-    bool ReadFloat(const char* name, float& value) const override;
-    bool ReadDouble(const char* name, double& value) const override;
-    bool ReadString(const char* name, char*& value) const override;
-    bool ReadData(const char* name, void*& data, int& size) const override;
-    bool ReadData(const char* name, void*& data, uint64_t& size) const override;
-    bool ReadObject(const char* name, IDeSerialize& object) const override;
-    bool ReadData(const char* name, void* const& buffer, uint64_t& size) const override;
-    const void* GetContext() const override;
+  bool IsIncremental() const override;
+  bool ReadBool(const char* name, bool& value) const override;
+  bool ReadInt(const char* name, int& value) const override;
+  bool ReadInt64(const char* name, int64_t& value) const override;
+  bool ReadFloat(const char* name, float& value) const override;
+  bool ReadDouble(const char* name, double& value) const override;
+  bool ReadString(const char* name, char*& value) const override;
+  bool ReadData(const char* name, void*& data, int& size) const override;
+  bool ReadData(const char* name, void*& data, uint64_t& size) const override;
+  bool ReadObject(const char* name, IDeSerialize& object) const override;
+  bool ReadData(const char* name, void* const& buffer, uint64_t& size) const override;
+  const void* GetContext() const override;
 
-    virtual bool HasValue(const char* name) const;
+  virtual bool HasValue(const char* name) const;
 
-    // A null or empty name stores nothing and fails.
-    bool WriteBool(const char* name, const bool& value) override;
-    bool WriteInt(const char* name, const int& value) override;
-    bool WriteInt64(const char* name, const int64_t& value) override;
-    bool WriteFloat(const char* name, const float& value) override;
-    bool WriteDouble(const char* name, const double& value) override;
-    bool WriteString(const char* name, const char* value) override;
-    bool WriteData(const char* name, const void* data, uint64_t size) override;
-    bool WriteObject(const char* name, const ISerialize& object) override;
+  // A null or empty name stores nothing and fails.
+  bool WriteBool(const char* name, const bool& value) override;
+  bool WriteInt(const char* name, const int& value) override;
+  bool WriteInt64(const char* name, const int64_t& value) override;
+  bool WriteFloat(const char* name, const float& value) override;
+  bool WriteDouble(const char* name, const double& value) override;
+  bool WriteString(const char* name, const char* value) override;
+  bool WriteData(const char* name, const void* data, uint64_t size) override;
+  bool WriteObject(const char* name, const ISerialize& object) override;
 
-    // Always true; a null or absent name does nothing.
-    virtual bool RemoveValue(const char* name);
-    virtual void Clear();
+  // Always true; a null or absent name does nothing.
+  virtual bool RemoveValue(const char* name);
+  virtual void Clear();
 
-    // Typed text form: "ids" (the sorted names) and "data" (one typed value
-    // level per name).
+  // Typed text form: "ids" (the sorted names) and "data" (one typed value
+  // level per name).
+  bool SerializeTo(IWriteDataStream& stream) const override;
+  bool DeSerializeFrom(const IReadDataStream& stream) override;
+
+  // Every value as a plain value of stream; the AND of the writes.
+  bool WriteTo(IWriteDataStream& stream) const;
+
+  int GetCount() const { return static_cast<int>(m_values.size()); }
+  // The cell of name, or null.
+  const CDataBuffer* GetValue(const char* name) const;
+
+  uint64_t GetBinarySize() const;
+  // Writes the blob into a buffer of at least GetBinarySize bytes. Fails
+  // when objects nest deeper than a reader accepts, so that every blob
+  // written successfully reads back.
+  bool WriteBinary(void* buffer, uint64_t& written) const;
+  // Replaces the content from a blob of at most size bytes; size becomes the
+  // count consumed (0 on failure). Fails on a wrong magic, a truncated or
+  // inconsistent entry, an empty or non-UTF-8 name or too deep a nesting;
+  // the entries read before the fault are kept.
+  bool ReadBinary(const void* bytes, uint64_t& size);
+
+  // Writer and reader of the "data" level of the typed text form.
+  class CMemDataSerializer : public virtual ISerialize
+  {
+  public:
+    explicit CMemDataSerializer(const CMemDataObject& object) : m_object(object) {}
     bool SerializeTo(IWriteDataStream& stream) const override;
+
+  private:
+    const CMemDataObject& m_object;
+  };
+
+  class CMemDataDeSerializer : public virtual IDeSerialize
+  {
+  public:
+    CMemDataDeSerializer(CMemDataObject& object, const std::vector<std::string>& names)
+        : m_object(object), m_names(names)
+    {}
     bool DeSerializeFrom(const IReadDataStream& stream) override;
 
-    // Every value as a plain value of stream; the AND of the writes.
-    bool WriteTo(IWriteDataStream& stream) const;
-
-    int GetCount() const { return static_cast<int>(m_values.size()); }
-    // The cell of name, or null.
-    const CDataBuffer* GetValue(const char* name) const;
-
-    uint64_t GetBinarySize() const;
-    // Writes the blob into a buffer of at least GetBinarySize bytes. Fails
-    // when objects nest deeper than a reader accepts, so that every blob
-    // written successfully reads back.
-    bool WriteBinary(void* buffer, uint64_t& written) const;
-    // Replaces the content from a blob of at most size bytes; size becomes the
-    // count consumed (0 on failure). Fails on a wrong magic, a truncated or
-    // inconsistent entry, an empty or non-UTF-8 name or too deep a nesting;
-    // the entries read before the fault are kept.
-    bool ReadBinary(const void* bytes, uint64_t& size);
-
-    // Writer and reader of the "data" level of the typed text form.
-    class CMemDataSerializer : public virtual ISerialize
-    {
-    public:
-        explicit CMemDataSerializer(const CMemDataObject& object) : m_object(object) {}
-        bool SerializeTo(IWriteDataStream& stream) const override;
-
-    private:
-        const CMemDataObject& m_object;
-    };
-
-    class CMemDataDeSerializer : public virtual IDeSerialize
-    {
-    public:
-        CMemDataDeSerializer(CMemDataObject& object, const std::vector<std::string>& names)
-            : m_object(object), m_names(names)
-        {
-        }
-        bool DeSerializeFrom(const IReadDataStream& stream) override;
-
-    private:
-        CMemDataObject& m_object;
-        const std::vector<std::string>& m_names;
-    };
+  private:
+    CMemDataObject& m_object;
+    const std::vector<std::string>& m_names;
+  };
 
 private:
-    friend class CDataBuffer;
+  friend class CDataBuffer;
 
-    using CValues = std::unordered_map<std::string, std::unique_ptr<CDataBuffer>, CoreUtilities::CCharHash,
-                                       CoreUtilities::CCharEquals>;
+  using CValues = std::unordered_map<std::string, std::unique_ptr<CDataBuffer>, CoreUtilities::CCharHash,
+                                     CoreUtilities::CCharEquals>;
 
-    CDataBuffer* FindValue(const char* name) const;
-    template <class Write>
-    bool WriteValue(const char* name, Write write);
-    std::vector<std::string> GetSortedNames() const;
-    bool ReadBinary(const uint8_t* bytes, uint64_t& size, int depth);
-    bool WriteBinary(uint8_t* out, uint64_t& written, int depth) const;
+  CDataBuffer* FindValue(const char* name) const;
+  template <class Write>
+  bool WriteValue(const char* name, Write write);
+  std::vector<std::string> GetSortedNames() const;
+  bool ReadBinary(const uint8_t* bytes, uint64_t& size, int depth);
+  bool WriteBinary(uint8_t* out, uint64_t& written, int depth) const;
 
-    CValues m_values;
-    const void* m_context;
-    bool m_incremental = false;
+  CValues m_values;
+  const void* m_context;
+  bool m_incremental = false;
 };
 
 // Writes a data object as plain values (its WriteTo) wherever a serializer is
@@ -130,11 +129,11 @@ private:
 class CMemDataObjectWriter : public virtual ISerialize
 {
 public:
-    explicit CMemDataObjectWriter(const CMemDataObject& object) : m_object(object) {}
-    bool SerializeTo(IWriteDataStream& stream) const override { return m_object.WriteTo(stream); }
+  explicit CMemDataObjectWriter(const CMemDataObject& object) : m_object(object) {}
+  bool SerializeTo(IWriteDataStream& stream) const override { return m_object.WriteTo(stream); }
 
 private:
-    const CMemDataObject& m_object;
+  const CMemDataObject& m_object;
 };
 
 } // namespace Korva::Serialization

@@ -14,19 +14,19 @@ namespace Korva::Serialization {
 class CTypeSerializer : public virtual ISerialize
 {
 public:
-    explicit CTypeSerializer(const ITypeSerializable* object = nullptr) : m_object(object) {}
+  explicit CTypeSerializer(const ITypeSerializable* object = nullptr) : m_object(object) {}
 
-    // The content level's name: the name-safe base64 of "content" followed by
-    // the class id, unique per class.
-    static std::string ContentName(const char* classId);
+  // The content level's name: the name-safe base64 of "content" followed by
+  // the class id, unique per class.
+  static std::string ContentName(const char* classId);
 
-    const ITypeSerializable* GetObject() const { return m_object; }
-    void SetObject(const ITypeSerializable* object) { m_object = object; }
+  const ITypeSerializable* GetObject() const { return m_object; }
+  void SetObject(const ITypeSerializable* object) { m_object = object; }
 
-    bool SerializeTo(IWriteDataStream& stream) const override;
+  bool SerializeTo(IWriteDataStream& stream) const override;
 
 private:
-    const ITypeSerializable* m_object;
+  const ITypeSerializable* m_object;
 };
 
 } // namespace Korva::Serialization

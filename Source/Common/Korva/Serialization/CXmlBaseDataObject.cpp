@@ -17,21 +17,24 @@ namespace {
 
 constexpr const char* kNameAttribute = "name";
 
-bool IsUsableName(const char* name) { return name != nullptr && name[0] != '\0'; }
+bool IsUsableName(const char* name)
+{
+  return name != nullptr && name[0] != '\0';
+}
 
 std::string FormatInteger(int64_t value)
 {
-    char digits[32];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    return std::string(digits, result.ptr);
+  char digits[32];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, result.ptr);
 }
 
 // The shortest "%.<precision>g" form; to_chars never looks at the locale.
 std::string FormatFloating(double value, int precision)
 {
-    char digits[64];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, precision);
-    return std::string(digits, result.ptr);
+  char digits[64];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, precision);
+  return std::string(digits, result.ptr);
 }
 
 // The longest number at the start of text after white space, as a formatted
@@ -40,331 +43,345 @@ std::string FormatFloating(double value, int precision)
 template <class T>
 bool ParseNumber(const char* text, T& value)
 {
-    if (text == nullptr)
-        return false;
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
-        ++text;
-    if (*text == '+' && text[1] != '-' && text[1] != '+')
-        ++text;
-    const char* end = text + std::strlen(text);
-    T parsed{};
-    const auto result = std::from_chars(text, end, parsed);
-    if (result.ec != std::errc())
-        return false;
-    value = parsed;
-    return true;
+  if (text == nullptr)
+    return false;
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+    ++text;
+  if (*text == '+' && text[1] != '-' && text[1] != '+')
+    ++text;
+  const char* end = text + std::strlen(text);
+  T parsed{};
+  const auto result = std::from_chars(text, end, parsed);
+  if (result.ec != std::errc())
+    return false;
+  value = parsed;
+  return true;
 }
 
 // A bool is stored as a number: 0 is false, any other number true.
 bool ParseBool(const char* text, bool& value)
 {
-    double number = 0;
-    if (!ParseNumber(text, number))
-        return false;
-    value = number != 0;
-    return true;
+  double number = 0;
+  if (!ParseNumber(text, number))
+    return false;
+  value = number != 0;
+  return true;
 }
 
 char* Duplicate(const std::string& text)
 {
-    char* copy = new char[text.size() + 1];
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
+  char* copy = new char[text.size() + 1];
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
 }
 
 std::string StoredText(const char* text)
 {
-    return XmlCodec::NeedsDecoding(text) ? XmlCodec::DecodeText(text) : std::string(text);
+  return XmlCodec::NeedsDecoding(text) ? XmlCodec::DecodeText(text) : std::string(text);
 }
 
 int DepthOf(const tinyxml2::XMLElement* element)
 {
-    int depth = 0;
-    for (const tinyxml2::XMLNode* node = element; node != nullptr && node->ToElement() != nullptr; node = node->Parent())
-        ++depth;
-    return depth;
+  int depth = 0;
+  for (const tinyxml2::XMLNode* node = element; node != nullptr && node->ToElement() != nullptr; node = node->Parent())
+    ++depth;
+  return depth;
 }
 
 template <class T>
 bool ReadParsed(const char* text, T& value)
 {
-    if constexpr (std::is_same_v<T, bool>)
-        return ParseBool(text, value);
-    else
-        return ParseNumber(text, value);
+  if constexpr (std::is_same_v<T, bool>)
+    return ParseBool(text, value);
+  else
+    return ParseNumber(text, value);
 }
 
 } // namespace
 
 CXmlBaseDataObject::CXmlBaseDataObject(tinyxml2::XMLElement* element, int layout, const void* context, bool incremental)
     : m_element(element), m_layout(layout), m_context(context), m_incremental(incremental)
-{
-}
+{}
 
 CXmlBaseDataObject::~CXmlBaseDataObject() = default;
 
-bool CXmlBaseDataObject::IsIncremental() const { return m_incremental; }
-const void* CXmlBaseDataObject::GetContext() const { return m_context; }
+bool CXmlBaseDataObject::IsIncremental() const
+{
+  return m_incremental;
+}
+const void* CXmlBaseDataObject::GetContext() const
+{
+  return m_context;
+}
 
 tinyxml2::XMLElement* CXmlBaseDataObject::FindChild(const std::string& storedName, const char* name) const
 {
-    if (m_element == nullptr || storedName.empty())
-        return nullptr;
-    if (m_layout != 2)
-        return m_element->FirstChildElement(storedName.c_str());
-    const std::string storedValue = XmlCodec::EncodeText(name);
-    for (tinyxml2::XMLElement* child = m_element->FirstChildElement(); child != nullptr;
-         child = child->NextSiblingElement())
-    {
-        const char* attribute = child->Attribute(kNameAttribute);
-        if (attribute != nullptr && storedValue == attribute)
-            return child;
-    }
+  if (m_element == nullptr || storedName.empty())
     return nullptr;
+  if (m_layout != 2)
+    return m_element->FirstChildElement(storedName.c_str());
+  const std::string storedValue = XmlCodec::EncodeText(name);
+  for (tinyxml2::XMLElement* child = m_element->FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement())
+  {
+    const char* attribute = child->Attribute(kNameAttribute);
+    if (attribute != nullptr && storedValue == attribute)
+      return child;
+  }
+  return nullptr;
 }
 
 bool CXmlBaseDataObject::FindValue(const char* name, const char*& text) const
 {
-    text = nullptr;
-    if (m_element == nullptr || !IsUsableName(name))
-        return false;
-    const std::string storedName = XmlCodec::EncodeName(name);
-    if (m_layout == 0)
-    {
-        text = m_element->Attribute(storedName.c_str());
-        if (text != nullptr)
-            return true;
-    }
-    const tinyxml2::XMLElement* child = FindChild(storedName, name);
-    if (child == nullptr)
-        return false;
-    if (m_layout != 0)
-        text = child->GetText();
-    return true;
+  text = nullptr;
+  if (m_element == nullptr || !IsUsableName(name))
+    return false;
+  const std::string storedName = XmlCodec::EncodeName(name);
+  if (m_layout == 0)
+  {
+    text = m_element->Attribute(storedName.c_str());
+    if (text != nullptr)
+      return true;
+  }
+  const tinyxml2::XMLElement* child = FindChild(storedName, name);
+  if (child == nullptr)
+    return false;
+  if (m_layout != 0)
+    text = child->GetText();
+  return true;
 }
 
 const char* CXmlBaseDataObject::FindText(const char* name) const
 {
-    const char* text = nullptr;
-    FindValue(name, text);
-    return text;
+  const char* text = nullptr;
+  FindValue(name, text);
+  return text;
 }
 
 bool CXmlBaseDataObject::HasValue(const char* name) const
 {
-    const char* text = nullptr;
-    return FindValue(name, text);
+  const char* text = nullptr;
+  return FindValue(name, text);
 }
 
-bool CXmlBaseDataObject::ReadBool(const char* name, bool& value) const { return ReadParsed(FindText(name), value); }
-bool CXmlBaseDataObject::ReadInt(const char* name, int& value) const { return ReadParsed(FindText(name), value); }
+bool CXmlBaseDataObject::ReadBool(const char* name, bool& value) const
+{
+  return ReadParsed(FindText(name), value);
+}
+bool CXmlBaseDataObject::ReadInt(const char* name, int& value) const
+{
+  return ReadParsed(FindText(name), value);
+}
 bool CXmlBaseDataObject::ReadInt64(const char* name, int64_t& value) const
 {
-    return ReadParsed(FindText(name), value);
+  return ReadParsed(FindText(name), value);
 }
-bool CXmlBaseDataObject::ReadFloat(const char* name, float& value) const { return ReadParsed(FindText(name), value); }
+bool CXmlBaseDataObject::ReadFloat(const char* name, float& value) const
+{
+  return ReadParsed(FindText(name), value);
+}
 bool CXmlBaseDataObject::ReadDouble(const char* name, double& value) const
 {
-    return ReadParsed(FindText(name), value);
+  return ReadParsed(FindText(name), value);
 }
 
 bool CXmlBaseDataObject::ReadString(const char* name, char*& value) const
 {
-    const char* text = nullptr;
-    if (!FindValue(name, text))
-        return false;
-    value = Duplicate(text != nullptr ? StoredText(text) : std::string());
-    return true;
+  const char* text = nullptr;
+  if (!FindValue(name, text))
+    return false;
+  value = Duplicate(text != nullptr ? StoredText(text) : std::string());
+  return true;
 }
 
 bool CXmlBaseDataObject::ReadData(const char* name, void*& data, uint64_t& size) const
 {
-    const char* text = nullptr;
-    if (!FindValue(name, text))
-        return false;
-    if (text == nullptr || text[0] == '\0')
-    {
-        data = nullptr;
-        size = 0;
-        return true;
-    }
-    uint64_t decodedSize = 0;
-    uint8_t* decoded = DecodeBase64(text, decodedSize);
-    if (decoded == nullptr)
-        return false;
-    data = decoded;
-    size = decodedSize;
+  const char* text = nullptr;
+  if (!FindValue(name, text))
+    return false;
+  if (text == nullptr || text[0] == '\0')
+  {
+    data = nullptr;
+    size = 0;
     return true;
+  }
+  uint64_t decodedSize = 0;
+  uint8_t* decoded = DecodeBase64(text, decodedSize);
+  if (decoded == nullptr)
+    return false;
+  data = decoded;
+  size = decodedSize;
+  return true;
 }
 
 bool CXmlBaseDataObject::ReadData(const char* name, void*& data, int& size) const
 {
-    void* decoded = nullptr;
-    uint64_t decodedSize = 0;
-    if (!ReadData(name, decoded, decodedSize))
-        return false;
-    if (decodedSize > static_cast<uint64_t>(std::numeric_limits<int>::max()))
-    {
-        delete[] static_cast<uint8_t*>(decoded);
-        return false;
-    }
-    data = decoded;
-    size = static_cast<int>(decodedSize);
-    return true;
+  void* decoded = nullptr;
+  uint64_t decodedSize = 0;
+  if (!ReadData(name, decoded, decodedSize))
+    return false;
+  if (decodedSize > static_cast<uint64_t>(std::numeric_limits<int>::max()))
+  {
+    delete[] static_cast<uint8_t*>(decoded);
+    return false;
+  }
+  data = decoded;
+  size = static_cast<int>(decodedSize);
+  return true;
 }
 
 bool CXmlBaseDataObject::ReadData(const char* name, void* const& buffer, uint64_t& size) const
 {
-    const char* text = nullptr;
-    if (!FindValue(name, text))
-        return false;
-    if (text == nullptr)
-        return true;
-    const uint64_t length = std::strlen(text);
-    const uint64_t needed = GetDecodedBase64Size(text, length);
-    if (needed == 0 && length != 0)
-        return false; // not base64
-    if (buffer == nullptr)
-    {
-        size = needed;
-        return true;
-    }
-    if (size < needed)
-    {
-        size = needed;
-        return false;
-    }
-    size = needed != 0 ? DecodeBase64Into(buffer, text) : 0;
+  const char* text = nullptr;
+  if (!FindValue(name, text))
+    return false;
+  if (text == nullptr)
     return true;
+  const uint64_t length = std::strlen(text);
+  const uint64_t needed = GetDecodedBase64Size(text, length);
+  if (needed == 0 && length != 0)
+    return false; // not base64
+  if (buffer == nullptr)
+  {
+    size = needed;
+    return true;
+  }
+  if (size < needed)
+  {
+    size = needed;
+    return false;
+  }
+  size = needed != 0 ? DecodeBase64Into(buffer, text) : 0;
+  return true;
 }
 
 bool CXmlBaseDataObject::ReadObject(const char* name, IDeSerialize& object) const
 {
-    if (!IsUsableName(name))
-        return false;
-    tinyxml2::XMLElement* child = FindChild(XmlCodec::EncodeName(name), name);
-    if (child == nullptr)
-        return false;
-    CXmlBaseDataObject level(child, m_layout, m_context, m_incremental);
-    return object.DeSerializeFrom(level);
+  if (!IsUsableName(name))
+    return false;
+  tinyxml2::XMLElement* child = FindChild(XmlCodec::EncodeName(name), name);
+  if (child == nullptr)
+    return false;
+  CXmlBaseDataObject level(child, m_layout, m_context, m_incremental);
+  return object.DeSerializeFrom(level);
 }
 
 bool CXmlBaseDataObject::CanWrite(const char* name) const
 {
-    return m_element != nullptr && m_element->GetDocument() != nullptr && IsUsableName(name);
+  return m_element != nullptr && m_element->GetDocument() != nullptr && IsUsableName(name);
 }
 
 bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, const std::string& text)
 {
-    // Outside layout 0 a value is a child element too, and must not sink
-    // below the depth that a document read back may hold.
-    if (!CanWrite(name) || (m_layout != 0 && DepthOf(m_element) >= kMaxElementDepth))
-        return false;
-    RemoveValue(name);
-    const std::string storedName = XmlCodec::EncodeName(name);
-    const std::string storedText = XmlCodec::EncodeText(text);
-    tinyxml2::XMLDocument* document = m_element->GetDocument();
-    if (m_layout == 0)
-    {
-        m_element->SetAttribute(storedName.c_str(), storedText.c_str());
-        return true;
-    }
-    tinyxml2::XMLElement* child = nullptr;
-    if (m_layout == 2)
-    {
-        child = document->NewElement(kind);
-        child->SetAttribute(kNameAttribute, XmlCodec::EncodeText(name).c_str());
-    }
-    else
-    {
-        child = document->NewElement(storedName.c_str());
-    }
-    child->SetText(storedText.c_str());
-    m_element->InsertEndChild(child);
+  // Outside layout 0 a value is a child element too, and must not sink
+  // below the depth that a document read back may hold.
+  if (!CanWrite(name) || (m_layout != 0 && DepthOf(m_element) >= kMaxElementDepth))
+    return false;
+  RemoveValue(name);
+  const std::string storedName = XmlCodec::EncodeName(name);
+  const std::string storedText = XmlCodec::EncodeText(text);
+  tinyxml2::XMLDocument* document = m_element->GetDocument();
+  if (m_layout == 0)
+  {
+    m_element->SetAttribute(storedName.c_str(), storedText.c_str());
     return true;
+  }
+  tinyxml2::XMLElement* child = nullptr;
+  if (m_layout == 2)
+  {
+    child = document->NewElement(kind);
+    child->SetAttribute(kNameAttribute, XmlCodec::EncodeText(name).c_str());
+  }
+  else
+  {
+    child = document->NewElement(storedName.c_str());
+  }
+  child->SetText(storedText.c_str());
+  m_element->InsertEndChild(child);
+  return true;
 }
 
 bool CXmlBaseDataObject::WriteBool(const char* name, const bool& value)
 {
-    return WriteText(name, "BOOL", value ? "1" : "0");
+  return WriteText(name, "BOOL", value ? "1" : "0");
 }
 
 bool CXmlBaseDataObject::WriteInt(const char* name, const int& value)
 {
-    return WriteText(name, "INTEGER", FormatInteger(value));
+  return WriteText(name, "INTEGER", FormatInteger(value));
 }
 
 bool CXmlBaseDataObject::WriteInt64(const char* name, const int64_t& value)
 {
-    return WriteText(name, "INTEGER64", FormatInteger(value));
+  return WriteText(name, "INTEGER64", FormatInteger(value));
 }
 
 bool CXmlBaseDataObject::WriteFloat(const char* name, const float& value)
 {
-    return WriteText(name, "FLOAT", FormatFloating(value, 9));
+  return WriteText(name, "FLOAT", FormatFloating(value, 9));
 }
 
 bool CXmlBaseDataObject::WriteDouble(const char* name, const double& value)
 {
-    return WriteText(name, "DOUBLE", FormatFloating(value, 17));
+  return WriteText(name, "DOUBLE", FormatFloating(value, 17));
 }
 
 bool CXmlBaseDataObject::WriteString(const char* name, const char* value)
 {
-    return WriteText(name, "STRING", value != nullptr ? value : "");
+  return WriteText(name, "STRING", value != nullptr ? value : "");
 }
 
 bool CXmlBaseDataObject::WriteData(const char* name, const void* data, uint64_t size)
 {
-    std::unique_ptr<char[]> text(EncodeStandardBase64(data, size));
-    if (text == nullptr)
-        return false;
-    return WriteText(name, "DATA", text.get());
+  std::unique_ptr<char[]> text(EncodeStandardBase64(data, size));
+  if (text == nullptr)
+    return false;
+  return WriteText(name, "DATA", text.get());
 }
 
 bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)
 {
-    if (!CanWrite(name) || DepthOf(m_element) >= kMaxElementDepth)
-        return false;
-    RemoveValue(name);
-    tinyxml2::XMLDocument* document = m_element->GetDocument();
-    tinyxml2::XMLElement* child = nullptr;
-    if (m_layout == 2)
-    {
-        child = document->NewElement("OBJECT");
-        child->SetAttribute(kNameAttribute, XmlCodec::EncodeText(name).c_str());
-    }
-    else
-    {
-        child = document->NewElement(XmlCodec::EncodeName(name).c_str());
-    }
-    m_element->InsertEndChild(child);
-    CXmlBaseDataObject level(child, m_layout, m_context, m_incremental);
-    return object.SerializeTo(level);
+  if (!CanWrite(name) || DepthOf(m_element) >= kMaxElementDepth)
+    return false;
+  RemoveValue(name);
+  tinyxml2::XMLDocument* document = m_element->GetDocument();
+  tinyxml2::XMLElement* child = nullptr;
+  if (m_layout == 2)
+  {
+    child = document->NewElement("OBJECT");
+    child->SetAttribute(kNameAttribute, XmlCodec::EncodeText(name).c_str());
+  }
+  else
+  {
+    child = document->NewElement(XmlCodec::EncodeName(name).c_str());
+  }
+  m_element->InsertEndChild(child);
+  CXmlBaseDataObject level(child, m_layout, m_context, m_incremental);
+  return object.SerializeTo(level);
 }
 
 bool CXmlBaseDataObject::RemoveValue(const char* name)
 {
-    if (m_element == nullptr)
-        return false;
-    if (!IsUsableName(name))
-        return true;
-    const std::string storedName = XmlCodec::EncodeName(name);
-    if (m_layout == 0)
-        m_element->DeleteAttribute(storedName.c_str());
-    if (tinyxml2::XMLElement* child = FindChild(storedName, name))
-        m_element->DeleteChild(child);
+  if (m_element == nullptr)
+    return false;
+  if (!IsUsableName(name))
     return true;
+  const std::string storedName = XmlCodec::EncodeName(name);
+  if (m_layout == 0)
+    m_element->DeleteAttribute(storedName.c_str());
+  if (tinyxml2::XMLElement* child = FindChild(storedName, name))
+    m_element->DeleteChild(child);
+  return true;
 }
 
 void CXmlBaseDataObject::Clear()
 {
-    if (m_element == nullptr)
-        return;
-    if (m_layout == 0)
-        while (const tinyxml2::XMLAttribute* attribute = m_element->FirstAttribute())
-            m_element->DeleteAttribute(attribute->Name());
-    m_element->DeleteChildren();
+  if (m_element == nullptr)
+    return;
+  if (m_layout == 0)
+    while (const tinyxml2::XMLAttribute* attribute = m_element->FirstAttribute())
+      m_element->DeleteAttribute(attribute->Name());
+  m_element->DeleteChildren();
 }
 
 } // namespace Korva::Serialization

@@ -26,64 +26,64 @@ namespace Korva::Serialization {
 class CXmlBaseDataObject : public virtual IReadWriteDataStream
 {
 public:
-    // The deepest element that a document read back may hold (the root is at
-    // depth 1); writing an element below it (an object, or outside layout 0
-    // a value) fails.
-    static constexpr int kMaxElementDepth = 98;
+  // The deepest element that a document read back may hold (the root is at
+  // depth 1); writing an element below it (an object, or outside layout 0
+  // a value) fails.
+  static constexpr int kMaxElementDepth = 98;
 
-    CXmlBaseDataObject(tinyxml2::XMLElement* element, int layout, const void* context, bool incremental);
-    ~CXmlBaseDataObject() override;
+  CXmlBaseDataObject(tinyxml2::XMLElement* element, int layout, const void* context, bool incremental);
+  ~CXmlBaseDataObject() override;
 
-    bool IsIncremental() const override;
-    bool ReadBool(const char* name, bool& value) const override;
-    bool ReadInt(const char* name, int& value) const override;
-    bool ReadInt64(const char* name, int64_t& value) const override;
-    bool ReadFloat(const char* name, float& value) const override;
-    bool ReadDouble(const char* name, double& value) const override;
-    bool ReadString(const char* name, char*& value) const override;
-    bool ReadData(const char* name, void*& data, int& size) const override;
-    bool ReadData(const char* name, void*& data, uint64_t& size) const override;
-    bool ReadObject(const char* name, IDeSerialize& object) const override;
-    bool ReadData(const char* name, void* const& buffer, uint64_t& size) const override;
-    const void* GetContext() const override;
+  bool IsIncremental() const override;
+  bool ReadBool(const char* name, bool& value) const override;
+  bool ReadInt(const char* name, int& value) const override;
+  bool ReadInt64(const char* name, int64_t& value) const override;
+  bool ReadFloat(const char* name, float& value) const override;
+  bool ReadDouble(const char* name, double& value) const override;
+  bool ReadString(const char* name, char*& value) const override;
+  bool ReadData(const char* name, void*& data, int& size) const override;
+  bool ReadData(const char* name, void*& data, uint64_t& size) const override;
+  bool ReadObject(const char* name, IDeSerialize& object) const override;
+  bool ReadData(const char* name, void* const& buffer, uint64_t& size) const override;
+  const void* GetContext() const override;
 
-    virtual bool HasValue(const char* name) const;
+  virtual bool HasValue(const char* name) const;
 
-    bool WriteBool(const char* name, const bool& value) override;
-    bool WriteInt(const char* name, const int& value) override;
-    bool WriteInt64(const char* name, const int64_t& value) override;
-    bool WriteFloat(const char* name, const float& value) override;
-    bool WriteDouble(const char* name, const double& value) override;
-    // Any byte string reads back as written; a null text is stored empty.
-    bool WriteString(const char* name, const char* value) override;
-    bool WriteData(const char* name, const void* data, uint64_t size) override;
-    bool WriteObject(const char* name, const ISerialize& object) override;
+  bool WriteBool(const char* name, const bool& value) override;
+  bool WriteInt(const char* name, const int& value) override;
+  bool WriteInt64(const char* name, const int64_t& value) override;
+  bool WriteFloat(const char* name, const float& value) override;
+  bool WriteDouble(const char* name, const double& value) override;
+  // Any byte string reads back as written; a null text is stored empty.
+  bool WriteString(const char* name, const char* value) override;
+  bool WriteData(const char* name, const void* data, uint64_t size) override;
+  bool WriteObject(const char* name, const ISerialize& object) override;
 
-    virtual bool RemoveValue(const char* name);
-    virtual void Clear();
+  virtual bool RemoveValue(const char* name);
+  virtual void Clear();
 
-    void SetContext(const void* context) { m_context = context; }
-    tinyxml2::XMLElement* GetElement() const { return m_element; }
-    int GetLayout() const { return m_layout; }
+  void SetContext(const void* context) { m_context = context; }
+  tinyxml2::XMLElement* GetElement() const { return m_element; }
+  int GetLayout() const { return m_layout; }
 
 protected:
-    void SetElement(tinyxml2::XMLElement* element) { m_element = element; }
+  void SetElement(tinyxml2::XMLElement* element) { m_element = element; }
 
 private:
-    // The element child that holds N, or null.
-    tinyxml2::XMLElement* FindChild(const std::string& storedName, const char* name) const;
-    // Whether N is stored (as a value or an object), and its text (null
-    // when there is none, as for an object).
-    bool FindValue(const char* name, const char*& text) const;
-    // The stored text of value N, or null when there is none.
-    const char* FindText(const char* name) const;
-    bool CanWrite(const char* name) const;
-    bool WriteText(const char* name, const char* kind, const std::string& text);
+  // The element child that holds N, or null.
+  tinyxml2::XMLElement* FindChild(const std::string& storedName, const char* name) const;
+  // Whether N is stored (as a value or an object), and its text (null
+  // when there is none, as for an object).
+  bool FindValue(const char* name, const char*& text) const;
+  // The stored text of value N, or null when there is none.
+  const char* FindText(const char* name) const;
+  bool CanWrite(const char* name) const;
+  bool WriteText(const char* name, const char* kind, const std::string& text);
 
-    tinyxml2::XMLElement* m_element;
-    int m_layout;
-    const void* m_context;
-    bool m_incremental;
+  tinyxml2::XMLElement* m_element;
+  int m_layout;
+  const void* m_context;
+  bool m_incremental;
 };
 
 } // namespace Korva::Serialization

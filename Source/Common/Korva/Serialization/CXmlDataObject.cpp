@@ -16,14 +16,14 @@ namespace {
 
 std::unique_ptr<tinyxml2::XMLDocument> MakeDocument()
 {
-    return std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
+  return std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
 }
 
 std::string PrintCompact(const tinyxml2::XMLDocument& document)
 {
-    tinyxml2::XMLPrinter printer(nullptr, true);
-    document.Print(&printer);
-    return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+  tinyxml2::XMLPrinter printer(nullptr, true);
+  document.Print(&printer);
+  return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
 }
 
 } // namespace
@@ -31,64 +31,63 @@ std::string PrintCompact(const tinyxml2::XMLDocument& document)
 CXmlDocHolder::CXmlDocHolder() : m_document(MakeDocument()) {}
 CXmlDocHolder::~CXmlDocHolder() = default;
 
-CXmlDataObject::CXmlDataObject(const char* rootName, int layout)
-    : CXmlBaseDataObject(nullptr, layout, nullptr, false)
+CXmlDataObject::CXmlDataObject(const char* rootName, int layout) : CXmlBaseDataObject(nullptr, layout, nullptr, false)
 {
-    m_document->InsertEndChild(m_document->NewDeclaration());
-    const std::string storedName = XmlCodec::EncodeName(rootName != nullptr && rootName[0] != '\0' ? rootName : "Root");
-    tinyxml2::XMLElement* root = m_document->NewElement(storedName.c_str());
-    m_document->InsertEndChild(root);
-    SetElement(root);
+  m_document->InsertEndChild(m_document->NewDeclaration());
+  const std::string storedName = XmlCodec::EncodeName(rootName != nullptr && rootName[0] != '\0' ? rootName : "Root");
+  tinyxml2::XMLElement* root = m_document->NewElement(storedName.c_str());
+  m_document->InsertEndChild(root);
+  SetElement(root);
 }
 
 CXmlDataObject::CXmlDataObject(const CXmlDataObject& other)
     : CXmlDocHolder(), CXmlBaseDataObject(nullptr, other.GetLayout(), other.GetContext(), other.IsIncremental())
 {
-    const std::string text = PrintCompact(*other.m_document);
-    if (m_document->Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS)
-        SetElement(m_document->FirstChildElement());
+  const std::string text = PrintCompact(*other.m_document);
+  if (m_document->Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS)
+    SetElement(m_document->FirstChildElement());
 }
 
 CXmlDataObject::~CXmlDataObject() = default;
 
 bool CXmlDataObject::SaveToString(char*& text) const
 {
-    const std::string printed = PrintCompact(*m_document);
-    text = new char[printed.size() + 1];
-    std::memcpy(text, printed.c_str(), printed.size() + 1);
-    return true;
+  const std::string printed = PrintCompact(*m_document);
+  text = new char[printed.size() + 1];
+  std::memcpy(text, printed.c_str(), printed.size() + 1);
+  return true;
 }
 
 bool CXmlDataObject::LoadFromString(const char* text, uint64_t length)
 {
+  m_document->Clear();
+  SetElement(nullptr);
+  if (text == nullptr || !utf8::is_valid(text, text + length))
+    return false;
+  if (m_document->Parse(text, static_cast<size_t>(length)) != tinyxml2::XML_SUCCESS)
+  {
     m_document->Clear();
-    SetElement(nullptr);
-    if (text == nullptr || !utf8::is_valid(text, text + length))
-        return false;
-    if (m_document->Parse(text, static_cast<size_t>(length)) != tinyxml2::XML_SUCCESS)
-    {
-        m_document->Clear();
-        return false;
-    }
-    SetElement(m_document->FirstChildElement());
-    return GetElement() != nullptr;
+    return false;
+  }
+  SetElement(m_document->FirstChildElement());
+  return GetElement() != nullptr;
 }
 
 bool CXmlDataObject::LoadFromFile(const char* path)
 {
-    if (path == nullptr)
-    {
-        LoadFromString(nullptr, 0);
-        return false;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        LoadFromString(nullptr, 0);
-        return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return LoadFromString(text.c_str(), text.size());
+  if (path == nullptr)
+  {
+    LoadFromString(nullptr, 0);
+    return false;
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file)
+  {
+    LoadFromString(nullptr, 0);
+    return false;
+  }
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return LoadFromString(text.c_str(), text.size());
 }
 
 // The document goes to a file beside the target first and replaces it only
@@ -96,36 +95,36 @@ bool CXmlDataObject::LoadFromFile(const char* path)
 // error) reports false and leaves the file saved before as it was.
 bool CXmlDataObject::SaveToFile(const char* path) const
 {
-    if (path == nullptr || path[0] == '\0')
-        return false;
-    tinyxml2::XMLPrinter printer(nullptr, false);
-    m_document->Print(&printer);
-    const auto size = static_cast<std::streamsize>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
-    const std::filesystem::path target(path);
-    std::filesystem::path temporary = target;
-    temporary += ".saving";
+  if (path == nullptr || path[0] == '\0')
+    return false;
+  tinyxml2::XMLPrinter printer(nullptr, false);
+  m_document->Print(&printer);
+  const auto size = static_cast<std::streamsize>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
+  const std::filesystem::path target(path);
+  std::filesystem::path temporary = target;
+  temporary += ".saving";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (!file)
+      return false;
+    file.write(printer.CStr(), size);
+    file.close();
+    if (!file)
     {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file)
-            return false;
-        file.write(printer.CStr(), size);
-        file.close();
-        if (!file)
-        {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      return false;
     }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error)
-    {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return false;
-    }
-    return true;
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, target, error);
+  if (error)
+  {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return false;
+  }
+  return true;
 }
 
 } // namespace Korva::Serialization

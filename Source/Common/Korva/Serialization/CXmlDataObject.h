@@ -16,10 +16,10 @@ namespace Korva::Serialization {
 class CXmlDocHolder
 {
 protected:
-    CXmlDocHolder();
-    ~CXmlDocHolder();
+  CXmlDocHolder();
+  ~CXmlDocHolder();
 
-    std::unique_ptr<tinyxml2::XMLDocument> m_document;
+  std::unique_ptr<tinyxml2::XMLDocument> m_document;
 };
 
 // A data stream over a whole XML document: its level is the root element.
@@ -27,23 +27,23 @@ protected:
 class CXmlDataObject : public CXmlDocHolder, public CXmlBaseDataObject
 {
 public:
-    // A document holding the XML declaration and an empty root element.
-    explicit CXmlDataObject(const char* rootName = "Root", int layout = 0);
-    // Copies other's document (through its text), layout, context and flag.
-    CXmlDataObject(const CXmlDataObject& other);
-    CXmlDataObject& operator=(const CXmlDataObject&) = delete;
-    ~CXmlDataObject() override;
+  // A document holding the XML declaration and an empty root element.
+  explicit CXmlDataObject(const char* rootName = "Root", int layout = 0);
+  // Copies other's document (through its text), layout, context and flag.
+  CXmlDataObject(const CXmlDataObject& other);
+  CXmlDataObject& operator=(const CXmlDataObject&) = delete;
+  ~CXmlDataObject() override;
 
-    // The whole document on one line, in a new[] text.
-    bool SaveToString(char*& text) const;
-    // Replaces the document with the parsed text. Fails for text that is not
-    // UTF-8, does not parse or has no element; the object then has no level
-    // and every operation fails until the next successful load.
-    bool LoadFromString(const char* text, uint64_t length);
-    bool LoadFromFile(const char* path);
-    // Indented, one element per line. The file is replaced only when the
-    // whole document was written: on failure it stays as it was.
-    bool SaveToFile(const char* path) const;
+  // The whole document on one line, in a new[] text.
+  bool SaveToString(char*& text) const;
+  // Replaces the document with the parsed text. Fails for text that is not
+  // UTF-8, does not parse or has no element; the object then has no level
+  // and every operation fails until the next successful load.
+  bool LoadFromString(const char* text, uint64_t length);
+  bool LoadFromFile(const char* path);
+  // Indented, one element per line. The file is replaced only when the
+  // whole document was written: on failure it stays as it was.
+  bool SaveToFile(const char* path) const;
 };
 
 } // namespace Korva::Serialization

@@ -10,45 +10,45 @@ namespace {
 
 char* Duplicate(const std::string& text)
 {
-    char* copy = new char[text.size() + 1];
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
+  char* copy = new char[text.size() + 1];
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
 }
 
 } // namespace
 
 char* EscapeXmlText(const char* text)
 {
-    if (text == nullptr || text[0] == '\0')
-        return nullptr;
-    // Tab, line feed and carriage return are legal as character references,
-    // which every XML reader restores; only the others need the private form.
-    const std::string encoded = XmlCodec::EncodeText(text, "\t\n\r");
-    std::string out;
-    out.reserve(encoded.size() + encoded.size() / 8);
-    for (const char c : encoded)
+  if (text == nullptr || text[0] == '\0')
+    return nullptr;
+  // Tab, line feed and carriage return are legal as character references,
+  // which every XML reader restores; only the others need the private form.
+  const std::string encoded = XmlCodec::EncodeText(text, "\t\n\r");
+  std::string out;
+  out.reserve(encoded.size() + encoded.size() / 8);
+  for (const char c : encoded)
+  {
+    switch (c)
     {
-        switch (c)
-        {
-        case '"': out += "&quot;"; break;
-        case '&': out += "&amp;"; break;
-        case '\'': out += "&apos;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\t': out += "&#x09;"; break;
-        case '\n': out += "&#x0A;"; break;
-        case '\r': out += "&#x0D;"; break;
-        default: out += c; break;
-        }
+    case '"': out += "&quot;"; break;
+    case '&': out += "&amp;"; break;
+    case '\'': out += "&apos;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '\t': out += "&#x09;"; break;
+    case '\n': out += "&#x0A;"; break;
+    case '\r': out += "&#x0D;"; break;
+    default: out += c; break;
     }
-    return Duplicate(out);
+  }
+  return Duplicate(out);
 }
 
 char* RestoreXmlControlCharacters(const char* text)
 {
-    if (text == nullptr)
-        return nullptr;
-    return Duplicate(XmlCodec::DecodeText(text));
+  if (text == nullptr)
+    return nullptr;
+  return Duplicate(XmlCodec::DecodeText(text));
 }
 
 } // namespace Korva::Serialization

@@ -15,16 +15,16 @@ class IAudioStream;
 class IAudioData
 {
 public:
-    static const char* GetInterfaceId() { return "{629F8BB5-C3C2-4F6E-8C12-F93F8A275F4F}"; }
-    static const char* GetInterfaceName() { return "IAudioData"; }
+  static const char* GetInterfaceId() { return "{629F8BB5-C3C2-4F6E-8C12-F93F8A275F4F}"; }
+  static const char* GetInterfaceName() { return "IAudioData"; }
 
-    // Hz; 0 means unknown.
-    virtual double GetSampleRate() const = 0;
-    virtual uint64_t GetSamplesCount() const = 0;
-    // One stream per channel; both forms return the same vector.
-    virtual const Containers::IVector<IAudioStream>& GetStreams() const = 0;
-    virtual Containers::IVector<IAudioStream>& GetStreams() = 0;
-    virtual ~IAudioData() = default;
+  // Hz; 0 means unknown.
+  virtual double GetSampleRate() const = 0;
+  virtual uint64_t GetSamplesCount() const = 0;
+  // One stream per channel; both forms return the same vector.
+  virtual const Containers::IVector<IAudioStream>& GetStreams() const = 0;
+  virtual Containers::IVector<IAudioStream>& GetStreams() = 0;
+  virtual ~IAudioData() = default;
 };
 
 } // namespace Korva::Audio::DSP

@@ -6,7 +6,6 @@
 namespace Korva::Serialization {
 
 class IReadWriteDataHolder : public virtual IReadDataHolder, public virtual IWriteDataHolder
-{
-};
+{};
 
 } // namespace Korva::Serialization

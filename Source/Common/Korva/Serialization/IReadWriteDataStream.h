@@ -8,8 +8,8 @@ namespace Korva::Serialization {
 class IReadWriteDataStream : public virtual IReadDataStream, public virtual IWriteDataStream
 {
 public:
-    // Both faces answer the same context; this resolves the two declarations.
-    const void* GetContext() const override = 0;
+  // Both faces answer the same context; this resolves the two declarations.
+  const void* GetContext() const override = 0;
 };
 
 } // namespace Korva::Serialization

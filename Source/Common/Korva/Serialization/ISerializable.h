@@ -6,7 +6,6 @@
 namespace Korva::Serialization {
 
 class ISerializable : public virtual ISerialize, public virtual IDeSerialize
-{
-};
+{};
 
 } // namespace Korva::Serialization

@@ -8,10 +8,10 @@ class IWriteDataStream;
 class ISerialize
 {
 public:
-    // True when every value was written; a serializer keeps writing after a
-    // failed write and reports the AND of all of them.
-    virtual bool SerializeTo(IWriteDataStream& stream) const = 0;
-    virtual ~ISerialize() = default;
+  // True when every value was written; a serializer keeps writing after a
+  // failed write and reports the AND of all of them.
+  virtual bool SerializeTo(IWriteDataStream& stream) const = 0;
+  virtual ~ISerialize() = default;
 };
 
 } // namespace Korva::Serialization

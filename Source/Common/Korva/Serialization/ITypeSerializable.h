@@ -9,9 +9,9 @@ namespace Korva::Serialization {
 class ITypeSerializable : public virtual ISerializable
 {
 public:
-    // The class id text (a GUID in braces), a static text; null for an object
-    // that has no registered class.
-    virtual const char* GetTypeId() const = 0;
+  // The class id text (a GUID in braces), a static text; null for an object
+  // that has no registered class.
+  virtual const char* GetTypeId() const = 0;
 };
 
 } // namespace Korva::Serialization

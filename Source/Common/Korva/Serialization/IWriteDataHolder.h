@@ -11,15 +11,15 @@ class ISerialize;
 class IWriteDataHolder
 {
 public:
-    virtual bool WriteBool(const bool& value) = 0;
-    virtual bool WriteInt(const int& value) = 0;
-    virtual bool WriteInt64(const int64_t& value) = 0;
-    virtual bool WriteFloat(const float& value) = 0;
-    virtual bool WriteDouble(const double& value) = 0;
-    virtual bool WriteString(const char* value) = 0;
-    virtual bool WriteData(const void* data, uint64_t size) = 0;
-    virtual bool WriteObject(const ISerialize& object) = 0;
-    virtual ~IWriteDataHolder() = default;
+  virtual bool WriteBool(const bool& value) = 0;
+  virtual bool WriteInt(const int& value) = 0;
+  virtual bool WriteInt64(const int64_t& value) = 0;
+  virtual bool WriteFloat(const float& value) = 0;
+  virtual bool WriteDouble(const double& value) = 0;
+  virtual bool WriteString(const char* value) = 0;
+  virtual bool WriteData(const void* data, uint64_t size) = 0;
+  virtual bool WriteObject(const ISerialize& object) = 0;
+  virtual ~IWriteDataHolder() = default;
 };
 
 } // namespace Korva::Serialization

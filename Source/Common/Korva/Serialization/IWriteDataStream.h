@@ -14,17 +14,17 @@ class ISerialize;
 class IWriteDataStream
 {
 public:
-    virtual bool WriteBool(const char* name, const bool& value) = 0;
-    virtual bool WriteInt(const char* name, const int& value) = 0;
-    virtual bool WriteInt64(const char* name, const int64_t& value) = 0;
-    virtual bool WriteFloat(const char* name, const float& value) = 0;
-    virtual bool WriteDouble(const char* name, const double& value) = 0;
-    virtual bool WriteString(const char* name, const char* value) = 0;
-    virtual bool WriteData(const char* name, const void* data, uint64_t size) = 0;
-    // Creates the nested level and returns object.SerializeTo(level).
-    virtual bool WriteObject(const char* name, const ISerialize& object) = 0;
-    virtual const void* GetContext() const = 0;
-    virtual ~IWriteDataStream() = default;
+  virtual bool WriteBool(const char* name, const bool& value) = 0;
+  virtual bool WriteInt(const char* name, const int& value) = 0;
+  virtual bool WriteInt64(const char* name, const int64_t& value) = 0;
+  virtual bool WriteFloat(const char* name, const float& value) = 0;
+  virtual bool WriteDouble(const char* name, const double& value) = 0;
+  virtual bool WriteString(const char* name, const char* value) = 0;
+  virtual bool WriteData(const char* name, const void* data, uint64_t size) = 0;
+  // Creates the nested level and returns object.SerializeTo(level).
+  virtual bool WriteObject(const char* name, const ISerialize& object) = 0;
+  virtual const void* GetContext() const = 0;
+  virtual ~IWriteDataStream() = default;
 };
 
 } // namespace Korva::Serialization

@@ -19,49 +19,49 @@ template <class T>
 class TSerializableNamedTypedPointer : public virtual ISerializable
 {
 public:
-    using CValueHolder = Core::RefCountItem<T*, Core::OwnedPtr<T>>;
-    using CCommand = Core::TIArgCommand<T*>;
-    using CCommandHolder = Core::RefCountItem<CCommand*, Core::OwnedPtr<CCommand>>;
+  using CValueHolder = Core::RefCountItem<T*, Core::OwnedPtr<T>>;
+  using CCommand = Core::TIArgCommand<T*>;
+  using CCommandHolder = Core::RefCountItem<CCommand*, Core::OwnedPtr<CCommand>>;
 
-    TSerializableNamedTypedPointer() : TSerializableNamedTypedPointer(nullptr, nullptr) {}
-    // Takes ownership of object and onCreated (either may be null).
-    TSerializableNamedTypedPointer(const char* name, T* object, CCommand* onCreated = nullptr) : m_name(name)
-    {
-        m_value = new CValueHolder(object, 0);
-        m_onCreated = new CCommandHolder(onCreated, 0);
-    }
+  TSerializableNamedTypedPointer() : TSerializableNamedTypedPointer(nullptr, nullptr) {}
+  // Takes ownership of object and onCreated (either may be null).
+  TSerializableNamedTypedPointer(const char* name, T* object, CCommand* onCreated = nullptr) : m_name(name)
+  {
+    m_value = new CValueHolder(object, 0);
+    m_onCreated = new CCommandHolder(onCreated, 0);
+  }
 
-    const Core::CCharString& GetName() const { return m_name; }
-    void SetName(const char* name) { m_name.SetString(name); }
-    T* GetObject() const { return m_value->Get(); }
-    // Takes ownership of object; copies sharing the old holder keep theirs.
-    void SetObject(T* object) { m_value = new CValueHolder(object, 0); }
+  const Core::CCharString& GetName() const { return m_name; }
+  void SetName(const char* name) { m_name.SetString(name); }
+  T* GetObject() const { return m_value->Get(); }
+  // Takes ownership of object; copies sharing the old holder keep theirs.
+  void SetObject(T* object) { m_value = new CValueHolder(object, 0); }
 
-    bool SerializeTo(IWriteDataStream& stream) const override
-    {
-        const bool nameWritten = NamedValueFields::WriteName(stream, m_name);
-        const bool valueWritten = stream.WriteObject("value", CTypeSerializer(m_value->Get()));
-        return nameWritten && valueWritten;
-    }
+  bool SerializeTo(IWriteDataStream& stream) const override
+  {
+    const bool nameWritten = NamedValueFields::WriteName(stream, m_name);
+    const bool valueWritten = stream.WriteObject("value", CTypeSerializer(m_value->Get()));
+    return nameWritten && valueWritten;
+  }
 
-    bool DeSerializeFrom(const IReadDataStream& stream) override
-    {
-        const bool nameRead = NamedValueFields::ReadName(stream, m_name);
+  bool DeSerializeFrom(const IReadDataStream& stream) override
+  {
+    const bool nameRead = NamedValueFields::ReadName(stream, m_name);
 
-        T* object = m_value->Get();
-        TRuntimeDeSerializer<T> reader(&object, m_onCreated->Get());
-        const bool valueRead = stream.ReadObject("value", reader);
-        if (!valueRead && !stream.IsIncremental())
-            object = nullptr;
-        if (object != m_value->Get())
-            SetObject(object);
-        return NamedValueFields::ReadResult(stream, nameRead, valueRead);
-    }
+    T* object = m_value->Get();
+    TRuntimeDeSerializer<T> reader(&object, m_onCreated->Get());
+    const bool valueRead = stream.ReadObject("value", reader);
+    if (!valueRead && !stream.IsIncremental())
+      object = nullptr;
+    if (object != m_value->Get())
+      SetObject(object);
+    return NamedValueFields::ReadResult(stream, nameRead, valueRead);
+  }
 
 private:
-    Core::CCharString m_name;
-    Core::RefCountItemPtr<T*> m_value;
-    Core::RefCountItemPtr<CCommand*> m_onCreated;
+  Core::CCharString m_name;
+  Core::RefCountItemPtr<T*> m_value;
+  Core::RefCountItemPtr<CCommand*> m_onCreated;
 };
 
 } // namespace Korva::Serialization

@@ -14,175 +14,176 @@ constexpr unsigned char kMarkerLead = 0xEE;
 
 bool IsMarkerAt(std::string_view text, size_t index, unsigned& offset)
 {
-    if (index + 2 >= text.size() || static_cast<unsigned char>(text[index]) != kMarkerLead)
-        return false;
-    const auto second = static_cast<unsigned char>(text[index + 1]);
-    const auto third = static_cast<unsigned char>(text[index + 2]);
-    if (second < 0x80 || second > 0x83 || third < 0x80 || third > 0xBF)
-        return false;
-    offset = ((second & 0x03u) << 6) | (third & 0x3Fu);
-    return true;
+  if (index + 2 >= text.size() || static_cast<unsigned char>(text[index]) != kMarkerLead)
+    return false;
+  const auto second = static_cast<unsigned char>(text[index + 1]);
+  const auto third = static_cast<unsigned char>(text[index + 2]);
+  if (second < 0x80 || second > 0x83 || third < 0x80 || third > 0xBF)
+    return false;
+  offset = ((second & 0x03u) << 6) | (third & 0x3Fu);
+  return true;
 }
 
 void AppendMarker(std::string& out, unsigned offset)
 {
-    out += static_cast<char>(kMarkerLead);
-    out += static_cast<char>(0x80 | (offset >> 6));
-    out += static_cast<char>(0x80 | (offset & 0x3F));
+  out += static_cast<char>(kMarkerLead);
+  out += static_cast<char>(0x80 | (offset >> 6));
+  out += static_cast<char>(0x80 | (offset & 0x3F));
 }
 
 // The length of the valid UTF-8 sequence at index (its code point in
 // codePoint), or 0 when the bytes there are not one.
 size_t ValidSequenceAt(std::string_view text, size_t index, uint32_t& codePoint)
 {
-    const auto lead = static_cast<unsigned char>(text[index]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || index + length > text.size())
-        return 0;
-    const auto first = text.begin() + static_cast<std::ptrdiff_t>(index);
-    const auto last = first + static_cast<std::ptrdiff_t>(length);
-    if (!utf8::is_valid(first, last))
-        return 0;
-    auto position = first;
-    codePoint = utf8::unchecked::next(position);
-    return length;
+  const auto lead = static_cast<unsigned char>(text[index]);
+  const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || index + length > text.size())
+    return 0;
+  const auto first = text.begin() + static_cast<std::ptrdiff_t>(index);
+  const auto last = first + static_cast<std::ptrdiff_t>(length);
+  if (!utf8::is_valid(first, last))
+    return 0;
+  auto position = first;
+  codePoint = utf8::unchecked::next(position);
+  return length;
 }
 
 bool IsNameStartCodePoint(uint32_t c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
-           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
-           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
-           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
-           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
+         (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+         (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+         (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+         (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
 
 bool IsNameCodePoint(uint32_t c)
 {
-    return IsNameStartCodePoint(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
-           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+  return IsNameStartCodePoint(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+         (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
 // "_xHH_" at index: the form of an escaped byte.
 bool IsEscapeAt(std::string_view name, size_t index)
 {
-    return index + 4 < name.size() && name[index] == '_' && name[index + 1] == 'x' && CoreUtilities::HexDigitValue(name[index + 2]) >= 0 &&
-           CoreUtilities::HexDigitValue(name[index + 3]) >= 0 && name[index + 4] == '_';
+  return index + 4 < name.size() && name[index] == '_' && name[index + 1] == 'x' &&
+         CoreUtilities::HexDigitValue(name[index + 2]) >= 0 && CoreUtilities::HexDigitValue(name[index + 3]) >= 0 &&
+         name[index + 4] == '_';
 }
 
 void AppendEscapedByte(std::string& out, unsigned char byte)
 {
-    constexpr char kHex[] = "0123456789ABCDEF";
-    out += "_x";
-    out += kHex[byte >> 4];
-    out += kHex[byte & 15];
-    out += '_';
+  constexpr char kHex[] = "0123456789ABCDEF";
+  out += "_x";
+  out += kHex[byte >> 4];
+  out += kHex[byte & 15];
+  out += '_';
 }
 
 } // namespace
 
 std::string EncodeText(std::string_view text, std::string_view keep)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();)
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();)
+  {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    uint32_t codePoint = 0;
+    const size_t length = ValidSequenceAt(text, i, codePoint);
+    if (length == 0)
     {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        uint32_t codePoint = 0;
-        const size_t length = ValidSequenceAt(text, i, codePoint);
-        if (length == 0)
-        {
-            AppendMarker(out, byte); // a byte of no valid sequence
-            ++i;
-            continue;
-        }
-        if (codePoint < 0x20 && keep.find(static_cast<char>(byte)) == std::string_view::npos)
-        {
-            AppendMarker(out, byte);
-        }
-        else if (codePoint == 0xFFFE || codePoint == 0xFFFF)
-        {
-            for (size_t k = 0; k < length; ++k)
-                AppendMarker(out, static_cast<unsigned char>(text[i + k]));
-        }
-        else
-        {
-            if (codePoint >= 0xE000 && codePoint <= 0xE0FF)
-                AppendMarker(out, 0); // the text's own marker code point
-            out.append(text.substr(i, length));
-        }
-        i += length;
+      AppendMarker(out, byte); // a byte of no valid sequence
+      ++i;
+      continue;
     }
-    return out;
+    if (codePoint < 0x20 && keep.find(static_cast<char>(byte)) == std::string_view::npos)
+    {
+      AppendMarker(out, byte);
+    }
+    else if (codePoint == 0xFFFE || codePoint == 0xFFFF)
+    {
+      for (size_t k = 0; k < length; ++k)
+        AppendMarker(out, static_cast<unsigned char>(text[i + k]));
+    }
+    else
+    {
+      if (codePoint >= 0xE000 && codePoint <= 0xE0FF)
+        AppendMarker(out, 0); // the text's own marker code point
+      out.append(text.substr(i, length));
+    }
+    i += length;
+  }
+  return out;
 }
 
 bool NeedsDecoding(std::string_view text)
 {
-    unsigned offset = 0;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (IsMarkerAt(text, i, offset))
-            return true;
-    return false;
+  unsigned offset = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (IsMarkerAt(text, i, offset))
+      return true;
+  return false;
 }
 
 std::string DecodeText(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();)
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();)
+  {
+    unsigned offset = 0;
+    if (!IsMarkerAt(text, i, offset))
     {
-        unsigned offset = 0;
-        if (!IsMarkerAt(text, i, offset))
-        {
-            out += text[i++];
-            continue;
-        }
-        unsigned next = 0;
-        if (offset != 0)
-        {
-            out += static_cast<char>(offset);
-            i += 3;
-        }
-        else if (IsMarkerAt(text, i + 3, next))
-        {
-            out.append(text.substr(i + 3, 3));
-            i += 6;
-        }
-        else
-        {
-            out.append(text.substr(i, 3)); // a lone prefix: kept as it is
-            i += 3;
-        }
+      out += text[i++];
+      continue;
     }
-    return out;
+    unsigned next = 0;
+    if (offset != 0)
+    {
+      out += static_cast<char>(offset);
+      i += 3;
+    }
+    else if (IsMarkerAt(text, i + 3, next))
+    {
+      out.append(text.substr(i + 3, 3));
+      i += 6;
+    }
+    else
+    {
+      out.append(text.substr(i, 3)); // a lone prefix: kept as it is
+      i += 3;
+    }
+  }
+  return out;
 }
 
 std::string EncodeName(std::string_view name)
 {
-    std::string out;
-    out.reserve(name.size());
-    // A name that is not UTF-8 has each of its non-ASCII bytes escaped.
-    const bool validUtf8 = utf8::is_valid(name.begin(), name.end());
-    bool first = true;
-    for (auto position = name.begin(); position != name.end(); first = false)
-    {
-        const size_t index = static_cast<size_t>(position - name.begin());
-        auto next = position;
-        uint32_t codePoint = static_cast<unsigned char>(*position);
-        if (validUtf8)
-            codePoint = utf8::unchecked::next(next);
-        else
-            ++next;
-        const bool allowed = (codePoint < 0x80 || validUtf8) &&
-                             (first ? IsNameStartCodePoint(codePoint) : IsNameCodePoint(codePoint));
-        if (!allowed || IsEscapeAt(name, index))
-            for (auto byte = position; byte != next; ++byte)
-                AppendEscapedByte(out, static_cast<unsigned char>(*byte));
-        else
-            out.append(position, next);
-        position = next;
-    }
-    return out;
+  std::string out;
+  out.reserve(name.size());
+  // A name that is not UTF-8 has each of its non-ASCII bytes escaped.
+  const bool validUtf8 = utf8::is_valid(name.begin(), name.end());
+  bool first = true;
+  for (auto position = name.begin(); position != name.end(); first = false)
+  {
+    const size_t index = static_cast<size_t>(position - name.begin());
+    auto next = position;
+    uint32_t codePoint = static_cast<unsigned char>(*position);
+    if (validUtf8)
+      codePoint = utf8::unchecked::next(next);
+    else
+      ++next;
+    const bool allowed =
+        (codePoint < 0x80 || validUtf8) && (first ? IsNameStartCodePoint(codePoint) : IsNameCodePoint(codePoint));
+    if (!allowed || IsEscapeAt(name, index))
+      for (auto byte = position; byte != next; ++byte)
+        AppendEscapedByte(out, static_cast<unsigned char>(*byte));
+    else
+      out.append(position, next);
+    position = next;
+  }
+  return out;
 }
 
 } // namespace Korva::Serialization::XmlCodec

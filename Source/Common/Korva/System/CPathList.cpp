@@ -5,84 +5,83 @@
 
 #include <memory>
 
-namespace Korva::System
-{
+namespace Korva::System {
 void CPathList::AddPaths(const char* text, char separator)
 {
-    if (!text)
-        return;
-    const std::string all(text);
-    size_t start = 0;
-    for (;;)
-    {
-        const size_t end = all.find(separator, start);
-        Core::CCharString item(all.substr(start, end == std::string::npos ? std::string::npos : end - start).c_str());
-        NormalizePath(item);
-        if (!item.IsEmpty())
-            m_paths.emplace_back(item.GetString());
-        if (end == std::string::npos)
-            return;
-        start = end + 1;
-    }
+  if (!text)
+    return;
+  const std::string all(text);
+  size_t start = 0;
+  for (;;)
+  {
+    const size_t end = all.find(separator, start);
+    Core::CCharString item(all.substr(start, end == std::string::npos ? std::string::npos : end - start).c_str());
+    NormalizePath(item);
+    if (!item.IsEmpty())
+      m_paths.emplace_back(item.GetString());
+    if (end == std::string::npos)
+      return;
+    start = end + 1;
+  }
 }
 
 const char* CPathList::GetPath(int index) const
 {
-    if (m_paths.empty())
-        return nullptr;
-    return m_paths[static_cast<size_t>(IsValidIndex(index) ? index : 0)].c_str();
+  if (m_paths.empty())
+    return nullptr;
+  return m_paths[static_cast<size_t>(IsValidIndex(index) ? index : 0)].c_str();
 }
 
 std::vector<int> CPathList::SearchOrder(int hintIndex) const
 {
-    std::vector<int> order;
-    if (IsValidIndex(hintIndex))
-        order.push_back(hintIndex);
-    for (int index = 0; index < GetCount(); ++index)
-        if (index != hintIndex)
-            order.push_back(index);
-    return order;
+  std::vector<int> order;
+  if (IsValidIndex(hintIndex))
+    order.push_back(hintIndex);
+  for (int index = 0; index < GetCount(); ++index)
+    if (index != hintIndex)
+      order.push_back(index);
+  return order;
 }
 
 int CPathList::FindFile(Core::CCharString& path, bool mustExist, int hintIndex) const
 {
-    if (IsAbsolutePath(path))
-        return -1;
-    for (int index : SearchOrder(hintIndex))
-    {
-        Core::CCharString candidate(path);
-        MakeAbsolutePath(candidate, GetPath(index));
-        if (!mustExist || FileExists(candidate.GetString()))
-        {
-            path = candidate;
-            return index;
-        }
-    }
+  if (IsAbsolutePath(path))
     return -1;
+  for (int index : SearchOrder(hintIndex))
+  {
+    Core::CCharString candidate(path);
+    MakeAbsolutePath(candidate, GetPath(index));
+    if (!mustExist || FileExists(candidate.GetString()))
+    {
+      path = candidate;
+      return index;
+    }
+  }
+  return -1;
 }
 
 int CPathList::IndexOf(Core::CCharString& path) const
 {
-    for (int index = 0; index < GetCount(); ++index)
-        if (MakeRelativePath(path, GetPath(index)))
-            return index;
-    return -1;
+  for (int index = 0; index < GetCount(); ++index)
+    if (MakeRelativePath(path, GetPath(index)))
+      return index;
+  return -1;
 }
 
 int CPathList::FindPackage(Core::CCharString& name, int hintIndex, bool recursive, IFindFileCheck* check) const
 {
-    std::unique_ptr<char[]> fileName(GetFileName(name));
-    if (fileName[0] == '\0')
-        return -1;
-    for (int index : SearchOrder(hintIndex))
-    {
-        char* found = nullptr;
-        if (System::FindFile(GetPath(index), fileName.get(), found, recursive, check))
-        {
-            name.AttachBuffer(found);
-            return index;
-        }
-    }
+  std::unique_ptr<char[]> fileName(GetFileName(name));
+  if (fileName[0] == '\0')
     return -1;
+  for (int index : SearchOrder(hintIndex))
+  {
+    char* found = nullptr;
+    if (System::FindFile(GetPath(index), fileName.get(), found, recursive, check))
+    {
+      name.AttachBuffer(found);
+      return index;
+    }
+  }
+  return -1;
 }
 } // namespace Korva::System

@@ -10,128 +10,124 @@
 
 extern char** environ;
 
-namespace Korva::System
-{
-namespace
-{
+namespace Korva::System {
+namespace {
 long long MonotonicMilliseconds()
 {
-    timespec now = {};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  timespec now = {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // Sleeps the whole time even when signals interrupt the sleep.
 void SleepMilliseconds(int milliseconds)
 {
-    timespec remaining = {milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
-    while (::nanosleep(&remaining, &remaining) != 0 && errno == EINTR)
-    {
-    }
+  timespec remaining = {milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
+  while (::nanosleep(&remaining, &remaining) != 0 && errno == EINTR)
+  {}
 }
 } // namespace
 
 CProcess* CProcess::Launch(const char* launchPath, int argc, char** argv)
 {
-    if (!launchPath || !*launchPath)
-        return nullptr;
-    std::vector<char*> arguments;
-    arguments.push_back(const_cast<char*>(launchPath));
-    static char empty[] = "";
-    for (int i = 0; argv && i < argc; ++i)
-        arguments.push_back(argv[i] ? argv[i] : empty);
-    arguments.push_back(nullptr);
+  if (!launchPath || !*launchPath)
+    return nullptr;
+  std::vector<char*> arguments;
+  arguments.push_back(const_cast<char*>(launchPath));
+  static char empty[] = "";
+  for (int i = 0; argv && i < argc; ++i)
+    arguments.push_back(argv[i] ? argv[i] : empty);
+  arguments.push_back(nullptr);
 
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, launchPath, nullptr, nullptr, arguments.data(), environ) != 0)
-        return nullptr;
-    return new CProcess(pid);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, launchPath, nullptr, nullptr, arguments.data(), environ) != 0)
+    return nullptr;
+  return new CProcess(pid);
 }
 
 CProcess::~CProcess()
 {
-    Reap(false);
-    if (m_ended)
-        return;
-    // The child goes on; someone still has to collect its status when it
-    // ends, or it stays behind as a zombie for the life of this process.
-    std::thread([pid = m_pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
-        {
-        }
-    }).detach();
+  Reap(false);
+  if (m_ended)
+    return;
+  // The child goes on; someone still has to collect its status when it
+  // ends, or it stays behind as a zombie for the life of this process.
+  std::thread([pid = m_pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {}
+  }).detach();
 }
 
 void CProcess::Reap(bool block)
 {
-    if (m_ended)
-        return;
-    int status = 0;
-    pid_t result = 0;
-    do
-        result = ::waitpid(m_pid, &status, block ? 0 : WNOHANG);
-    while (result < 0 && errno == EINTR);
-    if (result == m_pid)
-    {
-        m_ended = true;
-        m_status = status;
-    }
-    else if (result < 0)
-    {
-        // Collected elsewhere (or never ours): nothing runs any more.
-        m_ended = true;
-    }
+  if (m_ended)
+    return;
+  int status = 0;
+  pid_t result = 0;
+  do
+    result = ::waitpid(m_pid, &status, block ? 0 : WNOHANG);
+  while (result < 0 && errno == EINTR);
+  if (result == m_pid)
+  {
+    m_ended = true;
+    m_status = status;
+  }
+  else if (result < 0)
+  {
+    // Collected elsewhere (or never ours): nothing runs any more.
+    m_ended = true;
+  }
 }
 
 bool CProcess::IsRunning()
 {
-    Reap(false);
-    return !m_ended;
+  Reap(false);
+  return !m_ended;
 }
 
 bool CProcess::Terminate()
 {
-    // A collected child's number may already belong to another process.
-    if (IsRunning())
-        ::kill(m_pid, SIGTERM);
-    return true;
+  // A collected child's number may already belong to another process.
+  if (IsRunning())
+    ::kill(m_pid, SIGTERM);
+  return true;
 }
 
 bool CProcess::Kill()
 {
-    return m_pid >= 1 && IsRunning() && ::kill(m_pid, SIGKILL) == 0;
+  return m_pid >= 1 && IsRunning() && ::kill(m_pid, SIGKILL) == 0;
 }
 
 bool CProcess::Wait(int timeoutMs)
 {
-    if (timeoutMs < 0)
-    {
-        Reap(true);
-        return true;
-    }
+  if (timeoutMs < 0)
+  {
+    Reap(true);
+    return true;
+  }
+  if (!IsRunning())
+    return true;
+  const long long start = MonotonicMilliseconds();
+  const int step = timeoutMs < 10 ? timeoutMs : 10;
+  while (MonotonicMilliseconds() - start < timeoutMs)
+  {
+    SleepMilliseconds(step);
     if (!IsRunning())
-        return true;
-    const long long start = MonotonicMilliseconds();
-    const int step = timeoutMs < 10 ? timeoutMs : 10;
-    while (MonotonicMilliseconds() - start < timeoutMs)
-    {
-        SleepMilliseconds(step);
-        if (!IsRunning())
-            return true;
-    }
-    return false;
+      return true;
+  }
+  return false;
 }
 
 bool CProcess::GetExitCode(int& code)
 {
-    code = 0;
-    if (IsRunning())
-        return false;
-    if (WIFEXITED(m_status))
-        code = WEXITSTATUS(m_status);
-    else if (WIFSIGNALED(m_status))
-        code = WTERMSIG(m_status);
-    return true;
+  code = 0;
+  if (IsRunning())
+    return false;
+  if (WIFEXITED(m_status))
+    code = WEXITSTATUS(m_status);
+  else if (WIFSIGNALED(m_status))
+    code = WTERMSIG(m_status);
+  return true;
 }
 } // namespace Korva::System

@@ -5,8 +5,7 @@
 #include <list>
 #include <string>
 
-namespace Korva::System
-{
+namespace Korva::System {
 // Walks the entries of one folder ("." and ".." included) read at Start and
 // sorted. Order kByBaseName compares the names up to the shorter of their
 // last dots, a shorter base first when those agree, so "a.txt" comes before
@@ -15,35 +14,35 @@ namespace Korva::System
 class CSortedDirectoryWalker : public virtual Containers::IConstValueIterator<const char*>
 {
 public:
-    enum EOrder
-    {
-        kByBaseName = 1
-    };
+  enum EOrder
+  {
+    kByBaseName = 1
+  };
 
-    CSortedDirectoryWalker(const char* path, int order);
-    ~CSortedDirectoryWalker() override = default;
-    CSortedDirectoryWalker(const CSortedDirectoryWalker&) = delete;
-    CSortedDirectoryWalker& operator=(const CSortedDirectoryWalker&) = delete;
+  CSortedDirectoryWalker(const char* path, int order);
+  ~CSortedDirectoryWalker() override = default;
+  CSortedDirectoryWalker(const CSortedDirectoryWalker&) = delete;
+  CSortedDirectoryWalker& operator=(const CSortedDirectoryWalker&) = delete;
 
-    bool IsDone() const override { return m_cursor == m_entries.end(); }
-    void Close() override { m_cursor = m_entries.end(); }
-    void Start() override;
-    void Next() override;
-    // The current entry's name, null when done.
-    const char* GetCurrent() const override { return IsDone() ? nullptr : m_cursor->name.c_str(); }
+  bool IsDone() const override { return m_cursor == m_entries.end(); }
+  void Close() override { m_cursor = m_entries.end(); }
+  void Start() override;
+  void Next() override;
+  // The current entry's name, null when done.
+  const char* GetCurrent() const override { return IsDone() ? nullptr : m_cursor->name.c_str(); }
 
-    bool IsFolder() const { return !IsDone() && m_cursor->isFolder; }
+  bool IsFolder() const { return !IsDone() && m_cursor->isFolder; }
 
 private:
-    struct SEntry
-    {
-        std::string name;
-        bool isFolder;
-    };
+  struct SEntry
+  {
+    std::string name;
+    bool isFolder;
+  };
 
-    std::list<SEntry> m_entries;
-    std::list<SEntry>::const_iterator m_cursor = m_entries.end();
-    std::string m_path;
-    int m_order;
+  std::list<SEntry> m_entries;
+  std::list<SEntry>::const_iterator m_cursor = m_entries.end();
+  std::string m_path;
+  int m_order;
 };
 } // namespace Korva::System

@@ -10,10 +10,9 @@ class CTimerWithThreadSynchronization::CGatedRun : public virtual Core::ICommand
 {
 public:
   CGatedRun(std::shared_ptr<CGate> gate, CTimerWithThreadSynchronization* owner, Core::ICommand* command)
-      : m_gate(std::move(gate)),
-        m_run(Core::TArgCommand<CTimerWithThreadSynchronization, Core::ICommand*>(
-                  owner, &CTimerWithThreadSynchronization::OnSyncedTimer),
-              command, 0)
+      : m_gate(std::move(gate)), m_run(Core::TArgCommand<CTimerWithThreadSynchronization, Core::ICommand*>(
+                                           owner, &CTimerWithThreadSynchronization::OnSyncedTimer),
+                                       command, 0)
   {}
 
   void Execute() override

@@ -6,9 +6,7 @@
 
 namespace Korva::System {
 
-CWaitableEvent::CWaitableEvent(bool signalled) : m_signalled(signalled)
-{
-}
+CWaitableEvent::CWaitableEvent(bool signalled) : m_signalled(signalled) {}
 
 bool CWaitableEvent::Wait(int timeoutMs)
 {

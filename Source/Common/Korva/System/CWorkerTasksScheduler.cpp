@@ -20,8 +20,7 @@ constexpr auto kReadyPollTime = std::chrono::microseconds(100);
 ScheduledWorkerTask::ScheduledWorkerTask(Core::ICommand* command, bool owned, Core::ICommand* readyCommand)
     : m_readyCommand(readyCommand),
       m_command(command, owned ? Core::TOwnership<Core::ICommand>::Owned : Core::TOwnership<Core::ICommand>::Borrowed)
-{
-}
+{}
 
 ScheduledWorkerTask::~ScheduledWorkerTask()
 {
@@ -63,8 +62,7 @@ void ScheduledWorkerTask::NotifyPredecessorDone()
 
 CWorkerTasksScheduler::CWorkerTasksScheduler(CWorkerThreadsPool* pool)
     : m_pool(pool), m_readyCommand(this, &CWorkerTasksScheduler::SignalReady)
-{
-}
+{}
 
 CWorkerTasksScheduler::~CWorkerTasksScheduler()
 {

@@ -121,8 +121,7 @@ void CWorkerThreadsPool::CWakeSemaphore::Acquire()
 
 CWorkerThreadsPool::CWorkerTask::CWorkerTask(CWorkerThreadsPool* pool, Core::ICommand* command, bool owned)
     : m_pool(pool), m_command(command, owned ? Ownership::Owned : Ownership::Borrowed)
-{
-}
+{}
 
 CWorkerThreadsPool::CWorkerTask::~CWorkerTask()
 {
@@ -159,8 +158,7 @@ void CWorkerThreadsPool::CWorkerTask::Execute()
 CWorkerThreadsPool::CWaitableWorkerTask::CWaitableWorkerTask(CWorkerThreadsPool* pool, Core::ICommand* command,
                                                              bool owned)
     : CWorkerTask(pool, command, owned)
-{
-}
+{}
 
 CWorkerThreadsPool::CWaitableWorkerTask::~CWaitableWorkerTask()
 {
@@ -210,7 +208,7 @@ CWorkerThreadsPool::~CWorkerThreadsPool()
 }
 
 CWorkerThreadsPool::CWaitableWorkerTask* CWorkerThreadsPool::CreateWaitableWorkerTask(Core::ICommand* command,
-                                                                                    bool owned)
+                                                                                      bool owned)
 {
   if (!command)
     return nullptr;

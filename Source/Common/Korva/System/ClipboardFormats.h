@@ -2,8 +2,7 @@
 
 #include "Korva/System/IClipboard.h"
 
-namespace Korva::System
-{
+namespace Korva::System {
 // Named formats of the system clipboard and the plain text and file URL
 // entries every application understands. Functions returning char* hand over
 // an array-new'ed text that the caller frees with delete[].

@@ -2,8 +2,7 @@
 
 #include <string>
 
-namespace Korva::System
-{
+namespace Korva::System {
 // Opens path (a file, a folder or a URL) with its default application, or
 // with the named one; the application name "Finder" shows the item in the
 // file browser instead. Waits for the opener; true when it succeeded.

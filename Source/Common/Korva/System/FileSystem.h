@@ -2,8 +2,7 @@
 
 #include "Korva/System/IFindFileCheck.h"
 
-namespace Korva::System
-{
+namespace Korva::System {
 // Tests, creation and removal of files and folders, and searches for plug-in
 // bundles. Functions returning char* hand over an array-new'ed text that the
 // caller frees with delete[].

@@ -11,94 +11,92 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Korva::System
-{
+namespace Korva::System {
 class CLockFileHandle
 {
 public:
-    CLockFileHandle(std::string path, int descriptor) : m_path(std::move(path)), m_descriptor(descriptor) {}
-    ~CLockFileHandle()
-    {
-        // Removed while still locked: whoever opens the path afterwards gets a
-        // new file, and whoever opened the old one sees it is gone (below).
-        ::unlink(m_path.c_str());
-        ::close(m_descriptor);
-    }
-    CLockFileHandle(const CLockFileHandle&) = delete;
-    CLockFileHandle& operator=(const CLockFileHandle&) = delete;
+  CLockFileHandle(std::string path, int descriptor) : m_path(std::move(path)), m_descriptor(descriptor) {}
+  ~CLockFileHandle()
+  {
+    // Removed while still locked: whoever opens the path afterwards gets a
+    // new file, and whoever opened the old one sees it is gone (below).
+    ::unlink(m_path.c_str());
+    ::close(m_descriptor);
+  }
+  CLockFileHandle(const CLockFileHandle&) = delete;
+  CLockFileHandle& operator=(const CLockFileHandle&) = delete;
 
 private:
-    std::string m_path;
-    int m_descriptor;
+  std::string m_path;
+  int m_descriptor;
 };
 
-namespace
-{
+namespace {
 enum class ELockAttempt
 {
-    kLocked,
-    kRefused,
-    kFileReplaced
+  kLocked,
+  kRefused,
+  kFileReplaced
 };
 
 // Whether the locked descriptor is still the file the path names: the holder
 // may have removed it between our open and our lock.
 bool StillNamedBy(int descriptor, const char* path)
 {
-    struct stat opened = {};
-    struct stat named = {};
-    return ::fstat(descriptor, &opened) == 0 && ::stat(path, &named) == 0 && opened.st_dev == named.st_dev &&
-           opened.st_ino == named.st_ino;
+  struct stat opened = {};
+  struct stat named = {};
+  return ::fstat(descriptor, &opened) == 0 && ::stat(path, &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
 }
 
 ELockAttempt TryLock(const char* path, int& descriptor)
 {
-    // Close-on-exec: a child process must not inherit, and so keep, the lock.
-    descriptor = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return ELockAttempt::kRefused;
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
-    {
-        ::close(descriptor);
-        return ELockAttempt::kRefused;
-    }
-    if (!StillNamedBy(descriptor, path))
-    {
-        ::close(descriptor);
-        return ELockAttempt::kFileReplaced;
-    }
-    return ELockAttempt::kLocked;
+  // Close-on-exec: a child process must not inherit, and so keep, the lock.
+  descriptor = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (descriptor < 0)
+    return ELockAttempt::kRefused;
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
+  {
+    ::close(descriptor);
+    return ELockAttempt::kRefused;
+  }
+  if (!StillNamedBy(descriptor, path))
+  {
+    ::close(descriptor);
+    return ELockAttempt::kFileReplaced;
+  }
+  return ELockAttempt::kLocked;
 }
 } // namespace
 
 CLockFileHandle* LockFile(const char* path, bool createFolders)
 {
-    if (!path || !*path)
-        return nullptr;
-    if (createFolders)
-    {
-        const Core::CCharString lockPath(path);
-        std::unique_ptr<char[]> folder(GetFolderPart(lockPath));
-        if (folder[0] != '\0')
-            CreateFolderRecursive(folder.get());
-    }
-    // A replaced file means its holder let go just now: try the new one. The
-    // bound only guards against a path that keeps changing under us.
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        int descriptor = -1;
-        switch (TryLock(path, descriptor))
-        {
-        case ELockAttempt::kLocked: return new CLockFileHandle(path, descriptor);
-        case ELockAttempt::kRefused: return nullptr;
-        case ELockAttempt::kFileReplaced: break;
-        }
-    }
+  if (!path || !*path)
     return nullptr;
+  if (createFolders)
+  {
+    const Core::CCharString lockPath(path);
+    std::unique_ptr<char[]> folder(GetFolderPart(lockPath));
+    if (folder[0] != '\0')
+      CreateFolderRecursive(folder.get());
+  }
+  // A replaced file means its holder let go just now: try the new one. The
+  // bound only guards against a path that keeps changing under us.
+  for (int attempt = 0; attempt < 100; ++attempt)
+  {
+    int descriptor = -1;
+    switch (TryLock(path, descriptor))
+    {
+    case ELockAttempt::kLocked: return new CLockFileHandle(path, descriptor);
+    case ELockAttempt::kRefused: return nullptr;
+    case ELockAttempt::kFileReplaced: break;
+    }
+  }
+  return nullptr;
 }
 
 void UnlockFile(CLockFileHandle* handle)
 {
-    delete handle;
+  delete handle;
 }
 } // namespace Korva::System

@@ -1,7 +1,6 @@
 #pragma once
 
-namespace Korva::System
-{
+namespace Korva::System {
 // An exclusive lock on a file, held for the life of the handle: the plug-in
 // scanner's exclusion between processes.
 class CLockFileHandle;

@@ -2,8 +2,7 @@
 
 #include "Korva/Core/CCharString.h"
 
-namespace Korva::System
-{
+namespace Korva::System {
 // Text operations on paths. Paths use '/' as separator; normalisation turns
 // every '\' into '/'. Functions returning char* hand over an array-new'ed text
 // that the caller frees with delete[].

@@ -2,9 +2,7 @@
 
 namespace Korva::System {
 
-SharedMutex::SharedMutex() : m_shared(*this), m_readers(0), m_waitingWriters(0), m_writer(false)
-{
-}
+SharedMutex::SharedMutex() : m_shared(*this), m_readers(0), m_waitingWriters(0), m_writer(false) {}
 
 SharedMutex::~SharedMutex() = default;
 

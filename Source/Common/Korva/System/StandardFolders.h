@@ -1,7 +1,6 @@
 #pragma once
 
-namespace Korva::System
-{
+namespace Korva::System {
 // The user's standard folders, after the XDG base-directory conventions. Each
 // sets path to an array-new'ed text (freed with delete[]), or to null when
 // the system names no such folder (no home folder).

@@ -17,7 +17,8 @@ using Korva::Testing::IShape;
 
 namespace {
 
-using CShapes = Korva::Core::TDynamicVector<CShape, Korva::Core::CStepGrowthStrategy, Korva::Core::TEqualOperatorCopier>;
+using CShapes =
+    Korva::Core::TDynamicVector<CShape, Korva::Core::CStepGrowthStrategy, Korva::Core::TEqualOperatorCopier>;
 
 void Number(CShapes& shapes)
 {
@@ -136,7 +137,8 @@ TEST(TConstValueVectorAdapterTest, CollectionOfWindows)
   for (int i = 0; i < 4; ++i)
     source.SetValue(i, i);
 
-  Korva::CoreUtilities::TDynamicCollection<CWindow, IConstValueVector<double>, IVector<IConstValueVector<double>>> windows;
+  Korva::CoreUtilities::TDynamicCollection<CWindow, IConstValueVector<double>, IVector<IConstValueVector<double>>>
+      windows;
   windows.SetSize(1);
   windows.GetItem(0) = CWindow(&source, 0, 2);
   windows.SetSize(3);

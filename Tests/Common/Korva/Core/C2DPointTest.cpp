@@ -17,7 +17,7 @@ TEST(C2DPointTest, IsInRectangleIsHalfOpen)
     C2DPoint point;
     bool inside;
   } const cases[] = {
-    {{0, 0}, true}, {{9, 9}, true}, {{10, 10}, false}, {{10, 5}, false}, {{5, 10}, false}, {{-1, 5}, false},
+      {{0, 0}, true}, {{9, 9}, true}, {{10, 10}, false}, {{10, 5}, false}, {{5, 10}, false}, {{-1, 5}, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.point.IsInRectangle(rectangle), c.inside) << c.point.x << ", " << c.point.y;

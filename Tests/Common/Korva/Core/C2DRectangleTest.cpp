@@ -38,14 +38,14 @@ TEST(C2DRectangleTest, CornerConstructorCountsBothCornersInclusive)
 TEST(C2DRectangleTest, GetIntersection)
 {
   const CRectangleCase cases[] = {
-    {{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}},
-    {{0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5}},
-    // Disjoint: the origin is the computed one, the extents clamp to 0.
-    {{0, 0, 10, 10}, {20, 20, 5, 5}, {20, 20, 0, 0}},
-    // Touching edges share no pixel.
-    {{0, 0, 10, 10}, {10, 0, 10, 10}, {10, 0, 0, 10}},
-    // Edges beyond the int range must not wrap around.
-    {{INT_MAX - 5, 0, 10, 10}, {0, 0, INT_MAX, 10}, {INT_MAX - 5, 0, 5, 10}},
+      {{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}},
+      {{0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5}},
+      // Disjoint: the origin is the computed one, the extents clamp to 0.
+      {{0, 0, 10, 10}, {20, 20, 5, 5}, {20, 20, 0, 0}},
+      // Touching edges share no pixel.
+      {{0, 0, 10, 10}, {10, 0, 10, 10}, {10, 0, 0, 10}},
+      // Edges beyond the int range must not wrap around.
+      {{INT_MAX - 5, 0, 10, 10}, {0, 0, INT_MAX, 10}, {INT_MAX - 5, 0, 5, 10}},
   };
   for (const CRectangleCase& c : cases)
   {
@@ -57,21 +57,21 @@ TEST(C2DRectangleTest, GetIntersection)
 TEST(C2DRectangleTest, Subtract)
 {
   const CRectangleCase cases[] = {
-    // Spanned vertically: the part left or right of other remains.
-    {{0, 0, 10, 10}, {5, -5, 10, 20}, {0, 0, 5, 10}},
-    {{0, 0, 10, 10}, {-5, -5, 10, 20}, {5, 0, 5, 10}},
-    // Spanned horizontally: the part above or below other remains.
-    {{0, 0, 10, 10}, {-1, 6, 12, 4}, {0, 0, 10, 6}},
-    {{0, 0, 10, 10}, {0, 0, 10, 3}, {0, 3, 10, 7}},
-    // Other inside, or crossing the middle: what would remain is not one rectangle.
-    {{0, 0, 10, 10}, {2, 2, 3, 3}, {0, 0, 10, 10}},
-    {{0, 0, 10, 10}, {-5, 4, 20, 2}, {0, 0, 10, 10}},
-    // Other touching the bottom edge from outside covers nothing.
-    {{0, 0, 10, 10}, {0, 10, 10, 5}, {0, 0, 10, 10}},
-    // Fully covered: empty.
-    {{0, 0, 10, 10}, {-1, -1, 12, 12}, {0, 11, 10, 0}},
-    // Disjoint.
-    {{0, 0, 10, 10}, {20, 20, 5, 5}, {0, 0, 10, 10}},
+      // Spanned vertically: the part left or right of other remains.
+      {{0, 0, 10, 10}, {5, -5, 10, 20}, {0, 0, 5, 10}},
+      {{0, 0, 10, 10}, {-5, -5, 10, 20}, {5, 0, 5, 10}},
+      // Spanned horizontally: the part above or below other remains.
+      {{0, 0, 10, 10}, {-1, 6, 12, 4}, {0, 0, 10, 6}},
+      {{0, 0, 10, 10}, {0, 0, 10, 3}, {0, 3, 10, 7}},
+      // Other inside, or crossing the middle: what would remain is not one rectangle.
+      {{0, 0, 10, 10}, {2, 2, 3, 3}, {0, 0, 10, 10}},
+      {{0, 0, 10, 10}, {-5, 4, 20, 2}, {0, 0, 10, 10}},
+      // Other touching the bottom edge from outside covers nothing.
+      {{0, 0, 10, 10}, {0, 10, 10, 5}, {0, 0, 10, 10}},
+      // Fully covered: empty.
+      {{0, 0, 10, 10}, {-1, -1, 12, 12}, {0, 11, 10, 0}},
+      // Disjoint.
+      {{0, 0, 10, 10}, {20, 20, 5, 5}, {0, 0, 10, 10}},
   };
   for (const CRectangleCase& c : cases)
   {

@@ -118,7 +118,7 @@ TEST(CharStringTest, SubStringsAndLeft)
     int last;
     const char* expected;
   } const cases[] = {
-    {1, -1, "yz"}, {0, 0, "x"}, {0, 10, "xyz"}, {2, 1, ""}, {3, -1, ""}, {1, 1, "y"},
+      {1, -1, "yz"}, {0, 0, "x"}, {0, 10, "xyz"}, {2, 1, ""}, {3, -1, ""}, {1, 1, "y"},
   };
   CCharString part;
   for (const auto& test : cases)

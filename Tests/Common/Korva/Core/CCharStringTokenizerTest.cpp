@@ -32,13 +32,13 @@ TEST(CharStringTokenizerTest, FieldsInBothDirections)
     const char* source;
     CFields forwards;
   } const cases[] = {
-    {"a,,b", {"a", "", "b"}},
-    {",a", {"", "a"}},
-    {"a,", {"a", ""}},
-    {",", {"", ""}},
-    {"single", {"single"}},
-    {"", {}},
-    {"one,two,three", {"one", "two", "three"}},
+      {"a,,b", {"a", "", "b"}},
+      {",a", {"", "a"}},
+      {"a,", {"a", ""}},
+      {",", {"", ""}},
+      {"single", {"single"}},
+      {"", {}},
+      {"one,two,three", {"one", "two", "three"}},
   };
   for (const auto& test : cases)
   {

@@ -21,9 +21,16 @@ TEST(CColorTest, NormalizedWriteClampsAndRounds)
     double value;
     int expected;
   } const cases[] = {
-    {0.0, 0},  {1.0, 255}, {0.5, 128},  {0.498, 127}, {0.002, 1},
-    {-0.2, 0}, {1.5, 255}, {std::numeric_limits<double>::infinity(), 255},
-    {-std::numeric_limits<double>::infinity(), 0}, {std::numeric_limits<double>::quiet_NaN(), 255},
+      {0.0, 0},
+      {1.0, 255},
+      {0.5, 128},
+      {0.498, 127},
+      {0.002, 1},
+      {-0.2, 0},
+      {1.5, 255},
+      {std::numeric_limits<double>::infinity(), 255},
+      {-std::numeric_limits<double>::infinity(), 0},
+      {std::numeric_limits<double>::quiet_NaN(), 255},
   };
   for (const auto& c : cases)
   {

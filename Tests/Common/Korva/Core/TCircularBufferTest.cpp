@@ -14,9 +14,18 @@ TEST(TCircularBufferTest, SizesRoundUpToPowersOfTwo)
     int requested;
     int size;
   } const cases[] = {
-    {0, 0}, {-4, 0}, {1, 2}, {2, 2}, {3, 4}, {4, 4}, {5, 8}, {1000, 1024}, {1 << 30, 1 << 30},
-    // Rounding past 2^30 would not fit an int: no storage rather than a wrapped size.
-    {(1 << 30) + 1, 0}, {INT_MAX, 0},
+      {0, 0},
+      {-4, 0},
+      {1, 2},
+      {2, 2},
+      {3, 4},
+      {4, 4},
+      {5, 8},
+      {1000, 1024},
+      {1 << 30, 1 << 30},
+      // Rounding past 2^30 would not fit an int: no storage rather than a wrapped size.
+      {(1 << 30) + 1, 0},
+      {INT_MAX, 0},
   };
   for (const auto& c : cases)
   {

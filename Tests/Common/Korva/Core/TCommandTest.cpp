@@ -106,8 +106,8 @@ TEST(TCommandTest, ArgCommandWithoutTargetOrMemberDoesNothing)
 TEST(TCommandTest, WrapperPassesItsStoredValueArgument)
 {
   CRecorder recorder;
-  TArgCommandWrapper<TArgCommand<CRecorder, int>> wrapper(
-      TArgCommand<CRecorder, int>(&recorder, &CRecorder::TakeInt), 7);
+  TArgCommandWrapper<TArgCommand<CRecorder, int>> wrapper(TArgCommand<CRecorder, int>(&recorder, &CRecorder::TakeInt),
+                                                          7);
   ICommand& command = wrapper;
   command.Execute();
   command.Execute();
@@ -126,10 +126,9 @@ TEST(TCommandTest, WrapperDeletesOwnedPointerArgumentsOnceAndLeavesBorrowedOnes)
   {
     using PointerCommand = TArgCommand<CTrackedUser, CTracked*>;
     using ReferenceCommand = TArgCommand<CTrackedUser, CTracked&>;
-    TArgCommandWrapper<PointerCommand> ownedWrapper(PointerCommand(&user, &CTrackedUser::UsePointer), owned,
-                                                    1);
-    TArgCommandWrapper<ReferenceCommand> borrowedWrapper(ReferenceCommand(&user, &CTrackedUser::UseReference),
-                                                         borrowed, 0);
+    TArgCommandWrapper<PointerCommand> ownedWrapper(PointerCommand(&user, &CTrackedUser::UsePointer), owned, 1);
+    TArgCommandWrapper<ReferenceCommand> borrowedWrapper(ReferenceCommand(&user, &CTrackedUser::UseReference), borrowed,
+                                                         0);
     ownedWrapper.Execute();
     borrowedWrapper.Execute();
     EXPECT_EQ(owned->m_uses, 1);
@@ -144,15 +143,14 @@ TEST(TCommandTest, WrapperHandsOnNullBorrowedPointersAndConstReferences)
   CTrackedUser user;
   int destroyed = 0;
   using PointerCommand = TArgCommand<CTrackedUser, CTracked*>;
-  TArgCommandWrapper<PointerCommand> nullWrapper(PointerCommand(&user, &CTrackedUser::UsePointer), nullptr,
-                                                 0);
+  TArgCommandWrapper<PointerCommand> nullWrapper(PointerCommand(&user, &CTrackedUser::UsePointer), nullptr, 0);
   nullWrapper.Execute();
   EXPECT_EQ(user.m_lastPointer, nullptr);
 
   const CTracked tracked(&destroyed);
   using ConstReferenceCommand = TConstArgCommand<CTrackedUser, const CTracked&>;
-  TArgCommandWrapper<ConstReferenceCommand> constWrapper(
-      ConstReferenceCommand(&user, &CTrackedUser::UseReferenceConst), tracked, 0);
+  TArgCommandWrapper<ConstReferenceCommand> constWrapper(ConstReferenceCommand(&user, &CTrackedUser::UseReferenceConst),
+                                                         tracked, 0);
   constWrapper.Execute();
   EXPECT_EQ(user.m_lastConst, &tracked);
   EXPECT_EQ(destroyed, 0);

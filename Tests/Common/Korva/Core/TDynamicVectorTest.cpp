@@ -15,12 +15,12 @@ TEST(DynamicVectorTest, ExpGrowthCapacities)
     int request;
     int expected;
   } const cases[] = {
-    {0, 0, 0},   {0, 1, 4},   {4, 5, 8},   {8, 9, 12},  {12, 13, 20}, {12, 8, 12},
-    {12, 7, 8},  {12, 12, 12}, {8, 0, 0},  {0, 37, 40}, {40, 41, 60}, {100, 10, 12},
+      {0, 0, 0},  {0, 1, 4},    {4, 5, 8}, {8, 9, 12},  {12, 13, 20}, {12, 8, 12},
+      {12, 7, 8}, {12, 12, 12}, {8, 0, 0}, {0, 37, 40}, {40, 41, 60}, {100, 10, 12},
   };
   for (const auto& test : cases)
     EXPECT_EQ(CExpGrowthStrategy::GetNewCapacity(test.capacity, test.request), test.expected)
-      << test.capacity << " -> " << test.request;
+        << test.capacity << " -> " << test.request;
 }
 
 TEST(DynamicVectorTest, StepGrowthCapacities)
@@ -32,14 +32,14 @@ TEST(DynamicVectorTest, StepGrowthCapacities)
     int request;
     int expected;
   } const cases[] = {
-    {1, 3, 2, 2}, {1, 2, 5, 5}, {1, 3, 4, 4}, {1, 3, 3, 3}, {4, 8, 9, 12}, {4, 8, 20, 20},
-    {4, 8, 5, 8}, {4, 8, 4, 4}, {4, 8, 0, 0}, {1, 0, 1, 1},
+      {1, 3, 2, 2},   {1, 2, 5, 5}, {1, 3, 4, 4}, {1, 3, 3, 3}, {4, 8, 9, 12},
+      {4, 8, 20, 20}, {4, 8, 5, 8}, {4, 8, 4, 4}, {4, 8, 0, 0}, {1, 0, 1, 1},
   };
   for (const auto& test : cases)
   {
     const CStepGrowthStrategy growth(test.step);
     EXPECT_EQ(growth.GetNewCapacity(test.capacity, test.request), test.expected)
-      << "step " << test.step << ", " << test.capacity << " -> " << test.request;
+        << "step " << test.step << ", " << test.capacity << " -> " << test.request;
   }
 }
 

@@ -80,26 +80,26 @@ struct SFindCase
 TEST(TextFunctionsTest, FindFunctions)
 {
   const SFindCase cases[] = {
-    {"FindChar NUL finds the terminator", FindChar("ab", '\0', 0), 2},
-    {"FindChar NUL from the length", FindChar("ab", '\0', 2), 2},
-    {"FindChar from beyond the length", FindChar("ab", 'a', 3), -1},
-    {"FindChar from a start", FindChar("abab", 'a', 1), 2},
-    {"FindChar null text", FindChar(nullptr, 'a', 0), -1},
-    {"FindString", FindString("dir/file/file", "file", 5), 9},
-    {"FindString from the length", FindString("ab", "", 2), -1},
-    {"FindString null text", FindString(nullptr, "a", 0), -1},
-    {"FindString none", FindString("abc", "x", 0), -1},
-    {"FindFirstOf separator", FindFirstOf("dir/file", "/\\", 0), 3},
-    {"FindFirstOf none gives the length", FindFirstOf("file", "/\\", 0), 4},
-    {"FindFirstOf from the length", FindFirstOf("file", "/\\", 4), -1},
-    {"FindFirstOf backslash", FindFirstOf("a\\b/c", "/\\", 0), 1},
-    {"ReverseFindChar start 0 searches from the end", ReverseFindChar("aba", 'a', 0), 2},
-    {"ReverseFindChar from 1", ReverseFindChar("aba", 'a', 1), 0},
-    {"ReverseFindChar from -1", ReverseFindChar("aba", 'b', -1), 1},
-    {"ReverseFindChar beyond the length", ReverseFindChar("aba", 'a', 9), 2},
-    {"ReverseFindChar NUL", ReverseFindChar("aba", '\0', -1), 3},
-    {"ReverseFindChar none", ReverseFindChar("aba", 'x', -1), -1},
-    {"ReverseFindChar null", ReverseFindChar(nullptr, 'a', -1), -1},
+      {"FindChar NUL finds the terminator", FindChar("ab", '\0', 0), 2},
+      {"FindChar NUL from the length", FindChar("ab", '\0', 2), 2},
+      {"FindChar from beyond the length", FindChar("ab", 'a', 3), -1},
+      {"FindChar from a start", FindChar("abab", 'a', 1), 2},
+      {"FindChar null text", FindChar(nullptr, 'a', 0), -1},
+      {"FindString", FindString("dir/file/file", "file", 5), 9},
+      {"FindString from the length", FindString("ab", "", 2), -1},
+      {"FindString null text", FindString(nullptr, "a", 0), -1},
+      {"FindString none", FindString("abc", "x", 0), -1},
+      {"FindFirstOf separator", FindFirstOf("dir/file", "/\\", 0), 3},
+      {"FindFirstOf none gives the length", FindFirstOf("file", "/\\", 0), 4},
+      {"FindFirstOf from the length", FindFirstOf("file", "/\\", 4), -1},
+      {"FindFirstOf backslash", FindFirstOf("a\\b/c", "/\\", 0), 1},
+      {"ReverseFindChar start 0 searches from the end", ReverseFindChar("aba", 'a', 0), 2},
+      {"ReverseFindChar from 1", ReverseFindChar("aba", 'a', 1), 0},
+      {"ReverseFindChar from -1", ReverseFindChar("aba", 'b', -1), 1},
+      {"ReverseFindChar beyond the length", ReverseFindChar("aba", 'a', 9), 2},
+      {"ReverseFindChar NUL", ReverseFindChar("aba", '\0', -1), 3},
+      {"ReverseFindChar none", ReverseFindChar("aba", 'x', -1), -1},
+      {"ReverseFindChar null", ReverseFindChar(nullptr, 'a', -1), -1},
   };
   for (const SFindCase& test : cases)
     EXPECT_EQ(test.found, test.expected) << test.name;
@@ -114,22 +114,22 @@ TEST(TextFunctionsTest, IsInListMatchesWholeElementsOnly)
     char separator;
     bool expected;
   } const cases[] = {
-    {"ab", "xab,ab", ',', true},
-    {"ab", "xab,abc", ',', false},
-    {"ab", "ab", ',', true},
-    {"ab", "ab,x", ',', true},
-    {"ab", "x,,ab,", ',', true},
-    {"default", "default_value;x", ';', false},
-    {"default", "default_value;default", ';', true},
-    {"", "a,,b", ',', false},
-    {"abc", "ab", ',', false},
-    {nullptr, "a", ',', false},
-    {"a", nullptr, ',', false},
+      {"ab", "xab,ab", ',', true},
+      {"ab", "xab,abc", ',', false},
+      {"ab", "ab", ',', true},
+      {"ab", "ab,x", ',', true},
+      {"ab", "x,,ab,", ',', true},
+      {"default", "default_value;x", ';', false},
+      {"default", "default_value;default", ';', true},
+      {"", "a,,b", ',', false},
+      {"abc", "ab", ',', false},
+      {nullptr, "a", ',', false},
+      {"a", nullptr, ',', false},
   };
   for (const auto& test : cases)
   {
     EXPECT_EQ(IsInList(test.item, test.list, test.separator), test.expected)
-      << (test.item ? test.item : "null") << " in " << (test.list ? test.list : "null");
+        << (test.item ? test.item : "null") << " in " << (test.list ? test.list : "null");
   }
 }
 
@@ -143,34 +143,34 @@ TEST(TextFunctionsTest, WildcardMatchExamples)
     char terminator;
     bool expected;
   } const cases[] = {
-    {"param1", "param*", true, '\0', true},
-    {"param", "param*", true, '\0', true},
-    {"p1", "p?", true, '\0', true},
-    {"p", "p?", true, '\0', false},
-    {"p12", "p?", true, '\0', false},
-    {"xyyz", "x*yz", true, '\0', true},
-    {"xayz", "x*yz", true, '\0', true},
-    {"", "*", true, '\0', true},
-    {"", "", true, '\0', true},
-    {"a", "", true, '\0', false},
-    {"File.TXT", "*.txt", true, '\0', false},
-    {"File.TXT", "*.txt", false, '\0', true},
-    {"abc|rest", "abc", true, '|', true},
-    {"abc|rest", "abc|other", true, '|', true},
-    {"abd|rest", "abc", true, '|', false},
-    // A '?' after a '*' must still take exactly one character.
-    {"bb", "*?", true, '\0', true},
-    {"aaaaa", "*a?", true, '\0', true},
-    {"b", "*?", true, '\0', true},
-    {"", "*?", true, '\0', false},
-    {"abcXd", "a*?d", true, '\0', true},
-    // Only A..Z fold without case sensitivity.
-    {"\xC4", "\xE4", false, '\0', false},
+      {"param1", "param*", true, '\0', true},
+      {"param", "param*", true, '\0', true},
+      {"p1", "p?", true, '\0', true},
+      {"p", "p?", true, '\0', false},
+      {"p12", "p?", true, '\0', false},
+      {"xyyz", "x*yz", true, '\0', true},
+      {"xayz", "x*yz", true, '\0', true},
+      {"", "*", true, '\0', true},
+      {"", "", true, '\0', true},
+      {"a", "", true, '\0', false},
+      {"File.TXT", "*.txt", true, '\0', false},
+      {"File.TXT", "*.txt", false, '\0', true},
+      {"abc|rest", "abc", true, '|', true},
+      {"abc|rest", "abc|other", true, '|', true},
+      {"abd|rest", "abc", true, '|', false},
+      // A '?' after a '*' must still take exactly one character.
+      {"bb", "*?", true, '\0', true},
+      {"aaaaa", "*a?", true, '\0', true},
+      {"b", "*?", true, '\0', true},
+      {"", "*?", true, '\0', false},
+      {"abcXd", "a*?d", true, '\0', true},
+      // Only A..Z fold without case sensitivity.
+      {"\xC4", "\xE4", false, '\0', false},
   };
   for (const auto& test : cases)
   {
     EXPECT_EQ(WildcardMatch(test.text, test.pattern, test.caseSensitive, test.terminator), test.expected)
-      << "'" << test.text << "' against '" << test.pattern << "'";
+        << "'" << test.text << "' against '" << test.pattern << "'";
   }
 }
 
@@ -223,20 +223,20 @@ TEST(TextFunctionsTest, SubstituteWildcards)
     bool singleCharacterFields;
     const char* expected;
   } const cases[] = {
-    {"abcHELLOdefWORLD", "abc*def*", "x*y*", false, "xHELLOyWORLD"},
-    {"name", "*", "new_*", false, "new_name"},
-    {"", "*", "new_*", false, "new_"},
-    {"param12.gain", "param*.gain", "*.label", false, "12.label"},
-    {"knob_3_value", "knob_*_value", "slider_*", false, "slider_3"},
-    {"fixed", "fixed", "other", false, "other"},
-    {"aXYb", "a**b", "<**>", false, "<XY>"},
-    {"aXYb", "a**b", "<*|*>", true, "<X|Y>"},
+      {"abcHELLOdefWORLD", "abc*def*", "x*y*", false, "xHELLOyWORLD"},
+      {"name", "*", "new_*", false, "new_name"},
+      {"", "*", "new_*", false, "new_"},
+      {"param12.gain", "param*.gain", "*.label", false, "12.label"},
+      {"knob_3_value", "knob_*_value", "slider_*", false, "slider_3"},
+      {"fixed", "fixed", "other", false, "other"},
+      {"aXYb", "a**b", "<**>", false, "<XY>"},
+      {"aXYb", "a**b", "<*|*>", true, "<X|Y>"},
   };
   for (const auto& test : cases)
   {
     ASSERT_TRUE(WildcardMatch(test.text, test.from, true, '\0')) << test.text;
-    const CCharString result = SubstituteWildcards(test.text, CCharString(test.from), CCharString(test.to), '*',
-                                                   test.singleCharacterFields);
+    const CCharString result =
+        SubstituteWildcards(test.text, CCharString(test.from), CCharString(test.to), '*', test.singleCharacterFields);
     EXPECT_STREQ(result.GetString(), test.expected) << test.text << ": " << test.from << " -> " << test.to;
   }
 }

@@ -17,56 +17,56 @@ int gLiveData = 0;
 class CFakeAudioData : public IAudioData
 {
 public:
-    explicit CFakeAudioData(double rate) : m_rate(rate) { ++gLiveData; }
-    ~CFakeAudioData() override { --gLiveData; }
-    double GetSampleRate() const override { return m_rate; }
-    uint64_t GetSamplesCount() const override { return 0; }
-    const Containers::IVector<DSP::IAudioStream>& GetStreams() const override { std::abort(); }
-    Containers::IVector<DSP::IAudioStream>& GetStreams() override { std::abort(); }
+  explicit CFakeAudioData(double rate) : m_rate(rate) { ++gLiveData; }
+  ~CFakeAudioData() override { --gLiveData; }
+  double GetSampleRate() const override { return m_rate; }
+  uint64_t GetSamplesCount() const override { return 0; }
+  const Containers::IVector<DSP::IAudioStream>& GetStreams() const override { std::abort(); }
+  Containers::IVector<DSP::IAudioStream>& GetStreams() override { std::abort(); }
 
 private:
-    double m_rate;
+  double m_rate;
 };
 
 } // namespace
 
 bool SerializeAudioData(Serialization::IWriteDataStream& stream, const IAudioData& data)
 {
-    return stream.WriteDouble("sampleRate", data.GetSampleRate());
+  return stream.WriteDouble("sampleRate", data.GetSampleRate());
 }
 
 IAudioData* DeSerializeAudioData(const Serialization::IReadDataStream& stream, IAudioData*)
 {
-    double rate = 0;
-    return stream.ReadDouble("sampleRate", rate) ? new CFakeAudioData(rate) : nullptr;
+  double rate = 0;
+  return stream.ReadDouble("sampleRate", rate) ? new CFakeAudioData(rate) : nullptr;
 }
 
 namespace {
 
 TEST(CAudioDataSerializerTest, WritesOnlyWhenItHoldsData)
 {
-    Serialization::CMemDataObject stream;
-    EXPECT_FALSE(CAudioDataSerializer().SerializeTo(stream));
-    CFakeAudioData data(48000);
-    EXPECT_TRUE(CAudioDataSerializer(&data).SerializeTo(stream));
-    EXPECT_TRUE(stream.GetValue("sampleRate")->IsEqual(48000.0));
+  Serialization::CMemDataObject stream;
+  EXPECT_FALSE(CAudioDataSerializer().SerializeTo(stream));
+  CFakeAudioData data(48000);
+  EXPECT_TRUE(CAudioDataSerializer(&data).SerializeTo(stream));
+  EXPECT_TRUE(stream.GetValue("sampleRate")->IsEqual(48000.0));
 }
 
 TEST(CAudioDataSerializerTest, ReadingReportsWhetherAudioDataWasRead)
 {
-    Serialization::CMemDataObject stream;
-    stream.WriteDouble("sampleRate", 44100);
-    CAudioDataSerializer serializer(new CFakeAudioData(1));
-    EXPECT_TRUE(serializer.DeSerializeFrom(stream));
-    ASSERT_NE(nullptr, serializer.GetAudioData());
-    EXPECT_EQ(44100, serializer.GetAudioData()->GetSampleRate());
-    EXPECT_EQ(1, gLiveData); // the previous data was destroyed
+  Serialization::CMemDataObject stream;
+  stream.WriteDouble("sampleRate", 44100);
+  CAudioDataSerializer serializer(new CFakeAudioData(1));
+  EXPECT_TRUE(serializer.DeSerializeFrom(stream));
+  ASSERT_NE(nullptr, serializer.GetAudioData());
+  EXPECT_EQ(44100, serializer.GetAudioData()->GetSampleRate());
+  EXPECT_EQ(1, gLiveData); // the previous data was destroyed
 
-    Serialization::CMemDataObject empty;
-    EXPECT_FALSE(serializer.DeSerializeFrom(empty));
-    EXPECT_EQ(nullptr, serializer.GetAudioData());
-    EXPECT_EQ(0, gLiveData);
-    EXPECT_FALSE(serializer.SerializeTo(empty));
+  Serialization::CMemDataObject empty;
+  EXPECT_FALSE(serializer.DeSerializeFrom(empty));
+  EXPECT_EQ(nullptr, serializer.GetAudioData());
+  EXPECT_EQ(0, gLiveData);
+  EXPECT_FALSE(serializer.SerializeTo(empty));
 }
 
 } // namespace

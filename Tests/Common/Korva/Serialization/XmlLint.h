@@ -10,11 +10,11 @@ namespace Korva::Serialization::Testing {
 // otherwise what xmllint reported.
 inline std::string XmlLintProblems(const std::string& document)
 {
-    int status = 0;
-    std::string output = RunOnTemporaryFile(document, "xmllint --noout ", " 2>&1", status);
-    if (status != 0 && output.empty())
-        output = "xmllint failed";
-    return output;
+  int status = 0;
+  std::string output = RunOnTemporaryFile(document, "xmllint --noout ", " 2>&1", status);
+  if (status != 0 && output.empty())
+    output = "xmllint failed";
+  return output;
 }
 
 } // namespace Korva::Serialization::Testing

@@ -33,7 +33,10 @@ public:
     while (!m_open)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  bool WaitEntered() { return WaitUntil([this] { return m_entered.load(); }); }
+  bool WaitEntered()
+  {
+    return WaitUntil([this] { return m_entered.load(); });
+  }
   void Open() { m_open = true; }
 
 private:

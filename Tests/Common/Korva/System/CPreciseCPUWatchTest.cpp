@@ -49,8 +49,8 @@ TEST(CPreciseCPUWatchTest, MeasuresLikeTheSteadyClockAndFreezesWhenStopped)
 TEST(CPreciseCPUWatchTest, ConvertsBetweenTicksAndMilliseconds)
 {
   CPreciseCPUWatch watch;
-  EXPECT_EQ(watch.MsToTicks(2.5), static_cast<uint64_t>(2.5 * 1e6 * watch.GetTimebaseDenominator() /
-                                                        watch.GetTimebaseNumerator()));
+  EXPECT_EQ(watch.MsToTicks(2.5),
+            static_cast<uint64_t>(2.5 * 1e6 * watch.GetTimebaseDenominator() / watch.GetTimebaseNumerator()));
   EXPECT_DOUBLE_EQ(watch.TicksToMs(watch.MsToTicks(40.0)), 40.0);
   EXPECT_EQ(watch.MsToTicks(-3.0), 0u);
 

@@ -24,8 +24,17 @@ TEST(CTimerSerializerTest, PeriodsAreRoundedUpToWholeTicksOfTenMilliseconds)
     int requested;
     int base;
   };
-  const Case cases[] = {{1, 10}, {0, 10}, {-5, 10}, {10, 10}, {11, 20}, {15, 20}, {20, 20}, {95, 100},
-                       {2147483631, 2147483640}, {2147483640, 2147483640}, {INT_MAX, 2147483640}};
+  const Case cases[] = {{1, 10},
+                        {0, 10},
+                        {-5, 10},
+                        {10, 10},
+                        {11, 20},
+                        {15, 20},
+                        {20, 20},
+                        {95, 100},
+                        {2147483631, 2147483640},
+                        {2147483640, 2147483640},
+                        {INT_MAX, 2147483640}};
   for (const Case& c : cases)
   {
     CManualTimerProvider provider;

@@ -52,8 +52,8 @@ TEST(CWaitableEventTest, FractionalTimeOuts)
   // The huge time-outs do not fit a nanosecond count; they must neither
   // overflow into the past nor fail to see a pending signal.
   const SCase cases[] = {
-      {0.0, false, false}, {1.5, false, false}, {0.25, true, true}, {-1.0, true, true},
-      {1e300, true, true}, {9.3e12, true, true},
+      {0.0, false, false}, {1.5, false, false}, {0.25, true, true},
+      {-1.0, true, true},  {1e300, true, true}, {9.3e12, true, true},
   };
   for (const SCase& c : cases)
   {

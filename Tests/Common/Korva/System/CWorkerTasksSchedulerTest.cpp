@@ -21,8 +21,7 @@ class CRecordingCommand : public Korva::Core::ICommand
 public:
   CRecordingCommand(std::atomic<int>& clock, std::atomic<int>* destroyed = nullptr)
       : m_clock(clock), m_destroyed(destroyed)
-  {
-  }
+  {}
   ~CRecordingCommand() override
   {
     if (m_destroyed)
@@ -235,9 +234,9 @@ TEST_P(CSchedulerFixture, EdgesThatWouldCloseACycleAreRefused)
     bool accepted;
   };
   const SEdge edges[] = {
-      {0, 1, true}, {1, 2, true}, {2, 0, false}, // would close 0 -> 1 -> 2 -> 0
-      {2, 2, false},                             // a task cannot wait for itself
-      {1, 0, false}, {0, 2, true},  {2, 3, true}, {3, 1, false}, {0, 3, true},
+      {0, 1, true},  {1, 2, true}, {2, 0, false}, // would close 0 -> 1 -> 2 -> 0
+      {2, 2, false},                              // a task cannot wait for itself
+      {1, 0, false}, {0, 2, true}, {2, 3, true},  {3, 1, false}, {0, 3, true},
   };
   for (const SEdge& edge : edges)
     EXPECT_EQ(m_scheduler->AddDependency(m_tasks[edge.from], m_tasks[edge.to]), edge.accepted)

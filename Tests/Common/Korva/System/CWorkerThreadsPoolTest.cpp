@@ -178,8 +178,8 @@ TEST(CWorkerThreadsPoolTest, TasksStillRunAfterTheWorkGroupChanges)
   CCountingCommand command;
   std::unique_ptr<IWaitablePoolWorkerTask> task(pool.CreateWaitableTask(&command, false));
   int standIn = 0;
-  for (const CWorkGroupRef& group : {CWorkGroupRef(), CWorkGroupRef(&standIn), CWorkGroupRef(&standIn),
-                                     CWorkGroupRef::GetCurrent()})
+  for (const CWorkGroupRef& group :
+       {CWorkGroupRef(), CWorkGroupRef(&standIn), CWorkGroupRef(&standIn), CWorkGroupRef::GetCurrent()})
   {
     pool.SetWorkGroup(group);
     task->Wake();

@@ -11,86 +11,84 @@
 #include <optional>
 #include <string>
 
-namespace Korva::System
-{
-namespace
-{
+namespace Korva::System {
+namespace {
 // Sets an environment variable for one test and puts the old value back.
 class CScopedVariable
 {
 public:
-    CScopedVariable(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~CScopedVariable()
-    {
-        if (m_old)
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
+  CScopedVariable(const char* name, const char* value) : m_name(name)
+  {
+    if (const char* old = std::getenv(name))
+      m_old = old;
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~CScopedVariable()
+  {
+    if (m_old)
+      ::setenv(m_name.c_str(), m_old->c_str(), 1);
+    else
+      ::unsetenv(m_name.c_str());
+  }
 
 private:
-    std::string m_name;
-    std::optional<std::string> m_old;
+  std::string m_name;
+  std::optional<std::string> m_old;
 };
 
 std::string Folder(void (*get)(char*&))
 {
-    char* path = reinterpret_cast<char*>(1);
-    get(path);
-    std::unique_ptr<char[]> owned(path);
-    return owned ? std::string(owned.get()) : std::string("<null>");
+  char* path = reinterpret_cast<char*>(1);
+  get(path);
+  std::unique_ptr<char[]> owned(path);
+  return owned ? std::string(owned.get()) : std::string("<null>");
 }
 } // namespace
 
 TEST(StandardFolders, FollowTheXdgBaseFolders)
 {
-    Testing::CTestFolder folder;
-    const std::string home = folder.Join("home");
-    CScopedVariable homeVariable("HOME", home.c_str());
-    {
-        CScopedVariable config("XDG_CONFIG_HOME", nullptr);
-        CScopedVariable data("XDG_DATA_HOME", "relative/ignored");
-        EXPECT_EQ(Folder(GetUserPreferencesFolder), home + "/.config");
-        EXPECT_EQ(Folder(GetUserLibraryFolder), home + "/.local/share");
-    }
-    {
-        CScopedVariable config("XDG_CONFIG_HOME", "/cfg");
-        CScopedVariable data("XDG_DATA_HOME", "/data");
-        EXPECT_EQ(Folder(GetUserPreferencesFolder), "/cfg");
-        EXPECT_EQ(Folder(GetUserLibraryFolder), "/data");
-    }
-    EXPECT_EQ(Folder(GetProgramFilesFolder), "/opt");
-    EXPECT_EQ(Folder(GetProgramFilesX86Folder), "/opt");
-    EXPECT_EQ(Folder(GetProgramFilesX64Folder), "/opt");
+  Testing::CTestFolder folder;
+  const std::string home = folder.Join("home");
+  CScopedVariable homeVariable("HOME", home.c_str());
+  {
+    CScopedVariable config("XDG_CONFIG_HOME", nullptr);
+    CScopedVariable data("XDG_DATA_HOME", "relative/ignored");
+    EXPECT_EQ(Folder(GetUserPreferencesFolder), home + "/.config");
+    EXPECT_EQ(Folder(GetUserLibraryFolder), home + "/.local/share");
+  }
+  {
+    CScopedVariable config("XDG_CONFIG_HOME", "/cfg");
+    CScopedVariable data("XDG_DATA_HOME", "/data");
+    EXPECT_EQ(Folder(GetUserPreferencesFolder), "/cfg");
+    EXPECT_EQ(Folder(GetUserLibraryFolder), "/data");
+  }
+  EXPECT_EQ(Folder(GetProgramFilesFolder), "/opt");
+  EXPECT_EQ(Folder(GetProgramFilesX86Folder), "/opt");
+  EXPECT_EQ(Folder(GetProgramFilesX64Folder), "/opt");
 }
 
 TEST(StandardFolders, DocumentsFolderAsTheUserNamedIt)
 {
-    if (std::system("command -v xdg-user-dir >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdg-user-dir is not installed";
-    Testing::CTestFolder folder;
-    const std::string home = folder.Join("home");
-    std::filesystem::create_directories(home + "/.config");
-    std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
-    CScopedVariable homeVariable("HOME", home.c_str());
-    CScopedVariable config("XDG_CONFIG_HOME", nullptr);
-    EXPECT_EQ(Folder(GetUserDocumentsFolder), home + "/Papers");
+  if (std::system("command -v xdg-user-dir >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xdg-user-dir is not installed";
+  Testing::CTestFolder folder;
+  const std::string home = folder.Join("home");
+  std::filesystem::create_directories(home + "/.config");
+  std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+  CScopedVariable homeVariable("HOME", home.c_str());
+  CScopedVariable config("XDG_CONFIG_HOME", nullptr);
+  EXPECT_EQ(Folder(GetUserDocumentsFolder), home + "/Papers");
 }
 
 TEST(StandardFolders, DocumentsFolderWithoutTheTool)
 {
-    Testing::CTestFolder folder;
-    const std::string home = folder.Join("home");
-    CScopedVariable homeVariable("HOME", home.c_str());
-    CScopedVariable path("PATH", folder.GetPath().c_str());
-    EXPECT_EQ(Folder(GetUserDocumentsFolder), home + "/Documents");
+  Testing::CTestFolder folder;
+  const std::string home = folder.Join("home");
+  CScopedVariable homeVariable("HOME", home.c_str());
+  CScopedVariable path("PATH", folder.GetPath().c_str());
+  EXPECT_EQ(Folder(GetUserDocumentsFolder), home + "/Documents");
 }
 } // namespace Korva::System
