@@ -172,6 +172,44 @@ void BM_BlobLoad(benchmark::State& state)
 }
 BENCHMARK(BM_BlobLoad)->Unit(benchmark::kMicrosecond);
 
+// Reading every value of one level of n values: a loaded preset whose list
+// of items is large, or a hostile document built to stall its reader. The
+// time per value must stay flat as n grows.
+void BM_XmlReadLargeLevel(benchmark::State& state)
+{
+  const int count = static_cast<int>(state.range(0));
+  const int layout = static_cast<int>(state.range(1));
+  CXmlDataObject source("Preset", layout);
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i)
+  {
+    names.push_back("item" + std::to_string(i));
+    source.WriteInt(names.back().c_str(), i);
+  }
+  char* text = nullptr;
+  source.SaveToString(text);
+  const std::unique_ptr<char[]> owned(text);
+  const size_t length = std::char_traits<char>::length(text);
+  for (auto _ : state)
+  {
+    CXmlDataObject document("Preset", layout);
+    document.LoadFromString(text, length);
+    int sum = 0;
+    for (const std::string& name : names)
+    {
+      int value = 0;
+      document.ReadInt(name.c_str(), value);
+      sum += value;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_XmlReadLargeLevel)
+    ->ArgsProduct({{1000, 8000}, {0}})
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 2}})
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -11,11 +11,16 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 namespace Korva::Serialization {
 namespace {
 
 constexpr const char* kNameAttribute = "name";
+
+// Levels with more names than this are looked up through an index.
+constexpr int kIndexedLevelSize = 64;
 
 bool IsUsableName(const char* name)
 {
@@ -105,6 +110,90 @@ CXmlBaseDataObject::CXmlBaseDataObject(tinyxml2::XMLElement* element, int layout
 
 CXmlBaseDataObject::~CXmlBaseDataObject() = default;
 
+// Keys point into the document's own texts (attribute and element names, the
+// "name" attribute of layout 2), which live as long as what they name. The
+// first of equal names wins, as a walk would find it; only loaded documents
+// can hold equal names, and removing one of those rebuilds the index.
+struct CXmlBaseDataObject::SLookupIndex
+{
+  std::unordered_map<std::string_view, const tinyxml2::XMLAttribute*> attributes;
+  std::unordered_map<std::string_view, tinyxml2::XMLElement*> children;
+  bool hasEqualChildNames = false;
+};
+
+namespace {
+
+const char* ChildKey(const tinyxml2::XMLElement* child, int layout)
+{
+  return layout == 2 ? child->Attribute(kNameAttribute) : child->Name();
+}
+
+// The number of attributes and element children, counted up to one past
+// kIndexedLevelSize.
+int CountNamesUpToIndexedSize(const tinyxml2::XMLElement* element)
+{
+  int size = 0;
+  for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute();
+       attribute != nullptr && size <= kIndexedLevelSize; attribute = attribute->Next())
+    ++size;
+  for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child != nullptr && size <= kIndexedLevelSize;
+       child = child->NextSiblingElement())
+    ++size;
+  return size;
+}
+
+} // namespace
+
+CXmlBaseDataObject::SLookupIndex* CXmlBaseDataObject::GetLookupIndex() const
+{
+  if (m_index != nullptr || m_element == nullptr)
+    return m_index.get();
+  if (m_smallLevelSize < 0)
+    m_smallLevelSize = CountNamesUpToIndexedSize(m_element);
+  if (m_smallLevelSize <= kIndexedLevelSize)
+    return nullptr;
+  auto index = std::make_unique<SLookupIndex>();
+  for (const tinyxml2::XMLAttribute* attribute = m_element->FirstAttribute(); attribute != nullptr;
+       attribute = attribute->Next())
+    index->attributes.emplace(attribute->Name(), attribute);
+  for (tinyxml2::XMLElement* child = m_element->FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement())
+  {
+    if (const char* key = ChildKey(child, m_layout))
+      index->hasEqualChildNames |= !index->children.emplace(key, child).second;
+  }
+  m_index = std::move(index);
+  return m_index.get();
+}
+
+void CXmlBaseDataObject::DropLookupIndex() const
+{
+  m_index.reset();
+  m_smallLevelSize = -1;
+}
+
+void CXmlBaseDataObject::CountChange(int names) const
+{
+  if (m_index == nullptr && m_smallLevelSize >= 0)
+    m_smallLevelSize += names;
+}
+
+bool CXmlBaseDataObject::HasWidestElement() const
+{
+  // A level too small for an index is far below the limit.
+  const SLookupIndex* index = GetLookupIndex();
+  return index != nullptr && static_cast<int>(index->attributes.size()) >= kMaxAttributesPerElement;
+}
+
+void CXmlBaseDataObject::IndexNewChild(tinyxml2::XMLElement* child)
+{
+  CountChange(1);
+  if (m_index == nullptr)
+    return;
+  if (const char* key = ChildKey(child, m_layout))
+    m_index->children.emplace(key, child);
+}
+
 bool CXmlBaseDataObject::IsIncremental() const
 {
   return m_incremental;
@@ -118,6 +207,12 @@ tinyxml2::XMLElement* CXmlBaseDataObject::FindChild(const std::string& storedNam
 {
   if (m_element == nullptr || storedName.empty())
     return nullptr;
+  if (const SLookupIndex* index = GetLookupIndex())
+  {
+    const std::string key = m_layout == 2 ? XmlCodec::EncodeText(name) : storedName;
+    const auto found = index->children.find(key);
+    return found != index->children.end() ? found->second : nullptr;
+  }
   if (m_layout != 2)
     return m_element->FirstChildElement(storedName.c_str());
   const std::string storedValue = XmlCodec::EncodeText(name);
@@ -139,7 +234,15 @@ bool CXmlBaseDataObject::FindValue(const char* name, const char*& text) const
   const std::string storedName = XmlCodec::EncodeName(name);
   if (m_layout == 0)
   {
-    text = m_element->Attribute(storedName.c_str());
+    if (const SLookupIndex* index = GetLookupIndex())
+    {
+      const auto found = index->attributes.find(storedName);
+      text = found != index->attributes.end() ? found->second->Value() : nullptr;
+    }
+    else
+    {
+      text = m_element->Attribute(storedName.c_str());
+    }
     if (text != nullptr)
       return true;
   }
@@ -283,7 +386,15 @@ bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, const std
   tinyxml2::XMLDocument* document = m_element->GetDocument();
   if (m_layout == 0)
   {
+    if (HasWidestElement())
+      return false;
     m_element->SetAttribute(storedName.c_str(), storedText.c_str());
+    CountChange(1);
+    if (m_index != nullptr)
+    {
+      const tinyxml2::XMLAttribute* attribute = m_element->FindAttribute(storedName.c_str());
+      m_index->attributes.emplace(attribute->Name(), attribute);
+    }
     return true;
   }
   tinyxml2::XMLElement* child = nullptr;
@@ -298,6 +409,7 @@ bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, const std
   }
   child->SetText(storedText.c_str());
   m_element->InsertEndChild(child);
+  IndexNewChild(child);
   return true;
 }
 
@@ -356,6 +468,7 @@ bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)
     child = document->NewElement(XmlCodec::EncodeName(name).c_str());
   }
   m_element->InsertEndChild(child);
+  IndexNewChild(child);
   CXmlBaseDataObject level(child, m_layout, m_context, m_incremental);
   return object.SerializeTo(level);
 }
@@ -367,10 +480,26 @@ bool CXmlBaseDataObject::RemoveValue(const char* name)
   if (!IsUsableName(name))
     return true;
   const std::string storedName = XmlCodec::EncodeName(name);
+  tinyxml2::XMLElement* child = FindChild(storedName, name);
+  SLookupIndex* index = m_index.get();
   if (m_layout == 0)
-    m_element->DeleteAttribute(storedName.c_str());
-  if (tinyxml2::XMLElement* child = FindChild(storedName, name))
-    m_element->DeleteChild(child);
+  {
+    const bool present = index != nullptr ? index->attributes.erase(storedName) > 0
+                                          : m_element->FindAttribute(storedName.c_str()) != nullptr;
+    if (present)
+    {
+      m_element->DeleteAttribute(storedName.c_str());
+      CountChange(-1);
+    }
+  }
+  if (child == nullptr)
+    return true;
+  if (index != nullptr && index->hasEqualChildNames)
+    DropLookupIndex();
+  else if (index != nullptr)
+    index->children.erase(ChildKey(child, m_layout));
+  m_element->DeleteChild(child);
+  CountChange(-1);
   return true;
 }
 
@@ -378,6 +507,7 @@ void CXmlBaseDataObject::Clear()
 {
   if (m_element == nullptr)
     return;
+  DropLookupIndex();
   if (m_layout == 0)
     while (const tinyxml2::XMLAttribute* attribute = m_element->FirstAttribute())
       m_element->DeleteAttribute(attribute->Name());

@@ -3,6 +3,7 @@
 #include <Korva/Serialization/IReadWriteDataStream.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace tinyxml2 {
@@ -30,6 +31,12 @@ public:
   // depth 1); writing an element below it (an object, or outside layout 0
   // a value) fails.
   static constexpr int kMaxElementDepth = 98;
+  // The most attributes one element may hold. tinyxml2 checks each attribute
+  // it parses against the ones before it, so parsing costs the square of this
+  // per element; the limit keeps the parse of any document linear in its
+  // size. Documents holding more are refused on loading, and layout 0 refuses
+  // to write more, so that every document written reads back.
+  static constexpr int kMaxAttributesPerElement = 8192;
 
   CXmlBaseDataObject(tinyxml2::XMLElement* element, int layout, const void* context, bool incremental);
   ~CXmlBaseDataObject() override;
@@ -63,13 +70,33 @@ public:
   virtual void Clear();
 
   void SetContext(const void* context) { m_context = context; }
-  tinyxml2::XMLElement* GetElement() const { return m_element; }
+  // Read-only: the level keeps an index of large elements, which a change
+  // made behind its back would leave stale.
+  const tinyxml2::XMLElement* GetElement() const { return m_element; }
   int GetLayout() const { return m_layout; }
 
 protected:
-  void SetElement(tinyxml2::XMLElement* element) { m_element = element; }
+  void SetElement(tinyxml2::XMLElement* element)
+  {
+    m_element = element;
+    DropLookupIndex();
+  }
 
 private:
+  struct SLookupIndex;
+
+  // tinyxml2 finds attributes and children by walking them, so reading or
+  // writing each of the n values of a level would take n * n steps, and a
+  // document with one huge level would stall its reader. A level holding more
+  // than a few names gets an index of them, built on its first look-up and
+  // kept up to date by the writes; null while the level is small.
+  SLookupIndex* GetLookupIndex() const;
+  void DropLookupIndex() const;
+  // Keeps the size of a level without index known, so that small levels are
+  // not counted on every look-up.
+  void CountChange(int names) const;
+  void IndexNewChild(tinyxml2::XMLElement* child);
+  bool HasWidestElement() const;
   // The element child that holds N, or null.
   tinyxml2::XMLElement* FindChild(const std::string& storedName, const char* name) const;
   // Whether N is stored (as a value or an object), and its text (null
@@ -84,6 +111,9 @@ private:
   int m_layout;
   const void* m_context;
   bool m_incremental;
+  mutable std::unique_ptr<SLookupIndex> m_index;
+  // Names of the level while it has no index; -1 when not counted yet.
+  mutable int m_smallLevelSize = -1;
 };
 
 } // namespace Korva::Serialization

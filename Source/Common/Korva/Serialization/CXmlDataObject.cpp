@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace Korva::Serialization {
 namespace {
@@ -17,6 +18,52 @@ namespace {
 std::unique_ptr<tinyxml2::XMLDocument> MakeDocument()
 {
   return std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
+}
+
+size_t SkipPast(std::string_view text, size_t position, std::string_view terminator)
+{
+  const size_t found = text.find(terminator, position);
+  return found == std::string_view::npos ? text.size() : found + terminator.size();
+}
+
+// Whether every start tag holds at most the attributes an element may hold
+// (counted as '=' outside quoted values), past comments, character data,
+// declarations and end tags. Text that is not well formed may be counted
+// roughly; the parser refuses it anyway.
+bool HasNoElementTooWide(std::string_view text)
+{
+  size_t position = 0;
+  while ((position = text.find('<', position)) != std::string_view::npos)
+  {
+    const std::string_view rest = text.substr(position);
+    if (rest.starts_with("<!--"))
+      position = SkipPast(text, position, "-->");
+    else if (rest.starts_with("<![CDATA["))
+      position = SkipPast(text, position, "]]>");
+    else if (rest.starts_with("<?") || rest.starts_with("<!") || rest.starts_with("</"))
+      position = SkipPast(text, position, ">");
+    else
+    {
+      int attributes = 0;
+      char quote = 0;
+      for (++position; position < text.size(); ++position)
+      {
+        const char c = text[position];
+        if (quote != 0)
+        {
+          if (c == quote)
+            quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+          quote = c;
+        else if (c == '=' && ++attributes > CXmlBaseDataObject::kMaxAttributesPerElement)
+          return false;
+        else if (c == '>')
+          break;
+      }
+    }
+  }
+  return true;
 }
 
 std::string PrintCompact(const tinyxml2::XMLDocument& document)
@@ -62,7 +109,8 @@ bool CXmlDataObject::LoadFromString(const char* text, uint64_t length)
 {
   m_document->Clear();
   SetElement(nullptr);
-  if (text == nullptr || !utf8::is_valid(text, text + length))
+  if (text == nullptr || !utf8::is_valid(text, text + length) ||
+      !HasNoElementTooWide(std::string_view(text, static_cast<size_t>(length))))
     return false;
   if (m_document->Parse(text, static_cast<size_t>(length)) != tinyxml2::XML_SUCCESS)
   {

@@ -37,8 +37,9 @@ public:
   // The whole document on one line, in a new[] text.
   bool SaveToString(char*& text) const;
   // Replaces the document with the parsed text. Fails for text that is not
-  // UTF-8, does not parse or has no element; the object then has no level
-  // and every operation fails until the next successful load.
+  // UTF-8, does not parse, has no element or has an element with more than
+  // kMaxAttributesPerElement attributes; the object then has no level and
+  // every operation fails until the next successful load.
   bool LoadFromString(const char* text, uint64_t length);
   bool LoadFromFile(const char* path);
   // Indented, one element per line. The file is replaced only when the

@@ -211,6 +211,90 @@ TEST(CXmlDataObjectTest, HostileDocumentsFailToLoad)
   }
 }
 
+std::string ElementWithAttributes(int count, const char* name = "e")
+{
+  std::string element = std::string("<") + name;
+  for (int i = 0; i < count; ++i)
+    element += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  return element + "/>";
+}
+
+// Parsing an element costs the square of its attribute count, so elements
+// are limited in width: documents with a wider one are refused before the
+// parser starts, and no wider one is written.
+TEST(CXmlDataObjectTest, ElementsTooWideToParseAreNeitherReadNorWritten)
+{
+  const int limit = CXmlBaseDataObject::kMaxAttributesPerElement;
+  CXmlDataObject document("Root", 0);
+  EXPECT_FALSE(Load(document, "<Root>" + ElementWithAttributes(limit + 1) + "</Root>"));
+  const std::string widest = ElementWithAttributes(limit);
+  EXPECT_TRUE(Load(document, "<Root>" + widest + widest + "<!-- a=b=c --><![CDATA[x=\"y\"]]></Root>"));
+  // Quoted '=' and '>' are values, not attributes.
+  ASSERT_TRUE(Load(document, "<Root a=\"x=y>z\" b='=\"='/>"));
+  EXPECT_EQ("x=y>z", ReadText(document, "a"));
+
+  CXmlDataObject written("Root", 0);
+  for (int i = 0; i < limit; ++i)
+    ASSERT_TRUE(written.WriteInt(("a" + std::to_string(i)).c_str(), i));
+  EXPECT_FALSE(written.WriteInt("one too many", 1));
+  EXPECT_TRUE(written.WriteInt("a7", 70)); // replacing a value still works
+  CXmlDataObject readBack("Root", 0);
+  ASSERT_TRUE(Load(readBack, Save(written)));
+  int value = 0;
+  EXPECT_TRUE(readBack.ReadInt("a7", value));
+  EXPECT_EQ(70, value);
+}
+
+// Large levels are read through an index; it must find what a walk finds
+// (the first of equal names) and follow every change of the level.
+TEST(CXmlDataObjectTest, LargeLevelsReadLikeSmallOnes)
+{
+  for (const int layout : {0, 1, 2})
+  {
+    CXmlDataObject document("Root", layout);
+    const int count = 200;
+    for (int i = 0; i < count; ++i)
+      ASSERT_TRUE(document.WriteInt(("v" + std::to_string(i)).c_str(), i));
+    document.WriteObject("o", CFunctionSerializer([](IWriteDataStream& level) { return level.WriteInt("inner", 7); }));
+    for (int i = 0; i < count; ++i)
+    {
+      int value = -1;
+      ASSERT_TRUE(document.ReadInt(("v" + std::to_string(i)).c_str(), value)) << layout;
+      EXPECT_EQ(i, value);
+    }
+    EXPECT_FALSE(document.HasValue("missing"));
+
+    document.WriteInt("v5", 500);
+    document.RemoveValue("v6");
+    document.WriteInt("added", 1);
+    int value = -1;
+    EXPECT_TRUE(document.ReadInt("v5", value));
+    EXPECT_EQ(500, value) << layout;
+    EXPECT_FALSE(document.HasValue("v6")) << layout;
+    EXPECT_TRUE(document.HasValue("added")) << layout;
+    int inner = 0;
+    Testing::CFunctionDeSerializer readInner(
+        [&inner](const IReadDataStream& level) { return level.ReadInt("inner", inner); });
+    EXPECT_TRUE(document.ReadObject("o", readInner)) << layout;
+    EXPECT_EQ(7, inner);
+    document.Clear();
+    EXPECT_FALSE(document.HasValue("v5")) << layout;
+  }
+
+  // Equal names in a loaded document: the first one counts.
+  std::string children;
+  for (int i = 0; i < 100; ++i)
+    children += "<n>" + std::to_string(i) + "</n>";
+  CXmlDataObject document("Root", 1);
+  ASSERT_TRUE(Load(document, "<Root>" + children + "</Root>"));
+  int value = -1;
+  EXPECT_TRUE(document.ReadInt("n", value));
+  EXPECT_EQ(0, value);
+  document.RemoveValue("n");
+  EXPECT_TRUE(document.ReadInt("n", value));
+  EXPECT_EQ(1, value);
+}
+
 TEST(CXmlDataObjectTest, AnyNameIsStoredAsAValidXmlName)
 {
   char* encoded = EncodeBase64("\xD0\x00", 2); // starts with a digit
