@@ -148,7 +148,15 @@ bool CXmlDataObject::SaveToFile(const char* path) const
   tinyxml2::XMLPrinter printer(nullptr, false);
   m_document->Print(&printer);
   const auto size = static_cast<std::streamsize>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
-  const std::filesystem::path target(path);
+  // A link stays a link: the file it points at is the one replaced.
+  std::filesystem::path target(path);
+  std::error_code linkError;
+  if (std::filesystem::is_symlink(target, linkError))
+  {
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, linkError);
+    if (!linkError)
+      target = resolved;
+  }
   std::filesystem::path temporary = target;
   temporary += ".saving";
   {

@@ -492,6 +492,15 @@ TEST(CXmlDataObjectTest, CopyAndFilesKeepTheDocument)
   EXPECT_EQ(Save(document), Save(loaded));
   EXPECT_FALSE(loaded.LoadFromFile((folder.GetPath() + "/missing.xml").c_str()));
   EXPECT_FALSE(loaded.HasValue("name"));
+
+  // Saving through a link updates the file it points at and keeps the link.
+  const std::string link = folder.GetPath() + "/link.xml";
+  std::filesystem::create_symlink(path, link);
+  document.WriteInt("added", 1);
+  ASSERT_TRUE(document.SaveToFile(link.c_str()));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  ASSERT_TRUE(loaded.LoadFromFile(path.c_str()));
+  EXPECT_TRUE(loaded.HasValue("added"));
 }
 
 // A save that cannot be completed (here the file size limit stands in for a
