@@ -191,6 +191,13 @@ int HexDigitValue(char c)
   return -1;
 }
 
+void AppendHexByte(std::string& out, unsigned char byte)
+{
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 0x0F];
+}
+
 namespace {
 
 class CWildcardText

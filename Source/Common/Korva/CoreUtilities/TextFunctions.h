@@ -3,6 +3,7 @@
 #include "Korva/Core/CCharString.h"
 
 #include <cstddef>
+#include <string>
 
 namespace Korva::CoreUtilities {
 
@@ -49,6 +50,8 @@ int ParseInt(const char* text, int& out, int base = 10);
 int ParseDouble(const char* text, double& out);
 // Value of a hexadecimal digit of either case, -1 for any other character.
 int HexDigitValue(char c);
+// The two upper-case hexadecimal digits of byte, high digit first.
+void AppendHexByte(std::string& out, unsigned char byte);
 
 // Glob match: '*' any run, '?' exactly one character. Text and pattern end at
 // their NUL or at the first terminator character. Without caseSensitive only

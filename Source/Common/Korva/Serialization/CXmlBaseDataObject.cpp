@@ -1,5 +1,6 @@
 #include <Korva/Serialization/CXmlBaseDataObject.h>
 
+#include <Korva/CoreUtilities/TextFunctions.h>
 #include <Korva/Serialization/Base64.h>
 #include <Korva/Serialization/IDeSerialize.h>
 #include <Korva/Serialization/ISerialize.h>
@@ -71,13 +72,6 @@ bool ParseBool(const char* text, bool& value)
     return false;
   value = number != 0;
   return true;
-}
-
-char* Duplicate(const std::string& text)
-{
-  char* copy = new char[text.size() + 1];
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
 }
 
 std::string StoredText(const char* text)
@@ -293,7 +287,7 @@ bool CXmlBaseDataObject::ReadString(const char* name, char*& value) const
   const char* text = nullptr;
   if (!FindValue(name, text))
     return false;
-  value = Duplicate(text != nullptr ? StoredText(text) : std::string());
+  value = CoreUtilities::DuplicateString(text != nullptr ? StoredText(text).c_str() : "");
   return true;
 }
 

@@ -1,21 +1,13 @@
 #include <Korva/Serialization/EscapeXmlText.h>
 
+#include <Korva/CoreUtilities/TextFunctions.h>
 #include <Korva/Serialization/XmlCodec.h>
 
 #include <cstring>
 #include <string>
 
 namespace Korva::Serialization {
-namespace {
-
-char* Duplicate(const std::string& text)
-{
-  char* copy = new char[text.size() + 1];
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
-
-} // namespace
+namespace {} // namespace
 
 char* EscapeXmlText(const char* text)
 {
@@ -41,14 +33,14 @@ char* EscapeXmlText(const char* text)
     default: out += c; break;
     }
   }
-  return Duplicate(out);
+  return CoreUtilities::DuplicateString(out.c_str());
 }
 
 char* RestoreXmlControlCharacters(const char* text)
 {
   if (text == nullptr)
     return nullptr;
-  return Duplicate(XmlCodec::DecodeText(text));
+  return CoreUtilities::DuplicateString(XmlCodec::DecodeText(text).c_str());
 }
 
 } // namespace Korva::Serialization

@@ -73,10 +73,8 @@ bool IsEscapeAt(std::string_view name, size_t index)
 
 void AppendEscapedByte(std::string& out, unsigned char byte)
 {
-  constexpr char kHex[] = "0123456789ABCDEF";
   out += "_x";
-  out += kHex[byte >> 4];
-  out += kHex[byte & 15];
+  CoreUtilities::AppendHexByte(out, byte);
   out += '_';
 }
 

@@ -12,13 +12,6 @@ namespace Korva::System {
 namespace {
 const char kFileURLScheme[] = "file://";
 
-char* Duplicate(const std::string& text)
-{
-  char* copy = new char[text.size() + 1];
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
-
 bool IsAsciiLetterOrDigit(char c)
 {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -57,7 +50,6 @@ bool IsUnreserved(unsigned char c)
 
 std::string PercentEncodePath(const std::string& path)
 {
-  static const char digits[] = "0123456789ABCDEF";
   std::string encoded;
   for (unsigned char c : path)
   {
@@ -66,8 +58,7 @@ std::string PercentEncodePath(const std::string& path)
     else
     {
       encoded += '%';
-      encoded += digits[c >> 4];
-      encoded += digits[c & 0x0F];
+      CoreUtilities::AppendHexByte(encoded, c);
     }
   }
   return encoded;
@@ -184,7 +175,7 @@ bool GetClipboardFileURL(IClipboard& clipboard, char*& path)
   std::string decoded;
   if (!ReadText(clipboard, GetFileURLClipboardFormat(), url) || !PathOfFileURL(url, decoded))
     return false;
-  path = Duplicate(decoded);
+  path = CoreUtilities::DuplicateString(decoded.c_str());
   return true;
 }
 
@@ -193,8 +184,8 @@ char* ToPasteboardType(const char* format)
   if (!format)
     return nullptr;
   if (LooksLikeUniformTypeIdentifier(format))
-    return Duplicate(format);
-  return Duplicate(Platform::CreateDynamicTypeForPasteboardName(format));
+    return CoreUtilities::DuplicateString(format);
+  return CoreUtilities::DuplicateString(Platform::CreateDynamicTypeForPasteboardName(format).c_str());
 }
 
 char* FromPasteboardType(const char* type)
@@ -202,6 +193,6 @@ char* FromPasteboardType(const char* type)
   if (!type || !*type || !LooksLikeUniformTypeIdentifier(type) || std::strncmp(type, "dyn.", 4) != 0)
     return nullptr;
   std::string name;
-  return Platform::GetPasteboardNameOfDynamicType(type, name) ? Duplicate(name) : nullptr;
+  return Platform::GetPasteboardNameOfDynamicType(type, name) ? CoreUtilities::DuplicateString(name.c_str()) : nullptr;
 }
 } // namespace Korva::System

@@ -1,5 +1,6 @@
 #include "Korva/System/FileSystem.h"
 
+#include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/System/CDirectoryWalker.h"
 #include "Korva/System/PathUtilities.h"
@@ -155,12 +156,6 @@ bool FindEntrySpelling(const std::string& folder, const std::string& name, std::
   return foundExact || foundCaseless;
 }
 
-char* Duplicate(const std::string& text)
-{
-  char* copy = new char[text.size() + 1];
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
 } // namespace
 
 bool FileExists(const char* path)
@@ -249,7 +244,7 @@ bool FindFile(const char* folder, const char* name, char*& foundPath, bool recur
   const std::string found = search.Search(folder);
   if (found.empty())
     return false;
-  foundPath = Duplicate(found);
+  foundPath = CoreUtilities::DuplicateString(found.c_str());
   return true;
 }
 
@@ -280,6 +275,6 @@ char* FindActualPathCase(const char* path)
   }
   // Only the matched leading part is respelled, never text further on that
   // happens to look the same.
-  return Duplicate(onDisk + text.substr(given.size()));
+  return CoreUtilities::DuplicateString((onDisk + text.substr(given.size())).c_str());
 }
 } // namespace Korva::System

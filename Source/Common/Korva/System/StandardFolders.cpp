@@ -1,5 +1,7 @@
 #include "Korva/System/StandardFolders.h"
 
+#include "Korva/CoreUtilities/TextFunctions.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,13 +18,7 @@ namespace Korva::System {
 namespace {
 void Hand(const std::string& folder, char*& path)
 {
-  if (folder.empty())
-  {
-    path = nullptr;
-    return;
-  }
-  path = new char[folder.size() + 1];
-  std::memcpy(path, folder.c_str(), folder.size() + 1);
+  path = folder.empty() ? nullptr : CoreUtilities::DuplicateString(folder.c_str());
 }
 
 std::string HomeFolder()

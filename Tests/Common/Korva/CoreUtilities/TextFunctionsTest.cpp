@@ -273,6 +273,12 @@ TEST(TextFunctionsTest, HexDigitValueAgreesWithStrtol)
     const long value = std::strtol(digit, &end, 16);
     const int expected = byte != 0 && end == digit + 1 ? static_cast<int>(value) : -1;
     EXPECT_EQ(HexDigitValue(static_cast<char>(byte)), expected) << "byte " << byte;
+
+    std::string written;
+    AppendHexByte(written, static_cast<unsigned char>(byte));
+    char printed[3];
+    std::snprintf(printed, sizeof printed, "%02X", byte);
+    EXPECT_EQ(written, printed);
   }
 }
 
