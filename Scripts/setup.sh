@@ -15,7 +15,9 @@ packages=(
   libcpp-httplib-dev libtinyxml2-dev libminiupnpc-dev
   libsamplerate0-dev libeigen3-dev libutfcpp-dev
   # tools the tests check against
-  libxml2-utils sox flac locales python3 util-linux coreutils xdg-user-dirs
+  libxml2-utils sox libsox-fmt-all flac sndfile-programs locales python3 util-linux coreutils xdg-user-dirs
+  # reference libraries the benchmarks compare against
+  libsndfile1-dev libfftw3-dev libflac-dev libtbb-dev
 )
 
 missing=()

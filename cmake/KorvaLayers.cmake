@@ -3,14 +3,18 @@
 
 set(KORVA_SOURCE_ROOT "${CMAKE_SOURCE_DIR}/Source")
 
-# korva_add_layer(<target> FOLDERS <folders relative to Source> DEPENDS <targets>)
+# korva_add_layer(<target> FOLDERS <folders relative to Source> DEPENDS <targets>
+#                  [EXCLUDE <sub-folders relative to Source that belong to higher layers>])
 function(korva_add_layer target)
-  cmake_parse_arguments(LAYER "" "" "FOLDERS;DEPENDS;SYSTEM_LIBS" ${ARGN})
+  cmake_parse_arguments(LAYER "" "" "FOLDERS;DEPENDS;SYSTEM_LIBS;EXCLUDE" ${ARGN})
   set(sources)
   foreach(folder IN LISTS LAYER_FOLDERS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
       "${KORVA_SOURCE_ROOT}/${folder}/*.cpp" "${KORVA_SOURCE_ROOT}/${folder}/*.c")
     list(APPEND sources ${found})
+  endforeach()
+  foreach(excluded IN LISTS LAYER_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${KORVA_SOURCE_ROOT}/${excluded}/")
   endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
@@ -23,14 +27,18 @@ function(korva_add_layer target)
   endif()
 endfunction()
 
-# korva_add_layer_tests(<target> FOLDERS <folders relative to Tests> DEPENDS <targets>)
+# korva_add_layer_tests(<target> FOLDERS <folders relative to Tests> DEPENDS <targets>
+#                        [EXCLUDE <sub-folders relative to Tests>])
 # One test program per layer; each GoogleTest case becomes its own CTest test.
 function(korva_add_layer_tests target)
-  cmake_parse_arguments(LAYER "" "" "FOLDERS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(LAYER "" "" "FOLDERS;DEPENDS;EXCLUDE" ${ARGN})
   set(sources)
   foreach(folder IN LISTS LAYER_FOLDERS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/Tests/${folder}/*.cpp")
     list(APPEND sources ${found})
+  endforeach()
+  foreach(excluded IN LISTS LAYER_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/Tests/${excluded}/")
   endforeach()
   if(NOT sources)
     return()
