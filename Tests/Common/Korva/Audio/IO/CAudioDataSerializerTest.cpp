@@ -1,5 +1,5 @@
-#include <Korva/Serialization/AudioDataSerialization.h>
-#include <Korva/Serialization/CAudioDataSerializer.h>
+#include <Korva/Audio/IO/AudioDataSerialization.h>
+#include <Korva/Audio/IO/CAudioDataSerializer.h>
 #include <Korva/Serialization/CMemDataObject.h>
 
 #include <gtest/gtest.h>
