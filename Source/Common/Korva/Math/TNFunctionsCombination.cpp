@@ -4,20 +4,13 @@
 #include "Korva/Math/CConstant.h"
 #include "Korva/Math/FunctionObjectFields.h"
 #include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/LoadedMembers.h"
 #include "Korva/Math/NestedObjectAdapters.h"
 #include "Korva/Runtime/TObjectFactory.h"
 
 namespace Korva::Math {
 
 namespace {
-
-template <class T>
-const T* OrDefault(const T* member, const T& shared, bool owned)
-{
-  if (member != nullptr)
-    return member;
-  return owned ? shared.Clone() : &shared;
-}
 
 const CConstant& SharedZeroConstant()
 {
@@ -28,17 +21,17 @@ const CConstant& SharedZeroConstant()
 } // namespace
 
 template <>
-const IFunction& TNFunctionsCombination<IFunction>::SharedDefaultMember()
+const IFunction& SharedDefaultMember<IFunction>()
 {
   return FunctionsLibrary::IdentityInstance();
 }
 template <>
-const IBinaryFunction& TNFunctionsCombination<IBinaryFunction>::SharedDefaultMember()
+const IBinaryFunction& SharedDefaultMember<IBinaryFunction>()
 {
   return FunctionsLibrary::AverageInstance();
 }
 template <>
-const IConstant& TNFunctionsCombination<IConstant>::SharedDefaultMember()
+const IConstant& SharedDefaultMember<IConstant>()
 {
   return SharedZeroConstant();
 }
@@ -46,8 +39,8 @@ const IConstant& TNFunctionsCombination<IConstant>::SharedDefaultMember()
 template <class I>
 TNFunctionsCombination<I>::TNFunctionsCombination(const I* func1, const I* func2,
                                                   const IBinaryFunction* combineFunction, bool owned)
-    : m_func1(OrDefault(func1, SharedDefaultMember(), owned)), m_func2(OrDefault(func2, SharedDefaultMember(), owned)),
-      m_combineFunction(OrDefault(combineFunction, FunctionsLibrary::AverageInstance(), owned)), m_owned(owned ? 1 : 0)
+    : m_func1(MemberOrDefault(func1, SharedDefaultMember(), owned)), m_func2(MemberOrDefault(func2, SharedDefaultMember(), owned)),
+      m_combineFunction(MemberOrDefault(combineFunction, FunctionsLibrary::AverageInstance(), owned)), m_owned(owned ? 1 : 0)
 {}
 
 template <class I>
@@ -114,23 +107,9 @@ bool TNFunctionsCombination<I>::DeSerializeFrom(const Serialization::IReadDataSt
   if (!read3 && !incremental)
     combine = FunctionsLibrary::AverageInstance().Clone();
 
-  // A null result (a member saved as null) keeps the current member; when
-  // that member was borrowed it is cloned, since the combination owns all
-  // three from now on.
-  auto store = [owned](auto& member, auto* result) {
-    if (result == nullptr)
-    {
-      if (!owned)
-        member = member->Clone();
-      return;
-    }
-    if (owned && member != result)
-      delete member;
-    member = result;
-  };
-  store(m_func1, func1);
-  store(m_func2, func2);
-  store(m_combineFunction, combine);
+  StoreLoadedMember(m_func1, func1, owned);
+  StoreLoadedMember(m_func2, func2, owned);
+  StoreLoadedMember(m_combineFunction, combine, owned);
   m_owned = 1;
   return (read1 && read2 && read3) || incremental;
 }

@@ -3,6 +3,7 @@
 #include "Korva/Math/IBinaryFunction.h"
 #include "Korva/Math/IConstant.h"
 #include "Korva/Math/IFunction.h"
+#include "Korva/Math/LoadedMembers.h"
 
 #include <cstdint>
 
@@ -36,7 +37,7 @@ public:
   bool OwnsMembers() const { return m_owned != 0; }
 
   // The shared default member of I: the identity, the average or a constant 0.
-  static const I& SharedDefaultMember();
+  static const I& SharedDefaultMember() { return Math::SharedDefaultMember<I>(); }
 
 protected:
   const I* m_func1;
@@ -48,13 +49,6 @@ private:
   void DeleteMembers();
   void CloneMembers();
 };
-
-template <>
-const IFunction& TNFunctionsCombination<IFunction>::SharedDefaultMember();
-template <>
-const IBinaryFunction& TNFunctionsCombination<IBinaryFunction>::SharedDefaultMember();
-template <>
-const IConstant& TNFunctionsCombination<IConstant>::SharedDefaultMember();
 
 class CFunctionsCombination : public TNFunctionsCombination<IFunction>
 {
