@@ -12,6 +12,7 @@
 #include <complex>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 using namespace Korva::Audio::DSP::Functions;
 using Korva::Math::IFunction;
@@ -134,19 +135,22 @@ TEST(ResponseFunctions, SavedFormsReadBack)
 
   CMemDataObject saved;
   ASSERT_TRUE(response.SerializeTo(saved));
-  CMemDataObject biquads;
-  int count = 0;
-  ASSERT_TRUE(saved.ReadObject("biquads", biquads));
-  EXPECT_TRUE(biquads.ReadInt("filterCount", count));
-  EXPECT_EQ(count, 3);
-  for (const char* key : {"filter0", "filter1", "filter2"})
+  // The "biquads" level holds the count and one level per section.
+  struct CBiquadsProbe : Korva::Serialization::IDeSerialize
   {
-    CBiquadGain section;
-    EXPECT_TRUE(biquads.ReadObject(key, section)) << key;
-  }
-  CBiquadGain third;
-  biquads.ReadObject("filter2", third);
-  EXPECT_EQ(third.GetInputCoeff2(), 0.3 * 3);
+    bool DeSerializeFrom(const Korva::Serialization::IReadDataStream& stream) override
+    {
+      bool all = stream.ReadInt("filterCount", count);
+      for (const char* key : {"filter0", "filter1", "filter2"})
+        all = stream.ReadObject(key, sections.emplace_back()) && all;
+      return all && !stream.ReadObject("filter3", sections.emplace_back());
+    }
+    int count = 0;
+    std::vector<CBiquadGain> sections;
+  } probe;
+  ASSERT_TRUE(saved.ReadObject("biquads", probe));
+  EXPECT_EQ(probe.count, 3);
+  EXPECT_EQ(probe.sections[2].GetInputCoeff2(), 0.3 * 3);
 
   CFilterCascadeGainResponse loaded;
   ASSERT_TRUE(loaded.DeSerializeFrom(saved));
@@ -156,10 +160,17 @@ TEST(ResponseFunctions, SavedFormsReadBack)
   // A hostile count is refused before it sizes anything.
   for (const int hostile : {-1, CFilterCascadeGainResponse::kMaxBiquads + 1, 2000000000})
   {
+    struct CCountWriter : Korva::Serialization::ISerialize
+    {
+      bool SerializeTo(Korva::Serialization::IWriteDataStream& stream) const override
+      {
+        return stream.WriteInt("filterCount", count);
+      }
+      int count = 0;
+    } writer;
+    writer.count = hostile;
     CMemDataObject bad;
-    CMemDataObject badBiquads;
-    badBiquads.WriteInt("filterCount", hostile);
-    bad.WriteObject("biquads", badBiquads);
+    ASSERT_TRUE(bad.WriteObject("biquads", writer));
     CFilterCascadeGainResponse target = response;
     EXPECT_FALSE(target.DeSerializeFrom(bad)) << hostile;
     EXPECT_EQ(target.GetBiquadsCount(), 3);
