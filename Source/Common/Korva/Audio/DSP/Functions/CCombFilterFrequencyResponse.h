@@ -21,7 +21,6 @@ public:
   }
   void SetSampleRate(double sampleRate) { m_invSampleRate = sampleRate != 0 ? 1 / sampleRate : 0; }
   void SetInvSampleRate(double invSampleRate) { m_invSampleRate = invSampleRate; }
-  bool operator==(const CCombFilterFrequencyResponse& other) const = default;
 
 protected:
   double m_dry = 1;
@@ -58,7 +57,6 @@ public:
   }
   void SetSampleRate(double sampleRate) { m_invSampleRate = sampleRate != 0 ? 1 / sampleRate : 0; }
   void SetInvSampleRate(double invSampleRate) { m_invSampleRate = invSampleRate; }
-  bool operator==(const CCombFilterIIRFrequencyResponse& other) const = default;
 
 protected:
   double m_dry = 1;
