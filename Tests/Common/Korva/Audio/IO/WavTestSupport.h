@@ -197,7 +197,7 @@ inline bool RunTool(const std::string& command)
 inline std::string ToolOutput(const std::string& command)
 {
   std::string output;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr)
     return output;
   char buffer[4096];
