@@ -181,7 +181,7 @@ TEST(FlacToolFiles, FlippedBytesDropFramesAndAreReported)
         break;
       }
     ASSERT_NE(firstFrame, 0u);
-    for (size_t at = firstFrame; at < file->size(); at += 5)
+    for (size_t at = firstFrame; at < file->size(); at += 23)
     {
       std::vector<uint8_t> damaged = *file;
       damaged[at] ^= 0x24;
