@@ -64,7 +64,7 @@ bool SkipMetadataBlocks(FlacReadFunction read, FlacSeekFunction seek, void* user
       return false;
     // A body that cannot be skipped ends the walk: decoding starts wherever
     // the stream stands, and the frame sync search finds the first frame.
-    if (length != 0 && (seek == nullptr || !seek(user, static_cast<int32_t>(length), 1)))
+    if (length != 0 && (seek == nullptr || !seek(user, length, 1)))
       return true;
     if (last)
       return true;

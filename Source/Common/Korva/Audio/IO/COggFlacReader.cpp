@@ -37,7 +37,7 @@ bool SkipForward(FlacReadFunction read, FlacSeekFunction seek, void* user, uint3
   if (count == 0)
     return true;
   if (seek != nullptr)
-    return seek(user, static_cast<int32_t>(count), 1);
+    return seek(user, count, 1);
   uint8_t scratch[512];
   while (count > 0)
   {
@@ -171,15 +171,14 @@ size_t COggFlacReader::Read(void* user, void* buffer, size_t count)
   return delivered;
 }
 
-bool COggFlacReader::Seek(void* user, int32_t offset, int origin)
+bool COggFlacReader::Seek(void* user, int64_t offset, int origin)
 {
   auto& reader = *static_cast<COggFlacReader*>(user);
-  if (origin == 2 || offset < 0)
+  if (origin == 2 || offset < 0 || offset > UINT32_MAX)
     return false;
   if (origin == 0)
   {
-    if (reader.seek == nullptr || reader.firstPagePosition > 0x7FFFFFFF ||
-        !reader.seek(reader.user, static_cast<int32_t>(reader.firstPagePosition), 0))
+    if (reader.seek == nullptr || !reader.seek(reader.user, static_cast<int64_t>(reader.firstPagePosition), 0))
       return false;
     reader.position = reader.firstPagePosition;
     reader.bytesRemaining = 0;

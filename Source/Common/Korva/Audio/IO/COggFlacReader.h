@@ -61,7 +61,7 @@ struct COggFlacReader
 
   // The byte-source functions over the FLAC stream (user = the reader).
   static size_t Read(void* reader, void* buffer, size_t count);
-  static bool Seek(void* reader, int32_t offset, int origin);
+  static bool Seek(void* reader, int64_t offset, int origin);
   // The Ogg layer gives no position: always false.
   static bool Tell(void* reader, int64_t* position);
 

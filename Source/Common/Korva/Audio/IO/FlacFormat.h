@@ -10,11 +10,12 @@
 // them has a constructor or a destructor.
 namespace Korva::Audio {
 
-// Byte source of the readers: up to count bytes into buffer, the number
-// delivered; fewer means the end of the data (or an error).
+// Byte source of the readers, of the same form as the WAV codec's (so the
+// file functions StdioRead and StdioSeek serve both): up to count bytes into
+// buffer, the number delivered; fewer means the end of the data (or an error).
 using FlacReadFunction = size_t (*)(void* user, void* buffer, size_t count);
 // Moves the source by offset from origin 0 (start), 1 (current) or 2 (end).
-using FlacSeekFunction = bool (*)(void* user, int32_t offset, int origin);
+using FlacSeekFunction = bool (*)(void* user, int64_t offset, int origin);
 // Releases the source when the decoder is closed (for a file: fclose).
 using FlacCloseFunction = void (*)(void* user);
 

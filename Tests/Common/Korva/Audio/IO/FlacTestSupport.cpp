@@ -22,7 +22,7 @@ size_t SMemorySource::Read(void* user, void* buffer, size_t count)
   return n;
 }
 
-bool SMemorySource::Seek(void* user, int32_t offset, int origin)
+bool SMemorySource::Seek(void* user, int64_t offset, int origin)
 {
   auto& source = *static_cast<SMemorySource*>(user);
   const int64_t base = origin == 1 ? static_cast<int64_t>(source.position)

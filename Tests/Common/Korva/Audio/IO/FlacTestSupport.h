@@ -16,7 +16,7 @@ struct SMemorySource
   size_t position = 0;
 
   static size_t Read(void* user, void* buffer, size_t count);
-  static bool Seek(void* user, int32_t offset, int origin);
+  static bool Seek(void* user, int64_t offset, int origin);
 };
 
 struct SDecoded
