@@ -458,6 +458,7 @@ FlacResult CFlacDecoder::DecodeFrame(CFlacDecoder& decoder)
     return FlacResult::Error;
   const uint32_t sampleBytes = SampleBytes(decoder.stream);
   auto* buffer = static_cast<uint8_t*>(decoder.decodeBuffer);
+  bool bodyFailed = false;
   for (int channel = 0; channel < decoder.stream.channels; ++channel)
   {
     FlacSubframe& subframe = decoder.subframes[channel];
@@ -492,19 +493,19 @@ FlacResult CFlacDecoder::DecodeFrame(CFlacDecoder& decoder)
     if (subframe.wastedBits >= depth || subframe.predictorOrder > blockSize)
       return FlacResult::Error;
     depth -= subframe.wastedBits;
-    // A body that cannot be decoded is not an error by itself: the CRC-16
-    // below decides about the frame.
-    if (sampleBytes == 8)
-      (void)DecodeSubframeBody<int64_t>(reader, subframe, depth, blockSize);
-    else
-      (void)DecodeSubframeBody<int32_t>(reader, subframe, depth, blockSize);
+    // A body that cannot be decoded does not end the stream: the frame is
+    // read on to its CRC-16 and dropped, whatever the CRC says, since its
+    // slot holds no samples of this frame.
+    const bool decoded = sampleBytes == 8 ? DecodeSubframeBody<int64_t>(reader, subframe, depth, blockSize)
+                                          : DecodeSubframeBody<int32_t>(reader, subframe, depth, blockSize);
+    bodyFailed = bodyFailed || !decoded;
   }
   Bits::SkipToByteBoundary(reader);
   const uint16_t computed = Bits::FinishCrc16(reader);
   uint32_t stored;
   if (!Bits::ReadBits(reader, 16, stored))
     return FlacResult::AtEnd;
-  if (stored != computed)
+  if (stored != computed || bodyFailed)
     return FlacResult::CrcMismatch;
   decoder.framesPending = blockSize;
   return FlacResult::Success;
