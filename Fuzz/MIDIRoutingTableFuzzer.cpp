@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   KORVA_FUZZ_CHECK(reread.ReadBinary(written.data(), length));
   CMIDIRoutingTable again;
   KORVA_FUZZ_CHECK(again.DeSerializeFrom(reread));
-  KORVA_FUZZ_CHECK(again.IsEqualTable(table));
+  KORVA_FUZZ_CHECK(again.IsEqual(table));
   KORVA_FUZZ_CHECK(Blob(again) == written);
   return 0;
 }
