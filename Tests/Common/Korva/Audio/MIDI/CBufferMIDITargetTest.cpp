@@ -1,11 +1,13 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 
+#include "Korva/System/CCriticalSection.h"
 #include "Support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -218,6 +220,46 @@ TEST(CBufferMIDITargetTest, OnlyAddingTakesTheLock)
   buffer.SetLock(nullptr);
   buffer.AddEvent(MakeNote(2));
   EXPECT_EQ(lock.locks, 2);
+}
+
+// Slots running on several threads add to one node under its lock; past the
+// capacity the array grows under the lock too.
+TEST(CBufferMIDITargetTest, ProducersOnSeveralThreadsShareTheLock)
+{
+  constexpr int kThreads = 4;
+  constexpr int kEventsPerThread = 2000;
+  Korva::System::CCriticalSection lock;
+  CBufferMIDITarget buffer(1000);
+  buffer.SetLock(&lock);
+  std::vector<std::thread> producers;
+  for (int thread = 0; thread < kThreads; ++thread)
+    producers.emplace_back([&buffer, thread] {
+      CBufferMIDITarget own(4);
+      for (int index = 0; index < kEventsPerThread; ++index)
+      {
+        if (index % 4 == 3)
+        {
+          own.AddEvent(MakeNote(index, 1, thread));
+          buffer.AddEvents(own.GetEvents());
+          own.Clear();
+        }
+        else
+          buffer.AddEvent(MakeNote(index, 0, thread));
+      }
+    });
+  for (std::thread& producer : producers)
+    producer.join();
+  buffer.SetLock(nullptr);
+  buffer.SortEvents();
+  ASSERT_EQ(buffer.GetStoredCount(), kThreads * kEventsPerThread);
+  // Each producer's events are in its own order.
+  std::vector<double> last(kThreads, -1.0);
+  for (int index = 0; index < buffer.GetStoredCount(); ++index)
+  {
+    const IConstMIDIEvent& event = *buffer.GetEvents().GetAt(index);
+    EXPECT_GT(event.GetTime(), last[std::size_t(event.GetPort())]);
+    last[std::size_t(event.GetPort())] = event.GetTime();
+  }
 }
 
 TEST(CBufferMIDITargetTest, AssignmentAndCopiesTakeEventsAndSortedFlagOnly)
