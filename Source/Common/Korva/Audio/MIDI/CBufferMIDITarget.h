@@ -32,6 +32,8 @@ public:
   // Copies take the stored events and the sorted flag; the lock and the end
   // limit of the read view stay the copy's own (none and "all").
   CBufferMIDITarget(const CBufferMIDITarget& source);
+  // Moving relocates the buffer whole (an array of buffers that grows):
+  // events, flag, end limit and lock. The source is left empty.
   CBufferMIDITarget(CBufferMIDITarget&& source) noexcept;
   CBufferMIDITarget& operator=(const CBufferMIDITarget& source);
   ~CBufferMIDITarget() override;

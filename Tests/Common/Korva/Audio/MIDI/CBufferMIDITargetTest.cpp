@@ -283,8 +283,12 @@ TEST(CBufferMIDITargetTest, AssignmentAndCopiesTakeEventsAndSortedFlagOnly)
   source.SetLock(&lock);
   CBufferMIDITarget copy(source);
   EXPECT_EQ(copy.GetLock(), nullptr);
+  copy.SetLock(&lock);
+  copy.SeekTime(20);
   CBufferMIDITarget moved(std::move(copy));
-  moved.SortEvents();
+  EXPECT_EQ(moved.GetLock(), &lock);
+  EXPECT_EQ(Times(moved.GetEvents()), (std::vector<double>{10}));
+  moved.SeekTime(-1);
   EXPECT_EQ(Times(moved.GetEvents()), (std::vector<double>{10, 30}));
   EXPECT_TRUE(moved.AddEvent(MakeNote(5)));
   EXPECT_EQ(moved.GetStoredCount(), 3);
