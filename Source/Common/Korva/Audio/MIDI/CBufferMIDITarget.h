@@ -93,7 +93,9 @@ private:
   int FindFirstNotBefore(double time) const;
 
   // Every slot up to the capacity holds a constructed event, so a slot is
-  // overwritten when an event is added.
+  // overwritten when an event is added. Additions change the events and the
+  // sorted flag under m_lock when one is set; every other operation runs on
+  // the owning thread while nobody adds.
   Core::Array<CMIDIEvent> m_events;
   bool m_sorted = true;
   CReadView m_readView{&m_events};
