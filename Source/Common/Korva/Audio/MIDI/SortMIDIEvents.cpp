@@ -27,7 +27,7 @@ bool Less(const CMIDIEvent& a, const CMIDIEvent& b)
   return TimeOf(a) < TimeOf(b);
 }
 
-void SwapEvents(CMIDIEvent& a, CMIDIEvent& b)
+inline void SwapEvents(CMIDIEvent& a, CMIDIEvent& b)
 {
   CMIDIEvent held = a;
   a = b;
@@ -266,15 +266,16 @@ void MergeInto(const CMIDIEvent* from, SRange a, SRange b, CMIDIEvent* into, Put
   }
 }
 
-void PutIntoArray(CMIDIEvent* to, const CMIDIEvent& from)
+// How MergeInto stores: over live events of the array, or into cache slots.
+struct SPutIntoArray
 {
-  *to = from;
-}
+  void operator()(CMIDIEvent* to, const CMIDIEvent& from) const { *to = from; }
+};
 
-void PutIntoCache(CMIDIEvent* to, const CMIDIEvent& from)
+struct SPutIntoCache
 {
-  std::construct_at(to, from);
-}
+  void operator()(CMIDIEvent* to, const CMIDIEvent& from) const { std::construct_at(to, from); }
+};
 
 // Merges the copy of A held at the start of the cache with B into the array
 // from A's start.
@@ -538,7 +539,7 @@ void MergeFourWayLevel(CMIDIEvent* array, CLevelIterator& iterator, CCache& cach
     }
     else if (Less(array[b1.start], array[a1.end - 1]))
     {
-      MergeInto(array, a1, b1, slots, PutIntoCache);
+      MergeInto(array, a1, b1, slots, SPutIntoCache());
     }
     else
     {
@@ -557,7 +558,7 @@ void MergeFourWayLevel(CMIDIEvent* array, CLevelIterator& iterator, CCache& cach
     }
     else if (Less(array[b2.start], array[a2.end - 1]))
     {
-      MergeInto(array, a2, b2, slots + a1.Length(), PutIntoCache);
+      MergeInto(array, a2, b2, slots + a1.Length(), SPutIntoCache());
     }
     else
     {
@@ -575,7 +576,7 @@ void MergeFourWayLevel(CMIDIEvent* array, CLevelIterator& iterator, CCache& cach
     }
     else if (Less(slots[b3.start], slots[a3.end - 1]))
     {
-      MergeInto(slots, a3, b3, array + a1.start, PutIntoArray);
+      MergeInto(slots, a3, b3, array + a1.start, SPutIntoArray());
     }
     else
     {
