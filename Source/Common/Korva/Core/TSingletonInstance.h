@@ -26,45 +26,43 @@ public:
   {
     if (T* instance = m_instance.load(std::memory_order_acquire))
       return instance;
-    Lock& lock = GetLock();
-    lock.Lock();
+    CLockHolder guard(GetLock());
     // Another thread may have made this holder a user while we waited for
     // the lock; a holder counts once, or the instance would never go.
     T* instance = m_instance.load(std::memory_order_relaxed);
     if (instance == nullptr)
     {
-      if (GetUserCount()++ == 0)
+      // A constructor that throws leaves no user counted and the lock free.
+      if (GetUserCount() == 0)
         GetShared() = new T();
+      ++GetUserCount();
       instance = GetShared();
       m_instance.store(instance, std::memory_order_release);
     }
-    lock.Unlock();
     return instance;
   }
 
   // Gives this holder's reference back; the last one deletes the instance.
+  // The delete runs outside the lock: deleting a message loop joins its
+  // thread, and a command on that thread may still ask a holder for the
+  // instance. A Get meanwhile creates a fresh instance.
   void Release()
   {
     if (m_instance.load(std::memory_order_acquire) == nullptr)
       return;
     T* toDelete = nullptr;
-    Lock& lock = GetLock();
-    lock.Lock();
-    if (m_instance.load(std::memory_order_relaxed) == nullptr)
     {
-      lock.Unlock();
-      return;
+      CLockHolder guard(GetLock());
+      if (m_instance.load(std::memory_order_relaxed) == nullptr)
+        return;
+      if (--GetUserCount() == 0)
+      {
+        toDelete = GetShared();
+        GetShared() = nullptr;
+      }
+      m_instance.store(nullptr, std::memory_order_release);
     }
-    if (--GetUserCount() == 0)
-    {
-      toDelete = GetShared();
-      GetShared() = nullptr;
-    }
-    m_instance.store(nullptr, std::memory_order_release);
-    // Deleted under the lock, so that a new first user cannot create a second
-    // instance while the old one is still shutting down.
     delete toDelete;
-    lock.Unlock();
   }
 
   bool HasInstance() const { return m_instance.load(std::memory_order_acquire) != nullptr; }
@@ -72,14 +70,25 @@ public:
   // Number of holders that currently share the instance (for diagnostics).
   static int GetUsers()
   {
-    Lock& lock = GetLock();
-    lock.Lock();
-    const int users = GetUserCount();
-    lock.Unlock();
-    return users;
+    CLockHolder guard(GetLock());
+    return GetUserCount();
   }
 
 private:
+  // Holds the owner class's lock for one scope, also when it is left by an
+  // exception.
+  class CLockHolder
+  {
+  public:
+    explicit CLockHolder(Lock& lock) : m_lock(lock) { m_lock.Lock(); }
+    ~CLockHolder() { m_lock.Unlock(); }
+    CLockHolder(const CLockHolder&) = delete;
+    CLockHolder& operator=(const CLockHolder&) = delete;
+
+  private:
+    Lock& m_lock;
+  };
+
   // The lock is never destroyed, so that a holder destroyed during the
   // program's static destruction still finds it.
   static Lock& GetLock()

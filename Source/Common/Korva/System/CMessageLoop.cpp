@@ -211,6 +211,9 @@ void CMessageLoop::Run()
         LeaveRun();
         return;
       }
+      // The deadlines are checked on every pass, so that a steady producer
+      // or a command that posts itself again cannot starve the timers.
+      ScanTimers();
       worked = RunNextQueued();
       worked = RunNextDueTimer() || worked;
     }

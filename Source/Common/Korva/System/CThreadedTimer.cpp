@@ -26,13 +26,15 @@ void CThreadedTimer::RemoveTimer(Core::ICommand* command, bool deleteIt)
 
 void CThreadedTimer::SetEnabled(bool enabled)
 {
-  if (enabled == m_enabled)
-    return;
-  m_enabled = enabled;
-  if (!enabled)
-    m_clockLoop.Stop();
-  else if (!m_clockLoop.IsActive())
-    m_clockLoop.Start(-1.0f);
+  {
+    std::lock_guard<std::mutex> guard(m_enableLock);
+    if (m_enabled.exchange(enabled) == enabled)
+      return;
+    if (!enabled)
+      m_clockLoop.Stop();
+    else if (!m_clockLoop.IsActive())
+      m_clockLoop.Start(-1.0f);
+  }
   m_enabledChanged.Notify();
 }
 

@@ -7,6 +7,9 @@
 #include "Korva/System/IThreadInvoker.h"
 #include "Korva/System/ITimerProvider.h"
 
+#include <atomic>
+#include <mutex>
+
 namespace Korva::System {
 // Timers whose clock is a private message loop and whose commands run on a
 // target thread, synchronised so that runs never pile up on the target.
@@ -26,7 +29,8 @@ public:
   void RemoveTimer(Core::ICommand* command, bool deleteIt) override;
 
   void SetEnabled(bool enabled) override;
-  bool IsEnabled() const override { return m_enabled; }
+  // Safe from any thread.
+  bool IsEnabled() const override { return m_enabled.load(); }
   Core::IEventProvider& GetEnabledChangedEvent() override { return m_enabledChanged; }
 
   // Whether the clock thread runs.
@@ -36,7 +40,10 @@ private:
   IThreadInvoker* m_target;
   CMessageLoop m_clockLoop;
   CTimerWithThreadSynchronization m_synchroniser;
-  bool m_enabled;
+  // Read from any thread; changed under m_enableLock, which keeps two
+  // callers of SetEnabled from starting or stopping the clock at once.
+  std::atomic<bool> m_enabled;
+  std::mutex m_enableLock;
   CMTEventProvider m_enabledChanged;
 };
 } // namespace Korva::System

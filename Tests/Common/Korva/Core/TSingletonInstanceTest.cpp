@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -101,6 +104,72 @@ TEST(TSingletonInstanceTest, AHolderAskedFromTwoThreadsAtOnceCountsOnce)
     EXPECT_EQ(CSlowHolder::GetUsers(), 1);
   }
   EXPECT_EQ(CSlowShared::deleted, 1) << "the holder's release deletes the instance";
+}
+
+} // namespace
+
+namespace {
+
+// Runs body on another thread; false when it has not finished within the
+// patience (the thread is left behind, blocked, as a deadlocked caller would be).
+bool FinishesOnAnotherThread(std::function<void()> body)
+{
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread([body = std::move(body), done] {
+    body();
+    done->store(true);
+  }).detach();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!done->load() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return done->load();
+}
+
+struct COwnerC;
+struct CAsksOnDelete;
+using CHolderC = TSingletonInstance<CAsksOnDelete, COwnerC, CRecursiveLock>;
+
+// Like a message loop whose delete joins a thread that asks for the instance.
+struct CAsksOnDelete
+{
+  ~CAsksOnDelete() { otherThreadFinished = FinishesOnAnotherThread([] { CHolderC::GetUsers(); }); }
+  static inline bool otherThreadFinished = false;
+};
+
+TEST(TSingletonInstanceTest, TheLastReleaseDeletesOutsideTheLock)
+{
+  {
+    CHolderC holder;
+    holder.Get();
+  }
+  EXPECT_TRUE(CAsksOnDelete::otherThreadFinished);
+}
+
+struct COwnerD;
+struct CThrowsOnce
+{
+  CThrowsOnce()
+  {
+    if (throwNext)
+    {
+      throwNext = false;
+      throw std::runtime_error("refused");
+    }
+  }
+  static inline bool throwNext = true;
+};
+using CHolderD = TSingletonInstance<CThrowsOnce, COwnerD, CRecursiveLock>;
+
+TEST(TSingletonInstanceTest, AThrowingConstructorLeavesTheLockFreeAndNoUserCounted)
+{
+  CHolderD holder;
+  EXPECT_THROW(holder.Get(), std::runtime_error);
+  EXPECT_FALSE(holder.HasInstance());
+  EXPECT_TRUE(FinishesOnAnotherThread([] {
+    CHolderD other;
+    EXPECT_NE(other.Get(), nullptr);
+  }));
+  EXPECT_EQ(CHolderD::GetUsers(), 0);
 }
 
 } // namespace

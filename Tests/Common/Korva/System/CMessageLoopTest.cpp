@@ -378,3 +378,51 @@ TEST(CMessageLoopTest, ManyThreadsPostingRunEveryCommandOnTheLoopThread)
 }
 
 } // namespace
+
+// A command that posts itself again keeps the queue busy for good; the timer
+// must still keep its period.
+class CSelfPostingCommand : public virtual Korva::Core::ICommand
+{
+public:
+  explicit CSelfPostingCommand(CMessageLoop& loop) : m_loop(loop) {}
+  void Execute() override
+  {
+    ++m_runs;
+    if (!m_stop.load())
+      m_loop.InvokeAsync(this, false);
+    else
+      m_stopped.store(true);
+  }
+  void Stop() { m_stop.store(true); }
+  bool IsStopped() const { return m_stopped.load(); }
+  long GetRuns() const { return m_runs.load(); }
+
+private:
+  CMessageLoop& m_loop;
+  std::atomic<long> m_runs{0};
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_stopped{false};
+};
+
+TEST(CMessageLoopTest, TimersKeepTheirPeriodUnderASelfPostingCommand)
+{
+  CMessageLoopThread loop;
+  CSelfPostingCommand busy(loop);
+  loop.InvokeAsync(&busy, false);
+  ASSERT_TRUE(WaitUntil([&] { return busy.GetRuns() > 100; }));
+  CRunTimes runs;
+  CProbeCommand timer([&] { runs.Add(); });
+  const auto added = Clock::now();
+  loop.AddTimer(10, &timer);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  loop.RemoveTimer(&timer, false);
+  busy.Stop();
+  ASSERT_TRUE(WaitUntil([&] { return busy.IsStopped(); }));
+
+  const auto times = runs.Get();
+  // 30 periods fit; a loaded machine may lose some, a starved timer all.
+  ASSERT_GE(times.size(), 10u);
+  EXPECT_LT(Milliseconds(times[0] - added), 100.0);
+  for (size_t i = 1; i < times.size(); ++i)
+    EXPECT_LT(Milliseconds(times[i] - times[i - 1]), 100.0);
+}

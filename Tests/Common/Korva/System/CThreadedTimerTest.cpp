@@ -114,4 +114,24 @@ TEST(CThreadedTimerTest, RunsQueuedOnTheTargetAfterDestructionDoNothing)
   EXPECT_EQ(command.GetRuns(), before);
 }
 
+// The enabled flag is read from any thread while one thread changes it; the
+// ThreadSanitizer build checks that this is no data race.
+TEST(CThreadedTimerTest, TheEnabledFlagIsReadableFromAnyThreadWhileItChanges)
+{
+  CMessageLoopThread target;
+  CThreadedTimer timer(&target, false);
+  std::atomic<bool> stop{false};
+  std::atomic<int> seenEnabled{0};
+  std::thread reader([&] {
+    while (!stop.load())
+      seenEnabled += timer.IsEnabled() ? 1 : 0;
+  });
+  for (int i = 0; i < 20; ++i)
+    timer.SetEnabled(i % 2 == 0);
+  stop = true;
+  reader.join();
+  EXPECT_FALSE(timer.IsEnabled());
+  EXPECT_FALSE(timer.IsClockActive());
+}
+
 } // namespace

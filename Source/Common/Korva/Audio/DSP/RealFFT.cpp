@@ -1,0 +1,39 @@
+#include "Korva/Audio/DSP/RealFFT.h"
+
+#include "Korva/Audio/DSP/RealFFTKernel.h"
+
+namespace Korva::Audio::DSP {
+
+void RealFFT(int n, int direction, double* a, int* workIndex, double* table)
+{
+  // Rebuilding the twiddles moves the cosines that follow them, so it also
+  // invalidates the cosine count.
+  if (n > 4 * workIndex[0])
+  {
+    workIndex[0] = n / 4;
+    workIndex[1] = 1;
+    if (workIndex[0] >= 2)
+      FFTKernel::BuildQuarterWave(table, workIndex[0]);
+  }
+  if (n > 4 * workIndex[1])
+  {
+    workIndex[1] = n / 4;
+    FFTKernel::BuildRealPassCosines(table + workIndex[0], workIndex[1]);
+  }
+  const FFTKernel::TableSource<double> source{table, workIndex[0], table + workIndex[0], workIndex[1]};
+  if (direction >= 0)
+    FFTKernel::Forward(a, n, source);
+  else
+    FFTKernel::Inverse(a, n, source);
+}
+
+void RealFFTFloat(int n, int direction, float* a)
+{
+  const FFTKernel::RecurrenceSource<float> source;
+  if (direction >= 0)
+    FFTKernel::Forward(a, n, source);
+  else
+    FFTKernel::Inverse(a, n, source);
+}
+
+} // namespace Korva::Audio::DSP
