@@ -9,6 +9,9 @@
 class CConstantFormulaBuilder : public TLocalFormulaBuilder<Korva::Math::IConstant>
 {
 protected:
+  // The only name a constant knows.
+  bool IsKnownParameter(std::string_view name) const { return name == "pi"; }
+
   Korva::Math::IConstant* CreateNumber(double value) const override;
   Korva::Math::IConstant* CreateComposition(Korva::Math::IFunction* function,
                                             Korva::Math::IConstant* operand) const override;
