@@ -1,6 +1,6 @@
-#include <Korva/Serialization/CAudioDataSerializer.h>
+#include <Korva/Audio/IO/CAudioDataSerializer.h>
 
-#include <Korva/Serialization/AudioDataSerialization.h>
+#include <Korva/Audio/IO/AudioDataSerialization.h>
 
 namespace Korva::Audio {
 

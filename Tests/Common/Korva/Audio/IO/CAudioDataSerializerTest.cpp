@@ -1,14 +1,15 @@
-#include <Korva/Serialization/AudioDataSerialization.h>
-#include <Korva/Serialization/CAudioDataSerializer.h>
+#include <Korva/Audio/IO/AudioDataSerialization.h>
+#include <Korva/Audio/IO/CAudioDataSerializer.h>
 #include <Korva/Serialization/CMemDataObject.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-// The audio file layer defines the saved form of audio data; this program
-// links only the framework, so it stands in with a form of one value: the
-// rate under "sampleRate".
+// The saved form of audio data is defined with the audio-data property
+// values; until that lands this test stands in with a form of one value, the
+// rate under "sampleRate". The two stand-in definitions below go when the real
+// ones are linked (the program then fails to link with both).
 namespace Korva::Audio {
 namespace {
 
