@@ -552,7 +552,8 @@ float* CWavCodec::ReadAllFloatAndClose(CWavCodec* codec, uint32_t* channels, uin
   float* block = nullptr;
   // A frame count stated by the file (ds64, fact, AIFF) is checked against
   // the bytes the data chunk really has before it sizes the block.
-  const bool fits = frames <= FramesHeldByData(codec) && frames <= SIZE_MAX / sizeof(float) / channelCount;
+  const bool fits = frames <= FramesHeldByData(codec) && frames <= SIZE_MAX / sizeof(float) / channelCount &&
+                    (frames == 0 || DeliversFrames(codec));
   if (fits && frames > 0)
   {
     const size_t bytes = size_t(frames * channelCount * sizeof(float));

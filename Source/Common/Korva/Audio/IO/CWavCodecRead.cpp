@@ -521,6 +521,23 @@ uint64_t CWavCodec::ReadFramesInt16(CWavCodec* codec, uint64_t frames, int16_t* 
   return 0;
 }
 
+bool CWavCodec::DeliversFrames(const CWavCodec* codec)
+{
+  if (codec == nullptr || codec->channels == 0)
+    return false;
+  const uint32_t bytesPerSample = WholeBytesPerSample(*codec);
+  switch (codec->translatedFormatTag)
+  {
+  case WAVE_FORMAT_PCM:
+  case WAVE_FORMAT_IEEE_FLOAT: return bytesPerSample != 0 && bytesPerSample * codec->channels <= kWorkBufferBytes;
+  case WAVE_FORMAT_ALAW:
+  case WAVE_FORMAT_MULAW: return GetBytesPerFrame(codec) != 0 && GetBytesPerFrame(codec) <= kWorkBufferBytes;
+  case WAVE_FORMAT_ADPCM:
+  case WAVE_FORMAT_DVI_ADPCM: return codec->channels <= 2;
+  default: return false;
+  }
+}
+
 uint64_t CWavCodec::ReadFramesFloat(CWavCodec* codec, uint64_t frames, float* destination)
 {
   if (codec == nullptr || frames == 0 || destination == nullptr || codec->channels == 0)
