@@ -20,7 +20,7 @@ Bytes Pcm16Stereo(int frames)
   return data.bytes;
 }
 
-Bytes Wave64File(const Bytes& format, const Bytes& data, uint64_t factCount = 0)
+Bytes Wave64File(const Bytes& format, const Bytes& data, uint64_t factCount = 0, uint64_t junkSize = 0)
 {
   const uint8_t riff[16] = {0x72, 0x69, 0x66, 0x66, 0x2E, 0x91, 0xCF, 0x11,
                             0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00};
@@ -37,6 +37,8 @@ Bytes Wave64File(const Bytes& format, const Bytes& data, uint64_t factCount = 0)
   };
   CByteWriter body;
   body.Raw(guid("wave"));
+  if (junkSize != 0)
+    body.Raw(guid("junk")).U64(junkSize);
   chunk(body, "fmt ", format);
   if (factCount != 0)
     chunk(body, "fact", CByteWriter().U64(factCount).bytes);
@@ -279,6 +281,9 @@ TEST(CWavCodecReadTest, StatedCountsNeverSizeAnAllocationBeyondTheFile)
       {"wave64 fact count", Wave64File(format, data, uint64_t(1) << 40)},
       {"aiff frame count", AiffFile(2, 16, 0xFFFFFFFF, data)},
       {"chunk size past the end", RiffFile(format, {}, hugeChunk.bytes)},
+      // Skipped with one seek, not billions of 32-bit ones.
+      {"wave64 chunk of 2^62 bytes", Wave64File(format, data, 0, uint64_t(1) << 62)},
+      {"wave64 chunk of 2^64 - 1 bytes", Wave64File(format, data, 0, UINT64_MAX)},
       {"unknown tag", RiffFile(FormatBody(0x55, 2, 44100, 16), data)},
       {"bits not whole bytes per channel", RiffFile(FormatBody(WAVE_FORMAT_PCM, 256, 44100, 1, 1), Bytes(64, 1))},
   };
