@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <atomic>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -22,6 +23,8 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
+#include <vector>
 
 namespace Korva::Serialization {
 namespace {
@@ -535,6 +538,39 @@ TEST(CXmlDataObjectTest, AFailedSaveKeepsTheSavedFile)
   CXmlDataObject loaded("Root", 0);
   ASSERT_TRUE(loaded.LoadFromFile(path.c_str()));
   EXPECT_EQ(10000u, ReadText(loaded, "text").size());
+}
+
+// Const reads of one level from several threads at once: no read may change
+// the object (the ThreadSanitizer build checks it), in a large level that
+// is looked up through its index as in a small one.
+TEST(CXmlDataObjectTest, ConstReadsAreSafeFromSeveralThreads)
+{
+  for (int layout = 0; layout < 3; ++layout)
+  {
+    for (const int count : {8, 300})
+    {
+      CXmlDataObject written("Root", layout);
+      for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(written.WriteInt(("v" + std::to_string(i)).c_str(), i));
+      CXmlDataObject loaded("Root", layout);
+      ASSERT_TRUE(Load(loaded, Save(written)));
+      const CXmlDataObject& reader = loaded;
+      std::atomic<int> wrong{0};
+      std::vector<std::thread> threads;
+      for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+          for (int i = count - 1; i >= 0; --i)
+          {
+            int value = -1;
+            if (!reader.ReadInt(("v" + std::to_string(i)).c_str(), value) || value != i)
+              ++wrong;
+          }
+        });
+      for (std::thread& thread : threads)
+        thread.join();
+      EXPECT_EQ(wrong.load(), 0) << "layout " << layout << ", " << count << " values";
+    }
+  }
 }
 
 } // namespace

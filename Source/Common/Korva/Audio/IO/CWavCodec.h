@@ -204,6 +204,11 @@ struct CWavCodec
   // 1 when the file was created and its header written, else 0.
   static int InitFileWrite(CWavCodec* codec, const char* path, const WavDataFormat* format, WavMetadata* metadata,
                            uint32_t metadataCount);
+  // The same over any byte sink: the record is zero-filled, given the
+  // callbacks, the format and the metadata (not owned), and the header is
+  // written. Tags that cannot be written (ADPCM, extensible) give 0.
+  static int InitStreamWrite(CWavCodec* codec, WavWriteProc onWrite, WavSeekProc onSeek, void* userData,
+                             const WavDataFormat* format, WavMetadata* metadata, uint32_t metadataCount);
   // Needs the write (and for the final sizes the seek) callback and fmt. 1
   // when the header is written, 0 for a container that is not RIFF or RF64.
   static int InitWrite(CWavCodec* codec, const WavDataFormat* format, uint64_t totalSampleCount);

@@ -181,24 +181,18 @@ int CWavCodec::InitWrite(CWavCodec* codec, const WavDataFormat* format, uint64_t
   return 1;
 }
 
-int CWavCodec::InitFileWrite(CWavCodec* codec, const char* path, const WavDataFormat* format, WavMetadata* metadata,
-                             uint32_t metadataCount)
+int CWavCodec::InitStreamWrite(CWavCodec* codec, WavWriteProc onWrite, WavSeekProc onSeek, void* userData,
+                               const WavDataFormat* format, WavMetadata* metadata, uint32_t metadataCount)
 {
-  if (codec == nullptr || path == nullptr || format == nullptr)
-    return 0;
-  FILE* file = std::fopen(path, "wb");
-  if (file == nullptr)
+  if (codec == nullptr || onWrite == nullptr || format == nullptr)
     return 0;
   if (format->formatTag == WAVE_FORMAT_ADPCM || format->formatTag == WAVE_FORMAT_DVI_ADPCM ||
       format->formatTag == WAVE_FORMAT_EXTENSIBLE)
-  {
-    std::fclose(file);
     return 0;
-  }
   *codec = CWavCodec{};
-  codec->onWrite = StdioWrite;
-  codec->onSeek = StdioSeek;
-  codec->userData = file;
+  codec->onWrite = onWrite;
+  codec->onSeek = onSeek;
+  codec->userData = userData;
   codec->allocationCallbacks = WavAllocationCallbacks{nullptr, DefaultMalloc, DefaultRealloc, DefaultFree};
   codec->fmt.formatTag = uint16_t(format->formatTag);
   codec->fmt.channels = uint16_t(format->channels);
@@ -210,10 +204,21 @@ int CWavCodec::InitFileWrite(CWavCodec* codec, const char* path, const WavDataFo
   codec->metadataCount = metadataCount;
   const int result = InitWrite(codec, format, 0);
   if (result != 1)
-  {
-    std::fclose(file);
     *codec = CWavCodec{};
-  }
+  return result;
+}
+
+int CWavCodec::InitFileWrite(CWavCodec* codec, const char* path, const WavDataFormat* format, WavMetadata* metadata,
+                             uint32_t metadataCount)
+{
+  if (codec == nullptr || path == nullptr || format == nullptr)
+    return 0;
+  FILE* file = std::fopen(path, "wb");
+  if (file == nullptr)
+    return 0;
+  const int result = InitStreamWrite(codec, StdioWrite, StdioSeek, file, format, metadata, metadataCount);
+  if (result != 1)
+    std::fclose(file);
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <Korva/Audio/IO/CWavCodec.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +122,50 @@ struct CMemorySink
   }
 };
 
+// A sink for many gigabytes: it keeps the first bytes (the header) and only
+// counts the rest, and records where the patches land.
+struct CHugeSink
+{
+  static constexpr size_t kKept = 4096;
+  Bytes head = Bytes(kKept, 0);
+  uint64_t position = 0;
+  uint64_t length = 0;
+
+  static size_t Write(void* user, const void* source, size_t count)
+  {
+    auto& self = *static_cast<CHugeSink*>(user);
+    for (size_t i = 0; i < count && self.position + i < kKept; ++i)
+      self.head[size_t(self.position + i)] = static_cast<const uint8_t*>(source)[i];
+    self.position += count;
+    self.length = std::max(self.length, self.position);
+    return count;
+  }
+  static bool Seek(void* user, int64_t offset, int origin)
+  {
+    auto& self = *static_cast<CHugeSink*>(user);
+    const int64_t base = origin == 1 ? int64_t(self.position) : (origin == 2 ? int64_t(self.length) : 0);
+    if (base + offset < 0)
+      return false;
+    self.position = uint64_t(base + offset);
+    return true;
+  }
+  // Reads the kept header; the samples read as zeros.
+  static size_t Read(void* user, void* destination, size_t count)
+  {
+    auto& self = *static_cast<CHugeSink*>(user);
+    const size_t n = size_t(std::min<uint64_t>(count, self.length > self.position ? self.length - self.position : 0));
+    for (size_t i = 0; i < n && self.position + i < kKept; ++i)
+      static_cast<uint8_t*>(destination)[i] = self.head[size_t(self.position + i)];
+    self.position += n;
+    return n;
+  }
+  static bool Tell(void* user, int64_t* position)
+  {
+    *position = int64_t(static_cast<CHugeSink*>(user)->position);
+    return true;
+  }
+};
+
 // Little- and big-endian pieces of hand-made files.
 struct CByteWriter
 {
@@ -197,7 +242,7 @@ inline bool RunTool(const std::string& command)
 inline std::string ToolOutput(const std::string& command)
 {
   std::string output;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr)
     return output;
   char buffer[4096];
