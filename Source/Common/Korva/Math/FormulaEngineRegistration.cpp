@@ -8,6 +8,8 @@
 #include "Korva/Math/CFunctionMTRefCountProxy.h"
 #include "Korva/Math/CFunctionProxy.h"
 #include "Korva/Math/CFunctionsComposition.h"
+#include "Korva/Math/CSweptCurvesFunction.h"
+#include "Korva/Math/CSweptValues.h"
 #include "Korva/Math/TBinaryFunction.h"
 #include "Korva/Math/TCircularLUTFunction.h"
 #include "Korva/Math/TFunctionsOperation.h"
@@ -64,7 +66,8 @@ bool RegisterFormulaEngine()
                   F<TFunctionsOperation<&Product>>, F<TFunctionsOperation<&Division>>>();
   const bool conditionals =
       RegisterAll<R<CConstantsIf, IConstant>, F<CFunctionsIf>, R<CBinaryFunctionsIf, IBinaryFunction>>();
-  return binaryFamily && proxies && lookupTables && aggregates && conditionals;
+  const bool swept = RegisterAll<R<CSweptCurvesFunction, IBinaryFunction>, F<CSweptValues>>();
+  return binaryFamily && proxies && lookupTables && aggregates && conditionals && swept;
 }
 
 } // namespace
