@@ -28,7 +28,10 @@ public:
 } // namespace detail
 
 // Double precision inside, with tables and a work buffer of its own; only
-// init allocates.
+// init allocates. The complex half-size transform works on split real and
+// imaginary arrays with per-stage twiddle tables, so its butterflies run four
+// at a time; the bit reversal is folded into the split pass (forward) and
+// into the output copy (inverse).
 class OouraFFT : public detail::AudioFFTImpl
 {
 public:
@@ -39,9 +42,10 @@ public:
 
 private:
   size_t m_size = 0;
-  std::vector<int> m_workIndex;
-  std::vector<double> m_table;
-  std::vector<double> m_buffer;
+  std::vector<int> m_reverse;        // bit reversal of the N/2 complex points
+  std::vector<double> m_stages;      // per radix-4 stage: w1, w2, w3 (re and im arrays)
+  std::vector<double> m_splitPass;   // cos(2πk/N)/2 and sin(2πk/N)/2, k < N/4
+  std::vector<double> m_buffer;      // N doubles: real parts, then imaginary parts
 };
 
 class AudioFFT
