@@ -41,11 +41,14 @@ public:
   void ifft(float* data, const float* re, const float* im) override;
 
 private:
+  // Below this size the packed transform serves.
+  static constexpr int kSmallestSplitSize = 32;
+
   size_t m_size = 0;
-  std::vector<int> m_reverse;        // bit reversal of the N/2 complex points
-  std::vector<double> m_stages;      // per radix-4 stage: w1, w2, w3 (re and im arrays)
-  std::vector<double> m_splitPass;   // cos(2πk/N)/2 and sin(2πk/N)/2, k < N/4
-  std::vector<double> m_buffer;      // N doubles: real parts, then imaginary parts
+  std::vector<int> m_swaps;        // index pairs of the bit reversal of the N/2 complex points
+  std::vector<double> m_stages;    // per level: its twiddles, real parts then imaginary parts
+  std::vector<double> m_splitPass; // cos(2πk/N)/2 for k < N/4, then sin(2πk/N)/2
+  std::vector<double> m_buffer;    // N doubles: real parts, then imaginary parts
 };
 
 class AudioFFT
