@@ -226,6 +226,8 @@ const int32_t kMsAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 
 const int32_t kMsCoefficient1[7] = {256, 512, 0, 192, 240, 460, 392};
 const int32_t kMsCoefficient2[7] = {0, -256, 0, 64, 0, -208, -232};
 
+constexpr int64_t kMaxMsDelta = int64_t(1) << 24;
+
 int32_t Clamp16(int32_t value) { return std::clamp(value, -32768, 32767); }
 
 int32_t DecodeMsNibble(CWavCodec& codec, int channel, uint8_t nibble)
@@ -237,7 +239,10 @@ int32_t DecodeMsNibble(CWavCodec& codec, int channel, uint8_t nibble)
   int32_t& older = state.prevFrames[channel][0];
   const int32_t sample = Clamp16(((newest * kMsCoefficient1[predictor] + older * kMsCoefficient2[predictor]) >> 8) +
                                  signedNibble * state.delta[channel]);
-  state.delta[channel] = std::max((kMsAdaptation[nibble] * state.delta[channel]) >> 8, 16);
+  // Hostile data can grow the step without limit; real streams stay far
+  // below the cap, so the cap changes no decoded sample of theirs.
+  const int64_t delta = (int64_t(kMsAdaptation[nibble]) * state.delta[channel]) >> 8;
+  state.delta[channel] = int32_t(std::clamp<int64_t>(delta, 16, kMaxMsDelta));
   older = newest;
   newest = sample;
   return sample;
@@ -519,6 +524,23 @@ uint64_t CWavCodec::ReadFramesInt16(CWavCodec* codec, uint64_t frames, int16_t* 
   if (codec->translatedFormatTag == WAVE_FORMAT_DVI_ADPCM)
     return DecodeImaAdpcm(*codec, frames, destination);
   return 0;
+}
+
+bool CWavCodec::DeliversFrames(const CWavCodec* codec)
+{
+  if (codec == nullptr || codec->channels == 0)
+    return false;
+  const uint32_t bytesPerSample = WholeBytesPerSample(*codec);
+  switch (codec->translatedFormatTag)
+  {
+  case WAVE_FORMAT_PCM:
+  case WAVE_FORMAT_IEEE_FLOAT: return bytesPerSample != 0 && bytesPerSample * codec->channels <= kWorkBufferBytes;
+  case WAVE_FORMAT_ALAW:
+  case WAVE_FORMAT_MULAW: return GetBytesPerFrame(codec) != 0 && GetBytesPerFrame(codec) <= kWorkBufferBytes;
+  case WAVE_FORMAT_ADPCM:
+  case WAVE_FORMAT_DVI_ADPCM: return codec->channels <= 2;
+  default: return false;
+  }
 }
 
 uint64_t CWavCodec::ReadFramesFloat(CWavCodec* codec, uint64_t frames, float* destination)
