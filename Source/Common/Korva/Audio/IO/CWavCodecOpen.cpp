@@ -285,6 +285,11 @@ bool WalkChunks(CReadCursor& cursor, CWalkResult& result)
     // ends the walk.
     if (status != WAV_SUCCESS)
       return true;
+    // A chunk reaching beyond any possible stream is malformed; its end
+    // would wrap and send the walk back to where it has been.
+    if (header.sizeInBytes + header.paddingSize < header.sizeInBytes ||
+        header.sizeInBytes + header.paddingSize > uint64_t(INT64_MAX) - cursor.position)
+      return true;
     if (codec.container == WAV_CONTAINER_AIFF)
     {
       if (IdIs(header, "COMM"))
