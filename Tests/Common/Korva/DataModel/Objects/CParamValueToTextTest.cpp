@@ -13,13 +13,7 @@
 
 namespace Korva::DataModel::Objects {
 namespace {
-std::string Text(const IParamValueToText& converter, double value)
-{
-  char* text = nullptr;
-  converter.ValueToText(value, text);
-  const std::unique_ptr<char[]> owner(text);
-  return text != nullptr ? text : "<null>";
-}
+using Testing::ConverterText;
 
 struct CFormatCase
 {
@@ -67,10 +61,10 @@ TEST(CParamValueToText, FormatsTheTableOfCases)
     converter.SetSignificantDigits(c.significantDigits);
     converter.SetDropTrailingZeros(c.dropZeros);
     converter.SetAddSpaceAfterValue(c.space);
-    EXPECT_EQ(Text(converter, c.value), c.expected) << c.format << " " << c.textTemplate << " " << c.value;
+    EXPECT_EQ(ConverterText(converter, c.value), c.expected) << c.format << " " << c.textTemplate << " " << c.value;
     // A clone has no pattern of its own but formats exactly the same.
     const std::unique_ptr<IParamValueToText> clone(converter.Clone());
-    EXPECT_EQ(Text(*clone, c.value), c.expected);
+    EXPECT_EQ(ConverterText(*clone, c.value), c.expected);
   }
 }
 
@@ -134,13 +128,13 @@ TEST(CParamValueToText, FormatAndPatternSetters)
   EXPECT_STREQ(converter.GetFormat(), "%.2f");
   EXPECT_TRUE(converter.SetFormat("%5.1lf"));
   EXPECT_STREQ(converter.GetValueFormat(), ""); // "l" is no part of a pattern
-  EXPECT_EQ(Text(converter, 2.25), "  2.2");
+  EXPECT_EQ(ConverterText(converter, 2.25), "  2.2");
   EXPECT_TRUE(converter.SetFormat("%.0f%%"));
-  EXPECT_EQ(Text(converter, 50), "50%");
+  EXPECT_EQ(ConverterText(converter, 50), "50%");
 
   // A width beyond the number buffer is cut, never overrun.
   EXPECT_TRUE(converter.SetValueFormat("999.3"));
-  EXPECT_EQ(Text(converter, 1).size(), static_cast<size_t>(CParamValueToText::kNumberBufferSize - 1));
+  EXPECT_EQ(ConverterText(converter, 1).size(), static_cast<size_t>(CParamValueToText::kNumberBufferSize - 1));
 
   // A constructor format that would reach printf unchecked gives the default.
   const CParamValueToText fromSkin("%s%s%n", false, "{value}");
@@ -150,10 +144,10 @@ TEST(CParamValueToText, FormatAndPatternSetters)
 TEST(CParamValueToText, OffThresholdAndCeiling)
 {
   const CParamValueToTextWithOffThreshold threshold("%.2f", "--", false, "{value}", -60);
-  EXPECT_EQ(Text(threshold, -60), "--");
-  EXPECT_EQ(Text(threshold, -70), "--");
-  EXPECT_EQ(Text(threshold, -59), "-59.00");
-  EXPECT_EQ(Text(threshold, NAN), "nan");
+  EXPECT_EQ(ConverterText(threshold, -60), "--");
+  EXPECT_EQ(ConverterText(threshold, -70), "--");
+  EXPECT_EQ(ConverterText(threshold, -59), "-59.00");
+  EXPECT_EQ(ConverterText(threshold, NAN), "nan");
   double value = 0;
   ASSERT_TRUE(threshold.TextToValue("--", value));
   EXPECT_EQ(value, -60);
@@ -161,10 +155,10 @@ TEST(CParamValueToText, OffThresholdAndCeiling)
   EXPECT_EQ(value, -3);
 
   const CParamValueToTextWithOffCeiling ceiling("%.2f", "oo", false, "{value}", 60.01);
-  EXPECT_EQ(Text(ceiling, 61), "oo");
-  EXPECT_EQ(Text(ceiling, 2), "2.00");
+  EXPECT_EQ(ConverterText(ceiling, 61), "oo");
+  EXPECT_EQ(ConverterText(ceiling, 2), "2.00");
   const std::unique_ptr<IParamValueToText> clone(ceiling.Clone());
-  EXPECT_EQ(Text(*clone, 60.01), "oo");
+  EXPECT_EQ(ConverterText(*clone, 60.01), "oo");
   ASSERT_TRUE(clone->TextToValue("oo", value));
   EXPECT_EQ(value, 60.01);
 
@@ -229,7 +223,7 @@ TEST_F(DecimalCommaLocale, TextsAndParsingIgnoreTheUserLocale)
     converter.SetSignificantDigits(c.significantDigits);
     converter.SetDropTrailingZeros(c.dropZeros);
     converter.SetAddSpaceAfterValue(c.space);
-    EXPECT_EQ(Text(converter, c.value), c.expected) << c.format << " " << c.value;
+    EXPECT_EQ(ConverterText(converter, c.value), c.expected) << c.format << " " << c.value;
   }
   double value = 0;
   ASSERT_TRUE(ParseParamValue("2.75", value, kReal));
