@@ -23,14 +23,14 @@ double FactorOfSuffix(char c)
 {
   switch (c)
   {
-    case 'T': return 1e12;
-    case 'G': return 1e9;
-    case 'M': return 1e6;
-    case 'k': return 1e3;
-    case 'm': return 1e-3;
-    case 'u': return 1e-6;
-    case 'p': return 1e-9;
-    default: return 1.0;
+  case 'T': return 1e12;
+  case 'G': return 1e9;
+  case 'M': return 1e6;
+  case 'k': return 1e3;
+  case 'm': return 1e-3;
+  case 'u': return 1e-6;
+  case 'p': return 1e-9;
+  default: return 1.0;
   }
 }
 
@@ -194,8 +194,7 @@ bool CParamValueToText::TextToValue(const char* text, double& value) const
 
 CParamValueToTextWithOffText::CParamValueToTextWithOffText(const char* format, const char* offText, bool valueSuffix,
                                                            const char* textTemplate, double limit)
-    : CParamValueToText(format, valueSuffix, textTemplate), m_offText(offText != nullptr ? offText : ""),
-      m_limit(limit)
+    : CParamValueToText(format, valueSuffix, textTemplate), m_offText(offText != nullptr ? offText : ""), m_limit(limit)
 {}
 
 void CParamValueToTextWithOffText::ValueToText(double value, char*& text) const

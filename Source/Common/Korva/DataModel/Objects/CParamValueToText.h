@@ -107,8 +107,8 @@ private:
 class CParamValueToTextWithOffThreshold : public CParamValueToTextWithOffText
 {
 public:
-  CParamValueToTextWithOffThreshold(const char* format, const char* offText, bool valueSuffix,
-                                    const char* textTemplate, double threshold)
+  CParamValueToTextWithOffThreshold(const char* format, const char* offText, bool valueSuffix, const char* textTemplate,
+                                    double threshold)
       : CParamValueToTextWithOffText(format, offText, valueSuffix, textTemplate, threshold)
   {}
   IParamValueToText* Clone() const override { return new CParamValueToTextWithOffThreshold(*this); }

@@ -35,9 +35,14 @@ void ExpectParses(const IParamValueToText& converter, std::initializer_list<CPar
 TEST(CEnumToText, ItemsByRoundedValueAndNames)
 {
   const CEnumToText offOn("Off;On", 0, false);
-  const std::pair<double, const char*> shown[] = {
-      {0, "Off"}, {1, "On"}, {0.6, "On"}, {-0.4, "Off"}, {2, "Out Of Bounds"}, {NAN, "Out Of Bounds"},
-      {1e12, "Out Of Bounds"}, {-1e300, "Out Of Bounds"}};
+  const std::pair<double, const char*> shown[] = {{0, "Off"},
+                                                  {1, "On"},
+                                                  {0.6, "On"},
+                                                  {-0.4, "Off"},
+                                                  {2, "Out Of Bounds"},
+                                                  {NAN, "Out Of Bounds"},
+                                                  {1e12, "Out Of Bounds"},
+                                                  {-1e300, "Out Of Bounds"}};
   for (const auto& [value, text] : shown)
     EXPECT_EQ(ConverterText(offOn, value), text) << value;
   ExpectParses(offOn, {{"on", true, 1}, {"ON", true, 1}, {"2", true, 2}, {"On ", false, 0}, {nullptr, false, 0}});
@@ -61,12 +66,13 @@ TEST(CEnumToText, ItemsByRoundedValueAndNames)
 TEST(CRatioToText, RatiosBothWays)
 {
   const CRatioToText ratio("%.1f", false);
-  const std::pair<double, const char*> shown[] = {{0, "oo:1"}, {0.5, "2.0:1"}, {0.25, "4.0:1"}, {1, "1:1"},
+  const std::pair<double, const char*> shown[] = {{0, "oo:1"},  {0.5, "2.0:1"}, {0.25, "4.0:1"}, {1, "1:1"},
                                                   {3, "1:3.0"}, {-2, "1:-2.0"}, {NAN, "1:nan"}};
   for (const auto& [value, text] : shown)
     EXPECT_EQ(ConverterText(ratio, value), text) << value;
-  ExpectParses(ratio, {{"oops", true, 0}, {"2:1", true, 0.5}, {"1:4", true, 4}, {"0:1", true, 0}, {"4", true, 4},
-                       {"x", false, 0}});
+  ExpectParses(
+      ratio,
+      {{"oops", true, 0}, {"2:1", true, 0.5}, {"1:4", true, 4}, {"0:1", true, 0}, {"4", true, 4}, {"x", false, 0}});
   const CRatioToText reciprocal("%.1f", true);
   ExpectParses(reciprocal, {{"4", true, 0.25}, {"0.5", true, 0.5}});
 

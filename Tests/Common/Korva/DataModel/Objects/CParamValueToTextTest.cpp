@@ -77,7 +77,7 @@ TEST(CParamValueToText, ParsesBackWithSuffixes)
     bool ok;
     double value;
   } cases[] = {{"1.5k", true, 1500}, {"2 M", true, 2e6}, {"1e3", true, 1000}, {"3u", true, 3e-6},
-               {"7p", true, 7e-9},   {"5K", true, 5},    {"abc", false, 0},  {"", false, 0},
+               {"7p", true, 7e-9},   {"5K", true, 5},    {"abc", false, 0},   {"", false, 0},
                {"nan", false, 0},    {"inf", false, 0},  {"12abc", true, 12}};
   for (const auto& c : cases)
   {
@@ -176,11 +176,19 @@ TEST(ParamValueText, ParseByTypeAndRounding)
     bool ok;
     double value;
   } parses[] = {
-      {"yes", kBoolean, true, 1},   {"no", kTrigger, true, 0},       {"YES", kBoolean, false, 0},
-      {"7", kBoolean, true, 7},     {"true", kTrigger, true, 1},     {"12abc", kReal, true, 12},
-      {"1.5", kInteger, true, 1},   {"99999999999", kInteger, true, 2147483647},
-      {"-99999999999", kInteger, true, -2147483648.0}, {"nan", kReal, false, 0},
-      {"-inf", kReal, false, 0},    {"2,5", kReal, true, 2},         {"x", EParamType(9), false, 0},
+      {"yes", kBoolean, true, 1},
+      {"no", kTrigger, true, 0},
+      {"YES", kBoolean, false, 0},
+      {"7", kBoolean, true, 7},
+      {"true", kTrigger, true, 1},
+      {"12abc", kReal, true, 12},
+      {"1.5", kInteger, true, 1},
+      {"99999999999", kInteger, true, 2147483647},
+      {"-99999999999", kInteger, true, -2147483648.0},
+      {"nan", kReal, false, 0},
+      {"-inf", kReal, false, 0},
+      {"2,5", kReal, true, 2},
+      {"x", EParamType(9), false, 0},
       {"0.25", EParamType(-4), true, 0.25},
   };
   for (const auto& c : parses)
