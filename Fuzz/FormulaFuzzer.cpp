@@ -1,14 +1,21 @@
 // Formula texts from skins and presets: parse, print the tree back as a fully
 // parenthesised formula, parse that again. The reprint must give the same
 // tree (the language keeps every token's text and the parentheses add
-// nothing), and a formula within the limits never exhausts the stack.
+// nothing), and a formula within the limits never exhausts the stack. A
+// formula that builds must build again from its reprint, and both, and a
+// clone, must give the same values at a few points.
 
 #include "FuzzCheck.h"
 
+#include "Korva/Math/CConstantFormulaBuilder.h"
 #include "Korva/Math/CFormulaSyntaxTree.h"
+#include "Korva/Math/CFunctionFormulaBuilder.h"
 
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 
 using Korva::Math::CFormulaNode;
@@ -56,6 +63,34 @@ std::string PrintTree(const CFormulaNode& node)
   return out + ")";
 }
 
+bool SameValue(double a, double b)
+{
+  return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+void CheckBuildsAlike(const std::string& text, const std::string& printed)
+{
+  using namespace Korva::Math;
+  const std::unique_ptr<IFunction> function(CreateFunctionFromFormula(text.c_str(), "x"));
+  const std::unique_ptr<IFunction> reprinted(CreateFunctionFromFormula(printed.c_str(), "x"));
+  KORVA_FUZZ_CHECK((function == nullptr) == (reprinted == nullptr));
+  if (function != nullptr)
+  {
+    const std::unique_ptr<IFunction> clone(function->Clone());
+    for (const double x : {-1.5, 0.0, 0.25, 1.0, 3.0})
+    {
+      const double value = function->Evaluate(x);
+      KORVA_FUZZ_CHECK(SameValue(value, reprinted->Evaluate(x)));
+      KORVA_FUZZ_CHECK(SameValue(value, clone->Evaluate(x)));
+    }
+  }
+  const std::unique_ptr<IConstant> constant(CreateConstantFromFormula(text.c_str()));
+  const std::unique_ptr<IConstant> reprintedConstant(CreateConstantFromFormula(printed.c_str()));
+  KORVA_FUZZ_CHECK((constant == nullptr) == (reprintedConstant == nullptr));
+  if (constant != nullptr)
+    KORVA_FUZZ_CHECK(SameValue(constant->GetValue(), reprintedConstant->GetValue()));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -73,5 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   KORVA_FUZZ_CHECK(reparsed.IsValid());
   KORVA_FUZZ_CHECK(PrintTree(reparsed.GetRoot()) == PrintTree(tree.GetRoot()));
   KORVA_FUZZ_CHECK(PrintFormula(reparsed.GetRoot()) == printed);
+  CheckBuildsAlike(text, printed);
   return 0;
 }

@@ -136,9 +136,10 @@ bool CDataBuffer::SerializeTo(IWriteDataStream& stream) const
   switch (m_type)
   {
   case kTypeObject:
-    // The nested object's own typed form; its result does not decide.
+    // The nested object's own typed form: a level it could not write (too
+    // deep for the stream, say) is a failed save.
     if (m_object != nullptr)
-      stream.WriteObject("value", *m_object);
+      valueWritten = stream.WriteObject("value", *m_object);
     break;
   case kTypeBool: valueWritten = stream.WriteBool("value", m_data[0] != 0); break;
   case kTypeInt32: valueWritten = stream.WriteInt("value", DecodeNumber<int32_t>(m_data.get())); break;
@@ -146,8 +147,9 @@ bool CDataBuffer::SerializeTo(IWriteDataStream& stream) const
   case kTypeFloat64: valueWritten = stream.WriteDouble("value", DecodeNumber<double>(m_data.get())); break;
   case kTypeInt64: valueWritten = stream.WriteInt64("value", DecodeNumber<int64_t>(m_data.get())); break;
   case kTypeString:
-    valueWritten =
-        stream.WriteString("value", m_data != nullptr ? reinterpret_cast<const char*>(m_data.get()) : nullptr);
+    // A null text has no "value", so that it reads back null, not empty.
+    if (m_data != nullptr)
+      valueWritten = stream.WriteString("value", reinterpret_cast<const char*>(m_data.get()));
     break;
   case kTypeBytes: valueWritten = stream.WriteData("value", m_data.get(), m_size); break;
   default: break;
@@ -243,8 +245,9 @@ bool CDataBuffer::DeSerializeValue(const IReadDataStream& stream, int type, int 
     }
     if (keepOnFailure)
       return provisional;
-    Clear();
-    return false;
+    // A text without "value" is the null text.
+    WriteString(nullptr);
+    return provisional;
   }
   case kTypeBytes:
   {

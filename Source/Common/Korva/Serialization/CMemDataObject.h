@@ -21,7 +21,12 @@ namespace Korva::Serialization {
 class CMemDataObject : public TValueCellReader<CDataBuffer>, public virtual ISerializable
 {
 public:
-  // Deepest nesting of objects that ReadBinary accepts.
+  // Deepest nesting of objects that ReadBinary accepts (and WriteBinary
+  // writes). Other streams have limits of their own: an XML document holds
+  // CXmlBaseDataObject::kMaxElementDepth elements, and each level of the
+  // typed form takes three of them, so an object nested deeper than about
+  // 30 levels fails to save in the typed XML form (SerializeTo reports
+  // false) while the blob still holds it.
   static constexpr int kMaxNestingDepth = 64;
 
   explicit CMemDataObject(const void* context = nullptr);

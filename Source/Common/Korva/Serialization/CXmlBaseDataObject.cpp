@@ -379,7 +379,9 @@ bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, const std
     return false;
   RemoveValue(name);
   const std::string storedName = XmlCodec::EncodeName(name);
-  const std::string storedText = XmlCodec::EncodeText(text);
+  // An attribute keeps white space; an element's text of white space only
+  // would be dropped by the parser.
+  const std::string storedText = m_layout == 0 ? XmlCodec::EncodeText(text) : XmlCodec::EncodeElementText(text);
   tinyxml2::XMLDocument* document = m_element->GetDocument();
   if (m_layout == 0)
   {

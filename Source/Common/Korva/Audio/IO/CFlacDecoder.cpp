@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Korva::Audio {
 namespace {
 
@@ -144,7 +148,46 @@ template <int Assignment>
 void ConvertStereo32(const int32_t* first, const int32_t* second, uint32_t wasted0, uint32_t wasted1, uint32_t count,
                      float scale, float* out)
 {
-  for (uint32_t i = 0; i < count; ++i)
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  // Four frames at a time; the same operations as the loop below, lane by lane.
+  const __m128i shift0 = _mm_cvtsi32_si128(static_cast<int>(wasted0));
+  const __m128i shift1 = _mm_cvtsi32_si128(static_cast<int>(wasted1));
+  const __m128 scales = _mm_set1_ps(scale);
+  const __m128i one = _mm_set1_epi32(1);
+  for (; i + 4 <= count; i += 4)
+  {
+    const __m128i x0 = _mm_sll_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i)), shift0);
+    const __m128i x1 = _mm_sll_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(second + i)), shift1);
+    __m128i left, right;
+    if constexpr (Assignment == kFlacLeftSide)
+    {
+      left = x0;
+      right = _mm_sub_epi32(x0, x1);
+    }
+    else if constexpr (Assignment == kFlacSideRight)
+    {
+      left = _mm_add_epi32(x0, x1);
+      right = x1;
+    }
+    else if constexpr (Assignment == kFlacMidSide)
+    {
+      const __m128i mid = _mm_or_si128(_mm_slli_epi32(x0, 1), _mm_and_si128(x1, one));
+      left = _mm_srai_epi32(_mm_add_epi32(mid, x1), 1);
+      right = _mm_srai_epi32(_mm_sub_epi32(mid, x1), 1);
+    }
+    else
+    {
+      left = x0;
+      right = x1;
+    }
+    const __m128 leftFloats = _mm_mul_ps(_mm_cvtepi32_ps(left), scales);
+    const __m128 rightFloats = _mm_mul_ps(_mm_cvtepi32_ps(right), scales);
+    _mm_storeu_ps(out + 2 * i, _mm_unpacklo_ps(leftFloats, rightFloats));
+    _mm_storeu_ps(out + 2 * i + 4, _mm_unpackhi_ps(leftFloats, rightFloats));
+  }
+#endif
+  for (; i < count; ++i)
   {
     const uint32_t x0 = static_cast<uint32_t>(first[i]) << wasted0;
     const uint32_t x1 = static_cast<uint32_t>(second[i]) << wasted1;

@@ -198,6 +198,10 @@ struct CWavCodec
   static size_t ReadRaw(CWavCodec* codec, size_t bytes, void* destination);
   // Bytes per frame as the reader uses them; 0 when the file is unreadable.
   static uint32_t GetBytesPerFrame(const CWavCodec* codec);
+  // False for an opened file whose format delivers no frames (an unknown
+  // tag, samples that are not whole bytes): reading all of it fails before
+  // anything is allocated.
+  static bool DeliversFrames(const CWavCodec* codec);
 
   // Writing.
 

@@ -25,7 +25,7 @@ const uint8_t kW64Fact[16] = {0x66, 0x61, 0x63, 0x74, 0xF3, 0xAC, 0xD3, 0x11,
                               0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
 
 constexpr uint32_t kWave64HeaderSize = 24;
-constexpr int64_t kMaxSeekStep = 0x7FFFFFFF;
+constexpr size_t kFileBufferBytes = 1 << 18;
 
 bool IdIs(const WavChunkHeader& header, const char* fourcc) { return std::memcmp(header.id, fourcc, 4) == 0; }
 
@@ -44,16 +44,14 @@ struct CReadCursor
     return read == bytes;
   }
 
+  // One 64-bit seek, so no chunk size, however large, loops.
   bool Skip(uint64_t bytes)
   {
-    while (bytes > 0)
-    {
-      const int64_t step = bytes > uint64_t(kMaxSeekStep) ? kMaxSeekStep : int64_t(bytes);
-      if (!codec->onSeek(codec->userData, step, 1))
-        return false;
-      position += uint64_t(step);
-      bytes -= uint64_t(step);
-    }
+    if (bytes == 0)
+      return true;
+    if (bytes > uint64_t(INT64_MAX) - position || !codec->onSeek(codec->userData, int64_t(bytes), 1))
+      return false;
+    position += bytes;
     return true;
   }
 
@@ -287,6 +285,11 @@ bool WalkChunks(CReadCursor& cursor, CWalkResult& result)
     // A header that cannot be read (or a Wave64 size below its own header)
     // ends the walk.
     if (status != WAV_SUCCESS)
+      return true;
+    // A chunk reaching beyond any possible stream is malformed; its end
+    // would wrap and send the walk back to where it has been.
+    if (header.sizeInBytes + header.paddingSize < header.sizeInBytes ||
+        header.sizeInBytes + header.paddingSize > uint64_t(INT64_MAX) - cursor.position)
       return true;
     if (codec.container == WAV_CONTAINER_AIFF)
     {
@@ -552,7 +555,8 @@ float* CWavCodec::ReadAllFloatAndClose(CWavCodec* codec, uint32_t* channels, uin
   float* block = nullptr;
   // A frame count stated by the file (ds64, fact, AIFF) is checked against
   // the bytes the data chunk really has before it sizes the block.
-  const bool fits = frames <= FramesHeldByData(codec) && frames <= SIZE_MAX / sizeof(float) / channelCount;
+  const bool fits = frames <= FramesHeldByData(codec) && frames <= SIZE_MAX / sizeof(float) / channelCount &&
+                    (frames == 0 || DeliversFrames(codec));
   if (fits && frames > 0)
   {
     const size_t bytes = size_t(frames * channelCount * sizeof(float));
@@ -596,6 +600,9 @@ float* CWavCodec::OpenFileAndReadAllFloat(const char* path, uint32_t* channels, 
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr)
     return nullptr;
+  // The samples are read in 4096-byte pieces: a larger stream buffer turns
+  // one system call per piece into one per 64 pieces.
+  std::setvbuf(file, nullptr, _IOFBF, kFileBufferBytes);
   CWavCodec codec{};
   codec.onRead = StdioRead;
   codec.onSeek = StdioSeek;

@@ -79,38 +79,63 @@ uint64_t ReadFramesInWavOrder(CWavCodec& codec, uint64_t frames, void* destinati
   return read;
 }
 
-// Conversion of n samples of one whole-byte size to float.
+// Groups of eight samples with a fixed count, which the compiler turns into
+// vector instructions, then the rest one by one.
+template <size_t Bytes, class Convert>
+void ConvertInGroups(const uint8_t* in, float* out, size_t samples, Convert convert)
+{
+  constexpr size_t kGroup = 8;
+  size_t i = 0;
+  for (; i + kGroup <= samples; i += kGroup)
+    for (size_t k = 0; k < kGroup; ++k)
+      out[i + k] = convert(in + (i + k) * Bytes);
+  for (; i < samples; ++i)
+    out[i] = convert(in + i * Bytes);
+}
+
+// Conversion of n samples of one whole-byte size to float. A 24-bit value
+// times 2^-23 and a 32-bit value times 2^-31 round once either way (in double
+// and then to float, or in float: the power of two is exact), so float
+// arithmetic gives the same results and vectorises.
 void ConvertPcm(const uint8_t* in, float* out, size_t samples, uint32_t bytesPerSample)
 {
   switch (bytesPerSample)
   {
   case 1:
-    for (size_t i = 0; i < samples; ++i)
-      out[i] = float(in[i]) * (1.0f / 127.5f) - 1.0f;
+    ConvertInGroups<1>(in, out, samples, [](const uint8_t* p) { return float(*p) * (1.0f / 127.5f) - 1.0f; });
     return;
   case 2:
-    for (size_t i = 0; i < samples; ++i)
-    {
+    ConvertInGroups<2>(in, out, samples, [](const uint8_t* p) {
       int16_t value;
-      std::memcpy(&value, in + 2 * i, 2);
-      out[i] = float(value) * (1.0f / 32768.0f);
-    }
+      std::memcpy(&value, p, 2);
+      return float(value) * (1.0f / 32768.0f);
+    });
     return;
   case 3:
-    for (size_t i = 0; i < samples; ++i)
+  {
+    // Every sample but the last is read with one 4-byte load (its top byte
+    // belongs to the next sample and is shifted out).
+    size_t i = 0;
+    for (; i + 1 < samples; ++i)
+    {
+      uint32_t word;
+      std::memcpy(&word, in + 3 * i, 4);
+      out[i] = float(int32_t(word << 8) >> 8) * (1.0f / 8388608.0f);
+    }
+    for (; i < samples; ++i)
     {
       const uint8_t* p = in + 3 * i;
       const int32_t value = int32_t((uint32_t(p[0]) << 8) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 24)) >> 8;
-      out[i] = float(double(value) * (1.0 / 8388608.0));
+      out[i] = float(value) * (1.0f / 8388608.0f);
     }
     return;
+  }
   case 4:
-    for (size_t i = 0; i < samples; ++i)
-    {
+    ConvertInGroups<4>(in, out, samples, [](const uint8_t* p) {
       int32_t value;
-      std::memcpy(&value, in + 4 * i, 4);
-      out[i] = float(double(value) * (1.0 / 2147483648.0));
-    }
+      std::memcpy(&value, p, 4);
+      return float(value) * (1.0f / 2147483648.0f);
+    });
     return;
   default: break;
   }
@@ -226,6 +251,8 @@ const int32_t kMsAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 
 const int32_t kMsCoefficient1[7] = {256, 512, 0, 192, 240, 460, 392};
 const int32_t kMsCoefficient2[7] = {0, -256, 0, 64, 0, -208, -232};
 
+constexpr int64_t kMaxMsDelta = int64_t(1) << 24;
+
 int32_t Clamp16(int32_t value) { return std::clamp(value, -32768, 32767); }
 
 int32_t DecodeMsNibble(CWavCodec& codec, int channel, uint8_t nibble)
@@ -237,7 +264,10 @@ int32_t DecodeMsNibble(CWavCodec& codec, int channel, uint8_t nibble)
   int32_t& older = state.prevFrames[channel][0];
   const int32_t sample = Clamp16(((newest * kMsCoefficient1[predictor] + older * kMsCoefficient2[predictor]) >> 8) +
                                  signedNibble * state.delta[channel]);
-  state.delta[channel] = std::max((kMsAdaptation[nibble] * state.delta[channel]) >> 8, 16);
+  // Hostile data can grow the step without limit; real streams stay far
+  // below the cap, so the cap changes no decoded sample of theirs.
+  const int64_t delta = (int64_t(kMsAdaptation[nibble]) * state.delta[channel]) >> 8;
+  state.delta[channel] = int32_t(std::clamp<int64_t>(delta, 16, kMaxMsDelta));
   older = newest;
   newest = sample;
   return sample;
@@ -519,6 +549,23 @@ uint64_t CWavCodec::ReadFramesInt16(CWavCodec* codec, uint64_t frames, int16_t* 
   if (codec->translatedFormatTag == WAVE_FORMAT_DVI_ADPCM)
     return DecodeImaAdpcm(*codec, frames, destination);
   return 0;
+}
+
+bool CWavCodec::DeliversFrames(const CWavCodec* codec)
+{
+  if (codec == nullptr || codec->channels == 0)
+    return false;
+  const uint32_t bytesPerSample = WholeBytesPerSample(*codec);
+  switch (codec->translatedFormatTag)
+  {
+  case WAVE_FORMAT_PCM:
+  case WAVE_FORMAT_IEEE_FLOAT: return bytesPerSample != 0 && bytesPerSample * codec->channels <= kWorkBufferBytes;
+  case WAVE_FORMAT_ALAW:
+  case WAVE_FORMAT_MULAW: return GetBytesPerFrame(codec) != 0 && GetBytesPerFrame(codec) <= kWorkBufferBytes;
+  case WAVE_FORMAT_ADPCM:
+  case WAVE_FORMAT_DVI_ADPCM: return codec->channels <= 2;
+  default: return false;
+  }
 }
 
 uint64_t CWavCodec::ReadFramesFloat(CWavCodec* codec, uint64_t frames, float* destination)

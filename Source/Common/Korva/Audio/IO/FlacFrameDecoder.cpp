@@ -43,16 +43,17 @@ bool ReadSample(Bits& reader, uint32_t depth, TSample& value)
 inline int32_t UnfoldRice(uint32_t folded) { return static_cast<int32_t>((folded >> 1) ^ (0u - (folded & 1u))); }
 
 // count Rice-coded residuals with parameter k. The hot loop of the decoder: it
-// keeps the reader's word in registers and leaves it only to refill.
-template <typename TSample>
-bool ReadRiceResiduals(Bits& reader, TSample* out, uint32_t count, uint32_t k)
+// keeps the reader's word in registers and leaves it only to refill. Kinds:
+// the parameter 0 (no low bits) or not, so that the loop has no test for it.
+template <bool HasLowBits, typename TSample>
+bool ReadRiceResidualsOf(Bits& reader, TSample* out, uint32_t count, uint32_t k)
 {
   uint64_t word = reader.word;
   uint32_t available = reader.available;
   for (uint32_t i = 0; i < count; ++i)
   {
     uint32_t quotient;
-    if (word != 0)
+    if (word != 0) [[likely]]
     {
       const uint32_t leading = static_cast<uint32_t>(__builtin_clzll(word));
       quotient = leading;
@@ -69,9 +70,9 @@ bool ReadRiceResiduals(Bits& reader, TSample* out, uint32_t count, uint32_t k)
       available = reader.available;
     }
     uint32_t low = 0;
-    if (k != 0)
+    if constexpr (HasLowBits)
     {
-      if (k <= available)
+      if (k <= available) [[likely]]
       {
         low = static_cast<uint32_t>(word >> (64 - k));
         word <<= k;
@@ -92,6 +93,12 @@ bool ReadRiceResiduals(Bits& reader, TSample* out, uint32_t count, uint32_t k)
   reader.word = word;
   reader.available = available;
   return true;
+}
+
+template <typename TSample>
+bool ReadRiceResiduals(Bits& reader, TSample* out, uint32_t count, uint32_t k)
+{
+  return k == 0 ? ReadRiceResidualsOf<false>(reader, out, count, k) : ReadRiceResidualsOf<true>(reader, out, count, k);
 }
 
 // The residual of a predicted subframe into samples[order .. blockSize).

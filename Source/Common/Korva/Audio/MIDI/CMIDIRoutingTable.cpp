@@ -1,5 +1,6 @@
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
 
+#include "Korva/Runtime/TObjectFactory.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
 #include "Korva/Serialization/StreamElementAccess.h"
@@ -17,6 +18,14 @@ constexpr const char* kConnectionsKey = "connections";
 constexpr const char* kItemPrefix = "c";
 
 using Connection = CMIDIRoutingTable::MIDIConnection;
+
+[[maybe_unused]] const bool s_registered =
+    Runtime::RegisterStaticObjectFactory<CMIDIRoutingTable, DataModel::Objects::IDynamicPropertyValue>();
+
+bool IsOwnClassId(const char* interfaceId)
+{
+  return interfaceId != nullptr && std::strcmp(interfaceId, CMIDIRoutingTable::GetClassId()) == 0;
+}
 
 auto Key(const Connection& c)
 {
@@ -139,12 +148,12 @@ bool Connection::IsValid() const
 
 const void* CMIDIRoutingTable::GetInterface(const char* interfaceId) const
 {
-  return interfaceId != nullptr && std::strcmp(interfaceId, GetClassId()) == 0 ? this : nullptr;
+  return IsOwnClassId(interfaceId) ? this : nullptr;
 }
 
 void* CMIDIRoutingTable::GetInterface(const char* interfaceId)
 {
-  return interfaceId != nullptr && std::strcmp(interfaceId, GetClassId()) == 0 ? this : nullptr;
+  return IsOwnClassId(interfaceId) ? this : nullptr;
 }
 
 CMIDIRoutingTable* CMIDIRoutingTable::Clone() const
@@ -152,12 +161,16 @@ CMIDIRoutingTable* CMIDIRoutingTable::Clone() const
   return new CMIDIRoutingTable(*this);
 }
 
+bool CMIDIRoutingTable::IsEqual(const DataModel::Objects::IDynamicPropertyValue& other) const
+{
+  const auto* table = static_cast<const CMIDIRoutingTable*>(other.GetInterface(GetClassId()));
+  return table != nullptr && table->m_connections == m_connections;
+}
+
 bool CMIDIRoutingTable::SerializeTo(Serialization::IWriteDataStream& stream) const
 {
   const Serialization::TStdContainerSerializer<Connections> writer(&m_connections, kItemPrefix);
-  // The stream's verdict is not the table's: a table always saves.
-  (void)stream.WriteObject(kConnectionsKey, writer);
-  return true;
+  return stream.WriteObject(kConnectionsKey, writer);
 }
 
 bool CMIDIRoutingTable::DeSerializeFrom(const Serialization::IReadDataStream& stream)

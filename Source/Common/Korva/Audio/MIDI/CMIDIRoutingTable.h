@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Korva/Serialization/ISerializable.h"
 
 #include <list>
@@ -11,8 +12,10 @@ namespace Korva::Audio::MIDI {
 // feeds which node. Kept sorted and free of duplicates, so two tables with the
 // same connections compare equal. The model owns a table as the value of a
 // custom property; the editor changes a clone and sets it as the new value,
-// so the router never sees a table change while a block is processed.
-class CMIDIRoutingTable
+// so the router never sees a table change while a block is processed. The
+// object factory registry creates empty tables by class id for the dynamic
+// property value interface.
+class CMIDIRoutingTable : public virtual DataModel::Objects::IDynamicPropertyValue
 {
 public:
   static const char* GetClassId() { return "{8AEA2701-2745-4DF5-A676-A38410DC2723}"; }
@@ -60,25 +63,25 @@ public:
   CMIDIRoutingTable() = default;
   CMIDIRoutingTable(const CMIDIRoutingTable&) = default;
   CMIDIRoutingTable& operator=(const CMIDIRoutingTable&) = default;
-  virtual ~CMIDIRoutingTable() = default;
-
   // The table itself for its class id, else null.
-  const void* GetInterface(const char* interfaceId) const;
-  void* GetInterface(const char* interfaceId);
+  const void* GetInterface(const char* interfaceId) const override;
+  void* GetInterface(const char* interfaceId) override;
+  ~CMIDIRoutingTable() override = default;
   // A new table with copies of the connections; the caller owns it.
-  CMIDIRoutingTable* Clone() const;
-  // The same connections in the same order.
-  bool IsEqualTable(const CMIDIRoutingTable& other) const { return m_connections == other.m_connections; }
-  const char* GetTypeId() const { return GetClassId(); }
+  CMIDIRoutingTable* Clone() const override;
+  // True for another routing table with the same connections.
+  bool IsEqual(const DataModel::Objects::IDynamicPropertyValue& other) const override;
+  const char* GetTypeId() const override { return GetClassId(); }
   // One object "connections": "cCount" and one object "c<index>" per
-  // connection. Always true.
-  bool SerializeTo(Serialization::IWriteDataStream& stream) const;
+  // connection. False when the stream failed a write, so that a save that
+  // lost the table says so.
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
   // Reads the stored connections entry by entry and stops at the first that
   // cannot be read, so a stored count sizes nothing. Afterwards the table
   // keeps its rules: connections with a negative field are dropped, the rest
   // sorted and duplicates removed. True when everything was there, else
   // whether the stream is incremental.
-  bool DeSerializeFrom(const Serialization::IReadDataStream& stream);
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
 
   // Refused (false) when a field is negative or an equal connection exists.
   // A connection on one channel replaces the all-channels connection with the

@@ -275,6 +275,7 @@ TEST(CWavStreamWriterTest, WritingABlockAllocatesNothing)
   EXPECT_FALSE(writer.RequestStop());
   EXPECT_TRUE(writer.Write(blocks.Next(), 256));
   EXPECT_EQ(0, counter.GetThreadAllocations());
+  writer.Close();
 }
 
 } // namespace

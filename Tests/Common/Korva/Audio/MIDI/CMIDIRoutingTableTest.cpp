@@ -1,5 +1,7 @@
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
 
+#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 
@@ -112,16 +114,30 @@ TEST(CMIDIRoutingTableTest, EqualityCloneAndIdentity)
     a.AddConnection(c);
   for (int index = 2; index >= 0; --index)
     b.AddConnection(connections[index]);
-  EXPECT_TRUE(a.IsEqualTable(b));
+  EXPECT_TRUE(a.IsEqual(b));
   b.AddConnection(Connection(kNode, 5, kSlot, 5));
-  EXPECT_FALSE(a.IsEqualTable(b));
+  EXPECT_FALSE(a.IsEqual(b));
 
   const std::unique_ptr<CMIDIRoutingTable> clone(a.Clone());
-  EXPECT_TRUE(clone->IsEqualTable(a));
+  EXPECT_TRUE(clone->IsEqual(a));
   EXPECT_EQ(clone->GetInterface(CMIDIRoutingTable::GetClassId()), clone.get());
   EXPECT_EQ(clone->GetInterface("{DED55871-A4C3-4ccf-856E-9EBFB0637FD9}"), nullptr);
   EXPECT_EQ(clone->GetInterface(nullptr), nullptr);
   EXPECT_STREQ(clone->GetTypeId(), "{8AEA2701-2745-4DF5-A676-A38410DC2723}");
+  EXPECT_FALSE(a.IsEqual(Korva::DataModel::Objects::CEmptyDynamicPropertyValue()));
+}
+
+TEST(CMIDIRoutingTableTest, RegistryCreatesEmptyTablesByClassAndInterfaceId)
+{
+  using Korva::DataModel::Objects::IDynamicPropertyValue;
+  const std::unique_ptr<IDynamicPropertyValue> value(static_cast<IDynamicPropertyValue*>(
+      Korva::Runtime::CreateObject("{8AEA2701-2745-4DF5-A676-A38410DC2723}", "{DED55871-A4C3-4ccf-856E-9EBFB0637FD9}")));
+  ASSERT_NE(value, nullptr);
+  const auto* table = static_cast<const CMIDIRoutingTable*>(value->GetInterface(CMIDIRoutingTable::GetClassId()));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->GetCount(), 0);
+  EXPECT_EQ(Korva::Runtime::CreateObject("{8AEA2701-2745-4DF5-A676-A38410DC2723}", "{00000000-0000-0000-0000-000000000000}"),
+            nullptr);
 }
 
 CMIDIRoutingTable DefaultLikeTable(int slots)
@@ -149,7 +165,7 @@ TEST(CMIDIRoutingTableTest, SavedFormRoundTripsThroughBothDataObjects)
   ASSERT_TRUE(loadedBlob.ReadBinary(bytes.data(), size));
   CMIDIRoutingTable fromBlob;
   EXPECT_TRUE(fromBlob.DeSerializeFrom(loadedBlob));
-  EXPECT_TRUE(fromBlob.IsEqualTable(table));
+  EXPECT_TRUE(fromBlob.IsEqual(table));
 
   CXmlDataObject xml;
   ASSERT_TRUE(table.SerializeTo(xml));
@@ -163,7 +179,29 @@ TEST(CMIDIRoutingTableTest, SavedFormRoundTripsThroughBothDataObjects)
   ASSERT_TRUE(loadedXml.LoadFromString(text, std::strlen(text)));
   CMIDIRoutingTable fromXml = DefaultLikeTable(3);
   EXPECT_TRUE(fromXml.DeSerializeFrom(loadedXml));
-  EXPECT_TRUE(fromXml.IsEqualTable(table));
+  EXPECT_TRUE(fromXml.IsEqual(table));
+}
+
+// A stream that refuses every value, as a full or broken store does.
+class CRefusingStream : public Korva::Serialization::IWriteDataStream
+{
+public:
+  bool WriteBool(const char*, const bool&) override { return false; }
+  bool WriteInt(const char*, const int&) override { return false; }
+  bool WriteInt64(const char*, const int64_t&) override { return false; }
+  bool WriteFloat(const char*, const float&) override { return false; }
+  bool WriteDouble(const char*, const double&) override { return false; }
+  bool WriteString(const char*, const char*) override { return false; }
+  bool WriteData(const char*, const void*, uint64_t) override { return false; }
+  bool WriteObject(const char*, const Korva::Serialization::ISerialize&) override { return false; }
+  const void* GetContext() const override { return nullptr; }
+};
+
+TEST(CMIDIRoutingTableTest, SavingIntoAFailingStreamReportsFailure)
+{
+  CRefusingStream stream;
+  EXPECT_FALSE(DefaultLikeTable(2).SerializeTo(stream));
+  EXPECT_FALSE(Connection(kNode, 0, kSlot, 0).SerializeTo(stream));
 }
 
 // A saved table written by hand, key by key, as a stored preset or a network
@@ -271,7 +309,7 @@ TEST(CMIDIRoutingTableTest, MissingTableLevel)
   CMIDIRoutingTable table = DefaultLikeTable(2);
   const CMIDIRoutingTable before = table;
   EXPECT_FALSE(table.DeSerializeFrom(stream));
-  EXPECT_TRUE(table.IsEqualTable(before));
+  EXPECT_TRUE(table.IsEqual(before));
 }
 
 // Sees a stream and all its levels as incremental: an absent value means
