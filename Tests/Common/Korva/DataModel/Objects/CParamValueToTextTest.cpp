@@ -4,9 +4,17 @@
 #include "Common/Korva/CoreUtilities/DecimalCommaLocale.h"
 #include "Common/Korva/DataModel/DataModelTestSupport.h"
 
+#include "Korva/Math/CConstant.h"
+#include "Korva/Math/CConstantComposition.h"
+#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Serialization/CTypeSerializer.h"
+#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/TRuntimeDeSerializer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -240,6 +248,21 @@ TEST_F(DecimalCommaLocale, TextsAndParsingIgnoreTheUserLocale)
   EXPECT_EQ(value, 1500);
   const std::unique_ptr<char[]> text(FormatParamValue(kReal, 0.5));
   EXPECT_STREQ(text.get(), "0.50");
+
+  // Saved function objects keep their numbers in the "C" form too.
+  const Math::CConstantComposition composition(Math::FunctionsLibrary::SquareInstance().Clone(),
+                                               new Math::CConstant(0.25), true);
+  Serialization::CXmlDataObject document("Root", 0);
+  ASSERT_TRUE(document.WriteObject("c", Serialization::CTypeSerializer(&composition)));
+  char* xml = nullptr;
+  ASSERT_TRUE(document.SaveToString(xml));
+  const std::unique_ptr<char[]> xmlOwner(xml);
+  EXPECT_NE(std::strstr(xml, "value=\"0.25\""), nullptr) << xml;
+  Math::IConstant* loaded = nullptr;
+  Serialization::TRuntimeDeSerializer<Math::IConstant> reader(&loaded);
+  ASSERT_TRUE(document.ReadObject("c", reader));
+  const std::unique_ptr<Math::IConstant> loadedOwner(loaded);
+  EXPECT_EQ(loaded->GetValue(), 0.0625);
 }
 } // namespace
 } // namespace Korva::DataModel::Objects
