@@ -1,17 +1,18 @@
-// Saved function objects (curves, surfaces and constants of presets and
-// models) in the binary form of the data streams. The input is a blob whose
-// first byte picks the interface; the field "function" is read by class id.
-// Whatever reads must evaluate at a few points without fault, clone to an
-// equal object, and save to a blob that reads back to an object that saves
-// the same bytes again and evaluates the same.
+// Saved function objects from presets and states: an XML document whose "f",
+// "g" and "c" fields hold a function of one variable, one of two variables and
+// a constant in the typed-object form. Whatever a field reads into is saved
+// again and read back: the second object has the same class, the same values
+// at a set of points and saves to the same text. A composition read from the
+// document never holds a null member.
 
 #include "FuzzCheck.h"
 
+#include "Korva/Math/CConstantComposition.h"
 #include "Korva/Math/IBinaryFunction.h"
 #include "Korva/Math/IConstant.h"
 #include "Korva/Math/IFunction.h"
-#include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/CTypeSerializer.h"
+#include "Korva/Serialization/CXmlDataObject.h"
 #include "Korva/Serialization/TRuntimeDeSerializer.h"
 
 #include <cmath>
@@ -19,114 +20,86 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <vector>
+#include <string>
 
-using namespace Korva;
+using Korva::Serialization::CTypeSerializer;
+using Korva::Serialization::CXmlDataObject;
+using Korva::Serialization::TRuntimeDeSerializer;
 
 namespace {
+constexpr double kPoints[] = {-2.5, -1.0, -0.0, 0.0, 0.25, 0.5, 1.0, 3.0};
 
-bool SameValue(double a, double b)
+bool SameNumber(double a, double b)
 {
   return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-const double kPoints[] = {-1.5, 0.0, 0.25, 1.0, 3.0};
-
-std::vector<double> Values(const Math::IFunction& f)
+std::string SaveField(const Korva::Serialization::ITypeSerializable* object)
 {
-  std::vector<double> values;
-  for (const double x : kPoints)
-    values.push_back(f.Evaluate(x));
-  return values;
-}
-std::vector<double> Values(const Math::IBinaryFunction& f)
-{
-  std::vector<double> values;
-  for (const double x : kPoints)
-    for (const double y : {-0.5, 0.0, 2.0})
-      values.push_back(f.Evaluate(x, y));
-  return values;
-}
-std::vector<double> Values(const Math::IConstant& f) { return {f.GetValue()}; }
-
-bool SameValues(const std::vector<double>& a, const std::vector<double>& b)
-{
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (!SameValue(a[i], b[i]))
-      return false;
-  return true;
-}
-
-// The blob of a data object holding object under "function"; empty when the
-// object cannot be written.
-std::vector<uint8_t> Save(const Serialization::ITypeSerializable& object)
-{
-  Serialization::CMemDataObject data;
-  if (!data.WriteObject("function", Serialization::CTypeSerializer(&object)))
-    return {};
-  std::vector<uint8_t> blob(data.GetBinarySize());
-  uint64_t written = 0;
-  if (!data.WriteBinary(blob.data(), written))
-    return {};
-  blob.resize(written);
-  return blob;
+  CXmlDataObject document("Root", 0);
+  KORVA_FUZZ_CHECK(document.WriteObject("x", CTypeSerializer(object)));
+  char* text = nullptr;
+  KORVA_FUZZ_CHECK(document.SaveToString(text));
+  const std::unique_ptr<char[]> owner(text);
+  return text;
 }
 
 template <class I>
-std::unique_ptr<I> Load(const uint8_t* bytes, std::size_t size)
+std::unique_ptr<I> LoadField(const std::string& text)
 {
-  Serialization::CMemDataObject data;
-  uint64_t used = size;
-  if (!data.ReadBinary(bytes, used))
-    return nullptr;
+  CXmlDataObject document("Root", 0);
+  KORVA_FUZZ_CHECK(document.LoadFromString(text.c_str(), text.size()));
   I* object = nullptr;
-  Serialization::TRuntimeDeSerializer<I> reader(object);
-  if (!data.ReadObject("function", reader))
-  {
-    delete object;
-    return nullptr;
-  }
+  TRuntimeDeSerializer<I> reader(&object);
+  KORVA_FUZZ_CHECK(document.ReadObject("x", reader));
   return std::unique_ptr<I>(object);
 }
 
-template <class I>
-void Check(const uint8_t* bytes, std::size_t size)
+double ValueAt(const Korva::Math::IFunction& f, double x, double)
 {
-  const std::unique_ptr<I> loaded = Load<I>(bytes, size);
-  if (loaded == nullptr)
-    return;
-  const std::vector<double> values = Values(*loaded);
-  const std::unique_ptr<I> clone(loaded->Clone());
-  KORVA_FUZZ_CHECK(SameValues(values, Values(*clone)));
-
-  const std::vector<uint8_t> saved = Save(*loaded);
-  if (saved.empty())
-    return; // nested deeper than a blob may be written
-  const std::unique_ptr<I> reloaded = Load<I>(saved.data(), saved.size());
-  KORVA_FUZZ_CHECK(reloaded != nullptr);
-  KORVA_FUZZ_CHECK(Save(*reloaded) == saved);
-  KORVA_FUZZ_CHECK(SameValues(values, Values(*reloaded)));
+  return f.Evaluate(x);
+}
+double ValueAt(const Korva::Math::IBinaryFunction& f, double x, double y)
+{
+  return f.Evaluate(x, y);
+}
+double ValueAt(const Korva::Math::IConstant& f, double, double)
+{
+  return f.GetValue();
 }
 
+template <class I>
+void CheckField(const CXmlDataObject& input, const char* name)
+{
+  I* read = nullptr;
+  TRuntimeDeSerializer<I> reader(&read);
+  if (!input.ReadObject(name, reader) || read == nullptr)
+    return;
+  const std::unique_ptr<I> first(read);
+  const std::string saved = SaveField(first.get());
+  const std::unique_ptr<I> second = LoadField<I>(saved);
+  KORVA_FUZZ_CHECK(second != nullptr);
+  KORVA_FUZZ_CHECK(std::strcmp(first->GetTypeId(), second->GetTypeId()) == 0);
+  for (const double x : kPoints)
+    KORVA_FUZZ_CHECK(SameNumber(ValueAt(*first, x, 0.5 - x), ValueAt(*second, x, 0.5 - x)));
+  KORVA_FUZZ_CHECK(SaveField(second.get()) == saved);
+  const std::unique_ptr<I> clone(first->Clone());
+  KORVA_FUZZ_CHECK(clone != nullptr && SaveField(clone.get()) == saved);
+}
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  if (size < 1)
+  CXmlDataObject input("Root", 0);
+  if (!input.LoadFromString(reinterpret_cast<const char*>(data), size))
     return 0;
-  switch (data[0] % 3)
-  {
-  case 0:
-    Check<Math::IFunction>(data + 1, size - 1);
-    break;
-  case 1:
-    Check<Math::IBinaryFunction>(data + 1, size - 1);
-    break;
-  default:
-    Check<Math::IConstant>(data + 1, size - 1);
-    break;
-  }
+  CheckField<Korva::Math::IFunction>(input, "f");
+  CheckField<Korva::Math::IBinaryFunction>(input, "g");
+  CheckField<Korva::Math::IConstant>(input, "c");
+
+  Korva::Math::CConstantComposition composition;
+  input.ReadObject("composition", composition);
+  KORVA_FUZZ_CHECK(composition.GetFunction() != nullptr && composition.GetConstant() != nullptr);
+  (void)composition.GetValue();
   return 0;
 }

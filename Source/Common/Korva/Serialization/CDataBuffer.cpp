@@ -87,217 +87,22 @@ const char* CDataBuffer::GetTypeId() const
   return GetClassId();
 }
 
-CDataBuffer::CDataBuffer(uint64_t size, const void* context) : m_context(context)
+CDataBuffer::CDataBuffer(uint64_t size, const void* context) : Cell(size, context)
 {
   (void)gRegistered;
-  if (size != 0)
-  {
-    m_data.reset(new uint8_t[size]());
-    m_size = size;
-  }
 }
 
 CDataBuffer::~CDataBuffer() = default;
-
-void CDataBuffer::Clear()
-{
-  m_data.reset();
-  m_object.reset();
-  m_size = 0;
-  m_type = kTypeNone;
-}
 
 bool CDataBuffer::IsIncremental() const
 {
   return false;
 }
-const void* CDataBuffer::GetContext() const
-{
-  return m_context;
-}
-
-template <class T>
-bool CDataBuffer::ReadNumber(int type, T& value) const
-{
-  return m_type == type && ValueBytes::ReadNumber(m_data.get(), m_size, value);
-}
-
-bool CDataBuffer::ReadBool(bool& value) const
-{
-  if (m_type != kTypeBool || m_size != 1 || m_data == nullptr)
-    return false;
-  value = m_data[0] != 0;
-  return true;
-}
-
-bool CDataBuffer::ReadInt(int& value) const
-{
-  return ReadNumber(kTypeInt32, value);
-}
-bool CDataBuffer::ReadInt64(int64_t& value) const
-{
-  return ReadNumber(kTypeInt64, value);
-}
-bool CDataBuffer::ReadFloat(float& value) const
-{
-  return ReadNumber(kTypeFloat32, value);
-}
-bool CDataBuffer::ReadDouble(double& value) const
-{
-  return ReadNumber(kTypeFloat64, value);
-}
-
-bool CDataBuffer::ReadString(char*& value) const
-{
-  return m_type == kTypeString && ValueBytes::ReadText(m_data.get(), m_size, value);
-}
-
-bool CDataBuffer::ReadData(void*& data, uint64_t& size) const
-{
-  return m_type == kTypeBytes && ValueBytes::ReadBytes(m_data.get(), m_size, data, size);
-}
-
-bool CDataBuffer::ReadData(void*& data, int& size) const
-{
-  return m_type == kTypeBytes && ValueBytes::ReadBytes(m_data.get(), m_size, data, size);
-}
-
-bool CDataBuffer::ReadData(void* const& buffer, uint64_t& size) const
-{
-  return m_type == kTypeBytes && ValueBytes::ReadBytesInto(m_data.get(), m_size, buffer, size);
-}
-
-bool CDataBuffer::ReadObject(IDeSerialize& object) const
-{
-  if (m_type != kTypeObject || m_object == nullptr)
-    return false;
-  return object.DeSerializeFrom(*m_object);
-}
-
-template <class T>
-void CDataBuffer::WriteNumber(int type, const T& value)
-{
-  if (m_type != type || m_size != sizeof(T) || m_data == nullptr)
-  {
-    Clear();
-    m_data.reset(new uint8_t[sizeof(T)]);
-    m_size = sizeof(T);
-    m_type = type;
-  }
-  EncodeNumber(value, m_data.get());
-}
-
-bool CDataBuffer::WriteBool(const bool& value)
-{
-  const uint8_t byte = value ? 1 : 0;
-  WriteNumber(kTypeBool, byte);
-  return true;
-}
-
-bool CDataBuffer::WriteInt(const int& value)
-{
-  WriteNumber(kTypeInt32, static_cast<int32_t>(value));
-  return true;
-}
-
-bool CDataBuffer::WriteInt64(const int64_t& value)
-{
-  WriteNumber(kTypeInt64, value);
-  return true;
-}
-
-bool CDataBuffer::WriteFloat(const float& value)
-{
-  WriteNumber(kTypeFloat32, value);
-  return true;
-}
-
-bool CDataBuffer::WriteDouble(const double& value)
-{
-  WriteNumber(kTypeFloat64, value);
-  return true;
-}
-
-void CDataBuffer::SetBytes(int type, const void* data, uint64_t size)
-{
-  if (m_type != type || m_size != size || (size != 0 && m_data == nullptr))
-  {
-    Clear();
-    if (size != 0)
-      m_data.reset(new uint8_t[size]);
-    m_size = size;
-  }
-  if (size != 0)
-    std::memcpy(m_data.get(), data, size);
-  m_type = type;
-}
-
-bool CDataBuffer::WriteString(const char* value)
-{
-  Clear();
-  if (value != nullptr)
-    SetBytes(kTypeString, value, std::strlen(value) + 1);
-  m_type = kTypeString;
-  return true;
-}
-
-bool CDataBuffer::WriteData(const void* data, uint64_t size)
-{
-  if (data == nullptr && size != 0)
-    return false;
-  SetBytes(kTypeBytes, data, size);
-  return true;
-}
-
 bool CDataBuffer::WriteObject(const ISerialize& object)
 {
   if (m_type != kTypeObject || m_object == nullptr)
-  {
-    Clear();
-    m_object = std::make_unique<CMemDataObject>(m_context);
-    m_type = kTypeObject;
-  }
+    SetObject(new CMemDataObject(m_context));
   return object.SerializeTo(*m_object);
-}
-
-template <class T>
-bool CDataBuffer::IsEqualNumber(int type, const T& value) const
-{
-  T stored{};
-  return ReadNumber(type, stored) && stored == value;
-}
-
-bool CDataBuffer::IsEqual(const bool& value) const
-{
-  bool stored = false;
-  return ReadBool(stored) && stored == value;
-}
-
-bool CDataBuffer::IsEqual(const int& value) const
-{
-  return IsEqualNumber(kTypeInt32, static_cast<int32_t>(value));
-}
-bool CDataBuffer::IsEqual(const int64_t& value) const
-{
-  return IsEqualNumber(kTypeInt64, value);
-}
-bool CDataBuffer::IsEqual(const float& value) const
-{
-  return IsEqualNumber(kTypeFloat32, value);
-}
-bool CDataBuffer::IsEqual(const double& value) const
-{
-  return IsEqualNumber(kTypeFloat64, value);
-}
-
-bool CDataBuffer::IsEqual(const char* value) const
-{
-  return m_type == kTypeString && ValueBytes::IsEqualText(m_data.get(), m_size, value);
-}
-
-bool CDataBuffer::IsEqual(const void* data, uint64_t size) const
-{
-  return m_type == kTypeBytes && ValueBytes::IsEqualBytes(m_data.get(), m_size, data, size);
 }
 
 bool CDataBuffer::WriteTo(IWriteDataStream& stream, const char* name) const
@@ -331,9 +136,10 @@ bool CDataBuffer::SerializeTo(IWriteDataStream& stream) const
   switch (m_type)
   {
   case kTypeObject:
-    // The nested object's own typed form; its result does not decide.
+    // The nested object's own typed form: a level it could not write (too
+    // deep for the stream, say) is a failed save.
     if (m_object != nullptr)
-      stream.WriteObject("value", *m_object);
+      valueWritten = stream.WriteObject("value", *m_object);
     break;
   case kTypeBool: valueWritten = stream.WriteBool("value", m_data[0] != 0); break;
   case kTypeInt32: valueWritten = stream.WriteInt("value", DecodeNumber<int32_t>(m_data.get())); break;
@@ -341,8 +147,9 @@ bool CDataBuffer::SerializeTo(IWriteDataStream& stream) const
   case kTypeFloat64: valueWritten = stream.WriteDouble("value", DecodeNumber<double>(m_data.get())); break;
   case kTypeInt64: valueWritten = stream.WriteInt64("value", DecodeNumber<int64_t>(m_data.get())); break;
   case kTypeString:
-    valueWritten =
-        stream.WriteString("value", m_data != nullptr ? reinterpret_cast<const char*>(m_data.get()) : nullptr);
+    // A null text has no "value", so that it reads back null, not empty.
+    if (m_data != nullptr)
+      valueWritten = stream.WriteString("value", reinterpret_cast<const char*>(m_data.get()));
     break;
   case kTypeBytes: valueWritten = stream.WriteData("value", m_data.get(), m_size); break;
   default: break;
@@ -419,11 +226,7 @@ bool CDataBuffer::DeSerializeValue(const IReadDataStream& stream, int type, int 
   case kTypeObject:
   {
     if (m_type != kTypeObject || m_object == nullptr)
-    {
-      Clear();
-      m_object = std::make_unique<CMemDataObject>(m_context);
-    }
-    m_type = kTypeObject;
+      SetObject(new CMemDataObject(m_context));
     if (stream.ReadObject("value", *m_object))
       return provisional;
     if (keepOnFailure)
@@ -442,8 +245,9 @@ bool CDataBuffer::DeSerializeValue(const IReadDataStream& stream, int type, int 
     }
     if (keepOnFailure)
       return provisional;
-    Clear();
-    return false;
+    // A text without "value" is the null text.
+    WriteString(nullptr);
+    return provisional;
   }
   case kTypeBytes:
   {
@@ -451,13 +255,9 @@ bool CDataBuffer::DeSerializeValue(const IReadDataStream& stream, int type, int 
     int size = 0;
     if (stream.ReadData("value", data, size))
     {
-      std::unique_ptr<uint8_t[]> owned(static_cast<uint8_t*>(data));
-      if (size < 0 || (owned == nullptr && size != 0))
+      if (size < 0 || (data == nullptr && size != 0))
         size = 0;
-      Clear();
-      m_data = std::move(owned);
-      m_size = m_data != nullptr ? static_cast<uint64_t>(size) : 0;
-      m_type = kTypeBytes;
+      AdoptData(static_cast<uint8_t*>(data), static_cast<uint64_t>(size), kTypeBytes);
       return provisional;
     }
     if (keepOnFailure)
@@ -528,8 +328,7 @@ bool CDataBuffer::ReadBinary(const uint8_t* bytes, uint64_t& size, int depth)
   {
     if (depth >= CMemDataObject::kMaxNestingDepth)
       return false;
-    m_object = std::make_unique<CMemDataObject>(nullptr);
-    m_type = kTypeObject;
+    SetObject(new CMemDataObject(nullptr));
     uint64_t nested = available - 1;
     if (!m_object->ReadBinary(bytes + 1, nested, depth + 1))
       return false;
@@ -547,7 +346,7 @@ bool CDataBuffer::ReadBinary(const uint8_t* bytes, uint64_t& size, int depth)
     return false;
   if (type == kTypeString && !IsStoredText(data, length))
     return false;
-  SetBytes(type, data, length);
+  SetData(data, length, type);
   size = kBinaryHeaderSize + length;
   return true;
 }

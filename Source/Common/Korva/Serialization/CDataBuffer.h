@@ -2,6 +2,7 @@
 
 #include <Korva/Serialization/IReadWriteDataHolder.h>
 #include <Korva/Serialization/ITypeSerializable.h>
+#include <Korva/Serialization/TValueCell.h>
 #include <Korva/Serialization/IWriteDataStream.h>
 #include <Korva/Serialization/ValueBytes.h>
 
@@ -12,11 +13,14 @@ namespace Korva::Serialization {
 
 class CMemDataObject;
 
-// One typed value of an in-memory data object: a bool, number, text, byte
-// block or nested data object, with its type tag. Reads succeed only for the
-// stored kind: an "Int32" does not read as a float or a bool.
-class CDataBuffer : public virtual IReadWriteDataHolder, public virtual ITypeSerializable
+// One typed value of an in-memory data object (the value cell, TValueCell)
+// behind the holder interfaces, with its typed text form and binary form.
+class CDataBuffer : public virtual IReadWriteDataHolder,
+                    public virtual ITypeSerializable,
+                    protected TValueCell<CMemDataObject>
 {
+  using Cell = TValueCell<CMemDataObject>;
+
 public:
   // Type tags; the names are the texts of the typed text form.
   using EType = ValueBytes::EValueType;
@@ -40,38 +44,39 @@ public:
   ~CDataBuffer() override;
 
   bool IsIncremental() const override;
-  bool ReadBool(bool& value) const override;
-  bool ReadInt(int& value) const override;
-  bool ReadInt64(int64_t& value) const override;
-  bool ReadFloat(float& value) const override;
-  bool ReadDouble(double& value) const override;
-  bool ReadString(char*& value) const override;
-  bool ReadData(void*& data, int& size) const override;
-  bool ReadData(void*& data, uint64_t& size) const override;
-  bool ReadObject(IDeSerialize& object) const override;
-  const void* GetContext() const override;
+  bool ReadBool(bool& value) const override { return Cell::ReadBool(value); }
+  bool ReadInt(int& value) const override { return Cell::ReadInt(value); }
+  bool ReadInt64(int64_t& value) const override { return Cell::ReadInt64(value); }
+  bool ReadFloat(float& value) const override { return Cell::ReadFloat(value); }
+  bool ReadDouble(double& value) const override { return Cell::ReadDouble(value); }
+  bool ReadString(char*& value) const override { return Cell::ReadString(value); }
+  bool ReadData(void*& data, int& size) const override { return Cell::ReadData(data, size); }
+  bool ReadData(void*& data, uint64_t& size) const override { return Cell::ReadData(data, size); }
+  bool ReadObject(IDeSerialize& object) const override { return Cell::ReadObject(object); }
+  const void* GetContext() const override { return Cell::GetContext(); }
   // Fills a caller's buffer (see IReadDataStream).
-  virtual bool ReadData(void* const& buffer, uint64_t& size) const;
+  virtual bool ReadData(void* const& buffer, uint64_t& size) const { return Cell::ReadData(buffer, size); }
 
-  bool WriteBool(const bool& value) override;
-  bool WriteInt(const int& value) override;
-  bool WriteInt64(const int64_t& value) override;
-  bool WriteFloat(const float& value) override;
-  bool WriteDouble(const double& value) override;
-  bool WriteString(const char* value) override;
-  bool WriteData(const void* data, uint64_t size) override;
+  bool WriteBool(const bool& value) override { return Cell::WriteBool(value); }
+  bool WriteInt(const int& value) override { return Cell::WriteInt(value); }
+  bool WriteInt64(const int64_t& value) override { return Cell::WriteInt64(value); }
+  bool WriteFloat(const float& value) override { return Cell::WriteFloat(value); }
+  bool WriteDouble(const double& value) override { return Cell::WriteDouble(value); }
+  bool WriteString(const char* value) override { return Cell::WriteString(value); }
+  bool WriteData(const void* data, uint64_t size) override { return Cell::WriteData(data, size); }
   // Writes into the held object when there is one (values the serializer
   // does not write stay), else into a new one. Reports the serializer's
   // result; the object is kept either way.
   bool WriteObject(const ISerialize& object) override;
 
-  virtual bool IsEqual(const bool& value) const;
-  virtual bool IsEqual(const int& value) const;
-  virtual bool IsEqual(const int64_t& value) const;
-  virtual bool IsEqual(const float& value) const;
-  virtual bool IsEqual(const double& value) const;
-  virtual bool IsEqual(const char* value) const;
-  virtual bool IsEqual(const void* data, uint64_t size) const;
+  // Compare the stored bytes (see TValueCell).
+  virtual bool IsEqual(const bool& value) const { return Cell::IsEqual(value); }
+  virtual bool IsEqual(const int& value) const { return Cell::IsEqual(value); }
+  virtual bool IsEqual(const int64_t& value) const { return Cell::IsEqual(value); }
+  virtual bool IsEqual(const float& value) const { return Cell::IsEqual(value); }
+  virtual bool IsEqual(const double& value) const { return Cell::IsEqual(value); }
+  virtual bool IsEqual(const char* value) const { return Cell::IsEqual(value); }
+  virtual bool IsEqual(const void* data, uint64_t size) const { return Cell::IsEqual(data, size); }
 
   // The typed form: "type" (the type name) and "value".
   bool SerializeTo(IWriteDataStream& stream) const override;
@@ -83,12 +88,12 @@ public:
   virtual bool WriteTo(IWriteDataStream& stream, const char* name) const;
 
   // Frees the data (deleting a held object): type "None", size 0.
-  void Clear();
+  using Cell::Clear;
 
-  int GetType() const { return m_type; }
-  uint64_t GetSize() const { return m_size; }
-  const uint8_t* GetData() const { return m_data.get(); }
-  const CMemDataObject* GetObject() const { return m_object.get(); }
+  using Cell::GetData;
+  using Cell::GetSize;
+  using Cell::GetType;
+  const CMemDataObject* GetObject() const { return Cell::GetObject(); }
 
   // Binary form: the tag byte, then the nested blob for an object, else an
   // 8-byte little-endian length and the data.
@@ -104,20 +109,7 @@ private:
 
   bool ReadBinary(const uint8_t* bytes, uint64_t& size, int depth);
   bool WriteBinary(uint8_t* out, uint64_t& written, int depth) const;
-  template <class T>
-  bool ReadNumber(int type, T& value) const;
-  template <class T>
-  void WriteNumber(int type, const T& value);
-  template <class T>
-  bool IsEqualNumber(int type, const T& value) const;
-  void SetBytes(int type, const void* data, uint64_t size);
   bool DeSerializeValue(const IReadDataStream& stream, int type, int previousType, bool typeKnown);
-
-  int m_type = kTypeNone;
-  uint64_t m_size = 0;
-  std::unique_ptr<uint8_t[]> m_data;
-  std::unique_ptr<CMemDataObject> m_object;
-  const void* m_context;
 };
 
 } // namespace Korva::Serialization

@@ -146,66 +146,6 @@ bool CIncrementalMemDataObject::HasValue(const char* name) const
   return FindEntry(name) != nullptr;
 }
 
-bool CIncrementalMemDataObject::ReadBool(const char* name, bool& value) const
-{
-  const CIncrementalDataBuffer* buffer = FindBuffer(name);
-  return buffer != nullptr && buffer->ReadBool(value);
-}
-
-bool CIncrementalMemDataObject::ReadInt(const char* name, int& value) const
-{
-  const CIncrementalDataBuffer* buffer = FindBuffer(name);
-  return buffer != nullptr && buffer->ReadInt(value);
-}
-
-bool CIncrementalMemDataObject::ReadInt64(const char* name, int64_t& value) const
-{
-  const CIncrementalDataBuffer* buffer = FindBuffer(name);
-  return buffer != nullptr && buffer->ReadInt64(value);
-}
-
-bool CIncrementalMemDataObject::ReadFloat(const char* name, float& value) const
-{
-  const CIncrementalDataBuffer* buffer = FindBuffer(name);
-  return buffer != nullptr && buffer->ReadFloat(value);
-}
-
-bool CIncrementalMemDataObject::ReadDouble(const char* name, double& value) const
-{
-  const CIncrementalDataBuffer* buffer = FindBuffer(name);
-  return buffer != nullptr && buffer->ReadDouble(value);
-}
-
-bool CIncrementalMemDataObject::ReadString(const char* name, char*& value) const
-{
-  const CIncrementalDataBuffer* buffer = FindBuffer(name);
-  return buffer != nullptr && buffer->ReadString(value);
-}
-
-bool CIncrementalMemDataObject::ReadData(const char* name, void*& data, int& size) const
-{
-  const CIncrementalDataBuffer* buffer = FindBuffer(name);
-  return buffer != nullptr && buffer->ReadData(data, size);
-}
-
-bool CIncrementalMemDataObject::ReadData(const char* name, void*& data, uint64_t& size) const
-{
-  const CIncrementalDataBuffer* buffer = FindBuffer(name);
-  return buffer != nullptr && buffer->ReadData(data, size);
-}
-
-bool CIncrementalMemDataObject::ReadObject(const char* name, IDeSerialize& object) const
-{
-  const CIncrementalDataBuffer* buffer = FindBuffer(name);
-  return buffer != nullptr && buffer->ReadObject(object);
-}
-
-bool CIncrementalMemDataObject::ReadData(const char* name, void* const& target, uint64_t& size) const
-{
-  const CIncrementalDataBuffer* buffer = FindBuffer(name);
-  return buffer != nullptr && buffer->ReadData(target, size);
-}
-
 bool CIncrementalMemDataObject::StoreShared(const char* name, const CEntry& entry)
 {
   Thaw();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Korva/Serialization/CIncrementalDataBuffer.h"
 #include "Korva/Serialization/IReadWriteDataStream.h"
+#include "Korva/Serialization/TValueCellReader.h"
 
 #include <functional>
 #include <memory>
@@ -12,7 +14,6 @@
 #include "Korva/CoreUtilities/CCharHash.h"
 
 namespace Korva::Serialization {
-class CIncrementalDataBuffer;
 
 // An undo snapshot: a read-write stream in memory whose values are shared with
 // a reference snapshot (the previous one) wherever they did not change, so many
@@ -23,7 +24,7 @@ class CIncrementalDataBuffer;
 // into groups by hash, and every group equal to the reference's is shared
 // whole, so a step that changes one value of a large level keeps one group,
 // not a new table of every name.
-class CIncrementalMemDataObject : public virtual IReadWriteDataStream
+class CIncrementalMemDataObject : public TValueCellReader<CIncrementalDataBuffer>
 {
 public:
   using CEntry = std::shared_ptr<CIncrementalDataBuffer>;
@@ -34,16 +35,6 @@ public:
   CIncrementalMemDataObject& operator=(const CIncrementalMemDataObject&) = delete;
 
   bool IsIncremental() const override;
-  bool ReadBool(const char* name, bool& value) const override;
-  bool ReadInt(const char* name, int& value) const override;
-  bool ReadInt64(const char* name, int64_t& value) const override;
-  bool ReadFloat(const char* name, float& value) const override;
-  bool ReadDouble(const char* name, double& value) const override;
-  bool ReadString(const char* name, char*& value) const override;
-  bool ReadData(const char* name, void*& data, int& size) const override;
-  bool ReadData(const char* name, void*& data, uint64_t& size) const override;
-  bool ReadObject(const char* name, IDeSerialize& object) const override;
-  bool ReadData(const char* name, void* const& buffer, uint64_t& size) const override;
   ~CIncrementalMemDataObject() override;
   virtual bool HasValue(const char* name) const;
 
@@ -99,6 +90,7 @@ private:
   bool WriteValue(const char* name, Equal isEqual, Write write);
   bool StoreShared(const char* name, const CEntry& entry);
   const CIncrementalDataBuffer* FindBuffer(const char* name) const;
+  const CIncrementalDataBuffer* FindCell(const char* name) const override { return FindBuffer(name); }
   const CEntry* FindReferenceEntry(const char* name) const;
 
   const CIncrementalMemDataObject* m_reference;

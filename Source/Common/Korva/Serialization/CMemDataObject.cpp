@@ -63,66 +63,6 @@ bool CMemDataObject::HasValue(const char* name) const
   return FindValue(name) != nullptr;
 }
 
-bool CMemDataObject::ReadBool(const char* name, bool& value) const
-{
-  const CDataBuffer* cell = FindValue(name);
-  return cell != nullptr && cell->ReadBool(value);
-}
-
-bool CMemDataObject::ReadInt(const char* name, int& value) const
-{
-  const CDataBuffer* cell = FindValue(name);
-  return cell != nullptr && cell->ReadInt(value);
-}
-
-bool CMemDataObject::ReadInt64(const char* name, int64_t& value) const
-{
-  const CDataBuffer* cell = FindValue(name);
-  return cell != nullptr && cell->ReadInt64(value);
-}
-
-bool CMemDataObject::ReadFloat(const char* name, float& value) const
-{
-  const CDataBuffer* cell = FindValue(name);
-  return cell != nullptr && cell->ReadFloat(value);
-}
-
-bool CMemDataObject::ReadDouble(const char* name, double& value) const
-{
-  const CDataBuffer* cell = FindValue(name);
-  return cell != nullptr && cell->ReadDouble(value);
-}
-
-bool CMemDataObject::ReadString(const char* name, char*& value) const
-{
-  const CDataBuffer* cell = FindValue(name);
-  return cell != nullptr && cell->ReadString(value);
-}
-
-bool CMemDataObject::ReadData(const char* name, void*& data, int& size) const
-{
-  const CDataBuffer* cell = FindValue(name);
-  return cell != nullptr && cell->ReadData(data, size);
-}
-
-bool CMemDataObject::ReadData(const char* name, void*& data, uint64_t& size) const
-{
-  const CDataBuffer* cell = FindValue(name);
-  return cell != nullptr && cell->ReadData(data, size);
-}
-
-bool CMemDataObject::ReadData(const char* name, void* const& buffer, uint64_t& size) const
-{
-  const CDataBuffer* cell = FindValue(name);
-  return cell != nullptr && cell->ReadData(buffer, size);
-}
-
-bool CMemDataObject::ReadObject(const char* name, IDeSerialize& object) const
-{
-  const CDataBuffer* cell = FindValue(name);
-  return cell != nullptr && cell->ReadObject(object);
-}
-
 // The old value goes first, whatever its kind; the new cell is stored only
 // when its write succeeded.
 template <class Write>

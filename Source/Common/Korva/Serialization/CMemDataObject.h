@@ -4,6 +4,7 @@
 #include <Korva/Serialization/CDataBuffer.h>
 #include <Korva/Serialization/IReadWriteDataStream.h>
 #include <Korva/Serialization/ISerializable.h>
+#include <Korva/Serialization/TValueCellReader.h>
 
 #include <cstdint>
 #include <memory>
@@ -17,10 +18,15 @@ namespace Korva::Serialization {
 // typed value cell. It can be copied, written into any other stream (plain or
 // in a typed text form that keeps the types) and packed into a compact binary
 // blob ("KvMm", little-endian), the payload of network messages.
-class CMemDataObject : public virtual IReadWriteDataStream, public virtual ISerializable
+class CMemDataObject : public TValueCellReader<CDataBuffer>, public virtual ISerializable
 {
 public:
-  // Deepest nesting of objects that ReadBinary accepts.
+  // Deepest nesting of objects that ReadBinary accepts (and WriteBinary
+  // writes). Other streams have limits of their own: an XML document holds
+  // CXmlBaseDataObject::kMaxElementDepth elements, and each level of the
+  // typed form takes three of them, so an object nested deeper than about
+  // 30 levels fails to save in the typed XML form (SerializeTo reports
+  // false) while the blob still holds it.
   static constexpr int kMaxNestingDepth = 64;
 
   explicit CMemDataObject(const void* context = nullptr);
@@ -31,16 +37,6 @@ public:
   ~CMemDataObject() override;
 
   bool IsIncremental() const override;
-  bool ReadBool(const char* name, bool& value) const override;
-  bool ReadInt(const char* name, int& value) const override;
-  bool ReadInt64(const char* name, int64_t& value) const override;
-  bool ReadFloat(const char* name, float& value) const override;
-  bool ReadDouble(const char* name, double& value) const override;
-  bool ReadString(const char* name, char*& value) const override;
-  bool ReadData(const char* name, void*& data, int& size) const override;
-  bool ReadData(const char* name, void*& data, uint64_t& size) const override;
-  bool ReadObject(const char* name, IDeSerialize& object) const override;
-  bool ReadData(const char* name, void* const& buffer, uint64_t& size) const override;
   const void* GetContext() const override;
 
   virtual bool HasValue(const char* name) const;
@@ -113,6 +109,7 @@ private:
                                      CoreUtilities::CCharEquals>;
 
   CDataBuffer* FindValue(const char* name) const;
+  const CDataBuffer* FindCell(const char* name) const override { return FindValue(name); }
   template <class Write>
   bool WriteValue(const char* name, Write write);
   std::vector<std::string> GetSortedNames() const;

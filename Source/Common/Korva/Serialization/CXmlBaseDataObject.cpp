@@ -100,7 +100,9 @@ bool ReadParsed(const char* text, T& value)
 
 CXmlBaseDataObject::CXmlBaseDataObject(tinyxml2::XMLElement* element, int layout, const void* context, bool incremental)
     : m_element(element), m_layout(layout), m_context(context), m_incremental(incremental)
-{}
+{
+  RebuildLookupIndex();
+}
 
 CXmlBaseDataObject::~CXmlBaseDataObject() = default;
 
@@ -138,14 +140,17 @@ int CountNamesUpToIndexedSize(const tinyxml2::XMLElement* element)
 
 } // namespace
 
-CXmlBaseDataObject::SLookupIndex* CXmlBaseDataObject::GetLookupIndex() const
+const CXmlBaseDataObject::SLookupIndex* CXmlBaseDataObject::GetLookupIndex() const
 {
-  if (m_index != nullptr || m_element == nullptr)
-    return m_index.get();
-  if (m_smallLevelSize < 0)
-    m_smallLevelSize = CountNamesUpToIndexedSize(m_element);
+  return m_index.get();
+}
+
+void CXmlBaseDataObject::RebuildLookupIndex()
+{
+  m_index.reset();
+  m_smallLevelSize = m_element != nullptr ? CountNamesUpToIndexedSize(m_element) : 0;
   if (m_smallLevelSize <= kIndexedLevelSize)
-    return nullptr;
+    return;
   auto index = std::make_unique<SLookupIndex>();
   for (const tinyxml2::XMLAttribute* attribute = m_element->FirstAttribute(); attribute != nullptr;
        attribute = attribute->Next())
@@ -157,19 +162,17 @@ CXmlBaseDataObject::SLookupIndex* CXmlBaseDataObject::GetLookupIndex() const
       index->hasEqualChildNames |= !index->children.emplace(key, child).second;
   }
   m_index = std::move(index);
-  return m_index.get();
 }
 
-void CXmlBaseDataObject::DropLookupIndex() const
+void CXmlBaseDataObject::CountChange(int names)
 {
-  m_index.reset();
-  m_smallLevelSize = -1;
-}
-
-void CXmlBaseDataObject::CountChange(int names) const
-{
-  if (m_index == nullptr && m_smallLevelSize >= 0)
-    m_smallLevelSize += names;
+  if (m_index != nullptr)
+    return;
+  m_smallLevelSize += names;
+  // Grown past the size where walking pays: index it now, in the write,
+  // so that reads never change the object.
+  if (m_smallLevelSize > kIndexedLevelSize)
+    RebuildLookupIndex();
 }
 
 bool CXmlBaseDataObject::HasWidestElement() const
@@ -376,7 +379,9 @@ bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, const std
     return false;
   RemoveValue(name);
   const std::string storedName = XmlCodec::EncodeName(name);
-  const std::string storedText = XmlCodec::EncodeText(text);
+  // An attribute keeps white space; an element's text of white space only
+  // would be dropped by the parser.
+  const std::string storedText = m_layout == 0 ? XmlCodec::EncodeText(text) : XmlCodec::EncodeElementText(text);
   tinyxml2::XMLDocument* document = m_element->GetDocument();
   if (m_layout == 0)
   {
@@ -476,6 +481,7 @@ bool CXmlBaseDataObject::RemoveValue(const char* name)
   const std::string storedName = XmlCodec::EncodeName(name);
   tinyxml2::XMLElement* child = FindChild(storedName, name);
   SLookupIndex* index = m_index.get();
+  bool rebuild = false;
   if (m_layout == 0)
   {
     const bool present = index != nullptr ? index->attributes.erase(storedName) > 0
@@ -489,11 +495,14 @@ bool CXmlBaseDataObject::RemoveValue(const char* name)
   if (child == nullptr)
     return true;
   if (index != nullptr && index->hasEqualChildNames)
-    DropLookupIndex();
+    rebuild = true;
   else if (index != nullptr)
     index->children.erase(ChildKey(child, m_layout));
   m_element->DeleteChild(child);
-  CountChange(-1);
+  if (rebuild)
+    RebuildLookupIndex();
+  else
+    CountChange(-1);
   return true;
 }
 
@@ -501,11 +510,11 @@ void CXmlBaseDataObject::Clear()
 {
   if (m_element == nullptr)
     return;
-  DropLookupIndex();
   if (m_layout == 0)
     while (const tinyxml2::XMLAttribute* attribute = m_element->FirstAttribute())
       m_element->DeleteAttribute(attribute->Name());
   m_element->DeleteChildren();
+  RebuildLookupIndex();
 }
 
 } // namespace Korva::Serialization

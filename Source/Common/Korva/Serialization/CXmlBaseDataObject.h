@@ -79,7 +79,7 @@ protected:
   void SetElement(tinyxml2::XMLElement* element)
   {
     m_element = element;
-    DropLookupIndex();
+    RebuildLookupIndex();
   }
 
 private:
@@ -88,13 +88,15 @@ private:
   // tinyxml2 finds attributes and children by walking them, so reading or
   // writing each of the n values of a level would take n * n steps, and a
   // document with one huge level would stall its reader. A level holding more
-  // than a few names gets an index of them, built on its first look-up and
-  // kept up to date by the writes; null while the level is small.
-  SLookupIndex* GetLookupIndex() const;
-  void DropLookupIndex() const;
-  // Keeps the size of a level without index known, so that small levels are
-  // not counted on every look-up.
-  void CountChange(int names) const;
+  // than a few names gets an index of them, built when the level is made
+  // (or its element set) and kept up to date by the writes; null while the
+  // level is small. Reads only look at it, so const reads of one level are
+  // safe from several threads at once.
+  const SLookupIndex* GetLookupIndex() const;
+  void RebuildLookupIndex();
+  // Keeps the size of a level without index known, and indexes the level
+  // once it has grown large.
+  void CountChange(int names);
   void IndexNewChild(tinyxml2::XMLElement* child);
   bool HasWidestElement() const;
   // The element child that holds N, or null.
@@ -111,9 +113,9 @@ private:
   int m_layout;
   const void* m_context;
   bool m_incremental;
-  mutable std::unique_ptr<SLookupIndex> m_index;
-  // Names of the level while it has no index; -1 when not counted yet.
-  mutable int m_smallLevelSize = -1;
+  std::unique_ptr<SLookupIndex> m_index;
+  // Names of the level while it has no index.
+  int m_smallLevelSize = 0;
 };
 
 } // namespace Korva::Serialization

@@ -5,6 +5,7 @@
 #include <tinyxml2.h>
 #include <utf8.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,12 +27,26 @@ size_t SkipPast(std::string_view text, size_t position, std::string_view termina
   return found == std::string_view::npos ? text.size() : found + terminator.size();
 }
 
+// tinyxml2 checks each attribute it parses against the ones before it in its
+// element, so an element of n attributes costs about n * n / 2 name
+// comparisons. A document may spend the square of the widest element once,
+// and beyond that a few comparisons per byte: so a hostile document parses
+// in at most a few times the time of a plain one of the same size.
+uint64_t AttributeComparisonBudget(size_t length)
+{
+  constexpr uint64_t kWidest = CXmlBaseDataObject::kMaxAttributesPerElement;
+  return kWidest * kWidest + 8 * static_cast<uint64_t>(length);
+}
+
 // Whether every start tag holds at most the attributes an element may hold
-// (counted as '=' outside quoted values), past comments, character data,
+// and the whole document stays within the comparison budget (attributes
+// counted as '=' outside quoted values), past comments, character data,
 // declarations and end tags. Text that is not well formed may be counted
 // roughly; the parser refuses it anyway.
-bool HasNoElementTooWide(std::string_view text)
+bool IsWithinAttributeLimits(std::string_view text)
 {
+  const uint64_t budget = AttributeComparisonBudget(text.size());
+  uint64_t spent = 0;
   size_t position = 0;
   while ((position = text.find('<', position)) != std::string_view::npos)
   {
@@ -44,7 +59,7 @@ bool HasNoElementTooWide(std::string_view text)
       position = SkipPast(text, position, ">");
     else
     {
-      int attributes = 0;
+      uint64_t attributes = 0;
       char quote = 0;
       for (++position; position < text.size(); ++position)
       {
@@ -61,9 +76,32 @@ bool HasNoElementTooWide(std::string_view text)
         else if (c == '>')
           break;
       }
+      spent += attributes * attributes;
+      if (spent > budget)
+        return false;
     }
   }
   return true;
+}
+
+// One element and nothing else but the declaration, comments, processing
+// instructions, a document type and white space: what is accepted must
+// also load again once saved.
+bool IsOneElement(const tinyxml2::XMLDocument& document)
+{
+  int elements = 0;
+  for (const tinyxml2::XMLNode* node = document.FirstChild(); node != nullptr; node = node->NextSibling())
+  {
+    if (node->ToElement() != nullptr)
+      ++elements;
+    else if (const tinyxml2::XMLText* text = node->ToText())
+    {
+      const char* value = text->Value();
+      if (text->CData() || value[std::strspn(value, " \t\r\n")] != '\0')
+        return false;
+    }
+  }
+  return elements == 1;
 }
 
 std::string PrintCompact(const tinyxml2::XMLDocument& document)
@@ -109,10 +147,12 @@ bool CXmlDataObject::LoadFromString(const char* text, uint64_t length)
 {
   m_document->Clear();
   SetElement(nullptr);
-  if (text == nullptr || !utf8::is_valid(text, text + length) ||
-      !HasNoElementTooWide(std::string_view(text, static_cast<size_t>(length))))
+  // A NUL is no XML character anywhere; the parser would stop at it and
+  // take what comes before for the whole document.
+  if (text == nullptr || std::memchr(text, 0, static_cast<size_t>(length)) != nullptr ||
+      !utf8::is_valid(text, text + length) || !IsWithinAttributeLimits(std::string_view(text, static_cast<size_t>(length))))
     return false;
-  if (m_document->Parse(text, static_cast<size_t>(length)) != tinyxml2::XML_SUCCESS)
+  if (m_document->Parse(text, static_cast<size_t>(length)) != tinyxml2::XML_SUCCESS || !IsOneElement(*m_document))
   {
     m_document->Clear();
     return false;

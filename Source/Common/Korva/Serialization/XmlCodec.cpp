@@ -115,6 +115,18 @@ std::string EncodeText(std::string_view text, std::string_view keep)
   return out;
 }
 
+std::string EncodeElementText(std::string_view text)
+{
+  std::string out = EncodeText(text);
+  if (out.empty() || out.find_first_not_of(" \t\n") != std::string::npos)
+    return out;
+  std::string marked;
+  marked.reserve(out.size() + 2);
+  AppendMarker(marked, static_cast<unsigned char>(out[0]));
+  marked.append(out, 1);
+  return marked;
+}
+
 bool NeedsDecoding(std::string_view text)
 {
   unsigned offset = 0;

@@ -22,6 +22,10 @@ namespace Korva::Serialization::XmlCodec {
 // stay as they are (tab and line feed survive a document round trip).
 std::string EncodeText(std::string_view text, std::string_view keep = "\t\n");
 std::string DecodeText(std::string_view text);
+// The form of a text that is the whole content of an element. A parser drops
+// a text of white space only, so its first character is carried as a
+// marker like a control character; DecodeText undoes it.
+std::string EncodeElementText(std::string_view text);
 // Whether DecodeText would change text (saves a copy on the common path).
 bool NeedsDecoding(std::string_view text);
 

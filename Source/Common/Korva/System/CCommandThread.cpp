@@ -12,7 +12,16 @@ CCommandThread::CCommandThread(Core::ICommand* command, bool owned, bool startNo
     Start(-1.0f);
 }
 
-CCommandThread::~CCommandThread() = default;
+CCommandThread::~CCommandThread()
+{
+  // Joined here, not only in CThread's destructor: the command must outlive
+  // the thread that runs it.
+  if (IsStarted() && !IsCurrentThread())
+  {
+    Cancel();
+    Join();
+  }
+}
 
 void CCommandThread::RunCommand(void* thread)
 {

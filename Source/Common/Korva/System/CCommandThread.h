@@ -7,8 +7,9 @@
 namespace Korva::System {
 
 // A thread that executes one command once: the thread of every message loop,
-// worker thread and pool thread. Destroying it neither stops nor joins the
-// thread; the owner joins first.
+// worker thread and pool thread. Destroying it while the command runs asks
+// the thread to stop (Cancel) and joins it before the command goes; the
+// owner usually ends the command and joins first.
 class CCommandThread : public CThread
 {
 public:

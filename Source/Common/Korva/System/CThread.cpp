@@ -1,8 +1,11 @@
 #include "Korva/System/CThread.h"
 
-#include <atomic>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace Korva::System {
@@ -15,48 +18,112 @@ namespace {
 thread_local const CThread* t_currentThread = nullptr;
 
 std::atomic<Core::IMessageLog*> g_messageLog{nullptr};
-std::atomic<bool> g_realtimeRefusalReported{false};
+std::atomic<bool> g_realtimeOutcomeReported{false};
 
-void ReportRealtimeRefusalOnce()
+void Report(int type, const char* message)
 {
-  if (g_realtimeRefusalReported.exchange(true))
-    return;
-  const char* message = "Realtime thread scheduling is not permitted for this process; "
-                        "realtime threads run at normal priority.";
   if (Core::IMessageLog* log = g_messageLog.load())
-    log->AddMessage(Core::IMessageLog::kWarning, message, 0);
+    log->AddMessage(type, message, 0);
   else
     std::fprintf(stderr, "%s\n", message);
 }
 
-int PriorityInRange(int policy, float priority)
+// Says once per process what a realtime request obtained.
+void ReportRealtimeOutcomeOnce(int priority, int requested)
 {
-  if (!(priority <= 1.0f))
-    priority = 1.0f;
-  const int lowest = sched_get_priority_min(policy);
-  const int highest = sched_get_priority_max(policy);
-  return lowest + static_cast<int>(static_cast<float>(highest - lowest) * priority);
+  if (g_realtimeOutcomeReported.exchange(true))
+    return;
+  char message[200];
+  if (priority <= 0)
+  {
+    Report(Core::IMessageLog::kWarning, "Realtime thread scheduling is not permitted for this process; "
+                                        "realtime threads run at normal priority.");
+    return;
+  }
+  std::snprintf(message, sizeof(message), "Realtime threads run at SCHED_FIFO priority %d%s.", priority,
+                priority < requested ? " (the limit RLIMIT_RTPRIO allows)" : "");
+  Report(priority < requested ? Core::IMessageLog::kWarning : Core::IMessageLog::kInfo, message);
 }
 
-int ApplyPolicyPriority(ThreadHandle handle, float priority)
+// What a fractional priority asks of the scheduler (see CThread.h).
+struct SSchedulingPlan
 {
-  int policy = 0;
-  sched_param parameters{};
-  if (pthread_getschedparam(handle, &policy, &parameters) != 0)
+  bool inherit = true;
+  int policy = SCHED_OTHER;
+  int priority = 0;
+  int nice = 100; // CThread::kKeepNice
+  bool idle = false;
+  bool realtimeRequest = false;
+};
+
+bool IsRealtimePolicy(int policy)
+{
+  return policy == SCHED_FIFO || policy == SCHED_RR;
+}
+
+SSchedulingPlan PlanScheduling(float priority)
+{
+  SSchedulingPlan plan;
+  if (!(priority >= 0.0f))
+    return plan;
+  plan.inherit = false;
+  if (priority >= 1.0f)
+  {
+    plan.policy = SCHED_FIFO;
+    plan.priority = kRealtimeTopPriority;
+    plan.realtimeRequest = true;
+    return plan;
+  }
+  int creatorPolicy = SCHED_OTHER;
+  sched_param creator{};
+  pthread_getschedparam(pthread_self(), &creatorPolicy, &creator);
+  if (IsRealtimePolicy(creatorPolicy))
+  {
+    const int lowest = sched_get_priority_min(SCHED_FIFO);
+    plan.policy = SCHED_FIFO;
+    plan.priority = lowest + static_cast<int>(static_cast<float>(kRealtimeTopPriority - lowest) * priority);
+    return plan;
+  }
+  if (priority == 0.0f)
+  {
+    // The attributes take only the POSIX policies: the thread switches to
+    // SCHED_IDLE itself, before its function starts.
+    plan.policy = SCHED_OTHER;
+    plan.idle = true;
+    return plan;
+  }
+  plan.policy = SCHED_OTHER;
+  plan.nice = static_cast<int>(std::lround(19.0 * (1.0 - static_cast<double>(priority))));
+  return plan;
+}
+
+// The highest realtime priority RLIMIT_RTPRIO lets an unprivileged thread
+// take; 0 when none.
+int RealtimeLimit()
+{
+  rlimit limit{};
+  if (getrlimit(RLIMIT_RTPRIO, &limit) != 0)
     return 0;
-  parameters.sched_priority = PriorityInRange(policy, priority);
-  return pthread_setschedparam(handle, policy, &parameters);
+  if (limit.rlim_cur == RLIM_INFINITY)
+    return kRealtimeTopPriority;
+  return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, static_cast<rlim_t>(kRealtimeTopPriority)));
 }
 
-// Linux's counterpart of a time-constraint thread is the FIFO policy at the
-// top of its range.
-int ApplyRealtimePolicy(ThreadHandle handle, float priority)
+int CreateWithScheduling(pthread_t* handle, void* (*entry)(void*), void* argument, bool inherit, int policy,
+                         int priority)
 {
-  sched_param parameters{};
-  parameters.sched_priority = PriorityInRange(SCHED_FIFO, priority);
-  const int status = pthread_setschedparam(handle, SCHED_FIFO, &parameters);
-  if (status != 0)
-    ReportRealtimeRefusalOnce();
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  if (!inherit)
+  {
+    sched_param parameters{};
+    parameters.sched_priority = priority;
+    pthread_attr_setinheritsched(&attributes, PTHREAD_EXPLICIT_SCHED);
+    pthread_attr_setschedpolicy(&attributes, policy);
+    pthread_attr_setschedparam(&attributes, &parameters);
+  }
+  const int status = pthread_create(handle, &attributes, entry, argument);
+  pthread_attr_destroy(&attributes);
   return status;
 }
 
@@ -74,12 +141,32 @@ CThread::CThread(void* userData, ThreadFunction function, bool startNow)
     Start(-1.0f);
 }
 
-CThread::~CThread() = default;
+CThread::~CThread()
+{
+  if (!m_started)
+    return;
+  if (IsCurrentThread())
+  {
+    pthread_detach(m_handle);
+    return;
+  }
+  Cancel();
+  Join();
+}
 
 void* CThread::ThreadEntry(void* thread)
 {
   CThread* self = static_cast<CThread*>(thread);
   t_currentThread = self;
+  // A nice value is the thread's own (Linux keeps one per thread), so the
+  // thread sets it; lowering it may be refused and then the thread runs on.
+  if (self->m_nice != kKeepNice)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), self->m_nice);
+  if (self->m_idle)
+  {
+    sched_param parameters{};
+    sched_setscheduler(0, SCHED_IDLE, &parameters);
+  }
   if (self->m_function)
     self->m_function(self->m_userData);
   return nullptr;
@@ -89,22 +176,48 @@ int CThread::Start(float priority)
 {
   if (m_started)
     return 0;
-  int status = pthread_create(&m_handle, nullptr, &CThread::ThreadEntry, this);
+  m_stopRequested.store(false, std::memory_order_release);
+  const SSchedulingPlan plan = PlanScheduling(priority);
+  m_nice = plan.nice;
+  m_idle = plan.idle;
+  int status = CreateWithScheduling(&m_handle, &CThread::ThreadEntry, this, plan.inherit, plan.policy, plan.priority);
+  int refusal = 0;
+  if (status == EPERM && !plan.inherit)
+  {
+    // Not permitted: a realtime request tries the level RLIMIT_RTPRIO allows,
+    // then normal policy; other requests keep the creator's scheduling.
+    refusal = status;
+    const int limit = plan.realtimeRequest || IsRealtimePolicy(plan.policy) ? RealtimeLimit() : 0;
+    if (limit > 0 && limit < plan.priority)
+    {
+      status = CreateWithScheduling(&m_handle, &CThread::ThreadEntry, this, false, SCHED_FIFO, limit);
+      if (status == 0)
+        refusal = 0;
+    }
+    if (status == EPERM)
+      status = CreateWithScheduling(&m_handle, &CThread::ThreadEntry, this, false, SCHED_OTHER, 0);
+  }
   if (status != 0)
     return status;
   m_started = true;
-  if (priority < 0.0f)
-    return 0;
-  status = ApplyPolicyPriority(m_handle, priority);
-  if (priority >= 1.0f)
-    status = ApplyRealtimePolicy(m_handle, priority);
-  return status;
+  if (plan.realtimeRequest)
+  {
+    int policy = SCHED_OTHER;
+    sched_param obtained{};
+    pthread_getschedparam(m_handle, &policy, &obtained);
+    ReportRealtimeOutcomeOnce(IsRealtimePolicy(policy) ? obtained.sched_priority : 0, plan.priority);
+  }
+  return refusal;
 }
 
 void CThread::Cancel()
 {
-  if (m_started)
-    pthread_cancel(m_handle);
+  m_stopRequested.store(true, std::memory_order_release);
+}
+
+bool CThread::IsCurrentThreadStopRequested()
+{
+  return t_currentThread != nullptr && t_currentThread->IsStopRequested();
 }
 
 bool CThread::IsCurrentThread() const

@@ -1,12 +1,14 @@
 #include "Korva/System/CWaitableEvent.h"
 
+#include "Korva/System/Futex.h"
+
 #include <chrono>
 #include <cmath>
 #include <limits>
 
 namespace Korva::System {
 
-CWaitableEvent::CWaitableEvent(bool signalled) : m_signalled(signalled) {}
+CWaitableEvent::CWaitableEvent(bool signalled) : m_state(signalled ? kSignalled : 0) {}
 
 bool CWaitableEvent::Wait(int timeoutMs)
 {
@@ -37,23 +39,39 @@ bool CWaitableEvent::WaitFor(long long timeoutNs)
   constexpr long long kLongestTimedWaitNs = 100000000000000000LL;
   if (timeoutNs > kLongestTimedWaitNs)
     timeoutNs = -1;
-  std::unique_lock<std::mutex> lock(m_mutex);
-  if (timeoutNs < 0)
-    m_condition.wait(lock, [this] { return m_signalled; });
-  else if (!m_condition.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::nanoseconds(timeoutNs),
-                                   [this] { return m_signalled; }))
-    return false;
-  m_signalled = false;
-  return true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(timeoutNs < 0 ? 0 : timeoutNs);
+  int state = m_state.load(std::memory_order_acquire);
+  for (;;)
+  {
+    if ((state & kSignalled) != 0)
+    {
+      if (m_state.compare_exchange_weak(state, state & ~kSignalled, std::memory_order_acq_rel))
+        return true;
+      continue;
+    }
+    long long remainingNs = -1;
+    if (timeoutNs >= 0)
+    {
+      remainingNs = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now())
+                        .count();
+      if (remainingNs <= 0)
+        return false;
+    }
+    // Counted as a sleeper before the last look at the flag (the futex
+    // compares the whole word), so either the wait sees a Signal or the
+    // Signal sees the sleeper.
+    if (!m_state.compare_exchange_weak(state, state + kOneSleeper, std::memory_order_seq_cst))
+      continue;
+    FutexWait(m_state, state + kOneSleeper, remainingNs);
+    state = m_state.fetch_sub(kOneSleeper, std::memory_order_seq_cst) - kOneSleeper;
+  }
 }
 
 bool CWaitableEvent::Signal()
 {
-  // Notify while holding the mutex: a waiter may destroy the event as soon
-  // as its wait returns, and must not find us still inside notify_one.
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_signalled = true;
-  m_condition.notify_one();
+  const int before = m_state.fetch_or(kSignalled, std::memory_order_seq_cst);
+  if ((before & kSignalled) == 0 && before >= kOneSleeper)
+    FutexWake(m_state, 1);
   return true;
 }
 

@@ -1,13 +1,18 @@
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
+#include <atomic>
 
 namespace Korva::System {
 
 // Auto-reset event for wake-ups consumed by one waiter (the wake event of a
 // message loop or worker thread, the completion of a pool task): a wait that
 // succeeds clears the flag, and Signal wakes one waiter.
+//
+// It waits on a futex and takes no lock, so an audio thread waiting on it
+// is never held up by a lower-priority signaller (no priority inversion);
+// Wait and Signal allocate nothing. Signal touches the event only up to
+// the atomic change that a waiter sees, so a waiter may destroy the event as
+// soon as its wait returns.
 class CWaitableEvent
 {
 public:
@@ -27,9 +32,11 @@ public:
 private:
   bool WaitFor(long long timeoutNs);
 
-  std::condition_variable m_condition;
-  std::mutex m_mutex;
-  bool m_signalled;
+  // Bit 0: signalled; the bits above count the sleeping waiters, so that
+  // Signal makes a system call only when somebody sleeps.
+  static constexpr int kSignalled = 1;
+  static constexpr int kOneSleeper = 2;
+  std::atomic<int> m_state;
 };
 
 } // namespace Korva::System

@@ -1,5 +1,6 @@
 #include "Korva/System/CWorkerThreadsPool.h"
 
+#include "Korva/System/Futex.h"
 #include "Korva/System/SpinWait.h"
 
 #include <sched.h>
@@ -89,16 +90,11 @@ void CWorkerThreadsPool::CWakeSemaphore::Release(int count)
   m_wakerProcessor.store(sched_getcpu(), std::memory_order_relaxed);
   m_count.fetch_add(count, std::memory_order_seq_cst);
   // A sleeper registers itself before its last look at the count, so either
-  // it sees this release or this release sees it.
-  if (m_sleepers.load(std::memory_order_seq_cst) == 0)
-    return;
-  // One call for many threads: each wake-up call is a system call for the
-  // waker, which is usually the thread waiting for the tasks.
-  std::lock_guard<std::mutex> lock(m_mutex);
-  if (count == 1)
-    m_condition.notify_one();
-  else
-    m_condition.notify_all();
+  // it sees this release or this release sees it. One call for many
+  // threads: each wake-up call is a system call for the waker, which is
+  // usually the thread waiting for the tasks.
+  if (m_sleepers.load(std::memory_order_seq_cst) != 0)
+    FutexWake(m_count, count);
 }
 
 void CWorkerThreadsPool::CWakeSemaphore::Acquire()
@@ -109,11 +105,14 @@ void CWorkerThreadsPool::CWakeSemaphore::Acquire()
   const bool onWakerProcessor = sched_getcpu() == m_wakerProcessor.load(std::memory_order_relaxed);
   if (!onWakerProcessor && SpinWait([this] { return TryTake(); }, kSpinTime))
     return;
-  std::unique_lock<std::mutex> lock(m_mutex);
-  m_sleepers.fetch_add(1, std::memory_order_seq_cst);
+  // No lock: the sleep is a futex wait on the count itself, so the audio
+  // thread releasing pool threads never waits for a pool thread's lock.
   while (!TryTake())
-    m_condition.wait(lock);
-  m_sleepers.fetch_sub(1, std::memory_order_seq_cst);
+  {
+    m_sleepers.fetch_add(1, std::memory_order_seq_cst);
+    FutexWait(m_count, 0, -1);
+    m_sleepers.fetch_sub(1, std::memory_order_seq_cst);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -118,8 +118,9 @@ public:
 private:
   class CPoolWorkerThread;
 
-  // A counting semaphore whose waiters spin a little before they sleep, and
-  // whose releases make no system call while nobody sleeps.
+  // A counting semaphore whose waiters spin a little before they sleep (on a
+  // futex, without a lock), and whose releases make no system call while
+  // nobody sleeps.
   class CWakeSemaphore
   {
   public:
@@ -132,8 +133,6 @@ private:
     std::atomic<int> m_count{0};
     std::atomic<int> m_sleepers{0};
     std::atomic<int> m_wakerProcessor{-1};
-    std::mutex m_mutex;
-    std::condition_variable m_condition;
   };
 
   struct STaskList

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -127,6 +128,22 @@ TEST_F(CIncrementalHistoryManagerTest, AStepWithoutChangeIsDropped)
   EXPECT_EQ(history.GetCount(), 1);
   EXPECT_FALSE(history.CanUndo());
   EXPECT_EQ(added.count, 1);
+}
+
+// "Unchanged" means the same stored bytes: a NaN kept is no change, while a
+// sign flip of zero is one (it would be saved differently).
+TEST_F(CIncrementalHistoryManagerTest, ValuesCompareByTheirStoredBytes)
+{
+  state.mix = std::numeric_limits<double>::quiet_NaN();
+  history.AddState();
+  history.AddState();
+  EXPECT_EQ(history.GetCount(), 1);
+
+  state.mix = 0.0;
+  history.AddState();
+  state.mix = -0.0;
+  history.AddState();
+  EXPECT_EQ(history.GetCount(), 3);
 }
 
 TEST_F(CIncrementalHistoryManagerTest, UndoAndRedoRestoreTheRecordedStates)

@@ -1,4 +1,5 @@
 #include "XmlScratch.h"
+#include "StreamTestSupport.h"
 
 #include <Korva/Serialization/CMemDataObject.h>
 #include <Korva/Serialization/CXmlDataObject.h>
@@ -7,6 +8,7 @@
 #include <tinyxml2.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 // The typed text form of in-memory data objects, written into XML levels.
@@ -83,13 +85,79 @@ TEST(CMemDataObjectTypedFormTest, EveryKindSurvivesAnXmlRoundTrip)
   EXPECT_TRUE(loaded.GetValue("float")->IsEqual(0.1f));
   EXPECT_TRUE(loaded.GetValue("double")->IsEqual(1.0 / 3));
   EXPECT_TRUE(loaded.GetValue("text")->IsEqual("a & b\r\n"));
-  // XML has no null text: a null string reads back empty.
-  EXPECT_TRUE(loaded.GetValue("null")->IsEqual(""));
+  // The typed form keeps types, a null text among them.
+  EXPECT_TRUE(loaded.GetValue("null")->IsEqual(static_cast<const char*>(nullptr)));
+  EXPECT_EQ(0u, loaded.GetValue("null")->GetSize());
   EXPECT_TRUE(loaded.GetValue("bytes")->IsEqual("\0\xFF", 2));
   ASSERT_NE(nullptr, loaded.GetValue("inner")->GetObject());
   const CDataBuffer* nested = loaded.GetValue("inner")->GetObject()->GetValue("d");
   ASSERT_NE(nullptr, nested);
   EXPECT_TRUE(nested->IsEqual(0.1));
+}
+
+// Names and texts of white space only, in every layout.
+TEST(CMemDataObjectTypedFormTest, WhiteSpaceNamesAndTextsSurviveAnXmlRoundTrip)
+{
+  const std::vector<std::string> texts = {" ", "\n", "\t", " \t\n ", "\r", "  x  "};
+  for (int layout = 0; layout < 3; ++layout)
+  {
+    CMemDataObject source;
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+      source.WriteString(texts[i].c_str(), texts[i].c_str());
+      source.WriteInt(("n" + std::to_string(i)).c_str(), static_cast<int>(i));
+    }
+    CXmlDataObject document("Root", layout);
+    ASSERT_TRUE(source.SerializeTo(document));
+    CXmlDataObject reloaded("Root", layout);
+    const std::string text = Save(document);
+    ASSERT_TRUE(reloaded.LoadFromString(text.c_str(), text.size()));
+    CMemDataObject loaded;
+    ASSERT_TRUE(loaded.DeSerializeFrom(reloaded));
+    EXPECT_EQ(source.GetCount(), loaded.GetCount()) << "layout " << layout;
+    for (const std::string& value : texts)
+    {
+      const CDataBuffer* cell = loaded.GetValue(value.c_str());
+      ASSERT_NE(nullptr, cell) << "layout " << layout << " name \"" << value << "\"";
+      EXPECT_TRUE(cell->IsEqual(value.c_str())) << "layout " << layout << " text \"" << value << "\"";
+    }
+
+    // The same texts as plain values.
+    CXmlDataObject plain("Root", layout);
+    for (size_t i = 0; i < texts.size(); ++i)
+      ASSERT_TRUE(plain.WriteString(("t" + std::to_string(i)).c_str(), texts[i].c_str()));
+    CXmlDataObject plainReloaded("Root", layout);
+    const std::string plainText = Save(plain);
+    ASSERT_TRUE(plainReloaded.LoadFromString(plainText.c_str(), plainText.size()));
+    for (size_t i = 0; i < texts.size(); ++i)
+      EXPECT_EQ(texts[i], Testing::ReadText(plainReloaded, ("t" + std::to_string(i)).c_str())) << "layout " << layout;
+  }
+}
+
+// A chain of objects deeper than the XML form can hold fails to save, and
+// says so, instead of saving with its inner levels lost.
+TEST(CMemDataObjectTypedFormTest, AnObjectTooDeepForXmlFailsToSave)
+{
+  auto innermost = std::make_unique<CMemDataObject>();
+  innermost->WriteInt("leaf", 1);
+  for (int depth = 0; depth < 60; ++depth)
+  {
+    auto outer = std::make_unique<CMemDataObject>();
+    outer->WriteObject("inner", CMemDataObjectWriter(*innermost));
+    innermost = std::move(outer);
+  }
+  // The blob holds this depth...
+  std::vector<uint8_t> blob(innermost->GetBinarySize());
+  uint64_t written = 0;
+  EXPECT_TRUE(innermost->WriteBinary(blob.data(), written));
+  // ... the typed XML form does not, and neither do its plain values past
+  // the element depth.
+  CXmlDataObject typed("Root", 0);
+  EXPECT_FALSE(innermost->SerializeTo(typed));
+  CDataBuffer cell;
+  cell.WriteObject(CMemDataObjectWriter(*innermost));
+  CXmlDataObject typedCell("Root", 0);
+  EXPECT_FALSE(cell.SerializeTo(typedCell));
 }
 
 TEST(CMemDataObjectTypedFormTest, CellReadFollowsTheIncrementalRules)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <atomic>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -22,6 +23,8 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
+#include <vector>
 
 namespace Korva::Serialization {
 namespace {
@@ -228,7 +231,7 @@ TEST(CXmlDataObjectTest, ElementsTooWideToParseAreNeitherReadNorWritten)
   CXmlDataObject document("Root", 0);
   EXPECT_FALSE(Load(document, "<Root>" + ElementWithAttributes(limit + 1) + "</Root>"));
   const std::string widest = ElementWithAttributes(limit);
-  EXPECT_TRUE(Load(document, "<Root>" + widest + widest + "<!-- a=b=c --><![CDATA[x=\"y\"]]></Root>"));
+  EXPECT_TRUE(Load(document, "<Root>" + widest + "<!-- a=b=c --><![CDATA[x=\"y\"]]></Root>"));
   // Quoted '=' and '>' are values, not attributes.
   ASSERT_TRUE(Load(document, "<Root a=\"x=y>z\" b='=\"='/>"));
   EXPECT_EQ("x=y>z", ReadText(document, "a"));
@@ -243,6 +246,48 @@ TEST(CXmlDataObjectTest, ElementsTooWideToParseAreNeitherReadNorWritten)
   int value = 0;
   EXPECT_TRUE(readBack.ReadInt("a7", value));
   EXPECT_EQ(70, value);
+}
+
+// What loads must load again once saved: a document is one element, with
+// nothing but the declaration, comments and white space around it.
+TEST(CXmlDataObjectTest, OnlyDocumentsOfOneElementLoad)
+{
+  CXmlDataObject document("Root", 0);
+  for (const std::string& text : {std::string("<a/>tail"), std::string("head<a/>"), std::string("<a/><b/>"),
+                                  std::string("<a/>\0", 5), std::string("<a/>\0<b/>", 9),
+                                  std::string("<a/><![CDATA[x]]>")})
+  {
+    EXPECT_FALSE(Load(document, text)) << text;
+    EXPECT_FALSE(document.HasValue("x"));
+  }
+  for (const std::string& text : {std::string("<a x=\"1\"/>"), std::string(kDeclaration) + "\n<!-- c -->\n<a x=\"1\"/>\n",
+                                  std::string("<!DOCTYPE a>\n<a x=\"1\"/>\n<!-- after -->")})
+  {
+    ASSERT_TRUE(Load(document, text)) << text;
+    CXmlDataObject again("Root", 0);
+    EXPECT_TRUE(Load(again, Save(document))) << text;
+    EXPECT_TRUE(again.HasValue("x"));
+  }
+}
+
+// Beyond one widest element a document pays for wide elements with its
+// size: many wide elements are refused, while the same attributes spread
+// over narrow elements (a document of the same size) load.
+TEST(CXmlDataObjectTest, WideElementsAreBoundedPerDocument)
+{
+  std::string wide = "<Root>";
+  std::string narrow = "<Root>";
+  for (int i = 0; i < 40; ++i)
+    wide += ElementWithAttributes(2048);
+  for (int i = 0; i < 40 * 2048 / 16; ++i)
+    narrow += ElementWithAttributes(16);
+  wide += "</Root>";
+  narrow += "</Root>";
+  CXmlDataObject document("Root", 0);
+  EXPECT_FALSE(Load(document, wide));
+  EXPECT_TRUE(Load(document, narrow));
+  const std::string widest = ElementWithAttributes(CXmlBaseDataObject::kMaxAttributesPerElement);
+  EXPECT_FALSE(Load(document, "<Root>" + widest + widest + "</Root>"));
 }
 
 // Large levels are read through an index; it must find what a walk finds
@@ -535,6 +580,39 @@ TEST(CXmlDataObjectTest, AFailedSaveKeepsTheSavedFile)
   CXmlDataObject loaded("Root", 0);
   ASSERT_TRUE(loaded.LoadFromFile(path.c_str()));
   EXPECT_EQ(10000u, ReadText(loaded, "text").size());
+}
+
+// Const reads of one level from several threads at once: no read may change
+// the object (the ThreadSanitizer build checks it), in a large level that
+// is looked up through its index as in a small one.
+TEST(CXmlDataObjectTest, ConstReadsAreSafeFromSeveralThreads)
+{
+  for (int layout = 0; layout < 3; ++layout)
+  {
+    for (const int count : {8, 300})
+    {
+      CXmlDataObject written("Root", layout);
+      for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(written.WriteInt(("v" + std::to_string(i)).c_str(), i));
+      CXmlDataObject loaded("Root", layout);
+      ASSERT_TRUE(Load(loaded, Save(written)));
+      const CXmlDataObject& reader = loaded;
+      std::atomic<int> wrong{0};
+      std::vector<std::thread> threads;
+      for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+          for (int i = count - 1; i >= 0; --i)
+          {
+            int value = -1;
+            if (!reader.ReadInt(("v" + std::to_string(i)).c_str(), value) || value != i)
+              ++wrong;
+          }
+        });
+      for (std::thread& thread : threads)
+        thread.join();
+      EXPECT_EQ(wrong.load(), 0) << "layout " << layout << ", " << count << " values";
+    }
+  }
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <linux/capability.h>
@@ -24,6 +27,8 @@ using Korva::Testing::kPatienceMs;
 
 struct SProbe
 {
+  std::atomic<pid_t> tid{0};
+  std::atomic<int> firstPolicy{-1};
   std::atomic<int> runs{0};
   std::atomic<bool> sawItselfCurrent{false};
   CThread* thread = nullptr;
@@ -33,6 +38,9 @@ struct SProbe
 void ProbeBody(void* data)
 {
   SProbe* probe = static_cast<SProbe*>(data);
+  // What the thread runs with from its first instruction.
+  probe->firstPolicy = sched_getscheduler(0);
+  probe->tid = gettid();
   ++probe->runs;
   if (probe->thread)
     probe->sawItselfCurrent = probe->thread->IsCurrentThread();
@@ -88,25 +96,45 @@ TEST(CThreadTest, OtherThreadsMayAskIsCurrentThreadDuringStartAndJoin)
   EXPECT_TRUE(probe.sawItselfCurrent.load());
 }
 
-int PolicyOf(CThread& thread, int* priority)
+// The scheduling a started thread really has, read from the kernel by its
+// thread id.
+struct SScheduling
 {
+  int status = -1;
   int policy = -1;
+  int firstPolicy = -1;
+  int priority = -1;
+  int nice = -100;
+};
+
+SScheduling StartAndReadScheduling(float priority)
+{
+  SProbe probe;
+  CThread thread(&probe, &ProbeBody, false);
+  SScheduling result;
+  result.status = thread.Start(priority);
+  if (!Korva::Testing::WaitUntil([&] { return probe.tid.load() != 0; }))
+    return result;
+  const pid_t tid = probe.tid.load();
   sched_param parameters{};
-  pthread_getschedparam(thread.GetHandle(), &policy, &parameters);
-  *priority = parameters.sched_priority;
-  return policy;
+  result.policy = sched_getscheduler(tid);
+  sched_getparam(tid, &parameters);
+  result.priority = parameters.sched_priority;
+  errno = 0;
+  result.nice = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+  result.firstPolicy = probe.firstPolicy.load();
+  probe.release.Signal();
+  thread.Join();
+  return result;
 }
 
 // Starts a probe thread at priority, reads its policy and priority, ends it.
 int StartAndReadPolicy(float priority, int* schedPriority, int* status)
 {
-  SProbe probe;
-  CThread thread(&probe, &ProbeBody, false);
-  *status = thread.Start(priority);
-  const int policy = PolicyOf(thread, schedPriority);
-  probe.release.Signal();
-  thread.Join();
-  return policy;
+  const SScheduling scheduling = StartAndReadScheduling(priority);
+  *schedPriority = scheduling.priority;
+  *status = scheduling.status;
+  return scheduling.policy;
 }
 
 TEST(CThreadTest, DefaultPriorityKeepsTheInheritedPolicy)
@@ -137,10 +165,9 @@ TEST(CThreadTest, FractionsMapOntoTheRangeOfTheInheritedPolicy)
   if (!permitted)
     GTEST_SKIP() << "this process may not use realtime scheduling";
   const int lowest = sched_get_priority_min(SCHED_FIFO);
-  const int highest = sched_get_priority_max(SCHED_FIFO);
   EXPECT_EQ(low, lowest);
-  EXPECT_EQ(middle, lowest + static_cast<int>((highest - lowest) * 0.5f));
-  EXPECT_EQ(high, highest);
+  EXPECT_EQ(middle, lowest + static_cast<int>((kRealtimeTopPriority - lowest) * 0.5f));
+  EXPECT_EQ(high, kRealtimeTopPriority);
   EXPECT_EQ(status, 0);
 }
 
@@ -149,9 +176,11 @@ class CCountingLog : public Korva::Core::IMessageLog
 public:
   void AddMessage(int type, const char*, unsigned) override
   {
+    ++Messages;
     if (type == kWarning)
       ++Warnings;
   }
+  std::atomic<int> Messages{0};
   std::atomic<int> Warnings{0};
 };
 
@@ -168,7 +197,9 @@ TEST(CThreadTest, TopPriorityAsksForRealtimeAndFallsBackQuietly)
   {
     EXPECT_EQ(policy, SCHED_FIFO);
     EXPECT_EQ(secondPolicy, SCHED_FIFO);
-    EXPECT_EQ(priority, sched_get_priority_max(SCHED_FIFO));
+    // The level of a host's audio thread, below the kernel's threads at 99.
+    EXPECT_EQ(priority, kRealtimeTopPriority);
+    EXPECT_LT(priority, sched_get_priority_max(SCHED_FIFO));
   }
   else
   {
@@ -180,9 +211,9 @@ TEST(CThreadTest, TopPriorityAsksForRealtimeAndFallsBackQuietly)
 
 // Takes realtime scheduling away from this process, as on a desktop where
 // RLIMIT_RTPRIO is 0 and the user has no special capability.
-bool DropRealtimePermission()
+bool DropRealtimePermission(rlim_t realtimeLimit = 0)
 {
-  rlimit limit{0, 0};
+  rlimit limit{realtimeLimit, realtimeLimit};
   if (setrlimit(RLIMIT_RTPRIO, &limit) != 0)
     return false;
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -221,6 +252,121 @@ TEST(CThreadTest, RefusedRealtimeRunsAtNormalPolicyAndIsReportedOnce)
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(StartRealtimeThreadsWithoutPermission(), ::testing::ExitedWithCode(0), "");
   GTEST_FLAG_SET(death_test_style, style);
+}
+
+// An audio group's set-up: no capability, but RLIMIT_RTPRIO allows some
+// realtime priority. A realtime thread gets what the limit allows.
+void StartRealtimeThreadsUnderALimit(rlim_t limit)
+{
+  if (!DropRealtimePermission(limit))
+    std::exit(2);
+  CCountingLog log;
+  SetThreadMessageLog(&log);
+  const SScheduling first = StartAndReadScheduling(1.0f);
+  const SScheduling second = StartAndReadScheduling(1.0f);
+  SetThreadMessageLog(nullptr);
+  const int expected = std::min(static_cast<int>(limit), kRealtimeTopPriority);
+  const bool clamped = first.status == 0 && first.policy == SCHED_FIFO && first.priority == expected &&
+                       second.policy == SCHED_FIFO && second.priority == expected;
+  // Reported once, as a warning only when the limit cut the priority.
+  const bool reported = log.Messages.load() == 1 && log.Warnings.load() == (expected < kRealtimeTopPriority ? 1 : 0);
+  std::exit(clamped && reported ? 0 : 1);
+}
+
+// Raising the hard RLIMIT_RTPRIO takes CAP_SYS_RESOURCE.
+bool CanRaiseTheRealtimeLimit()
+{
+  rlimit limit{};
+  getrlimit(RLIMIT_RTPRIO, &limit);
+  if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= 98)
+    return true;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (syscall(SYS_capget, &header, data) != 0)
+    return false;
+  return (data[CAP_SYS_RESOURCE / 32].effective & (1u << (CAP_SYS_RESOURCE % 32))) != 0;
+}
+
+TEST(CThreadTest, RealtimeThreadsTakeThePriorityThatRlimitRtprioAllows)
+{
+  if (!CanRaiseTheRealtimeLimit())
+    GTEST_SKIP() << "this process may not raise RLIMIT_RTPRIO (no CAP_SYS_RESOURCE)";
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const rlim_t limit : {1, 40, 69, 70, 98})
+    EXPECT_EXIT(StartRealtimeThreadsUnderALimit(limit), ::testing::ExitedWithCode(0), "") << "limit " << limit;
+  GTEST_FLAG_SET(death_test_style, style);
+}
+
+TEST(CThreadTest, RealtimeSchedulingIsSetBeforeTheThreadRuns)
+{
+  const SScheduling scheduling = StartAndReadScheduling(1.0f);
+  if (scheduling.status != 0)
+    GTEST_SKIP() << "this process may not use realtime scheduling";
+  EXPECT_EQ(scheduling.firstPolicy, SCHED_FIFO);
+}
+
+TEST(CThreadTest, FractionsUnderNormalSchedulingMapToNiceLevels)
+{
+  struct SCase
+  {
+    float priority;
+    int policy;
+    int nice;
+  };
+  // Run from a thread of nice 0, as a host's threads usually are.
+  for (const SCase& expected : {SCase{0.0f, SCHED_IDLE, -100}, SCase{0.25f, SCHED_OTHER, 14},
+                                SCase{0.5f, SCHED_OTHER, 10}, SCase{0.99f, SCHED_OTHER, 0}})
+  {
+    const SScheduling scheduling = StartAndReadScheduling(expected.priority);
+    EXPECT_EQ(scheduling.status, 0) << expected.priority;
+    EXPECT_EQ(scheduling.policy, expected.policy) << expected.priority;
+    if (expected.nice != -100)
+    {
+      EXPECT_EQ(scheduling.nice, expected.nice) << expected.priority;
+    }
+  }
+}
+
+void WaitForStopRequest(void* data)
+{
+  auto* finished = static_cast<std::atomic<bool>*>(data);
+  while (!CThread::IsCurrentThreadStopRequested())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  finished->store(true);
+}
+
+TEST(CThreadTest, CancelIsAStopRequestTheThreadSees)
+{
+  std::atomic<bool> finished{false};
+  CThread thread(&finished, &WaitForStopRequest, false);
+  thread.Start(-1.0f);
+  EXPECT_FALSE(thread.IsStopRequested());
+  thread.Cancel();
+  thread.Join();
+  EXPECT_TRUE(finished.load());
+}
+
+void RunForAWhile(void* data)
+{
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  static_cast<std::atomic<bool>*>(data)->store(true);
+}
+
+TEST(CThreadTest, DestroyingARunningThreadJoinsIt)
+{
+  std::atomic<bool> finished{false};
+  {
+    CThread thread(&finished, &RunForAWhile, true);
+  }
+  EXPECT_TRUE(finished.load());
+
+  std::atomic<bool> stopped{false};
+  {
+    CThread thread(&stopped, &WaitForStopRequest, true);
+  }
+  EXPECT_TRUE(stopped.load()) << "the destructor asks the thread to stop first";
 }
 
 TEST(CThreadTest, LogicalProcessorCountMatchesGetconf)

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <chrono>
 #include <thread>
 
@@ -81,6 +84,74 @@ TEST(CWaitableEventTest, UntimedWaitReturnsOnSignalFromAnotherThread)
   waiter.join();
   EXPECT_TRUE(done.load());
   EXPECT_FALSE(event.Wait(0));
+}
+
+// Puts the calling thread on one processor at a FIFO priority; false when
+// the process may not.
+bool PinAtFifoPriority(int processor, int priority)
+{
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(processor, &set);
+  sched_param parameters{};
+  parameters.sched_priority = priority;
+  return sched_setaffinity(0, sizeof(set), &set) == 0 &&
+         pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters) == 0;
+}
+
+long VoluntarySwitchesOfThisThread()
+{
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
+// A high-priority waiter and a lower-priority signaller share one processor,
+// as an audio thread and a worker may. Each Signal wakes the waiter, which
+// preempts the signaller at once. Had the signaller held a lock of the event
+// at that moment, the waiter would block on it a second time each round,
+// behind a thread of lower priority (the start of a priority inversion); a
+// lock-free event costs the waiter one sleep per signal.
+TEST(CWaitableEventTest, AWaiterNeverBlocksBehindALowerPrioritySignaller)
+{
+  constexpr int kRounds = 200;
+  const int processor = sched_getcpu();
+  CWaitableEvent event(false);
+  std::atomic<int> state{0}; // 1: waiter ready, -1: not permitted
+  std::atomic<int> received{0};
+  std::atomic<long> switches{0};
+  std::thread waiter([&] {
+    if (!PinAtFifoPriority(processor, 30))
+    {
+      state = -1;
+      return;
+    }
+    const long before = VoluntarySwitchesOfThisThread();
+    state = 1;
+    for (int round = 0; round < kRounds; ++round)
+    {
+      if (event.Wait(2000))
+        ++received;
+    }
+    switches = VoluntarySwitchesOfThisThread() - before;
+  });
+  while (state.load() == 0)
+    std::this_thread::yield();
+  if (state.load() < 0)
+  {
+    waiter.join();
+    GTEST_SKIP() << "this process may not use realtime scheduling";
+  }
+  std::thread signaller([&] {
+    if (!PinAtFifoPriority(processor, 20))
+      return;
+    for (int round = 0; round < kRounds; ++round)
+      event.Signal();
+  });
+  signaller.join();
+  waiter.join();
+  ASSERT_EQ(received.load(), kRounds);
+  EXPECT_LE(switches.load(), kRounds + kRounds / 2);
 }
 
 } // namespace

@@ -15,8 +15,12 @@ inline float FlushDenormal(float value)
   return std::fabs(value) < kSmallestNormalFloat ? 0.0f : value;
 }
 
+// The clamp only bites at the ends of a fade; the branch keeps it off the
+// dependency chain of the gain while the gain is inside.
 inline float ClampUnit(float value)
 {
+  if (value >= 0.0f && value <= 1.0f) [[likely]]
+    return value;
   return std::min(1.0f, std::max(0.0f, value));
 }
 
@@ -50,13 +54,33 @@ inline int BoundCount(const IAudioStream& stream, int n)
   return stream.GetStride() == 0 ? std::min(bounded, 1) : bounded;
 }
 
+// Contiguous loops in blocks of eight: all loads of a block happen before its
+// stores, so the compiler can vectorise them without proving that the
+// buffers do not alias.
+template <class Function>
+void ForEachContiguousPair(float* out, const float* in, int count, Function function)
+{
+  int index = 0;
+  for (; index + 8 <= count; index += 8)
+  {
+    float block[8];
+#pragma GCC unroll 8
+    for (int lane = 0; lane < 8; ++lane)
+      block[lane] = function(out[index + lane], in[index + lane]);
+#pragma GCC unroll 8
+    for (int lane = 0; lane < 8; ++lane)
+      out[index + lane] = block[lane];
+  }
+  for (; index < count; ++index)
+    out[index] = function(out[index], in[index]);
+}
+
 template <class Function>
 void ForEachSample(float* data, int stride, int count, Function function)
 {
   if (stride == 1)
   {
-    for (int index = 0; index < count; ++index)
-      data[index] = function(data[index]);
+    ForEachContiguousPair(data, data, count, [&function](float value, float) { return function(value); });
     return;
   }
   for (long long index = 0; index < count; ++index)
@@ -111,36 +135,37 @@ void CopyStream(const IAudioStream& source, IAudioStream& destination, int n)
   if (&source == &destination)
     return;
   const float* sourceData = source.GetReadData();
-  if (sourceData == static_cast<const IAudioStream&>(destination).GetReadData() &&
-      source.GetStride() == destination.GetStride())
+  const int sourceStride = source.GetStride();
+  const int destinationStride = destination.GetStride();
+  if (sourceData == static_cast<const IAudioStream&>(destination).GetReadData() && sourceStride == destinationStride)
     return;
-  const int sourceStride = sourceData != nullptr ? source.GetStride() : 0;
   // A source without memory is a constant 0.0 of any length, and a constant
   // source repeats its one sample without reading further.
-  if (sourceStride != 0)
+  const int destinationSize = destination.GetSize();
+  if (sourceData != nullptr && sourceStride != 0)
     n = std::min(n, source.GetSize());
-  n = std::min(n, destination.GetSize());
+  n = std::min(n, destinationSize);
   if (n <= 0)
     return;
-  if (source.IsSilent() && destination.GetSize() == n)
+  if (destinationSize == n && source.IsSilent())
   {
     destination.SetSilent(true);
     return;
   }
-  const int destinationStride = destination.GetStride();
   float* destinationData = destination.GetWriteData();
-  if (destinationData == nullptr || (sourceData == destinationData && sourceStride == destinationStride))
+  const int readStride = sourceData != nullptr ? sourceStride : 0;
+  if (destinationData == nullptr || (sourceData == destinationData && readStride == destinationStride))
     return;
   const int count = destinationStride == 0 ? 1 : n;
   const float zero = 0.0f;
   if (sourceData == nullptr)
     sourceData = &zero;
-  if (sourceStride == 1 && destinationStride == 1)
+  if (readStride == 1 && destinationStride == 1)
   {
     std::memmove(destinationData, sourceData, static_cast<size_t>(count) * sizeof(float));
     return;
   }
-  if (sourceStride == 0 && destinationStride == 1)
+  if (readStride == 0 && destinationStride == 1)
   {
     const float value = sourceData[0];
     if (value == 0.0f && !std::signbit(value))
@@ -150,7 +175,7 @@ void CopyStream(const IAudioStream& source, IAudioStream& destination, int n)
     return;
   }
   for (long long index = 0; index < count; ++index)
-    destinationData[index * destinationStride] = sourceData[index * sourceStride];
+    destinationData[index * destinationStride] = sourceData[index * readStride];
 }
 
 void AddStream(const IAudioStream& source, IAudioStream& destination, int n)
@@ -175,8 +200,7 @@ void AddStream(const IAudioStream& source, IAudioStream& destination, int n)
     return;
   if (sourceStride == 1 && destinationStride == 1)
   {
-    for (int index = 0; index < count; ++index)
-      destinationData[index] += sourceData[index];
+    ForEachContiguousPair(destinationData, sourceData, count, [](float out, float in) { return out + in; });
     return;
   }
   for (long long index = 0; index < count; ++index)
@@ -427,6 +451,12 @@ inline bool IsFadeRunning(float gain)
   return gain != 0.0f && gain != 1.0f;
 }
 
+// Whether gain + step, clamped, gives gain again, whatever follows.
+inline bool IsGainPinned(float gain, float step)
+{
+  return step == 0.0f || (gain == 1.0f && step > 0.0f) || (gain == 0.0f && step < 0.0f);
+}
+
 // One channel of a crossfade; a or b may be null (a constant 0.0). The gain
 // steps n times whatever the sizes; only samples inside the destination are
 // written.
@@ -451,12 +481,26 @@ float CrossFadeChannel(const IAudioStream* a, const IAudioStream* b, IAudioStrea
   {
     const float* dataA = readerA.data;
     const float* dataB = readerB.data;
-    for (; index < written; ++index)
+    for (; index < written && !IsGainPinned(gain, step); ++index)
     {
       const float sampleA = dataA[index];
       outData[index] = FlushDenormal(sampleA + (dataB[index] - sampleA) * gain);
       gain = ClampUnit(gain + step);
     }
+    // From here on every step leaves the gain where it is.
+    const float heldGain = gain;
+    for (; index + 8 <= written; index += 8)
+    {
+      float block[8];
+#pragma GCC unroll 8
+      for (int lane = 0; lane < 8; ++lane)
+        block[lane] = FlushDenormal(dataA[index + lane] + (dataB[index + lane] - dataA[index + lane]) * heldGain);
+#pragma GCC unroll 8
+      for (int lane = 0; lane < 8; ++lane)
+        outData[index + lane] = block[lane];
+    }
+    for (; index < written; ++index)
+      outData[index] = FlushDenormal(dataA[index] + (dataB[index] - dataA[index]) * heldGain);
   }
   else
   {
@@ -467,7 +511,7 @@ float CrossFadeChannel(const IAudioStream* a, const IAudioStream* b, IAudioStrea
       gain = ClampUnit(gain + step);
     }
   }
-  for (; index < n; ++index)
+  for (; index < n && !IsGainPinned(gain, step); ++index)
     gain = ClampUnit(gain + step);
   return gain;
 }
