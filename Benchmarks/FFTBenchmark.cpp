@@ -1,7 +1,8 @@
 // Our real FFTs against FFTW's estimate-mode plans of the same size, in the
 // same run: the double transform against fftw_plan_dft_r2c_1d, the float
-// transforms against fftwf_plan_dft_r2c_1d, and the split-complex round trip
-// of the convolvers against an r2c plus c2r pair.
+// transforms against fftwf_plan_dft_r2c_1d, the split-complex transform of
+// the convolvers (float in and out, double inside) against both, and its
+// round trip against an r2c plus c2r pair.
 //
 // Counters: ours_ns and fftw_ns are the time of one transform (or round
 // trip) in the fastest of alternating batches; ratio is ours_ns / fftw_ns (aim: 1.5 or
@@ -200,11 +201,40 @@ void SplitRoundTrip(benchmark::State& state)
   }
 }
 
+// The split-complex transform computes in double inside: against FFTW's
+// double-precision plan, the same arithmetic width.
+void SplitForwardAgainstDouble(benchmark::State& state)
+{
+  const int n = int(state.range(0));
+  const std::vector<float> input = Noise<float>(n);
+  audiofft::AudioFFT fft;
+  fft.init(size_t(n));
+  std::vector<float> re(static_cast<size_t>(n / 2 + 1)), im(re.size());
+  double* in = fftw_alloc_real(size_t(n));
+  fftw_complex* out = fftw_alloc_complex(size_t(n / 2 + 1));
+  std::copy(input.begin(), input.end(), in);
+  fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+  for (auto _ : state)
+  {
+    Report(state, BestNs([&] {
+      fft.fft(input.data(), re.data(), im.data());
+      benchmark::DoNotOptimize(re.data());
+    }, [&] {
+      fftw_execute(plan);
+      benchmark::DoNotOptimize(out);
+    }, n));
+  }
+  fftw_destroy_plan(plan);
+  fftw_free(in);
+  fftw_free(out);
+}
+
 } // namespace
 
 BENCHMARK(RealFFTDouble)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RealFFTSingle)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SplitForward)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SplitForwardAgainstDouble)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SplitRoundTrip)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
