@@ -25,6 +25,7 @@ const uint8_t kW64Fact[16] = {0x66, 0x61, 0x63, 0x74, 0xF3, 0xAC, 0xD3, 0x11,
                               0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
 
 constexpr uint32_t kWave64HeaderSize = 24;
+constexpr size_t kFileBufferBytes = 1 << 18;
 
 bool IdIs(const WavChunkHeader& header, const char* fourcc) { return std::memcmp(header.id, fourcc, 4) == 0; }
 
@@ -284,6 +285,11 @@ bool WalkChunks(CReadCursor& cursor, CWalkResult& result)
     // A header that cannot be read (or a Wave64 size below its own header)
     // ends the walk.
     if (status != WAV_SUCCESS)
+      return true;
+    // A chunk reaching beyond any possible stream is malformed; its end
+    // would wrap and send the walk back to where it has been.
+    if (header.sizeInBytes + header.paddingSize < header.sizeInBytes ||
+        header.sizeInBytes + header.paddingSize > uint64_t(INT64_MAX) - cursor.position)
       return true;
     if (codec.container == WAV_CONTAINER_AIFF)
     {
@@ -594,6 +600,9 @@ float* CWavCodec::OpenFileAndReadAllFloat(const char* path, uint32_t* channels, 
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr)
     return nullptr;
+  // The samples are read in 4096-byte pieces: a larger stream buffer turns
+  // one system call per piece into one per 64 pieces.
+  std::setvbuf(file, nullptr, _IOFBF, kFileBufferBytes);
   CWavCodec codec{};
   codec.onRead = StdioRead;
   codec.onSeek = StdioSeek;

@@ -79,38 +79,63 @@ uint64_t ReadFramesInWavOrder(CWavCodec& codec, uint64_t frames, void* destinati
   return read;
 }
 
-// Conversion of n samples of one whole-byte size to float.
+// Groups of eight samples with a fixed count, which the compiler turns into
+// vector instructions, then the rest one by one.
+template <size_t Bytes, class Convert>
+void ConvertInGroups(const uint8_t* in, float* out, size_t samples, Convert convert)
+{
+  constexpr size_t kGroup = 8;
+  size_t i = 0;
+  for (; i + kGroup <= samples; i += kGroup)
+    for (size_t k = 0; k < kGroup; ++k)
+      out[i + k] = convert(in + (i + k) * Bytes);
+  for (; i < samples; ++i)
+    out[i] = convert(in + i * Bytes);
+}
+
+// Conversion of n samples of one whole-byte size to float. A 24-bit value
+// times 2^-23 and a 32-bit value times 2^-31 round once either way (in double
+// and then to float, or in float: the power of two is exact), so float
+// arithmetic gives the same results and vectorises.
 void ConvertPcm(const uint8_t* in, float* out, size_t samples, uint32_t bytesPerSample)
 {
   switch (bytesPerSample)
   {
   case 1:
-    for (size_t i = 0; i < samples; ++i)
-      out[i] = float(in[i]) * (1.0f / 127.5f) - 1.0f;
+    ConvertInGroups<1>(in, out, samples, [](const uint8_t* p) { return float(*p) * (1.0f / 127.5f) - 1.0f; });
     return;
   case 2:
-    for (size_t i = 0; i < samples; ++i)
-    {
+    ConvertInGroups<2>(in, out, samples, [](const uint8_t* p) {
       int16_t value;
-      std::memcpy(&value, in + 2 * i, 2);
-      out[i] = float(value) * (1.0f / 32768.0f);
-    }
+      std::memcpy(&value, p, 2);
+      return float(value) * (1.0f / 32768.0f);
+    });
     return;
   case 3:
-    for (size_t i = 0; i < samples; ++i)
+  {
+    // Every sample but the last is read with one 4-byte load (its top byte
+    // belongs to the next sample and is shifted out).
+    size_t i = 0;
+    for (; i + 1 < samples; ++i)
+    {
+      uint32_t word;
+      std::memcpy(&word, in + 3 * i, 4);
+      out[i] = float(int32_t(word << 8) >> 8) * (1.0f / 8388608.0f);
+    }
+    for (; i < samples; ++i)
     {
       const uint8_t* p = in + 3 * i;
       const int32_t value = int32_t((uint32_t(p[0]) << 8) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 24)) >> 8;
-      out[i] = float(double(value) * (1.0 / 8388608.0));
+      out[i] = float(value) * (1.0f / 8388608.0f);
     }
     return;
+  }
   case 4:
-    for (size_t i = 0; i < samples; ++i)
-    {
+    ConvertInGroups<4>(in, out, samples, [](const uint8_t* p) {
       int32_t value;
-      std::memcpy(&value, in + 4 * i, 4);
-      out[i] = float(double(value) * (1.0 / 2147483648.0));
-    }
+      std::memcpy(&value, p, 4);
+      return float(value) * (1.0f / 2147483648.0f);
+    });
     return;
   default: break;
   }

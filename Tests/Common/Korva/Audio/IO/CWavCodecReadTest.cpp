@@ -271,6 +271,8 @@ TEST(CWavCodecReadTest, StatedCountsNeverSizeAnAllocationBeyondTheFile)
   const Bytes data = Pcm16Stereo(10);
   CByteWriter hugeChunk;
   hugeChunk.Text("JUNK").U32(0xFFFFFFF0);
+  Bytes wrappingFormat = Wave64File(format, data);
+  std::fill(wrappingFormat.begin() + 56, wrappingFormat.begin() + 64, 0xFF);
   struct CCase
   {
     const char* name;
@@ -284,6 +286,8 @@ TEST(CWavCodecReadTest, StatedCountsNeverSizeAnAllocationBeyondTheFile)
       // Skipped with one seek, not billions of 32-bit ones.
       {"wave64 chunk of 2^62 bytes", Wave64File(format, data, 0, uint64_t(1) << 62)},
       {"wave64 chunk of 2^64 - 1 bytes", Wave64File(format, data, 0, UINT64_MAX)},
+      // Its end would wrap to before the chunk, and the walk would loop.
+      {"wave64 format chunk of 2^64 - 1 bytes", wrappingFormat},
       {"unknown tag", RiffFile(FormatBody(0x55, 2, 44100, 16), data)},
       {"bits not whole bytes per channel", RiffFile(FormatBody(WAVE_FORMAT_PCM, 256, 44100, 1, 1), Bytes(64, 1))},
   };
