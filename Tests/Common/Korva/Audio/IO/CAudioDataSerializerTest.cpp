@@ -1,10 +1,10 @@
 #include <Korva/Audio/IO/AudioDataSerialization.h>
+#include <Korva/Audio/IO/CAudioData.h>
 #include <Korva/Audio/IO/CAudioDataSerializer.h>
 #include <Korva/Serialization/CMemDataObject.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 // The saved form of audio data is defined with the audio-data property
 // values; until that lands this test stands in with a form of one value, the
@@ -15,18 +15,15 @@ namespace {
 
 int gLiveData = 0;
 
-class CFakeAudioData : public IAudioData
+class CFakeAudioData : public CAudioData
 {
 public:
-  explicit CFakeAudioData(double rate) : m_rate(rate) { ++gLiveData; }
+  explicit CFakeAudioData(double rate)
+  {
+    SetSampleRate(rate);
+    ++gLiveData;
+  }
   ~CFakeAudioData() override { --gLiveData; }
-  double GetSampleRate() const override { return m_rate; }
-  uint64_t GetSamplesCount() const override { return 0; }
-  const Containers::IVector<DSP::IAudioStream>& GetStreams() const override { std::abort(); }
-  Containers::IVector<DSP::IAudioStream>& GetStreams() override { std::abort(); }
-
-private:
-  double m_rate;
 };
 
 } // namespace
