@@ -3,8 +3,8 @@
 // transforms against fftwf_plan_dft_r2c_1d, and the split-complex round trip
 // of the convolvers against an r2c plus c2r pair.
 //
-// Counters: ours_ns and fftw_ns are the median time of one transform (or
-// round trip) over several batches; ratio is ours_ns / fftw_ns (aim: 1.5 or
+// Counters: ours_ns and fftw_ns are the time of one transform (or round
+// trip) in the fastest of alternating batches; ratio is ours_ns / fftw_ns (aim: 1.5 or
 // below).
 #include "Korva/Audio/DSP/AudioFFT.h"
 #include "Korva/Audio/DSP/RealFFT.h"
@@ -34,24 +34,36 @@ std::vector<T> Noise(int n)
   return x;
 }
 
-// Median time of one call, in ns, over batches long enough to time.
-double MedianNs(const std::function<void()>& call, int n)
+// The fastest batch of each of two calls, in ns per call. Batches of the two
+// alternate, so that a busy machine slows both alike; the fastest batch is
+// the one least disturbed.
+struct Times
 {
-  const int repeats = std::max(8, (1 << 22) / n);
-  std::vector<double> batches;
-  for (int batch = 0; batch < 9; ++batch)
-  {
+  double ours;
+  double reference;
+};
+
+Times BestNs(const std::function<void()>& ours, const std::function<void()>& reference, int n)
+{
+  const int repeats = std::max(8, (1 << 20) / n);
+  const auto time = [repeats](const std::function<void()>& call) {
     const auto start = Clock::now();
     for (int i = 0; i < repeats; ++i)
       call();
-    batches.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() / repeats);
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / repeats;
+  };
+  Times best{1e300, 1e300};
+  for (int batch = 0; batch < 15; ++batch)
+  {
+    best.ours = std::min(best.ours, time(ours));
+    best.reference = std::min(best.reference, time(reference));
   }
-  std::nth_element(batches.begin(), batches.begin() + 4, batches.end());
-  return batches[4];
+  return best;
 }
 
-void Report(benchmark::State& state, double ours, double reference)
+void Report(benchmark::State& state, Times times)
 {
+  const double ours = times.ours, reference = times.reference;
   state.counters["ours_ns"] = ours;
   state.counters["fftw_ns"] = reference;
   state.counters["ratio"] = ours / reference;
@@ -73,17 +85,15 @@ void RealFFTDouble(benchmark::State& state)
 
   for (auto _ : state)
   {
-    const double ours = MedianNs([&] {
+    Report(state, BestNs([&] {
       std::copy(input.begin(), input.end(), a.begin());
       Korva::Audio::DSP::RealFFT(n, 1, a.data(), workIndex.data(), table.data());
       benchmark::DoNotOptimize(a.data());
-    }, n);
-    const double reference = MedianNs([&] {
+    }, [&] {
       std::copy(input.begin(), input.end(), in);
       fftw_execute(plan);
       benchmark::DoNotOptimize(out);
-    }, n);
-    Report(state, ours, reference);
+    }, n));
   }
   fftw_destroy_plan(plan);
   fftw_free(in);
@@ -103,17 +113,15 @@ void RealFFTSingle(benchmark::State& state)
 
   for (auto _ : state)
   {
-    const double ours = MedianNs([&] {
+    Report(state, BestNs([&] {
       std::copy(input.begin(), input.end(), a.begin());
       Korva::Audio::DSP::RealFFTFloat(n, 1, a.data());
       benchmark::DoNotOptimize(a.data());
-    }, n);
-    const double reference = MedianNs([&] {
+    }, [&] {
       std::copy(input.begin(), input.end(), in);
       fftwf_execute(plan);
       benchmark::DoNotOptimize(out);
-    }, n);
-    Report(state, ours, reference);
+    }, n));
   }
   fftwf_destroy_plan(plan);
   fftwf_free(in);
@@ -135,15 +143,13 @@ void SplitForward(benchmark::State& state)
 
   for (auto _ : state)
   {
-    const double ours = MedianNs([&] {
+    Report(state, BestNs([&] {
       fft.fft(input.data(), re.data(), im.data());
       benchmark::DoNotOptimize(re.data());
-    }, n);
-    const double reference = MedianNs([&] {
+    }, [&] {
       fftwf_execute(plan);
       benchmark::DoNotOptimize(out);
-    }, n);
-    Report(state, ours, reference);
+    }, n));
   }
   fftwf_destroy_plan(plan);
   fftwf_free(in);
@@ -167,17 +173,15 @@ void SplitRoundTrip(benchmark::State& state)
 
   for (auto _ : state)
   {
-    const double ours = MedianNs([&] {
+    Report(state, BestNs([&] {
       fft.fft(input.data(), re.data(), im.data());
       fft.ifft(back.data(), re.data(), im.data());
       benchmark::DoNotOptimize(back.data());
-    }, n);
-    const double reference = MedianNs([&] {
+    }, [&] {
       fftwf_execute(forward);
       fftwf_execute(inverse);
       benchmark::DoNotOptimize(back2);
-    }, n);
-    Report(state, ours, reference);
+    }, n));
   }
   fftwf_destroy_plan(forward);
   fftwf_destroy_plan(inverse);

@@ -172,7 +172,7 @@ public:
 
   void PrintRatios() const
   {
-    std::printf("\n%-28s %14s %14s %10s\n", "Case", "Korva ns/ev", "Std ns/ev", "Korva/Std");
+    std::printf("\n%-36s %14s %14s %10s\n", "Case", "Korva ns/ev", "Std ns/ev", "Korva/Std");
     for (const auto& [name, korva] : m_nsPerEvent)
     {
       const std::size_t at = name.find("/Korva");
@@ -185,7 +185,7 @@ public:
         continue;
       std::string label = name;
       label.erase(at, 6);
-      std::printf("%-28s %14.2f %14.2f %10.2f\n", label.c_str(), korva, found->second, korva / found->second);
+      std::printf("%-36s %14.2f %14.2f %10.2f\n", label.c_str(), korva, found->second, korva / found->second);
     }
   }
 

@@ -33,7 +33,8 @@ struct SFuzzSource
     size_t n = count < source.size - source.position ? count : source.size - source.position;
     if (source.ragged && count > 1024 && n > 1)
       n = 1 + (source.turn++ * 37) % n;
-    std::memcpy(buffer, source.data + source.position, n);
+    if (n != 0)
+      std::memcpy(buffer, source.data + source.position, n);
     source.position += n;
     return n;
   }
@@ -101,7 +102,8 @@ inline void CheckFlacReader(const uint8_t* data, size_t size, bool raggedBlocks)
   if (!whole.opened)
     return;
   const size_t common = whole.samples.size() < pieces.samples.size() ? whole.samples.size() : pieces.samples.size();
-  KORVA_FUZZ_CHECK(std::memcmp(whole.samples.data(), pieces.samples.data(), common * sizeof(float)) == 0);
+  KORVA_FUZZ_CHECK(std::equal(whole.samples.begin(), whole.samples.begin() + static_cast<std::ptrdiff_t>(common),
+                              pieces.samples.begin()));
   // The frame limit cuts the two reads at different places; below it they
   // see the same stream to its end.
   if (whole.samples.size() < kFuzzFrameLimit * whole.channels && pieces.samples.size() < kFuzzFrameLimit * whole.channels)
@@ -122,7 +124,8 @@ inline void CheckFlacReader(const uint8_t* data, size_t size, bool raggedBlocks)
     float* all = Korva::Audio::CFlacDecoder::ReadAllFloatAndClose(decoder, nullptr, nullptr, &frames, &report);
     KORVA_FUZZ_CHECK(all != nullptr && frames <= whole.declared && report.framesRead == frames);
     KORVA_FUZZ_CHECK(frames == whole.declared || report.endedEarly);
-    KORVA_FUZZ_CHECK(std::memcmp(all, whole.samples.data(), std::min<size_t>(frames * whole.channels, whole.samples.size()) * sizeof(float)) == 0);
+    const size_t compared = std::min<size_t>(frames * whole.channels, whole.samples.size());
+    KORVA_FUZZ_CHECK(std::equal(all, all + compared, whole.samples.begin()));
     std::free(all);
   }
 }

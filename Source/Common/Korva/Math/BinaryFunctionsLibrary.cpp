@@ -1,7 +1,6 @@
 #include "Korva/Math/BinaryFunctionsLibrary.h"
 
 #include "Korva/Math/TBinaryFunction.h"
-#include "Korva/Runtime/TObjectFactory.h"
 
 #include <cmath>
 #include <cstdint>
@@ -77,23 +76,4 @@ KORVA_MATH_SHARED_BINARY_INSTANCE(BitValue)
 
 #undef KORVA_MATH_SHARED_BINARY_INSTANCE
 
-namespace {
-
-template <BinaryOperation... Ops>
-bool RegisterBinaryFamily()
-{
-  // Every member registers, in order, even after a refusal.
-  const bool results[] = {Runtime::RegisterStaticObjectFactory<TBinaryFunction<Ops>, IBinaryFunction>()...};
-  bool all = true;
-  for (const bool registered : results)
-    all = all && registered;
-  return all;
-}
-
-[[maybe_unused]] const bool s_binaryFamilyRegistered =
-    RegisterBinaryFamily<&Average, &Max, &Min, &Sum, &Difference, &Product, &Power, &Division, &Module, &Distance,
-                         &Equality, &NotEqual, &LowerThan, &LowerThanEqual, &GreaterThan, &GreaterThanEqual, &And,
-                         &Or, &Modulo, &X, &Y, &BitValue>();
-
-} // namespace
 } // namespace Korva::Math::FunctionsLibrary

@@ -7,7 +7,6 @@
 #include "Korva/Math/FunctionObjectFields.h"
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Korva/Math/NestedObjectAdapters.h"
-#include "Korva/Runtime/TObjectFactory.h"
 #include "Korva/Serialization/CTypeDeSerializerTester.h"
 
 namespace Korva::Math {
@@ -172,17 +171,5 @@ bool CBinaryFunctionComposition::DeSerializeFrom(const Serialization::IReadDataS
       ReadOrDefault(stream, "binaryFunction", m_binaryFunction, FunctionsLibrary::AverageInstance());
   return (functionRead && binaryRead) || stream.IsIncremental();
 }
-
-namespace {
-[[maybe_unused]] const bool s_proxiesRegistered = [] {
-  const bool results[] = {
-      Runtime::RegisterStaticObjectFactory<CFunctionProxy, IFunction>(),
-      Runtime::RegisterStaticObjectFactory<CBinaryFunctionProxy, IBinaryFunction>(),
-      Runtime::RegisterStaticObjectFactory<CFunctionMTRefCountProxy, IFunction>(),
-      Runtime::RegisterStaticObjectFactory<CBinaryFunctionComposition, IBinaryFunction>(),
-  };
-  return results[0] && results[1] && results[2] && results[3];
-}();
-} // namespace
 
 } // namespace Korva::Math

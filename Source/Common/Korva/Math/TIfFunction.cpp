@@ -3,7 +3,6 @@
 #include "Korva/Math/CConstant.h"
 #include "Korva/Math/FunctionObjectFields.h"
 #include "Korva/Math/NestedObjectAdapters.h"
-#include "Korva/Runtime/TObjectFactory.h"
 
 using Korva::Math::MemberOrDefault;
 using Korva::Math::SharedDefaultMember;
@@ -92,15 +91,3 @@ Korva::Math::IBinaryFunction* CBinaryFunctionsIf::CreateDefaultOperand() const
 template class TIfFunction<Korva::Math::IConstant>;
 template class TIfFunction<Korva::Math::IFunction>;
 template class TIfFunction<Korva::Math::IBinaryFunction>;
-
-namespace {
-[[maybe_unused]] const bool s_conditionalsRegistered = [] {
-  using namespace Korva::Math;
-  const bool results[] = {
-      Korva::Runtime::RegisterStaticObjectFactory<CConstantsIf, IConstant>(),
-      Korva::Runtime::RegisterStaticObjectFactory<CFunctionsIf, IFunction>(),
-      Korva::Runtime::RegisterStaticObjectFactory<CBinaryFunctionsIf, IBinaryFunction>(),
-  };
-  return results[0] && results[1] && results[2];
-}();
-} // namespace

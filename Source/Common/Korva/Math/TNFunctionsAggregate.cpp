@@ -4,7 +4,6 @@
 #include "Korva/Math/FunctionObjectFields.h"
 #include "Korva/Math/NestedObjectAdapters.h"
 #include "Korva/Math/TFunctionsOperation.h"
-#include "Korva/Runtime/TObjectFactory.h"
 #include "Korva/Serialization/StreamElementAccess.h"
 
 #include <vector>
@@ -137,21 +136,5 @@ bool TNFunctionsAggregate<IFunction>::DeSerializeFrom(const Serialization::IRead
   m_owned = 1;
   return true;
 }
-
-namespace {
-[[maybe_unused]] const bool s_aggregatesRegistered = [] {
-  const bool results[] = {
-      Runtime::RegisterStaticObjectFactory<CFunctionsComposition, IFunction>(),
-      Runtime::RegisterStaticObjectFactory<TFunctionsOperation<&FunctionsLibrary::Sum>, IFunction>(),
-      Runtime::RegisterStaticObjectFactory<TFunctionsOperation<&FunctionsLibrary::Difference>, IFunction>(),
-      Runtime::RegisterStaticObjectFactory<TFunctionsOperation<&FunctionsLibrary::Product>, IFunction>(),
-      Runtime::RegisterStaticObjectFactory<TFunctionsOperation<&FunctionsLibrary::Division>, IFunction>(),
-  };
-  bool all = true;
-  for (const bool registered : results)
-    all = all && registered;
-  return all;
-}();
-} // namespace
 
 } // namespace Korva::Math

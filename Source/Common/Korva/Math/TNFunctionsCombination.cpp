@@ -6,7 +6,6 @@
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Korva/Math/LoadedMembers.h"
 #include "Korva/Math/NestedObjectAdapters.h"
-#include "Korva/Runtime/TObjectFactory.h"
 
 namespace Korva::Math {
 
@@ -124,16 +123,5 @@ IConstant* CConstantsCombination::CreateDefaultMember() const { return new CCons
 template class TNFunctionsCombination<IFunction>;
 template class TNFunctionsCombination<IBinaryFunction>;
 template class TNFunctionsCombination<IConstant>;
-
-namespace {
-[[maybe_unused]] const bool s_combinationsRegistered = [] {
-  const bool results[] = {
-      Runtime::RegisterStaticObjectFactory<CFunctionsCombination, IFunction>(),
-      Runtime::RegisterStaticObjectFactory<CBinaryFunctionsCombination, IBinaryFunction>(),
-      Runtime::RegisterStaticObjectFactory<CConstantsCombination, IConstant>(),
-  };
-  return results[0] && results[1] && results[2];
-}();
-} // namespace
 
 } // namespace Korva::Math

@@ -9,6 +9,8 @@
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Serialization/CIncrementalMemDataObject.h"
 #include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/CTypeSerializer.h"
+#include "MathTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -115,8 +117,9 @@ TEST(TNFunctionsAggregate, RefusesHostileCountsAndKeepsBorrowedEntries)
   // A count far beyond the saved items: nothing is sized by it, the load fails.
   CMemDataObject level;
   level.WriteInt("itemCount", 0x7fffffff);
+  level.WriteObject("item0", Serialization::CTypeSerializer(nullptr));
   CMemDataObject data;
-  data.WriteObject("functions", level);
+  data.WriteObject("functions", Testing::CPlainLevel(level));
   TFunctionsOperation<&FL::Sum> sum(1, true);
   sum.SetFunction(0, Constant(2));
   EXPECT_FALSE(sum.DeSerializeFrom(data));

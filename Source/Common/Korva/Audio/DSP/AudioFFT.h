@@ -28,7 +28,10 @@ public:
 } // namespace detail
 
 // Double precision inside, with tables and a work buffer of its own; only
-// init allocates.
+// init allocates. The complex half-size transform works on split real and
+// imaginary arrays with per-stage twiddle tables, so its butterflies run four
+// at a time; the bit reversal is folded into the split pass (forward) and
+// into the output copy (inverse).
 class OouraFFT : public detail::AudioFFTImpl
 {
 public:
@@ -38,10 +41,14 @@ public:
   void ifft(float* data, const float* re, const float* im) override;
 
 private:
+  // Below this size the packed transform serves.
+  static constexpr int kSmallestSplitSize = 32;
+
   size_t m_size = 0;
-  std::vector<int> m_workIndex;
-  std::vector<double> m_table;
-  std::vector<double> m_buffer;
+  std::vector<int> m_swaps;        // index pairs of the bit reversal of the N/2 complex points
+  std::vector<double> m_stages;    // per level: its twiddles, real parts then imaginary parts
+  std::vector<double> m_splitPass; // cos(2πk/N)/2 for k < N/4, then sin(2πk/N)/2
+  std::vector<double> m_buffer;    // N doubles: real parts, then imaginary parts
 };
 
 class AudioFFT

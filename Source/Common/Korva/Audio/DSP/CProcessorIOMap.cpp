@@ -1,5 +1,8 @@
 #include "Korva/Audio/DSP/CProcessorIOMap.h"
 
+#include "Korva/Audio/DSP/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/DSP/IIOConfiguration.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
 
@@ -291,6 +294,96 @@ bool CProcessorIOMap::DeSerializeFrom(const Serialization::IReadDataStream& stre
   loaded.SizeWorkingStorage();
   *this = loaded;
   return true;
+}
+
+void CProcessorIOMap::ProcessMapped(IFilter& processor, const FilterProcessRecord& host, IAudioStreams* scratch,
+                                    int requestedInputs, int requestedOutputs)
+{
+  const int samples = host.samplesCount;
+  m_silentSource.SetSamplesCount(samples);
+  for (int index = 0; index < m_privateOutputs.GetCount(); ++index)
+  {
+    m_privateOutputs.GetItem(index).SetSilent(true);
+    m_privateOutputs.GetItem(index).SetSize(samples);
+  }
+  const IIOConfiguration& configuration = processor.GetCurrentIOConfiguration();
+  const int hostInputs = host.inputs != nullptr ? host.inputs->GetCount() : 0;
+  const int hostOutputs = host.outputs != nullptr ? host.outputs->GetCount() : 0;
+  int inputs = requestedInputs < 0 ? configuration.GetInputsInfo().GetCount() : requestedInputs;
+  if (host.inputs != nullptr)
+    inputs = std::min(inputs, hostInputs);
+  inputs = std::max(std::min(inputs, configuration.GetInputsInfo().GetCount()), 0);
+  int outputs = requestedOutputs < 0 ? configuration.GetOutputsInfo().GetCount() : requestedOutputs;
+  if (host.outputs != nullptr)
+    outputs = std::min(outputs, hostOutputs);
+  outputs = std::max(std::min(outputs, configuration.GetOutputsInfo().GetCount()), 0);
+
+  FilterProcessRecord record = host;
+  if (host.inputs != nullptr)
+  {
+    const int entries = m_inputsCount < 0 ? inputs : m_inputsCount;
+    m_inputView.SetEntriesCount(entries);
+    for (int index = 0; index < entries; ++index)
+    {
+      const int channel = m_inputsCount < 0 ? index : GetInputMap(index);
+      if (channel >= 0 && channel < hostInputs)
+        m_inputView.SetEntry(index, host.inputs, channel);
+      else
+        m_inputView.SetEntry(index, &m_silentSource, 0);
+    }
+    record.inputs = &m_inputView;
+  }
+  if (host.outputs != nullptr)
+  {
+    const int entries = m_outputsCount < 0 ? outputs : m_outputsCount;
+    m_outputView.SetEntriesCount(entries);
+    for (int index = 0; index < entries; ++index)
+    {
+      const int channel = m_outputsCount < 0 ? index : GetOutputMap(index);
+      if (channel < 0 || channel >= hostOutputs)
+      {
+        m_outputView.SetEntry(index, &m_privateOutputs, index);
+        continue;
+      }
+      // Writing this output in place would overwrite an input that another
+      // plug-in input reads: write it to the channel's scratch stream.
+      const int reader = GetInputForChannel(channel);
+      const bool inPlaceConflict = m_outputsCount >= 0 && channel < hostInputs && reader >= 0 && reader != index &&
+                                   StreamsOverlap(*host.inputs->GetAt(channel), *host.outputs->GetAt(channel)) &&
+                                   scratch != nullptr && channel < scratch->GetCount();
+      if (inPlaceConflict)
+      {
+        IAudioStream& stream = *scratch->GetAt(channel);
+        if (stream.GetSize() < samples)
+        {
+          m_outputView.SetEntry(index, &m_privateOutputs, index);
+          continue;
+        }
+        m_outputView.SetEntry(index, scratch, channel);
+      }
+      else
+        m_outputView.SetEntry(index, host.outputs, channel);
+    }
+    record.outputs = &m_outputView;
+  }
+  processor.Process(record);
+  if (host.outputs == nullptr)
+    return;
+  for (int channel = 0; channel < hostOutputs; ++channel)
+  {
+    const int source = m_outputsCount >= 0 ? GetOutputForChannel(channel) : channel;
+    const int limit = m_outputsCount >= 0 ? m_outputsCount : outputs;
+    IAudioStream& output = *host.outputs->GetAt(channel);
+    if (source < 0 || source >= limit)
+    {
+      if (channel < hostInputs && !m_muteUnusedChannels)
+        CopyStream(*host.inputs->GetAt(channel), output, samples);
+      else
+        output.SetSilent(true);
+    }
+    else if (m_outputsCount >= 0 && source < m_outputView.GetCount())
+      CopyStream(*m_outputView.GetAt(source), output, samples);
+  }
 }
 
 } // namespace Korva::Audio::DSP

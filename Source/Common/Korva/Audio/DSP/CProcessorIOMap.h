@@ -2,12 +2,15 @@
 
 #include "Korva/Audio/DSP/CEmptyStream.h"
 #include "Korva/Audio/DSP/CEmptyStreams.h"
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Containers/TVectorMapper.h"
 #include "Korva/Core/Array.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 #include "Korva/Serialization/ISerializable.h"
 
 namespace Korva::Audio::DSP {
+
+class IFilter;
 
 // The user's routing between a slot's channels (host channels) and the
 // inputs and outputs of the plug-in in that slot: which host channel feeds
@@ -53,6 +56,16 @@ public:
 
   bool IsMuteUnusedChannels() const { return m_muteUnusedChannels; }
   void SetMuteUnusedChannels(bool mute) { m_muteUnusedChannels = mute; }
+
+  // Runs one block of the plug-in through the map. The requested counts cap
+  // the channels used (negative: as the plug-in's configuration offers);
+  // scratch streams are indexed by host channel and keep an in-place output
+  // from overwriting an input another plug-in input still has to read. Host
+  // channels no plug-in output writes pass their input through, or are
+  // silenced with mute unused channels. Allocates nothing once the views
+  // have seen the block's channel counts.
+  void ProcessMapped(IFilter& processor, const FilterProcessRecord& host, IAudioStreams* scratch,
+                     int requestedInputs, int requestedOutputs);
 
   bool operator==(const CProcessorIOMap& other) const;
   bool operator!=(const CProcessorIOMap& other) const { return !(*this == other); }

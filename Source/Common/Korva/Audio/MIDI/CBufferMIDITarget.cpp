@@ -27,10 +27,13 @@ CBufferMIDITarget::CBufferMIDITarget(const CBufferMIDITarget& source) : CBufferM
 }
 
 CBufferMIDITarget::CBufferMIDITarget(CBufferMIDITarget&& source) noexcept
-    : m_events(std::move(source.m_events)), m_sorted(source.m_sorted)
+    : m_events(std::move(source.m_events)), m_sorted(source.m_sorted), m_lock(source.m_lock)
 {
+  m_readView.count = source.m_readView.count;
   source.m_events.SetLiveSize(false);
   source.m_sorted = true;
+  source.m_readView.count = -1;
+  source.m_lock = nullptr;
 }
 
 CBufferMIDITarget& CBufferMIDITarget::operator=(const CBufferMIDITarget& source)

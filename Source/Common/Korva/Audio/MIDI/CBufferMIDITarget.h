@@ -32,6 +32,8 @@ public:
   // Copies take the stored events and the sorted flag; the lock and the end
   // limit of the read view stay the copy's own (none and "all").
   CBufferMIDITarget(const CBufferMIDITarget& source);
+  // Moving relocates the buffer whole (an array of buffers that grows):
+  // events, flag, end limit and lock. The source is left empty.
   CBufferMIDITarget(CBufferMIDITarget&& source) noexcept;
   CBufferMIDITarget& operator=(const CBufferMIDITarget& source);
   ~CBufferMIDITarget() override;
@@ -91,7 +93,9 @@ private:
   int FindFirstNotBefore(double time) const;
 
   // Every slot up to the capacity holds a constructed event, so a slot is
-  // overwritten when an event is added.
+  // overwritten when an event is added. Additions change the events and the
+  // sorted flag under m_lock when one is set; every other operation runs on
+  // the owning thread while nobody adds.
   Core::Array<CMIDIEvent> m_events;
   bool m_sorted = true;
   CReadView m_readView{&m_events};

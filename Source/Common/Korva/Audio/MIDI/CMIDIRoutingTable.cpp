@@ -170,9 +170,7 @@ bool CMIDIRoutingTable::IsEqual(const DataModel::Objects::IDynamicPropertyValue&
 bool CMIDIRoutingTable::SerializeTo(Serialization::IWriteDataStream& stream) const
 {
   const Serialization::TStdContainerSerializer<Connections> writer(&m_connections, kItemPrefix);
-  // The stream's verdict is not the table's: a table always saves.
-  (void)stream.WriteObject(kConnectionsKey, writer);
-  return true;
+  return stream.WriteObject(kConnectionsKey, writer);
 }
 
 bool CMIDIRoutingTable::DeSerializeFrom(const Serialization::IReadDataStream& stream)

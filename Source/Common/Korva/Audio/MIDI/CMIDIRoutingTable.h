@@ -73,7 +73,8 @@ public:
   bool IsEqual(const DataModel::Objects::IDynamicPropertyValue& other) const override;
   const char* GetTypeId() const override { return GetClassId(); }
   // One object "connections": "cCount" and one object "c<index>" per
-  // connection. Always true.
+  // connection. False when the stream failed a write, so that a save that
+  // lost the table says so.
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
   // Reads the stored connections entry by entry and stops at the first that
   // cannot be read, so a stored count sizes nothing. Afterwards the table

@@ -27,7 +27,7 @@ bool Less(const CMIDIEvent& a, const CMIDIEvent& b)
   return TimeOf(a) < TimeOf(b);
 }
 
-void SwapEvents(CMIDIEvent& a, CMIDIEvent& b)
+inline void SwapEvents(CMIDIEvent& a, CMIDIEvent& b)
 {
   CMIDIEvent held = a;
   a = b;
@@ -86,87 +86,98 @@ int FloorPowerOfTwo(int value)
   return power;
 }
 
-// First index of the range whose event is not less than value.
+// The two bounds the merges search for: the first position whose event is
+// not less than a value (First), and the first whose event is greater than it
+// (Last).
+enum class EBound
+{
+  First,
+  Last,
+};
+
+// True when element lies before the bound of value.
+template <EBound bound>
+bool IsBefore(const CMIDIEvent& element, const CMIDIEvent& value)
+{
+  if constexpr (bound == EBound::First)
+    return Less(element, value);
+  else
+    return !Less(value, element);
+}
+
+template <EBound bound>
+int BinarySearch(const CMIDIEvent* array, const CMIDIEvent& value, SRange range)
+{
+  int start = range.start;
+  int end = range.end;
+  while (start < end)
+  {
+    const int middle = start + (end - start) / 2;
+    if (IsBefore<bound>(array[middle], value))
+      start = middle + 1;
+    else
+      end = middle;
+  }
+  return start;
+}
+
 int BinaryFirst(const CMIDIEvent* array, const CMIDIEvent& value, SRange range)
 {
-  int start = range.start;
-  int end = range.end;
-  while (start < end)
-  {
-    const int middle = start + (end - start) / 2;
-    if (Less(array[middle], value))
-      start = middle + 1;
-    else
-      end = middle;
-  }
-  return start;
+  return BinarySearch<EBound::First>(array, value, range);
 }
 
-// First index of the range whose event is greater than value.
 int BinaryLast(const CMIDIEvent* array, const CMIDIEvent& value, SRange range)
 {
-  int start = range.start;
-  int end = range.end;
-  while (start < end)
-  {
-    const int middle = start + (end - start) / 2;
-    if (!Less(value, array[middle]))
-      start = middle + 1;
-    else
-      end = middle;
-  }
-  return start;
+  return BinarySearch<EBound::Last>(array, value, range);
 }
 
-// Galloping forms of the two searches, stepping by about length / unique
-// before the binary search: cheap when about `unique` distinct values lie in
-// the range.
-int FindFirstForward(const CMIDIEvent* array, const CMIDIEvent& value, SRange range, int unique)
+// Galloping forms of the searches, stepping by about length / unique before
+// the binary search: cheap when about `unique` distinct values lie in the
+// range.
+template <EBound bound>
+int FindForward(const CMIDIEvent* array, const CMIDIEvent& value, SRange range, int unique)
 {
   if (range.Length() == 0)
     return range.start;
   const int skip = std::max(range.Length() / unique, 1);
   int index = range.start + skip;
-  for (; Less(array[index - 1], value); index += skip)
+  for (; IsBefore<bound>(array[index - 1], value); index += skip)
     if (index >= range.end - skip)
-      return BinaryFirst(array, value, SRange(index, range.end));
-  return BinaryFirst(array, value, SRange(index - skip, index));
+      return BinarySearch<bound>(array, value, SRange(index, range.end));
+  return BinarySearch<bound>(array, value, SRange(index - skip, index));
+}
+
+template <EBound bound>
+int FindBackward(const CMIDIEvent* array, const CMIDIEvent& value, SRange range, int unique)
+{
+  if (range.Length() == 0)
+    return range.start;
+  const int skip = std::max(range.Length() / unique, 1);
+  int index = range.end - skip;
+  for (; index > range.start && !IsBefore<bound>(array[index - 1], value); index -= skip)
+    if (index < range.start + skip)
+      return BinarySearch<bound>(array, value, SRange(range.start, index));
+  return BinarySearch<bound>(array, value, SRange(index, index + skip));
+}
+
+int FindFirstForward(const CMIDIEvent* array, const CMIDIEvent& value, SRange range, int unique)
+{
+  return FindForward<EBound::First>(array, value, range, unique);
 }
 
 int FindLastForward(const CMIDIEvent* array, const CMIDIEvent& value, SRange range, int unique)
 {
-  if (range.Length() == 0)
-    return range.start;
-  const int skip = std::max(range.Length() / unique, 1);
-  int index = range.start + skip;
-  for (; !Less(value, array[index - 1]); index += skip)
-    if (index >= range.end - skip)
-      return BinaryLast(array, value, SRange(index, range.end));
-  return BinaryLast(array, value, SRange(index - skip, index));
+  return FindForward<EBound::Last>(array, value, range, unique);
 }
 
 int FindFirstBackward(const CMIDIEvent* array, const CMIDIEvent& value, SRange range, int unique)
 {
-  if (range.Length() == 0)
-    return range.start;
-  const int skip = std::max(range.Length() / unique, 1);
-  int index = range.end - skip;
-  for (; index > range.start && !Less(array[index - 1], value); index -= skip)
-    if (index < range.start + skip)
-      return BinaryFirst(array, value, SRange(range.start, index));
-  return BinaryFirst(array, value, SRange(index, index + skip));
+  return FindBackward<EBound::First>(array, value, range, unique);
 }
 
 int FindLastBackward(const CMIDIEvent* array, const CMIDIEvent& value, SRange range, int unique)
 {
-  if (range.Length() == 0)
-    return range.start;
-  const int skip = std::max(range.Length() / unique, 1);
-  int index = range.end - skip;
-  for (; index > range.start && Less(value, array[index - 1]); index -= skip)
-    if (index < range.start + skip)
-      return BinaryLast(array, value, SRange(range.start, index));
-  return BinaryLast(array, value, SRange(index, index + skip));
+  return FindBackward<EBound::Last>(array, value, range, unique);
 }
 
 void InsertionSort(CMIDIEvent* array, SRange range)
@@ -255,15 +266,16 @@ void MergeInto(const CMIDIEvent* from, SRange a, SRange b, CMIDIEvent* into, Put
   }
 }
 
-void PutIntoArray(CMIDIEvent* to, const CMIDIEvent& from)
+// How MergeInto stores: over live events of the array, or into cache slots.
+struct SPutIntoArray
 {
-  *to = from;
-}
+  void operator()(CMIDIEvent* to, const CMIDIEvent& from) const { *to = from; }
+};
 
-void PutIntoCache(CMIDIEvent* to, const CMIDIEvent& from)
+struct SPutIntoCache
 {
-  std::construct_at(to, from);
-}
+  void operator()(CMIDIEvent* to, const CMIDIEvent& from) const { std::construct_at(to, from); }
+};
 
 // Merges the copy of A held at the start of the cache with B into the array
 // from A's start.
@@ -527,7 +539,7 @@ void MergeFourWayLevel(CMIDIEvent* array, CLevelIterator& iterator, CCache& cach
     }
     else if (Less(array[b1.start], array[a1.end - 1]))
     {
-      MergeInto(array, a1, b1, slots, PutIntoCache);
+      MergeInto(array, a1, b1, slots, SPutIntoCache());
     }
     else
     {
@@ -546,7 +558,7 @@ void MergeFourWayLevel(CMIDIEvent* array, CLevelIterator& iterator, CCache& cach
     }
     else if (Less(array[b2.start], array[a2.end - 1]))
     {
-      MergeInto(array, a2, b2, slots + a1.Length(), PutIntoCache);
+      MergeInto(array, a2, b2, slots + a1.Length(), SPutIntoCache());
     }
     else
     {
@@ -564,7 +576,7 @@ void MergeFourWayLevel(CMIDIEvent* array, CLevelIterator& iterator, CCache& cach
     }
     else if (Less(slots[b3.start], slots[a3.end - 1]))
     {
-      MergeInto(slots, a3, b3, array + a1.start, PutIntoArray);
+      MergeInto(slots, a3, b3, array + a1.start, SPutIntoArray());
     }
     else
     {

@@ -1,11 +1,13 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 
+#include "Korva/System/CCriticalSection.h"
 #include "Support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -220,6 +222,46 @@ TEST(CBufferMIDITargetTest, OnlyAddingTakesTheLock)
   EXPECT_EQ(lock.locks, 2);
 }
 
+// Slots running on several threads add to one node under its lock; past the
+// capacity the array grows under the lock too.
+TEST(CBufferMIDITargetTest, ProducersOnSeveralThreadsShareTheLock)
+{
+  constexpr int kThreads = 4;
+  constexpr int kEventsPerThread = 2000;
+  Korva::System::CCriticalSection lock;
+  CBufferMIDITarget buffer(1000);
+  buffer.SetLock(&lock);
+  std::vector<std::thread> producers;
+  for (int thread = 0; thread < kThreads; ++thread)
+    producers.emplace_back([&buffer, thread] {
+      CBufferMIDITarget own(4);
+      for (int index = 0; index < kEventsPerThread; ++index)
+      {
+        if (index % 4 == 3)
+        {
+          own.AddEvent(MakeNote(index, 1, thread));
+          buffer.AddEvents(own.GetEvents());
+          own.Clear();
+        }
+        else
+          buffer.AddEvent(MakeNote(index, 0, thread));
+      }
+    });
+  for (std::thread& producer : producers)
+    producer.join();
+  buffer.SetLock(nullptr);
+  buffer.SortEvents();
+  ASSERT_EQ(buffer.GetStoredCount(), kThreads * kEventsPerThread);
+  // Each producer's events are in its own order.
+  std::vector<double> last(kThreads, -1.0);
+  for (int index = 0; index < buffer.GetStoredCount(); ++index)
+  {
+    const IConstMIDIEvent& event = *buffer.GetEvents().GetAt(index);
+    EXPECT_GT(event.GetTime(), last[std::size_t(event.GetPort())]);
+    last[std::size_t(event.GetPort())] = event.GetTime();
+  }
+}
+
 TEST(CBufferMIDITargetTest, AssignmentAndCopiesTakeEventsAndSortedFlagOnly)
 {
   CCountingLock lock;
@@ -241,8 +283,12 @@ TEST(CBufferMIDITargetTest, AssignmentAndCopiesTakeEventsAndSortedFlagOnly)
   source.SetLock(&lock);
   CBufferMIDITarget copy(source);
   EXPECT_EQ(copy.GetLock(), nullptr);
+  copy.SetLock(&lock);
+  copy.SeekTime(20);
   CBufferMIDITarget moved(std::move(copy));
-  moved.SortEvents();
+  EXPECT_EQ(moved.GetLock(), &lock);
+  EXPECT_EQ(Times(moved.GetEvents()), (std::vector<double>{10}));
+  moved.SeekTime(-1);
   EXPECT_EQ(Times(moved.GetEvents()), (std::vector<double>{10, 30}));
   EXPECT_TRUE(moved.AddEvent(MakeNote(5)));
   EXPECT_EQ(moved.GetStoredCount(), 3);

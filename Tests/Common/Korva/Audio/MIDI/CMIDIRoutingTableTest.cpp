@@ -182,6 +182,28 @@ TEST(CMIDIRoutingTableTest, SavedFormRoundTripsThroughBothDataObjects)
   EXPECT_TRUE(fromXml.IsEqual(table));
 }
 
+// A stream that refuses every value, as a full or broken store does.
+class CRefusingStream : public Korva::Serialization::IWriteDataStream
+{
+public:
+  bool WriteBool(const char*, const bool&) override { return false; }
+  bool WriteInt(const char*, const int&) override { return false; }
+  bool WriteInt64(const char*, const int64_t&) override { return false; }
+  bool WriteFloat(const char*, const float&) override { return false; }
+  bool WriteDouble(const char*, const double&) override { return false; }
+  bool WriteString(const char*, const char*) override { return false; }
+  bool WriteData(const char*, const void*, uint64_t) override { return false; }
+  bool WriteObject(const char*, const Korva::Serialization::ISerialize&) override { return false; }
+  const void* GetContext() const override { return nullptr; }
+};
+
+TEST(CMIDIRoutingTableTest, SavingIntoAFailingStreamReportsFailure)
+{
+  CRefusingStream stream;
+  EXPECT_FALSE(DefaultLikeTable(2).SerializeTo(stream));
+  EXPECT_FALSE(Connection(kNode, 0, kSlot, 0).SerializeTo(stream));
+}
+
 // A saved table written by hand, key by key, as a stored preset or a network
 // message may hold it.
 struct SStoredEntry

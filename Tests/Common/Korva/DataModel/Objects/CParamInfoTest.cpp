@@ -136,3 +136,31 @@ TEST(CParamInfo, CopyFromCopiesEverythingAndFiresOnce)
 }
 } // namespace
 } // namespace Korva::DataModel::Objects
+
+#include "Korva/Core/Copier.h"
+#include "Korva/Core/GrowthStrategy.h"
+#include "Korva/Core/TDynamicVector.h"
+#include "Korva/CoreUtilities/TCollection.h"
+
+namespace Korva::DataModel::Objects {
+namespace {
+TEST(CParamInfo, HeldByValueInContainers)
+{
+  Core::TDynamicVector<CParamInfo, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> infos;
+  infos.SetSize(2);
+  infos[0] = CParamInfo(kInteger, "a", "x", nullptr, new CParamValueToText("%.1f", false, "<{value}>"), 0, 4, 1);
+  infos.SetSize(40); // grows by copying each info whole
+  EXPECT_STREQ(infos[0].GetName(), "a");
+  EXPECT_STREQ(infos[0].GetUnit(), "x");
+  EXPECT_EQ(infos[0].GetMax(), 4);
+  EXPECT_EQ(Text(infos[0], 2), "<2.0>");
+  EXPECT_EQ(Text(infos[39], 2), "2.00");
+
+  CoreUtilities::TCollection<CParamInfo, IConstParamInfo> table(2);
+  table.SetItem(0, new CParamInfo(infos[0]));
+  table.SetItem(1, new CParamInfo());
+  EXPECT_EQ(table.GetCount(), 2);
+  EXPECT_EQ(table.GetAt(0)->GetMax(), 4);
+}
+} // namespace
+} // namespace Korva::DataModel::Objects

@@ -133,3 +133,24 @@ TEST(CustomPropertyInfo, EmptyDefaultClonesAndFactory)
 }
 } // namespace
 } // namespace Korva::DataModel::Objects
+
+#include "Korva/DataModel/Objects/CConstantToCaptureParamAdapter.h"
+#include "Korva/Math/CConstant.h"
+
+namespace Korva::DataModel::Objects {
+namespace {
+TEST(ConstantAdapter, ReadsTheConstantAsAParameter)
+{
+  const CConstantToCaptureParamAdapter empty;
+  EXPECT_EQ(empty.GetValue(), 0);
+  EXPECT_FALSE(empty.IsCapturing());
+  Math::CConstant constant(2.5);
+  CConstantToCaptureParamAdapter adapter(&constant, false);
+  adapter.GetWritableInfo().SetUnit("dB");
+  const std::unique_ptr<char[]> text(adapter.GetValueAsText());
+  EXPECT_STREQ(text.get(), "2.50 dB");
+  constant.SetValue(4);
+  EXPECT_EQ(adapter.GetValue(), 4);
+}
+} // namespace
+} // namespace Korva::DataModel::Objects
