@@ -245,26 +245,6 @@ void* TrackedMalloc(size_t size, void*)
   return std::malloc(size);
 }
 
-CDecoded DecodeTracked(const Bytes& bytes)
-{
-  gLargestAllocation = 0;
-  CMemorySource source{&bytes};
-  CWavCodec codec{};
-  codec.onRead = CMemorySource::Read;
-  codec.onSeek = CMemorySource::Seek;
-  codec.onTell = CMemorySource::Tell;
-  codec.userData = &source;
-  codec.allocationCallbacks = WavAllocationCallbacks{nullptr, TrackedMalloc, DefaultRealloc, DefaultFree};
-  CDecoded result;
-  if (CWavCodec::InitRead(&codec))
-  {
-    float* block = CWavCodec::ReadAllFloatAndClose(&codec, &result.channels, &result.sampleRate, &result.frames);
-    result.ok = block != nullptr;
-    std::free(block);
-  }
-  return result;
-}
-
 TEST(CWavCodecReadTest, StatedCountsNeverSizeAnAllocationBeyondTheFile)
 {
   const Bytes format = FormatBody(WAVE_FORMAT_PCM, 2, 44100, 16);
@@ -293,7 +273,8 @@ TEST(CWavCodecReadTest, StatedCountsNeverSizeAnAllocationBeyondTheFile)
   };
   for (const CCase& c : cases)
   {
-    EXPECT_FALSE(DecodeTracked(c.file).ok) << c.name;
+    gLargestAllocation = 0;
+    EXPECT_FALSE(DecodeMemory(c.file, TrackedMalloc).ok) << c.name;
     EXPECT_LE(gLargestAllocation, 4 * c.file.size()) << c.name;
   }
 }
