@@ -146,26 +146,15 @@ bool ReadResidual(Bits& reader, TSample* samples, uint32_t blockSize, uint32_t o
 // Prediction over residuals already in place: samples[i] becomes residual +
 // prediction from the samples before it. TSum is the type the products are
 // summed in; unsigned types wrap as the format's 32-bit arithmetic does.
+// Order is the predictor order when it is known at compile time (the loops
+// then unroll), else 0 and the order comes from runtimeOrder.
 template <typename TSample, typename TSum, int Order>
-void PredictFixedOrder(TSample* samples, uint32_t blockSize, const int32_t* coefficients, uint32_t shift, uint32_t)
+void PredictOfOrder(TSample* samples, uint32_t blockSize, const int32_t* coefficients, uint32_t shift,
+                    uint32_t runtimeOrder)
 {
   using TUnsigned = std::make_unsigned_t<TSample>;
   using TSigned = std::make_signed_t<TSum>;
-  for (uint32_t i = Order; i < blockSize; ++i)
-  {
-    TSum sum = 0;
-    for (int j = 0; j < Order; ++j)
-      sum += static_cast<TSum>(coefficients[j]) * static_cast<TSum>(samples[i - 1 - j]);
-    const auto prediction = static_cast<TSigned>(sum) >> shift;
-    samples[i] = static_cast<TSample>(static_cast<TUnsigned>(samples[i]) + static_cast<TUnsigned>(prediction));
-  }
-}
-
-template <typename TSample, typename TSum>
-void PredictAnyOrder(TSample* samples, uint32_t blockSize, const int32_t* coefficients, uint32_t shift, uint32_t order)
-{
-  using TUnsigned = std::make_unsigned_t<TSample>;
-  using TSigned = std::make_signed_t<TSum>;
+  const uint32_t order = Order > 0 ? static_cast<uint32_t>(Order) : runtimeOrder;
   for (uint32_t i = order; i < blockSize; ++i)
   {
     TSum sum = 0;
@@ -183,17 +172,16 @@ using PredictFunction = void (*)(TSample*, uint32_t, const int32_t*, uint32_t, u
 template <typename TSample, typename TSum, size_t... Orders>
 constexpr std::array<PredictFunction<TSample, TSum>, sizeof...(Orders)> MakePredictTable(std::index_sequence<Orders...>)
 {
-  return {&PredictFixedOrder<TSample, TSum, static_cast<int>(Orders)>...};
+  return {&PredictOfOrder<TSample, TSum, static_cast<int>(Orders)>...};
 }
 
 template <typename TSample, typename TSum>
 void Predict(TSample* samples, uint32_t blockSize, const int32_t* coefficients, uint32_t shift, uint32_t order)
 {
+  // Entry 0 takes the order at run time; order 0 itself predicts nothing.
   static constexpr auto table = MakePredictTable<TSample, TSum>(std::make_index_sequence<13>());
-  if (order < table.size())
-    table[order](samples, blockSize, coefficients, shift, order);
-  else
-    PredictAnyOrder<TSample, TSum>(samples, blockSize, coefficients, shift, order);
+  if (order != 0)
+    table[order < table.size() ? order : 0](samples, blockSize, coefficients, shift, order);
 }
 
 constexpr int32_t kFixedCoefficients[5][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, -1, 0, 0}, {3, -3, 1, 0}, {4, -6, 4, -1}};

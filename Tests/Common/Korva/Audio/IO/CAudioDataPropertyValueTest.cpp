@@ -1,3 +1,5 @@
+#include "AudioDataTestSupport.h"
+
 #include <Korva/Audio/IO/CAudioDataPropertyValue.h>
 #include <Korva/Runtime/CObjectsFactory.h>
 #include <Korva/Serialization/CMemDataObject.h>
@@ -25,27 +27,7 @@ IAudioData* Tone(double rate, int channels = 2, uint64_t samples = 441)
   return data;
 }
 
-// Records the keys in the order they are written.
-class CKeyRecorder : public Serialization::CMemDataObject
-{
-public:
-  bool WriteBool(const char* name, const bool& value) override { return Note(name) && CMemDataObject::WriteBool(name, value); }
-  bool WriteInt(const char* name, const int& value) override { return Note(name) && CMemDataObject::WriteInt(name, value); }
-  bool WriteInt64(const char* name, const int64_t& value) override { return Note(name) && CMemDataObject::WriteInt64(name, value); }
-  bool WriteDouble(const char* name, const double& value) override { return Note(name) && CMemDataObject::WriteDouble(name, value); }
-  bool WriteData(const char* name, const void* data, uint64_t size) override
-  {
-    return Note(name) && CMemDataObject::WriteData(name, data, size);
-  }
-  std::vector<std::string> keys;
-
-private:
-  bool Note(const char* name)
-  {
-    keys.emplace_back(name);
-    return true;
-  }
-};
+using Testing::CKeyRecorder;
 
 TEST(CAudioDataPropertyValue, SavedKeysComeInTheirOrder)
 {
