@@ -180,3 +180,56 @@ TEST(CAudioDataPropertyValue, FactoriesCreateTheValuesByClassId)
 
 } // namespace
 } // namespace Korva::Audio
+
+#include "Support/TestFolder.h"
+
+#include <Korva/Audio/IO/AudioFiles.h>
+#include <Korva/Audio/IO/CAudioFilePropertyLoaders.h>
+
+namespace Korva::Audio {
+namespace {
+
+// A value saved as a file and loaded by the loaders, with and without
+// following the processing rate; the saver writes the converted copy.
+TEST(CAudioFilePropertyLoader, LoadsAndSavesValuesThroughFiles)
+{
+  Testing::CTestFolder folder;
+  std::unique_ptr<IAudioData> tone(Tone(44100));
+  ASSERT_TRUE(SaveAudioFile(folder.Join("tone.wav").c_str(), *tone));
+
+  const struct
+  {
+    const char* classId;
+    bool autoResample;
+  } loaders[] = {{CAudioFilePropertyLoader::GetClassId(), true},
+                 {CAudioFilePropertyLoaderNoResample::GetClassId(), false}};
+  for (const auto& l : loaders)
+  {
+    std::unique_ptr<DataModel::Objects::IDynamicPropertyValueLoader> loader(
+      static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(
+        Runtime::CreateObject(l.classId, DataModel::Objects::IDynamicPropertyValueLoader::GetInterfaceId())));
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->Load(folder.Join("missing.wav").c_str()), nullptr);
+    EXPECT_EQ(loader->Load(folder.Join("tone.mp3").c_str()), nullptr);
+    std::unique_ptr<IDynamicPropertyValue> value(loader->Load(folder.Join("tone.wav").c_str()));
+    ASSERT_NE(value, nullptr);
+    auto* audio = static_cast<CAudioDataPropertyValue*>(value->GetInterface(CAudioDataPropertyValue::GetClassId()));
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->IsAutoResample(), l.autoResample);
+    EXPECT_EQ(audio->GetSampleRate(), 44100);
+    EXPECT_EQ(audio->GetCurrent()->GetSamplesCount(), 441u);
+  }
+
+  CAudioDataPropertyValue value(Tone(44100), /*autoResample=*/true);
+  value.SetSampleRate(88200);
+  CAudioFilePropertySaver saver;
+  ASSERT_TRUE(saver.Save(value, folder.Join("converted.wav").c_str()));
+  std::unique_ptr<CAudioData> saved(LoadAudioFile(folder.Join("converted.wav").c_str(), nullptr, 1, -1));
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->GetSampleRate(), 88200);
+  CAudioDataPropertyValue empty;
+  EXPECT_FALSE(saver.Save(empty, folder.Join("empty.wav").c_str()));
+}
+
+} // namespace
+} // namespace Korva::Audio
