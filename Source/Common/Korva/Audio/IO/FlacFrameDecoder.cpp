@@ -383,14 +383,9 @@ bool CFlacDecoder::NextFrameHeader(CFlacDecoder& decoder)
       high = byte;
       if (!readByte())
         return endOfData();
-      const uint32_t field = (high << 8) | byte;
-      // A size of 65536 does not fit the 16-bit block size of a frame.
-      if (field == 0xFFFF)
-      {
-        decoder.stop = EStop::BadFrame;
-        return false;
-      }
-      blockSize = field + 1;
+      // A field of 0xFFFF (65536 frames) does not fit a frame's 16-bit
+      // block size; it is judged after the CRC-8, below.
+      blockSize = ((high << 8) | byte) + 1;
     }
     else
       blockSize = 256u << (blockSizeCode - 8);
@@ -416,17 +411,20 @@ bool CFlacDecoder::NextFrameHeader(CFlacDecoder& decoder)
     }
 
     const uint32_t depth = depthCode == 0 ? stream.bitsPerSample : kBitsPerSampleByCode[depthCode];
-    // A stream cannot change its depth: reading ends here.
-    if (depth != stream.bitsPerSample)
-    {
-      decoder.stop = EStop::DepthChange;
-      return false;
-    }
     const uint8_t computed = crc8;
     if (!readByte())
       return endOfData();
+    // Bytes of damaged audio can look like a header; only one whose CRC-8
+    // holds is taken for one, so that the search goes on past the damage.
     if (byte != computed)
       continue;
+    // A true header that cannot be decoded ends the stream: a stream cannot
+    // change its depth, nor hold a frame of 65536 samples.
+    if (depth != stream.bitsPerSample || blockSize > 0xFFFF)
+    {
+      decoder.stop = depth != stream.bitsPerSample ? EStop::DepthChange : EStop::BadFrame;
+      return false;
+    }
 
     FlacFrameHeader& header = decoder.frame;
     header.firstSampleNumber = variableBlocking ? number : 0;
