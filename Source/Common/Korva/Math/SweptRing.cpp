@@ -33,7 +33,7 @@ int32_t FindPoint(const double* times, int32_t mask, int32_t current, int32_t po
 
 bool IsValidRing(int32_t entries, int32_t mask, int32_t currentIndex, int32_t pointsCount)
 {
-  if (entries != mask + 1 || mask < 1 || mask >= kMaxRingSize || ((mask + 1) & mask) != 0)
+  if (mask < 1 || mask >= kMaxRingSize || entries != mask + 1 || ((mask + 1) & mask) != 0)
     return false;
   if (pointsCount < 0 || pointsCount > entries)
     return false;
