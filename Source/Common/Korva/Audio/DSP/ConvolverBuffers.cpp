@@ -101,22 +101,21 @@ void SplitComplex::copyFrom(const SplitComplex& other)
 namespace {
 
 // Eight floats at a time; split in two on machines without wide registers.
-// They never cross a call boundary, so the compiler's ABI note on passing
-// them does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// Vectors are read and written in place through unaligned, aliasing views and
+// never passed by value, so no calling convention depends on the instruction
+// set.
 typedef float Vec __attribute__((vector_size(32)));
+typedef float UnalignedVec __attribute__((vector_size(32), aligned(4), may_alias));
 constexpr size_t kLanes = 8;
 
-inline __attribute__((always_inline)) Vec Load(const float* p)
+inline __attribute__((always_inline)) const UnalignedVec& Load(const float* p)
 {
-  Vec v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
+  return *reinterpret_cast<const UnalignedVec*>(p);
 }
 
-inline __attribute__((always_inline)) void Store(float* p, Vec v)
+inline __attribute__((always_inline)) void Store(float* p, const Vec& v)
 {
-  std::memcpy(p, &v, sizeof v);
+  *reinterpret_cast<UnalignedVec*>(p) = v;
 }
 
 } // namespace
