@@ -318,6 +318,10 @@ KORVA_FFT_TARGETS void InverseTransform(float* data, const float* re, const floa
 
 void OouraFFT::init(size_t size)
 {
+  // Only powers of two of at least 2 can be transformed; any other size
+  // leaves the object empty.
+  if (size < 2 || size > (size_t(1) << 30) || !std::has_single_bit(size))
+    size = 0;
   if (size == m_size)
     return;
   m_size = size;
@@ -382,6 +386,8 @@ void OouraFFT::init(size_t size)
 
 void OouraFFT::fft(const float* data, float* re, float* im)
 {
+  if (m_size == 0)
+    return;
   const int n = int(m_size);
   const int m = n / 2;
   double* buffer = m_buffer.data();
@@ -410,6 +416,8 @@ void OouraFFT::fft(const float* data, float* re, float* im)
 
 void OouraFFT::ifft(float* data, const float* re, const float* im)
 {
+  if (m_size == 0)
+    return;
   const int n = int(m_size);
   const int m = n / 2;
   double* buffer = m_buffer.data();

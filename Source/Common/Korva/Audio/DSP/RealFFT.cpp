@@ -2,10 +2,14 @@
 
 #include "Korva/Audio/DSP/RealFFTKernel.h"
 
+#include <bit>
+
 namespace Korva::Audio::DSP {
 
 void RealFFT(int n, int direction, double* a, int* workIndex, double* table)
 {
+  if (n < 2 || !std::has_single_bit(unsigned(n)))
+    return;
   // Rebuilding the twiddles moves the cosines that follow them, so it also
   // invalidates the cosine count.
   if (n > 4 * workIndex[0])
@@ -29,6 +33,8 @@ void RealFFT(int n, int direction, double* a, int* workIndex, double* table)
 
 void RealFFTFloat(int n, int direction, float* a)
 {
+  if (n < 2 || !std::has_single_bit(unsigned(n)))
+    return;
   const FFTKernel::RecurrenceSource<float> source;
   if (direction >= 0)
     FFTKernel::Forward(a, n, source);
