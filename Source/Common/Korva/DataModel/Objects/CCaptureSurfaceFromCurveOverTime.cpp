@@ -1,6 +1,5 @@
 #include "Korva/DataModel/Objects/CCaptureSurfaceFromCurveOverTime.h"
 
-#include "Korva/DataModel/Objects/CCurveFromParamOverTime.h"
 #include "Korva/DataModel/ValueText.h"
 #include "Korva/Math/CConstantFunction.h"
 
@@ -8,7 +7,7 @@ namespace Korva::DataModel::Objects {
 
 CCaptureSurfaceFromCurveOverTime::CCaptureSurfaceFromCurveOverTime(IConstCaptureCurve* source,
                                                                    System::ITimerProvider& timers)
-    : m_timers(timers)
+    : THistoryOverTime(timers)
 {
   if (source != nullptr)
     Connect(source);
@@ -19,49 +18,23 @@ CCaptureSurfaceFromCurveOverTime::CCaptureSurfaceFromCurveOverTime(IConstCapture
 
 CCaptureSurfaceFromCurveOverTime::~CCaptureSurfaceFromCurveOverTime()
 {
-  m_timers.RemoveTimer(m_timerCommand, /*deleteIt=*/true);
-  DropSource();
+  StopTimer();
+  Disconnect();
 }
 
 void CCaptureSurfaceFromCurveOverTime::SetTimeSpan(int ms)
 {
-  const double seconds = static_cast<double>(static_cast<float>(ms) * 0.001f);
-  m_history.SetDuration(seconds);
-  m_history.SetCapacity(static_cast<int>(seconds * 1000.0 / m_refreshPeriod));
+  ApplyTimeSpan(ms);
   m_info.SetXInfo(MakeTimeAxisInfo(ms));
   m_valueChanged.Notify();
 }
 
-void CCaptureSurfaceFromCurveOverTime::SetRefreshTime(int ms)
-{
-  m_refreshPeriod = ms < 2 ? 1.0 : ms;
-  m_timers.RemoveTimer(m_timerCommand, /*deleteIt=*/true);
-  m_timerCommand =
-      new Core::TCommand<CCaptureSurfaceFromCurveOverTime>(this, &CCaptureSurfaceFromCurveOverTime::Sample);
-  m_timers.AddTimer(static_cast<int>(m_refreshPeriod), m_timerCommand);
-  m_history.SetCapacity(static_cast<int>(static_cast<int>(m_history.GetDuration() * 1000.0) / m_refreshPeriod));
-}
-
-void CCaptureSurfaceFromCurveOverTime::Sample()
-{
-  if (!m_running || m_source == nullptr)
-    return;
-  m_history.AddCurve(m_source->GetValue(), ElapsedSeconds(m_watch));
-  m_valueChanged.Notify();
-}
-
-void CCaptureSurfaceFromCurveOverTime::DropSource()
-{
-  if (m_source != nullptr)
-    m_source->GetInfo().GetChangeEvent().RemoveListener(&m_infoCommand);
-  m_source = nullptr;
-  m_history.SetDefaultValue(Math::CConstantFunction(0.0));
-}
+void CCaptureSurfaceFromCurveOverTime::Record(double time) { m_history.AddCurve(m_source->GetValue(), time); }
 
 void CCaptureSurfaceFromCurveOverTime::Connect(IConstCaptureCurve* source)
 {
   const bool hadSource = m_source != nullptr;
-  DropSource();
+  Disconnect();
   if (hadSource)
     m_valueChanged.Notify();
   m_source = source;
@@ -71,7 +44,13 @@ void CCaptureSurfaceFromCurveOverTime::Connect(IConstCaptureCurve* source)
   m_source->GetInfo().GetChangeEvent().AddListener(m_infoCommand);
 }
 
-void CCaptureSurfaceFromCurveOverTime::Disconnect() { DropSource(); }
+void CCaptureSurfaceFromCurveOverTime::Disconnect()
+{
+  if (m_source != nullptr)
+    m_source->GetInfo().GetChangeEvent().RemoveListener(&m_infoCommand);
+  m_source = nullptr;
+  m_history.SetDefaultValue(Math::CConstantFunction(0.0));
+}
 
 void CCaptureSurfaceFromCurveOverTime::OnSourceInfoChanged()
 {

@@ -17,7 +17,7 @@ CParamInfo MakeTimeAxisInfo(int spanMs)
 }
 
 CCurveFromParamOverTime::CCurveFromParamOverTime(IConstCaptureParam* source, System::ITimerProvider& timers)
-    : m_timers(timers)
+    : THistoryOverTime(timers)
 {
   if (source != nullptr)
     Connect(source);
@@ -28,34 +28,17 @@ CCurveFromParamOverTime::CCurveFromParamOverTime(IConstCaptureParam* source, Sys
 
 CCurveFromParamOverTime::~CCurveFromParamOverTime()
 {
-  m_timers.RemoveTimer(m_timerCommand, /*deleteIt=*/true);
+  StopTimer();
   Disconnect();
 }
 
 void CCurveFromParamOverTime::SetTimeSpan(int ms)
 {
-  const double seconds = static_cast<double>(static_cast<float>(ms) * 0.001f);
-  m_history.SetDuration(seconds);
-  m_history.SetCapacity(static_cast<int>(seconds * 1000.0 / m_refreshPeriod));
+  ApplyTimeSpan(ms);
   m_info.SetXInfo(MakeTimeAxisInfo(ms));
 }
 
-void CCurveFromParamOverTime::SetRefreshTime(int ms)
-{
-  m_refreshPeriod = ms < 2 ? 1.0 : ms;
-  m_timers.RemoveTimer(m_timerCommand, /*deleteIt=*/true);
-  m_timerCommand = new Core::TCommand<CCurveFromParamOverTime>(this, &CCurveFromParamOverTime::Sample);
-  m_timers.AddTimer(static_cast<int>(m_refreshPeriod), m_timerCommand);
-  m_history.SetCapacity(static_cast<int>(static_cast<int>(m_history.GetDuration() * 1000.0) / m_refreshPeriod));
-}
-
-void CCurveFromParamOverTime::Sample()
-{
-  if (!m_running || m_source == nullptr)
-    return;
-  m_history.AddValue(ElapsedSeconds(m_watch), m_source->GetValue());
-  m_valueChanged.Notify();
-}
+void CCurveFromParamOverTime::Record(double time) { m_history.AddValue(time, m_source->GetValue()); }
 
 void CCurveFromParamOverTime::Connect(IConstCaptureParam* source)
 {
