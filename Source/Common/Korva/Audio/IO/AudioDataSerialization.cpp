@@ -4,6 +4,8 @@
 #include <Korva/Audio/IO/AudioDataSerialization.h>
 
 #include <Korva/Audio/DSP/AudioStreamFunctions.h>
+#include <Korva/Audio/DSP/CAudioDataCurve.h>
+#include <Korva/Audio/DSP/IAudioDataFormat.h>
 #include <Korva/Audio/IO/CAudioData.h>
 
 #include <algorithm>
@@ -255,6 +257,38 @@ IAudioData* DeSerializeAudioData(const Serialization::IReadDataStream& stream, I
       channel.SetSilent(true);
   }
   return data.release();
+}
+
+namespace {
+
+// The saved form above, offered to the DSP layer's values that hold audio data
+// (the audio data curve), which cannot include this layer. Installed when the
+// program links this file, that is whenever it saves or reads audio data.
+class CAudioDataFormat final : public IAudioDataFormat
+{
+public:
+  bool Write(Serialization::IWriteDataStream& stream, const IAudioData& data) const override
+  {
+    return SerializeAudioData(stream, data);
+  }
+  IAudioData* Read(const Serialization::IReadDataStream& stream, IAudioData* existing) const override
+  {
+    return DeSerializeAudioData(stream, existing);
+  }
+};
+
+const bool s_formatInstalled = []
+{
+  InstallAudioDataFormat();
+  return true;
+}();
+
+} // namespace
+
+void InstallAudioDataFormat()
+{
+  static const CAudioDataFormat format;
+  CAudioDataCurve::SetAudioDataFormat(&format);
 }
 
 } // namespace Korva::Audio
