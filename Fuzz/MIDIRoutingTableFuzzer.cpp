@@ -1,5 +1,6 @@
 // The saved form of the MIDI routing table, as presets and network state
-// carry it: a binary data object read by the table. Whatever the table reads
+// carry it: an XML document (input starting with '<') or a binary data object,
+// read by the table. Whatever the table reads
 // keeps its rules (every field valid, sorted, no duplicates, no more entries
 // than the input can hold), and what it writes back reads back to an equal
 // table that writes the same bytes again.
@@ -8,6 +9,7 @@
 
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/CXmlDataObject.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +19,7 @@ namespace {
 
 using Korva::Audio::MIDI::CMIDIRoutingTable;
 using Korva::Serialization::CMemDataObject;
+using Korva::Serialization::CXmlDataObject;
 
 std::vector<uint8_t> Blob(const CMIDIRoutingTable& table)
 {
@@ -43,16 +46,25 @@ bool KeepsTheRules(const CMIDIRoutingTable& table)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  CMemDataObject input;
-  uint64_t consumed = size;
-  if (!input.ReadBinary(data, consumed))
-    return 0;
-
   // Read over a table that already holds connections, as a preset load does.
   CMIDIRoutingTable table;
   for (int slot = 0; slot < 4; ++slot)
     table.AddConnection(CMIDIRoutingTable::MIDIConnection(0, 0, 1, slot));
-  table.DeSerializeFrom(input);
+  if (size > 0 && data[0] == '<')
+  {
+    CXmlDataObject input;
+    if (!input.LoadFromString(reinterpret_cast<const char*>(data), size))
+      return 0;
+    table.DeSerializeFrom(input);
+  }
+  else
+  {
+    CMemDataObject input;
+    uint64_t consumed = size;
+    if (!input.ReadBinary(data, consumed))
+      return 0;
+    table.DeSerializeFrom(input);
+  }
   KORVA_FUZZ_CHECK(KeepsTheRules(table));
   // Each stored entry takes more than 16 bytes of input.
   KORVA_FUZZ_CHECK(uint64_t(table.GetCount()) <= 4 + size / 16);

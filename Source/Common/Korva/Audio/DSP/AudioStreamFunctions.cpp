@@ -102,7 +102,13 @@ void ClearStream(IAudioStream& stream, int n)
     return;
   const int stride = stream.GetStride();
   float* data = stream.GetWriteData();
-  if (data == nullptr)
+  if (data != nullptr)
+    ZeroStridedSamples(data, stride, count);
+}
+
+void ZeroStridedSamples(float* data, int stride, int count)
+{
+  if (count <= 0)
     return;
   if (stride == 0)
     data[0] = 0.0f;

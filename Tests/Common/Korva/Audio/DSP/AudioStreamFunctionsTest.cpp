@@ -3,6 +3,7 @@
 #include "Korva/Audio/DSP/CAudioStreams.h"
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/CEmptyStreams.h"
+#include "Korva/Math/CConstantFunction.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +353,17 @@ TEST(AudioStreamFunctions, GainRampsForwardsAndBackwards)
   ApplyGainRampBackwards(inputs, outputs, 4, gain, &square, 0.5f);
   EXPECT_EQ(out, (std::vector<float>{2.0f, 2.0f, 0.5f, 0.0f}));
   EXPECT_EQ(gain, 1.0f);
+
+  // Any function object of the formula engine shapes a ramp; a denormal
+  // weight counts as 0.
+  const Korva::Math::CConstantFunction quarter(0.25);
+  const Korva::Math::IBaseFunction& shape = quarter;
+  gain = 0.0f;
+  ApplyGainRamp(inputs, outputs, 4, gain, &shape, 0.25f);
+  EXPECT_EQ(out, (std::vector<float>(4, 0.5f)));
+  const Korva::Math::CConstantFunction tiny(1e-40);
+  ApplyGainRamp(inputs, outputs, 4, gain, &tiny, 0.25f);
+  EXPECT_EQ(out, (std::vector<float>(4, 0.0f)));
 
   // n of 0 writes nothing but the destination is no longer silent.
   output.SetSilent(true);

@@ -1,3 +1,5 @@
+#include "AudioDataTestSupport.h"
+
 #include <Korva/Audio/IO/AudioDataSerialization.h>
 #include <Korva/Audio/IO/CAudioData.h>
 #include <Korva/Serialization/CIncrementalMemDataObject.h>
@@ -14,27 +16,7 @@
 namespace Korva::Audio {
 namespace {
 
-// Records the keys in the order they are written.
-class CKeyRecorder : public Serialization::CMemDataObject
-{
-public:
-  bool WriteBool(const char* name, const bool& value) override { return Note(name) && CMemDataObject::WriteBool(name, value); }
-  bool WriteInt(const char* name, const int& value) override { return Note(name) && CMemDataObject::WriteInt(name, value); }
-  bool WriteInt64(const char* name, const int64_t& value) override { return Note(name) && CMemDataObject::WriteInt64(name, value); }
-  bool WriteDouble(const char* name, const double& value) override { return Note(name) && CMemDataObject::WriteDouble(name, value); }
-  bool WriteData(const char* name, const void* data, uint64_t size) override
-  {
-    return Note(name) && CMemDataObject::WriteData(name, data, size);
-  }
-  std::vector<std::string> keys;
-
-private:
-  bool Note(const char* name)
-  {
-    keys.emplace_back(name);
-    return true;
-  }
-};
+using Testing::CKeyRecorder;
 
 std::unique_ptr<CAudioData> Planar(std::vector<std::vector<float>> channels, double rate = 48000)
 {
