@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace Korva::Core {
 
@@ -413,21 +414,20 @@ int CCharString::Find(const char* pattern, int start) const
     return -1;
   if (start < 0)
     start = 0;
-  // The length is known, so the search is one memmem instead of a strlen
-  // and a strstr. The text ends at its first NUL, as for strstr: a match at
-  // or beyond one (or a start beyond it) finds nothing.
+  // The length is known, so the search is the standard one over it instead
+  // of a strlen and a strstr. The text ends at its first NUL, as for
+  // strstr: a match at or beyond one (or a start beyond it) finds nothing.
   const char* text = GetString();
   const int length = GetLength();
   if (start >= length)
     return -1;
-  const std::size_t patternLength = std::strlen(pattern);
-  const void* found =
-      memmem(text + start, static_cast<std::size_t>(length - start), pattern, patternLength);
-  if (found == nullptr)
+  const std::string_view patternView(pattern);
+  const std::size_t found =
+      std::string_view(text, static_cast<std::size_t>(length)).find(patternView, static_cast<std::size_t>(start));
+  if (found == std::string_view::npos)
     return -1;
-  const int index = static_cast<int>(static_cast<const char*>(found) - text);
-  const std::size_t covered = static_cast<std::size_t>(index) + (patternLength > 0 ? patternLength : 1);
-  return std::memchr(text, 0, covered) == nullptr ? index : -1;
+  const std::size_t covered = found + (patternView.empty() ? 1 : patternView.size());
+  return std::memchr(text, 0, covered) == nullptr ? static_cast<int>(found) : -1;
 }
 
 int CCharString::ReverseFind(char c, int start) const
