@@ -16,18 +16,24 @@ LAYERS = [
     ["Common/Korva/DataModel"],
     ["Common/Korva/Audio/MIDI", "Common/Korva/Audio/DSP", "Common/Korva/Audio/Plugin"],
     ["Common/Korva/Audio/IO"],
+    # Built-in effects and the model-bound widgets stand above the audio and
+    # data-model layers they use.
+    ["Common/Korva/Audio/DSP/Filters", "Common/Korva/DataModel/GUIWidgets"],
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 
 def layer_of(relative_path: str) -> int:
+    """The rank of the layer whose folder is the longest prefix of the path,
+    so that a sub-folder listed as a higher layer wins over its parent."""
+    best_rank, best_length = -1, -1
     for rank, folders in enumerate(LAYERS):
         for folder in folders:
             for prefix in (folder + "/", folder.removeprefix("Common/") + "/"):
-                if relative_path.startswith(prefix):
-                    return rank
-    return -1
+                if relative_path.startswith(prefix) and len(prefix) > best_length:
+                    best_rank, best_length = rank, len(prefix)
+    return best_rank
 
 
 def main() -> int:

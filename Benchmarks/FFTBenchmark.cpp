@@ -1,0 +1,257 @@
+// Our real FFTs against FFTW's estimate-mode plans of the same size, in the
+// same run: the double transform against fftw_plan_dft_r2c_1d, the float
+// transforms against fftwf_plan_dft_r2c_1d, the split-complex transform of
+// the convolvers (float in and out, double inside) against both, and its
+// round trip against an r2c plus c2r pair.
+//
+// Counters: ours_ns and fftw_ns are the time of one transform (or round
+// trip) in the fastest of alternating batches; ratio is ours_ns / fftw_ns (aim: 1.5 or
+// below).
+#include "Korva/Audio/DSP/AudioFFT.h"
+#include "Korva/Audio/DSP/RealFFT.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <class T>
+std::vector<T> Noise(int n)
+{
+  std::mt19937 generator(static_cast<unsigned>(n));
+  std::uniform_real_distribution<T> value(-1, 1);
+  std::vector<T> x(static_cast<size_t>(n));
+  for (T& sample : x)
+    sample = value(generator);
+  return x;
+}
+
+// The fastest batch of each of two calls, in ns per call. Batches of the two
+// alternate, so that a busy machine slows both alike; the fastest batch is
+// the one least disturbed.
+struct Times
+{
+  double ours;
+  double reference;
+};
+
+Times BestNs(const std::function<void()>& ours, const std::function<void()>& reference, int n)
+{
+  const int repeats = std::max(8, (1 << 20) / n);
+  const auto time = [repeats](const std::function<void()>& call) {
+    const auto start = Clock::now();
+    for (int i = 0; i < repeats; ++i)
+      call();
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / repeats;
+  };
+  Times best{1e300, 1e300};
+  for (int batch = 0; batch < 15; ++batch)
+  {
+    best.ours = std::min(best.ours, time(ours));
+    best.reference = std::min(best.reference, time(reference));
+  }
+  return best;
+}
+
+void Report(benchmark::State& state, Times times)
+{
+  const double ours = times.ours, reference = times.reference;
+  state.counters["ours_ns"] = ours;
+  state.counters["fftw_ns"] = reference;
+  state.counters["ratio"] = ours / reference;
+}
+
+// FFTW's double-precision estimate-mode r2c plan of one size over the given
+// input.
+class CFFTWDouble
+{
+public:
+  template <class T>
+  CFFTWDouble(int n, const std::vector<T>& input)
+      : m_in(fftw_alloc_real(size_t(n))), m_spectrum(fftw_alloc_complex(size_t(n / 2 + 1)))
+  {
+    std::copy(input.begin(), input.end(), m_in);
+    m_forward = fftw_plan_dft_r2c_1d(n, m_in, m_spectrum, FFTW_ESTIMATE);
+  }
+  CFFTWDouble(const CFFTWDouble&) = delete;
+  CFFTWDouble& operator=(const CFFTWDouble&) = delete;
+  ~CFFTWDouble()
+  {
+    fftw_destroy_plan(m_forward);
+    fftw_free(m_in);
+    fftw_free(m_spectrum);
+  }
+
+  double* Input() { return m_in; }
+  void Forward()
+  {
+    fftw_execute(m_forward);
+    benchmark::DoNotOptimize(m_spectrum);
+  }
+
+private:
+  double* m_in;
+  fftw_complex* m_spectrum;
+  fftw_plan m_forward;
+};
+
+void RealFFTDouble(benchmark::State& state)
+{
+  const int n = int(state.range(0));
+  const std::vector<double> input = Noise<double>(n);
+  std::vector<double> a = input;
+  std::vector<int> workIndex(static_cast<size_t>(std::sqrt(n)) + 2, 0);
+  std::vector<double> table(static_cast<size_t>(n / 2 + 1));
+  Korva::Audio::DSP::RealFFT(n, 1, a.data(), workIndex.data(), table.data());
+  CFFTWDouble fftw(n, input);
+  for (auto _ : state)
+  {
+    Report(state, BestNs([&] {
+      std::copy(input.begin(), input.end(), a.begin());
+      Korva::Audio::DSP::RealFFT(n, 1, a.data(), workIndex.data(), table.data());
+      benchmark::DoNotOptimize(a.data());
+    }, [&] {
+      // The same copy as ours, since FFTW's plan does not work in place.
+      std::copy(input.begin(), input.end(), fftw.Input());
+      fftw.Forward();
+    }, n));
+  }
+}
+
+// FFTW's single-precision estimate-mode plans of one size over the given
+// input: r2c into a spectrum and c2r back.
+class CFFTWFloat
+{
+public:
+  CFFTWFloat(int n, const std::vector<float>& input)
+      : m_in(fftwf_alloc_real(size_t(n))), m_back(fftwf_alloc_real(size_t(n))),
+        m_spectrum(fftwf_alloc_complex(size_t(n / 2 + 1)))
+  {
+    std::copy(input.begin(), input.end(), m_in);
+    m_forward = fftwf_plan_dft_r2c_1d(n, m_in, m_spectrum, FFTW_ESTIMATE);
+    m_inverse = fftwf_plan_dft_c2r_1d(n, m_spectrum, m_back, FFTW_ESTIMATE);
+  }
+  CFFTWFloat(const CFFTWFloat&) = delete;
+  CFFTWFloat& operator=(const CFFTWFloat&) = delete;
+  ~CFFTWFloat()
+  {
+    fftwf_destroy_plan(m_forward);
+    fftwf_destroy_plan(m_inverse);
+    fftwf_free(m_in);
+    fftwf_free(m_back);
+    fftwf_free(m_spectrum);
+  }
+
+  float* Input() { return m_in; }
+  void Forward()
+  {
+    fftwf_execute(m_forward);
+    benchmark::DoNotOptimize(m_spectrum);
+  }
+  void RoundTrip()
+  {
+    fftwf_execute(m_forward);
+    fftwf_execute(m_inverse);
+    benchmark::DoNotOptimize(m_back);
+  }
+
+private:
+  float* m_in;
+  float* m_back;
+  fftwf_complex* m_spectrum;
+  fftwf_plan m_forward;
+  fftwf_plan m_inverse;
+};
+
+void RealFFTSingle(benchmark::State& state)
+{
+  const int n = int(state.range(0));
+  const std::vector<float> input = Noise<float>(n);
+  std::vector<float> a = input;
+  CFFTWFloat fftw(n, input);
+  for (auto _ : state)
+  {
+    Report(state, BestNs([&] {
+      std::copy(input.begin(), input.end(), a.begin());
+      Korva::Audio::DSP::RealFFTFloat(n, 1, a.data());
+      benchmark::DoNotOptimize(a.data());
+    }, [&] {
+      // The same copy as ours, since FFTW's plan does not work in place.
+      std::copy(input.begin(), input.end(), fftw.Input());
+      fftw.Forward();
+    }, n));
+  }
+}
+
+void SplitForward(benchmark::State& state)
+{
+  const int n = int(state.range(0));
+  const std::vector<float> input = Noise<float>(n);
+  audiofft::AudioFFT fft;
+  fft.init(size_t(n));
+  std::vector<float> re(static_cast<size_t>(n / 2 + 1)), im(re.size());
+  CFFTWFloat fftw(n, input);
+  for (auto _ : state)
+  {
+    Report(state, BestNs([&] {
+      fft.fft(input.data(), re.data(), im.data());
+      benchmark::DoNotOptimize(re.data());
+    }, [&] { fftw.Forward(); }, n));
+  }
+}
+
+void SplitRoundTrip(benchmark::State& state)
+{
+  const int n = int(state.range(0));
+  const std::vector<float> input = Noise<float>(n);
+  audiofft::AudioFFT fft;
+  fft.init(size_t(n));
+  std::vector<float> re(static_cast<size_t>(n / 2 + 1)), im(re.size()), back(static_cast<size_t>(n));
+  CFFTWFloat fftw(n, input);
+  for (auto _ : state)
+  {
+    Report(state, BestNs([&] {
+      fft.fft(input.data(), re.data(), im.data());
+      fft.ifft(back.data(), re.data(), im.data());
+      benchmark::DoNotOptimize(back.data());
+    }, [&] { fftw.RoundTrip(); }, n));
+  }
+}
+
+// The split-complex transform computes in double inside: against FFTW's
+// double-precision plan, the same arithmetic width.
+void SplitForwardAgainstDouble(benchmark::State& state)
+{
+  const int n = int(state.range(0));
+  const std::vector<float> input = Noise<float>(n);
+  audiofft::AudioFFT fft;
+  fft.init(size_t(n));
+  std::vector<float> re(static_cast<size_t>(n / 2 + 1)), im(re.size());
+  CFFTWDouble fftw(n, input);
+  for (auto _ : state)
+  {
+    Report(state, BestNs([&] {
+      fft.fft(input.data(), re.data(), im.data());
+      benchmark::DoNotOptimize(re.data());
+    }, [&] { fftw.Forward(); }, n));
+  }
+}
+
+} // namespace
+
+BENCHMARK(RealFFTDouble)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RealFFTSingle)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SplitForward)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SplitForwardAgainstDouble)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SplitRoundTrip)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

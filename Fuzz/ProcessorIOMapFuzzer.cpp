@@ -1,0 +1,57 @@
+// The saved form of a slot's I/O map, as a preset carries it. Whatever map the
+// reader accepts must save, read back equal, and save to the same text; a
+// refused document must leave the map as it was.
+#include "FuzzCheck.h"
+
+#include "Korva/Audio/DSP/CProcessorIOMap.h"
+#include "Korva/Serialization/CXmlDataObject.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+using Korva::Audio::DSP::CProcessorIOMap;
+using Korva::Serialization::CXmlDataObject;
+
+namespace {
+
+std::string Save(const CProcessorIOMap& map)
+{
+  CXmlDataObject document("ioMap");
+  KORVA_FUZZ_CHECK(map.SerializeTo(document));
+  char* text = nullptr;
+  KORVA_FUZZ_CHECK(document.SaveToString(text));
+  std::string saved(text);
+  delete[] text;
+  return saved;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  CXmlDataObject document("ioMap");
+  if (!document.LoadFromString(reinterpret_cast<const char*>(data), size))
+    return 0;
+  CProcessorIOMap map;
+  map.SetInputsCount(2);
+  const CProcessorIOMap before(map);
+  if (!map.DeSerializeFrom(document))
+  {
+    KORVA_FUZZ_CHECK(map == before);
+    return 0;
+  }
+  for (int channel = -1; channel <= CProcessorIOMap::kMaxChannels; ++channel)
+  {
+    const int input = map.GetInputForChannel(channel);
+    KORVA_FUZZ_CHECK(input == -1 || map.GetInputMap(input) == channel);
+  }
+  const std::string saved = Save(map);
+  CXmlDataObject reread("ioMap");
+  KORVA_FUZZ_CHECK(reread.LoadFromString(saved.c_str(), saved.size()));
+  CProcessorIOMap copy;
+  KORVA_FUZZ_CHECK(copy.DeSerializeFrom(reread));
+  KORVA_FUZZ_CHECK(copy == map);
+  KORVA_FUZZ_CHECK(Save(copy) == saved);
+  return 0;
+}

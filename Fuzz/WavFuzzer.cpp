@@ -1,0 +1,183 @@
+// The WAV family reader on any bytes. Properties of every accepted file:
+// - reading in small pieces gives exactly what reading all at once gives
+//   (decoder state carries over between reads);
+// - integer, G.711 and ADPCM samples lie in [-1, 1];
+// - no allocation is larger than the decoded samples the input can hold;
+// - what it decodes, written by our WAV writer, reads back bit for bit.
+#include "FuzzCheck.h"
+
+#include <Korva/Audio/IO/CWavCodec.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using namespace Korva::Audio;
+
+namespace {
+
+struct CSource
+{
+  const uint8_t* data;
+  size_t size;
+  int64_t position;
+};
+
+size_t Read(void* user, void* destination, size_t count)
+{
+  auto& source = *static_cast<CSource*>(user);
+  if (source.position >= int64_t(source.size))
+    return 0;
+  const size_t n = std::min(count, source.size - size_t(source.position));
+  std::memcpy(destination, source.data + source.position, n);
+  source.position += int64_t(n);
+  return n;
+}
+
+bool Seek(void* user, int64_t offset, int origin)
+{
+  auto& source = *static_cast<CSource*>(user);
+  const int64_t base = origin == 1 ? source.position : (origin == 2 ? int64_t(source.size) : 0);
+  if (offset > INT64_MAX / 2 || offset < INT64_MIN / 2 || base + offset < 0)
+    return false;
+  source.position = base + offset;
+  return true;
+}
+
+bool Tell(void* user, int64_t* position)
+{
+  *position = static_cast<CSource*>(user)->position;
+  return true;
+}
+
+size_t gLargestAllocation = 0;
+
+void* TrackedMalloc(size_t size, void*)
+{
+  gLargestAllocation = std::max(gLargestAllocation, size);
+  return std::malloc(size);
+}
+
+struct CDecoded
+{
+  bool ok = false;
+  uint32_t channels = 0;
+  uint32_t rate = 0;
+  uint64_t frames = 0;
+  uint16_t tag = 0;
+  std::vector<float> samples;
+};
+
+CWavCodec OpenReader(CSource& source)
+{
+  CWavCodec codec{};
+  codec.onRead = Read;
+  codec.onSeek = Seek;
+  codec.onTell = Tell;
+  codec.userData = &source;
+  codec.allocationCallbacks = WavAllocationCallbacks{nullptr, TrackedMalloc, DefaultRealloc, DefaultFree};
+  return codec;
+}
+
+CDecoded DecodeAll(const uint8_t* data, size_t size)
+{
+  CSource source{data, size, 0};
+  CWavCodec codec = OpenReader(source);
+  CDecoded result;
+  if (!CWavCodec::InitRead(&codec))
+    return result;
+  result.tag = codec.translatedFormatTag;
+  float* block = CWavCodec::ReadAllFloatAndClose(&codec, &result.channels, &result.rate, &result.frames);
+  result.ok = block != nullptr || result.channels != 0;
+  if (block != nullptr)
+    result.samples.assign(block, block + result.frames * result.channels);
+  std::free(block);
+  return result;
+}
+
+// The same file read 7 frames at a time.
+std::vector<float> DecodeInPieces(const uint8_t* data, size_t size, uint64_t frames)
+{
+  CSource source{data, size, 0};
+  CWavCodec codec = OpenReader(source);
+  std::vector<float> samples;
+  if (!CWavCodec::InitRead(&codec))
+    return samples;
+  samples.resize(size_t(frames * codec.channels));
+  uint64_t done = 0;
+  while (done < frames)
+  {
+    const uint64_t n = CWavCodec::ReadFramesFloat(&codec, std::min<uint64_t>(7, frames - done),
+                                                  samples.data() + done * codec.channels);
+    if (n == 0)
+      break;
+    done += n;
+  }
+  samples.resize(size_t(done * codec.channels));
+  CWavCodec::Close(&codec);
+  return samples;
+}
+
+struct CSink
+{
+  std::vector<uint8_t> bytes;
+  size_t position = 0;
+};
+
+size_t Write(void* user, const void* source, size_t count)
+{
+  auto& sink = *static_cast<CSink*>(user);
+  if (sink.bytes.size() < sink.position + count)
+    sink.bytes.resize(sink.position + count);
+  std::memcpy(sink.bytes.data() + sink.position, source, count);
+  sink.position += count;
+  return count;
+}
+
+bool SinkSeek(void* user, int64_t offset, int origin)
+{
+  auto& sink = *static_cast<CSink*>(user);
+  const int64_t base = origin == 1 ? int64_t(sink.position) : (origin == 2 ? int64_t(sink.bytes.size()) : 0);
+  if (base + offset < 0)
+    return false;
+  sink.position = size_t(base + offset);
+  return true;
+}
+
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  gLargestAllocation = 0;
+  const CDecoded decoded = DecodeAll(data, size);
+  // ADPCM gives at most two frames per byte, 8-bit formats one sample per
+  // byte: four bytes of float per sample, 16 per input byte at most.
+  KORVA_FUZZ_CHECK(gLargestAllocation <= 16 * size + 64);
+  if (!decoded.ok)
+    return 0;
+  KORVA_FUZZ_CHECK(decoded.channels >= 1 && decoded.channels <= 256);
+  KORVA_FUZZ_CHECK(decoded.rate >= 1 && decoded.rate <= 384000);
+  KORVA_FUZZ_CHECK(SameBits(decoded.samples, DecodeInPieces(data, size, decoded.frames)));
+  if (decoded.tag != WAVE_FORMAT_IEEE_FLOAT)
+    for (float sample : decoded.samples)
+      KORVA_FUZZ_CHECK(std::fabs(sample) <= 1.0f);
+
+  CSink sink;
+  CWavCodec writer{};
+  const WavDataFormat format{WAV_CONTAINER_RIFF, WAVE_FORMAT_IEEE_FLOAT, decoded.channels, decoded.rate, 32};
+  KORVA_FUZZ_CHECK(CWavCodec::InitStreamWrite(&writer, Write, SinkSeek, &sink, &format, nullptr, 0) == 1);
+  const size_t bytes = decoded.samples.size() * sizeof(float);
+  KORVA_FUZZ_CHECK(bytes == 0 || CWavCodec::WriteRaw(&writer, decoded.samples.data(), bytes) == bytes);
+  CWavCodec::Close(&writer);
+  const CDecoded again = DecodeAll(sink.bytes.data(), sink.bytes.size());
+  KORVA_FUZZ_CHECK(again.ok && again.channels == decoded.channels && again.rate == decoded.rate);
+  KORVA_FUZZ_CHECK(again.frames == decoded.frames && SameBits(again.samples, decoded.samples));
+  return 0;
+}

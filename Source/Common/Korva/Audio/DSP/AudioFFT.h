@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+// Real FFT with a split complex spectrum, the transform of the partitioned
+// convolvers. For a size N (a power of two of at least 2) the spectrum is
+// re[0..N/2] and im[0..N/2] with re[k] + i·im[k] = X(k), the usual forward
+// DFT; im[0] and im[N/2] are exactly 0 after fft. fft is unscaled and ifft
+// scales by 1/N, so ifft(fft(x)) = x. ifft reads neither im[0] nor im[N/2].
+// Any other size leaves the object empty, and an empty object's fft and
+// ifft write nothing.
+namespace audiofft {
+
+namespace detail {
+
+class AudioFFTImpl
+{
+public:
+  AudioFFTImpl() = default;
+  AudioFFTImpl(const AudioFFTImpl&) = delete;
+  AudioFFTImpl& operator=(const AudioFFTImpl&) = delete;
+  virtual ~AudioFFTImpl() = default;
+  virtual void init(size_t size) = 0;
+  virtual void fft(const float* data, float* re, float* im) = 0;
+  virtual void ifft(float* data, const float* re, const float* im) = 0;
+};
+
+} // namespace detail
+
+// Double precision inside, with tables and a work buffer of its own; only
+// init allocates. The complex half-size transform works on split real and
+// imaginary arrays with per-stage twiddle tables, so its butterflies run four
+// at a time; the bit reversal is folded into the split pass (forward) and
+// into the output copy (inverse).
+class OouraFFT : public detail::AudioFFTImpl
+{
+public:
+  // Does nothing when size is the current size; 0 releases everything.
+  void init(size_t size) override;
+  void fft(const float* data, float* re, float* im) override;
+  void ifft(float* data, const float* re, const float* im) override;
+
+private:
+  // Below this size the packed transform serves.
+  static constexpr int kSmallestSplitSize = 32;
+
+  size_t m_size = 0;
+  std::vector<int> m_swaps;        // index pairs of the bit reversal of the N/2 complex points
+  std::vector<double> m_stages;    // per level: its twiddles, real parts then imaginary parts
+  std::vector<double> m_splitPass; // cos(2πk/N)/2 for k < N/4, then sin(2πk/N)/2
+  std::vector<double> m_buffer;    // N doubles: real parts, then imaginary parts
+};
+
+class AudioFFT
+{
+public:
+  AudioFFT();
+  AudioFFT(const AudioFFT&) = delete;
+  AudioFFT& operator=(const AudioFFT&) = delete;
+  ~AudioFFT();
+
+  // Before the first fft or ifft, and again whenever the size changes.
+  void init(size_t size);
+  void fft(const float* data, float* re, float* im);
+  void ifft(float* data, const float* re, const float* im);
+
+  static size_t ComplexSize(size_t size) { return size / 2 + 1; }
+
+private:
+  std::unique_ptr<detail::AudioFFTImpl> m_impl;
+};
+
+} // namespace audiofft

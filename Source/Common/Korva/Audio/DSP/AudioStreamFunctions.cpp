@@ -1,0 +1,586 @@
+#include "Korva/Audio/DSP/AudioStreamFunctions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace Korva::Audio::DSP {
+
+namespace {
+
+// Zero or denormal (all exponent bits zero) becomes 0.0.
+inline float FlushDenormal(float value)
+{
+  return std::fabs(value) < kSmallestNormalFloat ? 0.0f : value;
+}
+
+// The clamp only bites at the ends of a fade; the branch keeps it off the
+// dependency chain of the gain while the gain is inside.
+inline float ClampUnit(float value)
+{
+  if (value >= 0.0f && value <= 1.0f) [[likely]]
+    return value;
+  return std::min(1.0f, std::max(0.0f, value));
+}
+
+// A read-only view of a stream's samples: a null pointer or an index past the
+// stream's size reads as 0.0, so a short or empty source never over-reads.
+struct CSampleReader
+{
+  const float* data = nullptr;
+  long long stride = 0;
+  int size = 0;
+
+  explicit CSampleReader(const IAudioStream* stream)
+  {
+    if (stream == nullptr)
+      return;
+    data = stream->GetReadData();
+    stride = stream->GetStride();
+    size = data != nullptr ? stream->GetSize() : 0;
+  }
+
+  float operator[](long long index) const { return index < size ? data[index * stride] : 0.0f; }
+};
+
+// The number of samples a writer may touch: the count bounded by the size, 1
+// for a constant stream.
+inline int BoundCount(const IAudioStream& stream, int n)
+{
+  if (n <= 0)
+    return 0;
+  const int bounded = std::min(n, std::max(stream.GetSize(), 0));
+  return stream.GetStride() == 0 ? std::min(bounded, 1) : bounded;
+}
+
+// Contiguous loops in blocks of eight: all loads of a block happen before its
+// stores, so the compiler can vectorise them without proving that the
+// buffers do not alias.
+template <class Function>
+void ForEachContiguousPair(float* out, const float* in, int count, Function function)
+{
+  int index = 0;
+  for (; index + 8 <= count; index += 8)
+  {
+    float block[8];
+#pragma GCC unroll 8
+    for (int lane = 0; lane < 8; ++lane)
+      block[lane] = function(out[index + lane], in[index + lane]);
+#pragma GCC unroll 8
+    for (int lane = 0; lane < 8; ++lane)
+      out[index + lane] = block[lane];
+  }
+  for (; index < count; ++index)
+    out[index] = function(out[index], in[index]);
+}
+
+template <class Function>
+void ForEachSample(float* data, int stride, int count, Function function)
+{
+  if (stride == 1)
+  {
+    ForEachContiguousPair(data, data, count, [&function](float value, float) { return function(value); });
+    return;
+  }
+  for (long long index = 0; index < count; ++index)
+    data[index * stride] = function(data[index * stride]);
+}
+
+} // namespace
+
+void ClearStream(IAudioStream& stream, int n)
+{
+  const int size = stream.GetSize();
+  const int count = std::min(size, n);
+  if (count == size)
+  {
+    stream.SetSilent(true);
+    return;
+  }
+  if (count <= 0)
+    return;
+  const int stride = stream.GetStride();
+  float* data = stream.GetWriteData();
+  if (data != nullptr)
+    ZeroStridedSamples(data, stride, count);
+}
+
+void ZeroStridedSamples(float* data, int stride, int count)
+{
+  if (count <= 0)
+    return;
+  if (stride == 0)
+    data[0] = 0.0f;
+  else if (stride == 1)
+    std::memset(data, 0, static_cast<size_t>(count) * sizeof(float));
+  else
+    for (long long index = 0; index < count; ++index)
+      data[index * stride] = 0.0f;
+}
+
+void ClearStreams(IAudioStreams& streams, int n)
+{
+  for (int channel = 0; channel < streams.GetCount(); ++channel)
+    ClearStream(*streams.GetAt(channel), n);
+}
+
+void SetStreamSilent(IAudioStream& stream)
+{
+  stream.SetSilent(true);
+}
+
+void SetStreamsSilent(IAudioStreams& streams)
+{
+  for (int channel = 0; channel < streams.GetCount(); ++channel)
+    streams.GetAt(channel)->SetSilent(true);
+}
+
+void CopyStream(const IAudioStream& source, IAudioStream& destination, int n)
+{
+  if (&source == &destination)
+    return;
+  const float* sourceData = source.GetReadData();
+  const int sourceStride = source.GetStride();
+  const int destinationStride = destination.GetStride();
+  if (sourceData == static_cast<const IAudioStream&>(destination).GetReadData() && sourceStride == destinationStride)
+    return;
+  // A source without memory is a constant 0.0 of any length, and a constant
+  // source repeats its one sample without reading further.
+  const int destinationSize = destination.GetSize();
+  if (sourceData != nullptr && sourceStride != 0)
+    n = std::min(n, source.GetSize());
+  n = std::min(n, destinationSize);
+  if (n <= 0)
+    return;
+  if (destinationSize == n && source.IsSilent())
+  {
+    destination.SetSilent(true);
+    return;
+  }
+  float* destinationData = destination.GetWriteData();
+  const int readStride = sourceData != nullptr ? sourceStride : 0;
+  if (destinationData == nullptr || (sourceData == destinationData && readStride == destinationStride))
+    return;
+  const int count = destinationStride == 0 ? 1 : n;
+  const float zero = 0.0f;
+  if (sourceData == nullptr)
+    sourceData = &zero;
+  if (readStride == 1 && destinationStride == 1)
+  {
+    std::memmove(destinationData, sourceData, static_cast<size_t>(count) * sizeof(float));
+    return;
+  }
+  if (readStride == 0 && destinationStride == 1)
+  {
+    const float value = sourceData[0];
+    if (value == 0.0f && !std::signbit(value))
+      std::memset(destinationData, 0, static_cast<size_t>(count) * sizeof(float));
+    else
+      std::fill_n(destinationData, count, value);
+    return;
+  }
+  for (long long index = 0; index < count; ++index)
+    destinationData[index * destinationStride] = sourceData[index * readStride];
+}
+
+void AddStream(const IAudioStream& source, IAudioStream& destination, int n)
+{
+  if (n <= 0 || source.IsSilent())
+    return;
+  if (destination.IsSilent())
+  {
+    CopyStream(source, destination, n);
+    return;
+  }
+  if (source.GetStride() != 0)
+    n = std::min(n, source.GetSize());
+  const int count = BoundCount(destination, n);
+  if (count <= 0)
+    return;
+  const float* sourceData = source.GetReadData();
+  const int sourceStride = source.GetStride();
+  const int destinationStride = destination.GetStride();
+  float* destinationData = destination.GetWriteData();
+  if (sourceData == nullptr || destinationData == nullptr)
+    return;
+  if (sourceStride == 1 && destinationStride == 1)
+  {
+    ForEachContiguousPair(destinationData, sourceData, count, [](float out, float in) { return out + in; });
+    return;
+  }
+  for (long long index = 0; index < count; ++index)
+    destinationData[index * destinationStride] += sourceData[index * sourceStride];
+}
+
+void CopyStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
+{
+  const int common = std::min(sources.GetCount(), destinations.GetCount());
+  if (common <= 0)
+    return;
+  for (int channel = 0; channel < destinations.GetCount(); ++channel)
+    CopyStream(*sources.GetAt(std::min(channel, common - 1)), *destinations.GetAt(channel), n);
+}
+
+void CopyStreamsAndClear(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
+{
+  const int common = std::max(0, std::min(sources.GetCount(), destinations.GetCount()));
+  for (int channel = 0; channel < common; ++channel)
+    CopyStream(*sources.GetAt(channel), *destinations.GetAt(channel), n);
+  for (int channel = common; channel < destinations.GetCount(); ++channel)
+    ClearStream(*destinations.GetAt(channel), n);
+}
+
+void AddStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
+{
+  const int common = std::min(sources.GetCount(), destinations.GetCount());
+  if (n <= 0 || common <= 0)
+    return;
+  for (int channel = 0; channel < destinations.GetCount(); ++channel)
+    AddStream(*sources.GetAt(std::min(channel, common - 1)), *destinations.GetAt(channel), n);
+}
+
+void NegateStreams(IAudioStreams& streams, int n)
+{
+  if (n <= 0)
+    return;
+  for (int channel = 0; channel < streams.GetCount(); ++channel)
+  {
+    IAudioStream& stream = *streams.GetAt(channel);
+    if (stream.IsSilent())
+      continue;
+    const int count = BoundCount(stream, n);
+    if (count <= 0)
+      continue;
+    const int stride = stream.GetStride();
+    float* data = stream.GetWriteData();
+    if (data != nullptr)
+      ForEachSample(data, stride, count, [](float value) { return -value; });
+  }
+}
+
+void ApplyGain(IAudioStream& stream, int n, float gain)
+{
+  if (gain == 1.0f || stream.IsSilent())
+    return;
+  if (gain == 0.0f)
+  {
+    ClearStream(stream, n);
+    return;
+  }
+  const int count = BoundCount(stream, n);
+  if (count <= 0)
+    return;
+  const int stride = stream.GetStride();
+  float* data = stream.GetWriteData();
+  if (data == nullptr)
+    return;
+  if (gain >= 1.0f)
+    ForEachSample(data, stride, count, [gain](float value) { return value * gain; });
+  else
+    ForEachSample(data, stride, count, [gain](float value) { return FlushDenormal(value * gain); });
+}
+
+void ApplyGainToStreams(IAudioStreams& streams, int n, float gain)
+{
+  for (int channel = 0; channel < streams.GetCount(); ++channel)
+    ApplyGain(*streams.GetAt(channel), n, gain);
+}
+
+void SanitizeStreams(IAudioStreams& streams)
+{
+  for (int channel = 0; channel < streams.GetCount(); ++channel)
+  {
+    IAudioStream& stream = *streams.GetAt(channel);
+    if (stream.IsSilent())
+      continue;
+    const int count = BoundCount(stream, stream.GetSize());
+    if (count <= 0)
+      continue;
+    const int stride = stream.GetStride();
+    float* data = stream.GetWriteData();
+    if (data != nullptr)
+      ForEachSample(data, stride, count, [](float value) {
+        return std::isfinite(value) && std::fabs(value) >= kSmallestNormalFloat ? value : 0.0f;
+      });
+  }
+}
+
+bool IsStreamBelowThreshold(const IAudioStream& stream, float threshold)
+{
+  if (stream.IsSilent() || stream.GetSize() <= 0)
+    return true;
+  const float* data = stream.GetReadData();
+  if (data == nullptr)
+    return true;
+  const long long stride = stream.GetStride();
+  if (stride == 0)
+    return std::fabs(data[0]) < threshold;
+  const int size = stream.GetSize();
+  for (long long index = 0; index < size; ++index)
+    if (std::fabs(data[index * stride]) > threshold)
+      return false;
+  return true;
+}
+
+bool AreStreamsBelowThreshold(const IConstAudioStreams& streams, float threshold)
+{
+  for (int channel = 0; channel < streams.GetCount(); ++channel)
+    if (!IsStreamBelowThreshold(*streams.GetAt(channel), threshold))
+      return false;
+  return true;
+}
+
+bool StreamsOverlap(const IAudioStream& a, const IAudioStream& b)
+{
+  const float* dataA = a.GetReadData();
+  const float* dataB = b.GetReadData();
+  if (a.GetSize() <= 0 || b.GetSize() <= 0 || dataA == nullptr || dataB == nullptr)
+    return false;
+  if (&a == &b)
+    return true;
+  auto range = [](const float* data, const IAudioStream& stream) {
+    const float* last = data + static_cast<long long>(stream.GetSize() - 1) * stream.GetStride();
+    return std::make_pair(std::min(data, last), std::max(data, last));
+  };
+  const auto [firstA, lastA] = range(dataA, a);
+  const auto [firstB, lastB] = range(dataB, b);
+  return firstA <= lastB && firstB <= lastA;
+}
+
+bool StreamEqual(const IAudioStream& a, const IAudioStream& b, int n)
+{
+  const int sizeA = a.GetSize();
+  const int sizeB = b.GetSize();
+  if (n < 0)
+    n = std::max(sizeA, sizeB);
+  if ((sizeA < n) != (sizeB < n))
+    return false;
+  const int count = std::min({n, sizeA, sizeB});
+  const float* dataA = a.GetReadData();
+  const float* dataB = b.GetReadData();
+  const long long strideA = a.GetStride();
+  const long long strideB = b.GetStride();
+  if (count <= 0 || dataA == nullptr || dataB == nullptr || (dataA == dataB && strideA == strideB))
+    return true;
+  if (strideA == 1 && strideB == 1)
+    return std::memcmp(dataA, dataB, static_cast<size_t>(count) * sizeof(float)) == 0;
+  for (long long index = 0; index < count; ++index)
+    if (!(dataA[index * strideA] == dataB[index * strideB]))
+      return false;
+  return true;
+}
+
+bool StreamsEqual(const IConstAudioStreams& a, const IConstAudioStreams& b, int n)
+{
+  if (a.GetCount() != b.GetCount())
+    return false;
+  for (int channel = 0; channel < a.GetCount(); ++channel)
+    if (!StreamEqual(*a.GetAt(channel), *b.GetAt(channel), n))
+      return false;
+  return true;
+}
+
+const float* GetInterleavedBuffer(const IConstAudioStreams& streams, int* length)
+{
+  if (length != nullptr)
+    *length = 0;
+  const int count = streams.GetCount();
+  if (count <= 0)
+    return nullptr;
+  const float* base = nullptr;
+  int largestStride = 0;
+  int largestSize = 0;
+  for (int channel = 0; channel < count; ++channel)
+  {
+    const IAudioStream& stream = *streams.GetAt(channel);
+    const float* data = stream.GetReadData();
+    if (data == nullptr)
+      return nullptr;
+    base = base == nullptr ? data : std::min(base, data);
+    largestStride = std::max(largestStride, stream.GetStride());
+    largestSize = std::max(largestSize, stream.GetSize());
+  }
+  long long largestOffset = 0;
+  for (int channel = 0; channel < count; ++channel)
+  {
+    const long long offset = streams.GetAt(channel)->GetReadData() - base;
+    if (offset >= largestStride)
+      return nullptr;
+    largestOffset = std::max(largestOffset, offset);
+  }
+  if (length != nullptr)
+  {
+    const long long total = largestOffset + static_cast<long long>(largestStride) * (largestSize - 1) + 1;
+    *length = static_cast<int>(std::clamp<long long>(total, 0, INT32_MAX));
+  }
+  return base;
+}
+
+int GetInterleavedChannelOffset(const IConstAudioStreams& streams, int channel)
+{
+  if (channel < 0 || channel >= streams.GetCount())
+    return -1;
+  const float* base = GetInterleavedBuffer(streams, nullptr);
+  if (base == nullptr)
+    return -1;
+  return static_cast<int>(streams.GetAt(channel)->GetReadData() - base);
+}
+
+int GetSignalLength(const IAudioStream& stream, float threshold)
+{
+  const int size = stream.GetSize();
+  const float* data = stream.GetReadData();
+  if (stream.IsSilent() || size <= 0 || data == nullptr)
+    return 0;
+  const long long stride = stream.GetStride();
+  if (stride == 0)
+    return std::fabs(data[0]) < threshold ? 0 : size;
+  for (long long index = size - 1; index >= 0; --index)
+    if (std::fabs(data[index * stride]) > threshold)
+      return static_cast<int>(index + 1);
+  return 0;
+}
+
+int GetStreamsSignalLength(const IConstAudioStreams& streams, float threshold)
+{
+  int length = 0;
+  for (int channel = 0; channel < streams.GetCount(); ++channel)
+    length = std::max(length, GetSignalLength(*streams.GetAt(channel), threshold));
+  return length;
+}
+
+namespace {
+
+inline bool IsFadeRunning(float gain)
+{
+  return gain != 0.0f && gain != 1.0f;
+}
+
+// Whether gain + step, clamped, gives gain again, whatever follows.
+inline bool IsGainPinned(float gain, float step)
+{
+  return step == 0.0f || (gain == 1.0f && step > 0.0f) || (gain == 0.0f && step < 0.0f);
+}
+
+// One channel of a crossfade; a or b may be null (a constant 0.0). The gain
+// steps n times whatever the sizes; only samples inside the destination are
+// written.
+float CrossFadeChannel(const IAudioStream* a, const IAudioStream* b, IAudioStream& out, int n, float gain, float step)
+{
+  const CSampleReader readerA(a);
+  const CSampleReader readerB(b);
+  const int outSize = std::max(out.GetSize(), 0);
+  const long long outStride = out.GetStride();
+  float* outData = out.GetWriteData();
+  if (outData == nullptr || n <= 0)
+  {
+    for (int index = 0; index < n; ++index)
+      gain = ClampUnit(gain + step);
+    return gain;
+  }
+  const int written = std::min(n, outSize);
+  const bool contiguous = outStride == 1 && readerA.stride == 1 && readerB.stride == 1 && readerA.size >= written &&
+                          readerB.size >= written;
+  int index = 0;
+  if (contiguous)
+  {
+    const float* dataA = readerA.data;
+    const float* dataB = readerB.data;
+    for (; index < written && !IsGainPinned(gain, step); ++index)
+    {
+      const float sampleA = dataA[index];
+      outData[index] = FlushDenormal(sampleA + (dataB[index] - sampleA) * gain);
+      gain = ClampUnit(gain + step);
+    }
+    // From here on every step leaves the gain where it is.
+    const float heldGain = gain;
+    for (; index + 8 <= written; index += 8)
+    {
+      float block[8];
+#pragma GCC unroll 8
+      for (int lane = 0; lane < 8; ++lane)
+        block[lane] = FlushDenormal(dataA[index + lane] + (dataB[index + lane] - dataA[index + lane]) * heldGain);
+#pragma GCC unroll 8
+      for (int lane = 0; lane < 8; ++lane)
+        outData[index + lane] = block[lane];
+    }
+    for (; index < written; ++index)
+      outData[index] = FlushDenormal(dataA[index] + (dataB[index] - dataA[index]) * heldGain);
+  }
+  else
+  {
+    for (; index < written; ++index)
+    {
+      const float sampleA = readerA[index];
+      outData[index * outStride] = FlushDenormal(sampleA + (readerB[index] - sampleA) * gain);
+      gain = ClampUnit(gain + step);
+    }
+  }
+  for (; index < n && !IsGainPinned(gain, step); ++index)
+    gain = ClampUnit(gain + step);
+  return gain;
+}
+
+} // namespace
+
+bool CrossFadeStream(const IAudioStream& a, const IAudioStream& b, IAudioStream& out, int n, float& gain, float step)
+{
+  gain = CrossFadeChannel(&a, &b, out, n, gain, step);
+  return IsFadeRunning(gain);
+}
+
+bool CrossFadeStreams(const IConstAudioStreams& a, const IConstAudioStreams& b, IAudioStreams& out, int n, float& gain,
+                      int channelsCount, float step)
+{
+  if (channelsCount < 0 || channelsCount > out.GetCount())
+    channelsCount = out.GetCount();
+  const float startGain = gain;
+  float endGain = startGain;
+  for (int channel = 0; channel < channelsCount; ++channel)
+  {
+    const IAudioStream* channelA = channel < a.GetCount() ? a.GetAt(channel) : nullptr;
+    const IAudioStream* channelB = channel < b.GetCount() ? b.GetAt(channel) : nullptr;
+    endGain = CrossFadeChannel(channelA, channelB, *out.GetAt(channel), n, startGain, step);
+  }
+  gain = endGain;
+  return IsFadeRunning(gain);
+}
+
+bool ApplyGainRampWith(const IConstAudioStreams& sources, IAudioStreams& destinations, int n, float& gain,
+                       GainShapeFunction shapeFunction, void* shape, float step, bool backwards)
+{
+  const float startGain = gain;
+  float endGain = startGain;
+  const bool shaped = shapeFunction != nullptr && shape != nullptr;
+  for (int channel = 0; channel < destinations.GetCount(); ++channel)
+  {
+    const IAudioStream* source = channel < sources.GetCount() ? sources.GetAt(channel) : nullptr;
+    const CSampleReader reader(source);
+    IAudioStream& destination = *destinations.GetAt(channel);
+    const long long outStride = destination.GetStride();
+    const int outSize = std::max(destination.GetSize(), 0);
+    float* outData = destination.GetWriteData();
+    float channelGain = startGain;
+    for (int stepIndex = 0; stepIndex < n; ++stepIndex)
+    {
+      const float weight = shaped ? FlushDenormal(static_cast<float>(shapeFunction(shape, channelGain))) : channelGain;
+      // The k-th processed sample counts from each stream's own end when
+      // walking backwards.
+      const long long sourceIndex = backwards ? static_cast<long long>(reader.size) - 1 - stepIndex : stepIndex;
+      const long long outIndex = backwards ? static_cast<long long>(outSize) - 1 - stepIndex : stepIndex;
+      if (outData != nullptr && outIndex >= 0 && outIndex < outSize)
+      {
+        const float sample = sourceIndex >= 0 ? reader[sourceIndex] : 0.0f;
+        outData[outIndex * outStride] = FlushDenormal(sample * weight);
+      }
+      channelGain = ClampUnit(channelGain + step);
+    }
+    endGain = channelGain;
+  }
+  if (destinations.GetCount() > 0)
+    gain = endGain;
+  return IsFadeRunning(gain);
+}
+
+} // namespace Korva::Audio::DSP

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Korva/Audio/DSP/IAudioStream.h"
+#include "Korva/Core/TDynamicVector.h"
+#include "Korva/CoreUtilities/TDynamicCollection.h"
+
+namespace Korva::Audio::DSP {
+
+// A contiguous stream (stride 1) that owns a growable sample buffer. The
+// scratch and exchange buffers of the system are collections of these
+// (CDynamicAudioStreams).
+class CDynamicAudioStream : public IAudioStream
+{
+public:
+  using Samples = Core::TDynamicVector<float, Core::CStepGrowthStrategy, Core::TMemoryCopier>;
+
+  CDynamicAudioStream();
+  CDynamicAudioStream(const CDynamicAudioStream& source);
+  CDynamicAudioStream& operator=(const CDynamicAudioStream& source);
+  ~CDynamicAudioStream() override = default;
+
+  const float* GetReadData() const override;
+  float* GetWriteData() override;
+  int GetSize() const override { return m_samples.GetCount(); }
+  int GetStride() const override { return 1; }
+  bool IsSilent() const override { return m_silent; }
+  // A change of the flag in either direction zeroes the samples, so a stream
+  // that stops being silent holds zeros.
+  void SetSilent(bool silent) override;
+
+  // Samples added by growing are zeros: a silent stream turns into zeros
+  // before it grows, and the new tail is cleared. The storage shrinks to
+  // exactly size only with shrink and when it is a whole growth step larger.
+  void SetSize(int size, bool shrink = false);
+  int GetCapacity() const { return m_samples.GetCapacity(); }
+
+  void SetDeferClearing(bool defer) { m_deferClearing = defer; }
+
+private:
+  void ZeroSamples() const;
+  void ApplyPendingClear() const;
+
+  bool m_deferClearing = false;
+  // Mutable so that a deferred clear can run on first read.
+  mutable Samples m_samples;
+  bool m_silent = false;
+  mutable bool m_pendingClear = false;
+};
+
+// Dynamic streams read as a channel set.
+using CDynamicAudioStreams = CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream>;
+
+} // namespace Korva::Audio::DSP

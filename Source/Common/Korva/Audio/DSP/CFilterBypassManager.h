@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/CEmptyStreams.h"
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Containers/TVectorMapper.h"
+#include "Korva/Core/THolder.h"
+
+namespace Korva::Audio::DSP {
+
+class IFilter;
+
+// Switches one filter between active and bypassed without clicks. It feeds
+// the filter every block, keeps a copy of the filter's input delayed by the
+// filter's latency (the dry signal) and, while the state changes, crossfades
+// between the filter's output and the dry signal along a gain ramp. A
+// bypassed filter keeps receiving idle blocks, so its tail lives on; with
+// spillover that tail is added to the dry signal.
+//
+// Used by one thread at a time. After Prepare a block within the prepared
+// sizes allocates nothing.
+class CFilterBypassManagerBase
+{
+public:
+  CFilterBypassManagerBase() = default;
+  CFilterBypassManagerBase(const CFilterBypassManagerBase& source);
+  CFilterBypassManagerBase& operator=(const CFilterBypassManagerBase&) = delete;
+  virtual ~CFilterBypassManagerBase() = default;
+
+  // After the filter's own Initialize.
+  void Prepare(IFilter* filter, int maxBlockSize, double sampleRate);
+  void SetRampTime(double milliseconds);
+  void Reset();
+  void SetBypass(bool bypassed);
+  bool IsBypassed() const { return !m_active; }
+  bool IsSpilloverEnabled() const;
+  int GetLatency() const { return m_latency; }
+  // A block whose input carries signal.
+  void Process(const FilterProcessRecord& record);
+  // A block whose input is silent; answers whether the filter produced
+  // output.
+  bool ProcessIdle(const FilterProcessRecord& record);
+
+  float GetGain() const { return m_gain; }
+  float GetStep() const { return m_step; }
+  bool IsRamping() const { return m_steady == 0; }
+
+protected:
+  void SetScratchOutputs(CDynamicAudioStreams* scratch) { m_scratchOutputs = scratch; }
+
+private:
+  enum class EInput
+  {
+    Signal,
+    Silence
+  };
+
+  void ComputeStep();
+  void CheckLatency();
+  void SizeScratch(int channels, int samples);
+  IAudioStreams& GetDryStreams(IAudioStreams* source, int samples);
+  void FeedDelayLine(CDynamicAudioStream& line, const IAudioStream* source, int samples);
+  FilterProcessRecord MakeFilterRecord(const FilterProcessRecord& record);
+  void Run(const FilterProcessRecord& record, EInput input);
+  void MixBypassed(IAudioStreams& dry, const FilterProcessRecord& record, bool spillover);
+  void MixRamp(IAudioStreams& dry, const FilterProcessRecord& record, bool spillover);
+
+  bool m_hasProcessed = false;
+  CDynamicAudioStreams* m_scratchOutputs = nullptr;
+  double m_sampleRate = 0.0;
+  // 1: no ramp running, 0: ramping.
+  int m_steady = 1;
+  // The wet weight: 1 fully active, 0 fully bypassed.
+  float m_gain = 1.0f;
+  float m_step = 0.0f;
+  double m_rampTime = 0.0;
+  bool m_active = true;
+  IFilter* m_filter = nullptr;
+  CEmptyStreams m_silentInputs;
+  CDynamicAudioStreams m_dryDelayLines;
+  Containers::TVectorMapper<IAudioStream, Containers::IVector<IAudioStream>> m_dryMap;
+  int m_latency = 0;
+  bool m_producedOutput = false;
+};
+
+// The manager with its own scratch output streams.
+class CFilterBypassManager : private Core::THolder<CDynamicAudioStreams>, public CFilterBypassManagerBase
+{
+public:
+  CFilterBypassManager();
+  // Bind the copy with Prepare before use; its scratch streams start empty.
+  CFilterBypassManager(const CFilterBypassManager& source);
+  ~CFilterBypassManager() override = default;
+};
+
+// The crossfade of a bypass ramp: out := wet * g + dry * (1 - g * g), missing
+// channels reading as silence; answers whether the ramp still runs.
+bool CrossFadeBypass(const IConstAudioStreams& dry, const IConstAudioStreams& wet, IAudioStreams& out, int samples,
+                     float& gain, float step);
+
+} // namespace Korva::Audio::DSP

@@ -1,0 +1,192 @@
+#include "Korva/Audio/DSP/CLatencyDelay.h"
+
+#include "Korva/Audio/DSP/AudioStreamFunctions.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace Korva::Audio::DSP {
+
+void CLatencyDelay::CLine::Clear()
+{
+  if (buffer.GetData() != nullptr)
+    std::memset(buffer.GetData(), 0, static_cast<size_t>(buffer.GetSize()) * sizeof(float));
+  buffer.SetPosition(0);
+  cleared = true;
+}
+
+void CLatencyDelay::CLine::Resize(int requiredDelay)
+{
+  // Powers of two of at least 2, so that a wrap is a mask.
+  const int size = Core::TCircularBuffer<float>::RoundSize(std::max(requiredDelay, 2));
+  if (size == buffer.GetSize())
+    return;
+  buffer.SetSize(size);
+  Clear();
+}
+
+// Read before write: a delay equal to the size yields the oldest sample, and
+// the output is always the input of delay samples earlier. A missing input, or
+// one without memory, is silence.
+void CLatencyDelay::CLine::Run(const IAudioStream* input, IAudioStream& output, int samplesCount)
+{
+  cleared = false;
+  float* storage = buffer.GetData();
+  const int outputStride = output.GetStride();
+  float* outputData = output.GetWriteData();
+  const bool inputSilent = input == nullptr || input->IsSilent() || input->GetReadData() == nullptr;
+  const float* inputData = inputSilent ? nullptr : input->GetReadData();
+  const long long inputStride = inputSilent ? 0 : input->GetStride();
+  const int inputSize = inputSilent ? 0 : input->GetSize();
+  const int outputSize = output.GetSize();
+  if (storage == nullptr)
+    return;
+  const int mask = buffer.GetMask();
+  int position = buffer.GetPosition();
+  for (long long index = 0; index < samplesCount; ++index)
+  {
+    const float delayed = storage[(position - delay + 1) & mask];
+    position = (position + 1) & mask;
+    storage[position] = index < inputSize ? inputData[index * inputStride] : 0.0f;
+    if (outputData != nullptr && index < outputSize)
+      outputData[index * outputStride] = delayed;
+  }
+  buffer.SetPosition(position);
+}
+
+void CLatencyDelay::CLine::Push(const IAudioStream& input, int samplesCount)
+{
+  cleared = false;
+  float* storage = buffer.GetData();
+  if (storage == nullptr)
+    return;
+  const float* inputData = input.IsSilent() ? nullptr : input.GetReadData();
+  const long long inputStride = input.GetStride();
+  const int inputSize = inputData != nullptr ? input.GetSize() : 0;
+  const int mask = buffer.GetMask();
+  int position = buffer.GetPosition();
+  for (long long index = 0; index < samplesCount; ++index)
+  {
+    position = (position + 1) & mask;
+    storage[position] = index < inputSize ? inputData[index * inputStride] : 0.0f;
+  }
+  buffer.SetPosition(position);
+}
+
+CLatencyDelay::CLatencyDelay(int linesCount)
+{
+  SetCount(linesCount);
+}
+
+void CLatencyDelay::Configure(int maximumDelay, int linesCount)
+{
+  if (linesCount >= 0)
+    SetCount(linesCount);
+  m_maximumDelay = std::max(maximumDelay, 0);
+  UpdateCapacities(0);
+  for (CLine& line : m_lines)
+    line.Clear();
+}
+
+void CLatencyDelay::SetCount(int count)
+{
+  count = std::max(count, 0);
+  if (count != m_lines.GetSize())
+    m_lines.SetSize(count);
+}
+
+void CLatencyDelay::SetDelay(int delay)
+{
+  delay = std::max(delay, 0);
+  for (CLine& line : m_lines)
+    line.delay = delay;
+  UpdateCapacities(delay);
+}
+
+void CLatencyDelay::SetChannelDelay(int channel, int delay)
+{
+  if (channel >= 0 && channel < m_lines.GetSize())
+    m_lines[channel].delay = std::max(delay, 0);
+}
+
+int CLatencyDelay::GetChannelDelay(int channel) const
+{
+  return channel >= 0 && channel < m_lines.GetSize() ? m_lines[channel].delay : 0;
+}
+
+int CLatencyDelay::GetLineSize(int channel) const
+{
+  return channel >= 0 && channel < m_lines.GetSize() ? m_lines[channel].buffer.GetSize() : 0;
+}
+
+void CLatencyDelay::UpdateCapacities(int requestedDelay)
+{
+  const int required = std::max(m_maximumDelay, requestedDelay);
+  for (CLine& line : m_lines)
+    line.Resize(required);
+}
+
+bool CLatencyDelay::Process(const IConstAudioStreams* inputs, IAudioStreams* outputs, int samplesCount)
+{
+  if (inputs == nullptr)
+    return ProcessTail(outputs, samplesCount);
+  if (outputs == nullptr)
+    return false;
+  m_flushed = 0;
+  const int linesCount = m_lines.GetSize();
+  const int processed = std::min({inputs->GetCount(), outputs->GetCount(), linesCount});
+  for (int channel = 0; channel < processed; ++channel)
+  {
+    CLine& line = m_lines[channel];
+    if (line.delay < 1)
+    {
+      if (!line.cleared)
+        line.Clear();
+      CopyStream(*inputs->GetAt(channel), *outputs->GetAt(channel), samplesCount);
+    }
+    else
+      line.Run(inputs->GetAt(channel), *outputs->GetAt(channel), samplesCount);
+  }
+  const int silentEnd = std::min(linesCount, outputs->GetCount());
+  for (int channel = std::max(processed, 0); channel < silentEnd; ++channel)
+    outputs->GetAt(channel)->SetSilent(true);
+  return true;
+}
+
+bool CLatencyDelay::ProcessTail(IAudioStreams* outputs, int samplesCount)
+{
+  if (outputs == nullptr)
+    return false;
+  const int processed = std::min(outputs->GetCount(), m_lines.GetSize());
+  int longestDelay = 0;
+  for (int channel = 0; channel < processed; ++channel)
+  {
+    CLine& line = m_lines[channel];
+    longestDelay = std::max(longestDelay, line.delay);
+    if (line.delay < 1)
+    {
+      if (!line.cleared)
+        line.Clear();
+      ClearStream(*outputs->GetAt(channel), samplesCount);
+    }
+    else
+      line.Run(nullptr, *outputs->GetAt(channel), samplesCount);
+  }
+  if (longestDelay <= m_flushed)
+    return false;
+  m_flushed = static_cast<int>(std::min<long long>(static_cast<long long>(m_flushed) + std::max(samplesCount, 0), INT_MAX));
+  return true;
+}
+
+void CLatencyDelay::Write(const IConstAudioStreams* inputs, int samplesCount)
+{
+  if (inputs == nullptr)
+    return;
+  m_flushed = 0;
+  const int processed = std::min(inputs->GetCount(), m_lines.GetSize());
+  for (int channel = 0; channel < processed; ++channel)
+    m_lines[channel].Push(*inputs->GetAt(channel), samplesCount);
+}
+
+} // namespace Korva::Audio::DSP

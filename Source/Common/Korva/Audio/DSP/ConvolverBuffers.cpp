@@ -1,0 +1,159 @@
+#include "Korva/Audio/DSP/ConvolverBuffers.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace fftconvolver {
+
+namespace {
+
+constexpr size_t kAlignment = 16;
+
+void* AllocateAligned(size_t bytes)
+{
+  // aligned_alloc wants a multiple of the alignment.
+  const size_t rounded = (bytes + kAlignment - 1) / kAlignment * kAlignment;
+  void* memory = std::aligned_alloc(kAlignment, rounded);
+  if (memory == nullptr)
+    throw std::bad_alloc();
+  return memory;
+}
+
+} // namespace
+
+template <class T>
+void Buffer<T>::resize(size_t size)
+{
+  if (size != m_size)
+  {
+    clear();
+    if (size > 0)
+      m_data = static_cast<T*>(AllocateAligned(size * sizeof(T)));
+    m_size = size;
+  }
+  setZero();
+}
+
+template <class T>
+void Buffer<T>::clear()
+{
+  std::free(m_data);
+  m_data = nullptr;
+  m_size = 0;
+}
+
+template <class T>
+void Buffer<T>::setZero()
+{
+  if (m_size > 0)
+    std::memset(m_data, 0, m_size * sizeof(T));
+}
+
+template <class T>
+void Buffer<T>::copyFrom(const Buffer& other)
+{
+  if (this == &other)
+    return;
+  if (other.m_size != m_size)
+    resize(other.m_size);
+  if (m_size > 0)
+    std::memcpy(m_data, other.m_data, m_size * sizeof(T));
+}
+
+template <class T>
+void Buffer<T>::Swap(Buffer& a, Buffer& b)
+{
+  std::swap(a.m_data, b.m_data);
+  std::swap(a.m_size, b.m_size);
+}
+
+template class Buffer<float>;
+
+void SplitComplex::resize(size_t size)
+{
+  m_re.resize(size);
+  m_im.resize(size);
+  m_size = size;
+}
+
+void SplitComplex::clear()
+{
+  m_re.clear();
+  m_im.clear();
+  m_size = 0;
+}
+
+void SplitComplex::setZero()
+{
+  m_re.setZero();
+  m_im.setZero();
+}
+
+void SplitComplex::copyFrom(const SplitComplex& other)
+{
+  m_re.copyFrom(other.m_re);
+  m_im.copyFrom(other.m_im);
+  m_size = other.m_size;
+}
+
+namespace {
+
+// Eight floats at a time; split in two on machines without wide registers.
+// Vectors are read and written in place through unaligned, aliasing views and
+// never passed by value, so no calling convention depends on the instruction
+// set.
+typedef float Vec __attribute__((vector_size(32)));
+typedef float UnalignedVec __attribute__((vector_size(32), aligned(4), may_alias));
+constexpr size_t kLanes = 8;
+
+inline __attribute__((always_inline)) const UnalignedVec& Load(const float* p)
+{
+  return *reinterpret_cast<const UnalignedVec*>(p);
+}
+
+inline __attribute__((always_inline)) void Store(float* p, const Vec& v)
+{
+  *reinterpret_cast<UnalignedVec*>(p) = v;
+}
+
+} // namespace
+
+// Built for AVX2 with FMA and for the baseline; the loader picks one.
+#define KORVA_CONVOLVER_TARGETS __attribute__((target_clones("avx2,fma", "default")))
+
+KORVA_CONVOLVER_TARGETS void Sum(float* result, const float* a, const float* b, size_t len)
+{
+  size_t i = 0;
+  for (; i + kLanes <= len; i += kLanes)
+    Store(result + i, Load(a + i) + Load(b + i));
+  for (; i < len; ++i)
+    result[i] = a[i] + b[i];
+}
+
+KORVA_CONVOLVER_TARGETS void ComplexMultiplyAccumulate(SplitComplex& result, const SplitComplex& a,
+                                                       const SplitComplex& b)
+{
+  const size_t len = result.size();
+  float* rr = result.re();
+  float* ri = result.im();
+  const float* ar = a.re();
+  const float* ai = a.im();
+  const float* br = b.re();
+  const float* bi = b.im();
+  size_t i = 0;
+  for (; i + kLanes <= len; i += kLanes)
+  {
+    const Vec xr = Load(ar + i), xi = Load(ai + i), yr = Load(br + i), yi = Load(bi + i);
+    Store(rr + i, Load(rr + i) + (xr * yr - xi * yi));
+    Store(ri + i, Load(ri + i) + (xr * yi + xi * yr));
+  }
+  for (; i < len; ++i)
+  {
+    rr[i] += ar[i] * br[i] - ai[i] * bi[i];
+    ri[i] += ar[i] * bi[i] + ai[i] * br[i];
+  }
+}
+
+} // namespace fftconvolver

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Korva/Audio/DSP/AudioFFT.h"
+#include "Korva/Audio/DSP/ConvolverBuffers.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace fftconvolver {
+
+// Uniformly partitioned overlap-add convolution at zero latency: the impulse
+// response is cut into segments of B samples whose spectra (of size 2B) are
+// multiplied with the spectra of the last S input blocks. Every call returns
+// output for every input sample it was given; each call costs one forward
+// and one inverse transform, and the products of the older segments are
+// summed once per block.
+class FFTConvolver
+{
+public:
+  FFTConvolver() = default;
+  FFTConvolver(const FFTConvolver&) = delete;
+  FFTConvolver& operator=(const FFTConvolver&) = delete;
+  virtual ~FFTConvolver() { reset(); }
+
+  // Loads ir[0], ir[irStride], ... (irLen samples) for blocks of blockSize
+  // raised to a power of two. False only for a block size of 0; an empty
+  // response loads nothing (silence out).
+  bool init(size_t blockSize, const float* ir, size_t irLen, size_t irStride = 1);
+  // input and output may be the same array.
+  void process(const float* input, float* output, size_t len);
+  void reset();
+  // Back to the just-loaded state: the response stays, the history goes.
+  void clearState();
+  void copyFrom(const FFTConvolver& other);
+
+  size_t getBlockSize() const { return m_blockSize; }
+  size_t getSegmentCount() const { return m_segCount; }
+
+private:
+  size_t m_blockSize = 0;
+  size_t m_segSize = 0;
+  size_t m_segCount = 0;
+  size_t m_fftComplexSize = 0;
+  std::vector<std::unique_ptr<SplitComplex>> m_segments;   // input spectra, a ring
+  std::vector<std::unique_ptr<SplitComplex>> m_segmentsIR; // impulse spectra
+  Buffer<float> m_fftBuffer;
+  audiofft::AudioFFT m_fft;
+  SplitComplex m_preMultiplied;
+  SplitComplex m_conv;
+  Buffer<float> m_overlap;
+  size_t m_current = 0;
+  Buffer<float> m_inputBuffer;
+  size_t m_inputBufferFill = 0;
+};
+
+// The smallest power of two of at least value (1 for 0).
+size_t NextPowerOf2(size_t value);
+
+// Segments of blockSize that hold irLen samples, counted in integers (a float
+// quotient rounds responses beyond 2^24 samples and drops their tail).
+size_t SegmentCount(size_t irLen, size_t blockSize);
+
+} // namespace fftconvolver

@@ -1,0 +1,288 @@
+#include <Korva/Audio/IO/AudioFiles.h>
+
+#include <Korva/Audio/DSP/AudioStreamFunctions.h>
+#include <Korva/Audio/DSP/CAudioStream.h>
+#include <Korva/Audio/DSP/CResampler.h>
+#include <Korva/Audio/IO/CAudioData.h>
+#include <Korva/Audio/IO/CFlacDecoder.h>
+#include <Korva/Audio/IO/CWavCodec.h>
+#include <Korva/System/PathUtilities.h>
+
+#include <samplerate.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korva::Audio {
+namespace {
+
+void SetProblem(Core::CCharString* problem, const std::string& text)
+{
+  if (problem != nullptr)
+    problem->SetString(text.c_str());
+}
+
+void CloseFile(void* file) { std::fclose(static_cast<FILE*>(file)); }
+
+// The FLAC reader over a file; the report says how complete the read was.
+float* ReadFlacFile(const char* path, uint32_t& channels, uint32_t& sampleRate, uint64_t& frames,
+                    Core::CCharString* problem)
+{
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr)
+  {
+    SetProblem(problem, "The FLAC file cannot be opened.");
+    return nullptr;
+  }
+  CFlacDecoder* decoder = CFlacDecoder::Open(&StdioRead, &StdioSeek, file, &CloseFile);
+  if (decoder == nullptr)
+  {
+    std::fclose(file);
+    SetProblem(problem, "The file is not a FLAC stream that can be read.");
+    return nullptr;
+  }
+  FlacReadReport report{};
+  float* samples = CFlacDecoder::ReadAllFloatAndClose(decoder, &channels, &sampleRate, &frames, &report);
+  if (samples != nullptr && (report.endedEarly || report.droppedFrames != 0 || report.droppedPages != 0))
+  {
+    std::string text = "The FLAC file is damaged: " + std::to_string(report.framesRead) + " frames read";
+    if (report.declaredFrames != 0)
+      text += " of " + std::to_string(report.declaredFrames);
+    if (report.droppedFrames != 0)
+      text += ", " + std::to_string(report.droppedFrames) + " damaged frames left out";
+    if (report.droppedPages != 0)
+      text += ", " + std::to_string(report.droppedPages) + " damaged pages left out";
+    SetProblem(problem, text + ".");
+  }
+  return samples;
+}
+
+std::string LowerCaseExtension(const char* path, const char* extension)
+{
+  std::string text;
+  if (extension != nullptr)
+    text = extension;
+  else
+  {
+    std::unique_ptr<char[]> found(System::GetExtension(Core::CCharString(path)));
+    text = found.get();
+  }
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// One whole-input conversion (libsamplerate's one-call form, which flushes the
+// filter's tail); the frames generated, or -1 on an error.
+long Convert(const float* input, long inputFrames, float* output, long outputFrames, int channels, double ratio,
+             int quality)
+{
+  SRC_DATA request{};
+  request.data_in = input;
+  request.data_out = output;
+  request.input_frames = inputFrames;
+  request.output_frames = outputFrames;
+  request.src_ratio = ratio;
+  if (src_simple(&request, DSP::CResampler::ConverterType(quality), channels) != 0)
+    return -1;
+  return request.output_frames_gen;
+}
+
+} // namespace
+
+CAudioData* LoadAudioFile(const char* path, const char* extension, int quality, double targetRate,
+                          Core::CCharString* problem)
+{
+  if (path == nullptr)
+    return nullptr;
+  const std::string type = LowerCaseExtension(path, extension);
+  uint32_t channels = 0, sampleRate = 0;
+  uint64_t frames = 0;
+  float* interleaved = nullptr;
+  if (type == ".wav" || type == ".aif" || type == ".aiff")
+  {
+    interleaved = CWavCodec::OpenFileAndReadAllFloat(path, &channels, &sampleRate, &frames, nullptr);
+    if (interleaved == nullptr)
+      SetProblem(problem, "The audio file cannot be read.");
+  }
+  else if (type == ".flac")
+    interleaved = ReadFlacFile(path, channels, sampleRate, frames, problem);
+  else
+  {
+    SetProblem(problem, "Unsupported audio file format \"" + type + "\".");
+    return nullptr;
+  }
+  std::unique_ptr<float, decltype(&std::free)> buffer(interleaved, &std::free);
+  if (buffer == nullptr)
+    return nullptr;
+  if (sampleRate == 0 || channels == 0 || frames > CAudioData::kMaxSamplesCount)
+  {
+    SetProblem(problem, sampleRate == 0 ? "The audio file has no sample rate." : "The audio file is too long.");
+    return nullptr;
+  }
+  auto data = std::make_unique<CAudioData>();
+  if (!data->AllocatePlanar(static_cast<int>(channels), frames))
+    return nullptr;
+  data->SetSampleRate(sampleRate);
+  for (uint32_t c = 0; c < channels; ++c)
+  {
+    float* samples = data->GetChannels()[static_cast<int>(c)].GetWriteData();
+    for (uint64_t f = 0; f < frames; ++f)
+      samples[f] = buffer.get()[f * channels + c];
+  }
+  buffer.reset();
+  if (targetRate > 0 && data->GetSampleRate() != targetRate)
+  {
+    CAudioData* converted = ResampleAudioData(*data, quality, targetRate);
+    if (converted == nullptr)
+      SetProblem(problem, "The audio cannot be converted to " + std::to_string(targetRate) + " Hz.");
+    return converted;
+  }
+  return data.release();
+}
+
+CAudioData* ResampleAudioData(const IAudioData& source, int quality, double targetRate)
+{
+  const double sourceRate = source.GetSampleRate();
+  const DSP::IConstAudioStreams& streams = source.GetStreams();
+  const int channels = streams.GetCount();
+  if (!(sourceRate > 0) || !(targetRate > 0) || channels <= 0)
+    return nullptr;
+  const double ratio = targetRate / sourceRate;
+  const uint64_t samples = source.GetSamplesCount();
+  const double plannedLength = std::floor(static_cast<double>(samples) * ratio + 0.5);
+  if (samples > CAudioData::kMaxSamplesCount || plannedLength > static_cast<double>(CAudioData::kMaxSamplesCount) ||
+      !src_is_valid_ratio(ratio))
+    return nullptr;
+  const auto planned = static_cast<uint64_t>(plannedLength);
+  auto result = std::make_unique<CAudioData>();
+  result->SetSampleRate(targetRate);
+
+  // One interleaved block whose channels are its frames' channels, each once.
+  int blockLength = 0;
+  const float* block = DSP::GetInterleavedBuffer(streams, &blockLength);
+  bool interleaved = block != nullptr && channels >= 2 && static_cast<uint64_t>(blockLength) >= samples * channels;
+  std::vector<int> offsets(static_cast<size_t>(channels));
+  std::vector<bool> taken(static_cast<size_t>(channels), false);
+  for (int c = 0; interleaved && c < channels; ++c)
+  {
+    offsets[c] = DSP::GetInterleavedChannelOffset(streams, c);
+    interleaved = streams.GetAt(c)->GetStride() == channels && offsets[c] >= 0 && offsets[c] < channels &&
+                  !taken[offsets[c]];
+    if (interleaved)
+      taken[offsets[c]] = true;
+  }
+  if (interleaved)
+  {
+    auto* output = new float[planned * channels + 1]();
+    const long generated = Convert(block, static_cast<long>(samples), output, static_cast<long>(planned), channels,
+                                   ratio, quality);
+    result->GetChannels().SetSize(channels);
+    // Each channel keeps its place in the frame: channel c of the result
+    // views the output where channel c of the source lay in its block.
+    for (int c = 0; c < channels; ++c)
+      result->GetChannels()[c].Attach(output, generated < 0 ? 0 : static_cast<int>(generated), offsets[c], channels,
+                                      /*owned=*/c == 0);
+    if (generated < 0)
+      return nullptr;
+    (void)result->SetSamplesCount(static_cast<uint64_t>(generated));
+    return result.release();
+  }
+
+  // Per channel, over planar samples (a copy when the source is strided or
+  // silent, so that every channel reads as stride-1 samples).
+  std::unique_ptr<CAudioData> planar;
+  const DSP::IConstAudioStreams* inputs = &streams;
+  for (int c = 0; c < channels; ++c)
+    if (streams.GetAt(c)->GetStride() != 1 || streams.GetAt(c)->IsSilent() || streams.GetAt(c)->GetReadData() == nullptr)
+    {
+      planar = std::make_unique<CAudioData>(source);
+      inputs = &planar->GetStreams();
+      break;
+    }
+  if (!result->AllocatePlanar(channels, planned))
+    return nullptr;
+  long produced = static_cast<long>(planned);
+  for (int c = 0; c < channels; ++c)
+  {
+    const DSP::IAudioStream& input = *inputs->GetAt(c);
+    DSP::CAudioStream& output = result->GetChannels()[c];
+    std::vector<float> scratch;
+    float* target = output.GetWriteData();
+    if (target == nullptr)
+    {
+      scratch.resize(1);
+      target = scratch.data();
+    }
+    const float* samplesIn = input.GetReadData();
+    std::vector<float> silence;
+    if (samplesIn == nullptr)
+    {
+      silence.assign(samples + 1, 0.0f);
+      samplesIn = silence.data();
+    }
+    const long generated = Convert(samplesIn, static_cast<long>(samples), target, static_cast<long>(planned), 1,
+                                   ratio, quality);
+    if (generated < 0)
+      return nullptr;
+    produced = std::min(produced, generated);
+  }
+  for (int c = 0; c < channels; ++c)
+    result->GetChannels()[c].SetSize(static_cast<int>(produced));
+  (void)result->SetSamplesCount(static_cast<uint64_t>(produced));
+  return result.release();
+}
+
+bool SaveAudioFile(const char* path, const IAudioData& data)
+{
+  const DSP::IConstAudioStreams& streams = data.GetStreams();
+  const int channels = streams.GetCount();
+  const double rate = std::round(data.GetSampleRate());
+  if (path == nullptr || channels <= 0 || channels > 0xFFFF || !(rate >= 1) || rate > 0xFFFFFFFFu)
+    return false;
+  const uint64_t samples = data.GetSamplesCount();
+  const uint64_t dataBytes = static_cast<uint64_t>(channels) * samples * sizeof(float);
+  WavDataFormat format{};
+  format.container = dataBytes >= (uint64_t{1} << 31) ? WAV_CONTAINER_RF64 : WAV_CONTAINER_RIFF;
+  format.formatTag = WAVE_FORMAT_IEEE_FLOAT;
+  format.channels = static_cast<uint32_t>(channels);
+  format.sampleRate = static_cast<uint32_t>(rate);
+  format.bitsPerSample = 32;
+  CWavCodec codec{};
+  if (CWavCodec::InitFileWrite(&codec, path, &format, nullptr, 0) != 1)
+    return false;
+  bool complete = false;
+  if (samples != 0 && samples <= CAudioData::kMaxSamplesCount)
+  {
+    std::unique_ptr<float[]> buffer(new (std::nothrow) float[channels * samples]());
+    if (buffer != nullptr)
+    {
+      // Views over the interleave buffer receive the channels.
+      std::vector<DSP::CAudioStream> views;
+      views.reserve(static_cast<size_t>(channels));
+      for (int c = 0; c < channels; ++c)
+        views.emplace_back(buffer.get(), static_cast<int>(samples), c, channels, /*owned=*/false);
+      for (int c = 0; c < channels; ++c)
+        DSP::CopyStream(*streams.GetAt(c), views[static_cast<size_t>(c)], static_cast<int>(samples));
+      const auto* bytes = reinterpret_cast<const uint8_t*>(buffer.get());
+      uint64_t written = 0;
+      while (written < dataBytes)
+      {
+        const size_t wrote = CWavCodec::WriteRaw(&codec, bytes + written, static_cast<size_t>(dataBytes - written));
+        if (wrote == 0)
+          break;
+        written += wrote;
+      }
+      complete = written * 8 / 32 / static_cast<uint64_t>(channels) == samples;
+    }
+  }
+  CWavCodec::Close(&codec);
+  return complete;
+}
+
+} // namespace Korva::Audio

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <Korva/Audio/DSP/IAudioData.h>
+#include <Korva/Core/CCharString.h>
+
+namespace Korva::Audio {
+
+class CAudioData;
+
+// Reads a whole audio file into new planar audio data that the caller owns,
+// choosing the reader by the lower-cased extension (extension, or the path's
+// when null): ".wav" and the AIFF names ".aif", ".aiff" go to the WAV-family
+// reader, ".flac" to the FLAC reader (native and Ogg); any other extension is
+// an unsupported format. A targetRate above 0 converts the result to that
+// rate with the given quality (0 fastest, 1 medium, 2 best).
+//
+// Null when nothing could be read. problem (may be null) receives a text
+// saying why, and also when a damaged file was read only in part (frames
+// that failed their checks, a stream that stopped before its end): the data
+// read is then returned.
+CAudioData* LoadAudioFile(const char* path, const char* extension, int quality, double targetRate,
+                          Core::CCharString* problem = nullptr);
+
+// A copy of source at targetRate (planar, or interleaved when the source is
+// one interleaved block), or null: no rate, no channels, a ratio that the
+// converter refuses.
+CAudioData* ResampleAudioData(const IAudioData& source, int quality, double targetRate);
+
+// Writes data as a WAV file of 32-bit float samples (RF64 from 2 GiB of
+// samples). True when every frame was written. Data without a sample rate or
+// without channels is refused before the file is touched, since no reader
+// could read such a file back.
+bool SaveAudioFile(const char* path, const IAudioData& data);
+
+} // namespace Korva::Audio

@@ -1,0 +1,277 @@
+#include <Korva/Audio/IO/CFlacDecoder.h>
+#include <Korva/Audio/IO/COggFlacReader.h>
+
+#include <array>
+#include <cstring>
+
+namespace Korva::Audio {
+namespace {
+
+constexpr std::array<uint32_t, 256> MakeOggCrcTable()
+{
+  std::array<uint32_t, 256> table{};
+  for (uint32_t byte = 0; byte < 256; ++byte)
+  {
+    uint32_t crc = byte << 24;
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc & 0x80000000u) ? ((crc << 1) ^ 0x04C11DB7u) : (crc << 1);
+    table[byte] = crc;
+  }
+  return table;
+}
+
+constexpr auto kOggCrcTable = MakeOggCrcTable();
+
+uint32_t LittleEndian(const uint8_t* bytes, int count)
+{
+  uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i)
+    value = (value << 8) | bytes[i];
+  return value;
+}
+
+// Moves the source forward by count bytes: by seeking when it can, else by
+// reading them.
+bool SkipForward(FlacReadFunction read, FlacSeekFunction seek, void* user, uint32_t count)
+{
+  if (count == 0)
+    return true;
+  if (seek != nullptr)
+    return seek(user, count, 1);
+  uint8_t scratch[512];
+  while (count > 0)
+  {
+    const uint32_t chunk = count < sizeof scratch ? count : static_cast<uint32_t>(sizeof scratch);
+    if (read(user, scratch, chunk) != chunk)
+      return false;
+    count -= chunk;
+  }
+  return true;
+}
+
+bool ReadExactly(FlacReadFunction read, void* user, void* bytes, size_t count)
+{
+  return read(user, bytes, count) == count;
+}
+
+} // namespace
+
+uint32_t COggFlacReader::UpdateCrc32(uint32_t crc, const uint8_t* bytes, size_t count)
+{
+  for (size_t i = 0; i < count; ++i)
+    crc = (crc << 8) ^ kOggCrcTable[(crc >> 24) ^ bytes[i]];
+  return crc;
+}
+
+FlacResult COggFlacReader::ReadPageHeader(FlacReadFunction read, void* user, OggPageHeader& header,
+                                          uint32_t& bytesRead, uint32_t& crc)
+{
+  uint8_t fixed[23];
+  if (!ReadExactly(read, user, fixed, sizeof fixed))
+    return FlacResult::AtEnd;
+  header.version = fixed[0];
+  header.headerType = fixed[1];
+  header.granulePosition = LittleEndian(fixed + 2, 4) | (static_cast<uint64_t>(LittleEndian(fixed + 6, 4)) << 32);
+  header.serialNumber = LittleEndian(fixed + 10, 4);
+  header.sequenceNumber = LittleEndian(fixed + 14, 4);
+  header.checksum = LittleEndian(fixed + 18, 4);
+  header.segmentCount = fixed[22];
+  std::memset(fixed + 18, 0, 4);
+  crc = UpdateCrc32(crc, fixed, sizeof fixed);
+  if (!ReadExactly(read, user, header.segmentTable, header.segmentCount))
+    return FlacResult::AtEnd;
+  crc = UpdateCrc32(crc, header.segmentTable, header.segmentCount);
+  header.bodySize = 0;
+  for (int i = 0; i < header.segmentCount; ++i)
+    header.bodySize += header.segmentTable[i];
+  bytesRead = 23u + header.segmentCount;
+  return FlacResult::Success;
+}
+
+FlacResult COggFlacReader::FindPage(FlacReadFunction read, void* user, OggPageHeader& header, uint64_t& bytesRead,
+                                    uint32_t& crc)
+{
+  uint8_t pattern[4];
+  if (!ReadExactly(read, user, pattern, 4))
+    return FlacResult::AtEnd;
+  bytesRead = 4;
+  while (std::memcmp(pattern, "OggS", 4) != 0)
+  {
+    std::memmove(pattern, pattern + 1, 3);
+    if (!ReadExactly(read, user, pattern + 3, 1))
+      return FlacResult::AtEnd;
+    ++bytesRead;
+  }
+  crc = kOggCrcAfterCapture;
+  uint32_t headerBytes = 0;
+  const FlacResult result = ReadPageHeader(read, user, header, headerBytes, crc);
+  bytesRead += headerBytes;
+  return result;
+}
+
+bool COggFlacReader::NextPage(COggFlacReader& reader, EPageMode mode)
+{
+  bool sawDamage = false;
+  for (;;)
+  {
+    uint64_t bytesRead = 0;
+    uint32_t crc = 0;
+    OggPageHeader header;
+    const FlacResult found = FindPage(reader.read, reader.user, header, bytesRead, crc);
+    reader.position += bytesRead;
+    if (found != FlacResult::Success)
+      return false;
+    if (header.bodySize > kOggPageBufferSize)
+      continue;
+    if (header.serialNumber != reader.serialNumber)
+    {
+      if (!SkipForward(reader.read, reader.seek, reader.user, header.bodySize))
+        return false;
+      reader.position += header.bodySize;
+      continue;
+    }
+    if (!ReadExactly(reader.read, reader.user, reader.pageBody, header.bodySize))
+      return false;
+    reader.position += header.bodySize;
+    crc = UpdateCrc32(crc, reader.pageBody, header.bodySize);
+    if (crc != header.checksum)
+    {
+      ++reader.droppedPages;
+      sawDamage = true;
+      continue;
+    }
+    reader.page = header;
+    reader.pageBodySize = header.bodySize;
+    reader.bytesRemaining = header.bodySize;
+    return !(sawDamage && mode == EPageMode::Fail);
+  }
+}
+
+size_t COggFlacReader::Read(void* user, void* buffer, size_t count)
+{
+  auto& reader = *static_cast<COggFlacReader*>(user);
+  auto* out = static_cast<uint8_t*>(buffer);
+  size_t delivered = 0;
+  while (delivered < count)
+  {
+    const size_t wanted = count - delivered;
+    const uint8_t* from = reader.pageBody + (reader.pageBodySize - reader.bytesRemaining);
+    if (reader.bytesRemaining >= wanted)
+    {
+      std::memcpy(out + delivered, from, wanted);
+      reader.bytesRemaining -= static_cast<uint32_t>(wanted);
+      return count;
+    }
+    std::memcpy(out + delivered, from, reader.bytesRemaining);
+    delivered += reader.bytesRemaining;
+    reader.bytesRemaining = 0;
+    if (!NextPage(reader, EPageMode::Recover))
+      break;
+  }
+  return delivered;
+}
+
+bool COggFlacReader::Seek(void* user, int64_t offset, int origin)
+{
+  auto& reader = *static_cast<COggFlacReader*>(user);
+  if (origin == 2 || offset < 0 || offset > UINT32_MAX)
+    return false;
+  if (origin == 0)
+  {
+    if (reader.seek == nullptr || !reader.seek(reader.user, static_cast<int64_t>(reader.firstPagePosition), 0))
+      return false;
+    reader.position = reader.firstPagePosition;
+    reader.bytesRemaining = 0;
+    if (!NextPage(reader, EPageMode::Fail))
+      return false;
+  }
+  else if (origin != 1)
+    return true;
+  uint32_t toSkip = static_cast<uint32_t>(offset);
+  while (toSkip > 0)
+  {
+    if (reader.bytesRemaining >= toSkip)
+    {
+      reader.bytesRemaining -= toSkip;
+      return true;
+    }
+    toSkip -= reader.bytesRemaining;
+    reader.bytesRemaining = 0;
+    if (!NextPage(reader, EPageMode::Fail))
+      return false;
+  }
+  return true;
+}
+
+bool COggFlacReader::Tell(void*, int64_t*) { return false; }
+
+bool CFlacDecoder::StartOgg(FlacReadFunction read, FlacSeekFunction seek, void* user, FlacStreamProperties& properties,
+                            COggFlacReader& ogg)
+{
+  OggPageHeader header;
+  uint32_t crc = kOggCrcAfterCapture;
+  uint32_t headerBytes = 0;
+  if (COggFlacReader::ReadPageHeader(read, user, header, headerBytes, crc) != FlacResult::Success)
+    return false;
+  uint64_t position = ogg.position + headerBytes;
+  // The first pages of all logical streams come before any other page; the
+  // FLAC stream's first page holds its 51-byte mapping header.
+  while ((header.headerType & kOggBeginningOfStream) != 0)
+  {
+    uint32_t unread = header.bodySize;
+    if (header.bodySize == 51)
+    {
+      uint8_t type, signature[4];
+      if (!ReadExactly(read, user, &type, 1))
+        return false;
+      unread -= 1;
+      if (type == 0x7F)
+      {
+        if (!ReadExactly(read, user, signature, 4))
+          return false;
+        unread -= 4;
+        if (std::memcmp(signature, "FLAC", 4) == 0)
+        {
+          uint8_t version[2], headerPackets[2], native[4], blockHeader[4];
+          if (!ReadExactly(read, user, version, 2) || version[0] != 1 || !ReadExactly(read, user, headerPackets, 2) ||
+              !ReadExactly(read, user, native, 4) || std::memcmp(native, "fLaC", 4) != 0 ||
+              !ReadExactly(read, user, blockHeader, 4) || (blockHeader[0] & 0x7F) != 0 || blockHeader[1] != 0 ||
+              blockHeader[2] != 0 || blockHeader[3] != kFlacStreamInfoSize)
+            return false;
+          FlacStreamInfo info;
+          if (!ReadStreamInfo(read, user, info))
+            return false;
+          position += header.bodySize;
+          properties.sampleRate = info.sampleRate;
+          properties.channels = info.channels;
+          properties.bitsPerSample = info.bitsPerSample;
+          properties.maximumBlockSize = info.maximumBlockSize;
+          properties.totalFrames = info.totalSamples;
+          // The other header packets follow in the next pages, whatever the
+          // STREAMINFO flag says.
+          properties.hasMoreMetadataBlocks = true;
+          ogg.read = read;
+          ogg.seek = seek;
+          ogg.user = user;
+          ogg.serialNumber = header.serialNumber;
+          ogg.firstPage = header;
+          ogg.position = position;
+          ogg.firstPagePosition = position >= 79 ? position - 79 : 0;
+          ogg.bytesRemaining = 0;
+          ogg.pageBodySize = 0;
+          return true;
+        }
+      }
+    }
+    if (!SkipForward(read, seek, user, unread))
+      return false;
+    position += header.bodySize;
+    uint64_t bytesRead = 0;
+    if (COggFlacReader::FindPage(read, user, header, bytesRead, crc) != FlacResult::Success)
+      return false;
+    position += bytesRead;
+  }
+  return false;
+}
+
+} // namespace Korva::Audio

@@ -1,0 +1,170 @@
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+
+#include "Korva/Audio/MIDI/SortMIDIEvents.h"
+#include "Korva/Core/CScopedLock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace Korva::Audio::MIDI {
+
+int CBufferMIDITarget::CReadView::GetCount() const
+{
+  const int stored = source->GetSize();
+  return count < 0 ? stored : std::min(count, stored);
+}
+
+CBufferMIDITarget::CBufferMIDITarget(int capacity)
+{
+  m_events.SetLiveSize(false);
+  m_events.SetCapacity(capacity);
+}
+
+CBufferMIDITarget::CBufferMIDITarget(const CBufferMIDITarget& source) : CBufferMIDITarget(source.GetCapacity())
+{
+  *this = source;
+}
+
+CBufferMIDITarget::CBufferMIDITarget(CBufferMIDITarget&& source) noexcept
+    : m_events(std::move(source.m_events)), m_sorted(source.m_sorted), m_lock(source.m_lock)
+{
+  m_readView.count = source.m_readView.count;
+  source.m_events.SetLiveSize(false);
+  source.m_sorted = true;
+  source.m_readView.count = -1;
+  source.m_lock = nullptr;
+}
+
+CBufferMIDITarget& CBufferMIDITarget::operator=(const CBufferMIDITarget& source)
+{
+  if (this == &source)
+    return *this;
+  const int count = source.GetStoredCount();
+  EnsureCapacity(count);
+  std::copy(source.m_events.begin(), source.m_events.end(), m_events.GetData());
+  m_events.SetSize(count);
+  m_sorted = source.m_sorted;
+  // The limit indexed the events this buffer held before: the new content is
+  // shown whole.
+  m_readView.count = -1;
+  return *this;
+}
+
+CBufferMIDITarget::~CBufferMIDITarget() = default;
+
+void CBufferMIDITarget::Reserve(int capacity)
+{
+  EnsureCapacity(capacity);
+}
+
+void CBufferMIDITarget::EnsureCapacity(int count)
+{
+  if (count > m_events.GetCapacity())
+    m_events.SetCapacity(count);
+}
+
+bool CBufferMIDITarget::AddEvent(const IConstMIDIEvent& event)
+{
+  Core::CScopedLock lock(m_lock);
+  const int count = m_events.GetSize();
+  try
+  {
+    EnsureCapacity(count + 1);
+  }
+  catch (const std::bad_alloc&)
+  {
+    return false;
+  }
+  m_events[count].Assign(event);
+  m_events.SetSize(count + 1);
+  m_sorted = false;
+  return true;
+}
+
+bool CBufferMIDITarget::AddEvents(const Containers::IConstVector<IConstMIDIEvent>& events)
+{
+  const int added = events.GetCount();
+  if (added <= 0)
+    return true;
+  Core::CScopedLock lock(m_lock);
+  const int count = m_events.GetSize();
+  try
+  {
+    EnsureCapacity(count + added);
+  }
+  catch (const std::bad_alloc&)
+  {
+    return false;
+  }
+  // The source may be a view of this very buffer: it reads through the
+  // array, so the slots it shows are still the first `added` ones.
+  for (int index = 0; index < added; ++index)
+    m_events[count + index].Assign(*events.GetAt(index));
+  m_events.SetSize(count + added);
+  m_sorted = false;
+  return true;
+}
+
+void CBufferMIDITarget::SortEvents()
+{
+  if (!m_sorted && m_events.GetSize() != 0)
+    SortMIDIEvents(m_events.GetData(), m_events.GetSize());
+  m_sorted = true;
+}
+
+void CBufferMIDITarget::Clear()
+{
+  m_events.SetSize(0);
+  m_sorted = true;
+  m_readView.count = -1;
+}
+
+void CBufferMIDITarget::RemoveEventsBefore(double time)
+{
+  SortEvents();
+  if (std::isnan(time))
+    return;
+  // One pass that keeps the events at or after time in their order. On
+  // sorted times this is the move of the tail to the front; it also drops
+  // events whose time is not a number wherever they stand, which would
+  // otherwise stay in the buffer forever.
+  const int count = m_events.GetSize();
+  CMIDIEvent* events = m_events.GetData();
+  int kept = 0;
+  for (int index = 0; index < count; ++index)
+  {
+    const double eventTime = events[index].CMIDIEvent::GetTime();
+    if (!(eventTime >= time))
+      continue;
+    if (kept != index)
+      events[kept] = events[index];
+    events[kept].CMIDIEvent::SetTime(eventTime - time);
+    ++kept;
+  }
+  m_events.SetSize(kept);
+  m_readView.count = -1;
+}
+
+void CBufferMIDITarget::SeekTime(double time)
+{
+  SortEvents();
+  if (std::isnan(time) || time < 0.0)
+  {
+    m_readView.count = -1;
+    return;
+  }
+  const int first = FindFirstNotBefore(time);
+  m_readView.count = first < m_events.GetSize() ? first : -1;
+}
+
+int CBufferMIDITarget::FindFirstNotBefore(double time) const
+{
+  // An event whose time is not a number counts as before any time.
+  const CMIDIEvent* begin = m_events.begin();
+  const CMIDIEvent* found = std::partition_point(
+      begin, m_events.end(), [time](const CMIDIEvent& event) { return !(event.CMIDIEvent::GetTime() >= time); });
+  return static_cast<int>(found - begin);
+}
+
+} // namespace Korva::Audio::MIDI

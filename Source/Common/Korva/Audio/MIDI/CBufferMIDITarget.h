@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Audio/MIDI/IMIDITarget.h"
+#include "Korva/Containers/IVector.h"
+#include "Korva/Containers/TConstVectorAdapter.h"
+#include "Korva/Containers/TVectorAdapter.h"
+#include "Korva/Core/Array.h"
+#include "Korva/Core/ILock.h"
+
+namespace Korva::Audio::MIDI {
+
+// Collects copies of the events producers add, in a preallocated array, and
+// puts them into time order only when a reader needs it. A reader of one block
+// of `length` samples calls SeekTime(length), reads GetEvents, calls
+// SeekTime(-1), then RemoveEventsBefore(length), which leaves the later events
+// with times relative to the next block.
+//
+// The buffer has no lock of its own. A producer on another thread is given a
+// lock with SetLock; only AddEvent and AddEvents take it. Everything else runs
+// on the thread that owns the buffer while no producer adds (or under the same
+// lock, taken by the caller).
+//
+// Nothing is allocated while the count stays within the capacity. Beyond it
+// the array grows to exactly the count needed, on the adding thread, which is
+// why users give their working size up front.
+class CBufferMIDITarget : public IMIDITarget
+{
+public:
+  // Capacity 0 allocates nothing.
+  explicit CBufferMIDITarget(int capacity = 0);
+  // Copies take the stored events and the sorted flag; the lock and the end
+  // limit of the read view stay the copy's own (none and "all").
+  CBufferMIDITarget(const CBufferMIDITarget& source);
+  // Moving relocates the buffer whole (an array of buffers that grows):
+  // events, flag, end limit and lock. The source is left empty.
+  CBufferMIDITarget(CBufferMIDITarget&& source) noexcept;
+  CBufferMIDITarget& operator=(const CBufferMIDITarget& source);
+  ~CBufferMIDITarget() override;
+
+  bool AddEvent(const IConstMIDIEvent& event) override;
+  bool AddEvents(const Containers::IConstVector<IConstMIDIEvent>& events) override;
+
+  // The stored events before the end limit that SeekTime set (all of them
+  // without one); never more than the buffer holds.
+  const Containers::IConstVector<IConstMIDIEvent>& GetEvents() const { return m_readView; }
+  // Every stored event, whatever the end limit.
+  Containers::IVector<IMIDIEvent>& GetWritableEvents() { return m_writeView; }
+
+  // The number of stored events, whatever the end limit.
+  int GetStoredCount() const { return m_events.GetSize(); }
+  int GetCapacity() const { return m_events.GetCapacity(); }
+  // Makes room for capacity events, keeping the stored ones; never shrinks.
+  // Allocates, so it belongs before processing starts.
+  void Reserve(int capacity);
+
+  // Sorts the stored events by time (stable) unless they are known to be in
+  // order.
+  void SortEvents();
+  // Empties the buffer (the room stays allocated) and drops the end limit, so
+  // what is added next is shown.
+  void Clear();
+  // Sorts, drops the events before time (and those whose time is not a
+  // number), moves the rest to the front in order and subtracts time from
+  // their times, also when nothing was dropped. The end limit is dropped: it
+  // indexed events that have moved.
+  void RemoveEventsBefore(double time);
+  // Sorts and limits what GetEvents shows to the events before time; a
+  // negative time (or not a number) shows them all again.
+  void SeekTime(double time);
+  // The lock taken around AddEvent and AddEvents, or null. Not owned: it must
+  // outlive its use.
+  void SetLock(Core::ILock* lock) { m_lock = lock; }
+  Core::ILock* GetLock() const { return m_lock; }
+
+private:
+  // The read view: the adapter's count field is the end limit, which GetCount
+  // caps at the stored count.
+  class CReadView : public Containers::TConstVectorAdapter<IConstMIDIEvent, CMIDIEvent, Core::Array<CMIDIEvent>>
+  {
+  public:
+    explicit CReadView(const Core::Array<CMIDIEvent>* events)
+        : Containers::TConstVectorAdapter<IConstMIDIEvent, CMIDIEvent, Core::Array<CMIDIEvent>>(events)
+    {}
+    int GetCount() const override;
+  };
+  using CWriteView = Containers::TVectorAdapter<CMIDIEvent, IMIDIEvent, Core::Array<CMIDIEvent>>;
+
+  // Grows the array to hold count events (exactly count when it must grow).
+  void EnsureCapacity(int count);
+  // Index of the first stored event at or after time (all stored events are
+  // sorted).
+  int FindFirstNotBefore(double time) const;
+
+  // Every slot up to the capacity holds a constructed event, so a slot is
+  // overwritten when an event is added. Additions change the events and the
+  // sorted flag under m_lock when one is set; every other operation runs on
+  // the owning thread while nobody adds.
+  Core::Array<CMIDIEvent> m_events;
+  bool m_sorted = true;
+  CReadView m_readView{&m_events};
+  CWriteView m_writeView{&m_events};
+  Core::ILock* m_lock = nullptr;
+};
+
+} // namespace Korva::Audio::MIDI

@@ -1,0 +1,144 @@
+#include "Korva/Audio/DSP/CLatencyDelay.h"
+
+#include "Korva/Audio/DSP/CAudioStreams.h"
+#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/CEmptyStreams.h"
+
+#include "Support/CountingAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Korva::Audio::DSP;
+
+namespace {
+
+// Channels over plain vectors, one per channel.
+class CChannels
+{
+public:
+  CChannels(int channels, int samples) : m_memory(channels, std::vector<float>(samples, 0.0f))
+  {
+    m_streams = new CAudioStream[channels];
+    for (int channel = 0; channel < channels; ++channel)
+      m_streams[channel].Attach(m_memory[channel].data(), samples);
+    m_vector.Attach(channels, m_streams, true);
+  }
+  std::vector<float>& operator[](int channel) { return m_memory[channel]; }
+  CAudioStreams& Streams() { return m_vector; }
+
+private:
+  std::vector<std::vector<float>> m_memory;
+  CAudioStream* m_streams;
+  CAudioStreams m_vector;
+};
+
+TEST(CLatencyDelay, LineSizesFollowTheMaximumDelay)
+{
+  struct CCase
+  {
+    int maximumDelay;
+    int expectedSize;
+  };
+  for (const CCase& testCase : {CCase{512, 512}, CCase{600, 1024}, CCase{0, 2}, CCase{1, 2}, CCase{3, 4}, CCase{-7, 2}})
+  {
+    CLatencyDelay delay(2);
+    delay.Configure(testCase.maximumDelay, 2);
+    EXPECT_EQ(delay.GetLineSize(0), testCase.expectedSize) << testCase.maximumDelay;
+    EXPECT_EQ(delay.GetLineSize(1), testCase.expectedSize) << testCase.maximumDelay;
+  }
+  CLatencyDelay delay(2);
+  delay.Configure(512, -1);
+  EXPECT_EQ(delay.GetCount(), 2);
+  delay.SetChannelDelay(0, 600);
+  EXPECT_EQ(delay.GetLineSize(0), 512) << "a channel delay does not resize";
+  delay.SetChannelDelay(5, 3); // ignored
+  delay.SetDelay(600);
+  EXPECT_EQ(delay.GetLineSize(0), 1024);
+  EXPECT_EQ(delay.GetChannelDelay(1), 600);
+}
+
+TEST(CLatencyDelay, DelaysZeroPassesAndWriteContinuesTheLine)
+{
+  CLatencyDelay delay(1);
+  delay.Configure(8, 1);
+  delay.SetDelay(3);
+  CChannels in(1, 5), out(1, 5);
+  in[0] = {1, 0, 0, 0, 0};
+  delay.Process(&in.Streams(), &out.Streams(), 5);
+  EXPECT_EQ(out[0], (std::vector<float>{0, 0, 0, 1, 0}));
+
+  // Write keeps the line running: the samples written come out delay samples
+  // later in a following Process, with no gap and no repeat.
+  CLatencyDelay continued(1);
+  continued.Configure(8, 1);
+  continued.SetDelay(3);
+  CChannels first(1, 4), second(1, 4), result(1, 4);
+  first[0] = {1, 2, 3, 4};
+  second[0] = {5, 6, 7, 8};
+  continued.Write(&first.Streams(), 4);
+  continued.Process(&second.Streams(), &result.Streams(), 4);
+  EXPECT_EQ(result[0], (std::vector<float>{2, 3, 4, 5}));
+
+  // Delay 0 copies and zeroes a line that had content once.
+  continued.SetDelay(0);
+  continued.Process(&second.Streams(), &result.Streams(), 4);
+  EXPECT_EQ(result[0], second[0]);
+  continued.SetDelay(2);
+  continued.Process(&first.Streams(), &result.Streams(), 4);
+  EXPECT_EQ(result[0], (std::vector<float>{0, 0, 1, 2}));
+
+  // A delay equal to the line size yields the oldest sample.
+  CLatencyDelay full(1);
+  full.Configure(4, 1);
+  full.SetChannelDelay(0, 4);
+  CChannels ramp(1, 8), delayed(1, 8);
+  ramp[0] = {1, 2, 3, 4, 5, 6, 7, 8};
+  full.Process(&ramp.Streams(), &delayed.Streams(), 8);
+  EXPECT_EQ(delayed[0], (std::vector<float>{0, 0, 0, 0, 1, 2, 3, 4}));
+}
+
+TEST(CLatencyDelay, TailAndExtraOutputs)
+{
+  CLatencyDelay delay(2);
+  delay.Configure(512, 2);
+  delay.SetDelay(300);
+  CChannels in(2, 256), out(3, 256);
+  in[0][0] = 1.0f;
+  delay.Process(&in.Streams(), &out.Streams(), 256);
+  EXPECT_TRUE(delay.ProcessTail(&out.Streams(), 256)); // flushed 0
+  EXPECT_EQ(out[0][300 - 256], 1.0f);
+  EXPECT_TRUE(delay.ProcessTail(&out.Streams(), 256));  // flushed 256
+  EXPECT_FALSE(delay.ProcessTail(&out.Streams(), 256)); // flushed 512 >= 300
+  EXPECT_FALSE(delay.Process(nullptr, &out.Streams(), 256));
+
+  // Fewer inputs than outputs: outputs beyond, up to the lines, go silent.
+  CChannels mono(1, 256), stereoOut(2, 256);
+  stereoOut[1][0] = 5.0f;
+  delay.Process(&mono.Streams(), &stereoOut.Streams(), 256);
+  EXPECT_TRUE(stereoOut.Streams().GetAt(1)->IsSilent());
+  EXPECT_EQ(stereoOut[1][0], 0.0f);
+}
+
+TEST(CLatencyDelay, ProcessingAllocatesNothing)
+{
+  CLatencyDelay delay(2);
+  delay.Configure(1024, 2);
+  delay.SetDelay(700);
+  CChannels in(2, 256), out(2, 256);
+  Korva::Testing::CAllocationCounter counter;
+  for (int block = 0; block < 8; ++block)
+  {
+    delay.Write(&in.Streams(), 256);
+    delay.Process(&in.Streams(), &out.Streams(), 256);
+    (void)delay.ProcessTail(&out.Streams(), 256);
+  }
+  EXPECT_EQ(counter.GetThreadAllocations(), 0);
+
+  CLatencyDelay copy(delay);
+  EXPECT_EQ(copy.GetLineSize(1), 1024);
+  EXPECT_EQ(copy.GetChannelDelay(1), 700);
+}
+
+} // namespace

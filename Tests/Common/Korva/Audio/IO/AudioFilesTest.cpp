@@ -1,0 +1,244 @@
+#include "FlacTestSupport.h"
+#include "Support/TestFolder.h"
+
+#include <Korva/Audio/IO/AudioFiles.h>
+#include <Korva/Audio/IO/CAudioData.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace Korva::Audio {
+namespace {
+
+using Testing::CTestFolder;
+
+std::vector<float> Channel(const IAudioData& data, int channel)
+{
+  const DSP::IAudioStream& stream = *data.GetStreams().GetAt(channel);
+  std::vector<float> samples;
+  for (int i = 0; i < stream.GetSize(); ++i)
+    samples.push_back(stream.GetReadData()[static_cast<ptrdiff_t>(i) * stream.GetStride()]);
+  return samples;
+}
+
+// Interleaved float frames written as a file by sox, in the format the name's
+// extension says.
+void WriteWithSox(const CTestFolder& folder, const std::string& name, const std::vector<float>& frames, int channels,
+                  int rate)
+{
+  const std::string raw = folder.Join("frames.raw");
+  std::vector<uint8_t> bytes(frames.size() * 4);
+  std::memcpy(bytes.data(), frames.data(), bytes.size());
+  Testing::WriteFileBytes(raw, bytes);
+  const std::string command = "sox -t raw -r " + std::to_string(rate) + " -e floating-point -b 32 -c " +
+                              std::to_string(channels) + " '" + raw + "' '" + folder.Join(name) + "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+std::vector<float> Ramp(size_t count, float step = 0.001f)
+{
+  std::vector<float> values(count);
+  for (size_t i = 0; i < count; ++i)
+    values[i] = std::sin(static_cast<float>(i) * step * 30) * 0.5f;
+  return values;
+}
+
+TEST(AudioFiles, LoadingChoosesTheReaderByExtension)
+{
+  CTestFolder folder;
+  const std::vector<float> stereo = {0.1f, -0.1f, 0.2f, -0.2f, 0.3f, -0.3f};
+  WriteWithSox(folder, "take.wav", stereo, 2, 44100);
+  WriteWithSox(folder, "TAKE.WAV", stereo, 2, 44100);
+  WriteWithSox(folder, "take.aiff", stereo, 2, 44100);
+  std::filesystem::copy_file(folder.Join("take.aiff"), folder.Join("take.aif"));
+  std::filesystem::copy_file(folder.Join("take.wav"), folder.Join("take.mp3"));
+  std::filesystem::copy_file(folder.Join("take.wav"), folder.Join("noextension"));
+  std::filesystem::create_directory(folder.Join("take.1"));
+  std::filesystem::copy_file(folder.Join("take.wav"), folder.Join("take.1/file"));
+  Testing::SPcmSpec spec;
+  spec.frames = 3;
+  const Testing::SFixture flac =
+    Testing::EncodeWithFlacTool(folder.GetPath(), spec, {3277, -3277, 6554, -6554, 9830, -9830}, "-5");
+  Testing::WriteFileBytes(folder.Join("take.flac"), flac.flac);
+  Testing::WriteFileBytes(folder.Join("ogg.FLAC"), Testing::ReadFileBytes(folder.Join("take.flac")));
+
+  const struct
+  {
+    const char* name;
+    bool loads;
+    const char* problem;
+  } cases[] = {
+    {"take.wav", true, ""},          {"TAKE.WAV", true, ""},           {"take.aiff", true, ""},
+    {"take.aif", true, ""},          {"take.flac", true, ""},          {"ogg.FLAC", true, ""},
+    {"take.mp3", false, "Unsupported audio file format \".mp3\"."},
+    {"noextension", false, "Unsupported audio file format \"\"."},
+    {"take.1/file", false, "Unsupported audio file format \"\"."},
+    {"missing.flac", false, "The FLAC file cannot be opened."},
+    {"missing.wav", false, "The audio file cannot be read."},
+  };
+  for (const auto& c : cases)
+  {
+    Core::CCharString problem;
+    std::unique_ptr<CAudioData> data(LoadAudioFile(folder.Join(c.name).c_str(), nullptr, 1, -1, &problem));
+    EXPECT_EQ(data != nullptr, c.loads) << c.name;
+    EXPECT_STREQ(problem.GetString(), c.problem) << c.name;
+    if (data == nullptr)
+      continue;
+    EXPECT_EQ(data->GetSamplesCount(), 3u) << c.name;
+    EXPECT_EQ(data->GetSampleRate(), 44100) << c.name;
+    const std::vector<float> left = Channel(*data, 0);
+    const std::vector<float> right = Channel(*data, 1);
+    for (int f = 0; f < 3; ++f)
+    {
+      EXPECT_NEAR(left[f], stereo[2 * f], 1e-4) << c.name;
+      EXPECT_NEAR(right[f], stereo[2 * f + 1], 1e-4) << c.name;
+    }
+  }
+  // An explicit extension wins over the path's.
+  std::unique_ptr<CAudioData> named(LoadAudioFile(folder.Join("take.mp3").c_str(), ".WAV", 1, -1));
+  EXPECT_NE(named, nullptr);
+  EXPECT_EQ(LoadAudioFile(nullptr, nullptr, 1, -1), nullptr);
+}
+
+TEST(AudioFiles, DamagedFlacFilesLoadWhatTheyHoldAndSaySo)
+{
+  CTestFolder folder;
+  Testing::SPcmSpec spec;
+  spec.frames = 8192;
+  const Testing::SFixture flac = Testing::EncodeWithFlacTool(folder.GetPath(), spec, Testing::MakePcm(spec), "-5 -b 1024");
+  std::vector<uint8_t> cut(flac.flac.begin(), flac.flac.end() - 700);
+  Testing::WriteFileBytes(folder.Join("cut.flac"), cut);
+  Core::CCharString problem;
+  std::unique_ptr<CAudioData> data(LoadAudioFile(folder.Join("cut.flac").c_str(), nullptr, 1, -1, &problem));
+  ASSERT_NE(data, nullptr);
+  EXPECT_LT(data->GetSamplesCount(), 8192u);
+  EXPECT_EQ(std::string(problem.GetString()).rfind("The FLAC file is damaged: ", 0), 0u) << problem.GetString();
+}
+
+TEST(AudioFiles, ResampledLengthsFollowTheRatio)
+{
+  const struct
+  {
+    double from, to;
+    size_t frames;
+  } cases[] = {{44100, 48000, 4410}, {48000, 44100, 4800}, {44100, 96000, 1000}, {96000, 22050, 9600}, {8000, 8000.5, 800}};
+  for (const auto& c : cases)
+  {
+    CAudioData data;
+    ASSERT_TRUE(data.AllocatePlanar(2, c.frames));
+    data.SetSampleRate(c.from);
+    const std::vector<float> ramp = Ramp(c.frames);
+    std::copy(ramp.begin(), ramp.end(), data.GetChannels()[0].GetWriteData());
+    std::unique_ptr<CAudioData> converted(ResampleAudioData(data, 1, c.to));
+    ASSERT_NE(converted, nullptr);
+    const auto planned = static_cast<uint64_t>(std::floor(c.frames * c.to / c.from + 0.5));
+    EXPECT_LE(converted->GetSamplesCount(), planned) << c.from << " -> " << c.to;
+    EXPECT_GE(converted->GetSamplesCount() + 2, planned) << c.from << " -> " << c.to;
+    EXPECT_EQ(converted->GetSampleRate(), c.to);
+    EXPECT_EQ(converted->GetStreams().GetAt(1)->GetSize(), static_cast<int>(converted->GetSamplesCount()));
+  }
+  CAudioData data;
+  ASSERT_TRUE(data.AllocatePlanar(1, 100));
+  data.SetSampleRate(44100);
+  EXPECT_EQ(ResampleAudioData(data, 1, 44100.0 * 300), nullptr);  // beyond the converter's range
+  EXPECT_EQ(ResampleAudioData(data, 1, 0), nullptr);
+  data.SetSampleRate(0);
+  EXPECT_EQ(ResampleAudioData(data, 1, 48000), nullptr);
+}
+
+// Interleaved stereo converts as one block and keeps each channel in its
+// place, also when the channels lie in the block in the other order.
+TEST(AudioFiles, InterleavedDataResamplesChannelByChannel)
+{
+  for (bool swapped : {false, true})
+  {
+    const int frames = 2000;
+    CAudioData data;
+    data.GetChannels().SetSize(2);
+    auto* block = new float[2 * frames]();
+    for (int f = 0; f < frames; ++f)
+      block[2 * f + (swapped ? 1 : 0)] = 0.5f;  // the left channel is a constant, the right one silence
+    data.GetChannels()[0].Attach(block, frames, swapped ? 1 : 0, 2, /*owned=*/true);
+    data.GetChannels()[1].Attach(block, frames, swapped ? 0 : 1, 2, /*owned=*/false);
+    data.SetSampleRate(44100);
+    ASSERT_TRUE(data.SetSamplesCount(frames));
+    std::unique_ptr<CAudioData> converted(ResampleAudioData(data, 0, 48000));
+    ASSERT_NE(converted, nullptr);
+    const std::vector<float> left = Channel(*converted, 0);
+    const std::vector<float> right = Channel(*converted, 1);
+    EXPECT_NEAR(left[left.size() / 2], 0.5f, 1e-3) << swapped;
+    EXPECT_NEAR(right[right.size() / 2], 0.0f, 1e-3) << swapped;
+  }
+}
+
+TEST(AudioFiles, LoadingCanConvertToATargetRate)
+{
+  CTestFolder folder;
+  WriteWithSox(folder, "take.wav", Ramp(4410), 1, 44100);
+  std::unique_ptr<CAudioData> kept(LoadAudioFile(folder.Join("take.wav").c_str(), nullptr, 1, -1));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetSampleRate(), 44100);
+  std::unique_ptr<CAudioData> converted(LoadAudioFile(folder.Join("take.wav").c_str(), nullptr, 1, 48000));
+  ASSERT_NE(converted, nullptr);
+  EXPECT_EQ(converted->GetSampleRate(), 48000);
+  EXPECT_LE(converted->GetSamplesCount(), 4800u);
+  EXPECT_GE(converted->GetSamplesCount(), 4798u);
+}
+
+uint32_t HeaderRate(const std::string& path)
+{
+  const std::vector<uint8_t> bytes = Testing::ReadFileBytes(path);
+  const std::string text(bytes.begin(), bytes.end());
+  const size_t format = text.find("fmt ");
+  if (format == std::string::npos || format + 16 > bytes.size())
+    return 0;
+  const size_t at = format + 12;
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
+}
+
+TEST(AudioFiles, SavingWritesFloatWavFiles)
+{
+  CTestFolder folder;
+  CAudioData data;
+  ASSERT_TRUE(data.AllocatePlanar(2, 300));
+  const std::vector<float> ramp = Ramp(300);
+  std::copy(ramp.begin(), ramp.end(), data.GetChannels()[1].GetWriteData());
+  data.SetSampleRate(48000);
+  const std::string path = folder.Join("saved.wav");
+  ASSERT_TRUE(SaveAudioFile(path.c_str(), data));
+  std::unique_ptr<CAudioData> back(LoadAudioFile(path.c_str(), nullptr, 1, -1));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Channel(*back, 1), ramp);
+  EXPECT_EQ(Channel(*back, 0), std::vector<float>(300, 0.0f));
+
+  // The rate is rounded half away from zero.
+  for (const auto& [rate, stored] : std::vector<std::pair<double, uint32_t>>{{44100.5, 44101}, {44100.4, 44100}})
+  {
+    data.SetSampleRate(rate);
+    ASSERT_TRUE(SaveAudioFile(path.c_str(), data));
+    EXPECT_EQ(HeaderRate(path), stored);
+  }
+  // No samples: a valid file with an empty data chunk, reported as false.
+  CAudioData empty;
+  empty.GetChannels().SetSize(1);
+  empty.SetSampleRate(44100);
+  EXPECT_FALSE(SaveAudioFile(folder.Join("empty.wav").c_str(), empty));
+  const std::string soxInfo = "test \"$(sox --i -s '" + folder.Join("empty.wav") + "' 2>/dev/null)\" = 0";
+  EXPECT_EQ(std::system(soxInfo.c_str()), 0) << "sox reads an empty file";
+
+  // No rate: refused, and the file that stood there is left as it was.
+  const std::vector<uint8_t> before = Testing::ReadFileBytes(path);
+  data.SetSampleRate(0);
+  EXPECT_FALSE(SaveAudioFile(path.c_str(), data));
+  EXPECT_EQ(Testing::ReadFileBytes(path), before);
+  EXPECT_FALSE(SaveAudioFile(nullptr, data));
+  EXPECT_FALSE(SaveAudioFile(folder.Join("no/such/folder.wav").c_str(), empty));
+}
+
+} // namespace
+} // namespace Korva::Audio

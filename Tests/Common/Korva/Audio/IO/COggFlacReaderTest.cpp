@@ -1,0 +1,224 @@
+#include "FlacTestSupport.h"
+#include "Support/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace Korva::Testing {
+namespace {
+
+using Audio::COggFlacReader;
+
+struct SOggFixture
+{
+  SPcmSpec spec;
+  SFixture ogg;
+  std::vector<float> expected;
+
+  SOggFixture()
+  {
+    spec.channels = 2;
+    spec.frames = 9000;
+    spec.seed = 77;
+    CTestFolder folder;
+    const std::vector<int32_t> pcm = MakePcm(spec);
+    ogg = EncodeWithFlacTool(folder.GetPath(), spec, pcm, "-5 -b 1024 --ogg");
+    for (int32_t sample : pcm)
+      expected.push_back(ExpectedFloat(sample, 16));
+  }
+};
+
+const SOggFixture& Fixture()
+{
+  static const SOggFixture fixture;
+  return fixture;
+}
+
+// A page of another logical stream, as a multiplexed file carries them.
+SOggPage OtherStreamPage(bool first, size_t bodySize)
+{
+  SOggPage page;
+  page.header = {'O', 'g', 'g', 'S', 0, static_cast<uint8_t>(first ? 0x02 : 0x00), 0, 0, 0, 0, 0, 0, 0, 0,
+                 0x11, 0x22, 0x33, 0x44, 0, 0, 0, 0, 0, 0, 0, 0, 1, static_cast<uint8_t>(bodySize)};
+  page.body.assign(bodySize, 0x5A);
+  if (first && bodySize >= 7)
+    std::copy_n("\x01vorbis", 7, page.body.begin());
+  return page;
+}
+
+TEST(COggFlacReader, CrcOfTheCapturePatternIsWherePagesStart)
+{
+  EXPECT_EQ(COggFlacReader::UpdateCrc32(0, reinterpret_cast<const uint8_t*>("OggS"), 4), Audio::kOggCrcAfterCapture);
+}
+
+TEST(COggFlacReader, PagesOfOtherStreamsAndGarbageArePassedOver)
+{
+  const std::vector<SOggPage> pages = SplitOggPages(Fixture().ogg.flac);
+  ASSERT_GT(pages.size(), 3u);
+  // A Vorbis stream begins first; its pages stand between the FLAC pages.
+  std::vector<SOggPage> multiplexed = {OtherStreamPage(true, 30)};
+  for (const SOggPage& page : pages)
+  {
+    multiplexed.push_back(page);
+    if (&page != &pages.front())
+      multiplexed.push_back(OtherStreamPage(false, 200));
+  }
+  std::vector<uint8_t> bytes = JoinOggPages(multiplexed);
+  const SDecoded decoded = DecodeFlac(bytes);
+  ASSERT_TRUE(decoded.opened);
+  EXPECT_EQ(decoded.samples, Fixture().expected);
+
+  // Garbage between two pages, with a false start of a capture pattern.
+  std::vector<uint8_t> withGarbage = JoinOggPages({pages.begin(), pages.begin() + 3});
+  for (uint8_t byte : {'x', 'O', 'g', 'g', '!', 'O'})
+    withGarbage.push_back(byte);
+  const std::vector<uint8_t> rest = JoinOggPages({pages.begin() + 3, pages.end()});
+  withGarbage.insert(withGarbage.end(), rest.begin(), rest.end());
+  EXPECT_EQ(DecodeFlac(withGarbage).samples, Fixture().expected);
+}
+
+TEST(COggFlacReader, FilesWithoutAFlacStreamOrOfAnotherMappingDoNotOpen)
+{
+  EXPECT_FALSE(DecodeFlac(JoinOggPages({OtherStreamPage(true, 30), OtherStreamPage(false, 40)})).opened);
+  // A 51-byte first packet that is not the FLAC mapping.
+  EXPECT_FALSE(DecodeFlac(JoinOggPages({OtherStreamPage(true, 51), OtherStreamPage(false, 40)})).opened);
+
+  std::vector<SOggPage> pages = SplitOggPages(Fixture().ogg.flac);
+  ASSERT_EQ(pages[0].body.size(), 51u);
+  const struct
+  {
+    uint8_t major, minor;
+    bool opens;
+  } versions[] = {{1, 0, true}, {1, 1, true}, {2, 0, false}, {0, 9, false}};
+  for (const auto& version : versions)
+  {
+    std::vector<SOggPage> changed = pages;
+    changed[0].body[5] = version.major;
+    changed[0].body[6] = version.minor;
+    EXPECT_EQ(DecodeFlac(JoinOggPages(changed)).opened, version.opens) << int(version.major) << "." << int(version.minor);
+  }
+  std::vector<SOggPage> notNative = pages;
+  notNative[0].body[9] = 'X';  // "fLaC" after the mapping header
+  EXPECT_FALSE(DecodeFlac(JoinOggPages(notNative)).opened);
+}
+
+TEST(COggFlacReader, ADamagedPageIsDroppedAndTheRestDecodes)
+{
+  const std::vector<SOggPage> pages = SplitOggPages(Fixture().ogg.flac);
+  size_t firstAudioPage = 1;
+  while (firstAudioPage < pages.size() && !(pages[firstAudioPage].body.size() > 1 &&
+                                            pages[firstAudioPage].body[0] == 0xFF && pages[firstAudioPage].body[1] == 0xF8))
+    ++firstAudioPage;
+  ASSERT_LT(firstAudioPage + 2, pages.size());
+  for (size_t damagedPage = firstAudioPage; damagedPage < pages.size(); damagedPage += 2)
+  {
+    std::vector<SOggPage> changed = pages;
+    changed[damagedPage].body[changed[damagedPage].body.size() / 2] ^= 0x10;
+    std::vector<uint8_t> bytes = JoinOggPages(changed);
+    // Keep the page's original CRC so that the change shows.
+    const std::vector<uint8_t> original = JoinOggPages(pages);
+    size_t at = 0;
+    for (size_t p = 0; p < damagedPage; ++p)
+      at += pages[p].header.size() + pages[p].body.size();
+    std::copy_n(original.begin() + static_cast<std::ptrdiff_t>(at + 22), 4, bytes.begin() + static_cast<std::ptrdiff_t>(at + 22));
+    const SDecoded decoded = DecodeFlac(bytes);
+    ASSERT_TRUE(decoded.opened);
+    EXPECT_EQ(decoded.report.droppedPages, 1u);
+    uint32_t missing = 0;
+    EXPECT_TRUE(IsReferenceWithBlocksMissing(decoded.samples, Fixture().expected, 2, 1024, &missing)) << damagedPage;
+    EXPECT_GT(missing, 0u);
+    EXPECT_TRUE(decoded.report.endedEarly);
+  }
+}
+
+TEST(COggFlacReader, SeeksForwardOnlyAndTellsNoPosition)
+{
+  const std::vector<uint8_t>& bytes = Fixture().ogg.flac;
+  SMemorySource source{bytes.data(), bytes.size(), 0};
+  Audio::CFlacDecoder* decoder = Audio::CFlacDecoder::Open(&SMemorySource::Read, &SMemorySource::Seek, &source);
+  ASSERT_NE(decoder, nullptr);
+  ASSERT_NE(decoder->ogg, nullptr);
+  int64_t position = 0;
+  EXPECT_FALSE(COggFlacReader::Tell(decoder->ogg, &position));
+  EXPECT_FALSE(COggFlacReader::Seek(decoder->ogg, 0, 2));
+  EXPECT_FALSE(COggFlacReader::Seek(decoder->ogg, -1, 1));
+  // Back to the start: position 0 is the mapping header packet.
+  ASSERT_TRUE(COggFlacReader::Seek(decoder->ogg, 0, 0));
+  uint8_t head[5];
+  ASSERT_EQ(COggFlacReader::Read(decoder->ogg, head, 5), 5u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(head), 5), "\x7F" "FLAC");
+  ASSERT_TRUE(COggFlacReader::Seek(decoder->ogg, 8, 1));
+  uint8_t blockHeader[4];
+  ASSERT_EQ(COggFlacReader::Read(decoder->ogg, blockHeader, 4), 4u);
+  EXPECT_EQ(blockHeader[3], 34);
+  Audio::CFlacDecoder::Close(decoder);
+}
+
+} // namespace
+} // namespace Korva::Testing
+
+namespace Korva::Testing {
+namespace {
+
+// Damaged and hostile Ogg files (run under the sanitizers in the ASan build):
+// each either does not open or yields whole blocks of the stream in order.
+TEST(COggFlacReader, HostileFilesAreRefusedSafely)
+{
+  const std::vector<SOggPage> pages = SplitOggPages(Fixture().ogg.flac);
+  const std::vector<uint8_t> good = JoinOggPages(pages);
+  struct SCase
+  {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool opens;
+  };
+  std::vector<SCase> cases;
+  auto edited = [&](const char* name, bool opens, auto edit) {
+    std::vector<SOggPage> copy = pages;
+    edit(copy);
+    cases.push_back({name, JoinOggPages(copy), opens});
+  };
+  cases.push_back({"captureOnly", {'O', 'g', 'g', 'S'}, false});
+  cases.push_back({"headerCut", std::vector<uint8_t>(good.begin(), good.begin() + 20), false});
+  cases.push_back({"mappingCut", std::vector<uint8_t>(good.begin(), good.begin() + 60), false});
+  cases.push_back({"streamInfoCut", std::vector<uint8_t>(good.begin(), good.begin() + 90), false});
+  cases.push_back({"metadataCut", std::vector<uint8_t>(good.begin(), good.begin() + 140), false});
+  edited("notBeginningOfStream", false, [](std::vector<SOggPage>& p) { p[0].header[5] = 0; });
+  edited("streamInfoOfAnotherLength", false, [](std::vector<SOggPage>& p) { p[0].body[16] = 33; });
+  edited("firstBlockNotStreamInfo", false, [](std::vector<SOggPage>& p) { p[0].body[13] = 0x04; });
+  edited("audioPagesOfAnotherStream", true, [](std::vector<SOggPage>& p) {
+    for (SOggPage& page : p)
+      if (page.body.size() > 1 && page.body[0] == 0xFF && page.body[1] == 0xF8)
+        page.SetSerial(page.Serial() + 1);
+  });
+  edited("emptyPagesBetween", true, [](std::vector<SOggPage>& p) {
+    SOggPage empty = p[2];
+    empty.header.resize(27);
+    empty.header[26] = 0;
+    empty.body.clear();
+    p.insert(p.begin() + 3, empty);
+    p.insert(p.begin() + 3, empty);
+  });
+  edited("segmentTableLongerThanTheFile", true, [](std::vector<SOggPage>& p) {
+    p.back().header[26] = 255;
+    p.back().header.resize(27 + 255, 255);
+  });
+  edited("pagesInReverse", true, [](std::vector<SOggPage>& p) { std::reverse(p.begin() + 3, p.end()); });
+  for (const SCase& c : cases)
+  {
+    const SDecoded decoded = DecodeFlac(c.bytes);
+    EXPECT_EQ(decoded.opened, c.opens) << c.name;
+    if (decoded.opened)
+    {
+      EXPECT_EQ(decoded.samples.size(), decoded.frames * 2) << c.name;
+      if (std::string(c.name) != "pagesInReverse")
+      {
+        EXPECT_TRUE(IsReferenceWithBlocksMissing(decoded.samples, Fixture().expected, 2, 1024)) << c.name;
+      }
+    }
+  }
+}
+
+} // namespace
+} // namespace Korva::Testing
