@@ -38,6 +38,7 @@ public:
     int minutes = 0;
     int seconds = 0;
     int frames = 0;
+    bool operator==(const STimeCode&) const = default;
   };
 
   static constexpr int kFramesPerSecond = 30;
