@@ -136,8 +136,7 @@ void CMTCGenerator::SendFullFrame(IMIDITarget& target, double time, double start
   m_piece = 0;
 }
 
-void CMTCGenerator::SendQuarterFrames(IMIDITarget& target, double blockStartTime, double blockLength,
-                                      double sampleRate)
+void CMTCGenerator::SendQuarterFrames(IMIDITarget& target, double blockStartTime, double blockLength, double sampleRate)
 {
   const double period = sampleRate / kQuarterFramesPerSecond;
   double position = m_nextQuarterFrame;
@@ -180,8 +179,7 @@ void CMTCGenerator::Process(IMIDITarget* target, const DSP::ITransportInfo* tran
   const int64_t samplePosition = transport->GetSamplePosition();
   const bool started = m_playing && !wasPlaying;
   const bool located =
-      started ||
-      std::abs(static_cast<double>(samplePosition) - static_cast<double>(m_expectedSamplePosition)) > n ||
+      started || std::abs(static_cast<double>(samplePosition) - static_cast<double>(m_expectedSamplePosition)) > n ||
       d != m_lastOffset;
 
   const double tempo = transport->GetTempo();

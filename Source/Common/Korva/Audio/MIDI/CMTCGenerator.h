@@ -43,8 +43,7 @@ public:
 
   static constexpr int kFramesPerSecond = 30;
 
-  explicit CMTCGenerator(ETempoAnnouncements announcements = ETempoAnnouncements::kOn)
-      : m_announcements(announcements)
+  explicit CMTCGenerator(ETempoAnnouncements announcements = ETempoAnnouncements::kOn) : m_announcements(announcements)
   {}
 
   // Back to the start; the tempo last announced is kept.

@@ -82,7 +82,9 @@ TEST(CMIDIClockGeneratorTest, TransportScenarios)
       {"start at 1.49999 rounds to the same song position",
        {{Locate, 1.49999, 256, "Stop@0 SPP6@0 Clk@0"}, {Play, 0, 1024, "SPP6@0 Cont@0.24 Clk@0.24 Clk@1000.24"}}},
       {"from the start: song position 0",
-       {{Play, 0, 1000, "SPP0@0 Cont@0 Clk@0"}, {None, 0, 1000, "Clk@0"}, {None, 0, 500, "Clk@0"},
+       {{Play, 0, 1000, "SPP0@0 Cont@0 Clk@0"},
+        {None, 0, 1000, "Clk@0"},
+        {None, 0, 500, "Clk@0"},
         {None, 0, 1000, "Clk@500"}}},
       {"0.04 quarter notes off is no jump",
        {{Play, 0, 1000, "SPP0@0 Cont@0 Clk@0"}, {Locate, 1.0 / 24 + 0.04, 1000, "Clk@0"}}},
@@ -144,9 +146,8 @@ struct SRateCase
 TEST(CMIDIClockGeneratorTest, ClocksAtExactOffsetsAcrossBlocks)
 {
   const SRateCase cases[] = {
-      {120, 4, 48000, 256, 1000},  {120, 4, 48000, 7, 1000},     {120, 4, 48000, 1000, 1000},
-      {120, 8, 48000, 256, 2000},  {120, 0, 48000, 512, 1000},   {90, 2, 44100, 441, 612.5},
-      {0, 4, 44100, 4096, 110250}, {240, 4, 96000, 4096, 1000},
+      {120, 4, 48000, 256, 1000}, {120, 4, 48000, 7, 1000},   {120, 4, 48000, 1000, 1000}, {120, 8, 48000, 256, 2000},
+      {120, 0, 48000, 512, 1000}, {90, 2, 44100, 441, 612.5}, {0, 4, 44100, 4096, 110250}, {240, 4, 96000, 4096, 1000},
   };
   for (const SRateCase& test : cases)
   {
@@ -257,9 +258,9 @@ TEST(CMIDIClockGeneratorTest, BadTransportValuesStayBounded)
     int maxEvents;
   };
   const SCase cases[] = {
-      {-120, 0, 48000, 0, 4},     {nan, 0, 48000, 0, 4},        {inf, 0, 48000, 0, 1003},
+      {-120, 0, 48000, 0, 4},        {nan, 0, 48000, 0, 4},     {inf, 0, 48000, 0, 1003},
       {1e12, 1e300, 48000, 0, 1003}, {120, nan, 48000, nan, 4}, {120, 0, 0, 0, 0},
-      {120, 0, nan, 0, 0},        {120, 0, 1e-300, 0, 0},       {120, -1e9, 48000, 0, 4},
+      {120, 0, nan, 0, 0},           {120, 0, 1e-300, 0, 0},    {120, -1e9, 48000, 0, 4},
   };
   for (const SCase& test : cases)
   {

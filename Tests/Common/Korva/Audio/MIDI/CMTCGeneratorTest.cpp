@@ -171,9 +171,14 @@ struct STempoCase
 TEST(CMTCGeneratorTest, TempoInUserBitsTable)
 {
   const STempoCase cases[] = {
-      {123.456, {"@BPM", "=123", ".456"}}, {120.3, {"@BPM", "=120", ".300"}}, {60, {"@BPM", "=060", ".000"}},
-      {999.9999, {"@BPM", "=999", ".999"}}, {0.5, {"@BPM", "=000", ".500"}},  {1000, {}},
-      {0, {}},                              {-5, {}},
+      {123.456, {"@BPM", "=123", ".456"}},
+      {120.3, {"@BPM", "=120", ".300"}},
+      {60, {"@BPM", "=060", ".000"}},
+      {999.9999, {"@BPM", "=999", ".999"}},
+      {0.5, {"@BPM", "=000", ".500"}},
+      {1000, {}},
+      {0, {}},
+      {-5, {}},
   };
   for (const STempoCase& test : cases)
   {
@@ -193,8 +198,7 @@ TEST(CMTCGeneratorTest, TempoInUserBitsTable)
   CBufferMIDITarget out(64);
   CBufferMIDITarget quiet(64);
   const double tempos[] = {120, 120, 140.25, 140.25};
-  const std::vector<std::string> expected[] = {
-      {"@BPM", "=120", ".000"}, {}, {"@BPM", "=140", ".250"}, {}};
+  const std::vector<std::string> expected[] = {{"@BPM", "=120", ".000"}, {}, {"@BPM", "=140", ".250"}, {}};
   for (int block = 0; block < 4; ++block)
   {
     transport.tempo = tempos[block];
@@ -281,46 +285,46 @@ struct SBoundaryCase
 TEST(CMTCGeneratorTest, AssembledCodesAcrossBoundaries)
 {
   const SBoundaryCase cases[] = {
-      {"second", 0.9},        {"minute", 59.8},        {"ten minutes", 599.8}, {"hour", 3599.8},
-      {"sixteen hours", 57599.8}, {"off the frame grid", 12.3456789},
+      {"second", 0.9},  {"minute", 59.8},           {"ten minutes", 599.8},
+      {"hour", 3599.8}, {"sixteen hours", 57599.8}, {"off the frame grid", 12.3456789},
   };
   for (const SBoundaryCase& test : cases)
     for (const EArrival arrival : {EArrival::kStart, EArrival::kJump})
-  {
-    SCOPED_TRACE(testing::Message() << test.name << (arrival == EArrival::kJump ? ", jumped to" : ", started"));
-    const int64_t start = std::llround(test.startSeconds * kRate);
-    std::vector<SFullFrame> fullFrames;
-    const std::vector<SQuarterFrame> frames = PlayFrom(start, arrival, 512, 40, 0.0, &fullFrames);
-    ASSERT_FALSE(fullFrames.empty());
-    size_t first = 0;
-    while (first < frames.size() && (frames[first].byte >> 4) != 0)
-      ++first;
-    ASSERT_EQ(first, 0u) << "the run starts with piece 0";
-    int64_t previous = -1;
-    for (size_t code = first; code + 8 <= frames.size(); code += 8)
     {
-      int value[8];
-      for (int piece = 0; piece < 8; ++piece)
+      SCOPED_TRACE(testing::Message() << test.name << (arrival == EArrival::kJump ? ", jumped to" : ", started"));
+      const int64_t start = std::llround(test.startSeconds * kRate);
+      std::vector<SFullFrame> fullFrames;
+      const std::vector<SQuarterFrame> frames = PlayFrom(start, arrival, 512, 40, 0.0, &fullFrames);
+      ASSERT_FALSE(fullFrames.empty());
+      size_t first = 0;
+      while (first < frames.size() && (frames[first].byte >> 4) != 0)
+        ++first;
+      ASSERT_EQ(first, 0u) << "the run starts with piece 0";
+      int64_t previous = -1;
+      for (size_t code = first; code + 8 <= frames.size(); code += 8)
       {
-        ASSERT_EQ(frames[code + piece].byte >> 4, piece);
-        value[piece] = frames[code + piece].byte & 0x0F;
+        int value[8];
+        for (int piece = 0; piece < 8; ++piece)
+        {
+          ASSERT_EQ(frames[code + piece].byte >> 4, piece);
+          value[piece] = frames[code + piece].byte & 0x0F;
+        }
+        EXPECT_EQ(value[7] >> 1, 3) << "30 frames per second";
+        const CMTCGenerator::STimeCode assembled = {value[6] | (value[7] & 1) << 4, value[4] | (value[5] & 3) << 4,
+                                                    value[2] | (value[3] & 3) << 4, value[0] | (value[1] & 1) << 4};
+        ASSERT_LT(assembled.frames, 30);
+        ASSERT_LT(assembled.seconds, 60);
+        ASSERT_LT(assembled.minutes, 60);
+        const double timeAtFirstPiece = frames[code].position / kRate;
+        EXPECT_EQ(TotalFrames(assembled), std::llround(timeAtFirstPiece * 30.0)) << testing::PrintToString(assembled);
+        if (previous < 0)
+          EXPECT_EQ(assembled, fullFrames.back().code) << "the full frame announces the first code";
+        else
+          EXPECT_EQ(TotalFrames(assembled), previous + 2) << testing::PrintToString(assembled);
+        previous = TotalFrames(assembled);
       }
-      EXPECT_EQ(value[7] >> 1, 3) << "30 frames per second";
-      const CMTCGenerator::STimeCode assembled = {value[6] | (value[7] & 1) << 4, value[4] | (value[5] & 3) << 4,
-                                                   value[2] | (value[3] & 3) << 4, value[0] | (value[1] & 1) << 4};
-      ASSERT_LT(assembled.frames, 30);
-      ASSERT_LT(assembled.seconds, 60);
-      ASSERT_LT(assembled.minutes, 60);
-      const double timeAtFirstPiece = frames[code].position / kRate;
-      EXPECT_EQ(TotalFrames(assembled), std::llround(timeAtFirstPiece * 30.0)) << testing::PrintToString(assembled);
-      if (previous < 0)
-        EXPECT_EQ(assembled, fullFrames.back().code) << "the full frame announces the first code";
-      else
-        EXPECT_EQ(TotalFrames(assembled), previous + 2) << testing::PrintToString(assembled);
-      previous = TotalFrames(assembled);
+      EXPECT_GT(previous, 0);
     }
-    EXPECT_GT(previous, 0);
-  }
 }
 
 // With an offset of -2 s at transport time 1 s the receiver is at -1 s: the
