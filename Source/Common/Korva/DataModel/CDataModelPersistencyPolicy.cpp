@@ -46,8 +46,7 @@ bool LockApplies(const Containers::IConstNamedAttributes* context,
   return MatchesContextSpec(applicativeContext, spec.c_str());
 }
 
-std::optional<std::string> ReadMetadataString(const Runtime::IClonableNamedObjectsFactory* metadata,
-                                              const char* name)
+std::optional<std::string> ReadMetadataString(const Runtime::IClonableNamedObjectsFactory* metadata, const char* name)
 {
   void* item = CreateMetadataItem(metadata, name, Ids::kIConstCaptureString);
   if (item == nullptr)

@@ -23,8 +23,7 @@ bool LockApplies(const Containers::IConstNamedAttributes* context,
                  const Runtime::IClonableNamedObjectsFactory* metadata);
 // The text of a read-only string item, or nothing when there is no such
 // item; a stored null text reads as the empty text.
-std::optional<std::string> ReadMetadataString(const Runtime::IClonableNamedObjectsFactory* metadata,
-                                              const char* name);
+std::optional<std::string> ReadMetadataString(const Runtime::IClonableNamedObjectsFactory* metadata, const char* name);
 // The stream context says "Incremental" = "true" or "1".
 bool IsIncrementalContext(const Containers::IConstNamedAttributes* context);
 

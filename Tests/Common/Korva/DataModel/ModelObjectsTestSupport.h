@@ -67,14 +67,14 @@ private:
 template <class CStored>
 Runtime::CDynamicObject* Publish(CStored* stored, bool writable = true)
 {
-  using IConst = std::conditional_t<std::is_same_v<CStored, Objects::CCaptureParam>, IConstCaptureParam,
-                                    IConstCaptureString>;
+  using IConst =
+      std::conditional_t<std::is_same_v<CStored, Objects::CCaptureParam>, IConstCaptureParam, IConstCaptureString>;
   using IWritable = std::conditional_t<std::is_same_v<CStored, Objects::CCaptureParam>, ICaptureParam, ICaptureString>;
   auto* object = new Runtime::CDynamicObject();
   auto add = [object](auto* part, const char* id, bool owned) {
     using T = std::remove_pointer_t<decltype(part)>;
-    object->AddInterface(new Core::TOwnership<T>(part, owned ? Core::TOwnership<T>::Owned : Core::TOwnership<T>::Borrowed),
-                         id);
+    object->AddInterface(
+        new Core::TOwnership<T>(part, owned ? Core::TOwnership<T>::Owned : Core::TOwnership<T>::Borrowed), id);
   };
   add(static_cast<IConst*>(stored), Runtime::TInterfaceTraits<IConst>::GetInterfaceId(), true);
   add(static_cast<Core::IValueChangedEventProvider*>(stored), Ids::kIValueChangedEventProvider, false);
