@@ -1,7 +1,8 @@
 // Our real FFTs against FFTW's estimate-mode plans of the same size, in the
 // same run: the double transform against fftw_plan_dft_r2c_1d, the float
-// transforms against fftwf_plan_dft_r2c_1d, and the split-complex round trip
-// of the convolvers against an r2c plus c2r pair.
+// transforms against fftwf_plan_dft_r2c_1d, the split-complex transform of
+// the convolvers (float in and out, double inside) against both, and its
+// round trip against an r2c plus c2r pair.
 //
 // Counters: ours_ns and fftw_ns are the time of one transform (or round
 // trip) in the fastest of alternating batches; ratio is ours_ns / fftw_ns (aim: 1.5 or
@@ -69,6 +70,40 @@ void Report(benchmark::State& state, Times times)
   state.counters["ratio"] = ours / reference;
 }
 
+// FFTW's double-precision estimate-mode r2c plan of one size over the given
+// input.
+class CFFTWDouble
+{
+public:
+  template <class T>
+  CFFTWDouble(int n, const std::vector<T>& input)
+      : m_in(fftw_alloc_real(size_t(n))), m_spectrum(fftw_alloc_complex(size_t(n / 2 + 1)))
+  {
+    std::copy(input.begin(), input.end(), m_in);
+    m_forward = fftw_plan_dft_r2c_1d(n, m_in, m_spectrum, FFTW_ESTIMATE);
+  }
+  CFFTWDouble(const CFFTWDouble&) = delete;
+  CFFTWDouble& operator=(const CFFTWDouble&) = delete;
+  ~CFFTWDouble()
+  {
+    fftw_destroy_plan(m_forward);
+    fftw_free(m_in);
+    fftw_free(m_spectrum);
+  }
+
+  double* Input() { return m_in; }
+  void Forward()
+  {
+    fftw_execute(m_forward);
+    benchmark::DoNotOptimize(m_spectrum);
+  }
+
+private:
+  double* m_in;
+  fftw_complex* m_spectrum;
+  fftw_plan m_forward;
+};
+
 void RealFFTDouble(benchmark::State& state)
 {
   const int n = int(state.range(0));
@@ -77,12 +112,7 @@ void RealFFTDouble(benchmark::State& state)
   std::vector<int> workIndex(static_cast<size_t>(std::sqrt(n)) + 2, 0);
   std::vector<double> table(static_cast<size_t>(n / 2 + 1));
   Korva::Audio::DSP::RealFFT(n, 1, a.data(), workIndex.data(), table.data());
-
-  double* in = fftw_alloc_real(size_t(n));
-  fftw_complex* out = fftw_alloc_complex(size_t(n / 2 + 1));
-  std::copy(input.begin(), input.end(), in);
-  fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
-
+  CFFTWDouble fftw(n, input);
   for (auto _ : state)
   {
     Report(state, BestNs([&] {
@@ -90,27 +120,64 @@ void RealFFTDouble(benchmark::State& state)
       Korva::Audio::DSP::RealFFT(n, 1, a.data(), workIndex.data(), table.data());
       benchmark::DoNotOptimize(a.data());
     }, [&] {
-      std::copy(input.begin(), input.end(), in);
-      fftw_execute(plan);
-      benchmark::DoNotOptimize(out);
+      // The same copy as ours, since FFTW's plan does not work in place.
+      std::copy(input.begin(), input.end(), fftw.Input());
+      fftw.Forward();
     }, n));
   }
-  fftw_destroy_plan(plan);
-  fftw_free(in);
-  fftw_free(out);
 }
+
+// FFTW's single-precision estimate-mode plans of one size over the given
+// input: r2c into a spectrum and c2r back.
+class CFFTWFloat
+{
+public:
+  CFFTWFloat(int n, const std::vector<float>& input)
+      : m_in(fftwf_alloc_real(size_t(n))), m_back(fftwf_alloc_real(size_t(n))),
+        m_spectrum(fftwf_alloc_complex(size_t(n / 2 + 1)))
+  {
+    std::copy(input.begin(), input.end(), m_in);
+    m_forward = fftwf_plan_dft_r2c_1d(n, m_in, m_spectrum, FFTW_ESTIMATE);
+    m_inverse = fftwf_plan_dft_c2r_1d(n, m_spectrum, m_back, FFTW_ESTIMATE);
+  }
+  CFFTWFloat(const CFFTWFloat&) = delete;
+  CFFTWFloat& operator=(const CFFTWFloat&) = delete;
+  ~CFFTWFloat()
+  {
+    fftwf_destroy_plan(m_forward);
+    fftwf_destroy_plan(m_inverse);
+    fftwf_free(m_in);
+    fftwf_free(m_back);
+    fftwf_free(m_spectrum);
+  }
+
+  float* Input() { return m_in; }
+  void Forward()
+  {
+    fftwf_execute(m_forward);
+    benchmark::DoNotOptimize(m_spectrum);
+  }
+  void RoundTrip()
+  {
+    fftwf_execute(m_forward);
+    fftwf_execute(m_inverse);
+    benchmark::DoNotOptimize(m_back);
+  }
+
+private:
+  float* m_in;
+  float* m_back;
+  fftwf_complex* m_spectrum;
+  fftwf_plan m_forward;
+  fftwf_plan m_inverse;
+};
 
 void RealFFTSingle(benchmark::State& state)
 {
   const int n = int(state.range(0));
   const std::vector<float> input = Noise<float>(n);
   std::vector<float> a = input;
-
-  float* in = fftwf_alloc_real(size_t(n));
-  fftwf_complex* out = fftwf_alloc_complex(size_t(n / 2 + 1));
-  std::copy(input.begin(), input.end(), in);
-  fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
-
+  CFFTWFloat fftw(n, input);
   for (auto _ : state)
   {
     Report(state, BestNs([&] {
@@ -118,14 +185,11 @@ void RealFFTSingle(benchmark::State& state)
       Korva::Audio::DSP::RealFFTFloat(n, 1, a.data());
       benchmark::DoNotOptimize(a.data());
     }, [&] {
-      std::copy(input.begin(), input.end(), in);
-      fftwf_execute(plan);
-      benchmark::DoNotOptimize(out);
+      // The same copy as ours, since FFTW's plan does not work in place.
+      std::copy(input.begin(), input.end(), fftw.Input());
+      fftw.Forward();
     }, n));
   }
-  fftwf_destroy_plan(plan);
-  fftwf_free(in);
-  fftwf_free(out);
 }
 
 void SplitForward(benchmark::State& state)
@@ -134,26 +198,15 @@ void SplitForward(benchmark::State& state)
   const std::vector<float> input = Noise<float>(n);
   audiofft::AudioFFT fft;
   fft.init(size_t(n));
-  std::vector<float> re(size_t(n / 2 + 1)), im(size_t(n / 2 + 1));
-
-  float* in = fftwf_alloc_real(size_t(n));
-  fftwf_complex* out = fftwf_alloc_complex(size_t(n / 2 + 1));
-  std::copy(input.begin(), input.end(), in);
-  fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
-
+  std::vector<float> re(static_cast<size_t>(n / 2 + 1)), im(re.size());
+  CFFTWFloat fftw(n, input);
   for (auto _ : state)
   {
     Report(state, BestNs([&] {
       fft.fft(input.data(), re.data(), im.data());
       benchmark::DoNotOptimize(re.data());
-    }, [&] {
-      fftwf_execute(plan);
-      benchmark::DoNotOptimize(out);
-    }, n));
+    }, [&] { fftw.Forward(); }, n));
   }
-  fftwf_destroy_plan(plan);
-  fftwf_free(in);
-  fftwf_free(out);
 }
 
 void SplitRoundTrip(benchmark::State& state)
@@ -163,31 +216,34 @@ void SplitRoundTrip(benchmark::State& state)
   audiofft::AudioFFT fft;
   fft.init(size_t(n));
   std::vector<float> re(static_cast<size_t>(n / 2 + 1)), im(re.size()), back(static_cast<size_t>(n));
-
-  float* in = fftwf_alloc_real(size_t(n));
-  float* back2 = fftwf_alloc_real(size_t(n));
-  fftwf_complex* out = fftwf_alloc_complex(size_t(n / 2 + 1));
-  std::copy(input.begin(), input.end(), in);
-  fftwf_plan forward = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
-  fftwf_plan inverse = fftwf_plan_dft_c2r_1d(n, out, back2, FFTW_ESTIMATE);
-
+  CFFTWFloat fftw(n, input);
   for (auto _ : state)
   {
     Report(state, BestNs([&] {
       fft.fft(input.data(), re.data(), im.data());
       fft.ifft(back.data(), re.data(), im.data());
       benchmark::DoNotOptimize(back.data());
-    }, [&] {
-      fftwf_execute(forward);
-      fftwf_execute(inverse);
-      benchmark::DoNotOptimize(back2);
-    }, n));
+    }, [&] { fftw.RoundTrip(); }, n));
   }
-  fftwf_destroy_plan(forward);
-  fftwf_destroy_plan(inverse);
-  fftwf_free(in);
-  fftwf_free(back2);
-  fftwf_free(out);
+}
+
+// The split-complex transform computes in double inside: against FFTW's
+// double-precision plan, the same arithmetic width.
+void SplitForwardAgainstDouble(benchmark::State& state)
+{
+  const int n = int(state.range(0));
+  const std::vector<float> input = Noise<float>(n);
+  audiofft::AudioFFT fft;
+  fft.init(size_t(n));
+  std::vector<float> re(static_cast<size_t>(n / 2 + 1)), im(re.size());
+  CFFTWDouble fftw(n, input);
+  for (auto _ : state)
+  {
+    Report(state, BestNs([&] {
+      fft.fft(input.data(), re.data(), im.data());
+      benchmark::DoNotOptimize(re.data());
+    }, [&] { fftw.Forward(); }, n));
+  }
 }
 
 } // namespace
@@ -195,6 +251,7 @@ void SplitRoundTrip(benchmark::State& state)
 BENCHMARK(RealFFTDouble)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RealFFTSingle)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SplitForward)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SplitForwardAgainstDouble)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SplitRoundTrip)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -181,7 +181,14 @@ CValue ValueFrom(const uint8_t* bytes, uint8_t kind)
     std::memcpy(&real, bytes, sizeof real);
     return (bytes[0] & 1) != 0 ? real : static_cast<double>(bytes[1] % 3);
   }
-  default: return std::string(reinterpret_cast<const char*>(bytes), bytes[0] % 4);
+  default:
+  {
+    // Texts end at their NUL: keep them free of one.
+    std::string text(reinterpret_cast<const char*>(bytes + 1), bytes[0] % 4);
+    for (char& c : text)
+      c = c == '\0' ? '0' : c;
+    return text;
+  }
   }
 }
 

@@ -39,8 +39,7 @@ CObjectInfo::CObjectInfo(const char* name, const char* description, const CMetad
     m_metadata.Set(metadata->Clone(), COwnership::Owned);
 }
 
-CObjectInfo::CObjectInfo(const CObjectInfo& other)
-    : CObjectInfo(other.m_name, other.m_description, other.GetMetadata())
+CObjectInfo::CObjectInfo(const CObjectInfo& other) : CObjectInfo(other.m_name, other.m_description, other.GetMetadata())
 {}
 
 CObjectInfo::CObjectInfo(const IConstObjectInfo& other)

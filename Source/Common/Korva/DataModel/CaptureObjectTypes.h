@@ -31,7 +31,7 @@ namespace Korva::Runtime {
   template <>                                                                                                          \
   struct TInterfaceTraits<DataModel::Interface>                                                                        \
   {                                                                                                                    \
-    static const char* GetInterfaceId() { return DataModel::Ids::k##Interface; }                                      \
+    static const char* GetInterfaceId() { return DataModel::Ids::k##Interface; }                                       \
     static const char* GetInterfaceName() { return #Interface; }                                                       \
   };
 

@@ -22,6 +22,9 @@ inline constexpr const char kIConstParamInfo[] = "{DFBF1DCC-A091-49ea-A2A0-6A347
 inline constexpr const char kIDynamicPropertyValue[] = "{DED55871-A4C3-4ccf-856E-9EBFB0637FD9}";
 inline constexpr const char kIConstAction[] = "{4C631B07-8FDD-4987-9124-736B79C0F3E0}";
 
+// Classes created by class id.
+inline constexpr const char kCEmptyDynamicPropertyValue[] = "{161949FE-1A10-44e5-80F6-0B946CA65F5B}";
+
 // Faces of capture objects that dynamic objects are asked for.
 inline constexpr const char kIValueChangedEventProvider[] = "{DC3A7CEB-F679-4717-9E05-43AA308C0208}";
 inline constexpr const char kIConstCapture[] = "{40047891-EDD1-426A-877A-93CEEF991585}";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Core/ICapture.h"
+#include "Korva/Core/IDisconnect.h"
 #include "Korva/Core/TIValue.h"
 
 namespace Korva::DataModel {
@@ -37,4 +38,17 @@ class TICaptureObject : public virtual TIConstCaptureObject<T, IConstXInfo>, pub
 public:
   virtual void SetValueFromText(const char* text) = 0;
 };
+
+// Capture objects that hold connections to other model objects (links,
+// animations, samplers, builders): their owner disconnects them before the
+// objects they are connected to go away.
+template <typename T, class IConstXInfo>
+class TIConstCaptureObjectWrapper : public virtual TIConstCaptureObject<T, IConstXInfo>,
+                                    public virtual Core::IDisconnect
+{};
+
+template <typename T, class IConstXInfo>
+class TICaptureObjectWrapper : public virtual TICaptureObject<T, IConstXInfo>,
+                               public virtual TIConstCaptureObjectWrapper<T, IConstXInfo>
+{};
 } // namespace Korva::DataModel

@@ -26,7 +26,8 @@ bool ReadValue(const Serialization::IReadDataStream& stream, const char* name, d
   return stream.IsIncremental();
 }
 
-bool WriteField(Serialization::IWriteDataStream& stream, const char* name, const Serialization::ITypeSerializable* object)
+bool WriteField(Serialization::IWriteDataStream& stream, const char* name,
+                const Serialization::ITypeSerializable* object)
 {
   return stream.WriteObject(name, Serialization::CTypeSerializer(object));
 }

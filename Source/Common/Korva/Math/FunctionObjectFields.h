@@ -17,7 +17,8 @@ namespace FunctionObjectFields {
 bool ReadValue(const Serialization::IReadDataStream& stream, const char* name, double& value);
 
 // A typed-object field ("isNull", "type", content) under name.
-bool WriteField(Serialization::IWriteDataStream& stream, const char* name, const Serialization::ITypeSerializable* object);
+bool WriteField(Serialization::IWriteDataStream& stream, const char* name,
+                const Serialization::ITypeSerializable* object);
 
 // Reads a typed-object field under name into an owned-or-shared holder (see
 // TOwnershipWithCloneTypeDeSerializer): false when the field could not be

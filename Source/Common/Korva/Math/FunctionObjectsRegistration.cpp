@@ -52,9 +52,10 @@ bool RegisterConstants()
 }
 
 [[maybe_unused]] const bool s_constantsRegistered = RegisterConstants();
-[[maybe_unused]] const bool s_unaryFamilyRegistered = RegisterUnaryFamily<
-    &Identity, &Negate, &Square, &SquareRoot, &SignedSquare, &SignedSquareRoot, &NormSymSquare, &NormSymSquareRoot,
-    &Exp, &Log, &NormExp, &NormLog, &NormExp1, &NormLog1, &NormExp2, &NormLog2, &NormExp3, &NormLog3, &TodB, &FromdB,
-    &Not, &Cos, &Sin, &Tan, &Cosh, &Sinh, &Tanh, &Floor, &Ceil, &Round, &Abs>();
+[[maybe_unused]] const bool s_unaryFamilyRegistered =
+    RegisterUnaryFamily<&Identity, &Negate, &Square, &SquareRoot, &SignedSquare, &SignedSquareRoot, &NormSymSquare,
+                        &NormSymSquareRoot, &Exp, &Log, &NormExp, &NormLog, &NormExp1, &NormLog1, &NormExp2, &NormLog2,
+                        &NormExp3, &NormLog3, &TodB, &FromdB, &Not, &Cos, &Sin, &Tan, &Cosh, &Sinh, &Tanh, &Floor,
+                        &Ceil, &Round, &Abs>();
 } // namespace
 } // namespace Korva::Math

@@ -14,7 +14,7 @@ struct TUnaryFunctionClassId;
 
 #define KORVA_MATH_UNARY_CLASS_ID(Member)                                                                              \
   template <>                                                                                                          \
-  struct TUnaryFunctionClassId<&FunctionsLibrary::Member>                                                             \
+  struct TUnaryFunctionClassId<&FunctionsLibrary::Member>                                                              \
   {                                                                                                                    \
     static constexpr const char* kId = Ids::k##Member;                                                                 \
   };

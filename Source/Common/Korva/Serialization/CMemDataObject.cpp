@@ -31,7 +31,23 @@ CMemDataObject::CMemDataObject(const void* context) : m_context(context)
 
 CMemDataObject::CMemDataObject(const CMemDataObject& other) : CMemDataObject(other.m_context)
 {
-  other.WriteTo(*this);
+  // Cell by cell, so that every kind is kept ("None" too, which no stream
+  // can carry) and nested objects are copied whole.
+  m_values.reserve(other.m_values.size());
+  for (const auto& [name, cell] : other.m_values)
+  {
+    auto copy = std::make_unique<CDataBuffer>(0, m_context);
+    if (cell->m_type == CDataBuffer::kTypeObject)
+    {
+      if (cell->m_object != nullptr)
+        copy->SetObject(new CMemDataObject(*cell->m_object));
+      else
+        copy->SetObject(nullptr);
+    }
+    else
+      copy->SetData(cell->m_data.get(), cell->m_size, cell->m_type);
+    m_values.emplace(name, std::move(copy));
+  }
 }
 
 CMemDataObject::~CMemDataObject() = default;

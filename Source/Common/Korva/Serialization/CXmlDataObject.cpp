@@ -84,9 +84,38 @@ bool IsWithinAttributeLimits(std::string_view text)
   return true;
 }
 
+bool IsUtf8(const char* text)
+{
+  return text == nullptr || utf8::is_valid(text, text + std::strlen(text));
+}
+
+// Names, attribute values and texts after the parser has replaced character
+// references: a reference to a surrogate gives bytes that are not UTF-8,
+// which a saved copy could not load again.
+bool HoldsOnlyUtf8(const tinyxml2::XMLNode& node)
+{
+  if (!IsUtf8(node.Value()))
+    return false;
+  if (const tinyxml2::XMLElement* element = node.ToElement())
+  {
+    for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute(); attribute != nullptr;
+         attribute = attribute->Next())
+    {
+      if (!IsUtf8(attribute->Name()) || !IsUtf8(attribute->Value()))
+        return false;
+    }
+  }
+  for (const tinyxml2::XMLNode* child = node.FirstChild(); child != nullptr; child = child->NextSibling())
+  {
+    if (!HoldsOnlyUtf8(*child))
+      return false;
+  }
+  return true;
+}
+
 // One element and nothing else but the declaration, comments, processing
-// instructions, a document type and white space: what is accepted must
-// also load again once saved.
+// instructions, a document type and white space, all of it UTF-8: what is
+// accepted must also load again once saved.
 bool IsOneElement(const tinyxml2::XMLDocument& document)
 {
   int elements = 0;
@@ -101,7 +130,7 @@ bool IsOneElement(const tinyxml2::XMLDocument& document)
         return false;
     }
   }
-  return elements == 1;
+  return elements == 1 && HoldsOnlyUtf8(document);
 }
 
 std::string PrintCompact(const tinyxml2::XMLDocument& document)

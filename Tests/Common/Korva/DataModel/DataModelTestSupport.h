@@ -2,8 +2,11 @@
 
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/IEventProvider.h"
+#include "Korva/DataModel/Objects/IParamValueToText.h"
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 
 namespace Korva::DataModel::Testing {
@@ -36,4 +39,13 @@ private:
   std::function<void()> m_action;
   int m_count = 0;
 };
+
+// The converter's text of value.
+inline std::string ConverterText(const Objects::IParamValueToText& converter, double value)
+{
+  char* text = nullptr;
+  converter.ValueToText(value, text);
+  const std::unique_ptr<char[]> owner(text);
+  return text != nullptr ? text : "<null>";
+}
 } // namespace Korva::DataModel::Testing

@@ -54,7 +54,7 @@ TEST(CaptureValueWrappers, ConvertClampAndNotify)
 {
   CWidget widget;
   TCaptureValueWrapper<CWidget, IConstParamInfo, CParamInfo, bool, bool> visible(&widget, &CWidget::IsVisible,
-                                                                                  &CWidget::SetVisible);
+                                                                                 &CWidget::SetVisible);
   CEventCounter changed(visible.GetValueChangedEvent());
   visible.SetValue(0.4);
   EXPECT_TRUE(widget.visible);
@@ -68,7 +68,7 @@ TEST(CaptureValueWrappers, ConvertClampAndNotify)
   EXPECT_EQ(changed.Count(), 4);
 
   TCaptureValueWrapper<CWidget, IConstParamInfo, CParamInfo, int, int> count(&widget, &CWidget::GetCount,
-                                                                              &CWidget::SetCount);
+                                                                             &CWidget::SetCount);
   struct
   {
     double value;
@@ -79,23 +79,23 @@ TEST(CaptureValueWrappers, ConvertClampAndNotify)
     count.SetValue(c.value);
     EXPECT_EQ(widget.count, c.member) << c.value;
   }
-  count.GetWritableInfo().CopyFrom(static_cast<const IConstParamInfo&>(
-      CParamInfo(Objects::kInteger, "count", nullptr, nullptr, nullptr, 0, 10, 3)));
+  count.GetWritableInfo().CopyFrom(
+      static_cast<const IConstParamInfo&>(CParamInfo(Objects::kInteger, "count", nullptr, nullptr, nullptr, 0, 10, 3)));
   count.SetValue(50); // SetValue never clamps
   EXPECT_EQ(widget.count, 50);
   count.SetValueFromText("50"); // text does
   EXPECT_EQ(widget.count, 10);
 
   TCaptureValueWrapper<CWidget, IConstParamInfo, CParamInfo, long long, long long> big(&widget, &CWidget::GetBig,
-                                                                                        &CWidget::SetBig);
+                                                                                       &CWidget::SetBig);
   big.SetValue(1e30);
   EXPECT_EQ(widget.big, LLONG_MAX);
   TCaptureValueWrapper<CWidget, IConstParamInfo, CParamInfo, float, float> opacity(&widget, &CWidget::GetOpacity,
-                                                                                    &CWidget::SetOpacity);
+                                                                                   &CWidget::SetOpacity);
   opacity.SetValue(0.1);
   EXPECT_EQ(widget.opacity, 0.1f);
   TCaptureValueWrapper<CWidget, IConstParamInfo, CParamInfo, EMode, int> mode(&widget, &CWidget::GetMode,
-                                                                               &CWidget::SetMode);
+                                                                              &CWidget::SetMode);
   mode.SetValue(2.2);
   EXPECT_EQ(widget.mode, EMode::kC);
   EXPECT_EQ(mode.GetValue(), 2.0);
@@ -104,7 +104,7 @@ TEST(CaptureValueWrappers, ConvertClampAndNotify)
 TEST(CaptureValueWrappers, NullOwnerGivenEventsAndStrings)
 {
   TCaptureValueWrapper<CWidget, IConstParamInfo, CParamInfo, int, int> orphan(nullptr, &CWidget::GetCount,
-                                                                               &CWidget::SetCount);
+                                                                              &CWidget::SetCount);
   orphan.GetWritableInfo().SetDefault(7);
   CEventCounter orphanChanged(orphan.GetValueChangedEvent());
   EXPECT_EQ(orphan.GetValue(), 7);

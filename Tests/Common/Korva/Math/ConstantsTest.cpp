@@ -214,7 +214,8 @@ TEST(Constants, OwnedFieldReaderUpdatesOwnedInPlaceAndNeverTouchesShared)
   // clone; a null mark or a failed read never deletes the shared object.
   int deletions = 0;
   CTrackedFunction shared(&deletions);
-  Core::TOwnershipWithClone<const IFunction> functionHolder(&shared, Core::TOwnershipWithClone<const IFunction>::Borrowed);
+  Core::TOwnershipWithClone<const IFunction> functionHolder(&shared,
+                                                            Core::TOwnershipWithClone<const IFunction>::Borrowed);
   Serialization::TOwnershipWithCloneTypeDeSerializer<IFunction> functionReader(functionHolder);
   CIncrementalMemDataObject change(nullptr, true, nullptr);
   ASSERT_TRUE(change.WriteBool("isNull", false));

@@ -135,6 +135,21 @@ TEST(CMemDataObjectTest, CopyHoldsIndependentNestedObjects)
   EXPECT_EQ("v", ReadText(*copy.GetValue("o")->GetObject(), "s"));
 }
 
+// A "None" value (from a blob or the typed form) has no plain stream form;
+// a copy keeps it all the same.
+TEST(CMemDataObjectTest, CopyKeepsNoneValues)
+{
+  // One entry "n" of tag 0 and length 0.
+  const std::string blob = std::string("KvMm\x01\0\0\0\0\0\0\0n\0\0", 15) + std::string(8, '\0');
+  CMemDataObject source;
+  uint64_t size = blob.size();
+  ASSERT_TRUE(source.ReadBinary(blob.data(), size));
+  ASSERT_EQ(CDataBuffer::kTypeNone, source.GetValue("n")->GetType());
+  const CMemDataObject copy(source);
+  ASSERT_NE(nullptr, copy.GetValue("n"));
+  EXPECT_EQ(CDataBuffer::kTypeNone, copy.GetValue("n")->GetType());
+}
+
 TEST(CMemDataObjectTest, IsEqualComparesKindAndValue)
 {
   CDataBuffer cell;

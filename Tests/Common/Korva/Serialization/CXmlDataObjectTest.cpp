@@ -255,7 +255,9 @@ TEST(CXmlDataObjectTest, OnlyDocumentsOfOneElementLoad)
   CXmlDataObject document("Root", 0);
   for (const std::string& text : {std::string("<a/>tail"), std::string("head<a/>"), std::string("<a/><b/>"),
                                   std::string("<a/>\0", 5), std::string("<a/>\0<b/>", 9),
-                                  std::string("<a/><![CDATA[x]]>")})
+                                  std::string("<a/><![CDATA[x]]>"),
+                                  // a reference to a surrogate would save as bytes that are not UTF-8
+                                  std::string("<a x=\"&#xD800;\"/>")})
   {
     EXPECT_FALSE(Load(document, text)) << text;
     EXPECT_FALSE(document.HasValue("x"));

@@ -13,28 +13,36 @@ namespace audiofft {
 namespace {
 
 // Four doubles processed together; on machines without wide registers the
-// compiler splits each operation in two. The vectors never cross a call
-// boundary (everything below is inlined into the transforms), so the
-// compiler's note that passing them would change the ABI does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// compiler splits each operation in two. Vectors are read and written in
+// place through unaligned, aliasing views and never passed by value, so no
+// function's calling convention depends on the instruction set.
 typedef double Vec __attribute__((vector_size(32)));
 typedef float V4f __attribute__((vector_size(16)));
 typedef float V8f __attribute__((vector_size(32)));
+typedef double UnalignedVec __attribute__((vector_size(32), aligned(8), may_alias));
+typedef float UnalignedV4f __attribute__((vector_size(16), aligned(4), may_alias));
+typedef float UnalignedV8f __attribute__((vector_size(32), aligned(4), may_alias));
 
 // Inlined into each build of the transforms, so that each is compiled for
 // that build's instruction set.
 #define KORVA_FFT_INLINE inline __attribute__((always_inline))
 
-KORVA_FFT_INLINE Vec Load(const double* p)
+KORVA_FFT_INLINE const UnalignedVec& Load(const double* p)
 {
-  Vec v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
+  return *reinterpret_cast<const UnalignedVec*>(p);
 }
 
-KORVA_FFT_INLINE void Store(double* p, Vec v)
+KORVA_FFT_INLINE void Store(double* p, const Vec& v)
 {
-  std::memcpy(p, &v, sizeof v);
+  *reinterpret_cast<UnalignedVec*>(p) = v;
+}
+
+#define KORVA_FFT_REVERSED(v) __builtin_shufflevector((v), (v), 3, 2, 1, 0)
+#define KORVA_FFT_LOAD_FLOATS(p) __builtin_convertvector(*reinterpret_cast<const UnalignedV4f*>(p), Vec)
+
+KORVA_FFT_INLINE void StoreFloats(float* p, const Vec& v)
+{
+  *reinterpret_cast<UnalignedV4f*>(p) = __builtin_convertvector(v, V4f);
 }
 
 // Radix-4 decimation in frequency over split arrays; the middle outputs are
@@ -182,24 +190,6 @@ KORVA_FFT_INLINE void BitReverse(double* re, double* im, const int* swaps, int s
   }
 }
 
-KORVA_FFT_INLINE Vec Reversed(Vec v)
-{
-  return __builtin_shufflevector(v, v, 3, 2, 1, 0);
-}
-
-KORVA_FFT_INLINE Vec LoadFloats(const float* p)
-{
-  V4f v;
-  std::memcpy(&v, p, sizeof v);
-  return __builtin_convertvector(v, Vec);
-}
-
-KORVA_FFT_INLINE void StoreFloats(float* p, Vec v)
-{
-  const V4f narrowed = __builtin_convertvector(v, V4f);
-  std::memcpy(p, &narrowed, sizeof narrowed);
-}
-
 // The tables a transform of n >= 16 points reads.
 struct Tables
 {
@@ -219,15 +209,15 @@ KORVA_FFT_INLINE void ForwardSplit(const double* zr, const double* zi, float* re
   for (; k + 4 <= quarter; k += 4)
   {
     const Vec ar = Load(zr + k), ai = Load(zi + k);
-    const Vec br = Reversed(Load(zr + m - k - 3)), bi = -Reversed(Load(zi + m - k - 3));
+    const Vec br = KORVA_FFT_REVERSED(Load(zr + m - k - 3)), bi = -KORVA_FFT_REVERSED(Load(zi + m - k - 3));
     const Vec er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
     const Vec dr = ar - br, di = ai - bi;
     const Vec hc = Load(t.halfCos + k), hs = Load(t.halfSin + k);
     const Vec fr = hs * dr - hc * di, fi = hs * di + hc * dr;
     StoreFloats(re + k, er - fr);
     StoreFloats(im + k, ei - fi);
-    StoreFloats(re + m - k - 3, Reversed(er + fr));
-    StoreFloats(im + m - k - 3, -Reversed(ei + fi));
+    StoreFloats(re + m - k - 3, KORVA_FFT_REVERSED(er + fr));
+    StoreFloats(im + m - k - 3, -KORVA_FFT_REVERSED(ei + fi));
   }
   for (; k < quarter; ++k)
   {
@@ -251,16 +241,16 @@ KORVA_FFT_INLINE void InverseSplit(const float* re, const float* im, double* zr,
   int k = 1;
   for (; k + 4 <= quarter; k += 4)
   {
-    const Vec xr = LoadFloats(re + k), xi = LoadFloats(im + k);
-    const Vec yr = Reversed(LoadFloats(re + m - k - 3)), yi = -Reversed(LoadFloats(im + m - k - 3));
+    const Vec xr = KORVA_FFT_LOAD_FLOATS(re + k), xi = KORVA_FFT_LOAD_FLOATS(im + k);
+    const Vec yr = KORVA_FFT_REVERSED(KORVA_FFT_LOAD_FLOATS(re + m - k - 3)), yi = -KORVA_FFT_REVERSED(KORVA_FFT_LOAD_FLOATS(im + m - k - 3));
     const Vec er = 0.5 * (xr + yr), ei = 0.5 * (xi + yi);
     const Vec dr = xr - yr, di = xi - yi;
     const Vec hc = Load(t.halfCos + k), hs = Load(t.halfSin + k);
     const Vec fr = hs * dr + hc * di, fi = hs * di - hc * dr;
     Store(zr + k, er - fr);
     Store(zi + k, ei - fi);
-    Store(zr + m - k - 3, Reversed(er + fr));
-    Store(zi + m - k - 3, -Reversed(ei + fi));
+    Store(zr + m - k - 3, KORVA_FFT_REVERSED(er + fr));
+    Store(zi + m - k - 3, -KORVA_FFT_REVERSED(ei + fi));
   }
   for (; k < quarter; ++k)
   {
@@ -286,8 +276,7 @@ KORVA_FFT_TARGETS void ForwardTransform(const float* data, float* re, float* im,
   const int m = n / 2;
   for (int j = 0; j < m; j += 4)
   {
-    V8f pairs;
-    std::memcpy(&pairs, data + 2 * j, sizeof pairs);
+    const V8f pairs = *reinterpret_cast<const UnalignedV8f*>(data + 2 * j);
     Store(zr + j, __builtin_convertvector(__builtin_shufflevector(pairs, pairs, 0, 2, 4, 6), Vec));
     Store(zi + j, __builtin_convertvector(__builtin_shufflevector(pairs, pairs, 1, 3, 5, 7), Vec));
   }
@@ -319,7 +308,7 @@ KORVA_FFT_TARGETS void InverseTransform(float* data, const float* re, const floa
     const V4f r = __builtin_convertvector(Load(zr + j) * scale, V4f);
     const V4f i = __builtin_convertvector(Load(zi + j) * scale, V4f);
     const V8f pairs = __builtin_shufflevector(r, i, 0, 4, 1, 5, 2, 6, 3, 7);
-    std::memcpy(data + 2 * j, &pairs, sizeof pairs);
+    *reinterpret_cast<UnalignedV8f*>(data + 2 * j) = pairs;
   }
 }
 
@@ -329,6 +318,10 @@ KORVA_FFT_TARGETS void InverseTransform(float* data, const float* re, const floa
 
 void OouraFFT::init(size_t size)
 {
+  // Only powers of two of at least 2 can be transformed; any other size
+  // leaves the object empty.
+  if (size < 2 || size > (size_t(1) << 30) || !std::has_single_bit(size))
+    size = 0;
   if (size == m_size)
     return;
   m_size = size;
@@ -393,6 +386,8 @@ void OouraFFT::init(size_t size)
 
 void OouraFFT::fft(const float* data, float* re, float* im)
 {
+  if (m_size == 0)
+    return;
   const int n = int(m_size);
   const int m = n / 2;
   double* buffer = m_buffer.data();
@@ -421,6 +416,8 @@ void OouraFFT::fft(const float* data, float* re, float* im)
 
 void OouraFFT::ifft(float* data, const float* re, const float* im)
 {
+  if (m_size == 0)
+    return;
   const int n = int(m_size);
   const int m = n / 2;
   double* buffer = m_buffer.data();

@@ -9,6 +9,8 @@
 // re[0..N/2] and im[0..N/2] with re[k] + i·im[k] = X(k), the usual forward
 // DFT; im[0] and im[N/2] are exactly 0 after fft. fft is unscaled and ifft
 // scales by 1/N, so ifft(fft(x)) = x. ifft reads neither im[0] nor im[N/2].
+// Any other size leaves the object empty, and an empty object's fft and
+// ifft write nothing.
 namespace audiofft {
 
 namespace detail {

@@ -19,6 +19,11 @@ constexpr float kSmallestNormalFloat = 1.1754944e-38f;
 // An input whose every sample's magnitude is at most this counts as silent.
 constexpr float kSilenceThreshold = 1e-10f;
 
+// Zeroes count samples of raw memory laid out with a stride (stride 0: the
+// single sample). The writing stream functions and the stream classes share
+// it.
+void ZeroStridedSamples(float* data, int stride, int count);
+
 // n covering the whole stream marks it silent; otherwise the first n samples
 // are zeroed (stride 0: the single sample).
 void ClearStream(IAudioStream& stream, int n);

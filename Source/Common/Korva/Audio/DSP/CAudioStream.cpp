@@ -1,5 +1,7 @@
 #include "Korva/Audio/DSP/CAudioStream.h"
 
+#include "Korva/Audio/DSP/AudioStreamFunctions.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -146,16 +148,8 @@ void CAudioStream::ApplyPendingClear() const
 
 void CAudioStream::ZeroSamples() const
 {
-  if (m_buffer == nullptr || m_size <= 0)
-    return;
-  float* data = m_buffer + m_offset;
-  if (m_stride == 0)
-    data[0] = 0.0f;
-  else if (m_stride == 1)
-    std::memset(data, 0, static_cast<size_t>(m_size) * sizeof(float));
-  else
-    for (long long index = 0; index < m_size; ++index)
-      data[index * m_stride] = 0.0f;
+  if (m_buffer != nullptr)
+    ZeroStridedSamples(m_buffer + m_offset, m_stride, m_size);
 }
 
 } // namespace Korva::Audio::DSP

@@ -98,22 +98,58 @@ void SplitComplex::copyFrom(const SplitComplex& other)
   m_size = other.m_size;
 }
 
-void Sum(float* result, const float* a, const float* b, size_t len)
+namespace {
+
+// Eight floats at a time; split in two on machines without wide registers.
+// Vectors are read and written in place through unaligned, aliasing views and
+// never passed by value, so no calling convention depends on the instruction
+// set.
+typedef float Vec __attribute__((vector_size(32)));
+typedef float UnalignedVec __attribute__((vector_size(32), aligned(4), may_alias));
+constexpr size_t kLanes = 8;
+
+inline __attribute__((always_inline)) const UnalignedVec& Load(const float* p)
 {
-  for (size_t i = 0; i < len; ++i)
+  return *reinterpret_cast<const UnalignedVec*>(p);
+}
+
+inline __attribute__((always_inline)) void Store(float* p, const Vec& v)
+{
+  *reinterpret_cast<UnalignedVec*>(p) = v;
+}
+
+} // namespace
+
+// Built for AVX2 with FMA and for the baseline; the loader picks one.
+#define KORVA_CONVOLVER_TARGETS __attribute__((target_clones("avx2,fma", "default")))
+
+KORVA_CONVOLVER_TARGETS void Sum(float* result, const float* a, const float* b, size_t len)
+{
+  size_t i = 0;
+  for (; i + kLanes <= len; i += kLanes)
+    Store(result + i, Load(a + i) + Load(b + i));
+  for (; i < len; ++i)
     result[i] = a[i] + b[i];
 }
 
-void ComplexMultiplyAccumulate(SplitComplex& result, const SplitComplex& a, const SplitComplex& b)
+KORVA_CONVOLVER_TARGETS void ComplexMultiplyAccumulate(SplitComplex& result, const SplitComplex& a,
+                                                       const SplitComplex& b)
 {
   const size_t len = result.size();
-  float* __restrict rr = result.re();
-  float* __restrict ri = result.im();
+  float* rr = result.re();
+  float* ri = result.im();
   const float* ar = a.re();
   const float* ai = a.im();
   const float* br = b.re();
   const float* bi = b.im();
-  for (size_t i = 0; i < len; ++i)
+  size_t i = 0;
+  for (; i + kLanes <= len; i += kLanes)
+  {
+    const Vec xr = Load(ar + i), xi = Load(ai + i), yr = Load(br + i), yi = Load(bi + i);
+    Store(rr + i, Load(rr + i) + (xr * yr - xi * yi));
+    Store(ri + i, Load(ri + i) + (xr * yi + xi * yr));
+  }
+  for (; i < len; ++i)
   {
     rr[i] += ar[i] * br[i] - ai[i] * bi[i];
     ri[i] += ar[i] * bi[i] + ai[i] * br[i];

@@ -7,7 +7,8 @@ namespace Korva::Audio::DSP {
 // where R(k) = sum x[j]·cos(2πjk/n) and I(k) = sum x[j]·sin(2πjk/n) (the
 // negated imaginary part of the usual DFT). direction >= 0 is the unscaled
 // forward transform; direction < 0 the inverse, which returns (n/2)·x from
-// that layout. n is a power of two of at least 2.
+// that layout. n is a power of two of at least 2; other sizes leave the
+// array as it is.
 
 // Double precision with twiddle tables held by the caller between calls:
 // workIndex has at least 2 + sqrt(n/2) ints, table n/2 doubles. Entry 0 of

@@ -2,6 +2,7 @@
 
 #include <Korva/Audio/DSP/AudioStreamFunctions.h>
 #include <Korva/Audio/DSP/CAudioStream.h>
+#include <Korva/Audio/DSP/CResampler.h>
 #include <Korva/Audio/IO/CAudioData.h>
 #include <Korva/Audio/IO/CFlacDecoder.h>
 #include <Korva/Audio/IO/CWavCodec.h>
@@ -76,16 +77,6 @@ std::string LowerCaseExtension(const char* path, const char* extension)
   return text;
 }
 
-int ConverterOf(int quality)
-{
-  switch (quality)
-  {
-  case 0: return SRC_SINC_FASTEST;
-  case 2: return SRC_SINC_BEST_QUALITY;
-  default: return SRC_SINC_MEDIUM_QUALITY;
-  }
-}
-
 // One whole-input conversion (libsamplerate's one-call form, which flushes the
 // filter's tail); the frames generated, or -1 on an error.
 long Convert(const float* input, long inputFrames, float* output, long outputFrames, int channels, double ratio,
@@ -97,7 +88,7 @@ long Convert(const float* input, long inputFrames, float* output, long outputFra
   request.input_frames = inputFrames;
   request.output_frames = outputFrames;
   request.src_ratio = ratio;
-  if (src_simple(&request, ConverterOf(quality), channels) != 0)
+  if (src_simple(&request, DSP::CResampler::ConverterType(quality), channels) != 0)
     return -1;
   return request.output_frames_gen;
 }

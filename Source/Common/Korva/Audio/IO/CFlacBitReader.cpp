@@ -94,6 +94,18 @@ bool CFlacBitReader::Fill(CFlacBitReader& reader)
 
 bool CFlacBitReader::ReadBitsAcrossWords(CFlacBitReader& reader, uint32_t count, uint32_t& value)
 {
+  // The usual case: the rest of this word and the top of the next full one.
+  if (reader.nextLine < kCacheWords)
+  {
+    const uint32_t have = reader.available;
+    const uint64_t high = have == 0 ? 0 : reader.word >> (64 - have);
+    (void)Fill(reader);
+    const uint32_t rest = count - have;
+    value = static_cast<uint32_t>((high << rest) | (reader.word >> (64 - rest)));
+    reader.word <<= rest;
+    reader.available -= rest;
+    return true;
+  }
   uint64_t collected = 0;
   uint32_t wanted = count;
   while (wanted > 0)

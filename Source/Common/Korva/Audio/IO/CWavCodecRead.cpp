@@ -353,24 +353,6 @@ bool DecodeMsByte(CWavCodec& codec)
   return true;
 }
 
-uint64_t DecodeMsAdpcm(CWavCodec& codec, uint64_t frames, int16_t* destination)
-{
-  auto& state = codec.msadpcm;
-  uint64_t delivered = 0;
-  while (delivered < frames && FramesLeft(codec) > 0)
-  {
-    if (state.cachedFrameCount == 0)
-    {
-      const bool decoded = state.bytesRemainingInBlock == 0 ? ReadMsBlockHeader(codec) : DecodeMsByte(codec);
-      if (!decoded)
-        break;
-    }
-    delivered += DeliverCached(codec, state.cachedFrames, state.cachedFrameCount, frames - delivered,
-                               destination + delivered * codec.channels);
-  }
-  return delivered;
-}
-
 // IMA ADPCM.
 const int32_t kImaIndex[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 const int32_t kImaStep[89] = {
@@ -469,15 +451,18 @@ bool DecodeImaGroup(CWavCodec& codec)
   return true;
 }
 
-uint64_t DecodeImaAdpcm(CWavCodec& codec, uint64_t frames, int16_t* destination)
+// Both ADPCM decoders: frames wait in the block state's cache; an empty
+// cache is refilled from a new block header or the block's next bytes.
+template <class State>
+uint64_t DecodeAdpcm(CWavCodec& codec, State& state, bool (*readHeader)(CWavCodec&), bool (*decodeBytes)(CWavCodec&),
+                     uint64_t frames, int16_t* destination)
 {
-  auto& state = codec.ima;
   uint64_t delivered = 0;
   while (delivered < frames && FramesLeft(codec) > 0)
   {
     if (state.cachedFrameCount == 0)
     {
-      const bool decoded = state.bytesRemainingInBlock == 0 ? ReadImaBlockHeader(codec) : DecodeImaGroup(codec);
+      const bool decoded = state.bytesRemainingInBlock == 0 ? readHeader(codec) : decodeBytes(codec);
       if (!decoded)
         break;
     }
@@ -545,9 +530,9 @@ uint64_t CWavCodec::ReadFramesInt16(CWavCodec* codec, uint64_t frames, int16_t* 
   if (codec == nullptr || frames == 0 || destination == nullptr)
     return 0;
   if (codec->translatedFormatTag == WAVE_FORMAT_ADPCM)
-    return DecodeMsAdpcm(*codec, frames, destination);
+    return DecodeAdpcm(*codec, codec->msadpcm, ReadMsBlockHeader, DecodeMsByte, frames, destination);
   if (codec->translatedFormatTag == WAVE_FORMAT_DVI_ADPCM)
-    return DecodeImaAdpcm(*codec, frames, destination);
+    return DecodeAdpcm(*codec, codec->ima, ReadImaBlockHeader, DecodeImaGroup, frames, destination);
   return 0;
 }
 

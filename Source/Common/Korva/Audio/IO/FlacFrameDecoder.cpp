@@ -146,26 +146,15 @@ bool ReadResidual(Bits& reader, TSample* samples, uint32_t blockSize, uint32_t o
 // Prediction over residuals already in place: samples[i] becomes residual +
 // prediction from the samples before it. TSum is the type the products are
 // summed in; unsigned types wrap as the format's 32-bit arithmetic does.
+// Order is the predictor order when it is known at compile time (the loops
+// then unroll), else 0 and the order comes from runtimeOrder.
 template <typename TSample, typename TSum, int Order>
-void PredictFixedOrder(TSample* samples, uint32_t blockSize, const int32_t* coefficients, uint32_t shift, uint32_t)
+void PredictOfOrder(TSample* samples, uint32_t blockSize, const int32_t* coefficients, uint32_t shift,
+                    uint32_t runtimeOrder)
 {
   using TUnsigned = std::make_unsigned_t<TSample>;
   using TSigned = std::make_signed_t<TSum>;
-  for (uint32_t i = Order; i < blockSize; ++i)
-  {
-    TSum sum = 0;
-    for (int j = 0; j < Order; ++j)
-      sum += static_cast<TSum>(coefficients[j]) * static_cast<TSum>(samples[i - 1 - j]);
-    const auto prediction = static_cast<TSigned>(sum) >> shift;
-    samples[i] = static_cast<TSample>(static_cast<TUnsigned>(samples[i]) + static_cast<TUnsigned>(prediction));
-  }
-}
-
-template <typename TSample, typename TSum>
-void PredictAnyOrder(TSample* samples, uint32_t blockSize, const int32_t* coefficients, uint32_t shift, uint32_t order)
-{
-  using TUnsigned = std::make_unsigned_t<TSample>;
-  using TSigned = std::make_signed_t<TSum>;
+  const uint32_t order = Order > 0 ? static_cast<uint32_t>(Order) : runtimeOrder;
   for (uint32_t i = order; i < blockSize; ++i)
   {
     TSum sum = 0;
@@ -183,17 +172,16 @@ using PredictFunction = void (*)(TSample*, uint32_t, const int32_t*, uint32_t, u
 template <typename TSample, typename TSum, size_t... Orders>
 constexpr std::array<PredictFunction<TSample, TSum>, sizeof...(Orders)> MakePredictTable(std::index_sequence<Orders...>)
 {
-  return {&PredictFixedOrder<TSample, TSum, static_cast<int>(Orders)>...};
+  return {&PredictOfOrder<TSample, TSum, static_cast<int>(Orders)>...};
 }
 
 template <typename TSample, typename TSum>
 void Predict(TSample* samples, uint32_t blockSize, const int32_t* coefficients, uint32_t shift, uint32_t order)
 {
+  // Entry 0 takes the order at run time; order 0 itself predicts nothing.
   static constexpr auto table = MakePredictTable<TSample, TSum>(std::make_index_sequence<13>());
-  if (order < table.size())
-    table[order](samples, blockSize, coefficients, shift, order);
-  else
-    PredictAnyOrder<TSample, TSum>(samples, blockSize, coefficients, shift, order);
+  if (order != 0)
+    table[order < table.size() ? order : 0](samples, blockSize, coefficients, shift, order);
 }
 
 constexpr int32_t kFixedCoefficients[5][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, -1, 0, 0}, {3, -3, 1, 0}, {4, -6, 4, -1}};
@@ -395,14 +383,9 @@ bool CFlacDecoder::NextFrameHeader(CFlacDecoder& decoder)
       high = byte;
       if (!readByte())
         return endOfData();
-      const uint32_t field = (high << 8) | byte;
-      // A size of 65536 does not fit the 16-bit block size of a frame.
-      if (field == 0xFFFF)
-      {
-        decoder.stop = EStop::BadFrame;
-        return false;
-      }
-      blockSize = field + 1;
+      // A field of 0xFFFF (65536 frames) does not fit a frame's 16-bit
+      // block size; it is judged after the CRC-8, below.
+      blockSize = ((high << 8) | byte) + 1;
     }
     else
       blockSize = 256u << (blockSizeCode - 8);
@@ -428,17 +411,20 @@ bool CFlacDecoder::NextFrameHeader(CFlacDecoder& decoder)
     }
 
     const uint32_t depth = depthCode == 0 ? stream.bitsPerSample : kBitsPerSampleByCode[depthCode];
-    // A stream cannot change its depth: reading ends here.
-    if (depth != stream.bitsPerSample)
-    {
-      decoder.stop = EStop::DepthChange;
-      return false;
-    }
     const uint8_t computed = crc8;
     if (!readByte())
       return endOfData();
+    // Bytes of damaged audio can look like a header; only one whose CRC-8
+    // holds is taken for one, so that the search goes on past the damage.
     if (byte != computed)
       continue;
+    // A true header that cannot be decoded ends the stream: a stream cannot
+    // change its depth, nor hold a frame of 65536 samples.
+    if (depth != stream.bitsPerSample || blockSize > 0xFFFF)
+    {
+      decoder.stop = depth != stream.bitsPerSample ? EStop::DepthChange : EStop::BadFrame;
+      return false;
+    }
 
     FlacFrameHeader& header = decoder.frame;
     header.firstSampleNumber = variableBlocking ? number : 0;

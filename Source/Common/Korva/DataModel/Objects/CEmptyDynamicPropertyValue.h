@@ -8,7 +8,7 @@ namespace Korva::DataModel::Objects {
 class CEmptyDynamicPropertyValue : public virtual IDynamicPropertyValue
 {
 public:
-  static const char* GetClassId() { return "{161949FE-1A10-44e5-80F6-0B946CA65F5B}"; }
+  static const char* GetClassId() { return Ids::kCEmptyDynamicPropertyValue; }
 
   // This object when asked for its own class id, else null.
   const void* GetInterface(const char* interfaceId) const override;

@@ -47,8 +47,8 @@ void CEnumToText::SetItems(const char* items, int firstValue)
   {
     const char* separator = std::strchr(start, ';');
     Core::CCharString item("");
-    item.Append(start, separator != nullptr ? static_cast<int>(separator - start) : static_cast<int>(std::strlen(start)),
-                true);
+    item.Append(
+        start, separator != nullptr ? static_cast<int>(separator - start) : static_cast<int>(std::strlen(start)), true);
     m_items.push_back(item);
     if (separator == nullptr)
       break;

@@ -23,8 +23,8 @@ IParamValueToText* CParamInfo::CreateDefaultValueToText(EParamType type)
 CParamInfo::CParamInfo(EParamType type, const char* name, const char* unit, const char* description,
                        IParamValueToText* valueToText, double min, double max, double defaultValue,
                        IParamPositionMapper* positionMapper, const CMetadata* metadata)
-    : CObjectInfo(name, description, metadata), m_type(type), m_unit(CoreUtilities::DuplicateString(unit)),
-      m_min(min), m_max(max), m_default(defaultValue), m_embeddedMapper(type, min, max)
+    : CObjectInfo(name, description, metadata), m_type(type), m_unit(CoreUtilities::DuplicateString(unit)), m_min(min),
+      m_max(max), m_default(defaultValue), m_embeddedMapper(type, min, max)
 {
   SetValueToText(valueToText, /*owned=*/true);
   SetPositionMapper(positionMapper, /*owned=*/true);

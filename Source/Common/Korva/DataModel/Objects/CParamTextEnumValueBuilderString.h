@@ -14,7 +14,8 @@ namespace Korva::DataModel::Objects {
 // converter becomes the embedded enumeration) and sets its maximum to the rounded
 // minimum plus the separator count; an empty list puts the fallback converter
 // back and leaves the range.
-class CParamTextEnumValueBuilderString : public CCaptureString, public virtual Core::IDisconnect
+class CParamTextEnumValueBuilderString : public CCaptureString,
+                                         public virtual TICaptureObjectWrapper<const char*, IConstStringInfo>
 {
 public:
   // Takes ownership of fallback (may be null) and installs it at once.

@@ -23,14 +23,14 @@ double FactorOfSuffix(char c)
 {
   switch (c)
   {
-    case 'T': return 1e12;
-    case 'G': return 1e9;
-    case 'M': return 1e6;
-    case 'k': return 1e3;
-    case 'm': return 1e-3;
-    case 'u': return 1e-6;
-    case 'p': return 1e-9;
-    default: return 1.0;
+  case 'T': return 1e12;
+  case 'G': return 1e9;
+  case 'M': return 1e6;
+  case 'k': return 1e3;
+  case 'm': return 1e-3;
+  case 'u': return 1e-6;
+  case 'p': return 1e-9;
+  default: return 1.0;
   }
 }
 
@@ -46,10 +46,6 @@ void DropTrailingZeros(char* text, int significantDigits)
     text[--length] = '\0';
 }
 
-bool IsOffText(const char* text, const Core::CCharString& offText)
-{
-  return std::strcmp(text != nullptr ? text : "", offText.GetString()) == 0;
-}
 } // namespace
 
 CParamValueToText::CParamValueToText(const char* format, bool valueSuffix, const char* textTemplate)
@@ -196,49 +192,24 @@ bool CParamValueToText::TextToValue(const char* text, double& value) const
   return true;
 }
 
-CParamValueToTextWithOffThreshold::CParamValueToTextWithOffThreshold(const char* format, const char* offText,
-                                                                     bool valueSuffix, const char* textTemplate,
-                                                                     double threshold)
-    : CParamValueToText(format, valueSuffix, textTemplate), m_offText(offText != nullptr ? offText : ""),
-      m_threshold(threshold)
+CParamValueToTextWithOffText::CParamValueToTextWithOffText(const char* format, const char* offText, bool valueSuffix,
+                                                           const char* textTemplate, double limit)
+    : CParamValueToText(format, valueSuffix, textTemplate), m_offText(offText != nullptr ? offText : ""), m_limit(limit)
 {}
 
-void CParamValueToTextWithOffThreshold::ValueToText(double value, char*& text) const
+void CParamValueToTextWithOffText::ValueToText(double value, char*& text) const
 {
-  if (value <= m_threshold)
+  if (IsOff(value))
     text = m_offText.Duplicate();
   else
     CParamValueToText::ValueToText(value, text);
 }
 
-bool CParamValueToTextWithOffThreshold::TextToValue(const char* text, double& value) const
+bool CParamValueToTextWithOffText::TextToValue(const char* text, double& value) const
 {
-  if (!IsOffText(text, m_offText))
+  if (std::strcmp(text != nullptr ? text : "", m_offText.GetString()) != 0)
     return CParamValueToText::TextToValue(text, value);
-  value = m_threshold;
-  return true;
-}
-
-CParamValueToTextWithOffCeiling::CParamValueToTextWithOffCeiling(const char* format, const char* offText,
-                                                                 bool valueSuffix, const char* textTemplate,
-                                                                 double ceiling)
-    : CParamValueToText(format, valueSuffix, textTemplate), m_offText(offText != nullptr ? offText : ""),
-      m_ceiling(ceiling)
-{}
-
-void CParamValueToTextWithOffCeiling::ValueToText(double value, char*& text) const
-{
-  if (value >= m_ceiling)
-    text = m_offText.Duplicate();
-  else
-    CParamValueToText::ValueToText(value, text);
-}
-
-bool CParamValueToTextWithOffCeiling::TextToValue(const char* text, double& value) const
-{
-  if (!IsOffText(text, m_offText))
-    return CParamValueToText::TextToValue(text, value);
-  value = m_ceiling;
+  value = m_limit;
   return true;
 }
 } // namespace Korva::DataModel::Objects

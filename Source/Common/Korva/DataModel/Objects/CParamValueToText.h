@@ -80,41 +80,57 @@ private:
   bool m_addSpaceAfterValue = false;
 };
 
-// Shows a fixed text at or below a threshold (a low cut at its lowest shows
-// "--") and reads that text back as the threshold.
-class CParamValueToTextWithOffThreshold : public CParamValueToText
+// A converter that shows a fixed text for values at a limit or beyond it and
+// reads that text back as the limit (a null text compares as empty).
+class CParamValueToTextWithOffText : public CParamValueToText
 {
 public:
-  CParamValueToTextWithOffThreshold(const char* format, const char* offText, bool valueSuffix,
-                                    const char* textTemplate, double threshold);
   void ValueToText(double value, char*& text) const override;
   bool TextToValue(const char* text, double& value) const override;
-  IParamValueToText* Clone() const override { return new CParamValueToTextWithOffThreshold(*this); }
 
   const char* GetOffText() const { return m_offText.GetString(); }
-  double GetThreshold() const { return m_threshold; }
+
+protected:
+  CParamValueToTextWithOffText(const char* format, const char* offText, bool valueSuffix, const char* textTemplate,
+                               double limit);
+  double GetLimit() const { return m_limit; }
+  // Whether value is at the limit or beyond it; NaN never is.
+  virtual bool IsOff(double value) const = 0;
 
 private:
   Core::CCharString m_offText;
-  double m_threshold;
+  double m_limit;
 };
 
-// Shows a fixed text at or above a ceiling (a reverb length at its longest
-// shows "oo") and reads that text back as the ceiling.
-class CParamValueToTextWithOffCeiling : public CParamValueToText
+// Shows the off text at or below a threshold (a low cut at its lowest shows
+// "--").
+class CParamValueToTextWithOffThreshold : public CParamValueToTextWithOffText
 {
 public:
-  CParamValueToTextWithOffCeiling(const char* format, const char* offText, bool valueSuffix,
-                                  const char* textTemplate, double ceiling);
-  void ValueToText(double value, char*& text) const override;
-  bool TextToValue(const char* text, double& value) const override;
+  CParamValueToTextWithOffThreshold(const char* format, const char* offText, bool valueSuffix, const char* textTemplate,
+                                    double threshold)
+      : CParamValueToTextWithOffText(format, offText, valueSuffix, textTemplate, threshold)
+  {}
+  IParamValueToText* Clone() const override { return new CParamValueToTextWithOffThreshold(*this); }
+  double GetThreshold() const { return GetLimit(); }
+
+protected:
+  bool IsOff(double value) const override { return value <= GetLimit(); }
+};
+
+// Shows the off text at or above a ceiling (a reverb length at its longest
+// shows "oo").
+class CParamValueToTextWithOffCeiling : public CParamValueToTextWithOffText
+{
+public:
+  CParamValueToTextWithOffCeiling(const char* format, const char* offText, bool valueSuffix, const char* textTemplate,
+                                  double ceiling)
+      : CParamValueToTextWithOffText(format, offText, valueSuffix, textTemplate, ceiling)
+  {}
   IParamValueToText* Clone() const override { return new CParamValueToTextWithOffCeiling(*this); }
+  double GetCeiling() const { return GetLimit(); }
 
-  const char* GetOffText() const { return m_offText.GetString(); }
-  double GetCeiling() const { return m_ceiling; }
-
-private:
-  Core::CCharString m_offText;
-  double m_ceiling;
+protected:
+  bool IsOff(double value) const override { return value >= GetLimit(); }
 };
 } // namespace Korva::DataModel::Objects

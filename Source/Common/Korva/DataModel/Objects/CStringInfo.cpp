@@ -5,14 +5,13 @@
 #include <memory>
 
 namespace Korva::DataModel::Objects {
-CStringInfo::CStringInfo(const char* name, const char* description, const char* defaultText,
-                         const CMetadata* metadata)
+CStringInfo::CStringInfo(const char* name, const char* description, const char* defaultText, const CMetadata* metadata)
     : CObjectInfo(name, description, metadata), m_default(CoreUtilities::DuplicateString(defaultText))
 {}
 
 CStringInfo::CStringInfo(const CStringInfo& source)
-    : IConstObjectInfo(source), IObjectInfo(source), IConstStringInfo(source), IStringInfo(source),
-      CObjectInfo(source), m_default(CoreUtilities::DuplicateString(source.m_default))
+    : IConstObjectInfo(source), IObjectInfo(source), IConstStringInfo(source), IStringInfo(source), CObjectInfo(source),
+      m_default(CoreUtilities::DuplicateString(source.m_default))
 {}
 
 CStringInfo& CStringInfo::operator=(const CStringInfo& source)

@@ -22,8 +22,8 @@ public:
 class CStringInfo : public CObjectInfo, public virtual IStringInfo
 {
 public:
-  explicit CStringInfo(const char* name = nullptr, const char* description = nullptr,
-                       const char* defaultText = nullptr, const CMetadata* metadata = nullptr);
+  explicit CStringInfo(const char* name = nullptr, const char* description = nullptr, const char* defaultText = nullptr,
+                       const CMetadata* metadata = nullptr);
   CStringInfo(const CStringInfo& source);
   CStringInfo& operator=(const CStringInfo& source);
   CStringInfo& operator=(const IConstStringInfo& source);

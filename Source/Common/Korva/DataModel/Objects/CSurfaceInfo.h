@@ -45,8 +45,7 @@ public:
   {}
   CSurfaceInfo(const CSurfaceInfo& source)
       : IConstObjectInfo(source), IObjectInfo(source), IConstSurfaceInfo(source), ISurfaceInfo(source),
-        TAxesFunctionInfo(source, {&source.GetXInfo(), &source.GetYInfo(), &source.GetZInfo()},
-                          source.GetOwnDefault())
+        TAxesFunctionInfo(source, {&source.GetXInfo(), &source.GetYInfo(), &source.GetZInfo()}, source.GetOwnDefault())
   {}
   explicit CSurfaceInfo(const IConstSurfaceInfo& source)
       : TAxesFunctionInfo(source, {&source.GetXInfo(), &source.GetYInfo(), &source.GetZInfo()},

@@ -58,8 +58,7 @@ double CLinearPositionMapper::PositionToValue(double position) const
 }
 
 CLogPositionMapper::CLogPositionMapper(EParamType type, double min, double max)
-    : m_type(type), m_min(min), m_max(max),
-      m_scale(min == 0.0 || min == max ? 1.0 : 1.0 / std::log(max / min))
+    : m_type(type), m_min(min), m_max(max), m_scale(min == 0.0 || min == max ? 1.0 : 1.0 / std::log(max / min))
 {}
 
 double CLogPositionMapper::ValueToPosition(double value) const
@@ -106,10 +105,11 @@ int GetResponseKind(const char* keyword)
     int kind;
   };
   static const CKeyword kKeywords[] = {
-      {"log3", kResponseLog3}, {"log2", kResponseLog2}, {"log1", kResponseLog1},
-      {"square_root", kResponseSquareRoot}, {"log", kResponseLog}, {"exp", kResponseExp},
-      {"square", kResponseSquare}, {"exp1", kResponseExp1}, {"exp2", kResponseExp2},
-      {"exp3", kResponseExp3},
+      {"log3", kResponseLog3},     {"log2", kResponseLog2},
+      {"log1", kResponseLog1},     {"square_root", kResponseSquareRoot},
+      {"log", kResponseLog},       {"exp", kResponseExp},
+      {"square", kResponseSquare}, {"exp1", kResponseExp1},
+      {"exp2", kResponseExp2},     {"exp3", kResponseExp3},
   };
   if (keyword != nullptr)
     for (const CKeyword& entry : kKeywords)

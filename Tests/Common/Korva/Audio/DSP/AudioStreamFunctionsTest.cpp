@@ -3,6 +3,7 @@
 #include "Korva/Audio/DSP/CAudioStreams.h"
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/CEmptyStreams.h"
+#include "Korva/Math/CConstantFunction.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,15 @@ TEST(AudioStreamFunctions, InterleavedBuffers)
   EXPECT_EQ(GetInterleavedChannelOffset(stereo, 1), 1);
   EXPECT_EQ(GetInterleavedChannelOffset(stereo, 2), -1);
 
+  // Channels of one block with other strides and sizes: the block ends
+  // after the last sample any of them reaches (offset 6 + 2 x 1 + 1 and
+  // offset 0 + 18 x 1 + 1), not at largest offset + largest stride.
+  std::vector<float> block(20);
+  CAudioStream mixed[2] = {CAudioStream(block.data(), 2, 6, 2), CAudioStream(block.data(), 2, 0, 18)};
+  CAudioStreams uneven(2, mixed);
+  EXPECT_EQ(GetInterleavedBuffer(uneven, &length), block.data());
+  EXPECT_EQ(length, 19);
+
   std::vector<float> left(256), right(256);
   CAudioStream separate[2] = {CAudioStream(left.data(), 256), CAudioStream(right.data(), 256)};
   CAudioStreams apart(2, separate);
@@ -352,6 +362,17 @@ TEST(AudioStreamFunctions, GainRampsForwardsAndBackwards)
   ApplyGainRampBackwards(inputs, outputs, 4, gain, &square, 0.5f);
   EXPECT_EQ(out, (std::vector<float>{2.0f, 2.0f, 0.5f, 0.0f}));
   EXPECT_EQ(gain, 1.0f);
+
+  // Any function object of the formula engine shapes a ramp; a denormal
+  // weight counts as 0.
+  const Korva::Math::CConstantFunction quarter(0.25);
+  const Korva::Math::IBaseFunction& shape = quarter;
+  gain = 0.0f;
+  ApplyGainRamp(inputs, outputs, 4, gain, &shape, 0.25f);
+  EXPECT_EQ(out, (std::vector<float>(4, 0.5f)));
+  const Korva::Math::CConstantFunction tiny(1e-40);
+  ApplyGainRamp(inputs, outputs, 4, gain, &tiny, 0.25f);
+  EXPECT_EQ(out, (std::vector<float>(4, 0.0f)));
 
   // n of 0 writes nothing but the destination is no longer silent.
   output.SetSilent(true);

@@ -2,6 +2,8 @@
 
 #include "Korva/Audio/DSP/AudioStreamFunctions.h"
 #include "Korva/Audio/DSP/CFilterBypassManager.h"
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
 
 #include "Support/CountingAllocator.h"
 
@@ -212,6 +214,29 @@ TEST(CFilterBypassManager, SpilloverAndIdleTails)
   const std::vector<float> tail = idle.RunIdle();
   EXPECT_EQ(tail[15], 1.0f);
   EXPECT_EQ(tail[16], 0.0f);
+}
+
+TEST(CFilterBypassManager, MIDIPassesStraightThroughWhileBypassed)
+{
+  for (const bool passes : {true, false})
+  {
+    SCOPED_TRACE(passes);
+    CBypassFixture fixture(2, 2, 64);
+    fixture.filter.passesMIDI = passes;
+    // A bypassed filter runs idle; accepting MIDI, it runs on a block with
+    // events.
+    fixture.filter.acceptsMIDI = true;
+    Korva::Audio::MIDI::CBufferMIDITarget input(4);
+    Korva::Audio::MIDI::CBufferMIDITarget output(4);
+    input.AddEvent(Korva::Audio::MIDI::CMIDIEvent());
+    fixture.record.midiInput = &input.GetEvents();
+    fixture.record.midiOutput = &output;
+    fixture.manager.SetRampTime(0.0);
+    fixture.manager.SetBypass(true);
+    fixture.Feed(1.0f);
+    EXPECT_EQ(output.GetEvents().GetCount(), 1) << "sent once, by the manager or by the filter";
+    EXPECT_EQ(fixture.filter.midiEventsSeen, passes ? 0 : 1);
+  }
 }
 
 TEST(CFilterBypassManager, AudioPathAllocatesNothing)

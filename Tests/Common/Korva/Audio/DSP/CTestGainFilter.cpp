@@ -1,6 +1,7 @@
 #include "CTestGainFilter.h"
 
 #include "Korva/Audio/DSP/AudioStreamFunctions.h"
+#include "Korva/Audio/MIDI/IMIDITarget.h"
 
 #include <cstring>
 
@@ -86,6 +87,9 @@ void CTestGainFilter::OnReset()
 void CTestGainFilter::DoProcess(const FilterProcessRecord& record)
 {
   ++processCalls;
+  midiEventsSeen = record.midiInput != nullptr ? record.midiInput->GetCount() : 0;
+  if (record.midiOutput != nullptr && record.midiInput != nullptr)
+    record.midiOutput->AddEvents(*record.midiInput);
   if (record.inputs == nullptr || record.outputs == nullptr)
     return;
   double increment = 0.0;

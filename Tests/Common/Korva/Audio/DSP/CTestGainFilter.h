@@ -25,6 +25,7 @@ public:
   bool IsSpilloverEnabled() const override { return spillover; }
   bool IsGenerator() const override { return generator; }
   bool AcceptsMIDIInput() const override { return acceptsMIDI; }
+  bool PassesMIDIWhenBypassed() const override { return passesMIDI; }
 
   void OnInputParamsChanged(const Containers::IConstValueVector<double>& values) override;
   void OnSkipSamples(int samples) override;
@@ -41,6 +42,9 @@ public:
   bool spillover = false;
   bool generator = false;
   bool acceptsMIDI = false;
+  bool passesMIDI = false;
+  // MIDI events the filter saw in its last block.
+  int midiEventsSeen = 0;
   int processCalls = 0;
   int paramsChanges = 0;
   int resets = 0;

@@ -257,4 +257,25 @@ TEST(AudioFFT, InverseIgnoresTheImaginaryEndsAndSurvivesReinit)
   EXPECT_EQ(again, withoutEnds);
 }
 
+TEST(RealFFT, SizesThatAreNotPowersOfTwoTouchNothing)
+{
+  std::vector<double> a(12, 1.0);
+  std::vector<int> workIndex(8, 0);
+  std::vector<double> table(8, 0.0);
+  RealFFT(12, 1, a.data(), workIndex.data(), table.data());
+  EXPECT_EQ(a, std::vector<double>(12, 1.0));
+  std::vector<float> f(12, 1.0f);
+  RealFFTFloat(12, 1, f.data());
+  RealFFTFloat(1, 1, f.data());
+  EXPECT_EQ(f, std::vector<float>(12, 1.0f));
+
+  audiofft::AudioFFT fft;
+  fft.init(48);
+  std::vector<float> x(48, 1.0f), re(25, 7.0f), im(25, 7.0f);
+  fft.fft(x.data(), re.data(), im.data());
+  fft.ifft(x.data(), re.data(), im.data());
+  EXPECT_EQ(re, std::vector<float>(25, 7.0f));
+  EXPECT_EQ(x, std::vector<float>(48, 1.0f));
+}
+
 } // namespace

@@ -1,3 +1,5 @@
+#include "AudioDataTestSupport.h"
+
 #include <Korva/Audio/IO/CAudioDataPropertyValue.h>
 #include <Korva/Runtime/CObjectsFactory.h>
 #include <Korva/Serialization/CMemDataObject.h>
@@ -25,27 +27,7 @@ IAudioData* Tone(double rate, int channels = 2, uint64_t samples = 441)
   return data;
 }
 
-// Records the keys in the order they are written.
-class CKeyRecorder : public Serialization::CMemDataObject
-{
-public:
-  bool WriteBool(const char* name, const bool& value) override { return Note(name) && CMemDataObject::WriteBool(name, value); }
-  bool WriteInt(const char* name, const int& value) override { return Note(name) && CMemDataObject::WriteInt(name, value); }
-  bool WriteInt64(const char* name, const int64_t& value) override { return Note(name) && CMemDataObject::WriteInt64(name, value); }
-  bool WriteDouble(const char* name, const double& value) override { return Note(name) && CMemDataObject::WriteDouble(name, value); }
-  bool WriteData(const char* name, const void* data, uint64_t size) override
-  {
-    return Note(name) && CMemDataObject::WriteData(name, data, size);
-  }
-  std::vector<std::string> keys;
-
-private:
-  bool Note(const char* name)
-  {
-    keys.emplace_back(name);
-    return true;
-  }
-};
+using Testing::CKeyRecorder;
 
 TEST(CAudioDataPropertyValue, SavedKeysComeInTheirOrder)
 {
@@ -194,6 +176,59 @@ TEST(CAudioDataPropertyValue, FactoriesCreateTheValuesByClassId)
     ASSERT_NE(value, nullptr);
     EXPECT_STREQ(value->GetTypeId(), classId);
   }
+}
+
+} // namespace
+} // namespace Korva::Audio
+
+#include "Support/TestFolder.h"
+
+#include <Korva/Audio/IO/AudioFiles.h>
+#include <Korva/Audio/IO/CAudioFilePropertyLoaders.h>
+
+namespace Korva::Audio {
+namespace {
+
+// A value saved as a file and loaded by the loaders, with and without
+// following the processing rate; the saver writes the converted copy.
+TEST(CAudioFilePropertyLoader, LoadsAndSavesValuesThroughFiles)
+{
+  Testing::CTestFolder folder;
+  std::unique_ptr<IAudioData> tone(Tone(44100));
+  ASSERT_TRUE(SaveAudioFile(folder.Join("tone.wav").c_str(), *tone));
+
+  const struct
+  {
+    const char* classId;
+    bool autoResample;
+  } loaders[] = {{CAudioFilePropertyLoader::GetClassId(), true},
+                 {CAudioFilePropertyLoaderNoResample::GetClassId(), false}};
+  for (const auto& l : loaders)
+  {
+    std::unique_ptr<DataModel::Objects::IDynamicPropertyValueLoader> loader(
+      static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(
+        Runtime::CreateObject(l.classId, DataModel::Objects::IDynamicPropertyValueLoader::GetInterfaceId())));
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->Load(folder.Join("missing.wav").c_str()), nullptr);
+    EXPECT_EQ(loader->Load(folder.Join("tone.mp3").c_str()), nullptr);
+    std::unique_ptr<IDynamicPropertyValue> value(loader->Load(folder.Join("tone.wav").c_str()));
+    ASSERT_NE(value, nullptr);
+    auto* audio = static_cast<CAudioDataPropertyValue*>(value->GetInterface(CAudioDataPropertyValue::GetClassId()));
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->IsAutoResample(), l.autoResample);
+    EXPECT_EQ(audio->GetSampleRate(), 44100);
+    EXPECT_EQ(audio->GetCurrent()->GetSamplesCount(), 441u);
+  }
+
+  CAudioDataPropertyValue value(Tone(44100), /*autoResample=*/true);
+  value.SetSampleRate(88200);
+  CAudioFilePropertySaver saver;
+  ASSERT_TRUE(saver.Save(value, folder.Join("converted.wav").c_str()));
+  std::unique_ptr<CAudioData> saved(LoadAudioFile(folder.Join("converted.wav").c_str(), nullptr, 1, -1));
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->GetSampleRate(), 88200);
+  CAudioDataPropertyValue empty;
+  EXPECT_FALSE(saver.Save(empty, folder.Join("empty.wav").c_str()));
 }
 
 } // namespace

@@ -293,6 +293,13 @@ void FrameHeader(CFlacStreamWriter& w, uint32_t assignment = 0, uint32_t depthCo
 const SHostileFrame kHostileFrames[] = {
   {"depthChange", [](CFlacStreamWriter& w) { FrameHeader(w, 0, 6); w.ConstantSubframe(0, 24); w.EndFrame(); },
    EOutcome::StopsEarly},
+  {"depthChangeWithABadCrc8",
+   [](CFlacStreamWriter& w) {
+     w.BeginFrame(6, 0, 0, 6, 0);
+     w.Bits(7, 8);
+     w.Bits(0, 8);  // not the CRC-8: bytes that look like a header, passed over
+   },
+   EOutcome::Delivered},
   {"blockAboveMaximum",
    [](CFlacStreamWriter& w) {
      w.BeginFrame(5, 0, 0, kDepthCode16, 0);  // 4608 > 4096

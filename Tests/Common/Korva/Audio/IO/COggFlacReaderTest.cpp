@@ -157,3 +157,68 @@ TEST(COggFlacReader, SeeksForwardOnlyAndTellsNoPosition)
 
 } // namespace
 } // namespace Korva::Testing
+
+namespace Korva::Testing {
+namespace {
+
+// Damaged and hostile Ogg files (run under the sanitizers in the ASan build):
+// each either does not open or yields whole blocks of the stream in order.
+TEST(COggFlacReader, HostileFilesAreRefusedSafely)
+{
+  const std::vector<SOggPage> pages = SplitOggPages(Fixture().ogg.flac);
+  const std::vector<uint8_t> good = JoinOggPages(pages);
+  struct SCase
+  {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool opens;
+  };
+  std::vector<SCase> cases;
+  auto edited = [&](const char* name, bool opens, auto edit) {
+    std::vector<SOggPage> copy = pages;
+    edit(copy);
+    cases.push_back({name, JoinOggPages(copy), opens});
+  };
+  cases.push_back({"captureOnly", {'O', 'g', 'g', 'S'}, false});
+  cases.push_back({"headerCut", std::vector<uint8_t>(good.begin(), good.begin() + 20), false});
+  cases.push_back({"mappingCut", std::vector<uint8_t>(good.begin(), good.begin() + 60), false});
+  cases.push_back({"streamInfoCut", std::vector<uint8_t>(good.begin(), good.begin() + 90), false});
+  cases.push_back({"metadataCut", std::vector<uint8_t>(good.begin(), good.begin() + 140), false});
+  edited("notBeginningOfStream", false, [](std::vector<SOggPage>& p) { p[0].header[5] = 0; });
+  edited("streamInfoOfAnotherLength", false, [](std::vector<SOggPage>& p) { p[0].body[16] = 33; });
+  edited("firstBlockNotStreamInfo", false, [](std::vector<SOggPage>& p) { p[0].body[13] = 0x04; });
+  edited("audioPagesOfAnotherStream", true, [](std::vector<SOggPage>& p) {
+    for (SOggPage& page : p)
+      if (page.body.size() > 1 && page.body[0] == 0xFF && page.body[1] == 0xF8)
+        page.SetSerial(page.Serial() + 1);
+  });
+  edited("emptyPagesBetween", true, [](std::vector<SOggPage>& p) {
+    SOggPage empty = p[2];
+    empty.header.resize(27);
+    empty.header[26] = 0;
+    empty.body.clear();
+    p.insert(p.begin() + 3, empty);
+    p.insert(p.begin() + 3, empty);
+  });
+  edited("segmentTableLongerThanTheFile", true, [](std::vector<SOggPage>& p) {
+    p.back().header[26] = 255;
+    p.back().header.resize(27 + 255, 255);
+  });
+  edited("pagesInReverse", true, [](std::vector<SOggPage>& p) { std::reverse(p.begin() + 3, p.end()); });
+  for (const SCase& c : cases)
+  {
+    const SDecoded decoded = DecodeFlac(c.bytes);
+    EXPECT_EQ(decoded.opened, c.opens) << c.name;
+    if (decoded.opened)
+    {
+      EXPECT_EQ(decoded.samples.size(), decoded.frames * 2) << c.name;
+      if (std::string(c.name) != "pagesInReverse")
+      {
+        EXPECT_TRUE(IsReferenceWithBlocksMissing(decoded.samples, Fixture().expected, 2, 1024)) << c.name;
+      }
+    }
+  }
+}
+
+} // namespace
+} // namespace Korva::Testing

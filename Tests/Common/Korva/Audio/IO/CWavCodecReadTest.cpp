@@ -165,6 +165,12 @@ TEST(CWavCodecReadTest, FormatLimits)
       {"64 bits", FormatBody(WAVE_FORMAT_PCM, 1, 48000, 64), true},
       {"65 bits", FormatBody(WAVE_FORMAT_PCM, 1, 48000, 65, 9), false},
       {"block align 0", FormatBody(WAVE_FORMAT_PCM, 1, 48000, 16, 0xFFFF) /* patched below */, false},
+      // Whole-byte samples take the frame size from the bits, not the block
+      // align; packed ones from the block align, which must split evenly.
+      {"16-bit stereo block align 3", FormatBody(WAVE_FORMAT_PCM, 2, 48000, 16, 3), true},
+      {"12-bit stereo block align 3", FormatBody(WAVE_FORMAT_PCM, 2, 48000, 12, 3), false},
+      {"12-bit stereo block align 4", FormatBody(WAVE_FORMAT_PCM, 2, 48000, 12, 4), true},
+      {"a-law 16 bits", FormatBody(WAVE_FORMAT_ALAW, 1, 48000, 16), false},
       {"extensible pcm", Extensible(WAVE_FORMAT_PCM, 16), true},
       {"extensible float", Extensible(WAVE_FORMAT_IEEE_FLOAT, 32), true},
       {"extensible extension 20", Extensible(WAVE_FORMAT_PCM, 16, 20), false},
@@ -245,26 +251,6 @@ void* TrackedMalloc(size_t size, void*)
   return std::malloc(size);
 }
 
-CDecoded DecodeTracked(const Bytes& bytes)
-{
-  gLargestAllocation = 0;
-  CMemorySource source{&bytes};
-  CWavCodec codec{};
-  codec.onRead = CMemorySource::Read;
-  codec.onSeek = CMemorySource::Seek;
-  codec.onTell = CMemorySource::Tell;
-  codec.userData = &source;
-  codec.allocationCallbacks = WavAllocationCallbacks{nullptr, TrackedMalloc, DefaultRealloc, DefaultFree};
-  CDecoded result;
-  if (CWavCodec::InitRead(&codec))
-  {
-    float* block = CWavCodec::ReadAllFloatAndClose(&codec, &result.channels, &result.sampleRate, &result.frames);
-    result.ok = block != nullptr;
-    std::free(block);
-  }
-  return result;
-}
-
 TEST(CWavCodecReadTest, StatedCountsNeverSizeAnAllocationBeyondTheFile)
 {
   const Bytes format = FormatBody(WAVE_FORMAT_PCM, 2, 44100, 16);
@@ -293,7 +279,8 @@ TEST(CWavCodecReadTest, StatedCountsNeverSizeAnAllocationBeyondTheFile)
   };
   for (const CCase& c : cases)
   {
-    EXPECT_FALSE(DecodeTracked(c.file).ok) << c.name;
+    gLargestAllocation = 0;
+    EXPECT_FALSE(DecodeMemory(c.file, TrackedMalloc).ok) << c.name;
     EXPECT_LE(gLargestAllocation, 4 * c.file.size()) << c.name;
   }
 }

@@ -61,7 +61,8 @@ struct CDecoded
   std::vector<float> samples;
 };
 
-inline CDecoded DecodeMemory(const Bytes& bytes)
+// Allocation callbacks default to malloc and friends.
+inline CDecoded DecodeMemory(const Bytes& bytes, void* (*onMalloc)(size_t, void*) = DefaultMalloc)
 {
   CMemorySource source{&bytes};
   CWavCodec codec{};
@@ -69,7 +70,7 @@ inline CDecoded DecodeMemory(const Bytes& bytes)
   codec.onSeek = CMemorySource::Seek;
   codec.onTell = CMemorySource::Tell;
   codec.userData = &source;
-  codec.allocationCallbacks = WavAllocationCallbacks{nullptr, DefaultMalloc, DefaultRealloc, DefaultFree};
+  codec.allocationCallbacks = WavAllocationCallbacks{nullptr, onMalloc, DefaultRealloc, DefaultFree};
   CDecoded result;
   if (!CWavCodec::InitRead(&codec))
     return result;

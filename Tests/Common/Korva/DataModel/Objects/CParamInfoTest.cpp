@@ -13,10 +13,7 @@ namespace Korva::DataModel::Objects {
 namespace {
 std::string Text(const IConstParamInfo& info, double value)
 {
-  char* text = nullptr;
-  info.GetValueToText()->ValueToText(value, text);
-  const std::unique_ptr<char[]> owner(text);
-  return text;
+  return Testing::ConverterText(*info.GetValueToText(), value);
 }
 
 // A converter whose deletion is seen.

@@ -4,22 +4,24 @@
 #include "Common/Korva/CoreUtilities/DecimalCommaLocale.h"
 #include "Common/Korva/DataModel/DataModelTestSupport.h"
 
+#include "Korva/Math/CConstant.h"
+#include "Korva/Math/CConstantComposition.h"
+#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Serialization/CTypeSerializer.h"
+#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/TRuntimeDeSerializer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
 
 namespace Korva::DataModel::Objects {
 namespace {
-std::string Text(const IParamValueToText& converter, double value)
-{
-  char* text = nullptr;
-  converter.ValueToText(value, text);
-  const std::unique_ptr<char[]> owner(text);
-  return text != nullptr ? text : "<null>";
-}
+using Testing::ConverterText;
 
 struct CFormatCase
 {
@@ -67,10 +69,10 @@ TEST(CParamValueToText, FormatsTheTableOfCases)
     converter.SetSignificantDigits(c.significantDigits);
     converter.SetDropTrailingZeros(c.dropZeros);
     converter.SetAddSpaceAfterValue(c.space);
-    EXPECT_EQ(Text(converter, c.value), c.expected) << c.format << " " << c.textTemplate << " " << c.value;
+    EXPECT_EQ(ConverterText(converter, c.value), c.expected) << c.format << " " << c.textTemplate << " " << c.value;
     // A clone has no pattern of its own but formats exactly the same.
     const std::unique_ptr<IParamValueToText> clone(converter.Clone());
-    EXPECT_EQ(Text(*clone, c.value), c.expected);
+    EXPECT_EQ(ConverterText(*clone, c.value), c.expected);
   }
 }
 
@@ -83,7 +85,7 @@ TEST(CParamValueToText, ParsesBackWithSuffixes)
     bool ok;
     double value;
   } cases[] = {{"1.5k", true, 1500}, {"2 M", true, 2e6}, {"1e3", true, 1000}, {"3u", true, 3e-6},
-               {"7p", true, 7e-9},   {"5K", true, 5},    {"abc", false, 0},  {"", false, 0},
+               {"7p", true, 7e-9},   {"5K", true, 5},    {"abc", false, 0},   {"", false, 0},
                {"nan", false, 0},    {"inf", false, 0},  {"12abc", true, 12}};
   for (const auto& c : cases)
   {
@@ -134,13 +136,13 @@ TEST(CParamValueToText, FormatAndPatternSetters)
   EXPECT_STREQ(converter.GetFormat(), "%.2f");
   EXPECT_TRUE(converter.SetFormat("%5.1lf"));
   EXPECT_STREQ(converter.GetValueFormat(), ""); // "l" is no part of a pattern
-  EXPECT_EQ(Text(converter, 2.25), "  2.2");
+  EXPECT_EQ(ConverterText(converter, 2.25), "  2.2");
   EXPECT_TRUE(converter.SetFormat("%.0f%%"));
-  EXPECT_EQ(Text(converter, 50), "50%");
+  EXPECT_EQ(ConverterText(converter, 50), "50%");
 
   // A width beyond the number buffer is cut, never overrun.
   EXPECT_TRUE(converter.SetValueFormat("999.3"));
-  EXPECT_EQ(Text(converter, 1).size(), static_cast<size_t>(CParamValueToText::kNumberBufferSize - 1));
+  EXPECT_EQ(ConverterText(converter, 1).size(), static_cast<size_t>(CParamValueToText::kNumberBufferSize - 1));
 
   // A constructor format that would reach printf unchecked gives the default.
   const CParamValueToText fromSkin("%s%s%n", false, "{value}");
@@ -150,10 +152,10 @@ TEST(CParamValueToText, FormatAndPatternSetters)
 TEST(CParamValueToText, OffThresholdAndCeiling)
 {
   const CParamValueToTextWithOffThreshold threshold("%.2f", "--", false, "{value}", -60);
-  EXPECT_EQ(Text(threshold, -60), "--");
-  EXPECT_EQ(Text(threshold, -70), "--");
-  EXPECT_EQ(Text(threshold, -59), "-59.00");
-  EXPECT_EQ(Text(threshold, NAN), "nan");
+  EXPECT_EQ(ConverterText(threshold, -60), "--");
+  EXPECT_EQ(ConverterText(threshold, -70), "--");
+  EXPECT_EQ(ConverterText(threshold, -59), "-59.00");
+  EXPECT_EQ(ConverterText(threshold, NAN), "nan");
   double value = 0;
   ASSERT_TRUE(threshold.TextToValue("--", value));
   EXPECT_EQ(value, -60);
@@ -161,10 +163,10 @@ TEST(CParamValueToText, OffThresholdAndCeiling)
   EXPECT_EQ(value, -3);
 
   const CParamValueToTextWithOffCeiling ceiling("%.2f", "oo", false, "{value}", 60.01);
-  EXPECT_EQ(Text(ceiling, 61), "oo");
-  EXPECT_EQ(Text(ceiling, 2), "2.00");
+  EXPECT_EQ(ConverterText(ceiling, 61), "oo");
+  EXPECT_EQ(ConverterText(ceiling, 2), "2.00");
   const std::unique_ptr<IParamValueToText> clone(ceiling.Clone());
-  EXPECT_EQ(Text(*clone, 60.01), "oo");
+  EXPECT_EQ(ConverterText(*clone, 60.01), "oo");
   ASSERT_TRUE(clone->TextToValue("oo", value));
   EXPECT_EQ(value, 60.01);
 
@@ -182,11 +184,19 @@ TEST(ParamValueText, ParseByTypeAndRounding)
     bool ok;
     double value;
   } parses[] = {
-      {"yes", kBoolean, true, 1},   {"no", kTrigger, true, 0},       {"YES", kBoolean, false, 0},
-      {"7", kBoolean, true, 7},     {"true", kTrigger, true, 1},     {"12abc", kReal, true, 12},
-      {"1.5", kInteger, true, 1},   {"99999999999", kInteger, true, 2147483647},
-      {"-99999999999", kInteger, true, -2147483648.0}, {"nan", kReal, false, 0},
-      {"-inf", kReal, false, 0},    {"2,5", kReal, true, 2},         {"x", EParamType(9), false, 0},
+      {"yes", kBoolean, true, 1},
+      {"no", kTrigger, true, 0},
+      {"YES", kBoolean, false, 0},
+      {"7", kBoolean, true, 7},
+      {"true", kTrigger, true, 1},
+      {"12abc", kReal, true, 12},
+      {"1.5", kInteger, true, 1},
+      {"99999999999", kInteger, true, 2147483647},
+      {"-99999999999", kInteger, true, -2147483648.0},
+      {"nan", kReal, false, 0},
+      {"-inf", kReal, false, 0},
+      {"2,5", kReal, true, 2},
+      {"x", EParamType(9), false, 0},
       {"0.25", EParamType(-4), true, 0.25},
   };
   for (const auto& c : parses)
@@ -229,7 +239,7 @@ TEST_F(DecimalCommaLocale, TextsAndParsingIgnoreTheUserLocale)
     converter.SetSignificantDigits(c.significantDigits);
     converter.SetDropTrailingZeros(c.dropZeros);
     converter.SetAddSpaceAfterValue(c.space);
-    EXPECT_EQ(Text(converter, c.value), c.expected) << c.format << " " << c.value;
+    EXPECT_EQ(ConverterText(converter, c.value), c.expected) << c.format << " " << c.value;
   }
   double value = 0;
   ASSERT_TRUE(ParseParamValue("2.75", value, kReal));
@@ -238,6 +248,21 @@ TEST_F(DecimalCommaLocale, TextsAndParsingIgnoreTheUserLocale)
   EXPECT_EQ(value, 1500);
   const std::unique_ptr<char[]> text(FormatParamValue(kReal, 0.5));
   EXPECT_STREQ(text.get(), "0.50");
+
+  // Saved function objects keep their numbers in the "C" form too.
+  const Math::CConstantComposition composition(Math::FunctionsLibrary::SquareInstance().Clone(),
+                                               new Math::CConstant(0.25), true);
+  Serialization::CXmlDataObject document("Root", 0);
+  ASSERT_TRUE(document.WriteObject("c", Serialization::CTypeSerializer(&composition)));
+  char* xml = nullptr;
+  ASSERT_TRUE(document.SaveToString(xml));
+  const std::unique_ptr<char[]> xmlOwner(xml);
+  EXPECT_NE(std::strstr(xml, "value=\"0.25\""), nullptr) << xml;
+  Math::IConstant* loaded = nullptr;
+  Serialization::TRuntimeDeSerializer<Math::IConstant> reader(&loaded);
+  ASSERT_TRUE(document.ReadObject("c", reader));
+  const std::unique_ptr<Math::IConstant> loadedOwner(loaded);
+  EXPECT_EQ(loaded->GetValue(), 0.0625);
 }
 } // namespace
 } // namespace Korva::DataModel::Objects

@@ -21,10 +21,10 @@ TEST(PositionMappers, LinearTableOfCases)
     bool toPosition; // else position to value
     double in, out;
   } cases[] = {
-      {kReal, 0, 100, true, 25, 0.25},  {kReal, 0, 100, true, 150, 1.5},   {kReal, 0, 100, false, 0.5, 50},
+      {kReal, 0, 100, true, 25, 0.25},   {kReal, 0, 100, true, 150, 1.5},   {kReal, 0, 100, false, 0.5, 50},
       {kInteger, 0, 10, false, 0.47, 5}, {kInteger, 0, 10, true, 2.5, 0.3}, {kBoolean, 0, 1, false, 0.5, 0},
-      {kBoolean, 0, 1, false, 0.51, 1}, {kTrigger, 0, 1, true, 0.7, 1},    {kReal, 5, 5, true, 5, 0},
-      {kReal, 5, 5, false, 0.7, 5},     {kReal, 23, 0, false, 0, 23},      {kReal, 23, 0, false, 1, 0},
+      {kBoolean, 0, 1, false, 0.51, 1},  {kTrigger, 0, 1, true, 0.7, 1},    {kReal, 5, 5, true, 5, 0},
+      {kReal, 5, 5, false, 0.7, 5},      {kReal, 23, 0, false, 0, 23},      {kReal, 23, 0, false, 1, 0},
   };
   for (const auto& c : cases)
   {

@@ -48,19 +48,23 @@ void CLFO::FillWithFunction(const std::function<double(double)>& shape)
     table[i] = float(shape(i * step));
 }
 
+// Without a table there is no period to wrap by (fmod by 0 would leave the
+// phase NaN for good): the phase then only moves.
 void CLFO::Advance(int samples)
 {
-  m_phase = std::fmod(m_phase + samples * m_increment, GetTableLength());
+  m_phase += samples * m_increment;
+  WrapPhase();
 }
 
 void CLFO::WrapPhase()
 {
-  m_phase = std::fmod(m_phase, GetTableLength());
+  if (m_table.GetSize() > 0)
+    m_phase = std::fmod(m_phase, GetTableLength());
 }
 
 double CLFO::GetCyclePosition(double offset) const
 {
-  if (m_increment <= 0)
+  if (m_increment <= 0 || m_table.GetSize() <= 0)
     return 0;
   return std::fmod(m_phase + offset * m_increment, GetTableLength()) / m_increment;
 }

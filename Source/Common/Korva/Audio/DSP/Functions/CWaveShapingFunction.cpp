@@ -1,5 +1,6 @@
 #include "Korva/Audio/DSP/Functions/CWaveShapingFunction.h"
 
+#include "Korva/Audio/DSP/Functions/ResponseFields.h"
 #include "Korva/Runtime/TObjectFactory.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
@@ -81,29 +82,30 @@ double CWaveShapingFunction::Evaluate(double x) const
 
 bool CWaveShapingFunction::SerializeTo(Serialization::IWriteDataStream& stream) const
 {
-  bool all = stream.WriteDouble("upKnee", m_upKnee);
-  all = stream.WriteDouble("downKnee", m_downKnee) && all;
-  all = stream.WriteDouble("xUp", m_xUp) && all;
-  all = stream.WriteDouble("yUp", m_yUp) && all;
-  all = stream.WriteDouble("upRatio", m_upRatio) && all;
-  all = stream.WriteDouble("midRatio", m_midRatio) && all;
-  all = stream.WriteDouble("xDown", m_xDown) && all;
-  all = stream.WriteDouble("yDown", m_yDown) && all;
-  all = stream.WriteDouble("downRatio", m_downRatio) && all;
-  return all;
+  return ResponseFields::WriteDoubles(stream, {{"upKnee", m_upKnee},
+                                               {"downKnee", m_downKnee},
+                                               {"xUp", m_xUp},
+                                               {"yUp", m_yUp},
+                                               {"upRatio", m_upRatio},
+                                               {"midRatio", m_midRatio},
+                                               {"xDown", m_xDown},
+                                               {"yDown", m_yDown},
+                                               {"downRatio", m_downRatio}});
 }
 
 bool CWaveShapingFunction::DeSerializeFrom(const Serialization::IReadDataStream& stream)
 {
-  bool all = stream.ReadDouble("upKnee", m_upKnee);
-  all = stream.ReadDouble("downKnee", m_downKnee) && all;
-  all = stream.ReadDouble("xUp", m_xUp) && all;
-  all = stream.ReadDouble("yUp", m_yUp) && all;
-  all = stream.ReadDouble("upRatio", m_upRatio) && all;
-  all = stream.ReadDouble("midRatio", m_midRatio) && all;
-  all = stream.ReadDouble("xDown", m_xDown) && all;
-  all = stream.ReadDouble("yDown", m_yDown) && all;
-  all = stream.ReadDouble("downRatio", m_downRatio) && all;
+  // An absent value stays as it is, in every kind of read: its default is
+  // the current value.
+  const bool all = ResponseFields::ReadDoubles(stream, {{"upKnee", &m_upKnee, m_upKnee},
+                                                        {"downKnee", &m_downKnee, m_downKnee},
+                                                        {"xUp", &m_xUp, m_xUp},
+                                                        {"yUp", &m_yUp, m_yUp},
+                                                        {"upRatio", &m_upRatio, m_upRatio},
+                                                        {"midRatio", &m_midRatio, m_midRatio},
+                                                        {"xDown", &m_xDown, m_xDown},
+                                                        {"yDown", &m_yDown, m_yDown},
+                                                        {"downRatio", &m_downRatio, m_downRatio}});
   UpdateKneeCoefficients();
   return all;
 }

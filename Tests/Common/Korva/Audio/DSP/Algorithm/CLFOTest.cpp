@@ -120,6 +120,21 @@ TEST(CLFO, PhaseOperations)
   EXPECT_DOUBLE_EQ(lfo.GetPhase(), 10.0);
 }
 
+TEST(CLFO, WithoutATableThePhaseStaysANumber)
+{
+  CLFO lfo(0);
+  EXPECT_EQ(lfo.GetTable().GetSize(), 0);
+  lfo.SetIncrement(0.5);
+  lfo.Advance(10);
+  lfo.WrapPhase();
+  EXPECT_DOUBLE_EQ(lfo.GetPhase(), 5.0);
+  EXPECT_EQ(lfo.GetCyclePosition(0), 0.0);
+  EXPECT_EQ(lfo.GetNormalizedPhase(0), 0.0);
+  lfo.FillSine(-1, 1);
+  lfo.FillTriangle();
+  EXPECT_EQ(lfo.Read(1.5), 0.0f);
+}
+
 TEST(CLFO, ReadsInterpolateAndWrap)
 {
   CLFO lfo(4);

@@ -1,0 +1,45 @@
+#include <Korva/Audio/IO/CAudioFilePropertyLoaders.h>
+
+#include <Korva/Audio/IO/AudioFiles.h>
+#include <Korva/Audio/IO/CAudioDataPropertyValue.h>
+#include <Korva/Runtime/TObjectFactory.h>
+
+namespace Korva::Audio {
+namespace {
+
+using DataModel::Objects::IDynamicPropertyValue;
+using DataModel::Objects::IDynamicPropertyValueLoader;
+using DataModel::Objects::IDynamicPropertyValueSaver;
+
+[[maybe_unused]] const bool s_loaderRegistered =
+  Runtime::RegisterStaticObjectFactory<CAudioFilePropertyLoader, IDynamicPropertyValueLoader>();
+[[maybe_unused]] const bool s_noResampleLoaderRegistered =
+  Runtime::RegisterStaticObjectFactory<CAudioFilePropertyLoaderNoResample, IDynamicPropertyValueLoader>();
+[[maybe_unused]] const bool s_saverRegistered =
+  Runtime::RegisterStaticObjectFactory<CAudioFilePropertySaver, IDynamicPropertyValueSaver>();
+
+IDynamicPropertyValue* LoadValue(const char* path, bool autoResample)
+{
+  CAudioData* data = LoadAudioFile(path, nullptr, 1, -1);
+  return data != nullptr ? new CAudioDataPropertyValue(data, autoResample) : nullptr;
+}
+
+} // namespace
+
+IDynamicPropertyValue* CAudioFilePropertyLoader::Load(const char* path)
+{
+  return LoadValue(path, /*autoResample=*/true);
+}
+
+IDynamicPropertyValue* CAudioFilePropertyLoaderNoResample::Load(const char* path)
+{
+  return LoadValue(path, /*autoResample=*/false);
+}
+
+bool CAudioFilePropertySaver::Save(const IDynamicPropertyValue& value, const char* path)
+{
+  const auto* data = static_cast<const IAudioData*>(value.GetInterface(IAudioData::GetInterfaceId()));
+  return data != nullptr && SaveAudioFile(path, *data);
+}
+
+} // namespace Korva::Audio

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <Korva/DataModel/Objects/IDynamicPropertyValueLoader.h>
+#include <Korva/DataModel/Objects/IDynamicPropertyValueSaver.h>
+
+namespace Korva::Audio {
+
+// Loads an audio file (by its extension, at its own rate) into a new
+// CAudioDataPropertyValue that follows the processing rate.
+class CAudioFilePropertyLoader : public DataModel::Objects::IDynamicPropertyValueLoader
+{
+public:
+  static const char* GetClassId() { return "{1BADA300-3E8C-4F71-8686-DB89C1B49F7F}"; }
+  DataModel::Objects::IDynamicPropertyValue* Load(const char* path) override;
+};
+
+// The same, for values that keep the file's own rate.
+class CAudioFilePropertyLoaderNoResample : public DataModel::Objects::IDynamicPropertyValueLoader
+{
+public:
+  static const char* GetClassId() { return "{83EAD553-D0D2-4993-A0CC-CA6DC941E65F}"; }
+  DataModel::Objects::IDynamicPropertyValue* Load(const char* path) override;
+};
+
+// Saves a value's audio data (its converted copy when it has one) as a float
+// WAV file.
+class CAudioFilePropertySaver : public DataModel::Objects::IDynamicPropertyValueSaver
+{
+public:
+  static const char* GetClassId() { return "{92C3824B-E589-4F40-9ED3-DA4CBBBCD695}"; }
+  bool Save(const DataModel::Objects::IDynamicPropertyValue& value, const char* path) override;
+};
+
+} // namespace Korva::Audio
