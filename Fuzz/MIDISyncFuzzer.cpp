@@ -255,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (transport.playing && std::isfinite(transport.quarterNotes))
     {
-      transport.samples += length;
+      transport.samples = transport.samples <= INT64_MAX - length ? transport.samples + length : INT64_MAX;
       transport.seconds += length / sampleRate;
       transport.quarterNotes += 2.0 * length / sampleRate;
     }
