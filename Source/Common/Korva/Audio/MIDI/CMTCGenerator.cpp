@@ -11,8 +11,9 @@ namespace Korva::Audio::MIDI {
 
 namespace {
 
-// Below this the clock and frame periods lose their meaning in samples.
-constexpr double kLowestSampleRate = 1.0;
+// No audio runs this slowly; below it a block would hold more clock or
+// quarter-frame messages than a receiver can take.
+constexpr double kLowestSampleRate = 1000.0;
 
 constexpr int kQuarterFramesPerSecond = 4 * CMTCGenerator::kFramesPerSecond;
 // Rate code of 30 frames per second in the hours byte.
