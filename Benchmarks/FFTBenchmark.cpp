@@ -19,6 +19,7 @@
 #include <functional>
 #include <random>
 #include <vector>
+#include "BenchmarkMain.h"
 
 namespace {
 
@@ -70,6 +71,40 @@ void Report(benchmark::State& state, Times times)
   state.counters["ratio"] = ours / reference;
 }
 
+// FFTW's double-precision estimate-mode r2c plan of one size over the given
+// input.
+class CFFTWDouble
+{
+public:
+  template <class T>
+  CFFTWDouble(int n, const std::vector<T>& input)
+      : m_in(fftw_alloc_real(size_t(n))), m_spectrum(fftw_alloc_complex(size_t(n / 2 + 1)))
+  {
+    std::copy(input.begin(), input.end(), m_in);
+    m_forward = fftw_plan_dft_r2c_1d(n, m_in, m_spectrum, FFTW_ESTIMATE);
+  }
+  CFFTWDouble(const CFFTWDouble&) = delete;
+  CFFTWDouble& operator=(const CFFTWDouble&) = delete;
+  ~CFFTWDouble()
+  {
+    fftw_destroy_plan(m_forward);
+    fftw_free(m_in);
+    fftw_free(m_spectrum);
+  }
+
+  double* Input() { return m_in; }
+  void Forward()
+  {
+    fftw_execute(m_forward);
+    benchmark::DoNotOptimize(m_spectrum);
+  }
+
+private:
+  double* m_in;
+  fftw_complex* m_spectrum;
+  fftw_plan m_forward;
+};
+
 void RealFFTDouble(benchmark::State& state)
 {
   const int n = int(state.range(0));
@@ -78,12 +113,7 @@ void RealFFTDouble(benchmark::State& state)
   std::vector<int> workIndex(static_cast<size_t>(std::sqrt(n)) + 2, 0);
   std::vector<double> table(static_cast<size_t>(n / 2 + 1));
   Korva::Audio::DSP::RealFFT(n, 1, a.data(), workIndex.data(), table.data());
-
-  double* in = fftw_alloc_real(size_t(n));
-  fftw_complex* out = fftw_alloc_complex(size_t(n / 2 + 1));
-  std::copy(input.begin(), input.end(), in);
-  fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
-
+  CFFTWDouble fftw(n, input);
   for (auto _ : state)
   {
     Report(state, BestNs([&] {
@@ -91,14 +121,11 @@ void RealFFTDouble(benchmark::State& state)
       Korva::Audio::DSP::RealFFT(n, 1, a.data(), workIndex.data(), table.data());
       benchmark::DoNotOptimize(a.data());
     }, [&] {
-      std::copy(input.begin(), input.end(), in);
-      fftw_execute(plan);
-      benchmark::DoNotOptimize(out);
+      // The same copy as ours, since FFTW's plan does not work in place.
+      std::copy(input.begin(), input.end(), fftw.Input());
+      fftw.Forward();
     }, n));
   }
-  fftw_destroy_plan(plan);
-  fftw_free(in);
-  fftw_free(out);
 }
 
 // FFTW's single-precision estimate-mode plans of one size over the given
@@ -210,23 +237,14 @@ void SplitForwardAgainstDouble(benchmark::State& state)
   audiofft::AudioFFT fft;
   fft.init(size_t(n));
   std::vector<float> re(static_cast<size_t>(n / 2 + 1)), im(re.size());
-  double* in = fftw_alloc_real(size_t(n));
-  fftw_complex* out = fftw_alloc_complex(size_t(n / 2 + 1));
-  std::copy(input.begin(), input.end(), in);
-  fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+  CFFTWDouble fftw(n, input);
   for (auto _ : state)
   {
     Report(state, BestNs([&] {
       fft.fft(input.data(), re.data(), im.data());
       benchmark::DoNotOptimize(re.data());
-    }, [&] {
-      fftw_execute(plan);
-      benchmark::DoNotOptimize(out);
-    }, n));
+    }, [&] { fftw.Forward(); }, n));
   }
-  fftw_destroy_plan(plan);
-  fftw_free(in);
-  fftw_free(out);
 }
 
 } // namespace
@@ -237,4 +255,4 @@ BENCHMARK(SplitForward)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Un
 BENCHMARK(SplitForwardAgainstDouble)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SplitRoundTrip)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+KORVA_BENCHMARK_MAIN("ratio = ours_ns / fftw_ns, our transform over FFTW estimate-mode plans of the same size; 1.5 or below is the aim.")

@@ -2,12 +2,17 @@
 // work. Every case is a pair, "<case>/Korva" and "<case>/Std"; after the
 // usual table the program prints the time ratio Korva / Std of each pair.
 
+#include "BenchmarkMain.h"
+
 #include "Korva/Core/CCharString.h"
+#include "Korva/Core/IntToString.h"
 #include "Korva/Core/TDynamicVector.h"
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 #include <map>
 #include <type_traits>
 #include <string>
@@ -84,6 +89,82 @@ void FormatStd(benchmark::State& state)
   }
 }
 
+void IntToStringKorva(benchmark::State& state)
+{
+  CCharString text;
+  int value = -123456;
+  for (auto _ : state)
+  {
+    Korva::Core::IntToString(value, text);
+    benchmark::DoNotOptimize(text.GetString());
+    value += 7919;
+  }
+}
+
+void IntToStringStd(benchmark::State& state)
+{
+  std::string text;
+  int value = -123456;
+  for (auto _ : state)
+  {
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    text.assign(digits, result.ptr);
+    benchmark::DoNotOptimize(text.c_str());
+    value += 7919;
+  }
+}
+
+// A parameter name found in a line of a preset listing.
+const char* const kHaystack = "slot_12.plugin.parameters.frequency_low = 1200.5; slot_12.plugin.parameters.gain = -3";
+const char* const kNeedle = "gain";
+
+void FindKorva(benchmark::State& state)
+{
+  const CCharString text(kHaystack);
+  const char* needle = kNeedle;
+  benchmark::DoNotOptimize(needle);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(text.Find(needle));
+}
+
+void FindStd(benchmark::State& state)
+{
+  const std::string text(kHaystack);
+  const char* needle = kNeedle;
+  benchmark::DoNotOptimize(needle);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(std::string_view(text).find(needle));
+}
+
+void FormatDoubleKorva(benchmark::State& state)
+{
+  CCharString text;
+  text.Reserve(64);
+  double value = 0.1;
+  for (auto _ : state)
+  {
+    text.Format("%.17g", value);
+    benchmark::DoNotOptimize(text.GetString());
+    value += 1.25e-3;
+  }
+}
+
+void FormatDoubleStd(benchmark::State& state)
+{
+  std::string text;
+  text.reserve(64);
+  double value = 0.1;
+  for (auto _ : state)
+  {
+    char digits[32];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 17);
+    text.assign(digits, result.ptr);
+    benchmark::DoNotOptimize(text.c_str());
+    value += 1.25e-3;
+  }
+}
+
 // Grows one element at a time, as the owners of the vectors do.
 template <class Vector>
 void GrowKorva(benchmark::State& state, int step)
@@ -136,6 +217,12 @@ BENCHMARK(AppendKorva)->Name("Append1000/Korva");
 BENCHMARK(AppendStd)->Name("Append1000/Std");
 BENCHMARK(FormatKorva)->Name("Format/Korva");
 BENCHMARK(FormatStd)->Name("Format/Std");
+BENCHMARK(IntToStringKorva)->Name("IntToString/Korva");
+BENCHMARK(IntToStringStd)->Name("IntToString/Std");
+BENCHMARK(FindKorva)->Name("FindSubstring/Korva");
+BENCHMARK(FindStd)->Name("FindSubstring/Std");
+BENCHMARK(FormatDoubleKorva)->Name("FormatDouble17g/Korva");
+BENCHMARK(FormatDoubleStd)->Name("FormatDouble17g/Std");
 BENCHMARK(GrowStep1Korva)->Name("GrowStep1/Korva")->Arg(1000);
 BENCHMARK(GrowStd)->Name("GrowStep1/Std")->Arg(1000);
 BENCHMARK(GrowStep64Korva)->Name("GrowStep64/Korva")->Arg(10000);
@@ -143,53 +230,8 @@ BENCHMARK(GrowStd)->Name("GrowStep64/Std")->Arg(10000);
 BENCHMARK(GrowExpKorva)->Name("GrowExp/Korva")->Arg(10000);
 BENCHMARK(GrowStd)->Name("GrowExp/Std")->Arg(10000);
 
-// Shows the usual table and remembers each run's time per iteration.
-class CRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-    {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-  }
-
-  void PrintRatios() const
-  {
-    std::printf("\n%-20s %12s\n", "Case", "Korva/Std");
-    for (const auto& [name, korvaTime] : m_times)
-    {
-      const std::size_t slash = name.find("/Korva");
-      if (slash == std::string::npos)
-        continue;
-      std::string stdName = name;
-      stdName.replace(slash, 6, "/Std");
-      const auto found = m_times.find(stdName);
-      if (found == m_times.end() || found->second <= 0.0)
-        continue;
-      std::string label = name;
-      label.erase(slash, 6);
-      std::printf("%-20s %12.2f\n", label.c_str(), korvaTime / found->second);
-    }
-  }
-
-private:
-  std::map<std::string, double> m_times;
-};
-
 } // namespace
 
-int main(int argc, char** argv)
-{
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  CRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+KORVA_PAIRED_BENCHMARK_MAIN("Korva / Std for the same work (snprintf, std::to_chars, std::string_view::find, "
+                            "std::string, std::vector), printed after the table; 1 is on par, below 1 faster than "
+                            "the standard library.")

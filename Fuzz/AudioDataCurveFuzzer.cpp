@@ -19,20 +19,6 @@ using Korva::Serialization::CXmlDataObject;
 
 namespace {
 
-// The audio file layer's saved form, installed the way the application does.
-class CAudioDataFormat : public Korva::Audio::IAudioDataFormat
-{
-public:
-  bool Write(Korva::Serialization::IWriteDataStream& stream, const IAudioData& data) const override
-  {
-    return Korva::Audio::SerializeAudioData(stream, data);
-  }
-  IAudioData* Read(const Korva::Serialization::IReadDataStream& stream, IAudioData* existing) const override
-  {
-    return Korva::Audio::DeSerializeAudioData(stream, existing);
-  }
-};
-
 std::string Save(const CAudioDataCurve& curve)
 {
   CXmlDataObject document("curve");
@@ -53,8 +39,7 @@ bool SameValue(double a, double b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  static const CAudioDataFormat format;
-  CAudioDataCurve::SetAudioDataFormat(&format);
+  Korva::Audio::InstallAudioDataFormat();
 
   CXmlDataObject document("curve");
   if (!document.LoadFromString(reinterpret_cast<const char*>(data), size))

@@ -4,9 +4,11 @@
 #include "Korva/CoreUtilities/ThreadCLocale.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace Korva::Core {
 
@@ -292,10 +294,83 @@ void CCharString::Format(const char* format, ...)
   va_end(arguments);
 }
 
+namespace {
+
+// One conversion and nothing else ("%d", "%i", "%g", "%.17g", "%f", "%.3f",
+// "%e", ...) is formatted with std::to_chars, which gives the very text of
+// printf in the "C" locale without switching locales. Returns the length
+// written into out, or -1 (arguments untouched) for every other format.
+int FormatSingleNumber(const char* format, va_list arguments, char* out, std::size_t size)
+{
+  if (format[0] != '%')
+    return -1;
+  const char* position = format + 1;
+  int precision = -1;
+  if (*position == '.')
+  {
+    ++position;
+    if (*position < '0' || *position > '9')
+      return -1;
+    precision = 0;
+    for (int digits = 0; *position >= '0' && *position <= '9'; ++position, ++digits)
+    {
+      if (digits == 2)
+        return -1;
+      precision = precision * 10 + (*position - '0');
+    }
+  }
+  const char conversion = *position;
+  if (conversion == '\0' || position[1] != '\0')
+    return -1;
+  std::to_chars_result result{};
+  char* last = out + size - 1;
+  switch (conversion)
+  {
+  case 'd':
+  case 'i':
+    if (precision >= 0)
+      return -1;
+    result = std::to_chars(out, last, va_arg(arguments, int));
+    break;
+  case 'g':
+    result = std::to_chars(out, last, va_arg(arguments, double), std::chars_format::general,
+                           precision < 0 ? 6 : precision);
+    break;
+  case 'f':
+    result =
+        std::to_chars(out, last, va_arg(arguments, double), std::chars_format::fixed, precision < 0 ? 6 : precision);
+    break;
+  case 'e':
+    result = std::to_chars(out, last, va_arg(arguments, double), std::chars_format::scientific,
+                           precision < 0 ? 6 : precision);
+    break;
+  default: return -1;
+  }
+  if (result.ec != std::errc())
+    return -1; // cannot happen at this size; the caller formats with printf then
+  *result.ptr = '\0';
+  return static_cast<int>(result.ptr - out);
+}
+
+} // namespace
+
 void CCharString::FormatV(const char* format, va_list arguments)
 {
   if (format == nullptr)
     format = "";
+  char number[512];
+  va_list single;
+  va_copy(single, arguments);
+  const int numberLength = FormatSingleNumber(format, single, number, sizeof number);
+  va_end(single);
+  if (numberLength >= 0)
+  {
+    m_count = numberLength + 1;
+    if (m_count > m_capacity)
+      Reallocate(m_growth.GetNewCapacity(m_capacity, m_count), 0);
+    std::memcpy(m_buffer, number, static_cast<std::size_t>(numberLength) + 1);
+    return;
+  }
   // Numbers always come out in the "C" locale. The arguments may point into
   // this string, so the text is formatted elsewhere before it replaces ours.
   const CoreUtilities::CScopedCLocale cLocale;
@@ -337,7 +412,22 @@ int CCharString::Find(const char* pattern, int start) const
 {
   if (pattern == nullptr)
     return -1;
-  return CoreUtilities::FindString(GetString(), pattern, start < 0 ? 0 : start);
+  if (start < 0)
+    start = 0;
+  // The length is known, so the search is the standard one over it instead
+  // of a strlen and a strstr. The text ends at its first NUL, as for
+  // strstr: a match at or beyond one (or a start beyond it) finds nothing.
+  const char* text = GetString();
+  const int length = GetLength();
+  if (start >= length)
+    return -1;
+  const std::string_view patternView(pattern);
+  const std::size_t found =
+      std::string_view(text, static_cast<std::size_t>(length)).find(patternView, static_cast<std::size_t>(start));
+  if (found == std::string_view::npos)
+    return -1;
+  const std::size_t covered = found + (patternView.empty() ? 1 : patternView.size());
+  return std::memchr(text, 0, covered) == nullptr ? static_cast<int>(found) : -1;
 }
 
 int CCharString::ReverseFind(char c, int start) const

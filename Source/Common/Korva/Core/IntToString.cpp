@@ -1,21 +1,20 @@
 #include "Korva/Core/IntToString.h"
 
-#include <iomanip>
-#include <locale>
-#include <sstream>
+#include <charconv>
 
 namespace Korva::Core {
 
-bool IntToString(const int& value, CCharString& out, bool allowShrink, bool fixedNotation)
+// std::to_chars writes the same digits a "C"-locale stream does, in either
+// notation (fixed notation with precision 0 leaves an integer as it is),
+// without building a stream.
+bool IntToString(const int& value, CCharString& out, bool allowShrink, bool /*fixedNotation*/)
 {
-  std::ostringstream stream;
-  stream.imbue(std::locale::classic());
-  if (fixedNotation)
-    stream << std::fixed << std::setprecision(0);
-  stream << value;
-  if (!stream)
+  char digits[16];
+  const auto result = std::to_chars(digits, digits + sizeof digits - 1, value);
+  if (result.ec != std::errc())
     return false;
-  out.SetString(stream.str().c_str(), allowShrink);
+  *result.ptr = '\0';
+  out.SetString(digits, allowShrink);
   return true;
 }
 

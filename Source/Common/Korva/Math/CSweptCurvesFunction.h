@@ -5,6 +5,7 @@
 #include "Korva/Core/TDynamicVector.h"
 #include "Korva/Math/IBinaryFunction.h"
 #include "Korva/Math/IFunction.h"
+#include "Korva/Math/SweptRing.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,34 +33,27 @@ public:
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
 
   void SetCapacity(int capacity);
-  void SetDuration(double seconds) { m_duration = seconds; }
-  double GetDuration() const { return m_duration; }
+  void SetDuration(double seconds) { m_ring.SetDuration(seconds); }
+  double GetDuration() const { return m_ring.GetDuration(); }
   // The default becomes a clone of function.
   void SetDefaultValue(const IFunction& function) { m_defaultValue.reset(function.Clone()); }
   // Keeps a clone of function; false as for CSweptValues::AddValue.
   bool AddCurve(const IFunction& function, double time);
   void Clear();
 
-  int GetCapacity() const { return m_capacity; }
-  int GetRingSize() const { return m_times.GetCount(); }
-  int GetPointsCount() const { return m_pointsCount; }
+  int GetCapacity() const { return m_ring.GetCapacity(); }
+  int GetRingSize() const { return m_ring.GetSize(); }
+  int GetPointsCount() const { return m_ring.GetPointsCount(); }
 
 private:
   using CCurves = Core::TDynamicVector<IFunction*, Core::CStepGrowthStrategy, Core::TMemoryCopier>;
-  using CDoubles = Core::TDynamicVector<double, Core::CStepGrowthStrategy, Core::TMemoryCopier>;
   double ValueAt(int32_t entry, double x) const;
   void DeleteCurves();
   void Reset();
 
   std::unique_ptr<IFunction> m_defaultValue;
   CCurves m_curves;
-  CDoubles m_times;
-  int32_t m_currentIndex = -1;
-  int32_t m_mask = 0;
-  int32_t m_pointsCount = 0;
-  int32_t m_capacity = 0;
-  double m_duration = 0.0;
-  double m_pointsPerSecond = 0.0;
+  CSweptRing m_ring;
 };
 
 } // namespace Korva::Math

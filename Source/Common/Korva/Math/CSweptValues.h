@@ -4,6 +4,7 @@
 #include "Korva/Core/GrowthStrategy.h"
 #include "Korva/Core/TDynamicVector.h"
 #include "Korva/Math/IFunction.h"
+#include "Korva/Math/SweptRing.h"
 
 #include <cstdint>
 
@@ -35,18 +36,18 @@ public:
 
   // Empties the ring and sizes it for capacity points (see SweptRing).
   void SetCapacity(int capacity);
-  void SetDuration(double seconds) { m_duration = seconds; }
-  double GetDuration() const { return m_duration; }
+  void SetDuration(double seconds) { m_ring.SetDuration(seconds); }
+  double GetDuration() const { return m_ring.GetDuration(); }
   void SetDefaultValue(double value) { m_defaultValue = value; }
   // False, changing nothing, before SetCapacity or when time is not after the
   // newest point.
   bool AddValue(double time, double value);
   void Clear();
 
-  int GetCapacity() const { return m_capacity; }
-  int GetRingSize() const { return m_times.GetCount(); }
-  int GetPointsCount() const { return m_pointsCount; }
-  double GetPointsPerSecond() const { return m_pointsPerSecond; }
+  int GetCapacity() const { return m_ring.GetCapacity(); }
+  int GetRingSize() const { return m_ring.GetSize(); }
+  int GetPointsCount() const { return m_ring.GetPointsCount(); }
+  double GetPointsPerSecond() const { return m_ring.GetPointsPerSecond(); }
 
 private:
   using CDoubles = Core::TDynamicVector<double, Core::CStepGrowthStrategy, Core::TMemoryCopier>;
@@ -54,13 +55,7 @@ private:
 
   double m_defaultValue = 0.0;
   CDoubles m_values;
-  CDoubles m_times;
-  int32_t m_currentIndex = -1;
-  int32_t m_mask = 0;
-  int32_t m_pointsCount = 0;
-  int32_t m_capacity = 0;
-  double m_duration = 0.0;
-  double m_pointsPerSecond = 0.0;
+  CSweptRing m_ring;
 };
 
 } // namespace Korva::Math

@@ -1,68 +1,163 @@
 #include "Korva/System/CWorkerTasksScheduler.h"
 
+#include "Korva/System/Futex.h"
 #include "Korva/System/SpinWait.h"
 
 #include <algorithm>
+#include <sched.h>
 
 namespace Korva::System {
 
 namespace {
 
-// About the time it takes to wake a sleeping thread, and more than the usual
-// gap between the end of a task and the start of its successor.
-constexpr auto kReadyPollTime = std::chrono::microseconds(100);
+// How long a pool thread that ran out of work keeps looking before it goes
+// back to its pool: longer than the gap between a task and its successor,
+// far shorter than the gap between two audio blocks.
+constexpr auto kHelperLookTime = std::chrono::microseconds(30);
+// How long the caller polls for work or for the end of the run before it
+// sleeps: about the time it takes to wake a sleeping thread.
+constexpr auto kCallerPollTime = std::chrono::microseconds(100);
+// Waking a sleeping thread costs its waker several microseconds (tens on a
+// virtual machine) and the woken thread arrives later still: a graph whose
+// whole work takes less than this runs on the caller alone.
+constexpr std::int64_t kSoloWorkLimitNs = 20000;
+// The caller wakes one helper; every helper that arrives and still finds
+// work waiting wakes up to this many more, so the cost of the wake-ups is
+// spread over the helpers instead of lying on the caller's path.
+constexpr int kCallerWakes = 1;
+constexpr int kHelperWakes = 2;
+// ... unless the graph's work dwarfs a wake-up: then the caller wakes all
+// the helpers the ready work needs.
+constexpr std::int64_t kHeavyWorkNs = 100000;
+
+// Whether the calling thread is inside Run of some scheduler.
+thread_local bool t_isRunCaller = false;
+// Tasks this thread ran since it last timed one.
+constexpr int kWorkSample = 8;
+thread_local int t_tasksSinceSample = kWorkSample - 1;
+
+std::int64_t NowNs()
+{
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 } // namespace
 
 // ---------------------------------------------------------------------------
 // ScheduledWorkerTask
 
-ScheduledWorkerTask::ScheduledWorkerTask(Core::ICommand* command, bool owned, Core::ICommand* readyCommand)
-    : m_readyCommand(readyCommand),
+ScheduledWorkerTask::ScheduledWorkerTask(Core::ICommand* command, bool owned, CWorkerTasksScheduler* scheduler)
+    : m_scheduler(scheduler),
       m_command(command, owned ? Core::TOwnership<Core::ICommand>::Owned : Core::TOwnership<Core::ICommand>::Borrowed)
 {}
 
-ScheduledWorkerTask::~ScheduledWorkerTask()
-{
-  // The pool task first: deleting it waits until no pool thread runs us.
-  delete m_poolTask;
-}
+ScheduledWorkerTask::~ScheduledWorkerTask() = default;
 
 void ScheduledWorkerTask::Execute()
 {
-  if (!m_enabled)
-    return;
-  if (Core::ICommand* command = m_command.Get())
-    command->Execute();
+  if (m_enabled)
+  {
+    if (Core::ICommand* command = m_command.Get())
+      command->Execute();
+  }
   NotifySuccessors();
 }
 
 void ScheduledWorkerTask::NotifySuccessors()
 {
+  // A successor whose last predecessor is through becomes ready; this
+  // thread takes one ready task itself, pool threads the others.
+  int ready = 0;
   for (ScheduledWorkerTask* successor : m_successors)
-    successor->NotifyPredecessorDone();
+  {
+    if (successor->m_doneCount.fetch_add(1, std::memory_order_acq_rel) + 1 == successor->m_predecessorCount)
+    {
+      m_scheduler->PushReady(successor);
+      ++ready;
+    }
+  }
+  if (ready > 1)
+    m_scheduler->RequestHelp(ready - 1);
 }
 
-void ScheduledWorkerTask::NotifyPredecessorDone()
+// ---------------------------------------------------------------------------
+// Helpers: pool tasks that run ready tasks on pool threads
+
+class CWorkerTasksScheduler::CHelperCommand : public virtual Core::ICommand
 {
-  const std::int32_t done = m_doneCount.fetch_add(1, std::memory_order_seq_cst) + 1;
-  if (done != m_predecessorCount)
+public:
+  CHelperCommand(CWorkerTasksScheduler* scheduler, SHelper* helper) : m_scheduler(scheduler), m_helper(helper) {}
+  void Execute() override { m_scheduler->Help(*m_helper); }
+
+private:
+  CWorkerTasksScheduler* m_scheduler;
+  SHelper* m_helper;
+};
+
+void CWorkerTasksScheduler::Help(SHelper& helper)
+{
+  helper.active.store(true, std::memory_order_seq_cst);
+  // Counted inside before looking at the run, so that Run, which clears the
+  // flag before it waits for the count, never returns while we are in it.
+  m_helpersInside.fetch_add(1, std::memory_order_seq_cst);
+  if (m_runActive.load(std::memory_order_seq_cst))
+  {
+    RequestHelp(QueuedCount());
+    RunReadyTasks(false);
+  }
+  m_helpersInside.fetch_sub(1, std::memory_order_seq_cst);
+  helper.active.store(false, std::memory_order_seq_cst);
+}
+
+std::int32_t CWorkerTasksScheduler::QueuedCount() const
+{
+  const std::int64_t queued = static_cast<std::int64_t>(m_pushIndex.load(std::memory_order_acquire)) -
+                              static_cast<std::int64_t>(m_popIndex.load(std::memory_order_acquire));
+  return queued > 0 ? static_cast<std::int32_t>(queued) : 0;
+}
+
+void CWorkerTasksScheduler::RequestHelp(int readyBeyondOwn)
+{
+  if (m_solo.load(std::memory_order_relaxed))
     return;
-  // The last predecessor is through: start this task, or, when it is
-  // disabled, pass completion straight on as if it had run.
-  if (m_enabled)
-    m_poolTask->Wake();
+  // Threads spinning for work take it without a wake-up.
+  int count = readyBeyondOwn - m_spinning.load(std::memory_order_seq_cst);
+  if (t_isRunCaller)
+    count = m_lastWorkNs >= kHeavyWorkNs ? count : std::min(count, kCallerWakes);
   else
-    NotifySuccessors();
-  m_readyCommand->Execute();
+    count = std::min(count, kHelperWakes);
+  if (count <= 0 || m_helpers.empty())
+    return;
+  int released = 0;
+  int coming = 0;
+  for (size_t tried = 0; tried < m_helpers.size() && coming < count; ++tried)
+  {
+    // Any thread that finishes a task may wake helpers: the round-robin
+    // cursor is shared.
+    SHelper& helper = *m_helpers[m_nextHelper.fetch_add(1, std::memory_order_relaxed) % m_helpers.size()];
+    if (helper.active.load(std::memory_order_seq_cst))
+      continue;
+    // Already woken and on its way, or woken now.
+    if (helper.task->MarkPending())
+      ++released;
+    ++coming;
+  }
+  m_pool->ReleaseThreads(released);
+}
+
+void CWorkerTasksScheduler::DeleteHelpers()
+{
+  // Deleting a pool task waits until no pool thread runs it.
+  for (auto& helper : m_helpers)
+    delete helper->task;
+  m_helpers.clear();
 }
 
 // ---------------------------------------------------------------------------
 // CWorkerTasksScheduler
 
-CWorkerTasksScheduler::CWorkerTasksScheduler(CWorkerThreadsPool* pool)
-    : m_pool(pool), m_readyCommand(this, &CWorkerTasksScheduler::SignalReady)
-{}
+CWorkerTasksScheduler::CWorkerTasksScheduler(CWorkerThreadsPool* pool) : m_pool(pool) {}
 
 CWorkerTasksScheduler::~CWorkerTasksScheduler()
 {
@@ -77,14 +172,38 @@ ScheduledWorkerTask* CWorkerTasksScheduler::AddTask(Core::ICommand* command, boo
       delete command;
     return nullptr;
   }
-  ScheduledWorkerTask* task = new ScheduledWorkerTask(command, owned, &m_readyCommand);
-  task->m_poolTask = m_pool->CreateWaitableWorkerTask(task, false);
+  ScheduledWorkerTask* task = new ScheduledWorkerTask(command, owned, this);
   m_tasks.push_back(task);
   // Everything Run and the edge changes need is sized here.
-  m_pending.reserve(m_tasks.size());
-  m_ready.reserve(m_tasks.size());
+  EnsureCapacity();
   m_searchStack.reserve(m_tasks.size());
   return task;
+}
+
+void CWorkerTasksScheduler::EnsureCapacity()
+{
+  if (m_readyCapacity < m_tasks.size())
+  {
+    const size_t capacity = std::max<size_t>(m_tasks.size(), 2 * m_readyCapacity);
+    m_ready.reset(new std::atomic<ScheduledWorkerTask*>[capacity]);
+    for (size_t i = 0; i < capacity; ++i)
+      m_ready[i].store(nullptr, std::memory_order_relaxed);
+    m_readyCapacity = capacity;
+  }
+  // One helper per pool thread that a graph of this size could keep busy
+  // besides the caller.
+  const size_t wanted =
+      std::min(static_cast<size_t>(std::max(m_pool->GetMaxThreadCount(), 0)), m_tasks.size() - 1);
+  while (m_helpers.size() < wanted)
+  {
+    auto helper = std::make_unique<SHelper>();
+    auto* poolTask = dynamic_cast<CWorkerThreadsPool::CWorkerTask*>(
+        m_pool->CreateTask(new CHelperCommand(this, helper.get()), true));
+    if (poolTask == nullptr)
+      break;
+    helper->task = poolTask;
+    m_helpers.push_back(std::move(helper));
+  }
 }
 
 void CWorkerTasksScheduler::ReserveDependencies(int maxSuccessors)
@@ -155,29 +274,114 @@ void CWorkerTasksScheduler::SetTaskEnabled(ScheduledWorkerTask* task, bool enabl
 
 void CWorkerTasksScheduler::SignalReady()
 {
-  m_readySignals.fetch_add(1, std::memory_order_seq_cst);
-  m_readyEvent.Signal();
+  m_progress.fetch_add(1, std::memory_order_seq_cst);
+  if (m_callerSleeping.load(std::memory_order_seq_cst))
+    FutexWake(m_progress, 1);
 }
 
-void CWorkerTasksScheduler::WaitForReadySignalAfter(std::uint32_t seen)
+void CWorkerTasksScheduler::PushReady(ScheduledWorkerTask* task)
 {
-  // A task that became ready counted its signal after it was ready, so a
-  // changed count means the next scan finds something new. A signal seen
-  // here is left on the event; it costs at most one empty scan later.
-  if (SpinWait([&] { return m_readySignals.load(std::memory_order_seq_cst) != seen; }, kReadyPollTime))
-    return;
-  m_readyEvent.Wait(-1);
+  const std::uint32_t slot = m_pushIndex.fetch_add(1, std::memory_order_acq_rel);
+  m_ready[slot].store(task, std::memory_order_release);
+  SignalReady();
 }
 
-void CWorkerTasksScheduler::CollectReadyTasks()
+bool CWorkerTasksScheduler::HasReadyWork() const
 {
-  for (ScheduledWorkerTask*& task : m_pending)
+  return m_popIndex.load(std::memory_order_acquire) < m_pushIndex.load(std::memory_order_acquire);
+}
+
+ScheduledWorkerTask* CWorkerTasksScheduler::PopReady()
+{
+  std::uint32_t index = m_popIndex.load(std::memory_order_acquire);
+  for (;;)
   {
-    if (task && task->IsReady())
+    if (index >= m_pushIndex.load(std::memory_order_acquire))
+      return nullptr;
+    if (m_popIndex.compare_exchange_weak(index, index + 1, std::memory_order_acq_rel))
+      break;
+  }
+  // The slot is claimed before the task is stored into it: wait for the
+  // store, a few instructions away on the pushing thread.
+  ScheduledWorkerTask* task = nullptr;
+  while ((task = m_ready[index].exchange(nullptr, std::memory_order_acq_rel)) == nullptr)
+    PauseProcessor();
+  return task;
+}
+
+void CWorkerTasksScheduler::RunTask(ScheduledWorkerTask* task, int& ran)
+{
+  if (task->m_enabled)
+    ++ran;
+  // Outside a solo run every kWorkSample-th task of a thread is timed, so
+  // that the next run knows whether helpers pay off without a clock read
+  // around every task.
+  const bool measure = !m_solo.load(std::memory_order_relaxed) && ++t_tasksSinceSample >= kWorkSample;
+  const std::int64_t start = measure ? NowNs() : 0;
+  task->Execute();
+  if (measure)
+  {
+    t_tasksSinceSample = 0;
+    m_workNs.fetch_add((NowNs() - start) * kWorkSample, std::memory_order_relaxed);
+  }
+  // The last task ends the run: a sleeping caller must learn of it.
+  if (m_remaining.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    SignalReady();
+}
+
+// A solo run that turns out longer than a wake-up costs calls the helpers
+// for the work still waiting.
+void CWorkerTasksScheduler::CheckSoloRun(std::int64_t runStartNs)
+{
+  if (!m_solo.load(std::memory_order_relaxed) || NowNs() - runStartNs < kSoloWorkLimitNs)
+    return;
+  m_solo.store(false, std::memory_order_relaxed);
+  RequestHelp(QueuedCount());
+}
+
+// Waits for ready work or the end of the run: true when there is work. A
+// helper gives up after a short look; the caller polls, then sleeps on the
+// progress futex.
+bool CWorkerTasksScheduler::WaitForWork(bool caller)
+{
+  auto workOrEnd = [this] { return HasReadyWork() || m_remaining.load(std::memory_order_acquire) == 0; };
+  m_spinning.fetch_add(1, std::memory_order_seq_cst);
+  const bool seen = SpinWait(workOrEnd, caller ? kCallerPollTime : kHelperLookTime);
+  m_spinning.fetch_sub(1, std::memory_order_seq_cst);
+  if (seen)
+    return HasReadyWork();
+  if (!caller)
+    return false;
+  for (;;)
+  {
+    const int progress = m_progress.load(std::memory_order_seq_cst);
+    m_callerSleeping.store(true, std::memory_order_seq_cst);
+    if (workOrEnd())
+      break;
+    FutexWait(m_progress, progress, -1);
+    if (workOrEnd())
+      break;
+  }
+  m_callerSleeping.store(false, std::memory_order_seq_cst);
+  return HasReadyWork();
+}
+
+int CWorkerTasksScheduler::RunReadyTasks(bool caller, std::int64_t runStartNs)
+{
+  int ran = 0;
+  for (;;)
+  {
+    if (ScheduledWorkerTask* task = PopReady())
     {
-      m_ready.push_back(task);
-      task = nullptr;
+      RunTask(task, ran);
+      if (caller)
+        CheckSoloRun(runStartNs);
+      continue;
     }
+    if (m_remaining.load(std::memory_order_acquire) == 0)
+      return ran;
+    if (!WaitForWork(caller) && !caller)
+      return ran;
   }
 }
 
@@ -186,65 +390,55 @@ int CWorkerTasksScheduler::Run()
   const size_t taskCount = m_tasks.size();
   if (taskCount == 0)
     return 0;
-  m_pending.assign(m_tasks.begin(), m_tasks.end());
-  size_t collected = 0;
-  int helped = 0;
-  bool firstPass = true;
-  std::uint32_t seenSignals = m_readySignals.load(std::memory_order_seq_cst);
-  while (collected < taskCount)
-  {
-    // Every task that becomes ready signals after it is ready, so a scan
-    // after the signal finds it.
-    if (collected > 0)
-      WaitForReadySignalAfter(seenSignals);
-    seenSignals = m_readySignals.load(std::memory_order_seq_cst);
-    CollectReadyTasks();
-    if (firstPass)
-    {
-      // Tasks without predecessors start here, all with one release of the
-      // pool threads; later ones are started by the completion of their last
-      // predecessor. One of them is left to this thread, which runs every
-      // task still pending below, so one pool thread fewer is woken.
-      int woken = 0;
-      for (ScheduledWorkerTask* task : m_ready)
-      {
-        if (task->m_enabled && task->m_poolTask->MarkPending())
-          ++woken;
-      }
-      m_pool->ReleaseThreads(woken - 1);
-      for (ScheduledWorkerTask* task : m_ready)
-      {
-        if (!task->m_enabled)
-          task->NotifySuccessors();
-      }
-      firstPass = false;
-    }
-    // Rather than idle, run whatever no pool thread has claimed yet.
-    for (ScheduledWorkerTask* task : m_ready)
-    {
-      if (task->m_enabled && task->m_poolTask->RunIfPending())
-        ++helped;
-    }
-    collected += m_ready.size();
-    m_ready.clear();
-  }
+  // The previous run left every slot null and no helper inside.
+  m_pushIndex.store(0, std::memory_order_relaxed);
+  m_popIndex.store(0, std::memory_order_relaxed);
+  m_remaining.store(static_cast<std::int32_t>(taskCount), std::memory_order_relaxed);
+  m_runActive.store(true, std::memory_order_seq_cst);
+
+  int roots = 0;
   for (ScheduledWorkerTask* task : m_tasks)
   {
-    if (task->m_enabled)
-      task->m_poolTask->Wait();
+    if (task->m_predecessorCount == 0)
+    {
+      PushReady(task);
+      ++roots;
+    }
+  }
+  // A light graph runs on this thread alone (see kSoloWorkLimitNs);
+  // otherwise this thread takes one root itself and calls help for the rest.
+  const bool solo = m_lastWorkNs < kSoloWorkLimitNs;
+  m_solo.store(solo, std::memory_order_relaxed);
+  m_workNs.store(0, std::memory_order_relaxed);
+  t_isRunCaller = true;
+  const std::int64_t runStart = NowNs();
+  RequestHelp(roots - 1);
+  const int ran = RunReadyTasks(true, runStart);
+  t_isRunCaller = false;
+  // A solo run's work is its length; a run with helpers summed its tasks.
+  m_lastWorkNs = m_solo.load(std::memory_order_relaxed) ? NowNs() - runStart : m_workNs.load(std::memory_order_relaxed);
+
+  m_runActive.store(false, std::memory_order_seq_cst);
+  // A helper that came in during the run is on its way out (nothing is
+  // left); one that comes later sees the run over and touches nothing.
+  for (int spins = 0; m_helpersInside.load(std::memory_order_seq_cst) != 0; ++spins)
+  {
+    if (spins < 4096)
+      PauseProcessor();
+    else
+      sched_yield();
   }
   for (ScheduledWorkerTask* task : m_tasks)
     task->m_doneCount.store(0, std::memory_order_relaxed);
-  return helped;
+  return ran;
 }
 
 void CWorkerTasksScheduler::RemoveAllTasks()
 {
+  DeleteHelpers();
   for (ScheduledWorkerTask* task : m_tasks)
     delete task;
   m_tasks.clear();
-  m_pending.clear();
-  m_ready.clear();
 }
 
 } // namespace Korva::System

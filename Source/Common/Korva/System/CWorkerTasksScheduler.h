@@ -1,21 +1,20 @@
 #pragma once
 
 #include "Korva/Core/ICommand.h"
-#include "Korva/Core/TCommand.h"
 #include "Korva/Core/TOwnership.h"
-#include "Korva/System/CWaitableEvent.h"
 #include "Korva/System/CWorkerThreadsPool.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Korva::System {
 
 class CWorkerTasksScheduler;
 
-// One task of a scheduler's graph: the user's command, its dependency edges
-// and the pool task that runs it. Owned by its scheduler.
+// One task of a scheduler's graph: the user's command and its dependency
+// edges. Owned by its scheduler.
 class ScheduledWorkerTask : public virtual Core::ICommand
 {
 public:
@@ -30,16 +29,13 @@ public:
 private:
   friend class CWorkerTasksScheduler;
 
-  ScheduledWorkerTask(Core::ICommand* command, bool owned, Core::ICommand* readyCommand);
+  ScheduledWorkerTask(Core::ICommand* command, bool owned, CWorkerTasksScheduler* scheduler);
   ~ScheduledWorkerTask() override;
 
-  bool IsReady() const { return m_doneCount.load(std::memory_order_acquire) == m_predecessorCount; }
   void NotifySuccessors();
-  void NotifyPredecessorDone();
 
   bool m_enabled = true;
-  CWorkerThreadsPool::CWaitableWorkerTask* m_poolTask = nullptr;
-  Core::ICommand* m_readyCommand;
+  CWorkerTasksScheduler* m_scheduler;
   Core::TOwnership<Core::ICommand> m_command;
   int m_predecessorCount = 0;
   std::vector<ScheduledWorkerTask*> m_successors;
@@ -49,10 +45,22 @@ private:
 };
 
 // Runs a graph of tasks with dependency edges on a worker pool, once per
-// Run, while the calling thread helps and finally waits for all of them.
-// The graph is built by one owner thread between runs; once AddTask and
-// ReserveDependencies have sized it, neither Run nor rebuilding the edges
+// Run, while the calling thread runs tasks too and finally waits for all of
+// them. The graph is built by one owner thread between runs; once AddTask
+// and ReserveDependencies have sized it, neither Run nor rebuilding the edges
 // allocates, so the owner may be the audio thread.
+//
+// A task whose last predecessor is through goes to one ready queue (each
+// task enters it once per run, so the queue is an array indexed by arrival
+// and costs the same at every graph size). Whoever finishes a task takes the
+// next ready one itself and wakes pool threads only for the ready work
+// beyond it, less the threads already looking for work; so a narrow graph
+// keeps to few threads however large the pool, and the caller never waits
+// for a thread that is still waking up while there is work it can run.
+// Waking threads costs the waker: the caller wakes one helper and each
+// arriving helper wakes a few more, and a graph lighter than a wake-up
+// (measured on the previous run) runs on the caller alone until it turns
+// out heavier. The waits take no lock (a futex and short bounded spins).
 //
 // A pool without threads still runs the whole graph: the caller then runs
 // every task itself, in dependency order.
@@ -79,30 +87,77 @@ public:
   // A disabled task does not run but still releases its successors.
   void SetTaskEnabled(ScheduledWorkerTask* task, bool enabled);
 
-  // Runs the graph once and returns how many tasks the calling thread ran.
+  // Runs the graph once and returns how many (enabled) tasks the calling
+  // thread ran.
   int Run();
 
   void RemoveAllTasks();
   int GetTaskCount() const { return static_cast<int>(m_tasks.size()); }
 
-  // Body of the ready command that every task runs when it releases a
-  // successor.
+  // Wakes a caller of Run that sleeps waiting for work (every new ready task
+  // and the end of the run do so themselves).
   void SignalReady();
 
 private:
-  bool Reaches(ScheduledWorkerTask* from, const ScheduledWorkerTask* target);
-  void CollectReadyTasks();
-  void WaitForReadySignalAfter(std::uint32_t seen);
+  friend class ScheduledWorkerTask;
+  class CHelperCommand;
+  struct SHelper
+  {
+    CWorkerThreadsPool::CWorkerTask* task = nullptr;
+    std::atomic<bool> active{false};
+  };
 
-  CWaitableEvent m_readyEvent;
-  // Counts the ready signals, so that Run can poll for the next one briefly
-  // before it sleeps on the event.
-  std::atomic<std::uint32_t> m_readySignals{0};
+  bool Reaches(ScheduledWorkerTask* from, const ScheduledWorkerTask* target);
+  void EnsureCapacity();
+  void PushReady(ScheduledWorkerTask* task);
+  ScheduledWorkerTask* PopReady();
+  bool HasReadyWork() const;
+  // Runs ready tasks until the run is over; a helper leaves once it found no
+  // work for a short while. Returns the enabled tasks run.
+  int RunReadyTasks(bool caller, std::int64_t runStartNs = 0);
+  void RunTask(ScheduledWorkerTask* task, int& ran);
+  void CheckSoloRun(std::int64_t runStartNs);
+  bool WaitForWork(bool caller);
+  std::int32_t QueuedCount() const;
+  // Wakes helpers for ready work beyond the task the calling thread takes
+  // itself: none in a solo run, few at a time otherwise.
+  void RequestHelp(int readyBeyondOwn);
+  void Help(SHelper& helper);
+  void DeleteHelpers();
+
   std::vector<ScheduledWorkerTask*> m_tasks;
-  std::vector<ScheduledWorkerTask*> m_pending;
-  std::vector<ScheduledWorkerTask*> m_ready;
   CWorkerThreadsPool* m_pool;
-  Core::TCommand<CWorkerTasksScheduler> m_readyCommand;
+
+  // The ready queue of the current run: slots claimed by m_pushIndex, taken
+  // by m_popIndex; a slot is null again once taken. Sized with the tasks.
+  std::unique_ptr<std::atomic<ScheduledWorkerTask*>[]> m_ready;
+  size_t m_readyCapacity = 0;
+  std::atomic<std::uint32_t> m_pushIndex{0};
+  std::atomic<std::uint32_t> m_popIndex{0};
+  // Tasks of the current run not finished yet.
+  std::atomic<std::int32_t> m_remaining{0};
+  // Whether the current run keeps to the caller, and the work (task time)
+  // the previous run took, which decides it. m_workNs sums the task times
+  // of a run with helpers.
+  std::atomic<bool> m_solo{false};
+  std::atomic<std::int64_t> m_workNs{0};
+  std::int64_t m_lastWorkNs = 0;
+  // Threads spinning for work right now (they need no wake-up).
+  std::atomic<std::int32_t> m_spinning{0};
+  // Counts new ready tasks and the end of a run: the futex a sleeping
+  // caller waits on.
+  std::atomic<int> m_progress{0};
+  std::atomic<bool> m_callerSleeping{false};
+  // Whether a run is in progress, and how many helpers are inside one; Run
+  // returns only once none is.
+  std::atomic<bool> m_runActive{false};
+  std::atomic<std::int32_t> m_helpersInside{0};
+
+  // Pool tasks that run ready tasks on pool threads, at most one per pool
+  // thread. Created by AddTask.
+  std::vector<std::unique_ptr<SHelper>> m_helpers;
+  std::atomic<size_t> m_nextHelper{0};
+
   // Work list and generation of the cycle search, sized with the tasks.
   std::vector<ScheduledWorkerTask*> m_searchStack;
   std::uint32_t m_searchGeneration = 0;

@@ -1,4 +1,5 @@
 #include "Korva/Core/CCharString.h"
+#include "Korva/Core/IntToString.h"
 #include "Korva/CoreUtilities/TextFunctions.h"
 
 #include "Common/Korva/CoreUtilities/DecimalCommaLocale.h"
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <locale.h>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace Korva::Core {
@@ -348,6 +350,73 @@ TEST_F(CharStringLocaleTest, NumbersUseTheCLocale)
     EXPECT_STREQ(text.GetString(), expected);
   }
   freelocale(cLocale);
+}
+
+// The quick paths give the very text of printf in the "C" locale, whatever
+// the process locale.
+TEST(CCharStringTest, SingleNumberFormatsGiveThePrintfText)
+{
+  const double values[] = {0.0, -0.0, 0.1, 1.0 / 3, -2.5, 1e300, -1e-300, 5e-324, 123456789.0, 1e21,
+                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()};
+  const char* const floatingFormats[] = {"%.17g", "%.9g", "%g", "%.0g", "%f", "%.3f", "%.0f", "%e", "%.2e", "%.99f"};
+  CCharString text;
+  for (const char* format : floatingFormats)
+  {
+    for (const double value : values)
+    {
+      char expected[1024];
+      std::snprintf(expected, sizeof expected, format, value);
+      text.Format(format, value);
+      EXPECT_STREQ(expected, text.GetString()) << format << " of " << value;
+    }
+  }
+  for (const int value : {0, -1, 42, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()})
+  {
+    for (const char* format : {"%d", "%i"})
+    {
+      text.Format(format, value);
+      EXPECT_EQ(std::to_string(value), text.GetString());
+    }
+    CCharString digits;
+    ASSERT_TRUE(IntToString(value, digits));
+    EXPECT_EQ(std::to_string(value), digits.GetString());
+    ASSERT_TRUE(IntToString(value, digits, true, true));
+    EXPECT_EQ(std::to_string(value), digits.GetString());
+  }
+  // Formats with more than one conversion still go through printf.
+  text.Format("%d:%.2f", 3, 0.5);
+  EXPECT_STREQ("3:0.50", text.GetString());
+  text.Format("%5.1f", 2.25);
+  EXPECT_STREQ("  2.2", text.GetString());
+  text.Format("%.3d", 7);
+  EXPECT_STREQ("007", text.GetString());
+}
+
+TEST(CCharStringTest, FindMatchesTheStandardSearch)
+{
+  const std::string texts[] = {"", "a", "abcabcabd", "aaaaaaaaab", "needle in a haystack with a needle"};
+  const std::string patterns[] = {"", "a", "abd", "b", "needle", "zz", "aab"};
+  for (const std::string& text : texts)
+  {
+    const CCharString haystack(text.c_str());
+    for (const std::string& pattern : patterns)
+    {
+      for (int start = 0; start <= static_cast<int>(text.size()) + 1; ++start)
+      {
+        const size_t expected =
+            start >= static_cast<int>(text.size()) ? std::string::npos : text.find(pattern, static_cast<size_t>(start));
+        EXPECT_EQ(expected == std::string::npos ? -1 : static_cast<int>(expected), haystack.Find(pattern.c_str(), start))
+            << "\"" << pattern << "\" in \"" << text << "\" from " << start;
+      }
+    }
+  }
+  // The text ends at a NUL written into it, as a C string does.
+  CCharString withNul;
+  withNul.Append("ab\0cd", 5, true);
+  EXPECT_EQ(-1, withNul.Find("cd"));
+  EXPECT_EQ(1, withNul.Find("b"));
+  EXPECT_EQ(-1, withNul.Find("", 3));
 }
 
 } // namespace

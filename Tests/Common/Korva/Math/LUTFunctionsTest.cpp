@@ -4,6 +4,7 @@
 #include "Korva/Serialization/CIncrementalMemDataObject.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "MathTestSupport.h"
+#include "Support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,21 @@ TEST(TDeprecatedCircularLUTFunction, WrapsOnceByThePeriod)
   EXPECT_EQ(loaded.Evaluate(0.9), wrapped.Evaluate(0.9));
   data.RemoveValue("offsetValue");
   EXPECT_FALSE(loaded.DeSerializeFrom(data));
+}
+
+TEST(LUTFunctions, ReadingAllocatesNothing)
+{
+  TLUTFunction<TSplineTable<float>> spline;
+  Fill(spline.GetTable(), {0, 3, 1, 4, 2}, 0, 1);
+  TCircularLUTFunction<TSplineTable<double>> ring;
+  ring.SetCount(4);
+  Fill(ring.GetTable(), {1, 2, 3, 1}, 0, 1);
+  double sum = 0;
+  Korva::Testing::CAllocationCounter counter;
+  for (int i = 0; i < 1000; ++i)
+    sum += spline.Evaluate(i * 0.001) + ring.Evaluate(i * 0.001);
+  EXPECT_EQ(counter.GetAllocations(), 0);
+  EXPECT_GT(sum, 0);
 }
 
 } // namespace

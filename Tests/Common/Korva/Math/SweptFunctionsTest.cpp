@@ -6,6 +6,7 @@
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/CTypeSerializer.h"
 #include "Korva/Serialization/TRuntimeDeSerializer.h"
+#include "Support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,25 @@ TEST(CSweptCurvesFunction, RefusesSavedRingsWithMissingCurves)
   sparseData.WriteInt("pointsCount", 3);
   EXPECT_FALSE(loaded.DeSerializeFrom(sparseData));
   EXPECT_EQ(loaded.Evaluate(-1, 0), 0);
+}
+
+TEST(SweptFunctions, AppendingValuesAndReadingAllocateNothing)
+{
+  CSweptValues values;
+  values.SetCapacity(64);
+  CSweptCurvesFunction curves;
+  curves.SetCapacity(8);
+  curves.AddCurve(CConstantFunction(1), 0);
+  curves.AddCurve(CConstantFunction(2), 1);
+  double sum = 0;
+  Korva::Testing::CAllocationCounter counter;
+  for (int i = 0; i < 500; ++i)
+  {
+    values.AddValue(i * 0.05, i);
+    sum += values.Evaluate(-0.33) + curves.Evaluate(-0.5, 1);
+  }
+  EXPECT_EQ(counter.GetAllocations(), 0);
+  EXPECT_GT(sum, 0);
 }
 
 } // namespace

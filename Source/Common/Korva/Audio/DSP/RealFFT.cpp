@@ -6,6 +6,20 @@
 
 namespace Korva::Audio::DSP {
 
+namespace {
+
+// Built for AVX2 with FMA and for the baseline; the loader picks one.
+__attribute__((target_clones("avx2,fma", "default"))) void TransformDouble(int n, int direction, double* a,
+                                                                         const FFTKernel::TableSource<double>& source)
+{
+  if (direction >= 0)
+    FFTKernel::Forward(a, n, source);
+  else
+    FFTKernel::Inverse(a, n, source);
+}
+
+} // namespace
+
 void RealFFT(int n, int direction, double* a, int* workIndex, double* table)
 {
   if (n < 2 || !std::has_single_bit(unsigned(n)))
@@ -25,10 +39,7 @@ void RealFFT(int n, int direction, double* a, int* workIndex, double* table)
     FFTKernel::BuildRealPassCosines(table + workIndex[0], workIndex[1]);
   }
   const FFTKernel::TableSource<double> source{table, workIndex[0], table + workIndex[0], workIndex[1]};
-  if (direction >= 0)
-    FFTKernel::Forward(a, n, source);
-  else
-    FFTKernel::Inverse(a, n, source);
+  TransformDouble(n, direction, a, source);
 }
 
 void RealFFTFloat(int n, int direction, float* a)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 #include <utility>
 
 // The one real-input transform behind RealFFT, RealFFTFloat and
@@ -30,8 +31,52 @@ namespace Korva::Audio::DSP::FFTKernel {
 // Twiddles are produced and used in chunks of this many, kept on the stack.
 inline constexpr int kChunk = 64;
 
+// Everything below is inlined into the entry points, so that each build of
+// an entry point (see RealFFT.cpp) is compiled for its instruction set.
+#define KORVA_FFT_KERNEL inline __attribute__((always_inline))
+
+// Two interleaved complex doubles; read and written through unaligned,
+// aliasing views and never passed by value.
+typedef double PairVec __attribute__((vector_size(32)));
+typedef double UnalignedPairVec __attribute__((vector_size(32), aligned(8), may_alias));
+
+// The butterflies of RadixFourChunk on two neighbouring j at a time (count
+// even): y·w = y·(wr, wr) + swap(y)·(-wi, wi), -i·d = swap(d)·(1, -1).
+template <bool Inverse>
+KORVA_FFT_KERNEL void RadixFourChunkPairs(double* a, int m, int span, int jBegin, int count, const double* w)
+{
+  const int q = span / 4;
+  const PairVec signs = {-1.0, 1.0, -1.0, 1.0};
+  const PairVec turn = Inverse ? PairVec{-1.0, 1.0, -1.0, 1.0} : PairVec{1.0, -1.0, 1.0, -1.0};
+  const double conjugate = Inverse ? -1.0 : 1.0;
+  const auto at = [](double* p) -> UnalignedPairVec& { return *reinterpret_cast<UnalignedPairVec*>(p); };
+  for (int base = 0; base < m; base += span)
+  {
+    double* p = a + 2 * (base + jBegin);
+    for (int c = 0; c < count; c += 2, p += 4)
+    {
+      const PairVec a0 = at(p), a1 = at(p + 2 * q), a2 = at(p + 4 * q), a3 = at(p + 6 * q);
+      const PairVec t0 = a0 + a2, t1 = a0 - a2, t2 = a1 + a3, d = a1 - a3;
+      const PairVec t3 = __builtin_shufflevector(d, d, 1, 0, 3, 2) * turn;
+      const PairVec y1 = t1 + t3, y2 = t0 - t2, y3 = t1 - t3;
+      const double* w0 = w + 6 * c;
+      const double* w1 = w0 + 6;
+      const PairVec w1r = {w0[0], w0[0], w1[0], w1[0]};
+      const PairVec w1i = PairVec{w0[1], w0[1], w1[1], w1[1]} * conjugate * signs;
+      const PairVec w2r = {w0[2], w0[2], w1[2], w1[2]};
+      const PairVec w2i = PairVec{w0[3], w0[3], w1[3], w1[3]} * conjugate * signs;
+      const PairVec w3r = {w0[4], w0[4], w1[4], w1[4]};
+      const PairVec w3i = PairVec{w0[5], w0[5], w1[5], w1[5]} * conjugate * signs;
+      at(p) = t0 + t2;
+      at(p + 2 * q) = y2 * w2r + __builtin_shufflevector(y2, y2, 1, 0, 3, 2) * w2i;
+      at(p + 4 * q) = y1 * w1r + __builtin_shufflevector(y1, y1, 1, 0, 3, 2) * w1i;
+      at(p + 6 * q) = y3 * w3r + __builtin_shufflevector(y3, y3, 1, 0, 3, 2) * w3i;
+    }
+  }
+}
+
 template <class T, bool Inverse>
-inline void RadixFourChunk(T* a, int m, int span, int jBegin, int count, const T* w)
+KORVA_FFT_KERNEL void RadixFourChunk(T* a, int m, int span, int jBegin, int count, const T* w)
 {
   const int q = span / 4;
   for (int base = 0; base < m; base += span)
@@ -75,7 +120,7 @@ inline void RadixFourChunk(T* a, int m, int span, int jBegin, int count, const T
 }
 
 template <class T, bool Inverse>
-inline void LastRadixFour(T* a, int m)
+KORVA_FFT_KERNEL void LastRadixFour(T* a, int m)
 {
   for (int base = 0; base < m; base += 4)
   {
@@ -98,7 +143,7 @@ inline void LastRadixFour(T* a, int m)
 }
 
 template <class T>
-inline void LastRadixTwo(T* a, int m)
+KORVA_FFT_KERNEL void LastRadixTwo(T* a, int m)
 {
   for (int base = 0; base < m; base += 2)
   {
@@ -112,7 +157,7 @@ inline void LastRadixTwo(T* a, int m)
 }
 
 template <class T>
-inline void BitReverse(T* a, int m)
+KORVA_FFT_KERNEL void BitReverse(T* a, int m)
 {
   for (int i = 0, j = 0; i < m; ++i)
   {
@@ -132,7 +177,7 @@ inline void BitReverse(T* a, int m)
 }
 
 template <class T, bool Inverse, class Source>
-inline void ComplexTransform(T* a, int m, const Source& source)
+KORVA_FFT_KERNEL void ComplexTransform(T* a, int m, const Source& source)
 {
   T w[6 * kChunk];
   int span = m;
@@ -143,7 +188,10 @@ inline void ComplexTransform(T* a, int m, const Source& source)
     {
       const int count = q - j < kChunk ? q - j : kChunk;
       source.FillStage(m, span, j, count, w);
-      RadixFourChunk<T, Inverse>(a, m, span, j, count, w);
+      if constexpr (std::is_same_v<T, double>)
+        RadixFourChunkPairs<Inverse>(a, m, span, j, count, w); // count is even: q >= 2
+      else
+        RadixFourChunk<T, Inverse>(a, m, span, j, count, w);
     }
   }
   if (span == 4)
@@ -156,7 +204,7 @@ inline void ComplexTransform(T* a, int m, const Source& source)
 // Pairs bin k with bin m - k for 0 < k < m/2; the middle bin m/2 is its own
 // pair and needs no change in either direction.
 template <class T, bool Inverse, class Source>
-inline void SplitPass(T* a, int n, const Source& source)
+KORVA_FFT_KERNEL void SplitPass(T* a, int n, const Source& source)
 {
   const int m = n / 2;
   T w[2 * kChunk];
@@ -201,7 +249,7 @@ inline void SplitPass(T* a, int n, const Source& source)
 }
 
 template <class T, class Source>
-inline void Forward(T* a, int n, const Source& source)
+KORVA_FFT_KERNEL void Forward(T* a, int n, const Source& source)
 {
   const int m = n / 2;
   if (m >= 2)
@@ -216,7 +264,7 @@ inline void Forward(T* a, int n, const Source& source)
 }
 
 template <class T, class Source>
-inline void Inverse(T* a, int n, const Source& source)
+KORVA_FFT_KERNEL void Inverse(T* a, int n, const Source& source)
 {
   const int m = n / 2;
   a[1] = T(0.5) * (a[0] - a[1]);
@@ -242,36 +290,26 @@ struct TableSource
   const double* cosines; // nc entries
   int nc;
 
-  // e^{-2πi·k/m}, k < 3m/4, from the quarter wave, m <= 2·nw.
-  void Unit(int k, int stride, T& re, T& im) const
-  {
-    const int quarterLength = nw / 2; // complex entries in the quarter wave, for m = 2·nw
-    const int index = k * stride;
-    const int turn = index / quarterLength;
-    const int rest = index - turn * quarterLength;
-    const T c = T(quarter[2 * rest]), s = T(quarter[2 * rest + 1]);
-    switch (turn)
-    {
-    case 0: re = c; im = -s; break;
-    case 1: re = -s; im = -c; break;
-    case 2: re = -c; im = s; break;
-    default: re = s; im = c; break;
-    }
-  }
-
-  void FillStage(int m, int span, int jBegin, int count, T* w) const
+  // w1 = e^{-2πij/span} lies in the first quadrant (j < span/4), so it is
+  // read directly; w2 and w3 follow by multiplication.
+  KORVA_FFT_KERNEL void FillStage(int m, int span, int jBegin, int count, T* w) const
   {
     const int stride = (2 * nw / m) * (m / span);
     for (int c = 0; c < count; ++c)
     {
-      const int j = jBegin + c;
-      Unit(j, stride, w[6 * c], w[6 * c + 1]);
-      Unit(2 * j, stride, w[6 * c + 2], w[6 * c + 3]);
-      Unit(3 * j, stride, w[6 * c + 4], w[6 * c + 5]);
+      const int index = (jBegin + c) * stride;
+      const T r1 = T(quarter[2 * index]), i1 = -T(quarter[2 * index + 1]);
+      const T r2 = r1 * r1 - i1 * i1, i2 = 2 * r1 * i1;
+      w[6 * c] = r1;
+      w[6 * c + 1] = i1;
+      w[6 * c + 2] = r2;
+      w[6 * c + 3] = i2;
+      w[6 * c + 4] = r2 * r1 - i2 * i1;
+      w[6 * c + 5] = r2 * i1 + i2 * r1;
     }
   }
 
-  void FillSplit(int n, int kBegin, int count, T* w) const
+  KORVA_FFT_KERNEL void FillSplit(int n, int kBegin, int count, T* w) const
   {
     const int stride = nc / (n / 4);
     for (int c = 0; c < count; ++c)

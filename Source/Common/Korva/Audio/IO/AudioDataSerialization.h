@@ -17,4 +17,9 @@ bool SerializeAudioData(Serialization::IWriteDataStream& stream, const IAudioDat
 // that an incremental stream applies its changes to, or null.
 IAudioData* DeSerializeAudioData(const Serialization::IReadDataStream& stream, IAudioData* existing);
 
+// Offers this saved form to the DSP layer's values that hold audio data (the
+// audio data curve). Done at start-up whenever this file is linked; calling it
+// again changes nothing.
+void InstallAudioDataFormat();
+
 } // namespace Korva::Audio

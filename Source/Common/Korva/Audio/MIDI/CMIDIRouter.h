@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
+#include "Korva/Core/Array.h"
+
+namespace Korva::System {
+class CCriticalSection;
+}
+
+namespace Korva::Audio::MIDI {
+
+// The MIDI nodes (buses) between processing slots and the routing table that
+// connects them. Ports (CMIDIRouterPort) read the table to give each slot its
+// MIDI input and output for a block; afterwards the owner reads the nodes it
+// wants and clears them all:
+//
+//   router.EnableLocks(true);           // only when slots run in parallel
+//   for each slot: port.PrepareSlot(slot, mainInput, record); run the slot;
+//   router.EnableLocks(false);
+//   router.ReadNodeEvents(&mainOutput, 0);
+//   router.ClearNodes();
+//
+// Nodes take their lock (when enabled) only around additions. Reading a node
+// takes none: the owner runs a slot that reads a node after the slots that
+// write it. The table is not owned and is replaced only between blocks.
+class CMIDIRouter
+{
+public:
+  static constexpr int kNodeCapacity = 4096;
+
+  enum class ENodeLocks
+  {
+    kNone,
+    // One critical section per node, handed to the nodes by EnableLocks.
+    kPerNode,
+  };
+
+  // nodeCount nodes, each with room for kNodeCapacity events.
+  CMIDIRouter(int nodeCount, ENodeLocks locks);
+  CMIDIRouter(const CMIDIRouter&) = delete;
+  CMIDIRouter& operator=(const CMIDIRouter&) = delete;
+  virtual ~CMIDIRouter();
+
+  void SetRoutingTable(const CMIDIRoutingTable* table) { m_table = table; }
+  const CMIDIRoutingTable* GetRoutingTable() const { return m_table; }
+
+  // Gives every node its lock (on) or takes it away (off); does nothing for
+  // a router built without locks.
+  void EnableLocks(bool on);
+
+  int GetNodeCount() const { return m_nodes.GetSize(); }
+  bool IsNode(int node) const { return node >= 0 && node < m_nodes.GetSize(); }
+  // Indices are not checked: see IsNode.
+  CBufferMIDITarget& GetNode(int node) { return m_nodes[node]; }
+  const CBufferMIDITarget& GetNode(int node) const { return m_nodes[node]; }
+
+  // Sorts the node and hands its read view (what its last SeekTime left
+  // visible) to target in one AddEvents when it shows any event; the
+  // target's answer, true when nothing was handed on, the target is null or
+  // the node does not exist.
+  bool ReadNodeEvents(IMIDITarget* target, int node);
+  // Empties every node for the next block.
+  void ClearNodes();
+
+private:
+  const CMIDIRoutingTable* m_table = nullptr;
+  Core::Array<CBufferMIDITarget> m_nodes;
+  // Owned; one per node, or none.
+  Core::Array<System::CCriticalSection*> m_locks;
+};
+
+} // namespace Korva::Audio::MIDI

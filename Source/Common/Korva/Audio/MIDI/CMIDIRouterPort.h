@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/MIDI/CMIDITargetMux.h"
+
+namespace Korva::Audio::DSP {
+struct FilterProcessRecord;
+}
+
+namespace Korva::Audio::MIDI {
+
+class CMIDIRouter;
+
+// Prepares one slot's MIDI for a block from its router's table: the slot's
+// input is what the nodes routed to it hold (node 0 standing for the chain's
+// main input when one is given), its output a mux over the nodes it is routed
+// to. One input on all channels is handed over as the node's own view, with
+// no copy; several inputs, or a channel filter, are merged into the port's
+// buffer in time order. A port belongs to one thread at a time; each thread
+// that runs slots has its own. Nothing is allocated per block while a merge
+// holds at most CMIDIRouter::kNodeCapacity events.
+class CMIDIRouterPort
+{
+public:
+  explicit CMIDIRouterPort(CMIDIRouter* router);
+  CMIDIRouterPort(const CMIDIRouterPort&) = delete;
+  CMIDIRouterPort& operator=(const CMIDIRouterPort&) = delete;
+
+  // Sets the record's MIDI input and output for slot (none without a table,
+  // or when nothing is routed), and its second MIDI output to none. Reads the
+  // record's sample count as the block length. The input and output stay
+  // valid until the next PrepareSlot of this port or ClearNodes.
+  void PrepareSlot(int slot, const Containers::IConstVector<IConstMIDIEvent>* mainInput,
+                   DSP::FilterProcessRecord& record);
+
+  CMIDIRouter* GetRouter() const { return m_router; }
+
+private:
+  using EventVector = Containers::IConstVector<IConstMIDIEvent>;
+
+  // Channels of one source node already merged into this slot's input: a
+  // table may route a node on several channels (or, once loaded from a file,
+  // twice), and each event must still arrive once.
+  struct SSourceChannels
+  {
+    int node = -1;
+    bool all = false;
+    bool channelless = false;
+    uint32_t channels = 0;
+  };
+
+  // The node's events before the block end, whatever limit it was left with.
+  const EventVector& ReadNodeBlock(int node, double blockLength);
+  void MergeSource(const EventVector& source, int channel, SSourceChannels& taken);
+
+  CMIDIRouter* m_router;
+  CMIDITargetMux m_output;
+  CBufferMIDITarget m_merge;
+};
+
+} // namespace Korva::Audio::MIDI

@@ -1,0 +1,449 @@
+#include "Korva/Audio/MIDI/CMIDIRouter.h"
+
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/MIDI/CMIDIRouterPort.h"
+#include "Korva/Audio/MIDI/CMIDITargetMux.h"
+#include "Support/CountingAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace Korva::Audio::MIDI;
+using Connection = CMIDIRoutingTable::MIDIConnection;
+using EventVector = Korva::Containers::IConstVector<IConstMIDIEvent>;
+
+constexpr int kNode = 0;
+constexpr int kSlot = 1;
+constexpr int kBlock = 256;
+
+// An event as (status, first data byte, time); the tests tell events apart by
+// these two bytes.
+struct SEvent
+{
+  int status;
+  int data;
+  double time;
+  bool operator==(const SEvent&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& stream, const SEvent& event)
+{
+  return stream << "{0x" << std::hex << event.status << std::dec << ", " << event.data << ", " << event.time << "}";
+}
+
+CMIDIEvent MakeEvent(const SEvent& event)
+{
+  CMIDIEvent made;
+  made.GetWritableData()[0] = static_cast<uint8_t>(event.status);
+  made.GetWritableData()[1] = static_cast<uint8_t>(event.data);
+  made.GetWritableData()[2] = 0x40;
+  made.SetTime(event.time);
+  return made;
+}
+
+void AddAll(IMIDITarget& target, const std::vector<SEvent>& events)
+{
+  for (const SEvent& event : events)
+    ASSERT_TRUE(target.AddEvent(MakeEvent(event)));
+}
+
+std::vector<SEvent> Read(const EventVector* events)
+{
+  std::vector<SEvent> read;
+  if (events == nullptr)
+    return read;
+  for (int index = 0; index < events->GetCount(); ++index)
+  {
+    const IConstMIDIEvent& event = *events->GetAt(index);
+    read.push_back({event.GetData()[0], event.GetData()[1], event.GetTime()});
+  }
+  return read;
+}
+
+CMIDIRoutingTable MakeTable(const std::vector<Connection>& connections)
+{
+  CMIDIRoutingTable table;
+  for (const Connection& connection : connections)
+    EXPECT_TRUE(table.AddConnection(connection));
+  return table;
+}
+
+// The product's router: 18 nodes with locks, one port.
+class CMIDIRouterTest : public testing::Test
+{
+protected:
+  Korva::Audio::DSP::FilterProcessRecord Prepare(int slot, const EventVector* mainInput = nullptr)
+  {
+    Korva::Audio::DSP::FilterProcessRecord record;
+    record.samplesCount = kBlock;
+    port.PrepareSlot(slot, mainInput, record);
+    return record;
+  }
+
+  CMIDIRouter router{18, CMIDIRouter::ENodeLocks::kPerNode};
+  CMIDIRouterPort port{&router};
+  CBufferMIDITarget mainInput{64};
+};
+
+TEST_F(CMIDIRouterTest, WithoutTableOrRoutesASlotGetsNoMIDI)
+{
+  CBufferMIDITarget stale;
+  Korva::Audio::DSP::FilterProcessRecord record;
+  record.samplesCount = kBlock;
+  record.midiInput = &stale.GetEvents();
+  record.midiOutput = &stale;
+  record.midiQueue = &stale;
+  port.PrepareSlot(0, &mainInput.GetEvents(), record);
+  EXPECT_EQ(record.midiInput, nullptr);
+  EXPECT_EQ(record.midiOutput, nullptr);
+  EXPECT_EQ(record.midiQueue, nullptr);
+
+  const CMIDIRoutingTable empty;
+  router.SetRoutingTable(&empty);
+  record = Prepare(0, &mainInput.GetEvents());
+  EXPECT_EQ(record.midiInput, nullptr);
+  EXPECT_EQ(record.midiOutput, nullptr);
+
+  const CMIDIRoutingTable other = MakeTable({{kNode, 1, kSlot, 3}, {kSlot, 3, kNode, 2}});
+  router.SetRoutingTable(&other);
+  record = Prepare(0, &mainInput.GetEvents());
+  EXPECT_EQ(record.midiInput, nullptr);
+  EXPECT_EQ(record.midiOutput, nullptr);
+}
+
+struct SInputCase
+{
+  const char* name;
+  std::vector<Connection> connections;
+  bool withMainInput;
+  // "direct" cases hand over this node's view (-1: the main input, -2: no
+  // input); merged ones the port's buffer.
+  bool merged;
+  int directNode;
+  std::vector<SEvent> expected;
+};
+
+// Node 1: notes on channels 5 and 6, System Exclusive data, a clock, a song
+// position pointer and a quarter frame; node 4 and the main input: notes
+// between them. Some events lie before the block or past its end.
+TEST_F(CMIDIRouterTest, SlotInputTable)
+{
+  const std::vector<SEvent> node1 = {{0x94, 1, 200}, {0x95, 2, 10}, {0xF0, 3, 20},  {0xF8, 0, 30},
+                                     {0xF2, 4, 40},  {0xF1, 5, 50}, {0x94, 6, 300}, {0x94, 7, -1}};
+  const std::vector<SEvent> node4 = {{0x90, 8, 15}, {0x90, 9, 255.5}, {0x90, 10, 256}};
+  const std::vector<SEvent> main = {{0x91, 11, 5}, {0x91, 12, 400}};
+  const SInputCase cases[] = {
+      {"one node on all channels: its view, cut at the block end",
+       {{kNode, 1, kSlot, 2}},
+       false,
+       false,
+       1,
+       {{0x94, 7, -1}, {0x95, 2, 10}, {0xF0, 3, 20}, {0xF8, 0, 30}, {0xF2, 4, 40}, {0xF1, 5, 50}, {0x94, 1, 200}}},
+      {"two nodes merged in time order, negative times dropped",
+       {{kNode, 1, kSlot, 2}, {kNode, 4, kSlot, 2}},
+       false,
+       true,
+       0,
+       {{0x95, 2, 10},
+        {0x90, 8, 15},
+        {0xF0, 3, 20},
+        {0xF8, 0, 30},
+        {0xF2, 4, 40},
+        {0xF1, 5, 50},
+        {0x94, 1, 200},
+        {0x90, 9, 255.5}}},
+      {"channel filter: its notes and everything without a channel",
+       {{kNode, 1, kSlot, 2, 5}},
+       false,
+       true,
+       0,
+       {{0xF0, 3, 20}, {0xF8, 0, 30}, {0xF2, 4, 40}, {0xF1, 5, 50}, {0x94, 1, 200}}},
+      {"one node on two channels: channel-less events arrive once",
+       {{kNode, 1, kSlot, 2, 5}, {kNode, 1, kSlot, 2, 6}},
+       false,
+       true,
+       0,
+       {{0x95, 2, 10}, {0xF0, 3, 20}, {0xF8, 0, 30}, {0xF2, 4, 40}, {0xF1, 5, 50}, {0x94, 1, 200}}},
+      {"node 0 is the main input, handed over whole", {{kNode, 0, kSlot, 2}}, true, false, -1, main},
+      {"node 0 without a main input: no input", {{kNode, 0, kSlot, 2}}, false, false, -2, {}},
+      {"main input merged with a node",
+       {{kNode, 0, kSlot, 2}, {kNode, 4, kSlot, 2}},
+       true,
+       true,
+       0,
+       {{0x91, 11, 5}, {0x90, 8, 15}, {0x90, 9, 255.5}}},
+      {"nodes outside the router are skipped",
+       {{kNode, 18, kSlot, 2}, {kNode, 99, kSlot, 2}, {kNode, 4, kSlot, 2}},
+       false,
+       false,
+       4,
+       {{0x90, 8, 15}, {0x90, 9, 255.5}}},
+      {"routes into other slots are not read", {{kNode, 1, kSlot, 3}, {kNode, 4, kSlot, 1}}, true, false, -2, {}},
+  };
+  for (const SInputCase& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    router.ClearNodes();
+    mainInput.Clear();
+    AddAll(router.GetNode(1), node1);
+    AddAll(router.GetNode(4), node4);
+    AddAll(mainInput, main);
+    const CMIDIRoutingTable table = MakeTable(test.connections);
+    router.SetRoutingTable(&table);
+    const auto record = Prepare(2, test.withMainInput ? &mainInput.GetEvents() : nullptr);
+    if (test.merged)
+      EXPECT_NE(record.midiInput, &router.GetNode(1).GetEvents());
+    else if (test.directNode >= 0)
+      EXPECT_EQ(record.midiInput, &router.GetNode(test.directNode).GetEvents());
+    else if (test.directNode == -1)
+      EXPECT_EQ(record.midiInput, &mainInput.GetEvents());
+    else
+      EXPECT_EQ(record.midiInput, nullptr);
+    EXPECT_EQ(Read(record.midiInput), test.expected);
+    EXPECT_EQ(record.midiOutput, nullptr);
+  }
+}
+
+// A node read directly by one slot keeps the limit of that read; a slot that
+// writes the node afterwards and a later merging read must still see this
+// block's new events (ClearNodes discards whatever stays hidden).
+TEST_F(CMIDIRouterTest, MergingReadCutsTheNodeAnew)
+{
+  const CMIDIRoutingTable table =
+      MakeTable({{kNode, 3, kSlot, 0}, {kSlot, 1, kNode, 3}, {kNode, 3, kSlot, 2}, {kNode, 4, kSlot, 2}});
+  router.SetRoutingTable(&table);
+  AddAll(router.GetNode(3), {{0x90, 1, 100}, {0x90, 2, 500}});
+
+  EXPECT_EQ(Read(Prepare(0).midiInput), (std::vector<SEvent>{{0x90, 1, 100}}));
+  const auto writer = Prepare(1);
+  ASSERT_NE(writer.midiOutput, nullptr);
+  AddAll(*writer.midiOutput, {{0x90, 3, 50}, {0x90, 4, 150}});
+  EXPECT_EQ(Read(Prepare(2).midiInput), (std::vector<SEvent>{{0x90, 3, 50}, {0x90, 1, 100}, {0x90, 4, 150}}));
+}
+
+TEST_F(CMIDIRouterTest, OutputFansOutOncePerNode)
+{
+  CMIDIRoutingTable table =
+      MakeTable({{kSlot, 2, kNode, 5}, {kSlot, 2, kNode, 7}, {kSlot, 2, kNode, 18}, {kSlot, 3, kNode, 6}});
+  // Two routes to one node on different channels (the channel of an output
+  // route is not used).
+  EXPECT_TRUE(table.AddConnection({kSlot, 2, kNode, 9, 3}));
+  EXPECT_TRUE(table.AddConnection({kSlot, 2, kNode, 9, 5}));
+  router.SetRoutingTable(&table);
+  const auto record = Prepare(2);
+  ASSERT_NE(record.midiOutput, nullptr);
+  EXPECT_EQ(record.midiInput, nullptr);
+  AddAll(*record.midiOutput, {{0x92, 60, 12}});
+  CBufferMIDITarget block(8);
+  AddAll(block, {{0x93, 61, 3}, {0x93, 62, 1}});
+  EXPECT_TRUE(record.midiOutput->AddEvents(block.GetEvents()));
+
+  const std::vector<SEvent> expected = {{0x93, 62, 1}, {0x93, 61, 3}, {0x92, 60, 12}};
+  for (int node = 0; node < router.GetNodeCount(); ++node)
+  {
+    SCOPED_TRACE(node);
+    CBufferMIDITarget out(8);
+    EXPECT_TRUE(router.ReadNodeEvents(&out, node));
+    const bool routed = node == 5 || node == 7 || node == 9;
+    EXPECT_EQ(Read(&out.GetEvents()), routed ? expected : std::vector<SEvent>{});
+  }
+}
+
+// The editor replaces a route on all channels with one on a single channel
+// and sets the new table between blocks.
+TEST_F(CMIDIRouterTest, ReplacedTableTakesEffectAtTheNextBlock)
+{
+  const std::vector<SEvent> events = {{0x90, 1, 10}, {0x94, 2, 20}, {0xF0, 3, 30}};
+  CMIDIRoutingTable table = MakeTable({{kNode, 1, kSlot, 2}});
+  router.SetRoutingTable(&table);
+  AddAll(router.GetNode(1), events);
+  EXPECT_EQ(Read(Prepare(2).midiInput), events);
+
+  CMIDIRoutingTable* edited = table.Clone();
+  EXPECT_TRUE(edited->AddConnection({kNode, 1, kSlot, 2, 5}));
+  EXPECT_EQ(edited->GetCount(), 1);
+  router.SetRoutingTable(edited);
+  EXPECT_EQ(Read(Prepare(2).midiInput), (std::vector<SEvent>{{0x94, 2, 20}, {0xF0, 3, 30}}));
+  router.SetRoutingTable(nullptr);
+  delete edited;
+  EXPECT_EQ(Prepare(2).midiInput, nullptr);
+}
+
+// The product's default: node 0 (the chain's main input) to each of its 64
+// slots on all channels; every slot reads the main input itself.
+TEST_F(CMIDIRouterTest, DefaultTableFeedsTheMainInputToEverySlot)
+{
+  CMIDIRoutingTable table;
+  for (int slot = 0; slot < 64; ++slot)
+    ASSERT_TRUE(table.AddConnection({kNode, 0, kSlot, slot}));
+  router.SetRoutingTable(&table);
+  AddAll(mainInput, {{0x90, 60, 0}, {0x80, 60, 128}});
+  for (int slot = 0; slot < 64; ++slot)
+  {
+    const auto record = Prepare(slot, &mainInput.GetEvents());
+    ASSERT_EQ(record.midiInput, &mainInput.GetEvents()) << slot;
+    EXPECT_EQ(record.midiOutput, nullptr);
+  }
+  EXPECT_EQ(Prepare(64, &mainInput.GetEvents()).midiInput, nullptr);
+}
+
+TEST_F(CMIDIRouterTest, ReadNodeEventsHandsOnSortedEventsOrNothing)
+{
+  class CRefusingTarget : public IMIDITarget
+  {
+  public:
+    bool AddEvent(const IConstMIDIEvent&) override { return false; }
+    bool AddEvents(const EventVector&) override
+    {
+      ++calls;
+      return false;
+    }
+    int calls = 0;
+  };
+  CRefusingTarget refusing;
+  EXPECT_TRUE(router.ReadNodeEvents(&refusing, 2));
+  EXPECT_TRUE(router.ReadNodeEvents(&refusing, 18));
+  EXPECT_TRUE(router.ReadNodeEvents(&refusing, -1));
+  EXPECT_TRUE(router.ReadNodeEvents(nullptr, 2));
+  EXPECT_EQ(refusing.calls, 0);
+  AddAll(router.GetNode(2), {{0x90, 1, 30}, {0x90, 2, 10}, {0x90, 3, 20}});
+  EXPECT_FALSE(router.ReadNodeEvents(&refusing, 2));
+  EXPECT_EQ(refusing.calls, 1);
+  CBufferMIDITarget out(4);
+  EXPECT_TRUE(router.ReadNodeEvents(&out, 2));
+  EXPECT_EQ(Read(&out.GetEvents()), (std::vector<SEvent>{{0x90, 2, 10}, {0x90, 3, 20}, {0x90, 1, 30}}));
+  router.ClearNodes();
+  EXPECT_EQ(router.GetNode(2).GetStoredCount(), 0);
+}
+
+// Whole blocks after set-up: merges with filters, fan-out, the owner's read
+// and the clear allocate nothing.
+TEST_F(CMIDIRouterTest, BlocksAllocateNothingAfterSetUp)
+{
+  const CMIDIRoutingTable table = MakeTable({{kNode, 0, kSlot, 0},
+                                             {kSlot, 0, kNode, 1},
+                                             {kSlot, 0, kNode, 2},
+                                             {kNode, 1, kSlot, 1, 3},
+                                             {kNode, 2, kSlot, 1},
+                                             {kNode, 0, kSlot, 1},
+                                             {kSlot, 1, kNode, 0}});
+  router.SetRoutingTable(&table);
+  CBufferMIDITarget hostOutput(4096);
+  std::vector<CMIDIEvent> made;
+  for (int index = 0; index < 200; ++index)
+    made.push_back(MakeEvent({0x90 | (index % 4), index % 128, double((index * 37) % kBlock)}));
+
+  Korva::Testing::CAllocationCounter counter;
+  for (int block = 0; block < 4; ++block)
+  {
+    mainInput.Clear();
+    for (int index = 0; index < 40; ++index)
+      mainInput.AddEvent(made[index]);
+    router.EnableLocks(true);
+    for (int slot = 0; slot < 2; ++slot)
+    {
+      const auto record = Prepare(slot, &mainInput.GetEvents());
+      ASSERT_NE(record.midiInput, nullptr);
+      ASSERT_NE(record.midiOutput, nullptr);
+      for (const CMIDIEvent& event : made)
+        record.midiOutput->AddEvent(event);
+      record.midiOutput->AddEvents(*record.midiInput);
+    }
+    router.EnableLocks(false);
+    hostOutput.Clear();
+    EXPECT_TRUE(router.ReadNodeEvents(&hostOutput, 0));
+    router.ClearNodes();
+  }
+  EXPECT_EQ(counter.GetThreadAllocations(), 0);
+  EXPECT_GT(hostOutput.GetStoredCount(), 200);
+}
+
+// Slots on four threads write one node through their own ports' muxes.
+TEST_F(CMIDIRouterTest, LockedNodesTakeConcurrentWriters)
+{
+  CMIDIRoutingTable table;
+  for (int slot = 0; slot < 4; ++slot)
+    ASSERT_TRUE(table.AddConnection({kSlot, slot, kNode, 6}));
+  router.SetRoutingTable(&table);
+  router.EnableLocks(true);
+  EXPECT_NE(router.GetNode(6).GetLock(), nullptr);
+  std::vector<std::thread> threads;
+  for (int slot = 0; slot < 4; ++slot)
+    threads.emplace_back([this, slot] {
+      CMIDIRouterPort own(&router);
+      Korva::Audio::DSP::FilterProcessRecord record;
+      record.samplesCount = kBlock;
+      own.PrepareSlot(slot, nullptr, record);
+      for (int index = 0; index < 500; ++index)
+        record.midiOutput->AddEvent(MakeEvent({0x90 | slot, index % 128, double(index % kBlock)}));
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  router.EnableLocks(false);
+  EXPECT_EQ(router.GetNode(6).GetLock(), nullptr);
+  EXPECT_EQ(router.GetNode(6).GetStoredCount(), 2000);
+
+  CMIDIRouter unlocked(2, CMIDIRouter::ENodeLocks::kNone);
+  unlocked.EnableLocks(true);
+  EXPECT_EQ(unlocked.GetNode(1).GetLock(), nullptr);
+}
+
+TEST(CMIDITargetMuxTest, HandsEachEventToEveryTargetInOrder)
+{
+  class CRecordingTarget : public IMIDITarget
+  {
+  public:
+    CRecordingTarget(std::vector<int>& log, int id, bool answer) : m_log(log), m_id(id), m_answer(answer) {}
+    bool AddEvent(const IConstMIDIEvent&) override
+    {
+      m_log.push_back(m_id);
+      return m_answer;
+    }
+    bool AddEvents(const EventVector& events) override
+    {
+      m_log.push_back(m_id * 100 + events.GetCount());
+      return m_answer;
+    }
+
+  private:
+    std::vector<int>& m_log;
+    int m_id;
+    bool m_answer;
+  };
+
+  CMIDITargetMux mux;
+  const CMIDIEvent event = MakeEvent({0x90, 1, 0});
+  EXPECT_TRUE(mux.AddEvent(event));
+  EXPECT_FALSE(mux.AddTarget(nullptr));
+
+  std::vector<int> log;
+  CRecordingTarget first(log, 1, true);
+  CRecordingTarget second(log, 2, false);
+  CRecordingTarget third(log, 3, true);
+  mux.SetCapacity(3);
+  EXPECT_TRUE(mux.AddTarget(&first));
+  EXPECT_TRUE(mux.AddTarget(nullptr));
+  EXPECT_TRUE(mux.AddTarget(&third));
+  EXPECT_FALSE(mux.AddTarget(&second));
+  EXPECT_TRUE(mux.AddEvent(event));
+  CBufferMIDITarget two(2);
+  two.AddEvent(event);
+  two.AddEvent(event);
+  EXPECT_TRUE(mux.AddEvents(two.GetEvents()));
+  EXPECT_EQ(log, (std::vector<int>{1, 3, 102, 302}));
+
+  mux.RemoveAllTargets();
+  EXPECT_TRUE(mux.AddTarget(&second));
+  EXPECT_TRUE(mux.AddTarget(&first));
+  log.clear();
+  EXPECT_FALSE(mux.AddEvent(event));
+  EXPECT_FALSE(mux.AddEvents(two.GetEvents()));
+  // A refusing target does not keep the others from the events.
+  EXPECT_EQ(log, (std::vector<int>{2, 1, 202, 102}));
+}
+
+} // namespace
