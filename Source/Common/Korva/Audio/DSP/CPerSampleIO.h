@@ -171,30 +171,37 @@ public:
     const int inputsCount = m_inputs.GetCount();
     const int outputsCount = m_outputs.GetCount();
     T* frame = m_frame.GetBuffer();
+    SampleCursor* inputs = m_inputs.GetBuffer();
+    SampleCursor* outputs = m_outputs.GetBuffer();
+    const bool ramping = ramp != nullptr && ramp->IsActive();
+    // The cursors stay where they are during the loop: sample s of a channel
+    // lies at position + s * stride, and the positions move once at the end.
     for (int sample = 0; sample < samplesCount; ++sample)
     {
       for (int index = 0; index < inputsCount; ++index)
       {
-        SampleCursor& cursor = m_inputs[index];
-        frame[index] = static_cast<T>(cursor.data[cursor.position]);
-        cursor.position += cursor.stride;
+        const SampleCursor& cursor = inputs[index];
+        frame[index] = static_cast<T>(cursor.data[cursor.position + sample * cursor.stride]);
       }
       for (int index = inputsCount; index < outputsCount; ++index)
         frame[index] = T(0);
       transform(frame);
       for (int index = 0; index < outputsCount; ++index)
       {
-        SampleCursor& cursor = m_outputs[index];
-        cursor.data[cursor.position] = Detail::ToStreamSample(frame[index]);
-        cursor.position += cursor.stride;
+        const SampleCursor& cursor = outputs[index];
+        cursor.data[cursor.position + sample * cursor.stride] = Detail::ToStreamSample(frame[index]);
       }
-      if (ramp != nullptr && ramp->IsActive())
+      if (ramping)
       {
         ramp->Advance();
         if ((static_cast<uint32_t>(sample) & m_updateMask) == 0)
           update(*ramp);
       }
     }
+    for (int index = 0; index < inputsCount; ++index)
+      inputs[index].position += samplesCount * inputs[index].stride;
+    for (int index = 0; index < outputsCount; ++index)
+      outputs[index].position += samplesCount * outputs[index].stride;
   }
 
   template <class Transform>
