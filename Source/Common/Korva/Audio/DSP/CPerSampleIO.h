@@ -210,6 +210,52 @@ public:
     ProcessBlock(samplesCount, transform, nullptr, [](const CParamsRamp&) {});
   }
 
+  // The loop without a ramp for channel counts known when compiling, so
+  // that the frame lives in registers; other counts take the general loop.
+  template <int Inputs, int Outputs, class Transform>
+  void ProcessFixedBlock(int samplesCount, Transform&& transform)
+  {
+    constexpr int kFrame = Inputs > Outputs ? Inputs : Outputs;
+    if (m_inputs.GetCount() != Inputs || m_outputs.GetCount() != Outputs)
+    {
+      ProcessBlock(samplesCount, transform);
+      return;
+    }
+    const float* in[Inputs > 0 ? Inputs : 1] = {};
+    int inStride[Inputs > 0 ? Inputs : 1] = {};
+    float* out[Outputs > 0 ? Outputs : 1] = {};
+    int outStride[Outputs > 0 ? Outputs : 1] = {};
+    for (int index = 0; index < Inputs; ++index)
+    {
+      in[index] = m_inputs[index].data + m_inputs[index].position;
+      inStride[index] = m_inputs[index].stride;
+    }
+    for (int index = 0; index < Outputs; ++index)
+    {
+      out[index] = m_outputs[index].data + m_outputs[index].position;
+      outStride[index] = m_outputs[index].stride;
+    }
+    T frame[kFrame];
+    for (int index = 0; index < kFrame; ++index)
+      frame[index] = m_frame[index];
+    for (int sample = 0; sample < samplesCount; ++sample)
+    {
+      for (int index = 0; index < Inputs; ++index)
+        frame[index] = static_cast<T>(in[index][sample * inStride[index]]);
+      for (int index = Inputs; index < Outputs; ++index)
+        frame[index] = T(0);
+      transform(frame);
+      for (int index = 0; index < Outputs; ++index)
+        out[index][sample * outStride[index]] = Detail::ToStreamSample(frame[index]);
+    }
+    for (int index = 0; index < kFrame; ++index)
+      m_frame[index] = frame[index];
+    for (int index = 0; index < Inputs; ++index)
+      m_inputs[index].position += samplesCount * inStride[index];
+    for (int index = 0; index < Outputs; ++index)
+      m_outputs[index].position += samplesCount * outStride[index];
+  }
+
   // Lands the parameters exactly on the block's end values.
   void EndBlock(IFilter& filter, const FilterProcessRecord& record)
   {
