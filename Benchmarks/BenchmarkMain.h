@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace Korva::Benchmarking {
 
@@ -41,6 +43,48 @@ private:
   const char* m_ratioNote;
 };
 
+// For programs whose cases come in pairs, "<case>/Korva" and "<case>/Std"
+// (the peer or the ideal doing the same work): after the table it prints
+// the time ratio Korva / Std of each pair.
+class CPairReporter : public CReporter
+{
+public:
+  explicit CPairReporter(const char* ratioNote) : CReporter(ratioNote) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override
+  {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+    {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+  }
+
+  void Finalize() override
+  {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-40s %12s   (ours / the peer's time, below 1 is faster)\n", "Case", "Korva/Std");
+    for (const auto& [name, korvaTime] : m_times)
+    {
+      const std::size_t slash = name.find("/Korva");
+      if (slash == std::string::npos)
+        continue;
+      std::string peerName = name;
+      peerName.replace(slash, 6, "/Std");
+      const auto found = m_times.find(peerName);
+      if (found == m_times.end() || found->second <= 0.0)
+        continue;
+      std::string label = name;
+      label.erase(slash, 6);
+      std::printf("%-40s %12.2f\n", label.c_str(), korvaTime / found->second);
+    }
+  }
+
+private:
+  std::map<std::string, double> m_times;
+};
+
 inline int RunBenchmarks(int argc, char** argv, CReporter& reporter)
 {
   benchmark::Initialize(&argc, argv);
@@ -58,6 +102,14 @@ inline int RunBenchmarks(int argc, char** argv, const char* ratioNote)
 }
 
 } // namespace Korva::Benchmarking
+
+// main() of a benchmark program of "<case>/Korva" and "<case>/Std" pairs.
+#define KORVA_PAIRED_BENCHMARK_MAIN(ratioNote)                                                                      \
+  int main(int argc, char** argv)                                                                                   \
+  {                                                                                                                 \
+    Korva::Benchmarking::CPairReporter reporter(ratioNote);                                                         \
+    return Korva::Benchmarking::RunBenchmarks(argc, argv, reporter);                                                \
+  }
 
 // main() of a benchmark program; ratioNote says what the ratio columns
 // compare and what a good ratio is.

@@ -2,11 +2,20 @@
 // preset is saved: in an XML document (layout 0, text) and in the binary blob
 // of an in-memory data object. Values are a mix of doubles, ints, bools and
 // short texts, with one nested level every 50 values.
+//
+// Pairs "<case>/Korva" and "<case>/Std": the XML cases against tinyxml2
+// alone parsing or printing the same document (the floor of any XML data
+// object built on it), the blob cases against copying the same number of
+// bytes (the ideal of a binary form). The large-level case reports the time
+// per value, which must stay flat as the level grows.
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchmarkMain.h"
 
+#include <tinyxml2.h>
+
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,7 +129,50 @@ void BM_XmlSave(benchmark::State& state)
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_XmlSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_XmlSave)->Name("XmlSave/Korva")->Unit(benchmark::kMicrosecond);
+
+// tinyxml2 printing the same document, already built.
+void BM_XmlPrintStd(benchmark::State& state)
+{
+  const std::string text = SaveXml(MakeState());
+  tinyxml2::XMLDocument document;
+  document.Parse(text.c_str(), text.size());
+  for (auto _ : state)
+  {
+    tinyxml2::XMLPrinter printer(nullptr, true);
+    document.Print(&printer);
+    benchmark::DoNotOptimize(printer.CStr());
+  }
+}
+BENCHMARK(BM_XmlPrintStd)->Name("XmlSave/Std")->Unit(benchmark::kMicrosecond);
+
+// tinyxml2 parsing the same text.
+void BM_XmlParseStd(benchmark::State& state)
+{
+  const std::string text = SaveXml(MakeState());
+  for (auto _ : state)
+  {
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    benchmark::DoNotOptimize(document.Parse(text.c_str(), text.size()));
+  }
+}
+BENCHMARK(BM_XmlParseStd)->Name("XmlLoad/Std")->Unit(benchmark::kMicrosecond);
+
+// Copying as many bytes as the blob holds.
+void BM_BlobCopyStd(benchmark::State& state)
+{
+  CMemDataObject source;
+  WriteState(source, MakeState());
+  std::vector<uint8_t> blob(source.GetBinarySize());
+  std::vector<uint8_t> copy(blob.size());
+  for (auto _ : state)
+  {
+    std::memcpy(copy.data(), blob.data(), blob.size());
+    benchmark::DoNotOptimize(copy.data());
+  }
+}
+BENCHMARK(BM_BlobCopyStd)->Name("BlobSave/Std")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlobCopyStd)->Name("BlobLoad/Std")->Unit(benchmark::kMicrosecond);
 
 void BM_XmlLoad(benchmark::State& state)
 {
@@ -134,7 +186,7 @@ void BM_XmlLoad(benchmark::State& state)
       state.SkipWithError("the document did not read back");
   }
 }
-BENCHMARK(BM_XmlLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_XmlLoad)->Name("XmlLoad/Korva")->Unit(benchmark::kMicrosecond);
 
 void BM_BlobSave(benchmark::State& state)
 {
@@ -151,7 +203,7 @@ void BM_BlobSave(benchmark::State& state)
   }
   state.counters["bytes"] = static_cast<double>(blob.size());
 }
-BENCHMARK(BM_BlobSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlobSave)->Name("BlobSave/Korva")->Unit(benchmark::kMicrosecond);
 
 void BM_BlobLoad(benchmark::State& state)
 {
@@ -170,7 +222,7 @@ void BM_BlobLoad(benchmark::State& state)
       state.SkipWithError("the blob did not read back");
   }
 }
-BENCHMARK(BM_BlobLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlobLoad)->Name("BlobLoad/Korva")->Unit(benchmark::kMicrosecond);
 
 // Reading every value of one level of n values: a loaded preset whose list
 // of items is large, or a hostile document built to stall its reader. The
@@ -212,4 +264,8 @@ BENCHMARK(BM_XmlReadLargeLevel)
 
 } // namespace
 
-BENCHMARK_MAIN();
+KORVA_PAIRED_BENCHMARK_MAIN("Korva / Std (tinyxml2 alone on the same document; a plain copy of the blob's bytes), "
+                            "printed after the table. Our XML save and load include building or reading every "
+                            "value, so a few times the parser alone is good for a load (a save also builds the "
+                            "document the peer only prints); the blob ratios show what naming and typing each "
+                            "value costs over the bare bytes.")

@@ -1,11 +1,15 @@
 // Cost of one notification of an event provider, by number of listeners:
-// the plain provider and the thread-safe one that takes its own lock.
+// the plain provider and the thread-safe one that takes its own lock,
+// against a std::vector of std::function called in turn (unguarded, and
+// guarded by a std::mutex).
+#include "BenchmarkMain.h"
+
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/System/CMTEventProvider.h"
 
-#include <benchmark/benchmark.h>
-
+#include <functional>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -36,19 +40,49 @@ void NotifyListeners(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * listenerCount);
 }
 
-void BM_EventProviderNotify(benchmark::State& state)
+template <bool Guarded>
+void CallFunctions(benchmark::State& state)
+{
+  const auto listenerCount = static_cast<int>(state.range(0));
+  CCounter counter;
+  std::vector<std::function<void()>> listeners(listenerCount, [&counter] { counter.Count(); });
+  std::mutex mutex;
+  for (auto _ : state)
+  {
+    if constexpr (Guarded)
+      mutex.lock();
+    for (auto& listener : listeners)
+      listener();
+    if constexpr (Guarded)
+      mutex.unlock();
+    benchmark::DoNotOptimize(counter.count);
+  }
+  state.SetItemsProcessed(state.iterations() * listenerCount);
+}
+
+void NotifyKorva(benchmark::State& state)
 {
   NotifyListeners<Korva::Core::CEventProvider>(state);
 }
-
-void BM_MTEventProviderNotify(benchmark::State& state)
+void NotifyStd(benchmark::State& state)
+{
+  CallFunctions<false>(state);
+}
+void NotifyThreadSafeKorva(benchmark::State& state)
 {
   NotifyListeners<Korva::System::CMTEventProvider>(state);
+}
+void NotifyThreadSafeStd(benchmark::State& state)
+{
+  CallFunctions<true>(state);
 }
 
 } // namespace
 
-BENCHMARK(BM_EventProviderNotify)->Arg(1)->Arg(10)->Arg(100);
-BENCHMARK(BM_MTEventProviderNotify)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(NotifyKorva)->Name("Notify/Korva")->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(NotifyStd)->Name("Notify/Std")->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(NotifyThreadSafeKorva)->Name("NotifyThreadSafe/Korva")->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(NotifyThreadSafeStd)->Name("NotifyThreadSafe/Std")->Arg(1)->Arg(10)->Arg(100);
 
-BENCHMARK_MAIN();
+KORVA_PAIRED_BENCHMARK_MAIN("Korva / Std (a vector of std::function called in turn, under a std::mutex for the "
+                            "thread-safe pair), printed after the table; about 1 is good.")

@@ -1,14 +1,15 @@
 // Uncontended cost of the framework's general lock, as paid on the audio
-// thread for every guarded hand-over; std::mutex alongside for scale.
-#include "Korva/System/CCriticalSection.h"
+// thread for every guarded hand-over, against std::recursive_mutex (the
+// standard lock of the same kind; ours also inherits priority).
+#include "BenchmarkMain.h"
 
-#include <benchmark/benchmark.h>
+#include "Korva/System/CCriticalSection.h"
 
 #include <mutex>
 
 namespace {
 
-void BM_CriticalSectionLockUnlock(benchmark::State& state)
+void LockUnlockKorva(benchmark::State& state)
 {
   Korva::System::CCriticalSection lock;
   for (auto _ : state)
@@ -17,9 +18,18 @@ void BM_CriticalSectionLockUnlock(benchmark::State& state)
     lock.Unlock();
   }
 }
-BENCHMARK(BM_CriticalSectionLockUnlock);
 
-void BM_CriticalSectionTryLockUnlock(benchmark::State& state)
+void LockUnlockStd(benchmark::State& state)
+{
+  std::recursive_mutex mutex;
+  for (auto _ : state)
+  {
+    mutex.lock();
+    mutex.unlock();
+  }
+}
+
+void TryLockUnlockKorva(benchmark::State& state)
 {
   Korva::System::CCriticalSection lock;
   for (auto _ : state)
@@ -28,9 +38,19 @@ void BM_CriticalSectionTryLockUnlock(benchmark::State& state)
       lock.Unlock();
   }
 }
-BENCHMARK(BM_CriticalSectionTryLockUnlock);
 
-void BM_CriticalSectionThroughILock(benchmark::State& state)
+void TryLockUnlockStd(benchmark::State& state)
+{
+  std::recursive_mutex mutex;
+  for (auto _ : state)
+  {
+    if (mutex.try_lock())
+      mutex.unlock();
+  }
+}
+
+// Through the interface, as the framework's guarded objects take it.
+void ThroughILockKorva(benchmark::State& state)
 {
   Korva::System::CCriticalSection section;
   Korva::Core::ILock* lock = &section;
@@ -41,9 +61,8 @@ void BM_CriticalSectionThroughILock(benchmark::State& state)
     lock->Unlock();
   }
 }
-BENCHMARK(BM_CriticalSectionThroughILock);
 
-void BM_StdMutexLockUnlock(benchmark::State& state)
+void PlainMutexStd(benchmark::State& state)
 {
   std::mutex mutex;
   for (auto _ : state)
@@ -52,8 +71,15 @@ void BM_StdMutexLockUnlock(benchmark::State& state)
     mutex.unlock();
   }
 }
-BENCHMARK(BM_StdMutexLockUnlock);
 
 } // namespace
 
-BENCHMARK_MAIN();
+BENCHMARK(LockUnlockKorva)->Name("LockUnlock/Korva");
+BENCHMARK(LockUnlockStd)->Name("LockUnlock/Std");
+BENCHMARK(TryLockUnlockKorva)->Name("TryLockUnlock/Korva");
+BENCHMARK(TryLockUnlockStd)->Name("TryLockUnlock/Std");
+BENCHMARK(ThroughILockKorva)->Name("ThroughILockVersusPlainMutex/Korva");
+BENCHMARK(PlainMutexStd)->Name("ThroughILockVersusPlainMutex/Std");
+
+KORVA_PAIRED_BENCHMARK_MAIN("Korva / Std (std::recursive_mutex, or std::mutex for the last pair), printed after "
+                            "the table; about 1 is good, a priority-inheriting lock may cost a little more.")

@@ -230,55 +230,8 @@ BENCHMARK(GrowStd)->Name("GrowStep64/Std")->Arg(10000);
 BENCHMARK(GrowExpKorva)->Name("GrowExp/Korva")->Arg(10000);
 BENCHMARK(GrowStd)->Name("GrowExp/Std")->Arg(10000);
 
-// Shows the usual table and remembers each run's time per iteration.
-class CRatioReporter : public Korva::Benchmarking::CReporter
-{
-public:
-  CRatioReporter()
-      : CReporter("Korva / Std for the same work (snprintf, std::to_chars, std::string_view::find, std::string, "
-                  "std::vector), printed after the table; 1 is on par, below 1 faster than the standard "
-                  "library.")
-  {}
-
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-    {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-  }
-
-  void PrintRatios() const
-  {
-    std::printf("\n%-24s %12s   (ours / the standard library's, below 1 is faster)\n", "Case", "Korva/Std");
-    for (const auto& [name, korvaTime] : m_times)
-    {
-      const std::size_t slash = name.find("/Korva");
-      if (slash == std::string::npos)
-        continue;
-      std::string stdName = name;
-      stdName.replace(slash, 6, "/Std");
-      const auto found = m_times.find(stdName);
-      if (found == m_times.end() || found->second <= 0.0)
-        continue;
-      std::string label = name;
-      label.erase(slash, 6);
-      std::printf("%-24s %12.2f\n", label.c_str(), korvaTime / found->second);
-    }
-  }
-
-private:
-  std::map<std::string, double> m_times;
-};
-
 } // namespace
 
-int main(int argc, char** argv)
-{
-  CRatioReporter reporter;
-  const int result = Korva::Benchmarking::RunBenchmarks(argc, argv, reporter);
-  reporter.PrintRatios();
-  return result;
-}
+KORVA_PAIRED_BENCHMARK_MAIN("Korva / Std for the same work (snprintf, std::to_chars, std::string_view::find, "
+                            "std::string, std::vector), printed after the table; 1 is on par, below 1 faster than "
+                            "the standard library.")

@@ -3,7 +3,10 @@
 // and unchanged nested levels are shared with the previous snapshot, so a step
 // should cost the changed value, the levels that hold it and one table of
 // names per such level, not a copy of the state.
+#include "BenchmarkMain.h"
+
 #include "Korva/Serialization/CIncrementalHistoryManager.h"
+#include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/ISerializable.h"
 #include "Korva/Serialization/IWriteDataStream.h"
@@ -137,8 +140,16 @@ void RecordOneChangePerStep(benchmark::State& state)
     history.AddState();
   }
   const long long kept = g_liveBytes.load() - before;
+  // The naive history for comparison: a whole copy of the state per step,
+  // as a binary blob (the most compact copy we have).
+  CMemDataObject copy;
+  target.SerializeTo(copy);
+  const double fullCopyBytes = static_cast<double>(copy.GetBinarySize());
+  const double bytesPerStep = static_cast<double>(kept) / static_cast<double>(step);
   state.counters["values"] = static_cast<double>(groups) * valuesPerGroup;
-  state.counters["bytes_per_step"] = static_cast<double>(kept) / static_cast<double>(step);
+  state.counters["bytes_per_step"] = bytesPerStep;
+  state.counters["full_copy_bytes"] = fullCopyBytes;
+  state.counters["ratio_bytes"] = bytesPerStep / fullCopyBytes;
   state.counters["steps"] = step;
 }
 
@@ -153,4 +164,5 @@ BENCHMARK(RecordOneChangePerStep)
     ->Unit(benchmark::kMicrosecond);
 } // namespace
 
-BENCHMARK_MAIN();
+KORVA_BENCHMARK_MAIN("ratio_bytes is the heap a step keeps over a whole copy of the state (its blob); far below 1 "
+                     "is good, since a step should keep only what changed.")

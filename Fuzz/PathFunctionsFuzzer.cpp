@@ -3,6 +3,7 @@
 // and a path made relative to a base comes back absolute as it was.
 
 #include "FuzzCheck.h"
+#include "SplitInput.h"
 
 #include <Korva/Core/CCharString.h>
 #include <Korva/System/PathUtilities.h>
@@ -74,14 +75,7 @@ void CheckRelative(const std::string& path, const std::string& base)
 // A path, then after a NUL a base folder.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  const char* bytes = reinterpret_cast<const char*>(data);
-  const std::string path(bytes, strnlen(bytes, size));
-  std::string base;
-  if (path.size() + 1 < size)
-  {
-    const char* rest = bytes + path.size() + 1;
-    base.assign(rest, strnlen(rest, size - path.size() - 1));
-  }
+  const auto [path, base] = Korva::Fuzzing::SplitAtNul(data, size);
   CheckNormalize(path);
   CheckParts(path);
   CheckRelative(path, base);

@@ -4,6 +4,7 @@
 // without wildcards matches itself.
 
 #include "FuzzCheck.h"
+#include "SplitInput.h"
 
 #include <Korva/Core/CCharString.h>
 #include <Korva/Core/CCharStringTokenizer.h>
@@ -100,14 +101,7 @@ void CheckWildcards(const std::string& text)
 // pattern to search for.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  const char* bytes = reinterpret_cast<const char*>(data);
-  const std::string text(bytes, strnlen(bytes, size));
-  std::string pattern;
-  if (text.size() + 1 < size)
-  {
-    const char* rest = bytes + text.size() + 1;
-    pattern.assign(rest, strnlen(rest, size - text.size() - 1));
-  }
+  const auto [text, pattern] = Korva::Fuzzing::SplitAtNul(data, size);
   CheckIntegers(text);
   CheckDoubles(text);
   CheckFind(text, pattern);

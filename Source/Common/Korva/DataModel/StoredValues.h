@@ -5,6 +5,7 @@
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/ValueText.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -58,12 +59,15 @@ public:
   static char* Text(const Objects::IConstParamInfo& info, double value) { return GetParamValueText(info, value); }
   static void SetFromText(ICaptureParam& object, const char* text) { SetParamValueFromText(object, text); }
 
-  double Get() const { return m_value; }
-  bool Equals(double value) const { return ParamFloatEquals()(m_value, value); }
-  void Store(double value) { m_value = value; }
+  double Get() const { return m_value.load(std::memory_order_acquire); }
+  bool Equals(double value) const { return ParamFloatEquals()(Get(), value); }
+  void Store(double value) { m_value.store(value, std::memory_order_release); }
 
 private:
-  double m_value = 0.0;
+  // Atomic so that a parameter shared between threads is read without its
+  // owner's lock (the audio thread): a reader sees the old or the new value.
+  // On the usual targets the load and store are plain moves.
+  std::atomic<double> m_value{0.0};
 };
 
 template <>

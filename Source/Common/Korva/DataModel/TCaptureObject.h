@@ -5,6 +5,8 @@
 #include "Korva/Core/ILock.h"
 #include "Korva/DataModel/StoredValues.h"
 
+#include <atomic>
+
 namespace Korva::DataModel {
 // The stored capture object: it owns its info (by value), stores its value,
 // and fires value-changed only on a real change (by the kind's equality) and
@@ -39,7 +41,7 @@ public:
 
   Core::IEventProvider& GetBeginCaptureEvent() override { return m_beginCapture; }
   Core::IEventProvider& GetEndCaptureEvent() override { return m_endCapture; }
-  bool IsCapturing() const override { return m_capturing; }
+  bool IsCapturing() const override { return m_capturing.load(std::memory_order_acquire); }
   void BeginCapture() override { SetCapturing(true, m_beginCapture); }
   void EndCapture() override { SetCapturing(false, m_endCapture); }
 
@@ -96,9 +98,9 @@ private:
   void SetCapturing(bool capturing, EventProvider& event)
   {
     const Core::CScopedLock guard(m_lock);
-    if (m_capturing == capturing)
+    if (m_capturing.load(std::memory_order_relaxed) == capturing)
       return;
-    m_capturing = capturing;
+    m_capturing.store(capturing, std::memory_order_release);
     event.Notify();
   }
 
@@ -109,7 +111,9 @@ private:
   EventProvider m_valueSet;
   EventProvider m_beginCapture;
   EventProvider m_endCapture;
-  bool m_capturing = false; // written under m_lock when there is one
+  // Written under m_lock when there is one; atomic because IsCapturing reads
+  // it without the lock from other threads.
+  std::atomic<bool> m_capturing{false};
   Core::ILock* m_lock;
 };
 } // namespace Korva::DataModel

@@ -138,7 +138,7 @@ public:
 
   // While not live nothing is fetched or fired; what arrives stays pending
   // and the next UpdateValue after going live again fires it.
-  void SetLive(bool live) override
+  void EnableValueUpdate(bool live) override
   {
     const Core::CScopedLock guard(ReaderLock());
     m_live.store(live);

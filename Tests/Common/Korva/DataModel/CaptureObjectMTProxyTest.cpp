@@ -138,13 +138,13 @@ TEST_F(ParamMTProxy, GesturesReachTheTargetThreadOnce)
 
 TEST_F(ParamMTProxy, WhileNotLiveNothingIsFetchedOrFiredUntilTheNextUpdate)
 {
-  OnListeners([&] { proxy->SetLive(false); });
+  OnListeners([&] { proxy->EnableValueUpdate(false); });
   OnModel([&] { param.SetValue(0.4); });
   Drain(loops.listeners);
   OnListeners([&] {
     EXPECT_EQ(changed->Count(), 0);
     EXPECT_DOUBLE_EQ(proxy->GetValue(), 0.0) << "the cache as it is";
-    proxy->SetLive(true);
+    proxy->EnableValueUpdate(true);
     proxy->UpdateValue();
     EXPECT_EQ(changed->Take(), 1);
     EXPECT_DOUBLE_EQ(proxy->GetValue(), 0.4);

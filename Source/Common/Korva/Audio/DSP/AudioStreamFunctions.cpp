@@ -390,7 +390,6 @@ const float* GetInterleavedBuffer(const IConstAudioStreams& streams, int* length
     return nullptr;
   const float* base = nullptr;
   int largestStride = 0;
-  int largestSize = 0;
   for (int channel = 0; channel < count; ++channel)
   {
     const IAudioStream& stream = *streams.GetAt(channel);
@@ -399,21 +398,24 @@ const float* GetInterleavedBuffer(const IConstAudioStreams& streams, int* length
       return nullptr;
     base = base == nullptr ? data : std::min(base, data);
     largestStride = std::max(largestStride, stream.GetStride());
-    largestSize = std::max(largestSize, stream.GetSize());
   }
-  long long largestOffset = 0;
+  // The block ends after the last sample any channel reaches. Channels of
+  // one block usually share stride and size; when they do not, the largest
+  // offset, stride and size belong to different channels and together would
+  // reach past the block.
+  long long total = 0;
   for (int channel = 0; channel < count; ++channel)
   {
-    const long long offset = streams.GetAt(channel)->GetReadData() - base;
+    const IAudioStream& stream = *streams.GetAt(channel);
+    const long long offset = stream.GetReadData() - base;
     if (offset >= largestStride)
       return nullptr;
-    largestOffset = std::max(largestOffset, offset);
+    const long long size = stream.GetSize();
+    const long long reach = size > 0 ? offset + static_cast<long long>(stream.GetStride()) * (size - 1) + 1 : offset;
+    total = std::max(total, reach);
   }
   if (length != nullptr)
-  {
-    const long long total = largestOffset + static_cast<long long>(largestStride) * (largestSize - 1) + 1;
     *length = static_cast<int>(std::clamp<long long>(total, 0, INT32_MAX));
-  }
   return base;
 }
 

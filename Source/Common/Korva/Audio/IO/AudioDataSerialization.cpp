@@ -23,6 +23,10 @@ namespace {
 constexpr int kMaxChannels = 4096;
 // Streams index their samples with 32-bit integers.
 constexpr int64_t kMaxExtent = INT32_MAX;
+// Zeroed memory one document may ask for beyond the samples it carries
+// (silent channels, a silent block, channels longer than their samples):
+// 512 MiB. Samples a document carries are bounded by the document itself.
+constexpr int64_t kMaxUnbackedFloats = int64_t{1} << 27;
 
 std::string ChannelKey(int channel, const char* suffix)
 {
@@ -47,6 +51,24 @@ struct SChannelForm
   int offset = 0;
   const DSP::IAudioStream* previous = nullptr;
 };
+
+// The floats of a planar channel that its document does not carry and that
+// reading would fill with zeros.
+int64_t UnbackedFloats(const Serialization::IReadDataStream& stream, const SChannelForm& form, int channel,
+                       int64_t floats)
+{
+  if (form.silent)
+    return floats;
+  void* const sizeOnly = nullptr;
+  uint64_t stored = 0;
+  if (stream.ReadData(ChannelKey(channel, "Samples").c_str(), sizeOnly, stored))
+    return std::max<int64_t>(0, floats - static_cast<int64_t>(stored / sizeof(float)));
+  // An incremental document keeps the previous samples.
+  const int64_t held = form.previous != nullptr
+                         ? ReadExtent(form.previous->GetSize(), std::max(form.previous->GetStride(), 0))
+                         : 0;
+  return std::max<int64_t>(0, floats - held);
+}
 
 } // namespace
 
@@ -182,6 +204,7 @@ IAudioData* DeSerializeAudioData(const Serialization::IReadDataStream& stream, I
   // of a stream before anything is allocated for it.
   std::vector<SChannelForm> forms(static_cast<size_t>(channels));
   int64_t needed = 0;
+  int64_t unbacked = 0;
   for (int i = 0; i < channels; ++i)
   {
     SChannelForm& form = forms[static_cast<size_t>(i)];
@@ -204,9 +227,17 @@ IAudioData* DeSerializeAudioData(const Serialization::IReadDataStream& stream, I
       if (needed > blockLength || needed > kMaxExtent)
         return nullptr;
     }
-    else if (form.stride < 0 || samples * form.stride > kMaxExtent)
-      return nullptr;
+    else
+    {
+      if (form.stride < 0 || samples * form.stride > kMaxExtent)
+        return nullptr;
+      unbacked += UnbackedFloats(stream, form, i, samples * form.stride);
+    }
   }
+  if (haveBlock && silentBlock)
+    unbacked += needed;
+  if (unbacked > kMaxUnbackedFloats)
+    return nullptr;
   if (haveBlock && silentBlock)
   {
     // What the channels reach, not what the document claims: a declared

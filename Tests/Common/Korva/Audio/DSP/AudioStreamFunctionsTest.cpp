@@ -288,6 +288,15 @@ TEST(AudioStreamFunctions, InterleavedBuffers)
   EXPECT_EQ(GetInterleavedChannelOffset(stereo, 1), 1);
   EXPECT_EQ(GetInterleavedChannelOffset(stereo, 2), -1);
 
+  // Channels of one block with other strides and sizes: the block ends
+  // after the last sample any of them reaches (offset 6 + 2 x 1 + 1 and
+  // offset 0 + 18 x 1 + 1), not at largest offset + largest stride.
+  std::vector<float> block(20);
+  CAudioStream mixed[2] = {CAudioStream(block.data(), 2, 6, 2), CAudioStream(block.data(), 2, 0, 18)};
+  CAudioStreams uneven(2, mixed);
+  EXPECT_EQ(GetInterleavedBuffer(uneven, &length), block.data());
+  EXPECT_EQ(length, 19);
+
   std::vector<float> left(256), right(256);
   CAudioStream separate[2] = {CAudioStream(left.data(), 256), CAudioStream(right.data(), 256)};
   CAudioStreams apart(2, separate);

@@ -259,6 +259,39 @@ TEST(AudioDataSerialization, HostileDocumentsAreRefused)
     base(document, channels, samples);
     EXPECT_EQ(DeSerializeAudioData(document, nullptr), nullptr) << channels << " x " << samples;
   }
+  // Documents that carry a few samples but ask for gigabytes of zeroed
+  // memory, through a silent channel, a wide stride or a silent block.
+  const SCase hungry[] = {
+    {"silentPlanarChannel",
+     [](Serialization::CMemDataObject& d) {
+       d.WriteBool("interleaved", false);
+       d.WriteBool("audioChannel0Silent", true);
+       d.WriteInt("audioChannel0Increment", 1);
+     }},
+    {"wideStride",
+     [](Serialization::CMemDataObject& d) {
+       const float samples[2] = {1, 2};
+       d.WriteBool("interleaved", false);
+       d.WriteInt("audioChannel0Increment", 777777777);
+       d.WriteData("audioChannel0Samples", samples, sizeof samples);
+     }},
+    {"silentBlock",
+     [](Serialization::CMemDataObject& d) {
+       d.WriteBool("interleaved", true);
+       d.WriteBool("silent", true);
+       d.WriteInt64("interleavedDataLength", int64_t{1} << 31);
+       d.WriteInt("audioChannel0Increment", 1);
+       d.WriteInt("audioChannel0Offset", 0);
+     }},
+  };
+  for (const SCase& c : hungry)
+  {
+    Serialization::CMemDataObject document;
+    base(document, 1, c.name == std::string("wideStride") ? 2 : int64_t{1} << 30);
+    c.edit(document);
+    EXPECT_EQ(DeSerializeAudioData(document, nullptr), nullptr) << c.name;
+  }
+
   // A silent block longer than its channels reach sizes only what they reach.
   Serialization::CMemDataObject longSilence;
   base(longSilence, 1, 3);

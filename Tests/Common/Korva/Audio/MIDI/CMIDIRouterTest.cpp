@@ -132,7 +132,7 @@ struct SInputCase
 // between them. Some events lie before the block or past its end.
 TEST_F(CMIDIRouterTest, SlotInputTable)
 {
-  const std::vector<SEvent> node1 = {{0x94, 1, 200}, {0x95, 2, 10}, {0xF0, 3, 20}, {0xF8, 0, 30},
+  const std::vector<SEvent> node1 = {{0x94, 1, 200}, {0x95, 2, 10}, {0xF0, 3, 20},  {0xF8, 0, 30},
                                      {0xF2, 4, 40},  {0xF1, 5, 50}, {0x94, 6, 300}, {0x94, 7, -1}};
   const std::vector<SEvent> node4 = {{0x90, 8, 15}, {0x90, 9, 255.5}, {0x90, 10, 256}};
   const std::vector<SEvent> main = {{0x91, 11, 5}, {0x91, 12, 400}};
@@ -168,12 +168,7 @@ TEST_F(CMIDIRouterTest, SlotInputTable)
        true,
        0,
        {{0x95, 2, 10}, {0xF0, 3, 20}, {0xF8, 0, 30}, {0xF2, 4, 40}, {0xF1, 5, 50}, {0x94, 1, 200}}},
-      {"node 0 is the main input, handed over whole",
-       {{kNode, 0, kSlot, 2}},
-       true,
-       false,
-       -1,
-       main},
+      {"node 0 is the main input, handed over whole", {{kNode, 0, kSlot, 2}}, true, false, -1, main},
       {"node 0 without a main input: no input", {{kNode, 0, kSlot, 2}}, false, false, -2, {}},
       {"main input merged with a node",
        {{kNode, 0, kSlot, 2}, {kNode, 4, kSlot, 2}},

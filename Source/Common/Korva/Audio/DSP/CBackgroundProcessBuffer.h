@@ -1,0 +1,162 @@
+#pragma once
+
+#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/CFilterProperties.h"
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Core/TDynamicVector.h"
+#include "Korva/System/CCriticalSection.h"
+
+namespace Korva::Core {
+class ICommand;
+} // namespace Korva::Core
+
+namespace Korva::System {
+class CWorkerThreadsPool;
+class IPoolWorkerTask;
+} // namespace Korva::System
+
+namespace Korva::Audio::DSP {
+
+// The exchange between a filter's processing thread and one worker task: the
+// processing thread appends each block's input audio and MIDI and the changed
+// property values to a queue, the worker takes them in blocks of its own
+// size, and calls that must not run on the processing thread (freeing,
+// building objects) travel as queued calls.
+//
+// The processing thread never waits: its operations first write into a
+// staging area only it touches, then hand the staging area over to the
+// shared queue under a try-lock of the exchange lock. When the worker holds
+// the lock (it copies the queue in PullBlock), the staged work simply waits
+// for the processing thread's next operation. So the worker sees audio, MIDI
+// and property changes in the order they were made, at most one operation
+// late.
+class CBackgroundProcessBuffer
+{
+public:
+  struct Block
+  {
+    int samplesCount = 0;
+    CDynamicAudioStreams channels;
+    bool discontinuity = false;
+    bool offline = false;
+    MIDI::CBufferMIDITarget midi;
+  };
+
+  using NotificationFunction = void (*)(void* argument);
+
+  CBackgroundProcessBuffer() = default;
+  CBackgroundProcessBuffer(const CBackgroundProcessBuffer&) = delete;
+  CBackgroundProcessBuffer& operator=(const CBackgroundProcessBuffer&) = delete;
+  // Ends the worker task, releases the held objects and runs the queued
+  // calls.
+  ~CBackgroundProcessBuffer();
+
+  // Set-up, outside processing and while no worker task runs.
+  void Prepare(int channelsCount, int blockSize, int blocksCount);
+  void InitProperties(const IFilter& filter);
+  void ReserveMIDI(int count);
+  void ReserveNotifications(int count);
+  // -1: the prepared channel count.
+  void SetChannelsOverride(int count);
+  // 0: no limit of its own. Samples beyond it are dropped, oldest first.
+  void SetMaxQueueLength(int samples);
+  // The command is not owned; null pool: the shared background pool.
+  void StartWorkerTask(Core::ICommand* command, System::CWorkerThreadsPool* pool);
+  void StopWorkerTask();
+  bool HasWorkerTask() const { return m_workerTask != nullptr; }
+  void WakeWorkerTask();
+
+  // Processing thread: none of these waits or allocates within the prepared
+  // sizes.
+  bool UpdateProperties(const IConstFilterProperties& properties);
+  bool HasQueuedProperties();
+  bool SetPending();
+  bool SetOffline(bool offline);
+  bool MarkSkipped(int samplesCount);
+  void ClearWorkerBlock();
+  bool PushBlock(const FilterProcessRecord& record);
+
+  // Worker.
+  void PullBlock(int samplesCount);
+  const Block& GetWorkerBlock() const { return m_workerBlock; }
+  Block& GetWorkerBlock() { return m_workerBlock; }
+  const CFilterProperties& GetWorkerProperties() const { return m_workerProperties; }
+  bool IsPropertiesReset() const { return m_propertiesReset; }
+  void ReleaseWorkerPropertyReferences();
+  void DispatchNotifications();
+
+  // The worker, or any thread but the processing one: waits for the lock.
+  void PostNotification(void* argument, NotificationFunction function);
+  // The processing thread: staged like the rest, handed over without
+  // waiting.
+  void PostNotificationFromProcessing(void* argument, NotificationFunction function);
+
+  // Left to the owning filter for its own output exchange; a filter that
+  // posts calls while holding it takes the exchange lock second.
+  System::CCriticalSection& GetOutputLock() { return m_outputLock; }
+
+private:
+  struct Notification
+  {
+    void* argument = nullptr;
+    NotificationFunction function = nullptr;
+  };
+  using Notifications = Core::TDynamicVector<Notification, Core::CStepGrowthStrategy, Core::TMemoryCopier>;
+
+  // What the processing thread did since its last hand-over. Only the
+  // processing thread touches it.
+  struct Stage
+  {
+    Block block;
+    // The older staged audio was dropped: the queue restarts at hand-over.
+    bool restart = false;
+    bool clear = false;
+    bool pending = false;
+    bool hasProperties = false;
+    // Samples skipped after the staged audio, and whether any were.
+    int skipped = 0;
+    bool skip = false;
+    bool offlineChanged = false;
+    CFilterProperties properties;
+    Notifications calls;
+  };
+
+  int GetLimit(int incoming) const;
+  void AppendToStage(const FilterProcessRecord& record);
+  // Under a try-lock; answers whether the stage was handed over.
+  bool TryPublish();
+  void PublishLocked();
+  void AppendStagedAudio();
+  void QueueSkippedSpan();
+  int GetChannelsCount() const;
+  // The collection holds at least count channels; new ones hold samples
+  // zeros.
+  static void EnsureChannels(CDynamicAudioStreams& channels, int count, int samples);
+
+  // Belong to the worker between pulls.
+  Block m_workerBlock;
+  CFilterProperties m_workerProperties;
+  bool m_propertiesReset = false;
+  Notifications m_dispatching;
+
+  // Guards everything below up to m_workerTask.
+  System::CCriticalSection m_exchangeLock;
+  System::CCriticalSection m_outputLock;
+  Block m_queueBlock;
+  CFilterProperties m_queuedProperties;
+  bool m_pending = false;
+  Notifications m_calls;
+
+  // Set-up fields, written outside processing.
+  System::IPoolWorkerTask* m_workerTask = nullptr;
+  int m_blocksCount = 0;
+  int m_maxQueueLength = 0;
+  int m_forcedChannels = -1;
+  int m_preparedChannels = 0;
+  int m_preparedSamples = 0;
+
+  Stage m_stage;
+};
+
+} // namespace Korva::Audio::DSP

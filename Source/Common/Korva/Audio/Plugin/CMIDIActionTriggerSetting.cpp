@@ -1,0 +1,111 @@
+#include "Korva/Audio/Plugin/CMIDIActionTriggerSetting.h"
+
+#include <cstring>
+
+#include "Korva/Audio/Plugin/IMIDICCSetting.h"
+#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/IWriteDataStream.h"
+
+namespace Korva::Audio::Plugin {
+
+CMIDIActionTriggerSetting::CMIDIActionTriggerSetting(const CMIDIActionTriggerSetting& source)
+    : IMIDIActionTriggerSetting(), Serialization::ISerialize(), Serialization::IDeSerialize(),
+      Serialization::ISerializable()
+{
+  *this = source;
+}
+
+CMIDIActionTriggerSetting& CMIDIActionTriggerSetting::operator=(const IMIDIActionTriggerSetting& source)
+{
+  m_type = source.GetType();
+  m_channel = source.GetChannel();
+  m_number = source.GetNumber();
+  m_midiEnabled = source.IsMIDIEnabled();
+  return *this;
+}
+
+CMIDIActionTriggerSetting& CMIDIActionTriggerSetting::operator=(const CMIDIActionTriggerSetting& source)
+{
+  return *this = static_cast<const IMIDIActionTriggerSetting&>(source);
+}
+
+template <typename T>
+void CMIDIActionTriggerSetting::Store(T& field, T value)
+{
+  if (field != value)
+  {
+    field = value;
+    m_changedEvent.Notify();
+  }
+}
+
+void CMIDIActionTriggerSetting::SetMIDIEnabled(bool enabled)
+{
+  Store(m_midiEnabled, enabled);
+}
+
+void CMIDIActionTriggerSetting::SetType(EEventTrigger type)
+{
+  Store(m_type, type);
+}
+
+void CMIDIActionTriggerSetting::SetChannel(int32_t channel)
+{
+  Store(m_channel, channel);
+}
+
+void CMIDIActionTriggerSetting::SetNumber(int32_t number)
+{
+  Store(m_number, number);
+}
+
+bool CMIDIActionTriggerSetting::SerializeTo(Serialization::IWriteDataStream& stream) const
+{
+  bool ok = stream.WriteInt("channel", m_channel);
+  ok = stream.WriteInt("number", m_number) && ok;
+  ok = stream.WriteBool("midiEnabled", m_midiEnabled) && ok;
+  ok = stream.WriteString("type", m_type == kNoteOn ? "NoteOn" : "CC") && ok;
+  return ok;
+}
+
+bool CMIDIActionTriggerSetting::DeSerializeFrom(const Serialization::IReadDataStream& stream)
+{
+  const EEventTrigger type = m_type;
+  const int32_t channel = m_channel;
+  const int32_t number = m_number;
+  const bool enabled = m_midiEnabled;
+
+  bool ok = ReadMIDIChannel(stream, "channel", m_channel);
+  // A controller or note number outside 0..127 is refused: the trigger test
+  // of the MIDI handling compares it with 7-bit data bytes and indexes by it.
+  int value = 0;
+  const bool numberRead = stream.ReadInt("number", value) && value >= 0 && value <= 127;
+  if (numberRead)
+    m_number = value;
+  ok = numberRead && ok;
+  ok = stream.ReadBool("midiEnabled", m_midiEnabled) && ok;
+
+  char* text = nullptr;
+  bool typeRead = false;
+  if (stream.ReadString("type", text) && text != nullptr)
+  {
+    if (std::strcmp(text, "CC") == 0)
+    {
+      m_type = kCC;
+      typeRead = true;
+    }
+    else if (std::strcmp(text, "NoteOn") == 0)
+    {
+      m_type = kNoteOn;
+      typeRead = true;
+    }
+  }
+  delete[] text;
+  ok = typeRead && ok;
+
+  if (type != m_type || channel != m_channel || number != m_number || enabled != m_midiEnabled)
+    m_changedEvent.Notify();
+  return ok;
+}
+
+} // namespace Korva::Audio::Plugin

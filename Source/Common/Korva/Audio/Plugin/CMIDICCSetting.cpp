@@ -1,0 +1,321 @@
+#include "Korva/Audio/Plugin/CMIDICCSetting.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/IWriteDataStream.h"
+
+namespace Korva::Audio::Plugin {
+
+namespace {
+
+constexpr const char* kTypeSavedNames[IMIDICCSetting::kTypeCount] = {
+    "CC", "CC14Bit", "NRPN", "Vel", "NoteOnOff", "Note", "PolyTouch", "PitchB", "ChannelTouch"};
+constexpr const char* kTypeDisplayNames[IMIDICCSetting::kTypeCount] = {
+    "CC",   "CC 14-bit",  "NRPN",       "Note Velocity",   "Note On/Off",
+    "Note", "Aftertouch", "Pitch Bend", "Channel Pressure"};
+constexpr int kCurveCount = 13;
+constexpr const char* kCurveSavedNames[kCurveCount] = {"Log3",   "Log2",   "Log1", "Log0", "Square Root",
+                                                       "Log",    "Linear", "Exp",  "Square", "Exp0",
+                                                       "Exp1",   "Exp2",   "Exp3"};
+
+template <size_t N>
+int32_t FindName(const char* const (&names)[N], const char* name)
+{
+  if (name == nullptr)
+    return -1;
+  for (size_t index = 0; index < N; ++index)
+    if (std::strcmp(names[index], name) == 0)
+      return static_cast<int32_t>(index);
+  return -1;
+}
+
+// Reads a text value and looks it up; -1 when absent or unknown.
+template <size_t N>
+int32_t ReadName(const Serialization::IReadDataStream& stream, const char* key, const char* const (&names)[N])
+{
+  char* text = nullptr;
+  if (!stream.ReadString(key, text))
+    return -1;
+  const int32_t found = FindName(names, text);
+  delete[] text;
+  return found;
+}
+
+} // namespace
+
+bool ReadMIDIChannel(const Serialization::IReadDataStream& stream, const char* key, int32_t& channel)
+{
+  int value = 0;
+  if (!stream.ReadInt(key, value) || value < 0 || value > 16)
+    return false;
+  channel = value;
+  return true;
+}
+
+int32_t GetMIDICCNumberLimit(IMIDICCSetting::EEventTrigger type)
+{
+  switch (type)
+  {
+  case IMIDICCSetting::kCC14Bit:
+    return 31;
+  case IMIDICCSetting::kNRPN:
+    return 16383;
+  case IMIDICCSetting::kPitchBend:
+  case IMIDICCSetting::kChannelTouch:
+    return 0;
+  default:
+    return 127;
+  }
+}
+
+int32_t GetMIDICCValueLimit(IMIDICCSetting::EEventTrigger type)
+{
+  switch (type)
+  {
+  case IMIDICCSetting::kCC14Bit:
+  case IMIDICCSetting::kNRPN:
+  case IMIDICCSetting::kPitchBend:
+    return 16383;
+  default:
+    return 127;
+  }
+}
+
+const char* GetMIDICCTypeNames()
+{
+  // Built once; a function-local static is initialised thread-safely.
+  static const std::string names = [] {
+    std::string text;
+    text.reserve(1024);
+    for (int index = 0; index < IMIDICCSetting::kTypeCount; ++index)
+    {
+      if (index > 0)
+        text += ';';
+      text += kTypeDisplayNames[index];
+    }
+    return text;
+  }();
+  return names.c_str();
+}
+
+const char* GetMIDICCTypeSavedName(int32_t type)
+{
+  return type >= 0 && type < IMIDICCSetting::kTypeCount ? kTypeSavedNames[type] : nullptr;
+}
+
+int32_t FindMIDICCTypeSavedName(const char* name)
+{
+  return FindName(kTypeSavedNames, name);
+}
+
+const char* GetMIDICCCurveSavedName(int32_t curve)
+{
+  return curve >= 0 && curve < kCurveCount ? kCurveSavedNames[curve] : nullptr;
+}
+
+int32_t FindMIDICCCurveSavedName(const char* name)
+{
+  return FindName(kCurveSavedNames, name);
+}
+
+void CopyMIDICCSettings(const Containers::IConstVector<IMIDICCSetting>& source,
+                        Containers::IVector<IMIDICCSetting>& target)
+{
+  const int count = std::min(source.GetCount(), target.GetCount());
+  for (int index = 0; index < count; ++index)
+  {
+    const IMIDICCSetting& from = *source.GetAt(index);
+    IMIDICCSetting& to = *target.GetAt(index);
+    to.SetType(from.GetType());
+    to.SetChannel(from.GetChannel());
+    to.SetMIDIEnabled(from.IsMIDIEnabled());
+    to.SetAutomationEnabled(from.IsAutomationEnabled());
+    to.SetNumber(from.GetNumber());
+    to.SetCurve(from.GetCurve());
+    to.SetMax(from.GetMax());
+    to.SetMin(from.GetMin());
+  }
+}
+
+CMIDICCSetting::CMIDICCSetting(bool automationDefault)
+    : m_automationEnabled(automationDefault), m_automationDefault(automationDefault)
+{}
+
+CMIDICCSetting::CMIDICCSetting(const IMIDICCSetting& source) : CMIDICCSetting(false)
+{
+  m_channel = source.GetChannel();
+  m_number = source.GetNumber();
+  m_midiEnabled = source.IsMIDIEnabled();
+  m_automationEnabled = source.IsAutomationEnabled();
+  m_min = source.GetMin();
+  m_max = source.GetMax();
+  m_curve = source.GetCurve();
+  m_type = source.GetType();
+}
+
+CMIDICCSetting::CMIDICCSetting(const CMIDICCSetting& source)
+    : IMIDICCSetting(), Serialization::ISerialize(), Serialization::IDeSerialize(), Serialization::ISerializable(),
+      m_automationEnabled(source.m_automationEnabled), m_automationDefault(source.m_automationDefault)
+{
+  CopyFields(source);
+}
+
+CMIDICCSetting& CMIDICCSetting::operator=(const CMIDICCSetting& source)
+{
+  if (this != &source)
+    CopyFields(source);
+  return *this;
+}
+
+void CMIDICCSetting::CopyFields(const CMIDICCSetting& source)
+{
+  m_channel = source.m_channel;
+  m_number = source.m_number;
+  m_midiEnabled = source.m_midiEnabled;
+  m_automationEnabled = source.m_automationEnabled;
+  m_automationDefault = source.m_automationDefault;
+  m_min = source.m_min;
+  m_max = source.m_max;
+  m_curve = source.m_curve;
+  m_type = source.m_type;
+}
+
+template <typename T>
+void CMIDICCSetting::Store(T& field, T value)
+{
+  // "!(a == b)" so that a NaN is always taken as a change.
+  if (!(field == value))
+  {
+    field = value;
+    m_changedEvent.Notify();
+  }
+}
+
+void CMIDICCSetting::SetMIDIEnabled(bool enabled)
+{
+  Store(m_midiEnabled, enabled);
+}
+
+void CMIDICCSetting::SetType(EEventTrigger type)
+{
+  const bool typeChanged = m_type != type;
+  m_type = type;
+  const int32_t number = std::clamp(m_number, 0, GetMIDICCNumberLimit(type));
+  const bool numberChanged = number != m_number;
+  m_number = number;
+  if (typeChanged || numberChanged)
+    m_changedEvent.Notify();
+}
+
+void CMIDICCSetting::SetChannel(int32_t channel)
+{
+  Store(m_channel, channel);
+}
+
+void CMIDICCSetting::SetNumber(int32_t number)
+{
+  Store(m_number, std::clamp(number, 0, GetMIDICCNumberLimit(m_type)));
+}
+
+void CMIDICCSetting::SetAutomationEnabled(bool enabled)
+{
+  Store(m_automationEnabled, enabled);
+}
+
+void CMIDICCSetting::SetCurve(int32_t curve)
+{
+  Store(m_curve, curve);
+}
+
+void CMIDICCSetting::SetMin(double value)
+{
+  Store(m_min, value);
+}
+
+void CMIDICCSetting::SetMax(double value)
+{
+  Store(m_max, value);
+}
+
+bool CMIDICCSetting::SerializeTo(Serialization::IWriteDataStream& stream) const
+{
+  bool ok = stream.WriteInt("channel", m_channel);
+  ok = stream.WriteInt("version", kVersion) && ok;
+  ok = stream.WriteInt("number", m_number) && ok;
+  ok = stream.WriteBool("midiEnabled", m_midiEnabled) && ok;
+  ok = stream.WriteBool("automationEnabled", m_automationEnabled) && ok;
+  if (const char* curve = GetMIDICCCurveSavedName(m_curve))
+    ok = stream.WriteString("curve", curve) && ok;
+  ok = stream.WriteDouble("min", m_min) && ok;
+  ok = stream.WriteDouble("max", m_max) && ok;
+  if (const char* type = GetMIDICCTypeSavedName(m_type))
+    ok = stream.WriteString("type", type) && ok;
+  return ok;
+}
+
+CMIDICCSetting::SFields CMIDICCSetting::GetFields() const
+{
+  return {m_channel, m_number, m_midiEnabled, m_automationEnabled, m_min, m_max, m_curve, m_type};
+}
+
+bool CMIDICCSetting::Differs(const SFields& kept) const
+{
+  // Compared bit for bit through "==" except that NaN bounds count as kept
+  // when both are NaN, so a record read twice does not fire twice.
+  const auto sameDouble = [](double a, double b) { return a == b || (a != a && b != b); };
+  return kept.channel != m_channel || kept.number != m_number || kept.midiEnabled != m_midiEnabled ||
+         kept.automationEnabled != m_automationEnabled || !sameDouble(kept.min, m_min) ||
+         !sameDouble(kept.max, m_max) || kept.type != m_type || kept.curve != m_curve;
+}
+
+bool CMIDICCSetting::DeSerializeFrom(const Serialization::IReadDataStream& stream)
+{
+  const SFields kept = GetFields();
+  const bool incremental = stream.IsIncremental();
+
+  // The oldest records have no version: its absence is no failure.
+  int version = 0;
+  (void)stream.ReadInt("version", version);
+  bool ok = ReadMIDIChannel(stream, "channel", m_channel);
+  ok = stream.ReadInt("number", m_number) && ok;
+  if (version > 2 || incremental)
+  {
+    ok = stream.ReadBool("midiEnabled", m_midiEnabled) && ok;
+    ok = stream.ReadBool("automationEnabled", m_automationEnabled) && ok;
+  }
+  else
+  {
+    ok = stream.ReadBool("enabled", m_midiEnabled) && ok;
+    m_automationEnabled = m_automationDefault;
+  }
+
+  m_curve = kDefaultCurve;
+  const int32_t curve = ReadName(stream, "curve", kCurveSavedNames);
+  if (curve >= 0)
+    m_curve = curve;
+  ok = curve >= 0 && ok;
+
+  ok = stream.ReadDouble("min", m_min) && ok;
+  ok = stream.ReadDouble("max", m_max) && ok;
+
+  if (version > 1 || incremental)
+  {
+    const int32_t type = ReadName(stream, "type", kTypeSavedNames);
+    if (type >= 0)
+      m_type = static_cast<EEventTrigger>(type);
+    ok = type >= 0 && ok;
+  }
+
+  // The audio thread indexes tables of 128 (and 16384) entries with the
+  // number: a stored number outside the type's range is brought into it.
+  m_number = std::clamp(m_number, 0, GetMIDICCNumberLimit(m_type));
+
+  if (Differs(kept))
+    m_changedEvent.Notify();
+  return ok;
+}
+
+} // namespace Korva::Audio::Plugin

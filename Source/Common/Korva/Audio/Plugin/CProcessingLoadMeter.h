@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Korva::Audio::Plugin {
+// The CPU load of a plug-in's blocks: the share of a block's real time that
+// processing it took (1.0 = the whole block). The average moves towards each
+// block's load by a factor 10 every 1.5 s; the peak takes any higher load at
+// once, holds it for two seconds of blocks, then falls towards the load by a
+// factor 10 every 6 s. Written by the audio thread only; readers on other
+// threads may see the previous block's figures (plain doubles, no lock).
+class CProcessingLoadMeter
+{
+public:
+  // One measured block. Blocks of no samples or at a zero sample rate
+  // measure nothing.
+  void AddBlock(double elapsedNanoseconds, int samples, double sampleRate);
+  void Reset();
+
+  double GetLoad() const { return m_average; }
+  double GetMaxLoad() const { return m_peak; }
+  // Set once a block took longer than its own duration; stays set.
+  bool HasOverloaded() const { return m_overloaded; }
+
+private:
+  void UpdatePeak(double load, double blockSeconds);
+
+  double m_average = 0.0;
+  double m_peak = 0.0;
+  int m_holdBlocks = 0;
+  bool m_overloaded = false;
+};
+} // namespace Korva::Audio::Plugin

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Korva/Containers/IConstVector.h"
+#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/PositionMappers.h"
+
+#include "Korva/Core/ICommand.h"
+#include "Korva/Core/IEventProvider.h"
+#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/ISerializable.h"
+
+namespace Korva::Audio::Plugin::Testing {
+
+// Counts the notifications of one event while it lives.
+class CEventCounter : public Core::ICommand
+{
+public:
+  explicit CEventCounter(Core::IEventProvider& event) : m_event(event) { m_event.AddListener(this); }
+  ~CEventCounter() override { m_event.RemoveListener(this); }
+  void Execute() override { ++m_count; }
+  int Count() const { return m_count; }
+  void Reset() { m_count = 0; }
+
+private:
+  Core::IEventProvider& m_event;
+  int m_count = 0;
+};
+
+// The XML text of an object written at the top level of a document.
+inline std::string ToXml(const Serialization::ISerialize& object, const char* root = "Root")
+{
+  Serialization::CXmlDataObject document(root, 0);
+  const bool written = object.SerializeTo(document);
+  char* text = nullptr;
+  if (!written || !document.SaveToString(text))
+    return {};
+  std::string result(text);
+  delete[] text;
+  return result;
+}
+
+// Reads object from an XML text; false when the text does not parse.
+inline bool FromXml(Serialization::IDeSerialize& object, const std::string& text)
+{
+  Serialization::CXmlDataObject document("Root", 0);
+  if (!document.LoadFromString(text.data(), text.size()))
+    return false;
+  return object.DeSerializeFrom(document);
+}
+
+// A list of real parameters over min..max with linear position mappers.
+class CParamInfoList : public Containers::IConstVector<DataModel::Objects::IConstParamInfo>
+{
+public:
+  CParamInfoList(int count, double min, double max)
+  {
+    for (int index = 0; index < count; ++index)
+      m_infos.push_back(std::make_unique<DataModel::Objects::CParamInfo>(
+          DataModel::Objects::kReal, "p", "", "", nullptr, min, max, min,
+          new DataModel::Objects::CLinearPositionMapper(DataModel::Objects::kReal, min, max)));
+  }
+  int GetCount() const override { return static_cast<int>(m_infos.size()); }
+  const DataModel::Objects::IConstParamInfo* GetAt(int index) const override
+  {
+    return m_infos[static_cast<size_t>(index)].get();
+  }
+
+private:
+  std::vector<std::unique_ptr<DataModel::Objects::CParamInfo>> m_infos;
+};
+
+} // namespace Korva::Audio::Plugin::Testing
