@@ -41,8 +41,7 @@ public:
   void SetRefreshTime(int ms) override;
   int GetRefreshTime() override { return m_refreshTime; }
   void UpdateValue() override;
-  void SetLive(bool live) override { EnableValueUpdate(live); }
-  void EnableValueUpdate(bool enable);
+  void EnableValueUpdate(bool enable) override;
   // Polling reads the source at every tick, also without a notification,
   // and announces only real differences.
   void SetPolling(bool polling) { m_polling.store(polling); }
