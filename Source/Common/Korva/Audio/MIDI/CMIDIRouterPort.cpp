@@ -126,6 +126,15 @@ void CMIDIRouterPort::PrepareSlot(int slot, const EventVector* mainInput, DSP::F
     }
   }
 
+  // A node's view shows what is added to it: a slot that writes the node it
+  // reads directly would see its own output grow under its input (and loop
+  // forever walking it). It reads a copy instead.
+  if (directPending && record.midiInput != nullptr && record.midiInput != mainInput &&
+      m_output.HasTarget(&m_router->GetNode(taken.node)))
+  {
+    m_merge.AddEvents(*record.midiInput);
+    record.midiInput = mergeView;
+  }
   if (record.midiInput == mergeView)
   {
     m_merge.SortEvents();
