@@ -1,0 +1,50 @@
+#include "Korva/DataModel/Objects/CNamedObjectsFactoryAggregate.h"
+
+#include "Korva/Containers/TConstValueIteratorMux.h"
+
+namespace Korva::DataModel::Objects {
+
+void CNamedObjectsFactoryAggregate::AddFactory(Runtime::IClonableNamedObjectsFactory* factory)
+{
+  if (factory != nullptr)
+    m_factories.emplace_back(factory);
+}
+
+void* CNamedObjectsFactoryAggregate::CreateObject(const char* name, const char* interfaceId, void* context)
+{
+  if (name == nullptr || interfaceId == nullptr)
+    return nullptr;
+  for (const auto& factory : m_factories)
+    if (void* object = factory->CreateObject(name, interfaceId, context))
+      return object;
+  return nullptr;
+}
+
+bool CNamedObjectsFactoryAggregate::ReleaseObject(void* object, const char* interfaceId)
+{
+  if (interfaceId == nullptr)
+    return false;
+  for (const auto& factory : m_factories)
+    if (factory->ReleaseObject(object, interfaceId))
+      return true;
+  return false;
+}
+
+Containers::IConstValueIterator<const char*>* CNamedObjectsFactoryAggregate::CreateNamesIterator()
+{
+  auto* names = new Containers::TConstValueIteratorStdMux<const char*>();
+  for (const auto& factory : m_factories)
+    if (Containers::IConstValueIterator<const char*>* iterator = factory->CreateNamesIterator())
+      names->AddIterator(iterator);
+  return names;
+}
+
+Runtime::IClonableNamedObjectsFactory* CNamedObjectsFactoryAggregate::Clone() const
+{
+  auto* clone = new CNamedObjectsFactoryAggregate();
+  for (const auto& factory : m_factories)
+    clone->AddFactory(factory->Clone());
+  return clone;
+}
+
+} // namespace Korva::DataModel::Objects
