@@ -131,13 +131,14 @@ public:
   // call, else null. Allocates nothing.
   Item* TakeChangedValue()
   {
-    if (!m_changed || m_current == nullptr)
+    if (!m_changed.load(std::memory_order_relaxed) || m_current == nullptr)
       return nullptr;
-    m_changed = false;
+    m_changed.store(false, std::memory_order_relaxed);
     m_current->AddRef();
     return m_current;
   }
-  bool IsChanged() const { return m_changed; }
+  // May be asked without the lock (a hint); exact under it.
+  bool IsChanged() const { return m_changed.load(std::memory_order_relaxed); }
   // For checks: the number of retired items not yet released.
   int GetRetiredCount() const
   {
@@ -196,7 +197,7 @@ private:
     this->Lock();
     Item* old = m_current;
     m_current = item;
-    m_changed = true;
+    m_changed.store(true, std::memory_order_relaxed);
     this->Unlock();
     {
       Core::CScopedLock lock(m_retiredLock);
@@ -237,7 +238,7 @@ private:
   std::list<Item*> m_retired;     // guarded by m_retiredLock, oldest first
   std::thread::id m_ownerThread;  // guarded by m_retiredLock
   bool m_ownerThreadSet = false;  // guarded by m_retiredLock
-  bool m_changed = true;          // guarded by the shared lock
+  std::atomic<bool> m_changed{true}; // written under the shared lock
   std::unique_ptr<PostCreateCommand> m_postCreate;
 };
 
