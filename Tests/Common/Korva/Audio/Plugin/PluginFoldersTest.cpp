@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
 #include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/CPackageInfo.h"
 #include "Korva/Audio/Plugin/CSharedAudioPluginConfigHolder.h"
@@ -146,6 +147,20 @@ TEST(PluginCreationRecordTest, DefaultsAndPackageTexts)
   CPackageInfo copy;
   copy = static_cast<const IPackageInfo&>(CPackageInfo("v", "t", "e"));
   EXPECT_STREQ(copy.GetExtra(), "e");
+}
+
+} // namespace
+} // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+
+TEST(PluginFoldersTest, DefaultServerName)
+{
+  EXPECT_STREQ(MakeDefaultServerName("Trellion.app").GetString(), "Trellion Server");
+  EXPECT_STREQ(MakeDefaultServerName("A.app.app").GetString(), "A Server");
+  EXPECT_STREQ(MakeDefaultServerName("trellion").GetString(), "trellion Server");
+  EXPECT_NE(GetDefaultServerName()[0], '\0');
 }
 
 } // namespace
