@@ -1,8 +1,9 @@
 #pragma once
 
 namespace Korva::DataModel {
-// A proxy's copy of an object living on another thread: UpdateValue refreshes
-// the copy from its source; while updates are off it keeps the copy it has.
+// How the owner of a proxy drives it: UpdateValue refreshes the proxy's copy
+// from its source and delivers what is pending; while updates are off the
+// proxy keeps the copy it has and stays quiet (a hidden view's proxies).
 class IProxyValueUpdate
 {
 public:
