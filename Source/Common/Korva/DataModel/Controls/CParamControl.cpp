@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Korva::DataModel::Controls {
 CParamControl::CParamControl(ICaptureParam* param)
@@ -69,7 +70,9 @@ void CParamControl::SetFine(bool on)
     return;
   if (on)
   {
-    const int fine = m_fineFactor * (count - 1) + 1;
+    // Wide arithmetic: a skin may ask for any count and factor.
+    const long long wide = static_cast<long long>(m_fineFactor) * (count - 1) + 1;
+    const int fine = static_cast<int>(std::min<long long>(wide, std::numeric_limits<int>::max()));
     SetPositionsCount(fine);
     if (GetPositionsCount() != fine)
     {
