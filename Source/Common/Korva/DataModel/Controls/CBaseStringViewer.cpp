@@ -68,23 +68,4 @@ void CStringControl::SetValueFromText(const char* text)
     m_controlled->SetValueFromText(text);
 }
 
-void CStringControl::BeginCapture()
-{
-  if (m_capturing)
-    return;
-  m_capturing = true;
-  m_beginCapture.Notify();
-  if (m_controlled != nullptr)
-    m_controlled->BeginCapture();
-}
-
-void CStringControl::EndCapture()
-{
-  if (!m_capturing)
-    return;
-  m_capturing = false;
-  if (m_controlled != nullptr)
-    m_controlled->EndCapture();
-  m_endCapture.Notify();
-}
 } // namespace Korva::DataModel::Controls

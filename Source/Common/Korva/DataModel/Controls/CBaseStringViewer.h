@@ -5,6 +5,7 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/Core/TIConnect.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Controls/CGestureCapture.h"
 
 namespace Korva::DataModel::Controls {
 // A read-only string object that forwards to whatever string is connected,
@@ -24,9 +25,9 @@ public:
   const Objects::IConstStringInfo& GetInfo() const override;
   const Objects::IConstStringInfo& GetObjectInfo() const override { return GetInfo(); }
   char* GetValueAsText() const override;
-  Core::IEventProvider& GetBeginCaptureEvent() override { return m_beginCapture; }
-  Core::IEventProvider& GetEndCaptureEvent() override { return m_endCapture; }
-  bool IsCapturing() const override { return m_capturing; }
+  Core::IEventProvider& GetBeginCaptureEvent() override { return m_gesture.GetBeginEvent(); }
+  Core::IEventProvider& GetEndCaptureEvent() override { return m_gesture.GetEndEvent(); }
+  bool IsCapturing() const override { return m_gesture.IsCapturing(); }
 
   // Null disconnects, firing nothing. Otherwise fires the value changed event
   // when the new string's text differs from the previous one's (none counts
@@ -35,9 +36,8 @@ public:
   IConstCaptureString* GetString() const { return m_string; }
 
 protected:
-  bool m_capturing = false;
-  Core::CEventProvider m_beginCapture;
-  Core::CEventProvider m_endCapture;
+  // The own capture, used by the control.
+  CGestureCapture m_gesture;
 
 private:
   void Forward() { m_valueChanged.Notify(); }
@@ -70,8 +70,8 @@ public:
   ~CStringControl() override;
 
   void SetValue(const char* text) override;
-  void BeginCapture() override;
-  void EndCapture() override;
+  void BeginCapture() override { m_gesture.Begin(m_controlled); }
+  void EndCapture() override { m_gesture.End(m_controlled); }
   void SetValueFromText(const char* text) override;
   void Connect(ICaptureString& string) override { ConnectControlled(&string); }
   void Disconnect() override { ConnectControlled(nullptr); }

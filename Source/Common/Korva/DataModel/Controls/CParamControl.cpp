@@ -14,6 +14,8 @@ CParamControl::CParamControl(ICaptureParam* param)
 
 void CParamControl::ConnectControlled(ICaptureParam* param)
 {
+  // A gesture in progress belongs to the parameter it began on.
+  EndCapture();
   m_controlled = param;
   ConnectParam(param);
 }
@@ -22,24 +24,6 @@ Core::ICapture& CParamControl::GetWritableParamCapture()
 {
   // The mirror is the base's capture object, handed out writable.
   return dynamic_cast<Core::ICapture&>(GetParamCapture());
-}
-
-void CParamControl::BeginCapture()
-{
-  if (!SetCapturing(true))
-    return;
-  NotifyBeginCapture();
-  if (m_controlled != nullptr)
-    m_controlled->BeginCapture();
-}
-
-void CParamControl::EndCapture()
-{
-  if (!SetCapturing(false))
-    return;
-  if (m_controlled != nullptr)
-    m_controlled->EndCapture();
-  NotifyEndCapture();
 }
 
 void CParamControl::SetPosition(double position)
