@@ -287,10 +287,11 @@ void CMIDIInputHandler::FireTriggers(int type, int channel, int number)
   for (const STrigger& trigger : triggers)
   {
     const IMIDIActionTriggerSetting& setting = trigger.setting;
+    if (!setting.IsMIDIEnabled() || setting.GetNumber() != number)
+      continue;
     const bool typeMatches = (setting.GetType() == IMIDIActionTriggerSetting::kCC && type == MIDI::kControlChange) ||
                              (setting.GetType() == IMIDIActionTriggerSetting::kNoteOn && type == MIDI::kNoteOn);
-    if (setting.IsMIDIEnabled() && (setting.GetChannel() == 0 || setting.GetChannel() == channel) &&
-        setting.GetNumber() == number && typeMatches)
+    if (typeMatches && (setting.GetChannel() == 0 || setting.GetChannel() == channel))
       trigger.counter.fetch_add(trigger.step);
   }
 }
