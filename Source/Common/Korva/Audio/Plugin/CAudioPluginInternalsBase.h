@@ -68,6 +68,8 @@ public:
   // and may be called twice.
   void Connect(CParams* inputParams, Core::ICommand* processingOwner);
   void Disconnect();
+  // The host-facing input parameters given at connection, or null.
+  CParams* GetInputParams() { return m_inputParams; }
 
   // Processing entry points (the processing lock is held from Begin to End).
   void BeginProcessing();

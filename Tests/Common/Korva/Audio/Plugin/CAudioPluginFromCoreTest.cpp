@@ -427,3 +427,38 @@ TEST(CAudioPluginFromCore, ProcessAllocatesNothingAfterWarmUp)
 }
 } // namespace
 } // namespace Korva::Audio::Plugin
+
+#include "Korva/Audio/Plugin/CAudioPluginCoreWrapper.h"
+
+namespace Korva::Audio::Plugin {
+namespace {
+TEST(CAudioPluginCoreWrapper, ShowsThePluginsOwnParametersAndBypassAndProcessesNothing)
+{
+  CTestHost host;
+  CAudioPluginCoreWrapper wrapper(host.internals);
+  EXPECT_STREQ(wrapper.GetTypeName(), "Wrapped");
+  IAudioProcessor& processor = wrapper.GetAudioProcessor();
+  ASSERT_EQ(processor.GetParameters().GetCount(), 3) << "Bypass and the two inputs";
+  EXPECT_EQ(processor.GetLatency(), host.core->GetLatency());
+
+  CEventCounter changed(processor.GetBypassChangedEvent());
+  processor.SetBypass(true);
+  processor.SetBypass(true);
+  EXPECT_EQ(changed.Count(), 1);
+  EXPECT_TRUE(host.processor.IsBypassed()) << "the plug-in's own Bypass follows";
+  host.Param(0).SetValue(0.4);
+  EXPECT_FALSE(processor.IsBypassed());
+  host.Param(0).SetValue(0.6);
+  EXPECT_TRUE(processor.IsBypassed());
+  EXPECT_EQ(changed.Count(), 3);
+
+  processor.SetParameterValueAt(3, 0, 0.9);
+  processor.SetParameterValueAt(1, 0, 0.2);
+  EXPECT_DOUBLE_EQ(host.Param(1).GetValue(), 0.2);
+  host.inputs.items[0]->GetWriteData()[0] = 0.75f;
+  host.outputs.items[0]->GetWriteData()[0] = 0.25f;
+  processor.Process(host.record);
+  EXPECT_FLOAT_EQ(host.Out(0, 0), 0.25f);
+}
+} // namespace
+} // namespace Korva::Audio::Plugin
