@@ -54,10 +54,7 @@ class CReader
 public:
   CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
   bool AtEnd() const { return m_offset >= m_size; }
-  uint8_t Byte()
-  {
-    return m_offset < m_size ? m_data[m_offset++] : 0;
-  }
+  uint8_t Byte() { return m_offset < m_size ? m_data[m_offset++] : 0; }
   double Double()
   {
     uint8_t bytes[8] = {};

@@ -3,6 +3,11 @@
 #include "Korva/Containers/TConstValueIteratorMux.h"
 
 namespace Korva::DataModel::Objects {
+CNamedObjectsFactoryAggregate::CNamedObjectsFactoryAggregate(const CNamedObjectsFactoryAggregate& other)
+{
+  for (const auto& factory : other.m_factories)
+    AddFactory(factory->Clone());
+}
 
 void CNamedObjectsFactoryAggregate::AddFactory(Runtime::IClonableNamedObjectsFactory* factory)
 {
@@ -10,12 +15,12 @@ void CNamedObjectsFactoryAggregate::AddFactory(Runtime::IClonableNamedObjectsFac
     m_factories.emplace_back(factory);
 }
 
-void* CNamedObjectsFactoryAggregate::CreateObject(const char* name, const char* interfaceId, void* context)
+void* CNamedObjectsFactoryAggregate::CreateObject(const char* name, const char* interfaceId, void* consumerInvoker)
 {
   if (name == nullptr || interfaceId == nullptr)
     return nullptr;
   for (const auto& factory : m_factories)
-    if (void* object = factory->CreateObject(name, interfaceId, context))
+    if (void* object = factory->CreateObject(name, interfaceId, consumerInvoker); object != nullptr)
       return object;
   return nullptr;
 }
@@ -34,17 +39,8 @@ Containers::IConstValueIterator<const char*>* CNamedObjectsFactoryAggregate::Cre
 {
   auto* names = new Containers::TConstValueIteratorStdMux<const char*>();
   for (const auto& factory : m_factories)
-    if (Containers::IConstValueIterator<const char*>* iterator = factory->CreateNamesIterator())
+    if (Containers::IConstValueIterator<const char*>* iterator = factory->CreateNamesIterator(); iterator != nullptr)
       names->AddIterator(iterator);
   return names;
 }
-
-Runtime::IClonableNamedObjectsFactory* CNamedObjectsFactoryAggregate::Clone() const
-{
-  auto* clone = new CNamedObjectsFactoryAggregate();
-  for (const auto& factory : m_factories)
-    clone->AddFactory(factory->Clone());
-  return clone;
-}
-
 } // namespace Korva::DataModel::Objects
