@@ -202,9 +202,16 @@ bool CBackgroundProcessBuffer::HasQueuedProperties()
 
 bool CBackgroundProcessBuffer::SetPending()
 {
+  if (m_exchangeLock.TryLock())
+  {
+    PublishLocked();
+    const bool wasPending = m_pending;
+    m_pending = true;
+    m_exchangeLock.Unlock();
+    return !wasPending;
+  }
   const bool wasPending = m_stage.pending;
   m_stage.pending = true;
-  TryPublish();
   return !wasPending;
 }
 

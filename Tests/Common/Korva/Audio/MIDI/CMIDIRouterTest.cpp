@@ -253,6 +253,23 @@ TEST_F(CMIDIRouterTest, OutputFansOutOncePerNode)
   }
 }
 
+// A slot routed back into the node it reads: its input is a copy, so a slot
+// that echoes its input while walking it ends.
+TEST_F(CMIDIRouterTest, FeedbackRouteReadsACopy)
+{
+  const CMIDIRoutingTable table = MakeTable({{kNode, 3, kSlot, 2}, {kSlot, 2, kNode, 3}});
+  router.SetRoutingTable(&table);
+  AddAll(router.GetNode(3), {{0x90, 1, 20}, {0x90, 2, 10}});
+  const auto record = Prepare(2);
+  ASSERT_NE(record.midiInput, nullptr);
+  ASSERT_NE(record.midiOutput, nullptr);
+  EXPECT_NE(record.midiInput, &router.GetNode(3).GetEvents());
+  for (int index = 0; index < record.midiInput->GetCount() && index < 100; ++index)
+    record.midiOutput->AddEvent(*record.midiInput->GetAt(index));
+  EXPECT_EQ(record.midiInput->GetCount(), 2);
+  EXPECT_EQ(router.GetNode(3).GetStoredCount(), 4);
+}
+
 // The editor replaces a route on all channels with one on a single channel
 // and sets the new table between blocks.
 TEST_F(CMIDIRouterTest, ReplacedTableTakesEffectAtTheNextBlock)

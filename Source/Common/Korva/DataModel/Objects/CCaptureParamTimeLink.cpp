@@ -1,0 +1,32 @@
+#include "Korva/DataModel/Objects/CCaptureParamTimeLink.h"
+
+namespace Korva::DataModel::Objects {
+
+CCaptureParamTimeLink::CCaptureParamTimeLink(System::ITimerProvider* timers, IConstCaptureParam* source,
+                                             ICaptureParam* destination)
+    : TCaptureObjectTimeLink(timers, source, destination)
+{}
+
+CCaptureParamTimeLink::~CCaptureParamTimeLink() = default;
+
+bool CCaptureParamTimeLink::StartTransition()
+{
+  if (GetSource() == nullptr || GetDestination() == nullptr)
+    return false;
+  m_startValue = GetDestination()->GetValue();
+  m_targetValue = GetSource()->GetValue();
+  return m_startValue != m_targetValue;
+}
+
+bool CCaptureParamTimeLink::ApplyProgress(double fraction)
+{
+  ICaptureParam* destination = GetDestination();
+  if (destination == nullptr)
+    return true;
+  if (destination->GetValue() == m_targetValue)
+    return false;
+  destination->SetValue((m_targetValue - m_startValue) * fraction + m_startValue);
+  return destination->GetValue() != m_targetValue;
+}
+
+} // namespace Korva::DataModel::Objects

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Serialization/ISerializable.h"
+
+namespace Korva::Audio::Plugin::Testing {
+
+// The internal state a fake core keeps besides its parameters: one number,
+// saved as "level" (a full stream without it resets it to 0).
+class CFakeDSPState : public virtual Serialization::ISerializable
+{
+public:
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+
+  int level = 0;
+  int reads = 0;
+};
+
+// A pass-through core of the plug-in tests: inputs copied to outputs, the
+// given numbers of real input and output parameters, an optional DSP state.
+class CFakePluginCore : public DSP::CBaseCoreDSPFilter
+{
+public:
+  CFakePluginCore(int channels, int inputParams, int outputParams, bool withDSPState);
+
+  IFilter* Clone() const override { return new CFakePluginCore(*this); }
+  const DSP::IConstFilterProductInfo& GetProductInfo() const override;
+  const DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
+  Serialization::ISerializable* GetDSPState() override { return m_withDSPState ? &dspState : nullptr; }
+  void CaptureDSPState() override { ++captures; }
+  void RestoreDSPState() override { ++restores; }
+
+  CFakeDSPState dspState;
+  int captures = 0;
+  int restores = 0;
+
+protected:
+  void DoProcess(const DSP::FilterProcessRecord& record) override;
+
+private:
+  DSP::CProcessInfo m_processInfo;
+  bool m_withDSPState;
+};
+
+} // namespace Korva::Audio::Plugin::Testing
