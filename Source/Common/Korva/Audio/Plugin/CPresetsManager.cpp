@@ -395,6 +395,23 @@ void CPresetsManager::LoadNextPreset()
   StepPreset(GetCurrentPresetIndex(), +1);
 }
 
+int CPresetsManager::ResolvePresetPathRule(int rule)
+{
+  if (rule != 2)
+    return rule;
+  Core::CScopedLock lock(m_presetLock);
+  const CXMLPresetFile* lastDefault = nullptr;
+  for (const auto& preset : m_factoryList.m_presets)
+    if (std::strcmp(preset->GetName(), "Default") == 0)
+      lastDefault = preset.get();
+  if (lastDefault == nullptr)
+    return 0;
+  Core::CCharString relative = Normalized(lastDefault->GetPath());
+  if (!System::MakeRelativePath(relative, Normalized(m_paths.GetFactoryPresetsFolder()).GetString()))
+    return 0;
+  return std::strncmp(relative.GetString(), "Factory", 7) == 0 ? 1 : 0;
+}
+
 int CPresetsManager::GetBankCount()
 {
   Core::CScopedLock lock(m_presetLock);
