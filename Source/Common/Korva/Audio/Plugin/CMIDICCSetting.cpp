@@ -14,12 +14,10 @@ namespace {
 constexpr const char* kTypeSavedNames[IMIDICCSetting::kTypeCount] = {
     "CC", "CC14Bit", "NRPN", "Vel", "NoteOnOff", "Note", "PolyTouch", "PitchB", "ChannelTouch"};
 constexpr const char* kTypeDisplayNames[IMIDICCSetting::kTypeCount] = {
-    "CC",   "CC 14-bit",  "NRPN",       "Note Velocity",   "Note On/Off",
-    "Note", "Aftertouch", "Pitch Bend", "Channel Pressure"};
+    "CC", "CC 14-bit", "NRPN", "Note Velocity", "Note On/Off", "Note", "Aftertouch", "Pitch Bend", "Channel Pressure"};
 constexpr int kCurveCount = 13;
-constexpr const char* kCurveSavedNames[kCurveCount] = {"Log3",   "Log2",   "Log1", "Log0", "Square Root",
-                                                       "Log",    "Linear", "Exp",  "Square", "Exp0",
-                                                       "Exp1",   "Exp2",   "Exp3"};
+constexpr const char* kCurveSavedNames[kCurveCount] = {"Log3", "Log2",   "Log1", "Log0", "Square Root", "Log", "Linear",
+                                                       "Exp",  "Square", "Exp0", "Exp1", "Exp2",        "Exp3"};
 
 template <size_t N>
 int32_t FindName(const char* const (&names)[N], const char* name)
@@ -59,15 +57,11 @@ int32_t GetMIDICCNumberLimit(IMIDICCSetting::EEventTrigger type)
 {
   switch (type)
   {
-  case IMIDICCSetting::kCC14Bit:
-    return 31;
-  case IMIDICCSetting::kNRPN:
-    return 16383;
+  case IMIDICCSetting::kCC14Bit: return 31;
+  case IMIDICCSetting::kNRPN: return 16383;
   case IMIDICCSetting::kPitchBend:
-  case IMIDICCSetting::kChannelTouch:
-    return 0;
-  default:
-    return 127;
+  case IMIDICCSetting::kChannelTouch: return 0;
+  default: return 127;
   }
 }
 
@@ -77,10 +71,8 @@ int32_t GetMIDICCValueLimit(IMIDICCSetting::EEventTrigger type)
   {
   case IMIDICCSetting::kCC14Bit:
   case IMIDICCSetting::kNRPN:
-  case IMIDICCSetting::kPitchBend:
-    return 16383;
-  default:
-    return 127;
+  case IMIDICCSetting::kPitchBend: return 16383;
+  default: return 127;
   }
 }
 

@@ -123,8 +123,7 @@ void CPresetsManager::RescanUserPresets()
     m_userList.m_presets.clear();
     m_userFolder.Clear();
     m_bankStarts.clear();
-    ScanPresetFolder(m_paths.GetUserPresetsFolder(), m_userFolder, m_userList, m_factoryList.GetCount(),
-                     &m_bankStarts);
+    ScanPresetFolder(m_paths.GetUserPresetsFolder(), m_userFolder, m_userList, m_factoryList.GetCount(), &m_bankStarts);
     ChooseDefaultPreset();
   }
   SyncCurrentPresetIndex();
@@ -193,8 +192,7 @@ void CPresetsManager::SelectPresetIndex(int index)
     else if (index - factoryCount < userCount)
     {
       m_currentName = m_userList.m_presets[static_cast<size_t>(index - factoryCount)]->GetName();
-      bank = static_cast<int>(std::upper_bound(m_bankStarts.begin(), m_bankStarts.end(), index) -
-                              m_bankStarts.begin());
+      bank = static_cast<int>(std::upper_bound(m_bankStarts.begin(), m_bankStarts.end(), index) - m_bankStarts.begin());
       if (bank > 0)
         indexInBank = index - m_bankStarts[static_cast<size_t>(bank - 1)];
       else
