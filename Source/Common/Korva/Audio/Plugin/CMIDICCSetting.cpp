@@ -1,5 +1,7 @@
 #include "Korva/Audio/Plugin/CMIDICCSetting.h"
 
+#include "Korva/Audio/Plugin/SettingFieldStore.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -175,20 +177,9 @@ void CMIDICCSetting::CopyFields(const CMIDICCSetting& source)
   m_type = source.m_type;
 }
 
-template <typename T>
-void CMIDICCSetting::Store(T& field, T value)
-{
-  // "!(a == b)" so that a NaN is always taken as a change.
-  if (!(field == value))
-  {
-    field = value;
-    m_changedEvent.Notify();
-  }
-}
-
 void CMIDICCSetting::SetMIDIEnabled(bool enabled)
 {
-  Store(m_midiEnabled, enabled);
+  StoreSettingField(m_midiEnabled, enabled, m_changedEvent);
 }
 
 void CMIDICCSetting::SetType(EEventTrigger type)
@@ -204,32 +195,32 @@ void CMIDICCSetting::SetType(EEventTrigger type)
 
 void CMIDICCSetting::SetChannel(int32_t channel)
 {
-  Store(m_channel, channel);
+  StoreSettingField(m_channel, channel, m_changedEvent);
 }
 
 void CMIDICCSetting::SetNumber(int32_t number)
 {
-  Store(m_number, std::clamp(number, 0, GetMIDICCNumberLimit(m_type)));
+  StoreSettingField(m_number, std::clamp(number, 0, GetMIDICCNumberLimit(m_type)), m_changedEvent);
 }
 
 void CMIDICCSetting::SetAutomationEnabled(bool enabled)
 {
-  Store(m_automationEnabled, enabled);
+  StoreSettingField(m_automationEnabled, enabled, m_changedEvent);
 }
 
 void CMIDICCSetting::SetCurve(int32_t curve)
 {
-  Store(m_curve, curve);
+  StoreSettingField(m_curve, curve, m_changedEvent);
 }
 
 void CMIDICCSetting::SetMin(double value)
 {
-  Store(m_min, value);
+  StoreSettingField(m_min, value, m_changedEvent);
 }
 
 void CMIDICCSetting::SetMax(double value)
 {
-  Store(m_max, value);
+  StoreSettingField(m_max, value, m_changedEvent);
 }
 
 bool CMIDICCSetting::SerializeTo(Serialization::IWriteDataStream& stream) const
