@@ -131,7 +131,7 @@ public:
     if (onRun)
       onRun();
   }
-  bool GetEnabled() { return enabled; }
+  bool GetEnabled() const { return enabled; }
   void SetEnabledState(bool value)
   {
     enabled = value;
@@ -208,6 +208,19 @@ TEST(TActionWrapper, CachedValueDecidesAndOwnerEventReachesListeners)
   CEventCounter alone(owner.enabledChanged);
   owner.SetEnabledState(true);
   EXPECT_EQ(alone.Count(), 1);
+}
+
+// The skin model's "gui.BeginCapture" and "gui.EndCapture": a capture's two
+// members, with no enabled members.
+TEST(TActionWrapper, BindsTheMembersOfAnInterface)
+{
+  Core::CCapture capture;
+  TActionWrapper<Core::ICapture> begin(&capture, &Core::ICapture::BeginCapture);
+  TActionWrapper<Core::ICapture> end(&capture, &Core::ICapture::EndCapture);
+  static_cast<Core::ICommand&>(begin).Execute();
+  EXPECT_TRUE(capture.IsCapturing());
+  end.Execute();
+  EXPECT_FALSE(capture.IsCapturing());
 }
 
 TEST(CActionControl, FollowsTheConnectedActionsStateAndDescription)
