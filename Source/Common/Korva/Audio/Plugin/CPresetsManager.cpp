@@ -307,13 +307,20 @@ bool CPresetsManager::SaveDefaultPreset()
 
 bool CPresetsManager::LoadDefaultPreset()
 {
-  CXMLPresetFile* preset = nullptr;
+  // The path and index are copied under the lock: a rescan on another
+  // thread may replace the preset objects meanwhile.
+  Core::CCharString path;
+  int index = -1;
   {
     Core::CScopedLock lock(m_presetLock);
-    preset = const_cast<CXMLPresetFile*>(m_defaultPreset);
+    if (m_defaultPreset != nullptr)
+    {
+      path = m_defaultPreset->GetPath();
+      index = m_defaultPreset->GetIndex();
+    }
   }
-  if (preset != nullptr)
-    (void)preset->Load(kInitContext);
+  if (!path.IsEmpty())
+    (void)LoadPresetFile(path.GetString(), kInitContext, index);
   else
     m_owner.ResetInputsToDefaults();
   return true;

@@ -37,20 +37,6 @@ public:
     return copy;
   }
 
-  char* GetValueAsText() const override
-  {
-    if constexpr (Kind::kIsText)
-      return CreateValue();
-    else
-      return this->CopyInfoName();
-  }
-
-  void SetValueFromText(const char* text) override
-  {
-    if constexpr (Kind::kIsText)
-      SetValue(text);
-  }
-
   // Stores a copy when the value differs; the value-changed event fires in
   // every case, after the lock is released.
   void SetValue(Argument value) override

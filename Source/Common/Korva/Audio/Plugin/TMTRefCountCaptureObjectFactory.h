@@ -71,20 +71,6 @@ public:
     return copy;
   }
 
-  char* GetValueAsText() const override
-  {
-    if constexpr (Kind::kIsText)
-      return CreateValue();
-    else
-      return this->CopyInfoName();
-  }
-
-  void SetValueFromText(const char* text) override
-  {
-    if constexpr (Kind::kIsText)
-      SetValue(text);
-  }
-
   // Installs a copy of value unless it equals the current one.
   void SetValue(Argument value) override
   {

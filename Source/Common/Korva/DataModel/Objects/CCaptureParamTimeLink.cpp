@@ -25,7 +25,8 @@ bool CCaptureParamTimeLink::ApplyProgress(double fraction)
     return true;
   if (destination->GetValue() == m_targetValue)
     return false;
-  destination->SetValue((m_targetValue - m_startValue) * fraction + m_startValue);
+  // The last step writes the target itself, free of rounding.
+  destination->SetValue(fraction >= 1.0 ? m_targetValue : (m_targetValue - m_startValue) * fraction + m_startValue);
   return destination->GetValue() != m_targetValue;
 }
 

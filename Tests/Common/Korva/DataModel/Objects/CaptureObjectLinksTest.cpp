@@ -1,8 +1,11 @@
 #include "Korva/DataModel/Objects/CCaptureParamLink.h"
 #include "Korva/DataModel/Objects/CaptureObjectLinks.h"
+#include "Korva/DataModel/Objects/CustomPropertyDefault.h"
 
 #include "Common/Korva/DataModel/DataModelTestSupport.h"
 #include "Korva/DataModel/Objects/CCaptureCurve.h"
+#include "Korva/DataModel/Objects/CCaptureCustomProperty.h"
+#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"
 #include "Korva/DataModel/Objects/CCaptureString.h"
 #include "Korva/Math/CConstantFunction.h"
@@ -331,6 +334,32 @@ TEST(CaptureObjectLinks, DestroyingAnEnabledLinkNotifiesItsListenersTwice)
   EXPECT_EQ(enabledChanged.runs, 2);
   source.SetValue("b");
   EXPECT_STREQ(destination.GetValue(), "a");
+}
+// A custom value that equals no other.
+class CUniqueValue : public virtual IDynamicPropertyValue
+{
+public:
+  const void* GetInterface(const char*) const override { return nullptr; }
+  void* GetInterface(const char*) override { return nullptr; }
+  IDynamicPropertyValue* Clone() const override { return new CUniqueValue(*this); }
+  bool IsEqual(const IDynamicPropertyValue& other) const override { return &other == this; }
+  const char* GetTypeId() const override { return "{00000000-0000-0000-0000-0000000000AC}"; }
+  bool SerializeTo(Serialization::IWriteDataStream&) const override { return true; }
+  bool DeSerializeFrom(const Serialization::IReadDataStream&) override { return true; }
+};
+
+TEST(CaptureObjectLinks, CustomPropertyLinksCopyAndTheDefaultTestUsesTheValuesComparison)
+{
+  CCaptureCustomProperty source;
+  CCaptureCustomProperty destination;
+  EXPECT_TRUE(IsDefaultValue(destination));
+  CCaptureCustomPropertyLink link(&source, &destination);
+  link.SetEnabled(true);
+  source.SetValue(CUniqueValue());
+  EXPECT_STREQ(destination.GetValue().GetTypeId(), "{00000000-0000-0000-0000-0000000000AC}");
+  EXPECT_FALSE(IsDefaultValue(destination));
+  source.SetValue(CEmptyDynamicPropertyValue());
+  EXPECT_TRUE(IsDefaultValue(destination));
 }
 } // namespace
 } // namespace Korva::DataModel::Objects
