@@ -117,8 +117,14 @@ TEST(CActionInfo, IconIsOwnedOrBorrowedAndSettingItFiresNothing)
     info.SetGraphics(&borrowed, false);
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(changed.Count(), 0);
+    info.SetGraphics(new CIcon(deleted), true);
+    info.SetGraphics(nullptr, false);
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(info.GetGraphics(), nullptr);
   }
-  EXPECT_EQ(deleted, 1); // the borrowed icon stays
+  const CActionInfo empty("Quit", nullptr, nullptr, false);
+  EXPECT_EQ(empty.GetGraphics(), nullptr);
+  EXPECT_EQ(deleted, 2); // the borrowed icon stays
 }
 
 // An owner whose enabled state the wrappers bind in every combination.
