@@ -60,9 +60,9 @@ public:
   {
     for (int block = 0; block < blocks; ++block)
     {
-      for (int channel = 0; channel < 2; ++channel)
+      for (auto& stream : inputs.items)
       {
-        float* data = inputs.items[channel]->GetWriteData();
+        float* data = stream->GetWriteData();
         for (int i = 0; i < kBlock; ++i)
           data[i] = input;
       }
@@ -459,6 +459,36 @@ TEST(CAudioPluginCoreWrapper, ShowsThePluginsOwnParametersAndBypassAndProcessesN
   host.outputs.items[0]->GetWriteData()[0] = 0.25f;
   processor.Process(host.record);
   EXPECT_FLOAT_EQ(host.Out(0, 0), 0.25f);
+}
+} // namespace
+} // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+TEST(CAudioPluginFromCore, HostsThatGiveFewerChannelsOrBadIndexesAreServedSafely)
+{
+  CTestHost host;
+  host.processor.SetParameterValueAt(-1, 0, 0.9);
+  host.processor.SetParameterValueAt(1000, 0, 0.9);
+  for (int i = 0; i < host.processor.GetParameters().GetCount(); ++i)
+    EXPECT_EQ(host.Param(i).GetValue(), host.Param(i).GetInfo().GetDefault()) << i;
+
+  // The settings announce two outputs, the blocks bring one: the core's
+  // second output goes to a scratch stream of the block's length, and its
+  // second input is fed silence.
+  ProcessingSettings settings;
+  settings.maxBlockSize = kBlock;
+  settings.outputChannels = 2;
+  host.processor.Initialize(settings, kRate);
+  host.inputs.items.pop_back();
+  host.outputs.items.pop_back();
+  host.core->gain = 0.5f;
+  host.Run(1.0f, 2);
+  EXPECT_FLOAT_EQ(host.Out(0, kBlock - 1), 0.5f);
+
+  host.record.samplesCount = kBlock / 2;
+  host.Run(1.0f);
+  EXPECT_FLOAT_EQ(host.Out(0, 0), 0.5f);
 }
 } // namespace
 } // namespace Korva::Audio::Plugin
