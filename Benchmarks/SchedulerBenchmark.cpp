@@ -16,6 +16,9 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <pthread.h>
+#include <sched.h>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -259,8 +262,25 @@ BENCHMARK(BM_ChainCostPerTask)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// The caller runs as an audio thread would: realtime, at the level our
+// realtime threads take. Threads that the peers create inherit it, so all
+// three run realtime.
+bool RunCallerAsAudioThread()
+{
+  sched_param parameters{};
+  parameters.sched_priority = Korva::System::kRealtimeTopPriority;
+  return pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters) == 0;
+}
+
 } // namespace
 
-KORVA_BENCHMARK_MAIN("ours / peer for the same graph in the same run (ratio_tbb: oneTBB flow graph, ratio_omp: "
-                     "OpenMP); below 1 is faster than the peer, about 1 is on par. Goal for the paced 32-task "
-                     "graph on the default pool: median under 30 us, p99 under 100 us.")
+int main(int argc, char** argv)
+{
+  const bool realtime = RunCallerAsAudioThread();
+  std::printf("Caller: %s\n", realtime ? "SCHED_FIFO, as an audio thread" : "normal scheduling (realtime refused)");
+  return Korva::Benchmarking::RunBenchmarks(
+      argc, argv,
+      "ours / peer for the same graph in the same run (ratio_tbb: oneTBB flow graph, ratio_omp: OpenMP); below 1 "
+      "is faster than the peer, about 1 is on par. Goal for the paced 32-task graph on the default pool: median "
+      "under 30 us, p99 under 100 us.");
+}

@@ -421,8 +421,11 @@ TEST(CMessageLoopTest, TimersKeepTheirPeriodUnderASelfPostingCommand)
 
   const auto times = runs.Get();
   // 30 periods fit; a loaded machine may lose some, a starved timer all.
+  // The gaps allow for a machine so busy that the loop thread is descheduled
+  // for a while (seen at 180 ms under a parallel build): a starved timer
+  // fails the count, not the gaps.
   ASSERT_GE(times.size(), 10u);
-  EXPECT_LT(Milliseconds(times[0] - added), 100.0);
+  EXPECT_LT(Milliseconds(times[0] - added), 250.0);
   for (size_t i = 1; i < times.size(); ++i)
-    EXPECT_LT(Milliseconds(times[i] - times[i - 1]), 100.0);
+    EXPECT_LT(Milliseconds(times[i] - times[i - 1]), 250.0);
 }

@@ -43,6 +43,34 @@ CAudioStream& CAudioStream::operator=(const CAudioStream& source)
   return *this;
 }
 
+CAudioStream::CAudioStream(CAudioStream&& source) noexcept
+    : m_buffer(source.m_buffer), m_offset(source.m_offset), m_size(source.m_size), m_stride(source.m_stride),
+      m_owned(source.m_owned), m_silent(source.m_silent), m_pendingClear(source.m_pendingClear),
+      m_deferClearing(source.m_deferClearing)
+{
+  source.m_owned = false;
+  source.ReleaseBuffer();
+}
+
+CAudioStream& CAudioStream::operator=(CAudioStream&& source) noexcept
+{
+  if (this != &source)
+  {
+    ReleaseBuffer();
+    m_buffer = source.m_buffer;
+    m_offset = source.m_offset;
+    m_size = source.m_size;
+    m_stride = source.m_stride;
+    m_owned = source.m_owned;
+    m_silent = source.m_silent;
+    m_pendingClear = source.m_pendingClear;
+    m_deferClearing = source.m_deferClearing;
+    source.m_owned = false;
+    source.ReleaseBuffer();
+  }
+  return *this;
+}
+
 CAudioStream::~CAudioStream()
 {
   ReleaseBuffer();

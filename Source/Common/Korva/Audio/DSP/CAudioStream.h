@@ -15,7 +15,12 @@ public:
   CAudioStream(float* buffer = nullptr, int size = 0, int offset = 0, int stride = 1, bool owned = false);
   // An owned source with memory is deep-copied; otherwise the buffer is shared.
   CAudioStream(const CAudioStream& source);
+  // Takes the buffer (and its ownership) as it is, so streams that view an
+  // owned buffer keep viewing it when an array of streams relocates them.
+  // The source is left empty.
+  CAudioStream(CAudioStream&& source) noexcept;
   CAudioStream& operator=(const CAudioStream& source);
+  CAudioStream& operator=(CAudioStream&& source) noexcept;
   ~CAudioStream() override;
 
   const float* GetReadData() const override;

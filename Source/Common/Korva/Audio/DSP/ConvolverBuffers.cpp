@@ -1,6 +1,5 @@
 #include "Korva/Audio/DSP/ConvolverBuffers.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -11,14 +10,17 @@ namespace {
 
 constexpr size_t kAlignment = 16;
 
+// Through the aligned operator new, so that allocation counters see the
+// buffers like any other memory.
 void* AllocateAligned(size_t bytes)
 {
-  // aligned_alloc wants a multiple of the alignment.
-  const size_t rounded = (bytes + kAlignment - 1) / kAlignment * kAlignment;
-  void* memory = std::aligned_alloc(kAlignment, rounded);
-  if (memory == nullptr)
-    throw std::bad_alloc();
-  return memory;
+  return ::operator new(bytes, std::align_val_t{kAlignment});
+}
+
+void FreeAligned(void* memory)
+{
+  if (memory != nullptr)
+    ::operator delete(memory, std::align_val_t{kAlignment});
 }
 
 } // namespace
@@ -39,7 +41,7 @@ void Buffer<T>::resize(size_t size)
 template <class T>
 void Buffer<T>::clear()
 {
-  std::free(m_data);
+  FreeAligned(m_data);
   m_data = nullptr;
   m_size = 0;
 }
@@ -121,7 +123,13 @@ inline __attribute__((always_inline)) void Store(float* p, const Vec& v)
 } // namespace
 
 // Built for AVX2 with FMA and for the baseline; the loader picks one.
+#if defined(__SANITIZE_THREAD__)
+// The loader runs the resolver that picks a clone before ThreadSanitizer's
+// runtime is up, and the instrumented resolver crashes: one build there.
+#define KORVA_CONVOLVER_TARGETS
+#else
 #define KORVA_CONVOLVER_TARGETS __attribute__((target_clones("avx2,fma", "default")))
+#endif
 
 KORVA_CONVOLVER_TARGETS void Sum(float* result, const float* a, const float* b, size_t len)
 {

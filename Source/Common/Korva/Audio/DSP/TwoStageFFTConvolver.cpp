@@ -47,17 +47,27 @@ bool TwoStageFFTConvolver::init(size_t headBlockSize, size_t tailBlockSize, cons
 
 void TwoStageFFTConvolver::process(const float* input, float* output, size_t len)
 {
+  // A call longer than the input copy init sized runs in pieces that fit it:
+  // the audio thread never grows a buffer.
+  const size_t piece = m_inputCopy.size();
+  if (piece == 0)
+  {
+    processPiece(input, output, len);
+    return;
+  }
+  for (size_t done = 0; done < len; done += piece)
+    processPiece(input + done, output + done, std::min(piece, len - done));
+}
+
+void TwoStageFFTConvolver::processPiece(const float* input, float* output, size_t len)
+{
   const bool hasFirstTail = m_tailOutput0.size() > 0;
   const bool hasSecondTail = m_tailPrecalculated.size() > 0;
   const bool hasTail = m_tailInput.size() > 0;
 
   // The tail reads a copy, so output may be the input.
   if (hasTail && len > 0)
-  {
-    if (m_inputCopy.size() < len)
-      m_inputCopy.resize(len);
     std::memcpy(m_inputCopy.data(), input, len * sizeof(float));
-  }
 
   m_headConvolver.process(input, output, len);
   if (!hasTail || len == 0)

@@ -45,6 +45,9 @@ protected:
   void doBackgroundProcessing();
 
 private:
+  // process for at most the input copy's size (any length without a tail).
+  void processPiece(const float* input, float* output, size_t len);
+
   size_t m_impulseLength = 0;
   size_t m_headBlockSize = 0;
   size_t m_tailBlockSize = 0;

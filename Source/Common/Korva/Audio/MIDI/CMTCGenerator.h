@@ -49,7 +49,8 @@ public:
   // Back to the start; the tempo last announced is kept.
   void Reset();
   // Emits the block's events into target with AddEvent, in time order;
-  // nothing without a target, a transport or a sample rate of at least 1 Hz.
+  // nothing without a target, a transport or a sample rate of at least
+  // 1000 Hz.
   void Process(IMIDITarget* target, const DSP::ITransportInfo* transport, int sampleCount, double sampleRate,
                double offsetSeconds = 0.0);
 

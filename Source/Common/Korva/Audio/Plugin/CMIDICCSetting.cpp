@@ -121,6 +121,25 @@ int32_t FindMIDICCCurveSavedName(const char* name)
   return FindName(kCurveSavedNames, name);
 }
 
+void CopyMIDICCSettings(const Containers::IConstVector<IMIDICCSetting>& source,
+                        Containers::IVector<IMIDICCSetting>& target)
+{
+  const int count = std::min(source.GetCount(), target.GetCount());
+  for (int index = 0; index < count; ++index)
+  {
+    const IMIDICCSetting& from = *source.GetAt(index);
+    IMIDICCSetting& to = *target.GetAt(index);
+    to.SetType(from.GetType());
+    to.SetChannel(from.GetChannel());
+    to.SetMIDIEnabled(from.IsMIDIEnabled());
+    to.SetAutomationEnabled(from.IsAutomationEnabled());
+    to.SetNumber(from.GetNumber());
+    to.SetCurve(from.GetCurve());
+    to.SetMax(from.GetMax());
+    to.SetMin(from.GetMin());
+  }
+}
+
 CMIDICCSetting::CMIDICCSetting(bool automationDefault)
     : m_automationEnabled(automationDefault), m_automationDefault(automationDefault)
 {}

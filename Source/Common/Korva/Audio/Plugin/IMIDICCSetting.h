@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Korva/Containers/IVector.h"
 #include "Korva/Core/IEventProvider.h"
 
 namespace Korva::Serialization {
@@ -79,5 +80,12 @@ int32_t FindMIDICCTypeSavedName(const char* name);
 // outside 0..12) and their look-up (-1 for an unknown or null name).
 const char* GetMIDICCCurveSavedName(int32_t curve);
 int32_t FindMIDICCCurveSavedName(const char* name);
+
+// For i below the smaller count, target i takes source i's type, channel,
+// MIDI enabled flag, automation enabled flag, number, curve, maximum and
+// minimum, through its setters (each fires on a change). Extra settings on
+// either side are left alone.
+void CopyMIDICCSettings(const Containers::IConstVector<IMIDICCSetting>& source,
+                        Containers::IVector<IMIDICCSetting>& target);
 
 } // namespace Korva::Audio::Plugin

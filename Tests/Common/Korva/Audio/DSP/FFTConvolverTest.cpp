@@ -1,5 +1,6 @@
 #include "Korva/Audio/DSP/FFTConvolver.h"
 #include "Korva/Audio/DSP/TwoStageFFTConvolver.h"
+#include "Support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,26 @@ TEST(TwoStageFFTConvolver, BlockSizesAreRaisedAndOrdered)
   EXPECT_FALSE(convolver.init(16, 0, h.data(), h.size()));
   EXPECT_TRUE(convolver.init(16, 64, h.data(), 0));
   EXPECT_EQ(convolver.getImpulseLength(), 0u);
+}
+
+TEST(TwoStageFFTConvolver, CallsLongerThanTheHeadBlockAllocateNothing)
+{
+  const std::vector<float> h = Noise(700, 5);
+  const std::vector<float> x = Noise(3000, 6);
+  for (const bool copied : {false, true})
+  {
+    TwoStageFFTConvolver loaded;
+    ASSERT_TRUE(loaded.init(16, 128, h.data(), h.size()));
+    TwoStageFFTConvolver copy;
+    copy.copyFrom(loaded);
+    TwoStageFFTConvolver& convolver = copied ? copy : loaded;
+    std::vector<float> output(x.size());
+    Korva::Testing::CAllocationCounter counter;
+    convolver.process(x.data(), output.data(), 1000);
+    convolver.process(x.data() + 1000, output.data() + 1000, 2000);
+    EXPECT_EQ(counter.GetThreadAllocations(), 0) << "copied " << copied;
+    ExpectNear(output, DirectConvolution(x, h), 2e-3);
+  }
 }
 
 TEST(TwoStageFFTConvolver, CopyAndClearKeepTheResponse)

@@ -132,6 +132,23 @@ TEST(CAudioDataTest, ChannelCountChangesKeepExistingChannels)
   EXPECT_EQ(2, data.GetStreams().GetCount());
 }
 
+TEST(CAudioDataTest, GrowingInterleavedDataKeepsItsViewsOnTheBlock)
+{
+  auto data = MakeInterleaved(16);
+  const float* block = data->GetChannels()[0].GetBuffer();
+  // Beyond the capacity: the channel array moves its streams to new storage.
+  data->GetChannels().SetSize(64);
+  ASSERT_EQ(64, data->GetStreams().GetCount());
+  EXPECT_EQ(block, data->GetChannels()[0].GetBuffer());
+  EXPECT_TRUE(data->GetChannels()[0].IsOwned());
+  EXPECT_EQ(block, data->GetChannels()[1].GetBuffer());
+  for (int i = 0; i < 16; ++i)
+  {
+    EXPECT_EQ(float(2 * i), Sample(data->GetStreams(), 0, i));
+    EXPECT_EQ(float(2 * i + 1), Sample(data->GetStreams(), 1, i));
+  }
+}
+
 int gLiveData = 0;
 
 class CCountedAudioData : public CAudioData

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "Korva/Containers/IConstVector.h"
+#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/PositionMappers.h"
 
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/IEventProvider.h"
@@ -45,5 +51,26 @@ inline bool FromXml(Serialization::IDeSerialize& object, const std::string& text
     return false;
   return object.DeSerializeFrom(document);
 }
+
+// A list of real parameters over min..max with linear position mappers.
+class CParamInfoList : public Containers::IConstVector<DataModel::Objects::IConstParamInfo>
+{
+public:
+  CParamInfoList(int count, double min, double max)
+  {
+    for (int index = 0; index < count; ++index)
+      m_infos.push_back(std::make_unique<DataModel::Objects::CParamInfo>(
+          DataModel::Objects::kReal, "p", "", "", nullptr, min, max, min,
+          new DataModel::Objects::CLinearPositionMapper(DataModel::Objects::kReal, min, max)));
+  }
+  int GetCount() const override { return static_cast<int>(m_infos.size()); }
+  const DataModel::Objects::IConstParamInfo* GetAt(int index) const override
+  {
+    return m_infos[static_cast<size_t>(index)].get();
+  }
+
+private:
+  std::vector<std::unique_ptr<DataModel::Objects::CParamInfo>> m_infos;
+};
 
 } // namespace Korva::Audio::Plugin::Testing
