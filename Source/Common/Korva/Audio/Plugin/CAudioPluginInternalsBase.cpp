@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/IFilter.h"
 #include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/Plugin/CDSPStateProperty.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
@@ -69,7 +70,8 @@ private:
   CAudioPluginInternalsBase& m_owner;
 };
 
-CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const char* formatName)
+CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const char* formatName,
+                                                     const IAudioPluginDataPath* paths)
     : m_core(core), m_formatName(formatName != nullptr ? formatName : ""),
       m_bypassInfo(DataModel::Objects::kBoolean, "Bypass", "", "",
                    new DataModel::Objects::CEnumToText("Off;On", 0, false), 0.0, 1.0, 0.0),
@@ -95,11 +97,79 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
   }
   m_variations.PrepareForFilter(*m_core, ProcessingSettings().changeSlots);
   m_hasDSPState = m_core->GetDSPState() != nullptr;
+  if (paths != nullptr)
+  {
+    m_presets = std::make_unique<CPresetsManager>(*paths, static_cast<IPresetsOwner&>(*this));
+    m_presets->GetPresetChangedEvent().AddListener(&m_presetChanged);
+    OnPresetChanged();
+  }
 }
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
 {
+  if (m_presets != nullptr)
+    m_presets->GetPresetChangedEvent().RemoveListener(&m_presetChanged);
   Disconnect();
+}
+
+CDSPStateProperty* CAudioPluginInternalsBase::CreateDSPStateProperty()
+{
+  return new CDSPStateProperty(*m_core, &m_dspStateLock);
+}
+
+void CAudioPluginInternalsBase::OnPresetChanged()
+{
+  // What program changes sent to the MIDI output announce.
+  m_midiHandler.SetCurrentPreset(m_presets->GetCurrentBank(), m_presets->GetIndexInBank());
+}
+
+void CAudioPluginInternalsBase::ServicePresetRequests()
+{
+  if (m_presets == nullptr)
+    return;
+  int bank = -1;
+  int program = -1;
+  int channel = -1;
+  if (m_midiHandler.TakeProgramChange(bank, program, channel))
+  {
+    int first = 0;
+    int end = 0;
+    if (bank >= 0 && program >= 0 && m_presets->GetBankRange(bank, first, end) && first + program < end)
+      m_presets->LoadPresetByIndex(first + program);
+    m_midiHandler.RecordSentProgram(channel, program, bank);
+    m_midiHandler.MarkProgramChangeServiced();
+  }
+  if (const int step = m_midiHandler.TakeBankStep(); step != 0)
+    StepBank(step);
+  if (const int step = m_midiHandler.TakePresetStep(); step != 0)
+    StepPreset(step);
+}
+
+void CAudioPluginInternalsBase::StepBank(int step)
+{
+  const int banks = m_presets->GetBankCount();
+  if (banks <= 0)
+    return;
+  const int bank = ((std::max(m_presets->GetCurrentBank(), 0) + step) % banks + banks) % banks;
+  int first = 0;
+  int end = 0;
+  if (m_presets->GetBankRange(bank, first, end) && first < end)
+    m_presets->LoadPresetByIndex(first);
+}
+
+void CAudioPluginInternalsBase::StepPreset(int step)
+{
+  const int current = m_presets->GetCurrentPresetIndex();
+  int first = 0;
+  int end = 0;
+  if (!m_cycleInBank || current < 0 || !m_presets->GetBankRange(m_presets->GetCurrentBank(), first, end) ||
+      end <= first)
+  {
+    m_presets->StepPreset(current, step);
+    return;
+  }
+  const int size = end - first;
+  m_presets->LoadPresetByIndex(first + ((current + step - first) % size + size) % size);
 }
 
 const CAudioPluginInternalsBase::CParamInfos& CAudioPluginInternalsBase::GetOutputParamsInfo() const

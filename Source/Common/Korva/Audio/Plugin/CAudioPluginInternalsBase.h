@@ -7,9 +7,13 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/Plugin/CMIDIController.h"
 #include "Korva/Audio/Plugin/CMIDIInputHandler.h"
+#include "Korva/Audio/Plugin/CPresetsManager.h"
+#include "Korva/Audio/Plugin/IConnectNotify.h"
+#include "Korva/Audio/Plugin/ICpuMeter.h"
 #include "Korva/Audio/Plugin/CProcessingIdleWatch.h"
 #include "Korva/Audio/Plugin/CProcessingLoadMeter.h"
 #include "Korva/Audio/Plugin/ProcessingSettings.h"
+#include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/Objects/CMTCaptureParam.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
 #include "Korva/Serialization/ISerializable.h"
@@ -26,6 +30,9 @@ class IFilter;
 } // namespace Korva::Audio::DSP
 
 namespace Korva::Audio::Plugin {
+class CDSPStateProperty;
+class IAudioPluginDataPath;
+
 // The heart of every plug-in instance between a shell and its DSP core: it
 // owns the core, puts a "Bypass" parameter in front of the core's inputs,
 // hands parameter changes to the audio thread, handles MIDI control, frames
@@ -41,7 +48,10 @@ namespace Korva::Audio::Plugin {
 // the same plug-in hold, and only tries the others: a busy state lock runs
 // the block with the previous property values, a busy output or DSP-state
 // lock postpones that work to a later block.
-class CAudioPluginInternalsBase : public virtual Serialization::ISerializable
+class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
+                                  public virtual IConnectNotify,
+                                  public virtual ICpuMeter,
+                                  private IPresetsOwner
 {
 public:
   using CParam = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
@@ -50,8 +60,9 @@ public:
   static constexpr int kStateVersion = 4;
 
   // Takes ownership of the core. The format name ("App", "VST3",
-  // "SelfBuiltin" ...) is cut to 255 characters.
-  CAudioPluginInternalsBase(DSP::IFilter* core, const char* formatName);
+  // "SelfBuiltin" ...) is cut to 255 characters. With data paths the
+  // plug-in has presets (they must outlive it).
+  CAudioPluginInternalsBase(DSP::IFilter* core, const char* formatName, const IAudioPluginDataPath* paths = nullptr);
   CAudioPluginInternalsBase(const CAudioPluginInternalsBase&) = delete;
   CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;
   ~CAudioPluginInternalsBase() override;
@@ -120,11 +131,20 @@ public:
   const char* GetProgramName() const;
   void SetProgramName(const char* name);
 
-  void SetConnected(bool connected) { m_connected.store(connected); }
+  void SetConnected(bool connected) override { m_connected.store(connected); }
   bool IsConnected() const { return m_connected.load(); }
   void SetCpuMeterEnabled(bool enabled) { m_cpuMeterEnabled = enabled; }
-  double GetLoad() const { return m_loadMeter.GetLoad(); }
-  double GetMaxLoad() const { return m_loadMeter.GetMaxLoad(); }
+  double GetLoad() override { return m_loadMeter.GetLoad(); }
+  double GetMaxLoad() override { return m_loadMeter.GetMaxLoad(); }
+
+  // The presets, or null without data paths.
+  CPresetsManager* GetPresetsManager() { return m_presets.get(); }
+  // What the 50 ms preset-request timer runs (never on the audio thread):
+  // a received program change loads the program's preset of its bank, then
+  // the bank and preset steps of the MIDI triggers are taken.
+  void ServicePresetRequests();
+  // A custom property showing the core's DSP state, owned by the caller.
+  CDSPStateProperty* CreateDSPStateProperty();
   bool IsOutputUpdatePending() const { return m_outputUpdatePending; }
   void SetOutputUpdatePending(bool pending) { m_outputUpdatePending = pending; }
   double GetSampleRate() const { return m_sampleRate; }
@@ -139,6 +159,14 @@ public:
 
 private:
   class CInputParamInfos;
+  class CPresetChangedCommand;
+
+  bool ReadPresetState(const Serialization::IReadDataStream& stream) override { return DeSerializeFrom(stream); }
+  bool WritePresetState(Serialization::IWriteDataStream& stream) override { return SerializeTo(stream); }
+  void ResetInputsToDefaults() override { ResetToDefaults(); }
+  void OnPresetChanged();
+  void StepBank(int step);
+  void StepPreset(int step);
   class CParamChangedCallback;
   class CIdleStepCommand;
 
@@ -222,5 +250,9 @@ private:
   CProcessingLoadMeter m_loadMeter;
   CProcessingIdleWatch m_idleWatch;
   std::unique_ptr<CIdleStepCommand> m_idleStep;
+
+  // Built last: the first scan may read presets into the plug-in.
+  std::unique_ptr<CPresetsManager> m_presets;
+  Core::TCommand<CAudioPluginInternalsBase> m_presetChanged{this, &CAudioPluginInternalsBase::OnPresetChanged};
 };
 } // namespace Korva::Audio::Plugin

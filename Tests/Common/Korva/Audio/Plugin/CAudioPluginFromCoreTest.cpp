@@ -6,7 +6,10 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
+#include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/CPackageInfo.h"
+#include "Korva/System/FileSystem.h"
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Serialization/CIncrementalMemDataObject.h"
 #include "Korva/Serialization/CXmlDataObject.h"
@@ -35,9 +38,9 @@ constexpr double kRate = 48000.0;
 class CTestHost
 {
 public:
-  explicit CTestHost(int inputParams = 2, int outputParams = 1)
-      : core(new CFakePluginCore(2, inputParams, outputParams, true)),
-        plugin(std::make_unique<CAudioPluginInternalsBase>(core, "App")), processor(plugin.GetAudioProcessor()),
+  explicit CTestHost(const IAudioPluginDataPath* paths = nullptr)
+      : core(new CFakePluginCore(2, 2, 1, true)),
+        plugin(std::make_unique<CAudioPluginInternalsBase>(core, "App", paths)), processor(plugin.GetAudioProcessor()),
         internals(plugin.GetInternals())
   {
     ProcessingSettings settings;
@@ -60,9 +63,9 @@ public:
   {
     for (int block = 0; block < blocks; ++block)
     {
-      for (int channel = 0; channel < 2; ++channel)
+      for (auto& stream : inputs.items)
       {
-        float* data = inputs.items[channel]->GetWriteData();
+        float* data = stream->GetWriteData();
         for (int i = 0; i < kBlock; ++i)
           data[i] = input;
       }
@@ -237,6 +240,67 @@ TEST(CAudioPluginFromCore, ParameterChangesAreEchoedAsMIDI)
   EXPECT_EQ(host.midiOut.GetStoredCount(), 0) << "an unchanged value is sent once";
 }
 
+struct SSavedState
+{
+  explicit SSavedState(const char* context) : document("Preset")
+  {
+    if (context != nullptr)
+      attributes.SetValue("ApplicativeContext", context);
+    document.SetContext(&attributes);
+  }
+  Containers::CNamedAttributes attributes;
+  Serialization::CXmlDataObject document;
+};
+
+TEST(CAudioPluginFromCore, ProgramChangesLoadThePresetOfTheirBank)
+{
+  Korva::Testing::CTestFolder folder;
+  CPackageInfo package("Vantrel Audio", "Title", "");
+  SPluginPathRoots roots;
+  roots.moduleFile = folder.Join("Trellion.so").c_str();
+  roots.preferencesRoot = folder.Join("config").c_str();
+  roots.documentsRoot = folder.Join("Documents").c_str();
+  CAudioPluginDllFilePaths paths(&package, roots);
+  ASSERT_TRUE(System::CreateFolderRecursive(paths.GetFactoryPresetsFolder()));
+  for (double value : {0.2, 0.8})
+  {
+    // Presets written by the plug-in itself, "A" then "B".
+    CTestHost writer;
+    writer.processor.SetParameterValueAt(1, 0, value);
+    SSavedState preset("Preset");
+    ASSERT_TRUE(writer.plugin.SerializeTo(preset.document));
+    const std::string name = std::string(paths.GetFactoryPresetsFolder()) + (value < 0.5 ? "A" : "B") + ".preset";
+    ASSERT_TRUE(preset.document.SaveToFile(name.c_str()));
+  }
+
+  CTestHost host(&paths);
+  CAudioPluginInternalsBase& internals = host.internals;
+  ASSERT_NE(internals.GetPresetsManager(), nullptr);
+  ASSERT_EQ(internals.GetPresetsManager()->GetFactoryPresets().GetCount(), 2);
+  internals.GetMIDIHandler().SetProgramChangeChannel(0);
+  // Until a preset is selected the bank comes from a bank select.
+  host.AddCC(3, 0, 0);
+  MIDI::CMIDIEvent program;
+  program.SetSize(2);
+  MIDI::SetMessageType(program, MIDI::kProgramChange);
+  MIDI::SetChannel(program, 3);
+  MIDI::SetProgramNumber(program, 1);
+  host.events.AddEvent(program);
+  host.Run(0.0f);
+  internals.ServicePresetRequests();
+  EXPECT_DOUBLE_EQ(host.Param(1).GetValue(), 0.8) << "program 1 of bank 0";
+  EXPECT_EQ(internals.GetPresetsManager()->GetCurrentPresetIndex(), 1);
+  host.Run(0.0f);
+  EXPECT_DOUBLE_EQ(host.core->params[0], 0.8);
+
+  // Program 5 lies beyond the bank: nothing is loaded.
+  MIDI::SetProgramNumber(program, 5);
+  host.events.AddEvent(program);
+  host.Run(0.0f);
+  internals.ServicePresetRequests();
+  EXPECT_EQ(internals.GetPresetsManager()->GetCurrentPresetIndex(), 1);
+}
+
 TEST(CAudioPluginFromCore, ProgramChangesBecomePresetRequests)
 {
   CTestHost host;
@@ -265,18 +329,6 @@ void ExpectWellFormed(const Serialization::CXmlDataObject& document, const char*
   const std::string command = "xmllint --noout '" + path + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << name;
 }
-
-struct SSavedState
-{
-  explicit SSavedState(const char* context) : document("Preset")
-  {
-    if (context != nullptr)
-      attributes.SetValue("ApplicativeContext", context);
-    document.SetContext(&attributes);
-  }
-  Containers::CNamedAttributes attributes;
-  Serialization::CXmlDataObject document;
-};
 
 TEST(CAudioPluginFromCore, StateIsSavedAndRestoredByContext)
 {
@@ -459,6 +511,36 @@ TEST(CAudioPluginCoreWrapper, ShowsThePluginsOwnParametersAndBypassAndProcessesN
   host.outputs.items[0]->GetWriteData()[0] = 0.25f;
   processor.Process(host.record);
   EXPECT_FLOAT_EQ(host.Out(0, 0), 0.25f);
+}
+} // namespace
+} // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+TEST(CAudioPluginFromCore, HostsThatGiveFewerChannelsOrBadIndexesAreServedSafely)
+{
+  CTestHost host;
+  host.processor.SetParameterValueAt(-1, 0, 0.9);
+  host.processor.SetParameterValueAt(1000, 0, 0.9);
+  for (int i = 0; i < host.processor.GetParameters().GetCount(); ++i)
+    EXPECT_EQ(host.Param(i).GetValue(), host.Param(i).GetInfo().GetDefault()) << i;
+
+  // The settings announce two outputs, the blocks bring one: the core's
+  // second output goes to a scratch stream of the block's length, and its
+  // second input is fed silence.
+  ProcessingSettings settings;
+  settings.maxBlockSize = kBlock;
+  settings.outputChannels = 2;
+  host.processor.Initialize(settings, kRate);
+  host.inputs.items.pop_back();
+  host.outputs.items.pop_back();
+  host.core->gain = 0.5f;
+  host.Run(1.0f, 2);
+  EXPECT_FLOAT_EQ(host.Out(0, kBlock - 1), 0.5f);
+
+  host.record.samplesCount = kBlock / 2;
+  host.Run(1.0f);
+  EXPECT_FLOAT_EQ(host.Out(0, 0), 0.5f);
 }
 } // namespace
 } // namespace Korva::Audio::Plugin

@@ -38,6 +38,8 @@ CFakePluginCore::CFakePluginCore(int channels, int inputParams, int outputParams
         DataModel::Objects::CParamInfo(DataModel::Objects::kReal, name, "", "", nullptr, 0.0, 1.0, 0.5);
   }
   outputValues.SetCount(outputParams);
+  for (int i = 0; i < outputParams; ++i)
+    outputValues.SetValue(i, 0.0);
   m_outputParams.SetSize(outputParams);
   for (int i = 0; i < outputParams; ++i)
   {
