@@ -268,7 +268,13 @@ KORVA_FFT_INLINE void InverseSplit(const float* re, const float* im, double* zr,
 
 // The transforms are built twice, for AVX2 with FMA and for the baseline
 // instruction set; the loader picks the one the processor runs.
+#if defined(__SANITIZE_THREAD__)
+// The loader runs the resolver that picks a clone before ThreadSanitizer's
+// runtime is up, and the instrumented resolver crashes: one build there.
+#define KORVA_FFT_TARGETS
+#else
 #define KORVA_FFT_TARGETS __attribute__((target_clones("avx2,fma", "default")))
+#endif
 
 KORVA_FFT_TARGETS void ForwardTransform(const float* data, float* re, float* im, int n, double* zr, double* zi,
                                         const Tables& t)

@@ -238,11 +238,7 @@ bool CBackgroundProcessBuffer::MarkSkipped(int samplesCount)
 void CBackgroundProcessBuffer::ClearWorkerBlock()
 {
   m_stage.clear = true;
-  m_stage.restart = false;
-  m_stage.skip = false;
-  m_stage.skipped = 0;
-  m_stage.block.samplesCount = 0;
-  m_stage.block.midi.Clear();
+  DropStagedAudio();
   TryPublish();
 }
 
@@ -272,11 +268,8 @@ void CBackgroundProcessBuffer::AppendToStage(const FilterProcessRecord& record)
   const bool dropStaged = m_stage.skip || stage.samplesCount + count > limit;
   if (dropStaged)
   {
-    stage.samplesCount = 0;
-    stage.midi.Clear();
+    DropStagedAudio();
     m_stage.restart = true;
-    m_stage.skip = false;
-    m_stage.skipped = 0;
   }
   // A block longer than the limit keeps its newest samples.
   const int first = std::max(count - limit, 0);
@@ -335,6 +328,11 @@ void CBackgroundProcessBuffer::PublishLocked()
   m_stage.pending = false;
   m_stage.hasProperties = false;
   m_stage.offlineChanged = false;
+  DropStagedAudio();
+}
+
+void CBackgroundProcessBuffer::DropStagedAudio()
+{
   m_stage.restart = false;
   m_stage.skip = false;
   m_stage.skipped = 0;

@@ -123,7 +123,13 @@ inline __attribute__((always_inline)) void Store(float* p, const Vec& v)
 } // namespace
 
 // Built for AVX2 with FMA and for the baseline; the loader picks one.
+#if defined(__SANITIZE_THREAD__)
+// The loader runs the resolver that picks a clone before ThreadSanitizer's
+// runtime is up, and the instrumented resolver crashes: one build there.
+#define KORVA_CONVOLVER_TARGETS
+#else
 #define KORVA_CONVOLVER_TARGETS __attribute__((target_clones("avx2,fma", "default")))
+#endif
 
 KORVA_CONVOLVER_TARGETS void Sum(float* result, const float* a, const float* b, size_t len)
 {

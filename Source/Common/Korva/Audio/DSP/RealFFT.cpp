@@ -9,8 +9,16 @@ namespace Korva::Audio::DSP {
 namespace {
 
 // Built for AVX2 with FMA and for the baseline; the loader picks one.
-__attribute__((target_clones("avx2,fma", "default"))) void TransformDouble(int n, int direction, double* a,
-                                                                         const FFTKernel::TableSource<double>& source)
+#if defined(__SANITIZE_THREAD__)
+// The loader runs the resolver that picks a clone before ThreadSanitizer's
+// runtime is up, and the instrumented resolver crashes: one build there.
+#define KORVA_REAL_FFT_TARGETS
+#else
+#define KORVA_REAL_FFT_TARGETS __attribute__((target_clones("avx2,fma", "default")))
+#endif
+
+KORVA_REAL_FFT_TARGETS void TransformDouble(int n, int direction, double* a,
+                                            const FFTKernel::TableSource<double>& source)
 {
   if (direction >= 0)
     FFTKernel::Forward(a, n, source);

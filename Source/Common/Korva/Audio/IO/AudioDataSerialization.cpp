@@ -36,6 +36,10 @@ std::string ChannelKey(int channel, const char* suffix)
 // Floats from a stream's read position up to and including its last sample.
 int64_t ReadExtent(int64_t samples, int64_t stride) { return samples == 0 ? 0 : (samples - 1) * stride + 1; }
 
+// Floats a planar channel owns: samples x stride, as streams copy them, and
+// the one sample a stride-0 (constant) channel repeats.
+int64_t PlanarFloats(int64_t samples, int64_t stride) { return std::max(samples * stride, ReadExtent(samples, stride)); }
+
 bool AllSilent(const DSP::IConstAudioStreams& streams)
 {
   for (int i = 0; i < streams.GetCount(); ++i)
@@ -231,7 +235,7 @@ IAudioData* DeSerializeAudioData(const Serialization::IReadDataStream& stream, I
     {
       if (form.stride < 0 || samples * form.stride > kMaxExtent)
         return nullptr;
-      unbacked += UnbackedFloats(stream, form, i, samples * form.stride);
+      unbacked += UnbackedFloats(stream, form, i, PlanarFloats(samples, form.stride));
     }
   }
   if (haveBlock && silentBlock)
@@ -258,7 +262,7 @@ IAudioData* DeSerializeAudioData(const Serialization::IReadDataStream& stream, I
       channel.Attach(shared, static_cast<int>(samples), form.offset, form.stride, /*owned=*/i == 0);
     else
     {
-      const int64_t floats = samples * form.stride;
+      const int64_t floats = PlanarFloats(samples, form.stride);
       if (floats != 0)
       {
         // A document may describe more audio than memory holds: that is a

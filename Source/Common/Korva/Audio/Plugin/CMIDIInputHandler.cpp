@@ -219,9 +219,7 @@ bool CMIDIInputHandler::FindPosition(int parameter, int type, int number, int va
   const int settingNumber = setting.GetNumber();
   switch (setting.GetType())
   {
-  case IMIDICCSetting::kCC:
-    position = value / 127.0;
-    return type == MIDI::kControlChange && number == settingNumber;
+  case IMIDICCSetting::kCC: position = value / 127.0; return type == MIDI::kControlChange && number == settingNumber;
   case IMIDICCSetting::kCC14Bit:
   {
     const int base = settingNumber >= 32 ? settingNumber - 32 : settingNumber;
@@ -243,9 +241,7 @@ bool CMIDIInputHandler::FindPosition(int parameter, int type, int number, int va
     position = ApplyNRPNDataEntry(current, number, value) / 16383.0;
     return true;
   }
-  case IMIDICCSetting::kVelocity:
-    position = value / 127.0;
-    return type == MIDI::kNoteOn && number == settingNumber;
+  case IMIDICCSetting::kVelocity: position = value / 127.0; return type == MIDI::kNoteOn && number == settingNumber;
   case IMIDICCSetting::kNoteOnOff:
     position = type == MIDI::kNoteOn && value > 0 ? 1.0 : 0.0;
     return (type == MIDI::kNoteOn || type == MIDI::kNoteOff) && number == settingNumber;
@@ -255,12 +251,8 @@ bool CMIDIInputHandler::FindPosition(int parameter, int type, int number, int va
   case IMIDICCSetting::kPolyTouch:
     position = value / 127.0;
     return type == MIDI::kPolyPressure && number == settingNumber;
-  case IMIDICCSetting::kPitchBend:
-    position = value / 16383.0;
-    return type == MIDI::kPitchBend;
-  case IMIDICCSetting::kChannelTouch:
-    position = value / 127.0;
-    return type == MIDI::kChannelPressure;
+  case IMIDICCSetting::kPitchBend: position = value / 16383.0; return type == MIDI::kPitchBend;
+  case IMIDICCSetting::kChannelTouch: position = value / 127.0; return type == MIDI::kChannelPressure;
   default: return false;
   }
 }
@@ -295,10 +287,11 @@ void CMIDIInputHandler::FireTriggers(int type, int channel, int number)
   for (const STrigger& trigger : triggers)
   {
     const IMIDIActionTriggerSetting& setting = trigger.setting;
+    if (!setting.IsMIDIEnabled() || setting.GetNumber() != number)
+      continue;
     const bool typeMatches = (setting.GetType() == IMIDIActionTriggerSetting::kCC && type == MIDI::kControlChange) ||
                              (setting.GetType() == IMIDIActionTriggerSetting::kNoteOn && type == MIDI::kNoteOn);
-    if (setting.IsMIDIEnabled() && (setting.GetChannel() == 0 || setting.GetChannel() == channel) &&
-        setting.GetNumber() == number && typeMatches)
+    if (typeMatches && (setting.GetChannel() == 0 || setting.GetChannel() == channel))
       trigger.counter.fetch_add(trigger.step);
   }
 }
@@ -353,8 +346,8 @@ void CMIDIInputHandler::SendOutputParamsMIDI(MIDI::IMIDITarget& target, const CP
                                              const Containers::IConstValueVector<double>& outputValues)
 {
   const Containers::IVector<IMIDICCSetting>& settings = m_controller.GetOutputCCSettings();
-  const int count = std::min({static_cast<int>(m_lastOutput.size()), settings.GetCount(), outputInfos.GetCount(),
-                              outputValues.GetCount()});
+  const int count = std::min(
+      {static_cast<int>(m_lastOutput.size()), settings.GetCount(), outputInfos.GetCount(), outputValues.GetCount()});
   MIDI::CMIDIEvent event;
   for (int i = 0; i < count; ++i)
   {

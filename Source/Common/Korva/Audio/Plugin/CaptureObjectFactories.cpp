@@ -1,4 +1,5 @@
 #include "Korva/Audio/Plugin/TMTCaptureObjectFactory.h"
+#include "Korva/Audio/Plugin/TInputObjectsSerializer.h"
 #include "Korva/Audio/Plugin/TMTRefCountCaptureObjectFactory.h"
 
 // Every kind is instantiated once here, so the templates are compiled whole
@@ -13,5 +14,8 @@ template class TMTRefCountCaptureObjectFactory<DataModel::Objects::IConstStringI
 template class TMTRefCountCaptureObjectFactory<DataModel::Objects::IConstCurveInfo>;
 template class TMTRefCountCaptureObjectFactory<DataModel::Objects::IConstSurfaceInfo>;
 template class TMTRefCountCaptureObjectFactory<DataModel::Objects::IConstCustomPropertyInfo>;
+template class TInputObjectsSerializer<DataModel::Objects::IConstCurveInfo>;
+template class TInputObjectsSerializer<DataModel::Objects::IConstSurfaceInfo>;
+template class TInputObjectsSerializer<DataModel::Objects::IConstCustomPropertyInfo>;
 
 } // namespace Korva::Audio::Plugin

@@ -24,6 +24,22 @@ public:
   Core::IEventProvider& GetEndCaptureEvent() override { return m_endCaptureEvent; }
   bool IsCapturing() const override { return m_capturing.load(std::memory_order_relaxed); }
 
+  // Strings: a copy of the held text; the other kinds: the info's name.
+  char* GetValueAsText() const override
+  {
+    if constexpr (Kind::kIsText)
+      return this->CreateValue();
+    else
+      return CoreUtilities::DuplicateString(m_info.GetName());
+  }
+
+  // Strings: SetValue; the other kinds: nothing.
+  void SetValueFromText(const char* text) override
+  {
+    if constexpr (Kind::kIsText)
+      this->SetValue(text);
+  }
+
   // The capture state is only reported to listeners, not acted on.
   void BeginCapture() override
   {
@@ -61,8 +77,6 @@ protected:
   TCaptureObjectFactoryBase() = default;
   ~TCaptureObjectFactoryBase() override = default;
 
-  // The name of the info as a new[] text.
-  char* CopyInfoName() const { return CoreUtilities::DuplicateString(m_info.GetName()); }
   void LockShared() const { const_cast<TCaptureObjectFactoryBase*>(this)->Lock(); }
   void UnlockShared() const { const_cast<TCaptureObjectFactoryBase*>(this)->Unlock(); }
 

@@ -37,20 +37,6 @@ public:
     return copy;
   }
 
-  char* GetValueAsText() const override
-  {
-    if constexpr (Kind::kIsText)
-      return CreateValue();
-    else
-      return this->CopyInfoName();
-  }
-
-  void SetValueFromText(const char* text) override
-  {
-    if constexpr (Kind::kIsText)
-      SetValue(text);
-  }
-
   // Stores a copy when the value differs; the value-changed event fires in
   // every case, after the lock is released.
   void SetValue(Argument value) override
@@ -114,10 +100,10 @@ private:
 // only through their read-only face.
 template <class IConstXInfo>
 class TConstMTCaptureObjectFactories
-    : public CoreUtilities::TDynamicCollection<TMTCaptureObjectFactory<IConstXInfo>,
-                                               DataModel::TIConstCaptureObjectFactory<IConstXInfo>,
-                                               Containers::IVector<DataModel::TIConstCaptureObjectFactory<IConstXInfo>>,
-                                               Core::TNCDynamicVector<TMTCaptureObjectFactory<IConstXInfo>, Core::CStepGrowthStrategy>>
+    : public CoreUtilities::TDynamicCollection<
+          TMTCaptureObjectFactory<IConstXInfo>, DataModel::TIConstCaptureObjectFactory<IConstXInfo>,
+          Containers::IVector<DataModel::TIConstCaptureObjectFactory<IConstXInfo>>,
+          Core::TNCDynamicVector<TMTCaptureObjectFactory<IConstXInfo>, Core::CStepGrowthStrategy>>
 {};
 
 } // namespace Korva::Audio::Plugin

@@ -93,23 +93,4 @@ void CParamTextControl::SetValue(const char* text)
   Update();
 }
 
-void CParamTextControl::BeginCapture()
-{
-  if (m_capturing)
-    return;
-  m_capturing = true;
-  m_beginCapture.Notify();
-  if (m_controlled != nullptr)
-    m_controlled->BeginCapture();
-}
-
-void CParamTextControl::EndCapture()
-{
-  if (!m_capturing)
-    return;
-  m_capturing = false;
-  if (m_controlled != nullptr)
-    m_controlled->EndCapture();
-  m_endCapture.Notify();
-}
 } // namespace Korva::DataModel::Controls

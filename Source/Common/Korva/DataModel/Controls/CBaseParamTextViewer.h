@@ -2,6 +2,7 @@
 
 #include "Korva/Core/IUpdate.h"
 #include "Korva/Core/TIConnect.h"
+#include "Korva/DataModel/Controls/CGestureCapture.h"
 #include "Korva/DataModel/Controls/IParamTextViewer.h"
 #include "Korva/DataModel/Objects/CParamDataToText.h"
 
@@ -68,18 +69,16 @@ public:
   void Connect(ICaptureParam& param) override { ConnectControlled(&param); }
   void ConnectControlled(ICaptureParam* param);
   void Disconnect() override { ConnectControlled(nullptr); }
-  void BeginCapture() override;
+  void BeginCapture() override { m_gesture.Begin(m_controlled); }
   void SetValue(const char* text) override;
-  void EndCapture() override;
+  void EndCapture() override { m_gesture.End(m_controlled); }
   ICaptureParam* GetControlledParam() const { return m_controlled; }
-  Core::IEventProvider& GetBeginCaptureEvent() override { return m_beginCapture; }
-  Core::IEventProvider& GetEndCaptureEvent() override { return m_endCapture; }
-  bool IsCapturing() const override { return m_capturing; }
+  Core::IEventProvider& GetBeginCaptureEvent() override { return m_gesture.GetBeginEvent(); }
+  Core::IEventProvider& GetEndCaptureEvent() override { return m_gesture.GetEndEvent(); }
+  bool IsCapturing() const override { return m_gesture.IsCapturing(); }
 
 private:
   ICaptureParam* m_controlled = nullptr;
-  bool m_capturing = false;
-  Core::CEventProvider m_beginCapture;
-  Core::CEventProvider m_endCapture;
+  CGestureCapture m_gesture;
 };
 } // namespace Korva::DataModel::Controls

@@ -71,11 +71,4 @@ bool CBaseParamViewer::IsInView()
   return position >= 0.0 && position <= 1.0;
 }
 
-bool CBaseParamViewer::SetCapturing(bool capturing)
-{
-  if (capturing == m_capturing)
-    return false;
-  m_capturing = capturing;
-  return true;
-}
 } // namespace Korva::DataModel::Controls

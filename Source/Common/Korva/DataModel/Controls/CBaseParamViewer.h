@@ -2,6 +2,7 @@
 
 #include "Korva/Core/CCapture.h"
 #include "Korva/Core/IUpdate.h"
+#include "Korva/DataModel/Controls/CGestureCapture.h"
 #include "Korva/DataModel/Controls/CParamViewerConfig.h"
 #include "Korva/DataModel/Controls/IParamViewer.h"
 
@@ -25,9 +26,9 @@ public:
   bool IsOutOfRange() const override;
   bool IsInView() override;
   void Update() override;
-  Core::IEventProvider& GetBeginCaptureEvent() override { return m_beginCapture; }
-  Core::IEventProvider& GetEndCaptureEvent() override { return m_endCapture; }
-  bool IsCapturing() const override { return m_capturing; }
+  Core::IEventProvider& GetBeginCaptureEvent() override { return m_gesture.GetBeginEvent(); }
+  Core::IEventProvider& GetEndCaptureEvent() override { return m_gesture.GetEndEvent(); }
+  bool IsCapturing() const override { return m_gesture.IsCapturing(); }
 
   // Null disconnects.
   void ConnectParam(IConstCaptureParam* param);
@@ -35,9 +36,7 @@ public:
 
 protected:
   // The widget's own gesture, for the control.
-  bool SetCapturing(bool capturing);
-  void NotifyBeginCapture() { m_beginCapture.Notify(); }
-  void NotifyEndCapture() { m_endCapture.Notify(); }
+  CGestureCapture& Gesture() { return m_gesture; }
 
 private:
   void Unsubscribe();
@@ -45,9 +44,7 @@ private:
   void OnParamEndCapture() { m_paramCapture.EndCapture(); }
 
   double m_position = 0.0;
-  Core::CEventProvider m_beginCapture;
-  Core::CEventProvider m_endCapture;
-  bool m_capturing = false;
+  CGestureCapture m_gesture;
   Core::CCapture m_paramCapture;
   IConstCaptureParam* m_param = nullptr;
   Core::CEventProvider m_positionChanged;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Korva::DataModel::Controls {
 CParamControl::CParamControl(ICaptureParam* param)
@@ -13,6 +14,8 @@ CParamControl::CParamControl(ICaptureParam* param)
 
 void CParamControl::ConnectControlled(ICaptureParam* param)
 {
+  // A gesture in progress belongs to the parameter it began on.
+  EndCapture();
   m_controlled = param;
   ConnectParam(param);
 }
@@ -21,24 +24,6 @@ Core::ICapture& CParamControl::GetWritableParamCapture()
 {
   // The mirror is the base's capture object, handed out writable.
   return dynamic_cast<Core::ICapture&>(GetParamCapture());
-}
-
-void CParamControl::BeginCapture()
-{
-  if (!SetCapturing(true))
-    return;
-  NotifyBeginCapture();
-  if (m_controlled != nullptr)
-    m_controlled->BeginCapture();
-}
-
-void CParamControl::EndCapture()
-{
-  if (!SetCapturing(false))
-    return;
-  if (m_controlled != nullptr)
-    m_controlled->EndCapture();
-  NotifyEndCapture();
 }
 
 void CParamControl::SetPosition(double position)
@@ -69,7 +54,9 @@ void CParamControl::SetFine(bool on)
     return;
   if (on)
   {
-    const int fine = m_fineFactor * (count - 1) + 1;
+    // Wide arithmetic: a skin may ask for any count and factor.
+    const long long wide = static_cast<long long>(m_fineFactor) * (count - 1) + 1;
+    const int fine = static_cast<int>(std::min<long long>(wide, std::numeric_limits<int>::max()));
     SetPositionsCount(fine);
     if (GetPositionsCount() != fine)
     {

@@ -17,7 +17,7 @@ public:
   explicit CParamControl(ICaptureParam* param = nullptr);
   CParamControl(const CParamControl&) = delete;
   CParamControl& operator=(const CParamControl&) = delete;
-  ~CParamControl() override = default;
+  ~CParamControl() override { EndCapture(); }
 
   void SetEnabled(bool enabled) override { m_enabled.SetEnabled(enabled); }
   bool IsEnabled() const override { return m_enabled.IsEnabled(); }
@@ -27,11 +27,11 @@ public:
   // Null disconnects.
   void ConnectControlled(ICaptureParam* param);
   void Disconnect() override { ConnectControlled(nullptr); }
-  void BeginCapture() override;
+  void BeginCapture() override { Gesture().Begin(m_controlled); }
   // A position outside [0, 1] is limited to it; NaN is ignored.
   void SetPosition(double position) override;
   void ResetToDefault() override;
-  void EndCapture() override;
+  void EndCapture() override { Gesture().End(m_controlled); }
   ICaptureParam* GetControlledParam() const override { return m_controlled; }
   double GetFixedFactor() const override { return kFixedFactor; }
   void SetFine(bool on) override;

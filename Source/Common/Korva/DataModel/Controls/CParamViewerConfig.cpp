@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Korva::DataModel::Controls {
 namespace {
@@ -15,15 +16,26 @@ bool IsTwoStateType(Objects::EParamType type)
   return type == Objects::kBoolean || type == Objects::kTrigger;
 }
 
+// A count from a double: whole, and within int (NaN counts as none, −1), so
+// that huge ranges and metadata values cannot overflow the conversion.
+int SaturatedCount(double count)
+{
+  if (std::isnan(count))
+    return -1;
+  constexpr double kLargest = std::numeric_limits<int>::max();
+  constexpr double kSmallest = std::numeric_limits<int>::min();
+  return static_cast<int>(std::clamp(count, kSmallest, kLargest));
+}
+
 int RoundedCount(double value)
 {
-  return static_cast<int>(std::round(value));
+  return SaturatedCount(std::round(value));
 }
 
 // The integers of an integer parameter's range.
 int IntegerCount(const Objects::IConstParamInfo& info)
 {
-  return static_cast<int>(std::trunc(info.GetMax() - info.GetMin() + 1.0));
+  return SaturatedCount(std::trunc(info.GetMax() - info.GetMin() + 1.0));
 }
 
 // A requested count against a limit: the request when there is no limit,
@@ -190,7 +202,7 @@ int CParamViewerConfig::GetZoomedPositionsCount()
   if (m_positionsCount <= 0)
     return m_positionsCount;
   const double factor = std::trunc(PositionsZoomFactor());
-  return static_cast<int>((m_positionsCount - 1) * factor + 1.0);
+  return SaturatedCount((m_positionsCount - 1) * factor + 1.0);
 }
 
 double CParamViewerConfig::GetVisiblePositionsCount()

@@ -11,7 +11,9 @@
 #include <string>
 
 using namespace Korva::Audio::DSP;
+using Korva::Audio::DSP::Testing::CleanValues;
 using Korva::Audio::DSP::Testing::CRecordingFilter;
+using Korva::Audio::DSP::Testing::SetDirtyValue;
 using Korva::DataModel::Objects::CParamInfo;
 using Korva::DataModel::Objects::kReal;
 
@@ -57,14 +59,6 @@ FilterInitRecord Defaults()
   init.maxBlockSize = 32;
   init.variationReserve = 1;
   return init;
-}
-
-CFilterProperties CleanValues(const IFilter& filter)
-{
-  CFilterProperties properties;
-  properties.InitFromFilter(filter);
-  properties.ClearAllDirty();
-  return properties;
 }
 
 } // namespace

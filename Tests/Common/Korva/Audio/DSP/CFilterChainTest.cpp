@@ -12,7 +12,9 @@
 #include <vector>
 
 using namespace Korva::Audio::DSP;
+using Korva::Audio::DSP::Testing::CleanValues;
 using Korva::Audio::DSP::Testing::CRecordingFilter;
+using Korva::Audio::DSP::Testing::SetDirtyValue;
 using Korva::DataModel::Objects::CParamInfo;
 using Korva::DataModel::Objects::kReal;
 
@@ -124,21 +126,6 @@ std::vector<std::string> InputNames(const IFilter& filter)
   return names;
 }
 
-// Values of the aggregate's own inputs, all clean.
-CFilterProperties CleanValues(const IFilter& filter)
-{
-  CFilterProperties properties;
-  properties.InitFromFilter(filter);
-  properties.ClearAllDirty();
-  return properties;
-}
-
-void SetValue(CFilterProperties& properties, int index, double value)
-{
-  properties.GetInputParamsValues().SetValue(index, value);
-  properties.GetFlags(kInputParamsGroup).GetItem(index).SetDirty();
-}
-
 } // namespace
 
 TEST(CFilterChain, EqualiserExposesItsOwnBypassAndPrefixedInputs)
@@ -190,7 +177,7 @@ TEST(CFilterChain, DefaultsReachEveryStageWithFixedAndScaledValues)
   CFilterProperties changes = CleanValues(eq);
   eq.SetProperties(changes);
   EXPECT_EQ(eq.low->setPropertiesCalls, lowCalls) << "nothing dirty reaches no stage";
-  SetValue(changes, eq.bass, 100.0);
+  SetDirtyValue(changes, eq.bass, 100.0);
   eq.SetProperties(changes);
   EXPECT_EQ(eq.low->values, (std::vector<double>{100.0, 0.7, 16.0}));
   EXPECT_EQ(eq.low->dirty, (std::vector<bool>{false, false, true}));
@@ -206,7 +193,7 @@ TEST(CFilterChain, BypassParametersSwitchAtOneHalf)
   CFilterProperties changes = CleanValues(eq);
   for (const auto& [value, bypassed] : std::vector<std::pair<double, bool>>{{0.5, false}, {0.4999, true}, {1.0, false}})
   {
-    SetValue(changes, eq.trebleOn, value);
+    SetDirtyValue(changes, eq.trebleOn, value);
     eq.SetProperties(changes);
     EXPECT_EQ(eq.GetItem(2).bypassed, bypassed) << value;
     EXPECT_EQ(eq.high->IsBypassed(), bypassed) << value;
@@ -218,7 +205,7 @@ TEST(CFilterChain, LatenciesAddUpAndEachStageSeesItsShiftedTransport)
   CTestEQ eq;
   eq.Initialize(InitRecord(256), 48000.0);
   CFilterProperties changes = CleanValues(eq);
-  SetValue(changes, eq.trebleOn, 1.0);
+  SetDirtyValue(changes, eq.trebleOn, 1.0);
   eq.SetProperties(changes);
   EXPECT_EQ(eq.GetLatency(), 192);
   EXPECT_EQ(eq.GetTailSize(), 150);
@@ -275,8 +262,8 @@ TEST(CFilterChain, BlocksAndPropertyChangesAllocateNothing)
   Korva::Testing::CAllocationCounter counter;
   for (int block = 0; block < 8; ++block)
   {
-    SetValue(changes, eq.bass, block * 10.0);
-    SetValue(changes, eq.trebleOn, block % 2);
+    SetDirtyValue(changes, eq.bass, block * 10.0);
+    SetDirtyValue(changes, eq.trebleOn, block % 2);
     eq.SetProperties(changes);
     variations.GetEnd().GetInputParamsValues().SetValue(eq.treble, block * 5.0);
     variations.GetEnd().GetFlags(kInputParamsGroup).GetItem(eq.treble).SetDirty();
@@ -325,7 +312,7 @@ TEST(CFilterChain, CloneIsIndependentOfItsSource)
   EXPECT_STREQ(clone->GetOutputStringsInfo().GetAt(0)->GetName(), "Out Status");
   clone->Initialize(InitRecord(256), 48000.0);
   CFilterProperties changes = CleanValues(*clone);
-  SetValue(changes, CTestEQ::kOutGain, 3.0);
+  SetDirtyValue(changes, CTestEQ::kOutGain, 3.0);
   clone->SetProperties(changes);
   CBlocks blocks(2, 2, 256);
   blocks.Fill(1.0f);
@@ -381,7 +368,7 @@ TEST(CFilterChain, OneStageChainPassesTheChannelsItDoesNotProduce)
   chain.SetProcessInfo(CProcessInfo(2, 2));
   chain.Initialize(InitRecord(8), 48000.0);
   CFilterProperties changes = CleanValues(chain);
-  SetValue(changes, 0, 2.0);
+  SetDirtyValue(changes, 0, 2.0);
   chain.SetProperties(changes);
   CBlocks blocks(2, 2, 8);
   blocks.Fill(1.0f);

@@ -126,13 +126,12 @@ TEST_P(CFilterStereoSelectorModes, ProcessesOnlyTheSelectedPart)
           << "channel " << channel << " sample " << sample;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, CFilterStereoSelectorModes,
-    testing::Values(ModeCase{CFilterStereoSelector::kAll, {{0.5f, 1.0f}, {1.5f, 2.5f}}},
-                    ModeCase{CFilterStereoSelector::kLeft, {{0.5f, 1.0f}, {3.0f, 5.0f}}},
-                    ModeCase{CFilterStereoSelector::kRight, {{1.0f, 2.0f}, {1.5f, 2.5f}}},
-                    ModeCase{CFilterStereoSelector::kMid, {{0.0f, 0.25f}, {2.0f, 3.25f}}},
-                    ModeCase{CFilterStereoSelector::kSide, {{1.5f, 2.75f}, {2.5f, 4.25f}}}));
+INSTANTIATE_TEST_SUITE_P(Modes, CFilterStereoSelectorModes,
+                         testing::Values(ModeCase{CFilterStereoSelector::kAll, {{0.5f, 1.0f}, {1.5f, 2.5f}}},
+                                         ModeCase{CFilterStereoSelector::kLeft, {{0.5f, 1.0f}, {3.0f, 5.0f}}},
+                                         ModeCase{CFilterStereoSelector::kRight, {{1.0f, 2.0f}, {1.5f, 2.5f}}},
+                                         ModeCase{CFilterStereoSelector::kMid, {{0.0f, 0.25f}, {2.0f, 3.25f}}},
+                                         ModeCase{CFilterStereoSelector::kSide, {{1.5f, 2.75f}, {2.5f, 4.25f}}}));
 
 TEST(CFilterStereoSelector, SideWithSilencedFilterGivesMidOnBothChannels)
 {

@@ -127,4 +127,18 @@ void CRecordingFilter::SetStatus(const char* status)
   m_stringFlags.GetItem(0).SetDirty();
 }
 
+CFilterProperties CleanValues(const IFilter& filter)
+{
+  CFilterProperties properties;
+  properties.InitFromFilter(filter);
+  properties.ClearAllDirty();
+  return properties;
+}
+
+void SetDirtyValue(CFilterProperties& properties, int index, double value)
+{
+  properties.GetInputParamsValues().SetValue(index, value);
+  properties.GetFlags(kInputParamsGroup).GetItem(index).SetDirty();
+}
+
 } // namespace Korva::Audio::DSP::Testing

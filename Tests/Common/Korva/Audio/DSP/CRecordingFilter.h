@@ -3,6 +3,7 @@
 #include "CTestGainFilter.h"
 
 #include "Korva/Audio/DSP/CDynamicParamsValues.h"
+#include "Korva/Audio/DSP/CFilterProperties.h"
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/Containers/ValueVector.h"
 #include "Korva/Core/CDirty.h"
@@ -68,5 +69,10 @@ private:
   Containers::TPointersValueVector<const Math::IFunction> m_curves;
   CFlags m_curveFlags;
 };
+
+// The values of a filter's inputs at their defaults, every flag clear.
+CFilterProperties CleanValues(const IFilter& filter);
+// Input parameter index takes value and is marked dirty.
+void SetDirtyValue(CFilterProperties& properties, int index, double value);
 
 } // namespace Korva::Audio::DSP::Testing

@@ -148,6 +148,25 @@ TEST(AudioDataSerialization, StridedChannelsAreWrittenWithinTheirBuffer)
   EXPECT_EQ(Samples(*back, 1), (std::vector<float>{2, 4, 6}));
 }
 
+// A stride-0 channel repeats its one sample: the document carries that
+// sample, and reading it back keeps it.
+TEST(AudioDataSerialization, ConstantChannelsKeepTheirSample)
+{
+  CAudioData data;
+  data.GetChannels().SetSize(2);
+  float constant = 0.75f;
+  std::vector<float> own = {7, 8, 9};
+  data.GetChannels()[0].Attach(own.data(), 3, 0, 1);
+  data.GetChannels()[1].Attach(&constant, 3, 0, 0);
+  data.SetSampleRate(8000);
+  ASSERT_TRUE(data.SetSamplesCount(3));
+  auto back = RoundTrip(data);
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->GetStreams().GetAt(1)->GetReadData(), nullptr);
+  EXPECT_EQ(Samples(*back, 1), (std::vector<float>{0.75f, 0.75f, 0.75f}));
+  EXPECT_EQ(Samples(*back, 0), own);
+}
+
 TEST(AudioDataSerialization, IncrementalDocumentsChangeOnlyWhatTheyHold)
 {
   auto previous = Planar({{1, 2}, {3, 4}}, 96000);
@@ -330,6 +349,10 @@ TEST(AudioDataSerialization, FuzzCorpusIsWhatTheWriterWrites)
   auto empty = std::make_unique<CAudioData>();
   empty->GetChannels().SetSize(2);
   seeds.emplace_back("noSamples", std::move(empty));
+  auto constant = Planar({{1, 2, 3}, {0, 0, 0}});
+  static float constantSample = 0.75f;
+  constant->GetChannels()[1].Attach(&constantSample, 3, 0, 0);
+  seeds.emplace_back("constantChannel", std::move(constant));
 
   const std::string folder = std::string(KORVA_TEST_SOURCE_DIR) + "/../Fuzz/Corpus/AudioDataDocument/";
   const bool update = std::getenv("KORVA_UPDATE_FUZZ_CORPUS") != nullptr;

@@ -102,6 +102,11 @@ TEST_F(CMIDIRouterTest, WithoutTableOrRoutesASlotGetsNoMIDI)
   EXPECT_EQ(record.midiOutput, nullptr);
   EXPECT_EQ(record.midiQueue, nullptr);
 
+  CMIDIRouterPort unbound(nullptr);
+  record.midiInput = &stale.GetEvents();
+  unbound.PrepareSlot(0, &mainInput.GetEvents(), record);
+  EXPECT_EQ(record.midiInput, nullptr);
+
   const CMIDIRoutingTable empty;
   router.SetRoutingTable(&empty);
   record = Prepare(0, &mainInput.GetEvents());

@@ -32,7 +32,10 @@ CMIDIEvent Message(int type, int channel, int first, int second = 0, double time
   return event;
 }
 
-CMIDIEvent CC(int channel, int controller, int value) { return Message(MIDI::kControlChange, channel, controller, value); }
+CMIDIEvent CC(int channel, int controller, int value)
+{
+  return Message(MIDI::kControlChange, channel, controller, value);
+}
 
 // Parameters 0..1 (default 0.5) as the MIDI handling sees them.
 class CParams : public Containers::IVector<CMIDIInputHandler::CParam>
@@ -183,9 +186,9 @@ TEST(ApplyNRPNDataEntry, StepsCarryAtOneHundredTwentyEightAndStopAtTheEnds)
     int current, controller, value, expected;
   };
   const SCase cases[] = {
-      {0, 6, 64, 64 * 128},          {5 * 128 + 3, 38, 9, 5 * 128 + 9},  {127, 96, 1, 128},
-      {200, 96, 127, 327},           {16383, 96, 1, 16383},              {127 * 128 + 100, 96, 100, 16383},
-      {128, 97, 1, 127},             {3, 97, 10, 0},                     {1000, 5, 77, 1000},
+      {0, 6, 64, 64 * 128},  {5 * 128 + 3, 38, 9, 5 * 128 + 9}, {127, 96, 1, 128}, {200, 96, 127, 327},
+      {16383, 96, 1, 16383}, {127 * 128 + 100, 96, 100, 16383}, {128, 97, 1, 127}, {3, 97, 10, 0},
+      {1000, 5, 77, 1000},
   };
   for (const SCase& c : cases)
     EXPECT_EQ(ApplyNRPNDataEntry(c.current, c.controller, c.value), c.expected)

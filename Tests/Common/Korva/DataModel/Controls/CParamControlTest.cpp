@@ -45,6 +45,11 @@ TEST(CParamControl, GestureBracketsTheParametersChangesWithOneCapture)
   EXPECT_EQ(paramEnd.Count(), 1);
   EXPECT_EQ(values.Count(), 2);
   EXPECT_DOUBLE_EQ(param.GetValue(), 5.0);
+  // A gesture is not left open on a parameter the control lets go of.
+  control.BeginCapture();
+  control.Disconnect();
+  EXPECT_FALSE(param.IsCapturing());
+  EXPECT_EQ(paramEnd.Count(), 2);
 }
 
 TEST(CParamControl, PositionsBecomeValuesOfTheParametersType)

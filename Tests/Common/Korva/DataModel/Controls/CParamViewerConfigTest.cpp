@@ -2,6 +2,7 @@
 
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/Controls/ViewerConfigAttributes.h"
+#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
 
 #include "../DataModelTestSupport.h"
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -143,6 +146,37 @@ TEST(CParamViewerConfig, MetadataCountIsReadAgainOnlyAtTheNextQuery)
   config.SetFixedPositionsCount(true);
   entry->SetValue(7);
   EXPECT_EQ(config.GetPositionsCount(), 3);
+}
+// The shared metadata's entries are set from any thread: a write there only
+// marks the count, which the widget's thread reads at its next query.
+TEST(CParamViewerConfig, MetadataCountSetOnAnotherThreadShowsAtTheNextQuery)
+{
+  Objects::CMTSharedMetadata metadata;
+  metadata.AddParam("positions_count", CParamInfo(Objects::kInteger, "Positions", nullptr, nullptr, nullptr, -1, 1000, 5));
+  CParamInfo info(Objects::kInteger, "p", nullptr, nullptr, nullptr, 0, 100, 0, nullptr, &metadata);
+  CParamViewerConfig config(&info);
+  EXPECT_EQ(config.GetPositionsCount(), 5);
+  auto* factory = const_cast<Runtime::IClonableNamedObjectsFactory*>(info.GetMetadata());
+  auto* entry = static_cast<ICaptureParam*>(factory->CreateObject("positions_count", Ids::kICaptureParam, nullptr));
+  ASSERT_NE(entry, nullptr);
+  CEventCounter changed(config.GetConfigChangedEvent());
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int count = 2; count <= 51; ++count)
+      entry->SetValue(count);
+    done.store(true);
+  });
+  while (!done.load())
+  {
+    const int count = config.GetPositionsCount();
+    EXPECT_TRUE(count >= 2 && count <= 51) << count;
+    (void)config.ValueToPosition(true, 40);
+  }
+  writer.join();
+  EXPECT_EQ(config.GetPositionsCount(), 51);
+  EXPECT_NEAR(config.ValueToPosition(true, 50), 0.5, 1e-9);
+  EXPECT_GE(changed.Count(), 1);
+  (void)factory->ReleaseObject(entry, Ids::kICaptureParam);
 }
 } // namespace
 } // namespace Korva::DataModel::Controls
