@@ -190,8 +190,30 @@ void CAudioPluginInternalsBase::Connect(CParams* inputParams, Core::ICommand* pr
   m_processingOwner = processingOwner;
 }
 
+void CAudioPluginInternalsBase::StartTimers()
+{
+  if (m_timersRunning)
+    return;
+  System::CMessageLoopThread* loop = m_messageLoop.Get();
+  loop->AddTimer(CProcessingIdleWatch::kTickMs, &m_idleTimer);
+  loop->AddTimer(CProcessingIdleWatch::kTickMs, &m_presetTimer);
+  m_timersRunning = true;
+}
+
+void CAudioPluginInternalsBase::StopTimers()
+{
+  if (!m_timersRunning)
+    return;
+  // Removing waits for a tick that is running.
+  System::CMessageLoopThread* loop = m_messageLoop.Get();
+  loop->RemoveTimer(&m_idleTimer, /*deleteIt=*/false);
+  loop->RemoveTimer(&m_presetTimer, /*deleteIt=*/false);
+  m_timersRunning = false;
+}
+
 void CAudioPluginInternalsBase::Disconnect()
 {
+  StopTimers();
   const Core::CScopedLock guard(m_processingLock);
   m_paramCallbacks.clear();
   m_midiHandler.SetInputParameters(nullptr);

@@ -5,6 +5,7 @@
 #include "Korva/Audio/DSP/COutputDataSync.h"
 #include "Korva/Audio/DSP/CParamsValues.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
 #include "Korva/Audio/Plugin/CMIDIController.h"
 #include "Korva/Audio/Plugin/CMIDIInputHandler.h"
 #include "Korva/Audio/Plugin/CPresetsManager.h"
@@ -103,6 +104,10 @@ public:
   // processing owner, before the first preparation and while a state loads
   // it does nothing.
   bool TickIdleTimer();
+  // Runs the idle timer and the preset-request timer every 50 ms on the
+  // module's shared message-loop thread, until StopTimers or Disconnect.
+  void StartTimers();
+  void StopTimers();
 
   // Nested; the first level takes the state lock, the last releases it.
   void BeginStateChange();
@@ -250,6 +255,11 @@ private:
   CProcessingLoadMeter m_loadMeter;
   CProcessingIdleWatch m_idleWatch;
   std::unique_ptr<CIdleStepCommand> m_idleStep;
+  void OnIdleTimer() { TickIdleTimer(); }
+  Core::TCommand<CAudioPluginInternalsBase> m_idleTimer{this, &CAudioPluginInternalsBase::OnIdleTimer};
+  Core::TCommand<CAudioPluginInternalsBase> m_presetTimer{this, &CAudioPluginInternalsBase::ServicePresetRequests};
+  CAudioPluginMessageLoopInstance m_messageLoop;
+  bool m_timersRunning = false; // the thread that connects and disconnects
 
   // Built last: the first scan may read presets into the plug-in.
   std::unique_ptr<CPresetsManager> m_presets;
