@@ -43,8 +43,8 @@ class IAudioPluginDataPath;
 //
 // Locks, in the order they may be taken together: the processing lock (one
 // block, preparation, suspension) first; then the state lock (the input
-// parameters' transfer and state loading; the state-change lock is taken
-// before it) or the output lock; the DSP-state lock last. The audio thread
+// parameters' transfer and state loading, held between BeginStateChange
+// and EndStateChange) or the output lock; the DSP-state lock last. The audio thread
 // waits only for the processing lock, which the preparation and suspension of
 // the same plug-in hold, and only tries the others: a busy state lock runs
 // the block with the previous property values, a busy output or DSP-state
@@ -109,7 +109,7 @@ public:
   void StartTimers();
   void StopTimers();
 
-  // Nested; the first level takes the state lock, the last releases it.
+  // Nested, on the thread that holds the state lock between the two.
   void BeginStateChange();
   void EndStateChange();
 
@@ -204,12 +204,11 @@ private:
 
   // Locks (see the class comment).
   mutable System::CCriticalSection m_stateLock;
-  mutable System::CCriticalSection m_stateChangeLock;
   mutable System::CCriticalSection m_dspStateLock;
   mutable System::CCriticalSection m_outputLock;
   mutable System::CCriticalSection m_programLock;
   System::CCriticalSection m_processingLock;
-  int m_stateNesting = 0; // guarded by m_stateChangeLock
+  int m_stateNesting = 0; // guarded by m_stateLock
 
   std::string m_programName = "Default Settings"; // guarded by m_programLock
   CParams* m_inputParams = nullptr;
