@@ -91,6 +91,18 @@ public:
     internals.SetMIDIInputDefault(false);
     return *internals.GetMIDIController().GetInputCCSettings().GetAt(index);
   }
+  // Input parameter index follows MIDI of the type and number over 0..1.
+  IMIDICCSetting& EnableSetting(int index, IMIDICCSetting::EEventTrigger type, int number, int channel = 0)
+  {
+    IMIDICCSetting& setting = InputSetting(index);
+    setting.SetType(type);
+    setting.SetNumber(number);
+    setting.SetChannel(channel);
+    setting.SetMin(0.0);
+    setting.SetMax(1.0);
+    setting.SetMIDIEnabled(true);
+    return setting;
+  }
 
   struct CStreams : Containers::IVector<DSP::IAudioStream>
   {
@@ -166,12 +178,7 @@ TEST(CAudioPluginFromCore, BypassCrossfadesOverTenMilliseconds)
 TEST(CAudioPluginFromCore, MIDIControllersMoveParametersInOneGesture)
 {
   CTestHost host;
-  IMIDICCSetting& setting = host.InputSetting(1);
-  setting.SetType(IMIDICCSetting::kCC);
-  setting.SetNumber(7);
-  setting.SetMin(0.0);
-  setting.SetMax(1.0);
-  setting.SetMIDIEnabled(true);
+  host.EnableSetting(1, IMIDICCSetting::kCC, 7);
   CEventCounter begins(host.Param(1).GetBeginCaptureEvent());
   CEventCounter ends(host.Param(1).GetEndCaptureEvent());
   CEventCounter received(host.internals.GetMIDIController().GetLastMessageItem().GetReceivedEvent());
@@ -193,18 +200,8 @@ TEST(CAudioPluginFromCore, MIDIControllersMoveParametersInOneGesture)
 TEST(CAudioPluginFromCore, FourteenBitAndNRPNMappingsReachTheCore)
 {
   CTestHost host;
-  IMIDICCSetting& fine = host.InputSetting(1);
-  fine.SetType(IMIDICCSetting::kCC14Bit);
-  fine.SetNumber(1);
-  fine.SetMin(0.0);
-  fine.SetMax(1.0);
-  fine.SetMIDIEnabled(true);
-  IMIDICCSetting& nrpn = host.InputSetting(2);
-  nrpn.SetType(IMIDICCSetting::kNRPN);
-  nrpn.SetNumber(300);
-  nrpn.SetMin(0.0);
-  nrpn.SetMax(1.0);
-  nrpn.SetMIDIEnabled(true);
+  host.EnableSetting(1, IMIDICCSetting::kCC14Bit, 1);
+  host.EnableSetting(2, IMIDICCSetting::kNRPN, 300);
   host.AddCC(1, 1, 127);
   host.AddCC(1, 33, 127);
   host.AddCC(1, 99, 2);
@@ -219,13 +216,7 @@ TEST(CAudioPluginFromCore, FourteenBitAndNRPNMappingsReachTheCore)
 TEST(CAudioPluginFromCore, ParameterChangesAreEchoedAsMIDI)
 {
   CTestHost host;
-  IMIDICCSetting& setting = host.InputSetting(1);
-  setting.SetType(IMIDICCSetting::kCC);
-  setting.SetNumber(7);
-  setting.SetChannel(2);
-  setting.SetMin(0.0);
-  setting.SetMax(1.0);
-  setting.SetMIDIEnabled(true);
+  host.EnableSetting(1, IMIDICCSetting::kCC, 7, 2);
   host.internals.GetMIDIController().SetMIDIOutForInputParamsEnabled(true);
   host.Run(0.0f);
   EXPECT_EQ(host.midiOut.GetStoredCount(), 0) << "no MIDI output target, nothing sent";
