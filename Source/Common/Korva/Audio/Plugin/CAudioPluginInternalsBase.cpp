@@ -9,6 +9,7 @@
 #include "Korva/System/CPreciseCPUWatch.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace Korva::Audio::Plugin {
@@ -190,8 +191,30 @@ void CAudioPluginInternalsBase::Connect(CParams* inputParams, Core::ICommand* pr
   m_processingOwner = processingOwner;
 }
 
+void CAudioPluginInternalsBase::StartTimers()
+{
+  if (m_timersRunning)
+    return;
+  System::CMessageLoopThread* loop = m_messageLoop.Get();
+  loop->AddTimer(CProcessingIdleWatch::kTickMs, &m_idleTimer);
+  loop->AddTimer(CProcessingIdleWatch::kTickMs, &m_presetTimer);
+  m_timersRunning = true;
+}
+
+void CAudioPluginInternalsBase::StopTimers()
+{
+  if (!m_timersRunning)
+    return;
+  // Removing waits for a tick that is running.
+  System::CMessageLoopThread* loop = m_messageLoop.Get();
+  loop->RemoveTimer(&m_idleTimer, /*deleteIt=*/false);
+  loop->RemoveTimer(&m_presetTimer, /*deleteIt=*/false);
+  m_timersRunning = false;
+}
+
 void CAudioPluginInternalsBase::Disconnect()
 {
+  StopTimers();
   const Core::CScopedLock guard(m_processingLock);
   m_paramCallbacks.clear();
   m_midiHandler.SetInputParameters(nullptr);
@@ -510,18 +533,24 @@ void CAudioPluginInternalsBase::RunIdleStep(int samples)
   UpdateLatency();
 }
 
+// Every level takes the (recursive) state lock itself, so a second thread
+// waits for the first one's last EndStateChange, and the nesting count is
+// guarded by the state lock it counts. A separate lock around the count
+// would be taken in the opposite order by the two calls (a deadlock between
+// a thread that begins and one that ends).
 void CAudioPluginInternalsBase::BeginStateChange()
 {
-  const Core::CScopedLock guard(m_stateChangeLock);
-  if (++m_stateNesting == 1)
-    m_stateLock.Lock();
+  m_stateLock.Lock();
+  ++m_stateNesting;
 }
 
 void CAudioPluginInternalsBase::EndStateChange()
 {
-  const Core::CScopedLock guard(m_stateChangeLock);
-  if (m_stateNesting > 0 && --m_stateNesting == 0)
-    m_stateLock.Unlock();
+  assert(m_stateNesting > 0 && "EndStateChange without BeginStateChange");
+  if (m_stateNesting == 0)
+    return;
+  --m_stateNesting;
+  m_stateLock.Unlock();
 }
 
 void CAudioPluginInternalsBase::ResetToDefaults()

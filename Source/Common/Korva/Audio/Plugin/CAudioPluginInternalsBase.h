@@ -5,6 +5,7 @@
 #include "Korva/Audio/DSP/COutputDataSync.h"
 #include "Korva/Audio/DSP/CParamsValues.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
 #include "Korva/Audio/Plugin/CMIDIController.h"
 #include "Korva/Audio/Plugin/CMIDIInputHandler.h"
 #include "Korva/Audio/Plugin/CPresetsManager.h"
@@ -42,8 +43,8 @@ class IAudioPluginDataPath;
 //
 // Locks, in the order they may be taken together: the processing lock (one
 // block, preparation, suspension) first; then the state lock (the input
-// parameters' transfer and state loading; the state-change lock is taken
-// before it) or the output lock; the DSP-state lock last. The audio thread
+// parameters' transfer and state loading, held between BeginStateChange
+// and EndStateChange) or the output lock; the DSP-state lock last. The audio thread
 // waits only for the processing lock, which the preparation and suspension of
 // the same plug-in hold, and only tries the others: a busy state lock runs
 // the block with the previous property values, a busy output or DSP-state
@@ -103,8 +104,12 @@ public:
   // processing owner, before the first preparation and while a state loads
   // it does nothing.
   bool TickIdleTimer();
+  // Runs the idle timer and the preset-request timer every 50 ms on the
+  // module's shared message-loop thread, until StopTimers or Disconnect.
+  void StartTimers();
+  void StopTimers();
 
-  // Nested; the first level takes the state lock, the last releases it.
+  // Nested, on the thread that holds the state lock between the two.
   void BeginStateChange();
   void EndStateChange();
 
@@ -199,12 +204,11 @@ private:
 
   // Locks (see the class comment).
   mutable System::CCriticalSection m_stateLock;
-  mutable System::CCriticalSection m_stateChangeLock;
   mutable System::CCriticalSection m_dspStateLock;
   mutable System::CCriticalSection m_outputLock;
   mutable System::CCriticalSection m_programLock;
   System::CCriticalSection m_processingLock;
-  int m_stateNesting = 0; // guarded by m_stateChangeLock
+  int m_stateNesting = 0; // guarded by m_stateLock
 
   std::string m_programName = "Default Settings"; // guarded by m_programLock
   CParams* m_inputParams = nullptr;
@@ -250,6 +254,11 @@ private:
   CProcessingLoadMeter m_loadMeter;
   CProcessingIdleWatch m_idleWatch;
   std::unique_ptr<CIdleStepCommand> m_idleStep;
+  void OnIdleTimer() { TickIdleTimer(); }
+  Core::TCommand<CAudioPluginInternalsBase> m_idleTimer{this, &CAudioPluginInternalsBase::OnIdleTimer};
+  Core::TCommand<CAudioPluginInternalsBase> m_presetTimer{this, &CAudioPluginInternalsBase::ServicePresetRequests};
+  CAudioPluginMessageLoopInstance m_messageLoop;
+  bool m_timersRunning = false; // the thread that connects and disconnects
 
   // Built last: the first scan may read presets into the plug-in.
   std::unique_ptr<CPresetsManager> m_presets;

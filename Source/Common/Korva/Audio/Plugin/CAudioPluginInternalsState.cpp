@@ -333,7 +333,6 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataSt
 {
   m_loading.store(true);
   m_midiHandler.ForgetLastValues();
-  const Core::CScopedLock changeGuard(m_stateChangeLock);
   BeginStateChange();
   int version = 0;
   bool valid = stream.ReadInt("version", version) || !IsPresent(stream, "version");

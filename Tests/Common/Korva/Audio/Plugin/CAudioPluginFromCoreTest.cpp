@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -89,6 +90,18 @@ public:
   {
     internals.SetMIDIInputDefault(false);
     return *internals.GetMIDIController().GetInputCCSettings().GetAt(index);
+  }
+  // Input parameter index follows MIDI of the type and number over 0..1.
+  IMIDICCSetting& EnableSetting(int index, IMIDICCSetting::EEventTrigger type, int number, int channel = 0)
+  {
+    IMIDICCSetting& setting = InputSetting(index);
+    setting.SetType(type);
+    setting.SetNumber(number);
+    setting.SetChannel(channel);
+    setting.SetMin(0.0);
+    setting.SetMax(1.0);
+    setting.SetMIDIEnabled(true);
+    return setting;
   }
 
   struct CStreams : Containers::IVector<DSP::IAudioStream>
@@ -165,12 +178,7 @@ TEST(CAudioPluginFromCore, BypassCrossfadesOverTenMilliseconds)
 TEST(CAudioPluginFromCore, MIDIControllersMoveParametersInOneGesture)
 {
   CTestHost host;
-  IMIDICCSetting& setting = host.InputSetting(1);
-  setting.SetType(IMIDICCSetting::kCC);
-  setting.SetNumber(7);
-  setting.SetMin(0.0);
-  setting.SetMax(1.0);
-  setting.SetMIDIEnabled(true);
+  host.EnableSetting(1, IMIDICCSetting::kCC, 7);
   CEventCounter begins(host.Param(1).GetBeginCaptureEvent());
   CEventCounter ends(host.Param(1).GetEndCaptureEvent());
   CEventCounter received(host.internals.GetMIDIController().GetLastMessageItem().GetReceivedEvent());
@@ -192,18 +200,8 @@ TEST(CAudioPluginFromCore, MIDIControllersMoveParametersInOneGesture)
 TEST(CAudioPluginFromCore, FourteenBitAndNRPNMappingsReachTheCore)
 {
   CTestHost host;
-  IMIDICCSetting& fine = host.InputSetting(1);
-  fine.SetType(IMIDICCSetting::kCC14Bit);
-  fine.SetNumber(1);
-  fine.SetMin(0.0);
-  fine.SetMax(1.0);
-  fine.SetMIDIEnabled(true);
-  IMIDICCSetting& nrpn = host.InputSetting(2);
-  nrpn.SetType(IMIDICCSetting::kNRPN);
-  nrpn.SetNumber(300);
-  nrpn.SetMin(0.0);
-  nrpn.SetMax(1.0);
-  nrpn.SetMIDIEnabled(true);
+  host.EnableSetting(1, IMIDICCSetting::kCC14Bit, 1);
+  host.EnableSetting(2, IMIDICCSetting::kNRPN, 300);
   host.AddCC(1, 1, 127);
   host.AddCC(1, 33, 127);
   host.AddCC(1, 99, 2);
@@ -218,13 +216,7 @@ TEST(CAudioPluginFromCore, FourteenBitAndNRPNMappingsReachTheCore)
 TEST(CAudioPluginFromCore, ParameterChangesAreEchoedAsMIDI)
 {
   CTestHost host;
-  IMIDICCSetting& setting = host.InputSetting(1);
-  setting.SetType(IMIDICCSetting::kCC);
-  setting.SetNumber(7);
-  setting.SetChannel(2);
-  setting.SetMin(0.0);
-  setting.SetMax(1.0);
-  setting.SetMIDIEnabled(true);
+  host.EnableSetting(1, IMIDICCSetting::kCC, 7, 2);
   host.internals.GetMIDIController().SetMIDIOutForInputParamsEnabled(true);
   host.Run(0.0f);
   EXPECT_EQ(host.midiOut.GetStoredCount(), 0) << "no MIDI output target, nothing sent";
@@ -252,41 +244,59 @@ struct SSavedState
   Serialization::CXmlDataObject document;
 };
 
-TEST(CAudioPluginFromCore, ProgramChangesLoadThePresetOfTheirBank)
+// A data folder whose factory presets "A" and "B", written by the plug-in
+// itself, set parameter 1 to 0.2 and 0.8.
+struct SPresetFolder
 {
-  Korva::Testing::CTestFolder folder;
-  CPackageInfo package("Vantrel Audio", "Title", "");
-  SPluginPathRoots roots;
-  roots.moduleFile = folder.Join("Trellion.so").c_str();
-  roots.preferencesRoot = folder.Join("config").c_str();
-  roots.documentsRoot = folder.Join("Documents").c_str();
-  CAudioPluginDllFilePaths paths(&package, roots);
-  ASSERT_TRUE(System::CreateFolderRecursive(paths.GetFactoryPresetsFolder()));
-  for (double value : {0.2, 0.8})
+  SPresetFolder() : paths(&package, Roots(folder))
   {
-    // Presets written by the plug-in itself, "A" then "B".
-    CTestHost writer;
-    writer.processor.SetParameterValueAt(1, 0, value);
-    SSavedState preset("Preset");
-    ASSERT_TRUE(writer.plugin.SerializeTo(preset.document));
-    const std::string name = std::string(paths.GetFactoryPresetsFolder()) + (value < 0.5 ? "A" : "B") + ".preset";
-    ASSERT_TRUE(preset.document.SaveToFile(name.c_str()));
+    EXPECT_TRUE(System::CreateFolderRecursive(paths.GetFactoryPresetsFolder()));
+    for (double value : {0.2, 0.8})
+    {
+      CTestHost writer;
+      writer.processor.SetParameterValueAt(1, 0, value);
+      SSavedState preset("Preset");
+      EXPECT_TRUE(writer.plugin.SerializeTo(preset.document));
+      const std::string name = std::string(paths.GetFactoryPresetsFolder()) + (value < 0.5 ? "A" : "B") + ".preset";
+      EXPECT_TRUE(preset.document.SaveToFile(name.c_str()));
+    }
+  }
+  static SPluginPathRoots Roots(const Korva::Testing::CTestFolder& folder)
+  {
+    SPluginPathRoots roots;
+    roots.moduleFile = folder.Join("Trellion.so").c_str();
+    roots.preferencesRoot = folder.Join("config").c_str();
+    roots.documentsRoot = folder.Join("Documents").c_str();
+    return roots;
+  }
+  // Bank 0 (a bank select), then program number.
+  static void SendProgramChange(CTestHost& host, int number)
+  {
+    host.AddCC(3, 0, 0);
+    MIDI::CMIDIEvent program;
+    program.SetSize(2);
+    MIDI::SetMessageType(program, MIDI::kProgramChange);
+    MIDI::SetChannel(program, 3);
+    MIDI::SetProgramNumber(program, number);
+    host.events.AddEvent(program);
+    host.Run(0.0f);
   }
 
-  CTestHost host(&paths);
+  Korva::Testing::CTestFolder folder;
+  CPackageInfo package{"Vantrel Audio", "Title", ""};
+  CAudioPluginDllFilePaths paths;
+};
+
+TEST(CAudioPluginFromCore, ProgramChangesLoadThePresetOfTheirBank)
+{
+  SPresetFolder presets;
+  CTestHost host(&presets.paths);
   CAudioPluginInternalsBase& internals = host.internals;
   ASSERT_NE(internals.GetPresetsManager(), nullptr);
   ASSERT_EQ(internals.GetPresetsManager()->GetFactoryPresets().GetCount(), 2);
   internals.GetMIDIHandler().SetProgramChangeChannel(0);
   // Until a preset is selected the bank comes from a bank select.
-  host.AddCC(3, 0, 0);
-  MIDI::CMIDIEvent program;
-  program.SetSize(2);
-  MIDI::SetMessageType(program, MIDI::kProgramChange);
-  MIDI::SetChannel(program, 3);
-  MIDI::SetProgramNumber(program, 1);
-  host.events.AddEvent(program);
-  host.Run(0.0f);
+  SPresetFolder::SendProgramChange(host, 1);
   internals.ServicePresetRequests();
   EXPECT_DOUBLE_EQ(host.Param(1).GetValue(), 0.8) << "program 1 of bank 0";
   EXPECT_EQ(internals.GetPresetsManager()->GetCurrentPresetIndex(), 1);
@@ -294,9 +304,7 @@ TEST(CAudioPluginFromCore, ProgramChangesLoadThePresetOfTheirBank)
   EXPECT_DOUBLE_EQ(host.core->params[0], 0.8);
 
   // Program 5 lies beyond the bank: nothing is loaded.
-  MIDI::SetProgramNumber(program, 5);
-  host.events.AddEvent(program);
-  host.Run(0.0f);
+  SPresetFolder::SendProgramChange(host, 5);
   internals.ServicePresetRequests();
   EXPECT_EQ(internals.GetPresetsManager()->GetCurrentPresetIndex(), 1);
 }
@@ -541,6 +549,25 @@ TEST(CAudioPluginFromCore, HostsThatGiveFewerChannelsOrBadIndexesAreServedSafely
   host.record.samplesCount = kBlock / 2;
   host.Run(1.0f);
   EXPECT_FLOAT_EQ(host.Out(0, 0), 0.5f);
+}
+} // namespace
+} // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+TEST(CAudioPluginFromCore, TheSharedLoopsPresetTimerServicesProgramChanges)
+{
+  SPresetFolder presets;
+  CTestHost host(&presets.paths);
+  host.internals.GetMIDIHandler().SetProgramChangeChannel(0);
+  host.internals.StartTimers();
+  SPresetFolder::SendProgramChange(host, 1);
+  // Within a few 50 ms ticks; the bound only stops a broken build.
+  for (int wait = 0; wait < 400 && host.Param(1).GetValue() != 0.8; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  host.internals.StopTimers();
+  host.internals.StopTimers();
+  EXPECT_DOUBLE_EQ(host.Param(1).GetValue(), 0.8);
 }
 } // namespace
 } // namespace Korva::Audio::Plugin
