@@ -17,6 +17,7 @@
 #include <cmath>
 #include <random>
 #include <vector>
+#include "BenchmarkMain.h"
 
 namespace {
 
@@ -112,4 +113,4 @@ void Uniform(benchmark::State& state)
 BENCHMARK(TwoStage)->RangeMultiplier(4)->Range(1024, 1 << 19)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(Uniform)->RangeMultiplier(4)->Range(1024, 1 << 17)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+KORVA_BENCHMARK_MAIN("fft_floor_ratio = our block time over the time of FFTW doing only the transforms; rtf above 1 keeps up with real time.")

@@ -19,6 +19,7 @@
 #include <functional>
 #include <random>
 #include <vector>
+#include "BenchmarkMain.h"
 
 namespace {
 
@@ -254,4 +255,4 @@ BENCHMARK(SplitForward)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Un
 BENCHMARK(SplitForwardAgainstDouble)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SplitRoundTrip)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+KORVA_BENCHMARK_MAIN("ratio = ours_ns / fftw_ns, our transform over FFTW estimate-mode plans of the same size; 1.5 or below is the aim.")

@@ -20,6 +20,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "BenchmarkMain.h"
 
 namespace {
 
@@ -195,4 +196,4 @@ BENCHMARK(BM_FlacDecodeToFloat)
   ->UseManualTime()
   ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+KORVA_BENCHMARK_MAIN("ratio = our decoding time over libFLAC on the same file; 1.5 or below is the aim.")

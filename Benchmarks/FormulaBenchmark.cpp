@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "BenchmarkMain.h"
 
 namespace {
 
@@ -184,4 +185,4 @@ BENCHMARK(CompareTable<Korva::Math::TLinearTable<double>>)->Name("TableLinearDou
 BENCHMARK(CompareTable<Korva::Math::TSplineTable<float>>)->Name("TableSplineFloat")->Iterations(1);
 BENCHMARK(CompareTable<Korva::Math::TSplineTable<double>>)->Name("TableSplineDouble")->Iterations(1);
 
-BENCHMARK_MAIN();
+KORVA_BENCHMARK_MAIN("ratio = formula tree over the same expression written in C++; 3 or below is the aim.")

@@ -14,10 +14,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
+#include "BenchmarkMain.h"
 
 namespace {
 
@@ -152,47 +152,6 @@ void SortArguments(benchmark::internal::Benchmark* benchmark)
   benchmark->ArgNames({"events", "nearlySorted"});
 }
 
-// Shows the usual table and remembers each run's time per item.
-class CRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-      {
-        const auto items = run.counters.find("items_per_second");
-        const double perItem = items != run.counters.end() && items->second.value > 0.0
-                                   ? 1e9 / items->second.value
-                                   : run.GetAdjustedRealTime();
-        m_nsPerEvent[run.benchmark_name()] = perItem;
-      }
-  }
-
-  void PrintRatios() const
-  {
-    std::printf("\n%-36s %14s %14s %10s\n", "Case", "Korva ns/ev", "Std ns/ev", "Korva/Std");
-    for (const auto& [name, korva] : m_nsPerEvent)
-    {
-      const std::size_t at = name.find("/Korva");
-      if (at == std::string::npos)
-        continue;
-      std::string stdName = name;
-      stdName.replace(at, 6, "/Std");
-      const auto found = m_nsPerEvent.find(stdName);
-      if (found == m_nsPerEvent.end() || found->second <= 0.0)
-        continue;
-      std::string label = name;
-      label.erase(at, 6);
-      std::printf("%-36s %14.2f %14.2f %10.2f\n", label.c_str(), korva, found->second, korva / found->second);
-    }
-  }
-
-private:
-  std::map<std::string, double> m_nsPerEvent;
-};
-
 } // namespace
 
 BENCHMARK(SortKorva)->Name("Sort/Korva")->Apply(SortArguments);
@@ -200,14 +159,5 @@ BENCHMARK(SortStd)->Name("Sort/Std")->Apply(SortArguments);
 BENCHMARK(BufferCycleKorva)->Name("BufferCycle256/Korva");
 BENCHMARK(BufferCycleStd)->Name("BufferCycle256/Std");
 
-int main(int argc, char** argv)
-{
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  CRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+KORVA_PAIRED_BENCHMARK_MAIN("Korva / Std, our sort (or buffer cycle) over std::stable_sort (or a std::vector doing the "
+                            "same) on the same events; below 1 is faster.")

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <vector>
+#include "BenchmarkMain.h"
 
 namespace {
 
@@ -90,4 +91,4 @@ void UpByTwo(benchmark::State& state)
 BENCHMARK(From48To44)->DenseRange(0, 2)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(UpByTwo)->DenseRange(0, 2)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+KORVA_BENCHMARK_MAIN("ratio = CResampler over calling libsamplerate directly on the same data; near 1 means our layer costs nothing.")

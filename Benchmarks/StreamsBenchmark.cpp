@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "BenchmarkMain.h"
 
 namespace {
 
@@ -128,9 +129,16 @@ BENCHMARK(AddLoop)->Arg(64)->Arg(256)->Arg(4096);
 BENCHMARK(CrossFadeKorva)->Arg(64)->Arg(256)->Arg(4096);
 BENCHMARK(CrossFadeLoop)->Arg(64)->Arg(256)->Arg(4096);
 
-class CRatioReporter : public benchmark::ConsoleReporter
+// The shared table, then ns per sample and the ratios of each operation.
+class CRatioReporter : public Korva::Benchmarking::CReporter
 {
 public:
+  CRatioReporter()
+    : CReporter("our stream functions over memcpy (and over a plain loop doing the same work) on the same "
+                "buffers; 1.5 or below against memcpy is the aim for copies.")
+  {
+  }
+
   void ReportRuns(const std::vector<Run>& runs) override
   {
     ConsoleReporter::ReportRuns(runs);
@@ -171,12 +179,8 @@ private:
 
 int main(int argc, char** argv)
 {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
   CRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const int result = Korva::Benchmarking::RunBenchmarks(argc, argv, reporter);
   reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return result;
 }

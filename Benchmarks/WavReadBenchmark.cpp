@@ -20,6 +20,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "BenchmarkMain.h"
 
 namespace {
 
@@ -150,9 +151,8 @@ int main(int argc, char** argv)
   for (int kind = 0; kind < 3; ++kind)
     for (int megabytes : kMegabytes)
       WriteFile(kind, megabytes);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int result = Korva::Benchmarking::RunBenchmarks(
+    argc, argv, "ratio = ours_ms / sndfile_ms, our reader over libsndfile on the same file; 1.2 or below is the aim.");
   std::filesystem::remove_all(gFolder);
-  return 0;
+  return result;
 }

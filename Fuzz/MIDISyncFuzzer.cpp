@@ -54,10 +54,7 @@ class CReader
 public:
   CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
   bool AtEnd() const { return m_offset >= m_size; }
-  uint8_t Byte()
-  {
-    return m_offset < m_size ? m_data[m_offset++] : 0;
-  }
+  uint8_t Byte() { return m_offset < m_size ? m_data[m_offset++] : 0; }
   double Double()
   {
     uint8_t bytes[8] = {};
@@ -255,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (transport.playing && std::isfinite(transport.quarterNotes))
     {
-      transport.samples += length;
+      transport.samples = transport.samples <= INT64_MAX - length ? transport.samples + length : INT64_MAX;
       transport.seconds += length / sampleRate;
       transport.quarterNotes += 2.0 * length / sampleRate;
     }

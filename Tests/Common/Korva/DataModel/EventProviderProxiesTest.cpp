@@ -16,48 +16,10 @@ namespace {
 using Testing::CManualTimers;
 using Testing::CThreadCounter;
 using Testing::Drain;
+using Testing::CLoopBlocker;
+using Testing::CThisThreadInvoker;
+using Testing::CTwoLoops;
 using Testing::RunOn;
-
-// An invoker standing for the thread that built it, running everything at once.
-class CThisThreadInvoker : public virtual System::IThreadInvoker
-{
-public:
-  bool InvokeAndWait(Core::ICommand& command, bool deleteAfter) override
-  {
-    command.Execute();
-    if (deleteAfter)
-      delete &command;
-    return true;
-  }
-  bool InvokeAsync(Core::ICommand* command, bool deleteAfter) override { return InvokeAndWait(*command, deleteAfter); }
-  bool IsCurrentThread() override { return std::this_thread::get_id() == m_thread; }
-
-private:
-  std::thread::id m_thread = std::this_thread::get_id();
-};
-
-// Holds a loop thread busy until released, so that posts pile up behind it.
-class CLoopBlocker : public virtual Core::ICommand
-{
-public:
-  explicit CLoopBlocker(System::IThreadInvoker& loop) { (void)loop.InvokeAsync(this, false); }
-  void Execute() override
-  {
-    m_started.store(true);
-    while (!m_released.load())
-      std::this_thread::yield();
-  }
-  void WaitStarted() const
-  {
-    while (!m_started.load())
-      std::this_thread::yield();
-  }
-  void Release() { m_released.store(true); }
-
-private:
-  std::atomic<bool> m_started{false};
-  std::atomic<bool> m_released{false};
-};
 
 TEST(CEventProviderProxyTest, ManySourceNotificationsOnAnotherThreadGiveOneNotificationPerTick)
 {
@@ -115,18 +77,6 @@ TEST(CEventProviderProxyTest, RefreshTimeReplacesTheTimerAndNeverRegistersZero)
   }
   EXPECT_EQ(timers.Count(), 0);
 }
-
-struct CTwoLoops
-{
-  System::CMessageLoopThread model;
-  System::CMessageLoopThread listeners;
-  std::thread::id ListenersThread()
-  {
-    std::thread::id id;
-    RunOn(listeners, [&] { id = std::this_thread::get_id(); });
-    return id;
-  }
-};
 
 TEST(CEventProviderMTProxyTest, EachSourceNotificationRunsTheListenersOnceOnTheNotifyThread)
 {

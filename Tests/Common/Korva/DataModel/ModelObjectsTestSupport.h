@@ -5,6 +5,8 @@
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"
 #include "Korva/DataModel/Objects/CCaptureString.h"
+#include "Korva/DataModel/Objects/StoredObjectExposure.h"
+#include "Korva/DataModel/TModelValueSerializer.h"
 #include "Korva/Runtime/CDynamicObject.h"
 #include "Korva/Serialization/IValueSerialize.h"
 
@@ -18,81 +20,17 @@
 // answers its capture faces, its info and its value (de)serializers), and a
 // metadata of such objects, for the persistence tests.
 namespace Korva::DataModel::Testing {
-// Reads and writes a parameter as one double, a string as one string; a
-// value missing from a complete stream resets the object to its default.
 template <class ICapture>
-class TValueSerializer : public virtual Serialization::IValueSerializable
-{
-public:
-  explicit TValueSerializer(ICapture& object) : m_object(object) {}
-
-  bool SerializeValue(Serialization::IWriteDataHolder& holder) const override
-  {
-    if constexpr (std::is_same_v<ICapture, ICaptureParam>)
-      return holder.WriteDouble(m_object.GetValue());
-    else
-      return holder.WriteString(m_object.GetValue());
-  }
-  bool DeSerializeValue(const Serialization::IReadDataHolder& holder) override
-  {
-    if constexpr (std::is_same_v<ICapture, ICaptureParam>)
-    {
-      double value = 0.0;
-      if (holder.ReadDouble(value))
-      {
-        m_object.SetValue(value);
-        return true;
-      }
-    }
-    else
-    {
-      char* text = nullptr;
-      if (holder.ReadString(text))
-      {
-        const std::unique_ptr<char[]> owner(text);
-        m_object.SetValue(text);
-        return true;
-      }
-    }
-    if (!holder.IsIncremental())
-      m_object.SetValue(m_object.GetInfo().GetDefault());
-    return holder.IsIncremental();
-  }
-
-private:
-  ICapture& m_object;
-};
+using TValueSerializer = TModelValueSerializer<ICapture>;
 
 // Publishes a stored parameter or string (owned) under its interface ids.
 template <class CStored>
 Runtime::CDynamicObject* Publish(CStored* stored, bool writable = true)
 {
-  using IConst =
-      std::conditional_t<std::is_same_v<CStored, Objects::CCaptureParam>, IConstCaptureParam, IConstCaptureString>;
-  using IWritable = std::conditional_t<std::is_same_v<CStored, Objects::CCaptureParam>, ICaptureParam, ICaptureString>;
-  auto* object = new Runtime::CDynamicObject();
-  auto add = [object](auto* part, const char* id, bool owned) {
-    using T = std::remove_pointer_t<decltype(part)>;
-    object->AddInterface(
-        new Core::TOwnership<T>(part, owned ? Core::TOwnership<T>::Owned : Core::TOwnership<T>::Borrowed), id);
-  };
-  add(static_cast<IConst*>(stored), Runtime::TInterfaceTraits<IConst>::GetInterfaceId(), true);
-  add(static_cast<Core::IValueChangedEventProvider*>(stored), Ids::kIValueChangedEventProvider, false);
-  add(static_cast<Core::IConstCapture*>(stored), Ids::kIConstCapture, false);
-  add(const_cast<IConstObjectInfo*>(static_cast<const IConstObjectInfo*>(&stored->GetInfo())), Ids::kIConstObjectInfo,
-      false);
-  auto* serializer = new TValueSerializer<IWritable>(*stored);
-  add(static_cast<Serialization::IValueSerialize*>(serializer), Serialization::IValueSerialize::GetInterfaceId(),
-      !writable);
-  if (!writable)
-    return object;
-  add(static_cast<IWritable*>(stored), Runtime::TInterfaceTraits<IWritable>::GetInterfaceId(), false);
-  add(static_cast<Core::ICapture*>(stored), Ids::kICapture, false);
-  add(static_cast<Serialization::IValueSerializable*>(serializer), Serialization::IValueSerializable::GetInterfaceId(),
-      true);
-  add(static_cast<Serialization::IValueDeSerialize*>(serializer), Serialization::IValueDeSerialize::GetInterfaceId(),
-      false);
-  return object;
+  if constexpr (std::is_same_v<CStored, Objects::CCaptureParam>)
+    return Objects::ExposeStoredObject<IConstCaptureParam, ICaptureParam>(stored, writable);
+  else
+    return Objects::ExposeStoredObject<IConstCaptureString, ICaptureString>(stored, writable);
 }
 
 // Metadata of named parameters and strings, in the order they were added.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Korva/Audio/DSP/CDynamicParamsValues.h"
 #include "Korva/Audio/DSP/CFilterItem.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
@@ -8,12 +9,6 @@
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/Containers/TVectorMapper.h"
 #include "Korva/Containers/ValueVector.h"
-#include "Korva/CoreUtilities/TDynamicCollection.h"
-#include "Korva/DataModel/Objects/CCurveInfo.h"
-#include "Korva/DataModel/Objects/CCustomPropertyInfo.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
-#include "Korva/DataModel/Objects/CStringInfo.h"
-#include "Korva/DataModel/Objects/CSurfaceInfo.h"
 
 #include <memory>
 #include <vector>
@@ -34,14 +29,11 @@ namespace Korva::Audio::DSP {
 class CAggregateFilter : public virtual IFilter
 {
 public:
-  template <class Item, class I>
-  using TInfos = CoreUtilities::TDynamicCollection<Item, I, Containers::IConstVector<I>>;
-  using CParamInfos = TInfos<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo>;
-  using CStringInfos = TInfos<DataModel::Objects::CStringInfo, DataModel::Objects::IConstStringInfo>;
-  using CCurveInfos = TInfos<DataModel::Objects::CCurveInfo, DataModel::Objects::IConstCurveInfo>;
-  using CSurfaceInfos = TInfos<DataModel::Objects::CSurfaceInfo, DataModel::Objects::IConstSurfaceInfo>;
-  using CCustomPropertyInfos =
-      TInfos<DataModel::Objects::CCustomPropertyInfo, DataModel::Objects::IConstCustomPropertyInfo>;
+  using CParamInfos = CBaseCoreDSPFilter::CParamInfos;
+  using CStringInfos = CBaseCoreDSPFilter::CStringInfos;
+  using CCurveInfos = CBaseCoreDSPFilter::CCurveInfos;
+  using CSurfaceInfos = CBaseCoreDSPFilter::CSurfaceInfos;
+  using CCustomPropertyInfos = CBaseCoreDSPFilter::CCustomPropertyInfos;
   template <class I>
   using TExposed = Containers::TConstVectorMapper<I>;
   using CMappedItems = Core::TDynamicVector<MappedFilterItem, Core::CStepGrowthStrategy, Core::TMemoryCopier>;

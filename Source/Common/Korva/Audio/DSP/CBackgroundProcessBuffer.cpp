@@ -202,9 +202,16 @@ bool CBackgroundProcessBuffer::HasQueuedProperties()
 
 bool CBackgroundProcessBuffer::SetPending()
 {
+  if (m_exchangeLock.TryLock())
+  {
+    PublishLocked();
+    const bool wasPending = m_pending;
+    m_pending = true;
+    m_exchangeLock.Unlock();
+    return !wasPending;
+  }
   const bool wasPending = m_stage.pending;
   m_stage.pending = true;
-  TryPublish();
   return !wasPending;
 }
 
@@ -231,11 +238,7 @@ bool CBackgroundProcessBuffer::MarkSkipped(int samplesCount)
 void CBackgroundProcessBuffer::ClearWorkerBlock()
 {
   m_stage.clear = true;
-  m_stage.restart = false;
-  m_stage.skip = false;
-  m_stage.skipped = 0;
-  m_stage.block.samplesCount = 0;
-  m_stage.block.midi.Clear();
+  DropStagedAudio();
   TryPublish();
 }
 
@@ -265,11 +268,8 @@ void CBackgroundProcessBuffer::AppendToStage(const FilterProcessRecord& record)
   const bool dropStaged = m_stage.skip || stage.samplesCount + count > limit;
   if (dropStaged)
   {
-    stage.samplesCount = 0;
-    stage.midi.Clear();
+    DropStagedAudio();
     m_stage.restart = true;
-    m_stage.skip = false;
-    m_stage.skipped = 0;
   }
   // A block longer than the limit keeps its newest samples.
   const int first = std::max(count - limit, 0);
@@ -328,6 +328,11 @@ void CBackgroundProcessBuffer::PublishLocked()
   m_stage.pending = false;
   m_stage.hasProperties = false;
   m_stage.offlineChanged = false;
+  DropStagedAudio();
+}
+
+void CBackgroundProcessBuffer::DropStagedAudio()
+{
   m_stage.restart = false;
   m_stage.skip = false;
   m_stage.skipped = 0;

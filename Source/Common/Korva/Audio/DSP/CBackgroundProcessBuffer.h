@@ -70,6 +70,8 @@ public:
   // Processing thread: none of these waits or allocates within the prepared
   // sizes.
   bool UpdateProperties(const IConstFilterProperties& properties);
+  // False also while the worker holds the lock with nothing staged since:
+  // it is taking the queued values at that moment.
   bool HasQueuedProperties();
   bool SetPending();
   bool SetOffline(bool offline);
@@ -129,6 +131,7 @@ private:
   void PublishLocked();
   void AppendStagedAudio();
   void QueueSkippedSpan();
+  void DropStagedAudio();
   int GetChannelsCount() const;
   // The collection holds at least count channels; new ones hold samples
   // zeros.
@@ -140,9 +143,9 @@ private:
   bool m_propertiesReset = false;
   Notifications m_dispatching;
 
-  // Guards everything below up to m_workerTask.
-  System::CCriticalSection m_exchangeLock;
   System::CCriticalSection m_outputLock;
+  // Guards the four fields below it.
+  System::CCriticalSection m_exchangeLock;
   Block m_queueBlock;
   CFilterProperties m_queuedProperties;
   bool m_pending = false;

@@ -7,14 +7,14 @@
 
 namespace Korva::Audio::DSP {
 
+class CTransportInfoAdapter;
+
 // The aggregate that runs its stages in series on one block, in place in its
 // own output buffers. Two channel maps hand each stage its channels, reaching
 // scratch channels when a stage needs more than the chain has; each stage
 // sees the host transport shifted back by the latency before it; latency and
 // tail add up; a silent block runs the stages idle until one of them produces
 // sound. Nothing allocates per block after Initialize.
-class CTransportInfoAdapter;
-
 class CFilterChain : public CAggregateFilter
 {
 public:

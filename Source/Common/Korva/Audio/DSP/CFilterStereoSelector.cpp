@@ -92,10 +92,13 @@ void CFilterStereoSelector::InitializeWrapped(EDefaults defaults)
     record.applyDefaults = false;
   if (m_mode != kAll)
   {
+    // One channel whatever was asked ("all of them" included): the wrapped
+    // filter is handed one-channel vectors, which answer the same stream
+    // at every index, so a wider filter would process that stream twice.
     record.ioConfigurationIndex = -1;
-    if (record.inputsCount > 0)
+    if (record.inputsCount != 0)
       record.inputsCount = 1;
-    if (record.outputsCount > 0)
+    if (record.outputsCount != 0)
       record.outputsCount = 1;
     SelectIOConfiguration(m_filter->GetProcessInfo(), record);
   }

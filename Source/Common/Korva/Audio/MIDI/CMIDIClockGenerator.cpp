@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/ITransportInfo.h"
 #include "Korva/Audio/MIDI/IMIDITarget.h"
+#include "Korva/Audio/MIDI/MIDISyncInput.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
 
 #include <algorithm>
@@ -11,20 +12,11 @@ namespace Korva::Audio::MIDI {
 
 namespace {
 
-// No audio runs this slowly; below it a block would hold more clock or
-// quarter-frame messages than a receiver can take.
-constexpr double kLowestSampleRate = 1000.0;
-
 constexpr double kClocksPerQuarterNote = 24.0;
 // A position further than this from the expected one is a jump.
 constexpr double kJumpQuarterNotes = 0.05;
 // An offset change smaller than this (seconds) keeps the song position.
 constexpr double kOffsetTolerance = 0.001;
-
-double FiniteOr(double value, double fallback)
-{
-  return std::isfinite(value) ? value : fallback;
-}
 
 // Quarter notes per minute: the tempo counts beats of the denominator's note.
 // Faster than one clock per sample is held there, so a block never holds
@@ -63,7 +55,7 @@ void CMIDIClockGenerator::Emit(IMIDITarget& target, int kind, double time)
 void CMIDIClockGenerator::Process(IMIDITarget* target, const DSP::ITransportInfo* transport, int sampleCount,
                                   double sampleRate, double offsetSeconds)
 {
-  if (target == nullptr || transport == nullptr || !(sampleRate >= kLowestSampleRate) || !std::isfinite(sampleRate))
+  if (target == nullptr || transport == nullptr || !IsSyncSampleRate(sampleRate))
     return;
   const double n = std::max(sampleCount, 0);
   const double d = FiniteOr(offsetSeconds, 0.0);

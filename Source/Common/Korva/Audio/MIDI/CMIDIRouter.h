@@ -58,7 +58,9 @@ public:
   // Sorts the node and hands its read view (what its last SeekTime left
   // visible) to target in one AddEvents when it shows any event; the
   // target's answer, true when nothing was handed on, the target is null or
-  // the node does not exist.
+  // the node does not exist. A limit set before later additions no longer
+  // matches the block: an owner that wants the block cut calls
+  // GetNode(node).SeekTime(length) first.
   bool ReadNodeEvents(IMIDITarget* target, int node);
   // Empties every node for the next block.
   void ClearNodes();

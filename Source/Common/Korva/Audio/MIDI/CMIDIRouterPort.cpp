@@ -62,6 +62,41 @@ void CMIDIRouterPort::MergeSource(const EventVector& source, int channel, SSourc
   taken.channelless = true;
 }
 
+void CMIDIRouterPort::TakeInput(int node, int channel, const EventVector* mainInput, double blockLength,
+                                SInputs& inputs, DSP::FilterProcessRecord& record)
+{
+  if (inputs.count == 0 && channel == 0)
+  {
+    // Handed over without a copy until a second input comes.
+    record.midiInput = node == 0 ? mainInput : &ReadNodeBlock(node, blockLength);
+    inputs.directPending = true;
+    inputs.taken = {node, true, true, 0};
+    inputs.count = 1;
+    return;
+  }
+  if (inputs.directPending)
+  {
+    if (record.midiInput != nullptr)
+      m_merge.AddEvents(*record.midiInput);
+    inputs.directPending = false;
+  }
+  record.midiInput = &m_merge.GetEvents();
+  if (inputs.taken.node != node)
+    inputs.taken = {node};
+  const bool fromMain = node == 0 && mainInput != nullptr;
+  MergeSource(fromMain ? *mainInput : ReadNodeBlock(node, blockLength), channel, inputs.taken);
+  ++inputs.count;
+}
+
+void CMIDIRouterPort::TakeOutput(int node, DSP::FilterProcessRecord& record)
+{
+  record.midiOutput = &m_output;
+  // Routes to one node on several channels deliver each event once.
+  CBufferMIDITarget* target = &m_router->GetNode(node);
+  if (!m_output.HasTarget(target))
+    m_output.AddTarget(target);
+}
+
 void CMIDIRouterPort::PrepareSlot(int slot, const EventVector* mainInput, DSP::FilterProcessRecord& record)
 {
   m_output.RemoveAllTargets();
@@ -74,58 +109,27 @@ void CMIDIRouterPort::PrepareSlot(int slot, const EventVector* mainInput, DSP::F
     return;
 
   const double blockLength = record.samplesCount;
-  const EventVector* mergeView = &m_merge.GetEvents();
-  int inputsTaken = 0;
-  // The direct input is copied into the merge only when a second input
-  // comes.
-  bool directPending = false;
-  SSourceChannels taken;
+  SInputs inputs;
   for (const CMIDIRoutingTable::MIDIConnection& connection : table->GetConnections())
   {
     if (connection.sourceType == kNodeType && connection.destinationType == kSlotType &&
-        connection.destinationIndex == slot)
-    {
-      const int node = connection.sourceIndex;
-      if (!m_router->IsNode(node))
-        continue;
-      const bool fromMain = node == 0 && mainInput != nullptr;
-      if (inputsTaken == 0 && connection.channel == 0)
-      {
-        if (node == 0)
-          record.midiInput = mainInput;
-        else
-          record.midiInput = &ReadNodeBlock(node, blockLength);
-        directPending = true;
-        taken = {node, true, true, 0};
-        inputsTaken = 1;
-        continue;
-      }
-      if (directPending)
-      {
-        if (record.midiInput != nullptr)
-          m_merge.AddEvents(*record.midiInput);
-        directPending = false;
-      }
-      record.midiInput = mergeView;
-      if (taken.node != node)
-        taken = {node};
-      MergeSource(fromMain ? *mainInput : ReadNodeBlock(node, blockLength), connection.channel, taken);
-      ++inputsTaken;
-    }
+        connection.destinationIndex == slot && m_router->IsNode(connection.sourceIndex))
+      TakeInput(connection.sourceIndex, connection.channel, mainInput, blockLength, inputs, record);
     else if (connection.sourceType == kSlotType && connection.sourceIndex == slot &&
-             connection.destinationType == kNodeType)
-    {
-      const int node = connection.destinationIndex;
-      if (!m_router->IsNode(node))
-        continue;
-      record.midiOutput = &m_output;
-      // Routes to one node on several channels deliver each event once.
-      CBufferMIDITarget* target = &m_router->GetNode(node);
-      if (!m_output.HasTarget(target))
-        m_output.AddTarget(target);
-    }
+             connection.destinationType == kNodeType && m_router->IsNode(connection.destinationIndex))
+      TakeOutput(connection.destinationIndex, record);
   }
 
+  const EventVector* mergeView = &m_merge.GetEvents();
+  // A node's view shows what is added to it: a slot that writes the node it
+  // reads directly would see its own output grow under its input (and loop
+  // forever walking it). It reads a copy instead.
+  if (inputs.directPending && record.midiInput != nullptr && record.midiInput != mainInput &&
+      m_output.HasTarget(&m_router->GetNode(inputs.taken.node)))
+  {
+    m_merge.AddEvents(*record.midiInput);
+    record.midiInput = mergeView;
+  }
   if (record.midiInput == mergeView)
   {
     m_merge.SortEvents();

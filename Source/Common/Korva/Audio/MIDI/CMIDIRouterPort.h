@@ -49,6 +49,19 @@ private:
     uint32_t channels = 0;
   };
 
+  // The inputs of one slot taken so far.
+  struct SInputs
+  {
+    int count = 0;
+    // The first input was handed over as it is; a second one copies it
+    // into the merge buffer first.
+    bool directPending = false;
+    SSourceChannels taken;
+  };
+
+  void TakeInput(int node, int channel, const EventVector* mainInput, double blockLength, SInputs& inputs,
+                 DSP::FilterProcessRecord& record);
+  void TakeOutput(int node, DSP::FilterProcessRecord& record);
   // The node's events before the block end, whatever limit it was left with.
   const EventVector& ReadNodeBlock(int node, double blockLength);
   void MergeSource(const EventVector& source, int channel, SSourceChannels& taken);

@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/ITransportInfo.h"
 #include "Korva/Audio/MIDI/IMIDITarget.h"
+#include "Korva/Audio/MIDI/MIDISyncInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +11,6 @@
 namespace Korva::Audio::MIDI {
 
 namespace {
-
-// No audio runs this slowly; below it a block would hold more clock or
-// quarter-frame messages than a receiver can take.
-constexpr double kLowestSampleRate = 1000.0;
 
 constexpr int kQuarterFramesPerSecond = 4 * CMTCGenerator::kFramesPerSecond;
 // Rate code of 30 frames per second in the hours byte.
@@ -24,11 +21,6 @@ constexpr double kHighestAnnouncedTempo = 1000.0;
 // More frames than any transport runs (about 9.5 million years); keeps the
 // conversion to an integer defined.
 constexpr double kMostFrames = 9.0e15;
-
-double FiniteOr(double value, double fallback)
-{
-  return std::isfinite(value) ? value : fallback;
-}
 
 int64_t ToFrames(double frames)
 {
@@ -163,7 +155,7 @@ void CMTCGenerator::SendQuarterFrames(IMIDITarget& target, double blockStartTime
 void CMTCGenerator::Process(IMIDITarget* target, const DSP::ITransportInfo* transport, int sampleCount,
                             double sampleRate, double offsetSeconds)
 {
-  if (target == nullptr || transport == nullptr || !(sampleRate >= kLowestSampleRate) || !std::isfinite(sampleRate))
+  if (target == nullptr || transport == nullptr || !IsSyncSampleRate(sampleRate))
     return;
   const double n = std::max(sampleCount, 0);
   const double d = FiniteOr(offsetSeconds, 0.0);

@@ -22,13 +22,11 @@ bool IsId(const char* interfaceId, const char* id)
 
 CDSPStatePropertyValue::CDSPStatePropertyValue()
     : m_data(std::make_unique<Serialization::CXmlDataObject>(kRootName, kLayout))
-{
-}
+{}
 
 CDSPStatePropertyValue::CDSPStatePropertyValue(const CDSPStatePropertyValue& other)
     : m_data(std::make_unique<Serialization::CXmlDataObject>(*other.m_data))
-{
-}
+{}
 
 CDSPStatePropertyValue::~CDSPStatePropertyValue() = default;
 

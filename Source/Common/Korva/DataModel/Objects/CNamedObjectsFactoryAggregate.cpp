@@ -4,6 +4,12 @@
 
 namespace Korva::DataModel::Objects {
 
+CNamedObjectsFactoryAggregate::CNamedObjectsFactoryAggregate(const CNamedObjectsFactoryAggregate& other)
+{
+  for (const auto& factory : other.m_factories)
+    AddFactory(factory->Clone());
+}
+
 void CNamedObjectsFactoryAggregate::AddFactory(Runtime::IClonableNamedObjectsFactory* factory)
 {
   if (factory != nullptr)
@@ -41,10 +47,7 @@ Containers::IConstValueIterator<const char*>* CNamedObjectsFactoryAggregate::Cre
 
 Runtime::IClonableNamedObjectsFactory* CNamedObjectsFactoryAggregate::Clone() const
 {
-  auto* clone = new CNamedObjectsFactoryAggregate();
-  for (const auto& factory : m_factories)
-    clone->AddFactory(factory->Clone());
-  return clone;
+  return new CNamedObjectsFactoryAggregate(*this);
 }
 
 } // namespace Korva::DataModel::Objects

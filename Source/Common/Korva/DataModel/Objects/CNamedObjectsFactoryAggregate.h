@@ -13,7 +13,8 @@ class CNamedObjectsFactoryAggregate : public Runtime::IClonableNamedObjectsFacto
 {
 public:
   CNamedObjectsFactoryAggregate() = default;
-  CNamedObjectsFactoryAggregate(const CNamedObjectsFactoryAggregate&) = delete;
+  // Holds a clone of each of other's factories, in order.
+  CNamedObjectsFactoryAggregate(const CNamedObjectsFactoryAggregate& other);
   CNamedObjectsFactoryAggregate& operator=(const CNamedObjectsFactoryAggregate&) = delete;
   ~CNamedObjectsFactoryAggregate() override = default;
 

@@ -2,6 +2,7 @@
 
 #include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/DataModel/Objects/ParamValueText.h"
+#include "Korva/DataModel/Objects/TextTemplate.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,7 +10,6 @@
 namespace Korva::DataModel::Objects {
 namespace {
 constexpr const char* kValueToken = "{value}";
-constexpr int kValueTokenLength = 7;
 
 // The SI prefix of d = trunc(trunc(log10 v) / 3) for d in −3..4 (none at 0).
 // "p" stands for 10^−9 here, and the parser reads it back the same way.
@@ -143,36 +143,12 @@ void CParamValueToText::FormatValue(Core::CCharString& text, double value) const
 void CParamValueToText::ValueToText(double value, char*& text) const
 {
   Core::CCharString result("");
-  const char* p = m_template.GetString();
-  while (*p != '\0')
-  {
-    if (*p != '{')
-    {
-      const char* next = std::strchr(p, '{');
-      const int count = next != nullptr ? static_cast<int>(next - p) : static_cast<int>(std::strlen(p));
-      result.Append(p, count, true);
-      p += count;
-      continue;
-    }
-    if (p[1] == '{')
-    {
-      result.Append("{");
-      p += 2;
-      continue;
-    }
-    const char* close = std::strchr(p, '}');
-    if (close == nullptr)
-    {
-      result.Append(p);
-      break;
-    }
-    const int tokenLength = static_cast<int>(close - p) + 1;
-    if (tokenLength == kValueTokenLength && std::strncmp(p, kValueToken, kValueTokenLength) == 0)
-      FormatValue(result, value);
-    else
-      result.Append(p, tokenLength, true);
-    p = close + 1;
-  }
+  ExpandTextTemplate(m_template.GetString(), result, [&](const char* token, int length, Core::CCharString& out) {
+    if (!IsTemplateToken(token, length, kValueToken))
+      return false;
+    FormatValue(out, value);
+    return true;
+  });
   text = result.Duplicate();
 }
 

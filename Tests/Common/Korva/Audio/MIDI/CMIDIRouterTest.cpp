@@ -102,6 +102,11 @@ TEST_F(CMIDIRouterTest, WithoutTableOrRoutesASlotGetsNoMIDI)
   EXPECT_EQ(record.midiOutput, nullptr);
   EXPECT_EQ(record.midiQueue, nullptr);
 
+  CMIDIRouterPort unbound(nullptr);
+  record.midiInput = &stale.GetEvents();
+  unbound.PrepareSlot(0, &mainInput.GetEvents(), record);
+  EXPECT_EQ(record.midiInput, nullptr);
+
   const CMIDIRoutingTable empty;
   router.SetRoutingTable(&empty);
   record = Prepare(0, &mainInput.GetEvents());
@@ -251,6 +256,23 @@ TEST_F(CMIDIRouterTest, OutputFansOutOncePerNode)
     const bool routed = node == 5 || node == 7 || node == 9;
     EXPECT_EQ(Read(&out.GetEvents()), routed ? expected : std::vector<SEvent>{});
   }
+}
+
+// A slot routed back into the node it reads: its input is a copy, so a slot
+// that echoes its input while walking it ends.
+TEST_F(CMIDIRouterTest, FeedbackRouteReadsACopy)
+{
+  const CMIDIRoutingTable table = MakeTable({{kNode, 3, kSlot, 2}, {kSlot, 2, kNode, 3}});
+  router.SetRoutingTable(&table);
+  AddAll(router.GetNode(3), {{0x90, 1, 20}, {0x90, 2, 10}});
+  const auto record = Prepare(2);
+  ASSERT_NE(record.midiInput, nullptr);
+  ASSERT_NE(record.midiOutput, nullptr);
+  EXPECT_NE(record.midiInput, &router.GetNode(3).GetEvents());
+  for (int index = 0; index < record.midiInput->GetCount() && index < 100; ++index)
+    record.midiOutput->AddEvent(*record.midiInput->GetAt(index));
+  EXPECT_EQ(record.midiInput->GetCount(), 2);
+  EXPECT_EQ(router.GetNode(3).GetStoredCount(), 4);
 }
 
 // The editor replaces a route on all channels with one on a single channel

@@ -1,6 +1,7 @@
 #include "CFakePluginCore.h"
 
 #include "Korva/Audio/DSP/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
 
@@ -36,6 +37,9 @@ CFakePluginCore::CFakePluginCore(int channels, int inputParams, int outputParams
     m_inputParams.GetItem(i) =
         DataModel::Objects::CParamInfo(DataModel::Objects::kReal, name, "", "", nullptr, 0.0, 1.0, 0.5);
   }
+  outputValues.SetCount(outputParams);
+  for (int i = 0; i < outputParams; ++i)
+    outputValues.SetValue(i, 0.0);
   m_outputParams.SetSize(outputParams);
   for (int i = 0; i < outputParams; ++i)
   {
@@ -51,13 +55,30 @@ const DSP::IConstFilterProductInfo& CFakePluginCore::GetProductInfo() const
   return info;
 }
 
+void CFakePluginCore::OnInputParamsChanged(const Containers::IConstValueVector<double>& values)
+{
+  for (int i = 0; i < values.GetCount() && i < 8; ++i)
+    params[i] = values.GetValue(i);
+}
+
+void CFakePluginCore::OnPreProcess(DSP::IAudioStreams*, DSP::IAudioStreams*, int,
+                                   const DSP::IConstFilterPropertiesVariations* variations)
+{
+  if (variations != nullptr)
+    OnInputParamsChanged(variations->GetEndProperties().GetInputParamsValues());
+}
+
 void CFakePluginCore::DoProcess(const DSP::FilterProcessRecord& record)
 {
   if (record.inputs == nullptr || record.outputs == nullptr)
     return;
   const int channels = std::min(record.inputs->GetCount(), record.outputs->GetCount());
   for (int channel = 0; channel < channels; ++channel)
+  {
     DSP::CopyStream(*record.inputs->GetAt(channel), *record.outputs->GetAt(channel), record.samplesCount);
+    if (gain != 1.0f)
+      DSP::ApplyGain(*record.outputs->GetAt(channel), record.samplesCount, gain);
+  }
 }
 
 } // namespace Korva::Audio::Plugin::Testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/CDynamicParamsValues.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Serialization/ISerializable.h"
@@ -32,12 +33,22 @@ public:
   Serialization::ISerializable* GetDSPState() override { return m_withDSPState ? &dspState : nullptr; }
   void CaptureDSPState() override { ++captures; }
   void RestoreDSPState() override { ++restores; }
+  const Containers::IConstValueVector<double>& GetOutputParamsValues() const override { return outputValues; }
+  void OnInputParamsChanged(const Containers::IConstValueVector<double>& values) override;
 
+  // The output is the input times this gain.
+  float gain = 1.0f;
+  // The input parameter values the core last received.
+  double params[8] = {};
+  DSP::CDynamicParamsValues outputValues;
   CFakeDSPState dspState;
   int captures = 0;
   int restores = 0;
 
 protected:
+  // A block with input: the core takes the values the block ends on.
+  void OnPreProcess(DSP::IAudioStreams*, DSP::IAudioStreams*, int,
+                    const DSP::IConstFilterPropertiesVariations* variations) override;
   void DoProcess(const DSP::FilterProcessRecord& record) override;
 
 private:

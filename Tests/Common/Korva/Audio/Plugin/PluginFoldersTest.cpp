@@ -1,7 +1,9 @@
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
 #include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/CPackageInfo.h"
 #include "Korva/Audio/Plugin/CSharedAudioPluginConfigHolder.h"
@@ -127,6 +129,45 @@ TEST(PluginFoldersTest, SharedConfigurationsAreCountedPerKeyAndLayout)
   EXPECT_EQ(CSharedAudioPluginConfigHolder::GetUserCount(key.c_str()), 0);
 }
 
+// Sets an environment variable for the life of the object.
+class CScopedEnvironment
+{
+public:
+  CScopedEnvironment(const char* name, const std::string& value) : m_name(name)
+  {
+    if (const char* old = std::getenv(name))
+      m_old = old;
+    m_hadOld = std::getenv(name) != nullptr;
+    setenv(name, value.c_str(), 1);
+  }
+  ~CScopedEnvironment()
+  {
+    if (m_hadOld)
+      setenv(m_name, m_old.c_str(), 1);
+    else
+      unsetenv(m_name);
+  }
+
+private:
+  const char* m_name;
+  std::string m_old;
+  bool m_hadOld = false;
+};
+
+TEST(PluginFoldersTest, LayoutsOfOneComponentDoNotShareAConfiguration)
+{
+  // The component layout creates the user folders: keep them in a test folder.
+  Korva::Testing::CTestFolder home;
+  const CScopedEnvironment homeVariable("HOME", home.GetPath());
+  const CScopedEnvironment configVariable("XDG_CONFIG_HOME", home.Join("config"));
+  const CPackageInfo package("Vantrel Audio", "Test Title", "Layout Test");
+  const CSharedAudioPluginConfigHolder component(&package, kSharedConfigComponent);
+  const CSharedAudioPluginConfigHolder probe(&package, kSharedConfigNoCreate);
+  EXPECT_NE(&component.GetConfiguration(), &probe.GetConfiguration());
+  EXPECT_NE(std::string(component.GetConfiguration().GetDataPath().GetUserPresetsFolder()).find(home.GetPath()),
+            std::string::npos);
+}
+
 TEST(PluginCreationRecordTest, DefaultsAndPackageTexts)
 {
   PluginCreationRecord record;
@@ -146,6 +187,20 @@ TEST(PluginCreationRecordTest, DefaultsAndPackageTexts)
   CPackageInfo copy;
   copy = static_cast<const IPackageInfo&>(CPackageInfo("v", "t", "e"));
   EXPECT_STREQ(copy.GetExtra(), "e");
+}
+
+} // namespace
+} // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+
+TEST(PluginFoldersTest, DefaultServerName)
+{
+  EXPECT_STREQ(MakeDefaultServerName("Trellion.app").GetString(), "Trellion Server");
+  EXPECT_STREQ(MakeDefaultServerName("A.app.app").GetString(), "A Server");
+  EXPECT_STREQ(MakeDefaultServerName("trellion").GetString(), "trellion Server");
+  EXPECT_NE(GetDefaultServerName()[0], '\0');
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "Korva/DataModel/Objects/CCaptureParamLink.h"
+#include "Korva/DataModel/Objects/CCaptureParamToStringLink.h"
 #include "Korva/DataModel/Objects/CaptureObjectLinks.h"
+#include "Korva/DataModel/Objects/CustomPropertyDefault.h"
 
 #include "Common/Korva/DataModel/DataModelTestSupport.h"
 #include "Korva/DataModel/Objects/CCaptureCurve.h"
+#include "Korva/DataModel/Objects/CCaptureCustomProperty.h"
+#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"
 #include "Korva/DataModel/Objects/CCaptureString.h"
 #include "Korva/Math/CConstantFunction.h"
@@ -331,6 +335,53 @@ TEST(CaptureObjectLinks, DestroyingAnEnabledLinkNotifiesItsListenersTwice)
   EXPECT_EQ(enabledChanged.runs, 2);
   source.SetValue("b");
   EXPECT_STREQ(destination.GetValue(), "a");
+}
+TEST(CaptureObjectLinks, ParamToStringLinkWritesTheFormattedValue)
+{
+  CUnitParam source(0.5);
+  source.GetWritableInfo().SetName("gain");
+  CCaptureString destination;
+  CCaptureParamToStringLink link(&source, &destination, nullptr);
+  char* sourceText = source.GetValueAsText();
+  const std::unique_ptr<char[]> owner(sourceText);
+  EXPECT_STREQ(destination.GetValue(), sourceText) << "the constructor writes the text once";
+  link.SetEnabled(true);
+  link.GetConverter().SetContent("{name}");
+  EXPECT_STREQ(destination.GetValue(), "gain");
+  link.GetConverter().SetContent("{value}");
+  source.SetValue(0.9);
+  const std::string after = destination.GetValue();
+  EXPECT_NE(after.find("0.9"), std::string::npos) << after;
+  link.Disconnect();
+  source.SetValue(0.75);
+  EXPECT_EQ(std::string(destination.GetValue()), after);
+}
+
+// A custom value that equals no other.
+class CUniqueValue : public virtual IDynamicPropertyValue
+{
+public:
+  const void* GetInterface(const char*) const override { return nullptr; }
+  void* GetInterface(const char*) override { return nullptr; }
+  IDynamicPropertyValue* Clone() const override { return new CUniqueValue(*this); }
+  bool IsEqual(const IDynamicPropertyValue& other) const override { return &other == this; }
+  const char* GetTypeId() const override { return "{00000000-0000-0000-0000-0000000000AC}"; }
+  bool SerializeTo(Serialization::IWriteDataStream&) const override { return true; }
+  bool DeSerializeFrom(const Serialization::IReadDataStream&) override { return true; }
+};
+
+TEST(CaptureObjectLinks, CustomPropertyLinksCopyAndTheDefaultTestUsesTheValuesComparison)
+{
+  CCaptureCustomProperty source;
+  CCaptureCustomProperty destination;
+  EXPECT_TRUE(IsDefaultValue(destination));
+  CCaptureCustomPropertyLink link(&source, &destination);
+  link.SetEnabled(true);
+  source.SetValue(CUniqueValue());
+  EXPECT_STREQ(destination.GetValue().GetTypeId(), "{00000000-0000-0000-0000-0000000000AC}");
+  EXPECT_FALSE(IsDefaultValue(destination));
+  source.SetValue(CEmptyDynamicPropertyValue());
+  EXPECT_TRUE(IsDefaultValue(destination));
 }
 } // namespace
 } // namespace Korva::DataModel::Objects

@@ -1,0 +1,123 @@
+// The plug-in state document as a host, a preset file or an undo step hands
+// it over: a document that loads saves back to one that loads into a fresh
+// plug-in to the same state (the two saved documents are the same text).
+// The first byte picks the context of the load: host state, "Preset" or
+// "Init"; the rest is the XML document.
+
+#include "FuzzCheck.h"
+
+#include <Korva/Audio/DSP/AudioStreamFunctions.h>
+#include <Korva/Audio/DSP/CBaseCoreDSPFilter.h>
+#include <Korva/Audio/DSP/CFilterProductInfo.h>
+#include <Korva/Audio/DSP/CProcessInfo.h>
+#include <Korva/Audio/Plugin/CAudioPluginFromCore.h>
+#include <Korva/Audio/Plugin/CAudioPluginInternalsBase.h>
+#include <Korva/Containers/CNamedAttributes.h>
+#include <Korva/Serialization/CXmlDataObject.h>
+#include <Korva/Serialization/IReadDataStream.h>
+#include <Korva/Serialization/IWriteDataStream.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+using namespace Korva;
+
+// A number of internal state, as a core keeps besides its parameters.
+class CLevelState : public virtual Serialization::ISerializable
+{
+public:
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override { return stream.WriteInt("level", level); }
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
+  {
+    if (stream.ReadInt("level", level))
+      return true;
+    if (!stream.IsIncremental())
+      level = 0;
+    return stream.IsIncremental();
+  }
+  int level = 0;
+};
+
+// Two channels, three input parameters, one private input, one output and a
+// DSP state.
+class CStateCore : public Audio::DSP::CBaseCoreDSPFilter
+{
+public:
+  CStateCore() : m_processInfo(2, 2)
+  {
+    using DataModel::Objects::CParamInfo;
+    m_processInfo.GetConfigurations().SetSize(1);
+    m_processInfo.GetConfigurations().GetItem(0) = Audio::DSP::CIOConfiguration(2, 2, "Main");
+    m_inputParams.SetSize(3);
+    m_inputParams.GetItem(0) = CParamInfo(DataModel::Objects::kReal, "Gain", "dB", "", nullptr, -60.0, 12.0, 0.0);
+    m_inputParams.GetItem(1) = CParamInfo(DataModel::Objects::kInteger, "Mode", "", "", nullptr, 0.0, 3.0, 1.0);
+    m_inputParams.GetItem(2) = CParamInfo(DataModel::Objects::kBoolean, "Mute", "", "", nullptr, 0.0, 1.0, 0.0);
+    m_privateInputParams.SetSize(1);
+    m_privateInputParams.GetItem(0) =
+        CParamInfo(DataModel::Objects::kReal, "Hidden", "", "", nullptr, 0.0, 100.0, 50.0);
+    m_outputParams.SetSize(1);
+    m_outputParams.GetItem(0) = CParamInfo(DataModel::Objects::kReal, "Level", "", "", nullptr, 0.0, 1.0, 0.0);
+  }
+  IFilter* Clone() const override { return new CStateCore(); }
+  const Audio::DSP::IConstFilterProductInfo& GetProductInfo() const override
+  {
+    static const Audio::DSP::CFilterProductInfo info("Korva", "State", "1.0", "", "", 13, nullptr);
+    return info;
+  }
+  const Audio::DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
+  Serialization::ISerializable* GetDSPState() override { return &m_state; }
+
+private:
+  Audio::DSP::CProcessInfo m_processInfo;
+  CLevelState m_state;
+};
+
+std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> MakePlugin()
+{
+  return std::make_unique<Audio::Plugin::CAudioPluginFromCore>(
+      std::make_unique<Audio::Plugin::CAudioPluginInternalsBase>(new CStateCore(), "App"));
+}
+
+std::string SaveHostState(const Audio::Plugin::CAudioPluginFromCore& plugin)
+{
+  Serialization::CXmlDataObject document("Preset");
+  KORVA_FUZZ_CHECK(plugin.SerializeTo(document));
+  char* text = nullptr;
+  KORVA_FUZZ_CHECK(document.SaveToString(text));
+  std::unique_ptr<char[]> owner(text);
+  return text;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  if (size < 1)
+    return 0;
+  static const char* const kContexts[] = {nullptr, "Preset", "Init"};
+  const char* context = kContexts[data[0] % 3];
+  Containers::CNamedAttributes attributes;
+  if (context != nullptr)
+    attributes.SetValue("ApplicativeContext", context);
+  Serialization::CXmlDataObject document("Preset");
+  if (!document.LoadFromString(reinterpret_cast<const char*>(data + 1), size - 1))
+    return 0;
+  document.SetContext(&attributes);
+
+  auto plugin = MakePlugin();
+  const std::string before = SaveHostState(*plugin);
+  if (!plugin->DeSerializeFrom(document))
+  {
+    // A document refused as corrupt leaves the state as it was.
+    KORVA_FUZZ_CHECK(SaveHostState(*plugin) == before);
+    return 0;
+  }
+  const std::string saved = SaveHostState(*plugin);
+  Serialization::CXmlDataObject reloaded("Preset");
+  KORVA_FUZZ_CHECK(reloaded.LoadFromString(saved.c_str(), saved.size()));
+  auto fresh = MakePlugin();
+  KORVA_FUZZ_CHECK(fresh->DeSerializeFrom(reloaded));
+  KORVA_FUZZ_CHECK(SaveHostState(*fresh) == saved);
+  return 0;
+}

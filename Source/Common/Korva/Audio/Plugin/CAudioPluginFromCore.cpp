@@ -1,0 +1,409 @@
+#include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
+
+#include "Korva/Audio/DSP/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/CEmptyStreams.h"
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/MIDI/SortMIDIEvents.h"
+#include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/Containers/IConstValueVector.h"
+
+#include <algorithm>
+
+namespace Korva::Audio::Plugin {
+namespace {
+constexpr int kEventBufferCapacity = 4096;
+// Inputs whose every sample's magnitude is below this count as silent.
+constexpr float kSilenceThreshold = 1e-10f;
+
+// A vector of pointers seen as the interface vector (views, channel maps).
+template <class I>
+class TPointerVector : public Containers::IVector<I>
+{
+public:
+  int GetCount() const override { return static_cast<int>(items.size()); }
+  const I* GetAt(int index) const override { return items[index]; }
+  I* GetAt(int index) override { return items[index]; }
+
+  std::vector<I*> items;
+};
+
+using CStreamMap = TPointerVector<DSP::IAudioStream>;
+using CParamsView = TPointerVector<IAudioProcessor::CParam>;
+
+// The block's MIDI input as the core reads it.
+class CEventsView : public Containers::IConstVector<MIDI::IConstMIDIEvent>
+{
+public:
+  explicit CEventsView(const Core::Array<MIDI::CMIDIEvent>& events) : m_events(events) {}
+  int GetCount() const override { return m_events.GetSize(); }
+  const MIDI::IConstMIDIEvent* GetAt(int index) const override { return &m_events[index]; }
+
+private:
+  const Core::Array<MIDI::CMIDIEvent>& m_events;
+};
+} // namespace
+
+CAudioPluginFromCore::CParamAdapter::CParamAdapter(DataModel::Objects::CMTCaptureParam& copy) : m_copy(copy)
+{
+  m_copy.GetValueChangedEvent().AddListener(&m_relay);
+}
+
+CAudioPluginFromCore::CParamAdapter::~CParamAdapter()
+{
+  m_copy.GetValueChangedEvent().RemoveListener(&m_relay);
+}
+
+void CAudioPluginFromCore::CParamAdapter::SetValueSilently(double value)
+{
+  m_silent.fetch_add(1);
+  m_copy.SetValue(value);
+  m_silent.fetch_sub(1);
+}
+
+void CAudioPluginFromCore::CParamAdapter::Relay()
+{
+  if (m_silent.load() == 0)
+    m_valueChanged.Notify();
+}
+
+// The processing facet: the block road from the host's buffers to the core.
+class CAudioPluginFromCore::CAudioProcessor : public IAudioProcessor
+{
+public:
+  explicit CAudioProcessor(CAudioPluginInternalsBase& internals);
+  ~CAudioProcessor() override;
+
+  const DSP::IProcessInfo& GetProcessInfo() const override { return m_core.GetProcessInfo(); }
+  const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return m_core.GetCurrentIOConfiguration(); }
+  int GetTailSize() const override { return m_core.GetTailSize(); }
+  int GetLatency() const override { return m_core.GetLatency(); }
+  void Initialize(const ProcessingSettings& settings, double sampleRate) override;
+  void Start() override;
+  void Process(const DSP::FilterProcessRecord& record) override;
+  void Reset() override;
+  void Stop() override { m_internals.SetSuspended(true); }
+  void SetBypass(bool bypassed) override;
+  bool IsBypassed() const override { return m_bypassed.load(); }
+  Core::IEventProvider& GetBypassChangedEvent() override { return m_bypassChanged; }
+  const Containers::IConstVector<CParam>& GetConstParameters() const override { return m_allParams; }
+  CParams& GetParameters() override { return m_allParams; }
+  void SetParameterValueAt(int index, int sampleOffset, double value) override;
+
+private:
+  void SizeChannelMaps();
+  void CopyOutputs(MIDI::IMIDITarget* target);
+  void RefreshOutputs();
+  void UpdateBypass();
+  void MergeMIDI(DSP::FilterProcessRecord& copy, const DSP::FilterProcessRecord& record, CEventsView& view);
+  void HandleMIDIControl(const DSP::FilterProcessRecord& copy);
+  bool IsSilent(const DSP::FilterProcessRecord& record) const;
+  void MapInputs(DSP::FilterProcessRecord& copy, const DSP::FilterProcessRecord& record, DSP::CEmptyStreams& empty);
+  void MapOutputs(DSP::FilterProcessRecord& copy, const DSP::FilterProcessRecord& record);
+  void SendMIDI(MIDI::IMIDITarget& target);
+
+  CAudioPluginInternalsBase& m_internals;
+  DSP::IFilter& m_core;
+  int m_inputCount;
+  int m_outputCount;
+  std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> m_copies;
+  std::vector<std::unique_ptr<CParamAdapter>> m_adapters;
+  CParamsView m_inputView;
+  CParamsView m_allParams;
+  CStreamMap m_inputMap;
+  CStreamMap m_outputMap;
+  CStreamMap m_scratchView;
+  std::vector<std::unique_ptr<DSP::CDynamicAudioStream>> m_scratch;
+  ProcessingSettings m_settings;
+  std::atomic<bool> m_bypassed{false};
+  System::CMTEventProvider m_bypassChanged;
+  Core::TCommand<CAudioProcessor> m_bypassCommand{this, &CAudioProcessor::UpdateBypass};
+  Core::TCommand<CAudioProcessor> m_reinitializeCommand{this, &CAudioProcessor::SizeChannelMaps};
+  Core::TCommand<CAudioProcessor> m_refreshCommand{this, &CAudioProcessor::RefreshOutputs};
+  Core::Array<MIDI::CMIDIEvent> m_events;
+  MIDI::CMIDIEvent m_lastEvent;
+};
+
+CAudioPluginFromCore::CAudioProcessor::CAudioProcessor(CAudioPluginInternalsBase& internals)
+    : m_internals(internals), m_core(internals.GetCore()), m_inputCount(internals.GetInputParamsInfo().GetCount()),
+      m_outputCount(internals.GetOutputParamsInfo().GetCount())
+{
+  for (int i = 0; i < m_inputCount + m_outputCount; ++i)
+  {
+    const DataModel::Objects::IConstParamInfo& info = i < m_inputCount
+                                                          ? *internals.GetInputParamsInfo().GetAt(i)
+                                                          : *internals.GetOutputParamsInfo().GetAt(i - m_inputCount);
+    auto copy = std::make_unique<DataModel::Objects::CMTCaptureParam>();
+    copy->GetWritableInfo() = DataModel::Objects::CParamInfo(info);
+    copy->SetValue(info.GetDefault());
+    m_adapters.push_back(std::make_unique<CParamAdapter>(*copy));
+    m_allParams.items.push_back(m_adapters.back().get());
+    if (i < m_inputCount)
+      m_inputView.items.push_back(copy.get());
+    m_copies.push_back(std::move(copy));
+  }
+  m_internals.Connect(&m_inputView, &m_refreshCommand);
+  m_internals.ResetToDefaults();
+  m_copies[0]->GetValueChangedEvent().AddListener(&m_bypassCommand);
+  UpdateBypass();
+  m_internals.GetReinitializedEvent().AddListener(&m_reinitializeCommand);
+  m_events.SetCapacity(kEventBufferCapacity);
+}
+
+CAudioPluginFromCore::CAudioProcessor::~CAudioProcessor()
+{
+  m_copies[0]->GetValueChangedEvent().RemoveListener(&m_bypassCommand);
+  m_internals.GetReinitializedEvent().RemoveListener(&m_reinitializeCommand);
+  m_internals.Disconnect();
+  m_adapters.clear();
+}
+
+void CAudioPluginFromCore::CAudioProcessor::UpdateBypass()
+{
+  const bool bypassed = m_copies[0]->GetValue() > 0.5;
+  if (m_bypassed.exchange(bypassed) != bypassed)
+    m_bypassChanged.Notify();
+}
+
+void CAudioPluginFromCore::CAudioProcessor::SetBypass(bool bypassed)
+{
+  // The copy's change runs UpdateBypass, which raises the event once.
+  m_copies[0]->SetValue(bypassed ? 1.0 : 0.0);
+}
+
+void CAudioPluginFromCore::CAudioProcessor::SetParameterValueAt(int index, int, double value)
+{
+  if (index >= 0 && index < static_cast<int>(m_adapters.size()))
+    m_adapters[index]->SetValueSilently(value);
+}
+
+void CAudioPluginFromCore::CAudioProcessor::SizeChannelMaps()
+{
+  const DSP::IIOConfiguration& configuration = m_core.GetCurrentIOConfiguration();
+  const int inputs = configuration.GetInputsInfo().GetCount();
+  const int outputs = configuration.GetOutputsInfo().GetCount();
+  m_inputMap.items.resize(inputs, nullptr);
+  m_outputMap.items.resize(outputs, nullptr);
+  // Room for every output of the configuration: a block may bring fewer
+  // outputs than the settings announced.
+  while (static_cast<int>(m_scratch.size()) < outputs)
+    m_scratch.push_back(std::make_unique<DSP::CDynamicAudioStream>());
+  m_scratchView.items.clear();
+  for (auto& stream : m_scratch)
+  {
+    if (m_settings.maxBlockSize >= 0)
+      stream->SetSize(m_settings.maxBlockSize);
+    m_scratchView.items.push_back(stream.get());
+  }
+}
+
+void CAudioPluginFromCore::CAudioProcessor::CopyOutputs(MIDI::IMIDITarget* target)
+{
+  m_core.UpdateOutputParams();
+  RefreshOutputs();
+  m_internals.SetOutputUpdatePending(!m_internals.UpdateOutputs(/*wait=*/false));
+  if (target != nullptr)
+    m_internals.GetMIDIHandler().SendOutputParamsMIDI(*target, m_core.GetOutputParamsInfo(),
+                                                      m_core.GetOutputParamsValues());
+}
+
+void CAudioPluginFromCore::CAudioProcessor::RefreshOutputs()
+{
+  const Containers::IConstValueVector<double>& values = m_core.GetOutputParamsValues();
+  const int count = std::min(m_outputCount, values.GetCount());
+  for (int j = 0; j < count; ++j)
+    m_copies[m_inputCount + j]->SetValue(values.GetValue(j));
+}
+
+void CAudioPluginFromCore::CAudioProcessor::Initialize(const ProcessingSettings& settings, double sampleRate)
+{
+  m_settings = settings;
+  m_settings.resetToDefaults = false;
+  m_internals.Prepare(settings, sampleRate);
+  m_internals.BeginProcessing();
+  SizeChannelMaps();
+  CopyOutputs(nullptr);
+  m_internals.EndProcessing(0);
+}
+
+void CAudioPluginFromCore::CAudioProcessor::Start()
+{
+  m_internals.SetSuspended(false);
+  CopyOutputs(nullptr);
+}
+
+void CAudioPluginFromCore::CAudioProcessor::Reset()
+{
+  m_core.Reset();
+  m_internals.CaptureDSPStateIfRequested();
+}
+
+void CAudioPluginFromCore::CAudioProcessor::MergeMIDI(DSP::FilterProcessRecord& copy,
+                                                      const DSP::FilterProcessRecord& record, CEventsView& view)
+{
+  if (record.midiQueue != nullptr)
+    return;
+  copy.midiQueue = &m_internals.GetMIDIQueue();
+  const bool merged = m_internals.GetMIDIHandler().MergeQueuedMIDIInput(
+      m_internals.GetMIDIQueue(), &m_internals.GetMIDIQueueLock(), m_events, record.samplesCount);
+  if (!merged)
+    return;
+  if (record.midiInput != nullptr)
+  {
+    for (int i = 0; i < record.midiInput->GetCount(); ++i)
+    {
+      const int size = m_events.GetSize();
+      m_events.SetSize(size + 1);
+      m_events[size] = MIDI::CMIDIEvent(*record.midiInput->GetAt(i));
+    }
+    MIDI::SortMIDIEvents(m_events);
+  }
+  copy.midiInput = &view;
+}
+
+void CAudioPluginFromCore::CAudioProcessor::HandleMIDIControl(const DSP::FilterProcessRecord& copy)
+{
+  if (copy.midiInput == nullptr)
+    return;
+  bool handled = false;
+  CMIDIInputHandler& handler = m_internals.GetMIDIHandler();
+  for (int i = 0; i < copy.midiInput->GetCount(); ++i)
+    handled = handler.HandleMIDIInputEvent(*copy.midiInput->GetAt(i), m_lastEvent) || handled;
+  if (handled)
+    m_internals.GetMIDIController().GetLastMessageItem().SetEvent(m_lastEvent, /*force=*/true);
+}
+
+bool CAudioPluginFromCore::CAudioProcessor::IsSilent(const DSP::FilterProcessRecord& record) const
+{
+  if (record.inputs == nullptr)
+    return true;
+  const int n = std::min(m_core.GetCurrentIOConfiguration().GetInputsInfo().GetCount(), record.inputs->GetCount());
+  for (int i = 0; i < n; ++i)
+    if (!DSP::IsStreamBelowThreshold(*record.inputs->GetAt(i), kSilenceThreshold))
+      return false;
+  return true;
+}
+
+void CAudioPluginFromCore::CAudioProcessor::MapInputs(DSP::FilterProcessRecord& copy,
+                                                      const DSP::FilterProcessRecord& record, DSP::CEmptyStreams& empty)
+{
+  if (record.inputs == nullptr)
+    return;
+  const int channels = static_cast<int>(m_inputMap.items.size());
+  const int k = std::min(channels, record.inputs->GetCount());
+  for (int i = 0; i < channels; ++i)
+    m_inputMap.items[i] = i < k ? record.inputs->GetAt(i) : empty.GetAt(i - k);
+  copy.inputs = &m_inputMap;
+}
+
+void CAudioPluginFromCore::CAudioProcessor::MapOutputs(DSP::FilterProcessRecord& copy,
+                                                       const DSP::FilterProcessRecord& record)
+{
+  if (record.outputs == nullptr)
+    return;
+  const int channels = static_cast<int>(m_outputMap.items.size());
+  const int k = std::min(channels, record.outputs->GetCount());
+  for (int i = k; i < channels; ++i)
+    m_scratch[i - k]->SetSize(record.samplesCount);
+  for (int i = 0; i < channels; ++i)
+    m_outputMap.items[i] = i < k ? record.outputs->GetAt(i) : m_scratch[i - k].get();
+  copy.outputs = &m_outputMap;
+}
+
+void CAudioPluginFromCore::CAudioProcessor::SendMIDI(MIDI::IMIDITarget& target)
+{
+  CMIDIInputHandler& handler = m_internals.GetMIDIHandler();
+  handler.SendInputParamsMIDI(target);
+  if (!handler.IsProgramChangeOutEnabled())
+    return;
+  MIDI::CMIDIEvent event;
+  for (int kind = 0; kind < 3; ++kind)
+    for (int i = 0; handler.BuildProgramChangeOutMessage(kind, event, i); ++i)
+      target.AddEvent(event);
+}
+
+void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::FilterProcessRecord& record)
+{
+  m_internals.BeginProcessing();
+  DSP::FilterProcessRecord copy = record;
+  CEventsView eventsView(m_events);
+  MergeMIDI(copy, record, eventsView);
+  HandleMIDIControl(copy);
+  m_internals.PreBlockStep(record.samplesCount);
+  m_internals.GetBypassManager().SetBypass(m_copies[0]->GetValue() > 0.5);
+  const bool silent = IsSilent(record);
+  // Lives in the call: nothing is allocated.
+  DSP::CEmptyStreams empty(static_cast<int>(m_inputMap.items.size()), record.samplesCount);
+  copy.hostValue = m_internals.IsConnected() ? 1 : 0;
+  MapInputs(copy, record, empty);
+  MapOutputs(copy, record);
+  // A state load holding the state lock leaves the block without a change
+  // set: the core runs with the values it has.
+  const DSP::IConstFilterPropertiesVariations* changes = m_internals.TakeParameterChanges(record.samplesCount);
+  if (copy.variations == nullptr)
+    copy.variations = changes;
+  if (silent)
+    m_internals.GetBypassManager().ProcessIdle(copy);
+  else
+    m_internals.GetBypassManager().Process(copy);
+  m_internals.PostBlockStep(record.samplesCount);
+  m_internals.ReleaseParameterChanges();
+  m_internals.CaptureDSPStateIfRequested();
+  if (record.midiOutput != nullptr)
+    SendMIDI(*record.midiOutput);
+  DSP::IOutputDataSync& sync = m_internals.GetOutputDataSync();
+  if (sync.IsOutputDue())
+  {
+    sync.ClearOutputDue(/*restart=*/false);
+    CopyOutputs(record.midiOutput);
+  }
+  m_events.SetSize(0);
+  m_internals.EndProcessing(record.samplesCount);
+}
+
+CAudioPluginFromCore::CAudioPluginFromCore(std::unique_ptr<CAudioPluginInternalsBase> internals)
+    : m_internals(std::move(internals)), m_processor(std::make_unique<CAudioProcessor>(*m_internals))
+{}
+
+CAudioPluginFromCore::~CAudioPluginFromCore()
+{
+  m_processor.reset();
+  m_internals.reset();
+}
+
+bool CAudioPluginFromCore::SerializeTo(Serialization::IWriteDataStream& stream) const
+{
+  return m_internals->SerializeTo(stream);
+}
+
+bool CAudioPluginFromCore::DeSerializeFrom(const Serialization::IReadDataStream& stream)
+{
+  return m_internals->DeSerializeFrom(stream);
+}
+
+const DSP::IConstFilterProductInfo& CAudioPluginFromCore::GetProductInfo() const
+{
+  return m_internals->GetCore().GetProductInfo();
+}
+
+IAudioProcessor& CAudioPluginFromCore::GetAudioProcessor()
+{
+  return *m_processor;
+}
+
+Core::IEventProvider& CAudioPluginFromCore::GetStateChangedEvent()
+{
+  return m_internals->GetStateChangedEvent();
+}
+
+void CAudioPluginFromCore::Lock()
+{
+  m_internals->BeginStateChange();
+}
+
+void CAudioPluginFromCore::Unlock()
+{
+  m_internals->EndStateChange();
+}
+} // namespace Korva::Audio::Plugin

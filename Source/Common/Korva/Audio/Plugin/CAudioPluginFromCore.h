@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Core/Array.h"
+#include "Korva/Core/ILock.h"
+#include "Korva/Core/TCommand.h"
+#include "Korva/DataModel/Objects/CMTCaptureParam.h"
+#include "Korva/System/CMTEventProvider.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace Korva::Audio::Plugin {
+class CAudioPluginInternalsBase;
+
+// A DSP core made a complete plug-in: a host-facing parameter per input and
+// output (with "Bypass" first), the bypass crossfade, the channel mapping,
+// the MIDI merge and control, and the order of the steps of every block; the
+// state, presets, MIDI settings and CPU meter live in the internals it owns.
+class CAudioPluginFromCore : public virtual IAudioPlugin, public virtual Core::ILock
+{
+public:
+  class CParamAdapter;
+  class CAudioProcessor;
+
+  explicit CAudioPluginFromCore(std::unique_ptr<CAudioPluginInternalsBase> internals);
+  CAudioPluginFromCore(const CAudioPluginFromCore&) = delete;
+  CAudioPluginFromCore& operator=(const CAudioPluginFromCore&) = delete;
+  ~CAudioPluginFromCore() override;
+
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+  const DSP::IConstFilterProductInfo& GetProductInfo() const override;
+  const char* GetTypeName() const override { return "Built-In"; }
+  IAudioProcessor& GetAudioProcessor() override;
+  Core::ILock& GetStateLock() override { return *this; }
+  Core::IEventProvider& GetStateChangedEvent() override;
+  void Lock() override;
+  void Unlock() override;
+
+  CAudioPluginInternalsBase& GetInternals() { return *m_internals; }
+
+private:
+  std::unique_ptr<CAudioPluginInternalsBase> m_internals;
+  std::unique_ptr<CAudioProcessor> m_processor;
+};
+
+// One host-facing parameter over its thread-safe copy. A host that sets a
+// value through SetValueSilently is not told back about its own change;
+// every other change of the copy reaches the adapter's listeners.
+class CAudioPluginFromCore::CParamAdapter : public virtual IAudioProcessor::CParam
+{
+public:
+  explicit CParamAdapter(DataModel::Objects::CMTCaptureParam& copy);
+  ~CParamAdapter() override;
+
+  Core::IEventProvider& GetValueChangedEvent() override { return m_valueChanged; }
+  double GetValue() const override { return m_copy.GetValue(); }
+  void SetValue(double value) override { m_copy.SetValue(value); }
+  Core::IEventProvider& GetBeginCaptureEvent() override { return m_copy.GetBeginCaptureEvent(); }
+  Core::IEventProvider& GetEndCaptureEvent() override { return m_copy.GetEndCaptureEvent(); }
+  bool IsCapturing() const override { return m_copy.IsCapturing(); }
+  void BeginCapture() override { m_copy.BeginCapture(); }
+  void EndCapture() override { m_copy.EndCapture(); }
+  const DataModel::Objects::IConstParamInfo& GetInfo() const override { return m_copy.GetInfo(); }
+  const DataModel::Objects::IConstParamInfo& GetObjectInfo() const override { return m_copy.GetObjectInfo(); }
+  char* GetValueAsText() const override { return m_copy.GetValueAsText(); }
+  void SetValueFromText(const char* text) override { m_copy.SetValueFromText(text); }
+
+  virtual void SetValueSilently(double value);
+
+private:
+  void Relay();
+
+  DataModel::Objects::CMTCaptureParam& m_copy;
+  System::CMTEventProvider m_valueChanged;
+  std::atomic<int> m_silent{0};
+  Core::TCommand<CParamAdapter> m_relay{this, &CParamAdapter::Relay};
+};
+} // namespace Korva::Audio::Plugin

@@ -1,0 +1,547 @@
+#include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+
+#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/Plugin/CDSPStateProperty.h"
+#include "Korva/Core/CScopedLock.h"
+#include "Korva/DataModel/MetadataItems.h"
+#include "Korva/DataModel/Objects/CEnumToText.h"
+#include "Korva/System/CPreciseCPUWatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Korva::Audio::Plugin {
+namespace {
+constexpr size_t kMaxFormatNameLength = 255;
+constexpr int kMIDIQueueCapacity = 4096;
+constexpr double kBypassRampMs = 10.0;
+} // namespace
+
+// "Bypass" first, then the core's input parameters.
+class CAudioPluginInternalsBase::CInputParamInfos : public CParamInfos
+{
+public:
+  CInputParamInfos(const DataModel::Objects::IConstParamInfo& own, const CParamInfos& core) : m_own(own), m_core(core)
+  {}
+  int GetCount() const override { return 1 + m_core.GetCount(); }
+  const DataModel::Objects::IConstParamInfo* GetAt(int index) const override
+  {
+    return index == 0 ? &m_own : m_core.GetAt(index - 1);
+  }
+
+private:
+  const DataModel::Objects::IConstParamInfo& m_own;
+  const CParamInfos& m_core;
+};
+
+// Marks one core parameter changed when its host-facing object changes, on
+// the writing thread; the audio thread takes the marks under the state lock.
+class CAudioPluginInternalsBase::CParamChangedCallback : public Core::ICommand
+{
+public:
+  CParamChangedCallback(CAudioPluginInternalsBase& owner, CParam& param, int coreIndex)
+      : m_owner(owner), m_param(param), m_coreIndex(coreIndex)
+  {
+    m_param.GetValueChangedEvent().AddListener(this);
+  }
+  ~CParamChangedCallback() override { m_param.GetValueChangedEvent().RemoveListener(this); }
+  void Execute() override
+  {
+    if (m_coreIndex < static_cast<int>(m_owner.m_dirtyMarks.size()))
+      m_owner.m_dirtyMarks[m_coreIndex].store(1, std::memory_order_release);
+    m_owner.m_inputsChanged.store(true, std::memory_order_release);
+    m_owner.m_stateChanged.Notify();
+  }
+
+private:
+  CAudioPluginInternalsBase& m_owner;
+  CParam& m_param;
+  int m_coreIndex;
+};
+
+class CAudioPluginInternalsBase::CIdleStepCommand : public Core::TIArgCommand<int>
+{
+public:
+  explicit CIdleStepCommand(CAudioPluginInternalsBase& owner) : m_owner(owner) {}
+  void Execute(int samples) override { m_owner.RunIdleStep(samples); }
+
+private:
+  CAudioPluginInternalsBase& m_owner;
+};
+
+CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const char* formatName,
+                                                     const IAudioPluginDataPath* paths)
+    : m_core(core), m_formatName(formatName != nullptr ? formatName : ""),
+      m_bypassInfo(DataModel::Objects::kBoolean, "Bypass", "", "",
+                   new DataModel::Objects::CEnumToText("Off;On", 0, false), 0.0, 1.0, 0.0),
+      m_inputInfosHolder(std::make_unique<CInputParamInfos>(m_bypassInfo, core->GetInputParamsInfo())),
+      m_inputInfos(*m_inputInfosHolder),
+      m_midiController(1 + core->GetInputParamsInfo().GetCount(), core->GetOutputParamsInfo().GetCount()),
+      m_midiHandler(m_midiController, 1 + core->GetInputParamsInfo().GetCount(),
+                    core->GetOutputParamsInfo().GetCount()),
+      m_midiQueue(kMIDIQueueCapacity), m_dirtyMarks(core->GetInputParamsInfo().GetCount()),
+      m_lastValues(core->GetInputParamsInfo().GetCount(), 0.0), m_riseLimits(core->GetInputParamsInfo().GetCount()),
+      m_fallLimits(core->GetInputParamsInfo().GetCount()), m_idleStep(std::make_unique<CIdleStepCommand>(*this))
+{
+  if (m_formatName.size() > kMaxFormatNameLength)
+    m_formatName.resize(kMaxFormatNameLength);
+  m_midiQueue.SetLock(&m_midiQueueLock);
+  const CParamInfos& privateInfos = m_core->GetPrivateInputParamsInfo();
+  for (int i = 0; i < privateInfos.GetCount(); ++i)
+  {
+    auto param = std::make_unique<DataModel::Objects::CMTCaptureParam>(&m_stateLock);
+    param->GetWritableInfo() = DataModel::Objects::CParamInfo(*privateInfos.GetAt(i));
+    param->SetValue(privateInfos.GetAt(i)->GetDefault());
+    m_privateParams.push_back(std::move(param));
+  }
+  m_variations.PrepareForFilter(*m_core, ProcessingSettings().changeSlots);
+  m_hasDSPState = m_core->GetDSPState() != nullptr;
+  if (paths != nullptr)
+  {
+    m_presets = std::make_unique<CPresetsManager>(*paths, static_cast<IPresetsOwner&>(*this));
+    m_presets->GetPresetChangedEvent().AddListener(&m_presetChanged);
+    OnPresetChanged();
+  }
+}
+
+CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
+{
+  if (m_presets != nullptr)
+    m_presets->GetPresetChangedEvent().RemoveListener(&m_presetChanged);
+  Disconnect();
+}
+
+CDSPStateProperty* CAudioPluginInternalsBase::CreateDSPStateProperty()
+{
+  return new CDSPStateProperty(*m_core, &m_dspStateLock);
+}
+
+void CAudioPluginInternalsBase::OnPresetChanged()
+{
+  // What program changes sent to the MIDI output announce.
+  m_midiHandler.SetCurrentPreset(m_presets->GetCurrentBank(), m_presets->GetIndexInBank());
+}
+
+void CAudioPluginInternalsBase::ServicePresetRequests()
+{
+  if (m_presets == nullptr)
+    return;
+  int bank = -1;
+  int program = -1;
+  int channel = -1;
+  if (m_midiHandler.TakeProgramChange(bank, program, channel))
+  {
+    int first = 0;
+    int end = 0;
+    if (bank >= 0 && program >= 0 && m_presets->GetBankRange(bank, first, end) && first + program < end)
+      m_presets->LoadPresetByIndex(first + program);
+    m_midiHandler.RecordSentProgram(channel, program, bank);
+    m_midiHandler.MarkProgramChangeServiced();
+  }
+  if (const int step = m_midiHandler.TakeBankStep(); step != 0)
+    StepBank(step);
+  if (const int step = m_midiHandler.TakePresetStep(); step != 0)
+    StepPreset(step);
+}
+
+void CAudioPluginInternalsBase::StepBank(int step)
+{
+  const int banks = m_presets->GetBankCount();
+  if (banks <= 0)
+    return;
+  const int bank = ((std::max(m_presets->GetCurrentBank(), 0) + step) % banks + banks) % banks;
+  int first = 0;
+  int end = 0;
+  if (m_presets->GetBankRange(bank, first, end) && first < end)
+    m_presets->LoadPresetByIndex(first);
+}
+
+void CAudioPluginInternalsBase::StepPreset(int step)
+{
+  const int current = m_presets->GetCurrentPresetIndex();
+  int first = 0;
+  int end = 0;
+  if (!m_cycleInBank || current < 0 || !m_presets->GetBankRange(m_presets->GetCurrentBank(), first, end) ||
+      end <= first)
+  {
+    m_presets->StepPreset(current, step);
+    return;
+  }
+  const int size = end - first;
+  m_presets->LoadPresetByIndex(first + ((current + step - first) % size + size) % size);
+}
+
+const CAudioPluginInternalsBase::CParamInfos& CAudioPluginInternalsBase::GetOutputParamsInfo() const
+{
+  return m_core->GetOutputParamsInfo();
+}
+
+void CAudioPluginInternalsBase::Connect(CParams* inputParams, Core::ICommand* processingOwner)
+{
+  Disconnect();
+  m_inputParams = inputParams;
+  m_midiHandler.SetInputParameters(inputParams);
+  if (inputParams != nullptr)
+  {
+    for (int i = 1; i < inputParams->GetCount(); ++i)
+      m_paramCallbacks.push_back(std::make_unique<CParamChangedCallback>(*this, *inputParams->GetAt(i), i - 1));
+  }
+  m_processingOwner = processingOwner;
+}
+
+void CAudioPluginInternalsBase::Disconnect()
+{
+  const Core::CScopedLock guard(m_processingLock);
+  m_paramCallbacks.clear();
+  m_midiHandler.SetInputParameters(nullptr);
+  m_inputParams = nullptr;
+  m_processingOwner = nullptr;
+}
+
+DSP::IOutputDataSync& CAudioPluginInternalsBase::GetOutputDataSync()
+{
+  DSP::IOutputDataSync* own = m_core->GetOutputDataSync();
+  return own != nullptr ? *own : m_outputSync;
+}
+
+void CAudioPluginInternalsBase::StartTiming()
+{
+  if (!m_cpuMeterEnabled || !IsConnected())
+    return;
+  m_startTime = System::CPreciseCPUWatch::GetCurrentTime();
+  m_timing = true;
+}
+
+void CAudioPluginInternalsBase::StopTiming()
+{
+  m_timing = false;
+}
+
+void CAudioPluginInternalsBase::BeginProcessing()
+{
+  m_idleWatch.NoteActivity();
+  m_processingLock.Lock();
+  m_idleWatch.NoteHostProcessing();
+  StartTiming();
+}
+
+void CAudioPluginInternalsBase::EndProcessing(int samples)
+{
+  if (m_timing)
+  {
+    const uint64_t end = System::CPreciseCPUWatch::GetCurrentTime();
+    m_timing = false;
+    if (IsConnected())
+    {
+      // Ticks are nanoseconds of the monotonic clock on this system.
+      m_loadMeter.AddBlock(static_cast<double>(end - m_startTime), samples, m_sampleRate);
+    }
+  }
+  UpdateLatency();
+  m_processingLock.Unlock();
+  m_idleWatch.NoteActivity();
+}
+
+void CAudioPluginInternalsBase::UpdateLatency()
+{
+  const int latency = m_core->GetLatency();
+  if (m_latency.exchange(latency) != latency)
+    m_latencyChanged.Notify();
+}
+
+void CAudioPluginInternalsBase::ResolveChannels(const ProcessingSettings& settings)
+{
+  const DSP::IProcessInfo& info = m_core->GetProcessInfo();
+  const int index = settings.ioConfigurationIndex;
+  const bool valid = index >= 0 && index < info.GetIOConfigurations().GetCount();
+  const DSP::IIOConfiguration& configuration = valid ? *info.GetIOConfigurations().GetAt(index) : info;
+  m_inputChannels = settings.inputChannels >= 0 ? settings.inputChannels : configuration.GetInputsInfo().GetCount();
+  m_outputChannels = settings.outputChannels >= 0 ? settings.outputChannels : configuration.GetOutputsInfo().GetCount();
+}
+
+void CAudioPluginInternalsBase::ComputeSlopeLimits(double sampleRate)
+{
+  const CParamInfos& infos = m_core->GetInputParamsInfo();
+  for (int j = 0; j < infos.GetCount(); ++j)
+  {
+    double rise = 0.0;
+    double fall = 0.0;
+    const DataModel::Objects::IConstParamInfo& info = *infos.GetAt(j);
+    const bool stepped =
+        info.GetType() == DataModel::Objects::kBoolean || info.GetType() == DataModel::Objects::kTrigger;
+    double slope = 0.0;
+    if (!stepped && sampleRate > 0.0 && DataModel::ReadMetadataParam(info.GetMetadata(), "max_slope", slope))
+      rise = fall = slope / sampleRate;
+    if (!stepped && sampleRate > 0.0 && DataModel::ReadMetadataParam(info.GetMetadata(), "min_slope", slope))
+      fall = -slope / sampleRate;
+    m_riseLimits.SetValue(j, rise);
+    m_fallLimits.SetValue(j, fall);
+  }
+}
+
+void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& settings, double sampleRate)
+{
+  m_idleWatch.NoteActivity();
+  m_processingLock.Lock();
+  m_idleWatch.NoteHostProcessing();
+  m_sampleRate = sampleRate;
+  m_maxBlockSize = settings.maxBlockSize >= 1 ? settings.maxBlockSize : 0;
+  m_midiHandler.Prepare(static_cast<int>(0.5 * sampleRate + m_maxBlockSize));
+  m_variations.PrepareForFilter(*m_core, std::max(settings.changeSlots, 0));
+  m_outputSync.Prepare(/*randomize=*/true, sampleRate);
+  if (settings.resetToDefaults)
+    ResetToDefaults();
+  m_settings = settings;
+  m_settings.resetToDefaults = false;
+  ResolveChannels(m_settings);
+  {
+    const Core::CScopedLock output(m_outputLock);
+    const Core::CScopedLock dspState(m_hasDSPState ? &m_dspStateLock : nullptr);
+    DSP::FilterInitRecord record;
+    record.applyDefaults = settings.resetToDefaults;
+    record.maxBlockSize = m_maxBlockSize;
+    record.variationReserve = std::max(settings.changeSlots, 0);
+    record.ioConfigurationIndex = settings.ioConfigurationIndex;
+    record.inputsCount = settings.inputChannels;
+    record.outputsCount = settings.outputChannels;
+    m_core->Initialize(record, sampleRate);
+  }
+  if (sampleRate > 0.0)
+    ComputeSlopeLimits(sampleRate);
+  m_bypassManager.Prepare(m_core.get(), m_maxBlockSize, sampleRate);
+  m_bypassManager.SetRampTime(kBypassRampMs);
+  m_processed = false;
+  m_transferredOnce = false;
+  ApplyPendingChanges();
+  m_core->Reset();
+  m_core->UpdateOutputParams();
+  UpdateOutputs(/*wait=*/true);
+  m_prepared.store(true);
+  UpdateLatency();
+  m_processingLock.Unlock();
+  m_idleWatch.NoteActivity();
+}
+
+void CAudioPluginInternalsBase::SetSuspended(bool suspended)
+{
+  m_idleWatch.NoteActivity();
+  m_processingLock.Lock();
+  m_idleWatch.NoteHostProcessing();
+  {
+    const Core::CScopedLock output(m_outputLock);
+    const Core::CScopedLock dspState(m_hasDSPState ? &m_dspStateLock : nullptr);
+    m_core->SetSuspended(suspended);
+  }
+  UpdateLatency();
+  m_processingLock.Unlock();
+  m_idleWatch.NoteActivity();
+}
+
+bool CAudioPluginInternalsBase::UpdateOutputs(bool wait)
+{
+  if (wait)
+    m_outputLock.Lock();
+  else if (!m_outputLock.TryLock())
+    return false;
+  m_core->UpdateOutputData();
+  m_outputLock.Unlock();
+  return true;
+}
+
+void CAudioPluginInternalsBase::CaptureDSPStateIfRequested()
+{
+  if (!m_hasDSPState || !m_dspStateLock.TryLock())
+    return;
+  if (!m_restoreDSPState.load())
+    m_core->CaptureDSPState();
+  m_dspStateLock.Unlock();
+}
+
+const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::ApplyInputs()
+{
+  const bool inputsChanged = m_inputsChanged.exchange(false, std::memory_order_acq_rel);
+  bool changed = false;
+  DSP::CFilterProperties& end = m_variations.GetEnd();
+  const int count = std::min<int>(static_cast<int>(m_dirtyMarks.size()), end.GetCount(0));
+  if (!m_transferredOnce || inputsChanged)
+  {
+    for (int i = 0; m_inputParams != nullptr && i < count && i + 1 < m_inputParams->GetCount(); ++i)
+    {
+      const bool marked = m_dirtyMarks[i].exchange(0, std::memory_order_acq_rel) != 0;
+      if (m_transferredOnce && !marked)
+        continue;
+      const double value = m_inputParams->GetAt(i + 1)->GetValue();
+      m_lastValues[i] = value;
+      const double current = end.GetInputParamsValues().GetValue(i);
+      if (value != current || std::isnan(value))
+      {
+        end.GetInputParamsValues().SetValue(i, value);
+        end.GetFlags(0).GetItem(i).SetDirty();
+        changed = true;
+      }
+    }
+    const int privateCount = std::min<int>(static_cast<int>(m_privateParams.size()), end.GetCount(1));
+    for (int i = 0; i < privateCount; ++i)
+    {
+      const double value = m_privateParams[i]->GetValue();
+      if (value != end.GetPrivateInputParamsValues().GetValue(i) || std::isnan(value))
+      {
+        end.GetPrivateInputParamsValues().SetValue(i, value);
+        end.GetFlags(1).GetItem(i).SetDirty();
+        changed = true;
+      }
+    }
+  }
+  if (m_reapply)
+  {
+    // A ramp held back by its slope limit goes on towards the value read.
+    for (int i = 0; i < count; ++i)
+    {
+      if (m_lastValues[i] == end.GetInputParamsValues().GetValue(i))
+        continue;
+      end.GetInputParamsValues().SetValue(i, m_lastValues[i]);
+      end.GetFlags(0).GetItem(i).SetDirty();
+      changed = true;
+    }
+    m_reapply = false;
+  }
+  if (m_transferredOnce)
+    return changed ? &m_variations : nullptr;
+  for (int group = 0; group < 2; ++group)
+    for (int i = 0; i < end.GetCount(group); ++i)
+      end.GetFlags(group).GetItem(i).SetDirty();
+  return &m_variations;
+}
+
+void CAudioPluginInternalsBase::ApplyPendingChanges()
+{
+  {
+    const Core::CScopedLock state(m_stateLock);
+    const Core::CScopedLock dspState(m_hasDSPState ? &m_dspStateLock : nullptr);
+    const DSP::IConstFilterPropertiesVariations* changes = ApplyInputs();
+    if (m_restoreDSPState.exchange(false))
+      m_core->RestoreDSPState();
+    if (changes != nullptr)
+    {
+      m_transferredOnce = true;
+      m_core->SetProperties(changes->GetEndProperties());
+    }
+  }
+  m_variations.Commit(/*clearBoth=*/true);
+}
+
+const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::TakeParameterChanges(int samples)
+{
+  m_changesTaken = false;
+  if (!m_stateLock.TryLock())
+    return nullptr;
+  const bool restore = m_hasDSPState && m_restoreDSPState.load();
+  if (restore && !m_dspStateLock.TryLock())
+  {
+    m_stateLock.Unlock();
+    return nullptr;
+  }
+  const DSP::IConstFilterPropertiesVariations* changes = ApplyInputs();
+  if (changes != nullptr)
+  {
+    const bool ramp = m_processed;
+    m_reapply = m_variations.ComputeVariations(samples, ramp ? &m_riseLimits : nullptr, ramp ? &m_fallLimits : nullptr);
+    m_changesTaken = true;
+  }
+  if (restore)
+  {
+    m_core->RestoreDSPState();
+    m_restoreDSPState.store(false);
+    m_dspStateLock.Unlock();
+  }
+  m_stateLock.Unlock();
+  if (samples > 0)
+    m_processed = true;
+  return changes;
+}
+
+void CAudioPluginInternalsBase::ReleaseParameterChanges()
+{
+  if (m_changesTaken)
+    m_variations.Commit(/*clearBoth=*/true);
+  m_changesTaken = false;
+}
+
+void CAudioPluginInternalsBase::PreBlockStep(int samples)
+{
+  m_midiHandler.CountDownCaptures(samples);
+}
+
+void CAudioPluginInternalsBase::PostBlockStep(int samples)
+{
+  if (m_core->GetOutputDataSync() == nullptr)
+    m_outputSync.Advance(samples);
+  m_midiHandler.CountDownCaptures(samples);
+}
+
+bool CAudioPluginInternalsBase::TickIdleTimer()
+{
+  if (m_processingOwner == nullptr || !m_prepared.load() || m_loading.load())
+    return false;
+  return m_idleWatch.Tick(m_processingLock, *m_idleStep, m_sampleRate);
+}
+
+void CAudioPluginInternalsBase::RunIdleStep(int samples)
+{
+  PostBlockStep(samples);
+  ApplyPendingChanges();
+  if (m_hasDSPState)
+  {
+    const Core::CScopedLock dspState(m_dspStateLock);
+    m_core->CaptureDSPState();
+  }
+  DSP::IOutputDataSync& sync = GetOutputDataSync();
+  if (sync.IsOutputDue())
+  {
+    sync.ClearOutputDue(/*restart=*/false);
+    m_core->UpdateOutputParams();
+    if (m_processingOwner != nullptr)
+      m_processingOwner->Execute();
+    m_outputUpdatePending = !UpdateOutputs(/*wait=*/false);
+  }
+  else if (m_outputUpdatePending)
+    m_outputUpdatePending = !UpdateOutputs(/*wait=*/false);
+  UpdateLatency();
+}
+
+void CAudioPluginInternalsBase::BeginStateChange()
+{
+  const Core::CScopedLock guard(m_stateChangeLock);
+  if (++m_stateNesting == 1)
+    m_stateLock.Lock();
+}
+
+void CAudioPluginInternalsBase::EndStateChange()
+{
+  const Core::CScopedLock guard(m_stateChangeLock);
+  if (m_stateNesting > 0 && --m_stateNesting == 0)
+    m_stateLock.Unlock();
+}
+
+void CAudioPluginInternalsBase::ResetToDefaults()
+{
+  if (m_inputParams != nullptr)
+    for (int i = 0; i < m_inputParams->GetCount(); ++i)
+      m_inputParams->GetAt(i)->SetValue(m_inputInfos.GetAt(i)->GetDefault());
+  for (auto& param : m_privateParams)
+    param->SetValue(param->GetInfo().GetDefault());
+}
+
+const char* CAudioPluginInternalsBase::GetProgramName() const
+{
+  const Core::CScopedLock guard(m_programLock);
+  return m_programName.c_str();
+}
+
+void CAudioPluginInternalsBase::SetProgramName(const char* name)
+{
+  const Core::CScopedLock guard(m_programLock);
+  m_programName = name != nullptr ? name : "";
+}
+} // namespace Korva::Audio::Plugin

@@ -1,0 +1,258 @@
+#pragma once
+
+#include "Korva/Audio/DSP/CFilterBypassManager.h"
+#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/COutputDataSync.h"
+#include "Korva/Audio/DSP/CParamsValues.h"
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/Plugin/CMIDIController.h"
+#include "Korva/Audio/Plugin/CMIDIInputHandler.h"
+#include "Korva/Audio/Plugin/CPresetsManager.h"
+#include "Korva/Audio/Plugin/IConnectNotify.h"
+#include "Korva/Audio/Plugin/ICpuMeter.h"
+#include "Korva/Audio/Plugin/CProcessingIdleWatch.h"
+#include "Korva/Audio/Plugin/CProcessingLoadMeter.h"
+#include "Korva/Audio/Plugin/ProcessingSettings.h"
+#include "Korva/Core/TCommand.h"
+#include "Korva/DataModel/Objects/CMTCaptureParam.h"
+#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/Serialization/ISerializable.h"
+#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/CMTEventProvider.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korva::Audio::DSP {
+class IFilter;
+} // namespace Korva::Audio::DSP
+
+namespace Korva::Audio::Plugin {
+class CDSPStateProperty;
+class IAudioPluginDataPath;
+
+// The heart of every plug-in instance between a shell and its DSP core: it
+// owns the core, puts a "Bypass" parameter in front of the core's inputs,
+// hands parameter changes to the audio thread, handles MIDI control, frames
+// each block (processing lock, CPU load, latency), publishes outputs, keeps
+// the plug-in alive when the host stops calling, and writes and reads the
+// plug-in state document.
+//
+// Locks, in the order they may be taken together: the processing lock (one
+// block, preparation, suspension) first; then the state lock (the input
+// parameters' transfer and state loading; the state-change lock is taken
+// before it) or the output lock; the DSP-state lock last. The audio thread
+// waits only for the processing lock, which the preparation and suspension of
+// the same plug-in hold, and only tries the others: a busy state lock runs
+// the block with the previous property values, a busy output or DSP-state
+// lock postpones that work to a later block.
+class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
+                                  public virtual IConnectNotify,
+                                  public virtual ICpuMeter,
+                                  private IPresetsOwner
+{
+public:
+  using CParam = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
+  using CParams = Containers::IVector<CParam>;
+  using CParamInfos = Containers::IConstVector<DataModel::Objects::IConstParamInfo>;
+  static constexpr int kStateVersion = 4;
+
+  // Takes ownership of the core. The format name ("App", "VST3",
+  // "SelfBuiltin" ...) is cut to 255 characters. With data paths the
+  // plug-in has presets (they must outlive it).
+  CAudioPluginInternalsBase(DSP::IFilter* core, const char* formatName, const IAudioPluginDataPath* paths = nullptr);
+  CAudioPluginInternalsBase(const CAudioPluginInternalsBase&) = delete;
+  CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;
+  ~CAudioPluginInternalsBase() override;
+
+  DSP::IFilter& GetCore() { return *m_core; }
+  const DSP::IFilter& GetCore() const { return *m_core; }
+  const char* GetFormatName() const { return m_formatName.c_str(); }
+  // "Bypass" followed by the core's input parameters.
+  const CParamInfos& GetInputParamsInfo() const { return m_inputInfos; }
+  const CParamInfos& GetOutputParamsInfo() const;
+
+  // Binds the host-facing parameter objects ("Bypass" first) and the command
+  // the idle step runs to refresh the owner's outputs. Disconnect undoes it
+  // and may be called twice.
+  void Connect(CParams* inputParams, Core::ICommand* processingOwner);
+  void Disconnect();
+  // The host-facing input parameters given at connection, or null.
+  CParams* GetInputParams() { return m_inputParams; }
+
+  // Processing entry points (the processing lock is held from Begin to End).
+  void BeginProcessing();
+  void EndProcessing(int samples);
+  void Prepare(const ProcessingSettings& settings, double sampleRate);
+  void SetSuspended(bool suspended);
+  // False only when wait is false and another thread holds the output lock.
+  bool UpdateOutputs(bool wait);
+  void CaptureDSPStateIfRequested();
+  // Outside processing: waits for the state lock and hands every pending
+  // change to the core.
+  void ApplyPendingChanges();
+  // Audio thread: the block's change set, or null when nothing changed or
+  // the state lock is busy. ReleaseParameterChanges after the block.
+  const DSP::IConstFilterPropertiesVariations* TakeParameterChanges(int samples);
+  void ReleaseParameterChanges();
+  void PreBlockStep(int samples);
+  void PostBlockStep(int samples);
+  // What the 50 ms timer runs; answers whether the idle step ran. Without a
+  // processing owner, before the first preparation and while a state loads
+  // it does nothing.
+  bool TickIdleTimer();
+
+  // Nested; the first level takes the state lock, the last releases it.
+  void BeginStateChange();
+  void EndStateChange();
+
+  // The plug-in state document.
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+  // Every input parameter to its default.
+  virtual void ResetToDefaults();
+
+  DSP::CFilterBypassManager& GetBypassManager() { return m_bypassManager; }
+  DSP::IOutputDataSync& GetOutputDataSync();
+  CMIDIController& GetMIDIController() { return m_midiController; }
+  CMIDIInputHandler& GetMIDIHandler() { return m_midiHandler; }
+  // Events queued here reach the core in a later block (the MIDI feedback
+  // target when the caller gives none). AddEvent takes the queue lock.
+  MIDI::CBufferMIDITarget& GetMIDIQueue() { return m_midiQueue; }
+  System::CCriticalSection& GetMIDIQueueLock() { return m_midiQueueLock; }
+  bool GetMIDIInputDefault() const { return m_midiInputDefault; }
+  void SetMIDIInputDefault(bool followsDefaults) { m_midiInputDefault = followsDefaults; }
+  bool GetMIDIOutputDefault() const { return m_midiOutputDefault; }
+  void SetMIDIOutputDefault(bool followsDefaults) { m_midiOutputDefault = followsDefaults; }
+  bool GetCycleInBank() const { return m_cycleInBank; }
+  void SetCycleInBank(bool cycle) { m_cycleInBank = cycle; }
+  const char* GetProgramName() const;
+  void SetProgramName(const char* name);
+
+  void SetConnected(bool connected) override { m_connected.store(connected); }
+  bool IsConnected() const { return m_connected.load(); }
+  void SetCpuMeterEnabled(bool enabled) { m_cpuMeterEnabled = enabled; }
+  double GetLoad() override { return m_loadMeter.GetLoad(); }
+  double GetMaxLoad() override { return m_loadMeter.GetMaxLoad(); }
+
+  // The presets, or null without data paths.
+  CPresetsManager* GetPresetsManager() { return m_presets.get(); }
+  // What the 50 ms preset-request timer runs (never on the audio thread):
+  // a received program change loads the program's preset of its bank, then
+  // the bank and preset steps of the MIDI triggers are taken.
+  void ServicePresetRequests();
+  // A custom property showing the core's DSP state, owned by the caller.
+  CDSPStateProperty* CreateDSPStateProperty();
+  bool IsOutputUpdatePending() const { return m_outputUpdatePending; }
+  void SetOutputUpdatePending(bool pending) { m_outputUpdatePending = pending; }
+  double GetSampleRate() const { return m_sampleRate; }
+  int GetLatency() const { return m_latency.load(); }
+  Core::IEventProvider& GetLatencyChangedEvent() { return m_latencyChanged; }
+  Core::IEventProvider& GetStateChangedEvent() { return m_stateChanged; }
+  Core::IEventProvider& GetReinitializedEvent() { return m_reinitialized; }
+  // The private input parameters of the core, as the model sees them.
+  CParam& GetPrivateInputParam(int index) { return *m_privateParams[index]; }
+  const CParam& GetPrivateInputParam(int index) const { return *m_privateParams[index]; }
+  int GetPrivateInputParamsCount() const { return static_cast<int>(m_privateParams.size()); }
+
+private:
+  class CInputParamInfos;
+  class CPresetChangedCommand;
+
+  bool ReadPresetState(const Serialization::IReadDataStream& stream) override { return DeSerializeFrom(stream); }
+  bool WritePresetState(Serialization::IWriteDataStream& stream) override { return SerializeTo(stream); }
+  void ResetInputsToDefaults() override { ResetToDefaults(); }
+  void OnPresetChanged();
+  void StepBank(int step);
+  void StepPreset(int step);
+  class CParamChangedCallback;
+  class CIdleStepCommand;
+
+  void RunIdleStep(int samples);
+  void UpdateLatency();
+  void StartTiming();
+  void StopTiming();
+  const DSP::IConstFilterPropertiesVariations* ApplyInputs();
+  void ComputeSlopeLimits(double sampleRate);
+  void ResolveChannels(const ProcessingSettings& settings);
+  // False when a value is there but unreadable (the document is corrupt).
+  bool ReadStateBlocks(const Serialization::IReadDataStream& stream, int version);
+  bool WriteMIDIBlock(Serialization::IWriteDataStream& stream, bool preset) const;
+  void ReadMIDIBlock(const Serialization::IReadDataStream& stream, bool controllerLocked);
+  bool WriteParams(Serialization::IWriteDataStream& stream, const char* key, bool privateParams) const;
+
+  std::unique_ptr<DSP::IFilter> m_core;
+  std::string m_formatName;
+  DSP::CFilterBypassManager m_bypassManager;
+  DataModel::Objects::CParamInfo m_bypassInfo;
+  std::unique_ptr<CInputParamInfos> m_inputInfosHolder;
+  const CParamInfos& m_inputInfos;
+  CMIDIController m_midiController;
+  CMIDIInputHandler m_midiHandler;
+  MIDI::CBufferMIDITarget m_midiQueue;
+  System::CCriticalSection m_midiQueueLock;
+  bool m_midiInputDefault = true;
+  bool m_midiOutputDefault = true;
+  bool m_cycleInBank = false;
+
+  // Locks (see the class comment).
+  mutable System::CCriticalSection m_stateLock;
+  mutable System::CCriticalSection m_stateChangeLock;
+  mutable System::CCriticalSection m_dspStateLock;
+  mutable System::CCriticalSection m_outputLock;
+  mutable System::CCriticalSection m_programLock;
+  System::CCriticalSection m_processingLock;
+  int m_stateNesting = 0; // guarded by m_stateChangeLock
+
+  std::string m_programName = "Default Settings"; // guarded by m_programLock
+  CParams* m_inputParams = nullptr;
+  Core::ICommand* m_processingOwner = nullptr;
+  std::vector<std::unique_ptr<CParamChangedCallback>> m_paramCallbacks;
+  std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> m_privateParams;
+
+  // The transfer of parameter values to the core (audio thread, under the
+  // state lock; the marks are written by the change callbacks).
+  DSP::CFilterPropertiesVariations m_variations;
+  std::vector<std::atomic<uint8_t>> m_dirtyMarks;
+  std::atomic<bool> m_inputsChanged{false};
+  bool m_transferredOnce = false;
+  bool m_reapply = false;
+  bool m_processed = false;
+  bool m_changesTaken = false;
+  std::vector<double> m_lastValues; // the values last read, for re-applying held-back ramps
+  DSP::CParamsValues m_riseLimits;
+  DSP::CParamsValues m_fallLimits;
+
+  bool m_hasDSPState = false;
+  std::atomic<bool> m_restoreDSPState{false};
+  DSP::COutputDataSync m_outputSync;
+  bool m_outputUpdatePending = false;
+
+  ProcessingSettings m_settings;
+  double m_sampleRate = 0.0;
+  int m_maxBlockSize = 0;
+  int m_inputChannels = 0;
+  int m_outputChannels = 0;
+  std::atomic<bool> m_prepared{false};
+  std::atomic<bool> m_loading{false};
+  std::atomic<int> m_latency{0};
+  System::CMTEventProvider m_latencyChanged;
+  System::CMTEventProvider m_stateChanged;
+  System::CMTEventProvider m_reinitialized;
+
+  // CPU measurement (audio thread).
+  bool m_cpuMeterEnabled = true;
+  std::atomic<bool> m_connected{false};
+  bool m_timing = false;
+  uint64_t m_startTime = 0;
+  CProcessingLoadMeter m_loadMeter;
+  CProcessingIdleWatch m_idleWatch;
+  std::unique_ptr<CIdleStepCommand> m_idleStep;
+
+  // Built last: the first scan may read presets into the plug-in.
+  std::unique_ptr<CPresetsManager> m_presets;
+  Core::TCommand<CAudioPluginInternalsBase> m_presetChanged{this, &CAudioPluginInternalsBase::OnPresetChanged};
+};
+} // namespace Korva::Audio::Plugin

@@ -1,0 +1,356 @@
+// The plug-in state document of CAudioPluginInternalsBase: what hosts keep
+// with a project, preset files and undo steps hold.
+#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/Containers/IConstNamedAttributes.h"
+#include "Korva/Core/CScopedLock.h"
+#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/IWriteDataStream.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace Korva::Audio::Plugin {
+namespace {
+constexpr const char* kPresetContext = "Preset";
+constexpr const char* kInitContext = "Init";
+
+struct SContext
+{
+  bool preset = false;
+  bool init = false;
+  bool controllerLocked = false;
+};
+
+SContext ReadContext(const void* context)
+{
+  SContext result;
+  const auto* attributes = static_cast<const Containers::IConstNamedAttributes*>(context);
+  if (attributes == nullptr)
+    return result;
+  const char* applicative = attributes->GetValue("ApplicativeContext");
+  const char* locked = attributes->GetValue("host_controller_locked");
+  result.preset = applicative != nullptr && std::strcmp(applicative, kPresetContext) == 0;
+  result.init = applicative != nullptr && std::strcmp(applicative, kInitContext) == 0;
+  result.controllerLocked = locked != nullptr && std::strcmp(locked, "true") == 0;
+  return result;
+}
+
+std::string ElementKey(const char* prefix, int index)
+{
+  return prefix + std::to_string(index);
+}
+
+// A key that holds something, whatever its type.
+bool IsPresent(const Serialization::IReadDataStream& stream, const char* key)
+{
+  char* text = nullptr;
+  const bool present = stream.ReadString(key, text);
+  delete[] text;
+  return present;
+}
+
+// One serialisable element per setting: "settingCount", "setting0" ...
+class CSettingsVector : public virtual Serialization::ISerializable
+{
+public:
+  explicit CSettingsVector(Containers::IVector<IMIDICCSetting>& settings) : m_settings(settings) {}
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override
+  {
+    bool ok = stream.WriteInt("settingCount", m_settings.GetCount());
+    for (int i = 0; i < m_settings.GetCount(); ++i)
+      ok = stream.WriteObject(ElementKey("setting", i).c_str(), Item(i)) && ok;
+    return ok;
+  }
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
+  {
+    for (int i = 0; i < m_settings.GetCount(); ++i)
+      stream.ReadObject(ElementKey("setting", i).c_str(), Item(i));
+    return true;
+  }
+
+private:
+  CMIDICCSetting& Item(int index) const { return dynamic_cast<CMIDICCSetting&>(*m_settings.GetAt(index)); }
+  Containers::IVector<IMIDICCSetting>& m_settings;
+};
+
+// Something with no keys of its own (the place of a block this build does
+// not fill, so the document keeps its shape).
+class CEmptyBlock : public virtual Serialization::ISerialize
+{
+public:
+  bool SerializeTo(Serialization::IWriteDataStream&) const override { return true; }
+};
+
+// The parameter form: "count", then "p0", "p1" ... of the values.
+class CParamsBlock : public virtual Serialization::ISerializable
+{
+public:
+  using CGet = double (*)(const void* owner, int index);
+  using CSet = void (*)(void* owner, int index, double value);
+  using CDefault = double (*)(const void* owner, int index);
+
+  CParamsBlock(void* owner, int count, int first, CGet get, CSet set, CDefault fallback, bool incremental = false)
+      : m_owner(owner), m_count(count), m_first(first), m_get(get), m_set(set), m_default(fallback),
+        m_incremental(incremental)
+  {}
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override
+  {
+    bool ok = stream.WriteInt("count", m_count);
+    for (int i = 0; i < m_count; ++i)
+      ok = stream.WriteDouble(ElementKey("p", i).c_str(), m_get(m_owner, i)) && ok;
+    return ok;
+  }
+  // Values are read for the plug-in's own parameters, whatever "count"
+  // says; an element that is there but holds no number marks the document
+  // corrupt and is left out.
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
+  {
+    // The block of an incremental document is incremental, whatever the
+    // nested stream says of itself.
+    const bool incremental = m_incremental || stream.IsIncremental();
+    for (int i = m_first; i < m_count; ++i)
+    {
+      const std::string key = ElementKey("p", i);
+      double value = 0.0;
+      if (stream.ReadDouble(key.c_str(), value) && std::isfinite(value))
+        m_set(m_owner, i, value);
+      else if (IsPresent(stream, key.c_str()))
+        corrupt = true;
+      else if (!incremental)
+        m_set(m_owner, i, m_default(m_owner, i));
+    }
+    int count = 0;
+    return stream.ReadInt("count", count) || incremental;
+  }
+
+  bool corrupt = false;
+
+private:
+  void* m_owner;
+  int m_count;
+  int m_first;
+  CGet m_get;
+  CSet m_set;
+  CDefault m_default;
+  bool m_incremental;
+};
+} // namespace
+
+bool CAudioPluginInternalsBase::WriteMIDIBlock(Serialization::IWriteDataStream& stream, bool preset) const
+{
+  auto& controller = const_cast<CMIDIController&>(m_midiController);
+  bool ok = stream.WriteBool("MIDIInputDefault", m_midiInputDefault);
+  if (!m_midiInputDefault)
+  {
+    ok = stream.WriteObject("MIDIInputSettings", CSettingsVector(controller.GetInputCCSettings())) && ok;
+    ok = stream.WriteBool("midiOutForInputParamsEnabled", controller.GetMIDIOutForInputParamsEnabled()) && ok;
+  }
+  ok = stream.WriteBool("MIDIOutputDefault", m_midiOutputDefault) && ok;
+  if (!m_midiOutputDefault)
+    ok = stream.WriteObject("MIDIOutputSettings", CSettingsVector(controller.GetOutputCCSettings())) && ok;
+  if (preset)
+    return ok;
+  ok = stream.WriteInt("MIDIProgramChangeChannel", m_midiHandler.GetProgramChangeChannel()) && ok;
+  ok = stream.WriteObject("MIDINextPresetSetting", controller.GetNextPresetTriggerItem()) && ok;
+  ok = stream.WriteObject("MIDIPrevPresetSetting", controller.GetPrevPresetTriggerItem()) && ok;
+  ok = stream.WriteObject("MIDINextBankSetting", controller.GetNextBankTriggerItem()) && ok;
+  ok = stream.WriteObject("MIDIPrevBankSetting", controller.GetPrevBankTriggerItem()) && ok;
+  ok = stream.WriteBool("cycleNextPrevPresetInBank", m_cycleInBank) && ok;
+  ok = stream.WriteBool("midiOutForProgramChangeEnabled", controller.GetMIDIOutForProgramChangeEnabled()) && ok;
+  ok = stream.WriteBool("midiOutForBankSelectEnabled", controller.GetMIDIOutForBankSelectEnabled()) && ok;
+  return ok;
+}
+
+bool CAudioPluginInternalsBase::WriteParams(Serialization::IWriteDataStream& stream, const char* key,
+                                            bool privateParams) const
+{
+  auto* self = const_cast<CAudioPluginInternalsBase*>(this);
+  if (privateParams)
+  {
+    CParamsBlock block(
+        self, GetPrivateInputParamsCount(), 0,
+        [](const void* owner, int i) {
+          return static_cast<const CAudioPluginInternalsBase*>(owner)->GetPrivateInputParam(i).GetValue();
+        },
+        nullptr, nullptr);
+    return stream.WriteObject(key, block);
+  }
+  CParamsBlock block(
+      self, m_inputParams->GetCount(), 0,
+      [](const void* owner, int i) {
+        return static_cast<const CAudioPluginInternalsBase*>(owner)->m_inputParams->GetAt(i)->GetValue();
+      },
+      nullptr, nullptr);
+  return stream.WriteObject(key, block);
+}
+
+bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& stream) const
+{
+  const SContext context = ReadContext(stream.GetContext());
+  bool ok = stream.WriteInt("version", kStateVersion);
+  if (!context.preset)
+  {
+    const Core::CScopedLock guard(m_programLock);
+    ok = stream.WriteString("progName", m_programName.c_str()) && ok;
+    ok = stream.WriteString("currentPresetFilePath", "") && ok;
+    ok = stream.WriteInt("currentPresetFileRoot", -1) && ok;
+  }
+  ok = WriteMIDIBlock(stream, context.preset) && ok;
+  if (m_inputParams != nullptr && m_inputParams->GetCount() > 0)
+    ok = WriteParams(stream, "inputParams", false) && ok;
+  if (!m_privateParams.empty())
+    ok = WriteParams(stream, "privInputParams", true) && ok;
+  if (m_hasDSPState)
+  {
+    const Core::CScopedLock guard(m_dspStateLock);
+    if (const Serialization::ISerializable* state = m_core->GetDSPState())
+      ok = stream.WriteObject("internalDSPState", *state) && ok;
+  }
+  if (m_core->GetOutputParamsInfo().GetCount() > 0)
+    ok = stream.WriteObject("outputParams", CEmptyBlock()) && ok;
+  ok = stream.WriteObject("model", CEmptyBlock()) && ok;
+  return ok;
+}
+
+void CAudioPluginInternalsBase::ReadMIDIBlock(const Serialization::IReadDataStream& stream, bool controllerLocked)
+{
+  const SContext context = ReadContext(stream.GetContext());
+  const bool full = !stream.IsIncremental();
+  if (!controllerLocked)
+  {
+    bool followsDefaults = true;
+    if (stream.ReadBool("MIDIInputDefault", followsDefaults) || full)
+      m_midiInputDefault = followsDefaults;
+    if (!m_midiInputDefault)
+    {
+      CSettingsVector settings(m_midiController.GetInputCCSettings());
+      stream.ReadObject("MIDIInputSettings", settings);
+      bool out = false;
+      if (stream.ReadBool("midiOutForInputParamsEnabled", out) || full)
+        m_midiController.SetMIDIOutForInputParamsEnabled(out);
+    }
+    followsDefaults = true;
+    if (stream.ReadBool("MIDIOutputDefault", followsDefaults) || full)
+      m_midiOutputDefault = followsDefaults;
+    if (!m_midiOutputDefault)
+    {
+      CSettingsVector settings(m_midiController.GetOutputCCSettings());
+      stream.ReadObject("MIDIOutputSettings", settings);
+    }
+  }
+  if (context.preset || controllerLocked)
+    return;
+  int channel = -1;
+  if (stream.ReadInt("MIDIProgramChangeChannel", channel))
+  {
+    // A channel outside -1..16 would index past the per-channel tables.
+    if (channel >= -1 && channel <= CMIDIInputHandler::kChannels)
+      m_midiHandler.SetProgramChangeChannel(channel);
+  }
+  else if (full && m_formatName != "SelfBuiltin")
+    m_midiHandler.SetProgramChangeChannel(-1);
+  const std::pair<const char*, CMIDIActionTriggerSetting*> triggers[] = {
+      {"MIDINextPresetSetting", &m_midiController.GetNextPresetTriggerItem()},
+      {"MIDIPrevPresetSetting", &m_midiController.GetPrevPresetTriggerItem()},
+      {"MIDINextBankSetting", &m_midiController.GetNextBankTriggerItem()},
+      {"MIDIPrevBankSetting", &m_midiController.GetPrevBankTriggerItem()},
+  };
+  for (const auto& [key, trigger] : triggers)
+    if (!stream.ReadObject(key, *trigger) && full)
+      *trigger = CMIDIActionTriggerSetting();
+  bool flag = false;
+  if (stream.ReadBool("cycleNextPrevPresetInBank", flag) || full)
+    m_cycleInBank = flag;
+  flag = false;
+  if (stream.ReadBool("midiOutForProgramChangeEnabled", flag) || full)
+    m_midiController.SetMIDIOutForProgramChangeEnabled(flag);
+  flag = false;
+  if (stream.ReadBool("midiOutForBankSelectEnabled", flag) || full)
+    m_midiController.SetMIDIOutForBankSelectEnabled(flag);
+}
+
+bool CAudioPluginInternalsBase::ReadStateBlocks(const Serialization::IReadDataStream& stream, int version)
+{
+  const SContext context = ReadContext(stream.GetContext());
+  const bool full = !stream.IsIncremental();
+  bool corrupt = false;
+  if (!context.preset && !context.init)
+  {
+    char* name = nullptr;
+    if (stream.ReadString("progName", name))
+      SetProgramName(name);
+    delete[] name;
+  }
+  ReadMIDIBlock(stream, context.controllerLocked);
+
+  if (m_inputParams != nullptr && m_inputParams->GetCount() > 0)
+  {
+    // "Bypass" is locked for presets: a preset never changes it.
+    CParamsBlock block(
+        this, m_inputParams->GetCount(), context.preset ? 1 : 0, nullptr,
+        [](void* owner, int i, double value) {
+          static_cast<CAudioPluginInternalsBase*>(owner)->m_inputParams->GetAt(i)->SetValue(value);
+        },
+        [](const void* owner, int i) {
+          return static_cast<const CAudioPluginInternalsBase*>(owner)->m_inputInfos.GetAt(i)->GetDefault();
+        },
+        !full);
+    if (!stream.ReadObject("inputParams", block) && full)
+      ResetToDefaults();
+    corrupt = corrupt || block.corrupt;
+  }
+  if (!m_privateParams.empty())
+  {
+    CParamsBlock block(
+        this, GetPrivateInputParamsCount(), 0, nullptr,
+        [](void* owner, int i, double value) {
+          static_cast<CAudioPluginInternalsBase*>(owner)->GetPrivateInputParam(i).SetValue(value);
+        },
+        [](const void* owner, int i) {
+          return static_cast<const CAudioPluginInternalsBase*>(owner)->GetPrivateInputParam(i).GetInfo().GetDefault();
+        },
+        !full);
+    const bool readable = version >= 3 || !full;
+    if (!readable || (!stream.ReadObject("privInputParams", block) && full))
+      for (auto& param : m_privateParams)
+        param->SetValue(param->GetInfo().GetDefault());
+    corrupt = corrupt || block.corrupt;
+  }
+  if (m_hasDSPState && (version >= 4 || !full))
+  {
+    const Core::CScopedLock guard(m_dspStateLock);
+    Serialization::ISerializable* state = m_core->GetDSPState();
+    if (state != nullptr && stream.ReadObject("internalDSPState", *state))
+      m_restoreDSPState.store(true);
+  }
+  return !corrupt;
+}
+
+bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataStream& stream)
+{
+  m_loading.store(true);
+  m_midiHandler.ForgetLastValues();
+  const Core::CScopedLock changeGuard(m_stateChangeLock);
+  BeginStateChange();
+  int version = 0;
+  bool valid = stream.ReadInt("version", version) || !IsPresent(stream, "version");
+  if (valid)
+  {
+    // What is there now, to go back to when the document proves corrupt
+    // half-way: a failed read leaves the state as it was.
+    Serialization::CMemDataObject before;
+    SerializeTo(before);
+    valid = ReadStateBlocks(stream, version);
+    if (!valid)
+      ReadStateBlocks(before, kStateVersion);
+  }
+  EndStateChange();
+  m_loading.store(false);
+  if (valid)
+    m_stateChanged.Notify();
+  return valid;
+}
+} // namespace Korva::Audio::Plugin

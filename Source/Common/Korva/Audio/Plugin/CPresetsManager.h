@@ -1,0 +1,131 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Korva/Audio/Plugin/CXMLPresetFile.h"
+#include "Korva/Audio/Plugin/IAudioPluginDataPath.h"
+#include "Korva/Audio/Plugin/IPresetsManager.h"
+#include "Korva/Containers/Folder.h"
+#include "Korva/Core/CCharString.h"
+#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/CMTEventProvider.h"
+
+namespace Korva::Audio::Plugin {
+
+// What the presets manager needs of the plug-in it serves: its state in and
+// out of a preset document, and its inputs back to their defaults.
+class IPresetsOwner
+{
+public:
+  virtual bool ReadPresetState(const Serialization::IReadDataStream& stream) = 0;
+  virtual bool WritePresetState(Serialization::IWriteDataStream& stream) = 0;
+  // Every input back to its default (the plug-in model paused meanwhile).
+  virtual void ResetInputsToDefaults() = 0;
+  virtual ~IPresetsOwner() = default;
+};
+
+// The presets of one plug-in: factory presets (bank 0, global indexes 0 to
+// F-1), user presets (F to F+U-1, one bank per top-level user sub-folder and
+// one for the loose files), the current preset and the default preset. Runs
+// on the thread that calls it (main or message-loop thread), never on the
+// audio thread.
+class CPresetsManager : public virtual IPresetsManager
+{
+public:
+  static constexpr const char* kDefaultPresetFileName = "Default.preset";
+  static constexpr const char* kPresetExtension = ".preset";
+
+  // Scans the factory presets, then the user presets. paths and owner must
+  // outlive the manager.
+  CPresetsManager(const IAudioPluginDataPath& paths, IPresetsOwner& owner, bool storeStateInPresets = true);
+  CPresetsManager(const CPresetsManager&) = delete;
+  CPresetsManager& operator=(const CPresetsManager&) = delete;
+  ~CPresetsManager() override;
+
+  Containers::IVector<IPreset>& GetFactoryPresets() override { return m_factoryList; }
+  const Containers::IFolder<int>& GetFactoryPresetsFolder() const override { return m_factoryFolder; }
+  Containers::IVector<IPreset>& GetUserPresets() override { return m_userList; }
+  const Containers::IFolder<int>& GetUserPresetsFolder() const override { return m_userFolder; }
+  void RescanUserPresets() override;
+  void LoadPreviousPreset() override;
+  char* GetCurrentPresetName() override;
+  char* GetCurrentPresetPath() override;
+  void LoadNextPreset() override;
+  int GetCurrentPresetIndex() override;
+  Core::IEventProvider& GetPresetChangedEvent() override { return m_presetChangedEvent; }
+  void SetCurrentPresetPath(const char* path) override;
+  bool SavePreset(const char* path, const char* context) override;
+  bool LoadPreset(const char* path, const char* context) override;
+  bool SaveDefaultPreset() override;
+  bool LoadDefaultPreset() override;
+  void DeleteDefaultPreset() override;
+
+  // An index past the end loads the first preset, a negative one the last;
+  // a preset without a file (or no preset at all) only becomes current.
+  bool LoadPresetByIndex(int index);
+  // Reads the file (root "Preset") with the context ("Preset" when null)
+  // into the owner; index < 0 looks the path up in the lists.
+  bool LoadPresetFile(const char* path, const char* context, int index);
+  void SelectPresetIndex(int index);
+  void SyncCurrentPresetIndex();
+  // The next or previous preset: current + step, then LoadPresetByIndex.
+  // Bank cycling is the owner's business (it overrides this).
+  virtual void StepPreset(int current, int step);
+
+  // Bank 0 is the factory list, bank k >= 1 the k-th user bank: the global
+  // indexes [first, end). False when there is no such bank.
+  bool GetBankRange(int bank, int& first, int& end);
+  int GetBankCount();
+  int GetCurrentBank();
+  int GetIndexInBank();
+  char* GetDefaultPresetPath() const;
+  // The creation record's preset path rule with 2 decided from the factory
+  // scan: 1 when the last factory preset named "Default" lies under a
+  // factory sub-folder whose relative path starts with "Factory", else 0.
+  int ResolvePresetPathRule(int rule);
+  char* GetInitPresetPath();
+
+private:
+  class CPresetList : public virtual Containers::IVector<IPreset>
+  {
+  public:
+    int GetCount() const override { return static_cast<int>(m_presets.size()); }
+    const IPreset* GetAt(int index) const override { return m_presets[static_cast<size_t>(index)].get(); }
+    IPreset* GetAt(int index) override { return m_presets[static_cast<size_t>(index)].get(); }
+    std::vector<std::unique_ptr<CXMLPresetFile>> m_presets;
+  };
+  using CFolder = Containers::Folder<int>;
+
+  int ScanPresetFolder(const char* folderPath, CFolder& node, CPresetList& list, int baseIndex,
+                       std::vector<int>* bankStarts);
+  void ChooseDefaultPreset();
+  // The list position of path's preset in the root it lies in, as a global
+  // index; -1 when none. Paths compare normalised.
+  int FindPresetIndex(const char* path);
+
+  const IAudioPluginDataPath& m_paths;
+  IPresetsOwner& m_owner;
+  const bool m_storeStateInPresets;
+  // All guarded by m_presetLock (recursive: the sync and select steps take
+  // it again). The views and trees are read without it: enumerate and
+  // rescan on one thread.
+  CPresetList m_factoryList;
+  CFolder m_factoryFolder{"Factory Presets"};
+  CPresetList m_userList;
+  CFolder m_userFolder{"User Presets"};
+  std::vector<int> m_bankStarts;
+  const CXMLPresetFile* m_defaultPreset = nullptr;
+  Core::CCharString m_currentName{"Default Settings"};
+  Core::CCharString m_currentPath;
+  Core::CCharString m_initPath;
+  int m_currentIndex = -1;
+  int m_currentBank = 0;
+  int m_indexInBank = -1;
+  System::CCriticalSection m_presetLock;
+  System::CMTEventProvider m_presetChangedEvent;
+};
+
+} // namespace Korva::Audio::Plugin

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Korva/Audio/Plugin/ProcessingSettings.h"
+#include "Korva/Containers/IVector.h"
+#include "Korva/DataModel/Objects/IConstParamInfo.h"
+#include "Korva/DataModel/TICaptureObject.h"
+
+namespace Korva::Core {
+class IEventProvider;
+} // namespace Korva::Core
+
+namespace Korva::Audio::DSP {
+class IIOConfiguration;
+class IProcessInfo;
+struct FilterProcessRecord;
+} // namespace Korva::Audio::DSP
+
+namespace Korva::Audio::Plugin {
+// The processing face of a plug-in, the one through which shells, the
+// product's cells and the standalone program drive a plug-in block by block.
+// Initialize, Start and Stop may run on other threads than Process; the
+// plug-in serialises them.
+class IAudioProcessor
+{
+public:
+  using CParam = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
+  using CParams = Containers::IVector<CParam>;
+
+  virtual const DSP::IProcessInfo& GetProcessInfo() const = 0;
+  virtual const DSP::IIOConfiguration& GetCurrentIOConfiguration() const = 0;
+  virtual int GetTailSize() const = 0;
+  virtual int GetLatency() const = 0;
+  virtual void Initialize(const ProcessingSettings& settings, double sampleRate) = 0;
+  virtual void Start() = 0;
+  // The record's hostValue carries the connection state on the way in.
+  virtual void Process(const DSP::FilterProcessRecord& record) = 0;
+  virtual void Reset() = 0;
+  virtual void Stop() = 0;
+  virtual void SetBypass(bool bypassed) = 0;
+  virtual bool IsBypassed() const = 0;
+  virtual Core::IEventProvider& GetBypassChangedEvent() = 0;
+  // "Bypass", the inputs, then the read-only outputs.
+  virtual const Containers::IConstVector<CParam>& GetConstParameters() const = 0;
+  virtual CParams& GetParameters() = 0;
+  // The host's parameter call: the value takes effect at once and the host
+  // is not told back about its own change. Indexes out of range are ignored.
+  virtual void SetParameterValueAt(int index, int sampleOffset, double value) = 0;
+  virtual ~IAudioProcessor() = default;
+};
+} // namespace Korva::Audio::Plugin

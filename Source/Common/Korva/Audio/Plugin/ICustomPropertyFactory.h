@@ -1,0 +1,18 @@
+#pragma once
+
+namespace Korva::DataModel::Objects {
+class IDynamicPropertyValue;
+}
+
+namespace Korva::Audio::Plugin {
+
+// Makes the custom property that exposes a plug-in's DSP state; the caller
+// owns the new object.
+class ICustomPropertyFactory
+{
+public:
+  virtual DataModel::Objects::IDynamicPropertyValue* CreateCustomProperty() = 0;
+  virtual ~ICustomPropertyFactory() = default;
+};
+
+} // namespace Korva::Audio::Plugin

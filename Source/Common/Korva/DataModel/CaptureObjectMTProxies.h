@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Objects/CCurveInfo.h"
+#include "Korva/DataModel/Objects/CCustomPropertyInfo.h"
+#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/CStringInfo.h"
+#include "Korva/DataModel/Objects/CSurfaceInfo.h"
+#include "Korva/DataModel/TCaptureObjectMTProxy.h"
+
+// The multi-thread proxies of the five kinds of capture objects.
+namespace Korva::DataModel {
+using CConstCaptureParamMTProxy = TConstCaptureObjectMTProxy<IConstCaptureParam, Objects::CParamInfo>;
+using CCaptureParamMTProxy = TCaptureObjectMTProxy<ICaptureParam, IConstCaptureParam, Objects::CParamInfo>;
+using CConstCaptureStringMTProxy = TConstCaptureObjectMTProxy<IConstCaptureString, Objects::CStringInfo>;
+using CCaptureStringMTProxy = TCaptureObjectMTProxy<ICaptureString, IConstCaptureString, Objects::CStringInfo>;
+using CConstCaptureCurveMTProxy = TConstCaptureObjectMTProxy<IConstCaptureCurve, Objects::CCurveInfo>;
+using CCaptureCurveMTProxy = TCaptureObjectMTProxy<ICaptureCurve, IConstCaptureCurve, Objects::CCurveInfo>;
+using CConstCaptureSurfaceMTProxy = TConstCaptureObjectMTProxy<IConstCaptureSurface, Objects::CSurfaceInfo>;
+using CCaptureSurfaceMTProxy = TCaptureObjectMTProxy<ICaptureSurface, IConstCaptureSurface, Objects::CSurfaceInfo>;
+using CConstCaptureCustomPropertyMTProxy =
+    TConstCaptureObjectMTProxy<IConstCaptureCustomProperty, Objects::CCustomPropertyInfo>;
+using CCaptureCustomPropertyMTProxy =
+    TCaptureObjectMTProxy<ICaptureCustomProperty, IConstCaptureCustomProperty, Objects::CCustomPropertyInfo>;
+} // namespace Korva::DataModel

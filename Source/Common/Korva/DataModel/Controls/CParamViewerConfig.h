@@ -1,0 +1,122 @@
+#pragma once
+
+#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/IDisconnect.h"
+#include "Korva/Core/TCommand.h"
+#include "Korva/Core/TIConnect.h"
+#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Controls/IParamViewerConfig.h"
+
+#include <atomic>
+
+namespace Korva::DataModel::Controls {
+// The mapping between a parameter's values and a widget's positions, as the
+// skin configures it ("positions_count", "response_curve", "reverse", "zoom",
+// "offset", "scale", ...), following the connected info: its range, type,
+// position mapper and the "positions_count" entry of its metadata.
+//
+// Runs on the widget's thread. The metadata entry may change on another
+// thread: its notification only sets an atomic flag, and the count is read
+// again at the next query here.
+class CParamViewerConfig : public virtual IParamViewerConfig,
+                           public virtual Core::IDisconnect,
+                           public virtual Core::TIConnect<const Objects::IConstParamInfo>
+{
+public:
+  explicit CParamViewerConfig(const Objects::IConstParamInfo* info = nullptr);
+  CParamViewerConfig(const CParamViewerConfig&) = delete;
+  CParamViewerConfig& operator=(const CParamViewerConfig&) = delete;
+  ~CParamViewerConfig() override;
+
+  void SetReverse(bool reverse) override;
+  bool IsReversed() const override { return m_reverse; }
+  Core::IEventProvider& GetReverseChangedEvent() override { return m_reverseChanged; }
+  const Objects::IConstParamInfo* GetParamInfo() const override { return m_info; }
+  void SetResponseCurve(int kind) override;
+  void SetResponseFunctions(const Math::IFunction& positionToValue, const Math::IFunction& valueToPosition) override;
+  void SetLogScale(bool on) override { m_logScale = on; }
+  void SetUseParameterCurve(bool on) override { m_useParameterCurve = on; }
+  void SetZoom(double zoom) override;
+  double GetZoom() const override { return m_zoom; }
+  void SetOffset(double offset) override;
+  double GetOffset() const override { return m_offset; }
+  void SetPositionsZoomEnabled(bool on) override { m_positionsZoomEnabled = on; }
+  bool IsPositionsZoomEnabled() const override { return m_positionsZoomEnabled; }
+  void SetPositionsZoomBaseFactor(int factor) override { m_positionsZoomBaseFactor = factor; }
+  void SetMaxPositionsZoom(int zoom) override { m_maxPositionsZoom = zoom; }
+  void SetPositionsCount(int count) override;
+  int GetPositionsCount() override;
+  void SetDefaultPositionsCount(int count) override { m_defaultPositionsCount = count; }
+  int GetZoomedPositionsCount() override;
+  double GetVisiblePositionsCount() override;
+  void RefreshPositionsCount() override;
+  double GetDefaultPosition(bool clip) override;
+  double GetRangeStartPosition(bool clip) override;
+  double GetRangeEndPosition(bool clip) override;
+  void SetFixedPositionsCount(bool fixed) override { m_fixedPositionsCount = fixed; }
+  double ValueToPosition(bool clip, double value) override;
+  double PositionToValue(double position) override;
+  Core::IEventProvider& GetConfigChangedEvent() override { return m_configChanged; }
+  Core::IEventProvider& GetZoomChangedEvent() override { return m_zoomChanged; }
+  Core::IEventProvider& GetOffsetChangedEvent() override { return m_offsetChanged; }
+  Core::IEventProvider& GetAuxiliaryEvent() override { return m_auxiliary; }
+
+  // Follows info (null: none) from now on.
+  void SetInfo(const Objects::IConstParamInfo* info);
+  void Connect(const Objects::IConstParamInfo& info) override { SetInfo(&info); }
+  void Disconnect() override { SetInfo(nullptr); }
+  // Stores the count that the info and its metadata allow for a request
+  // (1 for 0, −1 for any negative count), firing nothing.
+  void ConstrainPositionsCount(int count);
+
+  // The count the info asks for: its metadata's "positions_count" (rounded),
+  // else 2 for boolean and trigger, the range's integers for integer; −1 when
+  // it asks for none.
+  int GetInfoPositionsCount() const;
+
+private:
+  void OnInfoChanged();
+  void OnMetadataCountChanged() { m_dirty.store(true, std::memory_order_release); }
+  void FollowMetadata();
+  void ReleaseMetadataCount();
+  void CacheRange();
+  void RefreshIfDirty();
+  // The positions zoom before truncation (1 when off).
+  double PositionsZoomFactor() const;
+  double NormalizedValue(double value) const;
+  double ValueOfNormalized(double normalized) const;
+
+  int m_positionsCount = -1;
+  int m_defaultPositionsCount = -1;
+  bool m_reverse = false;
+  bool m_logScale = false;
+  bool m_fixedPositionsCount = false;
+  const Objects::IConstParamInfo* m_info = nullptr;
+  Core::CEventProvider m_reverseChanged;
+  Core::CEventProvider m_zoomChanged;
+  Core::CEventProvider m_offsetChanged;
+  Core::CEventProvider m_configChanged;
+  Core::CEventProvider m_auxiliary;
+  const Math::IFunction* m_positionToValue;
+  const Math::IFunction* m_valueToPosition;
+  double m_zoom = 1.0;
+  double m_offset = 0.0;
+  double m_positionsZoomBaseFactor = 1.0;
+  double m_maxPositionsZoom = -1.0;
+  double m_min = 0.0;
+  double m_max = 1.0;
+  double m_inverseRange = 1.0;
+  double m_inverseLogRatio = 0.0;
+  double m_maxToMinRatio = 1.0;
+  // The metadata's "positions_count" entry, owned through the metadata.
+  IConstCaptureParam* m_metadataCount = nullptr;
+  // Set on any thread by the entry's notification; read and cleared here.
+  std::atomic<bool> m_dirty{false};
+  const Runtime::IClonableNamedObjectsFactory* m_metadataSeen = nullptr;
+  double m_zoomShift = 0.0;
+  bool m_positionsZoomEnabled = false;
+  bool m_useParameterCurve = true;
+  Core::TCommand<CParamViewerConfig> m_dirtyCommand{this, &CParamViewerConfig::OnMetadataCountChanged};
+  Core::TCommand<CParamViewerConfig> m_infoCommand{this, &CParamViewerConfig::OnInfoChanged};
+};
+} // namespace Korva::DataModel::Controls

@@ -1,0 +1,127 @@
+#include "Korva/DataModel/Objects/CConstCaptureParamTimerProxy.h"
+
+#include "Korva/Core/CScopedLock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Korva::DataModel::Objects {
+
+CConstCaptureParamTimerProxy::CConstCaptureParamTimerProxy(IConstCaptureParam& source,
+                                                           System::ITimerProvider* timers)
+    : m_source(source), m_timers(timers), m_value(source.GetValue()), m_capturing(source.IsCapturing()),
+      m_sourceCapturing(source.IsCapturing())
+{
+  m_source.GetValueChangedEvent().AddListener(m_valueListener);
+  m_source.GetBeginCaptureEvent().AddListener(m_beginListener);
+  m_source.GetEndCaptureEvent().AddListener(m_endListener);
+  AddTimer();
+}
+
+CConstCaptureParamTimerProxy::~CConstCaptureParamTimerProxy()
+{
+  m_source.GetValueChangedEvent().RemoveListener(&m_valueListener);
+  m_source.GetBeginCaptureEvent().RemoveListener(&m_beginListener);
+  m_source.GetEndCaptureEvent().RemoveListener(&m_endListener);
+  RemoveTimer();
+}
+
+void CConstCaptureParamTimerProxy::SetRefreshTime(int ms)
+{
+  RemoveTimer();
+  m_refreshTime = std::max(ms, kMinRefreshMs);
+  AddTimer();
+}
+
+void CConstCaptureParamTimerProxy::EnableValueUpdate(bool enable)
+{
+  const Core::CScopedLock guard(m_lock);
+  m_updateEnabled = enable;
+}
+
+void CConstCaptureParamTimerProxy::UpdateValue()
+{
+  const Core::CScopedLock guard(m_lock);
+  if (!m_updateEnabled)
+    return;
+  const bool capturing = m_sourceCapturing.load();
+  const bool was = m_capturing.exchange(capturing);
+  if (capturing && !was)
+    m_beginCapture.Notify();
+  const bool polling = m_polling.load();
+  if (m_sourceChanged.exchange(false) || polling)
+  {
+    const double value = m_source.GetValue();
+    const double cached = m_value.load();
+    // Without polling every signalled change is announced again.
+    if (value != cached || std::isnan(value) || !polling)
+    {
+      m_value.store(value);
+      m_valueChanged.Notify();
+    }
+  }
+  if (was && !capturing)
+    m_endCapture.Notify();
+}
+
+void CConstCaptureParamTimerProxy::OnTimer()
+{
+  if (m_timerRefresh.load())
+    UpdateValue();
+}
+
+void CConstCaptureParamTimerProxy::AddTimer()
+{
+  if (m_timers == nullptr)
+    return;
+  m_timerCommand = new CCommand(this, &CConstCaptureParamTimerProxy::OnTimer);
+  m_timers->AddTimer(m_refreshTime, m_timerCommand);
+}
+
+void CConstCaptureParamTimerProxy::RemoveTimer()
+{
+  if (m_timers == nullptr || m_timerCommand == nullptr)
+    return;
+  m_timers->RemoveTimer(m_timerCommand, /*deleteIt=*/true);
+  m_timerCommand = nullptr;
+}
+
+CCaptureParamTimerProxy::CCaptureParamTimerProxy(ICaptureParam& source, System::ITimerProvider* timers)
+    : CConstCaptureParamTimerProxy(source, timers), m_writableSource(source)
+{}
+
+void CCaptureParamTimerProxy::BeginCapture()
+{
+  const bool was = ExchangeCapturing(true);
+  m_writableSource.BeginCapture();
+  if (!was)
+    FireBeginCapture();
+}
+
+void CCaptureParamTimerProxy::EndCapture()
+{
+  const bool was = ExchangeCapturing(false);
+  m_writableSource.EndCapture();
+  if (was)
+    FireEndCapture();
+}
+
+void CCaptureParamTimerProxy::SetValue(double value)
+{
+  const double old = GetValue();
+  const bool pending = TakeSourceChanged();
+  SetCachedValue(value);
+  m_writableSource.SetValue(value);
+  // The write's own notification is no news.
+  (void)TakeSourceChanged();
+  if (value != old || std::isnan(value) || pending)
+    FireValueChanged();
+}
+
+void CCaptureParamTimerProxy::SetValueFromText(const char* text)
+{
+  m_writableSource.SetValueFromText(text);
+  OnTimer();
+}
+
+} // namespace Korva::DataModel::Objects

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <atomic>
+
+#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/TCommand.h"
+#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/TIConstCaptureObjectTimerProxy.h"
+#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/ITimerProvider.h"
+
+namespace Korva::DataModel::Objects {
+// Mirrors a parameter that may change on another thread and delivers its
+// changes on the timer provider's thread, at each tick: begin-capture, then
+// value-changed, then end-capture. Any number of source changes between two
+// ticks give one value-changed. The source's listeners only set flags; the
+// proxy's events fire on the timer's thread, under the proxy's lock. The
+// source must outlive the proxy.
+class CConstCaptureParamTimerProxy : public virtual TIConstCaptureObjectTimerProxy<IConstCaptureParam>
+{
+public:
+  static constexpr int kDefaultRefreshMs = 50;
+  // A shorter period would keep the timer thread spinning.
+  static constexpr int kMinRefreshMs = 1;
+
+  CConstCaptureParamTimerProxy(IConstCaptureParam& source, System::ITimerProvider* timers);
+  ~CConstCaptureParamTimerProxy() override;
+  CConstCaptureParamTimerProxy(const CConstCaptureParamTimerProxy&) = delete;
+  CConstCaptureParamTimerProxy& operator=(const CConstCaptureParamTimerProxy&) = delete;
+
+  Core::IEventProvider& GetValueChangedEvent() override { return m_valueChanged; }
+  double GetValue() const override { return m_value.load(); }
+  const IConstParamInfo& GetInfo() const override { return m_source.GetInfo(); }
+  const IConstParamInfo& GetObjectInfo() const override { return m_source.GetObjectInfo(); }
+  char* GetValueAsText() const override { return m_source.GetValueAsText(); }
+  Core::IEventProvider& GetBeginCaptureEvent() override { return m_beginCapture; }
+  Core::IEventProvider& GetEndCaptureEvent() override { return m_endCapture; }
+  bool IsCapturing() const override { return m_capturing.load(); }
+
+  // Periods below kMinRefreshMs are raised to it.
+  void SetRefreshTime(int ms) override;
+  int GetRefreshTime() override { return m_refreshTime; }
+  void UpdateValue() override;
+  void EnableValueUpdate(bool enable) override;
+  // Polling reads the source at every tick, also without a notification,
+  // and announces only real differences.
+  void SetPolling(bool polling) { m_polling.store(polling); }
+  void SetTimerPaused(bool paused) override { m_timerRefresh.store(!paused); }
+  bool IsTimerPaused() const override { return !m_timerRefresh.load(); }
+
+protected:
+  virtual void OnTimer();
+  IConstCaptureParam& GetSourceParam() const { return m_source; }
+  void SetCachedValue(double value) { m_value.store(value); }
+  bool TakeSourceChanged() { return m_sourceChanged.exchange(false); }
+  bool ExchangeCapturing(bool capturing) { return m_capturing.exchange(capturing); }
+  void FireValueChanged() { m_valueChanged.Notify(); }
+  void FireBeginCapture() { m_beginCapture.Notify(); }
+  void FireEndCapture() { m_endCapture.Notify(); }
+
+private:
+  void AddTimer();
+  void RemoveTimer();
+  void OnSourceValueChanged() { m_sourceChanged.store(true); }
+  void OnSourceBeginCapture() { m_sourceCapturing.store(true); }
+  void OnSourceEndCapture() { m_sourceCapturing.store(false); }
+
+  IConstCaptureParam& m_source;
+  System::ITimerProvider* m_timers;
+  std::atomic<double> m_value;
+  std::atomic<bool> m_capturing;
+  std::atomic<bool> m_sourceCapturing;
+  std::atomic<bool> m_sourceChanged{false};
+  using CCommand = Core::TCommand<CConstCaptureParamTimerProxy>;
+  CCommand m_valueListener{this, &CConstCaptureParamTimerProxy::OnSourceValueChanged};
+  CCommand m_beginListener{this, &CConstCaptureParamTimerProxy::OnSourceBeginCapture};
+  CCommand m_endListener{this, &CConstCaptureParamTimerProxy::OnSourceEndCapture};
+  // Owned through the timer registration: removed with deletion.
+  Core::ICommand* m_timerCommand = nullptr;
+  std::atomic<bool> m_timerRefresh{true};
+  bool m_updateEnabled = true; // guarded by m_lock
+  std::atomic<bool> m_polling{false};
+  int m_refreshTime = kDefaultRefreshMs;
+  System::CCriticalSection m_lock;
+  Core::CEventProvider m_valueChanged;
+  Core::CEventProvider m_beginCapture;
+  Core::CEventProvider m_endCapture;
+};
+
+// The writable timer proxy; writes run in the caller's thread.
+class CCaptureParamTimerProxy : public virtual TICaptureObjectTimerProxy<IConstCaptureParam, ICaptureParam>,
+                                public CConstCaptureParamTimerProxy
+{
+public:
+  CCaptureParamTimerProxy(ICaptureParam& source, System::ITimerProvider* timers);
+
+  void BeginCapture() override;
+  void EndCapture() override;
+  // Notifies at once; the next tick adds nothing for this change.
+  void SetValue(double value) override;
+  void SetValueFromText(const char* text) override;
+
+private:
+  ICaptureParam& m_writableSource;
+};
+} // namespace Korva::DataModel::Objects

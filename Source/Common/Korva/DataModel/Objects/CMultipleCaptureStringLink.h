@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Korva/Core/CCharString.h"
+#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/TMultipleCaptureObjectLink.h"
+
+namespace Korva::DataModel::Objects {
+// Strings joined many to many: the sources' texts in order, separated.
+class CMultipleCaptureStringLink : public TMultipleCaptureObjectLink<IConstCaptureString, ICaptureString>
+{
+public:
+  // Null counts as "".
+  void SetSeparator(const char* separator);
+
+protected:
+  void Copy(IConstCaptureString* changed) override;
+
+private:
+  Core::CCharString m_separator{""};
+};
+} // namespace Korva::DataModel::Objects

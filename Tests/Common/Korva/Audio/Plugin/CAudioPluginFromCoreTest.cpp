@@ -1,0 +1,546 @@
+#include "CFakePluginCore.h"
+#include "PluginTestSupport.h"
+
+#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/MIDI/MIDIMessage.h"
+#include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
+#include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
+#include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/CPackageInfo.h"
+#include "Korva/System/FileSystem.h"
+#include "Korva/Containers/CNamedAttributes.h"
+#include "Korva/Serialization/CIncrementalMemDataObject.h"
+#include "Korva/Serialization/CXmlDataObject.h"
+
+#include "Support/CountingAllocator.h"
+#include "Support/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace Korva::Audio::Plugin {
+namespace {
+using Testing::CEventCounter;
+using Testing::CFakePluginCore;
+
+constexpr int kBlock = 64;
+constexpr double kRate = 48000.0;
+
+// A host of one plug-in: two channels of constant input, blocks of 64.
+class CTestHost
+{
+public:
+  explicit CTestHost(const IAudioPluginDataPath* paths = nullptr)
+      : core(new CFakePluginCore(2, 2, 1, true)),
+        plugin(std::make_unique<CAudioPluginInternalsBase>(core, "App", paths)), processor(plugin.GetAudioProcessor()),
+        internals(plugin.GetInternals())
+  {
+    ProcessingSettings settings;
+    settings.maxBlockSize = kBlock;
+    processor.Initialize(settings, kRate);
+    for (auto* streams : {&inputs, &outputs})
+      for (int channel = 0; channel < 2; ++channel)
+      {
+        streams->items.push_back(std::make_unique<DSP::CDynamicAudioStream>());
+        streams->items.back()->SetSize(kBlock);
+      }
+    record.inputs = &inputs;
+    record.outputs = &outputs;
+    record.samplesCount = kBlock;
+    midiOut.Reserve(256);
+    events.Reserve(64);
+  }
+
+  void Run(float input, int blocks = 1)
+  {
+    for (int block = 0; block < blocks; ++block)
+    {
+      for (auto& stream : inputs.items)
+      {
+        float* data = stream->GetWriteData();
+        for (int i = 0; i < kBlock; ++i)
+          data[i] = input;
+      }
+      record.midiInput = &events.GetEvents();
+      processor.Process(record);
+      events.Clear();
+    }
+  }
+  float Out(int channel, int sample) const { return outputs.items[channel]->GetReadData()[sample]; }
+  void AddCC(int channel, int controller, int value)
+  {
+    MIDI::CMIDIEvent event;
+    MIDI::SetMessageType(event, MIDI::kControlChange);
+    MIDI::SetChannel(event, channel);
+    MIDI::SetControllerNumber(event, controller);
+    MIDI::SetControllerValue(event, value);
+    events.AddEvent(event);
+  }
+  IAudioProcessor::CParam& Param(int index) { return *processor.GetParameters().GetAt(index); }
+  IMIDICCSetting& InputSetting(int index)
+  {
+    internals.SetMIDIInputDefault(false);
+    return *internals.GetMIDIController().GetInputCCSettings().GetAt(index);
+  }
+
+  struct CStreams : Containers::IVector<DSP::IAudioStream>
+  {
+    int GetCount() const override { return static_cast<int>(items.size()); }
+    const DSP::IAudioStream* GetAt(int i) const override { return items[i].get(); }
+    DSP::IAudioStream* GetAt(int i) override { return items[i].get(); }
+    std::vector<std::unique_ptr<DSP::CDynamicAudioStream>> items;
+  };
+
+  CFakePluginCore* core;
+  CAudioPluginFromCore plugin;
+  IAudioProcessor& processor;
+  CAudioPluginInternalsBase& internals;
+  CStreams inputs;
+  CStreams outputs;
+  DSP::FilterProcessRecord record;
+  MIDI::CBufferMIDITarget events;
+  MIDI::CBufferMIDITarget midiOut;
+};
+
+TEST(CAudioPluginFromCore, ParametersReachTheCoreThroughTheHostAdapters)
+{
+  CTestHost host;
+  IAudioProcessor::CParams& params = host.processor.GetParameters();
+  ASSERT_EQ(params.GetCount(), 4);
+  EXPECT_STREQ(params.GetAt(0)->GetInfo().GetName(), "Bypass");
+  EXPECT_STREQ(params.GetAt(3)->GetInfo().GetName(), "Out 1");
+
+  CEventCounter hostEcho(host.Param(1).GetValueChangedEvent());
+  host.processor.SetParameterValueAt(1, 0, 0.25);
+  host.processor.SetParameterValueAt(4, 0, 0.9);
+  EXPECT_EQ(hostEcho.Count(), 0) << "the host is not told about its own change";
+  host.Run(0.0f);
+  EXPECT_DOUBLE_EQ(host.core->params[0], 0.25);
+
+  host.Param(2).SetValue(0.75);
+  EXPECT_EQ(hostEcho.Count(), 0);
+  CEventCounter editor(host.Param(2).GetValueChangedEvent());
+  host.Param(2).SetValue(0.5);
+  EXPECT_EQ(editor.Count(), 1) << "other changes reach the adapter's listeners";
+  host.Run(0.0f);
+  EXPECT_DOUBLE_EQ(host.core->params[1], 0.5);
+}
+
+TEST(CAudioPluginFromCore, BypassCrossfadesOverTenMilliseconds)
+{
+  CTestHost host;
+  host.core->gain = 0.5f;
+  host.Run(1.0f);
+  EXPECT_FLOAT_EQ(host.Out(0, kBlock - 1), 0.5f);
+
+  CEventCounter changed(host.processor.GetBypassChangedEvent());
+  host.processor.SetBypass(true);
+  EXPECT_TRUE(host.processor.IsBypassed());
+  EXPECT_EQ(changed.Count(), 1);
+  std::vector<float> ramp;
+  for (int block = 0; block < 10; ++block)
+  {
+    host.Run(1.0f);
+    ramp.push_back(host.Out(1, kBlock - 1));
+  }
+  EXPECT_GT(ramp[0], 0.5f);
+  EXPECT_LT(ramp[0], 1.0f);
+  for (size_t i = 1; i < ramp.size(); ++i)
+    EXPECT_GE(ramp[i], ramp[i - 1]);
+  EXPECT_FLOAT_EQ(ramp.back(), 1.0f) << "480 samples of ramp end within ten blocks";
+
+  host.processor.SetParameterValueAt(0, 0, 0.3);
+  EXPECT_FALSE(host.processor.IsBypassed());
+  EXPECT_EQ(changed.Count(), 2);
+}
+
+TEST(CAudioPluginFromCore, MIDIControllersMoveParametersInOneGesture)
+{
+  CTestHost host;
+  IMIDICCSetting& setting = host.InputSetting(1);
+  setting.SetType(IMIDICCSetting::kCC);
+  setting.SetNumber(7);
+  setting.SetMin(0.0);
+  setting.SetMax(1.0);
+  setting.SetMIDIEnabled(true);
+  CEventCounter begins(host.Param(1).GetBeginCaptureEvent());
+  CEventCounter ends(host.Param(1).GetEndCaptureEvent());
+  CEventCounter received(host.internals.GetMIDIController().GetLastMessageItem().GetReceivedEvent());
+  for (int value : {0, 64, 127})
+  {
+    host.AddCC(1, 7, value);
+    host.Run(0.0f);
+  }
+  EXPECT_DOUBLE_EQ(host.Param(1).GetValue(), 1.0);
+  EXPECT_DOUBLE_EQ(host.core->params[0], 1.0);
+  EXPECT_EQ(received.Count(), 3);
+  EXPECT_EQ(begins.Count(), 1);
+  // The gesture ends once half a second plus a block passed without a move.
+  host.Run(0.0f, 200);
+  EXPECT_EQ(ends.Count(), 1);
+  EXPECT_EQ(begins.Count(), 1);
+}
+
+TEST(CAudioPluginFromCore, FourteenBitAndNRPNMappingsReachTheCore)
+{
+  CTestHost host;
+  IMIDICCSetting& fine = host.InputSetting(1);
+  fine.SetType(IMIDICCSetting::kCC14Bit);
+  fine.SetNumber(1);
+  fine.SetMin(0.0);
+  fine.SetMax(1.0);
+  fine.SetMIDIEnabled(true);
+  IMIDICCSetting& nrpn = host.InputSetting(2);
+  nrpn.SetType(IMIDICCSetting::kNRPN);
+  nrpn.SetNumber(300);
+  nrpn.SetMin(0.0);
+  nrpn.SetMax(1.0);
+  nrpn.SetMIDIEnabled(true);
+  host.AddCC(1, 1, 127);
+  host.AddCC(1, 33, 127);
+  host.AddCC(1, 99, 2);
+  host.AddCC(1, 98, 44);
+  host.AddCC(1, 6, 0);
+  host.AddCC(1, 38, 1);
+  host.Run(0.0f);
+  EXPECT_DOUBLE_EQ(host.core->params[0], 1.0);
+  EXPECT_NEAR(host.core->params[1], 1.0 / 16383.0, 1e-12);
+}
+
+TEST(CAudioPluginFromCore, ParameterChangesAreEchoedAsMIDI)
+{
+  CTestHost host;
+  IMIDICCSetting& setting = host.InputSetting(1);
+  setting.SetType(IMIDICCSetting::kCC);
+  setting.SetNumber(7);
+  setting.SetChannel(2);
+  setting.SetMin(0.0);
+  setting.SetMax(1.0);
+  setting.SetMIDIEnabled(true);
+  host.internals.GetMIDIController().SetMIDIOutForInputParamsEnabled(true);
+  host.Run(0.0f);
+  EXPECT_EQ(host.midiOut.GetStoredCount(), 0) << "no MIDI output target, nothing sent";
+
+  host.record.midiOutput = &host.midiOut;
+  host.processor.SetParameterValueAt(1, 0, 1.0);
+  host.Run(0.0f);
+  ASSERT_EQ(host.midiOut.GetStoredCount(), 1);
+  const uint8_t* bytes = host.midiOut.GetEvents().GetAt(0)->GetData();
+  EXPECT_EQ((std::vector<int>{bytes[0], bytes[1], bytes[2]}), (std::vector<int>{0xB1, 7, 127}));
+  host.midiOut.Clear();
+  host.Run(0.0f);
+  EXPECT_EQ(host.midiOut.GetStoredCount(), 0) << "an unchanged value is sent once";
+}
+
+struct SSavedState
+{
+  explicit SSavedState(const char* context) : document("Preset")
+  {
+    if (context != nullptr)
+      attributes.SetValue("ApplicativeContext", context);
+    document.SetContext(&attributes);
+  }
+  Containers::CNamedAttributes attributes;
+  Serialization::CXmlDataObject document;
+};
+
+TEST(CAudioPluginFromCore, ProgramChangesLoadThePresetOfTheirBank)
+{
+  Korva::Testing::CTestFolder folder;
+  CPackageInfo package("Vantrel Audio", "Title", "");
+  SPluginPathRoots roots;
+  roots.moduleFile = folder.Join("Trellion.so").c_str();
+  roots.preferencesRoot = folder.Join("config").c_str();
+  roots.documentsRoot = folder.Join("Documents").c_str();
+  CAudioPluginDllFilePaths paths(&package, roots);
+  ASSERT_TRUE(System::CreateFolderRecursive(paths.GetFactoryPresetsFolder()));
+  for (double value : {0.2, 0.8})
+  {
+    // Presets written by the plug-in itself, "A" then "B".
+    CTestHost writer;
+    writer.processor.SetParameterValueAt(1, 0, value);
+    SSavedState preset("Preset");
+    ASSERT_TRUE(writer.plugin.SerializeTo(preset.document));
+    const std::string name = std::string(paths.GetFactoryPresetsFolder()) + (value < 0.5 ? "A" : "B") + ".preset";
+    ASSERT_TRUE(preset.document.SaveToFile(name.c_str()));
+  }
+
+  CTestHost host(&paths);
+  CAudioPluginInternalsBase& internals = host.internals;
+  ASSERT_NE(internals.GetPresetsManager(), nullptr);
+  ASSERT_EQ(internals.GetPresetsManager()->GetFactoryPresets().GetCount(), 2);
+  internals.GetMIDIHandler().SetProgramChangeChannel(0);
+  // Until a preset is selected the bank comes from a bank select.
+  host.AddCC(3, 0, 0);
+  MIDI::CMIDIEvent program;
+  program.SetSize(2);
+  MIDI::SetMessageType(program, MIDI::kProgramChange);
+  MIDI::SetChannel(program, 3);
+  MIDI::SetProgramNumber(program, 1);
+  host.events.AddEvent(program);
+  host.Run(0.0f);
+  internals.ServicePresetRequests();
+  EXPECT_DOUBLE_EQ(host.Param(1).GetValue(), 0.8) << "program 1 of bank 0";
+  EXPECT_EQ(internals.GetPresetsManager()->GetCurrentPresetIndex(), 1);
+  host.Run(0.0f);
+  EXPECT_DOUBLE_EQ(host.core->params[0], 0.8);
+
+  // Program 5 lies beyond the bank: nothing is loaded.
+  MIDI::SetProgramNumber(program, 5);
+  host.events.AddEvent(program);
+  host.Run(0.0f);
+  internals.ServicePresetRequests();
+  EXPECT_EQ(internals.GetPresetsManager()->GetCurrentPresetIndex(), 1);
+}
+
+TEST(CAudioPluginFromCore, ProgramChangesBecomePresetRequests)
+{
+  CTestHost host;
+  host.internals.GetMIDIHandler().SetProgramChangeChannel(0);
+  MIDI::CMIDIEvent program;
+  program.SetSize(2);
+  MIDI::SetMessageType(program, MIDI::kProgramChange);
+  MIDI::SetChannel(program, 3);
+  MIDI::SetProgramNumber(program, 5);
+  host.events.AddEvent(program);
+  host.Run(0.0f);
+  int bank = 0;
+  int number = 0;
+  int channel = 0;
+  ASSERT_TRUE(host.internals.GetMIDIHandler().TakeProgramChange(bank, number, channel));
+  EXPECT_EQ(number, 5);
+  EXPECT_EQ(channel, 3);
+}
+
+// Writes a document to a file and asks xmllint whether it is well formed.
+void ExpectWellFormed(const Serialization::CXmlDataObject& document, const char* name)
+{
+  Korva::Testing::CTestFolder folder;
+  const std::string path = folder.GetPath() + "/" + name + ".xml";
+  ASSERT_TRUE(document.SaveToFile(path.c_str()));
+  const std::string command = "xmllint --noout '" + path + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << name;
+}
+
+TEST(CAudioPluginFromCore, StateIsSavedAndRestoredByContext)
+{
+  CTestHost source;
+  source.processor.SetParameterValueAt(0, 0, 1.0);
+  source.processor.SetParameterValueAt(1, 0, 0.125);
+  source.core->dspState.level = 42;
+  source.internals.SetProgramName("Warm");
+  source.internals.GetMIDIHandler().SetProgramChangeChannel(4);
+
+  SSavedState host(nullptr);
+  ASSERT_TRUE(source.plugin.SerializeTo(host.document));
+  ExpectWellFormed(host.document, "host");
+  CTestHost target;
+  ASSERT_TRUE(target.plugin.DeSerializeFrom(host.document));
+  EXPECT_DOUBLE_EQ(target.Param(0).GetValue(), 1.0) << "host state restores Bypass";
+  EXPECT_DOUBLE_EQ(target.Param(1).GetValue(), 0.125);
+  EXPECT_STREQ(target.internals.GetProgramName(), "Warm");
+  EXPECT_EQ(target.internals.GetMIDIHandler().GetProgramChangeChannel(), 4);
+  EXPECT_EQ(target.core->dspState.level, 42);
+  target.Run(0.0f);
+  EXPECT_EQ(target.core->restores, 1) << "the restore reaches the core at the next block";
+  EXPECT_DOUBLE_EQ(target.core->params[0], 0.125);
+
+  SSavedState preset("Preset");
+  ASSERT_TRUE(source.plugin.SerializeTo(preset.document));
+  ExpectWellFormed(preset.document, "preset");
+  char* name = nullptr;
+  EXPECT_FALSE(preset.document.ReadString("progName", name));
+  int channel = 0;
+  EXPECT_FALSE(preset.document.ReadInt("MIDIProgramChangeChannel", channel));
+  CTestHost presetTarget;
+  presetTarget.internals.SetProgramName("Mine");
+  ASSERT_TRUE(presetTarget.plugin.DeSerializeFrom(preset.document));
+  EXPECT_DOUBLE_EQ(presetTarget.Param(0).GetValue(), 0.0) << "a preset never changes Bypass";
+  EXPECT_DOUBLE_EQ(presetTarget.Param(1).GetValue(), 0.125);
+  EXPECT_STREQ(presetTarget.internals.GetProgramName(), "Mine");
+
+  SSavedState init("Init");
+  ASSERT_TRUE(source.plugin.SerializeTo(init.document));
+  ExpectWellFormed(init.document, "init");
+  CTestHost initTarget;
+  initTarget.internals.SetProgramName("Mine");
+  ASSERT_TRUE(initTarget.plugin.DeSerializeFrom(init.document));
+  EXPECT_STREQ(initTarget.internals.GetProgramName(), "Mine") << "the initial preset does not name the program";
+  EXPECT_DOUBLE_EQ(initTarget.Param(1).GetValue(), 0.125);
+}
+
+TEST(CAudioPluginFromCore, IncrementalStepsChangeOnlyWhatTheyHold)
+{
+  CTestHost host;
+  host.processor.SetParameterValueAt(1, 0, 0.3);
+  host.processor.SetParameterValueAt(2, 0, 0.6);
+  host.internals.SetCycleInBank(true);
+
+  Serialization::CIncrementalMemDataObject step(nullptr, true, nullptr);
+  struct SOneValue : Serialization::ISerialize
+  {
+    bool SerializeTo(Serialization::IWriteDataStream& stream) const override { return stream.WriteDouble("p2", 0.9); }
+  } oneValue;
+  step.WriteObject("inputParams", oneValue);
+  ASSERT_TRUE(host.plugin.DeSerializeFrom(step));
+  EXPECT_DOUBLE_EQ(host.Param(1).GetValue(), 0.3);
+  EXPECT_DOUBLE_EQ(host.Param(2).GetValue(), 0.9);
+  EXPECT_TRUE(host.internals.GetCycleInBank()) << "a missing key is left alone";
+
+  Serialization::CXmlDataObject full("Preset");
+  full.WriteInt("version", 4);
+  ASSERT_TRUE(host.plugin.DeSerializeFrom(full));
+  EXPECT_DOUBLE_EQ(host.Param(2).GetValue(), 0.5) << "a full document without parameters resets them";
+  EXPECT_FALSE(host.internals.GetCycleInBank());
+}
+
+TEST(CAudioPluginFromCore, ACorruptDocumentFailsAndKeepsTheState)
+{
+  CTestHost host;
+  host.processor.SetParameterValueAt(1, 0, 0.3);
+  host.processor.SetParameterValueAt(2, 0, 0.6);
+  const char* text = "<Preset version=\"4\"><inputParams count=\"3\" p0=\"0\" p1=\"0.9\" p2=\"oops\"/></Preset>";
+  Serialization::CXmlDataObject corrupt("Preset");
+  ASSERT_TRUE(corrupt.LoadFromString(text, std::strlen(text)));
+  EXPECT_FALSE(host.plugin.DeSerializeFrom(corrupt));
+  EXPECT_DOUBLE_EQ(host.Param(1).GetValue(), 0.3);
+  EXPECT_DOUBLE_EQ(host.Param(2).GetValue(), 0.6);
+}
+
+TEST(CAudioPluginFromCore, ABusyStateLockRunsTheCoreWithThePreviousValues)
+{
+  CTestHost host;
+  host.core->gain = 0.5f;
+  host.Run(1.0f);
+  std::atomic<bool> locked{false};
+  std::atomic<bool> release{false};
+  std::thread loader([&] {
+    host.plugin.Lock();
+    locked = true;
+    while (!release)
+      std::this_thread::yield();
+    host.plugin.Unlock();
+  });
+  while (!locked)
+    std::this_thread::yield();
+  host.processor.SetParameterValueAt(1, 0, 0.9);
+  host.Run(1.0f);
+  EXPECT_FLOAT_EQ(host.Out(0, 0), 0.5f) << "the core still runs";
+  EXPECT_DOUBLE_EQ(host.core->params[0], 0.5) << "without the change set";
+  release = true;
+  loader.join();
+  host.Run(1.0f);
+  EXPECT_DOUBLE_EQ(host.core->params[0], 0.9);
+}
+
+TEST(CAudioPluginFromCore, TheIdleStepTakesOverAfterFifteenHundredMilliseconds)
+{
+  CTestHost host;
+  host.Run(0.0f);
+  const int captures = host.core->captures;
+  for (int tick = 0; tick < 30; ++tick)
+    EXPECT_FALSE(host.internals.TickIdleTimer()) << tick;
+  EXPECT_EQ(host.core->captures, captures);
+  EXPECT_TRUE(host.internals.TickIdleTimer());
+  EXPECT_EQ(host.core->captures, captures + 1) << "the idle step captures the DSP state";
+  host.processor.SetParameterValueAt(1, 0, 0.7);
+  EXPECT_TRUE(host.internals.TickIdleTimer());
+  EXPECT_DOUBLE_EQ(host.core->params[0], 0.7) << "and hands pending changes to the core";
+  host.Run(0.0f);
+  EXPECT_FALSE(host.internals.TickIdleTimer());
+}
+
+TEST(CAudioPluginFromCore, ProcessAllocatesNothingAfterWarmUp)
+{
+  CTestHost host;
+  IMIDICCSetting& setting = host.InputSetting(1);
+  setting.SetMIDIEnabled(true);
+  setting.SetNumber(7);
+  host.record.midiOutput = &host.midiOut;
+  host.internals.GetMIDIController().SetMIDIOutForInputParamsEnabled(true);
+  host.Run(0.5f, 4);
+  Korva::Testing::CAllocationCounter counter;
+  for (int block = 0; block < 50; ++block)
+  {
+    host.AddCC(1, 7, block);
+    host.processor.SetParameterValueAt(2, 0, block / 50.0);
+    host.Run(0.5f);
+    host.midiOut.Clear();
+  }
+  EXPECT_EQ(counter.GetThreadAllocations(), 0);
+}
+} // namespace
+} // namespace Korva::Audio::Plugin
+
+#include "Korva/Audio/Plugin/CAudioPluginCoreWrapper.h"
+
+namespace Korva::Audio::Plugin {
+namespace {
+TEST(CAudioPluginCoreWrapper, ShowsThePluginsOwnParametersAndBypassAndProcessesNothing)
+{
+  CTestHost host;
+  CAudioPluginCoreWrapper wrapper(host.internals);
+  EXPECT_STREQ(wrapper.GetTypeName(), "Wrapped");
+  IAudioProcessor& processor = wrapper.GetAudioProcessor();
+  ASSERT_EQ(processor.GetParameters().GetCount(), 3) << "Bypass and the two inputs";
+  EXPECT_EQ(processor.GetLatency(), host.core->GetLatency());
+
+  CEventCounter changed(processor.GetBypassChangedEvent());
+  processor.SetBypass(true);
+  processor.SetBypass(true);
+  EXPECT_EQ(changed.Count(), 1);
+  EXPECT_TRUE(host.processor.IsBypassed()) << "the plug-in's own Bypass follows";
+  host.Param(0).SetValue(0.4);
+  EXPECT_FALSE(processor.IsBypassed());
+  host.Param(0).SetValue(0.6);
+  EXPECT_TRUE(processor.IsBypassed());
+  EXPECT_EQ(changed.Count(), 3);
+
+  processor.SetParameterValueAt(3, 0, 0.9);
+  processor.SetParameterValueAt(1, 0, 0.2);
+  EXPECT_DOUBLE_EQ(host.Param(1).GetValue(), 0.2);
+  host.inputs.items[0]->GetWriteData()[0] = 0.75f;
+  host.outputs.items[0]->GetWriteData()[0] = 0.25f;
+  processor.Process(host.record);
+  EXPECT_FLOAT_EQ(host.Out(0, 0), 0.25f);
+}
+} // namespace
+} // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+TEST(CAudioPluginFromCore, HostsThatGiveFewerChannelsOrBadIndexesAreServedSafely)
+{
+  CTestHost host;
+  host.processor.SetParameterValueAt(-1, 0, 0.9);
+  host.processor.SetParameterValueAt(1000, 0, 0.9);
+  for (int i = 0; i < host.processor.GetParameters().GetCount(); ++i)
+    EXPECT_EQ(host.Param(i).GetValue(), host.Param(i).GetInfo().GetDefault()) << i;
+
+  // The settings announce two outputs, the blocks bring one: the core's
+  // second output goes to a scratch stream of the block's length, and its
+  // second input is fed silence.
+  ProcessingSettings settings;
+  settings.maxBlockSize = kBlock;
+  settings.outputChannels = 2;
+  host.processor.Initialize(settings, kRate);
+  host.inputs.items.pop_back();
+  host.outputs.items.pop_back();
+  host.core->gain = 0.5f;
+  host.Run(1.0f, 2);
+  EXPECT_FLOAT_EQ(host.Out(0, kBlock - 1), 0.5f);
+
+  host.record.samplesCount = kBlock / 2;
+  host.Run(1.0f);
+  EXPECT_FLOAT_EQ(host.Out(0, 0), 0.5f);
+}
+} // namespace
+} // namespace Korva::Audio::Plugin

@@ -1,0 +1,269 @@
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Korva/Audio/Plugin/ApplicativeContext.h"
+#include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
+#include "Korva/Audio/Plugin/CPackageInfo.h"
+#include "Korva/Audio/Plugin/CPresetsManager.h"
+#include "Korva/Containers/IConstNamedAttributes.h"
+#include "Korva/System/FileSystem.h"
+#include "PluginTestSupport.h"
+#include "Support/TestFolder.h"
+
+namespace Korva::Audio::Plugin {
+namespace {
+
+// A plug-in whose whole state is one number, remembering the contexts it saw.
+class CFakeOwner : public IPresetsOwner
+{
+public:
+  bool ReadPresetState(const Serialization::IReadDataStream& stream) override
+  {
+    contexts.push_back(ContextOf(stream.GetContext()));
+    return stream.ReadInt("value", value);
+  }
+  bool WritePresetState(Serialization::IWriteDataStream& stream) override
+  {
+    contexts.push_back(ContextOf(stream.GetContext()));
+    return writeSucceeds && stream.WriteInt("value", value);
+  }
+  void ResetInputsToDefaults() override
+  {
+    value = 0;
+    ++resets;
+  }
+  static std::string ContextOf(const void* context)
+  {
+    const auto* attributes = static_cast<const Containers::IConstNamedAttributes*>(context);
+    const char* text = attributes != nullptr ? attributes->GetValue(kApplicativeContextKey) : nullptr;
+    return text != nullptr ? text : "";
+  }
+
+  int value = 0;
+  int resets = 0;
+  bool writeSucceeds = true;
+  std::vector<std::string> contexts;
+};
+
+class CPresetsManagerTest : public ::testing::Test
+{
+protected:
+  CPresetsManagerTest() : m_paths(&m_package, Roots()) {}
+
+  SPluginPathRoots Roots() const
+  {
+    SPluginPathRoots roots;
+    roots.moduleFile = m_folder.Join("Trellion.so").c_str();
+    roots.preferencesRoot = m_folder.Join("config").c_str();
+    roots.documentsRoot = m_folder.Join("Documents").c_str();
+    return roots;
+  }
+
+  // A preset file whose state is value, at folder / relative.
+  static void WritePreset(const std::string& folder, const std::string& relative, int value)
+  {
+    const std::string path = folder + relative;
+    const size_t slash = path.rfind('/');
+    ASSERT_TRUE(System::CreateFolderRecursive(path.substr(0, slash).c_str()));
+    std::ofstream(path) << "<Preset value=\"" << value << "\"/>";
+  }
+  std::string Factory() const { return m_paths.GetFactoryPresetsFolder(); }
+  std::string User() const { return m_paths.GetUserPresetsFolder(); }
+
+  // Three factory presets; user sub-folders A (2) and B (0), 3 loose files
+  // and files that are not presets.
+  void MakeTree() const
+  {
+    WritePreset(Factory(), "Bright.preset", 1);
+    WritePreset(Factory(), "Dark.preset", 2);
+    WritePreset(Factory(), "Default.preset", 3);
+    WritePreset(User(), "A/One.preset", 11);
+    WritePreset(User(), "A/Two.preset", 12);
+    ASSERT_TRUE(System::CreateFolderRecursive((User() + "B").c_str()));
+    WritePreset(User(), "Loose1.preset", 21);
+    WritePreset(User(), "Loose2.preset", 22);
+    WritePreset(User(), "Loose3.preset", 23);
+    WritePreset(User(), "Upper.PRESET", 99);
+    WritePreset(User(), "Backup.preset.bak", 99);
+  }
+
+  static std::string Name(IPresetsManager& manager)
+  {
+    char* name = manager.GetCurrentPresetName();
+    std::string result(name);
+    delete[] name;
+    return result;
+  }
+
+  Korva::Testing::CTestFolder m_folder;
+  CPackageInfo m_package{"Vantrel Audio", "Title", ""};
+  CAudioPluginDllFilePaths m_paths;
+  CFakeOwner m_owner;
+};
+
+TEST_F(CPresetsManagerTest, BankNumbering)
+{
+  MakeTree();
+  CPresetsManager manager(m_paths, m_owner);
+  ASSERT_EQ(manager.GetFactoryPresets().GetCount(), 3);
+  ASSERT_EQ(manager.GetUserPresets().GetCount(), 5);
+  EXPECT_EQ(manager.GetBankCount(), 4);
+  struct SBank
+  {
+    int bank;
+    int first;
+    int end;
+  };
+  for (const SBank& bank : {SBank{0, 0, 3}, SBank{1, 3, 5}, SBank{2, 5, 5}, SBank{3, 5, 8}})
+  {
+    int first = -1;
+    int end = -1;
+    ASSERT_TRUE(manager.GetBankRange(bank.bank, first, end));
+    EXPECT_EQ(first, bank.first) << bank.bank;
+    EXPECT_EQ(end, bank.end) << bank.bank;
+  }
+  const Containers::IFolder<int>& user = manager.GetUserPresetsFolder();
+  ASSERT_EQ(user.GetSubFolders().GetCount(), 2);
+  EXPECT_STREQ(user.GetSubFolders().GetAt(0)->GetName(), "A");
+  EXPECT_EQ(user.GetSubFolders().GetAt(0)->GetItems().GetCount(), 2);
+  EXPECT_EQ(user.GetItems().GetCount(), 3);
+  EXPECT_STREQ(manager.GetUserPresets().GetAt(2)->GetName(), "Loose1");
+
+  ASSERT_TRUE(manager.LoadPresetByIndex(6));
+  EXPECT_EQ(m_owner.value, 22);
+  EXPECT_EQ(manager.GetCurrentPresetIndex(), 6);
+  EXPECT_EQ(manager.GetCurrentBank(), 3);
+  EXPECT_EQ(manager.GetIndexInBank(), 1);
+  EXPECT_EQ(Name(manager), "Loose2");
+  ASSERT_TRUE(manager.LoadPresetByIndex(1));
+  EXPECT_EQ(manager.GetCurrentBank(), 0);
+  EXPECT_EQ(manager.GetIndexInBank(), 1);
+}
+
+TEST_F(CPresetsManagerTest, SteppingWraps)
+{
+  MakeTree();
+  CPresetsManager manager(m_paths, m_owner);
+  manager.LoadPreviousPreset(); // no current preset: -2 becomes the last one
+  EXPECT_EQ(manager.GetCurrentPresetIndex(), 7);
+  EXPECT_EQ(m_owner.value, 23);
+  manager.LoadNextPreset();
+  EXPECT_EQ(manager.GetCurrentPresetIndex(), 0);
+  EXPECT_EQ(m_owner.value, 1);
+  manager.LoadPreviousPreset();
+  EXPECT_EQ(manager.GetCurrentPresetIndex(), 7);
+}
+
+TEST_F(CPresetsManagerTest, NoPresetsAtAll)
+{
+  CPresetsManager manager(m_paths, m_owner);
+  EXPECT_EQ(manager.GetFactoryPresets().GetCount(), 0);
+  EXPECT_TRUE(manager.LoadPresetByIndex(5));
+  EXPECT_EQ(manager.GetCurrentPresetIndex(), 0);
+  manager.LoadNextPreset();
+  manager.LoadPreviousPreset();
+  EXPECT_EQ(manager.GetCurrentPresetIndex(), 0);
+  EXPECT_TRUE(m_owner.contexts.empty());
+  EXPECT_EQ(Name(manager), "Default Settings");
+}
+
+TEST_F(CPresetsManagerTest, DefaultPresetSavedAndLoadedInTheInitContext)
+{
+  MakeTree();
+  CPresetsManager manager(m_paths, m_owner);
+  m_owner.value = 42;
+  ASSERT_TRUE(manager.SaveDefaultPreset());
+  EXPECT_EQ(m_owner.contexts.back(), "Init");
+  EXPECT_TRUE(System::FileExists((User() + "Default.preset").c_str()));
+  EXPECT_EQ(manager.GetUserPresets().GetCount(), 6);
+
+  m_owner.value = 0;
+  EXPECT_TRUE(manager.LoadDefaultPreset());
+  EXPECT_EQ(m_owner.value, 42);
+  EXPECT_EQ(m_owner.contexts.back(), "Init");
+  char* initPath = manager.GetInitPresetPath();
+  EXPECT_EQ(std::string(initPath), User() + "Default.preset");
+  delete[] initPath;
+
+  // Saving without a context to the default path, or to the path last
+  // loaded as "Init", writes "Init" too.
+  ASSERT_TRUE(manager.SavePreset((User() + "./Default.preset").c_str(), nullptr));
+  EXPECT_EQ(m_owner.contexts.back(), "Init");
+
+  // Without the user default the factory "Default" is the default preset;
+  // without either the inputs are reset.
+  manager.DeleteDefaultPreset();
+  EXPECT_TRUE(manager.LoadDefaultPreset());
+  EXPECT_EQ(m_owner.value, 3);
+  ASSERT_TRUE(System::RemoveFile((Factory() + "Default.preset").c_str()));
+  CPresetsManager bare(m_paths, m_owner);
+  EXPECT_TRUE(bare.LoadDefaultPreset());
+  EXPECT_EQ(m_owner.resets, 1);
+}
+
+TEST_F(CPresetsManagerTest, PresetPathRuleFollowsTheFactoryDefault)
+{
+  {
+    CPresetsManager loose(m_paths, m_owner);
+    EXPECT_EQ(loose.ResolvePresetPathRule(2), 0);
+    EXPECT_EQ(loose.ResolvePresetPathRule(1), 1);
+  }
+  WritePreset(Factory(), "Factory Presets/Default.preset", 1);
+  CPresetsManager nested(m_paths, m_owner);
+  EXPECT_EQ(nested.ResolvePresetPathRule(2), 1);
+  EXPECT_EQ(nested.ResolvePresetPathRule(0), 0);
+}
+
+TEST_F(CPresetsManagerTest, DefaultInASubFolderIsNotTheDefault)
+{
+  WritePreset(User(), "A/Default.preset", 5);
+  CPresetsManager manager(m_paths, m_owner);
+  EXPECT_TRUE(manager.LoadDefaultPreset());
+  EXPECT_EQ(m_owner.resets, 1);
+}
+
+TEST_F(CPresetsManagerTest, SaveKeepsTheCallersPathAndFindsTheIndexNormalised)
+{
+  MakeTree();
+  CPresetsManager manager(m_paths, m_owner);
+  const std::string unnormalised = User() + "A//./Three.preset";
+  m_owner.value = 13;
+  ASSERT_TRUE(manager.SavePreset(unnormalised.c_str(), nullptr));
+  EXPECT_EQ(m_owner.contexts.back(), "Preset");
+  char* path = manager.GetCurrentPresetPath();
+  EXPECT_EQ(std::string(path), unnormalised);
+  delete[] path;
+  EXPECT_EQ(Name(manager), "Three");
+  EXPECT_EQ(manager.GetCurrentPresetIndex(), 4); // One, Three, Two: bank 1 starts at 3
+  EXPECT_EQ(manager.GetCurrentBank(), 1);
+}
+
+TEST_F(CPresetsManagerTest, FailuresChangeNothing)
+{
+  MakeTree();
+  CPresetsManager manager(m_paths, m_owner);
+  ASSERT_TRUE(manager.LoadPresetByIndex(1));
+  WritePreset(User(), "Broken.preset", 0);
+  std::ofstream(User() + "Broken.preset") << "<Preset value=";
+  EXPECT_FALSE(manager.LoadPreset((User() + "Broken.preset").c_str(), nullptr));
+  EXPECT_FALSE(manager.LoadPreset((User() + "Missing.preset").c_str(), nullptr));
+  EXPECT_EQ(manager.GetCurrentPresetIndex(), 1);
+  EXPECT_EQ(Name(manager), "Dark");
+
+  m_owner.writeSucceeds = false;
+  EXPECT_FALSE(manager.SavePreset((User() + "Never.preset").c_str(), nullptr));
+  EXPECT_FALSE(System::FileExists((User() + "Never.preset").c_str()));
+
+  // A path outside both folders: index -1, named after the file.
+  const std::string outside = m_folder.Join("elsewhere.preset");
+  std::ofstream(outside) << "<Preset value=\"7\"/>";
+  EXPECT_TRUE(manager.LoadPreset(outside.c_str(), nullptr));
+  EXPECT_EQ(manager.GetCurrentPresetIndex(), -1);
+  EXPECT_EQ(Name(manager), "elsewhere");
+}
+
+} // namespace
+} // namespace Korva::Audio::Plugin

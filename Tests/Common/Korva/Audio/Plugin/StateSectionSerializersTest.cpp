@@ -1,0 +1,115 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Korva/Audio/Plugin/CMIDIController.h"
+#include "Korva/Audio/Plugin/TInputObjectsSerializer.h"
+#include "Korva/Math/CConstantFunction.h"
+#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/TVectorSerializer.h"
+#include "Common/Korva/DataModel/ModelObjectsTestSupport.h"
+#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "PluginTestSupport.h"
+
+namespace Korva::Audio::Plugin {
+namespace {
+
+using DataModel::Objects::IConstCurveInfo;
+
+std::string SectionXml(const Serialization::ISerialize& section)
+{
+  Serialization::CXmlDataObject document("Root", 0);
+  EXPECT_TRUE(document.WriteObject("section", section));
+  char* text = nullptr;
+  EXPECT_TRUE(document.SaveToString(text));
+  std::string result(text);
+  delete[] text;
+  return result;
+}
+
+TEST(StateSectionSerializersTest, CCSettingListsUseTheSettingPrefix)
+{
+  CMIDIController three(3, 0);
+  three.GetInputCCSettings().GetAt(2)->SetNumber(77);
+  three.GetInputCCSettings().GetAt(1)->SetNumber(66);
+  Serialization::CXmlDataObject document("Root", 0);
+  const Serialization::TVectorSerializer writer(&three.GetInputSettingItems().GetItems(), "setting");
+  ASSERT_TRUE(document.WriteObject("MIDIInputSettings", writer));
+  char* text = nullptr;
+  ASSERT_TRUE(document.SaveToString(text));
+  const std::string xml(text);
+  delete[] text;
+  EXPECT_NE(xml.find("settingCount=\"3\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<setting2 "), std::string::npos) << xml;
+
+  CMIDIController two(2, 0);
+  Serialization::TVectorDeSerializer reader(&two.GetInputSettingItems().GetItems(), "setting");
+  EXPECT_TRUE(document.ReadObject("MIDIInputSettings", reader));
+  EXPECT_EQ(two.GetInputCCSettings().GetCount(), 2);
+  EXPECT_EQ(two.GetInputCCSettings().GetAt(1)->GetNumber(), 66);
+}
+
+TEST(StateSectionSerializersTest, InputObjectsAreWrittenAsTypedObjects)
+{
+  TMTRefCountCaptureObjectFactories<IConstCurveInfo> none;
+  EXPECT_EQ(SectionXml(TInputObjectsSerializer<IConstCurveInfo>(none)).find("count"), std::string::npos);
+
+  TMTRefCountCaptureObjectFactories<IConstCurveInfo> curves;
+  curves.SetSize(2);
+  for (int index = 0; index < 2; ++index)
+    curves.GetItem(index).SetValue(Math::CConstantFunction(index + 0.5));
+  const std::string xml = SectionXml(TInputObjectsSerializer<IConstCurveInfo>(curves));
+  EXPECT_NE(xml.find("count=\"2\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<obj0"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<obj1"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find(".meta"), std::string::npos) << xml;
+}
+
+// A custom property value compared by its number.
+class CNumberValue : public DataModel::Objects::CEmptyDynamicPropertyValue
+{
+public:
+  explicit CNumberValue(int value) : m_value(value) {}
+  IDynamicPropertyValue* Clone() const override { return new CNumberValue(*this); }
+  bool IsEqual(const IDynamicPropertyValue& other) const override
+  {
+    const auto* number = dynamic_cast<const CNumberValue*>(&other);
+    return number != nullptr && number->m_value == m_value;
+  }
+  int m_value;
+};
+
+TEST(StateSectionSerializersTest, ThePolicyDecidesWhichInputsAreStored)
+{
+  using DataModel::Objects::IConstCustomPropertyInfo;
+  // Input 0 is stored only away from its default, input 1 never.
+  DataModel::Objects::CCustomPropertyInfo atDefault("a");
+  auto* skipDefault = new DataModel::Testing::CTestMetadata();
+  skipDefault->AddParam("persistent_when_default", 0.0);
+  atDefault.AttachMetadata(skipDefault, /*owned=*/true);
+  atDefault.SetDefaultValue(CNumberValue(5));
+  DataModel::Objects::CCustomPropertyInfo never("b");
+  auto* notPersistent = new DataModel::Testing::CTestMetadata();
+  notPersistent->AddParam("persistent", -1.0);
+  never.AttachMetadata(notPersistent, /*owned=*/true);
+
+  TMTRefCountCaptureObjectFactories<IConstCustomPropertyInfo> inputs;
+  inputs.SetSize(2);
+  inputs.GetItem(0).InitInfo(atDefault);
+  inputs.GetItem(0).SetValue(CNumberValue(5));
+  inputs.GetItem(1).InitInfo(never);
+  inputs.GetItem(1).SetValue(CNumberValue(1));
+  const TInputObjectsSerializer<IConstCustomPropertyInfo> serializer(inputs);
+  std::string xml = SectionXml(serializer);
+  EXPECT_NE(xml.find("obj1.meta"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<obj0 "), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<obj1 "), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<obj1>"), std::string::npos) << xml;
+
+  inputs.GetItem(0).SetValue(CNumberValue(6));
+  xml = SectionXml(serializer);
+  EXPECT_TRUE(xml.find("<obj0 ") != std::string::npos || xml.find("<obj0>") != std::string::npos) << xml;
+}
+
+} // namespace
+} // namespace Korva::Audio::Plugin
