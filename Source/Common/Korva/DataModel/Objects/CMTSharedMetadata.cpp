@@ -126,6 +126,9 @@ void* CMTSharedMetadata::CreateObject(const char* name, const char* interfaceId,
   if (m_factories != nullptr)
     if (void* object = m_factories->CreateObject(name, interfaceId, consumerInvoker); object != nullptr)
       return object;
+  // A mutex invoker counts every thread as its own, so a proxy registers with
+  // its entry directly; the lock serialises that with other threads' proxies.
+  const Core::CScopedLock guard(GetLock());
   return m_proxies.CreateObject(name, interfaceId, consumerInvoker);
 }
 
@@ -135,6 +138,7 @@ bool CMTSharedMetadata::ReleaseObject(void* object, const char* interfaceId)
     return false;
   if (m_factories != nullptr && m_factories->ReleaseObject(object, interfaceId))
     return true;
+  const Core::CScopedLock guard(GetLock());
   return m_proxies.ReleaseObject(object, interfaceId);
 }
 
