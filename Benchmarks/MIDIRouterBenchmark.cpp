@@ -12,7 +12,7 @@
 #include "Korva/Audio/MIDI/CMIDIRouter.h"
 #include "Korva/Audio/MIDI/CMIDIRouterPort.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
-#include "RatioReporter.h"
+#include "BenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -187,7 +187,5 @@ BENCHMARK(RouterStd)->Name("Default64/Std")->Arg(0);
 BENCHMARK(RouterKorva)->Name("Merge8/Korva")->Arg(1);
 BENCHMARK(RouterStd)->Name("Merge8/Std")->Arg(1);
 
-int main(int argc, char** argv)
-{
-  return Korva::Benchmarks::RunWithRatios(argc, argv);
-}
+KORVA_PAIRED_BENCHMARK_MAIN("Korva / Std, one router block over vectors, std::stable_sort and routes prepared "
+                            "beforehand, doing the same routing; below 1 is faster.")

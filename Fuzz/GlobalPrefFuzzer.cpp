@@ -32,10 +32,9 @@ public:
   explicit CInfos(int count)
   {
     for (int index = 0; index < count; ++index)
-      m_infos.push_back(std::make_unique<CParamInfo>(Korva::DataModel::Objects::kReal, "p", "", "", nullptr, 0.0,
-                                                     10.0, 0.0,
-                                                     new CLinearPositionMapper(Korva::DataModel::Objects::kReal,
-                                                                               0.0, 10.0)));
+      m_infos.push_back(
+          std::make_unique<CParamInfo>(Korva::DataModel::Objects::kReal, "p", "", "", nullptr, 0.0, 10.0, 0.0,
+                                       new CLinearPositionMapper(Korva::DataModel::Objects::kReal, 0.0, 10.0)));
   }
   int GetCount() const override { return static_cast<int>(m_infos.size()); }
   const IConstParamInfo* GetAt(int index) const override { return m_infos[static_cast<size_t>(index)].get(); }

@@ -1,14 +1,17 @@
 #pragma once
 
 // The model that the NamedObjectGroup fuzz target loads: a group of named
-// parameters and a string, with metadata items (one with metadata of its
-// own), a priority object and an object left out at its default.
+// parameters and a string whose infos carry shared metadata (a writable lock,
+// a display name with metadata of its own, a priority, a "not written at its
+// default" flag).
 
 #include "../Tests/Common/Korva/DataModel/ModelObjectsTestSupport.h"
 
 #include <Korva/Containers/CNamedAttributes.h>
 #include <Korva/DataModel/CDataModelPersistencyPolicy.h>
 #include <Korva/DataModel/CObjectsGroup.h>
+#include <Korva/DataModel/MetadataItems.h>
+#include <Korva/DataModel/Objects/CMTSharedMetadata.h>
 
 #include <cstring>
 #include <memory>
@@ -21,22 +24,25 @@ class CNamedObjectGroupModel
 public:
   CNamedObjectGroupModel()
   {
-    using DataModel::Testing::CTestMetadata;
-    CTestMetadata comment;
-    comment.AddString("comment", "shown beside the name");
-    auto* gainMetadata = new CTestMetadata();
-    gainMetadata->AddParam("locked", 0.0);
-    gainMetadata->AddString("display_name", "Gain", &comment);
+    using DataModel::Objects::CMTSharedMetadata;
+    using DataModel::Objects::CParamInfo;
+    using DataModel::Objects::CStringInfo;
+    auto* comment = new CMTSharedMetadata();
+    comment->AddString("comment", CStringInfo("Comment", "", "shown beside the name"));
+    auto* gainMetadata = new CMTSharedMetadata();
+    gainMetadata->AddLockedParam(false);
+    gainMetadata->AddString("display_name", CStringInfo("Display Name", "", "Gain"), comment);
     AddParam("gain", 1.0, gainMetadata);
-    auto* mixMetadata = new CTestMetadata();
-    mixMetadata->AddParam("persistence_priority", 1.0);
+    auto* mixMetadata = new CMTSharedMetadata();
+    mixMetadata->AddParam("persistence_priority",
+                          CParamInfo(DataModel::Objects::kReal, "Priority", "", "", nullptr, -10.0, 10.0, 1.0));
     AddParam("mix", 0.5, mixMetadata);
-    auto* nameMetadata = new CTestMetadata();
-    nameMetadata->AddParam("persistent_when_default", 0.0);
+    auto* nameMetadata = new CMTSharedMetadata();
+    nameMetadata->AddPersistentWhenDefaultParam(false);
     auto* name = new DataModel::Objects::CCaptureString("untitled");
     name->GetWritableInfo().SetDefault("untitled");
     name->GetWritableInfo().AttachMetadata(nameMetadata, /*owned=*/true);
-    Add("name", DataModel::Testing::Publish(name), nameMetadata);
+    Add("name", DataModel::Testing::Publish(name), &name->GetInfo());
     AddParam("pan", 0.0, nullptr);
   }
   ~CNamedObjectGroupModel() { m_group.Disconnect(); }
@@ -50,17 +56,22 @@ public:
   std::vector<std::string> GetState() const
   {
     std::vector<std::string> state;
-    for (const auto& [name, metadata] : m_entries)
+    for (const auto& [name, info] : m_entries)
     {
       AddValue(state, name, m_group.GetObjects().GetObject(name.c_str()));
-      if (metadata != nullptr)
-        AddMetadata(state, name, *metadata);
+      const Runtime::IClonableNamedObjectsFactory* metadata = info->GetMetadata();
+      for (const char* item : {"locked", "persistence_priority", "persistent_when_default"})
+        if (double value = 0.0; DataModel::ReadMetadataParam(metadata, item, value))
+          state.push_back(name + "." + item + "=" + Bits(value));
+      if (const auto display = DataModel::ReadMetadataString(metadata, "display_name"))
+        state.push_back(name + ".display_name=" + *display);
+      AddNestedComment(state, name, metadata);
     }
     return state;
   }
 
 private:
-  void AddParam(const char* name, double value, DataModel::Testing::CTestMetadata* metadata)
+  void AddParam(const char* name, double value, DataModel::Objects::CMTSharedMetadata* metadata)
   {
     auto* param = new DataModel::Objects::CCaptureParam();
     param->GetWritableInfo().SetMin(-100.0);
@@ -69,13 +80,13 @@ private:
     if (metadata != nullptr)
       param->GetWritableInfo().AttachMetadata(metadata, /*owned=*/true);
     param->SetValue(value);
-    Add(name, DataModel::Testing::Publish(param), metadata);
+    Add(name, DataModel::Testing::Publish(param), &param->GetInfo());
   }
-  void Add(const char* name, Runtime::IDynamicObject* object, DataModel::Testing::CTestMetadata* metadata)
+  void Add(const char* name, Runtime::IDynamicObject* object, const DataModel::IConstObjectInfo* info)
   {
     m_objects.emplace_back(object);
     m_group.AddObject(name, object);
-    m_entries.emplace_back(name, metadata);
+    m_entries.emplace_back(name, info);
   }
 
   static std::string Bits(double value)
@@ -92,27 +103,22 @@ private:
     else if (auto* string = static_cast<IConstCaptureString*>(object->GetInterface(Ids::kIConstCaptureString)))
       state.push_back(name + "=" + (string->GetValue() != nullptr ? string->GetValue() : "<null>"));
   }
-  static void AddMetadata(std::vector<std::string>& state, const std::string& name,
-                          const DataModel::Testing::CTestMetadata& metadata)
+  // The display name's own "comment" item.
+  static void AddNestedComment(std::vector<std::string>& state, const std::string& name,
+                               const Runtime::IClonableNamedObjectsFactory* metadata)
   {
-    for (const char* item : {"locked", "persistence_priority", "persistent_when_default"})
-      if (const auto* param = metadata.FindParam(item))
-        state.push_back(name + "." + item + "=" + Bits(param->GetValue()));
-    if (const auto* display = metadata.FindString("display_name"))
-    {
-      state.push_back(name + ".display_name=" + (display->GetValue() != nullptr ? display->GetValue() : "<null>"));
-      const auto* nested = dynamic_cast<const DataModel::Testing::CTestMetadata*>(display->GetInfo().GetMetadata());
-      if (nested != nullptr && nested->FindString("comment") != nullptr)
-      {
-        const char* comment = nested->FindString("comment")->GetValue();
-        state.push_back(name + ".display_name.comment=" + (comment != nullptr ? comment : "<null>"));
-      }
-    }
+    void* display = DataModel::CreateMetadataItem(metadata, "display_name", DataModel::Ids::kIConstObjectInfo);
+    if (display == nullptr)
+      return;
+    const auto* info = static_cast<const DataModel::IConstObjectInfo*>(display);
+    if (const auto comment = DataModel::ReadMetadataString(info->GetMetadata(), "comment"))
+      state.push_back(name + ".display_name.comment=" + *comment);
+    DataModel::ReleaseMetadataItem<DataModel::IConstObjectInfo>(metadata, display, DataModel::Ids::kIConstObjectInfo);
   }
 
   // Declared before the group, so the group lets go of them first.
   std::vector<std::unique_ptr<Runtime::IDynamicObject>> m_objects;
-  std::vector<std::pair<std::string, DataModel::Testing::CTestMetadata*>> m_entries; // metadata owned by infos
+  std::vector<std::pair<std::string, const DataModel::IConstObjectInfo*>> m_entries;
   DataModel::CObjectsGroup m_group;
 };
 

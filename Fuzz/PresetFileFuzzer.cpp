@@ -64,8 +64,9 @@ public:
       KORVA_FUZZ_CHECK(setting.GetChannel() >= 0 && setting.GetChannel() <= 16);
       KORVA_FUZZ_CHECK(setting.GetNumber() >= 0 && setting.GetNumber() <= GetMIDICCNumberLimit(setting.GetType()));
     }
-    const IMIDIActionTriggerSetting* triggers[] = {&controller.GetNextPresetTrigger(), &controller.GetPrevPresetTrigger(),
-                                                   &controller.GetNextBankTrigger(), &controller.GetPrevBankTrigger()};
+    const IMIDIActionTriggerSetting* triggers[] = {&controller.GetNextPresetTrigger(),
+                                                   &controller.GetPrevPresetTrigger(), &controller.GetNextBankTrigger(),
+                                                   &controller.GetPrevBankTrigger()};
     for (const IMIDIActionTriggerSetting* trigger : triggers)
     {
       KORVA_FUZZ_CHECK(trigger->GetChannel() >= 0 && trigger->GetChannel() <= 16);

@@ -5,7 +5,8 @@
 // positions count is −1 or at least 1 whatever the texts; a value inside the
 // range maps to a clipped position in [0, 1]; with the zoom window inside
 // the range (offset in [0, 1]) every position in [0, 1] maps back to a value
-// inside the range; a quantized position maps back to a value that maps to
+// inside the range (half a step beyond it for whole-number types whose range
+// ends are not whole); a quantized position maps back to a value that maps to
 // the same position.
 
 #include "FuzzCheck.h"
@@ -86,11 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const double offset = config.GetOffset();
   const bool windowInRange = offset >= 0.0 && offset <= 1.0;
+  // Whole-number types round to the nearest whole number, which may lie half
+  // a step beyond a range whose ends are not whole.
+  const double slack = 1e-9 * std::max(1.0, scale) + (info->GetType() == Objects::kReal ? 0.0 : 0.5);
   for (const double position : {0.0, 0.1, 0.5, 0.9, 1.0})
   {
     const double value = config.PositionToValue(position);
     if (mappable && windowInRange)
-      KORVA_FUZZ_CHECK(value >= min - 1e-9 * std::max(1.0, scale) && value <= max + 1e-9 * std::max(1.0, scale));
+      KORVA_FUZZ_CHECK(value >= min - slack && value <= max + slack);
   }
   // A value taken from a snapped position lands on that position again
   // (real values only: other types round the value to their own steps).

@@ -22,18 +22,6 @@ Core::ICapture* FindCapture(Runtime::IDynamicObject* object)
   return static_cast<Core::ICapture*>(object->GetInterface(Ids::kICapture));
 }
 
-// The members, by name, copied out: a member's reaction may change the group.
-std::vector<std::string> MemberNames(const Runtime::IConstDynamicObjectsDictionary& members)
-{
-  std::vector<std::string> names;
-  const std::unique_ptr<Containers::IConstValueIterator<const char*>> iterator(members.CreateNamesIterator());
-  if (iterator == nullptr)
-    return names;
-  for (iterator->Start(); !iterator->IsDone(); iterator->Next())
-    if (const char* name = iterator->GetCurrent(); name != nullptr)
-      names.emplace_back(name);
-  return names;
-}
 } // namespace
 
 CObjectsGroup::CObjectsGroup()
@@ -44,7 +32,7 @@ CObjectsGroup::CObjectsGroup()
 
 CObjectsGroup::~CObjectsGroup()
 {
-  for (const std::string& name : MemberNames(m_members))
+  for (const std::string& name : CollectObjectNames(m_members))
     if (Runtime::IDynamicObject* member = m_members.GetObject(name.c_str()); member != nullptr)
       (void)StopListening(*member);
   m_members.GetAddedEvent().RemoveListener(&m_onAdded);
@@ -58,7 +46,7 @@ void CObjectsGroup::Disconnect()
 
 void CObjectsGroup::ResetToDefault()
 {
-  for (const std::string& name : MemberNames(m_members))
+  for (const std::string& name : CollectObjectNames(m_members))
     if (Runtime::IDynamicObject* member = m_members.GetObject(name.c_str()); member != nullptr)
       (void)ResetObjectToDefault(*member);
 }
@@ -75,7 +63,7 @@ void CObjectsGroup::RemoveObject(const char* alias)
 
 void CObjectsGroup::BeginCapture()
 {
-  for (const std::string& name : MemberNames(m_members))
+  for (const std::string& name : CollectObjectNames(m_members))
     if (Runtime::IDynamicObject* member = m_members.GetObject(name.c_str()); member != nullptr)
       if (Core::ICapture* capture = FindCapture(member); capture != nullptr)
         capture->BeginCapture();
@@ -83,7 +71,7 @@ void CObjectsGroup::BeginCapture()
 
 void CObjectsGroup::EndCapture()
 {
-  for (const std::string& name : MemberNames(m_members))
+  for (const std::string& name : CollectObjectNames(m_members))
     if (Runtime::IDynamicObject* member = m_members.GetObject(name.c_str()); member != nullptr)
       if (Core::ICapture* capture = FindCapture(member); capture != nullptr)
         capture->EndCapture();

@@ -2,6 +2,7 @@
 
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/DataModel/MetadataItems.h"
+#include "Korva/DataModel/StoredValues.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 #include "Korva/Serialization/CEmptyDataObject.h"
 #include "Korva/Serialization/CReadDataStreamAttribute.h"
@@ -12,6 +13,7 @@
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace Korva::DataModel {
@@ -53,30 +55,23 @@ private:
   void* m_item;
 };
 
+// The names an iterator (owned, may be null) walks, copied out.
+std::vector<std::string> TakeNames(Containers::IConstValueIterator<const char*>* names)
+{
+  const std::unique_ptr<Containers::IConstValueIterator<const char*>> iterator(names);
+  std::vector<std::string> result;
+  if (iterator == nullptr)
+    return result;
+  for (iterator->Start(); !iterator->IsDone(); iterator->Next())
+    if (const char* name = iterator->GetCurrent(); name != nullptr)
+      result.emplace_back(name);
+  return result;
+}
+
 // The item names, copied out so that reading items may change the metadata.
 std::vector<std::string> ItemNames(const IClonableNamedObjectsFactory* metadata)
 {
-  std::vector<std::string> names;
-  auto* factory = const_cast<IClonableNamedObjectsFactory*>(metadata);
-  const std::unique_ptr<Containers::IConstValueIterator<const char*>> iterator(factory->CreateNamesIterator());
-  if (iterator == nullptr)
-    return names;
-  for (iterator->Start(); !iterator->IsDone(); iterator->Next())
-    if (const char* name = iterator->GetCurrent(); name != nullptr)
-      names.emplace_back(name);
-  return names;
-}
-
-std::vector<std::string> ObjectNames(const Runtime::IConstDynamicObjectsDictionary& objects)
-{
-  std::vector<std::string> names;
-  const std::unique_ptr<Containers::IConstValueIterator<const char*>> iterator(objects.CreateNamesIterator());
-  if (iterator == nullptr)
-    return names;
-  for (iterator->Start(); !iterator->IsDone(); iterator->Next())
-    if (const char* name = iterator->GetCurrent(); name != nullptr)
-      names.emplace_back(name);
-  return names;
+  return TakeNames(const_cast<IClonableNamedObjectsFactory*>(metadata)->CreateNamesIterator());
 }
 
 bool IsItemSaved(const Containers::IConstNamedAttributes* context, const IClonableNamedObjectsFactory* metadata,
@@ -240,10 +235,13 @@ bool IsStringAtDefault(const IConstCaptureString& string)
   return std::strcmp(value, defaultValue) == 0;
 }
 
+// Sets a writable object to its info's default (the default value, text,
+// function or custom property value).
 template <class IWritable>
-bool ResetFunction(IWritable* function)
+bool ResetToInfoDefault(IWritable* object)
 {
-  function->SetValue(function->GetInfo().GetDefaultFunction());
+  using CInfo = std::remove_cvref_t<decltype(object->GetInfo())>;
+  object->SetValue(TStoredValue<CInfo>::Default(object->GetInfo()));
   return true;
 }
 } // namespace
@@ -314,7 +312,7 @@ bool SerializeDictionaryObjects(Serialization::IWriteDataStream& stream,
                                 const IDataModelPersistencyPolicy* policy)
 {
   bool result = true;
-  for (const std::string& name : ObjectNames(objects))
+  for (const std::string& name : CollectObjectNames(objects))
     result = SerializeNamedObject(stream, name.c_str(), objects.GetObject(name.c_str()), policy) && result;
   return result;
 }
@@ -325,7 +323,7 @@ bool DeSerializeDictionaryObjects(const Serialization::IReadDataStream& stream,
 {
   // Names are taken first and looked up again before each read: reading an
   // object may add or remove entries, which would end an iterator.
-  const std::vector<std::string> names = ObjectNames(objects);
+  const std::vector<std::string> names = CollectObjectNames(objects);
   std::vector<bool> priority(names.size());
   for (std::size_t i = 0; i < names.size(); ++i)
     priority[i] = IsPriorityObject(objects.GetObject(names[i].c_str()));
@@ -385,7 +383,7 @@ bool IsGroupAtDefaultValue(const IConstObjectsGroup* group)
   if (group == nullptr)
     return false;
   const Runtime::IConstDynamicObjectsDictionary& members = group->GetObjects();
-  for (const std::string& name : ObjectNames(members))
+  for (const std::string& name : CollectObjectNames(members))
   {
     Runtime::IDynamicObject* member = members.GetObject(name.c_str());
     if (member != nullptr && !IsAtDefaultValue(*member))
@@ -402,58 +400,44 @@ bool ResetObjectToDefault(Runtime::IDynamicObject& object)
     return true;
   }
   if (auto* param = Find<ICaptureParam>(&object))
-  {
-    param->SetValue(param->GetInfo().GetDefault());
-    return true;
-  }
+    return ResetToInfoDefault(param);
   if (auto* string = Find<ICaptureString>(&object))
-  {
-    string->SetValue(string->GetInfo().GetDefault());
-    return true;
-  }
+    return ResetToInfoDefault(string);
   if (auto* property = Find<ICaptureCustomProperty>(&object))
-  {
-    property->SetValue(property->GetInfo().GetDefaultValue());
-    return true;
-  }
+    return ResetToInfoDefault(property);
   if (auto* curve = Find<ICaptureCurve>(&object))
-    return ResetFunction(curve);
+    return ResetToInfoDefault(curve);
   if (auto* surface = Find<ICaptureSurface>(&object))
-    return ResetFunction(surface);
+    return ResetToInfoDefault(surface);
   return false;
 }
 
 bool ResetObjectFacetsToDefault(Runtime::IDynamicObject& object)
 {
   bool reset = false;
-  if (auto* param = Find<ICaptureParam>(&object))
-  {
-    param->SetValue(param->GetInfo().GetDefault());
-    reset = true;
-  }
-  if (auto* string = Find<ICaptureString>(&object))
-  {
-    string->SetValue(string->GetInfo().GetDefault());
-    reset = true;
-  }
-  if (auto* curve = Find<ICaptureCurve>(&object))
-    reset = ResetFunction(curve);
-  if (auto* surface = Find<ICaptureSurface>(&object))
-    reset = ResetFunction(surface);
-  if (auto* property = Find<ICaptureCustomProperty>(&object))
-  {
-    property->SetValue(property->GetInfo().GetDefaultValue());
-    reset = true;
-  }
+  auto resetFacet = [&reset](auto* facet) {
+    if (facet != nullptr)
+      reset = ResetToInfoDefault(facet);
+  };
+  resetFacet(Find<ICaptureParam>(&object));
+  resetFacet(Find<ICaptureString>(&object));
+  resetFacet(Find<ICaptureCurve>(&object));
+  resetFacet(Find<ICaptureSurface>(&object));
+  resetFacet(Find<ICaptureCustomProperty>(&object));
   if (auto* group = Find<IObjectsGroup>(&object))
   {
     Runtime::IDynamicObjectsDictionary& members = group->GetObjects();
-    for (const std::string& name : ObjectNames(members))
+    for (const std::string& name : CollectObjectNames(members))
       if (Runtime::IDynamicObject* member = members.GetObject(name.c_str()); member != nullptr)
         (void)ResetObjectFacetsToDefault(*member);
     reset = true;
   }
   return reset;
+}
+
+std::vector<std::string> CollectObjectNames(const Runtime::IConstDynamicObjectsDictionary& objects)
+{
+  return TakeNames(objects.CreateNamesIterator());
 }
 
 const char* GetModelObjectTypeId(Runtime::IDynamicObject& object)

@@ -8,6 +8,7 @@
 #include "Korva/Serialization/IWriteDataStream.h"
 
 #include <string>
+#include <vector>
 
 // Saving and restoring model objects by name, with their metadata.
 //
@@ -23,6 +24,10 @@ inline std::string GetMetadataKey(const char* name)
 {
   return std::string(name != nullptr ? name : "") + kMetadataKeySuffix;
 }
+
+// The names of the dictionary's objects, copied out, so that whatever is done
+// with each object may change the dictionary.
+std::vector<std::string> CollectObjectNames(const Runtime::IConstDynamicObjectsDictionary& objects);
 
 // Writes the info's metadata block under name's metadata key; returns whether
 // the object itself is to be written (the policy's CanSaveObject). True, with

@@ -1,5 +1,7 @@
 #include "Korva/DataModel/CaptureObjectMTProxies.h"
 
+#include "Korva/DataModel/CEventProviderMTProxy.h"
+
 #include "Korva/DataModel/Objects/CCaptureCurve.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"
 #include "Korva/DataModel/Objects/CCaptureString.h"
@@ -256,6 +258,64 @@ TEST(ParamMTProxyLifetime, DestroyingOnTheTargetWhileTheSourceKeepsChangingIsSaf
   stop.store(true);
   changer.join();
   Drain(loops.listeners);
+}
+
+// Metadata offering "display_changed": each request gets its own relay of one
+// event of the model, delivered on the requester's thread.
+class CDisplayMetadata : public virtual Runtime::IClonableNamedObjectsFactory
+{
+public:
+  explicit CDisplayMetadata(System::IThreadInvoker& model) : m_model(model) {}
+  void* CreateObject(const char* name, const char*, void* context) override
+  {
+    if (std::string(name) != "display_changed")
+      return nullptr;
+    return static_cast<Core::IEventProvider*>(
+        new CEventProviderMTProxy(displayChanged, static_cast<System::IThreadInvoker*>(context), m_model));
+  }
+  bool ReleaseObject(void* object, const char*) override
+  {
+    delete static_cast<Core::IEventProvider*>(object);
+    return true;
+  }
+  Containers::IConstValueIterator<const char*>* CreateNamesIterator() override { return nullptr; }
+  IClonableNamedObjectsFactory* Clone() const override { return new CDisplayMetadata(m_model); }
+
+  System::CMTEventProvider displayChanged;
+
+private:
+  System::IThreadInvoker& m_model;
+};
+
+TEST(ParamMTProxyDisplay, ADisplayChangeMarksTheTextStaleWithoutAValueNotification)
+{
+  CTwoLoops loops;
+  CDisplayMetadata metadata(loops.model);
+  Objects::CCaptureParam param;
+  param.GetWritableInfo().SetMax(10);
+  param.GetWritableInfo().AttachMetadata(&metadata, /*owned=*/false);
+  param.SetValue(2);
+  std::unique_ptr<CConstCaptureParamMTProxy> proxy;
+  std::unique_ptr<CThreadCounter> changed;
+  RunOn(loops.listeners, [&] {
+    proxy = std::make_unique<CConstCaptureParamMTProxy>(param, &loops.listeners, &loops.model);
+    changed = std::make_unique<CThreadCounter>(proxy->GetValueChangedEvent());
+    EXPECT_EQ(Text(proxy->GetValueAsText()).substr(0, 1), "2");
+  });
+  // The unit changes the text but not the value; the model says so through
+  // its display event.
+  RunOn(loops.model, [&] {
+    param.GetWritableInfo().SetUnit("dB");
+    metadata.displayChanged.Notify();
+  });
+  Drain(loops.listeners);
+  Drain(loops.listeners);
+  RunOn(loops.listeners, [&] {
+    EXPECT_EQ(changed->Count(), 0);
+    EXPECT_NE(Text(proxy->GetValueAsText()).find("dB"), std::string::npos);
+    changed.reset();
+    proxy.reset();
+  });
 }
 
 TEST(CurveMTProxy, AnEqualButDifferentFunctionNotifiesAndIsCloned)

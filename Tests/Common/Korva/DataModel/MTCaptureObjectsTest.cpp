@@ -6,6 +6,7 @@
 #include "ModelObjectsTestSupport.h"
 
 #include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Support/CountingAllocator.h"
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/CWriteDataStreamAttribute.h"
@@ -135,6 +136,26 @@ TEST(MTCaptureParam, TrySetValueNeverWaitsForTheOwnersLock)
   free.GetWritableInfo().SetMax(1.0);
   EXPECT_TRUE(free.TrySetValue(0.5));
   EXPECT_EQ(free.GetValue(), 0.5);
+}
+
+TEST(MTCaptureParam, TheAudioThreadPathAllocatesNothing)
+{
+  System::CCriticalSection lock;
+  CMTCaptureParam param(&lock);
+  param.GetWritableInfo().SetMax(1000.0);
+  CEventCounter changed(param.GetValueChangedEvent());
+  CEventCounter set(param.GetValueSetEvent());
+  (void)param.TrySetValue(0.5); // first notification warms the listener lists
+  const Korva::Testing::CAllocationCounter counter;
+  double sum = 0.0;
+  for (int i = 0; i < 1000; ++i)
+  {
+    EXPECT_TRUE(param.TrySetValue(i));
+    sum += param.GetValue();
+  }
+  EXPECT_EQ(counter.GetThreadAllocations(), 0);
+  EXPECT_EQ(sum, 999.0 * 1000.0 / 2.0);
+  EXPECT_EQ(set.Count(), 1001);
 }
 
 TEST(MTCapture, RacingBeginsNotifyOnce)

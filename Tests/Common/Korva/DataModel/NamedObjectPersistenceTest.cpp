@@ -249,6 +249,27 @@ TEST_F(NamedObjectPersistence, DefaultsResetsAndKinds)
   EXPECT_TRUE(IsCustomPropertyAtDefault(property));
 }
 
+// A stream whose nested levels cannot be written (a full disk, a document
+// nested too deep).
+class CNoLevelsStream : public Serialization::CMemDataObject
+{
+public:
+  using CMemDataObject::CMemDataObject;
+  bool WriteObject(const char*, const Serialization::ISerialize&) override { return false; }
+};
+
+TEST_F(NamedObjectPersistence, AMetadataBlockThatCannotBeWrittenFailsTheSave)
+{
+  auto* metadata = new CTestMetadata();
+  metadata->AddString("display_name", "Gain");
+  AddParam("gain", 3.5, metadata);
+  CNoLevelsStream stream(&context);
+  EXPECT_FALSE(SerializeDictionaryObjects(stream, model, Policy()));
+  double saved = 0.0;
+  EXPECT_TRUE(stream.ReadDouble("gain", saved)); // the value itself is still written
+  EXPECT_EQ(saved, 3.5);
+}
+
 TEST_F(NamedObjectPersistence, AnObjectThatCannotBeSavedFailsTheDictionaryButNotTheOthers)
 {
   CCaptureParam& gain = AddParam("gain", 3.5);

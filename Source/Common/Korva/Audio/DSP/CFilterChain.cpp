@@ -141,12 +141,13 @@ int CFilterChain::ProcessStage(int position, const FilterProcessRecord& record, 
 {
   CFilterItem& item = GetItem(position);
   const IConstFilterPropertiesVariations* variations = MapVariations(position, record);
+  // From the second stage on, every stage works in place on the outputs.
+  if (position == 1 && m_channelsCount > 0)
+    MapChannels(m_inputMap, record.outputs, GetConfiguredOutputs());
   if (item.GetFilter() == nullptr)
     return 0;
   const int inputs = GetStageInputsCount(position);
   const int outputs = GetStageOutputsCountOf(position);
-  if (position == 1)
-    MapChannels(m_inputMap, record.outputs, GetConfiguredOutputs());
   IAudioStreams* stageInputs = record.outputs;
   IAudioStreams* stageOutputs = record.outputs;
   if (m_channelsCount > 0)

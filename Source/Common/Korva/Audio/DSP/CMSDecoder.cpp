@@ -13,7 +13,7 @@ const IConstFilterProductInfo& CMSDecoder::GetProductInfo() const
 
 void CMSDecoder::TransformBlock(int samplesCount)
 {
-  m_io.ProcessBlock(samplesCount, [](float* frame) {
+  m_io.ProcessFixedBlock<kChannels, kChannels>(samplesCount, [](float* frame) {
     const float mid = frame[0];
     frame[0] = mid - frame[1];
     frame[1] = mid + frame[1];

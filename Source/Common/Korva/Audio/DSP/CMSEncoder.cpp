@@ -13,7 +13,7 @@ const IConstFilterProductInfo& CMSEncoder::GetProductInfo() const
 
 void CMSEncoder::TransformBlock(int samplesCount)
 {
-  m_io.ProcessBlock(samplesCount, [](float* frame) {
+  m_io.ProcessFixedBlock<kChannels, kChannels>(samplesCount, [](float* frame) {
     const float left = frame[0];
     frame[0] = (left + frame[1]) * 0.5f;
     frame[1] = (frame[1] - left) * 0.5f;

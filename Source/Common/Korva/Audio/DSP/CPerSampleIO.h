@@ -171,36 +171,89 @@ public:
     const int inputsCount = m_inputs.GetCount();
     const int outputsCount = m_outputs.GetCount();
     T* frame = m_frame.GetBuffer();
+    SampleCursor* inputs = m_inputs.GetBuffer();
+    SampleCursor* outputs = m_outputs.GetBuffer();
+    const bool ramping = ramp != nullptr && ramp->IsActive();
+    // The cursors stay where they are during the loop: sample s of a channel
+    // lies at position + s * stride, and the positions move once at the end.
     for (int sample = 0; sample < samplesCount; ++sample)
     {
       for (int index = 0; index < inputsCount; ++index)
       {
-        SampleCursor& cursor = m_inputs[index];
-        frame[index] = static_cast<T>(cursor.data[cursor.position]);
-        cursor.position += cursor.stride;
+        const SampleCursor& cursor = inputs[index];
+        frame[index] = static_cast<T>(cursor.data[cursor.position + sample * cursor.stride]);
       }
       for (int index = inputsCount; index < outputsCount; ++index)
         frame[index] = T(0);
       transform(frame);
       for (int index = 0; index < outputsCount; ++index)
       {
-        SampleCursor& cursor = m_outputs[index];
-        cursor.data[cursor.position] = Detail::ToStreamSample(frame[index]);
-        cursor.position += cursor.stride;
+        const SampleCursor& cursor = outputs[index];
+        cursor.data[cursor.position + sample * cursor.stride] = Detail::ToStreamSample(frame[index]);
       }
-      if (ramp != nullptr && ramp->IsActive())
+      if (ramping)
       {
         ramp->Advance();
         if ((static_cast<uint32_t>(sample) & m_updateMask) == 0)
           update(*ramp);
       }
     }
+    for (int index = 0; index < inputsCount; ++index)
+      inputs[index].position += samplesCount * inputs[index].stride;
+    for (int index = 0; index < outputsCount; ++index)
+      outputs[index].position += samplesCount * outputs[index].stride;
   }
 
   template <class Transform>
   void ProcessBlock(int samplesCount, Transform&& transform)
   {
     ProcessBlock(samplesCount, transform, nullptr, [](const CParamsRamp&) {});
+  }
+
+  // The loop without a ramp for channel counts known when compiling, so
+  // that the frame lives in registers; other counts take the general loop.
+  template <int Inputs, int Outputs, class Transform>
+  void ProcessFixedBlock(int samplesCount, Transform&& transform)
+  {
+    constexpr int kFrame = Inputs > Outputs ? Inputs : Outputs;
+    if (m_inputs.GetCount() != Inputs || m_outputs.GetCount() != Outputs)
+    {
+      ProcessBlock(samplesCount, transform);
+      return;
+    }
+    const float* in[Inputs > 0 ? Inputs : 1] = {};
+    int inStride[Inputs > 0 ? Inputs : 1] = {};
+    float* out[Outputs > 0 ? Outputs : 1] = {};
+    int outStride[Outputs > 0 ? Outputs : 1] = {};
+    for (int index = 0; index < Inputs; ++index)
+    {
+      in[index] = m_inputs[index].data + m_inputs[index].position;
+      inStride[index] = m_inputs[index].stride;
+    }
+    for (int index = 0; index < Outputs; ++index)
+    {
+      out[index] = m_outputs[index].data + m_outputs[index].position;
+      outStride[index] = m_outputs[index].stride;
+    }
+    T frame[kFrame];
+    for (int index = 0; index < kFrame; ++index)
+      frame[index] = m_frame[index];
+    for (int sample = 0; sample < samplesCount; ++sample)
+    {
+      for (int index = 0; index < Inputs; ++index)
+        frame[index] = static_cast<T>(in[index][sample * inStride[index]]);
+      for (int index = Inputs; index < Outputs; ++index)
+        frame[index] = T(0);
+      transform(frame);
+      for (int index = 0; index < Outputs; ++index)
+        out[index][sample * outStride[index]] = Detail::ToStreamSample(frame[index]);
+    }
+    for (int index = 0; index < kFrame; ++index)
+      m_frame[index] = frame[index];
+    for (int index = 0; index < Inputs; ++index)
+      m_inputs[index].position += samplesCount * inStride[index];
+    for (int index = 0; index < Outputs; ++index)
+      m_outputs[index].position += samplesCount * outStride[index];
   }
 
   // Lands the parameters exactly on the block's end values.

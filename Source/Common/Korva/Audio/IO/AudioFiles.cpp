@@ -10,6 +10,7 @@
 
 #include <samplerate.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -194,17 +195,22 @@ CAudioData* ResampleAudioData(const IAudioData& source, int quality, double targ
     return result.release();
   }
 
-  // Per channel, over planar samples (a copy when the source is strided or
-  // silent, so that every channel reads as stride-1 samples).
+  // Per channel, over planar samples (a copy when the source is strided,
+  // silent or shorter than the samples count, so that every channel reads as
+  // samples-count stride-1 samples).
   std::unique_ptr<CAudioData> planar;
   const DSP::IConstAudioStreams* inputs = &streams;
   for (int c = 0; c < channels; ++c)
-    if (streams.GetAt(c)->GetStride() != 1 || streams.GetAt(c)->IsSilent() || streams.GetAt(c)->GetReadData() == nullptr)
+  {
+    const DSP::IAudioStream& stream = *streams.GetAt(c);
+    if (stream.GetStride() != 1 || stream.IsSilent() || stream.GetReadData() == nullptr ||
+        static_cast<uint64_t>(std::max(stream.GetSize(), 0)) < samples)
     {
       planar = std::make_unique<CAudioData>(source);
       inputs = &planar->GetStreams();
       break;
     }
+  }
   if (!result->AllocatePlanar(channels, planned))
     return nullptr;
   long produced = static_cast<long>(planned);

@@ -2,6 +2,8 @@
 
 #include <Korva/Audio/IO/AudioFiles.h>
 #include <Korva/Audio/IO/CAudioDataPropertyValue.h>
+#include <Korva/DataModel/Objects/CMTSharedMetadata.h>
+#include <Korva/DataModel/Objects/TClassObjectFactory.h>
 #include <Korva/Runtime/TObjectFactory.h>
 
 namespace Korva::Audio {
@@ -40,6 +42,26 @@ bool CAudioFilePropertySaver::Save(const IDynamicPropertyValue& value, const cha
 {
   const auto* data = static_cast<const IAudioData*>(value.GetInterface(IAudioData::GetInterfaceId()));
   return data != nullptr && SaveAudioFile(path, *data);
+}
+
+namespace {
+
+template <typename TLoader>
+void AddLoaderFactories(DataModel::Objects::CMTSharedMetadata& metadata)
+{
+  for (const char* name :
+       {"wav_file_loader", "flac_file_loader", "mp3_file_loader", "aiff_file_loader", "aif_file_loader"})
+    metadata.AddFactory(DataModel::Objects::TClassObjectFactory<DataModel::Objects::IDynamicPropertyValueLoader, TLoader>(name));
+}
+
+} // namespace
+
+void RegisterAudioFileLoaders(DataModel::Objects::CMTSharedMetadata& metadata, bool autoResample)
+{
+  if (autoResample)
+    AddLoaderFactories<CAudioFilePropertyLoader>(metadata);
+  else
+    AddLoaderFactories<CAudioFilePropertyLoaderNoResample>(metadata);
 }
 
 } // namespace Korva::Audio

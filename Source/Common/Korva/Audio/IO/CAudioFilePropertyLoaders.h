@@ -3,6 +3,10 @@
 #include <Korva/DataModel/Objects/IDynamicPropertyValueLoader.h>
 #include <Korva/DataModel/Objects/IDynamicPropertyValueSaver.h>
 
+namespace Korva::DataModel::Objects {
+class CMTSharedMetadata;
+} // namespace Korva::DataModel::Objects
+
 namespace Korva::Audio {
 
 // Loads an audio file (by its extension, at its own rate) into a new
@@ -30,5 +34,12 @@ public:
   static const char* GetClassId() { return "{92C3824B-E589-4F40-9ED3-DA4CBBBCD695}"; }
   bool Save(const DataModel::Objects::IDynamicPropertyValue& value, const char* path) override;
 };
+
+// Adds to a property's metadata one named loader factory for each of
+// "wav_file_loader", "flac_file_loader", "mp3_file_loader",
+// "aiff_file_loader" and "aif_file_loader", in this order: factories of
+// CAudioFilePropertyLoader when autoResample is true, of
+// CAudioFilePropertyLoaderNoResample when false.
+void RegisterAudioFileLoaders(DataModel::Objects::CMTSharedMetadata& metadata, bool autoResample);
 
 } // namespace Korva::Audio

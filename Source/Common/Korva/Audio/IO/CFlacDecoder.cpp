@@ -377,9 +377,11 @@ float* CFlacDecoder::ReadAllFloatAndClose(CFlacDecoder* decoder, uint32_t* chann
   const uint32_t channels = decoder->stream.channels;
   const uint64_t declared = decoder->stream.totalFrames;
   const uint64_t limit = declared != 0 && declared < kMaxFramesRead ? declared : kMaxFramesRead;
-  // The declared total only bounds the read: the buffer grows with the frames
-  // actually decoded, so a header claiming 2^36 frames allocates nothing.
-  uint64_t capacity = declared != 0 ? (declared < (1u << 20) ? declared : (1u << 20)) : 16384 / (4 * channels);
+  // The declared total only bounds the read: the buffer starts at 16 KiB (or
+  // the declared total when smaller) and doubles with the frames actually
+  // decoded, so a header claiming many frames sizes nothing.
+  const uint64_t initial = 16384 / (4 * channels);
+  uint64_t capacity = declared != 0 && declared < initial ? declared : initial;
   if (capacity == 0)
     capacity = 1;
   auto* buffer = static_cast<float*>(std::malloc(capacity * channels * sizeof(float)));

@@ -58,6 +58,9 @@ void CWavStreamWriter::ResizeBuffer(int blockFrames)
   m_channelViews.SetSize(channels);
   for (int i = 0; i < channels; ++i)
     m_channelViews[i].Attach(m_interleaveBuffer.GetData(), blockFrames, i, channels, /*owned=*/false);
+  // Room for the views of a block's later frames, so that the block where
+  // dropping ends allocates nothing either.
+  m_sourceViews.SetCapacity(std::max(m_sourceViews.GetCapacity(), channels));
 }
 
 bool CWavStreamWriter::Open(const char* path, int latency, int64_t timeReference)
@@ -153,7 +156,8 @@ void CWavStreamWriter::Close()
 
 void CWavStreamWriter::ViewSourcesFrom(const DSP::IConstAudioStreams& streams, int startFrame)
 {
-  const int count = streams.GetCount();
+  // The copy reads no source beyond the file's channels.
+  const int count = std::min(streams.GetCount(), int(m_file->form.channels));
   m_sourceViews.SetSize(count);
   for (int i = 0; i < count; ++i)
   {

@@ -78,7 +78,7 @@ private:
   static void CloneMappers(const Containers::IConstVector<DataModel::Objects::IConstParamInfo>& infos,
                            Mappers& mappers);
 
-  CInputMIDICCSettings m_inputSettings;  // guarded by m_inputLock
+  CInputMIDICCSettings m_inputSettings;   // guarded by m_inputLock
   COutputMIDICCSettings m_outputSettings; // guarded by m_outputLock
   Core::CCharString m_skinFile;           // guarded by m_skinFileLock
   const IAudioPluginDataPath& m_paths;

@@ -17,9 +17,9 @@ CAudioPluginDllFilePaths::CAudioPluginDllFilePaths(const IPackageInfo* package, 
   const Core::CCharString preferences = GetUserPreferencesFolderPath(roots, vendor, EFolderCreation::kCreate);
   SetDataFolderPaths(GetModuleDataFolderPath(roots).GetString());
 
-  const Core::CCharString documents =
-      title[0] != '\0' ? GetUserDocumentsFolderPath(roots, vendor, title, EFolderCreation::kCreate)
-                       : GetModuleDocumentsFolderPath(roots, vendor, EFolderCreation::kCreate);
+  const Core::CCharString documents = title[0] != '\0'
+                                          ? GetUserDocumentsFolderPath(roots, vendor, title, EFolderCreation::kCreate)
+                                          : GetModuleDocumentsFolderPath(roots, vendor, EFolderCreation::kCreate);
   if (!documents.IsEmpty())
   {
     Core::CCharString userData = documents;

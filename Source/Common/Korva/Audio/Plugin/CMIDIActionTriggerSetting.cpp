@@ -1,5 +1,7 @@
 #include "Korva/Audio/Plugin/CMIDIActionTriggerSetting.h"
 
+#include "Korva/Audio/Plugin/SettingFieldStore.h"
+
 #include <cstring>
 
 #include "Korva/Audio/Plugin/IMIDICCSetting.h"
@@ -29,34 +31,24 @@ CMIDIActionTriggerSetting& CMIDIActionTriggerSetting::operator=(const CMIDIActio
   return *this = static_cast<const IMIDIActionTriggerSetting&>(source);
 }
 
-template <typename T>
-void CMIDIActionTriggerSetting::Store(T& field, T value)
-{
-  if (field != value)
-  {
-    field = value;
-    m_changedEvent.Notify();
-  }
-}
-
 void CMIDIActionTriggerSetting::SetMIDIEnabled(bool enabled)
 {
-  Store(m_midiEnabled, enabled);
+  StoreSettingField(m_midiEnabled, enabled, m_changedEvent);
 }
 
 void CMIDIActionTriggerSetting::SetType(EEventTrigger type)
 {
-  Store(m_type, type);
+  StoreSettingField(m_type, type, m_changedEvent);
 }
 
 void CMIDIActionTriggerSetting::SetChannel(int32_t channel)
 {
-  Store(m_channel, channel);
+  StoreSettingField(m_channel, channel, m_changedEvent);
 }
 
 void CMIDIActionTriggerSetting::SetNumber(int32_t number)
 {
-  Store(m_number, number);
+  StoreSettingField(m_number, number, m_changedEvent);
 }
 
 bool CMIDIActionTriggerSetting::SerializeTo(Serialization::IWriteDataStream& stream) const

@@ -31,8 +31,6 @@ public:
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
 
 private:
-  template <typename T>
-  void Store(T& field, T value);
 
   EEventTrigger m_type = kCC;
   int32_t m_channel = 0;

@@ -1,5 +1,7 @@
 #include "Korva/Audio/Plugin/CMIDICCSetting.h"
 
+#include "Korva/Audio/Plugin/SettingFieldStore.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -14,12 +16,10 @@ namespace {
 constexpr const char* kTypeSavedNames[IMIDICCSetting::kTypeCount] = {
     "CC", "CC14Bit", "NRPN", "Vel", "NoteOnOff", "Note", "PolyTouch", "PitchB", "ChannelTouch"};
 constexpr const char* kTypeDisplayNames[IMIDICCSetting::kTypeCount] = {
-    "CC",   "CC 14-bit",  "NRPN",       "Note Velocity",   "Note On/Off",
-    "Note", "Aftertouch", "Pitch Bend", "Channel Pressure"};
+    "CC", "CC 14-bit", "NRPN", "Note Velocity", "Note On/Off", "Note", "Aftertouch", "Pitch Bend", "Channel Pressure"};
 constexpr int kCurveCount = 13;
-constexpr const char* kCurveSavedNames[kCurveCount] = {"Log3",   "Log2",   "Log1", "Log0", "Square Root",
-                                                       "Log",    "Linear", "Exp",  "Square", "Exp0",
-                                                       "Exp1",   "Exp2",   "Exp3"};
+constexpr const char* kCurveSavedNames[kCurveCount] = {"Log3", "Log2",   "Log1", "Log0", "Square Root", "Log", "Linear",
+                                                       "Exp",  "Square", "Exp0", "Exp1", "Exp2",        "Exp3"};
 
 template <size_t N>
 int32_t FindName(const char* const (&names)[N], const char* name)
@@ -59,15 +59,11 @@ int32_t GetMIDICCNumberLimit(IMIDICCSetting::EEventTrigger type)
 {
   switch (type)
   {
-  case IMIDICCSetting::kCC14Bit:
-    return 31;
-  case IMIDICCSetting::kNRPN:
-    return 16383;
+  case IMIDICCSetting::kCC14Bit: return 31;
+  case IMIDICCSetting::kNRPN: return 16383;
   case IMIDICCSetting::kPitchBend:
-  case IMIDICCSetting::kChannelTouch:
-    return 0;
-  default:
-    return 127;
+  case IMIDICCSetting::kChannelTouch: return 0;
+  default: return 127;
   }
 }
 
@@ -77,10 +73,8 @@ int32_t GetMIDICCValueLimit(IMIDICCSetting::EEventTrigger type)
   {
   case IMIDICCSetting::kCC14Bit:
   case IMIDICCSetting::kNRPN:
-  case IMIDICCSetting::kPitchBend:
-    return 16383;
-  default:
-    return 127;
+  case IMIDICCSetting::kPitchBend: return 16383;
+  default: return 127;
   }
 }
 
@@ -183,20 +177,9 @@ void CMIDICCSetting::CopyFields(const CMIDICCSetting& source)
   m_type = source.m_type;
 }
 
-template <typename T>
-void CMIDICCSetting::Store(T& field, T value)
-{
-  // "!(a == b)" so that a NaN is always taken as a change.
-  if (!(field == value))
-  {
-    field = value;
-    m_changedEvent.Notify();
-  }
-}
-
 void CMIDICCSetting::SetMIDIEnabled(bool enabled)
 {
-  Store(m_midiEnabled, enabled);
+  StoreSettingField(m_midiEnabled, enabled, m_changedEvent);
 }
 
 void CMIDICCSetting::SetType(EEventTrigger type)
@@ -212,32 +195,32 @@ void CMIDICCSetting::SetType(EEventTrigger type)
 
 void CMIDICCSetting::SetChannel(int32_t channel)
 {
-  Store(m_channel, channel);
+  StoreSettingField(m_channel, channel, m_changedEvent);
 }
 
 void CMIDICCSetting::SetNumber(int32_t number)
 {
-  Store(m_number, std::clamp(number, 0, GetMIDICCNumberLimit(m_type)));
+  StoreSettingField(m_number, std::clamp(number, 0, GetMIDICCNumberLimit(m_type)), m_changedEvent);
 }
 
 void CMIDICCSetting::SetAutomationEnabled(bool enabled)
 {
-  Store(m_automationEnabled, enabled);
+  StoreSettingField(m_automationEnabled, enabled, m_changedEvent);
 }
 
 void CMIDICCSetting::SetCurve(int32_t curve)
 {
-  Store(m_curve, curve);
+  StoreSettingField(m_curve, curve, m_changedEvent);
 }
 
 void CMIDICCSetting::SetMin(double value)
 {
-  Store(m_min, value);
+  StoreSettingField(m_min, value, m_changedEvent);
 }
 
 void CMIDICCSetting::SetMax(double value)
 {
-  Store(m_max, value);
+  StoreSettingField(m_max, value, m_changedEvent);
 }
 
 bool CMIDICCSetting::SerializeTo(Serialization::IWriteDataStream& stream) const

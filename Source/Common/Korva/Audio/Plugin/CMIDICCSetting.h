@@ -62,8 +62,6 @@ private:
   SFields GetFields() const;
   bool Differs(const SFields& fields) const;
   void CopyFields(const CMIDICCSetting& source);
-  template <typename T>
-  void Store(T& field, T value);
 
   int32_t m_channel = 0;
   int32_t m_number = 0;

@@ -73,8 +73,7 @@ void CMIDILearner::Learn(const IConstMIDICCMessage& message)
     m_setting.SetNumber(0);
     m_setting.SetType(IMIDICCSetting::kChannelTouch);
     break;
-  default:
-    break;
+  default: break;
   }
 }
 

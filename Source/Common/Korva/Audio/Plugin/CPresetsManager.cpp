@@ -123,8 +123,7 @@ void CPresetsManager::RescanUserPresets()
     m_userList.m_presets.clear();
     m_userFolder.Clear();
     m_bankStarts.clear();
-    ScanPresetFolder(m_paths.GetUserPresetsFolder(), m_userFolder, m_userList, m_factoryList.GetCount(),
-                     &m_bankStarts);
+    ScanPresetFolder(m_paths.GetUserPresetsFolder(), m_userFolder, m_userList, m_factoryList.GetCount(), &m_bankStarts);
     ChooseDefaultPreset();
   }
   SyncCurrentPresetIndex();
@@ -193,8 +192,7 @@ void CPresetsManager::SelectPresetIndex(int index)
     else if (index - factoryCount < userCount)
     {
       m_currentName = m_userList.m_presets[static_cast<size_t>(index - factoryCount)]->GetName();
-      bank = static_cast<int>(std::upper_bound(m_bankStarts.begin(), m_bankStarts.end(), index) -
-                              m_bankStarts.begin());
+      bank = static_cast<int>(std::upper_bound(m_bankStarts.begin(), m_bankStarts.end(), index) - m_bankStarts.begin());
       if (bank > 0)
         indexInBank = index - m_bankStarts[static_cast<size_t>(bank - 1)];
       else
@@ -393,6 +391,23 @@ void CPresetsManager::LoadPreviousPreset()
 void CPresetsManager::LoadNextPreset()
 {
   StepPreset(GetCurrentPresetIndex(), +1);
+}
+
+int CPresetsManager::ResolvePresetPathRule(int rule)
+{
+  if (rule != 2)
+    return rule;
+  Core::CScopedLock lock(m_presetLock);
+  const CXMLPresetFile* lastDefault = nullptr;
+  for (const auto& preset : m_factoryList.m_presets)
+    if (std::strcmp(preset->GetName(), "Default") == 0)
+      lastDefault = preset.get();
+  if (lastDefault == nullptr)
+    return 0;
+  Core::CCharString relative = Normalized(lastDefault->GetPath());
+  if (!System::MakeRelativePath(relative, Normalized(m_paths.GetFactoryPresetsFolder()).GetString()))
+    return 0;
+  return std::strncmp(relative.GetString(), "Factory", 7) == 0 ? 1 : 0;
 }
 
 int CPresetsManager::GetBankCount()

@@ -82,6 +82,10 @@ public:
   int GetCurrentBank();
   int GetIndexInBank();
   char* GetDefaultPresetPath() const;
+  // The creation record's preset path rule with 2 decided from the factory
+  // scan: 1 when the last factory preset named "Default" lies under a
+  // factory sub-folder whose relative path starts with "Factory", else 0.
+  int ResolvePresetPathRule(int rule);
   char* GetInitPresetPath();
 
 private:

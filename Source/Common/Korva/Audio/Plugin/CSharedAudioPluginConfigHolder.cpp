@@ -37,8 +37,7 @@ SSharedTable& GetTable()
 std::unique_ptr<IAudioPluginStaticSettings> MakeConfiguration(const IPackageInfo* package, uint32_t flags)
 {
   if ((flags & kSharedConfigExternal) != 0)
-    return std::make_unique<TAudioPluginConfig<CSharedExternalAudioPluginFilePaths>>(package,
-                                                                                   EFolderCreation::kCreate);
+    return std::make_unique<TAudioPluginConfig<CSharedExternalAudioPluginFilePaths>>(package, EFolderCreation::kCreate);
   if ((flags & kSharedConfigNoCreate) != 0)
     return std::make_unique<TAudioPluginConfig<CSharedAudioPluginFilePathsNoCreate>>(package);
   return std::make_unique<TAudioPluginConfig<CSharedAudioPluginFilePaths>>(package, EFolderCreation::kCreate);

@@ -112,11 +112,10 @@ public:
 };
 
 template <class IConstXInfo>
-class TICaptureValueFactory
-    : public virtual Core::TIValueFactory<typename TCaptureFactoryKind<IConstXInfo>::Created,
-                                          typename TCaptureFactoryKind<IConstXInfo>::Argument>,
-      public virtual TIConstCaptureValueFactory<IConstXInfo>,
-      public virtual Core::ICapture
+class TICaptureValueFactory : public virtual Core::TIValueFactory<typename TCaptureFactoryKind<IConstXInfo>::Created,
+                                                                  typename TCaptureFactoryKind<IConstXInfo>::Argument>,
+                              public virtual TIConstCaptureValueFactory<IConstXInfo>,
+                              public virtual Core::ICapture
 {};
 
 template <class IConstXInfo>

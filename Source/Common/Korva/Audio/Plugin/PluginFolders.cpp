@@ -119,8 +119,7 @@ Core::CCharString GetModuleBundlePath(const SPluginPathRoots& roots)
   return path;
 }
 
-Core::CCharString GetVendorFolderPath(const char* base, const char* vendor, const char* name,
-                                      EFolderCreation creation)
+Core::CCharString GetVendorFolderPath(const char* base, const char* vendor, const char* name, EFolderCreation creation)
 {
   Core::CCharString path(base);
   if (path.IsEmpty())

@@ -50,8 +50,7 @@ Core::CCharString GetModuleBundlePath(const SPluginPathRoots& roots);
 // base / vendor / name (base / name without a vendor). With creation, each
 // of base, base / vendor and the full path is created one level at a time,
 // failures ignored. An empty base gives an empty result.
-Core::CCharString GetVendorFolderPath(const char* base, const char* vendor, const char* name,
-                                      EFolderCreation creation);
+Core::CCharString GetVendorFolderPath(const char* base, const char* vendor, const char* name, EFolderCreation creation);
 // preferences root / vendor / module file name without extension.
 Core::CCharString GetUserPreferencesFolderPath(const SPluginPathRoots& roots, const char* vendor,
                                                EFolderCreation creation);

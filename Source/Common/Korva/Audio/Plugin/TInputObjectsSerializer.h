@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Korva/Audio/Plugin/TMTRefCountCaptureObjectFactory.h"
-#include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/DataModel/CDataModelPersistencyPolicy.h"
+#include "Korva/DataModel/NamedObjectPersistence.h"
 #include "Korva/Serialization/CTypeSerializer.h"
 #include "Korva/Serialization/ISerialize.h"
 #include "Korva/Serialization/IWriteDataStream.h"
@@ -33,21 +33,17 @@ public:
     if (count < 1)
       return true;
     bool ok = stream.WriteInt("count", count);
-    const auto* context = static_cast<const Containers::IConstNamedAttributes*>(stream.GetContext());
     const DataModel::IDataModelPersistencyPolicy& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
     for (int index = 0; index < count; ++index)
     {
       const TMTRefCountCaptureObjectFactory<IConstXInfo>& factory = m_factories.GetItem(index);
       const std::string name = "obj" + std::to_string(index);
       const DataModel::IConstObjectInfo& info = factory.GetObjectInfo();
+      // The metadata block goes first; the policy then says whether the
+      // value is stored, and whether only away from its default.
       bool skipWhenDefault = false;
-      if (info.GetMetadata() != nullptr)
-      {
-        if (const auto* metadata = dynamic_cast<const Serialization::ISerialize*>(info.GetMetadata()))
-          ok = stream.WriteObject((name + ".meta").c_str(), *metadata) && ok;
-        if (!policy.CanSaveObject(context, &info, &skipWhenDefault))
-          continue;
-      }
+      if (!DataModel::SerializeObjectMetadata(stream, name.c_str(), &info, &policy, &skipWhenDefault))
+        continue;
       const std::unique_ptr<Object> value(factory.CreateValue());
       if (value == nullptr || (skipWhenDefault && IsDefault(factory.GetInfo(), *value)))
         continue;

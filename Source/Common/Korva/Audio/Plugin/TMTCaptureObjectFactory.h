@@ -100,10 +100,10 @@ private:
 // only through their read-only face.
 template <class IConstXInfo>
 class TConstMTCaptureObjectFactories
-    : public CoreUtilities::TDynamicCollection<TMTCaptureObjectFactory<IConstXInfo>,
-                                               DataModel::TIConstCaptureObjectFactory<IConstXInfo>,
-                                               Containers::IVector<DataModel::TIConstCaptureObjectFactory<IConstXInfo>>,
-                                               Core::TNCDynamicVector<TMTCaptureObjectFactory<IConstXInfo>, Core::CStepGrowthStrategy>>
+    : public CoreUtilities::TDynamicCollection<
+          TMTCaptureObjectFactory<IConstXInfo>, DataModel::TIConstCaptureObjectFactory<IConstXInfo>,
+          Containers::IVector<DataModel::TIConstCaptureObjectFactory<IConstXInfo>>,
+          Core::TNCDynamicVector<TMTCaptureObjectFactory<IConstXInfo>, Core::CStepGrowthStrategy>>
 {};
 
 } // namespace Korva::Audio::Plugin

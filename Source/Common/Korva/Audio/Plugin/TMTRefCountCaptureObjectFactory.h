@@ -221,9 +221,9 @@ private:
 
   Item* m_current = nullptr; // guarded by the shared lock
   mutable System::CCriticalSection m_retiredLock;
-  std::list<Item*> m_retired;     // guarded by m_retiredLock, oldest first
-  std::thread::id m_ownerThread;  // guarded by m_retiredLock
-  bool m_ownerThreadSet = false;  // guarded by m_retiredLock
+  std::list<Item*> m_retired;        // guarded by m_retiredLock, oldest first
+  std::thread::id m_ownerThread;     // guarded by m_retiredLock
+  bool m_ownerThreadSet = false;     // guarded by m_retiredLock
   std::atomic<bool> m_changed{true}; // written under the shared lock
   std::unique_ptr<PostCreateCommand> m_postCreate;
 };
@@ -232,10 +232,10 @@ private:
 // the owner (growing would drop them: factories are never copied).
 template <class IConstXInfo>
 class TMTRefCountCaptureObjectFactories
-    : public CoreUtilities::TDynamicCollection<TMTRefCountCaptureObjectFactory<IConstXInfo>,
-                                               DataModel::TICaptureObjectFactory<IConstXInfo>,
-                                               Containers::IVector<DataModel::TICaptureObjectFactory<IConstXInfo>>,
-                                               Core::TNCDynamicVector<TMTRefCountCaptureObjectFactory<IConstXInfo>, Core::CStepGrowthStrategy>>
+    : public CoreUtilities::TDynamicCollection<
+          TMTRefCountCaptureObjectFactory<IConstXInfo>, DataModel::TICaptureObjectFactory<IConstXInfo>,
+          Containers::IVector<DataModel::TICaptureObjectFactory<IConstXInfo>>,
+          Core::TNCDynamicVector<TMTRefCountCaptureObjectFactory<IConstXInfo>, Core::CStepGrowthStrategy>>
 {};
 
 } // namespace Korva::Audio::Plugin

@@ -3,7 +3,7 @@
 namespace Korva::DataModel::Objects {
 CActionInfo::~CActionInfo()
 {
-  SetGraphics(nullptr, CGraphicsDeleter{nullptr});
+  SetGraphics(static_cast<Graphics::I2DGraphics*>(nullptr), CGraphicsDeleter{nullptr});
 }
 
 void CActionInfo::SetGraphics(Graphics::I2DGraphics* graphics, CGraphicsDeleter deleter)

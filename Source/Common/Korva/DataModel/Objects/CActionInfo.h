@@ -3,6 +3,8 @@
 #include "Korva/DataModel/CObjectInfo.h"
 #include "Korva/DataModel/Objects/IActionInfo.h"
 
+#include <cstddef>
+
 namespace Korva::DataModel::Objects {
 // The info of an action: an object info and an optional icon, borrowed or
 // owned. SetGraphics(graphics, owned) is a template so that the icon's type
@@ -18,6 +20,7 @@ public:
   {
     SetGraphics(graphics, owned);
   }
+  CActionInfo(const char* name, const char* description, std::nullptr_t, bool) : CObjectInfo(name, description) {}
   CActionInfo(const CActionInfo&) = delete;
   CActionInfo& operator=(const CActionInfo&) = delete;
   ~CActionInfo() override;
@@ -30,6 +33,8 @@ public:
   {
     SetGraphics(static_cast<Graphics::I2DGraphics*>(graphics), owned ? &DeleteGraphics<TGraphics> : nullptr);
   }
+  // Drops the icon (deleting an owned one).
+  void SetGraphics(std::nullptr_t, bool) { SetGraphics(static_cast<Graphics::I2DGraphics*>(nullptr), nullptr); }
 
   // Name and description of source, and its metadata itself (borrowed, not
   // cloned), without notifying: the copy of a proxy takes its source's state

@@ -16,7 +16,7 @@ namespace Korva::DataModel::Objects {
 // thread sees the old or the new value. The audio thread writes only through
 // TrySetValue, which gives up instead of waiting when another thread holds
 // the owner's lock.
-class CMTCaptureParam : public TCaptureParam<System::CMTEventProvider>
+class CMTCaptureParam final : public TCaptureParam<System::CMTEventProvider>
 {
   using Base = TCaptureParam<System::CMTEventProvider>;
 

@@ -1,6 +1,5 @@
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 
-#include "Korva/Containers/IIterator.h"
 #include "Korva/Containers/TConstValueIteratorMux.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
@@ -127,8 +126,7 @@ void* CMTSharedMetadata::CreateObject(const char* name, const char* interfaceId,
   if (m_factories != nullptr)
     if (void* object = m_factories->CreateObject(name, interfaceId, consumerInvoker); object != nullptr)
       return object;
-  Runtime::IDynamicObject* entry = m_entries.GetObject(name);
-  return entry != nullptr ? entry->GetInterface(interfaceId) : nullptr;
+  return m_proxies.CreateObject(name, interfaceId, consumerInvoker);
 }
 
 bool CMTSharedMetadata::ReleaseObject(void* object, const char* interfaceId)
@@ -137,14 +135,7 @@ bool CMTSharedMetadata::ReleaseObject(void* object, const char* interfaceId)
     return false;
   if (m_factories != nullptr && m_factories->ReleaseObject(object, interfaceId))
     return true;
-  // The faces handed out stay with their entries: releasing one of them
-  // deletes nothing.
-  const std::unique_ptr<Containers::IIterator<Runtime::IDynamicObject>> entries(m_entries.CreateIterator());
-  for (entries->Start(); !entries->IsDone(); entries->Next())
-    if (Runtime::IDynamicObject* entry = entries->GetCurrent();
-        entry != nullptr && entry->GetInterface(interfaceId) == object)
-      return true;
-  return false;
+  return m_proxies.ReleaseObject(object, interfaceId);
 }
 
 Containers::IConstValueIterator<const char*>* CMTSharedMetadata::CreateNamesIterator()

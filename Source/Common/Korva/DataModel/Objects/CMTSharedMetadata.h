@@ -4,6 +4,7 @@
 #include "Korva/DataModel/Objects/CMTCaptureObjects.h"
 #include "Korva/DataModel/Objects/CMTCaptureParam.h"
 #include "Korva/DataModel/Objects/CNamedObjectsFactoryAggregate.h"
+#include "Korva/DataModel/Objects/CNamedObjectsMTProxyFactory.h"
 #include "Korva/Runtime/CDynamicObjectsDictionary.h"
 #include "Korva/System/CMutexThreadInvoker.h"
 
@@ -19,11 +20,13 @@ namespace Korva::DataModel::Objects {
 // Adding entries and factories takes no lock: the owner fills the metadata
 // before other threads use it.
 //
-// CreateObject hands out the entry's own face for the interface asked (a
-// read-only entry has no writable face). The object stays the metadata's:
-// hand it back with ReleaseObject, never delete it. Reads and writes through
-// it are thread-safe by the entry's lock; notifications run on the writing
-// thread.
+// CreateObject hands out a thread-safe proxy of the entry for the interface
+// asked (a read-only entry has no writable face): its source side runs
+// through the metadata's mutex invoker, so inside the metadata lock on the
+// calling thread, and it posts its notifications through the consumer
+// invoker given (or runs them on the writing thread without one). The caller
+// owns the proxy and deletes it, or hands it to ReleaseObject, before the
+// metadata goes.
 class CMTSharedMetadata : public virtual Runtime::IClonableNamedObjectsFactory
 {
 public:
@@ -94,6 +97,7 @@ private:
   // last.
   System::CMutexThreadInvoker m_invoker;
   Runtime::CDynamicObjectsDictionary m_entries;
+  CNamedObjectsMTProxyFactory m_proxies{m_entries, m_invoker};
   std::unique_ptr<CNamedObjectsFactoryAggregate> m_factories;
 };
 } // namespace Korva::DataModel::Objects

@@ -3,6 +3,7 @@
 #include "Korva/Containers/TConstValueIteratorMux.h"
 
 namespace Korva::DataModel::Objects {
+
 CNamedObjectsFactoryAggregate::CNamedObjectsFactoryAggregate(const CNamedObjectsFactoryAggregate& other)
 {
   for (const auto& factory : other.m_factories)
@@ -15,12 +16,12 @@ void CNamedObjectsFactoryAggregate::AddFactory(Runtime::IClonableNamedObjectsFac
     m_factories.emplace_back(factory);
 }
 
-void* CNamedObjectsFactoryAggregate::CreateObject(const char* name, const char* interfaceId, void* consumerInvoker)
+void* CNamedObjectsFactoryAggregate::CreateObject(const char* name, const char* interfaceId, void* context)
 {
   if (name == nullptr || interfaceId == nullptr)
     return nullptr;
   for (const auto& factory : m_factories)
-    if (void* object = factory->CreateObject(name, interfaceId, consumerInvoker); object != nullptr)
+    if (void* object = factory->CreateObject(name, interfaceId, context))
       return object;
   return nullptr;
 }
@@ -39,8 +40,14 @@ Containers::IConstValueIterator<const char*>* CNamedObjectsFactoryAggregate::Cre
 {
   auto* names = new Containers::TConstValueIteratorStdMux<const char*>();
   for (const auto& factory : m_factories)
-    if (Containers::IConstValueIterator<const char*>* iterator = factory->CreateNamesIterator(); iterator != nullptr)
+    if (Containers::IConstValueIterator<const char*>* iterator = factory->CreateNamesIterator())
       names->AddIterator(iterator);
   return names;
 }
+
+Runtime::IClonableNamedObjectsFactory* CNamedObjectsFactoryAggregate::Clone() const
+{
+  return new CNamedObjectsFactoryAggregate(*this);
+}
+
 } // namespace Korva::DataModel::Objects

@@ -6,25 +6,29 @@
 #include <vector>
 
 namespace Korva::DataModel::Objects {
-// An ordered list of owned factories asked in turn: the first object one of
-// them makes is the answer, and names come from all of them in order.
-class CNamedObjectsFactoryAggregate : public virtual Runtime::IClonableNamedObjectsFactory
+
+// Metadata made of several factories: a look-up asks them in the order they
+// were added and answers the first object found.
+class CNamedObjectsFactoryAggregate : public Runtime::IClonableNamedObjectsFactory
 {
 public:
   CNamedObjectsFactoryAggregate() = default;
+  // Holds a clone of each of other's factories, in order.
   CNamedObjectsFactoryAggregate(const CNamedObjectsFactoryAggregate& other);
   CNamedObjectsFactoryAggregate& operator=(const CNamedObjectsFactoryAggregate&) = delete;
+  ~CNamedObjectsFactoryAggregate() override = default;
 
-  // Takes factory (owned); null is ignored.
+  // Takes ownership; null is ignored.
   void AddFactory(Runtime::IClonableNamedObjectsFactory* factory);
-  bool IsEmpty() const { return m_factories.empty(); }
+  int GetFactoriesCount() const { return static_cast<int>(m_factories.size()); }
 
-  void* CreateObject(const char* name, const char* interfaceId, void* consumerInvoker) override;
+  void* CreateObject(const char* name, const char* interfaceId, void* context) override;
   bool ReleaseObject(void* object, const char* interfaceId) override;
   Containers::IConstValueIterator<const char*>* CreateNamesIterator() override;
-  IClonableNamedObjectsFactory* Clone() const override { return new CNamedObjectsFactoryAggregate(*this); }
+  IClonableNamedObjectsFactory* Clone() const override;
 
 private:
   std::vector<std::unique_ptr<Runtime::IClonableNamedObjectsFactory>> m_factories;
 };
+
 } // namespace Korva::DataModel::Objects

@@ -17,7 +17,7 @@ class TActionWrapper : public virtual IAction
 {
 public:
   using ExecuteMember = void (T::*)();
-  using IsEnabledMember = bool (T::*)();
+  using IsEnabledMember = bool (T::*)() const;
   using EnabledEventMember = Core::IEventProvider& (T::*)();
   using SetEnabledMember = void (T::*)(bool);
 

@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -376,4 +378,109 @@ TEST(CBackgroundProcessBuffer, AWorkerThreadReceivesEverySampleAndEventInOrder)
   EXPECT_EQ(worker.pulled.load(), kTarget);
   EXPECT_EQ(worker.errors.load(), 0);
   EXPECT_EQ(worker.eventsSeen.load(), kBlocks);
+}
+
+namespace {
+
+// A filter with one input string, so that property sets carry a text.
+class CTextFilter : public CTestGainFilter
+{
+public:
+  CTextFilter() : CTestGainFilter(1, 1) { m_inputStrings.SetSize(1); }
+};
+
+// A shared text whose last Release waits until the test lets it go: the
+// worker drops the text while it copies the queued properties, that is
+// while it holds the exchange lock.
+class CBlockingText : public TextItem
+{
+public:
+  int32_t AddRef() override { return ++m_count; }
+  int32_t Release() override
+  {
+    const int32_t count = --m_count;
+    if (count == 0)
+    {
+      entered.store(true);
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_released.wait(lock, [this] { return m_open; });
+    }
+    return count;
+  }
+  int32_t GetRefCount() const override { return m_count; }
+  const char* Get() const override { return "blocking"; }
+  const char* operator->() const override { return "blocking"; }
+  const char* operator->() override { return "blocking"; }
+
+  void Open()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_open = true;
+    m_released.notify_all();
+  }
+
+  std::atomic<bool> entered{false};
+
+private:
+  std::atomic<int32_t> m_count{1};
+  std::mutex m_mutex;
+  std::condition_variable m_released;
+  bool m_open = false;
+};
+
+} // namespace
+
+TEST(CBackgroundProcessBuffer, TheProcessingSideNeverWaitsForTheWorkersLock)
+{
+  CTextFilter filter;
+  CBackgroundProcessBuffer buffer;
+  Prepared(buffer, 1, 64, 4);
+  buffer.InitProperties(filter);
+  CFilterProperties changes;
+  changes.InitFromFilter(filter);
+  changes.ClearAllDirty();
+  CBlockingText blocking;
+  changes.GetInputStringsValues().SetValue(0, &blocking);
+  changes.GetFlags(kInputStringsGroup).GetItem(0).SetDirty();
+  ASSERT_TRUE(buffer.UpdateProperties(changes));
+  buffer.PullBlock(0);
+  // Only the worker's copy holds the text now.
+  TextItem* replacement = CFilterProperties::CreateTextItem("next");
+  changes.GetInputStringsValues().SetValue(0, replacement);
+  replacement->Release();
+  ASSERT_TRUE(buffer.UpdateProperties(changes));
+  blocking.Release();
+  ASSERT_EQ(blocking.GetRefCount(), 1);
+
+  std::thread worker([&] { buffer.PullBlock(0); });
+  while (!blocking.entered.load())
+    std::this_thread::yield();
+  // The worker holds the lock until the text is let go; a processing side
+  // that waited would wait for the watchdog.
+  std::atomic<bool> watchdogFired{false};
+  std::atomic<bool> done{false};
+  std::thread watchdog([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done.load() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!done.load())
+      watchdogFired.store(true);
+    blocking.Open();
+  });
+  CProducer producer(buffer, 1, 64);
+  EXPECT_TRUE(producer.Push(0, 64, {{7, 1}}));
+  EXPECT_TRUE(buffer.SetPending());
+  (void)buffer.UpdateProperties(changes);
+  (void)buffer.MarkSkipped(0);
+  EXPECT_FALSE(watchdogFired.load());
+  done.store(true);
+  watchdog.join();
+  worker.join();
+  // The staged block and request go over with the next operation.
+  EXPECT_FALSE(buffer.SetPending());
+  buffer.PullBlock(0);
+  EXPECT_EQ(WorkerSamples(buffer), Ramp(0, 64));
+  EXPECT_EQ(WorkerEvents(buffer), (std::vector<std::pair<double, int>>{{7.0, 1}}));
+  EXPECT_TRUE(buffer.IsPropertiesReset());
+  EXPECT_STREQ(buffer.GetWorkerProperties().GetInputStringsValues().GetValue(0)->Get(), "next");
 }

@@ -201,3 +201,21 @@ TEST(CMidSideCoders, ProcessWithoutAllocating)
   encoder.Process(MakeRecord(&streams, &streams, 256));
   EXPECT_EQ(counter.GetThreadAllocations(), 0);
 }
+
+TEST(CPerSampleIO, FixedCountLoopMatchesTheGeneralOneAndFallsBackOnOtherCounts)
+{
+  CTestGainFilter filter(1, 2);
+  CDynamicAudioStreams inputs;
+  CDynamicAudioStreams outputs;
+  Fill(inputs, {{1.0f, 2.0f, 3.0f, 4.0f}});
+  Fill(outputs, {{9.0f, 9.0f, 9.0f, 9.0f}, {9.0f, 9.0f, 9.0f, 9.0f}});
+  const FilterProcessRecord record = MakeRecord(&inputs, &outputs, 4);
+  auto transform = [](double* frame) { frame[1] += frame[0] * 3.0; };
+  CPerSampleIO<double> io(PerSampleIOConfig{1, 2, 0});
+  // Two halves of the block: the cursors carry on where the first ended.
+  ASSERT_TRUE(io.BeginBlock(filter, record));
+  io.ProcessFixedBlock<1, 2>(2, transform);
+  io.ProcessFixedBlock<2, 2>(2, transform);
+  EXPECT_EQ(Samples(*outputs.GetAt(0)), (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
+  EXPECT_EQ(Samples(*outputs.GetAt(1)), (std::vector<float>{3.0f, 6.0f, 9.0f, 12.0f}));
+}

@@ -176,6 +176,24 @@ TEST(AudioFiles, InterleavedDataResamplesChannelByChannel)
   }
 }
 
+// A channel shorter than the data's samples count ends there: the converter
+// reads silence after it, never the memory behind it.
+TEST(AudioFiles, ResamplingReadsNoChannelPastItsSize)
+{
+  std::vector<float> memory(4000, 1.0f);
+  std::fill_n(memory.begin(), 100, 0.0f);
+  CAudioData data;
+  data.GetChannels().SetSize(1);
+  data.GetChannels()[0].Attach(memory.data(), 100, 0, 1, /*owned=*/false);
+  data.SetSampleRate(44100);
+  ASSERT_TRUE(data.SetSamplesCount(4000));
+  std::unique_ptr<CAudioData> converted(ResampleAudioData(data, 1, 48000));
+  ASSERT_NE(converted, nullptr);
+  const std::vector<float> samples = Channel(*converted, 0);
+  ASSERT_GT(samples.size(), 2000u);
+  EXPECT_NEAR(samples[2000], 0.0f, 1e-6);
+}
+
 TEST(AudioFiles, LoadingCanConvertToATargetRate)
 {
   CTestFolder folder;

@@ -185,6 +185,7 @@ TEST(CAudioDataPropertyValue, FactoriesCreateTheValuesByClassId)
 
 #include <Korva/Audio/IO/AudioFiles.h>
 #include <Korva/Audio/IO/CAudioFilePropertyLoaders.h>
+#include <Korva/DataModel/Objects/CMTSharedMetadata.h>
 
 namespace Korva::Audio {
 namespace {
@@ -229,6 +230,41 @@ TEST(CAudioFilePropertyLoader, LoadsAndSavesValuesThroughFiles)
   EXPECT_EQ(saved->GetSampleRate(), 88200);
   CAudioDataPropertyValue empty;
   EXPECT_FALSE(saver.Save(empty, folder.Join("empty.wav").c_str()));
+}
+
+// A property's metadata names the loader of each audio file extension; the
+// loader it makes follows the processing rate or not as registered.
+TEST(CAudioFilePropertyLoader, MetadataNamesTheLoaderOfEachExtension)
+{
+  using DataModel::Objects::IDynamicPropertyValueLoader;
+  Testing::CTestFolder folder;
+  std::unique_ptr<IAudioData> tone(Tone(44100));
+  ASSERT_TRUE(SaveAudioFile(folder.Join("tone.wav").c_str(), *tone));
+
+  for (const bool autoResample : {true, false})
+  {
+    DataModel::Objects::CMTSharedMetadata metadata;
+    RegisterAudioFileLoaders(metadata, autoResample);
+    for (const char* name :
+         {"wav_file_loader", "flac_file_loader", "mp3_file_loader", "aiff_file_loader", "aif_file_loader"})
+    {
+      void* made = metadata.CreateObject(name, IDynamicPropertyValueLoader::GetInterfaceId(), nullptr);
+      ASSERT_NE(made, nullptr) << name;
+      auto* loader = static_cast<IDynamicPropertyValueLoader*>(made);
+      std::unique_ptr<IDynamicPropertyValue> value(loader->Load(folder.Join("tone.wav").c_str()));
+      ASSERT_NE(value, nullptr) << name;
+      auto* audio = static_cast<CAudioDataPropertyValue*>(value->GetInterface(CAudioDataPropertyValue::GetClassId()));
+      ASSERT_NE(audio, nullptr);
+      EXPECT_EQ(audio->IsAutoResample(), autoResample) << name;
+      EXPECT_TRUE(metadata.ReleaseObject(made, IDynamicPropertyValueLoader::GetInterfaceId()));
+    }
+    // Names compare exactly, and a loader is made only for its interface.
+    EXPECT_EQ(metadata.CreateObject("WAV_file_loader", IDynamicPropertyValueLoader::GetInterfaceId(), nullptr), nullptr);
+    EXPECT_EQ(metadata.CreateObject("ogg_file_loader", IDynamicPropertyValueLoader::GetInterfaceId(), nullptr), nullptr);
+    EXPECT_EQ(metadata.CreateObject("wav_file_loader", DataModel::Objects::IDynamicPropertyValueSaver::GetInterfaceId(),
+                                    nullptr),
+              nullptr);
+  }
 }
 
 } // namespace

@@ -507,6 +507,7 @@ TEST(CFlacDecoder, DeclaredTotalsBoundTheReadAndAreChecked)
   const SDecoded huge = stream((uint64_t{1} << 36) - 1, 2);
   EXPECT_EQ(huge.frames, 2u * 192);
   EXPECT_TRUE(huge.report.endedEarly);
+  EXPECT_LT(huge.bufferBytes, size_t{1} << 16);
   const SDecoded unknown = stream(0, 2);
   EXPECT_EQ(unknown.frames, 2u * 192);
   EXPECT_FALSE(unknown.report.endedEarly);

@@ -268,8 +268,8 @@ TEST(CWavStreamWriterTest, WritingABlockAllocatesNothing)
   ASSERT_TRUE(writer.Open(CHugeSink::Write, CHugeSink::Seek, &sink, 100, -1));
   CSourceBlocks blocks(2, 256);
   const DSP::IConstAudioStreams& first = blocks.Next();
-  EXPECT_TRUE(writer.Write(first, 256)); // the block where dropping ends
   Korva::Testing::CAllocationCounter counter;
+  EXPECT_TRUE(writer.Write(first, 256)); // the block where dropping ends
   for (int block = 0; block < 8; ++block)
     EXPECT_TRUE(writer.Write(blocks.Next(), 256));
   EXPECT_FALSE(writer.RequestStop());

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <random>
 
+#include <malloc.h>
+
 namespace Korva::Testing {
 
 size_t SMemorySource::Read(void* user, void* buffer, size_t count)
@@ -47,7 +49,10 @@ SDecoded DecodeFlac(const std::vector<uint8_t>& bytes)
   float* samples = Audio::CFlacDecoder::ReadAllFloatAndClose(decoder, &result.channels, &result.sampleRate,
                                                              &result.frames, &result.report);
   if (samples != nullptr)
+  {
     result.samples.assign(samples, samples + result.frames * result.channels);
+    result.bufferBytes = malloc_usable_size(samples);
+  }
   std::free(samples);
   return result;
 }

@@ -27,6 +27,8 @@ struct SDecoded
   uint64_t frames = 0;
   std::vector<float> samples;
   Audio::FlacReadReport report{};
+  // The size of the block the reader returned.
+  size_t bufferBytes = 0;
 };
 
 // Opens and reads a whole stream held in memory.

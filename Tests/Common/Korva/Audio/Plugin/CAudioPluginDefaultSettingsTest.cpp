@@ -52,7 +52,7 @@ TEST_F(CAudioPluginDefaultSettingsTest, DefaultAssignments)
     int channel;
     int number;
   };
-  const SCase inputCases[] = {{4, 0, 0, 0}, {4, 3, 0, 3}, {127, 126, 0, 126}, {200, 0, 1, 0},
+  const SCase inputCases[] = {{4, 0, 0, 0},       {4, 3, 0, 3},     {127, 126, 0, 126}, {200, 0, 1, 0},
                               {200, 127, 1, 127}, {200, 128, 2, 0}, {3000, 2048, 1, 0}};
   for (const SCase& item : inputCases)
   {

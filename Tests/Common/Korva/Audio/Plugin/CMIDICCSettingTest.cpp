@@ -24,9 +24,8 @@ TEST(CMIDICCSettingTest, NumbersAreClampedToTheTypesRange)
     int32_t expected;
   };
   const SCase cases[] = {
-      {IMIDICCSetting::kCC, 200, 127},       {IMIDICCSetting::kNRPN, 200, 200},
-      {IMIDICCSetting::kNRPN, 20000, 16383}, {IMIDICCSetting::kCC14Bit, 100, 31},
-      {IMIDICCSetting::kPitchBend, 5, 0},    {IMIDICCSetting::kChannelTouch, 5, 0},
+      {IMIDICCSetting::kCC, 200, 127},     {IMIDICCSetting::kNRPN, 200, 200},  {IMIDICCSetting::kNRPN, 20000, 16383},
+      {IMIDICCSetting::kCC14Bit, 100, 31}, {IMIDICCSetting::kPitchBend, 5, 0}, {IMIDICCSetting::kChannelTouch, 5, 0},
       {IMIDICCSetting::kCC, -5, 0},
   };
   for (const SCase& item : cases)

@@ -204,6 +204,19 @@ TEST_F(CPresetsManagerTest, DefaultPresetSavedAndLoadedInTheInitContext)
   EXPECT_EQ(m_owner.resets, 1);
 }
 
+TEST_F(CPresetsManagerTest, PresetPathRuleFollowsTheFactoryDefault)
+{
+  {
+    CPresetsManager loose(m_paths, m_owner);
+    EXPECT_EQ(loose.ResolvePresetPathRule(2), 0);
+    EXPECT_EQ(loose.ResolvePresetPathRule(1), 1);
+  }
+  WritePreset(Factory(), "Factory Presets/Default.preset", 1);
+  CPresetsManager nested(m_paths, m_owner);
+  EXPECT_EQ(nested.ResolvePresetPathRule(2), 1);
+  EXPECT_EQ(nested.ResolvePresetPathRule(0), 0);
+}
+
 TEST_F(CPresetsManagerTest, DefaultInASubFolderIsNotTheDefault)
 {
   WritePreset(User(), "A/Default.preset", 5);

@@ -26,10 +26,7 @@ class CCountedValue : public DataModel::Objects::CEmptyDynamicPropertyValue
 {
 public:
   explicit CCountedValue(int value) : m_value(value) { ++s_live; }
-  CCountedValue(const CCountedValue& source) : CEmptyDynamicPropertyValue(source), m_value(source.m_value)
-  {
-    ++s_live;
-  }
+  CCountedValue(const CCountedValue& source) : CEmptyDynamicPropertyValue(source), m_value(source.m_value) { ++s_live; }
   ~CCountedValue() override { --s_live; }
   IDynamicPropertyValue* Clone() const override { return new CCountedValue(*this); }
   bool IsEqual(const IDynamicPropertyValue& other) const override

@@ -41,8 +41,9 @@ TEST(FuzzSeedsTest, WritesTheSeeds)
   CMIDICCSetting pitch;
   pitch.SetType(IMIDICCSetting::kPitchBend);
   Save(root + "/MIDICCSettings", "pitch.xml", Testing::ToXml(pitch));
-  Save(root + "/MIDICCSettings", "version2.xml",
-       "<Root channel=\"2\" version=\"2\" number=\"7\" enabled=\"1\" curve=\"Log\" min=\"0\" max=\"1\" type=\"Note\"/>");
+  Save(
+      root + "/MIDICCSettings", "version2.xml",
+      "<Root channel=\"2\" version=\"2\" number=\"7\" enabled=\"1\" curve=\"Log\" min=\"0\" max=\"1\" type=\"Note\"/>");
   CMIDIActionTriggerSetting trigger;
   trigger.SetType(IMIDIActionTriggerSetting::kNoteOn);
   trigger.SetChannel(10);

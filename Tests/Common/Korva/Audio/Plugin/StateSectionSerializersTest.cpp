@@ -7,6 +7,8 @@
 #include "Korva/Math/CConstantFunction.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "Korva/Serialization/TVectorSerializer.h"
+#include "Common/Korva/DataModel/ModelObjectsTestSupport.h"
+#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
 #include "PluginTestSupport.h"
 
 namespace Korva::Audio::Plugin {
@@ -61,6 +63,52 @@ TEST(StateSectionSerializersTest, InputObjectsAreWrittenAsTypedObjects)
   EXPECT_NE(xml.find("<obj0"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<obj1"), std::string::npos) << xml;
   EXPECT_EQ(xml.find(".meta"), std::string::npos) << xml;
+}
+
+// A custom property value compared by its number.
+class CNumberValue : public DataModel::Objects::CEmptyDynamicPropertyValue
+{
+public:
+  explicit CNumberValue(int value) : m_value(value) {}
+  IDynamicPropertyValue* Clone() const override { return new CNumberValue(*this); }
+  bool IsEqual(const IDynamicPropertyValue& other) const override
+  {
+    const auto* number = dynamic_cast<const CNumberValue*>(&other);
+    return number != nullptr && number->m_value == m_value;
+  }
+  int m_value;
+};
+
+TEST(StateSectionSerializersTest, ThePolicyDecidesWhichInputsAreStored)
+{
+  using DataModel::Objects::IConstCustomPropertyInfo;
+  // Input 0 is stored only away from its default, input 1 never.
+  DataModel::Objects::CCustomPropertyInfo atDefault("a");
+  auto* skipDefault = new DataModel::Testing::CTestMetadata();
+  skipDefault->AddParam("persistent_when_default", 0.0);
+  atDefault.AttachMetadata(skipDefault, /*owned=*/true);
+  atDefault.SetDefaultValue(CNumberValue(5));
+  DataModel::Objects::CCustomPropertyInfo never("b");
+  auto* notPersistent = new DataModel::Testing::CTestMetadata();
+  notPersistent->AddParam("persistent", -1.0);
+  never.AttachMetadata(notPersistent, /*owned=*/true);
+
+  TMTRefCountCaptureObjectFactories<IConstCustomPropertyInfo> inputs;
+  inputs.SetSize(2);
+  inputs.GetItem(0).InitInfo(atDefault);
+  inputs.GetItem(0).SetValue(CNumberValue(5));
+  inputs.GetItem(1).InitInfo(never);
+  inputs.GetItem(1).SetValue(CNumberValue(1));
+  const TInputObjectsSerializer<IConstCustomPropertyInfo> serializer(inputs);
+  std::string xml = SectionXml(serializer);
+  EXPECT_NE(xml.find("obj1.meta"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<obj0 "), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<obj1 "), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<obj1>"), std::string::npos) << xml;
+
+  inputs.GetItem(0).SetValue(CNumberValue(6));
+  xml = SectionXml(serializer);
+  EXPECT_TRUE(xml.find("<obj0 ") != std::string::npos || xml.find("<obj0>") != std::string::npos) << xml;
 }
 
 } // namespace

@@ -117,8 +117,14 @@ TEST(CActionInfo, IconIsOwnedOrBorrowedAndSettingItFiresNothing)
     info.SetGraphics(&borrowed, false);
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(changed.Count(), 0);
+    info.SetGraphics(new CIcon(deleted), true);
+    info.SetGraphics(nullptr, false);
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(info.GetGraphics(), nullptr);
   }
-  EXPECT_EQ(deleted, 1); // the borrowed icon stays
+  const CActionInfo empty("Quit", nullptr, nullptr, false);
+  EXPECT_EQ(empty.GetGraphics(), nullptr);
+  EXPECT_EQ(deleted, 2); // the borrowed icon stays
 }
 
 // An owner whose enabled state the wrappers bind in every combination.
@@ -131,7 +137,7 @@ public:
     if (onRun)
       onRun();
   }
-  bool GetEnabled() { return enabled; }
+  bool GetEnabled() const { return enabled; }
   void SetEnabledState(bool value)
   {
     enabled = value;
@@ -208,6 +214,19 @@ TEST(TActionWrapper, CachedValueDecidesAndOwnerEventReachesListeners)
   CEventCounter alone(owner.enabledChanged);
   owner.SetEnabledState(true);
   EXPECT_EQ(alone.Count(), 1);
+}
+
+// The skin model's "gui.BeginCapture" and "gui.EndCapture": a capture's two
+// members, with no enabled members.
+TEST(TActionWrapper, BindsTheMembersOfAnInterface)
+{
+  Core::CCapture capture;
+  TActionWrapper<Core::ICapture> begin(&capture, &Core::ICapture::BeginCapture);
+  TActionWrapper<Core::ICapture> end(&capture, &Core::ICapture::EndCapture);
+  static_cast<Core::ICommand&>(begin).Execute();
+  EXPECT_TRUE(capture.IsCapturing());
+  end.Execute();
+  EXPECT_FALSE(capture.IsCapturing());
 }
 
 TEST(CActionControl, FollowsTheConnectedActionsStateAndDescription)

@@ -1,5 +1,6 @@
 #include "Korva/DataModel/Objects/CConstActionMTProxy.h"
 
+#include "Korva/DataModel/Controls/CActionControl.h"
 #include "Korva/DataModel/Objects/CAction.h"
 #include "Korva/System/CMessageLoopThread.h"
 #include "Korva/System/CMutexThreadInvoker.h"
@@ -143,6 +144,39 @@ TEST_F(CActionAcrossThreads, ExecuteRunsOnTheModelThreadAndStateFollowsOnTheGuiT
   EXPECT_FALSE(proxy->IsEnabled());
   RunOn(gui, [&] { proxy->Execute(); });
   EXPECT_EQ(runs.load(), 2);
+}
+
+// A button on the GUI thread bound to the proxy: it follows the model's
+// enabled state and name, and a click runs the action on the model's thread.
+TEST_F(CActionAcrossThreads, ControlOnTheGuiThreadFollowsTheModelsAction)
+{
+  std::unique_ptr<Controls::CActionControl> button;
+  RunOn(gui, [&] { button = std::make_unique<Controls::CActionControl>(proxy.get()); });
+  {
+    CThreadCounter enabled(button->GetEnabledChangedEvent());
+    CThreadCounter renamed(button->GetActionChangedEvent());
+    RunOn(model, [&] {
+      action->SetEnabled(false);
+      action->GetWritableInfo().SetName("Reload");
+    });
+    Settle();
+    EXPECT_EQ(enabled.Take(), 1);
+    EXPECT_GE(renamed.Take(), 1);
+    RunOn(gui, [&] {
+      EXPECT_FALSE(button->IsEnabled());
+      EXPECT_STREQ(button->GetConnectedAction()->GetInfo().GetName(), "Reload");
+    });
+    RunOn(model, [&] { action->SetEnabled(true); });
+    Settle();
+    RunOn(gui, [&] {
+      ASSERT_TRUE(button->IsEnabled());
+      button->BeginCapture();
+      button->GetConnectedAction()->Execute();
+      button->EndCapture();
+    });
+  }
+  RunOn(gui, [&] { button.reset(); });
+  EXPECT_EQ(runs.load(), 1);
 }
 
 // The consumer waits for the model inside Execute and UpdateValue while the

@@ -89,10 +89,14 @@ TEST(MTSharedMetadata, CatalogueOfStandardAttributes)
   EXPECT_STREQ(context->GetValue(), "-Undo");
   EXPECT_EQ(metadata.CreateObject("persistence_context", Ids::kICaptureString, nullptr), nullptr);
   EXPECT_STREQ(metadata.AddLockContext("Init")->GetValue(), "Init");
-  EXPECT_NE(metadata.CreateObject("lock_context", Ids::kICaptureString, nullptr), nullptr);
+  void* lockContext = metadata.CreateObject("lock_context", Ids::kICaptureString, nullptr);
+  EXPECT_NE(lockContext, nullptr);
+  EXPECT_TRUE(metadata.ReleaseObject(lockContext, Ids::kICaptureString));
   EXPECT_NE(metadata.AddEventProvider("reset"), nullptr);
-  EXPECT_NE(metadata.CreateObject("reset", Runtime::TInterfaceTraits<Core::IEventProvider>::GetInterfaceId(), nullptr),
-            nullptr);
+  const char* eventId = Runtime::TInterfaceTraits<Core::IEventProvider>::GetInterfaceId();
+  void* reset = metadata.CreateObject("reset", eventId, nullptr);
+  EXPECT_NE(reset, nullptr);
+  EXPECT_TRUE(metadata.ReleaseObject(reset, eventId));
 }
 
 TEST(MTSharedMetadata, ClonesAreIndependentCopies)
@@ -116,6 +120,7 @@ TEST(MTSharedMetadata, ClonesAreIndependentCopies)
   steps->SetValue(2.0);
   EXPECT_EQ(Param(*clone, "steps"), 2.0);
   EXPECT_EQ(Param(source, "steps"), 7.0);
+  ReleaseMetadataItem<ICaptureParam>(clone.get(), steps, Ids::kICaptureParam);
   EXPECT_NE(&dynamic_cast<CMTSharedMetadata&>(*clone).GetLock(), &source.GetLock());
 }
 

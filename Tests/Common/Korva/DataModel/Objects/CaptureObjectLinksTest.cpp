@@ -1,4 +1,5 @@
 #include "Korva/DataModel/Objects/CCaptureParamLink.h"
+#include "Korva/DataModel/Objects/CCaptureParamToStringLink.h"
 #include "Korva/DataModel/Objects/CaptureObjectLinks.h"
 #include "Korva/DataModel/Objects/CustomPropertyDefault.h"
 
@@ -335,6 +336,27 @@ TEST(CaptureObjectLinks, DestroyingAnEnabledLinkNotifiesItsListenersTwice)
   source.SetValue("b");
   EXPECT_STREQ(destination.GetValue(), "a");
 }
+TEST(CaptureObjectLinks, ParamToStringLinkWritesTheFormattedValue)
+{
+  CUnitParam source(0.5);
+  source.GetWritableInfo().SetName("gain");
+  CCaptureString destination;
+  CCaptureParamToStringLink link(&source, &destination, nullptr);
+  char* sourceText = source.GetValueAsText();
+  const std::unique_ptr<char[]> owner(sourceText);
+  EXPECT_STREQ(destination.GetValue(), sourceText) << "the constructor writes the text once";
+  link.SetEnabled(true);
+  link.GetConverter().SetContent("{name}");
+  EXPECT_STREQ(destination.GetValue(), "gain");
+  link.GetConverter().SetContent("{value}");
+  source.SetValue(0.9);
+  const std::string after = destination.GetValue();
+  EXPECT_NE(after.find("0.9"), std::string::npos) << after;
+  link.Disconnect();
+  source.SetValue(0.75);
+  EXPECT_EQ(std::string(destination.GetValue()), after);
+}
+
 // A custom value that equals no other.
 class CUniqueValue : public virtual IDynamicPropertyValue
 {

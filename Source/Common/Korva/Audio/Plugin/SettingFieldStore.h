@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Korva/Core/IEventProvider.h"
+
+namespace Korva::Audio::Plugin {
+
+// Stores value into field and notifies changed when they differ. "!(a == b)"
+// so that a NaN is always taken as a change.
+template <typename T>
+void StoreSettingField(T& field, T value, Core::INotify& changed)
+{
+  if (!(field == value))
+  {
+    field = value;
+    changed.Notify();
+  }
+}
+
+} // namespace Korva::Audio::Plugin
