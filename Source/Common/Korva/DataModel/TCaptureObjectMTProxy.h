@@ -64,12 +64,16 @@ public:
 
 private:
   // Source thread. With relaying off the source's own notification of this
-  // write only marks the copies stale.
+  // write only marks the copies stale; the pending mark it leaves is put back
+  // as it was, since the writer notifies the proxy's listeners itself and a
+  // later update must not fire the same change again.
   void WriteOnSource()
   {
     const bool relaying = this->ExchangeRelaying(false);
+    const int32_t pending = this->ExchangeValuePending(0);
     m_writableSource.SetValue(this->GetCache().Get());
     this->ClearValueStale();
+    (void)this->ExchangeValuePending(pending);
     (void)this->ExchangeRelaying(relaying);
   }
 

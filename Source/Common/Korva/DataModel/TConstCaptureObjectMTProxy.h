@@ -189,6 +189,7 @@ protected:
   bool IsValueStale() const { return m_valueStale.load(); }
   bool IsLive() const { return m_live.load(); }
   bool ExchangeRelaying(bool relaying) { return m_relaying.exchange(relaying); }
+  int32_t ExchangeValuePending(int32_t pending) { return m_valuePending.exchange(pending); }
   bool ExchangeShownCapturing(bool capturing) { return m_shownCapturing.exchange(capturing); }
   Core::ICommand& FetchValueCommand() { return m_fetchValueCommand; }
 

@@ -98,6 +98,33 @@ TEST_F(ParamMTProxy, WritesRunOnTheSourceThreadAndNotifyOnceAtOnce)
   EXPECT_EQ(sourceSet.Thread(), modelThread);
 }
 
+// The proxy's own write notifies once; the source's notification of that
+// write must not be delivered again by a later update.
+TEST_F(ParamMTProxy, AnOwnWriteIsNotNotifiedAgainByALaterUpdate)
+{
+  OnListeners([&] {
+    proxy->SetValue(0.7);
+    EXPECT_EQ(changed->Take(), 1);
+  });
+  OnModel([&] { param.GetWritableInfo().SetName("level"); });
+  Drain(loops.listeners);
+  OnListeners([&] { proxy->UpdateValue(); });
+  EXPECT_EQ(changed->Count(), 0);
+}
+
+TEST(ParamMTProxyWithoutTarget, AnOwnWriteIsNotNotifiedAgainByTheNextRead)
+{
+  System::CMessageLoopThread model;
+  Objects::CCaptureParam param;
+  param.GetWritableInfo().SetMax(1);
+  CCaptureParamMTProxy proxy(param, nullptr, &model);
+  CThreadCounter changed(proxy.GetValueChangedEvent());
+  proxy.SetValue(0.7);
+  EXPECT_EQ(changed.Take(), 1);
+  EXPECT_DOUBLE_EQ(proxy.GetValue(), 0.7);
+  EXPECT_EQ(changed.Count(), 0);
+}
+
 TEST_F(ParamMTProxy, NaNAlwaysNotifies)
 {
   OnListeners([&] {
