@@ -196,6 +196,11 @@ int CThread::Start(float priority)
     }
     if (status == EPERM)
       status = CreateWithScheduling(&m_handle, &CThread::ThreadEntry, this, false, SCHED_OTHER, 0);
+    // Even normal policy is refused to a creator that may not leave
+    // SCHED_IDLE: the thread then keeps the creator's scheduling, which is
+    // never refused, so that it still runs.
+    if (status == EPERM)
+      status = CreateWithScheduling(&m_handle, &CThread::ThreadEntry, this, true, SCHED_OTHER, 0);
   }
   if (status != 0)
     return status;
