@@ -232,7 +232,10 @@ bool CThread::IsCurrentThread() const
 
 void CThread::Join()
 {
-  if (!m_started)
+  // A thread cannot wait for its own end (pthread_join would refuse): it
+  // stays started, so that the owner's Join, or the destructor, still waits
+  // for it or detaches it.
+  if (!m_started || IsCurrentThread())
     return;
   pthread_join(m_handle, nullptr);
   m_started = false;

@@ -397,6 +397,39 @@ TEST(CThreadTest, DestroyingARunningThreadJoinsIt)
   EXPECT_TRUE(stopped.load()) << "the destructor asks the thread to stop first";
 }
 
+// A thread cannot wait for its own end: a Join from inside (a worker whose
+// command stops it) leaves the thread to its owner, whose Join still waits.
+struct SSelfJoin
+{
+  CThread* thread = nullptr;
+  std::atomic<bool> selfJoined{false};
+  std::atomic<bool> finished{false};
+  CEvent release{false};
+};
+
+void JoinItself(void* data)
+{
+  auto* state = static_cast<SSelfJoin*>(data);
+  state->thread->Join();
+  state->selfJoined = true;
+  state->release.Wait(kPatienceMs);
+  state->finished = true;
+}
+
+TEST(CThreadTest, JoinFromTheThreadItselfLeavesItToTheOwner)
+{
+  SSelfJoin state;
+  CThread thread(&state, &JoinItself, false);
+  state.thread = &thread;
+  thread.Start(-1.0f);
+  ASSERT_TRUE(Korva::Testing::WaitUntil([&] { return state.selfJoined.load(); }));
+  EXPECT_TRUE(thread.IsStarted());
+  state.release.Signal();
+  thread.Join();
+  EXPECT_TRUE(state.finished.load()) << "the owner's Join returned before the thread ended";
+  EXPECT_FALSE(thread.IsStarted());
+}
+
 TEST(CThreadTest, LogicalProcessorCountMatchesGetconf)
 {
   FILE* pipe = popen("getconf _NPROCESSORS_ONLN", "r");
