@@ -147,7 +147,9 @@ CThread::~CThread()
     return;
   if (IsCurrentThread())
   {
-    pthread_detach(m_handle);
+    // The thread runs on without its object: it must no longer find it.
+    t_currentThread = nullptr;
+    pthread_detach(pthread_self());
     return;
   }
   Cancel();
