@@ -147,7 +147,9 @@ CThread::~CThread()
     return;
   if (IsCurrentThread())
   {
-    pthread_detach(m_handle);
+    // The thread runs on without its object: it must no longer find it.
+    t_currentThread = nullptr;
+    pthread_detach(pthread_self());
     return;
   }
   Cancel();
@@ -234,8 +236,9 @@ void CThread::Join()
 {
   // A thread cannot wait for its own end (pthread_join would refuse): it
   // stays started, so that the owner's Join, or the destructor, still waits
-  // for it or detaches it.
-  if (!m_started || IsCurrentThread())
+  // for it or detaches it. Asked first: the starting thread may still be
+  // storing m_started.
+  if (IsCurrentThread() || !m_started)
     return;
   pthread_join(m_handle, nullptr);
   m_started = false;

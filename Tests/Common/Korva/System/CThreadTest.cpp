@@ -430,6 +430,35 @@ TEST(CThreadTest, JoinFromTheThreadItselfLeavesItToTheOwner)
   EXPECT_FALSE(thread.IsStarted());
 }
 
+// A thread that destroys its own CThread is detached and runs on; asking
+// for a stop request afterwards must not read the freed object.
+struct SSelfDelete
+{
+  CThread* thread = nullptr;
+  CEvent started{false};
+  std::atomic<bool> askedAfterwards{false};
+  std::atomic<bool> stopRequested{true};
+};
+
+void DeleteItself(void* data)
+{
+  auto* state = static_cast<SSelfDelete*>(data);
+  state->started.Wait(kPatienceMs);
+  delete state->thread;
+  state->stopRequested = CThread::IsCurrentThreadStopRequested();
+  state->askedAfterwards = true;
+}
+
+TEST(CThreadTest, ThreadThatDeletesItsOwnObjectRunsOnDetached)
+{
+  SSelfDelete state;
+  state.thread = new CThread(&state, &DeleteItself, false);
+  state.thread->Start(-1.0f);
+  state.started.Signal();
+  ASSERT_TRUE(Korva::Testing::WaitUntil([&] { return state.askedAfterwards.load(); }));
+  EXPECT_FALSE(state.stopRequested.load()) << "a detached thread has no CThread to ask it to stop";
+}
+
 TEST(CThreadTest, LogicalProcessorCountMatchesGetconf)
 {
   FILE* pipe = popen("getconf _NPROCESSORS_ONLN", "r");
