@@ -58,6 +58,25 @@ bool SameSamples(const Korva::Audio::IAudioData& a, const Korva::Audio::IAudioDa
   return true;
 }
 
+// A channel whose samples the document carries reads back with memory: the
+// reader never drops what it was given.
+bool KeepsCarriedSamples(const Korva::Serialization::CMemDataObject& document, const Korva::Audio::IAudioData& read)
+{
+  if (read.GetSamplesCount() == 0)
+    return true;
+  const auto& streams = read.GetStreams();
+  for (int c = 0; c < streams.GetCount(); ++c)
+  {
+    void* const sizeOnly = nullptr;
+    uint64_t stored = 0;
+    const std::string key = "audioChannel" + std::to_string(c) + "Samples";
+    if (document.ReadData(key.c_str(), sizeOnly, stored) && stored >= sizeof(float) && !streams.GetAt(c)->IsSilent() &&
+        streams.GetAt(c)->GetReadData() == nullptr)
+      return false;
+  }
+  return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -69,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   std::unique_ptr<Korva::Audio::IAudioData> read(Korva::Audio::DeSerializeAudioData(document, nullptr));
   if (read == nullptr)
     return 0;
+  KORVA_FUZZ_CHECK(KeepsCarriedSamples(document, *read));
   Korva::Serialization::CMemDataObject written;
   KORVA_FUZZ_CHECK(Korva::Audio::SerializeAudioData(written, *read));
   std::unique_ptr<Korva::Audio::IAudioData> again(Korva::Audio::DeSerializeAudioData(written, nullptr));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 
@@ -63,6 +64,11 @@ public:
 
   ~TConstCaptureObjectMTProxy() override
   {
+    // Shutting the gate waits for a delivery running on the target thread,
+    // which may itself wait for the source thread.
+    assert((m_targetInvoker == nullptr || m_sourceInvoker == nullptr || !m_sourceInvoker->IsCurrentThread() ||
+            m_targetInvoker->IsCurrentThread()) &&
+           "destroy the proxy on its target thread, not on the source thread");
     m_deliveries.Close();
     RunOnSource(m_disconnectCommand);
   }

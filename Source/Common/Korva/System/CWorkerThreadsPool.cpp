@@ -322,11 +322,21 @@ void CWorkerThreadsPool::Unregister(CWorkerTask* task)
     }
     m_listLock.Unlock();
   }
-  // A pool thread that claimed the task holds its run lock until it is done.
+  task->m_index = -1;
+  ++m_removalsWaiting;
+  m_registrationLock.Unlock();
+  // Out of the list, the task can no longer be claimed; a pool thread that
+  // claimed it already holds its run lock until it is done. The wait is made
+  // outside the registration lock, since the task's command may itself
+  // create or delete tasks of this pool.
   task->m_runLock.Lock();
   task->m_runLock.Unlock();
-  task->m_index = -1;
-  if (!m_taskList)
+  // The threads stop once no task is left and no removal still waits for a
+  // run: then no pool thread runs a command, so joining them cannot wait
+  // for one that needs the registration lock.
+  m_registrationLock.Lock();
+  --m_removalsWaiting;
+  if (!m_taskList && m_removalsWaiting == 0)
     StopAllThreads();
   m_registrationLock.Unlock();
   delete retired;

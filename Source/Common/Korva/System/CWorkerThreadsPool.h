@@ -153,6 +153,9 @@ private:
 
   int m_cursor = -1;
   STaskList* m_taskList = nullptr;
+  // Removals that took their task out of the list and wait for its run to
+  // end; guarded by m_registrationLock.
+  int m_removalsWaiting = 0;
   CCriticalSection m_listLock;
   mutable CCriticalSection m_registrationLock;
   CCriticalSection m_workGroupLock;

@@ -1,11 +1,18 @@
 #include "Korva/DataModel/CMTCapture.h"
 #include "Korva/DataModel/Objects/CMTCaptureObjects.h"
 #include "Korva/DataModel/Objects/CMTCaptureParam.h"
+#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 
 #include "DataModelTestSupport.h"
 #include "ModelObjectsTestSupport.h"
 
+#include "Korva/Containers/CNamedAttributes.h"
+#include "Korva/DataModel/CDataModelPersistencyPolicy.h"
+#include "Korva/DataModel/MetadataItems.h"
+#include "Korva/DataModel/NamedObjectPersistence.h"
 #include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/StoredObjectExposure.h"
+#include "Korva/Runtime/CDynamicObjectsDictionary.h"
 #include "Support/CountingAllocator.h"
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Korva/Serialization/CMemDataObject.h"
@@ -259,66 +266,75 @@ TEST(MTCaptureObjects, ReadValueOutlivesAnotherThreadsSet)
   EXPECT_STREQ(shown.get(), "second value");
 }
 
-// One thread sets and captures, one reads, one saves; ThreadSanitizer (the
-// KORVA_TSAN build) reports any access that the locks and atomics leave open.
+// One thread sets and captures, one reads, one saves the model (values and
+// metadata blocks); ThreadSanitizer (the KORVA_TSAN build) reports any access
+// that the locks and atomics leave open.
 TEST(MTCaptureObjects, SetReadAndSaveFromThreeThreads)
 {
-  constexpr int kWrites = 2000;
+  constexpr int kWrites = 1000;
   System::CCriticalSection lock;
-  CMTCaptureParam param(&lock);
-  param.GetWritableInfo().SetMax(double(kWrites));
-  CMTCaptureString string(&lock);
+  auto* param = new CMTCaptureParam(&lock);
+  param->GetWritableInfo().SetMax(double(kWrites));
+  auto* metadata = new CMTSharedMetadata();
+  metadata->AddLockedParam(false);
+  param->GetWritableInfo().AttachMetadata(metadata, /*owned=*/true);
+  auto* string = new CMTCaptureString(&lock);
+  Runtime::CDynamicObjectsDictionary model;
+  ASSERT_TRUE(model.AddObject("param", ExposeStoredObject<IConstCaptureParam, ICaptureParam>(param, true), true));
+  ASSERT_TRUE(model.AddObject("string", ExposeStoredObject<IConstCaptureString, ICaptureString>(string, true), true));
+  Containers::CNamedAttributes context;
+  context.SetValue(kApplicativeContextAttribute, "Undo");
   std::atomic<bool> done{false};
 
   std::thread writer([&] {
+    ICaptureParam* locked = GetLockedParam(metadata);
     for (int i = 1; i <= kWrites; ++i)
     {
-      param.BeginCapture();
-      param.SetValue(i);
-      string.BeginCapture();
-      string.SetValue(std::to_string(i).c_str());
-      string.EndCapture();
-      param.EndCapture();
+      param->BeginCapture();
+      param->SetValue(i);
+      string->BeginCapture();
+      string->SetValue(std::to_string(i).c_str());
+      string->EndCapture();
+      param->EndCapture();
+      locked->SetValue(i % 2);
     }
+    ReleaseMetadataItem<ICaptureParam>(metadata, locked, Ids::kICaptureParam);
     done.store(true);
   });
   std::thread reader([&] {
     double last = 0.0;
     while (!done.load())
     {
-      const double value = param.GetValue();
+      const double value = param->GetValue();
       EXPECT_GE(value, last); // values only grow
       last = value;
-      const char* text = string.GetValue();
+      const char* text = string->GetValue();
       if (text != nullptr)
       {
         EXPECT_GT(std::strlen(text), 0u);
       }
-      const std::unique_ptr<char[]> shown(param.GetValueAsText());
-      (void)param.IsCapturing();
-      (void)string.IsCapturing();
+      const std::unique_ptr<char[]> shown(param->GetValueAsText());
+      (void)param->IsCapturing();
+      (void)string->IsCapturing();
     }
   });
-  int saves = 0;
   std::thread saver([&] {
-    Testing::TValueSerializer<ICaptureParam> paramSerializer(param);
-    Testing::TValueSerializer<ICaptureString> stringSerializer(string);
-    while (!done.load())
+    const IDataModelPersistencyPolicy* policy = &CDataModelPersistencyPolicy::GetInstance();
+    do
     {
-      Serialization::CMemDataObject data;
-      Serialization::CWriteDataStreamAttribute paramValue(data, "param");
-      Serialization::CWriteDataStreamAttribute stringValue(data, "string");
-      EXPECT_TRUE(paramSerializer.SerializeValue(paramValue));
-      EXPECT_TRUE(stringSerializer.SerializeValue(stringValue));
-      ++saves;
-    }
+      Serialization::CMemDataObject data(&context);
+      EXPECT_TRUE(SerializeDictionaryObjects(data, model, policy));
+      double saved = -1.0;
+      EXPECT_TRUE(data.ReadDouble("param", saved));
+      EXPECT_TRUE(data.HasValue("param.meta"));
+    } while (!done.load());
   });
   writer.join();
   reader.join();
   saver.join();
-  EXPECT_EQ(param.GetValue(), double(kWrites));
-  EXPECT_STREQ(string.GetValue(), std::to_string(kWrites).c_str());
-  EXPECT_FALSE(param.IsCapturing());
+  EXPECT_EQ(param->GetValue(), double(kWrites));
+  EXPECT_STREQ(string->GetValue(), std::to_string(kWrites).c_str());
+  EXPECT_FALSE(param->IsCapturing());
 }
 } // namespace
 } // namespace Korva::DataModel::Objects

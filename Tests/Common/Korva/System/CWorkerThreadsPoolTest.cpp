@@ -113,6 +113,35 @@ TEST(CWorkerThreadsPoolTest, DeletingARunningTaskWaitsForItToFinish)
   EXPECT_EQ(pool.GetThreadCount(), 0);
 }
 
+// Deleting a running task waits for it; its command may meanwhile create
+// and delete tasks of the same pool without waiting for the deleter.
+TEST(CWorkerThreadsPoolTest, DeletingATaskWhoseCommandCreatesTasksDoesNotDeadlock)
+{
+  CWorkerThreadsPool pool(2, -1.0f);
+  struct CCreatingCommand : Korva::Core::ICommand
+  {
+    explicit CCreatingCommand(CWorkerThreadsPool& pool) : Pool(pool) {}
+    void Execute() override
+    {
+      Started.Signal();
+      // Gives the owner time to be inside the delete.
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      CCountingCommand nothing;
+      delete Pool.CreateTask(&nothing, false);
+      Finished = true;
+    }
+    CWorkerThreadsPool& Pool;
+    CEvent Started{false};
+    std::atomic<bool> Finished{false};
+  } command(pool);
+  IPoolWorkerTask* task = pool.CreateTask(&command, false);
+  task->Wake();
+  ASSERT_TRUE(command.Started.Wait(kPatienceMs));
+  delete task;
+  EXPECT_TRUE(command.Finished.load());
+  EXPECT_EQ(pool.GetThreadCount(), 0);
+}
+
 class CSignallingCommand : public Korva::Core::ICommand
 {
 public:

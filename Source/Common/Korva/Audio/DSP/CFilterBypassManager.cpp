@@ -168,13 +168,22 @@ void CFilterBypassManagerBase::FeedDelayLine(CDynamicAudioStream& line, const IA
   const int held = line.GetSize();
   float* data = line.GetWriteData();
   if (held >= latency)
-    std::memmove(data, data + held - latency, static_cast<size_t>(latency) * sizeof(float));
-  else if (data != nullptr)
   {
-    std::memmove(data + latency - held, data, static_cast<size_t>(held) * sizeof(float));
-    std::memset(data, 0, static_cast<size_t>(latency - held) * sizeof(float));
+    std::memmove(data, data + held - latency, static_cast<size_t>(latency) * sizeof(float));
+    line.SetSize(latency + samples);
   }
-  line.SetSize(latency + samples);
+  else
+  {
+    // The latency grew past what the line holds: the line takes its new
+    // length before the held samples move to its end.
+    line.SetSize(latency + samples);
+    data = line.GetWriteData();
+    if (data != nullptr)
+    {
+      std::memmove(data + latency - held, data, static_cast<size_t>(held) * sizeof(float));
+      std::memset(data, 0, static_cast<size_t>(latency - held) * sizeof(float));
+    }
+  }
   data = line.GetWriteData();
   const bool silent = source == nullptr || source->IsSilent() || source->GetReadData() == nullptr;
   if (silent)

@@ -38,7 +38,10 @@ int64_t ReadExtent(int64_t samples, int64_t stride) { return samples == 0 ? 0 : 
 
 // Floats a planar channel owns: samples x stride, as streams copy them, and
 // the one sample a stride-0 (constant) channel repeats.
-int64_t PlanarFloats(int64_t samples, int64_t stride) { return std::max(samples * stride, ReadExtent(samples, stride)); }
+int64_t PlanarFloats(int64_t samples, int64_t stride)
+{
+  return std::max(samples * stride, ReadExtent(samples, stride));
+}
 
 bool AllSilent(const DSP::IConstAudioStreams& streams)
 {

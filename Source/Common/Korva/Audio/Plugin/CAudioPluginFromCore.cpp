@@ -268,6 +268,7 @@ void CAudioPluginFromCore::CAudioProcessor::HandleMIDIControl(const DSP::FilterP
     return;
   bool handled = false;
   CMIDIInputHandler& handler = m_internals.GetMIDIHandler();
+  handler.BeginBlock();
   for (int i = 0; i < copy.midiInput->GetCount(); ++i)
     handled = handler.HandleMIDIInputEvent(*copy.midiInput->GetAt(i), m_lastEvent) || handled;
   if (handled)

@@ -17,6 +17,39 @@ namespace {
 constexpr size_t kMaxFormatNameLength = 255;
 constexpr int kMIDIQueueCapacity = 4096;
 constexpr double kBypassRampMs = 10.0;
+
+// One factory per core input of the kind, its info copied, guarded by lock.
+template <class Factories, class Infos>
+void SetUpFactories(Factories& factories, const Infos& infos, Core::ILock& lock)
+{
+  factories.SetSize(infos.GetCount());
+  for (int i = 0; i < infos.GetCount(); ++i)
+  {
+    factories.GetItem(i).SetLock(&lock);
+    factories.GetItem(i).InitInfo(*infos.GetAt(i));
+  }
+}
+
+// Moves the changed items of one kind into the property set's slots; the
+// slots take their own references. Allocates and frees nothing: the items
+// a slot drops are still held by their factory's retired list.
+template <class Factories, class Slots>
+bool TakeChangedItems(Factories& factories, Slots& slots, Containers::IVector<Core::IDirty>& flags)
+{
+  bool changed = false;
+  const int count = std::min(factories.GetCount(), slots.GetCount());
+  for (int i = 0; i < count; ++i)
+  {
+    auto* item = factories.GetItem(i).TakeChangedValue();
+    if (item == nullptr)
+      continue;
+    slots.SetValue(i, item);
+    item->Release();
+    flags.GetAt(i)->SetDirty();
+    changed = true;
+  }
+  return changed;
+}
 } // namespace
 
 // "Bypass" first, then the core's input parameters.
@@ -96,6 +129,10 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
     param->SetValue(privateInfos.GetAt(i)->GetDefault());
     m_privateParams.push_back(std::move(param));
   }
+  SetUpFactories(m_inputStrings, m_core->GetInputStringsInfo(), m_stateLock);
+  SetUpFactories(m_inputCurves, m_core->GetInputCurvesInfo(), m_stateLock);
+  SetUpFactories(m_inputSurfaces, m_core->GetInputSurfacesInfo(), m_stateLock);
+  SetUpFactories(m_inputCustomProperties, m_core->GetInputCustomPropertiesInfo(), m_stateLock);
   m_variations.PrepareForFilter(*m_core, ProcessingSettings().changeSlots);
   m_hasDSPState = m_core->GetDSPState() != nullptr;
   if (paths != nullptr)
@@ -416,6 +453,10 @@ const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::ApplyInp
       }
     }
   }
+  // Strings, curves, surfaces and custom properties changed on other threads
+  // all count as changes, or an edit of a curve alone would never reach the
+  // core.
+  changed = ApplyObjectInputs() || changed;
   if (m_reapply)
   {
     // A ramp held back by its slope limit goes on towards the value read.
@@ -435,6 +476,16 @@ const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::ApplyInp
     for (int i = 0; i < end.GetCount(group); ++i)
       end.GetFlags(group).GetItem(i).SetDirty();
   return &m_variations;
+}
+
+bool CAudioPluginInternalsBase::ApplyObjectInputs()
+{
+  DSP::CFilterProperties& end = m_variations.GetEnd();
+  bool changed = TakeChangedItems(m_inputStrings, end.GetInputStringsValues(), end.GetFlags(2));
+  changed = TakeChangedItems(m_inputCurves, end.GetInputCurves(), end.GetFlags(3)) || changed;
+  changed = TakeChangedItems(m_inputSurfaces, end.GetInputSurfaces(), end.GetFlags(4)) || changed;
+  changed = TakeChangedItems(m_inputCustomProperties, end.GetInputCustomProperties(), end.GetFlags(5)) || changed;
+  return changed;
 }
 
 void CAudioPluginInternalsBase::ApplyPendingChanges()

@@ -11,6 +11,11 @@
 #include "Korva/Audio/Plugin/CPresetsManager.h"
 #include "Korva/Audio/Plugin/IConnectNotify.h"
 #include "Korva/Audio/Plugin/ICpuMeter.h"
+#include "Korva/Audio/Plugin/TMTRefCountCaptureObjectFactory.h"
+#include "Korva/DataModel/Objects/CCurveInfo.h"
+#include "Korva/DataModel/Objects/CCustomPropertyInfo.h"
+#include "Korva/DataModel/Objects/CStringInfo.h"
+#include "Korva/DataModel/Objects/CSurfaceInfo.h"
 #include "Korva/Audio/Plugin/CProcessingIdleWatch.h"
 #include "Korva/Audio/Plugin/CProcessingLoadMeter.h"
 #include "Korva/Audio/Plugin/ProcessingSettings.h"
@@ -161,6 +166,15 @@ public:
   CParam& GetPrivateInputParam(int index) { return *m_privateParams[index]; }
   const CParam& GetPrivateInputParam(int index) const { return *m_privateParams[index]; }
   int GetPrivateInputParamsCount() const { return static_cast<int>(m_privateParams.size()); }
+  // The writers' faces of the core's other inputs, guarded by the state lock.
+  using CStringFactories = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
+  using CCurveFactories = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstCurveInfo>;
+  using CSurfaceFactories = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo>;
+  using CCustomPropertyFactories = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo>;
+  CStringFactories& GetInputStrings() { return m_inputStrings; }
+  CCurveFactories& GetInputCurves() { return m_inputCurves; }
+  CSurfaceFactories& GetInputSurfaces() { return m_inputSurfaces; }
+  CCustomPropertyFactories& GetInputCustomProperties() { return m_inputCustomProperties; }
 
 private:
   class CInputParamInfos;
@@ -180,6 +194,7 @@ private:
   void StartTiming();
   void StopTiming();
   const DSP::IConstFilterPropertiesVariations* ApplyInputs();
+  bool ApplyObjectInputs();
   void ComputeSlopeLimits(double sampleRate);
   void ResolveChannels(const ProcessingSettings& settings);
   // False when a value is there but unreadable (the document is corrupt).
@@ -215,6 +230,10 @@ private:
   Core::ICommand* m_processingOwner = nullptr;
   std::vector<std::unique_ptr<CParamChangedCallback>> m_paramCallbacks;
   std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> m_privateParams;
+  CStringFactories m_inputStrings;
+  CCurveFactories m_inputCurves;
+  CSurfaceFactories m_inputSurfaces;
+  CCustomPropertyFactories m_inputCustomProperties;
 
   // The transfer of parameter values to the core (audio thread, under the
   // state lock; the marks are written by the change callbacks).

@@ -128,6 +128,17 @@ bool CMIDIInputHandler::MergeQueuedMIDIInput(MIDI::CBufferMIDITarget& queue, Sys
   return appended;
 }
 
+void CMIDIInputHandler::BeginBlock()
+{
+  const Containers::IVector<IMIDICCSetting>& settings = m_controller.GetInputCCSettings();
+  m_anyInputEnabled = false;
+  for (int i = 0; i < settings.GetCount() && !m_anyInputEnabled; ++i)
+    m_anyInputEnabled = settings.GetAt(i)->IsMIDIEnabled();
+  m_anyTriggerEnabled =
+      m_controller.GetNextBankTrigger().IsMIDIEnabled() || m_controller.GetPrevBankTrigger().IsMIDIEnabled() ||
+      m_controller.GetNextPresetTrigger().IsMIDIEnabled() || m_controller.GetPrevPresetTrigger().IsMIDIEnabled();
+}
+
 bool CMIDIInputHandler::HandleMIDIInputEvent(const MIDI::IConstMIDIEvent& event, MIDI::CMIDIEvent& lastEvent)
 {
   const int type = MIDI::GetMessageType(event);
@@ -142,8 +153,10 @@ bool CMIDIInputHandler::HandleMIDIInputEvent(const MIDI::IConstMIDIEvent& event,
   int value = 0;
   ReadNumberAndValue(event, type, number, value);
   lastEvent = MIDI::CMIDIEvent(event);
-  MoveParameters(type, channel, number, value);
-  FireTriggers(type, channel, number);
+  if (m_anyInputEnabled)
+    MoveParameters(type, channel, number, value);
+  if (m_anyTriggerEnabled)
+    FireTriggers(type, channel, number);
   return true;
 }
 

@@ -73,6 +73,10 @@ public:
   // queue's lock, when given, is only tried: a busy queue merges next block.
   bool MergeQueuedMIDIInput(MIDI::CBufferMIDITarget& queue, System::CCriticalSection* queueLock,
                             Core::Array<MIDI::CMIDIEvent>& blockEvents, int blockSize);
+  // Before the block's events: notes which settings and triggers listen at
+  // all, so events that no setting takes cost little. Without it every
+  // event is matched against every setting.
+  void BeginBlock();
   // Handles one event; true (and lastEvent filled) for note, controller,
   // pitch bend and pressure messages.
   bool HandleMIDIInputEvent(const MIDI::IConstMIDIEvent& event, MIDI::CMIDIEvent& lastEvent);
@@ -115,6 +119,8 @@ private:
   CParams* m_params = nullptr;
   int m_inputCount;
   int m_captureHoldTime = 0;
+  bool m_anyInputEnabled = true;   // audio thread, set by BeginBlock
+  bool m_anyTriggerEnabled = true; // audio thread, set by BeginBlock
   std::vector<int> m_countdowns;
   std::vector<int> m_lastInput;
   std::vector<int> m_lastOutput;

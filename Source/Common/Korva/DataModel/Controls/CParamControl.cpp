@@ -1,6 +1,6 @@
 #include "Korva/DataModel/Controls/CParamControl.h"
 
-#include "Korva/DataModel/MetadataItems.h"
+#include "Korva/DataModel/Objects/MetadataReaders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,10 +37,8 @@ void CParamControl::ResetToDefault()
 {
   if (!IsEnabled() || m_controlled == nullptr)
     return;
-  const Objects::IConstParamInfo& info = m_controlled->GetInfo();
-  double value = info.GetDefault();
   // Read when needed rather than kept: the info may swap its metadata.
-  (void)ReadMetadataParam(info.GetMetadata(), "default_value", value);
+  const double value = Objects::CDynamicDefaultValue(m_controlled->GetInfo()).Get();
   m_controlled->SetValue(value);
 }
 

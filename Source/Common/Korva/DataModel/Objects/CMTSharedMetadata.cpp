@@ -6,43 +6,21 @@
 #include "Korva/DataModel/Objects/StoredObjectExposure.h"
 
 #include <cstring>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <vector>
 
 namespace Korva::DataModel::Objects {
 namespace {
-// The two faces of each stored kind.
+// The two faces of a stored kind: the capture object interfaces over its
+// value type and info interface.
 template <class CStored>
-struct TFaces;
-template <>
-struct TFaces<CMTCaptureParam>
+struct TFaces
 {
-  using IConst = IConstCaptureParam;
-  using IWritable = ICaptureParam;
-};
-template <>
-struct TFaces<CMTCaptureString>
-{
-  using IConst = IConstCaptureString;
-  using IWritable = ICaptureString;
-};
-template <>
-struct TFaces<CMTCaptureCurve>
-{
-  using IConst = IConstCaptureCurve;
-  using IWritable = ICaptureCurve;
-};
-template <>
-struct TFaces<CMTCaptureSurface>
-{
-  using IConst = IConstCaptureSurface;
-  using IWritable = ICaptureSurface;
-};
-template <>
-struct TFaces<CMTCaptureCustomProperty>
-{
-  using IConst = IConstCaptureCustomProperty;
-  using IWritable = ICaptureCustomProperty;
+  using IInfo = std::remove_cvref_t<decltype(std::declval<const CStored&>().GetInfo())>;
+  using IConst = TIConstCaptureObject<typename CStored::Value, IInfo>;
+  using IWritable = TICaptureObject<typename CStored::Value, IInfo>;
 };
 
 template <class I>
@@ -126,6 +104,9 @@ void* CMTSharedMetadata::CreateObject(const char* name, const char* interfaceId,
   if (m_factories != nullptr)
     if (void* object = m_factories->CreateObject(name, interfaceId, consumerInvoker); object != nullptr)
       return object;
+  // A mutex invoker counts every thread as its own, so a proxy registers with
+  // its entry directly; the lock serialises that with other threads' proxies.
+  const Core::CScopedLock guard(GetLock());
   return m_proxies.CreateObject(name, interfaceId, consumerInvoker);
 }
 
@@ -135,6 +116,7 @@ bool CMTSharedMetadata::ReleaseObject(void* object, const char* interfaceId)
     return false;
   if (m_factories != nullptr && m_factories->ReleaseObject(object, interfaceId))
     return true;
+  const Core::CScopedLock guard(GetLock());
   return m_proxies.ReleaseObject(object, interfaceId);
 }
 

@@ -21,12 +21,13 @@ namespace Korva::DataModel::Objects {
 // before other threads use it.
 //
 // CreateObject hands out a thread-safe proxy of the entry for the interface
-// asked (a read-only entry has no writable face): its source side runs
-// through the metadata's mutex invoker, so inside the metadata lock on the
-// calling thread, and it posts its notifications through the consumer
-// invoker given (or runs them on the writing thread without one). The caller
-// owns the proxy and deletes it, or hands it to ReleaseObject, before the
-// metadata goes.
+// asked (a read-only entry has no writable face). The mutex invoker runs the
+// proxy's source side at once on the calling thread; the entries themselves
+// are thread-safe, and making and releasing proxies (which register with the
+// entries' events) run under the metadata lock. Notifications go through the
+// consumer invoker given, or run on the writing thread without one. The
+// caller hands each proxy back with ReleaseObject (deleting it directly would
+// unregister it outside the lock) before the metadata goes.
 class CMTSharedMetadata : public virtual Runtime::IClonableNamedObjectsFactory
 {
 public:

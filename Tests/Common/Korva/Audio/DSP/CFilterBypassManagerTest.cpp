@@ -259,4 +259,27 @@ TEST(CFilterBypassManager, AudioPathAllocatesNothing)
   EXPECT_EQ(counter.GetThreadAllocations(), 0);
 }
 
+// The filter's latency may grow between blocks: the dry lines take the new
+// length before the held samples move, and the dry path carries on delayed
+// by the new latency (silence where no input was held).
+TEST(CFilterBypassManager, LatencyGrowingWhileProcessingDelaysTheDryPath)
+{
+  CBypassFixture fixture(1, 1, 256, 100);
+  fixture.manager.SetBypass(true);
+  for (int block = 0; block < 3; ++block)
+    fixture.Feed(1.0f);
+  fixture.filter.SetFilterLatency(1000);
+  std::vector<float> output;
+  for (int block = 0; block < 4; ++block)
+  {
+    const std::vector<float> samples = fixture.Run(2.0f);
+    output.insert(output.end(), samples.begin(), samples.end());
+  }
+  std::vector<float> expected(644, 0.0f);
+  expected.resize(1000, 1.0f);
+  expected.resize(1024, 2.0f);
+  EXPECT_EQ(output, expected);
+  EXPECT_EQ(fixture.manager.GetLatency(), 1000);
+}
+
 } // namespace

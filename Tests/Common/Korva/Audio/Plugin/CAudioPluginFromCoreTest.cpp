@@ -571,3 +571,19 @@ TEST(CAudioPluginFromCore, TheSharedLoopsPresetTimerServicesProgramChanges)
 }
 } // namespace
 } // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+TEST(CAudioPluginFromCore, AStringEditedElsewhereReachesTheCoreAlone)
+{
+  CTestHost host;
+  host.Run(1.0f);
+  // Only the string changes: no parameter moves with it.
+  host.internals.GetInputStrings().GetItem(0).SetValue("Lead");
+  host.Run(1.0f);
+  EXPECT_EQ(host.core->text, "Lead");
+  host.Run(1.0f);
+  EXPECT_EQ(host.core->text, "Lead");
+}
+} // namespace
+} // namespace Korva::Audio::Plugin

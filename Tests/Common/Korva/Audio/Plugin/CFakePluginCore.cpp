@@ -37,6 +37,8 @@ CFakePluginCore::CFakePluginCore(int channels, int inputParams, int outputParams
     m_inputParams.GetItem(i) =
         DataModel::Objects::CParamInfo(DataModel::Objects::kReal, name, "", "", nullptr, 0.0, 1.0, 0.5);
   }
+  m_inputStrings.SetSize(1);
+  m_inputStrings.GetItem(0) = DataModel::Objects::CStringInfo("Name", "", "init");
   outputValues.SetCount(outputParams);
   for (int i = 0; i < outputParams; ++i)
     outputValues.SetValue(i, 0.0);
@@ -64,8 +66,12 @@ void CFakePluginCore::OnInputParamsChanged(const Containers::IConstValueVector<d
 void CFakePluginCore::OnPreProcess(DSP::IAudioStreams*, DSP::IAudioStreams*, int,
                                    const DSP::IConstFilterPropertiesVariations* variations)
 {
-  if (variations != nullptr)
-    OnInputParamsChanged(variations->GetEndProperties().GetInputParamsValues());
+  if (variations == nullptr)
+    return;
+  OnInputParamsChanged(variations->GetEndProperties().GetInputParamsValues());
+  const auto& strings = variations->GetEndProperties().GetInputStringsValues();
+  if (strings.GetCount() > 0 && strings.GetValue(0) != nullptr && strings.GetValue(0)->Get() != nullptr)
+    text = strings.GetValue(0)->Get();
 }
 
 void CFakePluginCore::DoProcess(const DSP::FilterProcessRecord& record)

@@ -6,6 +6,8 @@
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Serialization/ISerializable.h"
 
+#include <string>
+
 namespace Korva::Audio::Plugin::Testing {
 
 // The internal state a fake core keeps besides its parameters: one number,
@@ -40,6 +42,8 @@ public:
   float gain = 1.0f;
   // The input parameter values the core last received.
   double params[8] = {};
+  // The text of the core's one input string, as it last received it.
+  std::string text;
   DSP::CDynamicParamsValues outputValues;
   CFakeDSPState dspState;
   int captures = 0;

@@ -224,12 +224,24 @@ TEST_F(MIDIHandlerFixture, NoteAndPressureTypesMapTheirMessages)
   }
 }
 
+TEST_F(MIDIHandlerFixture, ABlockMatchesOnlyWhatWasEnabledWhenItBegan)
+{
+  handler.BeginBlock();
+  Setting(IMIDICCSetting::kCC, 7);
+  Handle(CC(1, 7, 127));
+  EXPECT_DOUBLE_EQ(params[1].GetValue(), 0.5) << "enabled after the block began";
+  handler.BeginBlock();
+  Handle(CC(1, 7, 127));
+  EXPECT_DOUBLE_EQ(params[1].GetValue(), 1.0);
+}
+
 TEST_F(MIDIHandlerFixture, TriggersAddToThePresetAndBankSteps)
 {
   controller.GetNextPresetTrigger().SetMIDIEnabled(true);
   controller.GetNextPresetTrigger().SetNumber(20);
   controller.GetPrevBankTrigger().SetMIDIEnabled(true);
   controller.GetPrevBankTrigger().SetNumber(20);
+  handler.BeginBlock();
   Handle(CC(4, 20, 127));
   Handle(CC(4, 20, 0));
   EXPECT_EQ(handler.TakePresetStep(), 2) << "press and release both fire";
