@@ -20,20 +20,20 @@ bool PersistenceContextAdmits(const Containers::IConstNamedAttributes* context,
   const char* applicativeContext = GetApplicativeContext(context);
   if (applicativeContext == nullptr)
     return true;
-  const auto spec = ReadMetadataString(metadata, "persistence_context");
-  return !spec || MatchesContextSpec(applicativeContext, spec->c_str());
+  const auto contexts = ReadMetadataString(metadata, "persistence_context");
+  return !contexts || MatchesContextSpec(applicativeContext, contexts->c_str());
 }
 } // namespace
 
-bool MatchesContextSpec(const char* contextName, const char* spec)
+bool MatchesContextSpec(const char* contextName, const char* contexts)
 {
-  if (spec == nullptr)
-    spec = "";
-  if (spec[0] == '-')
-    return !CoreUtilities::IsInList(contextName, spec + 1, ';');
-  if (spec[0] == '+')
-    ++spec;
-  return CoreUtilities::IsInList(contextName, spec, ';');
+  if (contexts == nullptr)
+    contexts = "";
+  if (contexts[0] == '-')
+    return !CoreUtilities::IsInList(contextName, contexts + 1, ';');
+  if (contexts[0] == '+')
+    ++contexts;
+  return CoreUtilities::IsInList(contextName, contexts, ';');
 }
 
 bool LockApplies(const Containers::IConstNamedAttributes* context,
@@ -42,8 +42,8 @@ bool LockApplies(const Containers::IConstNamedAttributes* context,
   const char* applicativeContext = GetApplicativeContext(context);
   if (applicativeContext == nullptr)
     return false;
-  const std::string spec = ReadMetadataString(metadata, "lock_context").value_or(kPresetContext);
-  return MatchesContextSpec(applicativeContext, spec.c_str());
+  const std::string contexts = ReadMetadataString(metadata, "lock_context").value_or(kPresetContext);
+  return MatchesContextSpec(applicativeContext, contexts.c_str());
 }
 
 std::optional<std::string> ReadMetadataString(const Runtime::IClonableNamedObjectsFactory* metadata, const char* name)
@@ -77,8 +77,8 @@ bool CDataModelPersistencyPolicy::IsPersistent(const IConstObjectInfo* info, con
     return false;
   if (applicativeContext == nullptr)
     return true;
-  const auto spec = ReadMetadataString(info->GetMetadata(), "persistence_context");
-  return !spec || MatchesContextSpec(applicativeContext, spec->c_str());
+  const auto contexts = ReadMetadataString(info->GetMetadata(), "persistence_context");
+  return !contexts || MatchesContextSpec(applicativeContext, contexts->c_str());
 }
 
 bool CDataModelPersistencyPolicy::CanSaveMetadataItem(const Containers::IConstNamedAttributes* context,

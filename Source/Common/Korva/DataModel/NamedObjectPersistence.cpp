@@ -2,6 +2,7 @@
 
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/DataModel/MetadataItems.h"
+#include "Korva/DataModel/Objects/CustomPropertyDefault.h"
 #include "Korva/DataModel/StoredValues.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 #include "Korva/Serialization/CEmptyDataObject.h"
@@ -341,7 +342,7 @@ bool DeSerializeDictionaryObjects(const Serialization::IReadDataStream& stream,
 
 bool IsCustomPropertyAtDefault(const IConstCaptureCustomProperty& property)
 {
-  return property.GetValue().IsEqual(property.GetInfo().GetDefaultValue());
+  return Objects::IsDefaultValue(property);
 }
 
 bool IsAtDefaultValue(Runtime::IDynamicObject& object)

@@ -250,32 +250,41 @@ private:
     }
   }
 
-  // The fetches run on the source thread while the reader waits.
+  // The fetches run on the source thread while the reader waits. An invoker
+  // that counts every thread as its own (a mutex invoker) runs them on the
+  // reading thread instead, concurrently with source changes notified on the
+  // writing thread; so each fetch clears its stale flag before it reads the
+  // source, never after. A change notified after the clear marks the copy
+  // stale again and the next read fetches anew. A change notified before it
+  // was stored before it, and the exchange reads the notification's store,
+  // so the source read that follows sees that change (or a newer one).
+  // Clearing after the read would wipe the mark of a change made between
+  // the two and leave the old copy in place for good.
   void FetchValue()
   {
+    (void)m_valueStale.exchange(false);
     (void)StoreIfChanged(m_source.GetValue());
-    m_valueStale.store(false);
   }
 
   void FetchText()
   {
+    (void)m_textStale.exchange(false);
     char* text = m_source.GetValueAsText();
     if (text != nullptr)
       m_text.AttachBuffer(text);
     else
       m_text.SetString("");
-    m_textStale.store(false);
   }
 
   void FetchInfo()
   {
+    (void)m_infoStale.exchange(false);
     Core::CEventProvider& changeEvent = InfoChangeNotifier();
     changeEvent.EnableNotifications(false);
     const IConstXInfo& info = m_source.GetObjectInfo();
     m_info.CopyFromWithoutMetadata(info);
     m_info.AttachMetadata(info.GetMetadata(), /*owned=*/false);
     changeEvent.EnableNotifications(true);
-    m_infoStale.store(false);
   }
 
   // Source listeners.

@@ -22,6 +22,10 @@ CMessageLoop::CMessageLoop()
 
 CMessageLoop::~CMessageLoop()
 {
+  // Deleted by a command or timer of its own run: that run must touch
+  // nothing of the loop once the command returns (the thread is detached).
+  if (IsLoopThread() && m_deletedInRun != nullptr)
+    *m_deletedInRun = true;
   Stop();
   // A loop stopped from its own thread has not been joined yet.
   m_loopThread.Join();
@@ -198,6 +202,8 @@ void CMessageLoop::Run()
   m_loopThreadHandle.store(pthread_self());
   m_hasLoopThread.store(true);
   m_active.store(true);
+  bool deleted = false;
+  m_deletedInRun = &deleted;
   m_startedEvent.Signal();
   double wait = m_nextWait;
   for (;;)
@@ -215,7 +221,11 @@ void CMessageLoop::Run()
       // or a command that posts itself again cannot starve the timers.
       ScanTimers();
       worked = RunNextQueued();
+      if (deleted)
+        return;
       worked = RunNextDueTimer() || worked;
+      if (deleted)
+        return;
     }
     if (!m_running.load())
     {
@@ -229,6 +239,7 @@ void CMessageLoop::Run()
 
 void CMessageLoop::LeaveRun()
 {
+  m_deletedInRun = nullptr;
   m_startedEvent.Reset();
   m_hasLoopThread.store(false);
   m_active.store(false);
@@ -270,7 +281,12 @@ bool CMessageLoop::RunNextDueTimer()
     record->StartAt(CPreciseCPUWatch::GetCurrentTime());
     m_runningTimer = record;
   }
+  // The flag lives on Run's stack, so it can be read after the command
+  // deleted the loop (and with it this record).
+  bool* deleted = m_deletedInRun;
   record->command->Execute();
+  if (deleted != nullptr && *deleted)
+    return true;
   bool removed = false;
   bool removedByLoopThread = false;
   {

@@ -127,6 +127,10 @@ private:
   CCommandThread m_loopThread;
   double m_nextWait = -1.0;
 
+  // A flag on the stack of the running loop body, raised by a destructor
+  // that runs on the loop thread; touched by the loop thread only.
+  bool* m_deletedInRun = nullptr;
+
   // The timer whose command runs right now (guarded by the timers lock).
   CTimerRecord* m_runningTimer = nullptr;
 

@@ -147,7 +147,9 @@ CThread::~CThread()
     return;
   if (IsCurrentThread())
   {
-    pthread_detach(m_handle);
+    // The thread runs on without its object: it must no longer find it.
+    t_currentThread = nullptr;
+    pthread_detach(pthread_self());
     return;
   }
   Cancel();
@@ -196,6 +198,11 @@ int CThread::Start(float priority)
     }
     if (status == EPERM)
       status = CreateWithScheduling(&m_handle, &CThread::ThreadEntry, this, false, SCHED_OTHER, 0);
+    // Even normal policy is refused to a creator that may not leave
+    // SCHED_IDLE: the thread then keeps the creator's scheduling, which is
+    // never refused, so that it still runs.
+    if (status == EPERM)
+      status = CreateWithScheduling(&m_handle, &CThread::ThreadEntry, this, true, SCHED_OTHER, 0);
   }
   if (status != 0)
     return status;
@@ -227,7 +234,11 @@ bool CThread::IsCurrentThread() const
 
 void CThread::Join()
 {
-  if (!m_started)
+  // A thread cannot wait for its own end (pthread_join would refuse): it
+  // stays started, so that the owner's Join, or the destructor, still waits
+  // for it or detaches it. Asked first: the starting thread may still be
+  // storing m_started.
+  if (IsCurrentThread() || !m_started)
     return;
   pthread_join(m_handle, nullptr);
   m_started = false;

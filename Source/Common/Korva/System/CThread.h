@@ -59,7 +59,8 @@ public:
   static bool IsCurrentThreadStopRequested();
   virtual bool IsCurrentThread() const;
   // Waits for the thread to end; returns at once when it was never started
-  // or has been joined already.
+  // or has been joined already, and when called from the thread itself
+  // (which then stays started, for its owner to join).
   virtual void Join();
   virtual ThreadHandle GetHandle() const;
 

@@ -31,6 +31,10 @@ void CWorkerThread::Start()
 {
   if (IsRunning())
     return;
+  // A thread that stopped itself from its command has ended (or is about to)
+  // but was left for the owner to join.
+  if (!m_thread.IsCurrentThread())
+    m_thread.Join();
   m_running.store(true, std::memory_order_release);
   m_thread.Start(m_priority);
 }
@@ -41,6 +45,11 @@ void CWorkerThread::Stop()
     return;
   m_running.store(false, std::memory_order_release);
   m_wakeEvent.Signal();
+  // Stopped from its own command: the body sees this wake once the command
+  // returns and ends; the thread is joined by the next Start or the
+  // destructor. Dropping the wake here would leave the body asleep.
+  if (m_thread.IsCurrentThread())
+    return;
   m_thread.Join();
   // Drop the wake that ended the thread (or one that raced with Stop), so a
   // restarted thread does not run its command for it.

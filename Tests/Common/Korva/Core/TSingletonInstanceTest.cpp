@@ -91,6 +91,9 @@ using CSlowHolder = TSingletonInstance<CSlowShared, COwnerC, CRecursiveLock>;
 
 TEST(TSingletonInstanceTest, AHolderAskedFromTwoThreadsAtOnceCountsOnce)
 {
+  // Fresh counts, so the test also holds when repeated in one process.
+  CSlowShared::constructing = false;
+  CSlowShared::deleted = 0;
   {
     CSlowHolder holder;
     CSlowShared* seen[2] = {};
@@ -112,6 +115,8 @@ namespace {
 
 // Runs body on another thread; false when it has not finished within the
 // patience (the thread is left behind, blocked, as a deadlocked caller would be).
+// The patience is long, so that a busy machine that is slow to start the
+// thread is not taken for a deadlock; a thread that finishes ends the wait.
 bool FinishesOnAnotherThread(std::function<void()> body)
 {
   auto done = std::make_shared<std::atomic<bool>>(false);
@@ -119,7 +124,7 @@ bool FinishesOnAnotherThread(std::function<void()> body)
     body();
     done->store(true);
   }).detach();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!done->load() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return done->load();
@@ -138,6 +143,7 @@ struct CAsksOnDelete
 
 TEST(TSingletonInstanceTest, TheLastReleaseDeletesOutsideTheLock)
 {
+  CAsksOnDelete::otherThreadFinished = false;
   {
     CHolderC holder;
     holder.Get();
@@ -162,6 +168,7 @@ using CHolderD = TSingletonInstance<CThrowsOnce, COwnerD, CRecursiveLock>;
 
 TEST(TSingletonInstanceTest, AThrowingConstructorLeavesTheLockFreeAndNoUserCounted)
 {
+  CThrowsOnce::throwNext = true;
   CHolderD holder;
   EXPECT_THROW(holder.Get(), std::runtime_error);
   EXPECT_FALSE(holder.HasInstance());

@@ -5,7 +5,9 @@
 #include "Korva/DataModel/Objects/CCaptureCurve.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"
 #include "Korva/DataModel/Objects/CCaptureString.h"
+#include "Korva/DataModel/Objects/CMTCaptureParam.h"
 #include "Korva/Math/CConstantFunction.h"
+#include "Korva/System/CMutexThreadInvoker.h"
 #include "ProxyTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +243,39 @@ TEST(ParamMTProxyWithoutTarget, SourceNotificationsDoNotDeadlockWithAFetchingRea
   fetcher.join();
   EXPECT_GE(notified.Count(), 1);
   EXPECT_EQ(proxy.GetValue(), 300.0);
+}
+
+// Through a mutex invoker (shared metadata) the reader fetches on its own
+// thread while another thread writes the source: once the writer is done, the
+// next read shows its last value, however the fetches and the writes
+// interleaved. Many short rounds, so a change slipping between a fetch's read
+// and its clearing of the stale mark shows up.
+TEST(ParamMTProxyWithoutTarget, AReaderBesideAMutexInvokerMissesNoChangeFromAnotherThread)
+{
+  System::CMutexThreadInvoker invoker;
+  Objects::CMTCaptureParam param(&invoker.GetLock());
+  param.GetWritableInfo().SetMax(100000);
+  CConstCaptureParamMTProxy proxy(param, nullptr, &invoker);
+  int last = 0;
+  for (int round = 0; round < 400; ++round)
+  {
+    const int first = last + 1;
+    last += 20;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+      for (int value = first; value <= last; ++value)
+        param.SetValue(value);
+      done.store(true);
+    });
+    while (!done.load())
+    {
+      (void)proxy.GetValue();
+      delete[] proxy.GetValueAsText();
+    }
+    writer.join();
+    ASSERT_EQ(proxy.GetValue(), last) << "round " << round;
+    ASSERT_EQ(Text(proxy.GetValueAsText()), Text(param.GetValueAsText())) << "round " << round;
+  }
 }
 
 TEST(ParamMTProxyLifetime, DestroyingWithDeliveriesQueuedIsSafe)

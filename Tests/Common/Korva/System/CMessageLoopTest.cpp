@@ -412,19 +412,22 @@ TEST(CMessageLoopTest, TimersKeepTheirPeriodUnderASelfPostingCommand)
   ASSERT_TRUE(WaitUntil([&] { return busy.GetRuns() > 100; }));
   CRunTimes runs;
   CProbeCommand timer([&] { runs.Add(); });
+  const long busyBefore = busy.GetRuns();
   const auto added = Clock::now();
   loop.AddTimer(10, &timer);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Waits for the runs rather than for a time: a loaded machine may take
+  // longer than the periods say, while a starved timer never gets there.
+  const bool ranTenTimes = WaitUntil([&] { return runs.Size() >= 10; });
   loop.RemoveTimer(&timer, false);
+  const long busyAfter = busy.GetRuns();
   busy.Stop();
   ASSERT_TRUE(WaitUntil([&] { return busy.IsStopped(); }));
 
-  const auto times = runs.Get();
-  // 30 periods fit; a loaded machine may lose some, a starved timer all.
+  ASSERT_TRUE(ranTenTimes) << "the busy queue starved the timer";
+  EXPECT_GT(busyAfter, busyBefore) << "the queue stayed busy all along";
   // The gaps allow for a machine so busy that the loop thread is descheduled
-  // for a while (seen at 180 ms under a parallel build): a starved timer
-  // fails the count, not the gaps.
-  ASSERT_GE(times.size(), 10u);
+  // for a while (seen at 180 ms under a parallel build).
+  const auto times = runs.Get();
   EXPECT_LT(Milliseconds(times[0] - added), 250.0);
   for (size_t i = 1; i < times.size(); ++i)
     EXPECT_LT(Milliseconds(times[i] - times[i - 1]), 250.0);

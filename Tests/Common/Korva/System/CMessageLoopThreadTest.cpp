@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "ThreadTestSupport.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using namespace Korva::System;
@@ -46,6 +52,34 @@ TEST(CMessageLoopThreadTest, ALoopStartsAtEveryPriority)
     CProbeCommand command({});
     EXPECT_TRUE(loop.InvokeAndWait(command, false));
     EXPECT_EQ(command.GetRuns(), 1) << priority;
+  }
+}
+
+// The last owner may let go on the loop's own thread (an object living on
+// the loop thread, destroyed by one of its commands or timers): the loop is
+// then deleted from inside its own run and must touch nothing of itself
+// afterwards.
+TEST(CMessageLoopThreadTest, LastOwnerLettingGoOnTheLoopThreadEndsTheLoop)
+{
+  for (const bool fromTimer : {false, true})
+  {
+    auto* owner = new CSharedLoop;
+    CMessageLoopThread* loop = owner->Get();
+    std::atomic<bool> released{false};
+    auto* command = new CProbeCommand([&] {
+      if (released.exchange(true))
+        return;
+      delete owner;
+    });
+    if (fromTimer)
+      loop->AddTimer(1, command);
+    else
+      loop->InvokeAsync(command, false);
+    ASSERT_TRUE(Korva::Testing::WaitUntil([&] { return released.load(); }));
+    ASSERT_TRUE(Korva::Testing::WaitUntil([] { return CSharedLoop::GetUsers() == 0; }));
+    // Give the detached loop thread time to leave its run.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    delete command;
   }
 }
 

@@ -273,6 +273,34 @@ void StartRealtimeThreadsUnderALimit(rlim_t limit)
   std::exit(clamped && reported ? 0 : 1);
 }
 
+// A thread of SCHED_IDLE without the right to leave it (an unprivileged
+// background job) starts threads of every priority: each still runs, even
+// where its scheduling is refused.
+void StartThreadsFromAnIdleThreadWithoutPermission()
+{
+  sched_param none{};
+  if (!DropRealtimePermission() || sched_setscheduler(0, SCHED_IDLE, &none) != 0)
+    std::exit(2);
+  std::atomic<int> runs{0};
+  auto count = [](void* data) { static_cast<std::atomic<int>*>(data)->fetch_add(1); };
+  const float priorities[] = {-1.0f, 0.0f, 0.5f, 0.99f, 1.0f};
+  for (const float priority : priorities)
+  {
+    CThread thread(&runs, count, false);
+    thread.Start(priority);
+    thread.Join();
+  }
+  std::exit(runs.load() == 5 ? 0 : 1);
+}
+
+TEST(CThreadTest, ThreadsStartedFromAnIdleThreadRunWhateverTheirPriority)
+{
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(StartThreadsFromAnIdleThreadWithoutPermission(), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
+}
+
 // Raising the hard RLIMIT_RTPRIO takes CAP_SYS_RESOURCE.
 bool CanRaiseTheRealtimeLimit()
 {
@@ -367,6 +395,68 @@ TEST(CThreadTest, DestroyingARunningThreadJoinsIt)
     CThread thread(&stopped, &WaitForStopRequest, true);
   }
   EXPECT_TRUE(stopped.load()) << "the destructor asks the thread to stop first";
+}
+
+// A thread cannot wait for its own end: a Join from inside (a worker whose
+// command stops it) leaves the thread to its owner, whose Join still waits.
+struct SSelfJoin
+{
+  CThread* thread = nullptr;
+  std::atomic<bool> selfJoined{false};
+  std::atomic<bool> finished{false};
+  CEvent release{false};
+};
+
+void JoinItself(void* data)
+{
+  auto* state = static_cast<SSelfJoin*>(data);
+  state->thread->Join();
+  state->selfJoined = true;
+  state->release.Wait(kPatienceMs);
+  state->finished = true;
+}
+
+TEST(CThreadTest, JoinFromTheThreadItselfLeavesItToTheOwner)
+{
+  SSelfJoin state;
+  CThread thread(&state, &JoinItself, false);
+  state.thread = &thread;
+  thread.Start(-1.0f);
+  ASSERT_TRUE(Korva::Testing::WaitUntil([&] { return state.selfJoined.load(); }));
+  EXPECT_TRUE(thread.IsStarted());
+  state.release.Signal();
+  thread.Join();
+  EXPECT_TRUE(state.finished.load()) << "the owner's Join returned before the thread ended";
+  EXPECT_FALSE(thread.IsStarted());
+}
+
+// A thread that destroys its own CThread is detached and runs on; asking
+// for a stop request afterwards must not read the freed object.
+struct SSelfDelete
+{
+  CThread* thread = nullptr;
+  CEvent started{false};
+  std::atomic<bool> askedAfterwards{false};
+  std::atomic<bool> stopRequested{true};
+};
+
+void DeleteItself(void* data)
+{
+  auto* state = static_cast<SSelfDelete*>(data);
+  state->started.Wait(kPatienceMs);
+  delete state->thread;
+  state->stopRequested = CThread::IsCurrentThreadStopRequested();
+  state->askedAfterwards = true;
+}
+
+TEST(CThreadTest, ThreadThatDeletesItsOwnObjectRunsOnDetached)
+{
+  SSelfDelete state;
+  state.thread = new CThread(&state, &DeleteItself, false);
+  state.thread->Start(-1.0f);
+  state.started.Signal();
+  ASSERT_TRUE(Korva::Testing::WaitUntil([&] { return state.askedAfterwards.load(); }));
+  EXPECT_FALSE(state.stopRequested.load()) << "a detached thread has no CThread to ask it to stop";
 }
 
 TEST(CThreadTest, LogicalProcessorCountMatchesGetconf)

@@ -33,6 +33,10 @@ public:
     Started = ++m_clock;
     if (WorkMicroseconds > 0)
       std::this_thread::sleep_for(std::chrono::microseconds(WorkMicroseconds));
+    // Work that keeps the thread busy (a sleep would let it go).
+    const auto busyEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(BusyMicroseconds);
+    while (std::chrono::steady_clock::now() < busyEnd)
+    {}
     Ended = ++m_clock;
     ++Runs;
   }
@@ -48,6 +52,7 @@ public:
   std::atomic<int> Ended{0};
   std::atomic<int> Runs{0};
   int WorkMicroseconds = 0;
+  int BusyMicroseconds = 0;
 
 private:
   std::atomic<int>& m_clock;
@@ -281,7 +286,25 @@ TEST_P(CSchedulerFixture, RunAndRebuildingTheEdgesAllocateNothing)
   EXPECT_EQ(counter.GetAllocations(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(PoolSizes, CSchedulerFixture, ::testing::Values(0, 1, 3),
+// The same with work heavy enough that the runs call helpers, which wake
+// pool threads and each other.
+TEST_P(CSchedulerFixture, RunsWithHelpersAllocateNothing)
+{
+  Build(16);
+  for (auto& command : m_commands)
+    command->BusyMicroseconds = 40;
+  for (int i = 0; i < 16; ++i)
+    if (i % 4 != 0)
+      m_scheduler->AddDependency(m_tasks[i - 1], m_tasks[i]);
+  for (int round = 0; round < 3; ++round)
+    RunOnce();
+  Korva::Testing::CAllocationCounter counter;
+  for (int round = 0; round < 20; ++round)
+    m_scheduler->Run();
+  EXPECT_EQ(counter.GetAllocations(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PoolSizes, CSchedulerFixture, ::testing::Values(0, 1, 3, 15),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::to_string(info.param) + "Threads";
                          });

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -79,6 +80,39 @@ TEST(CWorkerThreadTest, DeletesOwnedCommandsWhenReplacedAndDestroyed)
     worker.Wake();
   }
   EXPECT_EQ(destroyed.load(), 2) << "the destructor stops the thread and deletes the owned command";
+}
+
+// A command may stop its own worker: the thread ends after that run, the
+// worker can be started again, and destroying it joins the ended thread.
+TEST(CWorkerThreadTest, CommandThatStopsItsOwnWorker)
+{
+  struct CStoppingCommand : Korva::Core::ICommand
+  {
+    void Execute() override
+    {
+      if (++Runs == 1)
+        Worker->Stop();
+    }
+    CWorkerThread* Worker = nullptr;
+    std::atomic<int> Runs{0};
+  };
+  for (const bool restart : {false, true})
+  {
+    CStoppingCommand command;
+    auto worker = std::make_unique<CWorkerThread>(true, -1.0f);
+    command.Worker = worker.get();
+    worker->SetCommand(&command, false);
+    worker->Wake();
+    ASSERT_TRUE(WaitUntil([&] { return !worker->IsRunning(); }));
+    if (restart)
+    {
+      worker->Start();
+      worker->Wake();
+      EXPECT_TRUE(WaitUntil([&] { return command.Runs.load() == 2; })) << "the restarted worker runs";
+    }
+    worker.reset();
+    EXPECT_EQ(command.Runs.load(), restart ? 2 : 1);
+  }
 }
 
 } // namespace

@@ -334,9 +334,15 @@ TEST(CWorkerPoolStress, TasksThatCreateAndDeleteTasksWhileBeingDeleted)
     std::atomic<int> Runs{0};
   };
   CSpawner spawner(pool);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::milliseconds(300);
+  // On a busy machine the workers may not reach a task before it is deleted
+  // for a while: the lives go on until some spawner has run (within the
+  // patience), so the deletions do meet running tasks.
+  const auto patience = start + std::chrono::milliseconds(kPatienceMs);
   int lives = 0;
-  while (std::chrono::steady_clock::now() < deadline || lives < 20)
+  while (std::chrono::steady_clock::now() < deadline || lives < 20 ||
+         (spawner.Runs.load() == 0 && std::chrono::steady_clock::now() < patience))
   {
     std::unique_ptr<IPoolWorkerTask> first(pool.CreateTask(&spawner, false));
     std::unique_ptr<IPoolWorkerTask> second(pool.CreateTask(&spawner, false));

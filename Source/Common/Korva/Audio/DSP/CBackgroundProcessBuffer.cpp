@@ -261,6 +261,7 @@ void CBackgroundProcessBuffer::AppendToStage(const FilterProcessRecord& record)
 {
   Block& stage = m_stage.block;
   const int count = record.samplesCount;
+  m_stage.lastBlockSize = count;
   stage.offline = record.offline;
   m_stage.offlineChanged = true;
   const int limit = GetLimit(count);
@@ -345,7 +346,7 @@ void CBackgroundProcessBuffer::AppendStagedAudio()
   Block& queue = m_queueBlock;
   const Block& stage = m_stage.block;
   const int count = stage.samplesCount;
-  const int limit = GetLimit(count);
+  const int limit = GetLimit(m_stage.lastBlockSize);
   // After a restart of the stage or a skipped span the queue starts again;
   // its events belonged to the dropped audio.
   if (m_stage.restart || queue.discontinuity)

@@ -120,6 +120,10 @@ private:
     int skipped = 0;
     bool skip = false;
     bool offlineChanged = false;
+    // Length of the last block staged. The queue's limit follows it, as if
+    // each block went over on its own: several staged blocks together would
+    // raise the limit past the prepared storage.
+    int lastBlockSize = 0;
     CFilterProperties properties;
     Notifications calls;
   };

@@ -108,7 +108,11 @@ bool CBufferMIDITarget::AddEvents(const Containers::IConstVector<IConstMIDIEvent
 
 void CBufferMIDITarget::SortEvents()
 {
-  if (!m_sorted && m_events.GetSize() != 0)
+  // Writes nothing when sorted already: readers of a shared node on other
+  // threads may be walking it.
+  if (m_sorted)
+    return;
+  if (m_events.GetSize() != 0)
     SortMIDIEvents(m_events.GetData(), m_events.GetSize());
   m_sorted = true;
 }
@@ -155,7 +159,10 @@ void CBufferMIDITarget::SeekTime(double time)
     return;
   }
   const int first = FindFirstNotBefore(time);
-  m_readView.count = first < m_events.GetSize() ? first : -1;
+  const int count = first < m_events.GetSize() ? first : -1;
+  // The same cut again leaves the view alone (see SortEvents).
+  if (m_readView.count != count)
+    m_readView.count = count;
 }
 
 int CBufferMIDITarget::FindFirstNotBefore(double time) const

@@ -21,9 +21,10 @@ namespace Korva::Audio::MIDI {
 //   router.ReadNodeEvents(&mainOutput, 0);
 //   router.ClearNodes();
 //
-// Nodes take their lock (when enabled) only around additions. Reading a node
-// takes none: the owner runs a slot that reads a node after the slots that
-// write it. The table is not owned and is replaced only between blocks.
+// Nodes take their lock (when enabled) around additions, and a port takes it
+// while it sorts and cuts a node, since slots that run at once may read one
+// node. The owner runs a slot that reads a node after the slots that write
+// it. The table is not owned and is replaced only between blocks.
 class CMIDIRouter
 {
 public:

@@ -3,6 +3,7 @@
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CMIDIRouter.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
+#include "Korva/Core/CScopedLock.h"
 
 namespace Korva::Audio::MIDI {
 
@@ -33,6 +34,10 @@ const CMIDIRouterPort::EventVector& CMIDIRouterPort::ReadNodeBlock(int node, dou
   // A limit left by an earlier reader indexes events that later additions
   // and sorts have moved, so every read sets its own.
   CBufferMIDITarget& buffer = m_router->GetNode(node);
+  // Slots that run at once may read one node: its lock (set while they run
+  // in parallel) lets one of them sort and cut it, and the others find it
+  // sorted and cut at the same length, which changes nothing they read.
+  Core::CScopedLock lock(buffer.GetLock());
   buffer.SeekTime(blockLength);
   return buffer.GetEvents();
 }

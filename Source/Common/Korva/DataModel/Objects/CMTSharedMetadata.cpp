@@ -6,43 +6,21 @@
 #include "Korva/DataModel/Objects/StoredObjectExposure.h"
 
 #include <cstring>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <vector>
 
 namespace Korva::DataModel::Objects {
 namespace {
-// The two faces of each stored kind.
+// The two faces of a stored kind: the capture object interfaces over its
+// value type and info interface.
 template <class CStored>
-struct TFaces;
-template <>
-struct TFaces<CMTCaptureParam>
+struct TFaces
 {
-  using IConst = IConstCaptureParam;
-  using IWritable = ICaptureParam;
-};
-template <>
-struct TFaces<CMTCaptureString>
-{
-  using IConst = IConstCaptureString;
-  using IWritable = ICaptureString;
-};
-template <>
-struct TFaces<CMTCaptureCurve>
-{
-  using IConst = IConstCaptureCurve;
-  using IWritable = ICaptureCurve;
-};
-template <>
-struct TFaces<CMTCaptureSurface>
-{
-  using IConst = IConstCaptureSurface;
-  using IWritable = ICaptureSurface;
-};
-template <>
-struct TFaces<CMTCaptureCustomProperty>
-{
-  using IConst = IConstCaptureCustomProperty;
-  using IWritable = ICaptureCustomProperty;
+  using IInfo = std::remove_cvref_t<decltype(std::declval<const CStored&>().GetInfo())>;
+  using IConst = TIConstCaptureObject<typename CStored::Value, IInfo>;
+  using IWritable = TICaptureObject<typename CStored::Value, IInfo>;
 };
 
 template <class I>

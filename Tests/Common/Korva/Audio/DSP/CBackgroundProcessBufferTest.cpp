@@ -484,3 +484,46 @@ TEST(CBackgroundProcessBuffer, TheProcessingSideNeverWaitsForTheWorkersLock)
   EXPECT_TRUE(buffer.IsPropertiesReset());
   EXPECT_STREQ(buffer.GetWorkerProperties().GetInputStringsValues().GetValue(0)->Get(), "next");
 }
+
+// Blocks staged while the worker holds the lock go over together: the queue
+// keeps the limit of one block (here 4 x 64 samples, its prepared storage),
+// so the hand-over never grows the storage on the processing thread.
+TEST(CBackgroundProcessBuffer, BlocksStagedTogetherKeepTheLimitOfOneBlock)
+{
+  CTextFilter filter;
+  CBackgroundProcessBuffer buffer;
+  Prepared(buffer, 1, 64, 4);
+  buffer.InitProperties(filter);
+  CFilterProperties changes;
+  changes.InitFromFilter(filter);
+  changes.ClearAllDirty();
+  CBlockingText blocking;
+  changes.GetInputStringsValues().SetValue(0, &blocking);
+  changes.GetFlags(kInputStringsGroup).GetItem(0).SetDirty();
+  ASSERT_TRUE(buffer.UpdateProperties(changes));
+  buffer.PullBlock(0);
+  TextItem* replacement = CFilterProperties::CreateTextItem("next");
+  changes.GetInputStringsValues().SetValue(0, replacement);
+  replacement->Release();
+  ASSERT_TRUE(buffer.UpdateProperties(changes));
+  blocking.Release();
+
+  CProducer producer(buffer, 1, 64);
+  for (int block = 0; block < 3; ++block)
+    ASSERT_TRUE(producer.Push(block * 64, 64));
+  // Asks for more than is queued, so the worker takes no audio.
+  std::thread worker([&] { buffer.PullBlock(1024); });
+  while (!blocking.entered.load())
+    std::this_thread::yield();
+  ASSERT_TRUE(producer.Push(192, 64));
+  ASSERT_TRUE(producer.Push(256, 64));
+  blocking.Open();
+  worker.join();
+
+  Korva::Testing::CAllocationCounter counter;
+  (void)buffer.SetPending();
+  EXPECT_EQ(counter.GetThreadAllocations(), 0);
+  // 3 + 2 blocks exceed the limit: the queue restarts with the staged ones.
+  buffer.PullBlock(0);
+  EXPECT_EQ(WorkerSamples(buffer), Ramp(192, 128));
+}

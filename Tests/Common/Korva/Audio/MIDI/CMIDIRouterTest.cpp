@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -412,6 +413,47 @@ TEST_F(CMIDIRouterTest, LockedNodesTakeConcurrentWriters)
   CMIDIRouter unlocked(2, CMIDIRouter::ENodeLocks::kNone);
   unlocked.EnableLocks(true);
   EXPECT_EQ(unlocked.GetNode(1).GetLock(), nullptr);
+}
+
+// Slots of one row run at once and may read the same node: one directly,
+// one through a channel filter. Each must see the node's block in time order,
+// whichever of them sorts and cuts it first.
+TEST_F(CMIDIRouterTest, ConcurrentReadersOfOneNodeEachSeeTheSortedBlock)
+{
+  const CMIDIRoutingTable table = MakeTable({{kNode, 3, kSlot, 1}, {kNode, 3, kSlot, 2}, {kNode, 3, kSlot, 4, 1}});
+  router.SetRoutingTable(&table);
+  std::vector<SEvent> expected;
+  for (int index = 0; index < 200; ++index)
+    expected.push_back({0x90, index % 128, double(index)});
+  for (int block = 0; block < 40; ++block)
+  {
+    // Written in reverse order, so that the first reader has to sort, and
+    // with events past the block end that every reader must leave out.
+    for (int index = 400; index-- > 0;)
+      ASSERT_TRUE(router.GetNode(3).AddEvent(MakeEvent({0x90, index % 128, double(index)})));
+    router.EnableLocks(true);
+    std::atomic<int> ready{0};
+    std::vector<std::vector<SEvent>> seen(3);
+    std::vector<std::thread> threads;
+    const int slots[] = {1, 2, 4};
+    for (int reader = 0; reader < 3; ++reader)
+      threads.emplace_back([&, reader] {
+        CMIDIRouterPort own(&router);
+        Korva::Audio::DSP::FilterProcessRecord record;
+        record.samplesCount = 200;
+        ready.fetch_add(1);
+        while (ready.load() < 3)
+          std::this_thread::yield();
+        own.PrepareSlot(slots[reader], nullptr, record);
+        seen[reader] = Read(record.midiInput);
+      });
+    for (std::thread& thread : threads)
+      thread.join();
+    router.EnableLocks(false);
+    router.ClearNodes();
+    for (int reader = 0; reader < 3; ++reader)
+      ASSERT_EQ(seen[reader], expected) << "block " << block << ", slot " << slots[reader];
+  }
 }
 
 TEST(CMIDITargetMuxTest, HandsEachEventToEveryTargetInOrder)
