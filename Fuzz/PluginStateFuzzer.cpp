@@ -13,6 +13,7 @@
 #include <Korva/Audio/Plugin/CAudioPluginFromCore.h>
 #include <Korva/Audio/Plugin/CAudioPluginInternalsBase.h>
 #include <Korva/Containers/CNamedAttributes.h>
+#include <Korva/Math/CConstantFunction.h>
 #include <Korva/Serialization/CXmlDataObject.h>
 #include <Korva/Serialization/IReadDataStream.h>
 #include <Korva/Serialization/IWriteDataStream.h>
@@ -40,8 +41,8 @@ public:
   int level = 0;
 };
 
-// Two channels, three input parameters, one private input, one output and a
-// DSP state.
+// Two channels, three input parameters, one private input, one input string,
+// one input curve, one output and a DSP state.
 class CStateCore : public Audio::DSP::CBaseCoreDSPFilter
 {
 public:
@@ -57,6 +58,11 @@ public:
     m_privateInputParams.SetSize(1);
     m_privateInputParams.GetItem(0) =
         CParamInfo(DataModel::Objects::kReal, "Hidden", "", "", nullptr, 0.0, 100.0, 50.0);
+    m_inputStrings.SetSize(1);
+    m_inputStrings.GetItem(0) = DataModel::Objects::CStringInfo("Name", "", "init");
+    m_inputCurves.SetSize(1);
+    m_inputCurves.GetItem(0) = DataModel::Objects::CCurveInfo("Shape");
+    m_inputCurves.GetItem(0).SetDefaultFunction(Math::CConstantFunction(0.25));
     m_outputParams.SetSize(1);
     m_outputParams.GetItem(0) = CParamInfo(DataModel::Objects::kReal, "Level", "", "", nullptr, 0.0, 1.0, 0.0);
   }

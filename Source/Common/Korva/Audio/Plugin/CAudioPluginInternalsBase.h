@@ -202,6 +202,10 @@ private:
   bool WriteMIDIBlock(Serialization::IWriteDataStream& stream, bool preset) const;
   void ReadMIDIBlock(const Serialization::IReadDataStream& stream, bool controllerLocked);
   bool WriteParams(Serialization::IWriteDataStream& stream, const char* key, bool privateParams) const;
+  // The strings, curves, surfaces and custom properties; readable is false
+  // for a full document older than these blocks.
+  bool WriteObjectInputs(Serialization::IWriteDataStream& stream) const;
+  void ReadObjectInputs(const Serialization::IReadDataStream& stream, bool readable);
 
   std::unique_ptr<DSP::IFilter> m_core;
   std::string m_formatName;

@@ -2,8 +2,12 @@
 // with a project, preset files and undo steps hold.
 #include "Korva/Audio/DSP/IFilter.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/TInputObjectsSerializer.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Core/CScopedLock.h"
+#include "Korva/DataModel/CDataModelPersistencyPolicy.h"
+#include "Korva/DataModel/NamedObjectPersistence.h"
+#include "Korva/Serialization/CEmptyDataObject.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
@@ -83,6 +87,79 @@ class CEmptyBlock : public virtual Serialization::ISerialize
 public:
   bool SerializeTo(Serialization::IWriteDataStream&) const override { return true; }
 };
+
+// The input strings: "count", then per string "s<i>.meta" (its metadata,
+// when it has some) and "s<i>". The shared persistence policy decides which
+// strings a context stores and whether one at its default text is skipped.
+// Reading runs over the plug-in's own strings: one missing from a full
+// document takes its default text, from an incremental one it stays.
+class CStringsBlock : public virtual Serialization::ISerializable
+{
+public:
+  CStringsBlock(CAudioPluginInternalsBase::CStringFactories& strings, bool incremental = false)
+      : m_strings(strings), m_incremental(incremental)
+  {}
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override
+  {
+    const int count = m_strings.GetCount();
+    if (count < 1)
+      return true;
+    bool ok = stream.WriteInt("count", count);
+    const DataModel::IDataModelPersistencyPolicy& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
+    for (int i = 0; i < count; ++i)
+    {
+      const auto& factory = m_strings.GetItem(i);
+      const std::string key = ElementKey("s", i);
+      bool skipWhenDefault = false;
+      if (!DataModel::SerializeObjectMetadata(stream, key.c_str(), &factory.GetObjectInfo(), &policy,
+                                              &skipWhenDefault))
+        continue;
+      const std::unique_ptr<char[]> value(factory.CreateValue());
+      // No string yet reads as the empty text.
+      const char* text = value != nullptr ? value.get() : "";
+      if (skipWhenDefault && std::strcmp(text, factory.GetInfo().GetDefault()) == 0)
+        continue;
+      ok = stream.WriteString(key.c_str(), text) && ok;
+    }
+    return ok;
+  }
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
+  {
+    const bool incremental = m_incremental || stream.IsIncremental();
+    const DataModel::IDataModelPersistencyPolicy& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
+    for (int i = 0; i < m_strings.GetCount(); ++i)
+    {
+      auto& factory = m_strings.GetItem(i);
+      const std::string key = ElementKey("s", i);
+      if (!DataModel::DeSerializeObjectMetadata(stream, key.c_str(), &factory.GetObjectInfo(), &policy))
+        continue;
+      char* text = nullptr;
+      if (stream.ReadString(key.c_str(), text))
+        factory.SetValue(text != nullptr ? text : "");
+      else if (!incremental)
+        factory.SetValue(factory.GetInfo().GetDefault());
+      delete[] text;
+    }
+    int count = 0;
+    return stream.ReadInt("count", count) || incremental;
+  }
+
+private:
+  CAudioPluginInternalsBase::CStringFactories& m_strings;
+  bool m_incremental;
+};
+
+// Reads one input block: from the document when it holds the key, else
+// (a full document) from an empty object, which resets every input of the
+// block; an incremental document without the key leaves the block alone.
+void ReadInputBlock(const Serialization::IReadDataStream& stream, const char* key,
+                    Serialization::ISerializable& block)
+{
+  if (stream.ReadObject(key, block) || stream.IsIncremental())
+    return;
+  const Serialization::CEmptyDataObject empty(false, stream.GetContext());
+  block.DeSerializeFrom(empty);
+}
 
 // The parameter form: "count", then "p0", "p1" ... of the values.
 class CParamsBlock : public virtual Serialization::ISerializable
@@ -187,6 +264,59 @@ bool CAudioPluginInternalsBase::WriteParams(Serialization::IWriteDataStream& str
   return stream.WriteObject(key, block);
 }
 
+bool CAudioPluginInternalsBase::WriteObjectInputs(Serialization::IWriteDataStream& stream) const
+{
+  // The blocks only read the factories, which guard themselves.
+  auto* self = const_cast<CAudioPluginInternalsBase*>(this);
+  bool ok = true;
+  if (m_inputStrings.GetCount() > 0)
+    ok = stream.WriteObject("inputStrings", CStringsBlock(self->m_inputStrings)) && ok;
+  if (m_inputCurves.GetCount() > 0)
+    ok = stream.WriteObject("inputCurves", TInputObjectsSerializer<DataModel::Objects::IConstCurveInfo>(
+                                               self->m_inputCurves)) &&
+         ok;
+  if (m_inputSurfaces.GetCount() > 0)
+    ok = stream.WriteObject("inputSurfaces", TInputObjectsSerializer<DataModel::Objects::IConstSurfaceInfo>(
+                                                 self->m_inputSurfaces)) &&
+         ok;
+  if (m_inputCustomProperties.GetCount() > 0)
+    ok = stream.WriteObject("inputCustomProperties",
+                            TInputObjectsSerializer<DataModel::Objects::IConstCustomPropertyInfo>(
+                                self->m_inputCustomProperties)) &&
+         ok;
+  return ok;
+}
+
+void CAudioPluginInternalsBase::ReadObjectInputs(const Serialization::IReadDataStream& stream, bool readable)
+{
+  const bool incremental = stream.IsIncremental();
+  // A full document older than these blocks resets every input to its
+  // default, as does a full document that lacks a block.
+  const Serialization::CEmptyDataObject empty(false, stream.GetContext());
+  const Serialization::IReadDataStream& source = readable ? stream : empty;
+  if (m_inputStrings.GetCount() > 0)
+  {
+    CStringsBlock block(m_inputStrings, incremental);
+    ReadInputBlock(source, "inputStrings", block);
+  }
+  if (m_inputCurves.GetCount() > 0)
+  {
+    TInputObjectsSerializer<DataModel::Objects::IConstCurveInfo> block(m_inputCurves, incremental);
+    ReadInputBlock(source, "inputCurves", block);
+  }
+  if (m_inputSurfaces.GetCount() > 0)
+  {
+    TInputObjectsSerializer<DataModel::Objects::IConstSurfaceInfo> block(m_inputSurfaces, incremental);
+    ReadInputBlock(source, "inputSurfaces", block);
+  }
+  if (m_inputCustomProperties.GetCount() > 0)
+  {
+    TInputObjectsSerializer<DataModel::Objects::IConstCustomPropertyInfo> block(m_inputCustomProperties,
+                                                                                incremental);
+    ReadInputBlock(source, "inputCustomProperties", block);
+  }
+}
+
 bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& stream) const
 {
   const SContext context = ReadContext(stream.GetContext());
@@ -203,6 +333,7 @@ bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& str
     ok = WriteParams(stream, "inputParams", false) && ok;
   if (!m_privateParams.empty())
     ok = WriteParams(stream, "privInputParams", true) && ok;
+  ok = WriteObjectInputs(stream) && ok;
   if (m_hasDSPState)
   {
     const Core::CScopedLock guard(m_dspStateLock);
@@ -319,6 +450,7 @@ bool CAudioPluginInternalsBase::ReadStateBlocks(const Serialization::IReadDataSt
         param->SetValue(param->GetInfo().GetDefault());
     corrupt = corrupt || block.corrupt;
   }
+  ReadObjectInputs(stream, version >= 3 || !full);
   if (m_hasDSPState && (version >= 4 || !full))
   {
     const Core::CScopedLock guard(m_dspStateLock);

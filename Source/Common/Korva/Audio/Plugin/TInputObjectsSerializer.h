@@ -6,7 +6,10 @@
 #include "Korva/Audio/Plugin/TMTRefCountCaptureObjectFactory.h"
 #include "Korva/DataModel/CDataModelPersistencyPolicy.h"
 #include "Korva/DataModel/NamedObjectPersistence.h"
+#include "Korva/Serialization/CTypeDeSerializerTester.h"
 #include "Korva/Serialization/CTypeSerializer.h"
+#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/TRuntimeDeSerializer.h"
 #include "Korva/Serialization/ISerialize.h"
 #include "Korva/Serialization/IWriteDataStream.h"
 
@@ -18,14 +21,23 @@ namespace Korva::Audio::Plugin {
 // persistence policy decides, from the stream's context, which inputs are
 // stored and whether an input at its default is skipped. Nothing at all is
 // written without inputs.
+//
+// Reading runs over the plug-in's own inputs, whatever "count" says. An
+// element that an undo step patches (incremental, no "type") is read into a
+// copy of the current value; any other is created anew from its class id.
+// An element that is missing or cannot be read (an unknown class) takes a
+// copy of the input's default in a full document and leaves the value alone
+// in an incremental one.
 template <class IConstXInfo>
-class TInputObjectsSerializer : public virtual Serialization::ISerialize
+class TInputObjectsSerializer : public virtual Serialization::ISerializable
 {
 public:
   using Factories = TMTRefCountCaptureObjectFactories<IConstXInfo>;
   using Object = typename DataModel::TCaptureFactoryKind<IConstXInfo>::Object;
 
-  explicit TInputObjectsSerializer(const Factories& factories) : m_factories(factories) {}
+  explicit TInputObjectsSerializer(Factories& factories, bool incremental = false)
+      : m_factories(factories), m_incremental(incremental)
+  {}
 
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override
   {
@@ -53,7 +65,49 @@ public:
     return ok;
   }
 
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
+  {
+    // The block of an incremental document is incremental, whatever the
+    // nested stream says of itself.
+    const bool incremental = m_incremental || stream.IsIncremental();
+    const DataModel::IDataModelPersistencyPolicy& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
+    for (int index = 0; index < m_factories.GetCount(); ++index)
+    {
+      TMTRefCountCaptureObjectFactory<IConstXInfo>& factory = m_factories.GetItem(index);
+      const std::string name = "obj" + std::to_string(index);
+      if (!DataModel::DeSerializeObjectMetadata(stream, name.c_str(), &factory.GetObjectInfo(), &policy))
+        continue;
+      Serialization::CTypeDeSerializerTester tester;
+      stream.ReadObject(name.c_str(), tester);
+      std::unique_ptr<Object> start;
+      if (tester.WasReached() && tester.IsIncremental() && !tester.HasType())
+        start.reset(factory.CreateValue());
+      Object* target = start.get();
+      Serialization::TRuntimeDeSerializer<Object> reader(target);
+      const bool read = tester.WasReached() && stream.ReadObject(name.c_str(), reader) && target != nullptr;
+      if (read && target == start.get())
+        start.release();
+      else if (!read && !incremental)
+        target = DefaultCopy(factory.GetInfo());
+      else if (!read)
+        continue;
+      // The factory takes the object; the starting copy, when the reader
+      // replaced it, goes with start.
+      factory.SetValueAdopt(target);
+    }
+    int count = 0;
+    return stream.ReadInt("count", count) || incremental;
+  }
+
 private:
+  static Object* DefaultCopy(const IConstXInfo& info)
+  {
+    if constexpr (std::is_same_v<Object, DataModel::Objects::IDynamicPropertyValue>)
+      return info.GetDefaultValue().Clone();
+    else
+      return info.GetDefaultFunction().Clone();
+  }
+
   // A copy is never the info's own default object, so curves and surfaces
   // at their default are still written; custom properties compare by value.
   static bool IsDefault(const IConstXInfo& info, const Object& value)
@@ -64,7 +118,8 @@ private:
       return &value == &info.GetDefaultFunction();
   }
 
-  const Factories& m_factories;
+  Factories& m_factories;
+  bool m_incremental;
 };
 
 } // namespace Korva::Audio::Plugin

@@ -585,5 +585,46 @@ TEST(CAudioPluginFromCore, AStringEditedElsewhereReachesTheCoreAlone)
   host.Run(1.0f);
   EXPECT_EQ(host.core->text, "Lead");
 }
+
+TEST(CAudioPluginFromCore, InputStringsTravelWithTheStateByContext)
+{
+  CTestHost source;
+  // A writer on another thread, as an editor would be.
+  std::thread editor([&source] { source.internals.GetInputStrings().GetItem(0).SetValue("Lead"); });
+  editor.join();
+
+  SSavedState preset("Preset");
+  ASSERT_TRUE(source.plugin.SerializeTo(preset.document));
+  ExpectWellFormed(preset.document, "preset");
+  CTestHost target;
+  ASSERT_TRUE(target.plugin.DeSerializeFrom(preset.document));
+  target.Run(1.0f);
+  EXPECT_EQ(target.core->text, "Lead") << "the restored string reaches the core";
+
+  // An undo step without the block keeps the string; a full document
+  // without it resets it to its default.
+  Serialization::CIncrementalMemDataObject step(nullptr, true, nullptr);
+  step.WriteInt("version", 4);
+  ASSERT_TRUE(target.plugin.DeSerializeFrom(step));
+  std::unique_ptr<char[]> text(target.internals.GetInputStrings().GetItem(0).CreateValue());
+  EXPECT_STREQ(text.get(), "Lead");
+
+  Serialization::CXmlDataObject full("Preset");
+  full.WriteInt("version", 4);
+  ASSERT_TRUE(target.plugin.DeSerializeFrom(full));
+  text.reset(target.internals.GetInputStrings().GetItem(0).CreateValue());
+  EXPECT_STREQ(text.get(), "init");
+  target.Run(1.0f);
+  EXPECT_EQ(target.core->text, "init");
+
+  // A document older than the block resets the string as well.
+  target.internals.GetInputStrings().GetItem(0).SetValue("Pad");
+  Serialization::CXmlDataObject old("Preset");
+  const char* xml = "<Preset version=\"2\"><inputStrings count=\"1\" s0=\"Old\"/></Preset>";
+  ASSERT_TRUE(old.LoadFromString(xml, std::strlen(xml)));
+  ASSERT_TRUE(target.plugin.DeSerializeFrom(old));
+  text.reset(target.internals.GetInputStrings().GetItem(0).CreateValue());
+  EXPECT_STREQ(text.get(), "init");
+}
 } // namespace
 } // namespace Korva::Audio::Plugin

@@ -5,7 +5,10 @@
 #include "Korva/Audio/Plugin/CMIDIController.h"
 #include "Korva/Audio/Plugin/TInputObjectsSerializer.h"
 #include "Korva/Math/CConstantFunction.h"
+#include "Korva/Serialization/CEmptyDataObject.h"
 #include "Korva/Serialization/CXmlDataObject.h"
+#include <cmath>
+#include <memory>
 #include "Korva/Serialization/TVectorSerializer.h"
 #include "Common/Korva/DataModel/ModelObjectsTestSupport.h"
 #include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
@@ -63,6 +66,66 @@ TEST(StateSectionSerializersTest, InputObjectsAreWrittenAsTypedObjects)
   EXPECT_NE(xml.find("<obj0"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<obj1"), std::string::npos) << xml;
   EXPECT_EQ(xml.find(".meta"), std::string::npos) << xml;
+}
+
+// The value of curve index of the collection at x = 0, or NaN without one.
+double CurveAtZero(const TMTRefCountCaptureObjectFactories<IConstCurveInfo>& curves, int index)
+{
+  const std::unique_ptr<Math::IFunction> value(curves.GetItem(index).CreateValue());
+  return value != nullptr ? value->Evaluate(0.0) : std::nan("");
+}
+
+TEST(StateSectionSerializersTest, InputObjectsAreReadBackByTheirOwnRules)
+{
+  DataModel::Objects::CCurveInfo info("curve");
+  info.SetDefaultFunction(Math::CConstantFunction(-1.0));
+  auto makeCurves = [&info](TMTRefCountCaptureObjectFactories<IConstCurveInfo>& curves) {
+    curves.SetSize(2);
+    for (int index = 0; index < 2; ++index)
+    {
+      curves.GetItem(index).InitInfo(info);
+      curves.GetItem(index).SetValue(Math::CConstantFunction(7.0));
+    }
+  };
+  TMTRefCountCaptureObjectFactories<IConstCurveInfo> source;
+  makeCurves(source);
+  source.GetItem(0).SetValue(Math::CConstantFunction(0.5));
+  source.GetItem(1).SetValue(Math::CConstantFunction(1.5));
+  const std::string saved = SectionXml(TInputObjectsSerializer<IConstCurveInfo>(source));
+
+  struct SCase
+  {
+    const char* what;
+    std::string text;
+    double expected0;
+    double expected1;
+  };
+  const std::string unknown = "<Root><section count=\"2\"><obj0 isNull=\"0\" type=\"NoSuchClass\"/></section></Root>";
+  const SCase cases[] = {
+      {"a saved block reads back", saved, 0.5, 1.5},
+      {"a full block without elements resets to the default", "<Root><section count=\"2\"/></Root>", -1.0, -1.0},
+      {"an unknown class reads as absent", unknown, -1.0, -1.0},
+  };
+  for (const SCase& c : cases)
+  {
+    TMTRefCountCaptureObjectFactories<IConstCurveInfo> target;
+    makeCurves(target);
+    Serialization::CXmlDataObject document("Root", 0);
+    ASSERT_TRUE(document.LoadFromString(c.text.data(), c.text.size())) << c.what;
+    TInputObjectsSerializer<IConstCurveInfo> reader(target);
+    EXPECT_TRUE(document.ReadObject("section", reader)) << c.what;
+    EXPECT_DOUBLE_EQ(CurveAtZero(target, 0), c.expected0) << c.what;
+    EXPECT_DOUBLE_EQ(CurveAtZero(target, 1), c.expected1) << c.what;
+  }
+
+  // An undo step's block that lacks an element leaves that input alone.
+  TMTRefCountCaptureObjectFactories<IConstCurveInfo> target;
+  makeCurves(target);
+  TInputObjectsSerializer<IConstCurveInfo> reader(target, /*incremental=*/true);
+  const Serialization::CEmptyDataObject empty(true, nullptr);
+  EXPECT_TRUE(reader.DeSerializeFrom(empty));
+  EXPECT_DOUBLE_EQ(CurveAtZero(target, 0), 7.0);
+  EXPECT_DOUBLE_EQ(CurveAtZero(target, 1), 7.0);
 }
 
 // A custom property value compared by its number.
