@@ -11,6 +11,7 @@
 #include "Korva/Audio/Plugin/CPresetsManager.h"
 #include "Korva/Audio/Plugin/IConnectNotify.h"
 #include "Korva/Audio/Plugin/ICpuMeter.h"
+#include "Korva/Audio/Plugin/TMTCaptureObjectFactory.h"
 #include "Korva/Audio/Plugin/TMTRefCountCaptureObjectFactory.h"
 #include "Korva/DataModel/Objects/CCurveInfo.h"
 #include "Korva/DataModel/Objects/CCustomPropertyInfo.h"
@@ -94,7 +95,16 @@ public:
   void Prepare(const ProcessingSettings& settings, double sampleRate);
   void SetSuspended(bool suspended);
   // False only when wait is false and another thread holds the output lock.
+  // Lets the core refresh its output data and notes the private output
+  // values; allocates nothing, so the audio thread may call it. What it
+  // noted reaches the output factories at the next PublishOutputs.
   bool UpdateOutputs(bool wait);
+  // Never on the audio thread (it copies values): hands what the last
+  // UpdateOutputs noted to the private output parameters and to the output
+  // factories of the items the core marked dirty, then raises their change
+  // events. False, leaving the work for the next call, when wait is false
+  // and the output lock is busy. The 50 ms timer calls it.
+  bool PublishOutputs(bool wait);
   void CaptureDSPStateIfRequested();
   // Outside processing: waits for the state lock and hands every pending
   // change to the core.
@@ -175,6 +185,19 @@ public:
   CCurveFactories& GetInputCurves() { return m_inputCurves; }
   CSurfaceFactories& GetInputSurfaces() { return m_inputSurfaces; }
   CCustomPropertyFactories& GetInputCustomProperties() { return m_inputCustomProperties; }
+  // The readers' faces of the core's outputs, guarded by the output lock.
+  const CParam& GetPrivateOutputParam(int index) const { return *m_privateOutputParams[index]; }
+  CParam& GetPrivateOutputParam(int index) { return *m_privateOutputParams[index]; }
+  int GetPrivateOutputParamsCount() const { return static_cast<int>(m_privateOutputParams.size()); }
+  using COutputStringFactories = TConstMTCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
+  using COutputCurveFactories = TConstMTCaptureObjectFactories<DataModel::Objects::IConstCurveInfo>;
+  using COutputSurfaceFactories = TConstMTCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo>;
+  using COutputCustomPropertyFactories =
+      TConstMTCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo>;
+  COutputStringFactories& GetOutputStrings() { return m_outputStrings; }
+  COutputCurveFactories& GetOutputCurves() { return m_outputCurves; }
+  COutputSurfaceFactories& GetOutputSurfaces() { return m_outputSurfaces; }
+  COutputCustomPropertyFactories& GetOutputCustomProperties() { return m_outputCustomProperties; }
 
 private:
   class CInputParamInfos;
@@ -255,6 +278,15 @@ private:
   bool m_hasDSPState = false;
   std::atomic<bool> m_restoreDSPState{false};
   DSP::COutputDataSync m_outputSync;
+  std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> m_privateOutputParams;
+  COutputStringFactories m_outputStrings;
+  COutputCurveFactories m_outputCurves;
+  COutputSurfaceFactories m_outputSurfaces;
+  COutputCustomPropertyFactories m_outputCustomProperties;
+  bool m_hasOutputObjects = false;
+  std::vector<double> m_privateOutputValues; // guarded by m_outputLock, sized at construction
+  bool m_outputDataDue = false;              // guarded by m_outputLock
+  std::atomic<bool> m_publishDue{false};
   bool m_outputUpdatePending = false;
 
   ProcessingSettings m_settings;
@@ -277,7 +309,11 @@ private:
   CProcessingLoadMeter m_loadMeter;
   CProcessingIdleWatch m_idleWatch;
   std::unique_ptr<CIdleStepCommand> m_idleStep;
-  void OnIdleTimer() { TickIdleTimer(); }
+  void OnIdleTimer()
+  {
+    PublishOutputs(/*wait=*/false);
+    TickIdleTimer();
+  }
   Core::TCommand<CAudioPluginInternalsBase> m_idleTimer{this, &CAudioPluginInternalsBase::OnIdleTimer};
   Core::TCommand<CAudioPluginInternalsBase> m_presetTimer{this, &CAudioPluginInternalsBase::ServicePresetRequests};
   CAudioPluginMessageLoopInstance m_messageLoop;

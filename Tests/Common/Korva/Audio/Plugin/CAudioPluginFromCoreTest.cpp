@@ -2,6 +2,8 @@
 #include "PluginTestSupport.h"
 
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/CDynamicStringsValues.h"
+#include "Korva/Core/CDirty.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
@@ -625,6 +627,91 @@ TEST(CAudioPluginFromCore, InputStringsTravelWithTheStateByContext)
   ASSERT_TRUE(target.plugin.DeSerializeFrom(old));
   text.reset(target.internals.GetInputStrings().GetItem(0).CreateValue());
   EXPECT_STREQ(text.get(), "init");
+}
+
+// A core with one private output parameter and one output string, which
+// reports new output data when told to.
+class CPublishingCore : public CFakePluginCore
+{
+public:
+  CPublishingCore() : CFakePluginCore(2, 1, 0, false)
+  {
+    m_privateOutputParams.SetSize(1);
+    m_privateOutputParams.GetItem(0) =
+        DataModel::Objects::CParamInfo(DataModel::Objects::kReal, "Meter", "", "", nullptr, 0.0, 1.0, 0.0);
+    m_outputStrings.SetSize(1);
+    m_outputStrings.GetItem(0) = DataModel::Objects::CStringInfo("Status", "", "");
+    privateValues.SetCount(1);
+    privateValues.SetValue(0, 0.0);
+    strings.SetCount(1);
+  }
+  IFilter* Clone() const override { return new CPublishingCore(); }
+  bool UpdateOutputData() override { return newData; }
+  const Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override { return privateValues; }
+  const Containers::IConstValueVector<const char*>& GetOutputStringsValues() const override { return strings; }
+  const DirtyFlags& GetOutputStringsDirtyFlags() const override { return flags; }
+
+  struct CFlags : DirtyFlags
+  {
+    int GetCount() const override { return 1; }
+    const Core::IDirty* GetAt(int) const override { return &flag; }
+    Core::CDirty flag;
+  };
+  bool newData = false;
+  DSP::CDynamicParamsValues privateValues;
+  DSP::CDynamicStringsValues strings;
+  CFlags flags;
+};
+
+TEST(CAudioPluginFromCore, OutputsArePublishedOffTheAudioThreadOnly)
+{
+  auto* core = new CPublishingCore();
+  CAudioPluginInternalsBase internals(core, "App");
+  ProcessingSettings settings;
+  settings.maxBlockSize = kBlock;
+  internals.Prepare(settings, kRate);
+  auto& status = internals.GetOutputStrings().GetItem(0);
+  CEventCounter statusChanged(status.GetValueChangedEvent());
+
+  core->privateValues.SetValue(0, 0.75);
+  core->strings.SetValue(0, "Clip");
+  core->flags.flag.SetDirty();
+  core->newData = true;
+  {
+    // What the audio thread does: note the outputs, copying nothing.
+    Korva::Testing::CAllocationCounter counter;
+    EXPECT_TRUE(internals.UpdateOutputs(/*wait=*/false));
+    EXPECT_EQ(counter.GetThreadAllocations(), 0);
+  }
+  EXPECT_EQ(std::unique_ptr<char[]>(status.CreateValue()), nullptr) << "nothing is published by the audio thread";
+  EXPECT_DOUBLE_EQ(internals.GetPrivateOutputParam(0).GetValue(), 0.0);
+
+  // A reader on another thread holds the output lock: the publish gives
+  // up and keeps its work for the next tick.
+  std::atomic<int> phase{0};
+  std::thread reader([&] {
+    status.Lock();
+    phase = 1;
+    while (phase.load() != 2)
+      std::this_thread::yield();
+    status.Unlock();
+  });
+  while (phase.load() != 1)
+    std::this_thread::yield();
+  EXPECT_FALSE(internals.PublishOutputs(/*wait=*/false));
+  EXPECT_EQ(statusChanged.Count(), 0);
+  phase = 2;
+  reader.join();
+
+  ASSERT_TRUE(internals.PublishOutputs(/*wait=*/false));
+  const std::unique_ptr<char[]> text(status.CreateValue());
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text.get(), "Clip");
+  EXPECT_DOUBLE_EQ(internals.GetPrivateOutputParam(0).GetValue(), 0.75);
+  EXPECT_FALSE(core->flags.flag.IsDirty()) << "the mark the core set is cleared";
+  EXPECT_EQ(statusChanged.Count(), 1);
+  EXPECT_TRUE(internals.PublishOutputs(/*wait=*/false));
+  EXPECT_EQ(statusChanged.Count(), 1) << "one publish per update";
 }
 } // namespace
 } // namespace Korva::Audio::Plugin
