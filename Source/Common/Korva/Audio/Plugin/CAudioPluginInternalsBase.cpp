@@ -3,6 +3,7 @@
 #include "Korva/Audio/DSP/IFilter.h"
 #include "Korva/Audio/DSP/IIOConfiguration.h"
 #include "Korva/Audio/Plugin/CDSPStateProperty.h"
+#include "Korva/Audio/Plugin/IAudioPluginDefaultSettings.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
@@ -160,9 +161,60 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
 {
+  SetDefaultSettings(nullptr);
   if (m_presets != nullptr)
     m_presets->GetPresetChangedEvent().RemoveListener(&m_presetChanged);
   Disconnect();
+}
+
+void CAudioPluginInternalsBase::SetDefaultSettings(IAudioPluginDefaultSettings* defaults)
+{
+  if (m_defaults != nullptr)
+  {
+    m_defaults->GetInputCCSettingsChangedEvent().RemoveListener(&m_inputDefaultsChanged);
+    m_defaults->GetOutputCCSettingsChangedEvent().RemoveListener(&m_outputDefaultsChanged);
+    m_defaults->GetMidiOutForInputParamsChangedEvent().RemoveListener(&m_midiOutDefaultChanged);
+  }
+  m_defaults = defaults;
+  if (m_defaults == nullptr)
+    return;
+  CopyInputCCDefaults();
+  CopyOutputCCDefaults();
+  if (m_formatName != "SelfBuiltin")
+    m_midiHandler.SetProgramChangeChannel(m_defaults->GetProgramChangeChannel());
+  m_defaults->GetInputCCSettingsChangedEvent().AddListener(&m_inputDefaultsChanged);
+  m_defaults->GetOutputCCSettingsChangedEvent().AddListener(&m_outputDefaultsChanged);
+  m_defaults->GetMidiOutForInputParamsChangedEvent().AddListener(&m_midiOutDefaultChanged);
+}
+
+void CAudioPluginInternalsBase::CopyInputCCDefaults()
+{
+  if (m_defaults != nullptr)
+    m_defaults->GetInputCCSettings(m_midiController.GetInputCCSettings());
+}
+
+void CAudioPluginInternalsBase::CopyOutputCCDefaults()
+{
+  if (m_defaults != nullptr)
+    m_defaults->GetOutputCCSettings(m_midiController.GetOutputCCSettings());
+}
+
+void CAudioPluginInternalsBase::OnInputCCDefaultsChanged()
+{
+  if (m_midiInputDefault.load())
+    CopyInputCCDefaults();
+}
+
+void CAudioPluginInternalsBase::OnOutputCCDefaultsChanged()
+{
+  if (m_midiOutputDefault.load())
+    CopyOutputCCDefaults();
+}
+
+void CAudioPluginInternalsBase::OnMIDIOutDefaultChanged()
+{
+  if (m_midiInputDefault.load() && m_defaults != nullptr)
+    m_midiController.SetMIDIOutForInputParamsEnabled(m_defaults->GetMidiOutForInputParamsEnabled());
 }
 
 CDSPStateProperty* CAudioPluginInternalsBase::CreateDSPStateProperty()

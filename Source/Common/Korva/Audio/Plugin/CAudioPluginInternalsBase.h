@@ -39,6 +39,7 @@ class IFilter;
 namespace Korva::Audio::Plugin {
 class CDSPStateProperty;
 class IAudioPluginDataPath;
+class IAudioPluginDefaultSettings;
 
 // The heart of every plug-in instance between a shell and its DSP core: it
 // owns the core, puts a "Bypass" parameter in front of the core's inputs,
@@ -142,6 +143,15 @@ public:
   // target when the caller gives none). AddEvent takes the queue lock.
   MIDI::CBufferMIDITarget& GetMIDIQueue() { return m_midiQueue; }
   System::CCriticalSection& GetMIDIQueueLock() { return m_midiQueueLock; }
+  // Couples the MIDI settings to the module's global default settings
+  // (which must outlive the plug-in, or be detached first with null): the
+  // CC settings are copied from them now and again whenever they change
+  // while "MIDIInputDefault" ("MIDIOutputDefault") is on, and so is the
+  // default MIDI-out switch of the input parameters; the program-change
+  // channel takes the global default unless the format is "SelfBuiltin".
+  void SetDefaultSettings(IAudioPluginDefaultSettings* defaults);
+  void CopyInputCCDefaults();
+  void CopyOutputCCDefaults();
   bool GetMIDIInputDefault() const { return m_midiInputDefault; }
   void SetMIDIInputDefault(bool followsDefaults) { m_midiInputDefault = followsDefaults; }
   bool GetMIDIOutputDefault() const { return m_midiOutputDefault; }
@@ -240,8 +250,19 @@ private:
   CMIDIInputHandler m_midiHandler;
   MIDI::CBufferMIDITarget m_midiQueue;
   System::CCriticalSection m_midiQueueLock;
-  bool m_midiInputDefault = true;
-  bool m_midiOutputDefault = true;
+  // Atomic: the global settings' listeners read them on any thread.
+  std::atomic<bool> m_midiInputDefault{true};
+  std::atomic<bool> m_midiOutputDefault{true};
+  IAudioPluginDefaultSettings* m_defaults = nullptr; // set and cleared on the owner's thread
+  void OnInputCCDefaultsChanged();
+  void OnOutputCCDefaultsChanged();
+  void OnMIDIOutDefaultChanged();
+  Core::TCommand<CAudioPluginInternalsBase> m_inputDefaultsChanged{
+      this, &CAudioPluginInternalsBase::OnInputCCDefaultsChanged};
+  Core::TCommand<CAudioPluginInternalsBase> m_outputDefaultsChanged{
+      this, &CAudioPluginInternalsBase::OnOutputCCDefaultsChanged};
+  Core::TCommand<CAudioPluginInternalsBase> m_midiOutDefaultChanged{
+      this, &CAudioPluginInternalsBase::OnMIDIOutDefaultChanged};
   bool m_cycleInBank = false;
 
   // Locks (see the class comment).

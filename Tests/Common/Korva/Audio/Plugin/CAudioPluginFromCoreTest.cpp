@@ -8,6 +8,7 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
+#include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/CPackageInfo.h"
@@ -712,6 +713,51 @@ TEST(CAudioPluginFromCore, OutputsArePublishedOffTheAudioThreadOnly)
   EXPECT_EQ(statusChanged.Count(), 1);
   EXPECT_TRUE(internals.PublishOutputs(/*wait=*/false));
   EXPECT_EQ(statusChanged.Count(), 1) << "one publish per update";
+}
+
+TEST(CAudioPluginFromCore, MIDISettingsFollowTheGlobalDefaultsWhileTheyAreOn)
+{
+  SPresetFolder folder;
+  CAudioPluginDefaultSettings defaults(folder.paths);
+  CTestHost host;
+  defaults.Init(host.internals.GetInputParamsInfo(), host.internals.GetOutputParamsInfo());
+  auto assignGlobal = [&defaults](int number) {
+    CMIDIController global(3, 1);
+    defaults.GetInputCCSettings(global.GetInputCCSettings());
+    global.GetInputCCSettings().GetAt(1)->SetNumber(number);
+    defaults.SetInputCCSettings(global.GetInputCCSettings());
+  };
+  // InputSetting of the host turns the defaults off: read the controller.
+  auto number = [&host](int index) {
+    return host.internals.GetMIDIController().GetInputCCSettings().GetAt(index)->GetNumber();
+  };
+  assignGlobal(7);
+  defaults.SetProgramChangeChannel(5);
+
+  host.internals.SetDefaultSettings(&defaults);
+  EXPECT_EQ(number(1), 7) << "a new plug-in takes the global assignments";
+  EXPECT_EQ(host.internals.GetMIDIHandler().GetProgramChangeChannel(), 5);
+  assignGlobal(9);
+  EXPECT_EQ(number(1), 9) << "and follows them";
+
+  // A full document without the channel goes back to the global default;
+  // one that names the defaults takes the global assignments.
+  host.internals.GetMIDIHandler().SetProgramChangeChannel(2);
+  host.internals.GetMIDIController().GetInputCCSettings().GetAt(1)->SetNumber(20);
+  Serialization::CXmlDataObject full("Preset");
+  full.WriteInt("version", 4);
+  full.WriteBool("MIDIInputDefault", true);
+  ASSERT_TRUE(host.plugin.DeSerializeFrom(full));
+  EXPECT_EQ(host.internals.GetMIDIHandler().GetProgramChangeChannel(), 5);
+  EXPECT_EQ(number(1), 9);
+
+  host.internals.SetMIDIInputDefault(false);
+  assignGlobal(11);
+  EXPECT_EQ(number(1), 9) << "own settings no longer follow";
+  host.internals.SetDefaultSettings(nullptr);
+  host.internals.SetMIDIInputDefault(true);
+  assignGlobal(12);
+  EXPECT_EQ(number(1), 9) << "a detached plug-in hears nothing";
 }
 } // namespace
 } // namespace Korva::Audio::Plugin
