@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "Korva/Audio/Plugin/CAudioPluginInternals.h"
 #include "Korva/Audio/Plugin/CPackageInfo.h"
 #include "Korva/Audio/Plugin/CSharedAudioPluginFilePaths.h"
+#include "Korva/Audio/Plugin/CSharedAudioPluginInternals.h"
 #include "Korva/Audio/Plugin/PluginFactories.h"
 #include "Korva/Audio/Plugin/TAudioPluginConfig.h"
 #include "Korva/System/FileSystem.h"
@@ -137,6 +139,37 @@ TEST_F(PluginFactoriesTest, InternalsTakeWhatTheRecordCarries)
     EXPECT_EQ(internals.GetEditor(), nullptr);
     ASSERT_NE(internals.GetPresetsManager(), nullptr);
   }
+}
+
+// Built-in components of one name and layout share one configuration while
+// any of them lives; another layout gets its own.
+TEST_F(PluginFactoriesTest, BuiltinInternalsShareTheirConfiguration)
+{
+  // The user folders of this process under the test folder: nothing of the
+  // real user's is read or written.
+  ASSERT_EQ(::setenv("HOME", m_folder.GetPath().c_str(), 1), 0);
+  ASSERT_EQ(::setenv("XDG_CONFIG_HOME", m_folder.Join("config").c_str(), 1), 0);
+  ASSERT_EQ(::setenv("XDG_DOCUMENTS_DIR", m_folder.Join("Documents").c_str(), 1), 0);
+  const auto make = [this](uint32_t flags) {
+    PluginCreationRecord record;
+    FillBuiltinCreationRecord(record, new Testing::CFakePluginCore(1, 1, 0, false), m_effect, PluginOptions(),
+                              &CreateTokenEditor, Roots());
+    return std::make_unique<CSharedAudioPluginInternals>(record, "Builtin", flags);
+  };
+  auto first = make(kSharedConfigNoCreate);
+  auto second = make(kSharedConfigNoCreate);
+  auto other = make(kSharedConfigComponent);
+  const std::string key = first->GetConfigurationKey();
+  EXPECT_EQ(&first->GetConfiguration(), &second->GetConfiguration());
+  EXPECT_NE(&first->GetConfiguration(), &other->GetConfiguration());
+  EXPECT_EQ(CSharedAudioPluginConfigHolder::GetUserCount(key.c_str()), 2);
+  EXPECT_STREQ(first->GetFormatName(), "Builtin");
+  EXPECT_STREQ(second->GetPackageInfo().GetExtra(), "LP Filter");
+  EXPECT_FALSE(first->GetOptions().cpuMetering);
+  first.reset();
+  EXPECT_EQ(CSharedAudioPluginConfigHolder::GetUserCount(key.c_str()), 1);
+  second.reset();
+  EXPECT_EQ(CSharedAudioPluginConfigHolder::GetUserCount(key.c_str()), 0);
 }
 
 } // namespace
