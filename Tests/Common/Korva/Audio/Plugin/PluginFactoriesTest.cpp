@@ -141,6 +141,34 @@ TEST_F(PluginFactoriesTest, InternalsTakeWhatTheRecordCarries)
   }
 }
 
+// The internals of a module share one message-loop thread while any of
+// them runs its timers; a later one starts a fresh thread.
+TEST_F(PluginFactoriesTest, InternalsShareTheModuleMessageLoop)
+{
+  using CConfig = TAudioPluginConfig<CAudioPluginDllFilePaths>;
+  CConfig config(&m_product, Roots());
+  const auto make = [this, &config] {
+    PluginCreationRecord record;
+    FillProductCreationRecord(record, new Testing::CFakePluginCore(1, 2, 0, false), m_product, nullptr, Roots());
+    auto internals = std::make_unique<CTestInternals>(record, config);
+    internals->StartTimers();
+    return internals;
+  };
+  const int before = CAudioPluginMessageLoopInstance::GetUsers();
+  auto first = make();
+  auto second = make();
+  EXPECT_EQ(CAudioPluginMessageLoopInstance::GetUsers(), before + 2);
+  // "Bypass" first, then the core's inputs as the core itself lists them.
+  EXPECT_STREQ(first->GetInputParamsInfo().GetAt(0)->GetName(), "Bypass");
+  EXPECT_EQ(first->GetInputParamsInfo().GetAt(1), first->GetCore().GetInputParamsInfo().GetAt(0));
+  EXPECT_EQ(first->GetInputParamsInfo().GetAt(2), first->GetCore().GetInputParamsInfo().GetAt(1));
+  first.reset();
+  second.reset();
+  EXPECT_EQ(CAudioPluginMessageLoopInstance::GetUsers(), before);
+  auto third = make();
+  EXPECT_EQ(CAudioPluginMessageLoopInstance::GetUsers(), before + 1);
+}
+
 // Built-in components of one name and layout share one configuration while
 // any of them lives; another layout gets its own.
 TEST_F(PluginFactoriesTest, BuiltinInternalsShareTheirConfiguration)
