@@ -180,6 +180,11 @@ void CAudioPluginInternalsBase::SetDefaultSettings(IAudioPluginDefaultSettings* 
     return;
   CopyInputCCDefaults();
   CopyOutputCCDefaults();
+  // Only here, on the owner's thread: the syncs are read unguarded by the
+  // processing thread, so a later change of the global rate is not passed on.
+  m_outputSync.SetRefreshRate(m_defaults->GetOutputRefreshRate());
+  if (DSP::IOutputDataSync* coreSync = m_core->GetOutputDataSync())
+    coreSync->SetRefreshRate(m_defaults->GetOutputRefreshRate());
   if (m_formatName != "SelfBuiltin")
     m_midiHandler.SetProgramChangeChannel(m_defaults->GetProgramChangeChannel());
   m_defaults->GetInputCCSettingsChangedEvent().AddListener(&m_inputDefaultsChanged);

@@ -148,7 +148,8 @@ public:
   // CC settings are copied from them now and again whenever they change
   // while "MIDIInputDefault" ("MIDIOutputDefault") is on, and so is the
   // default MIDI-out switch of the input parameters; the program-change
-  // channel takes the global default unless the format is "SelfBuiltin".
+  // channel takes the global default unless the format is "SelfBuiltin",
+  // and the output syncs take the global refresh rate.
   void SetDefaultSettings(IAudioPluginDefaultSettings* defaults);
   void CopyInputCCDefaults();
   void CopyOutputCCDefaults();

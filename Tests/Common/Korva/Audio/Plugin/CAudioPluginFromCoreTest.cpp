@@ -733,8 +733,10 @@ TEST(CAudioPluginFromCore, MIDISettingsFollowTheGlobalDefaultsWhileTheyAreOn)
   };
   assignGlobal(7);
   defaults.SetProgramChangeChannel(5);
+  defaults.SetOutputRefreshRate(25.0);
 
   host.internals.SetDefaultSettings(&defaults);
+  EXPECT_DOUBLE_EQ(host.internals.GetOutputDataSync().GetRefreshRate(), 25.0);
   EXPECT_EQ(number(1), 7) << "a new plug-in takes the global assignments";
   EXPECT_EQ(host.internals.GetMIDIHandler().GetProgramChangeChannel(), 5);
   assignGlobal(9);
