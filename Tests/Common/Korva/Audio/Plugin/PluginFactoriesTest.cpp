@@ -169,15 +169,44 @@ TEST_F(PluginFactoriesTest, InternalsShareTheModuleMessageLoop)
   EXPECT_EQ(CAudioPluginMessageLoopInstance::GetUsers(), before + 1);
 }
 
+// An environment variable set for the life of the object, then restored:
+// the other tests of the process see the variables they started with.
+class CScopedVariable
+{
+public:
+  CScopedVariable(const char* name, const std::string& value) : m_name(name)
+  {
+    const char* old = std::getenv(name);
+    m_hadOld = old != nullptr;
+    if (m_hadOld)
+      m_old = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  CScopedVariable(const CScopedVariable&) = delete;
+  CScopedVariable& operator=(const CScopedVariable&) = delete;
+  ~CScopedVariable()
+  {
+    if (m_hadOld)
+      ::setenv(m_name, m_old.c_str(), 1);
+    else
+      ::unsetenv(m_name);
+  }
+
+private:
+  const char* m_name;
+  std::string m_old;
+  bool m_hadOld = false;
+};
+
 // Built-in components of one name and layout share one configuration while
 // any of them lives; another layout gets its own.
 TEST_F(PluginFactoriesTest, BuiltinInternalsShareTheirConfiguration)
 {
   // The user folders of this process under the test folder: nothing of the
   // real user's is read or written.
-  ASSERT_EQ(::setenv("HOME", m_folder.GetPath().c_str(), 1), 0);
-  ASSERT_EQ(::setenv("XDG_CONFIG_HOME", m_folder.Join("config").c_str(), 1), 0);
-  ASSERT_EQ(::setenv("XDG_DOCUMENTS_DIR", m_folder.Join("Documents").c_str(), 1), 0);
+  const CScopedVariable home("HOME", m_folder.GetPath());
+  const CScopedVariable config("XDG_CONFIG_HOME", m_folder.Join("config"));
+  const CScopedVariable documents("XDG_DOCUMENTS_DIR", m_folder.Join("Documents"));
   const auto make = [this](uint32_t flags) {
     PluginCreationRecord record;
     FillBuiltinCreationRecord(record, new Testing::CFakePluginCore(1, 1, 0, false), m_effect, PluginOptions(),
