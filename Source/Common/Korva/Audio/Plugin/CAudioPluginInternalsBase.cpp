@@ -255,31 +255,16 @@ void CAudioPluginInternalsBase::ServicePresetRequests()
     StepPreset(step);
 }
 
+// Stepping, with its wrap and its cycling within a bank, is the presets
+// manager's; the internals only tell it where they stand.
 void CAudioPluginInternalsBase::StepBank(int step)
 {
-  const int banks = m_presets->GetBankCount();
-  if (banks <= 0)
-    return;
-  const int bank = ((std::max(m_presets->GetCurrentBank(), 0) + step) % banks + banks) % banks;
-  int first = 0;
-  int end = 0;
-  if (m_presets->GetBankRange(bank, first, end) && first < end)
-    m_presets->LoadPresetByIndex(first);
+  m_presets->StepBank(m_presets->GetCurrentPresetIndex(), step);
 }
 
 void CAudioPluginInternalsBase::StepPreset(int step)
 {
-  const int current = m_presets->GetCurrentPresetIndex();
-  int first = 0;
-  int end = 0;
-  if (!m_cycleInBank || current < 0 || !m_presets->GetBankRange(m_presets->GetCurrentBank(), first, end) ||
-      end <= first)
-  {
-    m_presets->StepPreset(current, step);
-    return;
-  }
-  const int size = end - first;
-  m_presets->LoadPresetByIndex(first + ((current + step - first) % size + size) % size);
+  m_presets->StepPreset(m_presets->GetCurrentPresetIndex(), step);
 }
 
 const CAudioPluginInternalsBase::CParamInfos& CAudioPluginInternalsBase::GetOutputParamsInfo() const

@@ -157,8 +157,8 @@ public:
   void SetMIDIInputDefault(bool followsDefaults) { m_midiInputDefault = followsDefaults; }
   bool GetMIDIOutputDefault() const { return m_midiOutputDefault; }
   void SetMIDIOutputDefault(bool followsDefaults) { m_midiOutputDefault = followsDefaults; }
-  bool GetCycleInBank() const { return m_cycleInBank; }
-  void SetCycleInBank(bool cycle) { m_cycleInBank = cycle; }
+  bool GetCycleInBank() const { return m_cycleInBank.load(); }
+  void SetCycleInBank(bool cycle) { m_cycleInBank.store(cycle); }
   const char* GetProgramName() const;
   void SetProgramName(const char* name);
 
@@ -217,6 +217,7 @@ private:
   bool ReadPresetState(const Serialization::IReadDataStream& stream) override { return DeSerializeFrom(stream); }
   bool WritePresetState(Serialization::IWriteDataStream& stream) override { return SerializeTo(stream); }
   void ResetInputsToDefaults() override { ResetToDefaults(); }
+  bool CyclesPresetsInBank() const override { return m_cycleInBank.load(); }
   void OnPresetChanged();
   void StepBank(int step);
   void StepPreset(int step);
@@ -264,7 +265,9 @@ private:
       this, &CAudioPluginInternalsBase::OnOutputCCDefaultsChanged};
   Core::TCommand<CAudioPluginInternalsBase> m_midiOutDefaultChanged{
       this, &CAudioPluginInternalsBase::OnMIDIOutDefaultChanged};
-  bool m_cycleInBank = false;
+  // Read by preset requests on the message-loop thread, written by the state
+  // reader.
+  std::atomic<bool> m_cycleInBank{false};
 
   // Locks (see the class comment).
   mutable System::CCriticalSection m_stateLock;

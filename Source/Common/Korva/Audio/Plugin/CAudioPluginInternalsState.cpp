@@ -236,7 +236,7 @@ bool CAudioPluginInternalsBase::WriteMIDIBlock(Serialization::IWriteDataStream& 
   ok = stream.WriteObject("MIDIPrevPresetSetting", controller.GetPrevPresetTriggerItem()) && ok;
   ok = stream.WriteObject("MIDINextBankSetting", controller.GetNextBankTriggerItem()) && ok;
   ok = stream.WriteObject("MIDIPrevBankSetting", controller.GetPrevBankTriggerItem()) && ok;
-  ok = stream.WriteBool("cycleNextPrevPresetInBank", m_cycleInBank) && ok;
+  ok = stream.WriteBool("cycleNextPrevPresetInBank", m_cycleInBank.load()) && ok;
   ok = stream.WriteBool("midiOutForProgramChangeEnabled", controller.GetMIDIOutForProgramChangeEnabled()) && ok;
   ok = stream.WriteBool("midiOutForBankSelectEnabled", controller.GetMIDIOutForBankSelectEnabled()) && ok;
   return ok;
@@ -399,7 +399,7 @@ void CAudioPluginInternalsBase::ReadMIDIBlock(const Serialization::IReadDataStre
       *trigger = CMIDIActionTriggerSetting();
   bool flag = false;
   if (stream.ReadBool("cycleNextPrevPresetInBank", flag) || full)
-    m_cycleInBank = flag;
+    m_cycleInBank.store(flag);
   flag = false;
   if (stream.ReadBool("midiOutForProgramChangeEnabled", flag) || full)
     m_midiController.SetMIDIOutForProgramChangeEnabled(flag);
