@@ -3,6 +3,7 @@
 #include "Korva/Audio/DSP/IFilter.h"
 #include "Korva/Audio/DSP/IIOConfiguration.h"
 #include "Korva/Audio/Plugin/CDSPStateProperty.h"
+#include "Korva/Audio/Plugin/IAudioPluginDefaultSettings.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
@@ -133,6 +134,21 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
   SetUpFactories(m_inputCurves, m_core->GetInputCurvesInfo(), m_stateLock);
   SetUpFactories(m_inputSurfaces, m_core->GetInputSurfacesInfo(), m_stateLock);
   SetUpFactories(m_inputCustomProperties, m_core->GetInputCustomPropertiesInfo(), m_stateLock);
+  const CParamInfos& privateOutputInfos = m_core->GetPrivateOutputParamsInfo();
+  for (int i = 0; i < privateOutputInfos.GetCount(); ++i)
+  {
+    auto param = std::make_unique<DataModel::Objects::CMTCaptureParam>(&m_outputLock);
+    param->GetWritableInfo() = DataModel::Objects::CParamInfo(*privateOutputInfos.GetAt(i));
+    param->SetValue(privateOutputInfos.GetAt(i)->GetDefault());
+    m_privateOutputParams.push_back(std::move(param));
+  }
+  m_privateOutputValues.assign(m_privateOutputParams.size(), 0.0);
+  SetUpFactories(m_outputStrings, m_core->GetOutputStringsInfo(), m_outputLock);
+  SetUpFactories(m_outputCurves, m_core->GetOutputCurvesInfo(), m_outputLock);
+  SetUpFactories(m_outputSurfaces, m_core->GetOutputSurfacesInfo(), m_outputLock);
+  SetUpFactories(m_outputCustomProperties, m_core->GetOutputCustomPropertiesInfo(), m_outputLock);
+  m_hasOutputObjects = m_outputStrings.GetCount() > 0 || m_outputCurves.GetCount() > 0 ||
+                       m_outputSurfaces.GetCount() > 0 || m_outputCustomProperties.GetCount() > 0;
   m_variations.PrepareForFilter(*m_core, ProcessingSettings().changeSlots);
   m_hasDSPState = m_core->GetDSPState() != nullptr;
   if (paths != nullptr)
@@ -145,9 +161,65 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
 {
+  SetDefaultSettings(nullptr);
   if (m_presets != nullptr)
     m_presets->GetPresetChangedEvent().RemoveListener(&m_presetChanged);
   Disconnect();
+}
+
+void CAudioPluginInternalsBase::SetDefaultSettings(IAudioPluginDefaultSettings* defaults)
+{
+  if (m_defaults != nullptr)
+  {
+    m_defaults->GetInputCCSettingsChangedEvent().RemoveListener(&m_inputDefaultsChanged);
+    m_defaults->GetOutputCCSettingsChangedEvent().RemoveListener(&m_outputDefaultsChanged);
+    m_defaults->GetMidiOutForInputParamsChangedEvent().RemoveListener(&m_midiOutDefaultChanged);
+  }
+  m_defaults = defaults;
+  if (m_defaults == nullptr)
+    return;
+  CopyInputCCDefaults();
+  CopyOutputCCDefaults();
+  // Only here, on the owner's thread: the syncs are read unguarded by the
+  // processing thread, so a later change of the global rate is not passed on.
+  m_outputSync.SetRefreshRate(m_defaults->GetOutputRefreshRate());
+  if (DSP::IOutputDataSync* coreSync = m_core->GetOutputDataSync())
+    coreSync->SetRefreshRate(m_defaults->GetOutputRefreshRate());
+  if (m_formatName != "SelfBuiltin")
+    m_midiHandler.SetProgramChangeChannel(m_defaults->GetProgramChangeChannel());
+  m_defaults->GetInputCCSettingsChangedEvent().AddListener(&m_inputDefaultsChanged);
+  m_defaults->GetOutputCCSettingsChangedEvent().AddListener(&m_outputDefaultsChanged);
+  m_defaults->GetMidiOutForInputParamsChangedEvent().AddListener(&m_midiOutDefaultChanged);
+}
+
+void CAudioPluginInternalsBase::CopyInputCCDefaults()
+{
+  if (m_defaults != nullptr)
+    m_defaults->GetInputCCSettings(m_midiController.GetInputCCSettings());
+}
+
+void CAudioPluginInternalsBase::CopyOutputCCDefaults()
+{
+  if (m_defaults != nullptr)
+    m_defaults->GetOutputCCSettings(m_midiController.GetOutputCCSettings());
+}
+
+void CAudioPluginInternalsBase::OnInputCCDefaultsChanged()
+{
+  if (m_midiInputDefault.load())
+    CopyInputCCDefaults();
+}
+
+void CAudioPluginInternalsBase::OnOutputCCDefaultsChanged()
+{
+  if (m_midiOutputDefault.load())
+    CopyOutputCCDefaults();
+}
+
+void CAudioPluginInternalsBase::OnMIDIOutDefaultChanged()
+{
+  if (m_midiInputDefault.load() && m_defaults != nullptr)
+    m_midiController.SetMIDIOutForInputParamsEnabled(m_defaults->GetMidiOutForInputParamsEnabled());
 }
 
 CDSPStateProperty* CAudioPluginInternalsBase::CreateDSPStateProperty()
@@ -377,6 +449,7 @@ void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& settings, doub
   m_core->Reset();
   m_core->UpdateOutputParams();
   UpdateOutputs(/*wait=*/true);
+  PublishOutputs(/*wait=*/true);
   m_prepared.store(true);
   UpdateLatency();
   m_processingLock.Unlock();
@@ -404,8 +477,71 @@ bool CAudioPluginInternalsBase::UpdateOutputs(bool wait)
     m_outputLock.Lock();
   else if (!m_outputLock.TryLock())
     return false;
-  m_core->UpdateOutputData();
+  const Containers::IConstValueVector<double>& values = m_core->GetPrivateOutputParamsValues();
+  const int count = std::min(static_cast<int>(m_privateOutputValues.size()), values.GetCount());
+  for (int i = 0; i < count; ++i)
+    m_privateOutputValues[static_cast<size_t>(i)] = values.GetValue(i);
+  if (m_hasOutputObjects && m_core->UpdateOutputData())
+    m_outputDataDue = true;
   m_outputLock.Unlock();
+  m_publishDue.store(true, std::memory_order_release);
+  return true;
+}
+
+namespace {
+// Copies the core's dirty items of one kind into their factories (the
+// output lock is held) and clears the marks the core set.
+template <class Factories, class Values>
+void PublishItems(Factories& factories, const Values& values, const DSP::IFilter::DirtyFlags& flags)
+{
+  const int count = std::min({factories.GetCount(), values.GetCount(), flags.GetCount()});
+  for (int i = 0; i < count; ++i)
+  {
+    // The marks belong to the core but are the reader's to clear.
+    auto* flag = const_cast<Core::IDirty*>(flags.GetAt(i));
+    if (flag == nullptr || !flag->IsDirty())
+      continue;
+    flag->ClearDirty();
+    factories.GetItem(i).PublishValue(values.GetValue(i));
+  }
+}
+
+template <class Factories>
+void NotifyChanged(Factories& factories)
+{
+  for (int i = 0; i < factories.GetCount(); ++i)
+    factories.GetItem(i).NotifyIfChanged();
+}
+} // namespace
+
+bool CAudioPluginInternalsBase::PublishOutputs(bool wait)
+{
+  if (!m_publishDue.load(std::memory_order_acquire))
+    return true;
+  if (wait)
+    m_outputLock.Lock();
+  else if (!m_outputLock.TryLock())
+    return false;
+  m_publishDue.store(false, std::memory_order_relaxed);
+  const std::vector<double> privateValues = m_privateOutputValues;
+  if (m_outputDataDue)
+  {
+    m_outputDataDue = false;
+    PublishItems(m_outputStrings, m_core->GetOutputStringsValues(), m_core->GetOutputStringsDirtyFlags());
+    PublishItems(m_outputCurves, m_core->GetOutputCurves(), m_core->GetOutputCurvesDirtyFlags());
+    PublishItems(m_outputSurfaces, m_core->GetOutputSurfaces(), m_core->GetOutputSurfacesDirtyFlags());
+    PublishItems(m_outputCustomProperties, m_core->GetOutputCustomProperties(),
+                 m_core->GetOutputCustomPropertiesDirtyFlags());
+  }
+  m_outputLock.Unlock();
+  // Listeners run outside the publish cycle (the parameters' setters take
+  // the output lock again for their own duration).
+  for (size_t i = 0; i < privateValues.size(); ++i)
+    m_privateOutputParams[i]->SetValue(privateValues[i]);
+  NotifyChanged(m_outputStrings);
+  NotifyChanged(m_outputCurves);
+  NotifyChanged(m_outputSurfaces);
+  NotifyChanged(m_outputCustomProperties);
   return true;
 }
 
@@ -581,6 +717,8 @@ void CAudioPluginInternalsBase::RunIdleStep(int samples)
   }
   else if (m_outputUpdatePending)
     m_outputUpdatePending = !UpdateOutputs(/*wait=*/false);
+  // The idle step runs on the message-loop thread, where copies are allowed.
+  PublishOutputs(/*wait=*/false);
   UpdateLatency();
 }
 

@@ -11,6 +11,7 @@
 #include "Korva/Audio/Plugin/CPresetsManager.h"
 #include "Korva/Audio/Plugin/IConnectNotify.h"
 #include "Korva/Audio/Plugin/ICpuMeter.h"
+#include "Korva/Audio/Plugin/TMTCaptureObjectFactory.h"
 #include "Korva/Audio/Plugin/TMTRefCountCaptureObjectFactory.h"
 #include "Korva/DataModel/Objects/CCurveInfo.h"
 #include "Korva/DataModel/Objects/CCustomPropertyInfo.h"
@@ -38,6 +39,7 @@ class IFilter;
 namespace Korva::Audio::Plugin {
 class CDSPStateProperty;
 class IAudioPluginDataPath;
+class IAudioPluginDefaultSettings;
 
 // The heart of every plug-in instance between a shell and its DSP core: it
 // owns the core, puts a "Bypass" parameter in front of the core's inputs,
@@ -94,7 +96,16 @@ public:
   void Prepare(const ProcessingSettings& settings, double sampleRate);
   void SetSuspended(bool suspended);
   // False only when wait is false and another thread holds the output lock.
+  // Lets the core refresh its output data and notes the private output
+  // values; allocates nothing, so the audio thread may call it. What it
+  // noted reaches the output factories at the next PublishOutputs.
   bool UpdateOutputs(bool wait);
+  // Never on the audio thread (it copies values): hands what the last
+  // UpdateOutputs noted to the private output parameters and to the output
+  // factories of the items the core marked dirty, then raises their change
+  // events. False, leaving the work for the next call, when wait is false
+  // and the output lock is busy. The 50 ms timer calls it.
+  bool PublishOutputs(bool wait);
   void CaptureDSPStateIfRequested();
   // Outside processing: waits for the state lock and hands every pending
   // change to the core.
@@ -132,6 +143,16 @@ public:
   // target when the caller gives none). AddEvent takes the queue lock.
   MIDI::CBufferMIDITarget& GetMIDIQueue() { return m_midiQueue; }
   System::CCriticalSection& GetMIDIQueueLock() { return m_midiQueueLock; }
+  // Couples the MIDI settings to the module's global default settings
+  // (which must outlive the plug-in, or be detached first with null): the
+  // CC settings are copied from them now and again whenever they change
+  // while "MIDIInputDefault" ("MIDIOutputDefault") is on, and so is the
+  // default MIDI-out switch of the input parameters; the program-change
+  // channel takes the global default unless the format is "SelfBuiltin",
+  // and the output syncs take the global refresh rate.
+  void SetDefaultSettings(IAudioPluginDefaultSettings* defaults);
+  void CopyInputCCDefaults();
+  void CopyOutputCCDefaults();
   bool GetMIDIInputDefault() const { return m_midiInputDefault; }
   void SetMIDIInputDefault(bool followsDefaults) { m_midiInputDefault = followsDefaults; }
   bool GetMIDIOutputDefault() const { return m_midiOutputDefault; }
@@ -175,6 +196,19 @@ public:
   CCurveFactories& GetInputCurves() { return m_inputCurves; }
   CSurfaceFactories& GetInputSurfaces() { return m_inputSurfaces; }
   CCustomPropertyFactories& GetInputCustomProperties() { return m_inputCustomProperties; }
+  // The readers' faces of the core's outputs, guarded by the output lock.
+  const CParam& GetPrivateOutputParam(int index) const { return *m_privateOutputParams[index]; }
+  CParam& GetPrivateOutputParam(int index) { return *m_privateOutputParams[index]; }
+  int GetPrivateOutputParamsCount() const { return static_cast<int>(m_privateOutputParams.size()); }
+  using COutputStringFactories = TConstMTCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
+  using COutputCurveFactories = TConstMTCaptureObjectFactories<DataModel::Objects::IConstCurveInfo>;
+  using COutputSurfaceFactories = TConstMTCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo>;
+  using COutputCustomPropertyFactories =
+      TConstMTCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo>;
+  COutputStringFactories& GetOutputStrings() { return m_outputStrings; }
+  COutputCurveFactories& GetOutputCurves() { return m_outputCurves; }
+  COutputSurfaceFactories& GetOutputSurfaces() { return m_outputSurfaces; }
+  COutputCustomPropertyFactories& GetOutputCustomProperties() { return m_outputCustomProperties; }
 
 private:
   class CInputParamInfos;
@@ -217,8 +251,19 @@ private:
   CMIDIInputHandler m_midiHandler;
   MIDI::CBufferMIDITarget m_midiQueue;
   System::CCriticalSection m_midiQueueLock;
-  bool m_midiInputDefault = true;
-  bool m_midiOutputDefault = true;
+  // Atomic: the global settings' listeners read them on any thread.
+  std::atomic<bool> m_midiInputDefault{true};
+  std::atomic<bool> m_midiOutputDefault{true};
+  IAudioPluginDefaultSettings* m_defaults = nullptr; // set and cleared on the owner's thread
+  void OnInputCCDefaultsChanged();
+  void OnOutputCCDefaultsChanged();
+  void OnMIDIOutDefaultChanged();
+  Core::TCommand<CAudioPluginInternalsBase> m_inputDefaultsChanged{
+      this, &CAudioPluginInternalsBase::OnInputCCDefaultsChanged};
+  Core::TCommand<CAudioPluginInternalsBase> m_outputDefaultsChanged{
+      this, &CAudioPluginInternalsBase::OnOutputCCDefaultsChanged};
+  Core::TCommand<CAudioPluginInternalsBase> m_midiOutDefaultChanged{
+      this, &CAudioPluginInternalsBase::OnMIDIOutDefaultChanged};
   bool m_cycleInBank = false;
 
   // Locks (see the class comment).
@@ -255,6 +300,15 @@ private:
   bool m_hasDSPState = false;
   std::atomic<bool> m_restoreDSPState{false};
   DSP::COutputDataSync m_outputSync;
+  std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> m_privateOutputParams;
+  COutputStringFactories m_outputStrings;
+  COutputCurveFactories m_outputCurves;
+  COutputSurfaceFactories m_outputSurfaces;
+  COutputCustomPropertyFactories m_outputCustomProperties;
+  bool m_hasOutputObjects = false;
+  std::vector<double> m_privateOutputValues; // guarded by m_outputLock, sized at construction
+  bool m_outputDataDue = false;              // guarded by m_outputLock
+  std::atomic<bool> m_publishDue{false};
   bool m_outputUpdatePending = false;
 
   ProcessingSettings m_settings;
@@ -277,7 +331,11 @@ private:
   CProcessingLoadMeter m_loadMeter;
   CProcessingIdleWatch m_idleWatch;
   std::unique_ptr<CIdleStepCommand> m_idleStep;
-  void OnIdleTimer() { TickIdleTimer(); }
+  void OnIdleTimer()
+  {
+    PublishOutputs(/*wait=*/false);
+    TickIdleTimer();
+  }
   Core::TCommand<CAudioPluginInternalsBase> m_idleTimer{this, &CAudioPluginInternalsBase::OnIdleTimer};
   Core::TCommand<CAudioPluginInternalsBase> m_presetTimer{this, &CAudioPluginInternalsBase::ServicePresetRequests};
   CAudioPluginMessageLoopInstance m_messageLoop;

@@ -2,6 +2,7 @@
 // with a project, preset files and undo steps hold.
 #include "Korva/Audio/DSP/IFilter.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/IAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/TInputObjectsSerializer.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Core/CScopedLock.h"
@@ -355,7 +356,9 @@ void CAudioPluginInternalsBase::ReadMIDIBlock(const Serialization::IReadDataStre
     bool followsDefaults = true;
     if (stream.ReadBool("MIDIInputDefault", followsDefaults) || full)
       m_midiInputDefault = followsDefaults;
-    if (!m_midiInputDefault)
+    if (m_midiInputDefault)
+      CopyInputCCDefaults();
+    else
     {
       CSettingsVector settings(m_midiController.GetInputCCSettings());
       stream.ReadObject("MIDIInputSettings", settings);
@@ -366,7 +369,9 @@ void CAudioPluginInternalsBase::ReadMIDIBlock(const Serialization::IReadDataStre
     followsDefaults = true;
     if (stream.ReadBool("MIDIOutputDefault", followsDefaults) || full)
       m_midiOutputDefault = followsDefaults;
-    if (!m_midiOutputDefault)
+    if (m_midiOutputDefault)
+      CopyOutputCCDefaults();
+    else
     {
       CSettingsVector settings(m_midiController.GetOutputCCSettings());
       stream.ReadObject("MIDIOutputSettings", settings);
@@ -382,7 +387,7 @@ void CAudioPluginInternalsBase::ReadMIDIBlock(const Serialization::IReadDataStre
       m_midiHandler.SetProgramChangeChannel(channel);
   }
   else if (full && m_formatName != "SelfBuiltin")
-    m_midiHandler.SetProgramChangeChannel(-1);
+    m_midiHandler.SetProgramChangeChannel(m_defaults != nullptr ? m_defaults->GetProgramChangeChannel() : -1);
   const std::pair<const char*, CMIDIActionTriggerSetting*> triggers[] = {
       {"MIDINextPresetSetting", &m_midiController.GetNextPresetTriggerItem()},
       {"MIDIPrevPresetSetting", &m_midiController.GetPrevPresetTriggerItem()},

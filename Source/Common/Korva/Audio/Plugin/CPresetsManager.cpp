@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "Korva/Audio/Plugin/ApplicativeContext.h"
 #include "Korva/Containers/CNamedAttributes.h"
@@ -378,9 +379,81 @@ int CPresetsManager::GetIndexInBank()
   return m_indexInBank;
 }
 
+namespace {
+// current + step within int: a step counter summed from many requests may
+// come close to the int limits. Clamping keeps the sign, and with it the
+// wrap of LoadPresetByIndex (past the end: first preset; negative: last).
+int ClampedSum(int current, int step)
+{
+  const long long sum = static_cast<long long>(current) + step;
+  return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// value modulo count, made non-negative; count > 0.
+long long Wrapped(long long value, long long count)
+{
+  return ((value % count) + count) % count;
+}
+} // namespace
+
+int CPresetsManager::BankOfLocked(int index) const
+{
+  const int factoryCount = m_factoryList.GetCount();
+  if (index < 0 || index >= factoryCount + m_userList.GetCount())
+    return -1;
+  if (index < factoryCount)
+    return 0;
+  return static_cast<int>(std::upper_bound(m_bankStarts.begin(), m_bankStarts.end(), index) - m_bankStarts.begin());
+}
+
 void CPresetsManager::StepPreset(int current, int step)
 {
-  (void)LoadPresetByIndex(current + step);
+  int target = ClampedSum(current, step);
+  if (current >= 0 && m_owner.CyclesPresetsInBank())
+  {
+    Core::CScopedLock lock(m_presetLock);
+    const int factoryCount = m_factoryList.GetCount();
+    const int total = factoryCount + m_userList.GetCount();
+    const int bank = BankOfLocked(current);
+    const auto banks = static_cast<int>(m_bankStarts.size());
+    int first = 0;
+    int end = total;
+    if (bank == 0)
+      end = factoryCount;
+    else if (bank > 0)
+    {
+      first = m_bankStarts[static_cast<size_t>(bank - 1)];
+      end = bank < banks ? m_bankStarts[static_cast<size_t>(bank)] : total;
+    }
+    if (end <= first)
+      return;
+    target = first + static_cast<int>(Wrapped(static_cast<long long>(current) + step - first, end - first));
+  }
+  (void)LoadPresetByIndex(target);
+}
+
+void CPresetsManager::StepBank(int current, int step)
+{
+  int target = 0;
+  {
+    Core::CScopedLock lock(m_presetLock);
+    const auto banks = static_cast<int>(m_bankStarts.size());
+    const auto bank = static_cast<int>(Wrapped(static_cast<long long>(BankOfLocked(current)) + step, banks + 1));
+    if (bank > 0)
+    {
+      // Banks that start at current hold nothing before it: go on in the
+      // step's direction to the first start that moves somewhere.
+      target = current;
+      const int direction = step > 0 ? 1 : -1;
+      for (int start = bank - 1; start >= 0 && start < banks; start += direction)
+        if (m_bankStarts[static_cast<size_t>(start)] != current)
+        {
+          target = m_bankStarts[static_cast<size_t>(start)];
+          break;
+        }
+    }
+  }
+  (void)LoadPresetByIndex(target);
 }
 
 void CPresetsManager::LoadPreviousPreset()

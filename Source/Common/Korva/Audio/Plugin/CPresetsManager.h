@@ -24,6 +24,10 @@ public:
   virtual bool WritePresetState(Serialization::IWriteDataStream& stream) = 0;
   // Every input back to its default (the plug-in model paused meanwhile).
   virtual void ResetInputsToDefaults() = 0;
+  // Whether next and previous preset stay within the current preset's bank
+  // (wrapping at its ends) instead of running over the whole list. Read on
+  // every step, so the owner may change it at any time.
+  virtual bool CyclesPresetsInBank() const { return false; }
   virtual ~IPresetsOwner() = default;
 };
 
@@ -71,9 +75,16 @@ public:
   bool LoadPresetFile(const char* path, const char* context, int index);
   void SelectPresetIndex(int index);
   void SyncCurrentPresetIndex();
-  // The next or previous preset: current + step, then LoadPresetByIndex.
-  // Bank cycling is the owner's business (it overrides this).
-  virtual void StepPreset(int current, int step);
+  // The preset step presets away from current, then LoadPresetByIndex
+  // (which wraps past either end of the whole list). When the owner cycles
+  // in the bank, the step wraps within current's bank instead, and an empty
+  // range loads nothing. With no current preset (current < 0) the step
+  // always runs over the whole list.
+  void StepPreset(int current, int step);
+  // The bank step banks away from current's bank (modulo the bank count)
+  // and loads its first preset, skipping banks that start at current itself
+  // (empty banks); bank 0 loads preset 0.
+  void StepBank(int current, int step);
 
   // Bank 0 is the factory list, bank k >= 1 the k-th user bank: the global
   // indexes [first, end). False when there is no such bank.
@@ -99,6 +110,9 @@ private:
   };
   using CFolder = Containers::Folder<int>;
 
+  // The bank that holds index: -1 outside the list, 0 for the factory
+  // presets, else the number of bank starts not above index. Lock held.
+  int BankOfLocked(int index) const;
   int ScanPresetFolder(const char* folderPath, CFolder& node, CPresetList& list, int baseIndex,
                        std::vector<int>* bankStarts);
   void ChooseDefaultPreset();

@@ -5,6 +5,7 @@
 
 #include "Korva/Audio/Plugin/TMTRefCountCaptureObjectFactory.h"
 #include "Korva/DataModel/CDataModelPersistencyPolicy.h"
+#include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/NamedObjectPersistence.h"
 #include "Korva/Serialization/CTypeDeSerializerTester.h"
 #include "Korva/Serialization/CTypeSerializer.h"
@@ -23,8 +24,8 @@ namespace Korva::Audio::Plugin {
 // written without inputs.
 //
 // Reading runs over the plug-in's own inputs, whatever "count" says. An
-// element that an undo step patches (incremental, no "type") is read into a
-// copy of the current value; any other is created anew from its class id.
+// element that an undo step patches (incremental, no "type"), and that of a
+// reference item, is read into a copy of the current value; any other is created anew from its class id.
 // An element that is missing or cannot be read (an unknown class) takes a
 // copy of the input's default in a full document and leaves the value alone
 // in an incremental one.
@@ -80,7 +81,9 @@ public:
       Serialization::CTypeDeSerializerTester tester;
       stream.ReadObject(name.c_str(), tester);
       std::unique_ptr<Object> start;
-      if (tester.WasReached() && tester.IsIncremental() && !tester.HasType())
+      // A reference item always reads into a copy of what it refers to.
+      if ((tester.WasReached() && tester.IsIncremental() && !tester.HasType()) ||
+          DataModel::IsReferenceObject(factory.GetObjectInfo()))
         start.reset(factory.CreateValue());
       Object* target = start.get();
       Serialization::TRuntimeDeSerializer<Object> reader(target);

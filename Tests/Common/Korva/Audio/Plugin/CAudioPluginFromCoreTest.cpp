@@ -2,10 +2,13 @@
 #include "PluginTestSupport.h"
 
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/CDynamicStringsValues.h"
+#include "Korva/Core/CDirty.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
+#include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/CPackageInfo.h"
@@ -625,6 +628,138 @@ TEST(CAudioPluginFromCore, InputStringsTravelWithTheStateByContext)
   ASSERT_TRUE(target.plugin.DeSerializeFrom(old));
   text.reset(target.internals.GetInputStrings().GetItem(0).CreateValue());
   EXPECT_STREQ(text.get(), "init");
+}
+
+// A core with one private output parameter and one output string, which
+// reports new output data when told to.
+class CPublishingCore : public CFakePluginCore
+{
+public:
+  CPublishingCore() : CFakePluginCore(2, 1, 0, false)
+  {
+    m_privateOutputParams.SetSize(1);
+    m_privateOutputParams.GetItem(0) =
+        DataModel::Objects::CParamInfo(DataModel::Objects::kReal, "Meter", "", "", nullptr, 0.0, 1.0, 0.0);
+    m_outputStrings.SetSize(1);
+    m_outputStrings.GetItem(0) = DataModel::Objects::CStringInfo("Status", "", "");
+    privateValues.SetCount(1);
+    privateValues.SetValue(0, 0.0);
+    strings.SetCount(1);
+  }
+  IFilter* Clone() const override { return new CPublishingCore(); }
+  bool UpdateOutputData() override { return newData; }
+  const Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override { return privateValues; }
+  const Containers::IConstValueVector<const char*>& GetOutputStringsValues() const override { return strings; }
+  const DirtyFlags& GetOutputStringsDirtyFlags() const override { return flags; }
+
+  struct CFlags : DirtyFlags
+  {
+    int GetCount() const override { return 1; }
+    const Core::IDirty* GetAt(int) const override { return &flag; }
+    Core::CDirty flag;
+  };
+  bool newData = false;
+  DSP::CDynamicParamsValues privateValues;
+  DSP::CDynamicStringsValues strings;
+  CFlags flags;
+};
+
+TEST(CAudioPluginFromCore, OutputsArePublishedOffTheAudioThreadOnly)
+{
+  auto* core = new CPublishingCore();
+  CAudioPluginInternalsBase internals(core, "App");
+  ProcessingSettings settings;
+  settings.maxBlockSize = kBlock;
+  internals.Prepare(settings, kRate);
+  auto& status = internals.GetOutputStrings().GetItem(0);
+  CEventCounter statusChanged(status.GetValueChangedEvent());
+
+  core->privateValues.SetValue(0, 0.75);
+  core->strings.SetValue(0, "Clip");
+  core->flags.flag.SetDirty();
+  core->newData = true;
+  {
+    // What the audio thread does: note the outputs, copying nothing.
+    Korva::Testing::CAllocationCounter counter;
+    EXPECT_TRUE(internals.UpdateOutputs(/*wait=*/false));
+    EXPECT_EQ(counter.GetThreadAllocations(), 0);
+  }
+  EXPECT_EQ(std::unique_ptr<char[]>(status.CreateValue()), nullptr) << "nothing is published by the audio thread";
+  EXPECT_DOUBLE_EQ(internals.GetPrivateOutputParam(0).GetValue(), 0.0);
+
+  // A reader on another thread holds the output lock: the publish gives
+  // up and keeps its work for the next tick.
+  std::atomic<int> phase{0};
+  std::thread reader([&] {
+    status.Lock();
+    phase = 1;
+    while (phase.load() != 2)
+      std::this_thread::yield();
+    status.Unlock();
+  });
+  while (phase.load() != 1)
+    std::this_thread::yield();
+  EXPECT_FALSE(internals.PublishOutputs(/*wait=*/false));
+  EXPECT_EQ(statusChanged.Count(), 0);
+  phase = 2;
+  reader.join();
+
+  ASSERT_TRUE(internals.PublishOutputs(/*wait=*/false));
+  const std::unique_ptr<char[]> text(status.CreateValue());
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text.get(), "Clip");
+  EXPECT_DOUBLE_EQ(internals.GetPrivateOutputParam(0).GetValue(), 0.75);
+  EXPECT_FALSE(core->flags.flag.IsDirty()) << "the mark the core set is cleared";
+  EXPECT_EQ(statusChanged.Count(), 1);
+  EXPECT_TRUE(internals.PublishOutputs(/*wait=*/false));
+  EXPECT_EQ(statusChanged.Count(), 1) << "one publish per update";
+}
+
+TEST(CAudioPluginFromCore, MIDISettingsFollowTheGlobalDefaultsWhileTheyAreOn)
+{
+  SPresetFolder folder;
+  CAudioPluginDefaultSettings defaults(folder.paths);
+  CTestHost host;
+  defaults.Init(host.internals.GetInputParamsInfo(), host.internals.GetOutputParamsInfo());
+  auto assignGlobal = [&defaults](int number) {
+    CMIDIController global(3, 1);
+    defaults.GetInputCCSettings(global.GetInputCCSettings());
+    global.GetInputCCSettings().GetAt(1)->SetNumber(number);
+    defaults.SetInputCCSettings(global.GetInputCCSettings());
+  };
+  // InputSetting of the host turns the defaults off: read the controller.
+  auto number = [&host](int index) {
+    return host.internals.GetMIDIController().GetInputCCSettings().GetAt(index)->GetNumber();
+  };
+  assignGlobal(7);
+  defaults.SetProgramChangeChannel(5);
+  defaults.SetOutputRefreshRate(25.0);
+
+  host.internals.SetDefaultSettings(&defaults);
+  EXPECT_DOUBLE_EQ(host.internals.GetOutputDataSync().GetRefreshRate(), 25.0);
+  EXPECT_EQ(number(1), 7) << "a new plug-in takes the global assignments";
+  EXPECT_EQ(host.internals.GetMIDIHandler().GetProgramChangeChannel(), 5);
+  assignGlobal(9);
+  EXPECT_EQ(number(1), 9) << "and follows them";
+
+  // A full document without the channel goes back to the global default;
+  // one that names the defaults takes the global assignments.
+  host.internals.GetMIDIHandler().SetProgramChangeChannel(2);
+  host.internals.GetMIDIController().GetInputCCSettings().GetAt(1)->SetNumber(20);
+  Serialization::CXmlDataObject full("Preset");
+  full.WriteInt("version", 4);
+  full.WriteBool("MIDIInputDefault", true);
+  ASSERT_TRUE(host.plugin.DeSerializeFrom(full));
+  EXPECT_EQ(host.internals.GetMIDIHandler().GetProgramChangeChannel(), 5);
+  EXPECT_EQ(number(1), 9);
+
+  host.internals.SetMIDIInputDefault(false);
+  assignGlobal(11);
+  EXPECT_EQ(number(1), 9) << "own settings no longer follow";
+  host.internals.SetDefaultSettings(nullptr);
+  host.internals.SetMIDIInputDefault(true);
+  assignGlobal(12);
+  EXPECT_EQ(number(1), 9) << "a detached plug-in hears nothing";
 }
 } // namespace
 } // namespace Korva::Audio::Plugin

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ public:
     value = 0;
     ++resets;
   }
+  bool CyclesPresetsInBank() const override { return cycle; }
   static std::string ContextOf(const void* context)
   {
     const auto* attributes = static_cast<const Containers::IConstNamedAttributes*>(context);
@@ -45,6 +47,7 @@ public:
   int value = 0;
   int resets = 0;
   bool writeSucceeds = true;
+  bool cycle = false;
   std::vector<std::string> contexts;
 };
 
@@ -157,6 +160,81 @@ TEST_F(CPresetsManagerTest, SteppingWraps)
   EXPECT_EQ(manager.GetCurrentPresetIndex(), 7);
 }
 
+// The tree of MakeTree: factory 0-2, bank 1 = 3-4, bank 2 empty (starts at
+// 5), bank 3 = 5-7; each preset's state tells which file was loaded.
+constexpr int kValueOf[] = {1, 2, 3, 11, 12, 21, 22, 23};
+
+TEST_F(CPresetsManagerTest, PresetAndBankSteps)
+{
+  MakeTree();
+  CPresetsManager manager(m_paths, m_owner);
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct SStep
+  {
+    bool bank; // StepBank, else StepPreset
+    bool cycle;
+    int current; // -1: no current preset
+    int step;
+    int expected;
+  };
+  const SStep steps[] = {
+      // Over the whole list without cycling, also from no preset and with
+      // steps near the int limits.
+      {false, false, 7, 1, 0},
+      {false, false, 0, -1, 7},
+      {false, false, -1, -1, 7},
+      {false, false, 7, kMax, 0},
+      {false, false, 0, kMin, 7},
+      // Cycling wraps within the current bank.
+      {false, true, 7, 1, 5},
+      {false, true, 5, -1, 7},
+      {false, true, 2, 1, 0},
+      {false, true, 4, 1, 3},
+      {false, true, 3, 5, 4},
+      {false, true, 6, kMax, 7}, // 5 + (2^31 mod 3)
+      {false, true, -1, -1, 7}, // no current preset: the whole list
+      {false, true, -1, 1, 0},
+      // Banks: the first preset of the next one, skipping the empty bank 2.
+      {true, false, 3, 1, 5},
+      {true, false, 1, 2, 5},
+      {true, false, 5, -1, 3},
+      {true, false, 4, -1, 0},
+      {true, false, 0, -1, 5},
+      {true, false, 0, 1, 3},
+      {true, false, 5, 1, 0},
+      {true, false, -1, 1, 0},
+      {true, false, 3, -4, 3}, // back to its own bank: stays
+      {true, false, 7, kMax, 5},
+  };
+  for (const SStep& step : steps)
+  {
+    m_owner.cycle = step.cycle;
+    if (step.current >= 0)
+      ASSERT_TRUE(manager.LoadPresetByIndex(step.current));
+    else
+      manager.SetCurrentPresetPath("");
+    ASSERT_EQ(manager.GetCurrentPresetIndex(), step.current);
+    m_owner.value = 0;
+    if (step.bank)
+      manager.StepBank(step.current, step.step);
+    else
+      manager.StepPreset(step.current, step.step);
+    const std::string label = std::string(step.bank ? "bank " : "preset ") + (step.cycle ? "cycling " : "") +
+                              std::to_string(step.current) + " by " + std::to_string(step.step);
+    EXPECT_EQ(manager.GetCurrentPresetIndex(), step.expected) << label;
+    EXPECT_EQ(m_owner.value, kValueOf[step.expected]) << label;
+  }
+
+  // Next and previous follow the owner's option.
+  m_owner.cycle = true;
+  ASSERT_TRUE(manager.LoadPresetByIndex(4));
+  manager.LoadNextPreset();
+  EXPECT_EQ(manager.GetCurrentPresetIndex(), 3);
+  manager.LoadPreviousPreset();
+  EXPECT_EQ(manager.GetCurrentPresetIndex(), 4);
+}
+
 TEST_F(CPresetsManagerTest, NoPresetsAtAll)
 {
   CPresetsManager manager(m_paths, m_owner);
@@ -168,6 +246,22 @@ TEST_F(CPresetsManagerTest, NoPresetsAtAll)
   EXPECT_EQ(manager.GetCurrentPresetIndex(), 0);
   EXPECT_TRUE(m_owner.contexts.empty());
   EXPECT_EQ(Name(manager), "Default Settings");
+
+  // Bank steps land on preset 0 of the factory bank; cycling steps have no
+  // range to wrap in and load nothing.
+  manager.SetCurrentPresetPath("");
+  manager.StepBank(-1, 1);
+  EXPECT_EQ(manager.GetCurrentPresetIndex(), 0);
+  manager.StepBank(0, -3);
+  EXPECT_EQ(manager.GetCurrentPresetIndex(), 0);
+  m_owner.cycle = true;
+  manager.SetCurrentPresetPath("");
+  manager.StepPreset(0, 1);
+  manager.StepPreset(0, -1);
+  EXPECT_EQ(manager.GetCurrentPresetIndex(), -1);
+  manager.LoadNextPreset();
+  EXPECT_EQ(manager.GetCurrentPresetIndex(), 0);
+  EXPECT_TRUE(m_owner.contexts.empty());
 }
 
 TEST_F(CPresetsManagerTest, DefaultPresetSavedAndLoadedInTheInitContext)

@@ -1,0 +1,33 @@
+#include "Korva/Audio/Plugin/CAudioPluginInternals.h"
+
+#include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
+#include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
+#include "Korva/Audio/Plugin/IAudioPluginStaticSettings.h"
+
+namespace Korva::Audio::Plugin {
+
+CAudioPluginInternals::CAudioPluginInternals(const PluginCreationRecord& record, const char* formatName)
+    : CAudioPluginInternals(record, formatName, GetModuleAudioPluginConfig(record.packageInfo))
+{}
+
+CAudioPluginInternals::CAudioPluginInternals(const PluginCreationRecord& record, const char* formatName,
+                                             IAudioPluginStaticSettings& configuration)
+    : CAudioPluginInternalsBase(record.core, formatName, &configuration.GetDataPath()),
+      m_configuration(configuration), m_options(record.options), m_editor(record.editor), m_engine(record.engine),
+      m_productInfo(record.productInfo != nullptr ? std::make_unique<DSP::CFilterProductInfo>(*record.productInfo)
+                                                  : nullptr),
+      m_hook(record.hook)
+{
+  if (record.packageInfo != nullptr)
+    m_packageInfo = *record.packageInfo;
+  // The record's refresh rate is the default only: a rate stored in the
+  // settings file still wins when LoadSettings reads it (the first
+  // internals of the configuration reads it, later ones keep it).
+  m_configuration.GetSettings().SetDefaultOutputRefreshRate(record.defaultRefreshRate);
+  m_configuration.LoadSettings(GetInputParamsInfo(), GetOutputParamsInfo());
+  SetCpuMeterEnabled(m_options.cpuMetering);
+  if (CPresetsManager* presets = GetPresetsManager(); presets != nullptr)
+    m_options.presetPathRule = presets->ResolvePresetPathRule(m_options.presetPathRule);
+}
+
+} // namespace Korva::Audio::Plugin

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/CPackageInfo.h"
+#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+
+namespace Korva::Audio::Plugin {
+
+class IAudioPluginStaticSettings;
+
+// The internals of the product itself ("SelfBuiltin" in a cell, "App" in
+// the standalone program), built from a creation record over the module's
+// configuration. The record's core is taken over; the editor and the engine
+// are only kept for the editor side: the editor's type belongs to a higher
+// layer, so these internals cannot delete it.
+class CAudioPluginInternals : public CAudioPluginInternalsBase
+{
+public:
+  // Over the module's configuration: the first construction in the module
+  // makes it from record's package information, later ones share it.
+  CAudioPluginInternals(const PluginCreationRecord& record, const char* formatName);
+
+  // The options as copied from the record, the preset path rule 2 already
+  // decided from the factory presets.
+  const PluginOptions& GetOptions() const { return m_options; }
+  const IPackageInfo& GetPackageInfo() const { return m_packageInfo; }
+  IAudioPluginStaticSettings& GetConfiguration() const { return m_configuration; }
+  ICustomPluginGUI* GetEditor() const { return m_editor; }
+  IAudioEngine* GetEngine() const { return m_engine; }
+  // The record's product information (a copy), or null when it gave none.
+  const DSP::IConstFilterProductInfo* GetProductInfo() const { return m_productInfo.get(); }
+  PluginCreationRecord::Hook GetHook() const { return m_hook; }
+
+protected:
+  // Over the configuration given (it must outlive the internals).
+  CAudioPluginInternals(const PluginCreationRecord& record, const char* formatName,
+                        IAudioPluginStaticSettings& configuration);
+
+private:
+  IAudioPluginStaticSettings& m_configuration;
+  CPackageInfo m_packageInfo;
+  PluginOptions m_options;
+  ICustomPluginGUI* m_editor;
+  IAudioEngine* m_engine;
+  std::unique_ptr<DSP::CFilterProductInfo> m_productInfo;
+  PluginCreationRecord::Hook m_hook;
+};
+
+} // namespace Korva::Audio::Plugin

@@ -1,0 +1,41 @@
+#include "Korva/Audio/Plugin/PluginFactories.h"
+
+#include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
+#include "Korva/Audio/Plugin/CSharedAudioPluginFilePaths.h"
+#include "Korva/System/FileSystem.h"
+
+namespace Korva::Audio::Plugin {
+
+ICustomPluginGUI* CreatePluginEditor(const IAudioPluginDataPath& paths, EditorCreator create)
+{
+  // A plug-in shipped without its skin has no editor at all, rather than
+  // one that fails to show anything.
+  const char* skin = paths.GetDefaultSkinFilePath();
+  if (create == nullptr || skin == nullptr || skin[0] == '\0' || !System::FileExists(skin))
+    return nullptr;
+  return create(paths);
+}
+
+void FillProductCreationRecord(PluginCreationRecord& record, DSP::IFilter* core, const IPackageInfo& package,
+                               EditorCreator create, const SPluginPathRoots& roots)
+{
+  ResetPluginCreationRecord(record);
+  record.core = core;
+  record.packageInfo = &package;
+  record.options = GetProductPluginOptions();
+  const CAudioPluginDllFilePaths paths(&package, roots);
+  record.editor = CreatePluginEditor(paths, create);
+}
+
+void FillBuiltinCreationRecord(PluginCreationRecord& record, DSP::IFilter* core, const IPackageInfo& package,
+                               const PluginOptions& options, EditorCreator create, const SPluginPathRoots& roots)
+{
+  ResetPluginCreationRecord(record);
+  record.core = core;
+  record.packageInfo = &package;
+  record.options = options;
+  const CSharedAudioPluginFilePathsNoCreate paths(&package, roots);
+  record.editor = CreatePluginEditor(paths, create);
+}
+
+} // namespace Korva::Audio::Plugin
