@@ -24,6 +24,10 @@ std::unique_ptr<CProcess> Shell(const std::string& script, std::vector<const cha
   return std::unique_ptr<CProcess>(CProcess::Launch("/bin/sh", static_cast<int>(argv.size()), argv.data()));
 }
 
+// How long a signalled or short-lived child may take to end on a busy
+// machine; a child that ends sooner ends the wait.
+constexpr int kEndPatienceMs = 10000;
+
 std::string ReadFile(const std::string& path)
 {
   std::ifstream in(path);
@@ -81,10 +85,12 @@ TEST(CProcess, WaitTimesOutOnARunningChildAndKillEndsIt)
   EXPECT_FALSE(child->Wait(25));
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(25));
-  EXPECT_LT(waited, std::chrono::milliseconds(1000));
+  // Well short of the child's five seconds: the wait timed out rather than
+  // waiting for the child, with room for a descheduled test thread.
+  EXPECT_LT(waited, std::chrono::milliseconds(2500));
 
   EXPECT_TRUE(child->Kill());
-  EXPECT_TRUE(child->Wait(2000));
+  EXPECT_TRUE(child->Wait(kEndPatienceMs));
   EXPECT_TRUE(child->GetExitCode(code));
   EXPECT_EQ(code, SIGKILL);
   EXPECT_FALSE(child->Kill()) << "nothing left to kill";
@@ -97,7 +103,7 @@ TEST(CProcess, TerminateAsksTheChildToEnd)
   std::unique_ptr<CProcess> child(CProcess::Launch("/bin/sleep", 1, argv));
   ASSERT_TRUE(child);
   EXPECT_TRUE(child->Terminate());
-  EXPECT_TRUE(child->Wait(2000));
+  EXPECT_TRUE(child->Wait(kEndPatienceMs));
   int code = -1;
   EXPECT_TRUE(child->GetExitCode(code));
   EXPECT_EQ(code, SIGTERM);
@@ -109,7 +115,7 @@ TEST(CProcess, DeletingTheObjectLeavesTheChildRunning)
   Testing::CTestFolder folder;
   const std::string marker = folder.Join("done");
   Shell("sleep 0.2; echo done > \"$0\"", {marker.c_str()}).reset();
-  for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i)
+  for (int i = 0; i < kEndPatienceMs / 20 && !std::filesystem::exists(marker); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(std::filesystem::exists(marker));
 }
