@@ -1,5 +1,6 @@
 #include "Korva/System/CProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -12,20 +13,21 @@ extern char** environ;
 
 namespace Korva::System {
 namespace {
-long long MonotonicMilliseconds()
+long long MonotonicNanoseconds()
 {
   timespec now = {};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return static_cast<long long>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 // Sleeps the whole time even when signals interrupt the sleep.
-void SleepMilliseconds(int milliseconds)
+void SleepNanoseconds(long long nanoseconds)
 {
-  timespec remaining = {milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
+  timespec remaining = {static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
   while (::nanosleep(&remaining, &remaining) != 0 && errno == EINTR)
   {}
 }
+
 } // namespace
 
 CProcess* CProcess::Launch(const char* launchPath, int argc, char** argv)
@@ -108,11 +110,13 @@ bool CProcess::Wait(int timeoutMs)
   }
   if (!IsRunning())
     return true;
-  const long long start = MonotonicMilliseconds();
-  const int step = timeoutMs < 10 ? timeoutMs : 10;
-  while (MonotonicMilliseconds() - start < timeoutMs)
+  // The deadline is kept in nanoseconds: whole milliseconds cut at both ends
+  // could end the wait up to a millisecond before the time asked for.
+  const long long deadline = MonotonicNanoseconds() + static_cast<long long>(timeoutMs) * 1000000;
+  for (long long remaining = deadline - MonotonicNanoseconds(); remaining > 0;
+       remaining = deadline - MonotonicNanoseconds())
   {
-    SleepMilliseconds(step);
+    SleepNanoseconds(std::min<long long>(remaining, 10 * 1000000LL));
     if (!IsRunning())
       return true;
   }
