@@ -62,11 +62,14 @@ int main(int argc, char** argv)
     }
     // A copy of exactly the file's size, so reads past the end are caught
     // by the sanitizers as they would be under libFuzzer.
-    std::vector<std::uint8_t> exact(bytes);
-    LLVMFuzzerTestOneInput(exact.empty() ? nullptr : exact.data(), exact.size());
+    // An empty file is passed as libFuzzer passes one: a valid pointer and
+    // size 0.
+    std::vector<std::uint8_t> exact(bytes.empty() ? std::vector<std::uint8_t>{0} : bytes);
+    LLVMFuzzerTestOneInput(exact.data(), bytes.size());
   }
   // An empty input must be handled too.
-  LLVMFuzzerTestOneInput(nullptr, 0);
+  const std::uint8_t none = 0;
+  LLVMFuzzerTestOneInput(&none, 0);
   std::printf("%d passed, %d failed\n", static_cast<int>(inputs.size()) - failed, failed);
   return failed == 0 ? 0 : 1;
 }
