@@ -12,7 +12,7 @@ inline constexpr const char kApplicativeContextAttribute[] = "ApplicativeContext
 inline constexpr const char kIncrementalAttribute[] = "Incremental";
 inline constexpr const char kPresetContext[] = "Preset";
 
-// A context specification is a ";"-separated list of context names: after a
+// A context list is a ";"-separated list of context names: after a
 // leading "-" it lists the contexts excluded, after a leading "+" (or with
 // neither) the contexts included. Names match whole and case-sensitively; a
 // null or empty name is in no list.

@@ -208,7 +208,7 @@ TEST(PersistencyPolicy, ContextSpecifications)
   struct
   {
     const char* name;
-    const char* spec;
+    const char* contexts;
     bool matches;
   } const cases[] = {
       {"Preset", "Preset;Undo", true}, {"Undo", "Preset;Undo", true}, {"Init", "Preset;Undo", false},
@@ -218,7 +218,7 @@ TEST(PersistencyPolicy, ContextSpecifications)
       {"Undo", "Preset;;Undo", true},  {"Init", "-", true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(MatchesContextSpec(c.name, c.spec), c.matches) << (c.name ? c.name : "<null>") << " in " << c.spec;
+    EXPECT_EQ(MatchesContextSpec(c.name, c.contexts), c.matches) << (c.name ? c.name : "<null>") << " in " << c.contexts;
 }
 } // namespace
 } // namespace Korva::DataModel

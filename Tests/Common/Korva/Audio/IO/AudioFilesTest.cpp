@@ -60,10 +60,10 @@ TEST(AudioFiles, LoadingChoosesTheReaderByExtension)
   std::filesystem::copy_file(folder.Join("take.wav"), folder.Join("noextension"));
   std::filesystem::create_directory(folder.Join("take.1"));
   std::filesystem::copy_file(folder.Join("take.wav"), folder.Join("take.1/file"));
-  Testing::SPcmSpec spec;
-  spec.frames = 3;
+  Testing::SPcmSpec layout;
+  layout.frames = 3;
   const Testing::SFixture flac =
-    Testing::EncodeWithFlacTool(folder.GetPath(), spec, {3277, -3277, 6554, -6554, 9830, -9830}, "-5");
+    Testing::EncodeWithFlacTool(folder.GetPath(), layout, {3277, -3277, 6554, -6554, 9830, -9830}, "-5");
   Testing::WriteFileBytes(folder.Join("take.flac"), flac.flac);
   Testing::WriteFileBytes(folder.Join("ogg.FLAC"), Testing::ReadFileBytes(folder.Join("take.flac")));
 
@@ -108,9 +108,9 @@ TEST(AudioFiles, LoadingChoosesTheReaderByExtension)
 TEST(AudioFiles, DamagedFlacFilesLoadWhatTheyHoldAndSaySo)
 {
   CTestFolder folder;
-  Testing::SPcmSpec spec;
-  spec.frames = 8192;
-  const Testing::SFixture flac = Testing::EncodeWithFlacTool(folder.GetPath(), spec, Testing::MakePcm(spec), "-5 -b 1024");
+  Testing::SPcmSpec layout;
+  layout.frames = 8192;
+  const Testing::SFixture flac = Testing::EncodeWithFlacTool(folder.GetPath(), layout, Testing::MakePcm(layout), "-5 -b 1024");
   std::vector<uint8_t> cut(flac.flac.begin(), flac.flac.end() - 700);
   Testing::WriteFileBytes(folder.Join("cut.flac"), cut);
   Core::CCharString problem;

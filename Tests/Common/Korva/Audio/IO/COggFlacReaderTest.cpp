@@ -12,18 +12,18 @@ using Audio::COggFlacReader;
 
 struct SOggFixture
 {
-  SPcmSpec spec;
+  SPcmSpec layout;
   SFixture ogg;
   std::vector<float> expected;
 
   SOggFixture()
   {
-    spec.channels = 2;
-    spec.frames = 9000;
-    spec.seed = 77;
+    layout.channels = 2;
+    layout.frames = 9000;
+    layout.seed = 77;
     CTestFolder folder;
-    const std::vector<int32_t> pcm = MakePcm(spec);
-    ogg = EncodeWithFlacTool(folder.GetPath(), spec, pcm, "-5 -b 1024 --ogg");
+    const std::vector<int32_t> pcm = MakePcm(layout);
+    ogg = EncodeWithFlacTool(folder.GetPath(), layout, pcm, "-5 -b 1024 --ogg");
     for (int32_t sample : pcm)
       expected.push_back(ExpectedFloat(sample, 16));
   }

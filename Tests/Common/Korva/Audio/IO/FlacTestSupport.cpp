@@ -57,18 +57,18 @@ SDecoded DecodeFlac(const std::vector<uint8_t>& bytes)
   return result;
 }
 
-std::vector<int32_t> MakePcm(const SPcmSpec& spec)
+std::vector<int32_t> MakePcm(const SPcmSpec& layout)
 {
-  std::mt19937 random(spec.seed);
+  std::mt19937 random(layout.seed);
   std::uniform_real_distribution<double> noise(-1.0, 1.0);
-  const double full = std::ldexp(1.0, static_cast<int>(spec.bitsPerSample) - 1);
+  const double full = std::ldexp(1.0, static_cast<int>(layout.bitsPerSample) - 1);
   const int64_t maximum = static_cast<int64_t>(full) - 1;
   const int64_t minimum = -static_cast<int64_t>(full);
-  std::vector<int32_t> pcm(static_cast<size_t>(spec.frames) * spec.channels);
-  for (uint32_t f = 0; f < spec.frames; ++f)
+  std::vector<int32_t> pcm(static_cast<size_t>(layout.frames) * layout.channels);
+  for (uint32_t f = 0; f < layout.frames; ++f)
   {
     const double shared = 0.6 * std::sin(f * 0.031) + 0.05 * noise(random);
-    for (uint32_t c = 0; c < spec.channels; ++c)
+    for (uint32_t c = 0; c < layout.channels; ++c)
     {
       double value = shared + 0.25 * std::sin(f * (0.007 + 0.003 * c)) + 0.02 * noise(random);
       // Full-scale moments test the ends of the range.
@@ -76,9 +76,9 @@ std::vector<int32_t> MakePcm(const SPcmSpec& spec)
         value = c % 2 == 0 ? -1.0 : 1.0;
       int64_t sample = static_cast<int64_t>(std::llround(value * full));
       sample = sample > maximum ? maximum : sample < minimum ? minimum : sample;
-      if (spec.wastedBits != 0)
-        sample = (sample >> spec.wastedBits) * (int64_t{1} << spec.wastedBits);
-      pcm[static_cast<size_t>(f) * spec.channels + c] = static_cast<int32_t>(sample);
+      if (layout.wastedBits != 0)
+        sample = (sample >> layout.wastedBits) * (int64_t{1} << layout.wastedBits);
+      pcm[static_cast<size_t>(f) * layout.channels + c] = static_cast<int32_t>(sample);
     }
   }
   return pcm;
@@ -126,7 +126,7 @@ std::vector<int32_t> UnpackLittleEndian(const std::vector<uint8_t>& raw, uint32_
 
 } // namespace
 
-SFixture EncodeWithFlacTool(const std::string& folder, const SPcmSpec& spec, const std::vector<int32_t>& pcm,
+SFixture EncodeWithFlacTool(const std::string& folder, const SPcmSpec& layout, const std::vector<int32_t>& pcm,
                             const std::string& options)
 {
   SFixture fixture;
@@ -134,10 +134,10 @@ SFixture EncodeWithFlacTool(const std::string& folder, const SPcmSpec& spec, con
   const std::string raw = folder + "/input.raw";
   const std::string encoded = folder + "/encoded.flac";
   const std::string decoded = folder + "/decoded.raw";
-  WriteFileBytes(raw, PackLittleEndian(pcm, spec.bitsPerSample));
+  WriteFileBytes(raw, PackLittleEndian(pcm, layout.bitsPerSample));
   const std::string format = " --force-raw-format --endian=little --sign=signed --channels=" +
-                             std::to_string(spec.channels) + " --bps=" + std::to_string(spec.bitsPerSample) +
-                             " --sample-rate=" + std::to_string(spec.sampleRate);
+                             std::to_string(layout.channels) + " --bps=" + std::to_string(layout.bitsPerSample) +
+                             " --sample-rate=" + std::to_string(layout.sampleRate);
   const std::string encode = "flac -s -f" + format + " " + options + " -o '" + encoded + "' '" + raw +
                              "' 2>/dev/null";
   if (std::system(encode.c_str()) != 0)
@@ -154,7 +154,7 @@ SFixture EncodeWithFlacTool(const std::string& folder, const SPcmSpec& spec, con
     return fixture;
   }
   fixture.flac = ReadFileBytes(encoded);
-  fixture.reference = UnpackLittleEndian(ReadFileBytes(decoded), spec.bitsPerSample);
+  fixture.reference = UnpackLittleEndian(ReadFileBytes(decoded), layout.bitsPerSample);
   return fixture;
 }
 

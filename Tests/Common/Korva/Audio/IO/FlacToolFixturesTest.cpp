@@ -27,14 +27,14 @@ std::vector<float> ToFloats(const std::vector<int32_t>& samples, uint32_t bitsPe
 
 SPcmSpec Pcm(uint32_t channels, uint32_t bits, uint32_t rate = 44100, uint32_t frames = 10000, uint32_t wasted = 0)
 {
-  SPcmSpec spec;
-  spec.channels = channels;
-  spec.bitsPerSample = bits;
-  spec.sampleRate = rate;
-  spec.frames = frames;
-  spec.wastedBits = wasted;
-  spec.seed = channels * 1000 + bits;
-  return spec;
+  SPcmSpec layout;
+  layout.channels = channels;
+  layout.bitsPerSample = bits;
+  layout.sampleRate = rate;
+  layout.frames = frames;
+  layout.wastedBits = wasted;
+  layout.seed = channels * 1000 + bits;
+  return layout;
 }
 
 const SToolCase kToolCases[] = {
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Tool, FlacToolFixture, ::testing::ValuesIn(kToolCases),
 // One fixture shared by the tests that damage or wrap it.
 struct SSharedFixture
 {
-  SPcmSpec spec = Pcm(2, 16, 44100, 12000);
+  SPcmSpec layout = Pcm(2, 16, 44100, 12000);
   uint32_t blockSize = 1024;
   SFixture native;
   SFixture ogg;
@@ -128,10 +128,10 @@ struct SSharedFixture
   SSharedFixture()
   {
     CTestFolder folder;
-    const std::vector<int32_t> pcm = MakePcm(spec);
-    native = EncodeWithFlacTool(folder.GetPath(), spec, pcm, "-5 -b 1024 -P 300");
-    ogg = EncodeWithFlacTool(folder.GetPath(), spec, pcm, "-5 -b 1024 --ogg");
-    expected = ToFloats(pcm, spec.bitsPerSample);
+    const std::vector<int32_t> pcm = MakePcm(layout);
+    native = EncodeWithFlacTool(folder.GetPath(), layout, pcm, "-5 -b 1024 -P 300");
+    ogg = EncodeWithFlacTool(folder.GetPath(), layout, pcm, "-5 -b 1024 --ogg");
+    expected = ToFloats(pcm, layout.bitsPerSample);
   }
 };
 
@@ -227,7 +227,7 @@ TEST(FlacToolFiles, TruncatedFilesEndEarlyAndSaySo)
       const std::vector<uint8_t> cut(file->begin(), file->begin() + static_cast<std::ptrdiff_t>(keep));
       const SDecoded decoded = DecodeFlac(cut);
       ASSERT_TRUE(decoded.opened);
-      EXPECT_LT(decoded.frames, fixture.spec.frames);
+      EXPECT_LT(decoded.frames, fixture.layout.frames);
       EXPECT_TRUE(decoded.report.endedEarly);
       EXPECT_TRUE(IsReferenceWithBlocksMissing(decoded.samples, fixture.expected, 2, fixture.blockSize));
     }
