@@ -1,14 +1,18 @@
 #include "Korva/Audio/Plugin/CMIDIActionTriggerSetting.h"
 
 #include "Korva/Audio/Plugin/SettingFieldStore.h"
-
-#include <cstring>
+#include "Korva/Audio/Plugin/SettingNameTables.h"
 
 #include "Korva/Audio/Plugin/IMIDICCSetting.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
 
 namespace Korva::Audio::Plugin {
+
+namespace {
+// Saved names of the trigger types, in the order of their values.
+constexpr const char* kTriggerTypeSavedNames[] = {"CC", "NoteOn"};
+} // namespace
 
 CMIDIActionTriggerSetting::CMIDIActionTriggerSetting(const CMIDIActionTriggerSetting& source)
     : IMIDIActionTriggerSetting(), Serialization::ISerialize(), Serialization::IDeSerialize(),
@@ -56,7 +60,7 @@ bool CMIDIActionTriggerSetting::SerializeTo(Serialization::IWriteDataStream& str
   bool ok = stream.WriteInt("channel", m_channel);
   ok = stream.WriteInt("number", m_number) && ok;
   ok = stream.WriteBool("midiEnabled", m_midiEnabled) && ok;
-  ok = stream.WriteString("type", m_type == kNoteOn ? "NoteOn" : "CC") && ok;
+  ok = stream.WriteString("type", kTriggerTypeSavedNames[m_type == kNoteOn ? kNoteOn : kCC]) && ok;
   return ok;
 }
 
@@ -77,22 +81,10 @@ bool CMIDIActionTriggerSetting::DeSerializeFrom(const Serialization::IReadDataSt
   ok = numberRead && ok;
   ok = stream.ReadBool("midiEnabled", m_midiEnabled) && ok;
 
-  char* text = nullptr;
-  bool typeRead = false;
-  if (stream.ReadString("type", text) && text != nullptr)
-  {
-    if (std::strcmp(text, "CC") == 0)
-    {
-      m_type = kCC;
-      typeRead = true;
-    }
-    else if (std::strcmp(text, "NoteOn") == 0)
-    {
-      m_type = kNoteOn;
-      typeRead = true;
-    }
-  }
-  delete[] text;
+  const int32_t readType = ReadName(stream, "type", kTriggerTypeSavedNames);
+  const bool typeRead = readType >= 0;
+  if (typeRead)
+    m_type = static_cast<EEventTrigger>(readType);
   ok = typeRead && ok;
 
   if (type != m_type || channel != m_channel || number != m_number || enabled != m_midiEnabled)

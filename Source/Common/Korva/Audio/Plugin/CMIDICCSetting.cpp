@@ -1,9 +1,9 @@
 #include "Korva/Audio/Plugin/CMIDICCSetting.h"
 
 #include "Korva/Audio/Plugin/SettingFieldStore.h"
+#include "Korva/Audio/Plugin/SettingNameTables.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "Korva/Serialization/IReadDataStream.h"
@@ -20,29 +20,6 @@ constexpr const char* kTypeDisplayNames[IMIDICCSetting::kTypeCount] = {
 constexpr int kCurveCount = 13;
 constexpr const char* kCurveSavedNames[kCurveCount] = {"Log3", "Log2",   "Log1", "Log0", "Square Root", "Log", "Linear",
                                                        "Exp",  "Square", "Exp0", "Exp1", "Exp2",        "Exp3"};
-
-template <size_t N>
-int32_t FindName(const char* const (&names)[N], const char* name)
-{
-  if (name == nullptr)
-    return -1;
-  for (size_t index = 0; index < N; ++index)
-    if (std::strcmp(names[index], name) == 0)
-      return static_cast<int32_t>(index);
-  return -1;
-}
-
-// Reads a text value and looks it up; -1 when absent or unknown.
-template <size_t N>
-int32_t ReadName(const Serialization::IReadDataStream& stream, const char* key, const char* const (&names)[N])
-{
-  char* text = nullptr;
-  if (!stream.ReadString(key, text))
-    return -1;
-  const int32_t found = FindName(names, text);
-  delete[] text;
-  return found;
-}
 
 } // namespace
 
