@@ -29,7 +29,7 @@ public:
   const IPackageInfo& GetPackageInfo() const { return m_packageInfo; }
   IAudioPluginStaticSettings& GetConfiguration() const { return m_configuration; }
   ICustomPluginGUI* GetEditor() const { return m_editor; }
-  IAudioEngine* GetEngine() const { return m_engine; }
+  IAudioEngineControl* GetEngine() const { return m_engine; }
   // The record's product information (a copy), or null when it gave none.
   const DSP::IConstFilterProductInfo* GetProductInfo() const { return m_productInfo.get(); }
   PluginCreationRecord::Hook GetHook() const { return m_hook; }
@@ -44,7 +44,7 @@ private:
   CPackageInfo m_packageInfo;
   PluginOptions m_options;
   ICustomPluginGUI* m_editor;
-  IAudioEngine* m_engine;
+  IAudioEngineControl* m_engine;
   std::unique_ptr<DSP::CFilterProductInfo> m_productInfo;
   PluginCreationRecord::Hook m_hook;
 };
