@@ -157,6 +157,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
     m_presets->GetPresetChangedEvent().AddListener(&m_presetChanged);
     OnPresetChanged();
   }
+  BuildEditorSide();
 }
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
@@ -283,6 +284,7 @@ void CAudioPluginInternalsBase::Connect(CParams* inputParams, Core::ICommand* pr
       m_paramCallbacks.push_back(std::make_unique<CParamChangedCallback>(*this, *inputParams->GetAt(i), i - 1));
   }
   m_processingOwner = processingOwner;
+  ConnectEditorSide();
 }
 
 void CAudioPluginInternalsBase::StartTimers()
@@ -308,6 +310,7 @@ void CAudioPluginInternalsBase::StopTimers()
 
 void CAudioPluginInternalsBase::Disconnect()
 {
+  DisconnectEditorSide();
   StopTimers();
   const Core::CScopedLock guard(m_processingLock);
   m_paramCallbacks.clear();
@@ -437,6 +440,7 @@ void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& settings, doub
   PublishOutputs(/*wait=*/true);
   m_prepared.store(true);
   UpdateLatency();
+  PublishProcessingValues();
   m_processingLock.Unlock();
   m_idleWatch.NoteActivity();
 }
@@ -715,7 +719,8 @@ void CAudioPluginInternalsBase::RunIdleStep(int samples)
 void CAudioPluginInternalsBase::BeginStateChange()
 {
   m_stateLock.Lock();
-  ++m_stateNesting;
+  if (++m_stateNesting == 1)
+    PauseEditorModel();
 }
 
 void CAudioPluginInternalsBase::EndStateChange()
@@ -723,6 +728,8 @@ void CAudioPluginInternalsBase::EndStateChange()
   assert(m_stateNesting > 0 && "EndStateChange without BeginStateChange");
   if (m_stateNesting == 0)
     return;
+  if (m_stateNesting == 1)
+    ResumeEditorModel();
   --m_stateNesting;
   m_stateLock.Unlock();
 }
