@@ -1,0 +1,171 @@
+#pragma once
+
+#include "Korva/Audio/DSP/IAudioInit.h"
+#include "Korva/Audio/DSP/ISampleRate.h"
+#include "Korva/Audio/Plugin/IMetadataConnect.h"
+#include "Korva/Audio/Plugin/IPreferencesConnect.h"
+#include "Korva/DataModel/IObjectStateLock.h"
+#include "Korva/DataModel/Objects/IDelayLoadedPropertyValue.h"
+#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/IWriteDataStream.h"
+
+#include <cstring>
+
+namespace Korva::Audio::Plugin::Testing {
+
+namespace Facet {
+enum : unsigned
+{
+  kNone = 0,
+  kMetadata = 1,
+  kPreferences = 2,
+  kSampleRate = 4,
+  kAudioInit = 8,
+  kDelayLoad = 16,
+  kStateLock = 32,
+  kAll = kMetadata | kPreferences | kSampleRate | kAudioInit,
+  kEverything = kAll | kDelayLoad | kStateLock,
+};
+} // namespace Facet
+
+// What values of the kind did, across their copies (values made by the
+// registry from a document are copies nobody else sees). Tests reset it.
+struct SFacetLog
+{
+  int stateLocks = 0;
+  int stateUnlocks = 0;
+  int lockedNow = 0;
+  class CFacetValue* lastWatched = nullptr;
+  class CFacetValue* lastUnlocked = nullptr;
+  static SFacetLog& Get()
+  {
+    static SFacetLog log;
+    return log;
+  }
+  static void Reset() { Get() = SFacetLog(); }
+};
+
+// A custom-property value offering the facets asked for, counting what was
+// done to it. Made by class id with every facet; saved as its number.
+class CFacetValue : public virtual DataModel::Objects::IDynamicPropertyValue,
+                    public IMetadataConnect,
+                    public IPreferencesConnect,
+                    public DSP::ISampleRate,
+                    public DSP::IAudioInit,
+                    public DataModel::Objects::IDelayLoadedPropertyValue,
+                    public virtual DataModel::IObjectStateLock
+{
+public:
+  static const char* GetClassId() { return "{3B1F7D0E-6A52-4C1B-9E0F-2F6A1C8D4E71}"; }
+
+  explicit CFacetValue(unsigned facets = Facet::kEverything, int number = 0) : facets(facets), number(number) {}
+  CFacetValue(const CFacetValue& source) : facets(source.facets), number(source.number), sampleRate(source.sampleRate)
+  {}
+  ~CFacetValue() override
+  {
+    if (SFacetLog::Get().lastWatched == this)
+      SFacetLog::Get().lastWatched = nullptr;
+  }
+
+  const void* GetInterface(const char* id) const override { return const_cast<CFacetValue*>(this)->GetInterface(id); }
+  void* GetInterface(const char* id) override
+  {
+    if (Is(id, IMetadataConnect::GetInterfaceId()))
+      return Offers(Facet::kMetadata) ? static_cast<IMetadataConnect*>(this) : nullptr;
+    if (Is(id, IPreferencesConnect::GetInterfaceId()))
+      return Offers(Facet::kPreferences) ? static_cast<IPreferencesConnect*>(this) : nullptr;
+    if (Is(id, DSP::ISampleRate::GetInterfaceId()))
+      return Offers(Facet::kSampleRate) ? static_cast<DSP::ISampleRate*>(this) : nullptr;
+    if (Is(id, DSP::IAudioInit::GetInterfaceId()))
+      return Offers(Facet::kAudioInit) ? static_cast<DSP::IAudioInit*>(this) : nullptr;
+    if (Is(id, DataModel::Objects::IDelayLoadedPropertyValue::GetInterfaceId()))
+      return Offers(Facet::kDelayLoad) ? static_cast<DataModel::Objects::IDelayLoadedPropertyValue*>(this) : nullptr;
+    if (Is(id, DataModel::IObjectStateLock::GetInterfaceId()))
+      return Offers(Facet::kStateLock) ? static_cast<DataModel::IObjectStateLock*>(this) : nullptr;
+    return nullptr;
+  }
+  IDynamicPropertyValue* Clone() const override { return new CFacetValue(*this); }
+  bool IsEqual(const IDynamicPropertyValue& other) const override
+  {
+    const auto* value = dynamic_cast<const CFacetValue*>(&other);
+    return value != nullptr && value->number == number;
+  }
+  const char* GetTypeId() const override { return GetClassId(); }
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override { return stream.WriteInt("n", number); }
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override { return stream.ReadInt("n", number); }
+
+  void ConnectMetadata(Runtime::INamedObjectsFactory* factory) override
+  {
+    ++metadataConnects;
+    metadata = factory;
+  }
+  void DisconnectMetadata(Runtime::INamedObjectsFactory*) override {}
+  void ConnectPreferences(Runtime::INamedObjectsFactory* factory) override
+  {
+    ++preferencesConnects;
+    preferences = factory;
+  }
+  void DisconnectPreferences(Runtime::INamedObjectsFactory*) override {}
+  void SetSampleRate(double rate) override
+  {
+    ++rateSets;
+    sampleRate = rate;
+  }
+  double GetSampleRate() const override { return sampleRate; }
+  void InitAudio(const DSP::AudioInitSettings& settings) override
+  {
+    ++audioInits;
+    lastInit = settings;
+  }
+
+  // The delivery cancels itself when the request is deleted.
+  class CRequest : public Core::IDestroy
+  {
+  public:
+    explicit CRequest(CFacetValue& value) : m_value(value) {}
+    ~CRequest() override { m_value.completed = nullptr; }
+
+  private:
+    CFacetValue& m_value;
+  };
+  Core::IDestroy* StartDelayedLoad(Core::TIArgCommand<IDynamicPropertyValue*>* command) override
+  {
+    completed = command;
+    SFacetLog::Get().lastWatched = this;
+    return new CRequest(*this);
+  }
+  bool IsLoading() const override { return completed != nullptr; }
+  void Lock() override
+  {
+    ++SFacetLog::Get().stateLocks;
+    ++SFacetLog::Get().lockedNow;
+    ++locks;
+  }
+  void Unlock() override
+  {
+    ++SFacetLog::Get().stateUnlocks;
+    --SFacetLog::Get().lockedNow;
+    SFacetLog::Get().lastUnlocked = this;
+    --locks;
+  }
+
+  unsigned facets;
+  int number;
+  double sampleRate = 0.0;
+  int metadataConnects = 0;
+  int preferencesConnects = 0;
+  int rateSets = 0;
+  int audioInits = 0;
+  int locks = 0;
+  Runtime::INamedObjectsFactory* metadata = nullptr;
+  Runtime::INamedObjectsFactory* preferences = nullptr;
+  DSP::AudioInitSettings lastInit;
+  Core::TIArgCommand<IDynamicPropertyValue*>* completed = nullptr;
+
+private:
+  bool Offers(unsigned facet) const { return (facets & facet) != 0; }
+  static bool Is(const char* id, const char* wanted) { return id != nullptr && std::strcmp(id, wanted) == 0; }
+};
+
+} // namespace Korva::Audio::Plugin::Testing
