@@ -303,6 +303,13 @@ CAudioPluginInternalsBase::CEditorSide::CEditorSide(CAudioPluginInternalsBase& o
   WatchFactories(owner.m_inputCurves);
   WatchFactories(owner.m_inputSurfaces);
   WatchFactories(owner.m_inputCustomProperties);
+  // A changed MIDI assignment is part of the state and worth an undo step.
+  for (auto* settings : {&owner.m_midiController.GetInputCCSettings(), &owner.m_midiController.GetOutputCCSettings()})
+    for (int i = 0; i < settings->GetCount(); ++i)
+    {
+      Listen(m_inputListening, settings->GetAt(i)->GetChangedEvent(), stateChangedCommand);
+      Listen(m_inputListening, settings->GetAt(i)->GetChangedEvent(), undoableCommand);
+    }
   HookDisplayItems(owner.m_core->GetInputParamsInfo());
   HookDisplayItems(owner.m_core->GetOutputParamsInfo());
   Listen(m_inputListening, owner.m_stateChanged, settingsCommand);

@@ -206,6 +206,8 @@ TEST(CAudioPluginInternalsEditor, UndoAndRedoRestoreParametersThroughIncremental
   plugin.Param(2).SetValue(0.75);
   history.AddState();
   EXPECT_EQ(undoable.Count(), 2) << "each parameter edit is worth an undo step";
+  plugin.internals.GetMIDIController().GetInputCCSettings().GetAt(1)->SetChannel(3);
+  EXPECT_EQ(undoable.Count(), 3) << "and so is a changed MIDI assignment";
 
   history.Undo();
   EXPECT_DOUBLE_EQ(plugin.Param(1).GetValue(), 0.25);
@@ -293,7 +295,14 @@ public:
         return static_cast<Core::IEventProvider*>(&event);
     return nullptr;
   }
-  bool ReleaseObject(void*, const char*) override { return true; }
+  // Only its own events are its to take back (they are never freed).
+  bool ReleaseObject(void* object, const char*) override
+  {
+    for (auto& entry : *m_events)
+      if (object == static_cast<Core::IEventProvider*>(&entry.second))
+        return true;
+    return false;
+  }
   Containers::IConstValueIterator<const char*>* CreateNamesIterator() override { return nullptr; }
   IClonableNamedObjectsFactory* Clone() const override { return new CTestEvents(m_events); }
 
