@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/CFilterBypassManager.h"
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/IAudioInitConfig.h"
 #include "Korva/Audio/DSP/COutputDataSync.h"
 #include "Korva/Audio/DSP/CParamsValues.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
@@ -29,6 +30,7 @@
 #include "Korva/System/CMTEventProvider.h"
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,7 @@ class IFilter;
 
 namespace Korva::DataModel {
 class CMTCapture;
+class IObjectStateLock;
 } // namespace Korva::DataModel
 
 namespace Korva::Serialization {
@@ -49,8 +52,14 @@ namespace Korva::System {
 class IThreadInvoker;
 } // namespace Korva::System
 
+namespace Korva::DataModel::Objects {
+class CCustomPropertyDelayLoadHandler;
+class ICustomPropertyInitFactory;
+} // namespace Korva::DataModel::Objects
+
 namespace Korva::Audio::Plugin {
 class CDSPStateProperty;
+class IModelObjectProvider;
 class IAudioPluginDataPath;
 class IAudioPluginDefaultSettings;
 class ICustomPluginGUI;
@@ -404,6 +413,70 @@ private:
   // Built last: the first scan may read presets into the plug-in.
   std::unique_ptr<CPresetsManager> m_presets;
   Core::TCommand<CAudioPluginInternalsBase> m_presetChanged{this, &CAudioPluginInternalsBase::OnPresetChanged};
+
+  // Custom-property initialisation, the selectable I/O configuration and the
+  // output refresh rate (CAudioPluginInternalsCustomProperties.cpp).
+public:
+  class CAudioCustomPropInitFactory;
+
+  // The model whose objects new custom-property values may reach, and on
+  // whose thread the loaded values arrive (null: none). On the owner's
+  // thread; it must outlive the internals or be detached first.
+  void SetModelObjectProvider(IModelObjectProvider* provider);
+  IModelObjectProvider* GetModelObjectProvider() const { return m_modelProvider.load(); }
+  // The audio set-up of the last preparation, as custom-property values get it.
+  DSP::AudioInitSettings GetAudioInitSettings() const;
+  DataModel::Objects::ICustomPropertyInitFactory& GetCustomPropertyInitFactory();
+  // The handler that watches the loading value of input custom property index.
+  DataModel::Objects::CCustomPropertyDelayLoadHandler& GetDelayLoadHandler(int index);
+
+  // With the option on, the selected I/O configuration decides the one used
+  // at preparation and is kept in the state document.
+  void SetSelectableIOConfiguration(bool selectable) { m_selectableIOConfig.store(selectable); }
+  bool IsIOConfigurationSelectable() const { return m_selectableIOConfig.load(); }
+  int GetSelectedIOConfiguration() const { return m_selectedIOConfig.load(); }
+  // -1 (the core's default) to the core's configuration count minus one;
+  // false, changing nothing, outside. A change fires its event and prepares
+  // the plug-in again when it was prepared (never call it on the audio
+  // thread); inside a state change, once the last one ends.
+  bool SetSelectedIOConfiguration(int index);
+  Core::IEventProvider& GetIOConfigurationChangedEvent() { return m_ioConfigChanged; }
+
+private:
+  void SetUpCustomPropertyInit();
+  void ReleaseDelayLoadConnections();
+  // Called with the state lock held, when the last state change ends.
+  void UnlockCustomPropertyValues();
+  void PrepareAgainIfDue();
+  // The processing settings with the selected configuration put in.
+  ProcessingSettings WithSelectedIOConfiguration(const ProcessingSettings& settings) const;
+  void StoreAudioInitSettings(const ProcessingSettings& settings);
+  bool WriteOutputParamsMetadata(Serialization::IWriteDataStream& stream) const;
+  void ReadOutputParamsMetadata(const Serialization::IReadDataStream& stream);
+  // Where the state document holds it and the context lets it be read:
+  // the selected configuration it gives (-1 when absent from a full
+  // document); false when it is not to be read.
+  bool ReadSelectedIOConfiguration(const Serialization::IReadDataStream& stream, int& index) const;
+  // The audio thread's side of a changed global refresh rate.
+  void OnRefreshRateChanged();
+  void TakeRefreshRate();
+
+  std::atomic<IModelObjectProvider*> m_modelProvider{nullptr};
+  std::unique_ptr<CAudioCustomPropInitFactory> m_customPropInitFactory;
+  std::vector<std::unique_ptr<DataModel::Objects::CCustomPropertyDelayLoadHandler>> m_delayLoadHandlers;
+  // The custom-property values whose state a load locked, one slot per
+  // input custom property; guarded by m_stateLock.
+  std::vector<DataModel::IObjectStateLock*> m_lockedCustomPropertyValues;
+  mutable System::CCriticalSection m_audioInitLock;
+  DSP::AudioInitSettings m_audioInit; // guarded by m_audioInitLock
+  std::atomic<bool> m_selectableIOConfig{false};
+  std::atomic<int> m_selectedIOConfig{-1};
+  std::atomic<bool> m_prepareAgain{false};
+  System::CMTEventProvider m_ioConfigChanged;
+  // The global rate waiting for the audio thread; NaN when none.
+  std::atomic<double> m_pendingRefreshRate{std::numeric_limits<double>::quiet_NaN()};
+  Core::TCommand<CAudioPluginInternalsBase> m_refreshRateChanged{this,
+                                                                 &CAudioPluginInternalsBase::OnRefreshRateChanged};
 
   // ---- The editor side (CAudioPluginInternalsEditor.cpp) ----
   class CEditorSide;
