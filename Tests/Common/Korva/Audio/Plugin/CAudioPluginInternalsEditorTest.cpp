@@ -463,6 +463,13 @@ TEST(CAudioPluginInternalsEditor, OptionsReachWhatTheySwitch)
   EXPECT_EQ(record.GetCpuMeter(), static_cast<ICpuMeter*>(&plugin.internals));
   EXPECT_EQ(record.GetOptions().undoDepth, 7);
   EXPECT_FALSE(record.GetOptions().storeStateInPresets);
+  EXPECT_EQ(record.GetSelectedIOConfiguration(), nullptr) << "no choice of I/O configuration unless the options say";
+  options.selectableIOConfiguration = true;
+  plugin.internals.ApplyOptions(options);
+  plugin.internals.Connect(plugin.internals.GetInputParams(), nullptr);
+  ASSERT_NE(plugin.Editor()->connections->GetSelectedIOConfiguration(), nullptr);
+  EXPECT_EQ(plugin.Editor()->connections->GetSelectedIOConfiguration()->GetValue(), -1);
+  EXPECT_TRUE(plugin.internals.IsIOConfigurationSelectable());
 
   // Values a custom property drops on another thread wait for this one.
   auto& property = plugin.internals.GetInputCustomProperties().GetItem(0);
