@@ -8,6 +8,7 @@
 #include "Korva/Audio/Plugin/IAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/PluginEditorHooks.h"
 #include "Korva/Audio/Plugin/TAtomicValue.h"
+#include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/DataModel/CGatedInvoker.h"
@@ -37,6 +38,8 @@ constexpr const char* kDisplayEventItem = "display_changed";
 constexpr const char* kUpdateTriggersItem = "update_triggers";
 constexpr const char* kSelfPluginItem = "self_plugin";
 constexpr const char* kUndoContext = "Undo";
+// Metadata of metadata is followed this deep, whatever a saved form nests.
+constexpr int kMaxMetadataDepth = 4;
 
 const char* EventProviderId()
 {
@@ -126,16 +129,24 @@ private:
   CAudioPluginInternalsBase& m_owner;
 };
 
-// A metadata item the internals listen to, handed back to its metadata when
-// they stop.
+// A metadata item the internals listen to (or hold, for its own metadata),
+// handed back to its metadata when they stop.
+enum class EHookKind
+{
+  kValue,        // its value-changed event
+  kEvent,        // an event item
+  kBeginCapture, // the begin and end events of its capture
+  kEndCapture,
+  kInfo,         // held only: its metadata is followed in turn
+};
+
 struct SMetadataHook
 {
   const Runtime::IClonableNamedObjectsFactory* metadata = nullptr;
   void* item = nullptr;
-  const char* interfaceId = nullptr;
+  EHookKind kind = EHookKind::kValue;
   Core::IEventProvider* event = nullptr;
   Core::ICommand* command = nullptr;
-  bool valueItem = false;
 };
 
 struct SListening
@@ -151,37 +162,85 @@ void StopListening(std::vector<SListening>& listening)
   listening.clear();
 }
 
+const char* InterfaceIdOf(EHookKind kind)
+{
+  switch (kind)
+  {
+  case EHookKind::kValue:
+    return DataModel::Ids::kIValueChangedEventProvider;
+  case EHookKind::kEvent:
+    return EventProviderId();
+  case EHookKind::kBeginCapture:
+  case EHookKind::kEndCapture:
+    return DataModel::Ids::kIConstCapture;
+  case EHookKind::kInfo:
+    return DataModel::Ids::kIConstObjectInfo;
+  }
+  return nullptr;
+}
+
+// Nested items are released before the items whose metadata holds them.
 void ReleaseHooks(std::vector<SMetadataHook>& hooks)
 {
-  for (SMetadataHook& hook : hooks)
+  for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
   {
-    hook.event->RemoveListener(hook.command);
-    if (hook.valueItem)
-      DataModel::ReleaseMetadataItem<Core::IValueChangedEventProvider>(hook.metadata, hook.item, hook.interfaceId);
-    else
-      DataModel::ReleaseMetadataItem<Core::IEventProvider>(hook.metadata, hook.item, hook.interfaceId);
+    SMetadataHook& hook = *it;
+    if (hook.event != nullptr)
+      hook.event->RemoveListener(hook.command);
+    const char* id = InterfaceIdOf(hook.kind);
+    switch (hook.kind)
+    {
+    case EHookKind::kValue:
+      DataModel::ReleaseMetadataItem<Core::IValueChangedEventProvider>(hook.metadata, hook.item, id);
+      break;
+    case EHookKind::kEvent:
+      DataModel::ReleaseMetadataItem<Core::IEventProvider>(hook.metadata, hook.item, id);
+      break;
+    case EHookKind::kBeginCapture:
+    case EHookKind::kEndCapture:
+      DataModel::ReleaseMetadataItem<Core::IConstCapture>(hook.metadata, hook.item, id);
+      break;
+    case EHookKind::kInfo:
+      DataModel::ReleaseMetadataItem<DataModel::IConstObjectInfo>(hook.metadata, hook.item, id);
+      break;
+    }
   }
   hooks.clear();
 }
 
-// Follows the metadata item name of metadata with command; false when there
-// is no such item.
-bool HookMetadataItem(std::vector<SMetadataHook>& hooks, const Runtime::IClonableNamedObjectsFactory* metadata,
-                      const char* name, bool valueItem, Core::ICommand& command)
+// Follows the metadata item name of metadata with command (none for an
+// info that is only held); null when there is no such item.
+void* HookMetadataItem(std::vector<SMetadataHook>& hooks, const Runtime::IClonableNamedObjectsFactory* metadata,
+                       const char* name, EHookKind kind, Core::ICommand* command)
 {
   SMetadataHook hook;
   hook.metadata = metadata;
-  hook.valueItem = valueItem;
-  hook.interfaceId = valueItem ? DataModel::Ids::kIValueChangedEventProvider : EventProviderId();
-  hook.item = DataModel::CreateMetadataItem(metadata, name, hook.interfaceId);
+  hook.kind = kind;
+  hook.item = DataModel::CreateMetadataItem(metadata, name, InterfaceIdOf(kind));
   if (hook.item == nullptr)
-    return false;
-  hook.event = valueItem ? &static_cast<Core::IValueChangedEventProvider*>(hook.item)->GetValueChangedEvent()
-                         : static_cast<Core::IEventProvider*>(hook.item);
-  hook.command = &command;
-  hook.event->AddListener(&command);
+    return nullptr;
+  switch (kind)
+  {
+  case EHookKind::kValue:
+    hook.event = &static_cast<Core::IValueChangedEventProvider*>(hook.item)->GetValueChangedEvent();
+    break;
+  case EHookKind::kEvent:
+    hook.event = static_cast<Core::IEventProvider*>(hook.item);
+    break;
+  case EHookKind::kBeginCapture:
+    hook.event = &static_cast<Core::IConstCapture*>(hook.item)->GetBeginCaptureEvent();
+    break;
+  case EHookKind::kEndCapture:
+    hook.event = &static_cast<Core::IConstCapture*>(hook.item)->GetEndCaptureEvent();
+    break;
+  case EHookKind::kInfo:
+    break;
+  }
+  hook.command = command;
+  if (hook.event != nullptr)
+    hook.event->AddListener(command);
   hooks.push_back(hook);
-  return true;
+  return hook.item;
 }
 
 // The text of a string metadata item, empty without one.
@@ -273,6 +332,9 @@ private:
   void WatchFactories(Factories& factories);
   void WatchInputParams();
   void HookDisplayItems(const CParamInfos& infos);
+  void HookPersistentMetadata(const Runtime::IClonableNamedObjectsFactory* metadata, int depth = 0);
+  template <class Factories>
+  void HookOutputMetadata(Factories& factories);
   void HookCustomProperties();
   void FillConnections();
   void ReleaseSelfPluginValues();
@@ -286,6 +348,7 @@ private:
   std::vector<SListening> m_editorListening;     // while the editor is here
   std::vector<SListening> m_connectedListening;  // from Connect to Disconnect
   std::vector<SMetadataHook> m_displayHooks;     // for the internals' life
+  std::vector<SMetadataHook> m_metadataHooks;    // for the internals' life
   std::vector<SMetadataHook> m_triggerHooks;     // from Connect to Disconnect
   std::vector<int> m_selfPluginProperties;       // from Connect to Disconnect
 };
@@ -319,6 +382,12 @@ CAudioPluginInternalsBase::CEditorSide::CEditorSide(CAudioPluginInternalsBase& o
   WatchFactories(owner.m_inputCurves);
   WatchFactories(owner.m_inputSurfaces);
   WatchFactories(owner.m_inputCustomProperties);
+  for (auto& param : owner.m_privateOutputParams)
+    HookPersistentMetadata(param->GetObjectInfo().GetMetadata());
+  HookOutputMetadata(owner.m_outputStrings);
+  HookOutputMetadata(owner.m_outputCurves);
+  HookOutputMetadata(owner.m_outputSurfaces);
+  HookOutputMetadata(owner.m_outputCustomProperties);
   // A changed MIDI assignment is part of the state and worth an undo step.
   for (auto* settings : {&owner.m_midiController.GetInputCCSettings(), &owner.m_midiController.GetOutputCCSettings()})
     for (int i = 0; i < settings->GetCount(); ++i)
@@ -335,6 +404,7 @@ CAudioPluginInternalsBase::CEditorSide::~CEditorSide()
 {
   Disconnect();
   SetEditor(nullptr);
+  ReleaseHooks(m_metadataHooks);
   ReleaseHooks(m_displayHooks);
   StopListening(m_inputListening);
 }
@@ -359,6 +429,49 @@ void CAudioPluginInternalsBase::CEditorSide::WatchInput(Object& object, const Da
     Listen(m_inputListening, object.GetValueChangedEvent(), undoableCommand);
   Listen(m_inputListening, object.GetBeginCaptureEvent(), captureBegunCommand);
   Listen(m_inputListening, object.GetEndCaptureEvent(), captureEndedCommand);
+  HookPersistentMetadata(info.GetMetadata());
+}
+
+template <class Factories>
+void CAudioPluginInternalsBase::CEditorSide::HookOutputMetadata(Factories& factories)
+{
+  for (int i = 0; i < factories.GetCount(); ++i)
+    HookPersistentMetadata(factories.GetItem(i).GetObjectInfo().GetMetadata());
+}
+
+// The persistent metadata values of an item (its "locked" flag, say), and
+// theirs in turn, belong to the state like the item's own value.
+void CAudioPluginInternalsBase::CEditorSide::HookPersistentMetadata(
+    const Runtime::IClonableNamedObjectsFactory* metadata, int depth)
+{
+  if (metadata == nullptr || depth >= kMaxMetadataDepth)
+    return;
+  std::vector<std::string> names;
+  {
+    auto* factory = const_cast<Runtime::IClonableNamedObjectsFactory*>(metadata);
+    const std::unique_ptr<Containers::IConstValueIterator<const char*>> iterator(factory->CreateNamesIterator());
+    if (iterator == nullptr)
+      return;
+    for (iterator->Start(); !iterator->IsDone(); iterator->Next())
+      if (const char* name = iterator->GetCurrent())
+        names.emplace_back(name);
+  }
+  const DataModel::IDataModelPersistencyPolicy& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
+  for (const std::string& name : names)
+  {
+    const auto* info = static_cast<const DataModel::IConstObjectInfo*>(
+        HookMetadataItem(m_metadataHooks, metadata, name.c_str(), EHookKind::kInfo, nullptr));
+    if (!policy.CanSaveMetadataItem(nullptr, metadata, name.c_str()) ||
+        (info != nullptr && !DataModel::IsPersistentObject(*info)))
+      continue;
+    HookMetadataItem(m_metadataHooks, metadata, name.c_str(), EHookKind::kValue, &stateChangedCommand);
+    if (info == nullptr || IsUndoable(*info))
+      HookMetadataItem(m_metadataHooks, metadata, name.c_str(), EHookKind::kValue, &undoableCommand);
+    HookMetadataItem(m_metadataHooks, metadata, name.c_str(), EHookKind::kBeginCapture, &captureBegunCommand);
+    HookMetadataItem(m_metadataHooks, metadata, name.c_str(), EHookKind::kEndCapture, &captureEndedCommand);
+    if (info != nullptr)
+      HookPersistentMetadata(info->GetMetadata(), depth + 1);
+  }
 }
 
 template <class Factories>
@@ -376,8 +489,8 @@ void CAudioPluginInternalsBase::CEditorSide::HookDisplayItems(const CParamInfos&
     if (metadata == nullptr)
       continue;
     for (const char* name : kDisplayValueItems)
-      HookMetadataItem(m_displayHooks, metadata, name, /*valueItem=*/true, displayCommand);
-    HookMetadataItem(m_displayHooks, metadata, kDisplayEventItem, /*valueItem=*/false, displayCommand);
+      HookMetadataItem(m_displayHooks, metadata, name, EHookKind::kValue, &displayCommand);
+    HookMetadataItem(m_displayHooks, metadata, kDisplayEventItem, EHookKind::kEvent, &displayCommand);
   }
 }
 
@@ -418,7 +531,7 @@ void CAudioPluginInternalsBase::CEditorSide::HookCustomProperties()
       const size_t end = std::min(triggers.find(';', start), triggers.size());
       const std::string name = triggers.substr(start, end - start);
       if (!name.empty())
-        HookMetadataItem(m_triggerHooks, metadata, name.c_str(), /*valueItem=*/false, updateTriggerCommand);
+        HookMetadataItem(m_triggerHooks, metadata, name.c_str(), EHookKind::kEvent, &updateTriggerCommand);
       start = end + 1;
     }
     double selfPlugin = 0.0;

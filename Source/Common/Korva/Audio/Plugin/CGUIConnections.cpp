@@ -13,12 +13,9 @@ CGUIConnections& CGUIConnections::operator=(const CGUIConnections& other)
 
 void CGUIConnections::SetFormatName(const char* name)
 {
-  m_formatName[0] = '\0';
-  if (name != nullptr)
-  {
-    std::strncpy(m_formatName, name, kFormatNameSize - 1);
-    m_formatName[kFormatNameSize - 1] = '\0';
-  }
+  const size_t length = name != nullptr ? strnlen(name, kFormatNameSize - 1) : 0;
+  std::memcpy(m_formatName, name != nullptr ? name : "", length);
+  m_formatName[length] = '\0';
 }
 
 void CGUIConnections::CopyFrom(IPluginGUIConnections* source)

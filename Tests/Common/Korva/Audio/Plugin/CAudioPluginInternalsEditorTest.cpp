@@ -9,6 +9,7 @@
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/DataModel/CMTCapture.h"
+#include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
@@ -330,6 +331,17 @@ public:
     propertyMetadata.AddConstString("update_triggers", DataModel::Objects::CStringInfo("", "", "refresh;missing"));
     propertyMetadata.AddConstParam("self_plugin", DataModel::Objects::CParamInfo(DataModel::Objects::kBoolean,
                                                                                  "", "", "", nullptr, 0, 1, 1));
+    DataModel::Objects::CMTSharedMetadata privateMetadata;
+    const DataModel::Objects::CParamInfo unit(DataModel::Objects::kReal, "", "", "", nullptr, 0, 1, 0);
+    privateMetadata.AddParam("amount", unit);
+    auto* notPersistent = new DataModel::Objects::CMTSharedMetadata();
+    notPersistent->AddPersistentParam(false);
+    privateMetadata.AddParam("scratch", unit, notPersistent);
+    m_privateInputParams.SetSize(1);
+    m_privateInputParams.GetItem(0) =
+        DataModel::Objects::CParamInfo(DataModel::Objects::kReal, "Hidden", "", "", nullptr, 0, 1, 0);
+    m_privateInputParams.GetItem(0).SetMetadata(&privateMetadata);
+
     m_inputCustomProperties.SetSize(1);
     m_inputCustomProperties.GetItem(0).SetName("Host");
     m_inputCustomProperties.GetItem(0).SetMetadata(&propertyMetadata);
@@ -358,6 +370,25 @@ TEST(CAudioPluginInternalsEditor, DisplayAndUpdateTriggerMetadataRaiseTheirFlags
   plugin.internals.Disconnect();
   (*events)[1].second.Notify();
   EXPECT_FALSE(plugin.internals.TakeUpdateTriggered()) << "the triggers are followed while connected";
+}
+
+TEST(CAudioPluginInternalsEditor, PersistentMetadataValuesBelongToTheState)
+{
+  SPlugin plugin(new CMetadataCore());
+  CEventCounter stateChanged(plugin.internals.GetStateChangedEvent());
+  CEventCounter undoable(plugin.internals.GetUndoableChangeEvent());
+  const Runtime::IClonableNamedObjectsFactory* metadata =
+      plugin.internals.GetPrivateInputParam(0).GetObjectInfo().GetMetadata();
+  for (const char* name : {"amount", "scratch"})
+  {
+    auto* item = static_cast<DataModel::ICaptureParam*>(
+        DataModel::CreateMetadataItem(metadata, name, DataModel::Ids::kICaptureParam));
+    ASSERT_NE(item, nullptr) << name;
+    item->SetValue(0.5);
+    DataModel::ReleaseMetadataItem<DataModel::ICaptureParam>(metadata, item, DataModel::Ids::kICaptureParam);
+  }
+  EXPECT_EQ(stateChanged.Count(), 1) << "the persistent item only";
+  EXPECT_EQ(undoable.Count(), 1);
 }
 
 // The hosting layer's value: it holds the plug-in it is given.
