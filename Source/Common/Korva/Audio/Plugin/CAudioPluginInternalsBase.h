@@ -485,6 +485,7 @@ private:
     void operator()(CEditorSide* side) const;
   };
   void BuildEditorSide();
+  void SetInputsToDefaults();
   void ConnectEditorSide();
   void DisconnectEditorSide();
   void PublishProcessingValues();

@@ -217,6 +217,20 @@ private:
 };
 } // namespace
 
+// The strings, curves and surfaces start at their defaults, the values a
+// full document without them gives them, so that a state put back after a
+// refused document reads as the one before it. (Custom properties get
+// their initialised defaults with the rest of their set-up.)
+void CAudioPluginInternalsBase::SetInputsToDefaults()
+{
+  for (int i = 0; i < m_inputStrings.GetCount(); ++i)
+    m_inputStrings.GetItem(i).SetValue(m_inputStrings.GetItem(i).GetInfo().GetDefault());
+  for (int i = 0; i < m_inputCurves.GetCount(); ++i)
+    m_inputCurves.GetItem(i).SetValue(m_inputCurves.GetItem(i).GetInfo().GetDefaultFunction());
+  for (int i = 0; i < m_inputSurfaces.GetCount(); ++i)
+    m_inputSurfaces.GetItem(i).SetValue(m_inputSurfaces.GetItem(i).GetInfo().GetDefaultFunction());
+}
+
 bool CAudioPluginInternalsBase::WriteMIDIBlock(Serialization::IWriteDataStream& stream, bool preset) const
 {
   auto& controller = const_cast<CMIDIController&>(m_midiController);

@@ -176,6 +176,14 @@ TEST(CAudioPluginInternalsEditor, TheGUIEntryTravelsWithTheStateOnlyWithAnEditor
   EXPECT_EQ(target.Editor()->zoom, 120) << "an incremental document without GUI keeps it";
 }
 
+TEST(CAudioPluginInternalsEditor, InputsStartAtTheirDefaults)
+{
+  SPlugin plugin;
+  const std::unique_ptr<char[]> text(plugin.internals.GetInputStrings().GetItem(0).CreateValue());
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text.get(), "init") << "a refused document can then be undone to exactly this state";
+}
+
 TEST(CAudioPluginInternalsEditor, TheEditorsEventsAreThePlugins)
 {
   SEditorLog log;
