@@ -536,3 +536,55 @@ TEST_F(CAudioPluginModelTest, PluginsOnSeveralThreadsShareTheModelsSafely)
 
 } // namespace
 } // namespace Korva::Audio::Plugin::Testing
+
+namespace Korva::Audio::Plugin::Testing {
+namespace {
+
+// The persistent values of the global model file fuzz target's model.
+class CSettingsValues : public Serialization::ISerialize
+{
+public:
+  CSettingsValues(int level, double gain, const char* label) : m_level(level), m_gain(gain), m_label(label) {}
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override
+  {
+    bool written = stream.WriteInt("level", m_level);
+    written = stream.WriteDouble("gain", m_gain) && written;
+    return m_label == nullptr || (stream.WriteString("label", m_label) && written);
+  }
+
+private:
+  int m_level;
+  double m_gain;
+  const char* m_label;
+};
+
+// Writes the seeds of the global model file fuzz target with our own writer:
+// KORVA_WRITE_FUZZ_SEEDS=<repository>/Fuzz/Corpus runs it.
+TEST(GlobalModelFileSeedsTest, WritesTheSeeds)
+{
+  const char* corpus = std::getenv("KORVA_WRITE_FUZZ_SEEDS");
+  if (corpus == nullptr)
+    GTEST_SKIP() << "set KORVA_WRITE_FUZZ_SEEDS to the corpus folder to write the seeds";
+  const std::string folder = std::string(corpus) + "/GlobalModelFile/";
+  std::filesystem::create_directories(folder);
+  struct CSeed
+  {
+    const char* file;
+    const char* key;
+    CSettingsValues values;
+  };
+  const CSeed seeds[] = {
+      {"all-values.xml", "global.model", {42, 0.25, "Warm <&> \"tape\""}},
+      {"no-label.xml", "global.model", {-3, 1e300, nullptr}},
+      {"other-key.xml", "Settings", {7, -0.0, "x"}},
+  };
+  for (const CSeed& seed : seeds)
+  {
+    Serialization::CXmlDataObject document("Global", 0);
+    ASSERT_TRUE(document.WriteObject(seed.key, seed.values));
+    ASSERT_TRUE(document.SaveToFile((folder + seed.file).c_str()));
+  }
+}
+
+} // namespace
+} // namespace Korva::Audio::Plugin::Testing
