@@ -132,49 +132,45 @@ void CAudioPluginModel::SetEnabled(bool enabled)
   });
 }
 
-const AppEngine::ISkinModel* CAudioPluginModel::GetModel() const
+template <typename Holder>
+AppEngine::ISkinModel* CAudioPluginModel::ReadModel(const Holder& holder) const
 {
-  const AppEngine::ISkinModel* model = nullptr;
-  RunOnModelThread([this, &model] {
-    if (m_instanceModel != nullptr)
-      model = &m_instanceModel->GetModel();
+  AppEngine::ISkinModel* model = nullptr;
+  RunOnModelThread([&holder, &model] {
+    if (holder != nullptr)
+      model = &holder->GetModel();
   });
   return model;
+}
+
+const AppEngine::ISkinModel* CAudioPluginModel::GetModel() const
+{
+  return ReadModel(m_instanceModel);
 }
 
 AppEngine::ISkinModel* CAudioPluginModel::GetModel()
 {
-  return const_cast<AppEngine::ISkinModel*>(std::as_const(*this).GetModel());
+  return ReadModel(m_instanceModel);
 }
 
 const AppEngine::ISkinModel* CAudioPluginModel::GetSharedModel() const
 {
-  const AppEngine::ISkinModel* model = nullptr;
-  RunOnModelThread([this, &model] {
-    if (m_sharedModel != nullptr)
-      model = &m_sharedModel->GetModel();
-  });
-  return model;
+  return ReadModel(m_sharedModel);
 }
 
 AppEngine::ISkinModel* CAudioPluginModel::GetSharedModel()
 {
-  return const_cast<AppEngine::ISkinModel*>(std::as_const(*this).GetSharedModel());
+  return ReadModel(m_sharedModel);
 }
 
 const AppEngine::ISkinModel* CAudioPluginModel::GetGlobalModel() const
 {
-  const AppEngine::ISkinModel* model = nullptr;
-  RunOnModelThread([this, &model] {
-    if (m_globalModel != nullptr)
-      model = &m_globalModel->GetModel();
-  });
-  return model;
+  return ReadModel(m_globalModel);
 }
 
 AppEngine::ISkinModel* CAudioPluginModel::GetGlobalModel()
 {
-  return const_cast<AppEngine::ISkinModel*>(std::as_const(*this).GetGlobalModel());
+  return ReadModel(m_globalModel);
 }
 
 bool CAudioPluginModel::SerializeTo(Serialization::IWriteDataStream& stream) const
@@ -221,19 +217,24 @@ Core::CCharString CAudioPluginModel::ReadModelFilePath(EModelFile file) const
   return Core::CCharString("");
 }
 
+void CAudioPluginModel::CopyModelFilePath(EModelFile file, Core::CCharString& path) const
+{
+  RunOnModelThread([this, file, &path] { path = ReadModelFilePath(file); });
+}
+
 void CAudioPluginModel::GetModelFilePath(Core::CCharString& path) const
 {
-  RunOnModelThread([this, &path] { path = ReadModelFilePath(EModelFile::kInstance); });
+  CopyModelFilePath(EModelFile::kInstance, path);
 }
 
 void CAudioPluginModel::GetSharedModelFilePath(Core::CCharString& path) const
 {
-  RunOnModelThread([this, &path] { path = ReadModelFilePath(EModelFile::kShared); });
+  CopyModelFilePath(EModelFile::kShared, path);
 }
 
 void CAudioPluginModel::GetGlobalModelFilePath(Core::CCharString& path) const
 {
-  RunOnModelThread([this, &path] { path = ReadModelFilePath(EModelFile::kGlobal); });
+  CopyModelFilePath(EModelFile::kGlobal, path);
 }
 
 void CAudioPluginModel::Connect(IPluginGUIConnections* connections)
@@ -288,6 +289,38 @@ void CAudioPluginModel::ResetModelTimers()
   GetModelThread().GetTimerSerializer().ResetElapsedTimes();
 }
 
+std::unique_ptr<CSharedModelEntry> CAudioPluginModel::LoadSharedEntry(AppEngine::ISkinModelLoader& loader,
+                                                                      const Core::CCharString& path, EShared kind)
+{
+  auto entry = std::make_unique<CSharedModelEntry>();
+  entry->holder = CAudioPluginModelHolder::Create(loader, GetModelThread());
+  if (entry->holder == nullptr)
+    return nullptr;
+  AppEngine::ISkinModel& model = entry->holder->GetModel();
+  // The global model reaches its own objects; the shared model reaches the
+  // global model's, when there is one.
+  AppEngine::ISkinModel* globalModel = m_globalModel != nullptr ? &m_globalModel->GetModel() : nullptr;
+  const bool isGlobal = kind == EShared::kGlobalModel;
+  InstallCustomPropertyInitFactory(model, isGlobal ? &model : globalModel);
+  CoreUtilities::CMemMessageLog log;
+  model.SetMessageLog(&log);
+  const bool loaded = loader.LoadSharedModelFile(path.GetString(), model, &m_connections, &log,
+                                                 isGlobal ? nullptr : globalModel, nullptr, m_hook);
+  ResetModelTimers();
+  model.SetMessageLog(nullptr);
+  // Only the messages decide for a shared model: one that logs no error is
+  // used.
+  if (HasErrors(log) || (isGlobal && !loaded))
+  {
+    // A model that is not used is not reported either.
+    entry->holder->Shutdown();
+    --entry->refCount;
+    entry->event.Notify();
+    return nullptr;
+  }
+  return entry;
+}
+
 void CAudioPluginModel::LoadGlobalModel()
 {
   if (m_globalModel != nullptr)
@@ -299,35 +332,16 @@ void CAudioPluginModel::LoadGlobalModel()
   m_globalModelPath = path;
   if ((m_globalModel = AcquireSharedEntry(path)) != nullptr)
     return;
-
-  auto entry = std::make_unique<CSharedModelEntry>();
-  entry->holder = CAudioPluginModelHolder::Create(*loader, GetModelThread());
-  if (entry->holder == nullptr)
+  std::unique_ptr<CSharedModelEntry> entry =
+      LoadSharedEntry(*loader, path, EShared::kGlobalModel);
+  if (entry == nullptr)
   {
-    m_globalModelPath.Clear();
-    return;
-  }
-  AppEngine::ISkinModel& model = entry->holder->GetModel();
-  // The global model's values may reach its own objects.
-  InstallCustomPropertyInitFactory(model, &model);
-  CoreUtilities::CMemMessageLog log;
-  model.SetMessageLog(&log);
-  const bool loaded =
-      loader->LoadSharedModelFile(path.GetString(), model, &m_connections, &log, nullptr, nullptr, m_hook);
-  ResetModelTimers();
-  model.SetMessageLog(nullptr);
-  if (!loaded || HasErrors(log))
-  {
-    // A model that is not used is not reported either.
-    entry->holder->Shutdown();
-    --entry->refCount;
-    entry->event.Notify();
     m_globalModelPath.Clear();
     return;
   }
   m_globalModel = entry->holder.get();
   CSharedModelEntries::Insert(path.GetString(), std::move(entry));
-  StartGlobalModelAutoSave(model);
+  StartGlobalModelAutoSave(m_globalModel->GetModel());
 }
 
 void CAudioPluginModel::StartGlobalModelAutoSave(AppEngine::ISkinModel& model)
@@ -365,27 +379,9 @@ void CAudioPluginModel::LoadSharedModel()
   m_sharedModel = AcquireSharedEntry(path);
   if (m_sharedModel == nullptr)
   {
-    auto entry = std::make_unique<CSharedModelEntry>();
-    entry->holder = CAudioPluginModelHolder::Create(*loader, GetModelThread());
-    if (entry->holder == nullptr)
+    std::unique_ptr<CSharedModelEntry> entry = LoadSharedEntry(*loader, path, EShared::kSharedModel);
+    if (entry == nullptr)
     {
-      m_sharedModelPath.Clear();
-      return;
-    }
-    AppEngine::ISkinModel& model = entry->holder->GetModel();
-    AppEngine::ISkinModel* globalModel = m_globalModel != nullptr ? &m_globalModel->GetModel() : nullptr;
-    InstallCustomPropertyInitFactory(model, globalModel);
-    CoreUtilities::CMemMessageLog log;
-    model.SetMessageLog(&log);
-    // Only the messages decide: a shared model that logs no error is used.
-    loader->LoadSharedModelFile(path.GetString(), model, &m_connections, &log, globalModel, nullptr, m_hook);
-    ResetModelTimers();
-    model.SetMessageLog(nullptr);
-    if (HasErrors(log))
-    {
-      entry->holder->Shutdown();
-      --entry->refCount;
-      entry->event.Notify();
       m_sharedModelPath.Clear();
       return;
     }

@@ -13,9 +13,15 @@
 
 #include <memory>
 
+namespace Korva::AppEngine {
+class ISkinModel;
+class ISkinModelLoader;
+} // namespace Korva::AppEngine
+
 namespace Korva::Audio::Plugin {
 
 class CAudioPluginModelHolder;
+struct CSharedModelEntry;
 
 // Loads and runs the three models of one plug-in instance: the instance
 // model (its state is saved in the plug-in state), the model shared by all
@@ -86,6 +92,9 @@ private:
   template <typename Work>
   void RunOnModelThread(Work&& work) const;
   System::CMessageLoopThread& GetModelThread() const { return *m_modelThread.Get(); }
+  // The skin model of a holder field, read on the model thread.
+  template <typename Holder>
+  AppEngine::ISkinModel* ReadModel(const Holder& holder) const;
 
   void LoadGlobalModel();
   void LoadSharedModel();
@@ -93,6 +102,15 @@ private:
   void UnloadInstanceModel();
   void UnloadSharedModel();
   void UnloadGlobalModel();
+  enum class EShared
+  {
+    kGlobalModel,
+    kSharedModel
+  };
+  // A new shared entry with the file loaded into its model; null when the
+  // model is not used.
+  std::unique_ptr<CSharedModelEntry> LoadSharedEntry(AppEngine::ISkinModelLoader& loader, const Core::CCharString& path,
+                                                     EShared kind);
   void StartGlobalModelAutoSave(AppEngine::ISkinModel& model);
   void ResetModelTimers();
 
@@ -103,6 +121,7 @@ private:
     kGlobal
   };
   Core::CCharString ReadModelFilePath(EModelFile file) const;
+  void CopyModelFilePath(EModelFile file, Core::CCharString& path) const;
 
   void OnStateChanged() { m_stateChanged.Notify(); }
   void OnUndoableChange() { m_undoableChange.Notify(); }
