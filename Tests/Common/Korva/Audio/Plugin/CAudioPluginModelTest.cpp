@@ -483,6 +483,20 @@ TEST_F(CAudioPluginModelTest, GlobalModelFileIsReplacedOnlyByACompleteDocument)
     EXPECT_EQ(entry.path().filename(), "global.model.xml") << "no temporary file is left behind";
 }
 
+TEST_F(CAudioPluginModelTest, WithoutPreferencesFolderTheGlobalModelIsNotSaved)
+{
+  paths.preferences.clear();
+  CAudioPluginModel model(nullptr);
+  Connect(model);
+  CFakeSkinModel* global = Fake(model.GetGlobalModel());
+  ASSERT_NE(global, nullptr);
+  global->Run([&] { global->ChangeValue(5); });
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.GetPath()))
+    files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 3) << "only the three model files";
+}
+
 TEST_F(CAudioPluginModelTest, AnUnreadableGlobalModelFileLeavesTheModelFileValues)
 {
   std::filesystem::create_directories(paths.preferences);
