@@ -2,10 +2,12 @@
 
 #include "Korva/Audio/DSP/IFilter.h"
 #include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/Plugin/CAudioCustomPropInitFactory.h"
 #include "Korva/Audio/Plugin/CDSPStateProperty.h"
 #include "Korva/Audio/Plugin/IAudioPluginDefaultSettings.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/MetadataItems.h"
+#include "Korva/DataModel/Objects/CCustomPropertyDelayLoadHandler.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/System/CPreciseCPUWatch.h"
 
@@ -151,12 +153,14 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
                        m_outputSurfaces.GetCount() > 0 || m_outputCustomProperties.GetCount() > 0;
   m_variations.PrepareForFilter(*m_core, ProcessingSettings().changeSlots);
   m_hasDSPState = m_core->GetDSPState() != nullptr;
+  SetUpCustomPropertyInit();
   if (paths != nullptr)
   {
     m_presets = std::make_unique<CPresetsManager>(*paths, static_cast<IPresetsOwner&>(*this));
     m_presets->GetPresetChangedEvent().AddListener(&m_presetChanged);
     OnPresetChanged();
   }
+  BuildEditorSide();
 }
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
@@ -171,6 +175,7 @@ void CAudioPluginInternalsBase::SetDefaultSettings(IAudioPluginDefaultSettings* 
 {
   if (m_defaults != nullptr)
   {
+    m_defaults->GetOutputRefreshRateChangedEvent().RemoveListener(&m_refreshRateChanged);
     m_defaults->GetInputCCSettingsChangedEvent().RemoveListener(&m_inputDefaultsChanged);
     m_defaults->GetOutputCCSettingsChangedEvent().RemoveListener(&m_outputDefaultsChanged);
     m_defaults->GetMidiOutForInputParamsChangedEvent().RemoveListener(&m_midiOutDefaultChanged);
@@ -180,8 +185,8 @@ void CAudioPluginInternalsBase::SetDefaultSettings(IAudioPluginDefaultSettings* 
     return;
   CopyInputCCDefaults();
   CopyOutputCCDefaults();
-  // Only here, on the owner's thread: the syncs are read unguarded by the
-  // processing thread, so a later change of the global rate is not passed on.
+  // Here, on the owner's thread, before processing; a later change of the
+  // global rate reaches the syncs through the processing thread.
   m_outputSync.SetRefreshRate(m_defaults->GetOutputRefreshRate());
   if (DSP::IOutputDataSync* coreSync = m_core->GetOutputDataSync())
     coreSync->SetRefreshRate(m_defaults->GetOutputRefreshRate());
@@ -190,6 +195,7 @@ void CAudioPluginInternalsBase::SetDefaultSettings(IAudioPluginDefaultSettings* 
   m_defaults->GetInputCCSettingsChangedEvent().AddListener(&m_inputDefaultsChanged);
   m_defaults->GetOutputCCSettingsChangedEvent().AddListener(&m_outputDefaultsChanged);
   m_defaults->GetMidiOutForInputParamsChangedEvent().AddListener(&m_midiOutDefaultChanged);
+  m_defaults->GetOutputRefreshRateChangedEvent().AddListener(&m_refreshRateChanged);
 }
 
 void CAudioPluginInternalsBase::CopyInputCCDefaults()
@@ -283,6 +289,7 @@ void CAudioPluginInternalsBase::Connect(CParams* inputParams, Core::ICommand* pr
       m_paramCallbacks.push_back(std::make_unique<CParamChangedCallback>(*this, *inputParams->GetAt(i), i - 1));
   }
   m_processingOwner = processingOwner;
+  ConnectEditorSide();
 }
 
 void CAudioPluginInternalsBase::StartTimers()
@@ -308,9 +315,11 @@ void CAudioPluginInternalsBase::StopTimers()
 
 void CAudioPluginInternalsBase::Disconnect()
 {
+  DisconnectEditorSide();
   StopTimers();
   const Core::CScopedLock guard(m_processingLock);
   m_paramCallbacks.clear();
+  ReleaseDelayLoadConnections();
   m_midiHandler.SetInputParameters(nullptr);
   m_inputParams = nullptr;
   m_processingOwner = nullptr;
@@ -397,8 +406,9 @@ void CAudioPluginInternalsBase::ComputeSlopeLimits(double sampleRate)
   }
 }
 
-void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& settings, double sampleRate)
+void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& requested, double sampleRate)
 {
+  const ProcessingSettings settings = WithSelectedIOConfiguration(requested);
   m_idleWatch.NoteActivity();
   m_processingLock.Lock();
   m_idleWatch.NoteHostProcessing();
@@ -406,12 +416,14 @@ void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& settings, doub
   m_maxBlockSize = settings.maxBlockSize >= 1 ? settings.maxBlockSize : 0;
   m_midiHandler.Prepare(static_cast<int>(0.5 * sampleRate + m_maxBlockSize));
   m_variations.PrepareForFilter(*m_core, std::max(settings.changeSlots, 0));
+  TakeRefreshRate();
   m_outputSync.Prepare(/*randomize=*/true, sampleRate);
   if (settings.resetToDefaults)
     ResetToDefaults();
   m_settings = settings;
   m_settings.resetToDefaults = false;
   ResolveChannels(m_settings);
+  StoreAudioInitSettings(m_settings);
   {
     const Core::CScopedLock output(m_outputLock);
     const Core::CScopedLock dspState(m_hasDSPState ? &m_dspStateLock : nullptr);
@@ -437,6 +449,7 @@ void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& settings, doub
   PublishOutputs(/*wait=*/true);
   m_prepared.store(true);
   UpdateLatency();
+  PublishProcessingValues();
   m_processingLock.Unlock();
   m_idleWatch.NoteActivity();
 }
@@ -670,6 +683,7 @@ void CAudioPluginInternalsBase::PreBlockStep(int samples)
 
 void CAudioPluginInternalsBase::PostBlockStep(int samples)
 {
+  TakeRefreshRate();
   if (m_core->GetOutputDataSync() == nullptr)
     m_outputSync.Advance(samples);
   m_midiHandler.CountDownCaptures(samples);
@@ -715,7 +729,8 @@ void CAudioPluginInternalsBase::RunIdleStep(int samples)
 void CAudioPluginInternalsBase::BeginStateChange()
 {
   m_stateLock.Lock();
-  ++m_stateNesting;
+  if (++m_stateNesting == 1)
+    PauseEditorModel();
 }
 
 void CAudioPluginInternalsBase::EndStateChange()
@@ -723,8 +738,15 @@ void CAudioPluginInternalsBase::EndStateChange()
   assert(m_stateNesting > 0 && "EndStateChange without BeginStateChange");
   if (m_stateNesting == 0)
     return;
+  if (m_stateNesting == 1)
+    ResumeEditorModel();
   --m_stateNesting;
+  const bool last = m_stateNesting == 0;
+  if (last)
+    UnlockCustomPropertyValues();
   m_stateLock.Unlock();
+  if (last)
+    PrepareAgainIfDue();
 }
 
 void CAudioPluginInternalsBase::ResetToDefaults()

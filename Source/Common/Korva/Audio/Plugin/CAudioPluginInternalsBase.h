@@ -2,10 +2,12 @@
 
 #include "Korva/Audio/DSP/CFilterBypassManager.h"
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/IAudioInitConfig.h"
 #include "Korva/Audio/DSP/COutputDataSync.h"
 #include "Korva/Audio/DSP/CParamsValues.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
+#include "Korva/Audio/Plugin/CGUIConnections.h"
 #include "Korva/Audio/Plugin/CMIDIController.h"
 #include "Korva/Audio/Plugin/CMIDIInputHandler.h"
 #include "Korva/Audio/Plugin/CPresetsManager.h"
@@ -28,6 +30,7 @@
 #include "Korva/System/CMTEventProvider.h"
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,10 +39,30 @@ namespace Korva::Audio::DSP {
 class IFilter;
 } // namespace Korva::Audio::DSP
 
+namespace Korva::DataModel {
+class CMTCapture;
+class IObjectStateLock;
+} // namespace Korva::DataModel
+
+namespace Korva::Serialization {
+class CIncrementalHistoryManager;
+} // namespace Korva::Serialization
+
+namespace Korva::System {
+class IThreadInvoker;
+} // namespace Korva::System
+
+namespace Korva::DataModel::Objects {
+class CCustomPropertyDelayLoadHandler;
+class ICustomPropertyInitFactory;
+} // namespace Korva::DataModel::Objects
+
 namespace Korva::Audio::Plugin {
 class CDSPStateProperty;
+class IModelObjectProvider;
 class IAudioPluginDataPath;
 class IAudioPluginDefaultSettings;
+class ICustomPluginGUI;
 
 // The heart of every plug-in instance between a shell and its DSP core: it
 // owns the core, puts a "Bypass" parameter in front of the core's inputs,
@@ -210,6 +233,49 @@ public:
   COutputSurfaceFactories& GetOutputSurfaces() { return m_outputSurfaces; }
   COutputCustomPropertyFactories& GetOutputCustomProperties() { return m_outputCustomProperties; }
 
+  // ---- The editor side (CAudioPluginInternalsEditor.cpp) ----
+  // Takes ownership of editor (null: none). Its state, undo and capture
+  // events count as the plug-in's, its state is the "GUI" entry of the
+  // state document, it gets the connection record at Connect, and it is
+  // disconnected (Connect(nullptr)) and deleted with the internals.
+  void SetEditor(ICustomPluginGUI* editor);
+  ICustomPluginGUI* GetEditor() const;
+  // The creation record's options: the undo depth, whether presets store
+  // the state, the CPU meter, whether custom-property values are released
+  // on the calling (main) thread and whether preset requests are served
+  // there. Kept for the connection record.
+  void ApplyOptions(const PluginOptions& options);
+  const PluginOptions& GetAppliedOptions() const;
+  // The standalone program's engine, handed to the editor (not owned).
+  void SetEngine(IAudioEngineControl* engine);
+  // The main thread, where the options move preset requests and the
+  // release of custom-property values: the invoker given here (not owned,
+  // null for none), else the editor when it is a thread invoker. Without
+  // either, the editor's idle command does that work on the editor's thread.
+  void SetMainThreadInvoker(System::IThreadInvoker* invoker);
+  // What the editor and the model get at Connect.
+  CGUIConnections& GetGUIConnections();
+  Serialization::CIncrementalHistoryManager& GetHistory();
+  // The plug-in-wide gesture: begun by the first capture of any input, ended
+  // by the last, from whatever threads they come.
+  DataModel::CMTCapture& GetCapture();
+  Core::IEventProvider& GetUndoableChangeEvent();
+  // What the editor runs on its thread while connected.
+  Core::ICommand& GetEditorIdleCommand();
+  // For the processing road, read and cleared at once: a parameter's display
+  // (name, unit, positions, default) changed; an update trigger of an input
+  // custom property fired.
+  bool TakeDisplayChanged();
+  bool TakeUpdateTriggered();
+
+protected:
+  // Adds what derived internals hold (product and package information, data
+  // paths, global settings) to the record the editor and the model get.
+  virtual void FillGUIConnections(CGUIConnections& connections);
+  // The plug-in model takes the record here (null when the plug-in
+  // disconnects); it is wired in once the model exists.
+  virtual void ConnectPluginModel(IPluginGUIConnections* connections);
+
 private:
   class CInputParamInfos;
   class CPresetChangedCommand;
@@ -340,12 +406,95 @@ private:
     TickIdleTimer();
   }
   Core::TCommand<CAudioPluginInternalsBase> m_idleTimer{this, &CAudioPluginInternalsBase::OnIdleTimer};
-  Core::TCommand<CAudioPluginInternalsBase> m_presetTimer{this, &CAudioPluginInternalsBase::ServicePresetRequests};
+  Core::TCommand<CAudioPluginInternalsBase> m_presetTimer{this, &CAudioPluginInternalsBase::OnPresetRequestTimer};
   CAudioPluginMessageLoopInstance m_messageLoop;
   bool m_timersRunning = false; // the thread that connects and disconnects
 
   // Built last: the first scan may read presets into the plug-in.
   std::unique_ptr<CPresetsManager> m_presets;
   Core::TCommand<CAudioPluginInternalsBase> m_presetChanged{this, &CAudioPluginInternalsBase::OnPresetChanged};
+
+  // Custom-property initialisation, the selectable I/O configuration and the
+  // output refresh rate (CAudioPluginInternalsCustomProperties.cpp).
+public:
+  class CAudioCustomPropInitFactory;
+
+  // The model whose objects new custom-property values may reach, and on
+  // whose thread the loaded values arrive (null: none). On the owner's
+  // thread; it must outlive the internals or be detached first.
+  void SetModelObjectProvider(IModelObjectProvider* provider);
+  IModelObjectProvider* GetModelObjectProvider() const { return m_modelProvider.load(); }
+  // The audio set-up of the last preparation, as custom-property values get it.
+  DSP::AudioInitSettings GetAudioInitSettings() const;
+  DataModel::Objects::ICustomPropertyInitFactory& GetCustomPropertyInitFactory();
+  // The handler that watches the loading value of input custom property index.
+  DataModel::Objects::CCustomPropertyDelayLoadHandler& GetDelayLoadHandler(int index);
+
+  // With the option on, the selected I/O configuration decides the one used
+  // at preparation and is kept in the state document.
+  void SetSelectableIOConfiguration(bool selectable) { m_selectableIOConfig.store(selectable); }
+  bool IsIOConfigurationSelectable() const { return m_selectableIOConfig.load(); }
+  int GetSelectedIOConfiguration() const { return m_selectedIOConfig.load(); }
+  // -1 (the core's default) to the core's configuration count minus one;
+  // false, changing nothing, outside. A change fires its event and prepares
+  // the plug-in again when it was prepared (never call it on the audio
+  // thread); inside a state change, once the last one ends.
+  bool SetSelectedIOConfiguration(int index);
+  Core::IEventProvider& GetIOConfigurationChangedEvent() { return m_ioConfigChanged; }
+
+private:
+  void SetUpCustomPropertyInit();
+  void ReleaseDelayLoadConnections();
+  // Called with the state lock held, when the last state change ends.
+  void UnlockCustomPropertyValues();
+  void PrepareAgainIfDue();
+  // The processing settings with the selected configuration put in.
+  ProcessingSettings WithSelectedIOConfiguration(const ProcessingSettings& settings) const;
+  void StoreAudioInitSettings(const ProcessingSettings& settings);
+  bool WriteOutputParamsMetadata(Serialization::IWriteDataStream& stream) const;
+  void ReadOutputParamsMetadata(const Serialization::IReadDataStream& stream);
+  // Where the state document holds it and the context lets it be read:
+  // the selected configuration it gives (-1 when absent from a full
+  // document); false when it is not to be read.
+  bool ReadSelectedIOConfiguration(const Serialization::IReadDataStream& stream, int& index) const;
+  // The audio thread's side of a changed global refresh rate.
+  void OnRefreshRateChanged();
+  void TakeRefreshRate();
+
+  std::atomic<IModelObjectProvider*> m_modelProvider{nullptr};
+  std::unique_ptr<CAudioCustomPropInitFactory> m_customPropInitFactory;
+  std::vector<std::unique_ptr<DataModel::Objects::CCustomPropertyDelayLoadHandler>> m_delayLoadHandlers;
+  // The custom-property values whose state a load locked, one slot per
+  // input custom property; guarded by m_stateLock.
+  std::vector<DataModel::IObjectStateLock*> m_lockedCustomPropertyValues;
+  mutable System::CCriticalSection m_audioInitLock;
+  DSP::AudioInitSettings m_audioInit; // guarded by m_audioInitLock
+  std::atomic<bool> m_selectableIOConfig{false};
+  std::atomic<int> m_selectedIOConfig{-1};
+  std::atomic<bool> m_prepareAgain{false};
+  System::CMTEventProvider m_ioConfigChanged;
+  // The global rate waiting for the audio thread; NaN when none.
+  std::atomic<double> m_pendingRefreshRate{std::numeric_limits<double>::quiet_NaN()};
+  Core::TCommand<CAudioPluginInternalsBase> m_refreshRateChanged{this,
+                                                                 &CAudioPluginInternalsBase::OnRefreshRateChanged};
+
+  // ---- The editor side (CAudioPluginInternalsEditor.cpp) ----
+  class CEditorSide;
+  struct CEditorSideDeleter
+  {
+    void operator()(CEditorSide* side) const;
+  };
+  void BuildEditorSide();
+  void ConnectEditorSide();
+  void DisconnectEditorSide();
+  void PublishProcessingValues();
+  void OnPresetRequestTimer();
+  // Around the outermost state change: the editor's model pauses.
+  void PauseEditorModel();
+  void ResumeEditorModel();
+  bool WriteEditorState(Serialization::IWriteDataStream& stream) const;
+  void ReadEditorState(const Serialization::IReadDataStream& stream);
+  // Built at the end of construction, gone first at destruction.
+  std::unique_ptr<CEditorSide, CEditorSideDeleter> m_editorSide;
 };
 } // namespace Korva::Audio::Plugin

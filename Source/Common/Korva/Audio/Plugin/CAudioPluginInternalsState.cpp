@@ -344,6 +344,7 @@ bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& str
   if (m_core->GetOutputParamsInfo().GetCount() > 0)
     ok = stream.WriteObject("outputParams", CEmptyBlock()) && ok;
   ok = stream.WriteObject("model", CEmptyBlock()) && ok;
+  ok = WriteEditorState(stream) && ok;
   return ok;
 }
 
@@ -463,6 +464,7 @@ bool CAudioPluginInternalsBase::ReadStateBlocks(const Serialization::IReadDataSt
     if (state != nullptr && stream.ReadObject("internalDSPState", *state))
       m_restoreDSPState.store(true);
   }
+  ReadEditorState(stream);
   return !corrupt;
 }
 

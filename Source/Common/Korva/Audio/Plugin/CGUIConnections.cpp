@@ -56,8 +56,8 @@ void CGUIConnections::CopyFrom(IPluginGUIConnections* source)
   history = source->GetHistory();
   parameterEditedEvent = source->GetParameterEditedEvent();
   modelRefreshEvent = source->GetModelRefreshEvent();
-  mIDIController = source->GetMIDIController();
-  mIDIControllerInfo = source->GetMIDIControllerInfo();
+  midiController = source->GetMIDIController();
+  midiControllerInfo = source->GetMIDIControllerInfo();
   globalSettings = source->GetGlobalSettings();
   useGlobalInputSettings = source->GetUseGlobalInputSettings();
   useGlobalOutputSettings = source->GetUseGlobalOutputSettings();
@@ -70,7 +70,7 @@ void CGUIConnections::CopyFrom(IPluginGUIConnections* source)
   options = source->GetOptions();
   idleCommand = source->GetIdleCommand();
   stateLock = source->GetStateLock();
-  dSPStatePropertyFactory = source->GetDSPStatePropertyFactory();
+  dspStatePropertyFactory = source->GetDSPStatePropertyFactory();
   engineControl = source->GetEngineControl();
   transportControlSettings = source->GetTransportControlSettings();
   cpuMeter = source->GetCpuMeter();

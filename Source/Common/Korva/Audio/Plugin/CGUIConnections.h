@@ -52,8 +52,8 @@ public:
   Serialization::IHistoryManager* GetHistory() override { return history; }
   Core::IEventProvider* GetParameterEditedEvent() override { return parameterEditedEvent; }
   Core::IEventProvider* GetModelRefreshEvent() override { return modelRefreshEvent; }
-  IMIDIController* GetMIDIController() override { return mIDIController; }
-  const DataModel::IConstObjectInfo* GetMIDIControllerInfo() override { return mIDIControllerInfo; }
+  IMIDIController* GetMIDIController() override { return midiController; }
+  const DataModel::IConstObjectInfo* GetMIDIControllerInfo() override { return midiControllerInfo; }
   IAudioPluginDefaultSettings* GetGlobalSettings() override { return globalSettings; }
   Core::TIValue<bool>* GetUseGlobalInputSettings() override { return useGlobalInputSettings; }
   Core::TIValue<bool>* GetUseGlobalOutputSettings() override { return useGlobalOutputSettings; }
@@ -66,7 +66,7 @@ public:
   PluginOptions GetOptions() override { return options; }
   Core::ICommand* GetIdleCommand() override { return idleCommand; }
   Core::ILock* GetStateLock() override { return stateLock; }
-  ICustomPropertyFactory* GetDSPStatePropertyFactory() override { return dSPStatePropertyFactory; }
+  ICustomPropertyFactory* GetDSPStatePropertyFactory() override { return dspStatePropertyFactory; }
   IAudioEngineControl* GetEngineControl() override { return engineControl; }
   ITransportControlSettings* GetTransportControlSettings() override { return transportControlSettings; }
   ICpuMeter* GetCpuMeter() override { return cpuMeter; }
@@ -99,8 +99,8 @@ public:
   Serialization::IHistoryManager* history = nullptr;
   Core::IEventProvider* parameterEditedEvent = nullptr;
   Core::IEventProvider* modelRefreshEvent = nullptr;
-  IMIDIController* mIDIController = nullptr;
-  const DataModel::IConstObjectInfo* mIDIControllerInfo = nullptr;
+  IMIDIController* midiController = nullptr;
+  const DataModel::IConstObjectInfo* midiControllerInfo = nullptr;
   IAudioPluginDefaultSettings* globalSettings = nullptr;
   Core::TIValue<bool>* useGlobalInputSettings = nullptr;
   Core::TIValue<bool>* useGlobalOutputSettings = nullptr;
@@ -113,7 +113,7 @@ public:
   PluginOptions options;
   Core::ICommand* idleCommand = nullptr;
   Core::ILock* stateLock = nullptr;
-  ICustomPropertyFactory* dSPStatePropertyFactory = nullptr;
+  ICustomPropertyFactory* dspStatePropertyFactory = nullptr;
   IAudioEngineControl* engineControl = nullptr;
   ITransportControlSettings* transportControlSettings = nullptr;
   ICpuMeter* cpuMeter = nullptr;

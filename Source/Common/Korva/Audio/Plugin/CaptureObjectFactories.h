@@ -3,6 +3,7 @@
 #include "Korva/Audio/DSP/IFilterProperties.h"
 #include "Korva/Core/ICapture.h"
 #include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/TIValueFactory.h"
 #include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/DataModel/IConstObjectInfo.h"
 #include "Korva/DataModel/Objects/CCurveInfo.h"
@@ -16,27 +17,6 @@
 // lend their value out. A reader gets a fresh copy made under a lock shared
 // by all factories of one side, so a value another thread replaces is read
 // safely from any thread.
-
-namespace Korva::Core {
-
-// Created is what CreateValue hands out (the caller owns it), Argument what
-// SetValue takes.
-template <class Created>
-class TIConstValueFactory : public virtual IValueChangedEventProvider
-{
-public:
-  ~TIConstValueFactory() override = default;
-  virtual Created CreateValue() const = 0;
-};
-
-template <class Created, class Argument>
-class TIValueFactory : public virtual TIConstValueFactory<Created>
-{
-public:
-  virtual void SetValue(Argument value) = 0;
-};
-
-} // namespace Korva::Core
 
 namespace Korva::DataModel {
 

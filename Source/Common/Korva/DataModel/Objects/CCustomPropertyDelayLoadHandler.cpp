@@ -1,0 +1,82 @@
+#include "Korva/DataModel/Objects/CCustomPropertyDelayLoadHandler.h"
+
+#include "Korva/DataModel/Objects/IDelayLoadedPropertyValue.h"
+#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Korva/System/IThreadInvoker.h"
+
+namespace Korva::DataModel::Objects {
+
+CCustomPropertyDelayLoadHandler::CCustomPropertyDelayLoadHandler(Target* target, System::IThreadInvoker* invoker)
+    : m_target(target)
+{
+  SetThreadInvoker(invoker);
+}
+
+CCustomPropertyDelayLoadHandler::~CCustomPropertyDelayLoadHandler()
+{
+  // Shut the gate first: after Close no posted completion runs.
+  if (m_invoker != nullptr)
+    m_invoker->Close();
+  m_connection.reset();
+  delete m_pending.exchange(nullptr);
+}
+
+void CCustomPropertyDelayLoadHandler::SetThreadInvoker(System::IThreadInvoker* invoker)
+{
+  if (m_invoker != nullptr)
+    m_invoker->Close();
+  m_invoker = invoker != nullptr ? std::make_unique<CGatedInvoker>(invoker) : nullptr;
+}
+
+bool CCustomPropertyDelayLoadHandler::WatchDelayedLoad(IDynamicPropertyValue* value)
+{
+  Disconnect();
+  auto* delayed = value != nullptr ? static_cast<IDelayLoadedPropertyValue*>(
+                                         value->GetInterface(IDelayLoadedPropertyValue::GetInterfaceId()))
+                                   : nullptr;
+  if (delayed == nullptr)
+    return false;
+  m_starting = true;
+  m_completedWhileStarting = false;
+  std::unique_ptr<Core::IDestroy> request(delayed->StartDelayedLoad(this));
+  m_starting = false;
+  // A value that delivered from inside the call has nothing pending any more.
+  if (!m_completedWhileStarting)
+    m_connection = std::move(request);
+  return m_connection != nullptr;
+}
+
+void CCustomPropertyDelayLoadHandler::Disconnect()
+{
+  m_connection.reset();
+}
+
+void CCustomPropertyDelayLoadHandler::Execute(IDynamicPropertyValue* value)
+{
+  // A newer delivery replaces one that has not been handled yet; only the
+  // first of them needs a post, the queued completion takes the newest.
+  IDynamicPropertyValue* previous = m_pending.exchange(value, std::memory_order_acq_rel);
+  delete previous;
+  if (m_invoker == nullptr || m_invoker->IsTargetThread())
+  {
+    Complete();
+    return;
+  }
+  if (previous == nullptr)
+    m_invoker->Post(m_complete);
+}
+
+void CCustomPropertyDelayLoadHandler::Complete()
+{
+  if (m_starting)
+    m_completedWhileStarting = true;
+  else
+    m_connection.reset();
+  std::unique_ptr<IDynamicPropertyValue> value(m_pending.exchange(nullptr, std::memory_order_acq_rel));
+  m_delivered.store(value != nullptr, std::memory_order_release);
+  if (value != nullptr && m_target != nullptr)
+    m_target->SetValue(*value);
+  m_loadedEvent.Notify();
+}
+
+} // namespace Korva::DataModel::Objects

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Korva/Core/ICommand.h"
+#include "Korva/Core/IDestroy.h"
+#include "Korva/Core/TCommand.h"
+#include "Korva/Core/TIValueFactory.h"
+#include "Korva/DataModel/CGatedInvoker.h"
+#include "Korva/System/CMTEventProvider.h"
+
+#include <atomic>
+#include <memory>
+
+namespace Korva::System {
+class IThreadInvoker;
+} // namespace Korva::System
+
+namespace Korva::DataModel::Objects {
+
+class IDynamicPropertyValue;
+
+// Watches a custom-property value whose content is still loading (a plug-in
+// instantiated asynchronously) and, once the loaded value is delivered,
+// sets it on the target (which keeps its own copy) and fires the loaded
+// event. The delivery may come on any thread; it is handled on the thread
+// of the invoker given (posted there when it comes on another), or, without
+// an invoker, at once on the delivering thread.
+//
+// Watching, disconnecting and the set-up run on the owner's thread. A
+// delivery posted to the invoker's thread that arrives after the handler
+// is gone does nothing.
+class CCustomPropertyDelayLoadHandler : public Core::TIArgCommand<IDynamicPropertyValue*>
+{
+public:
+  using Target = Core::TIValueFactory<IDynamicPropertyValue*, const IDynamicPropertyValue&>;
+
+  explicit CCustomPropertyDelayLoadHandler(Target* target = nullptr, System::IThreadInvoker* invoker = nullptr);
+  CCustomPropertyDelayLoadHandler(const CCustomPropertyDelayLoadHandler&) = delete;
+  CCustomPropertyDelayLoadHandler& operator=(const CCustomPropertyDelayLoadHandler&) = delete;
+  ~CCustomPropertyDelayLoadHandler() override;
+
+  // Drop the connection first: a delivery already posted with the old
+  // invoker is not handled any more.
+  void SetTarget(Target* target) { m_target = target; }
+  void SetThreadInvoker(System::IThreadInvoker* invoker);
+
+  // Drops the current connection, then, when value offers a pending load,
+  // watches it. True when watching.
+  bool WatchDelayedLoad(IDynamicPropertyValue* value);
+  // Cancels the load watched, if any. A delivery already posted still
+  // arrives.
+  void Disconnect();
+  bool IsWatching() const { return m_connection != nullptr; }
+  // Whether the last delivery carried a value.
+  bool HasLoadedValue() const { return m_delivered.load(std::memory_order_acquire); }
+  Core::IEventProvider& GetLoadedEvent() { return m_loadedEvent; }
+
+  // The delivery: value (owned from now on, may be null) is the loaded one.
+  void Execute(IDynamicPropertyValue* value) override;
+
+private:
+  void Complete();
+
+  Target* m_target;
+  std::unique_ptr<CGatedInvoker> m_invoker; // null without an invoker
+  System::CMTEventProvider m_loadedEvent;
+  // Exchanged atomically: the delivering thread puts a value here, the
+  // completion (on the invoker's thread) takes it.
+  std::atomic<IDynamicPropertyValue*> m_pending{nullptr};
+  std::atomic<bool> m_delivered{false};
+  // The request of the watched value; on the owner's thread (the
+  // completion runs there too when an invoker is given).
+  std::unique_ptr<Core::IDestroy> m_connection;
+  // Set while StartDelayedLoad runs, so a delivery made from inside it does
+  // not leave the answered request behind.
+  bool m_starting = false;
+  bool m_completedWhileStarting = false;
+  Core::TCommand<CCustomPropertyDelayLoadHandler> m_complete{this, &CCustomPropertyDelayLoadHandler::Complete};
+};
+
+} // namespace Korva::DataModel::Objects

@@ -1,0 +1,222 @@
+#include "Korva/DataModel/Objects/CCustomPropertyDelayLoadHandler.h"
+
+#include "../ProxyTestSupport.h"
+#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/IDelayLoadedPropertyValue.h"
+#include "Korva/System/CMTEventProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace Korva::DataModel::Objects {
+namespace {
+using Testing::CThreadCounter;
+
+// A value whose content is on the way: it keeps the completion command
+// until the request is deleted. With deliverAtOnce it delivers a loaded
+// value from inside StartDelayedLoad.
+class CLoadingValue : public CEmptyDynamicPropertyValue, public IDelayLoadedPropertyValue
+{
+public:
+  explicit CLoadingValue(int number = 0, bool delayed = true) : number(number), delayed(delayed) {}
+  const void* GetInterface(const char* id) const override { return const_cast<CLoadingValue*>(this)->GetInterface(id); }
+  void* GetInterface(const char* id) override
+  {
+    if (delayed && std::strcmp(id, IDelayLoadedPropertyValue::GetInterfaceId()) == 0)
+      return static_cast<IDelayLoadedPropertyValue*>(this);
+    return CEmptyDynamicPropertyValue::GetInterface(id);
+  }
+  IDynamicPropertyValue* Clone() const override { return new CLoadingValue(number, false); }
+  bool IsEqual(const IDynamicPropertyValue& other) const override
+  {
+    const auto* value = dynamic_cast<const CLoadingValue*>(&other);
+    return value != nullptr && value->number == number;
+  }
+
+  class CRequest : public Core::IDestroy
+  {
+  public:
+    explicit CRequest(CLoadingValue& value) : m_value(value) { ++m_value.openRequests; }
+    ~CRequest() override
+    {
+      --m_value.openRequests;
+      m_value.completed = nullptr;
+    }
+
+  private:
+    CLoadingValue& m_value;
+  };
+  Core::IDestroy* StartDelayedLoad(Core::TIArgCommand<IDynamicPropertyValue*>* command) override
+  {
+    completed = command;
+    auto* request = new CRequest(*this);
+    if (deliverAtOnce)
+      command->Execute(new CLoadingValue(number + 1, false));
+    return request;
+  }
+  bool IsLoading() const override { return completed != nullptr; }
+
+  int number;
+  bool delayed;
+  bool deliverAtOnce = false;
+  int openRequests = 0;
+  Core::TIArgCommand<IDynamicPropertyValue*>* completed = nullptr;
+};
+
+// Where delivered values go: keeps the number and the thread of each set.
+class CTarget : public CCustomPropertyDelayLoadHandler::Target
+{
+public:
+  IDynamicPropertyValue* CreateValue() const override { return nullptr; }
+  void SetValue(const IDynamicPropertyValue& value) override
+  {
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    ++sets;
+    number = dynamic_cast<const CLoadingValue&>(value).number;
+    thread = std::this_thread::get_id();
+  }
+  Core::IEventProvider& GetValueChangedEvent() override { return m_changed; }
+  int Sets()
+  {
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    return sets;
+  }
+
+  int sets = 0;
+  int number = -1;
+  std::thread::id thread;
+
+private:
+  std::mutex m_mutex;
+  System::CMTEventProvider m_changed;
+};
+
+TEST(CCustomPropertyDelayLoadHandlerTest, WatchesOnlyValuesWithALoadPending)
+{
+  CTarget target;
+  CCustomPropertyDelayLoadHandler handler(&target);
+  CLoadingValue loaded(1, /*delayed=*/false);
+  EXPECT_FALSE(handler.WatchDelayedLoad(&loaded));
+  EXPECT_FALSE(handler.WatchDelayedLoad(nullptr));
+  CLoadingValue first(1);
+  CLoadingValue second(2);
+  EXPECT_TRUE(handler.WatchDelayedLoad(&first));
+  // A new watch cancels the earlier one.
+  EXPECT_TRUE(handler.WatchDelayedLoad(&second));
+  EXPECT_EQ(first.openRequests, 0);
+  EXPECT_EQ(second.openRequests, 1);
+  handler.Disconnect();
+  EXPECT_EQ(second.openRequests, 0);
+  EXPECT_FALSE(handler.IsWatching());
+}
+
+TEST(CCustomPropertyDelayLoadHandlerTest, DeliversAtOnceOnTheInvokersThread)
+{
+  Testing::CThisThreadInvoker here;
+  CTarget target;
+  for (System::IThreadInvoker* invoker : {static_cast<System::IThreadInvoker*>(nullptr),
+                                          static_cast<System::IThreadInvoker*>(&here)})
+  {
+    CCustomPropertyDelayLoadHandler handler(&target, invoker);
+    CThreadCounter loaded(handler.GetLoadedEvent());
+    CLoadingValue value(4);
+    ASSERT_TRUE(handler.WatchDelayedLoad(&value));
+    target.sets = 0;
+    value.completed->Execute(new CLoadingValue(5, false));
+    EXPECT_EQ(target.sets, 1);
+    EXPECT_EQ(target.number, 5);
+    EXPECT_EQ(loaded.Count(), 1);
+    EXPECT_TRUE(handler.HasLoadedValue());
+    // The finished load needs no request any more.
+    EXPECT_EQ(value.openRequests, 0);
+    EXPECT_FALSE(handler.IsWatching());
+  }
+}
+
+TEST(CCustomPropertyDelayLoadHandlerTest, ADeliveryOnAnotherThreadIsPostedAndHandledOnce)
+{
+  System::CMessageLoopThread model;
+  CTarget target;
+  CCustomPropertyDelayLoadHandler handler(&target, &model);
+  CThreadCounter loaded(handler.GetLoadedEvent());
+  CLoadingValue value(7);
+  std::thread::id modelThread;
+  Testing::RunOn(model, [&] {
+    modelThread = std::this_thread::get_id();
+    ASSERT_TRUE(handler.WatchDelayedLoad(&value));
+  });
+  {
+    // Held busy, the model thread cannot handle the delivery before the
+    // delivering thread is done.
+    Testing::CLoopBlocker blocker(model);
+    blocker.WaitStarted();
+    std::thread system([&] { value.completed->Execute(new CLoadingValue(8, false)); });
+    system.join();
+    EXPECT_EQ(target.Sets(), 0);
+    blocker.Release();
+    Testing::Drain(model);
+  }
+  EXPECT_EQ(target.Sets(), 1);
+  EXPECT_EQ(target.number, 8);
+  EXPECT_EQ(target.thread, modelThread);
+  EXPECT_EQ(loaded.Count(), 1);
+  EXPECT_EQ(loaded.Thread(), modelThread);
+  EXPECT_TRUE(handler.HasLoadedValue());
+  Testing::RunOn(model, [&] { EXPECT_EQ(value.openRequests, 0); });
+}
+
+TEST(CCustomPropertyDelayLoadHandlerTest, NullDeliveriesAndEarlyDeliveriesLeaveNothingBehind)
+{
+  CTarget target;
+  CCustomPropertyDelayLoadHandler handler(&target);
+  CThreadCounter loaded(handler.GetLoadedEvent());
+  CLoadingValue value(1);
+  ASSERT_TRUE(handler.WatchDelayedLoad(&value));
+  value.completed->Execute(nullptr);
+  EXPECT_EQ(target.sets, 0);
+  EXPECT_EQ(loaded.Count(), 1);
+  EXPECT_FALSE(handler.HasLoadedValue());
+
+  // A value that finishes inside StartDelayedLoad: delivered, not watched.
+  CLoadingValue quick(10);
+  quick.deliverAtOnce = true;
+  EXPECT_FALSE(handler.WatchDelayedLoad(&quick));
+  EXPECT_EQ(quick.openRequests, 0);
+  EXPECT_EQ(target.number, 11);
+
+  // Without a target the value is dropped; the event still fires.
+  CCustomPropertyDelayLoadHandler alone;
+  CThreadCounter aloneLoaded(alone.GetLoadedEvent());
+  CLoadingValue other(3);
+  ASSERT_TRUE(alone.WatchDelayedLoad(&other));
+  other.completed->Execute(new CLoadingValue(4, false));
+  EXPECT_EQ(aloneLoaded.Count(), 1);
+}
+
+TEST(CCustomPropertyDelayLoadHandlerTest, ADeliveryQueuedForAHandlerThatIsGoneDoesNothing)
+{
+  System::CMessageLoopThread model;
+  CTarget target;
+  CLoadingValue value(1);
+  {
+    Testing::CLoopBlocker blocker(model);
+    blocker.WaitStarted();
+    {
+      CCustomPropertyDelayLoadHandler handler(&target, &model);
+      ASSERT_TRUE(handler.WatchDelayedLoad(&value));
+      auto* command = value.completed;
+      std::thread system([&] { command->Execute(new CLoadingValue(2, false)); });
+      system.join();
+    }
+    blocker.Release();
+    Testing::Drain(model);
+  }
+  EXPECT_EQ(target.Sets(), 0);
+}
+
+} // namespace
+} // namespace Korva::DataModel::Objects
