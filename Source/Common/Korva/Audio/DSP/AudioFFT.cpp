@@ -45,51 +45,138 @@ KORVA_FFT_INLINE void StoreFloats(float* p, const Vec& v)
   *reinterpret_cast<UnalignedV4f*>(p) = __builtin_convertvector(v, V4f);
 }
 
-// Radix-4 decimation in frequency over split arrays; the middle outputs are
-// exchanged so that the whole transform ends in bit-reversed order. tw holds
-// w1, w2, w3 (real parts then imaginary parts, q entries each) of e^{-2πij/span}.
+// Where a level reads its inputs: the split arrays, or, for the first level
+// of the forward transform, the interleaved pairs (x[2j], x[2j+1]) of the
+// float input, widened on the way so that no separate pass copies them.
+struct SplitSource
+{
+  const double* re;
+  const double* im;
+  KORVA_FFT_INLINE void Read(int index, Vec& r, Vec& i) const
+  {
+    r = Load(re + index);
+    i = Load(im + index);
+  }
+};
+
+struct PairSource
+{
+  const float* pairs;
+  KORVA_FFT_INLINE void Read(int index, Vec& r, Vec& i) const
+  {
+    const V8f v = *reinterpret_cast<const UnalignedV8f*>(pairs + 2 * index);
+    r = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 2, 4, 6), Vec);
+    i = __builtin_convertvector(__builtin_shufflevector(v, v, 1, 3, 5, 7), Vec);
+  }
+};
+
+// Where the last level writes the points, already in natural order: split
+// arrays (forward), or scaled interleaved float pairs (inverse output).
+struct SplitSink
+{
+  double* re;
+  double* im;
+  KORVA_FFT_INLINE void Write(int index, const Vec& r, const Vec& i) const
+  {
+    Store(re + index, r);
+    Store(im + index, i);
+  }
+};
+
+struct ScaledPairSink
+{
+  float* pairs;
+  double scale;
+  KORVA_FFT_INLINE void Write(int index, const Vec& r, const Vec& i) const
+  {
+    const V4f rf = __builtin_convertvector(r * scale, V4f);
+    const V4f imf = __builtin_convertvector(i * scale, V4f);
+    *reinterpret_cast<UnalignedV8f*>(pairs + 2 * index) = __builtin_shufflevector(rf, imf, 0, 4, 1, 5, 2, 6, 3, 7);
+  }
+};
+
+// One radix-4 butterfly, its results in the order they are stored:
+// y0 = (a0 + a2) + (a1 + a3), y1 = (a0 + a2) - (a1 + a3) (frequency 2),
+// y2 = (a0 - a2) ∓ i·(a1 - a3) (frequency 1), y3 = (a0 - a2) ± i·(a1 - a3)
+// (upper signs forward). The middle frequencies exchanged at every level
+// leave the whole transform in bit-reversed order.
 template <bool Inverse>
-KORVA_FFT_INLINE void WideStage(double* re, double* im, int m, int span, const double* tw)
+KORVA_FFT_INLINE void Butterfly(const Vec (&ar)[4], const Vec (&ai)[4], Vec (&yr)[4], Vec (&yi)[4])
+{
+  const Vec t0r = ar[0] + ar[2], t0i = ai[0] + ai[2];
+  const Vec t1r = ar[0] - ar[2], t1i = ai[0] - ai[2];
+  const Vec t2r = ar[1] + ar[3], t2i = ai[1] + ai[3];
+  const Vec dr = ar[1] - ar[3], di = ai[1] - ai[3];
+  // ∓i·(a1 - a3): -i forward, +i inverse.
+  const Vec t3r = Inverse ? -di : di;
+  const Vec t3i = Inverse ? dr : -dr;
+  yr[0] = t0r + t2r;
+  yi[0] = t0i + t2i;
+  yr[1] = t0r - t2r;
+  yi[1] = t0i - t2i;
+  yr[2] = t1r + t3r;
+  yi[2] = t1i + t3i;
+  yr[3] = t1r - t3r;
+  yi[3] = t1i - t3i;
+}
+
+// Twiddles w1, w2, w3 of one butterfly, conjugated for the inverse.
+struct Twiddles
+{
+  Vec r[3];
+  Vec i[3];
+};
+
+// tw holds w1, w2, w3 (real parts then imaginary parts, q entries each).
+template <bool Inverse>
+KORVA_FFT_INLINE void LoadTwiddles(const double* tw, int q, int j, Twiddles& w)
+{
+  #pragma GCC unroll 4
+  for (int p = 0; p < 3; ++p)
+  {
+    w.r[p] = Load(tw + 2 * p * q + j);
+    w.i[p] = Inverse ? -Load(tw + (2 * p + 1) * q + j) : Load(tw + (2 * p + 1) * q + j);
+  }
+}
+
+// One butterfly's results twiddled by the power of their frequency: y1·w2,
+// y2·w1, y3·w3.
+KORVA_FFT_INLINE void Twiddle(Vec (&yr)[4], Vec (&yi)[4], const Twiddles& w)
+{
+  const Vec y1r = yr[1], y1i = yi[1], y2r = yr[2], y2i = yi[2], y3r = yr[3], y3i = yi[3];
+  yr[1] = y1r * w.r[1] - y1i * w.i[1];
+  yi[1] = y1r * w.i[1] + y1i * w.r[1];
+  yr[2] = y2r * w.r[0] - y2i * w.i[0];
+  yi[2] = y2r * w.i[0] + y2i * w.r[0];
+  yr[3] = y3r * w.r[2] - y3i * w.i[2];
+  yi[3] = y3r * w.i[2] + y3i * w.r[2];
+}
+
+// Radix-4 decimation in frequency over split arrays, of span `span`, reading
+// from source and writing into re and im; tw holds the twiddles of
+// e^{-2πij/span}.
+template <bool Inverse, class Source>
+KORVA_FFT_INLINE void WideStage(const Source& source, double* re, double* im, int m, int span, const double* tw)
 {
   const int q = span / 4;
-  const double* w1r = tw;
-  const double* w1i = tw + q;
-  const double* w2r = tw + 2 * q;
-  const double* w2i = tw + 3 * q;
-  const double* w3r = tw + 4 * q;
-  const double* w3i = tw + 5 * q;
   for (int base = 0; base < m; base += span)
   {
-    double* r0 = re + base;
-    double* i0 = im + base;
     for (int j = 0; j < q; j += 4)
     {
-      const Vec a0r = Load(r0 + j), a0i = Load(i0 + j);
-      const Vec a1r = Load(r0 + q + j), a1i = Load(i0 + q + j);
-      const Vec a2r = Load(r0 + 2 * q + j), a2i = Load(i0 + 2 * q + j);
-      const Vec a3r = Load(r0 + 3 * q + j), a3i = Load(i0 + 3 * q + j);
-      const Vec t0r = a0r + a2r, t0i = a0i + a2i;
-      const Vec t1r = a0r - a2r, t1i = a0i - a2i;
-      const Vec t2r = a1r + a3r, t2i = a1i + a3i;
-      const Vec dr = a1r - a3r, di = a1i - a3i;
-      // ∓i·(a1 - a3): -i forward, +i inverse.
-      const Vec t3r = Inverse ? -di : di;
-      const Vec t3i = Inverse ? dr : -dr;
-      const Vec y1r = t1r + t3r, y1i = t1i + t3i;
-      const Vec y2r = t0r - t2r, y2i = t0i - t2i;
-      const Vec y3r = t1r - t3r, y3i = t1i - t3i;
-      Store(r0 + j, t0r + t2r);
-      Store(i0 + j, t0i + t2i);
-      // The inverse multiplies by the conjugate twiddles.
-      const Vec v1r = Load(w1r + j), v1i = Inverse ? -Load(w1i + j) : Load(w1i + j);
-      const Vec v2r = Load(w2r + j), v2i = Inverse ? -Load(w2i + j) : Load(w2i + j);
-      const Vec v3r = Load(w3r + j), v3i = Inverse ? -Load(w3i + j) : Load(w3i + j);
-      Store(r0 + q + j, y2r * v2r - y2i * v2i);
-      Store(i0 + q + j, y2r * v2i + y2i * v2r);
-      Store(r0 + 2 * q + j, y1r * v1r - y1i * v1i);
-      Store(i0 + 2 * q + j, y1r * v1i + y1i * v1r);
-      Store(r0 + 3 * q + j, y3r * v3r - y3i * v3i);
-      Store(i0 + 3 * q + j, y3r * v3i + y3i * v3r);
+      Vec ar[4], ai[4], yr[4], yi[4];
+      #pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k)
+        source.Read(base + k * q + j, ar[k], ai[k]);
+      Butterfly<Inverse>(ar, ai, yr, yi);
+      Twiddles w;
+      LoadTwiddles<Inverse>(tw, q, j, w);
+      Twiddle(yr, yi, w);
+      #pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k)
+      {
+        Store(re + base + k * q + j, yr[k]);
+        Store(im + base + k * q + j, yi[k]);
+      }
     }
   }
 }
@@ -98,13 +185,15 @@ KORVA_FFT_INLINE void WideStage(double* re, double* im, int m, int span, const d
 // even frequencies stay in the first half, the odd ones go to the second, as
 // bit reversal has them). tw holds e^{-2πij/m}, real parts then imaginary
 // parts, m/2 entries each.
-template <bool Inverse>
-KORVA_FFT_INLINE void FirstRadixTwo(double* re, double* im, int m, const double* tw)
+template <bool Inverse, class Source>
+KORVA_FFT_INLINE void FirstRadixTwo(const Source& source, double* re, double* im, int m, const double* tw)
 {
   const int half = m / 2;
   for (int j = 0; j < half; j += 4)
   {
-    const Vec ar = Load(re + j), ai = Load(im + j), br = Load(re + half + j), bi = Load(im + half + j);
+    Vec ar, ai, br, bi;
+    source.Read(j, ar, ai);
+    source.Read(half + j, br, bi);
     const Vec dr = ar - br, di = ai - bi;
     const Vec wr = Load(tw + j), wi = Inverse ? -Load(tw + half + j) : Load(tw + half + j);
     Store(re + j, ar + br);
@@ -127,75 +216,100 @@ KORVA_FFT_INLINE void Transpose(Vec& v0, Vec& v1, Vec& v2, Vec& v3)
   v3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
-// The last level: radix-4 of span 4, no twiddles, four groups at a time
-// (transposed so that each lane holds one group).
+// The levels of span 16 and 4 of one block of 16 points: vector v holds
+// points 4v..4v+3 for the span-16 butterflies (lane j, twiddles w), then the
+// block is transposed so that each lane holds one group of four for the
+// span-4 butterflies, which need no twiddles. Lane l of out[v] ends as the
+// point at 4l + v.
 template <bool Inverse>
-KORVA_FFT_INLINE void LastFour(double* re, double* im, int m)
+KORVA_FFT_INLINE void SixteenPoints(const double* re, const double* im, const Twiddles& w, Vec (&outR)[4],
+                                    Vec (&outI)[4])
 {
-  for (int base = 0; base < m; base += 16)
+  Vec ar[4], ai[4];
+  #pragma GCC unroll 4
+  for (int v = 0; v < 4; ++v)
   {
-    double* r = re + base;
-    double* i = im + base;
-    Vec a0r = Load(r), a1r = Load(r + 4), a2r = Load(r + 8), a3r = Load(r + 12);
-    Vec a0i = Load(i), a1i = Load(i + 4), a2i = Load(i + 8), a3i = Load(i + 12);
-    Transpose(a0r, a1r, a2r, a3r);
-    Transpose(a0i, a1i, a2i, a3i);
-    const Vec t0r = a0r + a2r, t0i = a0i + a2i, t1r = a0r - a2r, t1i = a0i - a2i;
-    const Vec t2r = a1r + a3r, t2i = a1i + a3i, dr = a1r - a3r, di = a1i - a3i;
-    const Vec t3r = Inverse ? -di : di, t3i = Inverse ? dr : -dr;
-    Vec y0r = t0r + t2r, y0i = t0i + t2i;
-    Vec y1r = t0r - t2r, y1i = t0i - t2i;
-    Vec y2r = t1r + t3r, y2i = t1i + t3i;
-    Vec y3r = t1r - t3r, y3i = t1i - t3i;
-    Transpose(y0r, y1r, y2r, y3r);
-    Transpose(y0i, y1i, y2i, y3i);
-    Store(r, y0r);
-    Store(r + 4, y1r);
-    Store(r + 8, y2r);
-    Store(r + 12, y3r);
-    Store(i, y0i);
-    Store(i + 4, y1i);
-    Store(i + 8, y2i);
-    Store(i + 12, y3i);
+    ar[v] = Load(re + 4 * v);
+    ai[v] = Load(im + 4 * v);
+  }
+  Vec yr[4], yi[4];
+  Butterfly<Inverse>(ar, ai, yr, yi);
+  Twiddle(yr, yi, w);
+  Transpose(yr[0], yr[1], yr[2], yr[3]);
+  Transpose(yi[0], yi[1], yi[2], yi[3]);
+  Butterfly<Inverse>(yr, yi, outR, outI);
+}
+
+// The last two levels, with the bit reversal folded into the writes. With
+// m = 2^L, the point at p = (a, c, l, v) (bits: 2, L - 6, 2, 2 from the top)
+// is the frequency rev(p) = (rev v, rev l, rev c, rev a). The four blocks of
+// 16 that share c and differ in a are computed together; for each (v, l)
+// their four results, ordered by rev a, are four consecutive frequencies,
+// one vector after a transpose. reversedBlocks[c] holds (rev c)·4.
+template <bool Inverse, class Sink>
+KORVA_FFT_INLINE void LastLevels(const double* re, const double* im, int m, const double* tw,
+                                 const int* reversedBlocks, const Sink& sink)
+{
+  Twiddles w;
+  LoadTwiddles<Inverse>(tw, 4, 0, w);
+  const int quarter = m / 4, sixteenth = m / 16;
+  // rev of two bits: 0, 2, 1, 3.
+  constexpr int kReversed[4] = {0, 2, 1, 3};
+  for (int c = 0; c < m / 64; ++c)
+  {
+    Vec outR[4][4], outI[4][4]; // [rev a][v], lane l
+    #pragma GCC unroll 4
+    for (int a = 0; a < 4; ++a)
+      SixteenPoints<Inverse>(re + a * quarter + 16 * c, im + a * quarter + 16 * c, w, outR[kReversed[a]],
+                             outI[kReversed[a]]);
+    #pragma GCC unroll 4
+    for (int v = 0; v < 4; ++v)
+    {
+      Vec r[4] = {outR[0][v], outR[1][v], outR[2][v], outR[3][v]};
+      Vec i[4] = {outI[0][v], outI[1][v], outI[2][v], outI[3][v]};
+      Transpose(r[0], r[1], r[2], r[3]);
+      Transpose(i[0], i[1], i[2], i[3]);
+      const int first = kReversed[v] * quarter + reversedBlocks[c];
+      #pragma GCC unroll 4
+      for (int l = 0; l < 4; ++l)
+        sink.Write(first + kReversed[l] * sixteenth, r[l], i[l]);
+    }
   }
 }
 
-// The complex transform of m >= 16 points in bit-reversed order: a radix-2
-// level first when log2 m is odd, radix-4 levels down to span 4.
-template <bool Inverse>
-KORVA_FFT_INLINE void ComplexTransform(double* re, double* im, int m, const double* stages)
+// The complex transform of m >= 64 points, read from source, worked in re
+// and im, and written in natural order to sink: a radix-2 level first when
+// log2 m is odd, radix-4 levels down to span 16, then the last two levels.
+template <bool Inverse, class Source, class Sink>
+KORVA_FFT_INLINE void ComplexTransform(const Source& source, double* re, double* im, int m, const double* stages,
+                                       const int* reversedBlocks, const Sink& sink)
 {
   int span = m;
   if ((std::countr_zero(unsigned(m)) & 1) != 0)
   {
-    FirstRadixTwo<Inverse>(re, im, m, stages);
+    FirstRadixTwo<Inverse>(source, re, im, m, stages);
     stages += m;
     span = m / 2;
   }
-  for (; span >= 16; span /= 4)
+  else
   {
-    WideStage<Inverse>(re, im, m, span, stages);
+    WideStage<Inverse>(source, re, im, m, span, stages);
+    stages += 6 * (span / 4);
+    span /= 4;
+  }
+  for (; span >= 64; span /= 4)
+  {
+    WideStage<Inverse>(SplitSource{re, im}, re, im, m, span, stages);
     stages += 6 * (span / 4);
   }
-  LastFour<Inverse>(re, im, m);
+  LastLevels<Inverse>(re, im, m, stages, reversedBlocks, sink);
 }
 
-KORVA_FFT_INLINE void BitReverse(double* re, double* im, const int* swaps, int swapsCount)
-{
-  for (int s = 0; s < swapsCount; ++s)
-  {
-    const int a = swaps[2 * s], b = swaps[2 * s + 1];
-    std::swap(re[a], re[b]);
-    std::swap(im[a], im[b]);
-  }
-}
-
-// The tables a transform of n >= 16 points reads.
+// The tables a transform of n >= 128 points reads.
 struct Tables
 {
   const double* stages;
-  const int* swaps;
-  int swapsCount;
+  const int* reversedBlocks;
   const double* halfCos; // cos(2πk/n)/2, k < n/4
   const double* halfSin; // sin(2πk/n)/2
 };
@@ -273,28 +387,22 @@ KORVA_FFT_INLINE void InverseSplit(const float* re, const float* im, double* zr,
 // runtime is up, and the instrumented resolver crashes: one build there.
 #define KORVA_FFT_TARGETS
 #else
-#define KORVA_FFT_TARGETS __attribute__((target_clones("avx2,fma", "default")))
+#define KORVA_FFT_TARGETS __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 
+// zr, zi: the complex transform's work arrays; xr, xi: its result.
 KORVA_FFT_TARGETS void ForwardTransform(const float* data, float* re, float* im, int n, double* zr, double* zi,
-                                        const Tables& t)
+                                        double* xr, double* xi, const Tables& t)
 {
   const int m = n / 2;
-  for (int j = 0; j < m; j += 4)
-  {
-    const V8f pairs = *reinterpret_cast<const UnalignedV8f*>(data + 2 * j);
-    Store(zr + j, __builtin_convertvector(__builtin_shufflevector(pairs, pairs, 0, 2, 4, 6), Vec));
-    Store(zi + j, __builtin_convertvector(__builtin_shufflevector(pairs, pairs, 1, 3, 5, 7), Vec));
-  }
-  ComplexTransform<false>(zr, zi, m, t.stages);
-  BitReverse(zr, zi, t.swaps, t.swapsCount);
-  re[0] = float(zr[0] + zi[0]);
-  re[m] = float(zr[0] - zi[0]);
+  ComplexTransform<false>(PairSource{data}, zr, zi, m, t.stages, t.reversedBlocks, SplitSink{xr, xi});
+  re[0] = float(xr[0] + xi[0]);
+  re[m] = float(xr[0] - xi[0]);
   im[0] = 0.0f;
   im[m] = 0.0f;
-  ForwardSplit(zr, zi, re, im, m, t);
-  re[m / 2] = float(zr[m / 2]);
-  im[m / 2] = float(-zi[m / 2]);
+  ForwardSplit(xr, xi, re, im, m, t);
+  re[m / 2] = float(xr[m / 2]);
+  im[m / 2] = float(-xi[m / 2]);
 }
 
 KORVA_FFT_TARGETS void InverseTransform(float* data, const float* re, const float* im, int n, double* zr, double* zi,
@@ -306,20 +414,10 @@ KORVA_FFT_TARGETS void InverseTransform(float* data, const float* re, const floa
   InverseSplit(re, im, zr, zi, m, t);
   zr[m / 2] = re[m / 2];
   zi[m / 2] = -double(im[m / 2]);
-  ComplexTransform<true>(zr, zi, m, t.stages);
-  BitReverse(zr, zi, t.swaps, t.swapsCount);
-  const Vec scale = Vec{} + 1.0 / m;
-  for (int j = 0; j < m; j += 4)
-  {
-    const V4f r = __builtin_convertvector(Load(zr + j) * scale, V4f);
-    const V4f i = __builtin_convertvector(Load(zi + j) * scale, V4f);
-    const V8f pairs = __builtin_shufflevector(r, i, 0, 4, 1, 5, 2, 6, 3, 7);
-    *reinterpret_cast<UnalignedV8f*>(data + 2 * j) = pairs;
-  }
+  ComplexTransform<true>(SplitSource{zr, zi}, zr, zi, m, t.stages, t.reversedBlocks,
+                         ScaledPairSink{data, 1.0 / m});
 }
 
-
-// Sizes below 16 go through the packed transform of the library.
 } // namespace
 
 void OouraFFT::init(size_t size)
@@ -331,32 +429,35 @@ void OouraFFT::init(size_t size)
   if (size == m_size)
     return;
   m_size = size;
-  m_swaps = {};
+  m_packedIndex = {};
+  m_packedTable = {};
+  m_reversedBlocks = {};
   m_stages = {};
   m_splitPass = {};
   m_buffer = {};
   if (size == 0)
     return;
-  m_buffer.assign(size, 0.0);
   const int n = int(size);
   const int m = n / 2;
   if (n < kSmallestSplitSize)
-    return;
-
-  for (int i = 0, j = 0; i < m; ++i)
   {
-    if (i < j)
-    {
-      m_swaps.push_back(i);
-      m_swaps.push_back(j);
-    }
-    int bit = m >> 1;
-    while ((j & bit) != 0)
-    {
-      j ^= bit;
-      bit >>= 1;
-    }
-    j |= bit;
+    m_buffer.assign(size, 0.0);
+    m_packedIndex.assign(size_t(std::sqrt(double(m))) + 2, 0);
+    m_packedTable.assign(size_t(m), 0.0);
+    return;
+  }
+  m_buffer.assign(2 * size, 0.0);
+
+  // (rev c)·4 for the blocks c of 64 points, rev over log2(m) - 6 bits.
+  const int blocks = m / 64;
+  const int blockBits = std::countr_zero(unsigned(blocks));
+  m_reversedBlocks.resize(size_t(blocks));
+  for (int c = 0; c < blocks; ++c)
+  {
+    int reversed = 0;
+    for (int bit = 0; bit < blockBits; ++bit)
+      reversed |= ((c >> bit) & 1) << (blockBits - 1 - bit);
+    m_reversedBlocks[size_t(c)] = 4 * reversed;
   }
 
   // e^{-2πi·p·j/span} for the powers p a stage multiplies by, real parts
@@ -399,12 +500,9 @@ void OouraFFT::fft(const float* data, float* re, float* im)
   double* buffer = m_buffer.data();
   if (n < kSmallestSplitSize)
   {
-    // Tiny sizes: the packed transform, with tables small enough for the stack.
-    int workIndex[4] = {};
-    double table[8];
     for (int j = 0; j < n; ++j)
       buffer[j] = data[j];
-    Korva::Audio::DSP::RealFFT(n, 1, buffer, workIndex, table);
+    Korva::Audio::DSP::RealFFT(n, 1, buffer, m_packedIndex.data(), m_packedTable.data());
     for (int k = 0; k < m; ++k)
     {
       re[k] = float(buffer[2 * k]);
@@ -415,9 +513,8 @@ void OouraFFT::fft(const float* data, float* re, float* im)
     im[m] = 0.0f;
     return;
   }
-  const Tables tables{m_stages.data(), m_swaps.data(), int(m_swaps.size() / 2), m_splitPass.data(),
-                      m_splitPass.data() + m / 2};
-  ForwardTransform(data, re, im, n, buffer, buffer + m, tables);
+  const Tables tables{m_stages.data(), m_reversedBlocks.data(), m_splitPass.data(), m_splitPass.data() + m / 2};
+  ForwardTransform(data, re, im, n, buffer, buffer + m, buffer + n, buffer + n + m, tables);
 }
 
 void OouraFFT::ifft(float* data, const float* re, const float* im)
@@ -429,21 +526,18 @@ void OouraFFT::ifft(float* data, const float* re, const float* im)
   double* buffer = m_buffer.data();
   if (n < kSmallestSplitSize)
   {
-    int workIndex[4] = {};
-    double table[8];
     for (int k = 0; k < m; ++k)
     {
       buffer[2 * k] = re[k];
       buffer[2 * k + 1] = -double(im[k]);
     }
     buffer[1] = re[m];
-    Korva::Audio::DSP::RealFFT(n, -1, buffer, workIndex, table);
+    Korva::Audio::DSP::RealFFT(n, -1, buffer, m_packedIndex.data(), m_packedTable.data());
     for (int j = 0; j < n; ++j)
       data[j] = float(buffer[j] * 2.0 / n);
     return;
   }
-  const Tables tables{m_stages.data(), m_swaps.data(), int(m_swaps.size() / 2), m_splitPass.data(),
-                      m_splitPass.data() + m / 2};
+  const Tables tables{m_stages.data(), m_reversedBlocks.data(), m_splitPass.data(), m_splitPass.data() + m / 2};
   InverseTransform(data, re, im, n, buffer, buffer + m, tables);
 }
 

@@ -32,8 +32,10 @@ public:
 // Double precision inside, with tables and a work buffer of its own; only
 // init allocates. The complex half-size transform works on split real and
 // imaginary arrays with per-stage twiddle tables, so its butterflies run four
-// at a time; the bit reversal is folded into the split pass (forward) and
-// into the output copy (inverse).
+// at a time. Its first level reads the float input directly; its last two
+// levels run in registers, 16 points at a time, and write the points in
+// natural order, so no pass of its own widens the input or reverses bits.
+// Sizes below 128 go through the packed transform.
 class OouraFFT : public detail::AudioFFTImpl
 {
 public:
@@ -44,13 +46,15 @@ public:
 
 private:
   // Below this size the packed transform serves.
-  static constexpr int kSmallestSplitSize = 32;
+  static constexpr int kSmallestSplitSize = 128;
 
   size_t m_size = 0;
-  std::vector<int> m_swaps;        // index pairs of the bit reversal of the N/2 complex points
-  std::vector<double> m_stages;    // per level: its twiddles, real parts then imaginary parts
-  std::vector<double> m_splitPass; // cos(2πk/N)/2 for k < N/4, then sin(2πk/N)/2
-  std::vector<double> m_buffer;    // N doubles: real parts, then imaginary parts
+  std::vector<int> m_packedIndex;    // below the smallest split size: the packed transform's index work area
+  std::vector<double> m_packedTable; // and its twiddle table
+  std::vector<int> m_reversedBlocks; // per block c of 64 points: its bit-reversed index times 4
+  std::vector<double> m_stages;      // per level: its twiddles, real parts then imaginary parts
+  std::vector<double> m_splitPass;   // cos(2πk/N)/2 for k < N/4, then sin(2πk/N)/2
+  std::vector<double> m_buffer;      // the complex transform's work arrays, then its result (N doubles each)
 };
 
 class AudioFFT

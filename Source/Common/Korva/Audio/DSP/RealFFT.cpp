@@ -14,7 +14,7 @@ namespace {
 // runtime is up, and the instrumented resolver crashes: one build there.
 #define KORVA_REAL_FFT_TARGETS
 #else
-#define KORVA_REAL_FFT_TARGETS __attribute__((target_clones("avx2,fma", "default")))
+#define KORVA_REAL_FFT_TARGETS __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 
 KORVA_REAL_FFT_TARGETS void TransformDouble(int n, int direction, double* a,

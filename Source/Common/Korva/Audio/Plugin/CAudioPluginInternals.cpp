@@ -13,7 +13,7 @@ CAudioPluginInternals::CAudioPluginInternals(const PluginCreationRecord& record,
 CAudioPluginInternals::CAudioPluginInternals(const PluginCreationRecord& record, const char* formatName,
                                              IAudioPluginStaticSettings& configuration)
     : CAudioPluginInternalsBase(record.core, formatName, &configuration.GetDataPath()),
-      m_configuration(configuration), m_options(record.options), m_editor(record.editor), m_engine(record.engine),
+      m_configuration(configuration), m_options(record.options), m_engine(record.engine),
       m_productInfo(record.productInfo != nullptr ? std::make_unique<DSP::CFilterProductInfo>(*record.productInfo)
                                                   : nullptr),
       m_hook(record.hook)
@@ -32,6 +32,18 @@ CAudioPluginInternals::CAudioPluginInternals(const PluginCreationRecord& record,
   SetCpuMeterEnabled(m_options.cpuMetering);
   if (CPresetsManager* presets = GetPresetsManager(); presets != nullptr)
     m_options.presetPathRule = presets->ResolvePresetPathRule(m_options.presetPathRule);
+  ApplyOptions(m_options);
+  SetEngine(m_engine);
+  SetEditor(record.editor);
+}
+
+void CAudioPluginInternals::FillGUIConnections(CGUIConnections& connections)
+{
+  if (m_productInfo != nullptr)
+    connections.productInfo = m_productInfo.get();
+  connections.packageInfo = &m_packageInfo;
+  connections.dataPath = &m_configuration.GetDataPath();
+  connections.globalSettings = &m_configuration.GetSettings();
 }
 
 } // namespace Korva::Audio::Plugin

@@ -13,9 +13,8 @@ class IAudioPluginStaticSettings;
 
 // The internals of the product itself ("SelfBuiltin" in a cell, "App" in
 // the standalone program), built from a creation record over the module's
-// configuration. The record's core is taken over; the editor and the engine
-// are only kept for the editor side: the editor's type belongs to a higher
-// layer, so these internals cannot delete it.
+// configuration. The record's core and editor are taken over; the engine
+// is handed to the editor.
 class CAudioPluginInternals : public CAudioPluginInternalsBase
 {
 public:
@@ -28,13 +27,13 @@ public:
   const PluginOptions& GetOptions() const { return m_options; }
   const IPackageInfo& GetPackageInfo() const { return m_packageInfo; }
   IAudioPluginStaticSettings& GetConfiguration() const { return m_configuration; }
-  ICustomPluginGUI* GetEditor() const { return m_editor; }
-  IAudioEngine* GetEngine() const { return m_engine; }
+  IAudioEngineControl* GetEngine() const { return m_engine; }
   // The record's product information (a copy), or null when it gave none.
   const DSP::IConstFilterProductInfo* GetProductInfo() const { return m_productInfo.get(); }
   PluginCreationRecord::Hook GetHook() const { return m_hook; }
 
 protected:
+  void FillGUIConnections(CGUIConnections& connections) override;
   // Over the configuration given (it must outlive the internals).
   CAudioPluginInternals(const PluginCreationRecord& record, const char* formatName,
                         IAudioPluginStaticSettings& configuration);
@@ -43,8 +42,7 @@ private:
   IAudioPluginStaticSettings& m_configuration;
   CPackageInfo m_packageInfo;
   PluginOptions m_options;
-  ICustomPluginGUI* m_editor;
-  IAudioEngine* m_engine;
+  IAudioEngineControl* m_engine;
   std::unique_ptr<DSP::CFilterProductInfo> m_productInfo;
   PluginCreationRecord::Hook m_hook;
 };

@@ -160,6 +160,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
     m_presets->GetPresetChangedEvent().AddListener(&m_presetChanged);
     OnPresetChanged();
   }
+  BuildEditorSide();
 }
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
@@ -288,6 +289,7 @@ void CAudioPluginInternalsBase::Connect(CParams* inputParams, Core::ICommand* pr
       m_paramCallbacks.push_back(std::make_unique<CParamChangedCallback>(*this, *inputParams->GetAt(i), i - 1));
   }
   m_processingOwner = processingOwner;
+  ConnectEditorSide();
 }
 
 void CAudioPluginInternalsBase::StartTimers()
@@ -313,6 +315,7 @@ void CAudioPluginInternalsBase::StopTimers()
 
 void CAudioPluginInternalsBase::Disconnect()
 {
+  DisconnectEditorSide();
   StopTimers();
   const Core::CScopedLock guard(m_processingLock);
   m_paramCallbacks.clear();
@@ -446,6 +449,7 @@ void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& requested, dou
   PublishOutputs(/*wait=*/true);
   m_prepared.store(true);
   UpdateLatency();
+  PublishProcessingValues();
   m_processingLock.Unlock();
   m_idleWatch.NoteActivity();
 }
@@ -725,7 +729,8 @@ void CAudioPluginInternalsBase::RunIdleStep(int samples)
 void CAudioPluginInternalsBase::BeginStateChange()
 {
   m_stateLock.Lock();
-  ++m_stateNesting;
+  if (++m_stateNesting == 1)
+    PauseEditorModel();
 }
 
 void CAudioPluginInternalsBase::EndStateChange()
@@ -733,6 +738,8 @@ void CAudioPluginInternalsBase::EndStateChange()
   assert(m_stateNesting > 0 && "EndStateChange without BeginStateChange");
   if (m_stateNesting == 0)
     return;
+  if (m_stateNesting == 1)
+    ResumeEditorModel();
   --m_stateNesting;
   const bool last = m_stateNesting == 0;
   if (last)

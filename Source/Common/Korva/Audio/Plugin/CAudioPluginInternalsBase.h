@@ -7,6 +7,7 @@
 #include "Korva/Audio/DSP/CParamsValues.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
+#include "Korva/Audio/Plugin/CGUIConnections.h"
 #include "Korva/Audio/Plugin/CMIDIController.h"
 #include "Korva/Audio/Plugin/CMIDIInputHandler.h"
 #include "Korva/Audio/Plugin/CPresetsManager.h"
@@ -39,8 +40,17 @@ class IFilter;
 } // namespace Korva::Audio::DSP
 
 namespace Korva::DataModel {
+class CMTCapture;
 class IObjectStateLock;
 } // namespace Korva::DataModel
+
+namespace Korva::Serialization {
+class CIncrementalHistoryManager;
+} // namespace Korva::Serialization
+
+namespace Korva::System {
+class IThreadInvoker;
+} // namespace Korva::System
 
 namespace Korva::DataModel::Objects {
 class CCustomPropertyDelayLoadHandler;
@@ -52,6 +62,7 @@ class CDSPStateProperty;
 class IModelObjectProvider;
 class IAudioPluginDataPath;
 class IAudioPluginDefaultSettings;
+class ICustomPluginGUI;
 
 // The heart of every plug-in instance between a shell and its DSP core: it
 // owns the core, puts a "Bypass" parameter in front of the core's inputs,
@@ -222,6 +233,49 @@ public:
   COutputSurfaceFactories& GetOutputSurfaces() { return m_outputSurfaces; }
   COutputCustomPropertyFactories& GetOutputCustomProperties() { return m_outputCustomProperties; }
 
+  // ---- The editor side (CAudioPluginInternalsEditor.cpp) ----
+  // Takes ownership of editor (null: none). Its state, undo and capture
+  // events count as the plug-in's, its state is the "GUI" entry of the
+  // state document, it gets the connection record at Connect, and it is
+  // disconnected (Connect(nullptr)) and deleted with the internals.
+  void SetEditor(ICustomPluginGUI* editor);
+  ICustomPluginGUI* GetEditor() const;
+  // The creation record's options: the undo depth, whether presets store
+  // the state, the CPU meter, whether custom-property values are released
+  // on the calling (main) thread and whether preset requests are served
+  // there. Kept for the connection record.
+  void ApplyOptions(const PluginOptions& options);
+  const PluginOptions& GetAppliedOptions() const;
+  // The standalone program's engine, handed to the editor (not owned).
+  void SetEngine(IAudioEngineControl* engine);
+  // The main thread, where the options move preset requests and the
+  // release of custom-property values: the invoker given here (not owned,
+  // null for none), else the editor when it is a thread invoker. Without
+  // either, the editor's idle command does that work on the editor's thread.
+  void SetMainThreadInvoker(System::IThreadInvoker* invoker);
+  // What the editor and the model get at Connect.
+  CGUIConnections& GetGUIConnections();
+  Serialization::CIncrementalHistoryManager& GetHistory();
+  // The plug-in-wide gesture: begun by the first capture of any input, ended
+  // by the last, from whatever threads they come.
+  DataModel::CMTCapture& GetCapture();
+  Core::IEventProvider& GetUndoableChangeEvent();
+  // What the editor runs on its thread while connected.
+  Core::ICommand& GetEditorIdleCommand();
+  // For the processing road, read and cleared at once: a parameter's display
+  // (name, unit, positions, default) changed; an update trigger of an input
+  // custom property fired.
+  bool TakeDisplayChanged();
+  bool TakeUpdateTriggered();
+
+protected:
+  // Adds what derived internals hold (product and package information, data
+  // paths, global settings) to the record the editor and the model get.
+  virtual void FillGUIConnections(CGUIConnections& connections);
+  // The plug-in model takes the record here (null when the plug-in
+  // disconnects); it is wired in once the model exists.
+  virtual void ConnectPluginModel(IPluginGUIConnections* connections);
+
 private:
   class CInputParamInfos;
   class CPresetChangedCommand;
@@ -352,7 +406,7 @@ private:
     TickIdleTimer();
   }
   Core::TCommand<CAudioPluginInternalsBase> m_idleTimer{this, &CAudioPluginInternalsBase::OnIdleTimer};
-  Core::TCommand<CAudioPluginInternalsBase> m_presetTimer{this, &CAudioPluginInternalsBase::ServicePresetRequests};
+  Core::TCommand<CAudioPluginInternalsBase> m_presetTimer{this, &CAudioPluginInternalsBase::OnPresetRequestTimer};
   CAudioPluginMessageLoopInstance m_messageLoop;
   bool m_timersRunning = false; // the thread that connects and disconnects
 
@@ -423,5 +477,24 @@ private:
   std::atomic<double> m_pendingRefreshRate{std::numeric_limits<double>::quiet_NaN()};
   Core::TCommand<CAudioPluginInternalsBase> m_refreshRateChanged{this,
                                                                  &CAudioPluginInternalsBase::OnRefreshRateChanged};
+
+  // ---- The editor side (CAudioPluginInternalsEditor.cpp) ----
+  class CEditorSide;
+  struct CEditorSideDeleter
+  {
+    void operator()(CEditorSide* side) const;
+  };
+  void BuildEditorSide();
+  void ConnectEditorSide();
+  void DisconnectEditorSide();
+  void PublishProcessingValues();
+  void OnPresetRequestTimer();
+  // Around the outermost state change: the editor's model pauses.
+  void PauseEditorModel();
+  void ResumeEditorModel();
+  bool WriteEditorState(Serialization::IWriteDataStream& stream) const;
+  void ReadEditorState(const Serialization::IReadDataStream& stream);
+  // Built at the end of construction, gone first at destruction.
+  std::unique_ptr<CEditorSide, CEditorSideDeleter> m_editorSide;
 };
 } // namespace Korva::Audio::Plugin

@@ -350,6 +350,7 @@ bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& str
   if (m_core->GetOutputParamsInfo().GetCount() > 0)
     ok = WriteOutputParamsMetadata(stream) && ok;
   ok = stream.WriteObject("model", CEmptyBlock()) && ok;
+  ok = WriteEditorState(stream) && ok;
   return ok;
 }
 
@@ -470,6 +471,7 @@ bool CAudioPluginInternalsBase::ReadStateBlocks(const Serialization::IReadDataSt
       m_restoreDSPState.store(true);
   }
   ReadOutputParamsMetadata(stream);
+  ReadEditorState(stream);
   return !corrupt;
 }
 

@@ -276,7 +276,7 @@ bool CPresetsManager::SavePreset(const char* path, const char* context)
   }
 
   SPresetDocument preset(context);
-  const bool written = !m_storeStateInPresets || m_owner.WritePresetState(preset.document);
+  const bool written = !m_storeStateInPresets.load() || m_owner.WritePresetState(preset.document);
   const bool result = written && preset.document.SaveToFile(path);
   RescanUserPresets();
   m_presetChangedEvent.Notify();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <memory>
 #include <vector>
 
@@ -66,6 +68,8 @@ public:
   bool SaveDefaultPreset() override;
   bool LoadDefaultPreset() override;
   void DeleteDefaultPreset() override;
+  // Off: SavePreset writes an empty preset document.
+  void SetStoreStateInPresets(bool store) { m_storeStateInPresets.store(store); }
 
   // An index past the end loads the first preset, a negative one the last;
   // a preset without a file (or no preset at all) only becomes current.
@@ -122,7 +126,7 @@ private:
 
   const IAudioPluginDataPath& m_paths;
   IPresetsOwner& m_owner;
-  const bool m_storeStateInPresets;
+  std::atomic<bool> m_storeStateInPresets;
   // All guarded by m_presetLock (recursive: the sync and select steps take
   // it again). The views and trees are read without it: enumerate and
   // rescan on one thread.

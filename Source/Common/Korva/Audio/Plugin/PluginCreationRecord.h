@@ -12,7 +12,7 @@ namespace Korva::Audio::Plugin {
 class IPackageInfo;
 class ICustomPluginGUI;
 class IAudioPluginCallbacks;
-class IAudioEngine;
+class IAudioEngineControl;
 
 // Internals features switched by the plug-in's factory. The defaults are
 // those of ResetPluginCreationRecord; the product's own factories turn on
@@ -55,7 +55,7 @@ struct PluginCreationRecord
   DSP::IFilter* core = nullptr;
   ICustomPluginGUI* editor = nullptr;
   // The host's audio engine, set only by the standalone program.
-  IAudioEngine* engine = nullptr;
+  IAudioEngineControl* engine = nullptr;
   // Used when the settings file has no "outputRefreshRate".
   double defaultRefreshRate = 50.0;
   // When given, reported instead of the core's.

@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/CSharedAudioPluginFilePaths.h"
+#include "Korva/Audio/Plugin/PluginEditorHooks.h"
 #include "Korva/System/FileSystem.h"
 
 namespace Korva::Audio::Plugin {
@@ -11,9 +12,13 @@ ICustomPluginGUI* CreatePluginEditor(const IAudioPluginDataPath& paths, EditorCr
   // A plug-in shipped without its skin has no editor at all, rather than
   // one that fails to show anything.
   const char* skin = paths.GetDefaultSkinFilePath();
-  if (create == nullptr || skin == nullptr || skin[0] == '\0' || !System::FileExists(skin))
+  if (skin == nullptr || skin[0] == '\0' || !System::FileExists(skin))
     return nullptr;
-  return create(paths);
+  if (create != nullptr)
+    return create(paths);
+  // The skin editor of the editor layer, when that layer installed it.
+  const DefaultEditorMaker fallback = GetDefaultEditorMaker();
+  return fallback != nullptr ? fallback() : nullptr;
 }
 
 void FillProductCreationRecord(PluginCreationRecord& record, DSP::IFilter* core, const IPackageInfo& package,

@@ -11,7 +11,8 @@ class IAudioPluginDataPath;
 using EditorCreator = ICustomPluginGUI* (*)(const IAudioPluginDataPath& paths);
 
 // The editor of a plug-in with these data paths: none unless its default
-// skin file exists, else what create makes (none without create).
+// skin file exists, else what create makes, or without create what the
+// installed default editor maker makes (none without either).
 ICustomPluginGUI* CreatePluginEditor(const IAudioPluginDataPath& paths, EditorCreator create);
 
 // Fills record for the product's own factories: the defaults, then core,

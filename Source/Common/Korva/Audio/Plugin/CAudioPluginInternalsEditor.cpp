@@ -1,0 +1,792 @@
+// The editor side of CAudioPluginInternalsBase: the editor it owns, the
+// connection record the editor and the model get, the undo history, the
+// plug-in-wide capture, the display and update hooks of the core's items and
+// the options that move work to the main thread.
+#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/ICustomPluginGUI.h"
+#include "Korva/Audio/Plugin/IAudioPluginDefaultSettings.h"
+#include "Korva/Audio/Plugin/PluginEditorHooks.h"
+#include "Korva/Audio/Plugin/TAtomicValue.h"
+#include "Korva/Core/CScopedLock.h"
+#include "Korva/CoreUtilities/TextFunctions.h"
+#include "Korva/DataModel/CGatedInvoker.h"
+#include "Korva/DataModel/CMTCapture.h"
+#include "Korva/DataModel/CDataModelPersistencyPolicy.h"
+#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/MetadataItems.h"
+#include "Korva/Runtime/TInterfaceTraits.h"
+#include "Korva/Serialization/CEmptyDataObject.h"
+#include "Korva/Serialization/CIncrementalHistoryManager.h"
+#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/System/IThreadInvoker.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korva::Audio::Plugin {
+namespace {
+using CParam = CAudioPluginInternalsBase::CParam;
+using CParamPtrs = std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>>;
+
+// The metadata values whose change alters how a host shows a parameter.
+constexpr const char* kDisplayValueItems[] = {"display_name", "unit", "positions_count", "default_value"};
+constexpr const char* kDisplayEventItem = "display_changed";
+constexpr const char* kUpdateTriggersItem = "update_triggers";
+constexpr const char* kSelfPluginItem = "self_plugin";
+constexpr const char* kUndoContext = "Undo";
+
+const char* EventProviderId()
+{
+  return Runtime::TInterfaceTraits<Core::IEventProvider>::GetInterfaceId();
+}
+
+bool IsUndoable(const DataModel::IConstObjectInfo& info)
+{
+  return DataModel::CDataModelPersistencyPolicy::GetInstance().IsPersistent(&info, kUndoContext);
+}
+
+bool IsTrigger(const DataModel::Objects::IConstParamInfo& info)
+{
+  return info.GetType() == DataModel::Objects::kTrigger;
+}
+
+// The private input parameters as the writable collection of the record.
+class CPrivateParamsView : public IPluginGUIConnections::CParams
+{
+public:
+  explicit CPrivateParamsView(CParamPtrs& params) : m_params(params) {}
+  int GetCount() const override { return static_cast<int>(m_params.size()); }
+  const CParam* GetAt(int index) const override { return m_params[index].get(); }
+  CParam* GetAt(int index) override { return m_params[index].get(); }
+
+private:
+  CParamPtrs& m_params;
+};
+
+// The private output parameters, read-only.
+class CPrivateOutputsView : public IPluginGUIConnections::CConstParams
+{
+public:
+  explicit CPrivateOutputsView(CParamPtrs& params) : m_params(params) {}
+  int GetCount() const override { return static_cast<int>(m_params.size()); }
+  const IPluginGUIConnections::CConstParam* GetAt(int index) const override { return m_params[index].get(); }
+
+private:
+  CParamPtrs& m_params;
+};
+
+// A setting of the internals kept in an atomic of theirs, seen as an
+// observable value. The event fires for changes made through the view, and
+// for those made elsewhere (a state read) once Refresh sees them.
+template <typename T>
+class TSettingView : public virtual Core::TIValue<T>
+{
+public:
+  using CGet = T (*)(CAudioPluginInternalsBase& owner);
+  using CSet = void (*)(CAudioPluginInternalsBase& owner, T value);
+
+  TSettingView(CAudioPluginInternalsBase& owner, CGet get, CSet set)
+      : m_owner(owner), m_get(get), m_set(set), m_seen(get(owner))
+  {}
+  Core::IEventProvider& GetValueChangedEvent() override { return m_changed; }
+  T GetValue() const override { return m_get(m_owner); }
+  void SetValue(T value) override
+  {
+    m_set(m_owner, value);
+    Refresh();
+  }
+  void Refresh()
+  {
+    if (m_seen.exchange(m_get(m_owner)) != m_get(m_owner))
+      m_changed.Notify();
+  }
+
+private:
+  CAudioPluginInternalsBase& m_owner;
+  CGet m_get;
+  CSet m_set;
+  std::atomic<T> m_seen;
+  System::CMTEventProvider m_changed;
+};
+
+// A metadata item the internals listen to, handed back to its metadata when
+// they stop.
+struct SMetadataHook
+{
+  const Runtime::IClonableNamedObjectsFactory* metadata = nullptr;
+  void* item = nullptr;
+  const char* interfaceId = nullptr;
+  Core::IEventProvider* event = nullptr;
+  Core::ICommand* command = nullptr;
+  bool valueItem = false;
+};
+
+struct SListening
+{
+  Core::IEventProvider* provider;
+  Core::ICommand* command;
+};
+
+void StopListening(std::vector<SListening>& listening)
+{
+  for (auto it = listening.rbegin(); it != listening.rend(); ++it)
+    it->provider->RemoveListener(it->command);
+  listening.clear();
+}
+
+void ReleaseHooks(std::vector<SMetadataHook>& hooks)
+{
+  for (SMetadataHook& hook : hooks)
+  {
+    hook.event->RemoveListener(hook.command);
+    if (hook.valueItem)
+      DataModel::ReleaseMetadataItem<Core::IValueChangedEventProvider>(hook.metadata, hook.item, hook.interfaceId);
+    else
+      DataModel::ReleaseMetadataItem<Core::IEventProvider>(hook.metadata, hook.item, hook.interfaceId);
+  }
+  hooks.clear();
+}
+
+// Follows the metadata item name of metadata with command; false when there
+// is no such item.
+bool HookMetadataItem(std::vector<SMetadataHook>& hooks, const Runtime::IClonableNamedObjectsFactory* metadata,
+                      const char* name, bool valueItem, Core::ICommand& command)
+{
+  SMetadataHook hook;
+  hook.metadata = metadata;
+  hook.valueItem = valueItem;
+  hook.interfaceId = valueItem ? DataModel::Ids::kIValueChangedEventProvider : EventProviderId();
+  hook.item = DataModel::CreateMetadataItem(metadata, name, hook.interfaceId);
+  if (hook.item == nullptr)
+    return false;
+  hook.event = valueItem ? &static_cast<Core::IValueChangedEventProvider*>(hook.item)->GetValueChangedEvent()
+                         : static_cast<Core::IEventProvider*>(hook.item);
+  hook.command = &command;
+  hook.event->AddListener(&command);
+  hooks.push_back(hook);
+  return true;
+}
+
+// The text of a string metadata item, empty without one.
+std::string ReadMetadataText(const Runtime::IClonableNamedObjectsFactory* metadata, const char* name)
+{
+  void* item = DataModel::CreateMetadataItem(metadata, name, DataModel::Ids::kIConstCaptureString);
+  if (item == nullptr)
+    return {};
+  const char* value = static_cast<DataModel::IConstCaptureString*>(item)->GetValue();
+  std::string text = value != nullptr ? value : "";
+  DataModel::ReleaseMetadataItem<DataModel::IConstCaptureString>(metadata, item,
+                                                                 DataModel::Ids::kIConstCaptureString);
+  return text;
+}
+} // namespace
+
+class CAudioPluginInternalsBase::CEditorSide
+{
+public:
+  explicit CEditorSide(CAudioPluginInternalsBase& owner);
+  CEditorSide(const CEditorSide&) = delete;
+  CEditorSide& operator=(const CEditorSide&) = delete;
+  ~CEditorSide();
+
+  void SetEditor(ICustomPluginGUI* newEditor);
+  void SetMainThreadInvoker(System::IThreadInvoker* invoker);
+  void Connect();
+  void Disconnect();
+  void PostMainThreadWork();
+
+  CAudioPluginInternalsBase& owner;
+  // The editor's events are followed while it is here (m_editorListening).
+  std::unique_ptr<ICustomPluginGUI> editor;
+  PluginOptions options;
+  // Read by the timers on the message-loop thread.
+  std::atomic<bool> mainThreadPresetRequests{false};
+  std::atomic<bool> mainThreadValueRelease{false};
+  IAudioEngineControl* engine = nullptr;
+  CGUIConnections connections;
+  bool connected = false;
+  Serialization::CIncrementalHistoryManager history;
+  DataModel::CMTCapture capture;
+  System::CMTEventProvider undoableChange;
+  std::atomic<bool> displayChanged{false};
+  std::atomic<bool> updateTriggered{false};
+
+  TAtomicValue<int> inputChannels;
+  TAtomicValue<int> outputChannels;
+  TAtomicValue<int> inputBuses;
+  TAtomicValue<int> outputBuses;
+  TAtomicValue<int> latency;
+  TAtomicValue<double> sampleRate;
+  TAtomicValue<double> maxBlockSize;
+  TSettingView<bool> useGlobalInputSettings;
+  TSettingView<bool> useGlobalOutputSettings;
+  TSettingView<int> programChangeChannel;
+  TSettingView<bool> cycleInBank;
+  CPrivateParamsView privateInputs;
+  CPrivateOutputsView privateOutputs;
+
+  Core::TCommand<CEditorSide> stateChangedCommand{this, &CEditorSide::OnStateChanged};
+  Core::TCommand<CEditorSide> undoableCommand{this, &CEditorSide::OnUndoableChange};
+  Core::TCommand<CEditorSide> captureBegunCommand{this, &CEditorSide::OnCaptureBegun};
+  Core::TCommand<CEditorSide> captureEndedCommand{this, &CEditorSide::OnCaptureEnded};
+  Core::TCommand<CEditorSide> displayCommand{this, &CEditorSide::OnParameterDisplayChanged};
+  Core::TCommand<CEditorSide> updateTriggerCommand{this, &CEditorSide::OnUpdateTrigger};
+  Core::TCommand<CEditorSide> editorIdleCommand{this, &CEditorSide::OnEditorIdle};
+  Core::TCommand<CEditorSide> mainThreadCommand{this, &CEditorSide::OnMainThreadWork};
+  Core::TCommand<CEditorSide> settingsCommand{this, &CEditorSide::RefreshSettings};
+
+private:
+  void OnStateChanged() { owner.m_stateChanged.Notify(); }
+  void OnUndoableChange() { undoableChange.Notify(); }
+  void OnCaptureBegun();
+  void OnCaptureEnded();
+  void SettleCapture();
+  void OnParameterDisplayChanged() { displayChanged.exchange(true); }
+  void OnUpdateTrigger() { updateTriggered.exchange(true); }
+  void OnEditorIdle();
+  void OnMainThreadWork();
+  void DoMainThreadWork();
+  void RefreshSettings();
+  void RebuildMainThreadGate();
+  void Listen(std::vector<SListening>& list, Core::IEventProvider& provider, Core::ICommand& command);
+  template <class Object>
+  void WatchInput(Object& object, const DataModel::IConstObjectInfo& info, bool trigger);
+  template <class Factories>
+  void WatchFactories(Factories& factories);
+  void WatchInputParams();
+  void HookDisplayItems(const CParamInfos& infos);
+  void HookCustomProperties();
+  void FillConnections();
+  void ReleaseSelfPluginValues();
+
+  std::atomic<int> m_captureCount{0};
+  System::IThreadInvoker* m_givenInvoker = nullptr;
+  System::CCriticalSection m_gateLock;
+  std::unique_ptr<DataModel::CGatedInvoker> m_mainThread; // guarded by m_gateLock
+  std::atomic<bool> m_mainThreadWorkPosted{false};
+  std::vector<SListening> m_inputListening;      // for the internals' life
+  std::vector<SListening> m_editorListening;     // while the editor is here
+  std::vector<SListening> m_connectedListening;  // from Connect to Disconnect
+  std::vector<SMetadataHook> m_displayHooks;     // for the internals' life
+  std::vector<SMetadataHook> m_triggerHooks;     // from Connect to Disconnect
+  std::vector<int> m_selfPluginProperties;       // from Connect to Disconnect
+};
+
+CAudioPluginInternalsBase::CEditorSide::CEditorSide(CAudioPluginInternalsBase& owner)
+    : owner(owner), history(&owner),
+      useGlobalInputSettings(
+          owner, [](CAudioPluginInternalsBase& o) { return o.GetMIDIInputDefault(); },
+          [](CAudioPluginInternalsBase& o, bool value) { o.SetMIDIInputDefault(value); }),
+      useGlobalOutputSettings(
+          owner, [](CAudioPluginInternalsBase& o) { return o.GetMIDIOutputDefault(); },
+          [](CAudioPluginInternalsBase& o, bool value) { o.SetMIDIOutputDefault(value); }),
+      programChangeChannel(
+          owner, [](CAudioPluginInternalsBase& o) { return o.m_midiHandler.GetProgramChangeChannel(); },
+          [](CAudioPluginInternalsBase& o, int channel) {
+            // The handler's tables have 16 channels: -1 is off, 0 omni.
+            if (channel >= -1 && channel <= CMIDIInputHandler::kChannels)
+              o.m_midiHandler.SetProgramChangeChannel(channel);
+          }),
+      cycleInBank(
+          owner, [](CAudioPluginInternalsBase& o) { return o.GetCycleInBank(); },
+          [](CAudioPluginInternalsBase& o, bool value) { o.SetCycleInBank(value); }),
+      privateInputs(owner.m_privateParams), privateOutputs(owner.m_privateOutputParams)
+{
+  history.SetMaxDepth(options.undoDepth);
+  history.SetIncrementalRestore(true);
+  for (auto& param : owner.m_privateParams)
+    WatchInput(*param, param->GetObjectInfo(), IsTrigger(param->GetInfo()));
+  WatchFactories(owner.m_inputStrings);
+  WatchFactories(owner.m_inputCurves);
+  WatchFactories(owner.m_inputSurfaces);
+  WatchFactories(owner.m_inputCustomProperties);
+  HookDisplayItems(owner.m_core->GetInputParamsInfo());
+  HookDisplayItems(owner.m_core->GetOutputParamsInfo());
+  Listen(m_inputListening, owner.m_stateChanged, settingsCommand);
+}
+
+CAudioPluginInternalsBase::CEditorSide::~CEditorSide()
+{
+  Disconnect();
+  SetEditor(nullptr);
+  ReleaseHooks(m_displayHooks);
+  StopListening(m_inputListening);
+}
+
+void CAudioPluginInternalsBase::CEditorSide::Listen(std::vector<SListening>& list, Core::IEventProvider& provider,
+                                                    Core::ICommand& command)
+{
+  provider.AddListener(&command);
+  list.push_back({&provider, &command});
+}
+
+// Every change of a persistent input changes the plug-in state, one that
+// an undo step would restore is worth a step, and its gestures count towards
+// the plug-in's one.
+template <class Object>
+void CAudioPluginInternalsBase::CEditorSide::WatchInput(Object& object, const DataModel::IConstObjectInfo& info,
+                                                        bool trigger)
+{
+  if (DataModel::IsPersistentObject(info))
+    Listen(m_inputListening, object.GetValueChangedEvent(), stateChangedCommand);
+  if (!trigger && IsUndoable(info))
+    Listen(m_inputListening, object.GetValueChangedEvent(), undoableCommand);
+  Listen(m_inputListening, object.GetBeginCaptureEvent(), captureBegunCommand);
+  Listen(m_inputListening, object.GetEndCaptureEvent(), captureEndedCommand);
+}
+
+template <class Factories>
+void CAudioPluginInternalsBase::CEditorSide::WatchFactories(Factories& factories)
+{
+  for (int i = 0; i < factories.GetCount(); ++i)
+    WatchInput(factories.GetItem(i), factories.GetItem(i).GetObjectInfo(), /*trigger=*/false);
+}
+
+void CAudioPluginInternalsBase::CEditorSide::HookDisplayItems(const CParamInfos& infos)
+{
+  for (int i = 0; i < infos.GetCount(); ++i)
+  {
+    const Runtime::IClonableNamedObjectsFactory* metadata = infos.GetAt(i)->GetMetadata();
+    if (metadata == nullptr)
+      continue;
+    for (const char* name : kDisplayValueItems)
+      HookMetadataItem(m_displayHooks, metadata, name, /*valueItem=*/true, displayCommand);
+    HookMetadataItem(m_displayHooks, metadata, kDisplayEventItem, /*valueItem=*/false, displayCommand);
+  }
+}
+
+// The host-facing parameters ("Bypass" first): their changes reach the core
+// through the internals' own callbacks; here they count for undo and for
+// the plug-in's gesture.
+void CAudioPluginInternalsBase::CEditorSide::WatchInputParams()
+{
+  CParams* params = owner.m_inputParams;
+  if (params == nullptr)
+    return;
+  for (int i = 0; i < params->GetCount(); ++i)
+  {
+    CParam& param = *params->GetAt(i);
+    if (!IsTrigger(param.GetInfo()) && IsUndoable(param.GetObjectInfo()))
+      Listen(m_connectedListening, param.GetValueChangedEvent(), undoableCommand);
+    Listen(m_connectedListening, param.GetBeginCaptureEvent(), captureBegunCommand);
+    Listen(m_connectedListening, param.GetEndCaptureEvent(), captureEndedCommand);
+  }
+}
+
+// "update_triggers" names metadata events of the property ("a;b") that ask
+// the core to update; "self_plugin" makes the property hold this very
+// plug-in, when the hosting layer installed the means to.
+void CAudioPluginInternalsBase::CEditorSide::HookCustomProperties()
+{
+  auto& properties = owner.m_inputCustomProperties;
+  for (int i = 0; i < properties.GetCount(); ++i)
+  {
+    auto& property = properties.GetItem(i);
+    const Runtime::IClonableNamedObjectsFactory* metadata = property.GetObjectInfo().GetMetadata();
+    if (metadata == nullptr)
+      continue;
+    const std::string triggers = ReadMetadataText(metadata, kUpdateTriggersItem);
+    size_t start = 0;
+    while (start <= triggers.size() && !triggers.empty())
+    {
+      const size_t end = std::min(triggers.find(';', start), triggers.size());
+      const std::string name = triggers.substr(start, end - start);
+      if (!name.empty())
+        HookMetadataItem(m_triggerHooks, metadata, name.c_str(), /*valueItem=*/false, updateTriggerCommand);
+      start = end + 1;
+    }
+    double selfPlugin = 0.0;
+    if (DataModel::ReadMetadataParam(metadata, kSelfPluginItem, selfPlugin) && selfPlugin != 0.0)
+      if (DataModel::Objects::IDynamicPropertyValue* value = MakeSelfPluginValue(owner))
+      {
+        property.SetValueAdopt(value);
+        m_selfPluginProperties.push_back(i);
+      }
+  }
+}
+
+void CAudioPluginInternalsBase::CEditorSide::SetEditor(ICustomPluginGUI* newEditor)
+{
+  if (editor != nullptr)
+  {
+    StopListening(m_editorListening);
+    // Disconnected before it goes: the editor never sees a dead plug-in.
+    editor->Connect(nullptr);
+    editor.reset();
+  }
+  editor.reset(newEditor);
+  if (editor != nullptr)
+  {
+    Listen(m_editorListening, editor->GetStateChangedEvent(), stateChangedCommand);
+    Listen(m_editorListening, editor->GetUndoableChangeEvent(), undoableCommand);
+    Listen(m_editorListening, editor->GetBeginCaptureEvent(), captureBegunCommand);
+    Listen(m_editorListening, editor->GetEndCaptureEvent(), captureEndedCommand);
+    if (connected)
+      editor->Connect(&connections);
+  }
+  RebuildMainThreadGate();
+}
+
+void CAudioPluginInternalsBase::CEditorSide::SetMainThreadInvoker(System::IThreadInvoker* invoker)
+{
+  m_givenInvoker = invoker;
+  RebuildMainThreadGate();
+}
+
+// Commands queued for the main thread pass a gate that closes when the
+// internals go or the thread changes, so a late one does nothing.
+void CAudioPluginInternalsBase::CEditorSide::RebuildMainThreadGate()
+{
+  System::IThreadInvoker* target = m_givenInvoker;
+  if (target == nullptr)
+    target = dynamic_cast<System::IThreadInvoker*>(editor.get());
+  const Core::CScopedLock guard(m_gateLock);
+  m_mainThread.reset();
+  m_mainThreadWorkPosted.store(false);
+  if (target != nullptr && connected)
+    m_mainThread = std::make_unique<DataModel::CGatedInvoker>(target);
+}
+
+void CAudioPluginInternalsBase::CEditorSide::FillConnections()
+{
+  CGUIConnections& c = connections;
+  c.Reset();
+  DSP::IFilter& core = *owner.m_core;
+  c.productInfo = &core.GetProductInfo();
+  c.processInfo = &core.GetProcessInfo();
+  c.SetFormatName(owner.m_formatName.c_str());
+  c.connectedInputsCount = &inputChannels;
+  c.connectedOutputsCount = &outputChannels;
+  c.inputBusesCount = &inputBuses;
+  c.outputBusesCount = &outputBuses;
+  c.latency = &latency;
+  c.inputParams = owner.m_inputParams;
+  c.privateInputParams = &privateInputs;
+  c.inputStrings = &owner.m_inputStrings;
+  c.inputCurves = &owner.m_inputCurves;
+  c.inputSurfaces = &owner.m_inputSurfaces;
+  c.inputCustomProperties = &owner.m_inputCustomProperties;
+  c.privateOutputParams = &privateOutputs;
+  c.outputStrings = &owner.m_outputStrings;
+  c.outputCurves = &owner.m_outputCurves;
+  c.outputSurfaces = &owner.m_outputSurfaces;
+  c.outputCustomProperties = &owner.m_outputCustomProperties;
+  c.presetState = &owner;
+  c.history = &history;
+  c.parameterEditedEvent = &undoableChange;
+  c.modelRefreshEvent = &owner.m_stateChanged;
+  c.midiController = &owner.m_midiController;
+  c.globalSettings = owner.m_defaults;
+  c.useGlobalInputSettings = &useGlobalInputSettings;
+  c.useGlobalOutputSettings = &useGlobalOutputSettings;
+  c.programChangeSettings = &programChangeChannel;
+  c.presetNavigationSettings = &cycleInBank;
+  c.presetsManager = owner.m_presets.get();
+  c.sampleRate = &sampleRate;
+  c.maxBlockSize = &maxBlockSize;
+  c.options = options;
+  c.idleCommand = &editorIdleCommand;
+  c.stateLock = &owner.m_stateLock;
+  c.engineControl = engine;
+  c.cpuMeter = options.cpuMetering ? &owner : nullptr;
+  c.editorOpenCallback = &owner;
+  c.capture = &capture;
+  owner.FillGUIConnections(c);
+}
+
+void CAudioPluginInternalsBase::CEditorSide::Connect()
+{
+  Disconnect();
+  FillConnections();
+  WatchInputParams();
+  HookCustomProperties();
+  connected = true;
+  RebuildMainThreadGate();
+  if (editor != nullptr)
+    editor->Connect(&connections);
+  owner.ConnectPluginModel(&connections);
+}
+
+void CAudioPluginInternalsBase::CEditorSide::Disconnect()
+{
+  if (!connected)
+    return;
+  connected = false;
+  RebuildMainThreadGate();
+  if (editor != nullptr)
+    editor->Connect(nullptr);
+  owner.ConnectPluginModel(nullptr);
+  ReleaseHooks(m_triggerHooks);
+  StopListening(m_connectedListening);
+  ReleaseSelfPluginValues();
+  connections.Reset();
+}
+
+// A value holding this plug-in follows its host-facing parameters, which go
+// at disconnection: the value goes first. The core is handed the default in
+// its place, so it drops its reference too.
+void CAudioPluginInternalsBase::CEditorSide::ReleaseSelfPluginValues()
+{
+  if (m_selfPluginProperties.empty())
+    return;
+  auto& properties = owner.m_inputCustomProperties;
+  for (int index : m_selfPluginProperties)
+    properties.GetItem(index).SetValue(properties.GetItem(index).GetInfo().GetDefaultValue());
+  owner.ApplyPendingChanges();
+  for (int index : m_selfPluginProperties)
+    properties.GetItem(index).CollectRetiredValues();
+  m_selfPluginProperties.clear();
+}
+
+// Captures may begin and end on any thread. The count says how many are
+// open; whoever changes it last settles the plug-in's capture to match, so
+// a begin and an end racing on two threads can leave it neither open with
+// none counted nor closed with one counted. The capture's own
+// compare-and-swap lets each transition notify once.
+void CAudioPluginInternalsBase::CEditorSide::OnCaptureBegun()
+{
+  m_captureCount.fetch_add(1, std::memory_order_acq_rel);
+  SettleCapture();
+}
+
+void CAudioPluginInternalsBase::CEditorSide::OnCaptureEnded()
+{
+  int count = m_captureCount.load(std::memory_order_acquire);
+  do
+  {
+    // An end without a begin (a gesture begun before we listened) is not
+    // counted: the count never goes below zero.
+    if (count <= 0)
+      return;
+  } while (!m_captureCount.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel));
+  SettleCapture();
+}
+
+void CAudioPluginInternalsBase::CEditorSide::SettleCapture()
+{
+  for (;;)
+  {
+    const bool wanted = m_captureCount.load(std::memory_order_acquire) > 0;
+    if (wanted == capture.IsCapturing())
+      return;
+    if (wanted)
+      capture.BeginCapture();
+    else
+      capture.EndCapture();
+  }
+}
+
+// After a state read the settings may differ from what the views last
+// reported.
+void CAudioPluginInternalsBase::CEditorSide::RefreshSettings()
+{
+  useGlobalInputSettings.Refresh();
+  useGlobalOutputSettings.Refresh();
+  programChangeChannel.Refresh();
+  cycleInBank.Refresh();
+}
+
+// The message-loop thread asks the main thread to do what the options put
+// there; one request is queued at a time.
+void CAudioPluginInternalsBase::CEditorSide::PostMainThreadWork()
+{
+  const Core::CScopedLock guard(m_gateLock);
+  if (m_mainThread == nullptr || m_mainThreadWorkPosted.exchange(true))
+    return;
+  if (!m_mainThread->Post(mainThreadCommand))
+    m_mainThreadWorkPosted.store(false);
+}
+
+void CAudioPluginInternalsBase::CEditorSide::OnMainThreadWork()
+{
+  m_mainThreadWorkPosted.store(false);
+  DoMainThreadWork();
+}
+
+// The editor's thread does the main-thread work itself while there is no
+// main-thread invoker to queue it for.
+void CAudioPluginInternalsBase::CEditorSide::OnEditorIdle()
+{
+  {
+    const Core::CScopedLock guard(m_gateLock);
+    if (m_mainThread != nullptr)
+      return;
+  }
+  DoMainThreadWork();
+}
+
+void CAudioPluginInternalsBase::CEditorSide::DoMainThreadWork()
+{
+  if (mainThreadPresetRequests.load())
+    owner.ServicePresetRequests();
+  if (mainThreadValueRelease.load())
+  {
+    auto& properties = owner.m_inputCustomProperties;
+    for (int i = 0; i < properties.GetCount(); ++i)
+      properties.GetItem(i).CollectRetiredValues();
+  }
+}
+
+void CAudioPluginInternalsBase::CEditorSideDeleter::operator()(CEditorSide* side) const
+{
+  delete side;
+}
+
+void CAudioPluginInternalsBase::BuildEditorSide()
+{
+  m_editorSide.reset(new CEditorSide(*this));
+}
+
+void CAudioPluginInternalsBase::ConnectEditorSide()
+{
+  if (m_editorSide != nullptr)
+    m_editorSide->Connect();
+}
+
+void CAudioPluginInternalsBase::DisconnectEditorSide()
+{
+  if (m_editorSide != nullptr)
+    m_editorSide->Disconnect();
+}
+
+void CAudioPluginInternalsBase::SetEditor(ICustomPluginGUI* editor)
+{
+  m_editorSide->SetEditor(editor);
+}
+
+ICustomPluginGUI* CAudioPluginInternalsBase::GetEditor() const
+{
+  return m_editorSide != nullptr ? m_editorSide->editor.get() : nullptr;
+}
+
+void CAudioPluginInternalsBase::ApplyOptions(const PluginOptions& options)
+{
+  CEditorSide& side = *m_editorSide;
+  side.options = options;
+  side.history.SetMaxDepth(options.undoDepth);
+  SetCpuMeterEnabled(options.cpuMetering);
+  if (m_presets != nullptr)
+    m_presets->SetStoreStateInPresets(options.storeStateInPresets);
+  side.mainThreadPresetRequests.store(options.mainThreadPresetRequests);
+  side.mainThreadValueRelease.store(options.mainThreadValueRelease);
+  // The values the custom properties drop are then freed on this thread
+  // only (the main thread in practice), never on the audio or timer threads.
+  if (options.mainThreadValueRelease)
+    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i)
+      m_inputCustomProperties.GetItem(i).SetOwnerThread();
+}
+
+const PluginOptions& CAudioPluginInternalsBase::GetAppliedOptions() const
+{
+  return m_editorSide->options;
+}
+
+void CAudioPluginInternalsBase::SetEngine(IAudioEngineControl* engine)
+{
+  m_editorSide->engine = engine;
+}
+
+void CAudioPluginInternalsBase::SetMainThreadInvoker(System::IThreadInvoker* invoker)
+{
+  m_editorSide->SetMainThreadInvoker(invoker);
+}
+
+CGUIConnections& CAudioPluginInternalsBase::GetGUIConnections()
+{
+  return m_editorSide->connections;
+}
+
+Serialization::CIncrementalHistoryManager& CAudioPluginInternalsBase::GetHistory()
+{
+  return m_editorSide->history;
+}
+
+DataModel::CMTCapture& CAudioPluginInternalsBase::GetCapture()
+{
+  return m_editorSide->capture;
+}
+
+Core::IEventProvider& CAudioPluginInternalsBase::GetUndoableChangeEvent()
+{
+  return m_editorSide->undoableChange;
+}
+
+Core::ICommand& CAudioPluginInternalsBase::GetEditorIdleCommand()
+{
+  return m_editorSide->editorIdleCommand;
+}
+
+bool CAudioPluginInternalsBase::TakeDisplayChanged()
+{
+  return m_editorSide->displayChanged.exchange(false);
+}
+
+bool CAudioPluginInternalsBase::TakeUpdateTriggered()
+{
+  return m_editorSide->updateTriggered.exchange(false);
+}
+
+void CAudioPluginInternalsBase::FillGUIConnections(CGUIConnections& /*connections*/) {}
+
+void CAudioPluginInternalsBase::ConnectPluginModel(IPluginGUIConnections* /*connections*/) {}
+
+void CAudioPluginInternalsBase::PublishProcessingValues()
+{
+  if (m_editorSide == nullptr)
+    return;
+  CEditorSide& side = *m_editorSide;
+  side.inputChannels.SetValue(m_inputChannels);
+  side.outputChannels.SetValue(m_outputChannels);
+  side.latency.SetValue(m_latency.load());
+  side.sampleRate.SetValue(m_sampleRate);
+  side.maxBlockSize.SetValue(static_cast<double>(m_maxBlockSize));
+}
+
+// The 50 ms preset-request timer, on the message-loop thread.
+void CAudioPluginInternalsBase::OnPresetRequestTimer()
+{
+  CEditorSide* side = m_editorSide.get();
+  if (side == nullptr)
+    return;
+  // The latency may change in any block; its value is refreshed here, off
+  // the audio thread.
+  side->latency.SetValue(m_latency.load());
+  if (!side->mainThreadPresetRequests.load())
+    ServicePresetRequests();
+  if (side->mainThreadPresetRequests.load() || side->mainThreadValueRelease.load())
+    side->PostMainThreadWork();
+}
+
+void CAudioPluginInternalsBase::PauseEditorModel()
+{
+  if (ICustomPluginGUI* editor = GetEditor())
+    editor->PauseSkinModel();
+}
+
+void CAudioPluginInternalsBase::ResumeEditorModel()
+{
+  if (ICustomPluginGUI* editor = GetEditor())
+    editor->ResumeSkinModel();
+}
+
+bool CAudioPluginInternalsBase::WriteEditorState(Serialization::IWriteDataStream& stream) const
+{
+  const ICustomPluginGUI* editor = GetEditor();
+  return editor == nullptr || stream.WriteObject("GUI", *editor);
+}
+
+// Absent from a full document, the editor reads an empty object, which
+// resets its state; an incremental one leaves it alone.
+void CAudioPluginInternalsBase::ReadEditorState(const Serialization::IReadDataStream& stream)
+{
+  ICustomPluginGUI* editor = GetEditor();
+  if (editor == nullptr || stream.ReadObject("GUI", *editor) || stream.IsIncremental())
+    return;
+  const Serialization::CEmptyDataObject empty(false, stream.GetContext());
+  editor->DeSerializeFrom(empty);
+}
+
+} // namespace Korva::Audio::Plugin
