@@ -6,6 +6,8 @@
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
+#include "Korva/Audio/Plugin/CAudioPluginInternals.h"
+#include "Korva/Audio/Plugin/TAudioPluginConfig.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/CCustomPropertyValuePostCreateCallback.h"
 #include "Korva/Audio/Plugin/CPackageInfo.h"
@@ -398,5 +400,51 @@ TEST(CAudioPluginInternalsCustomProperties, AGlobalRefreshRateChangedElsewhereRe
   plugin.internals.SetDefaultSettings(nullptr);
 }
 
+} // namespace
+} // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+class CConfiguredInternals : public CAudioPluginInternals
+{
+public:
+  CConfiguredInternals(const PluginCreationRecord& record, const char* format, IAudioPluginStaticSettings& config)
+      : CAudioPluginInternals(record, format, config)
+  {}
+};
+
+TEST(CAudioPluginInternalsCustomProperties, InternalsBuiltFromARecordFollowTheGlobalDefaults)
+{
+  Korva::Testing::CTestFolder folder;
+  const CPackageInfo package("Vendor", "Title", nullptr);
+  SPluginPathRoots roots;
+  roots.moduleFile = folder.Join("Trellion.so").c_str();
+  roots.preferencesRoot = folder.Join("config").c_str();
+  roots.documentsRoot = folder.Join("Documents").c_str();
+  for (const char* format : {"App", "SelfBuiltin"})
+  {
+    TAudioPluginConfig<CAudioPluginDllFilePaths> config(&package, roots);
+    Testing::CParamInfoList none(0, 0.0, 1.0);
+    config.LoadSettings(none, none); // the module's first instance did it
+    config.GetSettings().SetProgramChangeChannel(5);
+    config.GetSettings().SetOutputRefreshRate(20.0);
+    PluginCreationRecord record;
+    record.core = new CCustomCore();
+    record.packageInfo = &package;
+    record.options.selectableIOConfiguration = true;
+    CConfiguredInternals internals(record, format, config);
+
+    const bool builtin = std::string(format) == "SelfBuiltin";
+    EXPECT_EQ(internals.GetMIDIHandler().GetProgramChangeChannel(), builtin ? -1 : 5) << format;
+    EXPECT_DOUBLE_EQ(internals.GetOutputDataSync().GetRefreshRate(), 20.0) << format;
+    EXPECT_TRUE(internals.IsIOConfigurationSelectable()) << format;
+    // Later changes of the global rate reach it as well.
+    config.GetSettings().SetOutputRefreshRate(40.0);
+    ProcessingSettings settings;
+    settings.maxBlockSize = 64;
+    internals.Prepare(settings, 48000.0);
+    EXPECT_DOUBLE_EQ(internals.GetOutputDataSync().GetRefreshRate(), 40.0) << format;
+  }
+}
 } // namespace
 } // namespace Korva::Audio::Plugin
