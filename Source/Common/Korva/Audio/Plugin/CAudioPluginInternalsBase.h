@@ -450,6 +450,7 @@ public:
   }
 
 private:
+  void SetInputDefaults();
   void SetUpCustomPropertyInit();
   void ReleaseDelayLoadConnections();
   // Called with the state lock held, when the last state change ends.

@@ -81,6 +81,20 @@ private:
   DSP::CProcessInfo m_processInfo;
 };
 
+// A module of its own in a temporary folder, for the global settings.
+struct SModuleFolder
+{
+  SModuleFolder()
+  {
+    roots.moduleFile = folder.Join("Trellion.so").c_str();
+    roots.preferencesRoot = folder.Join("config").c_str();
+    roots.documentsRoot = folder.Join("Documents").c_str();
+  }
+  Korva::Testing::CTestFolder folder;
+  const CPackageInfo package{"Vendor", "Title", nullptr};
+  SPluginPathRoots roots;
+};
+
 struct SPlugin
 {
   SPlugin() : core(new CCustomCore()), internals(core, "App") {}
@@ -361,13 +375,8 @@ TEST(CAudioPluginInternalsCustomProperties, ANewSelectionPreparesThePluginAgain)
 
 TEST(CAudioPluginInternalsCustomProperties, AGlobalRefreshRateChangedElsewhereReachesTheAudioThread)
 {
-  Korva::Testing::CTestFolder folder;
-  const CPackageInfo package("Vendor", "Title", nullptr);
-  SPluginPathRoots roots;
-  roots.moduleFile = folder.Join("Trellion.so").c_str();
-  roots.preferencesRoot = folder.Join("config").c_str();
-  roots.documentsRoot = folder.Join("Documents").c_str();
-  const CAudioPluginDllFilePaths paths(&package, roots);
+  const SModuleFolder module;
+  const CAudioPluginDllFilePaths paths(&module.package, module.roots);
   CAudioPluginDefaultSettings defaults(paths);
   defaults.SetOutputRefreshRate(25.0);
   SPlugin plugin;
@@ -415,22 +424,17 @@ public:
 
 TEST(CAudioPluginInternalsCustomProperties, InternalsBuiltFromARecordFollowTheGlobalDefaults)
 {
-  Korva::Testing::CTestFolder folder;
-  const CPackageInfo package("Vendor", "Title", nullptr);
-  SPluginPathRoots roots;
-  roots.moduleFile = folder.Join("Trellion.so").c_str();
-  roots.preferencesRoot = folder.Join("config").c_str();
-  roots.documentsRoot = folder.Join("Documents").c_str();
+  const SModuleFolder module;
   for (const char* format : {"App", "SelfBuiltin"})
   {
-    TAudioPluginConfig<CAudioPluginDllFilePaths> config(&package, roots);
+    TAudioPluginConfig<CAudioPluginDllFilePaths> config(&module.package, module.roots);
     Testing::CParamInfoList none(0, 0.0, 1.0);
     config.LoadSettings(none, none); // the module's first instance did it
     config.GetSettings().SetProgramChangeChannel(5);
     config.GetSettings().SetOutputRefreshRate(20.0);
     PluginCreationRecord record;
     record.core = new CCustomCore();
-    record.packageInfo = &package;
+    record.packageInfo = &module.package;
     record.options.selectableIOConfiguration = true;
     CConfiguredInternals internals(record, format, config);
 
