@@ -3,7 +3,8 @@
 // plug-in to the same state (the two saved documents are the same text).
 // The first byte picks the context of the load: host state, "Preset" or
 // "Init"; the rest is the XML document. The plug-in has an editor, whose
-// state is the document's "GUI" entry.
+// state is the document's "GUI" entry. Whatever a load locks of the custom
+// property values it reads is unlocked once it is over.
 
 #include "FuzzCheck.h"
 #include "../Tests/Common/Korva/Audio/Plugin/CFakePluginEditor.h"
@@ -15,12 +16,18 @@
 #include <Korva/Audio/Plugin/CAudioPluginFromCore.h>
 #include <Korva/Audio/Plugin/CAudioPluginInternalsBase.h>
 #include <Korva/Containers/CNamedAttributes.h>
+#include <Korva/DataModel/IObjectStateLock.h>
+#include <Korva/DataModel/Objects/CCustomPropertyInfo.h>
+#include <Korva/DataModel/Objects/CMTSharedMetadata.h>
+#include <Korva/DataModel/Objects/IDynamicPropertyValue.h>
+#include <Korva/Runtime/TObjectFactory.h>
 #include <Korva/Math/CConstantFunction.h>
 #include <Korva/Serialization/CXmlDataObject.h>
 #include <Korva/Serialization/IReadDataStream.h>
 #include <Korva/Serialization/IWriteDataStream.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -43,16 +50,55 @@ public:
   int level = 0;
 };
 
-// Two channels, three input parameters, one private input, one input string,
-// one input curve, one output and a DSP state.
+// The locks custom-property values hold now, across all values.
+int g_lockedValues = 0;
+
+// A custom-property value: one number, with a state lock.
+class CNumberValue : public virtual DataModel::Objects::IDynamicPropertyValue, public virtual DataModel::IObjectStateLock
+{
+public:
+  static const char* GetClassId() { return "{5E0B7A43-2C19-4D8E-A6F1-9B3C7E2D4A60}"; }
+  const void* GetInterface(const char* id) const override { return const_cast<CNumberValue*>(this)->GetInterface(id); }
+  void* GetInterface(const char* id) override
+  {
+    if (id != nullptr && std::strcmp(id, DataModel::IObjectStateLock::GetInterfaceId()) == 0)
+      return static_cast<DataModel::IObjectStateLock*>(this);
+    return nullptr;
+  }
+  IDynamicPropertyValue* Clone() const override
+  {
+    auto* copy = new CNumberValue();
+    copy->number = number;
+    return copy;
+  }
+  bool IsEqual(const IDynamicPropertyValue& other) const override
+  {
+    const auto* value = dynamic_cast<const CNumberValue*>(&other);
+    return value != nullptr && value->number == number;
+  }
+  const char* GetTypeId() const override { return GetClassId(); }
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override { return stream.WriteInt("n", number); }
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override { return stream.ReadInt("n", number); }
+  void Lock() override { ++g_lockedValues; }
+  void Unlock() override { --g_lockedValues; }
+  int number = 0;
+};
+
+const bool g_numberValueRegistered =
+    Runtime::RegisterStaticObjectFactory<CNumberValue, DataModel::Objects::IDynamicPropertyValue>();
+
+// Two channels in two selectable I/O configurations, three input
+// parameters, one private input, one input string, one input curve, one
+// input custom property, one output with a metadata item and a DSP state.
 class CStateCore : public Audio::DSP::CBaseCoreDSPFilter
 {
 public:
   CStateCore() : m_processInfo(2, 2)
   {
     using DataModel::Objects::CParamInfo;
-    m_processInfo.GetConfigurations().SetSize(1);
+    m_processInfo.GetConfigurations().SetSize(2);
     m_processInfo.GetConfigurations().GetItem(0) = Audio::DSP::CIOConfiguration(2, 2, "Main");
+    m_processInfo.GetConfigurations().GetItem(1) = Audio::DSP::CIOConfiguration(1, 1, "Mono");
     m_inputParams.SetSize(3);
     m_inputParams.GetItem(0) = CParamInfo(DataModel::Objects::kReal, "Gain", "dB", "", nullptr, -60.0, 12.0, 0.0);
     m_inputParams.GetItem(1) = CParamInfo(DataModel::Objects::kInteger, "Mode", "", "", nullptr, 0.0, 3.0, 1.0);
@@ -65,8 +111,14 @@ public:
     m_inputCurves.SetSize(1);
     m_inputCurves.GetItem(0) = DataModel::Objects::CCurveInfo("Shape");
     m_inputCurves.GetItem(0).SetDefaultFunction(Math::CConstantFunction(0.25));
+    m_inputCustomProperties.SetSize(1);
+    m_inputCustomProperties.GetItem(0) = DataModel::Objects::CCustomPropertyInfo("Slot");
+    m_inputCustomProperties.GetItem(0).SetDefaultValue(CNumberValue());
     m_outputParams.SetSize(1);
     m_outputParams.GetItem(0) = CParamInfo(DataModel::Objects::kReal, "Level", "", "", nullptr, 0.0, 1.0, 0.0);
+    auto* metadata = new DataModel::Objects::CMTSharedMetadata();
+    metadata->AddParam("scale", CParamInfo(DataModel::Objects::kReal, "scale", "", "", nullptr, 0.0, 10.0, 1.0));
+    m_outputParams.GetItem(0).AttachMetadata(metadata, /*owned=*/true);
   }
   IFilter* Clone() const override { return new CStateCore(); }
   const Audio::DSP::IConstFilterProductInfo& GetProductInfo() const override
@@ -88,6 +140,7 @@ std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> MakePlugin()
   // An editor whose own state (a zoom) is the "GUI" entry.
   static Audio::Plugin::Testing::SEditorLog editors;
   internals->SetEditor(new Audio::Plugin::Testing::CFakeEditor(editors));
+  internals->SetSelectableIOConfiguration(true);
   return std::make_unique<Audio::Plugin::CAudioPluginFromCore>(std::move(internals));
 }
 
@@ -118,7 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
   auto plugin = MakePlugin();
   const std::string before = SaveHostState(*plugin);
-  if (!plugin->DeSerializeFrom(document))
+  const bool loaded = plugin->DeSerializeFrom(document);
+  KORVA_FUZZ_CHECK(g_lockedValues == 0);
+  if (!loaded)
   {
     // A document refused as corrupt leaves the state as it was.
     KORVA_FUZZ_CHECK(SaveHostState(*plugin) == before);

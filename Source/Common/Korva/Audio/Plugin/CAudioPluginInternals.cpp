@@ -25,6 +25,10 @@ CAudioPluginInternals::CAudioPluginInternals(const PluginCreationRecord& record,
   // internals of the configuration reads it, later ones keep it).
   m_configuration.GetSettings().SetDefaultOutputRefreshRate(record.defaultRefreshRate);
   m_configuration.LoadSettings(GetInputParamsInfo(), GetOutputParamsInfo());
+  // Follows the global defaults from now on: CC assignments, refresh rate
+  // and, unless "SelfBuiltin", the program-change channel.
+  SetDefaultSettings(&m_configuration.GetSettings());
+  SetSelectableIOConfiguration(m_options.selectableIOConfiguration);
   SetCpuMeterEnabled(m_options.cpuMetering);
   if (CPresetsManager* presets = GetPresetsManager(); presets != nullptr)
     m_options.presetPathRule = presets->ResolvePresetPathRule(m_options.presetPathRule);

@@ -136,7 +136,6 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
   SetUpFactories(m_inputCurves, m_core->GetInputCurvesInfo(), m_stateLock);
   SetUpFactories(m_inputSurfaces, m_core->GetInputSurfacesInfo(), m_stateLock);
   SetUpFactories(m_inputCustomProperties, m_core->GetInputCustomPropertiesInfo(), m_stateLock);
-  SetInputsToDefaults();
   const CParamInfos& privateOutputInfos = m_core->GetPrivateOutputParamsInfo();
   for (int i = 0; i < privateOutputInfos.GetCount(); ++i)
   {

@@ -16,12 +16,25 @@
 
 namespace Korva::Audio::Plugin {
 
+// The input strings, curves and surfaces start from their defaults, so a
+// state written before any edit reads back to the same state.
+void CAudioPluginInternalsBase::SetInputDefaults()
+{
+  for (int i = 0; i < m_inputStrings.GetCount(); ++i)
+    m_inputStrings.GetItem(i).SetValue(m_inputStrings.GetItem(i).GetInfo().GetDefault());
+  for (int i = 0; i < m_inputCurves.GetCount(); ++i)
+    m_inputCurves.GetItem(i).SetValueAdopt(m_inputCurves.GetItem(i).GetInfo().GetDefaultFunction().Clone());
+  for (int i = 0; i < m_inputSurfaces.GetCount(); ++i)
+    m_inputSurfaces.GetItem(i).SetValueAdopt(m_inputSurfaces.GetItem(i).GetInfo().GetDefaultFunction().Clone());
+}
+
 // Every input custom property starts from a copy of its default prepared
 // for the model, and every value its factory makes later is prepared by an
 // initialiser of this plug-in; one delay-load handler per property sets the
 // values that finish loading.
 void CAudioPluginInternalsBase::SetUpCustomPropertyInit()
 {
+  SetInputDefaults();
   m_customPropInitFactory = std::make_unique<CAudioCustomPropInitFactory>(*this);
   const int count = m_inputCustomProperties.GetCount();
   m_lockedCustomPropertyValues.assign(static_cast<size_t>(count), nullptr);
@@ -143,6 +156,21 @@ void CAudioPluginInternalsBase::PrepareAgainIfDue()
   Prepare(settings, sampleRate);
   m_processingLock.Unlock();
   m_reinitialized.Notify();
+}
+
+Core::IEventProvider& CSelectedIOConfigurationValue::GetValueChangedEvent()
+{
+  return m_internals.GetIOConfigurationChangedEvent();
+}
+
+int CSelectedIOConfigurationValue::GetValue() const
+{
+  return m_internals.GetSelectedIOConfiguration();
+}
+
+void CSelectedIOConfigurationValue::SetValue(int index)
+{
+  m_internals.SetSelectedIOConfiguration(index);
 }
 
 void CAudioPluginInternalsBase::OnRefreshRateChanged()

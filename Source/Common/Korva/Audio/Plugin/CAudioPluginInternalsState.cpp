@@ -217,20 +217,6 @@ private:
 };
 } // namespace
 
-// The strings, curves and surfaces start at their defaults, the values a
-// full document without them gives them, so that a state put back after a
-// refused document reads as the one before it. (Custom properties get
-// their initialised defaults with the rest of their set-up.)
-void CAudioPluginInternalsBase::SetInputsToDefaults()
-{
-  for (int i = 0; i < m_inputStrings.GetCount(); ++i)
-    m_inputStrings.GetItem(i).SetValue(m_inputStrings.GetItem(i).GetInfo().GetDefault());
-  for (int i = 0; i < m_inputCurves.GetCount(); ++i)
-    m_inputCurves.GetItem(i).SetValue(m_inputCurves.GetItem(i).GetInfo().GetDefaultFunction());
-  for (int i = 0; i < m_inputSurfaces.GetCount(); ++i)
-    m_inputSurfaces.GetItem(i).SetValue(m_inputSurfaces.GetItem(i).GetInfo().GetDefaultFunction());
-}
-
 bool CAudioPluginInternalsBase::WriteMIDIBlock(Serialization::IWriteDataStream& stream, bool preset) const
 {
   auto& controller = const_cast<CMIDIController&>(m_midiController);
@@ -326,8 +312,12 @@ void CAudioPluginInternalsBase::ReadObjectInputs(const Serialization::IReadDataS
   }
   if (m_inputCustomProperties.GetCount() > 0)
   {
+    // One callback for the read: the values it creates are prepared for the
+    // model and the audio set-up of this moment.
+    CCustomPropertyValuePostCreateCallback rows(GetModelObjectProvider(), GetAudioInitSettings(), m_delayLoadHandlers,
+                                                m_lockedCustomPropertyValues);
     TInputObjectsSerializer<DataModel::Objects::IConstCustomPropertyInfo> block(m_inputCustomProperties,
-                                                                                incremental);
+                                                                                incremental, &rows);
     ReadInputBlock(source, "inputCustomProperties", block);
   }
 }
@@ -336,6 +326,8 @@ bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& str
 {
   const SContext context = ReadContext(stream.GetContext());
   bool ok = stream.WriteInt("version", kStateVersion);
+  if (IsIOConfigurationSelectable() && !context.preset && !context.init)
+    ok = stream.WriteInt("selectedIOConfig", GetSelectedIOConfiguration()) && ok;
   if (!context.preset)
   {
     const Core::CScopedLock guard(m_programLock);
@@ -356,7 +348,7 @@ bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& str
       ok = stream.WriteObject("internalDSPState", *state) && ok;
   }
   if (m_core->GetOutputParamsInfo().GetCount() > 0)
-    ok = stream.WriteObject("outputParams", CEmptyBlock()) && ok;
+    ok = WriteOutputParamsMetadata(stream) && ok;
   ok = stream.WriteObject("model", CEmptyBlock()) && ok;
   ok = WriteEditorState(stream) && ok;
   return ok;
@@ -478,6 +470,7 @@ bool CAudioPluginInternalsBase::ReadStateBlocks(const Serialization::IReadDataSt
     if (state != nullptr && stream.ReadObject("internalDSPState", *state))
       m_restoreDSPState.store(true);
   }
+  ReadOutputParamsMetadata(stream);
   ReadEditorState(stream);
   return !corrupt;
 }
@@ -489,6 +482,8 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataSt
   BeginStateChange();
   int version = 0;
   bool valid = stream.ReadInt("version", version) || !IsPresent(stream, "version");
+  int selectedIOConfig = -1;
+  const bool selectsIOConfig = valid && ReadSelectedIOConfiguration(stream, selectedIOConfig);
   if (valid)
   {
     // What is there now, to go back to when the document proves corrupt
@@ -499,10 +494,76 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataSt
     if (!valid)
       ReadStateBlocks(before, kStateVersion);
   }
+  // Out of range is ignored. Taken last, so a corrupt document changes
+  // nothing; the preparation it causes waits for the last state change.
+  if (valid && selectsIOConfig)
+    SetSelectedIOConfiguration(selectedIOConfig);
   EndStateChange();
   m_loading.store(false);
   if (valid)
     m_stateChanged.Notify();
   return valid;
+}
+namespace {
+// The metadata form: "p0.meta", "p1.meta" ... of the output parameters, no
+// count and no values. Read over the plug-in's own parameters; a full
+// document lacking an item reads it as missing.
+class COutputParamsMetadataSerializer : public virtual Serialization::ISerializable
+{
+public:
+  explicit COutputParamsMetadataSerializer(const CAudioPluginInternalsBase::CParamInfos& infos) : m_infos(infos) {}
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override
+  {
+    const DataModel::IDataModelPersistencyPolicy& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
+    for (int i = 0; i < m_infos.GetCount(); ++i)
+    {
+      bool skipWhenDefault = false;
+      DataModel::SerializeObjectMetadata(stream, ElementKey("p", i).c_str(), m_infos.GetAt(i), &policy,
+                                         &skipWhenDefault);
+    }
+    return true;
+  }
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
+  {
+    const DataModel::IDataModelPersistencyPolicy& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
+    for (int i = 0; i < m_infos.GetCount(); ++i)
+      DataModel::DeSerializeObjectMetadata(stream, ElementKey("p", i).c_str(), m_infos.GetAt(i), &policy);
+    return true;
+  }
+
+private:
+  const CAudioPluginInternalsBase::CParamInfos& m_infos;
+};
+} // namespace
+
+bool CAudioPluginInternalsBase::WriteOutputParamsMetadata(Serialization::IWriteDataStream& stream) const
+{
+  return stream.WriteObject("outputParams", COutputParamsMetadataSerializer(m_core->GetOutputParamsInfo()));
+}
+
+void CAudioPluginInternalsBase::ReadOutputParamsMetadata(const Serialization::IReadDataStream& stream)
+{
+  if (m_core->GetOutputParamsInfo().GetCount() < 1)
+    return;
+  COutputParamsMetadataSerializer block(m_core->GetOutputParamsInfo());
+  ReadInputBlock(stream, "outputParams", block);
+}
+
+bool CAudioPluginInternalsBase::ReadSelectedIOConfiguration(const Serialization::IReadDataStream& stream,
+                                                            int& index) const
+{
+  const SContext context = ReadContext(stream.GetContext());
+  if (!IsIOConfigurationSelectable() || context.preset || context.init)
+    return false;
+  int stored = -1;
+  if (stream.ReadInt("selectedIOConfig", stored))
+  {
+    index = stored;
+    return true;
+  }
+  if (stream.IsIncremental())
+    return false;
+  index = -1;
+  return true;
 }
 } // namespace Korva::Audio::Plugin

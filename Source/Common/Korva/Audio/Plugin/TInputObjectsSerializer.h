@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "Korva/Audio/Plugin/CCustomPropertyValuePostCreateCallback.h"
 #include "Korva/Audio/Plugin/TMTRefCountCaptureObjectFactory.h"
 #include "Korva/DataModel/CDataModelPersistencyPolicy.h"
 #include "Korva/DataModel/MetadataItems.h"
@@ -29,6 +30,12 @@ namespace Korva::Audio::Plugin {
 // An element that is missing or cannot be read (an unknown class) takes a
 // copy of the input's default in a full document and leaves the value alone
 // in an incremental one.
+//
+// Custom properties read with a post-create callback tell it about each
+// row: the info before the read, every value created, the lock of the
+// value whose state is read in place (kept until the plug-in's load ends)
+// or the release of that lock when the value is replaced, and the value
+// read, whose delayed load the row's handler watches.
 template <class IConstXInfo>
 class TInputObjectsSerializer : public virtual Serialization::ISerializable
 {
@@ -36,8 +43,9 @@ public:
   using Factories = TMTRefCountCaptureObjectFactories<IConstXInfo>;
   using Object = typename DataModel::TCaptureFactoryKind<IConstXInfo>::Object;
 
-  explicit TInputObjectsSerializer(Factories& factories, bool incremental = false)
-      : m_factories(factories), m_incremental(incremental)
+  explicit TInputObjectsSerializer(Factories& factories, bool incremental = false,
+                                   CCustomPropertyValuePostCreateCallback* rows = nullptr)
+      : m_factories(factories), m_incremental(incremental), m_rows(kIsCustomProperty ? rows : nullptr)
   {}
 
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override
@@ -85,24 +93,90 @@ public:
       if ((tester.WasReached() && tester.IsIncremental() && !tester.HasType()) ||
           DataModel::IsReferenceObject(factory.GetObjectInfo()))
         start.reset(factory.CreateValue());
+      BeginRow(index, factory, start.get());
       Object* target = start.get();
-      Serialization::TRuntimeDeSerializer<Object> reader(target);
+      Serialization::TRuntimeDeSerializer<Object> reader(target, CreatedCommand());
       const bool read = tester.WasReached() && stream.ReadObject(name.c_str(), reader) && target != nullptr;
-      if (read && target == start.get())
+      const bool inPlace = read && start != nullptr && target == start.get();
+      // The lock taken for the starting copy goes before the copy does.
+      if (!inPlace)
+        UnlockRow(index);
+      if (inPlace)
         start.release();
       else if (!read && !incremental)
-        target = DefaultCopy(factory.GetInfo());
+        target = CreatedDefaultCopy(factory.GetInfo());
       else if (!read)
         continue;
+      // A copy read in place that equals the value there is dropped by the
+      // factory: its lock goes first.
+      if (inPlace && m_rows != nullptr && EqualsCurrent(factory, *target))
+        UnlockRow(index);
       // The factory takes the object; the starting copy, when the reader
-      // replaced it, goes with start.
-      factory.SetValueAdopt(target);
+      // replaced it, goes with start. A value equal to the one there is
+      // dropped, and whatever watches the one there goes on.
+      if (factory.SetValueAdopt(target))
+        ConnectDelayLoad(index, target);
     }
     int count = 0;
     return stream.ReadInt("count", count) || incremental;
   }
 
 private:
+  static constexpr bool kIsCustomProperty = std::is_same_v<Object, DataModel::Objects::IDynamicPropertyValue>;
+
+  Core::TIArgCommand<Object*>* CreatedCommand() const
+  {
+    if constexpr (kIsCustomProperty)
+      return m_rows;
+    else
+      return nullptr;
+  }
+
+  void BeginRow(int index, TMTRefCountCaptureObjectFactory<IConstXInfo>& factory, Object* start)
+  {
+    if constexpr (kIsCustomProperty)
+    {
+      if (m_rows == nullptr)
+        return;
+      m_rows->SetInfo(&factory.GetInfo());
+      m_rows->LockRow(index, start);
+    }
+  }
+
+  void UnlockRow(int index)
+  {
+    if (m_rows != nullptr)
+      m_rows->UnlockRow(index);
+  }
+
+  void ConnectDelayLoad(int index, Object* value)
+  {
+    if constexpr (kIsCustomProperty)
+      if (m_rows != nullptr)
+        m_rows->ConnectDelayLoad(index, value);
+  }
+
+  static bool EqualsCurrent(const TMTRefCountCaptureObjectFactory<IConstXInfo>& factory, const Object& value)
+  {
+    if constexpr (kIsCustomProperty)
+    {
+      const std::unique_ptr<Object> current(factory.CreateValue());
+      return current != nullptr && value.IsEqual(*current);
+    }
+    else
+      return false;
+  }
+
+  // A default copy is a value made for the row like one read.
+  Object* CreatedDefaultCopy(const IConstXInfo& info)
+  {
+    Object* copy = DefaultCopy(info);
+    if constexpr (kIsCustomProperty)
+      if (m_rows != nullptr)
+        m_rows->OnValueCreated(copy);
+    return copy;
+  }
+
   static Object* DefaultCopy(const IConstXInfo& info)
   {
     if constexpr (std::is_same_v<Object, DataModel::Objects::IDynamicPropertyValue>)
@@ -123,6 +197,7 @@ private:
 
   Factories& m_factories;
   bool m_incremental;
+  CCustomPropertyValuePostCreateCallback* m_rows;
 };
 
 } // namespace Korva::Audio::Plugin

@@ -84,11 +84,14 @@ public:
 
   // Installs object itself, taking ownership (strings: as SetValue). An
   // object equal to the current value is kept in the retired list and freed
-  // by a later collection.
-  void SetValueAdopt(Object* object)
+  // by a later collection (maybe this one): the answer is false then.
+  bool SetValueAdopt(Object* object)
   {
     if constexpr (Kind::kIsText)
+    {
       SetValue(object);
+      return true;
+    }
     else
     {
       Item* item = new Core::MTRefCountItem<Object*>(object);
@@ -97,9 +100,10 @@ public:
         Core::CScopedLock lock(m_retiredLock);
         m_retired.push_back(item);
         CollectLocked();
-        return;
+        return false;
       }
       Install(item);
+      return true;
     }
   }
 

@@ -11,6 +11,7 @@
 #include "Korva/Serialization/IWriteDataStream.h"
 
 #include <cstring>
+#include <memory>
 
 namespace Korva::Audio::Plugin::Testing {
 
@@ -29,6 +30,14 @@ enum : unsigned
 };
 } // namespace Facet
 
+// The load a value has pending, shared with the requests it answered so
+// they outlive the value, as a real value's request does.
+struct SLoad
+{
+  Core::TIArgCommand<DataModel::Objects::IDynamicPropertyValue*>* completed = nullptr;
+  int openRequests = 0;
+};
+
 // What values of the kind did, across their copies (values made by the
 // registry from a document are copies nobody else sees). Tests reset it.
 struct SFacetLog
@@ -36,8 +45,8 @@ struct SFacetLog
   int stateLocks = 0;
   int stateUnlocks = 0;
   int lockedNow = 0;
-  class CFacetValue* lastWatched = nullptr;
-  class CFacetValue* lastUnlocked = nullptr;
+  // The load of the value last watched.
+  std::shared_ptr<SLoad> lastLoad;
   static SFacetLog& Get()
   {
     static SFacetLog log;
@@ -60,13 +69,10 @@ public:
   static const char* GetClassId() { return "{3B1F7D0E-6A52-4C1B-9E0F-2F6A1C8D4E71}"; }
 
   explicit CFacetValue(unsigned facets = Facet::kEverything, int number = 0) : facets(facets), number(number) {}
-  CFacetValue(const CFacetValue& source) : facets(source.facets), number(source.number), sampleRate(source.sampleRate)
+  // A copy keeps what the value is, not what was done to it.
+  CFacetValue(const CFacetValue& source)
+      : facets(source.facets), number(source.number), sampleRate(source.sampleRate), lastInit(source.lastInit)
   {}
-  ~CFacetValue() override
-  {
-    if (SFacetLog::Get().lastWatched == this)
-      SFacetLog::Get().lastWatched = nullptr;
-  }
 
   const void* GetInterface(const char* id) const override { return const_cast<CFacetValue*>(this)->GetInterface(id); }
   void* GetInterface(const char* id) override
@@ -123,19 +129,23 @@ public:
   class CRequest : public Core::IDestroy
   {
   public:
-    explicit CRequest(CFacetValue& value) : m_value(value) {}
-    ~CRequest() override { m_value.completed = nullptr; }
+    explicit CRequest(std::shared_ptr<SLoad> load) : m_load(std::move(load)) { ++m_load->openRequests; }
+    ~CRequest() override
+    {
+      --m_load->openRequests;
+      m_load->completed = nullptr;
+    }
 
   private:
-    CFacetValue& m_value;
+    std::shared_ptr<SLoad> m_load;
   };
   Core::IDestroy* StartDelayedLoad(Core::TIArgCommand<IDynamicPropertyValue*>* command) override
   {
-    completed = command;
-    SFacetLog::Get().lastWatched = this;
-    return new CRequest(*this);
+    load->completed = command;
+    SFacetLog::Get().lastLoad = load;
+    return new CRequest(load);
   }
-  bool IsLoading() const override { return completed != nullptr; }
+  bool IsLoading() const override { return load->completed != nullptr; }
   void Lock() override
   {
     ++SFacetLog::Get().stateLocks;
@@ -146,7 +156,6 @@ public:
   {
     ++SFacetLog::Get().stateUnlocks;
     --SFacetLog::Get().lockedNow;
-    SFacetLog::Get().lastUnlocked = this;
     --locks;
   }
 
@@ -161,7 +170,7 @@ public:
   Runtime::INamedObjectsFactory* metadata = nullptr;
   Runtime::INamedObjectsFactory* preferences = nullptr;
   DSP::AudioInitSettings lastInit;
-  Core::TIArgCommand<IDynamicPropertyValue*>* completed = nullptr;
+  std::shared_ptr<SLoad> load = std::make_shared<SLoad>();
 
 private:
   bool Offers(unsigned facet) const { return (facets & facet) != 0; }
