@@ -385,13 +385,16 @@ TEST(CAudioPluginInternalsCustomProperties, AGlobalRefreshRateChangedElsewhereRe
   EXPECT_DOUBLE_EQ(plugin.internals.GetOutputDataSync().GetRefreshRate(), 25.0);
 
   // The audio thread runs blocks while the editor's thread changes the rate.
+  // Only the audio thread reads the sync; it tells what it found.
   std::atomic<bool> stop{false};
+  std::atomic<double> seen{0.0};
   std::thread audio([&] {
     while (!stop.load())
     {
       plugin.internals.BeginProcessing();
       plugin.internals.PreBlockStep(64);
       plugin.internals.PostBlockStep(64);
+      seen.store(plugin.internals.GetOutputDataSync().GetRefreshRate());
       plugin.internals.EndProcessing(64);
     }
   });
@@ -400,7 +403,7 @@ TEST(CAudioPluginInternalsCustomProperties, AGlobalRefreshRateChangedElsewhereRe
   defaults.SetOutputRefreshRate(30.0);
   // One more block takes the last rate.
   const auto start = std::chrono::steady_clock::now();
-  while (plugin.internals.GetOutputDataSync().GetRefreshRate() != 30.0 &&
+  while (seen.load() != 30.0 &&
          std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
     std::this_thread::yield();
   stop.store(true);
