@@ -2,7 +2,8 @@
 // it over: a document that loads saves back to one that loads into a fresh
 // plug-in to the same state (the two saved documents are the same text).
 // The first byte picks the context of the load: host state, "Preset" or
-// "Init"; the rest is the XML document. Whatever a load locks of the custom
+// "Init"; the rest is the XML document. The plug-in has an editor, whose
+// state is the document's "GUI" entry. Whatever a load locks of the custom
 // property values it reads is unlocked once it is over.
 
 #include "FuzzCheck.h"
@@ -13,6 +14,8 @@
 #include <Korva/Audio/DSP/CProcessInfo.h>
 #include <Korva/Audio/Plugin/CAudioPluginFromCore.h>
 #include <Korva/Audio/Plugin/CAudioPluginInternalsBase.h>
+#include <Korva/Audio/Plugin/ICustomPluginGUI.h>
+#include <Korva/Core/CEventProvider.h>
 #include <Korva/Containers/CNamedAttributes.h>
 #include <Korva/DataModel/IObjectStateLock.h>
 #include <Korva/DataModel/Objects/CCustomPropertyInfo.h>
@@ -132,9 +135,64 @@ private:
   CLevelState m_state;
 };
 
+// An editor whose own state is a zoom and a skin path: the "GUI" entry.
+class CStateEditor : public Audio::Plugin::ICustomPluginGUI
+{
+public:
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override
+  {
+    const bool zoomWritten = stream.WriteInt("zoom", m_zoom);
+    return stream.WriteString("skin", m_skin.c_str()) && zoomWritten;
+  }
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
+  {
+    const bool full = !stream.IsIncremental();
+    bool read = stream.ReadInt("zoom", m_zoom);
+    if (!read && full)
+      m_zoom = 100;
+    char* skin = nullptr;
+    const bool skinRead = stream.ReadString("skin", skin);
+    if (skinRead)
+      m_skin = skin != nullptr ? skin : "";
+    else if (full)
+      m_skin.clear();
+    delete[] skin;
+    return (read && skinRead) || !full;
+  }
+  void Connect(Audio::Plugin::IPluginGUIConnections*) override {}
+  bool Open(void*) override { return false; }
+  void Show(bool) override {}
+  void SetPosition(Core::C2DPoint) override {}
+  void Close() override {}
+  bool SetHostZoom(double) override { return true; }
+  void SetSize(Core::C2DSize) override {}
+  Core::C2DSize GetSize() override { return {}; }
+  Core::IEventProvider& GetReadyEvent() override { return m_event; }
+  void* GetNativeView() override { return nullptr; }
+  Core::IEventProvider& GetStateChangedEvent() override { return m_event; }
+  Core::IEventProvider& GetSkinModelEvent() override { return m_event; }
+  AppEngine::ISkinUI* GetSkinUI() override { return nullptr; }
+  void PauseSkinModel() override {}
+  void ResumeSkinModel() override {}
+  void AddSkinObject(const char*, Runtime::IDynamicObject*, bool) override {}
+  const char* GetSkinText() override { return ""; }
+  Core::IEventProvider& GetUndoableChangeEvent() override { return m_event; }
+  Core::IEventProvider& GetBeginCaptureEvent() override { return m_event; }
+  Core::IEventProvider& GetEndCaptureEvent() override { return m_event; }
+  Core::IEventProvider& GetSizeChangedEvent() override { return m_event; }
+  void RegisterCustomActionFactory(const char*, AppEngine::ICustomActionFactory*, bool) override {}
+  void SetDefine(const char*, const char*) override {}
+
+private:
+  int m_zoom = 100;
+  std::string m_skin;
+  Core::CEventProvider m_event;
+};
+
 std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> MakePlugin()
 {
   auto internals = std::make_unique<Audio::Plugin::CAudioPluginInternalsBase>(new CStateCore(), "App");
+  internals->SetEditor(new CStateEditor());
   internals->SetSelectableIOConfiguration(true);
   return std::make_unique<Audio::Plugin::CAudioPluginFromCore>(std::move(internals));
 }

@@ -12,37 +12,95 @@ namespace audiofft {
 
 namespace {
 
-// Four doubles processed together; on machines without wide registers the
-// compiler splits each operation in two. Vectors are read and written in
-// place through unaligned, aliasing views and never passed by value, so no
-// function's calling convention depends on the instruction set.
+// Four doubles processed together (eight in the build for 512-bit
+// registers); on machines without wide registers the compiler splits each
+// operation. Vectors are read and written in place through unaligned,
+// aliasing views and never passed by value, so no function's calling
+// convention depends on the instruction set.
 typedef double Vec __attribute__((vector_size(32)));
+typedef double Vec8 __attribute__((vector_size(64)));
 typedef float V4f __attribute__((vector_size(16)));
 typedef float V8f __attribute__((vector_size(32)));
+typedef float V16f __attribute__((vector_size(64)));
 typedef double UnalignedVec __attribute__((vector_size(32), aligned(8), may_alias));
+typedef double UnalignedVec8 __attribute__((vector_size(64), aligned(8), may_alias));
 typedef float UnalignedV4f __attribute__((vector_size(16), aligned(4), may_alias));
 typedef float UnalignedV8f __attribute__((vector_size(32), aligned(4), may_alias));
+typedef float UnalignedV16f __attribute__((vector_size(64), aligned(4), may_alias));
+
+template <class V>
+struct VectorOf;
+
+template <>
+struct VectorOf<Vec>
+{
+  using Unaligned = UnalignedVec;
+  using Floats = V4f;
+  using UnalignedFloats = UnalignedV4f;
+  static constexpr int kLanes = 4;
+};
+
+template <>
+struct VectorOf<Vec8>
+{
+  using Unaligned = UnalignedVec8;
+  using Floats = V8f;
+  using UnalignedFloats = UnalignedV8f;
+  static constexpr int kLanes = 8;
+};
 
 // Inlined into each build of the transforms, so that each is compiled for
 // that build's instruction set.
 #define KORVA_FFT_INLINE inline __attribute__((always_inline))
 
-KORVA_FFT_INLINE const UnalignedVec& Load(const double* p)
+template <class V = Vec>
+KORVA_FFT_INLINE const typename VectorOf<V>::Unaligned& Load(const double* p)
 {
-  return *reinterpret_cast<const UnalignedVec*>(p);
+  return *reinterpret_cast<const typename VectorOf<V>::Unaligned*>(p);
 }
 
-KORVA_FFT_INLINE void Store(double* p, const Vec& v)
+template <class V>
+KORVA_FFT_INLINE void Store(double* p, const V& v)
 {
-  *reinterpret_cast<UnalignedVec*>(p) = v;
+  *reinterpret_cast<typename VectorOf<V>::Unaligned*>(p) = v;
 }
 
-#define KORVA_FFT_REVERSED(v) __builtin_shufflevector((v), (v), 3, 2, 1, 0)
-#define KORVA_FFT_LOAD_FLOATS(p) __builtin_convertvector(*reinterpret_cast<const UnalignedV4f*>(p), Vec)
-
-KORVA_FFT_INLINE void StoreFloats(float* p, const Vec& v)
+template <class V>
+KORVA_FFT_INLINE void LoadFloats(const float* p, V& v)
 {
-  *reinterpret_cast<UnalignedV4f*>(p) = __builtin_convertvector(v, V4f);
+  v = __builtin_convertvector(*reinterpret_cast<const typename VectorOf<V>::UnalignedFloats*>(p), V);
+}
+
+template <class V>
+KORVA_FFT_INLINE void StoreFloats(float* p, const V& v)
+{
+  *reinterpret_cast<typename VectorOf<V>::UnalignedFloats*>(p) = __builtin_convertvector(v, typename VectorOf<V>::Floats);
+}
+
+KORVA_FFT_INLINE void Reverse(Vec& v)
+{
+  v = __builtin_shufflevector(v, v, 3, 2, 1, 0);
+}
+
+KORVA_FFT_INLINE void Reverse(Vec8& v)
+{
+  v = __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0);
+}
+
+// Interleaved float pairs (x[2j], x[2j+1]), widened into their real and
+// imaginary parts.
+KORVA_FFT_INLINE void ReadPairs(const float* p, Vec& r, Vec& i)
+{
+  const V8f v = *reinterpret_cast<const UnalignedV8f*>(p);
+  r = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 2, 4, 6), Vec);
+  i = __builtin_convertvector(__builtin_shufflevector(v, v, 1, 3, 5, 7), Vec);
+}
+
+KORVA_FFT_INLINE void ReadPairs(const float* p, Vec8& r, Vec8& i)
+{
+  const V16f v = *reinterpret_cast<const UnalignedV16f*>(p);
+  r = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 2, 4, 6, 8, 10, 12, 14), Vec8);
+  i = __builtin_convertvector(__builtin_shufflevector(v, v, 1, 3, 5, 7, 9, 11, 13, 15), Vec8);
 }
 
 // Where a level reads its inputs: the split arrays, or, for the first level
@@ -52,21 +110,21 @@ struct SplitSource
 {
   const double* re;
   const double* im;
-  KORVA_FFT_INLINE void Read(int index, Vec& r, Vec& i) const
+  template <class V>
+  KORVA_FFT_INLINE void Read(int index, V& r, V& i) const
   {
-    r = Load(re + index);
-    i = Load(im + index);
+    r = Load<V>(re + index);
+    i = Load<V>(im + index);
   }
 };
 
 struct PairSource
 {
   const float* pairs;
-  KORVA_FFT_INLINE void Read(int index, Vec& r, Vec& i) const
+  template <class V>
+  KORVA_FFT_INLINE void Read(int index, V& r, V& i) const
   {
-    const V8f v = *reinterpret_cast<const UnalignedV8f*>(pairs + 2 * index);
-    r = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 2, 4, 6), Vec);
-    i = __builtin_convertvector(__builtin_shufflevector(v, v, 1, 3, 5, 7), Vec);
+    ReadPairs(pairs + 2 * index, r, i);
   }
 };
 
@@ -100,16 +158,16 @@ struct ScaledPairSink
 // y2 = (a0 - a2) ∓ i·(a1 - a3) (frequency 1), y3 = (a0 - a2) ± i·(a1 - a3)
 // (upper signs forward). The middle frequencies exchanged at every level
 // leave the whole transform in bit-reversed order.
-template <bool Inverse>
-KORVA_FFT_INLINE void Butterfly(const Vec (&ar)[4], const Vec (&ai)[4], Vec (&yr)[4], Vec (&yi)[4])
+template <bool Inverse, class V>
+KORVA_FFT_INLINE void Butterfly(const V (&ar)[4], const V (&ai)[4], V (&yr)[4], V (&yi)[4])
 {
-  const Vec t0r = ar[0] + ar[2], t0i = ai[0] + ai[2];
-  const Vec t1r = ar[0] - ar[2], t1i = ai[0] - ai[2];
-  const Vec t2r = ar[1] + ar[3], t2i = ai[1] + ai[3];
-  const Vec dr = ar[1] - ar[3], di = ai[1] - ai[3];
+  const V t0r = ar[0] + ar[2], t0i = ai[0] + ai[2];
+  const V t1r = ar[0] - ar[2], t1i = ai[0] - ai[2];
+  const V t2r = ar[1] + ar[3], t2i = ai[1] + ai[3];
+  const V dr = ar[1] - ar[3], di = ai[1] - ai[3];
   // ∓i·(a1 - a3): -i forward, +i inverse.
-  const Vec t3r = Inverse ? -di : di;
-  const Vec t3i = Inverse ? dr : -dr;
+  const V t3r = Inverse ? -di : di;
+  const V t3i = Inverse ? dr : -dr;
   yr[0] = t0r + t2r;
   yi[0] = t0i + t2i;
   yr[1] = t0r - t2r;
@@ -121,29 +179,33 @@ KORVA_FFT_INLINE void Butterfly(const Vec (&ar)[4], const Vec (&ai)[4], Vec (&yr
 }
 
 // Twiddles w1, w2, w3 of one butterfly, conjugated for the inverse.
+template <class V>
 struct Twiddles
 {
-  Vec r[3];
-  Vec i[3];
+  V r[3];
+  V i[3];
 };
 
 // tw holds w1, w2, w3 (real parts then imaginary parts, q entries each).
-template <bool Inverse>
-KORVA_FFT_INLINE void LoadTwiddles(const double* tw, int q, int j, Twiddles& w)
+template <bool Inverse, class V>
+KORVA_FFT_INLINE void LoadTwiddles(const double* tw, int q, int j, Twiddles<V>& w)
 {
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (int p = 0; p < 3; ++p)
   {
-    w.r[p] = Load(tw + 2 * p * q + j);
-    w.i[p] = Inverse ? -Load(tw + (2 * p + 1) * q + j) : Load(tw + (2 * p + 1) * q + j);
+    w.r[p] = Load<V>(tw + 2 * p * q + j);
+    w.i[p] = Load<V>(tw + (2 * p + 1) * q + j);
+    if (Inverse)
+      w.i[p] = -w.i[p];
   }
 }
 
 // One butterfly's results twiddled by the power of their frequency: y1·w2,
 // y2·w1, y3·w3.
-KORVA_FFT_INLINE void Twiddle(Vec (&yr)[4], Vec (&yi)[4], const Twiddles& w)
+template <class V>
+KORVA_FFT_INLINE void Twiddle(V (&yr)[4], V (&yi)[4], const Twiddles<V>& w)
 {
-  const Vec y1r = yr[1], y1i = yi[1], y2r = yr[2], y2i = yi[2], y3r = yr[3], y3i = yi[3];
+  const V y1r = yr[1], y1i = yi[1], y2r = yr[2], y2i = yi[2], y3r = yr[3], y3i = yi[3];
   yr[1] = y1r * w.r[1] - y1i * w.i[1];
   yi[1] = y1r * w.i[1] + y1i * w.r[1];
   yr[2] = y2r * w.r[0] - y2i * w.i[0];
@@ -155,23 +217,23 @@ KORVA_FFT_INLINE void Twiddle(Vec (&yr)[4], Vec (&yi)[4], const Twiddles& w)
 // Radix-4 decimation in frequency over split arrays, of span `span`, reading
 // from source and writing into re and im; tw holds the twiddles of
 // e^{-2πij/span}.
-template <bool Inverse, class Source>
+template <bool Inverse, class V, class Source>
 KORVA_FFT_INLINE void WideStage(const Source& source, double* re, double* im, int m, int span, const double* tw)
 {
   const int q = span / 4;
   for (int base = 0; base < m; base += span)
   {
-    for (int j = 0; j < q; j += 4)
+    for (int j = 0; j < q; j += VectorOf<V>::kLanes)
     {
-      Vec ar[4], ai[4], yr[4], yi[4];
-      #pragma GCC unroll 4
+      V ar[4], ai[4], yr[4], yi[4];
+#pragma GCC unroll 4
       for (int k = 0; k < 4; ++k)
         source.Read(base + k * q + j, ar[k], ai[k]);
       Butterfly<Inverse>(ar, ai, yr, yi);
-      Twiddles w;
+      Twiddles<V> w;
       LoadTwiddles<Inverse>(tw, q, j, w);
       Twiddle(yr, yi, w);
-      #pragma GCC unroll 4
+#pragma GCC unroll 4
       for (int k = 0; k < 4; ++k)
       {
         Store(re + base + k * q + j, yr[k]);
@@ -185,17 +247,20 @@ KORVA_FFT_INLINE void WideStage(const Source& source, double* re, double* im, in
 // even frequencies stay in the first half, the odd ones go to the second, as
 // bit reversal has them). tw holds e^{-2πij/m}, real parts then imaginary
 // parts, m/2 entries each.
-template <bool Inverse, class Source>
+template <bool Inverse, class V, class Source>
 KORVA_FFT_INLINE void FirstRadixTwo(const Source& source, double* re, double* im, int m, const double* tw)
 {
   const int half = m / 2;
-  for (int j = 0; j < half; j += 4)
+  for (int j = 0; j < half; j += VectorOf<V>::kLanes)
   {
-    Vec ar, ai, br, bi;
+    V ar, ai, br, bi;
     source.Read(j, ar, ai);
     source.Read(half + j, br, bi);
-    const Vec dr = ar - br, di = ai - bi;
-    const Vec wr = Load(tw + j), wi = Inverse ? -Load(tw + half + j) : Load(tw + half + j);
+    const V dr = ar - br, di = ai - bi;
+    const V wr = Load<V>(tw + j);
+    V wi = Load<V>(tw + half + j);
+    if (Inverse)
+      wi = -wi;
     Store(re + j, ar + br);
     Store(im + j, ai + bi);
     Store(re + half + j, dr * wr - di * wi);
@@ -222,11 +287,11 @@ KORVA_FFT_INLINE void Transpose(Vec& v0, Vec& v1, Vec& v2, Vec& v3)
 // span-4 butterflies, which need no twiddles. Lane l of out[v] ends as the
 // point at 4l + v.
 template <bool Inverse>
-KORVA_FFT_INLINE void SixteenPoints(const double* re, const double* im, const Twiddles& w, Vec (&outR)[4],
+KORVA_FFT_INLINE void SixteenPoints(const double* re, const double* im, const Twiddles<Vec>& w, Vec (&outR)[4],
                                     Vec (&outI)[4])
 {
   Vec ar[4], ai[4];
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (int v = 0; v < 4; ++v)
   {
     ar[v] = Load(re + 4 * v);
@@ -250,7 +315,7 @@ template <bool Inverse, class Sink>
 KORVA_FFT_INLINE void LastLevels(const double* re, const double* im, int m, const double* tw,
                                  const int* reversedBlocks, const Sink& sink)
 {
-  Twiddles w;
+  Twiddles<Vec> w;
   LoadTwiddles<Inverse>(tw, 4, 0, w);
   const int quarter = m / 4, sixteenth = m / 16;
   // rev of two bits: 0, 2, 1, 3.
@@ -258,11 +323,11 @@ KORVA_FFT_INLINE void LastLevels(const double* re, const double* im, int m, cons
   for (int c = 0; c < m / 64; ++c)
   {
     Vec outR[4][4], outI[4][4]; // [rev a][v], lane l
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int a = 0; a < 4; ++a)
       SixteenPoints<Inverse>(re + a * quarter + 16 * c, im + a * quarter + 16 * c, w, outR[kReversed[a]],
                              outI[kReversed[a]]);
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int v = 0; v < 4; ++v)
     {
       Vec r[4] = {outR[0][v], outR[1][v], outR[2][v], outR[3][v]};
@@ -270,7 +335,7 @@ KORVA_FFT_INLINE void LastLevels(const double* re, const double* im, int m, cons
       Transpose(r[0], r[1], r[2], r[3]);
       Transpose(i[0], i[1], i[2], i[3]);
       const int first = kReversed[v] * quarter + reversedBlocks[c];
-      #pragma GCC unroll 4
+#pragma GCC unroll 4
       for (int l = 0; l < 4; ++l)
         sink.Write(first + kReversed[l] * sixteenth, r[l], i[l]);
     }
@@ -280,26 +345,26 @@ KORVA_FFT_INLINE void LastLevels(const double* re, const double* im, int m, cons
 // The complex transform of m >= 64 points, read from source, worked in re
 // and im, and written in natural order to sink: a radix-2 level first when
 // log2 m is odd, radix-4 levels down to span 16, then the last two levels.
-template <bool Inverse, class Source, class Sink>
+template <bool Inverse, class V, class Source, class Sink>
 KORVA_FFT_INLINE void ComplexTransform(const Source& source, double* re, double* im, int m, const double* stages,
                                        const int* reversedBlocks, const Sink& sink)
 {
   int span = m;
   if ((std::countr_zero(unsigned(m)) & 1) != 0)
   {
-    FirstRadixTwo<Inverse>(source, re, im, m, stages);
+    FirstRadixTwo<Inverse, V>(source, re, im, m, stages);
     stages += m;
     span = m / 2;
   }
   else
   {
-    WideStage<Inverse>(source, re, im, m, span, stages);
+    WideStage<Inverse, V>(source, re, im, m, span, stages);
     stages += 6 * (span / 4);
     span /= 4;
   }
   for (; span >= 64; span /= 4)
   {
-    WideStage<Inverse>(SplitSource{re, im}, re, im, m, span, stages);
+    WideStage<Inverse, V>(SplitSource{re, im}, re, im, m, span, stages);
     stages += 6 * (span / 4);
   }
   LastLevels<Inverse>(re, im, m, stages, reversedBlocks, sink);
@@ -316,22 +381,31 @@ struct Tables
 
 // Forward split: A = Z[k], B = conj Z[m-k], E = (A + B)/2, D = A - B,
 // F = (hs + i·hc)·D; X[k] = E - F and X[m-k] = conj(E + F).
+template <class V>
 KORVA_FFT_INLINE void ForwardSplit(const double* zr, const double* zi, float* re, float* im, int m, const Tables& t)
 {
+  constexpr int kLanes = VectorOf<V>::kLanes;
   const int quarter = m / 2;
   int k = 1;
-  for (; k + 4 <= quarter; k += 4)
+  for (; k + kLanes <= quarter; k += kLanes)
   {
-    const Vec ar = Load(zr + k), ai = Load(zi + k);
-    const Vec br = KORVA_FFT_REVERSED(Load(zr + m - k - 3)), bi = -KORVA_FFT_REVERSED(Load(zi + m - k - 3));
-    const Vec er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
-    const Vec dr = ar - br, di = ai - bi;
-    const Vec hc = Load(t.halfCos + k), hs = Load(t.halfSin + k);
-    const Vec fr = hs * dr - hc * di, fi = hs * di + hc * dr;
+    const int mirror = m - k - (kLanes - 1);
+    const V ar = Load<V>(zr + k), ai = Load<V>(zi + k);
+    V br = Load<V>(zr + mirror), bi = Load<V>(zi + mirror);
+    Reverse(br);
+    Reverse(bi);
+    bi = -bi;
+    const V er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
+    const V dr = ar - br, di = ai - bi;
+    const V hc = Load<V>(t.halfCos + k), hs = Load<V>(t.halfSin + k);
+    const V fr = hs * dr - hc * di, fi = hs * di + hc * dr;
     StoreFloats(re + k, er - fr);
     StoreFloats(im + k, ei - fi);
-    StoreFloats(re + m - k - 3, KORVA_FFT_REVERSED(er + fr));
-    StoreFloats(im + m - k - 3, -KORVA_FFT_REVERSED(ei + fi));
+    V upperR = er + fr, upperI = -(ei + fi);
+    Reverse(upperR);
+    Reverse(upperI);
+    StoreFloats(re + mirror, upperR);
+    StoreFloats(im + mirror, upperI);
   }
   for (; k < quarter; ++k)
   {
@@ -349,22 +423,34 @@ KORVA_FFT_INLINE void ForwardSplit(const double* zr, const double* zi, float* re
 
 // Inverse split: X = X[k], Y = conj X[m-k], E = (X + Y)/2, D = X - Y,
 // F = (hs - i·hc)·D; Z[k] = E - F and Z[m-k] = conj(E + F).
+template <class V>
 KORVA_FFT_INLINE void InverseSplit(const float* re, const float* im, double* zr, double* zi, int m, const Tables& t)
 {
+  constexpr int kLanes = VectorOf<V>::kLanes;
   const int quarter = m / 2;
   int k = 1;
-  for (; k + 4 <= quarter; k += 4)
+  for (; k + kLanes <= quarter; k += kLanes)
   {
-    const Vec xr = KORVA_FFT_LOAD_FLOATS(re + k), xi = KORVA_FFT_LOAD_FLOATS(im + k);
-    const Vec yr = KORVA_FFT_REVERSED(KORVA_FFT_LOAD_FLOATS(re + m - k - 3)), yi = -KORVA_FFT_REVERSED(KORVA_FFT_LOAD_FLOATS(im + m - k - 3));
-    const Vec er = 0.5 * (xr + yr), ei = 0.5 * (xi + yi);
-    const Vec dr = xr - yr, di = xi - yi;
-    const Vec hc = Load(t.halfCos + k), hs = Load(t.halfSin + k);
-    const Vec fr = hs * dr + hc * di, fi = hs * di - hc * dr;
-    Store(zr + k, er - fr);
-    Store(zi + k, ei - fi);
-    Store(zr + m - k - 3, KORVA_FFT_REVERSED(er + fr));
-    Store(zi + m - k - 3, -KORVA_FFT_REVERSED(ei + fi));
+    const int mirror = m - k - (kLanes - 1);
+    V xr, xi, yr, yi;
+    LoadFloats(re + k, xr);
+    LoadFloats(im + k, xi);
+    LoadFloats(re + mirror, yr);
+    LoadFloats(im + mirror, yi);
+    Reverse(yr);
+    Reverse(yi);
+    yi = -yi;
+    const V er = 0.5 * (xr + yr), ei = 0.5 * (xi + yi);
+    const V dr = xr - yr, di = xi - yi;
+    const V hc = Load<V>(t.halfCos + k), hs = Load<V>(t.halfSin + k);
+    const V fr = hs * dr + hc * di, fi = hs * di - hc * dr;
+    Store(zr + k, V(er - fr));
+    Store(zi + k, V(ei - fi));
+    V upperR = er + fr, upperI = -(ei + fi);
+    Reverse(upperR);
+    Reverse(upperI);
+    Store(zr + mirror, upperR);
+    Store(zi + mirror, upperI);
   }
   for (; k < quarter; ++k)
   {
@@ -380,8 +466,39 @@ KORVA_FFT_INLINE void InverseSplit(const float* re, const float* im, double* zr,
   }
 }
 
-// The transforms are built twice, for AVX2 with FMA and for the baseline
-// instruction set; the loader picks the one the processor runs.
+// zr, zi: the complex transform's work arrays; xr, xi: its result.
+template <class V>
+KORVA_FFT_INLINE void Forward(const float* data, float* re, float* im, int n, double* zr, double* zi, double* xr,
+                              double* xi, const Tables& t)
+{
+  const int m = n / 2;
+  ComplexTransform<false, V>(PairSource{data}, zr, zi, m, t.stages, t.reversedBlocks, SplitSink{xr, xi});
+  re[0] = float(xr[0] + xi[0]);
+  re[m] = float(xr[0] - xi[0]);
+  im[0] = 0.0f;
+  im[m] = 0.0f;
+  ForwardSplit<V>(xr, xi, re, im, m, t);
+  re[m / 2] = float(xr[m / 2]);
+  im[m / 2] = float(-xi[m / 2]);
+}
+
+template <class V>
+KORVA_FFT_INLINE void Inverse(float* data, const float* re, const float* im, int n, double* zr, double* zi,
+                              const Tables& t)
+{
+  const int m = n / 2;
+  zr[0] = 0.5 * (double(re[0]) + double(re[m]));
+  zi[0] = 0.5 * (double(re[0]) - double(re[m]));
+  InverseSplit<V>(re, im, zr, zi, m, t);
+  zr[m / 2] = re[m / 2];
+  zi[m / 2] = -double(im[m / 2]);
+  ComplexTransform<true, V>(SplitSource{zr, zi}, zr, zi, m, t.stages, t.reversedBlocks,
+                            ScaledPairSink{data, 1.0 / m});
+}
+
+// The transforms of four-double vectors are built twice, for AVX2 with FMA
+// and for the baseline instruction set; the loader picks the one the
+// processor runs.
 #if defined(__SANITIZE_THREAD__)
 // The loader runs the resolver that picks a clone before ThreadSanitizer's
 // runtime is up, and the instrumented resolver crashes: one build there.
@@ -390,35 +507,48 @@ KORVA_FFT_INLINE void InverseSplit(const float* re, const float* im, double* zr,
 #define KORVA_FFT_TARGETS __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 
-// zr, zi: the complex transform's work arrays; xr, xi: its result.
 KORVA_FFT_TARGETS void ForwardTransform(const float* data, float* re, float* im, int n, double* zr, double* zi,
                                         double* xr, double* xi, const Tables& t)
 {
-  const int m = n / 2;
-  ComplexTransform<false>(PairSource{data}, zr, zi, m, t.stages, t.reversedBlocks, SplitSink{xr, xi});
-  re[0] = float(xr[0] + xi[0]);
-  re[m] = float(xr[0] - xi[0]);
-  im[0] = 0.0f;
-  im[m] = 0.0f;
-  ForwardSplit(xr, xi, re, im, m, t);
-  re[m / 2] = float(xr[m / 2]);
-  im[m / 2] = float(-xi[m / 2]);
+  Forward<Vec>(data, re, im, n, zr, zi, xr, xi, t);
 }
 
 KORVA_FFT_TARGETS void InverseTransform(float* data, const float* re, const float* im, int n, double* zr, double* zi,
                                         const Tables& t)
 {
-  const int m = n / 2;
-  zr[0] = 0.5 * (double(re[0]) + double(re[m]));
-  zi[0] = 0.5 * (double(re[0]) - double(re[m]));
-  InverseSplit(re, im, zr, zi, m, t);
-  zr[m / 2] = re[m / 2];
-  zi[m / 2] = -double(im[m / 2]);
-  ComplexTransform<true>(SplitSource{zr, zi}, zr, zi, m, t.stages, t.reversedBlocks,
-                         ScaledPairSink{data, 1.0 / m});
+  Inverse<Vec>(data, re, im, n, zr, zi, t);
+}
+
+// Processors with 512-bit registers run the wide levels and the split passes
+// eight doubles at a time; chosen at run time (WideVectorsSupported), as the
+// vector width changes the code, not just its instructions.
+#define KORVA_FFT_WIDE_TARGET __attribute__((target("avx512f,avx512vl,avx512dq,avx2,fma")))
+
+KORVA_FFT_WIDE_TARGET void ForwardTransformWide(const float* data, float* re, float* im, int n, double* zr,
+                                                double* zi, double* xr, double* xi, const Tables& t)
+{
+  Forward<Vec8>(data, re, im, n, zr, zi, xr, xi, t);
+}
+
+KORVA_FFT_WIDE_TARGET void InverseTransformWide(float* data, const float* re, const float* im, int n, double* zr,
+                                                double* zi, const Tables& t)
+{
+  Inverse<Vec8>(data, re, im, n, zr, zi, t);
+}
+
+bool WideVectorsSupported()
+{
+  static const bool supported = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  }();
+  return supported;
 }
 
 } // namespace
+
+OouraFFT::OouraFFT(VectorWidth width) : m_wideVectors(width == VectorWidth::Widest && WideVectorsSupported()) {}
 
 void OouraFFT::init(size_t size)
 {
@@ -514,7 +644,10 @@ void OouraFFT::fft(const float* data, float* re, float* im)
     return;
   }
   const Tables tables{m_stages.data(), m_reversedBlocks.data(), m_splitPass.data(), m_splitPass.data() + m / 2};
-  ForwardTransform(data, re, im, n, buffer, buffer + m, buffer + n, buffer + n + m, tables);
+  if (m_wideVectors)
+    ForwardTransformWide(data, re, im, n, buffer, buffer + m, buffer + n, buffer + n + m, tables);
+  else
+    ForwardTransform(data, re, im, n, buffer, buffer + m, buffer + n, buffer + n + m, tables);
 }
 
 void OouraFFT::ifft(float* data, const float* re, const float* im)
@@ -538,7 +671,10 @@ void OouraFFT::ifft(float* data, const float* re, const float* im)
     return;
   }
   const Tables tables{m_stages.data(), m_reversedBlocks.data(), m_splitPass.data(), m_splitPass.data() + m / 2};
-  InverseTransform(data, re, im, n, buffer, buffer + m, tables);
+  if (m_wideVectors)
+    InverseTransformWide(data, re, im, n, buffer, buffer + m, tables);
+  else
+    InverseTransform(data, re, im, n, buffer, buffer + m, tables);
 }
 
 AudioFFT::AudioFFT() : m_impl(std::make_unique<OouraFFT>()) {}

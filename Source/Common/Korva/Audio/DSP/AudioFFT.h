@@ -39,6 +39,16 @@ public:
 class OouraFFT : public detail::AudioFFTImpl
 {
 public:
+  // The vectors the transforms work in: the widest the processor runs (eight
+  // doubles with 512-bit registers, else four), or four whatever it runs.
+  enum class VectorWidth
+  {
+    Widest,
+    Four
+  };
+
+  explicit OouraFFT(VectorWidth width = VectorWidth::Widest);
+
   // Does nothing when size is the current size; 0 releases everything.
   void init(size_t size) override;
   void fft(const float* data, float* re, float* im) override;
@@ -48,6 +58,7 @@ private:
   // Below this size the packed transform serves.
   static constexpr int kSmallestSplitSize = 128;
 
+  const bool m_wideVectors;
   size_t m_size = 0;
   std::vector<int> m_packedIndex;    // below the smallest split size: the packed transform's index work area
   std::vector<double> m_packedTable; // and its twiddle table

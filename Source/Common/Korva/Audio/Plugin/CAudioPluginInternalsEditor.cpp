@@ -112,6 +112,20 @@ private:
   System::CMTEventProvider m_changed;
 };
 
+// The selected I/O configuration as an observable value; a value outside
+// the core's configurations is refused.
+class CSelectedIOView : public virtual Core::TIValue<int>
+{
+public:
+  explicit CSelectedIOView(CAudioPluginInternalsBase& owner) : m_owner(owner) {}
+  Core::IEventProvider& GetValueChangedEvent() override { return m_owner.GetIOConfigurationChangedEvent(); }
+  int GetValue() const override { return m_owner.GetSelectedIOConfiguration(); }
+  void SetValue(int index) override { m_owner.SetSelectedIOConfiguration(index); }
+
+private:
+  CAudioPluginInternalsBase& m_owner;
+};
+
 // A metadata item the internals listen to, handed back to its metadata when
 // they stop.
 struct SMetadataHook
@@ -227,6 +241,7 @@ public:
   TSettingView<bool> cycleInBank;
   CPrivateParamsView privateInputs;
   CPrivateOutputsView privateOutputs;
+  CSelectedIOView selectedIOConfiguration;
 
   Core::TCommand<CEditorSide> stateChangedCommand{this, &CEditorSide::OnStateChanged};
   Core::TCommand<CEditorSide> undoableCommand{this, &CEditorSide::OnUndoableChange};
@@ -293,7 +308,8 @@ CAudioPluginInternalsBase::CEditorSide::CEditorSide(CAudioPluginInternalsBase& o
       cycleInBank(
           owner, [](CAudioPluginInternalsBase& o) { return o.GetCycleInBank(); },
           [](CAudioPluginInternalsBase& o, bool value) { o.SetCycleInBank(value); }),
-      privateInputs(owner.m_privateParams), privateOutputs(owner.m_privateOutputParams)
+      privateInputs(owner.m_privateParams), privateOutputs(owner.m_privateOutputParams),
+      selectedIOConfiguration(owner)
 {
   history.SetMaxDepth(options.undoDepth);
   history.SetIncrementalRestore(true);
@@ -303,6 +319,13 @@ CAudioPluginInternalsBase::CEditorSide::CEditorSide(CAudioPluginInternalsBase& o
   WatchFactories(owner.m_inputCurves);
   WatchFactories(owner.m_inputSurfaces);
   WatchFactories(owner.m_inputCustomProperties);
+  // A changed MIDI assignment is part of the state and worth an undo step.
+  for (auto* settings : {&owner.m_midiController.GetInputCCSettings(), &owner.m_midiController.GetOutputCCSettings()})
+    for (int i = 0; i < settings->GetCount(); ++i)
+    {
+      Listen(m_inputListening, settings->GetAt(i)->GetChangedEvent(), stateChangedCommand);
+      Listen(m_inputListening, settings->GetAt(i)->GetChangedEvent(), undoableCommand);
+    }
   HookDisplayItems(owner.m_core->GetInputParamsInfo());
   HookDisplayItems(owner.m_core->GetOutputParamsInfo());
   Listen(m_inputListening, owner.m_stateChanged, settingsCommand);
@@ -458,6 +481,8 @@ void CAudioPluginInternalsBase::CEditorSide::FillConnections()
   c.productInfo = &core.GetProductInfo();
   c.processInfo = &core.GetProcessInfo();
   c.SetFormatName(owner.m_formatName.c_str());
+  if (owner.IsIOConfigurationSelectable())
+    c.selectedIOConfiguration = &selectedIOConfiguration;
   c.connectedInputsCount = &inputChannels;
   c.connectedOutputsCount = &outputChannels;
   c.inputBusesCount = &inputBuses;
@@ -669,6 +694,7 @@ void CAudioPluginInternalsBase::ApplyOptions(const PluginOptions& options)
   side.options = options;
   side.history.SetMaxDepth(options.undoDepth);
   SetCpuMeterEnabled(options.cpuMetering);
+  SetSelectableIOConfiguration(options.selectableIOConfiguration);
   if (m_presets != nullptr)
     m_presets->SetStoreStateInPresets(options.storeStateInPresets);
   side.mainThreadPresetRequests.store(options.mainThreadPresetRequests);

@@ -7,6 +7,10 @@ class IFilter;
 class IConstFilterProductInfo;
 } // namespace Korva::Audio::DSP
 
+namespace Korva::AppEngine {
+class CSkinModelFactory;
+} // namespace Korva::AppEngine
+
 namespace Korva::Audio::Plugin {
 
 class IPackageInfo;
@@ -50,7 +54,10 @@ struct PluginOptions
 // caller's stack; the internals take over the core and the editor.
 struct PluginCreationRecord
 {
-  using Hook = void (*)();
+  // Called by the model loaders with the skin model factory and the model
+  // file's path before the file is parsed, so that a product can add its own
+  // element types.
+  using Hook = void (*)(AppEngine::CSkinModelFactory* factory, const char* path);
 
   DSP::IFilter* core = nullptr;
   ICustomPluginGUI* editor = nullptr;

@@ -232,29 +232,66 @@ TEST(AudioFFT, ImpulseAtOneGivesTheUnitRoots)
 
 TEST(AudioFFT, InverseIgnoresTheImaginaryEndsAndSurvivesReinit)
 {
-  audiofft::AudioFFT fft;
-  fft.init(16);
-  std::vector<float> re(9), im(9);
-  std::mt19937 generator(3);
-  std::uniform_real_distribution<float> value(-1, 1);
-  for (size_t k = 0; k < 9; ++k)
+  // The packed transform of small sizes and the split one of larger sizes.
+  for (const size_t n : {size_t(16), size_t(256)})
   {
-    re[k] = value(generator);
-    im[k] = value(generator);
-  }
-  std::vector<float> withEnds(16), withoutEnds(16);
-  fft.ifft(withEnds.data(), re.data(), im.data());
-  im[0] = 0;
-  im[8] = 0;
-  fft.ifft(withoutEnds.data(), re.data(), im.data());
-  EXPECT_EQ(withEnds, withoutEnds);
+    audiofft::AudioFFT fft;
+    fft.init(n);
+    const size_t bins = n / 2 + 1;
+    std::vector<float> re(bins), im(bins);
+    std::mt19937 generator(3);
+    std::uniform_real_distribution<float> value(-1, 1);
+    for (size_t k = 0; k < bins; ++k)
+    {
+      re[k] = value(generator);
+      im[k] = value(generator);
+    }
+    std::vector<float> withEnds(n), withoutEnds(n);
+    fft.ifft(withEnds.data(), re.data(), im.data());
+    im[0] = 0;
+    im[n / 2] = 0;
+    fft.ifft(withoutEnds.data(), re.data(), im.data());
+    EXPECT_EQ(withEnds, withoutEnds) << n;
 
-  // Emptied and set up again, it transforms as before.
-  fft.init(0);
-  fft.init(16);
-  std::vector<float> again(16);
-  fft.ifft(again.data(), re.data(), im.data());
-  EXPECT_EQ(again, withoutEnds);
+    // Emptied and set up again, it transforms as before.
+    fft.init(0);
+    fft.init(n);
+    std::vector<float> again(n);
+    fft.ifft(again.data(), re.data(), im.data());
+    EXPECT_EQ(again, withoutEnds) << n;
+  }
+}
+
+// The processor picks the vector width; the four-double build must agree
+// with the one the definition test checked, on this processor too.
+TEST(AudioFFT, FourDoubleVectorsGiveTheSameTransforms)
+{
+  for (int bits = 7; bits <= 14; ++bits)
+  {
+    const int n = 1 << bits;
+    const std::vector<double> signal = RandomSignal(n, unsigned(bits));
+    const std::vector<float> x(signal.begin(), signal.end());
+    audiofft::OouraFFT widest, four(audiofft::OouraFFT::VectorWidth::Four);
+    widest.init(size_t(n));
+    four.init(size_t(n));
+    std::vector<float> re(size_t(n / 2 + 1)), im(re.size()), fourRe(re.size()), fourIm(re.size());
+    widest.fft(x.data(), re.data(), im.data());
+    four.fft(x.data(), fourRe.data(), fourIm.data());
+    const double tolerance = 1e-6 * std::sqrt(double(n));
+    for (size_t k = 0; k < re.size(); ++k)
+    {
+      ASSERT_NEAR(fourRe[k], re[k], tolerance) << "n " << n << " bin " << k;
+      ASSERT_NEAR(fourIm[k], im[k], tolerance) << "n " << n << " bin " << k;
+    }
+    std::vector<float> back(x.size()), fourBack(x.size());
+    widest.ifft(back.data(), re.data(), im.data());
+    four.ifft(fourBack.data(), re.data(), im.data());
+    for (size_t j = 0; j < back.size(); ++j)
+    {
+      ASSERT_NEAR(fourBack[j], back[j], 1e-6) << "n " << n << " at " << j;
+      ASSERT_NEAR(back[j], x[j], 2e-6 * bits) << "n " << n << " at " << j;
+    }
+  }
 }
 
 TEST(RealFFT, SizesThatAreNotPowersOfTwoTouchNothing)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CFakePluginCore.h"
+#include "CFakePluginEditor.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
@@ -13,7 +14,10 @@
 #include "Korva/Audio/Plugin/CPackageInfo.h"
 #include "Korva/Audio/Plugin/CSharedAudioPluginFilePaths.h"
 #include "Korva/Audio/Plugin/CSharedAudioPluginInternals.h"
+#include "Korva/Audio/Plugin/PluginEditorHooks.h"
 #include "Korva/Audio/Plugin/PluginFactories.h"
+#include "Korva/Serialization/CIncrementalHistoryManager.h"
+#include "Korva/Serialization/CXmlDataObject.h"
 #include "Korva/Audio/Plugin/TAudioPluginConfig.h"
 #include "Korva/System/FileSystem.h"
 #include "Support/TestFolder.h"
@@ -82,7 +86,17 @@ TEST_F(PluginFactoriesTest, EditorOnlyWithTheDefaultSkin)
   EXPECT_EQ(record.editor, reinterpret_cast<ICustomPluginGUI*>(&g_editorToken));
   EXPECT_EQ(g_editorsCreated, 2);
   FillBuiltinCreationRecord(record, core.get(), m_effect, PluginOptions(), nullptr, Roots());
-  EXPECT_EQ(record.editor, nullptr);
+  EXPECT_EQ(record.editor, nullptr) << "no creator and no editor layer installed";
+
+  // The editor layer's skin editor serves factories without a creator of
+  // their own, never in place of one.
+  static char layerToken = 0;
+  InstallDefaultEditorMaker([]() { return reinterpret_cast<ICustomPluginGUI*>(&layerToken); });
+  FillBuiltinCreationRecord(record, core.get(), m_effect, PluginOptions(), nullptr, Roots());
+  EXPECT_EQ(record.editor, reinterpret_cast<ICustomPluginGUI*>(&layerToken));
+  FillProductCreationRecord(record, core.get(), m_product, &CreateTokenEditor, Roots());
+  EXPECT_EQ(record.editor, reinterpret_cast<ICustomPluginGUI*>(&g_editorToken));
+  InstallDefaultEditorMaker(nullptr);
 }
 
 // The product's internals over a configuration of their own, as the module
@@ -139,6 +153,34 @@ TEST_F(PluginFactoriesTest, InternalsTakeWhatTheRecordCarries)
     EXPECT_EQ(internals.GetEditor(), nullptr);
     ASSERT_NE(internals.GetPresetsManager(), nullptr);
   }
+}
+
+// The internals own the record's editor and pass the record's options on.
+TEST_F(PluginFactoriesTest, InternalsOwnTheEditorAndApplyTheOptions)
+{
+  using CConfig = TAudioPluginConfig<CAudioPluginDllFilePaths>;
+  CConfig config(&m_product, Roots());
+  Testing::SEditorLog log;
+  {
+    PluginCreationRecord record;
+    FillProductCreationRecord(record, new Testing::CFakePluginCore(2, 2, 1, false), m_product, nullptr, Roots());
+    record.editor = new Testing::CFakeEditor(log);
+    record.options.undoDepth = 3;
+    record.options.storeStateInPresets = false;
+    CTestInternals internals(record, config);
+    EXPECT_EQ(internals.GetEditor(), record.editor);
+    EXPECT_EQ(internals.GetHistory().GetMaxDepth(), 3);
+    EXPECT_FALSE(internals.GetAppliedOptions().storeStateInPresets);
+
+    const std::string path = m_folder.Join("empty.preset");
+    ASSERT_TRUE(internals.GetPresetsManager()->SavePreset(path.c_str(), nullptr));
+    Serialization::CXmlDataObject saved("Preset", 0);
+    ASSERT_TRUE(saved.LoadFromFile(path.c_str()));
+    int version = 0;
+    EXPECT_FALSE(saved.ReadInt("version", version)) << "a preset without the state when presets store none";
+  }
+  EXPECT_EQ(log.deleted, 1);
+  EXPECT_FALSE(log.connectedWhenDeleted);
 }
 
 // The internals of a module share one message-loop thread while any of
