@@ -3,6 +3,9 @@
 #include "PluginTestSupport.h"
 
 #include "Common/Korva/DataModel/ModelObjectsTestSupport.h"
+#include "Common/Korva/DataModel/ProxyTestSupport.h"
+#include "Korva/Audio/Plugin/IModelObjectProvider.h"
+#include "Korva/Runtime/CDynamicObjectsDictionary.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
@@ -225,6 +228,39 @@ TEST(CAudioPluginInternalsCustomProperties, ReadValuesArePreparedAndWatchedUntil
   EXPECT_TRUE(target.internals.GetDelayLoadHandler(0).IsWatching());
   target.internals.Disconnect();
   EXPECT_FALSE(target.internals.GetDelayLoadHandler(0).IsWatching());
+}
+
+// The model a plug-in's values reach: its objects, and its thread.
+class CModel : public IModelObjectProvider
+{
+public:
+  Runtime::IConstDynamicObjectsDictionary* GetNamedObjects() override { return &objects; }
+  System::IThreadInvoker* GetThreadInvoker() override { return &thread; }
+  Runtime::CDynamicObjectsDictionary objects;
+  System::CMessageLoopThread thread;
+};
+
+TEST(CAudioPluginInternalsCustomProperties, WithAModelValuesReachItsObjectsAndLoadOnItsThread)
+{
+  SPlugin source;
+  source.internals.GetInputCustomProperties().GetItem(0).SetValue(CFacetValue(Facet::kEverything, 5));
+  const std::string saved = StateXml(source.internals);
+
+  CModel model;
+  SPlugin target;
+  target.internals.SetModelObjectProvider(&model);
+  SFacetLog::Reset();
+  ASSERT_TRUE(ReadXml(target.internals, saved));
+  const std::shared_ptr<Testing::SLoad> load = SFacetLog::Get().lastLoad;
+  ASSERT_NE(load, nullptr);
+  std::thread system([&] { load->completed->Execute(new CFacetValue(Facet::kAll, 9)); });
+  system.join();
+  DataModel::Testing::Drain(model.thread);
+  // Row 1 read as its default, which the property already held: only row
+  // 0 is watched.
+  EXPECT_FALSE(target.internals.GetDelayLoadHandler(1).IsWatching());
+  EXPECT_EQ(target.Value(0)->number, 9) << "delivered on the model's thread";
+  target.internals.SetModelObjectProvider(nullptr);
 }
 
 TEST(CAudioPluginInternalsCustomProperties, AValueReadInPlaceStaysLockedUntilTheLastStateChangeEnds)
