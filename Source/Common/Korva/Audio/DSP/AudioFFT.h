@@ -57,6 +57,9 @@ public:
 private:
   // Below this size the packed transform serves.
   static constexpr int kSmallestSplitSize = 128;
+  // Doubles between the arrays of the work buffer: arrays a power of two
+  // apart would share cache sets, and a level reads both at equal offsets.
+  static constexpr int kBufferGap = 8;
 
   const bool m_wideVectors;
   size_t m_size = 0;
@@ -65,7 +68,7 @@ private:
   std::vector<int> m_reversedBlocks; // per block c of 64 points: its bit-reversed index times 4
   std::vector<double> m_stages;      // per level: its twiddles, real parts then imaginary parts
   std::vector<double> m_splitPass;   // cos(2πk/N)/2 for k < N/4, then sin(2πk/N)/2
-  std::vector<double> m_buffer;      // the complex transform's work arrays, then its result (N doubles each)
+  std::vector<double> m_buffer;      // the complex transform's work arrays, then its result (N/2 doubles each, kBufferGap apart)
 };
 
 class AudioFFT
