@@ -135,7 +135,8 @@ struct SplitSink
 {
   double* re;
   double* im;
-  KORVA_FFT_INLINE void Write(int index, const Vec& r, const Vec& i) const
+  template <class V>
+  KORVA_FFT_INLINE void Write(int index, const V& r, const V& i) const
   {
     Store(re + index, r);
     Store(im + index, i);
@@ -151,6 +152,14 @@ struct ScaledPairSink
     const V4f rf = __builtin_convertvector(r * scale, V4f);
     const V4f imf = __builtin_convertvector(i * scale, V4f);
     *reinterpret_cast<UnalignedV8f*>(pairs + 2 * index) = __builtin_shufflevector(rf, imf, 0, 4, 1, 5, 2, 6, 3, 7);
+  }
+  KORVA_FFT_INLINE void Write(int index, const Vec8& r, const Vec8& i) const
+  {
+    const Vec8 sr = r * scale, si = i * scale;
+    const Vec8 low = __builtin_shufflevector(sr, si, 0, 8, 1, 9, 2, 10, 3, 11);
+    const Vec8 high = __builtin_shufflevector(sr, si, 4, 12, 5, 13, 6, 14, 7, 15);
+    *reinterpret_cast<UnalignedV8f*>(pairs + 2 * index) = __builtin_convertvector(low, V8f);
+    *reinterpret_cast<UnalignedV8f*>(pairs + 2 * index + 8) = __builtin_convertvector(high, V8f);
   }
 };
 
@@ -308,76 +317,131 @@ KORVA_FFT_INLINE void EightStage(const Source& source, double* re, double* im, i
   }
 }
 
-// Exchanges rows and columns of the 4x4 block held by four vectors.
-KORVA_FFT_INLINE void Transpose(Vec& v0, Vec& v1, Vec& v2, Vec& v3)
+// Exchanges rows and columns of the square block held by as many vectors as
+// they have lanes.
+KORVA_FFT_INLINE void Transpose(Vec (&v)[4])
 {
-  const Vec t0 = __builtin_shufflevector(v0, v1, 0, 4, 2, 6);
-  const Vec t1 = __builtin_shufflevector(v0, v1, 1, 5, 3, 7);
-  const Vec t2 = __builtin_shufflevector(v2, v3, 0, 4, 2, 6);
-  const Vec t3 = __builtin_shufflevector(v2, v3, 1, 5, 3, 7);
-  v0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-  v1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-  v2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-  v3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+  const Vec t0 = __builtin_shufflevector(v[0], v[1], 0, 4, 2, 6);
+  const Vec t1 = __builtin_shufflevector(v[0], v[1], 1, 5, 3, 7);
+  const Vec t2 = __builtin_shufflevector(v[2], v[3], 0, 4, 2, 6);
+  const Vec t3 = __builtin_shufflevector(v[2], v[3], 1, 5, 3, 7);
+  v[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  v[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  v[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  v[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
-// The levels of span 16 and 4 of one block of 16 points: vector v holds
-// points 4v..4v+3 for the span-16 butterflies (lane j, twiddles w), then the
-// block is transposed so that each lane holds one group of four for the
-// span-4 butterflies, which need no twiddles. Lane l of out[v] ends as the
-// point at 4l + v.
-template <bool Inverse>
-KORVA_FFT_INLINE void SixteenPoints(const double* re, const double* im, const Twiddles<Vec>& w, Vec (&outR)[4],
-                                    Vec (&outI)[4])
+KORVA_FFT_INLINE void Transpose(Vec8 (&v)[8])
 {
-  Vec ar[4], ai[4];
+  Vec8 t[8], u[8];
 #pragma GCC unroll 4
-  for (int v = 0; v < 4; ++v)
+  for (int k = 0; k < 8; k += 2)
   {
-    ar[v] = Load(re + 4 * v);
-    ai[v] = Load(im + 4 * v);
+    t[k] = __builtin_shufflevector(v[k], v[k + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+    t[k + 1] = __builtin_shufflevector(v[k], v[k + 1], 1, 9, 3, 11, 5, 13, 7, 15);
   }
-  Vec yr[4], yi[4];
-  Butterfly<Inverse>(ar, ai, yr, yi);
-  Twiddle(yr, yi, w);
-  Transpose(yr[0], yr[1], yr[2], yr[3]);
-  Transpose(yi[0], yi[1], yi[2], yi[3]);
-  Butterfly<Inverse>(yr, yi, outR, outI);
+#pragma GCC unroll 2
+  for (int k = 0; k < 8; k += 4)
+  {
+    u[k] = __builtin_shufflevector(t[k], t[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[k + 1] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[k + 2] = __builtin_shufflevector(t[k], t[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    u[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+  }
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k)
+  {
+    v[k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    v[k + 4] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
 }
 
-// The last two levels, with the bit reversal folded into the writes. With
-// m = 2^L, the point at p = (a, c, l, v) (bits: 2, L - 6, 2, 2 from the top)
-// is the frequency rev(p) = (rev v, rev l, rev c, rev a). The four blocks of
-// 16 that share c and differ in a are computed together; for each (v, l)
-// their four results, ordered by rev a, are four consecutive frequencies,
-// one vector after a transpose. reversedBlocks[c] holds (rev c)·4.
-template <bool Inverse, class Sink>
+// i reversed over the bits of a lane index: 0, 2, 1, 3 or 0, 4, 2, 6, 1, 5,
+// 3, 7.
+template <int Lanes>
+constexpr int ReversedLane(int i)
+{
+  return Lanes == 4 ? (i & 1) << 1 | i >> 1 : (i & 1) << 2 | (i & 2) | i >> 2;
+}
+
+// How many blocks of 16 points the last two levels take at once, one per
+// lane: eight with eight-double vectors when m has room for them.
+constexpr int LastLevelsLanes(bool wideVectors, int m)
+{
+  return wideVectors && m >= 128 && m <= 2048 ? 8 : 4;
+}
+
+// The last two levels, with the bit reversal folded into the reads and the
+// writes. With m = 2^L and B = 2^b lanes, the point at p = (a, c, l, v)
+// (bits b, L - 4 - b, 2, 2 from the top) is the frequency
+// rev(p) = (rev v, rev l, rev c, rev a). Each lane takes one of the B blocks
+// of 16 points that share c, the block a = rev(lane): transposing the
+// vectors of B consecutive points of these blocks leaves each point of the
+// blocks in one vector, so that both levels (the span-16 butterflies j
+// with twiddles e^{-2πi·j·f/16}, then the span-4 butterflies) run lane by
+// lane, and each result is B consecutive frequencies. tw holds the span-16
+// twiddles as LoadTwiddles reads them for four lanes; reversedBlocks[c] holds
+// (rev c)·B.
+template <bool Inverse, class V, class Sink>
 KORVA_FFT_INLINE void LastLevels(const double* re, const double* im, int m, const double* tw,
                                  const int* reversedBlocks, const Sink& sink)
 {
-  Twiddles<Vec> w;
-  LoadTwiddles<Inverse>(tw, w);
-  const int quarter = m / 4, sixteenth = m / 16;
-  // rev of two bits: 0, 2, 1, 3.
-  constexpr int kReversed[4] = {0, 2, 1, 3};
-  for (int c = 0; c < m / 64; ++c)
-  {
-    Vec outR[4][4], outI[4][4]; // [rev a][v], lane l
+  constexpr int kLanes = VectorOf<V>::kLanes;
+  Twiddles<V> w[4];
 #pragma GCC unroll 4
-    for (int a = 0; a < 4; ++a)
-      SixteenPoints<Inverse>(re + a * quarter + 16 * c, im + a * quarter + 16 * c, w, outR[kReversed[a]],
-                             outI[kReversed[a]]);
-#pragma GCC unroll 4
-    for (int v = 0; v < 4; ++v)
+  for (int j = 1; j < 4; ++j)
+#pragma GCC unroll 3
+    for (int p = 0; p < 3; ++p)
     {
-      Vec r[4] = {outR[0][v], outR[1][v], outR[2][v], outR[3][v]};
-      Vec i[4] = {outI[0][v], outI[1][v], outI[2][v], outI[3][v]};
-      Transpose(r[0], r[1], r[2], r[3]);
-      Transpose(i[0], i[1], i[2], i[3]);
-      const int first = kReversed[v] * quarter + reversedBlocks[c];
+      w[j].r[p] = V{} + tw[2 * p * 4 + j];
+      w[j].i[p] = V{} + (Inverse ? -tw[(2 * p + 1) * 4 + j] : tw[(2 * p + 1) * 4 + j]);
+    }
+  const int blockDistance = m / kLanes, quarter = m / 4, sixteenth = m / 16;
+  for (int c = 0; c < m / (16 * kLanes); ++c)
+  {
+    V pr[16], pi[16]; // by point, lane = block
+#pragma GCC unroll 2
+    for (int first = 0; first < 16; first += kLanes)
+    {
+      V (&rows)[kLanes] = reinterpret_cast<V(&)[kLanes]>(pr[first]);
+      V (&rowsI)[kLanes] = reinterpret_cast<V(&)[kLanes]>(pi[first]);
+#pragma GCC unroll 8
+      for (int lane = 0; lane < kLanes; ++lane)
+      {
+        const int block = ReversedLane<kLanes>(lane) * blockDistance + 16 * c + first;
+        rows[lane] = Load<V>(re + block);
+        rowsI[lane] = Load<V>(im + block);
+      }
+      Transpose(rows);
+      Transpose(rowsI);
+    }
+    V qr[16], qi[16];
 #pragma GCC unroll 4
-      for (int l = 0; l < 4; ++l)
-        sink.Write(first + kReversed[l] * sixteenth, r[l], i[l]);
+    for (int j = 0; j < 4; ++j)
+    {
+      const V ar[4] = {pr[j], pr[j + 4], pr[j + 8], pr[j + 12]};
+      const V ai[4] = {pi[j], pi[j + 4], pi[j + 8], pi[j + 12]};
+      V yr[4], yi[4];
+      Butterfly<Inverse>(ar, ai, yr, yi);
+      if (j != 0)
+        Twiddle(yr, yi, w[j]);
+#pragma GCC unroll 4
+      for (int position = 0; position < 4; ++position)
+      {
+        qr[j + 4 * position] = yr[position];
+        qi[j + 4 * position] = yi[position];
+      }
+    }
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l)
+    {
+      V yr[4], yi[4];
+      Butterfly<Inverse>(reinterpret_cast<const V(&)[4]>(qr[4 * l]), reinterpret_cast<const V(&)[4]>(qi[4 * l]), yr,
+                         yi);
+      const int first = ReversedLane<4>(l) * sixteenth + reversedBlocks[c];
+#pragma GCC unroll 4
+      for (int v = 0; v < 4; ++v)
+        sink.Write(ReversedLane<4>(v) * quarter + first, yr[v], yi[v]);
     }
   }
 }
@@ -426,7 +490,15 @@ KORVA_FFT_INLINE void ComplexTransform(const Source& source, double* re, double*
     span >>= bits;
     bitsLeft -= bits;
   }
-  LastLevels<Inverse>(re, im, m, stages, reversedBlocks, sink);
+  if constexpr (VectorOf<V>::kLanes == 8)
+  {
+    if (LastLevelsLanes(true, m) == 8)
+    {
+      LastLevels<Inverse, Vec8>(re, im, m, stages, reversedBlocks, sink);
+      return;
+    }
+  }
+  LastLevels<Inverse, Vec>(re, im, m, stages, reversedBlocks, sink);
 }
 
 // The tables a transform of n >= 128 points reads.
@@ -637,16 +709,18 @@ void OouraFFT::init(size_t size)
   }
   m_buffer.assign(2 * size + 3 * kBufferGap, 0.0);
 
-  // (rev c)·4 for the blocks c of 64 points, rev over log2(m) - 6 bits.
-  const int blocks = m / 64;
-  const int blockBits = std::countr_zero(unsigned(blocks));
-  m_reversedBlocks.resize(size_t(blocks));
-  for (int c = 0; c < blocks; ++c)
+  // (rev c)·B for the groups c of B blocks of 16 points that the last levels
+  // take at once, rev over log2(m/16/B) bits.
+  const int lastLanes = LastLevelsLanes(m_wideVectors, m);
+  const int groups = m / 16 / lastLanes;
+  const int groupBits = std::countr_zero(unsigned(groups));
+  m_reversedBlocks.resize(size_t(groups));
+  for (int c = 0; c < groups; ++c)
   {
     int reversed = 0;
-    for (int bit = 0; bit < blockBits; ++bit)
-      reversed |= ((c >> bit) & 1) << (blockBits - 1 - bit);
-    m_reversedBlocks[size_t(c)] = 4 * reversed;
+    for (int bit = 0; bit < groupBits; ++bit)
+      reversed |= ((c >> bit) & 1) << (groupBits - 1 - bit);
+    m_reversedBlocks[size_t(c)] = lastLanes * reversed;
   }
 
   // e^{-2πi·p·j/span} for the powers p = 1..radix-1 of a level, in the
