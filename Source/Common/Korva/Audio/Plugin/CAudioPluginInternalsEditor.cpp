@@ -850,10 +850,6 @@ bool CAudioPluginInternalsBase::TakeUpdateTriggered()
   return m_editorSide->updateTriggered.exchange(false);
 }
 
-void CAudioPluginInternalsBase::FillGUIConnections(CGUIConnections& /*connections*/) {}
-
-void CAudioPluginInternalsBase::ConnectPluginModel(IPluginGUIConnections* /*connections*/) {}
-
 void CAudioPluginInternalsBase::PublishProcessingValues()
 {
   if (m_editorSide == nullptr)
