@@ -161,7 +161,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
     m_presets->GetPresetChangedEvent().AddListener(&m_presetChanged);
     OnPresetChanged();
   }
-  BuildPluginModel();
+  BuildPluginModel(paths);
   BuildEditorSide();
 }
 

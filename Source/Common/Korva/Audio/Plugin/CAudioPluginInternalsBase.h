@@ -491,7 +491,7 @@ protected:
   void SetPluginModelHook(PluginCreationRecord::Hook hook);
 
 private:
-  void BuildPluginModel();
+  void BuildPluginModel(const IAudioPluginDataPath* paths);
   void ReleasePluginModel();
   // Around the outermost state change. Taken outside the state lock: the
   // model's thread may itself be waiting for that lock.
@@ -509,6 +509,8 @@ private:
   // the last resumes it.
   std::atomic<int> m_modelSuspensions{0};
   std::unique_ptr<CAudioPluginModel> m_pluginModel;
+  // Where the models are found; given at construction (may be null).
+  const IAudioPluginDataPath* m_modelDataPaths = nullptr;
 
   // ---- The editor side (CAudioPluginInternalsEditor.cpp) ----
   class CEditorSide;

@@ -15,8 +15,9 @@ namespace {
 constexpr const char* kModelKey = "model";
 } // namespace
 
-void CAudioPluginInternalsBase::BuildPluginModel()
+void CAudioPluginInternalsBase::BuildPluginModel(const IAudioPluginDataPath* paths)
 {
+  m_modelDataPaths = paths;
   m_pluginModel = std::make_unique<CAudioPluginModel>(nullptr);
   m_pluginModel->GetStateChangedEvent().AddListener(&m_modelStateChanged);
   m_pluginModel->GetUndoableChangeEvent().AddListener(&m_modelUndoableChange);
@@ -36,6 +37,7 @@ void CAudioPluginInternalsBase::SetPluginModelHook(PluginCreationRecord::Hook ho
 void CAudioPluginInternalsBase::FillGUIConnections(CGUIConnections& connections)
 {
   connections.pluginModel = m_pluginModel.get();
+  connections.dataPath = m_modelDataPaths;
 }
 
 // Connecting loads the models (and waits for them); the instance model then
