@@ -36,6 +36,7 @@ namespace Korva::Audio::Plugin {
 namespace {
 using Testing::CEventCounter;
 using Testing::CFakeEditor;
+using Testing::CQueueInvoker;
 using Testing::CFakePluginCore;
 using Testing::SEditorLog;
 
@@ -436,55 +437,6 @@ TEST(CAudioPluginInternalsEditor, ASelfPluginPropertyHoldsThePluginWhileItIsConn
   InstallSelfPluginValueMaker(nullptr);
   EXPECT_EQ(CSelfPluginValue::alive, 0) << "the values holding the plug-in went with it";
 }
-
-// Queues commands until the test runs them, as a main thread would.
-class CQueueInvoker : public System::IThreadInvoker
-{
-public:
-  bool InvokeAndWait(Core::ICommand& command, bool) override
-  {
-    command.Execute();
-    return true;
-  }
-  bool InvokeAsync(Core::ICommand* command, bool deleteAfter) override
-  {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    m_queued.emplace_back(command, deleteAfter);
-    return true;
-  }
-  bool IsCurrentThread() override { return true; }
-  bool WaitForCommand()
-  {
-    for (int i = 0; i < 1000; ++i)
-    {
-      {
-        const std::lock_guard<std::mutex> guard(m_lock);
-        if (!m_queued.empty())
-          return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-  void RunAll()
-  {
-    std::vector<std::pair<Core::ICommand*, bool>> commands;
-    {
-      const std::lock_guard<std::mutex> guard(m_lock);
-      commands.swap(m_queued);
-    }
-    for (auto [command, deleteAfter] : commands)
-    {
-      command->Execute();
-      if (deleteAfter)
-        delete command;
-    }
-  }
-
-private:
-  std::mutex m_lock;
-  std::vector<std::pair<Core::ICommand*, bool>> m_queued;
-};
 
 TEST(CAudioPluginInternalsEditor, OptionsReachWhatTheySwitch)
 {
