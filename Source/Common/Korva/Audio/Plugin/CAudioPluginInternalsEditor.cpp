@@ -253,7 +253,7 @@ public:
 
   void SetEditor(ICustomPluginGUI* newEditor);
   void SetMainThreadInvoker(System::IThreadInvoker* invoker);
-  void Connect();
+  void Connect(IPluginGUIConnections::CConstParams* outputParams);
   void Disconnect();
   void PostMainThreadWork();
 
@@ -618,10 +618,11 @@ void CAudioPluginInternalsBase::CEditorSide::FillConnections()
   owner.FillGUIConnections(c);
 }
 
-void CAudioPluginInternalsBase::CEditorSide::Connect()
+void CAudioPluginInternalsBase::CEditorSide::Connect(IPluginGUIConnections::CConstParams* outputParams)
 {
   Disconnect();
   FillConnections();
+  connections.outputParams = outputParams;
   WatchInputParams();
   HookCustomProperties();
   connected = true;
@@ -761,10 +762,10 @@ void CAudioPluginInternalsBase::BuildEditorSide()
   m_editorSide.reset(new CEditorSide(*this));
 }
 
-void CAudioPluginInternalsBase::ConnectEditorSide()
+void CAudioPluginInternalsBase::ConnectEditorSide(IPluginGUIConnections::CConstParams* outputParams)
 {
   if (m_editorSide != nullptr)
-    m_editorSide->Connect();
+    m_editorSide->Connect(outputParams);
 }
 
 void CAudioPluginInternalsBase::DisconnectEditorSide()

@@ -115,6 +115,9 @@ TEST(CAudioPluginInternalsEditor, TheConnectionRecordGivesTheInternalsObjects)
   ASSERT_NE(record.GetInputParams(), nullptr);
   EXPECT_EQ(record.GetInputParams(), internals.GetInputParams());
   EXPECT_EQ(record.GetInputParams()->GetCount(), 3) << "Bypass and the core's two";
+  ASSERT_NE(record.GetOutputParams(), nullptr);
+  ASSERT_EQ(record.GetOutputParams()->GetCount(), 1);
+  EXPECT_STREQ(record.GetOutputParams()->GetAt(0)->GetInfo().GetName(), "Out 1");
   EXPECT_EQ(record.GetInputStrings(), &internals.GetInputStrings());
   EXPECT_EQ(record.GetOutputCurves(), &internals.GetOutputCurves());
   EXPECT_EQ(record.GetPrivateInputParams()->GetCount(), internals.GetPrivateInputParamsCount());
