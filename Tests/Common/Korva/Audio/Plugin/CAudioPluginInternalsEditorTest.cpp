@@ -336,6 +336,7 @@ public:
     (*events)[2].first = "other";
     DataModel::Objects::CMTSharedMetadata paramMetadata;
     paramMetadata.AddFactory(CTestEvents(events));
+    paramMetadata.AddString("display_name", DataModel::Objects::CStringInfo("", "", "In 1"));
     m_inputParams.GetItem(0).SetMetadata(&paramMetadata);
 
     DataModel::Objects::CMTSharedMetadata propertyMetadata;
@@ -372,6 +373,13 @@ TEST(CAudioPluginInternalsEditor, DisplayAndUpdateTriggerMetadataRaiseTheirFlags
   (*events)[0].second.Notify();
   EXPECT_TRUE(plugin.internals.TakeDisplayChanged());
   EXPECT_FALSE(plugin.internals.TakeDisplayChanged()) << "taking the flag clears it";
+  const Runtime::IClonableNamedObjectsFactory* metadata = core->GetInputParamsInfo().GetAt(0)->GetMetadata();
+  auto* name = static_cast<DataModel::ICaptureString*>(
+      DataModel::CreateMetadataItem(metadata, "display_name", DataModel::Ids::kICaptureString));
+  ASSERT_NE(name, nullptr);
+  name->SetValue("Drive");
+  DataModel::ReleaseMetadataItem<DataModel::ICaptureString>(metadata, name, DataModel::Ids::kICaptureString);
+  EXPECT_TRUE(plugin.internals.TakeDisplayChanged()) << "a new display name";
 
   EXPECT_FALSE(plugin.internals.TakeUpdateTriggered());
   (*events)[2].second.Notify();
