@@ -4,6 +4,9 @@
 // the convolvers (float in and out, double inside) against both, and its
 // round trip against an r2c plus c2r pair.
 //
+// Both sides read and write buffers from FFTW's allocator, so that they meet
+// the same alignment.
+//
 // Counters: ours_ns and fftw_ns are the time of one transform (or round
 // trip) in the fastest of alternating batches; ratio is ours_ns / fftw_ns (aim: 1.5 or
 // below).
@@ -70,6 +73,25 @@ void Report(benchmark::State& state, Times times)
   state.counters["fftw_ns"] = reference;
   state.counters["ratio"] = ours / reference;
 }
+
+// Floats from FFTW's allocator, aligned as FFTW aligns its own buffers.
+class CAlignedFloats
+{
+public:
+  explicit CAlignedFloats(size_t count) : m_data(fftwf_alloc_real(count)) { std::fill(m_data, m_data + count, 0.0f); }
+  explicit CAlignedFloats(const std::vector<float>& values) : CAlignedFloats(values.size())
+  {
+    std::copy(values.begin(), values.end(), m_data);
+  }
+  CAlignedFloats(const CAlignedFloats&) = delete;
+  CAlignedFloats& operator=(const CAlignedFloats&) = delete;
+  ~CAlignedFloats() { fftwf_free(m_data); }
+
+  float* data() { return m_data; }
+
+private:
+  float* m_data;
+};
 
 // FFTW's double-precision estimate-mode r2c plan of one size over the given
 // input.
@@ -196,11 +218,11 @@ void RealFFTSingle(benchmark::State& state)
 void SplitForward(benchmark::State& state)
 {
   const int n = int(state.range(0));
-  const std::vector<float> input = Noise<float>(n);
+  const std::vector<float> noise = Noise<float>(n);
+  CAlignedFloats input{noise}, re{size_t(n / 2 + 1)}, im{size_t(n / 2 + 1)};
   audiofft::AudioFFT fft;
   fft.init(size_t(n));
-  std::vector<float> re(static_cast<size_t>(n / 2 + 1)), im(re.size());
-  CFFTWFloat fftw(n, input);
+  CFFTWFloat fftw(n, noise);
   for (auto _ : state)
   {
     Report(state, BestNs([&] {
@@ -213,11 +235,11 @@ void SplitForward(benchmark::State& state)
 void SplitRoundTrip(benchmark::State& state)
 {
   const int n = int(state.range(0));
-  const std::vector<float> input = Noise<float>(n);
+  const std::vector<float> noise = Noise<float>(n);
+  CAlignedFloats input{noise}, re{size_t(n / 2 + 1)}, im{size_t(n / 2 + 1)}, back{size_t(n)};
   audiofft::AudioFFT fft;
   fft.init(size_t(n));
-  std::vector<float> re(static_cast<size_t>(n / 2 + 1)), im(re.size()), back(static_cast<size_t>(n));
-  CFFTWFloat fftw(n, input);
+  CFFTWFloat fftw(n, noise);
   for (auto _ : state)
   {
     Report(state, BestNs([&] {
@@ -233,11 +255,11 @@ void SplitRoundTrip(benchmark::State& state)
 void SplitForwardAgainstDouble(benchmark::State& state)
 {
   const int n = int(state.range(0));
-  const std::vector<float> input = Noise<float>(n);
+  const std::vector<float> noise = Noise<float>(n);
+  CAlignedFloats input{noise}, re{size_t(n / 2 + 1)}, im{size_t(n / 2 + 1)};
   audiofft::AudioFFT fft;
   fft.init(size_t(n));
-  std::vector<float> re(static_cast<size_t>(n / 2 + 1)), im(re.size());
-  CFFTWDouble fftw(n, input);
+  CFFTWDouble fftw(n, noise);
   for (auto _ : state)
   {
     Report(state, BestNs([&] {

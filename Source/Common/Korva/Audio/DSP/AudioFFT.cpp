@@ -21,12 +21,10 @@ typedef double Vec __attribute__((vector_size(32)));
 typedef double Vec8 __attribute__((vector_size(64)));
 typedef float V4f __attribute__((vector_size(16)));
 typedef float V8f __attribute__((vector_size(32)));
-typedef float V16f __attribute__((vector_size(64)));
 typedef double UnalignedVec __attribute__((vector_size(32), aligned(8), may_alias));
 typedef double UnalignedVec8 __attribute__((vector_size(64), aligned(8), may_alias));
 typedef float UnalignedV4f __attribute__((vector_size(16), aligned(4), may_alias));
 typedef float UnalignedV8f __attribute__((vector_size(32), aligned(4), may_alias));
-typedef float UnalignedV16f __attribute__((vector_size(64), aligned(4), may_alias));
 
 template <class V>
 struct VectorOf;
@@ -96,11 +94,14 @@ KORVA_FFT_INLINE void ReadPairs(const float* p, Vec& r, Vec& i)
   i = __builtin_convertvector(__builtin_shufflevector(v, v, 1, 3, 5, 7), Vec);
 }
 
+// Widened first, so that each half converts straight from memory and one
+// two-source permute gathers each part.
 KORVA_FFT_INLINE void ReadPairs(const float* p, Vec8& r, Vec8& i)
 {
-  const V16f v = *reinterpret_cast<const UnalignedV16f*>(p);
-  r = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 2, 4, 6, 8, 10, 12, 14), Vec8);
-  i = __builtin_convertvector(__builtin_shufflevector(v, v, 1, 3, 5, 7, 9, 11, 13, 15), Vec8);
+  const Vec8 low = __builtin_convertvector(*reinterpret_cast<const UnalignedV8f*>(p), Vec8);
+  const Vec8 high = __builtin_convertvector(*reinterpret_cast<const UnalignedV8f*>(p + 8), Vec8);
+  r = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14);
+  i = __builtin_shufflevector(low, high, 1, 3, 5, 7, 9, 11, 13, 15);
 }
 
 // Where a level reads its inputs: the split arrays, or, for the first level
@@ -134,7 +135,8 @@ struct SplitSink
 {
   double* re;
   double* im;
-  KORVA_FFT_INLINE void Write(int index, const Vec& r, const Vec& i) const
+  template <class V>
+  KORVA_FFT_INLINE void Write(int index, const V& r, const V& i) const
   {
     Store(re + index, r);
     Store(im + index, i);
@@ -150,6 +152,14 @@ struct ScaledPairSink
     const V4f rf = __builtin_convertvector(r * scale, V4f);
     const V4f imf = __builtin_convertvector(i * scale, V4f);
     *reinterpret_cast<UnalignedV8f*>(pairs + 2 * index) = __builtin_shufflevector(rf, imf, 0, 4, 1, 5, 2, 6, 3, 7);
+  }
+  KORVA_FFT_INLINE void Write(int index, const Vec8& r, const Vec8& i) const
+  {
+    const Vec8 sr = r * scale, si = i * scale;
+    const Vec8 low = __builtin_shufflevector(sr, si, 0, 8, 1, 9, 2, 10, 3, 11);
+    const Vec8 high = __builtin_shufflevector(sr, si, 4, 12, 5, 13, 6, 14, 7, 15);
+    *reinterpret_cast<UnalignedV8f*>(pairs + 2 * index) = __builtin_convertvector(low, V8f);
+    *reinterpret_cast<UnalignedV8f*>(pairs + 2 * index + 8) = __builtin_convertvector(high, V8f);
   }
 };
 
@@ -186,15 +196,19 @@ struct Twiddles
   V i[3];
 };
 
-// tw holds w1, w2, w3 (real parts then imaginary parts, q entries each).
+// Twiddle tables hold, for each vector of butterflies in turn, the powers
+// they multiply by: the lanes' real parts, then their imaginary parts. So a
+// level reads its twiddles as one stream, in the order it uses them.
+// tw points at the vector's w1, w2, w3.
 template <bool Inverse, class V>
-KORVA_FFT_INLINE void LoadTwiddles(const double* tw, int q, int j, Twiddles<V>& w)
+KORVA_FFT_INLINE void LoadTwiddles(const double* tw, Twiddles<V>& w)
 {
+  constexpr int kLanes = VectorOf<V>::kLanes;
 #pragma GCC unroll 4
   for (int p = 0; p < 3; ++p)
   {
-    w.r[p] = Load<V>(tw + 2 * p * q + j);
-    w.i[p] = Load<V>(tw + (2 * p + 1) * q + j);
+    w.r[p] = Load<V>(tw + 2 * p * kLanes);
+    w.i[p] = Load<V>(tw + (2 * p + 1) * kLanes);
     if (Inverse)
       w.i[p] = -w.i[p];
   }
@@ -231,7 +245,7 @@ KORVA_FFT_INLINE void WideStage(const Source& source, double* re, double* im, in
         source.Read(base + k * q + j, ar[k], ai[k]);
       Butterfly<Inverse>(ar, ai, yr, yi);
       Twiddles<V> w;
-      LoadTwiddles<Inverse>(tw, q, j, w);
+      LoadTwiddles<Inverse>(tw + 6 * j, w);
       Twiddle(yr, yi, w);
 #pragma GCC unroll 4
       for (int k = 0; k < 4; ++k)
@@ -243,131 +257,248 @@ KORVA_FFT_INLINE void WideStage(const Source& source, double* re, double* im, in
   }
 }
 
-// The first level when log2 m is odd: radix-2 decimation in frequency (the
-// even frequencies stay in the first half, the odd ones go to the second, as
-// bit reversal has them). tw holds e^{-2πij/m}, real parts then imaginary
-// parts, m/2 entries each.
+// Radix-8 decimation in frequency of span `span`: a radix-2 level and the
+// radix-4 level below it in one pass. The radix-2 level's twiddles
+// e^{-2πi(j + kq)/span} split into e^{-2πik/8}, applied at once, and
+// e^{-2πij/span}, which joins the radix-4 twiddles after the butterflies.
+// tw holds e^{-2πipj/span} for the powers p = 1..7 (real parts then
+// imaginary parts, q entries each); positions 0..7 of the butterfly hold the
+// frequencies 0, 4, 2, 6, 1, 5, 3, 7.
 template <bool Inverse, class V, class Source>
-KORVA_FFT_INLINE void FirstRadixTwo(const Source& source, double* re, double* im, int m, const double* tw)
+KORVA_FFT_INLINE void EightStage(const Source& source, double* re, double* im, int m, int span, const double* tw)
 {
-  const int half = m / 2;
-  for (int j = 0; j < half; j += VectorOf<V>::kLanes)
+  const int q = span / 8;
+  constexpr double kHalfRoot = 0.70710678118654752440;
+  constexpr int kPowers[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  for (int base = 0; base < m; base += span)
   {
-    V ar, ai, br, bi;
-    source.Read(j, ar, ai);
-    source.Read(half + j, br, bi);
-    const V dr = ar - br, di = ai - bi;
-    const V wr = Load<V>(tw + j);
-    V wi = Load<V>(tw + half + j);
-    if (Inverse)
-      wi = -wi;
-    Store(re + j, ar + br);
-    Store(im + j, ai + bi);
-    Store(re + half + j, dr * wr - di * wi);
-    Store(im + half + j, dr * wi + di * wr);
-  }
-}
-
-// Exchanges rows and columns of the 4x4 block held by four vectors.
-KORVA_FFT_INLINE void Transpose(Vec& v0, Vec& v1, Vec& v2, Vec& v3)
-{
-  const Vec t0 = __builtin_shufflevector(v0, v1, 0, 4, 2, 6);
-  const Vec t1 = __builtin_shufflevector(v0, v1, 1, 5, 3, 7);
-  const Vec t2 = __builtin_shufflevector(v2, v3, 0, 4, 2, 6);
-  const Vec t3 = __builtin_shufflevector(v2, v3, 1, 5, 3, 7);
-  v0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-  v1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-  v2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-  v3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
-}
-
-// The levels of span 16 and 4 of one block of 16 points: vector v holds
-// points 4v..4v+3 for the span-16 butterflies (lane j, twiddles w), then the
-// block is transposed so that each lane holds one group of four for the
-// span-4 butterflies, which need no twiddles. Lane l of out[v] ends as the
-// point at 4l + v.
-template <bool Inverse>
-KORVA_FFT_INLINE void SixteenPoints(const double* re, const double* im, const Twiddles<Vec>& w, Vec (&outR)[4],
-                                    Vec (&outI)[4])
-{
-  Vec ar[4], ai[4];
-#pragma GCC unroll 4
-  for (int v = 0; v < 4; ++v)
-  {
-    ar[v] = Load(re + 4 * v);
-    ai[v] = Load(im + 4 * v);
-  }
-  Vec yr[4], yi[4];
-  Butterfly<Inverse>(ar, ai, yr, yi);
-  Twiddle(yr, yi, w);
-  Transpose(yr[0], yr[1], yr[2], yr[3]);
-  Transpose(yi[0], yi[1], yi[2], yi[3]);
-  Butterfly<Inverse>(yr, yi, outR, outI);
-}
-
-// The last two levels, with the bit reversal folded into the writes. With
-// m = 2^L, the point at p = (a, c, l, v) (bits: 2, L - 6, 2, 2 from the top)
-// is the frequency rev(p) = (rev v, rev l, rev c, rev a). The four blocks of
-// 16 that share c and differ in a are computed together; for each (v, l)
-// their four results, ordered by rev a, are four consecutive frequencies,
-// one vector after a transpose. reversedBlocks[c] holds (rev c)·4.
-template <bool Inverse, class Sink>
-KORVA_FFT_INLINE void LastLevels(const double* re, const double* im, int m, const double* tw,
-                                 const int* reversedBlocks, const Sink& sink)
-{
-  Twiddles<Vec> w;
-  LoadTwiddles<Inverse>(tw, 4, 0, w);
-  const int quarter = m / 4, sixteenth = m / 16;
-  // rev of two bits: 0, 2, 1, 3.
-  constexpr int kReversed[4] = {0, 2, 1, 3};
-  for (int c = 0; c < m / 64; ++c)
-  {
-    Vec outR[4][4], outI[4][4]; // [rev a][v], lane l
-#pragma GCC unroll 4
-    for (int a = 0; a < 4; ++a)
-      SixteenPoints<Inverse>(re + a * quarter + 16 * c, im + a * quarter + 16 * c, w, outR[kReversed[a]],
-                             outI[kReversed[a]]);
-#pragma GCC unroll 4
-    for (int v = 0; v < 4; ++v)
+    for (int j = 0; j < q; j += VectorOf<V>::kLanes)
     {
-      Vec r[4] = {outR[0][v], outR[1][v], outR[2][v], outR[3][v]};
-      Vec i[4] = {outI[0][v], outI[1][v], outI[2][v], outI[3][v]};
-      Transpose(r[0], r[1], r[2], r[3]);
-      Transpose(i[0], i[1], i[2], i[3]);
-      const int first = kReversed[v] * quarter + reversedBlocks[c];
+      V xr[8], xi[8];
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k)
+        source.Read(base + k * q + j, xr[k], xi[k]);
+      V sr[4], si[4], er[4], ei[4];
 #pragma GCC unroll 4
-      for (int l = 0; l < 4; ++l)
-        sink.Write(first + kReversed[l] * sixteenth, r[l], i[l]);
+      for (int k = 0; k < 4; ++k)
+      {
+        sr[k] = xr[k] + xr[k + 4];
+        si[k] = xi[k] + xi[k + 4];
+        er[k] = xr[k] - xr[k + 4];
+        ei[k] = xi[k] - xi[k + 4];
+      }
+      // Times e^{∓2πik/8}: (1 ∓ i)/√2, ∓i, (-1 ∓ i)/√2.
+      const V d1r = er[1], d1i = ei[1], d2r = er[2], d2i = ei[2], d3r = er[3], d3i = ei[3];
+      er[1] = kHalfRoot * (Inverse ? d1r - d1i : d1r + d1i);
+      ei[1] = kHalfRoot * (Inverse ? d1r + d1i : d1i - d1r);
+      er[2] = Inverse ? -d2i : d2i;
+      ei[2] = Inverse ? d2r : -d2r;
+      er[3] = kHalfRoot * (Inverse ? -(d3r + d3i) : d3i - d3r);
+      ei[3] = kHalfRoot * (Inverse ? d3r - d3i : -(d3r + d3i));
+      V yr[2][4], yi[2][4]; // by half, then position
+      Butterfly<Inverse>(sr, si, yr[0], yi[0]);
+      Butterfly<Inverse>(er, ei, yr[1], yi[1]);
+      Store(re + base + j, yr[0][0]);
+      Store(im + base + j, yi[0][0]);
+#pragma GCC unroll 8
+      for (int position = 1; position < 8; ++position)
+      {
+        const int power = kPowers[position];
+        const V wr = Load<V>(tw + 14 * j + 2 * (power - 1) * VectorOf<V>::kLanes);
+        V wi = Load<V>(tw + 14 * j + (2 * power - 1) * VectorOf<V>::kLanes);
+        if (Inverse)
+          wi = -wi;
+        const V& r = yr[position / 4][position % 4];
+        const V& i = yi[position / 4][position % 4];
+        Store(re + base + position * q + j, V(r * wr - i * wi));
+        Store(im + base + position * q + j, V(r * wi + i * wr));
+      }
     }
   }
 }
 
+// Exchanges rows and columns of the square block held by as many vectors as
+// they have lanes.
+KORVA_FFT_INLINE void Transpose(Vec (&v)[4])
+{
+  const Vec t0 = __builtin_shufflevector(v[0], v[1], 0, 4, 2, 6);
+  const Vec t1 = __builtin_shufflevector(v[0], v[1], 1, 5, 3, 7);
+  const Vec t2 = __builtin_shufflevector(v[2], v[3], 0, 4, 2, 6);
+  const Vec t3 = __builtin_shufflevector(v[2], v[3], 1, 5, 3, 7);
+  v[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  v[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  v[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  v[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+KORVA_FFT_INLINE void Transpose(Vec8 (&v)[8])
+{
+  Vec8 t[8], u[8];
+#pragma GCC unroll 4
+  for (int k = 0; k < 8; k += 2)
+  {
+    t[k] = __builtin_shufflevector(v[k], v[k + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+    t[k + 1] = __builtin_shufflevector(v[k], v[k + 1], 1, 9, 3, 11, 5, 13, 7, 15);
+  }
+#pragma GCC unroll 2
+  for (int k = 0; k < 8; k += 4)
+  {
+    u[k] = __builtin_shufflevector(t[k], t[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[k + 1] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[k + 2] = __builtin_shufflevector(t[k], t[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    u[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+  }
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k)
+  {
+    v[k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    v[k + 4] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+}
+
+// i reversed over the bits of a lane index: 0, 2, 1, 3 or 0, 4, 2, 6, 1, 5,
+// 3, 7.
+template <int Lanes>
+constexpr int ReversedLane(int i)
+{
+  return Lanes == 4 ? (i & 1) << 1 | i >> 1 : (i & 1) << 2 | (i & 2) | i >> 2;
+}
+
+// How many blocks of 16 points the last two levels take at once, one per
+// lane: eight with eight-double vectors when m has room for them.
+constexpr int LastLevelsLanes(bool wideVectors, int m)
+{
+  return wideVectors && m >= 128 && m <= 2048 ? 8 : 4;
+}
+
+// The last two levels, with the bit reversal folded into the reads and the
+// writes. With m = 2^L and B = 2^b lanes, the point at p = (a, c, l, v)
+// (bits b, L - 4 - b, 2, 2 from the top) is the frequency
+// rev(p) = (rev v, rev l, rev c, rev a). Each lane takes one of the B blocks
+// of 16 points that share c, the block a = rev(lane): transposing the
+// vectors of B consecutive points of these blocks leaves each point of the
+// blocks in one vector, so that both levels (the span-16 butterflies j
+// with twiddles e^{-2πi·j·f/16}, then the span-4 butterflies) run lane by
+// lane, and each result is B consecutive frequencies. tw holds the span-16
+// twiddles as LoadTwiddles reads them for four lanes; reversedBlocks[c] holds
+// (rev c)·B.
+template <bool Inverse, class V, class Sink>
+KORVA_FFT_INLINE void LastLevels(const double* re, const double* im, int m, const double* tw,
+                                 const int* reversedBlocks, const Sink& sink)
+{
+  constexpr int kLanes = VectorOf<V>::kLanes;
+  Twiddles<V> w[4];
+#pragma GCC unroll 4
+  for (int j = 1; j < 4; ++j)
+#pragma GCC unroll 3
+    for (int p = 0; p < 3; ++p)
+    {
+      w[j].r[p] = V{} + tw[2 * p * 4 + j];
+      w[j].i[p] = V{} + (Inverse ? -tw[(2 * p + 1) * 4 + j] : tw[(2 * p + 1) * 4 + j]);
+    }
+  const int blockDistance = m / kLanes, quarter = m / 4, sixteenth = m / 16;
+  for (int c = 0; c < m / (16 * kLanes); ++c)
+  {
+    V pr[16], pi[16]; // by point, lane = block
+#pragma GCC unroll 2
+    for (int first = 0; first < 16; first += kLanes)
+    {
+      V (&rows)[kLanes] = reinterpret_cast<V(&)[kLanes]>(pr[first]);
+      V (&rowsI)[kLanes] = reinterpret_cast<V(&)[kLanes]>(pi[first]);
+#pragma GCC unroll 8
+      for (int lane = 0; lane < kLanes; ++lane)
+      {
+        const int block = ReversedLane<kLanes>(lane) * blockDistance + 16 * c + first;
+        rows[lane] = Load<V>(re + block);
+        rowsI[lane] = Load<V>(im + block);
+      }
+      Transpose(rows);
+      Transpose(rowsI);
+    }
+    V qr[16], qi[16];
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j)
+    {
+      const V ar[4] = {pr[j], pr[j + 4], pr[j + 8], pr[j + 12]};
+      const V ai[4] = {pi[j], pi[j + 4], pi[j + 8], pi[j + 12]};
+      V yr[4], yi[4];
+      Butterfly<Inverse>(ar, ai, yr, yi);
+      if (j != 0)
+        Twiddle(yr, yi, w[j]);
+#pragma GCC unroll 4
+      for (int position = 0; position < 4; ++position)
+      {
+        qr[j + 4 * position] = yr[position];
+        qi[j + 4 * position] = yi[position];
+      }
+    }
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l)
+    {
+      V yr[4], yi[4];
+      Butterfly<Inverse>(reinterpret_cast<const V(&)[4]>(qr[4 * l]), reinterpret_cast<const V(&)[4]>(qi[4 * l]), yr,
+                         yi);
+      const int first = ReversedLane<4>(l) * sixteenth + reversedBlocks[c];
+#pragma GCC unroll 4
+      for (int v = 0; v < 4; ++v)
+        sink.Write(ReversedLane<4>(v) * quarter + first, yr[v], yi[v]);
+    }
+  }
+}
+
+// The levels before the last two cover log2(m) - 4 bits. Radix-8 levels
+// save passes over the arrays, but read and write 16 streams a power of two
+// apart, which large spans pay for in cache misses: spans above 1024 take
+// radix-4 levels, the smaller ones radix-8 where the bits allow.
+constexpr int LevelBits(int bitsLeft, int span)
+{
+  if (bitsLeft == 3)
+    return 3;
+  if (span > 1024 && bitsLeft >= 4)
+    return 2;
+  return bitsLeft % 2 == 1 || bitsLeft == 6 ? 3 : 2;
+}
+
 // The complex transform of m >= 64 points, read from source, worked in re
-// and im, and written in natural order to sink: a radix-2 level first when
-// log2 m is odd, radix-4 levels down to span 16, then the last two levels.
+// and im, and written in natural order to sink: radix-8 and radix-4 levels
+// down to span 16, then the last two levels.
 template <bool Inverse, class V, class Source, class Sink>
 KORVA_FFT_INLINE void ComplexTransform(const Source& source, double* re, double* im, int m, const double* stages,
                                        const int* reversedBlocks, const Sink& sink)
 {
+  const SplitSource split{re, im};
   int span = m;
-  if ((std::countr_zero(unsigned(m)) & 1) != 0)
+  for (int bitsLeft = std::countr_zero(unsigned(m)) - 4; bitsLeft > 0;)
   {
-    FirstRadixTwo<Inverse, V>(source, re, im, m, stages);
-    stages += m;
-    span = m / 2;
+    const int bits = LevelBits(bitsLeft, span);
+    if (bits == 3)
+    {
+      if (span == m)
+        EightStage<Inverse, V>(source, re, im, m, span, stages);
+      else
+        EightStage<Inverse, V>(split, re, im, m, span, stages);
+      stages += 14 * (span / 8);
+    }
+    else
+    {
+      if (span == m)
+        WideStage<Inverse, V>(source, re, im, m, span, stages);
+      else
+        WideStage<Inverse, V>(split, re, im, m, span, stages);
+      stages += 6 * (span / 4);
+    }
+    span >>= bits;
+    bitsLeft -= bits;
   }
-  else
+  if constexpr (VectorOf<V>::kLanes == 8)
   {
-    WideStage<Inverse, V>(source, re, im, m, span, stages);
-    stages += 6 * (span / 4);
-    span /= 4;
+    if (LastLevelsLanes(true, m) == 8)
+    {
+      LastLevels<Inverse, Vec8>(re, im, m, stages, reversedBlocks, sink);
+      return;
+    }
   }
-  for (; span >= 64; span /= 4)
-  {
-    WideStage<Inverse, V>(SplitSource{re, im}, re, im, m, span, stages);
-    stages += 6 * (span / 4);
-  }
-  LastLevels<Inverse>(re, im, m, stages, reversedBlocks, sink);
+  LastLevels<Inverse, Vec>(re, im, m, stages, reversedBlocks, sink);
 }
 
 // The tables a transform of n >= 128 points reads.
@@ -576,41 +707,46 @@ void OouraFFT::init(size_t size)
     m_packedTable.assign(size_t(m), 0.0);
     return;
   }
-  m_buffer.assign(2 * size, 0.0);
+  m_buffer.assign(2 * size + 3 * kBufferGap, 0.0);
 
-  // (rev c)·4 for the blocks c of 64 points, rev over log2(m) - 6 bits.
-  const int blocks = m / 64;
-  const int blockBits = std::countr_zero(unsigned(blocks));
-  m_reversedBlocks.resize(size_t(blocks));
-  for (int c = 0; c < blocks; ++c)
+  // (rev c)·B for the groups c of B blocks of 16 points that the last levels
+  // take at once, rev over log2(m/16/B) bits.
+  const int lastLanes = LastLevelsLanes(m_wideVectors, m);
+  const int groups = m / 16 / lastLanes;
+  const int groupBits = std::countr_zero(unsigned(groups));
+  m_reversedBlocks.resize(size_t(groups));
+  for (int c = 0; c < groups; ++c)
   {
     int reversed = 0;
-    for (int bit = 0; bit < blockBits; ++bit)
-      reversed |= ((c >> bit) & 1) << (blockBits - 1 - bit);
-    m_reversedBlocks[size_t(c)] = 4 * reversed;
+    for (int bit = 0; bit < groupBits; ++bit)
+      reversed |= ((c >> bit) & 1) << (groupBits - 1 - bit);
+    m_reversedBlocks[size_t(c)] = lastLanes * reversed;
   }
 
-  // e^{-2πi·p·j/span} for the powers p a stage multiplies by, real parts
-  // then imaginary parts.
-  const auto addTwiddles = [this](int span, int count, int power) {
-    const size_t first = m_stages.size();
-    m_stages.resize(first + size_t(2 * count));
-    for (int j = 0; j < count; ++j)
-    {
-      const double angle = 2 * std::numbers::pi * double(power * j) / span;
-      m_stages[first + size_t(j)] = std::cos(angle);
-      m_stages[first + size_t(count + j)] = -std::sin(angle);
-    }
+  // e^{-2πi·p·j/span} for the powers p = 1..radix-1 of a level, in the
+  // order the level reads them (see LoadTwiddles).
+  const int lanes = m_wideVectors ? 8 : 4;
+  const auto addTwiddles = [this](int span, int radix, int lanes) {
+    const int count = span / radix;
+    for (int first = 0; first < count; first += lanes)
+      for (int power = 1; power < radix; ++power)
+        for (int part = 0; part < 2; ++part)
+          for (int j = first; j < first + lanes; ++j)
+          {
+            const double angle = 2 * std::numbers::pi * double(power * j) / span;
+            m_stages.push_back(part == 0 ? std::cos(angle) : -std::sin(angle));
+          }
   };
   int span = m;
-  if ((std::countr_zero(unsigned(m)) & 1) != 0)
+  for (int bitsLeft = std::countr_zero(unsigned(m)) - 4; bitsLeft > 0;)
   {
-    addTwiddles(m, m / 2, 1);
-    span = m / 2;
+    const int bits = LevelBits(bitsLeft, span);
+    addTwiddles(span, 1 << bits, lanes);
+    span >>= bits;
+    bitsLeft -= bits;
   }
-  for (; span >= 16; span /= 4)
-    for (int power = 1; power <= 3; ++power)
-      addTwiddles(span, span / 4, power);
+  // The span-16 level inside the last two, four lanes wide.
+  addTwiddles(16, 4, 4);
 
   m_splitPass.assign(size_t(m), 0.0);
   for (int k = 0; k < m / 2; ++k)
@@ -645,9 +781,11 @@ void OouraFFT::fft(const float* data, float* re, float* im)
   }
   const Tables tables{m_stages.data(), m_reversedBlocks.data(), m_splitPass.data(), m_splitPass.data() + m / 2};
   if (m_wideVectors)
-    ForwardTransformWide(data, re, im, n, buffer, buffer + m, buffer + n, buffer + n + m, tables);
+    ForwardTransformWide(data, re, im, n, buffer, buffer + m + kBufferGap, buffer + 2 * (m + kBufferGap),
+                         buffer + 3 * (m + kBufferGap), tables);
   else
-    ForwardTransform(data, re, im, n, buffer, buffer + m, buffer + n, buffer + n + m, tables);
+    ForwardTransform(data, re, im, n, buffer, buffer + m + kBufferGap, buffer + 2 * (m + kBufferGap),
+                     buffer + 3 * (m + kBufferGap), tables);
 }
 
 void OouraFFT::ifft(float* data, const float* re, const float* im)
@@ -672,9 +810,9 @@ void OouraFFT::ifft(float* data, const float* re, const float* im)
   }
   const Tables tables{m_stages.data(), m_reversedBlocks.data(), m_splitPass.data(), m_splitPass.data() + m / 2};
   if (m_wideVectors)
-    InverseTransformWide(data, re, im, n, buffer, buffer + m, tables);
+    InverseTransformWide(data, re, im, n, buffer, buffer + m + kBufferGap, tables);
   else
-    InverseTransform(data, re, im, n, buffer, buffer + m, tables);
+    InverseTransform(data, re, im, n, buffer, buffer + m + kBufferGap, tables);
 }
 
 AudioFFT::AudioFFT() : m_impl(std::make_unique<OouraFFT>()) {}

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 // Real FFT with a split complex spectrum, the transform of the partitioned
@@ -26,6 +27,29 @@ public:
   virtual void fft(const float* data, float* re, float* im) = 0;
   virtual void ifft(float* data, const float* re, const float* im) = 0;
 };
+
+// Storage that starts on a cache line, so that the widest vector loads and
+// stores of a transform never straddle two lines.
+template <class T>
+struct CacheLineAllocator
+{
+  using value_type = T;
+  static constexpr std::align_val_t kAlignment{64};
+  CacheLineAllocator() = default;
+  template <class U>
+  CacheLineAllocator(const CacheLineAllocator<U>&)
+  {}
+  T* allocate(size_t count) { return static_cast<T*>(::operator new(count * sizeof(T), kAlignment)); }
+  void deallocate(T* p, size_t) { ::operator delete(p, kAlignment); }
+  template <class U>
+  bool operator==(const CacheLineAllocator<U>&) const
+  {
+    return true;
+  }
+};
+
+template <class T>
+using CacheLineVector = std::vector<T, CacheLineAllocator<T>>;
 
 } // namespace detail
 
@@ -57,15 +81,26 @@ public:
 private:
   // Below this size the packed transform serves.
   static constexpr int kSmallestSplitSize = 128;
+  // Doubles between the arrays of the work buffer: arrays a power of two
+  // apart would share cache sets, and a level reads both at equal offsets.
+  static constexpr int kBufferGap = 8;
 
   const bool m_wideVectors;
   size_t m_size = 0;
-  std::vector<int> m_packedIndex;    // below the smallest split size: the packed transform's index work area
-  std::vector<double> m_packedTable; // and its twiddle table
-  std::vector<int> m_reversedBlocks; // per block c of 64 points: its bit-reversed index times 4
-  std::vector<double> m_stages;      // per level: its twiddles, real parts then imaginary parts
-  std::vector<double> m_splitPass;   // cos(2πk/N)/2 for k < N/4, then sin(2πk/N)/2
-  std::vector<double> m_buffer;      // the complex transform's work arrays, then its result (N doubles each)
+  // Below the smallest split size: the packed transform's index work area
+  // and twiddle table.
+  std::vector<int> m_packedIndex;
+  std::vector<double> m_packedTable;
+  // Per group c of blocks of 16 points that the last levels take at once:
+  // its bit-reversed index times the group's block count.
+  std::vector<int> m_reversedBlocks;
+  // Per level: its twiddles, in the order the level reads them.
+  detail::CacheLineVector<double> m_stages;
+  // cos(2πk/N)/2 for k < N/4, then sin(2πk/N)/2.
+  detail::CacheLineVector<double> m_splitPass;
+  // The complex transform's work arrays (real, imaginary), then its result,
+  // N/2 doubles each, kBufferGap apart.
+  detail::CacheLineVector<double> m_buffer;
 };
 
 class AudioFFT

@@ -21,7 +21,6 @@
 #include "Korva/DataModel/Objects/CSurfaceInfo.h"
 #include "Korva/Audio/Plugin/CProcessingIdleWatch.h"
 #include "Korva/Audio/Plugin/CProcessingLoadMeter.h"
-#include "Korva/Audio/Plugin/CSelectedIOConfigurationValue.h"
 #include "Korva/Audio/Plugin/ProcessingSettings.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/Objects/CMTCaptureParam.h"
@@ -444,12 +443,6 @@ public:
   // thread); inside a state change, once the last one ends.
   bool SetSelectedIOConfiguration(int index);
   Core::IEventProvider& GetIOConfigurationChangedEvent() { return m_ioConfigChanged; }
-  // The selection as a value for the editor's connection record; null
-  // while the option is off.
-  Core::TIValue<int>* GetSelectedIOConfigurationValue()
-  {
-    return IsIOConfigurationSelectable() ? &m_selectedIOConfigValue : nullptr;
-  }
 
 private:
   void SetInputDefaults();
@@ -483,7 +476,6 @@ private:
   std::atomic<int> m_selectedIOConfig{-1};
   std::atomic<bool> m_prepareAgain{false};
   System::CMTEventProvider m_ioConfigChanged;
-  CSelectedIOConfigurationValue m_selectedIOConfigValue{*this};
   // The global rate waiting for the audio thread; NaN when none.
   std::atomic<double> m_pendingRefreshRate{std::numeric_limits<double>::quiet_NaN()};
   Core::TCommand<CAudioPluginInternalsBase> m_refreshRateChanged{this,

@@ -612,7 +612,6 @@ void CAudioPluginInternalsBase::CEditorSide::FillConnections()
   c.stateLock = &owner.m_stateLock;
   c.engineControl = engine;
   c.cpuMeter = options.cpuMetering ? &owner : nullptr;
-  c.selectedIOConfiguration = owner.GetSelectedIOConfigurationValue();
   c.editorOpenCallback = &owner;
   c.capture = &capture;
   owner.FillGUIConnections(c);

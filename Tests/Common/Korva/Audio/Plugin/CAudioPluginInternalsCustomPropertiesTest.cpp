@@ -3,6 +3,9 @@
 #include "PluginTestSupport.h"
 
 #include "Common/Korva/DataModel/ModelObjectsTestSupport.h"
+#include "Common/Korva/DataModel/ProxyTestSupport.h"
+#include "Korva/Audio/Plugin/IModelObjectProvider.h"
+#include "Korva/Runtime/CDynamicObjectsDictionary.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
@@ -227,6 +230,39 @@ TEST(CAudioPluginInternalsCustomProperties, ReadValuesArePreparedAndWatchedUntil
   EXPECT_FALSE(target.internals.GetDelayLoadHandler(0).IsWatching());
 }
 
+// The model a plug-in's values reach: its objects, and its thread.
+class CModel : public IModelObjectProvider
+{
+public:
+  Runtime::IConstDynamicObjectsDictionary* GetNamedObjects() override { return &objects; }
+  System::IThreadInvoker* GetThreadInvoker() override { return &thread; }
+  Runtime::CDynamicObjectsDictionary objects;
+  System::CMessageLoopThread thread;
+};
+
+TEST(CAudioPluginInternalsCustomProperties, WithAModelValuesReachItsObjectsAndLoadOnItsThread)
+{
+  SPlugin source;
+  source.internals.GetInputCustomProperties().GetItem(0).SetValue(CFacetValue(Facet::kEverything, 5));
+  const std::string saved = StateXml(source.internals);
+
+  CModel model;
+  SPlugin target;
+  target.internals.SetModelObjectProvider(&model);
+  SFacetLog::Reset();
+  ASSERT_TRUE(ReadXml(target.internals, saved));
+  const std::shared_ptr<Testing::SLoad> load = SFacetLog::Get().lastLoad;
+  ASSERT_NE(load, nullptr);
+  std::thread system([&] { load->completed->Execute(new CFacetValue(Facet::kAll, 9)); });
+  system.join();
+  DataModel::Testing::Drain(model.thread);
+  // Row 1 read as its default, which the property already held: only row
+  // 0 is watched.
+  EXPECT_FALSE(target.internals.GetDelayLoadHandler(1).IsWatching());
+  EXPECT_EQ(target.Value(0)->number, 9) << "delivered on the model's thread";
+  target.internals.SetModelObjectProvider(nullptr);
+}
+
 TEST(CAudioPluginInternalsCustomProperties, AValueReadInPlaceStaysLockedUntilTheLastStateChangeEnds)
 {
   // An undo step that patches value 0 in place: what differs between two
@@ -339,7 +375,6 @@ TEST(CAudioPluginInternalsCustomProperties, TheSelectedIOConfigurationIsKeptByCo
 TEST(CAudioPluginInternalsCustomProperties, ANewSelectionPreparesThePluginAgain)
 {
   SPlugin plugin;
-  EXPECT_EQ(plugin.internals.GetSelectedIOConfigurationValue(), nullptr) << "the option is off";
   plugin.internals.SetSelectableIOConfiguration(true);
   Testing::CEventCounter reinitialized(plugin.internals.GetReinitializedEvent());
   Testing::CEventCounter changed(plugin.internals.GetIOConfigurationChangedEvent());
@@ -350,11 +385,7 @@ TEST(CAudioPluginInternalsCustomProperties, ANewSelectionPreparesThePluginAgain)
   EXPECT_EQ(plugin.internals.GetAudioInitSettings().inputsCount, 1);
 
   const int before = plugin.core->initializations;
-  // The editor's face of the selection.
-  Core::TIValue<int>* value = plugin.internals.GetSelectedIOConfigurationValue();
-  ASSERT_NE(value, nullptr);
-  value->SetValue(2);
-  EXPECT_EQ(value->GetValue(), 2);
+  EXPECT_TRUE(plugin.internals.SetSelectedIOConfiguration(2));
   EXPECT_EQ(plugin.core->initializations, before + 1);
   EXPECT_EQ(plugin.core->lastIOConfig, 2);
   EXPECT_EQ(reinitialized.Count(), 1);
@@ -385,13 +416,16 @@ TEST(CAudioPluginInternalsCustomProperties, AGlobalRefreshRateChangedElsewhereRe
   EXPECT_DOUBLE_EQ(plugin.internals.GetOutputDataSync().GetRefreshRate(), 25.0);
 
   // The audio thread runs blocks while the editor's thread changes the rate.
+  // Only the audio thread reads the sync; it tells what it found.
   std::atomic<bool> stop{false};
+  std::atomic<double> seen{0.0};
   std::thread audio([&] {
     while (!stop.load())
     {
       plugin.internals.BeginProcessing();
       plugin.internals.PreBlockStep(64);
       plugin.internals.PostBlockStep(64);
+      seen.store(plugin.internals.GetOutputDataSync().GetRefreshRate());
       plugin.internals.EndProcessing(64);
     }
   });
@@ -400,7 +434,7 @@ TEST(CAudioPluginInternalsCustomProperties, AGlobalRefreshRateChangedElsewhereRe
   defaults.SetOutputRefreshRate(30.0);
   // One more block takes the last rate.
   const auto start = std::chrono::steady_clock::now();
-  while (plugin.internals.GetOutputDataSync().GetRefreshRate() != 30.0 &&
+  while (seen.load() != 30.0 &&
          std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
     std::this_thread::yield();
   stop.store(true);
