@@ -32,6 +32,16 @@ public:
 using CStreamMap = TPointerVector<DSP::IAudioStream>;
 using CParamsView = TPointerVector<IAudioProcessor::CParam>;
 
+// The host-facing output parameters, read-only, for the editor.
+class COutputParamsView : public IPluginGUIConnections::CConstParams
+{
+public:
+  int GetCount() const override { return static_cast<int>(items.size()); }
+  const IPluginGUIConnections::CConstParam* GetAt(int index) const override { return items[index]; }
+
+  std::vector<const IPluginGUIConnections::CConstParam*> items;
+};
+
 // The block's MIDI input as the core reads it.
 class CEventsView : public Containers::IConstVector<MIDI::IConstMIDIEvent>
 {
@@ -110,6 +120,7 @@ private:
   std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> m_copies;
   std::vector<std::unique_ptr<CParamAdapter>> m_adapters;
   CParamsView m_inputView;
+  COutputParamsView m_outputView;
   CParamsView m_allParams;
   CStreamMap m_inputMap;
   CStreamMap m_outputMap;
@@ -141,9 +152,11 @@ CAudioPluginFromCore::CAudioProcessor::CAudioProcessor(CAudioPluginInternalsBase
     m_allParams.items.push_back(m_adapters.back().get());
     if (i < m_inputCount)
       m_inputView.items.push_back(copy.get());
+    else
+      m_outputView.items.push_back(copy.get());
     m_copies.push_back(std::move(copy));
   }
-  m_internals.Connect(&m_inputView, &m_refreshCommand);
+  m_internals.Connect(&m_inputView, &m_refreshCommand, &m_outputView);
   m_internals.ResetToDefaults();
   m_copies[0]->GetValueChangedEvent().AddListener(&m_bypassCommand);
   UpdateBypass();

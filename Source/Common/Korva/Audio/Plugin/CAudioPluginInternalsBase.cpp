@@ -281,7 +281,8 @@ const CAudioPluginInternalsBase::CParamInfos& CAudioPluginInternalsBase::GetOutp
   return m_core->GetOutputParamsInfo();
 }
 
-void CAudioPluginInternalsBase::Connect(CParams* inputParams, Core::ICommand* processingOwner)
+void CAudioPluginInternalsBase::Connect(CParams* inputParams, Core::ICommand* processingOwner,
+                                        IPluginGUIConnections::CConstParams* outputParams)
 {
   Disconnect();
   m_inputParams = inputParams;
@@ -292,7 +293,7 @@ void CAudioPluginInternalsBase::Connect(CParams* inputParams, Core::ICommand* pr
       m_paramCallbacks.push_back(std::make_unique<CParamChangedCallback>(*this, *inputParams->GetAt(i), i - 1));
   }
   m_processingOwner = processingOwner;
-  ConnectEditorSide();
+  ConnectEditorSide(outputParams);
 }
 
 void CAudioPluginInternalsBase::StartTimers()

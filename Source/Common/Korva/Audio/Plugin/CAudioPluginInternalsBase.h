@@ -109,9 +109,11 @@ public:
   const CParamInfos& GetOutputParamsInfo() const;
 
   // Binds the host-facing parameter objects ("Bypass" first) and the command
-  // the idle step runs to refresh the owner's outputs. Disconnect undoes it
-  // and may be called twice.
-  void Connect(CParams* inputParams, Core::ICommand* processingOwner);
+  // the idle step runs to refresh the owner's outputs; the host-facing output
+  // parameters, when given, go to the editor's connection record. Disconnect
+  // undoes it and may be called twice.
+  void Connect(CParams* inputParams, Core::ICommand* processingOwner,
+               IPluginGUIConnections::CConstParams* outputParams = nullptr);
   void Disconnect();
   // The host-facing input parameters given at connection, or null.
   CParams* GetInputParams() { return m_inputParams; }
@@ -527,7 +529,7 @@ private:
     void operator()(CEditorSide* side) const;
   };
   void BuildEditorSide();
-  void ConnectEditorSide();
+  void ConnectEditorSide(IPluginGUIConnections::CConstParams* outputParams);
   void DisconnectEditorSide();
   void PublishProcessingValues();
   void OnPresetRequestTimer();

@@ -115,6 +115,20 @@ private:
   System::CMTEventProvider m_changed;
 };
 
+// The selected I/O configuration as an observable value; a value outside
+// the core's configurations is refused.
+class CSelectedIOView : public virtual Core::TIValue<int>
+{
+public:
+  explicit CSelectedIOView(CAudioPluginInternalsBase& owner) : m_owner(owner) {}
+  Core::IEventProvider& GetValueChangedEvent() override { return m_owner.GetIOConfigurationChangedEvent(); }
+  int GetValue() const override { return m_owner.GetSelectedIOConfiguration(); }
+  void SetValue(int index) override { m_owner.SetSelectedIOConfiguration(index); }
+
+private:
+  CAudioPluginInternalsBase& m_owner;
+};
+
 // A metadata item the internals listen to (or hold, for its own metadata),
 // handed back to its metadata when they stop.
 enum class EHookKind
@@ -253,7 +267,7 @@ public:
 
   void SetEditor(ICustomPluginGUI* newEditor);
   void SetMainThreadInvoker(System::IThreadInvoker* invoker);
-  void Connect();
+  void Connect(IPluginGUIConnections::CConstParams* outputParams);
   void Disconnect();
   void PostMainThreadWork();
 
@@ -286,6 +300,7 @@ public:
   TSettingView<bool> cycleInBank;
   CPrivateParamsView privateInputs;
   CPrivateOutputsView privateOutputs;
+  CSelectedIOView selectedIOConfiguration;
 
   Core::TCommand<CEditorSide> stateChangedCommand{this, &CEditorSide::OnStateChanged};
   Core::TCommand<CEditorSide> undoableCommand{this, &CEditorSide::OnUndoableChange};
@@ -356,7 +371,8 @@ CAudioPluginInternalsBase::CEditorSide::CEditorSide(CAudioPluginInternalsBase& o
       cycleInBank(
           owner, [](CAudioPluginInternalsBase& o) { return o.GetCycleInBank(); },
           [](CAudioPluginInternalsBase& o, bool value) { o.SetCycleInBank(value); }),
-      privateInputs(owner.m_privateParams), privateOutputs(owner.m_privateOutputParams)
+      privateInputs(owner.m_privateParams), privateOutputs(owner.m_privateOutputParams),
+      selectedIOConfiguration(owner)
 {
   history.SetMaxDepth(options.undoDepth);
   history.SetIncrementalRestore(true);
@@ -578,6 +594,8 @@ void CAudioPluginInternalsBase::CEditorSide::FillConnections()
   c.productInfo = &core.GetProductInfo();
   c.processInfo = &core.GetProcessInfo();
   c.SetFormatName(owner.m_formatName.c_str());
+  if (owner.IsIOConfigurationSelectable())
+    c.selectedIOConfiguration = &selectedIOConfiguration;
   c.connectedInputsCount = &inputChannels;
   c.connectedOutputsCount = &outputChannels;
   c.inputBusesCount = &inputBuses;
@@ -618,10 +636,11 @@ void CAudioPluginInternalsBase::CEditorSide::FillConnections()
   owner.FillGUIConnections(c);
 }
 
-void CAudioPluginInternalsBase::CEditorSide::Connect()
+void CAudioPluginInternalsBase::CEditorSide::Connect(IPluginGUIConnections::CConstParams* outputParams)
 {
   Disconnect();
   FillConnections();
+  connections.outputParams = outputParams;
   WatchInputParams();
   HookCustomProperties();
   connected = true;
@@ -761,10 +780,10 @@ void CAudioPluginInternalsBase::BuildEditorSide()
   m_editorSide.reset(new CEditorSide(*this));
 }
 
-void CAudioPluginInternalsBase::ConnectEditorSide()
+void CAudioPluginInternalsBase::ConnectEditorSide(IPluginGUIConnections::CConstParams* outputParams)
 {
   if (m_editorSide != nullptr)
-    m_editorSide->Connect();
+    m_editorSide->Connect(outputParams);
 }
 
 void CAudioPluginInternalsBase::DisconnectEditorSide()

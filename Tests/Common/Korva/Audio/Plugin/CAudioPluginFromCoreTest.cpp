@@ -572,6 +572,26 @@ TEST(CAudioPluginFromCore, TheSharedLoopsPresetTimerServicesProgramChanges)
   host.internals.StopTimers();
   EXPECT_DOUBLE_EQ(host.Param(1).GetValue(), 0.8);
 }
+
+TEST(CAudioPluginFromCore, WithTheOptionProgramChangesAreServedOnTheMainThread)
+{
+  SPresetFolder presets;
+  CTestHost host(&presets.paths);
+  PluginOptions options;
+  options.mainThreadPresetRequests = true;
+  host.internals.ApplyOptions(options);
+  Testing::CQueueInvoker mainThread;
+  host.internals.SetMainThreadInvoker(&mainThread);
+  host.internals.GetMIDIHandler().SetProgramChangeChannel(0);
+  host.internals.StartTimers();
+  SPresetFolder::SendProgramChange(host, 1);
+  ASSERT_TRUE(mainThread.WaitForCommand());
+  host.internals.StopTimers();
+  EXPECT_DOUBLE_EQ(host.Param(1).GetValue(), 0.5) << "the shared loop's timer leaves the request alone";
+  mainThread.RunAll();
+  EXPECT_DOUBLE_EQ(host.Param(1).GetValue(), 0.8);
+  host.internals.SetMainThreadInvoker(nullptr);
+}
 } // namespace
 } // namespace Korva::Audio::Plugin
 

@@ -36,6 +36,7 @@ namespace Korva::Audio::Plugin {
 namespace {
 using Testing::CEventCounter;
 using Testing::CFakeEditor;
+using Testing::CQueueInvoker;
 using Testing::CFakePluginCore;
 using Testing::SEditorLog;
 
@@ -114,6 +115,9 @@ TEST(CAudioPluginInternalsEditor, TheConnectionRecordGivesTheInternalsObjects)
   ASSERT_NE(record.GetInputParams(), nullptr);
   EXPECT_EQ(record.GetInputParams(), internals.GetInputParams());
   EXPECT_EQ(record.GetInputParams()->GetCount(), 3) << "Bypass and the core's two";
+  ASSERT_NE(record.GetOutputParams(), nullptr);
+  ASSERT_EQ(record.GetOutputParams()->GetCount(), 1);
+  EXPECT_STREQ(record.GetOutputParams()->GetAt(0)->GetInfo().GetName(), "Out 1");
   EXPECT_EQ(record.GetInputStrings(), &internals.GetInputStrings());
   EXPECT_EQ(record.GetOutputCurves(), &internals.GetOutputCurves());
   EXPECT_EQ(record.GetPrivateInputParams()->GetCount(), internals.GetPrivateInputParamsCount());
@@ -332,6 +336,7 @@ public:
     (*events)[2].first = "other";
     DataModel::Objects::CMTSharedMetadata paramMetadata;
     paramMetadata.AddFactory(CTestEvents(events));
+    paramMetadata.AddString("display_name", DataModel::Objects::CStringInfo("", "", "In 1"));
     m_inputParams.GetItem(0).SetMetadata(&paramMetadata);
 
     DataModel::Objects::CMTSharedMetadata propertyMetadata;
@@ -368,6 +373,13 @@ TEST(CAudioPluginInternalsEditor, DisplayAndUpdateTriggerMetadataRaiseTheirFlags
   (*events)[0].second.Notify();
   EXPECT_TRUE(plugin.internals.TakeDisplayChanged());
   EXPECT_FALSE(plugin.internals.TakeDisplayChanged()) << "taking the flag clears it";
+  const Runtime::IClonableNamedObjectsFactory* metadata = core->GetInputParamsInfo().GetAt(0)->GetMetadata();
+  auto* name = static_cast<DataModel::ICaptureString*>(
+      DataModel::CreateMetadataItem(metadata, "display_name", DataModel::Ids::kICaptureString));
+  ASSERT_NE(name, nullptr);
+  name->SetValue("Drive");
+  DataModel::ReleaseMetadataItem<DataModel::ICaptureString>(metadata, name, DataModel::Ids::kICaptureString);
+  EXPECT_TRUE(plugin.internals.TakeDisplayChanged()) << "a new display name";
 
   EXPECT_FALSE(plugin.internals.TakeUpdateTriggered());
   (*events)[2].second.Notify();
@@ -436,55 +448,6 @@ TEST(CAudioPluginInternalsEditor, ASelfPluginPropertyHoldsThePluginWhileItIsConn
   InstallSelfPluginValueMaker(nullptr);
   EXPECT_EQ(CSelfPluginValue::alive, 0) << "the values holding the plug-in went with it";
 }
-
-// Queues commands until the test runs them, as a main thread would.
-class CQueueInvoker : public System::IThreadInvoker
-{
-public:
-  bool InvokeAndWait(Core::ICommand& command, bool) override
-  {
-    command.Execute();
-    return true;
-  }
-  bool InvokeAsync(Core::ICommand* command, bool deleteAfter) override
-  {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    m_queued.emplace_back(command, deleteAfter);
-    return true;
-  }
-  bool IsCurrentThread() override { return true; }
-  bool WaitForCommand()
-  {
-    for (int i = 0; i < 1000; ++i)
-    {
-      {
-        const std::lock_guard<std::mutex> guard(m_lock);
-        if (!m_queued.empty())
-          return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-  void RunAll()
-  {
-    std::vector<std::pair<Core::ICommand*, bool>> commands;
-    {
-      const std::lock_guard<std::mutex> guard(m_lock);
-      commands.swap(m_queued);
-    }
-    for (auto [command, deleteAfter] : commands)
-    {
-      command->Execute();
-      if (deleteAfter)
-        delete command;
-    }
-  }
-
-private:
-  std::mutex m_lock;
-  std::vector<std::pair<Core::ICommand*, bool>> m_queued;
-};
 
 TEST(CAudioPluginInternalsEditor, OptionsReachWhatTheySwitch)
 {
