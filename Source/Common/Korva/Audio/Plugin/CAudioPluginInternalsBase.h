@@ -13,6 +13,7 @@
 #include "Korva/Audio/Plugin/CPresetsManager.h"
 #include "Korva/Audio/Plugin/IConnectNotify.h"
 #include "Korva/Audio/Plugin/ICpuMeter.h"
+#include "Korva/Audio/Plugin/ICustomPropertyFactory.h"
 #include "Korva/Audio/Plugin/TMTCaptureObjectFactory.h"
 #include "Korva/Audio/Plugin/TMTRefCountCaptureObjectFactory.h"
 #include "Korva/DataModel/Objects/CCurveInfo.h"
@@ -83,6 +84,8 @@ class ICustomPluginGUI;
 // the block with the previous property values, a busy output or DSP-state
 // lock postpones that work to a later block.
 class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
+                                  public virtual IPresetsManager,
+                                  public virtual ICustomPropertyFactory,
                                   public virtual IConnectNotify,
                                   public virtual ICpuMeter,
                                   private IPresetsOwner
@@ -204,6 +207,28 @@ public:
   void ServicePresetRequests();
   // A custom property showing the core's DSP state, owned by the caller.
   CDSPStateProperty* CreateDSPStateProperty();
+  DataModel::ICaptureCustomProperty* CreateCustomProperty() override;
+
+  // The presets (CAudioPluginInternalsPresets.cpp), those of the presets
+  // manager; without data paths the lists stay empty, nothing loads and
+  // nothing is saved.
+  Containers::IVector<IPreset>& GetFactoryPresets() override;
+  const Containers::IFolder<int>& GetFactoryPresetsFolder() const override;
+  Containers::IVector<IPreset>& GetUserPresets() override;
+  const Containers::IFolder<int>& GetUserPresetsFolder() const override;
+  void RescanUserPresets() override;
+  void LoadPreviousPreset() override;
+  char* GetCurrentPresetName() override;
+  char* GetCurrentPresetPath() override;
+  void LoadNextPreset() override;
+  int GetCurrentPresetIndex() override;
+  Core::IEventProvider& GetPresetChangedEvent() override;
+  void SetCurrentPresetPath(const char* path) override;
+  bool SavePreset(const char* path, const char* context) override;
+  bool LoadPreset(const char* path, const char* context) override;
+  bool SaveDefaultPreset() override;
+  bool LoadDefaultPreset() override;
+  void DeleteDefaultPreset() override;
   bool IsOutputUpdatePending() const { return m_outputUpdatePending; }
   void SetOutputUpdatePending(bool pending) { m_outputUpdatePending = pending; }
   double GetSampleRate() const { return m_sampleRate; }

@@ -38,6 +38,8 @@ void CAudioPluginInternalsBase::FillGUIConnections(CGUIConnections& connections)
 {
   connections.pluginModel = m_pluginModel.get();
   connections.dataPath = m_modelDataPaths;
+  // Present only when the core keeps a state of its own.
+  connections.dspStatePropertyFactory = m_hasDSPState ? this : nullptr;
 }
 
 // Connecting loads the models (and waits for them); the instance model then

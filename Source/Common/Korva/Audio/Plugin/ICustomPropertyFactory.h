@@ -1,8 +1,6 @@
 #pragma once
 
-namespace Korva::DataModel::Objects {
-class IDynamicPropertyValue;
-}
+#include "Korva/DataModel/CaptureObjectTypes.h"
 
 namespace Korva::Audio::Plugin {
 
@@ -11,7 +9,7 @@ namespace Korva::Audio::Plugin {
 class ICustomPropertyFactory
 {
 public:
-  virtual DataModel::Objects::IDynamicPropertyValue* CreateCustomProperty() = 0;
+  virtual DataModel::ICaptureCustomProperty* CreateCustomProperty() = 0;
   virtual ~ICustomPropertyFactory() = default;
 };
 

@@ -1,0 +1,53 @@
+#include "CFakePluginCore.h"
+
+#include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
+#include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/CDSPStateProperty.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Korva::Audio::Plugin {
+namespace {
+using Testing::CFakePluginCore;
+
+std::unique_ptr<char[]> Owned(char* text)
+{
+  return std::unique_ptr<char[]>(text);
+}
+
+TEST(CAudioPluginInternalsFacets, WithoutDataPathsThePresetsAreEmptyAndNothingLoads)
+{
+  CAudioPluginInternalsBase internals(new CFakePluginCore(2, 1, 0, false), "App");
+  IPresetsManager& presets = internals;
+  EXPECT_EQ(presets.GetFactoryPresets().GetCount(), 0);
+  EXPECT_EQ(presets.GetUserPresets().GetCount(), 0);
+  EXPECT_EQ(presets.GetUserPresetsFolder().GetSubFolders().GetCount(), 0);
+  EXPECT_EQ(presets.GetCurrentPresetIndex(), -1);
+  EXPECT_STREQ(Owned(presets.GetCurrentPresetName()).get(), "");
+  EXPECT_FALSE(presets.SavePreset("/tmp/never.preset", nullptr));
+  EXPECT_FALSE(presets.LoadPreset("/tmp/never.preset", nullptr));
+  EXPECT_FALSE(presets.LoadDefaultPreset());
+  presets.LoadNextPreset();
+  presets.DeleteDefaultPreset();
+}
+
+// The DSP-state property comes through the custom-property facet, and the
+// connection record offers that facet only when the core keeps a state.
+TEST(CAudioPluginInternalsFacets, TheDSPStatePropertyFactoryIsOfferedForACoreWithState)
+{
+  for (const bool withState : {false, true})
+  {
+    auto owned = std::make_unique<CAudioPluginInternalsBase>(new CFakePluginCore(2, 1, 0, withState), "App");
+    CAudioPluginInternalsBase& internals = *owned;
+    CAudioPluginFromCore plugin(std::move(owned));
+    ICustomPropertyFactory* offered = internals.GetGUIConnections().GetDSPStatePropertyFactory();
+    EXPECT_EQ(offered, withState ? static_cast<ICustomPropertyFactory*>(&internals) : nullptr);
+    std::unique_ptr<DataModel::ICaptureCustomProperty> property(internals.CreateCustomProperty());
+    EXPECT_NE(dynamic_cast<CDSPStateProperty*>(property.get()), nullptr);
+  }
+}
+
+} // namespace
+} // namespace Korva::Audio::Plugin
