@@ -215,12 +215,15 @@ void RealFFTSingle(benchmark::State& state)
   }
 }
 
-void SplitForward(benchmark::State& state)
+// The transform object of the convolvers, or its four-double build alone
+// (what processors without 512-bit registers run).
+template <class TTransform>
+void SplitForwardOf(benchmark::State& state)
 {
   const int n = int(state.range(0));
   const std::vector<float> noise = Noise<float>(n);
   CAlignedFloats input{noise}, re{size_t(n / 2 + 1)}, im{size_t(n / 2 + 1)};
-  audiofft::AudioFFT fft;
+  TTransform fft;
   fft.init(size_t(n));
   CFFTWFloat fftw(n, noise);
   for (auto _ : state)
@@ -230,6 +233,22 @@ void SplitForward(benchmark::State& state)
       benchmark::DoNotOptimize(re.data());
     }, [&] { fftw.Forward(); }, n));
   }
+}
+
+void SplitForward(benchmark::State& state)
+{
+  SplitForwardOf<audiofft::AudioFFT>(state);
+}
+
+class CFourDoubleFFT : public audiofft::OouraFFT
+{
+public:
+  CFourDoubleFFT() : OouraFFT(VectorWidth::Four) {}
+};
+
+void SplitForwardFourDoubles(benchmark::State& state)
+{
+  SplitForwardOf<CFourDoubleFFT>(state);
 }
 
 void SplitRoundTrip(benchmark::State& state)
@@ -274,6 +293,7 @@ void SplitForwardAgainstDouble(benchmark::State& state)
 BENCHMARK(RealFFTDouble)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RealFFTSingle)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SplitForward)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SplitForwardFourDoubles)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SplitForwardAgainstDouble)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SplitRoundTrip)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 

@@ -261,9 +261,8 @@ KORVA_FFT_INLINE void WideStage(const Source& source, double* re, double* im, in
 // radix-4 level below it in one pass. The radix-2 level's twiddles
 // e^{-2πi(j + kq)/span} split into e^{-2πik/8}, applied at once, and
 // e^{-2πij/span}, which joins the radix-4 twiddles after the butterflies.
-// tw holds e^{-2πipj/span} for the powers p = 1..7 (real parts then
-// imaginary parts, q entries each); positions 0..7 of the butterfly hold the
-// frequencies 0, 4, 2, 6, 1, 5, 3, 7.
+// tw holds the powers p = 1..7 of e^{-2πij/span} as LoadTwiddles describes;
+// positions 0..7 of the butterfly hold the frequencies 0, 4, 2, 6, 1, 5, 3, 7.
 template <bool Inverse, class V, class Source>
 KORVA_FFT_INLINE void EightStage(const Source& source, double* re, double* im, int m, int span, const double* tw)
 {
@@ -399,28 +398,29 @@ KORVA_FFT_INLINE void LastLevels(const double* re, const double* im, int m, cons
   const int blockDistance = m / kLanes, quarter = m / 4, sixteenth = m / 16;
   for (int c = 0; c < m / (16 * kLanes); ++c)
   {
-    V pr[16], pi[16]; // by point, lane = block
+    // Point p of the blocks is points[p / kLanes][p % kLanes], lane = block.
+    V pointsR[16 / kLanes][kLanes], pointsI[16 / kLanes][kLanes];
 #pragma GCC unroll 2
-    for (int first = 0; first < 16; first += kLanes)
+    for (int chunk = 0; chunk < 16 / kLanes; ++chunk)
     {
-      V (&rows)[kLanes] = reinterpret_cast<V(&)[kLanes]>(pr[first]);
-      V (&rowsI)[kLanes] = reinterpret_cast<V(&)[kLanes]>(pi[first]);
 #pragma GCC unroll 8
       for (int lane = 0; lane < kLanes; ++lane)
       {
-        const int block = ReversedLane<kLanes>(lane) * blockDistance + 16 * c + first;
-        rows[lane] = Load<V>(re + block);
-        rowsI[lane] = Load<V>(im + block);
+        const int block = ReversedLane<kLanes>(lane) * blockDistance + 16 * c + chunk * kLanes;
+        pointsR[chunk][lane] = Load<V>(re + block);
+        pointsI[chunk][lane] = Load<V>(im + block);
       }
-      Transpose(rows);
-      Transpose(rowsI);
+      Transpose(pointsR[chunk]);
+      Transpose(pointsI[chunk]);
     }
-    V qr[16], qi[16];
+    const auto pointR = [&](int p) -> const V& { return pointsR[p / kLanes][p % kLanes]; };
+    const auto pointI = [&](int p) -> const V& { return pointsI[p / kLanes][p % kLanes]; };
+    V groupsR[4][4], groupsI[4][4]; // by group of four, then position
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j)
     {
-      const V ar[4] = {pr[j], pr[j + 4], pr[j + 8], pr[j + 12]};
-      const V ai[4] = {pi[j], pi[j + 4], pi[j + 8], pi[j + 12]};
+      const V ar[4] = {pointR(j), pointR(j + 4), pointR(j + 8), pointR(j + 12)};
+      const V ai[4] = {pointI(j), pointI(j + 4), pointI(j + 8), pointI(j + 12)};
       V yr[4], yi[4];
       Butterfly<Inverse>(ar, ai, yr, yi);
       if (j != 0)
@@ -428,16 +428,15 @@ KORVA_FFT_INLINE void LastLevels(const double* re, const double* im, int m, cons
 #pragma GCC unroll 4
       for (int position = 0; position < 4; ++position)
       {
-        qr[j + 4 * position] = yr[position];
-        qi[j + 4 * position] = yi[position];
+        groupsR[position][j] = yr[position];
+        groupsI[position][j] = yi[position];
       }
     }
 #pragma GCC unroll 4
     for (int l = 0; l < 4; ++l)
     {
       V yr[4], yi[4];
-      Butterfly<Inverse>(reinterpret_cast<const V(&)[4]>(qr[4 * l]), reinterpret_cast<const V(&)[4]>(qi[4 * l]), yr,
-                         yi);
+      Butterfly<Inverse>(groupsR[l], groupsI[l], yr, yi);
       const int first = ReversedLane<4>(l) * sixteenth + reversedBlocks[c];
 #pragma GCC unroll 4
       for (int v = 0; v < 4; ++v)

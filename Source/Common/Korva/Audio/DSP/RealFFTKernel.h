@@ -5,8 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-// The one real-input transform behind RealFFT, RealFFTFloat and
-// audiofft::OouraFFT. An n-point real transform is an m = n/2-point complex
+// The one real-input transform behind RealFFT and RealFFTFloat. An n-point real transform is an m = n/2-point complex
 // transform of the pairs (x[2j], x[2j+1]) followed by a split pass that
 // separates the spectra of the even and the odd samples.
 //

@@ -34,11 +34,13 @@ CAudioPluginInternals::CAudioPluginInternals(const PluginCreationRecord& record,
     m_options.presetPathRule = presets->ResolvePresetPathRule(m_options.presetPathRule);
   ApplyOptions(m_options);
   SetEngine(m_engine);
+  SetPluginModelHook(record.hook);
   SetEditor(record.editor);
 }
 
 void CAudioPluginInternals::FillGUIConnections(CGUIConnections& connections)
 {
+  CAudioPluginInternalsBase::FillGUIConnections(connections);
   if (m_productInfo != nullptr)
     connections.productInfo = m_productInfo.get();
   connections.packageInfo = &m_packageInfo;

@@ -1,4 +1,5 @@
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/CAudioPluginModel.h"
 
 #include "Korva/Audio/DSP/IFilter.h"
 #include "Korva/Audio/DSP/IIOConfiguration.h"
@@ -160,6 +161,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
     m_presets->GetPresetChangedEvent().AddListener(&m_presetChanged);
     OnPresetChanged();
   }
+  BuildPluginModel(paths);
   BuildEditorSide();
 }
 
@@ -169,6 +171,7 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
   if (m_presets != nullptr)
     m_presets->GetPresetChangedEvent().RemoveListener(&m_presetChanged);
   Disconnect();
+  ReleasePluginModel();
 }
 
 void CAudioPluginInternalsBase::SetDefaultSettings(IAudioPluginDefaultSettings* defaults)
@@ -729,6 +732,7 @@ void CAudioPluginInternalsBase::RunIdleStep(int samples)
 // a thread that begins and one that ends).
 void CAudioPluginInternalsBase::BeginStateChange()
 {
+  SuspendPluginModel();
   m_stateLock.Lock();
   if (++m_stateNesting == 1)
     PauseEditorModel();
@@ -746,6 +750,7 @@ void CAudioPluginInternalsBase::EndStateChange()
   if (last)
     UnlockCustomPropertyValues();
   m_stateLock.Unlock();
+  ResumePluginModel();
   if (last)
     PrepareAgainIfDue();
 }

@@ -21,6 +21,8 @@
 #include "Korva/DataModel/Objects/CSurfaceInfo.h"
 #include "Korva/Audio/Plugin/CProcessingIdleWatch.h"
 #include "Korva/Audio/Plugin/CProcessingLoadMeter.h"
+#include "Korva/Audio/Plugin/CSelectedIOConfigurationValue.h"
+#include "Korva/Audio/Plugin/PluginCreationRecord.h"
 #include "Korva/Audio/Plugin/ProcessingSettings.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/Objects/CMTCaptureParam.h"
@@ -58,6 +60,7 @@ class ICustomPropertyInitFactory;
 } // namespace Korva::DataModel::Objects
 
 namespace Korva::Audio::Plugin {
+class CAudioPluginModel;
 class CDSPStateProperty;
 class IModelObjectProvider;
 class IAudioPluginDataPath;
@@ -242,6 +245,9 @@ public:
   // disconnected (Connect(nullptr)) and deleted with the internals.
   void SetEditor(ICustomPluginGUI* editor);
   ICustomPluginGUI* GetEditor() const;
+  // The instance, shared and global models of the plug-in; they load when
+  // the plug-in connects and unload when it disconnects.
+  CAudioPluginModel& GetPluginModel() { return *m_pluginModel; }
   // The creation record's options: the undo depth, whether presets store
   // the state, the CPU meter, whether custom-property values are released
   // on the calling (main) thread and whether preset requests are served
@@ -443,6 +449,12 @@ public:
   // thread); inside a state change, once the last one ends.
   bool SetSelectedIOConfiguration(int index);
   Core::IEventProvider& GetIOConfigurationChangedEvent() { return m_ioConfigChanged; }
+  // The selection as a value for the editor's connection record; null
+  // while the option is off.
+  Core::TIValue<int>* GetSelectedIOConfigurationValue()
+  {
+    return IsIOConfigurationSelectable() ? &m_selectedIOConfigValue : nullptr;
+  }
 
 private:
   void SetInputDefaults();
@@ -476,10 +488,39 @@ private:
   std::atomic<int> m_selectedIOConfig{-1};
   std::atomic<bool> m_prepareAgain{false};
   System::CMTEventProvider m_ioConfigChanged;
+  CSelectedIOConfigurationValue m_selectedIOConfigValue{*this};
   // The global rate waiting for the audio thread; NaN when none.
   std::atomic<double> m_pendingRefreshRate{std::numeric_limits<double>::quiet_NaN()};
   Core::TCommand<CAudioPluginInternalsBase> m_refreshRateChanged{this,
                                                                  &CAudioPluginInternalsBase::OnRefreshRateChanged};
+
+  // ---- The plug-in model (CAudioPluginInternalsModel.cpp) ----
+protected:
+  // The hook the model loaders call before parsing a model file; before
+  // the plug-in connects.
+  void SetPluginModelHook(PluginCreationRecord::Hook hook);
+
+private:
+  void BuildPluginModel(const IAudioPluginDataPath* paths);
+  void ReleasePluginModel();
+  // Around the outermost state change. Taken outside the state lock: the
+  // model's thread may itself be waiting for that lock.
+  void SuspendPluginModel();
+  void ResumePluginModel();
+  bool WriteModelState(Serialization::IWriteDataStream& stream) const;
+  void ReadModelState(const Serialization::IReadDataStream& stream);
+  void OnModelStateChanged() { m_stateChanged.Notify(); }
+  void OnModelUndoableChange();
+  // Declared before the model, so they outlive its events.
+  Core::TCommand<CAudioPluginInternalsBase> m_modelStateChanged{this, &CAudioPluginInternalsBase::OnModelStateChanged};
+  Core::TCommand<CAudioPluginInternalsBase> m_modelUndoableChange{this,
+                                                                  &CAudioPluginInternalsBase::OnModelUndoableChange};
+  // State changes in progress on any thread; the first suspends the model,
+  // the last resumes it.
+  std::atomic<int> m_modelSuspensions{0};
+  std::unique_ptr<CAudioPluginModel> m_pluginModel;
+  // Where the models are found; given at construction (may be null).
+  const IAudioPluginDataPath* m_modelDataPaths = nullptr;
 
   // ---- The editor side (CAudioPluginInternalsEditor.cpp) ----
   class CEditorSide;

@@ -158,6 +158,21 @@ void CAudioPluginInternalsBase::PrepareAgainIfDue()
   m_reinitialized.Notify();
 }
 
+Core::IEventProvider& CSelectedIOConfigurationValue::GetValueChangedEvent()
+{
+  return m_internals.GetIOConfigurationChangedEvent();
+}
+
+int CSelectedIOConfigurationValue::GetValue() const
+{
+  return m_internals.GetSelectedIOConfiguration();
+}
+
+void CSelectedIOConfigurationValue::SetValue(int index)
+{
+  m_internals.SetSelectedIOConfiguration(index);
+}
+
 void CAudioPluginInternalsBase::OnRefreshRateChanged()
 {
   if (m_defaults != nullptr)

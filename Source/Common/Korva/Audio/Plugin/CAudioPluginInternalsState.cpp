@@ -81,14 +81,6 @@ private:
   Containers::IVector<IMIDICCSetting>& m_settings;
 };
 
-// Something with no keys of its own (the place of a block this build does
-// not fill, so the document keeps its shape).
-class CEmptyBlock : public virtual Serialization::ISerialize
-{
-public:
-  bool SerializeTo(Serialization::IWriteDataStream&) const override { return true; }
-};
-
 // The input strings: "count", then per string "s<i>.meta" (its metadata,
 // when it has some) and "s<i>". The shared persistence policy decides which
 // strings a context stores and whether one at its default text is skipped.
@@ -349,7 +341,7 @@ bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& str
   }
   if (m_core->GetOutputParamsInfo().GetCount() > 0)
     ok = WriteOutputParamsMetadata(stream) && ok;
-  ok = stream.WriteObject("model", CEmptyBlock()) && ok;
+  ok = WriteModelState(stream) && ok;
   ok = WriteEditorState(stream) && ok;
   return ok;
 }
@@ -471,6 +463,7 @@ bool CAudioPluginInternalsBase::ReadStateBlocks(const Serialization::IReadDataSt
       m_restoreDSPState.store(true);
   }
   ReadOutputParamsMetadata(stream);
+  ReadModelState(stream);
   ReadEditorState(stream);
   return !corrupt;
 }

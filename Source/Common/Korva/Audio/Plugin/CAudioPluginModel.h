@@ -43,6 +43,8 @@ public:
   // The hook is handed to the model loaders, which call it before parsing a
   // model file; may be null.
   explicit CAudioPluginModel(PluginCreationRecord::Hook hook);
+  // Replaces the hook; before the first Connect.
+  void SetHook(PluginCreationRecord::Hook hook) { m_hook = hook; }
   // Unloads every model, then gives the model thread back.
   ~CAudioPluginModel() override;
 

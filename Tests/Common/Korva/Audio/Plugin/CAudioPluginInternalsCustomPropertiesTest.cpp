@@ -375,6 +375,7 @@ TEST(CAudioPluginInternalsCustomProperties, TheSelectedIOConfigurationIsKeptByCo
 TEST(CAudioPluginInternalsCustomProperties, ANewSelectionPreparesThePluginAgain)
 {
   SPlugin plugin;
+  EXPECT_EQ(plugin.internals.GetSelectedIOConfigurationValue(), nullptr) << "the option is off";
   plugin.internals.SetSelectableIOConfiguration(true);
   Testing::CEventCounter reinitialized(plugin.internals.GetReinitializedEvent());
   Testing::CEventCounter changed(plugin.internals.GetIOConfigurationChangedEvent());
@@ -385,7 +386,11 @@ TEST(CAudioPluginInternalsCustomProperties, ANewSelectionPreparesThePluginAgain)
   EXPECT_EQ(plugin.internals.GetAudioInitSettings().inputsCount, 1);
 
   const int before = plugin.core->initializations;
-  EXPECT_TRUE(plugin.internals.SetSelectedIOConfiguration(2));
+  // The editor's face of the selection.
+  Core::TIValue<int>* value = plugin.internals.GetSelectedIOConfigurationValue();
+  ASSERT_NE(value, nullptr);
+  value->SetValue(2);
+  EXPECT_EQ(value->GetValue(), 2);
   EXPECT_EQ(plugin.core->initializations, before + 1);
   EXPECT_EQ(plugin.core->lastIOConfig, 2);
   EXPECT_EQ(reinitialized.Count(), 1);

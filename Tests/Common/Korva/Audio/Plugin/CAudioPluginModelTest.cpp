@@ -23,32 +23,6 @@ namespace Korva::Audio::Plugin::Testing {
 namespace {
 namespace Facet = Testing::Facet;
 
-// The data paths of the tests: the three model files and the preferences
-// folder inside the test's folder; every other path is empty.
-class CFakeDataPath : public IAudioPluginDataPath
-{
-public:
-  const char* GetModelFilePath() const override { return model.c_str(); }
-  const char* GetSharedModelFilePath() const override { return shared.c_str(); }
-  const char* GetGlobalModelFilePath() const override { return global.c_str(); }
-  const char* GetManualFilePath() const override { return ""; }
-  const char* GetAboutFilePath() const override { return ""; }
-  const char* GetDefaultSkinFilePath() const override { return ""; }
-  const char* GetDataFolder() const override { return ""; }
-  const char* GetFactoryPresetsFolder() const override { return ""; }
-  const char* GetFactorySkinsFolder() const override { return ""; }
-  const char* GetLegalFolder() const override { return ""; }
-  const char* GetGlobalPreferencesFilePath() const override { return ""; }
-  const char* GetPreferencesFolder() const override { return preferences.c_str(); }
-  const char* GetUserDataFolder() const override { return ""; }
-  const char* GetUserPresetsFolder() const override { return ""; }
-  const char* GetUserSkinsFolder() const override { return ""; }
-  const char* GetUserDocumentsFolder() const override { return ""; }
-  const char* GetPluginKey() const override { return "Korva_Test_Model"; }
-
-  std::string model, shared, global, preferences;
-};
-
 void TestHook(AppEngine::CSkinModelFactory*, const char*) {}
 
 CFakeSkinModel* Fake(AppEngine::ISkinModel* model)
@@ -113,7 +87,7 @@ protected:
   std::string GlobalFile(const std::string& name) const { return paths.preferences + name; }
 
   Korva::Testing::CTestFolder folder;
-  CFakeDataPath paths;
+  CFakeModelDataPath paths;
   CGUIConnections connections;
   CFakeSkinModelLoader loader;
 };
@@ -245,18 +219,18 @@ TEST_F(CAudioPluginModelTest, AModelWithAnErrorIsNotUsed)
   struct CCase
   {
     const char* what;
-    std::string CFakeDataPath::* file;
+    std::string CFakeModelDataPath::* file;
     const char* text;
     bool instance, shared, global;
   };
   const CCase cases[] = {
-      {"instance error", &CFakeDataPath::model, "value 3\nerror bad element\n", false, true, true},
-      {"shared error", &CFakeDataPath::shared, "error bad element\n", true, false, true},
-      {"global error", &CFakeDataPath::global, "error bad element\n", true, true, false},
-      {"global does not parse", &CFakeDataPath::global, "fail\n", true, true, false},
+      {"instance error", &CFakeModelDataPath::model, "value 3\nerror bad element\n", false, true, true},
+      {"shared error", &CFakeModelDataPath::shared, "error bad element\n", true, false, true},
+      {"global error", &CFakeModelDataPath::global, "error bad element\n", true, true, false},
+      {"global does not parse", &CFakeModelDataPath::global, "fail\n", true, true, false},
       // Only the shared model's messages count, not the loader's answer.
-      {"shared does not parse", &CFakeDataPath::shared, "fail\n", true, true, true},
-      {"instance does not parse", &CFakeDataPath::model, "fail\n", true, true, true},
+      {"shared does not parse", &CFakeModelDataPath::shared, "fail\n", true, true, true},
+      {"instance does not parse", &CFakeModelDataPath::model, "fail\n", true, true, true},
   };
   for (const CCase& item : cases)
   {
@@ -278,7 +252,7 @@ TEST_F(CAudioPluginModelTest, AModelWithAnErrorIsNotUsed)
 TEST_F(CAudioPluginModelTest, MissingFilesOrNoLoaderLeaveEveryModelNull)
 {
   {
-    CFakeDataPath none;
+    CFakeModelDataPath none;
     CGUIConnections withoutFiles;
     withoutFiles.dataPath = &none;
     CAudioPluginModel model(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Korva/Audio/Plugin/ISkinModel.h"
 #include "Korva/Audio/Plugin/ISkinModelLoader.h"
 #include "Korva/Core/CEventProvider.h"
@@ -120,6 +121,32 @@ private:
 
   mutable std::mutex m_lock;
   std::vector<CLoad> m_loads; // guarded by m_lock
+};
+
+// The data paths of the tests: the three model files and the preferences
+// folder inside the test's folder; every other path is empty.
+class CFakeModelDataPath : public IAudioPluginDataPath
+{
+public:
+  const char* GetModelFilePath() const override { return model.c_str(); }
+  const char* GetSharedModelFilePath() const override { return shared.c_str(); }
+  const char* GetGlobalModelFilePath() const override { return global.c_str(); }
+  const char* GetManualFilePath() const override { return ""; }
+  const char* GetAboutFilePath() const override { return ""; }
+  const char* GetDefaultSkinFilePath() const override { return ""; }
+  const char* GetDataFolder() const override { return ""; }
+  const char* GetFactoryPresetsFolder() const override { return ""; }
+  const char* GetFactorySkinsFolder() const override { return ""; }
+  const char* GetLegalFolder() const override { return ""; }
+  const char* GetGlobalPreferencesFilePath() const override { return ""; }
+  const char* GetPreferencesFolder() const override { return preferences.c_str(); }
+  const char* GetUserDataFolder() const override { return ""; }
+  const char* GetUserPresetsFolder() const override { return ""; }
+  const char* GetUserSkinsFolder() const override { return ""; }
+  const char* GetUserDocumentsFolder() const override { return ""; }
+  const char* GetPluginKey() const override { return "Korva_Test_Model"; }
+
+  std::string model, shared, global, preferences;
 };
 
 // Writes a model file of the format above.

@@ -1,0 +1,95 @@
+// The plug-in model side of CAudioPluginInternalsBase: the models load when
+// the plug-in connects, their state is the "model" entry of the plug-in
+// state, they pause while a state is read, and their changes count as
+// changes of the plug-in.
+#include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/CAudioPluginModel.h"
+#include "Korva/Audio/Plugin/ISkinModel.h"
+#include "Korva/Serialization/CEmptyDataObject.h"
+#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/IWriteDataStream.h"
+
+namespace Korva::Audio::Plugin {
+
+namespace {
+constexpr const char* kModelKey = "model";
+} // namespace
+
+void CAudioPluginInternalsBase::BuildPluginModel(const IAudioPluginDataPath* paths)
+{
+  m_modelDataPaths = paths;
+  m_pluginModel = std::make_unique<CAudioPluginModel>(nullptr);
+  m_pluginModel->GetStateChangedEvent().AddListener(&m_modelStateChanged);
+  m_pluginModel->GetUndoableChangeEvent().AddListener(&m_modelUndoableChange);
+}
+
+void CAudioPluginInternalsBase::ReleasePluginModel()
+{
+  m_pluginModel->GetStateChangedEvent().RemoveListener(&m_modelStateChanged);
+  m_pluginModel->GetUndoableChangeEvent().RemoveListener(&m_modelUndoableChange);
+}
+
+void CAudioPluginInternalsBase::SetPluginModelHook(PluginCreationRecord::Hook hook)
+{
+  m_pluginModel->SetHook(hook);
+}
+
+void CAudioPluginInternalsBase::FillGUIConnections(CGUIConnections& connections)
+{
+  connections.pluginModel = m_pluginModel.get();
+  connections.dataPath = m_modelDataPaths;
+}
+
+// Connecting loads the models (and waits for them); the instance model then
+// gives new custom-property values the objects they may reach.
+void CAudioPluginInternalsBase::ConnectPluginModel(IPluginGUIConnections* connections)
+{
+  if (connections == nullptr)
+  {
+    SetModelObjectProvider(nullptr);
+    m_pluginModel->UnloadModels();
+    m_pluginModel->Connect(nullptr);
+    return;
+  }
+  m_pluginModel->Connect(connections);
+  SetModelObjectProvider(m_pluginModel->GetModel());
+}
+
+void CAudioPluginInternalsBase::OnModelUndoableChange()
+{
+  if (auto* undoable = dynamic_cast<System::CMTEventProvider*>(&GetUndoableChangeEvent()))
+    undoable->Notify();
+}
+
+// Every state change counts itself; the one that finds none running
+// suspends the model and the one that leaves none resumes it. Each thread
+// suspends before it resumes, so once no change runs the last call made
+// was a resume.
+void CAudioPluginInternalsBase::SuspendPluginModel()
+{
+  if (m_modelSuspensions.fetch_add(1, std::memory_order_acq_rel) == 0)
+    m_pluginModel->Suspend();
+}
+
+void CAudioPluginInternalsBase::ResumePluginModel()
+{
+  if (m_modelSuspensions.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    m_pluginModel->Resume();
+}
+
+bool CAudioPluginInternalsBase::WriteModelState(Serialization::IWriteDataStream& stream) const
+{
+  return stream.WriteObject(kModelKey, *m_pluginModel);
+}
+
+// Absent from a full document, the model reads an empty object and takes
+// the values of a state without it; an incremental one leaves it alone.
+void CAudioPluginInternalsBase::ReadModelState(const Serialization::IReadDataStream& stream)
+{
+  if (stream.ReadObject(kModelKey, *m_pluginModel) || stream.IsIncremental())
+    return;
+  const Serialization::CEmptyDataObject empty(false, stream.GetContext());
+  m_pluginModel->DeSerializeFrom(empty);
+}
+
+} // namespace Korva::Audio::Plugin
