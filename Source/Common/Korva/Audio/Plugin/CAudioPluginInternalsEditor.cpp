@@ -115,20 +115,6 @@ private:
   System::CMTEventProvider m_changed;
 };
 
-// The selected I/O configuration as an observable value; a value outside
-// the core's configurations is refused.
-class CSelectedIOView : public virtual Core::TIValue<int>
-{
-public:
-  explicit CSelectedIOView(CAudioPluginInternalsBase& owner) : m_owner(owner) {}
-  Core::IEventProvider& GetValueChangedEvent() override { return m_owner.GetIOConfigurationChangedEvent(); }
-  int GetValue() const override { return m_owner.GetSelectedIOConfiguration(); }
-  void SetValue(int index) override { m_owner.SetSelectedIOConfiguration(index); }
-
-private:
-  CAudioPluginInternalsBase& m_owner;
-};
-
 // A metadata item the internals listen to (or hold, for its own metadata),
 // handed back to its metadata when they stop.
 enum class EHookKind
@@ -300,7 +286,6 @@ public:
   TSettingView<bool> cycleInBank;
   CPrivateParamsView privateInputs;
   CPrivateOutputsView privateOutputs;
-  CSelectedIOView selectedIOConfiguration;
 
   Core::TCommand<CEditorSide> stateChangedCommand{this, &CEditorSide::OnStateChanged};
   Core::TCommand<CEditorSide> undoableCommand{this, &CEditorSide::OnUndoableChange};
@@ -371,8 +356,7 @@ CAudioPluginInternalsBase::CEditorSide::CEditorSide(CAudioPluginInternalsBase& o
       cycleInBank(
           owner, [](CAudioPluginInternalsBase& o) { return o.GetCycleInBank(); },
           [](CAudioPluginInternalsBase& o, bool value) { o.SetCycleInBank(value); }),
-      privateInputs(owner.m_privateParams), privateOutputs(owner.m_privateOutputParams),
-      selectedIOConfiguration(owner)
+      privateInputs(owner.m_privateParams), privateOutputs(owner.m_privateOutputParams)
 {
   history.SetMaxDepth(options.undoDepth);
   history.SetIncrementalRestore(true);
@@ -594,8 +578,6 @@ void CAudioPluginInternalsBase::CEditorSide::FillConnections()
   c.productInfo = &core.GetProductInfo();
   c.processInfo = &core.GetProcessInfo();
   c.SetFormatName(owner.m_formatName.c_str());
-  if (owner.IsIOConfigurationSelectable())
-    c.selectedIOConfiguration = &selectedIOConfiguration;
   c.connectedInputsCount = &inputChannels;
   c.connectedOutputsCount = &outputChannels;
   c.inputBusesCount = &inputBuses;
