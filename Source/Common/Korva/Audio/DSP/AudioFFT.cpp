@@ -510,14 +510,15 @@ struct Tables
 };
 
 // Forward split: A = Z[k], B = conj Z[m-k], E = (A + B)/2, D = A - B,
-// F = (hs + i·hc)·D; X[k] = E - F and X[m-k] = conj(E + F).
+// F = (hs + i·hc)·D; X[k] = E - F and X[m-k] = conj(E + F). The vectors
+// start at k = 0, so that one side reads on vector boundaries; the caller
+// overwrites what lane 0 writes for k = 0 and k = m, and the arrays read
+// have room for index m.
 template <class V>
 KORVA_FFT_INLINE void ForwardSplit(const double* zr, const double* zi, float* re, float* im, int m, const Tables& t)
 {
   constexpr int kLanes = VectorOf<V>::kLanes;
-  const int quarter = m / 2;
-  int k = 1;
-  for (; k + kLanes <= quarter; k += kLanes)
+  for (int k = 0; k < m / 2; k += kLanes)
   {
     const int mirror = m - k - (kLanes - 1);
     const V ar = Load<V>(zr + k), ai = Load<V>(zi + k);
@@ -537,29 +538,16 @@ KORVA_FFT_INLINE void ForwardSplit(const double* zr, const double* zi, float* re
     StoreFloats(re + mirror, upperR);
     StoreFloats(im + mirror, upperI);
   }
-  for (; k < quarter; ++k)
-  {
-    const double ar = zr[k], ai = zi[k], br = zr[m - k], bi = -zi[m - k];
-    const double er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
-    const double dr = ar - br, di = ai - bi;
-    const double hc = t.halfCos[k], hs = t.halfSin[k];
-    const double fr = hs * dr - hc * di, fi = hs * di + hc * dr;
-    re[k] = float(er - fr);
-    im[k] = float(ei - fi);
-    re[m - k] = float(er + fr);
-    im[m - k] = float(-(ei + fi));
-  }
 }
 
 // Inverse split: X = X[k], Y = conj X[m-k], E = (X + Y)/2, D = X - Y,
-// F = (hs - i·hc)·D; Z[k] = E - F and Z[m-k] = conj(E + F).
+// F = (hs - i·hc)·D; Z[k] = E - F and Z[m-k] = conj(E + F). From k = 0 as
+// the forward split: the caller overwrites Z[0], and Z has room for index m.
 template <class V>
 KORVA_FFT_INLINE void InverseSplit(const float* re, const float* im, double* zr, double* zi, int m, const Tables& t)
 {
   constexpr int kLanes = VectorOf<V>::kLanes;
-  const int quarter = m / 2;
-  int k = 1;
-  for (; k + kLanes <= quarter; k += kLanes)
+  for (int k = 0; k < m / 2; k += kLanes)
   {
     const int mirror = m - k - (kLanes - 1);
     V xr, xi, yr, yi;
@@ -582,18 +570,6 @@ KORVA_FFT_INLINE void InverseSplit(const float* re, const float* im, double* zr,
     Store(zr + mirror, upperR);
     Store(zi + mirror, upperI);
   }
-  for (; k < quarter; ++k)
-  {
-    const double xr = re[k], xi = im[k], yr = re[m - k], yi = -double(im[m - k]);
-    const double er = 0.5 * (xr + yr), ei = 0.5 * (xi + yi);
-    const double dr = xr - yr, di = xi - yi;
-    const double hc = t.halfCos[k], hs = t.halfSin[k];
-    const double fr = hs * dr + hc * di, fi = hs * di - hc * dr;
-    zr[k] = er - fr;
-    zi[k] = ei - fi;
-    zr[m - k] = er + fr;
-    zi[m - k] = -(ei + fi);
-  }
 }
 
 // zr, zi: the complex transform's work arrays; xr, xi: its result.
@@ -603,11 +579,11 @@ KORVA_FFT_INLINE void Forward(const float* data, float* re, float* im, int n, do
 {
   const int m = n / 2;
   ComplexTransform<false, V>(PairSource{data}, zr, zi, m, t.stages, t.reversedBlocks, SplitSink{xr, xi});
+  ForwardSplit<V>(xr, xi, re, im, m, t);
   re[0] = float(xr[0] + xi[0]);
   re[m] = float(xr[0] - xi[0]);
   im[0] = 0.0f;
   im[m] = 0.0f;
-  ForwardSplit<V>(xr, xi, re, im, m, t);
   re[m / 2] = float(xr[m / 2]);
   im[m / 2] = float(-xi[m / 2]);
 }
@@ -617,9 +593,9 @@ KORVA_FFT_INLINE void Inverse(float* data, const float* re, const float* im, int
                               const Tables& t)
 {
   const int m = n / 2;
+  InverseSplit<V>(re, im, zr, zi, m, t);
   zr[0] = 0.5 * (double(re[0]) + double(re[m]));
   zi[0] = 0.5 * (double(re[0]) - double(re[m]));
-  InverseSplit<V>(re, im, zr, zi, m, t);
   zr[m / 2] = re[m / 2];
   zi[m / 2] = -double(im[m / 2]);
   ComplexTransform<true, V>(SplitSource{zr, zi}, zr, zi, m, t.stages, t.reversedBlocks,
@@ -706,7 +682,7 @@ void OouraFFT::init(size_t size)
     m_packedTable.assign(size_t(m), 0.0);
     return;
   }
-  m_buffer.assign(2 * size + 3 * kBufferGap, 0.0);
+  m_buffer.assign(2 * size + 4 * kBufferGap, 0.0);
 
   // (rev c)·B for the groups c of B blocks of 16 points that the last levels
   // take at once, rev over log2(m/16/B) bits.

@@ -81,8 +81,9 @@ public:
 private:
   // Below this size the packed transform serves.
   static constexpr int kSmallestSplitSize = 128;
-  // Doubles between the arrays of the work buffer: arrays a power of two
-  // apart would share cache sets, and a level reads both at equal offsets.
+  // Doubles after each array of the work buffer: arrays a power of two apart
+  // would share cache sets, and a level reads both at equal offsets. The
+  // split passes also read and write index N/2 there.
   static constexpr int kBufferGap = 8;
 
   const bool m_wideVectors;
@@ -99,7 +100,7 @@ private:
   // cos(2πk/N)/2 for k < N/4, then sin(2πk/N)/2.
   detail::CacheLineVector<double> m_splitPass;
   // The complex transform's work arrays (real, imaginary), then its result,
-  // N/2 doubles each, kBufferGap apart.
+  // N/2 doubles each, each followed by kBufferGap doubles.
   detail::CacheLineVector<double> m_buffer;
 };
 
