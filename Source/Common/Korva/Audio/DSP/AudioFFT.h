@@ -93,8 +93,8 @@ private:
   std::vector<int> m_packedIndex;
   std::vector<double> m_packedTable;
   // Per group c of blocks of 16 points that the last levels take at once:
-  // its bit-reversed index times the group's block count.
-  std::vector<int> m_reversedBlocks;
+  // its bit-reversed index.
+  std::vector<int> m_reversedGroups;
   // Per level: its twiddles, in the order the level reads them.
   detail::CacheLineVector<double> m_stages;
   // cos(2πk/N)/2 for k < N/4, then sin(2πk/N)/2.
