@@ -4,9 +4,7 @@
 
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <numbers>
-#include <utility>
 
 namespace audiofft {
 

@@ -55,11 +55,11 @@ using CacheLineVector = std::vector<T, CacheLineAllocator<T>>;
 
 // Double precision inside, with tables and a work buffer of its own; only
 // init allocates. The complex half-size transform works on split real and
-// imaginary arrays with per-stage twiddle tables, so its butterflies run four
-// at a time. Its first level reads the float input directly; its last two
-// levels run in registers, 16 points at a time, and write the points in
-// natural order, so no pass of its own widens the input or reverses bits.
-// Sizes below 128 go through the packed transform.
+// imaginary arrays, a vector of butterflies at a time: radix-8 and radix-4
+// levels, the first reading the float input directly, then the last two
+// levels in registers, which also put the points in natural order. So no
+// pass of its own widens the input or reverses bits. Sizes below 128 go
+// through the packed transform.
 class OouraFFT : public detail::AudioFFTImpl
 {
 public:
