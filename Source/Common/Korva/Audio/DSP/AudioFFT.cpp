@@ -4,9 +4,7 @@
 
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <numbers>
-#include <utility>
 
 namespace audiofft {
 
@@ -367,7 +365,7 @@ constexpr int ReversedLane(int i)
 // lane: eight with eight-double vectors when m has room for them.
 constexpr int LastLevelsLanes(bool wideVectors, int m)
 {
-  return wideVectors && m >= 128 && m <= 2048 ? 8 : 4;
+  return wideVectors && m >= 128 ? 8 : 4;
 }
 
 // The last two levels, with the bit reversal folded into the reads and the
@@ -379,11 +377,11 @@ constexpr int LastLevelsLanes(bool wideVectors, int m)
 // blocks in one vector, so that both levels (the span-16 butterflies j
 // with twiddles e^{-2πi·j·f/16}, then the span-4 butterflies) run lane by
 // lane, and each result is B consecutive frequencies. tw holds the span-16
-// twiddles as LoadTwiddles reads them for four lanes; reversedBlocks[c] holds
-// (rev c)·B.
+// twiddles as LoadTwiddles reads them for four lanes; reversedGroups[c]
+// holds rev c.
 template <bool Inverse, class V, class Sink>
 KORVA_FFT_INLINE void LastLevels(const double* re, const double* im, int m, const double* tw,
-                                 const int* reversedBlocks, const Sink& sink)
+                                 const int* reversedGroups, const Sink& sink)
 {
   constexpr int kLanes = VectorOf<V>::kLanes;
   Twiddles<V> w[4];
@@ -396,8 +394,13 @@ KORVA_FFT_INLINE void LastLevels(const double* re, const double* im, int m, cons
       w[j].i[p] = V{} + (Inverse ? -tw[(2 * p + 1) * 4 + j] : tw[(2 * p + 1) * 4 + j]);
     }
   const int blockDistance = m / kLanes, quarter = m / 4, sixteenth = m / 16;
-  for (int c = 0; c < m / (16 * kLanes); ++c)
+  for (int g = 0; g < m / (16 * kLanes); ++g)
   {
+    // Eight lanes take the groups in bit-reversed order, which runs their
+    // writes (a cache line each) through the result in order; four lanes
+    // read the blocks in order, which measured faster there.
+    const int c = kLanes == 8 ? reversedGroups[g] : g;
+    const int reversedC = kLanes == 8 ? g : reversedGroups[g];
     // Point p of the blocks is points[p / kLanes][p % kLanes], lane = block.
     V pointsR[16 / kLanes][kLanes], pointsI[16 / kLanes][kLanes];
 #pragma GCC unroll 2
@@ -437,7 +440,7 @@ KORVA_FFT_INLINE void LastLevels(const double* re, const double* im, int m, cons
     {
       V yr[4], yi[4];
       Butterfly<Inverse>(groupsR[l], groupsI[l], yr, yi);
-      const int first = ReversedLane<4>(l) * sixteenth + reversedBlocks[c];
+      const int first = ReversedLane<4>(l) * sixteenth + reversedC * kLanes;
 #pragma GCC unroll 4
       for (int v = 0; v < 4; ++v)
         sink.Write(ReversedLane<4>(v) * quarter + first, yr[v], yi[v]);
@@ -463,7 +466,7 @@ constexpr int LevelBits(int bitsLeft, int span)
 // down to span 16, then the last two levels.
 template <bool Inverse, class V, class Source, class Sink>
 KORVA_FFT_INLINE void ComplexTransform(const Source& source, double* re, double* im, int m, const double* stages,
-                                       const int* reversedBlocks, const Sink& sink)
+                                       const int* reversedGroups, const Sink& sink)
 {
   const SplitSource split{re, im};
   int span = m;
@@ -493,31 +496,32 @@ KORVA_FFT_INLINE void ComplexTransform(const Source& source, double* re, double*
   {
     if (LastLevelsLanes(true, m) == 8)
     {
-      LastLevels<Inverse, Vec8>(re, im, m, stages, reversedBlocks, sink);
+      LastLevels<Inverse, Vec8>(re, im, m, stages, reversedGroups, sink);
       return;
     }
   }
-  LastLevels<Inverse, Vec>(re, im, m, stages, reversedBlocks, sink);
+  LastLevels<Inverse, Vec>(re, im, m, stages, reversedGroups, sink);
 }
 
 // The tables a transform of n >= 128 points reads.
 struct Tables
 {
   const double* stages;
-  const int* reversedBlocks;
+  const int* reversedGroups;
   const double* halfCos; // cos(2πk/n)/2, k < n/4
   const double* halfSin; // sin(2πk/n)/2
 };
 
 // Forward split: A = Z[k], B = conj Z[m-k], E = (A + B)/2, D = A - B,
-// F = (hs + i·hc)·D; X[k] = E - F and X[m-k] = conj(E + F).
+// F = (hs + i·hc)·D; X[k] = E - F and X[m-k] = conj(E + F). The vectors
+// start at k = 0, so that one side reads on vector boundaries; the caller
+// overwrites what lane 0 writes for k = 0 and k = m, and the arrays read
+// have room for index m.
 template <class V>
 KORVA_FFT_INLINE void ForwardSplit(const double* zr, const double* zi, float* re, float* im, int m, const Tables& t)
 {
   constexpr int kLanes = VectorOf<V>::kLanes;
-  const int quarter = m / 2;
-  int k = 1;
-  for (; k + kLanes <= quarter; k += kLanes)
+  for (int k = 0; k < m / 2; k += kLanes)
   {
     const int mirror = m - k - (kLanes - 1);
     const V ar = Load<V>(zr + k), ai = Load<V>(zi + k);
@@ -537,29 +541,16 @@ KORVA_FFT_INLINE void ForwardSplit(const double* zr, const double* zi, float* re
     StoreFloats(re + mirror, upperR);
     StoreFloats(im + mirror, upperI);
   }
-  for (; k < quarter; ++k)
-  {
-    const double ar = zr[k], ai = zi[k], br = zr[m - k], bi = -zi[m - k];
-    const double er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
-    const double dr = ar - br, di = ai - bi;
-    const double hc = t.halfCos[k], hs = t.halfSin[k];
-    const double fr = hs * dr - hc * di, fi = hs * di + hc * dr;
-    re[k] = float(er - fr);
-    im[k] = float(ei - fi);
-    re[m - k] = float(er + fr);
-    im[m - k] = float(-(ei + fi));
-  }
 }
 
 // Inverse split: X = X[k], Y = conj X[m-k], E = (X + Y)/2, D = X - Y,
-// F = (hs - i·hc)·D; Z[k] = E - F and Z[m-k] = conj(E + F).
+// F = (hs - i·hc)·D; Z[k] = E - F and Z[m-k] = conj(E + F). From k = 0 as
+// the forward split: the caller overwrites Z[0], and Z has room for index m.
 template <class V>
 KORVA_FFT_INLINE void InverseSplit(const float* re, const float* im, double* zr, double* zi, int m, const Tables& t)
 {
   constexpr int kLanes = VectorOf<V>::kLanes;
-  const int quarter = m / 2;
-  int k = 1;
-  for (; k + kLanes <= quarter; k += kLanes)
+  for (int k = 0; k < m / 2; k += kLanes)
   {
     const int mirror = m - k - (kLanes - 1);
     V xr, xi, yr, yi;
@@ -582,18 +573,6 @@ KORVA_FFT_INLINE void InverseSplit(const float* re, const float* im, double* zr,
     Store(zr + mirror, upperR);
     Store(zi + mirror, upperI);
   }
-  for (; k < quarter; ++k)
-  {
-    const double xr = re[k], xi = im[k], yr = re[m - k], yi = -double(im[m - k]);
-    const double er = 0.5 * (xr + yr), ei = 0.5 * (xi + yi);
-    const double dr = xr - yr, di = xi - yi;
-    const double hc = t.halfCos[k], hs = t.halfSin[k];
-    const double fr = hs * dr + hc * di, fi = hs * di - hc * dr;
-    zr[k] = er - fr;
-    zi[k] = ei - fi;
-    zr[m - k] = er + fr;
-    zi[m - k] = -(ei + fi);
-  }
 }
 
 // zr, zi: the complex transform's work arrays; xr, xi: its result.
@@ -602,12 +581,12 @@ KORVA_FFT_INLINE void Forward(const float* data, float* re, float* im, int n, do
                               double* xi, const Tables& t)
 {
   const int m = n / 2;
-  ComplexTransform<false, V>(PairSource{data}, zr, zi, m, t.stages, t.reversedBlocks, SplitSink{xr, xi});
+  ComplexTransform<false, V>(PairSource{data}, zr, zi, m, t.stages, t.reversedGroups, SplitSink{xr, xi});
+  ForwardSplit<V>(xr, xi, re, im, m, t);
   re[0] = float(xr[0] + xi[0]);
   re[m] = float(xr[0] - xi[0]);
   im[0] = 0.0f;
   im[m] = 0.0f;
-  ForwardSplit<V>(xr, xi, re, im, m, t);
   re[m / 2] = float(xr[m / 2]);
   im[m / 2] = float(-xi[m / 2]);
 }
@@ -617,12 +596,12 @@ KORVA_FFT_INLINE void Inverse(float* data, const float* re, const float* im, int
                               const Tables& t)
 {
   const int m = n / 2;
+  InverseSplit<V>(re, im, zr, zi, m, t);
   zr[0] = 0.5 * (double(re[0]) + double(re[m]));
   zi[0] = 0.5 * (double(re[0]) - double(re[m]));
-  InverseSplit<V>(re, im, zr, zi, m, t);
   zr[m / 2] = re[m / 2];
   zi[m / 2] = -double(im[m / 2]);
-  ComplexTransform<true, V>(SplitSource{zr, zi}, zr, zi, m, t.stages, t.reversedBlocks,
+  ComplexTransform<true, V>(SplitSource{zr, zi}, zr, zi, m, t.stages, t.reversedGroups,
                             ScaledPairSink{data, 1.0 / m});
 }
 
@@ -691,7 +670,7 @@ void OouraFFT::init(size_t size)
   m_size = size;
   m_packedIndex = {};
   m_packedTable = {};
-  m_reversedBlocks = {};
+  m_reversedGroups = {};
   m_stages = {};
   m_splitPass = {};
   m_buffer = {};
@@ -706,20 +685,20 @@ void OouraFFT::init(size_t size)
     m_packedTable.assign(size_t(m), 0.0);
     return;
   }
-  m_buffer.assign(2 * size + 3 * kBufferGap, 0.0);
+  m_buffer.assign(2 * size + 4 * kBufferGap, 0.0);
 
-  // (rev c)·B for the groups c of B blocks of 16 points that the last levels
-  // take at once, rev over log2(m/16/B) bits.
+  // rev c for the groups c of B blocks of 16 points that the last levels take
+  // at once, rev over log2(m/16/B) bits.
   const int lastLanes = LastLevelsLanes(m_wideVectors, m);
   const int groups = m / 16 / lastLanes;
   const int groupBits = std::countr_zero(unsigned(groups));
-  m_reversedBlocks.resize(size_t(groups));
+  m_reversedGroups.resize(size_t(groups));
   for (int c = 0; c < groups; ++c)
   {
     int reversed = 0;
     for (int bit = 0; bit < groupBits; ++bit)
       reversed |= ((c >> bit) & 1) << (groupBits - 1 - bit);
-    m_reversedBlocks[size_t(c)] = lastLanes * reversed;
+    m_reversedGroups[size_t(c)] = reversed;
   }
 
   // e^{-2πi·p·j/span} for the powers p = 1..radix-1 of a level, in the
@@ -778,7 +757,7 @@ void OouraFFT::fft(const float* data, float* re, float* im)
     im[m] = 0.0f;
     return;
   }
-  const Tables tables{m_stages.data(), m_reversedBlocks.data(), m_splitPass.data(), m_splitPass.data() + m / 2};
+  const Tables tables{m_stages.data(), m_reversedGroups.data(), m_splitPass.data(), m_splitPass.data() + m / 2};
   if (m_wideVectors)
     ForwardTransformWide(data, re, im, n, buffer, buffer + m + kBufferGap, buffer + 2 * (m + kBufferGap),
                          buffer + 3 * (m + kBufferGap), tables);
@@ -807,7 +786,7 @@ void OouraFFT::ifft(float* data, const float* re, const float* im)
       data[j] = float(buffer[j] * 2.0 / n);
     return;
   }
-  const Tables tables{m_stages.data(), m_reversedBlocks.data(), m_splitPass.data(), m_splitPass.data() + m / 2};
+  const Tables tables{m_stages.data(), m_reversedGroups.data(), m_splitPass.data(), m_splitPass.data() + m / 2};
   if (m_wideVectors)
     InverseTransformWide(data, re, im, n, buffer, buffer + m + kBufferGap, tables);
   else

@@ -55,11 +55,11 @@ using CacheLineVector = std::vector<T, CacheLineAllocator<T>>;
 
 // Double precision inside, with tables and a work buffer of its own; only
 // init allocates. The complex half-size transform works on split real and
-// imaginary arrays with per-stage twiddle tables, so its butterflies run four
-// at a time. Its first level reads the float input directly; its last two
-// levels run in registers, 16 points at a time, and write the points in
-// natural order, so no pass of its own widens the input or reverses bits.
-// Sizes below 128 go through the packed transform.
+// imaginary arrays, a vector of butterflies at a time: radix-8 and radix-4
+// levels, the first reading the float input directly, then the last two
+// levels in registers, which also put the points in natural order. So no
+// pass of its own widens the input or reverses bits. Sizes below 128 go
+// through the packed transform.
 class OouraFFT : public detail::AudioFFTImpl
 {
 public:
@@ -81,8 +81,9 @@ public:
 private:
   // Below this size the packed transform serves.
   static constexpr int kSmallestSplitSize = 128;
-  // Doubles between the arrays of the work buffer: arrays a power of two
-  // apart would share cache sets, and a level reads both at equal offsets.
+  // Doubles after each array of the work buffer: arrays a power of two apart
+  // would share cache sets, and a level reads both at equal offsets. The
+  // split passes also read and write index N/2 there.
   static constexpr int kBufferGap = 8;
 
   const bool m_wideVectors;
@@ -92,14 +93,14 @@ private:
   std::vector<int> m_packedIndex;
   std::vector<double> m_packedTable;
   // Per group c of blocks of 16 points that the last levels take at once:
-  // its bit-reversed index times the group's block count.
-  std::vector<int> m_reversedBlocks;
+  // its bit-reversed index.
+  std::vector<int> m_reversedGroups;
   // Per level: its twiddles, in the order the level reads them.
   detail::CacheLineVector<double> m_stages;
   // cos(2πk/N)/2 for k < N/4, then sin(2πk/N)/2.
   detail::CacheLineVector<double> m_splitPass;
   // The complex transform's work arrays (real, imaginary), then its result,
-  // N/2 doubles each, kBufferGap apart.
+  // N/2 doubles each, each followed by kBufferGap doubles.
   detail::CacheLineVector<double> m_buffer;
 };
 
