@@ -89,7 +89,7 @@ public:
     if (m_coreIndex < static_cast<int>(m_owner.m_dirtyMarks.size()))
       m_owner.m_dirtyMarks[m_coreIndex].store(1, std::memory_order_release);
     m_owner.m_inputsChanged.store(true, std::memory_order_release);
-    m_owner.m_stateChanged.Notify();
+    m_owner.NotifyStateChanged();
   }
 
 private:
@@ -348,10 +348,36 @@ void CAudioPluginInternalsBase::StopTiming()
   m_timing = false;
 }
 
+namespace {
+// How many plug-in blocks this thread is inside (a plug-in may host others).
+thread_local int t_blockDepth = 0;
+} // namespace
+
+bool CAudioPluginInternalsBase::IsInsideBlock()
+{
+  return t_blockDepth > 0;
+}
+
+void CAudioPluginInternalsBase::NotifyStateChanged()
+{
+  if (IsInsideBlock())
+    m_stateChangeDeferred.store(true, std::memory_order_release);
+  else
+    m_stateChanged.Notify();
+}
+
+void CAudioPluginInternalsBase::DeliverDeferredNotifications()
+{
+  if (m_stateChangeDeferred.exchange(false, std::memory_order_acq_rel))
+    m_stateChanged.Notify();
+  DeliverDeferredEditorNotifications();
+}
+
 void CAudioPluginInternalsBase::BeginProcessing()
 {
   m_idleWatch.NoteActivity();
   m_processingLock.Lock();
+  ++t_blockDepth;
   m_idleWatch.NoteHostProcessing();
   StartTiming();
 }
@@ -369,6 +395,7 @@ void CAudioPluginInternalsBase::EndProcessing(int samples)
     }
   }
   UpdateLatency();
+  --t_blockDepth;
   m_processingLock.Unlock();
   m_idleWatch.NoteActivity();
 }

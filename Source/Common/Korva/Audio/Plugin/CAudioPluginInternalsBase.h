@@ -156,6 +156,14 @@ public:
   void StartTimers();
   void StopTimers();
 
+  // True on a thread between BeginProcessing and EndProcessing of any
+  // plug-in. Changes made there (MIDI moving a parameter) raise the state,
+  // undo and gesture events later, from DeliverDeferredNotifications, as
+  // their listeners may lock, allocate or do I/O.
+  static bool IsInsideBlock();
+  // What the 50 ms timer runs first: the events held back inside blocks.
+  void DeliverDeferredNotifications();
+
   // Nested, on the thread that holds the state lock between the two.
   void BeginStateChange();
   void EndStateChange();
@@ -435,6 +443,7 @@ private:
   std::unique_ptr<CIdleStepCommand> m_idleStep;
   void OnIdleTimer()
   {
+    DeliverDeferredNotifications();
     PublishOutputs(/*wait=*/false);
     TickIdleTimer();
   }
@@ -518,6 +527,12 @@ private:
   std::atomic<double> m_pendingRefreshRate{std::numeric_limits<double>::quiet_NaN()};
   Core::TCommand<CAudioPluginInternalsBase> m_refreshRateChanged{this,
                                                                  &CAudioPluginInternalsBase::OnRefreshRateChanged};
+
+  // Raises the state-changed event now, or, inside a block, at the next
+  // DeliverDeferredNotifications.
+  void NotifyStateChanged();
+  void DeliverDeferredEditorNotifications();
+  std::atomic<bool> m_stateChangeDeferred{false};
 
   // ---- The plug-in model (CAudioPluginInternalsModel.cpp) ----
 protected:

@@ -256,6 +256,7 @@ public:
   void Connect(IPluginGUIConnections::CConstParams* outputParams);
   void Disconnect();
   void PostMainThreadWork();
+  void DeliverDeferred();
 
   CAudioPluginInternalsBase& owner;
   // The editor's events are followed while it is here (m_editorListening).
@@ -298,8 +299,14 @@ public:
   Core::TCommand<CEditorSide> settingsCommand{this, &CEditorSide::RefreshSettings};
 
 private:
-  void OnStateChanged() { owner.m_stateChanged.Notify(); }
-  void OnUndoableChange() { undoableChange.Notify(); }
+  void OnStateChanged() { owner.NotifyStateChanged(); }
+  void OnUndoableChange()
+  {
+    if (IsInsideBlock())
+      m_undoableChangeDeferred.store(true, std::memory_order_release);
+    else
+      undoableChange.Notify();
+  }
   void OnCaptureBegun();
   void OnCaptureEnded();
   void SettleCapture();
@@ -325,6 +332,9 @@ private:
   void ReleaseSelfPluginValues();
 
   std::atomic<int> m_captureCount{0};
+  // Held back inside blocks (see IsInsideBlock).
+  std::atomic<bool> m_undoableChangeDeferred{false};
+  std::atomic<bool> m_settleDeferred{false};
   System::IThreadInvoker* m_givenInvoker = nullptr;
   System::CCriticalSection m_gateLock;
   std::unique_ptr<DataModel::CGatedInvoker> m_mainThread; // guarded by m_gateLock
@@ -689,6 +699,11 @@ void CAudioPluginInternalsBase::CEditorSide::OnCaptureEnded()
 
 void CAudioPluginInternalsBase::CEditorSide::SettleCapture()
 {
+  if (IsInsideBlock())
+  {
+    m_settleDeferred.store(true, std::memory_order_release);
+    return;
+  }
   for (;;)
   {
     const bool wanted = m_captureCount.load(std::memory_order_acquire) > 0;
@@ -699,6 +714,20 @@ void CAudioPluginInternalsBase::CEditorSide::SettleCapture()
     else
       capture.EndCapture();
   }
+}
+
+void CAudioPluginInternalsBase::CEditorSide::DeliverDeferred()
+{
+  if (m_undoableChangeDeferred.exchange(false, std::memory_order_acq_rel))
+    undoableChange.Notify();
+  if (m_settleDeferred.exchange(false, std::memory_order_acq_rel))
+    SettleCapture();
+}
+
+void CAudioPluginInternalsBase::DeliverDeferredEditorNotifications()
+{
+  if (m_editorSide != nullptr)
+    m_editorSide->DeliverDeferred();
 }
 
 // After a state read the settings may differ from what the views last

@@ -11,6 +11,7 @@
 #include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/DataModel/CMTCapture.h"
 #include "Korva/Audio/Plugin/CPackageInfo.h"
 #include "Korva/System/FileSystem.h"
 #include "Korva/Containers/CNamedAttributes.h"
@@ -198,6 +199,49 @@ TEST(CAudioPluginFromCore, MIDIControllersMoveParametersInOneGesture)
   host.Run(0.0f, 200);
   EXPECT_EQ(ends.Count(), 1);
   EXPECT_EQ(begins.Count(), 1);
+}
+
+// A listener that notes whether it ran inside a plug-in block.
+class CBlockProbe : public Core::ICommand
+{
+public:
+  explicit CBlockProbe(Core::IEventProvider& event) : m_event(event) { m_event.AddListener(this); }
+  ~CBlockProbe() override { m_event.RemoveListener(this); }
+  void Execute() override
+  {
+    ++calls;
+    if (CAudioPluginInternalsBase::IsInsideBlock())
+      ++insideBlock;
+  }
+  int calls = 0;
+  int insideBlock = 0;
+
+private:
+  Core::IEventProvider& m_event;
+};
+
+// The plug-in's state, undo and gesture events have listeners that lock or
+// allocate: a parameter MIDI moves in a block raises them after the block,
+// from the timer's delivery.
+TEST(CAudioPluginFromCore, MIDIMovesRaiseThePluginsEventsOutsideTheBlock)
+{
+  CTestHost host;
+  host.EnableSetting(1, IMIDICCSetting::kCC, 7);
+  CBlockProbe stateChanged(host.internals.GetStateChangedEvent());
+  CBlockProbe undoable(host.internals.GetUndoableChangeEvent());
+  CBlockProbe gesture(host.internals.GetCapture().GetBeginCaptureEvent());
+  host.AddCC(1, 7, 100);
+  host.Run(0.0f);
+  EXPECT_EQ(stateChanged.calls + undoable.calls + gesture.calls, 0);
+  host.internals.DeliverDeferredNotifications();
+  for (const CBlockProbe* probe : {&stateChanged, &undoable, &gesture})
+  {
+    EXPECT_EQ(probe->calls, 1);
+    EXPECT_EQ(probe->insideBlock, 0);
+  }
+  EXPECT_TRUE(host.internals.GetCapture().IsCapturing());
+  host.internals.DeliverDeferredNotifications();
+  EXPECT_EQ(stateChanged.calls, 1) << "delivered once";
 }
 
 TEST(CAudioPluginFromCore, FourteenBitAndNRPNMappingsReachTheCore)
