@@ -10,6 +10,7 @@
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/CCustomPropertyDelayLoadHandler.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
+#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 #include "Korva/System/CPreciseCPUWatch.h"
 
 #include <algorithm>
@@ -161,6 +162,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
     m_presets->GetPresetChangedEvent().AddListener(&m_presetChanged);
     OnPresetChanged();
   }
+  BuildMIDIControllerInfo();
   BuildPluginModel(paths);
   BuildEditorSide();
 }
@@ -172,6 +174,14 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
     m_presets->GetPresetChangedEvent().RemoveListener(&m_presetChanged);
   Disconnect();
   ReleasePluginModel();
+}
+
+void CAudioPluginInternalsBase::BuildMIDIControllerInfo()
+{
+  DataModel::Objects::CMTSharedMetadata metadata;
+  metadata.AddLockedParam(false);
+  m_midiControllerInfo.SetName("MIDIController");
+  m_midiControllerInfo.SetMetadata(&metadata);
 }
 
 void CAudioPluginInternalsBase::SetDefaultSettings(IAudioPluginDefaultSettings* defaults)

@@ -26,6 +26,7 @@
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
 #include "Korva/Audio/Plugin/ProcessingSettings.h"
 #include "Korva/Core/TCommand.h"
+#include "Korva/DataModel/CObjectInfo.h"
 #include "Korva/DataModel/Objects/CMTCaptureParam.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
 #include "Korva/Serialization/ISerializable.h"
@@ -177,6 +178,9 @@ public:
   DSP::CFilterBypassManager& GetBypassManager() { return m_bypassManager; }
   DSP::IOutputDataSync& GetOutputDataSync();
   CMIDIController& GetMIDIController() { return m_midiController; }
+  // "MIDIController": its metadata's "locked" item keeps presets from
+  // changing the MIDI CC assignments (off by default).
+  const DataModel::CObjectInfo& GetMIDIControllerInfo() const { return m_midiControllerInfo; }
   CMIDIInputHandler& GetMIDIHandler() { return m_midiHandler; }
   // Events queued here reach the core in a later block (the MIDI feedback
   // target when the caller gives none). AddEvent takes the queue lock.
@@ -356,6 +360,7 @@ private:
   std::unique_ptr<CInputParamInfos> m_inputInfosHolder;
   const CParamInfos& m_inputInfos;
   CMIDIController m_midiController;
+  DataModel::CObjectInfo m_midiControllerInfo;
   CMIDIInputHandler m_midiHandler;
   MIDI::CBufferMIDITarget m_midiQueue;
   System::CCriticalSection m_midiQueueLock;
@@ -363,6 +368,10 @@ private:
   std::atomic<bool> m_midiInputDefault{true};
   std::atomic<bool> m_midiOutputDefault{true};
   IAudioPluginDefaultSettings* m_defaults = nullptr; // set and cleared on the owner's thread
+  void BuildMIDIControllerInfo();
+  // The controller item's "locked" value (0 without one).
+  double ReadControllerLocked() const;
+  void WriteControllerLocked(double value);
   void OnInputCCDefaultsChanged();
   void OnOutputCCDefaultsChanged();
   void OnMIDIOutDefaultChanged();

@@ -609,6 +609,7 @@ void CAudioPluginInternalsBase::CEditorSide::FillConnections()
   c.parameterEditedEvent = &undoableChange;
   c.modelRefreshEvent = &owner.m_stateChanged;
   c.midiController = &owner.m_midiController;
+  c.midiControllerInfo = &owner.m_midiControllerInfo;
   c.globalSettings = owner.m_defaults;
   c.useGlobalInputSettings = &useGlobalInputSettings;
   c.useGlobalOutputSettings = &useGlobalOutputSettings;

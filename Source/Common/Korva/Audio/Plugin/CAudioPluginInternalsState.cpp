@@ -2,6 +2,7 @@
 // with a project, preset files and undo steps hold.
 #include "Korva/Audio/DSP/IFilter.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/DataModel/MetadataItems.h"
 #include "Korva/Audio/Plugin/IAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/TInputObjectsSerializer.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
@@ -18,6 +19,9 @@
 #include <string>
 
 namespace Korva::Audio::Plugin {
+namespace {
+constexpr const char* kMIDIControllerKey = "MIDIController";
+} // namespace
 namespace {
 constexpr const char* kPresetContext = "Preset";
 constexpr const char* kInitContext = "Init";
@@ -212,15 +216,23 @@ private:
 bool CAudioPluginInternalsBase::WriteMIDIBlock(Serialization::IWriteDataStream& stream, bool preset) const
 {
   auto& controller = const_cast<CMIDIController&>(m_midiController);
-  bool ok = stream.WriteBool("MIDIInputDefault", m_midiInputDefault);
-  if (!m_midiInputDefault)
+  bool ok = true;
+  // The CC assignments go where the controller item's metadata lets them
+  // (a locked controller stays out of presets).
+  bool skipWhenDefault = false;
+  if (DataModel::SerializeObjectMetadata(stream, kMIDIControllerKey, &m_midiControllerInfo,
+                                         &DataModel::CDataModelPersistencyPolicy::GetInstance(), &skipWhenDefault))
   {
-    ok = stream.WriteObject("MIDIInputSettings", CSettingsVector(controller.GetInputCCSettings())) && ok;
-    ok = stream.WriteBool("midiOutForInputParamsEnabled", controller.GetMIDIOutForInputParamsEnabled()) && ok;
+    ok = stream.WriteBool("MIDIInputDefault", m_midiInputDefault) && ok;
+    if (!m_midiInputDefault)
+    {
+      ok = stream.WriteObject("MIDIInputSettings", CSettingsVector(controller.GetInputCCSettings())) && ok;
+      ok = stream.WriteBool("midiOutForInputParamsEnabled", controller.GetMIDIOutForInputParamsEnabled()) && ok;
+    }
+    ok = stream.WriteBool("MIDIOutputDefault", m_midiOutputDefault) && ok;
+    if (!m_midiOutputDefault)
+      ok = stream.WriteObject("MIDIOutputSettings", CSettingsVector(controller.GetOutputCCSettings())) && ok;
   }
-  ok = stream.WriteBool("MIDIOutputDefault", m_midiOutputDefault) && ok;
-  if (!m_midiOutputDefault)
-    ok = stream.WriteObject("MIDIOutputSettings", CSettingsVector(controller.GetOutputCCSettings())) && ok;
   if (preset)
     return ok;
   ok = stream.WriteInt("MIDIProgramChangeChannel", m_midiHandler.GetProgramChangeChannel()) && ok;
@@ -346,11 +358,31 @@ bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& str
   return ok;
 }
 
+double CAudioPluginInternalsBase::ReadControllerLocked() const
+{
+  std::unique_ptr<DataModel::ICaptureParam> locked(DataModel::GetLockedParam(m_midiControllerInfo.GetMetadata()));
+  return locked != nullptr ? locked->GetValue() : 0.0;
+}
+
+void CAudioPluginInternalsBase::WriteControllerLocked(double value)
+{
+  std::unique_ptr<DataModel::ICaptureParam> locked(DataModel::GetLockedParam(m_midiControllerInfo.GetMetadata()));
+  if (locked != nullptr)
+    locked->SetValue(value);
+}
+
 void CAudioPluginInternalsBase::ReadMIDIBlock(const Serialization::IReadDataStream& stream, bool controllerLocked)
 {
   const SContext context = ReadContext(stream.GetContext());
   const bool full = !stream.IsIncremental();
-  if (!controllerLocked)
+  // A cell that locks its plug-in's controller keeps this plug-in's own
+  // "locked" setting too.
+  const double lockedBefore = ReadControllerLocked();
+  const bool readable = DataModel::DeSerializeObjectMetadata(
+      stream, kMIDIControllerKey, &m_midiControllerInfo, &DataModel::CDataModelPersistencyPolicy::GetInstance());
+  if (controllerLocked)
+    WriteControllerLocked(lockedBefore);
+  if (readable && !controllerLocked)
   {
     bool followsDefaults = true;
     if (stream.ReadBool("MIDIInputDefault", followsDefaults) || full)

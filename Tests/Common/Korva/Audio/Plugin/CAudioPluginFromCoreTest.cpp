@@ -12,6 +12,7 @@
 #include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "Korva/DataModel/CMTCapture.h"
+#include "Korva/DataModel/MetadataItems.h"
 #include "Korva/Audio/Plugin/CPackageInfo.h"
 #include "Korva/System/FileSystem.h"
 #include "Korva/Containers/CNamedAttributes.h"
@@ -430,6 +431,62 @@ TEST(CAudioPluginFromCore, StateIsSavedAndRestoredByContext)
   ASSERT_TRUE(initTarget.plugin.DeSerializeFrom(init.document));
   EXPECT_STREQ(initTarget.internals.GetProgramName(), "Mine") << "the initial preset does not name the program";
   EXPECT_DOUBLE_EQ(initTarget.Param(1).GetValue(), 0.125);
+}
+
+// The "locked" item of the MIDI controller keeps presets from changing the
+// CC assignments; a cell that locks its plug-in's controller keeps all of it.
+TEST(CAudioPluginFromCore, ALockedMIDIControllerIsNotChangedByPresets)
+{
+  CTestHost source;
+  source.EnableSetting(1, IMIDICCSetting::kCC, 7);
+  source.internals.SetMIDIInputDefault(false);
+  const auto setLocked = [](CTestHost& host, double value) {
+    std::unique_ptr<DataModel::ICaptureParam> locked(
+        DataModel::GetLockedParam(host.internals.GetMIDIControllerInfo().GetMetadata()));
+    ASSERT_NE(locked, nullptr);
+    locked->SetValue(value);
+  };
+  const auto isLocked = [](CTestHost& host) {
+    std::unique_ptr<DataModel::ICaptureParam> locked(
+        DataModel::GetLockedParam(host.internals.GetMIDIControllerInfo().GetMetadata()));
+    return locked->GetValue() > 0.5;
+  };
+  bool followsDefaults = true;
+
+  SSavedState unlocked("Preset");
+  ASSERT_TRUE(source.plugin.SerializeTo(unlocked.document));
+  EXPECT_TRUE(unlocked.document.ReadBool("MIDIInputDefault", followsDefaults));
+  CTestHost target;
+  ASSERT_TRUE(target.plugin.DeSerializeFrom(unlocked.document));
+  EXPECT_FALSE(target.internals.GetMIDIInputDefault()) << "an unlocked controller takes the preset's settings";
+
+  setLocked(source, 1.0);
+  SSavedState locked("Preset");
+  ASSERT_TRUE(source.plugin.SerializeTo(locked.document));
+  ExpectWellFormed(locked.document, "locked preset");
+  CTestHost other;
+  ASSERT_TRUE(other.plugin.DeSerializeFrom(locked.document));
+  EXPECT_FALSE(isLocked(other)) << "a preset does not carry the lock";
+  EXPECT_FALSE(other.internals.GetMIDIInputDefault());
+  setLocked(target, 1.0);
+  target.internals.SetMIDIInputDefault(true);
+  ASSERT_TRUE(target.plugin.DeSerializeFrom(unlocked.document));
+  EXPECT_TRUE(target.internals.GetMIDIInputDefault()) << "a locked controller ignores the preset";
+
+  SSavedState host(nullptr);
+  ASSERT_TRUE(source.plugin.SerializeTo(host.document));
+  CTestHost restored;
+  ASSERT_TRUE(restored.plugin.DeSerializeFrom(host.document));
+  EXPECT_TRUE(isLocked(restored)) << "host state keeps the lock itself";
+  EXPECT_FALSE(restored.internals.GetMIDIInputDefault());
+
+  SSavedState cellLocked(nullptr);
+  cellLocked.attributes.SetValue("host_controller_locked", "true");
+  ASSERT_TRUE(source.plugin.SerializeTo(cellLocked.document));
+  CTestHost inCell;
+  ASSERT_TRUE(inCell.plugin.DeSerializeFrom(cellLocked.document));
+  EXPECT_FALSE(isLocked(inCell)) << "the cell's lock keeps this plug-in's own setting";
+  EXPECT_TRUE(inCell.internals.GetMIDIInputDefault());
 }
 
 TEST(CAudioPluginFromCore, IncrementalStepsChangeOnlyWhatTheyHold)
