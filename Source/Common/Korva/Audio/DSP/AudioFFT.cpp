@@ -725,7 +725,7 @@ void OouraFFT::init(size_t size)
 
   // e^{-2πi·p·j/span} for the powers p = 1..radix-1 of a level, in the
   // order the level reads them (see LoadTwiddles).
-  const int lanes = m_wideVectors ? 8 : 4;
+  const int levelLanes = m_wideVectors ? 8 : 4;
   const auto addTwiddles = [this](int span, int radix, int lanes) {
     const int count = span / radix;
     for (int first = 0; first < count; first += lanes)
@@ -741,7 +741,7 @@ void OouraFFT::init(size_t size)
   for (int bitsLeft = std::countr_zero(unsigned(m)) - 4; bitsLeft > 0;)
   {
     const int bits = LevelBits(bitsLeft, span);
-    addTwiddles(span, 1 << bits, lanes);
+    addTwiddles(span, 1 << bits, levelLanes);
     span >>= bits;
     bitsLeft -= bits;
   }
