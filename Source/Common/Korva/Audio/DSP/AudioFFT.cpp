@@ -13,8 +13,10 @@ namespace {
 // Four doubles processed together (eight in the build for 512-bit
 // registers); on machines without wide registers the compiler splits each
 // operation. Vectors are read and written in place through unaligned,
-// aliasing views and never passed by value, so no function's calling
-// convention depends on the instruction set.
+// aliasing views and never passed or returned by value, so no function's
+// calling convention depends on the instruction set. Each width has its own
+// access functions that name its views directly: clang drops the alignment
+// of a typedef reached through a template parameter.
 typedef double Vec __attribute__((vector_size(32)));
 typedef double Vec8 __attribute__((vector_size(64)));
 typedef float V4f __attribute__((vector_size(16)));
@@ -30,18 +32,12 @@ struct VectorOf;
 template <>
 struct VectorOf<Vec>
 {
-  using Unaligned = UnalignedVec;
-  using Floats = V4f;
-  using UnalignedFloats = UnalignedV4f;
   static constexpr int kLanes = 4;
 };
 
 template <>
 struct VectorOf<Vec8>
 {
-  using Unaligned = UnalignedVec8;
-  using Floats = V8f;
-  using UnalignedFloats = UnalignedV8f;
   static constexpr int kLanes = 8;
 };
 
@@ -49,28 +45,45 @@ struct VectorOf<Vec8>
 // that build's instruction set.
 #define KORVA_FFT_INLINE inline __attribute__((always_inline))
 
-template <class V = Vec>
-KORVA_FFT_INLINE const typename VectorOf<V>::Unaligned& Load(const double* p)
+KORVA_FFT_INLINE void Load(const double* p, Vec& v)
 {
-  return *reinterpret_cast<const typename VectorOf<V>::Unaligned*>(p);
+  v = *reinterpret_cast<const UnalignedVec*>(p);
 }
 
-template <class V>
-KORVA_FFT_INLINE void Store(double* p, const V& v)
+KORVA_FFT_INLINE void Load(const double* p, Vec8& v)
 {
-  *reinterpret_cast<typename VectorOf<V>::Unaligned*>(p) = v;
+  v = *reinterpret_cast<const UnalignedVec8*>(p);
 }
 
-template <class V>
-KORVA_FFT_INLINE void LoadFloats(const float* p, V& v)
+KORVA_FFT_INLINE void Store(double* p, const Vec& v)
 {
-  v = __builtin_convertvector(*reinterpret_cast<const typename VectorOf<V>::UnalignedFloats*>(p), V);
+  *reinterpret_cast<UnalignedVec*>(p) = v;
 }
 
-template <class V>
-KORVA_FFT_INLINE void StoreFloats(float* p, const V& v)
+KORVA_FFT_INLINE void Store(double* p, const Vec8& v)
 {
-  *reinterpret_cast<typename VectorOf<V>::UnalignedFloats*>(p) = __builtin_convertvector(v, typename VectorOf<V>::Floats);
+  *reinterpret_cast<UnalignedVec8*>(p) = v;
+}
+
+// Floats widened on reading, narrowed on writing.
+KORVA_FFT_INLINE void LoadFloats(const float* p, Vec& v)
+{
+  v = __builtin_convertvector(*reinterpret_cast<const UnalignedV4f*>(p), Vec);
+}
+
+KORVA_FFT_INLINE void LoadFloats(const float* p, Vec8& v)
+{
+  v = __builtin_convertvector(*reinterpret_cast<const UnalignedV8f*>(p), Vec8);
+}
+
+KORVA_FFT_INLINE void StoreFloats(float* p, const Vec& v)
+{
+  *reinterpret_cast<UnalignedV4f*>(p) = __builtin_convertvector(v, V4f);
+}
+
+KORVA_FFT_INLINE void StoreFloats(float* p, const Vec8& v)
+{
+  *reinterpret_cast<UnalignedV8f*>(p) = __builtin_convertvector(v, V8f);
 }
 
 KORVA_FFT_INLINE void Reverse(Vec& v)
@@ -96,8 +109,9 @@ KORVA_FFT_INLINE void ReadPairs(const float* p, Vec& r, Vec& i)
 // two-source permute gathers each part.
 KORVA_FFT_INLINE void ReadPairs(const float* p, Vec8& r, Vec8& i)
 {
-  const Vec8 low = __builtin_convertvector(*reinterpret_cast<const UnalignedV8f*>(p), Vec8);
-  const Vec8 high = __builtin_convertvector(*reinterpret_cast<const UnalignedV8f*>(p + 8), Vec8);
+  Vec8 low, high;
+  LoadFloats(p, low);
+  LoadFloats(p + 8, high);
   r = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14);
   i = __builtin_shufflevector(low, high, 1, 3, 5, 7, 9, 11, 13, 15);
 }
@@ -112,8 +126,8 @@ struct SplitSource
   template <class V>
   KORVA_FFT_INLINE void Read(int index, V& r, V& i) const
   {
-    r = Load<V>(re + index);
-    i = Load<V>(im + index);
+    Load(re + index, r);
+    Load(im + index, i);
   }
 };
 
@@ -156,8 +170,8 @@ struct ScaledPairSink
     const Vec8 sr = r * scale, si = i * scale;
     const Vec8 low = __builtin_shufflevector(sr, si, 0, 8, 1, 9, 2, 10, 3, 11);
     const Vec8 high = __builtin_shufflevector(sr, si, 4, 12, 5, 13, 6, 14, 7, 15);
-    *reinterpret_cast<UnalignedV8f*>(pairs + 2 * index) = __builtin_convertvector(low, V8f);
-    *reinterpret_cast<UnalignedV8f*>(pairs + 2 * index + 8) = __builtin_convertvector(high, V8f);
+    StoreFloats(pairs + 2 * index, low);
+    StoreFloats(pairs + 2 * index + 8, high);
   }
 };
 
@@ -205,8 +219,8 @@ KORVA_FFT_INLINE void LoadTwiddles(const double* tw, Twiddles<V>& w)
 #pragma GCC unroll 4
   for (int p = 0; p < 3; ++p)
   {
-    w.r[p] = Load<V>(tw + 2 * p * kLanes);
-    w.i[p] = Load<V>(tw + (2 * p + 1) * kLanes);
+    Load(tw + 2 * p * kLanes, w.r[p]);
+    Load(tw + (2 * p + 1) * kLanes, w.i[p]);
     if (Inverse)
       w.i[p] = -w.i[p];
   }
@@ -301,8 +315,9 @@ KORVA_FFT_INLINE void EightStage(const Source& source, double* re, double* im, i
       for (int position = 1; position < 8; ++position)
       {
         const int power = kPowers[position];
-        const V wr = Load<V>(tw + 14 * j + 2 * (power - 1) * VectorOf<V>::kLanes);
-        V wi = Load<V>(tw + 14 * j + (2 * power - 1) * VectorOf<V>::kLanes);
+        V wr, wi;
+        Load(tw + 14 * j + 2 * (power - 1) * VectorOf<V>::kLanes, wr);
+        Load(tw + 14 * j + (2 * power - 1) * VectorOf<V>::kLanes, wi);
         if (Inverse)
           wi = -wi;
         const V& r = yr[position / 4][position % 4];
@@ -410,8 +425,8 @@ KORVA_FFT_INLINE void LastLevels(const double* re, const double* im, int m, cons
       for (int lane = 0; lane < kLanes; ++lane)
       {
         const int block = ReversedLane<kLanes>(lane) * blockDistance + 16 * c + chunk * kLanes;
-        pointsR[chunk][lane] = Load<V>(re + block);
-        pointsI[chunk][lane] = Load<V>(im + block);
+        Load(re + block, pointsR[chunk][lane]);
+        Load(im + block, pointsI[chunk][lane]);
       }
       Transpose(pointsR[chunk]);
       Transpose(pointsI[chunk]);
@@ -524,14 +539,19 @@ KORVA_FFT_INLINE void ForwardSplit(const double* zr, const double* zi, float* re
   for (int k = 0; k < m / 2; k += kLanes)
   {
     const int mirror = m - k - (kLanes - 1);
-    const V ar = Load<V>(zr + k), ai = Load<V>(zi + k);
-    V br = Load<V>(zr + mirror), bi = Load<V>(zi + mirror);
+    V ar, ai, br, bi;
+    Load(zr + k, ar);
+    Load(zi + k, ai);
+    Load(zr + mirror, br);
+    Load(zi + mirror, bi);
     Reverse(br);
     Reverse(bi);
     bi = -bi;
     const V er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
     const V dr = ar - br, di = ai - bi;
-    const V hc = Load<V>(t.halfCos + k), hs = Load<V>(t.halfSin + k);
+    V hc, hs;
+    Load(t.halfCos + k, hc);
+    Load(t.halfSin + k, hs);
     const V fr = hs * dr - hc * di, fi = hs * di + hc * dr;
     StoreFloats(re + k, er - fr);
     StoreFloats(im + k, ei - fi);
@@ -563,7 +583,9 @@ KORVA_FFT_INLINE void InverseSplit(const float* re, const float* im, double* zr,
     yi = -yi;
     const V er = 0.5 * (xr + yr), ei = 0.5 * (xi + yi);
     const V dr = xr - yr, di = xi - yi;
-    const V hc = Load<V>(t.halfCos + k), hs = Load<V>(t.halfSin + k);
+    V hc, hs;
+    Load(t.halfCos + k, hc);
+    Load(t.halfSin + k, hs);
     const V fr = hs * dr + hc * di, fi = hs * di - hc * dr;
     Store(zr + k, V(er - fr));
     Store(zi + k, V(ei - fi));
@@ -703,7 +725,7 @@ void OouraFFT::init(size_t size)
 
   // e^{-2πi·p·j/span} for the powers p = 1..radix-1 of a level, in the
   // order the level reads them (see LoadTwiddles).
-  const int lanes = m_wideVectors ? 8 : 4;
+  const int levelLanes = m_wideVectors ? 8 : 4;
   const auto addTwiddles = [this](int span, int radix, int lanes) {
     const int count = span / radix;
     for (int first = 0; first < count; first += lanes)
@@ -719,7 +741,7 @@ void OouraFFT::init(size_t size)
   for (int bitsLeft = std::countr_zero(unsigned(m)) - 4; bitsLeft > 0;)
   {
     const int bits = LevelBits(bitsLeft, span);
-    addTwiddles(span, 1 << bits, lanes);
+    addTwiddles(span, 1 << bits, levelLanes);
     span >>= bits;
     bitsLeft -= bits;
   }
