@@ -122,13 +122,14 @@ inline __attribute__((always_inline)) void Store(float* p, const Vec& v)
 
 } // namespace
 
-// Built for AVX2 with FMA and for the baseline; the loader picks one.
+// Built for AVX2 with FMA (one clone: listing "avx2" and "fma" apart makes
+// two, the AVX2 one without FMA) and for the baseline; the loader picks one.
 #if defined(__SANITIZE_THREAD__)
 // The loader runs the resolver that picks a clone before ThreadSanitizer's
 // runtime is up, and the instrumented resolver crashes: one build there.
 #define KORVA_CONVOLVER_TARGETS
 #else
-#define KORVA_CONVOLVER_TARGETS __attribute__((target_clones("avx2,fma", "default")))
+#define KORVA_CONVOLVER_TARGETS __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 
 KORVA_CONVOLVER_TARGETS void Sum(float* result, const float* a, const float* b, size_t len)
