@@ -162,6 +162,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
     m_presets->GetPresetChangedEvent().AddListener(&m_presetChanged);
     OnPresetChanged();
   }
+  BuildBypassMetadata();
   BuildMIDIControllerInfo();
   BuildPluginModel(paths);
   BuildEditorSide();
@@ -174,6 +175,14 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
     m_presets->GetPresetChangedEvent().RemoveListener(&m_presetChanged);
   Disconnect();
   ReleasePluginModel();
+}
+
+void CAudioPluginInternalsBase::BuildBypassMetadata()
+{
+  // Locked by default: loading a preset leaves "Bypass" as it is.
+  DataModel::Objects::CMTSharedMetadata metadata;
+  metadata.AddLockedParam(true);
+  m_bypassInfo.SetMetadata(&metadata);
 }
 
 void CAudioPluginInternalsBase::BuildMIDIControllerInfo()

@@ -368,6 +368,7 @@ private:
   std::atomic<bool> m_midiInputDefault{true};
   std::atomic<bool> m_midiOutputDefault{true};
   IAudioPluginDefaultSettings* m_defaults = nullptr; // set and cleared on the owner's thread
+  void BuildBypassMetadata();
   void BuildMIDIControllerInfo();
   // The controller item's "locked" value (0 without one).
   double ReadControllerLocked() const;

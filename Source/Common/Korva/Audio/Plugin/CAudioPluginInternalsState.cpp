@@ -159,22 +159,37 @@ void ReadInputBlock(const Serialization::IReadDataStream& stream, const char* ke
 }
 
 // The parameter form: "count", then "p0", "p1" ... of the values.
+// The parameters: "count", then per parameter "p<i>.meta" (its metadata,
+// when it has some) and "p<i>". The shared persistence policy decides which
+// parameters a context stores and loads (a locked one, "Bypass" first of
+// all, is not loaded from a preset) and whether one at its default is
+// skipped.
 class CParamsBlock : public virtual Serialization::ISerializable
 {
 public:
   using CGet = double (*)(const void* owner, int index);
   using CSet = void (*)(void* owner, int index, double value);
-  using CDefault = double (*)(const void* owner, int index);
+  using CInfo = const DataModel::Objects::IConstParamInfo& (*)(const void* owner, int index);
 
-  CParamsBlock(void* owner, int count, int first, CGet get, CSet set, CDefault fallback, bool incremental = false)
-      : m_owner(owner), m_count(count), m_first(first), m_get(get), m_set(set), m_default(fallback),
-        m_incremental(incremental)
+  CParamsBlock(void* owner, int count, CInfo info, CGet get, CSet set, bool incremental = false)
+      : m_owner(owner), m_count(count), m_info(info), m_get(get), m_set(set), m_incremental(incremental)
   {}
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override
   {
+    const DataModel::IDataModelPersistencyPolicy& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
     bool ok = stream.WriteInt("count", m_count);
     for (int i = 0; i < m_count; ++i)
-      ok = stream.WriteDouble(ElementKey("p", i).c_str(), m_get(m_owner, i)) && ok;
+    {
+      const std::string key = ElementKey("p", i);
+      const DataModel::Objects::IConstParamInfo& info = m_info(m_owner, i);
+      bool skipWhenDefault = false;
+      if (!DataModel::SerializeObjectMetadata(stream, key.c_str(), &info, &policy, &skipWhenDefault))
+        continue;
+      const double value = m_get(m_owner, i);
+      if (skipWhenDefault && value == info.GetDefault())
+        continue;
+      ok = stream.WriteDouble(key.c_str(), value) && ok;
+    }
     return ok;
   }
   // Values are read for the plug-in's own parameters, whatever "count"
@@ -182,19 +197,23 @@ public:
   // corrupt and is left out.
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
   {
+    const DataModel::IDataModelPersistencyPolicy& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
     // The block of an incremental document is incremental, whatever the
     // nested stream says of itself.
     const bool incremental = m_incremental || stream.IsIncremental();
-    for (int i = m_first; i < m_count; ++i)
+    for (int i = 0; i < m_count; ++i)
     {
       const std::string key = ElementKey("p", i);
+      const DataModel::Objects::IConstParamInfo& info = m_info(m_owner, i);
+      if (!DataModel::DeSerializeObjectMetadata(stream, key.c_str(), &info, &policy))
+        continue;
       double value = 0.0;
       if (stream.ReadDouble(key.c_str(), value) && std::isfinite(value))
         m_set(m_owner, i, value);
       else if (IsPresent(stream, key.c_str()))
         corrupt = true;
       else if (!incremental)
-        m_set(m_owner, i, m_default(m_owner, i));
+        m_set(m_owner, i, info.GetDefault());
     }
     int count = 0;
     return stream.ReadInt("count", count) || incremental;
@@ -205,20 +224,29 @@ public:
 private:
   void* m_owner;
   int m_count;
-  int m_first;
+  CInfo m_info;
   CGet m_get;
   CSet m_set;
-  CDefault m_default;
   bool m_incremental;
 };
+
+const DataModel::Objects::IConstParamInfo& InputParamInfo(const void* owner, int index)
+{
+  return *static_cast<const CAudioPluginInternalsBase*>(owner)->GetInputParamsInfo().GetAt(index);
+}
+
+const DataModel::Objects::IConstParamInfo& PrivateParamInfo(const void* owner, int index)
+{
+  return static_cast<const CAudioPluginInternalsBase*>(owner)->GetPrivateInputParam(index).GetInfo();
+}
 } // namespace
 
 bool CAudioPluginInternalsBase::WriteMIDIBlock(Serialization::IWriteDataStream& stream, bool preset) const
 {
   auto& controller = const_cast<CMIDIController&>(m_midiController);
   bool ok = true;
-  // The CC assignments go where the controller item's metadata lets them
-  // (a locked controller stays out of presets).
+  // The CC assignments are written where the persistency policy lets the
+  // controller item go (its "locked" item keeps presets from loading them).
   bool skipWhenDefault = false;
   if (DataModel::SerializeObjectMetadata(stream, kMIDIControllerKey, &m_midiControllerInfo,
                                          &DataModel::CDataModelPersistencyPolicy::GetInstance(), &skipWhenDefault))
@@ -253,19 +281,19 @@ bool CAudioPluginInternalsBase::WriteParams(Serialization::IWriteDataStream& str
   if (privateParams)
   {
     CParamsBlock block(
-        self, GetPrivateInputParamsCount(), 0,
+        self, GetPrivateInputParamsCount(), PrivateParamInfo,
         [](const void* owner, int i) {
           return static_cast<const CAudioPluginInternalsBase*>(owner)->GetPrivateInputParam(i).GetValue();
         },
-        nullptr, nullptr);
+        nullptr);
     return stream.WriteObject(key, block);
   }
   CParamsBlock block(
-      self, m_inputParams->GetCount(), 0,
+      self, m_inputParams->GetCount(), InputParamInfo,
       [](const void* owner, int i) {
         return static_cast<const CAudioPluginInternalsBase*>(owner)->m_inputParams->GetAt(i)->GetValue();
       },
-      nullptr, nullptr);
+      nullptr);
   return stream.WriteObject(key, block);
 }
 
@@ -455,14 +483,10 @@ bool CAudioPluginInternalsBase::ReadStateBlocks(const Serialization::IReadDataSt
 
   if (m_inputParams != nullptr && m_inputParams->GetCount() > 0)
   {
-    // "Bypass" is locked for presets: a preset never changes it.
     CParamsBlock block(
-        this, m_inputParams->GetCount(), context.preset ? 1 : 0, nullptr,
+        this, m_inputParams->GetCount(), InputParamInfo, nullptr,
         [](void* owner, int i, double value) {
           static_cast<CAudioPluginInternalsBase*>(owner)->m_inputParams->GetAt(i)->SetValue(value);
-        },
-        [](const void* owner, int i) {
-          return static_cast<const CAudioPluginInternalsBase*>(owner)->m_inputInfos.GetAt(i)->GetDefault();
         },
         !full);
     if (!stream.ReadObject("inputParams", block) && full)
@@ -472,12 +496,9 @@ bool CAudioPluginInternalsBase::ReadStateBlocks(const Serialization::IReadDataSt
   if (!m_privateParams.empty())
   {
     CParamsBlock block(
-        this, GetPrivateInputParamsCount(), 0, nullptr,
+        this, GetPrivateInputParamsCount(), PrivateParamInfo, nullptr,
         [](void* owner, int i, double value) {
           static_cast<CAudioPluginInternalsBase*>(owner)->GetPrivateInputParam(i).SetValue(value);
-        },
-        [](const void* owner, int i) {
-          return static_cast<const CAudioPluginInternalsBase*>(owner)->GetPrivateInputParam(i).GetInfo().GetDefault();
         },
         !full);
     const bool readable = version >= 3 || !full;

@@ -489,6 +489,35 @@ TEST(CAudioPluginFromCore, ALockedMIDIControllerIsNotChangedByPresets)
   EXPECT_TRUE(inCell.internals.GetMIDIInputDefault());
 }
 
+// "Bypass" stays out of presets through the "locked" item of its
+// metadata, which the parameter form saves beside the value ("p0.meta"):
+// unlocked, a preset sets it like any other parameter.
+TEST(CAudioPluginFromCore, BypassFollowsPresetsOnceItsLockIsOff)
+{
+  CTestHost source;
+  source.processor.SetParameterValueAt(0, 0, 1.0);
+  SSavedState preset("Preset");
+  ASSERT_TRUE(source.plugin.SerializeTo(preset.document));
+  SSavedState host(nullptr);
+  ASSERT_TRUE(source.plugin.SerializeTo(host.document));
+  char* saved = nullptr;
+  ASSERT_TRUE(host.document.SaveToString(saved));
+  const std::string text = saved;
+  delete[] saved;
+  EXPECT_NE(text.find("p0.meta"), std::string::npos) << text;
+
+  CTestHost target;
+  ASSERT_TRUE(target.plugin.DeSerializeFrom(preset.document));
+  EXPECT_DOUBLE_EQ(target.Param(0).GetValue(), 0.0) << "locked by default";
+  std::unique_ptr<DataModel::ICaptureParam> locked(
+      DataModel::GetLockedParam(target.internals.GetInputParamsInfo().GetAt(0)->GetMetadata()));
+  ASSERT_NE(locked, nullptr);
+  locked->SetValue(0.0);
+  ASSERT_TRUE(target.plugin.DeSerializeFrom(preset.document));
+  EXPECT_DOUBLE_EQ(target.Param(0).GetValue(), 1.0) << "unlocked, the preset sets it";
+  EXPECT_EQ(locked->GetValue(), 0.0) << "a preset does not carry the lock";
+}
+
 TEST(CAudioPluginFromCore, IncrementalStepsChangeOnlyWhatTheyHold)
 {
   CTestHost host;
