@@ -346,6 +346,11 @@ private:
   // False when a value is there but unreadable (the document is corrupt).
   bool ReadStateBlocks(const Serialization::IReadDataStream& stream, int version);
   bool WriteMIDIBlock(Serialization::IWriteDataStream& stream, bool preset) const;
+  // The current preset's path, saved relative to the factory (root 0) or
+  // the user presets folder (root 1) that holds it (CAudioPluginInternalsPresetPath.cpp).
+  bool WritePresetPath(Serialization::IWriteDataStream& stream) const;
+  void ReadPresetPath(const Serialization::IReadDataStream& stream);
+  Core::CCharString RelativeCurrentPresetPath(int& root) const;
   void ReadMIDIBlock(const Serialization::IReadDataStream& stream, bool controllerLocked);
   bool WriteParams(Serialization::IWriteDataStream& stream, const char* key, bool privateParams) const;
   // The strings, curves, surfaces and custom properties; readable is false
@@ -569,8 +574,9 @@ private:
   // the last resumes it.
   std::atomic<int> m_modelSuspensions{0};
   std::unique_ptr<CAudioPluginModel> m_pluginModel;
-  // Where the models are found; given at construction (may be null).
-  const IAudioPluginDataPath* m_modelDataPaths = nullptr;
+  // The data paths given at construction (may be null): the models' files
+  // and the two roots the current preset's path is saved against.
+  const IAudioPluginDataPath* m_dataPaths = nullptr;
 
   // ---- The editor side (CAudioPluginInternalsEditor.cpp) ----
   class CEditorSide;

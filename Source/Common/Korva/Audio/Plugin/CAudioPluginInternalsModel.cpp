@@ -17,7 +17,7 @@ constexpr const char* kModelKey = "model";
 
 void CAudioPluginInternalsBase::BuildPluginModel(const IAudioPluginDataPath* paths)
 {
-  m_modelDataPaths = paths;
+  m_dataPaths = paths;
   m_pluginModel = std::make_unique<CAudioPluginModel>(nullptr);
   m_pluginModel->GetStateChangedEvent().AddListener(&m_modelStateChanged);
   m_pluginModel->GetUndoableChangeEvent().AddListener(&m_modelUndoableChange);
@@ -37,7 +37,7 @@ void CAudioPluginInternalsBase::SetPluginModelHook(PluginCreationRecord::Hook ho
 void CAudioPluginInternalsBase::FillGUIConnections(CGUIConnections& connections)
 {
   connections.pluginModel = m_pluginModel.get();
-  connections.dataPath = m_modelDataPaths;
+  connections.dataPath = m_dataPaths;
   // Present only when the core keeps a state of its own.
   connections.dspStatePropertyFactory = m_hasDSPState ? this : nullptr;
 }

@@ -364,9 +364,9 @@ bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& str
   {
     const Core::CScopedLock guard(m_programLock);
     ok = stream.WriteString("progName", m_programName.c_str()) && ok;
-    ok = stream.WriteString("currentPresetFilePath", "") && ok;
-    ok = stream.WriteInt("currentPresetFileRoot", -1) && ok;
   }
+  if (!context.preset)
+    ok = WritePresetPath(stream) && ok;
   ok = WriteMIDIBlock(stream, context.preset) && ok;
   if (m_inputParams != nullptr && m_inputParams->GetCount() > 0)
     ok = WriteParams(stream, "inputParams", false) && ok;
@@ -478,6 +478,7 @@ bool CAudioPluginInternalsBase::ReadStateBlocks(const Serialization::IReadDataSt
     if (stream.ReadString("progName", name))
       SetProgramName(name);
     delete[] name;
+    ReadPresetPath(stream);
   }
   ReadMIDIBlock(stream, context.controllerLocked);
 

@@ -357,6 +357,52 @@ TEST(CAudioPluginFromCore, ProgramChangesLoadThePresetOfTheirBank)
   EXPECT_EQ(internals.GetPresetsManager()->GetCurrentPresetIndex(), 1);
 }
 
+// The session names its preset relative to the folder that holds it, so it
+// finds the preset again wherever the data folder lies.
+TEST(CAudioPluginFromCore, TheCurrentPresetIsSavedRelativeToItsFolder)
+{
+  SPresetFolder presets;
+  const std::string factory = presets.paths.GetFactoryPresetsFolder();
+  const auto currentPath = [](CTestHost& host) {
+    const std::unique_ptr<char[]> path(host.internals.GetCurrentPresetPath());
+    return std::string(path.get());
+  };
+  CTestHost source(&presets.paths);
+  ASSERT_TRUE(source.internals.LoadPreset((factory + "B.preset").c_str(), nullptr));
+  SSavedState host(nullptr);
+  ASSERT_TRUE(source.plugin.SerializeTo(host.document));
+  char* stored = nullptr;
+  ASSERT_TRUE(host.document.ReadString("currentPresetFilePath", stored));
+  EXPECT_STREQ(stored, "B.preset");
+  delete[] stored;
+  int root = -2;
+  EXPECT_TRUE(host.document.ReadInt("currentPresetFileRoot", root));
+  EXPECT_EQ(root, 0) << "the factory folder";
+
+  CTestHost target(&presets.paths);
+  ASSERT_TRUE(target.plugin.DeSerializeFrom(host.document));
+  EXPECT_EQ(currentPath(target), factory + "B.preset");
+  EXPECT_EQ(target.internals.GetCurrentPresetIndex(), 1);
+
+  Serialization::CIncrementalMemDataObject step(nullptr, true, nullptr);
+  step.WriteInt("version", CAudioPluginInternalsBase::kStateVersion);
+  ASSERT_TRUE(target.plugin.DeSerializeFrom(step));
+  EXPECT_EQ(currentPath(target), factory + "B.preset") << "an undo step without the path keeps it";
+
+  Serialization::CXmlDataObject full("Preset");
+  full.WriteInt("version", CAudioPluginInternalsBase::kStateVersion);
+  full.WriteString("currentPresetFilePath", "A.preset");
+  ASSERT_TRUE(target.plugin.DeSerializeFrom(full));
+  EXPECT_EQ(currentPath(target), factory + "A.preset") << "no root: under the factory folder";
+  EXPECT_EQ(target.internals.GetCurrentPresetIndex(), 0);
+
+  Serialization::CXmlDataObject without("Preset");
+  without.WriteInt("version", CAudioPluginInternalsBase::kStateVersion);
+  ASSERT_TRUE(target.plugin.DeSerializeFrom(without));
+  EXPECT_EQ(currentPath(target), "") << "a full document without a path names no preset";
+  EXPECT_EQ(target.internals.GetCurrentPresetIndex(), -1);
+}
+
 TEST(CAudioPluginFromCore, ProgramChangesBecomePresetRequests)
 {
   CTestHost host;
