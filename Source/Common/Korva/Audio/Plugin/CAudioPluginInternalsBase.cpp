@@ -5,6 +5,7 @@
 #include "Korva/Audio/DSP/IIOConfiguration.h"
 #include "Korva/Audio/Plugin/CAudioCustomPropInitFactory.h"
 #include "Korva/Audio/Plugin/CDSPStateProperty.h"
+#include "Korva/Audio/Plugin/CustomPropertyValueInit.h"
 #include "Korva/Audio/Plugin/IAudioPluginDefaultSettings.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/MetadataItems.h"
@@ -810,15 +811,60 @@ void CAudioPluginInternalsBase::ResetToDefaults()
     param->SetValue(param->GetInfo().GetDefault());
 }
 
-const char* CAudioPluginInternalsBase::GetProgramName() const
+void CAudioPluginInternalsBase::ResetParametersToDefaults()
+{
+  ResetToDefaults();
+  ResetObjectsToDefaults();
+}
+
+void CAudioPluginInternalsBase::ResetObjectsToDefaults()
+{
+  for (auto& param : m_privateParams)
+    param->SetValue(param->GetInfo().GetDefault());
+  SetInputDefaults();
+  const DSP::AudioInitSettings audio = GetAudioInitSettings();
+  for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i)
+  {
+    auto& factory = m_inputCustomProperties.GetItem(i);
+    DataModel::Objects::IDynamicPropertyValue* value = factory.GetInfo().GetDefaultValue().Clone();
+    InitCustomPropertyValue(value, &factory.GetInfo(), GetModelObjectProvider(), &audio);
+    factory.SetValueAdopt(value);
+  }
+}
+
+void CAudioPluginInternalsBase::BeginLoadCaptures()
+{
+  if (m_inputParams != nullptr)
+    for (int i = 0; i < m_inputParams->GetCount(); ++i)
+      m_inputParams->GetAt(i)->BeginCapture();
+  for (auto& param : m_privateParams)
+    param->BeginCapture();
+}
+
+void CAudioPluginInternalsBase::EndLoadCaptures()
+{
+  for (auto& param : m_privateParams)
+    param->EndCapture();
+  if (m_inputParams != nullptr)
+    for (int i = 0; i < m_inputParams->GetCount(); ++i)
+      m_inputParams->GetAt(i)->EndCapture();
+}
+
+std::string CAudioPluginInternalsBase::GetProgramName() const
 {
   const Core::CScopedLock guard(m_programLock);
-  return m_programName.c_str();
+  return m_programName;
 }
 
 void CAudioPluginInternalsBase::SetProgramName(const char* name)
 {
-  const Core::CScopedLock guard(m_programLock);
-  m_programName = name != nullptr ? name : "";
+  const std::string newName = name != nullptr ? name : "";
+  {
+    const Core::CScopedLock guard(m_programLock);
+    if (m_programName == newName)
+      return;
+    m_programName = newName;
+  }
+  m_programNameChanged.Notify();
 }
 } // namespace Korva::Audio::Plugin

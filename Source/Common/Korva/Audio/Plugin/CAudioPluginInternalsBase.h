@@ -172,8 +172,14 @@ public:
   // The plug-in state document.
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
-  // Every input parameter to its default.
+  // Every input and private input parameter to its default.
   virtual void ResetToDefaults();
+  // The parameters, then every other input, to their defaults.
+  void ResetParametersToDefaults();
+  // The private parameters, strings, curves and surfaces to their defaults,
+  // and every custom property to a new copy of its default, prepared for the
+  // model and the audio set-up of the moment.
+  void ResetObjectsToDefaults();
 
   DSP::CFilterBypassManager& GetBypassManager() { return m_bypassManager; }
   DSP::IOutputDataSync& GetOutputDataSync();
@@ -202,8 +208,11 @@ public:
   void SetMIDIOutputDefault(bool followsDefaults) { m_midiOutputDefault = followsDefaults; }
   bool GetCycleInBank() const { return m_cycleInBank.load(); }
   void SetCycleInBank(bool cycle) { m_cycleInBank.store(cycle); }
-  const char* GetProgramName() const;
+  // A copy: another thread may rename the program meanwhile.
+  std::string GetProgramName() const;
+  // Raises the program-name-changed event when the name changes.
   void SetProgramName(const char* name);
+  Core::IEventProvider& GetProgramNameChangedEvent() { return m_programNameChanged; }
 
   void SetConnected(bool connected) override { m_connected.store(connected); }
   bool IsConnected() const { return m_connected.load(); }
@@ -400,6 +409,11 @@ private:
   int m_stateNesting = 0; // guarded by m_stateLock
 
   std::string m_programName = "Default Settings"; // guarded by m_programLock
+  System::CMTEventProvider m_programNameChanged;
+  // Around a state read: every input parameter sees one gesture for the
+  // whole read, so a host records the load as one change.
+  void BeginLoadCaptures();
+  void EndLoadCaptures();
   CParams* m_inputParams = nullptr;
   Core::ICommand* m_processingOwner = nullptr;
   std::vector<std::unique_ptr<CParamChangedCallback>> m_paramCallbacks;

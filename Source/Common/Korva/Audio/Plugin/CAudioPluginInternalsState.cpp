@@ -531,6 +531,7 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataSt
   bool valid = stream.ReadInt("version", version) || !IsPresent(stream, "version");
   int selectedIOConfig = -1;
   const bool selectsIOConfig = valid && ReadSelectedIOConfiguration(stream, selectedIOConfig);
+  BeginLoadCaptures();
   if (valid)
   {
     // What is there now, to go back to when the document proves corrupt
@@ -546,6 +547,7 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataSt
   if (valid && selectsIOConfig)
     SetSelectedIOConfiguration(selectedIOConfig);
   EndStateChange();
+  EndLoadCaptures();
   m_loading.store(false);
   if (valid)
     m_stateChanged.Notify();

@@ -448,7 +448,7 @@ TEST(CAudioPluginFromCore, StateIsSavedAndRestoredByContext)
   ASSERT_TRUE(target.plugin.DeSerializeFrom(host.document));
   EXPECT_DOUBLE_EQ(target.Param(0).GetValue(), 1.0) << "host state restores Bypass";
   EXPECT_DOUBLE_EQ(target.Param(1).GetValue(), 0.125);
-  EXPECT_STREQ(target.internals.GetProgramName(), "Warm");
+  EXPECT_EQ(target.internals.GetProgramName(), "Warm");
   EXPECT_EQ(target.internals.GetMIDIHandler().GetProgramChangeChannel(), 4);
   EXPECT_EQ(target.core->dspState.level, 42);
   target.Run(0.0f);
@@ -467,7 +467,7 @@ TEST(CAudioPluginFromCore, StateIsSavedAndRestoredByContext)
   ASSERT_TRUE(presetTarget.plugin.DeSerializeFrom(preset.document));
   EXPECT_DOUBLE_EQ(presetTarget.Param(0).GetValue(), 0.0) << "a preset never changes Bypass";
   EXPECT_DOUBLE_EQ(presetTarget.Param(1).GetValue(), 0.125);
-  EXPECT_STREQ(presetTarget.internals.GetProgramName(), "Mine");
+  EXPECT_EQ(presetTarget.internals.GetProgramName(), "Mine");
 
   SSavedState init("Init");
   ASSERT_TRUE(source.plugin.SerializeTo(init.document));
@@ -475,7 +475,7 @@ TEST(CAudioPluginFromCore, StateIsSavedAndRestoredByContext)
   CTestHost initTarget;
   initTarget.internals.SetProgramName("Mine");
   ASSERT_TRUE(initTarget.plugin.DeSerializeFrom(init.document));
-  EXPECT_STREQ(initTarget.internals.GetProgramName(), "Mine") << "the initial preset does not name the program";
+  EXPECT_EQ(initTarget.internals.GetProgramName(), "Mine") << "the initial preset does not name the program";
   EXPECT_DOUBLE_EQ(initTarget.Param(1).GetValue(), 0.125);
 }
 
@@ -562,6 +562,46 @@ TEST(CAudioPluginFromCore, BypassFollowsPresetsOnceItsLockIsOff)
   ASSERT_TRUE(target.plugin.DeSerializeFrom(preset.document));
   EXPECT_DOUBLE_EQ(target.Param(0).GetValue(), 1.0) << "unlocked, the preset sets it";
   EXPECT_EQ(locked->GetValue(), 0.0) << "a preset does not carry the lock";
+}
+
+// A host sees a state load as one gesture per parameter, and a new program
+// name once.
+TEST(CAudioPluginFromCore, AStateLoadIsOneGestureAndRenamesTheProgramOnce)
+{
+  CTestHost source;
+  source.processor.SetParameterValueAt(1, 0, 0.25);
+  source.processor.SetParameterValueAt(2, 0, 0.75);
+  source.internals.SetProgramName("Bright");
+  SSavedState host(nullptr);
+  ASSERT_TRUE(source.plugin.SerializeTo(host.document));
+
+  CTestHost target;
+  CEventCounter begins(target.Param(1).GetBeginCaptureEvent());
+  CEventCounter ends(target.Param(1).GetEndCaptureEvent());
+  CEventCounter renamed(target.internals.GetProgramNameChangedEvent());
+  ASSERT_TRUE(target.plugin.DeSerializeFrom(host.document));
+  EXPECT_EQ(begins.Count(), 1);
+  EXPECT_EQ(ends.Count(), 1);
+  EXPECT_FALSE(target.Param(1).IsCapturing());
+  EXPECT_EQ(renamed.Count(), 1);
+  ASSERT_TRUE(target.plugin.DeSerializeFrom(host.document));
+  EXPECT_EQ(renamed.Count(), 1) << "the same name is no change";
+}
+
+TEST(CAudioPluginFromCore, ResettingParametersResetsEveryInput)
+{
+  CTestHost host;
+  host.processor.SetParameterValueAt(1, 0, 0.9);
+  host.internals.GetInputStrings().GetItem(0).SetValue("edited");
+  const auto text = [&host] {
+    const std::unique_ptr<char[]> value(host.internals.GetInputStrings().GetItem(0).CreateValue());
+    return std::string(value.get());
+  };
+  host.internals.ResetToDefaults();
+  EXPECT_DOUBLE_EQ(host.Param(1).GetValue(), 0.5);
+  EXPECT_EQ(text(), "edited") << "parameters only";
+  host.internals.ResetParametersToDefaults();
+  EXPECT_EQ(text(), "init");
 }
 
 TEST(CAudioPluginFromCore, IncrementalStepsChangeOnlyWhatTheyHold)
