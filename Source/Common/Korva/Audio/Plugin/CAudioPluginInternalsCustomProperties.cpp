@@ -154,8 +154,10 @@ void CAudioPluginInternalsBase::PrepareAgainIfDue()
   const ProcessingSettings settings = m_settings;
   const double sampleRate = m_sampleRate;
   Prepare(settings, sampleRate);
-  m_processingLock.Unlock();
+  // Still under the processing lock: the listeners (the processor's channel
+  // maps) follow the new configuration before the next block runs with it.
   m_reinitialized.Notify();
+  m_processingLock.Unlock();
 }
 
 Core::IEventProvider& CSelectedIOConfigurationValue::GetValueChangedEvent()

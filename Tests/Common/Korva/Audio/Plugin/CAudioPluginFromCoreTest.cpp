@@ -2,6 +2,8 @@
 #include "PluginTestSupport.h"
 
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/CIOConfiguration.h"
+#include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/DSP/CDynamicStringsValues.h"
 #include "Korva/Core/CDirty.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -996,6 +999,89 @@ TEST(CAudioPluginFromCore, MIDISettingsFollowTheGlobalDefaultsWhileTheyAreOn)
   host.internals.SetMIDIInputDefault(true);
   assignGlobal(12);
   EXPECT_EQ(number(1), 9) << "a detached plug-in hears nothing";
+}
+} // namespace
+} // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+// A fake core with a stereo and a mono configuration that counts the blocks
+// whose channels do not match the configuration it was prepared for.
+class CTwoLayoutsCore : public CFakePluginCore
+{
+public:
+  CTwoLayoutsCore() : CFakePluginCore(2, 2, 1, false)
+  {
+    const DSP::CIOConfiguration configurations[] = {DSP::CIOConfiguration(2, 2, "Stereo"),
+                                                    DSP::CIOConfiguration(1, 1, "Mono")};
+    m_layouts = DSP::CProcessInfo(2, configurations, 0);
+  }
+  const DSP::IProcessInfo& GetProcessInfo() const override { return m_layouts; }
+
+  std::atomic<int> mismatches{0};
+
+protected:
+  void DoProcess(const DSP::FilterProcessRecord& record) override
+  {
+    const DSP::IIOConfiguration& configuration = GetCurrentIOConfiguration();
+    if (record.inputs != nullptr && record.inputs->GetCount() != configuration.GetInputsInfo().GetCount())
+      ++mismatches;
+    if (record.outputs != nullptr && record.outputs->GetCount() != configuration.GetOutputsInfo().GetCount())
+      ++mismatches;
+    CFakePluginCore::DoProcess(record);
+  }
+
+private:
+  DSP::CProcessInfo m_layouts;
+};
+
+// The editor picks another configuration while the audio thread runs
+// blocks: the channel maps follow the new configuration before the next
+// block (TSan shows the maps resized under a running block otherwise).
+TEST(CAudioPluginFromCore, ANewIOConfigurationResizesTheChannelMapsBetweenBlocks)
+{
+  auto* core = new CTwoLayoutsCore();
+  auto internals = std::make_unique<CAudioPluginInternalsBase>(core, "App");
+  internals->SetSelectableIOConfiguration(true);
+  CAudioPluginFromCore plugin(std::move(internals));
+  IAudioProcessor& processor = plugin.GetAudioProcessor();
+  ProcessingSettings settings;
+  settings.maxBlockSize = kBlock;
+  processor.Initialize(settings, kRate);
+
+  CTestHost::CStreams inputs;
+  CTestHost::CStreams outputs;
+  for (auto* streams : {&inputs, &outputs})
+    for (int channel = 0; channel < 2; ++channel)
+    {
+      streams->items.push_back(std::make_unique<DSP::CDynamicAudioStream>());
+      streams->items.back()->SetSize(kBlock);
+      std::fill_n(streams->items.back()->GetWriteData(), kBlock, 1.0f);
+    }
+  DSP::FilterProcessRecord record;
+  record.inputs = &inputs;
+  record.outputs = &outputs;
+  record.samplesCount = kBlock;
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> blocks{0};
+  std::thread audio([&] {
+    while (!stop.load())
+    {
+      processor.Process(record);
+      ++blocks;
+    }
+  });
+  for (int change = 0; change < 40; ++change)
+  {
+    const int before = blocks.load();
+    EXPECT_TRUE(plugin.GetInternals().SetSelectedIOConfiguration(change % 2));
+    while (blocks.load() < before + 2)
+      std::this_thread::yield();
+  }
+  stop = true;
+  audio.join();
+  EXPECT_EQ(core->mismatches.load(), 0);
 }
 } // namespace
 } // namespace Korva::Audio::Plugin
