@@ -4,7 +4,7 @@
 #include "Korva/Audio/Plugin/CDSPStateProperty.h"
 #include "Korva/Containers/Folder.h"
 #include "Korva/Core/CCharString.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/System/CMTEventProvider.h"
 
 namespace Korva::Audio::Plugin {
 
@@ -24,8 +24,9 @@ struct SNoPresets
   CNoPresets user;
   Containers::Folder<int> factoryFolder{"Factory Presets"};
   Containers::Folder<int> userFolder{"User Presets"};
-  // Never raised.
-  Core::CEventProvider changed;
+  // Never raised; shared by every plug-in without presets, which may listen
+  // from any thread.
+  System::CMTEventProvider changed;
 };
 
 SNoPresets& NoPresets()

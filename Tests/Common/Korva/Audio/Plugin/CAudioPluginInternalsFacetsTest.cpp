@@ -3,10 +3,12 @@
 #include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/CDSPStateProperty.h"
+#include "Korva/Core/TCommand.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace Korva::Audio::Plugin {
 namespace {
@@ -31,6 +33,27 @@ TEST(CAudioPluginInternalsFacets, WithoutDataPathsThePresetsAreEmptyAndNothingLo
   EXPECT_FALSE(presets.LoadDefaultPreset());
   presets.LoadNextPreset();
   presets.DeleteDefaultPreset();
+}
+
+// Every plug-in without data paths shares one preset-changed event: plug-ins
+// made and dropped on several threads at once listen to it safely (TSan
+// shows the unguarded listener list otherwise).
+TEST(CAudioPluginInternalsFacets, PluginsWithoutPresetsShareTheirPresetEventSafely)
+{
+  auto listenMany = [] {
+    CAudioPluginInternalsBase internals(new CFakePluginCore(2, 1, 0, false), "App");
+    Core::IEventProvider& changed = internals.GetPresetChangedEvent();
+    Core::TCommand<CAudioPluginInternalsBase> listener(&internals, &CAudioPluginInternalsBase::ResetToDefaults);
+    for (int i = 0; i < 2000; ++i)
+    {
+      changed.AddListener(&listener);
+      changed.RemoveListener(&listener);
+    }
+  };
+  std::thread first(listenMany);
+  std::thread second(listenMany);
+  first.join();
+  second.join();
 }
 
 // The DSP-state property comes through the custom-property facet, and the
