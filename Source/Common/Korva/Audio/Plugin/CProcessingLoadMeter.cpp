@@ -19,17 +19,20 @@ void CProcessingLoadMeter::AddBlock(double elapsedNanoseconds, int samples, doub
     return;
   const double blockSeconds = samples / sampleRate;
   const double load = elapsedNanoseconds / (1e9 * blockSeconds);
-  m_average = load + (m_average - load) * std::exp(-kAverageRate * blockSeconds);
+  const double average = m_average.load(std::memory_order_relaxed);
+  m_average.store(load + (average - load) * std::exp(-kAverageRate * blockSeconds), std::memory_order_relaxed);
   UpdatePeak(load, blockSeconds);
-  m_overloaded = m_overloaded || std::fabs(load) > 1.0;
+  if (std::fabs(load) > 1.0)
+    m_overloaded.store(true, std::memory_order_relaxed);
 }
 
 void CProcessingLoadMeter::UpdatePeak(double load, double blockSeconds)
 {
   const double magnitude = std::fabs(load);
-  if (magnitude > m_peak)
+  const double peak = m_peak.load(std::memory_order_relaxed);
+  if (magnitude > peak)
   {
-    m_peak = magnitude;
+    m_peak.store(magnitude, std::memory_order_relaxed);
     m_holdBlocks = 0;
     return;
   }
@@ -43,13 +46,17 @@ void CProcessingLoadMeter::UpdatePeak(double load, double blockSeconds)
   // once: it underflows to 0 at every real block size.)
   const int decayBlocks = static_cast<int>(kPeakDecaySeconds / blockSeconds);
   const double perBlock = decayBlocks == 0 ? 1.0 : std::exp(-kLn10 / decayBlocks);
-  m_peak = perBlock * (m_peak - magnitude) + magnitude;
-  if (std::fabs(m_peak) < DBL_MIN)
-    m_peak = 0.0;
+  double decayed = perBlock * (peak - magnitude) + magnitude;
+  if (std::fabs(decayed) < DBL_MIN)
+    decayed = 0.0;
+  m_peak.store(decayed, std::memory_order_relaxed);
 }
 
 void CProcessingLoadMeter::Reset()
 {
-  *this = CProcessingLoadMeter();
+  m_average.store(0.0, std::memory_order_relaxed);
+  m_peak.store(0.0, std::memory_order_relaxed);
+  m_holdBlocks = 0;
+  m_overloaded.store(false, std::memory_order_relaxed);
 }
 } // namespace Korva::Audio::Plugin

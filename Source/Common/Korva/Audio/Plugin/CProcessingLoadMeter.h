@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace Korva::Audio::Plugin {
@@ -8,7 +9,7 @@ namespace Korva::Audio::Plugin {
 // block's load by a factor 10 every 1.5 s; the peak takes any higher load at
 // once, holds it for two seconds of blocks, then falls towards the load by a
 // factor 10 every 6 s. Written by the audio thread only; readers on other
-// threads may see the previous block's figures (plain doubles, no lock).
+// threads may see the previous block's figures (relaxed atomics, no lock).
 class CProcessingLoadMeter
 {
 public:
@@ -17,17 +18,17 @@ public:
   void AddBlock(double elapsedNanoseconds, int samples, double sampleRate);
   void Reset();
 
-  double GetLoad() const { return m_average; }
-  double GetMaxLoad() const { return m_peak; }
+  double GetLoad() const { return m_average.load(std::memory_order_relaxed); }
+  double GetMaxLoad() const { return m_peak.load(std::memory_order_relaxed); }
   // Set once a block took longer than its own duration; stays set.
-  bool HasOverloaded() const { return m_overloaded; }
+  bool HasOverloaded() const { return m_overloaded.load(std::memory_order_relaxed); }
 
 private:
   void UpdatePeak(double load, double blockSeconds);
 
-  double m_average = 0.0;
-  double m_peak = 0.0;
-  int m_holdBlocks = 0;
-  bool m_overloaded = false;
+  std::atomic<double> m_average{0.0};
+  std::atomic<double> m_peak{0.0};
+  int m_holdBlocks = 0; // audio thread only
+  std::atomic<bool> m_overloaded{false};
 };
 } // namespace Korva::Audio::Plugin

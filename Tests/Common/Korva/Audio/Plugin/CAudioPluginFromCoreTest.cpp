@@ -1085,3 +1085,27 @@ TEST(CAudioPluginFromCore, ANewIOConfigurationResizesTheChannelMapsBetweenBlocks
 }
 } // namespace
 } // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+// An editor's CPU meter reads the load on its own thread while blocks run
+// (TSan shows the figures written and read unguarded otherwise).
+TEST(CAudioPluginFromCore, TheCpuLoadIsReadSafelyWhileBlocksRun)
+{
+  CTestHost host;
+  host.internals.SetConnected(true);
+  std::atomic<int> blocks{0};
+  std::thread audio([&] {
+    for (; blocks.load() < 200; ++blocks)
+      host.Run(1.0f);
+  });
+  ICpuMeter& meter = host.internals;
+  double highest = 0.0;
+  while (blocks.load() < 200)
+    highest = std::max({highest, meter.GetLoad(), meter.GetMaxLoad()});
+  audio.join();
+  EXPECT_GE(highest, 0.0);
+  EXPECT_GT(meter.GetMaxLoad(), 0.0) << "the blocks were measured";
+}
+} // namespace
+} // namespace Korva::Audio::Plugin
