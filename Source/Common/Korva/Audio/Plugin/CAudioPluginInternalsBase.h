@@ -451,7 +451,8 @@ private:
   bool m_outputUpdatePending = false;
 
   ProcessingSettings m_settings;
-  double m_sampleRate = 0.0;
+  // Written at preparation (processing lock); the idle timer reads it unlocked.
+  std::atomic<double> m_sampleRate{0.0};
   int m_maxBlockSize = 0;
   int m_inputChannels = 0;
   int m_outputChannels = 0;

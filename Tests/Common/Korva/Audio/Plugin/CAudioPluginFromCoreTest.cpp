@@ -1109,3 +1109,27 @@ TEST(CAudioPluginFromCore, TheCpuLoadIsReadSafelyWhileBlocksRun)
 }
 } // namespace
 } // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+// The 50 ms timer ticks while the host prepares the plug-in again at another
+// rate (TSan shows the rate read unguarded by the tick otherwise).
+TEST(CAudioPluginFromCore, TheIdleTimerTicksSafelyWhileTheHostPreparesAgain)
+{
+  CTestHost host;
+  host.Run(0.0f);
+  std::atomic<bool> stop{false};
+  std::thread timer([&] {
+    while (!stop.load())
+      host.internals.TickIdleTimer();
+  });
+  ProcessingSettings settings;
+  settings.maxBlockSize = kBlock;
+  for (int i = 0; i < 20; ++i)
+    host.processor.Initialize(settings, i % 2 == 0 ? 44100.0 : kRate);
+  stop = true;
+  timer.join();
+  EXPECT_DOUBLE_EQ(host.internals.GetSampleRate(), kRate) << "the last preparation's rate";
+}
+} // namespace
+} // namespace Korva::Audio::Plugin
