@@ -673,20 +673,33 @@ bool CAudioPluginInternalsBase::ApplyObjectInputs()
   return changed;
 }
 
-void CAudioPluginInternalsBase::ApplyPendingChanges()
+void CAudioPluginInternalsBase::ApplyPendingChanges(bool wait)
 {
+  if (wait)
+    m_stateLock.Lock();
+  else if (!m_stateLock.TryLock())
+    return;
+  if (m_hasDSPState)
   {
-    const Core::CScopedLock state(m_stateLock);
-    const Core::CScopedLock dspState(m_hasDSPState ? &m_dspStateLock : nullptr);
-    const DSP::IConstFilterPropertiesVariations* changes = ApplyInputs();
-    if (m_restoreDSPState.exchange(false))
-      m_core->RestoreDSPState();
-    if (changes != nullptr)
+    if (wait)
+      m_dspStateLock.Lock();
+    else if (!m_dspStateLock.TryLock())
     {
-      m_transferredOnce = true;
-      m_core->SetProperties(changes->GetEndProperties());
+      m_stateLock.Unlock();
+      return;
     }
   }
+  const DSP::IConstFilterPropertiesVariations* changes = ApplyInputs();
+  if (m_restoreDSPState.exchange(false))
+    m_core->RestoreDSPState();
+  if (changes != nullptr)
+  {
+    m_transferredOnce = true;
+    m_core->SetProperties(changes->GetEndProperties());
+  }
+  if (m_hasDSPState)
+    m_dspStateLock.Unlock();
+  m_stateLock.Unlock();
   m_variations.Commit(/*clearBoth=*/true);
 }
 
@@ -750,11 +763,13 @@ bool CAudioPluginInternalsBase::TickIdleTimer()
 void CAudioPluginInternalsBase::RunIdleStep(int samples)
 {
   PostBlockStep(samples);
-  ApplyPendingChanges();
-  if (m_hasDSPState)
+  // The processing lock is held: the state and DSP-state locks are only
+  // tried, as on the audio thread.
+  ApplyPendingChanges(/*wait=*/false);
+  if (m_hasDSPState && m_dspStateLock.TryLock())
   {
-    const Core::CScopedLock dspState(m_dspStateLock);
     m_core->CaptureDSPState();
+    m_dspStateLock.Unlock();
   }
   DSP::IOutputDataSync& sync = GetOutputDataSync();
   if (sync.IsOutputDue())

@@ -140,8 +140,10 @@ public:
   bool PublishOutputs(bool wait);
   void CaptureDSPStateIfRequested();
   // Outside processing: waits for the state lock and hands every pending
-  // change to the core.
-  void ApplyPendingChanges();
+  // change to the core. Without wait (the idle step, which holds the
+  // processing lock) a busy state or DSP-state lock leaves the changes
+  // pending for a later call.
+  void ApplyPendingChanges(bool wait = true);
   // Audio thread: the block's change set, or null when nothing changed or
   // the state lock is busy. ReleaseParameterChanges after the block.
   const DSP::IConstFilterPropertiesVariations* TakeParameterChanges(int samples);

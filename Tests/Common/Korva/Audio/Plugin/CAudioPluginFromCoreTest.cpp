@@ -1133,3 +1133,46 @@ TEST(CAudioPluginFromCore, TheIdleTimerTicksSafelyWhileTheHostPreparesAgain)
 }
 } // namespace
 } // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+// The idle step holds the processing lock, which the host's next block
+// waits for: it never waits for a state change in progress on another
+// thread (a long load would stall the audio thread behind it), and hands
+// the pending changes over at a later tick.
+TEST(CAudioPluginFromCore, TheIdleStepNeverWaitsForAStateChangeInProgress)
+{
+  CTestHost host;
+  host.Run(0.0f);
+  for (int tick = 0; tick < 31; ++tick)
+    host.internals.TickIdleTimer();
+  host.processor.SetParameterValueAt(1, 0, 0.7);
+
+  std::atomic<bool> locked{false};
+  std::atomic<bool> release{false};
+  std::thread loader([&] {
+    host.plugin.Lock();
+    locked = true;
+    while (!release)
+      std::this_thread::yield();
+    host.plugin.Unlock();
+  });
+  while (!locked)
+    std::this_thread::yield();
+  std::atomic<bool> ticked{false};
+  std::thread timer([&] {
+    host.internals.TickIdleTimer();
+    ticked = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!ticked && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  EXPECT_TRUE(ticked.load()) << "the tick waited for the state lock";
+  release = true;
+  loader.join();
+  timer.join();
+  EXPECT_TRUE(host.internals.TickIdleTimer());
+  EXPECT_DOUBLE_EQ(host.core->params[0], 0.7) << "the change reaches the core at a later tick";
+}
+} // namespace
+} // namespace Korva::Audio::Plugin
