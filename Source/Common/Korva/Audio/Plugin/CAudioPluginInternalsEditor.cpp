@@ -545,6 +545,12 @@ void CAudioPluginInternalsBase::CEditorSide::SetEditor(ICustomPluginGUI* newEdit
     StopListening(m_editorListening);
     // Disconnected before it goes: the editor never sees a dead plug-in.
     editor->Connect(nullptr);
+    {
+      // The gate may post to the editor itself: closed first, so the timer
+      // never reaches a deleted editor (rebuilt below).
+      const Core::CScopedLock guard(m_gateLock);
+      m_mainThread.reset();
+    }
     editor.reset();
   }
   editor.reset(newEditor);

@@ -503,3 +503,59 @@ TEST(CAudioPluginInternalsEditor, OptionsReachWhatTheySwitch)
 
 } // namespace
 } // namespace Korva::Audio::Plugin
+
+#include "Korva/System/IThreadInvoker.h"
+
+namespace Korva::Audio::Plugin {
+namespace {
+// An editor that is also the main thread's invoker. It refuses every
+// command (so the timer keeps posting) and, while it is being deleted,
+// counts the posts that still reach it for 300 ms.
+class CInvokerEditor : public CFakeEditor, public System::IThreadInvoker
+{
+public:
+  CInvokerEditor(SEditorLog& log, std::atomic<int>& postsWhileDeleted) : CFakeEditor(log), m_late(postsWhileDeleted) {}
+  ~CInvokerEditor() override
+  {
+    m_deleting = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  bool InvokeAndWait(Core::ICommand&, bool) override { return false; }
+  bool InvokeAsync(Core::ICommand*, bool) override
+  {
+    ++posts;
+    if (m_deleting)
+      ++m_late;
+    return false;
+  }
+  bool IsCurrentThread() override { return false; }
+
+  std::atomic<int> posts{0};
+
+private:
+  std::atomic<bool> m_deleting{false};
+  std::atomic<int>& m_late;
+};
+
+// The editor invoker's gate closes before the editor goes: the shared
+// timer never posts main-thread work to a deleted editor.
+TEST(CAudioPluginInternalsEditor, TheTimerNeverPostsToAnEditorBeingReplaced)
+{
+  SEditorLog log;
+  SPlugin plugin;
+  PluginOptions options;
+  options.mainThreadPresetRequests = true;
+  plugin.internals.ApplyOptions(options);
+  std::atomic<int> late{0};
+  auto* editor = new CInvokerEditor(log, late);
+  plugin.internals.SetEditor(editor);
+  plugin.internals.StartTimers();
+  for (int i = 0; i < 400 && editor->posts.load() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_GT(editor->posts.load(), 0) << "the timer posts to the editor's thread";
+  plugin.internals.SetEditor(nullptr);
+  plugin.internals.StopTimers();
+  EXPECT_EQ(late.load(), 0);
+}
+} // namespace
+} // namespace Korva::Audio::Plugin
