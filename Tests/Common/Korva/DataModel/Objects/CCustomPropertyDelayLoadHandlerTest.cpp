@@ -9,8 +9,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace Korva::DataModel::Objects {
 namespace {
@@ -167,6 +169,31 @@ TEST(CCustomPropertyDelayLoadHandlerTest, ADeliveryOnAnotherThreadIsPostedAndHan
   EXPECT_EQ(loaded.Thread(), modelThread);
   EXPECT_TRUE(handler.HasLoadedValue());
   Testing::RunOn(model, [&] { EXPECT_EQ(value.openRequests, 0); });
+}
+
+// The plug-in watches on the thread that reads its state while the
+// completions run on the model's thread: the two meet on the connection.
+TEST(CCustomPropertyDelayLoadHandlerTest, WatchingWhileACompletionRunsOnTheInvokersThreadIsSafe)
+{
+  System::CMessageLoopThread model;
+  CTarget target;
+  CCustomPropertyDelayLoadHandler handler(&target, &model);
+  constexpr int kRounds = 200;
+  std::vector<std::unique_ptr<CLoadingValue>> values;
+  for (int i = 0; i < kRounds; ++i)
+    values.push_back(std::make_unique<CLoadingValue>(i));
+  for (int i = 0; i + 1 < kRounds; ++i)
+  {
+    ASSERT_TRUE(handler.WatchDelayedLoad(values[size_t(i)].get()));
+    std::thread system([&, i] { values[size_t(i)]->completed->Execute(new CLoadingValue(i, false)); });
+    system.join();
+    // The completion may be running on the model thread right now.
+    handler.Disconnect();
+  }
+  Testing::Drain(model);
+  EXPECT_GE(target.Sets(), 1);
+  for (const auto& value : values)
+    EXPECT_LE(value->openRequests, 1);
 }
 
 TEST(CCustomPropertyDelayLoadHandlerTest, NullDeliveriesAndEarlyDeliveriesLeaveNothingBehind)
