@@ -15,17 +15,25 @@ CCustomPropertyDelayLoadHandler::CCustomPropertyDelayLoadHandler(Target* target,
 CCustomPropertyDelayLoadHandler::~CCustomPropertyDelayLoadHandler()
 {
   // Shut the gate first: after Close no posted completion runs.
-  if (m_invoker != nullptr)
-    m_invoker->Close();
+  {
+    const std::lock_guard<std::mutex> guard(m_invokerLock);
+    if (m_invoker != nullptr)
+      m_invoker->Close();
+  }
   m_connection.reset();
   delete m_pending.exchange(nullptr);
 }
 
 void CCustomPropertyDelayLoadHandler::SetThreadInvoker(System::IThreadInvoker* invoker)
 {
+  auto gated = invoker != nullptr ? std::make_unique<CGatedInvoker>(invoker) : nullptr;
+  const std::lock_guard<std::mutex> guard(m_invokerLock);
   if (m_invoker != nullptr)
     m_invoker->Close();
-  m_invoker = invoker != nullptr ? std::make_unique<CGatedInvoker>(invoker) : nullptr;
+  m_invoker.swap(gated);
+  // Its post went through the closed gate: it would hold back every later
+  // delivery, which posts only when nothing is pending.
+  delete m_pending.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 bool CCustomPropertyDelayLoadHandler::WatchDelayedLoad(IDynamicPropertyValue* value)
@@ -74,15 +82,17 @@ void CCustomPropertyDelayLoadHandler::Execute(IDynamicPropertyValue* value)
     const std::lock_guard<std::mutex> guard(m_connectionLock);
     m_deliveredWatch = m_watch;
   }
-  IDynamicPropertyValue* previous = m_pending.exchange(value, std::memory_order_acq_rel);
-  delete previous;
-  if (m_invoker == nullptr || m_invoker->IsTargetThread())
+  bool completeHere = false;
   {
-    Complete();
-    return;
+    const std::lock_guard<std::mutex> guard(m_invokerLock);
+    IDynamicPropertyValue* previous = m_pending.exchange(value, std::memory_order_acq_rel);
+    delete previous;
+    completeHere = m_invoker == nullptr || m_invoker->IsTargetThread();
+    if (!completeHere && previous == nullptr)
+      m_invoker->Post(m_complete);
   }
-  if (previous == nullptr)
-    m_invoker->Post(m_complete);
+  if (completeHere)
+    Complete();
 }
 
 void CCustomPropertyDelayLoadHandler::Complete()

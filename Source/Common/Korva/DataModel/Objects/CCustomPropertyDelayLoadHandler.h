@@ -62,6 +62,9 @@ private:
   void Complete();
 
   Target* m_target;
+  // Guards m_invoker, which the owner replaces while a value may be
+  // delivered on any thread, and the exchange of m_pending with the post.
+  std::mutex m_invokerLock;
   std::unique_ptr<CGatedInvoker> m_invoker; // null without an invoker
   System::CMTEventProvider m_loadedEvent;
   // Exchanged atomically: the delivering thread puts a value here, the

@@ -196,6 +196,30 @@ TEST(CCustomPropertyDelayLoadHandlerTest, WatchingWhileACompletionRunsOnTheInvok
     EXPECT_LE(value->openRequests, 1);
 }
 
+// The plug-in hands the handler a new model thread when it connects, while
+// a value may be delivering on a thread of its own.
+TEST(CCustomPropertyDelayLoadHandlerTest, ANewInvokerWhileAValueIsDeliveredIsSafe)
+{
+  System::CMessageLoopThread first, second;
+  CTarget target;
+  CCustomPropertyDelayLoadHandler handler(&target, &first);
+  std::atomic<bool> done{false};
+  std::thread system([&] {
+    for (int i = 0; i < 200; ++i)
+      handler.Execute(new CLoadingValue(i, false));
+    done = true;
+  });
+  for (int i = 0; !done; ++i)
+    handler.SetThreadInvoker(i % 2 == 0 ? &second : &first);
+  system.join();
+  handler.SetThreadInvoker(&first);
+  Testing::Drain(first);
+  Testing::Drain(second);
+  handler.Execute(new CLoadingValue(500, false));
+  Testing::Drain(first);
+  EXPECT_EQ(target.number, 500);
+}
+
 TEST(CCustomPropertyDelayLoadHandlerTest, NullDeliveriesAndEarlyDeliveriesLeaveNothingBehind)
 {
   CTarget target;
