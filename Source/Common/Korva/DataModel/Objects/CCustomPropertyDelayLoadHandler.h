@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace Korva::System {
 class IThreadInvoker;
@@ -49,7 +50,7 @@ public:
   // Cancels the load watched, if any. A delivery already posted still
   // arrives.
   void Disconnect();
-  bool IsWatching() const { return m_connection != nullptr; }
+  bool IsWatching() const;
   // Whether the last delivery carried a value.
   bool HasLoadedValue() const { return m_delivered.load(std::memory_order_acquire); }
   Core::IEventProvider& GetLoadedEvent() { return m_loadedEvent; }
@@ -61,19 +62,29 @@ private:
   void Complete();
 
   Target* m_target;
+  // Guards m_invoker, which the owner replaces while a value may be
+  // delivered on any thread, and the exchange of m_pending with the post.
+  std::mutex m_invokerLock;
   std::unique_ptr<CGatedInvoker> m_invoker; // null without an invoker
   System::CMTEventProvider m_loadedEvent;
   // Exchanged atomically: the delivering thread puts a value here, the
   // completion (on the invoker's thread) takes it.
   std::atomic<IDynamicPropertyValue*> m_pending{nullptr};
   std::atomic<bool> m_delivered{false};
-  // The request of the watched value; on the owner's thread (the
-  // completion runs there too when an invoker is given).
+  // Guards the five fields below: the owner watches and disconnects on its
+  // thread while the completion runs on the invoker's. Requests are
+  // destroyed after it is let go.
+  mutable std::mutex m_connectionLock;
+  // The request of the watched value.
   std::unique_ptr<Core::IDestroy> m_connection;
   // Set while StartDelayedLoad runs, so a delivery made from inside it does
   // not leave the answered request behind.
   bool m_starting = false;
   bool m_completedWhileStarting = false;
+  // Counts the watches (each Disconnect ends one); the delivery records the
+  // watch it answers.
+  unsigned m_watch = 0;
+  unsigned m_deliveredWatch = 0;
   Core::TCommand<CCustomPropertyDelayLoadHandler> m_complete{this, &CCustomPropertyDelayLoadHandler::Complete};
 };
 

@@ -1,4 +1,5 @@
 #include "CFakePluginCore.h"
+#include "CFakeSkinModel.h"
 #include "CustomPropertyFacetValue.h"
 #include "PluginTestSupport.h"
 
@@ -9,6 +10,8 @@
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
+#include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
+#include "Korva/Audio/Plugin/CAudioPluginModel.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternals.h"
 #include "Korva/Audio/Plugin/TAudioPluginConfig.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
@@ -28,6 +31,9 @@
 
 #include <chrono>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -261,6 +267,58 @@ TEST(CAudioPluginInternalsCustomProperties, WithAModelValuesReachItsObjectsAndLo
   EXPECT_FALSE(target.internals.GetDelayLoadHandler(1).IsWatching());
   EXPECT_EQ(target.Value(0)->number, 9) << "delivered on the model's thread";
   target.internals.SetModelObjectProvider(nullptr);
+}
+
+// A delayed value that arrives while a state change is running waits on the
+// model thread for the state lock; the state change meanwhile reads and
+// writes the model's entry. Neither may wait for the other.
+// Disabled: it hangs today (the state change holds the state lock while it
+// waits for the model thread, which waits for the same lock to set the
+// value); enable it with the mend.
+TEST(CAudioPluginInternalsCustomProperties, DISABLED_AValueLoadedDuringAStateChangeDoesNotStallTheModel)
+{
+  SPlugin source;
+  source.internals.GetInputCustomProperties().GetItem(0).SetValue(CFacetValue(Facet::kEverything, 5));
+  const std::string saved = StateXml(source.internals);
+
+  Korva::Testing::CTestFolder folder;
+  Testing::CFakeModelDataPath paths;
+  paths.model = folder.Join("plugin.model");
+  Testing::WriteModelFile(paths.model, "value 3\n");
+  Testing::CFakeSkinModelLoader loader;
+  AppEngine::SetSkinModelLoader(&loader);
+  {
+    auto owned = std::make_unique<CAudioPluginInternalsBase>(new CCustomCore(), "App", &paths);
+    CAudioPluginInternalsBase& internals = *owned;
+    CAudioPluginFromCore plugin(std::move(owned));
+    ASSERT_NE(internals.GetModelObjectProvider(), nullptr);
+    SFacetLog::Reset();
+    ASSERT_TRUE(ReadXml(internals, saved));
+    const std::shared_ptr<Testing::SLoad> load = SFacetLog::Get().lastLoad;
+    ASSERT_NE(load, nullptr);
+
+    auto change = std::async(std::launch::async, [&] {
+      internals.BeginStateChange();
+      std::thread system([&] { load->completed->Execute(new CFacetValue(Facet::kAll, 9)); });
+      system.join();
+      // Time for the model thread to take the completion and reach the lock.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      Serialization::CXmlDataObject state("State", 0);
+      internals.SerializeTo(state);
+      internals.EndStateChange();
+    });
+    if (change.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+    {
+      std::fprintf(stderr, "the state change and the model thread wait for each other\n");
+      std::_Exit(EXIT_FAILURE);
+    }
+    internals.GetPluginModel().GetModel(); // waits for the model thread's queue
+    EXPECT_EQ(std::unique_ptr<CFacetValue>(dynamic_cast<CFacetValue*>(
+                  internals.GetInputCustomProperties().GetItem(0).CreateValue()))
+                  ->number,
+              9);
+  }
+  AppEngine::SetSkinModelLoader(nullptr);
 }
 
 TEST(CAudioPluginInternalsCustomProperties, AValueReadInPlaceStaysLockedUntilTheLastStateChangeEnds)

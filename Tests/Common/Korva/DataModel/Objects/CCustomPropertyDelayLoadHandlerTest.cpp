@@ -9,8 +9,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace Korva::DataModel::Objects {
 namespace {
@@ -167,6 +169,55 @@ TEST(CCustomPropertyDelayLoadHandlerTest, ADeliveryOnAnotherThreadIsPostedAndHan
   EXPECT_EQ(loaded.Thread(), modelThread);
   EXPECT_TRUE(handler.HasLoadedValue());
   Testing::RunOn(model, [&] { EXPECT_EQ(value.openRequests, 0); });
+}
+
+// The plug-in watches on the thread that reads its state while the
+// completions run on the model's thread: the two meet on the connection.
+TEST(CCustomPropertyDelayLoadHandlerTest, WatchingWhileACompletionRunsOnTheInvokersThreadIsSafe)
+{
+  System::CMessageLoopThread model;
+  CTarget target;
+  CCustomPropertyDelayLoadHandler handler(&target, &model);
+  constexpr int kRounds = 200;
+  std::vector<std::unique_ptr<CLoadingValue>> values;
+  for (int i = 0; i < kRounds; ++i)
+    values.push_back(std::make_unique<CLoadingValue>(i));
+  for (int i = 0; i + 1 < kRounds; ++i)
+  {
+    ASSERT_TRUE(handler.WatchDelayedLoad(values[size_t(i)].get()));
+    std::thread system([&, i] { values[size_t(i)]->completed->Execute(new CLoadingValue(i, false)); });
+    system.join();
+    // The completion may be running on the model thread right now.
+    handler.Disconnect();
+  }
+  Testing::Drain(model);
+  EXPECT_GE(target.Sets(), 1);
+  for (const auto& value : values)
+    EXPECT_LE(value->openRequests, 1);
+}
+
+// The plug-in hands the handler a new model thread when it connects, while
+// a value may be delivering on a thread of its own.
+TEST(CCustomPropertyDelayLoadHandlerTest, ANewInvokerWhileAValueIsDeliveredIsSafe)
+{
+  System::CMessageLoopThread first, second;
+  CTarget target;
+  CCustomPropertyDelayLoadHandler handler(&target, &first);
+  std::atomic<bool> done{false};
+  std::thread system([&] {
+    for (int i = 0; i < 200; ++i)
+      handler.Execute(new CLoadingValue(i, false));
+    done = true;
+  });
+  for (int i = 0; !done; ++i)
+    handler.SetThreadInvoker(i % 2 == 0 ? &second : &first);
+  system.join();
+  handler.SetThreadInvoker(&first);
+  Testing::Drain(first);
+  Testing::Drain(second);
+  handler.Execute(new CLoadingValue(500, false));
+  Testing::Drain(first);
+  EXPECT_EQ(target.number, 500);
 }
 
 TEST(CCustomPropertyDelayLoadHandlerTest, NullDeliveriesAndEarlyDeliveriesLeaveNothingBehind)
