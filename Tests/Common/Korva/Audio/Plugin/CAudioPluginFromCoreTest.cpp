@@ -645,28 +645,48 @@ TEST(CAudioPluginFromCore, ACorruptDocumentFailsAndKeepsTheState)
   EXPECT_DOUBLE_EQ(host.Param(2).GetValue(), 0.6);
 }
 
+// Another thread holds the plug-in's state lock from construction until
+// Release (a host loading a state meanwhile).
+class CHeldStateLock
+{
+public:
+  explicit CHeldStateLock(CAudioPluginFromCore& plugin)
+      : m_holder([this, &plugin] {
+          plugin.Lock();
+          m_locked = true;
+          while (!m_release)
+            std::this_thread::yield();
+          plugin.Unlock();
+        })
+  {
+    while (!m_locked)
+      std::this_thread::yield();
+  }
+  ~CHeldStateLock() { Release(); }
+  void Release()
+  {
+    m_release = true;
+    if (m_holder.joinable())
+      m_holder.join();
+  }
+
+private:
+  std::atomic<bool> m_locked{false};
+  std::atomic<bool> m_release{false};
+  std::thread m_holder;
+};
+
 TEST(CAudioPluginFromCore, ABusyStateLockRunsTheCoreWithThePreviousValues)
 {
   CTestHost host;
   host.core->gain = 0.5f;
   host.Run(1.0f);
-  std::atomic<bool> locked{false};
-  std::atomic<bool> release{false};
-  std::thread loader([&] {
-    host.plugin.Lock();
-    locked = true;
-    while (!release)
-      std::this_thread::yield();
-    host.plugin.Unlock();
-  });
-  while (!locked)
-    std::this_thread::yield();
+  CHeldStateLock loader(host.plugin);
   host.processor.SetParameterValueAt(1, 0, 0.9);
   host.Run(1.0f);
   EXPECT_FLOAT_EQ(host.Out(0, 0), 0.5f) << "the core still runs";
   EXPECT_DOUBLE_EQ(host.core->params[0], 0.5) << "without the change set";
-  release = true;
-  loader.join();
+  loader.Release();
   host.Run(1.0f);
   EXPECT_DOUBLE_EQ(host.core->params[0], 0.9);
 }
@@ -1148,17 +1168,7 @@ TEST(CAudioPluginFromCore, TheIdleStepNeverWaitsForAStateChangeInProgress)
     host.internals.TickIdleTimer();
   host.processor.SetParameterValueAt(1, 0, 0.7);
 
-  std::atomic<bool> locked{false};
-  std::atomic<bool> release{false};
-  std::thread loader([&] {
-    host.plugin.Lock();
-    locked = true;
-    while (!release)
-      std::this_thread::yield();
-    host.plugin.Unlock();
-  });
-  while (!locked)
-    std::this_thread::yield();
+  CHeldStateLock loader(host.plugin);
   std::atomic<bool> ticked{false};
   std::thread timer([&] {
     host.internals.TickIdleTimer();
@@ -1168,8 +1178,7 @@ TEST(CAudioPluginFromCore, TheIdleStepNeverWaitsForAStateChangeInProgress)
   while (!ticked && std::chrono::steady_clock::now() < deadline)
     std::this_thread::yield();
   EXPECT_TRUE(ticked.load()) << "the tick waited for the state lock";
-  release = true;
-  loader.join();
+  loader.Release();
   timer.join();
   EXPECT_TRUE(host.internals.TickIdleTimer());
   EXPECT_DOUBLE_EQ(host.core->params[0], 0.7) << "the change reaches the core at a later tick";

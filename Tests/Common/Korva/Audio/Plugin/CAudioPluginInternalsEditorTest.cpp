@@ -521,11 +521,13 @@ public:
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   bool InvokeAndWait(Core::ICommand&, bool) override { return false; }
-  bool InvokeAsync(Core::ICommand*, bool) override
+  bool InvokeAsync(Core::ICommand* command, bool deleteAfter) override
   {
     ++posts;
     if (m_deleting)
       ++m_late;
+    if (deleteAfter)
+      delete command;
     return false;
   }
   bool IsCurrentThread() override { return false; }
