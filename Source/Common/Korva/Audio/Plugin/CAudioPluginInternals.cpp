@@ -36,6 +36,9 @@ CAudioPluginInternals::CAudioPluginInternals(const PluginCreationRecord& record,
   SetEngine(m_engine);
   SetPluginModelHook(record.hook);
   SetEditor(record.editor);
+  // From here to disconnection the idle and preset-request timers run on the
+  // module's message-loop thread.
+  StartTimers();
 }
 
 void CAudioPluginInternals::FillGUIConnections(CGUIConnections& connections)
