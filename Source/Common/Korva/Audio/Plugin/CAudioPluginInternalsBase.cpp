@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <thread>
 
 namespace Korva::Audio::Plugin {
 namespace {
@@ -797,7 +798,10 @@ void CAudioPluginInternalsBase::BeginStateChange()
   SuspendPluginModel();
   m_stateLock.Lock();
   if (++m_stateNesting == 1)
+  {
+    m_stateChangeOwner.store(std::this_thread::get_id());
     PauseEditorModel();
+  }
 }
 
 void CAudioPluginInternalsBase::EndStateChange()
@@ -809,6 +813,8 @@ void CAudioPluginInternalsBase::EndStateChange()
     ResumeEditorModel();
   --m_stateNesting;
   const bool last = m_stateNesting == 0;
+  if (last)
+    m_stateChangeOwner.store(std::thread::id());
   if (last)
     UnlockCustomPropertyValues();
   m_stateLock.Unlock();

@@ -37,6 +37,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Korva::Audio::DSP {
@@ -409,6 +410,8 @@ private:
   mutable System::CCriticalSection m_programLock;
   System::CCriticalSection m_processingLock;
   int m_stateNesting = 0; // guarded by m_stateLock
+  // The thread inside a state change (none outside one); read by any.
+  std::atomic<std::thread::id> m_stateChangeOwner{};
 
   std::string m_programName = "Default Settings"; // guarded by m_programLock
   System::CMTEventProvider m_programNameChanged;
@@ -580,6 +583,8 @@ private:
   void SuspendPluginModel();
   void ResumePluginModel();
   bool WriteModelState(Serialization::IWriteDataStream& stream) const;
+  // The state without the model's entry, to undo a refused document with.
+  void TakeSnapshot(Serialization::IWriteDataStream& stream) const;
   void ReadModelState(const Serialization::IReadDataStream& stream);
   void OnModelStateChanged() { m_stateChanged.Notify(); }
   void OnModelUndoableChange();

@@ -9,11 +9,37 @@
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
 
+#include <thread>
+
 namespace Korva::Audio::Plugin {
 
 namespace {
 constexpr const char* kModelKey = "model";
+// Set while this thread takes the snapshot a refused document is undone
+// from: it leaves the model out, whose entry is read only once the document
+// proved sound.
+thread_local bool t_takingSnapshot = false;
+
+class CLastModelState : public virtual Serialization::ISerialize
+{
+public:
+  explicit CLastModelState(const CAudioPluginModel& model) : m_model(model) {}
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override
+  {
+    return m_model.SerializeLastStateTo(stream);
+  }
+
+private:
+  const CAudioPluginModel& m_model;
+};
 } // namespace
+
+void CAudioPluginInternalsBase::TakeSnapshot(Serialization::IWriteDataStream& stream) const
+{
+  t_takingSnapshot = true;
+  SerializeTo(stream);
+  t_takingSnapshot = false;
+}
 
 void CAudioPluginInternalsBase::BuildPluginModel(const IAudioPluginDataPath* paths)
 {
@@ -79,8 +105,15 @@ void CAudioPluginInternalsBase::ResumePluginModel()
     m_pluginModel->Resume();
 }
 
+// A thread inside a state change holds the state lock, which the model's
+// thread may be waiting for: it writes the model's state as of its last
+// change instead of asking the model thread.
 bool CAudioPluginInternalsBase::WriteModelState(Serialization::IWriteDataStream& stream) const
 {
+  if (t_takingSnapshot)
+    return true;
+  if (m_stateChangeOwner.load() == std::this_thread::get_id())
+    return stream.WriteObject(kModelKey, CLastModelState(*m_pluginModel));
   return stream.WriteObject(kModelKey, *m_pluginModel);
 }
 

@@ -517,7 +517,6 @@ bool CAudioPluginInternalsBase::ReadStateBlocks(const Serialization::IReadDataSt
       m_restoreDSPState.store(true);
   }
   ReadOutputParamsMetadata(stream);
-  ReadModelState(stream);
   ReadEditorState(stream);
   return !corrupt;
 }
@@ -526,6 +525,10 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataSt
 {
   m_loading.store(true);
   m_midiHandler.ForgetLastValues();
+  // The model stays paused until its own entry is read, after the state lock
+  // is released: the model's thread may be waiting for that lock, and the
+  // model's entry is read on that thread.
+  SuspendPluginModel();
   BeginStateChange();
   int version = 0;
   bool valid = stream.ReadInt("version", version) || !IsPresent(stream, "version");
@@ -537,7 +540,7 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataSt
     // What is there now, to go back to when the document proves corrupt
     // half-way: a failed read leaves the state as it was.
     Serialization::CMemDataObject before;
-    SerializeTo(before);
+    TakeSnapshot(before);
     valid = ReadStateBlocks(stream, version);
     if (!valid)
       ReadStateBlocks(before, kStateVersion);
@@ -547,6 +550,9 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataSt
   if (valid && selectsIOConfig)
     SetSelectedIOConfiguration(selectedIOConfig);
   EndStateChange();
+  if (valid)
+    ReadModelState(stream);
+  ResumePluginModel();
   EndLoadCaptures();
   m_loading.store(false);
   if (valid)

@@ -175,13 +175,35 @@ AppEngine::ISkinModel* CAudioPluginModel::GetGlobalModel()
 
 bool CAudioPluginModel::SerializeTo(Serialization::IWriteDataStream& stream) const
 {
-  RunOnModelThread([this, &stream] {
-    if (m_instanceModel == nullptr)
-      return;
-    const AppEngine::ISkinModel& model = m_instanceModel->GetModel();
-    stream.WriteObject(GetObjectName(model), model);
-  });
+  RunOnModelThread([this, &stream] { WriteInstanceModel(stream); });
   return true;
+}
+
+void CAudioPluginModel::WriteInstanceModel(Serialization::IWriteDataStream& stream) const
+{
+  if (m_instanceModel == nullptr)
+    return;
+  const AppEngine::ISkinModel& model = m_instanceModel->GetModel();
+  stream.WriteObject(GetObjectName(model), model);
+}
+
+// On the model thread, after each change of the instance model's state.
+void CAudioPluginModel::RefreshSavedState()
+{
+  std::unique_ptr<Serialization::CMemDataObject> saved;
+  if (m_instanceModel != nullptr)
+  {
+    saved = std::make_unique<Serialization::CMemDataObject>();
+    WriteInstanceModel(*saved);
+  }
+  const std::lock_guard<std::mutex> guard(m_savedStateLock);
+  m_savedState = std::move(saved);
+}
+
+bool CAudioPluginModel::SerializeLastStateTo(Serialization::IWriteDataStream& stream) const
+{
+  const std::lock_guard<std::mutex> guard(m_savedStateLock);
+  return m_savedState == nullptr || m_savedState->WriteTo(stream);
 }
 
 bool CAudioPluginModel::DeSerializeFrom(const Serialization::IReadDataStream& stream)
@@ -197,6 +219,7 @@ bool CAudioPluginModel::DeSerializeFrom(const Serialization::IReadDataStream& st
     const Serialization::CEmptyDataObject empty(/*incremental=*/false, stream.GetContext());
     model.Deserialize(empty);
   });
+  RunOnModelThread([this] { RefreshSavedState(); });
   return true;
 }
 
@@ -423,6 +446,7 @@ void CAudioPluginModel::LoadInstanceModel()
   model.GetPersistentValueChangedEvent().AddListener(m_stateChangedListener);
   model.GetActiveChangedEvent().AddListener(m_enabledChangedListener);
   m_instanceModel = std::move(holder);
+  RefreshSavedState();
 }
 
 void CAudioPluginModel::UnloadInstanceModel()
@@ -436,6 +460,7 @@ void CAudioPluginModel::UnloadInstanceModel()
   model.GetActiveChangedEvent().RemoveListener(&m_enabledChangedListener);
   m_instanceModel.reset();
   m_instanceModelPath.Clear();
+  RefreshSavedState();
 }
 
 void CAudioPluginModel::UnloadSharedModel()

@@ -6,12 +6,14 @@
 #include "Korva/Core/CCharString.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/Core/TSingletonInstance.h"
+#include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/ISerializable.h"
 #include "Korva/System/CCriticalSection.h"
 #include "Korva/System/CMTEventProvider.h"
 #include "Korva/System/CMessageLoopThread.h"
 
 #include <memory>
+#include <mutex>
 
 namespace Korva::AppEngine {
 class ISkinModel;
@@ -71,6 +73,10 @@ public:
   // Reads that object back. A complete stream without it resets the model to
   // the values of a state that holds none; an incremental one leaves it.
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+  // What SerializeTo wrote as of the instance model's last change, without
+  // waiting for the model thread: for a thread holding a lock that the
+  // model thread may be waiting for.
+  bool SerializeLastStateTo(Serialization::IWriteDataStream& stream) const;
 
   void GetModelFilePath(Core::CCharString& path) const override;
   void GetSharedModelFilePath(Core::CCharString& path) const override;
@@ -125,7 +131,13 @@ private:
   Core::CCharString ReadModelFilePath(EModelFile file) const;
   void CopyModelFilePath(EModelFile file, Core::CCharString& path) const;
 
-  void OnStateChanged() { m_stateChanged.Notify(); }
+  void OnStateChanged()
+  {
+    RefreshSavedState();
+    m_stateChanged.Notify();
+  }
+  void WriteInstanceModel(Serialization::IWriteDataStream& stream) const;
+  void RefreshSavedState();
   void OnUndoableChange() { m_undoableChange.Notify(); }
   void OnEnabledChanged() { m_enabledChanged.Notify(); }
 
@@ -147,6 +159,10 @@ private:
   Core::TCommand<CAudioPluginModel> m_undoableChangeListener;
   Core::TCommand<CAudioPluginModel> m_enabledChangedListener;
   PluginCreationRecord::Hook m_hook;
+  // The instance model's state as of its last change (null without one);
+  // written on the model thread, read on any.
+  mutable std::mutex m_savedStateLock;
+  std::unique_ptr<Serialization::CMemDataObject> m_savedState; // guarded by m_savedStateLock
 };
 
 } // namespace Korva::Audio::Plugin

@@ -272,10 +272,7 @@ TEST(CAudioPluginInternalsCustomProperties, WithAModelValuesReachItsObjectsAndLo
 // A delayed value that arrives while a state change is running waits on the
 // model thread for the state lock; the state change meanwhile reads and
 // writes the model's entry. Neither may wait for the other.
-// Disabled: it hangs today (the state change holds the state lock while it
-// waits for the model thread, which waits for the same lock to set the
-// value); enable it with the mend.
-TEST(CAudioPluginInternalsCustomProperties, DISABLED_AValueLoadedDuringAStateChangeDoesNotStallTheModel)
+TEST(CAudioPluginInternalsCustomProperties, AValueLoadedDuringAStateChangeDoesNotStallTheModel)
 {
   SPlugin source;
   source.internals.GetInputCustomProperties().GetItem(0).SetValue(CFacetValue(Facet::kEverything, 5));

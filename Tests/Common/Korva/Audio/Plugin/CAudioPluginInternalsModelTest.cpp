@@ -110,6 +110,28 @@ TEST_F(CAudioPluginInternalsModelTest, TheModelStateIsTheModelEntryOfThePluginSt
   EXPECT_EQ(ModelValue(), 3) << "the model file's value";
 }
 
+// Inside a state change the model's entry is its state as of its last
+// change, written without asking the model thread; a refused document
+// leaves the model as it was.
+TEST_F(CAudioPluginInternalsModelTest, InsideAStateChangeTheModelsLastStateIsSaved)
+{
+  ChangeModelValue(6);
+  internals->BeginStateChange();
+  Serialization::CXmlDataObject saved("State", 0);
+  ASSERT_TRUE(internals->SerializeTo(saved));
+  internals->EndStateChange();
+  ChangeModelValue(8);
+  ASSERT_TRUE(internals->DeSerializeFrom(saved));
+  EXPECT_EQ(ModelValue(), 6);
+
+  Serialization::CXmlDataObject corrupt("State", 0);
+  ASSERT_TRUE(internals->SerializeTo(corrupt));
+  ChangeModelValue(8);
+  corrupt.WriteString("version", "not a number");
+  EXPECT_FALSE(internals->DeSerializeFrom(corrupt));
+  EXPECT_EQ(ModelValue(), 8) << "a refused document does not reach the model";
+}
+
 TEST_F(CAudioPluginInternalsModelTest, TheModelPausesOnceForNestedStateChanges)
 {
   Model()->Run([&] { Model()->calls.clear(); });
