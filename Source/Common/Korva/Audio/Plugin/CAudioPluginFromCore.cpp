@@ -258,8 +258,14 @@ void CAudioPluginFromCore::CAudioProcessor::MergeMIDI(DSP::FilterProcessRecord& 
   if (record.midiQueue != nullptr)
     return;
   copy.midiQueue = &m_internals.GetMIDIQueue();
+  // The host's events and the queued ones must fit in the room sized at
+  // construction; when they do not, the queued ones wait for a later block
+  // and the core reads the host's as they are.
+  const int hostEvents = record.midiInput != nullptr ? record.midiInput->GetCount() : 0;
+  if (hostEvents >= m_events.GetCapacity())
+    return;
   const bool merged = m_internals.GetMIDIHandler().MergeQueuedMIDIInput(
-      m_internals.GetMIDIQueue(), &m_internals.GetMIDIQueueLock(), m_events, record.samplesCount);
+      m_internals.GetMIDIQueue(), &m_internals.GetMIDIQueueLock(), m_events, record.samplesCount, hostEvents);
   if (!merged)
     return;
   if (record.midiInput != nullptr)

@@ -104,7 +104,7 @@ void CMIDIInputHandler::ForgetLastValues()
 }
 
 bool CMIDIInputHandler::MergeQueuedMIDIInput(MIDI::CBufferMIDITarget& queue, System::CCriticalSection* queueLock,
-                                             Core::Array<MIDI::CMIDIEvent>& blockEvents, int blockSize)
+                                             Core::Array<MIDI::CMIDIEvent>& blockEvents, int blockSize, int reserved)
 {
   if (queueLock != nullptr && !queueLock->TryLock())
     return false;
@@ -113,7 +113,16 @@ bool CMIDIInputHandler::MergeQueuedMIDIInput(MIDI::CBufferMIDITarget& queue, Sys
   {
     queue.SortEvents();
     Containers::IVector<MIDI::IMIDIEvent>& events = queue.GetWritableEvents();
-    for (int i = 0; i < events.GetCount() && events.GetAt(i)->GetTime() < blockSize; ++i)
+    int due = 0;
+    while (due < events.GetCount() && events.GetAt(due)->GetTime() < blockSize)
+      ++due;
+    if (blockEvents.GetSize() + due + reserved > blockEvents.GetCapacity())
+    {
+      if (queueLock != nullptr)
+        queueLock->Unlock();
+      return false;
+    }
+    for (int i = 0; i < due; ++i)
     {
       const int size = blockEvents.GetSize();
       // Within the reserved room this only moves the end.

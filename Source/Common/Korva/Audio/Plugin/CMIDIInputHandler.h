@@ -71,8 +71,10 @@ public:
   // Appends the queued events that fall in this block to blockEvents (in
   // time order) and keeps the later ones, shifted back by the block. The
   // queue's lock, when given, is only tried: a busy queue merges next block.
+  // So does a queue whose events would not fit in blockEvents' room with
+  // reserved places kept free: blockEvents never grows here.
   bool MergeQueuedMIDIInput(MIDI::CBufferMIDITarget& queue, System::CCriticalSection* queueLock,
-                            Core::Array<MIDI::CMIDIEvent>& blockEvents, int blockSize);
+                            Core::Array<MIDI::CMIDIEvent>& blockEvents, int blockSize, int reserved = 0);
   // Before the block's events: notes which settings and triggers listen at
   // all, so events that no setting takes cost little. Without it every
   // event is matched against every setting.

@@ -727,6 +727,28 @@ TEST(CAudioPluginFromCore, ProcessAllocatesNothingAfterWarmUp)
   }
   EXPECT_EQ(counter.GetThreadAllocations(), 0);
 }
+
+// More host events than the merge has room for, with events queued: the
+// core reads the host's, the queued ones wait, and nothing is allocated.
+TEST(CAudioPluginFromCore, AFloodOfHostEventsAllocatesNothing)
+{
+  CTestHost host;
+  host.events.Reserve(5000);
+  host.Run(0.5f, 2);
+  MIDI::CMIDIEvent queued;
+  MIDI::SetMessageType(queued, MIDI::kNoteOn);
+  MIDI::SetNoteNumber(queued, 60);
+  MIDI::SetNoteVelocity(queued, 100);
+  for (const int flood : {4095, 4096, 5000})
+  {
+    host.internals.GetMIDIQueue().AddEvent(queued);
+    for (int i = 0; i < flood; ++i)
+      host.AddCC(1, 20, i % 128);
+    Korva::Testing::CAllocationCounter counter;
+    host.Run(0.5f);
+    EXPECT_EQ(counter.GetThreadAllocations(), 0) << flood << " host events";
+  }
+}
 } // namespace
 } // namespace Korva::Audio::Plugin
 

@@ -341,6 +341,22 @@ TEST_F(MIDIHandlerFixture, QueuedEventsArriveOnceInTheBlockOfTheirTime)
   EXPECT_FALSE(handler.MergeQueuedMIDIInput(queue, nullptr, block, 64));
 }
 
+// The block's events never grow past their room: queued events that would
+// not fit wait, all of them, for a later block.
+TEST_F(MIDIHandlerFixture, QueuedEventsThatWouldNotFitWaitForALaterBlock)
+{
+  MIDI::CBufferMIDITarget queue(16);
+  for (int note = 60; note < 63; ++note)
+    queue.AddEvent(Message(MIDI::kNoteOn, 1, note, 100, 1.0));
+  Core::Array<CMIDIEvent> block;
+  block.SetCapacity(4);
+  EXPECT_FALSE(handler.MergeQueuedMIDIInput(queue, nullptr, block, 64, /*reserved=*/2));
+  EXPECT_EQ(block.GetSize(), 0);
+  EXPECT_EQ(block.GetCapacity(), 4);
+  EXPECT_TRUE(handler.MergeQueuedMIDIInput(queue, nullptr, block, 64, /*reserved=*/1));
+  EXPECT_EQ(block.GetSize(), 3);
+}
+
 TEST_F(MIDIHandlerFixture, HandlingAndSendingAllocateNothing)
 {
   Setting(IMIDICCSetting::kCC14Bit, 7);
