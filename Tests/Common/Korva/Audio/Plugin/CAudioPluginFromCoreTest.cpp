@@ -784,11 +784,7 @@ TEST(CAudioPluginCoreWrapper, ShowsThePluginsOwnParametersAndBypassAndProcessesN
   processor.Process(host.record);
   EXPECT_FLOAT_EQ(host.Out(0, 0), 0.25f);
 }
-} // namespace
-} // namespace Korva::Audio::Plugin
 
-namespace Korva::Audio::Plugin {
-namespace {
 TEST(CAudioPluginFromCore, HostsThatGiveFewerChannelsOrBadIndexesAreServedSafely)
 {
   CTestHost host;
@@ -814,11 +810,7 @@ TEST(CAudioPluginFromCore, HostsThatGiveFewerChannelsOrBadIndexesAreServedSafely
   host.Run(1.0f);
   EXPECT_FLOAT_EQ(host.Out(0, 0), 0.5f);
 }
-} // namespace
-} // namespace Korva::Audio::Plugin
 
-namespace Korva::Audio::Plugin {
-namespace {
 TEST(CAudioPluginFromCore, TheSharedLoopsPresetTimerServicesProgramChanges)
 {
   SPresetFolder presets;
@@ -853,11 +845,7 @@ TEST(CAudioPluginFromCore, WithTheOptionProgramChangesAreServedOnTheMainThread)
   EXPECT_DOUBLE_EQ(host.Param(1).GetValue(), 0.8);
   host.internals.SetMainThreadInvoker(nullptr);
 }
-} // namespace
-} // namespace Korva::Audio::Plugin
 
-namespace Korva::Audio::Plugin {
-namespace {
 TEST(CAudioPluginFromCore, AStringEditedElsewhereReachesTheCoreAlone)
 {
   CTestHost host;
@@ -1042,11 +1030,7 @@ TEST(CAudioPluginFromCore, MIDISettingsFollowTheGlobalDefaultsWhileTheyAreOn)
   assignGlobal(12);
   EXPECT_EQ(number(1), 9) << "a detached plug-in hears nothing";
 }
-} // namespace
-} // namespace Korva::Audio::Plugin
 
-namespace Korva::Audio::Plugin {
-namespace {
 // A fake core with a stereo and a mono configuration that counts the blocks
 // whose channels do not match the configuration it was prepared for.
 class CTwoLayoutsCore : public CFakePluginCore
@@ -1125,11 +1109,7 @@ TEST(CAudioPluginFromCore, ANewIOConfigurationResizesTheChannelMapsBetweenBlocks
   audio.join();
   EXPECT_EQ(core->mismatches.load(), 0);
 }
-} // namespace
-} // namespace Korva::Audio::Plugin
 
-namespace Korva::Audio::Plugin {
-namespace {
 // An editor's CPU meter reads the load on its own thread while blocks run
 // (TSan shows the figures written and read unguarded otherwise).
 TEST(CAudioPluginFromCore, TheCpuLoadIsReadSafelyWhileBlocksRun)
@@ -1149,11 +1129,7 @@ TEST(CAudioPluginFromCore, TheCpuLoadIsReadSafelyWhileBlocksRun)
   EXPECT_GE(highest, 0.0);
   EXPECT_GT(meter.GetMaxLoad(), 0.0) << "the blocks were measured";
 }
-} // namespace
-} // namespace Korva::Audio::Plugin
 
-namespace Korva::Audio::Plugin {
-namespace {
 // The 50 ms timer ticks while the host prepares the plug-in again at another
 // rate (TSan shows the rate read unguarded by the tick otherwise).
 TEST(CAudioPluginFromCore, TheIdleTimerTicksSafelyWhileTheHostPreparesAgain)
@@ -1173,11 +1149,7 @@ TEST(CAudioPluginFromCore, TheIdleTimerTicksSafelyWhileTheHostPreparesAgain)
   timer.join();
   EXPECT_DOUBLE_EQ(host.internals.GetSampleRate(), kRate) << "the last preparation's rate";
 }
-} // namespace
-} // namespace Korva::Audio::Plugin
 
-namespace Korva::Audio::Plugin {
-namespace {
 // The idle step holds the processing lock, which the host's next block
 // waits for: it never waits for a state change in progress on another
 // thread (a long load would stall the audio thread behind it), and hands
