@@ -823,34 +823,38 @@ void CAudioPluginInternalsBase::EndStateChange()
     PrepareAgainIfDue();
 }
 
-void CAudioPluginInternalsBase::ResetToDefaults()
+void CAudioPluginInternalsBase::ResetInputParams()
 {
   if (m_inputParams != nullptr)
     for (int i = 0; i < m_inputParams->GetCount(); ++i)
       m_inputParams->GetAt(i)->SetValue(m_inputInfos.GetAt(i)->GetDefault());
+}
+
+void CAudioPluginInternalsBase::ResetPrivateParams()
+{
   for (auto& param : m_privateParams)
     param->SetValue(param->GetInfo().GetDefault());
 }
 
+void CAudioPluginInternalsBase::ResetToDefaults()
+{
+  ResetInputParams();
+  ResetPrivateParams();
+}
+
 void CAudioPluginInternalsBase::ResetParametersToDefaults()
 {
-  ResetToDefaults();
+  ResetInputParams();
   ResetObjectsToDefaults();
 }
 
 void CAudioPluginInternalsBase::ResetObjectsToDefaults()
 {
-  for (auto& param : m_privateParams)
-    param->SetValue(param->GetInfo().GetDefault());
+  ResetPrivateParams();
   SetInputDefaults();
   const DSP::AudioInitSettings audio = GetAudioInitSettings();
   for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i)
-  {
-    auto& factory = m_inputCustomProperties.GetItem(i);
-    DataModel::Objects::IDynamicPropertyValue* value = factory.GetInfo().GetDefaultValue().Clone();
-    InitCustomPropertyValue(value, &factory.GetInfo(), GetModelObjectProvider(), &audio);
-    factory.SetValueAdopt(value);
-  }
+    SetPreparedDefault(i, &audio);
 }
 
 void CAudioPluginInternalsBase::BeginLoadCaptures()

@@ -527,6 +527,11 @@ public:
 
 private:
   void SetInputDefaults();
+  // Input custom property index takes a new copy of its default, prepared
+  // for the model and the audio set-up given (may be null).
+  void SetPreparedDefault(int index, const DSP::AudioInitSettings* audio);
+  void ResetInputParams();
+  void ResetPrivateParams();
   void SetUpCustomPropertyInit();
   void ReleaseDelayLoadConnections();
   // Called with the state lock held, when the last state change ends.

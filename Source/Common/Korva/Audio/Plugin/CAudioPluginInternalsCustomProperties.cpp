@@ -41,14 +41,20 @@ void CAudioPluginInternalsBase::SetUpCustomPropertyInit()
   for (int i = 0; i < count; ++i)
   {
     auto& factory = m_inputCustomProperties.GetItem(i);
-    DataModel::Objects::IDynamicPropertyValue* value = factory.GetInfo().GetDefaultValue().Clone();
-    InitCustomPropertyValue(value, &factory.GetInfo(), GetModelObjectProvider(), /*audio=*/nullptr);
-    factory.SetValueAdopt(value);
+    SetPreparedDefault(i, /*audio=*/nullptr);
     DataModel::Objects::ICustomPropertyInit* init = m_customPropInitFactory->CreateInit();
     init->SetInfo(factory.GetInfo());
     factory.SetPostCreateCommand(init);
     m_delayLoadHandlers.push_back(std::make_unique<DataModel::Objects::CCustomPropertyDelayLoadHandler>(&factory));
   }
+}
+
+void CAudioPluginInternalsBase::SetPreparedDefault(int index, const DSP::AudioInitSettings* audio)
+{
+  auto& factory = m_inputCustomProperties.GetItem(index);
+  DataModel::Objects::IDynamicPropertyValue* value = factory.GetInfo().GetDefaultValue().Clone();
+  InitCustomPropertyValue(value, &factory.GetInfo(), GetModelObjectProvider(), audio);
+  factory.SetValueAdopt(value);
 }
 
 void CAudioPluginInternalsBase::SetModelObjectProvider(IModelObjectProvider* provider)

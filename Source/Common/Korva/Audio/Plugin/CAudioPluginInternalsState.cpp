@@ -504,8 +504,7 @@ bool CAudioPluginInternalsBase::ReadStateBlocks(const Serialization::IReadDataSt
         !full);
     const bool readable = version >= 3 || !full;
     if (!readable || (!stream.ReadObject("privInputParams", block) && full))
-      for (auto& param : m_privateParams)
-        param->SetValue(param->GetInfo().GetDefault());
+      ResetPrivateParams();
     corrupt = corrupt || block.corrupt;
   }
   ReadObjectInputs(stream, version >= 3 || !full);
