@@ -571,6 +571,8 @@ private:
   // Raises the state-changed event now, or, inside a block, at the next
   // DeliverDeferredNotifications.
   void NotifyStateChanged();
+  // The undoable-change event, likewise (CAudioPluginInternalsEditor.cpp).
+  void NotifyUndoableChange();
   void DeliverDeferredEditorNotifications();
   std::atomic<bool> m_stateChangeDeferred{false};
 
@@ -591,8 +593,9 @@ private:
   // The state without the model's entry, to undo a refused document with.
   void TakeSnapshot(Serialization::IWriteDataStream& stream) const;
   void ReadModelState(const Serialization::IReadDataStream& stream);
-  void OnModelStateChanged() { m_stateChanged.Notify(); }
-  void OnModelUndoableChange();
+  // The model's changes are the plug-in's, raised as any other change is.
+  void OnModelStateChanged() { NotifyStateChanged(); }
+  void OnModelUndoableChange() { NotifyUndoableChange(); }
   // Declared before the model, so they outlive its events.
   Core::TCommand<CAudioPluginInternalsBase> m_modelStateChanged{this, &CAudioPluginInternalsBase::OnModelStateChanged};
   Core::TCommand<CAudioPluginInternalsBase> m_modelUndoableChange{this,

@@ -731,6 +731,12 @@ void CAudioPluginInternalsBase::CEditorSide::DeliverDeferred()
     SettleCapture();
 }
 
+void CAudioPluginInternalsBase::NotifyUndoableChange()
+{
+  if (m_editorSide != nullptr)
+    m_editorSide->undoableCommand.Execute();
+}
+
 void CAudioPluginInternalsBase::DeliverDeferredEditorNotifications()
 {
   if (m_editorSide != nullptr)

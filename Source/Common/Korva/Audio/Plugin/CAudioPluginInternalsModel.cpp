@@ -83,12 +83,6 @@ void CAudioPluginInternalsBase::ConnectPluginModel(IPluginGUIConnections* connec
   SetModelObjectProvider(m_pluginModel->GetModel());
 }
 
-void CAudioPluginInternalsBase::OnModelUndoableChange()
-{
-  if (auto* undoable = dynamic_cast<System::CMTEventProvider*>(&GetUndoableChangeEvent()))
-    undoable->Notify();
-}
-
 // Every state change counts itself; the one that finds none running
 // suspends the model and the one that leaves none resumes it. Each thread
 // suspends before it resumes, so once no change runs the last call made
