@@ -209,18 +209,23 @@ bool CAudioPluginModel::SerializeLastStateTo(Serialization::IWriteDataStream& st
 bool CAudioPluginModel::DeSerializeFrom(const Serialization::IReadDataStream& stream)
 {
   RunOnModelThread([this, &stream] {
-    if (m_instanceModel == nullptr)
-      return;
-    AppEngine::ISkinModel& model = m_instanceModel->GetModel();
-    if (stream.ReadObject(GetObjectName(model), model) || stream.IsIncremental())
-      return;
-    // A complete state without the model's values: the model takes those of
-    // a state that holds none of its objects.
-    const Serialization::CEmptyDataObject empty(/*incremental=*/false, stream.GetContext());
-    model.Deserialize(empty);
+    ReadInstanceModel(stream);
+    RefreshSavedState();
   });
-  RunOnModelThread([this] { RefreshSavedState(); });
   return true;
+}
+
+void CAudioPluginModel::ReadInstanceModel(const Serialization::IReadDataStream& stream)
+{
+  if (m_instanceModel == nullptr)
+    return;
+  AppEngine::ISkinModel& model = m_instanceModel->GetModel();
+  if (stream.ReadObject(GetObjectName(model), model) || stream.IsIncremental())
+    return;
+  // A complete state without the model's values: the model takes those of
+  // a state that holds none of its objects.
+  const Serialization::CEmptyDataObject empty(/*incremental=*/false, stream.GetContext());
+  model.Deserialize(empty);
 }
 
 Core::CCharString CAudioPluginModel::ReadModelFilePath(EModelFile file) const

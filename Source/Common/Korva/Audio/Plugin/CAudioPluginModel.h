@@ -137,6 +137,7 @@ private:
     m_stateChanged.Notify();
   }
   void WriteInstanceModel(Serialization::IWriteDataStream& stream) const;
+  void ReadInstanceModel(const Serialization::IReadDataStream& stream);
   void RefreshSavedState();
   void OnUndoableChange() { m_undoableChange.Notify(); }
   void OnEnabledChanged() { m_enabledChanged.Notify(); }
