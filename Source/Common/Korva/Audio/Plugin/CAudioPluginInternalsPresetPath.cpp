@@ -8,7 +8,6 @@
 #include "Korva/System/FileSystem.h"
 #include "Korva/System/PathUtilities.h"
 
-#include <memory>
 
 namespace Korva::Audio::Plugin {
 
@@ -24,10 +23,10 @@ const char* RootFolder(const IAudioPluginDataPath& paths, int root)
   return root == 1 ? paths.GetUserPresetsFolder() : paths.GetFactoryPresetsFolder();
 }
 
+// Adopts a text handed out as a new[] copy; null becomes the empty text.
 Core::CCharString TakeText(char* text)
 {
-  const std::unique_ptr<char[]> owned(text);
-  return Core::CCharString(owned != nullptr ? owned.get() : "");
+  return text != nullptr ? Core::CCharString(text, /*takeOwnership=*/true) : Core::CCharString("");
 }
 } // namespace
 
