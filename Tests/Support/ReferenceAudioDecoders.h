@@ -39,6 +39,21 @@ struct SReferenceDecode
   // A frame of another bit depth than STREAMINFO's (our reader stops there).
   bool depthChanged = false;
   bool reachedEnd = false;  // the decoder ended at the end of the stream
+  bool reachedLimit = false;  // it was stopped at the frame limit asked for
+
+  // Every frame delivered, each following the one before, no error seen, and
+  // the stream read to its end or to the limit.
+  bool Clean() const
+  {
+    uint64_t next = 0;
+    for (const SReferenceFrame& frame : frames)
+    {
+      if (!frame.clean || frame.firstSample != next)
+        return false;
+      next += frame.blockSize;
+    }
+    return opened && errors == 0 && !depthChanged && (reachedEnd || reachedLimit);
+  }
 
   // The samples of the clean frames only, in order.
   std::vector<float> CleanSamples() const
@@ -102,8 +117,8 @@ inline FLAC__StreamDecoderWriteStatus FlacWrite(const FLAC__StreamDecoder*, cons
   delivered.clean = !state.errorSinceFrame;
   state.errorSinceFrame = false;
   result.frames.push_back(delivered);
-  return result.samples.size() / result.channels >= state.frameLimit ? FLAC__STREAM_DECODER_WRITE_STATUS_ABORT
-                                                                       : FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+  result.reachedLimit = result.samples.size() / result.channels >= state.frameLimit;
+  return result.reachedLimit ? FLAC__STREAM_DECODER_WRITE_STATUS_ABORT : FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
 
 inline void FlacMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* user)
@@ -186,10 +201,12 @@ inline SReferenceDecode DecodeWithLibFlac(const uint8_t* data, size_t size, bool
   return result;
 }
 
-// libsndfile's float decode of a file in memory (normalised integers, as our
-// WAV reader gives them), at most frameLimit frames. Not opened when
-// libsndfile reads the bytes as a format other than those listed.
-inline SReferenceDecode DecodeWithLibSndfile(const uint8_t* data, size_t size, std::vector<int> majorFormats,
+// libsndfile's decode of a file in memory to floats as our WAV reader makes
+// them: integer samples (PCM, G.711 and ADPCM, read as left-justified 32-bit
+// integers) scaled by 2^-31, 8-bit ones mapped onto [-1, 1] by their 255
+// steps; float samples as they are. At most frameLimit frames. Not opened
+// when libsndfile reads the bytes as a format other than those listed.
+inline SReferenceDecode DecodeWithLibSndfile(const uint8_t* data, size_t size, const std::vector<int>& majorFormats,
                                              uint64_t frameLimit = UINT64_MAX)
 {
   SReferenceDecode result;
@@ -200,6 +217,9 @@ inline SReferenceDecode DecodeWithLibSndfile(const uint8_t* data, size_t size, s
   SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &source);
   if (file == nullptr)
     return result;
+  const int subtype = info.format & SF_FORMAT_SUBMASK;
+  const bool isFloat = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+  const bool is8Bit = subtype == SF_FORMAT_PCM_U8 || subtype == SF_FORMAT_PCM_S8;
   if (std::find(majorFormats.begin(), majorFormats.end(), info.format & SF_FORMAT_TYPEMASK) != majorFormats.end() &&
       info.channels > 0)
   {
@@ -207,15 +227,25 @@ inline SReferenceDecode DecodeWithLibSndfile(const uint8_t* data, size_t size, s
     result.channels = static_cast<uint32_t>(info.channels);
     result.sampleRate = static_cast<uint32_t>(info.samplerate);
     result.declaredFrames = static_cast<uint64_t>(std::max<sf_count_t>(info.frames, 0));
-    std::vector<float> block(4096 * result.channels);
+    constexpr sf_count_t kBlock = 4096;
+    std::vector<float> floats(static_cast<size_t>(kBlock) * result.channels);
+    std::vector<int> ints(floats.size());
     uint64_t frames = 0;
     while (frames < frameLimit)
     {
-      const sf_count_t got = sf_readf_float(file, block.data(), 4096);
+      const sf_count_t got = isFloat ? sf_readf_float(file, floats.data(), kBlock) : sf_readf_int(file, ints.data(), kBlock);
       if (got <= 0)
         break;
-      result.samples.insert(result.samples.end(), block.begin(),
-                            block.begin() + static_cast<std::ptrdiff_t>(got * info.channels));
+      const size_t count = static_cast<size_t>(got) * result.channels;
+      for (size_t i = 0; i < count; ++i)
+      {
+        if (isFloat)
+          result.samples.push_back(floats[i]);
+        else if (is8Bit)
+          result.samples.push_back(static_cast<float>((ints[i] >> 24) + 128) * (1.0f / 127.5f) - 1.0f);
+        else
+          result.samples.push_back(static_cast<float>(static_cast<double>(ints[i]) * (1.0 / 2147483648.0)));
+      }
       frames += static_cast<uint64_t>(got);
     }
     result.reachedEnd = sf_error(file) == SF_ERR_NO_ERROR;
