@@ -113,7 +113,7 @@ inline void CheckAgainstLibFlac(const uint8_t* data, size_t size, const SFuzzDec
     return;
   KORVA_FUZZ_CHECK(reference.channels == ours.channels);
   const size_t common = std::min(reference.samples.size(), ours.samples.size());
-  KORVA_FUZZ_CHECK(std::memcmp(reference.samples.data(), ours.samples.data(), common * sizeof(float)) == 0);
+  KORVA_FUZZ_CHECK(common == 0 || std::memcmp(reference.samples.data(), ours.samples.data(), common * sizeof(float)) == 0);
   if (!reference.reachedLimit && ours.samples.size() < kFuzzFrameLimit * ours.channels)
     KORVA_FUZZ_CHECK(reference.samples.size() == ours.samples.size());
 }
