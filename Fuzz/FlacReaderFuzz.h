@@ -3,6 +3,7 @@
 #include "FuzzCheck.h"
 
 #include "Korva/Audio/IO/CFlacDecoder.h"
+#include "Support/ReferenceAudioDecoders.h"
 
 #include <cstdint>
 #include <algorithm>
@@ -15,7 +16,8 @@
 // reads and, for native streams, whether the bit reader's blocks arrive whole
 // or in ragged pieces (it asks again after a short delivery); the whole-stream
 // read delivers no more than a declared total, and says so when it delivers
-// less.
+// less; and where libFLAC decodes the stream cleanly and so do we, the
+// samples are libFLAC's.
 namespace KorvaFuzz {
 
 struct SFuzzSource
@@ -55,6 +57,8 @@ struct SFuzzDecode
   bool opened = false;
   std::vector<float> samples;
   uint32_t dropped = 0;
+  uint32_t droppedPages = 0;
+  bool ogg = false;
   uint64_t declared = 0;
   uint8_t channels = 0;
   int stop = 0;
@@ -89,9 +93,29 @@ inline SFuzzDecode FuzzDecode(const uint8_t* data, size_t size, bool ragged, uin
       break;
   }
   result.dropped = decoder->droppedFrames;
+  result.ogg = decoder->ogg != nullptr;
+  result.droppedPages = result.ogg ? decoder->ogg->droppedPages : 0;
   result.stop = static_cast<int>(decoder->stop);
   Korva::Audio::CFlacDecoder::Close(decoder);
   return result;
+}
+
+// Both decoders read the whole stream (or up to the frame limit) without
+// meeting damage: the same samples.
+inline void CheckAgainstLibFlac(const uint8_t* data, size_t size, const SFuzzDecode& ours)
+{
+  const Korva::Testing::SReferenceDecode reference =
+    Korva::Testing::DecodeWithLibFlac(data, size, ours.ogg, kFuzzFrameLimit);
+  const bool oursClean = ours.opened && ours.dropped == 0 && ours.droppedPages == 0 &&
+                         (ours.stop == static_cast<int>(Korva::Audio::CFlacDecoder::EStop::EndOfData) ||
+                          ours.samples.size() >= kFuzzFrameLimit * ours.channels);
+  if (!oursClean || !reference.Clean())
+    return;
+  KORVA_FUZZ_CHECK(reference.channels == ours.channels);
+  const size_t common = std::min(reference.samples.size(), ours.samples.size());
+  KORVA_FUZZ_CHECK(common == 0 || std::memcmp(reference.samples.data(), ours.samples.data(), common * sizeof(float)) == 0);
+  if (!reference.reachedLimit && ours.samples.size() < kFuzzFrameLimit * ours.channels)
+    KORVA_FUZZ_CHECK(reference.samples.size() == ours.samples.size());
 }
 
 inline void CheckFlacReader(const uint8_t* data, size_t size, bool raggedBlocks)
@@ -101,6 +125,7 @@ inline void CheckFlacReader(const uint8_t* data, size_t size, bool raggedBlocks)
   KORVA_FUZZ_CHECK(whole.opened == pieces.opened);
   if (!whole.opened)
     return;
+  CheckAgainstLibFlac(data, size, whole);
   const size_t common = whole.samples.size() < pieces.samples.size() ? whole.samples.size() : pieces.samples.size();
   KORVA_FUZZ_CHECK(std::equal(whole.samples.begin(), whole.samples.begin() + static_cast<std::ptrdiff_t>(common),
                               pieces.samples.begin()));

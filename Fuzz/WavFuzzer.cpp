@@ -3,8 +3,12 @@
 //   (decoder state carries over between reads);
 // - integer, G.711 and ADPCM samples lie in [-1, 1];
 // - no allocation is larger than the decoded samples the input can hold;
-// - what it decodes, written by our WAV writer, reads back bit for bit.
+// - what it decodes, written by our WAV writer, reads back bit for bit;
+// - where libsndfile reads the file as one of the same formats and decodes
+//   it without an error, the two agree on the layout and on every sample
+//   both deliver.
 #include "FuzzCheck.h"
+#include "Support/ReferenceAudioDecoders.h"
 
 #include <Korva/Audio/IO/CWavCodec.h>
 
@@ -151,6 +155,22 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
+void CheckAgainstLibSndfile(const uint8_t* data, size_t size, const CDecoded& ours)
+{
+  const Korva::Testing::SReferenceDecode reference = Korva::Testing::DecodeWithLibSndfile(
+    data, size, {SF_FORMAT_WAV, SF_FORMAT_WAVEX, SF_FORMAT_RF64, SF_FORMAT_W64, SF_FORMAT_AIFF});
+  if (!reference.opened || !reference.reachedEnd)
+    return;
+  KORVA_FUZZ_CHECK(reference.channels == ours.channels && reference.sampleRate == ours.rate);
+  // libsndfile gives up on some damaged data early (it stops at an ADPCM
+  // block it cannot decode, say): the frames both deliver agree, and what
+  // libsndfile reads to its announced end we read too.
+  const size_t common = std::min(reference.samples.size(), ours.samples.size());
+  KORVA_FUZZ_CHECK(common == 0 || std::memcmp(reference.samples.data(), ours.samples.data(), common * sizeof(float)) == 0);
+  if (reference.declaredFrames != 0 && reference.samples.size() == reference.declaredFrames * reference.channels)
+    KORVA_FUZZ_CHECK(ours.samples.size() >= reference.samples.size());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -165,6 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   KORVA_FUZZ_CHECK(decoded.channels >= 1 && decoded.channels <= 256);
   KORVA_FUZZ_CHECK(decoded.rate >= 1 && decoded.rate <= 384000);
   KORVA_FUZZ_CHECK(SameBits(decoded.samples, DecodeInPieces(data, size, decoded.frames)));
+  CheckAgainstLibSndfile(data, size, decoded);
   if (decoded.tag != WAVE_FORMAT_IEEE_FLOAT)
     for (float sample : decoded.samples)
       KORVA_FUZZ_CHECK(std::fabs(sample) <= 1.0f);

@@ -13,11 +13,11 @@ packages=(
   libcairo2-dev libpixman-1-dev libpng-dev zlib1g-dev
   portaudio19-dev libportmidi-dev libtag1-dev libssl-dev
   libcpp-httplib-dev libtinyxml2-dev libminiupnpc-dev
-  libsamplerate0-dev libeigen3-dev libutfcpp-dev
+  libsamplerate0-dev libsndfile1-dev libeigen3-dev libutfcpp-dev
   # tools the tests check against
   libxml2-utils sox libsox-fmt-all flac sndfile-programs locales python3 util-linux coreutils xdg-user-dirs
-  # reference libraries the benchmarks compare against
-  libsndfile1-dev libfftw3-dev libflac-dev libtbb-dev
+  # reference libraries the tests and benchmarks compare against
+  libfftw3-dev libflac-dev libtbb-dev
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <Korva/System/PathUtilities.h>
 
 #include <samplerate.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,39 +29,6 @@ void SetProblem(Core::CCharString* problem, const std::string& text)
 }
 
 void CloseFile(void* file) { std::fclose(static_cast<FILE*>(file)); }
-
-// The FLAC reader over a file; the report says how complete the read was.
-float* ReadFlacFile(const char* path, uint32_t& channels, uint32_t& sampleRate, uint64_t& frames,
-                    Core::CCharString* problem)
-{
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr)
-  {
-    SetProblem(problem, "The FLAC file cannot be opened.");
-    return nullptr;
-  }
-  CFlacDecoder* decoder = CFlacDecoder::Open(&StdioRead, &StdioSeek, file, &CloseFile);
-  if (decoder == nullptr)
-  {
-    std::fclose(file);
-    SetProblem(problem, "The file is not a FLAC stream that can be read.");
-    return nullptr;
-  }
-  FlacReadReport report{};
-  float* samples = CFlacDecoder::ReadAllFloatAndClose(decoder, &channels, &sampleRate, &frames, &report);
-  if (samples != nullptr && (report.endedEarly || report.droppedFrames != 0 || report.droppedPages != 0))
-  {
-    std::string text = "The FLAC file is damaged: " + std::to_string(report.framesRead) + " frames read";
-    if (report.declaredFrames != 0)
-      text += " of " + std::to_string(report.declaredFrames);
-    if (report.droppedFrames != 0)
-      text += ", " + std::to_string(report.droppedFrames) + " damaged frames left out";
-    if (report.droppedPages != 0)
-      text += ", " + std::to_string(report.droppedPages) + " damaged pages left out";
-    SetProblem(problem, text + ".");
-  }
-  return samples;
-}
 
 std::string LowerCaseExtension(const char* path, const char* extension)
 {
@@ -94,32 +62,48 @@ long Convert(const float* input, long inputFrames, float* output, long outputFra
   return request.output_frames_gen;
 }
 
-} // namespace
-
-CAudioData* LoadAudioFile(const char* path, const char* extension, int quality, double targetRate,
-                          Core::CCharString* problem)
+// The FLAC reader over a file; the report says how complete the read was.
+// notFlac tells a file that opened but holds no FLAC stream.
+float* ReadFlacFile(const char* path, uint32_t& channels, uint32_t& sampleRate, uint64_t& frames,
+                    Core::CCharString* problem, bool& notFlac)
 {
-  if (path == nullptr)
-    return nullptr;
-  const std::string type = LowerCaseExtension(path, extension);
-  uint32_t channels = 0, sampleRate = 0;
-  uint64_t frames = 0;
-  float* interleaved = nullptr;
-  if (type == ".wav" || type == ".aif" || type == ".aiff")
+  notFlac = false;
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr)
   {
-    interleaved = CWavCodec::OpenFileAndReadAllFloat(path, &channels, &sampleRate, &frames, nullptr);
-    if (interleaved == nullptr)
-      SetProblem(problem, "The audio file cannot be read.");
-  }
-  else if (type == ".flac")
-    interleaved = ReadFlacFile(path, channels, sampleRate, frames, problem);
-  else
-  {
-    SetProblem(problem, "Unsupported audio file format \"" + type + "\".");
+    SetProblem(problem, "The FLAC file cannot be opened.");
     return nullptr;
   }
-  std::unique_ptr<float, decltype(&std::free)> buffer(interleaved, &std::free);
-  if (buffer == nullptr)
+  CFlacDecoder* decoder = CFlacDecoder::Open(&StdioRead, &StdioSeek, file, &CloseFile);
+  if (decoder == nullptr)
+  {
+    std::fclose(file);
+    notFlac = true;
+    SetProblem(problem, "The file is not a FLAC stream that can be read.");
+    return nullptr;
+  }
+  FlacReadReport report{};
+  float* samples = CFlacDecoder::ReadAllFloatAndClose(decoder, &channels, &sampleRate, &frames, &report);
+  if (samples != nullptr && (report.endedEarly || report.droppedFrames != 0 || report.droppedPages != 0))
+  {
+    std::string text = "The FLAC file is damaged: " + std::to_string(report.framesRead) + " frames read";
+    if (report.declaredFrames != 0)
+      text += " of " + std::to_string(report.declaredFrames);
+    if (report.droppedFrames != 0)
+      text += ", " + std::to_string(report.droppedFrames) + " damaged frames left out";
+    if (report.droppedPages != 0)
+      text += ", " + std::to_string(report.droppedPages) + " damaged pages left out";
+    SetProblem(problem, text + ".");
+  }
+  return samples;
+}
+
+// Planar audio data from a reader's interleaved frames (null when there are
+// none or they cannot be held).
+std::unique_ptr<CAudioData> FromInterleaved(const float* interleaved, uint32_t channels, uint32_t sampleRate,
+                                            uint64_t frames, Core::CCharString* problem)
+{
+  if (interleaved == nullptr)
     return nullptr;
   if (sampleRate == 0 || channels == 0 || frames > CAudioData::kMaxSamplesCount)
   {
@@ -134,17 +118,115 @@ CAudioData* LoadAudioFile(const char* path, const char* extension, int quality, 
   {
     float* samples = data->GetChannels()[static_cast<int>(c)].GetWriteData();
     for (uint64_t f = 0; f < frames; ++f)
-      samples[f] = buffer.get()[f * channels + c];
+      samples[f] = interleaved[f * channels + c];
   }
-  buffer.reset();
-  if (targetRate > 0 && data->GetSampleRate() != targetRate)
+  return data;
+}
+
+// The data itself, or its conversion to targetRate when that is above 0 and
+// differs from the data's rate.
+CAudioData* AtTargetRate(std::unique_ptr<CAudioData> data, int quality, double targetRate, Core::CCharString* problem)
+{
+  if (data == nullptr || !(targetRate > 0) || data->GetSampleRate() == targetRate)
+    return data.release();
+  CAudioData* converted = ResampleAudioData(*data, quality, targetRate);
+  if (converted == nullptr)
+    SetProblem(problem, "The audio cannot be converted to " + std::to_string(targetRate) + " Hz.");
+  return converted;
+}
+
+struct CSndfileCloser
+{
+  void operator()(SNDFILE* file) const { sf_close(file); }
+};
+
+// libsndfile's decode of a whole file at its own rate; integer samples are
+// scaled to [-1, 1) as our own readers scale them.
+std::unique_ptr<CAudioData> DecodeWithSndfile(const char* path, Core::CCharString* problem)
+{
+  SF_INFO info{};
+  std::unique_ptr<SNDFILE, CSndfileCloser> file(sf_open(path, SFM_READ, &info));
+  if (file == nullptr)
   {
-    CAudioData* converted = ResampleAudioData(*data, quality, targetRate);
-    if (converted == nullptr)
-      SetProblem(problem, "The audio cannot be converted to " + std::to_string(targetRate) + " Hz.");
-    return converted;
+    SetProblem(problem, std::string("The audio file cannot be read: ") + sf_strerror(nullptr));
+    return nullptr;
   }
-  return data.release();
+  if (info.frames <= 0 || info.samplerate <= 0 || info.channels <= 0)
+  {
+    SetProblem(problem, info.frames <= 0 ? "The audio file holds no frames." : "The audio file has no sample rate.");
+    return nullptr;
+  }
+  const auto channels = static_cast<size_t>(info.channels);
+  const auto announced = static_cast<uint64_t>(info.frames);
+  const uint64_t kept = std::min<uint64_t>(announced, CAudioData::kMaxSamplesCount);
+  // The frames grow as they arrive, so that a damaged header announcing more
+  // than the file holds costs no memory. The data ends where the decoder
+  // stops: compressed formats announce an estimate (MP3 without a frame
+  // index), and filling up to it would only add silence.
+  constexpr sf_count_t kBlockFrames = 1024;
+  std::vector<float> interleaved;
+  std::vector<float> block(static_cast<size_t>(kBlockFrames) * channels);
+  uint64_t delivered = 0;
+  while (delivered < kept)
+  {
+    const sf_count_t got = sf_readf_float(file.get(), block.data(), kBlockFrames);
+    if (got <= 0)
+      break;
+    const uint64_t take = std::min<uint64_t>(static_cast<uint64_t>(got), kept - delivered);
+    interleaved.insert(interleaved.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(take * channels));
+    delivered += take;
+  }
+  if (delivered == 0)
+  {
+    SetProblem(problem, "The audio file cannot be decoded.");
+    return nullptr;
+  }
+  return FromInterleaved(interleaved.data(), static_cast<uint32_t>(channels), static_cast<uint32_t>(info.samplerate),
+                         delivered, problem);
+}
+
+} // namespace
+
+CAudioData* LoadAudioFile(const char* path, const char* extension, int quality, double targetRate,
+                          Core::CCharString* problem)
+{
+  if (path == nullptr)
+    return nullptr;
+  const std::string type = LowerCaseExtension(path, extension);
+  uint32_t channels = 0, sampleRate = 0;
+  uint64_t frames = 0;
+  float* interleaved = nullptr;
+  if (type == ".wav")
+  {
+    interleaved = CWavCodec::OpenFileAndReadAllFloat(path, &channels, &sampleRate, &frames, nullptr);
+    if (interleaved == nullptr)
+      SetProblem(problem, "The audio file cannot be read.");
+  }
+  else if (type == ".flac" || type == ".oga")
+  {
+    bool notFlac = false;
+    interleaved = ReadFlacFile(path, channels, sampleRate, frames, problem, notFlac);
+    // ".oga" names any Ogg audio, Vorbis and Opus too.
+    if (notFlac && type == ".oga")
+    {
+      SetProblem(problem, "");
+      return LoadAudioFileWithPlatformDecoder(path, targetRate, problem, quality);
+    }
+  }
+  else
+    return LoadAudioFileWithPlatformDecoder(path, targetRate, problem, quality);
+  std::unique_ptr<float, decltype(&std::free)> buffer(interleaved, &std::free);
+  std::unique_ptr<CAudioData> data = FromInterleaved(buffer.get(), channels, sampleRate, frames, problem);
+  buffer.reset();
+  return AtTargetRate(std::move(data), quality, targetRate, problem);
+}
+
+CAudioData* LoadAudioFileWithPlatformDecoder(const char* path, double targetRate, Core::CCharString* problem,
+                                             int quality)
+{
+  if (path == nullptr)
+    return nullptr;
+  return AtTargetRate(DecodeWithSndfile(path, problem), quality, targetRate, problem);
 }
 
 CAudioData* ResampleAudioData(const IAudioData& source, int quality, double targetRate)

@@ -9,10 +9,11 @@ class CAudioData;
 
 // Reads a whole audio file into new planar audio data that the caller owns,
 // choosing the reader by the lower-cased extension (extension, or the path's
-// when null): ".wav" and the AIFF names ".aif", ".aiff" go to the WAV-family
-// reader, ".flac" to the FLAC reader (native and Ogg); any other extension is
-// an unsupported format. A targetRate above 0 converts the result to that
-// rate with the given quality (0 fastest, 1 medium, 2 best).
+// when null): ".wav" goes to the WAV-family reader, ".flac" and ".oga" to the
+// FLAC reader (native and Ogg; an ".oga" file that holds no FLAC stream, Ogg
+// Vorbis say, goes on to the platform decoder), any other extension to the
+// platform decoder. A targetRate above 0 converts the result to that rate
+// with the given quality (0 fastest, 1 medium, 2 best).
 //
 // Null when nothing could be read. problem (may be null) receives a text
 // saying why, and also when a damaged file was read only in part (frames
@@ -20,6 +21,15 @@ class CAudioData;
 // read is then returned.
 CAudioData* LoadAudioFile(const char* path, const char* extension, int quality, double targetRate,
                           Core::CCharString* problem = nullptr);
+
+// The platform decoder (libsndfile): any file it reads (AIFF and AIFF-C,
+// Wave64, RF64, CAF, MP3, Ogg Vorbis and Opus among them) decoded whole to
+// planar 32-bit floats at targetRate when it is above 0, else at the file's
+// own rate. Null (problem, when not null, saying why) when the file cannot be
+// read, announces no frames or no rate, or decodes to nothing. The data holds
+// the frames decoded, at most as many as the file announces.
+CAudioData* LoadAudioFileWithPlatformDecoder(const char* path, double targetRate,
+                                             Core::CCharString* problem = nullptr, int quality = 1);
 
 // A copy of source at targetRate (planar, or interleaved when the source is
 // one interleaved block), or null: no rate, no channels, a ratio that the

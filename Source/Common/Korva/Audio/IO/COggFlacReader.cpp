@@ -1,6 +1,7 @@
 #include <Korva/Audio/IO/CFlacDecoder.h>
 #include <Korva/Audio/IO/COggFlacReader.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -109,6 +110,51 @@ FlacResult COggFlacReader::FindPage(FlacReadFunction read, void* user, OggPageHe
   return result;
 }
 
+size_t COggFlacReader::ReadSource(void* user, void* buffer, size_t count)
+{
+  auto& reader = *static_cast<COggFlacReader*>(user);
+  auto* out = static_cast<uint8_t*>(buffer);
+  const size_t kept = std::min<size_t>(count, reader.rescanSize - reader.rescanPosition);
+  std::memcpy(out, reader.rescan + reader.rescanPosition, kept);
+  reader.rescanPosition += static_cast<uint32_t>(kept);
+  if (kept == count)
+    return count;
+  const size_t fresh = reader.read(reader.user, out + kept, count - kept);
+  reader.position += fresh;
+  return kept + fresh;
+}
+
+namespace {
+
+// Puts a damaged page, from the byte after its capture pattern, in front of
+// the bytes still to be searched again. The page is rebuilt from its parsed
+// header and its body (in the page buffer).
+void SearchAgainAfterCapture(COggFlacReader& reader, const OggPageHeader& header)
+{
+  uint8_t fixed[26] = {'g', 'g', 'S', header.version, header.headerType};
+  for (int i = 0; i < 8; ++i)
+    fixed[5 + i] = static_cast<uint8_t>(header.granulePosition >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+  {
+    fixed[13 + i] = static_cast<uint8_t>(header.serialNumber >> (8 * i));
+    fixed[17 + i] = static_cast<uint8_t>(header.sequenceNumber >> (8 * i));
+    fixed[21 + i] = static_cast<uint8_t>(header.checksum >> (8 * i));
+  }
+  fixed[25] = header.segmentCount;
+  const uint32_t pageBytes = sizeof fixed + header.segmentCount + header.bodySize;
+  // The page was read from the front of the bytes kept and then from the
+  // source, so what is left of them follows it and the two fit one buffer.
+  const uint32_t left = reader.rescanSize - reader.rescanPosition;
+  std::memmove(reader.rescan + pageBytes, reader.rescan + reader.rescanPosition, left);
+  std::memcpy(reader.rescan, fixed, sizeof fixed);
+  std::memcpy(reader.rescan + sizeof fixed, header.segmentTable, header.segmentCount);
+  std::memcpy(reader.rescan + sizeof fixed + header.segmentCount, reader.pageBody, header.bodySize);
+  reader.rescanPosition = 0;
+  reader.rescanSize = pageBytes + left;
+}
+
+} // namespace
+
 bool COggFlacReader::NextPage(COggFlacReader& reader, EPageMode mode)
 {
   bool sawDamage = false;
@@ -117,29 +163,26 @@ bool COggFlacReader::NextPage(COggFlacReader& reader, EPageMode mode)
     uint64_t bytesRead = 0;
     uint32_t crc = 0;
     OggPageHeader header;
-    const FlacResult found = FindPage(reader.read, reader.user, header, bytesRead, crc);
-    reader.position += bytesRead;
-    if (found != FlacResult::Success)
+    if (FindPage(&ReadSource, &reader, header, bytesRead, crc) != FlacResult::Success)
       return false;
     if (header.bodySize > kOggPageBufferSize)
       continue;
-    if (header.serialNumber != reader.serialNumber)
+    // Every page's CRC is checked, those of other streams too: a damaged
+    // header may carry a wrong serial number.
+    // A body cut short by the end of the file is a damaged page too: the
+    // lengths that ran past the end may belong to a damaged header.
+    const size_t got = ReadSource(&reader, reader.pageBody, header.bodySize);
+    crc = UpdateCrc32(crc, reader.pageBody, got);
+    if (got != header.bodySize || crc != header.checksum)
     {
-      if (!SkipForward(reader.read, reader.seek, reader.user, header.bodySize))
-        return false;
-      reader.position += header.bodySize;
-      continue;
-    }
-    if (!ReadExactly(reader.read, reader.user, reader.pageBody, header.bodySize))
-      return false;
-    reader.position += header.bodySize;
-    crc = UpdateCrc32(crc, reader.pageBody, header.bodySize);
-    if (crc != header.checksum)
-    {
+      header.bodySize = static_cast<uint32_t>(got);
       ++reader.droppedPages;
       sawDamage = true;
+      SearchAgainAfterCapture(reader, header);
       continue;
     }
+    if (header.serialNumber != reader.serialNumber)
+      continue;
     reader.page = header;
     reader.pageBodySize = header.bodySize;
     reader.bytesRemaining = header.bodySize;
@@ -182,6 +225,7 @@ bool COggFlacReader::Seek(void* user, int64_t offset, int origin)
       return false;
     reader.position = reader.firstPagePosition;
     reader.bytesRemaining = 0;
+    reader.rescanPosition = reader.rescanSize = 0;
     if (!NextPage(reader, EPageMode::Fail))
       return false;
   }

@@ -25,6 +25,11 @@ inline constexpr uint32_t kOggPageBufferSize = 65307;
 // the bodies of its pages in file order, each page's CRC-32 checked; damaged
 // pages and pages of other streams are passed over. A plain record inside the
 // decoder; the underlying source is a byte source of its own (the file).
+//
+// A page whose CRC-32 fails may have a damaged header whose lengths took in
+// the good pages after it, so the search for the next page goes on from the
+// byte after the damaged page's capture pattern, through the bytes already
+// taken from the source: only the damaged page is lost.
 struct COggFlacReader
 {
   enum class EPageMode
@@ -45,8 +50,13 @@ struct COggFlacReader
   OggPageHeader page;
   uint32_t bytesRemaining;  // of the current page body
   uint32_t pageBodySize;
-  uint32_t droppedPages;    // damaged pages of the FLAC stream passed over
+  uint32_t droppedPages;    // damaged pages passed over
   uint8_t pageBody[kOggPageBufferSize];
+  // Bytes taken from the source that are searched again for pages before the
+  // source is read further: [rescanPosition, rescanSize).
+  uint32_t rescanPosition;
+  uint32_t rescanSize;
+  uint8_t rescan[kOggPageBufferSize];
 
   // Reads the rest of a page header after its capture pattern: the 23 fixed
   // bytes and the segment table. crc starts at the CRC-32 of "OggS" and takes
@@ -58,6 +68,10 @@ struct COggFlacReader
                              uint32_t& crc);
 
   static bool NextPage(COggFlacReader& reader, EPageMode mode);
+
+  // The page layer's own byte source: the bytes to search again, then the
+  // underlying source (user = the reader).
+  static size_t ReadSource(void* reader, void* buffer, size_t count);
 
   // The byte-source functions over the FLAC stream (user = the reader).
   static size_t Read(void* reader, void* buffer, size_t count);

@@ -67,26 +67,27 @@ TEST(AudioFiles, LoadingChoosesTheReaderByExtension)
   Testing::WriteFileBytes(folder.Join("take.flac"), flac.flac);
   Testing::WriteFileBytes(folder.Join("ogg.FLAC"), Testing::ReadFileBytes(folder.Join("take.flac")));
 
+  // Every name that is neither ".wav" nor ".flac" or ".oga" goes to the
+  // platform decoder, which reads what the file holds, WAV content too.
   const struct
   {
     const char* name;
     bool loads;
-    const char* problem;
+    const char* problem;  // how the problem text begins
   } cases[] = {
-    {"take.wav", true, ""},          {"TAKE.WAV", true, ""},           {"take.aiff", true, ""},
-    {"take.aif", true, ""},          {"take.flac", true, ""},          {"ogg.FLAC", true, ""},
-    {"take.mp3", false, "Unsupported audio file format \".mp3\"."},
-    {"noextension", false, "Unsupported audio file format \"\"."},
-    {"take.1/file", false, "Unsupported audio file format \"\"."},
+    {"take.wav", true, ""},           {"TAKE.WAV", true, ""},         {"take.aiff", true, ""},
+    {"take.aif", true, ""},           {"take.flac", true, ""},        {"ogg.FLAC", true, ""},
+    {"take.mp3", true, ""},           {"noextension", true, ""},      {"take.1/file", true, ""},
     {"missing.flac", false, "The FLAC file cannot be opened."},
     {"missing.wav", false, "The audio file cannot be read."},
+    {"missing.mp3", false, "The audio file cannot be read: "},
   };
   for (const auto& c : cases)
   {
     Core::CCharString problem;
     std::unique_ptr<CAudioData> data(LoadAudioFile(folder.Join(c.name).c_str(), nullptr, 1, -1, &problem));
     EXPECT_EQ(data != nullptr, c.loads) << c.name;
-    EXPECT_STREQ(problem.GetString(), c.problem) << c.name;
+    EXPECT_EQ(std::string(problem.GetString()).rfind(c.problem, 0), 0u) << c.name << ": " << problem.GetString();
     if (data == nullptr)
       continue;
     EXPECT_EQ(data->GetSamplesCount(), 3u) << c.name;
@@ -103,6 +104,109 @@ TEST(AudioFiles, LoadingChoosesTheReaderByExtension)
   std::unique_ptr<CAudioData> named(LoadAudioFile(folder.Join("take.mp3").c_str(), ".WAV", 1, -1));
   EXPECT_NE(named, nullptr);
   EXPECT_EQ(LoadAudioFile(nullptr, nullptr, 1, -1), nullptr);
+}
+
+// sox's own decode of a file: interleaved floats.
+std::vector<float> DecodeWithSox(const CTestFolder& folder, const std::string& name)
+{
+  const std::string raw = folder.Join(name + ".decoded.raw");
+  const std::string command = "sox '" + folder.Join(name) + "' -t raw -e floating-point -b 32 '" + raw + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0)
+    return {};
+  const std::vector<uint8_t> bytes = Testing::ReadFileBytes(raw);
+  std::vector<float> frames(bytes.size() / 4);
+  std::memcpy(frames.data(), bytes.data(), frames.size() * 4);
+  return frames;
+}
+
+std::vector<float> Interleaved(const IAudioData& data)
+{
+  const int channels = data.GetStreams().GetCount();
+  std::vector<float> frames(data.GetSamplesCount() * static_cast<size_t>(channels));
+  for (int c = 0; c < channels; ++c)
+  {
+    const std::vector<float> samples = Channel(data, c);
+    for (size_t f = 0; f < samples.size(); ++f)
+      frames[f * static_cast<size_t>(channels) + static_cast<size_t>(c)] = samples[f];
+  }
+  return frames;
+}
+
+// The largest difference between ours and sox's decode with ours shifted
+// by delay frames (sox's lossy decoders keep what ours trims), over the
+// frames both hold.
+double LargestDifference(const std::vector<float>& ours, const std::vector<float>& sox, size_t delay, int channels)
+{
+  double largest = 0;
+  for (size_t i = 0; i + delay * static_cast<size_t>(channels) < sox.size() && i < ours.size(); ++i)
+    largest = std::max(largest, std::fabs(double(ours[i]) - sox[i + delay * static_cast<size_t>(channels)]));
+  return largest;
+}
+
+// The platform decoder reads what sox writes as sox itself reads it: the
+// lossless formats sample for sample, the lossy ones within their codec's
+// error once the MP3 decoder's delay is taken into account.
+TEST(AudioFiles, PlatformDecoderReadsWhatSoxReads)
+{
+  CTestFolder folder;
+  const int rate = 44100, frames = 22050;
+  std::vector<float> stereo(2 * frames);
+  for (int f = 0; f < frames; ++f)
+  {
+    stereo[2 * f] = 0.5f * std::sin(2 * 3.14159265f * 440 * f / rate);
+    stereo[2 * f + 1] = 0.3f * std::sin(2 * 3.14159265f * 660 * f / rate);
+  }
+  const struct
+  {
+    const char* name;
+    const char* soxType;  // written from floats by "sox -t <type> <options>"
+    double tolerance;
+    size_t longestDelay;  // frames sox's decode may lead by
+  } cases[] = {
+    {"take.aiff", "aiff -e signed -b 16", 0, 0},
+    {"take.aifc", "aifc -e signed -b 24", 0, 0},
+    {"take.w64", "w64 -e signed -b 24", 0, 0},
+    {"take.ogg", "vorbis -C 6", 1e-4, 0},
+    {"vorbis.oga", "vorbis -C 6", 1e-4, 0},
+    // sox decodes MP3 through the same mpg123 as libsndfile; it trims the
+    // encoder's padding at the end, libsndfile does not.
+    {"take.mp3", "mp3 -C 192", 1e-4, 3000},
+  };
+  for (const auto& c : cases)
+  {
+    const std::string raw = folder.Join("frames.raw");
+    std::vector<uint8_t> bytes(stereo.size() * 4);
+    std::memcpy(bytes.data(), stereo.data(), bytes.size());
+    Testing::WriteFileBytes(raw, bytes);
+    const std::string command = "sox -t raw -r 44100 -e floating-point -b 32 -c 2 '" + raw + "' -t " + c.soxType +
+                                " '" + folder.Join(c.name) + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::vector<float> sox = DecodeWithSox(folder, c.name);
+    ASSERT_FALSE(sox.empty()) << c.name;
+    Core::CCharString problem;
+    std::unique_ptr<CAudioData> data(LoadAudioFile(folder.Join(c.name).c_str(), nullptr, 1, -1, &problem));
+    ASSERT_NE(data, nullptr) << c.name << ": " << problem.GetString();
+    EXPECT_STREQ(problem.GetString(), "") << c.name;
+    EXPECT_EQ(data->GetSampleRate(), rate) << c.name;
+    ASSERT_EQ(data->GetStreams().GetCount(), 2) << c.name;
+    const std::vector<float> ours = Interleaved(*data);
+    size_t delay = 0;
+    double difference = LargestDifference(ours, sox, 0, 2);
+    for (size_t shift = 1; shift <= c.longestDelay; ++shift)
+      if (const double d = LargestDifference(ours, sox, shift, 2); d < difference)
+      {
+        difference = d;
+        delay = shift;
+      }
+    EXPECT_LE(difference, c.tolerance) << c.name << " at a delay of " << delay;
+    if (c.longestDelay == 0)
+      EXPECT_EQ(ours.size(), sox.size()) << c.name;
+    else
+    {
+      EXPECT_GE(ours.size(), sox.size()) << c.name;
+      EXPECT_LE(ours.size(), sox.size() + 2 * 1152 * 2) << c.name;
+    }
+  }
 }
 
 TEST(AudioFiles, DamagedFlacFilesLoadWhatTheyHoldAndSaySo)

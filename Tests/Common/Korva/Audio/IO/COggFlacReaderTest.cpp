@@ -1,4 +1,5 @@
 #include "FlacTestSupport.h"
+#include "Support/ReferenceAudioDecoders.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,132 @@ TEST(COggFlacReader, ADamagedPageIsDroppedAndTheRestDecodes)
     EXPECT_GT(missing, 0u);
     EXPECT_TRUE(decoded.report.endedEarly);
   }
+}
+
+// Where each page starts in the joined file.
+std::vector<size_t> PageOffsets(const std::vector<SOggPage>& pages)
+{
+  std::vector<size_t> offsets;
+  size_t at = 0;
+  for (const SOggPage& page : pages)
+  {
+    offsets.push_back(at);
+    at += page.header.size() + page.body.size();
+  }
+  return offsets;
+}
+
+// Which blocks of 1024 stereo frames of reference decoded holds, in order,
+// with others left out.
+std::vector<bool> BlocksDecoded(const std::vector<float>& decoded, const std::vector<float>& reference)
+{
+  constexpr size_t kBlock = 2 * 1024;
+  std::vector<bool> present;
+  size_t at = 0;
+  for (size_t start = 0; start < reference.size(); start += kBlock)
+  {
+    const size_t length = std::min(kBlock, reference.size() - start);
+    present.push_back(at + length <= decoded.size() &&
+                      std::equal(reference.begin() + static_cast<std::ptrdiff_t>(start),
+                                 reference.begin() + static_cast<std::ptrdiff_t>(start + length),
+                                 decoded.begin() + static_cast<std::ptrdiff_t>(at)));
+    if (present.back())
+      at += length;
+  }
+  return present;
+}
+
+// The same for libFLAC, which delivers silence in place of lost frames: by
+// the sample number of each frame.
+std::vector<bool> BlocksDecoded(const SReferenceDecode& decoded, const std::vector<float>& reference)
+{
+  std::vector<bool> present(reference.size() / (2 * 1024), false);
+  size_t at = 0;
+  for (const SReferenceFrame& frame : decoded.frames)
+  {
+    const size_t start = 2 * frame.firstSample, length = 2 * size_t{frame.blockSize};
+    if (frame.firstSample % 1024 == 0 && frame.firstSample / 1024 < present.size() &&
+        start + length <= reference.size() &&
+        std::equal(reference.begin() + static_cast<std::ptrdiff_t>(start),
+                   reference.begin() + static_cast<std::ptrdiff_t>(start + length),
+                   decoded.samples.begin() + static_cast<std::ptrdiff_t>(at)))
+      present[frame.firstSample / 1024] = true;
+    at += length;
+  }
+  return present;
+}
+
+// A page whose header lengths are damaged takes in bytes of the pages after
+// it; the search goes on after its capture pattern, so only that page is
+// lost, as with libFLAC (over libogg) on the same file: 300 frames of 1024,
+// two or three to a page.
+TEST(COggFlacReader, ADamagedPageHeaderLosesOnlyThatPage)
+{
+  SPcmSpec layout;
+  layout.frames = 300 * 1024;
+  layout.seed = 5;
+  CTestFolder folder;
+  const std::vector<int32_t> pcm = MakePcm(layout);
+  const SFixture ogg = EncodeWithFlacTool(folder.GetPath(), layout, pcm, "-5 -b 1024 --ogg");
+  std::vector<float> expected;
+  for (int32_t sample : pcm)
+    expected.push_back(ExpectedFloat(sample, 16));
+  const std::vector<SOggPage> pages = SplitOggPages(ogg.flac);
+  const std::vector<uint8_t> good = JoinOggPages(pages);
+  const std::vector<size_t> offsets = PageOffsets(pages);
+  ASSERT_GT(pages.size(), 50u);
+  ASSERT_EQ(pages[1].body[0] & 0x7F, 4) << "the second page holds the Vorbis comment";
+  struct SCase
+  {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    uint32_t mostFramesLost;
+  };
+  std::vector<SCase> cases;
+  auto removed = [&](const char* name, size_t at) {
+    std::vector<uint8_t> bytes = good;
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    cases.push_back({name, bytes, 0});
+  };
+  removed("metadataPageHeaderByteRemoved", offsets[1] + 8);  // the serial number shifts
+  removed("metadataPageBodyByteRemoved", offsets[1] + pages[1].header.size() + 10);
+  auto segmentCount255 = [&](const char* name, size_t page) {
+    std::vector<uint8_t> bytes = good;
+    bytes[offsets[page] + 26] = 255;
+    cases.push_back({name, bytes, 4});
+  };
+  segmentCount255("audioPageSegmentCount255", pages.size() / 2);
+  for (const SCase& c : cases)
+  {
+    const SDecoded decoded = DecodeFlac(c.bytes);
+    const SReferenceDecode reference = DecodeWithLibFlac(c.bytes.data(), c.bytes.size(), /*ogg=*/true);
+    ASSERT_TRUE(decoded.opened) << c.name;
+    ASSERT_TRUE(reference.opened) << c.name;
+    // libFLAC puts silence where frames were lost: each frame it decoded
+    // right we decode too.
+    const std::vector<bool> ours = BlocksDecoded(decoded.samples, expected);
+    const std::vector<bool> theirs = BlocksDecoded(reference, expected);
+    size_t onlyTheirs = 0;
+    for (size_t block = 0; block < theirs.size(); ++block)
+      onlyTheirs += theirs[block] && !ours[block] ? 1 : 0;
+    EXPECT_EQ(onlyTheirs, 0u) << c.name << ": frames libFLAC decodes that we lose";
+    EXPECT_EQ(decoded.report.droppedPages, 1u) << c.name;
+    uint32_t missing = 0;
+    EXPECT_TRUE(IsReferenceWithBlocksMissing(decoded.samples, expected, 2, 1024, &missing)) << c.name;
+    EXPECT_LE(missing, c.mostFramesLost) << c.name;
+  }
+
+  // Where the damaged lengths run past the end of the file libogg waits for
+  // the rest of the page and loses the last page with it; we search the
+  // bytes taken again and keep it.
+  std::vector<uint8_t> nextToLast = good;
+  nextToLast[offsets[pages.size() - 2] + 26] = 255;
+  const SDecoded decoded = DecodeFlac(nextToLast);
+  uint32_t missing = 0;
+  EXPECT_TRUE(IsReferenceWithBlocksMissing(decoded.samples, expected, 2, 1024, &missing));
+  EXPECT_LE(missing, 4u);
+  EXPECT_EQ(std::vector<float>(decoded.samples.end() - 2 * 1024, decoded.samples.end()),
+            std::vector<float>(expected.end() - 2 * 1024, expected.end()));
 }
 
 TEST(COggFlacReader, SeeksForwardOnlyAndTellsNoPosition)
