@@ -314,6 +314,7 @@ void CAudioPluginInternalsBase::Connect(CParams* inputParams, Core::ICommand* pr
       m_paramCallbacks.push_back(std::make_unique<CParamChangedCallback>(*this, *inputParams->GetAt(i), i - 1));
   }
   m_processingOwner = processingOwner;
+  m_outputParams = outputParams;
   ConnectEditorSide(outputParams);
 }
 
@@ -347,6 +348,7 @@ void CAudioPluginInternalsBase::Disconnect()
   ReleaseDelayLoadConnections();
   m_midiHandler.SetInputParameters(nullptr);
   m_inputParams = nullptr;
+  m_outputParams = nullptr;
   m_processingOwner = nullptr;
 }
 

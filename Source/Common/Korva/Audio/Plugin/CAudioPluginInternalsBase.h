@@ -122,6 +122,8 @@ public:
   void Disconnect();
   // The host-facing input parameters given at connection, or null.
   CParams* GetInputParams() { return m_inputParams; }
+  // The host-facing output parameters given at connection, or null.
+  IPluginGUIConnections::CConstParams* GetOutputParams() { return m_outputParams; }
 
   // Processing entry points (the processing lock is held from Begin to End).
   void BeginProcessing();
@@ -236,6 +238,8 @@ public:
   // The presets (CAudioPluginInternalsPresets.cpp), those of the presets
   // manager; without data paths the lists stay empty, nothing loads and
   // nothing is saved.
+  // Every preset, the factory presets first (global index order).
+  virtual Containers::IVector<IPreset>& GetPresets();
   Containers::IVector<IPreset>& GetFactoryPresets() override;
   const Containers::IFolder<int>& GetFactoryPresetsFolder() const override;
   Containers::IVector<IPreset>& GetUserPresets() override;
@@ -420,6 +424,7 @@ private:
   void BeginLoadCaptures();
   void EndLoadCaptures();
   CParams* m_inputParams = nullptr;
+  IPluginGUIConnections::CConstParams* m_outputParams = nullptr;
   Core::ICommand* m_processingOwner = nullptr;
   std::vector<std::unique_ptr<CParamChangedCallback>> m_paramCallbacks;
   std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> m_privateParams;
