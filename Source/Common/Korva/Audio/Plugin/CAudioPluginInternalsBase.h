@@ -97,6 +97,7 @@ public:
   using CParams = Containers::IVector<CParam>;
   using CParamInfos = Containers::IConstVector<DataModel::Objects::IConstParamInfo>;
   static constexpr int kStateVersion = 4;
+  static constexpr int kFlushTimerMs = 100;
 
   // Takes ownership of the core. The format name ("App", "VST3",
   // "SelfBuiltin" ...) is cut to 255 characters. With data paths the
@@ -158,9 +159,16 @@ public:
   // it does nothing.
   bool TickIdleTimer();
   // Runs the idle timer and the preset-request timer every 50 ms on the
-  // module's shared message-loop thread, until StopTimers or Disconnect.
+  // module's shared message-loop thread, and, when the core has input
+  // strings, curves, surfaces or custom properties, the flush timer every
+  // 100 ms, until StopTimers or Disconnect.
   void StartTimers();
   void StopTimers();
+  // What the 100 ms flush timer runs: the retired values of the input
+  // strings, curves and surfaces are freed where nothing holds them any
+  // more; so are those of the custom properties, unless the options keep
+  // them for the main thread, to which the work is then posted.
+  void FlushRetiredInputValues();
 
   // True on a thread between BeginProcessing and EndProcessing of any
   // plug-in. Changes made there (MIDI moving a parameter) raise the state,
@@ -489,6 +497,9 @@ private:
   }
   Core::TCommand<CAudioPluginInternalsBase> m_idleTimer{this, &CAudioPluginInternalsBase::OnIdleTimer};
   Core::TCommand<CAudioPluginInternalsBase> m_presetTimer{this, &CAudioPluginInternalsBase::OnPresetRequestTimer};
+  Core::TCommand<CAudioPluginInternalsBase> m_flushTimer{this, &CAudioPluginInternalsBase::FlushRetiredInputValues};
+  bool HasObjectInputs() const;
+  bool m_flushTimerRunning = false; // the thread that connects and disconnects
   CAudioPluginMessageLoopInstance m_messageLoop;
   bool m_timersRunning = false; // the thread that connects and disconnects
 

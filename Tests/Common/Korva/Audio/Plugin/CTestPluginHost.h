@@ -22,9 +22,11 @@ constexpr double kRate = 48000.0;
 class CTestHost
 {
 public:
-  explicit CTestHost(const IAudioPluginDataPath* paths = nullptr)
-      : core(new CFakePluginCore(2, 2, 1, true)),
-        plugin(std::make_unique<CAudioPluginInternalsBase>(core, "App", paths)), processor(plugin.GetAudioProcessor()),
+  // editor, when given, is handed to the internals before the plug-in is
+  // made over them.
+  explicit CTestHost(const IAudioPluginDataPath* paths = nullptr, ICustomPluginGUI* editor = nullptr)
+      : core(new CFakePluginCore(2, 2, 1, true)), plugin(MakeInternals(core, paths, editor)),
+        processor(plugin.GetAudioProcessor()),
         internals(plugin.GetInternals())
   {
     ProcessingSettings settings;
@@ -94,6 +96,16 @@ public:
     DSP::IAudioStream* GetAt(int i) override { return items[i].get(); }
     std::vector<std::unique_ptr<DSP::CDynamicAudioStream>> items;
   };
+
+  static std::unique_ptr<CAudioPluginInternalsBase> MakeInternals(CFakePluginCore* core,
+                                                                  const IAudioPluginDataPath* paths,
+                                                                  ICustomPluginGUI* editor)
+  {
+    auto internals = std::make_unique<CAudioPluginInternalsBase>(core, "App", paths);
+    if (editor != nullptr)
+      internals->SetEditor(editor);
+    return internals;
+  }
 
   CFakePluginCore* core;
   CAudioPluginFromCore plugin;
