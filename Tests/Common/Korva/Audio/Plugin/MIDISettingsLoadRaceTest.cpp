@@ -49,8 +49,10 @@ TEST(MIDISettingsLoadRace, StateLoadsOnTheHostThreadWhileBlocksReadTheSettings)
   std::thread audio([&] {
     while (!stop.load())
     {
-      host.AddCC(2, 20, 64);
-      host.AddCC(1, 60, 127);
+      // Compared with every setting, matching none: the parameters stay
+      // where the loads put them, the settings are read all the same.
+      host.AddCC(2, 22, 64);
+      host.AddCC(1, 62, 127);
       host.Run(0.25f);
       host.midiOut.Clear();
       blocks.fetch_add(1);
