@@ -69,11 +69,7 @@ struct SHostedPlugin
   }
   static SPluginPathRoots Roots(const Korva::Testing::CTestFolder& folder)
   {
-    SPluginPathRoots roots;
-    roots.moduleFile = folder.Join("Faces.so").c_str();
-    roots.preferencesRoot = folder.Join("config").c_str();
-    roots.documentsRoot = folder.Join("Documents").c_str();
-    return roots;
+    return Testing::TestPathRoots(folder, "Faces.so");
   }
   std::string UserPreset(const char* name) const { return std::string(paths.GetUserPresetsFolder()) + name; }
 

@@ -225,14 +225,7 @@ struct SPresetFolder
       EXPECT_TRUE(preset.document.SaveToFile(name.c_str()));
     }
   }
-  static SPluginPathRoots Roots(const Korva::Testing::CTestFolder& folder)
-  {
-    SPluginPathRoots roots;
-    roots.moduleFile = folder.Join("Trellion.so").c_str();
-    roots.preferencesRoot = folder.Join("config").c_str();
-    roots.documentsRoot = folder.Join("Documents").c_str();
-    return roots;
-  }
+  static SPluginPathRoots Roots(const Korva::Testing::CTestFolder& folder) { return Testing::TestPathRoots(folder); }
   // Bank 0 (a bank select), then program number.
   static void SendProgramChange(CTestHost& host, int number)
   {

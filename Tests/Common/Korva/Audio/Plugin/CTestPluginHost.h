@@ -8,12 +8,25 @@
 #include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/PluginFolders.h"
 #include "Korva/Containers/IVector.h"
+
+#include "Support/TestFolder.h"
 
 #include <memory>
 #include <vector>
 
 namespace Korva::Audio::Plugin::Testing {
+
+// Every root of the data paths inside folder, for a module file named module.
+inline SPluginPathRoots TestPathRoots(const Korva::Testing::CTestFolder& folder, const char* module = "Trellion.so")
+{
+  SPluginPathRoots roots;
+  roots.moduleFile = folder.Join(module).c_str();
+  roots.preferencesRoot = folder.Join("config").c_str();
+  roots.documentsRoot = folder.Join("Documents").c_str();
+  return roots;
+}
 
 constexpr int kBlock = 64;
 constexpr double kRate = 48000.0;

@@ -1,5 +1,6 @@
 #include "CFakePluginCore.h"
 #include "CFakePluginEditor.h"
+#include "CTestPluginHost.h"
 
 #include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/CSharedAudioPluginFilePaths.h"
@@ -44,11 +45,8 @@ ICustomPluginGUI* MakeFakeEditor(const IAudioPluginDataPath&)
 
 SPluginPathRoots RootsIn(const Korva::Testing::CTestFolder& folder)
 {
-  SPluginPathRoots roots;
-  roots.moduleFile = folder.Join("Trellion.so").c_str();
+  SPluginPathRoots roots = Testing::TestPathRoots(folder);
   roots.applicationFile = folder.Join("Trellion").c_str();
-  roots.preferencesRoot = folder.Join("config").c_str();
-  roots.documentsRoot = folder.Join("Documents").c_str();
   return roots;
 }
 
