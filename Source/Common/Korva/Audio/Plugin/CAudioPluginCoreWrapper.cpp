@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/IFilter.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/DataModel/CMTCapture.h"
 
 namespace Korva::Audio::Plugin {
 namespace {
@@ -71,6 +72,27 @@ void CAudioPluginCoreWrapper::CAudioProcessor::OnBypassParamChanged()
     m_bypassChanged.Notify();
 }
 
+const IAudioProcessor::CConstParams* CAudioPluginCoreWrapper::CAudioProcessor::GetConstOutputParameters() const
+{
+  return m_internals.GetOutputParams();
+}
+
+IAudioProcessor::CConstParams* CAudioPluginCoreWrapper::CAudioProcessor::GetOutputParameters()
+{
+  return m_internals.GetOutputParams();
+}
+
+const Containers::IConstVector<IAudioProcessor::CString>* CAudioPluginCoreWrapper::CAudioProcessor::GetConstStrings()
+    const
+{
+  return &m_internals.GetInputStrings();
+}
+
+IAudioProcessor::CStrings* CAudioPluginCoreWrapper::CAudioProcessor::GetStrings()
+{
+  return &m_internals.GetInputStrings();
+}
+
 void CAudioPluginCoreWrapper::CAudioProcessor::SetParameterValueAt(int index, int, double value)
 {
   if (index >= 0 && index < m_params.GetCount())
@@ -103,9 +125,24 @@ IAudioProcessor& CAudioPluginCoreWrapper::GetAudioProcessor()
   return *m_processor;
 }
 
-Core::IEventProvider& CAudioPluginCoreWrapper::GetStateChangedEvent()
+Containers::IVector<IPreset>& CAudioPluginCoreWrapper::GetPresets()
 {
-  return m_internals.GetStateChangedEvent();
+  return m_internals.GetFactoryPresets();
+}
+
+IPresetsManager* CAudioPluginCoreWrapper::GetPresetsManager()
+{
+  return &m_internals;
+}
+
+Core::IEventProvider* CAudioPluginCoreWrapper::GetNotificationEvent()
+{
+  return &m_internals.GetStateChangedEvent();
+}
+
+Core::ICapture* CAudioPluginCoreWrapper::GetStatusCapture()
+{
+  return &m_internals.GetCapture();
 }
 
 void CAudioPluginCoreWrapper::Lock()

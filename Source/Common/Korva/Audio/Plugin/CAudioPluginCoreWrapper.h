@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
-#include "Korva/Core/ILock.h"
 #include "Korva/Core/TCommand.h"
+#include "Korva/DataModel/IObjectStateLock.h"
 #include "Korva/System/CMTEventProvider.h"
 
 #include <atomic>
@@ -16,7 +16,7 @@ class CAudioPluginInternalsBase;
 // the plug-in in one of its own cells: its parameters, state and bypass, and
 // no processing of its own (the shell processes the plug-in). It must not
 // outlive the internals, and the internals must be connected first.
-class CAudioPluginCoreWrapper : public virtual IAudioPlugin, public virtual Core::ILock
+class CAudioPluginCoreWrapper : public virtual IAudioPlugin, public virtual DataModel::IObjectStateLock
 {
 public:
   class CAudioProcessor;
@@ -27,12 +27,21 @@ public:
   ~CAudioPluginCoreWrapper() override;
 
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
-  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
   const DSP::IConstFilterProductInfo& GetProductInfo() const override;
   const char* GetTypeName() const override { return "Wrapped"; }
   IAudioProcessor& GetAudioProcessor() override;
-  Core::ILock& GetStateLock() override { return *this; }
-  Core::IEventProvider& GetStateChangedEvent() override;
+  // The shell shows the plug-in's editor; the wrapper has none.
+  IPluginEditor* GetEditor() override { return nullptr; }
+  // The factory presets.
+  Containers::IVector<IPreset>& GetPresets() override;
+  System::IFileLoader* GetPresetLoader() override { return nullptr; }
+  System::IFileSaver* GetPresetSaver() override { return nullptr; }
+  IPresetsManager* GetPresetsManager() override;
+  DataModel::IObjectStateLock* GetStateLock() override { return this; }
+  Core::IEventProvider* GetNotificationEvent() override;
+  Core::ICapture* GetStatusCapture() override;
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+  // The internals' state change, nested as theirs.
   void Lock() override;
   void Unlock() override;
 
@@ -63,6 +72,11 @@ public:
   Core::IEventProvider& GetBypassChangedEvent() override { return m_bypassChanged; }
   const Containers::IConstVector<CParam>& GetConstParameters() const override { return m_params; }
   CParams& GetParameters() override { return m_params; }
+  // The outputs the internals were connected with (null before).
+  const CConstParams* GetConstOutputParameters() const override;
+  CConstParams* GetOutputParameters() override;
+  const Containers::IConstVector<CString>* GetConstStrings() const override;
+  CStrings* GetStrings() override;
   void SetParameterValueAt(int index, int sampleOffset, double value) override;
 
 private:

@@ -7,6 +7,8 @@
 #include "Korva/Audio/DSP/IIOConfiguration.h"
 #include "Korva/Audio/MIDI/SortMIDIEvents.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/CPluginEditor.h"
+#include "Korva/DataModel/CMTCapture.h"
 #include "Korva/Containers/IConstValueVector.h"
 
 #include <algorithm>
@@ -99,6 +101,12 @@ public:
   Core::IEventProvider& GetBypassChangedEvent() override { return m_bypassChanged; }
   const Containers::IConstVector<CParam>& GetConstParameters() const override { return m_allParams; }
   CParams& GetParameters() override { return m_allParams; }
+  // The outputs as the editor sees them ("Bypass" and the inputs are in the
+  // parameters only).
+  const CConstParams* GetConstOutputParameters() const override { return &m_outputView; }
+  CConstParams* GetOutputParameters() override { return &m_outputView; }
+  const Containers::IConstVector<CString>* GetConstStrings() const override { return &m_internals.GetInputStrings(); }
+  CStrings* GetStrings() override { return &m_internals.GetInputStrings(); }
   void SetParameterValueAt(int index, int sampleOffset, double value) override;
 
 private:
@@ -384,10 +392,14 @@ void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::FilterProcessReco
 
 CAudioPluginFromCore::CAudioPluginFromCore(std::unique_ptr<CAudioPluginInternalsBase> internals)
     : m_internals(std::move(internals)), m_processor(std::make_unique<CAudioProcessor>(*m_internals))
-{}
+{
+  if (ICustomPluginGUI* editor = m_internals->GetEditor())
+    m_editor = std::make_unique<CPluginEditor>(*editor);
+}
 
 CAudioPluginFromCore::~CAudioPluginFromCore()
 {
+  m_editor.reset();
   m_processor.reset();
   m_internals.reset();
 }
@@ -412,9 +424,34 @@ IAudioProcessor& CAudioPluginFromCore::GetAudioProcessor()
   return *m_processor;
 }
 
-Core::IEventProvider& CAudioPluginFromCore::GetStateChangedEvent()
+IPluginEditor* CAudioPluginFromCore::GetEditor()
 {
-  return m_internals->GetStateChangedEvent();
+  return m_editor.get();
+}
+
+Containers::IVector<IPreset>& CAudioPluginFromCore::GetPresets()
+{
+  return m_internals->GetPresets();
+}
+
+IPresetsManager* CAudioPluginFromCore::GetPresetsManager()
+{
+  return m_internals.get();
+}
+
+Core::IEventProvider* CAudioPluginFromCore::GetNotificationEvent()
+{
+  return &m_internals->GetStateChangedEvent();
+}
+
+Core::ICapture* CAudioPluginFromCore::GetStatusCapture()
+{
+  return &m_internals->GetCapture();
+}
+
+IMIDIController& CAudioPluginFromCore::GetMIDIController()
+{
+  return m_internals->GetMIDIController();
 }
 
 void CAudioPluginFromCore::Lock()

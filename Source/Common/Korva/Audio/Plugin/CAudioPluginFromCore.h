@@ -5,7 +5,7 @@
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Core/Array.h"
-#include "Korva/Core/ILock.h"
+#include "Korva/DataModel/IObjectStateLock.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/Objects/CMTCaptureParam.h"
 #include "Korva/System/CMTEventProvider.h"
@@ -16,12 +16,14 @@
 
 namespace Korva::Audio::Plugin {
 class CAudioPluginInternalsBase;
+class CPluginEditor;
+class IMIDIController;
 
 // A DSP core made a complete plug-in: a host-facing parameter per input and
 // output (with "Bypass" first), the bypass crossfade, the channel mapping,
 // the MIDI merge and control, and the order of the steps of every block; the
 // state, presets, MIDI settings and CPU meter live in the internals it owns.
-class CAudioPluginFromCore : public virtual IAudioPlugin, public virtual Core::ILock
+class CAudioPluginFromCore : public virtual IAudioPlugin, public virtual DataModel::IObjectStateLock
 {
 public:
   class CParamAdapter;
@@ -33,20 +35,32 @@ public:
   ~CAudioPluginFromCore() override;
 
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
-  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
   const DSP::IConstFilterProductInfo& GetProductInfo() const override;
   const char* GetTypeName() const override { return "Built-In"; }
   IAudioProcessor& GetAudioProcessor() override;
-  Core::ILock& GetStateLock() override { return *this; }
-  Core::IEventProvider& GetStateChangedEvent() override;
+  // Null when the internals have no editor.
+  IPluginEditor* GetEditor() override;
+  Containers::IVector<IPreset>& GetPresets() override;
+  // The presets go through the presets manager: no preset file of its own.
+  System::IFileLoader* GetPresetLoader() override { return nullptr; }
+  System::IFileSaver* GetPresetSaver() override { return nullptr; }
+  IPresetsManager* GetPresetsManager() override;
+  DataModel::IObjectStateLock* GetStateLock() override { return this; }
+  Core::IEventProvider* GetNotificationEvent() override;
+  Core::ICapture* GetStatusCapture() override;
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+  // The internals' state change: nested, the first level suspends the
+  // editor's updates and the model and takes the state lock.
   void Lock() override;
   void Unlock() override;
 
   CAudioPluginInternalsBase& GetInternals() { return *m_internals; }
+  IMIDIController& GetMIDIController();
 
 private:
   std::unique_ptr<CAudioPluginInternalsBase> m_internals;
   std::unique_ptr<CAudioProcessor> m_processor;
+  std::unique_ptr<CPluginEditor> m_editor;
 };
 
 // One host-facing parameter over its thread-safe copy. A host that sets a

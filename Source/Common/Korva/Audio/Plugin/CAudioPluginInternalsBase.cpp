@@ -314,6 +314,7 @@ void CAudioPluginInternalsBase::Connect(CParams* inputParams, Core::ICommand* pr
       m_paramCallbacks.push_back(std::make_unique<CParamChangedCallback>(*this, *inputParams->GetAt(i), i - 1));
   }
   m_processingOwner = processingOwner;
+  m_outputParams = outputParams;
   ConnectEditorSide(outputParams);
 }
 
@@ -324,7 +325,17 @@ void CAudioPluginInternalsBase::StartTimers()
   System::CMessageLoopThread* loop = m_messageLoop.Get();
   loop->AddTimer(CProcessingIdleWatch::kTickMs, &m_idleTimer);
   loop->AddTimer(CProcessingIdleWatch::kTickMs, &m_presetTimer);
+  m_flushTimerRunning = HasObjectInputs();
+  if (m_flushTimerRunning)
+    loop->AddTimer(kFlushTimerMs, &m_flushTimer);
   m_timersRunning = true;
+}
+
+bool CAudioPluginInternalsBase::HasObjectInputs() const
+{
+  return m_inputStrings.GetCount() + m_inputCurves.GetCount() + m_inputSurfaces.GetCount() +
+             m_inputCustomProperties.GetCount() >
+         0;
 }
 
 void CAudioPluginInternalsBase::StopTimers()
@@ -335,6 +346,9 @@ void CAudioPluginInternalsBase::StopTimers()
   System::CMessageLoopThread* loop = m_messageLoop.Get();
   loop->RemoveTimer(&m_idleTimer, /*deleteIt=*/false);
   loop->RemoveTimer(&m_presetTimer, /*deleteIt=*/false);
+  if (m_flushTimerRunning)
+    loop->RemoveTimer(&m_flushTimer, /*deleteIt=*/false);
+  m_flushTimerRunning = false;
   m_timersRunning = false;
 }
 
@@ -347,6 +361,7 @@ void CAudioPluginInternalsBase::Disconnect()
   ReleaseDelayLoadConnections();
   m_midiHandler.SetInputParameters(nullptr);
   m_inputParams = nullptr;
+  m_outputParams = nullptr;
   m_processingOwner = nullptr;
 }
 

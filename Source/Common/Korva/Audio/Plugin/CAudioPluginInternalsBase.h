@@ -97,6 +97,7 @@ public:
   using CParams = Containers::IVector<CParam>;
   using CParamInfos = Containers::IConstVector<DataModel::Objects::IConstParamInfo>;
   static constexpr int kStateVersion = 4;
+  static constexpr int kFlushTimerMs = 100;
 
   // Takes ownership of the core. The format name ("App", "VST3",
   // "SelfBuiltin" ...) is cut to 255 characters. With data paths the
@@ -122,6 +123,8 @@ public:
   void Disconnect();
   // The host-facing input parameters given at connection, or null.
   CParams* GetInputParams() { return m_inputParams; }
+  // The host-facing output parameters given at connection, or null.
+  IPluginGUIConnections::CConstParams* GetOutputParams() { return m_outputParams; }
 
   // Processing entry points (the processing lock is held from Begin to End).
   void BeginProcessing();
@@ -156,9 +159,16 @@ public:
   // it does nothing.
   bool TickIdleTimer();
   // Runs the idle timer and the preset-request timer every 50 ms on the
-  // module's shared message-loop thread, until StopTimers or Disconnect.
+  // module's shared message-loop thread, and, when the core has input
+  // strings, curves, surfaces or custom properties, the flush timer every
+  // 100 ms, until StopTimers or Disconnect.
   void StartTimers();
   void StopTimers();
+  // What the 100 ms flush timer runs: the retired values of the input
+  // strings, curves and surfaces are freed where nothing holds them any
+  // more; so are those of the custom properties, unless the options keep
+  // them for the main thread, to which the work is then posted.
+  void FlushRetiredInputValues();
 
   // True on a thread between BeginProcessing and EndProcessing of any
   // plug-in. Changes made there (MIDI moving a parameter) raise the state,
@@ -236,6 +246,8 @@ public:
   // The presets (CAudioPluginInternalsPresets.cpp), those of the presets
   // manager; without data paths the lists stay empty, nothing loads and
   // nothing is saved.
+  // Every preset, the factory presets first (global index order).
+  virtual Containers::IVector<IPreset>& GetPresets();
   Containers::IVector<IPreset>& GetFactoryPresets() override;
   const Containers::IFolder<int>& GetFactoryPresetsFolder() const override;
   Containers::IVector<IPreset>& GetUserPresets() override;
@@ -420,6 +432,7 @@ private:
   void BeginLoadCaptures();
   void EndLoadCaptures();
   CParams* m_inputParams = nullptr;
+  IPluginGUIConnections::CConstParams* m_outputParams = nullptr;
   Core::ICommand* m_processingOwner = nullptr;
   std::vector<std::unique_ptr<CParamChangedCallback>> m_paramCallbacks;
   std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> m_privateParams;
@@ -484,6 +497,9 @@ private:
   }
   Core::TCommand<CAudioPluginInternalsBase> m_idleTimer{this, &CAudioPluginInternalsBase::OnIdleTimer};
   Core::TCommand<CAudioPluginInternalsBase> m_presetTimer{this, &CAudioPluginInternalsBase::OnPresetRequestTimer};
+  Core::TCommand<CAudioPluginInternalsBase> m_flushTimer{this, &CAudioPluginInternalsBase::FlushRetiredInputValues};
+  bool HasObjectInputs() const;
+  bool m_flushTimerRunning = false; // the thread that connects and disconnects
   CAudioPluginMessageLoopInstance m_messageLoop;
   bool m_timersRunning = false; // the thread that connects and disconnects
 

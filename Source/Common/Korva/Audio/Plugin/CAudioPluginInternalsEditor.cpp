@@ -917,8 +917,29 @@ void CAudioPluginInternalsBase::OnPresetRequestTimer()
   side->latency.SetValue(m_latency.load());
   if (!side->mainThreadPresetRequests.load())
     ServicePresetRequests();
-  if (side->mainThreadPresetRequests.load() || side->mainThreadValueRelease.load())
+  else
     side->PostMainThreadWork();
+}
+
+// The 100 ms flush timer, on the message-loop thread. Each factory frees
+// only on its owner thread (when it has one) and only what nothing else
+// references.
+void CAudioPluginInternalsBase::FlushRetiredInputValues()
+{
+  for (int i = 0; i < m_inputStrings.GetCount(); ++i)
+    m_inputStrings.GetItem(i).CollectRetiredValues();
+  for (int i = 0; i < m_inputCurves.GetCount(); ++i)
+    m_inputCurves.GetItem(i).CollectRetiredValues();
+  for (int i = 0; i < m_inputSurfaces.GetCount(); ++i)
+    m_inputSurfaces.GetItem(i).CollectRetiredValues();
+  CEditorSide* side = m_editorSide.get();
+  if (side != nullptr && side->mainThreadValueRelease.load())
+  {
+    side->PostMainThreadWork();
+    return;
+  }
+  for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i)
+    m_inputCustomProperties.GetItem(i).CollectRetiredValues();
 }
 
 void CAudioPluginInternalsBase::PauseEditorModel()

@@ -46,6 +46,11 @@ DataModel::ICaptureCustomProperty* CAudioPluginInternalsBase::CreateCustomProper
   return CreateDSPStateProperty();
 }
 
+Containers::IVector<IPreset>& CAudioPluginInternalsBase::GetPresets()
+{
+  return m_presets != nullptr ? m_presets->GetPresets() : NoPresets().factory;
+}
+
 Containers::IVector<IPreset>& CAudioPluginInternalsBase::GetFactoryPresets()
 {
   return m_presets != nullptr ? m_presets->GetFactoryPresets() : NoPresets().factory;

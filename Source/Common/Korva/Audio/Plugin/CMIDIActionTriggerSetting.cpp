@@ -60,7 +60,7 @@ bool CMIDIActionTriggerSetting::SerializeTo(Serialization::IWriteDataStream& str
   bool ok = stream.WriteInt("channel", m_channel);
   ok = stream.WriteInt("number", m_number) && ok;
   ok = stream.WriteBool("midiEnabled", m_midiEnabled) && ok;
-  ok = stream.WriteString("type", kTriggerTypeSavedNames[m_type == kNoteOn ? kNoteOn : kCC]) && ok;
+  ok = stream.WriteString("type", kTriggerTypeSavedNames[m_type.Load() == kNoteOn ? kNoteOn : kCC]) && ok;
   return ok;
 }
 
@@ -71,7 +71,11 @@ bool CMIDIActionTriggerSetting::DeSerializeFrom(const Serialization::IReadDataSt
   const int32_t number = m_number;
   const bool enabled = m_midiEnabled;
 
-  bool ok = ReadMIDIChannel(stream, "channel", m_channel);
+  // Each field is read into a local and stored whole: the audio thread
+  // reads them meanwhile.
+  int32_t readChannel = channel;
+  bool ok = ReadMIDIChannel(stream, "channel", readChannel);
+  m_channel = readChannel;
   // A controller or note number outside 0..127 is refused: the trigger test
   // of the MIDI handling compares it with 7-bit data bytes and indexes by it.
   int value = 0;
@@ -79,7 +83,9 @@ bool CMIDIActionTriggerSetting::DeSerializeFrom(const Serialization::IReadDataSt
   if (numberRead)
     m_number = value;
   ok = numberRead && ok;
-  ok = stream.ReadBool("midiEnabled", m_midiEnabled) && ok;
+  bool readEnabled = enabled;
+  ok = stream.ReadBool("midiEnabled", readEnabled) && ok;
+  m_midiEnabled = readEnabled;
 
   const int32_t readType = ReadName(stream, "type", kTriggerTypeSavedNames);
   const bool typeRead = readType >= 0;
@@ -87,7 +93,8 @@ bool CMIDIActionTriggerSetting::DeSerializeFrom(const Serialization::IReadDataSt
     m_type = static_cast<EEventTrigger>(readType);
   ok = typeRead && ok;
 
-  if (type != m_type || channel != m_channel || number != m_number || enabled != m_midiEnabled)
+  if (type != m_type.Load() || channel != m_channel.Load() || number != m_number.Load() ||
+      enabled != m_midiEnabled.Load())
     m_changedEvent.Notify();
   return ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/IMIDIActionTriggerSetting.h"
+#include "Korva/Audio/Plugin/TRelaxedAtomic.h"
 #include "Korva/Serialization/ISerializable.h"
 #include "Korva/System/CMTEventProvider.h"
 
@@ -31,11 +32,12 @@ public:
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
 
 private:
-
-  EEventTrigger m_type = kCC;
-  int32_t m_channel = 0;
-  int32_t m_number = 0;
-  bool m_midiEnabled = false;
+  // Read by the audio thread while a state load or the settings dialog
+  // writes them.
+  TRelaxedAtomic<EEventTrigger> m_type{kCC};
+  TRelaxedAtomic<int32_t> m_channel{0};
+  TRelaxedAtomic<int32_t> m_number{0};
+  TRelaxedAtomic<bool> m_midiEnabled{false};
   System::CMTEventProvider m_changedEvent;
 };
 

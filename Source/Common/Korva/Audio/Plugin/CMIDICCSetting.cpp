@@ -143,15 +143,8 @@ CMIDICCSetting& CMIDICCSetting::operator=(const CMIDICCSetting& source)
 
 void CMIDICCSetting::CopyFields(const CMIDICCSetting& source)
 {
-  m_channel = source.m_channel;
-  m_number = source.m_number;
-  m_midiEnabled = source.m_midiEnabled;
-  m_automationEnabled = source.m_automationEnabled;
+  StoreFields(source.GetFields());
   m_automationDefault = source.m_automationDefault;
-  m_min = source.m_min;
-  m_max = source.m_max;
-  m_curve = source.m_curve;
-  m_type = source.m_type;
 }
 
 void CMIDICCSetting::SetMIDIEnabled(bool enabled)
@@ -161,10 +154,10 @@ void CMIDICCSetting::SetMIDIEnabled(bool enabled)
 
 void CMIDICCSetting::SetType(EEventTrigger type)
 {
-  const bool typeChanged = m_type != type;
+  const bool typeChanged = m_type.Load() != type;
   m_type = type;
-  const int32_t number = std::clamp(m_number, 0, GetMIDICCNumberLimit(type));
-  const bool numberChanged = number != m_number;
+  const int32_t number = std::clamp(m_number.Load(), 0, GetMIDICCNumberLimit(type));
+  const bool numberChanged = number != m_number.Load();
   m_number = number;
   if (typeChanged || numberChanged)
     m_changedEvent.Notify();
@@ -177,7 +170,7 @@ void CMIDICCSetting::SetChannel(int32_t channel)
 
 void CMIDICCSetting::SetNumber(int32_t number)
 {
-  StoreSettingField(m_number, std::clamp(number, 0, GetMIDICCNumberLimit(m_type)), m_changedEvent);
+  StoreSettingField(m_number, std::clamp(number, 0, GetMIDICCNumberLimit(m_type.Load())), m_changedEvent);
 }
 
 void CMIDICCSetting::SetAutomationEnabled(bool enabled)
@@ -211,9 +204,21 @@ bool CMIDICCSetting::SerializeTo(Serialization::IWriteDataStream& stream) const
     ok = stream.WriteString("curve", curve) && ok;
   ok = stream.WriteDouble("min", m_min) && ok;
   ok = stream.WriteDouble("max", m_max) && ok;
-  if (const char* type = GetMIDICCTypeSavedName(m_type))
+  if (const char* type = GetMIDICCTypeSavedName(m_type.Load()))
     ok = stream.WriteString("type", type) && ok;
   return ok;
+}
+
+void CMIDICCSetting::StoreFields(const SFields& fields)
+{
+  m_channel = fields.channel;
+  m_number = fields.number;
+  m_midiEnabled = fields.midiEnabled;
+  m_automationEnabled = fields.automationEnabled;
+  m_min = fields.min;
+  m_max = fields.max;
+  m_curve = fields.curve;
+  m_type = fields.type;
 }
 
 CMIDICCSetting::SFields CMIDICCSetting::GetFields() const
@@ -226,52 +231,57 @@ bool CMIDICCSetting::Differs(const SFields& kept) const
   // Compared bit for bit through "==" except that NaN bounds count as kept
   // when both are NaN, so a record read twice does not fire twice.
   const auto sameDouble = [](double a, double b) { return a == b || (a != a && b != b); };
-  return kept.channel != m_channel || kept.number != m_number || kept.midiEnabled != m_midiEnabled ||
-         kept.automationEnabled != m_automationEnabled || !sameDouble(kept.min, m_min) ||
-         !sameDouble(kept.max, m_max) || kept.type != m_type || kept.curve != m_curve;
+  const SFields now = GetFields();
+  return kept.channel != now.channel || kept.number != now.number || kept.midiEnabled != now.midiEnabled ||
+         kept.automationEnabled != now.automationEnabled || !sameDouble(kept.min, now.min) ||
+         !sameDouble(kept.max, now.max) || kept.type != now.type || kept.curve != now.curve;
 }
 
 bool CMIDICCSetting::DeSerializeFrom(const Serialization::IReadDataStream& stream)
 {
   const SFields kept = GetFields();
+  // Read into a copy and stored field by field at the end: the audio thread
+  // reads the fields meanwhile and never sees one of them half read.
+  SFields read = kept;
   const bool incremental = stream.IsIncremental();
 
   // The oldest records have no version: its absence is no failure.
   int version = 0;
   (void)stream.ReadInt("version", version);
-  bool ok = ReadMIDIChannel(stream, "channel", m_channel);
-  ok = stream.ReadInt("number", m_number) && ok;
+  bool ok = ReadMIDIChannel(stream, "channel", read.channel);
+  ok = stream.ReadInt("number", read.number) && ok;
   if (version > 2 || incremental)
   {
-    ok = stream.ReadBool("midiEnabled", m_midiEnabled) && ok;
-    ok = stream.ReadBool("automationEnabled", m_automationEnabled) && ok;
+    ok = stream.ReadBool("midiEnabled", read.midiEnabled) && ok;
+    ok = stream.ReadBool("automationEnabled", read.automationEnabled) && ok;
   }
   else
   {
-    ok = stream.ReadBool("enabled", m_midiEnabled) && ok;
-    m_automationEnabled = m_automationDefault;
+    ok = stream.ReadBool("enabled", read.midiEnabled) && ok;
+    read.automationEnabled = m_automationDefault;
   }
 
-  m_curve = kDefaultCurve;
+  read.curve = kDefaultCurve;
   const int32_t curve = ReadName(stream, "curve", kCurveSavedNames);
   if (curve >= 0)
-    m_curve = curve;
+    read.curve = curve;
   ok = curve >= 0 && ok;
 
-  ok = stream.ReadDouble("min", m_min) && ok;
-  ok = stream.ReadDouble("max", m_max) && ok;
+  ok = stream.ReadDouble("min", read.min) && ok;
+  ok = stream.ReadDouble("max", read.max) && ok;
 
   if (version > 1 || incremental)
   {
     const int32_t type = ReadName(stream, "type", kTypeSavedNames);
     if (type >= 0)
-      m_type = static_cast<EEventTrigger>(type);
+      read.type = static_cast<EEventTrigger>(type);
     ok = type >= 0 && ok;
   }
 
   // The audio thread indexes tables of 128 (and 16384) entries with the
   // number: a stored number outside the type's range is brought into it.
-  m_number = std::clamp(m_number, 0, GetMIDICCNumberLimit(m_type));
+  read.number = std::clamp(read.number, 0, GetMIDICCNumberLimit(read.type));
+  StoreFields(read);
 
   if (Differs(kept))
     m_changedEvent.Notify();

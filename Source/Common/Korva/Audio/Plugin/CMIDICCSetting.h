@@ -1,14 +1,16 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/IMIDICCSetting.h"
+#include "Korva/Audio/Plugin/TRelaxedAtomic.h"
 #include "Korva/Serialization/ISerializable.h"
 #include "Korva/System/CMTEventProvider.h"
 
 namespace Korva::Audio::Plugin {
 
 // The MIDI binding of an output parameter, and the base of the input one.
-// Fields are plain words: the audio thread reads them while the main thread
-// may change them, so a block may see a half-updated setting.
+// Fields are relaxed atomics: the audio thread reads them while the main
+// thread or a state load changes them, so a block may see a half-updated
+// setting, never a torn field.
 class CMIDICCSetting : public virtual IMIDICCSetting, public virtual Serialization::ISerializable
 {
 public:
@@ -60,19 +62,20 @@ private:
     EEventTrigger type;
   };
   SFields GetFields() const;
+  void StoreFields(const SFields& fields);
   bool Differs(const SFields& fields) const;
   void CopyFields(const CMIDICCSetting& source);
 
-  int32_t m_channel = 0;
-  int32_t m_number = 0;
-  bool m_midiEnabled = false;
-  bool m_automationEnabled;
+  TRelaxedAtomic<int32_t> m_channel{0};
+  TRelaxedAtomic<int32_t> m_number{0};
+  TRelaxedAtomic<bool> m_midiEnabled{false};
+  TRelaxedAtomic<bool> m_automationEnabled;
   // Used only when an old record without "automationEnabled" is read.
   bool m_automationDefault;
-  double m_min = 0.0;
-  double m_max = 0.0;
-  int32_t m_curve = kDefaultCurve;
-  EEventTrigger m_type = kCC;
+  TRelaxedAtomic<double> m_min{0.0};
+  TRelaxedAtomic<double> m_max{0.0};
+  TRelaxedAtomic<int32_t> m_curve{kDefaultCurve};
+  TRelaxedAtomic<EEventTrigger> m_type{kCC};
   System::CMTEventProvider m_changedEvent;
 };
 

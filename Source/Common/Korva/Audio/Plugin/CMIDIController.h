@@ -4,6 +4,7 @@
 #include "Korva/Audio/Plugin/CMIDICCMessage.h"
 #include "Korva/Audio/Plugin/CMIDICCSetting.h"
 #include "Korva/Audio/Plugin/IMIDIController.h"
+#include "Korva/Audio/Plugin/TRelaxedAtomic.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 
 namespace Korva::Audio::Plugin {
@@ -12,8 +13,8 @@ using CInputMIDICCSettings = CoreUtilities::TDynamicCollection<CInputMIDICCSetti
 using COutputMIDICCSettings = CoreUtilities::TDynamicCollection<CMIDICCSetting, IMIDICCSetting>;
 
 // Owned by the internals, sized once with the parameter counts. Settings are
-// edited on the main thread and read by the audio thread without a lock
-// (every field a single word); the MIDI-out switches are read directly.
+// edited on the main thread or by a state load and read by the audio thread
+// without a lock: every field is a relaxed atomic.
 class CMIDIController : public virtual IMIDIController
 {
 public:
@@ -62,9 +63,9 @@ private:
   CMIDICCMessage m_lastMessage;
   // Kept available for listeners; the controller itself never fires it.
   Core::CEventProvider m_controllerEvent;
-  bool m_midiOutForInputParams = false;
-  bool m_midiOutForProgramChange = false;
-  bool m_midiOutForBankSelect = false;
+  TRelaxedAtomic<bool> m_midiOutForInputParams{false};
+  TRelaxedAtomic<bool> m_midiOutForProgramChange{false};
+  TRelaxedAtomic<bool> m_midiOutForBankSelect{false};
 };
 
 } // namespace Korva::Audio::Plugin

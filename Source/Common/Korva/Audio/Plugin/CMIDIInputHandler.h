@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korva/Audio/Plugin/TRelaxedAtomic.h"
+
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Core/Array.h"
 #include "Korva/DataModel/TICaptureObject.h"
@@ -115,7 +117,7 @@ private:
   bool FindPosition(int parameter, int type, int number, int value, double& position) const;
   void ApplyPosition(int parameter, int channel, double position);
   void FireTriggers(int type, int channel, int number);
-  int& LastInput(int parameter, int channel) { return m_lastInput[parameter * kChannels + channel - 1]; }
+  TRelaxedAtomic<int>& LastInput(int parameter, int channel) { return m_lastInput[parameter * kChannels + channel - 1]; }
 
   IMIDIController& m_controller;
   CParams* m_params = nullptr;
@@ -124,8 +126,9 @@ private:
   bool m_anyInputEnabled = true;   // audio thread, set by BeginBlock
   bool m_anyTriggerEnabled = true; // audio thread, set by BeginBlock
   std::vector<int> m_countdowns;
-  std::vector<int> m_lastInput;
-  std::vector<int> m_lastOutput;
+  // The values last sent, forgotten by a state load on another thread.
+  std::vector<TRelaxedAtomic<int>> m_lastInput;
+  std::vector<TRelaxedAtomic<int>> m_lastOutput;
   int m_bankMSB = -1;
   int m_bankLSB = -1;
   int m_nrpnMSB = -1;

@@ -51,6 +51,8 @@ public:
   CPresetsManager& operator=(const CPresetsManager&) = delete;
   ~CPresetsManager() override;
 
+  // Every preset in global index order: the factory list, then the user list.
+  Containers::IVector<IPreset>& GetPresets() { return m_allPresets; }
   Containers::IVector<IPreset>& GetFactoryPresets() override { return m_factoryList; }
   const Containers::IFolder<int>& GetFactoryPresetsFolder() const override { return m_factoryFolder; }
   Containers::IVector<IPreset>& GetUserPresets() override { return m_userList; }
@@ -113,6 +115,23 @@ private:
     std::vector<std::unique_ptr<CXMLPresetFile>> m_presets;
   };
   using CFolder = Containers::Folder<int>;
+  class CAllPresets : public virtual Containers::IVector<IPreset>
+  {
+  public:
+    CAllPresets(CPresetList& factory, CPresetList& user) : m_factory(factory), m_user(user) {}
+    int GetCount() const override { return m_factory.GetCount() + m_user.GetCount(); }
+    const IPreset* GetAt(int index) const override { return Select(index); }
+    IPreset* GetAt(int index) override { return Select(index); }
+
+  private:
+    IPreset* Select(int index) const
+    {
+      const int factoryCount = m_factory.GetCount();
+      return index < factoryCount ? m_factory.GetAt(index) : m_user.GetAt(index - factoryCount);
+    }
+    CPresetList& m_factory;
+    CPresetList& m_user;
+  };
 
   // The bank that holds index: -1 outside the list, 0 for the factory
   // presets, else the number of bank starts not above index. Lock held.
@@ -134,6 +153,7 @@ private:
   CFolder m_factoryFolder{"Factory Presets"};
   CPresetList m_userList;
   CFolder m_userFolder{"User Presets"};
+  CAllPresets m_allPresets{m_factoryList, m_userList};
   std::vector<int> m_bankStarts;
   const CXMLPresetFile* m_defaultPreset = nullptr;
   Core::CCharString m_currentName{"Default Settings"};

@@ -9,7 +9,7 @@ namespace {
 constexpr double kAverageRate = 1.5350567286626973;
 constexpr double kLn10 = 2.302585092994046;
 constexpr double kPeakHoldSeconds = 2.0;
-// The peak falls by a factor 10 over this many seconds of blocks.
+// The number of blocks in this time sets how fast the peak follows the load.
 constexpr double kPeakDecaySeconds = 6.0;
 } // namespace
 
@@ -41,11 +41,11 @@ void CProcessingLoadMeter::UpdatePeak(double load, double blockSeconds)
     ++m_holdBlocks;
     return;
   }
-  // A factor 10 over the decay time is 10^(-1/N) per block, N the decay
-  // time in blocks. (10^-N per block would drop the peak to the load at
-  // once: it underflows to 0 at every real block size.)
+  // After the hold the peak moves by 10^-N towards the load, N the number
+  // of blocks in six seconds: at any block shorter than six seconds that
+  // factor is 0 and the peak reads the load itself.
   const int decayBlocks = static_cast<int>(kPeakDecaySeconds / blockSeconds);
-  const double perBlock = decayBlocks == 0 ? 1.0 : std::exp(-kLn10 / decayBlocks);
+  const double perBlock = decayBlocks == 0 ? 1.0 : std::exp(decayBlocks * -kLn10);
   double decayed = perBlock * (peak - magnitude) + magnitude;
   if (std::fabs(decayed) < DBL_MIN)
     decayed = 0.0;

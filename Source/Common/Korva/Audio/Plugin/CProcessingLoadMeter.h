@@ -7,8 +7,8 @@ namespace Korva::Audio::Plugin {
 // The CPU load of a plug-in's blocks: the share of a block's real time that
 // processing it took (1.0 = the whole block). The average moves towards each
 // block's load by a factor 10 every 1.5 s; the peak takes any higher load at
-// once, holds it for two seconds of blocks, then falls towards the load by a
-// factor 10 every 6 s. Written by the audio thread only; readers on other
+// once, holds it for two seconds of blocks, then follows the load (moving
+// by 10^-N towards it, N the blocks in 6 s: at once for any real block). Written by the audio thread only; readers on other
 // threads may see the previous block's figures (relaxed atomics, no lock).
 class CProcessingLoadMeter
 {

@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/Plugin/ProcessingSettings.h"
 #include "Korva/Containers/IVector.h"
+#include "Korva/Audio/Plugin/CaptureObjectFactories.h"
 #include "Korva/DataModel/Objects/IConstParamInfo.h"
 #include "Korva/DataModel/TICaptureObject.h"
 
@@ -25,6 +26,11 @@ class IAudioProcessor
 public:
   using CParam = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
   using CParams = Containers::IVector<CParam>;
+  using CConstParam = DataModel::TIConstCaptureObject<double, DataModel::Objects::IConstParamInfo>;
+  using CConstParams = Containers::IConstVector<CConstParam>;
+  // A string input: a reader gets a copy of its text, a writer sets a new one.
+  using CString = DataModel::TICaptureObjectFactory<DataModel::Objects::IConstStringInfo>;
+  using CStrings = Containers::IVector<CString>;
 
   virtual const DSP::IProcessInfo& GetProcessInfo() const = 0;
   virtual const DSP::IIOConfiguration& GetCurrentIOConfiguration() const = 0;
@@ -42,6 +48,13 @@ public:
   // "Bypass", the inputs, then the read-only outputs.
   virtual const Containers::IConstVector<CParam>& GetConstParameters() const = 0;
   virtual CParams& GetParameters() = 0;
+  // The read-only output parameters on their own; null when the processor
+  // shows none apart.
+  virtual const CConstParams* GetConstOutputParameters() const = 0;
+  virtual CConstParams* GetOutputParameters() = 0;
+  // The input strings; null when the processor has none to show.
+  virtual const Containers::IConstVector<CString>* GetConstStrings() const = 0;
+  virtual CStrings* GetStrings() = 0;
   // The host's parameter call: the value takes effect at once and the host
   // is not told back about its own change. Indexes out of range are ignored.
   virtual void SetParameterValueAt(int index, int sampleOffset, double value) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Audio/Plugin/TRelaxedAtomic.h"
 #include "Korva/Core/IEventProvider.h"
 
 namespace Korva::Audio::Plugin {
@@ -7,11 +8,11 @@ namespace Korva::Audio::Plugin {
 // Stores value into field and notifies changed when they differ. "!(a == b)"
 // so that a NaN is always taken as a change.
 template <typename T>
-void StoreSettingField(T& field, T value, Core::INotify& changed)
+void StoreSettingField(TRelaxedAtomic<T>& field, T value, Core::INotify& changed)
 {
-  if (!(field == value))
+  if (!(field.Load() == value))
   {
-    field = value;
+    field.Store(value);
     changed.Notify();
   }
 }

@@ -1,4 +1,5 @@
 #include "CFakePluginCore.h"
+#include "CTestPluginHost.h"
 #include "PluginTestSupport.h"
 
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
@@ -39,97 +40,9 @@ namespace Korva::Audio::Plugin {
 namespace {
 using Testing::CEventCounter;
 using Testing::CFakePluginCore;
-
-constexpr int kBlock = 64;
-constexpr double kRate = 48000.0;
-
-// A host of one plug-in: two channels of constant input, blocks of 64.
-class CTestHost
-{
-public:
-  explicit CTestHost(const IAudioPluginDataPath* paths = nullptr)
-      : core(new CFakePluginCore(2, 2, 1, true)),
-        plugin(std::make_unique<CAudioPluginInternalsBase>(core, "App", paths)), processor(plugin.GetAudioProcessor()),
-        internals(plugin.GetInternals())
-  {
-    ProcessingSettings settings;
-    settings.maxBlockSize = kBlock;
-    processor.Initialize(settings, kRate);
-    for (auto* streams : {&inputs, &outputs})
-      for (int channel = 0; channel < 2; ++channel)
-      {
-        streams->items.push_back(std::make_unique<DSP::CDynamicAudioStream>());
-        streams->items.back()->SetSize(kBlock);
-      }
-    record.inputs = &inputs;
-    record.outputs = &outputs;
-    record.samplesCount = kBlock;
-    midiOut.Reserve(256);
-    events.Reserve(64);
-  }
-
-  void Run(float input, int blocks = 1)
-  {
-    for (int block = 0; block < blocks; ++block)
-    {
-      for (auto& stream : inputs.items)
-      {
-        float* data = stream->GetWriteData();
-        for (int i = 0; i < kBlock; ++i)
-          data[i] = input;
-      }
-      record.midiInput = &events.GetEvents();
-      processor.Process(record);
-      events.Clear();
-    }
-  }
-  float Out(int channel, int sample) const { return outputs.items[channel]->GetReadData()[sample]; }
-  void AddCC(int channel, int controller, int value)
-  {
-    MIDI::CMIDIEvent event;
-    MIDI::SetMessageType(event, MIDI::kControlChange);
-    MIDI::SetChannel(event, channel);
-    MIDI::SetControllerNumber(event, controller);
-    MIDI::SetControllerValue(event, value);
-    events.AddEvent(event);
-  }
-  IAudioProcessor::CParam& Param(int index) { return *processor.GetParameters().GetAt(index); }
-  IMIDICCSetting& InputSetting(int index)
-  {
-    internals.SetMIDIInputDefault(false);
-    return *internals.GetMIDIController().GetInputCCSettings().GetAt(index);
-  }
-  // Input parameter index follows MIDI of the type and number over 0..1.
-  IMIDICCSetting& EnableSetting(int index, IMIDICCSetting::EEventTrigger type, int number, int channel = 0)
-  {
-    IMIDICCSetting& setting = InputSetting(index);
-    setting.SetType(type);
-    setting.SetNumber(number);
-    setting.SetChannel(channel);
-    setting.SetMin(0.0);
-    setting.SetMax(1.0);
-    setting.SetMIDIEnabled(true);
-    return setting;
-  }
-
-  struct CStreams : Containers::IVector<DSP::IAudioStream>
-  {
-    int GetCount() const override { return static_cast<int>(items.size()); }
-    const DSP::IAudioStream* GetAt(int i) const override { return items[i].get(); }
-    DSP::IAudioStream* GetAt(int i) override { return items[i].get(); }
-    std::vector<std::unique_ptr<DSP::CDynamicAudioStream>> items;
-  };
-
-  CFakePluginCore* core;
-  CAudioPluginFromCore plugin;
-  IAudioProcessor& processor;
-  CAudioPluginInternalsBase& internals;
-  CStreams inputs;
-  CStreams outputs;
-  DSP::FilterProcessRecord record;
-  MIDI::CBufferMIDITarget events;
-  MIDI::CBufferMIDITarget midiOut;
-};
+using Testing::CTestHost;
+using Testing::kBlock;
+using Testing::kRate;
 
 TEST(CAudioPluginFromCore, ParametersReachTheCoreThroughTheHostAdapters)
 {
@@ -312,14 +225,7 @@ struct SPresetFolder
       EXPECT_TRUE(preset.document.SaveToFile(name.c_str()));
     }
   }
-  static SPluginPathRoots Roots(const Korva::Testing::CTestFolder& folder)
-  {
-    SPluginPathRoots roots;
-    roots.moduleFile = folder.Join("Trellion.so").c_str();
-    roots.preferencesRoot = folder.Join("config").c_str();
-    roots.documentsRoot = folder.Join("Documents").c_str();
-    return roots;
-  }
+  static SPluginPathRoots Roots(const Korva::Testing::CTestFolder& folder) { return Testing::TestPathRoots(folder); }
   // Bank 0 (a bank select), then program number.
   static void SendProgramChange(CTestHost& host, int number)
   {

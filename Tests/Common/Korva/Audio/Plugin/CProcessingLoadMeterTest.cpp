@@ -30,24 +30,43 @@ TEST(CProcessingLoadMeter, AverageReachesAConstantLoadAndTheTenfoldStepTakesOneA
   EXPECT_FALSE(meter.HasOverloaded());
 }
 
-TEST(CProcessingLoadMeter, PeakHoldsTwoSecondsThenFallsTenfoldOverSixSeconds)
+TEST(CProcessingLoadMeter, PeakHoldsTwoSecondsOfBlocksThenFollowsTheLoad)
 {
+  struct SCase
+  {
+    int block;
+    double rate;
+  };
+  for (const SCase& test : {SCase{64, 48000.0}, SCase{512, 44100.0}, SCase{4096, 44100.0}})
+  {
+    SCOPED_TRACE(test.block);
+    const double seconds = test.block / test.rate;
+    const auto add = [&](CProcessingLoadMeter& meter, double load) {
+      meter.AddBlock(load * seconds * 1e9, test.block, test.rate);
+    };
+    CProcessingLoadMeter meter;
+    add(meter, 0.8);
+    const int holdBlocks = static_cast<int>(2.0 / seconds);
+    for (int i = 0; i < holdBlocks; ++i)
+      add(meter, 0.2);
+    EXPECT_DOUBLE_EQ(meter.GetMaxLoad(), 0.8) << "held for two seconds of blocks";
+    add(meter, 0.2);
+    EXPECT_DOUBLE_EQ(meter.GetMaxLoad(), 0.2) << "then it follows the load";
+    add(meter, 0.1);
+    EXPECT_DOUBLE_EQ(meter.GetMaxLoad(), 0.1);
+    add(meter, 0.3);
+    EXPECT_DOUBLE_EQ(meter.GetMaxLoad(), 0.3) << "a higher load is taken at once";
+  }
+}
+
+TEST(CProcessingLoadMeter, BlocksLongerThanSixSecondsKeepTheirPeak)
+{
+  // N = int(6 / b) is 0 for such blocks, and the factor 10^-N is then 1.
   CProcessingLoadMeter meter;
-  RunLoad(meter, 0.2, 0.5);
-  meter.AddBlock(1.0 * kBlockSeconds * 1e9, kBlock, kRate);
-  EXPECT_DOUBLE_EQ(meter.GetMaxLoad(), 1.0);
-
-  RunLoad(meter, 0.2, 1.9);
-  EXPECT_DOUBLE_EQ(meter.GetMaxLoad(), 1.0) << "held for two seconds";
-
-  // Past the hold, the distance to the load shrinks tenfold in 6 s: at real
-  // block sizes the peak must neither jump to the load nor stay put.
-  RunLoad(meter, 0.2, 0.2);
-  RunLoad(meter, 0.2, 3.0);
-  const double half = meter.GetMaxLoad();
-  EXPECT_NEAR(half, 0.2 + 0.8 * std::pow(10.0, -0.5), 0.02);
-  RunLoad(meter, 0.2, 3.0);
-  EXPECT_NEAR(meter.GetMaxLoad(), 0.2 + 0.8 * 0.1, 0.01);
+  meter.AddBlock(0.8 * 7.0 * 1e9, 7, 1.0);
+  meter.AddBlock(0.2 * 7.0 * 1e9, 7, 1.0);
+  meter.AddBlock(0.2 * 7.0 * 1e9, 7, 1.0);
+  EXPECT_DOUBLE_EQ(meter.GetMaxLoad(), 0.8);
 }
 
 TEST(CProcessingLoadMeter, OverloadLatchesAndEmptyBlocksMeasureNothing)
