@@ -39,9 +39,11 @@ public:
   // double. Fires the change event only on a change.
   bool SetFormat(const char* format);
   const char* GetFormat() const { return m_format.GetString(); }
-  // Null or empty: the default format and an empty pattern. A valid pattern p
-  // makes the format "%" p "f". False, with nothing changed, for a pattern that
-  // IsValidValueFormat refuses. Fires the change event only on a change.
+  // A valid pattern p makes the format "%" p "f". Null, empty or a pattern
+  // that IsValidValueFormat refuses: the default format and an empty pattern,
+  // false for a refused one (the skin loader reports that the default is
+  // used). Nothing happens when the pattern equals the current one; otherwise
+  // the change event fires.
   bool SetValueFormat(const char* pattern);
   const char* GetValueFormat() const { return m_valueFormat.GetString(); }
 
