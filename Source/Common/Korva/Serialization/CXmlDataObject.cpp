@@ -1,5 +1,6 @@
 #include <Korva/Serialization/CXmlDataObject.h>
 
+#include <Korva/Serialization/XmlCharacterRules.h>
 #include <Korva/Serialization/XmlCodec.h>
 
 #include <tinyxml2.h>
@@ -133,6 +134,31 @@ bool IsOneElement(const tinyxml2::XMLDocument& document)
   return elements == 1 && HoldsOnlyUtf8(document);
 }
 
+// A carriage return that a character reference put into a value would be
+// saved raw and read back as a line feed (XML folds line ends), and a value
+// of white space only would be dropped from an element: such values take the
+// form the writer gives them, which reads the same.
+void KeepCarriageReturns(tinyxml2::XMLNode& node)
+{
+  if (tinyxml2::XMLElement* element = node.ToElement())
+  {
+    for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute(); attribute != nullptr;
+         attribute = attribute->Next())
+    {
+      if (std::strchr(attribute->Value(), '\r') != nullptr)
+        element->SetAttribute(attribute->Name(),
+                              XmlCodec::EncodeText(XmlCodec::DecodeText(attribute->Value())).c_str());
+    }
+  }
+  else if (tinyxml2::XMLText* text = node.ToText(); text != nullptr && !text->CData())
+  {
+    if (std::strchr(text->Value(), '\r') != nullptr)
+      text->SetValue(XmlCodec::EncodeElementText(XmlCodec::DecodeText(text->Value())).c_str());
+  }
+  for (tinyxml2::XMLNode* child = node.FirstChild(); child != nullptr; child = child->NextSibling())
+    KeepCarriageReturns(*child);
+}
+
 std::string PrintCompact(const tinyxml2::XMLDocument& document)
 {
   tinyxml2::XMLPrinter printer(nullptr, true);
@@ -179,13 +205,17 @@ bool CXmlDataObject::LoadFromString(const char* text, uint64_t length)
   // A NUL is no XML character anywhere; the parser would stop at it and
   // take what comes before for the whole document.
   if (text == nullptr || std::memchr(text, 0, static_cast<size_t>(length)) != nullptr ||
-      !utf8::is_valid(text, text + length) || !IsWithinAttributeLimits(std::string_view(text, static_cast<size_t>(length))))
+      !utf8::is_valid(text, text + length))
+    return false;
+  const std::string_view document(text, static_cast<size_t>(length));
+  if (!KeepsXmlCharacterRules(document) || !IsWithinAttributeLimits(document))
     return false;
   if (m_document->Parse(text, static_cast<size_t>(length)) != tinyxml2::XML_SUCCESS || !IsOneElement(*m_document))
   {
     m_document->Clear();
     return false;
   }
+  KeepCarriageReturns(*m_document);
   SetElement(m_document->FirstChildElement());
   return GetElement() != nullptr;
 }
