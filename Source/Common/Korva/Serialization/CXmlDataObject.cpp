@@ -159,6 +159,22 @@ void KeepCarriageReturns(tinyxml2::XMLNode& node)
     KeepCarriageReturns(*child);
 }
 
+// White space beside the root holds no value. The parser keeps it only when
+// a reference made it ("&#xD;"), and a carriage return there would come back
+// as a line feed: it is dropped, so that a saved document saves the same
+// once reloaded.
+void DropWhiteSpaceBesideTheRoot(tinyxml2::XMLDocument& document)
+{
+  tinyxml2::XMLNode* node = document.FirstChild();
+  while (node != nullptr)
+  {
+    tinyxml2::XMLNode* next = node->NextSibling();
+    if (node->ToText() != nullptr)
+      document.DeleteChild(node);
+    node = next;
+  }
+}
+
 std::string PrintCompact(const tinyxml2::XMLDocument& document)
 {
   tinyxml2::XMLPrinter printer(nullptr, true);
@@ -215,7 +231,8 @@ bool CXmlDataObject::LoadFromString(const char* text, uint64_t length)
     m_document->Clear();
     return false;
   }
-  KeepCarriageReturns(*m_document);
+  KeepCarriageReturns(*m_document->FirstChildElement());
+  DropWhiteSpaceBesideTheRoot(*m_document);
   SetElement(m_document->FirstChildElement());
   return GetElement() != nullptr;
 }

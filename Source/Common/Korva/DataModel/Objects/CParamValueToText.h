@@ -13,7 +13,8 @@ namespace Korva::DataModel::Objects {
 // and "add_space_after_value".
 //
 // The format reaches printf, so only a format that prints exactly one double
-// is ever stored (IsSingleRealFormat); a refused one keeps the previous.
+// is ever stored (IsSingleRealFormat): SetFormat refuses any other and keeps
+// the previous one.
 class CParamValueToText : public virtual IParamValueToText
 {
 public:
