@@ -134,29 +134,33 @@ bool IsOneElement(const tinyxml2::XMLDocument& document)
   return elements == 1 && HoldsOnlyUtf8(document);
 }
 
-// A carriage return that a character reference put into a value would be
-// saved raw and read back as a line feed (XML folds line ends), and a value
-// of white space only would be dropped from an element: such values take the
-// form the writer gives them, which reads the same.
-void KeepCarriageReturns(tinyxml2::XMLNode& node)
+// What character references can put into a value but a saved copy would not
+// read back: a carriage return (saved raw, it reads as a line feed) and an
+// element's text of white space only (dropped by the parser).
+bool HoldsCarriageReturn(const char* value) { return std::strchr(value, '\r') != nullptr; }
+bool IsWhiteSpaceOnly(const char* value) { return value[0] != '\0' && value[std::strspn(value, " \t\n\r")] == '\0'; }
+
+// Gives such values under node the form the writer gives them, which reads
+// the same and reloads the same.
+void KeepValuesAsRead(tinyxml2::XMLNode& node)
 {
   if (tinyxml2::XMLElement* element = node.ToElement())
   {
     for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute(); attribute != nullptr;
          attribute = attribute->Next())
     {
-      if (std::strchr(attribute->Value(), '\r') != nullptr)
+      if (HoldsCarriageReturn(attribute->Value()))
         element->SetAttribute(attribute->Name(),
                               XmlCodec::EncodeText(XmlCodec::DecodeText(attribute->Value())).c_str());
     }
   }
   else if (tinyxml2::XMLText* text = node.ToText(); text != nullptr && !text->CData())
   {
-    if (std::strchr(text->Value(), '\r') != nullptr)
+    if (HoldsCarriageReturn(text->Value()) || IsWhiteSpaceOnly(text->Value()))
       text->SetValue(XmlCodec::EncodeElementText(XmlCodec::DecodeText(text->Value())).c_str());
   }
   for (tinyxml2::XMLNode* child = node.FirstChild(); child != nullptr; child = child->NextSibling())
-    KeepCarriageReturns(*child);
+    KeepValuesAsRead(*child);
 }
 
 // White space beside the root holds no value. The parser keeps it only when
@@ -231,7 +235,7 @@ bool CXmlDataObject::LoadFromString(const char* text, uint64_t length)
     m_document->Clear();
     return false;
   }
-  KeepCarriageReturns(*m_document->FirstChildElement());
+  KeepValuesAsRead(*m_document->FirstChildElement());
   DropWhiteSpaceBesideTheRoot(*m_document);
   SetElement(m_document->FirstChildElement());
   return GetElement() != nullptr;

@@ -322,12 +322,15 @@ TEST(CXmlDataObjectTest, CharacterRulesAreThoseOfXml)
 }
 
 // A carriage return from a reference is saved in the writer's own form: read
-// as a line end by other parsers otherwise, and reloaded as a line feed.
-TEST(CXmlDataObjectTest, CarriageReturnsFromReferencesReloadTheSame)
+// as a line end by other parsers otherwise, and reloaded as a line feed. So
+// is an element's text that references made of white space only, which a
+// reload would drop.
+TEST(CXmlDataObjectTest, ValuesThatReferencesMadeReloadTheSame)
 {
   const std::pair<int, std::string> cases[] = {
       {0, "<o b=\"&lt;&#xD;&amp;&#13;\" t=\"&#xD;&#xA;\"/>"},
       {1, "<o><b>&lt;&#xD;&amp;&#13;</b><t>&#xD;&#xA;</t></o>"},
+      {1, "<o><b>&lt;&#xD;&amp;&#13;</b><t>&#xA;&#x20;</t></o>"},
       {2, "<o><STRING name=\"b\">&lt;&#xD;&amp;&#13;</STRING><STRING name=\"t\">&#xD;&#xA;</STRING></o>"},
   };
   for (const auto& [layout, text] : cases)
