@@ -1,22 +1,29 @@
-// Formula texts from skins and presets: parse, print the tree back as a fully
-// parenthesised formula, parse that again. The reprint must give the same
-// tree (the language keeps every token's text and the parentheses add
-// nothing), and a formula within the limits never exhausts the stack. A
-// formula that builds must build again from its reprint, and both, and a
-// clone, must give the same values at a few points.
+// Formula texts from skins and presets: parse, print the tree back as a
+// formula with parentheses wherever they are needed, parse that again. The
+// reprint must give the same tree (the language keeps every token's text and
+// the parentheses add nothing), and a formula within the limits never
+// exhausts the stack. A formula that builds must build again from its
+// reprint, and both, a clone and a copy saved and read back must give the
+// same values at a few points.
 
 #include "FuzzCheck.h"
 
 #include "Korva/Math/CConstantFormulaBuilder.h"
 #include "Korva/Math/CFormulaSyntaxTree.h"
 #include "Korva/Math/CFunctionFormulaBuilder.h"
+#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/CTypeSerializer.h"
+#include "Korva/Serialization/TRuntimeDeSerializer.h"
 
-#include <cstddef>
+#include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <iterator>
 #include <string>
+#include <vector>
 
 using Korva::Math::CFormulaNode;
 using Korva::Math::CFormulaSyntaxTree;
@@ -24,19 +31,65 @@ using Korva::Math::EFormulaToken;
 
 namespace {
 
-bool IsBinaryOperator(int type)
+bool IsBinaryOperator(const CFormulaNode& node)
 {
-  return type >= static_cast<int>(EFormulaToken::kOr) && type <= static_cast<int>(EFormulaToken::kPow);
+  const int type = node.GetType();
+  return type >= static_cast<int>(EFormulaToken::kOr) && type <= static_cast<int>(EFormulaToken::kPow) &&
+         node.GetChildCount() == 2;
+}
+
+// The precedence level of a binary operator, lowest first.
+int LevelOf(const CFormulaNode& node)
+{
+  switch (static_cast<EFormulaToken>(node.GetType()))
+  {
+  case EFormulaToken::kOr: return 0;
+  case EFormulaToken::kAnd: return 1;
+  case EFormulaToken::kEquals:
+  case EFormulaToken::kNotEquals: return 2;
+  case EFormulaToken::kPlus:
+  case EFormulaToken::kMinus: return 4;
+  case EFormulaToken::kMult:
+  case EFormulaToken::kDiv:
+  case EFormulaToken::kMod: return 5;
+  case EFormulaToken::kPow: return 6;
+  default: return 3; // the relations
+  }
+}
+
+std::string PrintFormula(const CFormulaNode& node);
+
+// A run of binary operators down the left operands, printed in a loop: an
+// operator of another level than the one below it gets the text so far in
+// parentheses, a right operand that is itself an operator gets its own.
+// Words ("or", "and") are set off by blanks, symbols are not, so a long run
+// prints about as long as it was written.
+std::string PrintRun(const CFormulaNode& last)
+{
+  std::vector<CFormulaNode> run{last};
+  while (IsBinaryOperator(run.back().GetChild(0)))
+    run.push_back(run.back().GetChild(0));
+  std::string text = PrintFormula(run.back().GetChild(0));
+  for (auto step = run.rbegin(); step != run.rend(); ++step)
+  {
+    if (step != run.rbegin() && LevelOf(*step) != LevelOf(*std::prev(step)))
+      text = "(" + text + ")";
+    const std::string_view op = step->GetText();
+    const bool word = !op.empty() && std::isalpha(static_cast<unsigned char>(op[0])) != 0;
+    text.append(word ? " " : "").append(op).append(word ? " " : "");
+    const CFormulaNode right = step->GetChild(1);
+    text += IsBinaryOperator(right) ? "(" + PrintFormula(right) + ")" : PrintFormula(right);
+  }
+  return text;
 }
 
 // The tree as formula text that parses to the same tree.
 std::string PrintFormula(const CFormulaNode& node)
 {
-  const int type = node.GetType();
   const int children = node.GetChildCount();
   std::string text(node.GetText());
-  if (IsBinaryOperator(type) && children == 2)
-    return "(" + PrintFormula(node.GetChild(0)) + " " + text + " " + PrintFormula(node.GetChild(1)) + ")";
+  if (IsBinaryOperator(node))
+    return PrintRun(node);
   if (node.IsType(EFormulaToken::kNegate) && children == 1)
     return "-(" + PrintFormula(node.GetChild(0)) + ")";
   if (node.IsType(EFormulaToken::kNot) && children == 1)
@@ -54,13 +107,33 @@ std::string PrintFormula(const CFormulaNode& node)
   return text;
 }
 
-// The tree with its token types, to compare two parses.
-std::string PrintTree(const CFormulaNode& node)
+// The tree with its token types, to compare two parses; walked with a stack
+// of its own, as a run of operators is as deep as it is long.
+std::string PrintTree(const CFormulaNode& root)
 {
-  std::string out = "(" + std::to_string(node.GetType()) + ":" + std::string(node.GetText());
-  for (int i = 0; i < node.GetChildCount(); ++i)
-    out += " " + PrintTree(node.GetChild(i));
-  return out + ")";
+  struct SPending
+  {
+    CFormulaNode node;
+    int next;
+  };
+  std::string out;
+  std::vector<SPending> pending;
+  out += "(" + std::to_string(root.GetType()) + ":" + std::string(root.GetText());
+  pending.push_back({root, 0});
+  while (!pending.empty())
+  {
+    SPending& top = pending.back();
+    if (top.next == top.node.GetChildCount())
+    {
+      out += ")";
+      pending.pop_back();
+      continue;
+    }
+    const CFormulaNode child = top.node.GetChild(top.next++);
+    out += " (" + std::to_string(child.GetType()) + ":" + std::string(child.GetText());
+    pending.push_back({child, 0});
+  }
+  return out;
 }
 
 bool SameValue(double a, double b)
@@ -77,11 +150,17 @@ void CheckBuildsAlike(const std::string& text, const std::string& printed)
   if (function != nullptr)
   {
     const std::unique_ptr<IFunction> clone(function->Clone());
+    Korva::Serialization::CMemDataObject saved;
+    KORVA_FUZZ_CHECK(Korva::Serialization::CTypeSerializer(function.get()).SerializeTo(saved));
+    IFunction* loaded = nullptr;
+    KORVA_FUZZ_CHECK(Korva::Serialization::TRuntimeDeSerializer<IFunction>(loaded).DeSerializeFrom(saved));
+    const std::unique_ptr<IFunction> reloaded(loaded);
     for (const double x : {-1.5, 0.0, 0.25, 1.0, 3.0})
     {
       const double value = function->Evaluate(x);
       KORVA_FUZZ_CHECK(SameValue(value, reprinted->Evaluate(x)));
       KORVA_FUZZ_CHECK(SameValue(value, clone->Evaluate(x)));
+      KORVA_FUZZ_CHECK(SameValue(value, reloaded->Evaluate(x)));
     }
   }
   const std::unique_ptr<IConstant> constant(CreateConstantFromFormula(text.c_str()));

@@ -81,11 +81,16 @@ void CheckFormat(const std::string& format)
   for (const double value : {0.0, -1.5, 1234.5678, 1e300, std::nan("")})
     KORVA_FUZZ_CHECK(Text(converter, value).size() < CParamValueToText::kNumberBufferSize + 2);
 
+  // From a set pattern, a refused or empty one gives the default format.
   CParamValueToText patterned("%.2f", true, "{value}");
-  const bool patternAccepted = patterned.SetValueFormat(format.c_str());
-  KORVA_FUZZ_CHECK(patternAccepted == IsValidValueFormat(format.c_str()));
-  if (!patternAccepted)
-    KORVA_FUZZ_CHECK(std::strcmp(patterned.GetFormat(), "%.2f") == 0);
+  KORVA_FUZZ_CHECK(patterned.SetValueFormat(".4"));
+  const std::string pattern = format.c_str(); // what a C text of it holds
+  const bool patternAccepted = patterned.SetValueFormat(pattern.c_str());
+  KORVA_FUZZ_CHECK(patternAccepted == IsValidValueFormat(pattern.c_str()));
+  if (!patternAccepted || pattern.empty())
+    KORVA_FUZZ_CHECK(std::strcmp(patterned.GetFormat(), "%.1f") == 0 && *patterned.GetValueFormat() == '\0');
+  else
+    KORVA_FUZZ_CHECK(patterned.GetFormat() == "%" + pattern + "f");
   KORVA_FUZZ_CHECK(IsSingleRealFormat(patterned.GetFormat()));
   KORVA_FUZZ_CHECK(Text(patterned, 1500).size() < CParamValueToText::kNumberBufferSize + 1);
 

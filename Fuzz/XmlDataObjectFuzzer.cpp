@@ -1,10 +1,18 @@
 // The XML data object reading any document: what it accepts saves to a
-// document that loads again and saves to the same text, and every value it
-// reads as text reads the same from the reloaded copy.
+// document that keeps the character rules of XML, loads again and saves to
+// the same text. Every attribute and text the document loaded, at every
+// level, is read by its name from the document and from the reloaded copy,
+// and both reads agree; each text read is written to a new document, which
+// reads it back the same.
 
 #include "FuzzCheck.h"
 
 #include <Korva/Serialization/CXmlDataObject.h>
+#include <Korva/Serialization/IDeSerialize.h>
+#include <Korva/Serialization/XmlCharacterRules.h>
+#include <Korva/Serialization/XmlCodec.h>
+
+#include <tinyxml2.h>
 
 #include <cstdint>
 #include <cstring>
@@ -13,7 +21,10 @@
 
 namespace {
 
+using Korva::Serialization::CXmlBaseDataObject;
 using Korva::Serialization::CXmlDataObject;
+using Korva::Serialization::IReadDataStream;
+namespace XmlCodec = Korva::Serialization::XmlCodec;
 
 std::string Save(const CXmlDataObject& document)
 {
@@ -23,14 +34,102 @@ std::string Save(const CXmlDataObject& document)
   return std::string(text);
 }
 
-std::string ReadOrMissing(const CXmlDataObject& document, const char* name)
+std::string ReadOrMissing(const IReadDataStream& level, const char* name)
 {
   char* text = nullptr;
-  if (!document.ReadString(name, text))
+  if (!level.ReadString(name, text))
     return "<missing>";
   std::unique_ptr<char[]> owner(text);
   return text != nullptr ? std::string(text) : std::string("<null>");
 }
+
+// Whether the name a value is stored under is how the stream finds it: names
+// that the codec would escape, and escapes of names, are reached by other
+// names, which a plain read of the stored name does not find.
+bool IsReachable(const char* storedName)
+{
+  return storedName != nullptr && storedName[0] != '\0' && XmlCodec::EncodeName(storedName) == storedName;
+}
+
+// Reads level by level along two documents, taking the names from the
+// elements of the first.
+class CLevelComparer : public Korva::Serialization::IDeSerialize
+{
+public:
+  CLevelComparer(const IReadDataStream& original, int layout) : m_original(original), m_layout(layout) {}
+
+  // Called with the reloaded copy's level of the same name.
+  bool DeSerializeFrom(const IReadDataStream& reloaded) override
+  {
+    const auto* level = dynamic_cast<const CXmlBaseDataObject*>(&m_original);
+    KORVA_FUZZ_CHECK(level != nullptr && level->GetElement() != nullptr);
+    const tinyxml2::XMLElement* element = level->GetElement();
+    if (m_layout == 0)
+      for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next())
+        CompareValue(reloaded, a->Name(), true);
+    for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement())
+    {
+      if (m_layout == 2)
+      {
+        const char* stored = child->Attribute("name");
+        const std::string name = stored != nullptr ? XmlCodec::DecodeText(stored) : std::string();
+        if (!name.empty() && name.find('\0') == std::string::npos)
+          CompareChild(reloaded, name.c_str(), false);
+      }
+      else if (IsReachable(child->Name()))
+        CompareChild(reloaded, child->Name(), m_layout == 1);
+    }
+    return true;
+  }
+
+  // A value that read from the original must read alike from the copy, and
+  // from a new document it was written to.
+  void CompareValue(const IReadDataStream& reloaded, const char* name, bool mustRead)
+  {
+    if (!IsReachable(name) && m_layout != 2)
+      return;
+    const std::string original = ReadOrMissing(m_original, name);
+    KORVA_FUZZ_CHECK(original == ReadOrMissing(reloaded, name));
+    KORVA_FUZZ_CHECK(!mustRead || original != "<missing>");
+    if (original == "<missing>")
+      return;
+    CXmlDataObject written("Root", m_layout);
+    KORVA_FUZZ_CHECK(written.WriteString(name, original.c_str()));
+    const std::string saved = Save(written);
+    KORVA_FUZZ_CHECK(Korva::Serialization::KeepsXmlCharacterRules(saved));
+    CXmlDataObject loaded("Root", m_layout);
+    KORVA_FUZZ_CHECK(loaded.LoadFromString(saved.c_str(), saved.size()));
+    KORVA_FUZZ_CHECK(ReadOrMissing(loaded, name) == original);
+  }
+
+private:
+  void CompareChild(const IReadDataStream& reloaded, const char* name, bool holdsText)
+  {
+    // A child is a value, an object or both (layout 1 and 2 read a value
+    // from a child whose text is the value).
+    if (holdsText || m_layout == 2)
+      CompareValue(reloaded, name, false);
+    struct CNested : Korva::Serialization::IDeSerialize
+    {
+      CNested(const IReadDataStream& copy, const char* name, int layout) : m_copy(copy), m_name(name), m_layout(layout)
+      {}
+      bool DeSerializeFrom(const IReadDataStream& original) override
+      {
+        CLevelComparer comparer(original, m_layout);
+        KORVA_FUZZ_CHECK(m_copy.ReadObject(m_name, comparer));
+        return true;
+      }
+      const IReadDataStream& m_copy;
+      const char* m_name;
+      int m_layout;
+    } nested(reloaded, name, m_layout);
+    m_original.ReadObject(name, nested);
+  }
+
+  const IReadDataStream& m_original;
+  int m_layout;
+};
 
 } // namespace
 
@@ -45,10 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (!document.LoadFromString(text, size - 1))
     return 0;
   const std::string saved = Save(document);
+  KORVA_FUZZ_CHECK(Korva::Serialization::KeepsXmlCharacterRules(saved));
   CXmlDataObject reloaded("Root", layout);
   KORVA_FUZZ_CHECK(reloaded.LoadFromString(saved.c_str(), saved.size()));
   KORVA_FUZZ_CHECK(Save(reloaded) == saved);
-  for (const char* name : {"a", "b", "value", "type", "x"})
-    KORVA_FUZZ_CHECK(ReadOrMissing(document, name) == ReadOrMissing(reloaded, name));
+  CLevelComparer comparer(document, layout);
+  comparer.DeSerializeFrom(reloaded);
   return 0;
 }

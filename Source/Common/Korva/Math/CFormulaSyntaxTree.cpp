@@ -43,8 +43,22 @@ static_assert(T__33 == static_cast<int>(EFormulaToken::kComma));
 
 pANTLR3_BASE_TREE AsTree(void* node) { return static_cast<pANTLR3_BASE_TREE>(node); }
 
-// Depth of the tree under node, counting node as 1; stops counting once the
-// limit is passed, so a hostile tree costs no deeper recursion than the limit.
+pANTLR3_BASE_TREE ChildOf(pANTLR3_BASE_TREE node, ANTLR3_UINT32 index)
+{
+  return AsTree(node->getChild(node, index));
+}
+
+bool IsBinaryOperator(pANTLR3_BASE_TREE node)
+{
+  const auto type = static_cast<int>(node->getType(node));
+  return type >= static_cast<int>(EFormulaToken::kOr) && type <= static_cast<int>(EFormulaToken::kPow) &&
+         node->getChildCount(node) == 2;
+}
+
+// Depth of the tree under node, counting node as 1 and a run of binary
+// operators down the left operands as one level, as the builders make it one
+// chain. Stops counting once the limit is passed, so a hostile tree costs no
+// deeper recursion than the limit; a run is walked in a loop.
 int TreeDepthUpTo(pANTLR3_BASE_TREE node, int limit)
 {
   if (node == nullptr)
@@ -52,13 +66,23 @@ int TreeDepthUpTo(pANTLR3_BASE_TREE node, int limit)
   if (limit <= 0)
     return 1;
   int deepest = 0;
-  const ANTLR3_UINT32 count = node->getChildCount(node);
-  for (ANTLR3_UINT32 i = 0; i < count && deepest < limit; ++i)
-  {
-    const int depth = TreeDepthUpTo(AsTree(node->getChild(node, i)), limit - 1);
+  const auto measure = [&](pANTLR3_BASE_TREE child) {
+    const int depth = TreeDepthUpTo(child, limit - 1);
     if (depth > deepest)
       deepest = depth;
+  };
+  if (IsBinaryOperator(node))
+  {
+    pANTLR3_BASE_TREE step = node;
+    for (; IsBinaryOperator(step) && deepest < limit; step = ChildOf(step, 0))
+      measure(ChildOf(step, 1));
+    if (deepest < limit)
+      measure(step);
+    return deepest + 1;
   }
+  const ANTLR3_UINT32 count = node->getChildCount(node);
+  for (ANTLR3_UINT32 i = 0; i < count && deepest < limit; ++i)
+    measure(ChildOf(node, i));
   return deepest + 1;
 }
 

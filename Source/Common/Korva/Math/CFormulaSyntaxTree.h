@@ -11,7 +11,10 @@ namespace Korva::Math {
 // cloning and destruction all recurse along the syntax tree, so a formula is
 // refused before it can exhaust a thread's stack: its text may hold at most
 // kMaxFormulaLength bytes, its parentheses may nest at most kMaxFormulaDepth
-// deep, and its syntax tree may be at most kMaxFormulaDepth levels deep.
+// deep, and its syntax tree may be at most kMaxFormulaDepth levels deep. A run
+// of binary operators down the left operands (1 + 1 + ... + 1) counts as one
+// level: the parser makes it in a loop and the builders one chain of it, so a
+// formula's length alone never makes it too deep.
 inline constexpr std::size_t kMaxFormulaLength = 4096;
 inline constexpr int kMaxFormulaDepth = 128;
 

@@ -14,6 +14,7 @@
 #include "Korva/Math/TCircularLUTFunction.h"
 #include "Korva/Math/TFunctionsOperation.h"
 #include "Korva/Math/TIfFunction.h"
+#include "Korva/Math/TNFunctionsChain.h"
 #include "Korva/Math/TNFunctionsCombination.h"
 #include "Korva/Runtime/TObjectFactory.h"
 
@@ -53,7 +54,8 @@ bool RegisterFormulaEngine()
   const bool proxies = RegisterAll<F<CFunctionProxy>, R<CBinaryFunctionProxy, IBinaryFunction>,
                                    F<CFunctionMTRefCountProxy>, R<CBinaryFunctionComposition, IBinaryFunction>,
                                    F<CFunctionsCombination>, R<CBinaryFunctionsCombination, IBinaryFunction>,
-                                   R<CConstantsCombination, IConstant>>();
+                                   R<CConstantsCombination, IConstant>, F<CFunctionsChain>,
+                                   R<CBinaryFunctionsChain, IBinaryFunction>, R<CConstantsChain, IConstant>>();
   const bool lookupTables =
       RegisterAll<F<TLUTFunction<TNearestTable<float>>>, F<TLUTFunction<TLinearTable<float>>>,
                   F<TLUTFunction<TSplineTable<float>>>, F<TCircularLUTFunction<TNearestTable<float>>>,

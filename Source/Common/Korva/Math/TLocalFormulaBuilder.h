@@ -4,9 +4,11 @@
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Korva/Math/IBinaryFunction.h"
 #include "Korva/Math/IFunction.h"
+#include "Korva/Math/TNFunctionsChain.h"
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 // What the builders share: the tables of the language's operators and
 // function names, the conversion of number literals.
@@ -28,8 +30,11 @@ inline constexpr double kPi = 3.141592653589793;
 
 // Turns a formula text into one function object of the interface I that the
 // caller owns: parses it, then makes one object per node of the syntax tree,
-// owned by the object of its parent. Nothing is folded or simplified; a
-// failure anywhere fails the whole formula and leaves nothing behind.
+// owned by the object of its parent, except that a run of binary operators
+// down the left operands (a + b - c ...) becomes one chain, so that the
+// object tree stays as shallow as the parentheses however long the formula.
+// Nothing is folded or simplified; a failure anywhere fails the whole formula
+// and leaves nothing behind.
 template <class I>
 class TLocalFormulaBuilder
 {
@@ -42,6 +47,9 @@ public:
   I* BuildNode(const Korva::Math::CFormulaNode& node);
   // A node with exactly two children combined by (a clone of) operation.
   I* BuildCombination(const Korva::Math::CFormulaNode& node, const Korva::Math::IBinaryFunction& operation);
+  // A binary operator node: a combination when its left operand is no binary
+  // operator node, else the chain of the whole run, built in a loop.
+  I* BuildOperatorRun(const Korva::Math::CFormulaNode& node);
 
 protected:
   // A PARAM node: "pi" here; builders with variables add theirs.
@@ -93,8 +101,8 @@ I* TLocalFormulaBuilder<I>::BuildNode(const Korva::Math::CFormulaNode& node)
     return BuildParameter(node);
   if (node.IsType(EFormulaToken::kNegate))
     return BuildComposition(node, Korva::Math::FunctionsLibrary::NegateInstance());
-  if (const Korva::Math::IBinaryFunction* operation = FormulaLanguage::FindOperator(type))
-    return BuildCombination(node, *operation);
+  if (FormulaLanguage::FindOperator(type) != nullptr)
+    return BuildOperatorRun(node);
   if (node.IsType(EFormulaToken::kNot))
     return BuildComposition(node, Korva::Math::FunctionsLibrary::NotInstance());
   if (node.IsType(EFormulaToken::kInteger) || node.IsType(EFormulaToken::kFloat))
@@ -139,6 +147,35 @@ I* TLocalFormulaBuilder<I>::BuildCombination(const Korva::Math::CFormulaNode& no
   right.release();
   op.release();
   return combination;
+}
+
+template <class I>
+I* TLocalFormulaBuilder<I>::BuildOperatorRun(const Korva::Math::CFormulaNode& node)
+{
+  using Korva::Math::CFormulaNode;
+  const auto isOperator = [](const CFormulaNode& n) {
+    return FormulaLanguage::FindOperator(n.GetType()) != nullptr && n.GetChildCount() == 2;
+  };
+  // The run's operator nodes from the last applied (node) to the first.
+  std::vector<CFormulaNode> run{node};
+  while (isOperator(run.back()) && isOperator(run.back().GetChild(0)))
+    run.push_back(run.back().GetChild(0));
+  if (run.size() == 1)
+    return BuildCombination(node, *FormulaLanguage::FindOperator(node.GetType()));
+
+  I* first = BuildNode(run.back().GetChild(0));
+  if (first == nullptr)
+    return nullptr;
+  auto chain = std::make_unique<typename Korva::Math::TFunctionsChainOf<I>::Type>(first);
+  for (auto step = run.rbegin(); step != run.rend(); ++step)
+  {
+    std::unique_ptr<I> operand(BuildNode(step->GetChild(1)));
+    if (operand == nullptr)
+      return nullptr;
+    std::unique_ptr<Korva::Math::IBinaryFunction> operation(FormulaLanguage::FindOperator(step->GetType())->Clone());
+    chain->Append(operation.release(), operand.release());
+  }
+  return chain.release();
 }
 
 template <class I>

@@ -1,5 +1,6 @@
 #include <Korva/Serialization/CXmlDataObject.h>
 
+#include <Korva/Serialization/XmlCharacterRules.h>
 #include <Korva/Serialization/XmlCodec.h>
 
 #include <tinyxml2.h>
@@ -133,6 +134,51 @@ bool IsOneElement(const tinyxml2::XMLDocument& document)
   return elements == 1 && HoldsOnlyUtf8(document);
 }
 
+// What character references can put into a value but a saved copy would not
+// read back: a carriage return (saved raw, it reads as a line feed) and an
+// element's text of white space only (dropped by the parser).
+bool HoldsCarriageReturn(const char* value) { return std::strchr(value, '\r') != nullptr; }
+bool IsWhiteSpaceOnly(const char* value) { return value[0] != '\0' && value[std::strspn(value, " \t\n\r")] == '\0'; }
+
+// Gives such values under node the form the writer gives them, which reads
+// the same and reloads the same.
+void KeepValuesAsRead(tinyxml2::XMLNode& node)
+{
+  if (tinyxml2::XMLElement* element = node.ToElement())
+  {
+    for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute(); attribute != nullptr;
+         attribute = attribute->Next())
+    {
+      if (HoldsCarriageReturn(attribute->Value()))
+        element->SetAttribute(attribute->Name(),
+                              XmlCodec::EncodeText(XmlCodec::DecodeText(attribute->Value())).c_str());
+    }
+  }
+  else if (tinyxml2::XMLText* text = node.ToText(); text != nullptr && !text->CData())
+  {
+    if (HoldsCarriageReturn(text->Value()) || IsWhiteSpaceOnly(text->Value()))
+      text->SetValue(XmlCodec::EncodeElementText(XmlCodec::DecodeText(text->Value())).c_str());
+  }
+  for (tinyxml2::XMLNode* child = node.FirstChild(); child != nullptr; child = child->NextSibling())
+    KeepValuesAsRead(*child);
+}
+
+// White space beside the root holds no value. The parser keeps it only when
+// a reference made it ("&#xD;"), and a carriage return there would come back
+// as a line feed: it is dropped, so that a saved document saves the same
+// once reloaded.
+void DropWhiteSpaceBesideTheRoot(tinyxml2::XMLDocument& document)
+{
+  tinyxml2::XMLNode* node = document.FirstChild();
+  while (node != nullptr)
+  {
+    tinyxml2::XMLNode* next = node->NextSibling();
+    if (node->ToText() != nullptr)
+      document.DeleteChild(node);
+    node = next;
+  }
+}
+
 std::string PrintCompact(const tinyxml2::XMLDocument& document)
 {
   tinyxml2::XMLPrinter printer(nullptr, true);
@@ -179,13 +225,18 @@ bool CXmlDataObject::LoadFromString(const char* text, uint64_t length)
   // A NUL is no XML character anywhere; the parser would stop at it and
   // take what comes before for the whole document.
   if (text == nullptr || std::memchr(text, 0, static_cast<size_t>(length)) != nullptr ||
-      !utf8::is_valid(text, text + length) || !IsWithinAttributeLimits(std::string_view(text, static_cast<size_t>(length))))
+      !utf8::is_valid(text, text + length))
+    return false;
+  const std::string_view document(text, static_cast<size_t>(length));
+  if (!KeepsXmlCharacterRules(document) || !IsWithinAttributeLimits(document))
     return false;
   if (m_document->Parse(text, static_cast<size_t>(length)) != tinyxml2::XML_SUCCESS || !IsOneElement(*m_document))
   {
     m_document->Clear();
     return false;
   }
+  KeepValuesAsRead(*m_document->FirstChildElement());
+  DropWhiteSpaceBesideTheRoot(*m_document);
   SetElement(m_document->FirstChildElement());
   return GetElement() != nullptr;
 }

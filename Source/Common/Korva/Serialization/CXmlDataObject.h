@@ -37,9 +37,10 @@ public:
   // The whole document on one line, in a new[] text.
   bool SaveToString(char*& text) const;
   // Replaces the document with the parsed text. Fails for text that is not
-  // UTF-8, holds a NUL, does not parse, is not exactly one element (text or
-  // a second element beside the root), has an element with more than
-  // kMaxAttributesPerElement attributes, or more attributes in wide elements
+  // UTF-8, holds a NUL, breaks the character rules of XML that the parser
+  // lets pass (KeepsXmlCharacterRules), does not parse, is not exactly one
+  // element (text or a second element beside the root), has an element with
+  // more than kMaxAttributesPerElement attributes, or more attributes in wide elements
   // than a document of its size may hold (the parse would take too long);
   // the object then has no level and every operation fails until the next
   // successful load.

@@ -138,12 +138,17 @@ TEST(CFormulaSyntaxTree, RefusesFormulasBeyondTheLimits)
   EXPECT_NE(Parse(nested.c_str()), "FAIL");
   EXPECT_EQ(Parse(("(" + nested + ")").c_str()), "FAIL");
 
-  // A long chain of operators makes a deep tree without any parentheses.
+  // A run of operators down the left operands counts as one level however
+  // long; operands nested to the right count one level each.
   std::string chain = "1";
+  for (int i = 0; i < 2000; ++i)
+    chain += i % 2 == 0 ? "+1" : "*1";
+  EXPECT_TRUE(CFormulaSyntaxTree(chain.c_str()).IsValid());
+  std::string rightNested = "1";
   for (int i = 0; i < kMaxFormulaDepth - 1; ++i)
-    chain += "+1";
-  EXPECT_NE(Parse(chain.c_str()), "FAIL");
-  EXPECT_EQ(Parse((chain + "+1").c_str()), "FAIL");
+    rightNested = "1+(" + rightNested + ")";
+  EXPECT_NE(Parse(rightNested.c_str()), "FAIL");
+  EXPECT_EQ(Parse(("1+(" + rightNested + ")").c_str()), "FAIL");
 
   std::string spaces(kMaxFormulaLength - 1, ' ');
   EXPECT_NE(Parse((spaces + "1").c_str()), "FAIL");

@@ -8,10 +8,16 @@
 #include "Korva/Math/CFunctionsComposition.h"
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Korva/Math/TIfFunction.h"
+#include "Korva/Math/TNFunctionsChain.h"
 #include "Korva/Math/TNFunctionsCombination.h"
+#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/CTypeSerializer.h"
+#include "Korva/Serialization/TRuntimeDeSerializer.h"
 #include "Support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
+
+#include <pthread.h>
 
 #include <clocale>
 #include <cmath>
@@ -213,14 +219,107 @@ TEST(FormulaBuilders, RefuseFormulasTooLongOrTooDeepForTheStack)
   nested += "x" + std::string(2000, ')');
   EXPECT_EQ(Function(nested.c_str()), nullptr);
 
-  // A parameter is two levels deep (PARAM and its name).
-  std::string deepest = "x";
-  for (int i = 0; i < kMaxFormulaDepth - 2; ++i)
-    deepest += "+1";
-  const auto built = Function(deepest.c_str());
-  ASSERT_NE(built, nullptr);
-  EXPECT_EQ(built->Evaluate(0), kMaxFormulaDepth - 2);
-  EXPECT_EQ(Function((deepest + "+1").c_str()), nullptr);
+  // Right operands nest: each "+(" is one level, and the tree may be at most
+  // kMaxFormulaDepth levels deep whatever the parentheses.
+  const auto rightNested = [](int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+      text += "1+(";
+    return text + "x" + std::string(static_cast<std::size_t>(levels), ')');
+  };
+  const auto deepest = Function(rightNested(kMaxFormulaDepth - 2).c_str());
+  ASSERT_NE(deepest, nullptr);
+  EXPECT_EQ(deepest->Evaluate(0), kMaxFormulaDepth - 2);
+  EXPECT_EQ(Function(rightNested(kMaxFormulaDepth - 1).c_str()), nullptr);
+}
+
+// Runs work on a thread with a small stack, where a walk that recursed once
+// per term of a long formula would overflow.
+void RunOnSmallStack(const std::function<void()>& work)
+{
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 192 * 1024), 0);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+// operand op operand op ... with count operands.
+std::string RepeatedRun(const char* operand, const char* op, int count)
+{
+  std::string text = operand;
+  for (int i = 1; i < count; ++i)
+    text.append(op).append(operand);
+  return text;
+}
+
+TEST(FormulaBuilders, LongRunsOfOperatorsBuildAsOneChainWalkedInALoop)
+{
+  static constexpr int kTerms = 2000;
+  struct Case
+  {
+    const char* op;
+    double x;
+    double (*step)(double, double);
+  } cases[] = {
+      {"+", 0.75, FL::Sum},
+      {"*", 1.0005, FL::Product},
+      {"-", 3.0, FL::Difference}, // left to right: x - x - x ... = x (2 - kTerms)
+      {"/", 1.5, FL::Division},
+      {"<", 0.5, FL::LowerThan},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.op);
+    const std::string text = RepeatedRun("x", c.op, kTerms);
+    ASSERT_LE(text.size(), kMaxFormulaLength);
+    double expected = c.x;
+    for (int i = 1; i < kTerms; ++i)
+      expected = c.step(expected, c.x);
+
+    RunOnSmallStack([&] {
+      const auto function = Function(text.c_str());
+      ASSERT_NE(function, nullptr);
+      const auto* chain = dynamic_cast<const CFunctionsChain*>(function.get());
+      ASSERT_NE(chain, nullptr);
+      EXPECT_EQ(chain->GetOperandCount(), kTerms);
+      EXPECT_EQ(function->Evaluate(c.x), expected);
+      const std::unique_ptr<IFunction> clone(function->Clone());
+      EXPECT_EQ(clone->Evaluate(c.x), expected);
+
+      Korva::Serialization::CMemDataObject saved;
+      ASSERT_TRUE(Korva::Serialization::CTypeSerializer(function.get()).SerializeTo(saved));
+      IFunction* loaded = nullptr;
+      ASSERT_TRUE(Korva::Serialization::TRuntimeDeSerializer<IFunction>(loaded).DeSerializeFrom(saved));
+      const std::unique_ptr<IFunction> owner(loaded);
+      EXPECT_EQ(loaded->Evaluate(c.x), expected);
+    });
+  }
+
+  // The constant and f(x, y) builders chain the same way.
+  RunOnSmallStack([] {
+    const auto ones = Constant(RepeatedRun("1", "+", kTerms).c_str());
+    ASSERT_NE(ones, nullptr);
+    EXPECT_EQ(ones->GetValue(), kTerms);
+    EXPECT_NE(dynamic_cast<const CConstantsChain*>(ones.get()), nullptr);
+    const auto products = Binary(RepeatedRun("x*y", "+", 1000).c_str());
+    ASSERT_NE(products, nullptr);
+    EXPECT_EQ(products->Evaluate(2, 3), 6000);
+  });
+
+  // Within a run, operands keep their own precedence and parentheses; a run
+  // of one operator stays a combination.
+  EXPECT_EQ(Constant("1-2*3-4")->GetValue(), -9);
+  EXPECT_EQ(Constant("2^3^2")->GetValue(), 64);
+  EXPECT_EQ(Constant("(1+2)*3-(4-5)")->GetValue(), 10);
+  const auto single = Constant("1-2");
+  EXPECT_NE(dynamic_cast<const CConstantsCombination*>(single.get()), nullptr);
 }
 
 TEST(FormulaBuilders, EvaluationAllocatesNothing)

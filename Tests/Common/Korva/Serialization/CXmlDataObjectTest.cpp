@@ -272,6 +272,84 @@ TEST(CXmlDataObjectTest, OnlyDocumentsOfOneElementLoad)
   }
 }
 
+// The parser lets through what XML forbids: a bare "&" (which reads stale
+// bytes after a reference), undefined entities, references to characters XML
+// has not got, raw control characters, "<" in an attribute value. Documents
+// are refused exactly where libxml2 refuses them.
+TEST(CXmlDataObjectTest, CharacterRulesAreThoseOfXml)
+{
+  struct Case
+  {
+    std::string text;
+    bool wellFormed;
+  } cases[] = {
+      {"<o b=\"&amp;&\"/>", false},
+      {"<o b=\"&amp;x&\"/>", false},
+      {"<o b=\"&lt;\r&&&\"/>", false},
+      {"<o>a & b</o>", false},
+      {"<o>&amp</o>", false},
+      {"<o b=\"&nbsp;\"/>", false},
+      {"<o b=\"a&#0;\"/>", false},
+      {"<o b=\"a&#x1;\"/>", false},
+      {"<o>&#xFFFE;</o>", false},
+      {"<o>&#X41;</o>", false},
+      {"<o>&#x110000;</o>", false},
+      {"<o>&#99999999999999999999;</o>", false},
+      {"<o b=\"\x01\"/>", false},
+      {"<o>\x1F</o>", false},
+      {"<!--\x02--><o/>", false},
+      {"<o b=\"\xEF\xBF\xBF\"/>", false},
+      {"<o b=\"a<b\"/>", false},
+      {"<o b='a<b'/>", false},
+      {"<o b=\"&#xD;&#13;&#x0000041;&quot;&apos;&gt;\" c=\"a>b\" d='\"'/>", true},
+      {"<o>&lt;&#x9;&#x10FFFF;\t\r\n\x7F</o>", true},
+      {"<!DOCTYPE o SYSTEM \"a&b\"><o/>", true},
+      {"<o><![CDATA[a & b < c]]></o>", true},
+      {"<!-- & < --><o/>", true},
+      {"<?pi & ?><o/>", true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(XmlLintProblems(c.text).empty(), c.wellFormed);
+    CXmlDataObject document("Root", 0);
+    EXPECT_EQ(Load(document, c.text), c.wellFormed);
+    if (c.wellFormed)
+    {
+      EXPECT_EQ("", XmlLintProblems(Save(document)));
+    }
+  }
+}
+
+// A carriage return from a reference is saved in the writer's own form: read
+// as a line end by other parsers otherwise, and reloaded as a line feed. So
+// is an element's text that references made of white space only, which a
+// reload would drop.
+TEST(CXmlDataObjectTest, ValuesThatReferencesMadeReloadTheSame)
+{
+  const std::pair<int, std::string> cases[] = {
+      {0, "<o b=\"&lt;&#xD;&amp;&#13;\" t=\"&#xD;&#xA;\"/>"},
+      {1, "<o><b>&lt;&#xD;&amp;&#13;</b><t>&#xD;&#xA;</t></o>"},
+      {1, "<o><b>&lt;&#xD;&amp;&#13;</b><t>&#xA;&#x20;</t></o>"},
+      {2, "<o><STRING name=\"b\">&lt;&#xD;&amp;&#13;</STRING><STRING name=\"t\">&#xD;&#xA;</STRING></o>"},
+  };
+  for (const auto& [layout, text] : cases)
+  {
+    SCOPED_TRACE(text);
+    CXmlDataObject document("Root", layout);
+    ASSERT_TRUE(Load(document, text));
+    EXPECT_EQ("<\r&\r", ReadText(document, "b"));
+    const std::string saved = Save(document);
+    EXPECT_EQ(saved.find('\r'), std::string::npos);
+    EXPECT_EQ("", XmlLintProblems(saved));
+    CXmlDataObject reloaded("Root", layout);
+    ASSERT_TRUE(Load(reloaded, saved));
+    EXPECT_EQ("<\r&\r", ReadText(reloaded, "b"));
+    EXPECT_EQ(ReadText(document, "t"), ReadText(reloaded, "t"));
+    EXPECT_EQ(saved, Save(reloaded));
+  }
+}
+
 // Beyond one widest element a document pays for wide elements with its
 // size: many wide elements are refused, while the same attributes spread
 // over narrow elements (a document of the same size) load.

@@ -79,11 +79,10 @@ bool CParamValueToText::SetFormat(const char* format)
 
 bool CParamValueToText::SetValueFormat(const char* pattern)
 {
-  if (!IsValidValueFormat(pattern))
-    return false;
-  const char* wanted = pattern != nullptr ? pattern : "";
+  const bool usable = IsValidValueFormat(pattern);
+  const char* wanted = usable && pattern != nullptr ? pattern : "";
   if (m_valueFormat == wanted)
-    return true;
+    return usable;
   if (*wanted == '\0')
   {
     m_valueFormat.SetString("");
@@ -97,7 +96,7 @@ bool CParamValueToText::SetValueFormat(const char* pattern)
     m_format.Append("f");
   }
   m_changed.Notify();
-  return true;
+  return usable;
 }
 
 void CParamValueToText::SetValueSuffix(bool on)

@@ -13,7 +13,8 @@ namespace Korva::DataModel::Objects {
 // and "add_space_after_value".
 //
 // The format reaches printf, so only a format that prints exactly one double
-// is ever stored (IsSingleRealFormat); a refused one keeps the previous.
+// is ever stored (IsSingleRealFormat): SetFormat refuses any other and keeps
+// the previous one.
 class CParamValueToText : public virtual IParamValueToText
 {
 public:
@@ -39,9 +40,11 @@ public:
   // double. Fires the change event only on a change.
   bool SetFormat(const char* format);
   const char* GetFormat() const { return m_format.GetString(); }
-  // Null or empty: the default format and an empty pattern. A valid pattern p
-  // makes the format "%" p "f". False, with nothing changed, for a pattern that
-  // IsValidValueFormat refuses. Fires the change event only on a change.
+  // A valid pattern p makes the format "%" p "f". Null, empty or a pattern
+  // that IsValidValueFormat refuses: the default format and an empty pattern,
+  // false for a refused one (the skin loader reports that the default is
+  // used). Nothing happens when the pattern equals the current one; otherwise
+  // the change event fires.
   bool SetValueFormat(const char* pattern);
   const char* GetValueFormat() const { return m_valueFormat.GetString(); }
 

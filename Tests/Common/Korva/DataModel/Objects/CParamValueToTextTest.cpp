@@ -111,20 +111,32 @@ TEST(CParamValueToText, FormatAndPatternSetters)
   EXPECT_TRUE(converter.SetValueFormat(".3"));
   EXPECT_EQ(events.Count(), 1); // no change, no event
 
-  // Patterns and formats from skins that are not one numeric conversion are
-  // refused and the previous ones kept.
+  // A pattern from a skin that is no usable conversion gives the default
+  // format and an empty pattern, with an event, and reports the refusal.
   for (const char* bad : {"abc", "3x", "5.5.5", "1234", ".%n", "*"})
   {
+    ASSERT_TRUE(converter.SetValueFormat(".3"));
+    const int before = events.Count();
     EXPECT_FALSE(converter.SetValueFormat(bad)) << bad;
-    EXPECT_STREQ(converter.GetFormat(), "%.3f") << bad;
-    EXPECT_STREQ(converter.GetValueFormat(), ".3") << bad;
+    EXPECT_STREQ(converter.GetFormat(), "%.1f") << bad;
+    EXPECT_STREQ(converter.GetValueFormat(), "") << bad;
+    EXPECT_EQ(events.Count(), before + 1) << bad;
   }
+  // Already empty: nothing changes, no event.
+  const int afterRefusals = events.Count();
+  EXPECT_FALSE(converter.SetValueFormat("abc"));
+  EXPECT_EQ(events.Count(), afterRefusals);
+
+  // A format that would not print exactly one double is refused and the
+  // previous one kept.
+  ASSERT_TRUE(converter.SetValueFormat(".3"));
+  const int expectedEvents = events.Count();
   for (const char* bad : {"%d", "%s", "%n", "%.2f%.2f", "%*f", "no conversion", "%.2Lf", "%1000f", "%.2f%"})
   {
     EXPECT_FALSE(converter.SetFormat(bad)) << bad;
     EXPECT_STREQ(converter.GetFormat(), "%.3f") << bad;
   }
-  EXPECT_EQ(events.Count(), 1);
+  EXPECT_EQ(events.Count(), expectedEvents);
 
   EXPECT_TRUE(converter.SetValueFormat(""));
   EXPECT_STREQ(converter.GetFormat(), "%.1f");

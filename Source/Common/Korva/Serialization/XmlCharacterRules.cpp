@@ -1,0 +1,147 @@
+#include <Korva/Serialization/XmlCharacterRules.h>
+
+#include <Korva/CoreUtilities/TextFunctions.h>
+
+#include <cstdint>
+
+namespace Korva::Serialization {
+namespace {
+
+bool IsXmlCharacter(uint32_t c)
+{
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// No byte of the text is a forbidden control character, and no sequence
+// encodes U+FFFE or U+FFFF (EF BF BE, EF BF BF).
+bool HoldsOnlyXmlCharacters(std::string_view text)
+{
+  for (size_t i = 0; i < text.size(); ++i)
+  {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+      return false;
+    if (byte == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+        (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE)
+      return false;
+  }
+  return true;
+}
+
+// The reference starting at the "&" at position: true, with position past
+// its ";", for "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" or a character
+// reference to an XML character. Each byte is looked at once.
+bool SkipReference(std::string_view text, size_t& position)
+{
+  size_t p = position + 1;
+  if (p < text.size() && text[p] == '#')
+  {
+    const bool hexadecimal = p + 1 < text.size() && text[p + 1] == 'x';
+    p += hexadecimal ? 2 : 1;
+    const size_t digitsStart = p;
+    uint32_t value = 0;
+    for (; p < text.size(); ++p)
+    {
+      const int digit = hexadecimal ? CoreUtilities::HexDigitValue(text[p])
+                                    : (text[p] >= '0' && text[p] <= '9' ? text[p] - '0' : -1);
+      if (digit < 0)
+        break;
+      // Saturates past the largest code point, so that no length overflows.
+      value = value > 0x10FFFF ? value : value * (hexadecimal ? 16u : 10u) + static_cast<uint32_t>(digit);
+    }
+    if (p == digitsStart || p >= text.size() || text[p] != ';' || !IsXmlCharacter(value))
+      return false;
+    position = p + 1;
+    return true;
+  }
+  for (const std::string_view entity : {"amp;", "lt;", "gt;", "quot;", "apos;"})
+  {
+    if (text.substr(p, entity.size()) == entity)
+    {
+      position = p + entity.size();
+      return true;
+    }
+  }
+  return false;
+}
+
+size_t SkipPast(std::string_view text, size_t position, std::string_view terminator)
+{
+  const size_t found = text.find(terminator, position);
+  return found == std::string_view::npos ? text.size() : found + terminator.size();
+}
+
+// The start tag at position ("<" and a name): true, with position past its
+// ">", when its attribute values hold no "<" and only valid references.
+bool SkipStartTag(std::string_view text, size_t& position)
+{
+  char quote = 0;
+  size_t p = position + 1;
+  while (p < text.size())
+  {
+    const char c = text[p];
+    if (quote == 0)
+    {
+      if (c == '>')
+        break;
+      if (c == '"' || c == '\'')
+        quote = c;
+      ++p;
+    }
+    else if (c == quote)
+    {
+      quote = 0;
+      ++p;
+    }
+    else if (c == '<')
+      return false;
+    else if (c == '&')
+    {
+      if (!SkipReference(text, p))
+        return false;
+    }
+    else
+      ++p;
+  }
+  position = p < text.size() ? p + 1 : p;
+  return true;
+}
+
+} // namespace
+
+bool KeepsXmlCharacterRules(std::string_view text)
+{
+  if (!HoldsOnlyXmlCharacters(text))
+    return false;
+  size_t position = 0;
+  while (position < text.size())
+  {
+    const char c = text[position];
+    if (c == '&')
+    {
+      if (!SkipReference(text, position))
+        return false;
+      continue;
+    }
+    if (c != '<')
+    {
+      ++position;
+      continue;
+    }
+    const std::string_view rest = text.substr(position);
+    if (rest.starts_with("<!--"))
+      position = SkipPast(text, position + 4, "-->");
+    else if (rest.starts_with("<![CDATA["))
+      position = SkipPast(text, position, "]]>");
+    else if (rest.starts_with("<?"))
+      position = SkipPast(text, position, "?>");
+    else if (rest.starts_with("<!") || rest.starts_with("</"))
+      position = SkipPast(text, position, ">");
+    else if (!SkipStartTag(text, position))
+      return false;
+  }
+  return true;
+}
+
+} // namespace Korva::Serialization
