@@ -1,6 +1,7 @@
 // The frame layer of the FLAC reader: STREAMINFO, the frame header search and
 // the decoding of one frame's subframes into integer samples.
 #include <Korva/Audio/IO/CFlacDecoder.h>
+#include <Korva/Audio/IO/FlacPredictor.h>
 
 #include <array>
 #include <cstring>
@@ -143,50 +144,7 @@ bool ReadResidual(Bits& reader, TSample* samples, uint32_t blockSize, uint32_t o
   return true;
 }
 
-// Prediction over residuals already in place: samples[i] becomes residual +
-// prediction from the samples before it. TSum is the type the products are
-// summed in; unsigned types wrap as the format's 32-bit arithmetic does.
-// Order is the predictor order when it is known at compile time (the loops
-// then unroll), else 0 and the order comes from runtimeOrder.
-template <typename TSample, typename TSum, int Order>
-void PredictOfOrder(TSample* samples, uint32_t blockSize, const int32_t* coefficients, uint32_t shift,
-                    uint32_t runtimeOrder)
-{
-  using TUnsigned = std::make_unsigned_t<TSample>;
-  using TSigned = std::make_signed_t<TSum>;
-  const uint32_t order = Order > 0 ? static_cast<uint32_t>(Order) : runtimeOrder;
-  for (uint32_t i = order; i < blockSize; ++i)
-  {
-    TSum sum = 0;
-    for (uint32_t j = 0; j < order; ++j)
-      sum += static_cast<TSum>(coefficients[j]) * static_cast<TSum>(samples[i - 1 - j]);
-    const auto prediction = static_cast<TSigned>(sum) >> shift;
-    samples[i] = static_cast<TSample>(static_cast<TUnsigned>(samples[i]) + static_cast<TUnsigned>(prediction));
-  }
-}
-
-template <typename TSample, typename TSum>
-using PredictFunction = void (*)(TSample*, uint32_t, const int32_t*, uint32_t, uint32_t);
-
-// Orders up to 12 (what encoders use) get loops the compiler unrolls.
-template <typename TSample, typename TSum, size_t... Orders>
-constexpr std::array<PredictFunction<TSample, TSum>, sizeof...(Orders)> MakePredictTable(std::index_sequence<Orders...>)
-{
-  return {&PredictOfOrder<TSample, TSum, static_cast<int>(Orders)>...};
-}
-
-template <typename TSample, typename TSum>
-void Predict(TSample* samples, uint32_t blockSize, const int32_t* coefficients, uint32_t shift, uint32_t order)
-{
-  // Entry 0 takes the order at run time; order 0 itself predicts nothing.
-  static constexpr auto table = MakePredictTable<TSample, TSum>(std::make_index_sequence<13>());
-  if (order != 0)
-    table[order < table.size() ? order : 0](samples, blockSize, coefficients, shift, order);
-}
-
 constexpr int32_t kFixedCoefficients[5][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, -1, 0, 0}, {3, -3, 1, 0}, {4, -6, 4, -1}};
-
-uint32_t BitLength(uint32_t value) { return value == 0 ? 0 : 32 - static_cast<uint32_t>(__builtin_clz(value)); }
 
 // One subframe body; false when it cannot be decoded (the frame's CRC-16 then
 // decides what becomes of the frame).
@@ -237,12 +195,14 @@ bool DecodeSubframeBody(Bits& reader, const FlacSubframe& subframe, uint32_t dep
   }
   if (!ReadResidual(reader, samples, blockSize, order))
     return false;
+  if (order == 0)
+    return true;
   if constexpr (sizeof(TSample) == 8)
-    Predict<int64_t, uint64_t>(samples, blockSize, coefficients, shift, order);
-  else if (depth + precision + BitLength(order) > 32)
-    Predict<int32_t, int64_t>(samples, blockSize, coefficients, shift, order);
+    PredictFlacWideSamples(samples, blockSize, coefficients, order, shift);
+  else if (FlacPredictionFitsIn32Bits(depth, precision, order))
+    PredictFlacSamples32(samples, blockSize, coefficients, order, shift);
   else
-    Predict<int32_t, uint32_t>(samples, blockSize, coefficients, shift, order);
+    PredictFlacSamples64(samples, blockSize, coefficients, order, shift);
   return true;
 }
 
