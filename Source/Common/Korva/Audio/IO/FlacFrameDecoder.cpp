@@ -44,8 +44,9 @@ bool ReadSample(Bits& reader, uint32_t depth, TSample& value)
 inline int32_t UnfoldRice(uint32_t folded) { return static_cast<int32_t>((folded >> 1) ^ (0u - (folded & 1u))); }
 
 // count Rice-coded residuals with parameter k. The hot loop of the decoder: it
-// keeps the reader's word in registers and leaves it only to refill. Kinds:
-// the parameter 0 (no low bits) or not, so that the loop has no test for it.
+// keeps the reader's word in registers and leaves it only to move to the next
+// word. Kinds: the parameter 0 (no low bits) or not, so that the loop has no
+// test for it.
 template <bool HasLowBits, typename TSample>
 bool ReadRiceResidualsOf(Bits& reader, TSample* out, uint32_t count, uint32_t k)
 {
@@ -53,23 +54,22 @@ bool ReadRiceResidualsOf(Bits& reader, TSample* out, uint32_t count, uint32_t k)
   uint32_t available = reader.available;
   for (uint32_t i = 0; i < count; ++i)
   {
-    uint32_t quotient;
-    if (word != 0) [[likely]]
+    // The unread bits below the top of the word are zeros: a word of zeros
+    // is all quotient.
+    uint32_t quotient = 0;
+    while (word == 0) [[unlikely]]
     {
-      const uint32_t leading = static_cast<uint32_t>(__builtin_clzll(word));
-      quotient = leading;
-      word = (word << leading) << 1;
-      available -= leading + 1;
-    }
-    else
-    {
-      reader.word = word;
-      reader.available = available;
-      if (!Bits::ReadUnary(reader, quotient))
+      quotient += available;
+      reader.available = 0;
+      if (!Bits::Advance(reader))
         return false;
       word = reader.word;
       available = reader.available;
     }
+    const uint32_t leading = static_cast<uint32_t>(__builtin_clzll(word));
+    quotient += leading;
+    word = (word << leading) << 1;
+    available -= leading + 1;
     uint32_t low = 0;
     if constexpr (HasLowBits)
     {
@@ -81,10 +81,14 @@ bool ReadRiceResidualsOf(Bits& reader, TSample* out, uint32_t count, uint32_t k)
       }
       else
       {
-        reader.word = word;
-        reader.available = available;
-        if (!Bits::ReadBits(reader, k, low))
+        // The top of the low bits ends this word, the rest starts the next.
+        const uint32_t have = available;
+        const uint32_t high = have == 0 ? 0 : static_cast<uint32_t>(word >> (64 - have));
+        reader.available = 0;
+        uint32_t rest;
+        if (!Bits::Advance(reader) || !Bits::ReadBits(reader, k - have, rest))
           return false;
+        low = (high << (k - have)) | rest;
         word = reader.word;
         available = reader.available;
       }
