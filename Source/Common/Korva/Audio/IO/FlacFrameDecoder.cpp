@@ -48,7 +48,7 @@ inline int32_t UnfoldRice(uint32_t folded) { return static_cast<int32_t>((folded
 // word. Kinds: the parameter 0 (no low bits) or not, so that the loop has no
 // test for it.
 template <bool HasLowBits, typename TSample>
-bool ReadRiceResidualsOf(Bits& reader, TSample* out, uint32_t count, uint32_t k)
+[[gnu::always_inline]] inline bool ReadRiceResidualsOf(Bits& reader, TSample* out, uint32_t count, uint32_t k)
 {
   uint64_t word = reader.word;
   uint32_t available = reader.available;
@@ -101,14 +101,14 @@ bool ReadRiceResidualsOf(Bits& reader, TSample* out, uint32_t count, uint32_t k)
 }
 
 template <typename TSample>
-bool ReadRiceResiduals(Bits& reader, TSample* out, uint32_t count, uint32_t k)
+[[gnu::always_inline]] inline bool ReadRiceResiduals(Bits& reader, TSample* out, uint32_t count, uint32_t k)
 {
   return k == 0 ? ReadRiceResidualsOf<false>(reader, out, count, k) : ReadRiceResidualsOf<true>(reader, out, count, k);
 }
 
 // The residual of a predicted subframe into samples[order .. blockSize).
 template <typename TSample>
-bool ReadResidual(Bits& reader, TSample* samples, uint32_t blockSize, uint32_t order)
+[[gnu::always_inline]] inline bool ReadResidual(Bits& reader, TSample* samples, uint32_t blockSize, uint32_t order)
 {
   uint32_t method, partitionOrder;
   if (!Bits::ReadBits(reader, 2, method) || method > 1 || !Bits::ReadBits(reader, 4, partitionOrder) ||
@@ -146,6 +146,12 @@ bool ReadResidual(Bits& reader, TSample* samples, uint32_t blockSize, uint32_t o
     position += count;
   }
   return true;
+}
+
+// The residual of every stream of up to 31 bits, built for x86-64-v3 too.
+KORVA_FLAC_TARGETS bool ReadResidual32(Bits& reader, int32_t* samples, uint32_t blockSize, uint32_t order)
+{
+  return ReadResidual(reader, samples, blockSize, order);
 }
 
 constexpr int32_t kFixedCoefficients[5][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, -1, 0, 0}, {3, -3, 1, 0}, {4, -6, 4, -1}};
@@ -197,7 +203,12 @@ bool DecodeSubframeBody(Bits& reader, const FlacSubframe& subframe, uint32_t dep
       if (!Bits::ReadSignedBits(reader, precision, coefficients[j]))
         return false;
   }
-  if (!ReadResidual(reader, samples, blockSize, order))
+  bool residualRead;
+  if constexpr (sizeof(TSample) == 8)
+    residualRead = ReadResidual(reader, samples, blockSize, order);
+  else
+    residualRead = ReadResidual32(reader, samples, blockSize, order);
+  if (!residualRead)
     return false;
   if (order == 0)
     return true;

@@ -58,16 +58,6 @@ constexpr uint32_t kMaxOrder = 32;
 
 } // namespace
 
-// Built twice: for x86-64-v3 (AVX2, and BMI2's one-cycle variable shifts on the
-// chain from sample to sample) and for the baseline; the loader picks one.
-#if defined(__SANITIZE_THREAD__)
-// The loader runs the clone resolver before ThreadSanitizer's runtime is up,
-// and the instrumented resolver crashes: one build there.
-#define KORVA_FLAC_TARGETS
-#else
-#define KORVA_FLAC_TARGETS __attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
-
 bool FlacPredictionFitsIn32Bits(uint32_t depth, uint32_t precision, uint32_t order)
 {
   // Each product is below 2^(depth + precision - 2) in magnitude, and order

@@ -9,8 +9,18 @@
 //
 // The sum is computed in 32 bits where FlacPredictionFitsIn32Bits proves it
 // cannot overflow, else in 64 bits; both wrap (as the format's reference
-// arithmetic does on damaged data) instead of overflowing. Each function picks
-// a build for AVX2 processors or the baseline one at load time.
+// arithmetic does on damaged data) instead of overflowing.
+// The FLAC reader's hot loops are built twice: for x86-64-v3 (AVX2, LZCNT and
+// BMI2's one-cycle variable shifts, which shorten the chains from one sample
+// or one code to the next) and for the baseline; the loader picks one.
+#if defined(__SANITIZE_THREAD__)
+// The loader runs the clone resolver before ThreadSanitizer's runtime is up,
+// and the instrumented resolver crashes: one build there.
+#define KORVA_FLAC_TARGETS
+#else
+#define KORVA_FLAC_TARGETS __attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+
 namespace Korva::Audio {
 
 // True when order coefficients of precision bits over samples of depth bits
