@@ -27,12 +27,21 @@ namespace Korva::Audio {
 // sum within a signed 32-bit value: depth + precision + ceil(log2(order)) <= 32.
 bool FlacPredictionFitsIn32Bits(uint32_t depth, uint32_t precision, uint32_t order);
 
+// Which loops predict: the fastest the processor runs (AVX2 from order 5 on,
+// where the processor has it), or the portable scalar ones; both give the
+// same samples, on damaged data too.
+enum class EFlacKernels : uint8_t
+{
+  Fastest,
+  Portable,
+};
+
 // Sums in 32 bits; only exact when FlacPredictionFitsIn32Bits holds.
 void PredictFlacSamples32(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order,
-                          uint32_t shift);
+                          uint32_t shift, EFlacKernels kernels = EFlacKernels::Fastest);
 // Sums in 64 bits: exact for every sample of up to 32 bits.
 void PredictFlacSamples64(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order,
-                          uint32_t shift);
+                          uint32_t shift, EFlacKernels kernels = EFlacKernels::Fastest);
 // The 33-bit samples of a 32-bit stream's side channel, summed in 64 bits.
 void PredictFlacWideSamples(int64_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order,
                             uint32_t shift);

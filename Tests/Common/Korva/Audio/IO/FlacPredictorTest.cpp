@@ -85,10 +85,12 @@ enum class EPath
   Wide,
 };
 
-void ExpectRestores(EPath path, uint32_t depth, uint32_t precision, uint32_t order, uint32_t count, uint32_t seed)
+void ExpectRestores(EPath path, uint32_t depth, uint32_t precision, uint32_t order, uint32_t count, uint32_t seed,
+                    Audio::EFlacKernels kernels = Audio::EFlacKernels::Fastest)
 {
-  SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << " depth " << depth << " precision "
-                                  << precision << " order " << order << " count " << count << " seed " << seed);
+  SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << " kernels " << static_cast<int>(kernels)
+                                  << " depth " << depth << " precision " << precision << " order " << order
+                                  << " count " << count << " seed " << seed);
   const SCase c = MakeCase(depth, precision, order, count, seed);
   if (path == EPath::Wide)
   {
@@ -99,29 +101,54 @@ void ExpectRestores(EPath path, uint32_t depth, uint32_t precision, uint32_t ord
   }
   std::vector<int32_t> samples = Residuals<int32_t>(c);
   if (path == EPath::Sum32)
-    Audio::PredictFlacSamples32(samples.data(), count, c.coefficients.data(), order, c.shift);
+    Audio::PredictFlacSamples32(samples.data(), count, c.coefficients.data(), order, c.shift, kernels);
   else
-    Audio::PredictFlacSamples64(samples.data(), count, c.coefficients.data(), order, c.shift);
+    Audio::PredictFlacSamples64(samples.data(), count, c.coefficients.data(), order, c.shift, kernels);
   ASSERT_EQ(std::vector<int64_t>(samples.begin(), samples.end()), c.signal);
 }
 
+// The vector loops (where the processor has them) and the portable ones.
 TEST(FlacPredictor, EveryOrderRestoresItsSignalInBothSumWidths)
 {
-  for (const uint32_t depth : {8u, 16u, 20u, 24u, 32u})
-    for (uint32_t order = 1; order <= 32; ++order)
-      for (uint32_t seed = 0; seed < 6; ++seed)
-      {
-        // Block sizes around the unrolled loop's start, and a long one.
-        const uint32_t count = seed < 3 ? 1000 : order + seed - 3;
-        ExpectRestores(EPath::Sum64, depth, 15, order, count, seed);
-        // The widest coefficients whose sums the bound keeps within 32 bits.
-        for (uint32_t precision = 15; precision >= 1; --precision)
-          if (FlacPredictionFitsIn32Bits(depth, precision, order))
-          {
-            ExpectRestores(EPath::Sum32, depth, precision, order, count, seed);
-            break;
-          }
-      }
+  for (const auto kernels : {Audio::EFlacKernels::Fastest, Audio::EFlacKernels::Portable})
+    for (const uint32_t depth : {8u, 16u, 20u, 24u, 32u})
+      for (uint32_t order = 1; order <= 32; ++order)
+        for (uint32_t seed = 0; seed < 8; ++seed)
+        {
+          // Long blocks, and block sizes around where the vector loop starts
+          // (after up to 36 samples).
+          const uint32_t count = seed < 3 ? 1000 : seed == 3 ? order : order + 4 * seed;
+          ExpectRestores(EPath::Sum64, depth, 15, order, count, seed, kernels);
+          // The widest coefficients whose sums the bound keeps within 32 bits.
+          for (uint32_t precision = 15; precision >= 1; --precision)
+            if (FlacPredictionFitsIn32Bits(depth, precision, order))
+            {
+              ExpectRestores(EPath::Sum32, depth, precision, order, count, seed, kernels);
+              break;
+            }
+        }
+}
+
+// Residuals of damaged data drive the samples anywhere and the sums past
+// their bounds; the vector loops still give what the portable ones give.
+TEST(FlacPredictor, VectorAndPortableLoopsAgreeOnDamagedData)
+{
+  std::mt19937 random(7);
+  for (uint32_t order = 1; order <= 32; ++order)
+    for (const bool narrow : {true, false})
+    {
+      std::vector<int32_t> coefficients(order);
+      for (auto& c : coefficients)
+        c = std::uniform_int_distribution<int32_t>(-16384, 16383)(random);
+      std::vector<int32_t> fastest(600);
+      for (auto& x : fastest)
+        x = static_cast<int32_t>(random());
+      std::vector<int32_t> portable = fastest;
+      const auto predict = narrow ? &Audio::PredictFlacSamples32 : &Audio::PredictFlacSamples64;
+      predict(fastest.data(), 600, coefficients.data(), order, 5, Audio::EFlacKernels::Fastest);
+      predict(portable.data(), 600, coefficients.data(), order, 5, Audio::EFlacKernels::Portable);
+      ASSERT_EQ(fastest, portable) << "order " << order << (narrow ? ", 32-bit sums" : ", 64-bit sums");
+    }
 }
 
 TEST(FlacPredictor, EveryOrderRestoresThirtyThreeBitSamples)
