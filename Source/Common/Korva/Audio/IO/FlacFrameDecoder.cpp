@@ -68,19 +68,24 @@ template <bool HasLowBits, typename TSample>
     }
     const uint32_t leading = static_cast<uint32_t>(__builtin_clzll(word));
     quotient += leading;
-    word = (word << leading) << 1;
+    // The code's stop bit on top. The next word is one shift of it away
+    // (leading + 1 + k can reach 64, too far for one shift of word).
+    const uint64_t stopped = word << leading;
     available -= leading + 1;
     uint32_t low = 0;
-    if constexpr (HasLowBits)
+    if constexpr (!HasLowBits)
+      word = stopped << 1;
+    else
     {
       if (k <= available) [[likely]]
       {
-        low = static_cast<uint32_t>(word >> (64 - k));
-        word <<= k;
+        low = static_cast<uint32_t>((stopped << 1) >> (64 - k));
+        word = stopped << (k + 1);
         available -= k;
       }
       else
       {
+        word = stopped << 1;
         // The top of the low bits ends this word, the rest starts the next.
         const uint32_t have = available;
         const uint32_t high = have == 0 ? 0 : static_cast<uint32_t>(word >> (64 - have));
