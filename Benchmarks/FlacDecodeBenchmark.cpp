@@ -216,4 +216,4 @@ BENCHMARK(BM_FlacDecodeToFloat)
   ->UseManualTime()
   ->Unit(benchmark::kMillisecond);
 
-KORVA_BENCHMARK_MAIN("ratio = our decoding time over libFLAC on the same file; 1.5 or below is the aim.")
+KORVA_BENCHMARK_MAIN("ratio = our decoding time over libFLAC on the same file; 1.1 or below is the aim.")
