@@ -68,72 +68,119 @@ constexpr uint32_t kMaxOrder = 32;
 #define KORVA_FLAC_VECTOR_TARGET __attribute__((target("avx2,bmi,bmi2")))
 
 // Orders from kFirstVectorOrder on: the newest kNearTaps taps are summed in
-// scalar registers as above, the older ones by AVX2, eight 32 x 32-bit
-// products a time into 64-bit lanes, then added across. The vector part only
-// reads samples at least kNearTaps + 1 back, made long enough ago that it
-// stays off the chain from sample to sample. Its products are exact, so the
-// lanes, cut to TSum, give the same sums as the scalar loop (32-bit sums
-// wrap alike).
+// scalar registers as above, the older ones by AVX2, 32 x 32-bit products
+// into 64-bit lanes, then added across. The vector part is kept off the chain
+// from one sample to the next: it weighs samples at least kNearTaps + 1 back,
+// and those up to kHeldTaps further back come from vector registers that take
+// in a sample each time (a load over the last few stores would wait for them
+// to reach the cache); only older ones are loaded. Its products are exact,
+// so the sum, cut to TSum, is the scalar loop's (32-bit sums wrap alike).
 constexpr int kNearTaps = 4;  // x1 to x4 below
 constexpr int kFirstVectorOrder = kNearTaps + 1;
+
+// The taps in four-lane registers: lane l of register r holds the sample
+// kNearTaps + 4 r + 4 - l back (lane 3 the newest).
+template <int Order>
+constexpr int kHeldRegisters = Order <= kNearTaps + 4 ? 1 : 2;
+template <int Order>
+constexpr int kHeldTaps = 4 * kHeldRegisters<Order>;
+// The rest in eight-lane loads: lane l of group g holds the sample
+// kNearTaps + kHeldTaps + 8 g + 8 - l back.
+template <int Order>
+constexpr int kLoadedGroups = (Order - kNearTaps - kHeldTaps<Order> + 7) / 8;
+
+// Coefficients of lanes counted from the newest tap backwards; none past the
+// order. vpmuldq multiplies even lanes, so each comes as itself and shifted
+// down a lane.
+template <int Lanes>
+KORVA_FLAC_VECTOR_TARGET inline void LaneCoefficients(const int32_t* coefficients, int order, int firstTap,
+                                                      int32_t (&lanes)[Lanes])
+{
+  for (int l = 0; l < Lanes; ++l)
+  {
+    const int tap = firstTap + Lanes - 1 - l;
+    lanes[l] = tap < order ? coefficients[tap] : 0;
+  }
+}
 
 template <typename TSum, int Order>
 [[gnu::always_inline]] KORVA_FLAC_VECTOR_TARGET inline void
 PredictOfOrderVector(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t shift)
 {
   using TSigned = std::make_signed_t<TSum>;
-  constexpr int kGroups = (Order - kNearTaps + 7) / 8;
-  // The loads of group g start 8 (g + 1) + kNearTaps samples back; the
-  // samples before the first whose loads all fall within the block go the
-  // scalar way.
-  constexpr uint32_t kStart = kNearTaps + 8 * kGroups;
+  constexpr int kHeld = kHeldRegisters<Order>;
+  constexpr int kGroups = kLoadedGroups<Order>;
+  // The samples before the first whose loads all fall within the block go
+  // the scalar way.
+  constexpr uint32_t kStart = kNearTaps + kHeldTaps<Order> + 8 * kGroups;
   const uint32_t head = count < kStart ? count : kStart;
   PredictOfOrder<TSum, int32_t, Order>(samples, head, coefficients, shift, std::make_index_sequence<Order - 1>());
   if (count <= kStart)
     return;
-  // Lane l of group g weighs the sample kNearTaps + 8 g + 7 - l taps back
-  // (lanes past the order weigh nothing). vpmuldq multiplies the even lanes;
-  // the odd ones are shifted down to meet their coefficients.
-  __m256i even[kGroups], odd[kGroups];
+
+  __m128i heldEven[kHeld], heldOdd[kHeld], held[kHeld];
+  for (int r = 0; r < kHeld; ++r)
+  {
+    int32_t lanes[4];
+    LaneCoefficients(coefficients, Order, kNearTaps + 4 * r, lanes);
+    heldEven[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
+    heldOdd[r] = _mm_srli_epi64(heldEven[r], 32);
+    held[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + kStart - kNearTaps - 4 * (r + 1)));
+  }
+  __m256i loadedEven[kGroups > 0 ? kGroups : 1], loadedOdd[kGroups > 0 ? kGroups : 1];
   for (int g = 0; g < kGroups; ++g)
   {
     int32_t lanes[8];
-    for (int l = 0; l < 8; ++l)
-    {
-      const int tap = kNearTaps + 8 * g + 7 - l;
-      lanes[l] = tap < Order ? coefficients[tap] : 0;
-    }
-    even[g] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
-    odd[g] = _mm256_srli_epi64(even[g], 32);
+    LaneCoefficients(coefficients, Order, kNearTaps + kHeldTaps<Order> + 8 * g, lanes);
+    loadedEven[g] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
+    loadedOdd[g] = _mm256_srli_epi64(loadedEven[g], 32);
   }
-  TSum c[kNearTaps];
+  // The near taps are summed in 64 bits whatever TSum is: cut to 32 bits
+  // the sum is the same, and 32-bit lanes would tempt a compiler to pack the
+  // four products into one vector multiply, far slower on the chain.
+  uint64_t c[kNearTaps];
   for (int j = 0; j < kNearTaps; ++j)
-    c[j] = Widen<TSum>(coefficients[j]);
-  TSum x1 = Widen<TSum>(samples[kStart - 1]);
-  TSum x2 = Widen<TSum>(samples[kStart - 2]);
-  TSum x3 = Widen<TSum>(samples[kStart - 3]);
-  TSum x4 = Widen<TSum>(samples[kStart - 4]);
+    c[j] = Widen<uint64_t>(coefficients[j]);
+  uint64_t x1 = Widen<uint64_t>(samples[kStart - 1]);
+  uint64_t x2 = Widen<uint64_t>(samples[kStart - 2]);
+  uint64_t x3 = Widen<uint64_t>(samples[kStart - 3]);
+  uint64_t x4 = Widen<uint64_t>(samples[kStart - 4]);
   for (uint32_t i = kStart; i < count; ++i)
   {
-    __m256i products = _mm256_setzero_si256();
-    for (int g = 0; g < kGroups; ++g)
+    __m128i total = _mm_setzero_si128();
+    for (int r = 0; r < kHeld; ++r)
     {
-      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + i - kNearTaps - 8 * (g + 1)));
-      products = _mm256_add_epi64(products, _mm256_mul_epi32(x, even[g]));
-      products = _mm256_add_epi64(products, _mm256_mul_epi32(_mm256_srli_epi64(x, 32), odd[g]));
+      total = _mm_add_epi64(total, _mm_mul_epi32(held[r], heldEven[r]));
+      total = _mm_add_epi64(total, _mm_mul_epi32(_mm_srli_epi64(held[r], 32), heldOdd[r]));
     }
-    __m128i total = _mm_add_epi64(_mm256_castsi256_si128(products), _mm256_extracti128_si256(products, 1));
+    if constexpr (kGroups > 0)
+    {
+      const int32_t* oldest = samples + i - kNearTaps - kHeldTaps<Order>;
+      __m256i products = _mm256_setzero_si256();
+      for (int g = 0; g < kGroups; ++g)
+      {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(oldest - 8 * (g + 1)));
+        products = _mm256_add_epi64(products, _mm256_mul_epi32(x, loadedEven[g]));
+        products = _mm256_add_epi64(products, _mm256_mul_epi32(_mm256_srli_epi64(x, 32), loadedOdd[g]));
+      }
+      total = _mm_add_epi64(total, _mm_add_epi64(_mm256_castsi256_si128(products),
+                                                 _mm256_extracti128_si256(products, 1)));
+    }
     total = _mm_add_epi64(total, _mm_unpackhi_epi64(total, total));
-    TSum sum = static_cast<TSum>(static_cast<uint64_t>(_mm_cvtsi128_si64(total)));
+    uint64_t sum = static_cast<uint64_t>(_mm_cvtsi128_si64(total));
     sum += c[3] * x4 + c[2] * x3 + c[1] * x2;
     sum += c[0] * x1;
-    const auto prediction = static_cast<TSum>(static_cast<TSigned>(sum) >> shift);
+    const auto prediction = static_cast<TSum>(static_cast<TSigned>(static_cast<TSum>(sum)) >> shift);
     const auto value = static_cast<int32_t>(Widen<TSum>(samples[i]) + prediction);
     samples[i] = value;
+    // x4 moves into the held registers: each passes its oldest lane on.
+    for (int r = kHeld - 1; r > 0; --r)
+      held[r] = _mm_alignr_epi8(held[r - 1], held[r], 4);
+    held[0] = _mm_alignr_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(x4)), held[0], 4);
     x4 = x3;
     x3 = x2;
     x2 = x1;
-    x1 = Widen<TSum>(value);
+    x1 = Widen<uint64_t>(value);
   }
 }
 
