@@ -9,13 +9,18 @@
 //
 // The sum is computed in 32 bits where FlacPredictionFitsIn32Bits proves it
 // cannot overflow, else in 64 bits; both wrap (as the format's reference
-// arithmetic does on damaged data) instead of overflowing.
+// arithmetic does on damaged data) instead of overflowing. Each sample waits
+// for the one before it, so the loops are paced by that chain: the scalar
+// ones unroll each order, and from order 5 on, processors with AVX2 sum all
+// but the newest four taps in vector registers, off the chain.
+
 // The FLAC reader's hot loops are built twice: for x86-64-v3 (AVX2, LZCNT and
 // BMI2's one-cycle variable shifts, which shorten the chains from one sample
 // or one code to the next) and for the baseline; the loader picks one.
-#if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__) || !defined(__x86_64__)
 // The loader runs the clone resolver before ThreadSanitizer's runtime is up,
-// and the instrumented resolver crashes: one build there.
+// and the instrumented resolver crashes: one build there (and elsewhere than
+// on x86-64).
 #define KORVA_FLAC_TARGETS
 #else
 #define KORVA_FLAC_TARGETS __attribute__((target_clones("arch=x86-64-v3", "default")))
