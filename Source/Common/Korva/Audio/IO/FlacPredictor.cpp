@@ -219,10 +219,6 @@ bool VectorKernelsSupported()
   return supported;
 }
 
-bool UseVectorKernels(uint32_t order, EFlacKernels kernels)
-{
-  return order >= kFirstVectorOrder && kernels == EFlacKernels::Fastest && VectorKernelsSupported();
-}
 #endif
 
 KORVA_FLAC_TARGETS void PredictScalar32(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order,
@@ -235,6 +231,30 @@ KORVA_FLAC_TARGETS void PredictScalar64(int32_t* samples, uint32_t count, const 
                                        uint32_t shift)
 {
   PredictAnyOrder<uint64_t>(samples, count, coefficients, order, shift, std::make_index_sequence<kMaxOrder>());
+}
+
+using PredictFunction = void (*)(int32_t*, uint32_t, const int32_t*, uint32_t, uint32_t);
+
+#if defined(KORVA_FLAC_VECTOR_KERNELS)
+constexpr PredictFunction kVector32 = &PredictVector32;
+constexpr PredictFunction kVector64 = &PredictVector64;
+#else
+constexpr PredictFunction kVector32 = nullptr;
+constexpr PredictFunction kVector64 = nullptr;
+#endif
+
+// The vector loop (null where there is none) when asked for and the
+// processor runs it, else the scalar one.
+void PredictWith(EFlacKernels kernels, PredictFunction vector, PredictFunction scalar, int32_t* samples,
+                 uint32_t count, const int32_t* coefficients, uint32_t order, uint32_t shift)
+{
+#if defined(KORVA_FLAC_VECTOR_KERNELS)
+  if (vector != nullptr && order >= kFirstVectorOrder && kernels == EFlacKernels::Fastest && VectorKernelsSupported())
+    return vector(samples, count, coefficients, order, shift);
+#endif
+  (void)kernels;
+  (void)vector;
+  scalar(samples, count, coefficients, order, shift);
 }
 
 } // namespace
@@ -250,21 +270,15 @@ bool FlacPredictionFitsIn32Bits(uint32_t depth, uint32_t precision, uint32_t ord
 void PredictFlacSamples32(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order,
                           uint32_t shift, EFlacKernels kernels)
 {
-#if defined(KORVA_FLAC_VECTOR_KERNELS)
-  if (UseVectorKernels(order, kernels))
-    return PredictVector32(samples, count, coefficients, order, shift);
-#endif
-  PredictScalar32(samples, count, coefficients, order, shift);
+  PredictWith(kernels, kVector32, PredictScalar32, samples, count, coefficients,
+              order, shift);
 }
 
 void PredictFlacSamples64(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order,
                           uint32_t shift, EFlacKernels kernels)
 {
-#if defined(KORVA_FLAC_VECTOR_KERNELS)
-  if (UseVectorKernels(order, kernels))
-    return PredictVector64(samples, count, coefficients, order, shift);
-#endif
-  PredictScalar64(samples, count, coefficients, order, shift);
+  PredictWith(kernels, kVector64, PredictScalar64, samples, count, coefficients,
+              order, shift);
 }
 
 KORVA_FLAC_TARGETS void PredictFlacWideSamples(int64_t* samples, uint32_t count, const int32_t* coefficients,
