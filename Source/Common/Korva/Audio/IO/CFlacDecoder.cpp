@@ -253,8 +253,10 @@ void ConvertIndependent32(const CFlacDecoder& decoder, uint32_t start, uint32_t 
     }
     for (; i < count; ++i)
       for (int k = 0; k < 4; ++k)
-        out[static_cast<size_t>(i) * channels + c + k] =
-          static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(samples[k][i]) << decoder.subframes[c + k].wastedBits)) * scale;
+      {
+        const uint32_t shifted = static_cast<uint32_t>(samples[k][i]) << decoder.subframes[c + k].wastedBits;
+        out[static_cast<size_t>(i) * channels + c + k] = static_cast<float>(static_cast<int32_t>(shifted)) * scale;
+      }
   }
 #endif
   for (; c < channels; ++c)

@@ -38,8 +38,7 @@ template <typename TSum, typename TSample, int Order, size_t... Older>
   for (uint32_t i = Order; i < count; ++i)
   {
     const TSample* current = samples + i;
-    TSum sum = (TSum{0} + ... +
-                (c[Order - 1 - Older] * Widen<TSum>(current[static_cast<ptrdiff_t>(Older) - Order])));
+    TSum sum = (TSum{0} + ... + (c[Order - 1 - Older] * Widen<TSum>(current[static_cast<ptrdiff_t>(Older) - Order])));
     sum += c[0] * newest;
     const auto prediction = static_cast<TSum>(static_cast<TSigned>(sum) >> shift);
     const auto value = static_cast<TSample>(Widen<TSum>(current[0]) + prediction);
@@ -52,10 +51,9 @@ template <typename TSum, typename TSample, size_t... Orders>
 [[gnu::always_inline]] inline void PredictAnyOrder(TSample* samples, uint32_t count, const int32_t* coefficients,
                                                    uint32_t order, uint32_t shift, std::index_sequence<Orders...>)
 {
-  (void)((order == Orders + 1 &&
-          (PredictOfOrder<TSum, TSample, static_cast<int>(Orders) + 1>(samples, count, coefficients, shift,
-                                                                       std::make_index_sequence<Orders>()),
-           true)) ||
+  (void)((order == Orders + 1 && (PredictOfOrder<TSum, TSample, static_cast<int>(Orders) + 1>(
+                                      samples, count, coefficients, shift, std::make_index_sequence<Orders>()),
+                                  true)) ||
          ...);
 }
 
@@ -75,7 +73,7 @@ constexpr uint32_t kMaxOrder = 32;
 // in a sample each time (a load over the last few stores would wait for them
 // to reach the cache); only older ones are loaded. Its products are exact,
 // so the sum, cut to TSum, is the scalar loop's (32-bit sums wrap alike).
-constexpr int kNearTaps = 4;  // x1 to x4 below
+constexpr int kNearTaps = 4; // x1 to x4 below
 constexpr int kFirstVectorOrder = kNearTaps + 1;
 
 // The taps in four-lane registers: lane l of register r holds the sample
@@ -163,8 +161,8 @@ PredictOfOrderVector(int32_t* samples, uint32_t count, const int32_t* coefficien
         products = _mm256_add_epi64(products, _mm256_mul_epi32(x, loadedEven[g]));
         products = _mm256_add_epi64(products, _mm256_mul_epi32(_mm256_srli_epi64(x, 32), loadedOdd[g]));
       }
-      total = _mm_add_epi64(total, _mm_add_epi64(_mm256_castsi256_si128(products),
-                                                 _mm256_extracti128_si256(products, 1)));
+      total =
+          _mm_add_epi64(total, _mm_add_epi64(_mm256_castsi256_si128(products), _mm256_extracti128_si256(products, 1)));
     }
     total = _mm_add_epi64(total, _mm_unpackhi_epi64(total, total));
     uint64_t sum = static_cast<uint64_t>(_mm_cvtsi128_si64(total));
@@ -191,7 +189,7 @@ PredictAnyOrderVector(int32_t* samples, uint32_t count, const int32_t* coefficie
 {
   (void)((order == Orders + kFirstVectorOrder &&
           (PredictOfOrderVector<TSum, static_cast<int>(Orders) + kFirstVectorOrder>(samples, count, coefficients,
-                                                                                   shift),
+                                                                                    shift),
            true)) ||
          ...);
 }
@@ -222,13 +220,13 @@ bool VectorKernelsSupported()
 #endif
 
 KORVA_FLAC_TARGETS void PredictScalar32(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order,
-                                       uint32_t shift)
+                                        uint32_t shift)
 {
   PredictAnyOrder<uint32_t>(samples, count, coefficients, order, shift, std::make_index_sequence<kMaxOrder>());
 }
 
 KORVA_FLAC_TARGETS void PredictScalar64(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order,
-                                       uint32_t shift)
+                                        uint32_t shift)
 {
   PredictAnyOrder<uint64_t>(samples, count, coefficients, order, shift, std::make_index_sequence<kMaxOrder>());
 }
@@ -245,8 +243,8 @@ constexpr PredictFunction kVector64 = nullptr;
 
 // The vector loop (null where there is none) when asked for and the
 // processor runs it, else the scalar one.
-void PredictWith(EFlacKernels kernels, PredictFunction vector, PredictFunction scalar, int32_t* samples,
-                 uint32_t count, const int32_t* coefficients, uint32_t order, uint32_t shift)
+void PredictWith(EFlacKernels kernels, PredictFunction vector, PredictFunction scalar, int32_t* samples, uint32_t count,
+                 const int32_t* coefficients, uint32_t order, uint32_t shift)
 {
 #if defined(KORVA_FLAC_VECTOR_KERNELS)
   if (vector != nullptr && order >= kFirstVectorOrder && kernels == EFlacKernels::Fastest && VectorKernelsSupported())
@@ -267,18 +265,16 @@ bool FlacPredictionFitsIn32Bits(uint32_t depth, uint32_t precision, uint32_t ord
   return depth + precision + orderBits <= 32;
 }
 
-void PredictFlacSamples32(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order,
-                          uint32_t shift, EFlacKernels kernels)
+void PredictFlacSamples32(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order, uint32_t shift,
+                          EFlacKernels kernels)
 {
-  PredictWith(kernels, kVector32, PredictScalar32, samples, count, coefficients,
-              order, shift);
+  PredictWith(kernels, kVector32, PredictScalar32, samples, count, coefficients, order, shift);
 }
 
-void PredictFlacSamples64(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order,
-                          uint32_t shift, EFlacKernels kernels)
+void PredictFlacSamples64(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order, uint32_t shift,
+                          EFlacKernels kernels)
 {
-  PredictWith(kernels, kVector64, PredictScalar64, samples, count, coefficients,
-              order, shift);
+  PredictWith(kernels, kVector64, PredictScalar64, samples, count, coefficients, order, shift);
 }
 
 KORVA_FLAC_TARGETS void PredictFlacWideSamples(int64_t* samples, uint32_t count, const int32_t* coefficients,

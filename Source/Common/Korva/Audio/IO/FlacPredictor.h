@@ -42,11 +42,11 @@ enum class EFlacKernels : uint8_t
 };
 
 // Sums in 32 bits; only exact when FlacPredictionFitsIn32Bits holds.
-void PredictFlacSamples32(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order,
-                          uint32_t shift, EFlacKernels kernels = EFlacKernels::Fastest);
+void PredictFlacSamples32(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order, uint32_t shift,
+                          EFlacKernels kernels = EFlacKernels::Fastest);
 // Sums in 64 bits: exact for every sample of up to 32 bits.
-void PredictFlacSamples64(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order,
-                          uint32_t shift, EFlacKernels kernels = EFlacKernels::Fastest);
+void PredictFlacSamples64(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order, uint32_t shift,
+                          EFlacKernels kernels = EFlacKernels::Fastest);
 // The 33-bit samples of a 32-bit stream's side channel, summed in 64 bits.
 void PredictFlacWideSamples(int64_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order,
                             uint32_t shift);

@@ -30,7 +30,7 @@ int64_t ExactPrediction(const std::vector<TSample>& x, size_t i, const std::vect
 
 struct SCase
 {
-  std::vector<int64_t> signal;  // what the predictor must restore
+  std::vector<int64_t> signal; // what the predictor must restore
   std::vector<int32_t> coefficients;
   uint32_t shift = 0;
 };
@@ -89,8 +89,8 @@ void ExpectRestores(EPath path, uint32_t depth, uint32_t precision, uint32_t ord
                     Audio::EFlacKernels kernels = Audio::EFlacKernels::Fastest)
 {
   SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << " kernels " << static_cast<int>(kernels)
-                                  << " depth " << depth << " precision " << precision << " order " << order
-                                  << " count " << count << " seed " << seed);
+                                  << " depth " << depth << " precision " << precision << " order " << order << " count "
+                                  << count << " seed " << seed);
   const SCase c = MakeCase(depth, precision, order, count, seed);
   if (path == EPath::Wide)
   {
@@ -164,12 +164,12 @@ TEST(FlacPredictor, ThirtyTwoBitSumsAreChosenOnlyWhereTheyCannotOverflow)
   {
     uint32_t depth, precision, order;
     bool fits;
-  } cases[] = {{16, 12, 8, true},  {16, 13, 8, true},  {16, 14, 8, false}, {24, 15, 8, false}, {24, 5, 8, true},
-               {16, 15, 1, true},  {17, 15, 1, true},  {18, 15, 1, false}, {16, 15, 2, true},  {17, 15, 2, false},
-               {16, 12, 16, true}, {16, 12, 17, false}, {24, 3, 32, true}, {24, 4, 32, false}, {32, 1, 1, false}};
+  } cases[] = {{16, 12, 8, true},  {16, 13, 8, true},   {16, 14, 8, false}, {24, 15, 8, false}, {24, 5, 8, true},
+               {16, 15, 1, true},  {17, 15, 1, true},   {18, 15, 1, false}, {16, 15, 2, true},  {17, 15, 2, false},
+               {16, 12, 16, true}, {16, 12, 17, false}, {24, 3, 32, true},  {24, 4, 32, false}, {32, 1, 1, false}};
   for (const auto& c : cases)
     EXPECT_EQ(FlacPredictionFitsIn32Bits(c.depth, c.precision, c.order), c.fits)
-      << c.depth << " bits, precision " << c.precision << ", order " << c.order;
+        << c.depth << " bits, precision " << c.precision << ", order " << c.order;
 }
 
 } // namespace
