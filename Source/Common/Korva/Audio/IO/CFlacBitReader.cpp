@@ -99,7 +99,7 @@ bool CFlacBitReader::ReadBitsAcrossWords(CFlacBitReader& reader, uint32_t count,
   {
     const uint32_t have = reader.available;
     const uint64_t high = have == 0 ? 0 : reader.word >> (64 - have);
-    (void)Fill(reader);
+    (void)Advance(reader);
     const uint32_t rest = count - have;
     value = static_cast<uint32_t>((high << rest) | (reader.word >> (64 - rest)));
     reader.word <<= rest;

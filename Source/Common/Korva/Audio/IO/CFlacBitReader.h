@@ -37,6 +37,22 @@ struct CFlacBitReader
   // Makes the next word current; false at the end of the data.
   static bool Fill(CFlacBitReader& reader);
 
+  // Fill, with the usual case inline for the hot loops: a whole word used up
+  // and the next one waiting in the cache.
+  static inline bool Advance(CFlacBitReader& reader)
+  {
+    if (reader.nextLine < kCacheWords && reader.crcBytesDone == 0 && reader.crcWordBytes == 8) [[likely]]
+    {
+      reader.crc16 = UpdateFlacCrc16Word(reader.crc16, reader.crcWord);
+      const uint64_t next = reader.cache[reader.nextLine++];
+      reader.word = next;
+      reader.crcWord = next;
+      reader.available = 64;
+      return true;
+    }
+    return Fill(reader);
+  }
+
   // The next count bits (1 to 32) as an unsigned value; false past the end.
   static inline bool ReadBits(CFlacBitReader& reader, uint32_t count, uint32_t& value)
   {
@@ -72,7 +88,7 @@ struct CFlacBitReader
     {
       counted += reader.available;
       reader.available = 0;
-      if (!Fill(reader))
+      if (!Advance(reader))
         return false;
     }
     const uint32_t leading = static_cast<uint32_t>(__builtin_clzll(reader.word));

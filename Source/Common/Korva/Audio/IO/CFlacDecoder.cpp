@@ -8,6 +8,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace Korva::Audio {
@@ -218,11 +219,63 @@ void ConvertStereo32(const int32_t* first, const int32_t* second, uint32_t waste
   }
 }
 
+// Independent channels of up to 31 bits, in 32-bit arithmetic (as the stereo
+// pairs above): four channels at a time, four frames of each converted
+// together and turned into four interleaved frames.
+void ConvertIndependent32(const CFlacDecoder& decoder, uint32_t start, uint32_t count, float* out)
+{
+  const int channels = decoder.stream.channels;
+  const float scale = 1.0f / static_cast<float>(1u << (decoder.stream.bitsPerSample - 1));
+  int c = 0;
+#if defined(__SSE2__)
+  const __m128 scales = _mm_set1_ps(scale);
+  for (; c + 4 <= channels; c += 4)
+  {
+    const int32_t* samples[4];
+    __m128i shifts[4];
+    for (int k = 0; k < 4; ++k)
+    {
+      samples[k] = ChannelSamples<int32_t>(decoder, c + k) + start;
+      shifts[k] = _mm_cvtsi32_si128(decoder.subframes[c + k].wastedBits);
+    }
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+      __m128 rows[4];
+      for (int k = 0; k < 4; ++k)
+      {
+        const __m128i x = _mm_sll_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples[k] + i)), shifts[k]);
+        rows[k] = _mm_mul_ps(_mm_cvtepi32_ps(x), scales);
+      }
+      _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
+      for (int k = 0; k < 4; ++k)
+        _mm_storeu_ps(out + static_cast<size_t>(i + k) * channels + c, rows[k]);
+    }
+    for (; i < count; ++i)
+      for (int k = 0; k < 4; ++k)
+      {
+        const uint32_t shifted = static_cast<uint32_t>(samples[k][i]) << decoder.subframes[c + k].wastedBits;
+        out[static_cast<size_t>(i) * channels + c + k] = static_cast<float>(static_cast<int32_t>(shifted)) * scale;
+      }
+  }
+#endif
+  for (; c < channels; ++c)
+  {
+    const int32_t* samples = ChannelSamples<int32_t>(decoder, c) + start;
+    const uint32_t wasted = decoder.subframes[c].wastedBits;
+    for (uint32_t i = 0; i < count; ++i)
+      out[static_cast<size_t>(i) * channels + c] =
+        static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(samples[i]) << wasted)) * scale;
+  }
+}
+
 void ConvertFrames(const CFlacDecoder& decoder, uint32_t start, uint32_t count, float* out)
 {
   const uint32_t depth = decoder.stream.bitsPerSample;
   if (CFlacDecoder::SampleBytes(decoder.stream) == 8)
     return ConvertAny<int64_t>(decoder, start, count, out);
+  if (decoder.stream.channels != 2 && decoder.frame.channelAssignment < kFlacLeftSide)
+    return ConvertIndependent32(decoder, start, count, out);
   if (decoder.stream.channels != 2 || depth > 30)
     return ConvertAny<int32_t>(decoder, start, count, out);
   const int32_t* first = ChannelSamples<int32_t>(decoder, 0) + start;

@@ -1,6 +1,7 @@
 // The frame layer of the FLAC reader: STREAMINFO, the frame header search and
 // the decoding of one frame's subframes into integer samples.
 #include <Korva/Audio/IO/CFlacDecoder.h>
+#include <Korva/Audio/IO/FlacPredictor.h>
 
 #include <array>
 #include <cstring>
@@ -43,47 +44,56 @@ bool ReadSample(Bits& reader, uint32_t depth, TSample& value)
 inline int32_t UnfoldRice(uint32_t folded) { return static_cast<int32_t>((folded >> 1) ^ (0u - (folded & 1u))); }
 
 // count Rice-coded residuals with parameter k. The hot loop of the decoder: it
-// keeps the reader's word in registers and leaves it only to refill. Kinds:
-// the parameter 0 (no low bits) or not, so that the loop has no test for it.
+// keeps the reader's word in registers and leaves it only to move to the next
+// word. Kinds: the parameter 0 (no low bits) or not, so that the loop has no
+// test for it.
 template <bool HasLowBits, typename TSample>
-bool ReadRiceResidualsOf(Bits& reader, TSample* out, uint32_t count, uint32_t k)
+[[gnu::always_inline]] inline bool ReadRiceResidualsOf(Bits& reader, TSample* out, uint32_t count, uint32_t k)
 {
   uint64_t word = reader.word;
   uint32_t available = reader.available;
   for (uint32_t i = 0; i < count; ++i)
   {
-    uint32_t quotient;
-    if (word != 0) [[likely]]
+    // The unread bits below the top of the word are zeros: a word of zeros
+    // is all quotient.
+    uint32_t quotient = 0;
+    while (word == 0) [[unlikely]]
     {
-      const uint32_t leading = static_cast<uint32_t>(__builtin_clzll(word));
-      quotient = leading;
-      word = (word << leading) << 1;
-      available -= leading + 1;
-    }
-    else
-    {
-      reader.word = word;
-      reader.available = available;
-      if (!Bits::ReadUnary(reader, quotient))
+      quotient += available;
+      reader.available = 0;
+      if (!Bits::Advance(reader))
         return false;
       word = reader.word;
       available = reader.available;
     }
+    const uint32_t leading = static_cast<uint32_t>(__builtin_clzll(word));
+    quotient += leading;
+    // The code's stop bit on top. The next word is one shift of it away
+    // (leading + 1 + k can reach 64, too far for one shift of word).
+    const uint64_t stopped = word << leading;
+    available -= leading + 1;
     uint32_t low = 0;
-    if constexpr (HasLowBits)
+    if constexpr (!HasLowBits)
+      word = stopped << 1;
+    else
     {
       if (k <= available) [[likely]]
       {
-        low = static_cast<uint32_t>(word >> (64 - k));
-        word <<= k;
+        low = static_cast<uint32_t>((stopped << 1) >> (64 - k));
+        word = stopped << (k + 1);
         available -= k;
       }
       else
       {
-        reader.word = word;
-        reader.available = available;
-        if (!Bits::ReadBits(reader, k, low))
+        word = stopped << 1;
+        // The top of the low bits ends this word, the rest starts the next.
+        const uint32_t have = available;
+        const uint32_t high = have == 0 ? 0 : static_cast<uint32_t>(word >> (64 - have));
+        reader.available = 0;
+        uint32_t rest;
+        if (!Bits::Advance(reader) || !Bits::ReadBits(reader, k - have, rest))
           return false;
+        low = (high << (k - have)) | rest;
         word = reader.word;
         available = reader.available;
       }
@@ -96,14 +106,14 @@ bool ReadRiceResidualsOf(Bits& reader, TSample* out, uint32_t count, uint32_t k)
 }
 
 template <typename TSample>
-bool ReadRiceResiduals(Bits& reader, TSample* out, uint32_t count, uint32_t k)
+[[gnu::always_inline]] inline bool ReadRiceResiduals(Bits& reader, TSample* out, uint32_t count, uint32_t k)
 {
   return k == 0 ? ReadRiceResidualsOf<false>(reader, out, count, k) : ReadRiceResidualsOf<true>(reader, out, count, k);
 }
 
 // The residual of a predicted subframe into samples[order .. blockSize).
 template <typename TSample>
-bool ReadResidual(Bits& reader, TSample* samples, uint32_t blockSize, uint32_t order)
+[[gnu::always_inline]] inline bool ReadResidual(Bits& reader, TSample* samples, uint32_t blockSize, uint32_t order)
 {
   uint32_t method, partitionOrder;
   if (!Bits::ReadBits(reader, 2, method) || method > 1 || !Bits::ReadBits(reader, 4, partitionOrder) ||
@@ -143,50 +153,13 @@ bool ReadResidual(Bits& reader, TSample* samples, uint32_t blockSize, uint32_t o
   return true;
 }
 
-// Prediction over residuals already in place: samples[i] becomes residual +
-// prediction from the samples before it. TSum is the type the products are
-// summed in; unsigned types wrap as the format's 32-bit arithmetic does.
-// Order is the predictor order when it is known at compile time (the loops
-// then unroll), else 0 and the order comes from runtimeOrder.
-template <typename TSample, typename TSum, int Order>
-void PredictOfOrder(TSample* samples, uint32_t blockSize, const int32_t* coefficients, uint32_t shift,
-                    uint32_t runtimeOrder)
+// The residual of every stream of up to 31 bits, built for x86-64-v3 too.
+KORVA_FLAC_TARGETS bool ReadResidual32(Bits& reader, int32_t* samples, uint32_t blockSize, uint32_t order)
 {
-  using TUnsigned = std::make_unsigned_t<TSample>;
-  using TSigned = std::make_signed_t<TSum>;
-  const uint32_t order = Order > 0 ? static_cast<uint32_t>(Order) : runtimeOrder;
-  for (uint32_t i = order; i < blockSize; ++i)
-  {
-    TSum sum = 0;
-    for (uint32_t j = 0; j < order; ++j)
-      sum += static_cast<TSum>(coefficients[j]) * static_cast<TSum>(samples[i - 1 - j]);
-    const auto prediction = static_cast<TSigned>(sum) >> shift;
-    samples[i] = static_cast<TSample>(static_cast<TUnsigned>(samples[i]) + static_cast<TUnsigned>(prediction));
-  }
-}
-
-template <typename TSample, typename TSum>
-using PredictFunction = void (*)(TSample*, uint32_t, const int32_t*, uint32_t, uint32_t);
-
-// Orders up to 12 (what encoders use) get loops the compiler unrolls.
-template <typename TSample, typename TSum, size_t... Orders>
-constexpr std::array<PredictFunction<TSample, TSum>, sizeof...(Orders)> MakePredictTable(std::index_sequence<Orders...>)
-{
-  return {&PredictOfOrder<TSample, TSum, static_cast<int>(Orders)>...};
-}
-
-template <typename TSample, typename TSum>
-void Predict(TSample* samples, uint32_t blockSize, const int32_t* coefficients, uint32_t shift, uint32_t order)
-{
-  // Entry 0 takes the order at run time; order 0 itself predicts nothing.
-  static constexpr auto table = MakePredictTable<TSample, TSum>(std::make_index_sequence<13>());
-  if (order != 0)
-    table[order < table.size() ? order : 0](samples, blockSize, coefficients, shift, order);
+  return ReadResidual(reader, samples, blockSize, order);
 }
 
 constexpr int32_t kFixedCoefficients[5][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, -1, 0, 0}, {3, -3, 1, 0}, {4, -6, 4, -1}};
-
-uint32_t BitLength(uint32_t value) { return value == 0 ? 0 : 32 - static_cast<uint32_t>(__builtin_clz(value)); }
 
 // One subframe body; false when it cannot be decoded (the frame's CRC-16 then
 // decides what becomes of the frame).
@@ -235,14 +208,21 @@ bool DecodeSubframeBody(Bits& reader, const FlacSubframe& subframe, uint32_t dep
       if (!Bits::ReadSignedBits(reader, precision, coefficients[j]))
         return false;
   }
-  if (!ReadResidual(reader, samples, blockSize, order))
-    return false;
+  bool residualRead;
   if constexpr (sizeof(TSample) == 8)
-    Predict<int64_t, uint64_t>(samples, blockSize, coefficients, shift, order);
-  else if (depth + precision + BitLength(order) > 32)
-    Predict<int32_t, int64_t>(samples, blockSize, coefficients, shift, order);
+    residualRead = ReadResidual(reader, samples, blockSize, order);
   else
-    Predict<int32_t, uint32_t>(samples, blockSize, coefficients, shift, order);
+    residualRead = ReadResidual32(reader, samples, blockSize, order);
+  if (!residualRead)
+    return false;
+  if (order == 0)
+    return true;
+  if constexpr (sizeof(TSample) == 8)
+    PredictFlacWideSamples(samples, blockSize, coefficients, order, shift);
+  else if (FlacPredictionFitsIn32Bits(depth, precision, order))
+    PredictFlacSamples32(samples, blockSize, coefficients, order, shift);
+  else
+    PredictFlacSamples64(samples, blockSize, coefficients, order, shift);
   return true;
 }
 
