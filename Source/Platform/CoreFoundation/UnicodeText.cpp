@@ -166,14 +166,16 @@ int GetCharacterBoundaryAtOrBefore(const char* text, int length)
   const int total = static_cast<int>(std::strlen(text));
   if (length >= total)
     return total;
+  // A cut inside a UTF-8 sequence moves back to the sequence's start first.
+  int start = length;
+  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && length - start < 3)
+    --start;
   // A boundary is judged with the text after it in view: a combining mark
   // that follows belongs to the character before the cut.
-  const int fallback = (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80 ? PreviousCodePointStart(text, length + 1)
-                                                                                   : length;
-  return WithCharacterBreaks(text, total, fallback, [&](UBreakIterator* breaks) {
-    if (ubrk_isBoundary(breaks, length))
-      return length;
-    const int32_t boundary = ubrk_preceding(breaks, length);
+  return WithCharacterBreaks(text, total, start, [&](UBreakIterator* breaks) {
+    if (ubrk_isBoundary(breaks, start))
+      return start;
+    const int32_t boundary = ubrk_preceding(breaks, start);
     return boundary == UBRK_DONE ? 0 : static_cast<int>(boundary);
   });
 }

@@ -15,6 +15,7 @@ namespace Korva::Graphics {
 namespace {
 constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 constexpr const char* kEllipsis = "...";
+constexpr double kWidthNoise = 1e-6;
 
 // Punctuation the abbreviation may drop: brackets carry meaning ("(dB)").
 bool IsDroppablePunctuation(char c)
@@ -139,7 +140,10 @@ Core::CCharString FitTextToWidth(IDrawSurface& surface, const char* text, int av
   Core::CCharString fitted(text);
   if (mode == EFitMode::kNone || text == nullptr)
     return fitted;
-  int width = static_cast<int>(std::ceil(surface.GetFont().GetTextSize(text, kTextAsTypographicLine).x));
+  // Hinted advances come back from user space with a little rounding noise
+  // (6.0000000000000009 for 6); a text exactly as wide as the box fits.
+  int width =
+      static_cast<int>(std::ceil(surface.GetFont().GetTextSize(text, kTextAsTypographicLine).x - kWidthNoise));
   Core::CCharString working(text);
   while (width > availableWidth && !working.IsEmpty())
   {
