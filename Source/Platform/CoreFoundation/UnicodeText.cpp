@@ -123,6 +123,12 @@ char* CreatePrecomposedUTF8(const char* text)
 {
   if (text == nullptr)
     return nullptr;
+  // Plain ASCII, most labels, is valid and in NFC already.
+  const char* end = text;
+  while (*end != '\0' && static_cast<unsigned char>(*end) < 0x80)
+    ++end;
+  if (*end == '\0')
+    return CopyText(text, static_cast<size_t>(end - text));
   std::vector<UChar> source;
   if (!ToUTF16(text, source))
     return nullptr;

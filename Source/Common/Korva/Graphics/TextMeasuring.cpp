@@ -38,7 +38,7 @@ CMeasuringLock::~CMeasuringLock() { MeasuringLock().Unlock(); }
 IDrawSurface* GetMeasuringSurface()
 {
   CMeasuringRecord& record = MeasuringRecord();
-  if (record.surface && !record.surface->HasError() && record.bitmap.GetPixels() != nullptr)
+  if (record.surface && !record.surface->HasError() && record.bitmap.GetNativeContext() != nullptr)
     return record.surface.get();
   record.surface.reset(record.bitmap.CreateDrawSurface());
   return record.surface.get();
@@ -55,7 +55,9 @@ Geometry::Rectangle<double> MeasureText(const char* text, const IFont* font, IDr
       return {};
   }
   surface->SaveState();
-  surface->GetTransform().Scale(scale, scale);
+  // A unit scale changes nothing but would make cairo look its font up again.
+  if (scale != 1.0)
+    surface->GetTransform().Scale(scale, scale);
   if (font != nullptr)
     surface->GetFont().SetFont(font);
   const Geometry::Rectangle<double> extents = surface->GetFont().GetTextExtents(text, kTextAsTypographicLine);
