@@ -3,6 +3,7 @@
 #include "Korva/Graphics/CSharedFont.h"
 #include "Korva/Graphics/CairoDrawSurface.h"
 #include "Korva/Graphics/FontFunctions.h"
+#include "Support/TestFolder.h"
 
 #include <cairo.h>
 #include <ft2build.h>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -258,6 +261,32 @@ TEST(CairoDrawSurface, TextExtentsFollowTheLineOrTheInk)
   surface.SetFont(nullptr);
   cairo_destroy(context);
   cairo_surface_destroy(image);
+}
+} // namespace
+} // namespace Korva::Graphics
+
+namespace Korva::Graphics {
+namespace {
+TEST(RegisterFontFile, AcceptsFontFilesOnly)
+{
+  Korva::Testing::CTestFolder folder;
+  const std::string notAFont = folder.Join("notes.ttf");
+  FILE* file = std::fopen(notAFont.c_str(), "w");
+  std::fputs("not a font", file);
+  std::fclose(file);
+  EXPECT_FALSE(RegisterFontFile(notAFont.c_str()));
+  EXPECT_FALSE(RegisterFontFile(folder.Join("missing.ttf").c_str()));
+  EXPECT_FALSE(RegisterFontFile(nullptr));
+  // A font file of a skin: a copy of an installed face in the skin's folder.
+  const std::string shipped = folder.Join("SkinFont.ttf");
+  ASSERT_EQ(std::system(("cp /usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf '" + shipped + "'").c_str()),
+            0);
+  EXPECT_TRUE(RegisterFontFile(shipped.c_str()));
+  CFont serif(Describe("Liberation Serif", 12, 1, 700));
+  ASSERT_NE(serif.GetNativeFont(), nullptr);
+  EXPECT_STREQ(serif.GetNativeFont()->GetFamilyName(), "Liberation Serif");
+  UnregisterFontFile(shipped.c_str());
+  UnregisterFontFile(notAFont.c_str());
 }
 } // namespace
 } // namespace Korva::Graphics
