@@ -63,6 +63,16 @@ void CheckShortening(const std::string& text, int limit)
 }
 } // namespace
 
+// fontconfig's configuration and cairo's default font face are made once per
+// process where the leak checker cannot see them; not ours to free. Their
+// stacks need the slow unwinder to show these names.
+extern "C" const char* __lsan_default_suppressions()
+{
+  return "leak:FcInitLoadConfigAndFonts\nleak:cairo_toy_font_face_create\n";
+}
+
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if (size == 0 || size > 256)

@@ -216,7 +216,7 @@ TEST(CPrecomposedTextBuffer, ComposesAsPythonsUnicodedataDoes)
   const char* texts[] = {
       "e\xCC\x81",                                   // e + combining acute
       "Cafe\xCC\x81 de\xCC\x81ja\xCC\x80",            // several
-      "A\xCC\x8A" "ngstro\xCC\x88m",                  // Å, ö
+      "A\xCC\x8Angstro\xCC\x88m",                     // Å, ö
       "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8",         // Hangul jamo to a syllable
       "s\xCC\xA3\xCC\x87",                            // two marks reordered and composed
       "\xE2\x84\xAB",                                 // the angstrom sign becomes Å
