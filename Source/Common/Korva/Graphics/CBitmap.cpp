@@ -1,7 +1,7 @@
 #include "Korva/Graphics/CBitmap.h"
 
 #include "Korva/Graphics/BitmapContextFunctions.h"
-#include "Korva/Graphics/CairoDrawSurface.h"
+#include "Korva/Graphics/CairoBridges.h"
 #include "Korva/Graphics/TDIBPixelAccess.h"
 
 #include <cairo.h>
@@ -28,12 +28,7 @@ IDrawSurface* CBitmap::CreateDrawSurface(const IDrawSurface*)
   NativeContextRef context = GetNativeContext();
   if (context == nullptr)
     return nullptr;
-  cairo_t* cairo = cairo_create(context->GetSurface());
-  IDrawSurface* surface = nullptr;
-  if (cairo_status(cairo) == CAIRO_STATUS_SUCCESS)
-    surface = new CairoDrawSurface(cairo);
-  cairo_destroy(cairo);
-  return surface;
+  return CreateDrawSurfaceForCairoSurface(context->GetSurface());
 }
 
 void CBitmap::Clear()

@@ -1,6 +1,6 @@
 #include "Korva/Graphics/CCairoBitmap.h"
 
-#include "Korva/Graphics/CairoDrawSurface.h"
+#include "Korva/Graphics/CairoBridges.h"
 #include "Korva/Graphics/TDIBPixelAccess.h"
 
 #include <cairo.h>
@@ -33,12 +33,7 @@ void* CCairoBitmap::GetPixels() { return cairo_image_surface_get_data(m_surface)
 
 IDrawSurface* CCairoBitmap::CreateDrawSurface(const IDrawSurface*)
 {
-  cairo_t* cairo = cairo_create(m_surface);
-  IDrawSurface* surface = nullptr;
-  if (cairo_status(cairo) == CAIRO_STATUS_SUCCESS)
-    surface = new CairoDrawSurface(cairo);
-  cairo_destroy(cairo);
-  return surface;
+  return CreateDrawSurfaceForCairoSurface(m_surface);
 }
 
 void CCairoBitmap::Clear()

@@ -1,6 +1,7 @@
 #include "Korva/Graphics/CairoBridges.h"
 
 #include "Korva/Graphics/CCairoBitmap.h"
+#include "Korva/Graphics/CairoDrawSurface.h"
 
 #include <cairo.h>
 
@@ -115,6 +116,16 @@ IBitmap* CreateBitmapForCairoSurface(cairo_surface_t* surface)
   if (surface == nullptr || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
     return nullptr;
   return new CCairoBitmap(surface);
+}
+
+IDrawSurface* CreateDrawSurfaceForCairoSurface(cairo_surface_t* surface)
+{
+  cairo_t* cairo = cairo_create(surface);
+  IDrawSurface* drawSurface = nullptr;
+  if (cairo_status(cairo) == CAIRO_STATUS_SUCCESS)
+    drawSurface = new CairoDrawSurface(cairo);
+  cairo_destroy(cairo);
+  return drawSurface;
 }
 
 bool SaveBitmapAsPNG(const IBitmap& bitmap, const char* path)

@@ -6,6 +6,8 @@ typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace Korva::Graphics {
+class IDrawSurface;
+
 // Bridges between cairo and native bitmap contexts.
 
 // A new cairo context (caller owns) drawing into the native context in device
@@ -30,6 +32,10 @@ NativeContextRef GetNativeContextOfCairo(cairo_t* context);
 // context's target; null for other surface types.
 IBitmap* CreateBitmapForCairoTarget(cairo_t* context);
 IBitmap* CreateBitmapForCairoSurface(cairo_surface_t* surface);
+
+// A new draw surface (caller owns) drawing into the cairo surface, or null on
+// a cairo error.
+IDrawSurface* CreateDrawSurfaceForCairoSurface(cairo_surface_t* surface);
 
 // Writes a 32-bit bitmap as an ARGB PNG, an 8-bit one as alpha only. True
 // when cairo reports success.

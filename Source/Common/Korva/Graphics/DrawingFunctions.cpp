@@ -7,7 +7,23 @@
 namespace Korva::Graphics {
 namespace {
 constexpr int kFillRuleWinding = 0;
+
+// Paints the bitmap, its pixel (x, y) on the user origin, clipped to a
+// width by height box there; the caller has saved the state.
+void PaintBitmapPart(IDrawSurface& surface, const IBitmap& bitmap, int x, int y, int width, int height,
+                     PatternFilter filter, double opacity)
+{
+  surface.GetSource().SetBitmap(bitmap, x, y, kExtendNone, filter);
+  IDrawPath& path = surface.GetPath();
+  path.Clear();
+  path.Rectangle(0, 0, width, height);
+  surface.ClipWithPath();
+  if (opacity != 1)
+    surface.PaintWithAlpha(opacity);
+  else
+    surface.Paint();
 }
+} // namespace
 
 void SetSourceColor(IDrawSurface& surface, const Core::CColor& colour, double opacity)
 {
@@ -53,12 +69,7 @@ void DrawBitmap(IDrawSurface& surface, const IBitmap& bitmap, const Core::C2DPoi
 {
   surface.SaveState();
   surface.GetTransform().Translate(destination.x, destination.y);
-  surface.GetSource().SetBitmap(bitmap, source.x, source.y, kExtendNone, kFilterBilinear);
-  IDrawPath& path = surface.GetPath();
-  path.Clear();
-  path.Rectangle(0, 0, size.width, size.height);
-  surface.ClipWithPath();
-  surface.Paint();
+  PaintBitmapPart(surface, bitmap, source.x, source.y, size.width, size.height, kFilterBilinear, 1);
   surface.RestoreState();
 }
 
@@ -71,15 +82,7 @@ void DrawBitmapScaled(IDrawSurface& surface, const IBitmap& bitmap, const Core::
   surface.GetTransform().Translate(destination.GetX(), destination.GetY());
   surface.GetTransform().Scale(double(destination.GetWidth()) / source.GetWidth(),
                                double(destination.GetHeight()) / source.GetHeight());
-  surface.GetSource().SetBitmap(bitmap, source.GetX(), source.GetY(), kExtendNone, filter);
-  IDrawPath& path = surface.GetPath();
-  path.Clear();
-  path.Rectangle(0, 0, source.GetWidth(), source.GetHeight());
-  surface.ClipWithPath();
-  if (opacity != 1)
-    surface.PaintWithAlpha(opacity);
-  else
-    surface.Paint();
+  PaintBitmapPart(surface, bitmap, source.GetX(), source.GetY(), source.GetWidth(), source.GetHeight(), filter, opacity);
   surface.RestoreState();
 }
 
