@@ -11,11 +11,12 @@ packages=(
   # libraries the system calls
   libxerces-c-dev libantlr3c-dev antlr3 angelscript-dev
   libcairo2-dev libpixman-1-dev libpng-dev zlib1g-dev
+  libfontconfig-dev libfreetype-dev libicu-dev fonts-liberation2
   portaudio19-dev libportmidi-dev libtag1-dev libssl-dev
   libcpp-httplib-dev libtinyxml2-dev libminiupnpc-dev
   libsamplerate0-dev libsndfile1-dev libeigen3-dev libutfcpp-dev
   # tools the tests check against
-  libxml2-utils sox libsox-fmt-all flac sndfile-programs locales python3 util-linux coreutils xdg-user-dirs
+  pngcheck libxml2-utils sox libsox-fmt-all flac sndfile-programs locales python3 util-linux coreutils xdg-user-dirs
   # reference libraries the tests and benchmarks compare against
   libfftw3-dev libflac-dev libtbb-dev
 )

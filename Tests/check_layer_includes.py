@@ -12,6 +12,7 @@ LAYERS = [
     ["Common/Korva/Core", "Common/Korva/Containers", "Common/Korva/CoreUtilities"],
     ["Common/Korva/System"],
     ["Common/Korva/Runtime", "Common/Korva/Serialization"],
+    ["Common/Korva/Graphics"],
     ["Common/Korva/Math"],
     ["Common/Korva/DataModel"],
     ["Common/Korva/Audio/MIDI", "Common/Korva/Audio/DSP", "Common/Korva/Audio/Plugin"],

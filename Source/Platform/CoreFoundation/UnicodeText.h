@@ -1,0 +1,30 @@
+#pragma once
+
+namespace Korva::Platform {
+// Unicode services of the desktop's string layer, over ICU: ICU is the one
+// library here that does all three jobs the drawing layer needs, canonical
+// precomposition, case mapping by the user's locale with the full (one to
+// many) mappings ("straße" upper-cases to "STRASSE", Turkish dotted i), and
+// grapheme cluster boundaries.
+
+// An array-new'ed copy of the UTF-8 text in normalization form NFC. Null for a
+// null text or one that is not valid UTF-8; "" when the result cannot be
+// encoded back.
+char* CreatePrecomposedUTF8(const char* text);
+
+// Array-new'ed copies of the UTF-8 text in upper or lower case by the rules of
+// the user's locale. A text that is not valid UTF-8 is copied unchanged. Null
+// gives null.
+char* CreateUpperCaseUTF8(const char* text);
+char* CreateLowerCaseUTF8(const char* text);
+
+// The byte offset at which the last user-perceived character (grapheme
+// cluster) of the first length bytes of the text begins: cutting the text
+// there removes one whole character. 0 for an empty range. Ill-formed bytes
+// count as characters of their own.
+int GetPreviousCharacterBoundary(const char* text, int length);
+
+// The largest character boundary not after length (length itself when it is
+// one, 0 at the least).
+int GetCharacterBoundaryAtOrBefore(const char* text, int length);
+} // namespace Korva::Platform
