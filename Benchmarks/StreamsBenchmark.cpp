@@ -1,7 +1,6 @@
-// The stream functions on contiguous blocks against memcpy on the same
-// buffers, and against plain loops doing the same arithmetic. After the usual
-// table the program prints, per block size, nanoseconds per sample and the
-// ratios to memcpy and to the plain loop.
+// The stream functions on contiguous blocks against the ideal doing the same
+// work on the same buffers: memcpy for a copy, a plain loop for an add and a
+// crossfade. The table counts samples per second; the ratios follow it.
 
 #include "Korva/Audio/DSP/AudioStreamFunctions.h"
 #include "Korva/Audio/DSP/CAudioStreams.h"
@@ -10,12 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
-#include "BenchmarkMain.h"
+#include "RatioReporter.h"
 
 namespace {
 
@@ -48,6 +44,7 @@ void CopyKorva(benchmark::State& state)
     CopyStream(buffers.streamA, buffers.streamOut, static_cast<int>(state.range(0)));
     benchmark::ClobberMemory();
   }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void CopyMemcpy(benchmark::State& state)
@@ -58,6 +55,7 @@ void CopyMemcpy(benchmark::State& state)
     std::memcpy(buffers.out.data(), buffers.a.data(), sizeof(float) * state.range(0));
     benchmark::ClobberMemory();
   }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void AddKorva(benchmark::State& state)
@@ -68,6 +66,7 @@ void AddKorva(benchmark::State& state)
     AddStream(buffers.streamA, buffers.streamOut, static_cast<int>(state.range(0)));
     benchmark::ClobberMemory();
   }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void AddLoop(benchmark::State& state)
@@ -82,6 +81,7 @@ void AddLoop(benchmark::State& state)
       out[index] += a[index];
     benchmark::ClobberMemory();
   }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // Each run fades across a quarter of the block and holds the end gain, the
@@ -98,6 +98,7 @@ void CrossFadeKorva(benchmark::State& state)
     benchmark::DoNotOptimize(gain);
     benchmark::ClobberMemory();
   }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void CrossFadeLoop(benchmark::State& state)
@@ -120,67 +121,22 @@ void CrossFadeLoop(benchmark::State& state)
     benchmark::DoNotOptimize(gain);
     benchmark::ClobberMemory();
   }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(CopyKorva)->Arg(64)->Arg(256)->Arg(4096);
-BENCHMARK(CopyMemcpy)->Arg(64)->Arg(256)->Arg(4096);
-BENCHMARK(AddKorva)->Arg(64)->Arg(256)->Arg(4096);
-BENCHMARK(AddLoop)->Arg(64)->Arg(256)->Arg(4096);
-BENCHMARK(CrossFadeKorva)->Arg(64)->Arg(256)->Arg(4096);
-BENCHMARK(CrossFadeLoop)->Arg(64)->Arg(256)->Arg(4096);
-
-// The shared table, then ns per sample and the ratios of each operation.
-class CRatioReporter : public Korva::Benchmarking::CReporter
-{
-public:
-  CRatioReporter()
-    : CReporter("our stream functions over memcpy (and over a plain loop doing the same work) on the same "
-                "buffers; 1.5 or below against memcpy is the aim for copies.")
-  {
-  }
-
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-
-  void PrintRatios() const
-  {
-    std::printf("\n%-10s %7s %12s %12s %12s\n", "Case", "Samples", "ns/sample", "vs memcpy", "vs loop");
-    for (const char* operation : {"Copy", "Add", "CrossFade"})
-      for (const char* samples : {"64", "256", "4096"})
-      {
-        const double korva = Find(std::string(operation) + "Korva/" + samples);
-        const double memcpyTime = Find(std::string("CopyMemcpy/") + samples);
-        const double loop = Find(std::string(operation) + "Loop/" + samples);
-        if (korva <= 0.0 || memcpyTime <= 0.0)
-          continue;
-        std::printf("%-10s %7s %12.4f %12.2f", operation, samples, korva / std::stod(samples), korva / memcpyTime);
-        if (loop > 0.0)
-          std::printf(" %12.2f", korva / loop);
-        std::printf("\n");
-      }
-  }
-
-private:
-  double Find(const std::string& name) const
-  {
-    const auto found = m_times.find(name);
-    return found != m_times.end() ? found->second : 0.0;
-  }
-
-  std::map<std::string, double> m_times;
-};
+BENCHMARK(CopyKorva)->Name("Copy/Korva")->Arg(64)->Arg(256)->Arg(4096);
+BENCHMARK(CopyMemcpy)->Name("Copy/Std")->Arg(64)->Arg(256)->Arg(4096);
+BENCHMARK(AddKorva)->Name("Add/Korva")->Arg(64)->Arg(256)->Arg(4096);
+BENCHMARK(AddLoop)->Name("Add/Std")->Arg(64)->Arg(256)->Arg(4096);
+BENCHMARK(CrossFadeKorva)->Name("CrossFade/Korva")->Arg(64)->Arg(256)->Arg(4096);
+BENCHMARK(CrossFadeLoop)->Name("CrossFade/Std")->Arg(64)->Arg(256)->Arg(4096);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-  CRatioReporter reporter;
-  const int result = Korva::Benchmarking::RunBenchmarks(argc, argv, reporter);
-  reporter.PrintRatios();
-  return result;
+  return Korva::Benchmarks::RunWithRatios(
+      argc, argv,
+      "Korva / Std, our stream functions over memcpy (copies) or a plain loop doing the same arithmetic (adds, "
+      "crossfades) on the same buffers; 1.5 or below against memcpy is the aim for copies.");
 }

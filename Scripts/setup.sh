@@ -7,6 +7,9 @@ set -euo pipefail
 packages=(
   # build tools
   cmake ninja-build ccache g++ pkg-config
+  # the second compiler: clang 14 with its sanitizer and libFuzzer runtimes,
+  # its OpenMP runtime (the benchmarks) and the symbolizer of its reports
+  clang libclang-rt-14-dev libomp-14-dev llvm
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the system calls
   libxerces-c-dev libantlr3c-dev antlr3 angelscript-dev

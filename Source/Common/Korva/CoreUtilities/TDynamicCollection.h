@@ -26,8 +26,15 @@ public:
   const I* GetAt(int index) const override { return &m_items[index]; }
 
   // Only the writable vector interface declares this one; for the read-only
-  // interface it is an ordinary member.
+  // interface it is an ordinary member, so it cannot be marked override.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
   I* GetAt(int index) { return &m_items[index]; }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
   Vector& GetItems() { return m_items; }
   const Vector& GetItems() const { return m_items; }

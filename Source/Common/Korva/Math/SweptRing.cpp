@@ -143,7 +143,9 @@ bool CSweptRing::Read(const Serialization::IReadDataStream& stream, bool& timesR
   read = ReadInt(stream, "pointsCount", m_pointsCount) && read;
   read = FunctionObjectFields::ReadValue(stream, "duration", m_duration) && read;
   read = FunctionObjectFields::ReadValue(stream, "pointsPerSecond", m_pointsPerSecond) && read;
-  m_capacity = m_mask + 1 > 0 && m_mask < kMaxRingSize ? m_mask + 1 : 0;
+  // The range first: a saved mask may be any int, and adding one to the
+  // largest overflows.
+  m_capacity = m_mask >= 0 && m_mask < kMaxRingSize ? m_mask + 1 : 0;
   return read;
 }
 

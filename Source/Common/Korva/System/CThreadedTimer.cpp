@@ -3,7 +3,7 @@
 namespace Korva::System {
 
 CThreadedTimer::CThreadedTimer(IThreadInvoker* target, bool enabled)
-    : m_target(target), m_synchroniser(&m_clockLoop.GetTimerProvider(), target), m_enabled(enabled)
+    : m_synchroniser(&m_clockLoop.GetTimerProvider(), target), m_enabled(enabled)
 {
   if (enabled)
     m_clockLoop.Start(-1.0f);

@@ -37,7 +37,6 @@ public:
   bool IsClockActive() const { return m_clockLoop.IsActive(); }
 
 private:
-  IThreadInvoker* m_target;
   CMessageLoop m_clockLoop;
   CTimerWithThreadSynchronization m_synchroniser;
   // Read from any thread; changed under m_enableLock, which keeps two

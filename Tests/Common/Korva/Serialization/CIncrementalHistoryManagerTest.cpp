@@ -22,6 +22,19 @@ namespace {
 // an incremental read applies only what the stream holds.
 class CState : public virtual ISerializable
 {
+  // Before the members that refer into it: members are built in the order
+  // they are declared.
+  struct CEq : public virtual ISerializable
+  {
+    bool SerializeTo(IWriteDataStream& stream) const override { return stream.WriteInt("band", band); }
+    bool DeSerializeFrom(const IReadDataStream& stream) override
+    {
+      return stream.ReadInt("band", band) || stream.IsIncremental();
+    }
+    int band = 0;
+  };
+  CEq m_eq;
+
 public:
   bool SerializeTo(IWriteDataStream& stream) const override
   {
@@ -73,18 +86,6 @@ public:
   int reads = 0;
   bool lastReadIncremental = false;
   int lastReadValues = 0;
-
-private:
-  struct CEq : public virtual ISerializable
-  {
-    bool SerializeTo(IWriteDataStream& stream) const override { return stream.WriteInt("band", band); }
-    bool DeSerializeFrom(const IReadDataStream& stream) override
-    {
-      return stream.ReadInt("band", band) || stream.IsIncremental();
-    }
-    int band = 0;
-  };
-  CEq m_eq;
 };
 
 class CCounter : public virtual Core::ICommand

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace audiofft {
@@ -12,19 +13,15 @@ namespace {
 
 // Four doubles processed together (eight in the build for 512-bit
 // registers); on machines without wide registers the compiler splits each
-// operation. Vectors are read and written in place through unaligned,
-// aliasing views and never passed or returned by value, so no function's
-// calling convention depends on the instruction set. Each width has its own
-// access functions that name its views directly: clang drops the alignment
-// of a typedef reached through a template parameter.
+// operation. Vectors are copied in and out of memory that has only the
+// alignment of its elements (clang may drop the alignment of an
+// under-aligned vector typedef and read or write through it with aligned
+// instructions), and never passed or returned by value, so no function's
+// calling convention depends on the instruction set.
 typedef double Vec __attribute__((vector_size(32)));
 typedef double Vec8 __attribute__((vector_size(64)));
 typedef float V4f __attribute__((vector_size(16)));
 typedef float V8f __attribute__((vector_size(32)));
-typedef double UnalignedVec __attribute__((vector_size(32), aligned(8), may_alias));
-typedef double UnalignedVec8 __attribute__((vector_size(64), aligned(8), may_alias));
-typedef float UnalignedV4f __attribute__((vector_size(16), aligned(4), may_alias));
-typedef float UnalignedV8f __attribute__((vector_size(32), aligned(4), may_alias));
 
 template <class V>
 struct VectorOf;
@@ -45,45 +42,54 @@ struct VectorOf<Vec8>
 // that build's instruction set.
 #define KORVA_FFT_INLINE inline __attribute__((always_inline))
 
-KORVA_FFT_INLINE void Load(const double* p, Vec& v)
+// Any vector from and to memory of its element type.
+template <class V, class T>
+KORVA_FFT_INLINE void LoadRaw(const T* p, V& v)
 {
-  v = *reinterpret_cast<const UnalignedVec*>(p);
+  std::memcpy(&v, p, sizeof(v));
 }
 
-KORVA_FFT_INLINE void Load(const double* p, Vec8& v)
+template <class V, class T>
+KORVA_FFT_INLINE void StoreRaw(T* p, const V& v)
 {
-  v = *reinterpret_cast<const UnalignedVec8*>(p);
+  std::memcpy(p, &v, sizeof(v));
 }
 
-KORVA_FFT_INLINE void Store(double* p, const Vec& v)
+template <class V>
+KORVA_FFT_INLINE void Load(const double* p, V& v)
 {
-  *reinterpret_cast<UnalignedVec*>(p) = v;
+  LoadRaw(p, v);
 }
 
-KORVA_FFT_INLINE void Store(double* p, const Vec8& v)
+template <class V>
+KORVA_FFT_INLINE void Store(double* p, const V& v)
 {
-  *reinterpret_cast<UnalignedVec8*>(p) = v;
+  StoreRaw(p, v);
 }
 
 // Floats widened on reading, narrowed on writing.
 KORVA_FFT_INLINE void LoadFloats(const float* p, Vec& v)
 {
-  v = __builtin_convertvector(*reinterpret_cast<const UnalignedV4f*>(p), Vec);
+  V4f f;
+  LoadRaw(p, f);
+  v = __builtin_convertvector(f, Vec);
 }
 
 KORVA_FFT_INLINE void LoadFloats(const float* p, Vec8& v)
 {
-  v = __builtin_convertvector(*reinterpret_cast<const UnalignedV8f*>(p), Vec8);
+  V8f f;
+  LoadRaw(p, f);
+  v = __builtin_convertvector(f, Vec8);
 }
 
 KORVA_FFT_INLINE void StoreFloats(float* p, const Vec& v)
 {
-  *reinterpret_cast<UnalignedV4f*>(p) = __builtin_convertvector(v, V4f);
+  StoreRaw(p, __builtin_convertvector(v, V4f));
 }
 
 KORVA_FFT_INLINE void StoreFloats(float* p, const Vec8& v)
 {
-  *reinterpret_cast<UnalignedV8f*>(p) = __builtin_convertvector(v, V8f);
+  StoreRaw(p, __builtin_convertvector(v, V8f));
 }
 
 KORVA_FFT_INLINE void Reverse(Vec& v)
@@ -100,7 +106,8 @@ KORVA_FFT_INLINE void Reverse(Vec8& v)
 // imaginary parts.
 KORVA_FFT_INLINE void ReadPairs(const float* p, Vec& r, Vec& i)
 {
-  const V8f v = *reinterpret_cast<const UnalignedV8f*>(p);
+  V8f v;
+  LoadRaw(p, v);
   r = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 2, 4, 6), Vec);
   i = __builtin_convertvector(__builtin_shufflevector(v, v, 1, 3, 5, 7), Vec);
 }
@@ -163,7 +170,7 @@ struct ScaledPairSink
   {
     const V4f rf = __builtin_convertvector(r * scale, V4f);
     const V4f imf = __builtin_convertvector(i * scale, V4f);
-    *reinterpret_cast<UnalignedV8f*>(pairs + 2 * index) = __builtin_shufflevector(rf, imf, 0, 4, 1, 5, 2, 6, 3, 7);
+    StoreRaw(pairs + 2 * index, V8f(__builtin_shufflevector(rf, imf, 0, 4, 1, 5, 2, 6, 3, 7)));
   }
   KORVA_FFT_INLINE void Write(int index, const Vec8& r, const Vec8& i) const
   {

@@ -141,8 +141,12 @@ const IIOConfiguration& CBaseCoreDSPFilter::GetCurrentIOConfiguration() const
 
 bool CBaseCoreDSPFilter::NeedsProcessing(const FilterProcessRecord& record) const
 {
+  // The last latency's worth of input is still on its way out when the input
+  // falls silent: it comes out before the tail, and a filter that slept with
+  // it in its latency line would play it when the input returns.
   const int tail = GetTailSize();
-  if ((tail < 0 || m_idleSamples < tail) && m_hasProcessed)
+  const int64_t pending = static_cast<int64_t>(tail) + std::max(GetLatency(), 0);
+  if ((tail < 0 || m_idleSamples < pending) && m_hasProcessed)
     return true;
   if (IsGenerator())
     return true;

@@ -103,21 +103,22 @@ void SplitComplex::copyFrom(const SplitComplex& other)
 namespace {
 
 // Eight floats at a time; split in two on machines without wide registers.
-// Vectors are read and written in place through unaligned, aliasing views and
-// never passed by value, so no calling convention depends on the instruction
-// set.
+// Vectors are copied in and out of memory that has only the alignment of a
+// float (a view of the memory as an under-aligned vector type is not enough:
+// clang loses that alignment in arithmetic on such a view and reads with an
+// aligned instruction), and never passed by value, so no calling convention
+// depends on the instruction set.
 typedef float Vec __attribute__((vector_size(32)));
-typedef float UnalignedVec __attribute__((vector_size(32), aligned(4), may_alias));
 constexpr size_t kLanes = 8;
 
-inline __attribute__((always_inline)) const UnalignedVec& Load(const float* p)
+inline __attribute__((always_inline)) void Load(const float* p, Vec& v)
 {
-  return *reinterpret_cast<const UnalignedVec*>(p);
+  std::memcpy(&v, p, sizeof(v));
 }
 
 inline __attribute__((always_inline)) void Store(float* p, const Vec& v)
 {
-  *reinterpret_cast<UnalignedVec*>(p) = v;
+  std::memcpy(p, &v, sizeof(v));
 }
 
 } // namespace
@@ -136,7 +137,12 @@ KORVA_CONVOLVER_TARGETS void Sum(float* result, const float* a, const float* b, 
 {
   size_t i = 0;
   for (; i + kLanes <= len; i += kLanes)
-    Store(result + i, Load(a + i) + Load(b + i));
+  {
+    Vec x, y;
+    Load(a + i, x);
+    Load(b + i, y);
+    Store(result + i, x + y);
+  }
   for (; i < len; ++i)
     result[i] = a[i] + b[i];
 }
@@ -154,9 +160,15 @@ KORVA_CONVOLVER_TARGETS void ComplexMultiplyAccumulate(SplitComplex& result, con
   size_t i = 0;
   for (; i + kLanes <= len; i += kLanes)
   {
-    const Vec xr = Load(ar + i), xi = Load(ai + i), yr = Load(br + i), yi = Load(bi + i);
-    Store(rr + i, Load(rr + i) + (xr * yr - xi * yi));
-    Store(ri + i, Load(ri + i) + (xr * yi + xi * yr));
+    Vec xr, xi, yr, yi, sumR, sumI;
+    Load(ar + i, xr);
+    Load(ai + i, xi);
+    Load(br + i, yr);
+    Load(bi + i, yi);
+    Load(rr + i, sumR);
+    Load(ri + i, sumI);
+    Store(rr + i, sumR + (xr * yr - xi * yi));
+    Store(ri + i, sumI + (xr * yi + xi * yr));
   }
   for (; i < len; ++i)
   {

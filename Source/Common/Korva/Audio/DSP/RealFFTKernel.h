@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <type_traits>
 #include <utility>
@@ -34,10 +35,21 @@ inline constexpr int kChunk = 64;
 // an entry point (see RealFFT.cpp) is compiled for its instruction set.
 #define KORVA_FFT_KERNEL inline __attribute__((always_inline))
 
-// Two interleaved complex doubles; read and written through unaligned,
-// aliasing views and never passed by value.
+// Two interleaved complex doubles; copied in and out of memory that has only
+// the alignment of a double (through a view of it as an under-aligned vector
+// type clang may read and write with aligned instructions), and never passed
+// by value.
 typedef double PairVec __attribute__((vector_size(32)));
-typedef double UnalignedPairVec __attribute__((vector_size(32), aligned(8), may_alias));
+
+KORVA_FFT_KERNEL void LoadPair(const double* p, PairVec& v)
+{
+  std::memcpy(&v, p, sizeof(v));
+}
+
+KORVA_FFT_KERNEL void StorePair(double* p, const PairVec& v)
+{
+  std::memcpy(p, &v, sizeof(v));
+}
 
 // The butterflies of RadixFourChunk on two neighbouring j at a time (count
 // even): y·w = y·(wr, wr) + swap(y)·(-wi, wi), -i·d = swap(d)·(1, -1).
@@ -48,13 +60,16 @@ KORVA_FFT_KERNEL void RadixFourChunkPairs(double* a, int m, int span, int jBegin
   const PairVec signs = {-1.0, 1.0, -1.0, 1.0};
   const PairVec turn = Inverse ? PairVec{-1.0, 1.0, -1.0, 1.0} : PairVec{1.0, -1.0, 1.0, -1.0};
   const double conjugate = Inverse ? -1.0 : 1.0;
-  const auto at = [](double* p) -> UnalignedPairVec& { return *reinterpret_cast<UnalignedPairVec*>(p); };
   for (int base = 0; base < m; base += span)
   {
     double* p = a + 2 * (base + jBegin);
     for (int c = 0; c < count; c += 2, p += 4)
     {
-      const PairVec a0 = at(p), a1 = at(p + 2 * q), a2 = at(p + 4 * q), a3 = at(p + 6 * q);
+      PairVec a0, a1, a2, a3;
+      LoadPair(p, a0);
+      LoadPair(p + 2 * q, a1);
+      LoadPair(p + 4 * q, a2);
+      LoadPair(p + 6 * q, a3);
       const PairVec t0 = a0 + a2, t1 = a0 - a2, t2 = a1 + a3, d = a1 - a3;
       const PairVec t3 = __builtin_shufflevector(d, d, 1, 0, 3, 2) * turn;
       const PairVec y1 = t1 + t3, y2 = t0 - t2, y3 = t1 - t3;
@@ -66,10 +81,10 @@ KORVA_FFT_KERNEL void RadixFourChunkPairs(double* a, int m, int span, int jBegin
       const PairVec w2i = PairVec{w0[3], w0[3], w1[3], w1[3]} * conjugate * signs;
       const PairVec w3r = {w0[4], w0[4], w1[4], w1[4]};
       const PairVec w3i = PairVec{w0[5], w0[5], w1[5], w1[5]} * conjugate * signs;
-      at(p) = t0 + t2;
-      at(p + 2 * q) = y2 * w2r + __builtin_shufflevector(y2, y2, 1, 0, 3, 2) * w2i;
-      at(p + 4 * q) = y1 * w1r + __builtin_shufflevector(y1, y1, 1, 0, 3, 2) * w1i;
-      at(p + 6 * q) = y3 * w3r + __builtin_shufflevector(y3, y3, 1, 0, 3, 2) * w3i;
+      StorePair(p, t0 + t2);
+      StorePair(p + 2 * q, y2 * w2r + __builtin_shufflevector(y2, y2, 1, 0, 3, 2) * w2i);
+      StorePair(p + 4 * q, y1 * w1r + __builtin_shufflevector(y1, y1, 1, 0, 3, 2) * w1i);
+      StorePair(p + 6 * q, y3 * w3r + __builtin_shufflevector(y3, y3, 1, 0, 3, 2) * w3i);
     }
   }
 }

@@ -31,11 +31,13 @@ double GetQuarterNoteTempo(const DSP::ITransportInfo& transport, double sampleRa
   return std::clamp(FiniteOr(tempo, 0.0), 0.0, fastest);
 }
 
-// Song position pointers count sixteenth notes in 14 bits.
+// Song position pointers count sixteenth notes in 14 bits. A position past
+// their end is sent as the last one they can name: wrapping it would send
+// the receiver back towards the start of the song.
 int ToSongPositionBits(double sixteenths)
 {
-  const double bounded = std::min(sixteenths, 4.0e18);
-  return static_cast<int>(static_cast<int64_t>(bounded) & 0x3FFF);
+  constexpr double kLastSongPosition = 0x3FFF;
+  return static_cast<int>(std::clamp(sixteenths, 0.0, kLastSongPosition));
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 namespace Korva::DataModel::Objects {
 CConstActionMTProxy::CConstActionMTProxy(IConstAction& action, System::IThreadInvoker* consumerInvoker,
                                          System::IThreadInvoker& sourceInvoker)
-    : m_action(action), m_consumerInvoker(consumerInvoker), m_sourceInvoker(sourceInvoker), m_consumer(consumerInvoker)
+    : m_action(action), m_sourceInvoker(sourceInvoker), m_consumer(consumerInvoker)
 {
   (void)m_sourceInvoker.InvokeAndWait(m_subscribe, /*deleteAfter=*/false);
   if (m_runningCount.load() != 0)

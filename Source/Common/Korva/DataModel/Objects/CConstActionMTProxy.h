@@ -61,7 +61,6 @@ private:
   void RequestUpdate();
 
   IConstAction& m_action;
-  System::IThreadInvoker* m_consumerInvoker;
   System::IThreadInvoker& m_sourceInvoker;
   // Written on the source thread while the consumer waits for it.
   CActionInfo m_info;

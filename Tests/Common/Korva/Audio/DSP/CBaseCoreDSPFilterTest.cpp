@@ -84,18 +84,22 @@ TEST(CBaseCoreDSPFilter, TailSleepsAfterItRunsOut)
   struct CCase
   {
     int tail;
+    int latency;
     std::vector<bool> ranAfterProcess; // ProcessIdle answers, block by block
     bool ranBeforeAnyProcess;
   };
   const CCase cases[] = {
-      {0, {false, false}, false},
-      {1000, {true, true, true, true, false, false}, false},
-      {-1, {true, true, true, true, true, true}, false},
+      {0, 0, {false, false}, false},
+      {1000, 0, {true, true, true, true, false, false}, false},
+      {-1, 0, {true, true, true, true, true, true}, false},
+      // The latency's worth of input comes out first, then the tail.
+      {0, 300, {true, true, false, false}, false},
+      {1000, 300, {true, true, true, true, true, true, false}, false},
   };
   for (const CCase& testCase : cases)
   {
-    SCOPED_TRACE(testCase.tail);
-    CTestGainFilter filter(2, 2, testCase.tail);
+    SCOPED_TRACE(testing::Message() << "tail " << testCase.tail << ", latency " << testCase.latency);
+    CTestGainFilter filter(2, 2, testCase.tail, testCase.latency);
     filter.Initialize(MakeInitRecord(256), 44100.0);
     CBlock block(2, 256);
     CBlock output(2, 256);

@@ -63,11 +63,12 @@ public:
       std::fill_n(m_inputs.GetItem(index).GetWriteData(), m_blockSize, input + index);
     manager.Process(record);
   }
-  void FeedIdle()
+  // Answers whether the filter ran.
+  bool FeedIdle()
   {
     for (int index = 0; index < m_inputs.GetCount(); ++index)
       m_inputs.GetItem(index).SetSilent(true);
-    (void)manager.ProcessIdle(record);
+    return manager.ProcessIdle(record);
   }
   std::vector<float> Output(int channel) const
   {
@@ -257,6 +258,38 @@ TEST(CFilterBypassManager, AudioPathAllocatesNothing)
     fixture.filter.spillover = round >= 2;
   }
   EXPECT_EQ(counter.GetThreadAllocations(), 0);
+}
+
+// A filter with latency and no tail keeps running on silence until its
+// latency line has played out: what comes out is the input delayed, silence
+// included, and nothing stale when the input returns.
+TEST(CFilterBypassManager, IdleFilterPlaysOutItsLatencyLineBeforeItSleeps)
+{
+  constexpr int kLatency = 100;
+  CBypassFixture fixture(1, 1, 64, kLatency);
+  std::vector<float> input;
+  std::vector<float> output;
+  std::vector<bool> ranIdle;
+  const auto keep = [&](float value, const std::vector<float>& samples) {
+    input.insert(input.end(), samples.size(), value);
+    output.insert(output.end(), samples.begin(), samples.end());
+  };
+  for (int block = 0; block < 3; ++block)
+    keep(1.0f, fixture.Run(1.0f));
+  for (int block = 0; block < 4; ++block)
+  {
+    ranIdle.push_back(fixture.FeedIdle());
+    keep(0.0f, fixture.Output(0));
+  }
+  for (int block = 0; block < 3; ++block)
+    keep(1.0f, fixture.Run(1.0f));
+  EXPECT_EQ(ranIdle, (std::vector<bool>{true, true, false, false})) << "asleep after latency samples of silence";
+  for (size_t index = 0; index < output.size(); ++index)
+  {
+    const float expected =
+        index >= kLatency ? static_cast<float>(CBypassFixture::kGain) * input[index - kLatency] : 0.0f;
+    ASSERT_EQ(output[index], expected) << "sample " << index;
+  }
 }
 
 // The filter's latency may grow between blocks: the dry lines take the new

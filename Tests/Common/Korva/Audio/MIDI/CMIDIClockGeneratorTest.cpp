@@ -106,6 +106,8 @@ TEST(CMIDIClockGeneratorTest, TransportScenarios)
        {{Play, 0, 1000, "SPP0@0 Cont@0 Clk@0"}, {Offset, 0.5, 6000, "Stop@0 SPP5@0 Cont@5000 Clk@5000"}}},
       {"a tempo change keeps the clock phase",
        {{Play, 0, 500, "SPP0@0 Cont@0 Clk@0"}, {Tempo, 60, 4000, "Clk@1000 Clk@3000"}}},
+      {"past the last 14-bit song position the pointer stays on it; the clocks keep the sixteenths",
+       {{Locate, 7199.8, 256, "Stop@0 SPP16383@0 Clk@0"}, {Play, 0, 6000, "SPP16383@0 Cont@4800 Clk@4800 Clk@5800"}}},
   };
   for (const SScenario& scenario : scenarios)
   {
