@@ -10,11 +10,27 @@ namespace Korva::System {
 // Debug builds check the contract both ways: a blocking
 // CCriticalSection::Lock inside the scope asserts, and so does an entry
 // documented "never on the audio thread" (KORVA_ASSERT_NOT_REALTIME) when it
-// is called inside. Release builds keep only the depth, which costs one
-// thread-local increment per block.
-void EnterRealtimeScope();
-void LeaveRealtimeScope();
-bool IsInsideRealtimeScope();
+// is called inside. Release builds keep only the depth.
+namespace Detail {
+// How many realtime scopes this thread is inside. Inline, so that framing a
+// block costs what an increment costs.
+inline thread_local int t_realtimeDepth = 0;
+} // namespace Detail
+
+inline void EnterRealtimeScope()
+{
+  ++Detail::t_realtimeDepth;
+}
+
+inline void LeaveRealtimeScope()
+{
+  --Detail::t_realtimeDepth;
+}
+
+inline bool IsInsideRealtimeScope()
+{
+  return Detail::t_realtimeDepth > 0;
+}
 
 // Whether the debug checks of the realtime scope are compiled in.
 #if defined(NDEBUG)
