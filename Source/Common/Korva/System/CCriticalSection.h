@@ -21,10 +21,12 @@ public:
   CCriticalSection& operator=(const CCriticalSection&) = delete;
 
   void Lock() override KORVA_ACQUIRE();
-  // Lock for the one wait the audio thread's contract allows inside the
-  // realtime scope: a plug-in's processing lock, which only the preparation
-  // and suspension of the same plug-in hold, taken by a host that is itself
-  // inside a block. Lock there asserts in debug builds.
+  // Lock for a wait the audio thread's contract allows inside the realtime
+  // scope, where Lock asserts in debug builds: a plug-in's processing lock,
+  // which only the preparation and suspension of the same plug-in hold,
+  // taken by a host that is itself inside a block; and, until the framework
+  // stops raising value events inside blocks, an event provider's lock
+  // (CMTEventProvider.h).
   void LockInRealtimeScope() KORVA_ACQUIRE();
   void Unlock() override KORVA_RELEASE();
   // True when taken, also when the calling thread already holds it; false
