@@ -27,9 +27,6 @@
 #define KORVA_GUARDED_BY(lock) KORVA_THREAD_ANNOTATION(guarded_by(lock))
 // What the pointer points to may be used only with the lock held.
 #define KORVA_PT_GUARDED_BY(lock) KORVA_THREAD_ANNOTATION(pt_guarded_by(lock))
-// Locks that must be taken after (before) this one.
-#define KORVA_ACQUIRED_BEFORE(...) KORVA_THREAD_ANNOTATION(acquired_before(__VA_ARGS__))
-#define KORVA_ACQUIRED_AFTER(...) KORVA_THREAD_ANNOTATION(acquired_after(__VA_ARGS__))
 
 // The caller holds the locks.
 #define KORVA_REQUIRES(...) KORVA_THREAD_ANNOTATION(requires_capability(__VA_ARGS__))
@@ -42,10 +39,6 @@
 #define KORVA_TRY_ACQUIRE(...) KORVA_THREAD_ANNOTATION(try_acquire_capability(__VA_ARGS__))
 // The caller must not hold the locks (the function takes them itself).
 #define KORVA_EXCLUDES(...) KORVA_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
-// The function asserts, at run time, that the calling thread holds the lock.
-#define KORVA_ASSERT_CAPABILITY(lock) KORVA_THREAD_ANNOTATION(assert_capability(lock))
-// The function returns a reference to the lock given.
-#define KORVA_RETURN_CAPABILITY(lock) KORVA_THREAD_ANNOTATION(lock_returned(lock))
 
 // The analysis leaves the function alone; say next to it why it is sound.
 #define KORVA_NO_THREAD_SAFETY_ANALYSIS KORVA_THREAD_ANNOTATION(no_thread_safety_analysis)
