@@ -8,7 +8,6 @@
 // main input, one node on all channels and one on channel 2, and writing what
 // it read to two nodes; the owner then reads node 0 and clears the nodes.
 
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CMIDIRouter.h"
 #include "Korva/Audio/MIDI/CMIDIRouterPort.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
@@ -107,12 +106,11 @@ void RouterKorva(benchmark::State& state)
     int seen = 0;
     for (const SRoute& route : routes)
     {
-      Korva::Audio::DSP::FilterProcessRecord record;
-      record.samplesCount = kBlock;
-      port.PrepareSlot(route.slot, &mainInput.GetEvents(), record);
-      seen += record.midiInput->GetCount();
-      if (record.midiOutput != nullptr)
-        record.midiOutput->AddEvents(*record.midiInput);
+      CMIDIRouterPort::SlotMIDI midi;
+      port.PrepareSlot(route.slot, &mainInput.GetEvents(), kBlock, midi);
+      seen += midi.input->GetCount();
+      if (midi.output != nullptr)
+        midi.output->AddEvents(*midi.input);
     }
     hostOutput.Clear();
     (void)router.ReadNodeEvents(&hostOutput, 0);

@@ -9,7 +9,6 @@
 
 #include "FuzzCheck.h"
 
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CMIDIRouter.h"
 #include "Korva/Audio/MIDI/CMIDIRouterPort.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
@@ -173,18 +172,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         outputs.push_back(connection.destinationIndex);
     }
 
-    Korva::Audio::DSP::FilterProcessRecord record;
-    record.samplesCount = blockLength;
-    port.PrepareSlot(slot, withMain ? &mainInput.GetEvents() : nullptr, record);
-    KORVA_FUZZ_CHECK(record.midiQueue == nullptr);
-    KORVA_FUZZ_CHECK((record.midiOutput != nullptr) == !outputs.empty());
+    CMIDIRouterPort::SlotMIDI midi;
+    port.PrepareSlot(slot, withMain ? &mainInput.GetEvents() : nullptr, blockLength, midi);
+    KORVA_FUZZ_CHECK(midi.queue == nullptr);
+    KORVA_FUZZ_CHECK((midi.output != nullptr) == !outputs.empty());
 
     std::vector<CMIDIEvent> read;
-    if (record.midiInput != nullptr)
-      for (int index = 0; index < record.midiInput->GetCount(); ++index)
-        read.emplace_back(*record.midiInput->GetAt(index));
+    if (midi.input != nullptr)
+      for (int index = 0; index < midi.input->GetCount(); ++index)
+        read.emplace_back(*midi.input->GetAt(index));
     if (inputs == 0)
-      KORVA_FUZZ_CHECK(record.midiInput == nullptr);
+      KORVA_FUZZ_CHECK(midi.input == nullptr);
     else if (inputs == 1 && direct &&
              (sources[0].first == 0 || std::find(outputs.begin(), outputs.end(), sources[0].first) == outputs.end()))
     {
@@ -192,10 +190,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       // end.
       const int node = sources[0].first;
       if (node == 0)
-        KORVA_FUZZ_CHECK(record.midiInput == (withMain ? &mainInput.GetEvents() : nullptr));
+        KORVA_FUZZ_CHECK(midi.input == (withMain ? &mainInput.GetEvents() : nullptr));
       else
       {
-        KORVA_FUZZ_CHECK(record.midiInput == &router.GetNode(node).GetEvents());
+        KORVA_FUZZ_CHECK(midi.input == &router.GetNode(node).GetEvents());
         std::vector<CMIDIEvent> expected;
         for (const CMIDIEvent& event : StableByTime(model[size_t(node)]))
           if (event.GetTime() < blockLength)
@@ -218,22 +216,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
           if (allowed.Passes(event) && event.GetTime() >= 0.0 && event.GetTime() < blockLength)
             expected.push_back(KeyOf(event));
       }
-      KORVA_FUZZ_CHECK(record.midiInput != nullptr);
+      KORVA_FUZZ_CHECK(midi.input != nullptr);
       for (size_t index = 1; index < read.size(); ++index)
         KORVA_FUZZ_CHECK(read[index - 1].GetTime() <= read[index].GetTime());
       KORVA_FUZZ_CHECK(SortedKeys(Keys(read)) == SortedKeys(expected));
     }
 
     // The slot writes its input back and a marker of its own.
-    if (record.midiOutput == nullptr)
+    if (midi.output == nullptr)
       continue;
     CMIDIEvent marker;
     marker.GetWritableData()[0] = 0xF3;
     marker.GetWritableData()[1] = static_cast<uint8_t>(slot);
     marker.SetTime(slot);
-    KORVA_FUZZ_CHECK(record.midiOutput->AddEvent(marker));
-    if (record.midiInput != nullptr)
-      KORVA_FUZZ_CHECK(record.midiOutput->AddEvents(*record.midiInput));
+    KORVA_FUZZ_CHECK(midi.output->AddEvent(marker));
+    if (midi.input != nullptr)
+      KORVA_FUZZ_CHECK(midi.output->AddEvents(*midi.input));
     for (int node : outputs)
     {
       model[size_t(node)].push_back(marker);

@@ -10,7 +10,7 @@
 
 #include "FuzzCheck.h"
 
-#include "Korva/Audio/DSP/ITransportInfo.h"
+#include "Korva/Audio/MIDI/ITransportInfo.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/CMIDIClockGenerator.h"
 #include "Korva/Audio/MIDI/CMTCGenerator.h"
@@ -23,7 +23,7 @@ namespace {
 
 using namespace Korva::Audio::MIDI;
 
-class CScriptTransport : public Korva::Audio::DSP::ITransportInfo
+class CScriptTransport : public Korva::Audio::MIDI::ITransportInfo
 {
 public:
   double GetTempo() const override { return tempo; }

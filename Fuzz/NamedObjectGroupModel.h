@@ -5,7 +5,7 @@
 // a display name with metadata of its own, a priority, a "not written at its
 // default" flag).
 
-#include "../Tests/Common/Korva/DataModel/ModelObjectsTestSupport.h"
+#include "Support/ModelObjectsTestSupport.h"
 
 #include <Korva/Containers/CNamedAttributes.h>
 #include <Korva/DataModel/CDataModelPersistencyPolicy.h>

@@ -7,7 +7,7 @@
 // property values it reads is unlocked once it is over.
 
 #include "FuzzCheck.h"
-#include "../Tests/Common/Korva/Audio/Plugin/CFakePluginEditor.h"
+#include "Support/CFakePluginEditor.h"
 
 #include <Korva/Audio/DSP/AudioStreamFunctions.h>
 #include <Korva/Audio/DSP/CBaseCoreDSPFilter.h>

@@ -1,35 +1,33 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header of a higher layer.
 
-Layers, lowest first; folders on one line form one layer.
+Usage: check_layer_includes.py <layer table> <source root>
+
+The layer table is the one the build declares (CMake writes it into the
+build folder as KorvaLayers.txt): one layer a line, lowest first, its folders
+relative to the source root separated by spaces; '#' starts a comment.
 """
 import pathlib
 import re
 import sys
 
-LAYERS = [
-    ["Platform"],
-    ["Common/Korva/Core", "Common/Korva/Containers", "Common/Korva/CoreUtilities"],
-    ["Common/Korva/System"],
-    ["Common/Korva/Runtime", "Common/Korva/Serialization"],
-    ["Common/Korva/Graphics"],
-    ["Common/Korva/Math"],
-    ["Common/Korva/DataModel"],
-    ["Common/Korva/Audio/MIDI", "Common/Korva/Audio/DSP", "Common/Korva/Audio/Plugin"],
-    ["Common/Korva/Audio/IO"],
-    # Built-in effects and the model-bound widgets stand above the audio and
-    # data-model layers they use.
-    ["Common/Korva/Audio/DSP/Filters", "Common/Korva/DataModel/GUIWidgets"],
-]
-
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 
-def layer_of(relative_path: str) -> int:
+def read_layers(table: pathlib.Path) -> list[list[str]]:
+    layers = []
+    for line in table.read_text().splitlines():
+        folders = line.split("#", 1)[0].split()
+        if folders:
+            layers.append(folders)
+    return layers
+
+
+def layer_of(layers: list[list[str]], relative_path: str) -> int:
     """The rank of the layer whose folder is the longest prefix of the path,
     so that a sub-folder listed as a higher layer wins over its parent."""
     best_rank, best_length = -1, -1
-    for rank, folders in enumerate(LAYERS):
+    for rank, folders in enumerate(layers):
         for folder in folders:
             for prefix in (folder + "/", folder.removeprefix("Common/") + "/"):
                 if relative_path.startswith(prefix) and len(prefix) > best_length:
@@ -37,22 +35,33 @@ def layer_of(relative_path: str) -> int:
     return best_rank
 
 
-def main() -> int:
-    source_root = pathlib.Path(sys.argv[1])
+def find_faults(layers: list[list[str]], source_root: pathlib.Path) -> list[str]:
     faults = []
     for path in sorted(source_root.rglob("*")):
         if path.suffix not in (".h", ".hpp", ".cpp", ".c"):
             continue
-        own_rank = layer_of(path.relative_to(source_root).as_posix())
+        own_rank = layer_of(layers, path.relative_to(source_root).as_posix())
         if own_rank < 0:
             continue
         for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
             match = INCLUDE.match(line)
             if not match:
                 continue
-            included_rank = layer_of(match.group(1))
+            included_rank = layer_of(layers, match.group(1))
             if included_rank > own_rank:
                 faults.append(f"{path}:{number}: includes higher layer header {match.group(1)}")
+    return faults
+
+
+def main() -> int:
+    if len(sys.argv) != 3:
+        print(__doc__.strip().splitlines()[2])
+        return 2
+    layers = read_layers(pathlib.Path(sys.argv[1]))
+    if not layers:
+        print(f"{sys.argv[1]}: no layers declared")
+        return 2
+    faults = find_faults(layers, pathlib.Path(sys.argv[2]))
     for fault in faults:
         print(fault)
     print(f"{0 if faults else 1} passed, {1 if faults else 0} failed")

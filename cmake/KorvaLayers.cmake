@@ -1,12 +1,32 @@
 # Helpers that turn the folder layout into one library target per layer.
 # A layer globs the sources of its folders, so adding a file needs no edit here.
+# The layers are declared here once: each declaration also enters its folders
+# in the layer table that Tests/check_layer_includes.py reads.
 
 set(KORVA_SOURCE_ROOT "${CMAKE_SOURCE_DIR}/Source")
+set_property(GLOBAL PROPERTY KORVA_LAYER_TABLE "")
+
+# korva_declare_layer(FOLDERS <folders relative to Source>)
+# The next rank of the layer table, lowest first. korva_add_layer calls it;
+# called alone it ranks folders whose code has no target yet.
+function(korva_declare_layer)
+  cmake_parse_arguments(LAYER "" "" "FOLDERS" ${ARGN})
+  list(JOIN LAYER_FOLDERS " " line)
+  set_property(GLOBAL APPEND_STRING PROPERTY KORVA_LAYER_TABLE "${line}\n")
+endfunction()
+
+# korva_write_layer_table(<file>): the table, one layer a line.
+function(korva_write_layer_table file)
+  get_property(table GLOBAL PROPERTY KORVA_LAYER_TABLE)
+  file(CONFIGURE OUTPUT "${file}" CONTENT
+    "# Layers, lowest first; the folders of one line form one layer. Written by CMake.\n${table}" @ONLY)
+endfunction()
 
 # korva_add_layer(<target> FOLDERS <folders relative to Source> DEPENDS <targets>
 #                  [EXCLUDE <sub-folders relative to Source that belong to higher layers>])
 function(korva_add_layer target)
   cmake_parse_arguments(LAYER "" "" "FOLDERS;DEPENDS;SYSTEM_LIBS;EXCLUDE" ${ARGN})
+  korva_declare_layer(FOLDERS ${LAYER_FOLDERS})
   set(sources)
   foreach(folder IN LISTS LAYER_FOLDERS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS

@@ -6,11 +6,11 @@ namespace Korva::Core {
 
 // A lock that can also be tried without waiting; realtime code uses TryLock
 // and skips the guarded work when the lock is busy.
-class ITryLock : public virtual ILock
+class KORVA_CAPABILITY("mutex") ITryLock : public virtual ILock
 {
 public:
   // True when the lock was taken; never waits.
-  virtual bool TryLock() = 0;
+  virtual bool TryLock() KORVA_TRY_ACQUIRE(true) = 0;
 };
 
 } // namespace Korva::Core

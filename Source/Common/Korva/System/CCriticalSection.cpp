@@ -1,5 +1,7 @@
 #include "Korva/System/CCriticalSection.h"
 
+#include "Korva/System/RealtimeScope.h"
+
 namespace Korva::System {
 
 CCriticalSection::CCriticalSection()
@@ -24,6 +26,12 @@ CCriticalSection::~CCriticalSection()
 }
 
 void CCriticalSection::Lock()
+{
+  KORVA_ASSERT_NOT_REALTIME("a blocking CCriticalSection::Lock");
+  pthread_mutex_lock(&m_mutex);
+}
+
+void CCriticalSection::LockInRealtimeScope()
 {
   pthread_mutex_lock(&m_mutex);
 }

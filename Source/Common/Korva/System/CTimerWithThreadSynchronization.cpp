@@ -2,30 +2,9 @@
 
 #include "Korva/Core/CScopedLock.h"
 
-#include <utility>
+#include <memory>
 
 namespace Korva::System {
-
-class CTimerWithThreadSynchronization::CGatedRun : public virtual Core::ICommand
-{
-public:
-  CGatedRun(std::shared_ptr<CGate> gate, CTimerWithThreadSynchronization* owner, Core::ICommand* command)
-      : m_gate(std::move(gate)), m_run(Core::TArgCommand<CTimerWithThreadSynchronization, Core::ICommand*>(
-                                           owner, &CTimerWithThreadSynchronization::OnSyncedTimer),
-                                       command, 0)
-  {}
-
-  void Execute() override
-  {
-    Core::CScopedLock guard(m_gate->lock);
-    if (m_gate->open)
-      m_run.Execute();
-  }
-
-private:
-  std::shared_ptr<CGate> m_gate;
-  CSyncedRun m_run;
-};
 
 CTimerWithThreadSynchronization::CThreadSyncCommandAdapter::CThreadSyncCommandAdapter(
     Core::ICommand* command, CTimerWithThreadSynchronization* owner)
@@ -54,17 +33,14 @@ void CTimerWithThreadSynchronization::CThreadSyncCommandAdapter::SetReady()
 }
 
 CTimerWithThreadSynchronization::CTimerWithThreadSynchronization(ITimerProvider* clock, IThreadInvoker* target)
-    : m_clock(clock), m_target(target), m_gate(std::make_shared<CGate>())
+    : m_clock(clock), m_target(target)
 {
   m_adapters.max_load_factor(1.0f);
 }
 
 CTimerWithThreadSynchronization::~CTimerWithThreadSynchronization()
 {
-  {
-    Core::CScopedLock guard(m_gate->lock);
-    m_gate->open = false;
-  }
+  m_gate.Close();
   for (auto& entry : m_adapters)
   {
     if (m_clock != nullptr)
@@ -104,8 +80,10 @@ void CTimerWithThreadSynchronization::RemoveTimer(Core::ICommand* command, bool 
 
 void CTimerWithThreadSynchronization::Post(Core::ICommand* command)
 {
-  if (m_target != nullptr)
-    m_target->InvokeAsync(new CGatedRun(m_gate, this, command), true);
+  if (m_target == nullptr)
+    return;
+  m_gate.Post(*m_target, std::make_unique<CSyncedRun>(
+                             CSyncedRunCommand(this, &CTimerWithThreadSynchronization::OnSyncedTimer), command, 0));
 }
 
 void CTimerWithThreadSynchronization::OnSyncedTimer(Core::ICommand* command)

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
 #include <unordered_map>
 
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/TArgCommandWrapper.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/System/CCriticalSection.h"
+#include "Korva/System/CPostGate.h"
 #include "Korva/System/IThreadInvoker.h"
 #include "Korva/System/ITimerProvider.h"
 
@@ -22,8 +22,6 @@ namespace Korva::System {
 // nothing.
 class CTimerWithThreadSynchronization : public virtual ITimerProvider
 {
-  struct CGate;
-
 public:
   // The clock's timer command for one user command.
   class CThreadSyncCommandAdapter : public virtual Core::ICommand
@@ -60,22 +58,16 @@ public:
   void OnSyncedTimer(Core::ICommand* command);
 
 private:
-  using CSyncedRun = Core::TArgCommandWrapper<Core::TArgCommand<CTimerWithThreadSynchronization, Core::ICommand*>>;
-
-  // Shared with the posted runs, so that a run queued on the target after the
-  // synchroniser is gone finds it cleared. Its lock is held during the run.
-  struct CGate
-  {
-    CCriticalSection lock;
-    bool open = true;
-  };
-  class CGatedRun;
+  using CSyncedRunCommand = Core::TArgCommand<CTimerWithThreadSynchronization, Core::ICommand*>;
+  using CSyncedRun = Core::TArgCommandWrapper<CSyncedRunCommand>;
 
   void Post(Core::ICommand* command);
 
   ITimerProvider* m_clock;
   IThreadInvoker* m_target;
   std::unordered_map<Core::ICommand*, CThreadSyncCommandAdapter*> m_adapters;
-  std::shared_ptr<CGate> m_gate;
+  // Shared with the posted runs, so that a run queued on the target after the
+  // synchroniser is gone does nothing.
+  CPostGate m_gate;
 };
 } // namespace Korva::System

@@ -48,7 +48,7 @@ private:
   Core::TOwnership<Core::ICommand> m_command;
   CWaitableEvent m_wakeEvent;
   CCriticalSection m_workGroupLock;
-  CWorkGroupRef m_desiredWorkGroup;
+  CWorkGroupRef m_desiredWorkGroup KORVA_GUARDED_BY(m_workGroupLock);
   CWorkGroupJoin m_joinedWorkGroup;
 };
 

@@ -245,13 +245,13 @@ void CWorkerThreadsPool::SetWorkGroup(const CWorkGroupRef& group)
   if (m_workGroupHandle.load(std::memory_order_acquire) == group.Get())
     return;
   m_listLock.Lock();
+  m_workGroupLock.Lock();
   if (!m_workGroup.IsSame(group))
   {
-    m_workGroupLock.Lock();
     m_workGroup = group;
     m_workGroupHandle.store(group.Get(), std::memory_order_release);
-    m_workGroupLock.Unlock();
   }
+  m_workGroupLock.Unlock();
   m_listLock.Unlock();
 }
 
@@ -263,10 +263,17 @@ int CWorkerThreadsPool::GetThreadCount() const
   return count;
 }
 
+CWorkerThreadsPool::STaskList* CWorkerThreadsPool::GetTaskListForRegistration() const KORVA_NO_THREAD_SAFETY_ANALYSIS
+{
+  // Either lock guards reading the pointer (see the declaration); the
+  // analysis knows only one guard per field.
+  return m_taskList;
+}
+
 void CWorkerThreadsPool::Register(CWorkerTask* task)
 {
   m_registrationLock.Lock();
-  STaskList* list = m_taskList;
+  STaskList* list = GetTaskListForRegistration();
   const int index = list ? list->Count : 0;
   STaskList* retired = nullptr;
   if (!list || list->Count == list->Capacity)
@@ -305,7 +312,7 @@ void CWorkerThreadsPool::Unregister(CWorkerTask* task)
 {
   m_registrationLock.Lock();
   STaskList* retired = nullptr;
-  if (task->m_index >= 0 && m_taskList)
+  if (task->m_index >= 0 && GetTaskListForRegistration() != nullptr)
   {
     m_listLock.Lock();
     STaskList* list = m_taskList;
@@ -336,7 +343,7 @@ void CWorkerThreadsPool::Unregister(CWorkerTask* task)
   // for one that needs the registration lock.
   m_registrationLock.Lock();
   --m_removalsWaiting;
-  if (!m_taskList && m_removalsWaiting == 0)
+  if (GetTaskListForRegistration() == nullptr && m_removalsWaiting == 0)
     StopAllThreads();
   m_registrationLock.Unlock();
   delete retired;

@@ -93,9 +93,12 @@ public:
     bool IsPending() const { return m_pending.load(std::memory_order_seq_cst) == 1; }
 
     CWorkerThreadsPool* m_pool;
+    // Its place in the pool's task list; the pool's registration lock guards
+    // it.
     int m_index = -1;
     std::atomic<std::int32_t> m_pending{0};
     Core::TOwnership<Core::ICommand> m_command;
+    // Held by the pool thread running the task.
     CCriticalSection m_runLock;
   };
 
@@ -145,25 +148,30 @@ private:
     CWorkerTask** Tasks;
   };
 
-  void Register(CWorkerTask* task);
-  void Unregister(CWorkerTask* task);
-  void StopAllThreads();
-  void LockListFromPoolThread();
-  void RunOnePendingTask();
+  void Register(CWorkerTask* task) KORVA_EXCLUDES(m_registrationLock, m_listLock);
+  void Unregister(CWorkerTask* task) KORVA_EXCLUDES(m_registrationLock, m_listLock);
+  void StopAllThreads() KORVA_REQUIRES(m_registrationLock);
+  void LockListFromPoolThread() KORVA_ACQUIRE(m_listLock);
+  void RunOnePendingTask() KORVA_EXCLUDES(m_listLock);
+  // The task list as the registration lock's holder reads it: writers hold
+  // both locks, so either keeps it still.
+  STaskList* GetTaskListForRegistration() const KORVA_REQUIRES(m_registrationLock);
 
-  int m_cursor = -1;
-  STaskList* m_taskList = nullptr;
-  // Removals that took their task out of the list and wait for its run to
-  // end; guarded by m_registrationLock.
-  int m_removalsWaiting = 0;
-  CCriticalSection m_listLock;
   mutable CCriticalSection m_registrationLock;
+  CCriticalSection m_listLock;
   CCriticalSection m_workGroupLock;
-  std::vector<CPoolWorkerThread*> m_threads;
+  int m_cursor KORVA_GUARDED_BY(m_listLock) = -1;
+  // Written with the registration and the list lock held; pool threads read
+  // it with the list lock, the registration side with its own.
+  STaskList* m_taskList KORVA_GUARDED_BY(m_listLock) = nullptr;
+  // Removals that took their task out of the list and wait for its run to
+  // end.
+  int m_removalsWaiting KORVA_GUARDED_BY(m_registrationLock) = 0;
+  std::vector<CPoolWorkerThread*> m_threads KORVA_GUARDED_BY(m_registrationLock);
   int m_maxThreadCount;
   CWakeSemaphore m_wakeSemaphore;
   float m_priority;
-  CWorkGroupRef m_workGroup;
+  CWorkGroupRef m_workGroup KORVA_GUARDED_BY(m_workGroupLock);
   // The handle of m_workGroup, readable without the locks.
   std::atomic<WorkGroupHandle> m_workGroupHandle{nullptr};
 };

@@ -1,7 +1,7 @@
 #include "Korva/DataModel/CObjectsGroup.h"
 
 #include "DataModelTestSupport.h"
-#include "ModelObjectsTestSupport.h"
+#include "Support/ModelObjectsTestSupport.h"
 
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/CDataModelPersistencyPolicy.h"

@@ -4,7 +4,7 @@
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 
 #include "DataModelTestSupport.h"
-#include "ModelObjectsTestSupport.h"
+#include "Support/ModelObjectsTestSupport.h"
 
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/CDataModelPersistencyPolicy.h"

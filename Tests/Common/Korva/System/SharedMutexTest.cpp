@@ -8,6 +8,12 @@
 #include <thread>
 #include <vector>
 
+// These tests take the locks recursively and across statements on purpose,
+// which clang's thread-safety analysis cannot follow.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wthread-safety-analysis"
+#endif
+
 namespace {
 
 using Korva::Core::ITryLock;

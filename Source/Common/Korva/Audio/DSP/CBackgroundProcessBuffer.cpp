@@ -3,6 +3,7 @@
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/System/CWorkerThreadsPool.h"
+#include "Korva/System/RealtimeScope.h"
 
 #include <algorithm>
 #include <cstring>
@@ -132,6 +133,7 @@ void CBackgroundProcessBuffer::SetMaxQueueLength(int samples)
 
 void CBackgroundProcessBuffer::StartWorkerTask(Core::ICommand* command, System::CWorkerThreadsPool* pool)
 {
+  KORVA_ASSERT_NOT_REALTIME("CBackgroundProcessBuffer::StartWorkerTask");
   if (m_workerTask != nullptr)
     return;
   System::CWorkerThreadsPool& target = pool != nullptr ? *pool : System::CWorkerThreadsPool::GetBackgroundPool();
@@ -140,6 +142,7 @@ void CBackgroundProcessBuffer::StartWorkerTask(Core::ICommand* command, System::
 
 void CBackgroundProcessBuffer::StopWorkerTask()
 {
+  KORVA_ASSERT_NOT_REALTIME("CBackgroundProcessBuffer::StopWorkerTask");
   // Deleting the task waits for a run in progress.
   delete m_workerTask;
   m_workerTask = nullptr;

@@ -5,6 +5,7 @@
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Core/TDynamicVector.h"
+#include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/System/CCriticalSection.h"
 
 namespace Korva::Core {
@@ -131,10 +132,10 @@ private:
   int GetLimit(int incoming) const;
   void AppendToStage(const FilterProcessRecord& record);
   // Under a try-lock; answers whether the stage was handed over.
-  bool TryPublish();
-  void PublishLocked();
-  void AppendStagedAudio();
-  void QueueSkippedSpan();
+  bool TryPublish() KORVA_EXCLUDES(m_exchangeLock);
+  void PublishLocked() KORVA_REQUIRES(m_exchangeLock);
+  void AppendStagedAudio() KORVA_REQUIRES(m_exchangeLock);
+  void QueueSkippedSpan() KORVA_REQUIRES(m_exchangeLock);
   void DropStagedAudio();
   int GetChannelsCount() const;
   // The collection holds at least count channels; new ones hold samples
@@ -148,12 +149,12 @@ private:
   Notifications m_dispatching;
 
   System::CCriticalSection m_outputLock;
-  // Guards the four fields below it.
+  // The queue between the two threads.
   System::CCriticalSection m_exchangeLock;
-  Block m_queueBlock;
-  CFilterProperties m_queuedProperties;
-  bool m_pending = false;
-  Notifications m_calls;
+  Block m_queueBlock KORVA_GUARDED_BY(m_exchangeLock);
+  CFilterProperties m_queuedProperties KORVA_GUARDED_BY(m_exchangeLock);
+  bool m_pending KORVA_GUARDED_BY(m_exchangeLock) = false;
+  Notifications m_calls KORVA_GUARDED_BY(m_exchangeLock);
 
   // Set-up fields, written outside processing.
   System::IPoolWorkerTask* m_workerTask = nullptr;

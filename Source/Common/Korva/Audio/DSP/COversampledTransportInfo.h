@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/ITransportInfo.h"
+#include "Korva/Audio/MIDI/ITransportInfo.h"
 
 namespace Korva::Audio::DSP {
 
@@ -8,10 +8,10 @@ namespace Korva::Audio::DSP {
 // positions scaled by the ratio, every position moved back by the latency of
 // the up-sampling stage (in samples at the base rate). The source is not
 // owned and must be set while the view is used.
-class COversampledTransportInfo : public ITransportInfo
+class COversampledTransportInfo : public MIDI::ITransportInfo
 {
 public:
-  COversampledTransportInfo(const ITransportInfo* source, double ratio, double latency, double baseSampleRate)
+  COversampledTransportInfo(const MIDI::ITransportInfo* source, double ratio, double latency, double baseSampleRate)
       : m_source(source), m_ratio(ratio), m_latency(latency), m_baseSampleRate(baseSampleRate)
   {
   }
@@ -34,7 +34,7 @@ public:
 private:
   double GetLatencyInSeconds() const;
 
-  const ITransportInfo* m_source;
+  const MIDI::ITransportInfo* m_source;
   double m_ratio;
   double m_latency;
   double m_baseSampleRate;

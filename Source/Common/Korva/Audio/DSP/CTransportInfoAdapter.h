@@ -1,20 +1,20 @@
 #pragma once
 
-#include "Korva/Audio/DSP/ITransportInfo.h"
+#include "Korva/Audio/MIDI/ITransportInfo.h"
 
 namespace Korva::Audio::DSP {
 
 // Another transport seen shifted by a number of samples: each stage of a
 // chain sees the position of the audio it actually receives. A light value
 // built for one block; the source is not owned and may be null.
-class CTransportInfoAdapter : public ITransportInfo
+class CTransportInfoAdapter : public MIDI::ITransportInfo
 {
 public:
-  explicit CTransportInfoAdapter(const ITransportInfo* source = nullptr) : m_source(source) {}
+  explicit CTransportInfoAdapter(const MIDI::ITransportInfo* source = nullptr) : m_source(source) {}
 
   // Replaces any earlier shift; 0 seconds with a sample rate of 0.
   void SetOffset(int64_t samples, double sampleRate);
-  void SetSource(const ITransportInfo* source) { m_source = source; }
+  void SetSource(const MIDI::ITransportInfo* source) { m_source = source; }
   int64_t GetOffsetInSamples() const { return m_offsetInSamples; }
   double GetOffsetInSeconds() const { return m_offsetInSeconds; }
 
@@ -37,7 +37,7 @@ public:
 private:
   int64_t m_offsetInSamples = 0;
   double m_offsetInSeconds = 0.0;
-  const ITransportInfo* m_source;
+  const MIDI::ITransportInfo* m_source;
 };
 
 } // namespace Korva::Audio::DSP

@@ -6,12 +6,12 @@
 namespace Korva::Audio::MIDI {
 class IConstMIDIEvent;
 class IMIDITarget;
+class ITransportInfo;
 } // namespace Korva::Audio::MIDI
 
 namespace Korva::Audio::DSP {
 
 class IConstFilterPropertiesVariations;
-class ITransportInfo;
 
 // One block as every driver hands it to a filter. Drivers that pass a block
 // on hand over a copy with only the fields they change replaced.
@@ -27,7 +27,7 @@ struct FilterProcessRecord
   const Containers::IConstVector<MIDI::IConstMIDIEvent>* midiInput = nullptr;
   MIDI::IMIDITarget* midiOutput = nullptr;
   MIDI::IMIDITarget* midiQueue = nullptr;
-  const ITransportInfo* transport = nullptr;
+  const MIDI::ITransportInfo* transport = nullptr;
   // Passed on unchanged by composite filters; the standalone engine sets -1.
   int hostValue = 0;
   bool offline = false;

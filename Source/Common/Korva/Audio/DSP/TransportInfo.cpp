@@ -5,15 +5,6 @@
 
 namespace Korva::Audio::DSP {
 
-double GetQuarterNoteRate(const ITransportInfo& transport)
-{
-  const int denominator = transport.GetTimeSignatureDenominator();
-  const double tempo = transport.GetTempo();
-  if (denominator >= 1)
-    return tempo * 0.06666666666666667 / denominator;
-  return tempo * 0.016666666666666666;
-}
-
 void CTransportInfoAdapter::SetOffset(int64_t samples, double sampleRate)
 {
   m_offsetInSamples = samples;
@@ -64,7 +55,7 @@ double CTransportInfoAdapter::GetQuarterNotePosition() const
 {
   if (m_source == nullptr)
     return 0.0;
-  const double rate = GetQuarterNoteRate(*m_source);
+  const double rate = MIDI::GetQuarterNoteRate(*m_source);
   const double position = m_source->GetQuarterNotePosition();
   return rate != 0.0 ? position + rate * m_offsetInSeconds : position;
 }
@@ -125,7 +116,7 @@ double COversampledTransportInfo::GetTimeInSeconds() const
 
 double COversampledTransportInfo::GetQuarterNotePosition() const
 {
-  const double rate = GetQuarterNoteRate(*m_source);
+  const double rate = MIDI::GetQuarterNoteRate(*m_source);
   const double position = m_source->GetQuarterNotePosition();
   return rate != 0.0 ? position - rate * GetLatencyInSeconds() : position;
 }

@@ -1,6 +1,6 @@
 #include "Korva/Audio/MIDI/CMIDIClockGenerator.h"
 
-#include "Korva/Audio/DSP/ITransportInfo.h"
+#include "Korva/Audio/MIDI/ITransportInfo.h"
 #include "Korva/Audio/MIDI/IMIDITarget.h"
 #include "Korva/Audio/MIDI/MIDISyncInput.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
@@ -21,7 +21,7 @@ constexpr double kOffsetTolerance = 0.001;
 // Quarter notes per minute: the tempo counts beats of the denominator's note.
 // Faster than one clock per sample is held there, so a block never holds
 // more clocks than samples.
-double GetQuarterNoteTempo(const DSP::ITransportInfo& transport, double sampleRate)
+double GetQuarterNoteTempo(const ITransportInfo& transport, double sampleRate)
 {
   double tempo = FiniteOr(transport.GetTempo(), 0.0);
   const int denominator = transport.GetTimeSignatureDenominator();
@@ -54,7 +54,7 @@ void CMIDIClockGenerator::Emit(IMIDITarget& target, int kind, double time)
   target.AddEvent(m_event);
 }
 
-void CMIDIClockGenerator::Process(IMIDITarget* target, const DSP::ITransportInfo* transport, int sampleCount,
+void CMIDIClockGenerator::Process(IMIDITarget* target, const ITransportInfo* transport, int sampleCount,
                                   double sampleRate, double offsetSeconds)
 {
   if (target == nullptr || transport == nullptr || !IsSyncSampleRate(sampleRate))

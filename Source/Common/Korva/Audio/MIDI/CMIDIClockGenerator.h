@@ -4,13 +4,10 @@
 
 #include <cstdint>
 
-namespace Korva::Audio::DSP {
-class ITransportInfo;
-}
-
 namespace Korva::Audio::MIDI {
 
 class IMIDITarget;
+class ITransportInfo;
 
 // MIDI beat clock that follows a transport block by block: 24 clocks per
 // quarter note at their exact sample offsets, and Stop, Song Position
@@ -32,7 +29,7 @@ public:
   // Emits the block's events into target with AddEvent, in time order;
   // nothing without a target, a transport or a sample rate of at least
   // 1000 Hz.
-  void Process(IMIDITarget* target, const DSP::ITransportInfo* transport, int sampleCount, double sampleRate,
+  void Process(IMIDITarget* target, const ITransportInfo* transport, int sampleCount, double sampleRate,
                double offsetSeconds = 0.0);
 
 private:

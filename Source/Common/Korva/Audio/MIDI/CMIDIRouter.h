@@ -16,7 +16,7 @@ namespace Korva::Audio::MIDI {
 // wants and clears them all:
 //
 //   router.EnableLocks(true);           // only when slots run in parallel
-//   for each slot: port.PrepareSlot(slot, mainInput, record); run the slot;
+//   for each slot: port.PrepareSlot(slot, mainInput, samples, midi); run the slot;
 //   router.EnableLocks(false);
 //   router.ReadNodeEvents(&mainOutput, 0);
 //   router.ClearNodes();

@@ -1,6 +1,5 @@
 #include "Korva/Audio/MIDI/CMIDIRouterPort.h"
 
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CMIDIRouter.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Korva/Core/CScopedLock.h"
@@ -68,12 +67,12 @@ void CMIDIRouterPort::MergeSource(const EventVector& source, int channel, SSourc
 }
 
 void CMIDIRouterPort::TakeInput(int node, int channel, const EventVector* mainInput, double blockLength,
-                                SInputs& inputs, DSP::FilterProcessRecord& record)
+                                SInputs& inputs, SlotMIDI& midi)
 {
   if (inputs.count == 0 && channel == 0)
   {
     // Handed over without a copy until a second input comes.
-    record.midiInput = node == 0 ? mainInput : &ReadNodeBlock(node, blockLength);
+    midi.input = node == 0 ? mainInput : &ReadNodeBlock(node, blockLength);
     inputs.directPending = true;
     inputs.taken = {node, true, true, 0};
     inputs.count = 1;
@@ -81,11 +80,11 @@ void CMIDIRouterPort::TakeInput(int node, int channel, const EventVector* mainIn
   }
   if (inputs.directPending)
   {
-    if (record.midiInput != nullptr)
-      m_merge.AddEvents(*record.midiInput);
+    if (midi.input != nullptr)
+      m_merge.AddEvents(*midi.input);
     inputs.directPending = false;
   }
-  record.midiInput = &m_merge.GetEvents();
+  midi.input = &m_merge.GetEvents();
   if (inputs.taken.node != node)
     inputs.taken = {node};
   const bool fromMain = node == 0 && mainInput != nullptr;
@@ -93,49 +92,49 @@ void CMIDIRouterPort::TakeInput(int node, int channel, const EventVector* mainIn
   ++inputs.count;
 }
 
-void CMIDIRouterPort::TakeOutput(int node, DSP::FilterProcessRecord& record)
+void CMIDIRouterPort::TakeOutput(int node, SlotMIDI& midi)
 {
-  record.midiOutput = &m_output;
+  midi.output = &m_output;
   // Routes to one node on several channels deliver each event once.
   CBufferMIDITarget* target = &m_router->GetNode(node);
   if (!m_output.HasTarget(target))
     m_output.AddTarget(target);
 }
 
-void CMIDIRouterPort::PrepareSlot(int slot, const EventVector* mainInput, DSP::FilterProcessRecord& record)
+void CMIDIRouterPort::PrepareSlot(int slot, const EventVector* mainInput, int samplesCount, SlotMIDI& midi)
 {
   m_output.RemoveAllTargets();
   m_merge.Clear();
-  record.midiInput = nullptr;
-  record.midiOutput = nullptr;
-  record.midiQueue = nullptr;
+  midi.input = nullptr;
+  midi.output = nullptr;
+  midi.queue = nullptr;
   const CMIDIRoutingTable* table = m_router != nullptr ? m_router->GetRoutingTable() : nullptr;
   if (table == nullptr)
     return;
 
-  const double blockLength = record.samplesCount;
+  const double blockLength = samplesCount;
   SInputs inputs;
   for (const CMIDIRoutingTable::MIDIConnection& connection : table->GetConnections())
   {
     if (connection.sourceType == kNodeType && connection.destinationType == kSlotType &&
         connection.destinationIndex == slot && m_router->IsNode(connection.sourceIndex))
-      TakeInput(connection.sourceIndex, connection.channel, mainInput, blockLength, inputs, record);
+      TakeInput(connection.sourceIndex, connection.channel, mainInput, blockLength, inputs, midi);
     else if (connection.sourceType == kSlotType && connection.sourceIndex == slot &&
              connection.destinationType == kNodeType && m_router->IsNode(connection.destinationIndex))
-      TakeOutput(connection.destinationIndex, record);
+      TakeOutput(connection.destinationIndex, midi);
   }
 
   const EventVector* mergeView = &m_merge.GetEvents();
   // A node's view shows what is added to it: a slot that writes the node it
   // reads directly would see its own output grow under its input (and loop
   // forever walking it). It reads a copy instead.
-  if (inputs.directPending && record.midiInput != nullptr && record.midiInput != mainInput &&
+  if (inputs.directPending && midi.input != nullptr && midi.input != mainInput &&
       m_output.HasTarget(&m_router->GetNode(inputs.taken.node)))
   {
-    m_merge.AddEvents(*record.midiInput);
-    record.midiInput = mergeView;
+    m_merge.AddEvents(*midi.input);
+    midi.input = mergeView;
   }
-  if (record.midiInput == mergeView)
+  if (midi.input == mergeView)
   {
     m_merge.SortEvents();
     m_merge.RemoveEventsBefore(0.0);

@@ -3,10 +3,6 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/CMIDITargetMux.h"
 
-namespace Korva::Audio::DSP {
-struct FilterProcessRecord;
-}
-
 namespace Korva::Audio::MIDI {
 
 class CMIDIRouter;
@@ -26,12 +22,22 @@ public:
   CMIDIRouterPort(const CMIDIRouterPort&) = delete;
   CMIDIRouterPort& operator=(const CMIDIRouterPort&) = delete;
 
-  // Sets the record's MIDI input and output for slot (none without a table,
-  // or when nothing is routed), and its second MIDI output to none. Reads the
-  // record's sample count as the block length. The input and output stay
-  // valid until the next PrepareSlot of this port or ClearNodes.
-  void PrepareSlot(int slot, const Containers::IConstVector<IConstMIDIEvent>* mainInput,
-                   DSP::FilterProcessRecord& record);
+  // The MIDI of one slot's block, as a driver copies it into the block's
+  // record: its input (each event timed by its sample offset in the block),
+  // its output and its second output (the queue).
+  struct SlotMIDI
+  {
+    const Containers::IConstVector<IConstMIDIEvent>* input = nullptr;
+    IMIDITarget* output = nullptr;
+    IMIDITarget* queue = nullptr;
+  };
+
+  // Sets the MIDI input and output of slot for a block of samplesCount
+  // samples (none without a table, or when nothing is routed), and its second
+  // MIDI output to none. The input and output stay valid until the next
+  // PrepareSlot of this port or ClearNodes.
+  void PrepareSlot(int slot, const Containers::IConstVector<IConstMIDIEvent>* mainInput, int samplesCount,
+                   SlotMIDI& midi);
 
   CMIDIRouter* GetRouter() const { return m_router; }
 
@@ -60,8 +66,8 @@ private:
   };
 
   void TakeInput(int node, int channel, const EventVector* mainInput, double blockLength, SInputs& inputs,
-                 DSP::FilterProcessRecord& record);
-  void TakeOutput(int node, DSP::FilterProcessRecord& record);
+                 SlotMIDI& midi);
+  void TakeOutput(int node, SlotMIDI& midi);
   // The node's events before the block end, whatever limit it was left with.
   const EventVector& ReadNodeBlock(int node, double blockLength);
   void MergeSource(const EventVector& source, int channel, SSourceChannels& taken);

@@ -1,6 +1,6 @@
 #include "Korva/Audio/MIDI/CMTCGenerator.h"
 
-#include "Korva/Audio/DSP/ITransportInfo.h"
+#include "Korva/Audio/MIDI/ITransportInfo.h"
 #include "Korva/Audio/MIDI/IMIDITarget.h"
 #include "Korva/Audio/MIDI/MIDISyncInput.h"
 
@@ -152,7 +152,7 @@ void CMTCGenerator::SendQuarterFrames(IMIDITarget& target, double blockStartTime
   m_nextQuarterFrame = position - blockLength;
 }
 
-void CMTCGenerator::Process(IMIDITarget* target, const DSP::ITransportInfo* transport, int sampleCount,
+void CMTCGenerator::Process(IMIDITarget* target, const ITransportInfo* transport, int sampleCount,
                             double sampleRate, double offsetSeconds)
 {
   if (target == nullptr || transport == nullptr || !IsSyncSampleRate(sampleRate))

@@ -4,13 +4,10 @@
 
 #include <cstdint>
 
-namespace Korva::Audio::DSP {
-class ITransportInfo;
-}
-
 namespace Korva::Audio::MIDI {
 
 class IMIDITarget;
+class ITransportInfo;
 
 // MIDI time code at 30 frames per second that follows a transport block by
 // block: a full-frame message when the position is located (a start, a jump,
@@ -51,7 +48,7 @@ public:
   // Emits the block's events into target with AddEvent, in time order;
   // nothing without a target, a transport or a sample rate of at least
   // 1000 Hz.
-  void Process(IMIDITarget* target, const DSP::ITransportInfo* transport, int sampleCount, double sampleRate,
+  void Process(IMIDITarget* target, const ITransportInfo* transport, int sampleCount, double sampleRate,
                double offsetSeconds = 0.0);
 
   // A count of frames as hours (modulo 256, as a byte), minutes, seconds and

@@ -13,6 +13,7 @@
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 #include "Korva/System/CPreciseCPUWatch.h"
+#include "Korva/System/RealtimeScope.h"
 
 #include <algorithm>
 #include <cassert>
@@ -384,14 +385,9 @@ void CAudioPluginInternalsBase::StopTiming()
   m_timing = false;
 }
 
-namespace {
-// How many plug-in blocks this thread is inside (a plug-in may host others).
-thread_local int t_blockDepth = 0;
-} // namespace
-
 bool CAudioPluginInternalsBase::IsInsideBlock()
 {
-  return t_blockDepth > 0;
+  return System::IsInsideRealtimeScope();
 }
 
 void CAudioPluginInternalsBase::NotifyStateChanged()
@@ -412,8 +408,10 @@ void CAudioPluginInternalsBase::DeliverDeferredNotifications()
 void CAudioPluginInternalsBase::BeginProcessing()
 {
   m_idleWatch.NoteActivity();
-  m_processingLock.Lock();
-  ++t_blockDepth;
+  // The one wait of the audio thread (see the class comment); a plug-in
+  // hosted by another is already inside its host's block.
+  m_processingLock.LockInRealtimeScope();
+  System::EnterRealtimeScope();
   m_idleWatch.NoteHostProcessing();
   StartTiming();
 }
@@ -431,7 +429,7 @@ void CAudioPluginInternalsBase::EndProcessing(int samples)
     }
   }
   UpdateLatency();
-  --t_blockDepth;
+  System::LeaveRealtimeScope();
   m_processingLock.Unlock();
   m_idleWatch.NoteActivity();
 }

@@ -52,13 +52,14 @@ public:
       m_endCaptureEvent.Notify();
   }
 
-  // Without a shared lock every operation runs unguarded.
-  void Lock() override
+  // Without a shared lock every operation runs unguarded. A lock's own
+  // implementation, which the thread-safety analysis takes on trust.
+  void Lock() override KORVA_NO_THREAD_SAFETY_ANALYSIS
   {
     if (m_lock != nullptr)
       m_lock->Lock();
   }
-  void Unlock() override
+  void Unlock() override KORVA_NO_THREAD_SAFETY_ANALYSIS
   {
     if (m_lock != nullptr)
       m_lock->Unlock();

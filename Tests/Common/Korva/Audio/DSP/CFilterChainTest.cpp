@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/CFilterChain.h"
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Korva/Audio/DSP/ITransportInfo.h"
+#include "Korva/Audio/MIDI/ITransportInfo.h"
 
 #include "CRecordingFilter.h"
 #include "Support/CountingAllocator.h"
@@ -20,7 +20,7 @@ using Korva::DataModel::Objects::kReal;
 
 namespace {
 
-class CFixedTransport : public ITransportInfo
+class CFixedTransport : public Korva::Audio::MIDI::ITransportInfo
 {
 public:
   double GetTempo() const override { return 120.0; }

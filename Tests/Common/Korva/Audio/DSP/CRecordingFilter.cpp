@@ -1,7 +1,7 @@
 #include "CRecordingFilter.h"
 
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Korva/Audio/DSP/ITransportInfo.h"
+#include "Korva/Audio/MIDI/ITransportInfo.h"
 
 namespace Korva::Audio::DSP::Testing {
 

@@ -7,7 +7,7 @@ using namespace Korva::Audio::DSP;
 
 namespace {
 
-class CFixedTransport : public ITransportInfo
+class CFixedTransport : public Korva::Audio::MIDI::ITransportInfo
 {
 public:
   double tempo = 120.0;

@@ -1,6 +1,5 @@
 #include "Korva/Audio/MIDI/CMIDIRouter.h"
 
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CMIDIRouterPort.h"
 #include "Korva/Audio/MIDI/CMIDITargetMux.h"
 #include "Support/CountingAllocator.h"
@@ -77,12 +76,11 @@ CMIDIRoutingTable MakeTable(const std::vector<Connection>& connections)
 class CMIDIRouterTest : public testing::Test
 {
 protected:
-  Korva::Audio::DSP::FilterProcessRecord Prepare(int slot, const EventVector* mainInput = nullptr)
+  CMIDIRouterPort::SlotMIDI Prepare(int slot, const EventVector* mainInput = nullptr)
   {
-    Korva::Audio::DSP::FilterProcessRecord record;
-    record.samplesCount = kBlock;
-    port.PrepareSlot(slot, mainInput, record);
-    return record;
+    CMIDIRouterPort::SlotMIDI midi;
+    port.PrepareSlot(slot, mainInput, kBlock, midi);
+    return midi;
   }
 
   CMIDIRouter router{18, CMIDIRouter::ENodeLocks::kPerNode};
@@ -93,32 +91,31 @@ protected:
 TEST_F(CMIDIRouterTest, WithoutTableOrRoutesASlotGetsNoMIDI)
 {
   CBufferMIDITarget stale;
-  Korva::Audio::DSP::FilterProcessRecord record;
-  record.samplesCount = kBlock;
-  record.midiInput = &stale.GetEvents();
-  record.midiOutput = &stale;
-  record.midiQueue = &stale;
-  port.PrepareSlot(0, &mainInput.GetEvents(), record);
-  EXPECT_EQ(record.midiInput, nullptr);
-  EXPECT_EQ(record.midiOutput, nullptr);
-  EXPECT_EQ(record.midiQueue, nullptr);
+  CMIDIRouterPort::SlotMIDI midi;
+  midi.input = &stale.GetEvents();
+  midi.output = &stale;
+  midi.queue = &stale;
+  port.PrepareSlot(0, &mainInput.GetEvents(), kBlock, midi);
+  EXPECT_EQ(midi.input, nullptr);
+  EXPECT_EQ(midi.output, nullptr);
+  EXPECT_EQ(midi.queue, nullptr);
 
   CMIDIRouterPort unbound(nullptr);
-  record.midiInput = &stale.GetEvents();
-  unbound.PrepareSlot(0, &mainInput.GetEvents(), record);
-  EXPECT_EQ(record.midiInput, nullptr);
+  midi.input = &stale.GetEvents();
+  unbound.PrepareSlot(0, &mainInput.GetEvents(), kBlock, midi);
+  EXPECT_EQ(midi.input, nullptr);
 
   const CMIDIRoutingTable empty;
   router.SetRoutingTable(&empty);
-  record = Prepare(0, &mainInput.GetEvents());
-  EXPECT_EQ(record.midiInput, nullptr);
-  EXPECT_EQ(record.midiOutput, nullptr);
+  midi = Prepare(0, &mainInput.GetEvents());
+  EXPECT_EQ(midi.input, nullptr);
+  EXPECT_EQ(midi.output, nullptr);
 
   const CMIDIRoutingTable other = MakeTable({{kNode, 1, kSlot, 3}, {kSlot, 3, kNode, 2}});
   router.SetRoutingTable(&other);
-  record = Prepare(0, &mainInput.GetEvents());
-  EXPECT_EQ(record.midiInput, nullptr);
-  EXPECT_EQ(record.midiOutput, nullptr);
+  midi = Prepare(0, &mainInput.GetEvents());
+  EXPECT_EQ(midi.input, nullptr);
+  EXPECT_EQ(midi.output, nullptr);
 }
 
 struct SInputCase
@@ -200,17 +197,17 @@ TEST_F(CMIDIRouterTest, SlotInputTable)
     AddAll(mainInput, main);
     const CMIDIRoutingTable table = MakeTable(test.connections);
     router.SetRoutingTable(&table);
-    const auto record = Prepare(2, test.withMainInput ? &mainInput.GetEvents() : nullptr);
+    const auto midi = Prepare(2, test.withMainInput ? &mainInput.GetEvents() : nullptr);
     if (test.merged)
-      EXPECT_NE(record.midiInput, &router.GetNode(1).GetEvents());
+      EXPECT_NE(midi.input, &router.GetNode(1).GetEvents());
     else if (test.directNode >= 0)
-      EXPECT_EQ(record.midiInput, &router.GetNode(test.directNode).GetEvents());
+      EXPECT_EQ(midi.input, &router.GetNode(test.directNode).GetEvents());
     else if (test.directNode == -1)
-      EXPECT_EQ(record.midiInput, &mainInput.GetEvents());
+      EXPECT_EQ(midi.input, &mainInput.GetEvents());
     else
-      EXPECT_EQ(record.midiInput, nullptr);
-    EXPECT_EQ(Read(record.midiInput), test.expected);
-    EXPECT_EQ(record.midiOutput, nullptr);
+      EXPECT_EQ(midi.input, nullptr);
+    EXPECT_EQ(Read(midi.input), test.expected);
+    EXPECT_EQ(midi.output, nullptr);
   }
 }
 
@@ -224,11 +221,11 @@ TEST_F(CMIDIRouterTest, MergingReadCutsTheNodeAnew)
   router.SetRoutingTable(&table);
   AddAll(router.GetNode(3), {{0x90, 1, 100}, {0x90, 2, 500}});
 
-  EXPECT_EQ(Read(Prepare(0).midiInput), (std::vector<SEvent>{{0x90, 1, 100}}));
+  EXPECT_EQ(Read(Prepare(0).input), (std::vector<SEvent>{{0x90, 1, 100}}));
   const auto writer = Prepare(1);
-  ASSERT_NE(writer.midiOutput, nullptr);
-  AddAll(*writer.midiOutput, {{0x90, 3, 50}, {0x90, 4, 150}});
-  EXPECT_EQ(Read(Prepare(2).midiInput), (std::vector<SEvent>{{0x90, 3, 50}, {0x90, 1, 100}, {0x90, 4, 150}}));
+  ASSERT_NE(writer.output, nullptr);
+  AddAll(*writer.output, {{0x90, 3, 50}, {0x90, 4, 150}});
+  EXPECT_EQ(Read(Prepare(2).input), (std::vector<SEvent>{{0x90, 3, 50}, {0x90, 1, 100}, {0x90, 4, 150}}));
 }
 
 TEST_F(CMIDIRouterTest, OutputFansOutOncePerNode)
@@ -240,13 +237,13 @@ TEST_F(CMIDIRouterTest, OutputFansOutOncePerNode)
   EXPECT_TRUE(table.AddConnection({kSlot, 2, kNode, 9, 3}));
   EXPECT_TRUE(table.AddConnection({kSlot, 2, kNode, 9, 5}));
   router.SetRoutingTable(&table);
-  const auto record = Prepare(2);
-  ASSERT_NE(record.midiOutput, nullptr);
-  EXPECT_EQ(record.midiInput, nullptr);
-  AddAll(*record.midiOutput, {{0x92, 60, 12}});
+  const auto midi = Prepare(2);
+  ASSERT_NE(midi.output, nullptr);
+  EXPECT_EQ(midi.input, nullptr);
+  AddAll(*midi.output, {{0x92, 60, 12}});
   CBufferMIDITarget block(8);
   AddAll(block, {{0x93, 61, 3}, {0x93, 62, 1}});
-  EXPECT_TRUE(record.midiOutput->AddEvents(block.GetEvents()));
+  EXPECT_TRUE(midi.output->AddEvents(block.GetEvents()));
 
   const std::vector<SEvent> expected = {{0x93, 62, 1}, {0x93, 61, 3}, {0x92, 60, 12}};
   for (int node = 0; node < router.GetNodeCount(); ++node)
@@ -266,13 +263,13 @@ TEST_F(CMIDIRouterTest, FeedbackRouteReadsACopy)
   const CMIDIRoutingTable table = MakeTable({{kNode, 3, kSlot, 2}, {kSlot, 2, kNode, 3}});
   router.SetRoutingTable(&table);
   AddAll(router.GetNode(3), {{0x90, 1, 20}, {0x90, 2, 10}});
-  const auto record = Prepare(2);
-  ASSERT_NE(record.midiInput, nullptr);
-  ASSERT_NE(record.midiOutput, nullptr);
-  EXPECT_NE(record.midiInput, &router.GetNode(3).GetEvents());
-  for (int index = 0; index < record.midiInput->GetCount() && index < 100; ++index)
-    record.midiOutput->AddEvent(*record.midiInput->GetAt(index));
-  EXPECT_EQ(record.midiInput->GetCount(), 2);
+  const auto midi = Prepare(2);
+  ASSERT_NE(midi.input, nullptr);
+  ASSERT_NE(midi.output, nullptr);
+  EXPECT_NE(midi.input, &router.GetNode(3).GetEvents());
+  for (int index = 0; index < midi.input->GetCount() && index < 100; ++index)
+    midi.output->AddEvent(*midi.input->GetAt(index));
+  EXPECT_EQ(midi.input->GetCount(), 2);
   EXPECT_EQ(router.GetNode(3).GetStoredCount(), 4);
 }
 
@@ -284,16 +281,16 @@ TEST_F(CMIDIRouterTest, ReplacedTableTakesEffectAtTheNextBlock)
   CMIDIRoutingTable table = MakeTable({{kNode, 1, kSlot, 2}});
   router.SetRoutingTable(&table);
   AddAll(router.GetNode(1), events);
-  EXPECT_EQ(Read(Prepare(2).midiInput), events);
+  EXPECT_EQ(Read(Prepare(2).input), events);
 
   CMIDIRoutingTable* edited = table.Clone();
   EXPECT_TRUE(edited->AddConnection({kNode, 1, kSlot, 2, 5}));
   EXPECT_EQ(edited->GetCount(), 1);
   router.SetRoutingTable(edited);
-  EXPECT_EQ(Read(Prepare(2).midiInput), (std::vector<SEvent>{{0x94, 2, 20}, {0xF0, 3, 30}}));
+  EXPECT_EQ(Read(Prepare(2).input), (std::vector<SEvent>{{0x94, 2, 20}, {0xF0, 3, 30}}));
   router.SetRoutingTable(nullptr);
   delete edited;
-  EXPECT_EQ(Prepare(2).midiInput, nullptr);
+  EXPECT_EQ(Prepare(2).input, nullptr);
 }
 
 // The product's default: node 0 (the chain's main input) to each of its 64
@@ -307,11 +304,11 @@ TEST_F(CMIDIRouterTest, DefaultTableFeedsTheMainInputToEverySlot)
   AddAll(mainInput, {{0x90, 60, 0}, {0x80, 60, 128}});
   for (int slot = 0; slot < 64; ++slot)
   {
-    const auto record = Prepare(slot, &mainInput.GetEvents());
-    ASSERT_EQ(record.midiInput, &mainInput.GetEvents()) << slot;
-    EXPECT_EQ(record.midiOutput, nullptr);
+    const auto midi = Prepare(slot, &mainInput.GetEvents());
+    ASSERT_EQ(midi.input, &mainInput.GetEvents()) << slot;
+    EXPECT_EQ(midi.output, nullptr);
   }
-  EXPECT_EQ(Prepare(64, &mainInput.GetEvents()).midiInput, nullptr);
+  EXPECT_EQ(Prepare(64, &mainInput.GetEvents()).input, nullptr);
 }
 
 TEST_F(CMIDIRouterTest, ReadNodeEventsHandsOnSortedEventsOrNothing)
@@ -369,12 +366,12 @@ TEST_F(CMIDIRouterTest, BlocksAllocateNothingAfterSetUp)
     router.EnableLocks(true);
     for (int slot = 0; slot < 2; ++slot)
     {
-      const auto record = Prepare(slot, &mainInput.GetEvents());
-      ASSERT_NE(record.midiInput, nullptr);
-      ASSERT_NE(record.midiOutput, nullptr);
+      const auto midi = Prepare(slot, &mainInput.GetEvents());
+      ASSERT_NE(midi.input, nullptr);
+      ASSERT_NE(midi.output, nullptr);
       for (const CMIDIEvent& event : made)
-        record.midiOutput->AddEvent(event);
-      record.midiOutput->AddEvents(*record.midiInput);
+        midi.output->AddEvent(event);
+      midi.output->AddEvents(*midi.input);
     }
     router.EnableLocks(false);
     hostOutput.Clear();
@@ -398,11 +395,10 @@ TEST_F(CMIDIRouterTest, LockedNodesTakeConcurrentWriters)
   for (int slot = 0; slot < 4; ++slot)
     threads.emplace_back([this, slot] {
       CMIDIRouterPort own(&router);
-      Korva::Audio::DSP::FilterProcessRecord record;
-      record.samplesCount = kBlock;
-      own.PrepareSlot(slot, nullptr, record);
+      CMIDIRouterPort::SlotMIDI midi;
+      own.PrepareSlot(slot, nullptr, kBlock, midi);
       for (int index = 0; index < 500; ++index)
-        record.midiOutput->AddEvent(MakeEvent({0x90 | slot, index % 128, double(index % kBlock)}));
+        midi.output->AddEvent(MakeEvent({0x90 | slot, index % 128, double(index % kBlock)}));
     });
   for (std::thread& thread : threads)
     thread.join();
@@ -439,13 +435,12 @@ TEST_F(CMIDIRouterTest, ConcurrentReadersOfOneNodeEachSeeTheSortedBlock)
     for (int reader = 0; reader < 3; ++reader)
       threads.emplace_back([&, reader] {
         CMIDIRouterPort own(&router);
-        Korva::Audio::DSP::FilterProcessRecord record;
-        record.samplesCount = 200;
+        CMIDIRouterPort::SlotMIDI midi;
         ready.fetch_add(1);
         while (ready.load() < 3)
           std::this_thread::yield();
-        own.PrepareSlot(slots[reader], nullptr, record);
-        seen[reader] = Read(record.midiInput);
+        own.PrepareSlot(slots[reader], nullptr, 200, midi);
+        seen[reader] = Read(midi.input);
       });
     for (std::thread& thread : threads)
       thread.join();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/ITransportInfo.h"
+#include "Korva/Audio/MIDI/ITransportInfo.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,7 +9,7 @@ namespace Korva::Testing {
 
 // A host transport the test drives block by block: it moves by the block
 // length while playing and jumps where the test locates it.
-class CFakeTransport : public Audio::DSP::ITransportInfo
+class CFakeTransport : public Audio::MIDI::ITransportInfo
 {
 public:
   explicit CFakeTransport(double sampleRate) : sampleRate(sampleRate) {}

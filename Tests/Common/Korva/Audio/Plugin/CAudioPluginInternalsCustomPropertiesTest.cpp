@@ -3,7 +3,7 @@
 #include "CustomPropertyFacetValue.h"
 #include "PluginTestSupport.h"
 
-#include "Common/Korva/DataModel/ModelObjectsTestSupport.h"
+#include "Support/ModelObjectsTestSupport.h"
 #include "Common/Korva/DataModel/ProxyTestSupport.h"
 #include "Korva/Audio/Plugin/IModelObjectProvider.h"
 #include "Korva/Runtime/CDynamicObjectsDictionary.h"

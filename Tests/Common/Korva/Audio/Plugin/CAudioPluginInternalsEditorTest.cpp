@@ -1,5 +1,5 @@
 #include "CFakePluginCore.h"
-#include "CFakePluginEditor.h"
+#include "Support/CFakePluginEditor.h"
 #include "PluginTestSupport.h"
 
 #include "Korva/Audio/Plugin/CAudioPluginCoreWrapper.h"

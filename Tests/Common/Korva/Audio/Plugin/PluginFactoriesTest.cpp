@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CFakePluginCore.h"
-#include "CFakePluginEditor.h"
+#include "Support/CFakePluginEditor.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <memory>
 #include "Korva/Serialization/TVectorSerializer.h"
-#include "Common/Korva/DataModel/ModelObjectsTestSupport.h"
+#include "Support/ModelObjectsTestSupport.h"
 #include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
 #include "PluginTestSupport.h"
 

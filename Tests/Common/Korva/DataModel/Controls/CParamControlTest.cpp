@@ -3,7 +3,7 @@
 #include "Korva/DataModel/Objects/CCaptureParam.h"
 
 #include "../DataModelTestSupport.h"
-#include "../ModelObjectsTestSupport.h"
+#include "Support/ModelObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "Korva/DataModel/Objects/CParamInfo.h"
 
 #include "../DataModelTestSupport.h"
-#include "../ModelObjectsTestSupport.h"
+#include "Support/ModelObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
 

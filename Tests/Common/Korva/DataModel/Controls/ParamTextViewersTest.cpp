@@ -4,7 +4,7 @@
 #include "Korva/DataModel/Objects/CParamValueToText.h"
 
 #include "../DataModelTestSupport.h"
-#include "../ModelObjectsTestSupport.h"
+#include "Support/ModelObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 
-#include "../ModelObjectsTestSupport.h"
+#include "Support/ModelObjectsTestSupport.h"
 
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/CDataModelPersistencyPolicy.h"

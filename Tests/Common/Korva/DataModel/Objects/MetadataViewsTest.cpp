@@ -2,7 +2,7 @@
 #include "Korva/DataModel/Objects/CNamedObjectsFactoryAggregate.h"
 #include "Korva/DataModel/Objects/MetadataReaders.h"
 
-#include "../ModelObjectsTestSupport.h"
+#include "Support/ModelObjectsTestSupport.h"
 
 #include "Korva/DataModel/Objects/CParamInfo.h"
 

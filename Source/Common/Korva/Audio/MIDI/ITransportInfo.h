@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-namespace Korva::Audio::DSP {
+namespace Korva::Audio::MIDI {
 
-// The host transport as a filter sees it with a block.
+// The host transport as a block sees it: what filters get with each block,
+// and what the MIDI clock and time-code generators follow.
 class ITransportInfo
 {
 public:
@@ -33,4 +34,4 @@ public:
 // value.
 double GetQuarterNoteRate(const ITransportInfo& transport);
 
-} // namespace Korva::Audio::DSP
+} // namespace Korva::Audio::MIDI
