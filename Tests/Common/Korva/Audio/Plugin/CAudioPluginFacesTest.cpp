@@ -1,6 +1,6 @@
 // A fake host drives a plug-in made from a core through every member of its
 // plug-in and processor faces, the way a cell of the product or a shell does.
-#include "CFakePluginEditor.h"
+#include "Support/CFakePluginEditor.h"
 #include "CTestPluginHost.h"
 #include "PluginTestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "CFakePluginCore.h"
-#include "CFakePluginEditor.h"
+#include "Support/CFakePluginEditor.h"
 #include "CTestPluginHost.h"
 
 #include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
