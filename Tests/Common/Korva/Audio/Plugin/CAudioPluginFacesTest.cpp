@@ -5,6 +5,7 @@
 #include "PluginTestSupport.h"
 
 #include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/Audio/Plugin/CAudioPluginCoreWrapper.h"
 #include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/CPackageInfo.h"
@@ -134,7 +135,8 @@ TEST(CAudioPluginFromCoreFaces, EveryMemberOfThePluginFace)
          EXPECT_EQ(p.host.plugin.GetPresetSaver(), nullptr);
        }},
       {"GetStateLock",
-       [](SHostedPlugin& p) {
+       // Takes the recursive state lock twice on purpose.
+       [](SHostedPlugin& p) KORVA_NO_THREAD_SAFETY_ANALYSIS {
          DataModel::IObjectStateLock* lock = p.host.plugin.GetStateLock();
          ASSERT_NE(lock, nullptr);
          lock->Lock();
