@@ -19,6 +19,9 @@ LAYERS = [
     # Built-in effects and the model-bound widgets stand above the audio and
     # data-model layers they use.
     ["Common/Korva/Audio/DSP/Filters", "Common/Korva/DataModel/GUIWidgets"],
+    # The product core stands above the plug-in framework, the DSP library
+    # and the built-in effects.
+    ["Products/Trellion"],
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
