@@ -24,7 +24,7 @@ class CTestGrid
 {
 public:
   explicit CTestGrid(std::unique_ptr<CTrellion> core, int block = 256)
-      : m_core(std::move(core)), m_block(block), input(0, block), output(0, block)
+      : input(0, block), output(0, block), m_core(std::move(core)), m_block(block)
   {
     m_variations.PrepareForFilter(*m_core, 2);
     m_variations.ResetForFilter(*m_core, 2);
