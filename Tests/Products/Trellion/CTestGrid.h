@@ -34,12 +34,12 @@ public:
   {}
 
   // The configuration index -1 is the default one.
-  void Initialize(int configuration = -1, Korva::System::CWorkerThreadsPool* pool = nullptr)
+  void Initialize(int configuration = -1, Korva::System::CWorkerThreadsPool* pool = nullptr, bool applyDefaults = true)
   {
     if (pool != nullptr)
       m_core->UseWorkerPool(pool);
     Korva::Audio::DSP::FilterInitRecord init;
-    init.applyDefaults = true;
+    init.applyDefaults = applyDefaults;
     init.maxBlockSize = m_block;
     init.variationReserve = 2;
     init.ioConfigurationIndex = configuration < 0 ? m_core->GetProcessInfo().GetDefaultIOConfigurationIndex()
