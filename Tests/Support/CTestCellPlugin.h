@@ -99,6 +99,9 @@ public:
     if (!m_started)
       ++m_log->blocksWhileStopped;
     m_log->lastMIDIInputs = record.midiInput != nullptr ? record.midiInput->GetCount() : 0;
+    // The work comes first, so that a reader not ordered after this plug-in
+    // would miss the event.
+    Work();
     if (m_spec.sendsMIDI && record.midiOutput != nullptr)
     {
       Audio::MIDI::CMIDIEvent note;
@@ -107,7 +110,6 @@ public:
       note.GetWritableData()[2] = 100;
       (void)record.midiOutput->AddEvent(note);
     }
-    Work();
     const int inputs = record.inputs != nullptr ? record.inputs->GetCount() : 0;
     const int outputs = record.outputs != nullptr ? record.outputs->GetCount() : 0;
     const int n = record.samplesCount;
