@@ -36,21 +36,43 @@ const CBaseCoreDSPFilter::CCurveInfos& GetCurveInfos()
   return infos;
 }
 
-// Zero and denormal products are written as 0.
+// Zero and denormal products are written as 0 (the exponent bits of the
+// product are all zero exactly when its magnitude is below the smallest
+// normal number); written as a comparison so that loops vectorise.
 inline float FlushTiny(float sample)
 {
-  uint32_t bits = 0;
-  std::memcpy(&bits, &sample, sizeof(bits));
-  return (bits & 0x7f800000u) == 0 ? 0.0f : sample;
+  return std::fabs(sample) < kSmallestNormalFloat ? 0.0f : sample;
 }
 
-// One channel at a constant gain; written so that the compiler vectorises it.
+// Eight samples are read before any is written, so the input may be the
+// output itself; the fixed-size blocks let the compiler use vector
+// instructions.
+void ScaleContiguous(const float* input, float* output, int n, float gain)
+{
+  constexpr int kLanes = 8;
+  int k = 0;
+  for (; k + kLanes <= n; k += kLanes)
+  {
+    float lanes[kLanes];
+    for (int lane = 0; lane < kLanes; ++lane)
+      lanes[lane] = FlushTiny(input[k + lane] * gain);
+    for (int lane = 0; lane < kLanes; ++lane)
+      output[k + lane] = lanes[lane];
+  }
+  for (; k < n; ++k)
+    output[k] = FlushTiny(input[k] * gain);
+}
+
+// One channel at a constant gain.
 void ScaleConstant(const float* input, int inputStride, float* output, int outputStride, int n, float gain)
 {
   if (inputStride == 1 && outputStride == 1)
   {
-    for (int k = 0; k < n; ++k)
-      output[k] = FlushTiny(input[k] * gain);
+    if (input == output || input + n <= output || output + n <= input)
+      ScaleContiguous(input, output, n, gain);
+    else
+      for (int k = 0; k < n; ++k)
+        output[k] = FlushTiny(input[k] * gain);
     return;
   }
   for (int k = 0; k < n; ++k)
