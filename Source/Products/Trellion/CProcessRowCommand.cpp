@@ -22,7 +22,7 @@ void CProcessRowCommand::Prepare(int channelsCount, int blockSize, int variation
   for (int channel = 0; channel < channelsCount; ++channel)
     m_output.GetItem(channel).SetSize(blockSize);
   m_latencies.SetSizeAndFill(channelsCount, 0);
-  m_gainProperties.ReserveVariations(variationsReserve);
+  m_gainWindow.Reserve(variationsReserve);
 }
 
 void CProcessRowCommand::AlignDelay(const RowContext& context)
@@ -46,16 +46,7 @@ void CProcessRowCommand::ApplyGain(const RowContext& context, DSP::IFilter* gain
   FilterProcessRecord record = context.block;
   record.inputs = input;
   record.outputs = &m_output;
-  record.variations = nullptr;
-  if (context.block.variations != nullptr)
-  {
-    m_gainProperties.Attach(context.block.variations);
-    m_gainProperties.SetRange(DSP::kInputParamsGroup, parameter, 1);
-    for (int group = DSP::kPrivateInputParamsGroup; group < DSP::kPropertyGroupsCount; ++group)
-      m_gainProperties.SetRange(group, 0, 0);
-    if (DSP::HasChanges(m_gainProperties))
-      record.variations = &m_gainProperties;
-  }
+  record.variations = m_gainWindow.Narrow(context.block.variations, parameter);
   int first = 0;
   if (gain != nullptr)
   {

@@ -6,6 +6,7 @@
 #include "Korva/Audio/MIDI/CMIDIRouterPort.h"
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/TDynamicVector.h"
+#include "Products/Trellion/CGainWindow.h"
 
 namespace Korva::System {
 class ScheduledWorkerTask;
@@ -62,7 +63,7 @@ private:
   Korva::Audio::MIDI::CMIDIRouterPort m_midiPort;
   const RowContext* m_context = nullptr;
   Korva::Audio::DSP::CDynamicAudioStreams m_output;
-  Korva::Audio::DSP::CFilterPropertiesVariationsAdapter m_gainProperties;
+  CGainWindow m_gainWindow;
   Korva::Core::TDynamicVector<int, Korva::Core::CStepGrowthStrategy, Korva::Core::TMemoryCopier> m_latencies;
   Korva::System::ScheduledWorkerTask* m_task = nullptr;
 };

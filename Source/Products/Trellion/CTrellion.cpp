@@ -115,23 +115,12 @@ void CTrellion::SetProperties(const DSP::IConstFilterProperties& properties)
 {
   for (int row = 0; row < Grid::kRows; ++row)
   {
-    GiveGainProperties(m_rowPreGains[row].get(), properties, Param::kPreGain + row);
-    GiveGainProperties(m_rowPostGains[row].get(), properties, Param::kPostGain + row);
+    m_gainWindow.GiveProperties(m_rowPreGains[row].get(), properties, Param::kPreGain + row);
+    m_gainWindow.GiveProperties(m_rowPostGains[row].get(), properties, Param::kPostGain + row);
   }
-  GiveGainProperties(m_inputGain.get(), properties, Param::kInGain);
-  GiveGainProperties(m_outputGain.get(), properties, Param::kOutGain);
+  m_gainWindow.GiveProperties(m_inputGain.get(), properties, Param::kInGain);
+  m_gainWindow.GiveProperties(m_outputGain.get(), properties, Param::kOutGain);
   ApplyProperties(properties);
-}
-
-void CTrellion::GiveGainProperties(CGain* gain, const DSP::IConstFilterProperties& set, int parameter)
-{
-  if (gain == nullptr || parameter >= set.GetInputParamsValues().GetCount())
-    return;
-  m_gainView.SetSource(&set);
-  m_gainView.SetRange(DSP::kInputParamsGroup, parameter, 1);
-  for (int group = DSP::kPrivateInputParamsGroup; group < DSP::kPropertyGroupsCount; ++group)
-    m_gainView.SetRange(group, 0, 0);
-  gain->SetProperties(m_gainView);
 }
 
 int CTrellion::GetTailSize() const

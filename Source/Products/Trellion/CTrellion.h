@@ -12,6 +12,7 @@
 #include "Korva/Audio/MIDI/CMIDIRouterPort.h"
 #include "Korva/Core/TDynamicVector.h"
 #include "Products/Trellion/CCellSlot.h"
+#include "Products/Trellion/CGainWindow.h"
 #include "Products/Trellion/CProcessRowCommand.h"
 #include "Products/Trellion/CRetiredValues.h"
 #include "Products/Trellion/TrellionLayout.h"
@@ -143,7 +144,6 @@ private:
                      int samplesCount);
   void SendMIDI(const Korva::Audio::DSP::FilterProcessRecord& block);
   void SyncIdleRowGains(const Korva::Audio::DSP::FilterProcessRecord& block, int firstIdleRow);
-  void GiveGainProperties(CGain* gain, const Korva::Audio::DSP::IConstFilterProperties& set, int parameter);
   double ReadParam(const Korva::Audio::DSP::IConstFilterProperties& set, int index, double fallback) const;
 
   int m_inputsCount;
@@ -156,8 +156,7 @@ private:
   Streams m_dryBuffer;
   Streams m_internalBuffer;
   Streams m_rowSum;
-  Korva::Audio::DSP::CFilterPropertiesVariationsAdapter m_gainVariations;
-  Korva::Audio::DSP::CFilterPropertiesAdapter m_gainView;
+  CGainWindow m_gainWindow;
   std::unique_ptr<CGain> m_inputGain;
   std::unique_ptr<CGain> m_outputGain;
   std::unique_ptr<CGain> m_rowPreGains[Grid::kRows];

@@ -129,7 +129,7 @@ void CTrellion::SizeBuffers(int blockSize, int variationsReserve)
   size(m_internalBuffer, m_inputsInUse > m_outputsInUse ? working : 0);
   size(m_rowSum, working);
   size(m_dryBuffer, GetProcessingChannels());
-  m_gainVariations.ReserveVariations(variationsReserve);
+  m_gainWindow.Reserve(variationsReserve);
   for (CProcessRowCommand* command : m_rowCommands)
     command->Prepare(working, blockSize, variationsReserve);
 }
@@ -279,7 +279,8 @@ void CTrellion::ApplyProperties(const IConstFilterProperties& set)
   ApplyCells(set, processingChannels);
 
   const int paramsCount = set.GetInputParamsValues().GetCount();
-  for (int cellNumber = 0; cellNumber < Grid::kCells; ++cellNumber)
+  const bool anyParamDirty = DSP::HasDirtyGroup(set, DSP::kInputParamsGroup);
+  for (int cellNumber = 0; cellNumber < Grid::kCells && anyParamDirty; ++cellNumber)
   {
     const int index = Param::kBypass + cellNumber;
     if (index >= paramsCount || !IsDirty(set, DSP::kInputParamsGroup, index))
@@ -333,7 +334,7 @@ void CTrellion::ApplyCells(const IConstFilterProperties& set, int processingChan
   DSP::CustomPropertyItem* retired[Grid::kSlots] = {};
   int retiredCount = 0;
   const Korva::Containers::IConstValueVector<DSP::CustomPropertyItem*>& values = set.GetInputCustomProperties();
-  const int count = std::min(values.GetCount(), Property::kCount);
+  const int count = DSP::HasDirtyGroup(set, DSP::kInputCustomPropertiesGroup) ? std::min(values.GetCount(), Property::kCount) : 0;
   for (int property = 0; property < count; ++property)
   {
     if (property >= Grid::kCells && property != Property::kSelfPlugin)
@@ -436,8 +437,8 @@ void CTrellion::TakeBlockProperties(const FilterProcessRecord& block)
   const int firstIdleRow = m_columnsCount >= 3 ? m_rowsCount : 0;
   for (int row = firstIdleRow; row < Grid::kRows; ++row)
   {
-    GiveGainProperties(m_rowPreGains[row].get(), start, Param::kPreGain + row);
-    GiveGainProperties(m_rowPostGains[row].get(), start, Param::kPostGain + row);
+    m_gainWindow.GiveProperties(m_rowPreGains[row].get(), start, Param::kPreGain + row);
+    m_gainWindow.GiveProperties(m_rowPostGains[row].get(), start, Param::kPostGain + row);
   }
   if (block.samplesCount != 0)
   {
@@ -454,16 +455,7 @@ void CTrellion::ProcessGain(CGain* gain, int parameter, const FilterProcessRecor
   if (gain == nullptr)
     return;
   FilterProcessRecord own = working;
-  own.variations = nullptr;
-  if (block.variations != nullptr)
-  {
-    m_gainVariations.Attach(block.variations);
-    m_gainVariations.SetRange(DSP::kInputParamsGroup, parameter, 1);
-    for (int group = DSP::kPrivateInputParamsGroup; group < DSP::kPropertyGroupsCount; ++group)
-      m_gainVariations.SetRange(group, 0, 0);
-    if (DSP::HasChanges(m_gainVariations))
-      own.variations = &m_gainVariations;
-  }
+  own.variations = m_gainWindow.Narrow(block.variations, parameter);
   gain->Process(own);
   const int first = gain->GetCurrentIOConfiguration().GetOutputsInfo().GetCount();
   const int last = std::min({channels, working.inputs->GetCount(), working.outputs->GetCount()});
@@ -625,8 +617,8 @@ void CTrellion::SyncIdleRowGains(const FilterProcessRecord& block, int firstIdle
   {
     if (m_rowActive[row] && row < firstIdleRow)
       continue;
-    GiveGainProperties(m_rowPreGains[row].get(), end, Param::kPreGain + row);
-    GiveGainProperties(m_rowPostGains[row].get(), end, Param::kPostGain + row);
+    m_gainWindow.GiveProperties(m_rowPreGains[row].get(), end, Param::kPreGain + row);
+    m_gainWindow.GiveProperties(m_rowPostGains[row].get(), end, Param::kPostGain + row);
   }
 }
 
