@@ -33,6 +33,18 @@ enum EDelay
 };
 
 constexpr int kDelayCapacity = 512;
+
+// Sub-filters of the grid take the grid's set-up with their own channels.
+void InitializeSubFilter(DSP::IFilter& filter, const FilterInitRecord& record, double sampleRate, bool applyDefaults,
+                         int inputs, int outputs)
+{
+  FilterInitRecord own = record;
+  own.applyDefaults = applyDefaults;
+  own.ioConfigurationIndex = -1;
+  own.inputsCount = inputs;
+  own.outputsCount = outputs;
+  filter.Initialize(own, sampleRate);
+}
 constexpr int kDefaultBlockSize = 256;
 
 bool IsOn(double value)
@@ -146,14 +158,8 @@ void CTrellion::PrepareGains(const FilterInitRecord& record)
       create.channelsCount = channels;
       gain = std::make_unique<CGain>(create);
     }
-    if (gain == nullptr)
-      return;
-    FilterInitRecord own = record;
-    own.applyDefaults = applyDefaults;
-    own.ioConfigurationIndex = -1;
-    own.inputsCount = channels;
-    own.outputsCount = channels;
-    gain->Initialize(own, m_sampleRate);
+    if (gain != nullptr)
+      InitializeSubFilter(*gain, record, m_sampleRate, applyDefaults, channels, channels);
   };
   prepare(m_inputGain, record.applyDefaults);
   for (int row = 0; row < Grid::kRows; ++row)
@@ -180,14 +186,8 @@ void CTrellion::PrepareMeters(const FilterInitRecord& record)
       settings.displayOnly = true;
       meter = std::make_unique<CPeakMeter>(settings);
     }
-    if (meter == nullptr)
-      return;
-    FilterInitRecord own = record;
-    own.applyDefaults = true;
-    own.ioConfigurationIndex = -1;
-    own.inputsCount = channels;
-    own.outputsCount = 0;
-    meter->Initialize(own, m_sampleRate);
+    if (meter != nullptr)
+      InitializeSubFilter(*meter, record, m_sampleRate, true, channels, 0);
   };
   prepare(m_inputMeter, m_inputsInUse);
   prepare(m_outputMeter, m_outputsInUse);
@@ -198,11 +198,7 @@ void CTrellion::PrepareOutputDataSource(const FilterInitRecord& record)
   IFilter* source = GetOutputDataSource();
   if (source == nullptr)
     return;
-  FilterInitRecord own = record;
-  own.inputsCount = m_outputsInUse;
-  own.outputsCount = 0;
-  own.ioConfigurationIndex = -1;
-  source->Initialize(own, m_sampleRate);
+  InitializeSubFilter(*source, record, m_sampleRate, record.applyDefaults, m_outputsInUse, 0);
   DSP::CFilterProperties arm;
   arm.InitFromFilter(*source);
   if (arm.GetInputParamsValues().GetCount() > 0)

@@ -17,6 +17,16 @@ using Korva::Testing::STestPluginSpec;
 
 constexpr double kRate = 48000.0;
 
+inline STestPluginSpec GainSpec(float gain, int latency = 0, int inputs = 2, int outputs = 2)
+{
+  STestPluginSpec spec;
+  spec.gain = gain;
+  spec.latency = latency;
+  spec.inputs = inputs;
+  spec.outputs = outputs;
+  return spec;
+}
+
 // A host of one product core: the property sets the plug-in internals would
 // hand it (end values written by the test, the variations computed per
 // block), and host buffers filled by a function of the absolute sample index.

@@ -17,15 +17,6 @@ using Korva::System::CWorkerThreadsPool;
 
 constexpr int kBlocks = 6;
 
-STestPluginSpec Spec(float gain, int latency, int inputs = 2, int outputs = 2)
-{
-  STestPluginSpec spec;
-  spec.gain = gain;
-  spec.latency = latency;
-  spec.inputs = inputs;
-  spec.outputs = outputs;
-  return spec;
-}
 
 // Eight rows of cells of their own gains and latencies, row gains that move,
 // a flipped row, a mix: every part of the row road differs between rows.
@@ -36,13 +27,13 @@ void BuildBusyGrid(CTestGrid& grid)
   grid.Param(Param::kMix, 80.0);
   grid.Param(Param::kFlipPhase + 3, 1.0);
   grid.Param(Param::kPower + 6, 0.0);
-  grid.Cell(Grid::PreCell(0), Spec(0.9f, 3));
+  grid.Cell(Grid::PreCell(0), GainSpec(0.9f, 3));
   for (int row = 0; row < 8; ++row)
     for (int column = 1; column <= 6; column += 1 + row % 3)
       grid.Cell(Grid::GridCell(row, column),
-                Spec(0.5f + 0.1f * static_cast<float>(row + column), (row * 7 + column * 3) % 23, row == 5 ? 1 : 2,
+                GainSpec(0.5f + 0.1f * static_cast<float>(row + column), (row * 7 + column * 3) % 23, row == 5 ? 1 : 2,
                      row == 5 ? 1 : 2));
-  grid.Cell(Grid::PostCell(2), Spec(1.1f, 5));
+  grid.Cell(Grid::PostCell(2), GainSpec(1.1f, 5));
 }
 
 std::vector<float> RunGrid(bool multicore, CWorkerThreadsPool* pool, int* parallelRuns = nullptr)

@@ -158,8 +158,6 @@ void CGain::OnInputParamsChanged(const Containers::IConstValueVector<double>& va
     m_linearGain = linear;
 }
 
-void CGain::OnInitializeProcessing(const FilterInitRecord&, bool) {}
-
 bool CGain::ReadRamp(const IConstFilterPropertiesVariations& variations, double& multiplier) const
 {
   const IConstFilterPropertiesVariations::Variations& entries = variations.GetVariations(kInputParamsGroup);

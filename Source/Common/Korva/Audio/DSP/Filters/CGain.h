@@ -43,7 +43,6 @@ public:
   const DirtyFlags& GetOutputCurvesDirtyFlags() const override { return m_curvesDirty; }
 
   void OnInputParamsChanged(const Containers::IConstValueVector<double>& values) override;
-  void OnInitializeProcessing(const FilterInitRecord& record, bool changed) override;
   void DoProcess(const FilterProcessRecord& record) override;
 
   float GetLinearGain() const { return m_linearGain; }
