@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"
 
@@ -73,23 +74,28 @@ CPeakMeter::CPeakMeter(const CPeakMeterSettings& settings)
   const int channels = m_settings.channelsCount;
   m_envelopes.SetSizeAndFill(channels, SEnvelope{});
   m_holds.SetSizeAndFill(channels, SPeakHold{});
-  m_snapshot.SetSizeAndFill(channels, SSnapshot{});
+  m_banks.SetSizeAndFill(2 * channels, SSnapshot{});
   m_values.SetSize(channels * kOutputsPerChannel);
   for (int channel = 0; channel < channels; ++channel)
-  {
-    m_values.SetValue(channel * kOutputsPerChannel + kPeak, m_settings.minimumLevel);
-    m_values.SetValue(channel * kOutputsPerChannel + kPeakHold, m_settings.minimumLevel);
-    m_values.SetValue(channel * kOutputsPerChannel + kPeakMax, m_settings.minimumLevel);
-    m_values.SetValue(channel * kOutputsPerChannel + kClipped, 0.0);
-  }
+    ResetOutputs(channel);
 }
 
+// The copy has no worker task until it is initialised. A source measuring on
+// its worker may be between two blocks; the copy's levels then lag by one.
 CPeakMeter::CPeakMeter(const CPeakMeter& source)
     : IFilter(), CBaseCoreDSPFilter(source), m_settings(source.m_settings), m_processInfo(source.m_processInfo),
       m_coefficients(source.m_coefficients), m_clipResetState(source.m_clipResetState),
       m_maxResetState(source.m_maxResetState), m_envelopes(source.m_envelopes), m_holds(source.m_holds),
-      m_snapshot(source.m_snapshot), m_values(source.m_values)
+      m_banks(source.m_banks), m_published(source.m_published), m_values(source.m_values)
 {}
+
+void CPeakMeter::ResetOutputs(int channel)
+{
+  m_values.SetValue(channel * kOutputsPerChannel + kPeak, m_settings.minimumLevel);
+  m_values.SetValue(channel * kOutputsPerChannel + kPeakHold, m_settings.minimumLevel);
+  m_values.SetValue(channel * kOutputsPerChannel + kPeakMax, m_settings.minimumLevel);
+  m_values.SetValue(channel * kOutputsPerChannel + kClipped, 0.0);
+}
 
 void CPeakMeter::InstallInfos()
 {
@@ -138,39 +144,40 @@ const Containers::IConstValueVector<double>& CPeakMeter::GetPrivateOutputParamsV
   return m_settings.privateOutputs ? m_values : CBaseCoreDSPFilter::GetPrivateOutputParamsValues();
 }
 
-void CPeakMeter::ComputeCoefficients(const Containers::IConstValueVector<double>& values)
+CPeakMeter::SCoefficients CPeakMeter::ComputeCoefficients(const Containers::IConstValueVector<double>& values) const
 {
   const double sampleRate = m_sampleRate;
   auto read = [&values](int index) { return index < values.GetCount() ? values.GetValue(index) : 0.0; };
-  const double hold = read(kHold);
   const double release = read(kRelease);
-  const double attack = read(kAttack);
-  const double meterHold = read(kMeterHold);
-  const double speed = read(kHoldResetSpeed);
-  SCoefficients& c = m_coefficients;
-  c.holdSamples = static_cast<int>(hold * sampleRate * 0.001 + 0.5);
+  const double fallRate = read(kHoldResetSpeed) / (20.0 * sampleRate);
+  SCoefficients c;
+  c.holdSamples = static_cast<int>(read(kHold) * sampleRate * 0.001 + 0.5);
   c.releaseSamples = static_cast<int>(release * sampleRate * 0.001);
   c.release = DecayCoefficient(release, sampleRate);
-  c.attack = DecayCoefficient(attack, sampleRate);
-  c.meterHoldSamples = static_cast<int>(meterHold * sampleRate * 0.001);
-  const double fallRate = speed / (20.0 * sampleRate);
+  c.attack = DecayCoefficient(read(kAttack), sampleRate);
+  c.meterHoldSamples = static_cast<int>(read(kMeterHold) * sampleRate * 0.001);
   c.fallSamplesPerDecade = fallRate == 0.0 ? 0 : static_cast<int>(1.0 / fallRate);
   c.holdFall = fallRate == 0.0 ? 1.0 : std::pow(10.0, -fallRate);
+  return c;
+}
 
+// Covers the envelope's fall from the top to 10 dB below the floor and the
+// hold's fall across the range, at most 10 seconds.
+int CPeakMeter::ComputeTail(const Containers::IConstValueVector<double>& values) const
+{
+  const SCoefficients c = ComputeCoefficients(values);
   const double range = m_settings.maximumLevel - m_settings.minimumLevel;
   const int envelopeFall =
       (c.releaseSamples != 0 ? static_cast<int>(c.releaseSamples * std::fabs(10.0 + range) * 0.05) : 0) + c.holdSamples;
   const int holdFall =
       (c.fallSamplesPerDecade != 0 ? static_cast<int>(c.fallSamplesPerDecade * std::fabs(range) * 0.05) : 0) +
       c.meterHoldSamples;
-  m_tailSize = std::min(std::max(envelopeFall, holdFall), static_cast<int>(10.0 * sampleRate));
+  return std::min(std::max(envelopeFall, holdFall), static_cast<int>(10.0 * m_sampleRate));
 }
 
-void CPeakMeter::OnInputParamsChanged(const Containers::IConstValueVector<double>& values)
+void CPeakMeter::UpdateMeasurement(const Containers::IConstValueVector<double>& values)
 {
-  if (m_sampleRate == 0.0)
-    return;
-  ComputeCoefficients(values);
+  m_coefficients = ComputeCoefficients(values);
   const bool clipReset = values.GetCount() > kClipReset && values.GetValue(kClipReset) > 0.5;
   if (clipReset != m_clipResetState)
   {
@@ -187,22 +194,52 @@ void CPeakMeter::OnInputParamsChanged(const Containers::IConstValueVector<double
   }
 }
 
-void CPeakMeter::OnInitializeProcessing(const FilterInitRecord&, bool)
+void CPeakMeter::OnInputParamsChanged(const Containers::IConstValueVector<double>& values)
 {
-  const int inputs = std::min(m_inputsInUse, m_settings.channelsCount);
-  for (int channel = 0; channel < m_snapshot.GetCount(); ++channel)
+  if (m_sampleRate == 0.0)
+    return;
+  m_tailSize = ComputeTail(values);
+  UpdateMeasurement(values);
+}
+
+void CPeakMeter::SetProperties(const IConstFilterProperties& properties)
+{
+  if (!m_exchange.HasWorkerTask())
   {
-    m_snapshot[channel] = SSnapshot{};
+    CBaseCoreDSPFilter::SetProperties(properties);
+    return;
+  }
+  if (m_sampleRate == 0.0 || !HasDirtyGroup(properties, kInputParamsGroup))
+    return;
+  // The tail is the processing side's answer; the measurement is the worker's.
+  m_tailSize = ComputeTail(properties.GetInputParamsValues());
+  if (m_exchange.UpdateProperties(properties))
+    m_exchange.WakeWorkerTask();
+}
+
+void CPeakMeter::OnInitializeProcessing(const FilterInitRecord& record, bool)
+{
+  m_exchange.StopWorkerTask();
+  const int inputs = std::min(m_inputsInUse, m_settings.channelsCount);
+  for (int channel = 0; channel < m_settings.channelsCount; ++channel)
+  {
+    m_banks[channel] = SSnapshot{};
+    m_banks[m_settings.channelsCount + channel] = SSnapshot{};
     if (channel >= inputs)
     {
       m_envelopes[channel] = SEnvelope{};
       m_holds[channel] = SPeakHold{};
-      m_values.SetValue(channel * kOutputsPerChannel + kPeak, m_settings.minimumLevel);
-      m_values.SetValue(channel * kOutputsPerChannel + kPeakHold, m_settings.minimumLevel);
-      m_values.SetValue(channel * kOutputsPerChannel + kPeakMax, m_settings.minimumLevel);
-      m_values.SetValue(channel * kOutputsPerChannel + kClipped, 0.0);
+      ResetOutputs(channel);
     }
   }
+  if (inputs < kWorkerChannels)
+  {
+    m_exchange.Prepare(0, 0, 0);
+    return;
+  }
+  m_exchange.Prepare(inputs, std::max(record.maxBlockSize, 1), 2);
+  m_exchange.InitProperties(*this);
+  m_exchange.StartWorkerTask(&m_workerStep, nullptr);
 }
 
 void CPeakMeter::ClearEnvelopes()
@@ -213,14 +250,46 @@ void CPeakMeter::ClearEnvelopes()
     m_envelopes[channel].holdCounter = 0;
     m_holds[channel].value = 0.0;
     m_holds[channel].holdCounter = 0;
-    m_snapshot[channel].value = 0.0;
-    m_snapshot[channel].hold = 0.0;
   }
 }
 
 void CPeakMeter::OnReset()
 {
+  if (m_exchange.HasWorkerTask())
+  {
+    if (m_exchange.SetPending())
+      m_exchange.WakeWorkerTask();
+    return;
+  }
   ClearEnvelopes();
+  WriteSnapshot(m_published);
+}
+
+void CPeakMeter::WriteSnapshot(int bankOffset)
+{
+  for (int channel = 0; channel < m_envelopes.GetCount(); ++channel)
+  {
+    const SEnvelope& envelope = m_envelopes[channel];
+    m_banks[bankOffset + channel] = SSnapshot{envelope.value, envelope.maximum, m_holds[channel].value, envelope.clipped};
+  }
+}
+
+void CPeakMeter::RunWorkerStep()
+{
+  m_exchange.PullBlock(0);
+  if (m_exchange.IsPropertiesReset())
+    ClearEnvelopes();
+  const CFilterProperties& properties = m_exchange.GetWorkerProperties();
+  if (HasDirtyGroup(properties, kInputParamsGroup))
+    UpdateMeasurement(properties.GetInputParamsValues());
+  const CBackgroundProcessBuffer::Block& block = m_exchange.GetWorkerBlock();
+  const int inputs = std::min({m_inputsInUse, m_settings.channelsCount, block.channels.GetCount()});
+  for (int channel = 0; channel < inputs; ++channel)
+    MeasureChannel(channel, *block.channels.GetAt(channel), block.samplesCount);
+  Core::CScopedLock lock(&m_exchange.GetOutputLock());
+  const int hidden = m_published == 0 ? m_settings.channelsCount : 0;
+  WriteSnapshot(hidden);
+  m_published = hidden;
 }
 
 void CPeakMeter::MeasureChannel(int channel, const IAudioStream& stream, int samplesCount)
@@ -263,7 +332,6 @@ void CPeakMeter::MeasureChannel(int channel, const IAudioStream& stream, int sam
     else
       hold.value = FlushNearZero((hold.value - level) * c.holdFall + level);
   }
-  m_snapshot[channel] = SSnapshot{envelope.value, envelope.maximum, hold.value, envelope.clipped};
 }
 
 void CPeakMeter::DoProcess(const FilterProcessRecord& record)
@@ -281,8 +349,15 @@ void CPeakMeter::DoProcess(const FilterProcessRecord& record)
     OnReset();
     return;
   }
+  if (m_exchange.HasWorkerTask())
+  {
+    if (m_exchange.PushBlock(record))
+      m_exchange.WakeWorkerTask();
+    return;
+  }
   for (int channel = 0; channel < inputs; ++channel)
     MeasureChannel(channel, *record.inputs->GetAt(channel), record.samplesCount);
+  WriteSnapshot(m_published);
 }
 
 double CPeakMeter::ToLevel(double amplitude, double ceiling) const
@@ -295,15 +370,23 @@ double CPeakMeter::ToLevel(double amplitude, double ceiling) const
 bool CPeakMeter::UpdateOutputParams()
 {
   const int inputs = std::min(m_inputsInUse, m_settings.channelsCount);
+  // The worker of the background pool holds the lock only to flip the banks;
+  // a caller that finds it busy keeps the values it has (one update late)
+  // rather than wait for a thread of lower priority.
+  System::CCriticalSection* lock = m_exchange.HasWorkerTask() ? &m_exchange.GetOutputLock() : nullptr;
+  if (lock != nullptr && !lock->TryLock())
+    return true;
   for (int channel = 0; channel < inputs; ++channel)
   {
-    const SSnapshot& snapshot = m_snapshot[channel];
+    const SSnapshot& snapshot = m_banks[m_published + channel];
     const int first = channel * kOutputsPerChannel;
     m_values.SetValue(first + kPeak, ToLevel(snapshot.value, m_settings.maximumLevel));
     m_values.SetValue(first + kPeakHold, ToLevel(snapshot.hold, m_settings.maximumLevel));
     m_values.SetValue(first + kPeakMax, ToLevel(snapshot.maximum, m_settings.peakMaxCeiling));
     m_values.SetValue(first + kClipped, snapshot.clipped ? 1.0 : 0.0);
   }
+  if (lock != nullptr)
+    lock->Unlock();
   return true;
 }
 

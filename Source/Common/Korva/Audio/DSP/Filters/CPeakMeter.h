@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Korva/Audio/DSP/CBackgroundProcessBuffer.h"
 #include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Korva/Audio/DSP/CDynamicParamsValues.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Core/TCommand.h"
 #include "Korva/Core/TDynamicVector.h"
 
 namespace Korva::Audio::DSP::Filters {
@@ -27,9 +29,15 @@ struct CPeakMeterSettings
 // published in dB as four output values per channel: "Peak", "Peak Hold",
 // "Peak Max", "Clipped". It produces no audio.
 //
-// The measurement runs in the processing call and allocates nothing; its
-// snapshot is read by UpdateOutputParams on the same thread (the plug-in
-// internals publish outputs after the block, under their processing lock).
+// With fewer than four channels the measurement runs in the processing call
+// and allocates nothing; its snapshot is read by UpdateOutputParams on the
+// same thread (the plug-in internals publish outputs after the block, under
+// their processing lock). With four or more, the processing thread only
+// hands the samples and parameter changes to a task of the background pool
+// (never waiting: the exchange is tried, at most one block late), which
+// measures, writes the bank that is not published and flips the two banks
+// under the exchange's output lock; UpdateOutputParams reads the published
+// bank under the same lock.
 class CPeakMeter : public CBaseCoreDSPFilter
 {
 public:
@@ -56,9 +64,11 @@ public:
   explicit CPeakMeter(const CPeakMeterSettings& settings);
   CPeakMeter(const CPeakMeter& source);
   CPeakMeter& operator=(const CPeakMeter&) = delete;
+  // The exchange, declared last, stops the worker task first.
   ~CPeakMeter() override = default;
 
   IFilter* Clone() const override { return new CPeakMeter(*this); }
+  void SetProperties(const IConstFilterProperties& properties) override;
   const IConstFilterProductInfo& GetProductInfo() const override;
   const IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
   bool UpdateOutputParams() override;
@@ -71,6 +81,10 @@ public:
   void DoProcess(const FilterProcessRecord& record) override;
 
   const CPeakMeterSettings& GetSettings() const { return m_settings; }
+  bool HasWorkerTask() const { return m_exchange.HasWorkerTask(); }
+
+  // With four or more channels the measurement leaves the audio thread.
+  static constexpr int kWorkerChannels = 4;
 
 private:
   struct SEnvelope
@@ -106,9 +120,17 @@ private:
   using TArray = Core::TDynamicVector<T, Core::CStepGrowthStrategy, Core::TMemoryCopier>;
 
   void InstallInfos();
-  void ComputeCoefficients(const Containers::IConstValueVector<double>& values);
+  void ResetOutputs(int channel);
+  // The measurement side (the worker's, or the processing thread's without
+  // one): coefficients and the two reset triggers.
+  void UpdateMeasurement(const Containers::IConstValueVector<double>& values);
+  int ComputeTail(const Containers::IConstValueVector<double>& values) const;
+  SCoefficients ComputeCoefficients(const Containers::IConstValueVector<double>& values) const;
   void MeasureChannel(int channel, const IAudioStream& stream, int samplesCount);
+  // The state of every channel into the bank at offset.
+  void WriteSnapshot(int bankOffset);
   void ClearEnvelopes();
+  void RunWorkerStep();
   double ToLevel(double amplitude, double ceiling) const;
 
   CPeakMeterSettings m_settings;
@@ -118,8 +140,13 @@ private:
   bool m_maxResetState = false;
   TArray<SEnvelope> m_envelopes;
   TArray<SPeakHold> m_holds;
-  TArray<SSnapshot> m_snapshot;
+  // Two banks of N entries; the published one starts at m_published (0 or
+  // N). With a worker, guarded by the exchange's output lock.
+  TArray<SSnapshot> m_banks;
+  int m_published = 0;
   CDynamicParamsValues m_values;
+  Core::TCommand<CPeakMeter> m_workerStep{this, &CPeakMeter::RunWorkerStep};
+  CBackgroundProcessBuffer m_exchange;
 };
 
 } // namespace Korva::Audio::DSP::Filters

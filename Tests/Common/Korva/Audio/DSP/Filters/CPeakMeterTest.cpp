@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <functional>
 
 namespace Korva::Audio::DSP::Filters {
@@ -136,6 +138,37 @@ TEST(CPeakMeterTest, ResetDropsLevelsButKeepsMaximumAndClip)
   EXPECT_EQ(f.Output(CPeakMeter::kPeak), -60.0);
   EXPECT_EQ(f.Output(CPeakMeter::kPeakMax), 0.0);
   EXPECT_EQ(f.Output(CPeakMeter::kClipped), 1.0);
+}
+
+TEST(CPeakMeterTest, FourOrMoreChannelsMeasureOnTheWorker)
+{
+  CMeterFixture three(3);
+  EXPECT_FALSE(three.meter.HasWorkerTask());
+  CMeterFixture eight(8);
+  ASSERT_TRUE(eight.meter.HasWorkerTask());
+  EXPECT_EQ(eight.meter.GetTailSize(), 264000);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool measured = false;
+  while (!measured && std::chrono::steady_clock::now() < deadline)
+  {
+    eight.Run(1, [](int64_t) { return 0.5f; });
+    measured = std::fabs(eight.Output(7 * CPeakMeter::kOutputsPerChannel + CPeakMeter::kPeak) + 6.0206) < 0.01;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(measured) << "channel 8 of the worker's published bank";
+  // Lets the worker take the blocks still queued: a reset drops the levels
+  // measured so far, not those of audio handed over after it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  eight.meter.Reset();
+  const auto resetDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool cleared = false;
+  while (!cleared && std::chrono::steady_clock::now() < resetDeadline)
+  {
+    eight.meter.UpdateOutputParams();
+    cleared = eight.Output(CPeakMeter::kPeak) == -60.0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(cleared);
 }
 
 } // namespace
