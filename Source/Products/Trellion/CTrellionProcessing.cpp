@@ -275,8 +275,7 @@ void CTrellion::ApplyProperties(const IConstFilterProperties& set)
   ApplyCells(set, processingChannels);
 
   const int paramsCount = set.GetInputParamsValues().GetCount();
-  const bool anyParamDirty = DSP::HasDirtyGroup(set, DSP::kInputParamsGroup);
-  for (int cellNumber = 0; cellNumber < Grid::kCells && anyParamDirty; ++cellNumber)
+  for (int cellNumber = 0; cellNumber < Grid::kCells; ++cellNumber)
   {
     const int index = Param::kBypass + cellNumber;
     if (index >= paramsCount || !IsDirty(set, DSP::kInputParamsGroup, index))
@@ -330,7 +329,7 @@ void CTrellion::ApplyCells(const IConstFilterProperties& set, int processingChan
   DSP::CustomPropertyItem* retired[Grid::kSlots] = {};
   int retiredCount = 0;
   const Korva::Containers::IConstValueVector<DSP::CustomPropertyItem*>& values = set.GetInputCustomProperties();
-  const int count = DSP::HasDirtyGroup(set, DSP::kInputCustomPropertiesGroup) ? std::min(values.GetCount(), Property::kCount) : 0;
+  const int count = std::min(values.GetCount(), Property::kCount);
   for (int property = 0; property < count; ++property)
   {
     if (property >= Grid::kCells && property != Property::kSelfPlugin)
