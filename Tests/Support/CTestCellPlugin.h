@@ -3,6 +3,7 @@
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/ITransportInfo.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/MIDI/IMIDITarget.h"
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
@@ -46,6 +47,8 @@ struct STestPluginLog
   std::atomic<int> blocks{0};
   std::atomic<int> blocksWhileStopped{0};
   std::atomic<int> lastMIDIInputs{0};
+  // The transport's sample position of the last block; -1 without one.
+  std::atomic<int64_t> lastTransportPosition{-1};
   std::atomic<bool> destroyed{false};
   std::thread::id destroyingThread;
 };
@@ -99,6 +102,7 @@ public:
     if (!m_started)
       ++m_log->blocksWhileStopped;
     m_log->lastMIDIInputs = record.midiInput != nullptr ? record.midiInput->GetCount() : 0;
+    m_log->lastTransportPosition = record.transport != nullptr ? record.transport->GetSamplePosition() : -1;
     // The work comes first, so that a reader not ordered after this plug-in
     // would miss the event.
     Work();

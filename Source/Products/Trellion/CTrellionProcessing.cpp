@@ -536,7 +536,7 @@ void CTrellion::DoProcess(const FilterProcessRecord& block)
   working.outputs = inPlace ? block.outputs : &m_internalBuffer;
   if (rowsLatency + preLatency != 0 && block.transport != nullptr)
   {
-    m_transport.SetOffset(rowsLatency + preLatency, m_sampleRate);
+    m_transport.SetOffset(-static_cast<int64_t>(rowsLatency + preLatency), m_sampleRate);
     working.transport = &m_transport;
   }
   ProcessChain(chain, m_cells, 0, m_rowsCount, ChainIndexMap{Grid::PostCell(0), 1}, working, block.midiInput);
@@ -555,7 +555,7 @@ void CTrellion::DoProcess(const FilterProcessRecord& block)
   if (IFilter* source = GetOutputDataSource())
   {
     const int productLatency = GetLatency();
-    m_transport.SetOffset(productLatency, m_sampleRate);
+    m_transport.SetOffset(-static_cast<int64_t>(productLatency), m_sampleRate);
     FilterProcessRecord recorded = block;
     recorded.inputs = block.outputs;
     recorded.variations = nullptr;
@@ -631,7 +631,7 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
   context.block.midiQueue = nullptr;
   if (preLatency != 0 && block.transport != nullptr)
   {
-    m_transport.SetOffset(preLatency, m_sampleRate);
+    m_transport.SetOffset(-static_cast<int64_t>(preLatency), m_sampleRate);
     context.block.transport = &m_transport;
   }
   context.rowsLatency = rowsLatency;

@@ -47,7 +47,7 @@ void ProcessChain(const ChainContext& context, CCellSlot* slots, int first, int 
       const int delay = LatencyBefore(context, slot);
       if (delay != 0 && record.transport != nullptr)
       {
-        shifted.SetOffset(delay, context.sampleRate);
+        shifted.SetOffset(-static_cast<int64_t>(delay), context.sampleRate);
         cell.transport = &shifted;
       }
     }

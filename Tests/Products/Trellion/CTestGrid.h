@@ -27,6 +27,28 @@ inline STestPluginSpec GainSpec(float gain, int latency = 0, int inputs = 2, int
   return spec;
 }
 
+// A playing transport at a sample position the test sets.
+class CTestTransport : public Korva::Audio::DSP::ITransportInfo
+{
+public:
+  double GetTempo() const override { return 120.0; }
+  int GetTimeSignatureNumerator() const override { return 4; }
+  int GetTimeSignatureDenominator() const override { return 4; }
+  bool IsPlaying() const override { return true; }
+  bool IsLooping() const override { return false; }
+  bool IsRecording() const override { return false; }
+  int64_t GetSamplePosition() const override { return position; }
+  double GetTimeInSeconds() const override { return static_cast<double>(position) / kRate; }
+  double GetQuarterNotePosition() const override { return GetTimeInSeconds() * 2.0; }
+  double GetBarStartPosition() const override { return 0.0; }
+  double GetLoopStart() const override { return 0.0; }
+  double GetLoopEnd() const override { return 0.0; }
+  int GetSMPTEFrameRate() const override { return 0; }
+  double GetSMPTEOffset() const override { return 0.0; }
+
+  int64_t position = 0;
+};
+
 // A host of one product core: the property sets the plug-in internals would
 // hand it (end values written by the test, the variations computed per
 // block), and host buffers filled by a function of the absolute sample index.
@@ -93,6 +115,7 @@ public:
     record.midiOutput = midiOutput;
     record.midiQueue = midiQueue;
     record.hostValue = 1;
+    record.transport = transport;
     m_core->Process(record);
     m_variations.Commit(true);
     m_position += n;
@@ -108,6 +131,7 @@ public:
   Korva::Testing::CTestAudioStreams output;
   Korva::Audio::MIDI::IMIDITarget* midiOutput = nullptr;
   Korva::Audio::MIDI::IMIDITarget* midiQueue = nullptr;
+  const Korva::Audio::DSP::ITransportInfo* transport = nullptr;
 
 private:
   std::unique_ptr<CTrellion> m_core;

@@ -168,5 +168,28 @@ TEST(CTrellionCellsTest, BypassParameterReachesTheCellProcessor)
   EXPECT_TRUE(value->GetPlugin().IsBypassed());
 }
 
+TEST(CTrellionCellsTest, EachCellSeesTheTransportOfTheAudioItReceives)
+{
+  // PRE1 adds 100 samples, PRE2 50 on the same channels; row 1's cell comes
+  // after both, POST1 after the PRE cells and the slowest row (30).
+  CTestTransport transport;
+  transport.position = 48000;
+  CTestGrid grid(8, 8);
+  grid.transport = &transport;
+  grid.Initialize();
+  auto first = grid.Cell(Grid::PreCell(0), GainSpec(1.0f, 100));
+  auto second = grid.Cell(Grid::PreCell(1), GainSpec(1.0f, 50));
+  auto row = grid.Cell(Grid::GridCell(0, 1), GainSpec(1.0f, 30));
+  auto mono = grid.Cell(Grid::GridCell(1, 1), GainSpec(1.0f, 0, 1, 1));
+  auto post = grid.Cell(Grid::PostCell(0), GainSpec(1.0f));
+  grid.Block();
+  EXPECT_EQ(first->lastTransportPosition, 48000);
+  EXPECT_EQ(second->lastTransportPosition, 48000 - 100);
+  EXPECT_EQ(row->lastTransportPosition, 48000 - 150);
+  EXPECT_EQ(mono->lastTransportPosition, 48000 - 150);
+  EXPECT_EQ(post->lastTransportPosition, 48000 - 180);
+  EXPECT_EQ(grid.Core().GetLatency(), 180);
+}
+
 } // namespace
 } // namespace PluginsFilters::Testing
