@@ -5,9 +5,9 @@
 // - Gains48: 48 gain filters in series against a hand-written loop applying
 //   the same 48 gains (aim: within 1.5x).
 // - Multicore: 8 rows of about 100 us of CPU-bound work each, blocks paced
-//   like audio blocks, rows on the worker pool against the same grid with
-//   rows in order. Counters: speedup (in order over parallel) and
-//   ideal_speedup (min(rows, processors)).
+//   like audio blocks (and back to back), rows on the worker pool against
+//   the same grid with rows in order. The ratio is the inverse of the
+//   speed-up; the counter ideal_speedup is min(rows, processors).
 #include "BenchmarkMain.h"
 
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
@@ -179,6 +179,7 @@ void Gains48Std(benchmark::State& state)
 // sleep between them as they would behind an audio device.
 void RunPacedRows(benchmark::State& state, bool multicore)
 {
+  const bool paced = state.range(0) != 0;
   CGridDriver grid;
   grid.Param(Param::kRows, 8.0);
   grid.Param(Param::kColumns, 3.0);
@@ -196,7 +197,8 @@ void RunPacedRows(benchmark::State& state, bool multicore)
     grid.SteadyBlock();
     const auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    std::this_thread::sleep_until(start + period);
+    if (paced)
+      std::this_thread::sleep_until(start + period);
   }
   const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   state.counters["ideal_speedup"] = std::min(8, processors);
@@ -219,8 +221,10 @@ BENCHMARK(EmptyGridKorva)->Name("EmptyGrid8x6/Korva");
 BENCHMARK(EmptyGridStd)->Name("EmptyGrid8x6/Std");
 BENCHMARK(Gains48Korva)->Name("Gains48/Korva");
 BENCHMARK(Gains48Std)->Name("Gains48/Std");
-BENCHMARK(MulticoreKorva)->Name("Multicore8Rows/Korva")->UseManualTime()->Iterations(400);
-BENCHMARK(MulticoreStd)->Name("Multicore8Rows/Std")->UseManualTime()->Iterations(400);
+// Argument 1: blocks paced like audio blocks (the pool sleeps between them);
+// 0: back to back, which shows what the wake-ups cost.
+BENCHMARK(MulticoreKorva)->Name("Multicore8Rows/Korva")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
+BENCHMARK(MulticoreStd)->Name("Multicore8Rows/Std")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
 
 KORVA_PAIRED_BENCHMARK_MAIN("our time over the ideal doing the same work (memcpy of the buffers, a hand loop of the "
                             "same gains) and, for Multicore8Rows, the parallel rows over the same rows in order "
