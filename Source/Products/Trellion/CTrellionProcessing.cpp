@@ -12,6 +12,7 @@
 #include "Products/Trellion/CellChain.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace PluginsFilters {
@@ -82,10 +83,15 @@ const CCellNumbers& GetCellNumbers()
 
 } // namespace
 
+// A value that is not a number (from a damaged state or a host) would
+// poison the mix or the grid size; the previous value stays instead.
 double CTrellion::ReadParam(const IConstFilterProperties& set, int index, double fallback) const
 {
   const Korva::Containers::IConstValueVector<double>& values = set.GetInputParamsValues();
-  return index < values.GetCount() ? values.GetValue(index) : fallback;
+  if (index >= values.GetCount())
+    return fallback;
+  const double value = values.GetValue(index);
+  return std::isfinite(value) ? value : fallback;
 }
 
 int CTrellion::GetProcessingChannels() const
@@ -437,8 +443,8 @@ void CTrellion::TakeBlockProperties(const FilterProcessRecord& block)
   }
   if (block.samplesCount != 0)
   {
-    const double startMix = ReadParam(start, Param::kMix, 100.0);
-    const double endMix = ReadParam(end, Param::kMix, 100.0);
+    const double startMix = ReadParam(start, Param::kMix, m_mix * 100.0);
+    const double endMix = ReadParam(end, Param::kMix, startMix);
     m_mixIncrement = static_cast<float>((endMix - startMix) * 0.01 / block.samplesCount);
     m_mix = static_cast<float>(startMix * 0.01);
   }
@@ -473,7 +479,8 @@ void CTrellion::AlignChannels(DSP::CLatencyDelay& delay, int chainLatency, const
 
 void CTrellion::DoProcess(const FilterProcessRecord& block)
 {
-  if (!m_running || block.outputs == nullptr || block.inputs == nullptr)
+  // Resumed before the first initialisation, the grid has no buffers yet.
+  if (!m_running || m_sampleRate == 0.0 || block.outputs == nullptr || block.inputs == nullptr)
     return;
   const int n = block.samplesCount;
   m_mixIncrement = 0.0f;

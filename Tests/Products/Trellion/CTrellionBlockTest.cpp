@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace PluginsFilters::Testing {
@@ -220,6 +221,26 @@ TEST(CTrellionBlockTest, MixRampEndsOnDryAndCarriesOver)
   const int64_t next = grid.GetPosition();
   grid.Block();
   EXPECT_EQ(grid.output.Get(1, 17), grid.Input(1, next + 17));
+}
+
+TEST(CTrellionBlockTest, ParametersThatAreNotNumbersAreIgnored)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize();
+  grid.Param(Param::kMix, 50.0);
+  grid.Param(Param::kInGain, 6.0);
+  grid.Block();
+  grid.Param(Param::kMix, std::nan(""));
+  grid.Param(Param::kRows, std::nan(""));
+  grid.Param(Param::kInGain, std::numeric_limits<double>::infinity());
+  for (int block = 0; block < 2; ++block)
+  {
+    const int64_t start = grid.GetPosition();
+    grid.Block();
+    const float dry = grid.Input(0, start + 9);
+    EXPECT_NEAR(grid.output.Get(0, 9), dry + (dry * Db(6.0) - dry) * 0.5f, 1e-5);
+  }
+  EXPECT_EQ(grid.Core().GetRowsCount(), 2);
 }
 
 TEST(CTrellionBlockTest, LatencyAndTailSumPreLongestRowAndPost)
