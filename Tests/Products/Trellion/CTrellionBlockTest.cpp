@@ -223,6 +223,23 @@ TEST(CTrellionBlockTest, MixRampEndsOnDryAndCarriesOver)
   EXPECT_EQ(grid.output.Get(1, 17), grid.Input(1, next + 17));
 }
 
+TEST(CTrellionBlockTest, RowSwitchedBackOnComesThroughACurrentDelayLine)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize();
+  grid.Param(Param::kSumming, 1.0);
+  grid.Cell(Grid::GridCell(1, 1), GainSpec(1.0f, 40));
+  grid.Block();
+  grid.Param(Param::kPower, 0.0);
+  grid.Block();
+  grid.Block();
+  grid.Param(Param::kPower, 1.0);
+  const int64_t start = grid.GetPosition();
+  grid.Block();
+  for (int k = 0; k < 256; ++k)
+    ASSERT_NEAR(grid.output.Get(1, k), 2.0f * grid.Input(1, start + k - 40), 1e-6) << k;
+}
+
 TEST(CTrellionBlockTest, ParametersThatAreNotNumbersAreIgnored)
 {
   CTestGrid grid(8, 8);
