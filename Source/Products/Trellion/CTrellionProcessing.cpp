@@ -58,10 +58,16 @@ int ToInteger(double value)
   return static_cast<int>(value + 0.5);
 }
 
+using DirtyFlags = Korva::Containers::IConstVector<Korva::Core::IDirty>;
+
+bool IsDirty(const DirtyFlags& flags, int index)
+{
+  return index < flags.GetCount() && flags.GetAt(index)->IsDirty();
+}
+
 bool IsDirty(const IConstFilterProperties& set, int group, int index)
 {
-  const Korva::Containers::IConstVector<Korva::Core::IDirty>& flags = set.GetDirtyFlags(group);
-  return index < flags.GetCount() && flags.GetAt(index)->IsDirty();
+  return IsDirty(set.GetDirtyFlags(group), index);
 }
 
 // The property index of each cell number.
@@ -281,10 +287,11 @@ void CTrellion::ApplyProperties(const IConstFilterProperties& set)
   ApplyCells(set, processingChannels);
 
   const int paramsCount = set.GetInputParamsValues().GetCount();
+  const DirtyFlags& paramFlags = set.GetDirtyFlags(DSP::kInputParamsGroup);
   for (int cellNumber = 0; cellNumber < Grid::kCells; ++cellNumber)
   {
     const int index = Param::kBypass + cellNumber;
-    if (index >= paramsCount || !IsDirty(set, DSP::kInputParamsGroup, index))
+    if (index >= paramsCount || !IsDirty(paramFlags, index))
       continue;
     if (Plugin::IAudioProcessor* processor = m_cells[GetCellNumbers().propertyOf[cellNumber]].GetProcessor())
       processor->SetBypass(IsOn(ReadParam(set, index, 0.0)));
@@ -336,11 +343,12 @@ void CTrellion::ApplyCells(const IConstFilterProperties& set, int processingChan
   int retiredCount = 0;
   const Korva::Containers::IConstValueVector<DSP::CustomPropertyItem*>& values = set.GetInputCustomProperties();
   const int count = std::min(values.GetCount(), Property::kCount);
+  const DirtyFlags& flags = set.GetDirtyFlags(DSP::kInputCustomPropertiesGroup);
   for (int property = 0; property < count; ++property)
   {
     if (property >= Grid::kCells && property != Property::kSelfPlugin)
       continue;
-    if (!IsDirty(set, DSP::kInputCustomPropertiesGroup, property))
+    if (!IsDirty(flags, property))
       continue;
     // Every value taken out must reach the release queue: without room this
     // cell waits for the next block, still marked changed.
