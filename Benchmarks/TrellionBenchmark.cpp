@@ -1,0 +1,231 @@
+// The product core's block against the ideal doing the same work:
+//
+// - EmptyGrid: 8 rows of 6 empty columns, stereo, 256 frames at 48 kHz,
+//   against copying the same buffers with memcpy (aim: within 3x).
+// - Gains48: 48 gain filters in series against a hand-written loop applying
+//   the same 48 gains (aim: within 1.5x).
+// - Multicore: 8 rows of about 100 us of CPU-bound work each, blocks paced
+//   like audio blocks (and back to back), rows on the worker pool against
+//   the same grid with rows in order. The ratio is the inverse of the
+//   speed-up; the counter ideal_speedup is min(rows, processors).
+#include "BenchmarkMain.h"
+
+#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/Filters/CGain.h"
+#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/System/CWorkerThreadsPool.h"
+#include "Products/Trellion/CTrellion.h"
+#include "Support/CTestCellPlugin.h"
+#include "Support/TestAudioStreams.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace Korva::Audio::DSP;
+using PluginsFilters::CTrellion;
+namespace Grid = PluginsFilters::Grid;
+namespace Param = PluginsFilters::Param;
+
+constexpr int kFrames = 256;
+constexpr double kRate = 48000.0;
+
+// A stereo grid as the plug-in internals drive it: a variations record that
+// carries the block's values (nothing changed after the first block).
+class CGridDriver
+{
+public:
+  CGridDriver() : core(2, 2), input(2, kFrames), output(2, kFrames)
+  {
+    FilterInitRecord init;
+    init.maxBlockSize = kFrames;
+    init.variationReserve = 2;
+    init.ioConfigurationIndex = 1;
+    core.Initialize(init, kRate);
+    variations.PrepareForFilter(core, 2);
+    variations.ResetForFilter(core, 2);
+    input.Fill([](int channel, int k) { return std::sin(0.01f * static_cast<float>(k) + static_cast<float>(channel)); });
+    record.inputs = &input.Streams();
+    record.outputs = &output.Streams();
+    record.samplesCount = kFrames;
+    record.variations = &variations;
+    record.hostValue = 1;
+  }
+  void Param(int index, double value)
+  {
+    variations.GetEnd().GetInputParamsValues().SetValue(index, value);
+    variations.GetEnd().GetFlags(kInputParamsGroup).GetItem(index).SetDirty();
+  }
+  void Cell(int cell, const Korva::Testing::STestPluginSpec& spec)
+  {
+    CustomPropertyItem* item = Korva::Testing::CTestCellValue::MakeItem(spec);
+    variations.GetEnd().GetInputCustomProperties().SetValue(cell, item);
+    variations.GetEnd().GetFlags(kInputCustomPropertiesGroup).GetItem(cell).SetDirty();
+    item->Release();
+  }
+  void Block()
+  {
+    variations.ComputeVariations(kFrames, nullptr, nullptr);
+    core.Process(record);
+    variations.Commit(true);
+  }
+  // A block whose properties did not change: the internals' own work on the
+  // record is not the grid's, so it stays out of the measure.
+  void SteadyBlock() { core.Process(record); }
+
+  CTrellion core;
+  Korva::Testing::CTestAudioStreams input;
+  Korva::Testing::CTestAudioStreams output;
+  CFilterPropertiesVariations variations;
+  FilterProcessRecord record;
+};
+
+void EmptyGridKorva(benchmark::State& state)
+{
+  CGridDriver grid;
+  grid.Param(Param::kRows, 8.0);
+  grid.Param(Param::kColumns, 8.0);
+  grid.Param(Param::kLevelMeters, 0.0);
+  grid.Block();
+  grid.Block();
+  for (auto _ : state)
+  {
+    grid.SteadyBlock();
+    benchmark::ClobberMemory();
+  }
+}
+
+void EmptyGridStd(benchmark::State& state)
+{
+  Korva::Testing::CTestAudioStreams input(2, kFrames);
+  Korva::Testing::CTestAudioStreams output(2, kFrames);
+  input.Fill([](int channel, int k) { return std::sin(0.01f * static_cast<float>(k) + static_cast<float>(channel)); });
+  for (auto _ : state)
+  {
+    for (int channel = 0; channel < 2; ++channel)
+      std::memcpy(output.Stream(channel).GetWriteData(), input.Stream(channel).GetReadData(), kFrames * sizeof(float));
+    benchmark::ClobberMemory();
+  }
+}
+
+constexpr int kGains = 48;
+
+float GainOf(int index)
+{
+  return static_cast<float>(Korva::Math::FunctionsLibrary::FromdB(index % 2 == 0 ? 0.1 : -0.1));
+}
+
+void Gains48Korva(benchmark::State& state)
+{
+  std::vector<std::unique_ptr<Filters::CGain>> gains;
+  FilterInitRecord init;
+  init.maxBlockSize = kFrames;
+  for (int index = 0; index < kGains; ++index)
+  {
+    Filters::CGain::Create create;
+    create.channelsCount = 2;
+    auto gain = std::make_unique<Filters::CGain>(create);
+    gain->Initialize(init, kRate);
+    CFilterProperties properties;
+    properties.InitFromFilter(*gain);
+    properties.GetInputParamsValues().SetValue(0, index % 2 == 0 ? 0.1 : -0.1);
+    gain->SetProperties(properties);
+    gains.push_back(std::move(gain));
+  }
+  Korva::Testing::CTestAudioStreams buffer(2, kFrames);
+  buffer.Fill([](int channel, int k) { return std::sin(0.01f * static_cast<float>(k) + static_cast<float>(channel)); });
+  FilterProcessRecord record;
+  record.inputs = &buffer.Streams();
+  record.outputs = &buffer.Streams();
+  record.samplesCount = kFrames;
+  for (auto _ : state)
+  {
+    for (auto& gain : gains)
+      gain->Process(record);
+    benchmark::ClobberMemory();
+  }
+}
+
+void Gains48Std(benchmark::State& state)
+{
+  std::vector<float> channels[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
+  for (int channel = 0; channel < 2; ++channel)
+    for (int k = 0; k < kFrames; ++k)
+      channels[channel][static_cast<size_t>(k)] = std::sin(0.01f * static_cast<float>(k) + static_cast<float>(channel));
+  float factors[kGains];
+  for (int index = 0; index < kGains; ++index)
+    factors[index] = GainOf(index);
+  for (auto _ : state)
+  {
+    for (int index = 0; index < kGains; ++index)
+      for (auto& channel : channels)
+      {
+        float* data = channel.data();
+        benchmark::DoNotOptimize(data);
+        for (int k = 0; k < kFrames; ++k)
+          data[k] *= factors[index];
+      }
+    benchmark::ClobberMemory();
+  }
+}
+
+// Blocks of 256 frames at 48 kHz come every 5.3 ms; the pool threads go to
+// sleep between them as they would behind an audio device.
+void RunPacedRows(benchmark::State& state, bool multicore)
+{
+  const bool paced = state.range(0) != 0;
+  CGridDriver grid;
+  grid.Param(Param::kRows, 8.0);
+  grid.Param(Param::kColumns, 3.0);
+  grid.Param(Param::kMulticore, multicore ? 1.0 : 0.0);
+  Korva::Testing::STestPluginSpec row;
+  row.workMicroseconds = 100.0;
+  for (int r = 0; r < 8; ++r)
+    grid.Cell(Grid::GridCell(r, 1), row);
+  grid.Block();
+  grid.Block();
+  const auto period = std::chrono::microseconds(5333);
+  for (auto _ : state)
+  {
+    const auto start = std::chrono::steady_clock::now();
+    grid.SteadyBlock();
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    if (paced)
+      std::this_thread::sleep_until(start + period);
+  }
+  const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  state.counters["ideal_speedup"] = std::min(8, processors);
+  state.counters["parallel_runs"] = grid.core.GetParallelRunsCount();
+}
+
+void MulticoreKorva(benchmark::State& state)
+{
+  RunPacedRows(state, true);
+}
+
+void MulticoreStd(benchmark::State& state)
+{
+  RunPacedRows(state, false);
+}
+
+} // namespace
+
+BENCHMARK(EmptyGridKorva)->Name("EmptyGrid8x6/Korva");
+BENCHMARK(EmptyGridStd)->Name("EmptyGrid8x6/Std");
+BENCHMARK(Gains48Korva)->Name("Gains48/Korva");
+BENCHMARK(Gains48Std)->Name("Gains48/Std");
+// Argument 1: blocks paced like audio blocks (the pool sleeps between them);
+// 0: back to back, which shows what the wake-ups cost.
+BENCHMARK(MulticoreKorva)->Name("Multicore8Rows/Korva")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
+BENCHMARK(MulticoreStd)->Name("Multicore8Rows/Std")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
+
+KORVA_PAIRED_BENCHMARK_MAIN("our time over the ideal doing the same work (memcpy of the buffers, a hand loop of the "
+                            "same gains) and, for Multicore8Rows, the parallel rows over the same rows in order "
+                            "(its inverse is the speed-up; the ideal is 1 / min(rows, processors))")

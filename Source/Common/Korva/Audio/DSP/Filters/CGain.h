@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Containers/TPointersValueVector.h"
+#include "Korva/Core/CCharString.h"
+#include "Korva/Core/CDirty.h"
+#include "Korva/Math/CConstantFunction.h"
+
+namespace Korva::Audio::DSP::Filters {
+
+// Multiplies every channel by one gain set in decibels. An automated block
+// ramps the gain sample by sample (linearly in decibels) and ends exactly on
+// the block's end value. A gain that is not a finite number, from a stored
+// value or a host, is refused: the filter keeps the gain it had. The
+// frequency response is published as two flat output curves.
+//
+// Processing allocates nothing and takes no lock.
+class CGain : public CBaseCoreDSPFilter
+{
+public:
+  // What differs between the users of the filter.
+  struct Create
+  {
+    int channelsCount = 1;
+    double minimumGain = -60.0;
+    double maximumGain = 60.0;
+    // A printf format of the parameter's value.
+    const char* displayFormat = "%+.2f";
+  };
+
+  explicit CGain(const Create& create);
+  // The copy takes its linear gain from its next parameter update.
+  CGain(const CGain& source);
+  CGain& operator=(const CGain&) = delete;
+  ~CGain() override = default;
+
+  IFilter* Clone() const override { return new CGain(*this); }
+  const IConstFilterProductInfo& GetProductInfo() const override;
+  const IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
+  bool UpdateOutputData() override;
+  const Containers::IConstValueVector<const Math::IFunction&>& GetOutputCurves() const override { return m_curves; }
+  const DirtyFlags& GetOutputCurvesDirtyFlags() const override { return m_curvesDirty; }
+
+  void OnInputParamsChanged(const Containers::IConstValueVector<double>& values) override;
+  void DoProcess(const FilterProcessRecord& record) override;
+
+  float GetLinearGain() const { return m_linearGain; }
+  int GetChannelsCount() const { return m_channelsCount; }
+
+private:
+  using CDirtyFlags = CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty, DirtyFlags>;
+
+  void InstallInfos(const Create& create);
+  void BindCurves();
+  // The per-sample path: answers the gain reached after the block.
+  double ApplyGain(const FilterProcessRecord& record, double gain, double multiplier) const;
+  // The start gain and the per-sample multiplier of an automated block.
+  bool ReadRamp(const IConstFilterPropertiesVariations& variations, double& multiplier) const;
+
+  int m_channelsCount;
+  float m_linearGain = 1.0f;
+  Math::CConstantFunction m_gainCurve{1.0};
+  Math::CConstantFunction m_phaseCurve{0.0};
+  Containers::TPointersValueVector<const Math::IFunction> m_curves;
+  CDirtyFlags m_curvesDirty;
+  CProcessInfo m_processInfo;
+};
+
+} // namespace Korva::Audio::DSP::Filters

@@ -1,0 +1,149 @@
+#include "Products/Trellion/CCellSlot.h"
+
+#include "Korva/Audio/DSP/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+
+#include <algorithm>
+
+namespace PluginsFilters {
+
+using Korva::Audio::DSP::FilterProcessRecord;
+using Korva::Audio::DSP::IAudioStream;
+using Korva::Audio::Plugin::IAudioPlugin;
+
+namespace {
+
+IAudioPlugin* FindPlugin(CCellSlot::CustomPropertyItem* item)
+{
+  if (item == nullptr || item->Get() == nullptr)
+    return nullptr;
+  return static_cast<IAudioPlugin*>(item->Get()->GetInterface(IAudioPlugin::GetInterfaceId()));
+}
+
+int Capped(int count, int cap)
+{
+  return cap >= 0 ? std::min(count, cap) : count;
+}
+
+} // namespace
+
+bool CCellSlot::Assign(CustomPropertyItem* item, CustomPropertyItem*& previous)
+{
+  previous = nullptr;
+  const auto* held = m_value != nullptr ? m_value->Get() : nullptr;
+  const auto* offered = item != nullptr ? item->Get() : nullptr;
+  if (item == m_value || (held != nullptr && held == offered))
+    return false;
+  if (item != nullptr)
+    item->AddRef();
+  previous = m_value;
+  m_value = item;
+  m_plugin = FindPlugin(item);
+  m_processor = m_plugin != nullptr ? &m_plugin->GetAudioProcessor() : nullptr;
+  m_latency = 0;
+  return true;
+}
+
+CCellSlot::CustomPropertyItem* CCellSlot::Reset()
+{
+  CustomPropertyItem* previous = m_value;
+  m_value = nullptr;
+  m_plugin = nullptr;
+  m_processor = nullptr;
+  m_latency = 0;
+  return previous;
+}
+
+void CCellSlot::SetChannelCaps(int inputs, int outputs)
+{
+  m_inputCap = inputs;
+  m_outputCap = outputs;
+}
+
+void CCellSlot::UpdateLatency()
+{
+  m_latency = m_processor != nullptr ? std::max(m_processor->GetLatency(), 0) : 0;
+}
+
+int CCellSlot::GetPluginInputs() const
+{
+  return Capped(m_processor->GetCurrentIOConfiguration().GetInputsInfo().GetCount(), m_inputCap);
+}
+
+int CCellSlot::GetPluginOutputs() const
+{
+  return Capped(m_processor->GetCurrentIOConfiguration().GetOutputsInfo().GetCount(), m_outputCap);
+}
+
+int CCellSlot::GetChannelLatency(int channel) const
+{
+  if (m_processor == nullptr || m_latency == 0)
+    return m_latency;
+  const int outputs = GetPluginOutputs();
+  if ((outputs != 1 && channel >= outputs) || (outputs == 1 && channel >= m_processingChannels))
+    return 0;
+  return m_latency;
+}
+
+bool CCellSlot::UsesChannel(int channel) const
+{
+  return m_processor != nullptr && (channel < GetPluginInputs() || channel < GetPluginOutputs());
+}
+
+int CCellSlot::GetTailSize() const
+{
+  return m_processor != nullptr ? m_processor->GetTailSize() : 0;
+}
+
+bool CCellSlot::IsInstrumentOrGenerator() const
+{
+  if (m_plugin == nullptr)
+    return false;
+  const int kind = m_plugin->GetProductInfo().GetProductCode();
+  return kind == 1 || kind == 2 || kind == 12;
+}
+
+void CCellSlot::Process(const FilterProcessRecord& record)
+{
+  if (m_processor == nullptr)
+    return;
+  const int hostInputs = record.inputs != nullptr ? record.inputs->GetCount() : 0;
+  const int hostOutputs = record.outputs != nullptr ? record.outputs->GetCount() : 0;
+  const int inputs = std::min(GetPluginInputs(), hostInputs);
+  const int outputs = std::min(GetPluginOutputs(), hostOutputs);
+  m_inputs.Show(record.inputs, inputs);
+  m_outputs.Show(record.outputs, outputs);
+  FilterProcessRecord own = record;
+  own.inputs = &m_inputs;
+  own.outputs = &m_outputs;
+  m_processor->Process(own);
+
+  const int n = record.samplesCount;
+  // Channels the plug-in does not write pass through (unchanged in place).
+  for (int channel = outputs; channel < hostOutputs; ++channel)
+  {
+    IAudioStream& output = *record.outputs->GetAt(channel);
+    if (channel < hostInputs)
+    {
+      const IAudioStream& input = *record.inputs->GetAt(channel);
+      if (&input != &output)
+        Korva::Audio::DSP::CopyStream(input, output, n);
+    }
+    else
+      Korva::Audio::DSP::SetStreamSilent(output);
+  }
+  // A mono plug-in feeds every processing channel.
+  if (m_processor->GetCurrentIOConfiguration().GetOutputsInfo().GetCount() == 1 && hostOutputs > 0)
+  {
+    const IAudioStream& mono = *record.outputs->GetAt(0);
+    const int spread = std::min(hostOutputs, m_processingChannels);
+    for (int channel = 1; channel < spread; ++channel)
+      Korva::Audio::DSP::CopyStream(mono, *record.outputs->GetAt(channel), n);
+  }
+}
+
+} // namespace PluginsFilters

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/IFilterProperties.h"
+#include "Products/Trellion/CStreamsWindow.h"
+
+namespace Korva::Audio::Plugin {
+class IAudioPlugin;
+class IAudioProcessor;
+} // namespace Korva::Audio::Plugin
+
+namespace PluginsFilters {
+
+// One cell of the grid as the processing sees it: the cell's property value
+// (one counted reference), the plug-in it holds, the channel caps chosen for
+// it, its cached latency, and the processing of a block through it in place.
+//
+// The value is any custom-property value that answers the plug-in interface
+// id ("{E900AD5C-B0A3-480f-A963-328411029EE6}") with its IAudioPlugin; a
+// value without one makes the cell a pass-through. A slot is changed only by
+// the product's property application, never while chains run.
+class CCellSlot
+{
+public:
+  using CustomPropertyItem = Korva::Audio::DSP::CustomPropertyItem;
+
+  CCellSlot() = default;
+  CCellSlot(const CCellSlot&) = delete;
+  CCellSlot& operator=(const CCellSlot&) = delete;
+  // The held reference must have been taken back with Reset first.
+  ~CCellSlot() = default;
+
+  // Takes a reference to item (may be null) unless it holds the same value;
+  // hands back the reference it held in previous for the caller to retire
+  // (null when none). True when the slot changed.
+  bool Assign(CustomPropertyItem* item, CustomPropertyItem*& previous);
+  // Forgets the value and hands back its reference.
+  CustomPropertyItem* Reset();
+
+  bool HasPlugin() const { return m_plugin != nullptr; }
+  Korva::Audio::Plugin::IAudioPlugin* GetPlugin() const { return m_plugin; }
+  Korva::Audio::Plugin::IAudioProcessor* GetProcessor() const { return m_processor; }
+  CustomPropertyItem* GetValue() const { return m_value; }
+
+  void SetChannelCaps(int inputs, int outputs);
+  void SetProcessingChannels(int count) { m_processingChannels = count; }
+  int GetInputCap() const { return m_inputCap; }
+  int GetOutputCap() const { return m_outputCap; }
+
+  void UpdateLatency();
+  int GetLatency() const { return m_latency; }
+  // The latency when the channel goes through the plug-in, else 0. A mono
+  // plug-in's output is spread over the processing channels, so it delays
+  // all of them.
+  int GetChannelLatency(int channel) const;
+  // Whether the plug-in reads or writes the working channel.
+  bool UsesChannel(int channel) const;
+  // -1 for an endless tail; 0 without plug-in.
+  int GetTailSize() const;
+  bool IsInstrumentOrGenerator() const;
+
+  // The block through the plug-in, in place on the record's streams; nothing
+  // without plug-in.
+  void Process(const Korva::Audio::DSP::FilterProcessRecord& record);
+
+private:
+  int GetPluginInputs() const;
+  int GetPluginOutputs() const;
+
+  CustomPropertyItem* m_value = nullptr;
+  Korva::Audio::Plugin::IAudioPlugin* m_plugin = nullptr;
+  Korva::Audio::Plugin::IAudioProcessor* m_processor = nullptr;
+  int m_latency = 0;
+  int m_processingChannels = 1;
+  int m_inputCap = -1;
+  int m_outputCap = -1;
+  CStreamsWindow m_inputs;
+  CStreamsWindow m_outputs;
+};
+
+} // namespace PluginsFilters

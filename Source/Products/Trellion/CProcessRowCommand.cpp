@@ -1,0 +1,99 @@
+#include "Products/Trellion/CProcessRowCommand.h"
+
+#include "Korva/Audio/DSP/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/Filters/CGain.h"
+#include "Products/Trellion/CTrellion.h"
+#include "Products/Trellion/CellChain.h"
+
+#include <algorithm>
+
+namespace PluginsFilters {
+
+using namespace Korva::Audio;
+using DSP::FilterProcessRecord;
+
+CProcessRowCommand::CProcessRowCommand(CTrellion* owner, int row)
+    : m_row(row), m_owner(owner), m_midiPort(&owner->m_midiRouter)
+{}
+
+void CProcessRowCommand::Prepare(int channelsCount, int blockSize, int variationsReserve)
+{
+  m_output.SetSize(channelsCount);
+  for (int channel = 0; channel < channelsCount; ++channel)
+    m_output.GetItem(channel).SetSize(blockSize);
+  m_latencies.SetSizeAndFill(channelsCount, 0);
+  m_gainWindow.Reserve(variationsReserve);
+}
+
+void CProcessRowCommand::AlignDelay(const RowContext& context)
+{
+  DSP::CLatencyDelay& delay = m_owner->m_latencyDelays[m_row];
+  delay.SetDelay(context.rowsLatency);
+  const int columns = std::min(m_owner->m_columnsCount - 2, Grid::kGridColumns);
+  for (int channel = 0; channel < context.channelsCount; ++channel)
+  {
+    int latency = 0;
+    for (int column = 1; column <= columns; ++column)
+      latency += m_owner->m_cells[Grid::GridCell(m_row, column)].GetChannelLatency(channel);
+    delay.SetChannelDelay(channel, context.rowsLatency - latency);
+  }
+}
+
+void CProcessRowCommand::ApplyGain(const RowContext& context, DSP::IFilter* gain, int parameter,
+                                   DSP::IAudioStreams* input)
+{
+  const int n = context.block.samplesCount;
+  FilterProcessRecord record = context.block;
+  record.inputs = input;
+  record.outputs = &m_output;
+  record.variations = m_gainWindow.Narrow(context.block.variations, parameter);
+  int first = 0;
+  if (gain != nullptr)
+  {
+    gain->Process(record);
+    first = gain->GetCurrentIOConfiguration().GetOutputsInfo().GetCount();
+  }
+  const int last = std::min(context.channelsCount, input->GetCount());
+  for (int channel = first; channel < last; ++channel)
+    DSP::CopyStream(*input->GetAt(channel), *m_output.GetAt(channel), n);
+}
+
+void CProcessRowCommand::Execute()
+{
+  const RowContext* context = m_context;
+  if (context == nullptr || m_row < 0)
+    return;
+  const int n = context->block.samplesCount;
+  AlignDelay(*context);
+  DSP::CLatencyDelay& delay = m_owner->m_latencyDelays[m_row];
+  if (!m_owner->m_rowActive[m_row])
+  {
+    // Keeps the line's history current for when the row comes back.
+    delay.Write(context->block.inputs, n);
+    return;
+  }
+  for (int channel = 0; channel < m_output.GetCount(); ++channel)
+    m_output.GetItem(channel).SetSize(n);
+
+  ApplyGain(*context, m_owner->m_rowPreGains[m_row].get(), Param::kPreGain + m_row, context->block.inputs);
+
+  FilterProcessRecord cells = context->block;
+  cells.inputs = &m_output;
+  cells.outputs = &m_output;
+  cells.variations = nullptr;
+  const ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_owner->m_sampleRate};
+  ProcessChain(chain, m_owner->m_cells, 1, std::min(m_owner->m_columnsCount - 1, Grid::kGridColumns + 1),
+               ChainIndexMap{m_row, Grid::kRows}, cells, context->block.midiInput);
+
+  ApplyGain(*context, m_owner->m_rowPostGains[m_row].get(), Param::kPostGain + m_row, &m_output);
+
+  if (m_owner->m_rowFlipPhase[m_row])
+  {
+    CStreamsWindow flipped;
+    flipped.Show(&m_output, std::min(context->processingChannelsCount, m_output.GetCount()));
+    DSP::NegateStreams(flipped, n);
+  }
+  delay.Process(&m_output, &m_output, n);
+}
+
+} // namespace PluginsFilters

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/CFilterPropertiesVariationsAdapter.h"
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/MIDI/CMIDIRouterPort.h"
+#include "Korva/Core/ICommand.h"
+#include "Korva/Core/TDynamicVector.h"
+#include "Products/Trellion/CGainWindow.h"
+
+namespace Korva::System {
+class ScheduledWorkerTask;
+} // namespace Korva::System
+
+namespace PluginsFilters {
+
+class CTrellion;
+
+// What every row of one block reads; nobody writes it while the rows run.
+struct RowContext
+{
+  // The block as the rows see it: input the PRE output, no output streams,
+  // no MIDI output, the transport shifted back by the PRE latency.
+  Korva::Audio::DSP::FilterProcessRecord block;
+  // The latency of the slowest row.
+  int rowsLatency = 0;
+  // Working (M) and processing (P) channels.
+  int channelsCount = 0;
+  int processingChannelsCount = 0;
+};
+
+// One row of the grid for one block: pre gain, its grid cells in series,
+// post gain, phase flip, then the delay that lines it up with the slowest
+// row. Runs on the audio thread, or with "Multicore" on a worker of the
+// realtime pool, touching only its own buffers, delay, gains, cells and MIDI
+// port.
+class CProcessRowCommand : public Korva::Core::ICommand
+{
+public:
+  CProcessRowCommand(CTrellion* owner, int row);
+  CProcessRowCommand(const CProcessRowCommand&) = delete;
+  CProcessRowCommand& operator=(const CProcessRowCommand&) = delete;
+  ~CProcessRowCommand() override = default;
+
+  // Nothing without a context (outside a run of the rows).
+  void Execute() override;
+
+  // Outside processing.
+  void Prepare(int channelsCount, int blockSize, int variationsReserve);
+  void SetContext(const RowContext* context) { m_context = context; }
+  void SetTask(Korva::System::ScheduledWorkerTask* task) { m_task = task; }
+  Korva::System::ScheduledWorkerTask* GetTask() const { return m_task; }
+  int GetRow() const { return m_row; }
+  Korva::Audio::DSP::CDynamicAudioStreams& GetOutput() { return m_output; }
+
+private:
+  void AlignDelay(const RowContext& context);
+  void ApplyGain(const RowContext& context, Korva::Audio::DSP::IFilter* gain, int parameter,
+                 Korva::Audio::DSP::IAudioStreams* input);
+
+  const int m_row;
+  CTrellion* const m_owner;
+  Korva::Audio::MIDI::CMIDIRouterPort m_midiPort;
+  const RowContext* m_context = nullptr;
+  Korva::Audio::DSP::CDynamicAudioStreams m_output;
+  CGainWindow m_gainWindow;
+  Korva::Core::TDynamicVector<int, Korva::Core::CStepGrowthStrategy, Korva::Core::TMemoryCopier> m_latencies;
+  Korva::System::ScheduledWorkerTask* m_task = nullptr;
+};
+
+} // namespace PluginsFilters

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/CFilterProperties.h"
+#include "Korva/Audio/DSP/CFilterPropertiesAdapter.h"
+#include "Korva/Audio/DSP/CFilterPropertiesVariationsAdapter.h"
+#include "Korva/Audio/DSP/CLatencyDelay.h"
+#include "Korva/Audio/DSP/CParamsValues.h"
+#include "Korva/Audio/DSP/CTransportInfoAdapter.h"
+#include "Korva/Audio/MIDI/CMIDIRouter.h"
+#include "Korva/Audio/MIDI/CMIDIRouterPort.h"
+#include "Korva/Core/TDynamicVector.h"
+#include "Products/Trellion/CCellSlot.h"
+#include "Products/Trellion/CGainWindow.h"
+#include "Products/Trellion/CProcessRowCommand.h"
+#include "Products/Trellion/CRetiredValues.h"
+#include "Products/Trellion/TrellionLayout.h"
+
+#include <memory>
+
+namespace Korva::Audio::DSP::Filters {
+class CGain;
+class CPeakMeter;
+} // namespace Korva::Audio::DSP::Filters
+
+namespace Korva::System {
+class CWorkerThreadsPool;
+class CWorkerTasksScheduler;
+} // namespace Korva::System
+
+namespace PluginsFilters {
+
+// The product core: the chain grid. One block goes through the input gain,
+// the PRE cells in series, up to 8 rows of up to 6 cells (in order on the
+// audio thread, or with "Multicore" as a task graph on the realtime worker
+// pool), the row sum, the POST cells, the output gain, the dry/wet mix and
+// the alignment delays, with level meters and the grid's MIDI outputs on the
+// side.
+//
+// Threads: the plug-in internals serialise every call with the block
+// processing (their processing lock). Only the rows run elsewhere, while the
+// audio thread runs rows itself and then waits for the rest; a row touches
+// only its own state. Cells change only when a property set is applied: a
+// plug-in installed while running is started before its first block, one
+// removed is stopped after its last, and its value is released on a thread
+// of the background pool, never on the audio thread.
+//
+// After the first block nothing in DoProcess allocates: buffers are sized at
+// initialisation, tasks and their edges at construction.
+class CTrellion : public Korva::Audio::DSP::CBaseCoreDSPFilter
+{
+public:
+  using CCellSlot = PluginsFilters::CCellSlot;
+  using CProcessRowCommand = PluginsFilters::CProcessRowCommand;
+  using IFilter = Korva::Audio::DSP::IFilter;
+
+  CTrellion(int inputsCount, int outputsCount);
+  // Parameters, properties, grid size, mix and delays; no plug-ins, not
+  // running.
+  CTrellion(const CTrellion& source);
+  CTrellion& operator=(const CTrellion&) = delete;
+  ~CTrellion() override;
+
+  IFilter* Clone() const override { return new CTrellion(*this); }
+  const Korva::Audio::DSP::IConstFilterProductInfo& GetProductInfo() const override;
+  void SetProperties(const Korva::Audio::DSP::IConstFilterProperties& properties) override;
+  const Korva::Audio::DSP::IProcessInfo& GetProcessInfo() const override;
+  int GetTailSize() const override;
+  int GetLatency() const override;
+  void SetSuspended(bool suspended) override;
+  bool IsSpilloverEnabled() const override { return m_spilloverOn; }
+  bool UpdateOutputParams() override;
+  bool UpdateOutputData() override;
+  const Korva::Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override
+  {
+    return m_meterValues;
+  }
+  const Infos<Korva::DataModel::Objects::IConstStringInfo>& GetOutputStringsInfo() const override;
+  const Korva::Containers::IConstValueVector<const char*>& GetOutputStringsValues() const override;
+  const DirtyFlags& GetOutputStringsDirtyFlags() const override;
+
+  void OnInitializeProcessing(const Korva::Audio::DSP::FilterInitRecord& record, bool changed) override;
+  void DoProcess(const Korva::Audio::DSP::FilterProcessRecord& record) override;
+  bool IsGenerator() const override;
+  bool AcceptsMIDIInput() const override;
+  // The filter that provides the output data and strings; none here.
+  virtual IFilter* GetOutputDataSource() const { return nullptr; }
+
+  // Outside processing: the pool "Multicore" rows run on (the process-wide
+  // realtime pool until then). Not owned; it must outlive the core.
+  void UseWorkerPool(Korva::System::CWorkerThreadsPool* pool);
+  // Releases the cell values retired so far on the calling thread, which
+  // must not be the audio thread (the background pool does it otherwise).
+  void ReleaseRetiredValues() { m_retired.Flush(); }
+  int GetRetiredValuesCount() const { return m_retired.GetPendingCount(); }
+
+  int GetRowsCount() const { return m_rowsCount; }
+  int GetColumnsCount() const { return m_columnsCount; }
+  bool IsRunning() const { return m_running; }
+  const CCellSlot& GetCell(int slot) const { return m_cells[slot]; }
+  // How many blocks ran their rows on the worker pool; for checks.
+  int GetParallelRunsCount() const { return m_parallelRuns; }
+
+protected:
+  bool m_forceGenerator = false;
+
+private:
+  friend class PluginsFilters::CProcessRowCommand;
+  using CGain = Korva::Audio::DSP::Filters::CGain;
+  using CPeakMeter = Korva::Audio::DSP::Filters::CPeakMeter;
+  using Streams = Korva::Audio::DSP::CDynamicAudioStreams;
+  using IntArray = Korva::Core::TDynamicVector<int, Korva::Core::CStepGrowthStrategy, Korva::Core::TMemoryCopier>;
+
+  void CreateRows(Korva::System::CWorkerThreadsPool* pool);
+  void ApplyProperties(const Korva::Audio::DSP::IConstFilterProperties& set);
+  void ApplyCells(const Korva::Audio::DSP::IConstFilterProperties& set, int processingChannels);
+  void InstallCell(int cell, const Korva::Audio::DSP::IConstFilterProperties& set, int processingChannels,
+                   Korva::Audio::Plugin::IAudioPlugin** removed, int& removedCount);
+  void ApplyRoutingTable(const Korva::Audio::DSP::IConstFilterProperties& set);
+  bool IsPluginInstalled(const Korva::Audio::Plugin::IAudioPlugin* plugin, int exceptSlot) const;
+  void UpdateCellLatencies() const;
+  int GetPreLatency() const;
+  int GetRowLatency(int row) const;
+  int GetRowsLatency() const;
+  int GetPostLatency() const;
+  int GetProcessingChannels() const;
+  int GetWorkingChannels() const;
+
+  void SizeBuffers(int blockSize, int variationsReserve);
+  void PrepareGains(const Korva::Audio::DSP::FilterInitRecord& record);
+  void PrepareMeters(const Korva::Audio::DSP::FilterInitRecord& record);
+  void PrepareOutputDataSource(const Korva::Audio::DSP::FilterInitRecord& record);
+  void TakeBlockProperties(const Korva::Audio::DSP::FilterProcessRecord& block);
+  void ProcessGain(CGain* gain, int parameter, const Korva::Audio::DSP::FilterProcessRecord& block,
+                   Korva::Audio::DSP::FilterProcessRecord& working, int channels);
+  void ProcessRows(const Korva::Audio::DSP::FilterProcessRecord& block,
+                   Korva::Audio::DSP::FilterProcessRecord& working, int preLatency, int rowsLatency);
+  int BuildRowDependencies();
+  void SumRows(Korva::Audio::DSP::FilterProcessRecord& working, int samplesCount, int added);
+  void MixDry(Korva::Audio::DSP::IAudioStreams& output, int samplesCount);
+  void AlignChannels(Korva::Audio::DSP::CLatencyDelay& delay, int chainLatency,
+                     const Korva::Audio::DSP::IConstAudioStreams* input, Korva::Audio::DSP::IAudioStreams* output,
+                     int samplesCount);
+  void SendMIDI(const Korva::Audio::DSP::FilterProcessRecord& block);
+  void SyncIdleRowGains(const Korva::Audio::DSP::FilterProcessRecord& block, int firstIdleRow);
+  double ReadParam(const Korva::Audio::DSP::IConstFilterProperties& set, int index, double fallback) const;
+
+  int m_inputsCount;
+  int m_outputsCount;
+  int m_meterOutputsCount;
+  int m_columnsCount = 0;
+  int m_rowsCount = 0;
+  bool m_sumAverage = true;
+  bool m_anySolo = false;
+  Streams m_dryBuffer;
+  Streams m_internalBuffer;
+  Streams m_rowSum;
+  CGainWindow m_gainWindow;
+  std::unique_ptr<CGain> m_inputGain;
+  std::unique_ptr<CGain> m_outputGain;
+  std::unique_ptr<CGain> m_rowPreGains[Grid::kRows];
+  std::unique_ptr<CGain> m_rowPostGains[Grid::kRows];
+  std::unique_ptr<CPeakMeter> m_inputMeter;
+  std::unique_ptr<CPeakMeter> m_outputMeter;
+  Korva::Audio::DSP::CLatencyDelay m_latencyDelays[12];
+  bool m_rowActive[Grid::kRows] = {};
+  bool m_rowFlipPhase[Grid::kRows] = {};
+  float m_mixIncrement = 0.0f;
+  float m_mix = 1.0f;
+  bool m_levelMetersOn = true;
+  // The reference held on the value of the routing property, and its table.
+  Korva::Audio::DSP::CustomPropertyItem* m_routingValue = nullptr;
+  // The cached latencies are refreshed by the const latency query.
+  mutable CCellSlot m_cells[Grid::kSlots];
+  Korva::Audio::MIDI::CMIDIRouter m_midiRouter;
+  Korva::Audio::MIDI::CMIDIRouterPort m_midiPort;
+  IntArray m_latencies;
+  Korva::Audio::DSP::CParamsValues m_meterValues;
+  bool m_running = false;
+  bool m_spilloverOn = false;
+  bool m_multicoreOn = false;
+  // Owned by the scheduler's tasks.
+  CProcessRowCommand* m_rowCommands[Grid::kRows] = {};
+  std::unique_ptr<Korva::System::CWorkerTasksScheduler> m_workerPool;
+  bool m_poolHasThreads = false;
+  RowContext m_rowContext;
+  Korva::Audio::DSP::CTransportInfoAdapter m_transport;
+  // Cell values given before the first initialisation, and values that
+  // could not be retired yet: applied again when processing can take them.
+  Korva::Audio::DSP::CFilterProperties m_pendingProperties;
+  bool m_hasPendingProperties = false;
+  CRetiredValues m_retired;
+  int m_parallelRuns = 0;
+};
+
+} // namespace PluginsFilters

@@ -1,0 +1,738 @@
+#include "Korva/Audio/DSP/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/CAutoAudioIOMapper.h"
+#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/Filters/CGain.h"
+#include "Korva/Audio/DSP/Filters/CPeakMeter.h"
+#include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
+#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Korva/System/CWorkerTasksScheduler.h"
+#include "Products/Trellion/CTrellion.h"
+#include "Products/Trellion/CellChain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace PluginsFilters {
+
+using namespace Korva::Audio;
+using DSP::FilterInitRecord;
+using DSP::FilterProcessRecord;
+using DSP::IConstFilterProperties;
+
+namespace {
+
+enum EDelay
+{
+  kRowDelays = 0, // one per row
+  kSkippedRowsDelay = 8,
+  kDryDelay = 9,
+  kPreAlignmentDelay = 10,
+  kPostAlignmentDelay = 11,
+};
+
+constexpr int kDelayCapacity = 512;
+
+// Sub-filters of the grid take the grid's set-up with their own channels.
+void InitializeSubFilter(DSP::IFilter& filter, const FilterInitRecord& record, double sampleRate, bool applyDefaults,
+                         int inputs, int outputs)
+{
+  FilterInitRecord own = record;
+  own.applyDefaults = applyDefaults;
+  own.ioConfigurationIndex = -1;
+  own.inputsCount = inputs;
+  own.outputsCount = outputs;
+  filter.Initialize(own, sampleRate);
+}
+constexpr int kDefaultBlockSize = 256;
+
+bool IsOn(double value)
+{
+  return value > 0.5;
+}
+
+int ToInteger(double value)
+{
+  return static_cast<int>(value + 0.5);
+}
+
+using DirtyFlags = Korva::Containers::IConstVector<Korva::Core::IDirty>;
+
+bool IsDirty(const DirtyFlags& flags, int index)
+{
+  return index < flags.GetCount() && flags.GetAt(index)->IsDirty();
+}
+
+bool IsDirty(const IConstFilterProperties& set, int group, int index)
+{
+  return IsDirty(set.GetDirtyFlags(group), index);
+}
+
+// The property index of each cell number.
+struct CCellNumbers
+{
+  int propertyOf[Grid::kCells] = {};
+  CCellNumbers()
+  {
+    for (int cell = 0; cell < Grid::kCells; ++cell)
+      propertyOf[CellPropertyToCellNumber(cell)] = cell;
+  }
+};
+
+const CCellNumbers& GetCellNumbers()
+{
+  static const CCellNumbers numbers;
+  return numbers;
+}
+
+} // namespace
+
+// A value that is not a number (from a damaged state or a host) would
+// poison the mix or the grid size; the previous value stays instead.
+double CTrellion::ReadParam(const IConstFilterProperties& set, int index, double fallback) const
+{
+  const Korva::Containers::IConstValueVector<double>& values = set.GetInputParamsValues();
+  if (index >= values.GetCount())
+    return fallback;
+  const double value = values.GetValue(index);
+  return std::isfinite(value) ? value : fallback;
+}
+
+int CTrellion::GetProcessingChannels() const
+{
+  if (m_inputsInUse == 1 && m_outputsInUse == 2)
+    return 2;
+  return std::min(m_inputsInUse, m_outputsInUse);
+}
+
+int CTrellion::GetWorkingChannels() const
+{
+  return std::max(m_inputsInUse, m_outputsInUse);
+}
+
+// ---------------------------------------------------------------------------
+// Initialisation
+
+void CTrellion::OnInitializeProcessing(const FilterInitRecord& record, bool)
+{
+  const int blockSize = record.maxBlockSize < 0 ? kDefaultBlockSize : std::max(record.maxBlockSize, 1);
+  const int variationsReserve = std::max(record.variationReserve, 2);
+  SizeBuffers(blockSize, variationsReserve);
+  PrepareGains(record);
+  PrepareMeters(record);
+  const int working = GetWorkingChannels();
+  for (DSP::CLatencyDelay& delay : m_latencyDelays)
+    delay.Configure(kDelayCapacity, working);
+  m_latencyDelays[kDryDelay].Configure(kDelayCapacity, GetProcessingChannels());
+  m_latencies.SetSizeAndFill(working, 0);
+  PrepareOutputDataSource(record);
+  // Values given before the first initialisation were kept for now.
+  if (m_hasPendingProperties)
+  {
+    m_hasPendingProperties = false;
+    ApplyProperties(m_pendingProperties);
+    m_pendingProperties.ClearAllDirty();
+  }
+  if (!m_running)
+    for (int cell = 0; cell < Grid::kCells; ++cell)
+      if (Plugin::IAudioProcessor* processor = m_cells[cell].GetProcessor())
+        processor->Start();
+  m_running = true;
+}
+
+void CTrellion::SizeBuffers(int blockSize, int variationsReserve)
+{
+  const int working = GetWorkingChannels();
+  auto size = [blockSize](Streams& streams, int channels) {
+    streams.SetSize(channels);
+    for (int channel = 0; channel < channels; ++channel)
+      streams.GetItem(channel).SetSize(blockSize);
+  };
+  size(m_internalBuffer, m_inputsInUse > m_outputsInUse ? working : 0);
+  size(m_rowSum, working);
+  size(m_dryBuffer, GetProcessingChannels());
+  m_gainWindow.Reserve(variationsReserve);
+  for (CProcessRowCommand* command : m_rowCommands)
+    command->Prepare(working, blockSize, variationsReserve);
+}
+
+void CTrellion::PrepareGains(const FilterInitRecord& record)
+{
+  const int channels = GetProcessingChannels();
+  auto prepare = [&](std::unique_ptr<CGain>& gain, bool applyDefaults) {
+    if (gain != nullptr && gain->GetChannelsCount() != channels)
+      gain.reset();
+    if (gain == nullptr && channels > 0)
+    {
+      CGain::Create create;
+      create.channelsCount = channels;
+      gain = std::make_unique<CGain>(create);
+    }
+    if (gain != nullptr)
+      InitializeSubFilter(*gain, record, m_sampleRate, applyDefaults, channels, channels);
+  };
+  prepare(m_inputGain, record.applyDefaults);
+  for (int row = 0; row < Grid::kRows; ++row)
+  {
+    prepare(m_rowPreGains[row], record.applyDefaults);
+    prepare(m_rowPostGains[row], record.applyDefaults);
+  }
+  prepare(m_outputGain, record.applyDefaults);
+}
+
+void CTrellion::PrepareMeters(const FilterInitRecord& record)
+{
+  auto prepare = [&](std::unique_ptr<CPeakMeter>& meter, int channels) {
+    if (meter != nullptr && meter->GetSettings().channelsCount != channels)
+      meter.reset();
+    if (meter == nullptr && channels > 0)
+    {
+      DSP::Filters::CPeakMeterSettings settings;
+      settings.channelsCount = channels;
+      settings.minimumLevel = -60.0;
+      settings.maximumLevel = 0.0;
+      settings.peakMaxCeiling = 0.0;
+      settings.privateOutputs = false;
+      settings.displayOnly = true;
+      meter = std::make_unique<CPeakMeter>(settings);
+    }
+    if (meter != nullptr)
+      InitializeSubFilter(*meter, record, m_sampleRate, true, channels, 0);
+  };
+  prepare(m_inputMeter, m_inputsInUse);
+  prepare(m_outputMeter, m_outputsInUse);
+}
+
+void CTrellion::PrepareOutputDataSource(const FilterInitRecord& record)
+{
+  IFilter* source = GetOutputDataSource();
+  if (source == nullptr)
+    return;
+  InitializeSubFilter(*source, record, m_sampleRate, record.applyDefaults, m_outputsInUse, 0);
+  DSP::CFilterProperties arm;
+  arm.InitFromFilter(*source);
+  if (arm.GetInputParamsValues().GetCount() > 0)
+    arm.GetInputParamsValues().SetValue(0, 1.0);
+  source->SetProperties(arm);
+}
+
+// ---------------------------------------------------------------------------
+// Latency
+
+void CTrellion::UpdateCellLatencies() const
+{
+  for (int row = 0; row < m_rowsCount; ++row)
+  {
+    m_cells[Grid::PreCell(row)].UpdateLatency();
+    m_cells[Grid::PostCell(row)].UpdateLatency();
+    for (int column = 1; column <= std::min(m_columnsCount - 2, Grid::kGridColumns); ++column)
+      m_cells[Grid::GridCell(row, column)].UpdateLatency();
+  }
+}
+
+int CTrellion::GetPreLatency() const
+{
+  int latency = 0;
+  for (int row = 0; row < m_rowsCount; ++row)
+    latency += m_cells[Grid::PreCell(row)].GetLatency();
+  return latency;
+}
+
+int CTrellion::GetRowLatency(int row) const
+{
+  int latency = 0;
+  for (int column = 1; column <= std::min(m_columnsCount - 2, Grid::kGridColumns); ++column)
+    latency += m_cells[Grid::GridCell(row, column)].GetLatency();
+  return latency;
+}
+
+int CTrellion::GetRowsLatency() const
+{
+  int latency = 0;
+  for (int row = 0; row < m_rowsCount; ++row)
+    latency = std::max(latency, GetRowLatency(row));
+  return latency;
+}
+
+int CTrellion::GetPostLatency() const
+{
+  int latency = 0;
+  for (int row = 0; row < m_rowsCount; ++row)
+    latency += m_cells[Grid::PostCell(row)].GetLatency();
+  return latency;
+}
+
+int CTrellion::GetLatency() const
+{
+  UpdateCellLatencies();
+  return GetPreLatency() + GetRowsLatency() + GetPostLatency();
+}
+
+// ---------------------------------------------------------------------------
+// Applying properties
+
+void CTrellion::ApplyProperties(const IConstFilterProperties& set)
+{
+  // Before the first initialisation there is no processing set-up to install
+  // cells into; the values wait, still marked changed, until there is.
+  if (m_sampleRate == 0.0)
+  {
+    if (m_pendingProperties.CopyDirtyFrom(set))
+      m_hasPendingProperties = true;
+    return;
+  }
+  const int processingChannels = GetProcessingChannels();
+  ApplyCells(set, processingChannels);
+
+  const int paramsCount = set.GetInputParamsValues().GetCount();
+  const DirtyFlags& paramFlags = set.GetDirtyFlags(DSP::kInputParamsGroup);
+  for (int cellNumber = 0; cellNumber < Grid::kCells; ++cellNumber)
+  {
+    const int index = Param::kBypass + cellNumber;
+    if (index >= paramsCount || !IsDirty(paramFlags, index))
+      continue;
+    if (Plugin::IAudioProcessor* processor = m_cells[GetCellNumbers().propertyOf[cellNumber]].GetProcessor())
+      processor->SetBypass(IsOn(ReadParam(set, index, 0.0)));
+  }
+  ApplyRoutingTable(set);
+
+  m_columnsCount = ToInteger(ReadParam(set, Param::kColumns, m_columnsCount));
+  m_rowsCount = std::clamp(ToInteger(ReadParam(set, Param::kRows, m_rowsCount)), 0, Grid::kRows);
+  m_anySolo = false;
+  for (int row = 0; row < m_rowsCount; ++row)
+    m_anySolo = m_anySolo || IsOn(ReadParam(set, Param::kSolo + row, 0.0));
+  for (int row = 0; row < Grid::kRows; ++row)
+  {
+    const bool powered = IsOn(ReadParam(set, Param::kPower + row, 1.0));
+    m_rowActive[row] = powered && (!m_anySolo || IsOn(ReadParam(set, Param::kSolo + row, 0.0)));
+    m_rowFlipPhase[row] = IsOn(ReadParam(set, Param::kFlipPhase + row, 0.0));
+  }
+  m_mix = static_cast<float>(ReadParam(set, Param::kMix, m_mix * 100.0) * 0.01);
+  const bool metersOn = IsOn(ReadParam(set, Param::kLevelMeters, m_levelMetersOn ? 1.0 : 0.0));
+  if (m_levelMetersOn && !metersOn && m_inputMeter != nullptr && m_outputMeter != nullptr)
+  {
+    m_inputMeter->Reset();
+    m_outputMeter->Reset();
+  }
+  m_levelMetersOn = metersOn;
+  m_sumAverage = !IsOn(ReadParam(set, Param::kSumming, m_sumAverage ? 0.0 : 1.0));
+  if (IsDirty(set, DSP::kInputParamsGroup, Param::kSpillover))
+    m_spilloverOn = IsOn(ReadParam(set, Param::kSpillover, 0.0));
+  if (IsDirty(set, DSP::kInputParamsGroup, Param::kMulticore))
+    m_multicoreOn = IsOn(ReadParam(set, Param::kMulticore, 0.0));
+}
+
+bool CTrellion::IsPluginInstalled(const Plugin::IAudioPlugin* plugin, int exceptSlot) const
+{
+  for (int cell = 0; cell < Grid::kCells; ++cell)
+    if (cell != exceptSlot && m_cells[cell].GetPlugin() == plugin)
+      return true;
+  return false;
+}
+
+void CTrellion::ApplyCells(const IConstFilterProperties& set, int processingChannels)
+{
+  // The plug-ins taken out by this set, stopped once every cell is
+  // installed (a plug-in may move from one cell to another), and the values
+  // retired after that.
+  Plugin::IAudioPlugin* removed[Grid::kSlots] = {};
+  int removedCount = 0;
+  DSP::CustomPropertyItem* retired[Grid::kSlots] = {};
+  int retiredCount = 0;
+  const Korva::Containers::IConstValueVector<DSP::CustomPropertyItem*>& values = set.GetInputCustomProperties();
+  const int count = std::min(values.GetCount(), Property::kCount);
+  const DirtyFlags& flags = set.GetDirtyFlags(DSP::kInputCustomPropertiesGroup);
+  for (int property = 0; property < count; ++property)
+  {
+    if (property >= Grid::kCells && property != Property::kSelfPlugin)
+      continue;
+    if (!IsDirty(flags, property))
+      continue;
+    // Every value taken out must reach the release queue: without room this
+    // cell waits for the next block, still marked changed.
+    if (!m_retired.HasRoom(retiredCount + 1))
+    {
+      m_pendingProperties.CopyValue(set, DSP::kInputCustomPropertiesGroup, property);
+      m_pendingProperties.GetFlags(DSP::kInputCustomPropertiesGroup).GetItem(property).SetDirty();
+      m_hasPendingProperties = true;
+      continue;
+    }
+    const int slot = property == Property::kSelfPlugin ? Grid::kSelfPluginSlot : property;
+    DSP::CustomPropertyItem* previous = nullptr;
+    Plugin::IAudioPlugin* before = m_cells[slot].GetPlugin();
+    if (!m_cells[slot].Assign(values.GetValue(property), previous))
+      continue;
+    retired[retiredCount++] = previous;
+    if (before != nullptr && slot != Grid::kSelfPluginSlot)
+      removed[removedCount++] = before;
+    if (slot == Grid::kSelfPluginSlot)
+      continue;
+    CCellSlot& cell = m_cells[slot];
+    Plugin::IAudioProcessor* processor = cell.GetProcessor();
+    if (processor == nullptr)
+      continue;
+    const bool movedHere = std::find(removed, removed + removedCount, cell.GetPlugin()) != removed + removedCount;
+    if (m_running && !movedHere && !IsPluginInstalled(cell.GetPlugin(), slot))
+      processor->Start();
+    DSP::AudioInitSettings requested;
+    requested.inputsCount = m_inputsInUse;
+    requested.outputsCount = m_outputsInUse;
+    const DSP::AudioInitSettings caps = DSP::CAutoAudioIOMapper().Map(processor->GetProcessInfo(), requested);
+    cell.SetChannelCaps(caps.inputsCount, caps.outputsCount);
+    const int bypass = Param::kBypass + CellPropertyToCellNumber(slot);
+    if (bypass < set.GetInputParamsValues().GetCount())
+      processor->SetBypass(IsOn(ReadParam(set, bypass, 0.0)));
+  }
+  for (int cell = 0; cell < Grid::kCells; ++cell)
+    m_cells[cell].SetProcessingChannels(processingChannels);
+  for (int index = 0; index < removedCount; ++index)
+    if (m_running && !IsPluginInstalled(removed[index], -1) &&
+        std::find(removed, removed + index, removed[index]) == removed + index)
+      removed[index]->GetAudioProcessor().Stop();
+  bool anyRetired = false;
+  for (int index = 0; index < retiredCount; ++index)
+    if (retired[index] != nullptr)
+    {
+      (void)m_retired.Push(retired[index]);
+      anyRetired = true;
+    }
+  if (anyRetired)
+    m_retired.RequestRelease();
+}
+
+void CTrellion::ApplyRoutingTable(const IConstFilterProperties& set)
+{
+  const Korva::Containers::IConstValueVector<DSP::CustomPropertyItem*>& values = set.GetInputCustomProperties();
+  if (Property::kMIDIRouting >= values.GetCount() || !IsDirty(set, DSP::kInputCustomPropertiesGroup, Property::kMIDIRouting))
+    return;
+  DSP::CustomPropertyItem* item = values.GetValue(Property::kMIDIRouting);
+  if (item == m_routingValue || !m_retired.HasRoom())
+    return;
+  if (item != nullptr)
+    item->AddRef();
+  const MIDI::CMIDIRoutingTable* table = nullptr;
+  if (item != nullptr && item->Get() != nullptr)
+    table = static_cast<const MIDI::CMIDIRoutingTable*>(
+        static_cast<const Korva::DataModel::Objects::IDynamicPropertyValue*>(item->Get())
+            ->GetInterface(MIDI::CMIDIRoutingTable::GetClassId()));
+  m_midiRouter.SetRoutingTable(table);
+  if (m_routingValue != nullptr)
+  {
+    (void)m_retired.Push(m_routingValue);
+    m_retired.RequestRelease();
+  }
+  m_routingValue = item;
+}
+
+// ---------------------------------------------------------------------------
+// One block
+
+void CTrellion::TakeBlockProperties(const FilterProcessRecord& block)
+{
+  if (m_hasPendingProperties)
+  {
+    m_hasPendingProperties = false;
+    ApplyCells(m_pendingProperties, GetProcessingChannels());
+    m_pendingProperties.ClearAllDirty();
+  }
+  if (block.variations == nullptr)
+    return;
+  const IConstFilterProperties& start = block.variations->GetStartProperties();
+  const IConstFilterProperties& end = block.variations->GetEndProperties();
+  ApplyProperties(start);
+  ApplyProperties(end);
+  const int firstIdleRow = m_columnsCount >= 3 ? m_rowsCount : 0;
+  for (int row = firstIdleRow; row < Grid::kRows; ++row)
+  {
+    m_gainWindow.GiveProperties(m_rowPreGains[row].get(), start, Param::kPreGain + row);
+    m_gainWindow.GiveProperties(m_rowPostGains[row].get(), start, Param::kPostGain + row);
+  }
+  if (block.samplesCount != 0)
+  {
+    const double startMix = ReadParam(start, Param::kMix, m_mix * 100.0);
+    const double endMix = ReadParam(end, Param::kMix, startMix);
+    m_mixIncrement = static_cast<float>((endMix - startMix) * 0.01 / block.samplesCount);
+    m_mix = static_cast<float>(startMix * 0.01);
+  }
+}
+
+void CTrellion::ProcessGain(CGain* gain, int parameter, const FilterProcessRecord& block, FilterProcessRecord& working,
+                            int channels)
+{
+  if (gain == nullptr)
+    return;
+  FilterProcessRecord own = working;
+  own.variations = m_gainWindow.Narrow(block.variations, parameter);
+  gain->Process(own);
+  const int first = gain->GetCurrentIOConfiguration().GetOutputsInfo().GetCount();
+  const int last = std::min({channels, working.inputs->GetCount(), working.outputs->GetCount()});
+  for (int channel = first; channel < last; ++channel)
+    DSP::CopyStream(*working.inputs->GetAt(channel), *working.outputs->GetAt(channel), block.samplesCount);
+  working.inputs = working.outputs;
+}
+
+void CTrellion::AlignChannels(DSP::CLatencyDelay& delay, int chainLatency, const DSP::IConstAudioStreams* input,
+                              DSP::IAudioStreams* output, int samplesCount)
+{
+  delay.SetDelay(chainLatency);
+  for (int channel = 0; channel < m_latencies.GetCount(); ++channel)
+    delay.SetChannelDelay(channel, chainLatency - m_latencies[channel]);
+  if (m_columnsCount >= 2)
+    delay.Process(input, output, samplesCount);
+  else
+    delay.Write(input, samplesCount);
+}
+
+void CTrellion::DoProcess(const FilterProcessRecord& block)
+{
+  // Resumed before the first initialisation, the grid has no buffers yet.
+  if (!m_running || m_sampleRate == 0.0 || block.outputs == nullptr || block.inputs == nullptr)
+    return;
+  const int n = block.samplesCount;
+  m_mixIncrement = 0.0f;
+  TakeBlockProperties(block);
+  for (Streams* streams : {&m_rowSum, &m_internalBuffer, &m_dryBuffer})
+    for (int channel = 0; channel < streams->GetCount(); ++channel)
+      streams->GetItem(channel).SetSize(n);
+
+  // The working record: where the signal is, and where the next stage writes.
+  FilterProcessRecord working = block;
+  working.variations = nullptr;
+  working.midiOutput = nullptr;
+  working.midiQueue = nullptr;
+  const bool inPlace = m_inputsInUse <= m_outputsInUse;
+  if (inPlace)
+  {
+    if (m_inputsInUse == 1 && m_outputsInUse == 2)
+      DSP::CopyStreams(*block.inputs, *block.outputs, n);
+    else
+      DSP::CopyStreamsAndClear(*block.inputs, *block.outputs, n);
+    working.inputs = block.outputs;
+  }
+  else
+    working.outputs = &m_internalBuffer;
+  const int working_channels = GetWorkingChannels();
+
+  const int latency = GetLatency();
+  m_latencyDelays[kDryDelay].SetDelay(latency);
+  m_latencyDelays[kDryDelay].Process(working.inputs, &m_dryBuffer, n);
+
+  ProcessGain(m_inputGain.get(), Param::kInGain, block, working, working_channels);
+  if (m_levelMetersOn && m_inputMeter != nullptr)
+    m_inputMeter->Process(working);
+
+  m_transport.SetSource(block.transport);
+  m_transport.SetOffset(0, m_sampleRate);
+  const ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate};
+  ProcessChain(chain, m_cells, 0, m_rowsCount, ChainIndexMap{0, 1}, working, block.midiInput);
+  const int preLatency = GetPreLatency();
+  AlignChannels(m_latencyDelays[kPreAlignmentDelay], preLatency, working.inputs, working.outputs, n);
+  if (m_columnsCount >= 2)
+    working.inputs = working.outputs;
+
+  const int rowsLatency = m_columnsCount >= 3 ? GetRowsLatency() : 0;
+  m_latencyDelays[kSkippedRowsDelay].SetDelay(rowsLatency);
+  DSP::SetStreamsSilent(m_rowSum);
+  int added = 0;
+  if (m_columnsCount >= 3)
+  {
+    ProcessRows(block, working, preLatency, rowsLatency);
+    for (int row = 0; row < m_rowsCount; ++row)
+      if (m_rowActive[row])
+      {
+        DSP::AddStreams(m_rowCommands[row]->GetOutput(), m_rowSum, n);
+        ++added;
+      }
+  }
+  SumRows(working, n, added);
+
+  working.outputs = inPlace ? block.outputs : &m_internalBuffer;
+  if (rowsLatency + preLatency != 0 && block.transport != nullptr)
+  {
+    m_transport.SetOffset(-static_cast<int64_t>(rowsLatency + preLatency), m_sampleRate);
+    working.transport = &m_transport;
+  }
+  ProcessChain(chain, m_cells, 0, m_rowsCount, ChainIndexMap{Grid::PostCell(0), 1}, working, block.midiInput);
+
+  working.outputs = block.outputs;
+  if (m_outputGain != nullptr)
+    ProcessGain(m_outputGain.get(), Param::kOutGain, block, working, m_outputsInUse);
+  else
+    DSP::CopyStreams(*working.inputs, *block.outputs, n);
+  working.inputs = working.outputs;
+
+  MixDry(*block.outputs, n);
+  AlignChannels(m_latencyDelays[kPostAlignmentDelay], GetPostLatency(), block.outputs, block.outputs, n);
+  SendMIDI(block);
+
+  if (IFilter* source = GetOutputDataSource())
+  {
+    const int productLatency = GetLatency();
+    m_transport.SetOffset(-static_cast<int64_t>(productLatency), m_sampleRate);
+    FilterProcessRecord recorded = block;
+    recorded.inputs = block.outputs;
+    recorded.variations = nullptr;
+    recorded.transport = block.transport != nullptr ? &m_transport : nullptr;
+    source->Process(recorded);
+  }
+  if (m_levelMetersOn && m_outputMeter != nullptr)
+  {
+    FilterProcessRecord metered = block;
+    metered.inputs = block.outputs;
+    metered.variations = nullptr;
+    m_outputMeter->Process(metered);
+  }
+  if (block.variations != nullptr)
+    SyncIdleRowGains(block, m_columnsCount >= 3 ? m_rowsCount : 0);
+}
+
+void CTrellion::SumRows(FilterProcessRecord& working, int samplesCount, int added)
+{
+  DSP::CLatencyDelay& skipped = m_latencyDelays[kSkippedRowsDelay];
+  if (added > 0 || m_anySolo)
+  {
+    skipped.Write(working.outputs, samplesCount);
+    if (m_sumAverage && added >= 2)
+      DSP::ApplyGainToStreams(m_rowSum, samplesCount, 1.0f / static_cast<float>(added));
+    working.inputs = &m_rowSum;
+    return;
+  }
+  // No row sounds: the PRE output passes, as late as the rows would be.
+  skipped.Process(working.inputs, working.outputs, samplesCount);
+  working.inputs = working.outputs;
+}
+
+void CTrellion::MixDry(DSP::IAudioStreams& output, int samplesCount)
+{
+  if (m_mix == 1.0f && m_mixIncrement == 0.0f)
+    return;
+  DSP::CrossFadeStreams(m_dryBuffer, output, output, samplesCount, m_mix, GetProcessingChannels(), m_mixIncrement);
+}
+
+void CTrellion::SendMIDI(const FilterProcessRecord& block)
+{
+  if (block.midiOutput != nullptr)
+    (void)m_midiRouter.ReadNodeEvents(block.midiOutput, 0);
+  if (block.midiQueue != nullptr)
+    (void)m_midiRouter.ReadNodeEvents(block.midiQueue, Grid::kLastMIDIPort);
+  m_midiRouter.ClearNodes();
+}
+
+void CTrellion::SyncIdleRowGains(const FilterProcessRecord& block, int firstIdleRow)
+{
+  const IConstFilterProperties& end = block.variations->GetEndProperties();
+  for (int row = 0; row < Grid::kRows; ++row)
+  {
+    if (m_rowActive[row] && row < firstIdleRow)
+      continue;
+    m_gainWindow.GiveProperties(m_rowPreGains[row].get(), end, Param::kPreGain + row);
+    m_gainWindow.GiveProperties(m_rowPostGains[row].get(), end, Param::kPostGain + row);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecord& working, int preLatency,
+                            int rowsLatency)
+{
+  RowContext& context = m_rowContext;
+  context.block = block;
+  context.block.inputs = working.outputs;
+  context.block.outputs = nullptr;
+  context.block.midiOutput = nullptr;
+  context.block.midiQueue = nullptr;
+  if (preLatency != 0 && block.transport != nullptr)
+  {
+    m_transport.SetOffset(-static_cast<int64_t>(preLatency), m_sampleRate);
+    context.block.transport = &m_transport;
+  }
+  context.rowsLatency = rowsLatency;
+  context.channelsCount = GetWorkingChannels();
+  context.processingChannelsCount = GetProcessingChannels();
+
+  int feeding = 0;
+  if (m_multicoreOn)
+  {
+    m_workerPool->ClearDependencies();
+    feeding = BuildRowDependencies();
+  }
+  int withPlugins = 0;
+  for (int row = 0; row < Grid::kRows; ++row)
+  {
+    CProcessRowCommand& command = *m_rowCommands[row];
+    const bool used = row < m_rowsCount;
+    command.SetContext(used ? &context : nullptr);
+    m_workerPool->SetTaskEnabled(command.GetTask(), used);
+    if (!used || !m_rowActive[row])
+      continue;
+    for (int column = 1; column <= std::min(m_columnsCount - 2, Grid::kGridColumns); ++column)
+      if (m_cells[Grid::GridCell(row, column)].HasPlugin())
+      {
+        ++withPlugins;
+        break;
+      }
+  }
+  // Without a worker thread (one logical processor) a parallel run would
+  // only add the scheduler's cost: the rows run in order here, which gives
+  // the same result.
+  if (m_multicoreOn && withPlugins - feeding >= 2 && m_poolHasThreads)
+  {
+    m_midiRouter.EnableLocks(true);
+    (void)m_workerPool->Run();
+    m_midiRouter.EnableLocks(false);
+    ++m_parallelRuns;
+  }
+  else
+    for (int row = 0; row < m_rowsCount; ++row)
+      m_rowCommands[row]->Execute();
+  for (CProcessRowCommand* command : m_rowCommands)
+    command->SetContext(nullptr);
+}
+
+int CTrellion::BuildRowDependencies()
+{
+  const MIDI::CMIDIRoutingTable* table = m_midiRouter.GetRoutingTable();
+  if (table == nullptr)
+    return 0;
+  uint64_t inputs[Grid::kRows] = {};
+  uint64_t outputs[Grid::kRows] = {};
+  auto cellInUse = [this](int cell) {
+    return cell >= Grid::kRows && cell < Grid::PostCell(0) && cell / Grid::kRows < m_columnsCount - 1 &&
+           m_cells[cell].HasPlugin();
+  };
+  for (const MIDI::CMIDIRoutingTable::MIDIConnection& connection : table->GetConnections())
+  {
+    if (connection.sourceType == 0 && connection.destinationType == 1 && connection.sourceIndex >= 0 &&
+        connection.sourceIndex < Grid::kMIDIPorts && cellInUse(connection.destinationIndex))
+      inputs[connection.destinationIndex % Grid::kRows] |= uint64_t{1} << connection.sourceIndex;
+    else if (connection.sourceType == 1 && connection.destinationType == 0 && connection.destinationIndex >= 0 &&
+             connection.destinationIndex < Grid::kMIDIPorts && cellInUse(connection.sourceIndex))
+      outputs[connection.sourceIndex % Grid::kRows] |= uint64_t{1} << connection.destinationIndex;
+  }
+  // Port 0 is the block's own input and output: it orders nothing.
+  constexpr uint64_t kSharedPorts = ~uint64_t{1};
+  int feeding = 0;
+  for (int first = 0; first < Grid::kRows - 1; ++first)
+  {
+    if (!m_rowActive[first])
+      continue;
+    bool feeds = false;
+    for (int later = first + 1; later < Grid::kRows; ++later)
+    {
+      if (!m_rowActive[later])
+        continue;
+      const uint64_t shared = ((inputs[later] & outputs[first]) | (outputs[later] & inputs[first])) & kSharedPorts;
+      if (shared != 0 &&
+          m_workerPool->AddDependency(m_rowCommands[first]->GetTask(), m_rowCommands[later]->GetTask()))
+        feeds = true;
+    }
+    if (feeds)
+      ++feeding;
+  }
+  return feeding;
+}
+
+} // namespace PluginsFilters

@@ -1,0 +1,73 @@
+#include "Products/Trellion/CellChain.h"
+
+#include "Korva/Audio/DSP/CTransportInfoAdapter.h"
+#include "Korva/Audio/MIDI/CMIDIRouterPort.h"
+#include "Products/Trellion/CCellSlot.h"
+
+#include <algorithm>
+
+namespace PluginsFilters {
+
+using Korva::Audio::DSP::FilterProcessRecord;
+
+namespace {
+
+// The latency already added on the channels the slot's plug-in uses.
+int LatencyBefore(const ChainContext& context, const CCellSlot& slot)
+{
+  int latency = 0;
+  for (int channel = 0; channel < context.channelsCount; ++channel)
+    if (slot.UsesChannel(channel))
+      latency = std::max(latency, context.latencies[channel]);
+  return latency;
+}
+
+} // namespace
+
+void ProcessChain(const ChainContext& context, CCellSlot* slots, int first, int end, const ChainIndexMap& map,
+                  FilterProcessRecord& record,
+                  const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>* midiInput)
+{
+  std::fill(context.latencies, context.latencies + context.channelsCount, 0);
+  if (slots == nullptr || first >= end)
+    return;
+  Korva::Audio::DSP::CTransportInfoAdapter shifted(record.transport);
+  FilterProcessRecord cell = record;
+  int accumulated = 0;
+  for (int position = first; position < end; ++position)
+  {
+    CCellSlot& slot = slots[position * map.stride + map.first];
+    if (!slot.HasPlugin())
+      continue;
+    if (context.midiPort != nullptr)
+    {
+      Korva::Audio::MIDI::CMIDIRouterPort::SlotMIDI midi;
+      context.midiPort->PrepareSlot(position * map.stride + map.first, midiInput, cell.samplesCount, midi);
+      cell.midiInput = midi.input;
+      cell.midiOutput = midi.output;
+      cell.midiQueue = midi.queue;
+    }
+    cell.transport = record.transport;
+    if (accumulated != 0)
+    {
+      const int delay = LatencyBefore(context, slot);
+      if (delay != 0 && record.transport != nullptr)
+      {
+        shifted.SetOffset(-static_cast<int64_t>(delay), context.sampleRate);
+        cell.transport = &shifted;
+      }
+    }
+    slot.Process(cell);
+    const int latency = slot.GetLatency();
+    if (latency != 0)
+    {
+      accumulated += latency;
+      for (int channel = 0; channel < context.channelsCount; ++channel)
+        context.latencies[channel] += slot.GetChannelLatency(channel);
+    }
+    cell.inputs = cell.outputs;
+  }
+  record.inputs = cell.inputs;
+}
+
+} // namespace PluginsFilters

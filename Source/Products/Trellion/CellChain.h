@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
+
+namespace Korva::Audio::MIDI {
+class CMIDIRouterPort;
+} // namespace Korva::Audio::MIDI
+
+namespace PluginsFilters {
+
+class CCellSlot;
+
+// What one run of a chain of cells needs besides the slots.
+struct ChainContext
+{
+  // Per working channel: the latency the chain added; one entry per channel.
+  int* latencies = nullptr;
+  int channelsCount = 0;
+  // Through which each cell gets its MIDI; null for no MIDI.
+  Korva::Audio::MIDI::CMIDIRouterPort* midiPort = nullptr;
+  double sampleRate = 0.0;
+};
+
+// Slot a x stride + first for chain position a.
+struct ChainIndexMap
+{
+  int first = 0;
+  int stride = 1;
+};
+
+// Runs the slots at positions first to end (exclusive) one after the other on
+// the record's working streams, in place: each plug-in sees the block's MIDI
+// as routed to its slot and the transport shifted back by the latency the
+// earlier cells added on the channels it uses. On return the accumulator
+// holds, per channel, the latency the chain added, and record.inputs is
+// where the result is. Allocates nothing.
+void ProcessChain(const ChainContext& context, CCellSlot* slots, int first, int end, const ChainIndexMap& map,
+                  Korva::Audio::DSP::FilterProcessRecord& record,
+                  const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>* midiInput);
+
+} // namespace PluginsFilters

@@ -1,0 +1,330 @@
+#include "CTestGrid.h"
+
+#include "Korva/Math/FunctionsLibrary.h"
+#include "Products/Trellion/CTrellionVariants.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+namespace PluginsFilters::Testing {
+namespace {
+
+float Db(double decibels)
+{
+  return static_cast<float>(Korva::Math::FunctionsLibrary::FromdB(decibels));
+}
+
+
+using Expected = std::function<float(const CTestGrid&, int channel, int64_t sample)>;
+
+Expected Scaled(float factor, int delay = 0, int sourceChannel = -1)
+{
+  return [=](const CTestGrid& grid, int channel, int64_t k) {
+    const int64_t at = k - delay;
+    return at < 0 ? 0.0f : grid.Input(sourceChannel < 0 ? channel : sourceChannel, at) * factor;
+  };
+}
+
+struct SBlockCase
+{
+  std::string name;
+  std::function<std::unique_ptr<CTrellion>()> make;
+  int configuration;
+  std::function<void(CTestGrid&)> setup;
+  Expected expected;
+};
+
+std::unique_ptr<CTrellion> Stereo()
+{
+  return std::make_unique<CTrellion>(8, 8);
+}
+
+const SBlockCase kCases[] = {
+    {"an empty grid passes the input", Stereo, -1, [](CTestGrid&) {}, Scaled(1.0f)},
+    {"input gain", Stereo, -1, [](CTestGrid& g) { g.Param(Param::kInGain, 6.0); }, Scaled(Db(6.0))},
+    {"output gain", Stereo, -1, [](CTestGrid& g) { g.Param(Param::kOutGain, -6.0); }, Scaled(Db(-6.0))},
+    {"PRE cells in series", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Cell(Grid::PreCell(0), GainSpec(2.0f));
+       g.Cell(Grid::PreCell(1), GainSpec(3.0f));
+     },
+     Scaled(6.0f)},
+    {"POST cells in series", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Cell(Grid::PostCell(0), GainSpec(0.5f));
+       g.Cell(Grid::PostCell(1), GainSpec(0.5f));
+     },
+     Scaled(0.25f)},
+    {"two active rows are averaged", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Cell(Grid::GridCell(0, 1), GainSpec(2.0f));
+       g.Cell(Grid::GridCell(1, 1), GainSpec(4.0f));
+     },
+     Scaled(3.0f)},
+    {"rows summed", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kSumming, 1.0);
+       g.Cell(Grid::GridCell(0, 1), GainSpec(2.0f));
+       g.Cell(Grid::GridCell(1, 1), GainSpec(4.0f));
+     },
+     Scaled(6.0f)},
+    {"one powered row is not divided", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kPower + 1, 0.0);
+       g.Cell(Grid::GridCell(0, 1), GainSpec(2.0f));
+       g.Cell(Grid::GridCell(1, 1), GainSpec(4.0f));
+     },
+     Scaled(2.0f)},
+    {"a soloed row alone", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kSolo + 1, 1.0);
+       g.Cell(Grid::GridCell(0, 1), GainSpec(2.0f));
+       g.Cell(Grid::GridCell(1, 1), GainSpec(4.0f));
+     },
+     Scaled(4.0f)},
+    {"a solo on an unpowered row gives silence", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kSolo + 1, 1.0);
+       g.Param(Param::kPower + 1, 0.0);
+     },
+     Scaled(0.0f)},
+    {"pre gain of row 1", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kSumming, 1.0);
+       g.Param(Param::kPreGain, 6.0);
+     },
+     Scaled(Db(6.0) + 1.0f)},
+    {"post gain of row 2", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kSumming, 1.0);
+       g.Param(Param::kPostGain + 1, -6.0);
+     },
+     Scaled(1.0f + Db(-6.0))},
+    {"phase flip of row 1", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kFlipPhase, 1.0);
+       g.Param(Param::kPower + 1, 0.0);
+     },
+     Scaled(-1.0f)},
+    {"Columns 1 runs no row", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kColumns, 1.0);
+       g.Cell(Grid::GridCell(0, 1), GainSpec(2.0f));
+     },
+     Scaled(1.0f)},
+    {"Columns 2 with a solo gives silence", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kColumns, 2.0);
+       g.Param(Param::kSolo, 1.0);
+     },
+     Scaled(0.0f)},
+    {"Columns 8 reaches grid column 6", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kColumns, 8.0);
+       g.Param(Param::kPower + 1, 0.0);
+       g.Cell(Grid::GridCell(0, 6), GainSpec(2.0f));
+     },
+     Scaled(2.0f)},
+    {"Rows 1 leaves the other rows and PRE cells out", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kRows, 1.0);
+       g.Cell(Grid::PreCell(1), GainSpec(3.0f));
+       g.Cell(Grid::GridCell(1, 1), GainSpec(5.0f));
+     },
+     Scaled(1.0f)},
+    {"Rows 8 averages eight rows", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kRows, 8.0);
+       for (int row = 0; row < 8; ++row)
+         g.Cell(Grid::GridCell(row, 1), GainSpec(static_cast<float>(row + 1)));
+     },
+     Scaled(4.5f)},
+    {"mono into stereo fills both channels", Stereo, 8,
+     [](CTestGrid& g) { g.Cell(Grid::PreCell(0), GainSpec(2.0f)); }, Scaled(2.0f, 0, 0)},
+    {"a mono plug-in feeds both processing channels", Stereo, -1,
+     [](CTestGrid& g) { g.Cell(Grid::PreCell(0), GainSpec(2.0f, 0, 1, 1)); }, Scaled(2.0f, 0, 0)},
+    {"more inputs than outputs", [] { return std::unique_ptr<CTrellion>(new CTrellionWithSideChain()); }, 1,
+     [](CTestGrid& g) { g.Param(Param::kOutGain, -6.0); }, Scaled(Db(-6.0))},
+    {"dry and wet stay aligned behind a PRE latency", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kMix, 50.0);
+       g.Cell(Grid::PreCell(0), GainSpec(2.0f, 10));
+     },
+     Scaled(1.5f, 10)},
+    {"rows of different latency line up", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kSumming, 1.0);
+       g.Cell(Grid::GridCell(0, 1), GainSpec(1.0f, 30));
+       g.Cell(Grid::GridCell(1, 1), GainSpec(1.0f, 100));
+     },
+     Scaled(2.0f, 100)},
+    {"an unpowered grid still delays like its slowest row", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kPower, 0.0);
+       g.Param(Param::kPower + 1, 0.0);
+       g.Cell(Grid::GridCell(1, 1), GainSpec(1.0f, 40));
+     },
+     Scaled(1.0f, 40)},
+};
+
+class CTrellionBlockCases : public ::testing::TestWithParam<SBlockCase>
+{};
+
+TEST_P(CTrellionBlockCases, OutputMatches)
+{
+  const SBlockCase& c = GetParam();
+  CTestGrid grid(c.make());
+  grid.Initialize(c.configuration);
+  c.setup(grid);
+  for (int block = 0; block < 4; ++block)
+  {
+    const int64_t start = grid.GetPosition();
+    grid.Block();
+    if (block == 0)
+      continue;
+    for (int channel = 0; channel < grid.output.GetChannels(); ++channel)
+      for (int k = 0; k < 256; ++k)
+        ASSERT_NEAR(grid.output.Get(channel, k), c.expected(grid, channel, start + k), 1e-5)
+            << "channel " << channel << " sample " << start + k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grid, CTrellionBlockCases, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<SBlockCase>& info) {
+                           std::string name;
+                           for (char c : info.param.name)
+                             if (std::isalnum(static_cast<unsigned char>(c)))
+                               name += c;
+                           return name;
+                         });
+
+TEST(CTrellionBlockTest, MixRampEndsOnDryAndCarriesOver)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize();
+  grid.Param(Param::kInGain, 6.0);
+  grid.Block();
+  grid.Param(Param::kMix, 0.0);
+  const int64_t start = grid.GetPosition();
+  grid.Block();
+  const float wetFactor = Db(6.0);
+  for (int k : {0, 100, 255})
+  {
+    const float dry = grid.Input(0, start + k);
+    const float gain = 1.0f - static_cast<float>(k) / 256.0f;
+    EXPECT_NEAR(grid.output.Get(0, k), dry + (dry * wetFactor - dry) * gain, 1e-4) << k;
+  }
+  const int64_t next = grid.GetPosition();
+  grid.Block();
+  EXPECT_EQ(grid.output.Get(1, 17), grid.Input(1, next + 17));
+}
+
+TEST(CTrellionBlockTest, RowSwitchedBackOnComesThroughACurrentDelayLine)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize();
+  grid.Param(Param::kSumming, 1.0);
+  grid.Cell(Grid::GridCell(1, 1), GainSpec(1.0f, 40));
+  grid.Block();
+  grid.Param(Param::kPower, 0.0);
+  grid.Block();
+  grid.Block();
+  grid.Param(Param::kPower, 1.0);
+  const int64_t start = grid.GetPosition();
+  grid.Block();
+  for (int k = 0; k < 256; ++k)
+    ASSERT_NEAR(grid.output.Get(1, k), 2.0f * grid.Input(1, start + k - 40), 1e-6) << k;
+}
+
+TEST(CTrellionBlockTest, ParametersThatAreNotNumbersAreIgnored)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize();
+  grid.Param(Param::kMix, 50.0);
+  grid.Param(Param::kInGain, 6.0);
+  grid.Block();
+  grid.Param(Param::kMix, std::nan(""));
+  grid.Param(Param::kRows, std::nan(""));
+  grid.Param(Param::kInGain, std::numeric_limits<double>::infinity());
+  for (int block = 0; block < 2; ++block)
+  {
+    const int64_t start = grid.GetPosition();
+    grid.Block();
+    const float dry = grid.Input(0, start + 9);
+    EXPECT_NEAR(grid.output.Get(0, 9), dry + (dry * Db(6.0) - dry) * 0.5f, 1e-5);
+  }
+  EXPECT_EQ(grid.Core().GetRowsCount(), 2);
+}
+
+TEST(CTrellionBlockTest, LatencyAndTailSumPreLongestRowAndPost)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize();
+  grid.Param(Param::kColumns, 4.0);
+  grid.Param(Param::kLevelMeters, 0.0);
+  auto spec = [](int tail, int latency) {
+    STestPluginSpec s;
+    s.tail = tail;
+    s.latency = latency;
+    return s;
+  };
+  grid.Cell(Grid::PreCell(0), spec(100, 7));
+  grid.Cell(Grid::GridCell(0, 1), spec(10, 3));
+  grid.Cell(Grid::GridCell(0, 2), spec(20, 0));
+  grid.Cell(Grid::GridCell(1, 1), spec(50, 5));
+  grid.Cell(Grid::PostCell(1), spec(5, 2));
+  grid.Block();
+  EXPECT_EQ(grid.Core().GetTailSize(), 155);
+  EXPECT_EQ(grid.Core().GetLatency(), 7 + 5 + 2);
+  grid.Cell(Grid::GridCell(1, 2), spec(-1, 0));
+  grid.Block();
+  EXPECT_EQ(grid.Core().GetTailSize(), -1);
+}
+
+TEST(CTrellionBlockTest, MetersShowLevelsAfterTheGains)
+{
+  CTestGrid grid(8, 8);
+  grid.SetSignal([](int, int64_t) { return 0.5f; });
+  grid.Initialize();
+  grid.Param(Param::kInGain, -6.0);
+  grid.Param(Param::kOutGain, -6.0);
+  grid.Block();
+  // The first block ramped the gains from 0 dB; switching the meters off
+  // and on again drops what they held.
+  grid.Param(Param::kLevelMeters, 0.0);
+  grid.Block();
+  grid.Param(Param::kLevelMeters, 1.0);
+  for (int block = 0; block < 3; ++block)
+    grid.Block();
+  grid.Core().UpdateOutputParams();
+  const auto& values = grid.Core().GetPrivateOutputParamsValues();
+  const double level = 20.0 * std::log10(0.5 * Db(-6.0));
+  EXPECT_NEAR(values.GetValue(0), level, 0.01) << "In Level 1";
+  EXPECT_NEAR(values.GetValue(1), level, 0.01) << "In Hold 1";
+  EXPECT_NEAR(values.GetValue(2 * 8), level - 6.0, 0.02) << "Out Level 1";
+  EXPECT_EQ(values.GetValue(2 * 2), -60.0) << "input 3 is not connected";
+  grid.Param(Param::kLevelMeters, 0.0);
+  grid.Block();
+  grid.Core().UpdateOutputParams();
+  EXPECT_EQ(values.GetValue(0), -60.0);
+}
+
+TEST(CTrellionBlockTest, SideChainCoreShowsOnlyConnectedInputs)
+{
+  CTestGrid grid(std::make_unique<CTrellionWithSideChain>());
+  grid.SetSignal([](int, int64_t) { return 0.25f; });
+  grid.Initialize(10);
+  grid.Block();
+  grid.Core().UpdateOutputParams();
+  const auto& values = grid.Core().GetPrivateOutputParamsValues();
+  EXPECT_NEAR(values.GetValue(2), 20.0 * std::log10(0.25), 0.01);
+  for (int input = 2; input < 9; ++input)
+    EXPECT_EQ(values.GetValue(2 * input), -60.0) << input;
+}
+
+} // namespace
+} // namespace PluginsFilters::Testing

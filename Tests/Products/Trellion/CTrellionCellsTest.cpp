@@ -1,0 +1,195 @@
+#include "CTestGrid.h"
+
+#include "Products/Trellion/CTrellionVariants.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace PluginsFilters::Testing {
+namespace {
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition())
+  {
+    if (std::chrono::steady_clock::now() > end)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST(CTrellionCellsTest, PluginInstalledWhileRunningStartsBeforeItsFirstBlock)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize();
+  grid.Block();
+  auto log = grid.Cell(Grid::GridCell(0, 1), STestPluginSpec{});
+  grid.Block();
+  EXPECT_EQ(log->starts, 1);
+  EXPECT_EQ(log->blocks, 1);
+  EXPECT_EQ(log->blocksWhileStopped, 0);
+}
+
+TEST(CTrellionCellsTest, RemovedPluginStopsAfterItsLastBlockAndIsFreedOffTheAudioThread)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize();
+  grid.Block();
+  auto log = std::make_shared<STestPluginLog>();
+  // A property set of our own, so that after the removal the grid holds the
+  // only reference left.
+  Korva::Audio::DSP::CFilterProperties set;
+  set.InitFromFilter(grid.Core());
+  set.ClearAllDirty();
+  Korva::Audio::DSP::CustomPropertyItem* item = CTestCellValue::MakeItem(STestPluginSpec{}, log);
+  set.GetInputCustomProperties().SetValue(Grid::PreCell(0), item);
+  item->Release();
+  set.GetFlags(Korva::Audio::DSP::kInputCustomPropertiesGroup).GetItem(Grid::PreCell(0)).SetDirty();
+  grid.Core().SetProperties(set);
+  grid.Block();
+  ASSERT_EQ(log->blocks, 1);
+  set.GetInputCustomProperties().SetValue(Grid::PreCell(0), nullptr);
+  grid.Core().SetProperties(set);
+  grid.Block();
+  EXPECT_EQ(log->blocks, 1);
+  EXPECT_EQ(log->stops, 1);
+  ASSERT_TRUE(WaitFor([&] { return log->destroyed.load(); }));
+  EXPECT_NE(log->destroyingThread, std::this_thread::get_id());
+  EXPECT_EQ(grid.Core().GetRetiredValuesCount(), 0);
+}
+
+TEST(CTrellionCellsTest, PluginMovedToAnotherCellKeepsRunning)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize();
+  auto* item = CTestCellValue::MakeItem(STestPluginSpec{});
+  auto log = dynamic_cast<CTestCellValue*>(item->Get())->GetLog();
+  item->AddRef();
+  grid.Property(Grid::PreCell(0), item);
+  grid.Block();
+  grid.Property(Grid::PreCell(0), nullptr);
+  grid.Property(Grid::PostCell(0), item);
+  grid.Block();
+  EXPECT_EQ(log->starts, 1);
+  EXPECT_EQ(log->stops, 0);
+  EXPECT_EQ(log->blocksWhileStopped, 0);
+}
+
+TEST(CTrellionCellsTest, CellValuesGivenBeforeInitialisationAreInstalledWhenItStarts)
+{
+  CTestGrid grid(8, 8);
+  auto log = grid.Cell(Grid::GridCell(1, 1), STestPluginSpec{});
+  grid.Apply();
+  EXPECT_FALSE(grid.Core().GetCell(Grid::GridCell(1, 1)).HasPlugin());
+  // A host restoring a state initialises without a reset to defaults.
+  grid.Initialize(-1, nullptr, false);
+  EXPECT_TRUE(grid.Core().GetCell(Grid::GridCell(1, 1)).HasPlugin());
+  EXPECT_EQ(log->starts, 1);
+  EXPECT_TRUE(grid.Core().AcceptsMIDIInput());
+}
+
+TEST(CTrellionCellsTest, SuspendStopsAndResumeStartsEveryCellOnce)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize();
+  auto first = grid.Cell(Grid::PreCell(0), STestPluginSpec{});
+  auto second = grid.Cell(Grid::GridCell(2, 3), STestPluginSpec{});
+  grid.Block();
+  grid.Core().SetSuspended(false);
+  EXPECT_EQ(first->starts, 1);
+  grid.Core().SetSuspended(true);
+  grid.Core().SetSuspended(true);
+  EXPECT_EQ(first->stops, 1);
+  EXPECT_EQ(second->stops, 1);
+  EXPECT_FALSE(grid.Core().IsRunning());
+  grid.Block();
+  EXPECT_EQ(first->blocks, 1) << "a suspended core processes nothing";
+  grid.Core().SetSuspended(false);
+  EXPECT_EQ(second->starts, 2);
+}
+
+TEST(CTrellionCellsTest, GeneratorAndMIDIAnswersFollowTheCells)
+{
+  CTestGrid grid(8, 8);
+  EXPECT_EQ(grid.Core().GetTailSize(), 0);
+  grid.Initialize();
+  EXPECT_FALSE(grid.Core().IsGenerator());
+  EXPECT_FALSE(grid.Core().AcceptsMIDIInput());
+  EXPECT_FALSE(grid.Core().IsSpilloverEnabled());
+  grid.Cell(Grid::GridCell(0, 1), STestPluginSpec{});
+  grid.Block();
+  EXPECT_FALSE(grid.Core().IsGenerator());
+  EXPECT_TRUE(grid.Core().AcceptsMIDIInput());
+  STestPluginSpec instrument;
+  instrument.productCode = 1;
+  grid.Cell(Grid::PostCell(3), instrument);
+  grid.Param(Param::kSpillover, 1.0);
+  grid.Block();
+  EXPECT_TRUE(grid.Core().IsGenerator());
+  EXPECT_TRUE(grid.Core().IsSpilloverEnabled());
+  EXPECT_TRUE(CTrellionStandalone().IsGenerator());
+  EXPECT_FALSE(CTrellionSynth().IsGenerator());
+}
+
+TEST(CTrellionCellsTest, CloneKeepsTheGridButNoPlugins)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize();
+  grid.Param(Param::kRows, 5.0);
+  grid.Param(Param::kColumns, 6.0);
+  grid.Cell(Grid::GridCell(0, 1), STestPluginSpec{});
+  grid.Block();
+  std::unique_ptr<Korva::Audio::DSP::IFilter> clone(grid.Core().Clone());
+  auto& copy = dynamic_cast<CTrellion&>(*clone);
+  EXPECT_EQ(copy.GetRowsCount(), 5);
+  EXPECT_EQ(copy.GetColumnsCount(), 6);
+  EXPECT_FALSE(copy.GetCell(Grid::GridCell(0, 1)).HasPlugin());
+  EXPECT_FALSE(copy.IsRunning());
+  EXPECT_EQ(copy.GetInputParamsInfo().GetCount(), 217);
+  std::unique_ptr<Korva::Audio::DSP::IFilter> standalone(CTrellionStandalone().Clone());
+  EXPECT_NE(dynamic_cast<CTrellionStandalone*>(standalone.get()), nullptr);
+}
+
+TEST(CTrellionCellsTest, BypassParameterReachesTheCellProcessor)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize();
+  auto* item = CTestCellValue::MakeItem(STestPluginSpec{});
+  auto* value = dynamic_cast<CTestCellValue*>(item->Get());
+  grid.Property(Grid::GridCell(2, 3), item);
+  grid.Block();
+  EXPECT_FALSE(value->GetPlugin().IsBypassed());
+  grid.Param(Param::kBypass + CellPropertyToCellNumber(Grid::GridCell(2, 3)), 1.0);
+  grid.Block();
+  EXPECT_TRUE(value->GetPlugin().IsBypassed());
+}
+
+TEST(CTrellionCellsTest, EachCellSeesTheTransportOfTheAudioItReceives)
+{
+  // PRE1 adds 100 samples, PRE2 50 on the same channels; row 1's cell comes
+  // after both, POST1 after the PRE cells and the slowest row (30).
+  CTestTransport transport;
+  transport.position = 48000;
+  CTestGrid grid(8, 8);
+  grid.transport = &transport;
+  grid.Initialize();
+  auto first = grid.Cell(Grid::PreCell(0), GainSpec(1.0f, 100));
+  auto second = grid.Cell(Grid::PreCell(1), GainSpec(1.0f, 50));
+  auto row = grid.Cell(Grid::GridCell(0, 1), GainSpec(1.0f, 30));
+  auto mono = grid.Cell(Grid::GridCell(1, 1), GainSpec(1.0f, 0, 1, 1));
+  auto post = grid.Cell(Grid::PostCell(0), GainSpec(1.0f));
+  grid.Block();
+  EXPECT_EQ(first->lastTransportPosition, 48000);
+  EXPECT_EQ(second->lastTransportPosition, 48000 - 100);
+  EXPECT_EQ(row->lastTransportPosition, 48000 - 150);
+  EXPECT_EQ(mono->lastTransportPosition, 48000 - 150);
+  EXPECT_EQ(post->lastTransportPosition, 48000 - 180);
+  EXPECT_EQ(grid.Core().GetLatency(), 180);
+}
+
+} // namespace
+} // namespace PluginsFilters::Testing

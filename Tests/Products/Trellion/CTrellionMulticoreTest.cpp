@@ -1,0 +1,157 @@
+#include "CTestGrid.h"
+
+#include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
+#include "Korva/Core/RefCountItem.h"
+#include "Korva/System/CWorkerThreadsPool.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <vector>
+
+namespace PluginsFilters::Testing {
+namespace {
+
+using Korva::Audio::MIDI::CMIDIRoutingTable;
+using Korva::System::CWorkerThreadsPool;
+
+constexpr int kBlocks = 6;
+
+
+// Eight rows of cells of their own gains and latencies, row gains that move,
+// a flipped row, a mix: every part of the row road differs between rows.
+void BuildBusyGrid(CTestGrid& grid)
+{
+  grid.Param(Param::kRows, 8.0);
+  grid.Param(Param::kColumns, 8.0);
+  grid.Param(Param::kMix, 80.0);
+  grid.Param(Param::kFlipPhase + 3, 1.0);
+  grid.Param(Param::kPower + 6, 0.0);
+  grid.Cell(Grid::PreCell(0), GainSpec(0.9f, 3));
+  for (int row = 0; row < 8; ++row)
+    for (int column = 1; column <= 6; column += 1 + row % 3)
+      grid.Cell(Grid::GridCell(row, column),
+                GainSpec(0.5f + 0.1f * static_cast<float>(row + column), (row * 7 + column * 3) % 23, row == 5 ? 1 : 2,
+                     row == 5 ? 1 : 2));
+  grid.Cell(Grid::PostCell(2), GainSpec(1.1f, 5));
+}
+
+std::vector<float> RunGrid(bool multicore, CWorkerThreadsPool* pool, int* parallelRuns = nullptr)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize(-1, pool);
+  BuildBusyGrid(grid);
+  grid.Param(Param::kMulticore, multicore ? 1.0 : 0.0);
+  std::vector<float> result;
+  for (int block = 0; block < kBlocks; ++block)
+  {
+    for (int row = 0; row < 8; ++row)
+      grid.Param(Param::kPreGain + row, (block % 3) * 2.0 - row);
+    grid.Block();
+    for (int channel = 0; channel < grid.output.GetChannels(); ++channel)
+      for (float sample : grid.output.Channel(channel))
+        result.push_back(sample);
+  }
+  if (parallelRuns != nullptr)
+    *parallelRuns = grid.Core().GetParallelRunsCount();
+  return result;
+}
+
+TEST(CTrellionMulticoreTest, ParallelRowsAreBitIdenticalToRowsInOrder)
+{
+  const std::vector<float> inOrder = RunGrid(false, nullptr);
+  for (int threads : {1, 2, 4, 15})
+  {
+    SCOPED_TRACE(threads);
+    CWorkerThreadsPool pool(threads, 1.0f);
+    int parallelRuns = 0;
+    const std::vector<float> parallel = RunGrid(true, &pool, &parallelRuns);
+    EXPECT_EQ(parallelRuns, kBlocks);
+    ASSERT_EQ(parallel.size(), inOrder.size());
+    for (size_t index = 0; index < parallel.size(); ++index)
+      ASSERT_EQ(parallel[index], inOrder[index]) << index;
+  }
+}
+
+TEST(CTrellionMulticoreTest, PoolWithoutThreadsRunsRowsInOrderAndNeverHangs)
+{
+  const std::vector<float> inOrder = RunGrid(false, nullptr);
+  CWorkerThreadsPool pool(0, 1.0f);
+  int parallelRuns = -1;
+  auto run = std::async(std::launch::async, [&] { return RunGrid(true, &pool, &parallelRuns); });
+  ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_EQ(run.get(), inOrder);
+  EXPECT_EQ(parallelRuns, 0);
+}
+
+Korva::Audio::DSP::CustomPropertyItem* MakeRouting(const std::vector<CMIDIRoutingTable::MIDIConnection>& extra)
+{
+  auto* table = new CMIDIRoutingTable();
+  for (int cell = 0; cell < Grid::kCells; ++cell)
+    (void)table->AddConnection(CMIDIRoutingTable::MIDIConnection(0, 0, 1, cell, 0));
+  for (const auto& connection : extra)
+    (void)table->AddConnection(connection);
+  return new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(table);
+}
+
+struct SMIDICase
+{
+  int rowsWithPlugins;
+  int expectedParallelRuns;
+};
+
+TEST(CTrellionMulticoreTest, RowFedByMIDIFromAnotherRowWaitsForIt)
+{
+  // Cell 1:1 writes port 3, which cell 2:2 reads. With only those two rows
+  // holding plug-ins one feeds the other and the rows run in order; with a
+  // third row they run in parallel, row 2 after row 1.
+  for (const SMIDICase& c : {SMIDICase{2, 0}, SMIDICase{3, 20}})
+  {
+    SCOPED_TRACE(c.rowsWithPlugins);
+    CWorkerThreadsPool pool(4, 1.0f);
+    CTestGrid grid(8, 8);
+    grid.Initialize(-1, &pool);
+    grid.Param(Param::kRows, 3.0);
+    grid.Param(Param::kColumns, 5.0);
+    grid.Param(Param::kMulticore, 1.0);
+    grid.Property(Property::kMIDIRouting, MakeRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(0, 1), 0, 3),
+                                                       CMIDIRoutingTable::MIDIConnection(0, 3, 1, Grid::GridCell(1, 2))}));
+    STestPluginSpec sender;
+    sender.sendsMIDI = true;
+    sender.workMicroseconds = 300.0;
+    STestPluginSpec slow;
+    slow.workMicroseconds = 200.0;
+    grid.Cell(Grid::GridCell(0, 1), sender);
+    auto receiver = grid.Cell(Grid::GridCell(1, 2), slow);
+    if (c.rowsWithPlugins == 3)
+      grid.Cell(Grid::GridCell(2, 1), slow);
+    for (int block = 0; block < 20; ++block)
+    {
+      grid.Block();
+      ASSERT_EQ(receiver->lastMIDIInputs, 1) << block;
+    }
+    EXPECT_EQ(grid.Core().GetParallelRunsCount(), c.expectedParallelRuns);
+  }
+}
+
+TEST(CTrellionMulticoreTest, GridMIDIReachesTheHostThroughPorts0And17)
+{
+  Korva::Audio::MIDI::CBufferMIDITarget main;
+  Korva::Audio::MIDI::CBufferMIDITarget second;
+  CTestGrid grid(8, 8);
+  grid.midiOutput = &main;
+  grid.midiQueue = &second;
+  grid.Initialize();
+  grid.Property(Property::kMIDIRouting, MakeRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::PostCell(0), 0, 17),
+                                                     CMIDIRoutingTable::MIDIConnection(1, Grid::PreCell(0), 0, 0)}));
+  STestPluginSpec sender;
+  sender.sendsMIDI = true;
+  grid.Cell(Grid::PreCell(0), sender);
+  grid.Cell(Grid::PostCell(0), sender);
+  grid.Block();
+  EXPECT_EQ(main.GetEvents().GetCount(), 1);
+  EXPECT_EQ(second.GetEvents().GetCount(), 1);
+}
+
+} // namespace
+} // namespace PluginsFilters::Testing

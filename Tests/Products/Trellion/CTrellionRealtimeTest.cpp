@@ -1,0 +1,62 @@
+#include "CTestGrid.h"
+
+#include "Korva/System/CWorkerThreadsPool.h"
+#include "Support/CountingAllocator.h"
+
+#include <gtest/gtest.h>
+
+namespace PluginsFilters::Testing {
+namespace {
+
+// Every parameter moves in every block, between its minimum and maximum:
+// grid size, rows, gains, mix, meters, solo, bypass and "Multicore" itself.
+void MoveEveryParameter(CTestGrid& grid, int block)
+{
+  const auto& params = grid.Core().GetInputParamsInfo();
+  for (int index = 0; index < params.GetCount(); ++index)
+  {
+    const auto& info = *params.GetAt(index);
+    const bool high = (block + index) % 2 == 0;
+    grid.Param(index, high ? info.GetMax() : info.GetMin());
+  }
+  // Keep some rows and columns in use most of the time.
+  grid.Param(Param::kColumns, block % 3 == 0 ? 2.0 : 8.0);
+  grid.Param(Param::kRows, block % 4 == 0 ? 1.0 : 8.0);
+}
+
+TEST(CTrellionRealtimeTest, BlocksAllocateNothingAfterTheFirst)
+{
+  Korva::System::CWorkerThreadsPool pool(4, 1.0f);
+  CTestGrid grid(8, 8);
+  grid.Initialize(-1, &pool);
+  for (int row = 0; row < 8; ++row)
+    for (int column = 1; column <= 6; ++column)
+    {
+      STestPluginSpec spec;
+      spec.gain = 0.9f;
+      spec.latency = (row + column) % 5;
+      grid.Cell(Grid::GridCell(row, column), spec);
+    }
+  for (int row = 0; row < 8; ++row)
+  {
+    grid.Cell(Grid::PreCell(row), STestPluginSpec{});
+    grid.Cell(Grid::PostCell(row), STestPluginSpec{});
+  }
+  // Warm-up: the first blocks size the delay lines for the latencies.
+  for (int block = 0; block < 4; ++block)
+  {
+    MoveEveryParameter(grid, block);
+    grid.Block();
+  }
+  Korva::Testing::CAllocationCounter counter;
+  for (int block = 4; block < 64; ++block)
+  {
+    MoveEveryParameter(grid, block);
+    grid.Block();
+  }
+  EXPECT_EQ(counter.GetAllocations(), 0);
+  EXPECT_GT(grid.Core().GetParallelRunsCount(), 0);
+}
+
+} // namespace
+} // namespace PluginsFilters::Testing

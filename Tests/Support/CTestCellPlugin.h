@@ -1,0 +1,243 @@
+#pragma once
+
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/MIDI/ITransportInfo.h"
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Audio/MIDI/IMIDITarget.h"
+#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/RefCountItem.h"
+#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace Korva::Testing {
+
+// What a test plug-in does to a block: every output channel c is input
+// min(c, inputs - 1) times the gain, delayed by the latency.
+struct STestPluginSpec
+{
+  int inputs = 2;
+  int outputs = 2;
+  float gain = 1.0f;
+  int latency = 0;
+  int tail = 0;
+  // 1, 2 or 12: an instrument or generator.
+  int productCode = 13;
+  // Sends one note-on per block to its MIDI output.
+  bool sendsMIDI = false;
+  // Busy work per block, for load tests and benchmarks.
+  double workMicroseconds = 0.0;
+};
+
+// Records what happened to test plug-ins, shared by the plug-in and its
+// value so that it outlives both.
+struct STestPluginLog
+{
+  std::atomic<int> starts{0};
+  std::atomic<int> stops{0};
+  std::atomic<int> blocks{0};
+  std::atomic<int> blocksWhileStopped{0};
+  std::atomic<int> lastMIDIInputs{0};
+  // The transport's sample position of the last block; -1 without one.
+  std::atomic<int64_t> lastTransportPosition{-1};
+  std::atomic<bool> destroyed{false};
+  std::thread::id destroyingThread;
+};
+
+// A plug-in of known gain, latency, channels and tail, processed in place or
+// not, for the grid's tests. Realtime-safe: its block allocates nothing.
+class CTestCellPlugin : public virtual Audio::Plugin::IAudioPlugin, public Audio::Plugin::IAudioProcessor
+{
+public:
+  CTestCellPlugin(const STestPluginSpec& spec, std::shared_ptr<STestPluginLog> log)
+      : m_spec(spec), m_log(std::move(log)), m_processInfo(spec.inputs, spec.outputs),
+        m_productInfo("Tests", "Test Plug-in", "1.0", "", "", spec.productCode),
+        m_history(static_cast<size_t>(spec.outputs), std::vector<float>(static_cast<size_t>(spec.latency + 1), 0.0f)),
+        m_positions(static_cast<size_t>(spec.outputs), 0)
+  {}
+  ~CTestCellPlugin() override
+  {
+    m_log->destroyingThread = std::this_thread::get_id();
+    m_log->destroyed = true;
+  }
+
+  // IAudioPlugin
+  bool SerializeTo(Serialization::IWriteDataStream&) const override { return true; }
+  bool DeSerializeFrom(const Serialization::IReadDataStream&) override { return true; }
+  const Audio::DSP::IConstFilterProductInfo& GetProductInfo() const override { return m_productInfo; }
+  const char* GetTypeName() const override { return "Test"; }
+  IAudioProcessor& GetAudioProcessor() override { return *this; }
+  Audio::Plugin::IPluginEditor* GetEditor() override { return nullptr; }
+  Containers::IVector<Audio::Plugin::IPreset>& GetPresets() override { return m_presets; }
+  System::IFileLoader* GetPresetLoader() override { return nullptr; }
+  System::IFileSaver* GetPresetSaver() override { return nullptr; }
+  Audio::Plugin::IPresetsManager* GetPresetsManager() override { return nullptr; }
+  DataModel::IObjectStateLock* GetStateLock() override { return nullptr; }
+  Core::IEventProvider* GetNotificationEvent() override { return nullptr; }
+  Core::ICapture* GetStatusCapture() override { return nullptr; }
+
+  // IAudioProcessor
+  const Audio::DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
+  const Audio::DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return m_processInfo; }
+  int GetTailSize() const override { return m_spec.tail; }
+  int GetLatency() const override { return m_spec.latency; }
+  void Initialize(const Audio::Plugin::ProcessingSettings&, double) override {}
+  void Start() override
+  {
+    ++m_log->starts;
+    m_started = true;
+  }
+  void Process(const Audio::DSP::FilterProcessRecord& record) override
+  {
+    ++m_log->blocks;
+    if (!m_started)
+      ++m_log->blocksWhileStopped;
+    m_log->lastMIDIInputs = record.midiInput != nullptr ? record.midiInput->GetCount() : 0;
+    m_log->lastTransportPosition = record.transport != nullptr ? record.transport->GetSamplePosition() : -1;
+    // The work comes first, so that a reader not ordered after this plug-in
+    // would miss the event.
+    Work();
+    if (m_spec.sendsMIDI && record.midiOutput != nullptr)
+    {
+      Audio::MIDI::CMIDIEvent note;
+      note.GetWritableData()[0] = 0x90;
+      note.GetWritableData()[1] = 60;
+      note.GetWritableData()[2] = 100;
+      (void)record.midiOutput->AddEvent(note);
+    }
+    const int inputs = record.inputs != nullptr ? record.inputs->GetCount() : 0;
+    const int outputs = record.outputs != nullptr ? record.outputs->GetCount() : 0;
+    const int n = record.samplesCount;
+    // In place: read every input before writing.
+    float* scratch = m_scratch;
+    for (int channel = outputs - 1; channel >= 0; --channel)
+    {
+      const Audio::DSP::IAudioStream* input = inputs > 0 ? record.inputs->GetAt(std::min(channel, inputs - 1)) : nullptr;
+      const bool silent = input == nullptr || input->IsSilent() || input->GetReadData() == nullptr;
+      for (int k = 0; k < n && k < kMaxBlock; ++k)
+        scratch[k] = silent ? 0.0f : input->GetReadData()[k * input->GetStride()];
+      Audio::DSP::IAudioStream& output = *record.outputs->GetAt(channel);
+      float* out = output.GetWriteData();
+      std::vector<float>& history = m_history[static_cast<size_t>(channel)];
+      int& position = m_positions[static_cast<size_t>(channel)];
+      const int size = static_cast<int>(history.size());
+      for (int k = 0; k < n && k < kMaxBlock; ++k)
+      {
+        history[static_cast<size_t>(position)] = scratch[k] * m_spec.gain;
+        const int read = (position + 1) % size;
+        out[k * output.GetStride()] = history[static_cast<size_t>(m_spec.latency == 0 ? position : read)];
+        position = read;
+      }
+    }
+  }
+  void Reset() override {}
+  void Stop() override
+  {
+    ++m_log->stops;
+    m_started = false;
+  }
+  void SetBypass(bool bypassed) override { m_bypassed = bypassed; }
+  bool IsBypassed() const override { return m_bypassed; }
+  Core::IEventProvider& GetBypassChangedEvent() override { return m_bypassChanged; }
+  const Containers::IConstVector<CParam>& GetConstParameters() const override { return m_params; }
+  CParams& GetParameters() override { return m_params; }
+  const CConstParams* GetConstOutputParameters() const override { return nullptr; }
+  CConstParams* GetOutputParameters() override { return nullptr; }
+  const Containers::IConstVector<CString>* GetConstStrings() const override { return nullptr; }
+  CStrings* GetStrings() override { return nullptr; }
+  void SetParameterValueAt(int, int, double) override {}
+
+  bool IsStarted() const { return m_started; }
+
+private:
+  static constexpr int kMaxBlock = 8192;
+  template <class I>
+  class CEmpty : public Containers::IVector<I>
+  {
+  public:
+    int GetCount() const override { return 0; }
+    const I* GetAt(int) const override { return nullptr; }
+    I* GetAt(int) override { return nullptr; }
+  };
+
+  void Work() const
+  {
+    if (m_spec.workMicroseconds <= 0.0)
+      return;
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::nanoseconds(static_cast<int64_t>(m_spec.workMicroseconds * 1000.0));
+    while (std::chrono::steady_clock::now() < end)
+    {
+    }
+  }
+
+  STestPluginSpec m_spec;
+  std::shared_ptr<STestPluginLog> m_log;
+  Audio::DSP::CProcessInfo m_processInfo;
+  Audio::DSP::CFilterProductInfo m_productInfo;
+  std::vector<std::vector<float>> m_history;
+  std::vector<int> m_positions;
+  float m_scratch[kMaxBlock] = {};
+  bool m_started = false;
+  bool m_bypassed = false;
+  Core::CEventProvider m_bypassChanged;
+  CEmpty<Audio::Plugin::IPreset> m_presets;
+  CEmpty<CParam> m_params;
+};
+
+// The cell value of a test plug-in: a custom-property value that answers
+// the plug-in interface id with its plug-in, as every plug-in value does.
+class CTestCellValue : public virtual DataModel::Objects::IDynamicPropertyValue
+{
+public:
+  explicit CTestCellValue(const STestPluginSpec& spec = {},
+                          std::shared_ptr<STestPluginLog> log = std::make_shared<STestPluginLog>())
+      : m_spec(spec), m_log(log), m_plugin(std::make_shared<CTestCellPlugin>(spec, log))
+  {}
+  const void* GetInterface(const char* interfaceId) const override
+  {
+    return std::strcmp(interfaceId, Audio::Plugin::IAudioPlugin::GetInterfaceId()) == 0
+               ? static_cast<const Audio::Plugin::IAudioPlugin*>(m_plugin.get())
+               : nullptr;
+  }
+  void* GetInterface(const char* interfaceId) override
+  {
+    return std::strcmp(interfaceId, Audio::Plugin::IAudioPlugin::GetInterfaceId()) == 0
+               ? static_cast<Audio::Plugin::IAudioPlugin*>(m_plugin.get())
+               : nullptr;
+  }
+  // Clones share the plug-in.
+  IDynamicPropertyValue* Clone() const override { return new CTestCellValue(*this); }
+  bool IsEqual(const IDynamicPropertyValue& other) const override { return &other == this; }
+  const char* GetTypeId() const override { return "{3C1F1E2A-7D55-4C43-9B2B-0E7A5D0C3B11}"; }
+  bool SerializeTo(Serialization::IWriteDataStream&) const override { return true; }
+  bool DeSerializeFrom(const Serialization::IReadDataStream&) override { return true; }
+
+  CTestCellPlugin& GetPlugin() { return *m_plugin; }
+  const std::shared_ptr<STestPluginLog>& GetLog() const { return m_log; }
+
+  // A counted item holding a new value, as a property set carries it.
+  static Audio::DSP::CustomPropertyItem* MakeItem(const STestPluginSpec& spec,
+                                                  std::shared_ptr<STestPluginLog> log = std::make_shared<STestPluginLog>())
+  {
+    return new Core::MTRefCountItem<DataModel::Objects::IDynamicPropertyValue*>(new CTestCellValue(spec, log));
+  }
+
+private:
+  CTestCellValue(const CTestCellValue&) = default;
+
+  STestPluginSpec m_spec;
+  std::shared_ptr<STestPluginLog> m_log;
+  std::shared_ptr<CTestCellPlugin> m_plugin;
+};
+
+} // namespace Korva::Testing
