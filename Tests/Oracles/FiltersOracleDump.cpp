@@ -1,5 +1,6 @@
 // Writes what the built-in effects compute for a fixed set of cases as JSON
 // lines on stdout; check_filters.py compares every case with numpy/scipy.
+#include "Korva/Audio/DSP/Algorithm/COversampler.h"
 #include "Korva/Audio/DSP/Filters/BiquadFilterEffects.h"
 #include "Korva/Audio/DSP/Filters/CButterworthFilter.h"
 
@@ -130,11 +131,31 @@ void DumpButterworths()
     DumpButterworth<CButterworthLowPassFilter>("low", 48000.0, 2000.0, order);
 }
 
+void DumpHalfBands()
+{
+  for (bool steep : {false, true})
+    for (int count = 1; count <= 6; ++count)
+    {
+      Algorithm::CHalfBandFilter filter(1, count);
+      filter.SetCoefficients(count, steep);
+      std::vector<double> response;
+      for (int index = 0; index < 1 << 15; ++index)
+      {
+        double x = index == 0 ? 1.0 : 0.0;
+        filter.ProcessSample(0, x);
+        response.push_back(x);
+      }
+      std::printf("{\"kind\":\"halfband\",\"steep\":%s,\"count\":%d,\"impulse\":%s}\n", steep ? "true" : "false",
+                  count, Array(response).c_str());
+    }
+}
+
 } // namespace
 
 int main()
 {
   DumpBiquads();
   DumpButterworths();
+  DumpHalfBands();
   return 0;
 }

@@ -182,11 +182,18 @@ def check_butterworth(case):
     close(case["output"], v, 2e-6, f"{name}: crossfaded output")
 
 
+def check_halfband(case):
+    name = f"half-band {'steep' if case['steep'] else 'normal'} {case['count']}"
+    _, h = signal.freqz(case["impulse"], [1.0], worN=[0.0, 0.25], fs=1.0)
+    close([abs(h[0])], [1.0], 1e-9, f"{name}: DC gain 1")
+    close([20 * math.log10(abs(h[1]))], [-3.0103], 1e-3, f"{name}: -3 dB at fs/4")
+
+
 def main():
     output = subprocess.run([sys.argv[1]], check=True, capture_output=True, text=True).stdout
     for line in output.splitlines():
         case = json.loads(line)
-        {"biquad": check_biquad, "butterworth": check_butterworth}[case["kind"]](case)
+        {"biquad": check_biquad, "butterworth": check_butterworth, "halfband": check_halfband}[case["kind"]](case)
     for failure in failures:
         print("FAILED:", failure)
     print(f"{checked - len(failures)} passed, {len(failures)} failed")

@@ -160,7 +160,7 @@ void CBiquadFilter::DoProcess(const FilterProcessRecord& record)
 {
   if (!m_io.BeginBlock(*this, record))
   {
-    ClearRefusedBlock(record);
+    ClearBlockOutputs(record);
     return;
   }
   if (record.variations != nullptr && m_ramp.Begin(*record.variations))

@@ -241,7 +241,7 @@ void CButterworthFilter::DoProcess(const FilterProcessRecord& record)
 {
   if (!m_io.BeginBlock(*this, record))
   {
-    ClearRefusedBlock(record);
+    ClearBlockOutputs(record);
     return;
   }
   Algorithm::BiquadFiltersCascadeState<double>* states = m_states.GetData();

@@ -64,7 +64,7 @@ const CBaseCoreDSPFilter::CCurveInfos& GetFrequencyResponseCurveInfos(bool withP
   return withPhase ? *withPhaseInfos : *magnitudeInfos;
 }
 
-void ClearRefusedBlock(const FilterProcessRecord& record)
+void ClearBlockOutputs(const FilterProcessRecord& record)
 {
   if (record.outputs != nullptr)
     ClearStreams(*record.outputs, record.samplesCount);

@@ -28,9 +28,9 @@ CBaseCoreDSPFilter::CParamInfos* NewParamTable(std::initializer_list<const DataM
 // (Gain dB)" and, with the phase, 2 "Frequency Response (Phase)" in turns.
 const CBaseCoreDSPFilter::CCurveInfos& GetFrequencyResponseCurveInfos(bool withPhase);
 
-// A block the effect cannot process (missing or too few streams) leaves no
-// stale audio behind: whatever outputs it has are cleared.
-void ClearRefusedBlock(const FilterProcessRecord& record);
+// Clears whatever outputs the block has: a block the effect cannot process
+// (missing or too few streams) leaves no stale audio behind.
+void ClearBlockOutputs(const FilterProcessRecord& record);
 
 // Double-precision recursive state below 2^-1021 in magnitude becomes 0.
 inline double FlushState(double value)
