@@ -65,7 +65,6 @@ void FitChain(Core::Array<CHalfBandFilter::SectionState>& chain, int count)
   chain.SetSize(count);
   for (int index = kept; index < count; ++index)
     chain[index] = {};
-  chain.SetCapacity(count);
 }
 
 } // namespace

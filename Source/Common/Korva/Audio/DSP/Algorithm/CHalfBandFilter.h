@@ -36,7 +36,8 @@ public:
   void SetCoefficients(int count, bool steep);
   void SetChannelsCount(int channels);
   // Sizes every channel state's chains to the coefficient count (new
-  // sections zero, spare storage released).
+  // sections zero). Storage is kept, so a later change of the count within
+  // it allocates nothing.
   void FitStates();
   void Reset();
 
