@@ -3,6 +3,8 @@
 #include "Korva/Audio/DSP/Algorithm/COversampler.h"
 #include "Korva/Audio/DSP/Filters/BiquadFilterEffects.h"
 #include "Korva/Audio/DSP/Filters/CButterworthFilter.h"
+#include "Korva/Audio/DSP/Filters/CCombFilter.h"
+#include "Korva/Audio/DSP/Filters/CSimpleFrequencyShifter.h"
 
 #include "../Common/Korva/Audio/DSP/Filters/EffectTestSupport.h"
 
@@ -150,6 +152,47 @@ void DumpHalfBands()
     }
 }
 
+void DumpShifts()
+{
+  for (const ParamValues& p : {ParamValues{{1, 100.0}}, ParamValues{{1, -100.0}}, ParamValues{{0, 1.0}, {1, 100.0}},
+                               ParamValues{{1, 0.0}}})
+    for (double fs : {48000.0, 96000.0})
+    {
+      CSimpleFrequencyShifter shifter(1);
+      Prepare(shifter, fs, 1, 1);
+      SetParams(shifter, p);
+      shifter.Reset();
+      const Channels out = Process(shifter, {Sine(1000.0, fs, 1 << 15, 0.5)});
+      std::printf("{\"kind\":\"shift\",\"fs\":%.17g,\"mode\":%g,\"shift\":%g,\"output\":%s}\n", fs,
+                  p.size() > 1 ? 1.0 : 0.0, p.back().second, Array(Wide(out[0])).c_str());
+    }
+  for (double cutoff : {140.0, 115.0, 2610.0})
+  {
+    Algorithm::BiquadFiltersCascadeProc<double> filter(12);
+    CSimpleFrequencyShifter::DesignHighPass(cutoff / 48000.0, filter);
+    std::vector<double> sos;
+    for (const auto& c : filter.GetSections())
+      sos.insert(sos.end(), {c.b0, c.b1, c.b2, 1.0, -c.a1, -c.a2});
+    std::printf("{\"kind\":\"highpass12\",\"fs\":48000,\"cutoff\":%g,\"sos\":%s}\n", cutoff, Array(sos).c_str());
+  }
+}
+
+void DumpCombs()
+{
+  for (double mix : {100.0, -50.0})
+  {
+    CCombFilter comb(CCombFilter::Config{1});
+    Prepare(comb, 48000.0, 1, 1);
+    SetParams(comb, {{0, 1000.0}, {1, mix}});
+    comb.Reset();
+    const Channels out = Process(comb, {Impulse(256)});
+    std::printf("{\"kind\":\"comb\",\"fs\":48000,\"mix\":%g,\"delay\":48,\"impulse\":%s,\"frequencies\":%s,"
+                "\"gain\":%s}\n",
+                mix, Array(Wide(out[0])).c_str(), Array(kFrequencies).c_str(),
+                Array(CurveAt(comb, 0, kFrequencies)).c_str());
+  }
+}
+
 } // namespace
 
 int main()
@@ -157,5 +200,7 @@ int main()
   DumpBiquads();
   DumpButterworths();
   DumpHalfBands();
+  DumpShifts();
+  DumpCombs();
   return 0;
 }

@@ -189,11 +189,63 @@ def check_halfband(case):
     close([20 * math.log10(abs(h[1]))], [-3.0103], 1e-3, f"{name}: -3 dB at fs/4")
 
 
+def spectrum_peaks(samples, fs):
+    """Amplitudes of a windowed spectrum, per bin frequency."""
+    x = np.asarray(samples[len(samples) // 2:], dtype=float)
+    window = signal.windows.flattop(len(x))  # amplitudes exact between bins
+    amplitudes = np.abs(np.fft.rfft(x * window)) * 2 / window.sum()
+    return np.fft.rfftfreq(len(x), 1 / fs), amplitudes
+
+
+def amplitude_at(frequencies, amplitudes, frequency):
+    band = np.abs(frequencies - frequency) < 20
+    return float(amplitudes[band].max())
+
+
+def check_shift(case):
+    fs, shift, ring = case["fs"], case["shift"], case["mode"] == 1
+    name = f"shift {'ring' if ring else 'ssb'} {shift} Hz at {fs}"
+    frequencies, amplitudes = spectrum_peaks(case["output"], fs)
+    if ring:
+        for frequency in (1000 - shift, 1000 + shift):
+            close([amplitude_at(frequencies, amplitudes, frequency)], [0.5], 0.02, f"{name}: sideband {frequency}")
+        expect(amplitude_at(frequencies, amplitudes, 1000) < 0.005, f"{name}: no carrier left")
+        return
+    peak = frequencies[np.argmax(amplitudes)]
+    expect(abs(peak - (1000 + shift)) < 3, f"{name}: peak at {peak}, not {1000 + shift}")
+    close([amplitudes.max()], [0.5], 0.02, f"{name}: unity gain")
+    if shift != 0:
+        expect(amplitude_at(frequencies, amplitudes, 1000) < 0.005, f"{name}: input frequency left")
+        expect(amplitude_at(frequencies, amplitudes, 1000 - shift) < 0.005, f"{name}: mirror image left")
+
+
+def check_highpass12(case):
+    fs, cutoff = case["fs"], case["cutoff"]
+    ours = np.array(case["sos"]).reshape(6, 6)
+    reference = signal.butter(12, cutoff, btype="highpass", fs=fs, output="sos")
+    grid = np.geomspace(10, 20000, 200)
+    _, h_ours = signal.sosfreqz(ours, worN=grid, fs=fs)
+    _, h_ref = signal.sosfreqz(reference, worN=grid, fs=fs)
+    close(np.abs(h_ours), np.abs(h_ref), 1e-6, f"12th-order high-pass at {cutoff} Hz against butter")
+
+
+def check_comb(case):
+    fs, mix, delay = case["fs"], case["mix"] / 100, case["delay"]
+    fir = np.zeros(delay + 1)
+    fir[0], fir[delay] = 1.0, mix
+    expected = np.zeros(len(case["impulse"]))
+    expected[: delay + 1] = fir
+    close(case["impulse"], expected, 1e-7, f"comb mix {mix}: impulse response")
+    _, h = signal.freqz(fir, [1.0], worN=case["frequencies"], fs=fs)
+    close(case["gain"], np.abs(h), 1e-9, f"comb mix {mix}: |H| against freqz")
+
+
 def main():
     output = subprocess.run([sys.argv[1]], check=True, capture_output=True, text=True).stdout
     for line in output.splitlines():
         case = json.loads(line)
-        {"biquad": check_biquad, "butterworth": check_butterworth, "halfband": check_halfband}[case["kind"]](case)
+        {"biquad": check_biquad, "butterworth": check_butterworth, "halfband": check_halfband,
+         "shift": check_shift, "highpass12": check_highpass12, "comb": check_comb}[case["kind"]](case)
     for failure in failures:
         print("FAILED:", failure)
     print(f"{checked - len(failures)} passed, {len(failures)} failed")
