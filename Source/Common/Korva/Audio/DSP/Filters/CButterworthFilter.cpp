@@ -234,6 +234,11 @@ void CButterworthFilter::OnInitializeProcessing(const FilterInitRecord&, bool)
     m_states[channel].GetSections().SetCapacity(m_maxOrder / 2);
     m_statesOrders[channel] = order;
   }
+  // The response gets room for every section now, so refreshing the curves
+  // later never allocates.
+  m_response.SetSampleRate(m_sampleRate);
+  (void)m_response.Assign(m_cascade);
+  m_designChanged = true;
   m_ramp.Prepare(m_inputParams.GetCount(), 2);
 }
 

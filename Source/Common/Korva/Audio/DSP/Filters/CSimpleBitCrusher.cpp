@@ -5,6 +5,7 @@
 #include "Korva/DataModel/Objects/PositionMappers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace Korva::Audio::DSP::Filters {
@@ -176,10 +177,19 @@ int CSimpleBitCrusher::DecimationLatency(int stages, int antiAliasOrder)
   }
   // With the filters, stage k keeps the older sample of each pair (2^k host
   // samples) and its decimator and interpolator each delay by their own
-  // group delay at that stage's rate.
-  Algorithm::CHalfBandFilter filter(1, 0);
-  filter.SetCoefficients(std::min(antiAliasOrder, 6), false);
-  return static_cast<int>(groups * (1.0 + 2.0 * HalfBandDelay(filter)) + 0.5);
+  // group delay at that stage's rate. The delays of the sets are worked out
+  // once, so a parameter change on the audio thread allocates nothing.
+  static const std::array<double, 7> delays = [] {
+    std::array<double, 7> table{};
+    Algorithm::CHalfBandFilter filter(1, 0);
+    for (int order = 1; order <= 6; ++order)
+    {
+      filter.SetCoefficients(order, false);
+      table[order] = HalfBandDelay(filter);
+    }
+    return table;
+  }();
+  return static_cast<int>(groups * (1.0 + 2.0 * delays[std::min(antiAliasOrder, 6)]) + 0.5);
 }
 
 void CSimpleBitCrusher::Apply(const double* values)
