@@ -1,5 +1,6 @@
 #include "Korva/Audio/DSP/Filters/CBiquadFilter.h"
 
+#include "Korva/Audio/DSP/Filters/CDenormalsGuard.h"
 #include "Korva/Audio/DSP/Filters/EffectTables.h"
 #include "Korva/Math/FunctionsLibrary.h"
 
@@ -156,8 +157,67 @@ void CBiquadFilter::ProcessSamples(int samplesCount)
   }
 }
 
+namespace {
+
+bool Overlap(const IAudioStream& a, const IAudioStream& b, int samplesCount)
+{
+  const float* first = a.GetReadData();
+  const float* second = b.GetReadData();
+  const long long lengthA = static_cast<long long>(samplesCount) * a.GetStride();
+  const long long lengthB = static_cast<long long>(samplesCount) * b.GetStride();
+  return first < second + lengthB && second < first + lengthA;
+}
+
+} // namespace
+
+bool CBiquadFilter::ProcessChannelsInTurn(const FilterProcessRecord& record)
+{
+  // Channel after channel gives the same samples as the per-sample loop
+  // unless an output would overwrite another channel's input first.
+  const int inputs = m_io.GetInputsCount();
+  const int outputs = m_io.GetOutputsCount();
+  const int n = record.samplesCount;
+  for (int output = 0; output < outputs; ++output)
+    for (int input = 0; input < inputs; ++input)
+      if (input != output && Overlap(*record.outputs->GetAt(output), *record.inputs->GetAt(input), n))
+        return false;
+  const Coefficients c = m_coefficients;
+  const double gain = m_outputGain;
+  const int statesCount = m_states.GetSize();
+  for (int channel = 0; channel < statesCount; ++channel)
+  {
+    const IAudioStream& inputStream = *record.inputs->GetAt(channel);
+    IAudioStream& outputStream = *record.outputs->GetAt(channel);
+    const float* in = inputStream.GetReadData();
+    float* out = outputStream.GetWriteData();
+    const long long inStride = inputStream.GetStride();
+    const long long outStride = outputStream.GetStride();
+    Algorithm::BiquadSectionState<double> s = m_states[channel];
+    for (int index = 0; index < n; ++index)
+    {
+      const double x = in[index * inStride];
+      const double y = FlushState(c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 + c.a1 * s.y1 + c.a2 * s.y2);
+      s.x2 = s.x1;
+      s.x1 = x;
+      s.y2 = s.y1;
+      s.y1 = y;
+      out[index * outStride] = Detail::ToStreamSample(y * gain);
+    }
+    m_states[channel] = s;
+  }
+  for (int channel = statesCount; channel < outputs; ++channel)
+  {
+    IAudioStream& outputStream = *record.outputs->GetAt(channel);
+    float* out = outputStream.GetWriteData();
+    for (int index = 0; index < n; ++index)
+      out[static_cast<long long>(index) * outputStream.GetStride()] = 0.0f;
+  }
+  return true;
+}
+
 void CBiquadFilter::DoProcess(const FilterProcessRecord& record)
 {
+  const CDenormalsGuard denormals;
   if (!m_io.BeginBlock(*this, record))
   {
     ClearBlockOutputs(record);
@@ -165,7 +225,7 @@ void CBiquadFilter::DoProcess(const FilterProcessRecord& record)
   }
   if (record.variations != nullptr && m_ramp.Begin(*record.variations))
     ProcessSamples<true>(record.samplesCount);
-  else
+  else if (!ProcessChannelsInTurn(record))
     ProcessSamples<false>(record.samplesCount);
   m_ramp.Stop();
   m_io.EndBlock(*this, record);

@@ -68,6 +68,9 @@ private:
   void Redesign(const double* values);
   template <bool Ramping>
   void ProcessSamples(int samplesCount);
+  // The block without a ramp, one channel at a time; false (nothing done)
+  // when the streams overlap so that only the per-sample loop is exact.
+  bool ProcessChannelsInTurn(const FilterProcessRecord& record);
 
   CPerSampleIO<double> m_io;
   CProcessInfo m_processInfo;

@@ -1,5 +1,6 @@
 #include "Korva/Audio/DSP/Filters/CButterworthFilter.h"
 
+#include "Korva/Audio/DSP/Filters/CDenormalsGuard.h"
 #include "Korva/Audio/DSP/Filters/EffectTables.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"
@@ -244,6 +245,7 @@ void CButterworthFilter::OnInitializeProcessing(const FilterInitRecord&, bool)
 
 void CButterworthFilter::DoProcess(const FilterProcessRecord& record)
 {
+  const CDenormalsGuard denormals;
   if (!m_io.BeginBlock(*this, record))
   {
     ClearBlockOutputs(record);

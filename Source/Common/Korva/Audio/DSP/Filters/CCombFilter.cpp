@@ -1,5 +1,6 @@
 #include "Korva/Audio/DSP/Filters/CCombFilter.h"
 
+#include "Korva/Audio/DSP/Filters/CDenormalsGuard.h"
 #include "Korva/Audio/DSP/Filters/EffectTables.h"
 #include "Korva/DataModel/Objects/CCurveInfo.h"
 #include "Korva/DataModel/Objects/PositionMappers.h"
@@ -127,6 +128,7 @@ void CCombFilter::OnReset()
 
 void CCombFilter::DoProcess(const FilterProcessRecord& record)
 {
+  const CDenormalsGuard denormals;
   // Before the first initialisation the delay lines have no storage.
   if (m_sampleRate == 0.0 || !m_io.BeginBlock(*this, record))
   {

@@ -1,5 +1,6 @@
 #include "Korva/Audio/DSP/Filters/CSimpleBitCrusher.h"
 
+#include "Korva/Audio/DSP/Filters/CDenormalsGuard.h"
 #include "Korva/Audio/DSP/Filters/EffectTables.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/PositionMappers.h"
@@ -251,6 +252,7 @@ void CSimpleBitCrusher::OnReset()
 
 void CSimpleBitCrusher::DoProcess(const FilterProcessRecord& record)
 {
+  const CDenormalsGuard denormals;
   if (!m_io.BeginBlock(*this, record))
   {
     ClearBlockOutputs(record);

@@ -1,5 +1,6 @@
 #include "Korva/Audio/DSP/Filters/CSimpleFrequencyShifter.h"
 
+#include "Korva/Audio/DSP/Filters/CDenormalsGuard.h"
 #include "Korva/Audio/DSP/Filters/EffectTables.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"
@@ -236,6 +237,7 @@ void CSimpleFrequencyShifter::ShiftFrame(double* frame, int channels)
 
 void CSimpleFrequencyShifter::DoProcess(const FilterProcessRecord& record)
 {
+  const CDenormalsGuard denormals;
   if (m_sampleRate != 0.0 && m_io.BeginBlock(*this, record))
   {
     const int channels = std::min(m_io.GetOutputsCount(), m_channels.GetSize());

@@ -1,5 +1,6 @@
 #include "Korva/Audio/DSP/Filters/CSimpleWaveShaper.h"
 
+#include "Korva/Audio/DSP/Filters/CDenormalsGuard.h"
 #include "Korva/Audio/DSP/Filters/EffectTables.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/Math/FunctionsLibrary.h"
@@ -122,6 +123,7 @@ void CSimpleWaveShaper::OnReset()
 
 void CSimpleWaveShaper::DoProcess(const FilterProcessRecord& record)
 {
+  const CDenormalsGuard denormals;
   if (!m_io.BeginBlock(*this, record))
   {
     ClearBlockOutputs(record);
