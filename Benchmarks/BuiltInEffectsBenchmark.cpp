@@ -5,7 +5,8 @@
 // Pairs for the ratio table:
 // - Biquad<N>ch/Korva is the low-pass effect, Biquad<N>ch/Std a plain loop
 //   doing the same arithmetic (one double-precision section per channel with
-//   the same flush of tiny values) on the same buffers; aim: within 1.3x.
+//   the same flush of tiny state values and float outputs) on the same
+//   buffers; aim: within 1.3x.
 // - Tail<Effect>/Korva is the effect on the silence after a loud signal,
 //   Tail<Effect>/Std the same effect on the loud signal; a ratio near 1
 //   shows the recursion never runs on denormals (aim: at most 1.2).
@@ -204,7 +205,9 @@ void BiquadReference(benchmark::State& state, int channels)
         s.x1 = x;
         s.y2 = s.y1;
         s.y1 = y;
-        out[index] = static_cast<float>(y);
+        // Floats with a zero exponent field are written as 0, as the effect does.
+        const float sample = static_cast<float>(y);
+        out[index] = std::fabs(sample) < 1.17549435e-38f ? 0.0f : sample;
       }
       states[channel] = s;
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <numbers>
 #include <string>
@@ -37,17 +38,17 @@ CParamInfo SlopeInfo(int maxOrder)
   return info;
 }
 
-// One table per maximum order, built on first use and kept for the program.
+// One table per maximum order, built on first use and destroyed at exit.
 const CBaseCoreDSPFilter::CParamInfos& ParamsFor(int maxOrder)
 {
   static std::mutex mutex;
-  static std::map<int, const CBaseCoreDSPFilter::CParamInfos*> tables;
+  static std::map<int, std::unique_ptr<const CBaseCoreDSPFilter::CParamInfos>> tables;
   const std::lock_guard<std::mutex> lock(mutex);
-  const CBaseCoreDSPFilter::CParamInfos*& table = tables[maxOrder];
+  std::unique_ptr<const CBaseCoreDSPFilter::CParamInfos>& table = tables[maxOrder];
   if (table == nullptr)
-    table = NewParamTable({new CParamInfo(kReal, "Frequency", "Hz", "", NewFrequencyDisplay(), 20.0, 22000.0, 20.0,
+    table.reset(NewParamTable({new CParamInfo(kReal, "Frequency", "Hz", "", NewFrequencyDisplay(), 20.0, 22000.0, 20.0,
                                           new CLogPositionMapper(kReal, 20.0, 22000.0)),
-                           new CParamInfo(SlopeInfo(maxOrder))});
+                           new CParamInfo(SlopeInfo(maxOrder))}));
   return *table;
 }
 
