@@ -52,13 +52,9 @@ CBiquadFilter::CBiquadFilter(const CBiquadFilter& source)
 
 void CBiquadFilter::BindOutputCurves()
 {
-  auto& pointers = m_curves.GetPointers();
-  pointers.SetSize(3);
-  pointers[0] = &m_gainFunction;
-  pointers[1] = &m_gainDBFunction;
-  pointers[2] = &m_phaseFunction;
-  m_gainDBFunction.SetFunction(0, &m_gainFunction);
-  m_gainDBFunction.SetFunction(1, const_cast<Math::IFunction*>(&Math::FunctionsLibrary::TodBInstance()));
+  m_curves.GetPointers().SetSize(3);
+  BindMagnitudeCurves(m_curves, m_gainDBFunction, m_gainFunction);
+  m_curves.GetPointers()[2] = &m_phaseFunction;
   for (int index = 0; index < 3; ++index)
     m_curvesDirty.GetItem(index).SetDirty();
 }

@@ -81,12 +81,7 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& source)
 
 void CButterworthFilter::BindOutputCurves()
 {
-  auto& pointers = m_curves.GetPointers();
-  pointers.SetSize(2);
-  pointers[0] = &m_response;
-  pointers[1] = &m_responseDB;
-  m_responseDB.SetFunction(0, &m_response);
-  m_responseDB.SetFunction(1, const_cast<Math::IFunction*>(&Math::FunctionsLibrary::TodBInstance()));
+  BindMagnitudeCurves(m_curves, m_responseDB, m_response);
   m_curvesDirty.GetItem(0).SetDirty();
   m_curvesDirty.GetItem(1).SetDirty();
 }
@@ -258,12 +253,8 @@ void CButterworthFilter::DoProcess(const FilterProcessRecord& record)
     for (int channel = 0; channel < statesCount; ++channel)
       frame[channel] = m_cascade.ProcessSample(states[channel], frame[channel]);
   };
-  if (record.variations != nullptr && m_ramp.Begin(*record.variations))
-    m_io.ProcessBlock(record.samplesCount, transform, &m_ramp,
-                      [&](const CParamsRamp& ramp) { DesignFromValues(ramp.GetValues()); });
-  else
-    m_io.ProcessBlock(record.samplesCount, transform);
-  m_ramp.Stop();
+  RunSampleLoop(m_io, m_ramp, record, transform,
+                [&](const CParamsRamp& ramp) { DesignFromValues(ramp.GetValues()); });
   m_io.EndBlock(*this, record);
 }
 

@@ -70,12 +70,7 @@ CCombFilter::CCombFilter(const CCombFilter& source)
 
 void CCombFilter::BindOutputCurves()
 {
-  auto& pointers = m_curves.GetPointers();
-  pointers.SetSize(2);
-  pointers[0] = &m_response;
-  pointers[1] = &m_responseDB;
-  m_responseDB.SetFunction(0, &m_response);
-  m_responseDB.SetFunction(1, const_cast<Math::IFunction*>(&Math::FunctionsLibrary::TodBInstance()));
+  BindMagnitudeCurves(m_curves, m_responseDB, m_response);
 }
 
 const IConstFilterProductInfo& CCombFilter::GetProductInfo() const
@@ -155,14 +150,8 @@ void CCombFilter::DoProcess(const FilterProcessRecord& record)
       frame[channel] = (a + (b - a) * fraction) * m_wet + m_dry * x;
     }
   };
-  if (record.variations != nullptr && m_ramp.Begin(*record.variations))
-  {
-    m_io.ProcessBlock(record.samplesCount, transform, &m_ramp,
-                      [&](const CParamsRamp& ramp) { UpdateTargets(ramp.GetValue(0), ramp.GetValue(1)); });
-    m_ramp.Stop();
-  }
-  else
-    m_io.ProcessBlock(record.samplesCount, transform);
+  RunSampleLoop(m_io, m_ramp, record, transform,
+                [&](const CParamsRamp& ramp) { UpdateTargets(ramp.GetValue(0), ramp.GetValue(1)); });
   m_io.EndBlock(*this, record);
 }
 

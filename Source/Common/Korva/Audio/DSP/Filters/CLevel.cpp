@@ -1,6 +1,5 @@
 #include "Korva/Audio/DSP/Filters/CLevel.h"
 
-#include "Korva/Audio/DSP/AudioStreamFunctions.h"
 #include "Korva/Audio/DSP/Filters/EffectTables.h"
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 
@@ -59,10 +58,7 @@ void CLevel::DoProcess(const FilterProcessRecord& record)
 {
   if (record.variations == nullptr && m_level == 1.0)
   {
-    if (record.outputs != nullptr && record.inputs != nullptr && record.inputs->GetCount() > 0)
-      CopyStreams(*record.inputs, *record.outputs, record.samplesCount);
-    else
-      ClearBlockOutputs(record);
+    PassBlockThrough(record);
     return;
   }
   if (!m_io.BeginBlock(*this, record))
@@ -75,17 +71,11 @@ void CLevel::DoProcess(const FilterProcessRecord& record)
     for (int channel = 0; channel < outputs; ++channel)
       frame[channel] *= m_gain;
   };
-  if (record.variations != nullptr && m_ramp.Begin(*record.variations))
-  {
-    // The ramp runs in percent; the level follows it as a fraction.
-    m_io.ProcessBlock(record.samplesCount, transform, &m_ramp, [&](const CParamsRamp& ramp) {
-      m_level = ramp.GetValue(0) * 0.01;
-      m_gain = m_level * m_level;
-    });
-    m_ramp.Stop();
-  }
-  else
-    m_io.ProcessBlock(record.samplesCount, transform);
+  // The ramp runs in percent; the level follows it as a fraction.
+  RunSampleLoop(m_io, m_ramp, record, transform, [&](const CParamsRamp& ramp) {
+    m_level = ramp.GetValue(0) * 0.01;
+    m_gain = m_level * m_level;
+  });
   m_io.EndBlock(*this, record);
 }
 

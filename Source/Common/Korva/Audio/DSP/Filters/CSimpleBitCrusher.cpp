@@ -264,15 +264,9 @@ void CSimpleBitCrusher::DoProcess(const FilterProcessRecord& record)
     for (int index = 0; index < count; ++index)
       frame[index] = FlushState(channels[index].Process(Quantize(frame[index], m_steps)));
   };
-  if (record.variations != nullptr && m_ramp.Begin(*record.variations))
-  {
-    // Only the grid follows the ramp; stages and filters follow at the end.
-    m_io.ProcessBlock(record.samplesCount, transform, &m_ramp,
-                      [&](const CParamsRamp& ramp) { m_steps = StepsFor(ramp.GetValue(0)); });
-    m_ramp.Stop();
-  }
-  else
-    m_io.ProcessBlock(record.samplesCount, transform);
+  // Only the grid follows the ramp; stages and filters follow at the end.
+  RunSampleLoop(m_io, m_ramp, record, transform,
+                [&](const CParamsRamp& ramp) { m_steps = StepsFor(ramp.GetValue(0)); });
   m_io.EndBlock(*this, record);
 }
 

@@ -242,14 +242,8 @@ void CSimpleFrequencyShifter::DoProcess(const FilterProcessRecord& record)
   {
     const int channels = std::min(m_io.GetOutputsCount(), m_channels.GetSize());
     auto transform = [&](double* frame) { ShiftFrame(frame, channels); };
-    if (record.variations != nullptr && m_ramp.Begin(*record.variations))
-    {
-      m_io.ProcessBlock(record.samplesCount, transform, &m_ramp,
-                        [&](const CParamsRamp& ramp) { UpdateChannels(ramp.GetValues()); });
-      m_ramp.Stop();
-    }
-    else
-      m_io.ProcessBlock(record.samplesCount, transform);
+    RunSampleLoop(m_io, m_ramp, record, transform,
+                  [&](const CParamsRamp& ramp) { UpdateChannels(ramp.GetValues()); });
     m_io.EndBlock(*this, record);
   }
   else

@@ -1,6 +1,5 @@
 #include "Korva/Audio/DSP/Filters/CSimplePan.h"
 
-#include "Korva/Audio/DSP/AudioStreamFunctions.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/DSP/Filters/EffectTables.h"
 
@@ -71,10 +70,7 @@ void CSimplePan::DoProcess(const FilterProcessRecord& record)
 {
   if (record.variations == nullptr && m_pan == 0.0)
   {
-    if (record.outputs != nullptr && record.inputs != nullptr && record.inputs->GetCount() > 0)
-      CopyStreams(*record.inputs, *record.outputs, record.samplesCount);
-    else
-      ClearBlockOutputs(record);
+    PassBlockThrough(record);
     return;
   }
   if (!m_io.BeginBlock(*this, record))
@@ -89,15 +85,9 @@ void CSimplePan::DoProcess(const FilterProcessRecord& record)
     frame[0] = FlushFloat(frame[0] * m_leftGain);
     frame[1] = FlushFloat(frame[1] * m_rightGain);
   };
-  if (record.variations != nullptr && m_ramp.Begin(*record.variations))
-  {
-    // The ramp runs in percent.
-    m_io.ProcessBlock(record.samplesCount, transform, &m_ramp,
-                      [&](const CParamsRamp& ramp) { UpdateGains(ramp.GetValue(0) * kPercent); });
-    m_ramp.Stop();
-  }
-  else
-    m_io.ProcessBlock(record.samplesCount, transform);
+  // The ramp runs in percent.
+  RunSampleLoop(m_io, m_ramp, record, transform,
+                [&](const CParamsRamp& ramp) { UpdateGains(ramp.GetValue(0) * kPercent); });
   m_io.EndBlock(*this, record);
 }
 

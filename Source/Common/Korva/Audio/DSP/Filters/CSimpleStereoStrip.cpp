@@ -95,16 +95,10 @@ void CSimpleStereoStrip::DoProcess(const FilterProcessRecord& record)
     frame[0] = FlushState((b - m_width * a) * m_leftGain);
     frame[1] = FlushState((a - m_width * b) * m_rightGain);
   };
-  if (record.variations != nullptr && m_ramp.Begin(*record.variations))
-  {
-    m_io.ProcessBlock(record.samplesCount, transform, &m_ramp, [&](const CParamsRamp& ramp) {
-      Store(ramp.GetValues());
-      UpdateGains();
-    });
-    m_ramp.Stop();
-  }
-  else
-    m_io.ProcessBlock(record.samplesCount, transform);
+  RunSampleLoop(m_io, m_ramp, record, transform, [&](const CParamsRamp& ramp) {
+    Store(ramp.GetValues());
+    UpdateGains();
+  });
   m_io.EndBlock(*this, record);
 }
 

@@ -135,14 +135,8 @@ void CSimpleWaveShaper::DoProcess(const FilterProcessRecord& record)
       values[channel] = m_transfer.Evaluate(values[channel]);
   };
   auto transform = [&](double* frame) { m_oversampler.ProcessFrame(frame, channels, m_activeStages, shape); };
-  if (record.variations != nullptr && m_ramp.Begin(*record.variations))
-  {
-    m_io.ProcessBlock(record.samplesCount, transform, &m_ramp,
-                      [&](const CParamsRamp& ramp) { m_transfer.Rebuild(ramp.GetValues()); });
-    m_ramp.Stop();
-  }
-  else
-    m_io.ProcessBlock(record.samplesCount, transform);
+  RunSampleLoop(m_io, m_ramp, record, transform,
+                [&](const CParamsRamp& ramp) { m_transfer.Rebuild(ramp.GetValues()); });
   m_io.EndBlock(*this, record);
 }
 

@@ -64,6 +64,26 @@ const CBaseCoreDSPFilter::CCurveInfos& GetFrequencyResponseCurveInfos(bool withP
   return withPhase ? *withPhaseInfos : *magnitudeInfos;
 }
 
+void PassBlockThrough(const FilterProcessRecord& record)
+{
+  if (record.outputs != nullptr && record.inputs != nullptr && record.inputs->GetCount() > 0)
+    CopyStreams(*record.inputs, *record.outputs, record.samplesCount);
+  else
+    ClearBlockOutputs(record);
+}
+
+void BindMagnitudeCurves(Containers::TPointersValueVector<const Math::IFunction>& curves,
+                         Math::CFunctionsComposition& decibels, Math::IFunction& response)
+{
+  auto& pointers = curves.GetPointers();
+  if (pointers.GetCount() < 2)
+    pointers.SetSize(2);
+  pointers[0] = &response;
+  pointers[1] = &decibels;
+  decibels.SetFunction(0, &response);
+  decibels.SetFunction(1, const_cast<Math::IFunction*>(&Math::FunctionsLibrary::TodBInstance()));
+}
+
 void ClearBlockOutputs(const FilterProcessRecord& record)
 {
   if (record.outputs != nullptr)

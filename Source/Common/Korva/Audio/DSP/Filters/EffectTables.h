@@ -1,9 +1,12 @@
 #pragma once
 
 #include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/CPerSampleIO.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/Math/CFunctionsComposition.h"
 
 #include <initializer_list>
 
@@ -31,6 +34,32 @@ const CBaseCoreDSPFilter::CCurveInfos& GetFrequencyResponseCurveInfos(bool withP
 // Clears whatever outputs the block has: a block the effect cannot process
 // (missing or too few streams) leaves no stale audio behind.
 void ClearBlockOutputs(const FilterProcessRecord& record);
+
+// The unity shortcut of the gain-like effects: the inputs copied to the
+// outputs (outputs past the last input take the last input), or the outputs
+// cleared when the block has no inputs.
+void PassBlockThrough(const FilterProcessRecord& record);
+
+// Curve 0 the response, curve 1 its decibels: the composition of the
+// response and the shared TodB function (which it does not own).
+void BindMagnitudeCurves(Containers::TPointersValueVector<const Math::IFunction>& curves,
+                         Math::CFunctionsComposition& decibels, Math::IFunction& response);
+
+// The sample loop of a per-sample effect: with a ramp in the block's
+// variations, update(ramp) follows it sample by sample; otherwise the loop
+// runs with the values as they are.
+template <class T, class Transform, class Update>
+void RunSampleLoop(CPerSampleIO<T>& io, CParamsRamp& ramp, const FilterProcessRecord& record, Transform&& transform,
+                   Update&& update)
+{
+  if (record.variations != nullptr && ramp.Begin(*record.variations))
+  {
+    io.ProcessBlock(record.samplesCount, transform, &ramp, update);
+    ramp.Stop();
+  }
+  else
+    io.ProcessBlock(record.samplesCount, transform);
+}
 
 // Double-precision recursive state below 2^-1021 in magnitude becomes 0.
 inline double FlushState(double value)
