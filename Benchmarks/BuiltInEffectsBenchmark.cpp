@@ -87,7 +87,9 @@ struct CBench
         inputs.GetItem(channel).GetWriteData()[index] = uniform(engine);
     variations.PrepareForFilter(*filter, 2);
     Apply(*filter, variations.GetStart(), spec.start);
-    Apply(*filter, variations.GetEnd(), spec.end);
+    Apply(*filter, variations.GetEnd(), spec.start);
+    for (const auto& [index, value] : spec.end)
+      variations.GetEnd().GetInputParamsValues().SetValue(index, value);
     variations.GetStart().ClearAllDirty();
     variations.GetEnd().ClearAllDirty();
     for (const auto& [index, value] : spec.end)

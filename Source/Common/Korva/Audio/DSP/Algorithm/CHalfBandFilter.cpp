@@ -1,6 +1,7 @@
 #include "Korva/Audio/DSP/Algorithm/CHalfBandFilter.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Korva::Audio::DSP::Algorithm {
 
@@ -37,10 +38,11 @@ constexpr double kSteep[6][2][6] = {
       0.9878163707328971}},
 };
 
-// Magnitudes below 2^-1021 (zeros and denormals) become +0.
+// Magnitudes below 2^-1021 (zeros and denormals) become +0. One compare of
+// the magnitude: no branch for the sign of a signal to mispredict.
 inline double Flush(double value)
 {
-  return (value < 0x1p-1021 && value > -0x1p-1021) ? 0.0 : value;
+  return std::fabs(value) < 0x1p-1021 ? 0.0 : value;
 }
 
 inline double RunChain(const double* coefficients, CHalfBandFilter::SectionState* sections, int count, double x)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace Korva::Audio::DSP::Filters {
@@ -197,7 +198,10 @@ bool CBiquadFilter::ProcessChannelsInTurn(const FilterProcessRecord& record)
       s.x1 = x;
       s.y2 = s.y1;
       s.y1 = y;
-      out[index * outStride] = Detail::ToStreamSample(y * gain);
+      // A float with a zero exponent field is written as +0, compared in
+      // the float domain rather than through its bits.
+      const float sample = static_cast<float>(y * gain);
+      out[index * outStride] = std::fabs(sample) < std::numeric_limits<float>::min() ? 0.0f : sample;
     }
     m_states[channel] = s;
   }

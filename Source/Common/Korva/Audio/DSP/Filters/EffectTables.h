@@ -8,6 +8,7 @@
 #include "Korva/DataModel/Objects/CParamValueToText.h"
 #include "Korva/Math/CFunctionsComposition.h"
 
+#include <cmath>
 #include <initializer_list>
 
 namespace Korva::Audio::DSP::Filters {
@@ -61,10 +62,11 @@ void RunSampleLoop(CPerSampleIO<T>& io, CParamsRamp& ramp, const FilterProcessRe
     io.ProcessBlock(record.samplesCount, transform);
 }
 
-// Double-precision recursive state below 2^-1021 in magnitude becomes 0.
+// Double-precision recursive state below 2^-1021 in magnitude becomes 0;
+// one compare of the magnitude, so the sign of a signal mispredicts nothing.
 inline double FlushState(double value)
 {
-  return (value < 0x1p-1021 && value > -0x1p-1021) ? 0.0 : value;
+  return std::fabs(value) < 0x1p-1021 ? 0.0 : value;
 }
 
 } // namespace Korva::Audio::DSP::Filters
