@@ -22,6 +22,8 @@ packages=(
   pngcheck libxml2-utils sox libsox-fmt-all flac sndfile-programs locales python3 util-linux coreutils xdg-user-dirs
   # reference libraries the tests and benchmarks compare against
   libfftw3-dev libflac-dev libtbb-dev
+  # filter designs and responses the effects' tests check against
+  python3-numpy python3-scipy
 )
 
 missing=()

@@ -17,6 +17,14 @@ class TCollection : public virtual VectorI
 public:
   TCollection() = default;
   explicit TCollection(int count) { SetCount(count); }
+  // count items: copies of source[0 .. count), or default items without a
+  // source. A count of 0 allocates nothing.
+  TCollection(int count, const Item* source)
+  {
+    SetCount(count);
+    for (int index = 0; index < m_count; ++index)
+      m_items[index] = source != nullptr ? new Item(source[index]) : new Item();
+  }
   TCollection(const TCollection&) = delete;
   TCollection& operator=(const TCollection&) = delete;
   ~TCollection() override

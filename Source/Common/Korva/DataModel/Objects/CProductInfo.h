@@ -22,7 +22,19 @@ public:
   CProductInfo(const char* maker = nullptr, const char* name = nullptr, const char* version = nullptr,
                const char* copyright = nullptr, const char* description = nullptr);
   CProductInfo(const CProductInfo& source);
-  CProductInfo& operator=(const CProductInfo&) = delete;
+  // Name, description, a clone of the metadata, maker, short name (the
+  // source's name when it has none), version and copyright of the source.
+  explicit CProductInfo(const IConstProductInfo& source);
+  CProductInfo& operator=(const CProductInfo& source)
+  {
+    CopyFrom(static_cast<const IConstProductInfo&>(source));
+    return *this;
+  }
+  CProductInfo& operator=(const IConstProductInfo& source)
+  {
+    CopyFrom(source);
+    return *this;
+  }
   ~CProductInfo() override;
 
   const char* GetMaker() const override { return m_maker.GetString(); }
@@ -31,6 +43,11 @@ public:
   const char* GetCopyright() const override { return m_copyright != nullptr ? m_copyright : ""; }
 
   void SetShortName(const char* shortName);
+  // Takes every field of the source, announcing each change: description,
+  // copyright, name, short name (only when it differs), version, maker (only
+  // when it differs), and once more at the end.
+  void CopyFrom(const IConstProductInfo& source);
+  using CObjectInfo::CopyFrom;
 
 private:
   Core::CCharString m_maker;

@@ -1,0 +1,305 @@
+#include "Korva/Audio/DSP/Filters/BiquadFilterEffects.h"
+
+#include "Korva/Audio/DSP/Filters/EffectTables.h"
+#include "Korva/DataModel/Objects/CEnumToText.h"
+#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/Math/FunctionsLibrary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <numbers>
+
+namespace Korva::Audio::DSP::Filters {
+
+using DataModel::Objects::CEnumToText;
+using DataModel::Objects::CLogPositionMapper;
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::kInteger;
+using DataModel::Objects::kReal;
+using Math::FunctionsLibrary::FromdB;
+
+namespace BiquadDesigns {
+
+namespace {
+
+void Normalise(double a0, double b0, double b1, double b2, double a1, double a2, CBiquadFilter::Coefficients& c)
+{
+  c.b0 = b0 / a0;
+  c.b1 = b1 / a0;
+  c.b2 = b2 / a0;
+  c.a1 = a1 / a0;
+  c.a2 = a2 / a0;
+}
+
+} // namespace
+
+void LowPass(double w0, double alpha, CBiquadFilter::Coefficients& c)
+{
+  const double k = std::cos(w0);
+  Normalise(1 + alpha, (1 - k) / 2, 1 - k, (1 - k) / 2, 2 * k, alpha - 1, c);
+}
+
+void HighPass(double w0, double alpha, CBiquadFilter::Coefficients& c)
+{
+  const double k = std::cos(w0);
+  Normalise(1 + alpha, (1 + k) / 2, -(1 + k), (1 + k) / 2, 2 * k, alpha - 1, c);
+}
+
+void BandPass(double w0, double alpha, CBiquadFilter::Coefficients& c)
+{
+  const double k = std::cos(w0);
+  Normalise(1 + alpha, alpha, 0, -alpha, 2 * k, alpha - 1, c);
+}
+
+void Notch(double w0, double alpha, CBiquadFilter::Coefficients& c)
+{
+  const double k = std::cos(w0);
+  Normalise(1 + alpha, 1, -2 * k, 1, 2 * k, alpha - 1, c);
+}
+
+void Peaking(double w0, double alpha, double a, CBiquadFilter::Coefficients& c)
+{
+  const double k = std::cos(w0);
+  Normalise(1 + alpha / a, 1 + alpha * a, -2 * k, 1 - alpha * a, 2 * k, alpha / a - 1, c);
+}
+
+void LowShelf(double w0, double s, CBiquadFilter::Coefficients& c)
+{
+  const double a = s * s;
+  const double k = std::cos(w0);
+  const double beta = std::numbers::sqrt2 * std::sin(w0) * s;
+  Normalise((a + 1) + (a - 1) * k + beta, a * ((a + 1) - (a - 1) * k + beta), 2 * a * ((a - 1) - (a + 1) * k),
+            a * ((a + 1) - (a - 1) * k - beta), 2 * ((a - 1) + (a + 1) * k), beta - (a + 1) - (a - 1) * k, c);
+}
+
+void HighShelf(double w0, double s, CBiquadFilter::Coefficients& c)
+{
+  const double a = s * s;
+  const double k = std::cos(w0);
+  const double beta = std::numbers::sqrt2 * std::sin(w0) * s;
+  Normalise((a + 1) - (a - 1) * k + beta, a * ((a + 1) + (a - 1) * k + beta), -2 * a * ((a - 1) + (a + 1) * k),
+            a * ((a + 1) + (a - 1) * k - beta), -2 * ((a - 1) - (a + 1) * k), beta - (a + 1) + (a - 1) * k, c);
+}
+
+} // namespace BiquadDesigns
+
+namespace {
+
+CParamInfo* Frequency(const char* name, const char* description, double min, double defaultValue)
+{
+  return new CParamInfo(kReal, name, "Hz", description, NewFrequencyDisplay(), min, 22000.0, defaultValue,
+                        new CLogPositionMapper(kReal, min, 22000.0));
+}
+
+CParamInfo* Bandwidth()
+{
+  return new CParamInfo(kReal, "Bandwidth", "Oct", "", NewFrequencyDisplay(), 0.01, 5.0, 1.0,
+                        new CLogPositionMapper(kReal, 0.01, 5.0));
+}
+
+CParamInfo* Gain()
+{
+  return new CParamInfo(kReal, "Gain", "dB", "", NewDisplay("%+.1f"), -40.0, 40.0, 0.0);
+}
+
+CParamInfo* ResoBoost()
+{
+  return new CParamInfo(kReal, "Reso Boost", "dB", "Gain at Cutoff Frequency", NewDisplay("%+.1f"), -3.0, 20.0, -3.0);
+}
+
+const CBaseCoreDSPFilter::CParamInfos& PeakParams()
+{
+  static const auto* const table = NewParamTable({Frequency("Frequency", "", 20.0, 650.0), Bandwidth(), Gain()});
+  return *table;
+}
+
+const CBaseCoreDSPFilter::CParamInfos& BandParams()
+{
+  static const auto* const table = NewParamTable({Frequency("Frequency", "", 20.0, 650.0), Bandwidth()});
+  return *table;
+}
+
+const CBaseCoreDSPFilter::CParamInfos& ResonantParams(double defaultFrequency)
+{
+  static const auto* const lowPass =
+      NewParamTable({Frequency("Frequency", "Cutoff Frequency", 20.0, 2000.0), ResoBoost()});
+  static const auto* const highPass =
+      NewParamTable({Frequency("Frequency", "Cutoff Frequency", 20.0, 500.0), ResoBoost()});
+  return defaultFrequency == 2000.0 ? *lowPass : *highPass;
+}
+
+const CBaseCoreDSPFilter::CParamInfos& ShelfParams()
+{
+  static const auto* const table = NewParamTable({Frequency("Frequency", "", 10.0, 500.0), Gain()});
+  return *table;
+}
+
+const CBaseCoreDSPFilter::CParamInfos& MultiModeParams()
+{
+  static const auto* const table =
+      NewParamTable({new CParamInfo(kInteger, "Type", "", "", new CEnumToText("LP;HP;BP;Notch", 0, false), 0.0, 3.0, 0.0),
+                     Frequency("Freq", "", 20.0, 1000.0),
+                     new CParamInfo(kReal, "Resonance", "%", "", NewDisplay("%.0f"), 0.0, 100.0, 50.0)});
+  return *table;
+}
+
+const CFilterProductInfo& Product(const char* name)
+{
+  // One record per name, built on first use.
+  static const CFilterProductInfo peak(kMaker, "Peak Filter", "1.0", kCopyright, nullptr, 13);
+  static const CFilterProductInfo band(kMaker, "BP Filter", "1.0", kCopyright, nullptr, 13);
+  static const CFilterProductInfo lowPass(kMaker, "LP Filter", "1.0", kCopyright, nullptr, 13);
+  static const CFilterProductInfo highPass(kMaker, "HP Filter", "1.0", kCopyright, nullptr, 13);
+  static const CFilterProductInfo lowShelf(kMaker, "Low Shelf Filter", "1.0", kCopyright, nullptr, 13);
+  static const CFilterProductInfo highShelf(kMaker, "High Shelf Filter", "1.0", kCopyright, nullptr, 13);
+  static const CFilterProductInfo multiMode(kMaker, "Filter", "1.0", kCopyright, nullptr, 13);
+  for (const CFilterProductInfo* info : {&peak, &band, &lowPass, &highPass, &lowShelf, &highShelf})
+    if (std::string_view(info->GetName()) == name)
+      return *info;
+  return multiMode;
+}
+
+} // namespace
+
+CPeakFilter::CPeakFilter(const Create& create) : CBiquadFilter(create)
+{
+  SetInputParamsInfo(PeakParams());
+}
+
+const IConstFilterProductInfo& CPeakFilter::GetProductInfo() const
+{
+  return Product("Peak Filter");
+}
+
+double CPeakFilter::Design(const double* values, Coefficients& c) const
+{
+  const double w0 = AngularFrequency(values[0], GetSamplePeriod());
+  BiquadDesigns::Peaking(w0, std::sin(w0) * values[1] * 0.5, FromdB(values[2] * 0.5), c);
+  return 1.0;
+}
+
+CBandFilter::CBandFilter(const Create& create) : CBiquadFilter(create)
+{
+  SetInputParamsInfo(BandParams());
+}
+
+const IConstFilterProductInfo& CBandFilter::GetProductInfo() const
+{
+  return Product("BP Filter");
+}
+
+double CBandFilter::Design(const double* values, Coefficients& c) const
+{
+  const double w0 = AngularFrequency(values[0], GetSamplePeriod());
+  BiquadDesigns::BandPass(w0, std::sin(w0) * values[1] * 0.5, c);
+  return 1.0;
+}
+
+CResonantLowPassFilter::CResonantLowPassFilter(const Create& create) : CBiquadFilter(create)
+{
+  SetInputParamsInfo(ResonantParams(2000.0));
+}
+
+const IConstFilterProductInfo& CResonantLowPassFilter::GetProductInfo() const
+{
+  return Product("LP Filter");
+}
+
+double CResonantLowPassFilter::Design(const double* values, Coefficients& c) const
+{
+  const double w0 = AngularFrequency(values[0], GetSamplePeriod());
+  BiquadDesigns::LowPass(w0, std::sin(w0) / (2.0 * FromdB(values[1])), c);
+  return 1.0;
+}
+
+CResonantHighPassFilter::CResonantHighPassFilter(const Create& create) : CBiquadFilter(create)
+{
+  SetInputParamsInfo(ResonantParams(500.0));
+}
+
+const IConstFilterProductInfo& CResonantHighPassFilter::GetProductInfo() const
+{
+  return Product("HP Filter");
+}
+
+double CResonantHighPassFilter::Design(const double* values, Coefficients& c) const
+{
+  const double w0 = AngularFrequency(values[0], GetSamplePeriod());
+  BiquadDesigns::HighPass(w0, std::sin(w0) / (2.0 * FromdB(values[1])), c);
+  return 1.0;
+}
+
+CLowShelfFilter::CLowShelfFilter(const Create& create) : CBiquadFilter(create)
+{
+  SetInputParamsInfo(ShelfParams());
+}
+
+const IConstFilterProductInfo& CLowShelfFilter::GetProductInfo() const
+{
+  return Product("Low Shelf Filter");
+}
+
+double CLowShelfFilter::Design(const double* values, Coefficients& c) const
+{
+  BiquadDesigns::LowShelf(AngularFrequency(values[0], GetSamplePeriod()), FromdB(values[1] * 0.25), c);
+  return 1.0;
+}
+
+CHighShelfFilter::CHighShelfFilter(const Create& create) : CBiquadFilter(create)
+{
+  SetInputParamsInfo(ShelfParams());
+}
+
+const IConstFilterProductInfo& CHighShelfFilter::GetProductInfo() const
+{
+  return Product("High Shelf Filter");
+}
+
+double CHighShelfFilter::Design(const double* values, Coefficients& c) const
+{
+  BiquadDesigns::HighShelf(AngularFrequency(values[0], GetSamplePeriod()), FromdB(values[1] * 0.25), c);
+  return 1.0;
+}
+
+CSimpleMultiModeFilter::CSimpleMultiModeFilter(const Create& create) : CBiquadFilter(create)
+{
+  SetInputParamsInfo(MultiModeParams());
+}
+
+const IConstFilterProductInfo& CSimpleMultiModeFilter::GetProductInfo() const
+{
+  return Product("Filter");
+}
+
+int CSimpleMultiModeFilter::ModeOf(double type)
+{
+  return static_cast<int>(type + 0.5);
+}
+
+double CSimpleMultiModeFilter::Design(const double* values, Coefficients& c) const
+{
+  const int mode = ModeOf(values[0]);
+  const double w0 = AngularFrequency(values[1], GetSamplePeriod());
+  const double r = values[2] * 0.01;
+  const double s = std::sin(w0);
+  if (mode == 2)
+  {
+    BiquadDesigns::BandPass(w0, s * (2.0 - 1.96 * std::sqrt(std::max(r, 0.0))), c);
+    return std::pow(10.0, r / 2.0);
+  }
+  if (mode >= 3)
+  {
+    BiquadDesigns::Notch(w0, s * (4.0 - 3.92 * std::sqrt(std::max(r, 0.0))), c);
+    return 1.0;
+  }
+  const double q = std::pow(10.0, 1.15 * r - 0.15);
+  const double alpha = s / (2.0 * q);
+  if (mode <= 0)
+    BiquadDesigns::LowPass(w0, alpha, c);
+  else
+    BiquadDesigns::HighPass(w0, alpha, c);
+  return 1.0 / std::sqrt(std::numbers::sqrt2 * q);
+}
+
+} // namespace Korva::Audio::DSP::Filters

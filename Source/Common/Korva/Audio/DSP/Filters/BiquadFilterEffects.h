@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/Filters/CBiquadFilter.h"
+
+namespace Korva::Audio::DSP::Filters {
+
+// The one-section effects of the biquad family. Each differs from the others
+// only in its parameters, its product information and its design (the
+// audio-EQ cookbook sections, with a bandwidth B in octaves entering as
+// alpha = sin(w0) B / 2 and shelves of slope 1).
+
+// Bell: "Frequency", "Bandwidth" (octaves), "Gain" (dB).
+class CPeakFilter : public CBiquadFilter
+{
+public:
+  explicit CPeakFilter(const Create& create);
+  IFilter* Clone() const override { return new CPeakFilter(*this); }
+  const IConstFilterProductInfo& GetProductInfo() const override;
+
+protected:
+  double Design(const double* values, Coefficients& coefficients) const override;
+};
+
+// Band-pass of 0 dB peak: "Frequency", "Bandwidth".
+class CBandFilter : public CBiquadFilter
+{
+public:
+  explicit CBandFilter(const Create& create);
+  IFilter* Clone() const override { return new CBandFilter(*this); }
+  const IConstFilterProductInfo& GetProductInfo() const override;
+
+protected:
+  double Design(const double* values, Coefficients& coefficients) const override;
+};
+
+// Low-pass whose gain at the cutoff is "Reso Boost" (dB): Q = 10^(R/20).
+class CResonantLowPassFilter : public CBiquadFilter
+{
+public:
+  explicit CResonantLowPassFilter(const Create& create);
+  IFilter* Clone() const override { return new CResonantLowPassFilter(*this); }
+  const IConstFilterProductInfo& GetProductInfo() const override;
+
+protected:
+  double Design(const double* values, Coefficients& coefficients) const override;
+};
+
+class CResonantHighPassFilter : public CBiquadFilter
+{
+public:
+  explicit CResonantHighPassFilter(const Create& create);
+  IFilter* Clone() const override { return new CResonantHighPassFilter(*this); }
+  const IConstFilterProductInfo& GetProductInfo() const override;
+
+protected:
+  double Design(const double* values, Coefficients& coefficients) const override;
+};
+
+// Shelves of slope 1: "Frequency", "Gain" (dB).
+class CLowShelfFilter : public CBiquadFilter
+{
+public:
+  explicit CLowShelfFilter(const Create& create);
+  IFilter* Clone() const override { return new CLowShelfFilter(*this); }
+  const IConstFilterProductInfo& GetProductInfo() const override;
+
+protected:
+  double Design(const double* values, Coefficients& coefficients) const override;
+};
+
+class CHighShelfFilter : public CBiquadFilter
+{
+public:
+  explicit CHighShelfFilter(const Create& create);
+  IFilter* Clone() const override { return new CHighShelfFilter(*this); }
+  const IConstFilterProductInfo& GetProductInfo() const override;
+
+protected:
+  double Design(const double* values, Coefficients& coefficients) const override;
+};
+
+// "Type" (LP, HP, BP, Notch), "Freq" and "Resonance" (%); the resonance sets
+// the Q and an output gain that keeps the loudness about even.
+class CSimpleMultiModeFilter : public CBiquadFilter
+{
+public:
+  explicit CSimpleMultiModeFilter(const Create& create);
+  IFilter* Clone() const override { return new CSimpleMultiModeFilter(*this); }
+  const IConstFilterProductInfo& GetProductInfo() const override;
+
+  // Type + 0.5 truncated toward zero: 0 or less LP, 1 HP, 2 BP, 3 or more Notch.
+  static int ModeOf(double type);
+
+protected:
+  double Design(const double* values, Coefficients& coefficients) const override;
+};
+
+// The designs, shared with the tests: w0 in radians per sample.
+namespace BiquadDesigns {
+void LowPass(double w0, double alpha, CBiquadFilter::Coefficients& c);
+void HighPass(double w0, double alpha, CBiquadFilter::Coefficients& c);
+void BandPass(double w0, double alpha, CBiquadFilter::Coefficients& c);
+void Notch(double w0, double alpha, CBiquadFilter::Coefficients& c);
+void Peaking(double w0, double alpha, double a, CBiquadFilter::Coefficients& c);
+// s = 10^(G/80), so A = s^2.
+void LowShelf(double w0, double s, CBiquadFilter::Coefficients& c);
+void HighShelf(double w0, double s, CBiquadFilter::Coefficients& c);
+} // namespace BiquadDesigns
+
+} // namespace Korva::Audio::DSP::Filters

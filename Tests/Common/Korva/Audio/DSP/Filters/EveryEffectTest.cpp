@@ -1,0 +1,224 @@
+#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/Filters/BiquadFilterEffects.h"
+#include "Korva/Audio/DSP/Filters/CButterworthFilter.h"
+#include "Korva/Audio/DSP/Filters/CCombFilter.h"
+#include "Korva/Audio/DSP/Filters/CLevel.h"
+#include "Korva/Audio/DSP/Filters/CMuteFilter.h"
+#include "Korva/Audio/DSP/Filters/CSimpleBitCrusher.h"
+#include "Korva/Audio/DSP/Filters/CSimpleFrequencyShifter.h"
+#include "Korva/Audio/DSP/Filters/CSimplePan.h"
+#include "Korva/Audio/DSP/Filters/CSimpleStereoStrip.h"
+#include "Korva/Audio/DSP/Filters/CSimpleWaveShaper.h"
+
+#include "EffectTestSupport.h"
+#include "Support/CountingAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+using namespace Korva::Audio::DSP;
+using namespace Korva::Audio::DSP::Filters;
+using namespace Korva::Audio::DSP::Filters::Testing;
+
+namespace {
+
+struct EffectCase
+{
+  const char* name;
+  std::function<IFilter*()> make;
+  // Values that make the effect do real work, and the end of a ramp.
+  ParamValues params;
+  ParamValues rampEnd;
+};
+
+const CBiquadFilter::Create kTwo{2};
+
+std::vector<EffectCase> Effects()
+{
+  return {
+      {"Peak", [] { return new CPeakFilter(kTwo); }, {{0, 1000.0}, {2, 9.0}}, {{0, 3000.0}, {2, -9.0}}},
+      {"Band", [] { return new CBandFilter(kTwo); }, {{0, 800.0}}, {{0, 1600.0}, {1, 0.5}}},
+      {"LowPass", [] { return new CResonantLowPassFilter(kTwo); }, {{0, 900.0}, {1, 12.0}}, {{0, 5000.0}}},
+      {"HighPass", [] { return new CResonantHighPassFilter(kTwo); }, {{0, 900.0}}, {{0, 200.0}, {1, 6.0}}},
+      {"LowShelf", [] { return new CLowShelfFilter(kTwo); }, {{1, 12.0}}, {{1, -12.0}}},
+      {"HighShelf", [] { return new CHighShelfFilter(kTwo); }, {{1, 12.0}}, {{0, 3000.0}}},
+      {"MultiMode", [] { return new CSimpleMultiModeFilter(kTwo); }, {{0, 2.0}, {2, 80.0}}, {{0, 3.0}, {1, 400.0}}},
+      {"ButterworthLP", [] { return new CButterworthLowPassFilter({2, 8}); }, {{0, 1000.0}, {1, 5.0}},
+       {{0, 3000.0}, {1, 8.0}}},
+      {"ButterworthHP", [] { return new CButterworthHighPassFilter({2, 8}); }, {{0, 1000.0}, {1, 4.0}},
+       {{0, 300.0}, {1, 1.0}}},
+      {"ButterworthAP", [] { return new CButterworthAllPassFilter({2, 100}); }, {{0, 700.0}, {1, 30.0}},
+       {{0, 300.0}, {1, 70.0}}},
+      {"Level", [] { return new CLevel(2); }, {{0, 70.0}}, {{0, 20.0}}},
+      {"Mute", [] { return new CMuteFilter(2); }, {}, {}},
+      {"Comb", [] { return new CCombFilter({2}); }, {{0, 300.0}, {1, 70.0}}, {{0, 900.0}, {1, -70.0}}},
+      {"Pan", [] { return new CSimplePan(); }, {{0, 40.0}}, {{0, -60.0}}},
+      {"StereoStrip", [] { return new CSimpleStereoStrip(); }, {{0, 20.0}, {1, 150.0}, {3, 30.0}},
+       {{0, 80.0}, {2, 60.0}}},
+      {"BitCrusher", [] { return new CSimpleBitCrusher(2); }, {{0, 6.0}, {1, 2.0}, {2, 3.0}}, {{0, 12.0}}},
+      {"WaveShaper", [] { return new CSimpleWaveShaper(2); }, {{0, 0.0}, {3, 4.0}}, {{3, 8.0}, {4, 50.0}}},
+      {"FreqShifter", [] { return new CSimpleFrequencyShifter(2); }, {{1, 150.0}, {2, 50.0}},
+       {{1, -300.0}, {2, 100.0}}},
+  };
+}
+
+// Streams and a variations record built before anything is counted.
+struct CBlock
+{
+  CBlock(IFilter& filter, int samples, const ParamValues& start, const ParamValues& end)
+  {
+    for (CDynamicAudioStreams* streams : {&inputs, &outputs})
+    {
+      streams->SetSize(2);
+      for (int channel = 0; channel < 2; ++channel)
+        streams->GetItem(channel).SetSize(samples);
+    }
+    variations.PrepareForFilter(filter, 2);
+    CFilterProperties defaults;
+    defaults.InitFromFilter(filter);
+    variations.GetStart().CopyFrom(defaults);
+    variations.GetEnd().CopyFrom(defaults);
+    variations.GetStart().ClearAllDirty();
+    variations.GetEnd().ClearAllDirty();
+    for (const auto& [index, value] : start)
+    {
+      variations.GetStart().GetInputParamsValues().SetValue(index, value);
+      variations.GetEnd().GetInputParamsValues().SetValue(index, value);
+    }
+    for (const auto& [index, value] : end)
+    {
+      variations.GetEnd().GetInputParamsValues().SetValue(index, value);
+      variations.GetEnd().GetDirtyFlags(kInputParamsGroup).GetAt(index)->SetDirty();
+    }
+    (void)variations.ComputeVariations(samples, nullptr, nullptr);
+    record.inputs = &inputs;
+    record.outputs = &outputs;
+    record.samplesCount = samples;
+  }
+
+  void Fill(unsigned seed)
+  {
+    for (int channel = 0; channel < 2; ++channel)
+    {
+      const Channel noise = Noise(record.samplesCount, seed + channel);
+      std::copy(noise.begin(), noise.end(), inputs.GetItem(channel).GetWriteData());
+    }
+  }
+
+  CDynamicAudioStreams inputs;
+  CDynamicAudioStreams outputs;
+  CFilterPropertiesVariations variations;
+  FilterProcessRecord record;
+};
+
+class EveryEffect : public testing::TestWithParam<EffectCase>
+{
+protected:
+  std::unique_ptr<IFilter> MakePrepared() const
+  {
+    std::unique_ptr<IFilter> filter(GetParam().make());
+    Prepare(*filter, 44100.0, -1, -1, 256);
+    SetParams(*filter, GetParam().params);
+    filter->Reset();
+    return filter;
+  }
+};
+
+} // namespace
+
+TEST_P(EveryEffect, ProcessesBlocksWithAndWithoutRampsWithoutAllocating)
+{
+  std::unique_ptr<IFilter> filter = MakePrepared();
+  CBlock block(*filter, 256, GetParam().params, GetParam().rampEnd);
+  block.Fill(1);
+  filter->Process(block.record);
+  Korva::Testing::CAllocationCounter counter;
+  for (int index = 0; index < 4; ++index)
+  {
+    block.record.variations = index % 2 == 0 ? &block.variations : nullptr;
+    filter->Process(block.record);
+  }
+  (void)filter->UpdateOutputData();
+  EXPECT_EQ(counter.GetThreadAllocations(), 0);
+}
+
+TEST_P(EveryEffect, ACloneContinuesExactlyLikeItsOriginal)
+{
+  std::unique_ptr<IFilter> filter = MakePrepared();
+  const Channels warmUp = ProcessRamp(*filter, {Noise(300, 1), Noise(300, 2)}, GetParam().params, GetParam().rampEnd);
+  std::unique_ptr<IFilter> clone(filter->Clone());
+  EXPECT_STREQ(clone->GetProductInfo().GetName(), filter->GetProductInfo().GetName());
+  EXPECT_EQ(clone->GetInputParamsInfo().GetCount(), filter->GetInputParamsInfo().GetCount());
+  const Channels input = {Noise(700, 3), Noise(700, 4)};
+  EXPECT_EQ(Process(*clone, input), Process(*filter, input));
+  EXPECT_EQ(ProcessRamp(*clone, input, GetParam().rampEnd, GetParam().params),
+            ProcessRamp(*filter, input, GetParam().rampEnd, GetParam().params));
+}
+
+// What the plug-in saves of an effect is its parameter set; an instance
+// restored from it sounds the same.
+TEST_P(EveryEffect, StateSavedAndRestoredGivesTheSameOutput)
+{
+  std::unique_ptr<IFilter> original = MakePrepared();
+  (void)Process(*original, {Noise(500, 5), Noise(500, 6)});
+  CFilterProperties saved;
+  saved.InitFromFilter(*original);
+  for (const auto& [index, value] : GetParam().params)
+    saved.GetInputParamsValues().SetValue(index, value);
+  saved.SetAllDirty();
+  std::unique_ptr<IFilter> restored(GetParam().make());
+  Prepare(*restored, 44100.0, -1, -1, 256);
+  restored->SetProperties(saved);
+  original->Reset();
+  restored->Reset();
+  const Channels input = {Noise(1000, 7), Noise(1000, 8)};
+  EXPECT_EQ(ProcessInBlocks(*restored, input, 256), ProcessInBlocks(*original, input, 256));
+}
+
+TEST_P(EveryEffect, ARefusedBlockLeavesNoStaleAudio)
+{
+  std::unique_ptr<IFilter> filter = MakePrepared();
+  CBlock block(*filter, 64, {}, {});
+  for (int channel = 0; channel < 2; ++channel)
+    std::fill(block.outputs.GetItem(channel).GetWriteData(), block.outputs.GetItem(channel).GetWriteData() + 64, 0.5f);
+  block.record.inputs = nullptr;
+  filter->Process(block.record);
+  for (int channel = 0; channel < 2; ++channel)
+  {
+    const IAudioStream& stream = *block.outputs.GetAt(channel);
+    EXPECT_TRUE(stream.IsSilent() || stream.GetReadData()[0] == 0.0f) << channel;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, EveryEffect, testing::ValuesIn(Effects()),
+                         [](const testing::TestParamInfo<EffectCase>& info) { return info.param.name; });
+
+TEST(CSimpleFrequencyShifter, SpreadOnOneChannelLeavesTheShiftAlone)
+{
+  CSimpleFrequencyShifter shifter(1);
+  Prepare(shifter, 48000.0);
+  SetParams(shifter, {{1, 100.0}, {2, 100.0}});
+  // 2 pi 100 / 48000 at half steps (one 2x stage), plus the quarter-rate carrier.
+  EXPECT_DOUBLE_EQ(shifter.GetChannel(0).shiftStep, 0.5 * 100.0 / 48000.0 * 2.0 * 3.141592653589793 + 1.5707963267948966);
+  const Channel out = Process(shifter, {Sine(1000.0, 48000.0, 512)})[0];
+  for (float sample : out)
+    ASSERT_TRUE(std::isfinite(sample));
+}
+
+TEST(CSimpleFrequencyShifter, SpreadRunsFromShiftToMinusShiftAcrossTheChannels)
+{
+  CSimpleFrequencyShifter shifter(8);
+  Prepare(shifter, 96000.0);
+  SetParams(shifter, {{1, 700.0}, {2, 100.0}});
+  for (int channel = 0; channel < 8; ++channel)
+  {
+    const double expected = 700.0 * (1.0 - 2.0 * channel / 7.0);
+    EXPECT_NEAR((shifter.GetChannel(channel).shiftStep - 1.5707963267948966) * 96000.0 / (2.0 * 3.141592653589793),
+                expected, 1e-9)
+        << channel;
+  }
+}
