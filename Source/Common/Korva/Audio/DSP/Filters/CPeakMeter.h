@@ -132,6 +132,8 @@ private:
   void ClearEnvelopes();
   void RunWorkerStep();
   double ToLevel(double amplitude, double ceiling) const;
+  // Copies the published bank of the first inputs channels to the outputs.
+  void PublishSnapshots(int inputs);
 
   CPeakMeterSettings m_settings;
   CProcessInfo m_processInfo;
