@@ -51,11 +51,16 @@ void SetUpTransformations(png_structp png, png_infop info, int colourType, int b
     png_set_interlace_handling(png);
 }
 
+// libpng's messages are not ours to print: errors end decoding through the
+// jump, warnings change nothing.
+[[noreturn]] void RaiseError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void IgnoreWarning(png_structp, png_const_charp) {}
+
 // Decodes into state.context as R, G, B, A bytes; false on any failure. No
 // object with a destructor may live in this frame (libpng jumps out of it).
 bool DecodeInto(CPNGReadState& state)
 {
-  state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &RaiseError, &IgnoreWarning);
   if (state.png == nullptr)
     return false;
   state.info = png_create_info_struct(state.png);
