@@ -24,8 +24,9 @@ bool HasAddressablePixels32(const IBitmap& bitmap)
   return bitmap.GetBitsPerPixel() == 32 && bitmap.GetPixels() != nullptr;
 }
 
-// Paints the source at the given size (bilinear, no extend) into a new
-// cleared 32-bit bitmap.
+// Paints the source at the given size into a new cleared 32-bit bitmap.
+// Scaled sources are padded at their edges, so that a border pixel keeps its
+// own value instead of fading into the transparent outside.
 std::unique_ptr<CDIBBitmap> PaintInto32(const IBitmap& source, const Core::C2DSize& size)
 {
   auto copy = std::make_unique<CDIBBitmap>(size, 32);
@@ -35,7 +36,7 @@ std::unique_ptr<CDIBBitmap> PaintInto32(const IBitmap& source, const Core::C2DSi
   if (surface != nullptr && sourceSize.width > 0 && sourceSize.height > 0)
   {
     surface->GetTransform().Scale(double(size.width) / sourceSize.width, double(size.height) / sourceSize.height);
-    surface->GetSource().SetBitmap(source, 0, 0, kExtendNone, kFilterBilinear);
+    surface->GetSource().SetBitmap(source, 0, 0, kExtendPad, kFilterBilinear);
     surface->GetPath().Clear();
     surface->GetPath().Rectangle(0, 0, sourceSize.width, sourceSize.height);
     surface->FillPath();
@@ -185,8 +186,9 @@ ISharedBitmap* ScaleBitmap(const IBitmap& bitmap, double scale)
     delete result;
     return nullptr;
   }
+  // Padded: the clip below ends the image, and edge pixels keep their value.
   surface->GetTransform().Scale(double(scaled.width) / size.width, double(scaled.height) / size.height);
-  surface->GetSource().SetBitmap(bitmap, 0, 0, kExtendNone, kFilterBilinear);
+  surface->GetSource().SetBitmap(bitmap, 0, 0, kExtendPad, kFilterBilinear);
   surface->GetPath().Clear();
   surface->GetPath().Rectangle(0, 0, size.width, size.height);
   surface->ClipWithPath();
