@@ -141,7 +141,7 @@ TEST_F(FilmStrips, RedrawsOnlyForVisibleChanges)
   EXPECT_TRUE(redraws.areas.empty());
   drawer.SetImageIndex(2);
   drawer.SetFrame(4);
-  EXPECT_EQ(redraws.areas, (std::vector<Core::C2DRectangle>(2, Core::C2DRectangle(0, 0, 400, 40)))));
+  EXPECT_EQ(redraws.areas, (std::vector<Core::C2DRectangle>(2, Core::C2DRectangle(0, 0, 400, 40))));
   drawer.GetRedrawEvent().RemoveListener(&redraws);
 }
 
