@@ -193,10 +193,16 @@ std::optional<std::uint32_t> ParseColour(std::string_view text, std::uint32_t cu
   return std::nullopt;
 }
 
+// Entries stay finite however deep transforms nest: each is kept within
+// +-1e9 (a product that is no number becomes 0).
 CSVGMatrix Multiply(const CSVGMatrix& m, const CSVGMatrix& n)
 {
-  return {m[0] * n[0] + m[2] * n[1],        m[1] * n[0] + m[3] * n[1],        m[0] * n[2] + m[2] * n[3],
-          m[1] * n[2] + m[3] * n[3],        m[0] * n[4] + m[2] * n[5] + m[4], m[1] * n[4] + m[3] * n[5] + m[5]};
+  CSVGMatrix result{m[0] * n[0] + m[2] * n[1],        m[1] * n[0] + m[3] * n[1],
+                    m[0] * n[2] + m[2] * n[3],        m[1] * n[2] + m[3] * n[3],
+                    m[0] * n[4] + m[2] * n[5] + m[4], m[1] * n[4] + m[3] * n[5] + m[5]};
+  for (double& entry : result)
+    entry = std::isnan(entry) ? 0 : std::clamp(entry, -1e9, 1e9);
+  return result;
 }
 
 bool Invert(const CSVGMatrix& m, CSVGMatrix& inverse)
