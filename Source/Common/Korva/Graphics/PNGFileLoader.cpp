@@ -92,29 +92,38 @@ bool DecodeInto(CPNGReadState& state)
   return true;
 }
 
+// (v a + 127) / 255 without a division: the same value for every byte pair.
+inline unsigned Premultiply(unsigned v, unsigned a)
+{
+  const unsigned t = v * a + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
 // R, G, B, A bytes to premultiplied B, G, R, A; true when any alpha < 255.
+// One row at a time without branches, so the compiler can vectorise it
+// (an opaque pixel comes out unchanged but for the swap: v 255 / 255 is v).
+bool PremultiplyRow(unsigned char* p, int width)
+{
+  unsigned minimumAlpha = 255;
+  for (int x = 0; x < width; ++x, p += 4)
+  {
+    const unsigned a = p[3];
+    const unsigned red = p[0], green = p[1], blue = p[2];
+    p[0] = static_cast<unsigned char>(Premultiply(blue, a));
+    p[1] = static_cast<unsigned char>(Premultiply(green, a));
+    p[2] = static_cast<unsigned char>(Premultiply(red, a));
+    minimumAlpha = a < minimumAlpha ? a : minimumAlpha;
+  }
+  return minimumAlpha < 255;
+}
+
 bool PremultiplyToBGRA(NativeContextRef context)
 {
   unsigned char* pixels = context->GetData();
-  const int width = context->GetWidth();
-  const int height = context->GetHeight();
   const int stride = context->GetBytesPerRow();
   bool transparent = false;
-  for (int y = 0; y < height; ++y)
-  {
-    unsigned char* p = pixels + std::size_t(y) * stride;
-    for (int x = 0; x < width; ++x, p += 4)
-    {
-      const unsigned a = p[3];
-      const unsigned r = (p[0] * a + 127) / 255;
-      const unsigned g = (p[1] * a + 127) / 255;
-      const unsigned b = (p[2] * a + 127) / 255;
-      p[0] = static_cast<unsigned char>(b);
-      p[1] = static_cast<unsigned char>(g);
-      p[2] = static_cast<unsigned char>(r);
-      transparent = transparent || a < 255;
-    }
-  }
+  for (int y = 0; y < context->GetHeight(); ++y)
+    transparent = PremultiplyRow(pixels + std::size_t(y) * stride, context->GetWidth()) || transparent;
   cairo_surface_mark_dirty(context->GetSurface());
   return transparent;
 }
