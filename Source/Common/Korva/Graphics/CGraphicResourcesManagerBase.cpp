@@ -258,32 +258,33 @@ ISharedImageResource* CGraphicResourcesManagerBase::CreateComposedImageResource(
                                    ComposedName(name, maskName).c_str());
 }
 
+namespace {
+// Releases the entries of one bitmap map that the purge takes (all of them,
+// or those whose bitmap only the cache holds) and answers their bytes.
+template <typename Map, typename BitmapOf>
+std::int64_t ReleaseEntries(Map& map, bool all, BitmapOf bitmapOf)
+{
+  std::int64_t released = 0;
+  for (auto it = map.begin(); it != map.end();)
+  {
+    ISharedBitmap* bitmap = bitmapOf(it->second);
+    if (!all && (bitmap == nullptr || bitmap->GetRefCount() != 1))
+    {
+      ++it;
+      continue;
+    }
+    released += GetBitmapMemorySize(bitmap);
+    delete bitmap;
+    it = map.erase(it);
+  }
+  return released;
+}
+} // namespace
+
 void CGraphicResourcesManagerBase::PurgeBitmaps(bool all)
 {
-  for (auto it = m_bitmaps.begin(); it != m_bitmaps.end();)
-  {
-    ISharedBitmap* bitmap = it->second;
-    if (!all && (bitmap == nullptr || bitmap->GetRefCount() != 1))
-    {
-      ++it;
-      continue;
-    }
-    m_bytesInUse -= GetBitmapMemorySize(bitmap);
-    delete bitmap;
-    it = m_bitmaps.erase(it);
-  }
-  for (auto it = m_images.begin(); it != m_images.end();)
-  {
-    ISharedBitmap* bitmap = it->second.bitmap;
-    if (!all && (bitmap == nullptr || bitmap->GetRefCount() != 1))
-    {
-      ++it;
-      continue;
-    }
-    m_bytesInUse -= GetBitmapMemorySize(bitmap);
-    delete bitmap;
-    it = m_images.erase(it);
-  }
+  m_bytesInUse -= ReleaseEntries(m_bitmaps, all, [](ISharedBitmap* bitmap) { return bitmap; });
+  m_bytesInUse -= ReleaseEntries(m_images, all, [](const CImageEntry& entry) { return entry.bitmap; });
   if (all)
     m_bytesInUse = 0;
 }

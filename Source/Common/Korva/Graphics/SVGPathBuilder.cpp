@@ -199,6 +199,24 @@ void CSVGPathBuilder::AddPathData(std::string_view data)
     const double ox = relative ? m_x : 0, oy = relative ? m_y : 0;
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(command)));
     double controlX = m_x, controlY = m_y;
+    // The first control point of a curve: read, or for the smooth forms the
+    // previous curve's last control point reflected (the current point when
+    // no such curve came just before).
+    auto firstControl = [&](bool smooth, char full, char shorthand, double& x1, double& y1) {
+      if (!smooth)
+      {
+        const auto a = number(), b = number();
+        if (!a || !b)
+          return false;
+        x1 = ox + *a;
+        y1 = oy + *b;
+        return true;
+      }
+      const bool follows = lastCommand == full || lastCommand == shorthand;
+      x1 = follows ? 2 * m_x - lastControlX : m_x;
+      y1 = follows ? 2 * m_y - lastControlY : m_y;
+      return true;
+    };
     switch (upper)
     {
     case 'M':
@@ -236,20 +254,8 @@ void CSVGPathBuilder::AddPathData(std::string_view data)
     case 'S':
     {
       double x1, y1;
-      if (upper == 'C')
-      {
-        const auto a = number(), b = number();
-        if (!a || !b)
-          return;
-        x1 = ox + *a;
-        y1 = oy + *b;
-      }
-      else
-      {
-        const bool follows = lastCommand == 'C' || lastCommand == 'S';
-        x1 = follows ? 2 * m_x - lastControlX : m_x;
-        y1 = follows ? 2 * m_y - lastControlY : m_y;
-      }
+      if (!firstControl(upper == 'S', 'C', 'S', x1, y1))
+        return;
       const auto x2 = number(), y2 = number(), x = number(), y = number();
       if (!x2 || !y2 || !x || !y)
         return;
@@ -262,20 +268,8 @@ void CSVGPathBuilder::AddPathData(std::string_view data)
     case 'T':
     {
       double x1, y1;
-      if (upper == 'Q')
-      {
-        const auto a = number(), b = number();
-        if (!a || !b)
-          return;
-        x1 = ox + *a;
-        y1 = oy + *b;
-      }
-      else
-      {
-        const bool follows = lastCommand == 'Q' || lastCommand == 'T';
-        x1 = follows ? 2 * m_x - lastControlX : m_x;
-        y1 = follows ? 2 * m_y - lastControlY : m_y;
-      }
+      if (!firstControl(upper == 'T', 'Q', 'T', x1, y1))
+        return;
       const auto x = number(), y = number();
       if (!x || !y)
         return;
