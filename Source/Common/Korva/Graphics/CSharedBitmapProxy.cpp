@@ -6,13 +6,13 @@ CSharedBitmapProxy::CSharedBitmapProxy(ISharedBitmap* wrapped) : m_data(new CDat
   m_data->wrapped = wrapped;
 }
 
+// Notified before the count drops: once it has dropped, another holder may
+// free the data at any moment.
 CSharedBitmapProxy::~CSharedBitmapProxy()
 {
+  m_data->shared.Notify();
   if (m_data->count.fetch_sub(1, std::memory_order_acq_rel) != 1)
-  {
-    m_data->shared.Notify();
     return;
-  }
   delete m_data->wrapped;
   delete m_data;
 }
