@@ -19,9 +19,9 @@ packages=(
   libcpp-httplib-dev libtinyxml2-dev libminiupnpc-dev
   libsamplerate0-dev libsndfile1-dev libeigen3-dev libutfcpp-dev
   # tools the tests check against
-  pngcheck libxml2-utils sox libsox-fmt-all flac sndfile-programs locales python3 util-linux coreutils xdg-user-dirs
+  pngcheck imagemagick librsvg2-bin libxml2-utils sox libsox-fmt-all flac sndfile-programs locales python3 util-linux coreutils xdg-user-dirs
   # reference libraries the tests and benchmarks compare against
-  libfftw3-dev libflac-dev libtbb-dev
+  libfftw3-dev libflac-dev libtbb-dev librsvg2-dev
   # filter designs and responses the effects' tests check against
   python3-numpy python3-scipy
 )

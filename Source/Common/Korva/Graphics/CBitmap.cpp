@@ -1,7 +1,9 @@
 #include "Korva/Graphics/CBitmap.h"
 
 #include "Korva/Graphics/BitmapContextFunctions.h"
+#include "Korva/Graphics/CSharedImage.h"
 #include "Korva/Graphics/CairoBridges.h"
+#include "Korva/Graphics/ImageFunctions.h"
 #include "Korva/Graphics/TDIBPixelAccess.h"
 
 #include <cairo.h>
@@ -41,8 +43,26 @@ void CBitmap::Clear()
   cairo_surface_mark_dirty(GetNativeContext()->GetSurface());
 }
 
-// Shared images belong to the image layer; a plain bitmap makes none.
-CSharedImage* CBitmap::CreateImage() { return nullptr; }
+namespace {
+void RemoveImageHolder(void* data) { static_cast<CBitmapData*>(data)->RemoveHolder(); }
+} // namespace
+
+// The image reads the bitmap's memory directly; it holds the bitmap data
+// until it is released, so the memory outlives the bitmap when needed.
+CSharedImage* CBitmap::CreateImage()
+{
+  NativeContextRef context = GetNativeContext();
+  if (context == nullptr || context->GetData() == nullptr)
+    return nullptr;
+  m_data->AddHolder();
+  NativeImageRef image = CreateImageFromBitmapContext(context, &RemoveImageHolder, m_data);
+  if (image == nullptr)
+  {
+    m_data->RemoveHolder();
+    return nullptr;
+  }
+  return new CSharedImage(image);
+}
 
 IRGBPixelAccess* CBitmap::CreatePixelAccess()
 {

@@ -1,6 +1,7 @@
 #include "Korva/Graphics/DrawingFunctions.h"
 
 #include "CairoReference.h"
+#include "RedrawRecorder.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/Graphics/C2DEmptyGraphics.h"
 #include "Korva/Graphics/C2DRectangleGraphics.h"
@@ -173,11 +174,7 @@ TEST(DrawingFunctions, BitmapsArePlacedAndScaledAsCairoDoes)
   cairo_surface_destroy(image);
 }
 
-struct CRedrawRecorder : Core::TIArgCommand<const Core::C2DRectangle&>
-{
-  std::vector<Core::C2DRectangle> areas;
-  void Execute(const Core::C2DRectangle& area) override { areas.push_back(area); }
-};
+using Testing::CRedrawRecorder;
 
 struct CCounter : Core::ICommand
 {

@@ -1,0 +1,69 @@
+#include "Korva/Graphics/CGraphicResourcesManager.h"
+
+#include "Korva/Graphics/CSharedBitmap.h"
+#include "Korva/Graphics/ImageFileFunctions.h"
+#include "Korva/Graphics/SVGRasterizer.h"
+
+#include <memory>
+
+namespace Korva::Graphics {
+ISharedBitmap* CGraphicResourcesManager::LoadImage(const CResourceKey& key, bool& hasTransparency)
+{
+  hasTransparency = false;
+  if (IsSVGName(key.name.c_str()))
+  {
+    CSVGImageHolder* holder = GetSVGImage(key.name.c_str());
+    if (holder == nullptr)
+      return nullptr;
+    NativeContextRef context = RasterizeSVG(holder->Get(), &hasTransparency, key.scale);
+    holder->Release();
+    return context != nullptr ? new CSharedBitmap(context) : nullptr;
+  }
+  if (key.scale != 1.0)
+  {
+    std::unique_ptr<ISharedBitmap> natural(GetImage(key.name.c_str(), &hasTransparency, 1.0));
+    return natural != nullptr ? ScaleBitmap(*natural, key.scale) : nullptr;
+  }
+  NativeContextRef context = LoadImageFile(key.name.c_str(), &hasTransparency);
+  return context != nullptr ? new CSharedBitmap(context) : nullptr;
+}
+
+ISharedBitmap* CGraphicResourcesManager::LoadGrayBitmap(const CResourceKey& key)
+{
+  std::unique_ptr<ISharedBitmap> image(GetImage(key.name.c_str(), nullptr, key.scale));
+  if (image == nullptr)
+    return nullptr;
+  auto* grey = new CDIBBitmap(image->GetSize(), 8);
+  CopyBitmapInto(*image, *grey);
+  return grey;
+}
+
+ISharedBitmap* CGraphicResourcesManager::LoadAlphaBitmap(const CResourceKey& key)
+{
+  bool transparent = false;
+  std::unique_ptr<ISharedBitmap> image(GetImage(key.name.c_str(), &transparent, key.scale));
+  return image != nullptr && transparent ? MakeAlphaMask(*image) : nullptr;
+}
+
+ISharedBitmap* CGraphicResourcesManager::LoadComposedImage(const char* name, const char* maskName, bool& doNotCache,
+                                                           bool& hasTransparency, double scale)
+{
+  doNotCache = false;
+  ISharedBitmap* colour = GetImage(name, &hasTransparency, scale);
+  if (colour == nullptr)
+    return nullptr;
+  std::unique_ptr<ISharedBitmap> mask(GetImage(maskName, nullptr, scale));
+  if (mask == nullptr)
+  {
+    // The colour image alone, asked for again next time: the mask may come.
+    doNotCache = true;
+    return colour;
+  }
+  ISharedBitmap* composed = ComposeWithMask(*colour, *mask);
+  hasTransparency = true;
+  delete colour;
+  return composed;
+}
+
+IConstSVGImage* CGraphicResourcesManager::LoadSVGImage(const char* path) { return CNanoSVGImage::CreateFromFile(path); }
+} // namespace Korva::Graphics
