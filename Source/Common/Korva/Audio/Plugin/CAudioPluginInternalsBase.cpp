@@ -622,7 +622,7 @@ const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::ApplyInp
   const bool inputsChanged = m_inputsChanged.exchange(false, std::memory_order_acq_rel);
   bool changed = false;
   DSP::CFilterProperties& end = m_variations.GetEnd();
-  const int count = std::min<int>(static_cast<int>(m_dirtyMarks.size()), end.GetCount(0));
+  const int count = std::min<int>(static_cast<int>(m_dirtyMarks.size()), end.GetCount(DSP::kInputParamsGroup));
   if (!m_transferredOnce || inputsChanged)
   {
     for (int i = 0; m_inputParams != nullptr && i < count && i + 1 < m_inputParams->GetCount(); ++i)
@@ -636,18 +636,18 @@ const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::ApplyInp
       if (value != current || std::isnan(value))
       {
         end.GetInputParamsValues().SetValue(i, value);
-        end.GetFlags(0).GetItem(i).SetDirty();
+        end.GetFlags(DSP::kInputParamsGroup).GetItem(i).SetDirty();
         changed = true;
       }
     }
-    const int privateCount = std::min<int>(static_cast<int>(m_privateParams.size()), end.GetCount(1));
+    const int privateCount = std::min<int>(static_cast<int>(m_privateParams.size()), end.GetCount(DSP::kPrivateInputParamsGroup));
     for (int i = 0; i < privateCount; ++i)
     {
       const double value = m_privateParams[i]->GetValue();
       if (value != end.GetPrivateInputParamsValues().GetValue(i) || std::isnan(value))
       {
         end.GetPrivateInputParamsValues().SetValue(i, value);
-        end.GetFlags(1).GetItem(i).SetDirty();
+        end.GetFlags(DSP::kPrivateInputParamsGroup).GetItem(i).SetDirty();
         changed = true;
       }
     }
@@ -664,14 +664,14 @@ const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::ApplyInp
       if (m_lastValues[i] == end.GetInputParamsValues().GetValue(i))
         continue;
       end.GetInputParamsValues().SetValue(i, m_lastValues[i]);
-      end.GetFlags(0).GetItem(i).SetDirty();
+      end.GetFlags(DSP::kInputParamsGroup).GetItem(i).SetDirty();
       changed = true;
     }
     m_reapply = false;
   }
   if (m_transferredOnce)
     return changed ? &m_variations : nullptr;
-  for (int group = 0; group < 2; ++group)
+  for (const int group : {DSP::kInputParamsGroup, DSP::kPrivateInputParamsGroup})
     for (int i = 0; i < end.GetCount(group); ++i)
       end.GetFlags(group).GetItem(i).SetDirty();
   return &m_variations;
@@ -680,10 +680,10 @@ const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::ApplyInp
 bool CAudioPluginInternalsBase::ApplyObjectInputs()
 {
   DSP::CFilterProperties& end = m_variations.GetEnd();
-  bool changed = TakeChangedItems(m_inputStrings, end.GetInputStringsValues(), end.GetFlags(2));
-  changed = TakeChangedItems(m_inputCurves, end.GetInputCurves(), end.GetFlags(3)) || changed;
-  changed = TakeChangedItems(m_inputSurfaces, end.GetInputSurfaces(), end.GetFlags(4)) || changed;
-  changed = TakeChangedItems(m_inputCustomProperties, end.GetInputCustomProperties(), end.GetFlags(5)) || changed;
+  bool changed = TakeChangedItems(m_inputStrings, end.GetInputStringsValues(), end.GetFlags(DSP::kInputStringsGroup));
+  changed = TakeChangedItems(m_inputCurves, end.GetInputCurves(), end.GetFlags(DSP::kInputCurvesGroup)) || changed;
+  changed = TakeChangedItems(m_inputSurfaces, end.GetInputSurfaces(), end.GetFlags(DSP::kInputSurfacesGroup)) || changed;
+  changed = TakeChangedItems(m_inputCustomProperties, end.GetInputCustomProperties(), end.GetFlags(DSP::kInputCustomPropertiesGroup)) || changed;
   return changed;
 }
 

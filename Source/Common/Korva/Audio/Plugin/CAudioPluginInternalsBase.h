@@ -400,8 +400,8 @@ private:
   void BuildBypassMetadata();
   void BuildMIDIControllerInfo();
   // The controller item's "locked" value (0 without one).
-  double ReadControllerLocked() const;
-  void WriteControllerLocked(double value);
+  double ReadControllerLockItem() const;
+  void WriteControllerLockItem(double value);
   void OnInputCCDefaultsChanged();
   void OnOutputCCDefaultsChanged();
   void OnMIDIOutDefaultChanged();

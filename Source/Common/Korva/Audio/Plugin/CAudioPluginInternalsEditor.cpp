@@ -9,6 +9,7 @@
 #include "Korva/Audio/Plugin/PluginEditorHooks.h"
 #include "Korva/Audio/Plugin/TAtomicValue.h"
 #include "Korva/Containers/IConstValueIterator.h"
+#include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/DataModel/CGatedInvoker.h"
@@ -56,30 +57,11 @@ bool IsTrigger(const DataModel::Objects::IConstParamInfo& info)
   return info.GetType() == DataModel::Objects::kTrigger;
 }
 
-// The private input parameters as the writable collection of the record.
-class CPrivateParamsView : public IPluginGUIConnections::CParams
-{
-public:
-  explicit CPrivateParamsView(CParamPtrs& params) : m_params(params) {}
-  int GetCount() const override { return static_cast<int>(m_params.size()); }
-  const CParam* GetAt(int index) const override { return m_params[index].get(); }
-  CParam* GetAt(int index) override { return m_params[index].get(); }
-
-private:
-  CParamPtrs& m_params;
-};
-
-// The private output parameters, read-only.
-class CPrivateOutputsView : public IPluginGUIConnections::CConstParams
-{
-public:
-  explicit CPrivateOutputsView(CParamPtrs& params) : m_params(params) {}
-  int GetCount() const override { return static_cast<int>(m_params.size()); }
-  const IPluginGUIConnections::CConstParam* GetAt(int index) const override { return m_params[index].get(); }
-
-private:
-  CParamPtrs& m_params;
-};
+// The private input parameters as the writable collection of the record,
+// and the private output parameters, read-only.
+using CPrivateParamsView = Containers::TPointersVectorView<CParam, CParamPtrs::value_type>;
+using CPrivateOutputsView =
+    Containers::TConstPointersVectorView<IPluginGUIConnections::CConstParam, CParamPtrs::value_type>;
 
 // A setting of the internals kept in an atomic of theirs, seen as an
 // observable value. The event fires for changes made through the view, and

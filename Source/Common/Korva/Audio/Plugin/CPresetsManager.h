@@ -9,6 +9,7 @@
 #include "Korva/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Korva/Audio/Plugin/IPresetsManager.h"
 #include "Korva/Containers/Folder.h"
+#include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
@@ -106,14 +107,7 @@ public:
   char* GetInitPresetPath();
 
 private:
-  class CPresetList : public virtual Containers::IVector<IPreset>
-  {
-  public:
-    int GetCount() const override { return static_cast<int>(m_presets.size()); }
-    const IPreset* GetAt(int index) const override { return m_presets[static_cast<size_t>(index)].get(); }
-    IPreset* GetAt(int index) override { return m_presets[static_cast<size_t>(index)].get(); }
-    std::vector<std::unique_ptr<CXMLPresetFile>> m_presets;
-  };
+  using CPresetList = Containers::TPointersVectorView<IPreset, std::unique_ptr<CXMLPresetFile>>;
   using CFolder = Containers::Folder<int>;
   class CAllPresets : public virtual Containers::IVector<IPreset>
   {
