@@ -90,9 +90,7 @@ public:
   ~CParamChangedCallback() override { m_param.GetValueChangedEvent().RemoveListener(this); }
   void Execute() override
   {
-    if (m_coreIndex < static_cast<int>(m_owner.m_dirtyMarks.size()))
-      m_owner.m_dirtyMarks[m_coreIndex].store(1, std::memory_order_release);
-    m_owner.m_inputsChanged.store(true, std::memory_order_release);
+    m_owner.m_transfer.MarkChanged(m_coreIndex);
     m_owner.NotifyStateChanged();
   }
 
@@ -122,9 +120,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
       m_midiController(1 + core->GetInputParamsInfo().GetCount(), core->GetOutputParamsInfo().GetCount()),
       m_midiHandler(m_midiController, 1 + core->GetInputParamsInfo().GetCount(),
                     core->GetOutputParamsInfo().GetCount()),
-      m_midiQueue(kMIDIQueueCapacity), m_dirtyMarks(core->GetInputParamsInfo().GetCount()),
-      m_lastValues(core->GetInputParamsInfo().GetCount(), 0.0), m_riseLimits(core->GetInputParamsInfo().GetCount()),
-      m_fallLimits(core->GetInputParamsInfo().GetCount()), m_idleStep(std::make_unique<CIdleStepCommand>(*this))
+      m_midiQueue(kMIDIQueueCapacity), m_transfer(*core, ProcessingSettings().changeSlots),
+      m_idleStep(std::make_unique<CIdleStepCommand>(*this))
 {
   if (m_formatName.size() > kMaxFormatNameLength)
     m_formatName.resize(kMaxFormatNameLength);
@@ -132,15 +129,15 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
   const CParamInfos& privateInfos = m_core->GetPrivateInputParamsInfo();
   for (int i = 0; i < privateInfos.GetCount(); ++i)
   {
-    auto param = std::make_unique<DataModel::Objects::CMTCaptureParam>(&m_stateLock);
+    auto param = std::make_unique<DataModel::Objects::CMTCaptureParam>(&m_transfer.GetLock());
     param->GetWritableInfo() = DataModel::Objects::CParamInfo(*privateInfos.GetAt(i));
     param->SetValue(privateInfos.GetAt(i)->GetDefault());
     m_privateParams.push_back(std::move(param));
   }
-  SetUpFactories(m_inputStrings, m_core->GetInputStringsInfo(), m_stateLock);
-  SetUpFactories(m_inputCurves, m_core->GetInputCurvesInfo(), m_stateLock);
-  SetUpFactories(m_inputSurfaces, m_core->GetInputSurfacesInfo(), m_stateLock);
-  SetUpFactories(m_inputCustomProperties, m_core->GetInputCustomPropertiesInfo(), m_stateLock);
+  SetUpFactories(m_inputStrings, m_core->GetInputStringsInfo(), m_transfer.GetLock());
+  SetUpFactories(m_inputCurves, m_core->GetInputCurvesInfo(), m_transfer.GetLock());
+  SetUpFactories(m_inputSurfaces, m_core->GetInputSurfacesInfo(), m_transfer.GetLock());
+  SetUpFactories(m_inputCustomProperties, m_core->GetInputCustomPropertiesInfo(), m_transfer.GetLock());
   const CParamInfos& privateOutputInfos = m_core->GetPrivateOutputParamsInfo();
   for (int i = 0; i < privateOutputInfos.GetCount(); ++i)
   {
@@ -156,7 +153,6 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
   SetUpFactories(m_outputCustomProperties, m_core->GetOutputCustomPropertiesInfo(), m_outputLock);
   m_hasOutputObjects = m_outputStrings.GetCount() > 0 || m_outputCurves.GetCount() > 0 ||
                        m_outputSurfaces.GetCount() > 0 || m_outputCustomProperties.GetCount() > 0;
-  m_variations.PrepareForFilter(*m_core, ProcessingSettings().changeSlots);
   m_hasDSPState = m_core->GetDSPState() != nullptr;
   SetUpCustomPropertyInit();
   if (paths != nullptr)
@@ -451,26 +447,6 @@ void CAudioPluginInternalsBase::ResolveChannels(const ProcessingSettings& settin
   m_outputChannels = settings.outputChannels >= 0 ? settings.outputChannels : configuration.GetOutputsInfo().GetCount();
 }
 
-void CAudioPluginInternalsBase::ComputeSlopeLimits(double sampleRate)
-{
-  const CParamInfos& infos = m_core->GetInputParamsInfo();
-  for (int j = 0; j < infos.GetCount(); ++j)
-  {
-    double rise = 0.0;
-    double fall = 0.0;
-    const DataModel::Objects::IConstParamInfo& info = *infos.GetAt(j);
-    const bool stepped =
-        info.GetType() == DataModel::Objects::kBoolean || info.GetType() == DataModel::Objects::kTrigger;
-    double slope = 0.0;
-    if (!stepped && sampleRate > 0.0 && DataModel::ReadMetadataParam(info.GetMetadata(), "max_slope", slope))
-      rise = fall = slope / sampleRate;
-    if (!stepped && sampleRate > 0.0 && DataModel::ReadMetadataParam(info.GetMetadata(), "min_slope", slope))
-      fall = -slope / sampleRate;
-    m_riseLimits.SetValue(j, rise);
-    m_fallLimits.SetValue(j, fall);
-  }
-}
-
 void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& requested, double sampleRate)
 {
   const ProcessingSettings settings = WithSelectedIOConfiguration(requested);
@@ -480,7 +456,7 @@ void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& requested, dou
   m_sampleRate = sampleRate;
   m_maxBlockSize = settings.maxBlockSize >= 1 ? settings.maxBlockSize : 0;
   m_midiHandler.Prepare(static_cast<int>(0.5 * sampleRate + m_maxBlockSize));
-  m_variations.PrepareForFilter(*m_core, std::max(settings.changeSlots, 0));
+  m_transfer.PrepareForFilter(*m_core, std::max(settings.changeSlots, 0));
   TakeRefreshRate();
   m_outputSync.Prepare(/*randomize=*/true, sampleRate);
   if (settings.resetToDefaults)
@@ -501,12 +477,9 @@ void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& requested, dou
     record.outputsCount = settings.outputChannels;
     m_core->Initialize(record, sampleRate);
   }
-  if (sampleRate > 0.0)
-    ComputeSlopeLimits(sampleRate);
   m_bypassManager.Prepare(m_core.get(), m_maxBlockSize, sampleRate);
   m_bypassManager.SetRampTime(kBypassRampMs);
-  m_processed = false;
-  m_transferredOnce = false;
+  m_transfer.Restart(m_core->GetInputParamsInfo(), sampleRate);
   ApplyPendingChanges();
   m_core->Reset();
   m_core->UpdateOutputParams();
@@ -617,69 +590,15 @@ void CAudioPluginInternalsBase::CaptureDSPStateIfRequested()
   m_dspStateLock.Unlock();
 }
 
-const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::ApplyInputs()
+const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::ApplyInputsLocked()
 {
-  const bool inputsChanged = m_inputsChanged.exchange(false, std::memory_order_acq_rel);
-  bool changed = false;
-  DSP::CFilterProperties& end = m_variations.GetEnd();
-  const int count = std::min<int>(static_cast<int>(m_dirtyMarks.size()), end.GetCount(DSP::kInputParamsGroup));
-  if (!m_transferredOnce || inputsChanged)
-  {
-    for (int i = 0; m_inputParams != nullptr && i < count && i + 1 < m_inputParams->GetCount(); ++i)
-    {
-      const bool marked = m_dirtyMarks[i].exchange(0, std::memory_order_acq_rel) != 0;
-      if (m_transferredOnce && !marked)
-        continue;
-      const double value = m_inputParams->GetAt(i + 1)->GetValue();
-      m_lastValues[i] = value;
-      const double current = end.GetInputParamsValues().GetValue(i);
-      if (value != current || std::isnan(value))
-      {
-        end.GetInputParamsValues().SetValue(i, value);
-        end.GetFlags(DSP::kInputParamsGroup).GetItem(i).SetDirty();
-        changed = true;
-      }
-    }
-    const int privateCount = std::min<int>(static_cast<int>(m_privateParams.size()), end.GetCount(DSP::kPrivateInputParamsGroup));
-    for (int i = 0; i < privateCount; ++i)
-    {
-      const double value = m_privateParams[i]->GetValue();
-      if (value != end.GetPrivateInputParamsValues().GetValue(i) || std::isnan(value))
-      {
-        end.GetPrivateInputParamsValues().SetValue(i, value);
-        end.GetFlags(DSP::kPrivateInputParamsGroup).GetItem(i).SetDirty();
-        changed = true;
-      }
-    }
-  }
-  // Strings, curves, surfaces and custom properties changed on other threads
-  // all count as changes, or an edit of a curve alone would never reach the
-  // core.
-  changed = ApplyObjectInputs() || changed;
-  if (m_reapply)
-  {
-    // A ramp held back by its slope limit goes on towards the value read.
-    for (int i = 0; i < count; ++i)
-    {
-      if (m_lastValues[i] == end.GetInputParamsValues().GetValue(i))
-        continue;
-      end.GetInputParamsValues().SetValue(i, m_lastValues[i]);
-      end.GetFlags(DSP::kInputParamsGroup).GetItem(i).SetDirty();
-      changed = true;
-    }
-    m_reapply = false;
-  }
-  if (m_transferredOnce)
-    return changed ? &m_variations : nullptr;
-  for (const int group : {DSP::kInputParamsGroup, DSP::kPrivateInputParamsGroup})
-    for (int i = 0; i < end.GetCount(group); ++i)
-      end.GetFlags(group).GetItem(i).SetDirty();
-  return &m_variations;
+  const bool objectsChanged = ApplyObjectInputsLocked();
+  return m_transfer.CollectLocked(m_inputParams, m_privateParams, objectsChanged);
 }
 
-bool CAudioPluginInternalsBase::ApplyObjectInputs()
+bool CAudioPluginInternalsBase::ApplyObjectInputsLocked()
 {
-  DSP::CFilterProperties& end = m_variations.GetEnd();
+  DSP::CFilterProperties& end = m_transfer.GetEndLocked();
   bool changed = TakeChangedItems(m_inputStrings, end.GetInputStringsValues(), end.GetFlags(DSP::kInputStringsGroup));
   changed = TakeChangedItems(m_inputCurves, end.GetInputCurves(), end.GetFlags(DSP::kInputCurvesGroup)) || changed;
   changed = TakeChangedItems(m_inputSurfaces, end.GetInputSurfaces(), end.GetFlags(DSP::kInputSurfacesGroup)) || changed;
@@ -690,8 +609,8 @@ bool CAudioPluginInternalsBase::ApplyObjectInputs()
 void CAudioPluginInternalsBase::ApplyPendingChanges(bool wait)
 {
   if (wait)
-    m_stateLock.Lock();
-  else if (!m_stateLock.TryLock())
+    m_transfer.GetLock().Lock();
+  else if (!m_transfer.GetLock().TryLock())
     return;
   if (m_hasDSPState)
   {
@@ -699,59 +618,52 @@ void CAudioPluginInternalsBase::ApplyPendingChanges(bool wait)
       m_dspStateLock.Lock();
     else if (!m_dspStateLock.TryLock())
     {
-      m_stateLock.Unlock();
+      m_transfer.GetLock().Unlock();
       return;
     }
   }
-  const DSP::IConstFilterPropertiesVariations* changes = ApplyInputs();
+  const DSP::IConstFilterPropertiesVariations* changes = ApplyInputsLocked();
   if (m_restoreDSPState.exchange(false))
     m_core->RestoreDSPState();
   if (changes != nullptr)
   {
-    m_transferredOnce = true;
+    m_transfer.NoteApplied();
     m_core->SetProperties(changes->GetEndProperties());
   }
   if (m_hasDSPState)
     m_dspStateLock.Unlock();
-  m_stateLock.Unlock();
-  m_variations.Commit(/*clearBoth=*/true);
+  m_transfer.GetLock().Unlock();
+  m_transfer.Commit();
 }
 
 const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::TakeParameterChanges(int samples)
 {
-  m_changesTaken = false;
-  if (!m_stateLock.TryLock())
+  m_transfer.BeginBlock();
+  if (!m_transfer.GetLock().TryLock())
     return nullptr;
   const bool restore = m_hasDSPState && m_restoreDSPState.load();
   if (restore && !m_dspStateLock.TryLock())
   {
-    m_stateLock.Unlock();
+    m_transfer.GetLock().Unlock();
     return nullptr;
   }
-  const DSP::IConstFilterPropertiesVariations* changes = ApplyInputs();
+  const DSP::IConstFilterPropertiesVariations* changes = ApplyInputsLocked();
   if (changes != nullptr)
-  {
-    const bool ramp = m_processed;
-    m_reapply = m_variations.ComputeVariations(samples, ramp ? &m_riseLimits : nullptr, ramp ? &m_fallLimits : nullptr);
-    m_changesTaken = true;
-  }
+    m_transfer.RampLocked(samples);
   if (restore)
   {
     m_core->RestoreDSPState();
     m_restoreDSPState.store(false);
     m_dspStateLock.Unlock();
   }
-  m_stateLock.Unlock();
-  if (samples > 0)
-    m_processed = true;
+  m_transfer.GetLock().Unlock();
+  m_transfer.NoteBlock(samples);
   return changes;
 }
 
 void CAudioPluginInternalsBase::ReleaseParameterChanges()
 {
-  if (m_changesTaken)
-    m_variations.Commit(/*clearBoth=*/true);
-  m_changesTaken = false;
+  m_transfer.Release();
 }
 
 void CAudioPluginInternalsBase::PreBlockStep(int samples)
@@ -809,7 +721,7 @@ void CAudioPluginInternalsBase::RunIdleStep(int samples)
 void CAudioPluginInternalsBase::BeginStateChange()
 {
   SuspendPluginModel();
-  m_stateLock.Lock();
+  m_transfer.GetLock().Lock();
   if (++m_stateNesting == 1)
   {
     m_stateChangeOwner.store(std::this_thread::get_id());
@@ -830,7 +742,7 @@ void CAudioPluginInternalsBase::EndStateChange()
     m_stateChangeOwner.store(std::thread::id());
   if (last)
     UnlockCustomPropertyValues();
-  m_stateLock.Unlock();
+  m_transfer.GetLock().Unlock();
   ResumePluginModel();
   if (last)
     PrepareAgainIfDue();

@@ -10,6 +10,7 @@
 #include "Korva/Audio/Plugin/CGUIConnections.h"
 #include "Korva/Audio/Plugin/CMIDIController.h"
 #include "Korva/Audio/Plugin/CMIDIInputHandler.h"
+#include "Korva/Audio/Plugin/CParameterTransfer.h"
 #include "Korva/Audio/Plugin/CPresetsManager.h"
 #include "Korva/Audio/Plugin/IConnectNotify.h"
 #include "Korva/Audio/Plugin/ICpuMeter.h"
@@ -77,14 +78,23 @@ class ICustomPluginGUI;
 // the plug-in alive when the host stops calling, and writes and reads the
 // plug-in state document.
 //
+// It is the composition that frames a block; its parts own their locks and
+// fields: the parameter transfer (CParameterTransfer, the state lock) and
+// the editor side (CEditorSide).
+//
 // Locks, in the order they may be taken together: the processing lock (one
-// block, preparation, suspension) first; then the state lock (the input
-// parameters' transfer and state loading, held between BeginStateChange
-// and EndStateChange) or the output lock; the DSP-state lock last. The audio thread
-// waits only for the processing lock, which the preparation and suspension of
-// the same plug-in hold, and only tries the others: a busy state lock runs
-// the block with the previous property values, a busy output or DSP-state
-// lock postpones that work to a later block.
+// block, preparation, suspension) first; then the state lock (the parameter
+// transfer's: the core's inputs and state loading, held between
+// BeginStateChange and EndStateChange) or the output lock (the core's
+// outputs); the DSP-state lock last. The program-name lock, the audio-init
+// lock, the MIDI queue's lock, the presets manager's and the editor side's
+// gate lock are leaves: no other lock of the internals is taken while one
+// is held, and the presets manager calls back into the state with its lock
+// released. The audio thread waits only for the processing lock, which the preparation
+// and suspension of the same plug-in hold, and only tries the others: a busy
+// state lock runs the block with the previous property values, a busy
+// output or DSP-state lock postpones that work to a later block, a busy MIDI
+// queue leaves its events for a later block.
 class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
                                   public virtual IPresetsManager,
                                   public virtual ICustomPropertyFactory,
@@ -363,9 +373,8 @@ private:
   void UpdateLatency();
   void StartTiming();
   void StopTiming();
-  const DSP::IConstFilterPropertiesVariations* ApplyInputs();
-  bool ApplyObjectInputs();
-  void ComputeSlopeLimits(double sampleRate);
+  const DSP::IConstFilterPropertiesVariations* ApplyInputsLocked();
+  bool ApplyObjectInputsLocked();
   void ResolveChannels(const ProcessingSettings& settings);
   // False when a value is there but unreadable (the document is corrupt).
   bool ReadStateBlocks(const Serialization::IReadDataStream& stream, int version);
@@ -415,13 +424,15 @@ private:
   // reader.
   std::atomic<bool> m_cycleInBank{false};
 
-  // Locks (see the class comment).
-  mutable System::CCriticalSection m_stateLock;
+  // The transfer of parameter values to the core, with the state lock;
+  // built before everything the state lock guards.
+  CParameterTransfer m_transfer;
+  // Locks (see the class comment; the state lock is the transfer's).
   mutable System::CCriticalSection m_dspStateLock;
   mutable System::CCriticalSection m_outputLock;
   mutable System::CCriticalSection m_programLock;
   System::CCriticalSection m_processingLock;
-  int m_stateNesting = 0; // guarded by m_stateLock
+  int m_stateNesting = 0; // guarded by m_transfer.GetLock()
   // The thread inside a state change (none outside one); read by any.
   std::atomic<std::thread::id> m_stateChangeOwner{};
 
@@ -441,18 +452,6 @@ private:
   CSurfaceFactories m_inputSurfaces;
   CCustomPropertyFactories m_inputCustomProperties;
 
-  // The transfer of parameter values to the core (audio thread, under the
-  // state lock; the marks are written by the change callbacks).
-  DSP::CFilterPropertiesVariations m_variations;
-  std::vector<std::atomic<uint8_t>> m_dirtyMarks;
-  std::atomic<bool> m_inputsChanged{false};
-  bool m_transferredOnce = false;
-  bool m_reapply = false;
-  bool m_processed = false;
-  bool m_changesTaken = false;
-  std::vector<double> m_lastValues; // the values last read, for re-applying held-back ramps
-  DSP::CParamsValues m_riseLimits;
-  DSP::CParamsValues m_fallLimits;
 
   bool m_hasDSPState = false;
   std::atomic<bool> m_restoreDSPState{false};
@@ -570,7 +569,7 @@ private:
   std::unique_ptr<CAudioCustomPropInitFactory> m_customPropInitFactory;
   std::vector<std::unique_ptr<DataModel::Objects::CCustomPropertyDelayLoadHandler>> m_delayLoadHandlers;
   // The custom-property values whose state a load locked, one slot per
-  // input custom property; guarded by m_stateLock.
+  // input custom property; guarded by m_transfer.GetLock().
   std::vector<DataModel::IObjectStateLock*> m_lockedCustomPropertyValues;
   mutable System::CCriticalSection m_audioInitLock;
   DSP::AudioInitSettings m_audioInit; // guarded by m_audioInitLock

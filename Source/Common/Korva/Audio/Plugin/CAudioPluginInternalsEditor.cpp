@@ -608,7 +608,7 @@ void CAudioPluginInternalsBase::CEditorSide::FillConnections()
   c.maxBlockSize = &maxBlockSize;
   c.options = options;
   c.idleCommand = &editorIdleCommand;
-  c.stateLock = &owner.m_stateLock;
+  c.stateLock = &owner.m_transfer.GetLock();
   c.engineControl = engine;
   c.cpuMeter = options.cpuMetering ? &owner : nullptr;
   c.selectedIOConfiguration = owner.GetSelectedIOConfigurationValue();
