@@ -7,6 +7,7 @@
 #include "Korva/Audio/Plugin/CDSPStateProperty.h"
 #include "Korva/Audio/Plugin/CustomPropertyValueInit.h"
 #include "Korva/Audio/Plugin/IAudioPluginDefaultSettings.h"
+#include "Korva/Audio/Plugin/SetUpFactories.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/CCustomPropertyDelayLoadHandler.h"
@@ -25,18 +26,6 @@ namespace {
 constexpr size_t kMaxFormatNameLength = 255;
 constexpr int kMIDIQueueCapacity = 4096;
 constexpr double kBypassRampMs = 10.0;
-
-// One factory per core input of the kind, its info copied, guarded by lock.
-template <class Factories, class Infos>
-void SetUpFactories(Factories& factories, const Infos& infos, Core::ILock& lock)
-{
-  factories.SetSize(infos.GetCount());
-  for (int i = 0; i < infos.GetCount(); ++i)
-  {
-    factories.GetItem(i).SetLock(&lock);
-    factories.GetItem(i).InitInfo(*infos.GetAt(i));
-  }
-}
 
 // Moves the changed items of one kind into the property set's slots; the
 // slots take their own references. Allocates and frees nothing: the items
@@ -120,7 +109,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
       m_midiController(1 + core->GetInputParamsInfo().GetCount(), core->GetOutputParamsInfo().GetCount()),
       m_midiHandler(m_midiController, 1 + core->GetInputParamsInfo().GetCount(),
                     core->GetOutputParamsInfo().GetCount()),
-      m_midiQueue(kMIDIQueueCapacity), m_transfer(*core, ProcessingSettings().changeSlots),
+      m_midiQueue(kMIDIQueueCapacity), m_transfer(*core, ProcessingSettings().changeSlots), m_outputs(*core),
       m_idleStep(std::make_unique<CIdleStepCommand>(*this))
 {
   if (m_formatName.size() > kMaxFormatNameLength)
@@ -138,21 +127,6 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
   SetUpFactories(m_inputCurves, m_core->GetInputCurvesInfo(), m_transfer.GetLock());
   SetUpFactories(m_inputSurfaces, m_core->GetInputSurfacesInfo(), m_transfer.GetLock());
   SetUpFactories(m_inputCustomProperties, m_core->GetInputCustomPropertiesInfo(), m_transfer.GetLock());
-  const CParamInfos& privateOutputInfos = m_core->GetPrivateOutputParamsInfo();
-  for (int i = 0; i < privateOutputInfos.GetCount(); ++i)
-  {
-    auto param = std::make_unique<DataModel::Objects::CMTCaptureParam>(&m_outputLock);
-    param->GetWritableInfo() = DataModel::Objects::CParamInfo(*privateOutputInfos.GetAt(i));
-    param->SetValue(privateOutputInfos.GetAt(i)->GetDefault());
-    m_privateOutputParams.push_back(std::move(param));
-  }
-  m_privateOutputValues.assign(m_privateOutputParams.size(), 0.0);
-  SetUpFactories(m_outputStrings, m_core->GetOutputStringsInfo(), m_outputLock);
-  SetUpFactories(m_outputCurves, m_core->GetOutputCurvesInfo(), m_outputLock);
-  SetUpFactories(m_outputSurfaces, m_core->GetOutputSurfacesInfo(), m_outputLock);
-  SetUpFactories(m_outputCustomProperties, m_core->GetOutputCustomPropertiesInfo(), m_outputLock);
-  m_hasOutputObjects = m_outputStrings.GetCount() > 0 || m_outputCurves.GetCount() > 0 ||
-                       m_outputSurfaces.GetCount() > 0 || m_outputCustomProperties.GetCount() > 0;
   m_hasDSPState = m_core->GetDSPState() != nullptr;
   SetUpCustomPropertyInit();
   if (paths != nullptr)
@@ -466,7 +440,7 @@ void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& requested, dou
   ResolveChannels(m_settings);
   StoreAudioInitSettings(m_settings);
   {
-    const Core::CScopedLock output(m_outputLock);
+    const Core::CScopedLock output(m_outputs.GetLock());
     const Core::CScopedLock dspState(m_hasDSPState ? &m_dspStateLock : nullptr);
     DSP::FilterInitRecord record;
     record.applyDefaults = settings.resetToDefaults;
@@ -498,7 +472,7 @@ void CAudioPluginInternalsBase::SetSuspended(bool suspended)
   m_processingLock.Lock();
   m_idleWatch.NoteHostProcessing();
   {
-    const Core::CScopedLock output(m_outputLock);
+    const Core::CScopedLock output(m_outputs.GetLock());
     const Core::CScopedLock dspState(m_hasDSPState ? &m_dspStateLock : nullptr);
     m_core->SetSuspended(suspended);
   }
@@ -509,76 +483,12 @@ void CAudioPluginInternalsBase::SetSuspended(bool suspended)
 
 bool CAudioPluginInternalsBase::UpdateOutputs(bool wait)
 {
-  if (wait)
-    m_outputLock.Lock();
-  else if (!m_outputLock.TryLock())
-    return false;
-  const Containers::IConstValueVector<double>& values = m_core->GetPrivateOutputParamsValues();
-  const int count = std::min(static_cast<int>(m_privateOutputValues.size()), values.GetCount());
-  for (int i = 0; i < count; ++i)
-    m_privateOutputValues[static_cast<size_t>(i)] = values.GetValue(i);
-  if (m_hasOutputObjects && m_core->UpdateOutputData())
-    m_outputDataDue = true;
-  m_outputLock.Unlock();
-  m_publishDue.store(true, std::memory_order_release);
-  return true;
+  return m_outputs.Update(wait);
 }
-
-namespace {
-// Copies the core's dirty items of one kind into their factories (the
-// output lock is held) and clears the marks the core set.
-template <class Factories, class Values>
-void PublishItems(Factories& factories, const Values& values, const DSP::IFilter::DirtyFlags& flags)
-{
-  const int count = std::min({factories.GetCount(), values.GetCount(), flags.GetCount()});
-  for (int i = 0; i < count; ++i)
-  {
-    // The marks belong to the core but are the reader's to clear.
-    auto* flag = const_cast<Core::IDirty*>(flags.GetAt(i));
-    if (flag == nullptr || !flag->IsDirty())
-      continue;
-    flag->ClearDirty();
-    factories.GetItem(i).PublishValue(values.GetValue(i));
-  }
-}
-
-template <class Factories>
-void NotifyChanged(Factories& factories)
-{
-  for (int i = 0; i < factories.GetCount(); ++i)
-    factories.GetItem(i).NotifyIfChanged();
-}
-} // namespace
 
 bool CAudioPluginInternalsBase::PublishOutputs(bool wait)
 {
-  if (!m_publishDue.load(std::memory_order_acquire))
-    return true;
-  if (wait)
-    m_outputLock.Lock();
-  else if (!m_outputLock.TryLock())
-    return false;
-  m_publishDue.store(false, std::memory_order_relaxed);
-  const std::vector<double> privateValues = m_privateOutputValues;
-  if (m_outputDataDue)
-  {
-    m_outputDataDue = false;
-    PublishItems(m_outputStrings, m_core->GetOutputStringsValues(), m_core->GetOutputStringsDirtyFlags());
-    PublishItems(m_outputCurves, m_core->GetOutputCurves(), m_core->GetOutputCurvesDirtyFlags());
-    PublishItems(m_outputSurfaces, m_core->GetOutputSurfaces(), m_core->GetOutputSurfacesDirtyFlags());
-    PublishItems(m_outputCustomProperties, m_core->GetOutputCustomProperties(),
-                 m_core->GetOutputCustomPropertiesDirtyFlags());
-  }
-  m_outputLock.Unlock();
-  // Listeners run outside the publish cycle (the parameters' setters take
-  // the output lock again for their own duration).
-  for (size_t i = 0; i < privateValues.size(); ++i)
-    m_privateOutputParams[i]->SetValue(privateValues[i]);
-  NotifyChanged(m_outputStrings);
-  NotifyChanged(m_outputCurves);
-  NotifyChanged(m_outputSurfaces);
-  NotifyChanged(m_outputCustomProperties);
-  return true;
+  return m_outputs.Publish(wait);
 }
 
 void CAudioPluginInternalsBase::CaptureDSPStateIfRequested()

@@ -10,6 +10,7 @@
 #include "Korva/Audio/Plugin/CGUIConnections.h"
 #include "Korva/Audio/Plugin/CMIDIController.h"
 #include "Korva/Audio/Plugin/CMIDIInputHandler.h"
+#include "Korva/Audio/Plugin/COutputPublisher.h"
 #include "Korva/Audio/Plugin/CParameterTransfer.h"
 #include "Korva/Audio/Plugin/CPresetsManager.h"
 #include "Korva/Audio/Plugin/IConnectNotify.h"
@@ -79,8 +80,9 @@ class ICustomPluginGUI;
 // plug-in state document.
 //
 // It is the composition that frames a block; its parts own their locks and
-// fields: the parameter transfer (CParameterTransfer, the state lock) and
-// the editor side (CEditorSide).
+// fields: the parameter transfer (CParameterTransfer, the state lock), the
+// output publisher (COutputPublisher, the output lock) and the editor side
+// (CEditorSide).
 //
 // Locks, in the order they may be taken together: the processing lock (one
 // block, preparation, suspension) first; then the state lock (the parameter
@@ -296,18 +298,17 @@ public:
   CSurfaceFactories& GetInputSurfaces() { return m_inputSurfaces; }
   CCustomPropertyFactories& GetInputCustomProperties() { return m_inputCustomProperties; }
   // The readers' faces of the core's outputs, guarded by the output lock.
-  const CParam& GetPrivateOutputParam(int index) const { return *m_privateOutputParams[index]; }
-  CParam& GetPrivateOutputParam(int index) { return *m_privateOutputParams[index]; }
-  int GetPrivateOutputParamsCount() const { return static_cast<int>(m_privateOutputParams.size()); }
-  using COutputStringFactories = TConstMTCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
-  using COutputCurveFactories = TConstMTCaptureObjectFactories<DataModel::Objects::IConstCurveInfo>;
-  using COutputSurfaceFactories = TConstMTCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo>;
-  using COutputCustomPropertyFactories =
-      TConstMTCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo>;
-  COutputStringFactories& GetOutputStrings() { return m_outputStrings; }
-  COutputCurveFactories& GetOutputCurves() { return m_outputCurves; }
-  COutputSurfaceFactories& GetOutputSurfaces() { return m_outputSurfaces; }
-  COutputCustomPropertyFactories& GetOutputCustomProperties() { return m_outputCustomProperties; }
+  const CParam& GetPrivateOutputParam(int index) const { return *m_outputs.GetPrivateOutputParams()[index]; }
+  CParam& GetPrivateOutputParam(int index) { return *m_outputs.GetPrivateOutputParams()[index]; }
+  int GetPrivateOutputParamsCount() const { return static_cast<int>(m_outputs.GetPrivateOutputParams().size()); }
+  using COutputStringFactories = COutputPublisher::CStringFactories;
+  using COutputCurveFactories = COutputPublisher::CCurveFactories;
+  using COutputSurfaceFactories = COutputPublisher::CSurfaceFactories;
+  using COutputCustomPropertyFactories = COutputPublisher::CCustomPropertyFactories;
+  COutputStringFactories& GetOutputStrings() { return m_outputs.GetStrings(); }
+  COutputCurveFactories& GetOutputCurves() { return m_outputs.GetCurves(); }
+  COutputSurfaceFactories& GetOutputSurfaces() { return m_outputs.GetSurfaces(); }
+  COutputCustomPropertyFactories& GetOutputCustomProperties() { return m_outputs.GetCustomProperties(); }
 
   // ---- The editor side (CAudioPluginInternalsEditor.cpp) ----
   // Takes ownership of editor (null: none). Its state, undo and capture
@@ -427,9 +428,10 @@ private:
   // The transfer of parameter values to the core, with the state lock;
   // built before everything the state lock guards.
   CParameterTransfer m_transfer;
+  // The core's outputs on their way to the readers, with the output lock.
+  COutputPublisher m_outputs;
   // Locks (see the class comment; the state lock is the transfer's).
   mutable System::CCriticalSection m_dspStateLock;
-  mutable System::CCriticalSection m_outputLock;
   mutable System::CCriticalSection m_programLock;
   System::CCriticalSection m_processingLock;
   int m_stateNesting = 0; // guarded by m_transfer.GetLock()
@@ -456,15 +458,6 @@ private:
   bool m_hasDSPState = false;
   std::atomic<bool> m_restoreDSPState{false};
   DSP::COutputDataSync m_outputSync;
-  std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> m_privateOutputParams;
-  COutputStringFactories m_outputStrings;
-  COutputCurveFactories m_outputCurves;
-  COutputSurfaceFactories m_outputSurfaces;
-  COutputCustomPropertyFactories m_outputCustomProperties;
-  bool m_hasOutputObjects = false;
-  std::vector<double> m_privateOutputValues; // guarded by m_outputLock, sized at construction
-  bool m_outputDataDue = false;              // guarded by m_outputLock
-  std::atomic<bool> m_publishDue{false};
   bool m_outputUpdatePending = false;
 
   ProcessingSettings m_settings;

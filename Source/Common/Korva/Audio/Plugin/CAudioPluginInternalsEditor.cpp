@@ -348,7 +348,7 @@ CAudioPluginInternalsBase::CEditorSide::CEditorSide(CAudioPluginInternalsBase& o
       cycleInBank(
           owner, [](CAudioPluginInternalsBase& o) { return o.GetCycleInBank(); },
           [](CAudioPluginInternalsBase& o, bool value) { o.SetCycleInBank(value); }),
-      privateInputs(owner.m_privateParams), privateOutputs(owner.m_privateOutputParams)
+      privateInputs(owner.m_privateParams), privateOutputs(owner.m_outputs.GetPrivateOutputParams())
 {
   history.SetMaxDepth(options.undoDepth);
   history.SetIncrementalRestore(true);
@@ -358,12 +358,12 @@ CAudioPluginInternalsBase::CEditorSide::CEditorSide(CAudioPluginInternalsBase& o
   WatchFactories(owner.m_inputCurves);
   WatchFactories(owner.m_inputSurfaces);
   WatchFactories(owner.m_inputCustomProperties);
-  for (auto& param : owner.m_privateOutputParams)
+  for (auto& param : owner.m_outputs.GetPrivateOutputParams())
     HookPersistentMetadata(param->GetObjectInfo().GetMetadata());
-  HookOutputMetadata(owner.m_outputStrings);
-  HookOutputMetadata(owner.m_outputCurves);
-  HookOutputMetadata(owner.m_outputSurfaces);
-  HookOutputMetadata(owner.m_outputCustomProperties);
+  HookOutputMetadata(owner.m_outputs.GetStrings());
+  HookOutputMetadata(owner.m_outputs.GetCurves());
+  HookOutputMetadata(owner.m_outputs.GetSurfaces());
+  HookOutputMetadata(owner.m_outputs.GetCustomProperties());
   // A changed MIDI assignment is part of the state and worth an undo step.
   for (auto* settings : {&owner.m_midiController.GetInputCCSettings(), &owner.m_midiController.GetOutputCCSettings()})
     for (int i = 0; i < settings->GetCount(); ++i)
@@ -588,10 +588,10 @@ void CAudioPluginInternalsBase::CEditorSide::FillConnections()
   c.inputSurfaces = &owner.m_inputSurfaces;
   c.inputCustomProperties = &owner.m_inputCustomProperties;
   c.privateOutputParams = &privateOutputs;
-  c.outputStrings = &owner.m_outputStrings;
-  c.outputCurves = &owner.m_outputCurves;
-  c.outputSurfaces = &owner.m_outputSurfaces;
-  c.outputCustomProperties = &owner.m_outputCustomProperties;
+  c.outputStrings = &owner.m_outputs.GetStrings();
+  c.outputCurves = &owner.m_outputs.GetCurves();
+  c.outputSurfaces = &owner.m_outputs.GetSurfaces();
+  c.outputCustomProperties = &owner.m_outputs.GetCustomProperties();
   c.presetState = &owner;
   c.history = &history;
   c.parameterEditedEvent = &undoableChange;
