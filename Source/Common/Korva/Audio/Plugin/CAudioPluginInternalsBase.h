@@ -139,8 +139,10 @@ public:
   IPluginGUIConnections::CConstParams* GetOutputParams() { return m_outputParams; }
 
   // Processing entry points (the processing lock is held from Begin to End).
-  void BeginProcessing();
-  void EndProcessing(int samples);
+  // The processing lock is taken in one and released in the other, which
+  // the lock analysis cannot follow.
+  void BeginProcessing() KORVA_NO_THREAD_SAFETY_ANALYSIS;
+  void EndProcessing(int samples) KORVA_NO_THREAD_SAFETY_ANALYSIS;
   void Prepare(const ProcessingSettings& settings, double sampleRate);
   void SetSuspended(bool suspended);
   // False only when wait is false and another thread holds the output lock.
@@ -159,10 +161,12 @@ public:
   // change to the core. Without wait (the idle step, which holds the
   // processing lock) a busy state or DSP-state lock leaves the changes
   // pending for a later call.
-  void ApplyPendingChanges(bool wait = true);
+  // (The DSP-state lock is taken only for a core with a DSP state, which
+  // the lock analysis cannot follow.)
+  void ApplyPendingChanges(bool wait = true) KORVA_NO_THREAD_SAFETY_ANALYSIS;
   // Audio thread: the block's change set, or null when nothing changed or
   // the state lock is busy. ReleaseParameterChanges after the block.
-  const DSP::IConstFilterPropertiesVariations* TakeParameterChanges(int samples);
+  const DSP::IConstFilterPropertiesVariations* TakeParameterChanges(int samples) KORVA_NO_THREAD_SAFETY_ANALYSIS;
   void ReleaseParameterChanges();
   void PreBlockStep(int samples);
   void PostBlockStep(int samples);
@@ -191,8 +195,9 @@ public:
   void DeliverDeferredNotifications();
 
   // Nested, on the thread that holds the state lock between the two.
-  void BeginStateChange();
-  void EndStateChange();
+  // The state lock is held from one to the other (not analysed).
+  void BeginStateChange() KORVA_NO_THREAD_SAFETY_ANALYSIS;
+  void EndStateChange() KORVA_NO_THREAD_SAFETY_ANALYSIS;
 
   // The plug-in state document.
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
@@ -374,8 +379,8 @@ private:
   void UpdateLatency();
   void StartTiming();
   void StopTiming();
-  const DSP::IConstFilterPropertiesVariations* ApplyInputsLocked();
-  bool ApplyObjectInputsLocked();
+  const DSP::IConstFilterPropertiesVariations* ApplyInputsLocked() KORVA_REQUIRES(m_transfer.GetLock());
+  bool ApplyObjectInputsLocked() KORVA_REQUIRES(m_transfer.GetLock());
   void ResolveChannels(const ProcessingSettings& settings);
   // False when a value is there but unreadable (the document is corrupt).
   bool ReadStateBlocks(const Serialization::IReadDataStream& stream, int version);
@@ -434,11 +439,11 @@ private:
   mutable System::CCriticalSection m_dspStateLock;
   mutable System::CCriticalSection m_programLock;
   System::CCriticalSection m_processingLock;
-  int m_stateNesting = 0; // guarded by m_transfer.GetLock()
+  int m_stateNesting KORVA_GUARDED_BY(m_transfer.GetLock()) = 0;
   // The thread inside a state change (none outside one); read by any.
   std::atomic<std::thread::id> m_stateChangeOwner{};
 
-  std::string m_programName = "Default Settings"; // guarded by m_programLock
+  std::string m_programName KORVA_GUARDED_BY(m_programLock) = "Default Settings";
   System::CMTEventProvider m_programNameChanged;
   // Around a state read: every input parameter sees one gesture for the
   // whole read, so a host records the load as one change.
@@ -543,7 +548,8 @@ private:
   void SetUpCustomPropertyInit();
   void ReleaseDelayLoadConnections();
   // Called with the state lock held, when the last state change ends.
-  void UnlockCustomPropertyValues();
+  // The values' own state locks, taken by the load, are released here.
+  void UnlockCustomPropertyValues() KORVA_REQUIRES(m_transfer.GetLock()) KORVA_NO_THREAD_SAFETY_ANALYSIS;
   void PrepareAgainIfDue();
   // The processing settings with the selected configuration put in.
   ProcessingSettings WithSelectedIOConfiguration(const ProcessingSettings& settings) const;
@@ -562,10 +568,11 @@ private:
   std::unique_ptr<CAudioCustomPropInitFactory> m_customPropInitFactory;
   std::vector<std::unique_ptr<DataModel::Objects::CCustomPropertyDelayLoadHandler>> m_delayLoadHandlers;
   // The custom-property values whose state a load locked, one slot per
-  // input custom property; guarded by m_transfer.GetLock().
+  // input custom property; guarded by the state lock, which the state read
+  // holds through BeginStateChange (beyond the analysis).
   std::vector<DataModel::IObjectStateLock*> m_lockedCustomPropertyValues;
   mutable System::CCriticalSection m_audioInitLock;
-  DSP::AudioInitSettings m_audioInit; // guarded by m_audioInitLock
+  DSP::AudioInitSettings m_audioInit KORVA_GUARDED_BY(m_audioInitLock);
   std::atomic<bool> m_selectableIOConfig{false};
   std::atomic<int> m_selectedIOConfig{-1};
   std::atomic<bool> m_prepareAgain{false};

@@ -319,7 +319,7 @@ private:
   std::atomic<bool> m_settleDeferred{false};
   System::IThreadInvoker* m_givenInvoker = nullptr;
   System::CCriticalSection m_gateLock;
-  std::unique_ptr<DataModel::CGatedInvoker> m_mainThread; // guarded by m_gateLock
+  std::unique_ptr<DataModel::CGatedInvoker> m_mainThread KORVA_GUARDED_BY(m_gateLock);
   std::atomic<bool> m_mainThreadWorkPosted{false};
   std::vector<SListening> m_inputListening;      // for the internals' life
   std::vector<SListening> m_editorListening;     // while the editor is here

@@ -100,7 +100,7 @@ int CPresetsManager::ScanPresetFolder(const char* folderPath, CFolder& node, CPr
   return found;
 }
 
-void CPresetsManager::ChooseDefaultPreset()
+void CPresetsManager::ChooseDefaultPresetLocked()
 {
   m_defaultPreset = nullptr;
   const Containers::IConstValueVector<int>& rootItems = m_userFolder.GetItems();
@@ -125,7 +125,7 @@ void CPresetsManager::RescanUserPresets()
     m_userFolder.Clear();
     m_bankStarts.clear();
     ScanPresetFolder(m_paths.GetUserPresetsFolder(), m_userFolder, m_userList, m_factoryList.GetCount(), &m_bankStarts);
-    ChooseDefaultPreset();
+    ChooseDefaultPresetLocked();
   }
   SyncCurrentPresetIndex();
 }
