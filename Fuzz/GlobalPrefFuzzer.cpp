@@ -6,6 +6,7 @@
 
 #include "FuzzCheck.h"
 
+#include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
@@ -26,21 +27,16 @@ using Korva::DataModel::Objects::CParamInfo;
 using Korva::DataModel::Objects::IConstParamInfo;
 using Korva::Serialization::CXmlDataObject;
 
-class CInfos : public Korva::Containers::IConstVector<IConstParamInfo>
+class CInfos : public Korva::Containers::TConstPointersVectorView<IConstParamInfo, std::unique_ptr<CParamInfo>>
 {
 public:
   explicit CInfos(int count)
   {
     for (int index = 0; index < count; ++index)
-      m_infos.push_back(
+      items.push_back(
           std::make_unique<CParamInfo>(Korva::DataModel::Objects::kReal, "p", "", "", nullptr, 0.0, 10.0, 0.0,
                                        new CLinearPositionMapper(Korva::DataModel::Objects::kReal, 0.0, 10.0)));
   }
-  int GetCount() const override { return static_cast<int>(m_infos.size()); }
-  const IConstParamInfo* GetAt(int index) const override { return m_infos[static_cast<size_t>(index)].get(); }
-
-private:
-  std::vector<std::unique_ptr<CParamInfo>> m_infos;
 };
 
 // Paths without a preferences file: nothing is read from or written to disk.

@@ -42,3 +42,5 @@
 
 // The analysis leaves the function alone; say next to it why it is sound.
 #define KORVA_NO_THREAD_SAFETY_ANALYSIS KORVA_THREAD_ANNOTATION(no_thread_safety_analysis)
+// The function returns (a reference to) the lock named.
+#define KORVA_RETURN_CAPABILITY(lock) KORVA_THREAD_ANNOTATION(lock_returned(lock))

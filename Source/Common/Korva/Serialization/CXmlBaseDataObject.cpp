@@ -99,12 +99,20 @@ bool ReadParsed(const char* text, T& value)
 } // namespace
 
 CXmlBaseDataObject::CXmlBaseDataObject(tinyxml2::XMLElement* element, int layout, const void* context, bool incremental)
-    : m_element(element), m_layout(layout), m_context(context), m_incremental(incremental)
+    : m_element(element), m_layout(ToLayout(layout)), m_context(context), m_incremental(incremental)
 {
   RebuildLookupIndex();
 }
 
 CXmlBaseDataObject::~CXmlBaseDataObject() = default;
+
+// Numbers other than 0 and 2 have always meant the text elements.
+CXmlBaseDataObject::ELayout CXmlBaseDataObject::ToLayout(int layout)
+{
+  if (layout == 0)
+    return ELayout::kAttributes;
+  return layout == 2 ? ELayout::kTypedElements : ELayout::kTextElements;
+}
 
 // Keys point into the document's own texts (attribute and element names, the
 // "name" attribute of layout 2), which live as long as what they name. The
@@ -119,9 +127,9 @@ struct CXmlBaseDataObject::SLookupIndex
 
 namespace {
 
-const char* ChildKey(const tinyxml2::XMLElement* child, int layout)
+const char* ChildKey(const tinyxml2::XMLElement* child, bool typedElements)
 {
-  return layout == 2 ? child->Attribute(kNameAttribute) : child->Name();
+  return typedElements ? child->Attribute(kNameAttribute) : child->Name();
 }
 
 // The number of attributes and element children, counted up to one past
@@ -158,7 +166,7 @@ void CXmlBaseDataObject::RebuildLookupIndex()
   for (tinyxml2::XMLElement* child = m_element->FirstChildElement(); child != nullptr;
        child = child->NextSiblingElement())
   {
-    if (const char* key = ChildKey(child, m_layout))
+    if (const char* key = ChildKey(child, m_layout == ELayout::kTypedElements))
       index->hasEqualChildNames |= !index->children.emplace(key, child).second;
   }
   m_index = std::move(index);
@@ -187,7 +195,7 @@ void CXmlBaseDataObject::IndexNewChild(tinyxml2::XMLElement* child)
   CountChange(1);
   if (m_index == nullptr)
     return;
-  if (const char* key = ChildKey(child, m_layout))
+  if (const char* key = ChildKey(child, m_layout == ELayout::kTypedElements))
     m_index->children.emplace(key, child);
 }
 
@@ -206,11 +214,11 @@ tinyxml2::XMLElement* CXmlBaseDataObject::FindChild(const std::string& storedNam
     return nullptr;
   if (const SLookupIndex* index = GetLookupIndex())
   {
-    const std::string key = m_layout == 2 ? XmlCodec::EncodeText(name) : storedName;
+    const std::string key = m_layout == ELayout::kTypedElements ? XmlCodec::EncodeText(name) : storedName;
     const auto found = index->children.find(key);
     return found != index->children.end() ? found->second : nullptr;
   }
-  if (m_layout != 2)
+  if (m_layout != ELayout::kTypedElements)
     return m_element->FirstChildElement(storedName.c_str());
   const std::string storedValue = XmlCodec::EncodeText(name);
   for (tinyxml2::XMLElement* child = m_element->FirstChildElement(); child != nullptr;
@@ -229,7 +237,7 @@ bool CXmlBaseDataObject::FindValue(const char* name, const char*& text) const
   if (m_element == nullptr || !IsUsableName(name))
     return false;
   const std::string storedName = XmlCodec::EncodeName(name);
-  if (m_layout == 0)
+  if (m_layout == ELayout::kAttributes)
   {
     if (const SLookupIndex* index = GetLookupIndex())
     {
@@ -246,7 +254,7 @@ bool CXmlBaseDataObject::FindValue(const char* name, const char*& text) const
   const tinyxml2::XMLElement* child = FindChild(storedName, name);
   if (child == nullptr)
     return false;
-  if (m_layout != 0)
+  if (m_layout != ELayout::kAttributes)
     text = child->GetText();
   return true;
 }
@@ -362,7 +370,7 @@ bool CXmlBaseDataObject::ReadObject(const char* name, IDeSerialize& object) cons
   tinyxml2::XMLElement* child = FindChild(XmlCodec::EncodeName(name), name);
   if (child == nullptr)
     return false;
-  CXmlBaseDataObject level(child, m_layout, m_context, m_incremental);
+  CXmlBaseDataObject level(child, GetLayout(), m_context, m_incremental);
   return object.DeSerializeFrom(level);
 }
 
@@ -375,15 +383,15 @@ bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, const std
 {
   // Outside layout 0 a value is a child element too, and must not sink
   // below the depth that a document read back may hold.
-  if (!CanWrite(name) || (m_layout != 0 && DepthOf(m_element) >= kMaxElementDepth))
+  if (!CanWrite(name) || (m_layout != ELayout::kAttributes && DepthOf(m_element) >= kMaxElementDepth))
     return false;
   RemoveValue(name);
   const std::string storedName = XmlCodec::EncodeName(name);
   // An attribute keeps white space; an element's text of white space only
   // would be dropped by the parser.
-  const std::string storedText = m_layout == 0 ? XmlCodec::EncodeText(text) : XmlCodec::EncodeElementText(text);
+  const std::string storedText = m_layout == ELayout::kAttributes ? XmlCodec::EncodeText(text) : XmlCodec::EncodeElementText(text);
   tinyxml2::XMLDocument* document = m_element->GetDocument();
-  if (m_layout == 0)
+  if (m_layout == ELayout::kAttributes)
   {
     if (HasWidestElement())
       return false;
@@ -397,7 +405,7 @@ bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, const std
     return true;
   }
   tinyxml2::XMLElement* child = nullptr;
-  if (m_layout == 2)
+  if (m_layout == ELayout::kTypedElements)
   {
     child = document->NewElement(kind);
     child->SetAttribute(kNameAttribute, XmlCodec::EncodeText(name).c_str());
@@ -457,7 +465,7 @@ bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)
   RemoveValue(name);
   tinyxml2::XMLDocument* document = m_element->GetDocument();
   tinyxml2::XMLElement* child = nullptr;
-  if (m_layout == 2)
+  if (m_layout == ELayout::kTypedElements)
   {
     child = document->NewElement("OBJECT");
     child->SetAttribute(kNameAttribute, XmlCodec::EncodeText(name).c_str());
@@ -468,7 +476,7 @@ bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)
   }
   m_element->InsertEndChild(child);
   IndexNewChild(child);
-  CXmlBaseDataObject level(child, m_layout, m_context, m_incremental);
+  CXmlBaseDataObject level(child, GetLayout(), m_context, m_incremental);
   return object.SerializeTo(level);
 }
 
@@ -482,7 +490,7 @@ bool CXmlBaseDataObject::RemoveValue(const char* name)
   tinyxml2::XMLElement* child = FindChild(storedName, name);
   SLookupIndex* index = m_index.get();
   bool rebuild = false;
-  if (m_layout == 0)
+  if (m_layout == ELayout::kAttributes)
   {
     const bool present = index != nullptr ? index->attributes.erase(storedName) > 0
                                           : m_element->FindAttribute(storedName.c_str()) != nullptr;
@@ -497,7 +505,7 @@ bool CXmlBaseDataObject::RemoveValue(const char* name)
   if (index != nullptr && index->hasEqualChildNames)
     rebuild = true;
   else if (index != nullptr)
-    index->children.erase(ChildKey(child, m_layout));
+    index->children.erase(ChildKey(child, m_layout == ELayout::kTypedElements));
   m_element->DeleteChild(child);
   if (rebuild)
     RebuildLookupIndex();
@@ -510,7 +518,7 @@ void CXmlBaseDataObject::Clear()
 {
   if (m_element == nullptr)
     return;
-  if (m_layout == 0)
+  if (m_layout == ELayout::kAttributes)
     while (const tinyxml2::XMLAttribute* attribute = m_element->FirstAttribute())
       m_element->DeleteAttribute(attribute->Name());
   m_element->DeleteChildren();

@@ -73,7 +73,7 @@ public:
   // Read-only: the level keeps an index of large elements, which a change
   // made behind its back would leave stale.
   const tinyxml2::XMLElement* GetElement() const { return m_element; }
-  int GetLayout() const { return m_layout; }
+  int GetLayout() const { return static_cast<int>(m_layout); }
 
 protected:
   void SetElement(tinyxml2::XMLElement* element)
@@ -109,8 +109,17 @@ private:
   bool CanWrite(const char* name) const;
   bool WriteText(const char* name, const char* kind, const std::string& text);
 
+  // The three layouts of the class comment, by the number callers give.
+  enum class ELayout
+  {
+    kAttributes = 0,
+    kTextElements = 1,
+    kTypedElements = 2
+  };
+  static ELayout ToLayout(int layout);
+
   tinyxml2::XMLElement* m_element;
-  int m_layout;
+  ELayout m_layout;
   const void* m_context;
   bool m_incremental;
   std::unique_ptr<SLookupIndex> m_index;

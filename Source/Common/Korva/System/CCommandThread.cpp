@@ -2,13 +2,13 @@
 
 namespace Korva::System {
 
-CCommandThread::CCommandThread(Core::ICommand* command, bool owned, bool startNow)
+CCommandThread::CCommandThread(Core::ICommand* command, ECommand ownership, EStart start)
     : CThread(this, &CCommandThread::RunCommand, false),
-      m_command(command, owned ? Core::TOwnership<Core::ICommand>::Owned : Core::TOwnership<Core::ICommand>::Borrowed)
+      m_command(command, ownership == ECommand::kOwned ? Core::TOwnership<Core::ICommand>::Owned : Core::TOwnership<Core::ICommand>::Borrowed)
 {
   // Started here rather than by CThread's constructor, so that the command is
   // in place before the thread can look at it.
-  if (startNow)
+  if (start == EStart::kNow)
     Start(-1.0f);
 }
 

@@ -13,7 +13,21 @@ namespace Korva::System {
 class CCommandThread : public CThread
 {
 public:
-  CCommandThread(Core::ICommand* command, bool owned, bool startNow);
+  // Whether the thread deletes the command with itself.
+  enum class ECommand
+  {
+    kBorrowed,
+    kOwned
+  };
+  // Whether the constructor starts the thread (at the default priority) or
+  // the owner does, with Start, once what the command reads is in place.
+  enum class EStart
+  {
+    kLater,
+    kNow
+  };
+
+  CCommandThread(Core::ICommand* command, ECommand ownership, EStart start);
   ~CCommandThread() override;
 
   Core::ICommand* GetCommand() const { return m_command.Get(); }

@@ -14,7 +14,8 @@ CMessageLoop::CQueuedRecord::CQueuedRecord(Core::ICommand* command, bool owned, 
 {}
 
 CMessageLoop::CMessageLoop()
-    : m_loopThread(new Core::TCommand<CMessageLoop>(this, &CMessageLoop::Run), true, false),
+    : m_loopThread(new Core::TCommand<CMessageLoop>(this, &CMessageLoop::Run), CCommandThread::ECommand::kOwned,
+                   CCommandThread::EStart::kLater),
       m_timerSerializer(this, true)
 {
   m_timers.max_load_factor(1.0f);

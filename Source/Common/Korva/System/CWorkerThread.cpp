@@ -3,7 +3,7 @@
 namespace Korva::System {
 
 CWorkerThread::CWorkerThread(bool start, float priority)
-    : m_bodyCommand(this, &CWorkerThread::Body), m_thread(&m_bodyCommand, false, false), m_priority(priority),
+    : m_bodyCommand(this, &CWorkerThread::Body), m_thread(&m_bodyCommand, CCommandThread::ECommand::kBorrowed, CCommandThread::EStart::kLater), m_priority(priority),
       m_command(nullptr, Core::TOwnership<Core::ICommand>::Borrowed)
 {
   if (start)

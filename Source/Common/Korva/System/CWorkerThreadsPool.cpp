@@ -24,7 +24,7 @@ constexpr auto kSpinTime = std::chrono::microseconds(100);
 class CWorkerThreadsPool::CPoolWorkerThread : public virtual Core::ICommand
 {
 public:
-  explicit CPoolWorkerThread(CWorkerThreadsPool* pool) : m_thread(this, false, false), m_pool(pool) {}
+  explicit CPoolWorkerThread(CWorkerThreadsPool* pool) : m_thread(this, CCommandThread::ECommand::kBorrowed, CCommandThread::EStart::kLater), m_pool(pool) {}
   ~CPoolWorkerThread() override { m_thread.Join(); }
 
   void Start(float priority)

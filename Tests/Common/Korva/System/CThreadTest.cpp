@@ -489,7 +489,7 @@ TEST(CCommandThreadTest, RunsTheCommandOnceAndDeletesItOnlyWhenOwned)
   std::atomic<int> destroyed{0};
   CCountingCommand borrowed(destroyed);
   {
-    CCommandThread thread(&borrowed, false, true);
+    CCommandThread thread(&borrowed, CCommandThread::ECommand::kBorrowed, CCommandThread::EStart::kNow);
     thread.Join();
   }
   EXPECT_EQ(borrowed.Runs.load(), 1);
@@ -497,7 +497,7 @@ TEST(CCommandThreadTest, RunsTheCommandOnceAndDeletesItOnlyWhenOwned)
 
   auto* owned = new CCountingCommand(destroyed);
   {
-    CCommandThread thread(owned, true, false);
+    CCommandThread thread(owned, CCommandThread::ECommand::kOwned, CCommandThread::EStart::kLater);
     thread.Start(0.5f);
     thread.Join();
     EXPECT_EQ(owned->Runs.load(), 1);

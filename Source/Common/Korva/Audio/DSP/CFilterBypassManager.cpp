@@ -70,7 +70,7 @@ void CFilterBypassManagerBase::ComputeStep()
       step = std::min(step, 1.0f / static_cast<float>(m_latency));
   }
   else
-    m_steady = 1;
+    m_steady = true;
   m_step = m_active ? step : -step;
 }
 
@@ -99,7 +99,7 @@ void CFilterBypassManagerBase::Prepare(IFilter* filter, int maxBlockSize, double
   }
   ComputeStep();
   m_gain = m_active ? 1.0f : 0.0f;
-  m_steady = 1;
+  m_steady = true;
   m_hasProcessed = false;
   m_producedOutput = false;
 }
@@ -112,7 +112,7 @@ void CFilterBypassManagerBase::SetRampTime(double milliseconds)
 
 void CFilterBypassManagerBase::Reset()
 {
-  m_steady = 1;
+  m_steady = true;
   m_gain = m_active ? 1.0f : 0.0f;
   m_hasProcessed = false;
   m_producedOutput = false;
@@ -128,13 +128,13 @@ void CFilterBypassManagerBase::SetBypass(bool bypassed)
   m_step = -m_step;
   // Without a ramp, or before the first block, the switch takes effect at
   // the next block; a running ramp turns round from its current gain.
-  if (m_step == 0.0f || m_steady == 0 || !m_hasProcessed)
+  if (m_step == 0.0f || !m_steady || !m_hasProcessed)
   {
-    if (m_steady == 1)
+    if (m_steady)
       m_gain = m_active ? 1.0f : 0.0f;
     return;
   }
-  m_steady = 0;
+  m_steady = false;
   m_gain = bypassed ? 1.0f : 0.0f;
   m_step = bypassed ? -std::fabs(m_step) : std::fabs(m_step);
 }
@@ -286,7 +286,7 @@ void CFilterBypassManagerBase::MixRamp(IAudioStreams& dry, const FilterProcessRe
       m_gain = std::min(1.0f, std::max(0.0f, m_gain + m_step));
   }
   if (m_gain == 0.0f || m_gain == 1.0f)
-    m_steady = 1;
+    m_steady = true;
 }
 
 void CFilterBypassManagerBase::Run(const FilterProcessRecord& record, EInput input)
@@ -302,7 +302,7 @@ void CFilterBypassManagerBase::Run(const FilterProcessRecord& record, EInput inp
   IAudioStreams* source = input == EInput::Signal ? record.inputs : &m_silentInputs;
   IAudioStreams& dry = GetDryStreams(source, samples);
 
-  if (m_steady == 1 && m_active)
+  if (m_steady && m_active)
   {
     if (input == EInput::Signal)
       m_filter->Process(filterRecord);
@@ -310,7 +310,7 @@ void CFilterBypassManagerBase::Run(const FilterProcessRecord& record, EInput inp
       m_producedOutput = m_filter->ProcessIdle(filterRecord);
     return;
   }
-  if (m_steady == 1)
+  if (m_steady)
   {
     SizeScratch(outputs, samples);
     filterRecord.inputs = nullptr;

@@ -43,7 +43,7 @@ public:
 
   float GetGain() const { return m_gain; }
   float GetStep() const { return m_step; }
-  bool IsRamping() const { return m_steady == 0; }
+  bool IsRamping() const { return !m_steady; }
 
 protected:
   void SetScratchOutputs(CDynamicAudioStreams* scratch) { m_scratchOutputs = scratch; }
@@ -68,8 +68,8 @@ private:
   bool m_hasProcessed = false;
   CDynamicAudioStreams* m_scratchOutputs = nullptr;
   double m_sampleRate = 0.0;
-  // 1: no ramp running, 0: ramping.
-  int m_steady = 1;
+  // No ramp running.
+  bool m_steady = true;
   // The wet weight: 1 fully active, 0 fully bypassed.
   float m_gain = 1.0f;
   float m_step = 0.0f;

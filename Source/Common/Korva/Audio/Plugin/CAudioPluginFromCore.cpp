@@ -10,6 +10,7 @@
 #include "Korva/Audio/Plugin/CPluginEditor.h"
 #include "Korva/DataModel/CMTCapture.h"
 #include "Korva/Containers/IConstValueVector.h"
+#include "Korva/Containers/TPointersVectorView.h"
 
 #include <algorithm>
 
@@ -19,30 +20,11 @@ constexpr int kEventBufferCapacity = 4096;
 // Inputs whose every sample's magnitude is below this count as silent.
 constexpr float kSilenceThreshold = 1e-10f;
 
-// A vector of pointers seen as the interface vector (views, channel maps).
-template <class I>
-class TPointerVector : public Containers::IVector<I>
-{
-public:
-  int GetCount() const override { return static_cast<int>(items.size()); }
-  const I* GetAt(int index) const override { return items[index]; }
-  I* GetAt(int index) override { return items[index]; }
-
-  std::vector<I*> items;
-};
-
-using CStreamMap = TPointerVector<DSP::IAudioStream>;
-using CParamsView = TPointerVector<IAudioProcessor::CParam>;
-
+using CStreamMap = Containers::TPointersVectorView<DSP::IAudioStream, DSP::IAudioStream*>;
+using CParamsView = Containers::TPointersVectorView<IAudioProcessor::CParam, IAudioProcessor::CParam*>;
 // The host-facing output parameters, read-only, for the editor.
-class COutputParamsView : public IPluginGUIConnections::CConstParams
-{
-public:
-  int GetCount() const override { return static_cast<int>(items.size()); }
-  const IPluginGUIConnections::CConstParam* GetAt(int index) const override { return items[index]; }
-
-  std::vector<const IPluginGUIConnections::CConstParam*> items;
-};
+using COutputParamsView = Containers::TConstPointersVectorView<IPluginGUIConnections::CConstParam,
+                                                               const IPluginGUIConnections::CConstParam*>;
 
 // The block's MIDI input as the core reads it.
 class CEventsView : public Containers::IConstVector<MIDI::IConstMIDIEvent>

@@ -7,6 +7,7 @@
 #include "Korva/Audio/Plugin/CDSPStateProperty.h"
 #include "Korva/Audio/Plugin/CustomPropertyValueInit.h"
 #include "Korva/Audio/Plugin/IAudioPluginDefaultSettings.h"
+#include "Korva/Audio/Plugin/SetUpFactories.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/CCustomPropertyDelayLoadHandler.h"
@@ -25,18 +26,6 @@ namespace {
 constexpr size_t kMaxFormatNameLength = 255;
 constexpr int kMIDIQueueCapacity = 4096;
 constexpr double kBypassRampMs = 10.0;
-
-// One factory per core input of the kind, its info copied, guarded by lock.
-template <class Factories, class Infos>
-void SetUpFactories(Factories& factories, const Infos& infos, Core::ILock& lock)
-{
-  factories.SetSize(infos.GetCount());
-  for (int i = 0; i < infos.GetCount(); ++i)
-  {
-    factories.GetItem(i).SetLock(&lock);
-    factories.GetItem(i).InitInfo(*infos.GetAt(i));
-  }
-}
 
 // Moves the changed items of one kind into the property set's slots; the
 // slots take their own references. Allocates and frees nothing: the items
@@ -90,9 +79,7 @@ public:
   ~CParamChangedCallback() override { m_param.GetValueChangedEvent().RemoveListener(this); }
   void Execute() override
   {
-    if (m_coreIndex < static_cast<int>(m_owner.m_dirtyMarks.size()))
-      m_owner.m_dirtyMarks[m_coreIndex].store(1, std::memory_order_release);
-    m_owner.m_inputsChanged.store(true, std::memory_order_release);
+    m_owner.m_transfer.MarkChanged(m_coreIndex);
     m_owner.NotifyStateChanged();
   }
 
@@ -122,9 +109,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
       m_midiController(1 + core->GetInputParamsInfo().GetCount(), core->GetOutputParamsInfo().GetCount()),
       m_midiHandler(m_midiController, 1 + core->GetInputParamsInfo().GetCount(),
                     core->GetOutputParamsInfo().GetCount()),
-      m_midiQueue(kMIDIQueueCapacity), m_dirtyMarks(core->GetInputParamsInfo().GetCount()),
-      m_lastValues(core->GetInputParamsInfo().GetCount(), 0.0), m_riseLimits(core->GetInputParamsInfo().GetCount()),
-      m_fallLimits(core->GetInputParamsInfo().GetCount()), m_idleStep(std::make_unique<CIdleStepCommand>(*this))
+      m_midiQueue(kMIDIQueueCapacity), m_transfer(*core, ProcessingSettings().changeSlots), m_outputs(*core),
+      m_idleStep(std::make_unique<CIdleStepCommand>(*this))
 {
   if (m_formatName.size() > kMaxFormatNameLength)
     m_formatName.resize(kMaxFormatNameLength);
@@ -132,31 +118,15 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
   const CParamInfos& privateInfos = m_core->GetPrivateInputParamsInfo();
   for (int i = 0; i < privateInfos.GetCount(); ++i)
   {
-    auto param = std::make_unique<DataModel::Objects::CMTCaptureParam>(&m_stateLock);
+    auto param = std::make_unique<DataModel::Objects::CMTCaptureParam>(&m_transfer.GetLock());
     param->GetWritableInfo() = DataModel::Objects::CParamInfo(*privateInfos.GetAt(i));
     param->SetValue(privateInfos.GetAt(i)->GetDefault());
     m_privateParams.push_back(std::move(param));
   }
-  SetUpFactories(m_inputStrings, m_core->GetInputStringsInfo(), m_stateLock);
-  SetUpFactories(m_inputCurves, m_core->GetInputCurvesInfo(), m_stateLock);
-  SetUpFactories(m_inputSurfaces, m_core->GetInputSurfacesInfo(), m_stateLock);
-  SetUpFactories(m_inputCustomProperties, m_core->GetInputCustomPropertiesInfo(), m_stateLock);
-  const CParamInfos& privateOutputInfos = m_core->GetPrivateOutputParamsInfo();
-  for (int i = 0; i < privateOutputInfos.GetCount(); ++i)
-  {
-    auto param = std::make_unique<DataModel::Objects::CMTCaptureParam>(&m_outputLock);
-    param->GetWritableInfo() = DataModel::Objects::CParamInfo(*privateOutputInfos.GetAt(i));
-    param->SetValue(privateOutputInfos.GetAt(i)->GetDefault());
-    m_privateOutputParams.push_back(std::move(param));
-  }
-  m_privateOutputValues.assign(m_privateOutputParams.size(), 0.0);
-  SetUpFactories(m_outputStrings, m_core->GetOutputStringsInfo(), m_outputLock);
-  SetUpFactories(m_outputCurves, m_core->GetOutputCurvesInfo(), m_outputLock);
-  SetUpFactories(m_outputSurfaces, m_core->GetOutputSurfacesInfo(), m_outputLock);
-  SetUpFactories(m_outputCustomProperties, m_core->GetOutputCustomPropertiesInfo(), m_outputLock);
-  m_hasOutputObjects = m_outputStrings.GetCount() > 0 || m_outputCurves.GetCount() > 0 ||
-                       m_outputSurfaces.GetCount() > 0 || m_outputCustomProperties.GetCount() > 0;
-  m_variations.PrepareForFilter(*m_core, ProcessingSettings().changeSlots);
+  SetUpFactories(m_inputStrings, m_core->GetInputStringsInfo(), m_transfer.GetLock());
+  SetUpFactories(m_inputCurves, m_core->GetInputCurvesInfo(), m_transfer.GetLock());
+  SetUpFactories(m_inputSurfaces, m_core->GetInputSurfacesInfo(), m_transfer.GetLock());
+  SetUpFactories(m_inputCustomProperties, m_core->GetInputCustomPropertiesInfo(), m_transfer.GetLock());
   m_hasDSPState = m_core->GetDSPState() != nullptr;
   SetUpCustomPropertyInit();
   if (paths != nullptr)
@@ -451,26 +421,6 @@ void CAudioPluginInternalsBase::ResolveChannels(const ProcessingSettings& settin
   m_outputChannels = settings.outputChannels >= 0 ? settings.outputChannels : configuration.GetOutputsInfo().GetCount();
 }
 
-void CAudioPluginInternalsBase::ComputeSlopeLimits(double sampleRate)
-{
-  const CParamInfos& infos = m_core->GetInputParamsInfo();
-  for (int j = 0; j < infos.GetCount(); ++j)
-  {
-    double rise = 0.0;
-    double fall = 0.0;
-    const DataModel::Objects::IConstParamInfo& info = *infos.GetAt(j);
-    const bool stepped =
-        info.GetType() == DataModel::Objects::kBoolean || info.GetType() == DataModel::Objects::kTrigger;
-    double slope = 0.0;
-    if (!stepped && sampleRate > 0.0 && DataModel::ReadMetadataParam(info.GetMetadata(), "max_slope", slope))
-      rise = fall = slope / sampleRate;
-    if (!stepped && sampleRate > 0.0 && DataModel::ReadMetadataParam(info.GetMetadata(), "min_slope", slope))
-      fall = -slope / sampleRate;
-    m_riseLimits.SetValue(j, rise);
-    m_fallLimits.SetValue(j, fall);
-  }
-}
-
 void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& requested, double sampleRate)
 {
   const ProcessingSettings settings = WithSelectedIOConfiguration(requested);
@@ -480,7 +430,7 @@ void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& requested, dou
   m_sampleRate = sampleRate;
   m_maxBlockSize = settings.maxBlockSize >= 1 ? settings.maxBlockSize : 0;
   m_midiHandler.Prepare(static_cast<int>(0.5 * sampleRate + m_maxBlockSize));
-  m_variations.PrepareForFilter(*m_core, std::max(settings.changeSlots, 0));
+  m_transfer.PrepareForFilter(*m_core, std::max(settings.changeSlots, 0));
   TakeRefreshRate();
   m_outputSync.Prepare(/*randomize=*/true, sampleRate);
   if (settings.resetToDefaults)
@@ -490,7 +440,7 @@ void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& requested, dou
   ResolveChannels(m_settings);
   StoreAudioInitSettings(m_settings);
   {
-    const Core::CScopedLock output(m_outputLock);
+    const Core::CScopedLock output(m_outputs.GetLock());
     const Core::CScopedLock dspState(m_hasDSPState ? &m_dspStateLock : nullptr);
     DSP::FilterInitRecord record;
     record.applyDefaults = settings.resetToDefaults;
@@ -501,12 +451,9 @@ void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& requested, dou
     record.outputsCount = settings.outputChannels;
     m_core->Initialize(record, sampleRate);
   }
-  if (sampleRate > 0.0)
-    ComputeSlopeLimits(sampleRate);
   m_bypassManager.Prepare(m_core.get(), m_maxBlockSize, sampleRate);
   m_bypassManager.SetRampTime(kBypassRampMs);
-  m_processed = false;
-  m_transferredOnce = false;
+  m_transfer.Restart(m_core->GetInputParamsInfo(), sampleRate);
   ApplyPendingChanges();
   m_core->Reset();
   m_core->UpdateOutputParams();
@@ -525,7 +472,7 @@ void CAudioPluginInternalsBase::SetSuspended(bool suspended)
   m_processingLock.Lock();
   m_idleWatch.NoteHostProcessing();
   {
-    const Core::CScopedLock output(m_outputLock);
+    const Core::CScopedLock output(m_outputs.GetLock());
     const Core::CScopedLock dspState(m_hasDSPState ? &m_dspStateLock : nullptr);
     m_core->SetSuspended(suspended);
   }
@@ -536,76 +483,12 @@ void CAudioPluginInternalsBase::SetSuspended(bool suspended)
 
 bool CAudioPluginInternalsBase::UpdateOutputs(bool wait)
 {
-  if (wait)
-    m_outputLock.Lock();
-  else if (!m_outputLock.TryLock())
-    return false;
-  const Containers::IConstValueVector<double>& values = m_core->GetPrivateOutputParamsValues();
-  const int count = std::min(static_cast<int>(m_privateOutputValues.size()), values.GetCount());
-  for (int i = 0; i < count; ++i)
-    m_privateOutputValues[static_cast<size_t>(i)] = values.GetValue(i);
-  if (m_hasOutputObjects && m_core->UpdateOutputData())
-    m_outputDataDue = true;
-  m_outputLock.Unlock();
-  m_publishDue.store(true, std::memory_order_release);
-  return true;
+  return m_outputs.Update(wait);
 }
-
-namespace {
-// Copies the core's dirty items of one kind into their factories (the
-// output lock is held) and clears the marks the core set.
-template <class Factories, class Values>
-void PublishItems(Factories& factories, const Values& values, const DSP::IFilter::DirtyFlags& flags)
-{
-  const int count = std::min({factories.GetCount(), values.GetCount(), flags.GetCount()});
-  for (int i = 0; i < count; ++i)
-  {
-    // The marks belong to the core but are the reader's to clear.
-    auto* flag = const_cast<Core::IDirty*>(flags.GetAt(i));
-    if (flag == nullptr || !flag->IsDirty())
-      continue;
-    flag->ClearDirty();
-    factories.GetItem(i).PublishValue(values.GetValue(i));
-  }
-}
-
-template <class Factories>
-void NotifyChanged(Factories& factories)
-{
-  for (int i = 0; i < factories.GetCount(); ++i)
-    factories.GetItem(i).NotifyIfChanged();
-}
-} // namespace
 
 bool CAudioPluginInternalsBase::PublishOutputs(bool wait)
 {
-  if (!m_publishDue.load(std::memory_order_acquire))
-    return true;
-  if (wait)
-    m_outputLock.Lock();
-  else if (!m_outputLock.TryLock())
-    return false;
-  m_publishDue.store(false, std::memory_order_relaxed);
-  const std::vector<double> privateValues = m_privateOutputValues;
-  if (m_outputDataDue)
-  {
-    m_outputDataDue = false;
-    PublishItems(m_outputStrings, m_core->GetOutputStringsValues(), m_core->GetOutputStringsDirtyFlags());
-    PublishItems(m_outputCurves, m_core->GetOutputCurves(), m_core->GetOutputCurvesDirtyFlags());
-    PublishItems(m_outputSurfaces, m_core->GetOutputSurfaces(), m_core->GetOutputSurfacesDirtyFlags());
-    PublishItems(m_outputCustomProperties, m_core->GetOutputCustomProperties(),
-                 m_core->GetOutputCustomPropertiesDirtyFlags());
-  }
-  m_outputLock.Unlock();
-  // Listeners run outside the publish cycle (the parameters' setters take
-  // the output lock again for their own duration).
-  for (size_t i = 0; i < privateValues.size(); ++i)
-    m_privateOutputParams[i]->SetValue(privateValues[i]);
-  NotifyChanged(m_outputStrings);
-  NotifyChanged(m_outputCurves);
-  NotifyChanged(m_outputSurfaces);
-  NotifyChanged(m_outputCustomProperties);
-  return true;
+  return m_outputs.Publish(wait);
 }
 
 void CAudioPluginInternalsBase::CaptureDSPStateIfRequested()
@@ -617,81 +500,27 @@ void CAudioPluginInternalsBase::CaptureDSPStateIfRequested()
   m_dspStateLock.Unlock();
 }
 
-const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::ApplyInputs()
+const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::ApplyInputsLocked()
 {
-  const bool inputsChanged = m_inputsChanged.exchange(false, std::memory_order_acq_rel);
-  bool changed = false;
-  DSP::CFilterProperties& end = m_variations.GetEnd();
-  const int count = std::min<int>(static_cast<int>(m_dirtyMarks.size()), end.GetCount(0));
-  if (!m_transferredOnce || inputsChanged)
-  {
-    for (int i = 0; m_inputParams != nullptr && i < count && i + 1 < m_inputParams->GetCount(); ++i)
-    {
-      const bool marked = m_dirtyMarks[i].exchange(0, std::memory_order_acq_rel) != 0;
-      if (m_transferredOnce && !marked)
-        continue;
-      const double value = m_inputParams->GetAt(i + 1)->GetValue();
-      m_lastValues[i] = value;
-      const double current = end.GetInputParamsValues().GetValue(i);
-      if (value != current || std::isnan(value))
-      {
-        end.GetInputParamsValues().SetValue(i, value);
-        end.GetFlags(0).GetItem(i).SetDirty();
-        changed = true;
-      }
-    }
-    const int privateCount = std::min<int>(static_cast<int>(m_privateParams.size()), end.GetCount(1));
-    for (int i = 0; i < privateCount; ++i)
-    {
-      const double value = m_privateParams[i]->GetValue();
-      if (value != end.GetPrivateInputParamsValues().GetValue(i) || std::isnan(value))
-      {
-        end.GetPrivateInputParamsValues().SetValue(i, value);
-        end.GetFlags(1).GetItem(i).SetDirty();
-        changed = true;
-      }
-    }
-  }
-  // Strings, curves, surfaces and custom properties changed on other threads
-  // all count as changes, or an edit of a curve alone would never reach the
-  // core.
-  changed = ApplyObjectInputs() || changed;
-  if (m_reapply)
-  {
-    // A ramp held back by its slope limit goes on towards the value read.
-    for (int i = 0; i < count; ++i)
-    {
-      if (m_lastValues[i] == end.GetInputParamsValues().GetValue(i))
-        continue;
-      end.GetInputParamsValues().SetValue(i, m_lastValues[i]);
-      end.GetFlags(0).GetItem(i).SetDirty();
-      changed = true;
-    }
-    m_reapply = false;
-  }
-  if (m_transferredOnce)
-    return changed ? &m_variations : nullptr;
-  for (int group = 0; group < 2; ++group)
-    for (int i = 0; i < end.GetCount(group); ++i)
-      end.GetFlags(group).GetItem(i).SetDirty();
-  return &m_variations;
+  const bool objectsChanged = ApplyObjectInputsLocked();
+  return m_transfer.CollectLocked(m_inputParams, m_privateParams, objectsChanged);
 }
 
-bool CAudioPluginInternalsBase::ApplyObjectInputs()
+bool CAudioPluginInternalsBase::ApplyObjectInputsLocked()
 {
-  DSP::CFilterProperties& end = m_variations.GetEnd();
-  bool changed = TakeChangedItems(m_inputStrings, end.GetInputStringsValues(), end.GetFlags(2));
-  changed = TakeChangedItems(m_inputCurves, end.GetInputCurves(), end.GetFlags(3)) || changed;
-  changed = TakeChangedItems(m_inputSurfaces, end.GetInputSurfaces(), end.GetFlags(4)) || changed;
-  changed = TakeChangedItems(m_inputCustomProperties, end.GetInputCustomProperties(), end.GetFlags(5)) || changed;
+  DSP::CFilterProperties& end = m_transfer.GetEndLocked();
+  bool changed = TakeChangedItems(m_inputStrings, end.GetInputStringsValues(), end.GetFlags(DSP::kInputStringsGroup));
+  changed = TakeChangedItems(m_inputCurves, end.GetInputCurves(), end.GetFlags(DSP::kInputCurvesGroup)) || changed;
+  changed = TakeChangedItems(m_inputSurfaces, end.GetInputSurfaces(), end.GetFlags(DSP::kInputSurfacesGroup)) || changed;
+  changed = TakeChangedItems(m_inputCustomProperties, end.GetInputCustomProperties(), end.GetFlags(DSP::kInputCustomPropertiesGroup)) || changed;
   return changed;
 }
 
 void CAudioPluginInternalsBase::ApplyPendingChanges(bool wait)
 {
   if (wait)
-    m_stateLock.Lock();
-  else if (!m_stateLock.TryLock())
+    m_transfer.GetLock().Lock();
+  else if (!m_transfer.GetLock().TryLock())
     return;
   if (m_hasDSPState)
   {
@@ -699,59 +528,52 @@ void CAudioPluginInternalsBase::ApplyPendingChanges(bool wait)
       m_dspStateLock.Lock();
     else if (!m_dspStateLock.TryLock())
     {
-      m_stateLock.Unlock();
+      m_transfer.GetLock().Unlock();
       return;
     }
   }
-  const DSP::IConstFilterPropertiesVariations* changes = ApplyInputs();
+  const DSP::IConstFilterPropertiesVariations* changes = ApplyInputsLocked();
   if (m_restoreDSPState.exchange(false))
     m_core->RestoreDSPState();
   if (changes != nullptr)
   {
-    m_transferredOnce = true;
+    m_transfer.NoteApplied();
     m_core->SetProperties(changes->GetEndProperties());
   }
   if (m_hasDSPState)
     m_dspStateLock.Unlock();
-  m_stateLock.Unlock();
-  m_variations.Commit(/*clearBoth=*/true);
+  m_transfer.GetLock().Unlock();
+  m_transfer.Commit();
 }
 
 const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::TakeParameterChanges(int samples)
 {
-  m_changesTaken = false;
-  if (!m_stateLock.TryLock())
+  m_transfer.BeginBlock();
+  if (!m_transfer.GetLock().TryLock())
     return nullptr;
   const bool restore = m_hasDSPState && m_restoreDSPState.load();
   if (restore && !m_dspStateLock.TryLock())
   {
-    m_stateLock.Unlock();
+    m_transfer.GetLock().Unlock();
     return nullptr;
   }
-  const DSP::IConstFilterPropertiesVariations* changes = ApplyInputs();
+  const DSP::IConstFilterPropertiesVariations* changes = ApplyInputsLocked();
   if (changes != nullptr)
-  {
-    const bool ramp = m_processed;
-    m_reapply = m_variations.ComputeVariations(samples, ramp ? &m_riseLimits : nullptr, ramp ? &m_fallLimits : nullptr);
-    m_changesTaken = true;
-  }
+    m_transfer.RampLocked(samples);
   if (restore)
   {
     m_core->RestoreDSPState();
     m_restoreDSPState.store(false);
     m_dspStateLock.Unlock();
   }
-  m_stateLock.Unlock();
-  if (samples > 0)
-    m_processed = true;
+  m_transfer.GetLock().Unlock();
+  m_transfer.NoteBlock(samples);
   return changes;
 }
 
 void CAudioPluginInternalsBase::ReleaseParameterChanges()
 {
-  if (m_changesTaken)
-    m_variations.Commit(/*clearBoth=*/true);
-  m_changesTaken = false;
+  m_transfer.Release();
 }
 
 void CAudioPluginInternalsBase::PreBlockStep(int samples)
@@ -809,7 +631,7 @@ void CAudioPluginInternalsBase::RunIdleStep(int samples)
 void CAudioPluginInternalsBase::BeginStateChange()
 {
   SuspendPluginModel();
-  m_stateLock.Lock();
+  m_transfer.GetLock().Lock();
   if (++m_stateNesting == 1)
   {
     m_stateChangeOwner.store(std::this_thread::get_id());
@@ -830,7 +652,7 @@ void CAudioPluginInternalsBase::EndStateChange()
     m_stateChangeOwner.store(std::thread::id());
   if (last)
     UnlockCustomPropertyValues();
-  m_stateLock.Unlock();
+  m_transfer.GetLock().Unlock();
   ResumePluginModel();
   if (last)
     PrepareAgainIfDue();

@@ -10,6 +10,8 @@
 #include "Korva/Audio/Plugin/CGUIConnections.h"
 #include "Korva/Audio/Plugin/CMIDIController.h"
 #include "Korva/Audio/Plugin/CMIDIInputHandler.h"
+#include "Korva/Audio/Plugin/COutputPublisher.h"
+#include "Korva/Audio/Plugin/CParameterTransfer.h"
 #include "Korva/Audio/Plugin/CPresetsManager.h"
 #include "Korva/Audio/Plugin/IConnectNotify.h"
 #include "Korva/Audio/Plugin/ICpuMeter.h"
@@ -77,14 +79,24 @@ class ICustomPluginGUI;
 // the plug-in alive when the host stops calling, and writes and reads the
 // plug-in state document.
 //
+// It is the composition that frames a block; its parts own their locks and
+// fields: the parameter transfer (CParameterTransfer, the state lock), the
+// output publisher (COutputPublisher, the output lock) and the editor side
+// (CEditorSide).
+//
 // Locks, in the order they may be taken together: the processing lock (one
-// block, preparation, suspension) first; then the state lock (the input
-// parameters' transfer and state loading, held between BeginStateChange
-// and EndStateChange) or the output lock; the DSP-state lock last. The audio thread
-// waits only for the processing lock, which the preparation and suspension of
-// the same plug-in hold, and only tries the others: a busy state lock runs
-// the block with the previous property values, a busy output or DSP-state
-// lock postpones that work to a later block.
+// block, preparation, suspension) first; then the state lock (the parameter
+// transfer's: the core's inputs and state loading, held between
+// BeginStateChange and EndStateChange) or the output lock (the core's
+// outputs); the DSP-state lock last. The program-name lock, the audio-init
+// lock, the MIDI queue's lock, the presets manager's and the editor side's
+// gate lock are leaves: no other lock of the internals is taken while one
+// is held, and the presets manager calls back into the state with its lock
+// released. The audio thread waits only for the processing lock, which the preparation
+// and suspension of the same plug-in hold, and only tries the others: a busy
+// state lock runs the block with the previous property values, a busy
+// output or DSP-state lock postpones that work to a later block, a busy MIDI
+// queue leaves its events for a later block.
 class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
                                   public virtual IPresetsManager,
                                   public virtual ICustomPropertyFactory,
@@ -127,8 +139,10 @@ public:
   IPluginGUIConnections::CConstParams* GetOutputParams() { return m_outputParams; }
 
   // Processing entry points (the processing lock is held from Begin to End).
-  void BeginProcessing();
-  void EndProcessing(int samples);
+  // The processing lock is taken in one and released in the other, which
+  // the lock analysis cannot follow.
+  void BeginProcessing() KORVA_NO_THREAD_SAFETY_ANALYSIS;
+  void EndProcessing(int samples) KORVA_NO_THREAD_SAFETY_ANALYSIS;
   void Prepare(const ProcessingSettings& settings, double sampleRate);
   void SetSuspended(bool suspended);
   // False only when wait is false and another thread holds the output lock.
@@ -147,10 +161,12 @@ public:
   // change to the core. Without wait (the idle step, which holds the
   // processing lock) a busy state or DSP-state lock leaves the changes
   // pending for a later call.
-  void ApplyPendingChanges(bool wait = true);
+  // (The DSP-state lock is taken only for a core with a DSP state, which
+  // the lock analysis cannot follow.)
+  void ApplyPendingChanges(bool wait = true) KORVA_NO_THREAD_SAFETY_ANALYSIS;
   // Audio thread: the block's change set, or null when nothing changed or
   // the state lock is busy. ReleaseParameterChanges after the block.
-  const DSP::IConstFilterPropertiesVariations* TakeParameterChanges(int samples);
+  const DSP::IConstFilterPropertiesVariations* TakeParameterChanges(int samples) KORVA_NO_THREAD_SAFETY_ANALYSIS;
   void ReleaseParameterChanges();
   void PreBlockStep(int samples);
   void PostBlockStep(int samples);
@@ -179,8 +195,9 @@ public:
   void DeliverDeferredNotifications();
 
   // Nested, on the thread that holds the state lock between the two.
-  void BeginStateChange();
-  void EndStateChange();
+  // The state lock is held from one to the other (not analysed).
+  void BeginStateChange() KORVA_NO_THREAD_SAFETY_ANALYSIS;
+  void EndStateChange() KORVA_NO_THREAD_SAFETY_ANALYSIS;
 
   // The plug-in state document.
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
@@ -286,18 +303,17 @@ public:
   CSurfaceFactories& GetInputSurfaces() { return m_inputSurfaces; }
   CCustomPropertyFactories& GetInputCustomProperties() { return m_inputCustomProperties; }
   // The readers' faces of the core's outputs, guarded by the output lock.
-  const CParam& GetPrivateOutputParam(int index) const { return *m_privateOutputParams[index]; }
-  CParam& GetPrivateOutputParam(int index) { return *m_privateOutputParams[index]; }
-  int GetPrivateOutputParamsCount() const { return static_cast<int>(m_privateOutputParams.size()); }
-  using COutputStringFactories = TConstMTCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
-  using COutputCurveFactories = TConstMTCaptureObjectFactories<DataModel::Objects::IConstCurveInfo>;
-  using COutputSurfaceFactories = TConstMTCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo>;
-  using COutputCustomPropertyFactories =
-      TConstMTCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo>;
-  COutputStringFactories& GetOutputStrings() { return m_outputStrings; }
-  COutputCurveFactories& GetOutputCurves() { return m_outputCurves; }
-  COutputSurfaceFactories& GetOutputSurfaces() { return m_outputSurfaces; }
-  COutputCustomPropertyFactories& GetOutputCustomProperties() { return m_outputCustomProperties; }
+  const CParam& GetPrivateOutputParam(int index) const { return *m_outputs.GetPrivateOutputParams()[index]; }
+  CParam& GetPrivateOutputParam(int index) { return *m_outputs.GetPrivateOutputParams()[index]; }
+  int GetPrivateOutputParamsCount() const { return static_cast<int>(m_outputs.GetPrivateOutputParams().size()); }
+  using COutputStringFactories = COutputPublisher::CStringFactories;
+  using COutputCurveFactories = COutputPublisher::CCurveFactories;
+  using COutputSurfaceFactories = COutputPublisher::CSurfaceFactories;
+  using COutputCustomPropertyFactories = COutputPublisher::CCustomPropertyFactories;
+  COutputStringFactories& GetOutputStrings() { return m_outputs.GetStrings(); }
+  COutputCurveFactories& GetOutputCurves() { return m_outputs.GetCurves(); }
+  COutputSurfaceFactories& GetOutputSurfaces() { return m_outputs.GetSurfaces(); }
+  COutputCustomPropertyFactories& GetOutputCustomProperties() { return m_outputs.GetCustomProperties(); }
 
   // ---- The editor side (CAudioPluginInternalsEditor.cpp) ----
   // Takes ownership of editor (null: none). Its state, undo and capture
@@ -363,9 +379,8 @@ private:
   void UpdateLatency();
   void StartTiming();
   void StopTiming();
-  const DSP::IConstFilterPropertiesVariations* ApplyInputs();
-  bool ApplyObjectInputs();
-  void ComputeSlopeLimits(double sampleRate);
+  const DSP::IConstFilterPropertiesVariations* ApplyInputsLocked() KORVA_REQUIRES(m_transfer.GetLock());
+  bool ApplyObjectInputsLocked() KORVA_REQUIRES(m_transfer.GetLock());
   void ResolveChannels(const ProcessingSettings& settings);
   // False when a value is there but unreadable (the document is corrupt).
   bool ReadStateBlocks(const Serialization::IReadDataStream& stream, int version);
@@ -400,8 +415,8 @@ private:
   void BuildBypassMetadata();
   void BuildMIDIControllerInfo();
   // The controller item's "locked" value (0 without one).
-  double ReadControllerLocked() const;
-  void WriteControllerLocked(double value);
+  double ReadControllerLockItem() const;
+  void WriteControllerLockItem(double value);
   void OnInputCCDefaultsChanged();
   void OnOutputCCDefaultsChanged();
   void OnMIDIOutDefaultChanged();
@@ -415,17 +430,20 @@ private:
   // reader.
   std::atomic<bool> m_cycleInBank{false};
 
-  // Locks (see the class comment).
-  mutable System::CCriticalSection m_stateLock;
+  // The transfer of parameter values to the core, with the state lock;
+  // built before everything the state lock guards.
+  CParameterTransfer m_transfer;
+  // The core's outputs on their way to the readers, with the output lock.
+  COutputPublisher m_outputs;
+  // Locks (see the class comment; the state lock is the transfer's).
   mutable System::CCriticalSection m_dspStateLock;
-  mutable System::CCriticalSection m_outputLock;
   mutable System::CCriticalSection m_programLock;
   System::CCriticalSection m_processingLock;
-  int m_stateNesting = 0; // guarded by m_stateLock
+  int m_stateNesting KORVA_GUARDED_BY(m_transfer.GetLock()) = 0;
   // The thread inside a state change (none outside one); read by any.
   std::atomic<std::thread::id> m_stateChangeOwner{};
 
-  std::string m_programName = "Default Settings"; // guarded by m_programLock
+  std::string m_programName KORVA_GUARDED_BY(m_programLock) = "Default Settings";
   System::CMTEventProvider m_programNameChanged;
   // Around a state read: every input parameter sees one gesture for the
   // whole read, so a host records the load as one change.
@@ -441,31 +459,10 @@ private:
   CSurfaceFactories m_inputSurfaces;
   CCustomPropertyFactories m_inputCustomProperties;
 
-  // The transfer of parameter values to the core (audio thread, under the
-  // state lock; the marks are written by the change callbacks).
-  DSP::CFilterPropertiesVariations m_variations;
-  std::vector<std::atomic<uint8_t>> m_dirtyMarks;
-  std::atomic<bool> m_inputsChanged{false};
-  bool m_transferredOnce = false;
-  bool m_reapply = false;
-  bool m_processed = false;
-  bool m_changesTaken = false;
-  std::vector<double> m_lastValues; // the values last read, for re-applying held-back ramps
-  DSP::CParamsValues m_riseLimits;
-  DSP::CParamsValues m_fallLimits;
 
   bool m_hasDSPState = false;
   std::atomic<bool> m_restoreDSPState{false};
   DSP::COutputDataSync m_outputSync;
-  std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> m_privateOutputParams;
-  COutputStringFactories m_outputStrings;
-  COutputCurveFactories m_outputCurves;
-  COutputSurfaceFactories m_outputSurfaces;
-  COutputCustomPropertyFactories m_outputCustomProperties;
-  bool m_hasOutputObjects = false;
-  std::vector<double> m_privateOutputValues; // guarded by m_outputLock, sized at construction
-  bool m_outputDataDue = false;              // guarded by m_outputLock
-  std::atomic<bool> m_publishDue{false};
   bool m_outputUpdatePending = false;
 
   ProcessingSettings m_settings;
@@ -551,7 +548,8 @@ private:
   void SetUpCustomPropertyInit();
   void ReleaseDelayLoadConnections();
   // Called with the state lock held, when the last state change ends.
-  void UnlockCustomPropertyValues();
+  // The values' own state locks, taken by the load, are released here.
+  void UnlockCustomPropertyValues() KORVA_REQUIRES(m_transfer.GetLock()) KORVA_NO_THREAD_SAFETY_ANALYSIS;
   void PrepareAgainIfDue();
   // The processing settings with the selected configuration put in.
   ProcessingSettings WithSelectedIOConfiguration(const ProcessingSettings& settings) const;
@@ -570,10 +568,11 @@ private:
   std::unique_ptr<CAudioCustomPropInitFactory> m_customPropInitFactory;
   std::vector<std::unique_ptr<DataModel::Objects::CCustomPropertyDelayLoadHandler>> m_delayLoadHandlers;
   // The custom-property values whose state a load locked, one slot per
-  // input custom property; guarded by m_stateLock.
+  // input custom property; guarded by the state lock, which the state read
+  // holds through BeginStateChange (beyond the analysis).
   std::vector<DataModel::IObjectStateLock*> m_lockedCustomPropertyValues;
   mutable System::CCriticalSection m_audioInitLock;
-  DSP::AudioInitSettings m_audioInit; // guarded by m_audioInitLock
+  DSP::AudioInitSettings m_audioInit KORVA_GUARDED_BY(m_audioInitLock);
   std::atomic<bool> m_selectableIOConfig{false};
   std::atomic<int> m_selectedIOConfig{-1};
   std::atomic<bool> m_prepareAgain{false};

@@ -139,10 +139,10 @@ bool CAudioPluginInternalsBase::SetSelectedIOConfiguration(int index)
   // The processing lock comes before the state lock: a thread inside a
   // state change prepares again once its last one ends. Getting the
   // (recursive) lock while a change is counted means this thread is in it.
-  if (m_stateLock.TryLock())
+  if (m_transfer.GetLock().TryLock())
   {
     const bool inStateChange = m_stateNesting > 0;
-    m_stateLock.Unlock();
+    m_transfer.GetLock().Unlock();
     if (inStateChange)
       return true;
   }

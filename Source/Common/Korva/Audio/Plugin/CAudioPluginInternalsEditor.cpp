@@ -9,6 +9,7 @@
 #include "Korva/Audio/Plugin/PluginEditorHooks.h"
 #include "Korva/Audio/Plugin/TAtomicValue.h"
 #include "Korva/Containers/IConstValueIterator.h"
+#include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/DataModel/CGatedInvoker.h"
@@ -56,30 +57,11 @@ bool IsTrigger(const DataModel::Objects::IConstParamInfo& info)
   return info.GetType() == DataModel::Objects::kTrigger;
 }
 
-// The private input parameters as the writable collection of the record.
-class CPrivateParamsView : public IPluginGUIConnections::CParams
-{
-public:
-  explicit CPrivateParamsView(CParamPtrs& params) : m_params(params) {}
-  int GetCount() const override { return static_cast<int>(m_params.size()); }
-  const CParam* GetAt(int index) const override { return m_params[index].get(); }
-  CParam* GetAt(int index) override { return m_params[index].get(); }
-
-private:
-  CParamPtrs& m_params;
-};
-
-// The private output parameters, read-only.
-class CPrivateOutputsView : public IPluginGUIConnections::CConstParams
-{
-public:
-  explicit CPrivateOutputsView(CParamPtrs& params) : m_params(params) {}
-  int GetCount() const override { return static_cast<int>(m_params.size()); }
-  const IPluginGUIConnections::CConstParam* GetAt(int index) const override { return m_params[index].get(); }
-
-private:
-  CParamPtrs& m_params;
-};
+// The private input parameters as the writable collection of the record,
+// and the private output parameters, read-only.
+using CPrivateParamsView = Containers::TPointersVectorView<CParam, CParamPtrs::value_type>;
+using CPrivateOutputsView =
+    Containers::TConstPointersVectorView<IPluginGUIConnections::CConstParam, CParamPtrs::value_type>;
 
 // A setting of the internals kept in an atomic of theirs, seen as an
 // observable value. The event fires for changes made through the view, and
@@ -337,7 +319,7 @@ private:
   std::atomic<bool> m_settleDeferred{false};
   System::IThreadInvoker* m_givenInvoker = nullptr;
   System::CCriticalSection m_gateLock;
-  std::unique_ptr<DataModel::CGatedInvoker> m_mainThread; // guarded by m_gateLock
+  std::unique_ptr<DataModel::CGatedInvoker> m_mainThread KORVA_GUARDED_BY(m_gateLock);
   std::atomic<bool> m_mainThreadWorkPosted{false};
   std::vector<SListening> m_inputListening;      // for the internals' life
   std::vector<SListening> m_editorListening;     // while the editor is here
@@ -366,7 +348,7 @@ CAudioPluginInternalsBase::CEditorSide::CEditorSide(CAudioPluginInternalsBase& o
       cycleInBank(
           owner, [](CAudioPluginInternalsBase& o) { return o.GetCycleInBank(); },
           [](CAudioPluginInternalsBase& o, bool value) { o.SetCycleInBank(value); }),
-      privateInputs(owner.m_privateParams), privateOutputs(owner.m_privateOutputParams)
+      privateInputs(owner.m_privateParams), privateOutputs(owner.m_outputs.GetPrivateOutputParams())
 {
   history.SetMaxDepth(options.undoDepth);
   history.SetIncrementalRestore(true);
@@ -376,12 +358,12 @@ CAudioPluginInternalsBase::CEditorSide::CEditorSide(CAudioPluginInternalsBase& o
   WatchFactories(owner.m_inputCurves);
   WatchFactories(owner.m_inputSurfaces);
   WatchFactories(owner.m_inputCustomProperties);
-  for (auto& param : owner.m_privateOutputParams)
+  for (auto& param : owner.m_outputs.GetPrivateOutputParams())
     HookPersistentMetadata(param->GetObjectInfo().GetMetadata());
-  HookOutputMetadata(owner.m_outputStrings);
-  HookOutputMetadata(owner.m_outputCurves);
-  HookOutputMetadata(owner.m_outputSurfaces);
-  HookOutputMetadata(owner.m_outputCustomProperties);
+  HookOutputMetadata(owner.m_outputs.GetStrings());
+  HookOutputMetadata(owner.m_outputs.GetCurves());
+  HookOutputMetadata(owner.m_outputs.GetSurfaces());
+  HookOutputMetadata(owner.m_outputs.GetCustomProperties());
   // A changed MIDI assignment is part of the state and worth an undo step.
   for (auto* settings : {&owner.m_midiController.GetInputCCSettings(), &owner.m_midiController.GetOutputCCSettings()})
     for (int i = 0; i < settings->GetCount(); ++i)
@@ -606,10 +588,10 @@ void CAudioPluginInternalsBase::CEditorSide::FillConnections()
   c.inputSurfaces = &owner.m_inputSurfaces;
   c.inputCustomProperties = &owner.m_inputCustomProperties;
   c.privateOutputParams = &privateOutputs;
-  c.outputStrings = &owner.m_outputStrings;
-  c.outputCurves = &owner.m_outputCurves;
-  c.outputSurfaces = &owner.m_outputSurfaces;
-  c.outputCustomProperties = &owner.m_outputCustomProperties;
+  c.outputStrings = &owner.m_outputs.GetStrings();
+  c.outputCurves = &owner.m_outputs.GetCurves();
+  c.outputSurfaces = &owner.m_outputs.GetSurfaces();
+  c.outputCustomProperties = &owner.m_outputs.GetCustomProperties();
   c.presetState = &owner;
   c.history = &history;
   c.parameterEditedEvent = &undoableChange;
@@ -626,7 +608,7 @@ void CAudioPluginInternalsBase::CEditorSide::FillConnections()
   c.maxBlockSize = &maxBlockSize;
   c.options = options;
   c.idleCommand = &editorIdleCommand;
-  c.stateLock = &owner.m_stateLock;
+  c.stateLock = &owner.m_transfer.GetLock();
   c.engineControl = engine;
   c.cpuMeter = options.cpuMetering ? &owner : nullptr;
   c.selectedIOConfiguration = owner.GetSelectedIOConfigurationValue();

@@ -3,6 +3,7 @@
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/CDSPStateProperty.h"
 #include "Korva/Containers/Folder.h"
+#include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/System/CMTEventProvider.h"
 
@@ -10,13 +11,7 @@ namespace Korva::Audio::Plugin {
 
 namespace {
 // The lists of a plug-in without presets: empty, never changing.
-class CNoPresets : public virtual Containers::IVector<IPreset>
-{
-public:
-  int GetCount() const override { return 0; }
-  const IPreset* GetAt(int /*index*/) const override { return nullptr; }
-  IPreset* GetAt(int /*index*/) override { return nullptr; }
-};
+using CNoPresets = Containers::TPointersVectorView<IPreset, IPreset*>;
 
 struct SNoPresets
 {

@@ -386,13 +386,13 @@ bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& str
   return ok;
 }
 
-double CAudioPluginInternalsBase::ReadControllerLocked() const
+double CAudioPluginInternalsBase::ReadControllerLockItem() const
 {
   std::unique_ptr<DataModel::ICaptureParam> locked(DataModel::GetLockedParam(m_midiControllerInfo.GetMetadata()));
   return locked != nullptr ? locked->GetValue() : 0.0;
 }
 
-void CAudioPluginInternalsBase::WriteControllerLocked(double value)
+void CAudioPluginInternalsBase::WriteControllerLockItem(double value)
 {
   std::unique_ptr<DataModel::ICaptureParam> locked(DataModel::GetLockedParam(m_midiControllerInfo.GetMetadata()));
   if (locked != nullptr)
@@ -405,11 +405,11 @@ void CAudioPluginInternalsBase::ReadMIDIBlock(const Serialization::IReadDataStre
   const bool full = !stream.IsIncremental();
   // A cell that locks its plug-in's controller keeps this plug-in's own
   // "locked" setting too.
-  const double lockedBefore = ReadControllerLocked();
+  const double lockedBefore = ReadControllerLockItem();
   const bool readable = DataModel::DeSerializeObjectMetadata(
       stream, kMIDIControllerKey, &m_midiControllerInfo, &DataModel::CDataModelPersistencyPolicy::GetInstance());
   if (controllerLocked)
-    WriteControllerLocked(lockedBefore);
+    WriteControllerLockItem(lockedBefore);
   if (readable && !controllerLocked)
   {
     bool followsDefaults = true;

@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/IAudioInitConfig.h"
 #include "Korva/Core/ICommand.h"
+#include "Korva/Core/ThreadAnnotations.h"
 
 #include <memory>
 #include <vector>
@@ -48,8 +49,9 @@ public:
   // Locks value's state when it offers a state lock and keeps it for the
   // row, unlocking what the row kept before. The value must live until
   // the row is unlocked.
-  void LockRow(int row, DataModel::Objects::IDynamicPropertyValue* value);
-  void UnlockRow(int row);
+  // A row's value lock is kept from LockRow to UnlockRow (not analysed).
+  void LockRow(int row, DataModel::Objects::IDynamicPropertyValue* value) KORVA_NO_THREAD_SAFETY_ANALYSIS;
+  void UnlockRow(int row) KORVA_NO_THREAD_SAFETY_ANALYSIS;
 
 private:
   bool IsRow(int row, size_t count) const { return row >= 0 && static_cast<size_t>(row) < count; }

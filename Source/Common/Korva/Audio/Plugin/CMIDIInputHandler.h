@@ -4,6 +4,7 @@
 
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Core/Array.h"
+#include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/DataModel/TICaptureObject.h"
 
 #include <atomic>
@@ -75,8 +76,10 @@ public:
   // queue's lock, when given, is only tried: a busy queue merges next block.
   // So does a queue whose events would not fit in blockEvents' room with
   // reserved places kept free: blockEvents never grows here.
+  // (An optional lock, tried: not analysed.)
   bool MergeQueuedMIDIInput(MIDI::CBufferMIDITarget& queue, System::CCriticalSection* queueLock,
-                            Core::Array<MIDI::CMIDIEvent>& blockEvents, int blockSize, int reserved = 0);
+                            Core::Array<MIDI::CMIDIEvent>& blockEvents, int blockSize,
+                            int reserved = 0) KORVA_NO_THREAD_SAFETY_ANALYSIS;
   // Before the block's events: notes which settings and triggers listen at
   // all, so events that no setting takes cost little. Without it every
   // event is matched against every setting.

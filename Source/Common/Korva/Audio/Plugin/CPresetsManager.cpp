@@ -74,7 +74,7 @@ int CPresetsManager::ScanPresetFolder(const char* folderPath, CFolder& node, CPr
     const char* name = folders.GetCurrent();
     if (!folders.IsFolder() || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
       continue;
-    const int firstIndex = baseIndex + static_cast<int>(list.m_presets.size());
+    const int firstIndex = baseIndex + static_cast<int>(list.items.size());
     CFolder& subFolder = node.AddSubFolder(name);
     found += ScanPresetFolder(JoinPath(folderPath, name).GetString(), subFolder, list, baseIndex, nullptr);
     if (bankStarts != nullptr)
@@ -89,10 +89,10 @@ int CPresetsManager::ScanPresetFolder(const char* folderPath, CFolder& node, CPr
     if (files.IsFolder() || !IsPresetFileName(name))
       continue;
     if (bankStarts != nullptr && firstFile)
-      bankStarts->push_back(baseIndex + static_cast<int>(list.m_presets.size()));
+      bankStarts->push_back(baseIndex + static_cast<int>(list.items.size()));
     firstFile = false;
-    const int position = static_cast<int>(list.m_presets.size());
-    list.m_presets.push_back(
+    const int position = static_cast<int>(list.items.size());
+    list.items.push_back(
         std::make_unique<CXMLPresetFile>(this, baseIndex + position, JoinPath(folderPath, name).GetString()));
     node.AddItem(position);
     ++found;
@@ -100,19 +100,19 @@ int CPresetsManager::ScanPresetFolder(const char* folderPath, CFolder& node, CPr
   return found;
 }
 
-void CPresetsManager::ChooseDefaultPreset()
+void CPresetsManager::ChooseDefaultPresetLocked()
 {
   m_defaultPreset = nullptr;
   const Containers::IConstValueVector<int>& rootItems = m_userFolder.GetItems();
   for (int item = 0; item < rootItems.GetCount() && m_defaultPreset == nullptr; ++item)
   {
-    const CXMLPresetFile* preset = m_userList.m_presets[static_cast<size_t>(rootItems.GetValue(item))].get();
+    const CXMLPresetFile* preset = m_userList.items[static_cast<size_t>(rootItems.GetValue(item))].get();
     if (std::strcmp(preset->GetName(), "Default") == 0)
       m_defaultPreset = preset;
   }
   if (m_defaultPreset != nullptr)
     return;
-  for (const auto& preset : m_factoryList.m_presets)
+  for (const auto& preset : m_factoryList.items)
     if (std::strcmp(preset->GetName(), "Default") == 0)
       m_defaultPreset = preset.get();
 }
@@ -121,11 +121,11 @@ void CPresetsManager::RescanUserPresets()
 {
   {
     Core::CScopedLock lock(m_presetLock);
-    m_userList.m_presets.clear();
+    m_userList.items.clear();
     m_userFolder.Clear();
     m_bankStarts.clear();
     ScanPresetFolder(m_paths.GetUserPresetsFolder(), m_userFolder, m_userList, m_factoryList.GetCount(), &m_bankStarts);
-    ChooseDefaultPreset();
+    ChooseDefaultPresetLocked();
   }
   SyncCurrentPresetIndex();
 }
@@ -136,7 +136,7 @@ int CPresetsManager::FindPresetIndex(const char* path)
   // preset the scan listed as "a/b/c.preset".
   const Core::CCharString wanted = Normalized(path);
   const auto find = [&wanted](const CPresetList& list) {
-    for (const auto& preset : list.m_presets)
+    for (const auto& preset : list.items)
       if (Normalized(preset->GetPath()) == wanted)
         return preset->GetIndex();
     return -1;
@@ -187,12 +187,12 @@ void CPresetsManager::SelectPresetIndex(int index)
     }
     else if (index < factoryCount)
     {
-      m_currentName = m_factoryList.m_presets[static_cast<size_t>(index)]->GetName();
+      m_currentName = m_factoryList.items[static_cast<size_t>(index)]->GetName();
       indexInBank = index;
     }
     else if (index - factoryCount < userCount)
     {
-      m_currentName = m_userList.m_presets[static_cast<size_t>(index - factoryCount)]->GetName();
+      m_currentName = m_userList.items[static_cast<size_t>(index - factoryCount)]->GetName();
       bank = static_cast<int>(std::upper_bound(m_bankStarts.begin(), m_bankStarts.end(), index) - m_bankStarts.begin());
       if (bank > 0)
         indexInBank = index - m_bankStarts[static_cast<size_t>(bank - 1)];
@@ -220,8 +220,8 @@ bool CPresetsManager::LoadPresetByIndex(int index)
     if (target < total)
     {
       const CXMLPresetFile& preset = target < factoryCount
-                                         ? *m_factoryList.m_presets[static_cast<size_t>(target)]
-                                         : *m_userList.m_presets[static_cast<size_t>(target - factoryCount)];
+                                         ? *m_factoryList.items[static_cast<size_t>(target)]
+                                         : *m_userList.items[static_cast<size_t>(target - factoryCount)];
       path = preset.GetPath();
       ownIndex = preset.GetIndex();
     }
@@ -472,7 +472,7 @@ int CPresetsManager::ResolvePresetPathRule(int rule)
     return rule;
   Core::CScopedLock lock(m_presetLock);
   const CXMLPresetFile* lastDefault = nullptr;
-  for (const auto& preset : m_factoryList.m_presets)
+  for (const auto& preset : m_factoryList.items)
     if (std::strcmp(preset->GetName(), "Default") == 0)
       lastDefault = preset.get();
   if (lastDefault == nullptr)

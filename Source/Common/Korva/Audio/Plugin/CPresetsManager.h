@@ -9,6 +9,7 @@
 #include "Korva/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Korva/Audio/Plugin/IPresetsManager.h"
 #include "Korva/Containers/Folder.h"
+#include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
@@ -106,14 +107,7 @@ public:
   char* GetInitPresetPath();
 
 private:
-  class CPresetList : public virtual Containers::IVector<IPreset>
-  {
-  public:
-    int GetCount() const override { return static_cast<int>(m_presets.size()); }
-    const IPreset* GetAt(int index) const override { return m_presets[static_cast<size_t>(index)].get(); }
-    IPreset* GetAt(int index) override { return m_presets[static_cast<size_t>(index)].get(); }
-    std::vector<std::unique_ptr<CXMLPresetFile>> m_presets;
-  };
+  using CPresetList = Containers::TPointersVectorView<IPreset, std::unique_ptr<CXMLPresetFile>>;
   using CFolder = Containers::Folder<int>;
   class CAllPresets : public virtual Containers::IVector<IPreset>
   {
@@ -135,10 +129,10 @@ private:
 
   // The bank that holds index: -1 outside the list, 0 for the factory
   // presets, else the number of bank starts not above index. Lock held.
-  int BankOfLocked(int index) const;
+  int BankOfLocked(int index) const KORVA_REQUIRES(m_presetLock);
   int ScanPresetFolder(const char* folderPath, CFolder& node, CPresetList& list, int baseIndex,
                        std::vector<int>* bankStarts);
-  void ChooseDefaultPreset();
+  void ChooseDefaultPresetLocked() KORVA_REQUIRES(m_presetLock);
   // The list position of path's preset in the root it lies in, as a global
   // index; -1 when none. Paths compare normalised.
   int FindPresetIndex(const char* path);
@@ -146,7 +140,7 @@ private:
   const IAudioPluginDataPath& m_paths;
   IPresetsOwner& m_owner;
   std::atomic<bool> m_storeStateInPresets;
-  // All guarded by m_presetLock (recursive: the sync and select steps take
+  // Guarded by m_presetLock (recursive: the sync and select steps take
   // it again). The views and trees are read without it: enumerate and
   // rescan on one thread.
   CPresetList m_factoryList;
@@ -154,14 +148,14 @@ private:
   CPresetList m_userList;
   CFolder m_userFolder{"User Presets"};
   CAllPresets m_allPresets{m_factoryList, m_userList};
-  std::vector<int> m_bankStarts;
-  const CXMLPresetFile* m_defaultPreset = nullptr;
-  Core::CCharString m_currentName{"Default Settings"};
-  Core::CCharString m_currentPath;
-  Core::CCharString m_initPath;
-  int m_currentIndex = -1;
-  int m_currentBank = 0;
-  int m_indexInBank = -1;
+  std::vector<int> m_bankStarts KORVA_GUARDED_BY(m_presetLock);
+  const CXMLPresetFile* m_defaultPreset KORVA_GUARDED_BY(m_presetLock) = nullptr;
+  Core::CCharString m_currentName KORVA_GUARDED_BY(m_presetLock){"Default Settings"};
+  Core::CCharString m_currentPath KORVA_GUARDED_BY(m_presetLock);
+  Core::CCharString m_initPath KORVA_GUARDED_BY(m_presetLock);
+  int m_currentIndex KORVA_GUARDED_BY(m_presetLock) = -1;
+  int m_currentBank KORVA_GUARDED_BY(m_presetLock) = 0;
+  int m_indexInBank KORVA_GUARDED_BY(m_presetLock) = -1;
   System::CCriticalSection m_presetLock;
   System::CMTEventProvider m_presetChangedEvent;
 };

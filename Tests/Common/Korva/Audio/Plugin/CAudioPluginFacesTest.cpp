@@ -135,7 +135,7 @@ TEST(CAudioPluginFromCoreFaces, EveryMemberOfThePluginFace)
          EXPECT_EQ(p.host.plugin.GetPresetSaver(), nullptr);
        }},
       {"GetStateLock",
-       // Takes the recursive state lock twice on purpose.
+       // Nested locking of a recursive lock, which the analysis does not follow.
        [](SHostedPlugin& p) KORVA_NO_THREAD_SAFETY_ANALYSIS {
          DataModel::IObjectStateLock* lock = p.host.plugin.GetStateLock();
          ASSERT_NE(lock, nullptr);

@@ -1,3 +1,4 @@
+#include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Korva/Audio/Plugin/CMIDIController.h"
@@ -38,26 +39,20 @@ CMIDIEvent CC(int channel, int controller, int value)
 }
 
 // Parameters 0..1 (default 0.5) as the MIDI handling sees them.
-class CParams : public Containers::IVector<CMIDIInputHandler::CParam>
+class CParams : public Containers::TPointersVectorView<CMIDIInputHandler::CParam, std::unique_ptr<CCaptureParam>>
 {
 public:
   explicit CParams(int count)
   {
     for (int i = 0; i < count; ++i)
     {
-      m_items.push_back(std::make_unique<CCaptureParam>());
-      m_items.back()->GetWritableInfo() =
+      items.push_back(std::make_unique<CCaptureParam>());
+      items.back()->GetWritableInfo() =
           DataModel::Objects::CParamInfo(DataModel::Objects::kReal, "P", "", "", nullptr, 0.0, 1.0, 0.5);
-      m_items.back()->SetValue(0.5);
+      items.back()->SetValue(0.5);
     }
   }
-  int GetCount() const override { return static_cast<int>(m_items.size()); }
-  const CMIDIInputHandler::CParam* GetAt(int index) const override { return m_items[index].get(); }
-  CMIDIInputHandler::CParam* GetAt(int index) override { return m_items[index].get(); }
-  CCaptureParam& operator[](int index) { return *m_items[index]; }
-
-private:
-  std::vector<std::unique_ptr<CCaptureParam>> m_items;
+  CCaptureParam& operator[](int index) { return *items[index]; }
 };
 
 struct MIDIHandlerFixture : ::testing::Test

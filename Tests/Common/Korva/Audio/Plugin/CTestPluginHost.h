@@ -2,6 +2,7 @@
 
 #include "CFakePluginCore.h"
 
+#include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
@@ -102,13 +103,7 @@ public:
     return setting;
   }
 
-  struct CStreams : Containers::IVector<DSP::IAudioStream>
-  {
-    int GetCount() const override { return static_cast<int>(items.size()); }
-    const DSP::IAudioStream* GetAt(int i) const override { return items[i].get(); }
-    DSP::IAudioStream* GetAt(int i) override { return items[i].get(); }
-    std::vector<std::unique_ptr<DSP::CDynamicAudioStream>> items;
-  };
+  using CStreams = Containers::TPointersVectorView<DSP::IAudioStream, std::unique_ptr<DSP::CDynamicAudioStream>>;
 
   static std::unique_ptr<CAudioPluginInternalsBase> MakeInternals(CFakePluginCore* core,
                                                                   const IAudioPluginDataPath* paths,

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Containers/IConstVector.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
 #include "Korva/DataModel/Objects/PositionMappers.h"
@@ -58,24 +59,17 @@ inline bool FromXml(Serialization::IDeSerialize& object, const std::string& text
 }
 
 // A list of real parameters over min..max with linear position mappers.
-class CParamInfoList : public Containers::IConstVector<DataModel::Objects::IConstParamInfo>
+class CParamInfoList : public Containers::TConstPointersVectorView<DataModel::Objects::IConstParamInfo,
+                                                                  std::unique_ptr<DataModel::Objects::CParamInfo>>
 {
 public:
   CParamInfoList(int count, double min, double max)
   {
     for (int index = 0; index < count; ++index)
-      m_infos.push_back(std::make_unique<DataModel::Objects::CParamInfo>(
+      items.push_back(std::make_unique<DataModel::Objects::CParamInfo>(
           DataModel::Objects::kReal, "p", "", "", nullptr, min, max, min,
           new DataModel::Objects::CLinearPositionMapper(DataModel::Objects::kReal, min, max)));
   }
-  int GetCount() const override { return static_cast<int>(m_infos.size()); }
-  const DataModel::Objects::IConstParamInfo* GetAt(int index) const override
-  {
-    return m_infos[static_cast<size_t>(index)].get();
-  }
-
-private:
-  std::vector<std::unique_ptr<DataModel::Objects::CParamInfo>> m_infos;
 };
 
 // Queues commands until the test runs them, as a main thread would.

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Korva/Core/ILock.h"
+
+namespace Korva::Audio::Plugin {
+
+// One factory per core input or output of the kind, its info copied,
+// guarded by lock.
+template <class Factories, class Infos>
+void SetUpFactories(Factories& factories, const Infos& infos, Core::ILock& lock)
+{
+  factories.SetSize(infos.GetCount());
+  for (int i = 0; i < infos.GetCount(); ++i)
+  {
+    factories.GetItem(i).SetLock(&lock);
+    factories.GetItem(i).InitInfo(*infos.GetAt(i));
+  }
+}
+
+} // namespace Korva::Audio::Plugin
