@@ -59,7 +59,8 @@ TEST(CTrellionCellsTest, RemovedPluginStopsAfterItsLastBlockAndIsFreedOffTheAudi
   EXPECT_EQ(log->stops, 1);
   ASSERT_TRUE(WaitFor([&] { return log->destroyed.load(); }));
   EXPECT_NE(log->destroyingThread, std::this_thread::get_id());
-  EXPECT_EQ(grid.Core().GetRetiredValuesCount(), 0);
+  // The release task counts a value out after it has destroyed it.
+  EXPECT_TRUE(WaitFor([&] { return grid.Core().GetRetiredValuesCount() == 0; }));
 }
 
 TEST(CTrellionCellsTest, PluginMovedToAnotherCellKeepsRunning)
