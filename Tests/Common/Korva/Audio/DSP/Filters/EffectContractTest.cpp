@@ -3,6 +3,7 @@
 // from the same saved parameters, and rejected blocks that leave silence.
 #include "CEffectBench.h"
 
+#include "Korva/Audio/DSP/Filters/CCombFilterIIR.h"
 #include "Korva/Audio/DSP/Filters/CSimpleCompressor.h"
 #include "Korva/Audio/DSP/Filters/CSimpleDucker.h"
 #include "Korva/Audio/DSP/Filters/CSimpleGate.h"
@@ -36,6 +37,7 @@ std::vector<EffectCase> AllEffects()
       {"Compressor", [] { return new CSimpleCompressor(DynamicsConfig{8}); }, {{0, -30.0}, {1, 0.3}, {2, 1.0}}},
       {"Gate", [] { return new CSimpleGate(DynamicsConfig{8}); }, {{0, -10.0}, {1, 4.0}, {3, 50.0}}},
       {"Ducker", [] { return new CSimpleDucker(DynamicsConfig{8}); }, {{0, -30.0}, {1, 150.0}}},
+      {"CombFilterIIR", [] { return new CCombFilterIIR(CCombFilterIIR::Config{8}); }, {{0, 300.0}, {1, -80.0}}},
   };
 }
 
@@ -48,6 +50,22 @@ Signal MakeProgram(int channels, int samples)
     for (int index = 0; index < samples; ++index)
       signal[channel][index] *= static_cast<float>((index / 3000) % 2 == 0 ? 1.0 : 0.05) * (1.0f - 0.05f * channel);
   return signal;
+}
+
+void ExpectSameSignal(const Signal& actual, const Signal& expected)
+{
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t channel = 0; channel < actual.size(); ++channel)
+  {
+    ASSERT_EQ(actual[channel].size(), expected[channel].size());
+    for (size_t index = 0; index < actual[channel].size(); ++index)
+      if (actual[channel][index] != expected[channel][index])
+      {
+        ADD_FAILURE() << "channel " << channel << " sample " << index << ": " << actual[channel][index]
+                      << " instead of " << expected[channel][index];
+        return;
+      }
+  }
 }
 
 void Configure(CEffectBench& bench, const EffectCase& effect)
@@ -87,7 +105,7 @@ TEST_P(EffectContract, CloneContinuesAsTheOriginal)
   std::unique_ptr<IFilter> clone(filter->Clone());
   CEffectBench cloneBench(*clone, bench);
   const Signal program = MakeProgram(bench.GetInputs(), 30000);
-  EXPECT_EQ(cloneBench.Run(program), bench.Run(program));
+  ExpectSameSignal(cloneBench.Run(program), bench.Run(program));
 }
 
 TEST_P(EffectContract, SavedParametersGiveTheSameOutput)
@@ -95,6 +113,7 @@ TEST_P(EffectContract, SavedParametersGiveTheSameOutput)
   std::unique_ptr<IFilter> original(GetParam().make());
   CEffectBench bench(*original, 48000.0, 256);
   Configure(bench, GetParam());
+  original->Reset();
   const Signal program = MakeProgram(bench.GetInputs(), 20000);
   const Signal expected = bench.Run(program);
 
@@ -106,7 +125,7 @@ TEST_P(EffectContract, SavedParametersGiveTheSameOutput)
   CEffectBench restoredBench(*restored, 48000.0, 256);
   restored->SetProperties(saved);
   restored->Reset();
-  EXPECT_EQ(restoredBench.Run(program), expected);
+  ExpectSameSignal(restoredBench.Run(program), expected);
 }
 
 TEST_P(EffectContract, RejectedBlockLeavesSilence)
@@ -140,7 +159,7 @@ TEST_P(EffectContract, CloneBeforeInitializeIsUsable)
   Configure(originalBench, GetParam());
   Configure(cloneBench, GetParam());
   const Signal program = MakeProgram(originalBench.GetInputs(), 5000);
-  EXPECT_EQ(cloneBench.Run(program), originalBench.Run(program));
+  ExpectSameSignal(cloneBench.Run(program), originalBench.Run(program));
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, EffectContract, testing::ValuesIn(AllEffects()),
