@@ -57,7 +57,10 @@ void CEffectBench::SetParam(int index, double value)
 void CEffectBench::ProcessPrepared(int samples)
 {
   m_record.samplesCount = samples;
+  m_record.transport = m_transport;
   m_filter.Process(m_record);
+  if (m_transport != nullptr)
+    m_transport->Advance(samples);
 }
 
 Signal CEffectBench::Run(const Signal& input)

@@ -4,6 +4,7 @@
 #include "CEffectBench.h"
 
 #include "Korva/Audio/DSP/Filters/CCombFilterIIR.h"
+#include "Korva/Audio/DSP/Filters/CEcho.h"
 #include "Korva/Audio/DSP/Filters/CSimpleCompressor.h"
 #include "Korva/Audio/DSP/Filters/CSimpleDucker.h"
 #include "Korva/Audio/DSP/Filters/CSimpleGate.h"
@@ -37,6 +38,7 @@ std::vector<EffectCase> AllEffects()
       {"Compressor", [] { return new CSimpleCompressor(DynamicsConfig{8}); }, {{0, -30.0}, {1, 0.3}, {2, 1.0}}},
       {"Gate", [] { return new CSimpleGate(DynamicsConfig{8}); }, {{0, -10.0}, {1, 4.0}, {3, 50.0}}},
       {"Ducker", [] { return new CSimpleDucker(DynamicsConfig{8}); }, {{0, -30.0}, {1, 150.0}}},
+      {"Echo", [] { return new CEcho(CEcho::Create{8, 8000.0}); }, {{0, 30.0}, {2, 60.0}, {3, 40.0}}},
       {"CombFilterIIR", [] { return new CCombFilterIIR(CCombFilterIIR::Config{8}); }, {{0, 300.0}, {1, -80.0}}},
   };
 }

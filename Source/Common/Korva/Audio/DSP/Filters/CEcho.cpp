@@ -1,0 +1,277 @@
+#include "Korva/Audio/DSP/Filters/CEcho.h"
+
+#include "Korva/Audio/DSP/Algorithm/TempoSync.h"
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/Filters/EffectBlockFunctions.h"
+#include "Korva/Audio/MIDI/ITransportInfo.h"
+#include "Korva/DataModel/Objects/CEnumToText.h"
+#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/IFunction.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Korva::Audio::DSP::Filters {
+
+namespace {
+
+using namespace DataModel::Objects;
+
+// The top selectable note value is "2x"; "3x" and "4x" stay in the list.
+constexpr double kLongestSyncDelay = 21.0;
+
+CBaseCoreDSPFilter::CParamInfos MakeEchoParamInfos(double maxDelay)
+{
+  auto* delayText = new CParamValueToText("%.2f", false, "{value}");
+  delayText->SetSignificantDigits(3);
+  delayText->SetDropTrailingZeros(true);
+  CMTSharedMetadata locked;
+  locked.AddLockedParam();
+  CBaseCoreDSPFilter::CParamInfos table;
+  table.SetSize(CEcho::kParametersCount);
+  table.GetItem(CEcho::kDelay) =
+      CParamInfo(kReal, "Delay", "ms", "", delayText, 0.0, maxDelay, std::min(500.0, maxDelay),
+                 new CFunctionPositionMapper(kReal, Math::FunctionsLibrary::NormExp1Instance().Clone(),
+                                             Math::FunctionsLibrary::NormLog1Instance().Clone(), 0.0, maxDelay));
+  table.GetItem(CEcho::kSyncDelay) =
+      CParamInfo(kInteger, "Sync Delay", "", "", new CEnumToText(Algorithm::kSyncNoteValues, 0, false), 0.0,
+                 kLongestSyncDelay, Algorithm::kSyncQuarterNoteIndex);
+  table.GetItem(CEcho::kFeedback) =
+      CParamInfo(kReal, "Feedback", "%", "", new CParamValueToText("%.0f", false, "{value}"), 0.0, 100.0, 0.0);
+  table.GetItem(CEcho::kMix) =
+      CParamInfo(kReal, "Mix", "%", "", new CParamValueToText("%.0f", false, "{value}"), 0.0, 100.0, 50.0);
+  table.GetItem(CEcho::kSync) = CParamInfo(kInteger, "Sync", "", "", new CEnumToText("Off;On", 0, false), 0.0, 1.0, 0.0);
+  table.GetItem(CEcho::kGain) = CParamInfo(kReal, "Gain", "dB", "", new CParamValueToText("%+.1f", false, "{value}"),
+                                           -20.0, 20.0, 0.0, nullptr, &locked);
+  table.GetItem(CEcho::kSpillover) = CParamInfo(kBoolean, "Spillover", "", "", new CEnumToText("Off;On", 0, false),
+                                                0.0, 1.0, 0.0, nullptr, &locked);
+  table.GetItem(CEcho::kQuietMode) = CParamInfo(kBoolean, "Quiet Mode", "", "", new CEnumToText("Off;On", 0, false),
+                                                0.0, 1.0, 0.0, nullptr, &locked);
+  return table;
+}
+
+} // namespace
+
+CEcho::CEcho(const Create& create)
+    : m_maxDelay(std::max(create.maxDelay, 0.0)), m_io(PerSampleIOConfig{create.channels, create.channels, 0}),
+      m_processInfo(create.channels)
+{
+  m_bank.SetLineCount(create.channels);
+  SetInputParamsInfo(MakeEchoParamInfos(m_maxDelay));
+}
+
+CEcho::CEcho(const CEcho& source)
+    : IFilter(), CBaseCoreDSPFilter(source), m_bank(source.m_bank), m_orders(source.m_orders),
+      m_maxDelay(source.m_maxDelay), m_glide(source.m_glide), m_currentDelay(source.m_currentDelay),
+      m_targetDelay(source.m_targetDelay), m_quarterNotesPerSample(source.m_quarterNotesPerSample),
+      m_syncActive(source.m_syncActive), m_io(source.m_io), m_processInfo(source.m_processInfo),
+      m_spillover(source.m_spillover), m_quietMode(source.m_quietMode), m_fadeGain(source.m_fadeGain),
+      m_fadeIncrement(source.m_fadeIncrement), m_fadeStep(source.m_fadeStep), m_started(source.m_started)
+{
+  std::copy(std::begin(source.m_records), std::end(source.m_records), std::begin(m_records));
+}
+
+const IConstFilterProductInfo& CEcho::GetProductInfo() const
+{
+  static const CFilterProductInfo info("Vantrel Audio", "Echo", "1.3", "(c) Vantrel Audio", nullptr, 13, nullptr);
+  return info;
+}
+
+int CEcho::GetTailSize() const
+{
+  const double feedback = std::fabs(m_bank.GetFeedback());
+  if (feedback > 0.99)
+    return -1;
+  if (feedback == 0.0)
+    return 0;
+  // Repeats at the longest delay decay by 4.5 nepers (about 39 dB).
+  return static_cast<int>(m_maxDelay * -0.001 * m_sampleRate * 4.5 / std::log(feedback) + 0.5);
+}
+
+void CEcho::OnInputParamsChanged(const Containers::IConstValueVector<double>& values)
+{
+  if (m_sampleRate == 0.0 || values.GetCount() < kParametersCount)
+    return;
+  Record& current = m_records[0];
+  current.delay = values.GetValue(kDelay) * 0.001 * m_sampleRate;
+  current.syncNote = values.GetValue(kSyncDelay);
+  current.feedback = values.GetValue(kFeedback) * 0.01;
+  current.mix = values.GetValue(kMix) * 0.01;
+  current.sync = values.GetValue(kSync);
+  current.gain = Math::FunctionsLibrary::FromdB(values.GetValue(kGain));
+  m_spillover = values.GetValue(kSpillover) > 0.5;
+  m_quietMode = values.GetValue(kQuietMode) > 0.5;
+  Refresh();
+}
+
+void CEcho::Refresh()
+{
+  const Record& current = m_records[0];
+  const double wet = current.mix * current.gain;
+  m_bank.SetGains(current.gain - wet, wet);
+  m_syncActive = current.sync > 0.5;
+  double target = current.delay;
+  if (m_syncActive)
+    target = m_quarterNotesPerSample > 0.0 ? Algorithm::SyncQuarterNotesOf(current.syncNote) / m_quarterNotesPerSample
+                                           : 0.0;
+  // Reads never wrap round the lines: a longer synced note is held at the
+  // longest delay they give.
+  m_targetDelay = std::clamp(target, 0.0, m_bank.GetMaxDelay());
+  if (m_quietMode && m_targetDelay != m_currentDelay)
+    m_fadeIncrement = -m_fadeStep;
+}
+
+void CEcho::FollowTempo(const MIDI::ITransportInfo& transport)
+{
+  const double quarterNotesPerSample = Algorithm::GetSyncBeatsPerSecond(transport) / m_sampleRate;
+  if (quarterNotesPerSample == m_quarterNotesPerSample)
+    return;
+  const double previous = m_quarterNotesPerSample;
+  m_quarterNotesPerSample = quarterNotesPerSample;
+  if (!m_syncActive)
+    return;
+  Refresh();
+  if (previous == 0.0)
+    ResetDelay(false);
+}
+
+void CEcho::OnSkipSamples(int samples)
+{
+  m_bank.Skip(samples);
+  m_started = false;
+}
+
+void CEcho::OnInitializeProcessing(const FilterInitRecord&, bool)
+{
+  const int inputs = GetInputsInUse();
+  const int outputs = GetOutputsInUse();
+  m_io.SetChannels(inputs, outputs);
+  m_bank.SetLineCount(std::min(inputs, outputs));
+  m_bank.SetLineCapacity(static_cast<int>(std::lround(m_maxDelay * 0.001 * m_sampleRate)) + 1);
+  // A step of the delay is covered to 90 % in 0.1 s; a full fade takes 0.1 s.
+  m_glide = m_sampleRate > 0.0 ? 1.0 - std::exp(-23.025850929940457 / m_sampleRate) : 1.0;
+  m_fadeStep = m_sampleRate > 0.0 ? 10.0 / m_sampleRate : 1.0;
+  m_targetDelay = std::min(m_targetDelay, m_bank.GetMaxDelay());
+}
+
+void CEcho::ResetDelay(bool clearLines)
+{
+  if (clearLines)
+    m_bank.Clear();
+  m_currentDelay = m_targetDelay;
+  m_bank.SetDelay(m_currentDelay);
+  m_started = false;
+  m_fadeGain = 1.0;
+  m_fadeIncrement = 0.0;
+}
+
+void CEcho::LoadIncrements(const IConstFilterPropertiesVariations& variations)
+{
+  const auto& rows = variations.GetVariations(kInputParamsGroup);
+  m_orders = 0;
+  for (int row = 0; row < rows.GetCount() && m_orders < kMaxOrders; ++row)
+  {
+    const Containers::IConstValueVector<double>& increments = *rows.GetAt(row);
+    if (increments.GetCount() < kParametersCount)
+      break;
+    Record& record = m_records[m_orders + 1];
+    record.delay = increments.GetValue(kDelay) * 0.001 * m_sampleRate;
+    record.syncNote = increments.GetValue(kSyncDelay);
+    record.feedback = increments.GetValue(kFeedback) * 0.01;
+    record.mix = increments.GetValue(kMix) * 0.01;
+    record.sync = increments.GetValue(kSync);
+    record.gain = Math::FunctionsLibrary::FromdB(increments.GetValue(kGain));
+    ++m_orders;
+  }
+}
+
+void CEcho::AdvanceRecords()
+{
+  for (int order = m_orders - 1; order >= 0; --order)
+  {
+    Record& record = m_records[order];
+    const Record& next = m_records[order + 1];
+    record.delay += next.delay;
+    record.syncNote += next.syncNote;
+    record.feedback += next.feedback;
+    record.mix += next.mix;
+    record.sync += next.sync;
+    record.gain *= next.gain;
+  }
+  Refresh();
+}
+
+void CEcho::GlideStep(double* frame)
+{
+  m_currentDelay = FlushTiny(m_currentDelay + (m_targetDelay - m_currentDelay) * m_glide);
+  m_bank.SetDelay(m_currentDelay);
+  m_bank.SetFeedback(m_records[0].feedback);
+  m_bank.ProcessFrame(frame);
+  if (m_orders > 0)
+    AdvanceRecords();
+}
+
+void CEcho::QuietStep(double* frame)
+{
+  if (m_fadeIncrement != 0.0)
+  {
+    m_fadeGain += m_fadeIncrement;
+    if (m_fadeGain <= 0.0)
+    {
+      // Silent: the delay jumps, and the echo fades back in at the new time.
+      m_fadeGain = 0.0;
+      m_currentDelay = m_targetDelay;
+      m_bank.SetDelay(m_currentDelay);
+      m_fadeIncrement = -m_fadeIncrement;
+    }
+    else if (m_fadeGain >= 1.0)
+    {
+      m_fadeGain = 1.0;
+      m_fadeIncrement = 0.0;
+    }
+  }
+  m_bank.SetFeedback(m_fadeGain * m_records[0].feedback);
+  m_bank.ProcessFrame(frame);
+  if (m_orders > 0)
+    AdvanceRecords();
+}
+
+void CEcho::DoProcess(const FilterProcessRecord& record)
+{
+  if (!m_io.BeginBlock(*this, record))
+  {
+    RejectBlock(*this, record);
+    return;
+  }
+  m_orders = 0;
+  if (record.variations != nullptr)
+  {
+    LoadIncrements(*record.variations);
+    // The whole block runs in the quiet mode it ends in.
+    const IConstFilterProperties& end = record.variations->GetEndProperties();
+    const auto& flags = end.GetDirtyFlags(kInputParamsGroup);
+    if (flags.GetCount() > kQuietMode && flags.GetAt(kQuietMode)->IsDirty())
+      m_quietMode = end.GetInputParamsValues().GetValue(kQuietMode) > 0.5;
+  }
+  if (record.transport != nullptr && m_sampleRate > 0.0)
+    FollowTempo(*record.transport);
+  if (!m_started)
+  {
+    m_currentDelay = m_targetDelay;
+    m_bank.SetDelay(m_currentDelay);
+    m_started = true;
+  }
+  if (m_quietMode)
+    m_io.ProcessBlock(record.samplesCount, [this](double* frame) { QuietStep(frame); });
+  else
+    m_io.ProcessBlock(record.samplesCount, [this](double* frame) { GlideStep(frame); });
+  m_orders = 0;
+  if (record.variations != nullptr)
+    SetProperties(record.variations->GetEndProperties());
+}
+
+} // namespace Korva::Audio::DSP::Filters
