@@ -7,6 +7,7 @@
 #include "Korva/Audio/DSP/Filters/CEcho.h"
 #include "Korva/Audio/DSP/Filters/CSimpleCompressor.h"
 #include "Korva/Audio/DSP/Filters/CSimpleDucker.h"
+#include "Korva/Audio/DSP/Filters/CSimpleFDNReverb.h"
 #include "Korva/Audio/DSP/Filters/CSimpleGate.h"
 #include "Korva/Audio/DSP/Filters/CSimpleTremolo.h"
 
@@ -41,6 +42,7 @@ std::vector<EffectCase> AllEffects()
       {"Ducker", [] { return new CSimpleDucker(DynamicsConfig{8}); }, {{0, -30.0}, {1, 150.0}}},
       {"Echo", [] { return new CEcho(CEcho::Create{8, 8000.0}); }, {{0, 30.0}, {2, 60.0}, {3, 40.0}}},
       {"Tremolo", [] { return new CSimpleTremolo(CSimpleTremolo::Config{8}); }, {{0, 80.0}, {1, 3.0}, {3, 50.0}}},
+      {"Reverb", [] { return new CSimpleFDNReverb(8); }, {{1, 20.0}, {2, 2.0}, {3, 50.0}, {4, 100.0}, {5, 8000.0}}},
       {"CombFilterIIR", [] { return new CCombFilterIIR(CCombFilterIIR::Config{8}); }, {{0, 300.0}, {1, -80.0}}},
   };
 }
