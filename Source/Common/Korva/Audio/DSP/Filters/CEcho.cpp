@@ -3,14 +3,11 @@
 #include "Korva/Audio/DSP/Algorithm/TempoSync.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/Filters/DelayParamInfos.h"
 #include "Korva/Audio/DSP/Filters/EffectBlockFunctions.h"
 #include "Korva/Audio/MIDI/ITransportInfo.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"
-#include "Korva/DataModel/Objects/PositionMappers.h"
 #include "Korva/Math/FunctionsLibrary.h"
-#include "Korva/Math/IFunction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,36 +18,22 @@ namespace {
 
 using namespace DataModel::Objects;
 
-// The top selectable note value is "2x"; "3x" and "4x" stay in the list.
-constexpr double kLongestSyncDelay = 21.0;
-
 CBaseCoreDSPFilter::CParamInfos MakeEchoParamInfos(double maxDelay)
 {
-  auto* delayText = new CParamValueToText("%.2f", false, "{value}");
-  delayText->SetSignificantDigits(3);
-  delayText->SetDropTrailingZeros(true);
-  CMTSharedMetadata locked;
-  locked.AddLockedParam();
   CBaseCoreDSPFilter::CParamInfos table;
   table.SetSize(CEcho::kParametersCount);
-  table.GetItem(CEcho::kDelay) =
-      CParamInfo(kReal, "Delay", "ms", "", delayText, 0.0, maxDelay, std::min(500.0, maxDelay),
-                 new CFunctionPositionMapper(kReal, Math::FunctionsLibrary::NormExp1Instance().Clone(),
-                                             Math::FunctionsLibrary::NormLog1Instance().Clone(), 0.0, maxDelay));
-  table.GetItem(CEcho::kSyncDelay) =
-      CParamInfo(kInteger, "Sync Delay", "", "", new CEnumToText(Algorithm::kSyncNoteValues, 0, false), 0.0,
-                 kLongestSyncDelay, Algorithm::kSyncQuarterNoteIndex);
+  table.GetItem(CEcho::kDelay) = MakeDelayTimeInfo(maxDelay);
+  table.GetItem(CEcho::kSyncDelay) = MakeSyncDelayInfo();
   table.GetItem(CEcho::kFeedback) =
       CParamInfo(kReal, "Feedback", "%", "", new CParamValueToText("%.0f", false, "{value}"), 0.0, 100.0, 0.0);
   table.GetItem(CEcho::kMix) =
       CParamInfo(kReal, "Mix", "%", "", new CParamValueToText("%.0f", false, "{value}"), 0.0, 100.0, 50.0);
-  table.GetItem(CEcho::kSync) = CParamInfo(kInteger, "Sync", "", "", new CEnumToText("Off;On", 0, false), 0.0, 1.0, 0.0);
-  table.GetItem(CEcho::kGain) = CParamInfo(kReal, "Gain", "dB", "", new CParamValueToText("%+.1f", false, "{value}"),
-                                           -20.0, 20.0, 0.0, nullptr, &locked);
-  table.GetItem(CEcho::kSpillover) = CParamInfo(kBoolean, "Spillover", "", "", new CEnumToText("Off;On", 0, false),
-                                                0.0, 1.0, 0.0, nullptr, &locked);
-  table.GetItem(CEcho::kQuietMode) = CParamInfo(kBoolean, "Quiet Mode", "", "", new CEnumToText("Off;On", 0, false),
-                                                0.0, 1.0, 0.0, nullptr, &locked);
+  table.GetItem(CEcho::kSync) = MakeOffOnInfo("Sync", kInteger);
+  table.GetItem(CEcho::kGain) = MakeDelayGainInfo();
+  table.GetItem(CEcho::kSpillover) = MakeOffOnInfo("Spillover", kBoolean);
+  table.GetItem(CEcho::kQuietMode) = MakeOffOnInfo("Quiet Mode", kBoolean);
+  for (int index : {CEcho::kGain, CEcho::kSpillover, CEcho::kQuietMode})
+    LockParam(table.GetItem(index));
   return table;
 }
 

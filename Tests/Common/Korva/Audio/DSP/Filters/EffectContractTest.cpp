@@ -5,6 +5,7 @@
 
 #include "Korva/Audio/DSP/Filters/CCombFilterIIR.h"
 #include "Korva/Audio/DSP/Filters/CEcho.h"
+#include "Korva/Audio/DSP/Filters/CMultiTapDelay.h"
 #include "Korva/Audio/DSP/Filters/CSimpleCompressor.h"
 #include "Korva/Audio/DSP/Filters/CSimpleDucker.h"
 #include "Korva/Audio/DSP/Filters/CSimpleFDNReverb.h"
@@ -43,6 +44,8 @@ std::vector<EffectCase> AllEffects()
       {"Echo", [] { return new CEcho(CEcho::Create{8, 8000.0}); }, {{0, 30.0}, {2, 60.0}, {3, 40.0}}},
       {"Tremolo", [] { return new CSimpleTremolo(CSimpleTremolo::Config{8}); }, {{0, 80.0}, {1, 3.0}, {3, 50.0}}},
       {"Reverb", [] { return new CSimpleFDNReverb(8); }, {{1, 20.0}, {2, 2.0}, {3, 50.0}, {4, 100.0}, {5, 8000.0}}},
+      {"MultiTapDelay", [] { return new CMultiTapDelay(CMultiTapDelay::Create{8, 8, 500.0}); },
+       {{0, 4.0}, {1, 40.0}, {3, 30.0}, {4, 50.0}}},
       {"CombFilterIIR", [] { return new CCombFilterIIR(CCombFilterIIR::Config{8}); }, {{0, 300.0}, {1, -80.0}}},
   };
 }
