@@ -9,6 +9,10 @@
 
 namespace Korva::Audio::DSP {
 
+// Moves one line on by count samples of silence: its write index advances
+// count times and the newest positions hold 0.
+void SkipSilence(Core::TCircularBuffer<double>& line, int64_t count);
+
 // One delay line per channel, read at a shared fractional delay with linear
 // interpolation and fed back into itself: the recursive core of the echo and
 // the IIR comb. Lines are sized outside processing; the sample step neither

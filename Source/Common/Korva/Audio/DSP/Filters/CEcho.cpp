@@ -1,6 +1,5 @@
 #include "Korva/Audio/DSP/Filters/CEcho.h"
 
-#include "Korva/Audio/DSP/Algorithm/TempoSync.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/Filters/DelayParamInfos.h"
@@ -49,11 +48,8 @@ CEcho::CEcho(const Create& create)
 
 CEcho::CEcho(const CEcho& source)
     : IFilter(), CBaseCoreDSPFilter(source), m_bank(source.m_bank), m_orders(source.m_orders),
-      m_maxDelay(source.m_maxDelay), m_glide(source.m_glide), m_currentDelay(source.m_currentDelay),
-      m_targetDelay(source.m_targetDelay), m_quarterNotesPerSample(source.m_quarterNotesPerSample),
-      m_syncActive(source.m_syncActive), m_io(source.m_io), m_processInfo(source.m_processInfo),
-      m_spillover(source.m_spillover), m_quietMode(source.m_quietMode), m_fadeGain(source.m_fadeGain),
-      m_fadeIncrement(source.m_fadeIncrement), m_fadeStep(source.m_fadeStep), m_started(source.m_started)
+      m_maxDelay(source.m_maxDelay), m_time(source.m_time), m_io(source.m_io), m_processInfo(source.m_processInfo),
+      m_spillover(source.m_spillover)
 {
   std::copy(std::begin(source.m_records), std::end(source.m_records), std::begin(m_records));
 }
@@ -87,7 +83,7 @@ void CEcho::OnInputParamsChanged(const Containers::IConstValueVector<double>& va
   current.sync = values.GetValue(kSync);
   current.gain = Math::FunctionsLibrary::FromdB(values.GetValue(kGain));
   m_spillover = values.GetValue(kSpillover) > 0.5;
-  m_quietMode = values.GetValue(kQuietMode) > 0.5;
+  m_time.SetQuiet(values.GetValue(kQuietMode) > 0.5);
   Refresh();
 }
 
@@ -96,36 +92,13 @@ void CEcho::Refresh()
   const Record& current = m_records[0];
   const double wet = current.mix * current.gain;
   m_bank.SetGains(current.gain - wet, wet);
-  m_syncActive = current.sync > 0.5;
-  double target = current.delay;
-  if (m_syncActive)
-    target = m_quarterNotesPerSample > 0.0 ? Algorithm::SyncQuarterNotesOf(current.syncNote) / m_quarterNotesPerSample
-                                           : 0.0;
-  // Reads never wrap round the lines: a longer synced note is held at the
-  // longest delay they give.
-  m_targetDelay = std::clamp(target, 0.0, m_bank.GetMaxDelay());
-  if (m_quietMode && m_targetDelay != m_currentDelay)
-    m_fadeIncrement = -m_fadeStep;
-}
-
-void CEcho::FollowTempo(const MIDI::ITransportInfo& transport)
-{
-  const double quarterNotesPerSample = Algorithm::GetSyncBeatsPerSecond(transport) / m_sampleRate;
-  if (quarterNotesPerSample == m_quarterNotesPerSample)
-    return;
-  const double previous = m_quarterNotesPerSample;
-  m_quarterNotesPerSample = quarterNotesPerSample;
-  if (!m_syncActive)
-    return;
-  Refresh();
-  if (previous == 0.0)
-    ResetDelay(false);
+  m_time.SetTarget(current.sync > 0.5, current.syncNote, current.delay, m_bank.GetMaxDelay());
 }
 
 void CEcho::OnSkipSamples(int samples)
 {
   m_bank.Skip(samples);
-  m_started = false;
+  m_time.SetStarted(false);
 }
 
 void CEcho::OnInitializeProcessing(const FilterInitRecord&, bool)
@@ -135,21 +108,16 @@ void CEcho::OnInitializeProcessing(const FilterInitRecord&, bool)
   m_io.SetChannels(inputs, outputs);
   m_bank.SetLineCount(std::min(inputs, outputs));
   m_bank.SetLineCapacity(static_cast<int>(std::lround(m_maxDelay * 0.001 * m_sampleRate)) + 1);
-  // A step of the delay is covered to 90 % in 0.1 s; a full fade takes 0.1 s.
-  m_glide = m_sampleRate > 0.0 ? 1.0 - std::exp(-23.025850929940457 / m_sampleRate) : 1.0;
-  m_fadeStep = m_sampleRate > 0.0 ? 10.0 / m_sampleRate : 1.0;
-  m_targetDelay = std::min(m_targetDelay, m_bank.GetMaxDelay());
+  m_time.Prepare(m_sampleRate);
 }
 
 void CEcho::ResetDelay(bool clearLines)
 {
   if (clearLines)
     m_bank.Clear();
-  m_currentDelay = m_targetDelay;
-  m_bank.SetDelay(m_currentDelay);
-  m_started = false;
-  m_fadeGain = 1.0;
-  m_fadeIncrement = 0.0;
+  m_time.Jump();
+  m_bank.SetDelay(m_time.GetCurrent());
+  m_time.SetStarted(false);
 }
 
 void CEcho::LoadIncrements(const IConstFilterPropertiesVariations& variations)
@@ -190,8 +158,8 @@ void CEcho::AdvanceRecords()
 
 void CEcho::GlideStep(double* frame)
 {
-  m_currentDelay = FlushTiny(m_currentDelay + (m_targetDelay - m_currentDelay) * m_glide);
-  m_bank.SetDelay(m_currentDelay);
+  m_time.Glide();
+  m_bank.SetDelay(m_time.GetCurrent());
   m_bank.SetFeedback(m_records[0].feedback);
   m_bank.ProcessFrame(frame);
   if (m_orders > 0)
@@ -200,24 +168,9 @@ void CEcho::GlideStep(double* frame)
 
 void CEcho::QuietStep(double* frame)
 {
-  if (m_fadeIncrement != 0.0)
-  {
-    m_fadeGain += m_fadeIncrement;
-    if (m_fadeGain <= 0.0)
-    {
-      // Silent: the delay jumps, and the echo fades back in at the new time.
-      m_fadeGain = 0.0;
-      m_currentDelay = m_targetDelay;
-      m_bank.SetDelay(m_currentDelay);
-      m_fadeIncrement = -m_fadeIncrement;
-    }
-    else if (m_fadeGain >= 1.0)
-    {
-      m_fadeGain = 1.0;
-      m_fadeIncrement = 0.0;
-    }
-  }
-  m_bank.SetFeedback(m_fadeGain * m_records[0].feedback);
+  if (m_time.StepFade())
+    m_bank.SetDelay(m_time.GetCurrent());
+  m_bank.SetFeedback(m_time.GetFadeGain() * m_records[0].feedback);
   m_bank.ProcessFrame(frame);
   if (m_orders > 0)
     AdvanceRecords();
@@ -234,21 +187,23 @@ void CEcho::DoProcess(const FilterProcessRecord& record)
   if (record.variations != nullptr)
   {
     LoadIncrements(*record.variations);
-    // The whole block runs in the quiet mode it ends in.
-    const IConstFilterProperties& end = record.variations->GetEndProperties();
-    const auto& flags = end.GetDirtyFlags(kInputParamsGroup);
-    if (flags.GetCount() > kQuietMode && flags.GetAt(kQuietMode)->IsDirty())
-      m_quietMode = end.GetInputParamsValues().GetValue(kQuietMode) > 0.5;
+    m_time.TakeQuietModeOfBlockEnd(*record.variations, kQuietMode);
   }
   if (record.transport != nullptr && m_sampleRate > 0.0)
-    FollowTempo(*record.transport);
-  if (!m_started)
   {
-    m_currentDelay = m_targetDelay;
-    m_bank.SetDelay(m_currentDelay);
-    m_started = true;
+    const CDelayTimeControl::ETempoChange change = m_time.FollowTempo(*record.transport, m_sampleRate);
+    if (change != CDelayTimeControl::ETempoChange::kNone)
+      Refresh();
+    if (change == CDelayTimeControl::ETempoChange::kFirst)
+      ResetDelay(false);
   }
-  if (m_quietMode)
+  if (!m_time.IsStarted())
+  {
+    m_time.Jump();
+    m_bank.SetDelay(m_time.GetCurrent());
+    m_time.SetStarted(true);
+  }
+  if (m_time.IsQuiet())
     m_io.ProcessBlock(record.samplesCount, [this](double* frame) { QuietStep(frame); });
   else
     m_io.ProcessBlock(record.samplesCount, [this](double* frame) { GlideStep(frame); });

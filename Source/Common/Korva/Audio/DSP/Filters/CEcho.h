@@ -4,6 +4,7 @@
 #include "Korva/Audio/DSP/CDelayLineBank.h"
 #include "Korva/Audio/DSP/CPerSampleIO.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/Filters/CDelayTimeControl.h"
 
 namespace Korva::Audio::DSP::Filters {
 
@@ -57,8 +58,8 @@ public:
   // Jumps the delay to its target; clearLines also empties the lines.
   virtual void ResetDelay(bool clearLines);
 
-  double GetCurrentDelay() const { return m_currentDelay; }
-  double GetTargetDelay() const { return m_targetDelay; }
+  double GetCurrentDelay() const { return m_time.GetCurrent(); }
+  double GetTargetDelay() const { return m_time.GetTarget(); }
   // The longest delay the lines give, in samples.
   double GetMaxLineDelay() const { return m_bank.GetMaxDelay(); }
 
@@ -77,7 +78,6 @@ private:
   static constexpr int kMaxOrders = 2;
 
   void Refresh();
-  void FollowTempo(const MIDI::ITransportInfo& transport);
   void LoadIncrements(const IConstFilterPropertiesVariations& variations);
   void AdvanceRecords();
   void GlideStep(double* frame);
@@ -87,19 +87,10 @@ private:
   Record m_records[kMaxOrders + 1];
   int m_orders = 0;
   double m_maxDelay;
-  double m_glide = 1.0;
-  double m_currentDelay = 0.0;
-  double m_targetDelay = 0.0;
-  double m_quarterNotesPerSample = 0.0;
-  bool m_syncActive = false;
+  CDelayTimeControl m_time;
   CPerSampleIO<double> m_io;
   CProcessInfo m_processInfo;
   bool m_spillover = false;
-  bool m_quietMode = false;
-  double m_fadeGain = 1.0;
-  double m_fadeIncrement = 0.0;
-  double m_fadeStep = 0.0;
-  bool m_started = false;
 };
 
 } // namespace Korva::Audio::DSP::Filters

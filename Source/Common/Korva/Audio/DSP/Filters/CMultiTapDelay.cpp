@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Filters/CMultiTapDelay.h"
 
-#include "Korva/Audio/DSP/Algorithm/TempoSync.h"
+#include "Korva/Audio/DSP/CDelayLineBank.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/Filters/DelayParamInfos.h"
@@ -52,6 +52,8 @@ CMultiTapDelay::CMultiTapDelay(const Create& create)
       m_io(PerSampleIOConfig{create.channels, create.channels, 0}), m_processInfo(create.channels)
 {
   SetInputParamsInfo(MakeMultiTapParamInfos(m_maxRepeats, m_maxDelay));
+  // Within a hundredth of a sample the glide snaps onto its target.
+  m_time.SetSnapDistance(0.0001);
 }
 
 const IConstFilterProductInfo& CMultiTapDelay::GetProductInfo() const
@@ -63,7 +65,7 @@ const IConstFilterProductInfo& CMultiTapDelay::GetProductInfo() const
 
 int CMultiTapDelay::GetTailSize() const
 {
-  return static_cast<int>(std::max(m_currentDelay, m_targetDelay) * 2.0 * m_maxRepeats);
+  return static_cast<int>(std::max(m_time.GetCurrent(), m_time.GetTarget()) * 2.0 * m_maxRepeats);
 }
 
 double CMultiTapDelay::GetTapGain(int channel, int tap) const
@@ -91,7 +93,7 @@ void CMultiTapDelay::OnInputParamsChanged(const Containers::IConstValueVector<do
   current.mix = values.GetValue(kMix) * 0.01;
   current.gain = Math::FunctionsLibrary::FromdB(values.GetValue(kGain));
   m_spillover = values.GetValue(kSpillover) > 0.5;
-  m_quietMode = values.GetValue(kQuietMode) > 0.5;
+  m_time.SetQuiet(values.GetValue(kQuietMode) > 0.5);
   Refresh();
 }
 
@@ -99,7 +101,7 @@ void CMultiTapDelay::ArmTap(int tap)
 {
   Tap& record = m_taps[static_cast<size_t>(tap)];
   std::fill(record.lastSamples.begin(), record.lastSamples.end(), 0.0);
-  const double delay = (tap + 1) * m_currentDelay;
+  const double delay = (tap + 1) * m_time.GetCurrent();
   record.delayInteger = static_cast<int>(delay);
   record.delayFraction = delay - record.delayInteger;
 }
@@ -109,7 +111,7 @@ void CMultiTapDelay::SetTapDelays()
   for (int tap = 0; tap < m_activeTaps; ++tap)
   {
     Tap& record = m_taps[static_cast<size_t>(tap)];
-    const double delay = (tap + 1) * m_currentDelay;
+    const double delay = (tap + 1) * m_time.GetCurrent();
     record.delayInteger = static_cast<int>(delay);
     record.delayFraction = delay - record.delayInteger;
   }
@@ -118,15 +120,7 @@ void CMultiTapDelay::SetTapDelays()
 void CMultiTapDelay::Refresh()
 {
   const Record& current = m_records[0];
-  m_syncActive = current.sync > 0.5;
-  double target = current.delay;
-  if (m_syncActive)
-    target = m_quarterNotesPerSample > 0.0 ? Algorithm::SyncQuarterNotesOf(current.syncNote) / m_quarterNotesPerSample
-                                           : 0.0;
-  // The last tap stays inside the lines: longer synced notes are held.
-  m_targetDelay = std::clamp(target, 0.0, GetLongestTapDelay());
-  if (m_quietMode && m_targetDelay != m_currentDelay)
-    m_fadeIncrement = -m_fadeStep;
+  m_time.SetTarget(current.sync > 0.5, current.syncNote, current.delay, GetLongestTapDelay());
 
   const int repeats = std::clamp(static_cast<int>(current.repeats), 0, m_maxRepeats);
   for (int tap = m_activeTaps; tap < repeats; ++tap)
@@ -149,43 +143,17 @@ void CMultiTapDelay::Refresh()
   }
 }
 
-void CMultiTapDelay::FollowTempo(const MIDI::ITransportInfo& transport)
-{
-  const double quarterNotesPerSample = Algorithm::GetSyncBeatsPerSecond(transport) / m_sampleRate;
-  if (quarterNotesPerSample == m_quarterNotesPerSample)
-    return;
-  const double previous = m_quarterNotesPerSample;
-  m_quarterNotesPerSample = quarterNotesPerSample;
-  if (!m_syncActive)
-    return;
-  Refresh();
-  if (previous == 0.0)
-    ResetDelay(false);
-}
-
 void CMultiTapDelay::OnSkipSamples(int samples)
 {
   for (auto& line : m_lines)
-  {
-    if (line.GetData() == nullptr)
-      continue;
-    const int written = std::min(samples, line.GetSize());
-    int position = line.GetPosition();
-    for (int index = 0; index < written; ++index)
-    {
-      position = (position + 1) & line.GetMask();
-      line.GetData()[position] = 0.0;
-    }
-    line.SetPosition(static_cast<int>((static_cast<int64_t>(line.GetPosition()) + samples) & line.GetMask()));
-  }
+    SkipSilence(line, samples);
   for (int tap = 0; tap < m_activeTaps; ++tap)
   {
     auto& last = m_taps[static_cast<size_t>(tap)].lastSamples;
     std::fill(last.begin(), last.end(), 0.0);
   }
-  m_fadeGain = 1.0;
-  m_fadeIncrement = 0.0;
-  m_started = false;
+  m_time.Jump();
+  m_time.SetStarted(false);
 }
 
 void CMultiTapDelay::OnInitializeProcessing(const FilterInitRecord&, bool)
@@ -201,9 +169,7 @@ void CMultiTapDelay::OnInitializeProcessing(const FilterInitRecord&, bool)
     line.SetSize(static_cast<int>(std::min(capacity, 1073741824.0)));
   for (auto& tap : m_taps)
     tap.lastSamples.resize(static_cast<size_t>(lines), 0.0);
-  m_glide = m_sampleRate > 0.0 ? 1.0 - std::exp(-23.025850929940457 / m_sampleRate) : 1.0;
-  m_fadeStep = m_sampleRate > 0.0 ? 10.0 / m_sampleRate : 1.0;
-  m_targetDelay = std::min(m_targetDelay, GetLongestTapDelay());
+  m_time.Prepare(m_sampleRate);
 }
 
 void CMultiTapDelay::ResetDelay(bool clearLines)
@@ -215,12 +181,10 @@ void CMultiTapDelay::ResetDelay(bool clearLines)
         std::memset(line.GetData(), 0, sizeof(double) * static_cast<size_t>(line.GetSize()));
       line.SetPosition(0);
     }
-  m_currentDelay = m_targetDelay;
+  m_time.Jump();
   for (int tap = 0; tap < m_maxRepeats; ++tap)
     ArmTap(tap);
-  m_fadeGain = 1.0;
-  m_fadeIncrement = 0.0;
-  m_started = false;
+  m_time.SetStarted(false);
 }
 
 void CMultiTapDelay::LoadIncrements(const IConstFilterPropertiesVariations& variations)
@@ -294,12 +258,8 @@ void CMultiTapDelay::TapLoop(double* frame, double fade)
 
 void CMultiTapDelay::GlideStep(double* frame)
 {
-  if (m_currentDelay != m_targetDelay)
-  {
-    const double distance = m_targetDelay - m_currentDelay;
-    m_currentDelay = distance * distance < 0.0001 ? m_targetDelay : m_currentDelay + distance * m_glide;
+  if (m_time.Glide())
     SetTapDelays();
-  }
   TapLoop(frame, 1.0);
   if (m_orders > 0)
     AdvanceRecords();
@@ -307,23 +267,9 @@ void CMultiTapDelay::GlideStep(double* frame)
 
 void CMultiTapDelay::QuietStep(double* frame)
 {
-  if (m_fadeIncrement != 0.0)
-  {
-    m_fadeGain += m_fadeIncrement;
-    if (m_fadeGain <= 0.0)
-    {
-      m_fadeGain = 0.0;
-      m_currentDelay = m_targetDelay;
-      SetTapDelays();
-      m_fadeIncrement = -m_fadeIncrement;
-    }
-    else if (m_fadeGain >= 1.0)
-    {
-      m_fadeGain = 1.0;
-      m_fadeIncrement = 0.0;
-    }
-  }
-  TapLoop(frame, m_fadeGain);
+  if (m_time.StepFade())
+    SetTapDelays();
+  TapLoop(frame, m_time.GetFadeGain());
   if (m_orders > 0)
     AdvanceRecords();
 }
@@ -339,20 +285,23 @@ void CMultiTapDelay::DoProcess(const FilterProcessRecord& record)
   if (record.variations != nullptr)
   {
     LoadIncrements(*record.variations);
-    const IConstFilterProperties& end = record.variations->GetEndProperties();
-    const auto& flags = end.GetDirtyFlags(kInputParamsGroup);
-    if (flags.GetCount() > kQuietMode && flags.GetAt(kQuietMode)->IsDirty())
-      m_quietMode = end.GetInputParamsValues().GetValue(kQuietMode) > 0.5;
+    m_time.TakeQuietModeOfBlockEnd(*record.variations, kQuietMode);
   }
   if (record.transport != nullptr && m_sampleRate > 0.0)
-    FollowTempo(*record.transport);
-  if (!m_started)
   {
-    m_currentDelay = m_targetDelay;
-    SetTapDelays();
-    m_started = true;
+    const CDelayTimeControl::ETempoChange change = m_time.FollowTempo(*record.transport, m_sampleRate);
+    if (change != CDelayTimeControl::ETempoChange::kNone)
+      Refresh();
+    if (change == CDelayTimeControl::ETempoChange::kFirst)
+      ResetDelay(false);
   }
-  if (m_quietMode)
+  if (!m_time.IsStarted())
+  {
+    m_time.Jump();
+    SetTapDelays();
+    m_time.SetStarted(true);
+  }
+  if (m_time.IsQuiet())
     m_io.ProcessBlock(record.samplesCount, [this](double* frame) { QuietStep(frame); });
   else
     m_io.ProcessBlock(record.samplesCount, [this](double* frame) { GlideStep(frame); });

@@ -3,6 +3,7 @@
 #include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Korva/Audio/DSP/CPerSampleIO.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/Filters/CDelayTimeControl.h"
 #include "Korva/Core/TCircularBuffer.h"
 
 #include <vector>
@@ -59,8 +60,8 @@ public:
 
   double GetTapGain(int channel, int tap) const;
   int GetActiveTaps() const { return m_activeTaps; }
-  double GetCurrentDelay() const { return m_currentDelay; }
-  double GetTargetDelay() const { return m_targetDelay; }
+  double GetCurrentDelay() const { return m_time.GetCurrent(); }
+  double GetTargetDelay() const { return m_time.GetTarget(); }
 
 private:
   struct Record
@@ -87,7 +88,6 @@ private:
   void Refresh();
   void ArmTap(int tap);
   void SetTapDelays();
-  void FollowTempo(const MIDI::ITransportInfo& transport);
   void LoadIncrements(const IConstFilterPropertiesVariations& variations);
   void AdvanceRecords();
   void TapLoop(double* frame, double fade);
@@ -103,20 +103,11 @@ private:
   // Channel by channel, m_maxRepeats gains each.
   std::vector<double> m_tapGains;
   double m_maxDelay;
-  double m_glide = 1.0;
-  double m_currentDelay = 0.0;
-  double m_targetDelay = 0.0;
-  double m_quarterNotesPerSample = 0.0;
-  bool m_syncActive = false;
+  CDelayTimeControl m_time;
   int m_activeTaps = 1;
   CPerSampleIO<double> m_io;
   CProcessInfo m_processInfo;
   bool m_spillover = false;
-  bool m_quietMode = false;
-  double m_fadeGain = 1.0;
-  double m_fadeIncrement = 0.0;
-  double m_fadeStep = 1.0;
-  bool m_started = false;
 };
 
 } // namespace Korva::Audio::DSP::Filters

@@ -1,5 +1,6 @@
 #include "Korva/Audio/DSP/Algorithm/TempoSync.h"
-#include "Korva/Audio/MIDI/ITransportInfo.h"
+
+#include "Support/CScriptedTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,29 +11,7 @@ using namespace Korva::Audio::DSP::Algorithm;
 
 namespace {
 
-class CTransport : public Korva::Audio::MIDI::ITransportInfo
-{
-public:
-  double GetTempo() const override { return tempo; }
-  int GetTimeSignatureNumerator() const override { return 6; }
-  int GetTimeSignatureDenominator() const override { return denominator; }
-  bool IsPlaying() const override { return playing; }
-  bool IsLooping() const override { return false; }
-  bool IsRecording() const override { return false; }
-  int64_t GetSamplePosition() const override { return 0; }
-  double GetTimeInSeconds() const override { return 0.0; }
-  double GetQuarterNotePosition() const override { return quarterNotes; }
-  double GetBarStartPosition() const override { return 0.0; }
-  double GetLoopStart() const override { return 0.0; }
-  double GetLoopEnd() const override { return 0.0; }
-  int GetSMPTEFrameRate() const override { return 0; }
-  double GetSMPTEOffset() const override { return 0.0; }
-
-  double tempo = 120.0;
-  int denominator = 4;
-  bool playing = true;
-  double quarterNotes = 0.0;
-};
+using CTransport = Korva::Testing::CScriptedTransport;
 
 TEST(TempoSync, NoteValuesAndClampedIndices)
 {
@@ -51,7 +30,7 @@ TEST(TempoSync, NoteValuesAndClampedIndices)
 
 TEST(TempoSync, TempoCountsQuarterNotesInEverySignature)
 {
-  CTransport transport;
+  CTransport transport(48000.0);
   for (int denominator : {4, 8, 2})
   {
     transport.denominator = denominator;
@@ -64,7 +43,7 @@ TEST(TempoSync, TempoCountsQuarterNotesInEverySignature)
 TEST(TempoSync, TargetMeetsTheSongPositionWithinHalfAPeriod)
 {
   TempoSyncState state;
-  CTransport transport;
+  CTransport transport(48000.0);
   transport.quarterNotes = 2.25; // a quarter of a cycle into the beat
   EXPECT_FALSE(UpdateTempoSync(state, nullptr, 48000.0, 0.0, 1.0));
   EXPECT_TRUE(UpdateTempoSync(state, &transport, 48000.0, 0.0, 1.0));
