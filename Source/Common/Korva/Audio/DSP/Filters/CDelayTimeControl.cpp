@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/Algorithm/TempoSync.h"
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/DSP/FlushTiny.h"
 #include "Korva/Audio/DSP/IFilter.h"
 
@@ -40,6 +41,16 @@ CDelayTimeControl::ETempoChange CDelayTimeControl::FollowTempo(const MIDI::ITran
   if (!m_syncActive)
     return ETempoChange::kNone;
   return previous == 0.0 ? ETempoChange::kFirst : ETempoChange::kChanged;
+}
+
+CDelayTimeControl::ETempoChange CDelayTimeControl::BeginBlock(const FilterProcessRecord& record, double sampleRate,
+                                                              int quietIndex)
+{
+  if (record.variations != nullptr)
+    TakeQuietModeOfBlockEnd(*record.variations, quietIndex);
+  if (record.transport == nullptr || sampleRate <= 0.0)
+    return ETempoChange::kNone;
+  return FollowTempo(*record.transport, sampleRate);
 }
 
 bool CDelayTimeControl::Glide()

@@ -6,6 +6,7 @@ class ITransportInfo;
 
 namespace Korva::Audio::DSP {
 class IConstFilterPropertiesVariations;
+struct FilterProcessRecord;
 } // namespace Korva::Audio::DSP
 
 namespace Korva::Audio::DSP::Filters {
@@ -35,6 +36,9 @@ public:
   // Once per block with the block's transport; kNone unless sync is on and
   // the tempo changed.
   ETempoChange FollowTempo(const MIDI::ITransportInfo& transport, double sampleRate);
+  // The start of a block: "Quiet Mode" (parameter quietIndex) as the block
+  // ends, then the tempo of its transport.
+  ETempoChange BeginBlock(const FilterProcessRecord& record, double sampleRate, int quietIndex);
   // One sample of the glide; false when the delay did not move.
   bool Glide();
   // One sample of the quiet mode's fade; true when the fade reached silence

@@ -283,18 +283,12 @@ void CMultiTapDelay::DoProcess(const FilterProcessRecord& record)
   }
   m_orders = 0;
   if (record.variations != nullptr)
-  {
     LoadIncrements(*record.variations);
-    m_time.TakeQuietModeOfBlockEnd(*record.variations, kQuietMode);
-  }
-  if (record.transport != nullptr && m_sampleRate > 0.0)
-  {
-    const CDelayTimeControl::ETempoChange change = m_time.FollowTempo(*record.transport, m_sampleRate);
-    if (change != CDelayTimeControl::ETempoChange::kNone)
-      Refresh();
-    if (change == CDelayTimeControl::ETempoChange::kFirst)
-      ResetDelay(false);
-  }
+  const CDelayTimeControl::ETempoChange change = m_time.BeginBlock(record, m_sampleRate, kQuietMode);
+  if (change != CDelayTimeControl::ETempoChange::kNone)
+    Refresh();
+  if (change == CDelayTimeControl::ETempoChange::kFirst)
+    ResetDelay(false);
   if (!m_time.IsStarted())
   {
     m_time.Jump();
