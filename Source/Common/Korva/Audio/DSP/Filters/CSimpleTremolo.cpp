@@ -58,74 +58,33 @@ const IConstFilterProductInfo& CSimpleTremolo::GetProductInfo() const
   return info;
 }
 
-void CSimpleTremolo::OnInputParamsChanged(const Containers::IConstValueVector<double>& values)
+bool CSimpleTremolo::TakeRecord(const Containers::IConstValueVector<double>& values, Record& record) const
 {
-  if (m_sampleRate == 0.0 || values.GetCount() < kParametersCount)
-    return;
-  Record& current = m_records[0];
-  current.depth = values.GetValue(kDepth) * 0.005;
-  current.rate = values.GetValue(kRate);
-  current.syncRate = values.GetValue(kSyncRate);
-  current.spread = values.GetValue(kSpread) * 0.01;
-  current.sync = values.GetValue(kSync);
-  current.dephase = values.GetValue(kDephase) * -0.01;
-  current.gain = Math::FunctionsLibrary::FromdB(values.GetValue(kGain));
-  UpdateModulation();
+  if (values.GetCount() < kParametersCount)
+    return false;
+  record.depth = values.GetValue(kDepth) * 0.005;
+  record.gain = Math::FunctionsLibrary::FromdB(values.GetValue(kGain));
+  record.modulation = CModulationLFOs::Settings{values.GetValue(kRate), values.GetValue(kSyncRate),
+                                                values.GetValue(kSync), values.GetValue(kSpread) * 0.01,
+                                                values.GetValue(kDephase) * -0.01};
+  return true;
 }
 
-void CSimpleTremolo::UpdateModulation()
+void CSimpleTremolo::OnInputParamsChanged(const Containers::IConstValueVector<double>& values)
 {
-  const Record& current = m_records[0];
-  const int channels = static_cast<int>(m_oscillators.size());
-  if (channels == 0 || m_sampleRate == 0.0)
+  if (m_sampleRate == 0.0 || !TakeRecord(values, m_records[0]))
     return;
-  m_rate = current.sync > 0.5 ? Algorithm::SyncCyclesPerBeatAt(current.syncRate) * m_sync.beatsPerSecond
-                              : current.rate;
-  const double increment = m_rate * kTableSize / m_sampleRate;
-  const double step = static_cast<float>(current.spread / channels);
-  for (int channel = 0; channel < channels; ++channel)
-  {
-    Algorithm::CLFO& oscillator = m_oscillators[static_cast<size_t>(channel)];
-    oscillator.SetIncrement(increment);
-    oscillator.SetPhaseOffset((current.sync * current.dephase + (channel - 0.5) * step) * kTableSize);
-  }
+  UpdateModulation();
 }
 
 void CSimpleTremolo::OnSkipSamples(int samples)
 {
-  for (auto& oscillator : m_oscillators)
-  {
-    oscillator.Advance(samples);
-    oscillator.WrapPhase();
-  }
-}
-
-double CSimpleTremolo::GetModulationPhase() const
-{
-  if (m_oscillators.empty())
-    return 0.0;
-  const Algorithm::CLFO& oscillator = m_oscillators[0];
-  double position = GetSyncCorrection() + oscillator.GetCyclePosition(0.0);
-  if (oscillator.GetIncrement() != 0.0)
-    position += kTableSize * m_records[0].sync * m_records[0].dephase / oscillator.GetIncrement();
-  const double phase = std::fmod(position * oscillator.GetIncrement() / kTableSize, 1.0);
-  return phase < 0.0 ? phase + 1.0 : phase;
-}
-
-double CSimpleTremolo::GetModulationRate() const
-{
-  return m_rate;
+  m_lfos.Skip(samples);
 }
 
 void CSimpleTremolo::ComputeOutputParams()
 {
-  if (m_oscillators.empty())
-  {
-    m_outputValues.SetValue(0, 50.0);
-    return;
-  }
-  const float value = m_oscillators[0].Read(GetModulationPhase() * kTableSize);
-  m_outputValues.SetValue(0, 50.0 + 50.0 * value);
+  m_outputValues.SetValue(0, m_lfos.GetCount() == 0 ? 50.0 : 50.0 + 50.0 * m_lfos.GetValue(m_records[0].modulation));
 }
 
 void CSimpleTremolo::OnInitializeProcessing(const FilterInitRecord&, bool)
@@ -133,40 +92,13 @@ void CSimpleTremolo::OnInitializeProcessing(const FilterInitRecord&, bool)
   const int inputs = GetInputsInUse();
   const int outputs = GetOutputsInUse();
   m_io.SetChannels(inputs, outputs);
-  m_oscillators.resize(static_cast<size_t>(std::max(std::min(inputs, outputs), 0)), Algorithm::CLFO(kTableSize));
-  for (auto& oscillator : m_oscillators)
-    oscillator.FillSine(-1.0f, 1.0f);
-  // The correction's remaining distance shrinks tenfold every 10 ms.
-  m_sync.smoothing = m_sampleRate > 0.0 ? 1.0 - std::exp(-100.0 * std::log(10.0) / m_sampleRate) : 1.0;
+  m_lfos.Prepare(std::min(inputs, outputs), m_sampleRate);
   UpdateModulation();
 }
 
 void CSimpleTremolo::OnReset()
 {
-  for (auto& oscillator : m_oscillators)
-    oscillator.SetPosition(0);
-  m_sync.targetOffset = 0.0;
-  m_sync.currentOffset = 0.0;
-}
-
-void CSimpleTremolo::LoadIncrements(const IConstFilterPropertiesVariations& variations)
-{
-  const auto& rows = variations.GetVariations(kInputParamsGroup);
-  m_orders = 0;
-  for (int row = 0; row < rows.GetCount() && m_orders < kMaxOrders; ++row)
-  {
-    const Containers::IConstValueVector<double>& increments = *rows.GetAt(row);
-    if (increments.GetCount() < kParametersCount)
-      break;
-    m_records[m_orders + 1] = Record{increments.GetValue(kDepth) * 0.005,
-                                     increments.GetValue(kRate),
-                                     increments.GetValue(kSyncRate),
-                                     increments.GetValue(kSpread) * 0.01,
-                                     increments.GetValue(kSync),
-                                     increments.GetValue(kDephase) * -0.01,
-                                     Math::FunctionsLibrary::FromdB(increments.GetValue(kGain))};
-    ++m_orders;
-  }
+  m_lfos.Reset();
 }
 
 void CSimpleTremolo::AdvanceRecords()
@@ -176,12 +108,8 @@ void CSimpleTremolo::AdvanceRecords()
     Record& record = m_records[order];
     const Record& next = m_records[order + 1];
     record.depth += next.depth;
-    record.rate += next.rate;
-    record.syncRate += next.syncRate;
-    record.spread += next.spread;
-    record.sync += next.sync;
-    record.dephase += next.dephase;
     record.gain *= next.gain;
+    CModulationLFOs::AddIncrements(record.modulation, next.modulation);
   }
   UpdateModulation();
 }
@@ -189,18 +117,14 @@ void CSimpleTremolo::AdvanceRecords()
 void CSimpleTremolo::ProcessFrame(double* frame)
 {
   const Record& current = m_records[0];
-  const double correction = GetSyncCorrection();
-  const int channels = static_cast<int>(m_oscillators.size());
+  const int channels = m_lfos.GetCount();
   for (int channel = 0; channel < channels; ++channel)
   {
-    Algorithm::CLFO& oscillator = m_oscillators[static_cast<size_t>(channel)];
-    const double increment = oscillator.GetIncrement();
-    const float value = oscillator.Read(oscillator.GetPhase() + oscillator.GetPhaseOffset() + correction * increment);
-    oscillator.SetPhase(oscillator.GetPhase() + increment);
+    const float value = m_lfos.ReadAndAdvance(channel, current.modulation);
     const double gain = static_cast<float>(value - 1.0f) * current.depth + 1.0;
     frame[channel] *= gain * gain * current.gain;
   }
-  m_sync.Smooth();
+  m_lfos.Smooth();
   if (m_orders > 0)
     AdvanceRecords();
 }
@@ -214,17 +138,18 @@ void CSimpleTremolo::DoProcess(const FilterProcessRecord& record)
   }
   m_orders = 0;
   if (record.variations != nullptr)
-    LoadIncrements(*record.variations);
-  if (!m_oscillators.empty() &&
-      Algorithm::UpdateTempoSync(m_sync, record.transport, m_sampleRate, m_oscillators[0].GetCyclePosition(0.0),
-                                 Algorithm::SyncCyclesPerBeatRounded(m_records[0].syncRate)))
+  {
+    const auto& rows = record.variations->GetVariations(kInputParamsGroup);
+    while (m_orders < rows.GetCount() && m_orders < kMaxOrders && TakeRecord(*rows.GetAt(m_orders), m_records[m_orders + 1]))
+      ++m_orders;
+  }
+  if (m_lfos.FollowTransport(record.transport, m_records[0].modulation, m_sampleRate))
     UpdateModulation();
   m_io.ProcessBlock(record.samplesCount, [this](double* frame) { ProcessFrame(frame); });
   m_orders = 0;
   if (record.variations != nullptr)
     SetProperties(record.variations->GetEndProperties());
-  for (auto& oscillator : m_oscillators)
-    oscillator.WrapPhase();
+  m_lfos.WrapPhases();
 }
 
 } // namespace Korva::Audio::DSP::Filters

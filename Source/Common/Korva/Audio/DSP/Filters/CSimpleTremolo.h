@@ -1,13 +1,10 @@
 #pragma once
 
-#include "Korva/Audio/DSP/Algorithm/CLFO.h"
-#include "Korva/Audio/DSP/Algorithm/TempoSync.h"
 #include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Korva/Audio/DSP/CParamsValues.h"
 #include "Korva/Audio/DSP/CPerSampleIO.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
-
-#include <vector>
+#include "Korva/Audio/DSP/Filters/CModulationLFOs.h"
 
 namespace Korva::Audio::DSP::Filters {
 
@@ -36,8 +33,6 @@ public:
     kParametersCount
   };
 
-  static constexpr int kTableSize = 4096;
-
   explicit CSimpleTremolo(const Config& config);
   CSimpleTremolo(const CSimpleTremolo& source) = default;
 
@@ -58,38 +53,30 @@ public:
 
   // Where channel 0's modulation stands in its cycle (0 to 1), the lock's
   // correction included.
-  double GetModulationPhase() const;
-  double GetModulationRate() const;
+  double GetModulationPhase() const { return m_lfos.GetPhase(m_records[0].modulation); }
+  double GetModulationRate() const { return m_lfos.GetRate(); }
 
 private:
-  // The values as the effect uses them: Depth' = Depth / 200, Spread' =
-  // Spread / 100, Dephase' = -Dephase / 100, gain linear (a per-sample
-  // factor in the increment records).
+  // Depth' = Depth / 200 and the gain (linear; a per-sample factor in the
+  // increment records) beside the modulation.
   struct Record
   {
     double depth = 0.0;
-    double rate = 0.0;
-    double syncRate = 0.0;
-    double spread = 0.0;
-    double sync = 0.0;
-    double dephase = 0.0;
     double gain = 1.0;
+    CModulationLFOs::Settings modulation;
   };
   static constexpr int kMaxOrders = 2;
 
-  void UpdateModulation();
-  void LoadIncrements(const IConstFilterPropertiesVariations& variations);
+  void UpdateModulation() { m_lfos.Update(m_records[0].modulation, m_sampleRate); }
+  bool TakeRecord(const Containers::IConstValueVector<double>& values, Record& record) const;
   void AdvanceRecords();
   void ProcessFrame(double* frame);
-  double GetSyncCorrection() const { return m_records[0].sync * m_sync.currentOffset; }
 
   CProcessInfo m_processInfo;
   CPerSampleIO<double> m_io;
-  std::vector<Algorithm::CLFO> m_oscillators;
+  CModulationLFOs m_lfos{0.0};
   Record m_records[kMaxOrders + 1];
   int m_orders = 0;
-  double m_rate = 0.0;
-  Algorithm::TempoSyncState m_sync;
   CParamsValues m_outputValues{1};
 };
 
