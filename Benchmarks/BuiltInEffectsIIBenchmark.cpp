@@ -24,6 +24,7 @@
 #include "Korva/Audio/DSP/Filters/CSimpleDucker.h"
 #include "Korva/Audio/DSP/Filters/CSimpleFDNReverb.h"
 #include "Korva/Audio/DSP/Filters/CSimpleGate.h"
+#include "Korva/Audio/DSP/Filters/CSimplePhaser.h"
 #include "Korva/Audio/DSP/Filters/CSimpleTremolo.h"
 
 #include <benchmark/benchmark.h>
@@ -64,6 +65,8 @@ const std::vector<EffectCase>& Effects()
        100.0},
       {"Tremolo", [](int n) { return new CSimpleTremolo(CSimpleTremolo::Config{n}); }, {{0, 80.0}, {3, 50.0}}, 1, 3.0,
        4.0},
+      {"Phaser", [](int n) { return new CSimplePhaser(CSimplePhaser::Config{n}); }, {{0, 50.0}, {5, 60.0}}, 0, 50.0,
+       60.0},
       {"Echo", [](int n) { return new CEcho(CEcho::Create{n, 8000.0}); }, {{0, 300.0}, {2, 60.0}}, 2, 60.0, 70.0},
       {"CombFilterIIR", [](int n) { return new CCombFilterIIR(CCombFilterIIR::Config{n}); }, {{0, 300.0}, {1, 70.0}},
        0, 300.0, 400.0},

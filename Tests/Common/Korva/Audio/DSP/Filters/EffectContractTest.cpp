@@ -10,6 +10,7 @@
 #include "Korva/Audio/DSP/Filters/CSimpleDucker.h"
 #include "Korva/Audio/DSP/Filters/CSimpleFDNReverb.h"
 #include "Korva/Audio/DSP/Filters/CSimpleGate.h"
+#include "Korva/Audio/DSP/Filters/CSimplePhaser.h"
 #include "Korva/Audio/DSP/Filters/CSimpleTremolo.h"
 
 #include "Support/CountingAllocator.h"
@@ -46,6 +47,7 @@ std::vector<EffectCase> AllEffects()
       {"Reverb", [] { return new CSimpleFDNReverb(8); }, {{1, 20.0}, {2, 2.0}, {3, 50.0}, {4, 100.0}, {5, 8000.0}}},
       {"MultiTapDelay", [] { return new CMultiTapDelay(CMultiTapDelay::Create{8, 8, 500.0}); },
        {{0, 4.0}, {1, 40.0}, {3, 30.0}, {4, 50.0}}},
+      {"Phaser", [] { return new CSimplePhaser(CSimplePhaser::Config{8}); }, {{0, 40.0}, {1, 70.0}, {5, 60.0}}},
       {"CombFilterIIR", [] { return new CCombFilterIIR(CCombFilterIIR::Config{8}); }, {{0, 300.0}, {1, -80.0}}},
   };
 }
