@@ -170,8 +170,7 @@ void CCombFilterIIR::DoProcess(const FilterProcessRecord& record)
   }
   m_io.ProcessBlock(record.samplesCount, [this](double* frame) { ProcessFrame(frame); });
   m_orders = 0;
-  if (record.variations != nullptr)
-    SetProperties(record.variations->GetEndProperties());
+  ApplyBlockEnd(*this, record);
 }
 
 bool CCombFilterIIR::UpdateOutputData()

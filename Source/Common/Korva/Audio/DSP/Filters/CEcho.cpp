@@ -202,8 +202,7 @@ void CEcho::DoProcess(const FilterProcessRecord& record)
   else
     m_io.ProcessBlock(record.samplesCount, [this](double* frame) { GlideStep(frame); });
   m_orders = 0;
-  if (record.variations != nullptr)
-    SetProperties(record.variations->GetEndProperties());
+  ApplyBlockEnd(*this, record);
 }
 
 } // namespace Korva::Audio::DSP::Filters

@@ -172,8 +172,7 @@ void CSimpleDynamicsFilter::DoProcess(const FilterProcessRecord& record)
   else
     m_io.ProcessBlock(record.samplesCount, [this](double* frame) { ProcessFrame<EActingSide::kBelowThreshold>(frame); });
   m_trackOrders = 0;
-  if (record.variations != nullptr)
-    SetProperties(record.variations->GetEndProperties());
+  ApplyBlockEnd(*this, record);
 }
 
 } // namespace Korva::Audio::DSP::Filters

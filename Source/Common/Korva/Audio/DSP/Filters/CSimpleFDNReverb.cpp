@@ -156,21 +156,12 @@ void CSimpleFDNReverb::DoProcess(const FilterProcessRecord& record)
     RejectBlock(*this, record);
     return;
   }
-  m_orders = 0;
-  if (record.variations != nullptr)
-  {
-    const auto& rows = record.variations->GetVariations(kInputParamsGroup);
-    for (int row = 0; row < rows.GetCount() && m_orders < kMaxOrders; ++row)
-    {
-      if (!TakeRecord(*rows.GetAt(row), m_records[m_orders + 1]))
-        break;
-      ++m_orders;
-    }
-  }
+  m_orders = TakeVariationRows(record, m_records, kMaxOrders, [this](const auto& row, Record& increments) {
+    return TakeRecord(row, increments);
+  });
   m_io.ProcessBlock(record.samplesCount, [this](double* frame) { ProcessFrame(frame); });
   m_orders = 0;
-  if (record.variations != nullptr)
-    SetProperties(record.variations->GetEndProperties());
+  ApplyBlockEnd(*this, record);
 }
 
 } // namespace Korva::Audio::DSP::Filters

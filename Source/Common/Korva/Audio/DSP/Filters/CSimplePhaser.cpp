@@ -179,20 +179,14 @@ void CSimplePhaser::DoProcess(const FilterProcessRecord& record)
     RejectBlock(*this, record);
     return;
   }
-  m_orders = 0;
-  if (record.variations != nullptr)
-  {
-    const auto& rows = record.variations->GetVariations(kInputParamsGroup);
-    while (m_orders < rows.GetCount() && m_orders < kMaxOrders &&
-           TakeRecord(*rows.GetAt(m_orders), m_records[m_orders + 1]))
-      ++m_orders;
-  }
+  m_orders = TakeVariationRows(record, m_records, kMaxOrders, [this](const auto& row, Record& increments) {
+    return TakeRecord(row, increments);
+  });
   if (m_lfos.FollowTransport(record.transport, m_records[0].modulation, m_sampleRate))
     UpdateModulation();
   m_io.ProcessBlock(record.samplesCount, [this](double* frame) { ProcessFrame(frame); });
   m_orders = 0;
-  if (record.variations != nullptr)
-    SetProperties(record.variations->GetEndProperties());
+  ApplyBlockEnd(*this, record);
   m_lfos.WrapPhases();
 }
 

@@ -14,4 +14,10 @@ void RejectBlock(IFilter& filter, const FilterProcessRecord& record)
     filter.SetProperties(record.variations->GetEndProperties());
 }
 
+void ApplyBlockEnd(IFilter& filter, const FilterProcessRecord& record)
+{
+  if (record.variations != nullptr)
+    filter.SetProperties(record.variations->GetEndProperties());
+}
+
 } // namespace Korva::Audio::DSP::Filters
