@@ -23,6 +23,7 @@
 #include "Korva/Audio/DSP/Filters/CSimpleCompressor.h"
 #include "Korva/Audio/DSP/Filters/CSimpleDucker.h"
 #include "Korva/Audio/DSP/Filters/CSimpleFDNReverb.h"
+#include "Korva/Audio/DSP/Filters/CSimpleFlanger.h"
 #include "Korva/Audio/DSP/Filters/CSimpleGate.h"
 #include "Korva/Audio/DSP/Filters/CSimplePhaser.h"
 #include "Korva/Audio/DSP/Filters/CSimpleTremolo.h"
@@ -67,6 +68,8 @@ const std::vector<EffectCase>& Effects()
        4.0},
       {"Phaser", [](int n) { return new CSimplePhaser(CSimplePhaser::Config{n}); }, {{0, 50.0}, {5, 60.0}}, 0, 50.0,
        60.0},
+      {"Flanger", [](int n) { return new CSimpleFlanger(CSimpleFlanger::Config{n}); }, {{1, 80.0}, {5, 60.0}}, 0, 3.0,
+       4.0},
       {"Echo", [](int n) { return new CEcho(CEcho::Create{n, 8000.0}); }, {{0, 300.0}, {2, 60.0}}, 2, 60.0, 70.0},
       {"CombFilterIIR", [](int n) { return new CCombFilterIIR(CCombFilterIIR::Config{n}); }, {{0, 300.0}, {1, 70.0}},
        0, 300.0, 400.0},

@@ -9,6 +9,7 @@
 #include "Korva/Audio/DSP/Filters/CSimpleCompressor.h"
 #include "Korva/Audio/DSP/Filters/CSimpleDucker.h"
 #include "Korva/Audio/DSP/Filters/CSimpleFDNReverb.h"
+#include "Korva/Audio/DSP/Filters/CSimpleFlanger.h"
 #include "Korva/Audio/DSP/Filters/CSimpleGate.h"
 #include "Korva/Audio/DSP/Filters/CSimplePhaser.h"
 #include "Korva/Audio/DSP/Filters/CSimpleTremolo.h"
@@ -48,6 +49,7 @@ std::vector<EffectCase> AllEffects()
       {"MultiTapDelay", [] { return new CMultiTapDelay(CMultiTapDelay::Create{8, 8, 500.0}); },
        {{0, 4.0}, {1, 40.0}, {3, 30.0}, {4, 50.0}}},
       {"Phaser", [] { return new CSimplePhaser(CSimplePhaser::Config{8}); }, {{0, 40.0}, {1, 70.0}, {5, 60.0}}},
+      {"Flanger", [] { return new CSimpleFlanger(CSimpleFlanger::Config{8}); }, {{0, 3.0}, {1, 80.0}, {5, 70.0}}},
       {"CombFilterIIR", [] { return new CCombFilterIIR(CCombFilterIIR::Config{8}); }, {{0, 300.0}, {1, -80.0}}},
   };
 }
