@@ -1,9 +1,18 @@
 #include "Korva/Audio/DSP/Filters/CModulationLFOs.h"
 
+#include "Korva/Containers/IConstValueVector.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace Korva::Audio::DSP::Filters {
+
+CModulationLFOs::Settings CModulationLFOs::FromValues(const Containers::IConstValueVector<double>& values,
+                                                      const ParamIndices& indices)
+{
+  return Settings{values.GetValue(indices.rate), values.GetValue(indices.syncRate), values.GetValue(indices.sync),
+                  values.GetValue(indices.spread) * 0.01, values.GetValue(indices.dephase) * -0.01};
+}
 
 void CModulationLFOs::Prepare(int channels, double sampleRate)
 {

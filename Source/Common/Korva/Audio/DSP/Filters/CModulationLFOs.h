@@ -5,6 +5,11 @@
 
 #include <vector>
 
+namespace Korva::Containers {
+template <class V>
+class IConstValueVector;
+} // namespace Korva::Containers
+
 namespace Korva::Audio::MIDI {
 class ITransportInfo;
 } // namespace Korva::Audio::MIDI
@@ -30,6 +35,18 @@ public:
     double spread = 0.0;
     double dephase = 0.0;
   };
+
+  // Indices of the modulation parameters in an effect's table.
+  struct ParamIndices
+  {
+    int rate;
+    int syncRate;
+    int sync;
+    int spread;
+    int dephase;
+  };
+  // The settings from an effect's values (or a row of their increments).
+  static Settings FromValues(const Containers::IConstValueVector<double>& values, const ParamIndices& indices);
 
   // The ramp of one sample: the increments added.
   static void AddIncrements(Settings& settings, const Settings& increments)

@@ -50,8 +50,7 @@ CSimpleFlanger::CSimpleFlanger(const Config& config)
 {
   SetInputParamsInfo(GetFlangerParamInfos());
   LockParam(m_inputParams.GetItem(kGain));
-  m_privateOutputParams.SetSize(1);
-  m_privateOutputParams.GetItem(0) = MakeLFOOutputInfo();
+  AddLFOOutput(m_privateOutputParams);
 }
 
 const IConstFilterProductInfo& CSimpleFlanger::GetProductInfo() const
@@ -68,9 +67,7 @@ bool CSimpleFlanger::TakeRecord(const Containers::IConstValueVector<double>& val
   record.depth = values.GetValue(kDepth) * 0.01;
   record.feedback = values.GetValue(kFeedback) * 0.01;
   record.gain = Math::FunctionsLibrary::FromdB(values.GetValue(kGain));
-  record.modulation = CModulationLFOs::Settings{values.GetValue(kRate), values.GetValue(kSyncRate),
-                                                values.GetValue(kSync), values.GetValue(kSpread) * 0.01,
-                                                values.GetValue(kDephase) * -0.01};
+  record.modulation = CModulationLFOs::FromValues(values, {kRate, kSyncRate, kSync, kSpread, kDephase});
   return true;
 }
 

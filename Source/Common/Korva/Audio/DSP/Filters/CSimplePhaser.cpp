@@ -44,8 +44,7 @@ CSimplePhaser::CSimplePhaser(const Config& config)
 {
   SetInputParamsInfo(GetPhaserParamInfos());
   LockParam(m_inputParams.GetItem(kGain));
-  m_privateOutputParams.SetSize(1);
-  m_privateOutputParams.GetItem(0) = MakeLFOOutputInfo();
+  AddLFOOutput(m_privateOutputParams);
 }
 
 const IConstFilterProductInfo& CSimplePhaser::GetProductInfo() const
@@ -63,9 +62,7 @@ bool CSimplePhaser::TakeRecord(const Containers::IConstValueVector<double>& valu
   record.feedback = values.GetValue(kFeedback) * 0.01;
   record.dryWet = values.GetValue(kDryWet) * 0.01;
   record.gain = Math::FunctionsLibrary::FromdB(values.GetValue(kGain));
-  record.modulation = CModulationLFOs::Settings{values.GetValue(kRate), values.GetValue(kSyncRate),
-                                                values.GetValue(kSync), values.GetValue(kSpread) * 0.01,
-                                                values.GetValue(kDephase) * -0.01};
+  record.modulation = CModulationLFOs::FromValues(values, {kRate, kSyncRate, kSync, kSpread, kDephase});
   return true;
 }
 

@@ -30,26 +30,13 @@ const CBaseCoreDSPFilter::CParamInfos& GetTremoloParamInfos()
   return infos;
 }
 
-const CBaseCoreDSPFilter::CParamInfos& GetTremoloOutputInfos()
-{
-  static const CBaseCoreDSPFilter::CParamInfos infos = [] {
-    CBaseCoreDSPFilter::CParamInfos table;
-    table.SetSize(1);
-    table.GetItem(0) = MakeLFOOutputInfo();
-    return table;
-  }();
-  return infos;
-}
-
 } // namespace
 
 CSimpleTremolo::CSimpleTremolo(const Config& config)
     : m_processInfo(config.channels), m_io(PerSampleIOConfig{config.channels, config.channels, 0})
 {
   SetInputParamsInfo(GetTremoloParamInfos());
-  const CParamInfos& outputs = GetTremoloOutputInfos();
-  m_privateOutputParams.SetSize(1);
-  m_privateOutputParams.GetItem(0) = outputs.GetItem(0);
+  AddLFOOutput(m_privateOutputParams);
 }
 
 const IConstFilterProductInfo& CSimpleTremolo::GetProductInfo() const
@@ -64,9 +51,7 @@ bool CSimpleTremolo::TakeRecord(const Containers::IConstValueVector<double>& val
     return false;
   record.depth = values.GetValue(kDepth) * 0.005;
   record.gain = Math::FunctionsLibrary::FromdB(values.GetValue(kGain));
-  record.modulation = CModulationLFOs::Settings{values.GetValue(kRate), values.GetValue(kSyncRate),
-                                                values.GetValue(kSync), values.GetValue(kSpread) * 0.01,
-                                                values.GetValue(kDephase) * -0.01};
+  record.modulation = CModulationLFOs::FromValues(values, {kRate, kSyncRate, kSync, kSpread, kDephase});
   return true;
 }
 

@@ -41,6 +41,13 @@ CParamInfo MakeLFOOutputInfo()
   return CParamInfo(kReal, "LFO", "%", "", nullptr, 0.0, 100.0, 0.0);
 }
 
+void AddLFOOutput(CBaseCoreDSPFilter::CParamInfos& privateOutputs)
+{
+  const int index = privateOutputs.GetCount();
+  privateOutputs.SetSize(index + 1);
+  privateOutputs.GetItem(index) = MakeLFOOutputInfo();
+}
+
 CParamInfo MakeSignedGainInfo(const char* name)
 {
   return CParamInfo(kReal, name, "dB", "", new CParamValueToText("%+.1f", false, "{value}"), -20.0, 20.0, 0.0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
 
 namespace Korva::Audio::DSP::Filters {
@@ -15,6 +16,8 @@ DataModel::Objects::CParamInfo MakeLFOSyncInfo();
 DataModel::Objects::CParamInfo MakePercentInfo(const char* name, double defaultValue);
 // The private output "LFO": where the modulation stands, 0 to 100 %.
 DataModel::Objects::CParamInfo MakeLFOOutputInfo();
+// Appends "LFO" to an effect's private outputs.
+void AddLFOOutput(CBaseCoreDSPFilter::CParamInfos& privateOutputs);
 // A gain in dB from -20 to +20 shown with its sign.
 DataModel::Objects::CParamInfo MakeSignedGainInfo(const char* name);
 
