@@ -1,0 +1,190 @@
+#include "Korva/Audio/DSP/Filters/CSimplePhaser.h"
+
+#include "Korva/Audio/DSP/CDelayLineBank.h"
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/Filters/DelayParamInfos.h"
+#include "Korva/Audio/DSP/Filters/EffectBlockFunctions.h"
+#include "Korva/Audio/DSP/Filters/LFOParamInfos.h"
+#include "Korva/Math/FunctionsLibrary.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Korva::Audio::DSP::Filters {
+
+namespace {
+
+using P = CSimplePhaser;
+
+const CBaseCoreDSPFilter::CParamInfos& GetPhaserParamInfos()
+{
+  static const CBaseCoreDSPFilter::CParamInfos infos = [] {
+    CBaseCoreDSPFilter::CParamInfos table;
+    table.SetSize(P::kParametersCount);
+    table.GetItem(P::kIntensity) = MakePercentInfo("Intensity", 50.0);
+    table.GetItem(P::kDepth) = MakePercentInfo("Depth", 50.0);
+    table.GetItem(P::kRate) = MakeLFORateInfo(20.0, 5.0);
+    table.GetItem(P::kSyncRate) = MakeLFOSyncRateInfo();
+    table.GetItem(P::kSpread) = MakePercentInfo("Spread", 0.0);
+    table.GetItem(P::kFeedback) = MakePercentInfo("Feedback", 0.0);
+    table.GetItem(P::kDryWet) = MakePercentInfo("Dry-Wet", 50.0);
+    table.GetItem(P::kSync) = MakeLFOSyncInfo();
+    table.GetItem(P::kDephase) = MakePercentInfo("Dephase", 0.0);
+    table.GetItem(P::kGain) = MakeSignedGainInfo("Gain");
+    return table;
+  }();
+  return infos;
+}
+
+} // namespace
+
+CSimplePhaser::CSimplePhaser(const Config& config)
+    : m_processInfo(config.channels), m_io(PerSampleIOConfig{config.channels, config.channels, 0})
+{
+  SetInputParamsInfo(GetPhaserParamInfos());
+  LockParam(m_inputParams.GetItem(kGain));
+  AddLFOOutput(m_privateOutputParams);
+}
+
+const IConstFilterProductInfo& CSimplePhaser::GetProductInfo() const
+{
+  static const CFilterProductInfo info("Vantrel Audio", "Phaser", "1.1", "(c) Vantrel Audio", nullptr, 13, nullptr);
+  return info;
+}
+
+bool CSimplePhaser::TakeRecord(const Containers::IConstValueVector<double>& values, Record& record) const
+{
+  if (values.GetCount() < kParametersCount)
+    return false;
+  record.intensity = values.GetValue(kIntensity) * 0.32;
+  record.depth = values.GetValue(kDepth) * 0.01;
+  record.feedback = values.GetValue(kFeedback) * 0.01;
+  record.dryWet = values.GetValue(kDryWet) * 0.01;
+  record.gain = Math::FunctionsLibrary::FromdB(values.GetValue(kGain));
+  record.modulation = CModulationLFOs::FromValues(values, {kRate, kSyncRate, kSync, kSpread, kDephase});
+  return true;
+}
+
+void CSimplePhaser::OnInputParamsChanged(const Containers::IConstValueVector<double>& values)
+{
+  if (m_sampleRate == 0.0 || !TakeRecord(values, m_records[0]))
+    return;
+  UpdateModulation();
+}
+
+void CSimplePhaser::UpdateModulation()
+{
+  m_lfos.Update(m_records[0].modulation, m_sampleRate);
+  const double intensity = std::max(m_records[0].intensity, 0.0);
+  const int sections = static_cast<int>(intensity);
+  for (Chain& chain : m_chains)
+  {
+    chain.sections = std::min(sections, kMaxSections);
+    chain.fraction = sections >= kMaxSections ? 0.0 : intensity - sections;
+  }
+}
+
+void CSimplePhaser::ClearChains()
+{
+  for (Chain& chain : m_chains)
+  {
+    chain.lastOutput = 0.0;
+    chain.inputs.fill(0.0);
+    chain.outputs.fill(0.0);
+  }
+}
+
+void CSimplePhaser::OnSkipSamples(int samples)
+{
+  ClearChains();
+  m_lfos.Skip(samples);
+}
+
+void CSimplePhaser::ComputeOutputParams()
+{
+  m_outputValues.SetValue(0, m_lfos.GetCount() == 0 ? 50.0 : 50.0 - 50.0 * m_lfos.GetValue(m_records[0].modulation));
+}
+
+void CSimplePhaser::OnInitializeProcessing(const FilterInitRecord&, bool)
+{
+  const int inputs = GetInputsInUse();
+  const int outputs = GetOutputsInUse();
+  m_io.SetChannels(inputs, outputs);
+  const int channels = std::max(std::min(inputs, outputs), 0);
+  m_chains.resize(static_cast<size_t>(channels));
+  m_lfos.Prepare(channels, m_sampleRate);
+  UpdateModulation();
+}
+
+void CSimplePhaser::OnReset()
+{
+  ClearChains();
+  m_lfos.Reset();
+}
+
+void CSimplePhaser::AdvanceRecords()
+{
+  for (int order = m_orders - 1; order >= 0; --order)
+  {
+    Record& record = m_records[order];
+    const Record& next = m_records[order + 1];
+    record.intensity += next.intensity;
+    record.depth += next.depth;
+    record.feedback += next.feedback;
+    record.dryWet += next.dryWet;
+    record.gain *= next.gain;
+    CModulationLFOs::AddIncrements(record.modulation, next.modulation);
+  }
+  UpdateModulation();
+}
+
+void CSimplePhaser::ProcessFrame(double* frame)
+{
+  const Record& current = m_records[0];
+  // The sections pass every frequency at unit gain, so a feedback of 1
+  // would integrate; it is held just below.
+  const double feedback = std::clamp(current.feedback, 0.0, CDelayLineBank::kMaxLoopGain);
+  const int channels = static_cast<int>(m_chains.size());
+  for (int channel = 0; channel < channels; ++channel)
+  {
+    Chain& chain = m_chains[static_cast<size_t>(channel)];
+    const double coefficient = current.depth * m_lfos.ReadAndAdvance(channel, current.modulation);
+    const double x = frame[channel];
+    double u = FlushTiny(x + feedback * chain.lastOutput);
+    const int sections = chain.fraction != 0.0 ? chain.sections + 1 : chain.sections;
+    for (int section = 0; section < sections; ++section)
+    {
+      const double y = FlushTiny(coefficient * (chain.outputs[static_cast<size_t>(section)] - u) +
+                                 chain.inputs[static_cast<size_t>(section)]);
+      chain.outputs[static_cast<size_t>(section)] = y;
+      chain.inputs[static_cast<size_t>(section)] = u;
+      u = section < chain.sections ? y : u + chain.fraction * (y - u);
+    }
+    chain.lastOutput = u;
+    frame[channel] = (x + current.dryWet * (u - x)) * current.gain;
+  }
+  m_lfos.Smooth();
+  if (m_orders > 0)
+    AdvanceRecords();
+}
+
+void CSimplePhaser::DoProcess(const FilterProcessRecord& record)
+{
+  if (!m_io.BeginBlock(*this, record))
+  {
+    RejectBlock(*this, record);
+    return;
+  }
+  m_orders = TakeVariationRows(record, m_records, kMaxOrders, [this](const auto& row, Record& increments) {
+    return TakeRecord(row, increments);
+  });
+  if (m_lfos.FollowTransport(record.transport, m_records[0].modulation, m_sampleRate))
+    UpdateModulation();
+  m_io.ProcessBlock(record.samplesCount, [this](double* frame) { ProcessFrame(frame); });
+  m_orders = 0;
+  ApplyBlockEnd(*this, record);
+  m_lfos.WrapPhases();
+}
+
+} // namespace Korva::Audio::DSP::Filters

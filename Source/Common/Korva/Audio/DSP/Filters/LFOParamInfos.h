@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Korva/DataModel/Objects/CParamInfo.h"
+
+namespace Korva::Audio::DSP::Filters {
+
+// The parameter descriptions of the modulation block the LFO effects share.
+// "Rate", 0 to maxRate Hz with the lower rates taking most of the travel.
+DataModel::Objects::CParamInfo MakeLFORateInfo(double maxRate, double defaultRate);
+// "Sync Rate", the note values, default "1/4".
+DataModel::Objects::CParamInfo MakeLFOSyncRateInfo();
+// "Sync", Off or On.
+DataModel::Objects::CParamInfo MakeLFOSyncInfo();
+// "Spread", "Dephase" and the other percentages of 0 to 100.
+DataModel::Objects::CParamInfo MakePercentInfo(const char* name, double defaultValue);
+// The private output "LFO": where the modulation stands, 0 to 100 %.
+DataModel::Objects::CParamInfo MakeLFOOutputInfo();
+// Appends "LFO" to an effect's private outputs.
+void AddLFOOutput(CBaseCoreDSPFilter::CParamInfos& privateOutputs);
+// A gain in dB from -20 to +20 shown with its sign.
+DataModel::Objects::CParamInfo MakeSignedGainInfo(const char* name);
+
+} // namespace Korva::Audio::DSP::Filters
