@@ -81,17 +81,6 @@ int CrossAlignment(const CLayoutOptions& options, bool vertical)
   return vertical ? static_cast<int>(options.GetHAlign()) : static_cast<int>(options.GetVAlign());
 }
 
-// Where the content block starts along an axis for an internal alignment.
-int InternalStart(int alignment, int outer, int content)
-{
-  if (outer == content)
-    return 0;
-  if (alignment == 2)
-    return outer - content;
-  if (alignment == 1)
-    return (outer - content) / 2;
-  return 0;
-}
 } // namespace
 
 CGroupLayoutCell::CGroupLayoutCell(int width, int height, int hMargin, int vMargin, int spacing, ELayoutType type)

@@ -216,28 +216,31 @@ void CLayoutCell::SetFixedSize(const Core::C2DSize& size)
   RequestRelayout();
 }
 
+// Fixes one side; the other keeps its value and its freedom.
+void CLayoutCell::FixSide(bool height, const Core::C2DSize& size)
+{
+  (height ? m_fixedHeight : m_fixedWidth) = true;
+  int& current = height ? m_size.height : m_size.width;
+  const int wanted = height ? size.height : size.width;
+  if (wanted == current)
+    return;
+  const Core::C2DSize bounded =
+    ClampedToBounds(height ? Core::C2DSize(m_size.width, wanted) : Core::C2DSize(wanted, m_size.height));
+  const int clamped = height ? bounded.height : bounded.width;
+  if (clamped == current)
+    return;
+  current = clamped;
+  RequestRelayout();
+}
+
 void CLayoutCell::SetFixedWidth(const Core::C2DSize& size)
 {
-  m_fixedWidth = true;
-  if (size.width == m_size.width)
-    return;
-  const int width = ClampedToBounds(Core::C2DSize(size.width, m_size.height)).width;
-  if (width == m_size.width)
-    return;
-  m_size.width = width;
-  RequestRelayout();
+  FixSide(false, size);
 }
 
 void CLayoutCell::SetFixedHeight(const Core::C2DSize& size)
 {
-  m_fixedHeight = true;
-  if (size.height == m_size.height)
-    return;
-  const int height = ClampedToBounds(Core::C2DSize(m_size.width, size.height)).height;
-  if (height == m_size.height)
-    return;
-  m_size.height = height;
-  RequestRelayout();
+  FixSide(true, size);
 }
 
 void CLayoutCell::SetMaxSize(const Core::C2DSize& size)

@@ -90,6 +90,7 @@ protected:
 
 private:
   void ArrangeInPlace();
+  void FixSide(bool height, const Core::C2DSize& size);
   void ResumeAfterChange();
 
   Core::CDirty m_layoutDirty;

@@ -362,13 +362,6 @@ void CTableLayoutCell::Place(const Core::C2DDoublePoint& origin)
   const double scaling = GetAbsoluteScaling();
   const Core::C2DSize outer = GetSize();
   const Core::C2DSize content = GetContentSize();
-  auto internalStart = [](int alignment, int outerExtent, int contentExtent) {
-    if (outerExtent == contentExtent)
-      return 0;
-    if (alignment == 1)
-      return (outerExtent - contentExtent) / 2;
-    return alignment == 2 ? outerExtent - contentExtent : 0;
-  };
   auto aligned = [](int alignment, int start, int box, int size) {
     switch (alignment)
     {
@@ -382,8 +375,8 @@ void CTableLayoutCell::Place(const Core::C2DDoublePoint& origin)
       return 0;
     }
   };
-  int y = internalStart(GetInternalVAlign(), outer.height, content.height);
-  const int x0 = internalStart(GetInternalHAlign(), outer.width, content.width);
+  int y = InternalStart(GetInternalVAlign(), outer.height, content.height);
+  const int x0 = InternalStart(GetInternalHAlign(), outer.width, content.width);
   int rowIndex = 0;
   for (CRow* row : m_rows)
   {

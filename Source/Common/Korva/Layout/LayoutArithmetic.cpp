@@ -42,6 +42,17 @@ double SanitizedRelativeSize(double size)
   return std::isfinite(size) ? size : -1.0;
 }
 
+int InternalStart(int alignment, int outer, int content)
+{
+  if (outer == content)
+    return 0;
+  if (alignment == 2)
+    return outer - content;
+  if (alignment == 1)
+    return (outer - content) / 2;
+  return 0;
+}
+
 Core::C2DSize ScaledSize(const Core::C2DSize& size, double factor)
 {
   return Core::C2DSize(Round(size.width * factor), Round(size.height * factor));

@@ -24,6 +24,10 @@ double SanitizedFlex(double flex);         // non-finite or negative: 0
 double SanitizedScaling(double scaling);   // non-finite: 1 (the default)
 double SanitizedRelativeSize(double size); // non-finite: -1 (none)
 
+// Where a content block starts along an axis of a larger cell, for an
+// internal alignment code (0 start, 1 center, 2 end); the halving truncates.
+int InternalStart(int alignment, int outer, int content);
+
 // size × factor, each component rounded.
 Core::C2DSize ScaledSize(const Core::C2DSize& size, double factor);
 

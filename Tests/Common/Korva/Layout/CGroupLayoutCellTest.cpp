@@ -1,5 +1,6 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/Layout/CGroupLayoutCell.h"
+#include "Common/Korva/Layout/LayoutTestCells.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,7 @@ namespace {
 using Core::C2DPoint;
 using Core::C2DSize;
 
-// A cell of a fixed explicit size with no children.
-CGroupLayoutCell* Leaf(int width, int height)
-{
-  auto* leaf = new CGroupLayoutCell(width, height, 0, 0, 0, kLayoutHorizontal);
-  leaf->SetAutoSize(false);
-  return leaf;
-}
+using Testing::Leaf;
 
 struct CCounter
 {

@@ -1,4 +1,5 @@
 #include "Korva/Layout/CGroupLayoutCell.h"
+#include "Common/Korva/Layout/LayoutTestCells.h"
 #include "Korva/Layout/CTableLayoutCell.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,7 @@ namespace {
 using Core::C2DPoint;
 using Core::C2DSize;
 
-CGroupLayoutCell* Leaf(int width, int height)
-{
-  auto* leaf = new CGroupLayoutCell(width, height, 0, 0, 0, kLayoutHorizontal);
-  leaf->SetAutoSize(false);
-  return leaf;
-}
+using Testing::Leaf;
 
 CLayoutOptions TopLeft()
 {
