@@ -2,11 +2,6 @@
 
 namespace Korva::GUI {
 
-CKeyEventsManager::CKeyEventsManager()
-{
-  m_entries.max_load_factor(1.0f);
-}
-
 CKeyEventsManager::~CKeyEventsManager()
 {
   for (auto& entry : m_entries)

@@ -3,7 +3,7 @@
 #include "Korva/Core/TArgEventProvider.h"
 #include "Korva/GUI/IKeyEventFilter.h"
 
-#include <unordered_map>
+#include <map>
 
 namespace Korva::GUI {
 
@@ -13,11 +13,13 @@ using CKeyEventProvider = Core::TArgEventProvider<const IKeyEvent&>;
 // filter stands for every key) and add their listeners to it. Accepts answers
 // whether anybody wants a key, Notify tells those who do. Providers left
 // without listeners are deleted by the next walk. The walk order is the map's
-// and is not defined. Main thread only.
+// and is not defined. A listener may subscribe during a walk: the entries sit
+// in an ordered map, whose insertions leave the walk's position valid (a hash
+// map could rehash under it). Main thread only.
 class CKeyEventsManager : public virtual IKeyEventFilter, public virtual Core::TIArgNotify<const IKeyEvent&>
 {
 public:
-  CKeyEventsManager();
+  CKeyEventsManager() = default;
   CKeyEventsManager(const CKeyEventsManager&) = delete;
   CKeyEventsManager& operator=(const CKeyEventsManager&) = delete;
   ~CKeyEventsManager() override;
@@ -27,7 +29,7 @@ public:
   void Notify(const IKeyEvent& event) override;
 
 private:
-  using Entries = std::unordered_map<IKeyEventFilter*, CKeyEventProvider*>;
+  using Entries = std::map<IKeyEventFilter*, CKeyEventProvider*>;
 
   // Deletes the entry's provider when it has no listener; answers whether it is live.
   static bool IsLive(const Entries::value_type& entry);

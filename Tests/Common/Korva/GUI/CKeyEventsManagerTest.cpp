@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Korva::GUI {
 namespace {
@@ -96,5 +98,46 @@ TEST(CKeyEventsManager, NullFilterTakesEveryKeyAndDeadEntriesVanish)
   EXPECT_EQ(log, "");
 }
 
+} // namespace
+} // namespace Korva::GUI
+
+namespace Korva::GUI {
+namespace {
+// A key binding that subscribes another one when it is told about a key.
+class CSubscriber : public Core::TIArgCommand<const IKeyEvent&>
+{
+public:
+  CSubscriber(CKeyEventsManager& manager, std::vector<std::unique_ptr<CKeyFilter>>& filters, CRecorder& late)
+    : m_manager(manager), m_filters(filters), m_late(late)
+  {
+  }
+  void Execute(const IKeyEvent&) override
+  {
+    for (int i = 0; i < 64; ++i)
+    {
+      m_filters.push_back(std::make_unique<CKeyFilter>(Keys::kKeyEsc));
+      m_manager.GetKeyEvent(m_filters.back().get()).AddListener(&m_late);
+    }
+  }
+
+private:
+  CKeyEventsManager& m_manager;
+  std::vector<std::unique_ptr<CKeyFilter>>& m_filters;
+  CRecorder& m_late;
+};
+
+TEST(CKeyEventsManager, ListenersMaySubscribeDuringAWalk)
+{
+  std::vector<std::unique_ptr<CKeyFilter>> filters;
+  {
+    CKeyEventsManager manager;
+    std::string log;
+    CRecorder late(log, 'l');
+    CSubscriber subscriber(manager, filters, late);
+    manager.GetKeyEvent(nullptr).AddListener(&subscriber);
+    manager.Notify(CFakeKeyEvent(Keys::kKeyEnter));
+    EXPECT_TRUE(manager.Accepts(CFakeKeyEvent(Keys::kKeyEsc)));
+  }
+}
 } // namespace
 } // namespace Korva::GUI
