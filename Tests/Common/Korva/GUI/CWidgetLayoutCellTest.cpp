@@ -41,14 +41,15 @@ private:
   Core::CEventProvider m_sizeChanged;
 };
 
+// The widgets outlive the cells, which stop listening to them when they go.
 TEST(CWidgetLayoutCell, ScaledParentSizesItsWidgetInScaledUnits)
 {
+  CFakeWidget widget(C2DSize(100, 40));
+  CFakeWidget other(C2DSize(10, 10));
   Layout::CGroupLayoutCell root(0, 0, 0, 0, 0, Layout::kLayoutHorizontal);
   root.SetScaling(2);
-  CFakeWidget widget(C2DSize(100, 40));
   auto* cell = new CWidgetLayoutCell(&widget, 0, 0, 0, Layout::kLayoutVertical);
   cell->SetExplicitSize(C2DSize(50, 20));
-  CFakeWidget other(C2DSize(10, 10));
   auto* second = new CWidgetLayoutCell(&other, 0, 0, 0, Layout::kLayoutVertical);
   second->SetExplicitSize(C2DSize(10, 10));
   root.AddCell(cell, Layout::CLayoutOptions(), 1);
@@ -61,8 +62,8 @@ TEST(CWidgetLayoutCell, ScaledParentSizesItsWidgetInScaledUnits)
 
 TEST(CWidgetLayoutCell, ResizingByHandFixesTheCellWithinItsMaximum)
 {
-  Layout::CGroupLayoutCell root(0, 0, 0, 0, 0, Layout::kLayoutHorizontal);
   CFakeWidget widget(C2DSize(30, 30));
+  Layout::CGroupLayoutCell root(0, 0, 0, 0, 0, Layout::kLayoutHorizontal);
   auto* cell = new CWidgetLayoutCell(&widget, 0, 0, 0, Layout::kLayoutVertical);
   cell->SetResizeEnabled(true);
   cell->SetMaxSize(C2DSize(60, 60));
@@ -79,8 +80,8 @@ TEST(CWidgetLayoutCell, ResizingByHandFixesTheCellWithinItsMaximum)
 
 TEST(CWidgetLayoutCell, WidgetSizeIgnoredWhenBothExplicitAndNoResizing)
 {
-  Layout::CGroupLayoutCell root(0, 0, 0, 0, 0, Layout::kLayoutHorizontal);
   CFakeWidget widget(C2DSize(30, 30));
+  Layout::CGroupLayoutCell root(0, 0, 0, 0, 0, Layout::kLayoutHorizontal);
   auto* cell = new CWidgetLayoutCell(&widget, 0, 0, 0, Layout::kLayoutVertical);
   cell->SetExplicitSize(C2DSize(20, 20));
   root.AddCell(cell, Layout::CLayoutOptions(), 1);
@@ -92,8 +93,8 @@ TEST(CWidgetLayoutCell, WidgetSizeIgnoredWhenBothExplicitAndNoResizing)
 
 TEST(CWidgetLayoutCell, WidgetFollowsItsOwnSizeWithoutExplicitSize)
 {
-  Layout::CGroupLayoutCell root(0, 0, 0, 0, 0, Layout::kLayoutHorizontal);
   CFakeWidget widget(C2DSize(30, 30));
+  Layout::CGroupLayoutCell root(0, 0, 0, 0, 0, Layout::kLayoutHorizontal);
   auto* cell = new CWidgetLayoutCell(&widget, 0, 0, 0, Layout::kLayoutVertical);
   root.AddCell(cell, Layout::CLayoutOptions(), 1);
   root.SetActive(true, true);
@@ -103,9 +104,9 @@ TEST(CWidgetLayoutCell, WidgetFollowsItsOwnSizeWithoutExplicitSize)
 
 TEST(CWidgetLayoutCell, VisibilityFollowsTheFlagAndTheBranch)
 {
+  CFakeWidget widget(C2DSize(10, 10));
   Layout::CGroupLayoutCell root(0, 0, 0, 0, 0, Layout::kLayoutHorizontal);
   auto* branch = new Layout::CGroupLayoutCell(0, 0, 0, 0, 0, Layout::kLayoutHorizontal);
-  CFakeWidget widget(C2DSize(10, 10));
   auto* cell = new CWidgetLayoutCell(&widget, 0, 0, 0, Layout::kLayoutVertical);
   branch->AddCell(cell, Layout::CLayoutOptions(), 1);
   root.AddCell(branch, Layout::CLayoutOptions(), 1);
@@ -123,9 +124,9 @@ TEST(CWidgetLayoutCell, VisibilityFollowsTheFlagAndTheBranch)
 
 TEST(CWidgetLayoutCell, WithoutMovesWidgetItSizesButDoesNotMove)
 {
-  Layout::CGroupLayoutCell root(0, 0, 0, 0, 0, Layout::kLayoutHorizontal);
   CFakeWidget first(C2DSize(10, 10));
   CFakeWidget widget(C2DSize(10, 10));
+  Layout::CGroupLayoutCell root(0, 0, 0, 0, 0, Layout::kLayoutHorizontal);
   auto* cell = new CWidgetLayoutCell(&widget, 0, 0, 0, Layout::kLayoutVertical);
   cell->SetMovesWidget(false);
   cell->SetExplicitSize(C2DSize(15, 10));
