@@ -1,5 +1,7 @@
 #include "Korva/Layout/CGroupLayoutCell.h"
 
+#include "Korva/Containers/TStdReverseIterator.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -210,6 +212,13 @@ ILayoutCell* CGroupLayoutCell::GetInsertAfter() const
   if (m_insertionPoint == m_children.begin())
     return nullptr;
   return std::prev(Elements::const_iterator(m_insertionPoint))->cell;
+}
+
+Containers::IIterator<CLayoutCell::CLayoutElement>* CGroupLayoutCell::CreateChildIterator(bool reverse)
+{
+  if (reverse)
+    return new Containers::TStdReverseIterator<CLayoutElement, Elements, Containers::TStdAddressConverter>(&m_children);
+  return new Containers::TStdIterator<CLayoutElement, Elements, Containers::TStdAddressConverter>(&m_children);
 }
 
 void CGroupLayoutCell::SetSpacing(int spacing)

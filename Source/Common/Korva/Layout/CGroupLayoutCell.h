@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Containers/IIterator.h"
 #include "Korva/Layout/CBaseGroupLayoutCell.h"
 #include "Korva/Layout/LayoutArithmetic.h"
 
@@ -37,6 +38,10 @@ public:
   void SetReflow(bool reflow);
   bool GetReflow() const { return m_reflow; }
   void SetFlip(bool flip);
+
+  // A new iterator over the child entries, first to last or last to first,
+  // for one pass; the caller deletes it.
+  Containers::IIterator<CLayoutElement>* CreateChildIterator(bool reverse);
 
 private:
   using Elements = std::list<CLayoutElement>;

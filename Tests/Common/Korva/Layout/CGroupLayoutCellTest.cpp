@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace Korva::Layout {
@@ -174,6 +175,30 @@ TEST(CGroupLayoutCell, FlipReversesPlacementButNotInsertion)
   group.SetActive(true, true);
   EXPECT_EQ(b->GetPosition().x, 0);
   EXPECT_EQ(a->GetPosition().x, 20);
+}
+
+TEST(CGroupLayoutCell, InsertionPointAndChildIteration)
+{
+  CGroupLayoutCell group(0, 0, 0, 0, 0, kLayoutHorizontal);
+  EXPECT_EQ(group.GetInsertAfter(), nullptr);
+  EXPECT_EQ(group.AddCell(nullptr, CLayoutOptions(), 1), nullptr);
+  CGroupLayoutCell* a = Leaf(1, 1);
+  CGroupLayoutCell* b = Leaf(2, 1);
+  CGroupLayoutCell* c = Leaf(3, 1);
+  group.AddCell(a, CLayoutOptions(), 1);
+  group.AddCell(c, CLayoutOptions(), 1);
+  group.SetInsertAfter(a);
+  group.AddCell(b, CLayoutOptions(), 1);
+  EXPECT_EQ(group.GetInsertAfter(), b);
+  group.SetInsertAfter(nullptr);
+  EXPECT_EQ(group.GetInsertAfter(), nullptr);
+  std::vector<ILayoutCell*> order;
+  std::unique_ptr<Containers::IIterator<CLayoutCell::CLayoutElement>> children(group.CreateChildIterator(true));
+  for (children->Start(); !children->IsDone(); children->Next())
+    order.push_back(children->GetCurrent()->cell);
+  EXPECT_EQ(order, (std::vector<ILayoutCell*>{c, b, a}));
+  group.RemoveCell(b, true);
+  EXPECT_EQ(group.GetInsertAfter(), c); // back at the end
 }
 
 TEST(CGroupLayoutCell, HiddenChildTakesNoRoom)
