@@ -87,6 +87,21 @@ TEST(CGroupLayoutCell, FlexSharesSpareWidthAndShrinks)
   }
 }
 
+TEST(CGroupLayoutCell, ChangingOptionsReLaysOutTheGroup)
+{
+  CGroupLayoutCell group(0, 40, 0, 0, 0, kLayoutVertical);
+  group.SetAutoHeight(false);
+  CGroupLayoutCell* a = Leaf(10, 10);
+  CGroupLayoutCell* b = Leaf(10, 10);
+  ILayoutOptions* options = group.AddCell(a, CLayoutOptions(), 1);
+  group.AddCell(b, CLayoutOptions(), 1);
+  group.SetActive(true, true);
+  EXPECT_EQ(b->GetPosition(), C2DPoint(0, 10));
+  options->SetFlex(1); // the column's 20 spare pixels go to a
+  EXPECT_EQ(a->GetSize().height, 30);
+  EXPECT_EQ(b->GetPosition(), C2DPoint(0, 30));
+}
+
 TEST(CGroupLayoutCell, SpacingFlexAloneWidensEachGapByItsShare)
 {
   CGroupLayoutCell group(100, 10, 0, 0, 0, kLayoutHorizontal);
