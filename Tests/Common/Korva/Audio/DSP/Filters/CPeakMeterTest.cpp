@@ -156,17 +156,18 @@ TEST(CPeakMeterTest, FourOrMoreChannelsMeasureOnTheWorker)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_TRUE(measured) << "channel 8 of the worker's published bank";
-  // Lets the worker take the blocks still queued: a reset drops the levels
-  // measured so far, not those of audio handed over after it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  eight.meter.Reset();
+  // A reset drops the levels measured so far, not those of audio still queued
+  // for the worker; on a loaded machine the worker may take those after the
+  // reset, so the reset is repeated until no queued block is left to raise
+  // the levels again.
   const auto resetDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   bool cleared = false;
   while (!cleared && std::chrono::steady_clock::now() < resetDeadline)
   {
+    eight.meter.Reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     eight.meter.UpdateOutputParams();
     cleared = eight.Output(CPeakMeter::kPeak) == -60.0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_TRUE(cleared);
 }
