@@ -369,13 +369,25 @@ double CPeakMeter::ToLevel(double amplitude, double ceiling) const
 
 bool CPeakMeter::UpdateOutputParams()
 {
-  const int inputs = std::min(m_inputsInUse, m_settings.channelsCount);
   // The worker of the background pool holds the lock only to flip the banks;
   // a caller that finds it busy keeps the values it has (one update late)
   // rather than wait for a thread of lower priority.
-  System::CCriticalSection* lock = m_exchange.HasWorkerTask() ? &m_exchange.GetOutputLock() : nullptr;
-  if (lock != nullptr && !lock->TryLock())
+  if (!m_exchange.HasWorkerTask())
+  {
+    PublishSnapshot();
     return true;
+  }
+  System::CCriticalSection& lock = m_exchange.GetOutputLock();
+  if (!lock.TryLock())
+    return true;
+  PublishSnapshot();
+  lock.Unlock();
+  return true;
+}
+
+void CPeakMeter::PublishSnapshot()
+{
+  const int inputs = std::min(m_inputsInUse, m_settings.channelsCount);
   for (int channel = 0; channel < inputs; ++channel)
   {
     const SSnapshot& snapshot = m_banks[m_published + channel];
@@ -385,9 +397,6 @@ bool CPeakMeter::UpdateOutputParams()
     m_values.SetValue(first + kPeakMax, ToLevel(snapshot.maximum, m_settings.peakMaxCeiling));
     m_values.SetValue(first + kClipped, snapshot.clipped ? 1.0 : 0.0);
   }
-  if (lock != nullptr)
-    lock->Unlock();
-  return true;
 }
 
 } // namespace Korva::Audio::DSP::Filters

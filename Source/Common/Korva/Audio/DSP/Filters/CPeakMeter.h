@@ -132,6 +132,9 @@ private:
   void ClearEnvelopes();
   void RunWorkerStep();
   double ToLevel(double amplitude, double ceiling) const;
+  // The published bank into the output values; with a worker, under the
+  // exchange's output lock.
+  void PublishSnapshot();
 
   CPeakMeterSettings m_settings;
   CProcessInfo m_processInfo;
