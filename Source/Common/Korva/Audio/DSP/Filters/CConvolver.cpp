@@ -141,7 +141,19 @@ void CConvolver::ApplyProperties(const IConstFilterProperties& properties)
     m_crossfadeStep = std::isnormal(step) ? step : 0.0f;
   }
   if (changed && m_exchange.UpdateProperties(properties))
+  {
+    m_propertiesStaged = true;
     m_exchange.WakeWorkerTask();
+  }
+}
+
+void CConvolver::OfferStagedProperties()
+{
+  if (!m_propertiesStaged)
+    return;
+  (void)m_exchange.UpdateProperties(m_noChanges);
+  m_propertiesStaged = m_exchange.HasQueuedProperties();
+  m_exchange.WakeWorkerTask();
 }
 
 void CConvolver::SetProperties(const IConstFilterProperties& properties)
@@ -174,6 +186,8 @@ void CConvolver::OnInitialize(const FilterInitRecord& record, bool changed)
     m_exchange.Prepare(0, 0, 0);
     m_exchange.ReserveNotifications(std::max(192, 10 * channels + 64));
     m_exchange.InitProperties(*this);
+    m_noChanges.InitFromFilter(*this);
+    m_noChanges.ClearAllDirty();
   }
   m_exchange.StartWorkerTask(&m_prepare, nullptr);
 }
@@ -313,6 +327,7 @@ void CConvolver::DoProcess(const FilterProcessRecord& record)
     ApplyProperties(record.variations->GetStartProperties());
     ApplyProperties(record.variations->GetEndProperties());
   }
+  OfferStagedProperties();
   TrySwapConvolvers();
   if (record.inputs == nullptr || record.outputs == nullptr)
   {

@@ -86,6 +86,7 @@ private:
   void InstallInfos();
   void ApplyProperties(const IConstFilterProperties& properties);
   void TrySwapConvolvers();
+  void OfferStagedProperties();
   void ProcessChannel(int channel, const FilterProcessRecord& record);
   void ReadInput(const FilterProcessRecord& record, int channel, int count);
   void WriteOutput(const FilterProcessRecord& record, int channel, const float* samples, int count);
@@ -129,6 +130,12 @@ private:
   Math::CConstantFunction m_oneCurve{1.0};
   Containers::TPointersValueVector<const Math::IFunction> m_curves;
   CDirtyFlags m_curvesDirty;
+
+  // Changes the exchange has not handed to the worker yet: it holds them
+  // while the worker takes the lock, until an operation of this thread
+  // offers them again (an empty update, each block).
+  bool m_propertiesStaged = false;
+  CFilterProperties m_noChanges;
 
   Core::TCommand<CConvolver> m_prepare{this, &CConvolver::PrepareImpulse};
   CBackgroundProcessBuffer m_exchange;

@@ -67,10 +67,15 @@ struct CConvolverFixture
     properties.GetFlags(kInputCustomPropertiesGroup).GetItem(0).SetDirty();
     convolver.SetProperties(properties);
     // The response is ready once the worker published its length; the next
-    // block swaps it in.
+    // block swaps it in. Silent blocks play meanwhile, as a host's would.
     const double seconds = static_cast<double>(expectedLength) / kRate;
     for (int attempt = 0; attempt < 5000; ++attempt)
     {
+      // Empty blocks offer the changes and swap without moving the signal.
+      if (playWhileLoading)
+        SwapIn();
+      else
+        (void)Process(convolver, {Channel(), Channel()});
       (void)convolver.UpdateOutputParams();
       if (convolver.GetPrivateOutputParamsValues().GetValue(CConvolver::kIRLength) == seconds)
         break;
@@ -82,6 +87,7 @@ struct CConvolverFixture
 
   CConvolver convolver;
   double crossfade = 0.0;
+  bool playWhileLoading = true;
 };
 
 // Direct convolution in double precision at the given output indices.
@@ -165,6 +171,7 @@ TEST(CConvolverTest, ANewResponseCrossfadesFromTheOld)
   f.SwapIn();
   (void)Process(f.convolver, {Channel(kBlock, 1.0f), Channel(kBlock, 1.0f)});
   f.crossfade = 10.0;
+  f.playWhileLoading = false;
   f.Load({Channel{0.5f, 0.0f}}, {{CConvolver::kNormalize, 0.0}});
   // 10 ms at 48 kHz: 480 samples from 1 down to 0.5.
   const Channels output = ProcessInBlocks(f.convolver, {Channel(1024, 1.0f), Channel(1024, 1.0f)}, kBlock);
