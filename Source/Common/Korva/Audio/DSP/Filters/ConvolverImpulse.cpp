@@ -5,6 +5,7 @@
 #include "Korva/Audio/IO/CAudioData.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace Korva::Audio::DSP::Filters {
@@ -61,8 +62,15 @@ void Fade(float* samples, int64_t length, double fraction, double rate, bool fro
 
 SImpulseSettings ReadImpulseSettings(const Containers::IConstValueVector<double>& values)
 {
+  // Stored values outside a parameter's range (or not numbers) are held to
+  // it, so no edit can make the response infinite.
+  static const double kRanges[][2] = {{0, 100}, {-2, 2}, {0, 2},    {-20, 20},   {0, 1},    {0, 100},
+                                      {0, 100}, {0, 100}, {-100, 100}, {0, 100}, {-100, 100}};
   auto read = [&values](int index, double fallback) {
-    return index < values.GetCount() ? values.GetValue(index) : fallback;
+    const double value = index < values.GetCount() ? values.GetValue(index) : fallback;
+    if (std::isnan(value))
+      return fallback;
+    return std::clamp(value, kRanges[index][0], kRanges[index][1]);
   };
   SImpulseSettings s;
   s.mix = read(0, 100.0) * 0.01;
@@ -124,7 +132,9 @@ SEditedImpulse EditImpulse(const IAudioData& source, const SImpulseSettings& s, 
     normaliser = static_cast<float>(1.0 / (ratio * std::max(static_cast<double>(energy), 1.0)));
   normaliser = NormalOrZero(normaliser);
   const float totalGain = normaliser * s.gain;
-  result.peakValue = peak * totalGain;
+  // Samples near the float limit times a gain above 1 stay representable.
+  result.peakValue = static_cast<float>(
+      std::min(static_cast<double>(peak) * static_cast<double>(totalGain), static_cast<double>(FLT_MAX)));
 
   const bool unedited = totalGain == 1.0f && s.start == 0.0 && s.fadeIn == 0.0 && s.length == 1.0 &&
                         s.fadeOut == 0.0 && s.mix == 1.0 && !s.reverse;

@@ -36,7 +36,8 @@ enum EImpulseNormalize
   kNormalizeAmplitude = 2
 };
 
-// Values missing from a short vector keep their defaults.
+// Values missing from a short vector, or not numbers, keep their defaults;
+// values outside a parameter's range are held to it.
 SImpulseSettings ReadImpulseSettings(const Containers::IConstValueVector<double>& values);
 
 // The edited response: resampled to sampleRate x shift factor, normalised,
