@@ -182,6 +182,20 @@ TEST(CConvolverTest, ANewResponseCrossfadesFromTheOld)
     ASSERT_LE(output[0][k], output[0][k - 1] + 1e-6f) << k;
 }
 
+// Channels beyond the block's input streams convolve silence; nothing reads
+// a stream that is not there.
+TEST(CConvolverTest, OutputsBeyondTheInputsConvolveSilence)
+{
+  CConvolverFixture f;
+  f.Load(MakeNoiseImpulse(2, 500, 4), {{CConvolver::kNormalize, 0.0}});
+  f.SwapIn();
+  const Channels output = Process(f.convolver, {Impulse(kBlock)}, 2);
+  ASSERT_EQ(output.size(), 2u);
+  EXPECT_NE(output[0][0], 0.0f);
+  for (float sample : output[1])
+    ASSERT_EQ(sample, 0.0f);
+}
+
 TEST(CConvolverTest, ProcessesBlocksWithoutAllocating)
 {
   CConvolverFixture f;
