@@ -97,6 +97,8 @@ CSimpleEQ::CSimpleEQ(const Create& create)
     m_peaks.push_back(std::make_unique<CPeakFilter>(peak));
   m_highShelf = std::make_unique<CHighShelfFilter>(CBiquadFilter::Create{channels});
   m_highCut = std::make_unique<CButterworthLowPassFilter>(CButterworthFilter::Create{channels, 20});
+  if (m_convolver)
+    m_convolverStage = std::make_unique<CConvolver>(channels);
   if (m_analysis)
     m_analyzer = std::make_unique<CSpectrumAnalyzer>(MakeAnalyzerSettings(channels));
   Build(channels, create.channelModes);
@@ -129,6 +131,7 @@ void CSimpleEQ::BindStages(bool channelModes)
     m_bands.push_back(filter);
   }
   m_gainStage = GetItem(m_bandsCount + 4).GetFilter();
+  m_convolverFilter = m_convolver ? GetItem(m_bandsCount + 5).GetFilter() : nullptr;
 }
 
 void CSimpleEQ::BindCurves()
@@ -209,11 +212,22 @@ void CSimpleEQ::Build(int channelsCount, bool channelModes)
   AddFilter(m_gain.get(), false);
   ExposeLastFilterParams(nullptr, nullptr, nullptr);
 
+  int convolverPosition = -1;
+  if (m_convolver)
+  {
+    convolverPosition = AddFilter(m_convolverStage.get(), false);
+    MapLastFilterCustomProperty(0, nullptr);
+  }
   if (m_analysis)
   {
     AddFilter(m_analyzer.get(), false);
     AddLastFilterBypassParam("Analysis", false, nullptr);
     ExposeLastFilterOutputCurve(0, nullptr);
+  }
+  if (m_convolver)
+  {
+    ExposeFilterParam(convolverPosition, CConvolver::kMix, nullptr, nullptr, nullptr);
+    ExposeFilterParam(convolverPosition, CConvolver::kShift, nullptr, nullptr, nullptr);
   }
 
   BindStages(channelModes);
@@ -236,6 +250,8 @@ void CSimpleEQ::ComposeCurves()
       product.SetFunction(entry, nullptr);
     product.SetFunction(0, curveOf(*m_gainStage));
     // Entry 3 is the convolver's spectrum; empty without one.
+    if (m_convolverFilter != nullptr)
+      product.SetFunction(3, const_cast<Math::IFunction*>(&m_convolverFilter->GetOutputCurves().GetValue(1)));
     const int slots[] = {1, 2};
     for (int band = 0; band < static_cast<int>(bands.size()); ++band)
     {
@@ -312,6 +328,8 @@ bool CSimpleEQ::UpdateOutputData()
   ComposeCurves();
   bool changed = m_recompose;
   changed = ReadAndClearStageDirty(*m_gainStage, 0) || changed;
+  if (m_convolverFilter != nullptr)
+    changed = ReadAndClearStageDirty(*m_convolverFilter, 1) || changed;
   for (IFilter* band : m_bands)
     changed = ReadAndClearStageDirty(*band, 0) || changed;
   if (changed)

@@ -4,6 +4,7 @@
 #include "Korva/Audio/DSP/CFilterStereoSelector.h"
 #include "Korva/Audio/DSP/Filters/BiquadFilterEffects.h"
 #include "Korva/Audio/DSP/Filters/CButterworthFilter.h"
+#include "Korva/Audio/DSP/Filters/CConvolver.h"
 #include "Korva/Audio/DSP/Filters/CGain.h"
 #include "Korva/Audio/DSP/Filters/CSpectrumAnalyzer.h"
 #include "Korva/Math/BinaryFunctionsLibrary.h"
@@ -19,7 +20,8 @@ namespace Korva::Audio::DSP::Filters {
 // The parametric equaliser "EQ": a chain of a low cut, a low shelf, P peaking
 // bands, a high shelf, a high cut, an output gain and optionally a spectrum
 // analyser. Each band is bypassed while its slope or gain is 0. "EQ Curve" is
-// 20 log10 of the product of the stages' linear responses; with channel
+// 20 log10 of the product of the stages' linear responses (the convolver's
+// spectrum among them); with channel
 // modes each band can run on all channels, left, right, mid or side, and four
 // more curves show the bands of each mode.
 //
@@ -33,8 +35,7 @@ public:
   {
     int channelsCount = 8;
     int bandsCount = 3;
-    // A convolver stage; accepted for the stored creation records, ignored
-    // until the convolver effect exists.
+    // A convolver stage after the gain, its spectrum in "EQ Curve".
     bool convolver = true;
     bool analysis = true;
     bool channelModes = false;
@@ -82,12 +83,14 @@ private:
   std::vector<std::unique_ptr<CPeakFilter>> m_peaks;
   std::unique_ptr<CHighShelfFilter> m_highShelf;
   std::unique_ptr<CButterworthLowPassFilter> m_highCut;
+  std::unique_ptr<CConvolver> m_convolverStage;
   std::unique_ptr<CSpectrumAnalyzer> m_analyzer;
   // The stages as the chain runs them, found from its items: the bands in
   // chain order (low cut, low shelf, peaks, high shelf, high cut) and the
   // gain stage; the selectors belong to the chain.
   int m_bandsCount = 0;
   IFilter* m_gainStage = nullptr;
+  IFilter* m_convolverFilter = nullptr;
   std::vector<IFilter*> m_bands;
   std::vector<CFilterStereoSelector*> m_selectors;
   std::vector<int> m_channelModeIndices;

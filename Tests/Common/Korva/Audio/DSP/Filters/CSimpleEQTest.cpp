@@ -55,7 +55,10 @@ TEST(CSimpleEQTest, CatalogueConfigurationDeclaresItsParametersAndCurves)
                                "P3 Frequency", "P3 Bandwidth", "P3 Gain",      "HS Frequency", "HS Gain",
                                "HC Frequency", "HC Slope",     "Gain",         "Analysis"};
   const auto& params = eq.GetInputParamsInfo();
-  ASSERT_EQ(params.GetCount(), 19);
+  ASSERT_EQ(params.GetCount(), 21);
+  EXPECT_STREQ(params.GetAt(19)->GetName(), "IR Mix");
+  EXPECT_STREQ(params.GetAt(20)->GetName(), "IR Shift");
+  EXPECT_EQ(eq.GetInputCustomPropertiesInfo().GetCount(), 1);
   for (int index = 0; index < 19; ++index)
     EXPECT_STREQ(params.GetAt(index)->GetName(), names[index]) << index;
   const double defaults[][2] = {{2, 100}, {4, 210}, {7, 450}, {10, 950}, {13, 2000}, {5, 1}, {18, 0}};
@@ -68,6 +71,12 @@ TEST(CSimpleEQTest, CatalogueConfigurationDeclaresItsParametersAndCurves)
   EXPECT_STREQ(curves.GetAt(1)->GetName(), "Frequency Response (Gain dB)");
   EXPECT_STREQ(curves.GetAt(8)->GetName(), "Instant Spectrum");
   EXPECT_STREQ(eq.GetProductInfo().GetName(), "EQ");
+
+  CSimpleEQ::Create bare = MakeCreate();
+  bare.convolver = false;
+  bare.analysis = false;
+  CSimpleEQ plain(bare);
+  EXPECT_STREQ(plain.GetInputParamsInfo().GetAt(plain.GetInputParamsInfo().GetCount() - 1)->GetName(), "Gain");
 
   CSimpleEQ withModes(MakeCreate(true));
   EXPECT_STREQ(withModes.GetInputParamsInfo().GetAt(2)->GetName(), "LC Channels");
