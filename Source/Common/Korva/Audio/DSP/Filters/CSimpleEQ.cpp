@@ -134,6 +134,15 @@ void CSimpleEQ::BindStages(bool channelModes)
   m_convolverFilter = m_convolver ? GetItem(m_bandsCount + 5).GetFilter() : nullptr;
 }
 
+// Parameters the equaliser does not expose stay at the stage's defaults
+// (an unmapped parameter would otherwise receive 0).
+void CSimpleEQ::FixLastFilterParamsAtDefaults(int first)
+{
+  const auto& infos = GetItem(GetItemsCount() - 1).GetFilter()->GetInputParamsInfo();
+  for (int index = first; index < infos.GetCount(); ++index)
+    FixLastFilterParam(index, infos.GetAt(index)->GetDefault());
+}
+
 void CSimpleEQ::BindCurves()
 {
   ComposeCurves();
@@ -217,10 +226,12 @@ void CSimpleEQ::Build(int channelsCount, bool channelModes)
   {
     convolverPosition = AddFilter(m_convolverStage.get(), false);
     MapLastFilterCustomProperty(0, nullptr);
+    FixLastFilterParamsAtDefaults(CConvolver::kNormalize);
   }
   if (m_analysis)
   {
     AddFilter(m_analyzer.get(), false);
+    FixLastFilterParamsAtDefaults(0);
     AddLastFilterBypassParam("Analysis", false, nullptr);
     ExposeLastFilterOutputCurve(0, nullptr);
   }

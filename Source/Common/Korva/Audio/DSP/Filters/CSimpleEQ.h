@@ -71,6 +71,7 @@ private:
   // Points the band, gain and selector lists at the chain's items.
   void BindStages(bool channelModes);
   void BindCurves();
+  void FixLastFilterParamsAtDefaults(int first);
   bool ReadAndClearStageDirty(IFilter& stage, int curve);
 
   using CProduct = Math::TFunctionsOperation<&Math::FunctionsLibrary::Product>;

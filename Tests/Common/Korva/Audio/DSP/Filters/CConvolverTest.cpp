@@ -46,13 +46,7 @@ struct CConvolverFixture
   {
     if (expectedLength < 0)
       expectedLength = static_cast<int64_t>(ir[0].size());
-    auto* data = new CAudioData();
-    EXPECT_TRUE(data->AllocatePlanar(static_cast<int>(ir.size()), ir.empty() ? 0 : ir[0].size()));
-    data->SetSampleRate(kRate);
-    for (size_t c = 0; c < ir.size(); ++c)
-      std::copy(ir[c].begin(), ir[c].end(), data->GetChannels()[static_cast<int>(c)].GetWriteData());
-    auto* item = new Core::MTRefCountItem<DataModel::Objects::IDynamicPropertyValue*>(
-        new CAudioDataPropertyValue(data, false));
+    CustomPropertyItem* item = MakeAudioDataItem(ir, kRate);
     CFilterProperties properties;
     properties.InitFromFilter(convolver);
     properties.ClearAllDirty();

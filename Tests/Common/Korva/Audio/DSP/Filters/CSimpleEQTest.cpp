@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <complex>
+#include <thread>
 #include <string>
 
 namespace Korva::Audio::DSP::Filters {
@@ -112,6 +114,35 @@ TEST(CSimpleEQTest, EQCurveIsTheResponseOfTheStagesInSeries)
     EXPECT_NEAR(ResponseInDecibels(response[0], frequency), curve.Evaluate(frequency), 0.05) << frequency;
     EXPECT_NEAR(ResponseInDecibels(response[1], frequency), curve.Evaluate(frequency), 0.05) << frequency;
   }
+}
+
+// The convolver's spectrum is one of the factors: an impulse response of one
+// sample at 0.5 lowers the whole curve by 6 dB, and the audio with it.
+TEST(CSimpleEQTest, EQCurveIncludesTheImpulseResponse)
+{
+  CSimpleEQ eq(MakeCreate());
+  Prepare(eq, kSampleRate, 2, 2, 256);
+  CFilterProperties properties;
+  properties.InitFromFilter(eq);
+  properties.ClearAllDirty();
+  CustomPropertyItem* item = MakeAudioDataItem({Channel{0.5f, 0.0f}}, kSampleRate);
+  properties.GetInputCustomProperties().SetValue(0, item);
+  item->Release();
+  properties.GetFlags(kInputCustomPropertiesGroup).GetItem(0).SetDirty();
+  eq.SetProperties(properties);
+  double level = 0.0;
+  for (int attempt = 0; attempt < 5000 && std::fabs(level + 6.02) > 0.01; ++attempt)
+  {
+    (void)Process(eq, {Channel(256, 0.0f), Channel(256, 0.0f)});
+    (void)eq.UpdateOutputData();
+    level = eq.GetOutputCurves().GetValue(0).Evaluate(1000.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_NEAR(level, -6.02, 0.01);
+  // Past the default 30 ms crossfade from the dry signal.
+  (void)ProcessInBlocks(eq, {Channel(2048, 0.0f), Channel(2048, 0.0f)}, 256);
+  const Channels response = Process(eq, {Impulse(256), Impulse(256)});
+  EXPECT_NEAR(response[0][0], 0.5f, 1e-6f);
 }
 
 // "Channels" rounds half away from zero and clamps; the band then works on
