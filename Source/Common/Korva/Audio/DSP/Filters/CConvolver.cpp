@@ -55,11 +55,6 @@ const CBaseCoreDSPFilter::CParamInfos& GetInputInfos()
   return *infos;
 }
 
-float NormalOrZero(float value)
-{
-  return std::isnormal(value) ? value : 0.0f;
-}
-
 } // namespace
 
 CConvolver::CConvolver(int channelsCount)

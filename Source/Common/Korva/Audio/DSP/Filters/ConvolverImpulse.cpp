@@ -1,5 +1,7 @@
 #include "Korva/Audio/DSP/Filters/ConvolverImpulse.h"
 
+#include "Korva/Audio/DSP/Filters/EffectTables.h"
+
 #include "Korva/Audio/DSP/IAudioStream.h"
 #include "Korva/Audio/IO/AudioFiles.h"
 #include "Korva/Audio/IO/CAudioData.h"
@@ -11,11 +13,6 @@
 namespace Korva::Audio::DSP::Filters {
 
 namespace {
-
-float NormalOrZero(float value)
-{
-  return std::isnormal(value) ? value : 0.0f;
-}
 
 // The fade exponent from the scaled rate (-9 to 9): 0.4 at -100 %, 4 at 0 %,
 // 40 at +100 %.
