@@ -163,7 +163,8 @@ CAggregateFilter::CAggregateFilter(const CAggregateFilter& source)
       m_growInputs(source.m_growInputs), m_growOutputs(source.m_growOutputs),
       m_privateOutputParamsValues(source.m_privateOutputParamsValues),
       m_outputParamsValues(source.m_outputParamsValues), m_inputsCount(source.m_inputsCount),
-      m_outputsCount(source.m_outputsCount), m_outputParamsPolled(source.m_outputParamsPolled),
+      m_outputsCount(source.m_outputsCount), m_sampleRate(source.m_sampleRate),
+      m_outputParamsPolled(source.m_outputParamsPolled),
       m_outputDataPolled(source.m_outputDataPolled)
 {
   m_items.reserve(source.m_items.capacity());
@@ -338,6 +339,8 @@ void CAggregateFilter::Initialize(const FilterInitRecord& record, double sampleR
     {
       item.bypassManager->Prepare(filter, record.maxBlockSize, sampleRate);
       item.bypassManager->SetRampTime(m_bypassRampTime);
+      item.preparedBlockSize = record.maxBlockSize;
+      item.preparedSampleRate = sampleRate;
     }
     item.ioConfiguration = &filter->GetCurrentIOConfiguration();
     item.inputsCount =

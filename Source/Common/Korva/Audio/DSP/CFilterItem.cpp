@@ -19,10 +19,21 @@ CFilterItem::CFilterItem(const CFilterItem& source)
                                                     : nullptr),
       paramMappings(source.paramMappings), privateParamMappings(source.privateParamMappings),
       customPropertyMap(source.customPropertyMap), stringMappings(source.stringMappings), forceDirty(source.forceDirty),
-      bypassed(source.bypassed), bypassConverter(source.bypassConverter), ioAdjuster(source.ioAdjuster),
+      bypassed(source.bypassed), bypassConverter(source.bypassConverter),
+      preparedBlockSize(source.preparedBlockSize), preparedSampleRate(source.preparedSampleRate),
+      ioAdjuster(source.ioAdjuster),
       inputsCount(source.inputsCount), outputsCount(source.outputsCount), ownValues(source.ownValues),
       m_filter(source.m_filter.Get() != nullptr ? source.m_filter->Clone() : nullptr, Core::TOwnership<IFilter>::Owned)
-{}
+{
+  // A manager copy still points at the source's filter and has no scratch
+  // streams: a clone of a prepared item would process silence.
+  if (bypassManager != nullptr && preparedSampleRate > 0.0)
+  {
+    const bool bypassedNow = source.bypassManager->IsBypassed();
+    bypassManager->Prepare(m_filter.Get(), preparedBlockSize, preparedSampleRate);
+    bypassManager->SetBypass(bypassedNow);
+  }
+}
 
 CFilterItem::~CFilterItem()
 {

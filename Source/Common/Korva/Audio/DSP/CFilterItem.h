@@ -50,8 +50,9 @@ public:
   using BypassConverter = bool (*)(double value);
 
   CFilterItem() = default;
-  // The copy owns a clone of the source's sub-filter (and of its bypass
-  // manager); the cached configuration is cleared.
+  // The copy owns a clone of the source's sub-filter and of its bypass
+  // manager, bound to the clone when the source's was prepared; the cached
+  // configuration is cleared.
   CFilterItem(const CFilterItem& source);
   CFilterItem& operator=(const CFilterItem&) = delete;
   // The bypass manager goes first, then an owned sub-filter.
@@ -77,6 +78,10 @@ public:
   bool forceDirty = true;
   bool bypassed = false;
   BypassConverter bypassConverter = nullptr;
+  // What the bypass manager was last prepared with; a copy prepares its own
+  // manager for its own sub-filter with them.
+  int preparedBlockSize = 0;
+  double preparedSampleRate = 0.0;
   const IAudioInitConfig* ioAdjuster = nullptr;
   int inputsCount = 0;
   int outputsCount = 0;

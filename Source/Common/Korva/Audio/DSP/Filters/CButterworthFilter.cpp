@@ -66,6 +66,7 @@ CButterworthFilter::CButterworthFilter(const Create& create, EVariant variant)
   SetInputParamsInfo(ParamsFor(m_maxOrder));
   SetOutputCurvesInfo(GetFrequencyResponseCurveInfos(false));
   m_curvesDirty.SetSize(2);
+  m_response.ReserveBiquads(m_maxOrder / 2 + 1);
   BindOutputCurves();
 }
 
@@ -76,6 +77,7 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& source)
       m_ramp(source.m_ramp), m_response(source.m_response)
 {
   m_curvesDirty.SetSize(2);
+  m_response.ReserveBiquads(m_maxOrder / 2 + 1);
   BindOutputCurves();
 }
 

@@ -101,7 +101,7 @@ CGain::CGain(const Create& create) : m_channelsCount(std::max(create.channelsCou
 
 CGain::CGain(const CGain& source)
     : IFilter(), CBaseCoreDSPFilter(source), m_channelsCount(source.m_channelsCount),
-      m_gainCurve(source.m_gainCurve.GetValue()), m_processInfo(source.m_processInfo)
+      m_linearGain(source.m_linearGain), m_gainCurve(source.m_gainCurve.GetValue()), m_processInfo(source.m_processInfo)
 {
   BindCurves();
 }

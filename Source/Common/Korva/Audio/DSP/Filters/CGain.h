@@ -30,7 +30,7 @@ public:
   };
 
   explicit CGain(const Create& create);
-  // The copy takes its linear gain from its next parameter update.
+  // The copy plays at the gain the source has reached.
   CGain(const CGain& source);
   CGain& operator=(const CGain&) = delete;
   ~CGain() override = default;

@@ -69,4 +69,11 @@ inline double FlushState(double value)
   return std::fabs(value) < 0x1p-1021 ? 0.0 : value;
 }
 
+// Single-precision results that are not normal numbers (denormals, infinities,
+// NaN) become 0.
+inline float NormalOrZero(float value)
+{
+  return std::isnormal(value) ? value : 0.0f;
+}
+
 } // namespace Korva::Audio::DSP::Filters

@@ -1,5 +1,7 @@
 #include "Korva/Audio/DSP/Functions/CFilterCascadeGainResponse.h"
 
+#include <algorithm>
+
 #include "Korva/Runtime/TObjectFactory.h"
 #include "Korva/Serialization/IDeSerialize.h"
 #include "Korva/Serialization/IReadDataStream.h"
@@ -112,10 +114,15 @@ void CFilterCascadeGainResponse::SetSampleRate(double sampleRate)
 void CFilterCascadeGainResponse::SetBiquadsCount(int count)
 {
   const int oldCount = m_biquads.GetCount();
-  m_biquads.SetSize(count);
+  m_biquads.SetSize(count, false);
   // Slots inside the capacity may hold old sections.
   for (int i = oldCount; i < count; ++i)
     m_biquads[i] = CBiquadGain();
+}
+
+void CFilterCascadeGainResponse::ReserveBiquads(int count)
+{
+  m_biquads.SetCapacity(m_biquads.GetCount(), std::max(count, m_biquads.GetCount()), false);
 }
 
 bool CFilterCascadeGainResponse::Assign(const Algorithm::BiquadFiltersCascadeProc<double>& processor)

@@ -39,6 +39,9 @@ public:
   // changed.
   bool Assign(const Algorithm::BiquadFiltersCascadeProc<double>& processor);
 
+  // Room for count sections, so that later designs up to it allocate
+  // nothing.
+  void ReserveBiquads(int count);
   int GetBiquadsCount() const { return m_biquads.GetCount(); }
   const CBiquadGain& GetBiquad(int index) const { return m_biquads[index]; }
   bool GetUseOddStage() const { return m_useOddStage; }

@@ -1,5 +1,9 @@
 #include "EffectTestSupport.h"
 
+#include "Korva/Audio/IO/CAudioData.h"
+#include "Korva/Audio/IO/CAudioDataPropertyValue.h"
+#include "Korva/Core/RefCountItem.h"
+
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/FilterInitRecord.h"
@@ -132,6 +136,17 @@ Channel Sine(double frequency, double sampleRate, int count, double amplitude)
   for (int index = 0; index < count; ++index)
     samples[index] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * index / sampleRate));
   return samples;
+}
+
+CustomPropertyItem* MakeAudioDataItem(const Channels& channels, double sampleRate)
+{
+  auto* data = new CAudioData();
+  if (!data->AllocatePlanar(static_cast<int>(channels.size()), channels.empty() ? 0 : channels[0].size()))
+    return nullptr;
+  data->SetSampleRate(sampleRate);
+  for (size_t c = 0; c < channels.size(); ++c)
+    std::copy(channels[c].begin(), channels[c].end(), data->GetChannels()[static_cast<int>(c)].GetWriteData());
+  return new Core::MTRefCountItem<DataModel::Objects::IDynamicPropertyValue*>(new CAudioDataPropertyValue(data, false));
 }
 
 Channel Impulse(int count)

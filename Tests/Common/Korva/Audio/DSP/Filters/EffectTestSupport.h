@@ -33,6 +33,10 @@ Channels ProcessInBlocks(IFilter& filter, const Channels& input, int block, int 
 Channels ProcessRamp(IFilter& filter, const Channels& input, const ParamValues& startValues,
                      const ParamValues& endValues, int outputs = -1);
 
+// An audio-data custom property value holding the channels at the rate, with
+// one reference for the caller.
+CustomPropertyItem* MakeAudioDataItem(const Channels& channels, double sampleRate);
+
 Channel Sine(double frequency, double sampleRate, int count, double amplitude = 0.5);
 Channel Impulse(int count);
 Channel Noise(int count, unsigned seed, double amplitude = 0.5);

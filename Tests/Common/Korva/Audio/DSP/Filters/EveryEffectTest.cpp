@@ -6,6 +6,7 @@
 #include "Korva/Audio/DSP/Filters/CLevel.h"
 #include "Korva/Audio/DSP/Filters/CMuteFilter.h"
 #include "Korva/Audio/DSP/Filters/CSimpleBitCrusher.h"
+#include "Korva/Audio/DSP/Filters/CSimpleEQ.h"
 #include "Korva/Audio/DSP/Filters/CSimpleFrequencyShifter.h"
 #include "Korva/Audio/DSP/Filters/CSimplePan.h"
 #include "Korva/Audio/DSP/Filters/CSimpleStereoStrip.h"
@@ -61,6 +62,12 @@ std::vector<EffectCase> Effects()
        {{0, 80.0}, {2, 60.0}}},
       {"BitCrusher", [] { return new CSimpleBitCrusher(2); }, {{0, 6.0}, {1, 2.0}, {2, 3.0}}, {{0, 12.0}}},
       {"WaveShaper", [] { return new CSimpleWaveShaper(2); }, {{0, 0.0}, {3, 4.0}}, {{3, 8.0}, {4, 50.0}}},
+      {"EQ", [] { return new CSimpleEQ({2, 3, false, false, false}); },
+       {{1, 4.0}, {3, 6.0}, {6, -9.0}, {14, 3.0}, {16, 6.0}, {17, -3.0}},
+       {{0, 200.0}, {6, 9.0}, {15, 5000.0}}},
+      {"EQWithAnalysis", [] { return new CSimpleEQ({2, 2, false, true, false}); },
+       {{3, 6.0}, {6, -9.0}, {15, 1.0}},
+       {{6, 9.0}, {14, 1.0}}},
       {"FreqShifter", [] { return new CSimpleFrequencyShifter(2); }, {{1, 150.0}, {2, 50.0}},
        {{1, -300.0}, {2, 100.0}}},
   };

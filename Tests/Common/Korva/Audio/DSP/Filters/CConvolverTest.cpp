@@ -1,0 +1,220 @@
+#include "Korva/Audio/DSP/Filters/CConvolver.h"
+
+#include "Korva/Audio/DSP/CFilterProperties.h"
+#include "Korva/Audio/IO/CAudioData.h"
+#include "Korva/Audio/IO/CAudioDataPropertyValue.h"
+#include "Korva/Core/RefCountItem.h"
+
+#include "EffectTestSupport.h"
+#include "Support/CountingAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace Korva::Audio::DSP::Filters {
+namespace {
+
+using namespace Testing;
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 256;
+
+std::vector<Channel> MakeNoiseImpulse(int channels, int length, unsigned seed)
+{
+  std::vector<Channel> ir;
+  for (int c = 0; c < channels; ++c)
+  {
+    Channel channel = Noise(length, seed + static_cast<unsigned>(c), 0.5);
+    // A decaying response, as rooms give.
+    for (int k = 0; k < length; ++k)
+      channel[static_cast<size_t>(k)] *= static_cast<float>(std::exp(-4.0 * k / length));
+    ir.push_back(channel);
+  }
+  return ir;
+}
+
+struct CConvolverFixture
+{
+  explicit CConvolverFixture(int channels = 2) : convolver(channels) { Prepare(convolver, kRate, 2, 2, kBlock); }
+
+  // Hands over the response with the given parameters, and waits until the
+  // convolvers are in.
+  void Load(const std::vector<Channel>& ir, ParamValues params = {}, int64_t expectedLength = -1)
+  {
+    if (expectedLength < 0)
+      expectedLength = static_cast<int64_t>(ir[0].size());
+    CustomPropertyItem* item = MakeAudioDataItem(ir, kRate);
+    CFilterProperties properties;
+    properties.InitFromFilter(convolver);
+    properties.ClearAllDirty();
+    params.push_back({CConvolver::kCrossfade, crossfade});
+    for (const auto& [index, value] : params)
+    {
+      properties.GetInputParamsValues().SetValue(index, value);
+      properties.GetFlags(kInputParamsGroup).GetItem(index).SetDirty();
+    }
+    properties.GetInputCustomProperties().SetValue(0, item);
+    item->Release();
+    properties.GetFlags(kInputCustomPropertiesGroup).GetItem(0).SetDirty();
+    convolver.SetProperties(properties);
+    // The response is ready once the worker published its length; the next
+    // block swaps it in. Silent blocks play meanwhile, as a host's would.
+    const double seconds = static_cast<double>(expectedLength) / kRate;
+    for (int attempt = 0; attempt < 5000; ++attempt)
+    {
+      // Empty blocks offer the changes and swap without moving the signal.
+      if (playWhileLoading)
+        SwapIn();
+      else
+        (void)Process(convolver, {Channel(), Channel()});
+      (void)convolver.UpdateOutputParams();
+      if (convolver.GetPrivateOutputParamsValues().GetValue(CConvolver::kIRLength) == seconds)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(convolver.GetPrivateOutputParamsValues().GetValue(CConvolver::kIRLength), seconds);
+  }
+  void SwapIn() { (void)Process(convolver, {Channel(kBlock, 0.0f), Channel(kBlock, 0.0f)}); }
+
+  CConvolver convolver;
+  double crossfade = 0.0;
+  bool playWhileLoading = true;
+};
+
+// Direct convolution in double precision at the given output indices.
+double DirectFIR(const Channel& input, const Channel& ir, size_t n)
+{
+  double sum = 0.0;
+  for (size_t k = 0; k < ir.size() && k <= n; ++k)
+    sum += static_cast<double>(ir[k]) * input[n - k];
+  return sum;
+}
+
+TEST(CConvolverTest, OutputEqualsTheDirectConvolutionPerChannel)
+{
+  struct Case
+  {
+    int irChannels;
+    int irLength;
+  };
+  // Short responses run whole in the audio call; 70000 samples put the tail
+  // on the realtime pool.
+  for (const Case c : {Case{1, 300}, Case{2, 3000}, Case{2, 70000}})
+  {
+    CConvolverFixture f;
+    const std::vector<Channel> ir = MakeNoiseImpulse(c.irChannels, c.irLength, 11);
+    f.Load(ir, {{CConvolver::kNormalize, 0.0}});
+    f.SwapIn();
+    const Channels input = {Noise(80000, 3), Noise(80000, 4)};
+    const Channels output = ProcessInBlocks(f.convolver, input, kBlock);
+    EXPECT_EQ(f.convolver.GetTailSize(), c.irLength) << input[0][0];
+    for (int channel = 0; channel < 2; ++channel)
+    {
+      const Channel& response = ir[static_cast<size_t>(std::min(channel, c.irChannels - 1))];
+      for (size_t n = 0; n < input[0].size(); n += 397)
+        ASSERT_NEAR(output[static_cast<size_t>(channel)][n], DirectFIR(input[static_cast<size_t>(channel)], response, n),
+                    2e-4)
+            << c.irLength << " channel " << channel << " sample " << n;
+    }
+  }
+}
+
+TEST(CConvolverTest, MixZeroIsDryAndTrimsKeepTheThirdQuarter)
+{
+  CConvolverFixture dry;
+  dry.Load(MakeNoiseImpulse(2, 1000, 5), {{CConvolver::kMix, 0.0}});
+  dry.SwapIn();
+  const Channels input = {Noise(2048, 1), Noise(2048, 2)};
+  const Channels output = ProcessInBlocks(dry.convolver, input, kBlock);
+  for (size_t k = 0; k < input[0].size(); ++k)
+    ASSERT_NEAR(output[0][k], input[0][k], 1e-6) << k;
+
+  // One impulse in each quarter of 4000 samples, of amplitudes 1 to 4.
+  Channel marked(4000, 0.0f);
+  for (int quarter = 0; quarter < 4; ++quarter)
+    marked[static_cast<size_t>(quarter * 1000 + 10)] = static_cast<float>(quarter + 1) * 0.1f;
+  CConvolverFixture trimmed;
+  trimmed.Load({marked}, {{CConvolver::kNormalize, 0.0}, {CConvolver::kStart, 50.0}, {CConvolver::kLength, 50.0}},
+               1000);
+  trimmed.SwapIn();
+  EXPECT_NEAR(trimmed.convolver.GetPrivateOutputParamsValues().GetValue(CConvolver::kIRLength), 1000.0 / kRate, 1e-9);
+  const Channels response = ProcessInBlocks(trimmed.convolver, {Impulse(2048), Impulse(2048)}, kBlock);
+  for (size_t k = 0; k < response[0].size(); ++k)
+    ASSERT_NEAR(response[0][k], k == 10 ? 0.3f : 0.0f, 1e-6) << k;
+}
+
+TEST(CConvolverTest, AmplitudeNormalisationPeaksAtTheGain)
+{
+  CConvolverFixture f;
+  f.Load(MakeNoiseImpulse(1, 500, 9), {{CConvolver::kNormalize, 2.0}, {CConvolver::kGain, 6.0}});
+  EXPECT_NEAR(f.convolver.GetPrivateOutputParamsValues().GetValue(CConvolver::kIRMaxValue), std::pow(10.0, 0.3),
+              1e-5);
+  ASSERT_TRUE(f.convolver.UpdateOutputData());
+  EXPECT_GT(f.convolver.GetOutputCurves().GetValue(1).Evaluate(1000.0), 0.0);
+}
+
+// A new response fades in over "IR Crossfade": the output moves from the old
+// response's to the new one's along a straight line.
+TEST(CConvolverTest, ANewResponseCrossfadesFromTheOld)
+{
+  CConvolverFixture f;
+  f.Load({Channel{1.0f}}, {{CConvolver::kNormalize, 0.0}});
+  f.SwapIn();
+  (void)Process(f.convolver, {Channel(kBlock, 1.0f), Channel(kBlock, 1.0f)});
+  f.crossfade = 10.0;
+  f.playWhileLoading = false;
+  f.Load({Channel{0.5f, 0.0f}}, {{CConvolver::kNormalize, 0.0}});
+  // 10 ms at 48 kHz: 480 samples from 1 down to 0.5.
+  const Channels output = ProcessInBlocks(f.convolver, {Channel(1024, 1.0f), Channel(1024, 1.0f)}, kBlock);
+  EXPECT_NEAR(output[0][0], 1.0f, 1e-6f);
+  EXPECT_NEAR(output[0][240], 0.75f, 0.01f);
+  EXPECT_NEAR(output[0][1023], 0.5f, 1e-6f);
+  for (size_t k = 1; k < output[0].size(); ++k)
+    ASSERT_LE(output[0][k], output[0][k - 1] + 1e-6f) << k;
+}
+
+// Channels beyond the block's input streams convolve silence; nothing reads
+// a stream that is not there.
+TEST(CConvolverTest, OutputsBeyondTheInputsConvolveSilence)
+{
+  CConvolverFixture f;
+  f.Load(MakeNoiseImpulse(2, 500, 4), {{CConvolver::kNormalize, 0.0}});
+  f.SwapIn();
+  const Channels output = Process(f.convolver, {Impulse(kBlock)}, 2);
+  ASSERT_EQ(output.size(), 2u);
+  EXPECT_NE(output[0][0], 0.0f);
+  for (float sample : output[1])
+    ASSERT_EQ(sample, 0.0f);
+}
+
+TEST(CConvolverTest, ProcessesBlocksWithoutAllocating)
+{
+  CConvolverFixture f;
+  f.Load(MakeNoiseImpulse(2, 70000, 3), {{CConvolver::kNormalize, 0.0}});
+  f.SwapIn();
+  const Channels input = {Noise(kBlock, 1), Noise(kBlock, 2)};
+  (void)Process(f.convolver, input);
+  CDynamicAudioStreams inputs;
+  CDynamicAudioStreams outputs;
+  for (CDynamicAudioStreams* streams : {&inputs, &outputs})
+  {
+    streams->SetSize(2);
+    for (int channel = 0; channel < 2; ++channel)
+      streams->GetItem(channel).SetSize(kBlock);
+  }
+  std::copy(input[0].begin(), input[0].end(), inputs.GetItem(0).GetWriteData());
+  FilterProcessRecord record;
+  record.inputs = &inputs;
+  record.outputs = &outputs;
+  record.samplesCount = kBlock;
+  Korva::Testing::CAllocationCounter counter;
+  for (int block = 0; block < 200; ++block)
+    f.convolver.Process(record);
+  EXPECT_EQ(counter.GetThreadAllocations(), 0);
+}
+
+} // namespace
+} // namespace Korva::Audio::DSP::Filters
