@@ -21,7 +21,7 @@
 namespace Korva::Audio::PluginHost {
 namespace {
 
-constexpr const char* kGainId = "{7A4B1C2D-0E3F-4A5B-8C6D-9E0F1A2B3C4D}";
+constexpr const char* kGainId = "{7A4B1C2D-0E3F-4A5B-8C6D-9E0F1A2B3C40}";
 constexpr const char* kOtherGainId = "{7A4B1C2D-0E3F-4A5B-8C6D-9E0F1A2B3C4E}";
 // Registered under the plug-in interface, but not as a built-in effect.
 constexpr const char* kForeignId = "{7A4B1C2D-0E3F-4A5B-8C6D-9E0F1A2B3C4F}";
