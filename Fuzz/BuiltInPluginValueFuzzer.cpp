@@ -3,7 +3,7 @@
 // plug-in's state text and its name. Whatever is read, only the registered
 // built-in effect may come to be held; what the value writes back reads
 // into a fresh value that writes the same text again.
-#include "FuzzCheck.h"
+#include "FuzzXml.h"
 
 #include "Korva/Audio/PluginHost/CBuiltInPluginPropertyValue.h"
 #include "Korva/Serialization/CXmlDataObject.h"
@@ -15,21 +15,6 @@
 
 using Korva::Audio::PluginHost::CBuiltInPluginPropertyValue;
 using Korva::Serialization::CXmlDataObject;
-
-namespace {
-
-std::string Save(const CBuiltInPluginPropertyValue& value)
-{
-  CXmlDataObject document("Value");
-  KORVA_FUZZ_CHECK(value.SerializeTo(document));
-  char* text = nullptr;
-  KORVA_FUZZ_CHECK(document.SaveToString(text));
-  std::string saved(text);
-  delete[] text;
-  return saved;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -44,13 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   KORVA_FUZZ_CHECK(held == (value.GetBuiltInId() == Korva::Testing::CBuiltInTestGain::kClassId));
   KORVA_FUZZ_CHECK(held == value.GetLoadError().empty());
 
-  const std::string saved = Save(value);
+  const std::string saved = SaveAsXml(value, "Value");
   CXmlDataObject reread("Value");
   KORVA_FUZZ_CHECK(reread.LoadFromString(saved.c_str(), saved.size()));
   CBuiltInPluginPropertyValue copy;
   (void)copy.DeSerializeFrom(reread);
   KORVA_FUZZ_CHECK(copy.GetBuiltInId() == value.GetBuiltInId());
   KORVA_FUZZ_CHECK((copy.GetPlugin() != nullptr) == held);
-  KORVA_FUZZ_CHECK(Save(copy) == saved);
+  KORVA_FUZZ_CHECK(SaveAsXml(copy, "Value") == saved);
   return 0;
 }
