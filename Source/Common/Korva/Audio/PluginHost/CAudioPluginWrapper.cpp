@@ -389,7 +389,13 @@ void CProcessorWrapper::PassMIDIOutput(const DSP::FilterProcessRecord& record, c
     }
     m_midiOut.SeekTime(-1);
   }
+  // What stays is rebased to the next block, which starts `produced`
+  // high-rate samples later; its host time is then time / R + the output
+  // latency as for any other event.
   m_midiOut.RemoveEventsBefore(deliverable);
+  Containers::IVector<MIDI::IMIDIEvent>& waiting = m_midiOut.GetWritableEvents();
+  for (int i = 0; i < m_midiOut.GetStoredCount(); ++i)
+    waiting.GetAt(i)->SetTime(waiting.GetAt(i)->GetTime() + deliverable - produced);
   m_midiIn.SeekTime(-1);
   m_midiIn.RemoveEventsBefore(produced);
 }

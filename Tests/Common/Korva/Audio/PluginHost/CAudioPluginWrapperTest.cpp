@@ -37,6 +37,13 @@ public:
   void Process(const DSP::FilterProcessRecord& record) override
   {
     lastSamples = record.samplesCount;
+    if (emitAt >= 0 && record.midiOutput != nullptr)
+    {
+      MIDI::CMIDIEvent note;
+      note.GetWritableData()[0] = 0x90;
+      note.SetTime(emitAt < 1 ? emitAt : record.samplesCount - emitAt);
+      (void)record.midiOutput->AddEvent(note);
+    }
     if (record.midiInput != nullptr)
       for (int i = 0; i < record.midiInput->GetCount(); ++i)
         midiTimes.push_back(record.midiInput->GetAt(i)->GetTime());
@@ -48,6 +55,9 @@ public:
   int lastBlockSize = 0;
   int lastSamples = 0;
   std::vector<double> midiTimes;
+  // When 0 or more, one note per block: at time 0 for 0, else that many
+  // samples before the block's end.
+  double emitAt = -1;
 };
 
 constexpr double kSampleRate = 48000.0;
@@ -327,6 +337,37 @@ TEST(CAudioPluginWrapper, MIDIOutputComesBackAtHostTimesAfterTheOutputLatency)
   record.samplesCount = 1;
   processor.Process(record);
   EXPECT_EQ(shortBlock.GetStoredCount(), 0);
+}
+
+TEST(CAudioPluginWrapper, MIDIOutputCarriedToTheNextBlockKeepsItsTime)
+{
+  // A note emitted at the high-rate block's last sample leaves the host one
+  // high-rate sample before a note emitted at the next block's start.
+  constexpr double ratio = 4.0;
+  double times[2] = {};
+  for (int which = 0; which < 2; ++which)
+  {
+    auto* probe = new CProbePlugin({});
+    CAudioPluginWrapper wrapper(probe, 1, ratio);
+    Plugin::IAudioProcessor& processor = wrapper.GetAudioProcessor();
+    processor.Initialize(Settings(), kSampleRate);
+    CTestAudioStreams inputs(2, kBlock), outputs(2, kBlock);
+    MIDI::CBufferMIDITarget first(64), second(64);
+    DSP::FilterProcessRecord record;
+    record.inputs = &inputs.Streams();
+    record.outputs = &outputs.Streams();
+    record.samplesCount = kBlock;
+    record.midiOutput = &first;
+    probe->emitAt = which == 0 ? 1.0 : -1.0;
+    processor.Process(record);
+    probe->emitAt = which == 0 ? -1.0 : 0.0;
+    record.midiOutput = &second;
+    processor.Process(record);
+    EXPECT_EQ(first.GetStoredCount(), 0) << which;
+    ASSERT_EQ(second.GetStoredCount(), 1) << which;
+    times[which] = second.GetEvents().GetAt(0)->GetTime();
+  }
+  EXPECT_DOUBLE_EQ(times[0], times[1] - 1.0 / ratio);
 }
 
 TEST(CAudioPluginWrapper, AtAFractionalRatioEveryBlockIsFilledAndContinuous)
