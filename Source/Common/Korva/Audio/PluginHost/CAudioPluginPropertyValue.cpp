@@ -49,8 +49,8 @@ const char* CAudioPluginPropertyValue::GetPluginInterfaceId()
 CAudioPluginPropertyValue::CAudioPluginPropertyValue() = default;
 
 CAudioPluginPropertyValue::CAudioPluginPropertyValue(const CAudioPluginPropertyValue& source)
-    : Serialization::ISerialize(), Serialization::IDeSerialize(), Serialization::ISerializable(),
-      Serialization::ITypeSerializable(), Runtime::IDynamicObject(), DataModel::Objects::IDynamicPropertyValue(),
+    : Runtime::IDynamicObject(), Serialization::ISerialize(), Serialization::IDeSerialize(),
+      Serialization::ISerializable(), Serialization::ITypeSerializable(), DataModel::Objects::IDynamicPropertyValue(),
       DSP::IAudioInit(), Plugin::IPreferencesConnect(), Plugin::IMetadataConnect(), IAudioPluginPropertyValue(),
       IAudioProcessingOptions(), Core::ILock(), DataModel::IObjectStateLock(), m_effectiveInit(source.m_effectiveInit),
       m_requestedInit(source.m_requestedInit), m_plugin(source.m_plugin), m_ioMap(source.m_ioMap),
@@ -111,7 +111,7 @@ Core::IRefCountItem<Plugin::IAudioPlugin*>* CAudioPluginPropertyValue::GetPlugin
 // ---------------------------------------------------------------------------
 // The plug-in and its set-up
 
-void CAudioPluginPropertyValue::ReleaseLockAndPlugin()
+void CAudioPluginPropertyValue::ReleaseLockAndPlugin() KORVA_NO_THREAD_SAFETY_ANALYSIS
 {
   if (m_plugin == nullptr)
     return;
@@ -248,7 +248,7 @@ DataModel::IObjectStateLock* CAudioPluginPropertyValue::GetPluginStateLock() con
   return plugin != nullptr ? plugin->GetStateLock() : nullptr;
 }
 
-void CAudioPluginPropertyValue::Lock()
+void CAudioPluginPropertyValue::Lock() KORVA_NO_THREAD_SAFETY_ANALYSIS
 {
   DataModel::IObjectStateLock* lock = GetPluginStateLock();
   if (lock == nullptr)
@@ -257,7 +257,7 @@ void CAudioPluginPropertyValue::Lock()
     lock->Lock();
 }
 
-void CAudioPluginPropertyValue::Unlock()
+void CAudioPluginPropertyValue::Unlock() KORVA_NO_THREAD_SAFETY_ANALYSIS
 {
   DataModel::IObjectStateLock* lock = GetPluginStateLock();
   if (lock == nullptr)

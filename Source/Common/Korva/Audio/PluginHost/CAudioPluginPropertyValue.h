@@ -5,6 +5,7 @@
 #include "Korva/Audio/PluginHost/IAudioPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/IAudioProcessingOptions.h"
 #include "Korva/Core/RefCountItem.h"
+#include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/DataModel/IObjectStateLock.h"
 
 #include <atomic>
@@ -54,9 +55,11 @@ public:
 
   // Nested over the plug-in's state lock: the first Lock takes it, the last
   // Unlock releases it. The count is atomic, so values locked and unlocked
-  // from several threads count without a race.
-  void Lock() override;
-  void Unlock() override;
+  // from several threads count without a race. Which call takes or releases
+  // the plug-in's lock depends on the count, which the lock analysis cannot
+  // follow.
+  void Lock() override KORVA_NO_THREAD_SAFETY_ANALYSIS;
+  void Unlock() override KORVA_NO_THREAD_SAFETY_ANALYSIS;
   int GetLockCount() const { return m_lockCount.load(); }
 
   void SetInfiniteTail(bool infinite) override { m_infiniteTail = infinite; }

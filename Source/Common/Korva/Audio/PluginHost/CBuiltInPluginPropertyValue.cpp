@@ -65,8 +65,8 @@ CBuiltInPluginPropertyValue::CBuiltInPluginPropertyValue()
 }
 
 CBuiltInPluginPropertyValue::CBuiltInPluginPropertyValue(const CBuiltInPluginPropertyValue& source)
-    : Serialization::ISerialize(), Serialization::IDeSerialize(), Serialization::ISerializable(),
-      Serialization::ITypeSerializable(), Runtime::IDynamicObject(), DataModel::Objects::IDynamicPropertyValue(),
+    : Runtime::IDynamicObject(), Serialization::ISerialize(), Serialization::IDeSerialize(),
+      Serialization::ISerializable(), Serialization::ITypeSerializable(), DataModel::Objects::IDynamicPropertyValue(),
       DSP::IAudioInit(), Plugin::IPreferencesConnect(), Plugin::IMetadataConnect(), IAudioPluginPropertyValue(),
       IAudioProcessingOptions(), Core::ILock(), DataModel::IObjectStateLock(), CAudioPluginPropertyValue(source),
       m_pluginName(source.m_pluginName), m_pluginID(source.m_pluginID),
