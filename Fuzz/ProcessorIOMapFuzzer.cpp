@@ -1,7 +1,7 @@
 // The saved form of a slot's I/O map, as a preset carries it. Whatever map the
 // reader accepts must save, read back equal, and save to the same text; a
 // refused document must leave the map as it was.
-#include "FuzzCheck.h"
+#include "FuzzXml.h"
 
 #include "Korva/Audio/DSP/CProcessorIOMap.h"
 #include "Korva/Serialization/CXmlDataObject.h"
@@ -12,21 +12,6 @@
 
 using Korva::Audio::DSP::CProcessorIOMap;
 using Korva::Serialization::CXmlDataObject;
-
-namespace {
-
-std::string Save(const CProcessorIOMap& map)
-{
-  CXmlDataObject document("ioMap");
-  KORVA_FUZZ_CHECK(map.SerializeTo(document));
-  char* text = nullptr;
-  KORVA_FUZZ_CHECK(document.SaveToString(text));
-  std::string saved(text);
-  delete[] text;
-  return saved;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -46,12 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int input = map.GetInputForChannel(channel);
     KORVA_FUZZ_CHECK(input == -1 || map.GetInputMap(input) == channel);
   }
-  const std::string saved = Save(map);
+  const std::string saved = SaveAsXml(map, "ioMap");
   CXmlDataObject reread("ioMap");
   KORVA_FUZZ_CHECK(reread.LoadFromString(saved.c_str(), saved.size()));
   CProcessorIOMap copy;
   KORVA_FUZZ_CHECK(copy.DeSerializeFrom(reread));
   KORVA_FUZZ_CHECK(copy == map);
-  KORVA_FUZZ_CHECK(Save(copy) == saved);
+  KORVA_FUZZ_CHECK(SaveAsXml(copy, "ioMap") == saved);
   return 0;
 }

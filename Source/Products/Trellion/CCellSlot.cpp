@@ -5,6 +5,7 @@
 #include "Korva/Audio/DSP/IIOConfiguration.h"
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/PluginHost/IAudioProcessingOptions.h"
 #include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@ namespace PluginsFilters {
 using Korva::Audio::DSP::FilterProcessRecord;
 using Korva::Audio::DSP::IAudioStream;
 using Korva::Audio::Plugin::IAudioPlugin;
+using Korva::Audio::PluginHost::IAudioProcessingOptions;
 
 namespace {
 
@@ -22,6 +24,14 @@ IAudioPlugin* FindPlugin(CCellSlot::CustomPropertyItem* item)
   if (item == nullptr || item->Get() == nullptr)
     return nullptr;
   return static_cast<IAudioPlugin*>(item->Get()->GetInterface(IAudioPlugin::GetInterfaceId()));
+}
+
+const IAudioProcessingOptions* FindOptions(CCellSlot::CustomPropertyItem* item)
+{
+  if (item == nullptr || item->Get() == nullptr)
+    return nullptr;
+  const auto* value = item->Get();
+  return static_cast<const IAudioProcessingOptions*>(value->GetInterface(IAudioProcessingOptions::GetInterfaceId()));
 }
 
 int Capped(int count, int cap)
@@ -44,6 +54,7 @@ bool CCellSlot::Assign(CustomPropertyItem* item, CustomPropertyItem*& previous)
   m_value = item;
   m_plugin = FindPlugin(item);
   m_processor = m_plugin != nullptr ? &m_plugin->GetAudioProcessor() : nullptr;
+  m_options = FindOptions(item);
   m_latency = 0;
   return true;
 }
@@ -54,6 +65,7 @@ CCellSlot::CustomPropertyItem* CCellSlot::Reset()
   m_value = nullptr;
   m_plugin = nullptr;
   m_processor = nullptr;
+  m_options = nullptr;
   m_latency = 0;
   return previous;
 }
@@ -66,7 +78,12 @@ void CCellSlot::SetChannelCaps(int inputs, int outputs)
 
 void CCellSlot::UpdateLatency()
 {
-  m_latency = m_processor != nullptr ? std::max(m_processor->GetLatency(), 0) : 0;
+  if (m_processor == nullptr)
+    m_latency = 0;
+  else if (m_options != nullptr && m_options->GetLatency() >= 0)
+    m_latency = m_options->GetLatency();
+  else
+    m_latency = std::max(m_processor->GetLatency(), 0);
 }
 
 int CCellSlot::GetPluginInputs() const
@@ -96,7 +113,9 @@ bool CCellSlot::UsesChannel(int channel) const
 
 int CCellSlot::GetTailSize() const
 {
-  return m_processor != nullptr ? m_processor->GetTailSize() : 0;
+  if (m_processor == nullptr)
+    return 0;
+  return m_options != nullptr && m_options->HasInfiniteTail() ? -1 : m_processor->GetTailSize();
 }
 
 bool CCellSlot::IsInstrumentOrGenerator() const

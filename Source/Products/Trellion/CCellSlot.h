@@ -9,6 +9,10 @@ class IAudioPlugin;
 class IAudioProcessor;
 } // namespace Korva::Audio::Plugin
 
+namespace Korva::Audio::PluginHost {
+class IAudioProcessingOptions;
+} // namespace Korva::Audio::PluginHost
+
 namespace PluginsFilters {
 
 // One cell of the grid as the processing sees it: the cell's property value
@@ -17,7 +21,9 @@ namespace PluginsFilters {
 //
 // The value is any custom-property value that answers the plug-in interface
 // id ("{E900AD5C-B0A3-480f-A963-328411029EE6}") with its IAudioPlugin; a
-// value without one makes the cell a pass-through. A slot is changed only by
+// value without one makes the cell a pass-through. A value that answers
+// the processing options replaces the plug-in's latency (0 or more) and
+// tail (infinite) with the user's. A slot is changed only by
 // the product's property application, never while chains run.
 class CCellSlot
 {
@@ -47,6 +53,7 @@ public:
   int GetInputCap() const { return m_inputCap; }
   int GetOutputCap() const { return m_outputCap; }
 
+  // The plug-in's latency, or the value's own when it sets one.
   void UpdateLatency();
   int GetLatency() const { return m_latency; }
   // The latency when the channel goes through the plug-in, else 0. A mono
@@ -55,7 +62,8 @@ public:
   int GetChannelLatency(int channel) const;
   // Whether the plug-in reads or writes the working channel.
   bool UsesChannel(int channel) const;
-  // -1 for an endless tail; 0 without plug-in.
+  // -1 for an endless tail (the plug-in's or the value's choice); 0 without
+  // plug-in.
   int GetTailSize() const;
   bool IsInstrumentOrGenerator() const;
 
@@ -70,6 +78,7 @@ private:
   CustomPropertyItem* m_value = nullptr;
   Korva::Audio::Plugin::IAudioPlugin* m_plugin = nullptr;
   Korva::Audio::Plugin::IAudioProcessor* m_processor = nullptr;
+  const Korva::Audio::PluginHost::IAudioProcessingOptions* m_options = nullptr;
   int m_latency = 0;
   int m_processingChannels = 1;
   int m_inputCap = -1;

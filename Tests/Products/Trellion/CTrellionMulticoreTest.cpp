@@ -153,5 +153,92 @@ TEST(CTrellionMulticoreTest, GridMIDIReachesTheHostThroughPorts0And17)
   EXPECT_EQ(second.GetEvents().GetCount(), 1);
 }
 
+
+TEST(CTrellionMulticoreTest, MIDIPassesBetweenRowsThroughEveryNumberedPort)
+{
+  for (int port = 1; port <= 17; ++port)
+  {
+    SCOPED_TRACE(port);
+    CTestGrid grid(8, 8);
+    grid.Initialize();
+    grid.Param(Param::kRows, 2.0);
+    grid.Param(Param::kColumns, 5.0);
+    grid.Property(Property::kMIDIRouting,
+                  MakeRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(0, 1), 0, port),
+                               CMIDIRoutingTable::MIDIConnection(0, port, 1, Grid::GridCell(1, 2))}));
+    STestPluginSpec sender;
+    sender.sendsMIDI = true;
+    grid.Cell(Grid::GridCell(0, 1), sender);
+    auto receiver = grid.Cell(Grid::GridCell(1, 2), STestPluginSpec{});
+    grid.Block();
+    EXPECT_EQ(receiver->lastMIDIInputs, 1);
+  }
+}
+
+// Rows that feed each other through ports in both directions, and a cell
+// that writes the port it reads: the rows are ordered lowest first (a later
+// row never makes an earlier one wait), so no cycle reaches the scheduler
+// and a parallel run gives what the rows in order give.
+std::vector<float> RunMIDICycle(bool multicore, CWorkerThreadsPool* pool, std::vector<int>& midiCounts)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize(-1, pool);
+  grid.Param(Param::kRows, 3.0);
+  grid.Param(Param::kColumns, 5.0);
+  grid.Param(Param::kMulticore, multicore ? 1.0 : 0.0);
+  grid.Property(Property::kMIDIRouting,
+                MakeRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(0, 1), 0, 3),
+                             CMIDIRoutingTable::MIDIConnection(0, 3, 1, Grid::GridCell(1, 2)),
+                             CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(1, 2), 0, 4),
+                             CMIDIRoutingTable::MIDIConnection(0, 4, 1, Grid::GridCell(0, 1)),
+                             CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(2, 1), 0, 5),
+                             CMIDIRoutingTable::MIDIConnection(0, 5, 1, Grid::GridCell(2, 1))}));
+  STestPluginSpec sender;
+  sender.sendsMIDI = true;
+  sender.workMicroseconds = 100.0;
+  std::vector<std::shared_ptr<STestPluginLog>> logs;
+  STestPluginSpec first = GainSpec(0.5f, 3);
+  first.sendsMIDI = true;
+  logs.push_back(grid.Cell(Grid::GridCell(0, 1), first));
+  sender.gain = 0.7f;
+  logs.push_back(grid.Cell(Grid::GridCell(1, 2), sender));
+  sender.gain = 1.3f;
+  logs.push_back(grid.Cell(Grid::GridCell(2, 1), sender));
+  logs.push_back(grid.Cell(Grid::GridCell(2, 3), GainSpec(0.9f, 7)));
+  std::vector<float> result;
+  for (int block = 0; block < kBlocks; ++block)
+  {
+    grid.Block();
+    for (const auto& log : logs)
+      midiCounts.push_back(log->lastMIDIInputs);
+    for (int channel = 0; channel < grid.output.GetChannels(); ++channel)
+      for (float sample : grid.output.Channel(channel))
+        result.push_back(sample);
+  }
+  return result;
+}
+
+TEST(CTrellionMulticoreTest, RowsInAMIDICycleRunInOrderWithoutHanging)
+{
+  std::vector<int> inOrderMIDI;
+  const std::vector<float> inOrder = RunMIDICycle(false, nullptr, inOrderMIDI);
+  CWorkerThreadsPool pool(4, 1.0f);
+  std::vector<int> parallelMIDI;
+  auto run = std::async(std::launch::async, [&] { return RunMIDICycle(true, &pool, parallelMIDI); });
+  ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_EQ(run.get(), inOrder);
+  EXPECT_EQ(parallelMIDI, inOrderMIDI);
+  // Row 2 hears row 1 in the same block; row 1 hears nothing of row 2,
+  // which runs after it; the cell that writes the port it reads sees only
+  // what was there before it ran: nothing, since it is the port's only
+  // writer.
+  for (size_t index = 0; index < inOrderMIDI.size(); index += 4)
+  {
+    EXPECT_EQ(inOrderMIDI[index], 0) << index;
+    EXPECT_EQ(inOrderMIDI[index + 1], 1) << index;
+    EXPECT_EQ(inOrderMIDI[index + 2], 0) << index;
+  }
+}
+
 } // namespace
 } // namespace PluginsFilters::Testing

@@ -115,6 +115,8 @@ double CResampler::Prime(double ratio)
       result = -1;
       continue;
     }
+    // A converter that has run holds samples; priming starts it afresh.
+    src_reset(converter);
     result = -1;
     long used = 0;
     for (int call = 0; call < kPrimeMaxCalls; ++call)

@@ -29,8 +29,10 @@ public:
   // With a fixed output capacity; returns the input samples consumed per
   // channel. One pointer per converter in each array.
   int ProcessRaw(const float* const* input, float* const* output, int inputFrames, int outputFrames, double ratio);
-  // Feeds every converter silence up to its first output and returns the
-  // latency in output samples, -1 when a converter fails.
+  // Resets every converter, feeds it silence up to its first output and
+  // returns the latency in output samples, -1 when a converter fails. Resets
+  // allocate nothing, so a used resampler can be primed again while audio
+  // runs.
   double Prime(double ratio);
 
   int GetMode() const { return m_mode; }

@@ -123,3 +123,16 @@ TEST(CResampler, RawPullsOneOutputAtATimeAndBadRatiosFail)
 }
 
 } // namespace
+
+TEST(CResampler, PrimingAUsedResamplerMeasuresTheSameLatency)
+{
+  CResampler resampler(1, 1);
+  const double fresh = resampler.Prime(2.0);
+  std::vector<float> input(256, 0.5f), output(600);
+  CAudioStream in(input.data(), 256);
+  CAudioStream out(output.data(), 600);
+  CAudioStreams inputs(1, &in), outputs(1, &out);
+  for (int block = 0; block < 4; ++block)
+    (void)resampler.Process(inputs, outputs, 256, 2.0);
+  EXPECT_EQ(resampler.Prime(2.0), fresh);
+}
