@@ -139,10 +139,17 @@ TEST(CSimpleEQTest, EQCurveIncludesTheImpulseResponse)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_NEAR(level, -6.02, 0.01);
-  // Past the default 30 ms crossfade from the dry signal.
-  (void)ProcessInBlocks(eq, {Channel(2048, 0.0f), Channel(2048, 0.0f)}, 256);
-  const Channels response = Process(eq, {Impulse(256), Impulse(256)});
-  EXPECT_NEAR(response[0][0], 0.5f, 1e-6f);
+  // The curve is published when the worker has built the new convolver; the
+  // audio thread swaps it in at a later block and then crossfades from the
+  // dry signal for the default 30 ms, so the audio follows some blocks later.
+  float first = 0.0f;
+  for (int attempt = 0; attempt < 5000 && std::fabs(first - 0.5f) > 1e-6f; ++attempt)
+  {
+    (void)ProcessInBlocks(eq, {Channel(2048, 0.0f), Channel(2048, 0.0f)}, 256);
+    first = Process(eq, {Impulse(256), Impulse(256)})[0][0];
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_NEAR(first, 0.5f, 1e-6f);
 }
 
 // "Channels" rounds half away from zero and clamps; the band then works on
