@@ -43,7 +43,7 @@ constexpr int kFrames = 256;
 constexpr double kRate = 48000.0;
 using ParamValues = std::vector<std::pair<int, double>>;
 
-struct EffectSpec
+struct EffectCase
 {
   const char* name;
   std::function<IFilter*(int channels)> make;
@@ -63,7 +63,7 @@ void Apply(IFilter& filter, CFilterProperties& properties, const ParamValues& va
 // timed loop.
 struct CBench
 {
-  CBench(const EffectSpec& spec, int channels) : filter(spec.make(channels))
+  CBench(const EffectCase& effect, int channels) : filter(effect.make(channels))
   {
     FilterInitRecord init;
     init.applyDefaults = true;
@@ -71,7 +71,7 @@ struct CBench
     init.variationReserve = 2;
     filter->Initialize(init, kRate);
     CFilterProperties properties;
-    Apply(*filter, properties, spec.start);
+    Apply(*filter, properties, effect.start);
     properties.SetAllDirty();
     filter->SetProperties(properties);
     std::mt19937 engine(7);
@@ -86,13 +86,13 @@ struct CBench
       for (int index = 0; index < kFrames; ++index)
         inputs.GetItem(channel).GetWriteData()[index] = uniform(engine);
     variations.PrepareForFilter(*filter, 2);
-    Apply(*filter, variations.GetStart(), spec.start);
-    Apply(*filter, variations.GetEnd(), spec.start);
-    for (const auto& [index, value] : spec.end)
+    Apply(*filter, variations.GetStart(), effect.start);
+    Apply(*filter, variations.GetEnd(), effect.start);
+    for (const auto& [index, value] : effect.end)
       variations.GetEnd().GetInputParamsValues().SetValue(index, value);
     variations.GetStart().ClearAllDirty();
     variations.GetEnd().ClearAllDirty();
-    for (const auto& [index, value] : spec.end)
+    for (const auto& [index, value] : effect.end)
       variations.GetEnd().GetDirtyFlags(kInputParamsGroup).GetAt(index)->SetDirty();
     (void)variations.ComputeVariations(kFrames, nullptr, nullptr);
     record.inputs = &inputs;
@@ -113,9 +113,9 @@ void SetCounters(benchmark::State& state, int channels)
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void RunEffect(benchmark::State& state, const EffectSpec& spec, int channels, bool ramp)
+void RunEffect(benchmark::State& state, const EffectCase& effect, int channels, bool ramp)
 {
-  CBench bench(spec, channels);
+  CBench bench(effect, channels);
   for (auto _ : state)
   {
     // The ramp runs there and back, so parameters stay in range.
@@ -129,10 +129,10 @@ void RunEffect(benchmark::State& state, const EffectSpec& spec, int channels, bo
 // The silence after a loud block: every 512 blocks the effect is excited
 // again, outside the timing, so the tail keeps passing through the range
 // where values would be denormal.
-void RunTail(benchmark::State& state, const EffectSpec& spec, bool silent)
+void RunTail(benchmark::State& state, const EffectCase& effect, bool silent)
 {
   const int channels = 2;
-  CBench bench(spec, channels);
+  CBench bench(effect, channels);
   CDynamicAudioStreams silence;
   silence.SetSize(channels);
   for (int channel = 0; channel < channels; ++channel)
@@ -158,9 +158,9 @@ void RunTail(benchmark::State& state, const EffectSpec& spec, bool silent)
   SetCounters(state, channels);
 }
 
-const std::vector<EffectSpec>& Specs()
+const std::vector<EffectCase>& EffectCases()
 {
-  static const std::vector<EffectSpec> specs = {
+  static const std::vector<EffectCase> cases = {
       {"LowPass", [](int n) { return new CResonantLowPassFilter({n}); }, {{0, 800.0}, {1, 12.0}}, {{0, 4000.0}}},
       {"Peak", [](int n) { return new CPeakFilter({n}); }, {{0, 1000.0}, {1, 0.2}, {2, 12.0}}, {{2, -12.0}}},
       {"MultiMode", [](int n) { return new CSimpleMultiModeFilter({n}); }, {{2, 90.0}}, {{1, 5000.0}}},
@@ -177,14 +177,14 @@ const std::vector<EffectSpec>& Specs()
       {"FreqShifter", [](int n) { return new CSimpleFrequencyShifter(n); }, {{1, 150.0}, {2, 50.0}},
        {{1, -150.0}}},
   };
-  return specs;
+  return cases;
 }
 
 // The same arithmetic as the biquad effect without the framework: one
 // section per channel over the streams, double state, tiny values flushed.
 void BiquadReference(benchmark::State& state, int channels)
 {
-  CBench bench(Specs()[0], channels);
+  CBench bench(EffectCases()[0], channels);
   const auto& c = dynamic_cast<CBiquadFilter&>(*bench.filter).GetCoefficients();
   struct State
   {
@@ -220,16 +220,16 @@ void BiquadReference(benchmark::State& state, int channels)
 
 void Register()
 {
-  for (const EffectSpec& spec : Specs())
+  for (const EffectCase& effect : EffectCases())
     for (int channels : {2, 8})
     {
-      if (spec.stereoOnly && channels != 2)
+      if (effect.stereoOnly && channels != 2)
         continue;
       for (bool ramp : {false, true})
       {
-        const std::string name = std::string(spec.name) + "/" + std::to_string(channels) + "ch" + (ramp ? "/ramp" : "");
-        benchmark::RegisterBenchmark(name.c_str(), [&spec, channels, ramp](benchmark::State& state) {
-          RunEffect(state, spec, channels, ramp);
+        const std::string name = std::string(effect.name) + "/" + std::to_string(channels) + "ch" + (ramp ? "/ramp" : "");
+        benchmark::RegisterBenchmark(name.c_str(), [&effect, channels, ramp](benchmark::State& state) {
+          RunEffect(state, effect, channels, ramp);
         });
       }
     }
@@ -237,20 +237,20 @@ void Register()
   {
     const std::string prefix = "Biquad" + std::to_string(channels) + "ch";
     benchmark::RegisterBenchmark((prefix + "/Korva").c_str(), [channels](benchmark::State& state) {
-      RunEffect(state, Specs()[0], channels, false);
+      RunEffect(state, EffectCases()[0], channels, false);
     });
     benchmark::RegisterBenchmark((prefix + "/Std").c_str(),
                                  [channels](benchmark::State& state) { BiquadReference(state, channels); });
   }
-  for (const EffectSpec& spec : Specs())
+  for (const EffectCase& effect : EffectCases())
   {
-    const std::string name = spec.name;
+    const std::string name = effect.name;
     if (name == "Level" || name == "Pan" || name == "StereoStrip")
       continue;
     benchmark::RegisterBenchmark(("Tail" + name + "/Korva").c_str(),
-                                 [&spec](benchmark::State& state) { RunTail(state, spec, true); });
+                                 [&effect](benchmark::State& state) { RunTail(state, effect, true); });
     benchmark::RegisterBenchmark(("Tail" + name + "/Std").c_str(),
-                                 [&spec](benchmark::State& state) { RunTail(state, spec, false); });
+                                 [&effect](benchmark::State& state) { RunTail(state, effect, false); });
   }
 }
 

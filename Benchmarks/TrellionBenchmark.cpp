@@ -62,9 +62,9 @@ public:
     variations.GetEnd().GetInputParamsValues().SetValue(index, value);
     variations.GetEnd().GetFlags(kInputParamsGroup).GetItem(index).SetDirty();
   }
-  void Cell(int cell, const Korva::Testing::STestPluginSpec& spec)
+  void Cell(int cell, const Korva::Testing::STestPluginShape& shape)
   {
-    CustomPropertyItem* item = Korva::Testing::CTestCellValue::MakeItem(spec);
+    CustomPropertyItem* item = Korva::Testing::CTestCellValue::MakeItem(shape);
     variations.GetEnd().GetInputCustomProperties().SetValue(cell, item);
     variations.GetEnd().GetFlags(kInputCustomPropertiesGroup).GetItem(cell).SetDirty();
     item->Release();
@@ -184,7 +184,7 @@ void RunPacedRows(benchmark::State& state, bool multicore)
   grid.Param(Param::kRows, 8.0);
   grid.Param(Param::kColumns, 3.0);
   grid.Param(Param::kMulticore, multicore ? 1.0 : 0.0);
-  Korva::Testing::STestPluginSpec row;
+  Korva::Testing::STestPluginShape row;
   row.workMicroseconds = 100.0;
   for (int r = 0; r < 8; ++r)
     grid.Cell(Grid::GridCell(r, 1), row);

@@ -23,7 +23,7 @@ namespace Korva::Testing {
 
 // What a test plug-in does to a block: every output channel c is input
 // min(c, inputs - 1) times the gain, delayed by the latency.
-struct STestPluginSpec
+struct STestPluginShape
 {
   int inputs = 2;
   int outputs = 2;
@@ -58,11 +58,11 @@ struct STestPluginLog
 class CTestCellPlugin : public virtual Audio::Plugin::IAudioPlugin, public Audio::Plugin::IAudioProcessor
 {
 public:
-  CTestCellPlugin(const STestPluginSpec& spec, std::shared_ptr<STestPluginLog> log)
-      : m_spec(spec), m_log(std::move(log)), m_processInfo(spec.inputs, spec.outputs),
-        m_productInfo("Tests", "Test Plug-in", "1.0", "", "", spec.productCode),
-        m_history(static_cast<size_t>(spec.outputs), std::vector<float>(static_cast<size_t>(spec.latency + 1), 0.0f)),
-        m_positions(static_cast<size_t>(spec.outputs), 0)
+  CTestCellPlugin(const STestPluginShape& shape, std::shared_ptr<STestPluginLog> log)
+      : m_shape(shape), m_log(std::move(log)), m_processInfo(shape.inputs, shape.outputs),
+        m_productInfo("Tests", "Test Plug-in", "1.0", "", "", shape.productCode),
+        m_history(static_cast<size_t>(shape.outputs), std::vector<float>(static_cast<size_t>(shape.latency + 1), 0.0f)),
+        m_positions(static_cast<size_t>(shape.outputs), 0)
   {}
   ~CTestCellPlugin() override
   {
@@ -88,8 +88,8 @@ public:
   // IAudioProcessor
   const Audio::DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
   const Audio::DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return m_processInfo; }
-  int GetTailSize() const override { return m_spec.tail; }
-  int GetLatency() const override { return m_spec.latency; }
+  int GetTailSize() const override { return m_shape.tail; }
+  int GetLatency() const override { return m_shape.latency; }
   void Initialize(const Audio::Plugin::ProcessingSettings&, double) override {}
   void Start() override
   {
@@ -106,7 +106,7 @@ public:
     // The work comes first, so that a reader not ordered after this plug-in
     // would miss the event.
     Work();
-    if (m_spec.sendsMIDI && record.midiOutput != nullptr)
+    if (m_shape.sendsMIDI && record.midiOutput != nullptr)
     {
       Audio::MIDI::CMIDIEvent note;
       note.GetWritableData()[0] = 0x90;
@@ -132,9 +132,9 @@ public:
       const int size = static_cast<int>(history.size());
       for (int k = 0; k < n && k < kMaxBlock; ++k)
       {
-        history[static_cast<size_t>(position)] = scratch[k] * m_spec.gain;
+        history[static_cast<size_t>(position)] = scratch[k] * m_shape.gain;
         const int read = (position + 1) % size;
-        out[k * output.GetStride()] = history[static_cast<size_t>(m_spec.latency == 0 ? position : read)];
+        out[k * output.GetStride()] = history[static_cast<size_t>(m_shape.latency == 0 ? position : read)];
         position = read;
       }
     }
@@ -171,16 +171,16 @@ private:
 
   void Work() const
   {
-    if (m_spec.workMicroseconds <= 0.0)
+    if (m_shape.workMicroseconds <= 0.0)
       return;
     const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::nanoseconds(static_cast<int64_t>(m_spec.workMicroseconds * 1000.0));
+                     std::chrono::nanoseconds(static_cast<int64_t>(m_shape.workMicroseconds * 1000.0));
     while (std::chrono::steady_clock::now() < end)
     {
     }
   }
 
-  STestPluginSpec m_spec;
+  STestPluginShape m_shape;
   std::shared_ptr<STestPluginLog> m_log;
   Audio::DSP::CProcessInfo m_processInfo;
   Audio::DSP::CFilterProductInfo m_productInfo;
@@ -199,9 +199,9 @@ private:
 class CTestCellValue : public virtual DataModel::Objects::IDynamicPropertyValue
 {
 public:
-  explicit CTestCellValue(const STestPluginSpec& spec = {},
+  explicit CTestCellValue(const STestPluginShape& shape = {},
                           std::shared_ptr<STestPluginLog> log = std::make_shared<STestPluginLog>())
-      : m_spec(spec), m_log(log), m_plugin(std::make_shared<CTestCellPlugin>(spec, log))
+      : m_shape(shape), m_log(log), m_plugin(std::make_shared<CTestCellPlugin>(shape, log))
   {}
   const void* GetInterface(const char* interfaceId) const override
   {
@@ -226,16 +226,16 @@ public:
   const std::shared_ptr<STestPluginLog>& GetLog() const { return m_log; }
 
   // A counted item holding a new value, as a property set carries it.
-  static Audio::DSP::CustomPropertyItem* MakeItem(const STestPluginSpec& spec,
+  static Audio::DSP::CustomPropertyItem* MakeItem(const STestPluginShape& shape,
                                                   std::shared_ptr<STestPluginLog> log = std::make_shared<STestPluginLog>())
   {
-    return new Core::MTRefCountItem<DataModel::Objects::IDynamicPropertyValue*>(new CTestCellValue(spec, log));
+    return new Core::MTRefCountItem<DataModel::Objects::IDynamicPropertyValue*>(new CTestCellValue(shape, log));
   }
 
 private:
   CTestCellValue(const CTestCellValue&) = default;
 
-  STestPluginSpec m_spec;
+  STestPluginShape m_shape;
   std::shared_ptr<STestPluginLog> m_log;
   std::shared_ptr<CTestCellPlugin> m_plugin;
 };

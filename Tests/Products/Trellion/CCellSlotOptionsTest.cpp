@@ -10,7 +10,7 @@ namespace PluginsFilters {
 namespace {
 
 using Korva::Audio::PluginHost::Testing::CTestPluginPropertyValue;
-using Korva::Testing::STestPluginSpec;
+using Korva::Testing::STestPluginShape;
 
 struct SOptionsCase
 {
@@ -28,10 +28,10 @@ TEST(CCellSlotOptionsTest, TheValuesLatencyAndTailOptionsOverrideThePlugins)
                                 {3, 0, 100, true, 0, -1}, {0, -1, -1, false, 0, -1}};
   for (const SOptionsCase& c : cases)
   {
-    STestPluginSpec spec;
-    spec.latency = c.reportedLatency;
-    spec.tail = c.reportedTail;
-    auto* value = new CTestPluginPropertyValue(spec);
+    STestPluginShape shape;
+    shape.latency = c.reportedLatency;
+    shape.tail = c.reportedTail;
+    auto* value = new CTestPluginPropertyValue(shape);
     value->Load();
     value->SetLatency(c.latencyOption);
     value->SetInfiniteTail(c.infiniteTail);

@@ -13,18 +13,18 @@ namespace PluginsFilters::Testing {
 
 using Korva::Testing::CTestCellValue;
 using Korva::Testing::STestPluginLog;
-using Korva::Testing::STestPluginSpec;
+using Korva::Testing::STestPluginShape;
 
 constexpr double kRate = 48000.0;
 
-inline STestPluginSpec GainSpec(float gain, int latency = 0, int inputs = 2, int outputs = 2)
+inline STestPluginShape GainShape(float gain, int latency = 0, int inputs = 2, int outputs = 2)
 {
-  STestPluginSpec spec;
-  spec.gain = gain;
-  spec.latency = latency;
-  spec.inputs = inputs;
-  spec.outputs = outputs;
-  return spec;
+  STestPluginShape shape;
+  shape.gain = gain;
+  shape.latency = latency;
+  shape.inputs = inputs;
+  shape.outputs = outputs;
+  return shape;
 }
 
 // A playing transport at a sample position the test sets.
@@ -93,10 +93,10 @@ public:
       item->Release();
   }
   // A plug-in in cell k (property index); its log.
-  std::shared_ptr<STestPluginLog> Cell(int cell, const STestPluginSpec& spec)
+  std::shared_ptr<STestPluginLog> Cell(int cell, const STestPluginShape& shape)
   {
     auto log = std::make_shared<STestPluginLog>();
-    Property(cell, CTestCellValue::MakeItem(spec, log));
+    Property(cell, CTestCellValue::MakeItem(shape, log));
     return log;
   }
   void SetSignal(std::function<float(int channel, int64_t sample)> signal) { m_signal = std::move(signal); }

@@ -49,41 +49,41 @@ const SBlockCase kCases[] = {
     {"output gain", Stereo, -1, [](CTestGrid& g) { g.Param(Param::kOutGain, -6.0); }, Scaled(Db(-6.0))},
     {"PRE cells in series", Stereo, -1,
      [](CTestGrid& g) {
-       g.Cell(Grid::PreCell(0), GainSpec(2.0f));
-       g.Cell(Grid::PreCell(1), GainSpec(3.0f));
+       g.Cell(Grid::PreCell(0), GainShape(2.0f));
+       g.Cell(Grid::PreCell(1), GainShape(3.0f));
      },
      Scaled(6.0f)},
     {"POST cells in series", Stereo, -1,
      [](CTestGrid& g) {
-       g.Cell(Grid::PostCell(0), GainSpec(0.5f));
-       g.Cell(Grid::PostCell(1), GainSpec(0.5f));
+       g.Cell(Grid::PostCell(0), GainShape(0.5f));
+       g.Cell(Grid::PostCell(1), GainShape(0.5f));
      },
      Scaled(0.25f)},
     {"two active rows are averaged", Stereo, -1,
      [](CTestGrid& g) {
-       g.Cell(Grid::GridCell(0, 1), GainSpec(2.0f));
-       g.Cell(Grid::GridCell(1, 1), GainSpec(4.0f));
+       g.Cell(Grid::GridCell(0, 1), GainShape(2.0f));
+       g.Cell(Grid::GridCell(1, 1), GainShape(4.0f));
      },
      Scaled(3.0f)},
     {"rows summed", Stereo, -1,
      [](CTestGrid& g) {
        g.Param(Param::kSumming, 1.0);
-       g.Cell(Grid::GridCell(0, 1), GainSpec(2.0f));
-       g.Cell(Grid::GridCell(1, 1), GainSpec(4.0f));
+       g.Cell(Grid::GridCell(0, 1), GainShape(2.0f));
+       g.Cell(Grid::GridCell(1, 1), GainShape(4.0f));
      },
      Scaled(6.0f)},
     {"one powered row is not divided", Stereo, -1,
      [](CTestGrid& g) {
        g.Param(Param::kPower + 1, 0.0);
-       g.Cell(Grid::GridCell(0, 1), GainSpec(2.0f));
-       g.Cell(Grid::GridCell(1, 1), GainSpec(4.0f));
+       g.Cell(Grid::GridCell(0, 1), GainShape(2.0f));
+       g.Cell(Grid::GridCell(1, 1), GainShape(4.0f));
      },
      Scaled(2.0f)},
     {"a soloed row alone", Stereo, -1,
      [](CTestGrid& g) {
        g.Param(Param::kSolo + 1, 1.0);
-       g.Cell(Grid::GridCell(0, 1), GainSpec(2.0f));
-       g.Cell(Grid::GridCell(1, 1), GainSpec(4.0f));
+       g.Cell(Grid::GridCell(0, 1), GainShape(2.0f));
+       g.Cell(Grid::GridCell(1, 1), GainShape(4.0f));
      },
      Scaled(4.0f)},
     {"a solo on an unpowered row gives silence", Stereo, -1,
@@ -113,7 +113,7 @@ const SBlockCase kCases[] = {
     {"Columns 1 runs no row", Stereo, -1,
      [](CTestGrid& g) {
        g.Param(Param::kColumns, 1.0);
-       g.Cell(Grid::GridCell(0, 1), GainSpec(2.0f));
+       g.Cell(Grid::GridCell(0, 1), GainShape(2.0f));
      },
      Scaled(1.0f)},
     {"Columns 2 with a solo gives silence", Stereo, -1,
@@ -126,47 +126,47 @@ const SBlockCase kCases[] = {
      [](CTestGrid& g) {
        g.Param(Param::kColumns, 8.0);
        g.Param(Param::kPower + 1, 0.0);
-       g.Cell(Grid::GridCell(0, 6), GainSpec(2.0f));
+       g.Cell(Grid::GridCell(0, 6), GainShape(2.0f));
      },
      Scaled(2.0f)},
     {"Rows 1 leaves the other rows and PRE cells out", Stereo, -1,
      [](CTestGrid& g) {
        g.Param(Param::kRows, 1.0);
-       g.Cell(Grid::PreCell(1), GainSpec(3.0f));
-       g.Cell(Grid::GridCell(1, 1), GainSpec(5.0f));
+       g.Cell(Grid::PreCell(1), GainShape(3.0f));
+       g.Cell(Grid::GridCell(1, 1), GainShape(5.0f));
      },
      Scaled(1.0f)},
     {"Rows 8 averages eight rows", Stereo, -1,
      [](CTestGrid& g) {
        g.Param(Param::kRows, 8.0);
        for (int row = 0; row < 8; ++row)
-         g.Cell(Grid::GridCell(row, 1), GainSpec(static_cast<float>(row + 1)));
+         g.Cell(Grid::GridCell(row, 1), GainShape(static_cast<float>(row + 1)));
      },
      Scaled(4.5f)},
     {"mono into stereo fills both channels", Stereo, 8,
-     [](CTestGrid& g) { g.Cell(Grid::PreCell(0), GainSpec(2.0f)); }, Scaled(2.0f, 0, 0)},
+     [](CTestGrid& g) { g.Cell(Grid::PreCell(0), GainShape(2.0f)); }, Scaled(2.0f, 0, 0)},
     {"a mono plug-in feeds both processing channels", Stereo, -1,
-     [](CTestGrid& g) { g.Cell(Grid::PreCell(0), GainSpec(2.0f, 0, 1, 1)); }, Scaled(2.0f, 0, 0)},
+     [](CTestGrid& g) { g.Cell(Grid::PreCell(0), GainShape(2.0f, 0, 1, 1)); }, Scaled(2.0f, 0, 0)},
     {"more inputs than outputs", [] { return std::unique_ptr<CTrellion>(new CTrellionWithSideChain()); }, 1,
      [](CTestGrid& g) { g.Param(Param::kOutGain, -6.0); }, Scaled(Db(-6.0))},
     {"dry and wet stay aligned behind a PRE latency", Stereo, -1,
      [](CTestGrid& g) {
        g.Param(Param::kMix, 50.0);
-       g.Cell(Grid::PreCell(0), GainSpec(2.0f, 10));
+       g.Cell(Grid::PreCell(0), GainShape(2.0f, 10));
      },
      Scaled(1.5f, 10)},
     {"rows of different latency line up", Stereo, -1,
      [](CTestGrid& g) {
        g.Param(Param::kSumming, 1.0);
-       g.Cell(Grid::GridCell(0, 1), GainSpec(1.0f, 30));
-       g.Cell(Grid::GridCell(1, 1), GainSpec(1.0f, 100));
+       g.Cell(Grid::GridCell(0, 1), GainShape(1.0f, 30));
+       g.Cell(Grid::GridCell(1, 1), GainShape(1.0f, 100));
      },
      Scaled(2.0f, 100)},
     {"an unpowered grid still delays like its slowest row", Stereo, -1,
      [](CTestGrid& g) {
        g.Param(Param::kPower, 0.0);
        g.Param(Param::kPower + 1, 0.0);
-       g.Cell(Grid::GridCell(1, 1), GainSpec(1.0f, 40));
+       g.Cell(Grid::GridCell(1, 1), GainShape(1.0f, 40));
      },
      Scaled(1.0f, 40)},
 };
@@ -228,7 +228,7 @@ TEST(CTrellionBlockTest, RowSwitchedBackOnComesThroughACurrentDelayLine)
   CTestGrid grid(8, 8);
   grid.Initialize();
   grid.Param(Param::kSumming, 1.0);
-  grid.Cell(Grid::GridCell(1, 1), GainSpec(1.0f, 40));
+  grid.Cell(Grid::GridCell(1, 1), GainShape(1.0f, 40));
   grid.Block();
   grid.Param(Param::kPower, 0.0);
   grid.Block();
@@ -266,21 +266,21 @@ TEST(CTrellionBlockTest, LatencyAndTailSumPreLongestRowAndPost)
   grid.Initialize();
   grid.Param(Param::kColumns, 4.0);
   grid.Param(Param::kLevelMeters, 0.0);
-  auto spec = [](int tail, int latency) {
-    STestPluginSpec s;
+  auto shape = [](int tail, int latency) {
+    STestPluginShape s;
     s.tail = tail;
     s.latency = latency;
     return s;
   };
-  grid.Cell(Grid::PreCell(0), spec(100, 7));
-  grid.Cell(Grid::GridCell(0, 1), spec(10, 3));
-  grid.Cell(Grid::GridCell(0, 2), spec(20, 0));
-  grid.Cell(Grid::GridCell(1, 1), spec(50, 5));
-  grid.Cell(Grid::PostCell(1), spec(5, 2));
+  grid.Cell(Grid::PreCell(0), shape(100, 7));
+  grid.Cell(Grid::GridCell(0, 1), shape(10, 3));
+  grid.Cell(Grid::GridCell(0, 2), shape(20, 0));
+  grid.Cell(Grid::GridCell(1, 1), shape(50, 5));
+  grid.Cell(Grid::PostCell(1), shape(5, 2));
   grid.Block();
   EXPECT_EQ(grid.Core().GetTailSize(), 155);
   EXPECT_EQ(grid.Core().GetLatency(), 7 + 5 + 2);
-  grid.Cell(Grid::GridCell(1, 2), spec(-1, 0));
+  grid.Cell(Grid::GridCell(1, 2), shape(-1, 0));
   grid.Block();
   EXPECT_EQ(grid.Core().GetTailSize(), -1);
 }

@@ -27,7 +27,7 @@ TEST(CTrellionCellsTest, PluginInstalledWhileRunningStartsBeforeItsFirstBlock)
   CTestGrid grid(8, 8);
   grid.Initialize();
   grid.Block();
-  auto log = grid.Cell(Grid::GridCell(0, 1), STestPluginSpec{});
+  auto log = grid.Cell(Grid::GridCell(0, 1), STestPluginShape{});
   grid.Block();
   EXPECT_EQ(log->starts, 1);
   EXPECT_EQ(log->blocks, 1);
@@ -45,7 +45,7 @@ TEST(CTrellionCellsTest, RemovedPluginStopsAfterItsLastBlockAndIsFreedOffTheAudi
   Korva::Audio::DSP::CFilterProperties set;
   set.InitFromFilter(grid.Core());
   set.ClearAllDirty();
-  Korva::Audio::DSP::CustomPropertyItem* item = CTestCellValue::MakeItem(STestPluginSpec{}, log);
+  Korva::Audio::DSP::CustomPropertyItem* item = CTestCellValue::MakeItem(STestPluginShape{}, log);
   set.GetInputCustomProperties().SetValue(Grid::PreCell(0), item);
   item->Release();
   set.GetFlags(Korva::Audio::DSP::kInputCustomPropertiesGroup).GetItem(Grid::PreCell(0)).SetDirty();
@@ -67,7 +67,7 @@ TEST(CTrellionCellsTest, PluginMovedToAnotherCellKeepsRunning)
 {
   CTestGrid grid(8, 8);
   grid.Initialize();
-  auto* item = CTestCellValue::MakeItem(STestPluginSpec{});
+  auto* item = CTestCellValue::MakeItem(STestPluginShape{});
   auto log = dynamic_cast<CTestCellValue*>(item->Get())->GetLog();
   item->AddRef();
   grid.Property(Grid::PreCell(0), item);
@@ -83,7 +83,7 @@ TEST(CTrellionCellsTest, PluginMovedToAnotherCellKeepsRunning)
 TEST(CTrellionCellsTest, CellValuesGivenBeforeInitialisationAreInstalledWhenItStarts)
 {
   CTestGrid grid(8, 8);
-  auto log = grid.Cell(Grid::GridCell(1, 1), STestPluginSpec{});
+  auto log = grid.Cell(Grid::GridCell(1, 1), STestPluginShape{});
   grid.Apply();
   EXPECT_FALSE(grid.Core().GetCell(Grid::GridCell(1, 1)).HasPlugin());
   // A host restoring a state initialises without a reset to defaults.
@@ -97,8 +97,8 @@ TEST(CTrellionCellsTest, SuspendStopsAndResumeStartsEveryCellOnce)
 {
   CTestGrid grid(8, 8);
   grid.Initialize();
-  auto first = grid.Cell(Grid::PreCell(0), STestPluginSpec{});
-  auto second = grid.Cell(Grid::GridCell(2, 3), STestPluginSpec{});
+  auto first = grid.Cell(Grid::PreCell(0), STestPluginShape{});
+  auto second = grid.Cell(Grid::GridCell(2, 3), STestPluginShape{});
   grid.Block();
   grid.Core().SetSuspended(false);
   EXPECT_EQ(first->starts, 1);
@@ -121,11 +121,11 @@ TEST(CTrellionCellsTest, GeneratorAndMIDIAnswersFollowTheCells)
   EXPECT_FALSE(grid.Core().IsGenerator());
   EXPECT_FALSE(grid.Core().AcceptsMIDIInput());
   EXPECT_FALSE(grid.Core().IsSpilloverEnabled());
-  grid.Cell(Grid::GridCell(0, 1), STestPluginSpec{});
+  grid.Cell(Grid::GridCell(0, 1), STestPluginShape{});
   grid.Block();
   EXPECT_FALSE(grid.Core().IsGenerator());
   EXPECT_TRUE(grid.Core().AcceptsMIDIInput());
-  STestPluginSpec instrument;
+  STestPluginShape instrument;
   instrument.productCode = 1;
   grid.Cell(Grid::PostCell(3), instrument);
   grid.Param(Param::kSpillover, 1.0);
@@ -142,7 +142,7 @@ TEST(CTrellionCellsTest, CloneKeepsTheGridButNoPlugins)
   grid.Initialize();
   grid.Param(Param::kRows, 5.0);
   grid.Param(Param::kColumns, 6.0);
-  grid.Cell(Grid::GridCell(0, 1), STestPluginSpec{});
+  grid.Cell(Grid::GridCell(0, 1), STestPluginShape{});
   grid.Block();
   std::unique_ptr<Korva::Audio::DSP::IFilter> clone(grid.Core().Clone());
   auto& copy = dynamic_cast<CTrellion&>(*clone);
@@ -159,7 +159,7 @@ TEST(CTrellionCellsTest, BypassParameterReachesTheCellProcessor)
 {
   CTestGrid grid(8, 8);
   grid.Initialize();
-  auto* item = CTestCellValue::MakeItem(STestPluginSpec{});
+  auto* item = CTestCellValue::MakeItem(STestPluginShape{});
   auto* value = dynamic_cast<CTestCellValue*>(item->Get());
   grid.Property(Grid::GridCell(2, 3), item);
   grid.Block();
@@ -178,11 +178,11 @@ TEST(CTrellionCellsTest, EachCellSeesTheTransportOfTheAudioItReceives)
   CTestGrid grid(8, 8);
   grid.transport = &transport;
   grid.Initialize();
-  auto first = grid.Cell(Grid::PreCell(0), GainSpec(1.0f, 100));
-  auto second = grid.Cell(Grid::PreCell(1), GainSpec(1.0f, 50));
-  auto row = grid.Cell(Grid::GridCell(0, 1), GainSpec(1.0f, 30));
-  auto mono = grid.Cell(Grid::GridCell(1, 1), GainSpec(1.0f, 0, 1, 1));
-  auto post = grid.Cell(Grid::PostCell(0), GainSpec(1.0f));
+  auto first = grid.Cell(Grid::PreCell(0), GainShape(1.0f, 100));
+  auto second = grid.Cell(Grid::PreCell(1), GainShape(1.0f, 50));
+  auto row = grid.Cell(Grid::GridCell(0, 1), GainShape(1.0f, 30));
+  auto mono = grid.Cell(Grid::GridCell(1, 1), GainShape(1.0f, 0, 1, 1));
+  auto post = grid.Cell(Grid::PostCell(0), GainShape(1.0f));
   grid.Block();
   EXPECT_EQ(first->lastTransportPosition, 48000);
   EXPECT_EQ(second->lastTransportPosition, 48000 - 100);

@@ -27,13 +27,13 @@ void BuildBusyGrid(CTestGrid& grid)
   grid.Param(Param::kMix, 80.0);
   grid.Param(Param::kFlipPhase + 3, 1.0);
   grid.Param(Param::kPower + 6, 0.0);
-  grid.Cell(Grid::PreCell(0), GainSpec(0.9f, 3));
+  grid.Cell(Grid::PreCell(0), GainShape(0.9f, 3));
   for (int row = 0; row < 8; ++row)
     for (int column = 1; column <= 6; column += 1 + row % 3)
       grid.Cell(Grid::GridCell(row, column),
-                GainSpec(0.5f + 0.1f * static_cast<float>(row + column), (row * 7 + column * 3) % 23, row == 5 ? 1 : 2,
+                GainShape(0.5f + 0.1f * static_cast<float>(row + column), (row * 7 + column * 3) % 23, row == 5 ? 1 : 2,
                      row == 5 ? 1 : 2));
-  grid.Cell(Grid::PostCell(2), GainSpec(1.1f, 5));
+  grid.Cell(Grid::PostCell(2), GainShape(1.1f, 5));
 }
 
 std::vector<float> RunGrid(bool multicore, CWorkerThreadsPool* pool, int* parallelRuns = nullptr)
@@ -116,10 +116,10 @@ TEST(CTrellionMulticoreTest, RowFedByMIDIFromAnotherRowWaitsForIt)
     grid.Param(Param::kMulticore, 1.0);
     grid.Property(Property::kMIDIRouting, MakeRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(0, 1), 0, 3),
                                                        CMIDIRoutingTable::MIDIConnection(0, 3, 1, Grid::GridCell(1, 2))}));
-    STestPluginSpec sender;
+    STestPluginShape sender;
     sender.sendsMIDI = true;
     sender.workMicroseconds = 300.0;
-    STestPluginSpec slow;
+    STestPluginShape slow;
     slow.workMicroseconds = 200.0;
     grid.Cell(Grid::GridCell(0, 1), sender);
     auto receiver = grid.Cell(Grid::GridCell(1, 2), slow);
@@ -144,7 +144,7 @@ TEST(CTrellionMulticoreTest, GridMIDIReachesTheHostThroughPorts0And17)
   grid.Initialize();
   grid.Property(Property::kMIDIRouting, MakeRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::PostCell(0), 0, 17),
                                                      CMIDIRoutingTable::MIDIConnection(1, Grid::PreCell(0), 0, 0)}));
-  STestPluginSpec sender;
+  STestPluginShape sender;
   sender.sendsMIDI = true;
   grid.Cell(Grid::PreCell(0), sender);
   grid.Cell(Grid::PostCell(0), sender);
@@ -166,10 +166,10 @@ TEST(CTrellionMulticoreTest, MIDIPassesBetweenRowsThroughEveryNumberedPort)
     grid.Property(Property::kMIDIRouting,
                   MakeRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(0, 1), 0, port),
                                CMIDIRoutingTable::MIDIConnection(0, port, 1, Grid::GridCell(1, 2))}));
-    STestPluginSpec sender;
+    STestPluginShape sender;
     sender.sendsMIDI = true;
     grid.Cell(Grid::GridCell(0, 1), sender);
-    auto receiver = grid.Cell(Grid::GridCell(1, 2), STestPluginSpec{});
+    auto receiver = grid.Cell(Grid::GridCell(1, 2), STestPluginShape{});
     grid.Block();
     EXPECT_EQ(receiver->lastMIDIInputs, 1);
   }
@@ -193,18 +193,18 @@ std::vector<float> RunMIDICycle(bool multicore, CWorkerThreadsPool* pool, std::v
                              CMIDIRoutingTable::MIDIConnection(0, 4, 1, Grid::GridCell(0, 1)),
                              CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(2, 1), 0, 5),
                              CMIDIRoutingTable::MIDIConnection(0, 5, 1, Grid::GridCell(2, 1))}));
-  STestPluginSpec sender;
+  STestPluginShape sender;
   sender.sendsMIDI = true;
   sender.workMicroseconds = 100.0;
   std::vector<std::shared_ptr<STestPluginLog>> logs;
-  STestPluginSpec first = GainSpec(0.5f, 3);
+  STestPluginShape first = GainShape(0.5f, 3);
   first.sendsMIDI = true;
   logs.push_back(grid.Cell(Grid::GridCell(0, 1), first));
   sender.gain = 0.7f;
   logs.push_back(grid.Cell(Grid::GridCell(1, 2), sender));
   sender.gain = 1.3f;
   logs.push_back(grid.Cell(Grid::GridCell(2, 1), sender));
-  logs.push_back(grid.Cell(Grid::GridCell(2, 3), GainSpec(0.9f, 7)));
+  logs.push_back(grid.Cell(Grid::GridCell(2, 3), GainShape(0.9f, 7)));
   std::vector<float> result;
   for (int block = 0; block < kBlocks; ++block)
   {

@@ -32,15 +32,15 @@ TEST(CTrellionRealtimeTest, BlocksAllocateNothingAfterTheFirst)
   for (int row = 0; row < 8; ++row)
     for (int column = 1; column <= 6; ++column)
     {
-      STestPluginSpec spec;
-      spec.gain = 0.9f;
-      spec.latency = (row + column) % 5;
-      grid.Cell(Grid::GridCell(row, column), spec);
+      STestPluginShape shape;
+      shape.gain = 0.9f;
+      shape.latency = (row + column) % 5;
+      grid.Cell(Grid::GridCell(row, column), shape);
     }
   for (int row = 0; row < 8; ++row)
   {
-    grid.Cell(Grid::PreCell(row), STestPluginSpec{});
-    grid.Cell(Grid::PostCell(row), STestPluginSpec{});
+    grid.Cell(Grid::PreCell(row), STestPluginShape{});
+    grid.Cell(Grid::PostCell(row), STestPluginShape{});
   }
   // Warm-up: the first blocks size the delay lines for the latencies.
   for (int block = 0; block < 4; ++block)

@@ -21,11 +21,11 @@ bool PersistenceContextAdmits(const Containers::IConstNamedAttributes* context,
   if (applicativeContext == nullptr)
     return true;
   const auto contexts = ReadMetadataString(metadata, "persistence_context");
-  return !contexts || MatchesContextSpec(applicativeContext, contexts->c_str());
+  return !contexts || MatchesContextList(applicativeContext, contexts->c_str());
 }
 } // namespace
 
-bool MatchesContextSpec(const char* contextName, const char* contexts)
+bool MatchesContextList(const char* contextName, const char* contexts)
 {
   if (contexts == nullptr)
     contexts = "";
@@ -43,7 +43,7 @@ bool LockApplies(const Containers::IConstNamedAttributes* context,
   if (applicativeContext == nullptr)
     return false;
   const std::string contexts = ReadMetadataString(metadata, "lock_context").value_or(kPresetContext);
-  return MatchesContextSpec(applicativeContext, contexts.c_str());
+  return MatchesContextList(applicativeContext, contexts.c_str());
 }
 
 std::optional<std::string> ReadMetadataString(const Runtime::IClonableNamedObjectsFactory* metadata, const char* name)
@@ -78,7 +78,7 @@ bool CDataModelPersistencyPolicy::IsPersistent(const IConstObjectInfo* info, con
   if (applicativeContext == nullptr)
     return true;
   const auto contexts = ReadMetadataString(info->GetMetadata(), "persistence_context");
-  return !contexts || MatchesContextSpec(applicativeContext, contexts->c_str());
+  return !contexts || MatchesContextList(applicativeContext, contexts->c_str());
 }
 
 bool CDataModelPersistencyPolicy::CanSaveMetadataItem(const Containers::IConstNamedAttributes* context,

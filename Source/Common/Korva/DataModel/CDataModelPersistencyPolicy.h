@@ -16,7 +16,7 @@ inline constexpr const char kPresetContext[] = "Preset";
 // leading "-" it lists the contexts excluded, after a leading "+" (or with
 // neither) the contexts included. Names match whole and case-sensitively; a
 // null or empty name is in no list.
-bool MatchesContextSpec(const char* contextName, const char* contexts);
+bool MatchesContextList(const char* contextName, const char* contexts);
 // Whether the metadata's "locked" item applies in the stream context: its
 // "ApplicativeContext" must match "lock_context" ("Preset" when absent).
 bool LockApplies(const Containers::IConstNamedAttributes* context,

@@ -81,7 +81,7 @@ private:
                    bool drawable);
   void ReadGradient(const tinyxml2::XMLElement& element, bool radial);
   void ReadShape(const tinyxml2::XMLElement& element, const char* name, const CInheritedStyle& style);
-  CSVGPaint MakePaint(const std::string& spec, double opacity, bool stroke, const double* bounds,
+  CSVGPaint MakePaint(const std::string& value, double opacity, bool stroke, const double* bounds,
                       const CSVGMatrix& transform);
   void ResolveGradients();
   const CGradientElement* FindGradient(const std::string& id) const;
@@ -258,11 +258,11 @@ void CSVGReader::ReadShape(const tinyxml2::XMLElement& element, const char* name
   stored.stroke = MakePaint(style.stroke, style.strokeOpacity, true, bounds, style.transform);
 }
 
-CSVGPaint CSVGReader::MakePaint(const std::string& spec, double opacity, bool stroke, const double* bounds,
+CSVGPaint CSVGReader::MakePaint(const std::string& value, double opacity, bool stroke, const double* bounds,
                                 const CSVGMatrix& transform)
 {
   CSVGPaint paint;
-  const std::string_view text = Trim(spec);
+  const std::string_view text = Trim(value);
   if (text.empty() || text == "none")
     return paint;
   if (text.substr(0, 4) == "url(")

@@ -92,7 +92,7 @@ void CSVGPathBuilder::Close()
   m_y = m_startY;
 }
 
-// The endpoint parameterisation of the SVG specification (appendix F.6)
+// SVG's endpoint form of an elliptical arc (SVG 1.1, appendix F.6)
 // turned into at most four cubic pieces, one per quarter turn or less.
 void CSVGPathBuilder::ArcTo(double rx, double ry, double rotation, bool largeArc, bool sweep, double x, double y)
 {

@@ -203,7 +203,7 @@ TEST(PersistencyPolicy, NullInfoAndNullContextTakePart)
   EXPECT_TRUE(policy.CanSaveMetadataItem(nullptr, nullptr, "locked"));
 }
 
-TEST(PersistencyPolicy, ContextSpecifications)
+TEST(PersistencyPolicy, ContextLists)
 {
   struct
   {
@@ -218,7 +218,7 @@ TEST(PersistencyPolicy, ContextSpecifications)
       {"Undo", "Preset;;Undo", true},  {"Init", "-", true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(MatchesContextSpec(c.name, c.contexts), c.matches) << (c.name ? c.name : "<null>") << " in " << c.contexts;
+    EXPECT_EQ(MatchesContextList(c.name, c.contexts), c.matches) << (c.name ? c.name : "<null>") << " in " << c.contexts;
 }
 } // namespace
 } // namespace Korva::DataModel

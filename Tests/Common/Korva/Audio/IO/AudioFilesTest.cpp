@@ -60,7 +60,7 @@ TEST(AudioFiles, LoadingChoosesTheReaderByExtension)
   std::filesystem::copy_file(folder.Join("take.wav"), folder.Join("noextension"));
   std::filesystem::create_directory(folder.Join("take.1"));
   std::filesystem::copy_file(folder.Join("take.wav"), folder.Join("take.1/file"));
-  Testing::SPcmSpec layout;
+  Testing::SPcmLayout layout;
   layout.frames = 3;
   const Testing::SFixture flac =
     Testing::EncodeWithFlacTool(folder.GetPath(), layout, {3277, -3277, 6554, -6554, 9830, -9830}, "-5");
@@ -212,7 +212,7 @@ TEST(AudioFiles, PlatformDecoderReadsWhatSoxReads)
 TEST(AudioFiles, DamagedFlacFilesLoadWhatTheyHoldAndSaySo)
 {
   CTestFolder folder;
-  Testing::SPcmSpec layout;
+  Testing::SPcmLayout layout;
   layout.frames = 8192;
   const Testing::SFixture flac = Testing::EncodeWithFlacTool(folder.GetPath(), layout, Testing::MakePcm(layout), "-5 -b 1024");
   std::vector<uint8_t> cut(flac.flac.begin(), flac.flac.end() - 700);

@@ -13,7 +13,7 @@ using Audio::COggFlacReader;
 
 struct SOggFixture
 {
-  SPcmSpec layout;
+  SPcmLayout layout;
   SFixture ogg;
   std::vector<float> expected;
 
@@ -192,7 +192,7 @@ std::vector<bool> BlocksDecoded(const SReferenceDecode& decoded, const std::vect
 // two or three to a page.
 TEST(COggFlacReader, ADamagedPageHeaderLosesOnlyThatPage)
 {
-  SPcmSpec layout;
+  SPcmLayout layout;
   layout.frames = 300 * 1024;
   layout.seed = 5;
   CTestFolder folder;

@@ -57,7 +57,7 @@ SDecoded DecodeFlac(const std::vector<uint8_t>& bytes)
   return result;
 }
 
-std::vector<int32_t> MakePcm(const SPcmSpec& layout)
+std::vector<int32_t> MakePcm(const SPcmLayout& layout)
 {
   std::mt19937 random(layout.seed);
   std::uniform_real_distribution<double> noise(-1.0, 1.0);
@@ -126,7 +126,7 @@ std::vector<int32_t> UnpackLittleEndian(const std::vector<uint8_t>& raw, uint32_
 
 } // namespace
 
-SFixture EncodeWithFlacTool(const std::string& folder, const SPcmSpec& layout, const std::vector<int32_t>& pcm,
+SFixture EncodeWithFlacTool(const std::string& folder, const SPcmLayout& layout, const std::vector<int32_t>& pcm,
                             const std::string& options)
 {
   SFixture fixture;

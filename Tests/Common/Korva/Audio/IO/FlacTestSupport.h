@@ -37,7 +37,7 @@ SDecoded DecodeFlac(const std::vector<uint8_t>& bytes);
 // PCM made up for a fixture: a sine, noise and, between channels, a shared
 // part, so that the encoder has reasons to use every predictor and every
 // stereo decorrelation.
-struct SPcmSpec
+struct SPcmLayout
 {
   uint32_t channels = 2;
   uint32_t bitsPerSample = 16;
@@ -46,7 +46,7 @@ struct SPcmSpec
   uint32_t wastedBits = 0;  // low bits forced to zero
   uint32_t seed = 1;
 };
-std::vector<int32_t> MakePcm(const SPcmSpec& layout);
+std::vector<int32_t> MakePcm(const SPcmLayout& layout);
 
 // Writes pcm as raw little-endian signed samples and encodes it with the
 // flac tool and the given options (e.g. "-8 -b 4096", "--ogg").
@@ -56,7 +56,7 @@ struct SFixture
   std::vector<int32_t> reference;  // what `flac -d` makes of the file
   std::string error;
 };
-SFixture EncodeWithFlacTool(const std::string& folder, const SPcmSpec& layout, const std::vector<int32_t>& pcm,
+SFixture EncodeWithFlacTool(const std::string& folder, const SPcmLayout& layout, const std::vector<int32_t>& pcm,
                             const std::string& options);
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);

@@ -13,7 +13,7 @@ namespace {
 struct SToolCase
 {
   const char* name;
-  SPcmSpec pcm;
+  SPcmLayout pcm;
   const char* options;
 };
 
@@ -25,9 +25,9 @@ std::vector<float> ToFloats(const std::vector<int32_t>& samples, uint32_t bitsPe
   return floats;
 }
 
-SPcmSpec Pcm(uint32_t channels, uint32_t bits, uint32_t rate = 44100, uint32_t frames = 10000, uint32_t wasted = 0)
+SPcmLayout Pcm(uint32_t channels, uint32_t bits, uint32_t rate = 44100, uint32_t frames = 10000, uint32_t wasted = 0)
 {
-  SPcmSpec layout;
+  SPcmLayout layout;
   layout.channels = channels;
   layout.bitsPerSample = bits;
   layout.sampleRate = rate;
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Tool, FlacToolFixture, ::testing::ValuesIn(kToolCases),
 // One fixture shared by the tests that damage or wrap it.
 struct SSharedFixture
 {
-  SPcmSpec layout = Pcm(2, 16, 44100, 12000);
+  SPcmLayout layout = Pcm(2, 16, 44100, 12000);
   uint32_t blockSize = 1024;
   SFixture native;
   SFixture ogg;

@@ -16,7 +16,7 @@ namespace {
 
 using Testing::CTestPluginPropertyValue;
 using Testing::SValueProbe;
-using Testing::STestPluginSpec;
+using Testing::STestPluginShape;
 
 DSP::AudioInitSettings AudioSetUp(double sampleRate = 48000.0, int block = 256)
 {
@@ -182,10 +182,10 @@ TEST(CAudioPluginPropertyValue, InitialisesOnlyForARealSetUpAndOnlyWhenItChanges
 TEST(CAudioPluginPropertyValue, TheChannelMapSetsAndCapsTheChannels)
 {
   auto probe = std::make_shared<SValueProbe>();
-  STestPluginSpec spec;
-  spec.inputs = 1;
-  spec.outputs = 2;
-  CTestPluginPropertyValue value(spec, probe);
+  STestPluginShape shape;
+  shape.inputs = 1;
+  shape.outputs = 2;
+  CTestPluginPropertyValue value(shape, probe);
   value.Load();
   DSP::AudioInitSettings setUp = AudioSetUp();
   setUp.outputsCount = -1;
@@ -237,7 +237,7 @@ TEST(CAudioPluginPropertyValue, ReplacingOrDestroyingALockedValueUnlocksTheOldPl
 TEST(CAudioPluginPropertyValue, ClonesShareThePluginUntilTheLastIsGone)
 {
   auto probe = std::make_shared<SValueProbe>();
-  auto value = std::make_unique<CTestPluginPropertyValue>(STestPluginSpec{}, probe);
+  auto value = std::make_unique<CTestPluginPropertyValue>(STestPluginShape{}, probe);
   value->Load();
   std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> clone(value->Clone());
   EXPECT_FALSE(value->IsEqual(*clone));

@@ -19,14 +19,14 @@ namespace {
 using Testing::CTestAudioStreams;
 using Testing::CTestCellPlugin;
 using Testing::STestPluginLog;
-using Testing::STestPluginSpec;
+using Testing::STestPluginShape;
 
 // A test plug-in that also keeps what the wrapper gives it: its set-up and
 // the times of the MIDI events it is shown.
 class CProbePlugin : public CTestCellPlugin
 {
 public:
-  explicit CProbePlugin(const STestPluginSpec& spec) : CTestCellPlugin(spec, std::make_shared<STestPluginLog>()) {}
+  explicit CProbePlugin(const STestPluginShape& shape) : CTestCellPlugin(shape, std::make_shared<STestPluginLog>()) {}
 
   void Initialize(const Plugin::ProcessingSettings& settings, double sampleRate) override
   {
@@ -122,11 +122,11 @@ class CAudioPluginWrapperRatioTest : public testing::TestWithParam<double>
 TEST_P(CAudioPluginWrapperRatioTest, MatchesTheUnwrappedPluginOnceAlignedByTheReportedLatency)
 {
   const double ratio = GetParam();
-  STestPluginSpec spec;
-  spec.gain = 0.5f;
-  spec.latency = 32;
-  CTestCellPlugin direct(spec, std::make_shared<STestPluginLog>());
-  CAudioPluginWrapper wrapper(new CTestCellPlugin(spec, std::make_shared<STestPluginLog>()), 2, ratio);
+  STestPluginShape shape;
+  shape.gain = 0.5f;
+  shape.latency = 32;
+  CTestCellPlugin direct(shape, std::make_shared<STestPluginLog>());
+  CAudioPluginWrapper wrapper(new CTestCellPlugin(shape, std::make_shared<STestPluginLog>()), 2, ratio);
   Plugin::IAudioProcessor& processor = wrapper.GetAudioProcessor();
   processor.Initialize(Settings(), kSampleRate);
 
@@ -137,18 +137,18 @@ TEST_P(CAudioPluginWrapperRatioTest, MatchesTheUnwrappedPluginOnceAlignedByTheRe
   // Past the converters' settling, sample k + latency of the wrapped output
   // is sample k + 32 of the direct one.
   double worst = 0;
-  for (size_t k = 2048; k + static_cast<size_t>(std::max(latency, spec.latency)) < wrapped.size(); ++k)
+  for (size_t k = 2048; k + static_cast<size_t>(std::max(latency, shape.latency)) < wrapped.size(); ++k)
     worst = std::max(worst, std::fabs(double(wrapped[k + static_cast<size_t>(latency)]) -
-                                      double(expected[k + static_cast<size_t>(spec.latency)])));
+                                      double(expected[k + static_cast<size_t>(shape.latency)])));
   EXPECT_LT(worst, 2e-3) << "ratio " << ratio;
 }
 
 TEST_P(CAudioPluginWrapperRatioTest, AnImpulseComesOutAfterTheReportedLatency)
 {
   const double ratio = GetParam();
-  STestPluginSpec spec;
-  spec.latency = 16;
-  CAudioPluginWrapper wrapper(new CTestCellPlugin(spec, std::make_shared<STestPluginLog>()), 2, ratio);
+  STestPluginShape shape;
+  shape.latency = 16;
+  CAudioPluginWrapper wrapper(new CTestCellPlugin(shape, std::make_shared<STestPluginLog>()), 2, ratio);
   Plugin::IAudioProcessor& processor = wrapper.GetAudioProcessor();
   processor.Initialize(Settings(), kSampleRate);
   std::vector<float> impulse(kBlock * 8, 0.0f);
@@ -179,9 +179,9 @@ TEST(CAudioPluginWrapper, ReportsTheTailInHostSamplesAtTheRatioInForce)
                              {1000, -2.0, 1000}, {3, 2.0, 2}, {0, 8.0, 0}};
   for (const STailCase& c : cases)
   {
-    STestPluginSpec spec;
-    spec.tail = c.tail;
-    CAudioPluginWrapper wrapper(new CTestCellPlugin(spec, std::make_shared<STestPluginLog>()), 1, c.ratio);
+    STestPluginShape shape;
+    shape.tail = c.tail;
+    CAudioPluginWrapper wrapper(new CTestCellPlugin(shape, std::make_shared<STestPluginLog>()), 1, c.ratio);
     wrapper.GetAudioProcessor().Initialize(Settings(), kSampleRate);
     EXPECT_EQ(wrapper.GetAudioProcessor().GetTailSize(), c.expected) << c.tail << " at " << c.ratio;
   }
@@ -189,9 +189,9 @@ TEST(CAudioPluginWrapper, ReportsTheTailInHostSamplesAtTheRatioInForce)
 
 TEST(CAudioPluginWrapper, OfflineTailUsesTheOfflineRatio)
 {
-  STestPluginSpec spec;
-  spec.tail = 1000;
-  CAudioPluginWrapper wrapper(new CTestCellPlugin(spec, std::make_shared<STestPluginLog>()), 1, 2.0);
+  STestPluginShape shape;
+  shape.tail = 1000;
+  CAudioPluginWrapper wrapper(new CTestCellPlugin(shape, std::make_shared<STestPluginLog>()), 1, 2.0);
   wrapper.SetOfflineOversampling(-1, 4.0);
   wrapper.GetAudioProcessor().Initialize(Settings(kBlock, true), kSampleRate);
   EXPECT_EQ(wrapper.GetAudioProcessor().GetTailSize(), 250);
@@ -199,9 +199,9 @@ TEST(CAudioPluginWrapper, OfflineTailUsesTheOfflineRatio)
 
 TEST(CAudioPluginWrapper, LatencyIsThePluginsShareAtTheHighRatePlusTheConverters)
 {
-  STestPluginSpec spec;
-  spec.latency = 10;
-  CAudioPluginWrapper wrapper(new CTestCellPlugin(spec, std::make_shared<STestPluginLog>()), 1, 2.0);
+  STestPluginShape shape;
+  shape.latency = 10;
+  CAudioPluginWrapper wrapper(new CTestCellPlugin(shape, std::make_shared<STestPluginLog>()), 1, 2.0);
   CAudioPluginWrapper bare(new CTestCellPlugin({}, std::make_shared<STestPluginLog>()), 1, 2.0);
   wrapper.GetAudioProcessor().Initialize(Settings(), kSampleRate);
   bare.GetAudioProcessor().Initialize(Settings(), kSampleRate);
@@ -314,9 +314,9 @@ TEST(CAudioPluginWrapper, RetimesMIDIEventsAcrossTheRatio)
 
 TEST(CAudioPluginWrapper, MIDIOutputComesBackAtHostTimesAfterTheOutputLatency)
 {
-  STestPluginSpec spec;
-  spec.sendsMIDI = true;
-  CAudioPluginWrapper wrapper(new CTestCellPlugin(spec, std::make_shared<STestPluginLog>()), 1, 4.0);
+  STestPluginShape shape;
+  shape.sendsMIDI = true;
+  CAudioPluginWrapper wrapper(new CTestCellPlugin(shape, std::make_shared<STestPluginLog>()), 1, 4.0);
   Plugin::IAudioProcessor& processor = wrapper.GetAudioProcessor();
   processor.Initialize(Settings(), kSampleRate);
   CTestAudioStreams inputs(2, kBlock), outputs(2, kBlock);
@@ -374,9 +374,9 @@ TEST(CAudioPluginWrapper, AtAFractionalRatioEveryBlockIsFilledAndContinuous)
 {
   // Odd block sizes at ratio 1.5 make the downsampler hand over a sample
   // more or less than asked; outputs are never left with stale samples.
-  STestPluginSpec spec;
-  CTestCellPlugin direct(spec, std::make_shared<STestPluginLog>());
-  CAudioPluginWrapper wrapper(new CTestCellPlugin(spec, std::make_shared<STestPluginLog>()), 1, 1.5);
+  STestPluginShape shape;
+  CTestCellPlugin direct(shape, std::make_shared<STestPluginLog>());
+  CAudioPluginWrapper wrapper(new CTestCellPlugin(shape, std::make_shared<STestPluginLog>()), 1, 1.5);
   Plugin::IAudioProcessor& processor = wrapper.GetAudioProcessor();
   processor.Initialize(Settings(), kSampleRate);
   const double omega = 2 * std::numbers::pi * 1000.0 / kSampleRate;

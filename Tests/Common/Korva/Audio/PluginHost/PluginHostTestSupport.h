@@ -12,7 +12,7 @@ namespace Korva::Audio::PluginHost::Testing {
 
 using Korva::Testing::CTestCellPlugin;
 using Korva::Testing::STestPluginLog;
-using Korva::Testing::STestPluginSpec;
+using Korva::Testing::STestPluginShape;
 
 // A state lock that counts how often it is held; several holders at once
 // show as a count above 1.
@@ -40,8 +40,8 @@ struct SValueProbe
 class CProbedPlugin : public CTestCellPlugin
 {
 public:
-  CProbedPlugin(const STestPluginSpec& spec, std::shared_ptr<SValueProbe> probe)
-      : CTestCellPlugin(spec, std::make_shared<STestPluginLog>()), m_probe(std::move(probe))
+  CProbedPlugin(const STestPluginShape& shape, std::shared_ptr<SValueProbe> probe)
+      : CTestCellPlugin(shape, std::make_shared<STestPluginLog>()), m_probe(std::move(probe))
   {
     ++m_probe->created;
   }
@@ -61,18 +61,18 @@ private:
   std::shared_ptr<SValueProbe> m_probe;
 };
 
-// The smallest format value: it refers to a test plug-in spec and creates
+// The smallest format value: it refers to a test plug-in shape and creates
 // the plug-in from it.
 class CTestPluginPropertyValue : public CAudioPluginPropertyValue
 {
 public:
-  explicit CTestPluginPropertyValue(const STestPluginSpec& spec = {},
+  explicit CTestPluginPropertyValue(const STestPluginShape& shape = {},
                                     std::shared_ptr<SValueProbe> probe = std::make_shared<SValueProbe>())
-      : m_spec(spec), m_probe(std::move(probe))
+      : m_shape(shape), m_probe(std::move(probe))
   {}
   void Load()
   {
-    AttachPlugin(new CProbedPlugin(m_spec, m_probe));
+    AttachPlugin(new CProbedPlugin(m_shape, m_probe));
     if (IsAudioSetUp())
       InitializePlugin(true);
   }
@@ -107,7 +107,7 @@ public:
 private:
   CTestPluginPropertyValue(const CTestPluginPropertyValue&) = default;
 
-  STestPluginSpec m_spec;
+  STestPluginShape m_shape;
   std::shared_ptr<SValueProbe> m_probe;
 };
 
