@@ -108,8 +108,10 @@ TEST(CSpectrumAnalyzerTest, PrecisionSelectsTheFFTSizeForTheSampleRate)
   properties.GetInputParamsValues().SetValue(CSpectrumAnalyzer::kPrecision, 10.0);
   properties.GetFlags(kInputParamsGroup).GetItem(CSpectrumAnalyzer::kPrecision).SetDirty();
   f.analyzer->SetProperties(properties);
-  for (int attempt = 0; attempt < 1000 && f.analyzer->GetFFTSize() != 16384; ++attempt)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  // Properties staged while the worker holds the exchange go over with the
+  // next block, so the host keeps playing while the test waits.
+  for (int attempt = 0; attempt < 5000 && f.analyzer->GetFFTSize() != 16384; ++attempt)
+    f.Run(*f.analyzer, 1, [](int, int64_t) { return 0.0f; });
   EXPECT_EQ(f.analyzer->GetFFTSize(), 16384);
   EXPECT_EQ(f.analyzer->GetFramesCount(), 4);
   EXPECT_EQ(f.analyzer->GetTailSize(), static_cast<int>(0.3 * 48000 * 200 * 0.05) + 2 * 16384);
