@@ -8,6 +8,13 @@
 // - Convolver<L>/Korva is the stereo convolver effect with an impulse of L
 //   samples; Convolver<L>/Std two two-stage FFT convolvers alone with the
 //   same block sizes on the same data (aim: within 1.2x).
+// - Zita<L>@<B>/Korva is the same effect in host blocks of B frames;
+//   Zita<L>@<B>/Std zita-convolver (its worker threads on, as a host runs it)
+//   with the same stereo impulse and quantum B (aim: no slower).
+// - Convolver524288@64/WorstBlocks plays 64-frame blocks and reports the
+//   99th percentile of the audio thread's block time against the block's
+//   budget (1.33 ms at 48 kHz): the tail runs on the worker, so it must stay
+//   under it.
 
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/CFilterProperties.h"
@@ -21,10 +28,13 @@
 #include "Korva/Core/RefCountItem.h"
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
+#include <zita-convolver.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <thread>
@@ -43,7 +53,7 @@ constexpr double kRate = 48000.0;
 
 struct CBlock
 {
-  explicit CBlock(int channels)
+  explicit CBlock(int channels, int frames = kFrames)
   {
     std::mt19937 generator(7);
     std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
@@ -51,14 +61,14 @@ struct CBlock
     {
       streams->SetSize(channels);
       for (int channel = 0; channel < channels; ++channel)
-        streams->GetItem(channel).SetSize(kFrames);
+        streams->GetItem(channel).SetSize(frames);
     }
     for (int channel = 0; channel < channels; ++channel)
-      for (int k = 0; k < kFrames; ++k)
+      for (int k = 0; k < frames; ++k)
         inputs.GetItem(channel).GetWriteData()[k] = noise(generator);
     record.inputs = &inputs;
     record.outputs = &outputs;
-    record.samplesCount = kFrames;
+    record.samplesCount = frames;
     record.hostValue = 1;
   }
   CDynamicAudioStreams inputs;
@@ -66,19 +76,19 @@ struct CBlock
   FilterProcessRecord record;
 };
 
-void Initialize(IFilter& filter, int channels)
+void Initialize(IFilter& filter, int channels, int frames = kFrames)
 {
   FilterInitRecord init;
   init.applyDefaults = true;
-  init.maxBlockSize = kFrames;
+  init.maxBlockSize = frames;
   init.inputsCount = channels;
   init.outputsCount = channels;
   filter.Initialize(init, kRate);
 }
 
-void SetCounters(benchmark::State& state, int channels)
+void SetCounters(benchmark::State& state, int channels, int frames = kFrames)
 {
-  state.counters["s/sample/ch"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames * channels,
+  state.counters["s/sample/ch"] = benchmark::Counter(static_cast<double>(state.iterations()) * frames * channels,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -124,36 +134,114 @@ std::vector<float> MakeImpulse(int length)
   return ir;
 }
 
-void ConvolverKorva(benchmark::State& state, int length)
+// The stereo convolver effect with the impulse swapped in, in blocks of
+// frames.
+struct CLoadedConvolver
 {
-  CConvolver convolver(2);
-  Initialize(convolver, 2);
-  const std::vector<float> ir = MakeImpulse(length);
-  auto* data = new CAudioData();
-  (void)data->AllocatePlanar(2, static_cast<uint64_t>(length));
-  data->SetSampleRate(kRate);
-  for (int channel = 0; channel < 2; ++channel)
-    std::copy(ir.begin(), ir.end(), data->GetChannels()[channel].GetWriteData());
-  auto* item = new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(
-      new CAudioDataPropertyValue(data, false));
-  CFilterProperties properties;
-  properties.InitFromFilter(convolver);
-  properties.ClearAllDirty();
-  properties.GetInputParamsValues().SetValue(CConvolver::kNormalize, 0.0);
-  properties.GetFlags(kInputParamsGroup).GetItem(CConvolver::kNormalize).SetDirty();
-  properties.GetInputCustomProperties().SetValue(0, item);
-  item->Release();
-  properties.GetFlags(kInputCustomPropertiesGroup).GetItem(0).SetDirty();
-  convolver.SetProperties(properties);
-  CBlock block(2);
-  for (int attempt = 0; attempt < 10000 && convolver.GetTailSize() == 0; ++attempt)
+  CLoadedConvolver(int length, int frames) : block(2, frames)
   {
-    convolver.Process(block.record);
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    Initialize(convolver, 2, frames);
+    const std::vector<float> ir = MakeImpulse(length);
+    auto* data = new CAudioData();
+    (void)data->AllocatePlanar(2, static_cast<uint64_t>(length));
+    data->SetSampleRate(kRate);
+    for (int channel = 0; channel < 2; ++channel)
+      std::copy(ir.begin(), ir.end(), data->GetChannels()[channel].GetWriteData());
+    auto* item = new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(
+        new CAudioDataPropertyValue(data, false));
+    CFilterProperties properties;
+    properties.InitFromFilter(convolver);
+    properties.ClearAllDirty();
+    properties.GetInputParamsValues().SetValue(CConvolver::kNormalize, 0.0);
+    properties.GetFlags(kInputParamsGroup).GetItem(CConvolver::kNormalize).SetDirty();
+    properties.GetInputCustomProperties().SetValue(0, item);
+    item->Release();
+    properties.GetFlags(kInputCustomPropertiesGroup).GetItem(0).SetDirty();
+    convolver.SetProperties(properties);
+    // The worker builds the convolvers; blocks swap them in.
+    for (int attempt = 0; attempt < 10000 && convolver.GetTailSize() == 0; ++attempt)
+    {
+      convolver.Process(block.record);
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
   }
+
+  CConvolver convolver{2};
+  CBlock block;
+};
+
+void ConvolverKorva(benchmark::State& state, int length, int frames = kFrames)
+{
+  CLoadedConvolver loaded(length, frames);
   for (auto _ : state)
-    convolver.Process(block.record);
-  SetCounters(state, 2);
+    loaded.convolver.Process(loaded.block.record);
+  SetCounters(state, 2, frames);
+}
+
+// zita-convolver on the same stereo impulse, one channel to one channel, its
+// larger partitions on its own threads at normal priority.
+void ConvolverZita(benchmark::State& state, int length, int frames)
+{
+  std::vector<float> ir = MakeImpulse(length);
+  Convproc zita;
+  const int density = 0;
+  if (zita.configure(2, 2, static_cast<uint32_t>(length), static_cast<uint32_t>(frames),
+                     static_cast<uint32_t>(std::max<int>(frames, Convproc::MINPART)), Convproc::MAXPART, density) != 0 ||
+      zita.impdata_create(0, 0, 1, ir.data(), 0, length) != 0 || zita.impdata_create(1, 1, 1, ir.data(), 0, length) != 0 ||
+      zita.start_process(0, SCHED_OTHER) != 0)
+  {
+    state.SkipWithError("zita-convolver refused the configuration");
+    return;
+  }
+  CBlock block(2, frames);
+  for (auto _ : state)
+  {
+    for (int channel = 0; channel < 2; ++channel)
+      std::memcpy(zita.inpdata(static_cast<uint32_t>(channel)), block.inputs.GetItem(channel).GetReadData(),
+                  sizeof(float) * static_cast<size_t>(frames));
+    (void)zita.process(false);
+    for (int channel = 0; channel < 2; ++channel)
+      std::memcpy(block.outputs.GetItem(channel).GetWriteData(), zita.outdata(static_cast<uint32_t>(channel)),
+                  sizeof(float) * static_cast<size_t>(frames));
+  }
+  zita.stop_process();
+  while (!zita.check_stop())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  zita.cleanup();
+  SetCounters(state, 2, frames);
+}
+
+// Paced like an audio device: each block's time on the audio thread, then a
+// wait for the rest of its period; the 99th percentile against the period.
+void ConvolverWorstBlocks(benchmark::State& state)
+{
+  constexpr int kLength = 524288;
+  constexpr int kBlockFrames = 64;
+  constexpr int kBlocks = 12000;
+  const double budget = kBlockFrames / kRate;
+  CLoadedConvolver loaded(kLength, kBlockFrames);
+  std::vector<double> times;
+  times.reserve(kBlocks);
+  for (auto _ : state)
+  {
+    times.clear();
+    auto next = std::chrono::steady_clock::now();
+    for (int block = 0; block < kBlocks; ++block)
+    {
+      const auto start = std::chrono::steady_clock::now();
+      loaded.convolver.Process(loaded.block.record);
+      const auto end = std::chrono::steady_clock::now();
+      times.push_back(std::chrono::duration<double>(end - start).count());
+      next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(budget));
+      std::this_thread::sleep_until(next);
+    }
+  }
+  std::sort(times.begin(), times.end());
+  const double p99 = times[static_cast<size_t>(0.99 * static_cast<double>(times.size()))];
+  state.counters["p99_ms"] = p99 * 1000.0;
+  state.counters["max_ms"] = times.back() * 1000.0;
+  state.counters["budget_ms"] = budget * 1000.0;
+  state.counters["p99/budget"] = p99 / budget;
 }
 
 void ConvolverStd(benchmark::State& state, int length)
@@ -192,6 +280,20 @@ void Register()
     benchmark::RegisterBenchmark((prefix + "/Std").c_str(),
                                  [length](benchmark::State& state) { ConvolverStd(state, length); });
   }
+  for (int length : {4096, 65536, 524288})
+    for (int frames : {64, 256, 1024})
+    {
+      const std::string prefix = "Zita" + std::to_string(length) + "@" + std::to_string(frames);
+      benchmark::RegisterBenchmark((prefix + "/Korva").c_str(), [length, frames](benchmark::State& state) {
+        ConvolverKorva(state, length, frames);
+      });
+      benchmark::RegisterBenchmark((prefix + "/Std").c_str(), [length, frames](benchmark::State& state) {
+        ConvolverZita(state, length, frames);
+      });
+    }
+  benchmark::RegisterBenchmark("Convolver524288@64/WorstBlocks", ConvolverWorstBlocks)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
@@ -201,6 +303,6 @@ int main(int argc, char** argv)
   Register();
   Korva::Benchmarking::CPairReporter reporter(
       "Analyzer: our hand-over to the worker over a plain copy of the block; Convolver: our effect over two "
-      "two-stage convolvers alone (aim: within 1.2)");
+      "two-stage convolvers alone (aim: within 1.2); Zita: our effect over zita-convolver (aim: at most 1)");
   return Korva::Benchmarking::RunBenchmarks(argc, argv, reporter);
 }

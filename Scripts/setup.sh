@@ -21,7 +21,7 @@ packages=(
   # tools the tests check against
   pngcheck imagemagick librsvg2-bin libxml2-utils sox libsox-fmt-all flac sndfile-programs locales python3 util-linux coreutils xdg-user-dirs
   # reference libraries the tests and benchmarks compare against
-  libfftw3-dev libflac-dev libtbb-dev librsvg2-dev
+  libfftw3-dev libflac-dev libtbb-dev librsvg2-dev libzita-convolver-dev
   # filter designs and responses the effects' tests check against
   python3-numpy python3-scipy
 )
