@@ -82,6 +82,30 @@ void HighShelf(double w0, double s, CBiquadFilter::Coefficients& c)
             a * ((a + 1) + (a - 1) * k - beta), -2 * ((a - 1) - (a + 1) * k), beta - (a + 1) + (a - 1) * k, c);
 }
 
+ResonantShape ResonantShapeOf(int mode, double resonance)
+{
+  const double r = resonance;
+  if (mode == 2)
+    return {2.0 - 1.96 * std::sqrt(std::max(r, 0.0)), std::pow(10.0, r / 2.0)};
+  if (mode >= 3)
+    return {4.0 - 3.92 * std::sqrt(std::max(r, 0.0)), 1.0};
+  const double q = std::pow(10.0, 1.15 * r - 0.15);
+  return {q, 1.0 / std::sqrt(std::numbers::sqrt2 * q)};
+}
+
+void Resonant(int mode, double w0, double shape, CBiquadFilter::Coefficients& c)
+{
+  const double s = std::sin(w0);
+  if (mode == 2)
+    BandPass(w0, s * shape, c);
+  else if (mode >= 3)
+    Notch(w0, s * shape, c);
+  else if (mode <= 0)
+    LowPass(w0, s / (2.0 * shape), c);
+  else
+    HighPass(w0, s / (2.0 * shape), c);
+}
+
 } // namespace BiquadDesigns
 
 namespace {
@@ -280,26 +304,9 @@ int CSimpleMultiModeFilter::ModeOf(double type)
 double CSimpleMultiModeFilter::Design(const double* values, Coefficients& c) const
 {
   const int mode = ModeOf(values[0]);
-  const double w0 = AngularFrequency(values[1], GetSamplePeriod());
-  const double r = values[2] * 0.01;
-  const double s = std::sin(w0);
-  if (mode == 2)
-  {
-    BiquadDesigns::BandPass(w0, s * (2.0 - 1.96 * std::sqrt(std::max(r, 0.0))), c);
-    return std::pow(10.0, r / 2.0);
-  }
-  if (mode >= 3)
-  {
-    BiquadDesigns::Notch(w0, s * (4.0 - 3.92 * std::sqrt(std::max(r, 0.0))), c);
-    return 1.0;
-  }
-  const double q = std::pow(10.0, 1.15 * r - 0.15);
-  const double alpha = s / (2.0 * q);
-  if (mode <= 0)
-    BiquadDesigns::LowPass(w0, alpha, c);
-  else
-    BiquadDesigns::HighPass(w0, alpha, c);
-  return 1.0 / std::sqrt(std::numbers::sqrt2 * q);
+  const BiquadDesigns::ResonantShape shape = BiquadDesigns::ResonantShapeOf(mode, values[2] * 0.01);
+  BiquadDesigns::Resonant(mode, AngularFrequency(values[1], GetSamplePeriod()), shape.shape, c);
+  return shape.outputGain;
 }
 
 } // namespace Korva::Audio::DSP::Filters

@@ -106,6 +106,18 @@ void Peaking(double w0, double alpha, double a, CBiquadFilter::Coefficients& c);
 // s = 10^(G/80), so A = s^2.
 void LowShelf(double w0, double s, CBiquadFilter::Coefficients& c);
 void HighShelf(double w0, double s, CBiquadFilter::Coefficients& c);
+
+// The resonant modes of the multi-mode and sweep filters: 0 (or less) LP, 1
+// HP, 2 BP, 3 (or more) Notch. The resonance r (0 to 1) gives a shape factor
+// (the Q of LP and HP, the bandwidth factor of BP and Notch) and an output
+// gain that keeps the loudness about even.
+struct ResonantShape
+{
+  double shape = 1.0;
+  double outputGain = 1.0;
+};
+ResonantShape ResonantShapeOf(int mode, double resonance);
+void Resonant(int mode, double w0, double shape, CBiquadFilter::Coefficients& c);
 } // namespace BiquadDesigns
 
 } // namespace Korva::Audio::DSP::Filters
