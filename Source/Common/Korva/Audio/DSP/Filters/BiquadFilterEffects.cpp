@@ -21,49 +21,6 @@ using Math::FunctionsLibrary::FromdB;
 
 namespace BiquadDesigns {
 
-namespace {
-
-void Normalise(double a0, double b0, double b1, double b2, double a1, double a2, CBiquadFilter::Coefficients& c)
-{
-  c.b0 = b0 / a0;
-  c.b1 = b1 / a0;
-  c.b2 = b2 / a0;
-  c.a1 = a1 / a0;
-  c.a2 = a2 / a0;
-}
-
-} // namespace
-
-void LowPass(double w0, double alpha, CBiquadFilter::Coefficients& c)
-{
-  const double k = std::cos(w0);
-  Normalise(1 + alpha, (1 - k) / 2, 1 - k, (1 - k) / 2, 2 * k, alpha - 1, c);
-}
-
-void HighPass(double w0, double alpha, CBiquadFilter::Coefficients& c)
-{
-  const double k = std::cos(w0);
-  Normalise(1 + alpha, (1 + k) / 2, -(1 + k), (1 + k) / 2, 2 * k, alpha - 1, c);
-}
-
-void BandPass(double w0, double alpha, CBiquadFilter::Coefficients& c)
-{
-  const double k = std::cos(w0);
-  Normalise(1 + alpha, alpha, 0, -alpha, 2 * k, alpha - 1, c);
-}
-
-void Notch(double w0, double alpha, CBiquadFilter::Coefficients& c)
-{
-  const double k = std::cos(w0);
-  Normalise(1 + alpha, 1, -2 * k, 1, 2 * k, alpha - 1, c);
-}
-
-void Peaking(double w0, double alpha, double a, CBiquadFilter::Coefficients& c)
-{
-  const double k = std::cos(w0);
-  Normalise(1 + alpha / a, 1 + alpha * a, -2 * k, 1 - alpha * a, 2 * k, alpha / a - 1, c);
-}
-
 void LowShelf(double w0, double s, CBiquadFilter::Coefficients& c)
 {
   const double a = s * s;
@@ -91,19 +48,6 @@ ResonantShape ResonantShapeOf(int mode, double resonance)
     return {4.0 - 3.92 * std::sqrt(std::max(r, 0.0)), 1.0};
   const double q = std::pow(10.0, 1.15 * r - 0.15);
   return {q, 1.0 / std::sqrt(std::numbers::sqrt2 * q)};
-}
-
-void Resonant(int mode, double w0, double shape, CBiquadFilter::Coefficients& c)
-{
-  const double s = std::sin(w0);
-  if (mode == 2)
-    BandPass(w0, s * shape, c);
-  else if (mode >= 3)
-    Notch(w0, s * shape, c);
-  else if (mode <= 0)
-    LowPass(w0, s / (2.0 * shape), c);
-  else
-    HighPass(w0, s / (2.0 * shape), c);
 }
 
 } // namespace BiquadDesigns

@@ -146,28 +146,15 @@ CQuorlWah::CQuorlWah(int channels) : TModulationEffect(channels), m_cosine(kTabl
   m_privateOutputParams.SetSize(1);
   m_privateOutputParams.GetItem(0) = CParamInfo(kReal, "Pedal Position", "%", "", NewDisplay("%.0f"), 0.0, 100.0, 0.0);
   SetOutputCurvesInfo(GetWahCurveInfos());
-  BindCurves();
 }
 
-CQuorlWah::CQuorlWah(const CQuorlWah& source)
-    : TModulationEffect(source), m_channels(source.m_channels), m_lo(source.m_lo), m_hi(source.m_hi),
-      m_logRatio(source.m_logRatio), m_autoMode(source.m_autoMode), m_lfoMode(source.m_lfoMode),
-      m_envelope(source.m_envelope), m_attack(source.m_attack), m_release(source.m_release),
-      m_releaseSamples(source.m_releaseSamples), m_rate(source.m_rate), m_swing(source.m_swing),
-      m_cosine(source.m_cosine), m_pulse(source.m_pulse), m_sync(source.m_sync),
-      m_responses{source.m_responses[0], source.m_responses[1], source.m_responses[2]},
-      m_curvesPending(source.m_curvesPending)
-{
-  BindCurves();
-}
-
-void CQuorlWah::BindCurves()
+void CQuorlWah::ResponseCurves::Bind()
 {
   for (int index = 0; index < 3; ++index)
   {
-    m_responsesdB[index].SetFunction(0, &m_responses[index]);
-    m_responsesdB[index].SetFunction(1, const_cast<Math::IFunction*>(&Math::FunctionsLibrary::TodBInstance()));
-    m_curves.Bind(index, m_responsesdB[index]);
+    decibels[index].SetFunction(0, &responses[index]);
+    decibels[index].SetFunction(1, const_cast<Math::IFunction*>(&Math::FunctionsLibrary::TodBInstance()));
+    curves.Bind(index, decibels[index]);
   }
 }
 
@@ -223,6 +210,10 @@ void CQuorlWah::UpdateModulation()
           std::max(current.hiHalfBandwidth, kMinHalfBandwidth)};
   m_logRatio = {std::log(m_hi.gain / m_lo.gain), std::log(m_hi.peak / m_lo.peak), std::log(m_hi.omega / m_lo.omega),
                 std::log(m_hi.halfBandwidth / m_lo.halfBandwidth)};
+  // The follower's law: Depth' ln((k^2 + 1) e + 1) / ln(k^2 + 2), 1 at e = 1.
+  const double k2 = current.sensitivity * current.sensitivity;
+  m_sensitivityGain = k2 + 1.0;
+  m_sensitivityScale = current.depth / std::log(k2 + 2.0);
   m_release = FollowerCoefficient(current.release);
   m_attack = FollowerCoefficient(current.attack);
   m_releaseSamples = current.release > 0.0 ? static_cast<int>(std::min(current.release, 1e9)) : 0;
@@ -267,10 +258,7 @@ double CQuorlWah::Push(float lfoMix, double envelope) const
   if (m_lfoMode)
     push = 0.25 * current.depth * (lfoMix + 1.0);
   else
-  {
-    const double k2 = current.sensitivity * current.sensitivity;
-    push = current.depth * std::log((k2 + 1.0) * envelope + 1.0) / std::log(k2 + 2.0);
-  }
+    push = m_sensitivityScale * std::log(m_sensitivityGain * envelope + 1.0);
   return std::clamp(push, -1.0, 1.0);
 }
 
@@ -394,21 +382,21 @@ bool CQuorlWah::UpdateOutputData()
 {
   if (!m_curvesPending && !m_autoMode)
     return false;
-  for (auto& response : m_responses)
+  for (auto& response : m_curves.responses)
     response.SetSampleRate(m_sampleRate);
   Algorithm::BiquadCoefficients<double> c;
   const double gain = Design(CurrentPedalPosition(), c);
-  if (Store(m_responses[1], c, gain))
-    m_curves.SetDirty(1);
+  if (Store(m_curves.responses[1], c, gain))
+    m_curves.curves.SetDirty(1);
   if (m_curvesPending)
   {
     m_curvesPending = false;
     DesignSetting(m_lo, c);
-    if (Store(m_responses[0], c, m_lo.gain))
-      m_curves.SetDirty(0);
+    if (Store(m_curves.responses[0], c, m_lo.gain))
+      m_curves.curves.SetDirty(0);
     DesignSetting(m_hi, c);
-    if (Store(m_responses[2], c, m_hi.gain))
-      m_curves.SetDirty(2);
+    if (Store(m_curves.responses[2], c, m_hi.gain))
+      m_curves.curves.SetDirty(2);
   }
   return true;
 }

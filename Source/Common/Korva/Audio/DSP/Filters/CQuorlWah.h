@@ -89,15 +89,18 @@ public:
   static constexpr double kMaxOmega = 0.99 * 3.141592653589793;
 
   explicit CQuorlWah(int channels);
-  CQuorlWah(const CQuorlWah& source);
+  CQuorlWah(const CQuorlWah& source) = default;
 
   IFilter* Clone() const override { return new CQuorlWah(*this); }
   const IConstFilterProductInfo& GetProductInfo() const override;
   int GetTailSize() const override { return m_autoMode ? 3 * m_releaseSamples : 0; }
   bool UpdateOutputParams() override;
   bool UpdateOutputData() override;
-  const Containers::IConstValueVector<const Math::IFunction&>& GetOutputCurves() const override { return m_curves; }
-  const DirtyFlags& GetOutputCurvesDirtyFlags() const override { return m_curves.GetDirtyFlags(); }
+  const Containers::IConstValueVector<const Math::IFunction&>& GetOutputCurves() const override
+  {
+    return m_curves.curves;
+  }
+  const DirtyFlags& GetOutputCurvesDirtyFlags() const override { return m_curves.curves.GetDirtyFlags(); }
 
   void OnSkipSamples(int samples) override;
   void OnInitializeProcessing(const FilterInitRecord& record, bool changed) override;
@@ -126,6 +129,24 @@ private:
   {
     Algorithm::BiquadSectionState<double> state;
   };
+  // The responses at position 0, at the pedal and at position 1, each shown
+  // in dB; a copy shows its own responses.
+  struct ResponseCurves
+  {
+    ResponseCurves() { Bind(); }
+    ResponseCurves(const ResponseCurves& source)
+        : responses{source.responses[0], source.responses[1], source.responses[2]}
+    {
+      Bind();
+    }
+    ResponseCurves& operator=(const ResponseCurves&) = delete;
+    void Bind();
+
+    Functions::CBiquadGain responses[3];
+    Math::CFunctionsComposition decibels[3]{Math::CFunctionsComposition(2, false), Math::CFunctionsComposition(2, false),
+                                            Math::CFunctionsComposition(2, false)};
+    TEffectCurves<3> curves;
+  };
 
   bool TakeRecord(const Containers::IConstValueVector<double>& values, WahValues& record) const;
   void UpdateModulation();
@@ -141,7 +162,6 @@ private:
   double Design(double p, Algorithm::BiquadCoefficients<double>& c) const;
   static void DesignSetting(const Setting& setting, Algorithm::BiquadCoefficients<double>& c);
   static bool Store(Functions::CBiquadGain& curve, const Algorithm::BiquadCoefficients<double>& c, double gain);
-  void BindCurves();
 
   std::vector<Channel> m_channels;
   Setting m_lo;
@@ -151,6 +171,8 @@ private:
   bool m_autoMode = false;
   bool m_lfoMode = false;
   double m_envelope = 0.0;
+  double m_sensitivityGain = 1.0;
+  double m_sensitivityScale = 0.0;
   double m_attack = 0.0;
   double m_release = 0.0;
   int m_releaseSamples = 0;
@@ -159,11 +181,7 @@ private:
   Algorithm::CLFO m_cosine;
   Algorithm::CLFO m_pulse;
   Algorithm::TempoSyncState m_sync;
-  Functions::CBiquadGain m_responses[3];
-  Math::CFunctionsComposition m_responsesdB[3]{Math::CFunctionsComposition(2, false),
-                                               Math::CFunctionsComposition(2, false),
-                                               Math::CFunctionsComposition(2, false)};
-  TEffectCurves<3> m_curves;
+  ResponseCurves m_curves;
   bool m_curvesPending = true;
 };
 
