@@ -318,16 +318,7 @@ void CQuorlWah::ProcessFrame(double* frame)
   Algorithm::BiquadCoefficients<double> c;
   const double gain = Design(p, c) * current.outGain;
   for (int index = 0; index < channels; ++index)
-  {
-    Algorithm::BiquadSectionState<double>& s = m_channels[static_cast<size_t>(index)].state;
-    const double x = frame[index];
-    const double y = FlushTiny(c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 + c.a1 * s.y1 + c.a2 * s.y2);
-    s.x2 = s.x1;
-    s.x1 = x;
-    s.y2 = s.y1;
-    s.y1 = y;
-    frame[index] = gain * y;
-  }
+    frame[index] = gain * Algorithm::RunBiquadSection(c, m_channels[static_cast<size_t>(index)].state, frame[index]);
 }
 
 void CQuorlWah::EndSamples()

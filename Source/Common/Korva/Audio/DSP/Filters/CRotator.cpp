@@ -325,13 +325,7 @@ void CRotator::ProcessFrame(double* frame)
       const double omega = m_cutoff * std::exp(m_logCutoffSpan * (h + 1.0) * 0.5);
       Algorithm::BiquadCoefficients<double>& c = rotor.lowPass;
       BiquadDesigns::LowPass(omega, std::sin(omega) * 0.7071067811865476, c);
-      Algorithm::BiquadSectionState<double>& s = rotor.state;
-      const double z = FlushTiny(c.b0 * y + c.b1 * s.x1 + c.b2 * s.x2 + c.a1 * s.y1 + c.a2 * s.y2);
-      s.x2 = s.x1;
-      s.x1 = y;
-      s.y2 = s.y1;
-      s.y1 = z;
-      y = z;
+      y = Algorithm::RunBiquadSection(c, rotor.state, y);
     }
     frame[index] = x + (y * level - x) * current.dryWet;
   }

@@ -45,7 +45,7 @@ const CBaseCoreDSPFilter::CParamInfos& GetSweepParamInfos()
 
 } // namespace
 
-CSimpleAutoFilter::CSimpleAutoFilter(const Config& config) : TModulationEffect(config.channels)
+CSimpleAutoFilter::CSimpleAutoFilter(const Config& config) : TLFOEffect(config.channels, 0.0, 1.0)
 {
   SetInputParamsInfo(GetSweepParamInfos());
   LockParam(m_inputParams.GetItem(kGain));
@@ -80,17 +80,12 @@ void CSimpleAutoFilter::UpdateModulation()
   const BiquadDesigns::ResonantShape shape = BiquadDesigns::ResonantShapeOf(m_mode, current.resonance);
   m_shape = shape.shape;
   m_outputGain = current.gain * shape.outputGain;
-  m_lfos.Update(current.modulation, m_sampleRate);
+  UpdateLFOs();
 }
 
 void CSimpleAutoFilter::OnSkipSamples(int samples)
 {
   m_lfos.Skip(samples);
-}
-
-void CSimpleAutoFilter::ComputeOutputParams()
-{
-  m_outputValues.SetValue(0, m_lfos.GetCount() == 0 ? 50.0 : 50.0 + 50.0 * m_lfos.GetValue(m_records[0].modulation));
 }
 
 void CSimpleAutoFilter::OnInitializeProcessing(const FilterInitRecord&, bool)
@@ -121,14 +116,7 @@ void CSimpleAutoFilter::ProcessFrame(double* frame)
     const double omega = std::clamp(factor * current.omega, 0.0, kMaxOmega);
     Algorithm::BiquadCoefficients<double>& c = channel.coefficients;
     BiquadDesigns::Resonant(m_mode, omega, m_shape, c);
-    Algorithm::BiquadSectionState<double>& s = channel.state;
-    const double x = frame[index];
-    const double y = FlushTiny(c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 + c.a1 * s.y1 + c.a2 * s.y2);
-    s.x2 = s.x1;
-    s.x1 = x;
-    s.y2 = s.y1;
-    s.y1 = y;
-    frame[index] = y * m_outputGain;
+    frame[index] = Algorithm::RunBiquadSection(c, channel.state, frame[index]) * m_outputGain;
   }
   m_lfos.Smooth();
 }

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/DSP/Algorithm/BiquadFiltersCascadeProc.h"
 #include "Korva/Audio/DSP/Filters/CModulationLFOs.h"
-#include "Korva/Audio/DSP/Filters/TModulationEffect.h"
+#include "Korva/Audio/DSP/Filters/TLFOEffect.h"
 
 #include <vector>
 
@@ -37,7 +37,7 @@ struct SweepFilterValues
 // above 0.9 pi radians per sample, free running or locked to the host's song
 // position; "Spread" offsets the channels' phases and "Gain" follows the
 // filter. The coefficients follow the LFO every sample.
-class CSimpleAutoFilter : public TModulationEffect<CSimpleAutoFilter, SweepFilterValues>
+class CSimpleAutoFilter : public TLFOEffect<CSimpleAutoFilter, SweepFilterValues>
 {
 public:
   struct Config
@@ -70,12 +70,9 @@ public:
   const IConstFilterProductInfo& GetProductInfo() const override;
 
   void OnSkipSamples(int samples) override;
-  void ComputeOutputParams() override;
   void OnInitializeProcessing(const FilterInitRecord& record, bool changed) override;
   void OnReset() override;
 
-  double GetModulationRate() const { return m_lfos.GetRate(); }
-  double GetModulationPhase() const { return m_lfos.GetPhase(m_records[0].modulation); }
   // The section channel c ran at its last sample.
   const Algorithm::BiquadCoefficients<double>& GetCoefficients(int channel) const
   {
@@ -83,7 +80,7 @@ public:
   }
 
 private:
-  friend TModulationEffect;
+  friend TModulationEffect<CSimpleAutoFilter, SweepFilterValues>;
 
   struct Channel
   {
@@ -93,14 +90,8 @@ private:
 
   bool TakeRecord(const Containers::IConstValueVector<double>& values, SweepFilterValues& record) const;
   void UpdateModulation();
-  bool FollowTransport(const FilterProcessRecord& record)
-  {
-    return m_lfos.FollowTransport(record.transport, m_records[0].modulation, m_sampleRate);
-  }
   void ProcessFrame(double* frame);
-  void EndSamples() { m_lfos.WrapPhases(); }
 
-  CModulationLFOs m_lfos{0.0};
   std::vector<Channel> m_channels;
   int m_mode = 0;
   double m_shape = 1.0;

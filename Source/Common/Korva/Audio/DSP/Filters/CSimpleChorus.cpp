@@ -46,7 +46,7 @@ const CBaseCoreDSPFilter::CParamInfos& GetChorusParamInfos()
 
 } // namespace
 
-CSimpleChorus::CSimpleChorus(const Config& config) : TModulationEffect(config.channels)
+CSimpleChorus::CSimpleChorus(const Config& config) : TLFOEffect(config.channels, 0.25, 1.0)
 {
   SetInputParamsInfo(GetChorusParamInfos());
   LockParam(m_inputParams.GetItem(kGain));
@@ -78,7 +78,7 @@ void CSimpleChorus::UpdateModulation()
   // The oscillators keep their phases across a shape switch, so the sweep
   // goes on from where it was.
   m_lfos.SetShape(current.shape + 0.5 >= 1.0 ? CModulationLFOs::EShape::kTriangle : CModulationLFOs::EShape::kSine);
-  m_lfos.Update(current.modulation, m_sampleRate);
+  UpdateLFOs();
   m_wet = current.dryWet * current.gain;
   m_dry = current.gain - m_wet;
 }
@@ -87,11 +87,6 @@ void CSimpleChorus::OnSkipSamples(int samples)
 {
   m_started = false;
   m_lfos.Skip(samples);
-}
-
-void CSimpleChorus::ComputeOutputParams()
-{
-  m_outputValues.SetValue(0, m_lfos.GetCount() == 0 ? 50.0 : 50.0 + 50.0 * m_lfos.GetValue(m_records[0].modulation));
 }
 
 void CSimpleChorus::OnInitializeProcessing(const FilterInitRecord&, bool)

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/DSP/Filters/CModulatedDelay.h"
 #include "Korva/Audio/DSP/Filters/CModulationLFOs.h"
-#include "Korva/Audio/DSP/Filters/TModulationEffect.h"
+#include "Korva/Audio/DSP/Filters/TLFOEffect.h"
 
 namespace Korva::Audio::DSP::Filters {
 
@@ -34,7 +34,7 @@ struct ChorusValues
 // interpolation, mixed with the dry signal by "Dry-Wet" and scaled by
 // "Gain". The delay is exact: d samples read the sample written d samples
 // ago, 0 the current input.
-class CSimpleChorus : public TModulationEffect<CSimpleChorus, ChorusValues>
+class CSimpleChorus : public TLFOEffect<CSimpleChorus, ChorusValues>
 {
 public:
   struct Config
@@ -65,29 +65,20 @@ public:
   int GetTailSize() const override { return static_cast<int>(2.0 * m_lines.GetDelay() + 0.5); }
 
   void OnSkipSamples(int samples) override;
-  void ComputeOutputParams() override;
   void OnInitializeProcessing(const FilterInitRecord& record, bool changed) override;
   void OnReset() override;
 
   // The delay the sweep is centred on now, in samples.
   double GetCenterDelay() const { return m_lines.GetDelay(); }
-  double GetModulationRate() const { return m_lfos.GetRate(); }
-  double GetModulationPhase() const { return m_lfos.GetPhase(m_records[0].modulation); }
 
 private:
-  friend TModulationEffect;
+  friend TModulationEffect<CSimpleChorus, ChorusValues>;
 
   bool TakeRecord(const Containers::IConstValueVector<double>& values, ChorusValues& record) const;
   void UpdateModulation();
-  bool FollowTransport(const FilterProcessRecord& record)
-  {
-    return m_lfos.FollowTransport(record.transport, m_records[0].modulation, m_sampleRate);
-  }
   void BeginSamples();
   void ProcessFrame(double* frame);
-  void EndSamples() { m_lfos.WrapPhases(); }
 
-  CModulationLFOs m_lfos{0.25};
   CModulatedDelay m_lines;
   double m_dry = 0.5;
   double m_wet = 0.5;

@@ -45,7 +45,7 @@ const CBaseCoreDSPFilter::CParamInfos& GetFlangerParamInfos()
 } // namespace
 
 CSimpleFlanger::CSimpleFlanger(const Config& config)
-    : TModulationEffect(config.channels)
+    : TLFOEffect(config.channels, -0.25, -1.0)
 {
   SetInputParamsInfo(GetFlangerParamInfos());
   LockParam(m_inputParams.GetItem(kGain));
@@ -75,11 +75,6 @@ void CSimpleFlanger::OnSkipSamples(int samples)
   m_started = false;
   m_lfos.Skip(samples);
   m_lines.Clear();
-}
-
-void CSimpleFlanger::ComputeOutputParams()
-{
-  m_outputValues.SetValue(0, m_lfos.GetCount() == 0 ? 50.0 : 50.0 - 50.0 * m_lfos.GetValue(m_records[0].modulation));
 }
 
 void CSimpleFlanger::OnInitializeProcessing(const FilterInitRecord&, bool)

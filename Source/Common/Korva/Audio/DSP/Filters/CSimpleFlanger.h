@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/DSP/Filters/CModulatedDelay.h"
 #include "Korva/Audio/DSP/Filters/CModulationLFOs.h"
-#include "Korva/Audio/DSP/Filters/TModulationEffect.h"
+#include "Korva/Audio/DSP/Filters/TLFOEffect.h"
 
 namespace Korva::Audio::DSP::Filters {
 
@@ -31,7 +31,7 @@ struct FlangerValues
 // swept by a sine LFO over "Depth", is read with linear interpolation; the
 // line takes the input plus "Feedback" times the delayed signal (a loop gain
 // held below 1) and the output is half the gain times that sum.
-class CSimpleFlanger : public TModulationEffect<CSimpleFlanger, FlangerValues>
+class CSimpleFlanger : public TLFOEffect<CSimpleFlanger, FlangerValues>
 {
 public:
   struct Config
@@ -61,24 +61,17 @@ public:
   int GetTailSize() const override { return static_cast<int>(4.0 * m_lines.GetDelay() + 0.5); }
 
   void OnSkipSamples(int samples) override;
-  void ComputeOutputParams() override;
   void OnInitializeProcessing(const FilterInitRecord& record, bool changed) override;
   void OnReset() override;
 
 private:
-  friend TModulationEffect;
+  friend TModulationEffect<CSimpleFlanger, FlangerValues>;
 
   bool TakeRecord(const Containers::IConstValueVector<double>& values, FlangerValues& record) const;
-  void UpdateModulation() { m_lfos.Update(m_records[0].modulation, m_sampleRate); }
-  bool FollowTransport(const FilterProcessRecord& record)
-  {
-    return m_lfos.FollowTransport(record.transport, m_records[0].modulation, m_sampleRate);
-  }
+  void UpdateModulation() { UpdateLFOs(); }
   void BeginSamples();
   void ProcessFrame(double* frame);
-  void EndSamples() { m_lfos.WrapPhases(); }
 
-  CModulationLFOs m_lfos{-0.25};
   CModulatedDelay m_lines;
   bool m_started = false;
 };

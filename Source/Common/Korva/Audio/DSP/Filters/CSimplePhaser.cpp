@@ -40,7 +40,7 @@ const CBaseCoreDSPFilter::CParamInfos& GetPhaserParamInfos()
 } // namespace
 
 CSimplePhaser::CSimplePhaser(const Config& config)
-    : TModulationEffect(config.channels)
+    : TLFOEffect(config.channels, -0.25, -1.0)
 {
   SetInputParamsInfo(GetPhaserParamInfos());
   LockParam(m_inputParams.GetItem(kGain));
@@ -68,7 +68,7 @@ bool CSimplePhaser::TakeRecord(const Containers::IConstValueVector<double>& valu
 
 void CSimplePhaser::UpdateModulation()
 {
-  m_lfos.Update(m_records[0].modulation, m_sampleRate);
+  UpdateLFOs();
   const double intensity = std::max(m_records[0].intensity, 0.0);
   const int sections = static_cast<int>(intensity);
   for (Chain& chain : m_chains)
@@ -92,11 +92,6 @@ void CSimplePhaser::OnSkipSamples(int samples)
 {
   ClearChains();
   m_lfos.Skip(samples);
-}
-
-void CSimplePhaser::ComputeOutputParams()
-{
-  m_outputValues.SetValue(0, m_lfos.GetCount() == 0 ? 50.0 : 50.0 - 50.0 * m_lfos.GetValue(m_records[0].modulation));
 }
 
 void CSimplePhaser::OnInitializeProcessing(const FilterInitRecord&, bool)

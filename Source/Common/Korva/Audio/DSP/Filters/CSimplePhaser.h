@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/DSP/Filters/CModulationLFOs.h"
-#include "Korva/Audio/DSP/Filters/TModulationEffect.h"
+#include "Korva/Audio/DSP/Filters/TLFOEffect.h"
 
 #include <array>
 #include <vector>
@@ -36,7 +36,7 @@ struct PhaserValues
 // "Intensity" moves smoothly between section counts, feedback from the
 // chain's output to its input (its loop gain held below 1), a dry/wet mix and
 // an output gain.
-class CSimplePhaser : public TModulationEffect<CSimplePhaser, PhaserValues>
+class CSimplePhaser : public TLFOEffect<CSimplePhaser, PhaserValues>
 {
 public:
   struct Config
@@ -67,14 +67,12 @@ public:
   IFilter* Clone() const override { return new CSimplePhaser(*this); }
   const IConstFilterProductInfo& GetProductInfo() const override;
   void OnSkipSamples(int samples) override;
-  void ComputeOutputParams() override;
   void OnInitializeProcessing(const FilterInitRecord& record, bool changed) override;
   void OnReset() override;
 
-  double GetModulationRate() const { return m_lfos.GetRate(); }
 
 private:
-  friend TModulationEffect;
+  friend TModulationEffect<CSimplePhaser, PhaserValues>;
 
   struct Chain
   {
@@ -87,15 +85,9 @@ private:
 
   bool TakeRecord(const Containers::IConstValueVector<double>& values, PhaserValues& record) const;
   void UpdateModulation();
-  bool FollowTransport(const FilterProcessRecord& record)
-  {
-    return m_lfos.FollowTransport(record.transport, m_records[0].modulation, m_sampleRate);
-  }
   void ClearChains();
   void ProcessFrame(double* frame);
-  void EndSamples() { m_lfos.WrapPhases(); }
 
-  CModulationLFOs m_lfos{-0.25};
   std::vector<Chain> m_chains;
 };
 

@@ -31,7 +31,7 @@ const CBaseCoreDSPFilter::CParamInfos& GetTremoloParamInfos()
 } // namespace
 
 CSimpleTremolo::CSimpleTremolo(const Config& config)
-    : TModulationEffect(config.channels)
+    : TLFOEffect(config.channels, 0.0, 1.0)
 {
   SetInputParamsInfo(GetTremoloParamInfos());
   AddLFOOutput(m_privateOutputParams);
@@ -56,11 +56,6 @@ bool CSimpleTremolo::TakeRecord(const Containers::IConstValueVector<double>& val
 void CSimpleTremolo::OnSkipSamples(int samples)
 {
   m_lfos.Skip(samples);
-}
-
-void CSimpleTremolo::ComputeOutputParams()
-{
-  m_outputValues.SetValue(0, m_lfos.GetCount() == 0 ? 50.0 : 50.0 + 50.0 * m_lfos.GetValue(m_records[0].modulation));
 }
 
 void CSimpleTremolo::OnInitializeProcessing(const FilterInitRecord&, bool)

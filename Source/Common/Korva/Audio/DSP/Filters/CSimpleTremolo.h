@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/DSP/Filters/CModulationLFOs.h"
-#include "Korva/Audio/DSP/Filters/TModulationEffect.h"
+#include "Korva/Audio/DSP/Filters/TLFOEffect.h"
 
 namespace Korva::Audio::DSP::Filters {
 
@@ -26,7 +26,7 @@ struct TremoloValues
 // running or locked to the host's song position. "Spread" offsets the
 // channels' phases, "Dephase" moves the locked phase; "LFO" shows the
 // modulation.
-class CSimpleTremolo : public TModulationEffect<CSimpleTremolo, TremoloValues>
+class CSimpleTremolo : public TLFOEffect<CSimpleTremolo, TremoloValues>
 {
 public:
   struct Config
@@ -52,28 +52,17 @@ public:
   IFilter* Clone() const override { return new CSimpleTremolo(*this); }
   const IConstFilterProductInfo& GetProductInfo() const override;
   void OnSkipSamples(int samples) override;
-  void ComputeOutputParams() override;
   void OnInitializeProcessing(const FilterInitRecord& record, bool changed) override;
   void OnReset() override;
 
-  // Where channel 0's modulation stands in its cycle (0 to 1), the lock's
-  // correction included.
-  double GetModulationPhase() const { return m_lfos.GetPhase(m_records[0].modulation); }
-  double GetModulationRate() const { return m_lfos.GetRate(); }
 
 private:
-  friend TModulationEffect;
+  friend TModulationEffect<CSimpleTremolo, TremoloValues>;
 
-  void UpdateModulation() { m_lfos.Update(m_records[0].modulation, m_sampleRate); }
+  void UpdateModulation() { UpdateLFOs(); }
   bool TakeRecord(const Containers::IConstValueVector<double>& values, TremoloValues& record) const;
-  bool FollowTransport(const FilterProcessRecord& record)
-  {
-    return m_lfos.FollowTransport(record.transport, m_records[0].modulation, m_sampleRate);
-  }
   void ProcessFrame(double* frame);
-  void EndSamples() { m_lfos.WrapPhases(); }
 
-  CModulationLFOs m_lfos{0.0};
 };
 
 } // namespace Korva::Audio::DSP::Filters
