@@ -34,11 +34,6 @@ CParamInfo Gain(const char* name, double range)
   return CParamInfo(kReal, name, "dB", "", NewDisplay("%+.1f"), -range, range, 0.0);
 }
 
-CParamInfo Percent(const char* name, double min, double defaultValue)
-{
-  return CParamInfo(kReal, name, "%", "", NewDisplay("%.0f"), min, 100.0, defaultValue);
-}
-
 CParamInfo Time(const char* name, double min, double max, double defaultValue)
 {
   return CParamInfo(kReal, name, "ms", "", NewDisplay("%.1f"), min, max, defaultValue,
@@ -65,10 +60,10 @@ const CBaseCoreDSPFilter::CParamInfos& GetWahParamInfos()
     table.SetSize(W::kParametersCount);
     table.GetItem(W::kInGain) = Gain("In Gain", 20.0);
     table.GetItem(W::kOutGain) = Gain("Out Gain", 20.0);
-    table.GetItem(W::kPosition) = Percent("Position", 0.0, 0.0);
+    table.GetItem(W::kPosition) = MakePercentInfo("Position", 0.0);
     table.GetItem(W::kAutoMode) = MakeOffOnInfo("Auto Mode", kBoolean);
-    table.GetItem(W::kDepth) = Percent("Depth", -100.0, 0.0);
-    table.GetItem(W::kSensitivity) = Percent("Sensitivity", 0.0, 50.0);
+    table.GetItem(W::kDepth) = MakePercentInfo("Depth", -100.0, 100.0, 0.0);
+    table.GetItem(W::kSensitivity) = MakePercentInfo("Sensitivity", 50.0);
     // The travel ends where the value does.
     table.GetItem(W::kAttack) = Time("Attack", 0.1, 1000.0, 10.0);
     table.GetItem(W::kRelease) = Time("Release", 30.0, 2000.0, 500.0);
@@ -85,9 +80,9 @@ const CBaseCoreDSPFilter::CParamInfos& GetWahParamInfos()
                    new CLinearPositionMapper(kInteger, 0.0, 1.0));
     table.GetItem(W::kRate) = MakeLFORateInfo(10.0, 0.5);
     table.GetItem(W::kSyncRate) = MakeLFOSyncRateInfo();
-    table.GetItem(W::kSwing) = Percent("Swing", -100.0, 0.0);
+    table.GetItem(W::kSwing) = MakePercentInfo("Swing", -100.0, 100.0, 0.0);
     table.GetItem(W::kSync) = MakeLFOSyncInfo();
-    table.GetItem(W::kPhase) = Percent("Phase", 0.0, 0.0);
+    table.GetItem(W::kPhase) = MakePercentInfo("Phase", 0.0);
     return table;
   }();
   return infos;

@@ -28,11 +28,6 @@ constexpr double kLn10 = 2.3025851249694824;
 // "Hi Cut" at or above this is off ("--").
 constexpr double kHiCutOff = 21999.99;
 
-CParamInfo Percent(const char* name, double min, double max, double defaultValue)
-{
-  return CParamInfo(kReal, name, "%", "", NewDisplay("%.0f"), min, max, defaultValue);
-}
-
 CParamInfo HiCut()
 {
   auto* display = new CParamValueToTextWithOffCeiling("%.2f", "--", true, "{value}", kHiCutOff);
@@ -60,25 +55,25 @@ const CBaseCoreDSPFilter::CParamInfos& GetRotatorParamInfos()
   static const CBaseCoreDSPFilter::CParamInfos infos = [] {
     CBaseCoreDSPFilter::CParamInfos table;
     table.SetSize(R::kParametersCount);
-    table.GetItem(R::kTremolo) = Percent("Tremolo", 0.0, 100.0, 20.0);
-    table.GetItem(R::kDoppler) = Percent("Doppler", 0.0, 200.0, 100.0);
+    table.GetItem(R::kTremolo) = MakePercentInfo("Tremolo", 20.0);
+    table.GetItem(R::kDoppler) = MakePercentInfo("Doppler", 0.0, 200.0, 100.0);
     table.GetItem(R::kHiCut) = HiCut();
     // Values between the two items blend the rates.
     table.GetItem(R::kSpeed) = CParamInfo(kReal, "Speed", "", "", new CEnumToText("Slow;Fast", 0, true), 0.0, 1.0, 0.0);
     table.GetItem(R::kBrake) = MakeOffOnInfo("Brake", kBoolean);
     table.GetItem(R::kReverse) = MakeOffOnInfo("Reverse", kInteger);
-    table.GetItem(R::kWarping) = Percent("Warping", -100.0, 100.0, 0.0);
+    table.GetItem(R::kWarping) = MakePercentInfo("Warping", -100.0, 100.0, 0.0);
     table.GetItem(R::kLoRate) = RotorRate("Lo Rate", 60.0);
     table.GetItem(R::kHiRate) = RotorRate("Hi Rate", 300.0);
     table.GetItem(R::kSyncLoRate) = MakeFastTopSyncRateInfo("Sync Lo Rate", Algorithm::kSyncQuarterNoteIndex);
     table.GetItem(R::kSyncHiRate) = MakeFastTopSyncRateInfo("Sync Hi Rate", 7);
     table.GetItem(R::kAccel) = Seconds("Accel");
     table.GetItem(R::kDecel) = Seconds("Decel");
-    table.GetItem(R::kLevel) = Percent("Level", 0.0, 100.0, 100.0);
-    table.GetItem(R::kSpread) = Percent("Spread", 0.0, 100.0, 0.0);
-    table.GetItem(R::kDryWet) = Percent("Dry-Wet", 0.0, 100.0, 100.0);
+    table.GetItem(R::kLevel) = MakePercentInfo("Level", 100.0);
+    table.GetItem(R::kSpread) = MakePercentInfo("Spread", 0.0);
+    table.GetItem(R::kDryWet) = MakePercentInfo("Dry-Wet", 100.0);
     table.GetItem(R::kSync) = MakeLFOSyncInfo();
-    table.GetItem(R::kDephase) = Percent("Dephase", 0.0, 100.0, 0.0);
+    table.GetItem(R::kDephase) = MakePercentInfo("Dephase", 0.0);
     table.GetItem(R::kResetLFO) = CParamInfo(kTrigger, "Reset LFO", "", "", nullptr, 0.0, 100.0, 0.0);
     return table;
   }();

@@ -68,9 +68,6 @@ public:
   void OnInitializeProcessing(const FilterInitRecord& record, bool changed) override;
   void OnReset() override;
 
-  // The delay the sweep is centred on now, in samples.
-  double GetCenterDelay() const { return m_lines.GetDelay(); }
-
 private:
   friend TModulationEffect<CSimpleChorus, ChorusValues>;
 

@@ -40,7 +40,12 @@ CParamInfo MakeLFOSyncInfo()
 
 CParamInfo MakePercentInfo(const char* name, double defaultValue)
 {
-  return CParamInfo(kReal, name, "%", "", new CParamValueToText("%.0f", false, "{value}"), 0.0, 100.0, defaultValue);
+  return MakePercentInfo(name, 0.0, 100.0, defaultValue);
+}
+
+CParamInfo MakePercentInfo(const char* name, double min, double max, double defaultValue)
+{
+  return CParamInfo(kReal, name, "%", "", new CParamValueToText("%.0f", false, "{value}"), min, max, defaultValue);
 }
 
 CParamInfo MakeLFOOutputInfo()

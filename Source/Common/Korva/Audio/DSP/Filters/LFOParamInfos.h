@@ -18,6 +18,8 @@ DataModel::Objects::CParamInfo MakeFastTopSyncRateInfo(const char* name, int def
 DataModel::Objects::CParamInfo MakeLFOSyncInfo();
 // "Spread", "Dephase" and the other percentages of 0 to 100.
 DataModel::Objects::CParamInfo MakePercentInfo(const char* name, double defaultValue);
+// A percentage over another range ("Depth" -100 to 100, "Doppler" to 200).
+DataModel::Objects::CParamInfo MakePercentInfo(const char* name, double min, double max, double defaultValue);
 // The private output "LFO": where the modulation stands, 0 to 100 %.
 DataModel::Objects::CParamInfo MakeLFOOutputInfo();
 // Appends "LFO" to an effect's private outputs.
