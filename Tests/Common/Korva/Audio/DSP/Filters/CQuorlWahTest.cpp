@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Korva::Audio::DSP;
@@ -127,6 +128,29 @@ TEST(CQuorlWah, AttackTravelEndsAtTheLongestAttack)
   EXPECT_NEAR(mapper->ValueToPosition(1000.0), 1.0, 1e-12);
   EXPECT_NEAR(mapper->PositionToValue(1.0), 1000.0, 1e-9);
   EXPECT_NEAR(mapper->PositionToValue(0.0), 0.1, 1e-12);
+}
+
+// Synced, "1/4" at 120 quarter notes a minute is 2 Hz in 4/4 and in 6/8,
+// and the LFOs meet the song position within 20 ms.
+TEST(CQuorlWah, SyncLocksToQuarterNotes)
+{
+  for (int denominator : {4, 8})
+  {
+    W wah(2);
+    CEffectBench bench(wah, 48000.0, 256);
+    bench.SetParam(W::kAutoMode, 1.0);
+    bench.SetParam(W::kAutoType, 1.0);
+    bench.SetParam(W::kSync, 1.0);
+    CScriptedTransport transport(48000.0, 120.0, denominator == 8 ? 6 : 4, denominator);
+    transport.quarterNotes = 5.6;
+    bench.SetTransport(&transport);
+    bench.Run(MakeConstant(2, 48000, 0.1f));
+    EXPECT_DOUBLE_EQ(wah.GetModulationRate(), 2.0) << denominator;
+    const double song = transport.quarterNotes - std::floor(transport.quarterNotes);
+    double error = std::fabs(wah.GetModulationPhase() - song);
+    error = std::min(error, 1.0 - error);
+    EXPECT_LT(error / 2.0, 0.020) << denominator;
+  }
 }
 
 TEST(CQuorlWah, TailIsThreeReleasesInAutoMode)

@@ -227,6 +227,27 @@ TEST(CRotator, HiCutAboveNyquistStaysStable)
   }
 }
 
+// While the host does not call process, the idle blocks are silent and the
+// rotors keep turning, so they come back where they would have been.
+TEST(CRotator, IdleBlocksAreSilentWhileTheRotorsTurn)
+{
+  R rotator(R::Config{2});
+  CEffectBench bench(rotator, 48000.0, 480);
+  bench.Run(MakeConstant(2, 480, 0.5f));
+  const double before = rotator.GetRotorPhase(0);
+  FilterProcessRecord& record = bench.GetRecord();
+  record.samplesCount = 480;
+  for (int channel = 0; channel < 2; ++channel)
+    std::fill_n(bench.GetOutputStreams().GetItem(channel).GetWriteData(), 480, 1.0f);
+  rotator.ProcessIdle(record);
+  for (int channel = 0; channel < 2; ++channel)
+    EXPECT_EQ(PeakOf(std::vector<float>(bench.GetOutputStreams().GetItem(channel).GetReadData(),
+                                        bench.GetOutputStreams().GetItem(channel).GetReadData() + 480)),
+              0.0f)
+        << channel;
+  EXPECT_NEAR(rotator.GetRotorPhase(0), before + 0.01, 1e-9) << "60 rpm: 480 samples are a hundredth of a turn";
+}
+
 // "Reset LFO" crossing 0.5 either way puts the rotors back at phase 0.
 TEST(CRotator, ResetLFOOnEveryCrossing)
 {
