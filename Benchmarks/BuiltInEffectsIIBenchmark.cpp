@@ -20,6 +20,10 @@
 #include "Korva/Audio/DSP/Filters/CCombFilterIIR.h"
 #include "Korva/Audio/DSP/Filters/CEcho.h"
 #include "Korva/Audio/DSP/Filters/CMultiTapDelay.h"
+#include "Korva/Audio/DSP/Filters/CQuorlWah.h"
+#include "Korva/Audio/DSP/Filters/CRotator.h"
+#include "Korva/Audio/DSP/Filters/CSimpleAutoFilter.h"
+#include "Korva/Audio/DSP/Filters/CSimpleChorus.h"
 #include "Korva/Audio/DSP/Filters/CSimpleCompressor.h"
 #include "Korva/Audio/DSP/Filters/CSimpleDucker.h"
 #include "Korva/Audio/DSP/Filters/CSimpleFDNReverb.h"
@@ -76,6 +80,15 @@ const std::vector<EffectCase>& Effects()
       {"MultiTapDelay", [](int n) { return new CMultiTapDelay(CMultiTapDelay::Create{n, 8, 1000.0}); },
        {{0, 8.0}, {1, 100.0}, {3, 40.0}}, 3, 40.0, 20.0},
       {"Reverb", [](int n) { return new CSimpleFDNReverb(n); }, {{2, 2.0}, {3, 50.0}, {5, 8000.0}}, 6, 100.0, 80.0},
+      {"Chorus", [](int n) { return new CSimpleChorus(CSimpleChorus::Config{n}); }, {{1, 70.0}, {5, 50.0}}, 0, 15.0,
+       18.0},
+      {"QuorlWah", [](int n) { return new CQuorlWah(n); }, {{3, 1.0}, {4, 80.0}, {10, 12.0}, {14, 12.0}}, 2, 20.0,
+       60.0},
+      {"LFOWah", [](int n) { return new CQuorlWah(n); }, {{3, 1.0}, {4, 80.0}, {10, 12.0}, {16, 1.0}, {19, 30.0}}, 8,
+       400.0, 600.0},
+      {"SweepFilter", [](int n) { return new CSimpleAutoFilter(CSimpleAutoFilter::Config{n}); },
+       {{2, 70.0}, {3, 80.0}, {4, 2.0}}, 1, 1000.0, 2000.0},
+      {"Rotator", [](int n) { return new CRotator(CRotator::Config{n}); }, {{1, 150.0}, {14, 50.0}}, 3, 0.0, 1.0},
   };
   return effects;
 }

@@ -204,9 +204,13 @@ void ConvolverZita(benchmark::State& state, int length, int frames)
       std::memcpy(block.outputs.GetItem(channel).GetWriteData(), zita.outdata(static_cast<uint32_t>(channel)),
                   sizeof(float) * static_cast<size_t>(frames));
   }
+  // Its threads see the stop on their next cycle, which process() triggers.
   zita.stop_process();
   while (!zita.check_stop())
+  {
+    (void)zita.process(false);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   zita.cleanup();
   SetCounters(state, 2, frames);
 }

@@ -13,7 +13,11 @@
 #include "Korva/Audio/DSP/Filters/CMultiTapDelay.h"
 #include "Korva/Audio/DSP/Filters/CMuteFilter.h"
 #include "Korva/Audio/DSP/Filters/CPhaseFlipFilter.h"
+#include "Korva/Audio/DSP/Filters/CQuorlWah.h"
+#include "Korva/Audio/DSP/Filters/CRotator.h"
+#include "Korva/Audio/DSP/Filters/CSimpleAutoFilter.h"
 #include "Korva/Audio/DSP/Filters/CSimpleBitCrusher.h"
+#include "Korva/Audio/DSP/Filters/CSimpleChorus.h"
 #include "Korva/Audio/DSP/Filters/CSimpleDucker.h"
 #include "Korva/Audio/DSP/Filters/CSimpleEQ.h"
 #include "Korva/Audio/DSP/Filters/CSimpleFDNReverb.h"
@@ -62,12 +66,19 @@ bool RegisterBuiltInEffects(const char* productTitle, int channels)
   bool all = true;
   // Every step runs, whatever the earlier ones answered.
   const auto step = [&all](bool registered) { all = registered && all; };
+  step(RegisterEntry<1, CSimpleChorus, CSimpleChorus::Config>("{CB42E04B-F771-4880-82AC-57A284CDB8D0}", "Chorus",
+                                                                title, CSimpleChorus::Config{n}));
   step(RegisterEntry<2, CSimpleFlanger, CSimpleFlanger::Config>("{5ADB5561-B9AA-473B-BA5B-4D300F352D35}", "Flanger",
                                                                   title, CSimpleFlanger::Config{n}));
   step(RegisterEntry<3, CSimpleTremolo, CSimpleTremolo::Config>("{0B946F98-05E6-4973-A308-4A55BD64BEAB}", "Tremolo",
                                                                   title, CSimpleTremolo::Config{n}));
+  step(RegisterEntry<4, CSimpleAutoFilter, CSimpleAutoFilter::Config>("{F2B5C669-0630-438B-A6EF-2CB3BDE255C7}",
+                                                                        "Sweep Filter", title,
+                                                                        CSimpleAutoFilter::Config{n}));
   step(RegisterEntry<5, CSimplePhaser, CSimplePhaser::Config>("{1E26DE21-7494-4F09-A628-201B44DA3FBA}", "Phaser",
                                                                 title, CSimplePhaser::Config{n}));
+  step(RegisterEntry<6, CRotator, CRotator::Config>("{2ADC821C-AC0E-4534-946D-05A87B6AAAF6}", "Rotator", title,
+                                                      CRotator::Config{n}));
   step(RegisterEntry<7, CResonantLowPassFilter, CBiquadFilter::Create>("{EB4EC801-CB38-42DA-A28C-C38656960246}",
                                                                          "LP Filter", title, biquad));
   step(RegisterEntry<8, CResonantHighPassFilter, CBiquadFilter::Create>("{B33F47AE-1E7E-4CAF-A4C2-1ACED596164D}",
@@ -105,6 +116,7 @@ bool RegisterBuiltInEffects(const char* productTitle, int channels)
                                                        n));
   step(RegisterEntry<28, CSimpleFrequencyShifter, int>("{FE181886-3B1B-4878-9350-1EDDEAF540A6}", "Freq Shifter",
                                                          title, n));
+  step(RegisterEntry<33, CQuorlWah, int>("{8C480540-F857-4EEE-80CA-F98DDFB7EA98}", "Quorl Wah", title, n));
   step(RegisterEntry<34, CEcho, CEcho::Create>("{6D7CEC42-D610-4006-AAF3-71E446A82022}", "Echo", title,
                                                  CEcho::Create{n, 8000.0}));
   step(RegisterEntry<35, CSimpleFDNReverb, int>("{74B23332-66DA-47B6-886D-74A832F21900}", "Reverb", title, n));

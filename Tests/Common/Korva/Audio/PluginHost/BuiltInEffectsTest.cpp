@@ -43,9 +43,12 @@ TEST(BuiltInEffectsTest, EachClassIdCreatesItsEffect)
     int productCode;
   };
   const Case cases[] = {
+      {"{CB42E04B-F771-4880-82AC-57A284CDB8D0}", "Chorus", "1.1", 13},
       {"{5ADB5561-B9AA-473B-BA5B-4D300F352D35}", "Flanger", "1.1", 13},
       {"{0B946F98-05E6-4973-A308-4A55BD64BEAB}", "Tremolo", "1.1", 13},
+      {"{F2B5C669-0630-438B-A6EF-2CB3BDE255C7}", "Sweep Filter", "1.1", 13},
       {"{1E26DE21-7494-4F09-A628-201B44DA3FBA}", "Phaser", "1.1", 13},
+      {"{2ADC821C-AC0E-4534-946D-05A87B6AAAF6}", "Rotator", "1.0", 13},
       {"{EB4EC801-CB38-42DA-A28C-C38656960246}", "LP Filter", "1.0", 13},
       {"{B33F47AE-1E7E-4CAF-A4C2-1ACED596164D}", "HP Filter", "1.0", 13},
       {"{C1BAF8FC-F5CF-4217-BD04-32B802E7CE95}", "BP Filter", "1.0", 13},
@@ -68,6 +71,7 @@ TEST(BuiltInEffectsTest, EachClassIdCreatesItsEffect)
       {"{CC4F3247-23D4-468E-B6E6-C8C0ACD45C72}", "Bit Crusher", "1.0", 13},
       {"{DCFE8E7D-52C7-410A-A65A-5C8F367890FC}", "Wave Shaper", "1.0", 13},
       {"{FE181886-3B1B-4878-9350-1EDDEAF540A6}", "Freq Shifter", "1.1", 13},
+      {"{8C480540-F857-4EEE-80CA-F98DDFB7EA98}", "Quorl Wah", "1.1", 13},
       {"{6D7CEC42-D610-4006-AAF3-71E446A82022}", "Echo", "1.3", 13},
       {"{74B23332-66DA-47B6-886D-74A832F21900}", "Reverb", "1.2", 13},
       {"{6EDD6A47-3D5E-41C9-A190-CC3BBD839AEF}", "MultiTap Delay", "1.3", 13},

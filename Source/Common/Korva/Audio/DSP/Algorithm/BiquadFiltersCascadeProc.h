@@ -31,6 +31,18 @@ inline T FlushTiny(T value)
   return std::fabs(value) < T(0x1p-1021) ? T(0) : value;
 }
 
+// One sample through one section: the output, the history moved on.
+template <class T>
+inline T RunBiquadSection(const BiquadCoefficients<T>& c, BiquadSectionState<T>& s, T x)
+{
+  const T y = FlushTiny(c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 + c.a1 * s.y1 + c.a2 * s.y2);
+  s.x2 = s.x1;
+  s.x1 = x;
+  s.y2 = s.y1;
+  s.y1 = y;
+  return y;
+}
+
 // The history of one channel of a cascade.
 template <class T>
 class BiquadFiltersCascadeState
@@ -137,12 +149,7 @@ public:
 private:
   static T RunSection(const BiquadCoefficients<T>& c, BiquadSectionState<T>& s, T x)
   {
-    const T y = FlushTiny(c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 + c.a1 * s.y1 + c.a2 * s.y2);
-    s.x2 = s.x1;
-    s.x1 = x;
-    s.y2 = s.y1;
-    s.y1 = y;
-    return y;
+    return RunBiquadSection(c, s, x);
   }
 
   Core::Array<BiquadCoefficients<T>> m_sections;

@@ -77,17 +77,4 @@ double CLFO::GetNormalizedPhase(double offset) const
   return std::fmod(m_phase + offset * m_increment, n) / n;
 }
 
-float CLFO::Read(double position) const
-{
-  const float* table = m_table.GetData();
-  if (table == nullptr)
-    return 0.0f;
-  const double whole = std::floor(position);
-  const int mask = m_table.GetMask();
-  const int i = int(int64_t(whole) & mask);
-  const float a = table[i];
-  const float b = table[(i + 1) & mask];
-  return a + (b - a) * float(position - whole);
-}
-
 } // namespace Korva::Audio::DSP::Algorithm

@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/Algorithm/CCircularAudioBuffer.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -39,8 +40,20 @@ public:
   // The fraction of the period reached offset samples ahead.
   double GetNormalizedPhase(double offset) const;
 
-  // The interpolated table value at a position in entries.
-  float Read(double position) const;
+  // The interpolated table value at a position in entries; inline, since
+  // the effects read their oscillators every sample.
+  float Read(double position) const
+  {
+    const float* table = m_table.GetData();
+    if (table == nullptr)
+      return 0.0f;
+    const double whole = std::floor(position);
+    const int mask = m_table.GetMask();
+    const int i = int(int64_t(whole) & mask);
+    const float a = table[i];
+    const float b = table[(i + 1) & mask];
+    return a + (b - a) * float(position - whole);
+  }
 
   double GetIncrement() const { return m_increment; }
   void SetIncrement(double increment) { m_increment = increment; }

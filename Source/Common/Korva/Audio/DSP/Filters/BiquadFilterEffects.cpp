@@ -21,49 +21,6 @@ using Math::FunctionsLibrary::FromdB;
 
 namespace BiquadDesigns {
 
-namespace {
-
-void Normalise(double a0, double b0, double b1, double b2, double a1, double a2, CBiquadFilter::Coefficients& c)
-{
-  c.b0 = b0 / a0;
-  c.b1 = b1 / a0;
-  c.b2 = b2 / a0;
-  c.a1 = a1 / a0;
-  c.a2 = a2 / a0;
-}
-
-} // namespace
-
-void LowPass(double w0, double alpha, CBiquadFilter::Coefficients& c)
-{
-  const double k = std::cos(w0);
-  Normalise(1 + alpha, (1 - k) / 2, 1 - k, (1 - k) / 2, 2 * k, alpha - 1, c);
-}
-
-void HighPass(double w0, double alpha, CBiquadFilter::Coefficients& c)
-{
-  const double k = std::cos(w0);
-  Normalise(1 + alpha, (1 + k) / 2, -(1 + k), (1 + k) / 2, 2 * k, alpha - 1, c);
-}
-
-void BandPass(double w0, double alpha, CBiquadFilter::Coefficients& c)
-{
-  const double k = std::cos(w0);
-  Normalise(1 + alpha, alpha, 0, -alpha, 2 * k, alpha - 1, c);
-}
-
-void Notch(double w0, double alpha, CBiquadFilter::Coefficients& c)
-{
-  const double k = std::cos(w0);
-  Normalise(1 + alpha, 1, -2 * k, 1, 2 * k, alpha - 1, c);
-}
-
-void Peaking(double w0, double alpha, double a, CBiquadFilter::Coefficients& c)
-{
-  const double k = std::cos(w0);
-  Normalise(1 + alpha / a, 1 + alpha * a, -2 * k, 1 - alpha * a, 2 * k, alpha / a - 1, c);
-}
-
 void LowShelf(double w0, double s, CBiquadFilter::Coefficients& c)
 {
   const double a = s * s;
@@ -80,6 +37,17 @@ void HighShelf(double w0, double s, CBiquadFilter::Coefficients& c)
   const double beta = std::numbers::sqrt2 * std::sin(w0) * s;
   Normalise((a + 1) - (a - 1) * k + beta, a * ((a + 1) + (a - 1) * k + beta), -2 * a * ((a - 1) + (a + 1) * k),
             a * ((a + 1) + (a - 1) * k - beta), -2 * ((a - 1) - (a + 1) * k), beta - (a + 1) + (a - 1) * k, c);
+}
+
+ResonantShape ResonantShapeOf(int mode, double resonance)
+{
+  const double r = resonance;
+  if (mode == 2)
+    return {2.0 - 1.96 * std::sqrt(std::max(r, 0.0)), std::pow(10.0, r / 2.0)};
+  if (mode >= 3)
+    return {4.0 - 3.92 * std::sqrt(std::max(r, 0.0)), 1.0};
+  const double q = std::pow(10.0, 1.15 * r - 0.15);
+  return {q, 1.0 / std::sqrt(std::numbers::sqrt2 * q)};
 }
 
 } // namespace BiquadDesigns
@@ -280,26 +248,9 @@ int CSimpleMultiModeFilter::ModeOf(double type)
 double CSimpleMultiModeFilter::Design(const double* values, Coefficients& c) const
 {
   const int mode = ModeOf(values[0]);
-  const double w0 = AngularFrequency(values[1], GetSamplePeriod());
-  const double r = values[2] * 0.01;
-  const double s = std::sin(w0);
-  if (mode == 2)
-  {
-    BiquadDesigns::BandPass(w0, s * (2.0 - 1.96 * std::sqrt(std::max(r, 0.0))), c);
-    return std::pow(10.0, r / 2.0);
-  }
-  if (mode >= 3)
-  {
-    BiquadDesigns::Notch(w0, s * (4.0 - 3.92 * std::sqrt(std::max(r, 0.0))), c);
-    return 1.0;
-  }
-  const double q = std::pow(10.0, 1.15 * r - 0.15);
-  const double alpha = s / (2.0 * q);
-  if (mode <= 0)
-    BiquadDesigns::LowPass(w0, alpha, c);
-  else
-    BiquadDesigns::HighPass(w0, alpha, c);
-  return 1.0 / std::sqrt(std::numbers::sqrt2 * q);
+  const BiquadDesigns::ResonantShape shape = BiquadDesigns::ResonantShapeOf(mode, values[2] * 0.01);
+  BiquadDesigns::Resonant(mode, AngularFrequency(values[1], GetSamplePeriod()), shape.shape, c);
+  return shape.outputGain;
 }
 
 } // namespace Korva::Audio::DSP::Filters

@@ -27,6 +27,7 @@ public:
   int GetCount() const override { return Count; }
   const Math::IFunction& GetValue(int index) const override { return *m_functions[index]; }
   const CDirtyFlags& GetDirtyFlags() const { return m_dirty; }
+  void SetDirty(int index) { m_dirty.GetItem(index).SetDirty(); }
   void SetAllDirty()
   {
     for (int index = 0; index < Count; ++index)

@@ -14,11 +14,17 @@ CModulationLFOs::Settings CModulationLFOs::FromValues(const Containers::IConstVa
                   values.GetValue(indices.spread) * 0.01, values.GetValue(indices.dephase) * -0.01};
 }
 
-void CModulationLFOs::Prepare(int channels, double sampleRate)
+void CModulationLFOs::Prepare(int channels, double sampleRate, bool withTriangle)
 {
   m_oscillators.resize(static_cast<size_t>(std::max(channels, 0)), Algorithm::CLFO(kTableSize));
   for (auto& oscillator : m_oscillators)
     oscillator.FillSine(-1.0f, 1.0f);
+  if (withTriangle)
+  {
+    if (m_triangle.GetTable().GetSize() != kTableSize)
+      m_triangle = Algorithm::CLFO(kTableSize);
+    m_triangle.FillTriangle();
+  }
   m_sync.smoothing = sampleRate > 0.0 ? 1.0 - std::exp(-100.0 * std::log(10.0) / sampleRate) : 1.0;
 }
 
@@ -53,7 +59,7 @@ float CModulationLFOs::ReadAndAdvance(int channel, const Settings& settings)
 {
   Algorithm::CLFO& oscillator = m_oscillators[static_cast<size_t>(channel)];
   const double increment = oscillator.GetIncrement();
-  const float value = oscillator.Read(oscillator.GetPhase() + oscillator.GetPhaseOffset() +
+  const float value = TableOf(oscillator).Read(oscillator.GetPhase() + oscillator.GetPhaseOffset() +
                                       settings.sync * m_sync.currentOffset * increment);
   oscillator.SetPhase(oscillator.GetPhase() + increment);
   return value;
@@ -96,7 +102,7 @@ double CModulationLFOs::GetPhase(const Settings& settings) const
 
 float CModulationLFOs::GetValue(const Settings& settings) const
 {
-  return m_oscillators.empty() ? 0.0f : m_oscillators[0].Read(GetPhase(settings) * kTableSize);
+  return m_oscillators.empty() ? 0.0f : TableOf(m_oscillators[0]).Read(GetPhase(settings) * kTableSize);
 }
 
 } // namespace Korva::Audio::DSP::Filters

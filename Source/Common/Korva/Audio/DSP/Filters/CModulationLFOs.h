@@ -62,10 +62,20 @@ public:
   // tremolo, -0.25 for the phaser and flanger, +0.25 for the chorus).
   explicit CModulationLFOs(double quarterCycle) : m_quarterCycle(quarterCycle) {}
 
+  enum class EShape
+  {
+    kSine,
+    kTriangle
+  };
+
   // From OnInitializeProcessing: one oscillator per channel (existing ones
   // keep their phase), each a sine from -1 to +1, and the lock's smoothing
-  // (the correction shrinks tenfold every 10 ms).
-  void Prepare(int channels, double sampleRate);
+  // (the correction shrinks tenfold every 10 ms). With the triangle the
+  // oscillators may also read a triangle table (SetShape).
+  void Prepare(int channels, double sampleRate, bool withTriangle = false);
+  // The table the oscillators read from now on; they keep their phases, so
+  // a switch does not jump in the cycle. The triangle needs Prepare's.
+  void SetShape(EShape shape) { m_triangleActive = shape == EShape::kTriangle && m_triangle.GetTable().GetSize() > 0; }
   int GetCount() const { return static_cast<int>(m_oscillators.size()); }
   // Increments and phase offsets from the settings.
   void Update(const Settings& settings, double sampleRate);
@@ -87,8 +97,16 @@ public:
   double GetRate() const { return m_rate; }
 
 private:
+  const Algorithm::CLFO& TableOf(const Algorithm::CLFO& oscillator) const
+  {
+    return m_triangleActive ? m_triangle : oscillator;
+  }
+
   double m_quarterCycle;
   std::vector<Algorithm::CLFO> m_oscillators;
+  // One triangle period shared by every channel, empty unless prepared.
+  Algorithm::CLFO m_triangle{0};
+  bool m_triangleActive = false;
   Algorithm::TempoSyncState m_sync;
   double m_rate = 0.0;
 };

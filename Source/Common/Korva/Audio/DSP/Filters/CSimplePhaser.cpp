@@ -40,7 +40,7 @@ const CBaseCoreDSPFilter::CParamInfos& GetPhaserParamInfos()
 } // namespace
 
 CSimplePhaser::CSimplePhaser(const Config& config)
-    : m_processInfo(config.channels), m_io(PerSampleIOConfig{config.channels, config.channels, 0})
+    : TLFOEffect(config.channels, -0.25, -1.0)
 {
   SetInputParamsInfo(GetPhaserParamInfos());
   LockParam(m_inputParams.GetItem(kGain));
@@ -53,7 +53,7 @@ const IConstFilterProductInfo& CSimplePhaser::GetProductInfo() const
   return info;
 }
 
-bool CSimplePhaser::TakeRecord(const Containers::IConstValueVector<double>& values, Record& record) const
+bool CSimplePhaser::TakeRecord(const Containers::IConstValueVector<double>& values, PhaserValues& record) const
 {
   if (values.GetCount() < kParametersCount)
     return false;
@@ -66,16 +66,9 @@ bool CSimplePhaser::TakeRecord(const Containers::IConstValueVector<double>& valu
   return true;
 }
 
-void CSimplePhaser::OnInputParamsChanged(const Containers::IConstValueVector<double>& values)
-{
-  if (m_sampleRate == 0.0 || !TakeRecord(values, m_records[0]))
-    return;
-  UpdateModulation();
-}
-
 void CSimplePhaser::UpdateModulation()
 {
-  m_lfos.Update(m_records[0].modulation, m_sampleRate);
+  UpdateLFOs();
   const double intensity = std::max(m_records[0].intensity, 0.0);
   const int sections = static_cast<int>(intensity);
   for (Chain& chain : m_chains)
@@ -101,17 +94,9 @@ void CSimplePhaser::OnSkipSamples(int samples)
   m_lfos.Skip(samples);
 }
 
-void CSimplePhaser::ComputeOutputParams()
-{
-  m_outputValues.SetValue(0, m_lfos.GetCount() == 0 ? 50.0 : 50.0 - 50.0 * m_lfos.GetValue(m_records[0].modulation));
-}
-
 void CSimplePhaser::OnInitializeProcessing(const FilterInitRecord&, bool)
 {
-  const int inputs = GetInputsInUse();
-  const int outputs = GetOutputsInUse();
-  m_io.SetChannels(inputs, outputs);
-  const int channels = std::max(std::min(inputs, outputs), 0);
+  const int channels = PrepareChannels();
   m_chains.resize(static_cast<size_t>(channels));
   m_lfos.Prepare(channels, m_sampleRate);
   UpdateModulation();
@@ -123,25 +108,9 @@ void CSimplePhaser::OnReset()
   m_lfos.Reset();
 }
 
-void CSimplePhaser::AdvanceRecords()
-{
-  for (int order = m_orders - 1; order >= 0; --order)
-  {
-    Record& record = m_records[order];
-    const Record& next = m_records[order + 1];
-    record.intensity += next.intensity;
-    record.depth += next.depth;
-    record.feedback += next.feedback;
-    record.dryWet += next.dryWet;
-    record.gain *= next.gain;
-    CModulationLFOs::AddIncrements(record.modulation, next.modulation);
-  }
-  UpdateModulation();
-}
-
 void CSimplePhaser::ProcessFrame(double* frame)
 {
-  const Record& current = m_records[0];
+  const PhaserValues& current = m_records[0];
   // The sections pass every frequency at unit gain, so a feedback of 1
   // would integrate; it is held just below.
   const double feedback = std::clamp(current.feedback, 0.0, CDelayLineBank::kMaxLoopGain);
@@ -165,26 +134,6 @@ void CSimplePhaser::ProcessFrame(double* frame)
     frame[channel] = (x + current.dryWet * (u - x)) * current.gain;
   }
   m_lfos.Smooth();
-  if (m_orders > 0)
-    AdvanceRecords();
-}
-
-void CSimplePhaser::DoProcess(const FilterProcessRecord& record)
-{
-  if (!m_io.BeginBlock(*this, record))
-  {
-    RejectBlock(*this, record);
-    return;
-  }
-  m_orders = TakeVariationRows(record, m_records, kMaxOrders, [this](const auto& row, Record& increments) {
-    return TakeRecord(row, increments);
-  });
-  if (m_lfos.FollowTransport(record.transport, m_records[0].modulation, m_sampleRate))
-    UpdateModulation();
-  m_io.ProcessBlock(record.samplesCount, [this](double* frame) { ProcessFrame(frame); });
-  m_orders = 0;
-  ApplyBlockEnd(*this, record);
-  m_lfos.WrapPhases();
 }
 
 } // namespace Korva::Audio::DSP::Filters

@@ -1,8 +1,6 @@
 #include "Korva/Audio/DSP/Filters/CSimpleTremolo.h"
 
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Korva/Audio/DSP/Filters/EffectBlockFunctions.h"
 #include "Korva/Audio/DSP/Filters/LFOParamInfos.h"
 #include "Korva/Math/FunctionsLibrary.h"
 
@@ -33,7 +31,7 @@ const CBaseCoreDSPFilter::CParamInfos& GetTremoloParamInfos()
 } // namespace
 
 CSimpleTremolo::CSimpleTremolo(const Config& config)
-    : m_processInfo(config.channels), m_io(PerSampleIOConfig{config.channels, config.channels, 0})
+    : TLFOEffect(config.channels, 0.0, 1.0)
 {
   SetInputParamsInfo(GetTremoloParamInfos());
   AddLFOOutput(m_privateOutputParams);
@@ -45,7 +43,7 @@ const IConstFilterProductInfo& CSimpleTremolo::GetProductInfo() const
   return info;
 }
 
-bool CSimpleTremolo::TakeRecord(const Containers::IConstValueVector<double>& values, Record& record) const
+bool CSimpleTremolo::TakeRecord(const Containers::IConstValueVector<double>& values, TremoloValues& record) const
 {
   if (values.GetCount() < kParametersCount)
     return false;
@@ -55,29 +53,14 @@ bool CSimpleTremolo::TakeRecord(const Containers::IConstValueVector<double>& val
   return true;
 }
 
-void CSimpleTremolo::OnInputParamsChanged(const Containers::IConstValueVector<double>& values)
-{
-  if (m_sampleRate == 0.0 || !TakeRecord(values, m_records[0]))
-    return;
-  UpdateModulation();
-}
-
 void CSimpleTremolo::OnSkipSamples(int samples)
 {
   m_lfos.Skip(samples);
 }
 
-void CSimpleTremolo::ComputeOutputParams()
-{
-  m_outputValues.SetValue(0, m_lfos.GetCount() == 0 ? 50.0 : 50.0 + 50.0 * m_lfos.GetValue(m_records[0].modulation));
-}
-
 void CSimpleTremolo::OnInitializeProcessing(const FilterInitRecord&, bool)
 {
-  const int inputs = GetInputsInUse();
-  const int outputs = GetOutputsInUse();
-  m_io.SetChannels(inputs, outputs);
-  m_lfos.Prepare(std::min(inputs, outputs), m_sampleRate);
+  m_lfos.Prepare(PrepareChannels(), m_sampleRate);
   UpdateModulation();
 }
 
@@ -86,22 +69,9 @@ void CSimpleTremolo::OnReset()
   m_lfos.Reset();
 }
 
-void CSimpleTremolo::AdvanceRecords()
-{
-  for (int order = m_orders - 1; order >= 0; --order)
-  {
-    Record& record = m_records[order];
-    const Record& next = m_records[order + 1];
-    record.depth += next.depth;
-    record.gain *= next.gain;
-    CModulationLFOs::AddIncrements(record.modulation, next.modulation);
-  }
-  UpdateModulation();
-}
-
 void CSimpleTremolo::ProcessFrame(double* frame)
 {
-  const Record& current = m_records[0];
+  const TremoloValues& current = m_records[0];
   const int channels = m_lfos.GetCount();
   for (int channel = 0; channel < channels; ++channel)
   {
@@ -110,26 +80,6 @@ void CSimpleTremolo::ProcessFrame(double* frame)
     frame[channel] *= gain * gain * current.gain;
   }
   m_lfos.Smooth();
-  if (m_orders > 0)
-    AdvanceRecords();
-}
-
-void CSimpleTremolo::DoProcess(const FilterProcessRecord& record)
-{
-  if (!m_io.BeginBlock(*this, record))
-  {
-    RejectBlock(*this, record);
-    return;
-  }
-  m_orders = TakeVariationRows(record, m_records, kMaxOrders, [this](const auto& row, Record& increments) {
-    return TakeRecord(row, increments);
-  });
-  if (m_lfos.FollowTransport(record.transport, m_records[0].modulation, m_sampleRate))
-    UpdateModulation();
-  m_io.ProcessBlock(record.samplesCount, [this](double* frame) { ProcessFrame(frame); });
-  m_orders = 0;
-  ApplyBlockEnd(*this, record);
-  m_lfos.WrapPhases();
 }
 
 } // namespace Korva::Audio::DSP::Filters

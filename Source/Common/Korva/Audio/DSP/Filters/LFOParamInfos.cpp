@@ -26,6 +26,13 @@ CParamInfo MakeLFOSyncRateInfo()
                     Algorithm::kSyncQuarterNoteIndex, new CLinearPositionMapper(kInteger, 0.0, kLast));
 }
 
+CParamInfo MakeFastTopSyncRateInfo(const char* name, int defaultValue)
+{
+  constexpr double kLast = Algorithm::kSyncNoteValuesCount - 1;
+  return CParamInfo(kInteger, name, "", "", new CEnumToText(Algorithm::kSyncNoteValues, 0, false), 0.0, kLast,
+                    defaultValue, new CLinearPositionMapper(kInteger, kLast, 0.0));
+}
+
 CParamInfo MakeLFOSyncInfo()
 {
   return CParamInfo(kBoolean, "Sync", "", "", new CEnumToText("Off;On", 0, false), 0.0, 1.0, 0.0);
@@ -33,7 +40,12 @@ CParamInfo MakeLFOSyncInfo()
 
 CParamInfo MakePercentInfo(const char* name, double defaultValue)
 {
-  return CParamInfo(kReal, name, "%", "", new CParamValueToText("%.0f", false, "{value}"), 0.0, 100.0, defaultValue);
+  return MakePercentInfo(name, 0.0, 100.0, defaultValue);
+}
+
+CParamInfo MakePercentInfo(const char* name, double min, double max, double defaultValue)
+{
+  return CParamInfo(kReal, name, "%", "", new CParamValueToText("%.0f", false, "{value}"), min, max, defaultValue);
 }
 
 CParamInfo MakeLFOOutputInfo()

@@ -6,6 +6,10 @@
 #include "Korva/Audio/DSP/Filters/CCombFilterIIR.h"
 #include "Korva/Audio/DSP/Filters/CEcho.h"
 #include "Korva/Audio/DSP/Filters/CMultiTapDelay.h"
+#include "Korva/Audio/DSP/Filters/CQuorlWah.h"
+#include "Korva/Audio/DSP/Filters/CRotator.h"
+#include "Korva/Audio/DSP/Filters/CSimpleAutoFilter.h"
+#include "Korva/Audio/DSP/Filters/CSimpleChorus.h"
 #include "Korva/Audio/DSP/Filters/CSimpleCompressor.h"
 #include "Korva/Audio/DSP/Filters/CSimpleDucker.h"
 #include "Korva/Audio/DSP/Filters/CSimpleFDNReverb.h"
@@ -51,6 +55,12 @@ std::vector<EffectCase> AllEffects()
       {"Phaser", [] { return new CSimplePhaser(CSimplePhaser::Config{8}); }, {{0, 40.0}, {1, 70.0}, {5, 60.0}}},
       {"Flanger", [] { return new CSimpleFlanger(CSimpleFlanger::Config{8}); }, {{0, 3.0}, {1, 80.0}, {5, 70.0}}},
       {"CombFilterIIR", [] { return new CCombFilterIIR(CCombFilterIIR::Config{8}); }, {{0, 300.0}, {1, -80.0}}},
+      {"Chorus", [] { return new CSimpleChorus(CSimpleChorus::Config{8}); }, {{0, 12.0}, {1, 70.0}, {4, 1.0}, {5, 60.0}}},
+      {"QuorlWah", [] { return new CQuorlWah(8); }, {{3, 1.0}, {4, 90.0}, {10, 15.0}, {14, 15.0}, {15, 6.0}}},
+      {"LFOWah", [] { return new CQuorlWah(8); }, {{3, 1.0}, {4, -80.0}, {10, 12.0}, {16, 1.0}, {17, 3.0}, {19, 40.0}}},
+      {"SweepFilter", [] { return new CSimpleAutoFilter(CSimpleAutoFilter::Config{8}); },
+       {{0, 0.0}, {2, 80.0}, {3, 90.0}, {4, 2.0}, {6, 50.0}}},
+      {"Rotator", [] { return new CRotator(CRotator::Config{8}); }, {{0, 50.0}, {1, 150.0}, {6, 40.0}, {14, 70.0}}},
   };
 }
 

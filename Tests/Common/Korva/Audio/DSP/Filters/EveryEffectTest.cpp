@@ -5,7 +5,11 @@
 #include "Korva/Audio/DSP/Filters/CCombFilter.h"
 #include "Korva/Audio/DSP/Filters/CLevel.h"
 #include "Korva/Audio/DSP/Filters/CMuteFilter.h"
+#include "Korva/Audio/DSP/Filters/CQuorlWah.h"
+#include "Korva/Audio/DSP/Filters/CRotator.h"
+#include "Korva/Audio/DSP/Filters/CSimpleAutoFilter.h"
 #include "Korva/Audio/DSP/Filters/CSimpleBitCrusher.h"
+#include "Korva/Audio/DSP/Filters/CSimpleChorus.h"
 #include "Korva/Audio/DSP/Filters/CSimpleEQ.h"
 #include "Korva/Audio/DSP/Filters/CSimpleFrequencyShifter.h"
 #include "Korva/Audio/DSP/Filters/CSimplePan.h"
@@ -79,6 +83,12 @@ std::vector<EffectCase> Effects()
       {"WaveShaperWithFilter", [] { return new CWaveShaperWithFilter(2); }, {{3, 4.0}, {5, 2.0}, {6, 2000.0}},
        {{3, 8.0}, {6, 500.0}, {7, 60.0}}},
       {"PhaseShifter", [] { return new CPhaseShifter({2, 100}); }, {{0, 700.0}, {1, 30.0}}, {{0, 300.0}, {1, 70.0}}},
+      {"Chorus", [] { return new CSimpleChorus({2}); }, {{0, 10.0}, {1, 70.0}, {5, 50.0}}, {{0, 20.0}, {6, 80.0}}},
+      {"QuorlWah", [] { return new CQuorlWah(2); }, {{3, 1.0}, {4, 80.0}, {10, 12.0}, {14, 12.0}},
+       {{2, 60.0}, {8, 800.0}}},
+      {"SweepFilter", [] { return new CSimpleAutoFilter({2}); }, {{0, 2.0}, {2, 70.0}, {3, 80.0}},
+       {{1, 3000.0}, {4, 3.0}}},
+      {"Rotator", [] { return new CRotator({2}); }, {{1, 150.0}, {3, 1.0}, {14, 50.0}}, {{3, 0.0}, {15, 70.0}}},
   };
 }
 
