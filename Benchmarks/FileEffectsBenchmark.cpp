@@ -179,7 +179,7 @@ void ConvolverKorva(benchmark::State& state, int length, int frames = kFrames)
 }
 
 // zita-convolver on the same stereo impulse, one channel to one channel, its
-// larger partitions on its own threads at normal priority.
+// larger partitions on its own realtime threads, as a host would run it.
 void ConvolverZita(benchmark::State& state, int length, int frames)
 {
   std::vector<float> ir = MakeImpulse(length);
@@ -188,7 +188,7 @@ void ConvolverZita(benchmark::State& state, int length, int frames)
   if (zita.configure(2, 2, static_cast<uint32_t>(length), static_cast<uint32_t>(frames),
                      static_cast<uint32_t>(std::max<int>(frames, Convproc::MINPART)), Convproc::MAXPART, density) != 0 ||
       zita.impdata_create(0, 0, 1, ir.data(), 0, length) != 0 || zita.impdata_create(1, 1, 1, ir.data(), 0, length) != 0 ||
-      zita.start_process(0, SCHED_OTHER) != 0)
+      zita.start_process(60, SCHED_FIFO) != 0)
   {
     state.SkipWithError("zita-convolver refused the configuration");
     return;
