@@ -64,10 +64,7 @@ public:
   // for a note degree semitones above the key's tonic.
   static int ScaleShift(int steps, int degree);
 
-  const Algorithm::CPitchShiftEngine& GetVoiceEngine(int voice, int channel) const
-  {
-    return m_voices[voice][channel].engine;
-  }
+  const Algorithm::CPitchShiftVoice& GetVoice(int voice, int channel) const { return m_voices[voice][channel]; }
   const ChannelGains& GetGains(int channel) const { return m_gains[channel]; }
   int GetChannelsCount() const { return m_gains.GetSize(); }
   int GetDecimationStages() const { return m_decimators.GetSize() > 0 ? m_decimators[0].GetStagesCount() : 0; }
