@@ -20,12 +20,15 @@
 #include "Korva/Audio/DSP/Filters/CCombFilterIIR.h"
 #include "Korva/Audio/DSP/Filters/CEcho.h"
 #include "Korva/Audio/DSP/Filters/CMultiTapDelay.h"
+#include "Korva/Audio/DSP/Filters/CPitchBender.h"
 #include "Korva/Audio/DSP/Filters/CSimpleCompressor.h"
 #include "Korva/Audio/DSP/Filters/CSimpleDucker.h"
 #include "Korva/Audio/DSP/Filters/CSimpleFDNReverb.h"
 #include "Korva/Audio/DSP/Filters/CSimpleFlanger.h"
 #include "Korva/Audio/DSP/Filters/CSimpleGate.h"
+#include "Korva/Audio/DSP/Filters/CSimpleHarmonizer.h"
 #include "Korva/Audio/DSP/Filters/CSimplePhaser.h"
+#include "Korva/Audio/DSP/Filters/CSimplePitchShifter.h"
 #include "Korva/Audio/DSP/Filters/CSimpleTremolo.h"
 
 #include <benchmark/benchmark.h>
@@ -76,6 +79,11 @@ const std::vector<EffectCase>& Effects()
       {"MultiTapDelay", [](int n) { return new CMultiTapDelay(CMultiTapDelay::Create{n, 8, 1000.0}); },
        {{0, 8.0}, {1, 100.0}, {3, 40.0}}, 3, 40.0, 20.0},
       {"Reverb", [](int n) { return new CSimpleFDNReverb(n); }, {{2, 2.0}, {3, 50.0}, {5, 8000.0}}, 6, 100.0, 80.0},
+      {"PitchShifter", [](int n) { return new CSimplePitchShifter(n); }, {{0, 7.0}, {2, 50.0}}, 0, 7.0, 5.0},
+      {"PitchBender", [](int n) { return new CPitchBender(n); }, {{0, 50.0}, {2, 12.0}}, 0, 50.0, 60.0},
+      {"Harmonizer", [](int n) { return new CSimpleHarmonizer(n); }, {{4, 2.0}, {7, 1.0}, {8, -3.0}}, 5, 50.0, 60.0},
+      {"HarmonizerMC", [](int n) { return new CSimpleHarmonizerMultiMono(n); }, {{4, 2.0}, {7, 1.0}, {8, -3.0}}, 5,
+       50.0, 60.0},
   };
   return effects;
 }

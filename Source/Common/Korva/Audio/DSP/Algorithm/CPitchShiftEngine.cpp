@@ -116,9 +116,10 @@ void CPitchShiftEngine::ProcessSample(ChannelState& state, double& x) const
   state.line.SetPosition(index);
   line[index] = x;
 
-  // A window length of 0 makes the position NaN, which reads the window's
-  // start.
-  double sum = ReadLine(line, mask, index, phase) * m_mainWindow.Read(phase / length);
+  // One division per sample. A window length of 0 makes the positions NaN,
+  // which read the window's start.
+  const double inverse = 1.0 / length;
+  double sum = ReadLine(line, mask, index, phase) * m_mainWindow.Read(phase * inverse);
   const double spacing = length * (1.0 / (m_extraTaps + 1));
   for (int tap = 1; tap <= m_extraTaps; ++tap)
   {
@@ -127,7 +128,7 @@ void CPitchShiftEngine::ProcessSample(ChannelState& state, double& x) const
       delay += length;
     else if (delay >= length && length > 0.0)
       delay -= length;
-    sum += ReadLine(line, mask, index, delay) * m_extraWindow.Read(delay / length);
+    sum += ReadLine(line, mask, index, delay) * m_extraWindow.Read(delay * inverse);
   }
   x = sum;
 }
