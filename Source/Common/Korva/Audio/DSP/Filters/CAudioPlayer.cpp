@@ -1,6 +1,7 @@
 #include "Korva/Audio/DSP/Filters/CAudioPlayer.h"
 
 #include "Korva/Audio/DSP/CResampler.h"
+#include "Korva/Audio/DSP/Filters/EffectBlockFunctions.h"
 #include "Korva/Audio/DSP/Filters/EffectTables.h"
 #include "Korva/Audio/DSP/Filters/PitchEffectsSupport.h"
 #include "Korva/Audio/IO/AudioFiles.h"
@@ -105,7 +106,8 @@ CAudioPlayer::CAudioPlayer(int channelsCount)
 // Path" next arrives changed.
 CAudioPlayer::CAudioPlayer(const CAudioPlayer& source)
     : IFilter(), CBaseCoreDSPFilter(source), m_channelsCount(source.m_channelsCount),
-      m_processInfo(source.m_processInfo), m_io(source.m_io), m_loop(source.m_loop), m_playing(source.m_playing),
+      m_processInfo(source.m_processInfo), m_io(source.m_io), m_ramp(source.m_ramp), m_loop(source.m_loop),
+      m_playing(source.m_playing),
       m_sync(source.m_sync), m_privateValues(source.m_privateValues)
 {
   std::copy(source.m_values, source.m_values + kParamsCount, m_values);
@@ -338,7 +340,10 @@ void CAudioPlayer::ProcessFrame(double* frame, const double* values)
 void CAudioPlayer::ProcessBlock(const FilterProcessRecord& record)
 {
   if (!m_io.BeginBlock(*this, record))
+  {
+    RejectBlock(*this, record);
     return;
+  }
   const double* values = m_values;
   auto transform = [&](double* frame) { ProcessFrame(frame, values); };
   if (record.variations != nullptr && m_ramp.Begin(*record.variations))

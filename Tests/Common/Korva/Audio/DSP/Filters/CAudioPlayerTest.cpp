@@ -5,6 +5,7 @@
 #include "PitchTestSupport.h"
 
 #include "Korva/Audio/DSP/Filters/CAudioPlayer.h"
+#include "Support/CountingAllocator.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -312,4 +313,50 @@ TEST_F(AudioPlayer, AOneSampleFileHasItsPlayHeadAtTheStart)
   ASSERT_EQ(player.GetLength(), 1);
   (void)player.UpdateOutputParams();
   EXPECT_EQ(player.GetPrivateOutputParamsValues().GetValue(P::kPlayHead), 0.0);
+}
+
+// A relative "File Path" (as stored for a file dropped from the documents
+// folder) is found inside the user's documents folder.
+TEST_F(AudioPlayer, ARelativePathIsFoundInTheDocumentsFolder)
+{
+  Make("mkdir -p .config Docs/clips && printf 'XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\\n' > .config/user-dirs.dirs");
+  Make(std::string(kRampCommand) + " && mv ramp.wav Docs/clips/ramp.wav");
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home != nullptr ? home : "";
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedConfig = config != nullptr ? config : "";
+  setenv("HOME", m_folder.GetPath().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", Path(".config").c_str(), 1);
+  P player(1);
+  CEffectBench bench(player, kRate, 256);
+  Load(bench, player, "clips/ramp.wav");
+  EXPECT_EQ(player.GetLength(), 1000);
+  EXPECT_STREQ(player.GetOutputStringsValues().GetValue(0), "ramp");
+  setenv("HOME", savedHome.c_str(), 1);
+  if (config != nullptr)
+    setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+// Playing a file at another rate, block after block, allocates nothing on
+// the audio thread.
+TEST_F(AudioPlayer, PlayingAllocatesNothing)
+{
+  Make("sox -D -r 48000 -n -b 16 -c 2 tone.wav synth 1 sine 1000 sine 500 gain -6");
+  P player(2);
+  CEffectBench bench(player, kRate, 256);
+  Load(bench, player, Path("tone.wav"));
+  bench.SetParam(P::kLoop, 1.0);
+  TogglePlay(bench);
+  bench.ProcessPrepared(256);
+  Korva::Testing::CAllocationCounter counter;
+  for (int block = 0; block < 400; ++block)
+  {
+    bench.ProcessPrepared(256);
+    (void)player.UpdateOutputParams();
+    (void)player.UpdateOutputData();
+  }
+  EXPECT_EQ(counter.GetThreadAllocations(), 0);
+  EXPECT_TRUE(player.IsPlaying());
 }

@@ -1,6 +1,7 @@
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/Filters/BiquadFilterEffects.h"
+#include "Korva/Audio/DSP/Filters/CAudioPlayer.h"
 #include "Korva/Audio/DSP/Filters/CButterworthFilter.h"
 #include "Korva/Audio/DSP/Filters/CCombFilter.h"
 #include "Korva/Audio/DSP/Filters/CLevel.h"
@@ -82,6 +83,7 @@ std::vector<EffectCase> Effects()
        {{5, 80.0}, {11, 40.0}}},
       {"HarmonizerMC", [] { return new CSimpleHarmonizerMultiMono(2); }, {{4, 2.0}, {7, 1.0}, {8, -3.0}, {13, 1.0}},
        {{5, 80.0}, {11, 40.0}}},
+      {"AudioPlayer", [] { return new CAudioPlayer(2); }, {{0, -3.0}, {1, 60.0}}, {{0, 3.0}, {1, 20.0}}},
   };
 }
 
