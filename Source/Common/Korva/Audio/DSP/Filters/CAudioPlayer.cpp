@@ -7,6 +7,7 @@
 #include "Korva/Audio/IO/AudioFiles.h"
 #include "Korva/Audio/IO/CAudioData.h"
 #include "Korva/Audio/MIDI/ITransportInfo.h"
+#include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 #include "Korva/Math/FunctionsLibrary.h"
@@ -34,8 +35,6 @@ using DataModel::Objects::kTrigger;
 namespace {
 
 constexpr const char kNoAudioText[] = "No Audio";
-// The longest info text the output string shows (its reserved storage).
-constexpr int kMaxInfoLength = 255;
 
 // Not saved in presets or state: momentary controls.
 CParamInfo* Transient(CParamInfo* info)
@@ -77,14 +76,6 @@ Core::CCharString ReadTitle(const char* path)
   if (file.isNull() || file.tag() == nullptr)
     return Core::CCharString("");
   return Core::CCharString(file.tag()->title().to8Bit(true).c_str());
-}
-
-Core::CCharString Truncated(const Core::CCharString& text)
-{
-  std::string value(text.GetString() != nullptr ? text.GetString() : "");
-  if (static_cast<int>(value.size()) > kMaxInfoLength)
-    value.resize(kMaxInfoLength);
-  return Core::CCharString(value.c_str());
 }
 
 } // namespace
@@ -136,8 +127,7 @@ void CAudioPlayer::InstallInfos()
   m_outputCurves.GetItem(0) =
       DataModel::Objects::CCurveInfo("Waveform", "", CParamInfo(kReal, "time", "", "", nullptr, 0.0, 1.0, 0.0),
                                      CParamInfo(kReal, "value", "", "", nullptr, -1.0, 1.0, 0.0));
-  m_strings.SetValue(0, std::string(kMaxInfoLength, ' ').c_str());
-  m_strings.SetValue(0, kNoAudioText);
+  (void)m_strings.SetValue(0, kNoAudioText);
   m_stringsDirty.SetSize(1);
   m_curves.GetPointers().SetSize(1);
   m_curves.GetPointers()[0] = &m_waveform;
@@ -437,7 +427,7 @@ bool CAudioPlayer::UpdateOutputData()
   m_infoChanged = false;
   m_stringsDirty.GetItem(0).SetDirty();
   const bool hasInfo = m_active != nullptr && m_active->info.GetString() != nullptr && *m_active->info.GetString();
-  m_strings.SetValue(0, hasInfo ? m_active->info.GetString() : kNoAudioText);
+  (void)m_strings.SetValue(0, hasInfo ? m_active->info.GetString() : kNoAudioText);
   return true;
 }
 
@@ -466,7 +456,7 @@ CAudioPlayer::Sound* CAudioPlayer::LoadSound(const char* path) const
     std::string text = std::string("Cannot play \"") + path + "\"";
     if (problem.GetString() != nullptr && *problem.GetString())
       text += std::string(": ") + problem.GetString();
-    sound->info = Truncated(Core::CCharString(text.c_str()));
+    sound->info = Core::CCharString(text.c_str());
     return sound.release();
   }
   Core::CCharString title = ReadTitle(resolved.GetString());
@@ -476,7 +466,7 @@ CAudioPlayer::Sound* CAudioPlayer::LoadSound(const char* path) const
     title = Core::CCharString(name != nullptr ? name : "");
     delete[] name;
   }
-  sound->info = Truncated(title);
+  sound->info = title;
   const IAudioData& data = *sound->data;
   sound->length = static_cast<int64_t>(std::min<uint64_t>(data.GetSamplesCount(), INT64_MAX));
   const int fileChannels = data.GetStreams().GetCount();

@@ -4,11 +4,11 @@
 #include "Korva/Audio/DSP/CBackgroundProcessBuffer.h"
 #include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Korva/Audio/DSP/CDynamicParamsValues.h"
-#include "Korva/Audio/DSP/CDynamicStringsValues.h"
 #include "Korva/Audio/DSP/CFilterProperties.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/CPerSampleIO.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/Filters/CFixedTextValues.h"
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/Core/CDirty.h"
 #include "Korva/Core/TCommand.h"
@@ -178,7 +178,7 @@ private:
   std::vector<double> m_file;
 
   CDynamicParamsValues m_privateValues{2};
-  CDynamicStringsValues m_strings{1};
+  CFixedTextValues m_strings{1, 255};
   CDirtyFlags m_stringsDirty;
   CAudioDataCurve m_waveform;
   Containers::TPointersValueVector<const Math::IFunction> m_curves;
