@@ -191,25 +191,53 @@ void CAudioPlayer::SetProperties(const IConstFilterProperties& properties)
     const auto& strings = properties.GetInputStringsValues();
     const TextItem* path = strings.GetCount() > 0 ? strings.GetValue(0) : nullptr;
     m_loading = m_loading || (path != nullptr && path->Get() != nullptr && *path->Get() != '\0');
+    m_propertiesStaged = true;
     m_exchange.WakeWorkerTask();
     if (m_offline)
       WaitForLoad();
   }
 }
 
+// A path the exchange could not hand over (the worker held it) waits in its
+// staging area until offered again.
+void CAudioPlayer::OfferStagedProperties()
+{
+  if (!m_propertiesStaged)
+    return;
+  (void)m_exchange.UpdateProperties(m_noChanges);
+  m_propertiesStaged = m_exchange.HasQueuedProperties();
+  m_exchange.WakeWorkerTask();
+}
+
+// Loading lasts until the sound of the newest path is installed: nothing
+// staged or queued for the worker, the worker not at work (it says so before
+// it takes the queue and after it leaves its sound) and no sound waiting.
+void CAudioPlayer::RefreshLoading()
+{
+  if (!m_loading)
+    return;
+  OfferStagedProperties();
+  if (m_propertiesStaged || m_workerBusy.load(std::memory_order_acquire))
+    return;
+  System::CCriticalSection& lock = m_exchange.GetOutputLock();
+  if (!lock.TryLock())
+    return;
+  const bool waiting = m_pending != nullptr;
+  lock.Unlock();
+  if (!waiting && !m_exchange.HasQueuedProperties())
+    m_loading = false;
+}
+
 // Offline rendering has no deadline but must not render the file's start as
-// silence: it waits (10 s at most) for the worker's sound, offering the
-// staged path again while the worker held the exchange.
+// silence: it waits (10 s at most) for the worker's sound.
 void CAudioPlayer::WaitForLoad()
 {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (m_loading && std::chrono::steady_clock::now() < deadline)
   {
-    if (!m_exchange.HasQueuedProperties())
-      (void)m_exchange.UpdateProperties(m_noChanges);
-    m_exchange.WakeWorkerTask();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     TryInstallPending();
+    RefreshLoading();
   }
 }
 
@@ -270,7 +298,6 @@ void CAudioPlayer::TryInstallPending()
   m_active = pending;
   m_position = 0;
   m_positionSynced = false;
-  m_loading = false;
   m_infoChanged = true;
 }
 
@@ -381,6 +408,7 @@ void CAudioPlayer::DoProcess(const FilterProcessRecord& record)
     }
   }
   TryInstallPending();
+  RefreshLoading();
   m_blockSamples = record.samplesCount;
   m_playedChannels =
       m_active != nullptr ? std::min(static_cast<int>(m_active->channels.size()), m_io.GetOutputsCount()) : 0;
@@ -405,6 +433,7 @@ void CAudioPlayer::DoProcess(const FilterProcessRecord& record)
 bool CAudioPlayer::UpdateOutputParams()
 {
   TryInstallPending();
+  RefreshLoading();
   const int64_t length = GetLength();
   EStatus status = kNoAudio;
   if (m_loading)
@@ -486,6 +515,7 @@ CAudioPlayer::Sound* CAudioPlayer::LoadSound(const char* path) const
 
 void CAudioPlayer::Load()
 {
+  m_workerBusy.store(true, std::memory_order_seq_cst);
   m_exchange.PullBlock(0);
   const CFilterProperties& properties = m_exchange.GetWorkerProperties();
   const auto& flags = properties.GetDirtyFlags(kInputStringsGroup);
@@ -500,6 +530,7 @@ void CAudioPlayer::Load()
   }
   m_exchange.ReleaseWorkerPropertyReferences();
   m_exchange.DispatchNotifications();
+  m_workerBusy.store(false, std::memory_order_release);
 }
 
 } // namespace Korva::Audio::DSP::Filters

@@ -14,6 +14,7 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -131,6 +132,8 @@ private:
   // Audio thread: takes a sound the worker has finished, when the lock is
   // free.
   void TryInstallPending();
+  void OfferStagedProperties();
+  void RefreshLoading();
   void WaitForLoad();
   void ProcessFrame(double* frame, const double* values);
   void AdvancePosition(int64_t advance);
@@ -153,6 +156,9 @@ private:
 
   // Guarded by the exchange's output lock.
   Sound* m_pending = nullptr;
+  // Set by the worker before it takes the queue, cleared after it left its
+  // sound.
+  std::atomic<bool> m_workerBusy{false};
 
   // The audio thread's.
   Sound* m_active = nullptr;
@@ -163,6 +169,7 @@ private:
   bool m_loop = false;
   bool m_playing = false;
   bool m_loading = false;
+  bool m_propertiesStaged = false;
   int m_blockSamples = 0;
   int m_playedChannels = 0;
   int m_sync = kNoSync;

@@ -360,3 +360,36 @@ TEST_F(AudioPlayer, PlayingAllocatesNothing)
   EXPECT_EQ(counter.GetThreadAllocations(), 0);
   EXPECT_TRUE(player.IsPlaying());
 }
+
+// Paths given one after another: the sound of an older one, arriving while a
+// newer one loads, does not end the loading, and the newest file is the one
+// that plays.
+TEST_F(AudioPlayer, TheNewestPathWins)
+{
+  Make("sox -D -r 44100 -n -b 16 -c 1 short.wav synth 100s sine 441");
+  Make("sox -D -r 44100 -n -b 16 -c 1 long.wav synth 3000s sine 441");
+  for (int round = 0; round < 20; ++round)
+  {
+    P player(1);
+    CEffectBench bench(player, kRate, 256);
+    CFilterProperties properties;
+    properties.InitFromFilter(player);
+    properties.ClearAllDirty();
+    for (const char* name : {"short.wav", "missing.wav", "long.wav"})
+    {
+      TextItem* text = CFilterProperties::CreateTextItem(Path(name).c_str());
+      properties.GetInputStringsValues().SetValue(0, text);
+      text->Release();
+      properties.GetFlags(kInputStringsGroup).GetItem(0).SetDirty();
+      player.SetProperties(properties);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (player.IsLoading() && std::chrono::steady_clock::now() < deadline)
+    {
+      (void)bench.Run(MakeConstant(1, 64, 0.0f));
+      (void)player.UpdateOutputParams();
+    }
+    ASSERT_FALSE(player.IsLoading());
+    EXPECT_EQ(player.GetLength(), 3000) << "round " << round;
+  }
+}
