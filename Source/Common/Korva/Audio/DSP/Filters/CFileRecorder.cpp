@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <thread>
 
@@ -78,9 +79,16 @@ CFileRecorder::CFileRecorder(const CFileRecorder& source)
   SetInputParamsInfo(RecorderParams());
 }
 
+// What the audio thread handed over is still written: a recording stopped
+// just before the recorder goes is not lost.
 CFileRecorder::~CFileRecorder()
 {
   m_exchange.StopWorkerTask();
+  if (m_sampleRate != 0.0)
+  {
+    (void)m_exchange.UpdateProperties(m_noChanges);
+    Work();
+  }
   CloseFile();
 }
 
@@ -117,8 +125,10 @@ void CFileRecorder::BeginActivation(const FilterProcessRecord* record)
   m_latencyShared.store(m_latency, std::memory_order_relaxed);
   m_recordedSamples = 0;
   m_stopAt.store(-1, std::memory_order_relaxed);
-  m_generation.fetch_add(1, std::memory_order_release);
+  // Emptied first, so that a worker that sees the new generation takes no
+  // samples of the recording before.
   m_exchange.ClearWorkerBlock();
+  m_generation.fetch_add(1, std::memory_order_release);
 }
 
 void CFileRecorder::EndActivation()
@@ -313,10 +323,24 @@ std::string CFileRecorder::OpenFreeName(const std::string& base)
 
 std::string CFileRecorder::OpenNewFile(const CFilterProperties& properties)
 {
-  Core::CCharString path(TextOf(properties, kDirectory));
-  System::NormalizePath(path);
+  Core::CCharString directory(TextOf(properties, kDirectory));
+  System::NormalizePath(directory);
+  Core::CCharString path(directory);
   System::AppendPathElement(path, TextOf(properties, kFile));
   System::NormalizePath(path);
+  // A "File" that names nothing inside the directory ("", ".", "a/..")
+  // would take the directory's own name and record beside it: the default
+  // name records inside it instead.
+  char* named = System::GetFileNameWithoutExtension(path);
+  const bool nameless = named == nullptr || *named == '\0' || std::strcmp(path.GetString(), directory.GetString()) == 0;
+  delete[] named;
+  if (nameless)
+  {
+    path = directory;
+    const char* fallback = m_inputStrings.GetItem(kFile).GetDefault();
+    System::AppendPathElement(path, fallback != nullptr && *fallback != '\0' ? fallback : "Recording");
+    System::NormalizePath(path);
+  }
   char* folderPart = System::GetFolderPart(path);
   const std::string folder = folderPart != nullptr ? folderPart : "";
   delete[] folderPart;
@@ -349,8 +373,11 @@ void CFileRecorder::Work()
   }
   bool attempted = false;
   std::string chosen;
-  // An unwritable folder is tried again while the recording lasts.
-  if (m_openWanted && stopAt < 0 && !IsFileOpen())
+  const int64_t tail = std::max(m_latencyShared.load(std::memory_order_relaxed), 0);
+  const int64_t limit = stopAt >= 0 ? stopAt + tail : INT64_MAX;
+  // Also for a recording that stopped before the worker came to it. An
+  // unwritable folder is tried again while the recording lasts.
+  if (m_openWanted && limit > 0 && !IsFileOpen())
   {
     attempted = true;
     chosen = OpenNewFile(properties);
@@ -359,8 +386,6 @@ void CFileRecorder::Work()
   const CBackgroundProcessBuffer::Block& block = m_exchange.GetWorkerBlock();
   if (IsFileOpen())
   {
-    const int64_t tail = std::max(m_latencyShared.load(std::memory_order_relaxed), 0);
-    const int64_t limit = stopAt >= 0 ? stopAt + tail : INT64_MAX;
     const int count = static_cast<int>(std::clamp<int64_t>(limit - m_taken, 0, block.samplesCount));
     if (count > 0)
       (void)m_writer.Write(block.channels, count);

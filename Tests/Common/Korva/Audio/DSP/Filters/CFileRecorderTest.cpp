@@ -329,3 +329,44 @@ TEST_F(FileRecorder, RecordingAllocatesNothingOnTheAudioThread)
   }
   EXPECT_EQ(counter.GetThreadAllocations(), 0);
 }
+
+// A "File" that names nothing inside "Directory" records under the default
+// name inside it, not beside it under the directory's own name.
+TEST_F(FileRecorder, ANamelessFileRecordsInsideTheDirectory)
+{
+  for (const char* file : {"", ".", "Sub/.."})
+  {
+    SCOPED_TRACE(file);
+    R recorder(m_settings);
+    CEffectBench bench(recorder, kRate, 256, 2, 0);
+    SetString(recorder, R::kFile, file);
+    bench.SetParam(0, R::kOn);
+    (void)bench.Run(Numbered(2560));
+    ASSERT_TRUE(WaitForFile(recorder, true));
+    bench.SetParam(0, R::kOff);
+    ASSERT_TRUE(RunUntilClosed(bench, recorder, 2560));
+  }
+  const std::vector<std::string> files = Recordings();
+  ASSERT_EQ(files.size(), 3u);
+  for (const std::string& file : files)
+    EXPECT_NE(file.find(" Take"), std::string::npos) << file;
+  for (const auto& entry : std::filesystem::directory_iterator(m_folder.GetPath()))
+    EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+}
+
+// Stopped and gone at once: what the audio thread handed over is written
+// before the recorder goes.
+TEST_F(FileRecorder, ARecordingStoppedJustBeforeDestructionIsKept)
+{
+  {
+    R recorder(m_settings);
+    CEffectBench bench(recorder, kRate, 256, 2, 0);
+    bench.SetParam(0, R::kOn);
+    (void)bench.Run(Numbered(512));
+    bench.SetParam(0, R::kOff);
+  }
+  const std::vector<std::string> files = Recordings();
+  ASSERT_EQ(files.size(), 1u);
+  const Signal recorded = ReadBack(files[0], 2);
+  ExpectSameSamples(recorded, Numbered(512));
+}
