@@ -122,11 +122,7 @@ void CPitchBender::OnReset()
 {
   ClearChannels();
   m_oversampler.Reset();
-  for (Core::TCircularBuffer<double>& line : m_dryLines)
-  {
-    std::fill(line.GetData(), line.GetData() + line.GetSize(), 0.0);
-    line.SetPosition(0);
-  }
+  ClearDelayLines(m_dryLines);
 }
 
 void CPitchBender::ProcessFrame(double* frame, const double* values, int channels)
@@ -142,11 +138,7 @@ void CPitchBender::ProcessFrame(double* frame, const double* values, int channel
   for (int channel = 0; channel < channels; ++channel)
   {
     const double x = frame[channel];
-    Core::TCircularBuffer<double>& line = m_dryLines[channel];
-    const int index = (line.GetPosition() + 1) & line.GetMask();
-    line.SetPosition(index);
-    line.GetData()[index] = x;
-    const double dry = line.At(index - m_dryDelay);
+    const double dry = DelayThrough(m_dryLines[channel], x, m_dryDelay);
     Algorithm::CPitchShiftEngine::ChannelState& state = m_channels[channel];
     auto shift = [this, &state](double value) {
       m_engine.ProcessSample(state, value);

@@ -144,11 +144,7 @@ void CSimplePitchShifter::OnReset()
 {
   ClearVoices();
   m_oversampler.Reset();
-  for (Core::TCircularBuffer<double>& line : m_dryLines)
-  {
-    std::fill(line.GetData(), line.GetData() + line.GetSize(), 0.0);
-    line.SetPosition(0);
-  }
+  ClearDelayLines(m_dryLines);
 }
 
 void CSimplePitchShifter::ProcessFrame(double* frame, int channels)
@@ -157,11 +153,7 @@ void CSimplePitchShifter::ProcessFrame(double* frame, int channels)
   for (int channel = 0; channel < channels; ++channel)
   {
     const double x = frame[channel];
-    Core::TCircularBuffer<double>& line = m_dryLines[channel];
-    const int index = (line.GetPosition() + 1) & line.GetMask();
-    line.SetPosition(index);
-    line.GetData()[index] = x;
-    const double dry = line.At(index - m_dryDelay);
+    const double dry = DelayThrough(m_dryLines[channel], x, m_dryDelay);
     Algorithm::CPitchShiftVoice& voice = m_voices[channel];
     auto shift = [&voice](double value) {
       voice.Process(value);

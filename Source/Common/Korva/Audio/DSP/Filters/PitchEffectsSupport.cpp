@@ -2,6 +2,7 @@
 
 #include "Korva/DataModel/Objects/CEnumToText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Korva::Audio::DSP::Filters {
@@ -26,6 +27,15 @@ int RoundHalfAway(double value)
 int PitchDelayLineSize(double sampleRate, double seconds)
 {
   return 3 * static_cast<int>(seconds * sampleRate + 0.5) + 1;
+}
+
+void ClearDelayLines(Core::Array<Core::TCircularBuffer<double>>& lines)
+{
+  for (Core::TCircularBuffer<double>& line : lines)
+  {
+    std::fill(line.GetData(), line.GetData() + line.GetSize(), 0.0);
+    line.SetPosition(0);
+  }
 }
 
 } // namespace Korva::Audio::DSP::Filters
