@@ -6,7 +6,7 @@
 //
 // Oracle: every output sample is finite and within the input plus the file's
 // peak at the largest trim; "Status" is one of its four states, "Play Head"
-// within 0 to 100, and the play position within the file.
+// within 0 to 100, and a playing position before the file's end.
 
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/CFilterProperties.h"
@@ -175,8 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const double head = player.GetPrivateOutputParamsValues().GetValue(CAudioPlayer::kPlayHead);
     KORVA_FUZZ_CHECK(status >= 0.0 && status <= 3.0 && status == std::floor(status));
     KORVA_FUZZ_CHECK(head >= 0.0 && head <= 100.0);
-    KORVA_FUZZ_CHECK(player.GetLength() == 0 || (player.GetPosition() >= 0 && player.GetPosition() < player.GetLength()) ||
-                     !player.IsPlaying());
+    // Before the file (a host position before its start) counts up to it.
+    KORVA_FUZZ_CHECK(!player.IsPlaying() || player.GetLength() == 0 || player.GetPosition() < player.GetLength());
   }
   return 0;
 }

@@ -40,7 +40,7 @@ protected:
 
   // Points the player at the file and plays silence until the worker's
   // sound is installed.
-  static void Load(CEffectBench& bench, P& player, const std::string& path)
+  static void Load(P& player, const std::string& path)
   {
     CFilterProperties properties;
     properties.InitFromFilter(player);
@@ -58,7 +58,6 @@ protected:
     }
     ASSERT_FALSE(player.IsLoading()) << path;
     (void)player.UpdateOutputData();
-    (void)bench;
   }
 
   static void TogglePlay(CEffectBench& bench) { bench.SetParam(P::kTogglePlay, 1.0); }
@@ -83,7 +82,7 @@ TEST_F(AudioPlayer, AMonoFilePlaysOnEveryOutput)
   Make("sox -D -r 44100 -n -b 16 -c 1 mono.wav synth 2000s sine 441 gain -6");
   P player(2);
   CEffectBench bench(player, kRate, 256);
-  Load(bench, player, Path("mono.wav"));
+  Load(player, Path("mono.wav"));
   EXPECT_EQ(player.GetLength(), 2000);
   EXPECT_EQ(Status(player), P::kPaused);
   TogglePlay(bench);
@@ -99,7 +98,7 @@ TEST_F(AudioPlayer, AFourChannelFileInATwoChannelCellPlaysItsFirstTwo)
   Make("sox -D -r 44100 -n -b 16 -c 4 four.wav synth 1000s sine 300 sine 600 sine 900 sine 1200 gain -6");
   P player(2);
   CEffectBench bench(player, kRate, 500);
-  Load(bench, player, Path("four.wav"));
+  Load(player, Path("four.wav"));
   TogglePlay(bench);
   const Signal output = bench.Run(MakeConstant(2, 1000, 0.0f));
   Make("sox -D four.wav -t f32 -e floating-point left.f32 remix 1");
@@ -123,7 +122,7 @@ TEST_F(AudioPlayer, MixCrossfadesFromTheInputToTheTrimmedFile)
   Make("sox -D -r 44100 -n -b 16 -c 1 mono.wav synth 1000s sine 441 gain -6");
   P player(3);
   CEffectBench bench(player, kRate, 256);
-  Load(bench, player, Path("mono.wav"));
+  Load(player, Path("mono.wav"));
   const Signal dry = MakeSine(3, 600, 1000.0, kRate, 0.3);
   bench.SetParam(P::kMix, 0.0);
   TogglePlay(bench);
@@ -165,7 +164,7 @@ TEST_F(AudioPlayer, RestartTriggerAndToggle)
   Make(kRampCommand);
   P player(1);
   CEffectBench bench(player, kRate, 100);
-  Load(bench, player, Path("ramp.wav"));
+  Load(player, Path("ramp.wav"));
   TogglePlay(bench);
   (void)bench.Run(MakeConstant(1, 300, 0.0f));
   EXPECT_EQ(player.GetPosition(), 300);
@@ -189,7 +188,7 @@ TEST_F(AudioPlayer, LoopWrapsToTheStart)
   Make(kRampCommand);
   P player(1);
   CEffectBench bench(player, kRate, 128);
-  Load(bench, player, Path("ramp.wav"));
+  Load(player, Path("ramp.wav"));
   bench.SetParam(P::kLoop, 1.0);
   TogglePlay(bench);
   const Signal output = bench.Run(MakeConstant(1, 2500, 0.0f));
@@ -209,7 +208,7 @@ TEST_F(AudioPlayer, SyncFollowsTheTransport)
   CEffectBench bench(player, kRate, 100);
   CScriptedTransport transport(kRate);
   bench.SetTransport(&transport);
-  Load(bench, player, Path("ramp.wav"));
+  Load(player, Path("ramp.wav"));
   bench.SetParam(P::kSync, 2.0);
   transport.samples = 250;
   const Signal synced = bench.Run(MakeConstant(1, 100, 0.0f));
@@ -240,7 +239,7 @@ TEST_F(AudioPlayer, BypassPausesAndUnbypassRestarts)
   Make(kRampCommand);
   P player(1);
   CEffectBench bench(player, kRate, 100);
-  Load(bench, player, Path("ramp.wav"));
+  Load(player, Path("ramp.wav"));
   TogglePlay(bench);
   (void)bench.Run(MakeConstant(1, 300, 0.0f));
   player.SetBypass(true);
@@ -258,13 +257,13 @@ TEST_F(AudioPlayer, FlacSamplesAndTitles)
   Make("flac -s -f -T TITLE=\"Ramp Take 3\" -o ramp.flac ramp.wav");
   P wav(1);
   CEffectBench wavBench(wav, kRate, 256);
-  Load(wavBench, wav, Path("ramp.wav"));
+  Load(wav, Path("ramp.wav"));
   EXPECT_STREQ(wav.GetOutputStringsValues().GetValue(0), "ramp");
   TogglePlay(wavBench);
   const Signal fromWav = wavBench.Run(MakeConstant(1, 1000, 0.0f));
   P flac(1);
   CEffectBench flacBench(flac, kRate, 256);
-  Load(flacBench, flac, Path("ramp.flac"));
+  Load(flac, Path("ramp.flac"));
   EXPECT_STREQ(flac.GetOutputStringsValues().GetValue(0), "Ramp Take 3");
   EXPECT_TRUE(flac.GetOutputStringsDirtyFlags().GetAt(0)->IsDirty());
   TogglePlay(flacBench);
@@ -279,7 +278,7 @@ TEST_F(AudioPlayer, AFileAtAnotherRateKeepsItsPitch)
   Make("sox -D -r 48000 -n -b 24 -c 1 tone.wav synth 1 sine 1000 gain -6");
   P player(1);
   CEffectBench bench(player, kRate, 512);
-  Load(bench, player, Path("tone.wav"));
+  Load(player, Path("tone.wav"));
   TogglePlay(bench);
   const Signal output = bench.Run(MakeConstant(1, 44100, 0.0f));
   const std::vector<double> measured = MeasurePeakFrequencies(output, kRate, 4410);
@@ -295,7 +294,7 @@ TEST_F(AudioPlayer, AFileThatCannotBePlayedSaysWhy)
   CEffectBench bench(player, kRate, 256);
   for (const char* name : {"missing.wav", "broken.wav"})
   {
-    Load(bench, player, Path(name));
+    Load(player, Path(name));
     EXPECT_EQ(Status(player), P::kNoAudio) << name;
     const std::string info = player.GetOutputStringsValues().GetValue(0);
     EXPECT_EQ(info.rfind("Cannot play \"", 0), 0u) << info;
@@ -309,7 +308,7 @@ TEST_F(AudioPlayer, AOneSampleFileHasItsPlayHeadAtTheStart)
   Make("sox -D -r 44100 -n -b 16 -c 1 one.wav synth 1s sine 441");
   P player(1);
   CEffectBench bench(player, kRate, 256);
-  Load(bench, player, Path("one.wav"));
+  Load(player, Path("one.wav"));
   ASSERT_EQ(player.GetLength(), 1);
   (void)player.UpdateOutputParams();
   EXPECT_EQ(player.GetPrivateOutputParamsValues().GetValue(P::kPlayHead), 0.0);
@@ -329,7 +328,7 @@ TEST_F(AudioPlayer, ARelativePathIsFoundInTheDocumentsFolder)
   setenv("XDG_CONFIG_HOME", Path(".config").c_str(), 1);
   P player(1);
   CEffectBench bench(player, kRate, 256);
-  Load(bench, player, "clips/ramp.wav");
+  Load(player, "clips/ramp.wav");
   EXPECT_EQ(player.GetLength(), 1000);
   EXPECT_STREQ(player.GetOutputStringsValues().GetValue(0), "ramp");
   setenv("HOME", savedHome.c_str(), 1);
@@ -346,7 +345,7 @@ TEST_F(AudioPlayer, PlayingAllocatesNothing)
   Make("sox -D -r 48000 -n -b 16 -c 2 tone.wav synth 1 sine 1000 sine 500 gain -6");
   P player(2);
   CEffectBench bench(player, kRate, 256);
-  Load(bench, player, Path("tone.wav"));
+  Load(player, Path("tone.wav"));
   bench.SetParam(P::kLoop, 1.0);
   TogglePlay(bench);
   bench.ProcessPrepared(256);
