@@ -5,7 +5,7 @@
 // toggles, triggers, bypasses and transport jumps.
 //
 // Oracle: every output sample is finite and within the input plus the file's
-// peak at the largest trim; "Status" is one of its four states, "Play Head"
+// peak at the largest trim (and the converter's ringing at a jump); "Status" is one of its four states, "Play Head"
 // within 0 to 100, and a playing position before the file's end.
 
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
@@ -136,8 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   record.inputs = &inputs;
   record.outputs = &outputs;
   record.samplesCount = kFrames;
-  // Trim +20 dB on a full-scale file, crossfaded with the input.
-  const float bound = 10.0f + 0.5f + 1e-3f;
+  // Trim +20 dB on a full-scale file, crossfaded with the input; the
+  // converter of a file at another rate rings by up to 9 % of a jump (a
+  // trigger or a loop from +1 to -1) on either side.
+  const float bound = 10.0f * 1.2f + 0.5f;
   for (int step = 0; step < 64 && !reader.AtEnd(); ++step)
   {
     properties.ClearAllDirty();
