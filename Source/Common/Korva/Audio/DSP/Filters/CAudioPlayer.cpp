@@ -333,7 +333,7 @@ void CAudioPlayer::ProcessFrame(double* frame, const double* values)
       for (int channel = 0; channel < played; ++channel)
         m_sources[channel] = sound.channels[channel] + m_position;
       const int available = static_cast<int>(
-          std::min<int64_t>(length - m_position, static_cast<int64_t>(std::ceil(m_blockSamples / sound.ratio)) + 1));
+          std::min<int64_t>(length - m_position, static_cast<int64_t>(std::ceil(m_blockSamples / sound.ratio))));
       advance = sound.resampler->ProcessRaw(m_sources.data(), m_resampledPointers.data(), available, 1, sound.ratio);
       for (int channel = 0; channel < played; ++channel)
         file[channel] = m_resampled[channel];
