@@ -24,12 +24,15 @@
 #include "Korva/Audio/DSP/Filters/CRotator.h"
 #include "Korva/Audio/DSP/Filters/CSimpleAutoFilter.h"
 #include "Korva/Audio/DSP/Filters/CSimpleChorus.h"
+#include "Korva/Audio/DSP/Filters/CPitchBender.h"
 #include "Korva/Audio/DSP/Filters/CSimpleCompressor.h"
 #include "Korva/Audio/DSP/Filters/CSimpleDucker.h"
 #include "Korva/Audio/DSP/Filters/CSimpleFDNReverb.h"
 #include "Korva/Audio/DSP/Filters/CSimpleFlanger.h"
 #include "Korva/Audio/DSP/Filters/CSimpleGate.h"
+#include "Korva/Audio/DSP/Filters/CSimpleHarmonizer.h"
 #include "Korva/Audio/DSP/Filters/CSimplePhaser.h"
+#include "Korva/Audio/DSP/Filters/CSimplePitchShifter.h"
 #include "Korva/Audio/DSP/Filters/CSimpleTremolo.h"
 
 #include <benchmark/benchmark.h>
@@ -89,6 +92,11 @@ const std::vector<EffectCase>& Effects()
       {"SweepFilter", [](int n) { return new CSimpleAutoFilter(CSimpleAutoFilter::Config{n}); },
        {{2, 70.0}, {3, 80.0}, {4, 2.0}}, 1, 1000.0, 2000.0},
       {"Rotator", [](int n) { return new CRotator(CRotator::Config{n}); }, {{1, 150.0}, {14, 50.0}}, 3, 0.0, 1.0},
+      {"PitchShifter", [](int n) { return new CSimplePitchShifter(n); }, {{0, 7.0}, {2, 50.0}}, 0, 7.0, 5.0},
+      {"PitchBender", [](int n) { return new CPitchBender(n); }, {{0, 50.0}, {2, 12.0}}, 0, 50.0, 60.0},
+      {"Harmonizer", [](int n) { return new CSimpleHarmonizer(n); }, {{4, 2.0}, {7, 1.0}, {8, -3.0}}, 5, 50.0, 60.0},
+      {"HarmonizerMC", [](int n) { return new CSimpleHarmonizerMultiMono(n); }, {{4, 2.0}, {7, 1.0}, {8, -3.0}}, 5,
+       50.0, 60.0},
   };
   return effects;
 }

@@ -9,8 +9,9 @@
 //   samples; Convolver<L>/Std two two-stage FFT convolvers alone with the
 //   same block sizes on the same data (aim: within 1.2x).
 // - Zita<L>@<B>/Korva is the same effect in host blocks of B frames;
-//   Zita<L>@<B>/Std zita-convolver (its worker threads on, as a host runs it)
-//   with the same stereo impulse and quantum B (aim: no slower).
+//   Zita<L>@<B>/Std zita-convolver (its partitions on its realtime threads,
+//   each block waiting for the partitions due in it) with the same stereo
+//   impulse and quantum B (aim: no slower).
 // - Convolver524288@64/WorstBlocks plays 64-frame blocks and reports the
 //   99th percentile of the audio thread's block time against the block's
 //   budget (1.33 ms at 48 kHz): the tail runs on the worker, so it must stay
@@ -199,7 +200,9 @@ void ConvolverZita(benchmark::State& state, int length, int frames)
     for (int channel = 0; channel < 2; ++channel)
       std::memcpy(zita.inpdata(static_cast<uint32_t>(channel)), block.inputs.GetItem(channel).GetReadData(),
                   sizeof(float) * static_cast<size_t>(frames));
-    (void)zita.process(false);
+    // In step: each block waits for the partitions due in it, so the time is
+    // that of output ready to play, as our effect's is.
+    (void)zita.process(true);
     for (int channel = 0; channel < 2; ++channel)
       std::memcpy(block.outputs.GetItem(channel).GetWriteData(), zita.outdata(static_cast<uint32_t>(channel)),
                   sizeof(float) * static_cast<size_t>(frames));

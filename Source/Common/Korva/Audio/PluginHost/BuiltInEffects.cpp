@@ -3,6 +3,7 @@
 #include "Korva/Audio/DSP/CMSDecoder.h"
 #include "Korva/Audio/DSP/CMSEncoder.h"
 #include "Korva/Audio/DSP/Filters/BiquadFilterEffects.h"
+#include "Korva/Audio/DSP/Filters/CAudioPlayer.h"
 #include "Korva/Audio/DSP/Filters/CCombFilter.h"
 #include "Korva/Audio/DSP/Filters/CCombFilterIIR.h"
 #include "Korva/Audio/DSP/Filters/CConvolver.h"
@@ -13,6 +14,7 @@
 #include "Korva/Audio/DSP/Filters/CMultiTapDelay.h"
 #include "Korva/Audio/DSP/Filters/CMuteFilter.h"
 #include "Korva/Audio/DSP/Filters/CPhaseFlipFilter.h"
+#include "Korva/Audio/DSP/Filters/CPitchBender.h"
 #include "Korva/Audio/DSP/Filters/CQuorlWah.h"
 #include "Korva/Audio/DSP/Filters/CRotator.h"
 #include "Korva/Audio/DSP/Filters/CSimpleAutoFilter.h"
@@ -24,8 +26,10 @@
 #include "Korva/Audio/DSP/Filters/CSimpleFlanger.h"
 #include "Korva/Audio/DSP/Filters/CSimpleFrequencyShifter.h"
 #include "Korva/Audio/DSP/Filters/CSimpleGate.h"
+#include "Korva/Audio/DSP/Filters/CSimpleHarmonizer.h"
 #include "Korva/Audio/DSP/Filters/CSimplePan.h"
 #include "Korva/Audio/DSP/Filters/CSimplePhaser.h"
+#include "Korva/Audio/DSP/Filters/CSimplePitchShifter.h"
 #include "Korva/Audio/DSP/Filters/CSimpleStereoStrip.h"
 #include "Korva/Audio/DSP/Filters/CSimpleTremolo.h"
 #include "Korva/Audio/DSP/Filters/CompositeEffects.h"
@@ -116,6 +120,12 @@ bool RegisterBuiltInEffects(const char* productTitle, int channels)
                                                        n));
   step(RegisterEntry<28, CSimpleFrequencyShifter, int>("{FE181886-3B1B-4878-9350-1EDDEAF540A6}", "Freq Shifter",
                                                          title, n));
+  step(RegisterEntry<29, CSimplePitchShifter, int>("{8EFEEA2C-223F-4EA2-9839-27AA4C2771D8}", "Pitch Shifter",
+                                                     title, n));
+  step(RegisterEntry<30, CSimpleHarmonizer, int>("{A78C62F9-51FF-471C-A7DA-59C04D590F4A}", "Harmonizer", title, n));
+  step(RegisterEntry<31, CSimpleHarmonizerMultiMono, int>("{C4987E3B-2ECA-47A0-9BE5-1EF448EECFD6}", "Harmonizer",
+                                                            title, n));
+  step(RegisterEntry<32, CPitchBender, int>("{83D3D1F2-0378-408D-A9E9-2438554BA070}", "Pitch Bender", title, n));
   step(RegisterEntry<33, CQuorlWah, int>("{8C480540-F857-4EEE-80CA-F98DDFB7EA98}", "Quorl Wah", title, n));
   step(RegisterEntry<34, CEcho, CEcho::Create>("{6D7CEC42-D610-4006-AAF3-71E446A82022}", "Echo", title,
                                                  CEcho::Create{n, 8000.0}));
@@ -123,8 +133,11 @@ bool RegisterBuiltInEffects(const char* productTitle, int channels)
   step(RegisterEntry<36, CMultiTapDelay, CMultiTapDelay::Create>("{6EDD6A47-3D5E-41C9-A190-CC3BBD839AEF}",
                                                                    "MultiTap Delay", title,
                                                                    CMultiTapDelay::Create{n, 8, 5000.0}));
+  step(RegisterEntry<37, CAudioPlayer, int>("{4F8068AB-8D29-40CB-BFB8-A3CA0CF35ADB}", "Audio Player", title, n));
   step(RegisterEntry<38, CConvolver, int>("{86DDD905-0FF9-4F60-94FA-1D59513D9F56}", "Convolver", title, n));
   step(RegisterEntry<39, CMIDIThruFilter>("{78058F68-170C-46CC-9043-4D6AFC8D504B}", "MIDIThru", title));
+  // The Audio Player again, under the id the cells' audio-file loader uses.
+  step(RegisterEntry<40, CAudioPlayer, int>("{99717D10-9FBD-4CCE-92EF-158A15B81CB9}", "Audio Player", title, n));
   step(RegisterEntry<41, CPhaseFlipFilter, int>("{777A2B8E-023C-4FE4-91B4-5F1D649D2D97}", "Phase Flip", title, n));
   return all;
 }

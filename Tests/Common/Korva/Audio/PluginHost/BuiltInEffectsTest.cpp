@@ -71,11 +71,17 @@ TEST(BuiltInEffectsTest, EachClassIdCreatesItsEffect)
       {"{CC4F3247-23D4-468E-B6E6-C8C0ACD45C72}", "Bit Crusher", "1.0", 13},
       {"{DCFE8E7D-52C7-410A-A65A-5C8F367890FC}", "Wave Shaper", "1.0", 13},
       {"{FE181886-3B1B-4878-9350-1EDDEAF540A6}", "Freq Shifter", "1.1", 13},
+      {"{8EFEEA2C-223F-4EA2-9839-27AA4C2771D8}", "Pitch Shifter", "1.1", 13},
+      {"{A78C62F9-51FF-471C-A7DA-59C04D590F4A}", "Harmonizer", "1.0", 13},
+      {"{C4987E3B-2ECA-47A0-9BE5-1EF448EECFD6}", "Harmonizer MC", "1.0", 13},
+      {"{83D3D1F2-0378-408D-A9E9-2438554BA070}", "Pitch Bender", "1.0", 13},
       {"{8C480540-F857-4EEE-80CA-F98DDFB7EA98}", "Quorl Wah", "1.1", 13},
       {"{6D7CEC42-D610-4006-AAF3-71E446A82022}", "Echo", "1.3", 13},
       {"{74B23332-66DA-47B6-886D-74A832F21900}", "Reverb", "1.2", 13},
       {"{6EDD6A47-3D5E-41C9-A190-CC3BBD839AEF}", "MultiTap Delay", "1.3", 13},
+      {"{4F8068AB-8D29-40CB-BFB8-A3CA0CF35ADB}", "Audio Player", "1.0", 12},
       {"{86DDD905-0FF9-4F60-94FA-1D59513D9F56}", "Convolver", "1.0", 13},
+      {"{99717D10-9FBD-4CCE-92EF-158A15B81CB9}", "Audio Player", "1.0", 12},
       {"{78058F68-170C-46CC-9043-4D6AFC8D504B}", "MIDI Thru", "1.0", 2},
       {"{777A2B8E-023C-4FE4-91B4-5F1D649D2D97}", "Phase Flip", "1.0", 13},
   };
@@ -89,6 +95,12 @@ TEST(BuiltInEffectsTest, EachClassIdCreatesItsEffect)
     EXPECT_STREQ(plugin->GetProductInfo().GetVersion(), c.version);
     EXPECT_EQ(plugin->GetProductInfo().GetProductCode(), c.productCode);
   }
+}
+
+TEST(BuiltInEffectsTest, EveryEntryRegisters)
+{
+  EXPECT_TRUE(RegisterBuiltInEffects(kTitle, 8));
+  EXPECT_TRUE(RegisterBuiltInEffects(kTitle, 8)) << "the same answer again";
 }
 
 TEST(BuiltInEffectsTest, KeysAreComparedExactly)

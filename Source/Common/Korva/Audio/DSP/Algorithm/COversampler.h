@@ -77,6 +77,27 @@ public:
     }
   }
 
+  // One sample of one channel through the cascade at the given level, with
+  // operation(x) at the innermost rate: each stage interpolates the sample
+  // and an inserted zero, runs both one level deeper and keeps the
+  // decimator's output for the first of the pair.
+  template <class Operation>
+  double ProcessChannelSample(int channel, double x, int level, Operation& operation)
+  {
+    if (level <= 0)
+      return operation(x);
+    COversamplingStage& stage = m_stages[level - 1];
+    double a = x;
+    double b = 0.0;
+    stage.GetInterpolator().ProcessSample(channel, a);
+    stage.GetInterpolator().ProcessSample(channel, b);
+    a = ProcessChannelSample(channel, a, level - 1, operation);
+    b = ProcessChannelSample(channel, b, level - 1, operation);
+    stage.GetDecimator().ProcessSample(channel, a);
+    stage.GetDecimator().ProcessSample(channel, b);
+    return a;
+  }
+
 private:
   Core::Array<COversamplingStage> m_stages;
   Core::Array<Core::Array<double>> m_scratch;

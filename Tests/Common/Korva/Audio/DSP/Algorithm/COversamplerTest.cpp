@@ -97,3 +97,33 @@ TEST(COversampler, StagesAddedBySetStagesHoldStateForEveryChannelInUse)
   oversampler.ProcessFrame(frame, 4, 2, identity);
   EXPECT_EQ(frame[0], frame[3]);
 }
+
+// One channel's sample through the cascade runs the innermost operation
+// 2^stages times and gives what the frame-wise scheme gives that channel.
+TEST(COversampler, TheChannelSchemeMatchesTheFrameScheme)
+{
+  for (int stages : {0, 1, 2})
+  {
+    COversampler perChannel(2, stages);
+    COversampler perFrame(2, stages);
+    int calls = 0;
+    auto square = [&calls](double x) {
+      ++calls;
+      return x * x - 0.25 * x;
+    };
+    auto squareFrame = [](double* values, int channels) {
+      for (int channel = 0; channel < channels; ++channel)
+        values[channel] = values[channel] * values[channel] - 0.25 * values[channel];
+    };
+    for (int index = 0; index < 300; ++index)
+    {
+      double frame[2] = {std::sin(0.07 * index), std::cos(0.03 * index)};
+      const double expected[2] = {perChannel.ProcessChannelSample(0, frame[0], stages, square),
+                                  perChannel.ProcessChannelSample(1, frame[1], stages, square)};
+      perFrame.ProcessFrame(frame, 2, stages, squareFrame);
+      ASSERT_DOUBLE_EQ(frame[0], expected[0]) << stages << " stages, sample " << index;
+      ASSERT_DOUBLE_EQ(frame[1], expected[1]) << stages << " stages, sample " << index;
+    }
+    EXPECT_EQ(calls, 600 << stages);
+  }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Korva/Audio/DSP/Algorithm/COversampler.h"
+#include "Korva/Audio/DSP/Algorithm/CPitchShiftEngine.h"
+#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/CPerSampleIO.h"
+#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Core/Array.h"
+#include "Korva/Core/TCircularBuffer.h"
+
+namespace Korva::Audio::DSP::Filters {
+
+// Bends all channels between two transpositions under one control,
+// "Position": linear in semitones from "Lo Shift" at 0 % to "Hi Shift" at
+// 100 %. One engine at four times the host rate (two steep 2x stages) shifts
+// every channel alike. While the bend is zero the wet signal fades out
+// (time constant 21.7 ms), so an unbent signal passes dry.
+//
+// The dry signal is delayed by the wet path's delay (half the window, the
+// centre of the taps' sweep), which is reported as latency: the host then
+// lines the output up whether it is wet, dry or a mix.
+class CPitchBender : public CBaseCoreDSPFilter
+{
+public:
+  enum EParam
+  {
+    kPosition,
+    kLoShift,
+    kHiShift,
+    kMix,
+    kLookahead,
+    kMode,
+    kParamsCount
+  };
+
+  explicit CPitchBender(int channelsCount);
+  CPitchBender(const CPitchBender& source);
+  ~CPitchBender() override = default;
+
+  IFilter* Clone() const override { return new CPitchBender(*this); }
+  const IConstFilterProductInfo& GetProductInfo() const override;
+  const IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
+  void OnInputParamsChanged(const Containers::IConstValueVector<double>& values) override;
+  void OnInitializeProcessing(const FilterInitRecord& record, bool changed) override;
+  void OnReset() override;
+  void DoProcess(const FilterProcessRecord& record) override;
+
+  const Algorithm::CPitchShiftEngine& GetEngine() const { return m_engine; }
+  double GetZeroBendLevel() const { return m_zeroBendLevel; }
+
+private:
+  void UpdateWindow(const double* values);
+  void ClearChannels();
+  void ProcessFrame(double* frame, const double* values, int channels);
+
+  CPerSampleIO<double> m_io;
+  CProcessInfo m_processInfo;
+  Algorithm::COversampler m_oversampler;
+  Algorithm::CPitchShiftEngine m_engine;
+  Core::Array<Algorithm::CPitchShiftEngine::ChannelState> m_channels;
+  Core::Array<Core::TCircularBuffer<double>> m_dryLines;
+  double m_values[kParamsCount] = {0.0, 0.0, 0.0, 50.0, 30.0, 1.0};
+  CParamsRamp m_ramp;
+  double m_smoothing = 0.0;
+  // Towards 1 while the bend is zero; the wet share is mix x (1 - level).
+  double m_zeroBendLevel = 0.0;
+  int m_dryDelay = 0;
+};
+
+} // namespace Korva::Audio::DSP::Filters
