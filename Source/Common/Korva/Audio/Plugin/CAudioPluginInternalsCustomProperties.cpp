@@ -37,7 +37,6 @@ void CAudioPluginInternalsBase::SetUpCustomPropertyInit()
   SetInputDefaults();
   m_customPropInitFactory = std::make_unique<CAudioCustomPropInitFactory>(*this);
   const int count = m_inputCustomProperties.GetCount();
-  m_lockedCustomPropertyValues.assign(static_cast<size_t>(count), nullptr);
   for (int i = 0; i < count; ++i)
   {
     auto& factory = m_inputCustomProperties.GetItem(i);
@@ -82,16 +81,6 @@ void CAudioPluginInternalsBase::ReleaseDelayLoadConnections()
 {
   for (auto& handler : m_delayLoadHandlers)
     handler->Disconnect();
-}
-
-void CAudioPluginInternalsBase::UnlockCustomPropertyValues()
-{
-  for (DataModel::IObjectStateLock*& lock : m_lockedCustomPropertyValues)
-  {
-    if (lock != nullptr)
-      lock->Unlock();
-    lock = nullptr;
-  }
 }
 
 DSP::AudioInitSettings CAudioPluginInternalsBase::GetAudioInitSettings() const

@@ -936,18 +936,18 @@ void CAudioPluginInternalsBase::ResumeEditorModel()
     editor->ResumeSkinModel();
 }
 
-bool CAudioPluginInternalsBase::WriteEditorState(Serialization::IWriteDataStream& stream) const
+bool CAudioPluginInternalsBase::WriteEditorState(Serialization::IWriteDataStream& stream, const char* key) const
 {
   const ICustomPluginGUI* editor = GetEditor();
-  return editor == nullptr || stream.WriteObject("GUI", *editor);
+  return editor == nullptr || stream.WriteObject(key, *editor);
 }
 
 // Absent from a full document, the editor reads an empty object, which
 // resets its state; an incremental one leaves it alone.
-void CAudioPluginInternalsBase::ReadEditorState(const Serialization::IReadDataStream& stream)
+void CAudioPluginInternalsBase::ReadEditorState(const Serialization::IReadDataStream& stream, const char* key)
 {
   ICustomPluginGUI* editor = GetEditor();
-  if (editor == nullptr || stream.ReadObject("GUI", *editor) || stream.IsIncremental())
+  if (editor == nullptr || stream.ReadObject(key, *editor) || stream.IsIncremental())
     return;
   const Serialization::CEmptyDataObject empty(false, stream.GetContext());
   editor->DeSerializeFrom(empty);
