@@ -244,6 +244,7 @@ void CAudioPluginInternalsBase::OnPresetChanged()
 
 void CAudioPluginInternalsBase::ServicePresetRequests()
 {
+  KORVA_ASSERT_NOT_REALTIME("CAudioPluginInternalsBase::ServicePresetRequests");
   if (m_presets == nullptr)
     return;
   int bank = -1;
@@ -378,6 +379,7 @@ void CAudioPluginInternalsBase::NotifyStateChanged()
 
 void CAudioPluginInternalsBase::DeliverDeferredNotifications()
 {
+  KORVA_ASSERT_NOT_REALTIME("CAudioPluginInternalsBase::DeliverDeferredNotifications");
   if (m_stateChangeDeferred.exchange(false, std::memory_order_acq_rel))
     m_stateChanged.Notify();
   DeliverDeferredEditorNotifications();
@@ -496,6 +498,7 @@ bool CAudioPluginInternalsBase::UpdateOutputs(bool wait)
 
 bool CAudioPluginInternalsBase::PublishOutputs(bool wait)
 {
+  KORVA_ASSERT_NOT_REALTIME("CAudioPluginInternalsBase::PublishOutputs");
   return m_outputs.Publish(wait);
 }
 

@@ -187,7 +187,8 @@ public:
   // What the 100 ms flush timer runs: the retired values of the input
   // strings, curves and surfaces are freed where nothing holds them any
   // more; so are those of the custom properties, unless the options keep
-  // them for the main thread, to which the work is then posted.
+  // them for the main thread, to which the work is then posted. Never on
+  // the audio thread (it frees).
   void FlushRetiredInputValues();
 
   // True on a thread between BeginProcessing and EndProcessing of any
@@ -196,6 +197,7 @@ public:
   // their listeners may lock, allocate or do I/O.
   static bool IsInsideBlock();
   // What the 50 ms timer runs first: the events held back inside blocks.
+  // Never on the audio thread.
   void DeliverDeferredNotifications();
 
   // Nested, on the thread that holds the state lock between the two.

@@ -11,6 +11,7 @@
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/IObjectStateLock.h"
 #include "Korva/DataModel/Objects/CCustomPropertyDelayLoadHandler.h"
+#include "Korva/System/RealtimeScope.h"
 
 #include <cmath>
 
@@ -118,6 +119,7 @@ ProcessingSettings CAudioPluginInternalsBase::WithSelectedIOConfiguration(const 
 
 bool CAudioPluginInternalsBase::SetSelectedIOConfiguration(int index)
 {
+  KORVA_ASSERT_NOT_REALTIME("CAudioPluginInternalsBase::SetSelectedIOConfiguration");
   const int count = m_core->GetProcessInfo().GetIOConfigurations().GetCount();
   if (index < -1 || index >= count)
     return false;

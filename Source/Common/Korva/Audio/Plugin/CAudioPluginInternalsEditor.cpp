@@ -23,6 +23,7 @@
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
 #include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/RealtimeScope.h"
 
 #include <memory>
 #include <string>
@@ -908,6 +909,7 @@ void CAudioPluginInternalsBase::OnPresetRequestTimer()
 // references.
 void CAudioPluginInternalsBase::FlushRetiredInputValues()
 {
+  KORVA_ASSERT_NOT_REALTIME("CAudioPluginInternalsBase::FlushRetiredInputValues");
   for (int i = 0; i < m_inputStrings.GetCount(); ++i)
     m_inputStrings.GetItem(i).CollectRetiredValues();
   for (int i = 0; i < m_inputCurves.GetCount(); ++i)

@@ -20,6 +20,7 @@
 #include "Korva/Serialization/IWriteDataStream.h"
 #include "Korva/System/FileSystem.h"
 #include "Korva/System/PathUtilities.h"
+#include "Korva/System/RealtimeScope.h"
 
 #include <cmath>
 #include <cstring>
@@ -323,6 +324,7 @@ CPluginStateDocument::CPluginStateDocument(IPluginStateOwner& owner, const SPart
 
 bool CPluginStateDocument::Write(Serialization::IWriteDataStream& stream) const
 {
+  KORVA_ASSERT_NOT_REALTIME("CPluginStateDocument::Write");
   return WriteDocument(stream, EModel::Write);
 }
 
@@ -463,6 +465,7 @@ bool CPluginStateDocument::WritePresetPath(Serialization::IWriteDataStream& stre
 
 bool CPluginStateDocument::Read(const Serialization::IReadDataStream& stream)
 {
+  KORVA_ASSERT_NOT_REALTIME("CPluginStateDocument::Read");
   // The model stays paused until its own entry is read, after the state lock
   // is released: the model's thread may be waiting for that lock, and the
   // model's entry is read on that thread.
