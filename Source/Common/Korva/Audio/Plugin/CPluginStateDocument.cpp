@@ -5,6 +5,7 @@
 #include "Korva/Audio/Plugin/CCustomPropertyValuePostCreateCallback.h"
 #include "Korva/Audio/Plugin/CMIDIController.h"
 #include "Korva/Audio/Plugin/CMIDIInputHandler.h"
+#include "Korva/Audio/Plugin/CStateChangeScope.h"
 #include "Korva/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Korva/Audio/Plugin/IPresetsManager.h"
 #include "Korva/Audio/Plugin/TInputObjectsSerializer.h"
@@ -470,7 +471,19 @@ bool CPluginStateDocument::Read(const Serialization::IReadDataStream& stream)
   // is released: the model's thread may be waiting for that lock, and the
   // model's entry is read on that thread.
   m_owner.BeginStateRead();
-  m_owner.BeginStateChange();
+  bool valid = false;
+  {
+    const CStateChangeScope change(m_owner, m_parts.transfer.GetLock());
+    valid = ReadLocked(stream);
+  }
+  if (valid)
+    m_owner.ReadModelState(stream, "model");
+  m_owner.EndStateRead(valid);
+  return valid;
+}
+
+bool CPluginStateDocument::ReadLocked(const Serialization::IReadDataStream& stream)
+{
   int version = 0;
   bool valid = stream.ReadInt("version", version) || !IsPresent(stream, "version");
   int selectedIOConfig = -1;
@@ -482,22 +495,18 @@ bool CPluginStateDocument::Read(const Serialization::IReadDataStream& stream)
     // half-way: a failed read leaves the state as it was.
     Serialization::CMemDataObject before;
     WriteDocument(before, EModel::Leave);
-    valid = ReadBlocks(stream, version);
+    valid = ReadBlocksLocked(stream, version);
     if (!valid)
-      ReadBlocks(before, kVersion);
+      ReadBlocksLocked(before, kVersion);
   }
   // Out of range is ignored. Taken last, so a corrupt document changes
   // nothing; the preparation it causes waits for the last state change.
   if (valid && selectsIOConfig)
     m_owner.SetSelectedIOConfiguration(selectedIOConfig);
-  m_owner.EndStateChange();
-  if (valid)
-    m_owner.ReadModelState(stream, "model");
-  m_owner.EndStateRead(valid);
   return valid;
 }
 
-bool CPluginStateDocument::ReadBlocks(const Serialization::IReadDataStream& stream, int version)
+bool CPluginStateDocument::ReadBlocksLocked(const Serialization::IReadDataStream& stream, int version)
 {
   const SContext context = ReadContext(stream.GetContext());
   const bool full = !stream.IsIncremental();
@@ -530,7 +539,7 @@ bool CPluginStateDocument::ReadBlocks(const Serialization::IReadDataStream& stre
       m_owner.ResetPrivateParams();
     corrupt = corrupt || block.corrupt;
   }
-  ReadObjectInputs(stream, version >= 3 || !full);
+  ReadObjectInputsLocked(stream, version >= 3 || !full);
   if (version >= 4 || !full)
     m_owner.ReadDSPState(stream, "internalDSPState");
   ReadOutputParamsMetadata(stream);
@@ -622,7 +631,7 @@ void CPluginStateDocument::ReadMIDIBlock(const Serialization::IReadDataStream& s
     controller.SetMIDIOutForBankSelectEnabled(flag);
 }
 
-void CPluginStateDocument::ReadObjectInputs(const Serialization::IReadDataStream& stream, bool readable)
+void CPluginStateDocument::ReadObjectInputsLocked(const Serialization::IReadDataStream& stream, bool readable)
 {
   const bool incremental = stream.IsIncremental();
   // A full document older than these blocks resets every input to its

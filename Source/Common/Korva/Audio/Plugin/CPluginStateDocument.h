@@ -90,8 +90,9 @@ public:
   bool Read(const Serialization::IReadDataStream& stream);
 
   // Called with the state lock held, when the last state change ends: the
-  // values' own state locks, taken by the reads, are released.
-  void UnlockLoadedValuesLocked() KORVA_NO_THREAD_SAFETY_ANALYSIS;
+  // values' own state locks, taken by the reads, are released (which the
+  // analysis cannot follow: they were taken in another call).
+  void UnlockLoadedValuesLocked() KORVA_REQUIRES(m_parts.transfer.GetLock()) KORVA_NO_THREAD_SAFETY_ANALYSIS;
 
 private:
   // Without the model's entry: the snapshot a refused document is undone from.
@@ -109,12 +110,17 @@ private:
   bool WriteOutputParamsMetadata(Serialization::IWriteDataStream& stream) const;
   bool WritePresetPath(Serialization::IWriteDataStream& stream) const;
 
+  // Inside the read's state change: the document, undone when it proves
+  // corrupt. False for a corrupt one.
+  bool ReadLocked(const Serialization::IReadDataStream& stream) KORVA_REQUIRES(m_parts.transfer.GetLock());
   // False when a value is there but unreadable (the document is corrupt).
-  bool ReadBlocks(const Serialization::IReadDataStream& stream, int version);
+  bool ReadBlocksLocked(const Serialization::IReadDataStream& stream, int version)
+      KORVA_REQUIRES(m_parts.transfer.GetLock());
   void ReadMIDIBlock(const Serialization::IReadDataStream& stream, bool controllerLocked);
   // The strings, curves, surfaces and custom properties; readable is false
   // for a full document older than these blocks.
-  void ReadObjectInputs(const Serialization::IReadDataStream& stream, bool readable);
+  void ReadObjectInputsLocked(const Serialization::IReadDataStream& stream, bool readable)
+      KORVA_REQUIRES(m_parts.transfer.GetLock());
   void ReadOutputParamsMetadata(const Serialization::IReadDataStream& stream);
   // A relative path is put under the root it names.
   void ReadPresetPath(const Serialization::IReadDataStream& stream);
@@ -134,9 +140,9 @@ private:
   SParts m_parts;
   IPresetsManager* m_presets = nullptr;
   // The custom-property values whose state a read locked, one slot per
-  // input custom property; guarded by the state lock, which a read holds
-  // through its owner's BeginStateChange.
-  std::vector<DataModel::IObjectStateLock*> m_loadedValues;
+  // input custom property; a read holds the state lock through its
+  // CStateChangeScope.
+  std::vector<DataModel::IObjectStateLock*> m_loadedValues KORVA_GUARDED_BY(m_parts.transfer.GetLock());
 };
 
 } // namespace Korva::Audio::Plugin
