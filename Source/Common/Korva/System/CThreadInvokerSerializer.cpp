@@ -12,38 +12,16 @@ using CQueued = Core::TOwnership<Core::ICommand>;
 
 } // namespace
 
-class CThreadInvokerSerializer::CPostedFlush : public virtual Core::ICommand
-{
-public:
-  explicit CPostedFlush(std::shared_ptr<CFlushGate> gate) : m_gate(std::move(gate)) {}
-
-  void Execute() override
-  {
-    Core::CScopedLock guard(m_gate->flushLock);
-    if (m_gate->owner != nullptr)
-      m_gate->owner->Flush();
-  }
-
-private:
-  std::shared_ptr<CFlushGate> m_gate;
-};
-
 CThreadInvokerSerializer::CThreadInvokerSerializer(IThreadInvoker* target, ITimerProvider* timerProvider,
                                                    int refreshTimeMs)
-    : m_timerProvider(timerProvider), m_target(target), m_gate(std::make_shared<CFlushGate>()),
-      m_refreshTime(refreshTimeMs)
-{
-  m_gate->owner = this;
-}
+    : m_timerProvider(timerProvider), m_target(target), m_refreshTime(refreshTimeMs)
+{}
 
 CThreadInvokerSerializer::~CThreadInvokerSerializer()
 {
   if (m_active.load())
     Stop();
-  {
-    Core::CScopedLock guard(m_gate->flushLock);
-    m_gate->owner = nullptr;
-  }
+  m_postGate.Close();
   Clear();
 }
 
@@ -88,12 +66,12 @@ bool CThreadInvokerSerializer::IsCurrentThread()
 void CThreadInvokerSerializer::PostFlush()
 {
   if (m_target != nullptr)
-    m_target->InvokeAsync(new CPostedFlush(m_gate), true);
+    m_postGate.Post(*m_target, m_flushCommand);
 }
 
 void CThreadInvokerSerializer::Flush()
 {
-  Core::CScopedLock flushGuard(m_gate->flushLock);
+  Core::CScopedLock flushGuard(m_flushLock);
   for (;;)
   {
     std::unique_ptr<CQueued> record;
@@ -128,7 +106,7 @@ void CThreadInvokerSerializer::Register()
 void CThreadInvokerSerializer::Start()
 {
   {
-    Core::CScopedLock guard(m_gate->flushLock);
+    Core::CScopedLock guard(m_flushLock);
     m_active.store(true);
   }
   Register();
@@ -153,7 +131,7 @@ void CThreadInvokerSerializer::SetRefreshTime(int ms)
   if (!m_active.load())
     return;
   {
-    Core::CScopedLock guard(m_gate->flushLock);
+    Core::CScopedLock guard(m_flushLock);
     m_active.store(false);
   }
   if (previous != 0 && m_timerProvider != nullptr)
@@ -177,7 +155,7 @@ bool CThreadInvokerSerializer::IsAccepting() const
 void CThreadInvokerSerializer::Clear()
 {
   std::list<std::unique_ptr<CQueued>> queue;
-  Core::CScopedLock flushGuard(m_gate->flushLock);
+  Core::CScopedLock flushGuard(m_flushLock);
   {
     Core::CScopedLock queueGuard(m_queueLock);
     queue.swap(m_queue);

@@ -6,8 +6,10 @@
 
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/IRefreshTime.h"
+#include "Korva/Core/TCommand.h"
 #include "Korva/Core/TOwnership.h"
 #include "Korva/System/CCriticalSection.h"
+#include "Korva/System/CPostGate.h"
 #include "Korva/System/IThreadInvoker.h"
 #include "Korva/System/ITimerProvider.h"
 
@@ -17,9 +19,9 @@ namespace Korva::System {
 // otherwise by posting one flush to the target per batch. It starts inactive:
 // commands queue up, and run only after Start.
 //
-// A flush it has posted to the target holds only a shared gate, never the
-// serializer itself, so a flush still queued on the target after Stop or
-// after destruction does nothing.
+// A flush it has posted to the target goes through a post gate, closed at
+// destruction, so a flush still queued on the target after Stop or after
+// destruction does nothing.
 class CThreadInvokerSerializer : public virtual IThreadInvoker,
                                  public virtual Core::ICommand,
                                  public virtual Core::IRefreshTime
@@ -66,15 +68,6 @@ public:
   int GetQueuedCount() const;
 
 private:
-  // Shared with the flushes posted to the target. Its lock is the flush lock,
-  // so a posted flush and the serializer's destruction never overlap.
-  struct CFlushGate
-  {
-    CCriticalSection flushLock;
-    CThreadInvokerSerializer* owner = nullptr;
-  };
-  class CPostedFlush;
-
   bool HasTimer() const { return m_refreshTime != 0 && m_timerProvider != nullptr; }
   void Register();
   void PostFlush();
@@ -83,7 +76,13 @@ private:
   ITimerProvider* m_timerProvider;
   IThreadInvoker* m_target;
   mutable CCriticalSection m_queueLock;
-  std::shared_ptr<CFlushGate> m_gate;
+  // Held by a flush, and by what changes whether flushes run; taken before
+  // the queue lock.
+  CCriticalSection m_flushLock;
+  Core::TCommand<CThreadInvokerSerializer> m_flushCommand{this, &CThreadInvokerSerializer::Flush};
+  // Between the serializer and the flushes posted to the target; closed
+  // first at destruction, which waits for a posted flush that is running.
+  CPostGate m_postGate;
   std::atomic<int> m_refreshTime;
   std::atomic<bool> m_active{false};
   bool m_accepting = true;

@@ -14,6 +14,8 @@
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 #include "Korva/System/CPreciseCPUWatch.h"
+#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/IWriteDataStream.h"
 #include "Korva/System/RealtimeScope.h"
 
 #include <algorithm>
@@ -129,9 +131,15 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
   SetUpFactories(m_inputCustomProperties, m_core->GetInputCustomPropertiesInfo(), m_transfer.GetLock());
   m_hasDSPState = m_core->GetDSPState() != nullptr;
   SetUpCustomPropertyInit();
+  m_document = std::make_unique<CPluginStateDocument>(
+      static_cast<IPluginStateOwner&>(*this),
+      CPluginStateDocument::SParts{m_transfer, m_inputInfos, m_privateParams, m_inputStrings, m_inputCurves,
+                                   m_inputSurfaces, m_inputCustomProperties, m_delayLoadHandlers, m_midiController,
+                                   m_midiControllerInfo, m_midiHandler, m_core->GetOutputParamsInfo(), paths});
   if (paths != nullptr)
   {
     m_presets = std::make_unique<CPresetsManager>(*paths, static_cast<IPresetsOwner&>(*this));
+    m_document->SetPresets(m_presets.get());
     m_presets->GetPresetChangedEvent().AddListener(&m_presetChanged);
     OnPresetChanged();
   }
@@ -236,6 +244,7 @@ void CAudioPluginInternalsBase::OnPresetChanged()
 
 void CAudioPluginInternalsBase::ServicePresetRequests()
 {
+  KORVA_ASSERT_NOT_REALTIME("CAudioPluginInternalsBase::ServicePresetRequests");
   if (m_presets == nullptr)
     return;
   int bank = -1;
@@ -370,6 +379,7 @@ void CAudioPluginInternalsBase::NotifyStateChanged()
 
 void CAudioPluginInternalsBase::DeliverDeferredNotifications()
 {
+  KORVA_ASSERT_NOT_REALTIME("CAudioPluginInternalsBase::DeliverDeferredNotifications");
   if (m_stateChangeDeferred.exchange(false, std::memory_order_acq_rel))
     m_stateChanged.Notify();
   DeliverDeferredEditorNotifications();
@@ -488,6 +498,7 @@ bool CAudioPluginInternalsBase::UpdateOutputs(bool wait)
 
 bool CAudioPluginInternalsBase::PublishOutputs(bool wait)
 {
+  KORVA_ASSERT_NOT_REALTIME("CAudioPluginInternalsBase::PublishOutputs");
   return m_outputs.Publish(wait);
 }
 
@@ -651,11 +662,70 @@ void CAudioPluginInternalsBase::EndStateChange()
   if (last)
     m_stateChangeOwner.store(std::thread::id());
   if (last)
-    UnlockCustomPropertyValues();
+    m_document->UnlockLoadedValuesLocked();
   m_transfer.GetLock().Unlock();
   ResumePluginModel();
   if (last)
     PrepareAgainIfDue();
+}
+
+bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& stream) const
+{
+  return m_document->Write(stream);
+}
+
+bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataStream& stream)
+{
+  return m_document->Read(stream);
+}
+
+void CAudioPluginInternalsBase::BeginStateRead()
+{
+  m_loading.store(true);
+  m_midiHandler.ForgetLastValues();
+  SuspendPluginModel();
+}
+
+void CAudioPluginInternalsBase::EndStateRead(bool applied)
+{
+  ResumePluginModel();
+  EndLoadCaptures();
+  m_loading.store(false);
+  if (applied)
+    m_stateChanged.Notify();
+}
+
+bool CAudioPluginInternalsBase::GetDefaultProgramChangeChannel(int& channel) const
+{
+  if (m_formatName == "SelfBuiltin")
+    return false;
+  channel = m_defaults != nullptr ? m_defaults->GetProgramChangeChannel() : -1;
+  return true;
+}
+
+bool CAudioPluginInternalsBase::LooksForLegacyFactoryPresets() const
+{
+  return GetAppliedOptions().presetPathRule != 0;
+}
+
+bool CAudioPluginInternalsBase::WriteDSPState(Serialization::IWriteDataStream& stream, const char* key) const
+{
+  if (!m_hasDSPState)
+    return true;
+  const Core::CScopedLock guard(m_dspStateLock);
+  const Serialization::ISerializable* state = m_core->GetDSPState();
+  return state == nullptr || stream.WriteObject(key, *state);
+}
+
+// The core takes the state read at its next block (or change outside one).
+void CAudioPluginInternalsBase::ReadDSPState(const Serialization::IReadDataStream& stream, const char* key)
+{
+  if (!m_hasDSPState)
+    return;
+  const Core::CScopedLock guard(m_dspStateLock);
+  Serialization::ISerializable* state = m_core->GetDSPState();
+  if (state != nullptr && stream.ReadObject(key, *state))
+    m_restoreDSPState.store(true);
 }
 
 void CAudioPluginInternalsBase::ResetInputParams()

@@ -12,10 +12,12 @@
 #include "Korva/Audio/Plugin/CMIDIInputHandler.h"
 #include "Korva/Audio/Plugin/COutputPublisher.h"
 #include "Korva/Audio/Plugin/CParameterTransfer.h"
+#include "Korva/Audio/Plugin/CPluginStateDocument.h"
 #include "Korva/Audio/Plugin/CPresetsManager.h"
 #include "Korva/Audio/Plugin/IConnectNotify.h"
 #include "Korva/Audio/Plugin/ICpuMeter.h"
 #include "Korva/Audio/Plugin/ICustomPropertyFactory.h"
+#include "Korva/Audio/Plugin/IPluginStateOwner.h"
 #include "Korva/Audio/Plugin/TMTCaptureObjectFactory.h"
 #include "Korva/Audio/Plugin/TMTRefCountCaptureObjectFactory.h"
 #include "Korva/DataModel/Objects/CCurveInfo.h"
@@ -81,7 +83,8 @@ class ICustomPluginGUI;
 //
 // It is the composition that frames a block; its parts own their locks and
 // fields: the parameter transfer (CParameterTransfer, the state lock), the
-// output publisher (COutputPublisher, the output lock) and the editor side
+// output publisher (COutputPublisher, the output lock), the state document
+// (CPluginStateDocument, its writer and reader) and the editor side
 // (CEditorSide).
 //
 // Locks, in the order they may be taken together: the processing lock (one
@@ -102,13 +105,14 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
                                   public virtual ICustomPropertyFactory,
                                   public virtual IConnectNotify,
                                   public virtual ICpuMeter,
-                                  private IPresetsOwner
+                                  private IPresetsOwner,
+                                  private IPluginStateOwner
 {
 public:
   using CParam = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
   using CParams = Containers::IVector<CParam>;
   using CParamInfos = Containers::IConstVector<DataModel::Objects::IConstParamInfo>;
-  static constexpr int kStateVersion = 4;
+  static constexpr int kStateVersion = CPluginStateDocument::kVersion;
   static constexpr int kFlushTimerMs = 100;
 
   // Takes ownership of the core. The format name ("App", "VST3",
@@ -134,7 +138,7 @@ public:
                IPluginGUIConnections::CConstParams* outputParams = nullptr);
   void Disconnect();
   // The host-facing input parameters given at connection, or null.
-  CParams* GetInputParams() { return m_inputParams; }
+  CParams* GetInputParams() override { return m_inputParams; }
   // The host-facing output parameters given at connection, or null.
   IPluginGUIConnections::CConstParams* GetOutputParams() { return m_outputParams; }
 
@@ -183,7 +187,8 @@ public:
   // What the 100 ms flush timer runs: the retired values of the input
   // strings, curves and surfaces are freed where nothing holds them any
   // more; so are those of the custom properties, unless the options keep
-  // them for the main thread, to which the work is then posted.
+  // them for the main thread, to which the work is then posted. Never on
+  // the audio thread (it frees).
   void FlushRetiredInputValues();
 
   // True on a thread between BeginProcessing and EndProcessing of any
@@ -192,12 +197,13 @@ public:
   // their listeners may lock, allocate or do I/O.
   static bool IsInsideBlock();
   // What the 50 ms timer runs first: the events held back inside blocks.
+  // Never on the audio thread.
   void DeliverDeferredNotifications();
 
   // Nested, on the thread that holds the state lock between the two.
   // The state lock is held from one to the other (not analysed).
-  void BeginStateChange() KORVA_NO_THREAD_SAFETY_ANALYSIS;
-  void EndStateChange() KORVA_NO_THREAD_SAFETY_ANALYSIS;
+  void BeginStateChange() override KORVA_NO_THREAD_SAFETY_ANALYSIS;
+  void EndStateChange() override KORVA_NO_THREAD_SAFETY_ANALYSIS;
 
   // The plug-in state document.
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
@@ -230,18 +236,18 @@ public:
   // channel takes the global default unless the format is "SelfBuiltin",
   // and the output syncs take the global refresh rate.
   void SetDefaultSettings(IAudioPluginDefaultSettings* defaults);
-  void CopyInputCCDefaults();
-  void CopyOutputCCDefaults();
-  bool GetMIDIInputDefault() const { return m_midiInputDefault; }
-  void SetMIDIInputDefault(bool followsDefaults) { m_midiInputDefault = followsDefaults; }
-  bool GetMIDIOutputDefault() const { return m_midiOutputDefault; }
-  void SetMIDIOutputDefault(bool followsDefaults) { m_midiOutputDefault = followsDefaults; }
-  bool GetCycleInBank() const { return m_cycleInBank.load(); }
-  void SetCycleInBank(bool cycle) { m_cycleInBank.store(cycle); }
+  void CopyInputCCDefaults() override;
+  void CopyOutputCCDefaults() override;
+  bool GetMIDIInputDefault() const override { return m_midiInputDefault; }
+  void SetMIDIInputDefault(bool followsDefaults) override { m_midiInputDefault = followsDefaults; }
+  bool GetMIDIOutputDefault() const override { return m_midiOutputDefault; }
+  void SetMIDIOutputDefault(bool followsDefaults) override { m_midiOutputDefault = followsDefaults; }
+  bool GetCycleInBank() const override { return m_cycleInBank.load(); }
+  void SetCycleInBank(bool cycle) override { m_cycleInBank.store(cycle); }
   // A copy: another thread may rename the program meanwhile.
-  std::string GetProgramName() const;
+  std::string GetProgramName() const override;
   // Raises the program-name-changed event when the name changes.
-  void SetProgramName(const char* name);
+  void SetProgramName(const char* name) override;
   Core::IEventProvider& GetProgramNameChangedEvent() { return m_programNameChanged; }
 
   void SetConnected(bool connected) override { m_connected.store(connected); }
@@ -382,20 +388,13 @@ private:
   const DSP::IConstFilterPropertiesVariations* ApplyInputsLocked() KORVA_REQUIRES(m_transfer.GetLock());
   bool ApplyObjectInputsLocked() KORVA_REQUIRES(m_transfer.GetLock());
   void ResolveChannels(const ProcessingSettings& settings);
-  // False when a value is there but unreadable (the document is corrupt).
-  bool ReadStateBlocks(const Serialization::IReadDataStream& stream, int version);
-  bool WriteMIDIBlock(Serialization::IWriteDataStream& stream, bool preset) const;
-  // The current preset's path, saved relative to the factory (root 0) or
-  // the user presets folder (root 1) that holds it (CAudioPluginInternalsPresetPath.cpp).
-  bool WritePresetPath(Serialization::IWriteDataStream& stream) const;
-  void ReadPresetPath(const Serialization::IReadDataStream& stream);
-  Core::CCharString RelativeCurrentPresetPath(int& root) const;
-  void ReadMIDIBlock(const Serialization::IReadDataStream& stream, bool controllerLocked);
-  bool WriteParams(Serialization::IWriteDataStream& stream, const char* key, bool privateParams) const;
-  // The strings, curves, surfaces and custom properties; readable is false
-  // for a full document older than these blocks.
-  bool WriteObjectInputs(Serialization::IWriteDataStream& stream) const;
-  void ReadObjectInputs(const Serialization::IReadDataStream& stream, bool readable);
+  // The state document's side of the internals (IPluginStateOwner).
+  void BeginStateRead() override;
+  void EndStateRead(bool applied) override;
+  bool GetDefaultProgramChangeChannel(int& channel) const override;
+  bool LooksForLegacyFactoryPresets() const override;
+  bool WriteDSPState(Serialization::IWriteDataStream& stream, const char* key) const override;
+  void ReadDSPState(const Serialization::IReadDataStream& stream, const char* key) override;
 
   std::unique_ptr<DSP::IFilter> m_core;
   std::string m_formatName;
@@ -414,9 +413,6 @@ private:
   IAudioPluginDefaultSettings* m_defaults = nullptr; // set and cleared on the owner's thread
   void BuildBypassMetadata();
   void BuildMIDIControllerInfo();
-  // The controller item's "locked" value (0 without one).
-  double ReadControllerLockItem() const;
-  void WriteControllerLockItem(double value);
   void OnInputCCDefaultsChanged();
   void OnOutputCCDefaultsChanged();
   void OnMIDIOutDefaultChanged();
@@ -447,7 +443,7 @@ private:
   System::CMTEventProvider m_programNameChanged;
   // Around a state read: every input parameter sees one gesture for the
   // whole read, so a host records the load as one change.
-  void BeginLoadCaptures();
+  void BeginLoadCaptures() override;
   void EndLoadCaptures();
   CParams* m_inputParams = nullptr;
   IPluginGUIConnections::CConstParams* m_outputParams = nullptr;
@@ -500,6 +496,8 @@ private:
   CAudioPluginMessageLoopInstance m_messageLoop;
   bool m_timersRunning = false; // the thread that connects and disconnects
 
+  // Built once the inputs are, before the presets.
+  std::unique_ptr<CPluginStateDocument> m_document;
   // Built last: the first scan may read presets into the plug-in.
   std::unique_ptr<CPresetsManager> m_presets;
   Core::TCommand<CAudioPluginInternalsBase> m_presetChanged{this, &CAudioPluginInternalsBase::OnPresetChanged};
@@ -513,9 +511,9 @@ public:
   // whose thread the loaded values arrive (null: none). On the owner's
   // thread; it must outlive the internals or be detached first.
   void SetModelObjectProvider(IModelObjectProvider* provider);
-  IModelObjectProvider* GetModelObjectProvider() const { return m_modelProvider.load(); }
+  IModelObjectProvider* GetModelObjectProvider() const override { return m_modelProvider.load(); }
   // The audio set-up of the last preparation, as custom-property values get it.
-  DSP::AudioInitSettings GetAudioInitSettings() const;
+  DSP::AudioInitSettings GetAudioInitSettings() const override;
   DataModel::Objects::ICustomPropertyInitFactory& GetCustomPropertyInitFactory();
   // The handler that watches the loading value of input custom property index.
   DataModel::Objects::CCustomPropertyDelayLoadHandler& GetDelayLoadHandler(int index);
@@ -523,13 +521,13 @@ public:
   // With the option on, the selected I/O configuration decides the one used
   // at preparation and is kept in the state document.
   void SetSelectableIOConfiguration(bool selectable) { m_selectableIOConfig.store(selectable); }
-  bool IsIOConfigurationSelectable() const { return m_selectableIOConfig.load(); }
-  int GetSelectedIOConfiguration() const { return m_selectedIOConfig.load(); }
+  bool IsIOConfigurationSelectable() const override { return m_selectableIOConfig.load(); }
+  int GetSelectedIOConfiguration() const override { return m_selectedIOConfig.load(); }
   // -1 (the core's default) to the core's configuration count minus one;
   // false, changing nothing, outside. A change fires its event and prepares
   // the plug-in again when it was prepared (never call it on the audio
   // thread); inside a state change, once the last one ends.
-  bool SetSelectedIOConfiguration(int index);
+  bool SetSelectedIOConfiguration(int index) override;
   Core::IEventProvider& GetIOConfigurationChangedEvent() { return m_ioConfigChanged; }
   // The selection as a value for the editor's connection record; null
   // while the option is off.
@@ -544,22 +542,13 @@ private:
   // for the model and the audio set-up given (may be null).
   void SetPreparedDefault(int index, const DSP::AudioInitSettings* audio);
   void ResetInputParams();
-  void ResetPrivateParams();
+  void ResetPrivateParams() override;
   void SetUpCustomPropertyInit();
   void ReleaseDelayLoadConnections();
-  // Called with the state lock held, when the last state change ends.
-  // The values' own state locks, taken by the load, are released here.
-  void UnlockCustomPropertyValues() KORVA_REQUIRES(m_transfer.GetLock()) KORVA_NO_THREAD_SAFETY_ANALYSIS;
   void PrepareAgainIfDue();
   // The processing settings with the selected configuration put in.
   ProcessingSettings WithSelectedIOConfiguration(const ProcessingSettings& settings) const;
   void StoreAudioInitSettings(const ProcessingSettings& settings);
-  bool WriteOutputParamsMetadata(Serialization::IWriteDataStream& stream) const;
-  void ReadOutputParamsMetadata(const Serialization::IReadDataStream& stream);
-  // Where the state document holds it and the context lets it be read:
-  // the selected configuration it gives (-1 when absent from a full
-  // document); false when it is not to be read.
-  bool ReadSelectedIOConfiguration(const Serialization::IReadDataStream& stream, int& index) const;
   // The audio thread's side of a changed global refresh rate.
   void OnRefreshRateChanged();
   void TakeRefreshRate();
@@ -567,10 +556,6 @@ private:
   std::atomic<IModelObjectProvider*> m_modelProvider{nullptr};
   std::unique_ptr<CAudioCustomPropInitFactory> m_customPropInitFactory;
   std::vector<std::unique_ptr<DataModel::Objects::CCustomPropertyDelayLoadHandler>> m_delayLoadHandlers;
-  // The custom-property values whose state a load locked, one slot per
-  // input custom property; guarded by the state lock, which the state read
-  // holds through BeginStateChange (beyond the analysis).
-  std::vector<DataModel::IObjectStateLock*> m_lockedCustomPropertyValues;
   mutable System::CCriticalSection m_audioInitLock;
   DSP::AudioInitSettings m_audioInit KORVA_GUARDED_BY(m_audioInitLock);
   std::atomic<bool> m_selectableIOConfig{false};
@@ -604,10 +589,8 @@ private:
   // model's thread may itself be waiting for that lock.
   void SuspendPluginModel();
   void ResumePluginModel();
-  bool WriteModelState(Serialization::IWriteDataStream& stream) const;
-  // The state without the model's entry, to undo a refused document with.
-  void TakeSnapshot(Serialization::IWriteDataStream& stream) const;
-  void ReadModelState(const Serialization::IReadDataStream& stream);
+  bool WriteModelState(Serialization::IWriteDataStream& stream, const char* key) const override;
+  void ReadModelState(const Serialization::IReadDataStream& stream, const char* key) override;
   // The model's changes are the plug-in's, raised as any other change is.
   void OnModelStateChanged() { NotifyStateChanged(); }
   void OnModelUndoableChange() { NotifyUndoableChange(); }
@@ -637,8 +620,8 @@ private:
   // Around the outermost state change: the editor's model pauses.
   void PauseEditorModel();
   void ResumeEditorModel();
-  bool WriteEditorState(Serialization::IWriteDataStream& stream) const;
-  void ReadEditorState(const Serialization::IReadDataStream& stream);
+  bool WriteEditorState(Serialization::IWriteDataStream& stream, const char* key) const override;
+  void ReadEditorState(const Serialization::IReadDataStream& stream, const char* key) override;
   // Built at the end of construction, gone first at destruction.
   std::unique_ptr<CEditorSide, CEditorSideDeleter> m_editorSide;
 };

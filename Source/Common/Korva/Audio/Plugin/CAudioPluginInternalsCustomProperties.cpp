@@ -11,6 +11,7 @@
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/IObjectStateLock.h"
 #include "Korva/DataModel/Objects/CCustomPropertyDelayLoadHandler.h"
+#include "Korva/System/RealtimeScope.h"
 
 #include <cmath>
 
@@ -37,7 +38,6 @@ void CAudioPluginInternalsBase::SetUpCustomPropertyInit()
   SetInputDefaults();
   m_customPropInitFactory = std::make_unique<CAudioCustomPropInitFactory>(*this);
   const int count = m_inputCustomProperties.GetCount();
-  m_lockedCustomPropertyValues.assign(static_cast<size_t>(count), nullptr);
   for (int i = 0; i < count; ++i)
   {
     auto& factory = m_inputCustomProperties.GetItem(i);
@@ -84,16 +84,6 @@ void CAudioPluginInternalsBase::ReleaseDelayLoadConnections()
     handler->Disconnect();
 }
 
-void CAudioPluginInternalsBase::UnlockCustomPropertyValues()
-{
-  for (DataModel::IObjectStateLock*& lock : m_lockedCustomPropertyValues)
-  {
-    if (lock != nullptr)
-      lock->Unlock();
-    lock = nullptr;
-  }
-}
-
 DSP::AudioInitSettings CAudioPluginInternalsBase::GetAudioInitSettings() const
 {
   const Core::CScopedLock guard(m_audioInitLock);
@@ -129,6 +119,7 @@ ProcessingSettings CAudioPluginInternalsBase::WithSelectedIOConfiguration(const 
 
 bool CAudioPluginInternalsBase::SetSelectedIOConfiguration(int index)
 {
+  KORVA_ASSERT_NOT_REALTIME("CAudioPluginInternalsBase::SetSelectedIOConfiguration");
   const int count = m_core->GetProcessInfo().GetIOConfigurations().GetCount();
   if (index < -1 || index >= count)
     return false;

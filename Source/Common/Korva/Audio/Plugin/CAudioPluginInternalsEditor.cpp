@@ -23,6 +23,7 @@
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
 #include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/RealtimeScope.h"
 
 #include <memory>
 #include <string>
@@ -908,6 +909,7 @@ void CAudioPluginInternalsBase::OnPresetRequestTimer()
 // references.
 void CAudioPluginInternalsBase::FlushRetiredInputValues()
 {
+  KORVA_ASSERT_NOT_REALTIME("CAudioPluginInternalsBase::FlushRetiredInputValues");
   for (int i = 0; i < m_inputStrings.GetCount(); ++i)
     m_inputStrings.GetItem(i).CollectRetiredValues();
   for (int i = 0; i < m_inputCurves.GetCount(); ++i)
@@ -936,18 +938,18 @@ void CAudioPluginInternalsBase::ResumeEditorModel()
     editor->ResumeSkinModel();
 }
 
-bool CAudioPluginInternalsBase::WriteEditorState(Serialization::IWriteDataStream& stream) const
+bool CAudioPluginInternalsBase::WriteEditorState(Serialization::IWriteDataStream& stream, const char* key) const
 {
   const ICustomPluginGUI* editor = GetEditor();
-  return editor == nullptr || stream.WriteObject("GUI", *editor);
+  return editor == nullptr || stream.WriteObject(key, *editor);
 }
 
 // Absent from a full document, the editor reads an empty object, which
 // resets its state; an incremental one leaves it alone.
-void CAudioPluginInternalsBase::ReadEditorState(const Serialization::IReadDataStream& stream)
+void CAudioPluginInternalsBase::ReadEditorState(const Serialization::IReadDataStream& stream, const char* key)
 {
   ICustomPluginGUI* editor = GetEditor();
-  if (editor == nullptr || stream.ReadObject("GUI", *editor) || stream.IsIncremental())
+  if (editor == nullptr || stream.ReadObject(key, *editor) || stream.IsIncremental())
     return;
   const Serialization::CEmptyDataObject empty(false, stream.GetContext());
   editor->DeSerializeFrom(empty);

@@ -14,12 +14,6 @@
 namespace Korva::Audio::Plugin {
 
 namespace {
-constexpr const char* kModelKey = "model";
-// Set while this thread takes the snapshot a refused document is undone
-// from: it leaves the model out, whose entry is read only once the document
-// proved sound.
-thread_local bool t_takingSnapshot = false;
-
 class CLastModelState : public virtual Serialization::ISerialize
 {
 public:
@@ -33,13 +27,6 @@ private:
   const CAudioPluginModel& m_model;
 };
 } // namespace
-
-void CAudioPluginInternalsBase::TakeSnapshot(Serialization::IWriteDataStream& stream) const
-{
-  t_takingSnapshot = true;
-  SerializeTo(stream);
-  t_takingSnapshot = false;
-}
 
 void CAudioPluginInternalsBase::BuildPluginModel(const IAudioPluginDataPath* paths)
 {
@@ -102,20 +89,18 @@ void CAudioPluginInternalsBase::ResumePluginModel()
 // A thread inside a state change holds the state lock, which the model's
 // thread may be waiting for: it writes the model's state as of its last
 // change instead of asking the model thread.
-bool CAudioPluginInternalsBase::WriteModelState(Serialization::IWriteDataStream& stream) const
+bool CAudioPluginInternalsBase::WriteModelState(Serialization::IWriteDataStream& stream, const char* key) const
 {
-  if (t_takingSnapshot)
-    return true;
   if (m_stateChangeOwner.load() == std::this_thread::get_id())
-    return stream.WriteObject(kModelKey, CLastModelState(*m_pluginModel));
-  return stream.WriteObject(kModelKey, *m_pluginModel);
+    return stream.WriteObject(key, CLastModelState(*m_pluginModel));
+  return stream.WriteObject(key, *m_pluginModel);
 }
 
 // Absent from a full document, the model reads an empty object and takes
 // the values of a state without it; an incremental one leaves it alone.
-void CAudioPluginInternalsBase::ReadModelState(const Serialization::IReadDataStream& stream)
+void CAudioPluginInternalsBase::ReadModelState(const Serialization::IReadDataStream& stream, const char* key)
 {
-  if (stream.ReadObject(kModelKey, *m_pluginModel) || stream.IsIncremental())
+  if (stream.ReadObject(key, *m_pluginModel) || stream.IsIncremental())
     return;
   const Serialization::CEmptyDataObject empty(false, stream.GetContext());
   m_pluginModel->DeSerializeFrom(empty);

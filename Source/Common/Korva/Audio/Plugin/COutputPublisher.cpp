@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/IFilter.h"
 #include "Korva/Audio/Plugin/SetUpFactories.h"
+#include "Korva/System/RealtimeScope.h"
 
 #include <algorithm>
 
@@ -87,6 +88,7 @@ void COutputPublisher::PublishDueItemsLocked()
 
 bool COutputPublisher::Publish(bool wait)
 {
+  KORVA_ASSERT_NOT_REALTIME("COutputPublisher::Publish");
   if (!m_publishDue.load(std::memory_order_acquire))
     return true;
   if (!TakeLock(wait))

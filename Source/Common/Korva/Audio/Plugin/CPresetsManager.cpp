@@ -11,6 +11,7 @@
 #include "Korva/System/CSortedDirectoryWalker.h"
 #include "Korva/System/FileSystem.h"
 #include "Korva/System/PathUtilities.h"
+#include "Korva/System/RealtimeScope.h"
 
 namespace Korva::Audio::Plugin {
 
@@ -65,6 +66,7 @@ CPresetsManager::~CPresetsManager() = default;
 int CPresetsManager::ScanPresetFolder(const char* folderPath, CFolder& node, CPresetList& list, int baseIndex,
                                       std::vector<int>* bankStarts)
 {
+  KORVA_ASSERT_NOT_REALTIME("CPresetsManager: a scan of the presets folders");
   if (folderPath == nullptr || folderPath[0] == '\0')
     return 0;
   int found = 0;
@@ -236,6 +238,7 @@ bool CPresetsManager::LoadPresetByIndex(int index)
 
 bool CPresetsManager::LoadPresetFile(const char* path, const char* context, int index)
 {
+  KORVA_ASSERT_NOT_REALTIME("CPresetsManager: loading a preset");
   if (path == nullptr)
     return false;
   SPresetDocument preset(context);
@@ -258,6 +261,7 @@ bool CPresetsManager::LoadPresetFile(const char* path, const char* context, int 
 
 bool CPresetsManager::SavePreset(const char* path, const char* context)
 {
+  KORVA_ASSERT_NOT_REALTIME("CPresetsManager::SavePreset");
   if (path == nullptr)
     return false;
   const Core::CCharString normalized = Normalized(path);
@@ -327,6 +331,7 @@ bool CPresetsManager::LoadDefaultPreset()
 
 void CPresetsManager::DeleteDefaultPreset()
 {
+  KORVA_ASSERT_NOT_REALTIME("CPresetsManager::DeleteDefaultPreset");
   char* path = GetDefaultPresetPath();
   if (path[0] != '\0')
     (void)System::RemoveFile(path);

@@ -4,9 +4,12 @@
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/CDSPStateProperty.h"
 #include "Korva/Core/TCommand.h"
+#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/System/RealtimeScope.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -69,6 +72,49 @@ TEST(CAudioPluginInternalsFacets, TheDSPStatePropertyFactoryIsOfferedForACoreWit
     EXPECT_EQ(offered, withState ? static_cast<ICustomPropertyFactory*>(&internals) : nullptr);
     std::unique_ptr<DataModel::ICaptureCustomProperty> property(internals.CreateCustomProperty());
     EXPECT_NE(dynamic_cast<CDSPStateProperty*>(property.get()), nullptr);
+  }
+}
+
+
+// Debug builds stop the entries meant for the timers and the host's other
+// threads when a block calls them: they copy, allocate, do I/O or wait.
+TEST(CAudioPluginInternalsFacetsDeathTest, EntriesForOtherThreadsRefuseTheAudioThread)
+{
+  if (!System::kRealtimeChecks)
+    GTEST_SKIP() << "the realtime checks are compiled in debug builds only";
+  // The process may already run other threads: each child starts afresh.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct SCase
+  {
+    const char* entry;
+    std::function<void(CAudioPluginInternalsBase&)> call;
+  };
+  const SCase cases[] = {
+      {"PublishOutputs", [](CAudioPluginInternalsBase& internals) { internals.PublishOutputs(/*wait=*/false); }},
+      {"ServicePresetRequests", [](CAudioPluginInternalsBase& internals) { internals.ServicePresetRequests(); }},
+      {"SetSelectedIOConfiguration",
+       [](CAudioPluginInternalsBase& internals) { internals.SetSelectedIOConfiguration(-1); }},
+      {"DeliverDeferredNotifications",
+       [](CAudioPluginInternalsBase& internals) { internals.DeliverDeferredNotifications(); }},
+      {"FlushRetiredInputValues", [](CAudioPluginInternalsBase& internals) { internals.FlushRetiredInputValues(); }},
+      {"CPluginStateDocument::Write",
+       [](CAudioPluginInternalsBase& internals) {
+         Serialization::CMemDataObject state;
+         internals.SerializeTo(state);
+       }},
+  };
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.entry);
+    CAudioPluginInternalsBase internals(new CFakePluginCore(2, 1, 0, false), "App");
+    c.call(internals);
+    EXPECT_DEATH(
+        {
+          internals.BeginProcessing();
+          c.call(internals);
+          internals.EndProcessing(0);
+        },
+        std::string(c.entry) + ".* inside an audio block");
   }
 }
 
