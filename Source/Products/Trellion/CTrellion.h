@@ -137,7 +137,9 @@ private:
   void ProcessRows(const Korva::Audio::DSP::FilterProcessRecord& block,
                    Korva::Audio::DSP::FilterProcessRecord& working, int preLatency, int rowsLatency);
   int BuildRowDependencies();
-  void SumRows(Korva::Audio::DSP::FilterProcessRecord& working, int samplesCount, int added);
+  // sumIsInput: the rows' sum is the PRE output itself (every added row
+  // passed it unchanged and the sum takes their average).
+  void SumRows(Korva::Audio::DSP::FilterProcessRecord& working, int samplesCount, int added, bool sumIsInput);
   void MixDry(Korva::Audio::DSP::IAudioStreams& output, int samplesCount);
   void AlignChannels(Korva::Audio::DSP::CLatencyDelay& delay, int chainLatency,
                      const Korva::Audio::DSP::IConstAudioStreams* input, Korva::Audio::DSP::IAudioStreams* output,
@@ -192,6 +194,9 @@ private:
   bool m_hasPendingProperties = false;
   CRetiredValues m_retired;
   int m_parallelRuns = 0;
+  // The block's variations while it changes something, else null: what the
+  // gains and rows are given.
+  const Korva::Audio::DSP::IConstFilterPropertiesVariations* m_blockVariations = nullptr;
 };
 
 } // namespace PluginsFilters
