@@ -1,7 +1,9 @@
 #include "CTestGrid.h"
 
+#include "Korva/System/CCriticalSection.h"
 #include "Korva/System/CWorkerThreadsPool.h"
 #include "Support/CountingAllocator.h"
+#include "Support/LockCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,47 @@ TEST(CTrellionRealtimeTest, BlocksAllocateNothingAfterTheFirst)
     grid.Block();
   }
   EXPECT_EQ(counter.GetAllocations(), 0);
+  EXPECT_GT(grid.Core().GetParallelRunsCount(), 0);
+}
+
+// The audio thread waits for no lock in a block, whatever moves: neither in
+// the grid, nor in the gains, meters and cells, nor when the rows run on the
+// pool (it then waits for the rows themselves, which is no lock).
+TEST(CTrellionRealtimeTest, BlocksTakeNoBlockingLock)
+{
+  if (!Korva::Testing::CBlockingLockCounter::IsAvailable())
+    GTEST_SKIP() << "sanitizer builds intercept the lock calls themselves";
+  Korva::System::CWorkerThreadsPool pool(4, 1.0f);
+  CTestGrid grid(8, 8);
+  grid.Initialize(-1, &pool);
+  for (int row = 0; row < 8; ++row)
+  {
+    STestPluginShape shape;
+    shape.latency = row % 3;
+    grid.Cell(Grid::GridCell(row, 1 + row % 6), shape);
+    grid.Cell(Grid::PreCell(row), STestPluginShape{});
+    grid.Cell(Grid::PostCell(row), STestPluginShape{});
+  }
+  for (int block = 0; block < 4; ++block)
+  {
+    MoveEveryParameter(grid, block);
+    grid.Block();
+  }
+  // Shows that the counter sees the framework's own lock.
+  {
+    Korva::Testing::CBlockingLockCounter probe;
+    Korva::System::CCriticalSection lock;
+    lock.Lock();
+    lock.Unlock();
+    ASSERT_EQ(probe.GetThreadLocks(), 1);
+  }
+  Korva::Testing::CBlockingLockCounter counter;
+  for (int block = 4; block < 64; ++block)
+  {
+    MoveEveryParameter(grid, block);
+    grid.Block();
+  }
+  EXPECT_EQ(counter.GetThreadLocks(), 0);
   EXPECT_GT(grid.Core().GetParallelRunsCount(), 0);
 }
 
