@@ -19,9 +19,12 @@ CProcessRowCommand::CProcessRowCommand(CTrellion* owner, int row)
 
 void CProcessRowCommand::Prepare(int channelsCount, int blockSize, int variationsReserve)
 {
-  m_output.SetSize(channelsCount);
-  for (int channel = 0; channel < channelsCount; ++channel)
-    m_output.GetItem(channel).SetSize(blockSize);
+  for (DSP::CDynamicAudioStreams* streams : {&m_output, &m_scratch})
+  {
+    streams->SetSize(channelsCount);
+    for (int channel = 0; channel < channelsCount; ++channel)
+      streams->GetItem(channel).SetSize(blockSize);
+  }
   m_latencies.SetSizeAndFill(channelsCount, 0);
   m_gainWindow.Reserve(variationsReserve);
 }
@@ -110,8 +113,9 @@ void CProcessRowCommand::Execute()
     m_passedInput = context->block.inputs;
     return;
   }
-  for (int channel = 0; channel < m_output.GetCount(); ++channel)
-    m_output.GetItem(channel).SetSize(n);
+  for (DSP::CDynamicAudioStreams* streams : {&m_output, &m_scratch})
+    for (int channel = 0; channel < streams->GetCount(); ++channel)
+      streams->GetItem(channel).SetSize(n);
 
   ApplyGain(*context, m_owner->m_rowPreGains[m_row].get(), Param::kPreGain + m_row, context->block.inputs);
 
@@ -119,7 +123,8 @@ void CProcessRowCommand::Execute()
   cells.inputs = &m_output;
   cells.outputs = &m_output;
   cells.variations = nullptr;
-  const ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_owner->m_sampleRate};
+  const ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_owner->m_sampleRate,
+                          &m_scratch};
   ProcessChain(chain, m_owner->m_cells, 1, std::min(m_owner->m_columnsCount - 1, Grid::kGridColumns + 1),
                ChainIndexMap{m_row, Grid::kRows}, cells, context->block.midiInput);
 

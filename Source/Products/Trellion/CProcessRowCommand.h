@@ -67,6 +67,8 @@ private:
   Korva::Audio::MIDI::CMIDIRouterPort m_midiPort;
   const RowContext* m_context = nullptr;
   Korva::Audio::DSP::CDynamicAudioStreams m_output;
+  // Scratch streams of the row's cells' channel maps.
+  Korva::Audio::DSP::CDynamicAudioStreams m_scratch;
   // The row's input when it is also its output in this block (see
   // PassesUnchanged), else null.
   const Korva::Audio::DSP::IConstAudioStreams* m_passedInput = nullptr;

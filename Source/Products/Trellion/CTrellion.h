@@ -158,6 +158,8 @@ private:
   Streams m_dryBuffer;
   Streams m_internalBuffer;
   Streams m_rowSum;
+  // Scratch streams of the PRE and POST cells' channel maps.
+  Streams m_cellScratch;
   CGainWindow m_gainWindow;
   std::unique_ptr<CGain> m_inputGain;
   std::unique_ptr<CGain> m_outputGain;

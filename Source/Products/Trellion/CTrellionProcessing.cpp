@@ -152,6 +152,7 @@ void CTrellion::SizeBuffers(int blockSize, int variationsReserve)
   };
   size(m_internalBuffer, m_inputsInUse > m_outputsInUse ? working : 0);
   size(m_rowSum, working);
+  size(m_cellScratch, working);
   size(m_dryBuffer, GetProcessingChannels());
   m_gainWindow.Reserve(variationsReserve);
   for (CProcessRowCommand* command : m_rowCommands)
@@ -501,7 +502,7 @@ void CTrellion::DoProcess(const FilterProcessRecord& block)
   const int n = block.samplesCount;
   m_mixIncrement = 0.0f;
   TakeBlockProperties(block);
-  for (Streams* streams : {&m_rowSum, &m_internalBuffer, &m_dryBuffer})
+  for (Streams* streams : {&m_rowSum, &m_internalBuffer, &m_dryBuffer, &m_cellScratch})
     for (int channel = 0; channel < streams->GetCount(); ++channel)
       streams->GetItem(channel).SetSize(n);
 
@@ -533,7 +534,7 @@ void CTrellion::DoProcess(const FilterProcessRecord& block)
 
   m_transport.SetSource(block.transport);
   m_transport.SetOffset(0, m_sampleRate);
-  const ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate};
+  const ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate, &m_cellScratch};
   ProcessChain(chain, m_cells, 0, m_rowsCount, ChainIndexMap{0, 1}, working, block.midiInput);
   const int preLatency = GetPreLatency();
   AlignChannels(m_latencyDelays[kPreAlignmentDelay], preLatency, working.inputs, working.outputs, n);
