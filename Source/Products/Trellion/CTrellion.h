@@ -101,6 +101,10 @@ public:
   const CCellSlot& GetCell(int slot) const { return m_cells[slot]; }
   // How many blocks ran their rows on the worker pool; for checks.
   int GetParallelRunsCount() const { return m_parallelRuns; }
+  // For checks, as the last block with "Multicore" on left them: how many
+  // rows row waits for, and how many rows fed a later row.
+  int GetRowPredecessorsCount(int row) const;
+  int GetFeedingRowsCount() const { return m_feedingRows; }
 
 protected:
   bool m_forceGenerator = false;
@@ -196,6 +200,7 @@ private:
   bool m_hasPendingProperties = false;
   CRetiredValues m_retired;
   int m_parallelRuns = 0;
+  int m_feedingRows = 0;
   // The block's variations while it changes something, else null: what the
   // gains and rows are given.
   const Korva::Audio::DSP::IConstFilterPropertiesVariations* m_blockVariations = nullptr;

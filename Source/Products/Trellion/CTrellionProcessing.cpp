@@ -681,6 +681,7 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
   {
     m_workerPool->ClearDependencies();
     feeding = BuildRowDependencies();
+    m_feedingRows = feeding;
   }
   int withPlugins = 0;
   for (int row = 0; row < Grid::kRows; ++row)
@@ -713,6 +714,13 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
       m_rowCommands[row]->Execute();
   for (CProcessRowCommand* command : m_rowCommands)
     command->SetContext(nullptr);
+}
+
+int CTrellion::GetRowPredecessorsCount(int row) const
+{
+  if (row < 0 || row >= Grid::kRows || m_rowCommands[row] == nullptr || m_rowCommands[row]->GetTask() == nullptr)
+    return 0;
+  return m_rowCommands[row]->GetTask()->GetPredecessorCount();
 }
 
 int CTrellion::BuildRowDependencies()

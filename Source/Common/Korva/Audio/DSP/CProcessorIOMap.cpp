@@ -368,9 +368,10 @@ FilterProcessRecord CProcessorIOMap::PrepareMapped(const IIOConfiguration& confi
         continue;
       }
       // Writing this output in place would overwrite an input that another
-      // plug-in input reads: write it to the channel's scratch stream.
-      const int reader = GetInputForChannel(channel);
-      const bool inPlaceConflict = m_outputsCount >= 0 && channel < hostInputs && reader >= 0 && reader != index &&
+      // plug-in input reads: write it to the channel's scratch stream. Either
+      // direction may be mapped alone, the other being the identity.
+      const int reader = m_inputsCount >= 0 ? GetInputForChannel(channel) : channel < inputs ? channel : -1;
+      const bool inPlaceConflict = channel < hostInputs && reader >= 0 && reader != index &&
                                    StreamsOverlap(*host.inputs->GetAt(channel), *host.outputs->GetAt(channel)) &&
                                    scratch != nullptr && channel < scratch->GetCount();
       if (inPlaceConflict)
@@ -410,8 +411,8 @@ void CProcessorIOMap::FinishMapped(const FilterProcessRecord& host, int outputs,
       else
         output.SetSilent(true);
     }
-    else if (m_outputsCount >= 0 && source < views.m_outputView.GetCount())
-      CopyStream(*views.m_outputView.GetAt(source), output, samples);
+    else if (source < views.m_outputView.GetCount())
+      CopyStream(*views.m_outputView.GetAt(source), output, samples); // nothing when written in place
   }
 }
 

@@ -62,13 +62,16 @@ private:
   CAudioStreams m_outputVector{2, m_outputs};
 };
 
+// An empty list leaves that direction without a map (the identity).
 CProcessorIOMap MakeMap(std::vector<int> inputs, std::vector<int> outputs, bool mute)
 {
   CProcessorIOMap map;
-  map.SetInputsCount(static_cast<int>(inputs.size()));
+  if (!inputs.empty())
+    map.SetInputsCount(static_cast<int>(inputs.size()));
   for (size_t index = 0; index < inputs.size(); ++index)
     map.SetInputMap(static_cast<int>(index), inputs[index]);
-  map.SetOutputsCount(static_cast<int>(outputs.size()));
+  if (!outputs.empty())
+    map.SetOutputsCount(static_cast<int>(outputs.size()));
   for (size_t index = 0; index < outputs.size(); ++index)
     map.SetOutputMap(static_cast<int>(index), outputs[index]);
   map.SetMuteUnusedChannels(mute);
@@ -93,6 +96,8 @@ TEST(CProcessorIOMap, MappedBlocks)
       {"input from a missing channel is silence", {5, 1}, {0, 1}, false, false, 0.0f, 4.0f, true},
       {"output to a missing channel goes nowhere", {0, 1}, {5, 1}, false, false, 1.0f, 4.0f, false},
       {"swapped in place reads inputs as they were", {1, 0}, {0, 1}, false, true, 4.0f, 2.0f, false},
+      {"inputs alone swapped in place read inputs as they were", {1, 0}, {}, false, true, 4.0f, 2.0f, false},
+      {"one input for both in place", {1}, {}, false, true, 4.0f, 4.0f, false},
   };
   for (const CCase& testCase : cases)
   {
