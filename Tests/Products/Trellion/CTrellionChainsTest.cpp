@@ -3,6 +3,7 @@
 // order that MIDI between rows imposes.
 #include "CTestGrid.h"
 
+#include "Common/Korva/Audio/DSP/IOMapTestSupport.h"
 #include "Common/Korva/Audio/PluginHost/PluginHostTestSupport.h"
 
 #include "Korva/Audio/DSP/CProcessorIOMap.h"
@@ -30,20 +31,7 @@ using Korva::Audio::PluginHost::Testing::SValueProbe;
 Korva::Audio::DSP::CustomPropertyItem* MakeMappedValue(const STestPluginShape& shape, const std::vector<int>& inputs,
                                                       const std::vector<int>& outputs, bool mute = false)
 {
-  CProcessorIOMap map;
-  if (!inputs.empty())
-  {
-    map.SetInputsCount(static_cast<int>(inputs.size()));
-    for (size_t index = 0; index < inputs.size(); ++index)
-      map.SetInputMap(static_cast<int>(index), inputs[index]);
-  }
-  if (!outputs.empty())
-  {
-    map.SetOutputsCount(static_cast<int>(outputs.size()));
-    for (size_t index = 0; index < outputs.size(); ++index)
-      map.SetOutputMap(static_cast<int>(index), outputs[index]);
-  }
-  map.SetMuteUnusedChannels(mute);
+  const CProcessorIOMap map = Korva::Audio::DSP::Testing::MakeIOMap(inputs, outputs, mute);
   auto* value = new CTestPluginPropertyValue(shape, std::make_shared<SValueProbe>());
   value->Load();
   value->SetIOMap(map);

@@ -26,6 +26,16 @@ void MoveEveryParameter(CTestGrid& grid, int block)
   grid.Param(Param::kRows, block % 4 == 0 ? 1.0 : 8.0);
 }
 
+// Blocks first to last (exclusive), every parameter moving.
+void RunMovingBlocks(CTestGrid& grid, int first, int last)
+{
+  for (int block = first; block < last; ++block)
+  {
+    MoveEveryParameter(grid, block);
+    grid.Block();
+  }
+}
+
 TEST(CTrellionRealtimeTest, BlocksAllocateNothingAfterTheFirst)
 {
   Korva::System::CWorkerThreadsPool pool(4, 1.0f);
@@ -45,17 +55,9 @@ TEST(CTrellionRealtimeTest, BlocksAllocateNothingAfterTheFirst)
     grid.Cell(Grid::PostCell(row), STestPluginShape{});
   }
   // Warm-up: the first blocks size the delay lines for the latencies.
-  for (int block = 0; block < 4; ++block)
-  {
-    MoveEveryParameter(grid, block);
-    grid.Block();
-  }
+  RunMovingBlocks(grid, 0, 4);
   Korva::Testing::CAllocationCounter counter;
-  for (int block = 4; block < 64; ++block)
-  {
-    MoveEveryParameter(grid, block);
-    grid.Block();
-  }
+  RunMovingBlocks(grid, 4, 64);
   EXPECT_EQ(counter.GetAllocations(), 0);
   EXPECT_GT(grid.Core().GetParallelRunsCount(), 0);
 }
@@ -78,11 +80,7 @@ TEST(CTrellionRealtimeTest, BlocksTakeNoBlockingLock)
     grid.Cell(Grid::PreCell(row), STestPluginShape{});
     grid.Cell(Grid::PostCell(row), STestPluginShape{});
   }
-  for (int block = 0; block < 4; ++block)
-  {
-    MoveEveryParameter(grid, block);
-    grid.Block();
-  }
+  RunMovingBlocks(grid, 0, 4);
   // Shows that the counter sees the framework's own lock.
   {
     Korva::Testing::CBlockingLockCounter probe;
@@ -92,11 +90,7 @@ TEST(CTrellionRealtimeTest, BlocksTakeNoBlockingLock)
     ASSERT_EQ(probe.GetThreadLocks(), 1);
   }
   Korva::Testing::CBlockingLockCounter counter;
-  for (int block = 4; block < 64; ++block)
-  {
-    MoveEveryParameter(grid, block);
-    grid.Block();
-  }
+  RunMovingBlocks(grid, 4, 64);
   EXPECT_EQ(counter.GetThreadLocks(), 0);
   EXPECT_GT(grid.Core().GetParallelRunsCount(), 0);
 }

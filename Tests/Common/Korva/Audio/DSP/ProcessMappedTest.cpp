@@ -1,4 +1,5 @@
 #include "CTestGainFilter.h"
+#include "IOMapTestSupport.h"
 
 #include "Korva/Audio/DSP/CAudioStreams.h"
 #include "Korva/Audio/DSP/CAutoAudioIOMapper.h"
@@ -62,20 +63,9 @@ private:
   CAudioStreams m_outputVector{2, m_outputs};
 };
 
-// An empty list leaves that direction without a map (the identity).
 CProcessorIOMap MakeMap(std::vector<int> inputs, std::vector<int> outputs, bool mute)
 {
-  CProcessorIOMap map;
-  if (!inputs.empty())
-    map.SetInputsCount(static_cast<int>(inputs.size()));
-  for (size_t index = 0; index < inputs.size(); ++index)
-    map.SetInputMap(static_cast<int>(index), inputs[index]);
-  if (!outputs.empty())
-    map.SetOutputsCount(static_cast<int>(outputs.size()));
-  for (size_t index = 0; index < outputs.size(); ++index)
-    map.SetOutputMap(static_cast<int>(index), outputs[index]);
-  map.SetMuteUnusedChannels(mute);
-  return map;
+  return Korva::Audio::DSP::Testing::MakeIOMap(inputs, outputs, mute);
 }
 
 TEST(CProcessorIOMap, MappedBlocks)
