@@ -46,7 +46,7 @@ void NullCell(benchmark::State& state)
   {
     auto start = Clock::now();
     for (int b = 0; b < kBlocks; ++b)
-      slot.Process(record);
+      slot.Process(record, nullptr);
     const double ours = std::chrono::duration<double>(Clock::now() - start).count();
     start = Clock::now();
     for (int b = 0; b < kBlocks; ++b)

@@ -157,6 +157,7 @@ public:
   void SetParameterValueAt(int, int, double) override {}
 
   bool IsStarted() const { return m_started; }
+  const STestPluginLog& GetLog() const { return *m_log; }
 
 private:
   static constexpr int kMaxBlock = 8192;

@@ -5,6 +5,7 @@
 #include "Korva/Audio/DSP/IIOConfiguration.h"
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/PluginHost/IAudioPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/IAudioProcessingOptions.h"
 #include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
 
@@ -34,12 +35,29 @@ const IAudioProcessingOptions* FindOptions(CCellSlot::CustomPropertyItem* item)
   return static_cast<const IAudioProcessingOptions*>(value->GetInterface(IAudioProcessingOptions::GetInterfaceId()));
 }
 
+const Korva::Audio::DSP::CProcessorIOMap* FindIOMap(CCellSlot::CustomPropertyItem* item)
+{
+  if (item == nullptr || item->Get() == nullptr)
+    return nullptr;
+  const auto* value = item->Get();
+  return static_cast<const Korva::Audio::DSP::CProcessorIOMap*>(
+      value->GetInterface(Korva::Audio::PluginHost::IAudioPluginPropertyValue::GetIOMapInterfaceId()));
+}
+
+// Mapped blocks of up to this many channels allocate nothing.
+constexpr int kReservedMapChannels = 32;
+
 int Capped(int count, int cap)
 {
   return cap >= 0 ? std::min(count, cap) : count;
 }
 
 } // namespace
+
+CCellSlot::CCellSlot()
+{
+  m_mapViews.Reserve(kReservedMapChannels);
+}
 
 bool CCellSlot::Assign(CustomPropertyItem* item, CustomPropertyItem*& previous)
 {
@@ -55,6 +73,7 @@ bool CCellSlot::Assign(CustomPropertyItem* item, CustomPropertyItem*& previous)
   m_plugin = FindPlugin(item);
   m_processor = m_plugin != nullptr ? &m_plugin->GetAudioProcessor() : nullptr;
   m_options = FindOptions(item);
+  m_ioMap = m_plugin != nullptr ? FindIOMap(item) : nullptr;
   m_latency = 0;
   return true;
 }
@@ -66,6 +85,7 @@ CCellSlot::CustomPropertyItem* CCellSlot::Reset()
   m_plugin = nullptr;
   m_processor = nullptr;
   m_options = nullptr;
+  m_ioMap = nullptr;
   m_latency = 0;
   return previous;
 }
@@ -100,6 +120,8 @@ int CCellSlot::GetChannelLatency(int channel) const
 {
   if (m_processor == nullptr || m_latency == 0)
     return m_latency;
+  if (MapsOutputs())
+    return m_ioMap->GetOutputForChannel(channel) >= 0 ? m_latency : 0;
   const int outputs = GetPluginOutputs();
   if ((outputs != 1 && channel >= outputs) || (outputs == 1 && channel >= m_processingChannels))
     return 0;
@@ -108,7 +130,12 @@ int CCellSlot::GetChannelLatency(int channel) const
 
 bool CCellSlot::UsesChannel(int channel) const
 {
-  return m_processor != nullptr && (channel < GetPluginInputs() || channel < GetPluginOutputs());
+  if (m_processor == nullptr)
+    return false;
+  const bool mapsInputs = m_ioMap != nullptr && m_ioMap->GetInputsCount() >= 0;
+  const bool input = mapsInputs ? m_ioMap->GetInputForChannel(channel) >= 0 : channel < GetPluginInputs();
+  const bool output = MapsOutputs() ? m_ioMap->GetOutputForChannel(channel) >= 0 : channel < GetPluginOutputs();
+  return input || output;
 }
 
 int CCellSlot::GetTailSize() const
@@ -126,10 +153,30 @@ bool CCellSlot::IsInstrumentOrGenerator() const
   return kind == 1 || kind == 2 || kind == 12;
 }
 
-void CCellSlot::Process(const FilterProcessRecord& record)
+void CCellSlot::Process(const FilterProcessRecord& record, Korva::Audio::DSP::IAudioStreams* scratch)
 {
   if (m_processor == nullptr)
     return;
+  const bool mute = m_ioMap != nullptr && m_ioMap->IsMuteUnusedChannels();
+  if (HasActiveMap())
+    m_ioMap->ProcessMapped(*m_processor, record, scratch, m_inputCap, m_outputCap, m_mapViews);
+  else
+    ProcessUnmapped(record, mute);
+  // A mono plug-in feeds every processing channel, unless a map places its
+  // output.
+  const int hostOutputs = record.outputs != nullptr ? record.outputs->GetCount() : 0;
+  if (!MapsOutputs() && !mute && hostOutputs > 0 &&
+      m_processor->GetCurrentIOConfiguration().GetOutputsInfo().GetCount() == 1)
+  {
+    const IAudioStream& mono = *record.outputs->GetAt(0);
+    const int spread = std::min(hostOutputs, m_processingChannels);
+    for (int channel = 1; channel < spread; ++channel)
+      Korva::Audio::DSP::CopyStream(mono, *record.outputs->GetAt(channel), record.samplesCount);
+  }
+}
+
+void CCellSlot::ProcessUnmapped(const FilterProcessRecord& record, bool mute)
+{
   const int hostInputs = record.inputs != nullptr ? record.inputs->GetCount() : 0;
   const int hostOutputs = record.outputs != nullptr ? record.outputs->GetCount() : 0;
   const int inputs = std::min(GetPluginInputs(), hostInputs);
@@ -142,11 +189,12 @@ void CCellSlot::Process(const FilterProcessRecord& record)
   m_processor->Process(own);
 
   const int n = record.samplesCount;
-  // Channels the plug-in does not write pass through (unchanged in place).
+  // Channels the plug-in does not write pass through (unchanged in place),
+  // or are silenced when the map asks so.
   for (int channel = outputs; channel < hostOutputs; ++channel)
   {
     IAudioStream& output = *record.outputs->GetAt(channel);
-    if (channel < hostInputs)
+    if (channel < hostInputs && !mute)
     {
       const IAudioStream& input = *record.inputs->GetAt(channel);
       if (&input != &output)
@@ -154,14 +202,6 @@ void CCellSlot::Process(const FilterProcessRecord& record)
     }
     else
       Korva::Audio::DSP::SetStreamSilent(output);
-  }
-  // A mono plug-in feeds every processing channel.
-  if (m_processor->GetCurrentIOConfiguration().GetOutputsInfo().GetCount() == 1 && hostOutputs > 0)
-  {
-    const IAudioStream& mono = *record.outputs->GetAt(0);
-    const int spread = std::min(hostOutputs, m_processingChannels);
-    for (int channel = 1; channel < spread; ++channel)
-      Korva::Audio::DSP::CopyStream(mono, *record.outputs->GetAt(channel), n);
   }
 }
 

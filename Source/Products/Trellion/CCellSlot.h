@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Audio/DSP/CProcessorIOMap.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/DSP/IFilterProperties.h"
 #include "Products/Trellion/CStreamsWindow.h"
@@ -23,14 +24,18 @@ namespace PluginsFilters {
 // id ("{E900AD5C-B0A3-480f-A963-328411029EE6}") with its IAudioPlugin; a
 // value without one makes the cell a pass-through. A value that answers
 // the processing options replaces the plug-in's latency (0 or more) and
-// tail (infinite) with the user's. A slot is changed only by
-// the product's property application, never while chains run.
+// tail (infinite) with the user's; one that answers a channel map
+// ("{9CBE95AB-0FFA-4D53-BDC3-E36467C9CCC0}") routes the working channels to
+// the plug-in through it. The map stays the value's and is only read here:
+// the slot keeps its own working storage for mapped blocks. A slot is
+// changed only by the product's property application, never while chains
+// run.
 class CCellSlot
 {
 public:
   using CustomPropertyItem = Korva::Audio::DSP::CustomPropertyItem;
 
-  CCellSlot() = default;
+  CCellSlot();
   CCellSlot(const CCellSlot&) = delete;
   CCellSlot& operator=(const CCellSlot&) = delete;
   // The held reference must have been taken back with Reset first.
@@ -46,6 +51,8 @@ public:
   bool HasPlugin() const { return m_plugin != nullptr; }
   Korva::Audio::Plugin::IAudioPlugin* GetPlugin() const { return m_plugin; }
   Korva::Audio::Plugin::IAudioProcessor* GetProcessor() const { return m_processor; }
+  // The value's channel map, or null.
+  const Korva::Audio::DSP::CProcessorIOMap* GetIOMap() const { return m_ioMap; }
   CustomPropertyItem* GetValue() const { return m_value; }
 
   void SetChannelCaps(int inputs, int outputs);
@@ -68,17 +75,23 @@ public:
   bool IsInstrumentOrGenerator() const;
 
   // The block through the plug-in, in place on the record's streams; nothing
-  // without plug-in.
-  void Process(const Korva::Audio::DSP::FilterProcessRecord& record);
+  // without plug-in. Scratch streams (one per working channel, or null) let
+  // a channel map write in place what another plug-in input still reads.
+  void Process(const Korva::Audio::DSP::FilterProcessRecord& record, Korva::Audio::DSP::IAudioStreams* scratch);
 
 private:
   int GetPluginInputs() const;
   int GetPluginOutputs() const;
+  bool HasActiveMap() const { return m_ioMap != nullptr && m_ioMap->HasMap(); }
+  bool MapsOutputs() const { return m_ioMap != nullptr && m_ioMap->GetOutputsCount() >= 0; }
+  void ProcessUnmapped(const Korva::Audio::DSP::FilterProcessRecord& record, bool mute);
 
   CustomPropertyItem* m_value = nullptr;
   Korva::Audio::Plugin::IAudioPlugin* m_plugin = nullptr;
   Korva::Audio::Plugin::IAudioProcessor* m_processor = nullptr;
   const Korva::Audio::PluginHost::IAudioProcessingOptions* m_options = nullptr;
+  const Korva::Audio::DSP::CProcessorIOMap* m_ioMap = nullptr;
+  Korva::Audio::DSP::CProcessorIOMap::CBlockViews m_mapViews;
   int m_latency = 0;
   int m_processingChannels = 1;
   int m_inputCap = -1;

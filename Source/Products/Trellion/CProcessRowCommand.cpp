@@ -6,6 +6,7 @@
 #include "Products/Trellion/CellChain.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace PluginsFilters {
 
@@ -18,9 +19,12 @@ CProcessRowCommand::CProcessRowCommand(CTrellion* owner, int row)
 
 void CProcessRowCommand::Prepare(int channelsCount, int blockSize, int variationsReserve)
 {
-  m_output.SetSize(channelsCount);
-  for (int channel = 0; channel < channelsCount; ++channel)
-    m_output.GetItem(channel).SetSize(blockSize);
+  for (DSP::CDynamicAudioStreams* streams : {&m_output, &m_scratch})
+  {
+    streams->SetSize(channelsCount);
+    for (int channel = 0; channel < channelsCount; ++channel)
+      streams->GetItem(channel).SetSize(blockSize);
+  }
   m_latencies.SetSizeAndFill(channelsCount, 0);
   m_gainWindow.Reserve(variationsReserve);
 }
@@ -29,6 +33,10 @@ void CProcessRowCommand::AlignDelay(const RowContext& context)
 {
   DSP::CLatencyDelay& delay = m_owner->m_latencyDelays[m_row];
   delay.SetDelay(context.rowsLatency);
+  // Without a row latency no cell of any row has one: every channel is
+  // undelayed.
+  if (context.rowsLatency == 0)
+    return;
   const int columns = std::min(m_owner->m_columnsCount - 2, Grid::kGridColumns);
   for (int channel = 0; channel < context.channelsCount; ++channel)
   {
@@ -37,6 +45,33 @@ void CProcessRowCommand::AlignDelay(const RowContext& context)
       latency += m_owner->m_cells[Grid::GridCell(m_row, column)].GetChannelLatency(channel);
     delay.SetChannelDelay(channel, context.rowsLatency - latency);
   }
+}
+
+const DSP::IConstAudioStreams& CProcessRowCommand::GetOutput() const
+{
+  return m_passedInput != nullptr ? *m_passedInput : m_output;
+}
+
+// A row with nothing to do: no plug-in in its cells, gains at unity that do
+// not move in the block, no phase flip and no delay. Its output would be a
+// copy of its input, so it makes none and the grid sums the input instead;
+// an empty grid then costs little more than its copy of the block.
+bool CProcessRowCommand::PassesUnchanged(const RowContext& context)
+{
+  if (m_owner->m_rowFlipPhase[m_row])
+    return false;
+  const int columns = std::min(m_owner->m_columnsCount - 2, Grid::kGridColumns);
+  for (int column = 1; column <= columns; ++column)
+    if (m_owner->m_cells[Grid::GridCell(m_row, column)].HasPlugin())
+      return false;
+  const std::pair<const DSP::Filters::CGain*, int> gains[] = {
+      {m_owner->m_rowPreGains[m_row].get(), Param::kPreGain + m_row},
+      {m_owner->m_rowPostGains[m_row].get(), Param::kPostGain + m_row}};
+  for (const auto& [gain, parameter] : gains)
+    if ((gain != nullptr && gain->GetLinearGain() != 1.0f) ||
+        m_gainWindow.Narrow(context.block.variations, parameter) != nullptr)
+      return false;
+  return m_owner->m_latencyDelays[m_row].PassesUndelayed();
 }
 
 void CProcessRowCommand::ApplyGain(const RowContext& context, DSP::IFilter* gain, int parameter,
@@ -64,6 +99,7 @@ void CProcessRowCommand::Execute()
   if (context == nullptr || m_row < 0)
     return;
   const int n = context->block.samplesCount;
+  m_passedInput = nullptr;
   AlignDelay(*context);
   DSP::CLatencyDelay& delay = m_owner->m_latencyDelays[m_row];
   if (!m_owner->m_rowActive[m_row])
@@ -72,8 +108,14 @@ void CProcessRowCommand::Execute()
     delay.Write(context->block.inputs, n);
     return;
   }
-  for (int channel = 0; channel < m_output.GetCount(); ++channel)
-    m_output.GetItem(channel).SetSize(n);
+  if (context->block.inputs != nullptr && PassesUnchanged(*context))
+  {
+    m_passedInput = context->block.inputs;
+    return;
+  }
+  for (DSP::CDynamicAudioStreams* streams : {&m_output, &m_scratch})
+    for (int channel = 0; channel < streams->GetCount(); ++channel)
+      streams->GetItem(channel).SetSize(n);
 
   ApplyGain(*context, m_owner->m_rowPreGains[m_row].get(), Param::kPreGain + m_row, context->block.inputs);
 
@@ -81,7 +123,8 @@ void CProcessRowCommand::Execute()
   cells.inputs = &m_output;
   cells.outputs = &m_output;
   cells.variations = nullptr;
-  const ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_owner->m_sampleRate};
+  const ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_owner->m_sampleRate,
+                          &m_scratch};
   ProcessChain(chain, m_owner->m_cells, 1, std::min(m_owner->m_columnsCount - 1, Grid::kGridColumns + 1),
                ChainIndexMap{m_row, Grid::kRows}, cells, context->block.midiInput);
 

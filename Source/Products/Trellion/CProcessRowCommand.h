@@ -51,10 +51,14 @@ public:
   void SetTask(Korva::System::ScheduledWorkerTask* task) { m_task = task; }
   Korva::System::ScheduledWorkerTask* GetTask() const { return m_task; }
   int GetRow() const { return m_row; }
-  Korva::Audio::DSP::CDynamicAudioStreams& GetOutput() { return m_output; }
+  // What the row produced in the block that ran last: its own buffer, or
+  // the PRE output itself for a row that had nothing to do.
+  const Korva::Audio::DSP::IConstAudioStreams& GetOutput() const;
+  bool PassedInput() const { return m_passedInput != nullptr; }
 
 private:
   void AlignDelay(const RowContext& context);
+  bool PassesUnchanged(const RowContext& context);
   void ApplyGain(const RowContext& context, Korva::Audio::DSP::IFilter* gain, int parameter,
                  Korva::Audio::DSP::IAudioStreams* input);
 
@@ -63,6 +67,11 @@ private:
   Korva::Audio::MIDI::CMIDIRouterPort m_midiPort;
   const RowContext* m_context = nullptr;
   Korva::Audio::DSP::CDynamicAudioStreams m_output;
+  // Scratch streams of the row's cells' channel maps.
+  Korva::Audio::DSP::CDynamicAudioStreams m_scratch;
+  // The row's input when it is also its output in this block (see
+  // PassesUnchanged), else null.
+  const Korva::Audio::DSP::IConstAudioStreams* m_passedInput = nullptr;
   CGainWindow m_gainWindow;
   Korva::Core::TDynamicVector<int, Korva::Core::CStepGrowthStrategy, Korva::Core::TMemoryCopier> m_latencies;
   Korva::System::ScheduledWorkerTask* m_task = nullptr;

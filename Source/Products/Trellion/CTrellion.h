@@ -101,6 +101,10 @@ public:
   const CCellSlot& GetCell(int slot) const { return m_cells[slot]; }
   // How many blocks ran their rows on the worker pool; for checks.
   int GetParallelRunsCount() const { return m_parallelRuns; }
+  // For checks, as the last block with "Multicore" on left them: how many
+  // rows row waits for, and how many rows fed a later row.
+  int GetRowPredecessorsCount(int row) const;
+  int GetFeedingRowsCount() const { return m_feedingRows; }
 
 protected:
   bool m_forceGenerator = false;
@@ -137,7 +141,9 @@ private:
   void ProcessRows(const Korva::Audio::DSP::FilterProcessRecord& block,
                    Korva::Audio::DSP::FilterProcessRecord& working, int preLatency, int rowsLatency);
   int BuildRowDependencies();
-  void SumRows(Korva::Audio::DSP::FilterProcessRecord& working, int samplesCount, int added);
+  // sumIsInput: the rows' sum is the PRE output itself (every added row
+  // passed it unchanged and the sum takes their average).
+  void SumRows(Korva::Audio::DSP::FilterProcessRecord& working, int samplesCount, int added, bool sumIsInput);
   void MixDry(Korva::Audio::DSP::IAudioStreams& output, int samplesCount);
   void AlignChannels(Korva::Audio::DSP::CLatencyDelay& delay, int chainLatency,
                      const Korva::Audio::DSP::IConstAudioStreams* input, Korva::Audio::DSP::IAudioStreams* output,
@@ -156,6 +162,8 @@ private:
   Streams m_dryBuffer;
   Streams m_internalBuffer;
   Streams m_rowSum;
+  // Scratch streams of the PRE and POST cells' channel maps.
+  Streams m_cellScratch;
   CGainWindow m_gainWindow;
   std::unique_ptr<CGain> m_inputGain;
   std::unique_ptr<CGain> m_outputGain;
@@ -192,6 +200,10 @@ private:
   bool m_hasPendingProperties = false;
   CRetiredValues m_retired;
   int m_parallelRuns = 0;
+  int m_feedingRows = 0;
+  // The block's variations while it changes something, else null: what the
+  // gains and rows are given.
+  const Korva::Audio::DSP::IConstFilterPropertiesVariations* m_blockVariations = nullptr;
 };
 
 } // namespace PluginsFilters

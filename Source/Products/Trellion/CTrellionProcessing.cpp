@@ -152,6 +152,7 @@ void CTrellion::SizeBuffers(int blockSize, int variationsReserve)
   };
   size(m_internalBuffer, m_inputsInUse > m_outputsInUse ? working : 0);
   size(m_rowSum, working);
+  size(m_cellScratch, working);
   size(m_dryBuffer, GetProcessingChannels());
   m_gainWindow.Reserve(variationsReserve);
   for (CProcessRowCommand* command : m_rowCommands)
@@ -437,17 +438,25 @@ void CTrellion::TakeBlockProperties(const FilterProcessRecord& block)
     ApplyCells(m_pendingProperties, GetProcessingChannels());
     m_pendingProperties.ClearAllDirty();
   }
+  m_blockVariations = nullptr;
   if (block.variations == nullptr)
     return;
   const IConstFilterProperties& start = block.variations->GetStartProperties();
   const IConstFilterProperties& end = block.variations->GetEndProperties();
-  ApplyProperties(start);
-  ApplyProperties(end);
-  const int firstIdleRow = m_columnsCount >= 3 ? m_rowsCount : 0;
-  for (int row = firstIdleRow; row < Grid::kRows; ++row)
+  // Most blocks change nothing: what both sets hold has been applied
+  // already, and the gains see no change either.
+  const bool changes = DSP::HasChanges(*block.variations);
+  if (changes)
   {
-    m_gainWindow.GiveProperties(m_rowPreGains[row].get(), start, Param::kPreGain + row);
-    m_gainWindow.GiveProperties(m_rowPostGains[row].get(), start, Param::kPostGain + row);
+    m_blockVariations = block.variations;
+    ApplyProperties(start);
+    ApplyProperties(end);
+    const int firstIdleRow = m_columnsCount >= 3 ? m_rowsCount : 0;
+    for (int row = firstIdleRow; row < Grid::kRows; ++row)
+    {
+      m_gainWindow.GiveProperties(m_rowPreGains[row].get(), start, Param::kPreGain + row);
+      m_gainWindow.GiveProperties(m_rowPostGains[row].get(), start, Param::kPostGain + row);
+    }
   }
   if (block.samplesCount != 0)
   {
@@ -464,7 +473,7 @@ void CTrellion::ProcessGain(CGain* gain, int parameter, const FilterProcessRecor
   if (gain == nullptr)
     return;
   FilterProcessRecord own = working;
-  own.variations = m_gainWindow.Narrow(block.variations, parameter);
+  own.variations = m_gainWindow.Narrow(m_blockVariations, parameter);
   gain->Process(own);
   const int first = gain->GetCurrentIOConfiguration().GetOutputsInfo().GetCount();
   const int last = std::min({channels, working.inputs->GetCount(), working.outputs->GetCount()});
@@ -493,7 +502,7 @@ void CTrellion::DoProcess(const FilterProcessRecord& block)
   const int n = block.samplesCount;
   m_mixIncrement = 0.0f;
   TakeBlockProperties(block);
-  for (Streams* streams : {&m_rowSum, &m_internalBuffer, &m_dryBuffer})
+  for (Streams* streams : {&m_rowSum, &m_internalBuffer, &m_dryBuffer, &m_cellScratch})
     for (int channel = 0; channel < streams->GetCount(); ++channel)
       streams->GetItem(channel).SetSize(n);
 
@@ -525,7 +534,7 @@ void CTrellion::DoProcess(const FilterProcessRecord& block)
 
   m_transport.SetSource(block.transport);
   m_transport.SetOffset(0, m_sampleRate);
-  const ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate};
+  const ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate, &m_cellScratch};
   ProcessChain(chain, m_cells, 0, m_rowsCount, ChainIndexMap{0, 1}, working, block.midiInput);
   const int preLatency = GetPreLatency();
   AlignChannels(m_latencyDelays[kPreAlignmentDelay], preLatency, working.inputs, working.outputs, n);
@@ -536,17 +545,25 @@ void CTrellion::DoProcess(const FilterProcessRecord& block)
   m_latencyDelays[kSkippedRowsDelay].SetDelay(rowsLatency);
   DSP::SetStreamsSilent(m_rowSum);
   int added = 0;
+  int passed = 0;
   if (m_columnsCount >= 3)
   {
     ProcessRows(block, working, preLatency, rowsLatency);
     for (int row = 0; row < m_rowsCount; ++row)
       if (m_rowActive[row])
       {
-        DSP::AddStreams(m_rowCommands[row]->GetOutput(), m_rowSum, n);
         ++added;
+        if (m_rowCommands[row]->PassedInput())
+          ++passed;
       }
+    // Rows that all passed the PRE output unchanged average (or, one
+    // alone, sum) to that output: no sum to make.
+    if (passed != added || (!m_sumAverage && added > 1))
+      for (int row = 0; row < m_rowsCount; ++row)
+        if (m_rowActive[row])
+          DSP::AddStreams(m_rowCommands[row]->GetOutput(), m_rowSum, n);
   }
-  SumRows(working, n, added);
+  SumRows(working, n, added, added > 0 && passed == added && (m_sumAverage || added == 1));
 
   working.outputs = inPlace ? block.outputs : &m_internalBuffer;
   if (rowsLatency + preLatency != 0 && block.transport != nullptr)
@@ -584,16 +601,21 @@ void CTrellion::DoProcess(const FilterProcessRecord& block)
     metered.variations = nullptr;
     m_outputMeter->Process(metered);
   }
-  if (block.variations != nullptr)
+  if (m_blockVariations != nullptr)
     SyncIdleRowGains(block, m_columnsCount >= 3 ? m_rowsCount : 0);
 }
 
-void CTrellion::SumRows(FilterProcessRecord& working, int samplesCount, int added)
+void CTrellion::SumRows(FilterProcessRecord& working, int samplesCount, int added, bool sumIsInput)
 {
   DSP::CLatencyDelay& skipped = m_latencyDelays[kSkippedRowsDelay];
   if (added > 0 || m_anySolo)
   {
     skipped.Write(working.outputs, samplesCount);
+    if (sumIsInput)
+    {
+      working.inputs = working.outputs;
+      return;
+    }
     if (m_sumAverage && added >= 2)
       DSP::ApplyGainToStreams(m_rowSum, samplesCount, 1.0f / static_cast<float>(added));
     working.inputs = &m_rowSum;
@@ -641,6 +663,7 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
   RowContext& context = m_rowContext;
   context.block = block;
   context.block.inputs = working.outputs;
+  context.block.variations = m_blockVariations;
   context.block.outputs = nullptr;
   context.block.midiOutput = nullptr;
   context.block.midiQueue = nullptr;
@@ -658,6 +681,7 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
   {
     m_workerPool->ClearDependencies();
     feeding = BuildRowDependencies();
+    m_feedingRows = feeding;
   }
   int withPlugins = 0;
   for (int row = 0; row < Grid::kRows; ++row)
@@ -690,6 +714,13 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
       m_rowCommands[row]->Execute();
   for (CProcessRowCommand* command : m_rowCommands)
     command->SetContext(nullptr);
+}
+
+int CTrellion::GetRowPredecessorsCount(int row) const
+{
+  if (row < 0 || row >= Grid::kRows || m_rowCommands[row] == nullptr || m_rowCommands[row]->GetTask() == nullptr)
+    return 0;
+  return m_rowCommands[row]->GetTask()->GetPredecessorCount();
 }
 
 int CTrellion::BuildRowDependencies()

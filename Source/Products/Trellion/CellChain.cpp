@@ -57,7 +57,7 @@ void ProcessChain(const ChainContext& context, CCellSlot* slots, int first, int 
         cell.transport = &shifted;
       }
     }
-    slot.Process(cell);
+    slot.Process(cell, context.scratch);
     const int latency = slot.GetLatency();
     if (latency != 0)
     {

@@ -19,6 +19,9 @@ struct ChainContext
   // Through which each cell gets its MIDI; null for no MIDI.
   Korva::Audio::MIDI::CMIDIRouterPort* midiPort = nullptr;
   double sampleRate = 0.0;
+  // Scratch streams for the cells' channel maps, one per working channel;
+  // null for none.
+  Korva::Audio::DSP::IAudioStreams* scratch = nullptr;
 };
 
 // Slot a x stride + first for chain position a.

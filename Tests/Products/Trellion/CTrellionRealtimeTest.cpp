@@ -1,7 +1,9 @@
 #include "CTestGrid.h"
 
+#include "Korva/System/CCriticalSection.h"
 #include "Korva/System/CWorkerThreadsPool.h"
 #include "Support/CountingAllocator.h"
+#include "Support/LockCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,16 @@ void MoveEveryParameter(CTestGrid& grid, int block)
   grid.Param(Param::kRows, block % 4 == 0 ? 1.0 : 8.0);
 }
 
+// Blocks first to last (exclusive), every parameter moving.
+void RunMovingBlocks(CTestGrid& grid, int first, int last)
+{
+  for (int block = first; block < last; ++block)
+  {
+    MoveEveryParameter(grid, block);
+    grid.Block();
+  }
+}
+
 TEST(CTrellionRealtimeTest, BlocksAllocateNothingAfterTheFirst)
 {
   Korva::System::CWorkerThreadsPool pool(4, 1.0f);
@@ -43,18 +55,43 @@ TEST(CTrellionRealtimeTest, BlocksAllocateNothingAfterTheFirst)
     grid.Cell(Grid::PostCell(row), STestPluginShape{});
   }
   // Warm-up: the first blocks size the delay lines for the latencies.
-  for (int block = 0; block < 4; ++block)
-  {
-    MoveEveryParameter(grid, block);
-    grid.Block();
-  }
+  RunMovingBlocks(grid, 0, 4);
   Korva::Testing::CAllocationCounter counter;
-  for (int block = 4; block < 64; ++block)
-  {
-    MoveEveryParameter(grid, block);
-    grid.Block();
-  }
+  RunMovingBlocks(grid, 4, 64);
   EXPECT_EQ(counter.GetAllocations(), 0);
+  EXPECT_GT(grid.Core().GetParallelRunsCount(), 0);
+}
+
+// The audio thread waits for no lock in a block, whatever moves: neither in
+// the grid, nor in the gains, meters and cells, nor when the rows run on the
+// pool (it then waits for the rows themselves, which is no lock).
+TEST(CTrellionRealtimeTest, BlocksTakeNoBlockingLock)
+{
+  if (!Korva::Testing::CBlockingLockCounter::IsAvailable())
+    GTEST_SKIP() << "sanitizer builds intercept the lock calls themselves";
+  Korva::System::CWorkerThreadsPool pool(4, 1.0f);
+  CTestGrid grid(8, 8);
+  grid.Initialize(-1, &pool);
+  for (int row = 0; row < 8; ++row)
+  {
+    STestPluginShape shape;
+    shape.latency = row % 3;
+    grid.Cell(Grid::GridCell(row, 1 + row % 6), shape);
+    grid.Cell(Grid::PreCell(row), STestPluginShape{});
+    grid.Cell(Grid::PostCell(row), STestPluginShape{});
+  }
+  RunMovingBlocks(grid, 0, 4);
+  // Shows that the counter sees the framework's own lock.
+  {
+    Korva::Testing::CBlockingLockCounter probe;
+    Korva::System::CCriticalSection lock;
+    lock.Lock();
+    lock.Unlock();
+    ASSERT_EQ(probe.GetThreadLocks(), 1);
+  }
+  Korva::Testing::CBlockingLockCounter counter;
+  RunMovingBlocks(grid, 4, 64);
+  EXPECT_EQ(counter.GetThreadLocks(), 0);
   EXPECT_GT(grid.Core().GetParallelRunsCount(), 0);
 }
 

@@ -17,6 +17,11 @@ constexpr auto kHelperLookTime = std::chrono::microseconds(30);
 // How long the caller polls for work or for the end of the run before it
 // sleeps: about the time it takes to wake a sleeping thread.
 constexpr auto kCallerPollTime = std::chrono::microseconds(100);
+// ... and for a heavy graph (see kHeavyWorkNs), until the end of the run
+// within this bound: the caller has nothing else to do, and a caller that
+// sleeps pays a wake-up (tens of microseconds on a virtual machine) after
+// the last task is through.
+constexpr auto kHeavyCallerPollTime = std::chrono::microseconds(2000);
 // Waking a sleeping thread costs its waker several microseconds (tens on a
 // virtual machine) and the woken thread arrives later still: a graph whose
 // whole work takes less than this runs on the caller alone.
@@ -323,6 +328,7 @@ void CWorkerTasksScheduler::RunTask(ScheduledWorkerTask* task, int& ran)
   {
     t_tasksSinceSample = 0;
     m_workNs.fetch_add((NowNs() - start) * kWorkSample, std::memory_order_relaxed);
+    m_workSamples.fetch_add(1, std::memory_order_relaxed);
   }
   // The last task ends the run: a sleeping caller must learn of it.
   if (m_remaining.fetch_sub(1, std::memory_order_acq_rel) == 1)
@@ -346,7 +352,9 @@ bool CWorkerTasksScheduler::WaitForWork(bool caller)
 {
   auto workOrEnd = [this] { return HasReadyWork() || m_remaining.load(std::memory_order_acquire) == 0; };
   m_spinning.fetch_add(1, std::memory_order_seq_cst);
-  const bool seen = SpinWait(workOrEnd, caller ? kCallerPollTime : kHelperLookTime);
+  // Only the caller reads the work of the previous run, which it writes.
+  const auto pollTime = !caller ? kHelperLookTime : m_lastWorkNs >= kHeavyWorkNs ? kHeavyCallerPollTime : kCallerPollTime;
+  const bool seen = SpinWait(workOrEnd, pollTime);
   m_spinning.fetch_sub(1, std::memory_order_seq_cst);
   if (seen)
     return HasReadyWork();
@@ -410,13 +418,21 @@ int CWorkerTasksScheduler::Run()
   const bool solo = m_lastWorkNs < kSoloWorkLimitNs;
   m_solo.store(solo, std::memory_order_relaxed);
   m_workNs.store(0, std::memory_order_relaxed);
+  m_workSamples.store(0, std::memory_order_relaxed);
   t_isRunCaller = true;
   const std::int64_t runStart = NowNs();
   RequestHelp(roots - 1);
   const int ran = RunReadyTasks(true, runStart);
   t_isRunCaller = false;
-  // A solo run's work is its length; a run with helpers summed its tasks.
-  m_lastWorkNs = m_solo.load(std::memory_order_relaxed) ? NowNs() - runStart : m_workNs.load(std::memory_order_relaxed);
+  // A solo run's work is its length; a run with helpers summed the tasks it
+  // timed. A run that timed none (few tasks spread over many threads, each
+  // timing one task in kWorkSample) learned nothing: taking its 0 as the
+  // work would make the next run solo, and a heavy graph would then start
+  // on the caller alone.
+  if (m_solo.load(std::memory_order_relaxed))
+    m_lastWorkNs = NowNs() - runStart;
+  else if (m_workSamples.load(std::memory_order_relaxed) > 0)
+    m_lastWorkNs = m_workNs.load(std::memory_order_relaxed);
 
   m_runActive.store(false, std::memory_order_seq_cst);
   // A helper that came in during the run is on its way out (nothing is

@@ -141,6 +141,7 @@ private:
   // of a run with helpers.
   std::atomic<bool> m_solo{false};
   std::atomic<std::int64_t> m_workNs{0};
+  std::atomic<std::int32_t> m_workSamples{0};
   std::int64_t m_lastWorkNs = 0;
   // Threads spinning for work right now (they need no wake-up).
   std::atomic<std::int32_t> m_spinning{0};

@@ -235,13 +235,34 @@ void CFilterProperties::SetAllDirty()
       flags.GetItem(index).SetDirty();
 }
 
-bool HasDirtyGroup(const IConstFilterProperties& properties, int group)
+bool CFilterProperties::IsGroupDirty(int group) const
 {
-  const Containers::IConstVector<Core::IDirty>& flags = properties.GetDirtyFlags(group);
+  if (group < 0 || group >= kPropertyGroupsCount)
+    return false;
+  // The flags are plain CDirty objects held by value: asking them by their
+  // own class reads each flag without a virtual call.
+  const CDirtyFlags& flags = m_flags[group];
+  const int count = flags.GetCount();
+  for (int index = 0; index < count; ++index)
+    if (flags.GetItem(index).Core::CDirty::IsDirty())
+      return true;
+  return false;
+}
+
+bool IConstFilterProperties::IsGroupDirty(int group) const
+{
+  if (group < 0 || group >= kPropertyGroupsCount)
+    return false;
+  const Containers::IConstVector<Core::IDirty>& flags = GetDirtyFlags(group);
   for (int index = 0; index < flags.GetCount(); ++index)
     if (flags.GetAt(index)->IsDirty())
       return true;
   return false;
+}
+
+bool HasDirtyGroup(const IConstFilterProperties& properties, int group)
+{
+  return properties.IsGroupDirty(group);
 }
 
 bool HasDirtyProperties(const IConstFilterProperties& properties)

@@ -66,10 +66,42 @@ void CLatencyDelay::CLine::Push(const IAudioStream& input, int samplesCount)
   const int inputSize = inputData != nullptr ? input.GetSize() : 0;
   const int mask = buffer.GetMask();
   int position = buffer.GetPosition();
+  if ((inputStride == 1 || inputData == nullptr) && samplesCount > 0)
+  {
+    PushContiguous(inputData, inputSize, samplesCount);
+    return;
+  }
   for (long long index = 0; index < samplesCount; ++index)
   {
     position = (position + 1) & mask;
     storage[position] = index < inputSize ? inputData[index * inputStride] : 0.0f;
+  }
+  buffer.SetPosition(position);
+}
+
+// Push for a contiguous (or silent) input, which lines fed every block
+// mostly get: at most two copies around the wrap, of no more than the last
+// line-size samples of the block.
+void CLatencyDelay::CLine::PushContiguous(const float* inputData, int inputSize, int samplesCount)
+{
+  float* storage = buffer.GetData();
+  const int size = buffer.GetSize();
+  const int mask = buffer.GetMask();
+  int position = buffer.GetPosition();
+  const int skipped = std::max(samplesCount - size, 0);
+  position = static_cast<int>((static_cast<long long>(position) + skipped) & mask);
+  int index = skipped;
+  while (index < samplesCount)
+  {
+    const int first = (position + 1) & mask;
+    const int run = std::min(samplesCount - index, size - first);
+    const int fromInput = inputData != nullptr ? std::clamp(inputSize - index, 0, run) : 0;
+    if (fromInput > 0)
+      std::memcpy(storage + first, inputData + index, static_cast<size_t>(fromInput) * sizeof(float));
+    if (fromInput < run)
+      std::memset(storage + first + fromInput, 0, static_cast<size_t>(run - fromInput) * sizeof(float));
+    position = (first + run - 1) & mask;
+    index += run;
   }
   buffer.SetPosition(position);
 }
@@ -93,7 +125,10 @@ void CLatencyDelay::SetCount(int count)
 {
   count = std::max(count, 0);
   if (count != m_lines.GetSize())
+  {
     m_lines.SetSize(count);
+    m_sizedDelay = -1;
+  }
 }
 
 void CLatencyDelay::SetDelay(int delay)
@@ -101,6 +136,10 @@ void CLatencyDelay::SetDelay(int delay)
   delay = std::max(delay, 0);
   for (CLine& line : m_lines)
     line.delay = delay;
+  // Lines are sized only here and by Configure and SetCount: the same delay
+  // as last time finds them sized already (delays are set every block).
+  if (delay == m_sizedDelay)
+    return;
   UpdateCapacities(delay);
 }
 
@@ -122,6 +161,7 @@ int CLatencyDelay::GetLineSize(int channel) const
 
 void CLatencyDelay::UpdateCapacities(int requestedDelay)
 {
+  m_sizedDelay = requestedDelay;
   const int required = std::max(m_maximumDelay, requestedDelay);
   for (CLine& line : m_lines)
     line.Resize(required);
@@ -176,6 +216,18 @@ bool CLatencyDelay::ProcessTail(IAudioStreams* outputs, int samplesCount)
   if (longestDelay <= m_flushed)
     return false;
   m_flushed = static_cast<int>(std::min<long long>(static_cast<long long>(m_flushed) + std::max(samplesCount, 0), INT_MAX));
+  return true;
+}
+
+bool CLatencyDelay::PassesUndelayed()
+{
+  for (const CLine& line : m_lines)
+    if (line.delay >= 1)
+      return false;
+  m_flushed = 0;
+  for (CLine& line : m_lines)
+    if (!line.cleared)
+      line.Clear();
   return true;
 }
 

@@ -40,6 +40,9 @@ public:
   bool ProcessTail(IAudioStreams* outputs, int samplesCount);
   // Feeds the inputs into the lines without output.
   void Write(const IConstAudioStreams* inputs, int samplesCount);
+  // True when no line delays: the lines are then cleared as Process clears
+  // them, and a Process that would only copy its input may be left out.
+  bool PassesUndelayed();
 
 private:
   struct CLine
@@ -52,12 +55,15 @@ private:
     void Resize(int requiredDelay);
     void Run(const IAudioStream* input, IAudioStream& output, int samplesCount);
     void Push(const IAudioStream& input, int samplesCount);
+    void PushContiguous(const float* inputData, int inputSize, int samplesCount);
   };
 
   void UpdateCapacities(int requestedDelay);
 
   Core::Array<CLine> m_lines;
   int m_maximumDelay = 0;
+  // The delay the lines were last sized for; -1 when lines may be unsized.
+  int m_sizedDelay = -1;
   // Samples of silence pushed through since the last block with input.
   int m_flushed = 0;
 };

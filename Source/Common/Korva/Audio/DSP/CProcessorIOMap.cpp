@@ -105,9 +105,22 @@ CProcessorIOMap& CProcessorIOMap::operator=(const CProcessorIOMap& source)
 
 void CProcessorIOMap::SizeWorkingStorage()
 {
-  m_inputView.SetEntriesCount(std::max(m_inputsCount, 0));
-  m_outputView.SetEntriesCount(std::max(m_outputsCount, 0));
-  m_privateOutputs.SetSize(std::max(m_outputsCount, 0), false);
+  m_views.m_inputView.SetEntriesCount(std::max(m_inputsCount, 0));
+  m_views.m_outputView.SetEntriesCount(std::max(m_outputsCount, 0));
+  m_views.m_privateOutputs.SetSize(std::max(m_outputsCount, 0), false);
+}
+
+void CProcessorIOMap::CBlockViews::Reserve(int channels)
+{
+  channels = std::clamp(channels, 0, kMaxChannels);
+  const int inputs = m_inputView.GetEntriesCount();
+  const int outputs = m_outputView.GetEntriesCount();
+  m_inputView.SetEntriesCount(std::max(inputs, channels));
+  m_inputView.SetEntriesCount(inputs);
+  m_outputView.SetEntriesCount(std::max(outputs, channels));
+  m_outputView.SetEntriesCount(outputs);
+  if (m_privateOutputs.GetCount() < channels)
+    m_privateOutputs.SetSize(channels, false);
 }
 
 bool CProcessorIOMap::operator==(const CProcessorIOMap& other) const
@@ -172,14 +185,14 @@ void CProcessorIOMap::SetCount(int count, int& storedCount, Core::Array<int>& ma
 void CProcessorIOMap::SetInputsCount(int count)
 {
   SetCount(count, m_inputsCount, m_inputsMap, m_inverseInputsMap);
-  m_inputView.SetEntriesCount(std::max(m_inputsCount, 0));
+  m_views.m_inputView.SetEntriesCount(std::max(m_inputsCount, 0));
 }
 
 void CProcessorIOMap::SetOutputsCount(int count)
 {
   SetCount(count, m_outputsCount, m_outputsMap, m_inverseOutputsMap);
-  m_outputView.SetEntriesCount(std::max(m_outputsCount, 0));
-  m_privateOutputs.SetSize(std::max(m_outputsCount, 0), false);
+  m_views.m_outputView.SetEntriesCount(std::max(m_outputsCount, 0));
+  m_views.m_privateOutputs.SetSize(std::max(m_outputsCount, 0), false);
 }
 
 namespace {
@@ -299,21 +312,30 @@ bool CProcessorIOMap::DeSerializeFrom(const Serialization::IReadDataStream& stre
 void CProcessorIOMap::ProcessMapped(IFilter& processor, const FilterProcessRecord& host, IAudioStreams* scratch,
                                     int requestedInputs, int requestedOutputs)
 {
+  ProcessMapped(processor, host, scratch, requestedInputs, requestedOutputs, m_views);
+}
+
+FilterProcessRecord CProcessorIOMap::PrepareMapped(const IIOConfiguration& configuration,
+                                                   const FilterProcessRecord& host, IAudioStreams* scratch,
+                                                   int requestedInputs, int requestedOutputs, CBlockViews& views,
+                                                   int& outputs) const
+{
   const int samples = host.samplesCount;
-  m_silentSource.SetSamplesCount(samples);
-  for (int index = 0; index < m_privateOutputs.GetCount(); ++index)
+  views.m_silentSource.SetSamplesCount(samples);
+  if (views.m_privateOutputs.GetCount() < std::max(m_outputsCount, 0))
+    views.m_privateOutputs.SetSize(m_outputsCount, false);
+  for (int index = 0; index < views.m_privateOutputs.GetCount(); ++index)
   {
-    m_privateOutputs.GetItem(index).SetSilent(true);
-    m_privateOutputs.GetItem(index).SetSize(samples);
+    views.m_privateOutputs.GetItem(index).SetSilent(true);
+    views.m_privateOutputs.GetItem(index).SetSize(samples);
   }
-  const IIOConfiguration& configuration = processor.GetCurrentIOConfiguration();
   const int hostInputs = host.inputs != nullptr ? host.inputs->GetCount() : 0;
   const int hostOutputs = host.outputs != nullptr ? host.outputs->GetCount() : 0;
   int inputs = requestedInputs < 0 ? configuration.GetInputsInfo().GetCount() : requestedInputs;
   if (host.inputs != nullptr)
     inputs = std::min(inputs, hostInputs);
   inputs = std::max(std::min(inputs, configuration.GetInputsInfo().GetCount()), 0);
-  int outputs = requestedOutputs < 0 ? configuration.GetOutputsInfo().GetCount() : requestedOutputs;
+  outputs = requestedOutputs < 0 ? configuration.GetOutputsInfo().GetCount() : requestedOutputs;
   if (host.outputs != nullptr)
     outputs = std::min(outputs, hostOutputs);
   outputs = std::max(std::min(outputs, configuration.GetOutputsInfo().GetCount()), 0);
@@ -322,33 +344,34 @@ void CProcessorIOMap::ProcessMapped(IFilter& processor, const FilterProcessRecor
   if (host.inputs != nullptr)
   {
     const int entries = m_inputsCount < 0 ? inputs : m_inputsCount;
-    m_inputView.SetEntriesCount(entries);
+    views.m_inputView.SetEntriesCount(entries);
     for (int index = 0; index < entries; ++index)
     {
       const int channel = m_inputsCount < 0 ? index : GetInputMap(index);
       if (channel >= 0 && channel < hostInputs)
-        m_inputView.SetEntry(index, host.inputs, channel);
+        views.m_inputView.SetEntry(index, host.inputs, channel);
       else
-        m_inputView.SetEntry(index, &m_silentSource, 0);
+        views.m_inputView.SetEntry(index, &views.m_silentSource, 0);
     }
-    record.inputs = &m_inputView;
+    record.inputs = &views.m_inputView;
   }
   if (host.outputs != nullptr)
   {
     const int entries = m_outputsCount < 0 ? outputs : m_outputsCount;
-    m_outputView.SetEntriesCount(entries);
+    views.m_outputView.SetEntriesCount(entries);
     for (int index = 0; index < entries; ++index)
     {
       const int channel = m_outputsCount < 0 ? index : GetOutputMap(index);
       if (channel < 0 || channel >= hostOutputs)
       {
-        m_outputView.SetEntry(index, &m_privateOutputs, index);
+        views.m_outputView.SetEntry(index, &views.m_privateOutputs, index);
         continue;
       }
       // Writing this output in place would overwrite an input that another
-      // plug-in input reads: write it to the channel's scratch stream.
-      const int reader = GetInputForChannel(channel);
-      const bool inPlaceConflict = m_outputsCount >= 0 && channel < hostInputs && reader >= 0 && reader != index &&
+      // plug-in input reads: write it to the channel's scratch stream. Either
+      // direction may be mapped alone, the other being the identity.
+      const int reader = m_inputsCount >= 0 ? GetInputForChannel(channel) : channel < inputs ? channel : -1;
+      const bool inPlaceConflict = channel < hostInputs && reader >= 0 && reader != index &&
                                    StreamsOverlap(*host.inputs->GetAt(channel), *host.outputs->GetAt(channel)) &&
                                    scratch != nullptr && channel < scratch->GetCount();
       if (inPlaceConflict)
@@ -356,19 +379,26 @@ void CProcessorIOMap::ProcessMapped(IFilter& processor, const FilterProcessRecor
         IAudioStream& stream = *scratch->GetAt(channel);
         if (stream.GetSize() < samples)
         {
-          m_outputView.SetEntry(index, &m_privateOutputs, index);
+          views.m_outputView.SetEntry(index, &views.m_privateOutputs, index);
           continue;
         }
-        m_outputView.SetEntry(index, scratch, channel);
+        views.m_outputView.SetEntry(index, scratch, channel);
       }
       else
-        m_outputView.SetEntry(index, host.outputs, channel);
+        views.m_outputView.SetEntry(index, host.outputs, channel);
     }
-    record.outputs = &m_outputView;
+    record.outputs = &views.m_outputView;
   }
-  processor.Process(record);
+  return record;
+}
+
+void CProcessorIOMap::FinishMapped(const FilterProcessRecord& host, int outputs, CBlockViews& views) const
+{
   if (host.outputs == nullptr)
     return;
+  const int samples = host.samplesCount;
+  const int hostInputs = host.inputs != nullptr ? host.inputs->GetCount() : 0;
+  const int hostOutputs = host.outputs->GetCount();
   for (int channel = 0; channel < hostOutputs; ++channel)
   {
     const int source = m_outputsCount >= 0 ? GetOutputForChannel(channel) : channel;
@@ -381,8 +411,8 @@ void CProcessorIOMap::ProcessMapped(IFilter& processor, const FilterProcessRecor
       else
         output.SetSilent(true);
     }
-    else if (m_outputsCount >= 0 && source < m_outputView.GetCount())
-      CopyStream(*m_outputView.GetAt(source), output, samples);
+    else if (source < views.m_outputView.GetCount())
+      CopyStream(*views.m_outputView.GetAt(source), output, samples); // nothing when written in place
   }
 }
 

@@ -3,6 +3,7 @@
 #include "Korva/Audio/DSP/CEmptyStream.h"
 #include "Korva/Audio/DSP/CEmptyStreams.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/IIOConfiguration.h"
 #include "Korva/Containers/TVectorMapper.h"
 #include "Korva/Core/Array.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
@@ -11,6 +12,7 @@
 namespace Korva::Audio::DSP {
 
 class IFilter;
+class IIOConfiguration;
 
 // The user's routing between a slot's channels (host channels) and the
 // inputs and outputs of the plug-in in that slot: which host channel feeds
@@ -57,6 +59,28 @@ public:
   bool IsMuteUnusedChannels() const { return m_muteUnusedChannels; }
   void SetMuteUnusedChannels(bool mute) { m_muteUnusedChannels = mute; }
 
+  // The working storage of mapped blocks. Whoever runs blocks through a map
+  // that others share (a cell through its value's map) keeps its own, so
+  // the map itself stays read-only while blocks run.
+  class CBlockViews
+  {
+  public:
+    // Room for this many channels each way, so that blocks of up to that
+    // many allocate nothing.
+    void Reserve(int channels);
+
+  private:
+    friend class CProcessorIOMap;
+    using StreamView = Containers::TVectorMapper<IAudioStream, Containers::IVector<IAudioStream>>;
+    using PrivateStreams = CoreUtilities::TDynamicCollection<CEmptyStream, IAudioStream>;
+
+    StreamView m_inputView;
+    StreamView m_outputView;
+    // Absorb the outputs routed nowhere.
+    PrivateStreams m_privateOutputs;
+    CEmptyStreams m_silentSource{1, 0};
+  };
+
   // Runs one block of the plug-in through the map. The requested counts cap
   // the channels used (negative: as the plug-in's configuration offers);
   // scratch streams are indexed by host channel and keep an in-place output
@@ -66,34 +90,45 @@ public:
   // have seen the block's channel counts.
   void ProcessMapped(IFilter& processor, const FilterProcessRecord& host, IAudioStreams* scratch,
                      int requestedInputs, int requestedOutputs);
+  // The same for any processor with a current I/O configuration and a
+  // Process of a block record, with the caller's working storage.
+  template <class TProcessor>
+  void ProcessMapped(TProcessor& processor, const FilterProcessRecord& host, IAudioStreams* scratch,
+                     int requestedInputs, int requestedOutputs, CBlockViews& views) const
+  {
+    int outputs = 0;
+    const FilterProcessRecord record = PrepareMapped(processor.GetCurrentIOConfiguration(), host, scratch,
+                                                     requestedInputs, requestedOutputs, views, outputs);
+    processor.Process(record);
+    FinishMapped(host, outputs, views);
+  }
 
   bool operator==(const CProcessorIOMap& other) const;
   bool operator!=(const CProcessorIOMap& other) const { return !(*this == other); }
 
 protected:
-  using StreamView = Containers::TVectorMapper<IAudioStream, Containers::IVector<IAudioStream>>;
-  using PrivateStreams = CoreUtilities::TDynamicCollection<CEmptyStream, IAudioStream>;
-
   static void ResizeMap(Core::Array<int>& map, int count);
   static void RebuildInverse(const Core::Array<int>& map, int count, Core::Array<int>& inverse);
   // Sizes the inverse to the largest channel the map uses, plus one.
   static void SizeInverseForMap(const Core::Array<int>& map, int count, Core::Array<int>& inverse);
   void SetCount(int count, int& storedCount, Core::Array<int>& map, Core::Array<int>& inverse);
   void SizeWorkingStorage();
+  // A mapped block: the record the processor gets, and the host channels
+  // filled from its outputs afterwards (outputs: the plug-in outputs used).
+  FilterProcessRecord PrepareMapped(const IIOConfiguration& configuration, const FilterProcessRecord& host,
+                                    IAudioStreams* scratch, int requestedInputs, int requestedOutputs,
+                                    CBlockViews& views, int& outputs) const;
+  void FinishMapped(const FilterProcessRecord& host, int outputs, CBlockViews& views) const;
 
   int m_inputsCount = -1;
   int m_outputsCount = -1;
   Core::Array<int> m_inputsMap;
   Core::Array<int> m_outputsMap;
   bool m_muteUnusedChannels = false;
-  // Working storage of a mapped block, rebuilt every block.
-  StreamView m_inputView;
-  StreamView m_outputView;
-  // Absorb the outputs routed nowhere.
-  PrivateStreams m_privateOutputs;
+  // Working storage of the map's own mapped blocks, rebuilt every block.
+  CBlockViews m_views;
   Core::Array<int> m_inverseInputsMap;
   Core::Array<int> m_inverseOutputsMap;
-  CEmptyStreams m_silentSource{1, 0};
 };
 
 } // namespace Korva::Audio::DSP

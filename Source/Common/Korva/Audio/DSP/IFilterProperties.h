@@ -48,6 +48,9 @@ public:
   virtual const Containers::IConstValueVector<SurfaceItem*>& GetInputSurfaces() const = 0;
   virtual const Containers::IConstValueVector<CustomPropertyItem*>& GetInputCustomProperties() const = 0;
   virtual const Containers::IConstVector<Core::IDirty>& GetDirtyFlags(int group) const = 0;
+  // Whether any flag of the group is set. A set that holds its flags itself
+  // answers without a call per flag: processing asks it every block.
+  virtual bool IsGroupDirty(int group) const;
   virtual ~IConstFilterProperties() = default;
 };
 

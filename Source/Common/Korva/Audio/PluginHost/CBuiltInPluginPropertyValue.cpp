@@ -188,7 +188,8 @@ bool CBuiltInPluginPropertyValue::ReadStateText(const std::string& text, const v
       IsHostControllerLocked())
   {
     lockedContext.SetValue("host_controller_locked", "true");
-    document.SetContext(&lockedContext);
+    // Contexts travel as the attributes' interface: readers cast back to it.
+    document.SetContext(static_cast<const Containers::IConstNamedAttributes*>(&lockedContext));
   }
   return plugin->DeSerializeFrom(document);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Korva::Audio::DSP;
@@ -97,6 +98,59 @@ TEST(CLatencyDelay, DelaysZeroPassesAndWriteContinuesTheLine)
   ramp[0] = {1, 2, 3, 4, 5, 6, 7, 8};
   full.Process(&ramp.Streams(), &delayed.Streams(), 8);
   EXPECT_EQ(delayed[0], (std::vector<float>{0, 0, 0, 0, 1, 2, 3, 4}));
+}
+
+// Write keeps the last line-size samples whatever the blocks: short ones,
+// ones that wrap the line, ones longer than it, silent ones, and inputs
+// shorter than the block (the rest is silence).
+TEST(CLatencyDelay, WrittenBlocksLeaveTheLastSamplesInTheLine)
+{
+  struct SBlock
+  {
+    int samples;
+    int inputSize; // -1: a silent input
+  };
+  const std::vector<std::vector<SBlock>> cases = {
+      {{3, 3}, {17, 17}, {5, 5}},
+      {{30, 30}, {30, 30}},
+      {{70, 70}},
+      {{10, 10}, {9, -1}, {20, 20}},
+      {{12, 7}, {40, 40}, {6, 2}},
+  };
+  constexpr int kLine = 32; // Configure(20) rounds the lines up to 32
+  for (size_t index = 0; index < cases.size(); ++index)
+  {
+    CLatencyDelay delay(1);
+    delay.Configure(20, 1);
+    ASSERT_EQ(delay.GetLineSize(0), kLine);
+    std::vector<float> written;
+    float next = 1.0f;
+    for (const SBlock& block : cases[index])
+    {
+      if (block.inputSize < 0)
+      {
+        CEmptyStreams silent(1, block.samples);
+        delay.Write(&silent, block.samples);
+        written.insert(written.end(), static_cast<size_t>(block.samples), 0.0f);
+        continue;
+      }
+      CChannels in(1, block.inputSize);
+      for (int k = 0; k < block.inputSize; ++k)
+        in[0][static_cast<size_t>(k)] = next++;
+      delay.Write(&in.Streams(), block.samples);
+      written.insert(written.end(), in[0].begin(), in[0].end());
+      written.insert(written.end(), static_cast<size_t>(block.samples - block.inputSize), 0.0f);
+    }
+    // A delay of the line size reads the whole line back, oldest first.
+    delay.SetChannelDelay(0, kLine);
+    CEmptyStreams silence(1, kLine);
+    CChannels out(1, kLine);
+    delay.Process(&silence, &out.Streams(), kLine);
+    std::vector<float> expected(static_cast<size_t>(kLine), 0.0f);
+    const size_t kept = std::min(written.size(), static_cast<size_t>(kLine));
+    std::copy(written.end() - static_cast<long>(kept), written.end(), expected.end() - static_cast<long>(kept));
+    EXPECT_EQ(out[0], expected) << "case " << index;
+  }
 }
 
 TEST(CLatencyDelay, TailAndExtraOutputs)

@@ -1,4 +1,5 @@
 #include "CTestGainFilter.h"
+#include "IOMapTestSupport.h"
 
 #include "Korva/Audio/DSP/CAudioStreams.h"
 #include "Korva/Audio/DSP/CAutoAudioIOMapper.h"
@@ -64,15 +65,7 @@ private:
 
 CProcessorIOMap MakeMap(std::vector<int> inputs, std::vector<int> outputs, bool mute)
 {
-  CProcessorIOMap map;
-  map.SetInputsCount(static_cast<int>(inputs.size()));
-  for (size_t index = 0; index < inputs.size(); ++index)
-    map.SetInputMap(static_cast<int>(index), inputs[index]);
-  map.SetOutputsCount(static_cast<int>(outputs.size()));
-  for (size_t index = 0; index < outputs.size(); ++index)
-    map.SetOutputMap(static_cast<int>(index), outputs[index]);
-  map.SetMuteUnusedChannels(mute);
-  return map;
+  return Korva::Audio::DSP::Testing::MakeIOMap(inputs, outputs, mute);
 }
 
 TEST(CProcessorIOMap, MappedBlocks)
@@ -93,6 +86,8 @@ TEST(CProcessorIOMap, MappedBlocks)
       {"input from a missing channel is silence", {5, 1}, {0, 1}, false, false, 0.0f, 4.0f, true},
       {"output to a missing channel goes nowhere", {0, 1}, {5, 1}, false, false, 1.0f, 4.0f, false},
       {"swapped in place reads inputs as they were", {1, 0}, {0, 1}, false, true, 4.0f, 2.0f, false},
+      {"inputs alone swapped in place read inputs as they were", {1, 0}, {}, false, true, 4.0f, 2.0f, false},
+      {"one input for both in place", {1}, {}, false, true, 4.0f, 4.0f, false},
   };
   for (const CCase& testCase : cases)
   {

@@ -6,6 +6,8 @@
 #include "Korva/Audio/Plugin/SharedAudioPluginFactory.h"
 #include "Korva/Audio/PluginHost/BuiltInPlugins.h"
 #include "Korva/Containers/CNamedAttributes.h"
+#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/CParamInfo.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Serialization/CIncrementalMemDataObject.h"
 #include "Korva/Serialization/CMemDataObject.h"
@@ -16,6 +18,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Korva::Audio::PluginHost {
@@ -109,6 +112,97 @@ TEST_F(CBuiltInPluginPropertyValueTest, KeepsTheGainsStateThroughSaveRestoreClon
   ASSERT_NE(value.GetPlugin(), nullptr);
   EXPECT_EQ(Gain(value), gain) << "a reload keeps the parameters";
   EXPECT_EQ(value.GetPluginName(), name);
+}
+
+// A built-in plug-in that remembers what the context of its last state read
+// said of the host controller lock.
+struct SContextLog
+{
+  int reads = 0;
+  std::optional<std::string> controllerLocked;
+};
+
+class CContextRecordingPlugin : public Korva::Testing::CTestCellPlugin
+{
+public:
+  explicit CContextRecordingPlugin(SContextLog& log)
+      : CTestCellPlugin(Korva::Testing::STestPluginShape{}, std::make_shared<Korva::Testing::STestPluginLog>()),
+        m_log(log)
+  {}
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override { return stream.WriteInt("state", 7); }
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
+  {
+    ++m_log.reads;
+    const auto* context = static_cast<const Containers::IConstNamedAttributes*>(stream.GetContext());
+    const char* locked = context != nullptr ? context->GetValue("host_controller_locked") : nullptr;
+    m_log.controllerLocked = locked != nullptr ? std::optional<std::string>(locked) : std::nullopt;
+    return true;
+  }
+
+private:
+  SContextLog& m_log;
+};
+
+class CContextRecordingFactory : public Runtime::IObjectFactory
+{
+public:
+  void* CreateObject(const char*, const char*) override
+  {
+    return static_cast<Plugin::IAudioPlugin*>(new CContextRecordingPlugin(log));
+  }
+  SContextLog log;
+};
+
+// Only a preset read while the hosting cell locks the controller tells the
+// plug-in to keep its MIDI control settings.
+TEST_F(CBuiltInPluginPropertyValueTest, APresetReadUnderALockedHostControllerTellsThePluginSo)
+{
+  constexpr const char* kRecorderId = "{7A4B1C2D-0E3F-4A5B-8C6D-9E0F1A2B3C41}";
+  CContextRecordingFactory factory;
+  ASSERT_TRUE(RegisterBuiltInPlugin(kRecorderId, &factory));
+  struct SCase
+  {
+    const char* context; // the applicative context; null for none
+    int locked;          // the cell's "host_controller_locked"; -1 for no such metadata
+    bool toldLocked;
+  };
+  const SCase cases[] = {
+      {"Preset", 1, true}, {"Preset", 0, false}, {"Preset", -1, false},
+      {"Init", 1, false},  {nullptr, 1, false},  {"Undo", 1, false},
+  };
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.context != nullptr ? c.context : "no context") + ", locked " +
+                 std::to_string(c.locked));
+    DataModel::Objects::CMTSharedMetadata metadata;
+    if (c.locked >= 0)
+      ASSERT_NE(metadata.AddConstParam("host_controller_locked",
+                                       DataModel::Objects::CParamInfo(DataModel::Objects::kBoolean,
+                                                                      "Host Controller Locked", "", "", nullptr, 0.0,
+                                                                      1.0, c.locked)),
+                nullptr);
+    CBuiltInPluginPropertyValue source;
+    ASSERT_TRUE(source.LoadPluginById(kRecorderId));
+    Containers::CNamedAttributes attributes;
+    if (c.context != nullptr)
+      attributes.SetValue("ApplicativeContext", c.context);
+    Serialization::CMemDataObject stored(
+        c.context != nullptr ? static_cast<const Containers::IConstNamedAttributes*>(&attributes) : nullptr);
+    ASSERT_TRUE(source.SerializeTo(stored));
+
+    CBuiltInPluginPropertyValue cell;
+    ASSERT_TRUE(cell.LoadPluginById(kRecorderId));
+    cell.ConnectMetadata(&metadata);
+    const int readsBefore = factory.log.reads;
+    ASSERT_TRUE(cell.DeSerializeFrom(stored));
+    ASSERT_EQ(factory.log.reads, readsBefore + 1);
+    if (c.toldLocked)
+      EXPECT_EQ(factory.log.controllerLocked, std::optional<std::string>("true"));
+    else
+      EXPECT_EQ(factory.log.controllerLocked, std::nullopt);
+    cell.DisconnectMetadata(&metadata);
+  }
+  UnregisterBuiltInPlugin(kRecorderId);
 }
 
 TEST_F(CBuiltInPluginPropertyValueTest, StoresItsStateUnderANameSafeBase64Key)
