@@ -20,7 +20,8 @@ class KORVA_SCOPED_CAPABILITY CStateChangeScope
 {
 public:
   // stateLock must be the lock the owner's BeginStateChange takes.
-  CStateChangeScope(IPluginStateOwner& owner, System::CCriticalSection& stateLock) KORVA_ACQUIRE(stateLock)
+  CStateChangeScope(IPluginStateOwner& owner, [[maybe_unused]] System::CCriticalSection& stateLock)
+      KORVA_ACQUIRE(stateLock)
       : m_owner(owner)
   {
     m_owner.BeginStateChange();

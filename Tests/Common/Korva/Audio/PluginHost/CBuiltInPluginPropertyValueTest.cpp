@@ -176,11 +176,13 @@ TEST_F(CBuiltInPluginPropertyValueTest, APresetReadUnderALockedHostControllerTel
                  std::to_string(c.locked));
     DataModel::Objects::CMTSharedMetadata metadata;
     if (c.locked >= 0)
+    {
       ASSERT_NE(metadata.AddConstParam("host_controller_locked",
                                        DataModel::Objects::CParamInfo(DataModel::Objects::kBoolean,
                                                                       "Host Controller Locked", "", "", nullptr, 0.0,
                                                                       1.0, c.locked)),
                 nullptr);
+    }
     CBuiltInPluginPropertyValue source;
     ASSERT_TRUE(source.LoadPluginById(kRecorderId));
     Containers::CNamedAttributes attributes;
