@@ -390,8 +390,6 @@ void CPluginsScanner::CPass::ScanPlugins()
       m_scanner.m_currentTries = tries;
     }
     m_scanner.m_fileStarted.store(MonotonicNanoseconds());
-    if (invoker != nullptr)
-      SleepMilliseconds(10);
     CPluginFileScanCommand command(saver, *m_format, m_info.suffix, path, m_log, invoker, m_running);
     const bool accepted = invoker == nullptr || invoker->InvokeAndWait(command, false);
     if (invoker == nullptr)
