@@ -336,6 +336,7 @@ void CPluginsScanner::CPass::TakeCandidate(const std::string& path)
   if (diedOnIt && m_inProgress.tries >= kMaxTries)
   {
     m_listFile.Write(path.c_str(), signature.c_str(), true);
+    WriteScanInProgress(m_inProgressPath.c_str(), {});
     const std::string why = m_inProgress.reason.empty() ? "crashed" : m_inProgress.reason;
     Message(m_log, IMessageLog::kError,
             "Failed: " + path + " ended the scanner " + std::to_string(m_inProgress.tries) + " times (last time it " +
@@ -511,6 +512,10 @@ void CPluginsScanner::RunPasses()
   }
   StopWatchdog();
   const bool done = m_running.load();
+  // A finished scan leaves nothing in progress, also when the file an earlier
+  // process died on is gone.
+  if (done)
+    WriteScanInProgress(JoinPath(m_outputFolder, ScanCache::kInProgressFile).c_str(), {});
   Message(*m_log, IMessageLog::kInfo, done ? "Scan Done" : "Scan Cancelled");
   m_result.store(done ? EPluginScanResult::kDone : EPluginScanResult::kCancelled);
   System::UnlockFile(lock);
