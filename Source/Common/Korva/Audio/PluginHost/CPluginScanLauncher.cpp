@@ -155,12 +155,14 @@ void CPluginScanLauncher::RunLauncher()
       break;
     SScanInProgress progress;
     ReadScanInProgress(inProgressPath.c_str(), progress);
-    // A child that ended with 0 in the middle of a file was ended by the
-    // plug-in (exit() in its code), not by a finished scan.
-    const EChildEnd end = progress.IsSet()              ? EChildEnd::kFailedOnPlugin
-                          : exitCode == kPluginScanExitDone   ? EChildEnd::kFinished
-                          : exitCode == kPluginScanExitLocked ? EChildEnd::kLocked
-                                                              : EChildEnd::kFailed;
+    // A locked-out child touched nothing: what is in progress belongs to
+    // the scanner that holds the lock. A child that ended with 0 in the
+    // middle of a file was ended by the plug-in (exit() in its code), not
+    // by a finished scan.
+    const EChildEnd end = exitCode == kPluginScanExitLocked ? EChildEnd::kLocked
+                          : progress.IsSet()                ? EChildEnd::kFailedOnPlugin
+                          : exitCode == kPluginScanExitDone ? EChildEnd::kFinished
+                                                            : EChildEnd::kFailed;
     if (end == EChildEnd::kFinished)
     {
       outcome = EPluginScanOutcome::kDone;

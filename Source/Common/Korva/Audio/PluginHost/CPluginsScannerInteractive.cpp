@@ -23,7 +23,7 @@ CInteractivePluginsScanner::~CInteractivePluginsScanner()
   m_dialogLog.reset();
 }
 
-void CInteractivePluginsScanner::SetLogFile(const char* path)
+void CInteractivePluginsScanner::SetLogFile(const char* path, bool append)
 {
   if (m_fileLog != nullptr)
   {
@@ -34,6 +34,7 @@ void CInteractivePluginsScanner::SetLogFile(const char* path)
     return;
   m_fileLog = std::make_unique<CoreUtilities::CFileMessageLog>(path);
   m_fileLog->SetFlushAfterEachMessage(true);
+  m_fileLog->SetAppend(append);
   m_log.AddLog(m_fileLog.get());
 }
 

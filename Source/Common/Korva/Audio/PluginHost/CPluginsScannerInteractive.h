@@ -28,8 +28,9 @@ public:
 
   void SetOutputFolder(const char* folder) { m_scanner.SetOutputFolder(folder); }
   void SetVSTPaths(const char* paths) { m_scanner.SetVSTPaths(paths); }
-  // Replaces the file log; an empty or null path leaves none.
-  void SetLogFile(const char* path);
+  // Replaces the file log; an empty or null path leaves none. With append,
+  // the log adds to the file instead of starting it afresh.
+  void SetLogFile(const char* path, bool append = false);
   // Shows the dialog, scans, and returns once the scan ended and the dialog
   // closed. Called on the thread the dialog's window serves.
   EPluginScanResult Run(void* parent);

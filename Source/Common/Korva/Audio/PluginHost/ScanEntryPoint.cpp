@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/PluginHost/CPluginsScannerInteractive.h"
 #include "Korva/Audio/PluginHost/NamedEntryPoints.h"
+#include "Korva/Audio/PluginHost/ScanLists.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -36,6 +37,11 @@ public:
   void Execute() override { ::_exit(kPluginScanExitTimedOut); }
 };
 
+std::string JoinOutputPath(const char* folder, const char* name)
+{
+  return std::string(folder) + "/" + name;
+}
+
 int ToExitCode(EPluginScanResult result)
 {
   return result == EPluginScanResult::kLocked ? kPluginScanExitLocked : kPluginScanExitDone;
@@ -60,10 +66,12 @@ int RunPluginsScan(int argc, char** argv)
   CEndProcessOnTimeOut endProcess;
   if (argc > 4 && argv[4] != nullptr)
     scanner.GetScanner().SetPluginTimeLimit(std::atof(argv[4]), &endProcess);
-  std::string logPath = argv[2];
-  logPath += "/";
-  logPath += ScanCache::kLogFile;
-  scanner.SetLogFile(logPath.c_str());
+  // A child started again after its predecessor died on a plug-in carries on
+  // that scan, and its log: the messages that say why a plug-in was given up
+  // may come from any of them.
+  SScanInProgress earlier;
+  const bool carriesOn = ReadScanInProgress(JoinOutputPath(argv[2], ScanCache::kInProgressFile).c_str(), earlier);
+  scanner.SetLogFile(JoinOutputPath(argv[2], ScanCache::kLogFile).c_str(), carriesOn);
 
   g_runningFlag.store(&scanner.GetScanner().GetRunningFlag());
   struct sigaction cancel = {};

@@ -18,7 +18,9 @@ enum EPluginScanExit : int
 // "PluginsScanExec": argv[1] "PluginsScanExec", argv[2] the output folder,
 // argv[3] the VST search folders (optional), argv[4] the time limit of one
 // plug-in file in seconds (optional; 0 or absent: none). Scans with the
-// progress front-end, writing "last-scan.log" in the output folder. Gives
+// progress front-end, writing "last-scan.log" in the output folder (added
+// to when an earlier child died on a plug-in file, so the log of a scan holds
+// every child's reasons). Gives
 // kPluginScanExitDone (also for wrong arguments, which scan nothing),
 // kPluginScanExitLocked, or ends the process with kPluginScanExitTimedOut.
 // SIGTERM cancels the scan, so the lists are left as a cancel leaves them.
