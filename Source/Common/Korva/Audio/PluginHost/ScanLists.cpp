@@ -164,17 +164,22 @@ void ListFileWriter::Close()
   m_file = nullptr;
 }
 
-bool ReadScanInProgress(const char* path, SScanInProgress& progress)
+std::string FormatScanInProgress(const SScanInProgress& progress)
+{
+  if (!progress.IsSet())
+    return {};
+  std::string line = FormatScannedListLine(progress.key, progress.signature, false);
+  line.pop_back();
+  line += '\t' + std::to_string(progress.tries) + '\t';
+  AppendEscaped(line, progress.reason);
+  line += '\n';
+  return line;
+}
+
+bool ParseScanInProgress(std::string_view text, SScanInProgress& progress)
 {
   progress = {};
-  std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
-  if (file == nullptr)
-    return false;
-  char buffer[8192];
-  const size_t read = std::fread(buffer, 1, sizeof buffer, file);
-  std::fclose(file);
-  std::string_view line(buffer, read);
-  line = line.substr(0, line.find('\n'));
+  const std::string_view line = text.substr(0, text.find('\n'));
   size_t begin = 0;
   progress.key = Unescape(NextField(line, begin));
   progress.signature = Unescape(NextField(line, begin));
@@ -184,21 +189,25 @@ bool ReadScanInProgress(const char* path, SScanInProgress& progress)
   return progress.IsSet();
 }
 
+bool ReadScanInProgress(const char* path, SScanInProgress& progress)
+{
+  progress = {};
+  std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+  if (file == nullptr)
+    return false;
+  char buffer[8192];
+  const size_t read = std::fread(buffer, 1, sizeof buffer, file);
+  std::fclose(file);
+  return ParseScanInProgress(std::string_view(buffer, read), progress);
+}
+
 bool WriteScanInProgress(const char* path, const SScanInProgress& progress)
 {
   std::FILE* file = path != nullptr ? std::fopen(path, "wb") : nullptr;
   if (file == nullptr)
     return false;
-  bool written = true;
-  if (progress.IsSet())
-  {
-    std::string line = FormatScannedListLine(progress.key, progress.signature, false);
-    line.pop_back();
-    line += '\t' + std::to_string(progress.tries) + '\t';
-    AppendEscaped(line, progress.reason);
-    line += '\n';
-    written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
-  }
+  const std::string line = FormatScanInProgress(progress);
+  const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
   return std::fclose(file) == 0 && written;
 }
 

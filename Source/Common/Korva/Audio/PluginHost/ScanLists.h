@@ -96,6 +96,11 @@ struct SScanInProgress
 
   bool IsSet() const { return !key.empty(); }
 };
+// The file's one line: the key, the signature, the tries and the reason,
+// separated by TAB and escaped as in the lists.
+std::string FormatScanInProgress(const SScanInProgress& progress);
+// False when text names no plug-in file.
+bool ParseScanInProgress(std::string_view text, SScanInProgress& progress);
 // False when the file is missing or names no plug-in file.
 bool ReadScanInProgress(const char* path, SScanInProgress& progress);
 // Replaces the file's content, flushed; an unset progress empties it.

@@ -74,6 +74,14 @@ const Containers::CNamedAttributes& GetRecordWriteContext()
   return context;
 }
 
+bool WriteRecord(const IDynamicPropertyValue& value, Serialization::CXmlDataObject& document)
+{
+  document.SetContext(static_cast<const Containers::IConstNamedAttributes*>(&GetRecordWriteContext()));
+  const CRecordContentWriter content(value);
+  return document.WriteString("applicative_type", kApplicativeType) &&
+         document.WriteString("data_type", "ObjectsGroup") && document.WriteObject("content", content);
+}
+
 CCloningPluginPropertyValueFactory* ReadRecord(Serialization::CXmlDataObject& document)
 {
   document.SetContext(static_cast<const Containers::IConstNamedAttributes*>(&GetRecordReadContext()));
@@ -129,6 +137,17 @@ std::string MakeScanRecordName(const char* text)
 bool IsUsableScanRecordName(const std::string& name)
 {
   return name.find_first_not_of(' ') != std::string::npos;
+}
+
+bool FormatScanRecord(const IDynamicPropertyValue& value, std::string& text)
+{
+  Serialization::CXmlDataObject document("Export");
+  char* saved = nullptr;
+  if (!WriteRecord(value, document) || !document.SaveToString(saved) || saved == nullptr)
+    return false;
+  text = saved;
+  delete[] saved;
+  return true;
 }
 
 std::string GetScanRecordIdentity(const IAudioPluginPropertyValueFactory& factory)
@@ -223,11 +242,7 @@ void PlugDataSaver::Write(const IAudioPluginPropertyValueFactory& factory)
   if (path.empty())
     return;
   Serialization::CXmlDataObject document("Export");
-  document.SetContext(static_cast<const Containers::IConstNamedAttributes*>(&GetRecordWriteContext()));
-  const CRecordContentWriter content(*value);
-  const bool saved = document.WriteString("applicative_type", kApplicativeType) &&
-                     document.WriteString("data_type", "ObjectsGroup") && document.WriteObject("content", content) &&
-                     document.SaveToFile(path.c_str());
+  const bool saved = WriteRecord(*value, document) && document.SaveToFile(path.c_str());
   if (!saved)
   {
     if (m_log != nullptr)

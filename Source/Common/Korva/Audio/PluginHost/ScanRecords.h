@@ -102,6 +102,9 @@ private:
   std::string m_lastRecordPath;
 };
 
+// The record of value as text; false when the value cannot be written.
+bool FormatScanRecord(const DataModel::Objects::IDynamicPropertyValue& value, std::string& text);
+
 // The text that tells two plug-ins apart in records: file and id.
 std::string GetScanRecordIdentity(const IAudioPluginPropertyValueFactory& factory);
 

@@ -178,3 +178,23 @@ TEST(ScanRecords, LoaderRefusesOtherDocuments)
 }
 
 } // namespace Korva::Audio::PluginHost
+
+namespace Korva::Audio::PluginHost {
+TEST(ScanRecords, FuzzSeedsAreRecordsThatReadBack)
+{
+  // The record fuzz target's oracle only runs on records that load.
+  Testing::RegisterScanTestValueClass();
+  const PlugDataLoader loader;
+  int seeds = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(KORVA_TEST_SOURCE_DIR) + "/../Fuzz/Corpus/ScanRecord"))
+  {
+    ++seeds;
+    const std::unique_ptr<CCloningPluginPropertyValueFactory> view(loader.Load(entry.path().c_str()));
+    ASSERT_NE(view, nullptr) << entry.path();
+    std::string text;
+    EXPECT_TRUE(FormatScanRecord(view->GetValue(), text));
+  }
+  EXPECT_GE(seeds, 1);
+}
+} // namespace Korva::Audio::PluginHost
