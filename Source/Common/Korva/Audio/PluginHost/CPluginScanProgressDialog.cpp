@@ -60,7 +60,7 @@ std::string CHeadlessPluginScanProgressDialog::GetText() const
 void CHeadlessPluginScanProgressDialog::Cancel()
 {
   if (m_cancel != nullptr)
-    m_loop.InvokeAsync(m_cancel, false);
+    m_cancel->Execute();
 }
 
 } // namespace Korva::Audio::PluginHost

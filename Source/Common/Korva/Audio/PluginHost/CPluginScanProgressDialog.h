@@ -14,8 +14,9 @@ class ICommand;
 namespace Korva::Audio::PluginHost {
 
 // The small progress window of a scan: a title, one line of text and a
-// "Cancel" button, run modally while the scan works. Its thread (the one its
-// invoker and timers run on) is where plug-in files are opened. The GUI layer
+// "Cancel" button, run modally while the scan works. A window's thread (the
+// one its invoker and timers run on) is where plug-in files are opened, one
+// plug-in per turn of its run loop, so the window stays alive. The GUI layer
 // gives a window of its own behind this face; CHeadlessPluginScanProgressDialog
 // serves where there is none (the scanner child, tests).
 class IPluginScanProgressDialog
@@ -28,7 +29,9 @@ public:
   virtual void SetCancelCommand(Core::ICommand* command, bool owned) = 0;
   // Creates the window in the native parent (or none).
   virtual bool Create(void* parent) = 0;
-  virtual System::IThreadInvoker& GetThreadInvoker() = 0;
+  // The window's thread, where plug-ins are opened; null for a dialog
+  // without a window, whose scan opens them on the scan thread.
+  virtual System::IThreadInvoker* GetThreadInvoker() = 0;
   virtual System::ITimerProvider& GetTimerProvider() = 0;
   // Returns once the window is closed.
   virtual void RunModal() = 0;
@@ -37,9 +40,10 @@ public:
   virtual ~IPluginScanProgressDialog() = default;
 };
 
-// The dialog without a window: its thread is a message loop of its own, the
-// title and the text are kept for whoever looks (GetText), and Cancel does
-// what the button would.
+// The dialog without a window: no thread needs to stay alive, so plug-ins are
+// opened on the scan thread without a hand-over per plug-in; its timers run
+// on a message loop of its own. The title and the text are kept for whoever
+// looks (GetText), and Cancel does what the button would.
 class CHeadlessPluginScanProgressDialog : public IPluginScanProgressDialog
 {
 public:
@@ -52,7 +56,7 @@ public:
   void SetText(const char* text) override;
   void SetCancelCommand(Core::ICommand* command, bool owned) override;
   bool Create(void* parent) override;
-  System::IThreadInvoker& GetThreadInvoker() override { return m_loop; }
+  System::IThreadInvoker* GetThreadInvoker() override { return nullptr; }
   System::ITimerProvider& GetTimerProvider() override { return m_loop; }
   void RunModal() override;
   void Close() override { m_closed.Signal(); }

@@ -336,7 +336,7 @@ void CPluginsScanner::CPass::TakeCandidate(const std::string& path)
   if (diedOnIt && m_inProgress.tries >= kMaxTries)
   {
     m_listFile.Write(path.c_str(), signature.c_str(), true);
-    WriteScanInProgress(m_inProgressPath.c_str(), {});
+    m_scanner.m_inProgress.Write({});
     const std::string why = m_inProgress.reason.empty() ? "crashed" : m_inProgress.reason;
     Message(m_log, IMessageLog::kError,
             "Failed: " + path + " ended the scanner " + std::to_string(m_inProgress.tries) + " times (last time it " +
@@ -383,7 +383,7 @@ void CPluginsScanner::CPass::ScanPlugins()
     m_listFile.Write(path.c_str(), entry.signature.c_str());
     const auto earlier = m_earlierTries.find(path);
     const int tries = (earlier != m_earlierTries.end() ? earlier->second : 0) + 1;
-    WriteScanInProgress(m_inProgressPath.c_str(), {path, entry.signature, tries, ""});
+    m_scanner.m_inProgress.Write({path, entry.signature, tries, ""});
     {
       const Core::CScopedLock guard(m_scanner.m_currentLock);
       m_scanner.m_currentFile = path;
@@ -398,7 +398,7 @@ void CPluginsScanner::CPass::ScanPlugins()
     if (accepted)
       command.fileDone.Wait(-1);
     m_scanner.m_fileStarted.store(0);
-    WriteScanInProgress(m_inProgressPath.c_str(), {});
+    m_scanner.m_inProgress.Write({});
     if (!accepted)
       break;
   }
@@ -490,6 +490,7 @@ void CPluginsScanner::RunPasses()
     m_result.store(EPluginScanResult::kLocked);
     return;
   }
+  m_inProgress.Open(JoinPath(m_outputFolder, ScanCache::kInProgressFile).c_str());
   StartWatchdog();
   if (m_running.load())
   {
@@ -515,7 +516,8 @@ void CPluginsScanner::RunPasses()
   // A finished scan leaves nothing in progress, also when the file an earlier
   // process died on is gone.
   if (done)
-    WriteScanInProgress(JoinPath(m_outputFolder, ScanCache::kInProgressFile).c_str(), {});
+    m_inProgress.Write({});
+  m_inProgress.Close();
   Message(*m_log, IMessageLog::kInfo, done ? "Scan Done" : "Scan Cancelled");
   m_result.store(done ? EPluginScanResult::kDone : EPluginScanResult::kCancelled);
   System::UnlockFile(lock);
@@ -550,7 +552,7 @@ void CPluginsScanner::WatchTime()
       const Core::CScopedLock guard(m_currentLock);
       progress = {m_currentFile, m_currentSignature, m_currentTries, "hung"};
     }
-    WriteScanInProgress(JoinPath(m_outputFolder, ScanCache::kInProgressFile).c_str(), progress);
+    m_inProgress.Write(progress);
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%g", m_timeLimitSeconds);
     Message(*m_log, IMessageLog::kError,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Audio/PluginHost/ScanLists.h"
 #include "Korva/Audio/PluginHost/ScanPluginFormat.h"
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/ThreadAnnotations.h"
@@ -113,6 +114,8 @@ private:
   std::string m_vstPaths;
   std::string m_outputFolder;
   std::array<const IScanPluginFormat*, 3> m_formats;
+  // Open while the scan holds the lock.
+  CScanInProgressFile m_inProgress;
 
   // The watchdog of the time limit. The start time (monotonic nanoseconds)
   // of the file being inspected, 0 between files.

@@ -41,7 +41,7 @@ void CInteractivePluginsScanner::SetLogFile(const char* path, bool append)
 EPluginScanResult CInteractivePluginsScanner::Run(void* parent)
 {
   m_dialog->Create(parent);
-  m_scanner.Start(m_log, &m_dialog->GetThreadInvoker(), &m_close);
+  m_scanner.Start(m_log, m_dialog->GetThreadInvoker(), &m_close);
   m_dialog->RunModal();
   m_scanner.Join();
   return m_scanner.GetResult();

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Korva::Audio::PluginHost {
 namespace {
@@ -209,6 +211,28 @@ bool WriteScanInProgress(const char* path, const SScanInProgress& progress)
   const std::string line = FormatScanInProgress(progress);
   const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
   return std::fclose(file) == 0 && written;
+}
+
+bool CScanInProgressFile::Open(const char* path)
+{
+  Close();
+  m_descriptor = path != nullptr ? ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644) : -1;
+  return m_descriptor >= 0;
+}
+
+bool CScanInProgressFile::Write(const SScanInProgress& progress)
+{
+  if (m_descriptor < 0)
+    return false;
+  const std::string line = progress.IsSet() ? FormatScanInProgress(progress) : std::string("\n");
+  return ::pwrite(m_descriptor, line.data(), line.size(), 0) == static_cast<ssize_t>(line.size());
+}
+
+void CScanInProgressFile::Close()
+{
+  if (m_descriptor >= 0)
+    ::close(m_descriptor);
+  m_descriptor = -1;
 }
 
 } // namespace Korva::Audio::PluginHost

@@ -103,7 +103,28 @@ std::string FormatScanInProgress(const SScanInProgress& progress);
 bool ParseScanInProgress(std::string_view text, SScanInProgress& progress);
 // False when the file is missing or names no plug-in file.
 bool ReadScanInProgress(const char* path, SScanInProgress& progress);
-// Replaces the file's content, flushed; an unset progress empties it.
+// Replaces the file's content; an unset progress empties it.
 bool WriteScanInProgress(const char* path, const SScanInProgress& progress);
+
+// The in-progress file held open by the scanner, rewritten twice per plug-in
+// file. It is overwritten in place from its start and never truncated: the
+// readers take its first line only, and a file truncated and written again
+// makes the file system push it to disk at every close.
+class CScanInProgressFile
+{
+public:
+  CScanInProgressFile() = default;
+  ~CScanInProgressFile() { Close(); }
+  CScanInProgressFile(const CScanInProgressFile&) = delete;
+  CScanInProgressFile& operator=(const CScanInProgressFile&) = delete;
+
+  bool Open(const char* path);
+  // From any thread; an unset progress leaves an empty first line.
+  bool Write(const SScanInProgress& progress);
+  void Close();
+
+private:
+  int m_descriptor = -1;
+};
 
 } // namespace Korva::Audio::PluginHost

@@ -302,10 +302,17 @@ void RemoveUnlistedRecords(const PlugDataLoader& loader, const char* formatFolde
     if (view == nullptr)
       continue;
     std::string key = view->GetId();
-    if (!byId)
+    // A file system that tells letter case apart lists the path as it is
+    // spelled on disk already; looking the spelling up would read every
+    // folder on the way.
+    if (!byId && System::IsFileSystemCaseInsensitive())
     {
       const std::unique_ptr<char[]> actual(System::FindActualPathCase(view->GetPath()));
       key = actual != nullptr ? actual.get() : view->GetPath();
+    }
+    else if (!byId)
+    {
+      key = view->GetPath();
     }
     if (list.Contains(key.c_str(), nullptr))
       continue;
