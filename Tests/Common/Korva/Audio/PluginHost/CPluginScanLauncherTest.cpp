@@ -204,3 +204,24 @@ TEST(PluginScanProgram, TheTestProgramItselfIsNotTheScanner)
 }
 
 } // namespace Korva::Audio::PluginHost
+
+namespace Korva::Audio::PluginHost {
+TEST(RunLib, RunsTheScannerEntryAndRefusesUnknownOnes)
+{
+  Korva::Testing::CTestFolder folder;
+  const std::string out = folder.Join("out");
+  CPluginScanLauncher launcher;
+  launcher.SetProgram({KORVA_RUNLIB, "--RunLib"});
+  launcher.SetOutputFolder(out.c_str());
+  launcher.Start();
+  ASSERT_TRUE(launcher.Wait(60000));
+  EXPECT_EQ(launcher.GetOutcome(), EPluginScanOutcome::kDone);
+  const std::string log = ReadWholeFile(out + "/" + ScanCache::kLogFile);
+  EXPECT_NE(log.find("Scanning Audio Units\n"), std::string::npos);
+  EXPECT_NE(log.find("Scan Done\n"), std::string::npos);
+
+  const std::string runLib = Testing::Quoted(KORVA_RUNLIB);
+  EXPECT_EQ(WEXITSTATUS(std::system((runLib + " --RunLib NoSuchEntry 2>/dev/null").c_str())), 2);
+  EXPECT_EQ(WEXITSTATUS(std::system((runLib + " 2>/dev/null").c_str())), 2);
+}
+} // namespace Korva::Audio::PluginHost
