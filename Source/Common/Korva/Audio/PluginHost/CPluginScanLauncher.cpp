@@ -4,7 +4,6 @@
 #include "Korva/Audio/PluginHost/ScanEntryPoint.h"
 #include "Korva/Audio/PluginHost/ScanLists.h"
 #include "Korva/Core/CCharString.h"
-#include "Korva/Core/CScopedLock.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/System/CModuleInfo.h"
 #include "Korva/System/CProcess.h"
@@ -80,6 +79,8 @@ void CPluginScanLauncher::Start()
 {
   Stop();
   m_relaunch.store(true);
+  m_terminateChild.store(false);
+  m_killChild.store(false);
   m_launches.store(0);
   m_outcome.store(EPluginScanOutcome::kRunning);
   m_finished.Reset();
@@ -90,18 +91,10 @@ void CPluginScanLauncher::Start()
 void CPluginScanLauncher::Stop()
 {
   m_relaunch.store(false);
-  {
-    const Core::CScopedLock guard(m_lock);
-    if (m_child != nullptr)
-      m_child->Terminate();
-  }
+  m_terminateChild.store(true);
   if (!m_finished.Wait(1000))
   {
-    {
-      const Core::CScopedLock guard(m_lock);
-      if (m_child != nullptr)
-        m_child->Kill();
-    }
+    m_killChild.store(true);
     m_finished.Wait(-1);
   }
   if (m_started)
@@ -113,26 +106,26 @@ void CPluginScanLauncher::Stop()
 
 bool CPluginScanLauncher::RunChild(int& exitCode)
 {
-  System::CProcess* child = nullptr;
-  {
-    char limit[32];
-    std::snprintf(limit, sizeof limit, "%g", m_timeLimitSeconds);
-    char* arguments[] = {const_cast<char*>(m_program.firstArgument.c_str()), const_cast<char*>("PluginsScanExec"),
-                         const_cast<char*>(m_outputFolder.c_str()), const_cast<char*>(m_vstPaths.c_str()), limit};
-    const Core::CScopedLock guard(m_lock);
-    // A Stop that came before the lock must not miss the child.
-    if (!m_relaunch.load())
-      return true;
-    m_child = child = System::CProcess::Launch(m_program.path.c_str(), 5, arguments);
-  }
+  char limit[32];
+  std::snprintf(limit, sizeof limit, "%g", m_timeLimitSeconds);
+  char* arguments[] = {const_cast<char*>(m_program.firstArgument.c_str()), const_cast<char*>("PluginsScanExec"),
+                       const_cast<char*>(m_outputFolder.c_str()), const_cast<char*>(m_vstPaths.c_str()), limit};
+  const std::unique_ptr<System::CProcess> child(System::CProcess::Launch(m_program.path.c_str(), 5, arguments));
   if (child == nullptr)
     return false;
   ++m_launches;
-  child->Wait(-1);
+  // Stop may come at any time, also before the child started: the flags are
+  // looked at until the child has ended.
+  bool terminated = false;
+  bool killed = false;
+  while (!child->Wait(20))
+  {
+    if (m_terminateChild.load() && !terminated)
+      terminated = child->Terminate();
+    if (m_killChild.load() && !killed)
+      killed = child->Kill();
+  }
   child->GetExitCode(exitCode);
-  const Core::CScopedLock guard(m_lock);
-  delete m_child;
-  m_child = nullptr;
   return true;
 }
 

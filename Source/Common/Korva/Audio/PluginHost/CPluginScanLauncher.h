@@ -1,9 +1,7 @@
 #pragma once
 
 #include "Korva/Core/TCommand.h"
-#include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/System/CCommandThread.h"
-#include "Korva/System/CCriticalSection.h"
 #include "Korva/System/CEvent.h"
 
 #include <atomic>
@@ -12,10 +10,6 @@
 namespace Korva::Core {
 class IMessageLog;
 } // namespace Korva::Core
-
-namespace Korva::System {
-class CProcess;
-} // namespace Korva::System
 
 namespace Korva::Audio::PluginHost {
 
@@ -59,7 +53,9 @@ SPluginScanProgram FindPluginScanProgram(const char* dataFolder);
 // the scan as given up. Failures go to the message log.
 //
 // Threads: Start, Stop and the destructor run on the owner's thread; the
-// launcher thread runs the children. They share the child under m_lock.
+// launcher thread runs the children and is the only one that touches them
+// (a child process object is not safe from two threads): Stop asks it, through
+// atomic flags, to end the child.
 class CPluginScanLauncher
 {
 public:
@@ -102,9 +98,10 @@ private:
   double m_timeLimitSeconds = 0;
   Core::IMessageLog* m_log = nullptr;
 
-  System::CCriticalSection m_lock;
-  System::CProcess* m_child KORVA_GUARDED_BY(m_lock) = nullptr;
   std::atomic<bool> m_relaunch{false};
+  // Set by Stop: the launcher thread sends the child SIGTERM, then SIGKILL.
+  std::atomic<bool> m_terminateChild{false};
+  std::atomic<bool> m_killChild{false};
   std::atomic<EPluginScanOutcome> m_outcome{EPluginScanOutcome::kIdle};
   std::atomic<int> m_launches{0};
   Core::TCommand<CPluginScanLauncher> m_launch{this, &CPluginScanLauncher::RunLauncher};

@@ -447,7 +447,8 @@ bool CPluginsScanner::Start(Core::IMessageLog& log, System::IThreadInvoker* invo
 {
   if (m_thread != nullptr)
     return false;
-  m_log = &log;
+  m_serializedLog.SetTarget(&log);
+  m_log = &m_serializedLog;
   m_invoker = invoker;
   m_doneCommand = done;
   m_result.store(EPluginScanResult::kNotRun);
@@ -466,7 +467,21 @@ void CPluginsScanner::Join()
   m_thread.reset();
   m_invoker = nullptr;
   m_log = nullptr;
+  m_serializedLog.SetTarget(nullptr);
   m_doneCommand = nullptr;
+}
+
+void CPluginsScanner::CSerializedLog::SetTarget(Core::IMessageLog* log)
+{
+  const Core::CScopedLock guard(m_lock);
+  m_target = log;
+}
+
+void CPluginsScanner::CSerializedLog::AddMessage(int type, const char* text, unsigned level)
+{
+  const Core::CScopedLock guard(m_lock);
+  if (m_target != nullptr)
+    m_target->AddMessage(type, text, level);
 }
 
 void CPluginsScanner::Execute()

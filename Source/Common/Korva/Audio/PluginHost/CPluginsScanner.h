@@ -3,6 +3,7 @@
 #include "Korva/Audio/PluginHost/ScanLists.h"
 #include "Korva/Audio/PluginHost/ScanPluginFormat.h"
 #include "Korva/Core/ICommand.h"
+#include "Korva/Core/IMessageLog.h"
 #include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/System/CCriticalSection.h"
 
@@ -11,10 +12,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-
-namespace Korva::Core {
-class IMessageLog;
-} // namespace Korva::Core
 
 namespace Korva::System {
 class CCommandThread;
@@ -100,12 +97,28 @@ public:
 
 private:
   class CPass;
+  // Every message of the scan goes through here: the scan thread, the
+  // invoker's thread and the watchdog all log, and the logs given to Start
+  // need not be safe from several threads.
+  class CSerializedLog : public Core::IMessageLog
+  {
+  public:
+    void SetTarget(Core::IMessageLog* log);
+    void AddMessage(int type, const char* text, unsigned level) override;
+
+  private:
+    System::CCriticalSection m_lock;
+    Core::IMessageLog* m_target KORVA_GUARDED_BY(m_lock) = nullptr;
+  };
+
   void RunPasses();
   void StartWatchdog();
   void StopWatchdog();
   void WatchTime();
 
   System::IThreadInvoker* m_invoker = nullptr;
+  CSerializedLog m_serializedLog;
+  // m_serializedLog while a scan runs, else null.
   Core::IMessageLog* m_log = nullptr;
   Core::ICommand* m_doneCommand = nullptr;
   std::unique_ptr<System::CCommandThread> m_thread;
