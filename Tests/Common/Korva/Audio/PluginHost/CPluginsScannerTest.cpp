@@ -259,6 +259,29 @@ TEST_F(PluginsScannerTest, AFileThatEndedEarlierScannersIsRetriedThenGivenUp)
   EXPECT_TRUE(changed.Has("Adding Plain [VST]"));
 }
 
+TEST_F(PluginsScannerTest, AFileThatCannotBeOpenedIsListedAndNotOpenedAgain)
+{
+  const std::string broken = m_vstFolder + "/Broken.so";
+  std::ofstream(broken) << "not a module";
+  // Extensions are compared exactly, and a package folder of another kind is
+  // neither scanned nor walked into.
+  std::ofstream(m_vstFolder + "/Upper.SO") << "";
+  std::filesystem::create_directories(m_vstFolder + "/Other.vst3");
+  CopyTestPlugin("Plain", m_vstFolder + "/Other.vst3");
+  CHookedLog log;
+  EXPECT_EQ(Scan(log), EPluginScanResult::kDone);
+  EXPECT_TRUE(log.Has("Loading Failed: " + broken));
+  EXPECT_EQ(log.Count("Found New: "), 1);
+  CScannedList listed;
+  ReadScannedList(List("scanned-vst.txt").c_str(), listed);
+  EXPECT_TRUE(listed.Contains(broken.c_str(), GetScanFileSignature(broken.c_str()).c_str()));
+
+  CHookedLog again;
+  EXPECT_EQ(Scan(again), EPluginScanResult::kDone);
+  EXPECT_TRUE(again.Has("Skipping " + broken + " (unchanged)"));
+  EXPECT_EQ(again.Count("Loading Failed: "), 0);
+}
+
 TEST(PluginsScanExec, OtherEntriesAndMissingArgumentsScanNothing)
 {
   Korva::Testing::CTestFolder folder;
