@@ -479,9 +479,15 @@ void CPluginsScanner::CSerializedLog::SetTarget(Core::IMessageLog* log)
 
 void CPluginsScanner::CSerializedLog::AddMessage(int type, const char* text, unsigned level)
 {
+  // Names and paths come from the plug-ins and the disk: a line break in one
+  // must not start a line of its own in the log file.
+  std::string line = text != nullptr ? text : "";
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      c = ' ';
   const Core::CScopedLock guard(m_lock);
   if (m_target != nullptr)
-    m_target->AddMessage(type, text, level);
+    m_target->AddMessage(type, line.c_str(), level);
 }
 
 void CPluginsScanner::Execute()

@@ -99,7 +99,7 @@ private:
   class CPass;
   // Every message of the scan goes through here: the scan thread, the
   // invoker's thread and the watchdog all log, and the logs given to Start
-  // need not be safe from several threads.
+  // need not be safe from several threads. Control characters become spaces.
   class CSerializedLog : public Core::IMessageLog
   {
   public:

@@ -282,6 +282,16 @@ TEST_F(PluginsScannerTest, AFileThatCannotBeOpenedIsListedAndNotOpenedAgain)
   EXPECT_EQ(again.Count("Loading Failed: "), 0);
 }
 
+TEST_F(PluginsScannerTest, NamesWithLineBreaksMakeOneMessageLineEach)
+{
+  CopyTestPlugin("Hostile", m_vstFolder);
+  CHookedLog log;
+  EXPECT_EQ(Scan(log), EPluginScanResult::kDone);
+  EXPECT_TRUE(log.Has("Adding Tab and Line [VST]"));
+  for (const auto& message : log.GetMessages())
+    EXPECT_EQ(message.text.find_first_of("\t\n\r"), std::string::npos) << message.text;
+}
+
 TEST(PluginsScanExec, OtherEntriesAndMissingArgumentsScanNothing)
 {
   Korva::Testing::CTestFolder folder;
