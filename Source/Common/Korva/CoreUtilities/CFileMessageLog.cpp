@@ -51,7 +51,7 @@ void CFileMessageLog::OpenIfNeeded()
   if (m_file || m_path.empty())
     return;
   CreateParentFolders(m_path);
-  m_file = std::fopen(m_path.c_str(), "w");
+  m_file = std::fopen(m_path.c_str(), m_append ? "a" : "w");
   m_hasMessages = false;
   m_unflushed = false;
 }

@@ -22,6 +22,8 @@ public:
   void AddMessage(int type, const char* text, unsigned level) override;
 
   void SetFlushAfterEachMessage(bool flush) { m_flushAfterEachMessage = flush; }
+  // Whether the first message adds to the file instead of emptying it.
+  void SetAppend(bool append) { m_append = append; }
 
   bool HasMessages() const { return m_hasMessages; }
   bool HasErrors() const { return m_errorSeen; }
@@ -48,6 +50,7 @@ private:
   bool m_warningSeen = false;
   bool m_infoSeen = false;
   bool m_flushAfterEachMessage = false;
+  bool m_append = false;
   bool m_writeError = false;
 };
 } // namespace Korva::CoreUtilities

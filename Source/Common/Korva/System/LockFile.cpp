@@ -16,13 +16,10 @@ class CLockFileHandle
 {
 public:
   CLockFileHandle(std::string path, int descriptor) : m_path(std::move(path)), m_descriptor(descriptor) {}
-  ~CLockFileHandle()
-  {
-    // Removed while still locked: whoever opens the path afterwards gets a
-    // new file, and whoever opened the old one sees it is gone (below).
-    ::unlink(m_path.c_str());
-    ::close(m_descriptor);
-  }
+  // The file stays: a process waiting for the lock on it (flock(1), or a
+  // scanner of another build) holds it open, and would win a lock on a
+  // removed file while a newcomer locks a new file under the same name.
+  ~CLockFileHandle() { ::close(m_descriptor); }
   CLockFileHandle(const CLockFileHandle&) = delete;
   CLockFileHandle& operator=(const CLockFileHandle&) = delete;
 
@@ -39,8 +36,8 @@ enum class ELockAttempt
   kFileReplaced
 };
 
-// Whether the locked descriptor is still the file the path names: the holder
-// may have removed it between our open and our lock.
+// Whether the locked descriptor is still the file the path names: someone
+// may have removed or replaced it between our open and our lock.
 bool StillNamedBy(int descriptor, const char* path)
 {
   struct stat opened = {};
@@ -80,8 +77,8 @@ CLockFileHandle* LockFile(const char* path, bool createFolders)
     if (folder[0] != '\0')
       CreateFolderRecursive(folder.get());
   }
-  // A replaced file means its holder let go just now: try the new one. The
-  // bound only guards against a path that keeps changing under us.
+  // A replaced file: try the new one. The bound only guards against a path
+  // that keeps changing under us.
   for (int attempt = 0; attempt < 100; ++attempt)
   {
     int descriptor = -1;

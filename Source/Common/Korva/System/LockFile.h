@@ -9,6 +9,7 @@ class CLockFileHandle;
 // file (mode 0600) and, with createFolders, its missing parent folders. Null
 // when another process holds the lock or the file cannot be opened.
 CLockFileHandle* LockFile(const char* path, bool createFolders);
-// Removes the file, releases the lock and frees the handle; null does nothing.
+// Releases the lock and frees the handle; the file stays, so that everyone who
+// locks the path locks the same file. Null does nothing.
 void UnlockFile(CLockFileHandle* handle);
 } // namespace Korva::System

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,9 +49,42 @@ TEST(LockFile, ExcludesAnotherProcessUntilUnlocked)
   EXPECT_EQ(LockFile(path.c_str(), false), nullptr) << "a second open of the file must be refused too";
 
   UnlockFile(handle);
-  EXPECT_FALSE(std::filesystem::exists(path));
+  ASSERT_EQ(::stat(path.c_str(), &info), 0) << "the lock file stays after unlocking";
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_EQ(ShellCanLock(path), 0);
   UnlockFile(nullptr);
+}
+
+TEST(LockFile, AWaiterThatWinsTheLockExcludesNewcomers)
+{
+  // A shell blocks in flock(1) on the file while we hold it; once we let go
+  // it holds the lock, and a new locker of the same path must be refused.
+  // Had the file been removed on unlocking, the shell would hold a lock on a
+  // file nobody else can open, and the newcomer would lock a new one.
+  if (!HaveFlockTool())
+    GTEST_SKIP() << "flock(1) is not installed";
+  Testing::CTestFolder folder;
+  const std::string path = folder.Join(".lock");
+  const std::string hold = folder.Join("hold");
+  std::ofstream(hold) << "";
+  CLockFileHandle* handle = LockFile(path.c_str(), false);
+  ASSERT_NE(handle, nullptr);
+  const std::string command =
+      "flock '" + path + "' -c 'echo held; while [ -e \"" + hold + "\" ]; do sleep 0.02; done'";
+  FILE* shell = ::popen(command.c_str(), "r");
+  ASSERT_NE(shell, nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+  UnlockFile(handle);
+  char line[16] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, shell), nullptr);
+  EXPECT_STREQ(line, "held\n");
+  CLockFileHandle* newcomer = LockFile(path.c_str(), false);
+  EXPECT_EQ(newcomer, nullptr);
+
+  UnlockFile(newcomer);
+  std::filesystem::remove(hold);
+  EXPECT_EQ(::pclose(shell), 0);
 }
 
 TEST(LockFile, RefusedWhileAShellHoldsIt)
@@ -80,9 +114,7 @@ TEST(LockFile, RefusedWhileAShellHoldsIt)
 
 TEST(LockFile, NeverTwoHoldersWhileOthersLetGo)
 {
-  // Each locker opens the file on its own, as separate processes do; a
-  // holder removes the file on unlock, so a locker that opened the old file
-  // just before must not count itself a holder.
+  // Each locker opens the file on its own, as separate processes do.
   Testing::CTestFolder folder;
   const std::string path = folder.Join("contended.lock");
   std::atomic<int> holders{0};

@@ -21,7 +21,8 @@ CCustomPropertyDelayLoadHandler::~CCustomPropertyDelayLoadHandler()
       m_invoker->Close();
   }
   m_connection.reset();
-  delete m_pending.exchange(nullptr);
+  const std::lock_guard<std::mutex> guard(m_pendingLock);
+  delete m_pending;
 }
 
 void CCustomPropertyDelayLoadHandler::SetThreadInvoker(System::IThreadInvoker* invoker)
@@ -33,7 +34,9 @@ void CCustomPropertyDelayLoadHandler::SetThreadInvoker(System::IThreadInvoker* i
   m_invoker.swap(gated);
   // Its post went through the closed gate: it would hold back every later
   // delivery, which posts only when nothing is pending.
-  delete m_pending.exchange(nullptr, std::memory_order_acq_rel);
+  const std::lock_guard<std::mutex> pendingGuard(m_pendingLock);
+  delete m_pending;
+  m_pending = nullptr;
 }
 
 bool CCustomPropertyDelayLoadHandler::WatchDelayedLoad(IDynamicPropertyValue* value)
@@ -44,13 +47,16 @@ bool CCustomPropertyDelayLoadHandler::WatchDelayedLoad(IDynamicPropertyValue* va
                                    : nullptr;
   if (delayed == nullptr)
     return false;
+  CCompletion* completion = nullptr;
   {
     const std::lock_guard<std::mutex> guard(m_connectionLock);
     m_starting = true;
     m_completedWhileStarting = false;
+    m_completions.push_back(std::make_unique<CCompletion>(*this, m_watch));
+    completion = m_completions.back().get();
   }
   // Unlocked: a value may deliver from inside the call.
-  std::unique_ptr<Core::IDestroy> request(delayed->StartDelayedLoad(this));
+  std::unique_ptr<Core::IDestroy> request(delayed->StartDelayedLoad(completion));
   const std::lock_guard<std::mutex> guard(m_connectionLock);
   m_starting = false;
   // A value that delivered from inside the call has nothing pending any more.
@@ -74,21 +80,40 @@ bool CCustomPropertyDelayLoadHandler::IsWatching() const
   return m_connection != nullptr;
 }
 
+unsigned CCustomPropertyDelayLoadHandler::CurrentWatch() const
+{
+  const std::lock_guard<std::mutex> guard(m_connectionLock);
+  return m_watch;
+}
+
 void CCustomPropertyDelayLoadHandler::Execute(IDynamicPropertyValue* value)
 {
+  Deliver(value, CurrentWatch());
+}
+
+void CCustomPropertyDelayLoadHandler::Deliver(IDynamicPropertyValue* value, unsigned watch)
+{
+  std::unique_ptr<IDynamicPropertyValue> delivered(value);
+  // A delivery for an earlier watch answers nothing the owner still waits for.
+  if (watch != CurrentWatch())
+    return;
   // A newer delivery replaces one that has not been handled yet; only the
   // first of them needs a post, the queued completion takes the newest.
-  {
-    const std::lock_guard<std::mutex> guard(m_connectionLock);
-    m_deliveredWatch = m_watch;
-  }
   bool completeHere = false;
   {
     const std::lock_guard<std::mutex> guard(m_invokerLock);
-    IDynamicPropertyValue* previous = m_pending.exchange(value, std::memory_order_acq_rel);
-    delete previous;
+    bool wasPending = false;
+    {
+      const std::lock_guard<std::mutex> pendingGuard(m_pendingLock);
+      wasPending = m_pending != nullptr;
+      delete m_pending;
+      m_pending = delivered.release();
+      m_pendingWatch = watch;
+    }
     completeHere = m_invoker == nullptr || m_invoker->IsTargetThread();
-    if (!completeHere && previous == nullptr)
+    // A null delivery posts every time: it leaves nothing pending to mark
+    // the post already queued.
+    if (!completeHere && !wasPending)
       m_invoker->Post(m_complete);
   }
   if (completeHere)
@@ -97,17 +122,26 @@ void CCustomPropertyDelayLoadHandler::Execute(IDynamicPropertyValue* value)
 
 void CCustomPropertyDelayLoadHandler::Complete()
 {
+  std::unique_ptr<IDynamicPropertyValue> value;
+  unsigned watch = 0;
+  {
+    const std::lock_guard<std::mutex> guard(m_pendingLock);
+    value.reset(m_pending);
+    m_pending = nullptr;
+    watch = m_pendingWatch;
+  }
   {
     std::unique_ptr<Core::IDestroy> answered;
     const std::lock_guard<std::mutex> guard(m_connectionLock);
-    // A completion posted for an earlier watch leaves the current one.
-    const bool current = m_deliveredWatch == m_watch;
-    if (current && m_starting)
+    // A completion posted for an earlier watch leaves the current one, and
+    // its value is dropped: the owner has put a newer value in the target.
+    if (watch != m_watch)
+      return;
+    if (m_starting)
       m_completedWhileStarting = true;
-    else if (current)
+    else
       answered = std::move(m_connection);
   }
-  std::unique_ptr<IDynamicPropertyValue> value(m_pending.exchange(nullptr, std::memory_order_acq_rel));
   m_delivered.store(value != nullptr, std::memory_order_release);
   if (value != nullptr && m_target != nullptr)
     m_target->SetValue(*value);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace Korva::System {
 class IThreadInvoker;
@@ -28,7 +29,10 @@ class IDynamicPropertyValue;
 //
 // Watching, disconnecting and the set-up run on the owner's thread. A
 // delivery posted to the invoker's thread that arrives after the handler
-// is gone does nothing.
+// is gone does nothing. Each watch is a generation of its own: a value that
+// delivers for an earlier watch (it raced its cancellation, or its posted
+// completion ran after the owner watched a newer value) is dropped, so a
+// stale load never replaces a newer one.
 class CCustomPropertyDelayLoadHandler : public Core::TIArgCommand<IDynamicPropertyValue*>
 {
 public:
@@ -55,23 +59,44 @@ public:
   bool HasLoadedValue() const { return m_delivered.load(std::memory_order_acquire); }
   Core::IEventProvider& GetLoadedEvent() { return m_loadedEvent; }
 
-  // The delivery: value (owned from now on, may be null) is the loaded one.
+  // The delivery for the current watch: value (owned from now on, may be
+  // null) is the loaded one.
   void Execute(IDynamicPropertyValue* value) override;
 
 private:
+  // The completion command one watch hands its value: it delivers for its
+  // own generation only. Kept until the handler goes (a few bytes a watch),
+  // since a value may still be calling it while its request is cancelled.
+  class CCompletion : public Core::TIArgCommand<IDynamicPropertyValue*>
+  {
+  public:
+    CCompletion(CCustomPropertyDelayLoadHandler& handler, unsigned watch) : m_handler(handler), m_watch(watch) {}
+    void Execute(IDynamicPropertyValue* value) override { m_handler.Deliver(value, m_watch); }
+
+  private:
+    CCustomPropertyDelayLoadHandler& m_handler;
+    const unsigned m_watch;
+  };
+
+  void Deliver(IDynamicPropertyValue* value, unsigned watch);
   void Complete();
+  unsigned CurrentWatch() const;
 
   Target* m_target;
   // Guards m_invoker, which the owner replaces while a value may be
-  // delivered on any thread, and the exchange of m_pending with the post.
+  // delivered on any thread, and the post of a delivery. Taken before
+  // m_pendingLock, never while the completion runs.
   std::mutex m_invokerLock;
   std::unique_ptr<CGatedInvoker> m_invoker; // null without an invoker
   System::CMTEventProvider m_loadedEvent;
-  // Exchanged atomically: the delivering thread puts a value here, the
-  // completion (on the invoker's thread) takes it.
-  std::atomic<IDynamicPropertyValue*> m_pending{nullptr};
+  // Guards the delivered value and the watch it answers: the delivering
+  // thread puts them here, the completion (on the invoker's thread) takes
+  // them.
+  std::mutex m_pendingLock;
+  IDynamicPropertyValue* m_pending = nullptr;
+  unsigned m_pendingWatch = 0;
   std::atomic<bool> m_delivered{false};
-  // Guards the five fields below: the owner watches and disconnects on its
+  // Guards the fields below: the owner watches and disconnects on its
   // thread while the completion runs on the invoker's. Requests are
   // destroyed after it is let go.
   mutable std::mutex m_connectionLock;
@@ -81,10 +106,9 @@ private:
   // not leave the answered request behind.
   bool m_starting = false;
   bool m_completedWhileStarting = false;
-  // Counts the watches (each Disconnect ends one); the delivery records the
-  // watch it answers.
+  // Counts the watches (each Disconnect ends one).
   unsigned m_watch = 0;
-  unsigned m_deliveredWatch = 0;
+  std::vector<std::unique_ptr<CCompletion>> m_completions;
   Core::TCommand<CCustomPropertyDelayLoadHandler> m_complete{this, &CCustomPropertyDelayLoadHandler::Complete};
 };
 

@@ -220,6 +220,46 @@ TEST(CCustomPropertyDelayLoadHandlerTest, ANewInvokerWhileAValueIsDeliveredIsSaf
   EXPECT_EQ(target.number, 500);
 }
 
+TEST(CCustomPropertyDelayLoadHandlerTest, AStaleLoadNeverReplacesANewerOne)
+{
+  System::CMessageLoopThread model;
+  CTarget target;
+  CCustomPropertyDelayLoadHandler handler(&target, &model);
+  CThreadCounter loaded(handler.GetLoadedEvent());
+  CLoadingValue first(1);
+  CLoadingValue second(2);
+  ASSERT_TRUE(handler.WatchDelayedLoad(&first));
+  auto* firstCompletion = first.completed;
+  {
+    // The first value's completion is posted while the model thread is busy;
+    // the owner puts the second value in the cell before it runs.
+    Testing::CLoopBlocker blocker(model);
+    blocker.WaitStarted();
+    std::thread system([&] { firstCompletion->Execute(new CLoadingValue(10, false)); });
+    system.join();
+    ASSERT_TRUE(handler.WatchDelayedLoad(&second));
+    blocker.Release();
+    Testing::Drain(model);
+  }
+  EXPECT_EQ(target.Sets(), 0) << "the first load came too late";
+  EXPECT_EQ(loaded.Count(), 0);
+  EXPECT_TRUE(handler.IsWatching());
+
+  // A delivery racing its own cancellation, through the first watch's
+  // command, is dropped at once.
+  std::thread late([&] { firstCompletion->Execute(new CLoadingValue(11, false)); });
+  late.join();
+  Testing::Drain(model);
+  EXPECT_EQ(target.Sets(), 0);
+
+  std::thread system([&] { second.completed->Execute(new CLoadingValue(20, false)); });
+  system.join();
+  Testing::Drain(model);
+  EXPECT_EQ(target.Sets(), 1);
+  EXPECT_EQ(target.number, 20);
+  EXPECT_EQ(loaded.Count(), 1);
+}
+
 TEST(CCustomPropertyDelayLoadHandlerTest, NullDeliveriesAndEarlyDeliveriesLeaveNothingBehind)
 {
   CTarget target;

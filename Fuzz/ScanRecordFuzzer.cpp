@@ -1,0 +1,47 @@
+// The record files of the scan cache, as the cell-file menu and the scanner's
+// clean-up read them from the cache folder. A record that reads gives a view
+// whose value writes a record that reads to the same plug-in (name, id and
+// file), and writing that one again gives the same text.
+
+#include "FuzzCheck.h"
+#include "Modules/ScanTestPlugins/ScanTestFormat.h"
+
+#include <Korva/Audio/PluginHost/IAudioPluginPropertyValue.h>
+#include <Korva/Audio/PluginHost/ScanRecords.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+using namespace Korva::Audio::PluginHost;
+
+const bool g_registered = Testing::RegisterScanTestValueClass();
+
+bool SamePlugin(const IAudioPluginPropertyValueFactory& a, const IAudioPluginPropertyValueFactory& b)
+{
+  return std::strcmp(a.GetName(), b.GetName()) == 0 && std::strcmp(a.GetId(), b.GetId()) == 0 &&
+         std::strcmp(a.GetPath(), b.GetPath()) == 0;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  (void)g_registered;
+  const PlugDataLoader loader;
+  const std::unique_ptr<CCloningPluginPropertyValueFactory> view(
+      loader.LoadFromText(reinterpret_cast<const char*>(data), size));
+  if (view == nullptr)
+    return 0;
+  std::string written;
+  KORVA_FUZZ_CHECK(FormatScanRecord(view->GetValue(), written));
+  const std::unique_ptr<CCloningPluginPropertyValueFactory> again(loader.LoadFromText(written.data(), written.size()));
+  KORVA_FUZZ_CHECK(again != nullptr);
+  KORVA_FUZZ_CHECK(SamePlugin(*view, *again));
+  std::string rewritten;
+  KORVA_FUZZ_CHECK(FormatScanRecord(again->GetValue(), rewritten));
+  KORVA_FUZZ_CHECK(rewritten == written);
+  return 0;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Korva/Containers/IConstIterator.h"
+
+namespace Korva::Audio::PluginHost {
+
+class IAudioPluginPropertyValue;
+
+// One plug-in a format found: what names it, and how to make a value of it.
+class IAudioPluginPropertyValueFactory
+{
+public:
+  virtual const char* GetVendor() const = 0;
+  virtual const char* GetName() const = 0;
+  // The plug-in's identifier within its format: its index in its file for
+  // the file formats, the component's codes for Audio Units.
+  virtual const char* GetId() const = 0;
+  // The plug-in's file, null for a plug-in without one (Audio Units).
+  virtual const char* GetPath() const = 0;
+  // A new value owned by the caller. With load false the value only refers
+  // to the plug-in and nothing is opened; with load true the plug-in is
+  // created, and null is answered when that fails.
+  virtual IAudioPluginPropertyValue* CreatePropertyValue(bool load) const = 0;
+  virtual IAudioPluginPropertyValueFactory* Clone() const = 0;
+  virtual ~IAudioPluginPropertyValueFactory() = default;
+};
+
+// Walks the plug-ins of one file (one, or several for a shell) or, for Audio
+// Units, the registered components. Start opens the file and may throw; the
+// current factory is valid until Next.
+using IAudioPluginFactoryIterator = Containers::IConstIterator<IAudioPluginPropertyValueFactory>;
+
+// What the scanner needs of a plug-in format: where its plug-ins are
+// installed, which files are its plug-ins, and an iterator over the plug-ins
+// of one file. The format hosts implement it and register it below; const
+// operations are called from the scanner's threads.
+class IScanPluginFormat
+{
+public:
+  // The default search folders, separated by ';' (empty: none).
+  virtual const char* GetDefaultFolders() const = 0;
+  // The extension of its plug-in files without the dot ("so", "vst3"),
+  // compared exactly; empty for a format without files.
+  virtual const char* GetExtension() const = 0;
+  // Whether the folder walk takes path, whose extension matched, as a plug-in
+  // file. A folder with the extension is taken only when this says so, and
+  // is never walked into.
+  virtual bool IsPluginFile(const char* path) const = 0;
+  // A new iterator over the plug-ins of path (null for a format without
+  // files), not started yet; owned by the caller.
+  virtual IAudioPluginFactoryIterator* CreateIterator(const char* path) const = 0;
+  virtual ~IScanPluginFormat() = default;
+};
+
+// The three formats the scanner knows, in the order of its passes.
+enum class EScanFormat
+{
+  kAudioUnit,
+  kVST,
+  kVST3
+};
+
+// The process-wide formats the scanner drives, one per kind: the VST2 and
+// VST3 hosts register theirs from a static initialiser of their own library
+// (the format object lives as long as the process). The first registration
+// of a kind stays; always true, so it can initialise a static. Like the named
+// entry points, it has no lock: it is filled before main.
+bool RegisterScanPluginFormat(EScanFormat kind, const IScanPluginFormat* format);
+// The registered format, or null: a kind without one is scanned as a format
+// that has no plug-ins (Audio Units on this system).
+const IScanPluginFormat* GetScanPluginFormat(EScanFormat kind);
+
+} // namespace Korva::Audio::PluginHost
