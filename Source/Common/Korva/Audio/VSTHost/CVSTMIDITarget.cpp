@@ -1,0 +1,125 @@
+#include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
+
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Audio/MIDI/MIDIMessage.h"
+
+#include <cstring>
+
+namespace Korva::Audio::VSTHost {
+
+namespace {
+constexpr unsigned char kSysExStart = 0xF0;
+constexpr unsigned char kSysExEnd = 0xF7;
+} // namespace
+
+CVSTMIDITarget::CVSTMIDITarget()
+    : m_eventsStorage(new char[sizeof(VST2::VstEvents) + sizeof(VST2::VstEvent*) * kMaxEvents]()),
+      m_events(reinterpret_cast<VST2::VstEvents*>(m_eventsStorage.get())),
+      m_records(new unsigned char[static_cast<size_t>(kRecordSize) * kMaxEvents]())
+{
+  for (int i = 0; i < kMaxEvents; ++i)
+    m_events->events[i] = reinterpret_cast<VST2::VstEvent*>(m_records.get() + static_cast<size_t>(i) * kRecordSize);
+  m_sysExBuffers.resize(kPreparedSysExBuffers);
+  for (auto& buffer : m_sysExBuffers)
+    buffer.reserve(kPreparedSysExSize);
+}
+
+CVSTMIDITarget::~CVSTMIDITarget() = default;
+
+void* CVSTMIDITarget::NextRecord()
+{
+  if (m_events->numEvents >= kMaxEvents)
+    return nullptr;
+  void* record = m_events->events[m_events->numEvents];
+  std::memset(record, 0, kRecordSize);
+  return record;
+}
+
+bool CVSTMIDITarget::AddShort(const MIDI::IConstMIDIEvent& event)
+{
+  auto* record = static_cast<VST2::VstMidiEvent*>(NextRecord());
+  if (record == nullptr)
+    return false;
+  record->type = VST2::kVstMidiType;
+  record->byteSize = sizeof(VST2::VstMidiEvent);
+  record->deltaFrames = static_cast<int32_t>(event.GetTime());
+  std::memcpy(record->midiData, event.GetData(), static_cast<size_t>(event.GetSize()));
+  ++m_events->numEvents;
+  return true;
+}
+
+bool CVSTMIDITarget::AddSysExPiece(const MIDI::IConstMIDIEvent& event)
+{
+  const unsigned char* data = event.GetData();
+  const int size = event.GetSize();
+  if (data[0] == kSysExStart)
+  {
+    if (m_assembling)
+      m_sysExBuffers[static_cast<size_t>(m_usedBuffers - 1)].clear(); // an unfinished message is dropped
+    else
+    {
+      if (m_usedBuffers == static_cast<int>(m_sysExBuffers.size()))
+        m_sysExBuffers.emplace_back();
+      m_sysExBuffers[static_cast<size_t>(m_usedBuffers++)].clear();
+      m_assembling = true;
+    }
+  }
+  if (!m_assembling)
+    return true; // a continuation without its start
+  std::vector<unsigned char>& message = m_sysExBuffers[static_cast<size_t>(m_usedBuffers - 1)];
+  for (int i = 0; i < size; ++i)
+  {
+    message.push_back(data[i]);
+    if (data[i] == kSysExEnd)
+    {
+      m_assembling = false;
+      break;
+    }
+  }
+  if (m_assembling)
+    return true;
+  auto* record = static_cast<VST2::VstMidiSysexEvent*>(NextRecord());
+  if (record == nullptr)
+    return false;
+  record->type = VST2::kVstSysExType;
+  record->byteSize = sizeof(VST2::VstMidiSysexEvent);
+  record->deltaFrames = static_cast<int32_t>(event.GetTime());
+  record->dumpBytes = static_cast<int32_t>(message.size());
+  record->sysexDump = reinterpret_cast<char*>(message.data());
+  ++m_events->numEvents;
+  return true;
+}
+
+bool CVSTMIDITarget::AddEvent(const MIDI::IConstMIDIEvent& event)
+{
+  const int size = event.GetSize();
+  if (size <= 0 || size > MIDI::CMIDIEvent::kDataCapacity || m_events->numEvents >= kMaxEvents)
+    return false;
+  const bool sysEx = MIDI::IsSysExData(event);
+  if (!sysEx)
+    return size <= 3 && AddShort(event);
+  return AddSysExPiece(event);
+}
+
+bool CVSTMIDITarget::AddEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>& events)
+{
+  bool all = true;
+  const int count = events.GetCount();
+  for (int i = 0; i < count; ++i)
+    all = AddEvent(*events.GetAt(i)) && all;
+  return all;
+}
+
+void CVSTMIDITarget::EndBlock()
+{
+  m_events->numEvents = 0;
+  if (m_assembling && m_usedBuffers > 1)
+  {
+    std::swap(m_sysExBuffers[0], m_sysExBuffers[static_cast<size_t>(m_usedBuffers - 1)]);
+    m_usedBuffers = 1;
+  }
+  else if (!m_assembling)
+    m_usedBuffers = 0;
+}
+
+} // namespace Korva::Audio::VSTHost
