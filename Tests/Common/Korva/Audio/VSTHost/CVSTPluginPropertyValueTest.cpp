@@ -41,7 +41,8 @@ protected:
   std::string Second() const { return folder.Join("Second"); }
   std::string CopyPlugin(const std::string& path)
   {
-    fs::copy_file(Tests::VST2TestPluginPath(), path, fs::copy_options::overwrite_existing);
+    // Each test has its own folder, so no copy is written over a loaded one.
+    fs::copy_file(Tests::VST2TestPluginPath(), path);
     return path;
   }
   std::unique_ptr<CVSTPluginPropertyValue> MakeValue()
