@@ -120,10 +120,14 @@ EVSTPresetError ReadBank(const CReader& reader, SVSTPreset& preset)
   preset.programs.resize(static_cast<size_t>(preset.count));
   for (int32_t i = 0; i < preset.count; ++i)
   {
-    const EVSTPresetError error =
-        ReadProgramBlock(reader, kBankHeader + uint64_t(i) * blockSize, preset.programs[static_cast<size_t>(i)]);
+    SVSTPresetProgram& program = preset.programs[static_cast<size_t>(i)];
+    const EVSTPresetError error = ReadProgramBlock(reader, kBankHeader + uint64_t(i) * blockSize, program);
     if (error != EVSTPresetError::kNone)
       return error;
+    // Blocks are found at the first block's size: one of another size
+    // would be read from the wrong place.
+    if (program.values.size() != static_cast<size_t>(firstCount))
+      return EVSTPresetError::kBadCount;
   }
   return EVSTPresetError::kNone;
 }
