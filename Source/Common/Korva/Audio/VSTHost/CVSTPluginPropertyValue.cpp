@@ -271,6 +271,13 @@ void CVSTPluginPropertyValue::OpenPlugin(const std::string& path, int32_t unique
   AttachAdapter(adapter, path, id);
 }
 
+void CVSTPluginPropertyValue::Describe(const std::string& path, int32_t uniqueID, const std::string& name)
+{
+  m_path = path;
+  m_uniqueID = uniqueID;
+  m_pluginName = name;
+}
+
 bool CVSTPluginPropertyValue::Relocate(const std::string& path)
 {
   std::unique_ptr<CVSTPluginAdapter> adapter(OpenVSTPlugin(path.c_str(), m_uniqueID));

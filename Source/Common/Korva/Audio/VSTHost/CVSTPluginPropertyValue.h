@@ -56,6 +56,8 @@ public:
   // Opens the plug-in (id 0: a plain module's only plug-in) and holds it;
   // without success the value keeps path, id and state.
   void OpenPlugin(const std::string& path, int32_t uniqueID);
+  // Refers to a plug-in without opening it (the scanner's lists).
+  void Describe(const std::string& path, int32_t uniqueID, const std::string& name);
   // The user points the value at another module file: true when its plug-in
   // opened with the current unique id (then the value refers to it);
   // otherwise nothing changes.
