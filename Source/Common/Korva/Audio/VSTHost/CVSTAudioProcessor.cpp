@@ -400,9 +400,12 @@ void CVSTAudioProcessor::Process(const DSP::FilterProcessRecord& record)
     BypassBlock(record);
   else
   {
-    if (!m_pluginBypassesItself)
+    // The bypass path keeps the input's recent history so that a bypass
+    // starts in time; without latency there is none to keep.
+    const int latency = GetLatency();
+    if (!m_pluginBypassesItself && latency > 0)
     {
-      m_latencyDelay.SetDelay(GetLatency());
+      m_latencyDelay.SetDelay(latency);
       if (record.inputs != nullptr)
         m_latencyDelay.Write(record.inputs, record.samplesCount);
     }

@@ -1,0 +1,227 @@
+// A real VST2 plug-in (DPF's 3 Band EQ, from dpf-plugins-vst) hosted in a
+// grid cell, block by block, 64 to 4096 frames, and the MIDI path with 4096
+// events a block.
+//
+// - Cell/Korva is the cell holding the VST2 value, Cell/Std the plug-in's
+//   processReplacing called directly on the same buffers: the ratio is the
+//   cost of the host (the cell, the processor's pointers, MIDI and time
+//   bookkeeping) over the plug-in's own work; the aim is 1.1 or less from
+//   256 frames on.
+// - MIDI/Korva gives 4096 note events a block through the processor (the
+//   VstEvents block built from the host's events), MIDI/Std fills the same
+//   VstEvents records by hand and calls effProcessEvents and processReplacing:
+//   the cost of the conversion over the least a host must do.
+// Without the package the program reports the benchmarks as skipped.
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
+#include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
+#include "Korva/Core/RefCountItem.h"
+#include "Products/Trellion/CCellSlot.h"
+
+#include "Support/TestAudioStreams.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "RatioReporter.h"
+
+namespace {
+
+using Korva::Audio::VSTHost::CVSTPluginAdapter;
+using Korva::Audio::VSTHost::CVSTPluginPropertyValue;
+using Korva::Testing::CTestAudioStreams;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kPlugin = "/usr/lib/vst/3BandEQ-vst.so";
+constexpr int kBlocks = 200;
+constexpr int kMIDIEvents = 4096;
+constexpr int kMIDIFrames = 512;
+
+// A cell holding the plug-in, prepared for blocks of frames.
+struct SCell
+{
+  explicit SCell(int frames)
+  {
+    auto* value = new CVSTPluginPropertyValue();
+    value->OpenPlugin(kPlugin, 0);
+    Korva::Audio::DSP::AudioInitSettings settings;
+    settings.sampleRate = 48000.0;
+    settings.maxBlockSize = frames;
+    settings.inputsCount = 2;
+    settings.outputsCount = 2;
+    value->InitAudio(settings);
+    adapter = value->GetAdapter();
+    auto* item = new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(value);
+    PluginsFilters::CCellSlot::CustomPropertyItem* previous = nullptr;
+    (void)slot.Assign(item, previous);
+    item->Release();
+    slot.SetProcessingChannels(2);
+  }
+  ~SCell() { slot.Reset()->Release(); }
+
+  PluginsFilters::CCellSlot slot;
+  CVSTPluginAdapter* adapter = nullptr;
+};
+
+bool Available(benchmark::State& state)
+{
+  if (std::filesystem::exists(kPlugin))
+    return true;
+  state.SkipWithError("dpf-plugins-vst is not installed (Scripts/setup.sh installs it)");
+  return false;
+}
+
+// Both sides run in every iteration, one after the other on the same
+// buffers, so the load of a shared machine falls on both alike; each case
+// reports its own side's time (and the ratio of this run as a counter).
+void Cell(benchmark::State& state, bool ours)
+{
+  if (!Available(state))
+    return;
+  const int frames = int(state.range(0));
+  SCell cell(frames);
+  CTestAudioStreams streams(2, frames);
+  streams.Fill([](int channel, int k) { return float(0.1 * std::sin(0.01 * k + channel)); });
+  Korva::Audio::DSP::FilterProcessRecord record;
+  record.inputs = &streams.Streams();
+  record.outputs = &streams.Streams();
+  record.samplesCount = frames;
+  float* channels[] = {streams.Stream(0).GetWriteData(), streams.Stream(1).GetWriteData()};
+  VST2::AEffect* effect = cell.adapter->GetEffect();
+  double korvaTotal = 0.0;
+  double stdTotal = 0.0;
+  auto timeCell = [&] {
+    const auto start = Clock::now();
+    for (int b = 0; b < kBlocks; ++b)
+      cell.slot.Process(record);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  auto timeDirect = [&] {
+    const auto start = Clock::now();
+    for (int b = 0; b < kBlocks; ++b)
+      effect->processReplacing(effect, channels, channels, frames);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  bool cellFirst = true;
+  for (auto _ : state)
+  {
+    // Which side runs first alternates, so neither always finds the caches
+    // as the other left them.
+    double korva = 0.0;
+    double direct = 0.0;
+    if (cellFirst)
+    {
+      korva = timeCell();
+      direct = timeDirect();
+    }
+    else
+    {
+      direct = timeDirect();
+      korva = timeCell();
+    }
+    cellFirst = !cellFirst;
+    korvaTotal += korva;
+    stdTotal += direct;
+    state.SetIterationTime(ours ? korva : direct);
+  }
+  benchmark::DoNotOptimize(streams.Get(0, 0));
+  state.counters["ratio"] = stdTotal > 0.0 ? korvaTotal / stdTotal : 0.0;
+  state.SetItemsProcessed(int64_t(state.iterations()) * kBlocks * frames);
+}
+
+void CellKorva(benchmark::State& state)
+{
+  Cell(state, true);
+}
+
+void CellStd(benchmark::State& state)
+{
+  Cell(state, false);
+}
+
+Korva::Audio::MIDI::CBufferMIDITarget MakeNotes()
+{
+  Korva::Audio::MIDI::CBufferMIDITarget events(kMIDIEvents);
+  for (int i = 0; i < kMIDIEvents; ++i)
+  {
+    Korva::Audio::MIDI::CMIDIEvent event;
+    event.GetWritableData()[0] = (i & 1) != 0 ? 0x80 : 0x90;
+    event.GetWritableData()[1] = uint8_t(36 + i % 60);
+    event.GetWritableData()[2] = 100;
+    event.SetTime(double(i * kMIDIFrames / kMIDIEvents));
+    (void)events.AddEvent(event);
+  }
+  return events;
+}
+
+void MIDIKorva(benchmark::State& state)
+{
+  if (!Available(state))
+    return;
+  SCell cell(kMIDIFrames);
+  const Korva::Audio::MIDI::CBufferMIDITarget events = MakeNotes();
+  CTestAudioStreams streams(2, kMIDIFrames);
+  Korva::Audio::DSP::FilterProcessRecord record;
+  record.inputs = &streams.Streams();
+  record.outputs = &streams.Streams();
+  record.samplesCount = kMIDIFrames;
+  record.midiInput = &events.GetEvents();
+  Korva::Audio::Plugin::IAudioProcessor& processor = cell.adapter->GetAudioProcessor();
+  for (auto _ : state)
+    for (int b = 0; b < kBlocks; ++b)
+      processor.Process(record);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kBlocks * kMIDIEvents);
+}
+
+void MIDIStd(benchmark::State& state)
+{
+  if (!Available(state))
+    return;
+  SCell cell(kMIDIFrames);
+  const Korva::Audio::MIDI::CBufferMIDITarget notes = MakeNotes();
+  std::vector<VST2::VstMidiEvent> records(kMIDIEvents);
+  std::vector<char> block(sizeof(VST2::VstEvents) + sizeof(VST2::VstEvent*) * kMIDIEvents);
+  auto* events = reinterpret_cast<VST2::VstEvents*>(block.data());
+  for (int i = 0; i < kMIDIEvents; ++i)
+    events->events[i] = reinterpret_cast<VST2::VstEvent*>(&records[size_t(i)]);
+  CTestAudioStreams streams(2, kMIDIFrames);
+  float* channels[] = {streams.Stream(0).GetWriteData(), streams.Stream(1).GetWriteData()};
+  VST2::AEffect* effect = cell.adapter->GetEffect();
+  for (auto _ : state)
+    for (int b = 0; b < kBlocks; ++b)
+    {
+      const auto& source = notes.GetEvents();
+      for (int i = 0; i < kMIDIEvents; ++i)
+      {
+        VST2::VstMidiEvent& record = records[size_t(i)];
+        std::memset(&record, 0, sizeof(record));
+        record.type = VST2::kVstMidiType;
+        record.byteSize = sizeof(record);
+        record.deltaFrames = int32_t(source.GetAt(i)->GetTime());
+        std::memcpy(record.midiData, source.GetAt(i)->GetData(), 3);
+      }
+      events->numEvents = kMIDIEvents;
+      effect->dispatcher(effect, VST2::effProcessEvents, 0, 0, events, 0.0f);
+      effect->processReplacing(effect, channels, channels, kMIDIFrames);
+    }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kBlocks * kMIDIEvents);
+}
+
+} // namespace
+
+BENCHMARK(CellKorva)->Name("Cell/Korva")->RangeMultiplier(2)->Range(64, 4096)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(CellStd)->Name("Cell/Std")->RangeMultiplier(2)->Range(64, 4096)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(MIDIKorva)->Name("MIDI/Korva")->Unit(benchmark::kMicrosecond);
+BENCHMARK(MIDIStd)->Name("MIDI/Std")->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+  return Korva::Benchmarks::RunWithRatios(argc, argv);
+}
