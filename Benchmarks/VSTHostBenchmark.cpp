@@ -161,65 +161,96 @@ Korva::Audio::MIDI::CBufferMIDITarget MakeNotes()
   return events;
 }
 
-void MIDIKorva(benchmark::State& state)
-{
-  if (!Available(state))
-    return;
-  SCell cell(kMIDIFrames);
-  const Korva::Audio::MIDI::CBufferMIDITarget events = MakeNotes();
-  CTestAudioStreams streams(2, kMIDIFrames);
-  Korva::Audio::DSP::FilterProcessRecord record;
-  record.inputs = &streams.Streams();
-  record.outputs = &streams.Streams();
-  record.samplesCount = kMIDIFrames;
-  record.midiInput = &events.GetEvents();
-  Korva::Audio::Plugin::IAudioProcessor& processor = cell.adapter->GetAudioProcessor();
-  for (auto _ : state)
-    for (int b = 0; b < kBlocks; ++b)
-      processor.Process(record);
-  state.SetItemsProcessed(int64_t(state.iterations()) * kBlocks * kMIDIEvents);
-}
-
-void MIDIStd(benchmark::State& state)
+void MIDI(benchmark::State& state, bool ours)
 {
   if (!Available(state))
     return;
   SCell cell(kMIDIFrames);
   const Korva::Audio::MIDI::CBufferMIDITarget notes = MakeNotes();
+  CTestAudioStreams streams(2, kMIDIFrames);
+  Korva::Audio::DSP::FilterProcessRecord record;
+  record.inputs = &streams.Streams();
+  record.outputs = &streams.Streams();
+  record.samplesCount = kMIDIFrames;
+  record.midiInput = &notes.GetEvents();
+  Korva::Audio::Plugin::IAudioProcessor& processor = cell.adapter->GetAudioProcessor();
+
   std::vector<VST2::VstMidiEvent> records(kMIDIEvents);
   std::vector<char> block(sizeof(VST2::VstEvents) + sizeof(VST2::VstEvent*) * kMIDIEvents);
   auto* events = reinterpret_cast<VST2::VstEvents*>(block.data());
   for (int i = 0; i < kMIDIEvents; ++i)
     events->events[i] = reinterpret_cast<VST2::VstEvent*>(&records[size_t(i)]);
-  CTestAudioStreams streams(2, kMIDIFrames);
   float* channels[] = {streams.Stream(0).GetWriteData(), streams.Stream(1).GetWriteData()};
   VST2::AEffect* effect = cell.adapter->GetEffect();
-  for (auto _ : state)
+
+  auto timeProcessor = [&] {
+    const auto start = Clock::now();
+    for (int b = 0; b < kBlocks; ++b)
+      processor.Process(record);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  auto timeByHand = [&] {
+    const auto start = Clock::now();
     for (int b = 0; b < kBlocks; ++b)
     {
       const auto& source = notes.GetEvents();
       for (int i = 0; i < kMIDIEvents; ++i)
       {
-        VST2::VstMidiEvent& record = records[size_t(i)];
-        std::memset(&record, 0, sizeof(record));
-        record.type = VST2::kVstMidiType;
-        record.byteSize = sizeof(record);
-        record.deltaFrames = int32_t(source.GetAt(i)->GetTime());
-        std::memcpy(record.midiData, source.GetAt(i)->GetData(), 3);
+        VST2::VstMidiEvent& event = records[size_t(i)];
+        std::memset(&event, 0, sizeof(event));
+        event.type = VST2::kVstMidiType;
+        event.byteSize = sizeof(event);
+        event.deltaFrames = int32_t(source.GetAt(i)->GetTime());
+        std::memcpy(event.midiData, source.GetAt(i)->GetData(), 3);
       }
       events->numEvents = kMIDIEvents;
       effect->dispatcher(effect, VST2::effProcessEvents, 0, 0, events, 0.0f);
       effect->processReplacing(effect, channels, channels, kMIDIFrames);
     }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  double korvaTotal = 0.0;
+  double stdTotal = 0.0;
+  bool processorFirst = true;
+  for (auto _ : state)
+  {
+    double korva = 0.0;
+    double direct = 0.0;
+    if (processorFirst)
+    {
+      korva = timeProcessor();
+      direct = timeByHand();
+    }
+    else
+    {
+      direct = timeByHand();
+      korva = timeProcessor();
+    }
+    processorFirst = !processorFirst;
+    korvaTotal += korva;
+    stdTotal += direct;
+    state.SetIterationTime(ours ? korva : direct);
+  }
+  state.counters["ratio"] = stdTotal > 0.0 ? korvaTotal / stdTotal : 0.0;
   state.SetItemsProcessed(int64_t(state.iterations()) * kBlocks * kMIDIEvents);
+}
+
+void MIDIKorva(benchmark::State& state)
+{
+  MIDI(state, true);
+}
+
+void MIDIStd(benchmark::State& state)
+{
+  MIDI(state, false);
 }
 
 } // namespace
 
 BENCHMARK(CellKorva)->Name("Cell/Korva")->RangeMultiplier(2)->Range(64, 4096)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(CellStd)->Name("Cell/Std")->RangeMultiplier(2)->Range(64, 4096)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(MIDIKorva)->Name("MIDI/Korva")->Unit(benchmark::kMicrosecond);
-BENCHMARK(MIDIStd)->Name("MIDI/Std")->Unit(benchmark::kMicrosecond);
+BENCHMARK(MIDIKorva)->Name("MIDI/Korva")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(MIDIStd)->Name("MIDI/Std")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

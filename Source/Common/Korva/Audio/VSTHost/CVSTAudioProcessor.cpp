@@ -317,9 +317,7 @@ void CVSTAudioProcessor::SendMIDIInput(const DSP::FilterProcessRecord& record, i
       const bool inSlice = (offset == 0 && time < 0.0) || (time >= offset && (time < offset + count || lastSlice));
       if (!inSlice)
         continue;
-      MIDI::CMIDIEvent retimed(event);
-      retimed.SetTime(std::max(time - offset, 0.0));
-      (void)m_midiTarget.AddEvent(retimed);
+      (void)m_midiTarget.AddEventAt(event, offset);
     }
   }
   if (m_midiTarget.GetCount() > 0)

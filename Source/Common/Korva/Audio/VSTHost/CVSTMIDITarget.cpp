@@ -35,23 +35,21 @@ void* CVSTMIDITarget::NextRecord()
   return record;
 }
 
-bool CVSTMIDITarget::AddShort(const MIDI::IConstMIDIEvent& event)
+bool CVSTMIDITarget::AddShort(const uint8_t* data, int size, int32_t delta)
 {
   auto* record = static_cast<VST2::VstMidiEvent*>(NextRecord());
   if (record == nullptr)
     return false;
   record->type = VST2::kVstMidiType;
   record->byteSize = sizeof(VST2::VstMidiEvent);
-  record->deltaFrames = static_cast<int32_t>(event.GetTime());
-  std::memcpy(record->midiData, event.GetData(), static_cast<size_t>(event.GetSize()));
+  record->deltaFrames = delta;
+  std::memcpy(record->midiData, data, static_cast<size_t>(size));
   ++m_events->numEvents;
   return true;
 }
 
-bool CVSTMIDITarget::AddSysExPiece(const MIDI::IConstMIDIEvent& event)
+bool CVSTMIDITarget::AddSysExPiece(const uint8_t* data, int size, int32_t delta)
 {
-  const unsigned char* data = event.GetData();
-  const int size = event.GetSize();
   if (data[0] == kSysExStart)
   {
     if (m_assembling)
@@ -83,7 +81,7 @@ bool CVSTMIDITarget::AddSysExPiece(const MIDI::IConstMIDIEvent& event)
     return false;
   record->type = VST2::kVstSysExType;
   record->byteSize = sizeof(VST2::VstMidiSysexEvent);
-  record->deltaFrames = static_cast<int32_t>(event.GetTime());
+  record->deltaFrames = delta;
   record->dumpBytes = static_cast<int32_t>(message.size());
   record->sysexDump = reinterpret_cast<char*>(message.data());
   ++m_events->numEvents;
@@ -92,13 +90,23 @@ bool CVSTMIDITarget::AddSysExPiece(const MIDI::IConstMIDIEvent& event)
 
 bool CVSTMIDITarget::AddEvent(const MIDI::IConstMIDIEvent& event)
 {
+  return AddEventAt(event, 0.0);
+}
+
+bool CVSTMIDITarget::AddEventAt(const MIDI::IConstMIDIEvent& event, double offset)
+{
   const int size = event.GetSize();
   if (size <= 0 || size > MIDI::CMIDIEvent::kDataCapacity || m_events->numEvents >= kMaxEvents)
     return false;
-  const bool sysEx = MIDI::IsSysExData(event);
-  if (!sysEx)
-    return size <= 3 && AddShort(event);
-  return AddSysExPiece(event);
+  const uint8_t* data = event.GetData();
+  const double time = event.GetTime() - offset;
+  const auto delta = time > 0.0 ? static_cast<int32_t>(time) : 0;
+  // A channel message starts with its status byte (0x80 to 0xEF), which is
+  // never SysEx data: the common case needs no look at the other bytes.
+  const bool channelMessage = data[0] >= 0x80 && data[0] < kSysExStart;
+  if (channelMessage || !MIDI::IsSysExData(event))
+    return size <= 3 && AddShort(data, size, delta);
+  return AddSysExPiece(data, size, delta);
 }
 
 bool CVSTMIDITarget::AddEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>& events)

@@ -37,6 +37,9 @@ public:
   // so a note-off behind an odd message still arrives. True when all were
   // taken.
   bool AddEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>& events) override;
+  // AddEvent with the event's time moved earlier by offset (a slice of a
+  // block starts there); earlier times become 0.
+  bool AddEventAt(const MIDI::IConstMIDIEvent& event, double offset);
 
   VST2::VstEvents* GetEvents() { return m_events; }
   int GetCount() const { return m_events->numEvents; }
@@ -46,8 +49,8 @@ public:
 
 private:
   void* NextRecord();
-  bool AddShort(const MIDI::IConstMIDIEvent& event);
-  bool AddSysExPiece(const MIDI::IConstMIDIEvent& event);
+  bool AddShort(const uint8_t* data, int size, int32_t delta);
+  bool AddSysExPiece(const uint8_t* data, int size, int32_t delta);
 
   // The VstEvents header with room for kMaxEvents pointers, and the records
   // they point to.
