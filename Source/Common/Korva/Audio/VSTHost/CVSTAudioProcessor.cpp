@@ -345,14 +345,17 @@ const float* CVSTAudioProcessor::InputPointer(const DSP::FilterProcessRecord& re
   return scratch;
 }
 
-float* CVSTAudioProcessor::OutputPointer(const DSP::FilterProcessRecord& record, int channel, int offset)
+float* CVSTAudioProcessor::OutputPointer(const DSP::FilterProcessRecord& record, int channel, int offset,
+                                         bool& scratchUsed)
 {
   if (channel < StreamCount(record.outputs))
   {
     DSP::IAudioStream* stream = record.outputs->GetAt(channel);
-    if (stream != nullptr && stream->GetWriteData() != nullptr && stream->GetStride() == 1)
-      return stream->GetWriteData() + offset;
+    if (stream != nullptr && stream->GetStride() == 1)
+      if (float* data = stream->GetWriteData(); data != nullptr)
+        return data + offset;
   }
+  scratchUsed = true;
   return m_outputScratch[static_cast<size_t>(channel)].data();
 }
 
@@ -377,10 +380,12 @@ void CVSTAudioProcessor::ProcessSlice(const DSP::FilterProcessRecord& record, in
 {
   for (int i = 0; i < m_effect->numInputs; ++i)
     m_inputPointers[static_cast<size_t>(i)] = const_cast<float*>(InputPointer(record, i, offset, count));
+  bool scratchUsed = false;
   for (int k = 0; k < m_effect->numOutputs; ++k)
-    m_outputPointers[static_cast<size_t>(k)] = OutputPointer(record, k, offset);
+    m_outputPointers[static_cast<size_t>(k)] = OutputPointer(record, k, offset, scratchUsed);
   m_effect->processReplacing(m_effect, m_inputPointers.data(), m_outputPointers.data(), count);
-  CopyBackOutputs(record, offset, count);
+  if (scratchUsed)
+    CopyBackOutputs(record, offset, count);
 }
 
 void CVSTAudioProcessor::Process(const DSP::FilterProcessRecord& record)

@@ -96,7 +96,8 @@ private:
   void SendMIDIInput(const DSP::FilterProcessRecord& record, int offset, int count, bool lastSlice);
   void ProcessSlice(const DSP::FilterProcessRecord& record, int offset, int count);
   const float* InputPointer(const DSP::FilterProcessRecord& record, int channel, int offset, int count);
-  float* OutputPointer(const DSP::FilterProcessRecord& record, int channel, int offset);
+  // scratchUsed is set when the channel goes to a scratch buffer.
+  float* OutputPointer(const DSP::FilterProcessRecord& record, int channel, int offset, bool& scratchUsed);
   void CopyBackOutputs(const DSP::FilterProcessRecord& record, int offset, int count);
 
   CVSTHostParamsAdapter m_params;
