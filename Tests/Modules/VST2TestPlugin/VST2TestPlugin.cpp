@@ -175,7 +175,7 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
     if (index == 1 && config.badUtf8Name)
       CopyText(ptr, "Bad\xC3(", 9);
     else
-      std::snprintf(static_cast<char*>(ptr), 9, "Param %d", index);
+      std::snprintf(static_cast<char*>(ptr), 16, "%s %d", g_control.config.paramNamePrefix, index);
     return 0;
   case effEditGetRect:
     if (!config.hasEditor || (config.rectOnlyAfterOpen && !plugin.editorOpen))

@@ -51,6 +51,8 @@ struct SConfig
   // Names: parameter 1 carries an invalid UTF-8 byte when set.
   bool badUtf8Name = false;
   char effectName[32] = "Test Gain";
+  // Read live (not copied at creation), so a test can rename parameters.
+  char paramNamePrefix[16] = "Param";
   // Plug-in MIDI output: each block sends this many note-ons through
   // audioMasterProcessEvents (plus one SysEx when sendSysEx).
   int sendNotesPerBlock = 0;

@@ -1,6 +1,8 @@
 #include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
 
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/VSTHost/VSTExtension.h"
+#include "Korva/Audio/VSTHost/VSTHostCallback.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Support/CScriptedTransport.h"
 #include "Support/CountingAllocator.h"
@@ -225,6 +227,126 @@ TEST_F(CVSTAudioProcessorTest, SpeakerArrangementsByChannelCount)
   EXPECT_EQ(control.state.lastSpeakerInType, VST2::kSpeakerArrUserDefined);
   EXPECT_EQ(control.state.lastSpeakerInChannels, 6);
   EXPECT_EQ(control.state.lastSpeakerOutType, VST2::kSpeakerArrStereo);
+}
+
+} // namespace
+} // namespace Korva::Audio::VSTHost
+
+namespace Korva::Audio::VSTHost {
+namespace {
+
+// Interleaved stereo: two streams of stride 2 over one buffer.
+class CInterleavedStream : public DSP::IAudioStream
+{
+public:
+  CInterleavedStream(float* data, int size) : m_data(data), m_size(size) {}
+  const float* GetReadData() const override { return m_data; }
+  float* GetWriteData() override { return m_data; }
+  int GetSize() const override { return m_size; }
+  int GetStride() const override { return 2; }
+  bool IsSilent() const override { return false; }
+  void SetSilent(bool) override {}
+
+private:
+  float* m_data;
+  int m_size;
+};
+
+class CStreamPair : public DSP::IAudioStreams
+{
+public:
+  CStreamPair(std::vector<float>& buffer, int frames) : m_left(buffer.data(), frames), m_right(buffer.data() + 1, frames)
+  {}
+  int GetCount() const override { return 2; }
+  const DSP::IAudioStream* GetAt(int index) const override { return index == 0 ? &m_left : &m_right; }
+  DSP::IAudioStream* GetAt(int index) override { return index == 0 ? &m_left : &m_right; }
+
+private:
+  CInterleavedStream m_left;
+  CInterleavedStream m_right;
+};
+
+TEST_F(CVSTAudioProcessorTest, StridedStreamsGoThroughScratchBuffersInSlices)
+{
+  Open();
+  Initialize(64);
+  const int frames = 150;
+  std::vector<float> in(2 * frames);
+  std::vector<float> out(2 * frames, 9.0f);
+  for (int k = 0; k < 2 * frames; ++k)
+    in[static_cast<size_t>(k)] = 0.001f * static_cast<float>(k);
+  CStreamPair inputs(in, frames);
+  CStreamPair outputs(out, frames);
+  DSP::FilterProcessRecord record;
+  record.inputs = &inputs;
+  record.outputs = &outputs;
+  record.samplesCount = frames;
+  Processor().Process(record);
+  EXPECT_EQ(control.state.processCalls, 3);
+  for (int k : {0, 63, 64, 149})
+  {
+    EXPECT_FLOAT_EQ(out[static_cast<size_t>(2 * k)], in[static_cast<size_t>(2 * k)]) << k;
+    EXPECT_FLOAT_EQ(out[static_cast<size_t>(2 * k + 1)], in[static_cast<size_t>(2 * k + 1)]) << k;
+  }
+}
+
+TEST_F(CVSTAudioProcessorTest, PluginMIDIBetweenBlocksArrivesInTheNextBlock)
+{
+  Open();
+  Initialize(64);
+  VST2::VstMidiEvent note{};
+  note.type = VST2::kVstMidiType;
+  note.byteSize = sizeof(note);
+  note.midiData[0] = char(0x90);
+  note.midiData[1] = 72;
+  struct
+  {
+    int32_t numEvents = 1;
+    intptr_t reserved = 0;
+    VST2::VstEvent* events[2];
+  } block;
+  block.events[0] = reinterpret_cast<VST2::VstEvent*>(&note);
+  auto* events = reinterpret_cast<VST2::VstEvents*>(&block);
+  EXPECT_EQ(VSTHostCallback(adapter->GetEffect(), VST2::audioMasterProcessEvents, 0, 0, events, 0), 1);
+  MIDI::CBufferMIDITarget out(4);
+  Run(64, nullptr, &out);
+  ASSERT_EQ(out.GetStoredCount(), 1);
+  EXPECT_EQ(out.GetEvents().GetAt(0)->GetData()[1], 72);
+  // Sent during a block without an output target: lost, and the plug-in is
+  // told so.
+  control.config.sendNotesPerBlock = 1;
+  Open();
+  Initialize(64);
+  Run(64);
+  EXPECT_EQ(control.state.lastSendAnswer, 0);
+}
+
+TEST_F(CVSTAudioProcessorTest, APluginThatBypassesItselfIsToldAndStillCalled)
+{
+  control.config.canBypass = true;
+  Open();
+  Initialize(64);
+  ClearLog();
+  Processor().SetBypass(true);
+  EXPECT_EQ(CountCalls(VST2::effSetBypass), 1);
+  Run(64);
+  EXPECT_EQ(control.state.processCalls, 1);
+  EXPECT_TRUE(Processor().IsBypassed());
+}
+
+TEST_F(CVSTAudioProcessorTest, StateLockOnlyThroughTheExtension)
+{
+  Open();
+  EXPECT_EQ(adapter->GetStateLock(), nullptr);
+  control.config.extensionAnswer = kVSTExtensionTag;
+  Open();
+  ASSERT_NE(adapter->GetStateLock(), nullptr);
+  ClearLog();
+  adapter->GetStateLock()->Lock();
+  adapter->GetStateLock()->Unlock();
+  ASSERT_EQ(CountCalls(VST2::effVendorSpecific), 2);
+  EXPECT_EQ(control.state.calls[0].opt, 2.0f);
+  EXPECT_EQ(control.state.calls[1].opt, 3.0f);
 }
 
 } // namespace

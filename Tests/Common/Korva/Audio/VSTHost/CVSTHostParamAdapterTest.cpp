@@ -1,6 +1,11 @@
 #include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
 
+#include "Korva/Audio/VSTHost/VSTHostCallback.h"
 #include "Korva/Core/TCommand.h"
+#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/Runtime/TInterfaceTraits.h"
+
+#include <cstdio>
 #include "Korva/DataModel/Objects/IParamValueToText.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +90,37 @@ TEST_F(CVSTHostParamAdapterTest, CockosTextsReplaceThePercentage)
   std::unique_ptr<char[]> owned(text);
   EXPECT_STREQ(text, "0.500");
   EXPECT_STRNE(Param(2).GetInfo().GetUnit(), "%");
+}
+
+} // namespace
+} // namespace Korva::Audio::VSTHost
+
+namespace Korva::Audio::VSTHost {
+namespace {
+
+TEST_F(CVSTHostParamAdapterTest, UpdateDisplayRefreshesTheMetadataNotTheName)
+{
+  Open();
+  std::snprintf(control.config.paramNamePrefix, sizeof(control.config.paramNamePrefix), "Gain");
+  SCounter changed;
+  Core::TCommand<SCounter> onChange(&changed, &SCounter::Count);
+  const Runtime::IClonableNamedObjectsFactory* metadata = Param(0).GetInfo().GetMetadata();
+  ASSERT_NE(metadata, nullptr);
+  auto* mutableMetadata = const_cast<Runtime::IClonableNamedObjectsFactory*>(metadata);
+  auto* event = static_cast<Core::IEventProvider*>(
+      mutableMetadata->CreateObject("display_changed", Runtime::TInterfaceTraits<Core::IEventProvider>::GetInterfaceId(), nullptr));
+  ASSERT_NE(event, nullptr);
+  event->AddListener(onChange);
+  VSTHostCallback(adapter->GetEffect(), VST2::audioMasterUpdateDisplay, 0, 0, nullptr, 0);
+  EXPECT_STREQ(Param(0).GetInfo().GetName(), "Param 0");
+  auto* name = static_cast<DataModel::IConstCaptureString*>(
+      mutableMetadata->CreateObject("display_name", DataModel::Ids::kIConstCaptureString, nullptr));
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name->GetValue(), "Gain 0");
+  EXPECT_EQ(changed.count, 1);
+  (void)mutableMetadata->ReleaseObject(name, DataModel::Ids::kIConstCaptureString);
+  event->RemoveListener(&onChange);
+  (void)mutableMetadata->ReleaseObject(event, Runtime::TInterfaceTraits<Core::IEventProvider>::GetInterfaceId());
 }
 
 } // namespace
