@@ -346,11 +346,14 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
     uniqueID = id;
   RebuildFolders();
 
+  // An empty path is a value that refers to no module (as an empty one is
+  // written): nothing to find or open.
+  const bool namesModule = hasPath && !stored.empty();
   bool relocated = false;
-  if (hasPath || hasID)
+  if (namesModule || (!hasPath && hasID))
   {
-    const std::string path = hasPath ? FromStoredPath(stored, m_folders) : m_path;
-    if (path != m_path || uniqueID != m_uniqueID)
+    const std::string path = namesModule ? FromStoredPath(stored, m_folders) : m_path;
+    if (!path.empty() && (path != m_path || uniqueID != m_uniqueID))
     {
       relocated = true;
       const std::string usable = Relocated(path, uniqueID);
