@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,11 +20,18 @@ namespace {
 constexpr int kMIDIOutputCapacity = 32000;
 constexpr int kSpeakersInRecord = 8;
 
-bool AsksCanDo(VST2::AEffect* effect, const char* text)
+// The plug-in's answer to effCanDo; it gets a copy of the text, since some
+// plug-ins write into what they are given.
+intptr_t CanDoAnswer(VST2::AEffect* effect, const char* text)
 {
   char copy[64];
   std::snprintf(copy, sizeof(copy), "%s", text);
-  return effect->dispatcher(effect, VST2::effCanDo, 0, 0, copy, 0.0f) == 1;
+  return effect->dispatcher(effect, VST2::effCanDo, 0, 0, copy, 0.0f);
+}
+
+bool AsksCanDo(VST2::AEffect* effect, const char* text)
+{
+  return CanDoAnswer(effect, text) == 1;
 }
 
 int32_t ArrangementType(int channels)
@@ -65,8 +73,7 @@ int StreamCount(const DSP::IAudioStreams* streams)
 } // namespace
 
 CVSTAudioProcessor::CVSTAudioProcessor(VST2::AEffect* effect, VST2::HostCallback host)
-    : m_params(effect, host, effect->dispatcher(effect, VST2::effCanDo, 0, 0, const_cast<char*>("hasCockosExtensions"),
-                                                0.0f) != 0),
+    : m_params(effect, host, CanDoAnswer(effect, "hasCockosExtensions") != 0),
       m_effect(effect), m_processInfo(std::max(effect->numInputs, 0), std::max(effect->numOutputs, 0)),
       m_midiOutputBuffer(kMIDIOutputCapacity)
 {

@@ -88,6 +88,8 @@ CVSTPluginAdapter::~CVSTPluginAdapter()
   // No callback reaches the adapter from here on.
   m_effect->resvd1 = 0;
   m_editor.reset();
+  // A plug-in is suspended before it is closed, whoever forgot to stop it.
+  m_processor->Stop();
   m_effect->dispatcher(m_effect, VST2::effClose, 0, 0, nullptr, 0.0f);
   PluginHost::ReleasePluginBundle(m_bundle);
 }
