@@ -79,8 +79,47 @@ bool Available(benchmark::State& state)
 }
 
 // Both sides run in every iteration, one after the other on the same
-// buffers, so the load of a shared machine falls on both alike; each case
-// reports its own side's time (and the ratio of this run as a counter).
+// buffers, so the load of a shared machine falls on both alike, and which
+// runs first alternates, so neither always finds the caches as the other
+// left them. The case reports its own side's time, and the ratio of the
+// totals as a counter.
+template <class Ours, class Theirs>
+void Interleave(benchmark::State& state, bool ours, Ours timeOurs, Theirs timeTheirs)
+{
+  double oursTotal = 0.0;
+  double theirsTotal = 0.0;
+  bool oursFirst = true;
+  for (auto _ : state)
+  {
+    double mine = 0.0;
+    double other = 0.0;
+    if (oursFirst)
+    {
+      mine = timeOurs();
+      other = timeTheirs();
+    }
+    else
+    {
+      other = timeTheirs();
+      mine = timeOurs();
+    }
+    oursFirst = !oursFirst;
+    oursTotal += mine;
+    theirsTotal += other;
+    state.SetIterationTime(ours ? mine : other);
+  }
+  state.counters["ratio"] = theirsTotal > 0.0 ? oursTotal / theirsTotal : 0.0;
+}
+
+template <class Work>
+double Seconds(Work work)
+{
+  const auto start = Clock::now();
+  for (int b = 0; b < kBlocks; ++b)
+    work();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 void Cell(benchmark::State& state, bool ours)
 {
   if (!Available(state))
@@ -95,44 +134,10 @@ void Cell(benchmark::State& state, bool ours)
   record.samplesCount = frames;
   float* channels[] = {streams.Stream(0).GetWriteData(), streams.Stream(1).GetWriteData()};
   VST2::AEffect* effect = cell.adapter->GetEffect();
-  double korvaTotal = 0.0;
-  double stdTotal = 0.0;
-  auto timeCell = [&] {
-    const auto start = Clock::now();
-    for (int b = 0; b < kBlocks; ++b)
-      cell.slot.Process(record);
-    return std::chrono::duration<double>(Clock::now() - start).count();
-  };
-  auto timeDirect = [&] {
-    const auto start = Clock::now();
-    for (int b = 0; b < kBlocks; ++b)
-      effect->processReplacing(effect, channels, channels, frames);
-    return std::chrono::duration<double>(Clock::now() - start).count();
-  };
-  bool cellFirst = true;
-  for (auto _ : state)
-  {
-    // Which side runs first alternates, so neither always finds the caches
-    // as the other left them.
-    double korva = 0.0;
-    double direct = 0.0;
-    if (cellFirst)
-    {
-      korva = timeCell();
-      direct = timeDirect();
-    }
-    else
-    {
-      direct = timeDirect();
-      korva = timeCell();
-    }
-    cellFirst = !cellFirst;
-    korvaTotal += korva;
-    stdTotal += direct;
-    state.SetIterationTime(ours ? korva : direct);
-  }
+  Interleave(
+      state, ours, [&] { return Seconds([&] { cell.slot.Process(record); }); },
+      [&] { return Seconds([&] { effect->processReplacing(effect, channels, channels, frames); }); });
   benchmark::DoNotOptimize(streams.Get(0, 0));
-  state.counters["ratio"] = stdTotal > 0.0 ? korvaTotal / stdTotal : 0.0;
   state.SetItemsProcessed(int64_t(state.iterations()) * kBlocks * frames);
 }
 
@@ -183,55 +188,23 @@ void MIDI(benchmark::State& state, bool ours)
   float* channels[] = {streams.Stream(0).GetWriteData(), streams.Stream(1).GetWriteData()};
   VST2::AEffect* effect = cell.adapter->GetEffect();
 
-  auto timeProcessor = [&] {
-    const auto start = Clock::now();
-    for (int b = 0; b < kBlocks; ++b)
-      processor.Process(record);
-    return std::chrono::duration<double>(Clock::now() - start).count();
+  auto byHand = [&] {
+    const auto& source = notes.GetEvents();
+    for (int i = 0; i < kMIDIEvents; ++i)
+    {
+      VST2::VstMidiEvent& event = records[size_t(i)];
+      std::memset(&event, 0, sizeof(event));
+      event.type = VST2::kVstMidiType;
+      event.byteSize = sizeof(event);
+      event.deltaFrames = int32_t(source.GetAt(i)->GetTime());
+      std::memcpy(event.midiData, source.GetAt(i)->GetData(), 3);
+    }
+    events->numEvents = kMIDIEvents;
+    effect->dispatcher(effect, VST2::effProcessEvents, 0, 0, events, 0.0f);
+    effect->processReplacing(effect, channels, channels, kMIDIFrames);
   };
-  auto timeByHand = [&] {
-    const auto start = Clock::now();
-    for (int b = 0; b < kBlocks; ++b)
-    {
-      const auto& source = notes.GetEvents();
-      for (int i = 0; i < kMIDIEvents; ++i)
-      {
-        VST2::VstMidiEvent& event = records[size_t(i)];
-        std::memset(&event, 0, sizeof(event));
-        event.type = VST2::kVstMidiType;
-        event.byteSize = sizeof(event);
-        event.deltaFrames = int32_t(source.GetAt(i)->GetTime());
-        std::memcpy(event.midiData, source.GetAt(i)->GetData(), 3);
-      }
-      events->numEvents = kMIDIEvents;
-      effect->dispatcher(effect, VST2::effProcessEvents, 0, 0, events, 0.0f);
-      effect->processReplacing(effect, channels, channels, kMIDIFrames);
-    }
-    return std::chrono::duration<double>(Clock::now() - start).count();
-  };
-  double korvaTotal = 0.0;
-  double stdTotal = 0.0;
-  bool processorFirst = true;
-  for (auto _ : state)
-  {
-    double korva = 0.0;
-    double direct = 0.0;
-    if (processorFirst)
-    {
-      korva = timeProcessor();
-      direct = timeByHand();
-    }
-    else
-    {
-      direct = timeByHand();
-      korva = timeProcessor();
-    }
-    processorFirst = !processorFirst;
-    korvaTotal += korva;
-    stdTotal += direct;
-    state.SetIterationTime(ours ? korva : direct);
-  }
-  state.counters["ratio"] = stdTotal > 0.0 ? korvaTotal / stdTotal : 0.0;
+  Interleave(
+      state, ours, [&] { return Seconds([&] { processor.Process(record); }); }, [&] { return Seconds(byHand); });
   state.SetItemsProcessed(int64_t(state.iterations()) * kBlocks * kMIDIEvents);
 }
 

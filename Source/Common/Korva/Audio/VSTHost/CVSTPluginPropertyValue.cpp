@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/PluginHost/CAudioPluginWrapper.h"
 #include "Korva/Audio/PluginHost/CPluginPathCache.h"
+#include "Korva/Audio/PluginHost/TPluginValueFactory.h"
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
 #include "Korva/Audio/VSTHost/VSTMovedBundleSearch.h"
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"
@@ -50,27 +51,8 @@ bool IsLoadingOn(const Serialization::IReadDataStream& stream)
   return value == nullptr || std::strcmp(value, "false") != 0;
 }
 
-class CVSTValueFactory : public Runtime::IObjectFactory
-{
-public:
-  void* CreateObject(const char* classId, const char* interfaceId) override
-  {
-    if (classId == nullptr || interfaceId == nullptr || std::strcmp(classId, CVSTPluginPropertyValue::GetClassId()) != 0)
-      return nullptr;
-    if (std::strcmp(interfaceId, DataModel::Objects::IDynamicPropertyValue::GetInterfaceId()) == 0)
-      return static_cast<DataModel::Objects::IDynamicPropertyValue*>(new CVSTPluginPropertyValue());
-    if (std::strcmp(interfaceId, PluginHost::IAudioPluginPropertyValue::GetInterfaceId()) == 0)
-      return static_cast<PluginHost::IAudioPluginPropertyValue*>(new CVSTPluginPropertyValue());
-    return nullptr;
-  }
-};
-
-CVSTValueFactory g_valueFactory;
-const bool g_valueFactoryRegistered =
-    Runtime::RegisterObjectFactory(CVSTPluginPropertyValue::GetClassId(),
-                                   DataModel::Objects::IDynamicPropertyValue::GetInterfaceId(), &g_valueFactory) &&
-    Runtime::RegisterObjectFactory(CVSTPluginPropertyValue::GetClassId(),
-                                   PluginHost::IAudioPluginPropertyValue::GetInterfaceId(), &g_valueFactory);
+PluginHost::TPluginValueFactory<CVSTPluginPropertyValue> g_valueFactory;
+const bool g_valueFactoryRegistered = g_valueFactory.Register();
 
 } // namespace
 

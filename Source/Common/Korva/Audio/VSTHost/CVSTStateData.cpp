@@ -13,48 +13,55 @@ namespace {
 // most this many (a hostile one cannot make the reader loop for ever).
 constexpr int kMaxParameterKeys = 1 << 20;
 
+// Copies one key when copy (which reads it from the stream and writes it
+// into the data) finds it; otherwise a complete stream removes the key.
+template <class Copy>
+bool CopyOrRemove(const Serialization::IReadDataStream& stream, Serialization::CMemDataObject& data, const char* key,
+                  Copy copy)
+{
+  if (copy())
+    return true;
+  if (!stream.IsIncremental())
+    (void)data.RemoveValue(key);
+  return false;
+}
+
 template <class T, class Read, class Write>
 bool CopyKey(const Serialization::IReadDataStream& stream, Serialization::CMemDataObject& data, const char* key,
              Read read, Write write)
 {
-  T value{};
-  if ((stream.*read)(key, value))
-  {
+  return CopyOrRemove(stream, data, key, [&] {
+    T value{};
+    if (!(stream.*read)(key, value))
+      return false;
     (void)(data.*write)(key, value);
     return true;
-  }
-  if (!stream.IsIncremental())
-    (void)data.RemoveValue(key);
-  return false;
+  });
 }
 
 bool CopyBytes(const Serialization::IReadDataStream& stream, Serialization::CMemDataObject& data, const char* key)
 {
-  void* bytes = nullptr;
-  uint64_t size = 0;
-  if (stream.ReadData(key, bytes, size))
-  {
+  return CopyOrRemove(stream, data, key, [&] {
+    void* bytes = nullptr;
+    uint64_t size = 0;
+    if (!stream.ReadData(key, bytes, size))
+      return false;
     std::unique_ptr<char[]> owned(static_cast<char*>(bytes));
     (void)data.WriteData(key, bytes, size);
     return true;
-  }
-  if (!stream.IsIncremental())
-    (void)data.RemoveValue(key);
-  return false;
+  });
 }
 
 bool CopyText(const Serialization::IReadDataStream& stream, Serialization::CMemDataObject& data, const char* key)
 {
-  char* text = nullptr;
-  if (stream.ReadString(key, text))
-  {
+  return CopyOrRemove(stream, data, key, [&] {
+    char* text = nullptr;
+    if (!stream.ReadString(key, text))
+      return false;
     std::unique_ptr<char[]> owned(text);
     (void)data.WriteString(key, text != nullptr ? text : "");
     return true;
-  }
-  if (!stream.IsIncremental())
-    (void)data.RemoveValue(key);
-  return false;
+  });
 }
 
 } // namespace
