@@ -184,7 +184,7 @@ void MIDI(benchmark::State& state, bool ours)
   std::vector<char> block(sizeof(VST2::VstEvents) + sizeof(VST2::VstEvent*) * kMIDIEvents);
   auto* events = reinterpret_cast<VST2::VstEvents*>(block.data());
   for (int i = 0; i < kMIDIEvents; ++i)
-    events->events[i] = reinterpret_cast<VST2::VstEvent*>(&records[size_t(i)]);
+    VST2::EventList(*events)[i] = reinterpret_cast<VST2::VstEvent*>(&records[size_t(i)]);
   float* channels[] = {streams.Stream(0).GetWriteData(), streams.Stream(1).GetWriteData()};
   VST2::AEffect* effect = cell.adapter->GetEffect();
 

@@ -207,6 +207,17 @@ struct VstEvents
   VstEvent* events[2];
 };
 
+// The block's numEvents pointers. Reached through this pointer, not by
+// indexing the declared array, whose length says nothing of the block's.
+inline VstEvent** EventList(VstEvents& block)
+{
+  return block.events;
+}
+inline VstEvent* const* EventList(const VstEvents& block)
+{
+  return block.events;
+}
+
 enum TimeInfoFlags : int32_t
 {
   kVstTransportChanged = 1,

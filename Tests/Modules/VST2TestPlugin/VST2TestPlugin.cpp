@@ -113,7 +113,7 @@ void RecordEvents(const VstEvents* events)
   VST2Test::SState& state = g_control.state;
   for (int i = 0; i < events->numEvents; ++i)
   {
-    const VstEvent* event = events->events[i];
+    const VstEvent* event = VST2::EventList(*events)[i];
     if (state.eventsReceived >= VST2Test::kMaxEvents)
       return;
     const int slot = state.eventsReceived++;
@@ -175,7 +175,7 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
     if (index == 1 && config.badUtf8Name)
       CopyText(ptr, "Bad\xC3(", 9);
     else
-      std::snprintf(static_cast<char*>(ptr), 16, "%s %d", g_control.config.paramNamePrefix, index);
+      std::snprintf(static_cast<char*>(ptr), 24, "%.8s %d", g_control.config.paramNamePrefix, index);
     return 0;
   case effEditGetRect:
     if (!config.hasEditor || (config.rectOnlyAfterOpen && !plugin.editorOpen))
@@ -304,7 +304,7 @@ void SendMIDI(SPlugin& plugin)
     event.midiData[0] = char(0x90);
     event.midiData[1] = char(60 + i);
     event.midiData[2] = 100;
-    events->events[i] = reinterpret_cast<VstEvent*>(&event);
+    VST2::EventList(*events)[i] = reinterpret_cast<VstEvent*>(&event);
   }
   if (config.sendSysEx)
   {
@@ -313,7 +313,7 @@ void SendMIDI(SPlugin& plugin)
     plugin.outSysex.byteSize = sizeof(VstMidiSysexEvent);
     plugin.outSysex.dumpBytes = 6;
     plugin.outSysex.sysexDump = plugin.sysexBytes;
-    events->events[notes] = reinterpret_cast<VstEvent*>(&plugin.outSysex);
+    VST2::EventList(*events)[notes] = reinterpret_cast<VstEvent*>(&plugin.outSysex);
   }
   g_control.state.lastSendAnswer = plugin.host(&plugin.effect, audioMasterProcessEvents, 0, 0, events, 0);
 }

@@ -246,7 +246,7 @@ bool CVSTAudioProcessor::ReceiveEvents(const VST2::VstEvents* events) KORVA_NO_T
   bool all = true;
   for (int i = 0; i < events->numEvents; ++i)
   {
-    const VST2::VstEvent* event = events->events[i];
+    const VST2::VstEvent* event = VST2::EventList(*events)[i];
     if (event == nullptr)
       continue;
     MIDI::CMIDIEvent message;

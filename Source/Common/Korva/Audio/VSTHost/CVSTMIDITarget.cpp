@@ -17,8 +17,9 @@ CVSTMIDITarget::CVSTMIDITarget()
       m_events(reinterpret_cast<VST2::VstEvents*>(m_eventsStorage.get())),
       m_records(new unsigned char[static_cast<size_t>(kRecordSize) * kMaxEvents]())
 {
+  VST2::VstEvent** pointers = VST2::EventList(*m_events);
   for (int i = 0; i < kMaxEvents; ++i)
-    m_events->events[i] = reinterpret_cast<VST2::VstEvent*>(m_records.get() + static_cast<size_t>(i) * kRecordSize);
+    pointers[i] = reinterpret_cast<VST2::VstEvent*>(m_records.get() + static_cast<size_t>(i) * kRecordSize);
   m_sysExBuffers.resize(kPreparedSysExBuffers);
   for (auto& buffer : m_sysExBuffers)
     buffer.reserve(kPreparedSysExSize);
@@ -30,7 +31,7 @@ void* CVSTMIDITarget::NextRecord()
 {
   if (m_events->numEvents >= kMaxEvents)
     return nullptr;
-  void* record = m_events->events[m_events->numEvents];
+  void* record = VST2::EventList(*m_events)[m_events->numEvents];
   std::memset(record, 0, kRecordSize);
   return record;
 }

@@ -299,14 +299,10 @@ TEST_F(CVSTAudioProcessorTest, PluginMIDIBetweenBlocksArrivesInTheNextBlock)
   note.byteSize = sizeof(note);
   note.midiData[0] = char(0x90);
   note.midiData[1] = 72;
-  struct
-  {
-    int32_t numEvents = 1;
-    intptr_t reserved = 0;
-    VST2::VstEvent* events[2];
-  } block;
-  block.events[0] = reinterpret_cast<VST2::VstEvent*>(&note);
-  auto* events = reinterpret_cast<VST2::VstEvents*>(&block);
+  VST2::VstEvents block{};
+  block.numEvents = 1;
+  VST2::EventList(block)[0] = reinterpret_cast<VST2::VstEvent*>(&note);
+  VST2::VstEvents* events = &block;
   EXPECT_EQ(VSTHostCallback(adapter->GetEffect(), VST2::audioMasterProcessEvents, 0, 0, events, 0), 1);
   MIDI::CBufferMIDITarget out(4);
   Run(64, nullptr, &out);
