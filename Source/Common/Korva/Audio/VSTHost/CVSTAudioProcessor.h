@@ -72,6 +72,7 @@ public:
   int GetProcessLevel() const { return m_processLevel.load(std::memory_order_relaxed); }
   // audioMasterGetTime: from now on the record is filled every block.
   VST2::VstTimeInfo* RequestTimeInfo();
+  bool IsTimeInfoRequested() const { return m_timeInfoRequested.load(std::memory_order_relaxed); }
   // audioMasterProcessEvents: the plug-in's MIDI output. True when every
   // event was taken.
   bool ReceiveEvents(const VST2::VstEvents* events);

@@ -222,3 +222,26 @@ TEST_F(CVSTPluginPropertyValueTest, AMissingModuleKeepsItsStateAndName)
 
 } // namespace
 } // namespace Korva::Audio::VSTHost
+
+namespace Korva::Audio::VSTHost {
+namespace {
+
+TEST_F(CVSTPluginPropertyValueTest, RelocateOnlyToTheSamePlugin)
+{
+  const std::string first = CopyPlugin(First() + "/A.so");
+  const std::string same = CopyPlugin(Second() + "/B.so");
+  const std::string other = CopyPlugin(Second() + "/C.so");
+  Tests::ResetVST2TestPlugin(other.c_str()).config.uniqueID = 77;
+  auto value = MakeValue();
+  value->OpenPlugin(first, 0);
+  ASSERT_NE(value->GetAdapter(), nullptr);
+  EXPECT_FALSE(value->Relocate(other));
+  EXPECT_EQ(value->GetPluginPath(), first);
+  EXPECT_EQ(Tests::ResetVST2TestPlugin(other.c_str()).state.instances, 0); // opened and closed again
+  EXPECT_TRUE(value->Relocate(same));
+  EXPECT_EQ(value->GetPluginPath(), same);
+  EXPECT_EQ(value->GetUniqueID(), 1234);
+}
+
+} // namespace
+} // namespace Korva::Audio::VSTHost

@@ -140,6 +140,8 @@ TEST_F(RealVST2PluginsTest, DelayPluginDelaysByWhatItSays)
   ASSERT_GT(expected, 10) << text.get();
   const std::vector<float> output = Render(*delay, 1 + expected / kBlock + 1);
   EXPECT_EQ(PeakIndex(output), expected);
+  // LSP's plug-ins read the host's time every block.
+  EXPECT_TRUE(delay->GetVSTProcessor().IsTimeInfoRequested());
   EXPECT_NEAR(output[static_cast<size_t>(expected)], 0.5f, 0.01f);
 }
 
