@@ -118,8 +118,8 @@ const char* CVSTPluginPropertyValue::GetPluginName() const
   if (!m_pluginName.empty())
     return m_pluginName.c_str();
   std::unique_ptr<char[]> name(System::GetFileNameWithoutExtension(Core::CCharString(m_path.c_str())));
-  m_idText = name != nullptr ? name.get() : "";
-  return m_idText.c_str();
+  m_nameText = name != nullptr ? name.get() : "";
+  return m_nameText.c_str();
 }
 
 const char* CVSTPluginPropertyValue::GetPluginId() const
@@ -307,6 +307,21 @@ bool CVSTPluginPropertyValue::ReadSavedState(const Serialization::IReadDataStrea
   return stream.ReadObject(StateKey().c_str(), *target) || stream.ReadObject("plugin", *target);
 }
 
+void CVSTPluginPropertyValue::TakeDocumentModule(const std::string& path, int32_t uniqueID, bool loading)
+{
+  const std::string usable = Relocated(path, uniqueID);
+  // A path that is neither in the folders nor in the scan records is kept
+  // for writing back but never loaded.
+  if (loading && IsUsable(usable) && IsAllowedDocumentPath(usable))
+  {
+    OpenPlugin(usable, uniqueID);
+    return;
+  }
+  AttachAdapter(nullptr, usable, uniqueID);
+  if (loading)
+    m_loadError = IsUsable(usable) ? "Not in the VST folders: \"" + usable + "\"" : "Not found: \"" + usable + "\"";
+}
+
 bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStream& stream)
 {
   const bool optionsChanged = ReadOptions(stream);
@@ -338,17 +353,7 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
     if (!path.empty() && (path != m_path || uniqueID != m_uniqueID))
     {
       relocated = true;
-      const std::string usable = Relocated(path, uniqueID);
-      // A path that is neither in the folders nor in the scan records is
-      // kept in the document but never loaded.
-      if (loading && IsUsable(usable) && IsAllowedDocumentPath(usable))
-        OpenPlugin(usable, uniqueID);
-      else
-      {
-        AttachAdapter(nullptr, usable, uniqueID);
-        if (loading)
-          m_loadError = IsUsable(usable) ? "Not in the VST folders: \"" + usable + "\"" : "Not found: \"" + usable + "\"";
-      }
+      TakeDocumentModule(path, uniqueID, loading);
     }
   }
   if (!relocated && GetHeldPlugin() != nullptr && optionsChanged && IsAudioSetUp())

@@ -84,6 +84,9 @@ private:
   // Step 7 of reading: the lost path found again (cache, then search), or
   // the path as it was.
   std::string Relocated(const std::string& path, int32_t uniqueID) const;
+  // A module named by a document: found again when lost, then opened (when
+  // loading and allowed) or only recorded with its state.
+  void TakeDocumentModule(const std::string& path, int32_t uniqueID, bool loading);
   std::string StateKey() const { return "plugin" + std::to_string(m_uniqueID); }
   bool ReadSavedState(const Serialization::IReadDataStream& stream);
 
@@ -96,7 +99,10 @@ private:
   std::unique_ptr<CVSTStateData> m_state;
   bool m_autoScaleEditor = false;
   std::string m_loadError;
+  // The texts GetPluginId and GetPluginName hand out (each its own, so one
+  // call does not change what the other gave).
   mutable std::string m_idText;
+  mutable std::string m_nameText;
 };
 
 } // namespace Korva::Audio::VSTHost
