@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace Korva::Audio::VSTHost {
 namespace {
 
@@ -343,6 +346,44 @@ TEST_F(CVSTAudioProcessorTest, StateLockOnlyThroughTheExtension)
   ASSERT_EQ(CountCalls(VST2::effVendorSpecific), 2);
   EXPECT_EQ(control.state.calls[0].opt, 2.0f);
   EXPECT_EQ(control.state.calls[1].opt, 3.0f);
+}
+
+} // namespace
+} // namespace Korva::Audio::VSTHost
+
+namespace Korva::Audio::VSTHost {
+namespace {
+
+// The editor's thread sends notes while blocks run: every note reaches the
+// output, in the block it came in or the next one, none twice.
+TEST_F(CVSTAudioProcessorTest, MIDIFromAnotherThreadWhileBlocksRun)
+{
+  Open();
+  Initialize(64);
+  constexpr int kNotes = 2000;
+  VST2::VstMidiEvent note{};
+  note.type = VST2::kVstMidiType;
+  note.byteSize = sizeof(note);
+  note.midiData[0] = char(0x90);
+  note.midiData[1] = 60;
+  VST2::VstEvents block{};
+  block.numEvents = 1;
+  VST2::EventList(block)[0] = reinterpret_cast<VST2::VstEvent*>(&note);
+  VST2::AEffect* effect = adapter->GetEffect();
+  std::atomic<bool> done{false};
+  int accepted = 0;
+  std::thread editor([&] {
+    for (int i = 0; i < kNotes; ++i)
+      accepted += static_cast<int>(VSTHostCallback(effect, VST2::audioMasterProcessEvents, 0, 0, &block, 0));
+    done = true;
+  });
+  MIDI::CBufferMIDITarget out(16);
+  while (!done)
+    Run(64, nullptr, &out);
+  editor.join();
+  Run(64, nullptr, &out); // what came after the last block
+  EXPECT_EQ(accepted, kNotes);
+  EXPECT_EQ(out.GetStoredCount(), kNotes);
 }
 
 } // namespace
