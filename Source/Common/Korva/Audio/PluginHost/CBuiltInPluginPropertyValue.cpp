@@ -66,16 +66,12 @@ CBuiltInPluginPropertyValue::~CBuiltInPluginPropertyValue()
 
 const void* CBuiltInPluginPropertyValue::GetInterface(const char* interfaceId) const
 {
-  if (interfaceId != nullptr && std::strcmp(interfaceId, GetClassId()) == 0)
-    return this;
-  return CAudioPluginPropertyValue::GetInterface(interfaceId);
+  return GetInterfaceOf(interfaceId, GetClassId(), this);
 }
 
 void* CBuiltInPluginPropertyValue::GetInterface(const char* interfaceId)
 {
-  if (interfaceId != nullptr && std::strcmp(interfaceId, GetClassId()) == 0)
-    return this;
-  return CAudioPluginPropertyValue::GetInterface(interfaceId);
+  return GetInterfaceOf(interfaceId, GetClassId(), this);
 }
 
 DataModel::Objects::IDynamicPropertyValue* CBuiltInPluginPropertyValue::Clone() const

@@ -77,16 +77,12 @@ CVSTPluginPropertyValue::~CVSTPluginPropertyValue() = default;
 
 const void* CVSTPluginPropertyValue::GetInterface(const char* interfaceId) const
 {
-  if (interfaceId != nullptr && std::strcmp(interfaceId, GetClassId()) == 0)
-    return this;
-  return CAudioPluginPropertyValue::GetInterface(interfaceId);
+  return GetInterfaceOf(interfaceId, GetClassId(), this);
 }
 
 void* CVSTPluginPropertyValue::GetInterface(const char* interfaceId)
 {
-  if (interfaceId != nullptr && std::strcmp(interfaceId, GetClassId()) == 0)
-    return this;
-  return CAudioPluginPropertyValue::GetInterface(interfaceId);
+  return GetInterfaceOf(interfaceId, GetClassId(), this);
 }
 
 DataModel::Objects::IDynamicPropertyValue* CVSTPluginPropertyValue::Clone() const
