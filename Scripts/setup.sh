@@ -24,6 +24,8 @@ packages=(
   libfftw3-dev libflac-dev libtbb-dev librsvg2-dev libzita-convolver-dev
   # filter designs and responses the effects' tests check against
   python3-numpy python3-scipy
+  # real VST2 plug-ins the VST2 host's tests and benchmark load
+  dpf-plugins-vst dragonfly-reverb-vst amsynth lsp-plugins-vst
 )
 
 missing=()

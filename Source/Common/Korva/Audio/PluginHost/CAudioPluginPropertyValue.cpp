@@ -104,6 +104,11 @@ void* CAudioPluginPropertyValue::GetInterface(const char* interfaceId)
   return const_cast<void*>(static_cast<const CAudioPluginPropertyValue*>(this)->GetInterface(interfaceId));
 }
 
+bool CAudioPluginPropertyValue::IsSameId(const char* interfaceId, const char* classId)
+{
+  return interfaceId != nullptr && classId != nullptr && std::strcmp(interfaceId, classId) == 0;
+}
+
 bool CAudioPluginPropertyValue::IsEqual(const DataModel::Objects::IDynamicPropertyValue&) const { return false; }
 
 Core::IRefCountItem<Plugin::IAudioPlugin*>* CAudioPluginPropertyValue::GetPlugin() const { return m_plugin; }

@@ -80,6 +80,16 @@ protected:
   CAudioPluginPropertyValue& operator=(const CAudioPluginPropertyValue&) = delete;
   ~CAudioPluginPropertyValue() override;
 
+  // What a format's value answers: itself (self) for its own class id, else
+  // what every hosted value answers.
+  const void* GetInterfaceOf(const char* interfaceId, const char* classId, const void* self) const
+  {
+    return IsSameId(interfaceId, classId) ? self : CAudioPluginPropertyValue::GetInterface(interfaceId);
+  }
+  void* GetInterfaceOf(const char* interfaceId, const char* classId, void* self)
+  {
+    return IsSameId(interfaceId, classId) ? self : CAudioPluginPropertyValue::GetInterface(interfaceId);
+  }
   // Holds the plug-in (owned), wrapped when oversampled; null releases.
   void AttachPlugin(Plugin::IAudioPlugin* plugin);
   void InitializePlugin(bool resetToDefaults);
@@ -91,6 +101,8 @@ protected:
   Plugin::IAudioPlugin* GetHeldPlugin() const { return m_plugin != nullptr ? m_plugin->Get() : nullptr; }
 
 private:
+  // Both given and equal.
+  static bool IsSameId(const char* interfaceId, const char* classId);
   DSP::AudioInitSettings Adapt(const DSP::AudioInitSettings& requested) const;
   DataModel::IObjectStateLock* GetPluginStateLock() const;
   void ReleaseLockAndPlugin();

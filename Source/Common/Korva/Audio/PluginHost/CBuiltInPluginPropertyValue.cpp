@@ -4,6 +4,7 @@
 #include "Korva/Audio/Plugin/ApplicativeContext.h"
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
 #include "Korva/Audio/PluginHost/BuiltInPlugins.h"
+#include "Korva/Audio/PluginHost/TPluginValueFactory.h"
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/Runtime/CObjectsFactory.h"
@@ -34,28 +35,8 @@ bool ReadText(const Serialization::IReadDataStream& stream, const char* key, std
 
 // The value's factory in the object registry, under its class id for both
 // interfaces a reader asks it for.
-class CBuiltInValueFactory : public Runtime::IObjectFactory
-{
-public:
-  void* CreateObject(const char* classId, const char* interfaceId) override
-  {
-    if (classId == nullptr || interfaceId == nullptr ||
-        std::strcmp(classId, CBuiltInPluginPropertyValue::GetClassId()) != 0)
-      return nullptr;
-    if (std::strcmp(interfaceId, DataModel::Objects::IDynamicPropertyValue::GetInterfaceId()) == 0)
-      return static_cast<DataModel::Objects::IDynamicPropertyValue*>(new CBuiltInPluginPropertyValue());
-    if (std::strcmp(interfaceId, IAudioPluginPropertyValue::GetInterfaceId()) == 0)
-      return static_cast<IAudioPluginPropertyValue*>(new CBuiltInPluginPropertyValue());
-    return nullptr;
-  }
-};
-
-CBuiltInValueFactory g_valueFactory;
-const bool g_valueFactoryRegistered =
-    Runtime::RegisterObjectFactory(CBuiltInPluginPropertyValue::GetClassId(),
-                                   DataModel::Objects::IDynamicPropertyValue::GetInterfaceId(), &g_valueFactory) &&
-    Runtime::RegisterObjectFactory(CBuiltInPluginPropertyValue::GetClassId(),
-                                   IAudioPluginPropertyValue::GetInterfaceId(), &g_valueFactory);
+TPluginValueFactory<CBuiltInPluginPropertyValue> g_valueFactory;
+const bool g_valueFactoryRegistered = g_valueFactory.Register();
 
 } // namespace
 
@@ -85,16 +66,12 @@ CBuiltInPluginPropertyValue::~CBuiltInPluginPropertyValue()
 
 const void* CBuiltInPluginPropertyValue::GetInterface(const char* interfaceId) const
 {
-  if (interfaceId != nullptr && std::strcmp(interfaceId, GetClassId()) == 0)
-    return this;
-  return CAudioPluginPropertyValue::GetInterface(interfaceId);
+  return GetInterfaceOf(interfaceId, GetClassId(), this);
 }
 
 void* CBuiltInPluginPropertyValue::GetInterface(const char* interfaceId)
 {
-  if (interfaceId != nullptr && std::strcmp(interfaceId, GetClassId()) == 0)
-    return this;
-  return CAudioPluginPropertyValue::GetInterface(interfaceId);
+  return GetInterfaceOf(interfaceId, GetClassId(), this);
 }
 
 DataModel::Objects::IDynamicPropertyValue* CBuiltInPluginPropertyValue::Clone() const

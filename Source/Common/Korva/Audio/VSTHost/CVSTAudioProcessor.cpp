@@ -1,0 +1,439 @@
+#include "Korva/Audio/VSTHost/CVSTAudioProcessor.h"
+
+#include "Korva/Audio/DSP/CBusInfo.h"
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Audio/VSTHost/VSTExtension.h"
+#include "Korva/Audio/VSTHost/VSTText.h"
+#include "Korva/Audio/VSTHost/VSTTimeInfo.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace Korva::Audio::VSTHost {
+
+namespace {
+
+constexpr int kMIDIOutputCapacity = 32000;
+constexpr int kSpeakersInRecord = 8;
+
+// The plug-in's answer to effCanDo; it gets a copy of the text, since some
+// plug-ins write into what they are given.
+intptr_t CanDoAnswer(VST2::AEffect* effect, const char* text)
+{
+  char copy[64];
+  std::snprintf(copy, sizeof(copy), "%s", text);
+  return effect->dispatcher(effect, VST2::effCanDo, 0, 0, copy, 0.0f);
+}
+
+bool AsksCanDo(VST2::AEffect* effect, const char* text)
+{
+  return CanDoAnswer(effect, text) == 1;
+}
+
+int32_t ArrangementType(int channels)
+{
+  switch (channels)
+  {
+  case 0:
+    return VST2::kSpeakerArrEmpty;
+  case 1:
+    return VST2::kSpeakerArrMono;
+  case 2:
+    return VST2::kSpeakerArrStereo;
+  default:
+    return VST2::kSpeakerArrUserDefined;
+  }
+}
+
+// A speaker arrangement with room for at least 8 speakers; freed with
+// std::free.
+VST2::VstSpeakerArrangement* MakeArrangement(int channels)
+{
+  const size_t extra = channels > kSpeakersInRecord ? static_cast<size_t>(channels - kSpeakersInRecord) : 0;
+  const size_t size = sizeof(VST2::VstSpeakerArrangement) + extra * sizeof(VST2::VstSpeakerProperties);
+  auto* arrangement = static_cast<VST2::VstSpeakerArrangement*>(std::calloc(1, size));
+  if (arrangement == nullptr)
+    return nullptr;
+  arrangement->type = ArrangementType(channels);
+  arrangement->numChannels = channels;
+  for (int i = 0; i < std::max(channels, kSpeakersInRecord); ++i)
+    arrangement->speakers[i].type = VST2::kSpeakerUndefined;
+  return arrangement;
+}
+
+int StreamCount(const DSP::IAudioStreams* streams)
+{
+  return streams != nullptr ? streams->GetCount() : 0;
+}
+
+} // namespace
+
+CVSTAudioProcessor::CVSTAudioProcessor(VST2::AEffect* effect, VST2::HostCallback host)
+    : m_params(effect, host, CanDoAnswer(effect, "hasCockosExtensions") != 0),
+      m_effect(effect), m_processInfo(std::max(effect->numInputs, 0), std::max(effect->numOutputs, 0)),
+      m_midiOutputBuffer(kMIDIOutputCapacity)
+{
+  NameChannels();
+  m_currentConfiguration.CopyConfiguration(m_processInfo);
+  m_pluginBypassesItself = AsksCanDo(effect, "bypass");
+  m_timeInfoRequested = AsksCanDo(effect, "receiveTimeInfo");
+  UpdateVSTTimeInfo(m_timeInfo, m_sampleRate, nullptr, m_previousPlayBits, GetHostNanoseconds());
+  // Blocks that come before Initialize still find their buffers.
+  PrepareBuffers();
+}
+
+CVSTAudioProcessor::~CVSTAudioProcessor() = default;
+
+void CVSTAudioProcessor::NameChannels()
+{
+  auto name = [this](int opcode, int channel, DataModel::CObjectInfo& info) {
+    VST2::VstPinProperties pin{};
+    if (m_effect->dispatcher(m_effect, opcode, channel, 0, &pin, 0.0f) != 0)
+      info.SetName(ValidUTF8FromBuffer(pin.label, sizeof(pin.label)).c_str());
+  };
+  auto& inputs = m_processInfo.GetInputs();
+  for (int i = 0; i < inputs.GetCount(); ++i)
+    name(VST2::effGetInputProperties, i, inputs.GetItem(i));
+  auto& outputs = m_processInfo.GetOutputs();
+  for (int i = 0; i < outputs.GetCount(); ++i)
+    name(VST2::effGetOutputProperties, i, outputs.GetItem(i));
+}
+
+int CVSTAudioProcessor::GetTailSize() const
+{
+  // 0 is the published "not answered", 1 "no tail"; neither is an endless
+  // tail (a cell that wants one says so in its own options).
+  const intptr_t answer = m_effect->dispatcher(m_effect, VST2::effGetTailSize, 0, 0, nullptr, 0.0f);
+  if (answer <= 1)
+    return 0;
+  return answer > INT_MAX ? INT_MAX : static_cast<int>(answer);
+}
+
+int CVSTAudioProcessor::GetLatency() const
+{
+  return std::max(m_effect->initialDelay, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+void CVSTAudioProcessor::SetSpeakerArrangements(int inputs, int outputs)
+{
+  VST2::VstSpeakerArrangement* in = MakeArrangement(inputs);
+  VST2::VstSpeakerArrangement* out = MakeArrangement(outputs);
+  const bool accepted = in != nullptr && out != nullptr &&
+                        m_effect->dispatcher(m_effect, VST2::effSetSpeakerArrangement, 0,
+                                             reinterpret_cast<intptr_t>(in), out, 0.0f) != 0;
+  std::free(in);
+  std::free(out);
+  m_currentConfiguration.CopyConfiguration(m_processInfo);
+  if (accepted)
+  {
+    m_currentConfiguration.GetInputs().SetSize(inputs);
+    m_currentConfiguration.GetOutputs().SetSize(outputs);
+  }
+}
+
+void CVSTAudioProcessor::Initialize(const Plugin::ProcessingSettings& settings, double sampleRate)
+{
+  Stop();
+  m_processLevel = settings.final ? kOfflineProcessLevel : 0;
+  m_sampleRate = sampleRate;
+  m_effect->dispatcher(m_effect, VST2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
+  m_maxBlockSize = settings.maxBlockSize > 0 ? settings.maxBlockSize : 0;
+  m_effect->dispatcher(m_effect, VST2::effSetBlockSize, 0, GetBlockSizeAnswer(), nullptr, 0.0f);
+  int inputs = std::max(m_effect->numInputs, 0);
+  int outputs = std::max(m_effect->numOutputs, 0);
+  if (settings.inputChannels >= 0)
+    inputs = std::min(inputs, settings.inputChannels);
+  if (settings.outputChannels >= 0)
+    outputs = std::min(outputs, settings.outputChannels);
+  SetSpeakerArrangements(inputs, outputs);
+  Start();
+  PrepareBuffers();
+}
+
+void CVSTAudioProcessor::PrepareBuffers()
+{
+  const int inputs = std::max(m_effect->numInputs, 0);
+  const int outputs = std::max(m_effect->numOutputs, 0);
+  const auto size = static_cast<size_t>(GetPreparedSize());
+  m_inputPointers.assign(static_cast<size_t>(inputs), nullptr);
+  m_outputPointers.assign(static_cast<size_t>(outputs), nullptr);
+  m_inputScratch.assign(static_cast<size_t>(inputs), std::vector<float>(size, 0.0f));
+  m_outputScratch.assign(static_cast<size_t>(outputs), std::vector<float>(size, 0.0f));
+  m_silence.assign(size, 0.0f);
+  m_latencyDelay.Configure(GetLatency(), std::min(inputs, outputs));
+}
+
+bool CVSTAudioProcessor::BuffersFit() const
+{
+  return static_cast<int>(m_inputPointers.size()) >= m_effect->numInputs &&
+         static_cast<int>(m_outputPointers.size()) >= m_effect->numOutputs;
+}
+
+void CVSTAudioProcessor::Start()
+{
+  if (m_started)
+    return;
+  m_started = true;
+  m_effect->dispatcher(m_effect, VST2::effMainsChanged, 0, 1, nullptr, 0.0f);
+}
+
+void CVSTAudioProcessor::Stop()
+{
+  if (!m_started)
+    return;
+  m_started = false;
+  m_effect->dispatcher(m_effect, VST2::effMainsChanged, 0, 0, nullptr, 0.0f);
+}
+
+void CVSTAudioProcessor::SetBypass(bool bypassed)
+{
+  if (m_pluginBypassesItself)
+    m_effect->dispatcher(m_effect, VST2::effSetBypass, 0, bypassed ? 1 : 0, nullptr, 0.0f);
+  const bool changed = bypassed != m_bypassed;
+  m_bypassed = bypassed;
+  if (changed)
+    m_bypassChanged.Notify();
+}
+
+bool CVSTAudioProcessor::IsBypassed() const
+{
+  if (m_extensionLevel >= 2)
+  {
+    int32_t answer = 0;
+    if (CallVSTExtension(m_effect, EVSTExtensionOperation::kQueryBypass, &answer, sizeof(answer)))
+      m_bypassed = answer != 0;
+  }
+  return m_bypassed;
+}
+
+void CVSTAudioProcessor::SetParameterValueAt(int index, int, double value)
+{
+  if (index >= 0 && index < m_params.GetCount())
+    m_effect->setParameter(m_effect, index, static_cast<float>(value));
+}
+
+VST2::VstTimeInfo* CVSTAudioProcessor::RequestTimeInfo()
+{
+  m_timeInfoRequested.store(true, std::memory_order_relaxed);
+  return &m_timeInfo;
+}
+
+// ---------------------------------------------------------------------------
+// MIDI output
+
+bool CVSTAudioProcessor::ReceiveEvents(const VST2::VstEvents* events) KORVA_NO_THREAD_SAFETY_ANALYSIS
+{
+  if (events == nullptr || events->numEvents < 1)
+    return false;
+  // The lock is held only for this hand-over and for the two short steps
+  // of Process, so an audio thread waiting for it waits a bounded time.
+  m_midiOutputLock.LockInRealtimeScope();
+  MIDI::IMIDITarget* destination = m_midiOutputTarget;
+  if (destination == nullptr && m_inProcess)
+  {
+    m_midiOutputLock.Unlock();
+    return false;
+  }
+  if (destination == nullptr)
+    destination = &m_midiOutputBuffer;
+  bool all = true;
+  for (int i = 0; i < events->numEvents; ++i)
+  {
+    const VST2::VstEvent* event = VST2::EventList(*events)[i];
+    if (event == nullptr)
+      continue;
+    MIDI::CMIDIEvent message;
+    message.SetTime(event->deltaFrames);
+    if (event->type == VST2::kVstMidiType)
+    {
+      std::memcpy(message.GetWritableData(), reinterpret_cast<const VST2::VstMidiEvent*>(event)->midiData, 4);
+      message.SetSize(3);
+      all = destination->AddEvent(message) && all;
+    }
+    else if (event->type == VST2::kVstSysExType)
+    {
+      const auto* sysEx = reinterpret_cast<const VST2::VstMidiSysexEvent*>(event);
+      if (sysEx->sysexDump == nullptr || sysEx->dumpBytes <= 0)
+        continue;
+      // Pieces of four bytes; the last one holds only what is left, so no
+      // zero bytes follow the F7.
+      for (int32_t offset = 0; offset < sysEx->dumpBytes; offset += MIDI::CMIDIEvent::kDataCapacity)
+      {
+        const int32_t size = std::min<int32_t>(MIDI::CMIDIEvent::kDataCapacity, sysEx->dumpBytes - offset);
+        std::memset(message.GetWritableData(), 0, MIDI::CMIDIEvent::kDataCapacity);
+        std::memcpy(message.GetWritableData(), sysEx->sysexDump + offset, static_cast<size_t>(size));
+        message.SetSize(size);
+        all = destination->AddEvent(message) && all;
+      }
+    }
+  }
+  m_midiOutputLock.Unlock();
+  return all;
+}
+
+void CVSTAudioProcessor::OpenMIDIOutput(const DSP::FilterProcessRecord& record)
+{
+  m_midiOutputLock.LockInRealtimeScope();
+  m_midiOutputTarget = record.midiOutput;
+  m_inProcess = true;
+  if (m_midiOutputTarget != nullptr && m_midiOutputBuffer.GetStoredCount() > 0)
+  {
+    m_midiOutputBuffer.SortEvents();
+    (void)m_midiOutputTarget->AddEvents(m_midiOutputBuffer.GetEvents());
+  }
+  m_midiOutputBuffer.Clear();
+  m_midiOutputLock.Unlock();
+}
+
+void CVSTAudioProcessor::CloseMIDIOutput()
+{
+  m_midiOutputLock.LockInRealtimeScope();
+  m_midiOutputTarget = nullptr;
+  m_inProcess = false;
+  m_midiOutputLock.Unlock();
+}
+
+// ---------------------------------------------------------------------------
+// The block
+
+void CVSTAudioProcessor::BypassBlock(const DSP::FilterProcessRecord& record)
+{
+  m_latencyDelay.SetDelay(GetLatency());
+  if (record.outputs != nullptr)
+    (void)m_latencyDelay.Process(record.inputs, record.outputs, record.samplesCount);
+  if (record.midiOutput != nullptr && record.midiInput != nullptr)
+    (void)record.midiOutput->AddEvents(*record.midiInput);
+}
+
+void CVSTAudioProcessor::SendMIDIInput(const DSP::FilterProcessRecord& record, int offset, int count, bool lastSlice)
+{
+  if (record.midiInput != nullptr)
+  {
+    const int events = record.midiInput->GetCount();
+    for (int i = 0; i < events; ++i)
+    {
+      const MIDI::IConstMIDIEvent& event = *record.midiInput->GetAt(i);
+      const double time = event.GetTime();
+      const bool inSlice = (offset == 0 && time < 0.0) || (time >= offset && (time < offset + count || lastSlice));
+      if (!inSlice)
+        continue;
+      (void)m_midiTarget.AddEventAt(event, offset);
+    }
+  }
+  if (m_midiTarget.GetCount() > 0)
+    m_effect->dispatcher(m_effect, VST2::effProcessEvents, 0, 0, m_midiTarget.GetEvents(), 0.0f);
+}
+
+const float* CVSTAudioProcessor::InputPointer(const DSP::FilterProcessRecord& record, int channel, int offset,
+                                              int count)
+{
+  const int streams = StreamCount(record.inputs);
+  const DSP::IAudioStream* stream = nullptr;
+  if (channel < streams)
+    stream = record.inputs->GetAt(channel);
+  else if (streams == 1)
+    stream = record.inputs->GetAt(0); // a mono input feeds every plug-in input
+  if (stream == nullptr || stream->IsSilent() || stream->GetReadData() == nullptr)
+    return m_silence.data();
+  const float* data = stream->GetReadData();
+  const int stride = stream->GetStride();
+  if (stride == 1)
+    return data + offset;
+  float* scratch = m_inputScratch[static_cast<size_t>(channel)].data();
+  for (int n = 0; n < count; ++n)
+    scratch[n] = data[static_cast<ptrdiff_t>(offset + n) * stride];
+  return scratch;
+}
+
+float* CVSTAudioProcessor::OutputPointer(const DSP::FilterProcessRecord& record, int channel, int offset,
+                                         bool& scratchUsed)
+{
+  if (channel < StreamCount(record.outputs))
+  {
+    DSP::IAudioStream* stream = record.outputs->GetAt(channel);
+    if (stream != nullptr && stream->GetStride() == 1)
+      if (float* data = stream->GetWriteData(); data != nullptr)
+        return data + offset;
+  }
+  scratchUsed = true;
+  return m_outputScratch[static_cast<size_t>(channel)].data();
+}
+
+void CVSTAudioProcessor::CopyBackOutputs(const DSP::FilterProcessRecord& record, int offset, int count)
+{
+  const int streams = std::min({StreamCount(record.outputs), m_currentConfiguration.GetOutputsCount(),
+                                std::max(m_effect->numOutputs, 0)});
+  for (int channel = 0; channel < streams; ++channel)
+  {
+    DSP::IAudioStream* stream = record.outputs->GetAt(channel);
+    if (stream == nullptr || stream->GetWriteData() == nullptr || stream->GetStride() < 2)
+      continue;
+    float* data = stream->GetWriteData();
+    const int stride = stream->GetStride();
+    const float* scratch = m_outputScratch[static_cast<size_t>(channel)].data();
+    for (int n = 0; n < count; ++n)
+      data[static_cast<ptrdiff_t>(offset + n) * stride] = scratch[n];
+  }
+}
+
+void CVSTAudioProcessor::ProcessSlice(const DSP::FilterProcessRecord& record, int offset, int count)
+{
+  for (int i = 0; i < m_effect->numInputs; ++i)
+    m_inputPointers[static_cast<size_t>(i)] = const_cast<float*>(InputPointer(record, i, offset, count));
+  bool scratchUsed = false;
+  for (int k = 0; k < m_effect->numOutputs; ++k)
+    m_outputPointers[static_cast<size_t>(k)] = OutputPointer(record, k, offset, scratchUsed);
+  m_effect->processReplacing(m_effect, m_inputPointers.data(), m_outputPointers.data(), count);
+  if (scratchUsed)
+    CopyBackOutputs(record, offset, count);
+}
+
+void CVSTAudioProcessor::Process(const DSP::FilterProcessRecord& record)
+{
+  m_processLevel.store(record.offline ? kOfflineProcessLevel : 0, std::memory_order_relaxed);
+  // The plug-in announced more channels since Initialize (rare): the
+  // buffers follow, which allocates once.
+  if (!BuffersFit())
+    PrepareBuffers();
+  if (m_timeInfoRequested.load(std::memory_order_relaxed))
+    UpdateVSTTimeInfo(m_timeInfo, m_sampleRate, record.transport, m_previousPlayBits, GetHostNanoseconds());
+  OpenMIDIOutput(record);
+
+  if (m_bypassed && !m_pluginBypassesItself)
+    BypassBlock(record);
+  else
+  {
+    // The bypass path keeps the input's recent history so that a bypass
+    // starts in time; without latency there is none to keep.
+    const int latency = GetLatency();
+    if (!m_pluginBypassesItself && latency > 0)
+    {
+      m_latencyDelay.SetDelay(latency);
+      if (record.inputs != nullptr)
+        m_latencyDelay.Write(record.inputs, record.samplesCount);
+    }
+    // Never more than the plug-in was prepared for in one call.
+    const int prepared = GetPreparedSize();
+    for (int offset = 0; offset < record.samplesCount; offset += prepared)
+    {
+      const int count = std::min(prepared, record.samplesCount - offset);
+      SendMIDIInput(record, offset, count, offset + count >= record.samplesCount);
+      ProcessSlice(record, offset, count);
+      m_midiTarget.EndBlock();
+    }
+    for (int channel = 0; channel < StreamCount(record.outputs) && channel < m_effect->numOutputs; ++channel)
+      if (DSP::IAudioStream* stream = record.outputs->GetAt(channel))
+        stream->SetSilent(false);
+  }
+  m_midiTarget.EndBlock();
+  CloseMIDIOutput();
+}
+
+} // namespace Korva::Audio::VSTHost

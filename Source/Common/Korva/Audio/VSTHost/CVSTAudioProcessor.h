@@ -1,0 +1,139 @@
+#pragma once
+
+#include "Korva/Audio/DSP/CIOConfiguration.h"
+#include "Korva/Audio/DSP/CLatencyDelay.h"
+#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/VSTHost/CVSTHostParamsAdapter.h"
+#include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
+#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/CMTEventProvider.h"
+#include "Platform/VST2/VST2Interface.h"
+
+#include <atomic>
+#include <vector>
+
+namespace Korva::Audio::VSTHost {
+
+// The processor of a hosted VST2 plug-in. A block takes this road:
+//  1. the process level follows the block's offline flag;
+//  2. the time record is filled from the transport (when the plug-in reads it);
+//  3. MIDI the plug-in sent between blocks goes to the block's output target;
+//  4. bypassed by the host: the input, delayed by the latency, is the output,
+//     MIDI passes through, the plug-in is not called;
+//  5. the block's MIDI goes to the plug-in as one VstEvents block;
+//  6. processReplacing runs in slices of at most the prepared size, on the
+//     host's buffers where they are contiguous and on scratch buffers where
+//     not;
+//  7. the MIDI output target is closed.
+//
+// Audio thread: nothing allocates while the block stays within the prepared
+// size and the plug-in's channel counts stay as they were at Initialize; a
+// longer block is cut into slices, so no buffer is ever resized there. The
+// only lock taken is the MIDI output lock, held for the hand-over of the
+// output target and of the events buffered between blocks.
+class CVSTAudioProcessor : public Plugin::IAudioProcessor
+{
+public:
+  // The block size announced when the caller gives none.
+  static constexpr int kDefaultBlockSize = 1024;
+  static constexpr int kOfflineProcessLevel = 4;
+
+  CVSTAudioProcessor(VST2::AEffect* effect, VST2::HostCallback host);
+  CVSTAudioProcessor(const CVSTAudioProcessor&) = delete;
+  CVSTAudioProcessor& operator=(const CVSTAudioProcessor&) = delete;
+  ~CVSTAudioProcessor() override;
+
+  const DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
+  const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return m_currentConfiguration; }
+  int GetTailSize() const override;
+  int GetLatency() const override;
+  void Initialize(const Plugin::ProcessingSettings& settings, double sampleRate) override;
+  void Start() override;
+  void Process(const DSP::FilterProcessRecord& record) override;
+  void Reset() override {}
+  void Stop() override;
+  void SetBypass(bool bypassed) override;
+  bool IsBypassed() const override;
+  Core::IEventProvider& GetBypassChangedEvent() override { return m_bypassChanged; }
+  const Containers::IConstVector<CParam>& GetConstParameters() const override { return m_params; }
+  CParams& GetParameters() override { return m_params; }
+  const CConstParams* GetConstOutputParameters() const override { return nullptr; }
+  CConstParams* GetOutputParameters() override { return nullptr; }
+  const Containers::IConstVector<CString>* GetConstStrings() const override { return nullptr; }
+  CStrings* GetStrings() override { return nullptr; }
+  void SetParameterValueAt(int index, int sampleOffset, double value) override;
+
+  // For the host callback.
+  double GetSampleRate() const { return m_sampleRate; }
+  int GetBlockSizeAnswer() const { return m_maxBlockSize > 0 ? m_maxBlockSize : kDefaultBlockSize; }
+  int GetProcessLevel() const { return m_processLevel.load(std::memory_order_relaxed); }
+  // audioMasterGetTime: from now on the record is filled every block.
+  VST2::VstTimeInfo* RequestTimeInfo();
+  bool IsTimeInfoRequested() const { return m_timeInfoRequested.load(std::memory_order_relaxed); }
+  // audioMasterProcessEvents: the plug-in's MIDI output. True when every
+  // event was taken.
+  bool ReceiveEvents(const VST2::VstEvents* events);
+  CVSTHostParamsAdapter& GetParamsAdapter() { return m_params; }
+  void SetExtensionLevel(int level) { m_extensionLevel = level; }
+  bool IsStarted() const { return m_started; }
+  // The size each slice of processReplacing is limited to.
+  int GetPreparedSize() const { return m_maxBlockSize > 0 ? m_maxBlockSize : kDefaultBlockSize; }
+
+private:
+  void NameChannels();
+  void SetSpeakerArrangements(int inputs, int outputs);
+  // Sizes the pointer arrays and scratch buffers for the plug-in's current
+  // channel counts and the prepared size, and the bypass delay lines.
+  void PrepareBuffers();
+  bool BuffersFit() const;
+  void OpenMIDIOutput(const DSP::FilterProcessRecord& record);
+  void CloseMIDIOutput();
+  void BypassBlock(const DSP::FilterProcessRecord& record);
+  // The block's events timed inside [offset, offset + count) (the last
+  // slice also takes later ones), retimed to the slice.
+  void SendMIDIInput(const DSP::FilterProcessRecord& record, int offset, int count, bool lastSlice);
+  void ProcessSlice(const DSP::FilterProcessRecord& record, int offset, int count);
+  const float* InputPointer(const DSP::FilterProcessRecord& record, int channel, int offset, int count);
+  // scratchUsed is set when the channel goes to a scratch buffer.
+  float* OutputPointer(const DSP::FilterProcessRecord& record, int channel, int offset, bool& scratchUsed);
+  void CopyBackOutputs(const DSP::FilterProcessRecord& record, int offset, int count);
+
+  CVSTHostParamsAdapter m_params;
+  VST2::AEffect* m_effect;
+  DSP::CProcessInfo m_processInfo;
+  DSP::CIOConfiguration m_currentConfiguration;
+  double m_sampleRate = 44100.0;
+  DSP::CLatencyDelay m_latencyDelay;
+  std::vector<float*> m_inputPointers;
+  std::vector<float*> m_outputPointers;
+  // Scratch: one buffer of the prepared size per plug-in input and output,
+  // and one of silence.
+  std::vector<std::vector<float>> m_inputScratch;
+  std::vector<std::vector<float>> m_outputScratch;
+  std::vector<float> m_silence;
+  int m_maxBlockSize = -1;
+  CVSTMIDITarget m_midiTarget;
+  bool m_started = false;
+  // Mutable: IsBypassed takes the plug-in's own answer when it gives one.
+  mutable bool m_bypassed = false;
+  System::CMTEventProvider m_bypassChanged;
+  std::atomic<int> m_processLevel{0};
+
+  // The plug-in may send MIDI from any thread; these three follow the lock.
+  System::CCriticalSection m_midiOutputLock;
+  MIDI::IMIDITarget* m_midiOutputTarget KORVA_GUARDED_BY(m_midiOutputLock) = nullptr;
+  MIDI::CBufferMIDITarget m_midiOutputBuffer KORVA_GUARDED_BY(m_midiOutputLock);
+  bool m_inProcess KORVA_GUARDED_BY(m_midiOutputLock) = false;
+  bool m_pluginBypassesItself = false;
+  std::atomic<bool> m_timeInfoRequested{false};
+  // Written only by the block's time update (and at construction); the
+  // plug-in reads it through the address audioMasterGetTime gives.
+  VST2::VstTimeInfo m_timeInfo{};
+  int m_previousPlayBits = 0;
+  int m_extensionLevel = 0;
+};
+
+} // namespace Korva::Audio::VSTHost

@@ -1,0 +1,134 @@
+#include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
+
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Audio/MIDI/MIDIMessage.h"
+
+#include <cstring>
+
+namespace Korva::Audio::VSTHost {
+
+namespace {
+constexpr unsigned char kSysExStart = 0xF0;
+constexpr unsigned char kSysExEnd = 0xF7;
+} // namespace
+
+CVSTMIDITarget::CVSTMIDITarget()
+    : m_eventsStorage(new char[sizeof(VST2::VstEvents) + sizeof(VST2::VstEvent*) * kMaxEvents]()),
+      m_events(reinterpret_cast<VST2::VstEvents*>(m_eventsStorage.get())),
+      m_records(new unsigned char[static_cast<size_t>(kRecordSize) * kMaxEvents]())
+{
+  VST2::VstEvent** pointers = VST2::EventList(*m_events);
+  for (int i = 0; i < kMaxEvents; ++i)
+    pointers[i] = reinterpret_cast<VST2::VstEvent*>(m_records.get() + static_cast<size_t>(i) * kRecordSize);
+  m_sysExBuffers.resize(kPreparedSysExBuffers);
+  for (auto& buffer : m_sysExBuffers)
+    buffer.reserve(kPreparedSysExSize);
+}
+
+CVSTMIDITarget::~CVSTMIDITarget() = default;
+
+void* CVSTMIDITarget::NextRecord()
+{
+  if (m_events->numEvents >= kMaxEvents)
+    return nullptr;
+  void* record = VST2::EventList(*m_events)[m_events->numEvents];
+  std::memset(record, 0, kRecordSize);
+  return record;
+}
+
+bool CVSTMIDITarget::AddShort(const uint8_t* data, int size, int32_t delta)
+{
+  auto* record = static_cast<VST2::VstMidiEvent*>(NextRecord());
+  if (record == nullptr)
+    return false;
+  record->type = VST2::kVstMidiType;
+  record->byteSize = sizeof(VST2::VstMidiEvent);
+  record->deltaFrames = delta;
+  std::memcpy(record->midiData, data, static_cast<size_t>(size));
+  ++m_events->numEvents;
+  return true;
+}
+
+bool CVSTMIDITarget::AddSysExPiece(const uint8_t* data, int size, int32_t delta)
+{
+  if (data[0] == kSysExStart)
+  {
+    if (m_assembling)
+      m_sysExBuffers[static_cast<size_t>(m_usedBuffers - 1)].clear(); // an unfinished message is dropped
+    else
+    {
+      if (m_usedBuffers == static_cast<int>(m_sysExBuffers.size()))
+        m_sysExBuffers.emplace_back();
+      m_sysExBuffers[static_cast<size_t>(m_usedBuffers++)].clear();
+      m_assembling = true;
+    }
+  }
+  if (!m_assembling)
+    return true; // a continuation without its start
+  std::vector<unsigned char>& message = m_sysExBuffers[static_cast<size_t>(m_usedBuffers - 1)];
+  for (int i = 0; i < size; ++i)
+  {
+    message.push_back(data[i]);
+    if (data[i] == kSysExEnd)
+    {
+      m_assembling = false;
+      break;
+    }
+  }
+  if (m_assembling)
+    return true;
+  auto* record = static_cast<VST2::VstMidiSysexEvent*>(NextRecord());
+  if (record == nullptr)
+    return false;
+  record->type = VST2::kVstSysExType;
+  record->byteSize = sizeof(VST2::VstMidiSysexEvent);
+  record->deltaFrames = delta;
+  record->dumpBytes = static_cast<int32_t>(message.size());
+  record->sysexDump = reinterpret_cast<char*>(message.data());
+  ++m_events->numEvents;
+  return true;
+}
+
+bool CVSTMIDITarget::AddEvent(const MIDI::IConstMIDIEvent& event)
+{
+  return AddEventAt(event, 0.0);
+}
+
+bool CVSTMIDITarget::AddEventAt(const MIDI::IConstMIDIEvent& event, double offset)
+{
+  const int size = event.GetSize();
+  if (size <= 0 || size > MIDI::CMIDIEvent::kDataCapacity || m_events->numEvents >= kMaxEvents)
+    return false;
+  const uint8_t* data = event.GetData();
+  const double time = event.GetTime() - offset;
+  const auto delta = time > 0.0 ? static_cast<int32_t>(time) : 0;
+  // A channel message starts with its status byte (0x80 to 0xEF), which is
+  // never SysEx data: the common case needs no look at the other bytes.
+  const bool channelMessage = data[0] >= 0x80 && data[0] < kSysExStart;
+  if (channelMessage || !MIDI::IsSysExData(event))
+    return size <= 3 && AddShort(data, size, delta);
+  return AddSysExPiece(data, size, delta);
+}
+
+bool CVSTMIDITarget::AddEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>& events)
+{
+  bool all = true;
+  const int count = events.GetCount();
+  for (int i = 0; i < count; ++i)
+    all = AddEvent(*events.GetAt(i)) && all;
+  return all;
+}
+
+void CVSTMIDITarget::EndBlock()
+{
+  m_events->numEvents = 0;
+  if (m_assembling && m_usedBuffers > 1)
+  {
+    std::swap(m_sysExBuffers[0], m_sysExBuffers[static_cast<size_t>(m_usedBuffers - 1)]);
+    m_usedBuffers = 1;
+  }
+  else if (!m_assembling)
+    m_usedBuffers = 0;
+}
+
+} // namespace Korva::Audio::VSTHost

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Korva/Audio/MIDI/IMIDITarget.h"
+#include "Platform/VST2/VST2Interface.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Korva::Audio::VSTHost {
+
+// Turns the host's MIDI events of one block into the VstEvents block handed
+// to effProcessEvents: short messages as VstMidiEvent records, System
+// Exclusive messages (which arrive in pieces of up to four bytes) assembled
+// into buffers and handed over whole as VstMidiSysexEvent records.
+//
+// Audio thread: every record and 64 SysEx buffers of 4096 bytes are
+// allocated at construction; adding events allocates only for a block with
+// more SysEx messages, or longer ones, than that.
+class CVSTMIDITarget : public MIDI::IMIDITarget
+{
+public:
+  static constexpr int kMaxEvents = 32000;
+  static constexpr int kRecordSize = 48;
+  static constexpr int kPreparedSysExBuffers = 64;
+  static constexpr int kPreparedSysExSize = 4096;
+
+  CVSTMIDITarget();
+  CVSTMIDITarget(const CVSTMIDITarget&) = delete;
+  CVSTMIDITarget& operator=(const CVSTMIDITarget&) = delete;
+  ~CVSTMIDITarget() override;
+
+  // False when the block is full, or for a message that cannot travel as a
+  // VST2 event (longer than three bytes without being SysEx data).
+  bool AddEvent(const MIDI::IConstMIDIEvent& event) override;
+  // Every event in order; a refused event does not stop the ones after it,
+  // so a note-off behind an odd message still arrives. True when all were
+  // taken.
+  bool AddEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>& events) override;
+  // AddEvent with the event's time moved earlier by offset (a slice of a
+  // block starts there); earlier times become 0.
+  bool AddEventAt(const MIDI::IConstMIDIEvent& event, double offset);
+
+  VST2::VstEvents* GetEvents() { return m_events; }
+  int GetCount() const { return m_events->numEvents; }
+  // After the block: the count returns to 0; a SysEx message still being
+  // assembled keeps its buffer for the next block.
+  void EndBlock();
+
+private:
+  void* NextRecord();
+  bool AddShort(const uint8_t* data, int size, int32_t delta);
+  bool AddSysExPiece(const uint8_t* data, int size, int32_t delta);
+
+  // The VstEvents header with room for kMaxEvents pointers, and the records
+  // they point to.
+  std::unique_ptr<char[]> m_eventsStorage;
+  VST2::VstEvents* m_events = nullptr;
+  std::unique_ptr<unsigned char[]> m_records;
+  // The SysEx buffers: m_usedBuffers of them hold this block's messages, the
+  // last one the message being assembled while m_assembling.
+  std::vector<std::vector<unsigned char>> m_sysExBuffers;
+  int m_usedBuffers = 0;
+  bool m_assembling = false;
+};
+
+} // namespace Korva::Audio::VSTHost

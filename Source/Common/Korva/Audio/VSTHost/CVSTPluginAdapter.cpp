@@ -1,0 +1,213 @@
+#include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
+
+#include "Korva/Audio/PluginHost/PluginBundles.h"
+#include "Korva/Audio/VSTHost/VSTExtension.h"
+#include "Korva/Audio/VSTHost/VSTHostCallback.h"
+#include "Korva/Audio/VSTHost/VSTText.h"
+#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/IWriteDataStream.h"
+
+#include <cstring>
+#include <string>
+
+namespace Korva::Audio::VSTHost {
+
+namespace {
+
+constexpr int kStateVersion = 2;
+constexpr size_t kNameRoom = 256;
+constexpr size_t kProgramNameRoom = 96;
+
+std::string ParamKey(int index)
+{
+  return "p" + std::to_string(index);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Presets
+
+const char* CVSTPreset::GetName() const
+{
+  std::memset(m_name, 0, sizeof(m_name));
+  char buffer[sizeof(m_name) + 64] = {};
+  m_effect->dispatcher(m_effect, VST2::effGetProgramNameIndexed, m_index, 0, buffer, 0.0f);
+  const std::string name = ValidUTF8FromBuffer(buffer, sizeof(m_name) - 1);
+  std::memcpy(m_name, name.c_str(), std::min(name.size(), sizeof(m_name) - 1));
+  return m_name;
+}
+
+bool CVSTPreset::Load()
+{
+  m_effect->dispatcher(m_effect, VST2::effSetProgram, 0, m_index, nullptr, 0.0f);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The adapter
+
+int ProductCodeOfCategory(intptr_t category)
+{
+  // Category -> product code, kPlugCategUnknown (0) to kPlugCategGenerator (11).
+  static constexpr int kCodes[] = {13, 0, 1, 3, 4, 14, 9, 14, 14, 14, 14, 12};
+  if (category < 0 || category > 11)
+    return 14;
+  return kCodes[category];
+}
+
+CVSTPluginAdapter* CVSTPluginAdapter::FromEffect(VST2::AEffect* effect)
+{
+  return effect != nullptr ? reinterpret_cast<CVSTPluginAdapter*>(effect->resvd1) : nullptr;
+}
+
+CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::CPluginBundle* bundle,
+                                     const char* fallbackName)
+    : m_productInfo(nullptr, nullptr, nullptr, nullptr, nullptr, DSP::CFilterProductInfo::kUnclassified),
+      m_bundle(bundle), m_effect(effect)
+{
+  effect->resvd1 = reinterpret_cast<intptr_t>(this);
+  effect->resvd2 = 0;
+  effect->dispatcher(effect, VST2::effOpen, 0, 0, nullptr, 0.0f);
+  m_processor = std::make_unique<CVSTAudioProcessor>(effect, &VSTHostCallback);
+  m_presetFile = std::make_unique<CVSTPresetFile>(effect);
+  m_open.store(true, std::memory_order_release);
+
+  ReadProductInfo(fallbackName);
+  const int programs = effect->numPrograms > 0 ? effect->numPrograms : 0;
+  for (int i = 0; i < programs; ++i)
+    m_presets.items.push_back(std::make_unique<CVSTPreset>(effect, i));
+  m_extensionLevel = NegotiateVSTExtension(effect);
+  m_processor->SetExtensionLevel(m_extensionLevel);
+  if ((effect->flags & VST2::effFlagsHasEditor) != 0)
+    m_editor = std::make_unique<CVSTEditorAdapter>(effect, m_extensionLevel);
+}
+
+CVSTPluginAdapter::~CVSTPluginAdapter()
+{
+  // No callback reaches the adapter from here on.
+  m_effect->resvd1 = 0;
+  m_editor.reset();
+  // A plug-in is suspended before it is closed, whoever forgot to stop it.
+  m_processor->Stop();
+  m_effect->dispatcher(m_effect, VST2::effClose, 0, 0, nullptr, 0.0f);
+  PluginHost::ReleasePluginBundle(m_bundle);
+}
+
+void CVSTPluginAdapter::ReadProductInfo(const char* fallbackName)
+{
+  std::string name = AskPluginText(m_effect, VST2::effGetEffectName, 0, kNameRoom);
+  if (name.empty())
+    name = fallbackName != nullptr ? fallbackName : "";
+  m_productInfo.SetName(name.c_str());
+  const std::string vendor = AskPluginText(m_effect, VST2::effGetVendorString, 0, kNameRoom);
+  m_productInfo.SetMaker(vendor.c_str());
+  m_productInfo.SetShortName(vendor.c_str());
+  m_productInfo.SetDescription(AskPluginText(m_effect, VST2::effGetProductString, 0, kNameRoom).c_str());
+  int code = ProductCodeOfCategory(m_effect->dispatcher(m_effect, VST2::effGetPlugCategory, 0, 0, nullptr, 0.0f));
+  if ((m_effect->flags & VST2::effFlagsIsSynth) != 0)
+    code = 1;
+  m_productInfo.SetProductCode(code);
+}
+
+void CVSTPluginAdapter::Lock()
+{
+  if (m_extensionLevel > 0)
+    (void)CallVSTExtension(m_effect, EVSTExtensionOperation::kLockState, nullptr, 0);
+}
+
+void CVSTPluginAdapter::Unlock()
+{
+  if (m_extensionLevel > 0)
+    (void)CallVSTExtension(m_effect, EVSTExtensionOperation::kUnlockState, nullptr, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The state record
+
+bool CVSTPluginAdapter::SerializeTo(Serialization::IWriteDataStream& stream) const
+{
+  bool ok = stream.WriteInt("version", kStateVersion);
+  ok = stream.WriteBool("bypassed", m_processor->IsBypassed()) && ok;
+  ok = stream.WriteInt("uniqueID", m_effect->uniqueID) && ok;
+  if ((m_effect->flags & VST2::effFlagsProgramChunks) != 0)
+  {
+    void* data = nullptr;
+    const intptr_t size = m_effect->dispatcher(m_effect, VST2::effGetChunk, 0, 0, &data, 0.0f);
+    ok = stream.WriteData("chunk", data, data != nullptr && size > 0 ? static_cast<uint64_t>(size) : 0) && ok;
+  }
+  else
+  {
+    const CVSTHostParamsAdapter& params = m_processor->GetParamsAdapter();
+    for (int i = 0; i < params.GetCount(); ++i)
+      ok = stream.WriteDouble(ParamKey(i).c_str(), params.GetAt(i)->GetValue()) && ok;
+  }
+  const auto program = static_cast<int>(m_effect->dispatcher(m_effect, VST2::effGetProgram, 0, 0, nullptr, 0.0f));
+  ok = stream.WriteInt("programNumber", program) && ok;
+  const std::string name = AskPluginText(m_effect, VST2::effGetProgramName, 0, kProgramNameRoom);
+  ok = stream.WriteString("programName", name.c_str()) && ok;
+  return ok;
+}
+
+bool CVSTPluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& stream)
+{
+  int version = m_stateVersion;
+  if (stream.ReadInt("version", version))
+    m_stateVersion = version;
+  else if (!stream.IsIncremental())
+    m_stateVersion = 1;
+
+  // A record of another plug-in changes nothing, bypass state included.
+  int uniqueID = 0;
+  const bool hasID = stream.ReadInt("uniqueID", uniqueID);
+  if (hasID && uniqueID != m_effect->uniqueID)
+    return false;
+  bool bypassed = false;
+  const bool hasBypass = stream.ReadBool("bypassed", bypassed);
+  if (hasBypass)
+    m_processor->SetBypass(bypassed);
+
+  const bool chunks = (m_effect->flags & VST2::effFlagsProgramChunks) != 0;
+  bool hasChunk = false;
+  if (chunks)
+  {
+    void* data = nullptr;
+    uint64_t size = 0;
+    hasChunk = stream.ReadData("chunk", data, size);
+    if (hasChunk && data != nullptr && size > 0 && size <= static_cast<uint64_t>(INTPTR_MAX))
+      m_effect->dispatcher(m_effect, VST2::effSetChunk, m_stateVersion < 2 ? 1 : 0, static_cast<intptr_t>(size),
+                           data, 0.0f);
+    delete[] static_cast<char*>(data);
+  }
+  if (m_stateVersion > 1)
+  {
+    int program = 0;
+    if (stream.ReadInt("programNumber", program))
+      m_effect->dispatcher(m_effect, VST2::effSetProgram, 0, program, nullptr, 0.0f);
+    char* name = nullptr;
+    if (stream.ReadString("programName", name) && name != nullptr)
+    {
+      std::string padded(name);
+      padded.resize(kProgramNameRoom, '\0');
+      m_effect->dispatcher(m_effect, VST2::effSetProgramName, 0, 0, padded.data(), 0.0f);
+    }
+    delete[] name;
+  }
+  if (!chunks)
+  {
+    // A parameter the record does not name keeps its value: a shorter or
+    // incremental record is not a reset.
+    CVSTHostParamsAdapter& params = m_processor->GetParamsAdapter();
+    for (int i = 0; i < params.GetCount(); ++i)
+    {
+      double value = 0.0;
+      if (stream.ReadDouble(ParamKey(i).c_str(), value))
+        params.GetAt(i)->SetValue(value);
+    }
+  }
+  if (hasBypass && hasID && (!chunks || hasChunk))
+    return true;
+  return stream.IsIncremental();
+}
+
+} // namespace Korva::Audio::VSTHost

@@ -1,0 +1,77 @@
+#include "Korva/Audio/VSTHost/VSTPluginLoading.h"
+
+#include "Korva/Audio/PluginHost/PluginBundles.h"
+#include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
+#include "Korva/Audio/VSTHost/VSTHostCallback.h"
+#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/PathUtilities.h"
+#include "Platform/VST2/VST2Interface.h"
+
+#include <atomic>
+#include <memory>
+
+namespace Korva::Audio::VSTHost {
+
+namespace {
+
+System::CCriticalSection& EntryLock()
+{
+  static System::CCriticalSection lock;
+  return lock;
+}
+
+std::atomic<int32_t> g_currentIdAnswer{0};
+
+} // namespace
+
+VSTEntryPoint FindVSTEntryPoint(PluginHost::CPluginBundle* bundle)
+{
+  void* entry = PluginHost::GetBundleFunction(bundle, "VSTPluginMain");
+  if (entry == nullptr)
+    entry = PluginHost::GetBundleFunction(bundle, "main");
+  return reinterpret_cast<VSTEntryPoint>(entry);
+}
+
+VST2::AEffect* CallVSTEntryPoint(VSTEntryPoint entry, int32_t uniqueID)
+{
+  if (entry == nullptr)
+    return nullptr;
+  System::CCriticalSection& lock = EntryLock();
+  lock.Lock();
+  g_currentIdAnswer = uniqueID;
+  VST2::AEffect* effect = entry(&VSTHostCallback);
+  g_currentIdAnswer = 0;
+  lock.Unlock();
+  if (effect == nullptr || effect->magic != VST2::kEffectMagic || effect->dispatcher == nullptr ||
+      effect->getParameter == nullptr || effect->setParameter == nullptr || effect->processReplacing == nullptr)
+    return nullptr;
+  return effect;
+}
+
+int32_t GetVSTCurrentIdAnswer()
+{
+  return g_currentIdAnswer.load();
+}
+
+CVSTPluginAdapter* OpenVSTPlugin(const char* path, int32_t uniqueID)
+{
+  PluginHost::CPluginBundle* bundle = PluginHost::OpenPluginBundle(path);
+  if (bundle == nullptr)
+    return nullptr;
+  VST2::AEffect* effect = CallVSTEntryPoint(FindVSTEntryPoint(bundle), uniqueID);
+  if (effect == nullptr)
+  {
+    PluginHost::ReleasePluginBundle(bundle);
+    return nullptr;
+  }
+  std::unique_ptr<char[]> name(System::GetFileNameWithoutExtension(Core::CCharString(path)));
+  return new CVSTPluginAdapter(effect, bundle, name != nullptr ? name.get() : "");
+}
+
+bool VSTBundleHasUniqueID(const char* path, int32_t uniqueID)
+{
+  std::unique_ptr<CVSTPluginAdapter> adapter(OpenVSTPlugin(path, uniqueID));
+  return adapter != nullptr && adapter->GetEffect()->uniqueID == uniqueID;
+}
+
+} // namespace Korva::Audio::VSTHost

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+namespace VST2 {
+struct AEffect;
+}
+
+namespace Korva::Audio::PluginHost {
+class CPluginBundle;
+}
+
+namespace Korva::Audio::VSTHost {
+
+class CVSTPluginAdapter;
+
+// The module's entry point: "VSTPluginMain", else "main"; null when it has
+// neither.
+using VSTEntryPoint = VST2::AEffect* (*)(intptr_t (*)(VST2::AEffect*, int32_t, int32_t, intptr_t, void*, float));
+VSTEntryPoint FindVSTEntryPoint(PluginHost::CPluginBundle* bundle);
+
+// Calls the entry point under the process-wide entry lock, so plug-ins are
+// created one at a time and audioMasterCurrentId answers uniqueID during the
+// call (0 outside it). Null when the entry gives no effect or one that is
+// not a VST2 effect (wrong magic, no dispatcher).
+VST2::AEffect* CallVSTEntryPoint(VSTEntryPoint entry, int32_t uniqueID);
+
+// The answer of audioMasterCurrentId.
+int32_t GetVSTCurrentIdAnswer();
+
+// Loads the module at path and opens its plug-in (for a shell, the
+// sub-plug-in uniqueID); null when any step fails. The caller owns the
+// adapter.
+CVSTPluginAdapter* OpenVSTPlugin(const char* path, int32_t uniqueID);
+
+// Whether the module's plug-in (or shell sub-plug-in) has uniqueID: it is
+// opened and closed again.
+bool VSTBundleHasUniqueID(const char* path, int32_t uniqueID);
+
+} // namespace Korva::Audio::VSTHost

@@ -1,0 +1,390 @@
+#include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
+
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/VSTHost/VSTExtension.h"
+#include "Korva/Audio/VSTHost/VSTHostCallback.h"
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Support/CScriptedTransport.h"
+#include "Support/CountingAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace Korva::Audio::VSTHost {
+namespace {
+
+using Testing::CTestAudioStreams;
+
+class CVSTAudioProcessorTest : public ::testing::Test, public Tests::CVST2TestPluginFixture
+{
+protected:
+  void Run(int samples, const MIDI::CBufferMIDITarget* midiIn = nullptr, MIDI::IMIDITarget* midiOut = nullptr,
+           const MIDI::ITransportInfo* transport = nullptr)
+  {
+    inputs.Resize(2, samples);
+    inputs.Fill([](int channel, int k) { return static_cast<float>(channel + 1) * 0.001f * static_cast<float>(k + 1); });
+    outputs.Resize(2, samples);
+    DSP::FilterProcessRecord record;
+    record.inputs = &inputs.Streams();
+    record.outputs = &outputs.Streams();
+    record.samplesCount = samples;
+    record.midiInput = midiIn != nullptr ? &midiIn->GetEvents() : nullptr;
+    record.midiOutput = midiOut;
+    record.transport = transport;
+    Processor().Process(record);
+  }
+
+  CTestAudioStreams inputs{2, 0};
+  CTestAudioStreams outputs{2, 0};
+};
+
+MIDI::CMIDIEvent Event(std::initializer_list<uint8_t> bytes, double time)
+{
+  MIDI::CMIDIEvent event;
+  int size = 0;
+  for (uint8_t byte : bytes)
+    event.GetWritableData()[size++] = byte;
+  event.SetSize(size);
+  event.SetTime(time);
+  return event;
+}
+
+TEST_F(CVSTAudioProcessorTest, GainOfTheTestPlugInOnTheHostsBuffers)
+{
+  Open();
+  Initialize(256);
+  Run(256);
+  // Parameter 0 at 0.5 is unity gain.
+  EXPECT_FLOAT_EQ(outputs.Get(0, 10), inputs.Get(0, 10));
+  EXPECT_FLOAT_EQ(outputs.Get(1, 255), inputs.Get(1, 255));
+}
+
+// A block longer than the prepared size reaches the plug-in in slices of
+// that size, whether or not a size was given.
+TEST_F(CVSTAudioProcessorTest, LongBlocksAreSlicedToThePreparedSize)
+{
+  struct SCase
+  {
+    int prepared;
+    int block;
+    std::vector<int> slices;
+  };
+  const SCase cases[] = {{0, 4096, {1024, 1024, 1024, 1024}}, {256, 600, {256, 256, 88}}, {512, 512, {512}}};
+  for (const SCase& test : cases)
+  {
+    SCOPED_TRACE(test.block);
+    Open();
+    Initialize(test.prepared);
+    ClearLog();
+    Run(test.block);
+    ASSERT_EQ(control.state.processCalls, static_cast<int>(test.slices.size()));
+    for (size_t i = 0; i < test.slices.size(); ++i)
+      EXPECT_EQ(control.state.processSizes[i], test.slices[i]);
+    EXPECT_FLOAT_EQ(outputs.Get(0, test.block - 1), inputs.Get(0, test.block - 1));
+  }
+}
+
+TEST_F(CVSTAudioProcessorTest, ProcessAllocatesNothingWithinThePreparedSize)
+{
+  Open();
+  Initialize(512);
+  MIDI::CBufferMIDITarget midi(16);
+  midi.AddEvent(Event({0x90, 60, 100}, 3));
+  midi.AddEvent(Event({0xF0, 0x41, 0x10}, 5));
+  midi.AddEvent(Event({0x42, 0xF7}, 6));
+  Run(512, &midi);
+  inputs.Resize(2, 512);
+  outputs.Resize(2, 512);
+  DSP::FilterProcessRecord record;
+  record.inputs = &inputs.Streams();
+  record.outputs = &outputs.Streams();
+  record.samplesCount = 512;
+  record.midiInput = &midi.GetEvents();
+  Testing::CAllocationCounter counter;
+  for (int block = 0; block < 8; ++block)
+    Processor().Process(record);
+  EXPECT_EQ(counter.GetThreadAllocations(), 0);
+}
+
+TEST_F(CVSTAudioProcessorTest, TailAnswers)
+{
+  const std::pair<intptr_t, int> cases[] = {{0, 0}, {1, 0}, {4800, 4800}};
+  for (const auto& [answer, tail] : cases)
+  {
+    control.config.tailAnswer = answer;
+    Open();
+    EXPECT_EQ(Processor().GetTailSize(), tail) << answer;
+  }
+}
+
+TEST_F(CVSTAudioProcessorTest, MonoInputFeedsEveryPluginInput)
+{
+  Open();
+  Initialize(64);
+  CTestAudioStreams mono(1, 64);
+  mono.Fill([](int, int k) { return 0.01f * static_cast<float>(k); });
+  outputs.Resize(2, 64);
+  DSP::FilterProcessRecord record;
+  record.inputs = &mono.Streams();
+  record.outputs = &outputs.Streams();
+  record.samplesCount = 64;
+  Processor().Process(record);
+  EXPECT_FLOAT_EQ(outputs.Get(1, 20), mono.Get(0, 20));
+}
+
+TEST_F(CVSTAudioProcessorTest, HostBypassDelaysByTheLatencyAndPassesMIDI)
+{
+  control.config.initialDelay = 5;
+  Open();
+  Initialize(128);
+  Processor().SetBypass(true);
+  ClearLog();
+  MIDI::CBufferMIDITarget midiIn(4);
+  midiIn.AddEvent(Event({0x90, 64, 90}, 2));
+  MIDI::CBufferMIDITarget midiOut(4);
+  Run(128, &midiIn, &midiOut);
+  EXPECT_EQ(control.state.processCalls, 0);
+  EXPECT_FLOAT_EQ(outputs.Get(0, 4), 0.0f);
+  EXPECT_FLOAT_EQ(outputs.Get(0, 5 + 10), inputs.Get(0, 10));
+  ASSERT_EQ(midiOut.GetStoredCount(), 1);
+  EXPECT_EQ(midiOut.GetEvents().GetAt(0)->GetData()[1], 64);
+}
+
+TEST_F(CVSTAudioProcessorTest, MIDIInputSysExAssembledAndRefusedEventsDoNotDropTheRest)
+{
+  Open();
+  Initialize(256);
+  MIDI::CBufferMIDITarget midi(8);
+  midi.AddEvent(Event({0x90, 60, 100}, 1));
+  midi.AddEvent(Event({0xF0, 0x41}, 2));
+  midi.AddEvent(Event({0x10, 0x42, 0xF7}, 7));
+  // Four bytes that are not SysEx data cannot travel: refused alone.
+  midi.AddEvent(Event({0x90, 61, 100, 0x80}, 8));
+  midi.AddEvent(Event({0x80, 60, 0}, 9));
+  Run(256, &midi);
+  ASSERT_EQ(control.state.eventsReceived, 3);
+  EXPECT_EQ(control.state.midi[0][1], 60);
+  EXPECT_EQ(control.state.eventTypes[1], VST2::kVstSysExType);
+  EXPECT_EQ(control.state.sysexBytes[1], 5);
+  EXPECT_EQ(control.state.deltas[1], 7);
+  EXPECT_EQ(control.state.midi[2][0], 0x80);
+}
+
+TEST_F(CVSTAudioProcessorTest, EventsOfASlicedBlockArriveInTheirSlice)
+{
+  Open();
+  Initialize(100);
+  MIDI::CBufferMIDITarget midi(4);
+  midi.AddEvent(Event({0x90, 60, 100}, 150));
+  Run(250, &midi);
+  ASSERT_EQ(control.state.eventsReceived, 1);
+  EXPECT_EQ(control.state.deltas[0], 50);
+}
+
+TEST_F(CVSTAudioProcessorTest, PluginMIDIOutputWithSysExIsNotPadded)
+{
+  control.config.sendNotesPerBlock = 1;
+  control.config.sendSysEx = true;
+  Open();
+  Initialize(64);
+  MIDI::CBufferMIDITarget out(16);
+  Run(64, nullptr, &out);
+  EXPECT_EQ(control.state.lastSendAnswer, 1);
+  // The note, then F0 7D 01 02 | 03 F7: six bytes in pieces of 4 and 2.
+  ASSERT_EQ(out.GetStoredCount(), 3);
+  EXPECT_EQ(out.GetEvents().GetAt(1)->GetSize(), 4);
+  EXPECT_EQ(out.GetEvents().GetAt(2)->GetSize(), 2);
+  EXPECT_EQ(out.GetEvents().GetAt(2)->GetData()[1], 0xF7);
+}
+
+TEST_F(CVSTAudioProcessorTest, TimeInfoFromTheTransport)
+{
+  control.config.askTime = true;
+  Open();
+  Initialize(64);
+  // The first audioMasterGetTime asks for the record from the next block on.
+  Run(64);
+  Testing::CScriptedTransport transport(48000.0, 90.0, 0, 0);
+  Run(64, nullptr, nullptr, &transport);
+  EXPECT_EQ(control.state.lastTempo, 90.0);
+  EXPECT_EQ(control.state.lastTimeSigNum, 4);
+  const int flags = control.state.lastTimeFlags;
+  EXPECT_EQ(flags & VST2::kVstTimeSigValid, 0);
+  EXPECT_NE(flags & VST2::kVstTempoValid, 0);
+  EXPECT_NE(flags & VST2::kVstTransportChanged, 0);
+  EXPECT_NE(flags & VST2::kVstTransportPlaying, 0);
+  Run(64, nullptr, nullptr, &transport);
+  EXPECT_EQ(control.state.lastTimeFlags & VST2::kVstTransportChanged, 0);
+}
+
+TEST_F(CVSTAudioProcessorTest, SpeakerArrangementsByChannelCount)
+{
+  control.config.numInputs = 6;
+  Open();
+  Audio::Plugin::ProcessingSettings settings;
+  settings.inputChannels = 6;
+  settings.outputChannels = 2;
+  Processor().Initialize(settings, 44100.0);
+  EXPECT_EQ(control.state.lastSpeakerInType, VST2::kSpeakerArrUserDefined);
+  EXPECT_EQ(control.state.lastSpeakerInChannels, 6);
+  EXPECT_EQ(control.state.lastSpeakerOutType, VST2::kSpeakerArrStereo);
+}
+
+} // namespace
+} // namespace Korva::Audio::VSTHost
+
+namespace Korva::Audio::VSTHost {
+namespace {
+
+// Interleaved stereo: two streams of stride 2 over one buffer.
+class CInterleavedStream : public DSP::IAudioStream
+{
+public:
+  CInterleavedStream(float* data, int size) : m_data(data), m_size(size) {}
+  const float* GetReadData() const override { return m_data; }
+  float* GetWriteData() override { return m_data; }
+  int GetSize() const override { return m_size; }
+  int GetStride() const override { return 2; }
+  bool IsSilent() const override { return false; }
+  void SetSilent(bool) override {}
+
+private:
+  float* m_data;
+  int m_size;
+};
+
+class CStreamPair : public DSP::IAudioStreams
+{
+public:
+  CStreamPair(std::vector<float>& buffer, int frames) : m_left(buffer.data(), frames), m_right(buffer.data() + 1, frames)
+  {}
+  int GetCount() const override { return 2; }
+  const DSP::IAudioStream* GetAt(int index) const override { return index == 0 ? &m_left : &m_right; }
+  DSP::IAudioStream* GetAt(int index) override { return index == 0 ? &m_left : &m_right; }
+
+private:
+  CInterleavedStream m_left;
+  CInterleavedStream m_right;
+};
+
+TEST_F(CVSTAudioProcessorTest, StridedStreamsGoThroughScratchBuffersInSlices)
+{
+  Open();
+  Initialize(64);
+  const int frames = 150;
+  std::vector<float> in(2 * frames);
+  std::vector<float> out(2 * frames, 9.0f);
+  for (int k = 0; k < 2 * frames; ++k)
+    in[static_cast<size_t>(k)] = 0.001f * static_cast<float>(k);
+  CStreamPair inputs(in, frames);
+  CStreamPair outputs(out, frames);
+  DSP::FilterProcessRecord record;
+  record.inputs = &inputs;
+  record.outputs = &outputs;
+  record.samplesCount = frames;
+  Processor().Process(record);
+  EXPECT_EQ(control.state.processCalls, 3);
+  for (int k : {0, 63, 64, 149})
+  {
+    EXPECT_FLOAT_EQ(out[static_cast<size_t>(2 * k)], in[static_cast<size_t>(2 * k)]) << k;
+    EXPECT_FLOAT_EQ(out[static_cast<size_t>(2 * k + 1)], in[static_cast<size_t>(2 * k + 1)]) << k;
+  }
+}
+
+TEST_F(CVSTAudioProcessorTest, PluginMIDIBetweenBlocksArrivesInTheNextBlock)
+{
+  Open();
+  Initialize(64);
+  VST2::VstMidiEvent note{};
+  note.type = VST2::kVstMidiType;
+  note.byteSize = sizeof(note);
+  note.midiData[0] = char(0x90);
+  note.midiData[1] = 72;
+  VST2::VstEvents block{};
+  block.numEvents = 1;
+  VST2::EventList(block)[0] = reinterpret_cast<VST2::VstEvent*>(&note);
+  VST2::VstEvents* events = &block;
+  EXPECT_EQ(VSTHostCallback(adapter->GetEffect(), VST2::audioMasterProcessEvents, 0, 0, events, 0), 1);
+  MIDI::CBufferMIDITarget out(4);
+  Run(64, nullptr, &out);
+  ASSERT_EQ(out.GetStoredCount(), 1);
+  EXPECT_EQ(out.GetEvents().GetAt(0)->GetData()[1], 72);
+  // Sent during a block without an output target: lost, and the plug-in is
+  // told so.
+  control.config.sendNotesPerBlock = 1;
+  Open();
+  Initialize(64);
+  Run(64);
+  EXPECT_EQ(control.state.lastSendAnswer, 0);
+}
+
+TEST_F(CVSTAudioProcessorTest, APluginThatBypassesItselfIsToldAndStillCalled)
+{
+  control.config.canBypass = true;
+  Open();
+  Initialize(64);
+  ClearLog();
+  Processor().SetBypass(true);
+  EXPECT_EQ(CountCalls(VST2::effSetBypass), 1);
+  Run(64);
+  EXPECT_EQ(control.state.processCalls, 1);
+  EXPECT_TRUE(Processor().IsBypassed());
+}
+
+TEST_F(CVSTAudioProcessorTest, StateLockOnlyThroughTheExtension)
+{
+  Open();
+  EXPECT_EQ(adapter->GetStateLock(), nullptr);
+  control.config.extensionAnswer = kVSTExtensionTag;
+  Open();
+  ASSERT_NE(adapter->GetStateLock(), nullptr);
+  ClearLog();
+  adapter->GetStateLock()->Lock();
+  adapter->GetStateLock()->Unlock();
+  ASSERT_EQ(CountCalls(VST2::effVendorSpecific), 2);
+  EXPECT_EQ(control.state.calls[0].opt, 2.0f);
+  EXPECT_EQ(control.state.calls[1].opt, 3.0f);
+}
+
+} // namespace
+} // namespace Korva::Audio::VSTHost
+
+namespace Korva::Audio::VSTHost {
+namespace {
+
+// The editor's thread sends notes while blocks run: every note reaches the
+// output, in the block it came in or the next one, none twice.
+TEST_F(CVSTAudioProcessorTest, MIDIFromAnotherThreadWhileBlocksRun)
+{
+  Open();
+  Initialize(64);
+  constexpr int kNotes = 2000;
+  VST2::VstMidiEvent note{};
+  note.type = VST2::kVstMidiType;
+  note.byteSize = sizeof(note);
+  note.midiData[0] = char(0x90);
+  note.midiData[1] = 60;
+  VST2::VstEvents block{};
+  block.numEvents = 1;
+  VST2::EventList(block)[0] = reinterpret_cast<VST2::VstEvent*>(&note);
+  VST2::AEffect* effect = adapter->GetEffect();
+  std::atomic<bool> done{false};
+  int accepted = 0;
+  std::thread editor([&] {
+    for (int i = 0; i < kNotes; ++i)
+      accepted += static_cast<int>(VSTHostCallback(effect, VST2::audioMasterProcessEvents, 0, 0, &block, 0));
+    done = true;
+  });
+  MIDI::CBufferMIDITarget out(16);
+  while (!done)
+    Run(64, nullptr, &out);
+  editor.join();
+  Run(64, nullptr, &out); // what came after the last block
+  EXPECT_EQ(accepted, kNotes);
+  EXPECT_EQ(out.GetStoredCount(), kNotes);
+}
+
+} // namespace
+} // namespace Korva::Audio::VSTHost

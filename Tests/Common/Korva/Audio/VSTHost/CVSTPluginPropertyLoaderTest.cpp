@@ -1,0 +1,66 @@
+#include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
+
+#include "Korva/Audio/VSTHost/CVSTPluginIterator.h"
+#include "Korva/Audio/VSTHost/CVSTPluginPropertyLoader.h"
+#include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Korva::Audio::VSTHost {
+namespace {
+
+class CVSTPluginPropertyLoaderTest : public ::testing::Test, public Tests::CVST2TestPluginFixture
+{};
+
+TEST_F(CVSTPluginPropertyLoaderTest, IteratorFactoriesDescribeOrOpen)
+{
+  control.config.category = VST2::kPlugCategShell;
+  control.config.shellIds[0] = 21;
+  control.config.shellIds[1] = 22;
+  std::vector<CVSTPluginPropertyValueFactory> found;
+  CVSTPluginIterator plugins(Tests::VST2TestPluginPath());
+  for (plugins.Start(); !plugins.IsDone(); plugins.Next())
+    found.push_back(plugins.GetCurrent());
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_STREQ(found[1].GetUniqueId(), "22");
+  EXPECT_STREQ(found[1].GetName(), "Sub 22");
+  EXPECT_STREQ(found[1].GetPath(), Tests::VST2TestPluginPath());
+
+  std::unique_ptr<CVSTPluginPropertyValue> described(found[0].CreateValue(false));
+  ASSERT_NE(described, nullptr);
+  EXPECT_EQ(described->GetPlugin(), nullptr);
+  EXPECT_STREQ(described->GetPluginName(), "Sub 21");
+  std::unique_ptr<CVSTPluginPropertyValue> opened(found[1].CreateValue(true));
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->GetUniqueID(), 22);
+  EXPECT_EQ(CVSTPluginPropertyValueFactory("/x.so", -1, "", "").CreateValue(false), nullptr);
+}
+
+TEST_F(CVSTPluginPropertyLoaderTest, LoadsAPlainModuleAndAChosenSubPlugin)
+{
+  CVSTPluginPropertyLoader loader;
+  std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> plain(loader.Load(Tests::VST2TestPluginPath()));
+  ASSERT_NE(plain, nullptr);
+
+  control.config.category = VST2::kPlugCategShell;
+  control.config.shellIds[0] = 31;
+  control.config.shellIds[1] = 32;
+  EXPECT_EQ(loader.Load(Tests::VST2TestPluginPath()), nullptr);
+  EXPECT_FALSE(loader.GetLastError().empty());
+  loader.SetShellChooser([](const std::vector<CVSTPluginPropertyValueFactory>&) { return -1; });
+  EXPECT_EQ(loader.Load(Tests::VST2TestPluginPath()), nullptr);
+  EXPECT_TRUE(loader.GetLastError().empty()); // cancelled: no message
+  loader.SetShellChooser([](const std::vector<CVSTPluginPropertyValueFactory>&) { return 1; });
+  std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> chosen(loader.Load(Tests::VST2TestPluginPath()));
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(static_cast<CVSTPluginPropertyValue*>(chosen->GetInterface(CVSTPluginPropertyValue::GetClassId()))->GetUniqueID(), 32);
+
+  control.config.returnNullEffect = true;
+  EXPECT_EQ(loader.Load("/nonexistent/Thing.so"), nullptr);
+  EXPECT_NE(loader.GetLastError().find("\"Thing\""), std::string::npos);
+}
+
+} // namespace
+} // namespace Korva::Audio::VSTHost

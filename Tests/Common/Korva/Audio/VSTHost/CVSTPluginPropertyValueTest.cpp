@@ -1,0 +1,247 @@
+#include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
+
+#include "Korva/Audio/PluginHost/CPluginPathCache.h"
+#include "Korva/Audio/VSTHost/CVSTPluginFileChecker.h"
+#include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
+#include "Korva/Audio/VSTHost/VSTMovedBundleSearch.h"
+#include "Korva/Audio/VSTHost/VSTScanRecords.h"
+#include "Korva/Containers/CNamedAttributes.h"
+#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/CStringInfo.h"
+#include "Korva/Serialization/CMemDataObject.h"
+#include "Support/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace Korva::Audio::VSTHost {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two plug-in folders (as the preferences list them) holding copies of the
+// test plug-in, and a value connected to them.
+class CVSTPluginPropertyValueTest : public ::testing::Test
+{
+protected:
+  CVSTPluginPropertyValueTest()
+  {
+    fs::create_directories(First() + "/Sub");
+    fs::create_directories(Second() + "/Deep/Sub");
+    fs::create_directories(Second() + "/Sub");
+    preferences.AddConstString("vst_plugins_path",
+                               DataModel::Objects::CStringInfo("VST", nullptr, (First() + ";" + Second()).c_str()));
+    SetVSTSearchProgram(KORVA_RUNLIB_TEST_HOST);
+  }
+  ~CVSTPluginPropertyValueTest() override { ClearScannedVSTPaths(); }
+
+  std::string First() const { return folder.Join("First"); }
+  std::string Second() const { return folder.Join("Second"); }
+  std::string CopyPlugin(const std::string& path)
+  {
+    // Each test has its own folder, so no copy is written over a loaded one.
+    fs::copy_file(Tests::VST2TestPluginPath(), path);
+    return path;
+  }
+  std::unique_ptr<CVSTPluginPropertyValue> MakeValue()
+  {
+    auto value = std::make_unique<CVSTPluginPropertyValue>();
+    value->ConnectPreferences(&preferences);
+    return value;
+  }
+  double Param(CVSTPluginPropertyValue& value, int index)
+  {
+    return value.GetAdapter()->GetAudioProcessor().GetParameters().GetAt(index)->GetValue();
+  }
+
+  Testing::CTestFolder folder;
+  DataModel::Objects::CMTSharedMetadata preferences;
+};
+
+TEST_F(CVSTPluginPropertyValueTest, StoredPathIsRelativeToTheFolders)
+{
+  System::CPathList folders;
+  folders.AddPaths((First() + ";" + Second()).c_str(), ';');
+  const std::string inside = CopyPlugin(Second() + "/Sub/Name.so");
+  EXPECT_EQ(CVSTPluginPropertyValue::ToStoredPath(inside, folders), "Sub/Name");
+  EXPECT_EQ(CVSTPluginPropertyValue::FromStoredPath("Sub/Name", folders), inside);
+  const std::string outside = folder.Join("Elsewhere.so");
+  EXPECT_EQ(CVSTPluginPropertyValue::ToStoredPath(outside, folders), folder.Join("Elsewhere"));
+  EXPECT_EQ(CVSTPluginPropertyValue::FromStoredPath(folder.Join("Elsewhere"), folders), outside);
+}
+
+TEST_F(CVSTPluginPropertyValueTest, DocumentRoundTripRestoresTheState)
+{
+  const std::string path = CopyPlugin(First() + "/Sub/Gain.so");
+  auto value = MakeValue();
+  value->OpenPlugin(path, 0);
+  ASSERT_NE(value->GetAdapter(), nullptr);
+  EXPECT_EQ(value->GetUniqueID(), 1234); // a plain module opened with id 0
+  value->GetAdapter()->GetAudioProcessor().GetParameters().GetAt(1)->SetValue(0.125);
+  Serialization::CMemDataObject document;
+  ASSERT_TRUE(value->SerializeTo(document));
+  int id = 0;
+  EXPECT_TRUE(document.ReadInt("pluginID", id));
+  EXPECT_EQ(id, 1234);
+  EXPECT_TRUE(document.HasValue("plugin1234"));
+  char* stored = nullptr;
+  ASSERT_TRUE(document.ReadString("path", stored));
+  EXPECT_STREQ(stored, "Sub/Gain");
+  delete[] stored;
+
+  auto read = MakeValue();
+  EXPECT_TRUE(read->DeSerializeFrom(document));
+  ASSERT_NE(read->GetAdapter(), nullptr);
+  EXPECT_EQ(read->GetPluginPath(), path);
+  EXPECT_FLOAT_EQ(static_cast<float>(Param(*read, 1)), 0.125f);
+}
+
+TEST_F(CVSTPluginPropertyValueTest, WithoutLoadingTheStateIsKeptAndWrittenBack)
+{
+  const std::string path = CopyPlugin(First() + "/Gain.so");
+  auto value = MakeValue();
+  value->OpenPlugin(path, 0);
+  value->GetAdapter()->GetAudioProcessor().GetParameters().GetAt(2)->SetValue(0.75);
+  Serialization::CMemDataObject document;
+  ASSERT_TRUE(value->SerializeTo(document));
+
+  Containers::CNamedAttributes context;
+  context.SetValue("loadExternalResources", "false");
+  Serialization::CMemDataObject offline(&context);
+  ASSERT_TRUE(document.WriteTo(offline));
+  auto read = MakeValue();
+  EXPECT_TRUE(read->DeSerializeFrom(offline));
+  EXPECT_EQ(read->GetAdapter(), nullptr);
+  EXPECT_TRUE(read->HasStateData());
+  Serialization::CMemDataObject written;
+  ASSERT_TRUE(read->SerializeTo(written));
+  bool savedState = false;
+  EXPECT_TRUE(written.ReadBool("savedState", savedState) && savedState);
+
+  // Loaded later, the kept state reaches the plug-in.
+  auto reopened = MakeValue();
+  EXPECT_TRUE(reopened->DeSerializeFrom(written));
+  ASSERT_NE(reopened->GetAdapter(), nullptr);
+  EXPECT_FLOAT_EQ(static_cast<float>(Param(*reopened, 2)), 0.75f);
+}
+
+TEST_F(CVSTPluginPropertyValueTest, ADocumentCannotLoadAModuleOutsideTheFoldersOrTheScanRecords)
+{
+  const std::string outside = CopyPlugin(folder.Join("Outside.so"));
+  Serialization::CMemDataObject document;
+  document.WriteString("path", folder.Join("Outside").c_str());
+  document.WriteInt("pluginID", 1234);
+  document.WriteBool("savedState", false);
+  auto value = MakeValue();
+  (void)value->DeSerializeFrom(document);
+  EXPECT_EQ(value->GetAdapter(), nullptr);
+  EXPECT_FALSE(value->GetLoadError().empty());
+  EXPECT_EQ(value->GetPluginPath(), outside); // kept for writing back
+
+  AddScannedVSTPath(outside);
+  auto scanned = MakeValue();
+  (void)scanned->DeSerializeFrom(document);
+  EXPECT_NE(scanned->GetAdapter(), nullptr);
+}
+
+TEST_F(CVSTPluginPropertyValueTest, AMovedModuleIsFoundByNameAndCached)
+{
+  const std::string moved = CopyPlugin(Second() + "/Deep/Sub/Moved.so");
+  Serialization::CMemDataObject document;
+  document.WriteString("path", "Moved"); // once directly in a folder
+  document.WriteInt("pluginID", 1234);
+  document.WriteBool("savedState", false);
+  auto value = MakeValue();
+  (void)value->DeSerializeFrom(document);
+  ASSERT_NE(value->GetAdapter(), nullptr);
+  EXPECT_EQ(value->GetPluginPath(), moved);
+  std::string cached;
+  // Keyed by the lost text as the document had it (unresolved).
+  EXPECT_TRUE(PluginHost::GetVSTPathCache().TryGet("Moved.so", cached));
+  EXPECT_EQ(cached, moved);
+}
+
+TEST_F(CVSTPluginPropertyValueTest, ARenamedModuleIsFoundByItsIdInTheChildProcess)
+{
+  const std::string renamed = CopyPlugin(Second() + "/SynthX.so");
+  CopyPlugin(Second() + "/Sy.so");
+  Serialization::CMemDataObject document;
+  document.WriteString("path", "Synth");
+  document.WriteInt("pluginID", 1234);
+  document.WriteBool("savedState", false);
+  auto value = MakeValue();
+  (void)value->DeSerializeFrom(document);
+  ASSERT_NE(value->GetAdapter(), nullptr);
+  EXPECT_EQ(value->GetPluginPath(), renamed);
+  // The candidates were opened in the child, not here.
+  EXPECT_EQ(Tests::ResetVST2TestPlugin(renamed.c_str()).state.instances, 1);
+}
+
+TEST_F(CVSTPluginPropertyValueTest, FileCheckNameRules)
+{
+  CVSTPluginFileChecker check("/gone/Synth.so", 1234);
+  EXPECT_EQ(check.GetThreshold(), 2);
+  EXPECT_TRUE(check.NameMatches("SynthX.so"));
+  EXPECT_FALSE(check.NameMatches("Sy.so"));
+  EXPECT_FALSE(check.NameMatches("Synth.component"));
+  CVSTPluginFileChecker bare("/gone/Synthesizer", 1);
+  EXPECT_FALSE(bare.NameMatches("Synthesizer2.so"));
+  EXPECT_TRUE(bare.NameMatches("Synthesizer2"));
+}
+
+TEST_F(CVSTPluginPropertyValueTest, AMissingModuleKeepsItsStateAndName)
+{
+  CVSTStateData stateData;
+  Serialization::CMemDataObject& state = stateData.GetData();
+  state.WriteInt("version", 2);
+  state.WriteBool("bypassed", false);
+  state.WriteInt("uniqueID", 4321);
+  state.WriteInt("programNumber", 0);
+  state.WriteString("programName", "Init");
+  state.WriteDouble("p0", 0.3);
+  Serialization::CMemDataObject document;
+  document.WriteString("path", "Nowhere");
+  document.WriteInt("pluginID", 4321);
+  document.WriteBool("savedState", true);
+  document.WriteObject("plugin4321", stateData);
+  document.WriteString("pluginName", "Lost Synth");
+  auto value = MakeValue();
+  EXPECT_TRUE(value->DeSerializeFrom(document));
+  EXPECT_EQ(value->GetAdapter(), nullptr);
+  EXPECT_STREQ(value->GetPluginName(), "Lost Synth");
+  Serialization::CMemDataObject written;
+  ASSERT_TRUE(value->SerializeTo(written));
+  CVSTStateData nested;
+  ASSERT_TRUE(written.ReadObject("plugin4321", nested));
+  double p0 = 0.0;
+  EXPECT_TRUE(nested.GetData().ReadDouble("p0", p0));
+  EXPECT_EQ(p0, 0.3);
+}
+
+} // namespace
+} // namespace Korva::Audio::VSTHost
+
+namespace Korva::Audio::VSTHost {
+namespace {
+
+TEST_F(CVSTPluginPropertyValueTest, RelocateOnlyToTheSamePlugin)
+{
+  const std::string first = CopyPlugin(First() + "/A.so");
+  const std::string same = CopyPlugin(Second() + "/B.so");
+  const std::string other = CopyPlugin(Second() + "/C.so");
+  Tests::ResetVST2TestPlugin(other.c_str()).config.uniqueID = 77;
+  auto value = MakeValue();
+  value->OpenPlugin(first, 0);
+  ASSERT_NE(value->GetAdapter(), nullptr);
+  EXPECT_FALSE(value->Relocate(other));
+  EXPECT_EQ(value->GetPluginPath(), first);
+  EXPECT_EQ(Tests::ResetVST2TestPlugin(other.c_str()).state.instances, 0); // opened and closed again
+  EXPECT_TRUE(value->Relocate(same));
+  EXPECT_EQ(value->GetPluginPath(), same);
+  EXPECT_EQ(value->GetUniqueID(), 1234);
+}
+
+} // namespace
+} // namespace Korva::Audio::VSTHost
