@@ -24,6 +24,9 @@ packages=(
   libfftw3-dev libflac-dev libtbb-dev librsvg2-dev
   # filter designs and responses the effects' tests check against
   python3-numpy python3-scipy
+  # the VST3 interface headers the VST3 host is built against, and JUCE with
+  # its CMake package, from which the tests build an outside VST3 peer
+  juce-modules-source-data juce-modules-source
 )
 
 missing=()
