@@ -5,13 +5,26 @@
 #include "VST3TestPluginControl.h"
 
 #include "Korva/Audio/VST3Host/CVST3Module.h"
+#include "Korva/Core/ICommand.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace Korva::Testing::VST3 {
 using KorvaTests::VST3::STestControl;
+
+// A listener that runs a function.
+class CLambdaCommand : public Core::ICommand
+{
+public:
+  explicit CLambdaCommand(std::function<void()> body) : m_body(std::move(body)) {}
+  void Execute() override { m_body(); }
+
+private:
+  std::function<void()> m_body;
+};
 
 // The test module, opened; its control record is reset to the defaults.
 struct STestModule
