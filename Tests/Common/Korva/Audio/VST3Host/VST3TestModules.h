@@ -55,3 +55,45 @@ struct SInstance
   void Terminate();
 };
 } // namespace Korva::Testing::VST3
+
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Audio/MIDI/IMIDITarget.h"
+#include "Korva/Containers/IConstVector.h"
+
+#include <initializer_list>
+#include <vector>
+
+namespace Korva::Testing::VST3 {
+// A block's MIDI input or a target's output, as plain events.
+class CTestMIDIEvents : public Containers::IConstVector<Audio::MIDI::IConstMIDIEvent>,
+                        public Audio::MIDI::IMIDITarget
+{
+public:
+  // Reserves room, so that adding within it does not allocate.
+  CTestMIDIEvents() { events.reserve(256); }
+  void Add(double time, std::initializer_list<uint8_t> bytes)
+  {
+    Audio::MIDI::CMIDIEvent event;
+    event.SetSize(static_cast<int>(bytes.size()));
+    int i = 0;
+    for (uint8_t byte : bytes)
+      event.GetWritableData()[i++] = byte;
+    event.SetTime(time);
+    events.push_back(event);
+  }
+  int GetCount() const override { return static_cast<int>(events.size()); }
+  const Audio::MIDI::IConstMIDIEvent* GetAt(int index) const override { return &events[static_cast<size_t>(index)]; }
+  bool AddEvent(const Audio::MIDI::IConstMIDIEvent& event) override
+  {
+    events.emplace_back(event);
+    return true;
+  }
+  bool AddEvents(const Containers::IConstVector<Audio::MIDI::IConstMIDIEvent>& more) override
+  {
+    for (int i = 0; i < more.GetCount(); ++i)
+      AddEvent(*more.GetAt(i));
+    return true;
+  }
+  std::vector<Audio::MIDI::CMIDIEvent> events;
+};
+} // namespace Korva::Testing::VST3
