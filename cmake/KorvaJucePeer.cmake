@@ -4,12 +4,13 @@
 # build that includes it (the peer is outside code; a sanitized host loads
 # it like any plug-in). ccache serves it across builds. Defines the target
 # KorvaJuceVST3Peer and the bundle path KORVA_JUCE_VST3_PEER_BUNDLE.
-include_guard(GLOBAL)
-include(ExternalProject)
-
 set(KORVA_JUCE_PEER_BINARY_DIR "${CMAKE_BINARY_DIR}/JuceVST3Peer")
 set(KORVA_JUCE_VST3_PEER_BUNDLE
   "${KORVA_JUCE_PEER_BINARY_DIR}/KorvaJucePeer_artefacts/Release/VST3/KorvaJucePeer.vst3")
+# The paths above are set in every directory that includes this file; the
+# project itself is added once.
+include_guard(GLOBAL)
+include(ExternalProject)
 set(korva_juce_peer_launcher)
 if(CCACHE_PROGRAM)
   set(korva_juce_peer_launcher

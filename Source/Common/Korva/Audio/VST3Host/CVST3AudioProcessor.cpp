@@ -228,6 +228,7 @@ void CVST3AudioProcessor::Prepare(const Plugin::ProcessingSettings& settings, do
     stream->SetSize(blockSize);
   }
   m_latencyDelay.Configure(0, std::min(m_totalInputs, m_totalOutputs));
+  m_delayFeed.SetCapacity(m_latencyDelay.GetCount());
   m_component->setActive(true);
   Start();
   m_latencyDelay.SetDelay(GetLatency());
@@ -382,22 +383,21 @@ void CVST3AudioProcessor::FlushWhileIdle()
   m_processing.Unlock();
 }
 
-// Under the processing lock: every value that differs from the last one
-// sent is queued at offset 0; true when one was.
+// Under the processing lock: every value stored since the last look that
+// differs from the last one sent is queued at offset 0; true when one was.
 bool CVST3AudioProcessor::QueueChangedParameters()
 {
   bool queued = false;
-  for (int i = 0; i < m_params.GetTotalCount(); ++i)
-  {
+  m_params.GetChangedValues().TakeMarked([&](int i) {
     const double current = m_params.GetNormalizedValue(i);
     double& sent = m_lastSent[static_cast<size_t>(i)];
     if (!Differs(current, sent))
-      continue;
+      return;
     sent = current;
     const ParamID id = m_params.GetParameterId(i);
     if (id != kNoParamId)
       queued = m_inputChanges->AddPoint(id, 0, current) || queued;
-  }
+  });
   return queued;
 }
 

@@ -7,6 +7,7 @@
 #include "Korva/Audio/MIDI/ITransportInfo.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
+#include "Korva/Audio/VST3Host/CStreamTailViews.h"
 #include "Korva/Audio/VST3Host/CVST3EventList.h"
 #include "Korva/Audio/VST3Host/CVST3HostParamsAdapter.h"
 #include "Korva/Audio/VST3Host/CVST3MIDITarget.h"
@@ -167,6 +168,8 @@ private:
   int m_programChangeSteps[16];
   double m_sampleRate = 0.0;
   DSP::CLatencyDelay m_latencyDelay{1};
+  // What the delay lines take of each block while not bypassed.
+  CStreamTailViews m_delayFeed;
   std::vector<std::unique_ptr<DSP::CDynamicAudioStream>> m_scratch;
   int m_scratchSize = 0;
   int m_maxBlockSize = -1;

@@ -97,7 +97,11 @@ void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
         FlushParameterChanges(m_inputChanges.Get());
       return;
     }
-    m_latencyDelay.Write(record.inputs, record.samplesCount);
+    // Only the block's last samples can still come out of the lines.
+    const int latency = GetLatency();
+    const int tail = std::min(record.samplesCount, latency);
+    if (record.inputs != nullptr && tail > 0)
+      m_latencyDelay.Write(&m_delayFeed.Aim(*record.inputs, record.samplesCount, tail), tail);
   }
   if (!m_prepared.load() || m_component == nullptr)
   {

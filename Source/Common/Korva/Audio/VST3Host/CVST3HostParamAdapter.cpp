@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
 #include "Korva/Audio/PluginHost/HostedParamMetadata.h"
+#include "Korva/Audio/VST3Host/CParamDirtyBits.h"
 #include "Korva/Audio/VST3Host/VST3Strings.h"
 #include "Korva/DataModel/Objects/ParamValueText.h"
 #include "Korva/DataModel/ValueText.h"
@@ -116,8 +117,10 @@ double CVST3HostParamAdapter::CVST3PositionMapper::PositionToValue(double positi
 // Host parameter ----------------------------------------------------------------
 
 CVST3HostParamAdapter::CVST3HostParamAdapter(Steinberg::Vst::IEditController* controller, int index,
-                                             std::atomic<double>* valueSlot, bool withMetadata)
-    : m_index(index), m_controller(controller), m_description(*this), m_mapper(*this), m_valueSlot(valueSlot)
+                                             std::atomic<double>* valueSlot, CParamDirtyBits* changed,
+                                             bool withMetadata)
+    : m_index(index), m_controller(controller), m_description(*this), m_mapper(*this), m_valueSlot(valueSlot),
+      m_changed(changed)
 {
   ReadInfo();
   m_description.Update(withMetadata);
@@ -184,6 +187,8 @@ void CVST3HostParamAdapter::SetNormalizedValue(bool notify, double normalized)
   if (current == normalized)
     return;
   slot->store(normalized);
+  if (m_changed != nullptr)
+    m_changed->Mark(m_index);
   ++m_callDepth;
   if (onUpdateThread)
   {
@@ -254,7 +259,7 @@ void CVST3HostParamAdapter::RefreshDisplay()
   Steinberg::Vst::IEditController* controller = GetController();
   if (controller == nullptr)
     return;
-  CVST3HostParamAdapter fresh(controller, m_index, nullptr, false);
+  CVST3HostParamAdapter fresh(controller, m_index, nullptr, nullptr, false);
   PluginHost::RefreshHostedParamMetadata(m_description.GetWritableMetadata(), fresh.m_description);
   if (fresh.m_info.stepCount > 0 && fresh.m_description.GetType() == kReal)
     PluginHost::SetHostedParamMetadataValue(m_description.GetWritableMetadata(), "positions_count",

@@ -16,6 +16,8 @@ class IThreadUpdateNotifier;
 } // namespace Korva::Audio::Plugin
 
 namespace Korva::Audio::VST3Host {
+class CParamDirtyBits;
+
 // One parameter of a hosted VST3 edit controller as a capture object of the
 // framework, in the parameter's plain (unit) range; the controller converts
 // between plain and normalised values.
@@ -87,8 +89,9 @@ public:
   };
 
   // Reads the parameter info at index (withMetadata: and builds the metadata).
+  // A stored value marks the parameter in changed (when given).
   CVST3HostParamAdapter(Steinberg::Vst::IEditController* controller, int index, std::atomic<double>* valueSlot,
-                        bool withMetadata = true);
+                        CParamDirtyBits* changed = nullptr, bool withMetadata = true);
   CVST3HostParamAdapter(const CVST3HostParamAdapter&) = delete;
   CVST3HostParamAdapter& operator=(const CVST3HostParamAdapter&) = delete;
   ~CVST3HostParamAdapter() override = default;
@@ -143,6 +146,7 @@ private:
   CVST3ParamInfoAdapter m_description;
   CVST3PositionMapper m_mapper;
   std::atomic<std::atomic<double>*> m_valueSlot;
+  CParamDirtyBits* m_changed;
   std::atomic<Plugin::IThreadUpdateNotifier*> m_notifier{nullptr};
   // 1 while a value waits in the slot for the controller.
   std::atomic<int> m_pending{0};

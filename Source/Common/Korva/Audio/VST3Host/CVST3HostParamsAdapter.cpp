@@ -9,6 +9,7 @@ CVST3HostParamsAdapter::CVST3HostParamsAdapter(Steinberg::Vst::IEditController* 
   controller->addRef();
   const int count = std::max(0, static_cast<int>(controller->getParameterCount()));
   m_values.reset(new std::atomic<double>[static_cast<size_t>(count)]);
+  m_changed = CParamDirtyBits(count);
   m_ids.assign(static_cast<size_t>(count), Steinberg::Vst::kNoParamId);
   int lastAutomatable = -1;
   for (int i = 0; i < count; ++i)
@@ -29,7 +30,8 @@ CVST3HostParamsAdapter::CVST3HostParamsAdapter(Steinberg::Vst::IEditController* 
   m_exposedCount = lastAutomatable + 1;
   m_params.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
-    m_params.push_back(std::make_unique<CVST3HostParamAdapter>(controller, i, &m_values[static_cast<size_t>(i)]));
+    m_params.push_back(
+        std::make_unique<CVST3HostParamAdapter>(controller, i, &m_values[static_cast<size_t>(i)], &m_changed));
 }
 
 CVST3HostParamsAdapter::~CVST3HostParamsAdapter()
@@ -55,6 +57,7 @@ void CVST3HostParamsAdapter::OnPerformEdit(Steinberg::Vst::ParamID id, double no
   if (index < 0 || m_controller == nullptr)
     return;
   m_values[static_cast<size_t>(index)].store(normalized);
+  m_changed.Mark(index);
   if (FindAutomatableIndex(id) >= 0)
     m_params[static_cast<size_t>(index)]->NotifyValueChangedOutsideCalls();
 }

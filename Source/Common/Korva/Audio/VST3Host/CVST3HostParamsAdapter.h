@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Audio/VST3Host/CParamDirtyBits.h"
 #include "Korva/Audio/VST3Host/CVST3HostParamAdapter.h"
 #include "Korva/Containers/IVector.h"
 
@@ -37,6 +38,9 @@ public:
   int FindIndex(Steinberg::Vst::ParamID id) const;
   int FindAutomatableIndex(Steinberg::Vst::ParamID id) const;
   double GetNormalizedValue(int index) const { return m_values[static_cast<size_t>(index)].load(std::memory_order_relaxed); }
+  // The parameters whose value was stored since the audio processor last
+  // took them.
+  CParamDirtyBits& GetChangedValues() { return m_changed; }
 
   // The plug-in's performEdit: the processing side gets the value; an
   // automatable parameter tells its listeners.
@@ -51,6 +55,7 @@ public:
 
 private:
   std::unique_ptr<std::atomic<double>[]> m_values;
+  CParamDirtyBits m_changed;
   std::vector<Steinberg::Vst::ParamID> m_ids;
   std::map<Steinberg::Vst::ParamID, int> m_automatable;
   std::map<Steinberg::Vst::ParamID, int> m_all;

@@ -464,6 +464,27 @@ TEST_F(CVST3AudioProcessorTest, BypassedWithoutABypassParameterTheInputComesOutD
   ASSERT_EQ(calls[0].points.size(), 1u);
 }
 
+// The delay lines follow the plug-in while it runs, so the bypassed output
+// goes on where the plug-in's delayed output stopped.
+TEST_F(CVST3AudioProcessorTest, SwitchingToBypassKeepsTheTiming)
+{
+  Create([](STestConfig& config) {
+    config.latency = 3;
+    config.params = {Gain(0.5)};
+  });
+  Initialize(64);
+  CTestAudioStreams inputs(2, 64);
+  CTestAudioStreams outputs(2, 64);
+  inputs.Fill([](int, int k) { return static_cast<float>(k + 1); });
+  Run(inputs, outputs, 64);
+  EXPECT_EQ(outputs.Get(0, 63), 61.0f);
+  m_processor->SetBypass(true);
+  inputs.Fill([](int, int k) { return static_cast<float>(k + 65); });
+  Run(inputs, outputs, 64);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(outputs.Get(0, k), static_cast<float>(k + 62)) << k;
+}
+
 TEST_F(CVST3AudioProcessorTest, TheBypassParameterOfThePlugInIsItsBypass)
 {
   STestParam bypass;
