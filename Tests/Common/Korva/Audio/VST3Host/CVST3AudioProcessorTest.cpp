@@ -78,14 +78,7 @@ protected:
            const CTestMIDIEvents* midi = nullptr, Audio::MIDI::IMIDITarget* midiOut = nullptr,
            const Audio::MIDI::ITransportInfo* transport = nullptr)
   {
-    Audio::DSP::FilterProcessRecord record;
-    record.inputs = &inputs.Streams();
-    record.outputs = &outputs.Streams();
-    record.samplesCount = samples;
-    record.midiInput = midi;
-    record.midiOutput = midiOut;
-    record.transport = transport;
-    m_processor->Process(record);
+    RunBlock(*m_processor, inputs, outputs, samples, midi, midiOut, transport);
   }
   void RunMIDI(const CTestMIDIEvents& midi, int samples = 64, CTestMIDIEvents* out = nullptr)
   {
@@ -155,11 +148,7 @@ TEST_F(CVST3AudioProcessorTest, WithoutAPlugInProcessorTheConfigurationIsEmpty)
   processor.Initialize(Audio::Plugin::ProcessingSettings(), 48000.0);
   CTestAudioStreams inputs(2, 64);
   CTestAudioStreams outputs(2, 64);
-  Audio::DSP::FilterProcessRecord record;
-  record.inputs = &inputs.Streams();
-  record.outputs = &outputs.Streams();
-  record.samplesCount = 64;
-  processor.Process(record);
+  RunBlock(processor, inputs, outputs, 64);
   processor.ReleaseInterfaces();
 }
 

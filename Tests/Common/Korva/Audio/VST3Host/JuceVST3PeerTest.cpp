@@ -54,12 +54,7 @@ protected:
   }
   void Run(CTestAudioStreams& inputs, CTestAudioStreams& outputs, int samples, const CTestMIDIEvents* midi = nullptr)
   {
-    Audio::DSP::FilterProcessRecord record;
-    record.inputs = &inputs.Streams();
-    record.outputs = &outputs.Streams();
-    record.samplesCount = samples;
-    record.midiInput = midi;
-    m_processor->Process(record);
+    RunBlock(*m_processor, inputs, outputs, samples, midi);
   }
   std::string ComponentState()
   {

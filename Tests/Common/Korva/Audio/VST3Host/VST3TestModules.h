@@ -56,6 +56,7 @@ struct SInstance
 };
 } // namespace Korva::Testing::VST3
 
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/MIDI/IMIDITarget.h"
 #include "Korva/Containers/IConstVector.h"
@@ -96,4 +97,20 @@ public:
   }
   std::vector<Audio::MIDI::CMIDIEvent> events;
 };
+
+// One block of contiguous streams through a processor.
+template <class Processor, class Streams>
+void RunBlock(Processor& processor, Streams& inputs, Streams& outputs, int samples,
+              const CTestMIDIEvents* midi = nullptr, Audio::MIDI::IMIDITarget* midiOut = nullptr,
+              const Audio::MIDI::ITransportInfo* transport = nullptr)
+{
+  Audio::DSP::FilterProcessRecord record;
+  record.inputs = &inputs.Streams();
+  record.outputs = &outputs.Streams();
+  record.samplesCount = samples;
+  record.midiInput = midi;
+  record.midiOutput = midiOut;
+  record.transport = transport;
+  processor.Process(record);
+}
 } // namespace Korva::Testing::VST3
