@@ -165,7 +165,7 @@ private:
 class CHostedCall
 {
 public:
-  CHostedCall(SPlugin& plugin, int frames) : m_frames(frames)
+  CHostedCall(SPlugin& plugin, int frames)
   {
     m_processor = std::make_unique<CVST3AudioProcessor>(plugin.processor.Get(), plugin.component.Get(),
                                                         plugin.controller.Get(), plugin.classId);
@@ -194,7 +194,6 @@ public:
   CVST3AudioProcessor& Processor() { return *m_processor; }
 
 private:
-  int m_frames;
   std::unique_ptr<CVST3AudioProcessor> m_processor;
   CStreams m_inputs;
   CStreams m_outputs;
