@@ -180,6 +180,8 @@ private:
   std::atomic<bool> m_settingBypass{false};
   // Guarded by m_processing: what the plug-in's processor last received.
   std::vector<double> m_lastSent;
+  // Output channel 0 of the current piece, whichever bus carries it.
+  const float* m_firstOutput = nullptr;
   Steinberg::Vst::ProcessContext m_context{};
   Steinberg::Vst::ProcessData m_data{};
 

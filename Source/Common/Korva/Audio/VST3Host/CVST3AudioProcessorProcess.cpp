@@ -199,6 +199,7 @@ void CVST3AudioProcessor::MapInputs(const DSP::FilterProcessRecord& record, int 
 void CVST3AudioProcessor::MapOutputs(const DSP::FilterProcessRecord& record, int offset, int length)
 {
   const int available = StreamsCount(record.outputs);
+  m_firstOutput = nullptr;
   int k = 0;
   for (int bus = 0; bus < m_audioOutputs; ++bus)
   {
@@ -208,6 +209,8 @@ void CVST3AudioProcessor::MapOutputs(const DSP::FilterProcessRecord& record, int
       DSP::IAudioStream* stream = k < available ? record.outputs->GetAt(k) : nullptr;
       float* data = stream != nullptr && IsDirect(*stream) ? stream->GetWriteData() : nullptr;
       pointers[c] = data != nullptr ? data + offset : Scratch(k, length).GetWriteData();
+      if (k == 0)
+        m_firstOutput = pointers[c];
     }
   }
 }
@@ -226,11 +229,8 @@ void CVST3AudioProcessor::CopyOutputs(const DSP::FilterProcessRecord& record, in
         WriteSegment(m_scratch[static_cast<size_t>(i)]->GetReadData(), stream, offset, length);
       continue;
     }
-    if (m_totalOutputs == 1)
-    {
-      const float* only = m_outputBuses.channels[0][0];
-      WriteSegment(only, stream, offset, length);
-    }
+    if (m_totalOutputs == 1 && m_firstOutput != nullptr)
+      WriteSegment(m_firstOutput, stream, offset, length);
     else if (float* data = stream.GetWriteData())
       for (int s = 0; s < length; ++s)
         data[static_cast<ptrdiff_t>(offset + s) * stream.GetStride()] = 0.0f;
