@@ -7,8 +7,8 @@
 // 64 to 4096 frames per block (aim: within 1.1x from 256 frames on).
 // ParamDiff/<parameters>: a 64-frame block of our test module with 100,
 // 1000 and 10,000 parameters, one changing per block, against the direct
-// process call plus the ideal diff (one compare per parameter) of the same
-// values.
+// process call plus the ideal diff (one compare per parameter) queuing the
+// same change.
 
 #include "RatioReporter.h"
 
@@ -96,7 +96,10 @@ struct SPlugin
 class CDirectCall
 {
 public:
-  CDirectCall(SPlugin& plugin, int frames) : m_plugin(plugin), m_input(kChannels), m_output(kChannels)
+  // knownIds: the parameters the input changes have queues for.
+  CDirectCall(SPlugin& plugin, int frames, const std::vector<Steinberg::Vst::ParamID>& knownIds = {})
+      : m_plugin(plugin), m_input(kChannels), m_output(kChannels),
+        m_inChanges(new CVST3ParameterChanges(knownIds))
   {
     Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, frames, kRate};
     plugin.processor->setupProcessing(setup);
@@ -153,7 +156,7 @@ private:
   float* m_outputPointers[kChannels] = {};
   AudioBusBuffers m_inputBus{};
   AudioBusBuffers m_outputBus{};
-  TVST3Ptr<CVST3ParameterChanges> m_inChanges{new CVST3ParameterChanges({})};
+  TVST3Ptr<CVST3ParameterChanges> m_inChanges;
   TVST3Ptr<CVST3ParameterChanges> m_outChanges{new CVST3ParameterChanges({})};
   TVST3Ptr<CVST3EventList> m_inEvents{new CVST3EventList(4096)};
   TVST3Ptr<CVST3EventList> m_outEvents{new CVST3EventList(4096)};
@@ -249,6 +252,9 @@ std::unique_ptr<CVST3Module> OpenTestModule(benchmark::State& state, int paramet
   control->Reset();
   control->config.recordProcess = false;
   control->config.extraParams = parameters;
+  // Stereo at most, so the processor's own choice is the stereo layout the
+  // direct call uses.
+  control->config.maxChannelsPerBus = 2;
   return module;
 }
 
@@ -277,12 +283,12 @@ void ParamDiffStd(benchmark::State& state)
   if (module == nullptr)
     return;
   SPlugin plugin(*module);
-  CDirectCall call(plugin, 64);
   std::vector<double> current(static_cast<size_t>(parameters), 0.0);
   std::vector<double> sent(static_cast<size_t>(parameters), 0.0);
   std::vector<Steinberg::Vst::ParamID> ids(static_cast<size_t>(parameters));
   for (int i = 0; i < parameters; ++i)
     ids[static_cast<size_t>(i)] = 100000u + static_cast<unsigned>(i);
+  CDirectCall call(plugin, 64, ids);
   int block = 0;
   for (auto _ : state)
   {
@@ -293,7 +299,7 @@ void ParamDiffStd(benchmark::State& state)
       if (current[static_cast<size_t>(i)] != sent[static_cast<size_t>(i)])
       {
         sent[static_cast<size_t>(i)] = current[static_cast<size_t>(i)];
-        benchmark::DoNotOptimize(ids[static_cast<size_t>(i)]);
+        (void)call.InputChanges().AddPoint(ids[static_cast<size_t>(i)], 0, current[static_cast<size_t>(i)]);
       }
     call.Run();
   }
