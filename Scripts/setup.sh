@@ -26,6 +26,9 @@ packages=(
   python3-numpy python3-scipy
   # real VST2 plug-ins the VST2 host's tests and benchmark load
   dpf-plugins-vst dragonfly-reverb-vst amsynth lsp-plugins-vst
+  # the VST3 interface headers the VST3 host is built against, and JUCE with
+  # its CMake package, from which the tests build an outside VST3 peer
+  juce-modules-source-data juce-modules-source
 )
 
 missing=()
