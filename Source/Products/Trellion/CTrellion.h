@@ -15,6 +15,7 @@
 #include "Products/Trellion/CGainWindow.h"
 #include "Products/Trellion/CProcessRowCommand.h"
 #include "Products/Trellion/CRetiredValues.h"
+#include "Products/Trellion/CTrellionMacroPlaces.h"
 #include "Products/Trellion/TrellionLayout.h"
 
 #include <memory>
@@ -23,6 +24,10 @@ namespace Korva::Audio::DSP::Filters {
 class CGain;
 class CPeakMeter;
 } // namespace Korva::Audio::DSP::Filters
+
+namespace Korva::Audio::PluginHost {
+class CHostMacroParamsFilter;
+} // namespace Korva::Audio::PluginHost
 
 namespace Korva::System {
 class CWorkerThreadsPool;
@@ -101,6 +106,8 @@ public:
   const CCellSlot& GetCell(int slot) const { return m_cells[slot]; }
   // How many blocks ran their rows on the worker pool; for checks.
   int GetParallelRunsCount() const { return m_parallelRuns; }
+  // The filter of the 40 macros ("Control 01" to "Control 40").
+  Korva::Audio::PluginHost::CHostMacroParamsFilter& GetHostMacros() { return *m_hostMacros; }
 
 protected:
   bool m_forceGenerator = false;
@@ -113,6 +120,12 @@ private:
   using IntArray = Korva::Core::TDynamicVector<int, Korva::Core::CStepGrowthStrategy, Korva::Core::TMemoryCopier>;
 
   void CreateRows(Korva::System::CWorkerThreadsPool* pool);
+  void CreateHostMacros();
+  void ReleaseHostMacros();
+  // The macros' part of a property set: the values first, before the cells
+  // change, then the macros once the cells are in place.
+  void StageHostMacroValues(const Korva::Audio::DSP::IConstFilterProperties& set);
+  void ApplyHostMacros(const Korva::Audio::DSP::IConstFilterProperties& set);
   void ApplyProperties(const Korva::Audio::DSP::IConstFilterProperties& set);
   void ApplyCells(const Korva::Audio::DSP::IConstFilterProperties& set, int processingChannels);
   void InstallCell(int cell, const Korva::Audio::DSP::IConstFilterProperties& set, int processingChannels,
@@ -192,6 +205,11 @@ private:
   bool m_hasPendingProperties = false;
   CRetiredValues m_retired;
   int m_parallelRuns = 0;
+  // Declared after the cells it reads and before the filter that uses it.
+  CTrellionMacroPlaces m_macroPlaces{m_cells, Grid::kSlots};
+  std::unique_ptr<Korva::Audio::PluginHost::CHostMacroParamsFilter> m_hostMacros;
+  // The values handed to the macros, in the filter's own order.
+  Korva::Audio::DSP::CFilterProperties m_hostMacrosProperties;
 };
 
 } // namespace PluginsFilters
