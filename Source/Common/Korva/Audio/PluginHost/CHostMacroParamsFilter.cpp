@@ -213,10 +213,14 @@ bool CHostMacroParamsFilter::HandOverValues(const DSP::IConstFilterProperties& s
   for (int place = 1; !changed && place <= m_placesCount; ++place)
     changed = IsDirty(flags, place);
   // A hand-over that found the worker busy is tried again with the next
-  // set, so the worker sees the values at most one set late.
-  if (changed || m_background.HasQueuedProperties())
+  // sets until it went through, so the worker sees the values at most one
+  // set late.
+  if (!changed && m_handOverPending)
+    m_handOverPending = m_background.HasQueuedProperties();
+  if (changed || m_handOverPending)
   {
     (void)m_background.UpdateProperties(set);
+    m_handOverPending = true;
     return true;
   }
   return false;
@@ -230,15 +234,15 @@ void CHostMacroParamsFilter::ApplyMacros(const DSP::IConstFilterProperties& set)
   const auto& values = set.GetInputParamsValues();
   const DirtyFlags& flags = set.GetDirtyFlags(DSP::kInputParamsGroup);
   const int macros = std::min({m_macrosCount, table->GetCount(), values.GetCount()});
+  const int places = std::min(m_placesCount, m_places->GetPlacesCount());
   for (int macro = 0; macro < macros; ++macro)
     if (IsDirty(flags, macro))
-      ApplyMacro(*table, macro, values.GetValue(macro));
+      ApplyMacro(table->GetAt(macro), places, values.GetValue(macro));
 }
 
-void CHostMacroParamsFilter::ApplyMacro(const CParamsMappingTable& table, int macro, double value)
+void CHostMacroParamsFilter::ApplyMacro(const CParamsMappingTable::PluginParamIndexes& list, int places, double value)
 {
-  const int places = std::min(m_placesCount, m_places->GetPlacesCount());
-  for (const CParamsMappingTable::PluginParamIndex& entry : table.GetAt(macro).entries)
+  for (const CParamsMappingTable::PluginParamIndex& entry : list.entries)
   {
     if (entry.pluginPropIndex < 0 || entry.pluginPropIndex >= places || entry.paramIndex < 0)
       continue;

@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/CBackgroundProcessBuffer.h"
 #include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/PluginHost/CParamsMappingTable.h"
 #include "Korva/Audio/PluginHost/PluginParamData.h"
 #include "Korva/Core/TCommand.h"
 
@@ -66,7 +67,7 @@ private:
   bool ApplyPropertySet(const DSP::IConstFilterProperties& set);
   bool HandOverValues(const DSP::IConstFilterProperties& set);
   void ApplyMacros(const DSP::IConstFilterProperties& set);
-  void ApplyMacro(const class CParamsMappingTable& table, int macro, double value);
+  void ApplyMacro(const CParamsMappingTable::PluginParamIndexes& list, int places, double value);
   void OnRecordDisplayChanged() { m_notifyPending.store(true); }
   void RunWorkerPass();
   bool TakeWorkerValues(std::vector<CustomPropertyItem*>& replaced);
@@ -77,6 +78,9 @@ private:
   const IHostMacroPlaces* m_places = nullptr;
   // The table in force on the audio side (one reference held).
   CustomPropertyItem* m_map = nullptr;
+  // Values were handed to the background buffer and may still wait in its
+  // staging area. Audio thread only.
+  bool m_handOverPending = false;
   std::vector<PluginParamDataImpl*> m_recordImpls;
   std::vector<PluginParamDataRecord*> m_records;
   Core::TCommand<CHostMacroParamsFilter> m_notifyCommand{this, &CHostMacroParamsFilter::OnRecordDisplayChanged};
