@@ -22,7 +22,10 @@ public:
     }
     if (requestedCount >= (2 * capacity) / 3)
       return capacity;
-    return RoundUpToFour(requestedCount);
+    // A shrink never asks for more room than there is: a capacity set
+    // directly (SetCapacity) need not be a multiple of four.
+    const int shrunk = RoundUpToFour(requestedCount);
+    return shrunk < capacity ? shrunk : capacity;
   }
 
   static int RoundUpToFour(int value) { return value < 1 ? 0 : (value - 1) / 4 * 4 + 4; }

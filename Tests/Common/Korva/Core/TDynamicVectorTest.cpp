@@ -17,6 +17,8 @@ TEST(DynamicVectorTest, ExpGrowthCapacities)
   } const cases[] = {
       {0, 0, 0},  {0, 1, 4},    {4, 5, 8}, {8, 9, 12},  {12, 13, 20}, {12, 8, 12},
       {12, 7, 8}, {12, 12, 12}, {8, 0, 0}, {0, 37, 40}, {40, 41, 60}, {100, 10, 12},
+      // A reserved capacity that is no multiple of four is never grown by a shrink.
+      {3, 1, 3},  {3, 0, 0},    {7, 1, 4}, {6, 3, 4},
   };
   for (const auto& test : cases)
     EXPECT_EQ(CExpGrowthStrategy::GetNewCapacity(test.capacity, test.request), test.expected)

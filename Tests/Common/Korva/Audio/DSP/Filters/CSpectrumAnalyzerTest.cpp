@@ -57,15 +57,19 @@ struct CAnalyzerFixture
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
   }
-  // Refreshes the outputs until the curve reads what is expected at x.
-  static bool WaitFor(IFilter& filter, int curve, double x, const std::function<bool(double)>& expected)
+  // Refreshes the outputs until the curve reads what is expected at x. The
+  // signal plays on meanwhile, as a host's would: audio staged while the
+  // worker held the exchange goes over with the next block.
+  bool WaitFor(IFilter& filter, int curve, double x, const std::function<bool(double)>& expected,
+               const std::function<float(int, int64_t)>& signal)
   {
-    for (int attempt = 0; attempt < 2000; ++attempt)
+    for (int attempt = 0; attempt < 5000; ++attempt)
     {
       (void)filter.UpdateOutputData();
       if (expected(filter.GetOutputCurves().GetValue(curve).Evaluate(x)))
         return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      Run(filter, 1, signal);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
   }
@@ -128,8 +132,8 @@ TEST(CSpectrumAnalyzerTest, FullScaleSineOnABinReadsMinusSixDecibelsAtItsFrequen
     const double binWidth = 44100.0 / 2048.0;
     const double frequency = bin * binWidth;
     f.Run(*f.analyzer, 12, SineAt(frequency, 44100.0));
-    EXPECT_TRUE(CAnalyzerFixture::WaitFor(*f.analyzer, 0, frequency,
-                                          [](double level) { return std::fabs(level + 6.02) < 0.1; }))
+    EXPECT_TRUE(f.WaitFor(*f.analyzer, 0, frequency, [](double level) { return std::fabs(level + 6.02) < 0.1; },
+                          SineAt(frequency, 44100.0)))
         << bin << ": " << f.analyzer->GetOutputCurves().GetValue(0).Evaluate(frequency);
     EXPECT_LT(f.analyzer->GetOutputCurves().GetValue(0).Evaluate(frequency + 3 * binWidth), -60.0);
     EXPECT_NEAR(f.analyzer->GetOutputCurves().GetValue(1).Evaluate(frequency), -6.02, 0.1);
@@ -180,9 +184,9 @@ TEST(CSpectrumAnalyzerTest, ACloneAnalysesLikeItsOriginalAndOutlivesIt)
   f.position = start;
   f.Run(*clone, 30, SineAt(frequency, 44100.0, 0.5));
   const auto near = [](double level) { return std::fabs(level + 12.04) < 0.1; };
-  EXPECT_TRUE(CAnalyzerFixture::WaitFor(*f.analyzer, 0, frequency, near));
+  EXPECT_TRUE(f.WaitFor(*f.analyzer, 0, frequency, near, SineAt(frequency, 44100.0, 0.5)));
   f.analyzer.reset();
-  EXPECT_TRUE(CAnalyzerFixture::WaitFor(*clone, 0, frequency, near));
+  EXPECT_TRUE(f.WaitFor(*clone, 0, frequency, near, SineAt(frequency, 44100.0, 0.5)));
 }
 
 } // namespace

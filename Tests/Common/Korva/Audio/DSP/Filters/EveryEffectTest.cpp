@@ -11,6 +11,7 @@
 #include "Korva/Audio/DSP/Filters/CSimplePan.h"
 #include "Korva/Audio/DSP/Filters/CSimpleStereoStrip.h"
 #include "Korva/Audio/DSP/Filters/CSimpleWaveShaper.h"
+#include "Korva/Audio/DSP/Filters/CompositeEffects.h"
 
 #include "EffectTestSupport.h"
 #include "Support/CountingAllocator.h"
@@ -34,6 +35,8 @@ struct EffectCase
   // Values that make the effect do real work, and the end of a ramp.
   ParamValues params;
   ParamValues rampEnd;
+  // False for an effect whose clone starts afresh at its defaults.
+  bool cloneKeepsState = true;
 };
 
 const CBiquadFilter::Create kTwo{2};
@@ -70,6 +73,12 @@ std::vector<EffectCase> Effects()
        {{6, 9.0}, {14, 1.0}}},
       {"FreqShifter", [] { return new CSimpleFrequencyShifter(2); }, {{1, 150.0}, {2, 50.0}},
        {{1, -300.0}, {2, 100.0}}},
+      {"MicroEQ", [] { return new CMicroEQ(2); }, {{0, 80.0}, {2, -50.0}}, {{1, 60.0}, {2, 50.0}}, false},
+      {"CompressorWithMakeUp", [] { return new CCompressorWithMakeUp(2); }, {{0, -20.0}, {1, 0.3}, {4, 12.0}},
+       {{0, -10.0}, {4, 3.0}}},
+      {"WaveShaperWithFilter", [] { return new CWaveShaperWithFilter(2); }, {{3, 4.0}, {5, 2.0}, {6, 2000.0}},
+       {{3, 8.0}, {6, 500.0}, {7, 60.0}}},
+      {"PhaseShifter", [] { return new CPhaseShifter({2, 100}); }, {{0, 700.0}, {1, 30.0}}, {{0, 300.0}, {1, 70.0}}},
   };
 }
 
@@ -155,6 +164,8 @@ TEST_P(EveryEffect, ProcessesBlocksWithAndWithoutRampsWithoutAllocating)
 
 TEST_P(EveryEffect, ACloneContinuesExactlyLikeItsOriginal)
 {
+  if (!GetParam().cloneKeepsState)
+    GTEST_SKIP() << "its clone is a new effect at its defaults";
   std::unique_ptr<IFilter> filter = MakePrepared();
   const Channels warmUp = ProcessRamp(*filter, {Noise(300, 1), Noise(300, 2)}, GetParam().params, GetParam().rampEnd);
   std::unique_ptr<IFilter> clone(filter->Clone());

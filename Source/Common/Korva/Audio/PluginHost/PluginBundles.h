@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Korva/Core/CCharString.h"
+
+namespace Korva::Audio::PluginHost {
+// The loaded code of a hosted plug-in: a VST2 module ("NAME.so") or a VST3
+// bundle ("NAME.vst3", a folder holding "Contents/<arch>-linux/NAME.so", or a
+// single module file of that name). One object per module for the whole
+// process, reference counted; its code, once loaded, stays loaded until the
+// process ends, because a plug-in's code may still be running on a thread of
+// its own (or be named by a function pointer some library kept) after its
+// last user let go.
+class CPluginBundle;
+
+// Opens the bundle at the UTF-8 path and loads its code. Null for a null or
+// empty path, a path that names no module, or code that does not load (the
+// callers report load failures). The caller owns one reference and gives it
+// back with ReleasePluginBundle. firstLoad, when given, is set to whether the
+// code was not loaded before this call, so the caller knows it must run the
+// bundle's own initialisation (VST3's "ModuleEntry"/"bundleEntry").
+CPluginBundle* OpenPluginBundle(const char* path, bool* firstLoad = nullptr);
+
+// The address of the function the bundle's code exports under name; null for
+// a null bundle or name, or a name the module does not export.
+void* GetBundleFunction(CPluginBundle* bundle, const char* name);
+
+// Drops one reference; nothing for null.
+void ReleasePluginBundle(CPluginBundle* bundle);
+
+// The bundle's reference count: the users' references plus one the loaded
+// code keeps for the rest of the process. 0 for null.
+int GetBundleRetainCount(const CPluginBundle* bundle);
+
+// The file whose code was loaded ("" for null).
+const char* GetBundleExecutablePath(const CPluginBundle* bundle);
+
+// The module file of a bundle path: the path itself for a regular file; for
+// a folder "NAME.vst3", "Contents/<arch>-linux/NAME.so" inside it, or the one
+// ".so" file of that folder when NAME.so is missing. "" when there is none.
+Core::CCharString FindBundleExecutable(const char* path);
+} // namespace Korva::Audio::PluginHost
