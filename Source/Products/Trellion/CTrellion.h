@@ -106,6 +106,9 @@ public:
   const CCellSlot& GetCell(int slot) const { return m_cells[slot]; }
   // How many blocks ran their rows on the worker pool; for checks.
   int GetParallelRunsCount() const { return m_parallelRuns; }
+  // Always processed as a generator (the AU MIDI effect, which hosts run
+  // without audio input). Before processing starts.
+  void ForceGenerator() { m_forceGenerator = true; }
   // The filter of the 40 macros ("Control 01" to "Control 40").
   Korva::Audio::PluginHost::CHostMacroParamsFilter& GetHostMacros() { return *m_hostMacros; }
 
