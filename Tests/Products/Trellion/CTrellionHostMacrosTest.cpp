@@ -5,6 +5,7 @@
 #include "Korva/DataModel/Objects/CParamValueToText.h"
 #include "Products/Trellion/TrellionParameters.h"
 #include "Support/CParamsTestPlugin.h"
+#include "Support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,36 @@ TEST_F(CTrellionHostMacrosTest, ControlTextFollowsTheReferenceParameter)
   ASSERT_TRUE(mapped);
   EXPECT_EQ(Text(control01, 50.0), "20.0 dB");
   EXPECT_EQ(Text(*m_grid.Core().GetInputParamsInfo().GetAt(Param::kControl + 1), 50.0), "50.0");
+}
+
+TEST_F(CTrellionHostMacrosTest, MovingMacrosAllocateNothing)
+{
+  std::shared_ptr<CParamsTestPlugin> cells[4];
+  CParamsMappingTable table;
+  table.SetCount(Param::kMacros);
+  for (int index = 0; index < 4; ++index)
+    cells[index] = Cell(Grid::PreCell(index));
+  for (int macro = 0; macro < Param::kMacros; ++macro)
+    for (int index = 0; index < 4; ++index)
+      table.GetAt(macro).entries.push_back(Entry(Grid::PreCell(index), macro % 2, 0.1, 0.9, macro % 8));
+  Map(table);
+  auto move = [&](int block) {
+    for (int macro = 0; macro < Param::kMacros; ++macro)
+      m_grid.Param(Param::kControl + macro, (block * 11 + macro * 7) % 101);
+  };
+  for (int block = 0; block < 8; ++block)
+  {
+    move(block);
+    m_grid.Block();
+  }
+  Korva::Testing::CAllocationCounter counter;
+  for (int block = 8; block < 72; ++block)
+  {
+    move(block);
+    m_grid.Block();
+  }
+  EXPECT_EQ(counter.GetAllocations(), 0);
+  EXPECT_GT(cells[3]->GetSetsCount(1), 64 * 20);
 }
 
 } // namespace

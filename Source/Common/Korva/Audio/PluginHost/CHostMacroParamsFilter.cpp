@@ -81,6 +81,8 @@ CHostMacroParamsFilter::CHostMacroParamsFilter(int macrosCount, int placesCount)
     : m_macrosCount(std::max(macrosCount, 0)), m_placesCount(std::max(placesCount, 0)),
       m_workerPlugins(m_placesCount, nullptr)
 {
+  // The table and every place may change in one pass.
+  m_replaced.reserve(static_cast<size_t>(m_placesCount) + 1);
   for (int macro = 0; macro < m_macrosCount; ++macro)
   {
     auto* impl = new PluginParamDataImpl(&m_notifyCommand);
@@ -267,8 +269,7 @@ void CHostMacroParamsFilter::ApplyMacro(const CParamsMappingTable::PluginParamIn
 void CHostMacroParamsFilter::RunWorkerPass()
 {
   m_background.PullBlock(0);
-  std::vector<CustomPropertyItem*> replaced;
-  if (TakeWorkerValues(replaced))
+  if (TakeWorkerValues(m_replaced))
     for (int macro = 0; macro < m_macrosCount; ++macro)
       UpdateRecord(macro);
   m_notifyPending.store(false);
@@ -276,8 +277,9 @@ void CHostMacroParamsFilter::RunWorkerPass()
     impl->NotifyIfChanged();
   m_background.ReleaseWorkerPropertyReferences();
   // Only now that no record refers to their parameters.
-  for (CustomPropertyItem*& item : replaced)
+  for (CustomPropertyItem*& item : m_replaced)
     Drop(item);
+  m_replaced.clear();
 }
 
 bool CHostMacroParamsFilter::TakeWorkerValues(std::vector<CustomPropertyItem*>& replaced)

@@ -90,6 +90,9 @@ private:
   // The worker's own references to the table and the places' values.
   CustomPropertyItem* m_workerMap = nullptr;
   std::vector<CustomPropertyItem*> m_workerPlugins;
+  // The values a pass replaced, released at its end; reserved so that a
+  // pass allocates nothing.
+  std::vector<CustomPropertyItem*> m_replaced;
 };
 
 } // namespace Korva::Audio::PluginHost
