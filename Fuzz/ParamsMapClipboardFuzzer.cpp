@@ -5,10 +5,9 @@
 // reads back to the same items and the same bytes.
 
 #include "FuzzCheck.h"
+#include "StoredForms.h"
 
 #include "Korva/Audio/PluginHost/CParamsMapClipboardList.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CXmlDataObject.h"
 
 #include <cstdint>
 #include <vector>
@@ -16,49 +15,21 @@
 namespace {
 
 using Korva::Audio::PluginHost::CParamsMapClipboardList;
-using Korva::Serialization::CMemDataObject;
-using Korva::Serialization::CXmlDataObject;
-
-std::vector<uint8_t> Blob(const CParamsMapClipboardList& list)
-{
-  CMemDataObject object;
-  KORVA_FUZZ_CHECK(list.SerializeTo(object));
-  std::vector<uint8_t> bytes(object.GetBinarySize());
-  uint64_t written = 0;
-  KORVA_FUZZ_CHECK(object.WriteBinary(bytes.data(), written));
-  bytes.resize(written);
-  return bytes;
-}
+using FuzzStoredForms::Blob;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   CParamsMapClipboardList list;
-  if (size > 0 && data[0] == '<')
-  {
-    CXmlDataObject input;
-    if (!input.LoadFromString(reinterpret_cast<const char*>(data), size))
-      return 0;
-    (void)list.DeSerializeFrom(input);
-  }
-  else
-  {
-    CMemDataObject input;
-    uint64_t consumed = size;
-    if (!input.ReadBinary(data, consumed))
-      return 0;
-    (void)list.DeSerializeFrom(input);
-  }
+  if (!FuzzStoredForms::ReadEitherForm(data, size, list))
+    return 0;
   KORVA_FUZZ_CHECK(list.items.size() <= size_t(CParamsMapClipboardList::kMaxItems));
   KORVA_FUZZ_CHECK(list.items.size() <= size / 4);
 
   const std::vector<uint8_t> written = Blob(list);
-  CMemDataObject reread;
-  uint64_t length = written.size();
-  KORVA_FUZZ_CHECK(reread.ReadBinary(written.data(), length));
   CParamsMapClipboardList again;
-  KORVA_FUZZ_CHECK(again.DeSerializeFrom(reread));
+  FuzzStoredForms::ReadBlob(written, again);
   KORVA_FUZZ_CHECK(again.items == list.items);
   KORVA_FUZZ_CHECK(Blob(again) == written);
   return 0;

@@ -7,10 +7,9 @@
 // bytes again.
 
 #include "FuzzCheck.h"
+#include "StoredForms.h"
 
 #include "Korva/Audio/PluginHost/CParamsMappingTable.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CXmlDataObject.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,19 +17,7 @@
 namespace {
 
 using Korva::Audio::PluginHost::CParamsMappingTable;
-using Korva::Serialization::CMemDataObject;
-using Korva::Serialization::CXmlDataObject;
-
-std::vector<uint8_t> Blob(const CParamsMappingTable& table)
-{
-  CMemDataObject object;
-  KORVA_FUZZ_CHECK(table.SerializeTo(object));
-  std::vector<uint8_t> bytes(object.GetBinarySize());
-  uint64_t written = 0;
-  KORVA_FUZZ_CHECK(object.WriteBinary(bytes.data(), written));
-  bytes.resize(written);
-  return bytes;
-}
+using FuzzStoredForms::Blob;
 
 bool KeepsItsLimits(const CParamsMappingTable& table, size_t inputSize)
 {
@@ -61,21 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   table.GetAt(0).AddMapping(1, 2);
   table.GetAt(0).AddMapping(3, 4);
   table.GetAt(1).AddMapping(64, 0);
-  if (size > 0 && data[0] == '<')
-  {
-    CXmlDataObject input;
-    if (!input.LoadFromString(reinterpret_cast<const char*>(data), size))
-      return 0;
-    (void)table.DeSerializeFrom(input);
-  }
-  else
-  {
-    CMemDataObject input;
-    uint64_t consumed = size;
-    if (!input.ReadBinary(data, consumed))
-      return 0;
-    (void)table.DeSerializeFrom(input);
-  }
+  if (!FuzzStoredForms::ReadEitherForm(data, size, table))
+    return 0;
   KORVA_FUZZ_CHECK(KeepsItsLimits(table, size));
   // Every position the table sends stays a position.
   for (int index = 0; index < table.GetCount(); ++index)
@@ -87,11 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       }
 
   const std::vector<uint8_t> written = Blob(table);
-  CMemDataObject reread;
-  uint64_t length = written.size();
-  KORVA_FUZZ_CHECK(reread.ReadBinary(written.data(), length));
   CParamsMappingTable again;
-  KORVA_FUZZ_CHECK(again.DeSerializeFrom(reread));
+  FuzzStoredForms::ReadBlob(written, again);
   KORVA_FUZZ_CHECK(again.HasSameContent(table));
   KORVA_FUZZ_CHECK(Blob(again) == written);
   return 0;
