@@ -6,7 +6,9 @@
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/IPackageInfo.h"
+#include "Korva/DataModel/Objects/IDynamicPropertyValueLoader.h"
 #include "Korva/Runtime/CObjectsFactory.h"
+#include "Korva/Runtime/INamedObjectsFactory.h"
 #include "Products/Trellion/CTrellionVariants.h"
 #include "Products/Trellion/TrellionLegacyState.h"
 
@@ -146,6 +148,25 @@ TEST(TrellionDefinitionTest, LegacyBypassEntriesSetTheCellBypass)
     state.incremental = true;
     EXPECT_EQ(ConvertLegacyBypassEntries(params, state), 0);
   }
+}
+
+TEST(TrellionDefinitionTest, CellsOfferThePluginFileLoaders)
+{
+  CTrellion core(2, 2);
+  const char* loaderId = Korva::DataModel::Objects::IDynamicPropertyValueLoader::GetInterfaceId();
+  for (int cell : {0, 37, 63})
+  {
+    const auto* metadata = core.GetInputCustomPropertiesInfo().GetAt(cell)->GetMetadata();
+    ASSERT_NE(metadata, nullptr);
+    auto* factory = const_cast<Korva::Runtime::IClonableNamedObjectsFactory*>(metadata);
+    for (const char* name : {"vst3_file_loader", "vst_file_loader", "component_file_loader"})
+    {
+      void* loader = factory->CreateObject(name, loaderId, nullptr);
+      EXPECT_NE(loader, nullptr) << cell << " " << name;
+      EXPECT_TRUE(factory->ReleaseObject(loader, loaderId));
+    }
+  }
+  EXPECT_EQ(core.GetInputCustomPropertiesInfo().GetAt(64)->GetMetadata(), nullptr);
 }
 
 } // namespace
