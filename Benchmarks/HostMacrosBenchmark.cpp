@@ -33,7 +33,8 @@ using Korva::Testing::CParamsTestValue;
 
 constexpr int kMacros = 40;
 constexpr int kPlugins = 8;
-constexpr int kSets = 2000;
+constexpr int kRounds = 40;
+constexpr int kSetsPerRound = 50;
 
 class CPlaces : public Korva::Audio::PluginHost::IHostMacroPlaces
 {
@@ -98,21 +99,20 @@ void FortyMacrosEightParams(benchmark::State& state)
     set.GetFlags(Korva::Audio::DSP::kInputParamsGroup).GetItem(macro).SetDirty();
 
   double macroValues[kMacros];
-  for (auto _ : state)
-  {
-    auto start = Clock::now();
-    for (int s = 0; s < kSets; ++s)
+  int setIndex = 0;
+  auto runOurs = [&](int sets) {
+    for (int s = 0; s < sets; ++s, ++setIndex)
     {
       for (int macro = 0; macro < kMacros; ++macro)
-        set.GetInputParamsValues().SetValue(macro, (s * 7 + macro * 13) % 101);
+        set.GetInputParamsValues().SetValue(macro, (setIndex * 7 + macro * 13) % 101);
       filter.SetProperties(set);
     }
-    const double ours = std::chrono::duration<double>(Clock::now() - start).count();
-    start = Clock::now();
-    for (int s = 0; s < kSets; ++s)
+  };
+  auto runReference = [&](int sets) {
+    for (int s = 0; s < sets; ++s, ++setIndex)
     {
       for (int macro = 0; macro < kMacros; ++macro)
-        macroValues[macro] = (s * 7 + macro * 13) % 101;
+        macroValues[macro] = (setIndex * 7 + macro * 13) % 101;
       for (int macro = 0; macro < kMacros; ++macro)
       {
         const double x = macroValues[macro] * 0.01;
@@ -125,10 +125,26 @@ void FortyMacrosEightParams(benchmark::State& state)
         }
       }
     }
-    const double reference = std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  // Short alternating rounds, the quickest of each kept: a busy machine
+  // preempts one side or the other, never both in every round.
+  auto timed = [](auto&& run) {
+    const auto start = Clock::now();
+    run(kSetsPerRound);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  for (auto _ : state)
+  {
+    double ours = 1e9;
+    double reference = 1e9;
+    for (int round = 0; round < kRounds; ++round)
+    {
+      ours = std::min(ours, timed(runOurs));
+      reference = std::min(reference, timed(runReference));
+    }
     benchmark::DoNotOptimize(places.plugins[0]->GetValueAt(3));
     state.counters["ratio"] = ours / reference;
-    state.counters["ns_per_set"] = ours / kSets * 1e9;
+    state.counters["ns_per_set"] = ours / kSetsPerRound * 1e9;
   }
 }
 

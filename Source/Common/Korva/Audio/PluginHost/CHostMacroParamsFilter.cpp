@@ -83,6 +83,7 @@ CHostMacroParamsFilter::CHostMacroParamsFilter(int macrosCount, int placesCount)
 {
   // The table and every place may change in one pass.
   m_replaced.reserve(static_cast<size_t>(m_placesCount) + 1);
+  m_resolvedPlaces.resize(static_cast<size_t>(m_placesCount));
   for (int macro = 0; macro < m_macrosCount; ++macro)
   {
     auto* impl = new PluginParamDataImpl(&m_notifyCommand);
@@ -237,9 +238,31 @@ void CHostMacroParamsFilter::ApplyMacros(const DSP::IConstFilterProperties& set)
   const DirtyFlags& flags = set.GetDirtyFlags(DSP::kInputParamsGroup);
   const int macros = std::min({m_macrosCount, table->GetCount(), values.GetCount()});
   const int places = std::min(m_placesCount, m_places->GetPlacesCount());
+  // Each place is resolved once per set, on its first use: the places do not
+  // change while a set is applied.
+  if (++m_placesStamp == 0)
+  {
+    // After a wrap no place may look resolved by a stamp of long ago.
+    for (SResolvedPlace& place : m_resolvedPlaces)
+      place.stamp = 0;
+    m_placesStamp = 1;
+  }
   for (int macro = 0; macro < macros; ++macro)
     if (IsDirty(flags, macro))
       ApplyMacro(table->GetAt(macro), places, values.GetValue(macro));
+}
+
+const CHostMacroParamsFilter::SResolvedPlace& CHostMacroParamsFilter::ResolvePlace(int place)
+{
+  SResolvedPlace& resolved = m_resolvedPlaces[static_cast<size_t>(place)];
+  if (resolved.stamp != m_placesStamp)
+  {
+    resolved.stamp = m_placesStamp;
+    resolved.processor = m_places->GetProcessorAt(place);
+    resolved.params = resolved.processor != nullptr ? &resolved.processor->GetParameters() : nullptr;
+    resolved.count = resolved.params != nullptr ? resolved.params->GetCount() : 0;
+  }
+  return resolved;
 }
 
 void CHostMacroParamsFilter::ApplyMacro(const CParamsMappingTable::PluginParamIndexes& list, int places, double value)
@@ -248,18 +271,16 @@ void CHostMacroParamsFilter::ApplyMacro(const CParamsMappingTable::PluginParamIn
   {
     if (entry.pluginPropIndex < 0 || entry.pluginPropIndex >= places || entry.paramIndex < 0)
       continue;
-    Plugin::IAudioProcessor* processor = m_places->GetProcessorAt(entry.pluginPropIndex);
-    if (processor == nullptr)
+    const SResolvedPlace& place = ResolvePlace(entry.pluginPropIndex);
+    if (entry.paramIndex >= place.count)
       continue;
-    Plugin::IAudioProcessor::CParams& params = processor->GetParameters();
-    if (entry.paramIndex >= params.GetCount())
-      continue;
-    Plugin::IAudioProcessor::CParam* param = params.GetAt(entry.paramIndex);
+    Plugin::IAudioProcessor::CParam* param = place.params->GetAt(entry.paramIndex);
     // The user moving the parameter wins over the macro.
     if (param == nullptr || param->IsCapturing())
       continue;
     const double position = entry.MacroToHostedPosition(value);
-    processor->SetParameterValueAt(entry.paramIndex, 0, param->GetInfo().GetPositionMapper()->PositionToValue(position));
+    place.processor->SetParameterValueAt(entry.paramIndex, 0,
+                                         param->GetInfo().GetPositionMapper()->PositionToValue(position));
   }
 }
 

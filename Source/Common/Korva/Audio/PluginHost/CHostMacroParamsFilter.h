@@ -67,6 +67,15 @@ private:
   bool ApplyPropertySet(const DSP::IConstFilterProperties& set);
   bool HandOverValues(const DSP::IConstFilterProperties& set);
   void ApplyMacros(const DSP::IConstFilterProperties& set);
+  // A place's processor and parameters as one property set sees them.
+  struct SResolvedPlace
+  {
+    unsigned stamp = 0;
+    Plugin::IAudioProcessor* processor = nullptr;
+    Plugin::IAudioProcessor::CParams* params = nullptr;
+    int count = 0;
+  };
+  const SResolvedPlace& ResolvePlace(int place);
   void ApplyMacro(const CParamsMappingTable::PluginParamIndexes& list, int places, double value);
   void OnRecordDisplayChanged() { m_notifyPending.store(true); }
   void RunWorkerPass();
@@ -81,6 +90,9 @@ private:
   // Values were handed to the background buffer and may still wait in its
   // staging area. Audio thread only.
   bool m_handOverPending = false;
+  // Audio thread only; sized at construction.
+  std::vector<SResolvedPlace> m_resolvedPlaces;
+  unsigned m_placesStamp = 0;
   std::vector<PluginParamDataImpl*> m_recordImpls;
   std::vector<PluginParamDataRecord*> m_records;
   Core::TCommand<CHostMacroParamsFilter> m_notifyCommand{this, &CHostMacroParamsFilter::OnRecordDisplayChanged};
