@@ -1,6 +1,8 @@
 #include "Korva/Audio/PluginHost/CParamsMapClipboardList.h"
 #include "Korva/Audio/PluginHost/CParamsMappingTable.h"
 #include "Korva/Audio/PluginHost/MappingCurves.h"
+#include "Korva/Core/ICommand.h"
+#include "Korva/DataModel/Objects/CCaptureCustomProperty.h"
 #include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Serialization/CMemDataObject.h"
@@ -271,6 +273,25 @@ TEST(CParamsMappingTableTest, TablesWithListsNeverCompareEqual)
   EXPECT_FALSE(empty.IsEqual(none));
   EXPECT_EQ(CParamsMappingTable::From(&none), nullptr);
   EXPECT_EQ(CParamsMappingTable::From(&table), &table);
+}
+
+TEST(CParamsMappingTableTest, StoringATableWithListsAlwaysNotifies)
+{
+  struct SCounter : Core::ICommand
+  {
+    void Execute() override { ++count; }
+    int count = 0;
+  } changes;
+  DataModel::Objects::CCaptureCustomProperty property;
+  property.GetValueChangedEvent().AddListener(changes);
+  const CParamsMappingTable table = SampleTable();
+  property.SetValue(table);
+  property.SetValue(*std::unique_ptr<CParamsMappingTable>(table.Clone()));
+  EXPECT_EQ(changes.count, 2);
+  property.SetValue(CParamsMappingTable());
+  property.SetValue(CParamsMappingTable());
+  EXPECT_EQ(changes.count, 3);
+  property.GetValueChangedEvent().RemoveListener(&changes);
 }
 
 TEST(CParamsMappingTableTest, RegistryCreatesTablesByClassId)
