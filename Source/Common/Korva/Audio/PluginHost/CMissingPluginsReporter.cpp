@@ -51,6 +51,20 @@ void CMissingPluginsReporter::AddEntry(const char* text)
   (void)dialogs->GetMainThreadInvoker().InvokeAsync(this, /*deleteAfter=*/false);
 }
 
+void CMissingPluginsReporter::PostWaiting()
+{
+  IPluginHostDialogs* dialogs = GetPluginHostDialogs();
+  if (dialogs == nullptr)
+    return;
+  {
+    const Core::CScopedLock guard(&m_lock);
+    if (m_entries.empty())
+      return;
+    ++m_pendingPosts;
+  }
+  (void)dialogs->GetMainThreadInvoker().InvokeAsync(this, /*deleteAfter=*/false);
+}
+
 void CMissingPluginsReporter::Execute()
 {
   IPluginHostDialogs* dialogs = GetPluginHostDialogs();

@@ -29,6 +29,9 @@ public:
   ~CMissingPluginsReporter() override = default;
 
   void AddEntry(const char* text);
+  // Posts the lines that waited for windows, when there are any (dialogs
+  // were just given).
+  void PostWaiting();
   // On the main thread.
   void Execute() override;
 

@@ -144,7 +144,7 @@ void CSharedPluginParamPositionsCountParam::OnDisplayChanged()
 // Display event
 
 CSharedPluginParamDisplayChangedEvent::CSharedPluginParamDisplayChangedEvent(PluginParamDataItem& record)
-    : m_record(record)
+    : CEventProviderWrapper(record.Get().displayChangedLock), m_record(record)
 {
   m_record.AddRef();
   SetSource(m_record.Get().displayChangedEvent);

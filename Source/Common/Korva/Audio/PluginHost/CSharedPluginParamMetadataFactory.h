@@ -64,7 +64,8 @@ private:
   int m_count = -1;
 };
 
-// Re-broadcasts the record's display event.
+// Re-broadcasts the record's display event, under the event's own lock:
+// the worker notifies while readers subscribe on their threads.
 class CSharedPluginParamDisplayChangedEvent : public Core::CEventProviderWrapper
 {
 public:

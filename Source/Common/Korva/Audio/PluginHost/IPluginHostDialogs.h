@@ -31,7 +31,8 @@ public:
 };
 
 // The process's dialogs, not owned; null (the default) shows nothing: a
-// shell file then inserts nothing, and reports wait until dialogs are set.
+// shell file then inserts nothing, and reports wait until dialogs are set,
+// which posts them.
 void SetPluginHostDialogs(IPluginHostDialogs* dialogs);
 IPluginHostDialogs* GetPluginHostDialogs();
 

@@ -1,5 +1,7 @@
 #include "Korva/Audio/PluginHost/IPluginHostDialogs.h"
 
+#include "Korva/Audio/PluginHost/CMissingPluginsReporter.h"
+
 #include <atomic>
 
 namespace Korva::Audio::PluginHost {
@@ -11,6 +13,9 @@ std::atomic<IPluginHostDialogs*> s_dialogs{nullptr};
 void SetPluginHostDialogs(IPluginHostDialogs* dialogs)
 {
   s_dialogs.store(dialogs);
+  // Reports made before there were windows show now.
+  if (dialogs != nullptr)
+    CMissingPluginsReporter::Get().PostWaiting();
 }
 
 IPluginHostDialogs* GetPluginHostDialogs()

@@ -30,6 +30,7 @@ PluginParamDataImpl::PluginParamDataImpl(Core::ICommand* notify) : m_notify(noti
 {
   m_data.lock = &m_mutex.GetSharedLock();
   m_data.displayChangedEvent = &m_displayChanged;
+  m_data.displayChangedLock = &m_displayChangedLock;
 }
 
 PluginParamDataImpl::~PluginParamDataImpl()

@@ -32,6 +32,10 @@ struct PluginParamData
   // Notified when the reference parameter or its display changes; may be
   // null.
   Core::IEventProvider* displayChangedEvent = nullptr;
+  // The (recursive) lock of displayChangedEvent: providers that re-broadcast
+  // it share it, so that their listeners may come and go on any thread while
+  // it notifies. Null with the event.
+  Core::ILock* displayChangedLock = nullptr;
   int paramIndex = -1;
   // The hosted plug-in's parameters, borrowed: the worker keeps the plug-in
   // value that owns them for as long as they are here.
@@ -84,7 +88,8 @@ private:
 
   PluginParamData m_data;
   System::SharedMutex m_mutex;
-  System::CMTEventProvider m_displayChanged;
+  System::CEventProviderLock m_displayChangedLock;
+  Core::CEventProvider m_displayChanged{&m_displayChangedLock};
   Core::TCommand<PluginParamDataImpl> m_listener{this, &PluginParamDataImpl::OnParameterDisplayChanged};
   std::atomic<int> m_changed{0};
   // The reference parameter's metadata items listened to; null when not.

@@ -170,8 +170,24 @@ TEST_F(PluginLoadErrorsTest, MetadataOffersTheThreeLoadersByName)
   EXPECT_TRUE(metadata.ReleaseObject(loader, loaderId));
 }
 
+TEST_F(PluginLoadErrorsTest, ReportsMadeBeforeThereAreWindowsShowWhenTheyCome)
+{
+  m_dialogs.RunMainThread();
+  m_dialogs.reports.clear();
+  SetPluginHostDialogs(nullptr);
+  ReportMissingPlugin("Early", nullptr);
+  EXPECT_EQ(m_dialogs.RunMainThread(), 0);
+  SetPluginHostDialogs(&m_dialogs);
+  EXPECT_EQ(m_dialogs.RunMainThread(), 1);
+  ASSERT_EQ(m_dialogs.reports.size(), 1u);
+  EXPECT_EQ(m_dialogs.reports[0].lines, (std::vector<std::string>{"Early"}));
+}
+
 TEST_F(PluginLoadErrorsTest, MissingPluginsShowOnceSortedOnTheMainThread)
 {
+  // Whatever earlier reports left waiting for windows is shown first.
+  m_dialogs.RunMainThread();
+  m_dialogs.reports.clear();
   // A burst from a thread that is not the main one (values are read on the
   // message loop's thread too): nothing is shown there.
   std::thread reader([] {
@@ -199,6 +215,8 @@ TEST_F(PluginLoadErrorsTest, MissingPluginsShowOnceSortedOnTheMainThread)
 
 TEST_F(PluginLoadErrorsTest, AStoredBuiltInThatCannotBeMadeIsReportedByName)
 {
+  m_dialogs.RunMainThread();
+  m_dialogs.reports.clear();
   Serialization::CMemDataObject stored;
   stored.WriteString("type", "BuiltIn");
   stored.WriteString("pluginID", "{11111111-2222-3333-4444-555555555555}");
