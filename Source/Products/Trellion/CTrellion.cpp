@@ -6,6 +6,7 @@
 #include "Korva/Audio/DSP/Filters/CPeakMeter.h"
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/PluginHost/CHostMacroParamsFilter.h"
 #include "Korva/System/CWorkerTasksScheduler.h"
 #include "Korva/System/CWorkerThreadsPool.h"
 #include "Products/Trellion/TrellionParameters.h"
@@ -38,6 +39,7 @@ CTrellion::CTrellion(int inputsCount, int outputsCount)
   m_pendingProperties.ResizeForFilter(*this);
   m_pendingProperties.ClearAllDirty();
   CreateRows(&CWorkerThreadsPool::GetDefaultPool());
+  CreateHostMacros();
   for (int index = 0; index < m_meterOutputsCount; ++index)
     m_meterValues.SetValue(index, m_privateOutputParams.GetItem(index).GetDefault());
 }
@@ -57,6 +59,7 @@ CTrellion::CTrellion(const CTrellion& source)
   m_pendingProperties.ResizeForFilter(*this);
   m_pendingProperties.ClearAllDirty();
   CreateRows(&CWorkerThreadsPool::GetDefaultPool());
+  CreateHostMacros();
 }
 
 CTrellion::~CTrellion()
@@ -69,6 +72,7 @@ CTrellion::~CTrellion()
     if (DSP::CustomPropertyItem* value = m_cells[slot].Reset())
       value->Release();
   m_pendingProperties.ReleaseReferences();
+  ReleaseHostMacros();
 }
 
 void CTrellion::CreateRows(CWorkerThreadsPool* pool)
@@ -194,6 +198,8 @@ bool CTrellion::UpdateOutputParams()
     publish(*m_inputMeter, 0, m_inputsInUse, m_inputsCount);
     publish(*m_outputMeter, 2 * m_inputsCount, m_outputsInUse, m_outputsCount);
   }
+  if (m_hostMacros != nullptr)
+    (void)m_hostMacros->UpdateOutputParams();
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "Products/Trellion/CGainWindow.h"
 #include "Products/Trellion/CProcessRowCommand.h"
 #include "Products/Trellion/CRetiredValues.h"
+#include "Products/Trellion/CTrellionMacroPlaces.h"
 #include "Products/Trellion/TrellionLayout.h"
 
 #include <memory>
@@ -23,6 +24,10 @@ namespace Korva::Audio::DSP::Filters {
 class CGain;
 class CPeakMeter;
 } // namespace Korva::Audio::DSP::Filters
+
+namespace Korva::Audio::PluginHost {
+class CHostMacroParamsFilter;
+} // namespace Korva::Audio::PluginHost
 
 namespace Korva::System {
 class CWorkerThreadsPool;
@@ -105,6 +110,11 @@ public:
   // rows row waits for, and how many rows fed a later row.
   int GetRowPredecessorsCount(int row) const;
   int GetFeedingRowsCount() const { return m_feedingRows; }
+  // Always processed as a generator (the AU MIDI effect, which hosts run
+  // without audio input). Before processing starts.
+  void ForceGenerator() { m_forceGenerator = true; }
+  // The filter of the 40 macros ("Control 01" to "Control 40").
+  Korva::Audio::PluginHost::CHostMacroParamsFilter& GetHostMacros() { return *m_hostMacros; }
 
 protected:
   bool m_forceGenerator = false;
@@ -117,6 +127,12 @@ private:
   using IntArray = Korva::Core::TDynamicVector<int, Korva::Core::CStepGrowthStrategy, Korva::Core::TMemoryCopier>;
 
   void CreateRows(Korva::System::CWorkerThreadsPool* pool);
+  void CreateHostMacros();
+  void ReleaseHostMacros();
+  // The macros' part of a property set: the values first, before the cells
+  // change, then the macros once the cells are in place.
+  void StageHostMacroValues(const Korva::Audio::DSP::IConstFilterProperties& set);
+  void ApplyHostMacros(const Korva::Audio::DSP::IConstFilterProperties& set);
   void ApplyProperties(const Korva::Audio::DSP::IConstFilterProperties& set);
   void ApplyCells(const Korva::Audio::DSP::IConstFilterProperties& set, int processingChannels);
   void InstallCell(int cell, const Korva::Audio::DSP::IConstFilterProperties& set, int processingChannels,
@@ -204,6 +220,11 @@ private:
   // The block's variations while it changes something, else null: what the
   // gains and rows are given.
   const Korva::Audio::DSP::IConstFilterPropertiesVariations* m_blockVariations = nullptr;
+  // Declared after the cells it reads and before the filter that uses it.
+  CTrellionMacroPlaces m_macroPlaces{m_cells, Grid::kSlots};
+  std::unique_ptr<Korva::Audio::PluginHost::CHostMacroParamsFilter> m_hostMacros;
+  // The values handed to the macros, in the filter's own order.
+  Korva::Audio::DSP::CFilterProperties m_hostMacrosProperties;
 };
 
 } // namespace PluginsFilters

@@ -284,6 +284,7 @@ void CTrellion::ApplyProperties(const IConstFilterProperties& set)
       m_hasPendingProperties = true;
     return;
   }
+  StageHostMacroValues(set);
   const int processingChannels = GetProcessingChannels();
   ApplyCells(set, processingChannels);
 
@@ -323,6 +324,7 @@ void CTrellion::ApplyProperties(const IConstFilterProperties& set)
     m_spilloverOn = IsOn(ReadParam(set, Param::kSpillover, 0.0));
   if (IsDirty(set, DSP::kInputParamsGroup, Param::kMulticore))
     m_multicoreOn = IsOn(ReadParam(set, Param::kMulticore, 0.0));
+  ApplyHostMacros(set);
 }
 
 bool CTrellion::IsPluginInstalled(const Plugin::IAudioPlugin* plugin, int exceptSlot) const

@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/CAutoAudioIOMapper.h"
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
+#include "Korva/Audio/PluginHost/PluginFileLoaders.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"
@@ -143,8 +144,9 @@ void DeclareCustomProperties(CBaseCoreDSPFilter::CCustomPropertyInfos& propertie
   properties.SetSize(Property::kCount);
   CMTSharedMetadata cellMetadata;
   (void)cellMetadata.AddIsReferenceParam();
-  // The plug-in file loaders and the audio-file player loaders join these
-  // factories with the hosting layer; the automatic I/O mapper is ours.
+  // The plug-in file loaders, then the automatic I/O mapper. The audio-file
+  // player loaders join them with the player effect.
+  Korva::Audio::PluginHost::RegisterPluginFileLoaders(cellMetadata);
   const Korva::Audio::DSP::CAutoAudioIOMappingFactory mapping;
   cellMetadata.AddFactory(mapping);
   for (int cell = 0; cell < Grid::kCells; ++cell)

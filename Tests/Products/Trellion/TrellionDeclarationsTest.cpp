@@ -1,5 +1,6 @@
 #include "Korva/Audio/DSP/Filters/CellIndexFromGridPosition.h"
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
+#include "Korva/Audio/PluginHost/CHostMacroParamsFilter.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/IConstParamInfo.h"
 #include "Korva/DataModel/Objects/IParamValueToText.h"
@@ -125,7 +126,16 @@ TEST(TrellionDeclarationsTest, MetadataMarksLockedAndTransientParameters)
   int withMetadata = 0;
   for (int index = 0; index < 217; ++index)
     withMetadata += params.GetAt(index)->GetMetadata() != nullptr ? 1 : 0;
-  EXPECT_EQ(withMetadata, 68);
+  // The 68 of the table and the 40 macros, which share the host macro
+  // filter's metadata and speak through copies of its converters.
+  EXPECT_EQ(withMetadata, 68 + 40);
+  const auto& macros = core.GetHostMacros().GetInputParamsInfo();
+  for (int macro = 0; macro < 40; ++macro)
+  {
+    EXPECT_EQ(params.GetAt(39 + macro)->GetMetadata(), macros.GetAt(macro)->GetMetadata()) << macro;
+    EXPECT_NE(params.GetAt(39 + macro)->GetValueToText(), macros.GetAt(macro)->GetValueToText()) << macro;
+  }
+  EXPECT_EQ(Text(*params.GetAt(39), 12.34), "12.3");
 }
 
 // A core whose own copy of the table a test may change.

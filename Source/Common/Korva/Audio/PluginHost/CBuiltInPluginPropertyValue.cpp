@@ -1,6 +1,7 @@
 #include "Korva/Audio/PluginHost/CBuiltInPluginPropertyValue.h"
 
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/PluginHost/PluginLoadErrors.h"
 #include "Korva/Audio/Plugin/ApplicativeContext.h"
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
 #include "Korva/Audio/PluginHost/BuiltInPlugins.h"
@@ -297,8 +298,12 @@ bool CBuiltInPluginPropertyValue::DeSerializeFrom(const Serialization::IReadData
 
   // The cell reports a stored plug-in it cannot hold, by the name stored.
   if (GetHeldPlugin() == nullptr)
+  {
     m_loadError = (m_pluginName.empty() ? m_pluginID : m_pluginName) + ": " +
                   (m_loadError.empty() ? std::string("Plug-In Missing!") : m_loadError);
+    if (!m_pluginID.empty())
+      ReportMissingPlugin((m_pluginName.empty() ? m_pluginID : m_pluginName).c_str(), nullptr);
+  }
   return ok || stream.IsIncremental();
 }
 

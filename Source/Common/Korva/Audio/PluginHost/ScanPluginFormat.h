@@ -1,29 +1,9 @@
 #pragma once
 
+#include "Korva/Audio/PluginHost/IAudioPluginPropertyValueFactory.h"
 #include "Korva/Containers/IConstIterator.h"
 
 namespace Korva::Audio::PluginHost {
-
-class IAudioPluginPropertyValue;
-
-// One plug-in a format found: what names it, and how to make a value of it.
-class IAudioPluginPropertyValueFactory
-{
-public:
-  virtual const char* GetVendor() const = 0;
-  virtual const char* GetName() const = 0;
-  // The plug-in's identifier within its format: its index in its file for
-  // the file formats, the component's codes for Audio Units.
-  virtual const char* GetId() const = 0;
-  // The plug-in's file, null for a plug-in without one (Audio Units).
-  virtual const char* GetPath() const = 0;
-  // A new value owned by the caller. With load false the value only refers
-  // to the plug-in and nothing is opened; with load true the plug-in is
-  // created, and null is answered when that fails.
-  virtual IAudioPluginPropertyValue* CreatePropertyValue(bool load) const = 0;
-  virtual IAudioPluginPropertyValueFactory* Clone() const = 0;
-  virtual ~IAudioPluginPropertyValueFactory() = default;
-};
 
 // Walks the plug-ins of one file (one, or several for a shell) or, for Audio
 // Units, the registered components. Start opens the file and may throw; the

@@ -95,7 +95,7 @@ void CVST3HostParamAdapter::CVST3ParamInfoAdapter::Update(bool withMetadata)
   m_description = m_name;
   if (!withMetadata)
     return;
-  m_displayChanged = PluginHost::BuildHostedParamMetadata(m_metadata, *this);
+  m_displayChanged = PluginHost::AddHostedParamMetadata(m_metadata, *this);
   if (m_owner.m_info.stepCount > 0 && GetType() == kReal)
     PluginHost::SetHostedParamMetadataValue(m_metadata, "positions_count", m_owner.m_info.stepCount + 1.0);
 }
@@ -260,7 +260,7 @@ void CVST3HostParamAdapter::RefreshDisplay()
   if (controller == nullptr)
     return;
   CVST3HostParamAdapter fresh(controller, m_index, nullptr, nullptr, false);
-  PluginHost::RefreshHostedParamMetadata(m_description.GetWritableMetadata(), fresh.m_description);
+  PluginHost::UpdateHostedParamMetadata(m_description.GetWritableMetadata(), fresh.m_description);
   if (fresh.m_info.stepCount > 0 && fresh.m_description.GetType() == kReal)
     PluginHost::SetHostedParamMetadataValue(m_description.GetWritableMetadata(), "positions_count",
                                             fresh.m_info.stepCount + 1.0);

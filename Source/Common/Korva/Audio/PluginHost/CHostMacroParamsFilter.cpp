@@ -1,0 +1,359 @@
+#include "Korva/Audio/PluginHost/CHostMacroParamsFilter.h"
+
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/IFilterProperties.h"
+#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/PluginHost/CParamsMappingTable.h"
+#include "Korva/Audio/PluginHost/CSharedPluginParamMetadataFactory.h"
+#include "Korva/Audio/PluginHost/CSharedPluginParamToText.h"
+#include "Korva/Audio/PluginHost/IHostMacroPlaces.h"
+#include "Korva/DataModel/Objects/CEnumToText.h"
+#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/DataModel/Objects/CStringInfo.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Korva::Audio::PluginHost {
+
+namespace {
+
+using DataModel::Objects::CMTSharedMetadata;
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CParamValueToText;
+using DirtyFlags = DSP::IFilter::DirtyFlags;
+
+constexpr int kMapProperty = 0;
+
+bool IsDirty(const DirtyFlags& flags, int index)
+{
+  return index < flags.GetCount() && flags.GetAt(index)->IsDirty();
+}
+
+DSP::CustomPropertyItem* ValueAt(const DSP::IConstFilterProperties& set, int index)
+{
+  const auto& values = set.GetInputCustomProperties();
+  return index < values.GetCount() ? values.GetValue(index) : nullptr;
+}
+
+const DataModel::Objects::IDynamicPropertyValue* Held(DSP::CustomPropertyItem* item)
+{
+  return item != nullptr ? item->Get() : nullptr;
+}
+
+// Two items stand for the same value when they are one item or hold one
+// value.
+bool SameValue(DSP::CustomPropertyItem* left, DSP::CustomPropertyItem* right)
+{
+  return left == right || (Held(left) != nullptr && Held(left) == Held(right));
+}
+
+void Retain(DSP::CustomPropertyItem* item)
+{
+  if (item != nullptr)
+    item->AddRef();
+}
+
+void Drop(DSP::CustomPropertyItem*& item)
+{
+  if (item != nullptr)
+    item->Release();
+  item = nullptr;
+}
+
+CParamValueToText MacroText()
+{
+  return CParamValueToText("%.1f", false, "{value}");
+}
+
+CParamInfo MacroInfo(const char* name)
+{
+  return CParamInfo(DataModel::Objects::kReal, name, "%", nullptr, nullptr, 0.0, 100.0, 0.0);
+}
+
+} // namespace
+
+CHostMacroParamsFilter::CHostMacroParamsFilter(int macrosCount, int placesCount)
+    : m_macrosCount(std::max(macrosCount, 0)), m_placesCount(std::max(placesCount, 0)),
+      m_workerPlugins(m_placesCount, nullptr)
+{
+  // The table and every place may change in one pass.
+  m_replaced.reserve(static_cast<size_t>(m_placesCount) + 1);
+  m_resolvedPlaces.resize(static_cast<size_t>(m_placesCount));
+  for (int macro = 0; macro < m_macrosCount; ++macro)
+  {
+    auto* impl = new PluginParamDataImpl(&m_notifyCommand);
+    m_recordImpls.push_back(impl);
+    m_records.push_back(new PluginParamDataRecord(impl));
+  }
+  DeclareMacros();
+  DeclareProperties();
+  m_background.Prepare(0, 0, 0);
+  m_background.InitProperties(*this);
+  m_background.StartWorkerTask(&m_workerCommand, nullptr);
+}
+
+CHostMacroParamsFilter::~CHostMacroParamsFilter()
+{
+  m_background.StopWorkerTask();
+  for (int macro = 0; macro < m_macrosCount; ++macro)
+  {
+    m_recordImpls[macro]->Clear();
+    m_records[macro]->Release();
+  }
+  Drop(m_map);
+  Drop(m_workerMap);
+  for (CustomPropertyItem*& item : m_workerPlugins)
+    Drop(item);
+}
+
+void CHostMacroParamsFilter::DeclareMacros()
+{
+  m_inputParams.SetSize(m_macrosCount);
+  for (int macro = 0; macro < m_macrosCount; ++macro)
+  {
+    char name[32];
+    std::snprintf(name, sizeof(name), "Control %02d", macro + 1);
+    PluginParamDataItem& record = *m_records[macro];
+    CParamInfo& info = m_inputParams.GetItem(macro);
+    info = MacroInfo(name);
+    info.SetValueToText(new CSharedPluginParamToText(record, MacroText(), *info.GetPositionMapper()), true);
+
+    CParamInfo defaultValue(DataModel::Objects::kReal, "Default Value", "%", nullptr, nullptr, 0.0, 100.0, 0.0);
+    defaultValue.SetValueToText(new CSharedPluginParamToText(record, MacroText(), *defaultValue.GetPositionMapper()),
+                                true);
+    CMTSharedMetadata defaultValueMetadata;
+    defaultValueMetadata.AddFactory(CSharedPluginParamMetadataFactory(record, defaultValue));
+    defaultValue.SetMetadata(&defaultValueMetadata);
+
+    CMTSharedMetadata metadata;
+    (void)metadata.AddString("display_name", DataModel::Objects::CStringInfo("Display Name", nullptr, name));
+    (void)metadata.AddParam("is_macro",
+                            CParamInfo(DataModel::Objects::kBoolean, nullptr, nullptr, nullptr, nullptr, 1.0, 1.0, 1.0));
+    (void)metadata.AddParam("default_value", defaultValue);
+    (void)metadata.AddParam("control_type",
+                            CParamInfo(DataModel::Objects::kInteger, "Control Type", nullptr, nullptr,
+                                       new DataModel::Objects::CEnumToText("Knob;Switch", 0, false), 0.0, 1.0, 0.0));
+    metadata.AddFactory(CSharedPluginParamMetadataFactory(record, info));
+    info.SetMetadata(&metadata);
+  }
+}
+
+void CHostMacroParamsFilter::DeclareProperties()
+{
+  m_inputCustomProperties.SetSize(m_placesCount + 1);
+  m_inputCustomProperties.GetItem(kMapProperty).SetName("Params Map");
+  for (int place = 1; place <= m_placesCount; ++place)
+    m_inputCustomProperties.GetItem(place).SetName("Plugin");
+}
+
+const DSP::IConstFilterProductInfo& CHostMacroParamsFilter::GetProductInfo() const
+{
+  static const DSP::CFilterProductInfo info("Vantrel Audio", "Host Macros Filter", "1.0", "", "", 13);
+  return info;
+}
+
+const DSP::IProcessInfo& CHostMacroParamsFilter::GetProcessInfo() const
+{
+  static const DSP::CProcessInfo info(0, 0);
+  return info;
+}
+
+// ---------------------------------------------------------------------------
+// Audio side
+
+void CHostMacroParamsFilter::SetProperties(const DSP::IConstFilterProperties& properties)
+{
+  if (ApplyPropertySet(properties))
+    m_background.WakeWorkerTask();
+}
+
+void CHostMacroParamsFilter::DoProcess(const DSP::FilterProcessRecord& record)
+{
+  bool wake = m_notifyPending.exchange(false);
+  if (record.variations != nullptr)
+  {
+    wake = ApplyPropertySet(record.variations->GetStartProperties()) || wake;
+    wake = ApplyPropertySet(record.variations->GetEndProperties()) || wake;
+  }
+  if (wake)
+    m_background.WakeWorkerTask();
+}
+
+bool CHostMacroParamsFilter::UpdateOutputParams()
+{
+  if (m_background.HasWorkerTask() && m_notifyPending.exchange(false))
+    m_background.WakeWorkerTask();
+  return false;
+}
+
+bool CHostMacroParamsFilter::ApplyPropertySet(const DSP::IConstFilterProperties& set)
+{
+  const bool pushed = HandOverValues(set);
+  ApplyMacros(set);
+  const bool notified = m_notifyPending.exchange(false);
+  return pushed || notified;
+}
+
+bool CHostMacroParamsFilter::HandOverValues(const DSP::IConstFilterProperties& set)
+{
+  const DirtyFlags& flags = set.GetDirtyFlags(DSP::kInputCustomPropertiesGroup);
+  bool changed = false;
+  if (IsDirty(flags, kMapProperty) && !SameValue(ValueAt(set, kMapProperty), m_map))
+  {
+    // The worker's copy and the buffer's keep the old table alive: this
+    // release is never the last.
+    CustomPropertyItem* previous = m_map;
+    m_map = ValueAt(set, kMapProperty);
+    Retain(m_map);
+    Drop(previous);
+    changed = true;
+  }
+  for (int place = 1; !changed && place <= m_placesCount; ++place)
+    changed = IsDirty(flags, place);
+  // A hand-over that found the worker busy is tried again with the next
+  // sets until it went through, so the worker sees the values at most one
+  // set late.
+  if (!changed && m_handOverPending)
+    m_handOverPending = m_background.HasQueuedProperties();
+  if (changed || m_handOverPending)
+  {
+    (void)m_background.UpdateProperties(set);
+    m_handOverPending = true;
+    return true;
+  }
+  return false;
+}
+
+void CHostMacroParamsFilter::ApplyMacros(const DSP::IConstFilterProperties& set)
+{
+  const CParamsMappingTable* table = CParamsMappingTable::From(Held(m_map));
+  if (table == nullptr || m_places == nullptr)
+    return;
+  const auto& values = set.GetInputParamsValues();
+  const DirtyFlags& flags = set.GetDirtyFlags(DSP::kInputParamsGroup);
+  const int macros = std::min({m_macrosCount, table->GetCount(), values.GetCount()});
+  const int places = std::min(m_placesCount, m_places->GetPlacesCount());
+  // Each place is resolved once per set, on its first use: the places do not
+  // change while a set is applied.
+  if (++m_placesStamp == 0)
+  {
+    // After a wrap no place may look resolved by a stamp of long ago.
+    for (SResolvedPlace& place : m_resolvedPlaces)
+      place.stamp = 0;
+    m_placesStamp = 1;
+  }
+  for (int macro = 0; macro < macros; ++macro)
+    if (IsDirty(flags, macro))
+      ApplyMacro(table->GetAt(macro), places, values.GetValue(macro));
+}
+
+const CHostMacroParamsFilter::SResolvedPlace& CHostMacroParamsFilter::ResolvePlace(int place)
+{
+  SResolvedPlace& resolved = m_resolvedPlaces[static_cast<size_t>(place)];
+  if (resolved.stamp != m_placesStamp)
+  {
+    resolved.stamp = m_placesStamp;
+    resolved.processor = m_places->GetProcessorAt(place);
+    resolved.params = resolved.processor != nullptr ? &resolved.processor->GetParameters() : nullptr;
+    resolved.count = resolved.params != nullptr ? resolved.params->GetCount() : 0;
+  }
+  return resolved;
+}
+
+void CHostMacroParamsFilter::ApplyMacro(const CParamsMappingTable::PluginParamIndexes& list, int places, double value)
+{
+  for (const CParamsMappingTable::PluginParamIndex& entry : list.entries)
+  {
+    if (entry.pluginPropIndex < 0 || entry.pluginPropIndex >= places || entry.paramIndex < 0)
+      continue;
+    const SResolvedPlace& place = ResolvePlace(entry.pluginPropIndex);
+    if (entry.paramIndex >= place.count)
+      continue;
+    Plugin::IAudioProcessor::CParam* param = place.params->GetAt(entry.paramIndex);
+    // The user moving the parameter wins over the macro.
+    if (param == nullptr || param->IsCapturing())
+      continue;
+    const double position = entry.MacroToHostedPosition(value);
+    place.processor->SetParameterValueAt(entry.paramIndex, 0,
+                                         param->GetInfo().GetPositionMapper()->PositionToValue(position));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Worker
+
+void CHostMacroParamsFilter::RunWorkerPass()
+{
+  m_background.PullBlock(0);
+  if (TakeWorkerValues(m_replaced))
+    for (int macro = 0; macro < m_macrosCount; ++macro)
+      UpdateRecord(macro);
+  m_notifyPending.store(false);
+  for (PluginParamDataImpl* impl : m_recordImpls)
+    impl->NotifyIfChanged();
+  m_background.ReleaseWorkerPropertyReferences();
+  // Only now that no record refers to their parameters.
+  for (CustomPropertyItem*& item : m_replaced)
+    Drop(item);
+  m_replaced.clear();
+}
+
+bool CHostMacroParamsFilter::TakeWorkerValues(std::vector<CustomPropertyItem*>& replaced)
+{
+  const DSP::CFilterProperties& set = m_background.GetWorkerProperties();
+  const DirtyFlags& flags = set.GetDirtyFlags(DSP::kInputCustomPropertiesGroup);
+  bool changed = false;
+  auto take = [&](CustomPropertyItem*& held, CustomPropertyItem* offered) {
+    if (SameValue(offered, held))
+      return;
+    Retain(offered);
+    replaced.push_back(held);
+    held = offered;
+    changed = true;
+  };
+  if (IsDirty(flags, kMapProperty))
+    take(m_workerMap, ValueAt(set, kMapProperty));
+  for (int place = 0; place < m_placesCount; ++place)
+    if (IsDirty(flags, place + 1))
+      take(m_workerPlugins[place], ValueAt(set, place + 1));
+  return changed;
+}
+
+void CHostMacroParamsFilter::UpdateRecord(int macro)
+{
+  const PluginParamData::CParams* params = nullptr;
+  int paramIndex = -1;
+  double min = 0.0;
+  double max = 0.0;
+  int curve = 0;
+  const CParamsMappingTable* table = CParamsMappingTable::From(Held(m_workerMap));
+  const CParamsMappingTable::PluginParamIndex* reference =
+      table != nullptr && macro < table->GetCount() ? table->GetAt(macro).GetReference() : nullptr;
+  if (reference != nullptr && reference->pluginPropIndex >= 0 && reference->pluginPropIndex < m_placesCount)
+  {
+    const DataModel::Objects::IDynamicPropertyValue* value = Held(m_workerPlugins[reference->pluginPropIndex]);
+    auto* plugin = value != nullptr ? static_cast<Plugin::IAudioPlugin*>(const_cast<void*>(
+                                          value->GetInterface(Plugin::IAudioPlugin::GetInterfaceId())))
+                                    : nullptr;
+    if (plugin != nullptr)
+      params = &plugin->GetAudioProcessor().GetConstParameters();
+    paramIndex = reference->paramIndex;
+    min = reference->min;
+    max = reference->max;
+    curve = reference->curve;
+  }
+  if (params == nullptr)
+  {
+    paramIndex = -1;
+    min = max = 0.0;
+    curve = 0;
+  }
+  (void)m_recordImpls[macro]->Assign(params, paramIndex, min, max, curve);
+}
+
+} // namespace Korva::Audio::PluginHost

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Korva/Audio/DSP/CBackgroundProcessBuffer.h"
+#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/PluginHost/CParamsMappingTable.h"
+#include "Korva/Audio/PluginHost/PluginParamData.h"
+#include "Korva/Core/TCommand.h"
+
+#include <atomic>
+#include <vector>
+
+namespace Korva::Audio::PluginHost {
+
+class IHostMacroPlaces;
+
+// The macros of the grid ("Control 01" to "Control 40"): each drives the
+// hosted parameters its list of the "Params Map" table maps it to, and
+// shows itself as its reference parameter (text, unit, positions).
+//
+// Input parameter i is macro i (0 to 100 %); custom property 0 is the
+// "Params Map" table, 1 to M the plug-in values of the places ("Plugin"),
+// place p being custom property p + 1.
+//
+// Two sides:
+// - The audio thread (SetProperties, DoProcess): each macro whose value is
+//   dirty in a property set is applied at once, through its mappings, to
+//   the processors of the places (IHostMacroPlaces). Allocates nothing,
+//   takes no blocking lock; changed table and plug-in values are handed to
+//   the worker through the background buffer, never waited for.
+// - The background worker: follows the table and the plug-in values and
+//   keeps each macro's record (PluginParamData) on its reference mapping,
+//   under the record's writer lock, so that the macro's converter and
+//   metadata read it from any thread.
+//
+// A hosted parameter that reports a display change sets an atomic flag; the
+// worker is woken with the next property set or output update.
+class CHostMacroParamsFilter : public DSP::CBaseCoreDSPFilter
+{
+public:
+  CHostMacroParamsFilter(int macrosCount, int placesCount);
+  CHostMacroParamsFilter(const CHostMacroParamsFilter&) = delete;
+  CHostMacroParamsFilter& operator=(const CHostMacroParamsFilter&) = delete;
+  ~CHostMacroParamsFilter() override;
+
+  // Same counts, fresh descriptions; no places, table or values.
+  IFilter* Clone() const override { return new CHostMacroParamsFilter(m_macrosCount, m_placesCount); }
+  const DSP::IConstFilterProductInfo& GetProductInfo() const override;
+  const DSP::IProcessInfo& GetProcessInfo() const override;
+  void SetProperties(const DSP::IConstFilterProperties& properties) override;
+  void DoProcess(const DSP::FilterProcessRecord& record) override;
+  bool UpdateOutputParams() override;
+
+  // Not owned; set by the owner right after construction.
+  void SetPlaces(const IHostMacroPlaces* places) { m_places = places; }
+  int GetMacrosCount() const { return m_macrosCount; }
+  int GetPlacesCount() const { return m_placesCount; }
+  // The shared record of a macro, for checks and for the owner's copies of
+  // the macro descriptions.
+  PluginParamDataItem& GetRecord(int macro) { return *m_records[macro]; }
+
+private:
+  using CustomPropertyItem = DSP::CustomPropertyItem;
+
+  void DeclareMacros();
+  void DeclareProperties();
+  // Answers whether the worker has something to do.
+  bool ApplyPropertySet(const DSP::IConstFilterProperties& set);
+  bool HandOverValues(const DSP::IConstFilterProperties& set);
+  void ApplyMacros(const DSP::IConstFilterProperties& set);
+  // A place's processor and parameters as one property set sees them.
+  struct SResolvedPlace
+  {
+    unsigned stamp = 0;
+    Plugin::IAudioProcessor* processor = nullptr;
+    Plugin::IAudioProcessor::CParams* params = nullptr;
+    int count = 0;
+  };
+  const SResolvedPlace& ResolvePlace(int place);
+  void ApplyMacro(const CParamsMappingTable::PluginParamIndexes& list, int places, double value);
+  void OnRecordDisplayChanged() { m_notifyPending.store(true); }
+  void RunWorkerPass();
+  bool TakeWorkerValues(std::vector<CustomPropertyItem*>& replaced);
+  void UpdateRecord(int macro);
+
+  int m_macrosCount;
+  int m_placesCount;
+  const IHostMacroPlaces* m_places = nullptr;
+  // The table in force on the audio side (one reference held).
+  CustomPropertyItem* m_map = nullptr;
+  // Values were handed to the background buffer and may still wait in its
+  // staging area. Audio thread only.
+  bool m_handOverPending = false;
+  // Audio thread only; sized at construction.
+  std::vector<SResolvedPlace> m_resolvedPlaces;
+  unsigned m_placesStamp = 0;
+  std::vector<PluginParamDataImpl*> m_recordImpls;
+  std::vector<PluginParamDataRecord*> m_records;
+  Core::TCommand<CHostMacroParamsFilter> m_notifyCommand{this, &CHostMacroParamsFilter::OnRecordDisplayChanged};
+  std::atomic<bool> m_notifyPending{false};
+  DSP::CBackgroundProcessBuffer m_background;
+  Core::TCommand<CHostMacroParamsFilter> m_workerCommand{this, &CHostMacroParamsFilter::RunWorkerPass};
+  // The worker's own references to the table and the places' values.
+  CustomPropertyItem* m_workerMap = nullptr;
+  std::vector<CustomPropertyItem*> m_workerPlugins;
+  // The values a pass replaced, released at its end; reserved so that a
+  // pass allocates nothing.
+  std::vector<CustomPropertyItem*> m_replaced;
+};
+
+} // namespace Korva::Audio::PluginHost

@@ -1,0 +1,128 @@
+#include "Korva/Audio/PluginHost/PluginFileLoaders.h"
+
+#include "Korva/Audio/PluginHost/IAudioPluginPropertyValue.h"
+#include "Korva/Audio/PluginHost/IAudioPluginPropertyValueFactory.h"
+#include "Korva/Audio/PluginHost/PluginLoadErrors.h"
+#include "Korva/Core/CCharString.h"
+#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
+#include "Korva/System/PathUtilities.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace Korva::Audio::PluginHost {
+
+namespace {
+
+using IValueLoader = DataModel::Objects::IDynamicPropertyValueLoader;
+
+struct SFormats
+{
+  std::mutex lock;
+  std::map<std::string, PluginFileOpener> openers;
+};
+
+SFormats& Formats()
+{
+  static SFormats formats;
+  return formats;
+}
+
+PluginFileOpener FindOpener(const std::string& loaderName)
+{
+  SFormats& formats = Formats();
+  const std::lock_guard<std::mutex> guard(formats.lock);
+  const auto found = formats.openers.find(loaderName);
+  return found != formats.openers.end() ? found->second : nullptr;
+}
+
+std::string DisplayName(const char* path)
+{
+  char* name = System::GetFileNameWithoutExtension(Core::CCharString(path));
+  std::string result = name != nullptr ? name : "";
+  delete[] name;
+  return result;
+}
+
+} // namespace
+
+bool RegisterPluginFileFormat(const char* loaderName, PluginFileOpener opener)
+{
+  if (loaderName == nullptr || opener == nullptr)
+    return false;
+  SFormats& formats = Formats();
+  const std::lock_guard<std::mutex> guard(formats.lock);
+  return formats.openers.emplace(loaderName, opener).second;
+}
+
+void UnregisterPluginFileFormat(const char* loaderName)
+{
+  if (loaderName == nullptr)
+    return;
+  SFormats& formats = Formats();
+  const std::lock_guard<std::mutex> guard(formats.lock);
+  formats.openers.erase(loaderName);
+}
+
+void RegisterPluginFileLoaders(DataModel::Objects::CMTSharedMetadata& metadata)
+{
+  metadata.AddFactory(CPluginFileLoaderFactory("vst3_file_loader", "VST3"));
+  metadata.AddFactory(CPluginFileLoaderFactory("vst_file_loader", "VST"));
+  metadata.AddFactory(CPluginFileLoaderFactory("component_file_loader", "Audio Unit"));
+}
+
+CPluginFileLoader::CPluginFileLoader(std::string loaderName, std::string kind)
+    : m_loaderName(std::move(loaderName)), m_kind(std::move(kind))
+{}
+
+DataModel::Objects::IDynamicPropertyValue* CPluginFileLoader::Load(const char* path)
+{
+  if (path == nullptr)
+    return nullptr;
+  const std::string displayName = DisplayName(path);
+  const PluginFileOpener opener = FindOpener(m_loaderName);
+  const std::unique_ptr<Containers::IConstIterator<IAudioPluginPropertyValueFactory>> plugins(
+      opener != nullptr ? opener(path) : nullptr);
+  if (plugins == nullptr)
+  {
+    ShowPluginLoadError(displayName.c_str(), m_kind.c_str());
+    return nullptr;
+  }
+  plugins->Start();
+  if (plugins->IsDone())
+  {
+    ShowPluginLoadError(displayName.c_str(), m_kind.c_str());
+    return nullptr;
+  }
+  const std::unique_ptr<IAudioPluginPropertyValueFactory> chosen(ChooseShellPlugin(nullptr, *plugins, m_kind.c_str()));
+  if (chosen == nullptr)
+    return nullptr;
+  IAudioPluginPropertyValue* value = chosen->CreatePropertyValue(/*loadNow=*/true);
+  if (value == nullptr)
+    ShowPluginLoadError(displayName.c_str(), m_kind.c_str());
+  return value;
+}
+
+CPluginFileLoaderFactory::CPluginFileLoaderFactory(std::string loaderName, std::string kind)
+    : m_loaderName(std::move(loaderName)), m_kind(std::move(kind))
+{}
+
+void* CPluginFileLoaderFactory::CreateObject(const char* name, const char* interfaceId, void*)
+{
+  if (name == nullptr || interfaceId == nullptr || m_loaderName != name ||
+      std::strcmp(interfaceId, IValueLoader::GetInterfaceId()) != 0)
+    return nullptr;
+  return static_cast<IValueLoader*>(new CPluginFileLoader(m_loaderName, m_kind));
+}
+
+bool CPluginFileLoaderFactory::ReleaseObject(void* object, const char* interfaceId)
+{
+  if (interfaceId == nullptr || std::strcmp(interfaceId, IValueLoader::GetInterfaceId()) != 0)
+    return false;
+  delete static_cast<IValueLoader*>(object);
+  return true;
+}
+
+} // namespace Korva::Audio::PluginHost

@@ -1,0 +1,150 @@
+#include "CTestGrid.h"
+
+#include "Korva/Audio/PluginHost/CHostMacroParamsFilter.h"
+#include "Korva/Audio/PluginHost/CParamsMappingTable.h"
+#include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Products/Trellion/TrellionParameters.h"
+#include "Support/CParamsTestPlugin.h"
+#include "Support/CountingAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace PluginsFilters::Testing {
+namespace {
+
+using Korva::Audio::PluginHost::CParamsMappingTable;
+using Korva::Audio::PluginHost::CPluginParamReadGuard;
+using Korva::DataModel::Objects::CParamInfo;
+using Korva::Testing::CParamsTestPlugin;
+using Korva::Testing::CParamsTestValue;
+using Entry = CParamsMappingTable::PluginParamIndex;
+namespace Objects = Korva::DataModel::Objects;
+
+std::shared_ptr<CParamsTestPlugin> MakePlugin()
+{
+  return std::make_shared<CParamsTestPlugin>(std::vector<CParamInfo>{
+      CParamInfo(Objects::kReal, "Drive", "dB", nullptr, new Objects::CParamValueToText("%.1f", false, "{value} dB"), 0,
+                 40, 0),
+      CParamInfo(Objects::kReal, "Tone", "", nullptr, nullptr, 0, 1, 0.5),
+  });
+}
+
+std::string Text(const Korva::DataModel::Objects::IConstParamInfo& info, double value)
+{
+  char* text = nullptr;
+  info.GetValueToText()->ValueToText(value, text);
+  std::string result = text != nullptr ? text : "";
+  delete[] text;
+  return result;
+}
+
+class CTrellionHostMacrosTest : public testing::Test
+{
+protected:
+  CTrellionHostMacrosTest() { m_grid.Initialize(); }
+
+  std::shared_ptr<CParamsTestPlugin> Cell(int property)
+  {
+    auto plugin = MakePlugin();
+    m_grid.Property(property, CParamsTestValue::MakeItem(plugin));
+    return plugin;
+  }
+  void Map(const CParamsMappingTable& table)
+  {
+    m_grid.Property(Property::kMacroMap,
+                    new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(table.Clone()));
+  }
+
+  CTestGrid m_grid{2, 2, 64};
+};
+
+TEST_F(CTrellionHostMacrosTest, MacrosMoveHostedParametersInTheBlockTheyChange)
+{
+  auto pre = Cell(Grid::PreCell(0));
+  auto grid = Cell(Grid::GridCell(1, 2));
+  auto self = MakePlugin();
+  m_grid.Property(Property::kSelfPlugin, CParamsTestValue::MakeItem(self));
+  CParamsMappingTable table;
+  table.SetCount(2);
+  // The product's own plug-in is place 64 (its property index 66 is no
+  // place at all).
+  table.GetAt(0).entries = {Entry(Grid::PreCell(0), 0), Entry(Grid::GridCell(1, 2), 1, 1.0, 0.0),
+                            Entry(Grid::kSelfPluginSlot, 0), Entry(Property::kSelfPlugin, 0)};
+  table.GetAt(1).entries = {Entry(Grid::PreCell(0), 1)};
+  Map(table);
+  m_grid.Param(Param::kControl, 25.0);
+  m_grid.Block();
+  EXPECT_DOUBLE_EQ(pre->GetValueAt(0), 10.0);
+  EXPECT_DOUBLE_EQ(grid->GetValueAt(1), 0.75);
+  EXPECT_DOUBLE_EQ(self->GetValueAt(0), 10.0);
+  EXPECT_EQ(pre->GetSetsCount(1), 0);
+
+  // The next block moves macro 2 only.
+  m_grid.Param(Param::kControl + 1, 100.0);
+  m_grid.Block();
+  EXPECT_DOUBLE_EQ(pre->GetValueAt(1), 1.0);
+  EXPECT_EQ(pre->GetSetsCount(0), 1);
+}
+
+TEST_F(CTrellionHostMacrosTest, ControlTextFollowsTheReferenceParameter)
+{
+  auto cell = Cell(Grid::PostCell(1));
+  CParamsMappingTable table;
+  table.SetCount(1);
+  table.GetAt(0).entries = {Entry(Grid::PostCell(1), 0)};
+  table.GetAt(0).refIndex = 0;
+  Map(table);
+  m_grid.Block();
+  const auto& control01 = *m_grid.Core().GetInputParamsInfo().GetAt(Param::kControl);
+  auto& record = m_grid.Core().GetHostMacros().GetRecord(0).Get();
+  bool mapped = false;
+  for (int attempt = 0; attempt < 2000 && !mapped; ++attempt)
+  {
+    m_grid.Block();
+    (void)m_grid.Core().UpdateOutputParams();
+    const CPluginParamReadGuard guard(record);
+    mapped = record.IsValid();
+    if (!mapped)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(mapped);
+  EXPECT_EQ(Text(control01, 50.0), "20.0 dB");
+  EXPECT_EQ(Text(*m_grid.Core().GetInputParamsInfo().GetAt(Param::kControl + 1), 50.0), "50.0");
+}
+
+TEST_F(CTrellionHostMacrosTest, MovingMacrosAllocateNothing)
+{
+  std::shared_ptr<CParamsTestPlugin> cells[4];
+  CParamsMappingTable table;
+  table.SetCount(Param::kMacros);
+  for (int index = 0; index < 4; ++index)
+    cells[index] = Cell(Grid::PreCell(index));
+  for (int macro = 0; macro < Param::kMacros; ++macro)
+    for (int index = 0; index < 4; ++index)
+      table.GetAt(macro).entries.push_back(Entry(Grid::PreCell(index), macro % 2, 0.1, 0.9, macro % 8));
+  Map(table);
+  auto move = [&](int block) {
+    for (int macro = 0; macro < Param::kMacros; ++macro)
+      m_grid.Param(Param::kControl + macro, (block * 11 + macro * 7) % 101);
+  };
+  for (int block = 0; block < 8; ++block)
+  {
+    move(block);
+    m_grid.Block();
+  }
+  Korva::Testing::CAllocationCounter counter;
+  for (int block = 8; block < 72; ++block)
+  {
+    move(block);
+    m_grid.Block();
+  }
+  EXPECT_EQ(counter.GetAllocations(), 0);
+  EXPECT_GT(cells[3]->GetSetsCount(1), 64 * 20);
+}
+
+} // namespace
+} // namespace PluginsFilters::Testing
