@@ -2,11 +2,13 @@
 
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/TCommand.h"
 #include "Korva/System/CWorkerThreadsPool.h"
 #include "Korva/System/RealtimeScope.h"
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace Korva::Audio::DSP {
 
@@ -134,10 +136,14 @@ void CBackgroundProcessBuffer::SetMaxQueueLength(int samples)
 void CBackgroundProcessBuffer::StartWorkerTask(Core::ICommand* command, System::CWorkerThreadsPool* pool)
 {
   KORVA_ASSERT_NOT_REALTIME("CBackgroundProcessBuffer::StartWorkerTask");
-  if (m_workerTask != nullptr)
+  if (m_workerTask != nullptr || command == nullptr)
     return;
   System::CWorkerThreadsPool& target = pool != nullptr ? *pool : System::CWorkerThreadsPool::GetBackgroundPool();
-  m_workerTask = target.CreateTask(command, /*owned=*/false);
+  m_workerCommand = command;
+  if (m_runWorkerCommand == nullptr)
+    m_runWorkerCommand = std::make_unique<Core::TCommand<CBackgroundProcessBuffer>>(
+        this, &CBackgroundProcessBuffer::RunWorkerCommand);
+  m_workerTask = target.CreateWaitableTask(m_runWorkerCommand.get(), /*owned=*/false);
 }
 
 void CBackgroundProcessBuffer::StopWorkerTask()
@@ -146,12 +152,49 @@ void CBackgroundProcessBuffer::StopWorkerTask()
   // Deleting the task waits for a run in progress.
   delete m_workerTask;
   m_workerTask = nullptr;
+  m_workerCommand = nullptr;
+}
+
+void CBackgroundProcessBuffer::RunWorkerCommand()
+{
+  const uint64_t serial = m_wakeSerial.load(std::memory_order_acquire);
+  if (m_workerCommand != nullptr)
+    m_workerCommand->Execute();
+  m_answeredSerial.store(serial, std::memory_order_release);
+}
+
+void CBackgroundProcessBuffer::NoteProcessingThread()
+{
+  m_processingThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+}
+
+// Only the processing thread reads its stage, so only it can tell.
+bool CBackgroundProcessBuffer::IsOfflineProcessingThread() const
+{
+  return m_processingThread.load(std::memory_order_relaxed) == std::this_thread::get_id() && m_stage.block.offline;
 }
 
 void CBackgroundProcessBuffer::WakeWorkerTask()
 {
-  if (m_workerTask != nullptr)
+  if (m_workerTask == nullptr)
+    return;
+  if (!IsOfflineProcessingThread())
+  {
     m_workerTask->Wake();
+    return;
+  }
+  // Offline: the stage goes over now, and the wake returns once a run that
+  // started after it has finished, run here when no pool thread took it. A
+  // finish seen by Wait may be that of an earlier run, hence the loop; the
+  // task is pending again then, so the loop ends.
+  TryPublish();
+  const uint64_t serial = m_wakeSerial.fetch_add(1, std::memory_order_acq_rel) + 1;
+  m_workerTask->Wake();
+  while (m_answeredSerial.load(std::memory_order_acquire) < serial)
+  {
+    if (!m_workerTask->RunIfPending())
+      m_workerTask->Wait();
+  }
 }
 
 // --- Processing thread -------------------------------------------------------
@@ -205,6 +248,7 @@ bool CBackgroundProcessBuffer::HasQueuedProperties()
 
 bool CBackgroundProcessBuffer::SetPending()
 {
+  NoteProcessingThread();
   if (m_exchangeLock.TryLock())
   {
     PublishLocked();
@@ -294,7 +338,11 @@ void CBackgroundProcessBuffer::AppendToStage(const FilterProcessRecord& record)
 
 bool CBackgroundProcessBuffer::TryPublish()
 {
-  if (!m_exchangeLock.TryLock())
+  NoteProcessingThread();
+  // Offline rendering may wait for the worker's short hold of the lock.
+  if (m_stage.block.offline)
+    m_exchangeLock.LockInRealtimeScope();
+  else if (!m_exchangeLock.TryLock())
     return false;
   PublishLocked();
   m_exchangeLock.Unlock();

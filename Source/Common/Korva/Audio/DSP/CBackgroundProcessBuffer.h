@@ -8,13 +8,18 @@
 #include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/System/CCriticalSection.h"
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
 namespace Korva::Core {
 class ICommand;
 } // namespace Korva::Core
 
 namespace Korva::System {
 class CWorkerThreadsPool;
-class IPoolWorkerTask;
+class IWaitablePoolWorkerTask;
 } // namespace Korva::System
 
 namespace Korva::Audio::DSP {
@@ -66,6 +71,11 @@ public:
   void StartWorkerTask(Core::ICommand* command, System::CWorkerThreadsPool* pool);
   void StopWorkerTask();
   bool HasWorkerTask() const { return m_workerTask != nullptr; }
+  // Any thread. While the processing thread renders offline (its last block
+  // said so), a wake from that thread also waits until the worker has run
+  // after it, and the stage is handed over even when the worker holds the
+  // lock: rendered results then do not depend on the worker's timing. A
+  // realtime wake never waits.
   void WakeWorkerTask();
 
   // Processing thread: none of these waits or allocates within the prepared
@@ -157,7 +167,20 @@ private:
   Notifications m_calls KORVA_GUARDED_BY(m_exchangeLock);
 
   // Set-up fields, written outside processing.
-  System::IPoolWorkerTask* m_workerTask = nullptr;
+  // Runs the owner's command and notes which wake it answered.
+  void RunWorkerCommand();
+  bool IsOfflineProcessingThread() const;
+  void NoteProcessingThread();
+
+  System::IWaitablePoolWorkerTask* m_workerTask = nullptr;
+  Core::ICommand* m_workerCommand = nullptr;
+  std::unique_ptr<Core::ICommand> m_runWorkerCommand;
+  // Wakes counted by offline waiters, and the count the last finished run
+  // had seen when it started: a run that started after a wake answers it.
+  std::atomic<uint64_t> m_wakeSerial{0};
+  std::atomic<uint64_t> m_answeredSerial{0};
+  // The thread the processing entries last ran on.
+  std::atomic<std::thread::id> m_processingThread{};
   int m_blocksCount = 0;
   int m_maxQueueLength = 0;
   int m_forcedChannels = -1;

@@ -39,7 +39,7 @@ public:
     m_events.reserve(16);
   }
 
-  bool Push(int first, int samples, const std::vector<std::pair<int, int>>& events = {})
+  bool Push(int first, int samples, const std::vector<std::pair<int, int>>& events = {}, bool offline = false)
   {
     for (int channel = 0; channel < m_inputs.GetCount(); ++channel)
     {
@@ -63,6 +63,7 @@ public:
     record.inputs = &m_inputs;
     record.samplesCount = samples;
     record.midiInput = &m_eventsView;
+    record.offline = offline;
     return m_buffer.PushBlock(record);
   }
 
@@ -526,4 +527,87 @@ TEST(CBackgroundProcessBuffer, BlocksStagedTogetherKeepTheLimitOfOneBlock)
   // 3 + 2 blocks exceed the limit: the queue restarts with the staged ones.
   buffer.PullBlock(0);
   EXPECT_EQ(WorkerSamples(buffer), Ramp(192, 128));
+}
+
+namespace {
+
+// A worker that takes everything queued after a pause of its own, and
+// counts the samples; until released it holds each run.
+class CSlowCountingWorker : public Korva::Core::ICommand
+{
+public:
+  explicit CSlowCountingWorker(CBackgroundProcessBuffer& buffer) : m_buffer(buffer) {}
+
+  void Execute() override
+  {
+    while (!released.load(std::memory_order_acquire))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    m_buffer.PullBlock(0);
+    taken.fetch_add(m_buffer.GetWorkerBlock().samplesCount, std::memory_order_release);
+    m_buffer.ReleaseWorkerPropertyReferences();
+    m_buffer.DispatchNotifications();
+  }
+
+  std::atomic<bool> released{true};
+  std::atomic<int> taken{0};
+
+private:
+  CBackgroundProcessBuffer& m_buffer;
+};
+
+} // namespace
+
+// Offline, each wake returns once the worker has taken the block, whether a
+// pool thread or the waker itself runs it: the result cannot depend on the
+// worker's timing.
+TEST(CBackgroundProcessBuffer, OfflineEveryWakeWaitsUntilTheWorkerTookTheBlock)
+{
+  for (int threads : {0, 1, 3})
+  {
+    SCOPED_TRACE(threads);
+    Korva::System::CWorkerThreadsPool pool(threads, 0.5f);
+    CBackgroundProcessBuffer buffer;
+    Prepared(buffer, 1, 64, 16);
+    CSlowCountingWorker worker(buffer);
+    buffer.StartWorkerTask(&worker, &pool);
+    CProducer producer(buffer, 1, 64);
+    for (int block = 0; block < 12; ++block)
+    {
+      ASSERT_TRUE(producer.Push(block * 64, 64, {}, /*offline=*/true));
+      buffer.WakeWorkerTask();
+      ASSERT_EQ(worker.taken.load(std::memory_order_acquire), (block + 1) * 64);
+    }
+    buffer.StopWorkerTask();
+  }
+}
+
+// In realtime a wake never waits, even for a worker that is stuck.
+TEST(CBackgroundProcessBuffer, ARealtimeWakeNeverWaitsForTheWorker)
+{
+  Korva::System::CWorkerThreadsPool pool(1, 0.5f);
+  CBackgroundProcessBuffer buffer;
+  Prepared(buffer, 1, 64, 16);
+  CSlowCountingWorker worker(buffer);
+  worker.released.store(false);
+  buffer.StartWorkerTask(&worker, &pool);
+  CProducer producer(buffer, 1, 64);
+  // Should a wake wait, this releases the worker after 3 s, so the test
+  // fails rather than hangs.
+  std::atomic<bool> measured{false};
+  std::thread release([&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!measured.load() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    worker.released.store(true, std::memory_order_release);
+  });
+  for (int block = 0; block < 4; ++block)
+  {
+    EXPECT_TRUE(producer.Push(block * 64, 64));
+    buffer.WakeWorkerTask();
+  }
+  EXPECT_FALSE(worker.released.load()) << "a wake waited for the stuck worker";
+  measured.store(true);
+  release.join();
+  buffer.StopWorkerTask();
 }
