@@ -82,14 +82,7 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
     // The older blocks do not change within a block: their products are
     // summed once, when the block starts.
     if (inputBufferWasEmpty)
-    {
-      m_preMultiplied.setZero();
-      for (size_t i = 1; i < m_segCount; ++i)
-      {
-        const size_t indexAudio = (m_current + i) % m_segCount;
-        ComplexMultiplyAccumulate(m_preMultiplied, *m_segmentsIR[i], *m_segments[indexAudio]);
-      }
-    }
+      PreMultiplyOlderBlocks();
     m_conv.copyFrom(m_preMultiplied);
     ComplexMultiplyAccumulate(m_conv, *m_segments[m_current], *m_segmentsIR[0]);
 
@@ -106,6 +99,40 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
     }
     processed += processing;
   }
+}
+
+void FFTConvolver::PreMultiplyOlderBlocks()
+{
+  m_preMultiplied.setZero();
+  for (size_t i = 1; i < m_segCount; ++i)
+  {
+    const size_t indexAudio = (m_current + i) % m_segCount;
+    ComplexMultiplyAccumulate(m_preMultiplied, *m_segmentsIR[i], *m_segments[indexAudio]);
+  }
+}
+
+const SplitComplex* FFTConvolver::getLastBlockSpectrum() const
+{
+  if (m_segCount == 0 || m_inputBufferFill != 0)
+    return nullptr;
+  return m_segments[(m_current + 1) % m_segCount].get();
+}
+
+// The steps of process for a block that fills the input buffer at once: the
+// input buffer stays zero, so only its spectrum is needed.
+bool FFTConvolver::processBlockSpectrum(const SplitComplex& spectrum, float* output)
+{
+  if (m_segCount == 0 || m_inputBufferFill != 0 || spectrum.size() != m_fftComplexSize)
+    return false;
+  m_segments[m_current]->copyFrom(spectrum);
+  PreMultiplyOlderBlocks();
+  m_conv.copyFrom(m_preMultiplied);
+  ComplexMultiplyAccumulate(m_conv, *m_segments[m_current], *m_segmentsIR[0]);
+  m_fft.ifft(m_fftBuffer.data(), m_conv.re(), m_conv.im());
+  Sum(output, m_fftBuffer.data(), m_overlap.data(), m_blockSize);
+  std::memcpy(m_overlap.data(), m_fftBuffer.data() + m_blockSize, m_blockSize * sizeof(float));
+  m_current = m_current > 0 ? m_current - 1 : m_segCount - 1;
+  return true;
 }
 
 void FFTConvolver::reset()

@@ -34,10 +34,22 @@ public:
   void clearState();
   void copyFrom(const FFTConvolver& other);
 
+  // The spectrum of the newest complete input block, while no later block
+  // has begun (null otherwise).
+  const SplitComplex* getLastBlockSpectrum() const;
+  // The same as process for one whole block starting at a block boundary,
+  // given that block's spectrum (from a convolver of the same block size and
+  // the same input) in place of its samples. False, with nothing done, when
+  // no block boundary or no matching size allows it.
+  bool processBlockSpectrum(const SplitComplex& spectrum, float* output);
+
   size_t getBlockSize() const { return m_blockSize; }
   size_t getSegmentCount() const { return m_segCount; }
 
 private:
+  // The products of the older blocks' spectra, once per block.
+  void PreMultiplyOlderBlocks();
+
   size_t m_blockSize = 0;
   size_t m_segSize = 0;
   size_t m_segCount = 0;

@@ -92,8 +92,12 @@ void TwoStageFFTConvolver::processPiece(const float* input, float* output, size_
 
     if (hasFirstTail && m_tailInputFill % h == 0)
     {
+      // The head has just transformed the same block when it ended with this
+      // piece: the first tail stage reuses that spectrum.
       const size_t blockOffset = m_tailInputFill - h;
-      m_tailConvolver0.process(m_tailInput.data() + blockOffset, m_tailOutput0.data() + blockOffset, h);
+      const SplitComplex* spectrum = processed + processing == len ? m_headConvolver.getLastBlockSpectrum() : nullptr;
+      if (spectrum == nullptr || !m_tailConvolver0.processBlockSpectrum(*spectrum, m_tailOutput0.data() + blockOffset))
+        m_tailConvolver0.process(m_tailInput.data() + blockOffset, m_tailOutput0.data() + blockOffset, h);
       if (m_tailInputFill == t)
         Buffer<float>::Swap(m_tailPrecalculated0, m_tailOutput0);
     }

@@ -165,15 +165,20 @@ TEST_P(TwoStageLengths, EqualsDirectConvolutionInPlaceAndApart)
   const std::vector<float> h = Noise(irLen, unsigned(irLen));
   const std::vector<float> x = Noise(2000, 11);
   const std::vector<float> expected = DirectConvolution(x, h);
-  const auto calls = RandomCallLengths(x.size(), 300, unsigned(irLen));
-  for (const bool inPlace : {false, true})
-  {
-    TwoStageFFTConvolver convolver;
-    ASSERT_TRUE(convolver.init(kHead, kTail, h.data(), h.size()));
-    EXPECT_EQ(convolver.getImpulseLength(), irLen);
-    SCOPED_TRACE(testing::Message() << "ir " << irLen << " in place " << inPlace);
-    ExpectNear(RunCalls(convolver, x, calls, inPlace), expected, 5e-5 * std::sqrt(double(irLen)));
-  }
+  // Calls of whole head blocks let the first tail stage take the head's
+  // spectrum; random lengths mostly end inside a block.
+  const std::vector<size_t> callSets[] = {RandomCallLengths(x.size(), 300, unsigned(irLen)),
+                                          std::vector<size_t>(x.size() / kHead, kHead),
+                                          std::vector<size_t>(x.size() / (5 * kHead), 5 * kHead)};
+  for (const std::vector<size_t>& calls : callSets)
+    for (const bool inPlace : {false, true})
+    {
+      TwoStageFFTConvolver convolver;
+      ASSERT_TRUE(convolver.init(kHead, kTail, h.data(), h.size()));
+      EXPECT_EQ(convolver.getImpulseLength(), irLen);
+      SCOPED_TRACE(testing::Message() << "ir " << irLen << " in place " << inPlace << " first call " << calls[0]);
+      ExpectNear(RunCalls(convolver, x, calls, inPlace), expected, 5e-5 * std::sqrt(double(irLen)));
+    }
 }
 
 std::string LengthName(const testing::TestParamInfo<int>& info)

@@ -401,10 +401,13 @@ void CConvolver::BuildConvolvers(const IAudioData* ir, int64_t length, std::vect
                     static_cast<size_t>(effective), static_cast<size_t>(stream.GetStride()));
     built[static_cast<size_t>(channel)] = convolver;
   }
-  if (irChannels == 1 && built[0] != nullptr)
+  // The copies of a mono response's convolver run their tails where the
+  // original does: a long tail on the audio thread would miss the block.
+  const bool background = irChannels == 1 && !built.empty() && dynamic_cast<CBgFFTConvolver*>(built[0]) != nullptr;
+  if (irChannels == 1 && !built.empty() && built[0] != nullptr)
     for (int channel = 1; channel < channels; ++channel)
     {
-      auto* copy = new fftconvolver::TwoStageFFTConvolver();
+      CConvolverPointer copy = background ? new CBgFFTConvolver() : new fftconvolver::TwoStageFFTConvolver();
       copy->copyFrom(*built[0]);
       built[static_cast<size_t>(channel)] = copy;
     }

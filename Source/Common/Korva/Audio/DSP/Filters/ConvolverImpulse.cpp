@@ -180,14 +180,21 @@ STailChoice ChooseTailBlock(int headBlock, int64_t effectiveLength)
   int s = 2;
   while (s < headBlock)
     s *= 2;
-  int w = 0;
+  int tail = 0;
   if (effectiveLength <= 32000)
-    w = s < 32 ? 4 : 3;
+    tail = s << (s < 32 ? 4 : 3);
   else
-    w = s < 32 ? 7 : (s < 128 ? 6 : 5);
-  // Long responses at large host blocks run fastest with a tail block that
-  // keeps growing with the host block.
-  const int tail = std::min(s << w, 32768);
+  {
+    // Per sample, the head stages cost about 2U / S products and the last
+    // stage (on the worker) about K / U: the sum is least near
+    // U = sqrt(K x S / 2). Rounding down keeps the audio thread's share the
+    // smaller one.
+    const int64_t balance = effectiveLength * s / 2;
+    tail = 2 * s;
+    while (tail < 32768 && static_cast<int64_t>(2 * tail) * (2 * tail) <= balance)
+      tail *= 2;
+  }
+  tail = std::min(tail, 32768);
   const int threshold = std::max(2 * tail, 1024);
   return {tail, effectiveLength >= 2 * static_cast<int64_t>(tail) + threshold};
 }

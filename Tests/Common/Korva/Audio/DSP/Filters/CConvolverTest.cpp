@@ -1,4 +1,5 @@
 #include "Korva/Audio/DSP/Filters/CConvolver.h"
+#include "Korva/Audio/DSP/Filters/ConvolverImpulse.h"
 
 #include "Korva/Audio/DSP/CFilterProperties.h"
 #include "Korva/Audio/IO/CAudioData.h"
@@ -101,8 +102,8 @@ TEST(CConvolverTest, OutputEqualsTheDirectConvolutionPerChannel)
     int irLength;
   };
   // Short responses run whole in the audio call; 70000 samples put the tail
-  // on the realtime pool.
-  for (const Case c : {Case{1, 300}, Case{2, 3000}, Case{2, 70000}})
+  // on the realtime pool, for a mono response's copies as well.
+  for (const Case c : {Case{1, 300}, Case{2, 3000}, Case{2, 70000}, Case{1, 70000}})
   {
     CConvolverFixture f;
     const std::vector<Channel> ir = MakeNoiseImpulse(c.irChannels, c.irLength, 11);
@@ -119,6 +120,31 @@ TEST(CConvolverTest, OutputEqualsTheDirectConvolutionPerChannel)
                     2e-4)
             << c.irLength << " channel " << channel << " sample " << n;
     }
+  }
+}
+
+// Short responses keep a tail of 8 or 16 head blocks (on the worker once a
+// second tail stage of some length exists);
+// long ones balance the head stages' work against the worker's
+// (U near sqrt(K x S / 2)), so the tail grows with the host block.
+TEST(CConvolverTest, TheTailBlockFollowsTheHostBlock)
+{
+  struct Case
+  {
+    int head;
+    int64_t length;
+    int tail;
+    bool background;
+  };
+  for (const Case c : {Case{16, 4096, 256, true}, Case{64, 4096, 512, true}, Case{1024, 4096, 8192, false},
+                       Case{100, 32000, 1024, true}, Case{64, 65536, 1024, true}, Case{256, 65536, 2048, true},
+                       Case{1024, 65536, 4096, true}, Case{64, 524288, 4096, true}, Case{256, 524288, 8192, true},
+                       Case{1024, 524288, 16384, true}, Case{4096, 1 << 24, 32768, true}, Case{64, 32001, 512, true},
+                       Case{0, 40000, 128, true}})
+  {
+    const STailChoice choice = ChooseTailBlock(c.head, c.length);
+    EXPECT_EQ(choice.tailBlock, c.tail) << c.head << " " << c.length;
+    EXPECT_EQ(choice.background, c.background) << c.head << " " << c.length;
   }
 }
 
