@@ -187,7 +187,11 @@ bool CVSTPluginPropertyValue::IsAllowedDocumentPath(const std::string& path) con
 
 std::string CVSTPluginPropertyValue::Relocated(const std::string& path, int32_t uniqueID) const
 {
-  if (IsUsable(path) && IsAllowedDocumentPath(path))
+  // A module that is there is the one the document names, also outside the
+  // folders (then it is kept but not loaded): only a lost one is looked for.
+  // Trading it for a module of the same name elsewhere would point a scan
+  // record at another file, and its clean-up would delete the record.
+  if (IsUsable(path))
     return path;
   PluginHost::CPluginPathCache& cache = PluginHost::GetVSTPathCache();
   std::string cached;
