@@ -3,7 +3,10 @@
 // module opened, its plug-ins listed and recorded, the lists and the log
 // written. The ideal does the same inspection by hand in one fresh process:
 // each module loaded, its entry called, the plug-in opened, asked its name and
-// vendor, closed, and the module unloaded. Aim: within 2x, child included.
+// vendor, and closed. The host keeps a module's code loaded once it was
+// opened, so the libraries the modules share (the LSP core) load once; the
+// second pair measures against an ideal that also unloads each module.
+// Aim: within 2x, child included.
 #include "RatioReporter.h"
 
 #include "Korva/Audio/PluginHost/CPluginScanLauncher.h"
@@ -79,7 +82,7 @@ intptr_t MinimalHost(VST2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, f
 }
 
 // What the scan learns of one plain module, asked directly.
-void InspectModule(const std::string& file)
+void InspectModule(const std::string& file, bool unload)
 {
   void* module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr)
@@ -103,26 +106,27 @@ void InspectModule(const std::string& file)
       benchmark::DoNotOptimize(vendor);
     }
   }
-  ::dlclose(module);
+  if (unload)
+    ::dlclose(module);
 }
 
 // Each module inspected once in a fresh process, as a scan finds the system:
 // in this process the loader would keep the libraries the plug-ins share
 // from one round to the next.
-void InspectEachOnceInAFreshProcess(const std::vector<std::string>& files)
+void InspectEachOnceInAFreshProcess(const std::vector<std::string>& files, bool unload)
 {
   const pid_t child = ::fork();
   if (child == 0)
   {
     for (const std::string& file : files)
-      InspectModule(file);
+      InspectModule(file, unload);
     ::_exit(0);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
 }
 
-void ScanInstalledVST2Std(benchmark::State& state)
+void ScanInstalledVST2Std(benchmark::State& state, bool unload)
 {
   const auto files = InstalledPluginFiles();
   if (files.empty())
@@ -131,12 +135,23 @@ void ScanInstalledVST2Std(benchmark::State& state)
     return;
   }
   for (auto _ : state)
-    InspectEachOnceInAFreshProcess(files);
+    InspectEachOnceInAFreshProcess(files, unload);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * files.size()));
 }
 
 BENCHMARK(ScanInstalledVST2Korva)->Name("ScanInstalledVST2/Korva")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ScanInstalledVST2Std)->Name("ScanInstalledVST2/Std")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(ScanInstalledVST2Std, kept, false)
+    ->Name("ScanInstalledVST2/Std")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(ScanInstalledVST2Korva)
+    ->Name("ScanInstalledVST2IdealUnloads/Korva")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(ScanInstalledVST2Std, unloaded, true)
+    ->Name("ScanInstalledVST2IdealUnloads/Std")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 } // namespace
 
 int main(int argc, char** argv)
