@@ -22,7 +22,7 @@ using namespace Korva::Audio::PluginHost;
 
 const bool g_registered = Testing::RegisterScanTestValueClass();
 // Linking the VST2 scan format links the VST2 value and its registration.
-const bool g_vstRegistered = &Korva::Audio::VSTHost::CVSTScanPluginFormat::Get() != nullptr;
+const bool g_vstRegistered = Korva::Audio::VSTHost::CVSTScanPluginFormat::Get().GetExtension() != nullptr;
 
 bool SamePlugin(const IAudioPluginPropertyValueFactory& a, const IAudioPluginPropertyValueFactory& b)
 {

@@ -16,10 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+extern "C" const char* __lsan_default_suppressions();
 
 namespace Korva::Audio::VSTHost {
 namespace {
@@ -60,8 +64,28 @@ protected:
       m_modules.push_back(copy.string());
     }
     ClearScannedVSTPaths();
+    SuppressPluginLeaksInChildren();
   }
-  void TearDown() override { ClearScannedVSTPaths(); }
+  void TearDown() override
+  {
+    ClearScannedVSTPaths();
+    if (m_hadLeakOptions)
+      ::setenv("LSAN_OPTIONS", m_leakOptions.c_str(), 1);
+    else
+      ::unsetenv("LSAN_OPTIONS");
+  }
+  // The scanner child loads the real plug-ins too: in sanitizer builds it
+  // is told the same plug-in leaks as this process, and reports every other.
+  void SuppressPluginLeaksInChildren()
+  {
+    const char* options = std::getenv("LSAN_OPTIONS");
+    m_hadLeakOptions = options != nullptr;
+    m_leakOptions = options != nullptr ? options : "";
+    const std::string file = m_folder.Join("plugin-leaks.supp");
+    std::ofstream(file) << __lsan_default_suppressions();
+    ::setenv("LSAN_OPTIONS", (m_leakOptions + (m_leakOptions.empty() ? "" : ":") + "suppressions=" + file).c_str(),
+             1);
+  }
 
   EPluginScanOutcome Scan()
   {
@@ -72,6 +96,8 @@ protected:
     launcher.SetPluginTimeLimit(60);
     launcher.Start();
     EXPECT_TRUE(launcher.Wait(180000));
+    // One child did it all: none of the real plug-ins brought it down.
+    EXPECT_EQ(launcher.GetLaunchCount(), 1) << Log();
     return launcher.GetOutcome();
   }
   CScannedList List() const
@@ -108,6 +134,8 @@ protected:
   const std::string m_vst = m_folder.Join("vst");
   const std::string m_out = m_folder.Join("out");
   std::vector<std::string> m_modules;
+  bool m_hadLeakOptions = false;
+  std::string m_leakOptions;
 };
 
 TEST(VSTScanFormat, IsTheRegisteredVST2FormatAndTakesModuleFilesOnly)
