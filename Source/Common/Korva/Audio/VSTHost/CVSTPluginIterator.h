@@ -18,18 +18,20 @@ class CVSTPluginIterator : public PluginHost::IAudioPluginFactoryIterator
 public:
   explicit CVSTPluginIterator(const char* path) : m_shell(path), m_path(path != nullptr ? path : "") {}
 
-  void Start() override { m_shell.Start(); }
+  void Start() override;
   bool IsDone() const override { return m_shell.IsDone(); }
-  void Next() override { m_shell.Next(); }
+  void Next() override;
   void Close() override { m_shell.Close(); }
   // The iterator's own item, valid until the next step; null once done.
-  const CVSTPluginPropertyValueFactory* GetCurrent() const override;
+  const CVSTPluginPropertyValueFactory* GetCurrent() const override { return IsDone() ? nullptr : &m_current; }
 
 private:
+  // Copies the shell iterator's current plug-in into the item.
+  void TakeCurrent();
+
   CVSTShellIterator m_shell;
   std::string m_path;
-  // Refilled from the shell iterator by GetCurrent.
-  mutable CVSTPluginPropertyValueFactory m_current;
+  CVSTPluginPropertyValueFactory m_current;
 };
 
 } // namespace Korva::Audio::VSTHost
