@@ -1,13 +1,15 @@
 // The record files of the scan cache, as the cell-file menu and the scanner's
 // clean-up read them from the cache folder. A record that reads gives a view
 // whose value writes a record that reads to the same plug-in (name, id and
-// file), and writing that one again gives the same text.
+// file), and writing that one again gives the same text. Records of the
+// test format and of the VST2 host are read.
 
 #include "FuzzCheck.h"
 #include "Modules/ScanTestPlugins/ScanTestFormat.h"
 
 #include <Korva/Audio/PluginHost/IAudioPluginPropertyValue.h>
 #include <Korva/Audio/PluginHost/ScanRecords.h>
+#include <Korva/Audio/VSTHost/CVSTScanPluginFormat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,8 @@ namespace {
 using namespace Korva::Audio::PluginHost;
 
 const bool g_registered = Testing::RegisterScanTestValueClass();
+// Linking the VST2 scan format links the VST2 value and its registration.
+const bool g_vstRegistered = Korva::Audio::VSTHost::CVSTScanPluginFormat::Get().GetExtension() != nullptr;
 
 bool SamePlugin(const IAudioPluginPropertyValueFactory& a, const IAudioPluginPropertyValueFactory& b)
 {
@@ -30,6 +34,7 @@ bool SamePlugin(const IAudioPluginPropertyValueFactory& a, const IAudioPluginPro
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   (void)g_registered;
+  (void)g_vstRegistered;
   const PlugDataLoader loader;
   const std::unique_ptr<CCloningPluginPropertyValueFactory> view(
       loader.LoadFromText(reinterpret_cast<const char*>(data), size));

@@ -43,13 +43,6 @@ private:
   int m_index;
 };
 
-std::string FileStem(const std::string& path)
-{
-  const size_t slash = path.rfind('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return name.substr(0, name.rfind('.'));
-}
-
 class CScanTestIterator : public IAudioPluginFactoryIterator
 {
 public:
@@ -79,10 +72,6 @@ public:
         if (describe(i, &vendor, &name))
           m_plugins.emplace_back(m_path, i, vendor != nullptr ? vendor : "", name != nullptr ? name : "");
       }
-    }
-    else if (GetBundleFunction(m_bundle, "VSTPluginMain") != nullptr || GetBundleFunction(m_bundle, "main") != nullptr)
-    {
-      m_plugins.emplace_back(m_path, 0, "", FileStem(m_path));
     }
     m_position = 0;
   }

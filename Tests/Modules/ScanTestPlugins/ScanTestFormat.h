@@ -9,9 +9,8 @@ namespace Korva::Audio::PluginHost::Testing {
 
 // The scanner's test format: plug-in files are modules ending in ".so" (as
 // VST2 plug-ins are here). A module of Tests/Modules/ScanTestPlugins lists
-// its plug-ins through its exported functions; any other module that exports
-// "VSTPluginMain" or "main" (a real VST2 plug-in) holds one plug-in named
-// after its file.
+// its plug-ins through its exported functions; any other module holds none.
+// The real VST2 format is tested with the VST2 host.
 class CScanTestFormat : public IScanPluginFormat
 {
 public:

@@ -35,7 +35,7 @@ struct SPassInfo
 
 constexpr SPassInfo kAudioUnitPass{EScanFormat::kAudioUnit, "Scanning Audio Units", "scanned-au.txt", "Audio Unit",
                                    " [AU]"};
-constexpr SPassInfo kVSTPass{EScanFormat::kVST, "Scanning VST plug-ins", "scanned-vst.txt", "VST", " [VST]"};
+constexpr SPassInfo kVSTPass{EScanFormat::kVST, "Scanning VST plug-ins", ScanCache::kVSTListFile, "VST", " [VST]"};
 constexpr SPassInfo kVST3Pass{EScanFormat::kVST3, "Scanning VST3 plug-ins", "scanned-vst3.txt", "VST3", " [VST3]"};
 
 long long MonotonicNanoseconds()

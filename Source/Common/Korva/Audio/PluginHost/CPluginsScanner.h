@@ -26,6 +26,8 @@ inline constexpr const char* kLockFile = ".lock";
 inline constexpr const char* kInProgressFile = "scan-in-progress.txt";
 inline constexpr const char* kLogFile = "last-scan.log";
 inline constexpr const char* kPluginsFolder = "Plugins";
+// The scan list of the VST2 pass.
+inline constexpr const char* kVSTListFile = "scanned-vst.txt";
 } // namespace ScanCache
 
 // How a scan ended.

@@ -1,29 +1,34 @@
 #pragma once
 
+#include "Korva/Audio/PluginHost/ScanPluginFormat.h"
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyValueFactory.h"
 #include "Korva/Audio/VSTHost/CVSTShellIterator.h"
 
 namespace Korva::Audio::VSTHost {
 
-// The scanner's walk over the plug-ins of one VST2 module: a factory per
-// plug-in (one for a plain module, one per sub-plug-in of a shell).
+// The walk over the plug-ins of one VST2 module, for the scanner and the
+// file loader: a factory per plug-in (one for a plain module, one per
+// sub-plug-in of a shell). Start loads the module's code.
 //
 //   CVSTPluginIterator plugins(path);
 //   for (plugins.Start(); !plugins.IsDone(); plugins.Next())
-//     list.push_back(plugins.GetCurrent()); // a copy: the item is reused
-class CVSTPluginIterator
+//     list.push_back(*plugins.GetCurrent()); // a copy: the item is reused
+class CVSTPluginIterator : public PluginHost::IAudioPluginFactoryIterator
 {
 public:
   explicit CVSTPluginIterator(const char* path) : m_shell(path), m_path(path != nullptr ? path : "") {}
 
-  void Start() { m_shell.Start(); }
-  bool IsDone() const { return m_shell.IsDone(); }
-  void Next() { m_shell.Next(); }
-  void Close() { m_shell.Close(); }
-  // The iterator's own item, valid until the next step.
-  const CVSTPluginPropertyValueFactory& GetCurrent();
+  void Start() override;
+  bool IsDone() const override { return m_shell.IsDone(); }
+  void Next() override;
+  void Close() override { m_shell.Close(); }
+  // The iterator's own item, valid until the next step; null once done.
+  const CVSTPluginPropertyValueFactory* GetCurrent() const override { return IsDone() ? nullptr : &m_current; }
 
 private:
+  // Copies the shell iterator's current plug-in into the item.
+  void TakeCurrent();
+
   CVSTShellIterator m_shell;
   std::string m_path;
   CVSTPluginPropertyValueFactory m_current;

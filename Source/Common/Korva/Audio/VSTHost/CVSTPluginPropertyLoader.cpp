@@ -50,7 +50,7 @@ DataModel::Objects::IDynamicPropertyValue* CVSTPluginPropertyLoader::Load(const 
   std::vector<CVSTPluginPropertyValueFactory> found;
   CVSTPluginIterator plugins(path);
   for (plugins.Start(); !plugins.IsDone(); plugins.Next())
-    found.push_back(plugins.GetCurrent());
+    found.push_back(*plugins.GetCurrent());
   plugins.Close();
   int chosen = found.size() == 1 ? 0 : -1;
   if (found.size() > 1)
@@ -64,7 +64,8 @@ DataModel::Objects::IDynamicPropertyValue* CVSTPluginPropertyLoader::Load(const 
     if (chosen < 0 || chosen >= static_cast<int>(found.size()))
       return nullptr; // cancelled
   }
-  CVSTPluginPropertyValue* value = chosen >= 0 ? found[static_cast<size_t>(chosen)].CreateValue(true) : nullptr;
+  PluginHost::IAudioPluginPropertyValue* value =
+      chosen >= 0 ? found[static_cast<size_t>(chosen)].CreatePropertyValue(true) : nullptr;
   if (value == nullptr)
     m_lastError = LoadError(path);
   return value;

@@ -187,7 +187,11 @@ bool CVSTPluginPropertyValue::IsAllowedDocumentPath(const std::string& path) con
 
 std::string CVSTPluginPropertyValue::Relocated(const std::string& path, int32_t uniqueID) const
 {
-  if (IsUsable(path) && IsAllowedDocumentPath(path))
+  // A module that is there is the one the document names, also outside the
+  // folders (then it is kept but not loaded): only a lost one is looked for.
+  // Trading it for a module of the same name elsewhere would point a scan
+  // record at another file, and its clean-up would delete the record.
+  if (IsUsable(path))
     return path;
   PluginHost::CPluginPathCache& cache = PluginHost::GetVSTPathCache();
   std::string cached;
@@ -283,10 +287,13 @@ bool CVSTPluginPropertyValue::SerializeTo(Serialization::IWriteDataStream& strea
   (void)stream.WriteString("path", ToStoredPath(m_path, m_folders).c_str());
   (void)stream.WriteInt("pluginID", m_uniqueID);
   Plugin::IAudioPlugin* plugin = GetHeldPlugin();
-  (void)stream.WriteBool("savedState", plugin != nullptr || m_state != nullptr);
+  // An empty state (a reference read without one) is not written: it would
+  // not read back as a plug-in state.
+  const bool hasState = m_state != nullptr && !m_state->IsEmpty();
+  (void)stream.WriteBool("savedState", plugin != nullptr || hasState);
   if (plugin != nullptr)
     (void)stream.WriteObject(StateKey().c_str(), *plugin);
-  else if (m_state != nullptr)
+  else if (hasState)
     (void)stream.WriteObject(StateKey().c_str(), *m_state);
   (void)stream.WriteString("pluginName", GetPluginName());
   (void)stream.WriteBool("autoScaleEditor", m_autoScaleEditor);
@@ -305,7 +312,10 @@ bool CVSTPluginPropertyValue::ReadSavedState(const Serialization::IReadDataStrea
 
 void CVSTPluginPropertyValue::TakeDocumentModule(const std::string& path, int32_t uniqueID, bool loading)
 {
-  const std::string usable = Relocated(path, uniqueID);
+  // Read only as a reference (the scan records, a document read without
+  // loading), the value keeps the path as it stands: looking for a lost
+  // module may open many, and belongs to the read that loads it.
+  const std::string usable = loading ? Relocated(path, uniqueID) : path;
   // A path that is neither in the folders nor in the scan records is kept
   // for writing back but never loaded.
   if (loading && IsUsable(usable) && IsAllowedDocumentPath(usable))

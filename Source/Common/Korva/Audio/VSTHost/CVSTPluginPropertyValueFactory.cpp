@@ -21,7 +21,7 @@ void CVSTPluginPropertyValueFactory::Set(std::string path, int32_t uniqueID, std
   m_vendor = std::move(vendor);
 }
 
-CVSTPluginPropertyValue* CVSTPluginPropertyValueFactory::CreateValue(bool load) const
+PluginHost::IAudioPluginPropertyValue* CVSTPluginPropertyValueFactory::CreatePropertyValue(bool load) const
 {
   if (m_uniqueID < 0)
     return nullptr;

@@ -22,6 +22,8 @@ public:
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
 
   Serialization::CMemDataObject& GetData() { return m_data; }
+  // Nothing was kept: the value was read from a record without state.
+  bool IsEmpty() const { return m_data.GetCount() == 0; }
 
 private:
   Serialization::CMemDataObject m_data;

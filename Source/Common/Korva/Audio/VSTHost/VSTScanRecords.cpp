@@ -1,5 +1,8 @@
 #include "Korva/Audio/VSTHost/VSTScanRecords.h"
 
+#include "Korva/Audio/PluginHost/CPluginsScanner.h"
+#include "Korva/Audio/PluginHost/ScanLists.h"
+
 #include <mutex>
 #include <set>
 
@@ -40,6 +43,21 @@ void ClearScannedVSTPaths()
   SRecords& records = Records();
   const std::lock_guard<std::mutex> guard(records.lock);
   records.paths.clear();
+}
+
+bool AddScannedVSTPaths(const char* outputFolder)
+{
+  if (outputFolder == nullptr || outputFolder[0] == '\0')
+    return false;
+  PluginHost::CScannedList list;
+  if (!PluginHost::ReadScannedList((std::string(outputFolder) + "/" + PluginHost::ScanCache::kVSTListFile).c_str(), list))
+    return false;
+  SRecords& records = Records();
+  const std::lock_guard<std::mutex> guard(records.lock);
+  for (const auto& [path, entry] : list.GetEntries())
+    if (!entry.failed)
+      records.paths.insert(path);
+  return true;
 }
 
 } // namespace Korva::Audio::VSTHost

@@ -102,24 +102,6 @@ TEST_F(PluginScanLauncherTest, PluginsThatBringTheChildDownAreGivenUpAndTheRestI
   EXPECT_NE(Log().find("Skipping " + bad[0] + " (failed before)"), std::string::npos);
 }
 
-TEST_F(PluginScanLauncherTest, DebianVST2PluginsAreRecordedWithTheirSignatures)
-{
-  const std::string installed = "/usr/lib/vst";
-  if (!std::filesystem::is_directory(installed))
-    GTEST_SKIP() << installed << " holds no VST2 plug-ins";
-  CPluginScanLauncher launcher;
-  Configure(launcher, installed);
-  EXPECT_EQ(RunToEnd(launcher), EPluginScanOutcome::kDone);
-  const CScannedList listed = VSTList();
-  ASSERT_FALSE(listed.IsEmpty());
-  for (const auto& [path, entry] : listed.GetEntries())
-    EXPECT_EQ(entry.signature, Testing::StatSignature(path)) << path;
-  const std::vector<std::string> records = FindRecords(m_out);
-  EXPECT_FALSE(records.empty());
-  for (const std::string& record : records)
-    EXPECT_TRUE(Testing::IsWellFormedXml(record)) << record;
-}
-
 TEST_F(PluginScanLauncherTest, AProgramThatCannotBeStartedIsAFailure)
 {
   CPluginScanLauncher launcher;

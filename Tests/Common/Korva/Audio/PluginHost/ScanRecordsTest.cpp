@@ -189,6 +189,9 @@ TEST(ScanRecords, FuzzSeedsAreRecordsThatReadBack)
   for (const auto& entry :
        std::filesystem::directory_iterator(std::string(KORVA_TEST_SOURCE_DIR) + "/../Fuzz/Corpus/ScanRecord"))
   {
+    // The VST2 host's records are checked with that host, which knows their class.
+    if (entry.path().filename().string().rfind("record-vst2-", 0) == 0)
+      continue;
     ++seeds;
     const std::unique_ptr<CCloningPluginPropertyValueFactory> view(loader.Load(entry.path().c_str()));
     ASSERT_NE(view, nullptr) << entry.path();

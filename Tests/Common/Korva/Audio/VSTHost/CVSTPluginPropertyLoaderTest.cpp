@@ -22,20 +22,20 @@ TEST_F(CVSTPluginPropertyLoaderTest, IteratorFactoriesDescribeOrOpen)
   std::vector<CVSTPluginPropertyValueFactory> found;
   CVSTPluginIterator plugins(Tests::VST2TestPluginPath());
   for (plugins.Start(); !plugins.IsDone(); plugins.Next())
-    found.push_back(plugins.GetCurrent());
+    found.push_back(*plugins.GetCurrent());
   ASSERT_EQ(found.size(), 2u);
-  EXPECT_STREQ(found[1].GetUniqueId(), "22");
+  EXPECT_STREQ(found[1].GetId(), "22");
   EXPECT_STREQ(found[1].GetName(), "Sub 22");
   EXPECT_STREQ(found[1].GetPath(), Tests::VST2TestPluginPath());
 
-  std::unique_ptr<CVSTPluginPropertyValue> described(found[0].CreateValue(false));
+  std::unique_ptr<PluginHost::IAudioPluginPropertyValue> described(found[0].CreatePropertyValue(false));
   ASSERT_NE(described, nullptr);
   EXPECT_EQ(described->GetPlugin(), nullptr);
   EXPECT_STREQ(described->GetPluginName(), "Sub 21");
-  std::unique_ptr<CVSTPluginPropertyValue> opened(found[1].CreateValue(true));
-  ASSERT_NE(opened, nullptr);
-  EXPECT_EQ(opened->GetUniqueID(), 22);
-  EXPECT_EQ(CVSTPluginPropertyValueFactory("/x.so", -1, "", "").CreateValue(false), nullptr);
+  std::unique_ptr<PluginHost::IAudioPluginPropertyValue> opened(found[1].CreatePropertyValue(true));
+  ASSERT_NE(dynamic_cast<CVSTPluginPropertyValue*>(opened.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<CVSTPluginPropertyValue&>(*opened).GetUniqueID(), 22);
+  EXPECT_EQ(CVSTPluginPropertyValueFactory("/x.so", -1, "", "").CreatePropertyValue(false), nullptr);
 }
 
 TEST_F(CVSTPluginPropertyLoaderTest, LoadsAPlainModuleAndAChosenSubPlugin)

@@ -146,6 +146,45 @@ TEST_F(CVSTPluginPropertyValueTest, ADocumentCannotLoadAModuleOutsideTheFoldersO
   EXPECT_NE(scanned->GetAdapter(), nullptr);
 }
 
+TEST_F(CVSTPluginPropertyValueTest, AModuleThatIsThereIsNeverTradedForOneOfTheSameNameInTheFolders)
+{
+  fs::create_directories(folder.Join("Elsewhere"));
+  const std::string outside = CopyPlugin(folder.Join("Elsewhere/Same.so"));
+  CopyPlugin(First() + "/Same.so");
+  Serialization::CMemDataObject document;
+  document.WriteString("path", folder.Join("Elsewhere/Same").c_str());
+  document.WriteInt("pluginID", 1234);
+  document.WriteBool("savedState", false);
+  auto value = MakeValue();
+  (void)value->DeSerializeFrom(document);
+  EXPECT_EQ(value->GetAdapter(), nullptr);
+  EXPECT_EQ(value->GetPluginPath(), outside);
+}
+
+TEST_F(CVSTPluginPropertyValueTest, ReadWithoutLoadingALostModuleKeepsItsPathAndNoEmptyState)
+{
+  CopyPlugin(First() + "/Lost.so");
+  Containers::CNamedAttributes context;
+  context.SetValue("loadExternalResources", "false");
+  Serialization::CMemDataObject document(&context);
+  document.WriteString("path", folder.Join("Gone/Lost").c_str());
+  document.WriteInt("pluginID", 1234);
+  document.WriteBool("savedState", false);
+  auto value = MakeValue();
+  EXPECT_TRUE(value->DeSerializeFrom(document));
+  EXPECT_EQ(value->GetPluginPath(), folder.Join("Gone/Lost.so"));
+  std::string cached;
+  EXPECT_FALSE(PluginHost::GetVSTPathCache().TryGet(folder.Join("Gone/Lost.so"), cached));
+
+  // Written back, it reads again: no empty state record is written.
+  Serialization::CMemDataObject written;
+  ASSERT_TRUE(value->SerializeTo(written));
+  bool savedState = true;
+  EXPECT_TRUE(written.ReadBool("savedState", savedState));
+  EXPECT_FALSE(savedState);
+  EXPECT_TRUE(MakeValue()->DeSerializeFrom(written));
+}
+
 TEST_F(CVSTPluginPropertyValueTest, AMovedModuleIsFoundByNameAndCached)
 {
   const std::string moved = CopyPlugin(Second() + "/Deep/Sub/Moved.so");

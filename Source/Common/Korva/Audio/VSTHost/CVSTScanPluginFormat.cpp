@@ -1,0 +1,43 @@
+#include "Korva/Audio/VSTHost/CVSTScanPluginFormat.h"
+
+#include "Korva/Audio/VSTHost/CVSTPluginIterator.h"
+#include "Korva/Audio/VSTHost/VSTFolders.h"
+
+#include <sys/stat.h>
+
+namespace Korva::Audio::VSTHost {
+
+const char* CVSTScanPluginFormat::GetDefaultFolders() const
+{
+  return GetDefaultVSTFolders().c_str();
+}
+
+const char* CVSTScanPluginFormat::GetExtension() const
+{
+  return GetVSTFileExtension();
+}
+
+bool CVSTScanPluginFormat::IsPluginFile(const char* path) const
+{
+  struct stat status = {};
+  return path != nullptr && ::stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+PluginHost::IAudioPluginFactoryIterator* CVSTScanPluginFormat::CreateIterator(const char* path) const
+{
+  return path != nullptr ? new CVSTPluginIterator(path) : nullptr;
+}
+
+const CVSTScanPluginFormat& CVSTScanPluginFormat::Get()
+{
+  static const CVSTScanPluginFormat format;
+  return format;
+}
+
+} // namespace Korva::Audio::VSTHost
+
+// Named so that a program linking the VST2 host keeps this registration (the
+// RunLib helper, the scanner's child, links it with --undefined): no code
+// calls this file.
+extern "C" const bool korva_vst_scan_format_registered = Korva::Audio::PluginHost::RegisterScanPluginFormat(
+    Korva::Audio::PluginHost::EScanFormat::kVST, &Korva::Audio::VSTHost::CVSTScanPluginFormat::Get());

@@ -1,0 +1,260 @@
+// The VST2 format under the scanner: real Debian VST2 modules (installed by
+// Scripts/setup.sh), copied into a temporary folder, scanned through the
+// RunLib child into a temporary scan cache, scanned again after they stayed,
+// changed and went, and their records read back into values that open.
+
+#include "Common/Korva/Audio/PluginHost/ScanTestSupport.h"
+#include "Korva/Audio/PluginHost/CPluginScanLauncher.h"
+#include "Korva/Audio/PluginHost/CPluginsScanner.h"
+#include "Korva/Audio/PluginHost/ScanLists.h"
+#include "Korva/Audio/PluginHost/ScanRecords.h"
+#include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
+#include "Korva/Audio/VSTHost/CVSTScanPluginFormat.h"
+#include "Korva/Audio/VSTHost/VSTScanRecords.h"
+#include "Support/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" const char* __lsan_default_suppressions();
+
+namespace Korva::Audio::VSTHost {
+namespace {
+
+namespace fs = std::filesystem;
+using PluginHost::CScannedList;
+using PluginHost::EPluginScanOutcome;
+using PluginHost::Testing::FindRecords;
+using PluginHost::Testing::IsWellFormedXml;
+using PluginHost::Testing::ReadWholeFile;
+using PluginHost::Testing::StatSignature;
+
+// Plain modules of dpf-plugins-vst, amsynth and dragonfly-reverb-vst (the
+// last one from the lxvst folder, copied into a subfolder).
+struct SInstalled
+{
+  const char* path;
+  const char* subfolder;
+};
+constexpr SInstalled kInstalled[] = {{"/usr/lib/vst/3BandEQ-vst.so", ""},
+                                     {"/usr/lib/vst/MaFreeverb-vst.so", ""},
+                                     {"/usr/lib/vst/amsynth_vst.so", ""},
+                                     {"/usr/lib/lxvst/DragonflyRoomReverb-vst.so", "lxvst"}};
+
+class VSTScanTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    for (const SInstalled& installed : kInstalled)
+    {
+      if (!fs::exists(installed.path))
+        continue;
+      const fs::path folder = fs::path(m_vst) / installed.subfolder;
+      fs::create_directories(folder);
+      const fs::path copy = folder / fs::path(installed.path).filename();
+      fs::copy_file(installed.path, copy);
+      m_modules.push_back(copy.string());
+    }
+    ClearScannedVSTPaths();
+    SuppressPluginLeaksInChildren();
+  }
+  void TearDown() override
+  {
+    ClearScannedVSTPaths();
+    if (m_hadLeakOptions)
+      ::setenv("LSAN_OPTIONS", m_leakOptions.c_str(), 1);
+    else
+      ::unsetenv("LSAN_OPTIONS");
+  }
+  // The scanner child loads the real plug-ins too: in sanitizer builds it
+  // is told the same plug-in leaks as this process, and reports every other.
+  void SuppressPluginLeaksInChildren()
+  {
+    const char* options = std::getenv("LSAN_OPTIONS");
+    m_hadLeakOptions = options != nullptr;
+    m_leakOptions = options != nullptr ? options : "";
+    const std::string file = m_folder.Join("plugin-leaks.supp");
+    std::ofstream(file) << __lsan_default_suppressions();
+    ::setenv("LSAN_OPTIONS", (m_leakOptions + (m_leakOptions.empty() ? "" : ":") + "suppressions=" + file).c_str(),
+             1);
+  }
+
+  EPluginScanOutcome Scan()
+  {
+    PluginHost::CPluginScanLauncher launcher;
+    launcher.SetProgram({KORVA_RUNLIB_TEST_HOST, "--RunLib"});
+    launcher.SetOutputFolder(m_out.c_str());
+    launcher.SetVSTPaths(m_vst.c_str());
+    launcher.SetPluginTimeLimit(60);
+    launcher.Start();
+    EXPECT_TRUE(launcher.Wait(180000));
+    // One child did it all: none of the real plug-ins brought it down.
+    EXPECT_EQ(launcher.GetLaunchCount(), 1) << Log();
+    return launcher.GetOutcome();
+  }
+  CScannedList List() const
+  {
+    CScannedList list;
+    EXPECT_TRUE(PluginHost::ReadScannedList((m_out + "/" + PluginHost::ScanCache::kVSTListFile).c_str(), list));
+    return list;
+  }
+  std::string Log() const { return ReadWholeFile(m_out + "/" + PluginHost::ScanCache::kLogFile); }
+  bool Logged(const std::string& line) const { return Log().find(line) != std::string::npos; }
+  // The module each record names, read back without opening anything.
+  std::vector<std::string> RecordedModules() const
+  {
+    std::vector<std::string> modules;
+    const PluginHost::PlugDataLoader loader;
+    for (const std::string& record : FindRecords(m_out))
+    {
+      const std::unique_ptr<PluginHost::CCloningPluginPropertyValueFactory> read(loader.Load(record.c_str()));
+      EXPECT_NE(read, nullptr) << record;
+      if (read != nullptr)
+        modules.emplace_back(read->GetPath());
+    }
+    std::sort(modules.begin(), modules.end());
+    return modules;
+  }
+  void SkipWithoutPackages()
+  {
+    if (m_modules.size() < 2)
+      GTEST_SKIP() << "the Debian VST2 plug-ins are missing: install dpf-plugins-vst, amsynth and "
+                      "dragonfly-reverb-vst (Scripts/setup.sh does)";
+  }
+
+  Korva::Testing::CTestFolder m_folder;
+  const std::string m_vst = m_folder.Join("vst");
+  const std::string m_out = m_folder.Join("out");
+  std::vector<std::string> m_modules;
+  bool m_hadLeakOptions = false;
+  std::string m_leakOptions;
+};
+
+TEST(VSTScanFormat, IsTheRegisteredVST2FormatAndTakesModuleFilesOnly)
+{
+  EXPECT_EQ(PluginHost::GetScanPluginFormat(PluginHost::EScanFormat::kVST), &CVSTScanPluginFormat::Get());
+  const CVSTScanPluginFormat& format = CVSTScanPluginFormat::Get();
+  EXPECT_STREQ(format.GetExtension(), "so");
+  EXPECT_NE(std::string(format.GetDefaultFolders()).find("/usr/lib/lxvst"), std::string::npos);
+  Korva::Testing::CTestFolder folder;
+  fs::create_directories(folder.Join("Folder.so"));
+  EXPECT_FALSE(format.IsPluginFile(folder.Join("Folder.so").c_str()));
+  EXPECT_FALSE(format.IsPluginFile(folder.Join("missing.so").c_str()));
+  EXPECT_TRUE(format.IsPluginFile(KORVA_VST2_TEST_PLUGIN));
+}
+
+TEST_F(VSTScanTest, RealModulesAreRecordedListedWithTheirSignaturesAndOpenFromTheirRecords)
+{
+  SkipWithoutPackages();
+  ASSERT_EQ(Scan(), EPluginScanOutcome::kDone) << Log();
+  const CScannedList listed = List();
+  EXPECT_EQ(listed.GetCount(), m_modules.size());
+  for (const std::string& module : m_modules)
+  {
+    const CScannedList::SEntry* entry = listed.Find(module.c_str());
+    ASSERT_NE(entry, nullptr) << module;
+    EXPECT_FALSE(entry->failed) << module;
+    EXPECT_EQ(entry->signature, StatSignature(module)) << module;
+  }
+  const std::vector<std::string> records = FindRecords(m_out);
+  for (const std::string& record : records)
+    EXPECT_TRUE(IsWellFormedXml(record)) << record;
+
+  // The host learns the scanned modules before it reads the records: the
+  // values then keep the copies instead of finding the installed modules
+  // of the same name in the VST2 folders.
+  ASSERT_TRUE(AddScannedVSTPaths(m_out.c_str()));
+  std::vector<std::string> expected = m_modules;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(RecordedModules(), expected);
+
+  const PluginHost::PlugDataLoader loader;
+  for (const std::string& record : records)
+  {
+    const std::unique_ptr<PluginHost::CCloningPluginPropertyValueFactory> read(loader.Load(record.c_str()));
+    ASSERT_NE(read, nullptr) << record;
+    EXPECT_EQ(read->GetValue().GetPlugin(), nullptr) << "reading a record opens nothing: " << record;
+    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(read->GetValue().Clone());
+    auto* value = dynamic_cast<CVSTPluginPropertyValue*>(copy.get());
+    ASSERT_NE(value, nullptr) << record;
+    value->ReloadPlugin();
+    EXPECT_NE(value->GetPlugin(), nullptr) << record << ": " << value->GetLoadError();
+    EXPECT_EQ(value->GetPluginPath(), std::string(read->GetPath()));
+  }
+}
+
+TEST_F(VSTScanTest, UnchangedModulesAreSkippedChangedOnesScannedAgainAndRemovedOnesCleanedUp)
+{
+  SkipWithoutPackages();
+  ASSERT_EQ(Scan(), EPluginScanOutcome::kDone) << Log();
+  ASSERT_EQ(Scan(), EPluginScanOutcome::kDone) << Log();
+  for (const std::string& module : m_modules)
+    EXPECT_TRUE(Logged("Skipping " + module + " (unchanged)")) << Log();
+  EXPECT_FALSE(Logged("Found New: ")) << Log();
+
+  const std::string changed = m_modules[0];
+  const std::string removed = m_modules[1];
+  fs::last_write_time(changed, fs::last_write_time(changed) + std::chrono::seconds(10));
+  fs::remove(removed);
+  ASSERT_EQ(Scan(), EPluginScanOutcome::kDone) << Log();
+  EXPECT_TRUE(Logged("Found New: " + changed)) << Log();
+  const CScannedList listed = List();
+  EXPECT_EQ(listed.Find(removed.c_str()), nullptr);
+  ASSERT_NE(listed.Find(changed.c_str()), nullptr);
+  EXPECT_EQ(listed.Find(changed.c_str())->signature, StatSignature(changed));
+
+  ASSERT_TRUE(AddScannedVSTPaths(m_out.c_str()));
+  EXPECT_FALSE(IsScannedVSTPath(removed));
+  std::vector<std::string> expected;
+  for (const std::string& module : m_modules)
+    if (module != removed)
+      expected.push_back(module);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(RecordedModules(), expected);
+}
+
+TEST(VSTScanRecords, FuzzSeedsAreVST2RecordsThatReadBackUnopened)
+{
+  // The record fuzz target's oracle only runs on records that load.
+  const PluginHost::PlugDataLoader loader;
+  int seeds = 0;
+  for (const auto& entry : fs::directory_iterator(std::string(KORVA_TEST_SOURCE_DIR) + "/../Fuzz/Corpus/ScanRecord"))
+  {
+    if (entry.path().filename().string().rfind("record-vst2-", 0) != 0)
+      continue;
+    ++seeds;
+    const std::unique_ptr<PluginHost::CCloningPluginPropertyValueFactory> view(loader.Load(entry.path().c_str()));
+    ASSERT_NE(view, nullptr) << entry.path();
+    EXPECT_NE(view->GetValue().GetInterface(CVSTPluginPropertyValue::GetClassId()), nullptr) << entry.path();
+    EXPECT_EQ(view->GetValue().GetPlugin(), nullptr) << entry.path();
+  }
+  EXPECT_GE(seeds, 2);
+}
+
+TEST(VSTScanRecords, FailedModulesAndMissingListsAddNoPaths)
+{
+  Korva::Testing::CTestFolder folder;
+  ClearScannedVSTPaths();
+  EXPECT_FALSE(AddScannedVSTPaths(folder.GetPath().c_str()));
+  EXPECT_FALSE(AddScannedVSTPaths(nullptr));
+  PluginHost::ListFileWriter writer;
+  ASSERT_TRUE(writer.Open(folder.Join(PluginHost::ScanCache::kVSTListFile).c_str()));
+  writer.Write("/vst/good.so", "1-2-3");
+  writer.Write("/vst/crashed.so", "1-2-3", true);
+  writer.Close();
+  EXPECT_TRUE(AddScannedVSTPaths(folder.GetPath().c_str()));
+  EXPECT_TRUE(IsScannedVSTPath("/vst/good.so"));
+  EXPECT_FALSE(IsScannedVSTPath("/vst/crashed.so"));
+  ClearScannedVSTPaths();
+}
+
+} // namespace
+} // namespace Korva::Audio::VSTHost
