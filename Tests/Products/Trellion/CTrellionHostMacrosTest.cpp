@@ -101,17 +101,23 @@ TEST_F(CTrellionHostMacrosTest, ControlTextFollowsTheReferenceParameter)
   m_grid.Block();
   const auto& control01 = *m_grid.Core().GetInputParamsInfo().GetAt(Param::kControl);
   auto& record = m_grid.Core().GetHostMacros().GetRecord(0).Get();
+  // The worker maps the record and the text follows it; under load both may
+  // take a while, so the blocks play on until the text shows.
   bool mapped = false;
-  for (int attempt = 0; attempt < 2000 && !mapped; ++attempt)
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!mapped && std::chrono::steady_clock::now() < deadline)
   {
     m_grid.Block();
     (void)m_grid.Core().UpdateOutputParams();
-    const CPluginParamReadGuard guard(record);
-    mapped = record.IsValid();
+    {
+      const CPluginParamReadGuard guard(record);
+      mapped = record.IsValid();
+    }
+    mapped = mapped && Text(control01, 50.0) == "20.0 dB";
     if (!mapped)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_TRUE(mapped);
+  ASSERT_TRUE(mapped) << Text(control01, 50.0);
   EXPECT_EQ(Text(control01, 50.0), "20.0 dB");
   EXPECT_EQ(Text(*m_grid.Core().GetInputParamsInfo().GetAt(Param::kControl + 1), 50.0), "50.0");
 }

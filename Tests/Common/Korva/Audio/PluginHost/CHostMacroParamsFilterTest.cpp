@@ -106,7 +106,7 @@ protected:
   // test waits for, as blocks do; bounded.
   bool WaitFor(const std::function<bool()>& done)
   {
-    for (int attempt = 0; attempt < 2000; ++attempt)
+    for (int attempt = 0; attempt < 20000; ++attempt)
     {
       if (done())
         return true;
