@@ -428,7 +428,8 @@ private:
 class CTestController final : public TVST3Object<IEditController, IMidiMapping, IUnitInfo>
 {
 public:
-  CTestController() : m_config(Control().config), m_params(AllParams(m_config))
+  CTestController()
+      : m_config(Control().config), m_params(AllParams(m_config)), m_ownState(m_config.controllerState)
   {
     for (const STestParam& param : m_params)
       m_values.push_back(param.defaultNormalized);
@@ -473,8 +474,26 @@ public:
       stream->read(&m_values[static_cast<size_t>(i)], sizeof(double), &read);
     return kResultOk;
   }
-  tresult PLUGIN_API setState(IBStream*) override { return kResultOk; }
-  tresult PLUGIN_API getState(IBStream*) override { return kResultOk; }
+  // The controller's own state is an opaque text, first the configured one.
+  tresult PLUGIN_API setState(IBStream* stream) override
+  {
+    if (stream == nullptr)
+      return kInvalidArgument;
+    m_ownState.clear();
+    char buffer[256];
+    int32 read = 0;
+    while (stream->read(buffer, sizeof buffer, &read) == kResultOk && read > 0)
+      m_ownState.append(buffer, static_cast<size_t>(read));
+    return kResultOk;
+  }
+  tresult PLUGIN_API getState(IBStream* stream) override
+  {
+    if (stream == nullptr)
+      return kInvalidArgument;
+    if (!m_ownState.empty())
+      stream->write(m_ownState.data(), static_cast<int32>(m_ownState.size()), nullptr);
+    return kResultOk;
+  }
   int32 PLUGIN_API getParameterCount() override { return static_cast<int32>(m_params.size()); }
   tresult PLUGIN_API getParameterInfo(int32 index, ParameterInfo& info) override
   {
@@ -637,6 +656,7 @@ private:
   STestConfig m_config;
   std::vector<STestParam> m_params;
   std::vector<double> m_values;
+  std::string m_ownState;
   IComponentHandler* m_handler = nullptr;
 };
 

@@ -82,6 +82,8 @@ struct STestConfig
   // When not kNoParamId, each block writes this value to the output changes.
   Steinberg::Vst::ParamID outputParamId = Steinberg::Vst::kNoParamId;
   double outputParamValue = 0.0;
+  // The controller's own state until it is given another.
+  std::string controllerState;
   // Keep a record of each process call (allocates; off for the allocation test).
   bool recordProcess = true;
 };
