@@ -589,13 +589,28 @@ public:
     info = UnitInfo{};
     info.id = kRootUnitId;
     info.parentUnitId = kNoParentUnitId;
-    info.programListId = kNoProgramListId;
+    info.programListId = m_config.programCount > 0 ? kProgramListId : kNoProgramListId;
     CopyText("Root", info.name, 128);
     return kResultOk;
   }
-  int32 PLUGIN_API getProgramListCount() override { return 0; }
-  tresult PLUGIN_API getProgramListInfo(int32, ProgramListInfo&) override { return kResultFalse; }
-  tresult PLUGIN_API getProgramName(ProgramListID, int32, String128) override { return kResultFalse; }
+  int32 PLUGIN_API getProgramListCount() override { return m_config.programCount > 0 ? 1 : 0; }
+  tresult PLUGIN_API getProgramListInfo(int32 index, ProgramListInfo& info) override
+  {
+    if (index != 0 || m_config.programCount <= 0)
+      return kResultFalse;
+    info = ProgramListInfo{};
+    info.id = kProgramListId;
+    info.programCount = m_config.programCount;
+    CopyText("Programs", info.name, 128);
+    return kResultOk;
+  }
+  tresult PLUGIN_API getProgramName(ProgramListID list, int32 index, String128 name) override
+  {
+    if (list != kProgramListId || index < 0 || index >= m_config.programCount || index == m_config.unnamedProgram)
+      return kResultFalse;
+    CopyText("Program " + std::to_string(index), name, 128);
+    return kResultOk;
+  }
   tresult PLUGIN_API getProgramInfo(ProgramListID, int32, Steinberg::Vst::CString, String128) override { return kResultFalse; }
   tresult PLUGIN_API hasProgramPitchNames(ProgramListID, int32) override { return kResultFalse; }
   tresult PLUGIN_API getProgramPitchName(ProgramListID, int32, int16, String128) override { return kResultFalse; }
@@ -660,9 +675,34 @@ private:
   IComponentHandler* m_handler = nullptr;
 };
 
-class CTestFactory final : public TVST3Object<IPluginFactory>
+class CTestFactory final : public TVST3Object<IPluginFactory2>
 {
 public:
+  tresult PLUGIN_API queryInterface(const TUID iid, void** object) override
+  {
+    if (object != nullptr && FUnknownPrivate::iidEqual(iid, IPluginFactory::iid))
+    {
+      *object = static_cast<IPluginFactory*>(this);
+      addRef();
+      return kResultOk;
+    }
+    if (!Control().config.offerFactory2 && FUnknownPrivate::iidEqual(iid, IPluginFactory2::iid))
+    {
+      *object = nullptr;
+      return kNoInterface;
+    }
+    return TVST3Object::queryInterface(iid, object);
+  }
+  tresult PLUGIN_API getClassInfo2(int32 index, PClassInfo2* info) override
+  {
+    PClassInfo plain;
+    if (info == nullptr || getClassInfo(index, &plain) != kResultOk)
+      return kInvalidArgument;
+    *info = PClassInfo2(plain.cid, plain.cardinality, plain.category, plain.name, 0,
+                        index == 0 ? Control().config.subCategories.c_str() : "", "Korva Class Vendor", "1.2.3",
+                        kVstVersionString);
+    return kResultOk;
+  }
   tresult PLUGIN_API getFactoryInfo(PFactoryInfo* info) override
   {
     if (info == nullptr)

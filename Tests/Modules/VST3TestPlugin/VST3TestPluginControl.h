@@ -82,6 +82,14 @@ struct STestConfig
   // When not kNoParamId, each block writes this value to the output changes.
   Steinberg::Vst::ParamID outputParamId = Steinberg::Vst::kNoParamId;
   double outputParamValue = 0.0;
+  // A program list of the root unit (none at 0); getProgramName fails for
+  // the unnamed program.
+  int programCount = 0;
+  int unnamedProgram = -1;
+  // The factory answers IPluginFactory2, giving the audio class these
+  // sub-categories, vendor "Korva Class Vendor" and version "1.2.3".
+  bool offerFactory2 = true;
+  std::string subCategories = "Fx";
   // The controller's own state until it is given another.
   std::string controllerState;
   // Keep a record of each process call (allocates; off for the allocation test).
@@ -179,6 +187,8 @@ struct STestControl
 };
 
 using CGetControl = STestControl* (*)();
+
+inline constexpr Steinberg::Vst::ProgramListID kProgramListId = 7;
 
 // Class ids of the module's two classes.
 inline constexpr Steinberg::uint32 kComponentUid[4] = {0x4B6F7276, 0x61543301, 0x436F6D70, 0x6F6E656E};
