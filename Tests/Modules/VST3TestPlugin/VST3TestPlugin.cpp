@@ -425,6 +425,58 @@ private:
   std::vector<uint8> m_sysExOut;
 };
 
+// The editor view: X11 only, 640 x 480; counts its live instances and the
+// calls it gets after the host took its frame back.
+class CTestView final : public TVST3Object<IPlugView>
+{
+public:
+  CTestView()
+  {
+    std::lock_guard<std::mutex> guard(Control().log.lock);
+    ++Control().log.viewsAlive;
+  }
+  tresult PLUGIN_API isPlatformTypeSupported(FIDString type) override
+  {
+    return std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultOk : kResultFalse;
+  }
+  tresult PLUGIN_API attached(void*, FIDString) override { return Called(); }
+  tresult PLUGIN_API removed() override { return Called(); }
+  tresult PLUGIN_API onWheel(float) override { return Called(); }
+  tresult PLUGIN_API onKeyDown(char16, int16, int16) override { return Called(); }
+  tresult PLUGIN_API onKeyUp(char16, int16, int16) override { return Called(); }
+  tresult PLUGIN_API getSize(ViewRect* size) override
+  {
+    *size = ViewRect(0, 0, 640, 480);
+    return Called();
+  }
+  tresult PLUGIN_API onSize(ViewRect*) override { return Called(); }
+  tresult PLUGIN_API onFocus(TBool) override { return Called(); }
+  tresult PLUGIN_API setFrame(IPlugFrame* frame) override
+  {
+    m_frame = frame;
+    return kResultOk;
+  }
+  tresult PLUGIN_API canResize() override { return Called(); }
+  tresult PLUGIN_API checkSizeConstraint(ViewRect*) override { return Called(); }
+
+private:
+  ~CTestView() override
+  {
+    std::lock_guard<std::mutex> guard(Control().log.lock);
+    --Control().log.viewsAlive;
+  }
+  tresult Called()
+  {
+    if (m_frame == nullptr)
+    {
+      std::lock_guard<std::mutex> guard(Control().log.lock);
+      ++Control().log.viewCallsWithoutFrame;
+    }
+    return kResultOk;
+  }
+  IPlugFrame* m_frame = nullptr;
+};
+
 class CTestController final : public TVST3Object<IEditController, IMidiMapping, IUnitInfo>
 {
 public:
@@ -566,7 +618,10 @@ public:
     SetHandler(handler);
     return kResultOk;
   }
-  IPlugView* PLUGIN_API createView(FIDString) override { return nullptr; }
+  IPlugView* PLUGIN_API createView(FIDString name) override
+  {
+    return m_config.offerEditor && std::strcmp(name, ViewType::kEditor) == 0 ? new CTestView() : nullptr;
+  }
 
   // IMidiMapping
   tresult PLUGIN_API getMidiControllerAssignment(int32 bus, int16 channel, CtrlNumber controller, ParamID& id) override

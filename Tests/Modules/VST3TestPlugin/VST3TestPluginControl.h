@@ -90,6 +90,8 @@ struct STestConfig
   // sub-categories, vendor "Korva Class Vendor" and version "1.2.3".
   bool offerFactory2 = true;
   std::string subCategories = "Fx";
+  // createView("editor") gives an X11 view.
+  bool offerEditor = false;
   // The controller's own state until it is given another.
   std::string controllerState;
   // Keep a record of each process call (allocates; off for the allocation test).
@@ -152,6 +154,8 @@ struct STestLog
   int controllersAlive = 0;
   int moduleEntries = 0;
   int moduleExits = 0;
+  int viewsAlive = 0;
+  int viewCallsWithoutFrame = 0;
 };
 
 struct STestControl

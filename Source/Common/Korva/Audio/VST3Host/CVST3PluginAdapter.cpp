@@ -1,6 +1,7 @@
 #include "Korva/Audio/VST3Host/CVST3PluginAdapter.h"
 
 #include "Korva/Audio/VST3Host/CVST3ComponentHandler.h"
+#include "Korva/Audio/VST3Host/CVST3EditorAdapter.h"
 #include "Korva/Audio/VST3Host/CVST3HostApplication.h"
 #include "Korva/Audio/VST3Host/CVST3MemoryStream.h"
 #include "Korva/Audio/VST3Host/CVST3Module.h"
@@ -166,6 +167,8 @@ CVST3PluginAdapter::~CVST3PluginAdapter()
   m_presetFile->DetachPlugin();
   m_processor->ReleaseInterfaces();
   m_processor->GetIdleEvent().RemoveListener(&m_idleCommand);
+  if (m_editor)
+    m_editor->Detach();
   if (m_handler)
     m_handler->Disconnect();
   m_extension.Reset();
@@ -177,7 +180,19 @@ CVST3PluginAdapter::~CVST3PluginAdapter()
   // object of its code.
   m_module.reset();
   m_handler.Reset();
+  m_editor.Reset();
   m_host.Reset();
+}
+
+Plugin::IPluginEditor* CVST3PluginAdapter::GetEditor()
+{
+  if (!m_editor && m_controller)
+  {
+    TVST3Ptr<Steinberg::IPlugView> view(m_controller->createView(Steinberg::Vst::ViewType::kEditor));
+    if (view && view->isPlatformTypeSupported(CVST3EditorAdapter::kPlatformType) == kResultOk)
+      m_editor = TVST3Ptr<CVST3EditorAdapter>(new CVST3EditorAdapter(view.Get(), m_extension.Get()));
+  }
+  return m_editor.Get();
 }
 
 void CVST3PluginAdapter::NegotiateExtension()

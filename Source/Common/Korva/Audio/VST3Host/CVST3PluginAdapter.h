@@ -21,6 +21,7 @@
 
 namespace Korva::Audio::VST3Host {
 class CVST3ComponentHandler;
+class CVST3EditorAdapter;
 class CVST3Module;
 
 // The product code of a class from the sub-categories of its class info
@@ -56,8 +57,9 @@ public:
   const DSP::IConstFilterProductInfo& GetProductInfo() const override { return m_productInfo; }
   const char* GetTypeName() const override { return "VST3"; }
   Plugin::IAudioProcessor& GetAudioProcessor() override { return *m_processor; }
-  // No editor yet (its adapter comes with the GUI layer).
-  Plugin::IPluginEditor* GetEditor() override { return nullptr; }
+  // Made on the first request from the controller's "editor" view, when it
+  // embeds as an X11 window; null when there is none.
+  Plugin::IPluginEditor* GetEditor() override;
   Containers::IVector<Plugin::IPreset>& GetPresets() override { return m_presets; }
   System::IFileLoader* GetPresetLoader() override { return m_presetFile.get(); }
   System::IFileSaver* GetPresetSaver() override { return m_presetFile.get(); }
@@ -116,6 +118,7 @@ private:
   TVST3Ptr<Steinberg::FUnknown> m_host;
   std::unique_ptr<CVST3AudioProcessor> m_processor;
   TVST3Ptr<CVST3ComponentHandler> m_handler;
+  TVST3Ptr<CVST3EditorAdapter> m_editor;
   std::string m_classIdText;
   CPresets m_presets;
   std::unique_ptr<CVST3PresetFile> m_presetFile;

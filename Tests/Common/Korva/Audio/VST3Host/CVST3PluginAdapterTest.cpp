@@ -3,6 +3,7 @@
 #include "Support/TestAudioStreams.h"
 
 #include "Korva/Audio/VST3Host/CVST3MemoryStream.h"
+#include "Korva/Audio/Plugin/IPluginEditor.h"
 #include "Korva/Audio/VST3Host/CVST3PluginAdapter.h"
 #include "Korva/Serialization/CMemDataObject.h"
 
@@ -285,6 +286,25 @@ TEST_F(CVST3PluginAdapterTest, GesturesAndChangesMakeOneCaptureEach)
   adapter->Unlock();
   EXPECT_FALSE(capture.IsCapturing());
   EXPECT_EQ(begins.Count(), 3);
+}
+
+TEST_F(CVST3PluginAdapterTest, TheEditorIsMadeOnceAndItsViewLetGoBeforeTheController)
+{
+  EXPECT_EQ(Open()->GetEditor(), nullptr); // no view offered
+  m_control->config.offerEditor = true;
+  auto adapter = Open();
+  ASSERT_NE(adapter, nullptr);
+  Audio::Plugin::IPluginEditor* editor = adapter->GetEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(adapter->GetEditor(), editor);
+  int parent = 0;
+  ASSERT_TRUE(editor->Open(&parent));
+  EXPECT_EQ(editor->GetSize(), Core::C2DSize(640, 480));
+  EXPECT_EQ(Log().viewsAlive, 1);
+  adapter.reset(); // with the editor open
+  EXPECT_EQ(Log().viewsAlive, 0);
+  EXPECT_EQ(Log().viewCallsWithoutFrame, 0);
+  EXPECT_EQ(Log().controllersAlive, 0);
 }
 
 // The JUCE-built peer: its state record gives a second instance the same
