@@ -6,6 +6,8 @@
 #include "Korva/Audio/VST3Host/CVST3MemoryStream.h"
 #include "Korva/Audio/VST3Host/CVST3PluginAdapter.h"
 #include "Korva/Audio/VST3Host/CVST3PluginFileChecker.h"
+#include "Korva/Audio/VST3Host/CVST3PluginIterator.h"
+#include "Korva/Audio/VST3Host/CVST3PluginPropertyLoader.h"
 #include "Korva/Audio/VST3Host/CVST3PluginPropertyValue.h"
 #include "Korva/Audio/VST3Host/VST3BundleClasses.h"
 #include "Korva/Audio/VST3Host/VST3Folders.h"
@@ -223,6 +225,33 @@ TEST_F(CVST3PluginPropertyValueTest, FileCheckNameRulesAndTheClassTest)
   EXPECT_FALSE(VST3BundleHasClass(KORVA_VST3_TEST_BUNDLE, other));
   for (const char* bad : {"", "4B6F7276", "4B6F727661543301436F6D706F6E656E0", "ZZ6F727661543301436F6D706F6E656E"})
     EXPECT_FALSE(ClassIdFromText(bad, other)) << bad;
+}
+
+// What the scanner lists and what a dropped bundle becomes.
+TEST_F(CVST3PluginPropertyValueTest, TheIteratorListsTheAudioClassesAndTheLoaderOpensOne)
+{
+  CVST3PluginIterator classes(KORVA_VST3_TEST_BUNDLE);
+  std::vector<CVST3PluginPropertyValueFactory> found;
+  for (classes.Start(); !classes.IsDone(); classes.Next())
+    found.push_back(classes.GetCurrent());
+  classes.Close();
+  ASSERT_EQ(found.size(), 1u); // the controller class is not listed
+  EXPECT_STREQ(found[0].GetName(), "Korva VST3 Test");
+  EXPECT_STREQ(found[0].GetVendor(), "Korva Tests");
+  EXPECT_EQ(found[0].GetUniqueId(), std::string(CVST3PluginPropertyValue::GetClassId()) + "-" + TestClassIdText());
+  std::unique_ptr<CVST3PluginPropertyValue> described(found[0].CreateValue(false));
+  ASSERT_NE(described, nullptr);
+  EXPECT_EQ(described->GetPlugin(), nullptr);
+  EXPECT_STREQ(described->GetPluginName(), "Korva VST3 Test");
+
+  CVST3PluginPropertyLoader loader;
+  std::unique_ptr<Korva::DataModel::Objects::IDynamicPropertyValue> loaded(loader.Load(KORVA_VST3_TEST_BUNDLE));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_NE(static_cast<CVST3PluginPropertyValue*>(loaded->GetInterface(CVST3PluginPropertyValue::GetClassId()))
+                ->GetAdapter(),
+            nullptr);
+  EXPECT_EQ(loader.Load(m_folder.Join("None.vst3").c_str()), nullptr);
+  EXPECT_NE(loader.GetLastError().find("\"None\""), std::string::npos) << loader.GetLastError();
 }
 
 TEST_F(CVST3PluginPropertyValueTest, AMissingBundleKeepsItsStateAndName)
