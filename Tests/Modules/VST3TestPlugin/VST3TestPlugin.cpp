@@ -425,10 +425,63 @@ private:
   std::vector<uint8> m_sysExOut;
 };
 
+// The editor view: X11 only, 640 x 480; counts its live instances and the
+// calls it gets after the host took its frame back.
+class CTestView final : public TVST3Object<IPlugView>
+{
+public:
+  CTestView()
+  {
+    std::lock_guard<std::mutex> guard(Control().log.lock);
+    ++Control().log.viewsAlive;
+  }
+  tresult PLUGIN_API isPlatformTypeSupported(FIDString type) override
+  {
+    return std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultOk : kResultFalse;
+  }
+  tresult PLUGIN_API attached(void*, FIDString) override { return Called(); }
+  tresult PLUGIN_API removed() override { return Called(); }
+  tresult PLUGIN_API onWheel(float) override { return Called(); }
+  tresult PLUGIN_API onKeyDown(char16, int16, int16) override { return Called(); }
+  tresult PLUGIN_API onKeyUp(char16, int16, int16) override { return Called(); }
+  tresult PLUGIN_API getSize(ViewRect* size) override
+  {
+    *size = ViewRect(0, 0, 640, 480);
+    return Called();
+  }
+  tresult PLUGIN_API onSize(ViewRect*) override { return Called(); }
+  tresult PLUGIN_API onFocus(TBool) override { return Called(); }
+  tresult PLUGIN_API setFrame(IPlugFrame* frame) override
+  {
+    m_frame = frame;
+    return kResultOk;
+  }
+  tresult PLUGIN_API canResize() override { return Called(); }
+  tresult PLUGIN_API checkSizeConstraint(ViewRect*) override { return Called(); }
+
+private:
+  ~CTestView() override
+  {
+    std::lock_guard<std::mutex> guard(Control().log.lock);
+    --Control().log.viewsAlive;
+  }
+  tresult Called()
+  {
+    if (m_frame == nullptr)
+    {
+      std::lock_guard<std::mutex> guard(Control().log.lock);
+      ++Control().log.viewCallsWithoutFrame;
+    }
+    return kResultOk;
+  }
+  IPlugFrame* m_frame = nullptr;
+};
+
 class CTestController final : public TVST3Object<IEditController, IMidiMapping, IUnitInfo>
 {
 public:
-  CTestController() : m_config(Control().config), m_params(AllParams(m_config))
+  CTestController()
+      : m_config(Control().config), m_params(AllParams(m_config)), m_ownState(m_config.controllerState)
   {
     for (const STestParam& param : m_params)
       m_values.push_back(param.defaultNormalized);
@@ -473,8 +526,26 @@ public:
       stream->read(&m_values[static_cast<size_t>(i)], sizeof(double), &read);
     return kResultOk;
   }
-  tresult PLUGIN_API setState(IBStream*) override { return kResultOk; }
-  tresult PLUGIN_API getState(IBStream*) override { return kResultOk; }
+  // The controller's own state is an opaque text, first the configured one.
+  tresult PLUGIN_API setState(IBStream* stream) override
+  {
+    if (stream == nullptr)
+      return kInvalidArgument;
+    m_ownState.clear();
+    char buffer[256];
+    int32 read = 0;
+    while (stream->read(buffer, sizeof buffer, &read) == kResultOk && read > 0)
+      m_ownState.append(buffer, static_cast<size_t>(read));
+    return kResultOk;
+  }
+  tresult PLUGIN_API getState(IBStream* stream) override
+  {
+    if (stream == nullptr)
+      return kInvalidArgument;
+    if (!m_ownState.empty())
+      stream->write(m_ownState.data(), static_cast<int32>(m_ownState.size()), nullptr);
+    return kResultOk;
+  }
   int32 PLUGIN_API getParameterCount() override { return static_cast<int32>(m_params.size()); }
   tresult PLUGIN_API getParameterInfo(int32 index, ParameterInfo& info) override
   {
@@ -547,7 +618,10 @@ public:
     SetHandler(handler);
     return kResultOk;
   }
-  IPlugView* PLUGIN_API createView(FIDString) override { return nullptr; }
+  IPlugView* PLUGIN_API createView(FIDString name) override
+  {
+    return m_config.offerEditor && std::strcmp(name, ViewType::kEditor) == 0 ? new CTestView() : nullptr;
+  }
 
   // IMidiMapping
   tresult PLUGIN_API getMidiControllerAssignment(int32 bus, int16 channel, CtrlNumber controller, ParamID& id) override
@@ -570,13 +644,28 @@ public:
     info = UnitInfo{};
     info.id = kRootUnitId;
     info.parentUnitId = kNoParentUnitId;
-    info.programListId = kNoProgramListId;
+    info.programListId = m_config.programCount > 0 ? kProgramListId : kNoProgramListId;
     CopyText("Root", info.name, 128);
     return kResultOk;
   }
-  int32 PLUGIN_API getProgramListCount() override { return 0; }
-  tresult PLUGIN_API getProgramListInfo(int32, ProgramListInfo&) override { return kResultFalse; }
-  tresult PLUGIN_API getProgramName(ProgramListID, int32, String128) override { return kResultFalse; }
+  int32 PLUGIN_API getProgramListCount() override { return m_config.programCount > 0 ? 1 : 0; }
+  tresult PLUGIN_API getProgramListInfo(int32 index, ProgramListInfo& info) override
+  {
+    if (index != 0 || m_config.programCount <= 0)
+      return kResultFalse;
+    info = ProgramListInfo{};
+    info.id = kProgramListId;
+    info.programCount = m_config.programCount;
+    CopyText("Programs", info.name, 128);
+    return kResultOk;
+  }
+  tresult PLUGIN_API getProgramName(ProgramListID list, int32 index, String128 name) override
+  {
+    if (list != kProgramListId || index < 0 || index >= m_config.programCount || index == m_config.unnamedProgram)
+      return kResultFalse;
+    CopyText("Program " + std::to_string(index), name, 128);
+    return kResultOk;
+  }
   tresult PLUGIN_API getProgramInfo(ProgramListID, int32, Steinberg::Vst::CString, String128) override { return kResultFalse; }
   tresult PLUGIN_API hasProgramPitchNames(ProgramListID, int32) override { return kResultFalse; }
   tresult PLUGIN_API getProgramPitchName(ProgramListID, int32, int16, String128) override { return kResultFalse; }
@@ -637,12 +726,38 @@ private:
   STestConfig m_config;
   std::vector<STestParam> m_params;
   std::vector<double> m_values;
+  std::string m_ownState;
   IComponentHandler* m_handler = nullptr;
 };
 
-class CTestFactory final : public TVST3Object<IPluginFactory>
+class CTestFactory final : public TVST3Object<IPluginFactory2>
 {
 public:
+  tresult PLUGIN_API queryInterface(const TUID iid, void** object) override
+  {
+    if (object != nullptr && FUnknownPrivate::iidEqual(iid, IPluginFactory::iid))
+    {
+      *object = static_cast<IPluginFactory*>(this);
+      addRef();
+      return kResultOk;
+    }
+    if (!Control().config.offerFactory2 && FUnknownPrivate::iidEqual(iid, IPluginFactory2::iid))
+    {
+      *object = nullptr;
+      return kNoInterface;
+    }
+    return TVST3Object::queryInterface(iid, object);
+  }
+  tresult PLUGIN_API getClassInfo2(int32 index, PClassInfo2* info) override
+  {
+    PClassInfo plain;
+    if (info == nullptr || getClassInfo(index, &plain) != kResultOk)
+      return kInvalidArgument;
+    *info = PClassInfo2(plain.cid, plain.cardinality, plain.category, plain.name, 0,
+                        index == 0 ? Control().config.subCategories.c_str() : "", "Korva Class Vendor", "1.2.3",
+                        kVstVersionString);
+    return kResultOk;
+  }
   tresult PLUGIN_API getFactoryInfo(PFactoryInfo* info) override
   {
     if (info == nullptr)

@@ -82,6 +82,18 @@ struct STestConfig
   // When not kNoParamId, each block writes this value to the output changes.
   Steinberg::Vst::ParamID outputParamId = Steinberg::Vst::kNoParamId;
   double outputParamValue = 0.0;
+  // A program list of the root unit (none at 0); getProgramName fails for
+  // the unnamed program.
+  int programCount = 0;
+  int unnamedProgram = -1;
+  // The factory answers IPluginFactory2, giving the audio class these
+  // sub-categories, vendor "Korva Class Vendor" and version "1.2.3".
+  bool offerFactory2 = true;
+  std::string subCategories = "Fx";
+  // createView("editor") gives an X11 view.
+  bool offerEditor = false;
+  // The controller's own state until it is given another.
+  std::string controllerState;
   // Keep a record of each process call (allocates; off for the allocation test).
   bool recordProcess = true;
 };
@@ -142,6 +154,8 @@ struct STestLog
   int controllersAlive = 0;
   int moduleEntries = 0;
   int moduleExits = 0;
+  int viewsAlive = 0;
+  int viewCallsWithoutFrame = 0;
 };
 
 struct STestControl
@@ -177,6 +191,8 @@ struct STestControl
 };
 
 using CGetControl = STestControl* (*)();
+
+inline constexpr Steinberg::Vst::ProgramListID kProgramListId = 7;
 
 // Class ids of the module's two classes.
 inline constexpr Steinberg::uint32 kComponentUid[4] = {0x4B6F7276, 0x61543301, 0x436F6D70, 0x6F6E656E};

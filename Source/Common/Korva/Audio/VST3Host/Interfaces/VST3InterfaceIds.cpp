@@ -4,6 +4,8 @@
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
 
 namespace Steinberg {
+DEF_CLASS_IID(IPlugView)
+DEF_CLASS_IID(IPlugFrame)
 namespace Vst {
 DEF_CLASS_IID(IComponent)
 DEF_CLASS_IID(IAudioProcessor)

@@ -1,0 +1,62 @@
+#include "Korva/Audio/VST3Host/VST3Folders.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+namespace Korva::Audio::VST3Host {
+namespace {
+struct SFolders
+{
+  std::mutex lock;
+  std::vector<std::string> own;  // under lock; empty: the standard folders
+  std::set<std::string> scanned; // under lock
+};
+
+SFolders& Folders()
+{
+  static SFolders folders;
+  return folders;
+}
+} // namespace
+
+std::vector<std::string> GetVST3Folders()
+{
+  SFolders& folders = Folders();
+  {
+    const std::lock_guard<std::mutex> guard(folders.lock);
+    if (!folders.own.empty())
+      return folders.own;
+  }
+  std::vector<std::string> standard;
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+    standard.push_back(std::string(home) + "/.vst3");
+  standard.emplace_back("/usr/lib/vst3");
+  standard.emplace_back("/usr/local/lib/vst3");
+  return standard;
+}
+
+void SetVST3Folders(const std::vector<std::string>& folders)
+{
+  const std::lock_guard<std::mutex> guard(Folders().lock);
+  Folders().own = folders;
+}
+
+void AddScannedVST3Path(const std::string& path)
+{
+  const std::lock_guard<std::mutex> guard(Folders().lock);
+  Folders().scanned.insert(path);
+}
+
+bool IsScannedVST3Path(const std::string& path)
+{
+  const std::lock_guard<std::mutex> guard(Folders().lock);
+  return Folders().scanned.count(path) != 0;
+}
+
+void ClearScannedVST3Paths()
+{
+  const std::lock_guard<std::mutex> guard(Folders().lock);
+  Folders().scanned.clear();
+}
+} // namespace Korva::Audio::VST3Host
