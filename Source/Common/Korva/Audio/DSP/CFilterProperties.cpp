@@ -224,29 +224,18 @@ void CFilterProperties::ReleaseReferences()
 void CFilterProperties::ClearAllDirty()
 {
   for (CDirtyFlags& flags : m_flags)
-    for (int index = 0; index < flags.GetCount(); ++index)
-      flags.GetItem(index).ClearDirty();
+    flags.ClearAll();
 }
 
 void CFilterProperties::SetAllDirty()
 {
   for (CDirtyFlags& flags : m_flags)
-    for (int index = 0; index < flags.GetCount(); ++index)
-      flags.GetItem(index).SetDirty();
+    flags.SetAll();
 }
 
 bool CFilterProperties::IsGroupDirty(int group) const
 {
-  if (group < 0 || group >= kPropertyGroupsCount)
-    return false;
-  // The flags are plain CDirty objects held by value: asking them by their
-  // own class reads each flag without a virtual call.
-  const CDirtyFlags& flags = m_flags[group];
-  const int count = flags.GetCount();
-  for (int index = 0; index < count; ++index)
-    if (flags.GetItem(index).Core::CDirty::IsDirty())
-      return true;
-  return false;
+  return group >= 0 && group < kPropertyGroupsCount && m_flags[group].IsAnyDirty();
 }
 
 bool IConstFilterProperties::IsGroupDirty(int group) const
