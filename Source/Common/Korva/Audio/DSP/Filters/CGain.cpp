@@ -54,7 +54,7 @@ constexpr int kLanes = 8;
 
 // Each lane reads and writes its own sample, so the fixed-size blocks
 // vectorise in place.
-void ScaleInPlace(float* data, int n, float gain)
+[[gnu::always_inline]] inline void ScaleInPlaceLoop(float* data, int n, float gain)
 {
   int k = 0;
   for (; k + kLanes <= n; k += kLanes)
@@ -65,7 +65,8 @@ void ScaleInPlace(float* data, int n, float gain)
 }
 
 // Input and output do not overlap.
-void ScaleDistinct(const float* __restrict input, float* __restrict output, int n, float gain)
+[[gnu::always_inline]] inline void ScaleDistinctLoop(const float* __restrict input, float* __restrict output, int n,
+                                                     float gain)
 {
   int k = 0;
   for (; k + kLanes <= n; k += kLanes)
@@ -73,6 +74,52 @@ void ScaleDistinct(const float* __restrict input, float* __restrict output, int 
       output[k + lane] = FlushTiny(input[k + lane] * gain);
   for (; k < n; ++k)
     output[k] = FlushTiny(input[k] * gain);
+}
+
+#if defined(__x86_64__)
+// The same loops on eight lanes at once where the processor has them: every
+// lane computes what the narrow loop computes, so the samples are the same.
+// The check runs once, when the library loads.
+const bool kHasWideVectors = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+[[gnu::target("avx2")]] void ScaleInPlaceWide(float* data, int n, float gain)
+{
+  ScaleInPlaceLoop(data, n, gain);
+}
+
+[[gnu::target("avx2")]] void ScaleDistinctWide(const float* input, float* output, int n, float gain)
+{
+  ScaleDistinctLoop(input, output, n, gain);
+}
+#else
+constexpr bool kHasWideVectors = false;
+void ScaleInPlaceWide(float* data, int n, float gain)
+{
+  ScaleInPlaceLoop(data, n, gain);
+}
+void ScaleDistinctWide(const float* input, float* output, int n, float gain)
+{
+  ScaleDistinctLoop(input, output, n, gain);
+}
+#endif
+
+void ScaleInPlace(float* data, int n, float gain)
+{
+  if (kHasWideVectors)
+    ScaleInPlaceWide(data, n, gain);
+  else
+    ScaleInPlaceLoop(data, n, gain);
+}
+
+void ScaleDistinct(const float* input, float* output, int n, float gain)
+{
+  if (kHasWideVectors)
+    ScaleDistinctWide(input, output, n, gain);
+  else
+    ScaleDistinctLoop(input, output, n, gain);
 }
 
 // One channel at a constant gain.
