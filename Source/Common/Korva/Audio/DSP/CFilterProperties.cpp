@@ -238,6 +238,22 @@ bool CFilterProperties::IsGroupDirty(int group) const
   return group >= 0 && group < kPropertyGroupsCount && m_flags[group].IsAnyDirty();
 }
 
+bool CFilterProperties::IsAnyDirty() const
+{
+  for (const CDirtyFlags& flags : m_flags)
+    if (flags.IsAnyDirty())
+      return true;
+  return false;
+}
+
+bool IConstFilterProperties::IsAnyDirty() const
+{
+  for (int group = 0; group < kPropertyGroupsCount; ++group)
+    if (IsGroupDirty(group))
+      return true;
+  return false;
+}
+
 bool IConstFilterProperties::IsGroupDirty(int group) const
 {
   if (group < 0 || group >= kPropertyGroupsCount)
@@ -256,10 +272,7 @@ bool HasDirtyGroup(const IConstFilterProperties& properties, int group)
 
 bool HasDirtyProperties(const IConstFilterProperties& properties)
 {
-  for (int group = 0; group < kPropertyGroupsCount; ++group)
-    if (HasDirtyGroup(properties, group))
-      return true;
-  return false;
+  return properties.IsAnyDirty();
 }
 
 } // namespace Korva::Audio::DSP

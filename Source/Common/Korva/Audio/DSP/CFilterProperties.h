@@ -42,6 +42,7 @@ public:
   }
   const Containers::IConstVector<Core::IDirty>& GetDirtyFlags(int group) const override { return m_flags[group]; }
   bool IsGroupDirty(int group) const override;
+  bool IsAnyDirty() const override;
 
   Containers::IValueVector<double>& GetInputParamsValues() override { return m_params; }
   Containers::IValueVector<double>& GetPrivateInputParamsValues() override { return m_privateParams; }
