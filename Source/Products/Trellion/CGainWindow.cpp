@@ -12,14 +12,12 @@ bool CGainWindow::IsParameterDirty(const IConstFilterProperties& set, int parame
   return parameter < flags.GetCount() && flags.GetAt(parameter)->IsDirty();
 }
 
-const IConstFilterPropertiesVariations* CGainWindow::Narrow(const IConstFilterPropertiesVariations* block,
-                                                            int parameter)
+const IConstFilterPropertiesVariations* CGainWindow::NarrowBlock(const IConstFilterPropertiesVariations& block,
+                                                                 int parameter)
 {
-  if (block == nullptr)
-    return nullptr;
-  bool moves = IsParameterDirty(block->GetStartProperties(), parameter) ||
-               IsParameterDirty(block->GetEndProperties(), parameter);
-  const IConstFilterPropertiesVariations::Variations& entries = block->GetVariations(kInputParamsGroup);
+  bool moves = IsParameterDirty(block.GetStartProperties(), parameter) ||
+               IsParameterDirty(block.GetEndProperties(), parameter);
+  const IConstFilterPropertiesVariations::Variations& entries = block.GetVariations(kInputParamsGroup);
   for (int entry = 0; entry < entries.GetCount() && !moves; ++entry)
   {
     const Korva::Containers::IConstValueVector<double>& values = *entries.GetAt(entry);
@@ -27,7 +25,7 @@ const IConstFilterPropertiesVariations* CGainWindow::Narrow(const IConstFilterPr
   }
   if (!moves)
     return nullptr;
-  m_variations.Attach(block);
+  m_variations.Attach(&block);
   m_variations.SetRange(kInputParamsGroup, parameter, 1);
   for (int group = kPrivateInputParamsGroup; group < kPropertyGroupsCount; ++group)
     m_variations.SetRange(group, 0, 0);

@@ -22,7 +22,11 @@ public:
   // The block's variations narrowed to the parameter, or null when the
   // parameter neither changes nor moves in the block.
   const Korva::Audio::DSP::IConstFilterPropertiesVariations*
-  Narrow(const Korva::Audio::DSP::IConstFilterPropertiesVariations* block, int parameter);
+  Narrow(const Korva::Audio::DSP::IConstFilterPropertiesVariations* block, int parameter)
+  {
+    // Most blocks change nothing and come without variations.
+    return block != nullptr ? NarrowBlock(*block, parameter) : nullptr;
+  }
   // Gives the gain the set's value of the parameter when it is marked
   // changed.
   void GiveProperties(Korva::Audio::DSP::IFilter* gain, const Korva::Audio::DSP::IConstFilterProperties& set,
@@ -31,6 +35,9 @@ public:
   static bool IsParameterDirty(const Korva::Audio::DSP::IConstFilterProperties& set, int parameter);
 
 private:
+  const Korva::Audio::DSP::IConstFilterPropertiesVariations*
+  NarrowBlock(const Korva::Audio::DSP::IConstFilterPropertiesVariations& block, int parameter);
+
   Korva::Audio::DSP::CFilterPropertiesVariationsAdapter m_variations;
   Korva::Audio::DSP::CFilterPropertiesAdapter m_view;
 };

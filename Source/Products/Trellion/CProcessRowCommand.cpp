@@ -60,7 +60,7 @@ bool CProcessRowCommand::PassesUnchanged(const RowContext& context)
 {
   if (m_owner->m_rowFlipPhase[m_row])
     return false;
-  const int columns = std::min(m_owner->m_columnsCount - 2, Grid::kGridColumns);
+  const int columns = m_owner->m_anyCellPlugin ? std::min(m_owner->m_columnsCount - 2, Grid::kGridColumns) : 0;
   for (int column = 1; column <= columns; ++column)
     if (m_owner->m_cells[Grid::GridCell(m_row, column)].HasPlugin())
       return false;

@@ -197,6 +197,9 @@ private:
   Korva::Audio::DSP::CustomPropertyItem* m_routingValue = nullptr;
   // The cached latencies are refreshed by the const latency query.
   mutable CCellSlot m_cells[Grid::kSlots];
+  // Whether a grid cell holds a plug-in; without one every latency is 0 and
+  // no cell has work, which the block checks once instead of per cell.
+  bool m_anyCellPlugin = false;
   Korva::Audio::MIDI::CMIDIRouter m_midiRouter;
   Korva::Audio::MIDI::CMIDIRouterPort m_midiPort;
   IntArray m_latencies;

@@ -224,6 +224,8 @@ void CTrellion::PrepareOutputDataSource(const FilterInitRecord& record)
 
 void CTrellion::UpdateCellLatencies() const
 {
+  if (!m_anyCellPlugin)
+    return;
   for (int row = 0; row < m_rowsCount; ++row)
   {
     m_cells[Grid::PreCell(row)].UpdateLatency();
@@ -235,6 +237,8 @@ void CTrellion::UpdateCellLatencies() const
 
 int CTrellion::GetPreLatency() const
 {
+  if (!m_anyCellPlugin)
+    return 0;
   int latency = 0;
   for (int row = 0; row < m_rowsCount; ++row)
     latency += m_cells[Grid::PreCell(row)].GetLatency();
@@ -243,6 +247,8 @@ int CTrellion::GetPreLatency() const
 
 int CTrellion::GetRowLatency(int row) const
 {
+  if (!m_anyCellPlugin)
+    return 0;
   int latency = 0;
   for (int column = 1; column <= std::min(m_columnsCount - 2, Grid::kGridColumns); ++column)
     latency += m_cells[Grid::GridCell(row, column)].GetLatency();
@@ -251,6 +257,8 @@ int CTrellion::GetRowLatency(int row) const
 
 int CTrellion::GetRowsLatency() const
 {
+  if (!m_anyCellPlugin)
+    return 0;
   int latency = 0;
   for (int row = 0; row < m_rowsCount; ++row)
     latency = std::max(latency, GetRowLatency(row));
@@ -259,6 +267,8 @@ int CTrellion::GetRowsLatency() const
 
 int CTrellion::GetPostLatency() const
 {
+  if (!m_anyCellPlugin)
+    return 0;
   int latency = 0;
   for (int row = 0; row < m_rowsCount; ++row)
     latency += m_cells[Grid::PostCell(row)].GetLatency();
@@ -267,6 +277,9 @@ int CTrellion::GetPostLatency() const
 
 int CTrellion::GetLatency() const
 {
+  // Cells without a plug-in keep a latency of 0.
+  if (!m_anyCellPlugin)
+    return 0;
   UpdateCellLatencies();
   return GetPreLatency() + GetRowsLatency() + GetPostLatency();
 }
@@ -388,8 +401,12 @@ void CTrellion::ApplyCells(const IConstFilterProperties& set, int processingChan
     if (bypass < set.GetInputParamsValues().GetCount())
       processor->SetBypass(IsOn(ReadParam(set, bypass, 0.0)));
   }
+  m_anyCellPlugin = false;
   for (int cell = 0; cell < Grid::kCells; ++cell)
+  {
     m_cells[cell].SetProcessingChannels(processingChannels);
+    m_anyCellPlugin = m_anyCellPlugin || m_cells[cell].HasPlugin();
+  }
   for (int index = 0; index < removedCount; ++index)
     if (m_running && !IsPluginInstalled(removed[index], -1) &&
         std::find(removed, removed + index, removed[index]) == removed + index)
@@ -527,8 +544,12 @@ void CTrellion::DoProcess(const FilterProcessRecord& block)
   const int working_channels = GetWorkingChannels();
 
   const int latency = GetLatency();
-  m_latencyDelays[kDryDelay].SetDelay(latency);
-  m_latencyDelays[kDryDelay].Process(working.inputs, &m_dryBuffer, n);
+  DSP::CLatencyDelay& dryDelay = m_latencyDelays[kDryDelay];
+  dryDelay.SetDelay(latency);
+  // The dry copy is only mixed in below a full, steady mix; an undelayed
+  // line keeps no history, so leaving it out changes nothing else.
+  if (m_mix != 1.0f || m_mixIncrement != 0.0f || !dryDelay.PassesUndelayed())
+    dryDelay.Process(working.inputs, &m_dryBuffer, n);
 
   ProcessGain(m_inputGain.get(), Param::kInGain, block, working, working_channels);
   if (m_levelMetersOn && m_inputMeter != nullptr)
@@ -692,7 +713,7 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
     const bool used = row < m_rowsCount;
     command.SetContext(used ? &context : nullptr);
     m_workerPool->SetTaskEnabled(command.GetTask(), used);
-    if (!used || !m_rowActive[row])
+    if (!used || !m_rowActive[row] || !m_anyCellPlugin)
       continue;
     for (int column = 1; column <= std::min(m_columnsCount - 2, Grid::kGridColumns); ++column)
       if (m_cells[Grid::GridCell(row, column)].HasPlugin())

@@ -224,27 +224,32 @@ void CFilterProperties::ReleaseReferences()
 void CFilterProperties::ClearAllDirty()
 {
   for (CDirtyFlags& flags : m_flags)
-    for (int index = 0; index < flags.GetCount(); ++index)
-      flags.GetItem(index).ClearDirty();
+    flags.ClearAll();
 }
 
 void CFilterProperties::SetAllDirty()
 {
   for (CDirtyFlags& flags : m_flags)
-    for (int index = 0; index < flags.GetCount(); ++index)
-      flags.GetItem(index).SetDirty();
+    flags.SetAll();
 }
 
 bool CFilterProperties::IsGroupDirty(int group) const
 {
-  if (group < 0 || group >= kPropertyGroupsCount)
-    return false;
-  // The flags are plain CDirty objects held by value: asking them by their
-  // own class reads each flag without a virtual call.
-  const CDirtyFlags& flags = m_flags[group];
-  const int count = flags.GetCount();
-  for (int index = 0; index < count; ++index)
-    if (flags.GetItem(index).Core::CDirty::IsDirty())
+  return group >= 0 && group < kPropertyGroupsCount && m_flags[group].IsAnyDirty();
+}
+
+bool CFilterProperties::IsAnyDirty() const
+{
+  for (const CDirtyFlags& flags : m_flags)
+    if (flags.IsAnyDirty())
+      return true;
+  return false;
+}
+
+bool IConstFilterProperties::IsAnyDirty() const
+{
+  for (int group = 0; group < kPropertyGroupsCount; ++group)
+    if (IsGroupDirty(group))
       return true;
   return false;
 }
@@ -267,10 +272,7 @@ bool HasDirtyGroup(const IConstFilterProperties& properties, int group)
 
 bool HasDirtyProperties(const IConstFilterProperties& properties)
 {
-  for (int group = 0; group < kPropertyGroupsCount; ++group)
-    if (HasDirtyGroup(properties, group))
-      return true;
-  return false;
+  return properties.IsAnyDirty();
 }
 
 } // namespace Korva::Audio::DSP

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Korva/Audio/DSP/CDirtyFlags.h"
 #include "Korva/Audio/DSP/CDynamicParamsValues.h"
 #include "Korva/Audio/DSP/IFilterProperties.h"
 #include "Korva/Containers/ValueVector.h"
-#include "Korva/Core/CDirty.h"
 #include "Korva/Core/RefCountItemPtr.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 
@@ -24,7 +24,7 @@ public:
   using CCurves = TItems<Math::IFunction*>;
   using CSurfaces = TItems<Math::IBinaryFunction*>;
   using CCustomProperties = TItems<DataModel::Objects::IDynamicPropertyValue*>;
-  using CDirtyFlags = CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty>;
+  using CDirtyFlags = DSP::CDirtyFlags;
 
   CFilterProperties() = default;
   CFilterProperties(const CFilterProperties& source);
@@ -42,6 +42,7 @@ public:
   }
   const Containers::IConstVector<Core::IDirty>& GetDirtyFlags(int group) const override { return m_flags[group]; }
   bool IsGroupDirty(int group) const override;
+  bool IsAnyDirty() const override;
 
   Containers::IValueVector<double>& GetInputParamsValues() override { return m_params; }
   Containers::IValueVector<double>& GetPrivateInputParamsValues() override { return m_privateParams; }

@@ -51,6 +51,8 @@ public:
   // Whether any flag of the group is set. A set that holds its flags itself
   // answers without a call per flag: processing asks it every block.
   virtual bool IsGroupDirty(int group) const;
+  // Whether any flag of any group is set.
+  virtual bool IsAnyDirty() const;
   virtual ~IConstFilterProperties() = default;
 };
 

@@ -36,31 +36,90 @@ const CBaseCoreDSPFilter::CCurveInfos& GetCurveInfos()
   return infos;
 }
 
-// Zero and denormal products are written as 0 (the exponent bits of the
-// product are all zero exactly when its magnitude is below the smallest
-// normal number); written as a comparison so that loops vectorise.
+// Zero and denormal products are written as 0: their exponent bits are all
+// zero exactly when the magnitude is below the smallest normal number. The
+// test on the bits keeps the vectorised loops to a multiply, a mask and a
+// compare per lane.
 inline float FlushTiny(float sample)
 {
-  return std::fabs(sample) < kSmallestNormalFloat ? 0.0f : sample;
+  uint32_t bits = 0;
+  std::memcpy(&bits, &sample, sizeof(bits));
+  const uint32_t keep = (bits & 0x7f800000u) != 0 ? 0xffffffffu : 0u;
+  bits &= keep;
+  std::memcpy(&sample, &bits, sizeof(sample));
+  return sample;
 }
 
-// Eight samples are read before any is written, so the input may be the
-// output itself; the fixed-size blocks let the compiler use vector
-// instructions.
-void ScaleContiguous(const float* input, float* output, int n, float gain)
+constexpr int kLanes = 8;
+
+// Each lane reads and writes its own sample, so the fixed-size blocks
+// vectorise in place.
+[[gnu::always_inline]] inline void ScaleInPlaceLoop(float* data, int n, float gain)
 {
-  constexpr int kLanes = 8;
   int k = 0;
   for (; k + kLanes <= n; k += kLanes)
-  {
-    float lanes[kLanes];
     for (int lane = 0; lane < kLanes; ++lane)
-      lanes[lane] = FlushTiny(input[k + lane] * gain);
+      data[k + lane] = FlushTiny(data[k + lane] * gain);
+  for (; k < n; ++k)
+    data[k] = FlushTiny(data[k] * gain);
+}
+
+// Input and output do not overlap.
+[[gnu::always_inline]] inline void ScaleDistinctLoop(const float* __restrict input, float* __restrict output, int n,
+                                                     float gain)
+{
+  int k = 0;
+  for (; k + kLanes <= n; k += kLanes)
     for (int lane = 0; lane < kLanes; ++lane)
-      output[k + lane] = lanes[lane];
-  }
+      output[k + lane] = FlushTiny(input[k + lane] * gain);
   for (; k < n; ++k)
     output[k] = FlushTiny(input[k] * gain);
+}
+
+#if defined(__x86_64__)
+// The same loops on eight lanes at once where the processor has them: every
+// lane computes what the narrow loop computes, so the samples are the same.
+// The check runs once, when the library loads.
+const bool kHasWideVectors = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+[[gnu::target("avx2")]] void ScaleInPlaceWide(float* data, int n, float gain)
+{
+  ScaleInPlaceLoop(data, n, gain);
+}
+
+[[gnu::target("avx2")]] void ScaleDistinctWide(const float* input, float* output, int n, float gain)
+{
+  ScaleDistinctLoop(input, output, n, gain);
+}
+#else
+constexpr bool kHasWideVectors = false;
+void ScaleInPlaceWide(float* data, int n, float gain)
+{
+  ScaleInPlaceLoop(data, n, gain);
+}
+void ScaleDistinctWide(const float* input, float* output, int n, float gain)
+{
+  ScaleDistinctLoop(input, output, n, gain);
+}
+#endif
+
+void ScaleInPlace(float* data, int n, float gain)
+{
+  if (kHasWideVectors)
+    ScaleInPlaceWide(data, n, gain);
+  else
+    ScaleInPlaceLoop(data, n, gain);
+}
+
+void ScaleDistinct(const float* input, float* output, int n, float gain)
+{
+  if (kHasWideVectors)
+    ScaleDistinctWide(input, output, n, gain);
+  else
+    ScaleDistinctLoop(input, output, n, gain);
 }
 
 // One channel at a constant gain.
@@ -68,8 +127,10 @@ void ScaleConstant(const float* input, int inputStride, float* output, int outpu
 {
   if (inputStride == 1 && outputStride == 1)
   {
-    if (input == output || input + n <= output || output + n <= input)
-      ScaleContiguous(input, output, n, gain);
+    if (input == output)
+      ScaleInPlace(output, n, gain);
+    else if (input + n <= output || output + n <= input)
+      ScaleDistinct(input, output, n, gain);
     else
       for (int k = 0; k < n; ++k)
         output[k] = FlushTiny(input[k] * gain);
