@@ -25,7 +25,7 @@ constexpr int kSamples = 8;
 class CHost
 {
 public:
-  explicit CHost(bool inPlace) : m_inPlace(inPlace)
+  explicit CHost(bool inPlace)
   {
     for (int channel = 0; channel < 2; ++channel)
     {
@@ -54,7 +54,6 @@ public:
   CDynamicAudioStreams scratch;
 
 private:
-  bool m_inPlace;
   std::vector<float> m_inputMemory[2];
   std::vector<float> m_outputMemory[2];
   CAudioStream m_inputs[2];
