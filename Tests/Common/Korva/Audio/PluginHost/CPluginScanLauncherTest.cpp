@@ -65,12 +65,15 @@ bool ShellCanLock(const std::string& path)
 
 TEST_F(PluginScanLauncherTest, PluginsThatBringTheChildDownAreGivenUpAndTheRestIsRecorded)
 {
+  constexpr double kTimeLimit = 3.0;
   const std::string shell = CopyTestPlugin("Shell", m_vst);
   const std::string plain = CopyTestPlugin("Plain", m_vst);
   const std::vector<std::string> bad = {CopyTestPlugin("Crash", m_vst), CopyTestPlugin("Abort", m_vst),
                                         CopyTestPlugin("Hang", m_vst), CopyTestPlugin("Exit", m_vst)};
   CPluginScanLauncher launcher;
-  Configure(launcher, m_vst, /*timeLimit=*/0.5);
+  // Long enough for a good file in a sanitized child on a loaded machine;
+  // the hanging one costs three times this.
+  Configure(launcher, m_vst, /*timeLimit=*/kTimeLimit);
   EXPECT_EQ(RunToEnd(launcher), EPluginScanOutcome::kDone);
   // Each bad file is tried by three children; a last one gives them up.
   EXPECT_EQ(launcher.GetLaunchCount(), 4 * CPluginsScanner::kMaxTries + 1);
@@ -95,7 +98,7 @@ TEST_F(PluginScanLauncherTest, PluginsThatBringTheChildDownAreGivenUpAndTheRestI
   // The next scan opens nothing: the good files are unchanged, the bad ones
   // failed for good.
   CPluginScanLauncher again;
-  Configure(again, m_vst, 0.5);
+  Configure(again, m_vst, kTimeLimit);
   EXPECT_EQ(RunToEnd(again), EPluginScanOutcome::kDone);
   EXPECT_EQ(again.GetLaunchCount(), 1);
   EXPECT_EQ(Log().find("Adding "), std::string::npos);
