@@ -17,6 +17,7 @@ protected:
   bool CandidateMatches(const char* path) override;
 
 private:
-  Steinberg::TUID m_classId{};
+  // The SDK compares class ids as 64-bit words.
+  alignas(8) Steinberg::TUID m_classId{};
 };
 } // namespace Korva::Audio::VST3Host
