@@ -1,48 +1,18 @@
 #include "Korva/Audio/VST3Host/CVST3PluginFileChecker.h"
 
 #include "Korva/Audio/VST3Host/VST3BundleClasses.h"
-#include "Korva/System/PathUtilities.h"
 
 #include <cstring>
-#include <memory>
 
 namespace Korva::Audio::VST3Host {
-namespace {
-std::string ExtensionOf(const std::string& name)
-{
-  const size_t dot = name.rfind('.');
-  return dot != std::string::npos ? name.substr(dot) : std::string();
-}
-} // namespace
-
 CVST3PluginFileChecker::CVST3PluginFileChecker(const char* lostPath, const Steinberg::TUID classId)
+    : CMovedPluginFileChecker(lostPath)
 {
   std::memcpy(m_classId, classId, sizeof m_classId);
-  std::unique_ptr<char[]> name(System::GetFileName(Core::CCharString(lostPath)));
-  m_fileName = name != nullptr ? name.get() : "";
-  m_extension = ExtensionOf(m_fileName);
-  m_threshold = static_cast<int>(m_fileName.size() - m_extension.size()) / 2;
-  if (m_threshold < 3)
-    m_threshold = 2;
 }
 
-bool CVST3PluginFileChecker::NameMatches(const char* entryName) const
+bool CVST3PluginFileChecker::CandidateMatches(const char* path)
 {
-  if (entryName == nullptr)
-    return false;
-  int common = 0;
-  while (common < static_cast<int>(m_fileName.size()) && entryName[common] != '\0' &&
-         entryName[common] == m_fileName[static_cast<size_t>(common)])
-    ++common;
-  return common > m_threshold && ExtensionOf(entryName) == m_extension;
-}
-
-bool CVST3PluginFileChecker::Check(const char* folder, const char* entryName)
-{
-  if (!NameMatches(entryName))
-    return false;
-  Core::CCharString candidate(folder);
-  System::AppendPathElement(candidate, entryName);
-  return VST3BundleHasClass(candidate.GetString(), m_classId);
+  return VST3BundleHasClass(path, m_classId);
 }
 } // namespace Korva::Audio::VST3Host

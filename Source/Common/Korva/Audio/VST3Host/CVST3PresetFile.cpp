@@ -1,81 +1,20 @@
 #include "Korva/Audio/VST3Host/CVST3PresetFile.h"
 
+#include "Korva/Audio/PluginHost/PluginPresetFolder.h"
 #include "Korva/Audio/VST3Host/CVST3MemoryStream.h"
 #include "Korva/Audio/VST3Host/VST3Strings.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/WholeFiles.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace Korva::Audio::VST3Host {
-namespace {
-// Preset files are small; anything larger is not one of them.
-constexpr long kMaxFileSize = 256L * 1024 * 1024;
-
-std::string DefaultPresetFolder()
-{
-  std::string folder;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/')
-    folder = data;
-  else if (const char* home = std::getenv("HOME"); home != nullptr)
-    folder = std::string(home) + "/.local/share";
-  std::string presets = folder + "/Audio/Presets";
-  return System::IsFolder(presets.c_str()) ? presets : folder + "/Audio";
-}
-
-bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes)
-{
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr)
-    return false;
-  bool ok = std::fseek(file, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(file) : -1;
-  ok = ok && size > 0 && size <= kMaxFileSize && std::fseek(file, 0, SEEK_SET) == 0;
-  if (ok)
-  {
-    bytes.resize(static_cast<size_t>(size));
-    ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  }
-  std::fclose(file);
-  return ok;
-}
-
-// Writes next to the target and renames over it: the target is replaced
-// whole or not at all.
-bool WriteFileReplacing(const char* path, const std::vector<unsigned char>& bytes)
-{
-  std::string temporary = std::string(path) + ".XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0)
-    return false;
-  size_t written = 0;
-  while (written < bytes.size())
-  {
-    const ssize_t result = write(descriptor, bytes.data() + written, bytes.size() - written);
-    if (result <= 0)
-      break;
-    written += static_cast<size_t>(result);
-  }
-  bool ok = written == bytes.size() && fsync(descriptor) == 0;
-  ok = close(descriptor) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path) == 0;
-  if (!ok)
-    (void)unlink(temporary.c_str());
-  return ok;
-}
-
-} // namespace
-
 CVST3PresetFile::CVST3PresetFile(const Steinberg::FUID& classId, Core::IMessageLog* log)
-    : m_classId(classId), m_classIdText(ClassIdToText(classId.toTUID())), m_defaultFolder(DefaultPresetFolder()), m_log(log)
-{
-}
+    : m_classId(classId), m_classIdText(ClassIdToText(classId.toTUID())),
+      m_defaultFolder(PluginHost::DefaultPluginPresetFolder()), m_log(log)
+{}
 
 CVST3PresetFile::~CVST3PresetFile() = default;
 
@@ -140,10 +79,11 @@ bool CVST3PresetFile::LoadFile(const char* path)
   if (m_component == nullptr || path == nullptr || path[0] == '\0')
     return false;
   std::vector<unsigned char> bytes;
-  if (!ReadWholeFile(path, bytes))
+  if (!System::ReadWholeFile(path, bytes, PluginHost::kMaxPluginPresetFileSize))
     return Fail(path, "the file cannot be read");
   SVST3Preset preset;
-  if (const EVST3PresetError error = ReadVST3Preset(bytes.data(), bytes.size(), preset); error != EVST3PresetError::kNone)
+  if (const EVST3PresetError error = ReadVST3Preset(bytes.data(), bytes.size(), preset);
+      error != EVST3PresetError::kNone)
     return Fail(path, DescribeVST3PresetError(error));
   if (strcasecmp(preset.classId.c_str(), m_classIdText.c_str()) != 0)
     return Fail(path, "the preset belongs to another plug-in");
@@ -161,7 +101,7 @@ bool CVST3PresetFile::SaveFile(const char* path)
   SVST3Preset preset;
   if (!Capture(preset))
     return Fail(path, "the plug-in did not give its state");
-  if (!WriteFileReplacing(path, WriteVST3Preset(preset)))
+  if (!System::WriteFileReplacing(path, WriteVST3Preset(preset)))
     return Fail(path, "the file cannot be written");
   return true;
 }

@@ -1,13 +1,9 @@
 #include "Korva/Audio/VSTHost/CVSTPresetFile.h"
 
+#include "Korva/Audio/PluginHost/PluginPresetFolder.h"
 #include "Korva/Audio/VSTHost/VSTText.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/WholeFiles.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -15,61 +11,7 @@ namespace Korva::Audio::VSTHost {
 
 namespace {
 
-// Preset files are small; anything larger is not one of them.
-constexpr long kMaxFileSize = 256L * 1024 * 1024;
 constexpr size_t kProgramNameRoom = 96;
-
-std::string DefaultPresetFolder()
-{
-  std::string folder;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/')
-    folder = data;
-  else if (const char* home = std::getenv("HOME"); home != nullptr)
-    folder = std::string(home) + "/.local/share";
-  std::string presets = folder + "/Audio/Presets";
-  return System::IsFolder(presets.c_str()) ? presets : folder + "/Audio";
-}
-
-bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes)
-{
-  FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
-  if (file == nullptr)
-    return false;
-  bool ok = std::fseek(file, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(file) : -1;
-  ok = ok && size > 0 && size <= kMaxFileSize && std::fseek(file, 0, SEEK_SET) == 0;
-  if (ok)
-  {
-    bytes.resize(static_cast<size_t>(size));
-    ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  }
-  std::fclose(file);
-  return ok;
-}
-
-// Writes next to the target and renames over it: the target is replaced
-// whole or not at all.
-bool WriteFileReplacing(const char* path, const std::vector<unsigned char>& bytes)
-{
-  std::string temporary = std::string(path) + ".XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0)
-    return false;
-  size_t written = 0;
-  while (written < bytes.size())
-  {
-    const ssize_t result = write(descriptor, bytes.data() + written, bytes.size() - written);
-    if (result <= 0)
-      break;
-    written += static_cast<size_t>(result);
-  }
-  bool ok = written == bytes.size() && fsync(descriptor) == 0;
-  ok = close(descriptor) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path) == 0;
-  if (!ok)
-    (void)unlink(temporary.c_str());
-  return ok;
-}
 
 bool EndsWith(const char* text, const char* suffix)
 {
@@ -80,7 +22,9 @@ bool EndsWith(const char* text, const char* suffix)
 
 } // namespace
 
-CVSTPresetFile::CVSTPresetFile(VST2::AEffect* effect) : m_effect(effect), m_defaultFolder(DefaultPresetFolder()) {}
+CVSTPresetFile::CVSTPresetFile(VST2::AEffect* effect)
+    : m_effect(effect), m_defaultFolder(PluginHost::DefaultPluginPresetFolder())
+{}
 
 CVSTPresetFile::~CVSTPresetFile() = default;
 
@@ -156,7 +100,7 @@ bool CVSTPresetFile::SaveFile(const char* path)
     return false;
   // Only ".fxb", letter case included, makes a bank.
   const SVSTPreset preset = Capture(EndsWith(path, ".fxb"));
-  return WriteFileReplacing(path, WriteVSTPreset(preset));
+  return System::WriteFileReplacing(path, WriteVSTPreset(preset));
 }
 
 bool CVSTPresetFile::Fits(const SVSTPreset& preset) const
@@ -178,9 +122,7 @@ bool CVSTPresetFile::Apply(const SVSTPreset& preset)
     return false;
   switch (preset.kind)
   {
-  case EVSTPresetKind::kProgram:
-    ApplyProgram(preset.programs[0]);
-    return true;
+  case EVSTPresetKind::kProgram: ApplyProgram(preset.programs[0]); return true;
   case EVSTPresetKind::kChunkProgram:
   {
     std::vector<unsigned char> chunk(preset.chunk);
@@ -196,8 +138,7 @@ bool CVSTPresetFile::Apply(const SVSTPreset& preset)
     m_effect->dispatcher(m_effect, VST2::effSetChunk, 0, static_cast<intptr_t>(chunk.size()), chunk.data(), 0.0f);
     return true;
   }
-  case EVSTPresetKind::kBank:
-    break;
+  case EVSTPresetKind::kBank: break;
   }
   const int count = static_cast<int>(preset.programs.size());
   const auto current = static_cast<int>(m_effect->dispatcher(m_effect, VST2::effGetProgram, 0, 0, nullptr, 0.0f));
@@ -218,7 +159,7 @@ bool CVSTPresetFile::Apply(const SVSTPreset& preset)
 bool CVSTPresetFile::LoadFile(const char* path)
 {
   std::vector<unsigned char> bytes;
-  if (!ReadWholeFile(path, bytes))
+  if (!System::ReadWholeFile(path, bytes, PluginHost::kMaxPluginPresetFileSize))
     return false;
   SVSTPreset preset;
   if (ReadVSTPreset(bytes.data(), bytes.size(), preset) != EVSTPresetError::kNone)
