@@ -1,5 +1,6 @@
 #include "Korva/Audio/PluginHost/PluginReferences.h"
 
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/Serialization/IReadDataStream.h"
@@ -51,6 +52,17 @@ std::string PluginNameFromPath(const std::string& path)
 {
   std::unique_ptr<char[]> name(System::GetFileNameWithoutExtension(Core::CCharString(path.c_str())));
   return name != nullptr ? name.get() : "";
+}
+
+const char* ReferenceName(Plugin::IAudioPlugin* held, const std::string& storedName, const std::string& path,
+                          std::string& nameText)
+{
+  if (held != nullptr)
+    return held->GetProductInfo().GetName();
+  if (!storedName.empty())
+    return storedName.c_str();
+  nameText = PluginNameFromPath(path);
+  return nameText.c_str();
 }
 
 bool ReadSavedPluginState(const Serialization::IReadDataStream& stream, const std::string& stateKey,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Audio/PluginHost/CAudioPluginWrapper.h"
 #include "Korva/System/CPathList.h"
 
 #include <string>
@@ -31,6 +32,21 @@ std::string ToStoredPluginPath(const std::string& path, const System::CPathList&
 // The name shown for a plug-in that is not held and has no stored name: the
 // file name without extension.
 std::string PluginNameFromPath(const std::string& path);
+
+// The name a reference shows: the held plug-in's, else the stored one, else
+// the file name of path (kept in nameText, which the result points into).
+const char* ReferenceName(Plugin::IAudioPlugin* held, const std::string& storedName, const std::string& path,
+                          std::string& nameText);
+
+// The format's adapter behind a held plug-in, inside an oversampling
+// wrapper or not; null when another kind of plug-in is held.
+template <class TAdapter>
+TAdapter* UnwrappedAdapter(Plugin::IAudioPlugin* plugin)
+{
+  if (auto* wrapper = dynamic_cast<CAudioPluginWrapper*>(plugin))
+    plugin = &wrapper->GetWrappedPlugin();
+  return dynamic_cast<TAdapter*>(plugin);
+}
 
 // Reads a plug-in's saved state into target under stateKey, or under the
 // older "plugin" key; true when there is nothing to read into.

@@ -91,20 +91,12 @@ bool CVST3PluginPropertyValue::IsEqual(const DataModel::Objects::IDynamicPropert
 
 CVST3PluginAdapter* CVST3PluginPropertyValue::GetAdapter() const
 {
-  Plugin::IAudioPlugin* plugin = GetHeldPlugin();
-  if (auto* wrapper = dynamic_cast<PluginHost::CAudioPluginWrapper*>(plugin))
-    plugin = &wrapper->GetWrappedPlugin();
-  return dynamic_cast<CVST3PluginAdapter*>(plugin);
+  return PluginHost::UnwrappedAdapter<CVST3PluginAdapter>(GetHeldPlugin());
 }
 
 const char* CVST3PluginPropertyValue::GetPluginName() const
 {
-  if (Plugin::IAudioPlugin* plugin = GetHeldPlugin())
-    return plugin->GetProductInfo().GetName();
-  if (!m_pluginName.empty())
-    return m_pluginName.c_str();
-  m_nameText = PluginHost::PluginNameFromPath(m_path);
-  return m_nameText.c_str();
+  return PluginHost::ReferenceName(GetHeldPlugin(), m_pluginName, m_path, m_nameText);
 }
 
 // ---------------------------------------------------------------------------

@@ -82,20 +82,12 @@ bool CVSTPluginPropertyValue::IsEqual(const DataModel::Objects::IDynamicProperty
 
 CVSTPluginAdapter* CVSTPluginPropertyValue::GetAdapter() const
 {
-  Plugin::IAudioPlugin* plugin = GetHeldPlugin();
-  if (auto* wrapper = dynamic_cast<PluginHost::CAudioPluginWrapper*>(plugin))
-    plugin = &wrapper->GetWrappedPlugin();
-  return dynamic_cast<CVSTPluginAdapter*>(plugin);
+  return PluginHost::UnwrappedAdapter<CVSTPluginAdapter>(GetHeldPlugin());
 }
 
 const char* CVSTPluginPropertyValue::GetPluginName() const
 {
-  if (Plugin::IAudioPlugin* plugin = GetHeldPlugin())
-    return plugin->GetProductInfo().GetName();
-  if (!m_pluginName.empty())
-    return m_pluginName.c_str();
-  m_nameText = PluginHost::PluginNameFromPath(m_path);
-  return m_nameText.c_str();
+  return PluginHost::ReferenceName(GetHeldPlugin(), m_pluginName, m_path, m_nameText);
 }
 
 const char* CVSTPluginPropertyValue::GetPluginId() const
