@@ -6,38 +6,20 @@
 // fresh value that writes the same data again, with the same class id and
 // the state record it kept.
 
-#include "FuzzCheck.h"
+#include "PluginValueRoundTrip.h"
 
 #include "Korva/Audio/VST3Host/CVST3PluginPropertyValue.h"
 #include "Korva/Audio/VST3Host/VST3Folders.h"
 #include "Korva/Audio/VST3Host/VST3MovedBundleSearch.h"
-#include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/Serialization/CMemDataObject.h"
 
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 using namespace Korva;
 using Audio::VST3Host::CVST3PluginPropertyValue;
 
 namespace {
-std::vector<unsigned char> Blob(const Serialization::CMemDataObject& object)
-{
-  std::vector<unsigned char> bytes(object.GetBinarySize());
-  uint64_t written = 0;
-  KORVA_FUZZ_CHECK(object.WriteBinary(bytes.data(), written) && written == bytes.size());
-  return bytes;
-}
-
-std::vector<unsigned char> WriteValue(const CVST3PluginPropertyValue& value)
-{
-  Serialization::CMemDataObject document;
-  KORVA_FUZZ_CHECK(value.SerializeTo(document));
-  return Blob(document);
-}
-
 bool IsClassIdText(const char* text)
 {
   if (std::strlen(text) != 32)
@@ -57,29 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return true;
   }();
   (void)prepared;
-  static Containers::CNamedAttributes context = [] {
-    Containers::CNamedAttributes made;
-    made.SetValue("loadExternalResources", "false");
-    return made;
-  }();
-
-  Serialization::CMemDataObject document(&context);
-  uint64_t consumed = size;
-  if (!document.ReadBinary(data, consumed))
-    return 0;
-  CVST3PluginPropertyValue value;
-  (void)value.DeSerializeFrom(document);
-  KORVA_FUZZ_CHECK(value.GetPlugin() == nullptr);
-  KORVA_FUZZ_CHECK(IsClassIdText(value.GetPluginId()));
-
-  const std::vector<unsigned char> saved = WriteValue(value);
-  Serialization::CMemDataObject reread(&context);
-  uint64_t length = saved.size();
-  KORVA_FUZZ_CHECK(reread.ReadBinary(saved.data(), length));
-  CVST3PluginPropertyValue copy;
-  (void)copy.DeSerializeFrom(reread);
-  KORVA_FUZZ_CHECK(std::strcmp(copy.GetPluginId(), value.GetPluginId()) == 0);
-  KORVA_FUZZ_CHECK(copy.HasStateData() == value.HasStateData());
-  KORVA_FUZZ_CHECK(WriteValue(copy) == saved);
+  FuzzPluginValues::CheckRoundTrip<CVST3PluginPropertyValue>(
+      data, size, [](CVST3PluginPropertyValue&) {},
+      [](const CVST3PluginPropertyValue& value) { KORVA_FUZZ_CHECK(IsClassIdText(value.GetPluginId())); },
+      [](const CVST3PluginPropertyValue& value, const CVST3PluginPropertyValue& copy) {
+        KORVA_FUZZ_CHECK(std::strcmp(copy.GetPluginId(), value.GetPluginId()) == 0);
+      });
   return 0;
 }

@@ -1,4 +1,5 @@
 #include "Korva/Audio/PluginHost/CBuiltInPluginPropertyValue.h"
+#include "Korva/Audio/PluginHost/PluginReferences.h"
 
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/PluginHost/PluginLoadErrors.h"
@@ -23,16 +24,6 @@ namespace {
 
 constexpr const char* kStateRoot = "Root";
 
-// Reads a text key into a string; false when it is missing.
-bool ReadText(const Serialization::IReadDataStream& stream, const char* key, std::string& text)
-{
-  char* value = nullptr;
-  if (!stream.ReadString(key, value))
-    return false;
-  text = value != nullptr ? value : "";
-  delete[] value;
-  return true;
-}
 
 // The value's factory in the object registry, under its class id for both
 // interfaces a reader asks it for.
@@ -257,10 +248,10 @@ bool CBuiltInPluginPropertyValue::DeSerializeFrom(const Serialization::IReadData
 {
   bool changed = ReadOptions(stream);
   std::string text;
-  bool ok = ReadText(stream, "type", text);
+  bool ok = ReadReferenceText(stream, "type", text);
 
   std::string id;
-  if (ReadText(stream, "pluginID", id))
+  if (ReadReferenceText(stream, "pluginID", id))
   {
     if (id != m_pluginID)
     {
@@ -281,7 +272,7 @@ bool CBuiltInPluginPropertyValue::DeSerializeFrom(const Serialization::IReadData
   if ((hasSavedState && savedState) || (!hasSavedState && stream.IsIncremental()))
   {
     std::string state;
-    bool statePart = ReadText(stream, StateKey(m_pluginID).c_str(), state);
+    bool statePart = ReadReferenceText(stream, StateKey(m_pluginID).c_str(), state);
     if (statePart && GetHeldPlugin() != nullptr)
       statePart = ReadStateText(state, stream.GetContext());
     else if (statePart && m_pendingState != nullptr)
@@ -291,7 +282,7 @@ bool CBuiltInPluginPropertyValue::DeSerializeFrom(const Serialization::IReadData
   }
 
   std::string name;
-  if (ReadText(stream, "pluginName", name))
+  if (ReadReferenceText(stream, "pluginName", name))
     m_pluginName = std::move(name);
   else if (!stream.IsIncremental())
     m_pluginName.clear();

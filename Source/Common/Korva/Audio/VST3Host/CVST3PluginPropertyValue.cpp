@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/PluginHost/CAudioPluginWrapper.h"
 #include "Korva/Audio/PluginHost/CPluginPathCache.h"
+#include "Korva/Audio/PluginHost/PluginReferences.h"
 #include "Korva/Audio/PluginHost/TPluginValueFactory.h"
 #include "Korva/Audio/VST3Host/CVST3PluginAdapter.h"
 #include "Korva/Audio/VST3Host/VST3BundleClasses.h"
@@ -21,30 +22,10 @@ namespace Korva::Audio::VST3Host {
 namespace {
 const std::string kNoClassId(32, '0');
 
-bool ReadText(const Serialization::IReadDataStream& stream, const char* key, std::string& text)
-{
-  char* value = nullptr;
-  if (!stream.ReadString(key, value))
-    return false;
-  text = value != nullptr ? value : "";
-  delete[] value;
-  return true;
-}
+using PluginHost::IsExternalLoadingOn;
+using PluginHost::ReadReferenceText;
 
-bool IsUsable(const std::string& path)
-{
-  return !path.empty() && System::FileExists(path.c_str()) &&
-         (!System::IsFolder(path.c_str()) || System::IsPackage(path.c_str()));
-}
-
-// Loading is off when the stream's context says "loadExternalResources" is
-// exactly "false".
-bool IsLoadingOn(const Serialization::IReadDataStream& stream)
-{
-  const auto* context = static_cast<const Containers::IConstNamedAttributes*>(stream.GetContext());
-  const char* value = context != nullptr ? context->GetValue("loadExternalResources") : nullptr;
-  return value == nullptr || std::strcmp(value, "false") != 0;
-}
+bool IsUsable(const std::string& path) { return PluginHost::IsUsablePluginPath(path); }
 
 System::CPathList PathList(const std::vector<std::string>& folders)
 {
@@ -110,21 +91,12 @@ bool CVST3PluginPropertyValue::IsEqual(const DataModel::Objects::IDynamicPropert
 
 CVST3PluginAdapter* CVST3PluginPropertyValue::GetAdapter() const
 {
-  Plugin::IAudioPlugin* plugin = GetHeldPlugin();
-  if (auto* wrapper = dynamic_cast<PluginHost::CAudioPluginWrapper*>(plugin))
-    plugin = &wrapper->GetWrappedPlugin();
-  return dynamic_cast<CVST3PluginAdapter*>(plugin);
+  return PluginHost::UnwrappedAdapter<CVST3PluginAdapter>(GetHeldPlugin());
 }
 
 const char* CVST3PluginPropertyValue::GetPluginName() const
 {
-  if (Plugin::IAudioPlugin* plugin = GetHeldPlugin())
-    return plugin->GetProductInfo().GetName();
-  if (!m_pluginName.empty())
-    return m_pluginName.c_str();
-  std::unique_ptr<char[]> name(System::GetFileNameWithoutExtension(Core::CCharString(m_path.c_str())));
-  m_nameText = name != nullptr ? name.get() : "";
-  return m_nameText.c_str();
+  return PluginHost::ReferenceName(GetHeldPlugin(), m_pluginName, m_path, m_nameText);
 }
 
 // ---------------------------------------------------------------------------
@@ -132,15 +104,7 @@ const char* CVST3PluginPropertyValue::GetPluginName() const
 
 std::string CVST3PluginPropertyValue::ToStoredPath(const std::string& path, const std::vector<std::string>& folders)
 {
-  Core::CCharString relative(path.c_str());
-  System::NormalizePath(relative);
-  (void)PathList(folders).IndexOf(relative);
-  std::unique_ptr<char[]> folderPart(System::GetFolderPart(relative));
-  std::unique_ptr<char[]> stem(System::GetFileNameWithoutExtension(relative));
-  Core::CCharString stored(folderPart != nullptr ? folderPart.get() : "");
-  stored.Append(stem != nullptr ? stem.get() : "");
-  System::ConvertBackslashes(stored);
-  return stored.GetString();
+  return PluginHost::ToStoredPluginPath(path, PathList(folders));
 }
 
 std::string CVST3PluginPropertyValue::FromStoredPath(const std::string& text, const std::vector<std::string>& folders)
@@ -282,11 +246,7 @@ bool CVST3PluginPropertyValue::SerializeTo(Serialization::IWriteDataStream& stre
 bool CVST3PluginPropertyValue::ReadSavedState(const Serialization::IReadDataStream& stream)
 {
   Serialization::IDeSerialize* target = GetHeldPlugin();
-  if (target == nullptr)
-    target = m_state.get();
-  if (target == nullptr)
-    return true;
-  return stream.ReadObject(StateKey().c_str(), *target) || stream.ReadObject("plugin", *target);
+  return PluginHost::ReadSavedPluginState(stream, StateKey(), target != nullptr ? target : m_state.get());
 }
 
 void CVST3PluginPropertyValue::TakeDocumentBundle(const std::string& path, const std::string& classIdText,
@@ -313,15 +273,15 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
     m_autoScaleEditor = autoScale;
   else if (!stream.IsIncremental())
     m_autoScaleEditor = false;
-  const bool loading = IsLoadingOn(stream);
+  const bool loading = IsExternalLoadingOn(stream);
   std::string ignored;
-  (void)ReadText(stream, "type", ignored);
+  (void)ReadReferenceText(stream, "type", ignored);
 
   std::string classIdText = stream.IsIncremental() ? m_classIdText : kNoClassId;
   std::string stored;
-  const bool hasPath = ReadText(stream, "path", stored);
+  const bool hasPath = ReadReferenceText(stream, "path", stored);
   std::string idText;
-  const bool hasID = ReadText(stream, "pluginID", idText);
+  const bool hasID = ReadReferenceText(stream, "pluginID", idText);
   // Text that is not exactly 32 digits leaves the class id as it was.
   if (const std::string id = hasID ? CanonicalClassId(idText) : std::string(); !id.empty())
     classIdText = id;
@@ -348,7 +308,7 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
     stateRead = ReadSavedState(stream);
 
   std::string name;
-  if (ReadText(stream, "pluginName", name))
+  if (ReadReferenceText(stream, "pluginName", name))
     m_pluginName = name;
   else if (!stream.IsIncremental())
     m_pluginName.clear();

@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/PluginHost/CAudioPluginWrapper.h"
 #include "Korva/Audio/PluginHost/CPluginPathCache.h"
+#include "Korva/Audio/PluginHost/PluginReferences.h"
 #include "Korva/Audio/PluginHost/TPluginValueFactory.h"
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
 #include "Korva/Audio/VSTHost/VSTMovedBundleSearch.h"
@@ -26,30 +27,10 @@ namespace {
 // one, which the bundle loader opens as well.
 constexpr const char* kFolderBundleExtension = "vst";
 
-bool ReadText(const Serialization::IReadDataStream& stream, const char* key, std::string& text)
-{
-  char* value = nullptr;
-  if (!stream.ReadString(key, value))
-    return false;
-  text = value != nullptr ? value : "";
-  delete[] value;
-  return true;
-}
+using PluginHost::IsExternalLoadingOn;
+using PluginHost::ReadReferenceText;
 
-bool IsUsable(const std::string& path)
-{
-  return !path.empty() && System::FileExists(path.c_str()) &&
-         (!System::IsFolder(path.c_str()) || System::IsPackage(path.c_str()));
-}
-
-// Loading is off when the stream's context says "loadExternalResources" is
-// exactly "false".
-bool IsLoadingOn(const Serialization::IReadDataStream& stream)
-{
-  const auto* context = static_cast<const Containers::IConstNamedAttributes*>(stream.GetContext());
-  const char* value = context != nullptr ? context->GetValue("loadExternalResources") : nullptr;
-  return value == nullptr || std::strcmp(value, "false") != 0;
-}
+bool IsUsable(const std::string& path) { return PluginHost::IsUsablePluginPath(path); }
 
 PluginHost::TPluginValueFactory<CVSTPluginPropertyValue> g_valueFactory;
 const bool g_valueFactoryRegistered = g_valueFactory.Register();
@@ -101,21 +82,12 @@ bool CVSTPluginPropertyValue::IsEqual(const DataModel::Objects::IDynamicProperty
 
 CVSTPluginAdapter* CVSTPluginPropertyValue::GetAdapter() const
 {
-  Plugin::IAudioPlugin* plugin = GetHeldPlugin();
-  if (auto* wrapper = dynamic_cast<PluginHost::CAudioPluginWrapper*>(plugin))
-    plugin = &wrapper->GetWrappedPlugin();
-  return dynamic_cast<CVSTPluginAdapter*>(plugin);
+  return PluginHost::UnwrappedAdapter<CVSTPluginAdapter>(GetHeldPlugin());
 }
 
 const char* CVSTPluginPropertyValue::GetPluginName() const
 {
-  if (Plugin::IAudioPlugin* plugin = GetHeldPlugin())
-    return plugin->GetProductInfo().GetName();
-  if (!m_pluginName.empty())
-    return m_pluginName.c_str();
-  std::unique_ptr<char[]> name(System::GetFileNameWithoutExtension(Core::CCharString(m_path.c_str())));
-  m_nameText = name != nullptr ? name.get() : "";
-  return m_nameText.c_str();
+  return PluginHost::ReferenceName(GetHeldPlugin(), m_pluginName, m_path, m_nameText);
 }
 
 const char* CVSTPluginPropertyValue::GetPluginId() const
@@ -151,15 +123,7 @@ void CVSTPluginPropertyValue::RebuildFolders() const
 
 std::string CVSTPluginPropertyValue::ToStoredPath(const std::string& path, const System::CPathList& folders)
 {
-  Core::CCharString relative(path.c_str());
-  System::NormalizePath(relative);
-  (void)folders.IndexOf(relative);
-  std::unique_ptr<char[]> folderPart(System::GetFolderPart(relative));
-  std::unique_ptr<char[]> stem(System::GetFileNameWithoutExtension(relative));
-  Core::CCharString stored(folderPart != nullptr ? folderPart.get() : "");
-  stored.Append(stem != nullptr ? stem.get() : "");
-  System::ConvertBackslashes(stored);
-  return stored.GetString();
+  return PluginHost::ToStoredPluginPath(path, folders);
 }
 
 std::string CVSTPluginPropertyValue::FromStoredPath(const std::string& text, const System::CPathList& folders)
@@ -303,11 +267,7 @@ bool CVSTPluginPropertyValue::SerializeTo(Serialization::IWriteDataStream& strea
 bool CVSTPluginPropertyValue::ReadSavedState(const Serialization::IReadDataStream& stream)
 {
   Serialization::IDeSerialize* target = GetHeldPlugin();
-  if (target == nullptr)
-    target = m_state.get();
-  if (target == nullptr)
-    return true;
-  return stream.ReadObject(StateKey().c_str(), *target) || stream.ReadObject("plugin", *target);
+  return PluginHost::ReadSavedPluginState(stream, StateKey(), target != nullptr ? target : m_state.get());
 }
 
 void CVSTPluginPropertyValue::TakeDocumentModule(const std::string& path, int32_t uniqueID, bool loading)
@@ -336,13 +296,13 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
     m_autoScaleEditor = autoScale;
   else if (!stream.IsIncremental())
     m_autoScaleEditor = false;
-  const bool loading = IsLoadingOn(stream);
+  const bool loading = IsExternalLoadingOn(stream);
   std::string ignored;
-  (void)ReadText(stream, "type", ignored);
+  (void)ReadReferenceText(stream, "type", ignored);
 
   int32_t uniqueID = stream.IsIncremental() ? m_uniqueID : 0;
   std::string stored;
-  const bool hasPath = ReadText(stream, "path", stored);
+  const bool hasPath = ReadReferenceText(stream, "path", stored);
   int id = 0;
   const bool hasID = stream.ReadInt("pluginID", id);
   if (hasID)
@@ -372,7 +332,7 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
     stateRead = ReadSavedState(stream);
 
   std::string name;
-  if (ReadText(stream, "pluginName", name))
+  if (ReadReferenceText(stream, "pluginName", name))
     m_pluginName = name;
   else if (!stream.IsIncremental())
     m_pluginName.clear();

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/ISerializable.h"
+
+namespace Korva::Audio::PluginHost {
+
+// The state record of a hosted plug-in that is not loaded (it failed to
+// open, or the document was read without loading), kept key by key so that
+// the document is written back with exactly what it was read with. Each
+// format reads its own keys (DeSerializeFrom) with the copy helpers below.
+class CPluginStateRecord : public virtual Serialization::ISerializable
+{
+public:
+  CPluginStateRecord() = default;
+  CPluginStateRecord(const CPluginStateRecord& source) : m_data(source.m_data) {}
+  CPluginStateRecord& operator=(const CPluginStateRecord&) = delete;
+  ~CPluginStateRecord() override = default;
+
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+
+  Serialization::CMemDataObject& GetData() { return m_data; }
+  // Nothing was kept: the value was read from a record without state.
+  bool IsEmpty() const { return m_data.GetCount() == 0; }
+
+protected:
+  // Each copies key from stream into the record; a key the stream lacks is
+  // removed unless the stream is incremental. True when the key was there.
+  bool CopyInt(const Serialization::IReadDataStream& stream, const char* key);
+  bool CopyBool(const Serialization::IReadDataStream& stream, const char* key);
+  bool CopyDouble(const Serialization::IReadDataStream& stream, const char* key);
+  bool CopyBytes(const Serialization::IReadDataStream& stream, const char* key);
+  bool CopyText(const Serialization::IReadDataStream& stream, const char* key);
+
+  Serialization::CMemDataObject m_data;
+};
+
+} // namespace Korva::Audio::PluginHost
