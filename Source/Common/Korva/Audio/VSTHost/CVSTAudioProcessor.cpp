@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace Korva::Audio::VSTHost {
 
@@ -228,25 +229,18 @@ VST2::VstTimeInfo* CVSTAudioProcessor::RequestTimeInfo()
 // ---------------------------------------------------------------------------
 // MIDI output
 
-bool CVSTAudioProcessor::ReceiveEvents(const VST2::VstEvents* events) KORVA_NO_THREAD_SAFETY_ANALYSIS
+bool CVSTAudioProcessor::IsBlockThread() const
 {
-  if (events == nullptr || events->numEvents < 1)
-    return false;
-  // The lock is held only for this hand-over and for the two short steps
-  // of Process, so an audio thread waiting for it waits a bounded time.
-  m_midiOutputLock.LockInRealtimeScope();
-  MIDI::IMIDITarget* destination = m_midiOutputTarget;
-  if (destination == nullptr && m_inProcess)
+  return m_inProcess.load(std::memory_order_acquire) &&
+         m_blockThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+void CVSTAudioProcessor::WriteMIDIOutput(const VST2::VstEvents& events, MIDI::IMIDITarget& destination,
+                                         bool& all) const
+{
+  for (int i = 0; i < events.numEvents; ++i)
   {
-    m_midiOutputLock.Unlock();
-    return false;
-  }
-  if (destination == nullptr)
-    destination = &m_midiOutputBuffer;
-  bool all = true;
-  for (int i = 0; i < events->numEvents; ++i)
-  {
-    const VST2::VstEvent* event = VST2::EventList(*events)[i];
+    const VST2::VstEvent* event = VST2::EventList(events)[i];
     if (event == nullptr)
       continue;
     MIDI::CMIDIEvent message;
@@ -255,7 +249,7 @@ bool CVSTAudioProcessor::ReceiveEvents(const VST2::VstEvents* events) KORVA_NO_T
     {
       std::memcpy(message.GetWritableData(), reinterpret_cast<const VST2::VstMidiEvent*>(event)->midiData, 4);
       message.SetSize(3);
-      all = destination->AddEvent(message) && all;
+      all = destination.AddEvent(message) && all;
     }
     else if (event->type == VST2::kVstSysExType)
     {
@@ -270,19 +264,40 @@ bool CVSTAudioProcessor::ReceiveEvents(const VST2::VstEvents* events) KORVA_NO_T
         std::memset(message.GetWritableData(), 0, MIDI::CMIDIEvent::kDataCapacity);
         std::memcpy(message.GetWritableData(), sysEx->sysexDump + offset, static_cast<size_t>(size));
         message.SetSize(size);
-        all = destination->AddEvent(message) && all;
+        all = destination.AddEvent(message) && all;
       }
     }
   }
+}
+
+bool CVSTAudioProcessor::ReceiveEvents(const VST2::VstEvents* events) KORVA_NO_THREAD_SAFETY_ANALYSIS
+{
+  if (events == nullptr || events->numEvents < 1)
+    return false;
+  bool all = true;
+  if (IsBlockThread())
+  {
+    if (m_midiOutputTarget == nullptr)
+      return false;
+    WriteMIDIOutput(*events, *m_midiOutputTarget, all);
+    return all;
+  }
+  // Another thread (or the block's thread outside its MIDI window): the
+  // lock is held only while events are copied in or out.
+  m_midiOutputLock.LockInRealtimeScope();
+  WriteMIDIOutput(*events, m_midiOutputBuffer, all);
   m_midiOutputLock.Unlock();
   return all;
 }
 
 void CVSTAudioProcessor::OpenMIDIOutput(const DSP::FilterProcessRecord& record)
 {
-  m_midiOutputLock.LockInRealtimeScope();
   m_midiOutputTarget = record.midiOutput;
-  m_inProcess = true;
+  m_blockThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  m_inProcess.store(true, std::memory_order_release);
+  // What other threads sent since the last block; never waited for.
+  if (!m_midiOutputLock.TryLock())
+    return;
   if (m_midiOutputTarget != nullptr && m_midiOutputBuffer.GetStoredCount() > 0)
   {
     m_midiOutputBuffer.SortEvents();
@@ -294,10 +309,8 @@ void CVSTAudioProcessor::OpenMIDIOutput(const DSP::FilterProcessRecord& record)
 
 void CVSTAudioProcessor::CloseMIDIOutput()
 {
-  m_midiOutputLock.LockInRealtimeScope();
+  m_inProcess.store(false, std::memory_order_release);
   m_midiOutputTarget = nullptr;
-  m_inProcess = false;
-  m_midiOutputLock.Unlock();
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "Platform/VST2/VST2Interface.h"
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace Korva::Audio::VSTHost {
@@ -122,11 +123,19 @@ private:
   System::CMTEventProvider m_bypassChanged;
   std::atomic<int> m_processLevel{0};
 
-  // The plug-in may send MIDI from any thread; these three follow the lock.
+  // The plug-in may send MIDI from any thread. Inside a block, on the
+  // block's own thread, events go straight to the block's target with no
+  // lock; from any other thread they wait in the buffer, under the lock,
+  // for the next block to take them (by try-lock: a busy buffer waits a
+  // block more).
+  void WriteMIDIOutput(const VST2::VstEvents& events, MIDI::IMIDITarget& destination, bool& all) const;
+  bool IsBlockThread() const;
   System::CCriticalSection m_midiOutputLock;
-  MIDI::IMIDITarget* m_midiOutputTarget KORVA_GUARDED_BY(m_midiOutputLock) = nullptr;
   MIDI::CBufferMIDITarget m_midiOutputBuffer KORVA_GUARDED_BY(m_midiOutputLock);
-  bool m_inProcess KORVA_GUARDED_BY(m_midiOutputLock) = false;
+  // The block's target and thread; the target only the block's thread reads.
+  MIDI::IMIDITarget* m_midiOutputTarget = nullptr;
+  std::atomic<bool> m_inProcess{false};
+  std::atomic<std::thread::id> m_blockThread{};
   bool m_pluginBypassesItself = false;
   std::atomic<bool> m_timeInfoRequested{false};
   // Written only by the block's time update (and at construction); the
