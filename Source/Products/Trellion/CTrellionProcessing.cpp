@@ -6,6 +6,7 @@
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/PluginHost/CHostMacroParamsFilter.h"
 #include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Korva/System/CWorkerTasksScheduler.h"
 #include "Products/Trellion/CTrellion.h"
@@ -457,6 +458,10 @@ void CTrellion::TakeBlockProperties(const FilterProcessRecord& block)
     ApplyCells(m_pendingProperties, GetProcessingChannels());
     m_pendingProperties.ClearAllDirty();
   }
+  // A table or plug-in handed to the macros' worker while it was busy goes
+  // over with a later block, whether or not that block changes anything.
+  if (m_hostMacros != nullptr)
+    m_hostMacros->RetryHandOver();
   m_blockVariations = nullptr;
   if (block.variations == nullptr)
     return;

@@ -84,6 +84,9 @@ public:
   // False also while the worker holds the lock with nothing staged since:
   // it is taking the queued values at that moment.
   bool HasQueuedProperties();
+  // Hands what is staged over to the queue when the lock is free; answers
+  // whether it went (or nothing was staged).
+  bool HandOverStaged() { return TryPublish(); }
   bool SetPending();
   bool SetOffline(bool offline);
   bool MarkSkipped(int samplesCount);

@@ -180,7 +180,19 @@ void CHostMacroParamsFilter::DoProcess(const DSP::FilterProcessRecord& record)
     wake = ApplyPropertySet(record.variations->GetStartProperties()) || wake;
     wake = ApplyPropertySet(record.variations->GetEndProperties()) || wake;
   }
+  else
+    RetryHandOver();
   if (wake)
+    m_background.WakeWorkerTask();
+}
+
+void CHostMacroParamsFilter::RetryHandOver()
+{
+  if (!m_handOverPending)
+    return;
+  (void)m_background.HandOverStaged();
+  m_handOverPending = m_background.HasQueuedProperties();
+  if (m_handOverPending)
     m_background.WakeWorkerTask();
 }
 

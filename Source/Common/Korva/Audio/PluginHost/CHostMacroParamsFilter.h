@@ -49,6 +49,10 @@ public:
   void SetProperties(const DSP::IConstFilterProperties& properties) override;
   void DoProcess(const DSP::FilterProcessRecord& record) override;
   bool UpdateOutputParams() override;
+  // The audio thread, once a block that hands the filter no property set:
+  // values a busy worker could not take yet go over now, and the worker is
+  // woken until it has them. Costs a flag test when nothing waits.
+  void RetryHandOver();
 
   // Not owned; set by the owner right after construction.
   void SetPlaces(const IHostMacroPlaces* places) { m_places = places; }

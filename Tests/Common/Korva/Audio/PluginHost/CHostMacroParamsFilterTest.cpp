@@ -266,6 +266,36 @@ TEST_F(CHostMacroParamsFilterTest, AHostedDisplayChangeReachesTheMacro)
   Record(0).displayChangedEvent->RemoveListener(&listener);
 }
 
+// A table handed over while the worker holds the exchange waits in the
+// stage; blocks that bring no property set must still carry it over. Two
+// quick remaps make the second one meet the worker taking the first often.
+TEST_F(CHostMacroParamsFilterTest, ATableStagedWhileTheWorkerIsBusyGoesOverWithTheNextBlocks)
+{
+  auto cell0 = Place(0);
+  CParamsMappingTable table;
+  table.SetCount(1);
+  table.GetAt(0).refIndex = 0;
+  Apply();
+  for (int remap = 0; remap < 300; ++remap)
+  {
+    const int first = remap % 3;
+    const int second = (remap + 1) % 3;
+    table.GetAt(0).entries = {Entry(0, first)};
+    Map(table);
+    Apply();
+    table.GetAt(0).entries = {Entry(0, second)};
+    Map(table);
+    Apply();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!RecordMapsParam(0, second) && std::chrono::steady_clock::now() < deadline)
+    {
+      m_filter.RetryHandOver();
+      std::this_thread::yield();
+    }
+    ASSERT_TRUE(RecordMapsParam(0, second)) << "remap " << remap;
+  }
+}
+
 // The records read by the macros' metadata, without a filter.
 class CSharedPluginParamTest : public testing::Test
 {
