@@ -112,6 +112,7 @@ public:
     record.outputs = &output.Streams();
     record.samplesCount = n;
     record.variations = &m_variations;
+    record.midiInput = midiInput;
     record.midiOutput = midiOutput;
     record.midiQueue = midiQueue;
     record.hostValue = 1;
@@ -129,6 +130,7 @@ public:
 
   Korva::Testing::CTestAudioStreams input;
   Korva::Testing::CTestAudioStreams output;
+  const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>* midiInput = nullptr;
   Korva::Audio::MIDI::IMIDITarget* midiOutput = nullptr;
   Korva::Audio::MIDI::IMIDITarget* midiQueue = nullptr;
   const Korva::Audio::MIDI::ITransportInfo* transport = nullptr;
