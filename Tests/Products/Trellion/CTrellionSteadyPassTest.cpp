@@ -1,8 +1,6 @@
 #include "CTestGrid.h"
 
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
-#include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Products/Trellion/CTrellionVariants.h"
 
 #include <gtest/gtest.h>
@@ -67,14 +65,6 @@ struct SGridPair
   CBufferMIDITarget steadyMIDI{16};
   CBufferMIDITarget fullMIDI{16};
 };
-
-Korva::Audio::DSP::CustomPropertyItem* MakeRouting(const std::vector<CMIDIRoutingTable::MIDIConnection>& connections)
-{
-  auto* table = new CMIDIRoutingTable();
-  for (const auto& connection : connections)
-    (void)table->AddConnection(connection);
-  return new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(table);
-}
 
 struct SSteadyCase
 {
@@ -227,14 +217,7 @@ TEST_P(CTrellionSteadyPassCases, MatchesTheFullWay)
     grids.BlockAndCompare("after block " + std::to_string(block));
 }
 
-INSTANTIATE_TEST_SUITE_P(Grid, CTrellionSteadyPassCases, ::testing::ValuesIn(kSteadyCases),
-                         [](const ::testing::TestParamInfo<SSteadyCase>& info) {
-                           std::string name;
-                           for (char c : info.param.name)
-                             if (std::isalnum(static_cast<unsigned char>(c)))
-                               name += c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Grid, CTrellionSteadyPassCases, ::testing::ValuesIn(kSteadyCases), CaseName());
 
 } // namespace
 } // namespace PluginsFilters::Testing
