@@ -166,6 +166,7 @@ void CTrellion::SetSuspended(bool suspended)
 {
   if (suspended != m_running)
     return;
+  m_steadyPass = false;
   for (int cell = 0; cell < Grid::kCells; ++cell)
   {
     Plugin::IAudioProcessor* processor = m_cells[cell].GetProcessor();

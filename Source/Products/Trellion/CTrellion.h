@@ -110,6 +110,10 @@ public:
   // rows row waits for, and how many rows fed a later row.
   int GetRowPredecessorsCount(int row) const;
   int GetFeedingRowsCount() const { return m_feedingRows; }
+  // For checks: how many blocks passed through as a copy of their input
+  // (see m_steadyPass), and a way to send every block the full way.
+  int GetSteadyBlocksCount() const { return m_steadyBlocks; }
+  void AllowSteadyPass(bool allowed) { m_steadyPassAllowed = allowed; }
   // Always processed as a generator (the AU MIDI effect, which hosts run
   // without audio input). Before processing starts.
   void ForceGenerator() { m_forceGenerator = true; }
@@ -165,6 +169,11 @@ private:
                      const Korva::Audio::DSP::IConstAudioStreams* input, Korva::Audio::DSP::IAudioStreams* output,
                      int samplesCount);
   void SendMIDI(const Korva::Audio::DSP::FilterProcessRecord& block);
+  void CopyInputToOutput(const Korva::Audio::DSP::FilterProcessRecord& block);
+  void ProcessFullBlock(const Korva::Audio::DSP::FilterProcessRecord& block);
+  bool IsSteadyPassThrough() const;
+  bool TakesSteadyPass(const Korva::Audio::DSP::FilterProcessRecord& block) const;
+  void ProcessSteadyBlock(const Korva::Audio::DSP::FilterProcessRecord& block);
   void SyncIdleRowGains(const Korva::Audio::DSP::FilterProcessRecord& block, int firstIdleRow);
   double ReadParam(const Korva::Audio::DSP::IConstFilterProperties& set, int index, double fallback) const;
 
@@ -219,6 +228,16 @@ private:
   bool m_hasPendingProperties = false;
   CRetiredValues m_retired;
   int m_parallelRuns = 0;
+  // Whether the grid, as the last full block left it, passes its input
+  // through unchanged: no plug-in, every gain at unity, no delay, no flip,
+  // no solo, every row in use sounding, in place. Blocks that change no
+  // property, keep a full steady mix and bring no MIDI for the routing then
+  // make only the copy and what keeps the state as the full way would leave
+  // it. Cleared wherever properties are applied or processing is set up, so
+  // the next block goes the full way and decides again.
+  bool m_steadyPass = false;
+  bool m_steadyPassAllowed = true;
+  int m_steadyBlocks = 0;
   int m_feedingRows = 0;
   // The block's variations while it changes something, else null: what the
   // gains and rows are given.

@@ -118,6 +118,7 @@ int CTrellion::GetWorkingChannels() const
 
 void CTrellion::OnInitializeProcessing(const FilterInitRecord& record, bool)
 {
+  m_steadyPass = false;
   const int blockSize = record.maxBlockSize < 0 ? kDefaultBlockSize : std::max(record.maxBlockSize, 1);
   const int variationsReserve = std::max(record.variationReserve, 2);
   SizeBuffers(blockSize, variationsReserve);
@@ -290,6 +291,7 @@ int CTrellion::GetLatency() const
 
 void CTrellion::ApplyProperties(const IConstFilterProperties& set)
 {
+  m_steadyPass = false;
   // Before the first initialisation there is no processing set-up to install
   // cells into; the values wait, still marked changed, until there is.
   if (m_sampleRate == 0.0)
@@ -351,6 +353,7 @@ bool CTrellion::IsPluginInstalled(const Plugin::IAudioPlugin* plugin, int except
 
 void CTrellion::ApplyCells(const IConstFilterProperties& set, int processingChannels)
 {
+  m_steadyPass = false;
   // The plug-ins taken out by this set, stopped once every cell is
   // installed (a plug-in may move from one cell to another), and the values
   // retired after that.
@@ -518,14 +521,90 @@ void CTrellion::AlignChannels(DSP::CLatencyDelay& delay, int chainLatency, const
     delay.Write(input, samplesCount);
 }
 
+void CTrellion::CopyInputToOutput(const FilterProcessRecord& block)
+{
+  if (m_inputsInUse == 1 && m_outputsInUse == 2)
+    DSP::CopyStreams(*block.inputs, *block.outputs, block.samplesCount);
+  else
+    DSP::CopyStreamsAndClear(*block.inputs, *block.outputs, block.samplesCount);
+}
+
 void CTrellion::DoProcess(const FilterProcessRecord& block)
 {
   // Resumed before the first initialisation, the grid has no buffers yet.
   if (!m_running || m_sampleRate == 0.0 || block.outputs == nullptr || block.inputs == nullptr)
     return;
-  const int n = block.samplesCount;
   m_mixIncrement = 0.0f;
   TakeBlockProperties(block);
+  if (TakesSteadyPass(block))
+  {
+    ProcessSteadyBlock(block);
+    return;
+  }
+  ProcessFullBlock(block);
+  m_steadyPass = m_steadyPassAllowed && IsSteadyPassThrough();
+}
+
+// Every stage but the copy of the input would leave the signal as it is;
+// the block's own needs (changes, a moving or partial mix, MIDI the table
+// may route) are checked per block.
+bool CTrellion::IsSteadyPassThrough() const
+{
+  if (m_anyCellPlugin || GetOutputDataSource() != nullptr || m_inputsInUse > m_outputsInUse || m_anySolo)
+    return false;
+  // Below 2 columns the alignment lines keep a history of their own.
+  if (m_columnsCount < 2)
+    return false;
+  auto atUnity = [](const std::unique_ptr<CGain>& gain) { return gain == nullptr || gain->GetLinearGain() == 1.0f; };
+  if (!atUnity(m_inputGain) || !atUnity(m_outputGain))
+    return false;
+  if (m_columnsCount < 3)
+    return true;
+  // Rows summed rather than averaged multiply the signal.
+  if (!m_sumAverage && m_rowsCount > 1)
+    return false;
+  for (int row = 0; row < m_rowsCount; ++row)
+    if (!m_rowActive[row] || m_rowFlipPhase[row] || !atUnity(m_rowPreGains[row]) || !atUnity(m_rowPostGains[row]))
+      return false;
+  return true;
+}
+
+bool CTrellion::TakesSteadyPass(const FilterProcessRecord& block) const
+{
+  if (!m_steadyPass || m_blockVariations != nullptr || m_mix != 1.0f || m_mixIncrement != 0.0f)
+    return false;
+  const bool hasMIDI = block.midiInput != nullptr && block.midiInput->GetCount() > 0;
+  return !hasMIDI || m_midiRouter.GetRoutingTable() == nullptr;
+}
+
+// What the full way does on a grid that passes its input through: the copy,
+// the meters, and the history of the line that delays the PRE output when
+// no row sounds. Every other line is undelayed and cleared already, the
+// gains copy in place, and the MIDI nodes stay empty without a plug-in.
+void CTrellion::ProcessSteadyBlock(const FilterProcessRecord& block)
+{
+  const int n = block.samplesCount;
+  CopyInputToOutput(block);
+  FilterProcessRecord metered = block;
+  metered.inputs = block.outputs;
+  metered.variations = nullptr;
+  if (m_levelMetersOn && m_inputMeter != nullptr)
+  {
+    FilterProcessRecord working = metered;
+    working.midiOutput = nullptr;
+    working.midiQueue = nullptr;
+    m_inputMeter->Process(working);
+  }
+  if (m_columnsCount >= 3 && m_rowsCount > 0)
+    m_latencyDelays[kSkippedRowsDelay].Write(block.outputs, n);
+  if (m_levelMetersOn && m_outputMeter != nullptr)
+    m_outputMeter->Process(metered);
+  ++m_steadyBlocks;
+}
+
+void CTrellion::ProcessFullBlock(const FilterProcessRecord& block)
+{
+  const int n = block.samplesCount;
   for (Streams* streams : {&m_rowSum, &m_internalBuffer, &m_dryBuffer, &m_cellScratch})
     for (int channel = 0; channel < streams->GetCount(); ++channel)
       streams->GetItem(channel).SetSize(n);
@@ -538,10 +617,7 @@ void CTrellion::DoProcess(const FilterProcessRecord& block)
   const bool inPlace = m_inputsInUse <= m_outputsInUse;
   if (inPlace)
   {
-    if (m_inputsInUse == 1 && m_outputsInUse == 2)
-      DSP::CopyStreams(*block.inputs, *block.outputs, n);
-    else
-      DSP::CopyStreamsAndClear(*block.inputs, *block.outputs, n);
+    CopyInputToOutput(block);
     working.inputs = block.outputs;
   }
   else

@@ -2,12 +2,18 @@
 
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
+#include "Korva/Core/RefCountItem.h"
+#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Products/Trellion/CTrellion.h"
 #include "Support/CTestCellPlugin.h"
 #include "Support/TestAudioStreams.h"
 
+#include <cctype>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace PluginsFilters::Testing {
 
@@ -26,6 +32,32 @@ inline STestPluginShape GainShape(float gain, int latency = 0, int inputs = 2, i
   shape.outputs = outputs;
   return shape;
 }
+
+// The value of the MIDI routing property holding a table of these
+// connections; the caller owns the reference.
+inline Korva::Audio::DSP::CustomPropertyItem*
+MakeRouting(const std::vector<Korva::Audio::MIDI::CMIDIRoutingTable::MIDIConnection>& connections)
+{
+  auto* table = new Korva::Audio::MIDI::CMIDIRoutingTable();
+  for (const auto& connection : connections)
+    (void)table->AddConnection(connection);
+  return new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(table);
+}
+
+// A parameterised test's name from its case's description: the letters and
+// digits.
+struct CaseName
+{
+  template <typename Info>
+  std::string operator()(const Info& info) const
+  {
+    std::string name;
+    for (char c : info.param.name)
+      if (std::isalnum(static_cast<unsigned char>(c)))
+        name += c;
+    return name;
+  }
+};
 
 // A playing transport at a sample position the test sets.
 class CTestTransport : public Korva::Audio::MIDI::ITransportInfo
@@ -112,6 +144,7 @@ public:
     record.outputs = &output.Streams();
     record.samplesCount = n;
     record.variations = &m_variations;
+    record.midiInput = midiInput;
     record.midiOutput = midiOutput;
     record.midiQueue = midiQueue;
     record.hostValue = 1;
@@ -129,6 +162,7 @@ public:
 
   Korva::Testing::CTestAudioStreams input;
   Korva::Testing::CTestAudioStreams output;
+  const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>* midiInput = nullptr;
   Korva::Audio::MIDI::IMIDITarget* midiOutput = nullptr;
   Korva::Audio::MIDI::IMIDITarget* midiQueue = nullptr;
   const Korva::Audio::MIDI::ITransportInfo* transport = nullptr;

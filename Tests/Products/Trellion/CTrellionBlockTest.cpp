@@ -193,14 +193,7 @@ TEST_P(CTrellionBlockCases, OutputMatches)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Grid, CTrellionBlockCases, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<SBlockCase>& info) {
-                           std::string name;
-                           for (char c : info.param.name)
-                             if (std::isalnum(static_cast<unsigned char>(c)))
-                               name += c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Grid, CTrellionBlockCases, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(CTrellionBlockTest, MixRampEndsOnDryAndCarriesOver)
 {

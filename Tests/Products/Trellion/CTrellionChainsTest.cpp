@@ -167,14 +167,6 @@ TEST(CTrellionChainsTest, ChannelsGainOnlyTheLatencyOfTheirOwnPluginsAndLeaveAli
   }
 }
 
-Korva::Audio::DSP::CustomPropertyItem* MakeRouting(const std::vector<CMIDIRoutingTable::MIDIConnection>& connections)
-{
-  auto* table = new CMIDIRoutingTable();
-  for (const auto& connection : connections)
-    (void)table->AddConnection(connection);
-  return new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(table);
-}
-
 CMIDIRoutingTable::MIDIConnection CellToPort(int row, int column, int port)
 {
   return CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(row, column), 0, port);

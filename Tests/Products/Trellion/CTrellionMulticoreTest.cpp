@@ -84,14 +84,14 @@ TEST(CTrellionMulticoreTest, PoolWithoutThreadsRunsRowsInOrderAndNeverHangs)
   EXPECT_EQ(parallelRuns, 0);
 }
 
-Korva::Audio::DSP::CustomPropertyItem* MakeRouting(const std::vector<CMIDIRoutingTable::MIDIConnection>& extra)
+// The block's MIDI input to every cell, then the extra connections.
+Korva::Audio::DSP::CustomPropertyItem* MakeCellsRouting(const std::vector<CMIDIRoutingTable::MIDIConnection>& extra)
 {
-  auto* table = new CMIDIRoutingTable();
+  std::vector<CMIDIRoutingTable::MIDIConnection> connections;
   for (int cell = 0; cell < Grid::kCells; ++cell)
-    (void)table->AddConnection(CMIDIRoutingTable::MIDIConnection(0, 0, 1, cell, 0));
-  for (const auto& connection : extra)
-    (void)table->AddConnection(connection);
-  return new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(table);
+    connections.emplace_back(0, 0, 1, cell, 0);
+  connections.insert(connections.end(), extra.begin(), extra.end());
+  return MakeRouting(connections);
 }
 
 struct SMIDICase
@@ -114,7 +114,7 @@ TEST(CTrellionMulticoreTest, RowFedByMIDIFromAnotherRowWaitsForIt)
     grid.Param(Param::kRows, 3.0);
     grid.Param(Param::kColumns, 5.0);
     grid.Param(Param::kMulticore, 1.0);
-    grid.Property(Property::kMIDIRouting, MakeRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(0, 1), 0, 3),
+    grid.Property(Property::kMIDIRouting, MakeCellsRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(0, 1), 0, 3),
                                                        CMIDIRoutingTable::MIDIConnection(0, 3, 1, Grid::GridCell(1, 2))}));
     STestPluginShape sender;
     sender.sendsMIDI = true;
@@ -142,7 +142,7 @@ TEST(CTrellionMulticoreTest, GridMIDIReachesTheHostThroughPorts0And17)
   grid.midiOutput = &main;
   grid.midiQueue = &second;
   grid.Initialize();
-  grid.Property(Property::kMIDIRouting, MakeRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::PostCell(0), 0, 17),
+  grid.Property(Property::kMIDIRouting, MakeCellsRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::PostCell(0), 0, 17),
                                                      CMIDIRoutingTable::MIDIConnection(1, Grid::PreCell(0), 0, 0)}));
   STestPluginShape sender;
   sender.sendsMIDI = true;
@@ -164,7 +164,7 @@ TEST(CTrellionMulticoreTest, MIDIPassesBetweenRowsThroughEveryNumberedPort)
     grid.Param(Param::kRows, 2.0);
     grid.Param(Param::kColumns, 5.0);
     grid.Property(Property::kMIDIRouting,
-                  MakeRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(0, 1), 0, port),
+                  MakeCellsRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(0, 1), 0, port),
                                CMIDIRoutingTable::MIDIConnection(0, port, 1, Grid::GridCell(1, 2))}));
     STestPluginShape sender;
     sender.sendsMIDI = true;
@@ -187,7 +187,7 @@ std::vector<float> RunMIDICycle(bool multicore, CWorkerThreadsPool* pool, std::v
   grid.Param(Param::kColumns, 5.0);
   grid.Param(Param::kMulticore, multicore ? 1.0 : 0.0);
   grid.Property(Property::kMIDIRouting,
-                MakeRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(0, 1), 0, 3),
+                MakeCellsRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(0, 1), 0, 3),
                              CMIDIRoutingTable::MIDIConnection(0, 3, 1, Grid::GridCell(1, 2)),
                              CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(1, 2), 0, 4),
                              CMIDIRoutingTable::MIDIConnection(0, 4, 1, Grid::GridCell(0, 1)),
