@@ -99,7 +99,7 @@ protected:
   // Runs blocks until the cell sounds (the worker loads the file meanwhile)
   // and then as many as the file needs; the output from the first sounding
   // block on, per channel.
-  std::vector<std::vector<float>> PlayUntilSilent(int frames)
+  std::vector<std::vector<float>> PlayFromTheFirstSound(int frames)
   {
     std::vector<std::vector<float>> played(2);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -156,7 +156,7 @@ TEST_F(CTrellionAudioFileCells, ADroppedFilePlaysInTheGridAsDecoded)
     const int frames = static_cast<int>(expected[0].size());
     ASSERT_GE(frames, kFrames);
     ASSERT_TRUE(DropOnCell(c.loader, m_folder.Join(c.file)));
-    const std::vector<std::vector<float>> played = PlayUntilSilent(frames);
+    const std::vector<std::vector<float>> played = PlayFromTheFirstSound(frames);
     ASSERT_GE(static_cast<int>(played[0].size()), frames + kBlock) << "the cell never played the whole file";
     for (int channel = 0; channel < 2; ++channel)
     {
