@@ -33,7 +33,10 @@ using DataModel::Objects::IDynamicPropertyValue;
 using DataModel::Objects::IDynamicPropertyValueLoader;
 using CLoaderFactory = DataModel::Objects::TClassObjectFactory<IDynamicPropertyValueLoader, CAudioPlayerLoader>;
 
-const char* LoaderId() { return IDynamicPropertyValueLoader::GetInterfaceId(); }
+const char* LoaderId()
+{
+  return IDynamicPropertyValueLoader::GetInterfaceId();
+}
 
 // The "File Path" a loaded value hands its player.
 std::string FilePathOf(const IDynamicPropertyValue& value)
@@ -75,7 +78,8 @@ TEST(CAudioPlayerLoader, TheFactoryMakesALoaderForItsOwnNameAndTheLoaderIdOnly)
   {
     SCOPED_TRACE(std::string(c.name != nullptr ? c.name : "no name") + " / " +
                  (c.interfaceId != nullptr ? c.interfaceId : "no id"));
-    for (Runtime::IClonableNamedObjectsFactory* answering : {static_cast<Runtime::IClonableNamedObjectsFactory*>(&factory), clone.get()})
+    for (Runtime::IClonableNamedObjectsFactory* answering :
+         {static_cast<Runtime::IClonableNamedObjectsFactory*>(&factory), clone.get()})
     {
       void* made = answering->CreateObject(c.name, c.interfaceId, nullptr);
       EXPECT_EQ(made != nullptr, c.makes);
@@ -133,7 +137,8 @@ protected:
   static std::unique_ptr<IDynamicPropertyValue> LoadThroughFactory(const char* path)
   {
     CLoaderFactory factory("wav_file_loader");
-    auto* loader = static_cast<IDynamicPropertyValueLoader*>(factory.CreateObject("wav_file_loader", LoaderId(), nullptr));
+    auto* loader =
+        static_cast<IDynamicPropertyValueLoader*>(factory.CreateObject("wav_file_loader", LoaderId(), nullptr));
     if (loader == nullptr)
       return nullptr;
     std::unique_ptr<IDynamicPropertyValue> value(loader->Load(path));

@@ -273,11 +273,18 @@ TEST(CConvolverTest, TheResponseMetadataLoadsAudioFilesAtTheirOwnRate)
 
   Korva::Testing::CTestFolder folder;
   const std::string path = folder.Join("room.wav");
-  ASSERT_EQ(std::system(("sox -D -r 44100 -n -b 24 -c 1 '" + path + "' synth 480s sine 900 fade 0 480s 400s 2>/dev/null").c_str()), 0);
+  // A short decaying tone, as sox writes it at the given rate.
+  const auto writeResponse = [](const std::string& file, int rate) {
+    const std::string command = "sox -D -r " + std::to_string(rate) + " -n -b 24 -c 1 '" + file +
+                                "' synth 480s sine 900 fade 0 480s 400s 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+  };
+  ASSERT_TRUE(writeResponse(path, 44100));
   auto* factory = const_cast<Runtime::IClonableNamedObjectsFactory*>(metadata);
   const char* loaderId = IDynamicPropertyValueLoader::GetInterfaceId();
   std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> response;
-  for (const char* name : {"wav_file_loader", "flac_file_loader", "mp3_file_loader", "aiff_file_loader", "aif_file_loader"})
+  for (const char* name :
+       {"wav_file_loader", "flac_file_loader", "mp3_file_loader", "aiff_file_loader", "aif_file_loader"})
   {
     SCOPED_TRACE(name);
     auto* loader = static_cast<IDynamicPropertyValueLoader*>(factory->CreateObject(name, loaderId, nullptr));
@@ -295,7 +302,7 @@ TEST(CConvolverTest, TheResponseMetadataLoadsAudioFilesAtTheirOwnRate)
   // At the processing rate the response is the file's samples: an impulse
   // gives them back on both channels.
   const std::string sameRate = folder.Join("same.wav");
-  ASSERT_EQ(std::system(("sox -D -r 48000 -n -b 24 -c 1 '" + sameRate + "' synth 480s sine 900 fade 0 480s 400s 2>/dev/null").c_str()), 0);
+  ASSERT_TRUE(writeResponse(sameRate, 48000));
   auto* loader = static_cast<IDynamicPropertyValueLoader*>(factory->CreateObject("wav_file_loader", loaderId, nullptr));
   ASSERT_NE(loader, nullptr);
   response.reset(loader->Load(sameRate.c_str()));
