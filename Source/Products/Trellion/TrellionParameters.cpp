@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/CAutoAudioIOMapper.h"
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
+#include "Korva/Audio/PluginHost/CAudioPlayerLoader.h"
 #include "Korva/Audio/PluginHost/PluginFileLoaders.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"
@@ -144,9 +145,10 @@ void DeclareCustomProperties(CBaseCoreDSPFilter::CCustomPropertyInfos& propertie
   properties.SetSize(Property::kCount);
   CMTSharedMetadata cellMetadata;
   (void)cellMetadata.AddIsReferenceParam();
-  // The plug-in file loaders, then the automatic I/O mapper. The audio-file
-  // player loaders join them with the player effect.
+  // The plug-in file loaders, the audio-file player loaders, then the
+  // automatic I/O mapper.
   Korva::Audio::PluginHost::RegisterPluginFileLoaders(cellMetadata);
+  Korva::Audio::DSP::RegisterAudioPlayerLoaders(cellMetadata);
   const Korva::Audio::DSP::CAutoAudioIOMappingFactory mapping;
   cellMetadata.AddFactory(mapping);
   for (int cell = 0; cell < Grid::kCells; ++cell)

@@ -150,7 +150,7 @@ TEST(TrellionDefinitionTest, LegacyBypassEntriesSetTheCellBypass)
   }
 }
 
-TEST(TrellionDefinitionTest, CellsOfferThePluginFileLoaders)
+TEST(TrellionDefinitionTest, CellsOfferThePluginAndAudioFileLoaders)
 {
   CTrellion core(2, 2);
   const char* loaderId = Korva::DataModel::Objects::IDynamicPropertyValueLoader::GetInterfaceId();
@@ -159,7 +159,8 @@ TEST(TrellionDefinitionTest, CellsOfferThePluginFileLoaders)
     const auto* metadata = core.GetInputCustomPropertiesInfo().GetAt(cell)->GetMetadata();
     ASSERT_NE(metadata, nullptr);
     auto* factory = const_cast<Korva::Runtime::IClonableNamedObjectsFactory*>(metadata);
-    for (const char* name : {"vst3_file_loader", "vst_file_loader", "component_file_loader"})
+    for (const char* name : {"vst3_file_loader", "vst_file_loader", "component_file_loader", "mp3_file_loader",
+                             "wav_file_loader", "flac_file_loader"})
     {
       void* loader = factory->CreateObject(name, loaderId, nullptr);
       EXPECT_NE(loader, nullptr) << cell << " " << name;

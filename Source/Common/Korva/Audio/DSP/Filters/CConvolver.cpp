@@ -8,8 +8,10 @@
 #include "Korva/Audio/DSP/Filters/EffectTables.h"
 #include "Korva/Audio/DSP/RealFFT.h"
 #include "Korva/Audio/IO/CAudioData.h"
+#include "Korva/Audio/IO/CAudioFilePropertyLoaders.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
+#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Korva/DataModel/Objects/PositionMappers.h"
 #include "Korva/Math/TLUTFunction.h"
@@ -55,6 +57,21 @@ const CBaseCoreDSPFilter::CParamInfos& GetInputInfos()
   return *infos;
 }
 
+// The impulse response's metadata, copied into each convolver's info: a value
+// shared by reference, loaded from audio files at their own rate (the
+// convolver converts the response itself), and a lock against presets.
+const DataModel::Objects::CMTSharedMetadata& ImpulseMetadata()
+{
+  static const DataModel::Objects::CMTSharedMetadata* const metadata = [] {
+    auto* made = new DataModel::Objects::CMTSharedMetadata();
+    (void)made->AddIsReferenceParam();
+    RegisterAudioFileLoaders(*made, /*autoResample=*/false);
+    (void)made->AddLockedParam(false);
+    return made;
+  }();
+  return *metadata;
+}
+
 } // namespace
 
 CConvolver::CConvolver(int channelsCount)
@@ -89,6 +106,7 @@ void CConvolver::InstallInfos()
 {
   SetInputParamsInfo(GetInputInfos());
   m_inputCustomProperties.SetSize(1);
+  m_inputCustomProperties.GetItem(0).SetMetadata(&ImpulseMetadata());
   m_privateOutputParams.SetSize(2);
   m_privateOutputParams.GetItem(kIRLength) =
       CParamInfo(kReal, "IR Length", "s", "", NewDisplay("%.3f"), 0.0, 9999999.0, 0.0);

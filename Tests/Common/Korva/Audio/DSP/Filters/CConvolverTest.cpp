@@ -5,6 +5,10 @@
 #include "Korva/Audio/IO/CAudioData.h"
 #include "Korva/Audio/IO/CAudioDataPropertyValue.h"
 #include "Korva/Core/RefCountItem.h"
+#include "Korva/Audio/DSP/IAudioStream.h"
+#include "Korva/DataModel/MetadataItems.h"
+#include "Korva/DataModel/Objects/IDynamicPropertyValueLoader.h"
+#include "Support/TestFolder.h"
 
 #include "EffectTestSupport.h"
 #include "Support/CountingAllocator.h"
@@ -13,6 +17,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace Korva::Audio::DSP::Filters {
@@ -45,9 +52,12 @@ struct CConvolverFixture
   // convolvers are in.
   void Load(const std::vector<Channel>& ir, ParamValues params = {}, int64_t expectedLength = -1)
   {
-    if (expectedLength < 0)
-      expectedLength = static_cast<int64_t>(ir[0].size());
-    CustomPropertyItem* item = MakeAudioDataItem(ir, kRate);
+    LoadItem(MakeAudioDataItem(ir, kRate), std::move(params),
+             expectedLength < 0 ? static_cast<int64_t>(ir[0].size()) : expectedLength);
+  }
+  // The same for a response item of the caller's (released here).
+  void LoadItem(CustomPropertyItem* item, ParamValues params, int64_t expectedLength)
+  {
     CFilterProperties properties;
     properties.InitFromFilter(convolver);
     properties.ClearAllDirty();
@@ -240,6 +250,76 @@ TEST(CConvolverTest, ProcessesBlocksWithoutAllocating)
   for (int block = 0; block < 200; ++block)
     f.convolver.Process(record);
   EXPECT_EQ(counter.GetThreadAllocations(), 0);
+}
+
+// The response's metadata: shared by reference, lockable against presets, and
+// the audio-file loaders that keep a file's own rate; a file sox wrote, loaded
+// through it, is the response the convolver plays.
+TEST(CConvolverTest, TheResponseMetadataLoadsAudioFilesAtTheirOwnRate)
+{
+  using DataModel::Objects::IDynamicPropertyValueLoader;
+  CConvolverFixture f;
+  const auto* metadata = f.convolver.GetInputCustomPropertiesInfo().GetAt(0)->GetMetadata();
+  ASSERT_NE(metadata, nullptr);
+  double isReference = -1.0;
+  ASSERT_TRUE(DataModel::ReadMetadataParam(metadata, "is_reference", isReference));
+  EXPECT_EQ(isReference, 1.0);
+  DataModel::ICaptureParam* locked = DataModel::GetLockedParam(metadata);
+  ASSERT_NE(locked, nullptr);
+  EXPECT_EQ(locked->GetValue(), 0.0);
+  EXPECT_STREQ(locked->GetInfo().GetName(), "Locked");
+  EXPECT_STREQ(locked->GetInfo().GetDescription(), "If true, item is Locked when loading presets");
+  DataModel::ReleaseMetadataItem<DataModel::ICaptureParam>(metadata, locked, DataModel::Ids::kICaptureParam);
+
+  Korva::Testing::CTestFolder folder;
+  const std::string path = folder.Join("room.wav");
+  // A short decaying tone, as sox writes it at the given rate.
+  const auto writeResponse = [](const std::string& file, int rate) {
+    const std::string command = "sox -D -r " + std::to_string(rate) + " -n -b 24 -c 1 '" + file +
+                                "' synth 480s sine 900 fade 0 480s 400s 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+  };
+  ASSERT_TRUE(writeResponse(path, 44100));
+  auto* factory = const_cast<Runtime::IClonableNamedObjectsFactory*>(metadata);
+  const char* loaderId = IDynamicPropertyValueLoader::GetInterfaceId();
+  std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> response;
+  for (const char* name :
+       {"wav_file_loader", "flac_file_loader", "mp3_file_loader", "aiff_file_loader", "aif_file_loader"})
+  {
+    SCOPED_TRACE(name);
+    auto* loader = static_cast<IDynamicPropertyValueLoader*>(factory->CreateObject(name, loaderId, nullptr));
+    ASSERT_NE(loader, nullptr);
+    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(loader->Load(path.c_str()));
+    EXPECT_TRUE(factory->ReleaseObject(loader, loaderId));
+    ASSERT_NE(value, nullptr);
+    auto* audio = static_cast<CAudioDataPropertyValue*>(value->GetInterface(CAudioDataPropertyValue::GetClassId()));
+    ASSERT_NE(audio, nullptr);
+    EXPECT_FALSE(audio->IsAutoResample());
+    EXPECT_EQ(audio->GetSampleRate(), 44100.0);
+    response = std::move(value);
+  }
+
+  // At the processing rate the response is the file's samples: an impulse
+  // gives them back on both channels.
+  const std::string sameRate = folder.Join("same.wav");
+  ASSERT_TRUE(writeResponse(sameRate, 48000));
+  auto* loader = static_cast<IDynamicPropertyValueLoader*>(factory->CreateObject("wav_file_loader", loaderId, nullptr));
+  ASSERT_NE(loader, nullptr);
+  response.reset(loader->Load(sameRate.c_str()));
+  EXPECT_TRUE(factory->ReleaseObject(loader, loaderId));
+  ASSERT_NE(response, nullptr);
+  const auto* data = static_cast<const IAudioData*>(response->GetInterface(IAudioData::GetInterfaceId()));
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->GetSamplesCount(), 480u);
+  const Channel ir(data->GetStreams().GetAt(0)->GetReadData(), data->GetStreams().GetAt(0)->GetReadData() + 480);
+  f.LoadItem(new Core::MTRefCountItem<DataModel::Objects::IDynamicPropertyValue*>(response.release()),
+             {{CConvolver::kNormalize, 0.0}}, 480);
+  f.SwapIn();
+  const Channels output = ProcessInBlocks(f.convolver, {Impulse(1024), Impulse(1024)}, kBlock);
+  for (int channel = 0; channel < 2; ++channel)
+    for (size_t n = 0; n < 1024; ++n)
+      ASSERT_NEAR(output[static_cast<size_t>(channel)][n], n < ir.size() ? ir[n] : 0.0f, 1e-5)
+          << "channel " << channel << " sample " << n;
 }
 
 } // namespace
