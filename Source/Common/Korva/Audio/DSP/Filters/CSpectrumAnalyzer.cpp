@@ -175,6 +175,15 @@ void CSpectrumAnalyzer::OnInitializeProcessing(const FilterInitRecord& record, b
       m_scale = inputs > 0 ? 1.0 / inputs : 1.0;
     else
       m_analysers.resize(static_cast<size_t>(inputs), Algorithm::CFFTAnalyzer());
+    // Initialised without its defaults, or cloned before the source's worker
+    // took them, the analysis would wait for a property set that may never
+    // come: it starts from the defaults instead.
+    if (!m_analysers.empty() && m_analysers.front().GetFFTSize() == 0)
+    {
+      CFilterProperties defaults;
+      defaults.InitFromFilter(*this);
+      UpdateAnalysis(defaults.GetInputParamsValues());
+    }
   }
   m_exchange.Prepare(inputs, std::max(record.maxBlockSize, 1), 2);
   m_exchange.ReserveNotifications(kNotifications);

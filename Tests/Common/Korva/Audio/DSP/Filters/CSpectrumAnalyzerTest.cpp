@@ -169,6 +169,23 @@ TEST(CSpectrumAnalyzerTest, ProcessingHandsBlocksOverWithoutAllocating)
 
 // The clone keeps the analysis it was copied with and runs on after the
 // original is gone; both read the same spectrum of the same input.
+// Initialised without its defaults and given no property set (as a clone
+// made before its source's worker took the defaults is), the analyzer still
+// analyses, with the default settings.
+TEST(CSpectrumAnalyzerTest, AnAnalyzerGivenNoPropertiesAnalysesWithItsDefaults)
+{
+  CAnalyzerFixture f(MakeSettings(1));
+  CSpectrumAnalyzer bare(MakeSettings(1));
+  FilterInitRecord init;
+  init.maxBlockSize = kBlock;
+  init.outputsCount = 0;
+  bare.Initialize(init, 44100.0);
+  EXPECT_EQ(bare.GetFFTSize(), f.analyzer->GetFFTSize());
+  const double frequency = 200 * 44100.0 / 2048.0;
+  EXPECT_TRUE(f.WaitFor(bare, 0, frequency, [](double level) { return std::fabs(level + 12.04) < 0.1; },
+                        SineAt(frequency, 44100.0, 0.5)));
+}
+
 TEST(CSpectrumAnalyzerTest, ACloneAnalysesLikeItsOriginalAndOutlivesIt)
 {
   CAnalyzerFixture f(MakeSettings(1));
