@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/VSTHost/CVSTPluginIterator.h"
 #include "Korva/Audio/VSTHost/VSTFolders.h"
+#include "Korva/Audio/VSTHost/VSTScanRecords.h"
 
 #include <sys/stat.h>
 
@@ -26,6 +27,11 @@ bool CVSTScanPluginFormat::IsPluginFile(const char* path) const
 PluginHost::IAudioPluginFactoryIterator* CVSTScanPluginFormat::CreateIterator(const char* path) const
 {
   return path != nullptr ? new CVSTPluginIterator(path) : nullptr;
+}
+
+void CVSTScanPluginFormat::OnScanEnded(const char* outputFolder) const
+{
+  (void)AddScannedVSTPaths(outputFolder);
 }
 
 const CVSTScanPluginFormat& CVSTScanPluginFormat::Get()

@@ -11,6 +11,8 @@
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
 #include "Korva/Audio/VSTHost/CVSTScanPluginFormat.h"
 #include "Korva/Audio/VSTHost/VSTScanRecords.h"
+#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/TRuntimeDeSerializer.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +221,55 @@ TEST_F(VSTScanTest, UnchangedModulesAreSkippedChangedOnesScannedAgainAndRemovedO
       expected.push_back(module);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(RecordedModules(), expected);
+}
+
+// The "plugin" member of a record's content.
+struct CRecordContentReader : public virtual Serialization::IDeSerialize
+{
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
+  {
+    DataModel::Objects::IDynamicPropertyValue* read = nullptr;
+    Serialization::TRuntimeDeSerializer<DataModel::Objects::IDynamicPropertyValue> plugin(read);
+    const bool done = stream.ReadObject("plugin", plugin);
+    value.reset(read);
+    return done;
+  }
+  std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value;
+};
+
+// The host learns the scanned modules when the scan ends, before anybody
+// reads its records: a module outside the VST2 folders opens from its record
+// (and not one of the same name in the folders) with nothing else done.
+TEST(VSTScanRecords, AModuleScannedOutsideTheVSTFoldersOpensFromItsRecordAfterTheScan)
+{
+  Korva::Testing::CTestFolder folder;
+  const std::string module = folder.Join("vst/KorvaTestPlugin.so");
+  fs::create_directories(folder.Join("vst"));
+  fs::copy_file(KORVA_VST2_TEST_PLUGIN, module);
+  ClearScannedVSTPaths();
+  PluginHost::CPluginScanLauncher launcher;
+  launcher.SetProgram({KORVA_RUNLIB_TEST_HOST, "--RunLib"});
+  launcher.SetOutputFolder(folder.Join("out").c_str());
+  launcher.SetVSTPaths(folder.Join("vst").c_str());
+  launcher.Start();
+  ASSERT_TRUE(launcher.Wait(60000));
+  ASSERT_EQ(launcher.GetOutcome(), EPluginScanOutcome::kDone);
+
+  const std::vector<std::string> records = FindRecords(folder.Join("out/Plugins/VST"));
+  ASSERT_FALSE(records.empty()) << ReadWholeFile(folder.Join("out/last-scan.log"));
+  for (const std::string& record : records)
+  {
+    // Read as a cell reads a record the user picks: its plug-in is opened.
+    Serialization::CXmlDataObject document("Export");
+    ASSERT_TRUE(document.LoadFromFile(record.c_str())) << record;
+    CRecordContentReader content;
+    ASSERT_TRUE(document.ReadObject("content", content)) << record;
+    auto* value = dynamic_cast<CVSTPluginPropertyValue*>(content.value.get());
+    ASSERT_NE(value, nullptr) << record;
+    EXPECT_EQ(value->GetPluginPath(), module);
+    EXPECT_NE(value->GetPlugin(), nullptr) << record << ": " << value->GetLoadError();
+  }
+  ClearScannedVSTPaths();
 }
 
 TEST(VSTScanRecords, FuzzSeedsAreVST2RecordsThatReadBackUnopened)
