@@ -1,5 +1,6 @@
 #include "Korva/Audio/VST3Host/CVST3ScanPluginFormat.h"
 
+#include "Korva/Audio/PluginHost/PluginFileLoaders.h"
 #include "Korva/Audio/PluginHost/PluginBundles.h"
 #include "Korva/Audio/PluginHost/ScanLists.h"
 #include "Korva/Audio/VST3Host/CVST3PluginFactoryIterator.h"
@@ -51,10 +52,23 @@ const CVST3ScanPluginFormat& CVST3ScanPluginFormat::Get()
   return format;
 }
 
+namespace {
+// The generic file loader's opener: the file's plug-ins, or null for a file
+// that is none of this format's.
+PluginHost::IAudioPluginFactoryIterator* OpenPluginFile(const char* path)
+{
+  const CVST3ScanPluginFormat& format = CVST3ScanPluginFormat::Get();
+  return format.IsPluginFile(path) ? format.CreateIterator(path) : nullptr;
+}
+
+[[maybe_unused]] const bool g_fileOpenerRegistered =
+    PluginHost::RegisterPluginFileFormat(PluginHost::kVST3FileLoaderName, &OpenPluginFile);
+} // namespace
+
 } // namespace Korva::Audio::VST3Host
 
-// Named so that a program linking the VST3 host keeps this registration (the
-// RunLib helper, the scanner's child, links it with --undefined): no code
-// calls this file.
+// Named so that a program linking the VST3 host keeps this registration and
+// the file opener's above (every program that links the host names it with
+// --undefined): no code calls this file.
 extern "C" const bool korva_vst3_scan_format_registered = Korva::Audio::PluginHost::RegisterScanPluginFormat(
     Korva::Audio::PluginHost::EScanFormat::kVST3, &Korva::Audio::VST3Host::CVST3ScanPluginFormat::Get());

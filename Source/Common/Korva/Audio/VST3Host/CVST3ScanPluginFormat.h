@@ -28,7 +28,8 @@ public:
   // (AddScannedVST3Paths).
   void OnScanEnded(const char* outputFolder) const override;
 
-  // The process's instance, registered with the scanner as the VST3 format.
+  // The process's instance, registered with the scanner (and, as the
+  // opener of its files, with the generic file loader) as the VST3 format.
   static const CVST3ScanPluginFormat& Get();
 };
 

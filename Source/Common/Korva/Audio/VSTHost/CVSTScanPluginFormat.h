@@ -20,7 +20,8 @@ public:
   // (AddScannedVSTPaths).
   void OnScanEnded(const char* outputFolder) const override;
 
-  // The process's instance, registered with the scanner as the VST2 format.
+  // The process's instance, registered with the scanner (and, as the
+  // opener of its files, with the generic file loader) as the VST2 format.
   static const CVSTScanPluginFormat& Get();
 };
 

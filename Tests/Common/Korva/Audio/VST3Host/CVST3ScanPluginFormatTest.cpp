@@ -7,11 +7,13 @@
 #include "Korva/Audio/PluginHost/CPluginScanLauncher.h"
 #include "Korva/Audio/PluginHost/CPluginsScanner.h"
 #include "Korva/Audio/PluginHost/PluginBundles.h"
+#include "Korva/Audio/PluginHost/PluginFileLoaders.h"
 #include "Korva/Audio/PluginHost/ScanLists.h"
 #include "Korva/Audio/PluginHost/ScanRecords.h"
 #include "Korva/Audio/VST3Host/CVST3PluginPropertyValue.h"
 #include "Korva/Audio/VST3Host/CVST3ScanPluginFormat.h"
 #include "Korva/Audio/VST3Host/VST3Folders.h"
+#include "Support/CRecordingPluginHostDialogs.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +151,27 @@ TEST(VST3ScanFormat, IsTheRegisteredVST3FormatAndTakesBundlesThatHoldAModule)
   classes->Next();
   EXPECT_TRUE(classes->IsDone()); // the controller class is no plug-in
   EXPECT_EQ(classes->GetCurrent(), nullptr);
+}
+
+// The generic file loader reads VST3 bundles through the host's opener.
+TEST(VST3FileOpener, TheGenericFileLoaderOpensBundlesAndReportsTheRest)
+{
+  Korva::Testing::CRecordingPluginHostDialogs dialogs;
+  PluginHost::CPluginFileLoader loader(PluginHost::kVST3FileLoaderName, "VST3");
+  std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> loaded(loader.Load(KORVA_VST3_TEST_BUNDLE));
+  ASSERT_NE(loaded, nullptr);
+  const auto* value =
+      static_cast<CVST3PluginPropertyValue*>(loaded->GetInterface(CVST3PluginPropertyValue::GetClassId()));
+  ASSERT_NE(value, nullptr);
+  EXPECT_NE(value->GetPlugin(), nullptr);
+  EXPECT_TRUE(dialogs.choices.empty()); // one audio class: nothing to choose
+  EXPECT_TRUE(dialogs.alerts.empty());
+
+  Korva::Testing::CTestFolder folder;
+  fs::create_directories(folder.Join("None.vst3/Contents"));
+  EXPECT_EQ(loader.Load(folder.Join("None.vst3").c_str()), nullptr);
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_NE(dialogs.alerts[0].message.find("\"None\""), std::string::npos) << dialogs.alerts[0].message;
 }
 
 TEST_F(VST3ScanTest, BundlesAreRecordedListedWithTheirModulesSignaturesAndOpenFromTheirRecords)
