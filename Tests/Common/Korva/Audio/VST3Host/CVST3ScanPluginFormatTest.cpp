@@ -3,9 +3,7 @@
 // child into a temporary scan cache, scanned again after they stayed,
 // changed and went, and their records read back into values that open.
 
-#include "Common/Korva/Audio/PluginHost/ScanTestSupport.h"
-#include "Korva/Audio/PluginHost/CPluginScanLauncher.h"
-#include "Korva/Audio/PluginHost/CPluginsScanner.h"
+#include "Common/Korva/Audio/PluginHost/ChildScanCache.h"
 #include "Korva/Audio/PluginHost/PluginBundles.h"
 #include "Korva/Audio/PluginHost/PluginFileLoaders.h"
 #include "Korva/Audio/PluginHost/ScanLists.h"
@@ -32,9 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using PluginHost::CScannedList;
 using PluginHost::EPluginScanOutcome;
-using PluginHost::Testing::FindRecords;
 using PluginHost::Testing::IsWellFormedXml;
-using PluginHost::Testing::ReadWholeFile;
 using PluginHost::Testing::StatSignature;
 
 // The module a bundle copy holds (the file whose signature the list keeps).
@@ -76,43 +72,15 @@ protected:
       ::unsetenv("HOME");
   }
 
-  EPluginScanOutcome Scan()
-  {
-    PluginHost::CPluginScanLauncher launcher;
-    launcher.SetProgram({KORVA_RUNLIB_TEST_HOST, "--RunLib"});
-    launcher.SetOutputFolder(m_out.c_str());
-    launcher.SetPluginTimeLimit(60);
-    launcher.Start();
-    EXPECT_TRUE(launcher.Wait(180000));
-    EXPECT_EQ(launcher.GetLaunchCount(), 1) << Log();
-    return launcher.GetOutcome();
-  }
-  CScannedList List() const
-  {
-    CScannedList list;
-    EXPECT_TRUE(PluginHost::ReadScannedList((m_out + "/" + PluginHost::ScanCache::kVST3ListFile).c_str(), list));
-    return list;
-  }
-  std::string Log() const { return ReadWholeFile(m_out + "/" + PluginHost::ScanCache::kLogFile); }
-  bool Logged(const std::string& line) const { return Log().find(line) != std::string::npos; }
-  std::vector<std::string> RecordedBundles() const
-  {
-    std::vector<std::string> bundles;
-    const PluginHost::PlugDataLoader loader;
-    for (const std::string& record : FindRecords(m_out + "/Plugins/VST3"))
-    {
-      const std::unique_ptr<PluginHost::CCloningPluginPropertyValueFactory> read(loader.Load(record.c_str()));
-      EXPECT_NE(read, nullptr) << record;
-      if (read != nullptr)
-        bundles.emplace_back(read->GetPath());
-    }
-    std::sort(bundles.begin(), bundles.end());
-    return bundles;
-  }
+  EPluginScanOutcome Scan() { return m_cache.Scan(KORVA_RUNLIB_TEST_HOST, ""); }
+  CScannedList List() const { return m_cache.List(); }
+  std::string Log() const { return m_cache.Log(); }
+  bool Logged(const std::string& line) const { return m_cache.Logged(line); }
 
   Korva::Testing::CTestFolder m_folder;
   const std::string m_vst3 = m_folder.Join(".vst3");
   const std::string m_out = m_folder.Join("out");
+  const PluginHost::Testing::CChildScanCache m_cache{m_out, PluginHost::ScanCache::kVST3ListFile, "VST3"};
   std::vector<std::string> m_bundles;
   bool m_hadHome = false;
   std::string m_home;
@@ -187,11 +155,11 @@ TEST_F(VST3ScanTest, BundlesAreRecordedListedWithTheirModulesSignaturesAndOpenFr
     EXPECT_EQ(entry->signature, StatSignature(ModuleOf(bundle))) << bundle;
   }
   EXPECT_TRUE(Logged("Adding Korva VST3 Test [VST3]")) << Log();
-  const std::vector<std::string> records = FindRecords(m_out + "/Plugins/VST3");
+  const std::vector<std::string> records = m_cache.Records();
   ASSERT_EQ(records.size(), m_bundles.size()) << Log();
   for (const std::string& record : records)
     EXPECT_TRUE(IsWellFormedXml(record)) << record;
-  EXPECT_EQ(RecordedBundles(), m_bundles);
+  EXPECT_EQ(m_cache.RecordedFiles(), m_bundles);
 
   const PluginHost::PlugDataLoader loader;
   for (const std::string& record : records)
@@ -228,7 +196,7 @@ TEST_F(VST3ScanTest, UnchangedBundlesAreSkippedChangedOnesScannedAgainAndRemoved
   EXPECT_EQ(listed.Find(removed.c_str()), nullptr);
   ASSERT_NE(listed.Find(changed.c_str()), nullptr);
   EXPECT_EQ(listed.Find(changed.c_str())->signature, StatSignature(module));
-  EXPECT_EQ(RecordedBundles(), std::vector<std::string>{changed});
+  EXPECT_EQ(m_cache.RecordedFiles(), std::vector<std::string>{changed});
   EXPECT_TRUE(IsScannedVST3Path(changed));
   EXPECT_FALSE(IsScannedVST3Path(removed));
 }
