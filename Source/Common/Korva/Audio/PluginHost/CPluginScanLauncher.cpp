@@ -3,6 +3,7 @@
 #include "Korva/Audio/PluginHost/CPluginsScanner.h"
 #include "Korva/Audio/PluginHost/ScanEntryPoint.h"
 #include "Korva/Audio/PluginHost/ScanLists.h"
+#include "Korva/Audio/PluginHost/ScanPluginFormat.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/System/CModuleInfo.h"
@@ -186,6 +187,12 @@ void CPluginScanLauncher::RunLauncher()
       break;
     }
   }
+  // The formats learn what the children listed before anybody waiting for
+  // the scan reads its records; a child that was never started, or was
+  // locked out, listed nothing of its own.
+  if (outcome != EPluginScanOutcome::kLaunchFailed && outcome != EPluginScanOutcome::kLocked &&
+      m_launches.load() > 0)
+    NotifyScanEnded(m_outputFolder.c_str());
   m_outcome.store(outcome);
   m_finished.Signal();
 }

@@ -36,7 +36,7 @@ struct SPassInfo
 constexpr SPassInfo kAudioUnitPass{EScanFormat::kAudioUnit, "Scanning Audio Units", "scanned-au.txt", "Audio Unit",
                                    " [AU]"};
 constexpr SPassInfo kVSTPass{EScanFormat::kVST, "Scanning VST plug-ins", ScanCache::kVSTListFile, "VST", " [VST]"};
-constexpr SPassInfo kVST3Pass{EScanFormat::kVST3, "Scanning VST3 plug-ins", "scanned-vst3.txt", "VST3", " [VST3]"};
+constexpr SPassInfo kVST3Pass{EScanFormat::kVST3, "Scanning VST3 plug-ins", ScanCache::kVST3ListFile, "VST3", " [VST3]"};
 
 long long MonotonicNanoseconds()
 {
@@ -330,7 +330,7 @@ void CPluginsScanner::CPass::FindPluginFiles(const std::string& folder)
 
 void CPluginsScanner::CPass::TakeCandidate(const std::string& path)
 {
-  const std::string signature = GetScanFileSignature(path.c_str());
+  const std::string signature = m_format->GetFileSignature(path.c_str()).GetString();
   const CScannedList::SEntry* listed = m_oldList.Find(path.c_str());
   const bool diedOnIt = m_inProgress.key == path && m_inProgress.signature == signature;
   if (diedOnIt && m_inProgress.tries >= kMaxTries)
@@ -539,6 +539,11 @@ void CPluginsScanner::RunPasses()
   if (done)
     m_inProgress.Write({});
   m_inProgress.Close();
+  // A scan in the process that then reads the records (no child) tells the
+  // formats here; the launcher of a child tells them in its own process.
+  for (const IScanPluginFormat* format : m_formats)
+    if (format != nullptr)
+      format->OnScanEnded(m_outputFolder.c_str());
   Message(*m_log, IMessageLog::kInfo, done ? "Scan Done" : "Scan Cancelled");
   m_result.store(done ? EPluginScanResult::kDone : EPluginScanResult::kCancelled);
   System::UnlockFile(lock);

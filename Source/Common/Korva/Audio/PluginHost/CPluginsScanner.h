@@ -28,6 +28,8 @@ inline constexpr const char* kLogFile = "last-scan.log";
 inline constexpr const char* kPluginsFolder = "Plugins";
 // The scan list of the VST2 pass.
 inline constexpr const char* kVSTListFile = "scanned-vst.txt";
+// The scan list of the VST3 pass.
+inline constexpr const char* kVST3ListFile = "scanned-vst3.txt";
 } // namespace ScanCache
 
 // How a scan ended.

@@ -3,6 +3,7 @@
 #include "Korva/Audio/PluginHost/IAudioPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/IAudioPluginPropertyValueFactory.h"
 #include "Korva/Audio/PluginHost/PluginLoadErrors.h"
+#include "Korva/Containers/TStdConstIterator.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 #include "Korva/System/PathUtilities.h"
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace Korva::Audio::PluginHost {
 
@@ -36,6 +38,29 @@ PluginFileOpener FindOpener(const std::string& loaderName)
   const std::lock_guard<std::mutex> guard(formats.lock);
   const auto found = formats.openers.find(loaderName);
   return found != formats.openers.end() ? found->second : nullptr;
+}
+
+using Factories = std::vector<std::unique_ptr<IAudioPluginPropertyValueFactory>>;
+
+// Turns an owning pointer of a list into what its iterator hands out.
+class COwnedElementConverter
+{
+public:
+  template <class Element>
+  static auto* Convert(Element& element)
+  {
+    return element.get();
+  }
+};
+
+Factories TakeFactories(Containers::IConstIterator<IAudioPluginPropertyValueFactory>& plugins)
+{
+  Factories found;
+  for (plugins.Start(); !plugins.IsDone(); plugins.Next())
+    if (const IAudioPluginPropertyValueFactory* factory = plugins.GetCurrent())
+      found.emplace_back(factory->Clone());
+  plugins.Close();
+  return found;
 }
 
 std::string DisplayName(const char* path)
@@ -68,9 +93,9 @@ void UnregisterPluginFileFormat(const char* loaderName)
 
 void RegisterPluginFileLoaders(DataModel::Objects::CMTSharedMetadata& metadata)
 {
-  metadata.AddFactory(CPluginFileLoaderFactory("vst3_file_loader", "VST3"));
-  metadata.AddFactory(CPluginFileLoaderFactory("vst_file_loader", "VST"));
-  metadata.AddFactory(CPluginFileLoaderFactory("component_file_loader", "Audio Unit"));
+  metadata.AddFactory(CPluginFileLoaderFactory(kVST3FileLoaderName, "VST3"));
+  metadata.AddFactory(CPluginFileLoaderFactory(kVSTFileLoaderName, "VST"));
+  metadata.AddFactory(CPluginFileLoaderFactory(kComponentFileLoaderName, "Audio Unit"));
 }
 
 CPluginFileLoader::CPluginFileLoader(std::string loaderName, std::string kind)
@@ -90,13 +115,17 @@ DataModel::Objects::IDynamicPropertyValue* CPluginFileLoader::Load(const char* p
     ShowPluginLoadError(displayName.c_str(), m_kind.c_str());
     return nullptr;
   }
-  plugins->Start();
-  if (plugins->IsDone())
+  // The file is walked once: a second walk would open the plug-in again,
+  // and a shell that counts its sub-plug-ins across instances would then
+  // offer only the rest of them.
+  const Factories found = TakeFactories(*plugins);
+  if (found.empty())
   {
     ShowPluginLoadError(displayName.c_str(), m_kind.c_str());
     return nullptr;
   }
-  const std::unique_ptr<IAudioPluginPropertyValueFactory> chosen(ChooseShellPlugin(nullptr, *plugins, m_kind.c_str()));
+  Containers::TStdConstIterator<IAudioPluginPropertyValueFactory, Factories, COwnedElementConverter> listed(&found);
+  const std::unique_ptr<IAudioPluginPropertyValueFactory> chosen(ChooseShellPlugin(nullptr, listed, m_kind.c_str()));
   if (chosen == nullptr)
     return nullptr;
   IAudioPluginPropertyValue* value = chosen->CreatePropertyValue(/*loadNow=*/true);

@@ -18,6 +18,11 @@ class IAudioPluginPropertyValueFactory;
 // owned by the caller, or null when the file is not of that format.
 using PluginFileOpener = Containers::IConstIterator<IAudioPluginPropertyValueFactory>* (*)(const char* path);
 
+// The loaders' names.
+inline constexpr const char* kVST3FileLoaderName = "vst3_file_loader";
+inline constexpr const char* kVSTFileLoaderName = "vst_file_loader";
+inline constexpr const char* kComponentFileLoaderName = "component_file_loader";
+
 // A format host names its opener at start-up under its loader's name
 // ("vst3_file_loader", "vst_file_loader", "component_file_loader"). The
 // first registration of a name stays; any thread.

@@ -1,5 +1,7 @@
 #include "Korva/Audio/PluginHost/ScanPluginFormat.h"
 
+#include "Korva/Audio/PluginHost/ScanLists.h"
+
 #include <array>
 #include <cstddef>
 
@@ -14,6 +16,13 @@ std::array<const IScanPluginFormat*, 3>& GetFormats()
 }
 } // namespace
 
+Core::CCharString IScanPluginFormat::GetFileSignature(const char* path) const
+{
+  return Core::CCharString(GetScanFileSignature(path).c_str());
+}
+
+void IScanPluginFormat::OnScanEnded(const char*) const {}
+
 bool RegisterScanPluginFormat(EScanFormat kind, const IScanPluginFormat* format)
 {
   auto& slot = GetFormats()[static_cast<std::size_t>(kind)];
@@ -25,5 +34,12 @@ bool RegisterScanPluginFormat(EScanFormat kind, const IScanPluginFormat* format)
 const IScanPluginFormat* GetScanPluginFormat(EScanFormat kind)
 {
   return GetFormats()[static_cast<std::size_t>(kind)];
+}
+
+void NotifyScanEnded(const char* outputFolder)
+{
+  for (const IScanPluginFormat* format : GetFormats())
+    if (format != nullptr)
+      format->OnScanEnded(outputFolder);
 }
 } // namespace Korva::Audio::PluginHost

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/PluginHost/IAudioPluginPropertyValueFactory.h"
+#include "Korva/Core/CCharString.h"
 #include "Korva/Containers/IConstIterator.h"
 
 namespace Korva::Audio::PluginHost {
@@ -29,6 +30,16 @@ public:
   // A new iterator over the plug-ins of path (null for a format without
   // files), not started yet; owned by the caller.
   virtual IAudioPluginFactoryIterator* CreateIterator(const char* path) const = 0;
+  // The signature the scan list keeps for the plug-in file path, which tells
+  // whether it changed since it was listed: by default the file's own
+  // (GetScanFileSignature); a format whose plug-in files are bundle folders
+  // gives its module's, whose changes the folder's time stamps miss.
+  virtual Core::CCharString GetFileSignature(const char* path) const;
+  // Called in the process that reads the records, when a scan of the cache
+  // in outputFolder has ended and before its records are read: a format
+  // whose values open only files from its folders and from the scanned ones
+  // learns the scanned files here. Nothing by default.
+  virtual void OnScanEnded(const char* outputFolder) const;
   virtual ~IScanPluginFormat() = default;
 };
 
@@ -49,5 +60,7 @@ bool RegisterScanPluginFormat(EScanFormat kind, const IScanPluginFormat* format)
 // The registered format, or null: a kind without one is scanned as a format
 // that has no plug-ins (Audio Units on this system).
 const IScanPluginFormat* GetScanPluginFormat(EScanFormat kind);
+// OnScanEnded of every registered format.
+void NotifyScanEnded(const char* outputFolder);
 
 } // namespace Korva::Audio::PluginHost

@@ -1,16 +1,18 @@
 #include "Korva/Audio/VST3Host/VST3Folders.h"
 
+#include "Korva/Audio/PluginHost/CPluginsScanner.h"
+#include "Korva/Audio/PluginHost/CScannedPluginPaths.h"
+
 #include <cstdlib>
 #include <mutex>
-#include <set>
 
 namespace Korva::Audio::VST3Host {
 namespace {
 struct SFolders
 {
   std::mutex lock;
-  std::vector<std::string> own;  // under lock; empty: the standard folders
-  std::set<std::string> scanned; // under lock
+  std::vector<std::string> own; // under lock; empty: the standard folders
+  PluginHost::CScannedPluginPaths scanned; // locks itself
 };
 
 SFolders& Folders()
@@ -44,19 +46,21 @@ void SetVST3Folders(const std::vector<std::string>& folders)
 
 void AddScannedVST3Path(const std::string& path)
 {
-  const std::lock_guard<std::mutex> guard(Folders().lock);
-  Folders().scanned.insert(path);
+  Folders().scanned.Add(path);
 }
 
 bool IsScannedVST3Path(const std::string& path)
 {
-  const std::lock_guard<std::mutex> guard(Folders().lock);
-  return Folders().scanned.count(path) != 0;
+  return Folders().scanned.Contains(path);
 }
 
 void ClearScannedVST3Paths()
 {
-  const std::lock_guard<std::mutex> guard(Folders().lock);
-  Folders().scanned.clear();
+  Folders().scanned.Clear();
+}
+
+bool AddScannedVST3Paths(const char* outputFolder)
+{
+  return Folders().scanned.TakeList(outputFolder, PluginHost::ScanCache::kVST3ListFile);
 }
 } // namespace Korva::Audio::VST3Host

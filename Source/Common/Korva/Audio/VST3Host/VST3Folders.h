@@ -17,4 +17,9 @@ inline constexpr const char* kVST3FileExtension = "vst3";
 void AddScannedVST3Path(const std::string& path);
 bool IsScannedVST3Path(const std::string& path);
 void ClearScannedVST3Paths();
+// Takes the bundles the VST3 scan list of the scan cache in outputFolder
+// holds, except those listed as failed, in place of what that cache gave
+// before; false when the list cannot be read. Called when a scan of the
+// cache ends, before its records are read.
+bool AddScannedVST3Paths(const char* outputFolder);
 } // namespace Korva::Audio::VST3Host

@@ -1,7 +1,9 @@
 #include "Korva/Audio/VSTHost/CVSTScanPluginFormat.h"
 
+#include "Korva/Audio/PluginHost/PluginFileLoaders.h"
 #include "Korva/Audio/VSTHost/CVSTPluginIterator.h"
 #include "Korva/Audio/VSTHost/VSTFolders.h"
+#include "Korva/Audio/VSTHost/VSTScanRecords.h"
 
 #include <sys/stat.h>
 
@@ -28,16 +30,34 @@ PluginHost::IAudioPluginFactoryIterator* CVSTScanPluginFormat::CreateIterator(co
   return path != nullptr ? new CVSTPluginIterator(path) : nullptr;
 }
 
+void CVSTScanPluginFormat::OnScanEnded(const char* outputFolder) const
+{
+  (void)AddScannedVSTPaths(outputFolder);
+}
+
 const CVSTScanPluginFormat& CVSTScanPluginFormat::Get()
 {
   static const CVSTScanPluginFormat format;
   return format;
 }
 
+namespace {
+// The generic file loader's opener: the file's plug-ins, or null for a file
+// that is none of this format's.
+PluginHost::IAudioPluginFactoryIterator* OpenPluginFile(const char* path)
+{
+  const CVSTScanPluginFormat& format = CVSTScanPluginFormat::Get();
+  return format.IsPluginFile(path) ? format.CreateIterator(path) : nullptr;
+}
+
+[[maybe_unused]] const bool g_fileOpenerRegistered =
+    PluginHost::RegisterPluginFileFormat(PluginHost::kVSTFileLoaderName, &OpenPluginFile);
+} // namespace
+
 } // namespace Korva::Audio::VSTHost
 
-// Named so that a program linking the VST2 host keeps this registration (the
-// RunLib helper, the scanner's child, links it with --undefined): no code
-// calls this file.
+// Named so that a program linking the VST2 host keeps this registration and
+// the file opener's above (every program that links the host names it with
+// --undefined): no code calls this file.
 extern "C" const bool korva_vst_scan_format_registered = Korva::Audio::PluginHost::RegisterScanPluginFormat(
     Korva::Audio::PluginHost::EScanFormat::kVST, &Korva::Audio::VSTHost::CVSTScanPluginFormat::Get());

@@ -16,8 +16,12 @@ public:
   // into by nobody and opened by nobody.
   bool IsPluginFile(const char* path) const override;
   PluginHost::IAudioPluginFactoryIterator* CreateIterator(const char* path) const override;
+  // The modules the cache's list holds become loadable from their records
+  // (AddScannedVSTPaths).
+  void OnScanEnded(const char* outputFolder) const override;
 
-  // The process's instance, registered with the scanner as the VST2 format.
+  // The process's instance, registered with the scanner (and, as the
+  // opener of its files, with the generic file loader) as the VST2 format.
   static const CVSTScanPluginFormat& Get();
 };
 

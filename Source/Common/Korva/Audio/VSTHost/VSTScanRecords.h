@@ -10,10 +10,12 @@ namespace Korva::Audio::VSTHost {
 void AddScannedVSTPath(const std::string& path);
 bool IsScannedVSTPath(const std::string& path);
 void ClearScannedVSTPaths();
-// Adds every module the VST2 scan list of the scan cache in outputFolder
-// holds, except those listed as failed; false when the list cannot be read.
-// Called before the cache's records are read, so their values keep the
-// modules they name instead of looking for them in the folders.
+// Takes every module the VST2 scan list of the scan cache in outputFolder
+// holds, except those listed as failed, in place of what that cache gave
+// before; false when the list cannot be read. Called when a scan of the cache
+// ends (the VST2 scan format's hook) before its records are read, so their
+// values keep the modules they name instead of looking for them in the
+// folders.
 bool AddScannedVSTPaths(const char* outputFolder);
 
 } // namespace Korva::Audio::VSTHost

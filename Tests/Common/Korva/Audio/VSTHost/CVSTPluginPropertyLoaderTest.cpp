@@ -3,6 +3,8 @@
 #include "Korva/Audio/VSTHost/CVSTPluginIterator.h"
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyLoader.h"
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
+#include "Korva/Audio/PluginHost/PluginFileLoaders.h"
+#include "Support/CRecordingPluginHostDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,38 @@ TEST_F(CVSTPluginPropertyLoaderTest, LoadsAPlainModuleAndAChosenSubPlugin)
   control.config.returnNullEffect = true;
   EXPECT_EQ(loader.Load("/nonexistent/Thing.so"), nullptr);
   EXPECT_NE(loader.GetLastError().find("\"Thing\""), std::string::npos);
+}
+
+// The generic file loader reads VST2 modules through the host's opener: the
+// shell choice and the load errors are its dialogs'.
+TEST_F(CVSTPluginPropertyLoaderTest, TheGenericFileLoaderOpensModulesThroughTheVST2Opener)
+{
+  Korva::Testing::CRecordingPluginHostDialogs dialogs;
+  PluginHost::CPluginFileLoader loader(PluginHost::kVSTFileLoaderName, "VST");
+  std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> plain(loader.Load(Tests::VST2TestPluginPath()));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_NE(plain->GetInterface(CVSTPluginPropertyValue::GetClassId()), nullptr);
+  EXPECT_TRUE(dialogs.choices.empty());
+
+  control.config.category = VST2::kPlugCategShell;
+  control.config.shellIds[0] = 41;
+  control.config.shellIds[1] = 42;
+  dialogs.choiceAnswer = 1;
+  std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> chosen(loader.Load(Tests::VST2TestPluginPath()));
+  ASSERT_EQ(dialogs.choices.size(), 1u);
+  EXPECT_EQ(dialogs.choices[0].title, "VST Plug-In Shell - Select");
+  EXPECT_EQ(dialogs.choices[0].items, (std::vector<std::string>{"Sub 41", "Sub 42"}));
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(static_cast<CVSTPluginPropertyValue*>(chosen->GetInterface(CVSTPluginPropertyValue::GetClassId()))
+                ->GetUniqueID(),
+            42);
+  dialogs.choiceAnswer = -1;
+  EXPECT_EQ(loader.Load(Tests::VST2TestPluginPath()), nullptr);
+  EXPECT_TRUE(dialogs.alerts.empty()); // cancelled: no message
+
+  EXPECT_EQ(loader.Load("/nonexistent/Thing.so"), nullptr);
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_NE(dialogs.alerts[0].message.find("\"Thing\""), std::string::npos) << dialogs.alerts[0].message;
 }
 
 } // namespace

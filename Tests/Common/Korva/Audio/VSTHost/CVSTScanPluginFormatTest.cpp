@@ -3,7 +3,7 @@
 // RunLib child into a temporary scan cache, scanned again after they stayed,
 // changed and went, and their records read back into values that open.
 
-#include "Common/Korva/Audio/PluginHost/ScanTestSupport.h"
+#include "Common/Korva/Audio/PluginHost/ChildScanCache.h"
 #include "Korva/Audio/PluginHost/CPluginScanLauncher.h"
 #include "Korva/Audio/PluginHost/CPluginsScanner.h"
 #include "Korva/Audio/PluginHost/ScanLists.h"
@@ -11,6 +11,8 @@
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
 #include "Korva/Audio/VSTHost/CVSTScanPluginFormat.h"
 #include "Korva/Audio/VSTHost/VSTScanRecords.h"
+#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/TRuntimeDeSerializer.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using PluginHost::CScannedList;
 using PluginHost::EPluginScanOutcome;
-using PluginHost::Testing::FindRecords;
 using PluginHost::Testing::IsWellFormedXml;
-using PluginHost::Testing::ReadWholeFile;
 using PluginHost::Testing::StatSignature;
 
 // Plain modules of dpf-plugins-vst, amsynth and dragonfly-reverb-vst (the
@@ -87,42 +87,12 @@ protected:
              1);
   }
 
-  EPluginScanOutcome Scan()
-  {
-    PluginHost::CPluginScanLauncher launcher;
-    launcher.SetProgram({KORVA_RUNLIB_TEST_HOST, "--RunLib"});
-    launcher.SetOutputFolder(m_out.c_str());
-    launcher.SetVSTPaths(m_vst.c_str());
-    launcher.SetPluginTimeLimit(60);
-    launcher.Start();
-    EXPECT_TRUE(launcher.Wait(180000));
-    // One child did it all: none of the real plug-ins brought it down.
-    EXPECT_EQ(launcher.GetLaunchCount(), 1) << Log();
-    return launcher.GetOutcome();
-  }
-  CScannedList List() const
-  {
-    CScannedList list;
-    EXPECT_TRUE(PluginHost::ReadScannedList((m_out + "/" + PluginHost::ScanCache::kVSTListFile).c_str(), list));
-    return list;
-  }
-  std::string Log() const { return ReadWholeFile(m_out + "/" + PluginHost::ScanCache::kLogFile); }
-  bool Logged(const std::string& line) const { return Log().find(line) != std::string::npos; }
+  EPluginScanOutcome Scan() { return m_cache.Scan(KORVA_RUNLIB_TEST_HOST, m_vst); }
+  CScannedList List() const { return m_cache.List(); }
+  std::string Log() const { return m_cache.Log(); }
+  bool Logged(const std::string& line) const { return m_cache.Logged(line); }
   // The module each record names, read back without opening anything.
-  std::vector<std::string> RecordedModules() const
-  {
-    std::vector<std::string> modules;
-    const PluginHost::PlugDataLoader loader;
-    for (const std::string& record : FindRecords(m_out))
-    {
-      const std::unique_ptr<PluginHost::CCloningPluginPropertyValueFactory> read(loader.Load(record.c_str()));
-      EXPECT_NE(read, nullptr) << record;
-      if (read != nullptr)
-        modules.emplace_back(read->GetPath());
-    }
-    std::sort(modules.begin(), modules.end());
-    return modules;
-  }
+  std::vector<std::string> RecordedModules() const { return m_cache.RecordedFiles(); }
   void SkipWithoutPackages()
   {
     if (m_modules.size() < 2)
@@ -133,6 +103,7 @@ protected:
   Korva::Testing::CTestFolder m_folder;
   const std::string m_vst = m_folder.Join("vst");
   const std::string m_out = m_folder.Join("out");
+  const PluginHost::Testing::CChildScanCache m_cache{m_out, PluginHost::ScanCache::kVSTListFile, "VST"};
   std::vector<std::string> m_modules;
   bool m_hadLeakOptions = false;
   std::string m_leakOptions;
@@ -164,7 +135,7 @@ TEST_F(VSTScanTest, RealModulesAreRecordedListedWithTheirSignaturesAndOpenFromTh
     EXPECT_FALSE(entry->failed) << module;
     EXPECT_EQ(entry->signature, StatSignature(module)) << module;
   }
-  const std::vector<std::string> records = FindRecords(m_out);
+  const std::vector<std::string> records = m_cache.Records();
   for (const std::string& record : records)
     EXPECT_TRUE(IsWellFormedXml(record)) << record;
 
@@ -219,6 +190,50 @@ TEST_F(VSTScanTest, UnchangedModulesAreSkippedChangedOnesScannedAgainAndRemovedO
       expected.push_back(module);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(RecordedModules(), expected);
+}
+
+// The "plugin" member of a record's content.
+struct CRecordContentReader : public virtual Serialization::IDeSerialize
+{
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
+  {
+    DataModel::Objects::IDynamicPropertyValue* read = nullptr;
+    Serialization::TRuntimeDeSerializer<DataModel::Objects::IDynamicPropertyValue> plugin(read);
+    const bool done = stream.ReadObject("plugin", plugin);
+    value.reset(read);
+    return done;
+  }
+  std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value;
+};
+
+// The host learns the scanned modules when the scan ends, before anybody
+// reads its records: a module outside the VST2 folders opens from its record
+// (and not one of the same name in the folders) with nothing else done.
+TEST(VSTScanRecords, AModuleScannedOutsideTheVSTFoldersOpensFromItsRecordAfterTheScan)
+{
+  Korva::Testing::CTestFolder folder;
+  const std::string module = folder.Join("vst/KorvaTestPlugin.so");
+  fs::create_directories(folder.Join("vst"));
+  fs::copy_file(KORVA_VST2_TEST_PLUGIN, module);
+  ClearScannedVSTPaths();
+  const PluginHost::Testing::CChildScanCache cache(folder.Join("out"), PluginHost::ScanCache::kVSTListFile, "VST");
+  ASSERT_EQ(cache.Scan(KORVA_RUNLIB_TEST_HOST, folder.Join("vst")), EPluginScanOutcome::kDone) << cache.Log();
+
+  const std::vector<std::string> records = cache.Records();
+  ASSERT_FALSE(records.empty()) << cache.Log();
+  for (const std::string& record : records)
+  {
+    // Read as a cell reads a record the user picks: its plug-in is opened.
+    Serialization::CXmlDataObject document("Export");
+    ASSERT_TRUE(document.LoadFromFile(record.c_str())) << record;
+    CRecordContentReader content;
+    ASSERT_TRUE(document.ReadObject("content", content)) << record;
+    auto* value = dynamic_cast<CVSTPluginPropertyValue*>(content.value.get());
+    ASSERT_NE(value, nullptr) << record;
+    EXPECT_EQ(value->GetPluginPath(), module);
+    EXPECT_NE(value->GetPlugin(), nullptr) << record << ": " << value->GetLoadError();
+  }
+  ClearScannedVSTPaths();
 }
 
 TEST(VSTScanRecords, FuzzSeedsAreVST2RecordsThatReadBackUnopened)
