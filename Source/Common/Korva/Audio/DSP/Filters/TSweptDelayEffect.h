@@ -6,28 +6,22 @@
 #include "Korva/Audio/DSP/Filters/LFOParamInfos.h"
 #include "Korva/Audio/DSP/Filters/TLFOEffect.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"
-#include "Korva/Math/FunctionsLibrary.h"
 
 #include <string>
 
 namespace Korva::Audio::DSP::Filters {
 
-// The values every swept delay has: delay in samples, Depth' as a fraction,
-// the linear gain (a per-sample factor in the increment records) and the
-// modulation. An effect's values derive from it and advance it first.
-struct SweptDelayValues
+// The values every swept delay has: the LFO effect's (Depth' as a
+// fraction) and the delay in samples. An effect's values derive from it and
+// advance it first.
+struct SweptDelayValues : LFOEffectValues
 {
   double delay = 0.0;
-  double depth = 0.0;
-  double gain = 1.0;
-  CModulationLFOs::Settings modulation;
 
   void Advance(const SweptDelayValues& increments)
   {
+    LFOEffectValues::Advance(increments);
     delay += increments.delay;
-    depth += increments.depth;
-    gain *= increments.gain;
-    CModulationLFOs::AddIncrements(modulation, increments.modulation);
   }
 };
 
@@ -89,13 +83,9 @@ protected:
   // The shared values of a full parameter row; false for a short one.
   bool TakeSweep(const Containers::IConstValueVector<double>& values, SweptDelayValues& record) const
   {
-    if (values.GetCount() < Derived::kParametersCount)
+    if (!this->TakeLFOValues(values, record, 0.01))
       return false;
     record.delay = values.GetValue(Derived::kDelay) * this->m_sampleRate / 1000.0;
-    record.depth = values.GetValue(Derived::kDepth) * 0.01;
-    record.gain = Math::FunctionsLibrary::FromdB(values.GetValue(Derived::kGain));
-    record.modulation = CModulationLFOs::FromValues(
-        values, {Derived::kRate, Derived::kSyncRate, Derived::kSync, Derived::kSpread, Derived::kDephase});
     return true;
   }
 
