@@ -41,7 +41,7 @@ CBuiltInPluginPropertyValue::CBuiltInPluginPropertyValue(const CBuiltInPluginPro
     : Runtime::IDynamicObject(), Serialization::ISerialize(), Serialization::IDeSerialize(),
       Serialization::ISerializable(), Serialization::ITypeSerializable(), DataModel::Objects::IDynamicPropertyValue(),
       DSP::IAudioInit(), Plugin::IPreferencesConnect(), Plugin::IMetadataConnect(), IAudioPluginPropertyValue(),
-      IAudioProcessingOptions(), Core::ILock(), DataModel::IObjectStateLock(), CAudioPluginPropertyValue(source),
+      IAudioProcessingOptions(), Core::ILock(), DataModel::IObjectStateLock(), TPluginPropertyValue(source),
       m_pluginName(source.m_pluginName), m_pluginID(source.m_pluginID),
       m_pendingState(source.m_pendingState != nullptr ? std::make_unique<std::string>(*source.m_pendingState)
                                                       : nullptr),
@@ -54,26 +54,6 @@ CBuiltInPluginPropertyValue::CBuiltInPluginPropertyValue(const CBuiltInPluginPro
 CBuiltInPluginPropertyValue::~CBuiltInPluginPropertyValue()
 {
   ReleaseHostControllerLocked();
-}
-
-const void* CBuiltInPluginPropertyValue::GetInterface(const char* interfaceId) const
-{
-  return GetInterfaceOf(interfaceId, GetClassId(), this);
-}
-
-void* CBuiltInPluginPropertyValue::GetInterface(const char* interfaceId)
-{
-  return GetInterfaceOf(interfaceId, GetClassId(), this);
-}
-
-DataModel::Objects::IDynamicPropertyValue* CBuiltInPluginPropertyValue::Clone() const
-{
-  return new CBuiltInPluginPropertyValue(*this);
-}
-
-bool CBuiltInPluginPropertyValue::IsEqual(const DataModel::Objects::IDynamicPropertyValue& other) const
-{
-  return CAudioPluginPropertyValue::IsEqual(other);
 }
 
 const char* CBuiltInPluginPropertyValue::GetPluginName() const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
-#include "Korva/Audio/PluginHost/CAudioPluginPropertyValue.h"
+#include "Korva/Audio/PluginHost/TPluginPropertyValue.h"
 
 #include <memory>
 #include <string>
@@ -13,7 +13,7 @@ namespace Korva::Audio::PluginHost {
 // travels as the XML text of the plug-in's state document; while no
 // instance holds it (detached, or its class is not available) the text is
 // kept and written back unchanged, so nothing stored is lost.
-class CBuiltInPluginPropertyValue : public CAudioPluginPropertyValue
+class CBuiltInPluginPropertyValue : public TPluginPropertyValue<CBuiltInPluginPropertyValue>
 {
 public:
   static const char* GetClassId() { return "{3E2902C6-FFDD-448D-8848-B2BE23C77690}"; }
@@ -23,10 +23,6 @@ public:
   CBuiltInPluginPropertyValue& operator=(const CBuiltInPluginPropertyValue&) = delete;
   ~CBuiltInPluginPropertyValue() override;
 
-  const void* GetInterface(const char* interfaceId) const override;
-  void* GetInterface(const char* interfaceId) override;
-  DataModel::Objects::IDynamicPropertyValue* Clone() const override;
-  bool IsEqual(const DataModel::Objects::IDynamicPropertyValue& other) const override;
   const char* GetPluginName() const override;
   const char* GetPluginId() const override;
   const char* GetPluginPath() const override { return ""; }
@@ -35,7 +31,6 @@ public:
   void ConnectPreferences(Runtime::INamedObjectsFactory*) override {}
   void DisconnectPreferences(Runtime::INamedObjectsFactory*) override {}
   void ReloadPlugin() override;
-  const char* GetTypeId() const override { return GetClassId(); }
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
 
@@ -55,6 +50,7 @@ public:
   static std::string StateKey(const std::string& pluginID);
 
 private:
+  friend class TPluginPropertyValue<CBuiltInPluginPropertyValue>;
   CBuiltInPluginPropertyValue(const CBuiltInPluginPropertyValue& source);
 
   // The held plug-in's state as XML text; false when it does not write.

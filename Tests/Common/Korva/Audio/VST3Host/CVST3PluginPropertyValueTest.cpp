@@ -283,5 +283,19 @@ TEST_F(CVST3PluginPropertyValueTest, AMissingBundleKeepsItsStateAndName)
   bool bypassed = false;
   EXPECT_TRUE(nested.GetData().ReadBool("bypassed", bypassed) && bypassed);
 }
+
+TEST_F(CVST3PluginPropertyValueTest, AMissingBundleReadWithoutStateIsWrittenBackWithoutAnEmptyOne)
+{
+  CVST3PluginPropertyValue value;
+  EXPECT_TRUE(value.DeSerializeFrom(Document("Nowhere")));
+  EXPECT_EQ(value.GetAdapter(), nullptr);
+  Serialization::CMemDataObject written;
+  ASSERT_TRUE(value.SerializeTo(written));
+  bool savedState = true;
+  EXPECT_TRUE(written.ReadBool("savedState", savedState));
+  EXPECT_FALSE(savedState);
+  CVST3PluginPropertyValue reread;
+  EXPECT_TRUE(reread.DeSerializeFrom(written));
+}
 } // namespace
 } // namespace Korva::Testing::VST3

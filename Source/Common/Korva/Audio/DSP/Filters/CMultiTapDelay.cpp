@@ -2,12 +2,7 @@
 
 #include "Korva/Audio/DSP/CDelayLineBank.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Korva/Audio/DSP/Filters/DelayParamInfos.h"
-#include "Korva/Audio/DSP/Filters/EffectBlockFunctions.h"
-#include "Korva/Audio/MIDI/ITransportInfo.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"
-#include "Korva/Math/FunctionsLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,38 +15,39 @@ namespace {
 using namespace DataModel::Objects;
 using M = CMultiTapDelay;
 
-CBaseCoreDSPFilter::CParamInfos MakeMultiTapParamInfos(int maxRepeats, double maxDelay)
+using EUnit = CRampedParamValues::EUnit;
+
+constexpr CBaseDelayEffect::SharedParams kSharedParams{M::kDelay, M::kSyncDelay, M::kMix,      M::kSync,
+                                                       M::kGain,  M::kSpillover, M::kQuietMode};
+
+// Repeats, delay (samples), sync note value, decay, spread and mix
+// (fractions), sync switch, gain (linear; its ramps a per-sample factor).
+CRampedParamValues MakeMultiTapParamValues()
 {
-  auto percent = [](const char* name, const char* format, double min, double defaultValue) {
-    return CParamInfo(kReal, name, "%", "", new CParamValueToText(format, false, "{value}"), min, 100.0,
-                      defaultValue);
-  };
-  CBaseCoreDSPFilter::CParamInfos table;
-  table.SetSize(M::kParametersCount);
-  table.GetItem(M::kRepeats) = CParamInfo(kInteger, "Repeats", "", "", new CParamValueToText("%.0f", false, "{value}"),
-                                          1.0, std::max(maxRepeats, 1), 1.0);
-  table.GetItem(M::kDelay) = MakeDelayTimeInfo(maxDelay);
-  table.GetItem(M::kSyncDelay) = MakeSyncDelayInfo();
-  table.GetItem(M::kDecay) = percent("Decay", "%+.0f", -100.0, 0.0);
-  table.GetItem(M::kSpread) = percent("Spread", "%.0f", 0.0, 0.0);
-  table.GetItem(M::kMix) = percent("Mix", "%.0f", 0.0, 50.0);
-  table.GetItem(M::kSync) = MakeOffOnInfo("Sync", kInteger);
-  table.GetItem(M::kGain) = MakeDelayGainInfo();
-  table.GetItem(M::kSpillover) = MakeOffOnInfo("Spillover", kBoolean);
-  table.GetItem(M::kQuietMode) = MakeOffOnInfo("Quiet Mode", kBoolean);
-  for (int index : {M::kGain, M::kSpillover, M::kQuietMode})
-    LockParam(table.GetItem(index));
-  return table;
+  CRampedParamValues values({EUnit::kPlain, EUnit::kMilliseconds, EUnit::kPlain, EUnit::kPercent, EUnit::kPercent,
+                             EUnit::kPercent, EUnit::kPlain, EUnit::kDecibels, EUnit::kNone, EUnit::kNone});
+  values.SetInitial(M::kRepeats, 1.0);
+  return values;
 }
 
 } // namespace
 
 CMultiTapDelay::CMultiTapDelay(const Create& create)
-    : m_maxRepeats(std::max(create.maxRepeats, 1)), m_taps(static_cast<size_t>(m_maxRepeats)),
-      m_lines(static_cast<size_t>(std::max(create.channels, 0))), m_maxDelay(std::max(create.maxDelay, 0.0)),
-      m_io(PerSampleIOConfig{create.channels, create.channels, 0}), m_processInfo(create.channels)
+    : CBaseDelayEffect(create.channels, create.maxDelay, kSharedParams, MakeMultiTapParamValues()),
+      m_maxRepeats(std::max(create.maxRepeats, 1)), m_taps(static_cast<size_t>(m_maxRepeats)),
+      m_lines(static_cast<size_t>(std::max(create.channels, 0)))
 {
-  SetInputParamsInfo(MakeMultiTapParamInfos(m_maxRepeats, m_maxDelay));
+  auto percent = [](const char* name, const char* format, double min) {
+    return CParamInfo(kReal, name, "%", "", new CParamValueToText(format, false, "{value}"), min, 100.0, 0.0);
+  };
+  CParamInfos table;
+  table.SetSize(kParametersCount);
+  SetSharedParamInfos(table);
+  table.GetItem(kRepeats) = CParamInfo(kInteger, "Repeats", "", "", new CParamValueToText("%.0f", false, "{value}"),
+                                       1.0, m_maxRepeats, 1.0);
+  table.GetItem(kDecay) = percent("Decay", "%+.0f", -100.0);
+  table.GetItem(kSpread) = percent("Spread", "%.0f", 0.0);
+  SetInputParamsInfo(table);
   // Within a hundredth of a sample the glide snaps onto its target.
   m_time.SetSnapDistance(0.0001);
 }
@@ -79,50 +75,32 @@ double CMultiTapDelay::GetLongestTapDelay() const
   return capacity > 2 ? std::floor((capacity - 2.0) / m_maxRepeats) : 0.0;
 }
 
-void CMultiTapDelay::OnInputParamsChanged(const Containers::IConstValueVector<double>& values)
-{
-  if (m_sampleRate == 0.0 || values.GetCount() < kParametersCount)
-    return;
-  Record& current = m_records[0];
-  current.repeats = values.GetValue(kRepeats);
-  current.sync = values.GetValue(kSync);
-  current.delay = values.GetValue(kDelay) * 0.001 * m_sampleRate;
-  current.syncNote = values.GetValue(kSyncDelay);
-  current.spread = values.GetValue(kSpread) * 0.01;
-  current.decay = values.GetValue(kDecay) * 0.01;
-  current.mix = values.GetValue(kMix) * 0.01;
-  current.gain = Math::FunctionsLibrary::FromdB(values.GetValue(kGain));
-  m_spillover = values.GetValue(kSpillover) > 0.5;
-  m_time.SetQuiet(values.GetValue(kQuietMode) > 0.5);
-  Refresh();
-}
-
-void CMultiTapDelay::ArmTap(int tap)
+void CMultiTapDelay::SetTapDelay(int tap)
 {
   Tap& record = m_taps[static_cast<size_t>(tap)];
-  std::fill(record.lastSamples.begin(), record.lastSamples.end(), 0.0);
   const double delay = (tap + 1) * m_time.GetCurrent();
   record.delayInteger = static_cast<int>(delay);
   record.delayFraction = delay - record.delayInteger;
 }
 
-void CMultiTapDelay::SetTapDelays()
+void CMultiTapDelay::ArmTap(int tap)
+{
+  auto& last = m_taps[static_cast<size_t>(tap)].lastSamples;
+  std::fill(last.begin(), last.end(), 0.0);
+  SetTapDelay(tap);
+}
+
+void CMultiTapDelay::ApplyDelay()
 {
   for (int tap = 0; tap < m_activeTaps; ++tap)
-  {
-    Tap& record = m_taps[static_cast<size_t>(tap)];
-    const double delay = (tap + 1) * m_time.GetCurrent();
-    record.delayInteger = static_cast<int>(delay);
-    record.delayFraction = delay - record.delayInteger;
-  }
+    SetTapDelay(tap);
 }
 
 void CMultiTapDelay::Refresh()
 {
-  const Record& current = m_records[0];
-  m_time.SetTarget(current.sync > 0.5, current.syncNote, current.delay, GetLongestTapDelay());
+  m_time.SetTarget(GetParam(kSync) > 0.5, GetParam(kSyncDelay), GetParam(kDelay), GetLongestTapDelay());
 
-  const int repeats = std::clamp(static_cast<int>(current.repeats), 0, m_maxRepeats);
+  const int repeats = std::clamp(static_cast<int>(GetParam(kRepeats)), 0, m_maxRepeats);
   for (int tap = m_activeTaps; tap < repeats; ++tap)
     ArmTap(tap);
   m_activeTaps = repeats;
@@ -130,16 +108,18 @@ void CMultiTapDelay::Refresh()
   const int lines = static_cast<int>(m_lines.size());
   if (repeats == 0 || lines == 0)
     return;
-  const double z = (1.0 - std::fabs(current.decay)) * (1.0 - std::fabs(current.decay)) * 0.999 + 0.001;
-  const double scale = current.decay >= 0.0 ? 1.0 : z;
-  const double base = current.decay >= 0.0 ? z : 1.0 / z;
+  const double decay = GetParam(kDecay);
+  const double spread = GetParam(kSpread);
+  const double z = (1.0 - std::fabs(decay)) * (1.0 - std::fabs(decay)) * 0.999 + 0.001;
+  const double scale = decay >= 0.0 ? 1.0 : z;
+  const double base = decay >= 0.0 ? z : 1.0 / z;
   for (int tap = 0; tap < repeats; ++tap)
   {
     const double level = std::pow(base, static_cast<double>(tap) / repeats) * scale;
     const int home = tap % lines;
     for (int channel = 0; channel < lines; ++channel)
       m_tapGains[static_cast<size_t>(channel * m_maxRepeats + tap)] =
-          channel == home ? level : level * (1.0 - current.spread);
+          channel == home ? level : level * (1.0 - spread);
   }
 }
 
@@ -187,48 +167,10 @@ void CMultiTapDelay::ResetDelay(bool clearLines)
   m_time.SetStarted(false);
 }
 
-void CMultiTapDelay::LoadIncrements(const IConstFilterPropertiesVariations& variations)
-{
-  const auto& rows = variations.GetVariations(kInputParamsGroup);
-  m_orders = 0;
-  for (int row = 0; row < rows.GetCount() && m_orders < kMaxOrders; ++row)
-  {
-    const Containers::IConstValueVector<double>& increments = *rows.GetAt(row);
-    if (increments.GetCount() < kParametersCount)
-      break;
-    m_records[m_orders + 1] = Record{increments.GetValue(kRepeats),
-                                     increments.GetValue(kDelay) * 0.001 * m_sampleRate,
-                                     increments.GetValue(kSyncDelay),
-                                     increments.GetValue(kDecay) * 0.01,
-                                     increments.GetValue(kSpread) * 0.01,
-                                     increments.GetValue(kMix) * 0.01,
-                                     increments.GetValue(kSync),
-                                     Math::FunctionsLibrary::FromdB(increments.GetValue(kGain))};
-    ++m_orders;
-  }
-}
-
-void CMultiTapDelay::AdvanceRecords()
-{
-  for (int order = m_orders - 1; order >= 0; --order)
-  {
-    Record& record = m_records[order];
-    const Record& next = m_records[order + 1];
-    record.repeats += next.repeats;
-    record.delay += next.delay;
-    record.syncNote += next.syncNote;
-    record.decay += next.decay;
-    record.spread += next.spread;
-    record.mix += next.mix;
-    record.sync += next.sync;
-    record.gain *= next.gain;
-  }
-  Refresh();
-}
-
 void CMultiTapDelay::TapLoop(double* frame, double fade)
 {
-  const Record& current = m_records[0];
+  const double mix = GetParam(kMix);
+  const double gain = GetParam(kGain);
   const int lines = static_cast<int>(m_lines.size());
   for (int channel = 0; channel < lines; ++channel)
   {
@@ -251,56 +193,13 @@ void CMultiTapDelay::TapLoop(double* frame, double fade)
       sum += (sample + (last - sample) * record.delayFraction) * gains[tap];
       last = sample;
     }
-    frame[channel] = m_activeTaps > 0 ? (x + (sum * fade - x) * current.mix) * current.gain
-                                      : (x - x * current.mix) * current.gain;
+    frame[channel] = m_activeTaps > 0 ? (x + (sum * fade - x) * mix) * gain : (x - x * mix) * gain;
   }
-}
-
-void CMultiTapDelay::GlideStep(double* frame)
-{
-  if (m_time.Glide())
-    SetTapDelays();
-  TapLoop(frame, 1.0);
-  if (m_orders > 0)
-    AdvanceRecords();
-}
-
-void CMultiTapDelay::QuietStep(double* frame)
-{
-  if (m_time.StepFade())
-    SetTapDelays();
-  TapLoop(frame, m_time.GetFadeGain());
-  if (m_orders > 0)
-    AdvanceRecords();
 }
 
 void CMultiTapDelay::DoProcess(const FilterProcessRecord& record)
 {
-  if (!m_io.BeginBlock(*this, record))
-  {
-    RejectBlock(*this, record);
-    return;
-  }
-  m_orders = 0;
-  if (record.variations != nullptr)
-    LoadIncrements(*record.variations);
-  const CDelayTimeControl::ETempoChange change = m_time.BeginBlock(record, m_sampleRate, kQuietMode);
-  if (change != CDelayTimeControl::ETempoChange::kNone)
-    Refresh();
-  if (change == CDelayTimeControl::ETempoChange::kFirst)
-    ResetDelay(false);
-  if (!m_time.IsStarted())
-  {
-    m_time.Jump();
-    SetTapDelays();
-    m_time.SetStarted(true);
-  }
-  if (m_time.IsQuiet())
-    m_io.ProcessBlock(record.samplesCount, [this](double* frame) { QuietStep(frame); });
-  else
-    m_io.ProcessBlock(record.samplesCount, [this](double* frame) { GlideStep(frame); });
-  m_orders = 0;
-  ApplyBlockEnd(*this, record);
+  ProcessDelayBlock(record, [this](double* frame, double fade) { TapLoop(frame, fade); });
 }
 
 } // namespace Korva::Audio::DSP::Filters

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Korva/Audio/DSP/CPerSampleIO.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
-#include "Korva/Audio/DSP/Filters/CDelayTimeControl.h"
+#include "Korva/Audio/DSP/Filters/CBaseDelayEffect.h"
 #include "Korva/Core/TCircularBuffer.h"
 
 #include <vector>
@@ -16,7 +13,7 @@ namespace Korva::Audio::DSP::Filters {
 // that "Spread" singles out. Delay changes glide, or in Quiet Mode fade out,
 // jump and fade back in. A synced delay whose last tap would lie beyond the
 // lines is held at the longest delay they give.
-class CMultiTapDelay : public CBaseCoreDSPFilter
+class CMultiTapDelay : public CBaseDelayEffect
 {
 public:
   struct Create
@@ -46,35 +43,18 @@ public:
 
   IFilter* Clone() const override { return new CMultiTapDelay(*this); }
   const IConstFilterProductInfo& GetProductInfo() const override;
-  const IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
   int GetTailSize() const override;
-  bool IsSpilloverEnabled() const override { return m_spillover; }
 
-  void OnInputParamsChanged(const Containers::IConstValueVector<double>& values) override;
   void OnSkipSamples(int samples) override;
   void OnInitializeProcessing(const FilterInitRecord& record, bool changed) override;
-  void OnReset() override { ResetDelay(true); }
   void DoProcess(const FilterProcessRecord& record) override;
 
-  virtual void ResetDelay(bool clearLines);
+  void ResetDelay(bool clearLines) override;
 
   double GetTapGain(int channel, int tap) const;
   int GetActiveTaps() const { return m_activeTaps; }
-  double GetCurrentDelay() const { return m_time.GetCurrent(); }
-  double GetTargetDelay() const { return m_time.GetTarget(); }
 
 private:
-  struct Record
-  {
-    double repeats = 1.0;
-    double delay = 0.0;
-    double syncNote = 0.0;
-    double decay = 0.0;
-    double spread = 0.0;
-    double mix = 0.0;
-    double sync = 0.0;
-    double gain = 1.0;
-  };
   // A tap's delay, and per channel the sample it read last (its reads move
   // with the line's writes, one sample per frame).
   struct Tap
@@ -83,31 +63,23 @@ private:
     double delayFraction = 0.0;
     std::vector<double> lastSamples;
   };
-  static constexpr int kMaxOrders = 2;
 
-  void Refresh();
+  void Refresh() override;
+  // The taps read at their multiples of the current delay.
+  void ApplyDelay() override;
+  // A tap's delay at its multiple of the current one.
+  void SetTapDelay(int tap);
+  // A tap that starts reading: its delay, and nothing read before.
   void ArmTap(int tap);
-  void SetTapDelays();
-  void LoadIncrements(const IConstFilterPropertiesVariations& variations);
-  void AdvanceRecords();
   void TapLoop(double* frame, double fade);
-  void GlideStep(double* frame);
-  void QuietStep(double* frame);
   double GetLongestTapDelay() const;
 
-  Record m_records[kMaxOrders + 1];
-  int m_orders = 0;
   int m_maxRepeats;
   std::vector<Tap> m_taps;
   std::vector<Core::TCircularBuffer<double>> m_lines;
   // Channel by channel, m_maxRepeats gains each.
   std::vector<double> m_tapGains;
-  double m_maxDelay;
-  CDelayTimeControl m_time;
   int m_activeTaps = 1;
-  CPerSampleIO<double> m_io;
-  CProcessInfo m_processInfo;
-  bool m_spillover = false;
 };
 
 } // namespace Korva::Audio::DSP::Filters

@@ -8,7 +8,6 @@
 #include "Korva/Audio/DSP/Algorithm/TempoSync.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/PositionMappers.h"
-#include "Korva/Math/FunctionsLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,14 +61,11 @@ const IConstFilterProductInfo& CSimpleAutoFilter::GetProductInfo() const
 bool CSimpleAutoFilter::TakeRecord(const Containers::IConstValueVector<double>& values,
                                    SweepFilterValues& record) const
 {
-  if (values.GetCount() < kParametersCount)
+  if (!TakeLFOValues(values, record, 0.01))
     return false;
   record.type = values.GetValue(kType);
   record.omega = values.GetValue(kFreq) * 2.0 * std::numbers::pi / m_sampleRate;
   record.resonance = values.GetValue(kResonance) * 0.01;
-  record.depth = values.GetValue(kDepth) * 0.01;
-  record.gain = Math::FunctionsLibrary::FromdB(values.GetValue(kGain));
-  record.modulation = CModulationLFOs::FromValues(values, {kRate, kSyncRate, kSync, kSpread, kDephase});
   return true;
 }
 

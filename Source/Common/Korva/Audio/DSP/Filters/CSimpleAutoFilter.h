@@ -8,26 +8,21 @@
 
 namespace Korva::Audio::DSP::Filters {
 
-// The sweep filter's values: the type as given, the centre angle in radians
-// per sample, Resonance' and Depth' as fractions, the linear gain (a
-// per-sample factor in the increment records) and the modulation.
-struct SweepFilterValues
+// The sweep filter's values: the LFO effect's (Depth' as a fraction), the
+// type as given, the centre angle in radians per sample and Resonance' as a
+// fraction.
+struct SweepFilterValues : LFOEffectValues
 {
   double type = 0.0;
   double omega = 0.0;
   double resonance = 0.0;
-  double depth = 0.0;
-  double gain = 1.0;
-  CModulationLFOs::Settings modulation;
 
   void Advance(const SweepFilterValues& increments)
   {
+    LFOEffectValues::Advance(increments);
     type += increments.type;
     omega += increments.omega;
     resonance += increments.resonance;
-    depth += increments.depth;
-    gain *= increments.gain;
-    CModulationLFOs::AddIncrements(modulation, increments.modulation);
   }
 };
 

@@ -1,31 +1,21 @@
 #pragma once
 
-#include "Korva/Audio/DSP/Filters/CModulatedDelay.h"
-#include "Korva/Audio/DSP/Filters/CModulationLFOs.h"
-#include "Korva/Audio/DSP/Filters/TLFOEffect.h"
+#include "Korva/Audio/DSP/Filters/TSweptDelayEffect.h"
 
 namespace Korva::Audio::DSP::Filters {
 
-// The chorus's values: delay in samples, Depth' and Dry-Wet' as fractions,
-// the shape as given, the linear gain (a per-sample factor in the increment
-// records) and the modulation.
-struct ChorusValues
+// The chorus's values: the sweep's, then the shape as given and Dry-Wet'
+// as a fraction.
+struct ChorusValues : SweptDelayValues
 {
-  double delay = 0.0;
-  double depth = 0.0;
   double shape = 0.0;
   double dryWet = 0.0;
-  double gain = 1.0;
-  CModulationLFOs::Settings modulation;
 
   void Advance(const ChorusValues& increments)
   {
-    delay += increments.delay;
-    depth += increments.depth;
+    SweptDelayValues::Advance(increments);
     shape += increments.shape;
     dryWet += increments.dryWet;
-    gain *= increments.gain;
-    CModulationLFOs::AddIncrements(modulation, increments.modulation);
   }
 };
 
@@ -34,7 +24,7 @@ struct ChorusValues
 // interpolation, mixed with the dry signal by "Dry-Wet" and scaled by
 // "Gain". The delay is exact: d samples read the sample written d samples
 // ago, 0 the current input.
-class CSimpleChorus : public TLFOEffect<CSimpleChorus, ChorusValues>
+class CSimpleChorus : public TSweptDelayEffect<CSimpleChorus, ChorusValues>
 {
 public:
   struct Config
@@ -66,20 +56,17 @@ public:
 
   void OnSkipSamples(int samples) override;
   void OnInitializeProcessing(const FilterInitRecord& record, bool changed) override;
-  void OnReset() override;
 
 private:
   friend TModulationEffect<CSimpleChorus, ChorusValues>;
+  friend TSweptDelayEffect<CSimpleChorus, ChorusValues>;
 
   bool TakeRecord(const Containers::IConstValueVector<double>& values, ChorusValues& record) const;
   void UpdateModulation();
-  void BeginSamples();
   void ProcessFrame(double* frame);
 
-  CModulatedDelay m_lines;
   double m_dry = 0.5;
   double m_wet = 0.5;
-  bool m_started = false;
 };
 
 } // namespace Korva::Audio::DSP::Filters

@@ -2,41 +2,23 @@
 
 #include "Korva/Audio/DSP/CDelayLineBank.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/Filters/DelayParamInfos.h"
-#include "Korva/Audio/DSP/Filters/EffectBlockFunctions.h"
-#include "Korva/Audio/DSP/Filters/LFOParamInfos.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Audio/DSP/FlushTiny.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Korva::Audio::DSP::Filters {
 
 namespace {
 
 using F = CSimpleFlanger;
-using namespace DataModel::Objects;
 
 const CBaseCoreDSPFilter::CParamInfos& GetFlangerParamInfos()
 {
   static const CBaseCoreDSPFilter::CParamInfos infos = [] {
     CBaseCoreDSPFilter::CParamInfos table;
     table.SetSize(F::kParametersCount);
-    table.GetItem(F::kDelay) = CParamInfo(kReal, "Delay", "ms", "Average delay applied to the input signal.",
-                                          new CParamValueToText("%.2f", false, "{value}"), 0.0, 10.0, 5.0);
-    table.GetItem(F::kDepth) = MakePercentInfo("Depth", 50.0);
-    table.GetItem(F::kDepth).SetDescription(
-        "Depth of the flanger effect: amount of delay variation around the average delay.");
-    table.GetItem(F::kRate) = MakeLFORateInfo(20.0, static_cast<float>(0.4));
-    table.GetItem(F::kRate).SetDescription("Rate of the LFO.");
-    table.GetItem(F::kSyncRate) = MakeLFOSyncRateInfo();
-    table.GetItem(F::kSpread) = MakePercentInfo("Spread", 0.0);
-    table.GetItem(F::kSpread).SetDescription("Stereo spread of the flanger effect");
+    F::SetSweepParamInfos(table, "flanger", 10.0, 5.0);
     table.GetItem(F::kFeedback) = MakePercentInfo("Feedback", 0.0);
-    table.GetItem(F::kSync) = MakeLFOSyncInfo();
-    table.GetItem(F::kDephase) = MakePercentInfo("Dephase", 0.0);
-    table.GetItem(F::kGain) = MakeSignedGainInfo("Gain");
     return table;
   }();
   return infos;
@@ -45,12 +27,8 @@ const CBaseCoreDSPFilter::CParamInfos& GetFlangerParamInfos()
 } // namespace
 
 CSimpleFlanger::CSimpleFlanger(const Config& config)
-    : TLFOEffect(config.channels, -0.25, -1.0)
-{
-  SetInputParamsInfo(GetFlangerParamInfos());
-  LockParam(m_inputParams.GetItem(kGain));
-  AddLFOOutput(m_privateOutputParams);
-}
+    : TSweptDelayEffect(config.channels, -0.25, -1.0, GetFlangerParamInfos())
+{}
 
 const IConstFilterProductInfo& CSimpleFlanger::GetProductInfo() const
 {
@@ -60,13 +38,9 @@ const IConstFilterProductInfo& CSimpleFlanger::GetProductInfo() const
 
 bool CSimpleFlanger::TakeRecord(const Containers::IConstValueVector<double>& values, FlangerValues& record) const
 {
-  if (values.GetCount() < kParametersCount)
+  if (!TakeSweep(values, record))
     return false;
-  record.delay = values.GetValue(kDelay) * m_sampleRate / 1000.0;
-  record.depth = values.GetValue(kDepth) * 0.01;
   record.feedback = values.GetValue(kFeedback) * 0.01;
-  record.gain = Math::FunctionsLibrary::FromdB(values.GetValue(kGain));
-  record.modulation = CModulationLFOs::FromValues(values, {kRate, kSyncRate, kSync, kSpread, kDephase});
   return true;
 }
 
@@ -79,19 +53,8 @@ void CSimpleFlanger::OnSkipSamples(int samples)
 
 void CSimpleFlanger::OnInitializeProcessing(const FilterInitRecord&, bool)
 {
-  const int channels = PrepareChannels();
-  // Twice the longest "Delay" and then some: 60 ms.
-  m_lines.Prepare(channels, static_cast<int>(m_sampleRate * 0.06 + 0.5), m_sampleRate);
-  m_lfos.Prepare(channels, m_sampleRate);
+  PrepareSweep(false);
   UpdateModulation();
-}
-
-void CSimpleFlanger::OnReset()
-{
-  m_lines.SetDelay(m_records[0].delay);
-  m_started = false;
-  m_lines.Clear();
-  m_lfos.Reset();
 }
 
 void CSimpleFlanger::ProcessFrame(double* frame)
@@ -105,24 +68,13 @@ void CSimpleFlanger::ProcessFrame(double* frame)
   const int channels = m_lines.GetCount();
   for (int channel = 0; channel < channels; ++channel)
   {
-    const float value = m_lfos.ReadAndAdvance(channel, current.modulation);
     // Read before the write: the loop is one sample longer than the delay.
-    const double returned = FlushTiny(feedback * m_lines.Read(channel, (value * current.depth + 1.0) * center));
+    const double returned = FlushTiny(feedback * m_lines.Read(channel, SweptDelay(channel, center)));
     const double x = frame[channel];
     m_lines.Write(channel, x + returned);
     frame[channel] = FlushTiny(half * x + half * returned);
   }
   m_lfos.Smooth();
-}
-
-// The first block after a reset or a skip starts at the target delay.
-void CSimpleFlanger::BeginSamples()
-{
-  if (!m_started)
-  {
-    m_lines.SetDelay(m_records[0].delay);
-    m_started = true;
-  }
 }
 
 } // namespace Korva::Audio::DSP::Filters

@@ -1,29 +1,18 @@
 #pragma once
 
-#include "Korva/Audio/DSP/Filters/CModulatedDelay.h"
-#include "Korva/Audio/DSP/Filters/CModulationLFOs.h"
-#include "Korva/Audio/DSP/Filters/TLFOEffect.h"
+#include "Korva/Audio/DSP/Filters/TSweptDelayEffect.h"
 
 namespace Korva::Audio::DSP::Filters {
 
-// The flanger's values: delay in samples, Depth' and Feedback' as fractions,
-// the linear gain (a per-sample factor in the increment records) and the
-// modulation.
-struct FlangerValues
+// The flanger's values: the sweep's, then Feedback' as a fraction.
+struct FlangerValues : SweptDelayValues
 {
-  double delay = 0.0;
-  double depth = 0.0;
   double feedback = 0.0;
-  double gain = 1.0;
-  CModulationLFOs::Settings modulation;
 
   void Advance(const FlangerValues& increments)
   {
-    delay += increments.delay;
-    depth += increments.depth;
+    SweptDelayValues::Advance(increments);
     feedback += increments.feedback;
-    gain *= increments.gain;
-    CModulationLFOs::AddIncrements(modulation, increments.modulation);
   }
 };
 
@@ -31,7 +20,7 @@ struct FlangerValues
 // swept by a sine LFO over "Depth", is read with linear interpolation; the
 // line takes the input plus "Feedback" times the delayed signal (a loop gain
 // held below 1) and the output is half the gain times that sum.
-class CSimpleFlanger : public TLFOEffect<CSimpleFlanger, FlangerValues>
+class CSimpleFlanger : public TSweptDelayEffect<CSimpleFlanger, FlangerValues>
 {
 public:
   struct Config
@@ -62,18 +51,14 @@ public:
 
   void OnSkipSamples(int samples) override;
   void OnInitializeProcessing(const FilterInitRecord& record, bool changed) override;
-  void OnReset() override;
 
 private:
   friend TModulationEffect<CSimpleFlanger, FlangerValues>;
+  friend TSweptDelayEffect<CSimpleFlanger, FlangerValues>;
 
   bool TakeRecord(const Containers::IConstValueVector<double>& values, FlangerValues& record) const;
   void UpdateModulation() { UpdateLFOs(); }
-  void BeginSamples();
   void ProcessFrame(double* frame);
-
-  CModulatedDelay m_lines;
-  bool m_started = false;
 };
 
 } // namespace Korva::Audio::DSP::Filters

@@ -6,7 +6,6 @@
 #include "Korva/Audio/DSP/Filters/DelayParamInfos.h"
 #include "Korva/Audio/DSP/Filters/EffectBlockFunctions.h"
 #include "Korva/Audio/DSP/Filters/LFOParamInfos.h"
-#include "Korva/Math/FunctionsLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,14 +54,11 @@ const IConstFilterProductInfo& CSimplePhaser::GetProductInfo() const
 
 bool CSimplePhaser::TakeRecord(const Containers::IConstValueVector<double>& values, PhaserValues& record) const
 {
-  if (values.GetCount() < kParametersCount)
+  if (!TakeLFOValues(values, record, 0.01))
     return false;
   record.intensity = values.GetValue(kIntensity) * 0.32;
-  record.depth = values.GetValue(kDepth) * 0.01;
   record.feedback = values.GetValue(kFeedback) * 0.01;
   record.dryWet = values.GetValue(kDryWet) * 0.01;
-  record.gain = Math::FunctionsLibrary::FromdB(values.GetValue(kGain));
-  record.modulation = CModulationLFOs::FromValues(values, {kRate, kSyncRate, kSync, kSpread, kDephase});
   return true;
 }
 

@@ -8,26 +8,21 @@
 
 namespace Korva::Audio::DSP::Filters {
 
-// The phaser's values: Intensity' = Intensity x 0.32 sections, the
-// fractions of Depth, Feedback and Dry-Wet, the linear gain (a per-sample
-// factor in the increment records) and the modulation.
-struct PhaserValues
+// The phaser's values: the LFO effect's (Depth' as a fraction),
+// Intensity' = Intensity x 0.32 sections and the fractions of Feedback and
+// Dry-Wet.
+struct PhaserValues : LFOEffectValues
 {
   double intensity = 0.0;
-  double depth = 0.0;
   double feedback = 0.0;
   double dryWet = 0.0;
-  double gain = 1.0;
-  CModulationLFOs::Settings modulation;
 
   void Advance(const PhaserValues& increments)
   {
+    LFOEffectValues::Advance(increments);
     intensity += increments.intensity;
-    depth += increments.depth;
     feedback += increments.feedback;
     dryWet += increments.dryWet;
-    gain *= increments.gain;
-    CModulationLFOs::AddIncrements(modulation, increments.modulation);
   }
 };
 

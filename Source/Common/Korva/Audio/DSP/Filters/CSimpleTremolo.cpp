@@ -2,7 +2,6 @@
 
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/Filters/LFOParamInfos.h"
-#include "Korva/Math/FunctionsLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,12 +44,7 @@ const IConstFilterProductInfo& CSimpleTremolo::GetProductInfo() const
 
 bool CSimpleTremolo::TakeRecord(const Containers::IConstValueVector<double>& values, TremoloValues& record) const
 {
-  if (values.GetCount() < kParametersCount)
-    return false;
-  record.depth = values.GetValue(kDepth) * 0.005;
-  record.gain = Math::FunctionsLibrary::FromdB(values.GetValue(kGain));
-  record.modulation = CModulationLFOs::FromValues(values, {kRate, kSyncRate, kSync, kSpread, kDephase});
-  return true;
+  return TakeLFOValues(values, record, 0.005);
 }
 
 void CSimpleTremolo::OnSkipSamples(int samples)

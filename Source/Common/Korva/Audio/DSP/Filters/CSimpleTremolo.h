@@ -5,21 +5,9 @@
 
 namespace Korva::Audio::DSP::Filters {
 
-// The tremolo's values: Depth' = Depth / 200 and the gain (linear; a
-// per-sample factor in the increment records) beside the modulation.
-struct TremoloValues
-{
-  double depth = 0.0;
-  double gain = 1.0;
-  CModulationLFOs::Settings modulation;
-
-  void Advance(const TremoloValues& increments)
-  {
-    depth += increments.depth;
-    gain *= increments.gain;
-    CModulationLFOs::AddIncrements(modulation, increments.modulation);
-  }
-};
+// The tremolo's values: the LFO effect's, with Depth' = Depth / 200.
+struct TremoloValues : LFOEffectValues
+{};
 
 // The tremolo: every channel is multiplied by g^2, g moved by a sine LFO
 // between 1 and 1 - 2 "Depth" (so "Depth" 50 % reaches -12 dB), free

@@ -2,14 +2,34 @@
 
 #include "Korva/Audio/DSP/Filters/CModulationLFOs.h"
 #include "Korva/Audio/DSP/Filters/TModulationEffect.h"
+#include "Korva/Math/FunctionsLibrary.h"
 
 namespace Korva::Audio::DSP::Filters {
 
+// The values every LFO effect has: Depth' (a fraction of the effect's own
+// scale), the linear gain (a per-sample factor in the increment records)
+// and the modulation. An effect's values derive from it and advance it
+// first.
+struct LFOEffectValues
+{
+  double depth = 0.0;
+  double gain = 1.0;
+  CModulationLFOs::Settings modulation;
+
+  void Advance(const LFOEffectValues& increments)
+  {
+    depth += increments.depth;
+    gain *= increments.gain;
+    CModulationLFOs::AddIncrements(modulation, increments.modulation);
+  }
+};
+
 // The block frame of the effects whose modulation is one LFO per channel
-// (CModulationLFOs): Values holds it as its member "modulation". The tempo
-// sync, the phase wrap at the block end and the "LFO" output are theirs in
-// common; Derived adds TakeRecord, UpdateModulation and ProcessFrame (see
-// TModulationEffect).
+// (CModulationLFOs): Values derives from LFOEffectValues. The tempo sync,
+// the phase wrap at the block end and the "LFO" output are theirs in
+// common; Derived names its parameters kDepth, kRate, kSyncRate, kSync,
+// kSpread, kDephase and kGain and adds TakeRecord (after TakeLFOValues),
+// UpdateModulation and ProcessFrame (see TModulationEffect).
 template <class Derived, class Values>
 class TLFOEffect : public TModulationEffect<Derived, Values>
 {
@@ -34,6 +54,20 @@ protected:
       : TModulationEffect<Derived, Values>(channels), m_lfos(quarterCycle), m_outputSign(outputSign)
   {}
   TLFOEffect(const TLFOEffect&) = default;
+
+  // The shared values of a full parameter row ("Depth" times depthScale);
+  // false for a short one.
+  bool TakeLFOValues(const Containers::IConstValueVector<double>& values, LFOEffectValues& record,
+                     double depthScale) const
+  {
+    if (values.GetCount() < Derived::kParametersCount)
+      return false;
+    record.depth = values.GetValue(Derived::kDepth) * depthScale;
+    record.gain = Math::FunctionsLibrary::FromdB(values.GetValue(Derived::kGain));
+    record.modulation = CModulationLFOs::FromValues(
+        values, {Derived::kRate, Derived::kSyncRate, Derived::kSync, Derived::kSpread, Derived::kDephase});
+    return true;
+  }
 
   bool FollowTransport(const FilterProcessRecord& record)
   {
