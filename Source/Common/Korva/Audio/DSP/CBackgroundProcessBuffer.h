@@ -107,6 +107,12 @@ public:
   // The processing thread: staged like the rest, handed over without
   // waiting.
   void PostNotificationFromProcessing(void* argument, NotificationFunction function);
+  // The processing thread: whether count more calls can be staged within
+  // the reserved room, that is without allocating.
+  bool HasRoomForNotifications(int count) const
+  {
+    return m_stage.calls.GetCount() + count <= m_stage.calls.GetCapacity();
+  }
 
   // Left to the owning filter for its own output exchange; a filter that
   // posts calls while holding it takes the exchange lock second.

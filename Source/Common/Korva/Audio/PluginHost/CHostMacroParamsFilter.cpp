@@ -28,6 +28,7 @@ using DataModel::Objects::CParamValueToText;
 using DirtyFlags = DSP::IFilter::DirtyFlags;
 
 constexpr int kMapProperty = 0;
+constexpr int kReleasesReserved = 8;
 
 bool IsDirty(const DirtyFlags& flags, int index)
 {
@@ -79,10 +80,11 @@ CParamInfo MacroInfo(const char* name)
 
 CHostMacroParamsFilter::CHostMacroParamsFilter(int macrosCount, int placesCount)
     : m_macrosCount(std::max(macrosCount, 0)), m_placesCount(std::max(placesCount, 0)),
-      m_workerPlugins(m_placesCount, nullptr)
+      m_placeValues(m_placesCount, nullptr), m_workerPlugins(m_placesCount, nullptr)
 {
   // The table and every place may change in one pass.
   m_replaced.reserve(static_cast<size_t>(m_placesCount) + 1);
+  m_toRelease.reserve(static_cast<size_t>(m_placesCount) + 1);
   m_resolvedPlaces.resize(static_cast<size_t>(m_placesCount));
   for (int macro = 0; macro < m_macrosCount; ++macro)
   {
@@ -94,6 +96,9 @@ CHostMacroParamsFilter::CHostMacroParamsFilter(int macrosCount, int placesCount)
   DeclareProperties();
   m_background.Prepare(0, 0, 0);
   m_background.InitProperties(*this);
+  // Room for the releases of a good many sets that replace every value
+  // while the worker is busy.
+  m_background.ReserveNotifications(kReleasesReserved * (m_placesCount + 1));
   m_background.StartWorkerTask(&m_workerCommand, nullptr);
 }
 
@@ -106,6 +111,8 @@ CHostMacroParamsFilter::~CHostMacroParamsFilter()
     m_records[macro]->Release();
   }
   Drop(m_map);
+  for (CustomPropertyItem*& item : m_placeValues)
+    Drop(item);
   Drop(m_workerMap);
   for (CustomPropertyItem*& item : m_workerPlugins)
     Drop(item);
@@ -215,18 +222,11 @@ bool CHostMacroParamsFilter::HandOverValues(const DSP::IConstFilterProperties& s
 {
   const DirtyFlags& flags = set.GetDirtyFlags(DSP::kInputCustomPropertiesGroup);
   bool changed = false;
-  if (IsDirty(flags, kMapProperty) && !SameValue(ValueAt(set, kMapProperty), m_map))
-  {
-    // The worker's copy and the buffer's keep the old table alive: this
-    // release is never the last.
-    CustomPropertyItem* previous = m_map;
-    m_map = ValueAt(set, kMapProperty);
-    Retain(m_map);
-    Drop(previous);
-    changed = true;
-  }
-  for (int place = 1; !changed && place <= m_placesCount; ++place)
-    changed = IsDirty(flags, place);
+  if (IsDirty(flags, kMapProperty))
+    changed = HoldHandedValue(m_map, ValueAt(set, kMapProperty));
+  for (int place = 1; place <= m_placesCount; ++place)
+    if (IsDirty(flags, place))
+      changed = HoldHandedValue(m_placeValues[static_cast<size_t>(place - 1)], ValueAt(set, place)) || changed;
   // A hand-over that found the worker busy is tried again with the next
   // sets until it went through, so the worker sees the values at most one
   // set late.
@@ -235,10 +235,43 @@ bool CHostMacroParamsFilter::HandOverValues(const DSP::IConstFilterProperties& s
   if (changed || m_handOverPending)
   {
     (void)m_background.UpdateProperties(set);
+    PostReleases();
     m_handOverPending = true;
     return true;
   }
   return false;
+}
+
+bool CHostMacroParamsFilter::HoldHandedValue(CustomPropertyItem*& held, CustomPropertyItem* offered)
+{
+  if (SameValue(offered, held))
+    return false;
+  if (held != nullptr)
+    m_toRelease.push_back(held);
+  held = offered;
+  Retain(held);
+  return true;
+}
+
+void CHostMacroParamsFilter::PostReleases()
+{
+  // Posted after the set that replaces the values was staged, so the calls
+  // go over with it or after it, and the worker releases each value after
+  // the exchange dropped its copy. Only with the reserve used up (the worker
+  // stuck for many sets) is a value released here.
+  for (CustomPropertyItem*& item : m_toRelease)
+  {
+    if (m_background.HasRoomForNotifications(1))
+      m_background.PostNotificationFromProcessing(item, &CHostMacroParamsFilter::ReleaseOnWorker);
+    else
+      Drop(item);
+  }
+  m_toRelease.clear();
+}
+
+void CHostMacroParamsFilter::ReleaseOnWorker(void* item)
+{
+  static_cast<CustomPropertyItem*>(item)->Release();
 }
 
 void CHostMacroParamsFilter::ApplyMacros(const DSP::IConstFilterProperties& set)
@@ -313,6 +346,8 @@ void CHostMacroParamsFilter::RunWorkerPass()
   for (CustomPropertyItem*& item : m_replaced)
     Drop(item);
   m_replaced.clear();
+  // The audio side's references to values it has replaced since.
+  m_background.DispatchNotifications();
 }
 
 bool CHostMacroParamsFilter::TakeWorkerValues(std::vector<CustomPropertyItem*>& replaced)

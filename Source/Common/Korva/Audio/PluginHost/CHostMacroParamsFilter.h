@@ -70,6 +70,11 @@ private:
   // Answers whether the worker has something to do.
   bool ApplyPropertySet(const DSP::IConstFilterProperties& set);
   bool HandOverValues(const DSP::IConstFilterProperties& set);
+  // Keeps the audio side's reference to the offered value; answers whether
+  // it differs from the one held.
+  bool HoldHandedValue(CustomPropertyItem*& held, CustomPropertyItem* offered);
+  void PostReleases();
+  static void ReleaseOnWorker(void* item);
   void ApplyMacros(const DSP::IConstFilterProperties& set);
   // A place's processor and parameters as one property set sees them.
   struct SResolvedPlace
@@ -89,8 +94,16 @@ private:
   int m_macrosCount;
   int m_placesCount;
   const IHostMacroPlaces* m_places = nullptr;
-  // The table in force on the audio side (one reference held).
+  // The table in force on the audio side, and the places' values as last
+  // handed over (one reference each). Audio thread only. A replaced value
+  // is released by the worker, after the exchange has let go of its own
+  // copies: released here, it could be the last reference when its owner
+  // has retired it already, and be freed on the audio thread.
   CustomPropertyItem* m_map = nullptr;
+  std::vector<CustomPropertyItem*> m_placeValues;
+  // The values one set replaced, posted to the worker once the set is
+  // staged; reserved, so the audio thread allocates nothing.
+  std::vector<CustomPropertyItem*> m_toRelease;
   // Values were handed to the background buffer and may still wait in its
   // staging area. Audio thread only.
   bool m_handOverPending = false;
