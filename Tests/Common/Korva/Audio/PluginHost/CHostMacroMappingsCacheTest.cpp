@@ -1,9 +1,9 @@
 #include "Korva/Audio/PluginHost/CHostMacroMappingsCache.h"
 #include "Korva/Audio/PluginHost/CParamsMappingTable.h"
-#include "Korva/Audio/PluginHost/IHostMacroPlaces.h"
 #include "Korva/DataModel/Objects/PositionMappers.h"
 
 #include "Support/CParamsTestPlugin.h"
+#include "Support/CTestMacroPlaces.h"
 #include "Support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +21,6 @@ using namespace DataModel::Objects;
 
 constexpr int kMacros = 4;
 constexpr int kPlaces = 8;
-
-class CTestPlaces : public IHostMacroPlaces
-{
-public:
-  int GetPlacesCount() const override { return kPlaces; }
-  Plugin::IAudioProcessor* GetProcessorAt(int place) const override { return processors[place]; }
-  Plugin::IAudioProcessor* processors[kPlaces] = {};
-};
 
 // A linear mapper that maps otherwise: only the exact linear class may be
 // applied inline.
@@ -78,7 +70,7 @@ protected:
   }
 
   CHostMacroMappingsCache m_cache{kMacros, kPlaces};
-  CTestPlaces m_places;
+  Testing::CTestMacroPlaces m_places{kPlaces};
   CParamsMappingTable m_table;
 };
 
