@@ -34,7 +34,7 @@ CHostMacroMappingsCache::CHostMacroMappingsCache(int macrosCount, int placesCoun
 void CHostMacroMappingsCache::Update(const CParamsMappingTable& table, const IHostMacroPlaces& places)
 {
   const int placesCount = std::min(static_cast<int>(m_places.size()), places.GetPlacesCount());
-  if (m_stale || !PlacesHold(places, placesCount))
+  if (m_stale || &table != m_table || !PlacesHold(places, placesCount))
     Rebuild(table, places, placesCount);
 }
 
@@ -58,6 +58,7 @@ bool CHostMacroMappingsCache::PlacesHold(const IHostMacroPlaces& places, int pla
 void CHostMacroMappingsCache::Rebuild(const CParamsMappingTable& table, const IHostMacroPlaces& places, int placesCount)
 {
   m_stale = false;
+  m_table = &table;
   m_placesCount = placesCount;
   m_macrosInTable = std::min(m_macrosCount, table.GetCount());
   ResolvePlaces(table, places);

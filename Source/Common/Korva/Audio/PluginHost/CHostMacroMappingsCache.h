@@ -22,9 +22,9 @@ class IHostMacroPlaces;
 // mapper's, unless it is the plain linear one, which runs inline).
 //
 // Built again when told (a new table or place value: a new plug-in may sit
-// at the old one's address) and when a place the table names no longer
-// holds the processor, parameter list or parameter count it was built
-// against, which Update checks with a few calls per named place. Hosted
+// at the old one's address), for another table, and when a place the table
+// names no longer holds the processor, parameter list or parameter count it
+// was built against, which Update checks with a few calls per named place. Hosted
 // plug-ins keep their parameter list and each parameter its position
 // mapper for their lifetime.
 //
@@ -39,10 +39,12 @@ public:
 
   CHostMacroMappingsCache(int macrosCount, int placesCount);
 
-  // The next Update builds the cache again.
+  // The next Update builds the cache again: a new table may sit at the old
+  // one's address, as a new plug-in at the old one's.
   void Invalidate() { m_stale = true; }
-  // Makes the cache follow table over places; table must be the one given
-  // to ApplyMacro until the next Update.
+  // Makes the cache follow table over places. Tables are never changed in
+  // place; the one given here is the one ApplyMacro takes until the next
+  // Update.
   void Update(const CParamsMappingTable& table, const IHostMacroPlaces& places);
   // The macros the table serves (lists below the macros count).
   int GetMacrosCount() const { return m_macrosInTable; }
@@ -88,6 +90,8 @@ private:
 
   int m_macrosCount;
   bool m_stale = true;
+  // The table the cache was built from.
+  const CParamsMappingTable* m_table = nullptr;
   int m_macrosInTable = 0;
   // The places count the cache was built with.
   int m_placesCount = 0;
