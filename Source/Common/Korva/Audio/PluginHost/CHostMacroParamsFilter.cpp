@@ -80,12 +80,12 @@ CParamInfo MacroInfo(const char* name)
 
 CHostMacroParamsFilter::CHostMacroParamsFilter(int macrosCount, int placesCount)
     : m_macrosCount(std::max(macrosCount, 0)), m_placesCount(std::max(placesCount, 0)),
-      m_placeValues(m_placesCount, nullptr), m_workerPlugins(m_placesCount, nullptr)
+      m_placeValues(m_placesCount, nullptr), m_mappings(m_macrosCount, m_placesCount),
+      m_workerPlugins(m_placesCount, nullptr)
 {
   // The table and every place may change in one pass.
   m_replaced.reserve(static_cast<size_t>(m_placesCount) + 1);
   m_toRelease.reserve(static_cast<size_t>(m_placesCount) + 1);
-  m_resolvedPlaces.resize(static_cast<size_t>(m_placesCount));
   for (int macro = 0; macro < m_macrosCount; ++macro)
   {
     auto* impl = new PluginParamDataImpl(&m_notifyCommand);
@@ -220,13 +220,28 @@ bool CHostMacroParamsFilter::ApplyPropertySet(const DSP::IConstFilterProperties&
 
 bool CHostMacroParamsFilter::HandOverValues(const DSP::IConstFilterProperties& set)
 {
-  const DirtyFlags& flags = set.GetDirtyFlags(DSP::kInputCustomPropertiesGroup);
   bool changed = false;
-  if (IsDirty(flags, kMapProperty))
-    changed = HoldHandedValue(m_map, ValueAt(set, kMapProperty));
-  for (int place = 1; place <= m_placesCount; ++place)
-    if (IsDirty(flags, place))
+  bool placeDirty = false;
+  if (set.IsGroupDirty(DSP::kInputCustomPropertiesGroup))
+  {
+    const DirtyFlags& flags = set.GetDirtyFlags(DSP::kInputCustomPropertiesGroup);
+    if (IsDirty(flags, kMapProperty) && HoldHandedValue(m_map, ValueAt(set, kMapProperty)))
+    {
+      m_table = CParamsMappingTable::From(Held(m_map));
+      changed = true;
+    }
+    for (int place = 1; place <= m_placesCount; ++place)
+    {
+      if (!IsDirty(flags, place))
+        continue;
+      placeDirty = true;
       changed = HoldHandedValue(m_placeValues[static_cast<size_t>(place - 1)], ValueAt(set, place)) || changed;
+    }
+  }
+  // A new plug-in may sit where the old one was: the cache is built again
+  // even when the places' processors compare equal.
+  if (changed || placeDirty)
+    m_mappings.Invalidate();
   // A hand-over that found the worker busy is tried again with the next
   // sets until it went through, so the worker sees the values at most one
   // set late.
@@ -276,57 +291,15 @@ void CHostMacroParamsFilter::ReleaseOnWorker(void* item)
 
 void CHostMacroParamsFilter::ApplyMacros(const DSP::IConstFilterProperties& set)
 {
-  const CParamsMappingTable* table = CParamsMappingTable::From(Held(m_map));
-  if (table == nullptr || m_places == nullptr)
+  if (m_table == nullptr || m_places == nullptr)
     return;
+  m_mappings.Update(*m_table, *m_places);
   const auto& values = set.GetInputParamsValues();
   const DirtyFlags& flags = set.GetDirtyFlags(DSP::kInputParamsGroup);
-  const int macros = std::min({m_macrosCount, table->GetCount(), values.GetCount()});
-  const int places = std::min(m_placesCount, m_places->GetPlacesCount());
-  // Each place is resolved once per set, on its first use: the places do not
-  // change while a set is applied.
-  if (++m_placesStamp == 0)
-  {
-    // After a wrap no place may look resolved by a stamp of long ago.
-    for (SResolvedPlace& place : m_resolvedPlaces)
-      place.stamp = 0;
-    m_placesStamp = 1;
-  }
+  const int macros = std::min({m_mappings.GetMacrosCount(), values.GetCount(), flags.GetCount()});
   for (int macro = 0; macro < macros; ++macro)
-    if (IsDirty(flags, macro))
-      ApplyMacro(table->GetAt(macro), places, values.GetValue(macro));
-}
-
-const CHostMacroParamsFilter::SResolvedPlace& CHostMacroParamsFilter::ResolvePlace(int place)
-{
-  SResolvedPlace& resolved = m_resolvedPlaces[static_cast<size_t>(place)];
-  if (resolved.stamp != m_placesStamp)
-  {
-    resolved.stamp = m_placesStamp;
-    resolved.processor = m_places->GetProcessorAt(place);
-    resolved.params = resolved.processor != nullptr ? &resolved.processor->GetParameters() : nullptr;
-    resolved.count = resolved.params != nullptr ? resolved.params->GetCount() : 0;
-  }
-  return resolved;
-}
-
-void CHostMacroParamsFilter::ApplyMacro(const CParamsMappingTable::PluginParamIndexes& list, int places, double value)
-{
-  for (const CParamsMappingTable::PluginParamIndex& entry : list.entries)
-  {
-    if (entry.pluginPropIndex < 0 || entry.pluginPropIndex >= places || entry.paramIndex < 0)
-      continue;
-    const SResolvedPlace& place = ResolvePlace(entry.pluginPropIndex);
-    if (entry.paramIndex >= place.count)
-      continue;
-    Plugin::IAudioProcessor::CParam* param = place.params->GetAt(entry.paramIndex);
-    // The user moving the parameter wins over the macro.
-    if (param == nullptr || param->IsCapturing())
-      continue;
-    const double position = entry.MacroToHostedPosition(value);
-    place.processor->SetParameterValueAt(entry.paramIndex, 0,
-                                         param->GetInfo().GetPositionMapper()->PositionToValue(position));
-  }
+    if (flags.GetAt(macro)->IsDirty())
+      m_mappings.ApplyMacro(*m_table, macro, values.GetValue(macro));
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/CBackgroundProcessBuffer.h"
 #include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/PluginHost/CHostMacroMappingsCache.h"
 #include "Korva/Audio/PluginHost/CParamsMappingTable.h"
 #include "Korva/Audio/PluginHost/PluginParamData.h"
 #include "Korva/Core/TCommand.h"
@@ -26,7 +27,10 @@ class IHostMacroPlaces;
 //   dirty in a property set is applied at once, through its mappings, to
 //   the processors of the places (IHostMacroPlaces). Allocates nothing,
 //   takes no blocking lock; changed table and plug-in values are handed to
-//   the worker through the background buffer, never waited for.
+//   the worker through the background buffer, never waited for. The
+//   mappings are applied through a cache of them resolved against the
+//   places (CHostMacroMappingsCache), built again when the table or a
+//   place changes.
 // - The background worker: follows the table and the plug-in values and
 //   keeps each macro's record (PluginParamData) on its reference mapping,
 //   under the record's writer lock, so that the macro's converter and
@@ -55,7 +59,11 @@ public:
   void RetryHandOver();
 
   // Not owned; set by the owner right after construction.
-  void SetPlaces(const IHostMacroPlaces* places) { m_places = places; }
+  void SetPlaces(const IHostMacroPlaces* places)
+  {
+    m_places = places;
+    m_mappings.Invalidate();
+  }
   int GetMacrosCount() const { return m_macrosCount; }
   int GetPlacesCount() const { return m_placesCount; }
   // The shared record of a macro, for checks and for the owner's copies of
@@ -76,16 +84,6 @@ private:
   void PostReleases();
   static void ReleaseOnWorker(void* item);
   void ApplyMacros(const DSP::IConstFilterProperties& set);
-  // A place's processor and parameters as one property set sees them.
-  struct SResolvedPlace
-  {
-    unsigned stamp = 0;
-    Plugin::IAudioProcessor* processor = nullptr;
-    Plugin::IAudioProcessor::CParams* params = nullptr;
-    int count = 0;
-  };
-  const SResolvedPlace& ResolvePlace(int place);
-  void ApplyMacro(const CParamsMappingTable::PluginParamIndexes& list, int places, double value);
   void OnRecordDisplayChanged() { m_notifyPending.store(true); }
   void RunWorkerPass();
   bool TakeWorkerValues(std::vector<CustomPropertyItem*>& replaced);
@@ -107,9 +105,10 @@ private:
   // Values were handed to the background buffer and may still wait in its
   // staging area. Audio thread only.
   bool m_handOverPending = false;
+  // The table in m_map, or null. Audio thread only.
+  const CParamsMappingTable* m_table = nullptr;
   // Audio thread only; sized at construction.
-  std::vector<SResolvedPlace> m_resolvedPlaces;
-  unsigned m_placesStamp = 0;
+  CHostMacroMappingsCache m_mappings;
   std::vector<PluginParamDataImpl*> m_recordImpls;
   std::vector<PluginParamDataRecord*> m_records;
   Core::TCommand<CHostMacroParamsFilter> m_notifyCommand{this, &CHostMacroParamsFilter::OnRecordDisplayChanged};

@@ -106,10 +106,7 @@ bool CParamsMappingTable::PluginParamIndex::operator==(const PluginParamIndex& o
 
 double CParamsMappingTable::PluginParamIndex::MacroToHostedPosition(double macroValue) const
 {
-  const double position = min + ApplyMappingCurve(curve, macroValue * 0.01) * (max - min);
-  // Hosted plug-ins take positions in [0, 1] only; a macro beyond its range
-  // must not push them outside.
-  return std::isfinite(position) ? std::clamp(position, 0.0, 1.0) : min;
+  return HostedPositionAlong(min, max, ApplyMappingCurve(curve, macroValue * 0.01));
 }
 
 double CParamsMappingTable::PluginParamIndex::HostedToMacroPosition(double hostedPosition, double current) const

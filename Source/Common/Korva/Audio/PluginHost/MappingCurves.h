@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 namespace Korva::Audio::PluginHost {
 
 // The response curves of a macro mapping. x is the macro position in [0, 1];
@@ -19,9 +22,23 @@ enum class MappingCurve
 
 inline constexpr int kMappingCurvesCount = 8;
 
+// A curve as a plain function of x, for loops that apply one curve many
+// times without choosing it again.
+using MappingCurveFunction = double (*)(double x);
+
 // Any curve outside 1 to 7 acts as linear. Plain arithmetic: safe on the
 // audio thread.
+MappingCurveFunction GetMappingCurveFunction(int curve);
 double ApplyMappingCurve(int curve, double x);
+// The hosted position min + curved * (max - min), curved being a curve's
+// value, kept to [0, 1] (min when it is not finite): hosted plug-ins take
+// positions in [0, 1] only, and a macro beyond its range must not push them
+// outside.
+inline double HostedPositionAlong(double min, double max, double curved)
+{
+  const double position = min + curved * (max - min);
+  return std::isfinite(position) ? std::clamp(position, 0.0, 1.0) : min;
+}
 // The macro position whose curve value is y (clamped to [0, 1], so the result
 // is never NaN). The two-sided curves 5 to 7 take the solution on the side of
 // current, the macro's position now (below 0.5: the left half).

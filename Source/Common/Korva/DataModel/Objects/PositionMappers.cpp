@@ -54,7 +54,7 @@ double CLinearPositionMapper::ValueToPosition(double value) const
 
 double CLinearPositionMapper::PositionToValue(double position) const
 {
-  return ParamTypeConstrain(m_type, position * (m_max - m_min) + m_min, m_min, m_max);
+  return MapPositionToValue(position);
 }
 
 CLogPositionMapper::CLogPositionMapper(EParamType type, double min, double max)

@@ -25,6 +25,13 @@ public:
   double ValueToPosition(double value) const override;
   double PositionToValue(double position) const override;
   IParamPositionMapper* Clone() const override { return new CLinearPositionMapper(*this); }
+  // PositionToValue without the virtual call, for loops that hold this very
+  // mapper (the exact class, no subclass).
+  double MapPositionToValue(double position) const
+  {
+    const double value = position * (m_max - m_min) + m_min;
+    return m_type == kReal ? value : ParamTypeConstrain(m_type, value, m_min, m_max);
+  }
 
   void SetType(EParamType type) { m_type = type; }
   void SetMin(double min);

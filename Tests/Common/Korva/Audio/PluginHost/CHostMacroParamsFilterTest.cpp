@@ -6,7 +6,6 @@
 #include "Korva/DataModel/Objects/CDynamicUnit.h"
 #include "Korva/Audio/PluginHost/CParamsMappingTable.h"
 #include "Korva/Audio/PluginHost/HostedParamMetadata.h"
-#include "Korva/Audio/PluginHost/IHostMacroPlaces.h"
 #include "Korva/Core/ICommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/MetadataItems.h"
@@ -15,6 +14,7 @@
 #include "Korva/Runtime/TInterfaceTraits.h"
 
 #include "Support/CParamsTestPlugin.h"
+#include "Support/CTestMacroPlaces.h"
 
 #include <gtest/gtest.h>
 
@@ -37,15 +37,6 @@ using namespace DataModel::Objects;
 
 constexpr int kMacros = 40;
 constexpr int kPlaces = 65;
-
-// Places over plain processor pointers, as the grid's cells give them.
-class CTestPlaces : public IHostMacroPlaces
-{
-public:
-  int GetPlacesCount() const override { return kPlaces; }
-  Plugin::IAudioProcessor* GetProcessorAt(int place) const override { return processors[place]; }
-  Plugin::IAudioProcessor* processors[kPlaces] = {};
-};
 
 std::vector<CParamInfo> ThreeParams()
 {
@@ -132,7 +123,7 @@ protected:
   }
 
   CHostMacroParamsFilter m_filter{kMacros, kPlaces};
-  CTestPlaces m_places;
+  Testing::CTestMacroPlaces m_places{kPlaces};
   DSP::CFilterProperties m_set;
 };
 
