@@ -219,6 +219,8 @@ private:
   bool m_hasPendingProperties = false;
   CRetiredValues m_retired;
   int m_parallelRuns = 0;
+  // Whether the last block ran its rows on the pool.
+  bool m_rowsRanParallel = false;
   int m_feedingRows = 0;
   // The block's variations while it changes something, else null: what the
   // gains and rows are given.

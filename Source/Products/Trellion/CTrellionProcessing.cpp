@@ -526,6 +526,10 @@ void CTrellion::DoProcess(const FilterProcessRecord& block)
   const int n = block.samplesCount;
   m_mixIncrement = 0.0f;
   TakeBlockProperties(block);
+  // Rows that ran on the pool last block most likely do so again: the pool
+  // threads wake while the PRE cells run, not after them.
+  if (m_multicoreOn && m_rowsRanParallel)
+    m_workerPool->WakeHelpersAhead();
   for (Streams* streams : {&m_rowSum, &m_internalBuffer, &m_dryBuffer, &m_cellScratch})
     for (int channel = 0; channel < streams->GetCount(); ++channel)
       streams->GetItem(channel).SetSize(n);
@@ -730,7 +734,8 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
   // Without a worker thread (one logical processor) a parallel run would
   // only add the scheduler's cost: the rows run in order here, which gives
   // the same result.
-  if (m_multicoreOn && withPlugins - feeding >= 2 && m_poolHasThreads)
+  m_rowsRanParallel = m_multicoreOn && withPlugins - feeding >= 2 && m_poolHasThreads;
+  if (m_rowsRanParallel)
   {
     m_midiRouter.EnableLocks(true);
     (void)m_workerPool->Run();

@@ -34,6 +34,14 @@ constexpr int kHelperWakes = 2;
 // ... unless the graph's work dwarfs a wake-up: then the caller wakes all
 // the helpers the ready work needs.
 constexpr std::int64_t kHeavyWorkNs = 100000;
+// How long a helper woken ahead of a run waits for it: longer than the
+// owner's work before the run (the first cells of a block), far shorter
+// than the gap between two blocks, so an owner that stops calling Run lets
+// the pool threads sleep.
+constexpr auto kAheadWaitTime = std::chrono::microseconds(500);
+// Runs further apart than this are not taken for a steady pace (an audio
+// block of 4096 frames at 44.1 kHz lasts 93 ms).
+constexpr std::int64_t kMaxPacedIntervalNs = 100000000;
 
 // Whether the calling thread is inside Run of some scheduler.
 thread_local bool t_isRunCaller = false;
@@ -103,11 +111,17 @@ private:
 void CWorkerTasksScheduler::Help(SHelper& helper)
 {
   helper.active.store(true, std::memory_order_seq_cst);
+  // The wait for a run comes before the helper counts itself inside: Run
+  // waits for the helpers inside to leave, never for one waiting for the
+  // next run.
+  if (m_awaitingRun.load(std::memory_order_seq_cst) && !m_runActive.load(std::memory_order_seq_cst))
+    AwaitRun();
   // Counted inside before looking at the run, so that Run, which clears the
   // flag before it waits for the count, never returns while we are in it.
   m_helpersInside.fetch_add(1, std::memory_order_seq_cst);
   if (m_runActive.load(std::memory_order_seq_cst))
   {
+    m_helpersJoined.fetch_add(1, std::memory_order_relaxed);
     RequestHelp(QueuedCount());
     RunReadyTasks(false);
   }
@@ -132,6 +146,11 @@ void CWorkerTasksScheduler::RequestHelp(int readyBeyondOwn)
     count = m_lastWorkNs >= kHeavyWorkNs ? count : std::min(count, kCallerWakes);
   else
     count = std::min(count, kHelperWakes);
+  WakeHelpers(count);
+}
+
+void CWorkerTasksScheduler::WakeHelpers(int count)
+{
   if (count <= 0 || m_helpers.empty())
     return;
   int released = 0;
@@ -151,8 +170,49 @@ void CWorkerTasksScheduler::RequestHelp(int readyBeyondOwn)
   m_pool->ReleaseThreads(released);
 }
 
+void CWorkerTasksScheduler::WakeHelpersAhead()
+{
+  if (m_lastHelpersJoined == 0 || m_helpers.empty())
+    return;
+  const int wanted = std::min(m_lastHelpersJoined, static_cast<int>(m_helpers.size()));
+  m_aheadWakesLeft.store(wanted - kCallerWakes, std::memory_order_seq_cst);
+  m_awaitingRun.store(true, std::memory_order_seq_cst);
+  WakeHelpers(kCallerWakes);
+}
+
+void CWorkerTasksScheduler::ExpectNextRun(std::int64_t runStartNs, bool solo)
+{
+  const std::int64_t interval = m_lastRunStartNs != 0 ? runStartNs - m_lastRunStartNs : 0;
+  m_lastRunStartNs = runStartNs;
+  if (solo || m_lastHelpersJoined == 0 || interval <= 0 || interval > kMaxPacedIntervalNs)
+    return;
+  m_pool->ExpectWork(runStartNs + interval, std::min(m_lastHelpersJoined, static_cast<int>(m_helpers.size())));
+}
+
+void CWorkerTasksScheduler::AwaitRun()
+{
+  // Claim a share of the wake-ups still to make, so that each helper pays
+  // for a few and none is woken twice.
+  std::int32_t left = m_aheadWakesLeft.load(std::memory_order_seq_cst);
+  std::int32_t claimed = 0;
+  do
+    claimed = std::min<std::int32_t>(left, kHelperWakes);
+  while (claimed > 0 && !m_aheadWakesLeft.compare_exchange_weak(left, left - claimed, std::memory_order_seq_cst));
+  WakeHelpers(claimed);
+  // Counted as spinning: the run's first wake-ups leave this helper out.
+  m_spinning.fetch_add(1, std::memory_order_seq_cst);
+  SpinWait(
+      [this] {
+        return m_runActive.load(std::memory_order_seq_cst) || !m_awaitingRun.load(std::memory_order_seq_cst);
+      },
+      kAheadWaitTime);
+  m_spinning.fetch_sub(1, std::memory_order_seq_cst);
+}
+
 void CWorkerTasksScheduler::DeleteHelpers()
 {
+  // Helpers waiting for a run that will not come leave at once.
+  m_awaitingRun.store(false, std::memory_order_seq_cst);
   // Deleting a pool task waits until no pool thread runs it.
   for (auto& helper : m_helpers)
     delete helper->task;
@@ -402,7 +462,9 @@ int CWorkerTasksScheduler::Run()
   m_pushIndex.store(0, std::memory_order_relaxed);
   m_popIndex.store(0, std::memory_order_relaxed);
   m_remaining.store(static_cast<std::int32_t>(taskCount), std::memory_order_relaxed);
+  m_helpersJoined.store(0, std::memory_order_relaxed);
   m_runActive.store(true, std::memory_order_seq_cst);
+  m_awaitingRun.store(false, std::memory_order_seq_cst);
 
   int roots = 0;
   for (ScheduledWorkerTask* task : m_tasks)
@@ -421,6 +483,7 @@ int CWorkerTasksScheduler::Run()
   m_workSamples.store(0, std::memory_order_relaxed);
   t_isRunCaller = true;
   const std::int64_t runStart = NowNs();
+  ExpectNextRun(runStart, solo);
   RequestHelp(roots - 1);
   const int ran = RunReadyTasks(true, runStart);
   t_isRunCaller = false;
@@ -444,6 +507,7 @@ int CWorkerTasksScheduler::Run()
     else
       sched_yield();
   }
+  m_lastHelpersJoined = m_helpersJoined.load(std::memory_order_relaxed);
   for (ScheduledWorkerTask* task : m_tasks)
     task->m_doneCount.store(0, std::memory_order_relaxed);
   return ran;

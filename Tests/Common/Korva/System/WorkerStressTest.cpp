@@ -267,6 +267,41 @@ TEST_P(CSchedulerStress, SchedulersSharingAPoolAndNestedRunsFinishEveryTask)
   EXPECT_EQ(innerRuns.load(), kRounds);
 }
 
+// Helpers woken ahead of runs that come at once, a little later, after the
+// helpers gave up waiting, or not at all (a block without a parallel run),
+// with graphs alternately heavy (helpers used, so woken ahead) and light.
+// A helper lost between the ahead wake and the run, or one still waiting
+// when the scheduler goes, hangs or fails the run.
+TEST_P(CSchedulerStress, HelpersWokenAheadOfRunsMissNoRun)
+{
+  std::atomic<int> clock{0};
+  CRandom random(4321u + static_cast<unsigned>(GetParam()));
+  for (int life = 0; life < 6; ++life)
+  {
+    CWorkerThreadsPool pool(GetParam(), -1.0f);
+    CWorkerTasksScheduler scheduler(&pool);
+    CRandomGraph graph(scheduler, clock);
+    graph.AddTasks(4 + random.Next(12));
+    for (int round = 0; round < 60; ++round)
+    {
+      scheduler.WakeHelpersAhead();
+      const int gap = random.Next(8);
+      if (gap == 0)
+        continue; // no run this time
+      if (gap == 1)
+        BusyMicroseconds(random.Next(50));
+      else if (gap == 2)
+        std::this_thread::sleep_for(std::chrono::microseconds(random.Next(1500)));
+      graph.Rebuild(random, random.Next(2 * graph.Size() + 1), (round / 10) % 2 == 0 ? 40 : 0);
+      graph.RunAndCheck();
+      if (HasFatalFailure())
+        FAIL() << "life " << life << ", round " << round;
+    }
+    // Destroyed right after an ahead wake: the waiting helpers must leave.
+    scheduler.WakeHelpersAhead();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(PoolSizes, CSchedulerStress, ::testing::Values(0, 1, 3, 15),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::to_string(info.param) + "Threads";
