@@ -317,10 +317,10 @@ double ProcessCpuMilliseconds()
   return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
 }
 
-// An owner that wakes the helpers ahead and then runs nothing (its rows went
-// back to one thread, the host stopped) lets them sleep again soon: the
-// process spends a few milliseconds of CPU, not the whole wait on every
-// pool thread.
+// An owner whose runs stop (its rows went back to one thread, the host
+// stopped) after a series of paced runs and a last wake ahead lets the
+// helpers sleep again soon: the process spends a few milliseconds of CPU,
+// not the whole wait on every pool thread.
 TEST(CWorkerTasksSchedulerTest, HelpersWokenAheadSleepWhenNoRunComes)
 {
   constexpr int kHelpers = 7;
@@ -334,14 +334,18 @@ TEST(CWorkerTasksSchedulerTest, HelpersWokenAheadSleepWhenNoRunComes)
     commands.back()->BusyMicroseconds = 100;
     scheduler.AddTask(commands.back().get(), false);
   }
+  // Runs every 2 ms: the pool expects the next one 2 ms after the last.
   for (int round = 0; round < 5; ++round)
+  {
+    scheduler.WakeHelpersAhead();
     scheduler.Run();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   const double before = ProcessCpuMilliseconds();
   scheduler.WakeHelpersAhead();
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   const double spent = ProcessCpuMilliseconds() - before;
-  // Spinning on until woken again would take 150 ms per woken helper.
+  // Polling on until woken again would take 150 ms per helper.
   EXPECT_LT(spent, 40.0);
   // And the helpers still serve the next run.
   scheduler.WakeHelpersAhead();

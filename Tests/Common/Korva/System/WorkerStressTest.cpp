@@ -309,9 +309,12 @@ INSTANTIATE_TEST_SUITE_P(PoolSizes, CSchedulerStress, ::testing::Values(0, 1, 3,
 
 // Every wake made after a task's run began leads to one more run: wakers on
 // several threads, each waiting to see its wake served (a lost wake-up of
-// the pool's semaphore ends the test by patience).
+// the pool's semaphore ends the test by patience). In the second pass one
+// waker keeps announcing work due soon, late or already past, so that the
+// wakes also meet threads sleeping until such a time or polling for it.
 TEST(CWorkerPoolStress, EveryWakeFromManyThreadsIsServed)
 {
+  for (const bool expecting : {false, true})
   for (const int threads : {1, 3, 15})
   {
     CWorkerThreadsPool pool(threads, -1.0f);
@@ -333,6 +336,12 @@ TEST(CWorkerPoolStress, EveryWakeFromManyThreadsIsServed)
         for (int i = 0; i < 400 && !lost; ++i)
         {
           const int before = counts[w].Runs.load(std::memory_order_acquire);
+          if (expecting && w == 0)
+          {
+            const auto due = std::chrono::steady_clock::now() + std::chrono::microseconds(300 * (i % 7) - 300);
+            pool.ExpectWork(std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch()).count(),
+                            1 + i % threads);
+          }
           tasks[w]->Wake();
           if (!WaitUntil([&] { return counts[w].Runs.load(std::memory_order_acquire) > before; }))
             lost = true;
@@ -341,7 +350,7 @@ TEST(CWorkerPoolStress, EveryWakeFromManyThreadsIsServed)
     }
     for (std::thread& waker : wakers)
       waker.join();
-    EXPECT_FALSE(lost.load()) << threads << " threads";
+    EXPECT_FALSE(lost.load()) << threads << " threads" << (expecting ? ", work expected" : "");
   }
 }
 
