@@ -115,7 +115,15 @@ void CWorkerTasksScheduler::Help(SHelper& helper)
   // waits for the helpers inside to leave, never for one waiting for the
   // next run.
   if (m_awaitingRun.load(std::memory_order_seq_cst) && !m_runActive.load(std::memory_order_seq_cst))
-    AwaitRun();
+  {
+    // Counted before looking at the flag again, so that the owner, which
+    // clears it before it waits for the count, never changes the helpers
+    // while we wake some of them.
+    m_helpersAwaiting.fetch_add(1, std::memory_order_seq_cst);
+    if (m_awaitingRun.load(std::memory_order_seq_cst))
+      AwaitRun();
+    m_helpersAwaiting.fetch_sub(1, std::memory_order_seq_cst);
+  }
   // Counted inside before looking at the run, so that Run, which clears the
   // flag before it waits for the count, never returns while we are in it.
   m_helpersInside.fetch_add(1, std::memory_order_seq_cst);
@@ -209,10 +217,21 @@ void CWorkerTasksScheduler::AwaitRun()
   m_spinning.fetch_sub(1, std::memory_order_seq_cst);
 }
 
+void CWorkerTasksScheduler::StopAwaitingRun()
+{
+  m_awaitingRun.store(false, std::memory_order_seq_cst);
+  for (int spins = 0; m_helpersAwaiting.load(std::memory_order_seq_cst) != 0; ++spins)
+  {
+    if (spins < 4096)
+      PauseProcessor();
+    else
+      sched_yield();
+  }
+}
+
 void CWorkerTasksScheduler::DeleteHelpers()
 {
-  // Helpers waiting for a run that will not come leave at once.
-  m_awaitingRun.store(false, std::memory_order_seq_cst);
+  StopAwaitingRun();
   // Deleting a pool task waits until no pool thread runs it.
   for (auto& helper : m_helpers)
     delete helper->task;
@@ -259,6 +278,8 @@ void CWorkerTasksScheduler::EnsureCapacity()
   // besides the caller.
   const size_t wanted =
       std::min(static_cast<size_t>(std::max(m_pool->GetMaxThreadCount(), 0)), m_tasks.size() - 1);
+  if (m_helpers.size() < wanted)
+    StopAwaitingRun();
   while (m_helpers.size() < wanted)
   {
     auto helper = std::make_unique<SHelper>();

@@ -136,6 +136,9 @@ private:
   // A helper woken ahead of a run: wakes its share of the other helpers
   // and waits a bounded while for the run to start.
   void AwaitRun();
+  // Sends the helpers waiting for a run away and waits until none looks at
+  // the helpers any more (before they change).
+  void StopAwaitingRun();
   // Runs that come at a steady pace (audio blocks) tell the pool when the
   // next one is due, so that its threads are up for it: the run starting
   // now is expected to follow the previous one by the same interval.
@@ -181,6 +184,7 @@ private:
   // for the run, and how many of them are still to be woken.
   std::atomic<bool> m_awaitingRun{false};
   std::atomic<std::int32_t> m_aheadWakesLeft{0};
+  std::atomic<std::int32_t> m_helpersAwaiting{0};
 
   // Pool tasks that run ready tasks on pool threads, at most one per pool
   // thread. Created by AddTask.

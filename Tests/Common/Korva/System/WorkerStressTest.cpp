@@ -268,8 +268,9 @@ TEST_P(CSchedulerStress, SchedulersSharingAPoolAndNestedRunsFinishEveryTask)
 }
 
 // Helpers woken ahead of runs that come at once, a little later, after the
-// helpers gave up waiting, or not at all (a block without a parallel run),
-// with graphs alternately heavy (helpers used, so woken ahead) and light.
+// helpers gave up waiting, after the graph grew or was replaced, or not at
+// all (a block without a parallel run), with graphs alternately heavy
+// (helpers used, so woken ahead) and light.
 // A helper lost between the ahead wake and the run, or one still waiting
 // when the scheduler goes, hangs or fails the run.
 TEST_P(CSchedulerStress, HelpersWokenAheadOfRunsMissNoRun)
@@ -292,6 +293,14 @@ TEST_P(CSchedulerStress, HelpersWokenAheadOfRunsMissNoRun)
         BusyMicroseconds(random.Next(50));
       else if (gap == 2)
         std::this_thread::sleep_for(std::chrono::microseconds(random.Next(1500)));
+      // The graph changes while woken helpers may still look at it.
+      else if (gap == 3 && graph.Size() < 24)
+        graph.AddTasks(1 + random.Next(3));
+      else if (gap == 4)
+      {
+        graph.RemoveAll();
+        graph.AddTasks(2 + random.Next(12));
+      }
       graph.Rebuild(random, random.Next(2 * graph.Size() + 1), (round / 10) % 2 == 0 ? 40 : 0);
       graph.RunAndCheck();
       if (HasFatalFailure())
