@@ -49,6 +49,19 @@ thread_local bool t_isRunCaller = false;
 constexpr int kWorkSample = 8;
 thread_local int t_tasksSinceSample = kWorkSample - 1;
 
+// Waits for the helpers counted in count to leave: they are a few
+// instructions from it, unless the system took their processor.
+void WaitUntilNone(const std::atomic<std::int32_t>& count)
+{
+  for (int spins = 0; count.load(std::memory_order_seq_cst) != 0; ++spins)
+  {
+    if (spins < 4096)
+      PauseProcessor();
+    else
+      sched_yield();
+  }
+}
+
 std::int64_t NowNs()
 {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -220,13 +233,7 @@ void CWorkerTasksScheduler::AwaitRun()
 void CWorkerTasksScheduler::StopAwaitingRun()
 {
   m_awaitingRun.store(false, std::memory_order_seq_cst);
-  for (int spins = 0; m_helpersAwaiting.load(std::memory_order_seq_cst) != 0; ++spins)
-  {
-    if (spins < 4096)
-      PauseProcessor();
-    else
-      sched_yield();
-  }
+  WaitUntilNone(m_helpersAwaiting);
 }
 
 void CWorkerTasksScheduler::DeleteHelpers()
@@ -521,13 +528,7 @@ int CWorkerTasksScheduler::Run()
   m_runActive.store(false, std::memory_order_seq_cst);
   // A helper that came in during the run is on its way out (nothing is
   // left); one that comes later sees the run over and touches nothing.
-  for (int spins = 0; m_helpersInside.load(std::memory_order_seq_cst) != 0; ++spins)
-  {
-    if (spins < 4096)
-      PauseProcessor();
-    else
-      sched_yield();
-  }
+  WaitUntilNone(m_helpersInside);
   m_lastHelpersJoined = m_helpersJoined.load(std::memory_order_relaxed);
   for (ScheduledWorkerTask* task : m_tasks)
     task->m_doneCount.store(0, std::memory_order_relaxed);
