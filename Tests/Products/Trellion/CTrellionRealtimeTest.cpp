@@ -36,6 +36,17 @@ void RunMovingBlocks(CTestGrid& grid, int first, int last)
   }
 }
 
+// Blocks with "Multicore" held on, as a session plays: rows heavy enough for
+// helpers are then woken where the block begins and expected by the pool.
+void RunMulticoreBlocks(CTestGrid& grid, int count)
+{
+  grid.Param(Param::kMulticore, 1.0);
+  grid.Param(Param::kColumns, 8.0);
+  grid.Param(Param::kRows, 8.0);
+  for (int block = 0; block < count; ++block)
+    grid.Block();
+}
+
 TEST(CTrellionRealtimeTest, BlocksAllocateNothingAfterTheFirst)
 {
   Korva::System::CWorkerThreadsPool pool(4, 1.0f);
@@ -47,6 +58,7 @@ TEST(CTrellionRealtimeTest, BlocksAllocateNothingAfterTheFirst)
       STestPluginShape shape;
       shape.gain = 0.9f;
       shape.latency = (row + column) % 5;
+      shape.workMicroseconds = 5.0;
       grid.Cell(Grid::GridCell(row, column), shape);
     }
   for (int row = 0; row < 8; ++row)
@@ -58,6 +70,7 @@ TEST(CTrellionRealtimeTest, BlocksAllocateNothingAfterTheFirst)
   RunMovingBlocks(grid, 0, 4);
   Korva::Testing::CAllocationCounter counter;
   RunMovingBlocks(grid, 4, 64);
+  RunMulticoreBlocks(grid, 8);
   EXPECT_EQ(counter.GetAllocations(), 0);
   EXPECT_GT(grid.Core().GetParallelRunsCount(), 0);
 }
@@ -76,6 +89,7 @@ TEST(CTrellionRealtimeTest, BlocksTakeNoBlockingLock)
   {
     STestPluginShape shape;
     shape.latency = row % 3;
+    shape.workMicroseconds = 20.0;
     grid.Cell(Grid::GridCell(row, 1 + row % 6), shape);
     grid.Cell(Grid::PreCell(row), STestPluginShape{});
     grid.Cell(Grid::PostCell(row), STestPluginShape{});
@@ -91,6 +105,7 @@ TEST(CTrellionRealtimeTest, BlocksTakeNoBlockingLock)
   }
   Korva::Testing::CBlockingLockCounter counter;
   RunMovingBlocks(grid, 4, 64);
+  RunMulticoreBlocks(grid, 8);
   EXPECT_EQ(counter.GetThreadLocks(), 0);
   EXPECT_GT(grid.Core().GetParallelRunsCount(), 0);
 }
