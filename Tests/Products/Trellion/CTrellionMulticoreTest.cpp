@@ -27,7 +27,10 @@ void BuildBusyGrid(CTestGrid& grid, double cellWorkMicroseconds)
   grid.Param(Param::kMix, 80.0);
   grid.Param(Param::kFlipPhase + 3, 1.0);
   grid.Param(Param::kPower + 6, 0.0);
-  grid.Cell(Grid::PreCell(0), GainShape(0.9f, 3));
+  // Long enough with work for the helpers to be woken ahead of the rows.
+  auto pre = GainShape(0.9f, 3);
+  pre.workMicroseconds = 5.0 * cellWorkMicroseconds;
+  grid.Cell(Grid::PreCell(0), pre);
   for (int row = 0; row < 8; ++row)
     for (int column = 1; column <= 6; column += 1 + row % 3)
     {

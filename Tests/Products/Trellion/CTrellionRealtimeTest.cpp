@@ -37,7 +37,8 @@ void RunMovingBlocks(CTestGrid& grid, int first, int last)
 }
 
 // Blocks with "Multicore" held on, as a session plays: rows heavy enough for
-// helpers are then woken where the block begins and expected by the pool.
+// helpers are then woken where the block begins (the PRE cell of the first
+// row takes long enough for that to pay) and expected by the pool.
 void RunMulticoreBlocks(CTestGrid& grid, int count)
 {
   grid.Param(Param::kMulticore, 1.0);
@@ -45,6 +46,13 @@ void RunMulticoreBlocks(CTestGrid& grid, int count)
   grid.Param(Param::kRows, 8.0);
   for (int block = 0; block < count; ++block)
     grid.Block();
+}
+
+STestPluginShape PreShape(int row)
+{
+  STestPluginShape shape;
+  shape.workMicroseconds = row == 0 ? 80.0 : 0.0;
+  return shape;
 }
 
 TEST(CTrellionRealtimeTest, BlocksAllocateNothingAfterTheFirst)
@@ -63,7 +71,7 @@ TEST(CTrellionRealtimeTest, BlocksAllocateNothingAfterTheFirst)
     }
   for (int row = 0; row < 8; ++row)
   {
-    grid.Cell(Grid::PreCell(row), STestPluginShape{});
+    grid.Cell(Grid::PreCell(row), PreShape(row));
     grid.Cell(Grid::PostCell(row), STestPluginShape{});
   }
   // Warm-up: the first blocks size the delay lines for the latencies.
@@ -91,7 +99,7 @@ TEST(CTrellionRealtimeTest, BlocksTakeNoBlockingLock)
     shape.latency = row % 3;
     shape.workMicroseconds = 20.0;
     grid.Cell(Grid::GridCell(row, 1 + row % 6), shape);
-    grid.Cell(Grid::PreCell(row), STestPluginShape{});
+    grid.Cell(Grid::PreCell(row), PreShape(row));
     grid.Cell(Grid::PostCell(row), STestPluginShape{});
   }
   RunMovingBlocks(grid, 0, 4);

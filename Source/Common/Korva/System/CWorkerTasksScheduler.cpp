@@ -39,6 +39,11 @@ constexpr std::int64_t kHeavyWorkNs = 100000;
 // than the gap between two blocks, so an owner that stops calling Run lets
 // the pool threads sleep.
 constexpr auto kAheadWaitTime = std::chrono::microseconds(500);
+// An ahead wake costs the owner a wake-up call (tens of microseconds on a
+// virtual machine) and pays off only when the owner's work before the run
+// leaves the woken threads time to start: the previous block's gap between
+// the ahead wake and the run must be at least this.
+constexpr std::int64_t kAheadWorthNs = 50000;
 // Runs further apart than this are not taken for a steady pace (an audio
 // block of 4096 frames at 44.1 kHz lasts 93 ms).
 constexpr std::int64_t kMaxPacedIntervalNs = 100000000;
@@ -193,7 +198,8 @@ void CWorkerTasksScheduler::WakeHelpers(int count)
 
 void CWorkerTasksScheduler::WakeHelpersAhead()
 {
-  if (m_lastHelpersJoined == 0 || m_helpers.empty())
+  m_aheadCallNs = NowNs();
+  if (m_lastHelpersJoined == 0 || m_helpers.empty() || m_lastAheadLeadNs < kAheadWorthNs)
     return;
   const int wanted = std::min(m_lastHelpersJoined, static_cast<int>(m_helpers.size()));
   m_aheadWakesLeft.store(wanted - kCallerWakes, std::memory_order_seq_cst);
@@ -511,6 +517,8 @@ int CWorkerTasksScheduler::Run()
   m_workSamples.store(0, std::memory_order_relaxed);
   t_isRunCaller = true;
   const std::int64_t runStart = NowNs();
+  m_lastAheadLeadNs = m_aheadCallNs != 0 ? runStart - m_aheadCallNs : 0;
+  m_aheadCallNs = 0;
   ExpectNextRun(runStart, solo);
   RequestHelp(roots - 1);
   const int ran = RunReadyTasks(true, runStart);

@@ -104,7 +104,9 @@ public:
   // starting to wake when Run is called. The caller wakes one helper and
   // each arriving helper wakes a few more. A woken helper waits a short
   // while for the run and goes back to its pool when none comes. Nothing
-  // when the previous run kept to the caller.
+  // when the previous run kept to the caller, or when the previous call
+  // came too shortly before its Run for a woken thread to start meanwhile
+  // (the wake-up would then only cost the caller).
   void WakeHelpersAhead();
 
 private:
@@ -185,6 +187,10 @@ private:
   std::atomic<bool> m_awaitingRun{false};
   std::atomic<std::int32_t> m_aheadWakesLeft{0};
   std::atomic<std::int32_t> m_helpersAwaiting{0};
+  // Owner thread only: when WakeHelpersAhead was last called (0: not since
+  // the last Run), and how long before its Run the previous call came.
+  std::int64_t m_aheadCallNs = 0;
+  std::int64_t m_lastAheadLeadNs = 0;
 
   // Pool tasks that run ready tasks on pool threads, at most one per pool
   // thread. Created by AddTask.

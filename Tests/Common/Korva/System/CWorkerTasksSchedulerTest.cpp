@@ -334,12 +334,14 @@ TEST(CWorkerTasksSchedulerTest, HelpersWokenAheadSleepWhenNoRunComes)
     commands.back()->BusyMicroseconds = 100;
     scheduler.AddTask(commands.back().get(), false);
   }
-  // Runs every 2 ms: the pool expects the next one 2 ms after the last.
+  // Runs every 2 ms, each 1 ms after its ahead wake: the pool expects the
+  // next run 2 ms after the last, and the ahead wakes pay off.
   for (int round = 0; round < 5; ++round)
   {
     scheduler.WakeHelpersAhead();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     scheduler.Run();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   const double before = ProcessCpuMilliseconds();
   scheduler.WakeHelpersAhead();
