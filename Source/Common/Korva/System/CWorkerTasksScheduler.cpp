@@ -209,11 +209,20 @@ void CWorkerTasksScheduler::WakeHelpersAhead()
 
 void CWorkerTasksScheduler::ExpectNextRun(std::int64_t runStartNs, bool solo)
 {
+  // A block that comes late makes one long interval and the next one short:
+  // the shortest of the last few is the host's period, and from it the
+  // earliest time the next run may come.
   const std::int64_t interval = m_lastRunStartNs != 0 ? runStartNs - m_lastRunStartNs : 0;
   m_lastRunStartNs = runStartNs;
-  if (solo || m_lastHelpersJoined == 0 || interval <= 0 || interval > kMaxPacedIntervalNs)
+  m_intervalsNs[m_nextInterval] = interval > 0 && interval <= kMaxPacedIntervalNs ? interval : 0;
+  m_nextInterval = (m_nextInterval + 1) % kPaceIntervals;
+  std::int64_t shortest = 0;
+  for (const std::int64_t recent : m_intervalsNs)
+    if (recent > 0 && (shortest == 0 || recent < shortest))
+      shortest = recent;
+  if (solo || m_lastHelpersJoined == 0 || shortest == 0)
     return;
-  m_pool->ExpectWork(runStartNs + interval, std::min(m_lastHelpersJoined, static_cast<int>(m_helpers.size())));
+  m_pool->ExpectWork(runStartNs + shortest, std::min(m_lastHelpersJoined, static_cast<int>(m_helpers.size())));
 }
 
 void CWorkerTasksScheduler::AwaitRun()

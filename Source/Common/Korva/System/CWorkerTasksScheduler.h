@@ -143,7 +143,7 @@ private:
   void StopAwaitingRun();
   // Runs that come at a steady pace (audio blocks) tell the pool when the
   // next one is due, so that its threads are up for it: the run starting
-  // now is expected to follow the previous one by the same interval.
+  // now is expected to be followed after the shortest recent interval.
   void ExpectNextRun(std::int64_t runStartNs, bool solo);
   void Help(SHelper& helper);
   void DeleteHelpers();
@@ -180,8 +180,13 @@ private:
   // many came into the previous one: what WakeHelpersAhead wakes.
   std::atomic<std::int32_t> m_helpersJoined{0};
   int m_lastHelpersJoined = 0;
-  // When the previous run started (steady clock, ns; owner thread only).
+  // When the previous run started (steady clock, ns) and the intervals
+  // between the last few runs (0: none, or too long for a pace); owner
+  // thread only.
+  static constexpr int kPaceIntervals = 8;
   std::int64_t m_lastRunStartNs = 0;
+  std::int64_t m_intervalsNs[kPaceIntervals] = {};
+  int m_nextInterval = 0;
   // From WakeHelpersAhead until Run starts: the helpers woken ahead wait
   // for the run, and how many of them are still to be woken.
   std::atomic<bool> m_awaitingRun{false};
