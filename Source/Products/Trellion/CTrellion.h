@@ -211,6 +211,8 @@ private:
   CProcessRowCommand* m_rowCommands[Grid::kRows] = {};
   std::unique_ptr<Korva::System::CWorkerTasksScheduler> m_workerPool;
   bool m_poolHasThreads = false;
+  // Whether the last block ran its rows on the pool.
+  bool m_rowsRanParallel = false;
   RowContext m_rowContext;
   Korva::Audio::DSP::CTransportInfoAdapter m_transport;
   // Cell values given before the first initialisation, and values that
@@ -219,8 +221,6 @@ private:
   bool m_hasPendingProperties = false;
   CRetiredValues m_retired;
   int m_parallelRuns = 0;
-  // Whether the last block ran its rows on the pool.
-  bool m_rowsRanParallel = false;
   int m_feedingRows = 0;
   // The block's variations while it changes something, else null: what the
   // gains and rows are given.

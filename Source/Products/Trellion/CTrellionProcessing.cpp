@@ -526,10 +526,6 @@ void CTrellion::DoProcess(const FilterProcessRecord& block)
   const int n = block.samplesCount;
   m_mixIncrement = 0.0f;
   TakeBlockProperties(block);
-  // Rows that ran on the pool last block most likely do so again: the pool
-  // threads wake while the PRE cells run, not after them.
-  if (m_multicoreOn && m_rowsRanParallel)
-    m_workerPool->WakeHelpersAhead();
   for (Streams* streams : {&m_rowSum, &m_internalBuffer, &m_dryBuffer, &m_cellScratch})
     for (int channel = 0; channel < streams->GetCount(); ++channel)
       streams->GetItem(channel).SetSize(n);
@@ -564,6 +560,10 @@ void CTrellion::DoProcess(const FilterProcessRecord& block)
   if (m_levelMetersOn && m_inputMeter != nullptr)
     m_inputMeter->Process(working);
 
+  // Rows that ran on the pool last block most likely do so again: the pool
+  // threads wake while the PRE cells run, not after them.
+  if (m_multicoreOn && m_rowsRanParallel)
+    m_workerPool->WakeHelpersAhead();
   m_transport.SetSource(block.transport);
   m_transport.SetOffset(0, m_sampleRate);
   const ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate, &m_cellScratch};
