@@ -191,14 +191,26 @@ void RunPacedRows(benchmark::State& state, bool multicore)
   grid.Block();
   grid.Block();
   const auto period = std::chrono::microseconds(5333);
+  // The median beside the mean: on a loaded machine a few blocks whose
+  // threads lost their processors weigh heavily on the mean.
+  std::vector<double> blockMicroseconds;
+  blockMicroseconds.reserve(static_cast<size_t>(state.max_iterations));
   for (auto _ : state)
   {
     const auto start = std::chrono::steady_clock::now();
     grid.SteadyBlock();
     const auto end = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    state.SetIterationTime(seconds);
+    blockMicroseconds.push_back(seconds * 1e6);
     if (paced)
       std::this_thread::sleep_until(start + period);
+  }
+  if (!blockMicroseconds.empty())
+  {
+    const auto middle = blockMicroseconds.begin() + static_cast<std::ptrdiff_t>(blockMicroseconds.size() / 2);
+    std::nth_element(blockMicroseconds.begin(), middle, blockMicroseconds.end());
+    state.counters["median_us"] = *middle;
   }
   const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   state.counters["ideal_speedup"] = std::min(8, processors);

@@ -220,6 +220,8 @@ private:
   CProcessRowCommand* m_rowCommands[Grid::kRows] = {};
   std::unique_ptr<Korva::System::CWorkerTasksScheduler> m_workerPool;
   bool m_poolHasThreads = false;
+  // Whether the last block ran its rows on the pool.
+  bool m_rowsRanParallel = false;
   RowContext m_rowContext;
   Korva::Audio::DSP::CTransportInfoAdapter m_transport;
   // Cell values given before the first initialisation, and values that

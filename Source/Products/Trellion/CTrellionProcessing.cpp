@@ -636,6 +636,10 @@ void CTrellion::ProcessFullBlock(const FilterProcessRecord& block)
   if (m_levelMetersOn && m_inputMeter != nullptr)
     m_inputMeter->Process(working);
 
+  // Rows that ran on the pool last block most likely do so again: the pool
+  // threads wake while the PRE cells run, not after them.
+  if (m_multicoreOn && m_rowsRanParallel)
+    m_workerPool->WakeHelpersAhead();
   m_transport.SetSource(block.transport);
   m_transport.SetOffset(0, m_sampleRate);
   const ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate, &m_cellScratch};
@@ -806,7 +810,8 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
   // Without a worker thread (one logical processor) a parallel run would
   // only add the scheduler's cost: the rows run in order here, which gives
   // the same result.
-  if (m_multicoreOn && withPlugins - feeding >= 2 && m_poolHasThreads)
+  m_rowsRanParallel = m_multicoreOn && withPlugins - feeding >= 2 && m_poolHasThreads;
+  if (m_rowsRanParallel)
   {
     m_midiRouter.EnableLocks(true);
     (void)m_workerPool->Run();

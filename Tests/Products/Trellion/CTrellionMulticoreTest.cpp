@@ -20,27 +20,34 @@ constexpr int kBlocks = 6;
 
 // Eight rows of cells of their own gains and latencies, row gains that move,
 // a flipped row, a mix: every part of the row road differs between rows.
-void BuildBusyGrid(CTestGrid& grid)
+void BuildBusyGrid(CTestGrid& grid, double cellWorkMicroseconds)
 {
   grid.Param(Param::kRows, 8.0);
   grid.Param(Param::kColumns, 8.0);
   grid.Param(Param::kMix, 80.0);
   grid.Param(Param::kFlipPhase + 3, 1.0);
   grid.Param(Param::kPower + 6, 0.0);
-  grid.Cell(Grid::PreCell(0), GainShape(0.9f, 3));
+  // Long enough with work for the helpers to be woken ahead of the rows.
+  auto pre = GainShape(0.9f, 3);
+  pre.workMicroseconds = 5.0 * cellWorkMicroseconds;
+  grid.Cell(Grid::PreCell(0), pre);
   for (int row = 0; row < 8; ++row)
     for (int column = 1; column <= 6; column += 1 + row % 3)
-      grid.Cell(Grid::GridCell(row, column),
-                GainShape(0.5f + 0.1f * static_cast<float>(row + column), (row * 7 + column * 3) % 23, row == 5 ? 1 : 2,
-                     row == 5 ? 1 : 2));
+    {
+      auto shape = GainShape(0.5f + 0.1f * static_cast<float>(row + column), (row * 7 + column * 3) % 23,
+                             row == 5 ? 1 : 2, row == 5 ? 1 : 2);
+      shape.workMicroseconds = cellWorkMicroseconds;
+      grid.Cell(Grid::GridCell(row, column), shape);
+    }
   grid.Cell(Grid::PostCell(2), GainShape(1.1f, 5));
 }
 
-std::vector<float> RunGrid(bool multicore, CWorkerThreadsPool* pool, int* parallelRuns = nullptr)
+std::vector<float> RunGrid(bool multicore, CWorkerThreadsPool* pool, int* parallelRuns = nullptr,
+                           double cellWorkMicroseconds = 0.0)
 {
   CTestGrid grid(8, 8);
   grid.Initialize(-1, pool);
-  BuildBusyGrid(grid);
+  BuildBusyGrid(grid, cellWorkMicroseconds);
   grid.Param(Param::kMulticore, multicore ? 1.0 : 0.0);
   std::vector<float> result;
   for (int block = 0; block < kBlocks; ++block)
@@ -70,6 +77,22 @@ TEST(CTrellionMulticoreTest, ParallelRowsAreBitIdenticalToRowsInOrder)
     ASSERT_EQ(parallel.size(), inOrder.size());
     for (size_t index = 0; index < parallel.size(); ++index)
       ASSERT_EQ(parallel[index], inOrder[index]) << index;
+  }
+}
+
+// Rows heavy enough to call helpers: from the third block on the helpers are
+// woken where the block begins and the pool expects the rows, and the rows
+// must still come out as in order.
+TEST(CTrellionMulticoreTest, HeavyRowsWithHelpersWokenAheadAreBitIdentical)
+{
+  const std::vector<float> inOrder = RunGrid(false, nullptr, nullptr, 15.0);
+  for (int threads : {1, 4, 15})
+  {
+    SCOPED_TRACE(threads);
+    CWorkerThreadsPool pool(threads, 1.0f);
+    int parallelRuns = 0;
+    EXPECT_EQ(RunGrid(true, &pool, &parallelRuns, 15.0), inOrder);
+    EXPECT_EQ(parallelRuns, kBlocks);
   }
 }
 

@@ -36,6 +36,25 @@ void RunMovingBlocks(CTestGrid& grid, int first, int last)
   }
 }
 
+// Blocks with "Multicore" held on, as a session plays: rows heavy enough for
+// helpers are then woken where the block begins (the PRE cell of the first
+// row takes long enough for that to pay) and expected by the pool.
+void RunMulticoreBlocks(CTestGrid& grid, int count)
+{
+  grid.Param(Param::kMulticore, 1.0);
+  grid.Param(Param::kColumns, 8.0);
+  grid.Param(Param::kRows, 8.0);
+  for (int block = 0; block < count; ++block)
+    grid.Block();
+}
+
+STestPluginShape PreShape(int row)
+{
+  STestPluginShape shape;
+  shape.workMicroseconds = row == 0 ? 80.0 : 0.0;
+  return shape;
+}
+
 TEST(CTrellionRealtimeTest, BlocksAllocateNothingAfterTheFirst)
 {
   Korva::System::CWorkerThreadsPool pool(4, 1.0f);
@@ -47,17 +66,19 @@ TEST(CTrellionRealtimeTest, BlocksAllocateNothingAfterTheFirst)
       STestPluginShape shape;
       shape.gain = 0.9f;
       shape.latency = (row + column) % 5;
+      shape.workMicroseconds = 5.0;
       grid.Cell(Grid::GridCell(row, column), shape);
     }
   for (int row = 0; row < 8; ++row)
   {
-    grid.Cell(Grid::PreCell(row), STestPluginShape{});
+    grid.Cell(Grid::PreCell(row), PreShape(row));
     grid.Cell(Grid::PostCell(row), STestPluginShape{});
   }
   // Warm-up: the first blocks size the delay lines for the latencies.
   RunMovingBlocks(grid, 0, 4);
   Korva::Testing::CAllocationCounter counter;
   RunMovingBlocks(grid, 4, 64);
+  RunMulticoreBlocks(grid, 8);
   EXPECT_EQ(counter.GetAllocations(), 0);
   EXPECT_GT(grid.Core().GetParallelRunsCount(), 0);
 }
@@ -76,8 +97,9 @@ TEST(CTrellionRealtimeTest, BlocksTakeNoBlockingLock)
   {
     STestPluginShape shape;
     shape.latency = row % 3;
+    shape.workMicroseconds = 20.0;
     grid.Cell(Grid::GridCell(row, 1 + row % 6), shape);
-    grid.Cell(Grid::PreCell(row), STestPluginShape{});
+    grid.Cell(Grid::PreCell(row), PreShape(row));
     grid.Cell(Grid::PostCell(row), STestPluginShape{});
   }
   RunMovingBlocks(grid, 0, 4);
@@ -91,6 +113,7 @@ TEST(CTrellionRealtimeTest, BlocksTakeNoBlockingLock)
   }
   Korva::Testing::CBlockingLockCounter counter;
   RunMovingBlocks(grid, 4, 64);
+  RunMulticoreBlocks(grid, 8);
   EXPECT_EQ(counter.GetThreadLocks(), 0);
   EXPECT_GT(grid.Core().GetParallelRunsCount(), 0);
 }

@@ -34,12 +34,38 @@ constexpr int kHelperWakes = 2;
 // ... unless the graph's work dwarfs a wake-up: then the caller wakes all
 // the helpers the ready work needs.
 constexpr std::int64_t kHeavyWorkNs = 100000;
+// How long a helper woken ahead of a run waits for it: longer than the
+// owner's work before the run (the first cells of a block), far shorter
+// than the gap between two blocks, so an owner that stops calling Run lets
+// the pool threads sleep.
+constexpr auto kAheadWaitTime = std::chrono::microseconds(500);
+// An ahead wake costs the owner a wake-up call (tens of microseconds on a
+// virtual machine) and pays off only when the owner's work before the run
+// leaves the woken threads time to start: the previous block's gap between
+// the ahead wake and the run must be at least this.
+constexpr std::int64_t kAheadWorthNs = 50000;
+// Runs further apart than this are not taken for a steady pace (an audio
+// block of 4096 frames at 44.1 kHz lasts 93 ms).
+constexpr std::int64_t kMaxPacedIntervalNs = 100000000;
 
 // Whether the calling thread is inside Run of some scheduler.
 thread_local bool t_isRunCaller = false;
 // Tasks this thread ran since it last timed one.
 constexpr int kWorkSample = 8;
 thread_local int t_tasksSinceSample = kWorkSample - 1;
+
+// Waits for the helpers counted in count to leave: they are a few
+// instructions from it, unless the system took their processor.
+void WaitUntilNone(const std::atomic<std::int32_t>& count)
+{
+  for (int spins = 0; count.load(std::memory_order_seq_cst) != 0; ++spins)
+  {
+    if (spins < 4096)
+      PauseProcessor();
+    else
+      sched_yield();
+  }
+}
 
 std::int64_t NowNs()
 {
@@ -103,11 +129,25 @@ private:
 void CWorkerTasksScheduler::Help(SHelper& helper)
 {
   helper.active.store(true, std::memory_order_seq_cst);
+  // The wait for a run comes before the helper counts itself inside: Run
+  // waits for the helpers inside to leave, never for one waiting for the
+  // next run.
+  if (m_awaitingRun.load(std::memory_order_seq_cst) && !m_runActive.load(std::memory_order_seq_cst))
+  {
+    // Counted before looking at the flag again, so that the owner, which
+    // clears it before it waits for the count, never changes the helpers
+    // while we wake some of them.
+    m_helpersAwaiting.fetch_add(1, std::memory_order_seq_cst);
+    if (m_awaitingRun.load(std::memory_order_seq_cst))
+      AwaitRun();
+    m_helpersAwaiting.fetch_sub(1, std::memory_order_seq_cst);
+  }
   // Counted inside before looking at the run, so that Run, which clears the
   // flag before it waits for the count, never returns while we are in it.
   m_helpersInside.fetch_add(1, std::memory_order_seq_cst);
   if (m_runActive.load(std::memory_order_seq_cst))
   {
+    m_helpersJoined.fetch_add(1, std::memory_order_relaxed);
     RequestHelp(QueuedCount());
     RunReadyTasks(false);
   }
@@ -132,6 +172,11 @@ void CWorkerTasksScheduler::RequestHelp(int readyBeyondOwn)
     count = m_lastWorkNs >= kHeavyWorkNs ? count : std::min(count, kCallerWakes);
   else
     count = std::min(count, kHelperWakes);
+  WakeHelpers(count);
+}
+
+void CWorkerTasksScheduler::WakeHelpers(int count)
+{
   if (count <= 0 || m_helpers.empty())
     return;
   int released = 0;
@@ -151,8 +196,64 @@ void CWorkerTasksScheduler::RequestHelp(int readyBeyondOwn)
   m_pool->ReleaseThreads(released);
 }
 
+void CWorkerTasksScheduler::WakeHelpersAhead()
+{
+  m_aheadCallNs = NowNs();
+  if (m_lastHelpersJoined == 0 || m_helpers.empty() || m_lastAheadLeadNs < kAheadWorthNs)
+    return;
+  const int wanted = std::min(m_lastHelpersJoined, static_cast<int>(m_helpers.size()));
+  m_aheadWakesLeft.store(wanted - kCallerWakes, std::memory_order_seq_cst);
+  m_awaitingRun.store(true, std::memory_order_seq_cst);
+  WakeHelpers(kCallerWakes);
+}
+
+void CWorkerTasksScheduler::ExpectNextRun(std::int64_t runStartNs, bool solo)
+{
+  // A block that comes late makes one long interval and the next one short:
+  // the shortest of the last few is the host's period, and from it the
+  // earliest time the next run may come.
+  const std::int64_t interval = m_lastRunStartNs != 0 ? runStartNs - m_lastRunStartNs : 0;
+  m_lastRunStartNs = runStartNs;
+  m_intervalsNs[m_nextInterval] = interval > 0 && interval <= kMaxPacedIntervalNs ? interval : 0;
+  m_nextInterval = (m_nextInterval + 1) % kPaceIntervals;
+  std::int64_t shortest = 0;
+  for (const std::int64_t recent : m_intervalsNs)
+    if (recent > 0 && (shortest == 0 || recent < shortest))
+      shortest = recent;
+  if (solo || m_lastHelpersJoined == 0 || shortest == 0)
+    return;
+  m_pool->ExpectWork(runStartNs + shortest, std::min(m_lastHelpersJoined, static_cast<int>(m_helpers.size())));
+}
+
+void CWorkerTasksScheduler::AwaitRun()
+{
+  // Claim a share of the wake-ups still to make, so that each helper pays
+  // for a few and none is woken twice.
+  std::int32_t left = m_aheadWakesLeft.load(std::memory_order_seq_cst);
+  std::int32_t claimed = 0;
+  do
+    claimed = std::min<std::int32_t>(left, kHelperWakes);
+  while (claimed > 0 && !m_aheadWakesLeft.compare_exchange_weak(left, left - claimed, std::memory_order_seq_cst));
+  WakeHelpers(claimed);
+  // Counted as spinning: the run's first wake-ups leave this helper out.
+  m_spinning.fetch_add(1, std::memory_order_seq_cst);
+  SpinWait(
+      [this] {
+        return m_runActive.load(std::memory_order_seq_cst) || !m_awaitingRun.load(std::memory_order_seq_cst);
+      },
+      kAheadWaitTime);
+  m_spinning.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+void CWorkerTasksScheduler::StopAwaitingRun()
+{
+  m_awaitingRun.store(false, std::memory_order_seq_cst);
+  WaitUntilNone(m_helpersAwaiting);
+}
+
 void CWorkerTasksScheduler::DeleteHelpers()
 {
+  StopAwaitingRun();
   // Deleting a pool task waits until no pool thread runs it.
   for (auto& helper : m_helpers)
     delete helper->task;
@@ -199,6 +300,8 @@ void CWorkerTasksScheduler::EnsureCapacity()
   // besides the caller.
   const size_t wanted =
       std::min(static_cast<size_t>(std::max(m_pool->GetMaxThreadCount(), 0)), m_tasks.size() - 1);
+  if (m_helpers.size() < wanted)
+    StopAwaitingRun();
   while (m_helpers.size() < wanted)
   {
     auto helper = std::make_unique<SHelper>();
@@ -402,7 +505,9 @@ int CWorkerTasksScheduler::Run()
   m_pushIndex.store(0, std::memory_order_relaxed);
   m_popIndex.store(0, std::memory_order_relaxed);
   m_remaining.store(static_cast<std::int32_t>(taskCount), std::memory_order_relaxed);
+  m_helpersJoined.store(0, std::memory_order_relaxed);
   m_runActive.store(true, std::memory_order_seq_cst);
+  m_awaitingRun.store(false, std::memory_order_seq_cst);
 
   int roots = 0;
   for (ScheduledWorkerTask* task : m_tasks)
@@ -421,6 +526,9 @@ int CWorkerTasksScheduler::Run()
   m_workSamples.store(0, std::memory_order_relaxed);
   t_isRunCaller = true;
   const std::int64_t runStart = NowNs();
+  m_lastAheadLeadNs = m_aheadCallNs != 0 ? runStart - m_aheadCallNs : 0;
+  m_aheadCallNs = 0;
+  ExpectNextRun(runStart, solo);
   RequestHelp(roots - 1);
   const int ran = RunReadyTasks(true, runStart);
   t_isRunCaller = false;
@@ -437,13 +545,8 @@ int CWorkerTasksScheduler::Run()
   m_runActive.store(false, std::memory_order_seq_cst);
   // A helper that came in during the run is on its way out (nothing is
   // left); one that comes later sees the run over and touches nothing.
-  for (int spins = 0; m_helpersInside.load(std::memory_order_seq_cst) != 0; ++spins)
-  {
-    if (spins < 4096)
-      PauseProcessor();
-    else
-      sched_yield();
-  }
+  WaitUntilNone(m_helpersInside);
+  m_lastHelpersJoined = m_helpersJoined.load(std::memory_order_relaxed);
   for (ScheduledWorkerTask* task : m_tasks)
     task->m_doneCount.store(0, std::memory_order_relaxed);
   return ran;

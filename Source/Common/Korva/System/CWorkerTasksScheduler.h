@@ -98,6 +98,17 @@ public:
   // and the end of the run do so themselves).
   void SignalReady();
 
+  // Wakes, ahead of the next Run, as many helpers as the previous run had:
+  // the owner calls it where its work begins (an audio block), so that the
+  // pool threads are up by the time the graph's tasks are ready instead of
+  // starting to wake when Run is called. The caller wakes one helper and
+  // each arriving helper wakes a few more. A woken helper waits a short
+  // while for the run and goes back to its pool when none comes. Nothing
+  // when the previous run kept to the caller, or when the previous call
+  // came too shortly before its Run for a woken thread to start meanwhile
+  // (the wake-up would then only cost the caller).
+  void WakeHelpersAhead();
+
 private:
   friend class ScheduledWorkerTask;
   class CHelperCommand;
@@ -122,6 +133,18 @@ private:
   // Wakes helpers for ready work beyond the task the calling thread takes
   // itself: none in a solo run, few at a time otherwise.
   void RequestHelp(int readyBeyondOwn);
+  // Wakes up to count helpers that are neither running nor woken yet.
+  void WakeHelpers(int count);
+  // A helper woken ahead of a run: wakes its share of the other helpers
+  // and waits a bounded while for the run to start.
+  void AwaitRun();
+  // Sends the helpers waiting for a run away and waits until none looks at
+  // the helpers any more (before they change).
+  void StopAwaitingRun();
+  // Runs that come at a steady pace (audio blocks) tell the pool when the
+  // next one is due, so that its threads are up for it: the run starting
+  // now is expected to be followed after the shortest recent interval.
+  void ExpectNextRun(std::int64_t runStartNs, bool solo);
   void Help(SHelper& helper);
   void DeleteHelpers();
 
@@ -153,6 +176,26 @@ private:
   // returns only once none is.
   std::atomic<bool> m_runActive{false};
   std::atomic<std::int32_t> m_helpersInside{0};
+  // Helpers that came into the current run, and (owner thread only) how
+  // many came into the previous one: what WakeHelpersAhead wakes.
+  std::atomic<std::int32_t> m_helpersJoined{0};
+  int m_lastHelpersJoined = 0;
+  // When the previous run started (steady clock, ns) and the intervals
+  // between the last few runs (0: none, or too long for a pace); owner
+  // thread only.
+  static constexpr int kPaceIntervals = 8;
+  std::int64_t m_lastRunStartNs = 0;
+  std::int64_t m_intervalsNs[kPaceIntervals] = {};
+  int m_nextInterval = 0;
+  // From WakeHelpersAhead until Run starts: the helpers woken ahead wait
+  // for the run, and how many of them are still to be woken.
+  std::atomic<bool> m_awaitingRun{false};
+  std::atomic<std::int32_t> m_aheadWakesLeft{0};
+  std::atomic<std::int32_t> m_helpersAwaiting{0};
+  // Owner thread only: when WakeHelpersAhead was last called (0: not since
+  // the last Run), and how long before its Run the previous call came.
+  std::int64_t m_aheadCallNs = 0;
+  std::int64_t m_lastAheadLeadNs = 0;
 
   // Pool tasks that run ready tasks on pool threads, at most one per pool
   // thread. Created by AddTask.

@@ -15,6 +15,17 @@ using Ownership = Core::TOwnership<Core::ICommand>;
 // sleeps. Long enough to cover the gap between two audio-rate runs of a task
 // graph on a busy pool, short enough not to burn a core on an idle one.
 constexpr auto kSpinTime = std::chrono::microseconds(100);
+// A thread waiting up for expected work wakes this long before it (a timed
+// wake-up is late by tens of microseconds on a virtual machine, and the
+// work's own start varies) and polls until this long after it.
+constexpr std::int64_t kExpectLeadNs = 200000;
+constexpr std::int64_t kExpectLateNs = 200000;
+
+std::int64_t NowNs()
+{
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 } // namespace
 
@@ -101,18 +112,67 @@ void CWorkerThreadsPool::CWakeSemaphore::Acquire()
 {
   // A realtime pool thread polling on the processor of the thread that wakes
   // it would keep that thread (usually the one waiting for the tasks) off its
-  // processor; such a thread goes to sleep at once instead.
+  // processor; such a thread goes to sleep at once instead, and does not
+  // wait up for expected work either.
   const bool onWakerProcessor = sched_getcpu() == m_wakerProcessor.load(std::memory_order_relaxed);
   if (!onWakerProcessor && SpinWait([this] { return TryTake(); }, kSpinTime))
     return;
-  // No lock: the sleep is a futex wait on the count itself, so the audio
-  // thread releasing pool threads never waits for a pool thread's lock.
   while (!TryTake())
   {
-    m_sleepers.fetch_add(1, std::memory_order_seq_cst);
-    FutexWait(m_count, 0, -1);
-    m_sleepers.fetch_sub(1, std::memory_order_seq_cst);
+    const std::int64_t expectedNs = onWakerProcessor ? 0 : ClaimExpectedTime();
+    if (expectedNs != 0)
+    {
+      if (AwaitExpected(expectedNs))
+        return;
+      continue;
+    }
+    Sleep(-1);
   }
+}
+
+void CWorkerThreadsPool::CWakeSemaphore::Sleep(long long timeoutNs)
+{
+  // No lock: the sleep is a futex wait on the count itself, so the audio
+  // thread releasing pool threads never waits for a pool thread's lock. A
+  // sleeper registers itself before its last look at the count (inside the
+  // futex call), so either it sees a release or the release sees it.
+  m_sleepers.fetch_add(1, std::memory_order_seq_cst);
+  FutexWait(m_count, 0, timeoutNs);
+  m_sleepers.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+void CWorkerThreadsPool::CWakeSemaphore::Expect(std::int64_t atNs, int threadCount)
+{
+  m_expectedPlaces.store(threadCount, std::memory_order_relaxed);
+  m_expectedNs.store(atNs, std::memory_order_release);
+}
+
+std::int64_t CWorkerThreadsPool::CWakeSemaphore::ClaimExpectedTime()
+{
+  const std::int64_t expectedNs = m_expectedNs.load(std::memory_order_acquire);
+  if (expectedNs == 0 || NowNs() >= expectedNs + kExpectLateNs)
+    return 0;
+  int places = m_expectedPlaces.load(std::memory_order_relaxed);
+  do
+  {
+    if (places <= 0)
+      return 0;
+  } while (!m_expectedPlaces.compare_exchange_weak(places, places - 1, std::memory_order_relaxed));
+  return expectedNs;
+}
+
+bool CWorkerThreadsPool::CWakeSemaphore::AwaitExpected(std::int64_t expectedNs)
+{
+  // Woken early (a release another thread took, or a spurious return), the
+  // thread sleeps again rather than poll for the rest of the gap.
+  for (std::int64_t now = NowNs(); now < expectedNs - kExpectLeadNs; now = NowNs())
+  {
+    Sleep(expectedNs - kExpectLeadNs - now);
+    if (TryTake())
+      return true;
+  }
+  const std::int64_t pollNs = expectedNs + kExpectLateNs - NowNs();
+  return pollNs > 0 && SpinWait([this] { return TryTake(); }, std::chrono::microseconds(pollNs / 1000));
 }
 
 // ---------------------------------------------------------------------------
@@ -214,6 +274,12 @@ CWorkerThreadsPool::CWaitableWorkerTask* CWorkerThreadsPool::CreateWaitableWorke
   CWaitableWorkerTask* task = new CWaitableWorkerTask(this, command, owned);
   Register(task);
   return task;
+}
+
+void CWorkerThreadsPool::ExpectWork(std::int64_t atNs, int threadCount)
+{
+  if (m_maxThreadCount > 0)
+    m_wakeSemaphore.Expect(atNs, threadCount);
 }
 
 void CWorkerThreadsPool::ReleaseThreads(int count)

@@ -52,6 +52,15 @@ public:
   // spread over the processors together.
   void ReleaseThreads(int count);
 
+  // Tells the pool that work for about threadCount of its threads is
+  // expected at atNs (steady clock, nanoseconds; audio blocks come at a
+  // steady pace). That many threads going to sleep from now on wake shortly
+  // before that time and poll for a bounded while, so that the work finds
+  // them running instead of paying for their wake-up. Work that does not
+  // come lets them sleep again; the latest call replaces earlier ones. No
+  // lock and no system call.
+  void ExpectWork(std::int64_t atNs, int threadCount);
+
   // The work group the pool threads join before their next run. Setting the
   // current group again takes no lock, so audio threads may call it on every
   // block.
@@ -129,13 +138,25 @@ private:
   public:
     void Release(int count);
     void Acquire();
+    void Expect(std::int64_t atNs, int threadCount);
 
   private:
     bool TryTake();
+    // The expected time when this thread may wait up for it (it took one of
+    // the expectation's places), else 0.
+    std::int64_t ClaimExpectedTime();
+    // Sleeps until shortly before the expected time, then polls until a
+    // little after it: true when a release was taken meanwhile.
+    bool AwaitExpected(std::int64_t expectedNs);
+    void Sleep(long long timeoutNs);
 
     std::atomic<int> m_count{0};
     std::atomic<int> m_sleepers{0};
     std::atomic<int> m_wakerProcessor{-1};
+    // The next expected work (0: none) and the threads still to wait up
+    // for it.
+    std::atomic<std::int64_t> m_expectedNs{0};
+    std::atomic<int> m_expectedPlaces{0};
   };
 
   struct STaskList

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ctime>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -308,6 +309,52 @@ INSTANTIATE_TEST_SUITE_P(PoolSizes, CSchedulerFixture, ::testing::Values(0, 1, 3
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::to_string(info.param) + "Threads";
                          });
+
+double ProcessCpuMilliseconds()
+{
+  timespec time{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+  return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
+}
+
+// An owner whose runs stop (its rows went back to one thread, the host
+// stopped) after a series of paced runs and a last wake ahead lets the
+// helpers sleep again soon: the process spends a few milliseconds of CPU,
+// not the whole wait on every pool thread.
+TEST(CWorkerTasksSchedulerTest, HelpersWokenAheadSleepWhenNoRunComes)
+{
+  constexpr int kHelpers = 7;
+  CWorkerThreadsPool pool(kHelpers, -1.0f);
+  CWorkerTasksScheduler scheduler(&pool);
+  std::atomic<int> clock{0};
+  std::vector<std::unique_ptr<CRecordingCommand>> commands;
+  for (int i = 0; i <= kHelpers; ++i)
+  {
+    commands.push_back(std::make_unique<CRecordingCommand>(clock));
+    commands.back()->BusyMicroseconds = 100;
+    scheduler.AddTask(commands.back().get(), false);
+  }
+  // Runs every 2 ms, each 1 ms after its ahead wake: the pool expects the
+  // next run 2 ms after the last, and the ahead wakes pay off.
+  for (int round = 0; round < 5; ++round)
+  {
+    scheduler.WakeHelpersAhead();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    scheduler.Run();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const double before = ProcessCpuMilliseconds();
+  scheduler.WakeHelpersAhead();
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  const double spent = ProcessCpuMilliseconds() - before;
+  // Polling on until woken again would take 150 ms per helper.
+  EXPECT_LT(spent, 40.0);
+  // And the helpers still serve the next run.
+  scheduler.WakeHelpersAhead();
+  scheduler.Run();
+  for (auto& command : commands)
+    EXPECT_EQ(command->Runs.load(), 6);
+}
 
 TEST(CWorkerTasksSchedulerTest, EmptyGraphRunsAtOnce)
 {

@@ -267,6 +267,50 @@ TEST_P(CSchedulerStress, SchedulersSharingAPoolAndNestedRunsFinishEveryTask)
   EXPECT_EQ(innerRuns.load(), kRounds);
 }
 
+// Helpers woken ahead of runs that come at once, a little later, after the
+// helpers gave up waiting, after the graph grew or was replaced, or not at
+// all (a block without a parallel run), with graphs alternately heavy
+// (helpers used, so woken ahead) and light.
+// A helper lost between the ahead wake and the run, or one still waiting
+// when the scheduler goes, hangs or fails the run.
+TEST_P(CSchedulerStress, HelpersWokenAheadOfRunsMissNoRun)
+{
+  std::atomic<int> clock{0};
+  CRandom random(4321u + static_cast<unsigned>(GetParam()));
+  for (int life = 0; life < 6; ++life)
+  {
+    CWorkerThreadsPool pool(GetParam(), -1.0f);
+    CWorkerTasksScheduler scheduler(&pool);
+    CRandomGraph graph(scheduler, clock);
+    graph.AddTasks(4 + random.Next(12));
+    for (int round = 0; round < 60; ++round)
+    {
+      scheduler.WakeHelpersAhead();
+      const int gap = random.Next(8);
+      if (gap == 0)
+        continue; // no run this time
+      if (gap == 1)
+        BusyMicroseconds(random.Next(50));
+      else if (gap == 2)
+        std::this_thread::sleep_for(std::chrono::microseconds(random.Next(1500)));
+      // The graph changes while woken helpers may still look at it.
+      else if (gap == 3 && graph.Size() < 24)
+        graph.AddTasks(1 + random.Next(3));
+      else if (gap == 4)
+      {
+        graph.RemoveAll();
+        graph.AddTasks(2 + random.Next(12));
+      }
+      graph.Rebuild(random, random.Next(2 * graph.Size() + 1), (round / 10) % 2 == 0 ? 40 : 0);
+      graph.RunAndCheck();
+      if (HasFatalFailure())
+        FAIL() << "life " << life << ", round " << round;
+    }
+    // Destroyed right after an ahead wake: the waiting helpers must leave.
+    scheduler.WakeHelpersAhead();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(PoolSizes, CSchedulerStress, ::testing::Values(0, 1, 3, 15),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::to_string(info.param) + "Threads";
@@ -274,9 +318,12 @@ INSTANTIATE_TEST_SUITE_P(PoolSizes, CSchedulerStress, ::testing::Values(0, 1, 3,
 
 // Every wake made after a task's run began leads to one more run: wakers on
 // several threads, each waiting to see its wake served (a lost wake-up of
-// the pool's semaphore ends the test by patience).
+// the pool's semaphore ends the test by patience). In the second pass one
+// waker keeps announcing work due soon, late or already past, so that the
+// wakes also meet threads sleeping until such a time or polling for it.
 TEST(CWorkerPoolStress, EveryWakeFromManyThreadsIsServed)
 {
+  for (const bool expecting : {false, true})
   for (const int threads : {1, 3, 15})
   {
     CWorkerThreadsPool pool(threads, -1.0f);
@@ -298,6 +345,12 @@ TEST(CWorkerPoolStress, EveryWakeFromManyThreadsIsServed)
         for (int i = 0; i < 400 && !lost; ++i)
         {
           const int before = counts[w].Runs.load(std::memory_order_acquire);
+          if (expecting && w == 0)
+          {
+            const auto due = std::chrono::steady_clock::now() + std::chrono::microseconds(300 * (i % 7) - 300);
+            pool.ExpectWork(std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch()).count(),
+                            1 + i % threads);
+          }
           tasks[w]->Wake();
           if (!WaitUntil([&] { return counts[w].Runs.load(std::memory_order_acquire) > before; }))
             lost = true;
@@ -306,7 +359,7 @@ TEST(CWorkerPoolStress, EveryWakeFromManyThreadsIsServed)
     }
     for (std::thread& waker : wakers)
       waker.join();
-    EXPECT_FALSE(lost.load()) << threads << " threads";
+    EXPECT_FALSE(lost.load()) << threads << " threads" << (expecting ? ", work expected" : "");
   }
 }
 
