@@ -240,7 +240,7 @@ bool CBackgroundProcessBuffer::HasQueuedProperties()
   if (m_stage.hasProperties)
     return true;
   if (!m_exchangeLock.TryLock())
-    return false;
+    return true;
   const bool queued = HasDirtyProperties(m_queuedProperties);
   m_exchangeLock.Unlock();
   return queued;

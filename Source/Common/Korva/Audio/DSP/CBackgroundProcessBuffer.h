@@ -81,8 +81,9 @@ public:
   // Processing thread: none of these waits or allocates within the prepared
   // sizes.
   bool UpdateProperties(const IConstFilterProperties& properties);
-  // False also while the worker holds the lock with nothing staged since:
-  // it is taking the queued values at that moment.
+  // Whether changed values wait, staged or queued, for the worker. True
+  // also while another thread holds the lock: the worker may be there for
+  // its calls rather than for the values, so the caller asks again.
   bool HasQueuedProperties();
   // Hands what is staged over to the queue when the lock is free; answers
   // whether it went (or nothing was staged).
