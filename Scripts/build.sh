@@ -6,5 +6,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${KORVA_BUILD_DIR:-$root/build}"
 
 bash "$root/Scripts/setup.sh"
+# ccache serves objects built with the test programs' precompiled header only
+# when it may ignore the header's macros and times, and the times of headers
+# the build has just written.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 cmake -S "$root" -B "$build_dir" -G Ninja "$@"
 cmake --build "$build_dir" --parallel "$(nproc)"

@@ -5,7 +5,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${KORVA_BUILD_DIR:-$root/build}"
 
-bash "$root/Scripts/build.sh" "$@"
+# Sanitized builds skip the benchmarks unless asked.
+bash "$root/Scripts/build.sh" -DKORVA_BUILD_BENCHMARKS=ON "$@"
 for program in "$build_dir"/Benchmarks/*; do
   [ -f "$program" ] && [ -x "$program" ] || continue
   echo "== $(basename "$program")"

@@ -6,6 +6,40 @@
 set(KORVA_SOURCE_ROOT "${CMAKE_SOURCE_DIR}/Source")
 set_property(GLOBAL PROPERTY KORVA_LAYER_TABLE "")
 
+# The standard headers most of the layers' sources include, parsed once into
+# a precompiled header of the lowest layer that every other layer reuses (the
+# layers compile with the same flags). Parsing them was about half of the
+# parsing time of a typical source.
+set(KORVA_LAYER_PRECOMPILED_HEADERS
+  <algorithm> <array> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+  <limits> <list> <map> <memory> <mutex> <string> <string_view> <thread>
+  <type_traits> <unordered_map> <utility> <vector>)
+set_property(GLOBAL PROPERTY KORVA_LAYER_PCH_TARGET "")
+
+# korva_precompile_headers(<target> <headers>...): <target> gets a precompiled
+# header of <headers> that other targets with the same flags can reuse.
+# clang stamps the header with the times of the files it read, which a fresh
+# clone changes; without the stamp ccache can serve it to another clone.
+function(korva_precompile_headers target)
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+endfunction()
+
+# The layer's C++ sources use the precompiled standard headers of the first
+# layer (a layer's C sources, which that header has no form for, mark
+# themselves SKIP_PRECOMPILE_HEADERS).
+function(korva_use_layer_precompiled_headers target)
+  get_property(owner GLOBAL PROPERTY KORVA_LAYER_PCH_TARGET)
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    korva_precompile_headers(${target} ${KORVA_LAYER_PRECOMPILED_HEADERS})
+    set_property(GLOBAL PROPERTY KORVA_LAYER_PCH_TARGET ${target})
+  endif()
+endfunction()
+
 # korva_declare_layer(FOLDERS <folders relative to Source>)
 # The next rank of the layer table, lowest first. korva_add_layer calls it;
 # called alone it ranks folders whose code has no target yet.
@@ -38,6 +72,7 @@ function(korva_add_layer target)
   endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
+    korva_use_layer_precompiled_headers(${target})
     target_include_directories(${target} PUBLIC "${KORVA_SOURCE_ROOT}/Common" "${KORVA_SOURCE_ROOT}")
     target_link_libraries(${target} PUBLIC ${LAYER_DEPENDS} ${LAYER_SYSTEM_LIBS})
   else()
@@ -66,6 +101,9 @@ function(korva_add_layer_tests target)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${LAYER_DEPENDS} KorvaTestSupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE KORVA_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/Tests")
+  # The test support's precompiled GoogleTest and standard headers
+  # (Tests/CMakeLists.txt).
+  target_precompile_headers(${target} REUSE_FROM KorvaTestSupport)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES TIMEOUT 300
