@@ -13,8 +13,12 @@ class CVST3PluginPropertyValue;
 
 // What a VST3 reference does its own way (see TPluginFilePropertyValue.h):
 // the plug-in is one class (16-byte id, stored as 32 upper-case digits) of
-// one bundle in the VST3 folders; a lost bundle is looked for by a child
-// process (VST3MovedBundleSearch.h), also when the document is only read.
+// one bundle in the VST3 folders. A bundle that is there is the one the
+// document names, also outside the folders (then it is kept but not
+// loaded): only a lost one is looked for, by a child process
+// (VST3MovedBundleSearch.h), and only by a read that loads it. Trading it
+// for a bundle of the same name elsewhere would point a scan record at
+// another bundle, and its clean-up would delete the record.
 struct VST3ReferenceFormat
 {
   using Adapter = CVST3PluginAdapter;
@@ -24,8 +28,8 @@ struct VST3ReferenceFormat
 
   static constexpr const char* kType = "vst3";
   static constexpr const char* kFolderKind = "VST3";
-  static constexpr bool kSearchesWhenOnlyReading = true;
-  static constexpr bool kKeepsPresentFileOutsideFolders = false;
+  static constexpr bool kSearchesWhenOnlyReading = false;
+  static constexpr bool kKeepsPresentFileOutsideFolders = true;
   static constexpr bool kNeedsStoredId = true;
 
   static PluginId NoId();

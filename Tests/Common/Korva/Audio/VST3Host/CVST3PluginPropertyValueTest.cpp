@@ -177,6 +177,39 @@ TEST_F(CVST3PluginPropertyValueTest, ADocumentCannotLoadABundleOutsideTheFolders
   EXPECT_NE(scanned.GetAdapter(), nullptr);
 }
 
+// A bundle that is there is the one the document names: trading it for one
+// of the same name in the folders would point a scan record at another
+// bundle, and the record's clean-up would delete it.
+TEST_F(CVST3PluginPropertyValueTest, ABundleThatIsThereIsNeverTradedForOneOfTheSameNameInTheFolders)
+{
+  fs::create_directories(m_folder.Join("Elsewhere"));
+  const std::string outside = CopyBundle(m_folder.Join("Elsewhere/Same.vst3"));
+  CopyBundle(First() + "/Same.vst3");
+  CVST3PluginPropertyValue value;
+  (void)value.DeSerializeFrom(Document(m_folder.Join("Elsewhere/Same")));
+  EXPECT_EQ(value.GetAdapter(), nullptr);
+  EXPECT_EQ(value.GetPluginPath(), outside);
+}
+
+// A document read without loading opens nothing: a lost bundle is looked
+// for only by a read that loads it (the search starts a child and checks
+// candidates).
+TEST_F(CVST3PluginPropertyValueTest, ReadWithoutLoadingALostBundleLooksForNothing)
+{
+  CopyBundle(First() + "/Lost.vst3");
+  Containers::CNamedAttributes context;
+  context.SetValue("loadExternalResources", "false");
+  Serialization::CMemDataObject document(&context);
+  document.WriteString("path", m_folder.Join("Gone/Lost").c_str());
+  document.WriteString("pluginID", TestClassIdText().c_str());
+  document.WriteBool("savedState", false);
+  CVST3PluginPropertyValue value;
+  EXPECT_TRUE(value.DeSerializeFrom(document));
+  EXPECT_EQ(value.GetPluginPath(), m_folder.Join("Gone/Lost.vst3"));
+  std::string cached;
+  EXPECT_FALSE(Audio::PluginHost::GetVST3PathCache().TryGet(m_folder.Join("Gone/Lost.vst3"), cached));
+}
+
 TEST_F(CVST3PluginPropertyValueTest, AMovedBundleIsFoundByNameAndCached)
 {
   const std::string moved = CopyBundle(Second() + "/Deep/Sub/Moved.vst3");
