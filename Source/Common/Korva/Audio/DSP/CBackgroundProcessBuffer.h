@@ -85,9 +85,15 @@ public:
   // also while another thread holds the lock: the worker may be there for
   // its calls rather than for the values, so the caller asks again.
   bool HasQueuedProperties();
-  // Hands what is staged over to the queue when the lock is free; answers
-  // whether it went (or nothing was staged).
-  bool HandOverStaged() { return TryPublish(); }
+  // Hands what is staged over to the queue when the lock is free, and
+  // answers whether changed values still wait, staged or queued, for the
+  // worker: an owner whose hand-over met a busy worker calls it each block
+  // until it answers false.
+  bool OfferStaged()
+  {
+    (void)TryPublish();
+    return HasQueuedProperties();
+  }
   bool SetPending();
   bool SetOffline(bool offline);
   bool MarkSkipped(int samplesCount);

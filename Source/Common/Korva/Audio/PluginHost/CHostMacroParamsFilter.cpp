@@ -197,8 +197,7 @@ void CHostMacroParamsFilter::RetryHandOver()
 {
   if (!m_handOverPending)
     return;
-  (void)m_background.HandOverStaged();
-  m_handOverPending = m_background.HasQueuedProperties();
+  m_handOverPending = m_background.OfferStaged();
   if (m_handOverPending)
     m_background.WakeWorkerTask();
 }

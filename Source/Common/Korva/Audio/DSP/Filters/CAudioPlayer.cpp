@@ -204,8 +204,7 @@ void CAudioPlayer::OfferStagedProperties()
 {
   if (!m_propertiesStaged)
     return;
-  (void)m_exchange.UpdateProperties(m_noChanges);
-  m_propertiesStaged = m_exchange.HasQueuedProperties();
+  m_propertiesStaged = m_exchange.OfferStaged();
   m_exchange.WakeWorkerTask();
 }
 
@@ -274,8 +273,6 @@ void CAudioPlayer::OnInitialize(const FilterInitRecord& record, bool changed)
     m_exchange.Prepare(0, 0, 0);
     m_exchange.ReserveNotifications(8);
     m_exchange.InitProperties(*this);
-    m_noChanges.InitFromFilter(*this);
-    m_noChanges.ClearAllDirty();
     m_exchange.StartWorkerTask(&m_load, nullptr);
   }
 }

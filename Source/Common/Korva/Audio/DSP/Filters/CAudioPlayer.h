@@ -151,8 +151,6 @@ private:
   CParamsRamp m_ramp;
   CBackgroundProcessBuffer m_exchange;
   Core::TCommand<CAudioPlayer> m_load{this, &CAudioPlayer::Load};
-  // An empty change: offers what the exchange has staged.
-  CFilterProperties m_noChanges;
 
   // Guarded by the exchange's output lock.
   Sound* m_pending = nullptr;

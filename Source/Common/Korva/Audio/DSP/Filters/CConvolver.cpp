@@ -164,8 +164,7 @@ void CConvolver::OfferStagedProperties()
 {
   if (!m_propertiesStaged)
     return;
-  (void)m_exchange.UpdateProperties(m_noChanges);
-  m_propertiesStaged = m_exchange.HasQueuedProperties();
+  m_propertiesStaged = m_exchange.OfferStaged();
   m_exchange.WakeWorkerTask();
 }
 
@@ -199,8 +198,6 @@ void CConvolver::OnInitialize(const FilterInitRecord& record, bool changed)
     m_exchange.Prepare(0, 0, 0);
     m_exchange.ReserveNotifications(std::max(192, 10 * channels + 64));
     m_exchange.InitProperties(*this);
-    m_noChanges.InitFromFilter(*this);
-    m_noChanges.ClearAllDirty();
   }
   m_exchange.StartWorkerTask(&m_prepare, nullptr);
 }

@@ -133,9 +133,8 @@ private:
 
   // Changes the exchange has not handed to the worker yet: it holds them
   // while the worker takes the lock, until an operation of this thread
-  // offers them again (an empty update, each block).
+  // offers them again (OfferStaged, each block).
   bool m_propertiesStaged = false;
-  CFilterProperties m_noChanges;
 
   Core::TCommand<CConvolver> m_prepare{this, &CConvolver::PrepareImpulse};
   CBackgroundProcessBuffer m_exchange;

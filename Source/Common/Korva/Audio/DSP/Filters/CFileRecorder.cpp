@@ -86,7 +86,7 @@ CFileRecorder::~CFileRecorder()
   m_exchange.StopWorkerTask();
   if (m_sampleRate != 0.0)
   {
-    (void)m_exchange.UpdateProperties(m_noChanges);
+    (void)m_exchange.OfferStaged();
     Work();
   }
   CloseFile();
@@ -165,8 +165,7 @@ void CFileRecorder::WaitForWorker()
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (m_workerRuns.load(std::memory_order_acquire) == runs && std::chrono::steady_clock::now() < deadline)
   {
-    if (!m_exchange.HasQueuedProperties())
-      (void)m_exchange.UpdateProperties(m_noChanges);
+    (void)m_exchange.OfferStaged();
     m_exchange.WakeWorkerTask();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -190,8 +189,6 @@ void CFileRecorder::OnInitialize(const FilterInitRecord& record, bool changed)
         block <= 0 ? 8 : std::max(8, static_cast<int>(m_sampleRate / (4.0 * block) + 0.5));
     m_exchange.Prepare(inputs, std::max(block, 1), blocks);
     m_exchange.InitProperties(*this);
-    m_noChanges.InitFromFilter(*this);
-    m_noChanges.ClearAllDirty();
     CloseFile();
     m_writer.SetFormat(inputs, std::max(block, 1), m_sampleRate);
     m_hostRecording = false;

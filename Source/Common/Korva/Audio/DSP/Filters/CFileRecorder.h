@@ -114,7 +114,6 @@ private:
   CProcessInfo m_processInfo;
   CBackgroundProcessBuffer m_exchange;
   Core::TCommand<CFileRecorder> m_work{this, &CFileRecorder::Work};
-  CFilterProperties m_noChanges;
 
   // The audio thread's.
   int m_mode = kOff;
