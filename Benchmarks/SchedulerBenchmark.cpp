@@ -237,6 +237,15 @@ void BM_PacedFourChainsOfTwo50usTasks(benchmark::State& state)
 BENCHMARK(BM_PacedFourChainsOfTwo50usTasks)->ArgName("pool")->Arg(3)->Arg(-1)->Iterations(1)->UseRealTime()->Unit(
     benchmark::kMillisecond);
 
+// Eight independent tasks of 100 us at the pace of 256-frame blocks at
+// 48 kHz: the shape of eight heavy rows of a grid, where every pool thread
+// that the run needs must be up at once.
+void BM_PacedEightTasksOf100us(benchmark::State& state)
+{
+  ComparePaced(state, {8, 1, std::chrono::microseconds(100)}, -1, kBlock256At48k);
+}
+BENCHMARK(BM_PacedEightTasksOf100us)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // One chain, back to back: the cost per task must not grow with the length.
 void BM_ChainCostPerTask(benchmark::State& state)
 {

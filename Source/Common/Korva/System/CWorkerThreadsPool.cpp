@@ -3,6 +3,7 @@
 #include "Korva/System/Futex.h"
 #include "Korva/System/SpinWait.h"
 
+#include <algorithm>
 #include <sched.h>
 
 namespace Korva::System {
@@ -15,11 +16,35 @@ using Ownership = Core::TOwnership<Core::ICommand>;
 // sleeps. Long enough to cover the gap between two audio-rate runs of a task
 // graph on a busy pool, short enough not to burn a core on an idle one.
 constexpr auto kSpinTime = std::chrono::microseconds(100);
-// A thread waiting up for expected work wakes this long before it (a timed
-// wake-up is late by tens of microseconds on a virtual machine, and the
-// work's own start varies) and polls until this long after it.
-constexpr std::int64_t kExpectLeadNs = 200000;
-constexpr std::int64_t kExpectLateNs = 200000;
+// A thread waiting up for expected work wakes this long before it, plus
+// how late timed wake-ups have recently been (tens of microseconds on bare
+// metal, hundreds on a busy virtual machine), and polls until this long
+// after it, plus how late the work itself has recently come (the waker's
+// own wake-up varies as much).
+constexpr std::int64_t kExpectLeadNs = 100000;
+constexpr std::int64_t kExpectLateNs = 100000;
+// The recent lateness is a maximum that decays by 1/16 at each sample, and
+// never counts more than this, so one stall of the system leaves the
+// threads polling only a bounded while.
+constexpr std::int64_t kMaxLatenessNs = 500000;
+constexpr int kLatenessDecayShift = 4;
+
+// Longer than this is a pause (work that stopped for a while), not
+// lateness.
+constexpr std::int64_t kPauseNs = 4 * kMaxLatenessNs;
+
+// Folds one lateness sample into a decaying maximum.
+void RecordLateness(std::atomic<std::int64_t>& recent, std::int64_t sampleNs)
+{
+  if (sampleNs > kPauseNs)
+    return;
+  const std::int64_t sample = std::clamp<std::int64_t>(sampleNs, 0, kMaxLatenessNs);
+  std::int64_t old = recent.load(std::memory_order_relaxed);
+  std::int64_t updated = 0;
+  do
+    updated = std::max(sample, old - (old >> kLatenessDecayShift));
+  while (!recent.compare_exchange_weak(old, updated, std::memory_order_relaxed));
+}
 
 std::int64_t NowNs()
 {
@@ -100,12 +125,27 @@ void CWorkerThreadsPool::CWakeSemaphore::Release(int count)
 {
   m_wakerProcessor.store(sched_getcpu(), std::memory_order_relaxed);
   m_count.fetch_add(count, std::memory_order_seq_cst);
+  // Threads polling the count take their share without a wake-up: only the
+  // rest must come from the sleepers. Waking a sleeper for a release that a
+  // poller takes would cost the waker a system call and the woken thread a
+  // processor for nothing (tens of microseconds on a virtual machine). A
+  // poller that stops polling registers as a sleeper before its last look
+  // at the count, which this release already raised, so no release is lost.
+  const int toWake = count - m_polling.load(std::memory_order_seq_cst);
   // A sleeper registers itself before its last look at the count, so either
   // it sees this release or this release sees it. One call for many
   // threads: each wake-up call is a system call for the waker, which is
   // usually the thread waiting for the tasks.
-  if (m_sleepers.load(std::memory_order_seq_cst) != 0)
-    FutexWake(m_count, count);
+  if (toWake > 0 && m_sleepers.load(std::memory_order_seq_cst) != 0)
+    FutexWake(m_count, toWake);
+}
+
+bool CWorkerThreadsPool::CWakeSemaphore::PollFor(std::chrono::microseconds limit)
+{
+  m_polling.fetch_add(1, std::memory_order_seq_cst);
+  const bool taken = SpinWait([this] { return TryTake(); }, limit);
+  m_polling.fetch_sub(1, std::memory_order_seq_cst);
+  return taken;
 }
 
 void CWorkerThreadsPool::CWakeSemaphore::Acquire()
@@ -115,7 +155,7 @@ void CWorkerThreadsPool::CWakeSemaphore::Acquire()
   // processor; such a thread goes to sleep at once instead, and does not
   // wait up for expected work either.
   const bool onWakerProcessor = sched_getcpu() == m_wakerProcessor.load(std::memory_order_relaxed);
-  if (!onWakerProcessor && SpinWait([this] { return TryTake(); }, kSpinTime))
+  if (!onWakerProcessor && PollFor(kSpinTime))
     return;
   while (!TryTake())
   {
@@ -143,6 +183,11 @@ void CWorkerThreadsPool::CWakeSemaphore::Sleep(long long timeoutNs)
 
 void CWorkerThreadsPool::CWakeSemaphore::Expect(std::int64_t atNs, int threadCount)
 {
+  // Expectations come as the expected work starts: how late it came after
+  // the previous one tells how long the threads must poll past the next.
+  const std::int64_t previousNs = m_expectedNs.load(std::memory_order_relaxed);
+  if (previousNs != 0)
+    RecordLateness(m_workLateNs, NowNs() - previousNs);
   m_expectedPlaces.store(threadCount, std::memory_order_relaxed);
   m_expectedNs.store(atNs, std::memory_order_release);
 }
@@ -150,7 +195,7 @@ void CWorkerThreadsPool::CWakeSemaphore::Expect(std::int64_t atNs, int threadCou
 std::int64_t CWorkerThreadsPool::CWakeSemaphore::ClaimExpectedTime()
 {
   const std::int64_t expectedNs = m_expectedNs.load(std::memory_order_acquire);
-  if (expectedNs == 0 || NowNs() >= expectedNs + kExpectLateNs)
+  if (expectedNs == 0 || NowNs() >= expectedNs + PollAfterNs())
     return 0;
   int places = m_expectedPlaces.load(std::memory_order_relaxed);
   do
@@ -161,18 +206,32 @@ std::int64_t CWorkerThreadsPool::CWakeSemaphore::ClaimExpectedTime()
   return expectedNs;
 }
 
+std::int64_t CWorkerThreadsPool::CWakeSemaphore::WakeLeadNs() const
+{
+  return kExpectLeadNs + m_wakeLateNs.load(std::memory_order_relaxed);
+}
+
+std::int64_t CWorkerThreadsPool::CWakeSemaphore::PollAfterNs() const
+{
+  return kExpectLateNs + m_workLateNs.load(std::memory_order_relaxed);
+}
+
 bool CWorkerThreadsPool::CWakeSemaphore::AwaitExpected(std::int64_t expectedNs)
 {
   // Woken early (a release another thread took, or a spurious return), the
   // thread sleeps again rather than poll for the rest of the gap.
-  for (std::int64_t now = NowNs(); now < expectedNs - kExpectLeadNs; now = NowNs())
+  const std::int64_t wakeNs = expectedNs - WakeLeadNs();
+  for (std::int64_t now = NowNs(); now < wakeNs;)
   {
-    Sleep(expectedNs - kExpectLeadNs - now);
+    Sleep(wakeNs - now);
     if (TryTake())
       return true;
+    now = NowNs();
+    if (now >= wakeNs)
+      RecordLateness(m_wakeLateNs, now - wakeNs);
   }
-  const std::int64_t pollNs = expectedNs + kExpectLateNs - NowNs();
-  return pollNs > 0 && SpinWait([this] { return TryTake(); }, std::chrono::microseconds(pollNs / 1000));
+  const std::int64_t pollNs = expectedNs + PollAfterNs() - NowNs();
+  return pollNs > 0 && PollFor(std::chrono::microseconds(pollNs / 1000));
 }
 
 // ---------------------------------------------------------------------------

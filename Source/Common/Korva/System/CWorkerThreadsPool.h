@@ -9,6 +9,7 @@
 #include "Korva/System/IWorkerTask.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -148,15 +149,27 @@ private:
     // Sleeps until shortly before the expected time, then polls until a
     // little after it: true when a release was taken meanwhile.
     bool AwaitExpected(std::int64_t expectedNs);
+    // How long before expected work a waiting thread wakes, and how long
+    // after it the thread still polls.
+    std::int64_t WakeLeadNs() const;
+    std::int64_t PollAfterNs() const;
     void Sleep(long long timeoutNs);
+    // Polls the count for up to limit, counted among the pollers: true when
+    // a release was taken.
+    bool PollFor(std::chrono::microseconds limit);
 
     std::atomic<int> m_count{0};
     std::atomic<int> m_sleepers{0};
+    std::atomic<int> m_polling{0};
     std::atomic<int> m_wakerProcessor{-1};
     // The next expected work (0: none) and the threads still to wait up
     // for it.
     std::atomic<std::int64_t> m_expectedNs{0};
     std::atomic<int> m_expectedPlaces{0};
+    // Decaying maxima of how late timed wake-ups ended and how late expected
+    // work came (ns).
+    std::atomic<std::int64_t> m_wakeLateNs{0};
+    std::atomic<std::int64_t> m_workLateNs{0};
   };
 
   struct STaskList
