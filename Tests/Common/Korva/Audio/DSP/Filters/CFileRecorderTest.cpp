@@ -122,15 +122,21 @@ protected:
     return recorder.IsFileOpen() == open;
   }
 
-  // Feeds silence-free blocks until the file has closed after a stop.
+  // Feeds silence-free blocks until the file has closed after a stop, at
+  // the pace of an audio device: faster, a worker that a loaded machine
+  // holds up lets the queue (a quarter of a second of audio) overflow, and
+  // the recorder then rightly drops what the disk could not take.
   static bool RunUntilClosed(CEffectBench& bench, R& recorder, int from)
   {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto period = std::chrono::microseconds(static_cast<int>(256 * 1e6 / kRate));
+    auto next = std::chrono::steady_clock::now();
     while (recorder.IsFileOpen() && std::chrono::steady_clock::now() < deadline)
     {
       (void)bench.Run(Numbered(256, from));
       from += 256;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      next += period;
+      std::this_thread::sleep_until(next);
     }
     return !recorder.IsFileOpen();
   }
