@@ -89,8 +89,11 @@ public:
   void DoProcess(const Korva::Audio::DSP::FilterProcessRecord& record) override;
   bool IsGenerator() const override;
   bool AcceptsMIDIInput() const override;
-  // The filter that provides the output data and strings; none here.
+  // The filter that provides the output data and strings; none here. It
+  // gets the output after every block, and before it how late that output
+  // is (the product latency, in samples).
   virtual IFilter* GetOutputDataSource() const { return nullptr; }
+  virtual void SetOutputDataSourceLatency(int /*latency*/) {}
 
   // Outside processing: the pool "Multicore" rows run on (the process-wide
   // realtime pool until then). Not owned; it must outlive the core.

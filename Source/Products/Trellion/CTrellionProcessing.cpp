@@ -695,6 +695,7 @@ void CTrellion::ProcessFullBlock(const FilterProcessRecord& block)
   if (IFilter* source = GetOutputDataSource())
   {
     const int productLatency = GetLatency();
+    SetOutputDataSourceLatency(productLatency);
     m_transport.SetOffset(-static_cast<int64_t>(productLatency), m_sampleRate);
     FilterProcessRecord recorded = block;
     recorded.inputs = block.outputs;

@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/CBusInfo.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/Plugin/PluginFolders.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -109,6 +110,58 @@ const Korva::Audio::DSP::IProcessInfo& CTrellionStandalone::GetProcessInfo() con
     return MakeProcessInfo(list, 1);
   }();
   return info;
+}
+
+// ---------------------------------------------------------------------------
+// The standalone's recorder
+
+namespace {
+
+// As the product's package names them.
+constexpr const char* kMaker = "Vantrel Audio";
+constexpr const char* kTitle = "Vantrel's Trellion";
+constexpr int kRecordedChannels = 16;
+
+} // namespace
+
+std::string CTrellionStandalone::GetDefaultRecordingsFolder()
+{
+  using namespace Korva::Audio::Plugin;
+  Korva::Core::CCharString folder =
+      GetUserDocumentsFolderPath(GetSystemPluginPathRoots(), kMaker, kTitle, EFolderCreation::kCreate);
+  if (folder.IsEmpty())
+    return "";
+  AppendPluginPath(folder, "Recordings");
+  return folder.GetString();
+}
+
+CTrellionStandalone::CTrellionStandalone() : CTrellion(16, 16)
+{
+  Korva::Audio::DSP::Filters::CFileRecorder::Settings settings;
+  settings.channelsCount = kRecordedChannels;
+  settings.fileName = "Recording";
+  settings.directory = GetDefaultRecordingsFolder();
+  m_recorder = std::make_unique<Korva::Audio::DSP::Filters::CFileRecorder>(settings);
+  m_forceGenerator = true;
+}
+
+CTrellionStandalone::CTrellionStandalone(const CTrellionStandalone& source)
+    : IFilter(), CTrellion(source),
+      m_recorder(source.m_recorder != nullptr
+                     ? std::make_unique<Korva::Audio::DSP::Filters::CFileRecorder>(*source.m_recorder)
+                     : nullptr)
+{}
+
+// The recorder goes first: the core's own teardown no longer reaches it.
+CTrellionStandalone::~CTrellionStandalone()
+{
+  m_recorder.reset();
+}
+
+void CTrellionStandalone::SetOutputDataSourceLatency(int latency)
+{
+  if (m_recorder != nullptr)
+    m_recorder->SetLatencyCompensation(latency, 0);
 }
 
 } // namespace PluginsFilters

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Korva/Audio/DSP/Filters/CFileRecorder.h"
 #include "Products/Trellion/CTrellion.h"
+
+#include <memory>
+#include <string>
 
 namespace PluginsFilters {
 
@@ -24,18 +28,27 @@ public:
   const Korva::Audio::DSP::IProcessInfo& GetProcessInfo() const override;
 };
 
-// The standalone program: 16 inputs and outputs, every channel layout, and
-// always a generator (the device callback runs it without input). The
-// recorder of its output joins with the built-in recorder effect; until then
-// it has no output data source.
+// The standalone program: 16 inputs and outputs, every channel layout,
+// always a generator (the device callback runs it without input), and a
+// recorder of its output, armed: it writes while the program records, into
+// "Recordings" in the product's documents folder.
 class CTrellionStandalone : public CTrellion
 {
 public:
-  CTrellionStandalone() : CTrellion(16, 16) { m_forceGenerator = true; }
-  CTrellionStandalone(const CTrellionStandalone& source) : IFilter(), CTrellion(source) {}
+  CTrellionStandalone();
+  CTrellionStandalone(const CTrellionStandalone& source);
+  ~CTrellionStandalone() override;
   IFilter* Clone() const override { return new CTrellionStandalone(*this); }
   const Korva::Audio::DSP::IProcessInfo& GetProcessInfo() const override;
   bool IsGenerator() const override { return true; }
+  IFilter* GetOutputDataSource() const override { return m_recorder.get(); }
+  void SetOutputDataSourceLatency(int latency) override;
+
+  // The folder recordings go to unless the user names another.
+  static std::string GetDefaultRecordingsFolder();
+
+private:
+  std::unique_ptr<Korva::Audio::DSP::Filters::CFileRecorder> m_recorder;
 };
 
 } // namespace PluginsFilters

@@ -1,5 +1,6 @@
 #include "Korva/System/StandardFolders.h"
 
+#include "Support/ScopedVariable.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,31 +14,7 @@
 
 namespace Korva::System {
 namespace {
-// Sets an environment variable for one test and puts the old value back.
-class CScopedVariable
-{
-public:
-  CScopedVariable(const char* name, const char* value) : m_name(name)
-  {
-    if (const char* old = std::getenv(name))
-      m_old = old;
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~CScopedVariable()
-  {
-    if (m_old)
-      ::setenv(m_name.c_str(), m_old->c_str(), 1);
-    else
-      ::unsetenv(m_name.c_str());
-  }
-
-private:
-  std::string m_name;
-  std::optional<std::string> m_old;
-};
+using Testing::CScopedVariable;
 
 std::string Folder(void (*get)(char*&))
 {

@@ -20,10 +20,12 @@
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "Korva/Audio/Plugin/TAudioPluginConfig.h"
 #include "Korva/System/FileSystem.h"
+#include "Support/ScopedVariable.h"
 #include "Support/TestFolder.h"
 
 namespace Korva::Audio::Plugin {
 namespace {
+using Korva::Testing::CScopedVariable;
 
 // The editor is opaque here: a creator hands out this token's address.
 char g_editorToken = 0;
@@ -210,35 +212,6 @@ TEST_F(PluginFactoriesTest, InternalsShareTheModuleMessageLoop)
   auto third = make();
   EXPECT_EQ(CAudioPluginMessageLoopInstance::GetUsers(), before + 1);
 }
-
-// An environment variable set for the life of the object, then restored:
-// the other tests of the process see the variables they started with.
-class CScopedVariable
-{
-public:
-  CScopedVariable(const char* name, const std::string& value) : m_name(name)
-  {
-    const char* old = std::getenv(name);
-    m_hadOld = old != nullptr;
-    if (m_hadOld)
-      m_old = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  CScopedVariable(const CScopedVariable&) = delete;
-  CScopedVariable& operator=(const CScopedVariable&) = delete;
-  ~CScopedVariable()
-  {
-    if (m_hadOld)
-      ::setenv(m_name, m_old.c_str(), 1);
-    else
-      ::unsetenv(m_name);
-  }
-
-private:
-  const char* m_name;
-  std::string m_old;
-  bool m_hadOld = false;
-};
 
 // Built-in components of one name and layout share one configuration while
 // any of them lives; another layout gets its own.
