@@ -222,7 +222,7 @@ void CWorkerTasksScheduler::ExpectNextRun(std::int64_t runStartNs, bool solo)
       shortest = recent;
   if (solo || m_lastHelpersJoined == 0 || shortest == 0)
     return;
-  m_pool->ExpectWork(runStartNs + shortest, std::min(m_lastHelpersJoined, static_cast<int>(m_helpers.size())));
+  m_pool->ExpectWork(this, runStartNs + shortest, std::min(m_lastHelpersJoined, static_cast<int>(m_helpers.size())));
 }
 
 void CWorkerTasksScheduler::AwaitRun()
@@ -254,6 +254,8 @@ void CWorkerTasksScheduler::StopAwaitingRun()
 void CWorkerTasksScheduler::DeleteHelpers()
 {
   StopAwaitingRun();
+  if (m_pool != nullptr)
+    m_pool->ForgetExpectedWork(this);
   // Deleting a pool task waits until no pool thread runs it.
   for (auto& helper : m_helpers)
     delete helper->task;

@@ -181,29 +181,91 @@ void CWorkerThreadsPool::CWakeSemaphore::Sleep(long long timeoutNs)
   m_sleepers.fetch_sub(1, std::memory_order_seq_cst);
 }
 
-void CWorkerThreadsPool::CWakeSemaphore::Expect(std::int64_t atNs, int threadCount)
+bool CWorkerThreadsPool::CWakeSemaphore::HasPassed(const SExpectation& slot, std::int64_t nowNs) const
 {
+  const std::int64_t atNs = slot.atNs.load(std::memory_order_acquire);
+  return atNs == 0 || nowNs >= atNs + PollAfterNs();
+}
+
+CWorkerThreadsPool::CWakeSemaphore::SExpectation* CWorkerThreadsPool::CWakeSemaphore::SlotFor(const void* source)
+{
+  for (SExpectation& slot : m_expectations)
+    if (slot.source.load(std::memory_order_acquire) == source)
+      return &slot;
+  // A slot whose work has passed goes to the newcomer. Should its old
+  // source write its next expectation at the same moment, the two mix in
+  // one slot for a block: a poll at a wrong time, nothing worse.
+  const std::int64_t now = NowNs();
+  for (SExpectation& slot : m_expectations)
+  {
+    const void* held = slot.source.load(std::memory_order_acquire);
+    if ((held == nullptr || HasPassed(slot, now)) &&
+        slot.source.compare_exchange_strong(held, source, std::memory_order_acq_rel))
+    {
+      slot.atNs.store(0, std::memory_order_release);
+      return &slot;
+    }
+  }
+  return nullptr;
+}
+
+void CWorkerThreadsPool::CWakeSemaphore::Expect(const void* source, std::int64_t atNs, int threadCount)
+{
+  SExpectation* slot = SlotFor(source);
+  if (slot == nullptr)
+    return;
   // Expectations come as the expected work starts: how late it came after
-  // the previous one tells how long the threads must poll past the next.
-  const std::int64_t previousNs = m_expectedNs.load(std::memory_order_relaxed);
+  // the source's previous one tells how long the threads must poll past
+  // the next.
+  const std::int64_t previousNs = slot->atNs.load(std::memory_order_relaxed);
   if (previousNs != 0)
     RecordLateness(m_workLateNs, NowNs() - previousNs);
-  m_expectedPlaces.store(threadCount, std::memory_order_relaxed);
-  m_expectedNs.store(atNs, std::memory_order_release);
+  slot->places.store(threadCount, std::memory_order_relaxed);
+  slot->atNs.store(atNs, std::memory_order_release);
+}
+
+void CWorkerThreadsPool::CWakeSemaphore::Forget(const void* source)
+{
+  for (SExpectation& slot : m_expectations)
+  {
+    const void* held = source;
+    if (slot.source.load(std::memory_order_acquire) == source)
+    {
+      slot.places.store(0, std::memory_order_relaxed);
+      slot.atNs.store(0, std::memory_order_release);
+      (void)slot.source.compare_exchange_strong(held, nullptr, std::memory_order_acq_rel);
+    }
+  }
 }
 
 std::int64_t CWorkerThreadsPool::CWakeSemaphore::ClaimExpectedTime()
 {
-  const std::int64_t expectedNs = m_expectedNs.load(std::memory_order_acquire);
-  if (expectedNs == 0 || NowNs() >= expectedNs + PollAfterNs())
-    return 0;
-  int places = m_expectedPlaces.load(std::memory_order_relaxed);
-  do
+  // The soonest coming work with a place left; another thread may take the
+  // last place meanwhile, so the search runs again then.
+  for (int attempt = 0; attempt < 2 * kExpectationSlots; ++attempt)
   {
-    if (places <= 0)
+    const std::int64_t now = NowNs();
+    SExpectation* soonest = nullptr;
+    std::int64_t soonestNs = 0;
+    for (SExpectation& slot : m_expectations)
+    {
+      const std::int64_t atNs = slot.atNs.load(std::memory_order_acquire);
+      if (atNs == 0 || now >= atNs + PollAfterNs() || slot.places.load(std::memory_order_relaxed) <= 0)
+        continue;
+      if (soonest == nullptr || atNs < soonestNs)
+      {
+        soonest = &slot;
+        soonestNs = atNs;
+      }
+    }
+    if (soonest == nullptr)
       return 0;
-  } while (!m_expectedPlaces.compare_exchange_weak(places, places - 1, std::memory_order_relaxed));
-  return expectedNs;
+    int places = soonest->places.load(std::memory_order_relaxed);
+    while (places > 0)
+      if (soonest->places.compare_exchange_weak(places, places - 1, std::memory_order_relaxed))
+        return soonestNs;
+  }
+  return 0;
 }
 
 std::int64_t CWorkerThreadsPool::CWakeSemaphore::WakeLeadNs() const
@@ -335,10 +397,15 @@ CWorkerThreadsPool::CWaitableWorkerTask* CWorkerThreadsPool::CreateWaitableWorke
   return task;
 }
 
-void CWorkerThreadsPool::ExpectWork(std::int64_t atNs, int threadCount)
+void CWorkerThreadsPool::ExpectWork(const void* source, std::int64_t atNs, int threadCount)
 {
   if (m_maxThreadCount > 0)
-    m_wakeSemaphore.Expect(atNs, threadCount);
+    m_wakeSemaphore.Expect(source, atNs, threadCount);
+}
+
+void CWorkerThreadsPool::ForgetExpectedWork(const void* source)
+{
+  m_wakeSemaphore.Forget(source);
 }
 
 void CWorkerThreadsPool::ReleaseThreads(int count)

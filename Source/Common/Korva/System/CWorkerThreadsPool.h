@@ -53,14 +53,20 @@ public:
   // spread over the processors together.
   void ReleaseThreads(int count);
 
-  // Tells the pool that work for about threadCount of its threads is
-  // expected at atNs (steady clock, nanoseconds; audio blocks come at a
-  // steady pace). That many threads going to sleep from now on wake shortly
-  // before that time and poll for a bounded while, so that the work finds
-  // them running instead of paying for their wake-up. Work that does not
-  // come lets them sleep again; the latest call replaces earlier ones. No
-  // lock and no system call.
-  void ExpectWork(std::int64_t atNs, int threadCount);
+  // Tells the pool that work of source (any key; a scheduler passes
+  // itself) for about threadCount of its threads is expected at atNs
+  // (steady clock, nanoseconds; audio blocks come at a steady pace). That
+  // many threads going to sleep from now on wake shortly before that time
+  // and poll for a bounded while, so that the work finds them running
+  // instead of paying for their wake-up. Work that does not come lets them
+  // sleep again; a source's latest call replaces its earlier ones. The pool
+  // keeps the expectations of a few sources at once (instances of a
+  // product sharing the pool each run at their own moment of the block);
+  // beyond them a source gets none until another's has passed. No lock and
+  // no system call.
+  void ExpectWork(const void* source, std::int64_t atNs, int threadCount);
+  // The source expects nothing more (a scheduler going away).
+  void ForgetExpectedWork(const void* source);
 
   // The work group the pool threads join before their next run. Setting the
   // current group again takes no lock, so audio threads may call it on every
@@ -139,7 +145,8 @@ private:
   public:
     void Release(int count);
     void Acquire();
-    void Expect(std::int64_t atNs, int threadCount);
+    void Expect(const void* source, std::int64_t atNs, int threadCount);
+    void Forget(const void* source);
 
   private:
     bool TryTake();
@@ -162,10 +169,22 @@ private:
     std::atomic<int> m_sleepers{0};
     std::atomic<int> m_polling{0};
     std::atomic<int> m_wakerProcessor{-1};
-    // The next expected work (0: none) and the threads still to wait up
-    // for it.
-    std::atomic<std::int64_t> m_expectedNs{0};
-    std::atomic<int> m_expectedPlaces{0};
+    // The next expected work of one source (at 0: none) and the threads
+    // still to wait up for it. Only the thread that claimed the slot for its
+    // source writes the time and the places; waiting threads take places.
+    struct SExpectation
+    {
+      std::atomic<const void*> source{nullptr};
+      std::atomic<std::int64_t> atNs{0};
+      std::atomic<int> places{0};
+    };
+    static constexpr int kExpectationSlots = 4;
+    // The slot of source, claiming a free or passed one when it has none;
+    // null when every slot holds another source's coming work.
+    SExpectation* SlotFor(const void* source);
+    bool HasPassed(const SExpectation& slot, std::int64_t nowNs) const;
+
+    SExpectation m_expectations[kExpectationSlots];
     // Decaying maxima of how late timed wake-ups ended and how late expected
     // work came (ns).
     std::atomic<std::int64_t> m_wakeLateNs{0};

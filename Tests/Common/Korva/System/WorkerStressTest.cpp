@@ -318,9 +318,10 @@ INSTANTIATE_TEST_SUITE_P(PoolSizes, CSchedulerStress, ::testing::Values(0, 1, 3,
 
 // Every wake made after a task's run began leads to one more run: wakers on
 // several threads, each waiting to see its wake served (a lost wake-up of
-// the pool's semaphore ends the test by patience). In the second pass one
-// waker keeps announcing work due soon, late or already past, so that the
-// wakes also meet threads sleeping until such a time or polling for it.
+// the pool's semaphore ends the test by patience). In the second pass the
+// wakers keep announcing work due soon, late or already past, from more
+// sources than the pool keeps expectations for, so that the wakes also meet
+// threads sleeping until such a time or polling for it.
 TEST(CWorkerPoolStress, EveryWakeFromManyThreadsIsServed)
 {
   for (const bool expecting : {false, true})
@@ -345,10 +346,13 @@ TEST(CWorkerPoolStress, EveryWakeFromManyThreadsIsServed)
         for (int i = 0; i < 400 && !lost; ++i)
         {
           const int before = counts[w].Runs.load(std::memory_order_acquire);
-          if (expecting && w == 0)
+          if (expecting)
           {
-            const auto due = std::chrono::steady_clock::now() + std::chrono::microseconds(300 * (i % 7) - 300);
-            pool.ExpectWork(std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch()).count(),
+            // Every waker a source of its own, the first one two: more
+            // sources than the pool keeps expectations for.
+            const void* source = w == 0 && i % 2 == 1 ? static_cast<const void*>(&lost) : &counts[w];
+            const auto due = std::chrono::steady_clock::now() + std::chrono::microseconds(300 * ((i + w) % 7) - 300);
+            pool.ExpectWork(source, std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch()).count(),
                             1 + i % threads);
           }
           tasks[w]->Wake();
