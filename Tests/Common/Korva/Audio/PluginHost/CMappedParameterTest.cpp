@@ -156,9 +156,9 @@ TEST_F(CMappedParameterTest, ADisabledListenerPostsNothing)
   EXPECT_EQ(invoker.GetQueuedCount(), 0u);
   EXPECT_EQ(macroBegins.Get(), 0);
   mapped->SetEnabled(true);
-  MoveHostedOnAnotherThread({0.9});
+  MoveHostedOnAnotherThread({0.6});
   invoker.RunAll();
-  EXPECT_NEAR(MacroPosition(), 0.9, 1e-9);
+  EXPECT_NEAR(MacroPosition(), 0.6, 1e-9);
 }
 
 TEST_F(CMappedParameterTest, DisconnectStopsEventsAndEndsTheMacrosOpenCapture)
