@@ -15,8 +15,8 @@ namespace Korva::Audio::PluginHost {
 // (the hosted plug-in's automation) leave the macro alone, so the macro,
 // which drives the parameter, and the parameter cannot chase each other.
 //
-// The load-plug-in action keeps one per mapping of its cell, rebuilt when
-// the cell's plug-in or the table changes; lifetime rules are the base's.
+// The load-plug-in action is to keep a list of these, one per mapping of its
+// cell; the lifetime rules are the base's.
 class CMappedParameter : public CParameterListener
 {
 public:

@@ -2,6 +2,8 @@
 
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/CMTCaptureParam.h"
+#include "Korva/System/CCriticalSection.h"
 
 #include "Support/CQueueInvoker.h"
 #include "Support/CountingAllocator.h"
@@ -39,7 +41,8 @@ private:
   int m_count = 0;
 };
 
-void SetRange(CCaptureParam& param, double min, double max)
+template <class Param>
+void SetRange(Param& param, double min, double max)
 {
   param.GetWritableInfo().SetMin(min);
   param.GetWritableInfo().SetMax(max);
@@ -202,6 +205,42 @@ TEST_F(CMappedParameterTest, ASourceCapturingAtConstructionBeginsTheMacrosCaptur
   EXPECT_EQ(macro.GetValue(), 20.0);
   EXPECT_FALSE(macro.IsCapturing());
   EXPECT_EQ(macroEnds.Get(), 1);
+}
+
+// A plug-in keeps moving its parameter while the model's thread replays the
+// events, then deletes the listeners mid-gesture: nothing runs on a deleted
+// listener (the sanitizer builds watch), and the macro ends outside a capture.
+TEST_F(CMappedParameterTest, ListenersDeletedWhileTheirParameterMovesRunNothingAfterwards)
+{
+  System::CCriticalSection lock;
+  DataModel::Objects::CMTCaptureParam moving(&lock);
+  SetRange(moving, 0.0, 1.0);
+  std::vector<std::unique_ptr<CParameterListener>> listeners;
+  for (int i = 0; i < 4; ++i)
+    listeners.push_back(std::make_unique<CMappedParameter>(&invoker, &moving, &macro, i, 0.0, 1.0));
+  std::atomic<bool> stop{false};
+  std::atomic<int> gestures{0};
+  std::thread plugin([&] {
+    for (int step = 0; !stop.load(); ++step)
+    {
+      moving.BeginCapture();
+      moving.SetValue((step % 100) * 0.01);
+      moving.SetValue((step % 100) * 0.005);
+      moving.EndCapture();
+      gestures.fetch_add(1);
+    }
+  });
+  while (gestures.load() < 200)
+    invoker.RunAll();
+  for (auto& listener : listeners)
+    CParameterListener::DisconnectAndDelete(listener.release(), &invoker);
+  for (int i = 0; i < 100; ++i)
+    invoker.RunAll();
+  stop.store(true);
+  plugin.join();
+  invoker.RunAll();
+  EXPECT_FALSE(macro.IsCapturing());
+  EXPECT_EQ(invoker.GetQueuedCount(), 0u);
 }
 
 // Records the deferred handlers and the destruction, in order.
