@@ -70,17 +70,17 @@ protected:
   virtual void DoValueChanged() {}
   virtual void DoEndCapture() {}
 
+private:
+  using Command = Core::TCommand<CParameterListener>;
   enum class EDeferred
   {
     kBeginCapture,
     kValueChanged,
     kEndCapture,
   };
+
   // Queues one deferred command unless the listener is off.
   void Post(EDeferred which);
-
-private:
-  using Command = Core::TCommand<CParameterListener>;
 
   void RemoveEventListeners();
 
