@@ -208,7 +208,7 @@ TEST_F(CMappedParameterTest, ASourceCapturingAtConstructionBeginsTheMacrosCaptur
 }
 
 // A plug-in keeps moving its parameter while the model's thread replays the
-// events, then deletes the listeners mid-gesture: nothing runs on a deleted
+// events and switches a listener, then deletes the listeners mid-gesture: nothing runs on a deleted
 // listener (the sanitizer builds watch), and the macro ends outside a capture.
 TEST_F(CMappedParameterTest, ListenersDeletedWhileTheirParameterMovesRunNothingAfterwards)
 {
@@ -230,8 +230,13 @@ TEST_F(CMappedParameterTest, ListenersDeletedWhileTheirParameterMovesRunNothingA
       gestures.fetch_add(1);
     }
   });
-  while (gestures.load() < 200)
+  // The model's thread switches one listener on and off meanwhile, as the
+  // skin's "alive" state would.
+  for (int round = 0; gestures.load() < 200; ++round)
+  {
+    listeners[0]->SetEnabled(round % 2 == 0);
     invoker.RunAll();
+  }
   for (auto& listener : listeners)
     CParameterListener::DisconnectAndDelete(listener.release(), &invoker);
   for (int i = 0; i < 100; ++i)
