@@ -15,6 +15,8 @@
 #include "Korva/Serialization/ISerializable.h"
 #include "Korva/System/IThreadInvoker.h"
 
+#include "Support/CQueueInvoker.h"
+
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -72,53 +74,6 @@ public:
   }
 };
 
-// Queues commands until the test runs them, as a main thread would.
-class CQueueInvoker : public System::IThreadInvoker
-{
-public:
-  bool InvokeAndWait(Core::ICommand& command, bool) override
-  {
-    command.Execute();
-    return true;
-  }
-  bool InvokeAsync(Core::ICommand* command, bool deleteAfter) override
-  {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    m_queued.emplace_back(command, deleteAfter);
-    return true;
-  }
-  bool IsCurrentThread() override { return true; }
-  bool WaitForCommand()
-  {
-    for (int i = 0; i < 1000; ++i)
-    {
-      {
-        const std::lock_guard<std::mutex> guard(m_lock);
-        if (!m_queued.empty())
-          return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-  void RunAll()
-  {
-    std::vector<std::pair<Core::ICommand*, bool>> commands;
-    {
-      const std::lock_guard<std::mutex> guard(m_lock);
-      commands.swap(m_queued);
-    }
-    for (auto [command, deleteAfter] : commands)
-    {
-      command->Execute();
-      if (deleteAfter)
-        delete command;
-    }
-  }
-
-private:
-  std::mutex m_lock;
-  std::vector<std::pair<Core::ICommand*, bool>> m_queued;
-};
+using Korva::Testing::CQueueInvoker;
 
 } // namespace Korva::Audio::Plugin::Testing

@@ -1,16 +1,20 @@
 #include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
 
+#include "Korva/Audio/PluginHost/CMappedParameter.h"
 #include "Korva/Audio/VSTHost/VSTHostCallback.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 
 #include <cstdio>
+#include "Korva/DataModel/Objects/CCaptureParam.h"
 #include "Korva/DataModel/Objects/IParamValueToText.h"
+#include "Support/CQueueInvoker.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace Korva::Audio::VSTHost {
 namespace {
@@ -121,6 +125,48 @@ TEST_F(CVSTHostParamAdapterTest, UpdateDisplayRefreshesTheMetadataNotTheName)
   (void)mutableMetadata->ReleaseObject(name, DataModel::Ids::kIConstCaptureString);
   event->RemoveListener(&onChange);
   (void)mutableMetadata->ReleaseObject(event, Runtime::TInterfaceTraits<Core::IEventProvider>::GetInterfaceId());
+}
+
+} // namespace
+} // namespace Korva::Audio::VSTHost
+
+namespace Korva::Audio::VSTHost {
+namespace {
+
+TEST_F(CVSTHostParamAdapterTest, AHostedParameterMovedByItsPluginDrivesItsMacroBack)
+{
+  Open();
+  Korva::Testing::CQueueInvoker invoker;
+  DataModel::Objects::CCaptureParam macro;
+  macro.GetWritableInfo().SetMin(0.0);
+  macro.GetWritableInfo().SetMax(100.0);
+  SCounter macroEnds;
+  Core::TCommand<SCounter> onMacroEnd(&macroEnds, &SCounter::Count);
+  macro.GetEndCaptureEvent().AddListener(onMacroEnd);
+  auto* mapped = new PluginHost::CMappedParameter(&invoker, &Param(2), &macro, /*curve: square*/ 1, 0.0, 1.0);
+
+  // The plug-in's editor thread: an edit gesture reported through the host
+  // callback, as a plug-in reports one.
+  VST2::AEffect* effect = adapter->GetEffect();
+  std::thread editor([effect] {
+    (void)VSTHostCallback(effect, VST2::audioMasterBeginEdit, 2, 0, nullptr, 0.0f);
+    for (const float value : {0.1f, 0.25f})
+    {
+      effect->setParameter(effect, 2, value);
+      (void)VSTHostCallback(effect, VST2::audioMasterAutomate, 2, 0, nullptr, value);
+    }
+    (void)VSTHostCallback(effect, VST2::audioMasterEndEdit, 2, 0, nullptr, 0.0f);
+  });
+  editor.join();
+  EXPECT_EQ(macro.GetValue(), 0.0);
+  invoker.RunAll();
+  EXPECT_NEAR(macro.GetValue(), 50.0, 1e-9);
+  EXPECT_FALSE(macro.IsCapturing());
+  EXPECT_EQ(macroEnds.count, 1);
+
+  PluginHost::CParameterListener::DisconnectAndDelete(mapped, &invoker);
+  invoker.RunAll();
+  macro.GetEndCaptureEvent().RemoveListener(&onMacroEnd);
 }
 
 } // namespace
