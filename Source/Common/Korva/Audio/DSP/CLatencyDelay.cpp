@@ -55,17 +55,30 @@ void CLatencyDelay::CLine::Run(const IAudioStream* input, IAudioStream& output, 
   buffer.SetPosition(position);
 }
 
-void CLatencyDelay::CLine::Push(const IAudioStream& input, int samplesCount)
+void CLatencyDelay::CLine::Push(const AudioStreamView& input, int samplesCount)
 {
   cleared = false;
   float* storage = buffer.GetData();
   if (storage == nullptr)
     return;
-  const float* inputData = input.IsSilent() ? nullptr : input.GetReadData();
-  const long long inputStride = input.GetStride();
-  const int inputSize = inputData != nullptr ? input.GetSize() : 0;
+  const float* inputData = input.silent ? nullptr : input.data;
+  const long long inputStride = input.stride;
+  const int inputSize = inputData != nullptr ? input.size : 0;
+  const int size = buffer.GetSize();
   const int mask = buffer.GetMask();
   int position = buffer.GetPosition();
+  // The block of a line fed every block: all of it from a contiguous input,
+  // and no longer than the line, so one copy or two around the wrap.
+  if (inputStride == 1 && inputSize >= samplesCount && samplesCount > 0 && samplesCount <= size)
+  {
+    const int first = (position + 1) & mask;
+    const int head = std::min(samplesCount, size - first);
+    std::memcpy(storage + first, inputData, static_cast<size_t>(head) * sizeof(float));
+    if (head < samplesCount)
+      std::memcpy(storage, inputData + head, static_cast<size_t>(samplesCount - head) * sizeof(float));
+    buffer.SetPosition((position + samplesCount) & mask);
+    return;
+  }
   if ((inputStride == 1 || inputData == nullptr) && samplesCount > 0)
   {
     PushContiguous(inputData, inputSize, samplesCount);
@@ -79,9 +92,9 @@ void CLatencyDelay::CLine::Push(const IAudioStream& input, int samplesCount)
   buffer.SetPosition(position);
 }
 
-// Push for a contiguous (or silent) input, which lines fed every block
-// mostly get: at most two copies around the wrap, of no more than the last
-// line-size samples of the block.
+// Push for a contiguous (or silent) input that may be short or longer than
+// the line: at most two copies around the wrap, of no more than the last
+// line-size samples of the block, and zeros past the input.
 void CLatencyDelay::CLine::PushContiguous(const float* inputData, int inputSize, int samplesCount)
 {
   float* storage = buffer.GetData();
@@ -238,7 +251,7 @@ void CLatencyDelay::Write(const IConstAudioStreams* inputs, int samplesCount)
   m_flushed = 0;
   const int processed = std::min(inputs->GetCount(), m_lines.GetSize());
   for (int channel = 0; channel < processed; ++channel)
-    m_lines[channel].Push(*inputs->GetAt(channel), samplesCount);
+    m_lines[channel].Push(inputs->GetAt(channel)->GetReadView(), samplesCount);
 }
 
 } // namespace Korva::Audio::DSP

@@ -54,7 +54,7 @@ private:
     void Clear();
     void Resize(int requiredDelay);
     void Run(const IAudioStream* input, IAudioStream& output, int samplesCount);
-    void Push(const IAudioStream& input, int samplesCount);
+    void Push(const AudioStreamView& input, int samplesCount);
     void PushContiguous(const float* inputData, int inputSize, int samplesCount);
   };
 
