@@ -156,8 +156,8 @@ private:
   void PrepareMeters(const Korva::Audio::DSP::FilterInitRecord& record);
   void PrepareOutputDataSource(const Korva::Audio::DSP::FilterInitRecord& record);
   void TakeBlockProperties(const Korva::Audio::DSP::FilterProcessRecord& block);
-  void TakeBlockMix(const Korva::Audio::DSP::IConstFilterPropertiesVariations& variations, bool changes,
-                    int samplesCount);
+  // Reads the block's mix and its ramp from the variations.
+  void TakeBlockMix(const Korva::Audio::DSP::IConstFilterPropertiesVariations& variations, int samplesCount);
   void ProcessGain(CGain* gain, int parameter, const Korva::Audio::DSP::FilterProcessRecord& block,
                    Korva::Audio::DSP::FilterProcessRecord& working, int channels);
   void ProcessRows(const Korva::Audio::DSP::FilterProcessRecord& block,

@@ -486,21 +486,22 @@ void CTrellion::TakeBlockProperties(const FilterProcessRecord& block)
       m_gainWindow.GiveProperties(m_rowPostGains[row].get(), start, Param::kPostGain + row);
     }
   }
-  if (block.samplesCount != 0)
-    TakeBlockMix(*block.variations, changes, block.samplesCount);
-}
-
-// A block that changes nothing starts on the values the record's last block
-// ended on (its start set is that block's end set), so the mix it would read
-// is the one kept from that block, and it does not move.
-void CTrellion::TakeBlockMix(const DSP::IConstFilterPropertiesVariations& variations, bool changes, int samplesCount)
-{
-  if (!changes && m_endMixSource == &variations)
+  if (block.samplesCount == 0)
+    return;
+  // A block that changes nothing starts on the values the record's last
+  // block ended on (its start set is that block's end set), so the mix it
+  // would read is the one kept from that block, and it does not move.
+  if (!changes && m_endMixSource == block.variations)
   {
     m_mix = m_endMix;
     m_mixIncrement = 0.0f;
     return;
   }
+  TakeBlockMix(*block.variations, block.samplesCount);
+}
+
+void CTrellion::TakeBlockMix(const DSP::IConstFilterPropertiesVariations& variations, int samplesCount)
+{
   const IConstFilterProperties& start = variations.GetStartProperties();
   const IConstFilterProperties& end = variations.GetEndProperties();
   const double startMix = ReadParam(start, Param::kMix, m_mix * 100.0);
@@ -604,9 +605,16 @@ bool CTrellion::TakesSteadyPass(const FilterProcessRecord& block) const
 // gains copy in place, and the MIDI nodes stay empty without a plug-in.
 void CTrellion::ProcessSteadyBlock(const FilterProcessRecord& block)
 {
-  CopyInputToOutput(block);
-  if (m_columnsCount >= 3 && m_rowsCount > 0)
-    m_latencyDelays[kSkippedRowsDelay].Write(block.outputs, block.samplesCount);
+  const bool keepsRowsHistory = m_columnsCount >= 3 && m_rowsCount > 0;
+  const bool monoToStereo = m_inputsInUse == 1 && m_outputsInUse == 2;
+  if (keepsRowsHistory && !monoToStereo)
+    m_latencyDelays[kSkippedRowsDelay].CopyAndWrite(*block.inputs, *block.outputs, block.samplesCount);
+  else
+  {
+    CopyInputToOutput(block);
+    if (keepsRowsHistory)
+      m_latencyDelays[kSkippedRowsDelay].Write(block.outputs, block.samplesCount);
+  }
   if (m_levelMetersOn)
     MeterSteadyBlock(block);
   ++m_steadyBlocks;

@@ -8,6 +8,25 @@
 
 namespace Korva::Audio::DSP {
 
+namespace {
+
+// Copies a plain block and answers what the destination then holds; null,
+// having written nothing, for any other block.
+const float* CopyPlainBlock(const IAudioStream& source, IAudioStream& destination, int samplesCount)
+{
+  const AudioStreamView from = source.GetReadView();
+  if (samplesCount <= 0 || from.silent || from.data == nullptr || from.stride != 1 || from.size < samplesCount)
+    return nullptr;
+  const AudioStreamView to = static_cast<const IAudioStream&>(destination).GetReadView();
+  if (to.data == nullptr || to.data == from.data || to.stride != 1 || to.size < samplesCount)
+    return nullptr;
+  float* data = destination.GetWriteData();
+  std::memmove(data, from.data, static_cast<size_t>(samplesCount) * sizeof(float));
+  return data;
+}
+
+} // namespace
+
 void CLatencyDelay::CLine::Clear()
 {
   if (buffer.GetData() != nullptr)
@@ -252,6 +271,32 @@ void CLatencyDelay::Write(const IConstAudioStreams* inputs, int samplesCount)
   const int processed = std::min(inputs->GetCount(), m_lines.GetSize());
   for (int channel = 0; channel < processed; ++channel)
     m_lines[channel].Push(inputs->GetAt(channel)->GetReadView(), samplesCount);
+}
+
+void CLatencyDelay::CopyAndWrite(const IConstAudioStreams& inputs, IAudioStreams& outputs, int samplesCount)
+{
+  m_flushed = 0;
+  const int outputsCount = outputs.GetCount();
+  const int common = std::max(0, std::min(inputs.GetCount(), outputsCount));
+  const int linesCount = m_lines.GetSize();
+  for (int channel = 0; channel < outputsCount; ++channel)
+  {
+    IAudioStream& output = *outputs.GetAt(channel);
+    const float* written = channel < common ? CopyPlainBlock(*inputs.GetAt(channel), output, samplesCount) : nullptr;
+    if (written == nullptr)
+    {
+      if (channel < common)
+        CopyStream(*inputs.GetAt(channel), output, samplesCount);
+      else
+        ClearStream(output, samplesCount);
+    }
+    if (channel >= linesCount)
+      continue;
+    if (written != nullptr)
+      m_lines[channel].Push(AudioStreamView{written, samplesCount, 1, false}, samplesCount);
+    else
+      m_lines[channel].Push(output.GetReadView(), samplesCount);
+  }
 }
 
 } // namespace Korva::Audio::DSP
