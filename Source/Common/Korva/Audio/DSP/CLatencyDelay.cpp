@@ -74,6 +74,23 @@ void CLatencyDelay::CLine::Run(const IAudioStream* input, IAudioStream& output, 
   buffer.SetPosition(position);
 }
 
+// The block of a line fed every block: all of it from contiguous samples,
+// and no longer than the line (which has storage), so one copy or two
+// around the wrap.
+inline void CLatencyDelay::CLine::PushPlain(const float* data, int samplesCount)
+{
+  float* storage = buffer.GetData();
+  const int size = buffer.GetSize();
+  const int mask = buffer.GetMask();
+  const int position = buffer.GetPosition();
+  const int first = (position + 1) & mask;
+  const int head = std::min(samplesCount, size - first);
+  std::memcpy(storage + first, data, static_cast<size_t>(head) * sizeof(float));
+  if (head < samplesCount)
+    std::memcpy(storage, data + head, static_cast<size_t>(samplesCount - head) * sizeof(float));
+  buffer.SetPosition((position + samplesCount) & mask);
+}
+
 void CLatencyDelay::CLine::Push(const AudioStreamView& input, int samplesCount)
 {
   cleared = false;
@@ -86,16 +103,9 @@ void CLatencyDelay::CLine::Push(const AudioStreamView& input, int samplesCount)
   const int size = buffer.GetSize();
   const int mask = buffer.GetMask();
   int position = buffer.GetPosition();
-  // The block of a line fed every block: all of it from a contiguous input,
-  // and no longer than the line, so one copy or two around the wrap.
   if (inputStride == 1 && inputSize >= samplesCount && samplesCount > 0 && samplesCount <= size)
   {
-    const int first = (position + 1) & mask;
-    const int head = std::min(samplesCount, size - first);
-    std::memcpy(storage + first, inputData, static_cast<size_t>(head) * sizeof(float));
-    if (head < samplesCount)
-      std::memcpy(storage, inputData + head, static_cast<size_t>(samplesCount - head) * sizeof(float));
-    buffer.SetPosition((position + samplesCount) & mask);
+    PushPlain(inputData, samplesCount);
     return;
   }
   if ((inputStride == 1 || inputData == nullptr) && samplesCount > 0)
@@ -292,10 +302,16 @@ void CLatencyDelay::CopyAndWrite(const IConstAudioStreams& inputs, IAudioStreams
     }
     if (channel >= linesCount)
       continue;
-    if (written != nullptr)
-      m_lines[channel].Push(AudioStreamView{written, samplesCount, 1, false}, samplesCount);
+    CLine& line = m_lines[channel];
+    if (written == nullptr)
+      line.Push(output.GetReadView(), samplesCount);
+    else if (line.buffer.GetData() != nullptr && samplesCount <= line.buffer.GetSize())
+    {
+      line.cleared = false;
+      line.PushPlain(written, samplesCount);
+    }
     else
-      m_lines[channel].Push(output.GetReadView(), samplesCount);
+      line.Push(AudioStreamView{written, samplesCount, 1, false}, samplesCount);
   }
 }
 

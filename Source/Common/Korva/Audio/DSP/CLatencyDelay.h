@@ -60,6 +60,7 @@ private:
     void Resize(int requiredDelay);
     void Run(const IAudioStream* input, IAudioStream& output, int samplesCount);
     void Push(const AudioStreamView& input, int samplesCount);
+    void PushPlain(const float* data, int samplesCount);
     void PushContiguous(const float* inputData, int inputSize, int samplesCount);
   };
 
