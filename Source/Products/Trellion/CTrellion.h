@@ -159,6 +159,8 @@ private:
   void PrepareMeters(const Korva::Audio::DSP::FilterInitRecord& record);
   void PrepareOutputDataSource(const Korva::Audio::DSP::FilterInitRecord& record);
   void TakeBlockProperties(const Korva::Audio::DSP::FilterProcessRecord& block);
+  // Reads the block's mix and its ramp from the variations.
+  void TakeBlockMix(const Korva::Audio::DSP::IConstFilterPropertiesVariations& variations, int samplesCount);
   void ProcessGain(CGain* gain, int parameter, const Korva::Audio::DSP::FilterProcessRecord& block,
                    Korva::Audio::DSP::FilterProcessRecord& working, int channels);
   void ProcessRows(const Korva::Audio::DSP::FilterProcessRecord& block,
@@ -177,6 +179,7 @@ private:
   bool IsSteadyPassThrough() const;
   bool TakesSteadyPass(const Korva::Audio::DSP::FilterProcessRecord& block) const;
   void ProcessSteadyBlock(const Korva::Audio::DSP::FilterProcessRecord& block);
+  void MeterSteadyBlock(const Korva::Audio::DSP::FilterProcessRecord& block);
   void SyncIdleRowGains(const Korva::Audio::DSP::FilterProcessRecord& block, int firstIdleRow);
   double ReadParam(const Korva::Audio::DSP::IConstFilterProperties& set, int index, double fallback) const;
 
@@ -204,6 +207,10 @@ private:
   bool m_rowFlipPhase[Grid::kRows] = {};
   float m_mixIncrement = 0.0f;
   float m_mix = 1.0f;
+  // The mix the last block ended on, and the variations record it was read
+  // from (null when it was not read from one).
+  float m_endMix = 1.0f;
+  const Korva::Audio::DSP::IConstFilterPropertiesVariations* m_endMixSource = nullptr;
   bool m_levelMetersOn = true;
   // The reference held on the value of the routing property, and its table.
   Korva::Audio::DSP::CustomPropertyItem* m_routingValue = nullptr;

@@ -119,6 +119,7 @@ int CTrellion::GetWorkingChannels() const
 void CTrellion::OnInitializeProcessing(const FilterInitRecord& record, bool)
 {
   m_steadyPass = false;
+  m_endMixSource = nullptr;
   const int blockSize = record.maxBlockSize < 0 ? kDefaultBlockSize : std::max(record.maxBlockSize, 1);
   const int variationsReserve = std::max(record.variationReserve, 2);
   SizeBuffers(blockSize, variationsReserve);
@@ -468,13 +469,13 @@ void CTrellion::TakeBlockProperties(const FilterProcessRecord& block)
   m_blockVariations = nullptr;
   if (block.variations == nullptr)
     return;
-  const IConstFilterProperties& start = block.variations->GetStartProperties();
-  const IConstFilterProperties& end = block.variations->GetEndProperties();
   // Most blocks change nothing: what both sets hold has been applied
   // already, and the gains see no change either.
   const bool changes = DSP::HasChanges(*block.variations);
   if (changes)
   {
+    const IConstFilterProperties& start = block.variations->GetStartProperties();
+    const IConstFilterProperties& end = block.variations->GetEndProperties();
     m_blockVariations = block.variations;
     ApplyProperties(start);
     ApplyProperties(end);
@@ -485,13 +486,34 @@ void CTrellion::TakeBlockProperties(const FilterProcessRecord& block)
       m_gainWindow.GiveProperties(m_rowPostGains[row].get(), start, Param::kPostGain + row);
     }
   }
-  if (block.samplesCount != 0)
+  if (block.samplesCount == 0)
+    return;
+  // A block that changes nothing starts on the values the record's last
+  // block ended on (its start set is that block's end set), so the mix it
+  // would read is the one kept from that block, and it does not move.
+  if (!changes && m_endMixSource == block.variations)
   {
-    const double startMix = ReadParam(start, Param::kMix, m_mix * 100.0);
-    const double endMix = ReadParam(end, Param::kMix, startMix);
-    m_mixIncrement = static_cast<float>((endMix - startMix) * 0.01 / block.samplesCount);
-    m_mix = static_cast<float>(startMix * 0.01);
+    m_mix = m_endMix;
+    m_mixIncrement = 0.0f;
+    return;
   }
+  TakeBlockMix(*block.variations, block.samplesCount);
+}
+
+void CTrellion::TakeBlockMix(const DSP::IConstFilterPropertiesVariations& variations, int samplesCount)
+{
+  const IConstFilterProperties& start = variations.GetStartProperties();
+  const IConstFilterProperties& end = variations.GetEndProperties();
+  const double startMix = ReadParam(start, Param::kMix, m_mix * 100.0);
+  const double endMix = ReadParam(end, Param::kMix, startMix);
+  m_mixIncrement = static_cast<float>((endMix - startMix) * 0.01 / samplesCount);
+  m_mix = static_cast<float>(startMix * 0.01);
+  // An end mix not read from the set (missing, not a number) came from the
+  // value before: the next block reads again.
+  const Korva::Containers::IConstValueVector<double>& endValues = end.GetInputParamsValues();
+  const bool fromSet = Param::kMix < endValues.GetCount() && std::isfinite(endValues.GetValue(Param::kMix));
+  m_endMix = static_cast<float>(endMix * 0.01);
+  m_endMixSource = fromSet ? &variations : nullptr;
 }
 
 void CTrellion::ProcessGain(CGain* gain, int parameter, const FilterProcessRecord& block, FilterProcessRecord& working,
@@ -583,23 +605,36 @@ bool CTrellion::TakesSteadyPass(const FilterProcessRecord& block) const
 // gains copy in place, and the MIDI nodes stay empty without a plug-in.
 void CTrellion::ProcessSteadyBlock(const FilterProcessRecord& block)
 {
-  const int n = block.samplesCount;
-  CopyInputToOutput(block);
+  const bool keepsRowsHistory = m_columnsCount >= 3 && m_rowsCount > 0;
+  const bool monoToStereo = m_inputsInUse == 1 && m_outputsInUse == 2;
+  if (keepsRowsHistory && !monoToStereo)
+    m_latencyDelays[kSkippedRowsDelay].CopyAndWrite(*block.inputs, *block.outputs, block.samplesCount);
+  else
+  {
+    CopyInputToOutput(block);
+    if (keepsRowsHistory)
+      m_latencyDelays[kSkippedRowsDelay].Write(block.outputs, block.samplesCount);
+  }
+  if (m_levelMetersOn)
+    MeterSteadyBlock(block);
+  ++m_steadyBlocks;
+}
+
+// Both meters see the output, which is the input.
+void CTrellion::MeterSteadyBlock(const FilterProcessRecord& block)
+{
   FilterProcessRecord metered = block;
   metered.inputs = block.outputs;
   metered.variations = nullptr;
-  if (m_levelMetersOn && m_inputMeter != nullptr)
+  if (m_inputMeter != nullptr)
   {
     FilterProcessRecord working = metered;
     working.midiOutput = nullptr;
     working.midiQueue = nullptr;
     m_inputMeter->Process(working);
   }
-  if (m_columnsCount >= 3 && m_rowsCount > 0)
-    m_latencyDelays[kSkippedRowsDelay].Write(block.outputs, n);
-  if (m_levelMetersOn && m_outputMeter != nullptr)
+  if (m_outputMeter != nullptr)
     m_outputMeter->Process(metered);
-  ++m_steadyBlocks;
 }
 
 void CTrellion::ProcessFullBlock(const FilterProcessRecord& block)

@@ -140,20 +140,22 @@ void CopyStream(const IAudioStream& source, IAudioStream& destination, int n)
 {
   if (&source == &destination)
     return;
-  const float* sourceData = source.GetReadData();
-  const int sourceStride = source.GetStride();
-  const int destinationStride = destination.GetStride();
-  if (sourceData == static_cast<const IAudioStream&>(destination).GetReadData() && sourceStride == destinationStride)
+  const AudioStreamView from = source.GetReadView();
+  const AudioStreamView to = static_cast<const IAudioStream&>(destination).GetReadView();
+  const float* sourceData = from.data;
+  const int sourceStride = from.stride;
+  const int destinationStride = to.stride;
+  if (sourceData == to.data && sourceStride == destinationStride)
     return;
   // A source without memory is a constant 0.0 of any length, and a constant
   // source repeats its one sample without reading further.
-  const int destinationSize = destination.GetSize();
+  const int destinationSize = to.size;
   if (sourceData != nullptr && sourceStride != 0)
-    n = std::min(n, source.GetSize());
+    n = std::min(n, from.size);
   n = std::min(n, destinationSize);
   if (n <= 0)
     return;
-  if (destinationSize == n && source.IsSilent())
+  if (destinationSize == n && from.silent)
   {
     destination.SetSilent(true);
     return;
@@ -224,10 +226,11 @@ void CopyStreams(const IConstAudioStreams& sources, IAudioStreams& destinations,
 
 void CopyStreamsAndClear(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
 {
-  const int common = std::max(0, std::min(sources.GetCount(), destinations.GetCount()));
+  const int count = destinations.GetCount();
+  const int common = std::max(0, std::min(sources.GetCount(), count));
   for (int channel = 0; channel < common; ++channel)
     CopyStream(*sources.GetAt(channel), *destinations.GetAt(channel), n);
-  for (int channel = common; channel < destinations.GetCount(); ++channel)
+  for (int channel = common; channel < count; ++channel)
     ClearStream(*destinations.GetAt(channel), n);
 }
 

@@ -137,6 +137,11 @@ const float* CAudioStream::GetReadData() const
   return m_buffer + m_offset;
 }
 
+AudioStreamView CAudioStream::GetReadView() const
+{
+  return {GetReadData(), m_size, m_stride, m_silent};
+}
+
 float* CAudioStream::GetWriteData()
 {
   m_silent = false;

@@ -9,7 +9,7 @@ namespace Korva::Audio::DSP {
 //
 // With deferred clearing, SetSilent(true) only marks the samples for clearing
 // and the first access through GetReadData or GetWriteData zeroes them.
-class CAudioStream : public IAudioStream
+class CAudioStream final : public IAudioStream
 {
 public:
   CAudioStream(float* buffer = nullptr, int size = 0, int offset = 0, int stride = 1, bool owned = false);
@@ -28,6 +28,7 @@ public:
   int GetSize() const override { return m_size; }
   int GetStride() const override { return m_stride; }
   bool IsSilent() const override { return m_silent; }
+  AudioStreamView GetReadView() const override;
   // Becoming silent zeroes the samples; becoming non-silent leaves them.
   void SetSilent(bool silent) override;
 

@@ -33,6 +33,12 @@ const float* CDynamicAudioStream::GetReadData() const
   return m_samples.GetBuffer();
 }
 
+AudioStreamView CDynamicAudioStream::GetReadView() const
+{
+  ApplyPendingClear();
+  return {m_samples.GetBuffer(), m_samples.GetCount(), 1, m_silent};
+}
+
 float* CDynamicAudioStream::GetWriteData()
 {
   m_silent = false;

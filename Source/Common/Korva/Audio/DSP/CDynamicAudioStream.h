@@ -9,7 +9,7 @@ namespace Korva::Audio::DSP {
 // A contiguous stream (stride 1) that owns a growable sample buffer. The
 // scratch and exchange buffers of the system are collections of these
 // (CDynamicAudioStreams).
-class CDynamicAudioStream : public IAudioStream
+class CDynamicAudioStream final : public IAudioStream
 {
 public:
   using Samples = Core::TDynamicVector<float, Core::CStepGrowthStrategy, Core::TMemoryCopier>;
@@ -24,6 +24,7 @@ public:
   int GetSize() const override { return m_samples.GetCount(); }
   int GetStride() const override { return 1; }
   bool IsSilent() const override { return m_silent; }
+  AudioStreamView GetReadView() const override;
   // A change of the flag in either direction zeroes the samples, so a stream
   // that stops being silent holds zeros.
   void SetSilent(bool silent) override;

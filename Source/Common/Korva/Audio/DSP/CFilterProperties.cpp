@@ -238,14 +238,6 @@ bool CFilterProperties::IsGroupDirty(int group) const
   return group >= 0 && group < kPropertyGroupsCount && m_flags[group].IsAnyDirty();
 }
 
-bool CFilterProperties::IsAnyDirty() const
-{
-  for (const CDirtyFlags& flags : m_flags)
-    if (flags.IsAnyDirty())
-      return true;
-  return false;
-}
-
 bool IConstFilterProperties::IsAnyDirty() const
 {
   for (int group = 0; group < kPropertyGroupsCount; ++group)

@@ -42,7 +42,13 @@ public:
   }
   const Containers::IConstVector<Core::IDirty>& GetDirtyFlags(int group) const override { return m_flags[group]; }
   bool IsGroupDirty(int group) const override;
-  bool IsAnyDirty() const override;
+  bool IsAnyDirty() const override
+  {
+    for (const CDirtyFlags& flags : m_flags)
+      if (flags.IsAnyDirty())
+        return true;
+    return false;
+  }
 
   Containers::IValueVector<double>& GetInputParamsValues() override { return m_params; }
   Containers::IValueVector<double>& GetPrivateInputParamsValues() override { return m_privateParams; }

@@ -182,6 +182,18 @@ bool IsAllZero(const Containers::IConstValueVector<double>& values, int count)
   return true;
 }
 
+// Entry 0 gives the number of values of every entry.
+bool HasVariation(const IConstFilterPropertiesVariations::Variations& entries)
+{
+  if (entries.GetCount() == 0)
+    return false;
+  const int count = entries.GetAt(0)->GetCount();
+  for (int index = 0; index < entries.GetCount(); ++index)
+    if (!IsAllZero(*entries.GetAt(index), std::min(count, entries.GetAt(index)->GetCount())))
+      return true;
+  return false;
+}
+
 } // namespace
 
 void CFilterPropertiesVariations::TrimZeroVariations(CVariations& variations)
@@ -192,20 +204,25 @@ void CFilterPropertiesVariations::TrimZeroVariations(CVariations& variations)
   variations.SetSize(count, false);
 }
 
-bool HasChanges(const IConstFilterPropertiesVariations& variations)
+bool IConstFilterPropertiesVariations::HasChanges() const
 {
-  if (HasDirtyProperties(variations.GetStartProperties()) || HasDirtyProperties(variations.GetEndProperties()))
+  if (HasDirtyProperties(GetStartProperties()) || HasDirtyProperties(GetEndProperties()))
     return true;
   for (int group = 0; group < kPropertyGroupsCount; ++group)
-  {
-    const IConstFilterPropertiesVariations::Variations& entries = variations.GetVariations(group);
-    if (entries.GetCount() == 0)
-      continue;
-    const int count = entries.GetAt(0)->GetCount();
-    for (int index = 0; index < entries.GetCount(); ++index)
-      if (!IsAllZero(*entries.GetAt(index), std::min(count, entries.GetAt(index)->GetCount())))
-        return true;
-  }
+    if (HasVariation(GetVariations(group)))
+      return true;
+  return false;
+}
+
+// The sets count their flags, and a group without entries has no variation
+// to look at.
+bool CFilterPropertiesVariations::HasChanges() const
+{
+  if (m_start->CFilterProperties::IsAnyDirty() || m_end->CFilterProperties::IsAnyDirty())
+    return true;
+  for (const CVariations& entries : m_variations)
+    if (entries.GetItems().GetCount() != 0 && HasVariation(entries))
+      return true;
   return false;
 }
 

@@ -18,6 +18,10 @@ public:
   // value, the increment per sample (parameters) or 1/n (objects that
   // change).
   virtual const Variations& GetVariations(int group) const = 0;
+  // Whether any flag of either set is set or any variation value is not 0.
+  // A record that keeps count of its flags and entries answers without a
+  // look at every one: processing asks it every block.
+  virtual bool HasChanges() const;
   virtual ~IConstFilterPropertiesVariations() = default;
 };
 
@@ -38,6 +42,7 @@ public:
   const IConstFilterProperties& GetStartProperties() const override { return *m_start; }
   const IConstFilterProperties& GetEndProperties() const override { return *m_end; }
   const Variations& GetVariations(int group) const override { return m_variations[group]; }
+  bool HasChanges() const override;
 
   CFilterProperties& GetStart() { return *m_start; }
   CFilterProperties& GetEnd() { return *m_end; }
@@ -73,6 +78,9 @@ private:
 };
 
 // Whether any flag of either set is set or any variation value is not 0.
-[[nodiscard]] bool HasChanges(const IConstFilterPropertiesVariations& variations);
+[[nodiscard]] inline bool HasChanges(const IConstFilterPropertiesVariations& variations)
+{
+  return variations.HasChanges();
+}
 
 } // namespace Korva::Audio::DSP

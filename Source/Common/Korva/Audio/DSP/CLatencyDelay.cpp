@@ -8,6 +8,25 @@
 
 namespace Korva::Audio::DSP {
 
+namespace {
+
+// Copies a plain block and answers what the destination then holds; null,
+// having written nothing, for any other block.
+const float* CopyPlainBlock(const IAudioStream& source, IAudioStream& destination, int samplesCount)
+{
+  const AudioStreamView from = source.GetReadView();
+  if (samplesCount <= 0 || from.silent || from.data == nullptr || from.stride != 1 || from.size < samplesCount)
+    return nullptr;
+  const AudioStreamView to = static_cast<const IAudioStream&>(destination).GetReadView();
+  if (to.data == nullptr || to.data == from.data || to.stride != 1 || to.size < samplesCount)
+    return nullptr;
+  float* data = destination.GetWriteData();
+  std::memmove(data, from.data, static_cast<size_t>(samplesCount) * sizeof(float));
+  return data;
+}
+
+} // namespace
+
 void CLatencyDelay::CLine::Clear()
 {
   if (buffer.GetData() != nullptr)
@@ -55,17 +74,40 @@ void CLatencyDelay::CLine::Run(const IAudioStream* input, IAudioStream& output, 
   buffer.SetPosition(position);
 }
 
-void CLatencyDelay::CLine::Push(const IAudioStream& input, int samplesCount)
+// The block of a line fed every block: all of it from contiguous samples,
+// and no longer than the line (which has storage), so one copy or two
+// around the wrap.
+inline void CLatencyDelay::CLine::PushPlain(const float* data, int samplesCount)
+{
+  float* storage = buffer.GetData();
+  const int size = buffer.GetSize();
+  const int mask = buffer.GetMask();
+  const int position = buffer.GetPosition();
+  const int first = (position + 1) & mask;
+  const int head = std::min(samplesCount, size - first);
+  std::memcpy(storage + first, data, static_cast<size_t>(head) * sizeof(float));
+  if (head < samplesCount)
+    std::memcpy(storage, data + head, static_cast<size_t>(samplesCount - head) * sizeof(float));
+  buffer.SetPosition((position + samplesCount) & mask);
+}
+
+void CLatencyDelay::CLine::Push(const AudioStreamView& input, int samplesCount)
 {
   cleared = false;
   float* storage = buffer.GetData();
   if (storage == nullptr)
     return;
-  const float* inputData = input.IsSilent() ? nullptr : input.GetReadData();
-  const long long inputStride = input.GetStride();
-  const int inputSize = inputData != nullptr ? input.GetSize() : 0;
+  const float* inputData = input.silent ? nullptr : input.data;
+  const long long inputStride = input.stride;
+  const int inputSize = inputData != nullptr ? input.size : 0;
+  const int size = buffer.GetSize();
   const int mask = buffer.GetMask();
   int position = buffer.GetPosition();
+  if (inputStride == 1 && inputSize >= samplesCount && samplesCount > 0 && samplesCount <= size)
+  {
+    PushPlain(inputData, samplesCount);
+    return;
+  }
   if ((inputStride == 1 || inputData == nullptr) && samplesCount > 0)
   {
     PushContiguous(inputData, inputSize, samplesCount);
@@ -79,9 +121,9 @@ void CLatencyDelay::CLine::Push(const IAudioStream& input, int samplesCount)
   buffer.SetPosition(position);
 }
 
-// Push for a contiguous (or silent) input, which lines fed every block
-// mostly get: at most two copies around the wrap, of no more than the last
-// line-size samples of the block.
+// Push for a contiguous (or silent) input that may be short or longer than
+// the line: at most two copies around the wrap, of no more than the last
+// line-size samples of the block, and zeros past the input.
 void CLatencyDelay::CLine::PushContiguous(const float* inputData, int inputSize, int samplesCount)
 {
   float* storage = buffer.GetData();
@@ -238,7 +280,39 @@ void CLatencyDelay::Write(const IConstAudioStreams* inputs, int samplesCount)
   m_flushed = 0;
   const int processed = std::min(inputs->GetCount(), m_lines.GetSize());
   for (int channel = 0; channel < processed; ++channel)
-    m_lines[channel].Push(*inputs->GetAt(channel), samplesCount);
+    m_lines[channel].Push(inputs->GetAt(channel)->GetReadView(), samplesCount);
+}
+
+void CLatencyDelay::CopyAndWrite(const IConstAudioStreams& inputs, IAudioStreams& outputs, int samplesCount)
+{
+  m_flushed = 0;
+  const int outputsCount = outputs.GetCount();
+  const int common = std::max(0, std::min(inputs.GetCount(), outputsCount));
+  const int linesCount = m_lines.GetSize();
+  for (int channel = 0; channel < outputsCount; ++channel)
+  {
+    IAudioStream& output = *outputs.GetAt(channel);
+    const float* written = channel < common ? CopyPlainBlock(*inputs.GetAt(channel), output, samplesCount) : nullptr;
+    if (written == nullptr)
+    {
+      if (channel < common)
+        CopyStream(*inputs.GetAt(channel), output, samplesCount);
+      else
+        ClearStream(output, samplesCount);
+    }
+    if (channel >= linesCount)
+      continue;
+    CLine& line = m_lines[channel];
+    if (written == nullptr)
+      line.Push(output.GetReadView(), samplesCount);
+    else if (line.buffer.GetData() != nullptr && samplesCount <= line.buffer.GetSize())
+    {
+      line.cleared = false;
+      line.PushPlain(written, samplesCount);
+    }
+    else
+      line.Push(AudioStreamView{written, samplesCount, 1, false}, samplesCount);
+  }
 }
 
 } // namespace Korva::Audio::DSP

@@ -40,6 +40,11 @@ public:
   bool ProcessTail(IAudioStreams* outputs, int samplesCount);
   // Feeds the inputs into the lines without output.
   void Write(const IConstAudioStreams* inputs, int samplesCount);
+  // CopyStreamsAndClear(inputs, outputs) and then Write(outputs): a block
+  // that passes through unchanged while the lines keep its history. A plain
+  // block (contiguous streams, none shorter than the block, a source that
+  // is not silent) is looked at once per stream.
+  void CopyAndWrite(const IConstAudioStreams& inputs, IAudioStreams& outputs, int samplesCount);
   // True when no line delays: the lines are then cleared as Process clears
   // them, and a Process that would only copy its input may be left out.
   bool PassesUndelayed();
@@ -54,7 +59,8 @@ private:
     void Clear();
     void Resize(int requiredDelay);
     void Run(const IAudioStream* input, IAudioStream& output, int samplesCount);
-    void Push(const IAudioStream& input, int samplesCount);
+    void Push(const AudioStreamView& input, int samplesCount);
+    void PushPlain(const float* data, int samplesCount);
     void PushContiguous(const float* inputData, int inputSize, int samplesCount);
   };
 

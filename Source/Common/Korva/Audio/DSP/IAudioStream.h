@@ -5,6 +5,15 @@
 
 namespace Korva::Audio::DSP {
 
+// What a reader takes of a stream, in one piece (see GetReadView).
+struct AudioStreamView
+{
+  const float* data = nullptr;
+  int size = 0;
+  int stride = 1;
+  bool silent = true;
+};
+
 // One channel of 32-bit float samples. Sample k lies at data[k * stride]:
 // stride 1 is a contiguous channel, a larger stride one channel of an
 // interleaved buffer, stride 0 a constant stream whose every sample is
@@ -25,6 +34,10 @@ public:
   virtual int GetStride() const = 0;
   virtual bool IsSilent() const = 0;
   virtual void SetSilent(bool silent) = 0;
+  // GetReadData, GetSize, GetStride and IsSilent in one call: processing
+  // reads them of every channel every block, and a stream that holds them
+  // answers without four calls through the interface.
+  virtual AudioStreamView GetReadView() const { return {GetReadData(), GetSize(), GetStride(), IsSilent()}; }
   virtual ~IAudioStream() = default;
 };
 

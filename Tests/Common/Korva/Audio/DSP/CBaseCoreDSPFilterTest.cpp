@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,58 @@ TEST(CFilterPropertiesVariations, RateLimitedRampsAndCommit)
   EXPECT_FALSE(sleeper.ProcessIdle(block.record));
   EXPECT_STREQ(sleeper.trace, "psp");
   EXPECT_EQ(sleeper.GetGain(), 0.0);
+}
+
+// The record's own answer, from its counted flags and entry counts, against
+// the interface's look at every flag and value, for the states a record
+// can be left in: entries written without a flag, zero or not a number.
+TEST(CFilterPropertiesVariations, HasChangesAgreesWithTheFullLook)
+{
+  CTestGainFilter filter(2, 2);
+  filter.Initialize(MakeInitRecord(100), 44100.0);
+  struct SCase
+  {
+    const char* name;
+    std::function<void(CFilterPropertiesVariations&)> change;
+    bool expected;
+  };
+  const SCase cases[] = {
+      {"nothing", [](CFilterPropertiesVariations&) {}, false},
+      {"a start flag", [](CFilterPropertiesVariations& v) { v.GetStart().GetFlags(0).GetItem(0).SetDirty(); }, true},
+      {"an end flag", [](CFilterPropertiesVariations& v) { v.GetEnd().GetFlags(0).GetItem(0).SetDirty(); }, true},
+      {"a zero entry",
+       [](CFilterPropertiesVariations& v) {
+         v.GetVariationEntries(0).SetSize(1, false);
+         v.GetVariationEntries(0).GetItem(0).SetSize(1);
+         v.GetVariationEntries(0).GetItem(0).SetValue(0, 0.0);
+       },
+       false},
+      {"a moving entry",
+       [](CFilterPropertiesVariations& v) {
+         v.GetVariationEntries(kInputCustomPropertiesGroup).SetSize(1, false);
+         v.GetVariationEntries(kInputCustomPropertiesGroup).GetItem(0).SetSize(1);
+         v.GetVariationEntries(kInputCustomPropertiesGroup).GetItem(0).SetValue(0, 0.25);
+       },
+       true},
+      {"an entry not a number",
+       [](CFilterPropertiesVariations& v) {
+         v.GetVariationEntries(0).SetSize(1, false);
+         v.GetVariationEntries(0).GetItem(0).SetSize(1);
+         v.GetVariationEntries(0).GetItem(0).SetValue(0, std::nan(""));
+       },
+       true},
+  };
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    CFilterPropertiesVariations variations;
+    variations.PrepareForFilter(filter, 2);
+    variations.ResetForFilter(filter, 2);
+    variations.Commit(true);
+    c.change(variations);
+    EXPECT_EQ(HasChanges(variations), c.expected);
+    EXPECT_EQ(variations.IConstFilterPropertiesVariations::HasChanges(), c.expected);
+  }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Korva/Audio/DSP/CLatencyDelay.h"
 
+#include "Korva/Audio/DSP/AudioStreamFunctions.h"
 #include "Korva/Audio/DSP/CAudioStreams.h"
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/CEmptyStreams.h"
@@ -150,6 +151,122 @@ TEST(CLatencyDelay, WrittenBlocksLeaveTheLastSamplesInTheLine)
     const size_t kept = std::min(written.size(), static_cast<size_t>(kLine));
     std::copy(written.end() - static_cast<long>(kept), written.end(), expected.end() - static_cast<long>(kept));
     EXPECT_EQ(out[0], expected) << "case " << index;
+  }
+}
+
+// Streams of given sizes and strides over memory of their own, holding
+// first, first + 1, ... (the memory between strided samples holds -1).
+struct SStreamShape
+{
+  int size;
+  int stride = 1;
+  bool silent = false;
+};
+
+class CShapedChannels
+{
+public:
+  CShapedChannels(const std::vector<SStreamShape>& shapes, float first)
+  {
+    const int count = static_cast<int>(shapes.size());
+    m_memory.resize(shapes.size());
+    m_streams = new CAudioStream[static_cast<size_t>(count)];
+    for (int channel = 0; channel < count; ++channel)
+    {
+      const SStreamShape& shape = shapes[static_cast<size_t>(channel)];
+      std::vector<float>& memory = m_memory[static_cast<size_t>(channel)];
+      memory.assign(static_cast<size_t>(std::max(shape.size * shape.stride, 1)), -1.0f);
+      for (int k = 0; k < shape.size; ++k)
+        memory[static_cast<size_t>(k * shape.stride)] = first++;
+      m_streams[channel].Attach(memory.data(), shape.size, 0, shape.stride);
+      if (shape.silent)
+        m_streams[channel].SetSilent(true);
+    }
+    m_vector.Attach(count, m_streams, true);
+  }
+  CAudioStreams& Streams() { return m_vector; }
+
+private:
+  std::vector<std::vector<float>> m_memory;
+  CAudioStream* m_streams;
+  CAudioStreams m_vector;
+};
+
+std::vector<float> Samples(const IAudioStream& stream)
+{
+  std::vector<float> samples;
+  const float* data = stream.GetReadData();
+  for (int k = 0; k < stream.GetSize(); ++k)
+    samples.push_back(stream.IsSilent() || data == nullptr ? 0.0f : data[static_cast<long long>(k) * stream.GetStride()]);
+  return samples;
+}
+
+// What each line holds, oldest first: a delay of the line size reads it all.
+std::vector<std::vector<float>> LineContents(CLatencyDelay& delay, int lineSize)
+{
+  delay.SetDelay(lineSize);
+  CEmptyStreams silence(delay.GetCount(), lineSize);
+  CChannels out(delay.GetCount(), lineSize);
+  delay.Process(&silence, &out.Streams(), lineSize);
+  std::vector<std::vector<float>> lines;
+  for (int channel = 0; channel < delay.GetCount(); ++channel)
+    lines.push_back(out[channel]);
+  return lines;
+}
+
+// CopyAndWrite against its definition, a copy of the streams and then a
+// Write of the outputs, over two blocks (the second wraps the line).
+TEST(CLatencyDelay, CopyAndWriteIsTheCopyThenTheWrite)
+{
+  struct SCase
+  {
+    const char* name;
+    std::vector<SStreamShape> inputs;
+    std::vector<SStreamShape> outputs;
+    int lines;
+    int samples;
+    bool inPlace = false;
+  };
+  const std::vector<SCase> cases = {
+      {"plain", {{24}, {24}}, {{24}, {24}}, 2, 24},
+      {"longer streams than the block", {{30}, {30}}, {{28}, {30}}, 2, 24},
+      {"a silent input", {{24}, {24, 1, true}}, {{24}, {24}}, 2, 24},
+      {"a short input", {{10}, {24}}, {{24}, {24}}, 2, 24},
+      {"a short output", {{24}, {24}}, {{10}, {24}}, 2, 24},
+      {"a strided input", {{24, 2}, {24}}, {{24}, {24}}, 2, 24},
+      {"a strided output", {{24}, {24}}, {{24, 3}, {24}}, 2, 24},
+      {"in place", {{24}, {24}}, {{24}, {24}}, 2, 24, true},
+      {"fewer inputs than outputs, more outputs than lines", {{24}}, {{24}, {24}, {24}}, 2, 24},
+      {"a block longer than the line", {{40}, {40}}, {{40}, {40}}, 2, 40},
+      {"an empty block", {{24}, {24}}, {{24}, {24}}, 2, 0},
+  };
+  constexpr int kLine = 32;
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    CLatencyDelay fused(c.lines);
+    CLatencyDelay twoSteps(c.lines);
+    fused.Configure(20, c.lines);
+    twoSteps.Configure(20, c.lines);
+    for (int block = 0; block < 2; ++block)
+    {
+      const float first = 1.0f + 100.0f * static_cast<float>(block);
+      CShapedChannels fusedInputs(c.inputs, first);
+      CShapedChannels twoStepsInputs(c.inputs, first);
+      CShapedChannels fusedOutputs(c.inPlace ? c.inputs : c.outputs, first + 1000.0f);
+      CShapedChannels twoStepsOutputs(c.inPlace ? c.inputs : c.outputs, first + 1000.0f);
+      CAudioStreams& fusedTarget = c.inPlace ? fusedInputs.Streams() : fusedOutputs.Streams();
+      CAudioStreams& twoStepsTarget = c.inPlace ? twoStepsInputs.Streams() : twoStepsOutputs.Streams();
+      fused.CopyAndWrite(fusedInputs.Streams(), fusedTarget, c.samples);
+      CopyStreamsAndClear(twoStepsInputs.Streams(), twoStepsTarget, c.samples);
+      twoSteps.Write(&twoStepsTarget, c.samples);
+      for (int channel = 0; channel < fusedTarget.GetCount(); ++channel)
+      {
+        EXPECT_EQ(fusedTarget.GetAt(channel)->IsSilent(), twoStepsTarget.GetAt(channel)->IsSilent()) << channel;
+        EXPECT_EQ(Samples(*fusedTarget.GetAt(channel)), Samples(*twoStepsTarget.GetAt(channel))) << channel;
+      }
+    }
+    EXPECT_EQ(LineContents(fused, kLine), LineContents(twoSteps, kLine));
   }
 }
 
