@@ -7,7 +7,10 @@
 // - Multicore: 8 rows of about 100 us of CPU-bound work each, blocks paced
 //   like audio blocks (and back to back), rows on the worker pool against
 //   the same grid with rows in order. The ratio is the inverse of the
-//   speed-up; the counter ideal_speedup is min(rows, processors).
+//   speed-up; the counter ideal_speedup is min(rows, processors), and the
+//   parallel case also measures its own grid with the rows in order right
+//   after: speedup is the ratio of the two medians, of_ideal its share of
+//   ideal_speedup.
 #include "BenchmarkMain.h"
 
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
@@ -177,6 +180,34 @@ void Gains48Std(benchmark::State& state)
 
 // Blocks of 256 frames at 48 kHz come every 5.3 ms; the pool threads go to
 // sleep between them as they would behind an audio device.
+const auto kBlockPeriod = std::chrono::microseconds(5333);
+
+double Median(std::vector<double>& values)
+{
+  if (values.empty())
+    return 0.0;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+// The median of count steady blocks, paced or back to back.
+double MedianBlockMicroseconds(CGridDriver& grid, bool paced, int count)
+{
+  std::vector<double> blockMicroseconds;
+  blockMicroseconds.reserve(static_cast<size_t>(count));
+  for (int block = 0; block < count; ++block)
+  {
+    const auto start = std::chrono::steady_clock::now();
+    grid.SteadyBlock();
+    const auto end = std::chrono::steady_clock::now();
+    blockMicroseconds.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    if (paced)
+      std::this_thread::sleep_until(start + kBlockPeriod);
+  }
+  return Median(blockMicroseconds);
+}
+
 void RunPacedRows(benchmark::State& state, bool multicore)
 {
   const bool paced = state.range(0) != 0;
@@ -190,7 +221,6 @@ void RunPacedRows(benchmark::State& state, bool multicore)
     grid.Cell(Grid::GridCell(r, 1), row);
   grid.Block();
   grid.Block();
-  const auto period = std::chrono::microseconds(5333);
   // The median beside the mean: on a loaded machine a few blocks whose
   // threads lost their processors weigh heavily on the mean.
   std::vector<double> blockMicroseconds;
@@ -204,17 +234,25 @@ void RunPacedRows(benchmark::State& state, bool multicore)
     state.SetIterationTime(seconds);
     blockMicroseconds.push_back(seconds * 1e6);
     if (paced)
-      std::this_thread::sleep_until(start + period);
+      std::this_thread::sleep_until(start + kBlockPeriod);
   }
-  if (!blockMicroseconds.empty())
-  {
-    const auto middle = blockMicroseconds.begin() + static_cast<std::ptrdiff_t>(blockMicroseconds.size() / 2);
-    std::nth_element(blockMicroseconds.begin(), middle, blockMicroseconds.end());
-    state.counters["median_us"] = *middle;
-  }
+  const double median = Median(blockMicroseconds);
+  state.counters["median_us"] = median;
   const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  state.counters["ideal_speedup"] = std::min(8, processors);
+  const int ideal = std::min(8, processors);
+  state.counters["ideal_speedup"] = ideal;
   state.counters["parallel_runs"] = grid.core.GetParallelRunsCount();
+  if (!multicore)
+    return;
+  // The same grid with its rows in order, right after, for the speed-up of
+  // the medians and its share of the ideal.
+  grid.Param(Param::kMulticore, 0.0);
+  grid.Block();
+  grid.Block();
+  const double inOrder = MedianBlockMicroseconds(grid, paced, 200);
+  const double speedup = median > 0.0 ? inOrder / median : 0.0;
+  state.counters["speedup"] = speedup;
+  state.counters["of_ideal"] = speedup / ideal;
 }
 
 void MulticoreKorva(benchmark::State& state)
