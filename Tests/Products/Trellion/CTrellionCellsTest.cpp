@@ -57,7 +57,15 @@ TEST(CTrellionCellsTest, RemovedPluginStopsAfterItsLastBlockAndIsFreedOffTheAudi
   grid.Block();
   EXPECT_EQ(log->blocks, 1);
   EXPECT_EQ(log->stops, 1);
-  ASSERT_TRUE(WaitFor([&] { return log->destroyed.load(); }));
+  // The host keeps playing, as hosts do: the host macros give up the
+  // values they held for the cell when their worker takes the new ones,
+  // and a hand-over that met the worker busy goes through with a later
+  // block. The removed plug-in processes none of them.
+  ASSERT_TRUE(WaitFor([&] {
+    grid.Block();
+    return log->destroyed.load();
+  }));
+  EXPECT_EQ(log->blocks, 1);
   EXPECT_NE(log->destroyingThread, std::this_thread::get_id());
   // The release task counts a value out after it has destroyed it.
   EXPECT_TRUE(WaitFor([&] { return grid.Core().GetRetiredValuesCount() == 0; }));
