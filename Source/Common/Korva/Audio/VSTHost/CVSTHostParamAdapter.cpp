@@ -196,31 +196,29 @@ bool CVSTHostParamAdapter::SetFromText(const char* text)
 
 void CVSTHostParamAdapter::BeginCapture()
 {
-  if (m_capturing)
+  if (m_capturing.exchange(true, std::memory_order_acq_rel))
     return;
-  m_capturing = true;
   if (m_host != nullptr)
     (void)m_host(m_effect, VST2::audioMasterBeginEdit, m_index, 0, nullptr, 0.0f);
 }
 
 void CVSTHostParamAdapter::EndCapture()
 {
-  if (!m_capturing)
+  if (!m_capturing.exchange(false, std::memory_order_acq_rel))
     return;
-  m_capturing = false;
   if (m_host != nullptr)
     (void)m_host(m_effect, VST2::audioMasterEndEdit, m_index, 0, nullptr, 0.0f);
 }
 
 void CVSTHostParamAdapter::OnBeginEdit()
 {
-  m_capturing = true;
+  m_capturing.store(true, std::memory_order_release);
   m_beginCapture.Notify();
 }
 
 void CVSTHostParamAdapter::OnEndEdit()
 {
-  m_capturing = false;
+  m_capturing.store(false, std::memory_order_release);
   m_endCapture.Notify();
 }
 

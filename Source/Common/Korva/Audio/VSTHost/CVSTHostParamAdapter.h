@@ -8,6 +8,7 @@
 #include "Korva/System/CMTEventProvider.h"
 #include "Platform/VST2/VST2Interface.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -99,7 +100,7 @@ public:
   void SetValue(double value) override;
   void BeginCapture() override;
   void EndCapture() override;
-  bool IsCapturing() const override { return m_capturing; }
+  bool IsCapturing() const override { return m_capturing.load(std::memory_order_acquire); }
   Core::IEventProvider& GetBeginCaptureEvent() override { return m_beginCapture; }
   Core::IEventProvider& GetEndCaptureEvent() override { return m_endCapture; }
 
@@ -126,7 +127,9 @@ private:
   System::CMTEventProvider m_valueChanged;
   System::CMTEventProvider m_beginCapture;
   System::CMTEventProvider m_endCapture;
-  bool m_capturing = false;
+  // Set by the model's captures and by the plug-in's begin and end of an
+  // edit, which come on whatever thread the plug-in's editor runs.
+  std::atomic<bool> m_capturing{false};
   VST2::HostCallback m_host;
   bool m_cockosText;
   CVSTParamInfoAdapter m_info;
