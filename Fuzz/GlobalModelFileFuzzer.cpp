@@ -4,6 +4,7 @@
 // file it then saves loads into a fresh model with the very same values.
 
 #include "FuzzCheck.h"
+#include "FuzzWorkFolder.h"
 
 #include "Korva/Audio/Plugin/CGlobalModelAutoLoadSaveUtility.h"
 #include "Korva/Audio/Plugin/ISkinModel.h"
@@ -80,28 +81,13 @@ bool SameValues(const CSettingsModel& a, const CSettingsModel& b)
   return a.level == b.level && std::memcmp(&a.gain, &b.gain, sizeof(double)) == 0 && a.label == b.label;
 }
 
-// One folder per process, removed when it ends.
-struct CWorkFolder
-{
-  CWorkFolder()
-  {
-    char pattern[] = "/tmp/korva-global-model-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    path = made != nullptr ? made : "/tmp";
-  }
-  ~CWorkFolder()
-  {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  static CWorkFolder folder;
+  static const CFuzzWorkFolder folder("korva-global-model");
+  if (folder.path.empty())
+    return 0;
   const std::string file = folder.path + "/global.model.xml";
   std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                 static_cast<std::streamsize>(size));

@@ -2,14 +2,21 @@
 // crashed scanner, an older version or a user's editor may leave them. The
 // first byte picks the reader. A list that reads writes back to lines that
 // read to the same list, and writing that list again gives the same text
-// (the escaped paths are exact); the in-progress file likewise.
+// (the escaped paths are exact); the in-progress file likewise. A list read
+// from a scan cache makes loadable exactly its files not given up as failed,
+// and a cache whose list is gone makes none.
 
 #include "FuzzCheck.h"
+#include "FuzzWorkFolder.h"
 
+#include <Korva/Audio/PluginHost/CScannedPluginPaths.h>
 #include <Korva/Audio/PluginHost/ScanLists.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -37,6 +44,31 @@ bool SameLists(const CScannedList& a, const CScannedList& b)
   return true;
 }
 
+// A scan cache folder of this process, made once and removed at exit.
+const std::string& CacheFolder()
+{
+  static const CFuzzWorkFolder folder("korva-scan-list");
+  return folder.path;
+}
+
+void CheckScannedPaths(std::string_view text, const CScannedList& list)
+{
+  if (CacheFolder().empty())
+    return;
+  {
+    std::ofstream file(CacheFolder() + "/list.txt", std::ios::binary | std::ios::trunc);
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  CScannedPluginPaths paths;
+  KORVA_FUZZ_CHECK(paths.TakeList(CacheFolder().c_str(), "list.txt"));
+  for (const auto& [key, entry] : list.GetEntries())
+    KORVA_FUZZ_CHECK(paths.Contains(key) == !entry.failed);
+  std::filesystem::remove(CacheFolder() + "/list.txt");
+  KORVA_FUZZ_CHECK(!paths.TakeList(CacheFolder().c_str(), "list.txt"));
+  for (const auto& [key, entry] : list.GetEntries())
+    KORVA_FUZZ_CHECK(!paths.Contains(key));
+}
+
 void CheckList(std::string_view text)
 {
   CScannedList list;
@@ -51,6 +83,7 @@ void CheckList(std::string_view text)
   for (const char c : written)
     lines += c == '\n';
   KORVA_FUZZ_CHECK(lines == list.GetCount());
+  CheckScannedPaths(text, list);
 }
 
 void CheckInProgress(std::string_view text)

@@ -189,8 +189,10 @@ TEST(ScanRecords, FuzzSeedsAreRecordsThatReadBack)
   for (const auto& entry :
        std::filesystem::directory_iterator(std::string(KORVA_TEST_SOURCE_DIR) + "/../Fuzz/Corpus/ScanRecord"))
   {
-    // The VST2 host's records are checked with that host, which knows their class.
-    if (entry.path().filename().string().rfind("record-vst2-", 0) == 0)
+    // The VST2 and VST3 hosts' records are checked with those hosts, which
+    // know their classes.
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("record-vst2-", 0) == 0 || name.rfind("record-vst3-", 0) == 0)
       continue;
     ++seeds;
     const std::unique_ptr<CCloningPluginPropertyValueFactory> view(loader.Load(entry.path().c_str()));

@@ -4,6 +4,7 @@
 // changed and went, and their records read back into values that open.
 
 #include "Common/Korva/Audio/PluginHost/ChildScanCache.h"
+#include "Common/Korva/Audio/PluginHost/ScanRecordSeeds.h"
 #include "Korva/Audio/PluginHost/PluginBundles.h"
 #include "Korva/Audio/PluginHost/PluginFileLoaders.h"
 #include "Korva/Audio/PluginHost/ScanLists.h"
@@ -140,6 +141,11 @@ TEST(VST3FileOpener, TheGenericFileLoaderOpensBundlesAndReportsTheRest)
   EXPECT_EQ(loader.Load(folder.Join("None.vst3").c_str()), nullptr);
   ASSERT_EQ(dialogs.alerts.size(), 1u);
   EXPECT_NE(dialogs.alerts[0].message.find("\"None\""), std::string::npos) << dialogs.alerts[0].message;
+}
+
+TEST(VST3ScanRecords, FuzzSeedsAreVST3RecordsThatReadBackUnopened)
+{
+  EXPECT_GE(PluginHost::Testing::CheckHostRecordSeeds("record-vst3-", CVST3PluginPropertyValue::GetClassId()), 1);
 }
 
 TEST_F(VST3ScanTest, BundlesAreRecordedListedWithTheirModulesSignaturesAndOpenFromTheirRecords)

@@ -4,6 +4,7 @@
 // changed and went, and their records read back into values that open.
 
 #include "Common/Korva/Audio/PluginHost/ChildScanCache.h"
+#include "Common/Korva/Audio/PluginHost/ScanRecordSeeds.h"
 #include "Korva/Audio/PluginHost/CPluginScanLauncher.h"
 #include "Korva/Audio/PluginHost/CPluginsScanner.h"
 #include "Korva/Audio/PluginHost/ScanLists.h"
@@ -238,20 +239,7 @@ TEST(VSTScanRecords, AModuleScannedOutsideTheVSTFoldersOpensFromItsRecordAfterTh
 
 TEST(VSTScanRecords, FuzzSeedsAreVST2RecordsThatReadBackUnopened)
 {
-  // The record fuzz target's oracle only runs on records that load.
-  const PluginHost::PlugDataLoader loader;
-  int seeds = 0;
-  for (const auto& entry : fs::directory_iterator(std::string(KORVA_TEST_SOURCE_DIR) + "/../Fuzz/Corpus/ScanRecord"))
-  {
-    if (entry.path().filename().string().rfind("record-vst2-", 0) != 0)
-      continue;
-    ++seeds;
-    const std::unique_ptr<PluginHost::CCloningPluginPropertyValueFactory> view(loader.Load(entry.path().c_str()));
-    ASSERT_NE(view, nullptr) << entry.path();
-    EXPECT_NE(view->GetValue().GetInterface(CVSTPluginPropertyValue::GetClassId()), nullptr) << entry.path();
-    EXPECT_EQ(view->GetValue().GetPlugin(), nullptr) << entry.path();
-  }
-  EXPECT_GE(seeds, 2);
+  EXPECT_GE(PluginHost::Testing::CheckHostRecordSeeds("record-vst2-", CVSTPluginPropertyValue::GetClassId()), 2);
 }
 
 TEST(VSTScanRecords, FailedModulesAndMissingListsAddNoPaths)
