@@ -191,20 +191,25 @@ double Median(std::vector<double>& values)
   return *middle;
 }
 
+// One steady block's time in microseconds; paced, it then waits for the
+// next block's moment.
+double TimeSteadyBlock(CGridDriver& grid, bool paced)
+{
+  const auto start = std::chrono::steady_clock::now();
+  grid.SteadyBlock();
+  const auto end = std::chrono::steady_clock::now();
+  if (paced)
+    std::this_thread::sleep_until(start + kBlockPeriod);
+  return std::chrono::duration<double, std::micro>(end - start).count();
+}
+
 // The median of count steady blocks, paced or back to back.
 double MedianBlockMicroseconds(CGridDriver& grid, bool paced, int count)
 {
   std::vector<double> blockMicroseconds;
   blockMicroseconds.reserve(static_cast<size_t>(count));
   for (int block = 0; block < count; ++block)
-  {
-    const auto start = std::chrono::steady_clock::now();
-    grid.SteadyBlock();
-    const auto end = std::chrono::steady_clock::now();
-    blockMicroseconds.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-    if (paced)
-      std::this_thread::sleep_until(start + kBlockPeriod);
-  }
+    blockMicroseconds.push_back(TimeSteadyBlock(grid, paced));
   return Median(blockMicroseconds);
 }
 
@@ -227,14 +232,9 @@ void RunPacedRows(benchmark::State& state, bool multicore)
   blockMicroseconds.reserve(static_cast<size_t>(state.max_iterations));
   for (auto _ : state)
   {
-    const auto start = std::chrono::steady_clock::now();
-    grid.SteadyBlock();
-    const auto end = std::chrono::steady_clock::now();
-    const double seconds = std::chrono::duration<double>(end - start).count();
-    state.SetIterationTime(seconds);
-    blockMicroseconds.push_back(seconds * 1e6);
-    if (paced)
-      std::this_thread::sleep_until(start + kBlockPeriod);
+    const double microseconds = TimeSteadyBlock(grid, paced);
+    state.SetIterationTime(microseconds * 1e-6);
+    blockMicroseconds.push_back(microseconds);
   }
   const double median = Median(blockMicroseconds);
   state.counters["median_us"] = median;

@@ -2,7 +2,9 @@
 
 #include "Korva/Audio/DSP/CBusInfo.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/Plugin/IPackageInfo.h"
 #include "Korva/Audio/Plugin/PluginFolders.h"
+#include "Products/Trellion/TrellionDefinition.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -117,9 +119,6 @@ const Korva::Audio::DSP::IProcessInfo& CTrellionStandalone::GetProcessInfo() con
 
 namespace {
 
-// As the product's package names them.
-constexpr const char* kMaker = "Vantrel Audio";
-constexpr const char* kTitle = "Vantrel's Trellion";
 constexpr int kRecordedChannels = 16;
 
 } // namespace
@@ -127,8 +126,10 @@ constexpr int kRecordedChannels = 16;
 std::string CTrellionStandalone::GetDefaultRecordingsFolder()
 {
   using namespace Korva::Audio::Plugin;
-  Korva::Core::CCharString folder =
-      GetUserDocumentsFolderPath(GetSystemPluginPathRoots(), kMaker, kTitle, EFolderCreation::kCreate);
+  // The product's documents folder, as its package names it.
+  const IPackageInfo& package = TrellionDefinition::GetPackageInfo();
+  Korva::Core::CCharString folder = GetUserDocumentsFolderPath(GetSystemPluginPathRoots(), package.GetVendor(),
+                                                               package.GetTitle(), EFolderCreation::kCreate);
   if (folder.IsEmpty())
     return "";
   AppendPluginPath(folder, "Recordings");
@@ -151,12 +152,6 @@ CTrellionStandalone::CTrellionStandalone(const CTrellionStandalone& source)
                      ? std::make_unique<Korva::Audio::DSP::Filters::CFileRecorder>(*source.m_recorder)
                      : nullptr)
 {}
-
-// The recorder goes first: the core's own teardown no longer reaches it.
-CTrellionStandalone::~CTrellionStandalone()
-{
-  m_recorder.reset();
-}
 
 void CTrellionStandalone::SetOutputDataSourceLatency(int latency)
 {

@@ -37,7 +37,6 @@ class CTrellionStandalone : public CTrellion
 public:
   CTrellionStandalone();
   CTrellionStandalone(const CTrellionStandalone& source);
-  ~CTrellionStandalone() override;
   IFilter* Clone() const override { return new CTrellionStandalone(*this); }
   const Korva::Audio::DSP::IProcessInfo& GetProcessInfo() const override;
   bool IsGenerator() const override { return true; }
@@ -48,6 +47,7 @@ public:
   static std::string GetDefaultRecordingsFolder();
 
 private:
+  // Destroyed before the core's own teardown runs.
   std::unique_ptr<Korva::Audio::DSP::Filters::CFileRecorder> m_recorder;
 };
 

@@ -181,10 +181,9 @@ void CWorkerThreadsPool::CWakeSemaphore::Sleep(long long timeoutNs)
   m_sleepers.fetch_sub(1, std::memory_order_seq_cst);
 }
 
-bool CWorkerThreadsPool::CWakeSemaphore::HasPassed(const SExpectation& slot, std::int64_t nowNs) const
+bool CWorkerThreadsPool::CWakeSemaphore::IsComing(std::int64_t atNs, std::int64_t nowNs) const
 {
-  const std::int64_t atNs = slot.atNs.load(std::memory_order_acquire);
-  return atNs == 0 || nowNs >= atNs + PollAfterNs();
+  return atNs != 0 && nowNs < atNs + PollAfterNs();
 }
 
 CWorkerThreadsPool::CWakeSemaphore::SExpectation* CWorkerThreadsPool::CWakeSemaphore::SlotFor(const void* source)
@@ -199,7 +198,7 @@ CWorkerThreadsPool::CWakeSemaphore::SExpectation* CWorkerThreadsPool::CWakeSemap
   for (SExpectation& slot : m_expectations)
   {
     const void* held = slot.source.load(std::memory_order_acquire);
-    if ((held == nullptr || HasPassed(slot, now)) &&
+    if ((held == nullptr || !IsComing(slot.atNs.load(std::memory_order_acquire), now)) &&
         slot.source.compare_exchange_strong(held, source, std::memory_order_acq_rel))
     {
       slot.atNs.store(0, std::memory_order_release);
@@ -250,7 +249,7 @@ std::int64_t CWorkerThreadsPool::CWakeSemaphore::ClaimExpectedTime()
     for (SExpectation& slot : m_expectations)
     {
       const std::int64_t atNs = slot.atNs.load(std::memory_order_acquire);
-      if (atNs == 0 || now >= atNs + PollAfterNs() || slot.places.load(std::memory_order_relaxed) <= 0)
+      if (!IsComing(atNs, now) || slot.places.load(std::memory_order_relaxed) <= 0)
         continue;
       if (soonest == nullptr || atNs < soonestNs)
       {

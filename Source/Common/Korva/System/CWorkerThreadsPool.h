@@ -182,7 +182,8 @@ private:
     // The slot of source, claiming a free or passed one when it has none;
     // null when every slot holds another source's coming work.
     SExpectation* SlotFor(const void* source);
-    bool HasPassed(const SExpectation& slot, std::int64_t nowNs) const;
+    // Whether work expected at atNs (0: none) may still come at nowNs.
+    bool IsComing(std::int64_t atNs, std::int64_t nowNs) const;
 
     SExpectation m_expectations[kExpectationSlots];
     // Decaying maxima of how late timed wake-ups ended and how late expected
