@@ -16,6 +16,7 @@
 #include "Support/CScriptedTransport.h"
 
 #include "FuzzCheck.h"
+#include "FuzzWorkFolder.h"
 
 #include <chrono>
 #include <cmath>
@@ -37,9 +38,11 @@ constexpr int kFrames = 64;
 // documents folder, so relative paths resolve inside it.
 const std::string& Folder()
 {
+  static const CFuzzWorkFolder work("korva-fuzz-player");
   static const std::string folder = [] {
-    const std::string path = (std::filesystem::temp_directory_path() / "korva-fuzz-player").string();
-    std::filesystem::create_directories(path);
+    const std::string& path = work.path;
+    if (path.empty())
+      std::abort();
     setenv("HOME", path.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (path + "/.config").c_str(), 1);
     std::filesystem::create_directories(path + "/.config");

@@ -12,6 +12,7 @@
 #include "Support/CScriptedTransport.h"
 
 #include "FuzzCheck.h"
+#include "FuzzWorkFolder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -49,7 +50,10 @@ std::string ReadAll(const std::filesystem::path& path)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / "korva-fuzz-recorder";
+  static const CFuzzWorkFolder work("korva-fuzz-recorder");
+  if (work.path.empty())
+    std::abort();
+  const fs::path root = fs::path(work.path) / "run";
   fs::remove_all(root);
   const fs::path directory = root / "Recordings";
   fs::create_directories(directory);

@@ -4,6 +4,20 @@
 #include <cstdlib>
 #include <new>
 
+// Clang links its ThreadSanitizer runtime statically, with operator new and
+// delete of its own, so a second definition does not link; the shared
+// runtime does not start on this kernel. There the allocator's hooks count
+// instead: every allocation of the sanitizer's heap, malloc as well as new.
+#if defined(__clang__) && defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KORVA_COUNT_THROUGH_SANITIZER_HOOKS 1
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
+#ifndef KORVA_COUNT_THROUGH_SANITIZER_HOOKS
+#define KORVA_COUNT_THROUGH_SANITIZER_HOOKS 0
+#endif
+
 namespace {
 
 std::atomic<std::int64_t> g_processAllocations{0};
@@ -14,6 +28,18 @@ void CountAllocation()
   g_processAllocations.fetch_add(1, std::memory_order_relaxed);
   ++t_threadAllocations;
 }
+
+#if KORVA_COUNT_THROUGH_SANITIZER_HOOKS
+
+void OnSanitizerMalloc(const volatile void*, std::size_t)
+{
+  CountAllocation();
+}
+void OnSanitizerFree(const volatile void*) {}
+
+[[maybe_unused]] const int g_hooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnSanitizerMalloc, OnSanitizerFree);
+
+#else
 
 void* AllocateOrThrow(std::size_t size)
 {
@@ -51,6 +77,8 @@ void* AllocateAlignedOrThrow(std::size_t size, std::align_val_t alignment)
   }
 }
 
+#endif
+
 } // namespace
 
 namespace Korva::Testing {
@@ -85,6 +113,8 @@ std::int64_t CAllocationCounter::GetThreadAllocations() const
 }
 
 } // namespace Korva::Testing
+
+#if !KORVA_COUNT_THROUGH_SANITIZER_HOOKS
 
 void* operator new(std::size_t size)
 {
@@ -195,3 +225,5 @@ void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) no
 {
   std::free(memory);
 }
+
+#endif

@@ -5,7 +5,8 @@
 namespace Korva::Testing {
 
 // Counts calls of the global operator new (every form) made by the whole
-// process and by the calling thread, from construction on. Tests use it to
+// process and by the calling thread, from construction on (under clang's
+// ThreadSanitizer, every allocation of the heap). Tests use it to
 // show that a realtime path allocates nothing:
 //
 //   CAllocationCounter counter;

@@ -38,6 +38,9 @@ struct SReferenceDecode
   uint32_t errors = 0;
   // A frame of another bit depth than STREAMINFO's (our reader stops there).
   bool depthChanged = false;
+  // More than one STREAMINFO block: libFLAC takes the last, our reader the
+  // first (the format allows one, first of all).
+  bool streamInfoRepeated = false;
   bool reachedEnd = false;  // the decoder ended at the end of the stream
   bool reachedLimit = false;  // it was stopped at the frame limit asked for
 
@@ -52,7 +55,7 @@ struct SReferenceDecode
         return false;
       next += frame.blockSize;
     }
-    return opened && errors == 0 && !depthChanged && (reachedEnd || reachedLimit);
+    return opened && errors == 0 && !depthChanged && !streamInfoRepeated && (reachedEnd || reachedLimit);
   }
 
   // The samples of the clean frames only, in order.
@@ -127,6 +130,7 @@ inline void FlacMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata*
   if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO)
     return;
   SReferenceDecode& result = *state.result;
+  result.streamInfoRepeated = result.streamInfoRepeated || result.opened;
   result.opened = true;
   result.channels = metadata->data.stream_info.channels;
   result.sampleRate = metadata->data.stream_info.sample_rate;

@@ -12,6 +12,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,13 @@ long Convert(const float* input, long inputFrames, float* output, long outputFra
   request.src_ratio = ratio;
   if (src_simple(&request, DSP::CResampler::ConverterType(quality), channels) != 0)
     return -1;
+  // The converter's ringing takes samples near the float limit past it:
+  // they are held at the limit (and a NaN made of two infinities is 0), so
+  // the data holds finite samples as a decoded file does.
+  const size_t count = static_cast<size_t>(request.output_frames_gen) * static_cast<size_t>(channels);
+  for (size_t k = 0; k < count; ++k)
+    if (!std::isfinite(output[k]))
+      output[k] = std::isnan(output[k]) ? 0.0f : std::copysign(FLT_MAX, output[k]);
   return request.output_frames_gen;
 }
 

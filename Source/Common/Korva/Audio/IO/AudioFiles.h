@@ -33,7 +33,8 @@ CAudioData* LoadAudioFileWithPlatformDecoder(const char* path, double targetRate
 
 // A copy of source at targetRate (planar, or interleaved when the source is
 // one interleaved block), or null: no rate, no channels, a ratio that the
-// converter refuses.
+// converter refuses. Its samples are finite, those of a source near the
+// float limit held at it.
 CAudioData* ResampleAudioData(const IAudioData& source, int quality, double targetRate);
 
 // Writes data as a WAV file of 32-bit float samples (RF64 from 2 GiB of

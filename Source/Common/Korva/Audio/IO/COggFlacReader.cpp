@@ -55,6 +55,37 @@ bool ReadExactly(FlacReadFunction read, void* user, void* bytes, size_t count)
   return read(user, bytes, count) == count;
 }
 
+// The Ogg mapping's first packet: 0x7F "FLAC", version 1.x, the count of
+// header packets, "fLaC" and the STREAMINFO block.
+constexpr uint32_t kOggFlacMappingSize = 51;
+
+struct SMemorySource
+{
+  const uint8_t* bytes;
+  size_t size;
+  size_t offset;
+
+  static size_t Read(void* user, void* buffer, size_t count)
+  {
+    auto& source = *static_cast<SMemorySource*>(user);
+    const size_t n = std::min(count, source.size - source.offset);
+    std::memcpy(buffer, source.bytes + source.offset, n);
+    source.offset += n;
+    return n;
+  }
+};
+
+bool ParseFlacMapping(const uint8_t (&body)[kOggFlacMappingSize], FlacStreamInfo& info)
+{
+  const uint8_t* block = body + 13;
+  if (body[0] != 0x7F || std::memcmp(body + 1, "FLAC", 4) != 0 || body[5] != 1 ||
+      std::memcmp(body + 9, "fLaC", 4) != 0 || (block[0] & 0x7F) != 0 || block[1] != 0 || block[2] != 0 ||
+      block[3] != kFlacStreamInfoSize)
+    return false;
+  SMemorySource source{block + 4, kFlacStreamInfoSize, 0};
+  return CFlacDecoder::ReadStreamInfo(&SMemorySource::Read, &source, info);
+}
+
 } // namespace
 
 uint32_t COggFlacReader::UpdateCrc32(uint32_t crc, const uint8_t* bytes, size_t count)
@@ -259,57 +290,46 @@ bool CFlacDecoder::StartOgg(FlacReadFunction read, FlacSeekFunction seek, void* 
     return false;
   uint64_t position = ogg.position + headerBytes;
   // The first pages of all logical streams come before any other page; the
-  // FLAC stream's first page holds its 51-byte mapping header.
+  // FLAC stream's first page holds its 51-byte mapping header. A page whose
+  // CRC fails is passed over like any damaged page: its STREAMINFO could
+  // name any layout.
   while ((header.headerType & kOggBeginningOfStream) != 0)
   {
-    uint32_t unread = header.bodySize;
-    if (header.bodySize == 51)
+    if (header.bodySize == kOggFlacMappingSize)
     {
-      uint8_t type, signature[4];
-      if (!ReadExactly(read, user, &type, 1))
+      uint8_t body[kOggFlacMappingSize];
+      if (!ReadExactly(read, user, body, sizeof body))
         return false;
-      unread -= 1;
-      if (type == 0x7F)
+      position += header.bodySize;
+      FlacStreamInfo info;
+      if (COggFlacReader::UpdateCrc32(crc, body, sizeof body) == header.checksum && ParseFlacMapping(body, info))
       {
-        if (!ReadExactly(read, user, signature, 4))
-          return false;
-        unread -= 4;
-        if (std::memcmp(signature, "FLAC", 4) == 0)
-        {
-          uint8_t version[2], headerPackets[2], native[4], blockHeader[4];
-          if (!ReadExactly(read, user, version, 2) || version[0] != 1 || !ReadExactly(read, user, headerPackets, 2) ||
-              !ReadExactly(read, user, native, 4) || std::memcmp(native, "fLaC", 4) != 0 ||
-              !ReadExactly(read, user, blockHeader, 4) || (blockHeader[0] & 0x7F) != 0 || blockHeader[1] != 0 ||
-              blockHeader[2] != 0 || blockHeader[3] != kFlacStreamInfoSize)
-            return false;
-          FlacStreamInfo info;
-          if (!ReadStreamInfo(read, user, info))
-            return false;
-          position += header.bodySize;
-          properties.sampleRate = info.sampleRate;
-          properties.channels = info.channels;
-          properties.bitsPerSample = info.bitsPerSample;
-          properties.maximumBlockSize = info.maximumBlockSize;
-          properties.totalFrames = info.totalSamples;
-          // The other header packets follow in the next pages, whatever the
-          // STREAMINFO flag says.
-          properties.hasMoreMetadataBlocks = true;
-          ogg.read = read;
-          ogg.seek = seek;
-          ogg.user = user;
-          ogg.serialNumber = header.serialNumber;
-          ogg.firstPage = header;
-          ogg.position = position;
-          ogg.firstPagePosition = position >= 79 ? position - 79 : 0;
-          ogg.bytesRemaining = 0;
-          ogg.pageBodySize = 0;
-          return true;
-        }
+        properties.sampleRate = info.sampleRate;
+        properties.channels = info.channels;
+        properties.bitsPerSample = info.bitsPerSample;
+        properties.maximumBlockSize = info.maximumBlockSize;
+        properties.totalFrames = info.totalSamples;
+        // The other header packets follow in the next pages, whatever the
+        // STREAMINFO flag says.
+        properties.hasMoreMetadataBlocks = true;
+        ogg.read = read;
+        ogg.seek = seek;
+        ogg.user = user;
+        ogg.serialNumber = header.serialNumber;
+        ogg.firstPage = header;
+        ogg.position = position;
+        ogg.firstPagePosition = position >= 79 ? position - 79 : 0;
+        ogg.bytesRemaining = 0;
+        ogg.pageBodySize = 0;
+        return true;
       }
     }
-    if (!SkipForward(read, seek, user, unread))
-      return false;
-    position += header.bodySize;
+    else
+    {
+      if (!SkipForward(read, seek, user, header.bodySize))
+        return false;
+      position += header.bodySize;
+    }
     uint64_t bytesRead = 0;
     if (COggFlacReader::FindPage(read, user, header, bytesRead, crc) != FlacResult::Success)
       return false;

@@ -111,9 +111,7 @@ double CParamsMappingTable::PluginParamIndex::MacroToHostedPosition(double macro
 
 double CParamsMappingTable::PluginParamIndex::HostedToMacroPosition(double hostedPosition, double current) const
 {
-  double u = max != min ? (hostedPosition - min) / (max - min) : min;
-  u = std::isfinite(u) ? std::clamp(u, 0.0, 1.0) : 0.0;
-  return InvertMappingCurve(curve, u, current);
+  return MacroPositionFromHosted(min, max, curve, hostedPosition, current);
 }
 
 // ---------------------------------------------------------------------------

@@ -54,9 +54,7 @@ bool CSharedPluginParamToText::TextToValue(const char* text, double& value) cons
       double hostedValue = hosted.GetDefault();
       const bool understood = hosted.GetValueToText()->TextToValue(text, hostedValue);
       const double position = hosted.GetPositionMapper()->ValueToPosition(hostedValue);
-      double u = data.max != data.min ? (position - data.min) / (data.max - data.min) : data.min;
-      u = std::isfinite(u) ? std::clamp(u, 0.0, 1.0) : 0.0;
-      value = m_mapper->PositionToValue(InvertMappingCurve(data.curve, u, 0.0));
+      value = m_mapper->PositionToValue(MacroPositionFromHosted(data.min, data.max, data.curve, position, 0.0));
       return understood;
     }
   }

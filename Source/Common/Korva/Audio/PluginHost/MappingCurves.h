@@ -43,5 +43,14 @@ inline double HostedPositionAlong(double min, double max, double curved)
 // is never NaN). The two-sided curves 5 to 7 take the solution on the side of
 // current, the macro's position now (below 0.5: the left half).
 double InvertMappingCurve(int curve, double y, double current);
+// The way back from a hosted position to the macro position (in [0, 1]) that
+// drives it there: its place u in [min, max] (min itself when the range is
+// empty), kept to [0, 1], through the inverse of the curve.
+inline double MacroPositionFromHosted(double min, double max, int curve, double hostedPosition, double current)
+{
+  double u = max != min ? (hostedPosition - min) / (max - min) : min;
+  u = std::isfinite(u) ? std::clamp(u, 0.0, 1.0) : 0.0;
+  return InvertMappingCurve(curve, u, current);
+}
 
 } // namespace Korva::Audio::PluginHost

@@ -255,6 +255,38 @@ TEST(AudioFiles, ResampledLengthsFollowTheRatio)
   EXPECT_EQ(ResampleAudioData(data, 1, 48000), nullptr);
 }
 
+// A square wave at the float limit rings past it in the converter: the
+// result stays finite, held at the limit, planar and interleaved, up and
+// down.
+TEST(AudioFiles, ResamplingSamplesNearTheFloatLimitStaysFinite)
+{
+  for (bool interleaved : {false, true})
+    for (double to : {48000.0, 4.8e6, 8000.0})
+    {
+      const int frames = 256;
+      CAudioData data;
+      data.GetChannels().SetSize(2);
+      auto* block = new float[2 * frames]();
+      for (int f = 0; f < frames; ++f)
+        for (int c = 0; c < 2; ++c)
+          block[interleaved ? 2 * f + c : c * frames + f] = (f / 8) % 2 == 0 ? FLT_MAX : -FLT_MAX;
+      data.GetChannels()[0].Attach(block, frames, 0, interleaved ? 2 : 1, /*owned=*/true);
+      data.GetChannels()[1].Attach(block + (interleaved ? 1 : frames), frames, 0, interleaved ? 2 : 1, /*owned=*/false);
+      data.SetSampleRate(44100);
+      ASSERT_TRUE(data.SetSamplesCount(frames));
+      std::unique_ptr<CAudioData> converted(ResampleAudioData(data, 1, to));
+      ASSERT_NE(converted, nullptr);
+      float peak = 0.0f;
+      for (int c = 0; c < 2; ++c)
+        for (float sample : Channel(*converted, c))
+        {
+          ASSERT_TRUE(std::isfinite(sample)) << interleaved << " " << to;
+          peak = std::max(peak, std::fabs(sample));
+        }
+      EXPECT_EQ(peak, FLT_MAX) << interleaved << " " << to;
+    }
+}
+
 // Interleaved stereo converts as one block and keeps each channel in its
 // place, also when the channels lie in the block in the other order.
 TEST(AudioFiles, InterleavedDataResamplesChannelByChannel)

@@ -104,6 +104,30 @@ TEST(COggFlacReader, FilesWithoutAFlacStreamOrOfAnotherMappingDoNotOpen)
   EXPECT_FALSE(DecodeFlac(JoinOggPages(notNative)).opened);
 }
 
+// A first page that fails its CRC names no layout: its STREAMINFO is not
+// believed (here it would say 8 channels), and a good copy after it opens
+// the stream, as libFLAC reads it.
+TEST(COggFlacReader, AFirstPageThatFailsItsCrcIsPassedOver)
+{
+  const std::vector<SOggPage> pages = SplitOggPages(Fixture().ogg.flac);
+  ASSERT_EQ(pages[0].body.size(), 51u);
+  SOggPage damaged = pages[0];
+  damaged.body[13 + 4 + 12] |= 0x0E;  // the channel count's bits of STREAMINFO
+  std::vector<SOggPage> repeated = {damaged};
+  repeated.insert(repeated.end(), pages.begin(), pages.end());
+  const std::vector<uint8_t> bytes = JoinOggPages(repeated, /*fixChecksums=*/false);
+  const SDecoded decoded = DecodeFlac(bytes);
+  ASSERT_TRUE(decoded.opened);
+  EXPECT_EQ(decoded.channels, 2u);
+  EXPECT_EQ(decoded.samples, Fixture().expected);
+  const SReferenceDecode reference = DecodeWithLibFlac(bytes.data(), bytes.size(), /*ogg=*/true);
+  EXPECT_EQ(reference.channels, 2u);
+
+  std::vector<SOggPage> alone = pages;
+  alone[0] = damaged;
+  EXPECT_FALSE(DecodeFlac(JoinOggPages(alone, /*fixChecksums=*/false)).opened);
+}
+
 TEST(COggFlacReader, ADamagedPageIsDroppedAndTheRestDecodes)
 {
   const std::vector<SOggPage> pages = SplitOggPages(Fixture().ogg.flac);

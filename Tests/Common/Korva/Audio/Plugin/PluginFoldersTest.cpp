@@ -11,6 +11,7 @@
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
 #include "Korva/Audio/Plugin/PluginFolders.h"
 #include "Korva/System/FileSystem.h"
+#include "Support/ScopedVariable.h"
 #include "Support/TestFolder.h"
 
 namespace Korva::Audio::Plugin {
@@ -129,37 +130,13 @@ TEST(PluginFoldersTest, SharedConfigurationsAreCountedPerKeyAndLayout)
   EXPECT_EQ(CSharedAudioPluginConfigHolder::GetUserCount(key.c_str()), 0);
 }
 
-// Sets an environment variable for the life of the object.
-class CScopedEnvironment
-{
-public:
-  CScopedEnvironment(const char* name, const std::string& value) : m_name(name)
-  {
-    if (const char* old = std::getenv(name))
-      m_old = old;
-    m_hadOld = std::getenv(name) != nullptr;
-    setenv(name, value.c_str(), 1);
-  }
-  ~CScopedEnvironment()
-  {
-    if (m_hadOld)
-      setenv(m_name, m_old.c_str(), 1);
-    else
-      unsetenv(m_name);
-  }
-
-private:
-  const char* m_name;
-  std::string m_old;
-  bool m_hadOld = false;
-};
 
 TEST(PluginFoldersTest, LayoutsOfOneComponentDoNotShareAConfiguration)
 {
   // The component layout creates the user folders: keep them in a test folder.
   Korva::Testing::CTestFolder home;
-  const CScopedEnvironment homeVariable("HOME", home.GetPath());
-  const CScopedEnvironment configVariable("XDG_CONFIG_HOME", home.Join("config"));
+  const Korva::Testing::CScopedVariable homeVariable("HOME", home.GetPath());
+  const Korva::Testing::CScopedVariable configVariable("XDG_CONFIG_HOME", home.Join("config"));
   const CPackageInfo package("Vantrel Audio", "Test Title", "Layout Test");
   const CSharedAudioPluginConfigHolder component(&package, kSharedConfigComponent);
   const CSharedAudioPluginConfigHolder probe(&package, kSharedConfigNoCreate);

@@ -15,6 +15,7 @@
 #include "Korva/DataModel/Objects/TClassObjectFactory.h"
 #include "Korva/System/StandardFolders.h"
 
+#include "Support/ScopedVariable.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -177,9 +178,7 @@ TEST_F(CAudioPlayerLoaderFiles, AMissingFileStillGivesAPlayerWithItsPath)
 TEST_F(CAudioPlayerLoaderFiles, AFileInsideTheDocumentsFolderIsStoredRelativeToIt)
 {
   // A home of the test's own, so the documents folder lies in the test folder.
-  const char* home = std::getenv("HOME");
-  const std::optional<std::string> savedHome = home != nullptr ? std::optional<std::string>(home) : std::nullopt;
-  ASSERT_EQ(::setenv("HOME", m_folder.GetPath().c_str(), 1), 0);
+  const Korva::Testing::CScopedVariable home("HOME", m_folder.GetPath());
   char* documents = nullptr;
   System::GetUserDocumentsFolder(documents);
   const std::string folder = documents != nullptr ? documents : "";
@@ -193,10 +192,6 @@ TEST_F(CAudioPlayerLoaderFiles, AFileInsideTheDocumentsFolderIsStoredRelativeToI
     outside = LoadThroughFactory("/srv/audio/take.wav");
     itself = LoadThroughFactory(folder.c_str());
   }
-  if (savedHome)
-    (void)::setenv("HOME", savedHome->c_str(), 1);
-  else
-    (void)::unsetenv("HOME");
   if (folder.rfind(m_folder.GetPath(), 0) != 0)
     GTEST_SKIP() << "the documents folder does not follow HOME here: " << folder;
   ASSERT_NE(inside, nullptr);

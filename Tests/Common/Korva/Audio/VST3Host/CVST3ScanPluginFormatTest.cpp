@@ -13,6 +13,7 @@
 #include "Korva/Audio/VST3Host/CVST3ScanPluginFormat.h"
 #include "Korva/Audio/VST3Host/VST3Folders.h"
 #include "Support/CRecordingPluginHostDialogs.h"
+#include "Support/ScopedVariable.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -50,10 +51,6 @@ class VST3ScanTest : public ::testing::Test
 protected:
   void SetUp() override
   {
-    const char* home = std::getenv("HOME");
-    m_hadHome = home != nullptr;
-    m_home = home != nullptr ? home : "";
-    ::setenv("HOME", m_folder.GetPath().c_str(), 1);
     for (const char* bundle : {KORVA_VST3_TEST_BUNDLE, KORVA_JUCE_VST3_PEER})
     {
       const fs::path copy = fs::path(m_vst3) / fs::path(bundle).filename();
@@ -67,10 +64,6 @@ protected:
   void TearDown() override
   {
     ClearScannedVST3Paths();
-    if (m_hadHome)
-      ::setenv("HOME", m_home.c_str(), 1);
-    else
-      ::unsetenv("HOME");
   }
 
   EPluginScanOutcome Scan() { return m_cache.Scan(KORVA_RUNLIB_TEST_HOST, ""); }
@@ -79,12 +72,11 @@ protected:
   bool Logged(const std::string& line) const { return m_cache.Logged(line); }
 
   Korva::Testing::CTestFolder m_folder;
+  const Korva::Testing::CScopedVariable m_home{"HOME", m_folder.GetPath()};
   const std::string m_vst3 = m_folder.Join(".vst3");
   const std::string m_out = m_folder.Join("out");
   const PluginHost::Testing::CChildScanCache m_cache{m_out, PluginHost::ScanCache::kVST3ListFile, "VST3"};
   std::vector<std::string> m_bundles;
-  bool m_hadHome = false;
-  std::string m_home;
 };
 
 TEST(VST3ScanFormat, IsTheRegisteredVST3FormatAndTakesBundlesThatHoldAModule)

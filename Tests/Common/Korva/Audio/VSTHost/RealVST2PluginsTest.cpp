@@ -9,6 +9,7 @@
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Support/CScriptedTransport.h"
+#include "Support/ScopedVariable.h"
 #include "Support/TestAudioStreams.h"
 #include "Support/TestFolder.h"
 
@@ -220,7 +221,7 @@ TEST_F(RealVST2PluginsTest, SynthesizerPlaysAMIDINote)
 {
   const std::string home = folder.Join("home");
   fs::create_directories(home + "/.local/share");
-  setenv("HOME", home.c_str(), 1); // amsynth writes its settings there
+  const Korva::Testing::CScopedVariable homeVariable("HOME", home); // amsynth writes its settings there
   KORVA_LOAD_OR_SKIP(synth, "/usr/lib/vst/amsynth_vst.so", "amsynth");
   EXPECT_LT(Energy(Render(*synth, 8, false), 0), 1e-9);
   MIDI::CBufferMIDITarget midi(2);

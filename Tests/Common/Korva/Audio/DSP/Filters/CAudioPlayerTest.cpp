@@ -6,6 +6,7 @@
 
 #include "Korva/Audio/DSP/Filters/CAudioPlayer.h"
 #include "Support/CountingAllocator.h"
+#include "Support/ScopedVariable.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -320,22 +321,13 @@ TEST_F(AudioPlayer, ARelativePathIsFoundInTheDocumentsFolder)
 {
   Make("mkdir -p .config Docs/clips && printf 'XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\\n' > .config/user-dirs.dirs");
   Make(std::string(kRampCommand) + " && mv ramp.wav Docs/clips/ramp.wav");
-  const char* home = std::getenv("HOME");
-  const std::string savedHome = home != nullptr ? home : "";
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string savedConfig = config != nullptr ? config : "";
-  setenv("HOME", m_folder.GetPath().c_str(), 1);
-  setenv("XDG_CONFIG_HOME", Path(".config").c_str(), 1);
+  const Korva::Testing::CScopedVariable home("HOME", m_folder.GetPath());
+  const Korva::Testing::CScopedVariable config("XDG_CONFIG_HOME", Path(".config"));
   P player(1);
   CEffectBench bench(player, kRate, 256);
   Load(player, "clips/ramp.wav");
   EXPECT_EQ(player.GetLength(), 1000);
   EXPECT_STREQ(player.GetOutputStringsValues().GetValue(0), "ramp");
-  setenv("HOME", savedHome.c_str(), 1);
-  if (config != nullptr)
-    setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-  else
-    unsetenv("XDG_CONFIG_HOME");
 }
 
 // Playing a file at another rate, block after block, allocates nothing on
