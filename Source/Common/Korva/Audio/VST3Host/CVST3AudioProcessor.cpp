@@ -40,7 +40,8 @@ void CVST3AudioProcessor::SBusBuffers::SetChannels(int bus, int count)
 }
 
 CVST3AudioProcessor::CVST3AudioProcessor(Steinberg::Vst::IAudioProcessor* processor, IComponent* component,
-                                         IEditController* controller, const std::string& classId)
+                                         IEditController* controller, const std::string& classId,
+                                         Core::ICommand* idleListener)
     : m_params(controller)
 {
   std::fill(std::begin(m_programChangeParameter), std::end(m_programChangeParameter), -1);
@@ -77,6 +78,8 @@ CVST3AudioProcessor::CVST3AudioProcessor(Steinberg::Vst::IAudioProcessor* proces
     OnBypassParameterChanged();
     m_params.GetParam(m_bypassParameter).GetValueChangedEvent().AddListener(m_bypassListener);
   }
+  if (idleListener != nullptr)
+    m_idleEvent.AddListener(idleListener);
   m_loop = m_messageLoop.Get();
   m_loop->AddTimer(kIdlePeriodMs, &m_idleCommand);
   m_loop->AddTimer(kUpdatePeriodMs, &m_updateCommand);

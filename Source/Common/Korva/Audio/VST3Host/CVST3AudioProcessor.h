@@ -60,8 +60,12 @@ public:
   // A block or preparation within this time keeps processing active.
   static constexpr int kWatchdogMs = 1500;
 
+  // idleListener (may be null) joins the idle event before the idle timer
+  // starts on the message-loop thread: a listener added afterwards, from
+  // another thread, would change the list while a tick walks it.
   CVST3AudioProcessor(Steinberg::Vst::IAudioProcessor* processor, Steinberg::Vst::IComponent* component,
-                      Steinberg::Vst::IEditController* controller, const std::string& classId);
+                      Steinberg::Vst::IEditController* controller, const std::string& classId,
+                      Core::ICommand* idleListener = nullptr);
   ~CVST3AudioProcessor() override;
   CVST3AudioProcessor(const CVST3AudioProcessor&) = delete;
   CVST3AudioProcessor& operator=(const CVST3AudioProcessor&) = delete;
@@ -95,7 +99,8 @@ public:
   // Set before the processor is used from other threads.
   void SetUpdateThread(System::IThreadInvoker* updateThread);
   CVST3HostParamsAdapter& GetHostParameters() { return m_params; }
-  // Fired on every idle tick, on the message-loop thread.
+  // Fired on every idle tick, on the message-loop thread. Listeners leave it
+  // after ReleaseInterfaces, which stops the ticks.
   Core::IEventProvider& GetIdleEvent() { return m_idleEvent; }
   // Lets go of the plug-in before it is terminated; harmless twice.
   void ReleaseInterfaces();

@@ -147,8 +147,7 @@ CVST3PluginAdapter::CVST3PluginAdapter(std::unique_ptr<CVST3Module> module, TVST
     Connect(true);
   m_presetFile->AttachPlugin(m_component.Get(), m_controller.Get());
   m_processor = std::make_unique<CVST3AudioProcessor>(processor.Get(), m_component.Get(), m_controller.Get(),
-                                                      m_classIdText);
-  m_processor->GetIdleEvent().AddListener(m_idleCommand);
+                                                      m_classIdText, &m_idleCommand);
   m_productInfo = productInfo;
   if (m_controller)
   {

@@ -74,6 +74,24 @@ protected:
     std::lock_guard<std::mutex> guard(Log().lock);
     return Log().calls;
   }
+  // Waits up to timeout for the log to satisfy done, read under its lock
+  // (the plug-in writes it on the message-loop and update threads).
+  template <typename TDone>
+  void WaitForLog(TDone done, std::chrono::milliseconds timeout)
+  {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;)
+    {
+      {
+        std::lock_guard<std::mutex> guard(Log().lock);
+        if (done(Log()))
+          return;
+      }
+      if (std::chrono::steady_clock::now() >= deadline)
+        return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   void Run(CTestAudioStreams& inputs, CTestAudioStreams& outputs, int samples,
            const CTestMIDIEvents* midi = nullptr, Audio::MIDI::IMIDITarget* midiOut = nullptr,
            const Audio::MIDI::ITransportInfo* transport = nullptr)
@@ -288,8 +306,8 @@ TEST_F(CVST3AudioProcessorTest, AValueThePlugInWritesComesBackAsAChangeOfTheNext
   EXPECT_EQ(calls[1].points[0].id, 3u);
   EXPECT_DOUBLE_EQ(calls[1].points[0].value, 0.75);
   // The controller hears of it on the update thread, through one pass.
-  for (int i = 0; i < 100 && Log().controllerSets.empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  WaitForLog([](const KorvaTests::VST3::STestLog& log) { return !log.controllerSets.empty(); },
+             std::chrono::milliseconds(1000));
   std::lock_guard<std::mutex> guard(Log().lock);
   ASSERT_EQ(Log().controllerSets.size(), 1u);
   EXPECT_NE(Log().controllerSets[0].thread, std::this_thread::get_id());
@@ -506,8 +524,7 @@ TEST_F(CVST3AudioProcessorTest, AfterTheWatchdogChangesReachThePlugInWithoutBloc
   Initialize(64);
   m_processor->GetHostParameters().OnPerformEdit(7, 0.4);
   const auto start = std::chrono::steady_clock::now();
-  while (Log().zeroSampleCalls == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(4))
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  WaitForLog([](const KorvaTests::VST3::STestLog& log) { return log.zeroSampleCalls != 0; }, std::chrono::seconds(4));
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(1400));
   const auto calls = Calls();

@@ -1,0 +1,20 @@
+// The VST3 peer built with Debian's JUCE is outside code and is built
+// without the sanitizers (a sanitized host loads it as it would load any
+// plug-in). ThreadSanitizer sees its accesses but not the synchronisation
+// inside it, and reports races between its own threads: those reports say
+// nothing of our code and are left out. Everything else is reported.
+#if defined(__SANITIZE_THREAD__)
+#define KORVA_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KORVA_THREAD_SANITIZER 1
+#endif
+#endif
+
+#ifdef KORVA_THREAD_SANITIZER
+extern "C" const char* __tsan_default_suppressions();
+extern "C" const char* __tsan_default_suppressions()
+{
+  return "race:juce::\n";
+}
+#endif
