@@ -251,8 +251,6 @@ const int32_t kMsAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 
 const int32_t kMsCoefficient1[7] = {256, 512, 0, 192, 240, 460, 392};
 const int32_t kMsCoefficient2[7] = {0, -256, 0, 64, 0, -208, -232};
 
-constexpr int64_t kMaxMsDelta = int64_t(1) << 24;
-
 int32_t Clamp16(int32_t value) { return std::clamp(value, -32768, 32767); }
 
 int32_t DecodeMsNibble(CWavCodec& codec, int channel, uint8_t nibble)
@@ -264,10 +262,12 @@ int32_t DecodeMsNibble(CWavCodec& codec, int channel, uint8_t nibble)
   int32_t& older = state.prevFrames[channel][0];
   const int32_t sample = Clamp16(((newest * kMsCoefficient1[predictor] + older * kMsCoefficient2[predictor]) >> 8) +
                                  signedNibble * state.delta[channel]);
-  // Hostile data can grow the step without limit; real streams stay far
-  // below the cap, so the cap changes no decoded sample of theirs.
-  const int64_t delta = (int64_t(kMsAdaptation[nibble]) * state.delta[channel]) >> 8;
-  state.delta[channel] = int32_t(std::clamp<int64_t>(delta, 16, kMaxMsDelta));
+  // The step lives in 16 bits, as the block header stores it and as
+  // libsndfile keeps it: a step that hostile data grows past that wraps, and
+  // the floor of 16 takes over. Real streams never come near it (a step
+  // above 32767 saturates every sample it touches).
+  const int32_t delta = (kMsAdaptation[nibble] * state.delta[channel]) >> 8;
+  state.delta[channel] = std::max<int32_t>(static_cast<int16_t>(delta), 16);
   older = newest;
   newest = sample;
   return sample;

@@ -16,6 +16,12 @@ constexpr int kMaxParameterKeys = 1 << 20;
 
 bool CVSTStateData::DeSerializeFrom(const Serialization::IReadDataStream& stream)
 {
+  // A complete stream replaces the record. Keys it does not name must not
+  // outlive an earlier read: parameters past its last one, the program of a
+  // version 1 record, parameters beside a chunk (the reader falls back from
+  // the plug-in's own key to "plugin" on the same record).
+  if (!stream.IsIncremental())
+    m_data.Clear();
   int storedVersion = 2;
   (void)m_data.ReadInt("version", storedVersion);
   const bool hasVersion = CopyInt(stream, "version");

@@ -2,6 +2,7 @@
 // scale factors, and hostile files that must fail cleanly.
 #include "WavTestSupport.h"
 
+#include <Support/ReferenceAudioDecoders.h>
 #include <Support/TestFolder.h>
 
 #include <gtest/gtest.h>
@@ -241,6 +242,31 @@ TEST(CWavCodecReadTest, InvalidAdpcmPredictorEndsTheRead)
   EXPECT_EQ(0x20 / 32768.0f, good.samples[0]); // sample 2 first
   EXPECT_EQ(0x10 / 32768.0f, good.samples[1]);
   EXPECT_FALSE(DecodeMemory(MsAdpcmFile({0, 7})).ok);
+}
+
+// Nibbles of 8 grow the step by 3 each: it passes 16 bits within the
+// block. The samples are libsndfile's, which keeps the step in 16 bits as
+// the block header does.
+TEST(CWavCodecReadTest, AnAdpcmStepGrownPast16BitsDecodesAsLibsndfileDecodesIt)
+{
+  CByteWriter data;
+  data.Raw({4, 0x00, 0x04, 0x00, 0x10, 0x00, 0x08});  // predictor 4, step 1024
+  for (int k = 0; k < 24; ++k)
+    data.Raw({uint8_t(k % 3 == 2 ? 0x11 : 0x88)});
+  // The full format of the kind: samples per block and the 7 standard
+  // coefficient pairs, which libsndfile asks for.
+  CByteWriter format;
+  format.Raw(FormatBody(WAVE_FORMAT_ADPCM, 1, 8000, 4, 31)).U16(32).U16(50).U16(7);
+  for (const auto& [first, second] : {std::pair{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}})
+    format.U16(uint16_t(first)).U16(uint16_t(second));
+  const Bytes file = RiffFile(format.bytes, data.bytes);
+  const CDecoded ours = DecodeMemory(file);
+  ASSERT_TRUE(ours.ok);
+  const Korva::Testing::SReferenceDecode reference =
+    Korva::Testing::DecodeWithLibSndfile(file.data(), file.size(), {SF_FORMAT_WAV});
+  ASSERT_TRUE(reference.opened);
+  ASSERT_EQ(reference.samples.size(), 50u);
+  EXPECT_EQ(ours.samples, reference.samples);
 }
 
 // Allocation callbacks that remember the largest block asked for.
