@@ -1,6 +1,7 @@
 #include "Korva/Audio/DSP/AudioFFT.h"
 
 #include "Korva/Audio/DSP/RealFFT.h"
+#include "Korva/Core/TargetClones.h"
 
 #include <bit>
 #include <cmath>
@@ -634,24 +635,15 @@ KORVA_FFT_INLINE void Inverse(float* data, const float* re, const float* im, int
                             ScaledPairSink{data, 1.0 / m});
 }
 
-// The transforms of four-double vectors are built twice, for AVX2 with FMA
-// and for the baseline instruction set; the loader picks the one the
-// processor runs.
-#if defined(__SANITIZE_THREAD__)
-// The loader runs the resolver that picks a clone before ThreadSanitizer's
-// runtime is up, and the instrumented resolver crashes: one build there.
-#define KORVA_FFT_TARGETS
-#else
-#define KORVA_FFT_TARGETS __attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
-
-KORVA_FFT_TARGETS void ForwardTransform(const float* data, float* re, float* im, int n, double* zr, double* zi,
+// The transforms of four-double vectors, built for AVX2 with FMA and for the
+// baseline.
+KORVA_TARGET_CLONES void ForwardTransform(const float* data, float* re, float* im, int n, double* zr, double* zi,
                                         double* xr, double* xi, const Tables& t)
 {
   Forward<Vec>(data, re, im, n, zr, zi, xr, xi, t);
 }
 
-KORVA_FFT_TARGETS void InverseTransform(float* data, const float* re, const float* im, int n, double* zr, double* zi,
+KORVA_TARGET_CLONES void InverseTransform(float* data, const float* re, const float* im, int n, double* zr, double* zi,
                                         const Tables& t)
 {
   Inverse<Vec>(data, re, im, n, zr, zi, t);

@@ -1,5 +1,7 @@
 #include "Korva/Audio/DSP/ConvolverBuffers.h"
 
+#include "Korva/Core/TargetClones.h"
+
 #include <cstring>
 #include <new>
 #include <utility>
@@ -123,17 +125,8 @@ inline __attribute__((always_inline)) void Store(float* p, const Vec& v)
 
 } // namespace
 
-// Built for AVX2 with FMA (one clone: listing "avx2" and "fma" apart makes
-// two, the AVX2 one without FMA) and for the baseline; the loader picks one.
-#if defined(__SANITIZE_THREAD__)
-// The loader runs the resolver that picks a clone before ThreadSanitizer's
-// runtime is up, and the instrumented resolver crashes: one build there.
-#define KORVA_CONVOLVER_TARGETS
-#else
-#define KORVA_CONVOLVER_TARGETS __attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
-
-KORVA_CONVOLVER_TARGETS void Sum(float* result, const float* a, const float* b, size_t len)
+// Built for AVX2 with FMA and for the baseline.
+KORVA_TARGET_CLONES void Sum(float* result, const float* a, const float* b, size_t len)
 {
   size_t i = 0;
   for (; i + kLanes <= len; i += kLanes)
@@ -147,7 +140,7 @@ KORVA_CONVOLVER_TARGETS void Sum(float* result, const float* a, const float* b, 
     result[i] = a[i] + b[i];
 }
 
-KORVA_CONVOLVER_TARGETS void ComplexMultiplyAccumulate(SplitComplex& result, const SplitComplex& a,
+KORVA_TARGET_CLONES void ComplexMultiplyAccumulate(SplitComplex& result, const SplitComplex& a,
                                                        const SplitComplex& b)
 {
   const size_t len = result.size();

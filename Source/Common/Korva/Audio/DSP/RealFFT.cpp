@@ -1,6 +1,7 @@
 #include "Korva/Audio/DSP/RealFFT.h"
 
 #include "Korva/Audio/DSP/RealFFTKernel.h"
+#include "Korva/Core/TargetClones.h"
 
 #include <bit>
 
@@ -8,16 +9,8 @@ namespace Korva::Audio::DSP {
 
 namespace {
 
-// Built for AVX2 with FMA and for the baseline; the loader picks one.
-#if defined(__SANITIZE_THREAD__)
-// The loader runs the resolver that picks a clone before ThreadSanitizer's
-// runtime is up, and the instrumented resolver crashes: one build there.
-#define KORVA_REAL_FFT_TARGETS
-#else
-#define KORVA_REAL_FFT_TARGETS __attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
-
-KORVA_REAL_FFT_TARGETS void TransformDouble(int n, int direction, double* a,
+// Built for AVX2 with FMA and for the baseline.
+KORVA_TARGET_CLONES void TransformDouble(int n, int direction, double* a,
                                             const FFTKernel::TableSource<double>& source)
 {
   if (direction >= 0)

@@ -154,7 +154,7 @@ template <typename TSample>
 }
 
 // The residual of every stream of up to 31 bits, built for x86-64-v3 too.
-KORVA_FLAC_TARGETS bool ReadResidual32(Bits& reader, int32_t* samples, uint32_t blockSize, uint32_t order)
+KORVA_TARGET_CLONES bool ReadResidual32(Bits& reader, int32_t* samples, uint32_t blockSize, uint32_t order)
 {
   return ReadResidual(reader, samples, blockSize, order);
 }

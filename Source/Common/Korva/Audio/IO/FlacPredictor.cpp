@@ -219,13 +219,13 @@ bool VectorKernelsSupported()
 
 #endif
 
-KORVA_FLAC_TARGETS void PredictScalar32(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order,
+KORVA_TARGET_CLONES void PredictScalar32(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order,
                                         uint32_t shift)
 {
   PredictAnyOrder<uint32_t>(samples, count, coefficients, order, shift, std::make_index_sequence<kMaxOrder>());
 }
 
-KORVA_FLAC_TARGETS void PredictScalar64(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order,
+KORVA_TARGET_CLONES void PredictScalar64(int32_t* samples, uint32_t count, const int32_t* coefficients, uint32_t order,
                                         uint32_t shift)
 {
   PredictAnyOrder<uint64_t>(samples, count, coefficients, order, shift, std::make_index_sequence<kMaxOrder>());
@@ -277,7 +277,7 @@ void PredictFlacSamples64(int32_t* samples, uint32_t count, const int32_t* coeff
   PredictWith(kernels, kVector64, PredictScalar64, samples, count, coefficients, order, shift);
 }
 
-KORVA_FLAC_TARGETS void PredictFlacWideSamples(int64_t* samples, uint32_t count, const int32_t* coefficients,
+KORVA_TARGET_CLONES void PredictFlacWideSamples(int64_t* samples, uint32_t count, const int32_t* coefficients,
                                                uint32_t order, uint32_t shift)
 {
   PredictAnyOrder<uint64_t>(samples, count, coefficients, order, shift, std::make_index_sequence<kMaxOrder>());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Korva/Core/TargetClones.h>
+
 #include <cstdint>
 
 // Linear prediction of FLAC subframes (LPC and fixed), in place: samples[0 ..
@@ -16,15 +18,7 @@
 
 // The FLAC reader's hot loops are built twice: for x86-64-v3 (AVX2, LZCNT and
 // BMI2's one-cycle variable shifts, which shorten the chains from one sample
-// or one code to the next) and for the baseline; the loader picks one.
-#if defined(__SANITIZE_THREAD__) || !defined(__x86_64__)
-// The loader runs the clone resolver before ThreadSanitizer's runtime is up,
-// and the instrumented resolver crashes: one build there (and elsewhere than
-// on x86-64).
-#define KORVA_FLAC_TARGETS
-#else
-#define KORVA_FLAC_TARGETS __attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
+// or one code to the next) and for the baseline (KORVA_TARGET_CLONES).
 
 namespace Korva::Audio {
 
