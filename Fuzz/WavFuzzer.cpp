@@ -71,6 +71,9 @@ struct CDecoded
   uint32_t rate = 0;
   uint64_t frames = 0;
   uint16_t tag = 0;
+  // The frame count came from the file's own statement (a Wave64 "fact" or
+  // an RF64 "ds64" count), which the reader follows and libsndfile does not.
+  bool statedCount = false;
   std::vector<float> samples;
 };
 
@@ -93,6 +96,11 @@ CDecoded DecodeAll(const uint8_t* data, size_t size)
   if (!CWavCodec::InitRead(&codec))
     return result;
   result.tag = codec.translatedFormatTag;
+  const uint32_t bytesPerFrame = CWavCodec::GetBytesPerFrame(&codec);
+  const bool adpcm = result.tag == WAVE_FORMAT_ADPCM || result.tag == WAVE_FORMAT_DVI_ADPCM;
+  result.statedCount = (codec.container == WAV_CONTAINER_W64 || codec.container == WAV_CONTAINER_RF64) &&
+                       (adpcm || bytesPerFrame == 0 ||
+                        codec.totalPCMFrameCount != codec.dataChunkDataSize / bytesPerFrame);
   float* block = CWavCodec::ReadAllFloatAndClose(&codec, &result.channels, &result.rate, &result.frames);
   result.ok = block != nullptr || result.channels != 0;
   if (block != nullptr)
@@ -164,10 +172,12 @@ void CheckAgainstLibSndfile(const uint8_t* data, size_t size, const CDecoded& ou
   KORVA_FUZZ_CHECK(reference.channels == ours.channels && reference.sampleRate == ours.rate);
   // libsndfile gives up on some damaged data early (it stops at an ADPCM
   // block it cannot decode, say): the frames both deliver agree, and what
-  // libsndfile reads to its announced end we read too.
+  // libsndfile reads to its announced end we read too, unless the file
+  // states fewer frames than its data holds.
   const size_t common = std::min(reference.samples.size(), ours.samples.size());
   KORVA_FUZZ_CHECK(common == 0 || std::memcmp(reference.samples.data(), ours.samples.data(), common * sizeof(float)) == 0);
-  if (reference.declaredFrames != 0 && reference.samples.size() == reference.declaredFrames * reference.channels)
+  if (reference.declaredFrames != 0 && reference.samples.size() == reference.declaredFrames * reference.channels &&
+      !ours.statedCount)
     KORVA_FUZZ_CHECK(ours.samples.size() >= reference.samples.size());
 }
 
