@@ -319,13 +319,14 @@ bool TPluginFilePropertyValue<TDerived, TFormat>::DeSerializeFrom(const Serializ
   const System::CPathList folders = GetFolders();
 
   // An empty path refers to no file (as an empty value is written): nothing
-  // to find or open.
+  // to find or open. Nor does one without a file name ("Sub/.." names a
+  // folder), which would be written back empty.
   const bool namesFile = hasPath && !stored.empty();
   bool relocated = false;
   if (namesFile || (!hasPath && hasID))
   {
     const std::string path = namesFile ? TFormat::FromStoredPath(stored, folders) : m_path;
-    if (!path.empty() && (path != m_path || id != m_id))
+    if (!path.empty() && !PluginNameFromPath(path).empty() && (path != m_path || id != m_id))
     {
       relocated = true;
       TakeDocumentFile(path, id, loading, folders);

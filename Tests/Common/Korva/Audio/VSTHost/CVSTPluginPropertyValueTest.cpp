@@ -185,6 +185,24 @@ TEST_F(CVSTPluginPropertyValueTest, ReadWithoutLoadingALostModuleKeepsItsPathAnd
   EXPECT_TRUE(MakeValue()->DeSerializeFrom(written));
 }
 
+// A stored path that names a folder, not a file, refers to no plug-in: the
+// value keeps no path and no state record, as when it reads an empty path.
+TEST_F(CVSTPluginPropertyValueTest, AStoredPathWithoutAFileNameNamesNoPlugin)
+{
+  for (const char* stored : {"Sub/../", "Sub\\..\\", "./", "Sub/"})
+  {
+    Containers::CNamedAttributes context;
+    context.SetValue("loadExternalResources", "false");
+    Serialization::CMemDataObject document(&context);
+    document.WriteString("path", stored);
+    document.WriteInt("pluginID", 1234);
+    auto value = MakeValue();
+    (void)value->DeSerializeFrom(document);
+    EXPECT_STREQ(value->GetPluginPath(), "") << stored;
+    EXPECT_FALSE(value->HasStateData()) << stored;
+  }
+}
+
 TEST_F(CVSTPluginPropertyValueTest, AMovedModuleIsFoundByNameAndCached)
 {
   const std::string moved = CopyPlugin(Second() + "/Deep/Sub/Moved.so");
