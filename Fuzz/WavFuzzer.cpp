@@ -74,6 +74,9 @@ struct CDecoded
   // The frame count came from the file's own statement (a Wave64 "fact" or
   // an RF64 "ds64" count), which the reader follows and libsndfile does not.
   bool statedCount = false;
+  // The frames the data chunk holds by its own size (libsndfile reads a
+  // Wave64 file's last chunk to the end of the file).
+  uint64_t framesInData = 0;
   std::vector<float> samples;
 };
 
@@ -101,6 +104,7 @@ CDecoded DecodeAll(const uint8_t* data, size_t size)
   result.statedCount = (codec.container == WAV_CONTAINER_W64 || codec.container == WAV_CONTAINER_RF64) &&
                        (adpcm || bytesPerFrame == 0 ||
                         codec.totalPCMFrameCount != codec.dataChunkDataSize / bytesPerFrame);
+  result.framesInData = adpcm || bytesPerFrame == 0 ? codec.totalPCMFrameCount : codec.dataChunkDataSize / bytesPerFrame;
   float* block = CWavCodec::ReadAllFloatAndClose(&codec, &result.channels, &result.rate, &result.frames);
   result.ok = block != nullptr || result.channels != 0;
   if (block != nullptr)
@@ -173,11 +177,12 @@ void CheckAgainstLibSndfile(const uint8_t* data, size_t size, const CDecoded& ou
   // libsndfile gives up on some damaged data early (it stops at an ADPCM
   // block it cannot decode, say): the frames both deliver agree, and what
   // libsndfile reads to its announced end we read too, unless the file
-  // states fewer frames than its data holds.
+  // states fewer frames than its data holds or libsndfile reads past the
+  // data chunk's own size.
   const size_t common = std::min(reference.samples.size(), ours.samples.size());
   KORVA_FUZZ_CHECK(common == 0 || std::memcmp(reference.samples.data(), ours.samples.data(), common * sizeof(float)) == 0);
   if (reference.declaredFrames != 0 && reference.samples.size() == reference.declaredFrames * reference.channels &&
-      !ours.statedCount)
+      !ours.statedCount && reference.declaredFrames <= ours.framesInData)
     KORVA_FUZZ_CHECK(ours.samples.size() >= reference.samples.size());
 }
 
