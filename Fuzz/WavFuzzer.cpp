@@ -71,12 +71,16 @@ struct CDecoded
   uint32_t rate = 0;
   uint64_t frames = 0;
   uint16_t tag = 0;
-  // The frame count came from the file's own statement (a Wave64 "fact" or
-  // an RF64 "ds64" count), which the reader follows and libsndfile does not.
+  // The frame count came from the file's own statement (a Wave64 "fact", an
+  // RF64 "ds64" or an AIFF "COMM" count), which the reader follows and
+  // libsndfile does not.
   bool statedCount = false;
   // The frames the data chunk holds by its own size (libsndfile reads a
   // Wave64 file's last chunk to the end of the file).
   uint64_t framesInData = 0;
+  // Where the data the reader decodes lies in the file.
+  uint64_t dataPosition = 0;
+  uint64_t dataSize = 0;
   std::vector<float> samples;
 };
 
@@ -101,9 +105,12 @@ CDecoded DecodeAll(const uint8_t* data, size_t size)
   result.tag = codec.translatedFormatTag;
   const uint32_t bytesPerFrame = CWavCodec::GetBytesPerFrame(&codec);
   const bool adpcm = result.tag == WAVE_FORMAT_ADPCM || result.tag == WAVE_FORMAT_DVI_ADPCM;
-  result.statedCount = (codec.container == WAV_CONTAINER_W64 || codec.container == WAV_CONTAINER_RF64) &&
+  result.statedCount = (codec.container == WAV_CONTAINER_W64 || codec.container == WAV_CONTAINER_RF64 ||
+                        codec.container == WAV_CONTAINER_AIFF) &&
                        (adpcm || bytesPerFrame == 0 ||
                         codec.totalPCMFrameCount != codec.dataChunkDataSize / bytesPerFrame);
+  result.dataPosition = codec.dataChunkDataPos;
+  result.dataSize = codec.dataChunkDataSize;
   result.framesInData = adpcm || bytesPerFrame == 0 ? codec.totalPCMFrameCount : codec.dataChunkDataSize / bytesPerFrame;
   float* block = CWavCodec::ReadAllFloatAndClose(&codec, &result.channels, &result.rate, &result.frames);
   result.ok = block != nullptr || result.channels != 0;
@@ -167,8 +174,26 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
+// Outside the bytes the reader decodes, the file names more than one sound
+// data chunk ("data", its Wave64 GUID's first bytes, or "SSND"). The reader
+// takes the first, libsndfile may take a later one, and the two then decode
+// different bytes.
+bool HasSeveralDataChunks(const uint8_t* data, size_t size, const CDecoded& ours)
+{
+  int found = 0;
+  for (size_t k = 0; k + 4 <= size; ++k)
+  {
+    const bool inOurData = k >= ours.dataPosition && k < ours.dataPosition + ours.dataSize;
+    if (!inOurData && (std::memcmp(data + k, "data", 4) == 0 || std::memcmp(data + k, "SSND", 4) == 0))
+      ++found;
+  }
+  return found > 1;
+}
+
 void CheckAgainstLibSndfile(const uint8_t* data, size_t size, const CDecoded& ours)
 {
+  if (HasSeveralDataChunks(data, size, ours))
+    return;
   const Korva::Testing::SReferenceDecode reference = Korva::Testing::DecodeWithLibSndfile(
     data, size, {SF_FORMAT_WAV, SF_FORMAT_WAVEX, SF_FORMAT_RF64, SF_FORMAT_W64, SF_FORMAT_AIFF});
   if (!reference.opened || !reference.reachedEnd)
