@@ -32,19 +32,15 @@ namespace {
 // user's is left alone; removed at exit.
 struct SHome
 {
-  SHome() : folder("korva-player-loader")
+  SHome() : home("korva-player-loader")
   {
-    if (folder.path.empty())
-      return;
-    ::setenv("HOME", folder.path.c_str(), 1);
-    ::unsetenv("XDG_CONFIG_HOME");
     char* found = nullptr;
     System::GetUserDocumentsFolder(found);
     documents = found != nullptr ? found : "";
     delete[] found;
     (void)Audio::PluginHost::RegisterBuiltInEffects("Vantrel's Trellion", 8);
   }
-  CFuzzWorkFolder folder;
+  CFuzzHome home;
   std::string documents;
 };
 

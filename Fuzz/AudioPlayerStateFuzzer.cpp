@@ -38,12 +38,9 @@ constexpr int kFrames = 64;
 // documents folder, so relative paths resolve inside it.
 const std::string& Folder()
 {
-  static const CFuzzWorkFolder work("korva-fuzz-player");
+  static const CFuzzHome home("korva-fuzz-player");
   static const std::string folder = [] {
-    const std::string& path = work.path;
-    if (path.empty())
-      std::abort();
-    setenv("HOME", path.c_str(), 1);
+    const std::string& path = home.folder.path;
     setenv("XDG_CONFIG_HOME", (path + "/.config").c_str(), 1);
     std::filesystem::create_directories(path + "/.config");
     FILE* dirs = std::fopen((path + "/.config/user-dirs.dirs").c_str(), "w");

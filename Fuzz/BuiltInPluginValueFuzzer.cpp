@@ -12,30 +12,15 @@
 #include "Support/BuiltInTestEffects.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 using Korva::Audio::PluginHost::CBuiltInPluginPropertyValue;
 using Korva::Serialization::CXmlDataObject;
 
-namespace {
-
-// The test effect's plug-in makes its preferences folder when it is built:
-// in a home of the fuzz process's own, not the user's.
-const CFuzzWorkFolder& FuzzHome()
-{
-  static const CFuzzWorkFolder home("korva-fuzz-home");
-  if (home.path.empty() || ::setenv("HOME", home.path.c_str(), 1) != 0 || ::unsetenv("XDG_CONFIG_HOME") != 0)
-    std::abort();
-  return home;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  static const CFuzzWorkFolder& home = FuzzHome();
-  (void)home;
+  // The test effect's plug-in makes its preferences folder when it is built.
+  static const CFuzzHome home("korva-fuzz-home");
   static Korva::Testing::CBuiltInTestGain gain;
   KORVA_FUZZ_CHECK(gain.IsRegistered());
   CXmlDataObject document("Value");

@@ -27,3 +27,21 @@ struct CFuzzWorkFolder
 
   std::string path;
 };
+
+// A work folder that is the fuzz process's home from construction on: the
+// plug-ins, effects and loaders under test make their preferences and
+// documents folders in it, not in the user's. Any XDG folder variables
+// are removed, so those folders follow the home. Made once, at the first
+// input.
+struct CFuzzHome
+{
+  explicit CFuzzHome(const char* prefix) : folder(prefix)
+  {
+    if (folder.path.empty() || ::setenv("HOME", folder.path.c_str(), 1) != 0)
+      std::abort();
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_DATA_HOME");
+  }
+
+  CFuzzWorkFolder folder;
+};

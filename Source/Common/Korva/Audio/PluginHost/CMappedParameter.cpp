@@ -1,6 +1,6 @@
 #include "Korva/Audio/PluginHost/CMappedParameter.h"
 
-#include "Korva/Audio/PluginHost/CParamsMappingTable.h"
+#include "Korva/Audio/PluginHost/MappingCurves.h"
 #include "Korva/DataModel/Objects/IParamPositionMapper.h"
 
 namespace Korva::Audio::PluginHost {
@@ -69,8 +69,7 @@ void CMappedParameter::DoValueChanged()
   DataModel::ICaptureParam* source = GetSource();
   if (m_target == nullptr || source == nullptr)
     return;
-  const CParamsMappingTable::PluginParamIndex mapping(-1, -1, m_min, m_max, m_curve);
-  const double position = mapping.HostedToMacroPosition(PositionOf(*source), PositionOf(*m_target));
+  const double position = MacroPositionFromHosted(m_min, m_max, m_curve, PositionOf(*source), PositionOf(*m_target));
   m_target->SetValue(m_target->GetInfo().GetPositionMapper()->PositionToValue(position));
 }
 

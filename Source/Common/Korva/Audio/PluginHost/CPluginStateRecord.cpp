@@ -9,30 +9,15 @@ namespace Korva::Audio::PluginHost {
 
 namespace {
 
-// Keeps the key when copy (which reads it from the stream and writes it
-// into the data) finds it; otherwise a complete stream removes the key.
-template <class Copy>
-bool CopyOrRemove(const Serialization::IReadDataStream& stream, Serialization::CMemDataObject& data, const char* key,
-                  Copy copy)
-{
-  if (copy())
-    return true;
-  if (!stream.IsIncremental())
-    (void)data.RemoveValue(key);
-  return false;
-}
-
 template <class T, class Read, class Write>
 bool CopyKey(const Serialization::IReadDataStream& stream, Serialization::CMemDataObject& data, const char* key,
              Read read, Write write)
 {
-  return CopyOrRemove(stream, data, key, [&] {
-    T value{};
-    if (!(stream.*read)(key, value))
-      return false;
-    (void)(data.*write)(key, value);
-    return true;
-  });
+  T value{};
+  if (!(stream.*read)(key, value))
+    return false;
+  (void)(data.*write)(key, value);
+  return true;
 }
 
 using Stream = Serialization::IReadDataStream;
@@ -44,6 +29,13 @@ bool CPluginStateRecord::SerializeTo(Serialization::IWriteDataStream& stream) co
 {
   (void)m_data.WriteTo(stream);
   return true;
+}
+
+bool CPluginStateRecord::DeSerializeFrom(const Serialization::IReadDataStream& stream)
+{
+  if (!stream.IsIncremental())
+    m_data.Clear();
+  return ReadKeys(stream) || stream.IsIncremental();
 }
 
 bool CPluginStateRecord::CopyInt(const Serialization::IReadDataStream& stream, const char* key)
@@ -63,27 +55,23 @@ bool CPluginStateRecord::CopyDouble(const Serialization::IReadDataStream& stream
 
 bool CPluginStateRecord::CopyBytes(const Serialization::IReadDataStream& stream, const char* key)
 {
-  return CopyOrRemove(stream, m_data, key, [&] {
-    void* bytes = nullptr;
-    uint64_t size = 0;
-    if (!stream.ReadData(key, bytes, size))
-      return false;
-    std::unique_ptr<char[]> owned(static_cast<char*>(bytes));
-    (void)m_data.WriteData(key, bytes, size);
-    return true;
-  });
+  void* bytes = nullptr;
+  uint64_t size = 0;
+  if (!stream.ReadData(key, bytes, size))
+    return false;
+  std::unique_ptr<char[]> owned(static_cast<char*>(bytes));
+  (void)m_data.WriteData(key, bytes, size);
+  return true;
 }
 
 bool CPluginStateRecord::CopyText(const Serialization::IReadDataStream& stream, const char* key)
 {
-  return CopyOrRemove(stream, m_data, key, [&] {
-    char* text = nullptr;
-    if (!stream.ReadString(key, text))
-      return false;
-    std::unique_ptr<char[]> owned(text);
-    (void)m_data.WriteString(key, text != nullptr ? text : "");
-    return true;
-  });
+  char* text = nullptr;
+  if (!stream.ReadString(key, text))
+    return false;
+  std::unique_ptr<char[]> owned(text);
+  (void)m_data.WriteString(key, text != nullptr ? text : "");
+  return true;
 }
 
 } // namespace Korva::Audio::PluginHost

@@ -14,20 +14,13 @@ constexpr int kMaxParameterKeys = 1 << 20;
 
 } // namespace
 
-bool CVSTStateData::DeSerializeFrom(const Serialization::IReadDataStream& stream)
+bool CVSTStateData::ReadKeys(const Serialization::IReadDataStream& stream)
 {
-  // A complete stream replaces the record. Keys it does not name must not
-  // outlive an earlier read: parameters past its last one, the program of a
-  // version 1 record, parameters beside a chunk (the reader falls back from
-  // the plug-in's own key to "plugin" on the same record).
-  if (!stream.IsIncremental())
-    m_data.Clear();
-  int storedVersion = 2;
-  (void)m_data.ReadInt("version", storedVersion);
-  const bool hasVersion = CopyInt(stream, "version");
-  int version = storedVersion;
+  bool complete = CopyInt(stream, "version");
+  // A record without a version (an incremental one that keeps it, or an
+  // old one) counts as version 2.
+  int version = 2;
   (void)m_data.ReadInt("version", version);
-  bool complete = hasVersion;
   complete = CopyBool(stream, "bypassed") && complete;
   complete = CopyInt(stream, "uniqueID") && complete;
   const bool hasChunk = CopyBytes(stream, "chunk");
@@ -40,7 +33,7 @@ bool CVSTStateData::DeSerializeFrom(const Serialization::IReadDataStream& stream
     for (int i = 0; i < kMaxParameterKeys; ++i)
       if (!CopyDouble(stream, ("p" + std::to_string(i)).c_str()))
         break;
-  return complete || stream.IsIncremental();
+  return complete;
 }
 
 } // namespace Korva::Audio::VSTHost

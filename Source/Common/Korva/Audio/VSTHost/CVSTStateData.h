@@ -7,10 +7,11 @@ namespace Korva::Audio::VSTHost {
 // The kept state record of a VST2 plug-in that is not loaded.
 class CVSTStateData : public PluginHost::CPluginStateRecord
 {
-public:
-  // The keys of the plug-in state record; an absent key is removed unless
-  // the stream is incremental.
-  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+protected:
+  // "version", "bypassed", "uniqueID", then the chunk or the parameters
+  // "p0", "p1"... as long as they follow each other, and from version 2 on
+  // the program's number and name.
+  bool ReadKeys(const Serialization::IReadDataStream& stream) override;
 };
 
 } // namespace Korva::Audio::VSTHost
