@@ -253,6 +253,9 @@ TEST(SVGImage, RasterSizesRoundAndHostileSizesFail)
       {R"svg(width="0.4" height="10")svg", 1.0, 0, 0},
       {R"svg(width="1e300" height="1e300")svg", 1.0, 0, 0},
       {R"svg(width="100000" height="100000")svg", 1.0, 0, 0},
+      {R"svg(width="8000" height="8000")svg", 1.0, 0, 0}, // 64 Mi pixels: beyond the budget
+      {R"svg(width="4000" height="4000")svg", 2.0, 0, 0},
+      {R"svg(width="1" height="1000")svg", 33, 0, 0}, // a side beyond 32767
       {R"svg(width="10" height="10")svg", 1e308, 0, 0},
       {R"svg(width="-5" height="10")svg", 1.0, 0, 0},
   };
@@ -262,13 +265,18 @@ TEST(SVGImage, RasterSizesRoundAndHostileSizesFail)
     std::unique_ptr<CNanoSVGImage> image(CNanoSVGImage::CreateFromText(text.c_str(), 0));
     ASSERT_NE(image, nullptr) << c.size;
     bool transparent = false;
-    CContext pixels(RasterizeSVG(*image, &transparent, c.scale));
+    CImageLoadReport report;
+    CContext pixels(RasterizeSVG(*image, &transparent, c.scale, &report));
     if (c.width == 0)
     {
       EXPECT_EQ(pixels.context, nullptr) << c.size;
       EXPECT_TRUE(transparent);
+      // Sizes of a pixel or more are refused for the budget, and say so.
+      const bool sized = image->GetWidth() * c.scale >= 0.5 && image->GetHeight() * c.scale >= 0.5;
+      EXPECT_EQ(report.outcome, sized ? CImageLoadReport::kOverBudget : CImageLoadReport::kFailed) << c.size;
       continue;
     }
+    EXPECT_EQ(report.outcome, CImageLoadReport::kLoaded);
     ASSERT_NE(pixels.context, nullptr) << c.size;
     EXPECT_EQ(pixels.context->GetWidth(), c.width) << c.size;
     EXPECT_EQ(pixels.context->GetHeight(), c.height) << c.size;
