@@ -1,7 +1,8 @@
 // PNG files from skins through the loader: whatever libpng accepts decodes
-// within the size limit to valid premultiplied pixels (no colour above its
+// within the image budget to valid premultiplied pixels (no colour above its
 // alpha), the transparency flag says exactly whether some alpha is below
-// 255, and loading by extension gives the same pixels.
+// 255, the report gives the decoded size or refuses only a header size
+// outside the budget, and loading by extension gives the same pixels.
 
 #include "FuzzCheck.h"
 
@@ -36,7 +37,7 @@ std::string WriteInput(const std::uint8_t* data, std::size_t size)
 void CheckPixels(NativeContextRef context, bool transparent)
 {
   KORVA_FUZZ_CHECK(context->GetWidth() > 0 && context->GetHeight() > 0);
-  KORVA_FUZZ_CHECK(std::int64_t(context->GetWidth()) * context->GetHeight() <= kMaxDecodedPixels);
+  KORVA_FUZZ_CHECK(IsWithinImageBudget(context->GetWidth(), context->GetHeight()));
   bool anyTransparent = false;
   for (int y = 0; y < context->GetHeight(); ++y)
   {
@@ -57,13 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (path.empty())
     return 0;
   bool transparent = true;
-  NativeContextRef context = LoadPNGFile(path.c_str(), &transparent);
+  CImageLoadReport report;
+  NativeContextRef context = LoadPNGFile(path.c_str(), &transparent, &report);
   if (context == nullptr)
   {
-    KORVA_FUZZ_CHECK(!transparent);
+    KORVA_FUZZ_CHECK(!transparent && report.outcome != CImageLoadReport::kLoaded);
+    if (report.outcome == CImageLoadReport::kOverBudget)
+      KORVA_FUZZ_CHECK(!IsWithinImageBudget(report.width, report.height));
     std::remove(path.c_str());
     return 0;
   }
+  KORVA_FUZZ_CHECK(report.outcome == CImageLoadReport::kLoaded && report.width == context->GetWidth() &&
+                   report.height == context->GetHeight());
   CheckPixels(context, transparent);
   bool again = !transparent;
   NativeContextRef byExtension = LoadImageFile(path.c_str(), &again);

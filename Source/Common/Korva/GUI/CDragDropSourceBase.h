@@ -11,7 +11,8 @@
 namespace Korva::GUI {
 
 // A drag source whose state (dragging, operation) is observable. Providers,
-// move listeners and the drag image are not owned.
+// move listeners and the drag image are not owned. A new source offers its
+// data for copying and moving; SetAllowedOperations narrows or widens that.
 class CDragDropSourceBase : public Core::CEnable, public virtual IDragDropSource
 {
 public:
@@ -49,7 +50,7 @@ private:
   Core::CEventProvider m_draggingChangedEvent;
   Core::CEventProvider m_operationChangedEvent;
   Graphics::I2DGraphics* m_dragImage = nullptr;
-  int m_allowedOperations = kDragNone;
+  int m_allowedOperations = kDragCopy | kDragMove;
 };
 
 } // namespace Korva::GUI

@@ -10,21 +10,28 @@ namespace Korva::Graphics {
 ISharedBitmap* CGraphicResourcesManager::LoadImage(const CResourceKey& key, bool& hasTransparency)
 {
   hasTransparency = false;
+  CImageLoadReport report;
+  NativeContextRef context = nullptr;
   if (IsSVGName(key.name.c_str()))
   {
     CSVGImageHolder* holder = GetSVGImage(key.name.c_str());
     if (holder == nullptr)
       return nullptr;
-    NativeContextRef context = RasterizeSVG(holder->Get(), &hasTransparency, key.scale);
+    context = RasterizeSVG(holder->Get(), &hasTransparency, key.scale, &report);
     holder->Release();
-    return context != nullptr ? new CSharedBitmap(context) : nullptr;
   }
-  if (key.scale != 1.0)
+  else if (key.scale != 1.0)
   {
     std::unique_ptr<ISharedBitmap> natural(GetImage(key.name.c_str(), &hasTransparency, 1.0));
-    return natural != nullptr ? ScaleBitmap(*natural, key.scale) : nullptr;
+    if (natural == nullptr)
+      return nullptr;
+    ISharedBitmap* scaled = ScaleBitmap(*natural, key.scale, &report);
+    ReportImageLoad(key.name.c_str(), key.scale, report);
+    return scaled;
   }
-  NativeContextRef context = LoadImageFile(key.name.c_str(), &hasTransparency);
+  else
+    context = LoadImageFile(key.name.c_str(), &hasTransparency, &report);
+  ReportImageLoad(key.name.c_str(), key.scale, report);
   return context != nullptr ? new CSharedBitmap(context) : nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "Korva/Graphics/CSharedSVGResource.h"
 #include "Korva/Graphics/ImageFileFunctions.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace Korva::Graphics {
@@ -46,6 +47,24 @@ bool CGraphicResourcesManagerBase::IsSVGName(const char* name)
 {
   const char* dot = name != nullptr ? std::strrchr(name, '.') : nullptr;
   return dot != nullptr && std::strcmp(dot, ".svg") == 0;
+}
+
+void CGraphicResourcesManagerBase::ReportImageLoad(const char* name, double scale,
+                                                   const CImageLoadReport& report) const
+{
+  Core::IMessageLog* log = m_messageLog.load();
+  if (log == nullptr || report.outcome != CImageLoadReport::kOverBudget)
+    return;
+  char atScale[48] = "";
+  if (scale != 1.0)
+    std::snprintf(atScale, sizeof atScale, " at scale %.6g", scale);
+  char text[1024];
+  std::snprintf(text, sizeof text,
+                "The image \"%s\" is not loaded: it would decode to %.10g x %.10g pixels%s, more than the %lld "
+                "pixels (and %d per side) one image may have",
+                name != nullptr ? name : "", report.width, report.height, atScale,
+                static_cast<long long>(kMaxDecodedPixels), kMaxDecodedDimension);
+  log->AddMessage(Core::IMessageLog::kError, text, 0);
 }
 
 std::int64_t CGraphicResourcesManagerBase::GetBytesInUse() const
@@ -164,7 +183,10 @@ ISharedBitmap* CGraphicResourcesManagerBase::FindScaledInBitmapMap(const CResour
   const auto natural = m_bitmaps.find(CResourceKey{key.name, 1.0});
   if (natural == m_bitmaps.end() || natural->second == nullptr)
     return nullptr;
-  return StoreBitmap(key, ScaleBitmap(*natural->second, key.scale));
+  CImageLoadReport report;
+  ISharedBitmap* scaled = ScaleBitmap(*natural->second, key.scale, &report);
+  ReportImageLoad(key.name.c_str(), key.scale, report);
+  return StoreBitmap(key, scaled);
 }
 
 ISharedBitmap* CGraphicResourcesManagerBase::FindScaledInImageMap(const CResourceKey& key)
@@ -177,7 +199,10 @@ ISharedBitmap* CGraphicResourcesManagerBase::FindScaledInImageMap(const CResourc
   if (natural == m_images.end() || natural->second.bitmap == nullptr)
     return nullptr;
   const bool transparent = natural->second.hasTransparency;
-  return StoreImage(key, ScaleBitmap(*natural->second.bitmap, key.scale), transparent);
+  CImageLoadReport report;
+  ISharedBitmap* scaled = ScaleBitmap(*natural->second.bitmap, key.scale, &report);
+  ReportImageLoad(key.name.c_str(), key.scale, report);
+  return StoreImage(key, scaled, transparent);
 }
 
 ISharedBitmap* CGraphicResourcesManagerBase::FindScaledBitmap(const char* name, bool grayBitmaps, double scale)

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "Korva/Core/IMessageLog.h"
 #include "Korva/Core/IRefCountItem.h"
 #include "Korva/Core/RefCountItem.h"
 #include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/Graphics/CNanoSVGImage.h"
 #include "Korva/Graphics/IGraphicResourcesManager.h"
+#include "Korva/Graphics/ImageBudget.h"
 #include "Korva/System/CCriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -61,7 +64,15 @@ public:
 
   static bool IsSVGName(const char* name);
 
+  // Where images refused for their size are reported (not owned; null, the
+  // default: nowhere). The log must outlive its installation. Any thread.
+  void SetMessageLog(Core::IMessageLog* log) { m_messageLog.store(log); }
+
 protected:
+  // Writes an error naming the image and its size when the report says it
+  // was refused for its size; other outcomes write nothing.
+  void ReportImageLoad(const char* name, double scale, const CImageLoadReport& report) const;
+
   // Called with the lock held; results are new references or null.
   virtual ISharedBitmap* LoadGrayBitmap(const CResourceKey& key) = 0;
   virtual ISharedBitmap* LoadAlphaBitmap(const CResourceKey& key) = 0;
@@ -77,6 +88,9 @@ protected:
   System::CCriticalSection m_lock;
 
 private:
+  // Read by whichever thread loads; set by SetMessageLog.
+  std::atomic<Core::IMessageLog*> m_messageLog{nullptr};
+
   struct CImageEntry
   {
     ISharedBitmap* bitmap = nullptr;

@@ -70,22 +70,41 @@ void StoreGreyLevels(const IBitmap& source32, IBitmap& grey, bool fromAlpha)
     }
   cairo_surface_mark_dirty(grey.GetNativeContext()->GetSurface());
 }
+
+// The platform decoder reads a whole file before we see its size: a PNG
+// file's header is judged against the budget first.
+NativeContextRef LoadWithPlatformDecoder(const char* path, bool* hasTransparency, CImageLoadReport* report)
+{
+  std::uint32_t width = 0, height = 0;
+  if (ReadPNGHeaderSize(path, width, height) && !IsWithinImageBudget(width, height))
+  {
+    if (report != nullptr)
+      *report = CImageLoadReport{CImageLoadReport::kOverBudget, double(width), double(height)};
+    return nullptr;
+  }
+  NativeContextRef context = LoadImageFileAsBitmapContext(path, hasTransparency);
+  if (report != nullptr && context != nullptr)
+    *report = CImageLoadReport{CImageLoadReport::kLoaded, double(context->GetWidth()), double(context->GetHeight())};
+  return context;
+}
 } // namespace
 
-NativeContextRef LoadImageFile(const char* path, bool* hasTransparency)
+NativeContextRef LoadImageFile(const char* path, bool* hasTransparency, CImageLoadReport* report)
 {
   if (hasTransparency != nullptr)
     *hasTransparency = false;
+  if (report != nullptr)
+    *report = CImageLoadReport{CImageLoadReport::kFailed};
   if (path == nullptr || *path == '\0')
     return nullptr;
   Core::CCharString extension;
   extension.AttachBuffer(System::GetExtension(Core::CCharString(path)), -1);
   extension.MakeLower();
   if (extension == ".png")
-    return LoadPNGFile(path, hasTransparency);
+    return LoadPNGFile(path, hasTransparency, report);
   if (extension == ".svg")
-    return RasterizeSVGFile(path, hasTransparency, 1.0);
-  return LoadImageFileAsBitmapContext(path, hasTransparency);
+    return RasterizeSVGFile(path, hasTransparency, 1.0, report);
+  return LoadWithPlatformDecoder(path, hasTransparency, report);
 }
 
 ISharedBitmap* ComposeWithMask(const IBitmap& colour, const IBitmap& mask)
@@ -171,12 +190,21 @@ void CopyBitmapInto(const IBitmap& source, IBitmap& destination)
   surface->Paint();
 }
 
-ISharedBitmap* ScaleBitmap(const IBitmap& bitmap, double scale)
+ISharedBitmap* ScaleBitmap(const IBitmap& bitmap, double scale, CImageLoadReport* report)
 {
   const Core::C2DSize size = bitmap.GetSize();
   const double width = size.width * scale, height = size.height * scale;
-  if (!(width >= 0.5 && height >= 0.5) || width > kMaxDecodedDimension || height > kMaxDecodedDimension)
+  if (report != nullptr)
+    *report = CImageLoadReport{CImageLoadReport::kFailed, width, height};
+  if (!(width >= 0.5 && height >= 0.5))
     return nullptr;
+  const double roundedWidth = std::round(width), roundedHeight = std::round(height);
+  if (!IsWithinImageBudget(roundedWidth, roundedHeight))
+  {
+    if (report != nullptr)
+      *report = CImageLoadReport{CImageLoadReport::kOverBudget, roundedWidth, roundedHeight};
+    return nullptr;
+  }
   const Core::C2DSize scaled(RoundHalfAway(width), RoundHalfAway(height));
   auto* result = new CDIBBitmap(scaled, bitmap.GetBitsPerPixel() == 8 ? 8 : 32);
   result->Clear();
@@ -193,6 +221,8 @@ ISharedBitmap* ScaleBitmap(const IBitmap& bitmap, double scale)
   surface->GetPath().Rectangle(0, 0, size.width, size.height);
   surface->ClipWithPath();
   surface->Paint();
+  if (report != nullptr)
+    *report = CImageLoadReport{CImageLoadReport::kLoaded, double(scaled.width), double(scaled.height)};
   return result;
 }
 

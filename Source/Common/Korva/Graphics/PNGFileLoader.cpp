@@ -56,9 +56,10 @@ void SetUpTransformations(png_structp png, png_infop info, int colourType, int b
 [[noreturn]] void RaiseError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void IgnoreWarning(png_structp, png_const_charp) {}
 
-// Decodes into state.context as R, G, B, A bytes; false on any failure. No
-// object with a destructor may live in this frame (libpng jumps out of it).
-bool DecodeInto(CPNGReadState& state)
+// Opens libpng on state.file and reads the chunks before the image data;
+// false when libpng refuses them. Sizes are left for the caller to judge
+// against the budget, which says why it refuses them.
+bool ReadInfo(CPNGReadState& state)
 {
   state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &RaiseError, &IgnoreWarning);
   if (state.png == nullptr)
@@ -68,14 +69,33 @@ bool DecodeInto(CPNGReadState& state)
     return false;
   if (setjmp(png_jmpbuf(state.png)) != 0)
     return false;
-  png_set_user_limits(state.png, kMaxDecodedDimension, kMaxDecodedDimension);
+  png_set_user_limits(state.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_init_io(state.png, state.file);
   png_read_info(state.png, state.info);
+  return true;
+}
+
+// Decodes into state.context as R, G, B, A bytes; false on any failure, with
+// the outcome and the stated size in the report. No object with a
+// destructor may live in this frame (libpng jumps out of it).
+bool DecodeInto(CPNGReadState& state, CImageLoadReport& report)
+{
+  report.outcome = CImageLoadReport::kFailed;
+  if (!ReadInfo(state))
+    return false;
+  if (setjmp(png_jmpbuf(state.png)) != 0)
+    return false;
   png_uint_32 width = 0, height = 0;
   int bitDepth = 0, colourType = 0, interlace = 0;
   png_get_IHDR(state.png, state.info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
-  if (width == 0 || height == 0 || std::int64_t(width) * height > kMaxDecodedPixels)
+  report.width = width;
+  report.height = height;
+  if (!IsWithinImageBudget(width, height))
+  {
+    if (width != 0 && height != 0)
+      report.outcome = CImageLoadReport::kOverBudget;
     return false;
+  }
   SetUpTransformations(state.png, state.info, colourType, bitDepth, interlace);
   png_read_update_info(state.png, state.info);
   if (png_get_rowbytes(state.png, state.info) != png_size_t(width) * 4)
@@ -89,6 +109,17 @@ bool DecodeInto(CPNGReadState& state)
   for (png_uint_32 row = 0; row < height; ++row)
     state.rows[row] = pixels + std::size_t(row) * stride;
   png_read_image(state.png, state.rows);
+  report.outcome = CImageLoadReport::kLoaded;
+  return true;
+}
+
+// The stated size, read as DecodeInto reads it (the getters raise no error).
+bool ReadHeaderSize(CPNGReadState& state, png_uint_32& width, png_uint_32& height)
+{
+  if (!ReadInfo(state))
+    return false;
+  width = png_get_image_width(state.png, state.info);
+  height = png_get_image_height(state.png, state.info);
   return true;
 }
 
@@ -129,17 +160,17 @@ bool PremultiplyToBGRA(NativeContextRef context)
 }
 } // namespace
 
-NativeContextRef LoadPNGFile(const char* path, bool* hasTransparency)
+NativeContextRef LoadPNGFile(const char* path, bool* hasTransparency, CImageLoadReport* report)
 {
   if (hasTransparency != nullptr)
     *hasTransparency = false;
-  if (path == nullptr)
-    return nullptr;
+  CImageLoadReport outcome;
+  outcome.outcome = CImageLoadReport::kFailed;
   CPNGReadState state;
-  state.file = std::fopen(path, "rb");
-  if (state.file == nullptr)
-    return nullptr;
-  const bool decoded = DecodeInto(state);
+  state.file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+  const bool decoded = state.file != nullptr && DecodeInto(state, outcome);
+  if (report != nullptr)
+    *report = outcome;
   if (!decoded)
   {
     ReleaseState(state, false);
@@ -151,5 +182,17 @@ NativeContextRef LoadPNGFile(const char* path, bool* hasTransparency)
   NativeContextRef context = state.context;
   ReleaseState(state, true);
   return context;
+}
+
+bool ReadPNGHeaderSize(const char* path, std::uint32_t& width, std::uint32_t& height)
+{
+  CPNGReadState state;
+  state.file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+  png_uint_32 statedWidth = 0, statedHeight = 0;
+  const bool read = state.file != nullptr && ReadHeaderSize(state, statedWidth, statedHeight);
+  ReleaseState(state, false);
+  width = statedWidth;
+  height = statedHeight;
+  return read;
 }
 } // namespace Korva::Graphics

@@ -123,6 +123,9 @@ void CSVGReader::ApplyProperties(const std::map<std::string, std::string>& prope
 {
   for (const auto& [name, value] : properties)
   {
+    // Every property read here is inherited: these keep the parent's value.
+    if (EqualsNoCase(Trim(value), "inherit") || EqualsNoCase(Trim(value), "unset"))
+      continue;
     if (name == "color")
     {
       if (std::optional<std::uint32_t> colour = ParseColour(value, m_currentColour))
@@ -141,16 +144,16 @@ void CSVGReader::ApplyProperties(const std::map<std::string, std::string>& prope
     else if (name == "stroke-width")
       style.strokeWidth = std::max(0.0, ResolveLength(value, m_viewportWidth, style.strokeWidth));
     else if (name == "fill-rule")
-      style.fillRule = Trim(value) == "evenodd" ? CSVGShape::kEvenOdd : CSVGShape::kNonZero;
+      style.fillRule = EqualsNoCase(Trim(value), "evenodd") ? CSVGShape::kEvenOdd : CSVGShape::kNonZero;
     else if (name == "visibility")
-      style.visible = Trim(value) != "hidden" && Trim(value) != "collapse";
-    else if (name == "display" && Trim(value) == "none")
+      style.visible = !EqualsNoCase(Trim(value), "hidden") && !EqualsNoCase(Trim(value), "collapse");
+    else if (name == "display" && EqualsNoCase(Trim(value), "none"))
       style.visible = false;
   }
   // Colours that name the current colour take it now, so that a later
   // "color" changes only later elements.
   for (std::string* paint : {&style.fill, &style.stroke})
-    if (Trim(*paint) == "currentcolor")
+    if (IsCurrentColour(*paint))
     {
       char hex[8];
       std::snprintf(hex, sizeof hex, "#%02x%02x%02x", m_currentColour & 255, (m_currentColour >> 8) & 255,
@@ -190,7 +193,7 @@ void CSVGReader::ReadElement(const tinyxml2::XMLElement& element, const CInherit
     style.transform = Multiply(style.transform, ParseTransform(transform));
   if (std::strcmp(name, "g") == 0 || std::strcmp(name, "svg") == 0 || std::strcmp(name, "a") == 0)
   {
-    if (const char* display = element.Attribute("display"); display != nullptr && Trim(display) == "none")
+    if (const char* display = element.Attribute("display"); display != nullptr && EqualsNoCase(Trim(display), "none"))
       return;
     ReadChildren(element, style, depth, drawable);
   }
@@ -263,9 +266,9 @@ CSVGPaint CSVGReader::MakePaint(const std::string& value, double opacity, bool s
 {
   CSVGPaint paint;
   const std::string_view text = Trim(value);
-  if (text.empty() || text == "none")
+  if (text.empty() || EqualsNoCase(text, "none") || IsTransparentColour(text))
     return paint;
-  if (text.substr(0, 4) == "url(")
+  if (StartsWithNoCase(text, "url("))
   {
     const size_t hash = text.find('#');
     const size_t close = text.find(')');
@@ -308,9 +311,12 @@ void CSVGReader::ReadGradient(const tinyxml2::XMLElement& element, bool radial)
     offset = std::max(offset, lastOffset); // offsets never decrease
     lastOffset = offset;
     std::uint32_t colour = 0;
-    if (const std::string* text = value("stop-color"))
-      colour = ParseColour(*text, m_currentColour).value_or(0);
-    const double stopOpacity = value("stop-opacity") != nullptr ? ParseOpacity(*value("stop-opacity")) : 1;
+    const std::string* colourText = value("stop-color");
+    if (colourText != nullptr)
+      colour = ParseColour(*colourText, m_currentColour).value_or(0);
+    double stopOpacity = value("stop-opacity") != nullptr ? ParseOpacity(*value("stop-opacity")) : 1;
+    if (colourText != nullptr && IsTransparentColour(*colourText))
+      stopOpacity = 0;
     gradient.stops.push_back({offset, WithAlpha(colour, stopOpacity)});
   }
   m_gradients[id] = std::move(gradient);

@@ -26,8 +26,10 @@ struct SVGLimits
 // Parses SVG mark-up in "px" at 96 DPI: paths, rect, circle, ellipse, line,
 // polyline, polygon, groups, transforms, fill and stroke paints with
 // opacities, linear and radial gradients, presentation and style attributes.
-// "currentcolor" takes the current colour (0x00BBGGRR); a "color" attribute
-// replaces it for every later element. Null when the text is no SVG document.
+// Colours as SVGValues::ParseColour reads them; "currentcolor" takes the
+// current colour (0x00BBGGRR) and a "color" attribute replaces it for every
+// later element; "inherit" keeps the parent's value. Null when the text is no
+// SVG document.
 std::unique_ptr<CSVGDocument> ParseSVGText(const char* text, std::size_t length, std::uint32_t currentColour);
 std::unique_ptr<CSVGDocument> ParseSVGFile(const char* path);
 } // namespace Korva::Graphics

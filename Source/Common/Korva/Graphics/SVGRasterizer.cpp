@@ -11,24 +11,31 @@
 
 namespace Korva::Graphics {
 namespace {
-// Rounds half away from zero; false when the result is no usable side.
-bool RasterSide(double size, double scale, int& side)
+// Each side scaled and rounded half away from zero.
+double RasterSide(double size, double scale) { return std::round(size * scale); }
+
+void Report(CImageLoadReport* report, CImageLoadReport::EOutcome outcome, double width, double height)
 {
-  const double scaled = size * scale;
-  if (!std::isfinite(scaled) || scaled < 0.5 || scaled >= kMaxSVGRasterDimension + 0.5)
-    return false;
-  side = static_cast<int>(std::lround(scaled));
-  return side >= 1;
+  if (report != nullptr)
+    *report = CImageLoadReport{outcome, width, height};
 }
 } // namespace
 
-NativeContextRef RasterizeSVG(const IConstSVGImage& image, bool* hasTransparency, double scale)
+NativeContextRef RasterizeSVG(const IConstSVGImage& image, bool* hasTransparency, double scale,
+                              CImageLoadReport* report)
 {
   if (hasTransparency != nullptr)
     *hasTransparency = true;
-  int width = 0, height = 0;
-  if (!RasterSide(image.GetWidth(), scale, width) || !RasterSide(image.GetHeight(), scale, height))
+  const double sideX = RasterSide(image.GetWidth(), scale), sideY = RasterSide(image.GetHeight(), scale);
+  Report(report, CImageLoadReport::kFailed, sideX, sideY);
+  if (!(sideX >= 1 && sideY >= 1))
     return nullptr;
+  if (!IsWithinImageBudget(sideX, sideY))
+  {
+    Report(report, CImageLoadReport::kOverBudget, sideX, sideY);
+    return nullptr;
+  }
+  const int width = static_cast<int>(sideX), height = static_cast<int>(sideY);
   NativeContextRef context = CreateTopDownBitmapContext(Core::C2DSize(width, height), 32);
   if (context == nullptr)
     return nullptr;
@@ -43,14 +50,16 @@ NativeContextRef RasterizeSVG(const IConstSVGImage& image, bool* hasTransparency
   if (hasTransparency != nullptr)
     *hasTransparency = HasTransparentPixel(bitmap);
   context->Retain(); // the bitmap's reference goes with it
+  Report(report, CImageLoadReport::kLoaded, sideX, sideY);
   return context;
 }
 
-NativeContextRef RasterizeSVGFile(const char* path, bool* hasTransparency, double scale)
+NativeContextRef RasterizeSVGFile(const char* path, bool* hasTransparency, double scale, CImageLoadReport* report)
 {
   if (hasTransparency != nullptr)
     *hasTransparency = true;
+  Report(report, CImageLoadReport::kFailed, 0, 0);
   std::unique_ptr<CNanoSVGImage> image(CNanoSVGImage::CreateFromFile(path));
-  return image != nullptr ? RasterizeSVG(*image, hasTransparency, scale) : nullptr;
+  return image != nullptr ? RasterizeSVG(*image, hasTransparency, scale, report) : nullptr;
 }
 } // namespace Korva::Graphics

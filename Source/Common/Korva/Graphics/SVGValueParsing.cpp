@@ -1,8 +1,10 @@
 #include "Korva/Graphics/SVGValueParsing.h"
 
+#include "Korva/Graphics/SVGColourKeywords.h"
 #include "Korva/Graphics/SVGParser.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -15,35 +17,6 @@ double Clamp(double value)
 {
   return std::clamp(value, -SVGLimits::kMaxCoordinate, SVGLimits::kMaxCoordinate);
 }
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-  if (text.size() < prefix.size())
-    return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-      return false;
-  return true;
-}
-
-struct CNamedColour
-{
-  std::string_view name;
-  std::uint8_t r, g, b;
-};
-
-// The keywords skins use; other keywords parse as no colour.
-constexpr CNamedColour kNamedColours[] = {
-    {"black", 0, 0, 0},         {"white", 255, 255, 255},    {"red", 255, 0, 0},         {"green", 0, 128, 0},
-    {"lime", 0, 255, 0},        {"blue", 0, 0, 255},         {"yellow", 255, 255, 0},    {"cyan", 0, 255, 255},
-    {"aqua", 0, 255, 255},      {"magenta", 255, 0, 255},    {"fuchsia", 255, 0, 255},   {"grey", 128, 128, 128},
-    {"gray", 128, 128, 128},    {"silver", 192, 192, 192},   {"maroon", 128, 0, 0},      {"olive", 128, 128, 0},
-    {"navy", 0, 0, 128},        {"purple", 128, 0, 128},     {"teal", 0, 128, 128},      {"orange", 255, 165, 0},
-    {"darkgrey", 169, 169, 169}, {"darkgray", 169, 169, 169}, {"lightgrey", 211, 211, 211}, {"lightgray", 211, 211, 211},
-    {"dimgray", 105, 105, 105}, {"dimgrey", 105, 105, 105},  {"gold", 255, 215, 0},      {"pink", 255, 192, 203},
-    {"brown", 165, 42, 42},     {"darkred", 139, 0, 0},      {"darkgreen", 0, 100, 0},   {"darkblue", 0, 0, 139},
-    {"steelblue", 70, 130, 180}, {"skyblue", 135, 206, 235}, {"orangered", 255, 69, 0},  {"whitesmoke", 245, 245, 245},
-};
 
 std::uint32_t Pack(double r, double g, double b)
 {
@@ -101,6 +74,25 @@ std::optional<std::uint32_t> ParseRGBFunction(std::string_view text)
 
 CSVGMatrix Translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
 } // namespace
+
+bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix)
+{
+  if (text.size() < lowerPrefix.size())
+    return false;
+  for (size_t i = 0; i < lowerPrefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != lowerPrefix[i])
+      return false;
+  return true;
+}
+
+bool EqualsNoCase(std::string_view text, std::string_view lowerKeyword)
+{
+  return text.size() == lowerKeyword.size() && StartsWithNoCase(text, lowerKeyword);
+}
+
+bool IsCurrentColour(std::string_view text) { return EqualsNoCase(Trim(text), "currentcolor"); }
+
+bool IsTransparentColour(std::string_view text) { return EqualsNoCase(Trim(text), "transparent"); }
 
 std::string_view Trim(std::string_view text)
 {
@@ -181,16 +173,15 @@ double ResolveLength(std::string_view text, double reference, double fallback)
 std::optional<std::uint32_t> ParseColour(std::string_view text, std::uint32_t currentColour)
 {
   text = Trim(text);
-  if (text == "currentcolor")
+  if (text.empty() || IsTransparentColour(text))
+    return std::nullopt;
+  if (IsCurrentColour(text))
     return currentColour & 0xFFFFFF;
-  if (!text.empty() && text.front() == '#')
+  if (text.front() == '#')
     return ParseHexColour(text.substr(1));
   if (StartsWithNoCase(text, "rgb("))
     return ParseRGBFunction(text);
-  for (const CNamedColour& named : kNamedColours)
-    if (text.size() == named.name.size() && StartsWithNoCase(text, named.name))
-      return Pack(named.r, named.g, named.b);
-  return std::nullopt;
+  return FindColourKeyword(text).value_or(kUnknownColourName);
 }
 
 // Entries stay finite however deep transforms nest: each is kept within

@@ -29,9 +29,22 @@ std::optional<CLength> ParseLength(std::string_view text);
 // A length resolved against a reference for percentages.
 double ResolveLength(std::string_view text, double reference, double fallback);
 
+// What a colour name that is no keyword paints: grey, as nanosvg gives it,
+// so that a misspelt or newer name still shows its shape.
+constexpr std::uint32_t kUnknownColourName = 0x808080;
+
 // A colour as 0x00BBGGRR: #rgb, #rrggbb, rgb(r, g, b) with numbers or
-// percentages, a colour keyword, or "currentcolor".
+// percentages, one of the 147 colour keywords, "currentcolor" (keywords in
+// any letter case), or kUnknownColourName for any other name. Nothing for
+// empty text, "transparent" (which paints nothing, see IsTransparentColour)
+// and a "#" or "rgb(" value that does not parse.
 std::optional<std::uint32_t> ParseColour(std::string_view text, std::uint32_t currentColour);
+bool IsCurrentColour(std::string_view text);
+bool IsTransparentColour(std::string_view text);
+
+// Keyword comparisons, in any letter case of the text.
+bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix);
+bool EqualsNoCase(std::string_view text, std::string_view lowerKeyword);
 
 // A transform list (matrix, translate, scale, rotate, skewX, skewY),
 // composed left to right; the identity for text that does not parse.

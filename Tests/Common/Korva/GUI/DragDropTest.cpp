@@ -145,7 +145,8 @@ TEST(DragDrop, SourceRunsMoveListenersOnlyForAnAllowedMove)
   CCounter moved;
   Core::TCommand<CCounter> count(&moved, &CCounter::Count);
   source.AddMoveListener(&count);
-  EXPECT_EQ(source.BeginDrag(Core::C2DPoint(), CFakeMouseEvent()), 0); // no operations given
+  source.SetAllowedOperations(kDragCopy);
+  EXPECT_EQ(source.BeginDrag(Core::C2DPoint(), CFakeMouseEvent()), kDragCopy);
   source.EndDrag(kDragMove);
   EXPECT_EQ(moved.count, 0);
   source.SetAllowedOperations(kDragCopy | kDragMove);
@@ -154,6 +155,20 @@ TEST(DragDrop, SourceRunsMoveListenersOnlyForAnAllowedMove)
   source.EndDrag(kDragMove);
   EXPECT_EQ(moved.count, 1);
   EXPECT_FALSE(source.IsDragging());
+  EXPECT_EQ(source.GetOperation(), kDragNone);
+}
+
+// A source made without further set-up offers its data for copying and for
+// moving, and a drag begins from a clean operation.
+TEST(DragDrop, NewSourceAllowsCopyAndMove)
+{
+  CDragDropSourceBase source;
+  EXPECT_TRUE(source.IsEnabled());
+  EXPECT_FALSE(source.IsDragging());
+  EXPECT_EQ(source.GetOperation(), kDragNone);
+  EXPECT_EQ(source.BeginDrag(Core::C2DPoint(), CFakeMouseEvent()), kDragCopy | kDragMove);
+  source.SetDragOperation(kDragMove);
+  EXPECT_EQ(source.BeginDrag(Core::C2DPoint(), CFakeMouseEvent()), kDragCopy | kDragMove);
   EXPECT_EQ(source.GetOperation(), kDragNone);
 }
 

@@ -1,4 +1,5 @@
 #include "ImageTools.h"
+#include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/Graphics/CGraphicResourcesManager.h"
 #include "Korva/Graphics/CGraphicResourcesManagerProxy.h"
 #include "Korva/Graphics/CSharedBitmap.h"
@@ -175,6 +176,49 @@ TEST_F(GraphicResources, AlphaResourcesRescaleTheirOwnMask)
   ASSERT_NE(doubled, nullptr);
   EXPECT_EQ(doubled->GetSize(), Core::C2DSize(16, 8));
   EXPECT_EQ(GetPixelRGB(*doubled, {0, 7}).red, 255); // opaque bottom row: white in the mask
+}
+
+// An image beyond the budget (its file's size, an SVG's size at the scale
+// asked for, or a scaled copy) is refused with one error naming it and the
+// size it asks for; the failure is remembered, so the error is not repeated.
+TEST_F(GraphicResources, ImagesBeyondTheBudgetAreReportedInTheMessageLog)
+{
+  ASSERT_TRUE(Testing::WriteBlackPNG(Path("huge.png"), 16000, 16000));
+  ASSERT_TRUE(Testing::WriteBlackPNG(Path("strip.png"), 1, 20000));
+  std::ofstream(Path("huge.svg")) << "<svg xmlns='http://www.w3.org/2000/svg' width='8000' height='8000'/>";
+  CoreUtilities::CMemMessageLog log;
+  manager.SetMessageLog(&log);
+  struct Case
+  {
+    const char* name;
+    double scale;
+    const char* error; // null: loads without a message
+  };
+  const Case cases[] = {
+      {"huge.png", 1.0, "it would decode to 16000 x 16000 pixels, more than"},
+      {"strip.png", 1.0, nullptr},
+      {"strip.png", 2.0, "it would decode to 2 x 40000 pixels at scale 2, more than"},
+      {"huge.svg", 1.0, "it would decode to 8000 x 8000 pixels, more than"},
+      {"huge.svg", 0.5, nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    log.Clear();
+    const std::string path = Path(c.name);
+    Bitmap image(manager.GetImage(path.c_str(), nullptr, c.scale));
+    EXPECT_EQ(image != nullptr, c.error == nullptr) << c.name << " " << c.scale;
+    ASSERT_EQ(log.GetMessageCount(), c.error != nullptr ? 1 : 0) << c.name << " " << c.scale;
+    if (c.error == nullptr)
+      continue;
+    const std::string text = log.GetMessageText(0);
+    EXPECT_EQ(log.GetMessageType(0), Core::IMessageLog::kError);
+    EXPECT_NE(text.find("\"" + path + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find(c.error), std::string::npos) << text;
+  }
+  log.Clear();
+  EXPECT_EQ(Bitmap(manager.GetImage(Path("huge.png").c_str(), nullptr, 1.0)), nullptr);
+  EXPECT_EQ(log.GetMessageCount(), 0);
+  manager.SetMessageLog(nullptr);
 }
 
 TEST_F(GraphicResources, ProxyNamesStayInsideTheirFolders)

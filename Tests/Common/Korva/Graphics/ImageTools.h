@@ -1,5 +1,8 @@
 #pragma once
 
+#include <png.h>
+
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -38,5 +41,30 @@ inline std::vector<unsigned char> ImageMagickPremultipliedBGRA(const std::string
     rgba[i + 2] = static_cast<unsigned char>(r);
   }
   return rgba;
+}
+// A valid black PNG of any size, written by libpng as 1-bit grey so that
+// even 16000 x 16000 pixels take a few hundred kB and a fraction of a second.
+inline bool WriteBlackPNG(const std::string& path, unsigned width, unsigned height)
+{
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr)
+    return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  const std::vector<png_byte> row((width + 7) / 8, 0);
+  bool written = false;
+  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0)
+  {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (unsigned y = 0; y < height; ++y)
+      png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    written = true;
+  }
+  png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+  return std::fclose(file) == 0 && written;
 }
 } // namespace Korva::Graphics::Testing

@@ -183,5 +183,47 @@ TEST_F(PNGDecoding, HostileFilesAreRefused)
   EXPECT_EQ(LoadPNGFile(s_folder->Join("missing.png").c_str(), nullptr), nullptr);
   EXPECT_EQ(LoadImageFile("", nullptr), nullptr);
 }
+
+// Whole, valid files: a skin image may decode to 32 Mi pixels with sides of
+// up to 32767, judged from the header before the pixels are allocated. The
+// decoder by extension (libpng) and the platform decoder (any other name)
+// keep the same budget.
+TEST_F(PNGDecoding, ValidImagesOutsideTheBudgetAreRefusedFromTheirHeader)
+{
+  struct Case
+  {
+    unsigned width, height;
+    bool loads;
+  };
+  const Case cases[] = {
+      {16000, 16000, false}, // 1 GiB decoded from a 300 kB file
+      {8193, 4096, false},   // just over 32 Mi pixels
+      {4096, 8192, true},    // exactly 32 Mi pixels
+      {256, 32767, true},    // a film strip of 127 frames of 256 x 256
+      {1, 32768, false},     // a side longer than cairo's surfaces
+  };
+  for (const Case& c : cases)
+  {
+    const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+    const std::string png = s_folder->Join(name + ".png"), other = s_folder->Join(name + ".image");
+    ASSERT_TRUE(Testing::WriteBlackPNG(png, c.width, c.height)) << name;
+    ASSERT_TRUE(Testing::Run("cp '" + png + "' '" + other + "'"));
+    for (const std::string& path : {png, other})
+    {
+      CImageLoadReport report;
+      CContextHolder decoded(LoadImageFile(path.c_str(), nullptr, &report));
+      EXPECT_EQ(decoded.context != nullptr, c.loads) << path;
+      EXPECT_EQ(report.outcome, c.loads ? CImageLoadReport::kLoaded : CImageLoadReport::kOverBudget) << path;
+      EXPECT_EQ(report.width, c.width) << path;
+      EXPECT_EQ(report.height, c.height) << path;
+      if (decoded.context != nullptr)
+      {
+        EXPECT_EQ(decoded.context->GetHeight(), int(c.height)) << path;
+      }
+    }
+    std::remove(png.c_str());
+    std::remove(other.c_str());
+  }
+}
 } // namespace
 } // namespace Korva::Graphics

@@ -7,6 +7,7 @@
 #include "Korva/Graphics/ImageFileFunctions.h"
 #include "Korva/Graphics/SVGParser.h"
 #include "Korva/Graphics/SVGRasterizer.h"
+#include "Korva/Graphics/SVGValueParsing.h"
 #include "RedrawRecorder.h"
 #include "Support/TestFolder.h"
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,98 @@ TEST_F(SVGRendering, MatchesLibrsvgWithinTolerance)
   }
 }
 
+// The 147 colour keywords of SVG 1.1 and CSS Color Level 3; librsvg gives
+// their colours.
+const char* const kColourKeywords[] = {
+    "black", "silver", "gray", "white", "maroon", "red", "purple", "fuchsia", "green", "lime", "olive",
+    "yellow", "navy", "blue", "teal", "aqua", "aliceblue", "antiquewhite", "aquamarine", "azure", "beige",
+    "bisque", "blanchedalmond", "blueviolet", "brown", "burlywood", "cadetblue", "chartreuse", "chocolate",
+    "coral", "cornflowerblue", "cornsilk", "crimson", "cyan", "darkblue", "darkcyan", "darkgoldenrod",
+    "darkgray", "darkgreen", "darkgrey", "darkkhaki", "darkmagenta", "darkolivegreen", "darkorange",
+    "darkorchid", "darkred", "darksalmon", "darkseagreen", "darkslateblue", "darkslategray", "darkslategrey",
+    "darkturquoise", "darkviolet", "deeppink", "deepskyblue", "dimgray", "dimgrey", "dodgerblue", "firebrick",
+    "floralwhite", "forestgreen", "gainsboro", "ghostwhite", "gold", "goldenrod", "greenyellow", "grey",
+    "honeydew", "hotpink", "indianred", "indigo", "ivory", "khaki", "lavender", "lavenderblush", "lawngreen",
+    "lemonchiffon", "lightblue", "lightcoral", "lightcyan", "lightgoldenrodyellow", "lightgray", "lightgreen",
+    "lightgrey", "lightpink", "lightsalmon", "lightseagreen", "lightskyblue", "lightslategray",
+    "lightslategrey", "lightsteelblue", "lightyellow", "limegreen", "linen", "magenta", "mediumaquamarine",
+    "mediumblue", "mediumorchid", "mediumpurple", "mediumseagreen", "mediumslateblue", "mediumspringgreen",
+    "mediumturquoise", "mediumvioletred", "midnightblue", "mintcream", "mistyrose", "moccasin", "navajowhite",
+    "oldlace", "olivedrab", "orange", "orangered", "orchid", "palegoldenrod", "palegreen", "paleturquoise",
+    "palevioletred", "papayawhip", "peachpuff", "peru", "pink", "plum", "powderblue", "rosybrown",
+    "royalblue", "saddlebrown", "salmon", "sandybrown", "seagreen", "seashell", "sienna", "skyblue",
+    "slateblue", "slategray", "slategrey", "snow", "springgreen", "steelblue", "tan", "thistle", "tomato",
+    "turquoise", "violet", "wheat", "whitesmoke", "yellowgreen",
+};
+
+// One 4 x 4 square per paint, in a row-major grid of 16 columns; each square's
+// centre pixel must match librsvg's exactly (solid fills on whole pixels).
+TEST_F(SVGRendering, ColourKeywordsMatchLibrsvg)
+{
+  struct CCell
+  {
+    std::string groupAttributes;
+    std::string fill;
+  };
+  std::vector<CCell> cells;
+  for (const char* keyword : kColourKeywords)
+    cells.push_back({"", keyword});
+  ASSERT_EQ(cells.size(), 147u);
+  // Keywords in any letter case, and the values that are no colour name.
+  const CCell kOtherPaints[] = {
+      {"", "Crimson"},         {"", "LIGHTGOLDENRODYELLOW"}, {"color='#123456'", "currentColor"},
+      {"color='TEAL'", "CURRENTCOLOR"}, {"fill='tomato'", "inherit"}, {"", "transparent"},
+      {"", "None"},            {"", " indigo "},
+  };
+  cells.insert(cells.end(), std::begin(kOtherPaints), std::end(kOtherPaints));
+  constexpr int kColumns = 16, kSide = 4;
+  const int rows = (static_cast<int>(cells.size()) + kColumns - 1) / kColumns;
+  std::string text = "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(kColumns * kSide) +
+                     "' height='" + std::to_string(rows * kSide) + "'>\n";
+  for (size_t i = 0; i < cells.size(); ++i)
+    text += "<g " + cells[i].groupAttributes + "><rect x='" + std::to_string(i % kColumns * kSide) + "' y='" +
+            std::to_string(i / kColumns * kSide) + "' width='4' height='4' fill='" + cells[i].fill + "'/></g>\n";
+  text += "</svg>\n";
+  const std::string svg = s_folder->Join("keywords.svg"), png = s_folder->Join("keywords.png");
+  std::ofstream(svg) << text;
+  ASSERT_TRUE(Testing::Run("rsvg-convert -o '" + png + "' '" + svg + "'"));
+  CContext reference(LoadPNGFile(png.c_str(), nullptr));
+  CContext ours(RasterizeSVGFile(svg.c_str(), nullptr, 1.0));
+  ASSERT_NE(reference.context, nullptr);
+  ASSERT_NE(ours.context, nullptr);
+  for (size_t i = 0; i < cells.size(); ++i)
+  {
+    const int x = static_cast<int>(i % kColumns) * kSide + 2, y = static_cast<int>(i / kColumns) * kSide + 2;
+    EXPECT_EQ(std::vector<int>(ours.Pixel(x, y), ours.Pixel(x, y) + 4),
+              std::vector<int>(reference.Pixel(x, y), reference.Pixel(x, y) + 4))
+        << cells[i].groupAttributes << " fill=" << cells[i].fill;
+  }
+}
+
+// librsvg drops a paint it cannot read (the inherited black shows); we paint
+// grey, as nanosvg does. The other cases keep the syntax they have.
+TEST(SVGImage, ColourValuesOutsideTheKeywords)
+{
+  struct Case
+  {
+    const char* text;
+    std::optional<std::uint32_t> colour; // 0x00BBGGRR
+  };
+  const Case cases[] = {
+      {"notacolour", 0x808080}, {"lightgoldenrod", 0x808080},  {"CurrentColor", 0x563412},
+      {"TOMATO", 0x4763FF},     {"Transparent", std::nullopt}, {"", std::nullopt},
+      {"#12", std::nullopt},    {"rgb(1,2)", std::nullopt},    {"RGB(1, 2, 3)", 0x030201},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SVGValues::ParseColour(c.text, 0x563412), c.colour) << c.text;
+  const char* text = R"svg(<svg width="2" height="2"><rect width="2" height="2" fill="Bogus"/></svg>)svg";
+  std::unique_ptr<CNanoSVGImage> image(CNanoSVGImage::CreateFromText(text, 0));
+  ASSERT_NE(image, nullptr);
+  CContext pixels(RasterizeSVG(*image, nullptr, 1.0));
+  ASSERT_NE(pixels.context, nullptr);
+  EXPECT_EQ(std::vector<int>(pixels.Pixel(1, 1), pixels.Pixel(1, 1) + 4), (std::vector<int>{128, 128, 128, 255}));
+}
+
 TEST(SVGImage, CurrentColourAndTheColourAttribute)
 {
   const char* text = R"svg(<svg width="4" height="2"><rect width="2" height="2" fill="currentcolor"/>
@@ -159,6 +253,9 @@ TEST(SVGImage, RasterSizesRoundAndHostileSizesFail)
       {R"svg(width="0.4" height="10")svg", 1.0, 0, 0},
       {R"svg(width="1e300" height="1e300")svg", 1.0, 0, 0},
       {R"svg(width="100000" height="100000")svg", 1.0, 0, 0},
+      {R"svg(width="8000" height="8000")svg", 1.0, 0, 0}, // 64 Mi pixels: beyond the budget
+      {R"svg(width="4000" height="4000")svg", 2.0, 0, 0},
+      {R"svg(width="1" height="1000")svg", 33, 0, 0}, // a side beyond 32767
       {R"svg(width="10" height="10")svg", 1e308, 0, 0},
       {R"svg(width="-5" height="10")svg", 1.0, 0, 0},
   };
@@ -168,13 +265,18 @@ TEST(SVGImage, RasterSizesRoundAndHostileSizesFail)
     std::unique_ptr<CNanoSVGImage> image(CNanoSVGImage::CreateFromText(text.c_str(), 0));
     ASSERT_NE(image, nullptr) << c.size;
     bool transparent = false;
-    CContext pixels(RasterizeSVG(*image, &transparent, c.scale));
+    CImageLoadReport report;
+    CContext pixels(RasterizeSVG(*image, &transparent, c.scale, &report));
     if (c.width == 0)
     {
       EXPECT_EQ(pixels.context, nullptr) << c.size;
       EXPECT_TRUE(transparent);
+      // Sizes of a pixel or more are refused for the budget, and say so.
+      const bool sized = image->GetWidth() * c.scale >= 0.5 && image->GetHeight() * c.scale >= 0.5;
+      EXPECT_EQ(report.outcome, sized ? CImageLoadReport::kOverBudget : CImageLoadReport::kFailed) << c.size;
       continue;
     }
+    EXPECT_EQ(report.outcome, CImageLoadReport::kLoaded);
     ASSERT_NE(pixels.context, nullptr) << c.size;
     EXPECT_EQ(pixels.context->GetWidth(), c.width) << c.size;
     EXPECT_EQ(pixels.context->GetHeight(), c.height) << c.size;
