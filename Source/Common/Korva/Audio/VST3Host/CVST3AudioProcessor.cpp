@@ -416,6 +416,6 @@ void CVST3AudioProcessor::OnUpdateTimer()
 void CVST3AudioProcessor::OnMainThreadUpdate()
 {
   m_updatePosted.store(0);
-  m_params.ApplyPendingValues();
+  m_params.RunUpdatePass();
 }
 } // namespace Korva::Audio::VST3Host

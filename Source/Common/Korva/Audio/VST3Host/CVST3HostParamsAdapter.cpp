@@ -1,5 +1,7 @@
 #include "Korva/Audio/VST3Host/CVST3HostParamsAdapter.h"
 
+#include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
+
 namespace Korva::Audio::VST3Host {
 CVST3HostParamsAdapter::CVST3HostParamsAdapter(Steinberg::Vst::IEditController* controller)
     : m_controller(controller)
@@ -31,7 +33,7 @@ CVST3HostParamsAdapter::CVST3HostParamsAdapter(Steinberg::Vst::IEditController* 
   m_params.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
     m_params.push_back(
-        std::make_unique<CVST3HostParamAdapter>(controller, i, &m_values[static_cast<size_t>(i)], &m_changed));
+        std::make_unique<CVST3HostParamAdapter>(controller, i, &m_values[static_cast<size_t>(i)], &m_changed, &m_refresh));
 }
 
 CVST3HostParamsAdapter::~CVST3HostParamsAdapter()
@@ -68,10 +70,23 @@ void CVST3HostParamsAdapter::RefreshAllDisplays()
     param->RefreshDisplay();
 }
 
+// Without a notifier the caller's thread may call the controller, as for
+// the parameters themselves.
+void CVST3HostParamsAdapter::RequestValuesRefresh()
+{
+  m_refresh.Request();
+  Plugin::IThreadUpdateNotifier* notifier = m_notifier.load();
+  if (notifier == nullptr || notifier->IsUpdateThread())
+    RunUpdatePass();
+  else
+    notifier->RequestUpdate();
+}
+
 void CVST3HostParamsAdapter::SetUpdateNotifier(Plugin::IThreadUpdateNotifier* notifier)
 {
   for (auto& param : m_params)
     param->SetUpdateNotifier(notifier);
+  m_notifier.store(notifier);
 }
 
 void CVST3HostParamsAdapter::ApplyPendingValues()
@@ -80,10 +95,22 @@ void CVST3HostParamsAdapter::ApplyPendingValues()
     param->ApplyPendingValue();
 }
 
+// Host values set before the pass reach the controller first, so that the
+// values read back are the plug-in's own answer to them.
+void CVST3HostParamsAdapter::RunUpdatePass()
+{
+  ApplyPendingValues();
+  m_refresh.Serve([this] {
+    for (auto& param : m_params)
+      param->RefreshValue();
+  });
+}
+
 void CVST3HostParamsAdapter::ReleaseController()
 {
   for (auto& param : m_params)
     param->ReleaseController();
+  m_notifier.store(nullptr);
   if (m_controller != nullptr)
     m_controller->release();
   m_controller = nullptr;

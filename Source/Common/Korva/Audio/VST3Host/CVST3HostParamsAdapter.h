@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/VST3Host/CParamDirtyBits.h"
+#include "Korva/Audio/VST3Host/CParamRefreshRequests.h"
 #include "Korva/Audio/VST3Host/CVST3HostParamAdapter.h"
 #include "Korva/Containers/IVector.h"
 
@@ -47,9 +48,16 @@ public:
   void OnPerformEdit(Steinberg::Vst::ParamID id, double normalized);
   // The plug-in changed its parameters' titles or ranges.
   void RefreshAllDisplays();
+  // The plug-in's values changed under the host (a state load, its restart
+  // notice); any thread. On the update thread the values are read again at
+  // once, elsewhere by the update pass this asks for.
+  void RequestValuesRefresh();
   void SetUpdateNotifier(Plugin::IThreadUpdateNotifier* notifier);
   // On the update thread: every deferred value reaches the controller.
   void ApplyPendingValues();
+  // On the update thread, when an update was asked for: the deferred values
+  // reach the controller, then a requested refresh reads its values.
+  void RunUpdatePass();
   // The plug-in goes away: no parameter calls it again.
   void ReleaseController();
 
@@ -59,8 +67,12 @@ private:
   std::vector<Steinberg::Vst::ParamID> m_ids;
   std::map<Steinberg::Vst::ParamID, int> m_automatable;
   std::map<Steinberg::Vst::ParamID, int> m_all;
+  CParamRefreshRequests m_refresh;
   std::vector<std::unique_ptr<CVST3HostParamAdapter>> m_params;
   Steinberg::Vst::IEditController* m_controller = nullptr;
+  // Cleared after the parameters let go of the controller, so a refresh that
+  // finds none calls nothing.
+  std::atomic<Plugin::IThreadUpdateNotifier*> m_notifier{nullptr};
   int m_exposedCount = 0;
 };
 } // namespace Korva::Audio::VST3Host
