@@ -242,19 +242,15 @@ void CVST3HostParamAdapter::ApplyPendingValue()
 // meanwhile is on its way to the controller and stays. Not handled: a set,
 // between the read and the exchange, of the very value the slot held is
 // taken over by the plug-in's.
-void CVST3HostParamAdapter::RefreshValue()
+bool CVST3HostParamAdapter::RefreshValue()
 {
   auto* controller = GetController();
   std::atomic<double>* slot = m_valueSlot.load();
   if (controller == nullptr || slot == nullptr || m_pending.load() != 0)
-    return;
+    return false;
   const double own = controller->getParamNormalized(GetId());
   double held = slot->load();
-  if (std::isnan(own) || own == held || m_pending.load() != 0 || !slot->compare_exchange_strong(held, own))
-    return;
-  if (m_changed != nullptr)
-    m_changed->Mark(m_index);
-  NotifyValueChangedOutsideCalls();
+  return !std::isnan(own) && own != held && m_pending.load() == 0 && slot->compare_exchange_strong(held, own);
 }
 
 char* CVST3HostParamAdapter::GetValueAsText() const

@@ -125,10 +125,10 @@ public:
   // Gives the pending value to the controller; on the update thread.
   void ApplyPendingValue();
   // On the update thread: the slot takes the controller's own value when the
-  // plug-in changed it under the host; the processing side and the
-  // listeners hear of it. A host value still waiting for the controller
-  // stays and wins.
-  void RefreshValue();
+  // plug-in changed it under the host; true when it did (the caller tells
+  // the processing side and the listeners). A host value still waiting for
+  // the controller stays and wins.
+  bool RefreshValue();
   void SetUpdateNotifier(Plugin::IThreadUpdateNotifier* notifier) { m_notifier.store(notifier); }
   void ReleaseController();
   // Rereads the description's metadata from a fresh info; display refresh.

@@ -12,6 +12,7 @@ CVST3HostParamsAdapter::CVST3HostParamsAdapter(Steinberg::Vst::IEditController* 
   const int count = std::max(0, static_cast<int>(controller->getParameterCount()));
   m_values.reset(new std::atomic<double>[static_cast<size_t>(count)]);
   m_changed = CParamDirtyBits(count);
+  m_reread = CParamDirtyBits(count);
   m_ids.assign(static_cast<size_t>(count), Steinberg::Vst::kNoParamId);
   int lastAutomatable = -1;
   for (int i = 0; i < count; ++i)
@@ -101,8 +102,12 @@ void CVST3HostParamsAdapter::RunUpdatePass()
 {
   ApplyPendingValues();
   m_refresh.Serve([this] {
-    for (auto& param : m_params)
-      param->RefreshValue();
+    for (size_t i = 0; i < m_params.size(); ++i)
+      if (m_params[i]->RefreshValue())
+      {
+        m_reread.Mark(static_cast<int>(i));
+        m_params[i]->NotifyValueChangedOutsideCalls();
+      }
   });
 }
 

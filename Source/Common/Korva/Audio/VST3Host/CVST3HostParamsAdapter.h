@@ -42,6 +42,10 @@ public:
   // The parameters whose value was stored since the audio processor last
   // took them.
   CParamDirtyBits& GetChangedValues() { return m_changed; }
+  // The parameters whose value was read again from the plug-in after it
+  // changed under the host: what the plug-in's processor last received from
+  // the host no longer tells what it holds.
+  CParamDirtyBits& GetRereadValues() { return m_reread; }
 
   // The plug-in's performEdit: the processing side gets the value; an
   // automatable parameter tells its listeners.
@@ -64,6 +68,7 @@ public:
 private:
   std::unique_ptr<std::atomic<double>[]> m_values;
   CParamDirtyBits m_changed;
+  CParamDirtyBits m_reread;
   std::vector<Steinberg::Vst::ParamID> m_ids;
   std::map<Steinberg::Vst::ParamID, int> m_automatable;
   std::map<Steinberg::Vst::ParamID, int> m_all;

@@ -203,8 +203,12 @@ TEST_P(VST3ParameterRefreshTest, TheHostFollowsTheRestoredValueAndTheOldOneCanBe
   EXPECT_DOUBLE_EQ(Params().GetNormalizedValue(m_gain), 0.75);
   EXPECT_GE(changes, 1);
   EXPECT_EQ(changedOn, std::this_thread::get_id());
+  // The value the copies held before the load is a change again, before
+  // and after the plug-in processed with the restored one.
+  SetGain(0.25);
+  EXPECT_FLOAT_EQ(Level(), 0.5f);
+  Load();
   EXPECT_FLOAT_EQ(Level(), 1.5f);
-  // The value the copies held before the load is a change again.
   SetGain(0.25);
   EXPECT_FLOAT_EQ(Level(), 0.5f);
 }
