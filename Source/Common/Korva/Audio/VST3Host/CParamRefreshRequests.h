@@ -10,7 +10,7 @@ namespace Korva::Audio::VST3Host {
 // where the controller may be asked, serves them. From a request until the
 // pass that serves it has run, the host's copies of the values may be stale,
 // so a value set off the update thread must not be dropped for equalling
-// one. Lock-free: two counters, the second written by the serving thread.
+// one. Lock-free: two counters, the second advanced by the serving thread.
 class CParamRefreshRequests
 {
 public:
@@ -20,15 +20,18 @@ public:
 
   // On the update thread: runs refresh when a request waits. The requests
   // made before it started are served once it returns; one made meanwhile
-  // stays pending, for the pass its requester asked for.
+  // stays pending, for the pass its requester asked for. A pass nested in
+  // refresh (the plug-in's notice answering our own call) may serve more;
+  // the outer one then leaves its count alone.
   template <class Refresh>
   void Serve(Refresh&& refresh)
   {
+    uint32_t served = m_served.load();
     const uint32_t taken = m_requested.load();
-    if (taken == m_served.load())
+    if (taken == served)
       return;
     refresh();
-    m_served.store(taken);
+    m_served.compare_exchange_strong(served, taken);
   }
 
 private:

@@ -178,9 +178,8 @@ void CVST3HostParamAdapter::SetValueWithoutNotify(double plain)
 // one never reaches the controller. A slot that holds no host value of its
 // own while the plug-in's values wait to be read again may be stale: then
 // nothing counts as current, and the value goes to the controller.
-bool CVST3HostParamAdapter::IsCurrentValue(Steinberg::Vst::IEditController& controller,
-                                           const std::atomic<double>& slot, double normalized,
-                                           bool onUpdateThread) const
+bool CVST3HostParamAdapter::IsCurrentValue(Steinberg::Vst::IEditController& controller, const std::atomic<double>& slot,
+                                           double normalized, bool onUpdateThread) const
 {
   const bool pending = m_pending.load() != 0;
   if (onUpdateThread && !pending)

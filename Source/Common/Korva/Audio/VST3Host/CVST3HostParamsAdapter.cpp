@@ -33,8 +33,8 @@ CVST3HostParamsAdapter::CVST3HostParamsAdapter(Steinberg::Vst::IEditController* 
   m_exposedCount = lastAutomatable + 1;
   m_params.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
-    m_params.push_back(
-        std::make_unique<CVST3HostParamAdapter>(controller, i, &m_values[static_cast<size_t>(i)], &m_changed, &m_refresh));
+    m_params.push_back(std::make_unique<CVST3HostParamAdapter>(controller, i, &m_values[static_cast<size_t>(i)],
+                                                               &m_changed, &m_refresh));
 }
 
 CVST3HostParamsAdapter::~CVST3HostParamsAdapter()

@@ -14,7 +14,8 @@ namespace Korva::Audio::VST3Host {
 // order, and the normalised values the audio processor sends to the
 // plug-in's processing side (one atomic double per parameter, read directly
 // by the audio thread, written by the host's setters and the plug-in's
-// edits from any thread).
+// edits from any thread, and read again from the controller on the update
+// thread after the plug-in's values changed under the host).
 //
 // The framework sees the exposed count: up to the last automatable
 // parameter, so the indexes of host automation stay those of the controller.
