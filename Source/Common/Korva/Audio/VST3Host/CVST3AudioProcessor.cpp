@@ -388,19 +388,24 @@ void CVST3AudioProcessor::FlushWhileIdle()
 
 // Under the processing lock: every value stored since the last look that
 // differs from the last one sent is queued at offset 0; true when one was.
+// A value read again after the plug-in's state changed goes whatever was
+// sent before: the processor took that state, so the last value sent says
+// nothing of what it holds, and a value equal to it may be a change.
 bool CVST3AudioProcessor::QueueChangedParameters()
 {
   bool queued = false;
-  m_params.GetChangedValues().TakeMarked([&](int i) {
+  const auto queue = [&](int i, bool always) {
     const double current = m_params.GetNormalizedValue(i);
     double& sent = m_lastSent[static_cast<size_t>(i)];
-    if (!Differs(current, sent))
+    if (!always && !Differs(current, sent))
       return;
     sent = current;
     const ParamID id = m_params.GetParameterId(i);
     if (id != kNoParamId)
       queued = m_inputChanges->AddPoint(id, 0, current) || queued;
-  });
+  };
+  m_params.GetRereadValues().TakeMarked([&](int i) { queue(i, true); });
+  m_params.GetChangedValues().TakeMarked([&](int i) { queue(i, false); });
   return queued;
 }
 
@@ -416,6 +421,6 @@ void CVST3AudioProcessor::OnUpdateTimer()
 void CVST3AudioProcessor::OnMainThreadUpdate()
 {
   m_updatePosted.store(0);
-  m_params.ApplyPendingValues();
+  m_params.RunUpdatePass();
 }
 } // namespace Korva::Audio::VST3Host

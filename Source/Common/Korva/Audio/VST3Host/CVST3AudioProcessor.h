@@ -50,6 +50,11 @@ namespace Korva::Audio::VST3Host {
 //   program that has one) or, by default, the shared message-loop thread.
 // - Requests for an update pass are atomic flags, so the audio thread never
 //   waits and at most one pass is pending at a time.
+// - The host's copies of the parameter values are read again from the
+//   controller on the update thread, after a state load or the plug-in's
+//   "values changed" notice (which may come on any thread). The values that
+//   changed go to the plug-in's processor with the next block or idle flush,
+//   under the processing lock, whatever was sent before.
 class CVST3AudioProcessor final : public Plugin::IAudioProcessor, public Plugin::IThreadUpdateNotifier
 {
 public:

@@ -49,8 +49,12 @@ Steinberg::tresult PLUGIN_API CVST3ComponentHandler::endEdit(Steinberg::Vst::Par
 Steinberg::tresult PLUGIN_API CVST3ComponentHandler::restartComponent(Steinberg::int32 flags)
 {
   if ((flags & Steinberg::Vst::kParamValuesChanged) != 0)
+  {
+    if (CVST3HostParamsAdapter* parameters = m_parameters.load())
+      parameters->RequestValuesRefresh();
     if (IVST3EditNotifications* adapter = m_adapter.load())
       adapter->NotifyChanged();
+  }
   if ((flags & Steinberg::Vst::kParamTitlesChanged) != 0)
     if (CVST3HostParamsAdapter* parameters = m_parameters.load())
       parameters->RefreshAllDisplays();

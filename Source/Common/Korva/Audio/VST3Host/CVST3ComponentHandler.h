@@ -31,7 +31,8 @@ public:
   Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
   Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
   Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
-  // Values changed: a change of the plug-in; titles changed: every
+  // Values changed: the host parameters read their values again and the
+  // adapter hears of a change of the plug-in; titles changed: every
   // parameter rereads its description. Other flags are not acted on (the
   // host asks for latency and layouts when it needs them).
   Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;

@@ -3,6 +3,7 @@
 #include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
 #include "Korva/Audio/PluginHost/HostedParamMetadata.h"
 #include "Korva/Audio/VST3Host/CParamDirtyBits.h"
+#include "Korva/Audio/VST3Host/CParamRefreshRequests.h"
 #include "Korva/Audio/VST3Host/VST3Strings.h"
 #include "Korva/DataModel/Objects/ParamValueText.h"
 #include "Korva/DataModel/ValueText.h"
@@ -118,9 +119,9 @@ double CVST3HostParamAdapter::CVST3PositionMapper::PositionToValue(double positi
 
 CVST3HostParamAdapter::CVST3HostParamAdapter(Steinberg::Vst::IEditController* controller, int index,
                                              std::atomic<double>* valueSlot, CParamDirtyBits* changed,
-                                             bool withMetadata)
+                                             const CParamRefreshRequests* refresh, bool withMetadata)
     : m_index(index), m_controller(controller), m_description(*this), m_mapper(*this), m_valueSlot(valueSlot),
-      m_changed(changed)
+      m_changed(changed), m_refresh(refresh)
 {
   ReadInfo();
   m_description.Update(withMetadata);
@@ -174,7 +175,20 @@ void CVST3HostParamAdapter::SetValueWithoutNotify(double plain)
 // The controller's own value counts as current only where it may be asked
 // (the update thread, nothing pending); otherwise the slot does. So a value
 // set back while a deferred one waits replaces it in the slot, and the stale
-// one never reaches the controller.
+// one never reaches the controller. A slot that holds no host value of its
+// own while the plug-in's values wait to be read again may be stale: then
+// nothing counts as current, and the value goes to the controller.
+bool CVST3HostParamAdapter::IsCurrentValue(Steinberg::Vst::IEditController& controller, const std::atomic<double>& slot,
+                                           double normalized, bool onUpdateThread) const
+{
+  const bool pending = m_pending.load() != 0;
+  if (onUpdateThread && !pending)
+    return controller.getParamNormalized(GetId()) == normalized;
+  if (!pending && m_refresh != nullptr && m_refresh->IsPending())
+    return false;
+  return slot.load() == normalized;
+}
+
 void CVST3HostParamAdapter::SetNormalizedValue(bool notify, double normalized)
 {
   auto* controller = GetController();
@@ -182,9 +196,7 @@ void CVST3HostParamAdapter::SetNormalizedValue(bool notify, double normalized)
   if (controller == nullptr || slot == nullptr)
     return;
   const bool onUpdateThread = IsOnUpdateThread();
-  const bool pending = m_pending.load() != 0;
-  const double current = onUpdateThread && !pending ? controller->getParamNormalized(GetId()) : slot->load();
-  if (current == normalized)
+  if (IsCurrentValue(*controller, *slot, normalized, onUpdateThread))
     return;
   slot->store(normalized);
   if (m_changed != nullptr)
@@ -225,6 +237,21 @@ void CVST3HostParamAdapter::ApplyPendingValue()
   --m_callDepth;
 }
 
+// The slot changes only from the value it was read with: a set made
+// meanwhile is on its way to the controller and stays. Not handled: a set,
+// between the read and the exchange, of the very value the slot held is
+// taken over by the plug-in's.
+bool CVST3HostParamAdapter::RefreshValue()
+{
+  auto* controller = GetController();
+  std::atomic<double>* slot = m_valueSlot.load();
+  if (controller == nullptr || slot == nullptr || m_pending.load() != 0)
+    return false;
+  const double own = controller->getParamNormalized(GetId());
+  double held = slot->load();
+  return !std::isnan(own) && own != held && m_pending.load() == 0 && slot->compare_exchange_strong(held, own);
+}
+
 char* CVST3HostParamAdapter::GetValueAsText() const
 {
   return DataModel::GetParamValueText(m_description, GetValue());
@@ -259,7 +286,7 @@ void CVST3HostParamAdapter::RefreshDisplay()
   Steinberg::Vst::IEditController* controller = GetController();
   if (controller == nullptr)
     return;
-  CVST3HostParamAdapter fresh(controller, m_index, nullptr, nullptr, false);
+  CVST3HostParamAdapter fresh(controller, m_index, nullptr, nullptr, nullptr, false);
   PluginHost::UpdateHostedParamMetadata(m_description.GetWritableMetadata(), fresh.m_description);
   if (fresh.m_info.stepCount > 0 && fresh.m_description.GetType() == kReal)
     PluginHost::SetHostedParamMetadataValue(m_description.GetWritableMetadata(), "positions_count",

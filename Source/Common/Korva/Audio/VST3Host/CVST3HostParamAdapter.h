@@ -17,6 +17,7 @@ class IThreadUpdateNotifier;
 
 namespace Korva::Audio::VST3Host {
 class CParamDirtyBits;
+class CParamRefreshRequests;
 
 // One parameter of a hosted VST3 edit controller as a capture object of the
 // framework, in the parameter's plain (unit) range; the controller converts
@@ -28,9 +29,11 @@ class CParamDirtyBits;
 // value the audio processor sends to the plug-in's processing side) and the
 // pending flag, and the next ApplyPendingValues pass gives the latest one to
 // the controller; off that thread the slot stands for the controller's
-// value. The conversions (plain/normalised, text) are called from any
-// thread, as hosts commonly do. A parameter whose info could not be read
-// has no id and never calls the controller.
+// value, except while the plug-in's values wait to be read again (see
+// CParamRefreshRequests): then no set is dropped as equal to it. The
+// conversions (plain/normalised, text) are called from any thread, as hosts
+// commonly do. A parameter whose info could not be read has no id and never
+// calls the controller.
 class CVST3HostParamAdapter final : public DataModel::ICaptureParam
 {
 public:
@@ -89,9 +92,11 @@ public:
   };
 
   // Reads the parameter info at index (withMetadata: and builds the metadata).
-  // A stored value marks the parameter in changed (when given).
+  // A stored value marks the parameter in changed (when given); refresh
+  // (when given) tells whether the plug-in's values wait to be read again.
   CVST3HostParamAdapter(Steinberg::Vst::IEditController* controller, int index, std::atomic<double>* valueSlot,
-                        CParamDirtyBits* changed = nullptr, bool withMetadata = true);
+                        CParamDirtyBits* changed = nullptr, const CParamRefreshRequests* refresh = nullptr,
+                        bool withMetadata = true);
   CVST3HostParamAdapter(const CVST3HostParamAdapter&) = delete;
   CVST3HostParamAdapter& operator=(const CVST3HostParamAdapter&) = delete;
   ~CVST3HostParamAdapter() override = default;
@@ -119,6 +124,11 @@ public:
   void NotifyValueChangedOutsideCalls();
   // Gives the pending value to the controller; on the update thread.
   void ApplyPendingValue();
+  // On the update thread: the slot takes the controller's own value when the
+  // plug-in changed it under the host; true when it did (the caller tells
+  // the processing side and the listeners). A host value still waiting for
+  // the controller stays and wins.
+  bool RefreshValue();
   void SetUpdateNotifier(Plugin::IThreadUpdateNotifier* notifier) { m_notifier.store(notifier); }
   void ReleaseController();
   // Rereads the description's metadata from a fresh info; display refresh.
@@ -132,6 +142,9 @@ public:
 
 private:
   bool IsOnUpdateThread() const;
+  // Whether a set of normalized changes nothing, given where it is made.
+  bool IsCurrentValue(Steinberg::Vst::IEditController& controller, const std::atomic<double>& slot, double normalized,
+                      bool onUpdateThread) const;
   void ReadInfo();
 
   int m_index;
@@ -147,6 +160,7 @@ private:
   CVST3PositionMapper m_mapper;
   std::atomic<std::atomic<double>*> m_valueSlot;
   CParamDirtyBits* m_changed;
+  const CParamRefreshRequests* m_refresh;
   std::atomic<Plugin::IThreadUpdateNotifier*> m_notifier{nullptr};
   // 1 while a value waits in the slot for the controller.
   std::atomic<int> m_pending{0};

@@ -1,5 +1,7 @@
 #include "Korva/Audio/VST3Host/CVST3HostParamsAdapter.h"
 
+#include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
+
 namespace Korva::Audio::VST3Host {
 CVST3HostParamsAdapter::CVST3HostParamsAdapter(Steinberg::Vst::IEditController* controller)
     : m_controller(controller)
@@ -10,6 +12,7 @@ CVST3HostParamsAdapter::CVST3HostParamsAdapter(Steinberg::Vst::IEditController* 
   const int count = std::max(0, static_cast<int>(controller->getParameterCount()));
   m_values.reset(new std::atomic<double>[static_cast<size_t>(count)]);
   m_changed = CParamDirtyBits(count);
+  m_reread = CParamDirtyBits(count);
   m_ids.assign(static_cast<size_t>(count), Steinberg::Vst::kNoParamId);
   int lastAutomatable = -1;
   for (int i = 0; i < count; ++i)
@@ -30,8 +33,8 @@ CVST3HostParamsAdapter::CVST3HostParamsAdapter(Steinberg::Vst::IEditController* 
   m_exposedCount = lastAutomatable + 1;
   m_params.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
-    m_params.push_back(
-        std::make_unique<CVST3HostParamAdapter>(controller, i, &m_values[static_cast<size_t>(i)], &m_changed));
+    m_params.push_back(std::make_unique<CVST3HostParamAdapter>(controller, i, &m_values[static_cast<size_t>(i)],
+                                                               &m_changed, &m_refresh));
 }
 
 CVST3HostParamsAdapter::~CVST3HostParamsAdapter()
@@ -68,10 +71,23 @@ void CVST3HostParamsAdapter::RefreshAllDisplays()
     param->RefreshDisplay();
 }
 
+// Without a notifier the caller's thread may call the controller, as for
+// the parameters themselves.
+void CVST3HostParamsAdapter::RequestValuesRefresh()
+{
+  m_refresh.Request();
+  Plugin::IThreadUpdateNotifier* notifier = m_notifier.load();
+  if (notifier == nullptr || notifier->IsUpdateThread())
+    RunUpdatePass();
+  else
+    notifier->RequestUpdate();
+}
+
 void CVST3HostParamsAdapter::SetUpdateNotifier(Plugin::IThreadUpdateNotifier* notifier)
 {
   for (auto& param : m_params)
     param->SetUpdateNotifier(notifier);
+  m_notifier.store(notifier);
 }
 
 void CVST3HostParamsAdapter::ApplyPendingValues()
@@ -80,10 +96,26 @@ void CVST3HostParamsAdapter::ApplyPendingValues()
     param->ApplyPendingValue();
 }
 
+// Host values set before the pass reach the controller first, so that the
+// values read back are the plug-in's own answer to them.
+void CVST3HostParamsAdapter::RunUpdatePass()
+{
+  ApplyPendingValues();
+  m_refresh.Serve([this] {
+    for (size_t i = 0; i < m_params.size(); ++i)
+      if (m_params[i]->RefreshValue())
+      {
+        m_reread.Mark(static_cast<int>(i));
+        m_params[i]->NotifyValueChangedOutsideCalls();
+      }
+  });
+}
+
 void CVST3HostParamsAdapter::ReleaseController()
 {
   for (auto& param : m_params)
     param->ReleaseController();
+  m_notifier.store(nullptr);
   if (m_controller != nullptr)
     m_controller->release();
   m_controller = nullptr;

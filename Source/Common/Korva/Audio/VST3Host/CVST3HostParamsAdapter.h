@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/VST3Host/CParamDirtyBits.h"
+#include "Korva/Audio/VST3Host/CParamRefreshRequests.h"
 #include "Korva/Audio/VST3Host/CVST3HostParamAdapter.h"
 #include "Korva/Containers/IVector.h"
 
@@ -13,7 +14,8 @@ namespace Korva::Audio::VST3Host {
 // order, and the normalised values the audio processor sends to the
 // plug-in's processing side (one atomic double per parameter, read directly
 // by the audio thread, written by the host's setters and the plug-in's
-// edits from any thread).
+// edits from any thread, and read again from the controller on the update
+// thread after the plug-in's values changed under the host).
 //
 // The framework sees the exposed count: up to the last automatable
 // parameter, so the indexes of host automation stay those of the controller.
@@ -41,26 +43,42 @@ public:
   // The parameters whose value was stored since the audio processor last
   // took them.
   CParamDirtyBits& GetChangedValues() { return m_changed; }
+  // The parameters whose value was read again from the plug-in after it
+  // changed under the host: what the plug-in's processor last received from
+  // the host no longer tells what it holds.
+  CParamDirtyBits& GetRereadValues() { return m_reread; }
 
   // The plug-in's performEdit: the processing side gets the value; an
   // automatable parameter tells its listeners.
   void OnPerformEdit(Steinberg::Vst::ParamID id, double normalized);
   // The plug-in changed its parameters' titles or ranges.
   void RefreshAllDisplays();
+  // The plug-in's values changed under the host (a state load, its restart
+  // notice); any thread. On the update thread the values are read again at
+  // once, elsewhere by the update pass this asks for.
+  void RequestValuesRefresh();
   void SetUpdateNotifier(Plugin::IThreadUpdateNotifier* notifier);
   // On the update thread: every deferred value reaches the controller.
   void ApplyPendingValues();
+  // On the update thread, when an update was asked for: the deferred values
+  // reach the controller, then a requested refresh reads its values.
+  void RunUpdatePass();
   // The plug-in goes away: no parameter calls it again.
   void ReleaseController();
 
 private:
   std::unique_ptr<std::atomic<double>[]> m_values;
   CParamDirtyBits m_changed;
+  CParamDirtyBits m_reread;
   std::vector<Steinberg::Vst::ParamID> m_ids;
   std::map<Steinberg::Vst::ParamID, int> m_automatable;
   std::map<Steinberg::Vst::ParamID, int> m_all;
+  CParamRefreshRequests m_refresh;
   std::vector<std::unique_ptr<CVST3HostParamAdapter>> m_params;
   Steinberg::Vst::IEditController* m_controller = nullptr;
+  // Cleared after the parameters let go of the controller, so a refresh that
+  // finds none calls nothing.
+  std::atomic<Plugin::IThreadUpdateNotifier*> m_notifier{nullptr};
   int m_exposedCount = 0;
 };
 } // namespace Korva::Audio::VST3Host

@@ -145,9 +145,9 @@ CVST3PluginAdapter::CVST3PluginAdapter(std::unique_ptr<CVST3Module> module, TVST
   FindController();
   if (m_controller)
     Connect(true);
-  m_presetFile->AttachPlugin(m_component.Get(), m_controller.Get());
   m_processor = std::make_unique<CVST3AudioProcessor>(processor.Get(), m_component.Get(), m_controller.Get(),
                                                       m_classIdText, &m_idleCommand);
+  m_presetFile->AttachPlugin(m_component.Get(), m_controller.Get(), &m_processor->GetHostParameters());
   m_productInfo = productInfo;
   if (m_controller)
   {
@@ -378,6 +378,8 @@ bool CVST3PluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& s
     m_controller->setState(state.Get());
   }
   delete[] static_cast<char*>(data);
+  // The host's copies of the values follow the state the plug-in took.
+  m_processor->GetHostParameters().RequestValuesRefresh();
   EndEdit();
   return (hasVersion && hasBypass && hasChunk) || stream.IsIncremental();
 }

@@ -1,6 +1,7 @@
 #include "Korva/Audio/VST3Host/CVST3PresetFile.h"
 
 #include "Korva/Audio/PluginHost/PluginPresetFolder.h"
+#include "Korva/Audio/VST3Host/CVST3HostParamsAdapter.h"
 #include "Korva/Audio/VST3Host/CVST3MemoryStream.h"
 #include "Korva/Audio/VST3Host/VST3Strings.h"
 #include "Korva/Core/IMessageLog.h"
@@ -18,10 +19,12 @@ CVST3PresetFile::CVST3PresetFile(const Steinberg::FUID& classId, Core::IMessageL
 
 CVST3PresetFile::~CVST3PresetFile() = default;
 
-void CVST3PresetFile::AttachPlugin(Steinberg::Vst::IComponent* component, Steinberg::Vst::IEditController* controller)
+void CVST3PresetFile::AttachPlugin(Steinberg::Vst::IComponent* component, Steinberg::Vst::IEditController* controller,
+                                   CVST3HostParamsAdapter* parameters)
 {
   m_component = component;
   m_controller = component != nullptr ? controller : nullptr;
+  m_parameters = m_controller != nullptr ? parameters : nullptr;
 }
 
 bool CVST3PresetFile::Fail(const char* path, const char* reason) const
@@ -71,6 +74,8 @@ bool CVST3PresetFile::Apply(const SVST3Preset& preset)
     TVST3Ptr<CVST3MemoryStream> own(new CVST3MemoryStream(controller->data.data(), controller->data.size()));
     m_controller->setState(own.Get());
   }
+  if (m_parameters != nullptr)
+    m_parameters->RequestValuesRefresh();
   return true;
 }
 

@@ -12,6 +12,8 @@ class IMessageLog;
 } // namespace Korva::Core
 
 namespace Korva::Audio::VST3Host {
+class CVST3HostParamsAdapter;
+
 // The ".vstpreset" loader and saver a hosted VST3 plug-in offers. Loading
 // reads and checks the whole file first (every chunk inside the file, the
 // class id that of this plug-in, a component chunk present) and hands the
@@ -28,8 +30,10 @@ public:
   ~CVST3PresetFile() override;
 
   // The adapter sets the plug-in once it has found its controller (which may
-  // be null) and clears it first when it is destroyed.
-  void AttachPlugin(Steinberg::Vst::IComponent* component, Steinberg::Vst::IEditController* controller);
+  // be null) and clears it first when it is destroyed. The host parameters
+  // (when given) read their values again after every applied preset.
+  void AttachPlugin(Steinberg::Vst::IComponent* component, Steinberg::Vst::IEditController* controller,
+                    CVST3HostParamsAdapter* parameters = nullptr);
   void DetachPlugin() { AttachPlugin(nullptr, nullptr); }
 
   const char* GetFileFilter() const override { return "*.vstpreset"; }
@@ -49,6 +53,7 @@ private:
 
   Steinberg::Vst::IComponent* m_component = nullptr;       // not owned
   Steinberg::Vst::IEditController* m_controller = nullptr; // not owned
+  CVST3HostParamsAdapter* m_parameters = nullptr;          // not owned
   Steinberg::FUID m_classId;
   std::string m_classIdText;
   std::string m_defaultFolder;

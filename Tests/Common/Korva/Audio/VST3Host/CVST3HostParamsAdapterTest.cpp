@@ -2,10 +2,14 @@
 
 #include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
 #include "Korva/Audio/VST3Host/CVST3HostParamsAdapter.h"
+#include "Korva/Audio/VST3Host/CVST3MemoryStream.h"
 #include "Korva/DataModel/MetadataItems.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <thread>
 
 namespace Korva::Testing::VST3 {
@@ -51,6 +55,23 @@ protected:
   {
     m_params.reset();
     m_instance.Terminate();
+  }
+  // The plug-in's controller takes one value for its first parameter, as
+  // from a component state, without telling the host.
+  void LoadBehindTheHost(double value)
+  {
+    char state[4 + sizeof(double)];
+    const Steinberg::int32 count = 1;
+    std::memcpy(state, &count, 4);
+    std::memcpy(state + 4, &value, sizeof value);
+    TVST3Ptr<CVST3MemoryStream> stream(new CVST3MemoryStream(state, sizeof state));
+    ASSERT_EQ(m_instance.controller->setComponentState(stream.Get()), Steinberg::kResultOk);
+  }
+  static int TakeMarked(CParamDirtyBits& bits)
+  {
+    int count = 0;
+    bits.TakeMarked([&](int) { ++count; });
+    return count;
   }
   std::vector<KorvaTests::VST3::SControllerSet> ControllerSets()
   {
@@ -265,6 +286,64 @@ TEST_F(CVST3HostParamsAdapterTest, EditsOfThePlugInReachTheValuesAndOnlyAutomata
   EXPECT_EQ(events[1], 0);
   m_params->GetParam(0).GetValueChangedEvent().RemoveListener(&first);
   m_params->GetParam(1).GetValueChangedEvent().RemoveListener(&second);
+}
+
+// A refresh on the update thread: the slot takes the plug-in's own value
+// when it differs (a NaN is no value), and only then do the listeners and
+// the processing side hear of it.
+TEST_F(CVST3HostParamsAdapterTest, ARefreshTakesThePlugInsOwnValueWhenItChanged)
+{
+  const struct
+  {
+    double loaded;
+    double expected;
+    int changes;
+  } cases[] = {
+      {0.6, 0.6, 1},
+      {0.0, 0.0, 0},
+      {std::numeric_limits<double>::quiet_NaN(), 0.0, 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.loaded);
+    Create({Param(5)});
+    int events = 0;
+    CLambdaCommand count([&] { ++events; });
+    m_params->GetParam(0).GetValueChangedEvent().AddListener(count);
+    TakeMarked(m_params->GetRereadValues());
+    LoadBehindTheHost(c.loaded);
+    m_params->RequestValuesRefresh();
+    EXPECT_DOUBLE_EQ(m_params->GetNormalizedValue(0), c.expected);
+    EXPECT_EQ(events, c.changes);
+    EXPECT_EQ(TakeMarked(m_params->GetRereadValues()), c.changes);
+    // Served: a second pass reads nothing again.
+    m_params->RunUpdatePass();
+    EXPECT_EQ(events, c.changes);
+    m_params->GetParam(0).GetValueChangedEvent().RemoveListener(&count);
+    TearDown();
+  }
+}
+
+// Off the update thread the refresh waits for the pass; meanwhile the host's
+// copy is stale, and setting the value it holds is still a change.
+TEST_F(CVST3HostParamsAdapterTest, ASetWhileARefreshWaitsIsNotTakenForNoChange)
+{
+  Create({Param(5)});
+  CVST3HostParamAdapter& param = m_params->GetParam(0);
+  std::thread plugin([&] {
+    LoadBehindTheHost(0.6);
+    m_params->RequestValuesRefresh();
+    param.SetValue(0.0); // the copy's value, no longer the plug-in's
+  });
+  plugin.join();
+  EXPECT_GE(m_notifier.requests.load(), 1);
+  m_params->RunUpdatePass();
+  EXPECT_DOUBLE_EQ(m_instance.controller->getParamNormalized(5), 0.0);
+  EXPECT_DOUBLE_EQ(m_params->GetNormalizedValue(0), 0.0);
+  // Served: the copy stands for the plug-in's value again.
+  std::thread host([&] { param.SetValue(0.0); });
+  host.join();
+  EXPECT_EQ(ControllerSets().size(), 1u);
 }
 } // namespace
 } // namespace Korva::Testing::VST3
