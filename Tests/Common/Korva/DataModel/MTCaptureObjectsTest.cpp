@@ -24,6 +24,7 @@
 #include <atomic>
 #include <barrier>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -94,6 +95,38 @@ TEST(MTCaptureParam, ClampsOnSetAndNotOnSetUnclamped)
   EXPECT_EQ(param.GetValue(), 1.5);
   EXPECT_EQ(changed.Take(), 1);
   EXPECT_EQ(set.Take(), 0);
+}
+
+// Every setter keeps the value when given a NaN, and nothing is told of a
+// change; infinities still clamp.
+TEST(MTCaptureParam, RefusesNaNFromEverySetterAndClampsInfinities)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  System::CCriticalSection lock;
+  CMTCaptureParam param(&lock);
+  param.GetWritableInfo().SetMin(-1.0);
+  param.GetWritableInfo().SetMax(1.0);
+  param.SetValue(0.25);
+  CEventCounter changed(param.GetValueChangedEvent());
+
+  param.SetValue(nan);
+  EXPECT_EQ(param.GetValue(), 0.25);
+  EXPECT_TRUE(param.TrySetValue(nan));
+  EXPECT_EQ(param.GetValue(), 0.25);
+  param.SetValueUnclamped(nan);
+  EXPECT_EQ(param.GetValue(), 0.25);
+  param.SetValueUnclamped(-nan);
+  EXPECT_EQ(param.GetValue(), 0.25);
+  param.GetWritableInfo().SetMax(0.5); // re-applies the stored value
+  EXPECT_EQ(param.GetValue(), 0.25);
+  EXPECT_EQ(changed.Take(), 0);
+
+  param.SetValue(infinity);
+  EXPECT_EQ(param.GetValue(), 0.5);
+  EXPECT_TRUE(param.TrySetValue(-infinity));
+  EXPECT_EQ(param.GetValue(), -1.0);
+  EXPECT_EQ(changed.Take(), 2);
 }
 
 TEST(MTCaptureParam, CapturesDoNotNest)

@@ -4,6 +4,7 @@
 #include "Korva/DataModel/Objects/PositionMappers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <typeinfo>
 
@@ -141,6 +142,8 @@ void CHostMacroMappingsCache::ApplyMacro(const CParamsMappingTable& table, int m
     if (mapping->capture->IsCapturing())
       continue;
     const double position = HostedPositionAlong(mapping->min, mapping->max, mapping->curve(x));
+    if (std::isnan(position))
+      continue;
     const double hosted = mapping->linearMapper != nullptr ? mapping->linearMapper->MapPositionToValue(position)
                                                            : mapping->mapper->PositionToValue(position);
     mapping->processor->SetParameterValueAt(mapping->paramIndex, 0, hosted);
@@ -156,6 +159,8 @@ void CHostMacroMappingsCache::ApplyFromTable(const CParamsMappingTable::PluginPa
     if (param == nullptr || param->IsCapturing())
       continue;
     const double position = entry.MacroToHostedPosition(value);
+    if (std::isnan(position))
+      continue;
     place->processor->SetParameterValueAt(entry.paramIndex, 0,
                                           param->GetInfo().GetPositionMapper()->PositionToValue(position));
   }

@@ -49,7 +49,8 @@ public:
   // The macros the table serves (lists below the macros count).
   int GetMacrosCount() const { return m_macrosInTable; }
   // Macro (below GetMacrosCount) at value (0 to 100) onto its hosted
-  // parameters, skipping those the user is moving.
+  // parameters, skipping those the user is moving and, for a NaN value,
+  // all of them (each keeps its value).
   void ApplyMacro(const CParamsMappingTable& table, int macro, double value) const;
 
 private:

@@ -49,7 +49,8 @@ public:
     bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
     bool operator==(const PluginParamIndex& other) const;
 
-    // The hosted position for a macro value (0 to 100), clamped to [0, 1].
+    // The hosted position for a macro value (0 to 100), clamped to [0, 1];
+    // NaN (nothing to send) for a NaN macro value or range.
     double MacroToHostedPosition(double macroValue) const;
     // The macro position (0 to 1) that gives the hosted position; current is
     // the macro's position now and picks the side of curves 5 to 7.

@@ -31,13 +31,17 @@ using MappingCurveFunction = double (*)(double x);
 MappingCurveFunction GetMappingCurveFunction(int curve);
 double ApplyMappingCurve(int curve, double x);
 // The hosted position min + curved * (max - min), curved being a curve's
-// value, kept to [0, 1] (min when it is not finite): hosted plug-ins take
-// positions in [0, 1] only, and a macro beyond its range must not push them
-// outside.
+// value, kept to [0, 1] (an infinite one at the end it points to, min itself
+// for an empty range): hosted plug-ins take positions in [0, 1] only, and a
+// macro beyond its range must not push them outside. NaN when curved or the
+// range is NaN: there is no position, the caller sends nothing and the
+// hosted parameter keeps its value.
 inline double HostedPositionAlong(double min, double max, double curved)
 {
-  const double position = min + curved * (max - min);
-  return std::isfinite(position) ? std::clamp(position, 0.0, 1.0) : min;
+  if (std::isnan(curved))
+    return curved;
+  const double position = max != min ? min + curved * (max - min) : min;
+  return std::isnan(position) ? position : std::clamp(position, 0.0, 1.0);
 }
 // The macro position whose curve value is y (clamped to [0, 1], so the result
 // is never NaN). The two-sided curves 5 to 7 take the solution on the side of

@@ -323,10 +323,20 @@ void CVST3AudioProcessor::OnBypassParameterChanged()
     m_bypassChanged.Notify();
 }
 
+// The plain value converted by the controller, then made a normalised value
+// a plug-in can take: controllers convert without checking (JUCE's passes
+// any number through), and a NaN would poison the plug-in's state for good.
 void CVST3AudioProcessor::SetParameterValueAt(int index, int, double value)
 {
-  if (index >= 0 && index < m_params.GetCount())
-    m_params.GetParam(index).SetValueWithoutNotify(value);
+  if (index < 0 || index >= m_params.GetCount() || std::isnan(value))
+    return;
+  CVST3HostParamAdapter& parameter = m_params.GetParam(index);
+  IEditController* controller = parameter.GetController();
+  if (controller == nullptr)
+    return;
+  const double normalized = controller->plainParamToNormalized(parameter.GetId(), value);
+  if (!std::isnan(normalized))
+    parameter.SetNormalizedValue(/*notify=*/false, std::clamp(normalized, 0.0, 1.0));
 }
 
 void CVST3AudioProcessor::SetUpdateThread(System::IThreadInvoker* updateThread)

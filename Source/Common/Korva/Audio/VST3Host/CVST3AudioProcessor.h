@@ -94,6 +94,8 @@ public:
   CConstParams* GetOutputParameters() override { return nullptr; }
   const Containers::IConstVector<CString>* GetConstStrings() const override { return nullptr; }
   CStrings* GetStrings() override { return nullptr; }
+  // A plain value, as the host parameter's SetValueWithoutNotify takes it,
+  // but normalised into 0..1 before it is stored; a NaN is not sent.
   void SetParameterValueAt(int index, int sampleOffset, double value) override;
 
   // IThreadUpdateNotifier

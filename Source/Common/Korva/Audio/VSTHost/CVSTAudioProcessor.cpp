@@ -4,6 +4,7 @@
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/VSTHost/VSTExtension.h"
+#include "Korva/Audio/VSTHost/VSTParameterValue.h"
 #include "Korva/Audio/VSTHost/VSTText.h"
 #include "Korva/Audio/VSTHost/VSTTimeInfo.h"
 
@@ -216,8 +217,10 @@ bool CVSTAudioProcessor::IsBypassed() const
 
 void CVSTAudioProcessor::SetParameterValueAt(int index, int, double value)
 {
-  if (index >= 0 && index < m_params.GetCount())
-    m_effect->setParameter(m_effect, index, static_cast<float>(value));
+  if (index < 0 || index >= m_params.GetCount())
+    return;
+  if (const std::optional<float> sent = VSTParameterValue(value))
+    m_effect->setParameter(m_effect, index, *sent);
 }
 
 VST2::VstTimeInfo* CVSTAudioProcessor::RequestTimeInfo()

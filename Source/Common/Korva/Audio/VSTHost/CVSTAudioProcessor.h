@@ -65,6 +65,7 @@ public:
   CConstParams* GetOutputParameters() override { return nullptr; }
   const Containers::IConstVector<CString>* GetConstStrings() const override { return nullptr; }
   CStrings* GetStrings() override { return nullptr; }
+  // Straight to setParameter, clamped into 0..1; a NaN is not sent.
   void SetParameterValueAt(int index, int sampleOffset, double value) override;
 
   // For the host callback.

@@ -1,5 +1,6 @@
 #include "Korva/Audio/VSTHost/CVSTHostParamAdapter.h"
 
+#include "Korva/Audio/VSTHost/VSTParameterValue.h"
 #include "Korva/Audio/VSTHost/VSTText.h"
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
@@ -156,9 +157,10 @@ double CVSTHostParamAdapter::GetValue() const
 
 void CVSTHostParamAdapter::SetValue(double value)
 {
-  if (m_effect == nullptr)
+  const std::optional<float> sent = VSTParameterValue(value);
+  if (m_effect == nullptr || !sent)
     return;
-  const auto single = static_cast<float>(value);
+  const float single = *sent;
   if (single == m_effect->getParameter(m_effect, m_index))
     return;
   m_effect->setParameter(m_effect, m_index, single);

@@ -97,6 +97,8 @@ public:
   const DataModel::Objects::IConstParamInfo& GetObjectInfo() const override { return m_info; }
   char* GetValueAsText() const override;
   void SetValueFromText(const char* text) override { (void)SetFromText(text); }
+  // Clamped into 0..1 and announced to the host as automation; a NaN
+  // changes nothing.
   void SetValue(double value) override;
   void BeginCapture() override;
   void EndCapture() override;

@@ -1,6 +1,7 @@
 #include "Korva/Audio/VSTHost/CVSTPresetFile.h"
 
 #include "Korva/Audio/PluginHost/PluginPresetFolder.h"
+#include "Korva/Audio/VSTHost/VSTParameterValue.h"
 #include "Korva/Audio/VSTHost/VSTText.h"
 #include "Korva/System/WholeFiles.h"
 
@@ -45,7 +46,8 @@ void CVSTPresetFile::ApplyProgram(const SVSTPresetProgram& program)
   name.resize(kProgramNameRoom, '\0');
   m_effect->dispatcher(m_effect, VST2::effSetProgramName, 0, 0, name.data(), 0.0f);
   for (size_t i = 0; i < program.values.size(); ++i)
-    m_effect->setParameter(m_effect, static_cast<int32_t>(i), program.values[i]);
+    if (const std::optional<float> sent = VSTParameterValue(program.values[i]))
+      m_effect->setParameter(m_effect, static_cast<int32_t>(i), *sent);
 }
 
 SVSTPreset CVSTPresetFile::Capture(bool bank)

@@ -1,5 +1,7 @@
 #include "Korva/DataModel/Objects/CMTCaptureParam.h"
 
+#include <cmath>
+
 namespace Korva::DataModel::Objects {
 CMTCaptureParam::CMTCaptureParam(Core::ILock* lock) : Base(lock)
 {
@@ -9,6 +11,19 @@ CMTCaptureParam::CMTCaptureParam(Core::ILock* lock) : Base(lock)
   if (m_tryLock == nullptr)
     m_criticalSection = dynamic_cast<System::CCriticalSection*>(lock);
   m_valueSetNotify = &dynamic_cast<Core::INotify&>(GetValueSetEvent());
+}
+
+void CMTCaptureParam::SetValueUnclamped(double value)
+{
+  if (!std::isnan(value))
+    Base::SetValueUnclamped(value);
+}
+
+// SetValue and TrySetValue both store through here.
+void CMTCaptureParam::DoSetValue(double value)
+{
+  if (!std::isnan(value))
+    Base::DoSetValue(value);
 }
 
 bool CMTCaptureParam::TryLock()

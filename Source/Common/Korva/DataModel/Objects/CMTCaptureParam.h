@@ -12,6 +12,13 @@ namespace Korva::DataModel::Objects {
 // duration, listeners included, so listeners must not wait for a thread that
 // needs that lock.
 //
+// A NaN is refused by every setter (SetValue, TrySetValue, SetValueUnclamped)
+// and the value stays as it was: it has no place in any range, and every
+// value a plug-in's host, automation, preset, MIDI mapping or macro gives a
+// plug-in's parameter is stored here before the DSP reads it, where a NaN
+// would poison filter states for good. Infinities are clamped as any other
+// value beyond the range (by SetValue; SetValueUnclamped stores them).
+//
 // The stored double is atomic: GetValue takes no lock and a reader on another
 // thread sees the old or the new value. The audio thread writes only through
 // TrySetValue, which gives up instead of waiting when another thread holds
@@ -27,6 +34,11 @@ public:
   // changed or notified, when another thread holds it (or when the lock
   // cannot be tried at all). Never waits for the owner's lock.
   [[nodiscard]] bool TrySetValue(double value);
+
+  void SetValueUnclamped(double value) override;
+
+protected:
+  void DoSetValue(double value) override;
 
 private:
   // Clamping is always on: the switch of the single-threaded twin is hidden.

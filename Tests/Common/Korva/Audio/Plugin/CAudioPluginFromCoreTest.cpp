@@ -12,6 +12,7 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
+#include "Korva/Audio/Plugin/CAudioPluginCoreWrapper.h"
 #include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
@@ -34,6 +35,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -553,6 +556,53 @@ TEST(CAudioPluginFromCore, ACorruptDocumentFailsAndKeepsTheState)
   EXPECT_DOUBLE_EQ(host.Param(2).GetValue(), 0.6);
 }
 
+// Each way a value enters a plug-in's parameter from outside: a NaN is
+// refused where it arrives, the parameter keeps its value and the core goes
+// on with it.
+TEST(CAudioPluginFromCore, ANaNIsRefusedOnEveryWayIntoAParameter)
+{
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct SWay
+  {
+    const char* name;
+    std::function<void(CTestHost&)> send;
+  };
+  const SWay ways[] = {
+      {"host call", [](CTestHost& host) { host.processor.SetParameterValueAt(1, 0, kNaN); }},
+      {"automation or editor", [](CTestHost& host) { host.Param(1).SetValue(kNaN); }},
+      {"text", [](CTestHost& host) { host.Param(1).SetValueFromText("nan"); }},
+      {"the plug-in's own processor face",
+       [](CTestHost& host) {
+         CAudioPluginCoreWrapper wrapper(host.internals);
+         wrapper.GetAudioProcessor().SetParameterValueAt(1, 0, kNaN);
+       }},
+      {"MIDI mapping",
+       [](CTestHost& host) {
+         host.EnableSetting(1, IMIDICCSetting::kCC, 7).SetMin(kNaN);
+         host.AddCC(1, 7, 64);
+       }},
+      {"preset",
+       [](CTestHost& host) {
+         const char* text = "<Preset version=\"4\"><inputParams count=\"3\" p0=\"0\" p1=\"nan\"/></Preset>";
+         Serialization::CXmlDataObject preset("Preset");
+         ASSERT_TRUE(preset.LoadFromString(text, std::strlen(text)));
+         EXPECT_FALSE(host.plugin.DeSerializeFrom(preset)) << "a NaN in a document is a fault of the document";
+       }},
+  };
+  for (const SWay& way : ways)
+  {
+    SCOPED_TRACE(way.name);
+    CTestHost host;
+    host.processor.SetParameterValueAt(1, 0, 0.25);
+    host.Run(1.0f);
+    way.send(host);
+    host.Run(1.0f);
+    EXPECT_DOUBLE_EQ(host.Param(1).GetValue(), 0.25);
+    EXPECT_DOUBLE_EQ(host.core->params[0], 0.25);
+    EXPECT_FLOAT_EQ(host.Out(0, kBlock - 1), 1.0f);
+  }
+}
+
 // Another thread holds the plug-in's state lock from construction until
 // Release (a host loading a state meanwhile).
 class CHeldStateLock
@@ -657,13 +707,6 @@ TEST(CAudioPluginFromCore, AFloodOfHostEventsAllocatesNothing)
     EXPECT_EQ(counter.GetThreadAllocations(), 0) << flood << " host events";
   }
 }
-} // namespace
-} // namespace Korva::Audio::Plugin
-
-#include "Korva/Audio/Plugin/CAudioPluginCoreWrapper.h"
-
-namespace Korva::Audio::Plugin {
-namespace {
 TEST(CAudioPluginCoreWrapper, ShowsThePluginsOwnParametersAndBypassAndProcessesNothing)
 {
   CTestHost host;

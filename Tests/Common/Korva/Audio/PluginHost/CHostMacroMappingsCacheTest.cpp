@@ -2,12 +2,18 @@
 #include "Korva/Audio/PluginHost/CParamsMappingTable.h"
 #include "Korva/DataModel/Objects/PositionMappers.h"
 
+#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Runtime/CObjectsFactory.h"
+
+#include "Support/BuiltInTestEffects.h"
 #include "Support/CParamsTestPlugin.h"
 #include "Support/CTestMacroPlaces.h"
 #include "Support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -94,6 +100,45 @@ TEST_F(CHostMacroMappingsCacheTest, MapsAsTheTableAndTheParameterDo)
         EXPECT_DOUBLE_EQ(plugin->GetValueAt(param), Expected(*plugin, param, entry, value));
       }
     }
+}
+
+// A macro sends nothing for a NaN, its value's or a mapping's range's: a
+// plain plug-in is not called and a built-in effect's parameter keeps its
+// value. An infinite macro value goes to the end it points to.
+TEST_F(CHostMacroMappingsCacheTest, ANaNThroughAMacroIsNotSentAndAnInfinityGoesToItsEnd)
+{
+  const Testing::CBuiltInTestGain registration;
+  ASSERT_TRUE(registration.IsRegistered());
+  const std::unique_ptr<Plugin::IAudioPlugin> gain(static_cast<Plugin::IAudioPlugin*>(
+      Runtime::CreateObject(Testing::CBuiltInTestGain::kClassId, Plugin::IAudioPlugin::GetInterfaceId())));
+  ASSERT_NE(gain, nullptr);
+  Plugin::IAudioProcessor& processor = gain->GetAudioProcessor();
+  m_places.processors[1] = &processor;
+  auto plain = Place(2);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  m_table.SetCount(2);
+  m_table.GetAt(0).entries = {Entry(1, 1), Entry(2, 2)};
+  m_table.GetAt(1).entries = {Entry(1, 1, nan, 1.0), Entry(2, 2, 0.0, nan)};
+  Move(0, 30.0);
+  const DataModel::ICaptureParam& param = *processor.GetParameters().GetAt(1);
+  const double moved = param.GetValue();
+  const double plainMoved = plain->GetValueAt(2);
+  for (const int macro : {0, 1})
+  {
+    SCOPED_TRACE(macro == 0 ? "the macro's value" : "the mapping's range");
+    Move(macro, macro == 0 ? nan : 50.0);
+    EXPECT_EQ(param.GetValue(), moved);
+    EXPECT_EQ(plain->GetValueAt(2), plainMoved);
+    EXPECT_EQ(plain->GetSetsCount(2), 1);
+  }
+  Move(0, infinity);
+  EXPECT_EQ(plain->GetValueAt(2), 24.0);
+  EXPECT_EQ(param.GetValue(), param.GetInfo().GetMax());
+  Move(0, -infinity);
+  EXPECT_EQ(plain->GetValueAt(2), -24.0);
+  EXPECT_EQ(param.GetValue(), param.GetInfo().GetMin());
+  m_places.processors[1] = nullptr;
 }
 
 // The owner may swap what a place holds without telling the cache: the

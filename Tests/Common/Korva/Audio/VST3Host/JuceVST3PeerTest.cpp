@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace Korva::Testing::VST3 {
@@ -109,6 +110,34 @@ TEST_F(JuceVST3PeerTest, AudioComesOutDelayedAndFollowsTheGain)
   m_processor->SetParameterValueAt(gain, 0, param.GetInfo().GetPositionMapper()->PositionToValue(0.25));
   Run(inputs, outputs, 256);
   EXPECT_FLOAT_EQ(outputs.Get(0, kPeerLatency), 0.5f);
+}
+
+// JUCE's controller converts any number: the host clamps what it sends into
+// the normalised range and sends no NaN, so the gain keeps its last value.
+TEST_F(JuceVST3PeerTest, HostValuesReachThePeerClampedAndANaNNever)
+{
+  Initialize(256);
+  CTestAudioStreams inputs(2, 256);
+  CTestAudioStreams outputs(2, 256);
+  inputs.Fill([](int, int k) { return k == 0 ? 1.0f : 0.0f; });
+  const int gain = IndexOf("Gain");
+  CVST3HostParamAdapter& param = m_processor->GetHostParameters().GetParam(gain);
+  const double quarter = param.GetInfo().GetPositionMapper()->PositionToValue(0.25);
+  const double infinity = std::numeric_limits<double>::infinity();
+  struct SCase
+  {
+    double sent;
+    float level; // the peer's gain runs over 0..2
+  };
+  for (const SCase& c : {SCase{quarter, 0.5f}, SCase{std::numeric_limits<double>::quiet_NaN(), 0.5f},
+                         SCase{50.0, 2.0f}, SCase{-3.0, 0.0f}, SCase{infinity, 2.0f}, SCase{quarter, 0.5f}})
+  {
+    m_processor->SetParameterValueAt(gain, 0, c.sent);
+    Run(inputs, outputs, 256);
+    EXPECT_FLOAT_EQ(outputs.Get(0, kPeerLatency), c.level) << c.sent;
+    EXPECT_GE(m_processor->GetHostParameters().GetNormalizedValue(gain), 0.0) << c.sent;
+    EXPECT_LE(m_processor->GetHostParameters().GetNormalizedValue(gain), 1.0) << c.sent;
+  }
 }
 
 TEST_F(JuceVST3PeerTest, LongBlocksReachThePeerInPreparedPieces)

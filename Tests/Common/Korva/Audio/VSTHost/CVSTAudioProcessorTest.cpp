@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <limits>
 #include <thread>
+#include <utility>
 
 namespace Korva::Audio::VSTHost {
 namespace {
@@ -59,6 +62,44 @@ TEST_F(CVSTAudioProcessorTest, GainOfTheTestPlugInOnTheHostsBuffers)
   // Parameter 0 at 0.5 is unity gain.
   EXPECT_FLOAT_EQ(outputs.Get(0, 10), inputs.Get(0, 10));
   EXPECT_FLOAT_EQ(outputs.Get(1, 255), inputs.Get(1, 255));
+}
+
+// Every way a value reaches the plug-in's setParameter: a value beyond 0..1
+// arrives clamped, a NaN not at all, and the parameter keeps its value.
+TEST_F(CVSTAudioProcessorTest, ValuesReachThePlugInClampedAndANaNNever)
+{
+  Open();
+  Initialize(64);
+  VST2::AEffect* effect = adapter->GetEffect();
+  struct SWay
+  {
+    const char* name;
+    std::function<void(double)> send;
+  };
+  const SWay ways[] = {
+      {"host call", [&](double value) { Processor().SetParameterValueAt(1, 0, value); }},
+      {"parameter object", [&](double value) { Processor().GetParameters().GetAt(1)->SetValue(value); }},
+      {"preset program",
+       [&](double value) {
+         SVSTPreset preset = adapter->GetPresetFile().Capture(false);
+         preset.programs[0].values[1] = static_cast<float>(value);
+         ASSERT_TRUE(adapter->GetPresetFile().Apply(preset));
+       }},
+  };
+  const double infinity = std::numeric_limits<double>::infinity();
+  for (const SWay& way : ways)
+  {
+    SCOPED_TRACE(way.name);
+    effect->setParameter(effect, 1, 0.25f);
+    way.send(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(effect->getParameter(effect, 1), 0.25f);
+    for (const auto& [sent, received] : {std::pair{1.5, 1.0f}, {-2.0, 0.0f}, {infinity, 1.0f}, {-infinity, 0.0f},
+                                          {0.75, 0.75f}})
+    {
+      way.send(sent);
+      EXPECT_EQ(effect->getParameter(effect, 1), received) << sent;
+    }
+  }
 }
 
 // A block longer than the prepared size reaches the plug-in in slices of

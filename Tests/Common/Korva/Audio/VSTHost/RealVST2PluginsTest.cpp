@@ -15,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace Korva::Audio::VSTHost {
 namespace {
@@ -213,6 +216,27 @@ TEST_F(RealVST2PluginsTest, ParameterTextsCarryThePluginsUnits)
   EXPECT_NE(std::string(text.get()).find("dB"), std::string::npos) << text.get();
   // The flat setting passes the signal through.
   const std::vector<float> output = Render(*eq, 4);
+  EXPECT_GT(Energy(output, 0), 0.1 * 0.25);
+}
+
+// A NaN sent to every parameter of a real plug-in reaches none of them: each
+// keeps its value and the plug-in still passes the sound, finite.
+TEST_F(RealVST2PluginsTest, ANaNReachesNoParameterOfARealPlugin)
+{
+  KORVA_LOAD_OR_SKIP(eq, "/usr/lib/vst/3BandEQ-vst.so", "dpf-plugins-vst");
+  Plugin::IAudioProcessor& processor = eq->GetAudioProcessor();
+  Plugin::IAudioProcessor::CParams& params = processor.GetParameters();
+  ASSERT_GT(params.GetCount(), 0);
+  std::vector<double> before;
+  for (int index = 0; index < params.GetCount(); ++index)
+  {
+    before.push_back(params.GetAt(index)->GetValue());
+    processor.SetParameterValueAt(index, 0, std::numeric_limits<double>::quiet_NaN());
+  }
+  for (int index = 0; index < params.GetCount(); ++index)
+    EXPECT_EQ(params.GetAt(index)->GetValue(), before[static_cast<size_t>(index)]) << index;
+  const std::vector<float> output = Render(*eq, 4);
+  EXPECT_TRUE(std::all_of(output.begin(), output.end(), [](float sample) { return std::isfinite(sample); }));
   EXPECT_GT(Energy(output, 0), 0.1 * 0.25);
 }
 
