@@ -8,6 +8,7 @@
 #include "Korva/DataModel/Objects/ParamValueText.h"
 #include "Korva/DataModel/ValueText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -189,12 +190,16 @@ bool CVST3HostParamAdapter::IsCurrentValue(Steinberg::Vst::IEditController& cont
   return slot.load() == normalized;
 }
 
+// A plug-in's conversion may answer anything for a value outside its range
+// (JUCE's converts any number): what is sent is clamped into 0..1, and a NaN
+// is not sent at all.
 void CVST3HostParamAdapter::SetNormalizedValue(bool notify, double normalized)
 {
   auto* controller = GetController();
   std::atomic<double>* slot = m_valueSlot.load();
-  if (controller == nullptr || slot == nullptr)
+  if (controller == nullptr || slot == nullptr || std::isnan(normalized))
     return;
+  normalized = std::clamp(normalized, 0.0, 1.0);
   const bool onUpdateThread = IsOnUpdateThread();
   if (IsCurrentValue(*controller, *slot, normalized, onUpdateThread))
     return;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -129,15 +130,20 @@ TEST_F(JuceVST3PeerTest, HostValuesReachThePeerClampedAndANaNNever)
     double sent;
     float level; // the peer's gain runs over 0..2
   };
-  for (const SCase& c : {SCase{quarter, 0.5f}, SCase{std::numeric_limits<double>::quiet_NaN(), 0.5f},
-                         SCase{50.0, 2.0f}, SCase{-3.0, 0.0f}, SCase{infinity, 2.0f}, SCase{quarter, 0.5f}})
-  {
-    m_processor->SetParameterValueAt(gain, 0, c.sent);
-    Run(inputs, outputs, 256);
-    EXPECT_FLOAT_EQ(outputs.Get(0, kPeerLatency), c.level) << c.sent;
-    EXPECT_GE(m_processor->GetHostParameters().GetNormalizedValue(gain), 0.0) << c.sent;
-    EXPECT_LE(m_processor->GetHostParameters().GetNormalizedValue(gain), 1.0) << c.sent;
-  }
+  // The host's call and the parameter object a skin or a macro sets.
+  const auto sendThroughHostCall = [&](double value) { m_processor->SetParameterValueAt(gain, 0, value); };
+  const auto sendThroughParameter = [&](double value) { param.SetValue(value); };
+  for (const auto& send : {std::function<void(double)>(sendThroughHostCall),
+                           std::function<void(double)>(sendThroughParameter)})
+    for (const SCase& c : {SCase{quarter, 0.5f}, SCase{std::numeric_limits<double>::quiet_NaN(), 0.5f},
+                           SCase{50.0, 2.0f}, SCase{-3.0, 0.0f}, SCase{infinity, 2.0f}, SCase{quarter, 0.5f}})
+    {
+      send(c.sent);
+      Run(inputs, outputs, 256);
+      EXPECT_FLOAT_EQ(outputs.Get(0, kPeerLatency), c.level) << c.sent;
+      EXPECT_GE(m_processor->GetHostParameters().GetNormalizedValue(gain), 0.0) << c.sent;
+      EXPECT_LE(m_processor->GetHostParameters().GetNormalizedValue(gain), 1.0) << c.sent;
+    }
 }
 
 TEST_F(JuceVST3PeerTest, LongBlocksReachThePeerInPreparedPieces)
