@@ -6,7 +6,8 @@
 // - what it decodes, written by our WAV writer, reads back bit for bit;
 // - where libsndfile reads the file as one of the same formats and decodes
 //   it without an error, the two agree on the layout and on every sample
-//   both deliver.
+//   both deliver, except where the file's own statements give the reader a
+//   rule libsndfile does not follow (see CDecoded).
 #include "FuzzCheck.h"
 #include "Support/ReferenceAudioDecoders.h"
 
@@ -81,6 +82,16 @@ struct CDecoded
   // Where the data the reader decodes lies in the file.
   uint64_t dataPosition = 0;
   uint64_t dataSize = 0;
+  // Integer or float samples whose bits are not a multiple of 8 and whose
+  // blockAlign gives another frame size than whole bytes per sample would:
+  // the reader takes its frames from blockAlign, libsndfile ignores it and
+  // decodes other bytes.
+  bool framesFromBlockAlign = false;
+  // A Wave64 data chunk that states more bytes than the file holds: the reader
+  // decodes the bytes up to the end of the file, libsndfile seeks past the
+  // stated end, reads its next chunk headers from inside the samples and may
+  // take its data from there.
+  bool w64DataPastEnd = false;
   std::vector<float> samples;
 };
 
@@ -93,6 +104,28 @@ CWavCodec OpenReader(CSource& source)
   codec.userData = &source;
   codec.allocationCallbacks = WavAllocationCallbacks{nullptr, TrackedMalloc, DefaultRealloc, DefaultFree};
   return codec;
+}
+
+bool TakesFramesFromBlockAlign(const CWavCodec& codec)
+{
+  const uint16_t tag = codec.translatedFormatTag;
+  const uint32_t bits = codec.fmt.bitsPerSample;
+  const uint32_t wholeBytesPerFrame = uint32_t(codec.fmt.channels) * ((bits + 7) / 8);
+  return (tag == WAVE_FORMAT_PCM || tag == WAVE_FORMAT_IEEE_FLOAT) && bits % 8 != 0 &&
+         CWavCodec::GetBytesPerFrame(&codec) != wholeBytesPerFrame;
+}
+
+// The 64-bit size in the Wave64 data chunk's header, just before its body,
+// counts the 24 header bytes.
+bool StatesWave64DataPastEnd(const CWavCodec& codec, const uint8_t* data, size_t size)
+{
+  const uint64_t position = codec.dataChunkDataPos;
+  if (codec.container != WAV_CONTAINER_W64 || position < 8 || position > size)
+    return false;
+  uint64_t stated = 0;
+  for (int k = 7; k >= 0; --k)
+    stated = (stated << 8) | data[position - 8 + size_t(k)];
+  return stated >= 24 && stated - 24 > size - position;
 }
 
 CDecoded DecodeAll(const uint8_t* data, size_t size)
@@ -111,6 +144,8 @@ CDecoded DecodeAll(const uint8_t* data, size_t size)
                         codec.totalPCMFrameCount != codec.dataChunkDataSize / bytesPerFrame);
   result.dataPosition = codec.dataChunkDataPos;
   result.dataSize = codec.dataChunkDataSize;
+  result.framesFromBlockAlign = TakesFramesFromBlockAlign(codec);
+  result.w64DataPastEnd = StatesWave64DataPastEnd(codec, data, size);
   result.framesInData = adpcm || bytesPerFrame == 0 ? codec.totalPCMFrameCount : codec.dataChunkDataSize / bytesPerFrame;
   float* block = CWavCodec::ReadAllFloatAndClose(&codec, &result.channels, &result.rate, &result.frames);
   result.ok = block != nullptr || result.channels != 0;
@@ -192,13 +227,15 @@ bool HasSeveralDataChunks(const uint8_t* data, size_t size, const CDecoded& ours
 
 void CheckAgainstLibSndfile(const uint8_t* data, size_t size, const CDecoded& ours)
 {
-  if (HasSeveralDataChunks(data, size, ours))
+  if (HasSeveralDataChunks(data, size, ours) || ours.w64DataPastEnd)
     return;
   const Korva::Testing::SReferenceDecode reference = Korva::Testing::DecodeWithLibSndfile(
     data, size, {SF_FORMAT_WAV, SF_FORMAT_WAVEX, SF_FORMAT_RF64, SF_FORMAT_W64, SF_FORMAT_AIFF});
   if (!reference.opened || !reference.reachedEnd)
     return;
   KORVA_FUZZ_CHECK(reference.channels == ours.channels && reference.sampleRate == ours.rate);
+  if (ours.framesFromBlockAlign)
+    return;
   // libsndfile gives up on some damaged data early (it stops at an ADPCM
   // block it cannot decode, say): the frames both deliver agree, and what
   // libsndfile reads to its announced end we read too, unless the file
