@@ -92,6 +92,10 @@ struct CDecoded
   // stated end, reads its next chunk headers from inside the samples and may
   // take its data from there.
   bool w64DataPastEnd = false;
+  // An AIFF-C float file whose compression type names another width than
+  // its sample size ("fl64" with 32 bits, say): the reader takes the sample
+  // size, libsndfile the type.
+  bool floatWidthFromSampleSize = false;
   std::vector<float> samples;
 };
 
@@ -128,6 +132,27 @@ bool StatesWave64DataPastEnd(const CWavCodec& codec, const uint8_t* data, size_t
   return stated >= 24 && stated - 24 > size - position;
 }
 
+// Looks at every "COMM" in the file, as the reader keeps the last one it
+// walks and libsndfile may take another.
+bool NamesOtherFloatWidth(const CWavCodec& codec, const uint8_t* data, size_t size)
+{
+  if (codec.container != WAV_CONTAINER_AIFF || codec.translatedFormatTag != WAVE_FORMAT_IEEE_FLOAT)
+    return false;
+  // The compression type follows the chunk header and 18 bytes of fields.
+  constexpr size_t kTypeOffset = 8 + 18;
+  for (size_t k = 0; k + kTypeOffset + 4 <= size; ++k)
+  {
+    if (std::memcmp(data + k, "COMM", 4) != 0)
+      continue;
+    const uint8_t* type = data + k + kTypeOffset;
+    const bool is32 = std::memcmp(type, "fl32", 4) == 0 || std::memcmp(type, "FL32", 4) == 0;
+    const bool is64 = std::memcmp(type, "fl64", 4) == 0 || std::memcmp(type, "FL64", 4) == 0;
+    if ((is32 && codec.fmt.bitsPerSample != 32) || (is64 && codec.fmt.bitsPerSample != 64))
+      return true;
+  }
+  return false;
+}
+
 CDecoded DecodeAll(const uint8_t* data, size_t size)
 {
   CSource source{data, size, 0};
@@ -146,6 +171,7 @@ CDecoded DecodeAll(const uint8_t* data, size_t size)
   result.dataSize = codec.dataChunkDataSize;
   result.framesFromBlockAlign = TakesFramesFromBlockAlign(codec);
   result.w64DataPastEnd = StatesWave64DataPastEnd(codec, data, size);
+  result.floatWidthFromSampleSize = NamesOtherFloatWidth(codec, data, size);
   result.framesInData = adpcm || bytesPerFrame == 0 ? codec.totalPCMFrameCount : codec.dataChunkDataSize / bytesPerFrame;
   float* block = CWavCodec::ReadAllFloatAndClose(&codec, &result.channels, &result.rate, &result.frames);
   result.ok = block != nullptr || result.channels != 0;
@@ -234,7 +260,7 @@ void CheckAgainstLibSndfile(const uint8_t* data, size_t size, const CDecoded& ou
   if (!reference.opened || !reference.reachedEnd)
     return;
   KORVA_FUZZ_CHECK(reference.channels == ours.channels && reference.sampleRate == ours.rate);
-  if (ours.framesFromBlockAlign)
+  if (ours.framesFromBlockAlign || ours.floatWidthFromSampleSize)
     return;
   // libsndfile gives up on some damaged data early (it stops at an ADPCM
   // block it cannot decode, say): the frames both deliver agree, and what
