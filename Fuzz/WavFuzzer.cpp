@@ -251,9 +251,38 @@ bool HasSeveralDataChunks(const uint8_t* data, size_t size, const CDecoded& ours
   return found > 1;
 }
 
+uint32_t U32BE(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t U16BE(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+
+// An AIFF "COMT" chunk whose comments state more text than the chunk holds.
+// The reader skips the chunk by its size; libsndfile reads a comment's text
+// to its stated length, past the chunk, and may then take the sound data
+// from further on.
+bool HasCommentPastItsChunk(const uint8_t* data, size_t size)
+{
+  for (size_t k = 0; k + 10 <= size; ++k)
+  {
+    if (std::memcmp(data + k, "COMT", 4) != 0)
+      continue;
+    const uint64_t end = k + 8 + uint64_t(U32BE(data + k + 4));
+    const uint32_t comments = U16BE(data + k + 8);
+    uint64_t at = k + 10;
+    // Each comment: time stamp (4), marker (2), text length (2), the text
+    // padded to an even length.
+    for (uint32_t c = 0; c < comments && at + 8 <= size; ++c)
+    {
+      const uint32_t length = U16BE(data + at + 6);
+      at += 8 + length + length % 2;
+      if (at > end)
+        return true;
+    }
+  }
+  return false;
+}
+
 void CheckAgainstLibSndfile(const uint8_t* data, size_t size, const CDecoded& ours)
 {
-  if (HasSeveralDataChunks(data, size, ours) || ours.w64DataPastEnd)
+  if (HasSeveralDataChunks(data, size, ours) || ours.w64DataPastEnd || HasCommentPastItsChunk(data, size))
     return;
   const Korva::Testing::SReferenceDecode reference = Korva::Testing::DecodeWithLibSndfile(
     data, size, {SF_FORMAT_WAV, SF_FORMAT_WAVEX, SF_FORMAT_RF64, SF_FORMAT_W64, SF_FORMAT_AIFF});
