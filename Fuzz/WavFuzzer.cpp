@@ -251,6 +251,21 @@ bool HasSeveralDataChunks(const uint8_t* data, size_t size, const CDecoded& ours
   return found > 1;
 }
 
+// In the same way, more than one AIFF "COMM" chunk: the reader walks the
+// whole file, as a "COMM" may follow the sound data, and takes the last one;
+// libsndfile stops at the first chunk it does not know, before a later one.
+bool HasSeveralCommonChunks(const uint8_t* data, size_t size, const CDecoded& ours)
+{
+  int found = 0;
+  for (size_t k = 0; k + 4 <= size; ++k)
+  {
+    const bool inOurData = k >= ours.dataPosition && k < ours.dataPosition + ours.dataSize;
+    if (!inOurData && std::memcmp(data + k, "COMM", 4) == 0)
+      ++found;
+  }
+  return found > 1;
+}
+
 uint32_t U32BE(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint32_t U16BE(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 
@@ -282,7 +297,8 @@ bool HasCommentPastItsChunk(const uint8_t* data, size_t size)
 
 void CheckAgainstLibSndfile(const uint8_t* data, size_t size, const CDecoded& ours)
 {
-  if (HasSeveralDataChunks(data, size, ours) || ours.w64DataPastEnd || HasCommentPastItsChunk(data, size))
+  if (HasSeveralDataChunks(data, size, ours) || HasSeveralCommonChunks(data, size, ours) || ours.w64DataPastEnd ||
+      HasCommentPastItsChunk(data, size))
     return;
   const Korva::Testing::SReferenceDecode reference = Korva::Testing::DecodeWithLibSndfile(
     data, size, {SF_FORMAT_WAV, SF_FORMAT_WAVEX, SF_FORMAT_RF64, SF_FORMAT_W64, SF_FORMAT_AIFF});
