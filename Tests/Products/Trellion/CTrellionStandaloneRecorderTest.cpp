@@ -91,12 +91,19 @@ TEST_F(CTrellionStandaloneRecorderTest, RecordsItsOutputWhileTheProgramRecordsWi
   for (int index = 0; index < 20; ++index)
     block();
   const int64_t recorded = grid.GetPosition() - start;
+  // The worker opens the file when it comes to it, which a loaded machine
+  // may delay; the file is on disk a moment before the recorder says it is
+  // open, so only the recorder tells. It stays open until the stop and the
+  // latency's tail have been written.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!recorder->IsFileOpen() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(recorder->IsFileOpen());
   transport.recording = false;
-  // Blocks at the device's pace until the worker has written the latency's
-  // tail and closed the file.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // Blocks at the device's pace until the worker has written the tail and
+  // closed the file.
   auto next = std::chrono::steady_clock::now();
-  while ((recorder->IsFileOpen() || FilesIn(recordings).empty()) && std::chrono::steady_clock::now() < deadline)
+  while (recorder->IsFileOpen() && std::chrono::steady_clock::now() < deadline)
   {
     block();
     next += std::chrono::microseconds(5333);
