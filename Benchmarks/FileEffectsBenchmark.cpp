@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "BenchmarkMain.h"
+#include "CZitaThreads.h"
 
 namespace {
 
@@ -184,37 +185,46 @@ void ConvolverKorva(benchmark::State& state, int length, int frames = kFrames)
 void ConvolverZita(benchmark::State& state, int length, int frames)
 {
   std::vector<float> ir = MakeImpulse(length);
-  Convproc zita;
+  // Released, not destroyed, when its threads do not end: deleting it would
+  // free what they still use.
+  auto zita = std::make_unique<Convproc>();
+  Korva::Benchmarking::CZitaThreads threads(*zita);
   const int density = 0;
-  if (zita.configure(2, 2, static_cast<uint32_t>(length), static_cast<uint32_t>(frames),
-                     static_cast<uint32_t>(std::max<int>(frames, Convproc::MINPART)), Convproc::MAXPART, density) != 0 ||
-      zita.impdata_create(0, 0, 1, ir.data(), 0, length) != 0 || zita.impdata_create(1, 1, 1, ir.data(), 0, length) != 0 ||
-      zita.start_process(60, SCHED_FIFO) != 0)
+  if (zita->configure(2, 2, static_cast<uint32_t>(length), static_cast<uint32_t>(frames),
+                      static_cast<uint32_t>(std::max<int>(frames, Convproc::MINPART)), Convproc::MAXPART, density) != 0 ||
+      zita->impdata_create(0, 0, 1, ir.data(), 0, length) != 0 ||
+      zita->impdata_create(1, 1, 1, ir.data(), 0, length) != 0)
   {
     state.SkipWithError("zita-convolver refused the configuration");
     return;
   }
+  const bool started = threads.Start(60, SCHED_FIFO);
   CBlock block(2, frames);
-  for (auto _ : state)
+  if (started)
+    for (auto _ : state)
+    {
+      for (int channel = 0; channel < 2; ++channel)
+        std::memcpy(zita->inpdata(static_cast<uint32_t>(channel)), block.inputs.GetItem(channel).GetReadData(),
+                    sizeof(float) * static_cast<size_t>(frames));
+      // In step: each block waits for the partitions due in it, so the time is
+      // that of output ready to play, as our effect's is.
+      (void)zita->process(true);
+      for (int channel = 0; channel < 2; ++channel)
+        std::memcpy(block.outputs.GetItem(channel).GetWriteData(), zita->outdata(static_cast<uint32_t>(channel)),
+                    sizeof(float) * static_cast<size_t>(frames));
+    }
+  if (!threads.Stop())
   {
-    for (int channel = 0; channel < 2; ++channel)
-      std::memcpy(zita.inpdata(static_cast<uint32_t>(channel)), block.inputs.GetItem(channel).GetReadData(),
-                  sizeof(float) * static_cast<size_t>(frames));
-    // In step: each block waits for the partitions due in it, so the time is
-    // that of output ready to play, as our effect's is.
-    (void)zita.process(true);
-    for (int channel = 0; channel < 2; ++channel)
-      std::memcpy(block.outputs.GetItem(channel).GetWriteData(), zita.outdata(static_cast<uint32_t>(channel)),
-                  sizeof(float) * static_cast<size_t>(frames));
+    (void)zita.release();
+    state.SkipWithError("zita-convolver's threads did not end; it is left running");
+    return;
   }
-  // Its threads see the stop on their next cycle, which process() triggers.
-  zita.stop_process();
-  while (!zita.check_stop())
+  zita->cleanup();
+  if (!started)
   {
-    (void)zita.process(false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    state.SkipWithError("zita-convolver's threads did not start");
+    return;
   }
-  zita.cleanup();
   SetCounters(state, 2, frames);
 }
 

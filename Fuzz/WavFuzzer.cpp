@@ -6,7 +6,8 @@
 // - what it decodes, written by our WAV writer, reads back bit for bit;
 // - where libsndfile reads the file as one of the same formats and decodes
 //   it without an error, the two agree on the layout and on every sample
-//   both deliver.
+//   both deliver, except where the file's own statements give the reader a
+//   rule libsndfile does not follow (see CDecoded).
 #include "FuzzCheck.h"
 #include "Support/ReferenceAudioDecoders.h"
 
@@ -81,6 +82,20 @@ struct CDecoded
   // Where the data the reader decodes lies in the file.
   uint64_t dataPosition = 0;
   uint64_t dataSize = 0;
+  // Integer or float samples whose bits are not a multiple of 8 and whose
+  // blockAlign gives another frame size than whole bytes per sample would:
+  // the reader takes its frames from blockAlign, libsndfile ignores it and
+  // decodes other bytes.
+  bool framesFromBlockAlign = false;
+  // A Wave64 data chunk that states more bytes than the file holds: the reader
+  // decodes the bytes up to the end of the file, libsndfile seeks past the
+  // stated end, reads its next chunk headers from inside the samples and may
+  // take its data from there.
+  bool w64DataPastEnd = false;
+  // An AIFF-C float file whose compression type names another width than
+  // its sample size ("fl64" with 32 bits, say): the reader takes the sample
+  // size, libsndfile the type.
+  bool floatWidthFromSampleSize = false;
   std::vector<float> samples;
 };
 
@@ -93,6 +108,49 @@ CWavCodec OpenReader(CSource& source)
   codec.userData = &source;
   codec.allocationCallbacks = WavAllocationCallbacks{nullptr, TrackedMalloc, DefaultRealloc, DefaultFree};
   return codec;
+}
+
+bool TakesFramesFromBlockAlign(const CWavCodec& codec)
+{
+  const uint16_t tag = codec.translatedFormatTag;
+  const uint32_t bits = codec.fmt.bitsPerSample;
+  const uint32_t wholeBytesPerFrame = uint32_t(codec.fmt.channels) * ((bits + 7) / 8);
+  return (tag == WAVE_FORMAT_PCM || tag == WAVE_FORMAT_IEEE_FLOAT) && bits % 8 != 0 &&
+         CWavCodec::GetBytesPerFrame(&codec) != wholeBytesPerFrame;
+}
+
+// The 64-bit size in the Wave64 data chunk's header, just before its body,
+// counts the 24 header bytes.
+bool StatesWave64DataPastEnd(const CWavCodec& codec, const uint8_t* data, size_t size)
+{
+  const uint64_t position = codec.dataChunkDataPos;
+  if (codec.container != WAV_CONTAINER_W64 || position < 8 || position > size)
+    return false;
+  uint64_t stated = 0;
+  for (int k = 7; k >= 0; --k)
+    stated = (stated << 8) | data[position - 8 + size_t(k)];
+  return stated >= 24 && stated - 24 > size - position;
+}
+
+// Looks at every "COMM" in the file, as the reader keeps the last one it
+// walks and libsndfile may take another.
+bool NamesOtherFloatWidth(const CWavCodec& codec, const uint8_t* data, size_t size)
+{
+  if (codec.container != WAV_CONTAINER_AIFF || codec.translatedFormatTag != WAVE_FORMAT_IEEE_FLOAT)
+    return false;
+  // The compression type follows the chunk header and 18 bytes of fields.
+  constexpr size_t kTypeOffset = 8 + 18;
+  for (size_t k = 0; k + kTypeOffset + 4 <= size; ++k)
+  {
+    if (std::memcmp(data + k, "COMM", 4) != 0)
+      continue;
+    const uint8_t* type = data + k + kTypeOffset;
+    const bool is32 = std::memcmp(type, "fl32", 4) == 0 || std::memcmp(type, "FL32", 4) == 0;
+    const bool is64 = std::memcmp(type, "fl64", 4) == 0 || std::memcmp(type, "FL64", 4) == 0;
+    if ((is32 && codec.fmt.bitsPerSample != 32) || (is64 && codec.fmt.bitsPerSample != 64))
+      return true;
+  }
+  return false;
 }
 
 CDecoded DecodeAll(const uint8_t* data, size_t size)
@@ -111,6 +169,9 @@ CDecoded DecodeAll(const uint8_t* data, size_t size)
                         codec.totalPCMFrameCount != codec.dataChunkDataSize / bytesPerFrame);
   result.dataPosition = codec.dataChunkDataPos;
   result.dataSize = codec.dataChunkDataSize;
+  result.framesFromBlockAlign = TakesFramesFromBlockAlign(codec);
+  result.w64DataPastEnd = StatesWave64DataPastEnd(codec, data, size);
+  result.floatWidthFromSampleSize = NamesOtherFloatWidth(codec, data, size);
   result.framesInData = adpcm || bytesPerFrame == 0 ? codec.totalPCMFrameCount : codec.dataChunkDataSize / bytesPerFrame;
   float* block = CWavCodec::ReadAllFloatAndClose(&codec, &result.channels, &result.rate, &result.frames);
   result.ok = block != nullptr || result.channels != 0;
@@ -190,15 +251,62 @@ bool HasSeveralDataChunks(const uint8_t* data, size_t size, const CDecoded& ours
   return found > 1;
 }
 
+// In the same way, more than one AIFF "COMM" chunk: the reader walks the
+// whole file, as a "COMM" may follow the sound data, and takes the last one;
+// libsndfile stops at the first chunk it does not know, before a later one.
+bool HasSeveralCommonChunks(const uint8_t* data, size_t size, const CDecoded& ours)
+{
+  int found = 0;
+  for (size_t k = 0; k + 4 <= size; ++k)
+  {
+    const bool inOurData = k >= ours.dataPosition && k < ours.dataPosition + ours.dataSize;
+    if (!inOurData && std::memcmp(data + k, "COMM", 4) == 0)
+      ++found;
+  }
+  return found > 1;
+}
+
+uint32_t U32BE(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t U16BE(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+
+// An AIFF "COMT" chunk whose comments state more text than the chunk holds.
+// The reader skips the chunk by its size; libsndfile reads a comment's text
+// to its stated length, past the chunk, and may then take the sound data
+// from further on.
+bool HasCommentPastItsChunk(const uint8_t* data, size_t size)
+{
+  for (size_t k = 0; k + 10 <= size; ++k)
+  {
+    if (std::memcmp(data + k, "COMT", 4) != 0)
+      continue;
+    const uint64_t end = k + 8 + uint64_t(U32BE(data + k + 4));
+    const uint32_t comments = U16BE(data + k + 8);
+    uint64_t at = k + 10;
+    // Each comment: time stamp (4), marker (2), text length (2), the text
+    // padded to an even length.
+    for (uint32_t c = 0; c < comments && at + 8 <= size; ++c)
+    {
+      const uint32_t length = U16BE(data + at + 6);
+      at += 8 + length + length % 2;
+      if (at > end)
+        return true;
+    }
+  }
+  return false;
+}
+
 void CheckAgainstLibSndfile(const uint8_t* data, size_t size, const CDecoded& ours)
 {
-  if (HasSeveralDataChunks(data, size, ours))
+  if (HasSeveralDataChunks(data, size, ours) || HasSeveralCommonChunks(data, size, ours) || ours.w64DataPastEnd ||
+      HasCommentPastItsChunk(data, size))
     return;
   const Korva::Testing::SReferenceDecode reference = Korva::Testing::DecodeWithLibSndfile(
     data, size, {SF_FORMAT_WAV, SF_FORMAT_WAVEX, SF_FORMAT_RF64, SF_FORMAT_W64, SF_FORMAT_AIFF});
   if (!reference.opened || !reference.reachedEnd)
     return;
   KORVA_FUZZ_CHECK(reference.channels == ours.channels && reference.sampleRate == ours.rate);
+  if (ours.framesFromBlockAlign || ours.floatWidthFromSampleSize)
+    return;
   // libsndfile gives up on some damaged data early (it stops at an ADPCM
   // block it cannot decode, say): the frames both deliver agree, and what
   // libsndfile reads to its announced end we read too, unless the file

@@ -91,16 +91,34 @@ TEST_F(CTrellionStandaloneRecorderTest, RecordsItsOutputWhileTheProgramRecordsWi
   for (int index = 0; index < 20; ++index)
     block();
   const int64_t recorded = grid.GetPosition() - start;
+  // The worker opens the file when it comes to it, which a loaded machine
+  // may delay; the file is on disk a moment before the recorder says it is
+  // open, so only the recorder tells. It stays open until the stop and the
+  // latency's tail have been written.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!recorder->IsFileOpen() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(recorder->IsFileOpen());
   transport.recording = false;
-  // Blocks at the device's pace until the worker has written the latency's
-  // tail and closed the file.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  auto next = std::chrono::steady_clock::now();
-  while ((recorder->IsFileOpen() || FilesIn(recordings).empty()) && std::chrono::steady_clock::now() < deadline)
+  // Blocks until the worker has written the tail and closed the file: the
+  // first at the device's pace bring the tail; the later ones only hand
+  // over what a busy worker left staged, so they are spaced out and few.
+  // The worker's queue holds 47 blocks: at the device's pace a worker that a
+  // loaded machine keeps away for a quarter of a second lets it overflow,
+  // and the recorder then rightly drops its oldest audio, the recording's
+  // among it. With the recording's 20 blocks and at most 24 more it never
+  // overflows, however long the worker waits.
+  constexpr int kTailBlocks = 2;
+  constexpr int kMaxBlocks = 24;
+  for (int played = 0; recorder->IsFileOpen() && std::chrono::steady_clock::now() < deadline;)
   {
-    block();
-    next += std::chrono::microseconds(5333);
-    std::this_thread::sleep_until(next);
+    if (played < kMaxBlocks)
+    {
+      block();
+      ++played;
+    }
+    std::this_thread::sleep_for(played <= kTailBlocks ? std::chrono::microseconds(5333)
+                                                      : std::chrono::microseconds(100000));
   }
   ASSERT_FALSE(recorder->IsFileOpen());
   const std::vector<std::string> files = FilesIn(recordings);

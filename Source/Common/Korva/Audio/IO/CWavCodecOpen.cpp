@@ -380,7 +380,9 @@ bool PlaceData(CWavCodec& codec, const CWalkResult& walk, uint64_t* dataSize)
   if (!SeekFromStart(codec.onSeek, walk.dataPosition, codec.userData))
     return false;
   uint64_t length = 0;
-  if (GetStreamLength(codec, &length) && walk.dataPosition + size > length)
+  // Compared without adding: a stated size near 2^64 (an RF64 "ds64" one,
+  // say) would wrap the end of the data to before the end of the file.
+  if (GetStreamLength(codec, &length) && (walk.dataPosition > length || size > length - walk.dataPosition))
     size = length > walk.dataPosition ? length - walk.dataPosition : 0;
   if ((codec.container == WAV_CONTAINER_RIFF || codec.container == WAV_CONTAINER_RIFX) && size == 0xFFFFFFFFu)
   {

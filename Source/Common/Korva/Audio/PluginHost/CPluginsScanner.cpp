@@ -549,6 +549,18 @@ void CPluginsScanner::RunPasses()
   System::UnlockFile(lock);
 }
 
+void CPluginsScanner::NoteProcessEnding(const char* reason)
+{
+  if (m_fileStarted.load() == 0)
+    return;
+  SScanInProgress progress;
+  {
+    const Core::CScopedLock guard(m_currentLock);
+    progress = {m_currentFile, m_currentSignature, m_currentTries, reason != nullptr ? reason : ""};
+  }
+  m_inProgress.Write(progress);
+}
+
 void CPluginsScanner::StartWatchdog()
 {
   if (m_timeLimitSeconds <= 0)

@@ -98,6 +98,10 @@ public:
   EPluginScanResult GetResult() const { return m_result.load(); }
   // The running flag, for a signal handler that cancels the scan.
   std::atomic<bool>& GetRunningFlag() { return m_running; }
+  // The process is ending while a plug-in file is being inspected (a plug-in
+  // called exit()): the in-progress file keeps why, so the next process logs
+  // it instead of a crash. From any thread; does nothing between files.
+  void NoteProcessEnding(const char* reason);
 
 private:
   class CPass;

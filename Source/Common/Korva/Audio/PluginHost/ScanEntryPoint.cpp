@@ -4,6 +4,7 @@
 #include "Korva/Audio/PluginHost/NamedEntryPoints.h"
 #include "Korva/Audio/PluginHost/ScanLists.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,24 @@ void CancelOnTerminate(int)
 {
   if (std::atomic<bool>* running = g_runningFlag.load())
     running->store(false);
+}
+
+// The scanner of the scan in progress, for the handler of the process's end.
+std::atomic<CPluginsScanner*> g_scanner{nullptr};
+
+// A plug-in that calls exit() (or quick_exit()) ends the child as a finished
+// scan would; the in-progress file then says so rather than leaving the next
+// child to take it for a crash.
+void NoteExitDuringScan()
+{
+  if (CPluginsScanner* scanner = g_scanner.load())
+    scanner->NoteProcessEnding("called exit()");
+}
+
+void WatchForExitDuringScan()
+{
+  static const bool registered = std::atexit(&NoteExitDuringScan) == 0 && std::at_quick_exit(&NoteExitDuringScan) == 0;
+  (void)registered;
 }
 
 // Ends the child: a plug-in that does not answer holds its threads, so
@@ -74,6 +93,8 @@ int RunPluginsScan(int argc, char** argv)
   scanner.SetLogFile(JoinOutputPath(argv[2], ScanCache::kLogFile).c_str(), carriesOn);
 
   g_runningFlag.store(&scanner.GetScanner().GetRunningFlag());
+  g_scanner.store(&scanner.GetScanner());
+  WatchForExitDuringScan();
   struct sigaction cancel = {};
   cancel.sa_handler = &CancelOnTerminate;
   sigemptyset(&cancel.sa_mask);
@@ -81,6 +102,7 @@ int RunPluginsScan(int argc, char** argv)
   ::sigaction(SIGTERM, &cancel, &previous);
   const EPluginScanResult result = scanner.Run(nullptr);
   ::sigaction(SIGTERM, &previous, nullptr);
+  g_scanner.store(nullptr);
   g_runningFlag.store(nullptr);
   return ToExitCode(result);
 }

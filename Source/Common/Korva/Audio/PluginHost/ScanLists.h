@@ -90,8 +90,8 @@ struct SScanInProgress
   std::string signature;
   // How many processes have started inspecting this file so far.
   int tries = 0;
-  // Why the last of them ended, when it could tell ("timed out"); empty for
-  // a crash.
+  // Why the last of them ended, when it could tell ("hung", "called exit()");
+  // empty for a crash.
   std::string reason;
 
   bool IsSet() const { return !key.empty(); }

@@ -15,6 +15,14 @@ namespace Korva::Audio::VSTHost {
 // parameters) and applies nothing to a file that fails; saving writes a
 // temporary file next to the target and renames it over the target, so a
 // failed save leaves the previous file as it was.
+//
+// Beside a file of another plug-in, two kinds of file are refused although
+// a reader could make something of them; both refusals are conservative,
+// kept on purpose: a file whose chunk magic ("CcnK") and format magic
+// ("FxCk", "FPCh", "FxBk", "FBCh") lie in different byte orders, and a bank
+// whose program blocks hold different parameter counts (the blocks are
+// found at the first one's size). Reading either by a guessed layout could
+// set values on the wrong parameters.
 class CVSTPresetFile : public System::IFileLoader, public System::IFileSaver
 {
 public:

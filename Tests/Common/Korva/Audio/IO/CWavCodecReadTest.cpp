@@ -285,6 +285,9 @@ TEST(CWavCodecReadTest, StatedCountsNeverSizeAnAllocationBeyondTheFile)
   hugeChunk.Text("JUNK").U32(0xFFFFFFF0);
   Bytes wrappingFormat = Wave64File(format, data);
   std::fill(wrappingFormat.begin() + 56, wrappingFormat.begin() + 64, 0xFF);
+  // The data's end, position plus size, wraps past 2^64 to before the file's end.
+  Bytes wrappingData = Rf64File(format, data, uint64_t(1) << 40);
+  std::fill(wrappingData.begin() + 28, wrappingData.begin() + 36, 0xFF);
   struct CCase
   {
     const char* name;
@@ -292,6 +295,7 @@ TEST(CWavCodecReadTest, StatedCountsNeverSizeAnAllocationBeyondTheFile)
   } cases[] = {
       {"ds64 sample count", Rf64File(format, data, uint64_t(1) << 40)},
       {"ds64 count that overflows the size", Rf64File(format, data, UINT64_MAX / 2)},
+      {"ds64 count with a data size of 2^64 - 1", wrappingData},
       {"wave64 fact count", Wave64File(format, data, uint64_t(1) << 40)},
       {"aiff frame count", AiffFile(2, 16, 0xFFFFFFFF, data)},
       {"chunk size past the end", RiffFile(format, {}, hugeChunk.bytes)},

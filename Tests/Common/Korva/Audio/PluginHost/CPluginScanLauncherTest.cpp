@@ -93,6 +93,9 @@ TEST_F(PluginScanLauncherTest, PluginsThatBringTheChildDownAreGivenUpAndTheRestI
   }
   EXPECT_NE(log.find("Failed: " + bad[2] + " ended the scanner 3 times (last time it hung)"), std::string::npos);
   EXPECT_NE(log.find("Failed: " + bad[0] + " ended the scanner 3 times (last time it crashed)"), std::string::npos);
+  EXPECT_NE(log.find("Failed: " + bad[1] + " ended the scanner 3 times (last time it crashed)"), std::string::npos);
+  EXPECT_NE(log.find("Failed: " + bad[3] + " ended the scanner 3 times (last time it called exit())"),
+            std::string::npos);
   EXPECT_GE(m_log.Count("The plug-in scanner ended with code "), 12);
 
   // The next scan opens nothing: the good files are unchanged, the bad ones

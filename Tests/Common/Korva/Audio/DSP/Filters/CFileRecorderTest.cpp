@@ -4,14 +4,17 @@
 #include "CEffectBench.h"
 
 #include "Korva/Audio/DSP/Filters/CFileRecorder.h"
+#include "Korva/System/CWorkerThreadsPool.h"
 #include "Support/CountingAllocator.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +26,48 @@ using namespace Korva::Audio::DSP::Filters::Testing;
 namespace {
 
 using R = CFileRecorder;
+
+// Every thread of the background pool, where the recorder's worker runs,
+// kept busy for a while from now on, as a loaded machine may keep the
+// worker away.
+class CHeldBackgroundPool
+{
+public:
+  explicit CHeldBackgroundPool(std::chrono::milliseconds hold)
+  {
+    Korva::System::CWorkerThreadsPool& pool = Korva::System::CWorkerThreadsPool::GetBackgroundPool();
+    // More tasks than the pool has threads, each holding one.
+    for (int task = 0; task < 64; ++task)
+    {
+      m_tasks.emplace_back(pool.CreateTask(&m_wait, false));
+      m_tasks.back()->Wake();
+    }
+    m_releaser = std::thread([this, hold] {
+      std::this_thread::sleep_for(hold);
+      m_wait.released.store(true);
+    });
+  }
+  ~CHeldBackgroundPool()
+  {
+    m_releaser.join();
+    m_tasks.clear();
+  }
+
+private:
+  struct CWait : Korva::Core::ICommand
+  {
+    void Execute() override
+    {
+      while (!released.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::atomic<bool> released{false};
+  };
+
+  CWait m_wait;
+  std::vector<std::unique_ptr<Korva::System::IPoolWorkerTask>> m_tasks;
+  std::thread m_releaser;
+};
 
 constexpr double kRate = 48000.0;
 
@@ -122,19 +167,33 @@ protected:
     return recorder.IsFileOpen() == open;
   }
 
-  // Feeds silence-free blocks until the file has closed after a stop, at
-  // the pace of an audio device: faster, a worker that a loaded machine
-  // holds up lets the queue (a quarter of a second of audio) overflow, and
-  // the recorder then rightly drops what the disk could not take.
+  // Feeds silence-free blocks after a stop at the pace of an audio device
+  // until the file has closed. The worker takes the blocks through a queue
+  // of a quarter of a second of audio, and a loaded machine may keep it off
+  // the CPU for longer, while blocks keep coming: the recorder then rightly
+  // drops the oldest audio, the tail the file still waits for among it. So
+  // only a few blocks are played, enough for the longest latency's tail
+  // here (300 samples) and, beside the longest recording here (40 blocks)
+  // should the worker not have taken any of it yet, within the queue's 47;
+  // then the test waits for the worker, re-sending the unchanged mode as a
+  // host may: that hands over what the processing thread could not yet and
+  // wakes the worker, without adding audio.
   static bool RunUntilClosed(CEffectBench& bench, R& recorder, int from)
   {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    constexpr int kMaxBlocks = 4;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const auto period = std::chrono::microseconds(static_cast<int>(256 * 1e6 / kRate));
+    const double mode = bench.GetProperties().GetInputParamsValues().GetValue(0);
     auto next = std::chrono::steady_clock::now();
-    while (recorder.IsFileOpen() && std::chrono::steady_clock::now() < deadline)
+    for (int played = 0; recorder.IsFileOpen() && std::chrono::steady_clock::now() < deadline; ++played)
     {
-      (void)bench.Run(Numbered(256, from));
-      from += 256;
+      if (played < kMaxBlocks)
+      {
+        (void)bench.Run(Numbered(256, from));
+        from += 256;
+      }
+      else
+        bench.SetParam(0, mode);
       next += period;
       std::this_thread::sleep_until(next);
     }
@@ -227,6 +286,30 @@ TEST_F(FileRecorder, LatencyIsTrimmedExactly)
   ASSERT_EQ(recorded.size(), 2u);
   ExpectSameSamples(recorded, Numbered(static_cast<int>(recorded[0].size()), 300));
   EXPECT_EQ(Capture("soxi -s \"" + files[0] + "\""), std::to_string(recorded[0].size()) + "\n");
+}
+
+// A worker kept away for longer than its queue would last at the device's
+// pace still writes the tail exactly once it runs: the host here plays only
+// the blocks the tail needs meanwhile, so nothing overflows.
+TEST_F(FileRecorder, AWorkerHeldUpAfterTheStopStillWritesTheTailExactly)
+{
+  R recorder(m_settings);
+  CEffectBench bench(recorder, kRate, 256, 2, 0);
+  recorder.SetLatencyCompensation(300, 0);
+  bench.SetParam(0, R::kOn);
+  (void)bench.Run(Numbered(256 * 20));
+  ASSERT_TRUE(WaitForFile(recorder, true));
+  bench.SetParam(0, R::kOff);
+  {
+    const CHeldBackgroundPool held(std::chrono::milliseconds(600));
+    ASSERT_TRUE(RunUntilClosed(bench, recorder, 256 * 20));
+  }
+  const std::vector<std::string> files = Recordings();
+  ASSERT_EQ(files.size(), 1u);
+  const Signal recorded = ReadBack(files[0], 2);
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_EQ(recorded[0].size(), 256u * 20);
+  ExpectSameSamples(recorded, Numbered(static_cast<int>(recorded[0].size()), 300));
 }
 
 // "Arm" writes nothing until the host records; the host position (plus the
