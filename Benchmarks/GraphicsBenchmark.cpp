@@ -5,12 +5,12 @@
 // without the shared surface.
 #include "RatioReporter.h"
 
-#include "Korva/Graphics/CFont.h"
-#include "Korva/Graphics/CairoDrawSurface.h"
-#include "Korva/Graphics/DrawingFunctions.h"
-#include "Korva/Graphics/IDrawPath.h"
-#include "Korva/Graphics/IDrawPattern.h"
-#include "Korva/Graphics/TextMeasuring.h"
+#include "Korva/Graphics/Text/CFont.h"
+#include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
+#include "Korva/Graphics/Drawing/DrawingFunctions.h"
+#include "Korva/Graphics/Surfaces/IDrawPath.h"
+#include "Korva/Graphics/Surfaces/IDrawPattern.h"
+#include "Korva/Graphics/Text/TextMeasuring.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

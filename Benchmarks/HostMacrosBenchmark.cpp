@@ -7,10 +7,10 @@
 // (curve, range clamp, the parameter's position mapper and the processor's
 // parameter call, as the filter does).
 #include "Korva/Audio/DSP/CFilterProperties.h"
-#include "Korva/Audio/PluginHost/CHostMacroParamsFilter.h"
-#include "Korva/Audio/PluginHost/CParamsMappingTable.h"
-#include "Korva/Audio/PluginHost/IHostMacroPlaces.h"
-#include "Korva/Audio/PluginHost/MappingCurves.h"
+#include "Korva/Audio/PluginHost/Macros/CHostMacroParamsFilter.h"
+#include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
+#include "Korva/Audio/PluginHost/Macros/IHostMacroPlaces.h"
+#include "Korva/Audio/PluginHost/Macros/MappingCurves.h"
 
 #include "Support/CParamsTestPlugin.h"
 

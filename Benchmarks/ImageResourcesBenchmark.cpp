@@ -5,10 +5,10 @@
 // against decoding each file once with libpng's own reader.
 #include "RatioReporter.h"
 
-#include "Korva/Graphics/CGraphicResourcesManager.h"
-#include "Korva/Graphics/CNanoSVGImage.h"
-#include "Korva/Graphics/CSharedBitmap.h"
-#include "Korva/Graphics/CairoDrawSurface.h"
+#include "Korva/Graphics/Resources/CGraphicResourcesManager.h"
+#include "Korva/Graphics/SVG/CNanoSVGImage.h"
+#include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

@@ -7,7 +7,7 @@
 // buffering, MIDI and plug-in call over the conversion it cannot avoid).
 #include "Korva/Audio/DSP/CResampler.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
-#include "Korva/Audio/PluginHost/CAudioPluginWrapper.h"
+#include "Korva/Audio/PluginHost/Values/CAudioPluginWrapper.h"
 
 #include "Support/CTestCellPlugin.h"
 #include "Support/TestAudioStreams.h"

@@ -9,7 +9,7 @@
 // Aim: within 2x, child included.
 #include "RatioReporter.h"
 
-#include "Korva/Audio/PluginHost/CPluginScanLauncher.h"
+#include "Korva/Audio/PluginHost/Scanning/CPluginScanLauncher.h"
 #include "Platform/VST2/VST2Interface.h"
 
 #include <dlfcn.h>

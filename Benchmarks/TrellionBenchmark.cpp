@@ -14,7 +14,7 @@
 #include "BenchmarkMain.h"
 
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Korva/Audio/DSP/Filters/CGain.h"
+#include "Korva/Audio/DSP/Filters/Utility/CGain.h"
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Korva/System/CWorkerThreadsPool.h"
 #include "Products/Trellion/CTrellion.h"

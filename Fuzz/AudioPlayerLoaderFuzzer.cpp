@@ -7,9 +7,9 @@
 
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
-#include "Korva/Audio/PluginHost/BuiltInEffects.h"
-#include "Korva/Audio/PluginHost/CAudioPlayerLoader.h"
-#include "Korva/Audio/PluginHost/CBuiltInPluginPropertyValue.h"
+#include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"
+#include "Korva/Audio/PluginHost/Loaders/CAudioPlayerLoader.h"
+#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/System/PathUtilities.h"
 #include "Korva/System/StandardFolders.h"

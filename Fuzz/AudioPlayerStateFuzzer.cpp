@@ -10,7 +10,7 @@
 
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/CFilterProperties.h"
-#include "Korva/Audio/DSP/Filters/CAudioPlayer.h"
+#include "Korva/Audio/DSP/Filters/Files/CAudioPlayer.h"
 #include "Korva/Audio/IO/AudioFiles.h"
 #include "Korva/Audio/IO/CAudioData.h"
 #include "Support/CScriptedTransport.h"

@@ -6,7 +6,7 @@
 #include "FuzzWorkFolder.h"
 #include "FuzzXml.h"
 
-#include "Korva/Audio/PluginHost/CBuiltInPluginPropertyValue.h"
+#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 
 #include "Support/BuiltInTestEffects.h"

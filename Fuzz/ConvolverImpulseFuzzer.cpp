@@ -6,7 +6,7 @@
 // Oracle: the edited response is never longer than the resampled source, it
 // holds only finite samples, and its peak value is finite and not negative.
 
-#include "Korva/Audio/DSP/Filters/ConvolverImpulse.h"
+#include "Korva/Audio/DSP/Filters/Files/ConvolverImpulse.h"
 #include "Korva/Audio/IO/CAudioData.h"
 #include "Korva/Containers/ValueVector.h"
 

@@ -8,7 +8,7 @@
 
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/CFilterProperties.h"
-#include "Korva/Audio/DSP/Filters/CFileRecorder.h"
+#include "Korva/Audio/DSP/Filters/Files/CFileRecorder.h"
 #include "Support/CScriptedTransport.h"
 
 #include "FuzzCheck.h"

@@ -5,10 +5,10 @@
 
 #include "FuzzCheck.h"
 
-#include "Korva/Graphics/CaseTransforms.h"
-#include "Korva/Graphics/IDrawSurface.h"
-#include "Korva/Graphics/TextLayout.h"
-#include "Korva/Graphics/TextMeasuring.h"
+#include "Korva/Graphics/Text/CaseTransforms.h"
+#include "Korva/Graphics/Surfaces/IDrawSurface.h"
+#include "Korva/Graphics/Text/TextLayout.h"
+#include "Korva/Graphics/Text/TextMeasuring.h"
 #include "Platform/CoreFoundation/UnicodeText.h"
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 
 #include "FuzzCheck.h"
 
-#include "Korva/Graphics/BitmapContextFunctions.h"
-#include "Korva/Graphics/ImageFileFunctions.h"
+#include "Korva/Graphics/Bitmaps/BitmapContextFunctions.h"
+#include "Korva/Graphics/Images/ImageFileFunctions.h"
 
 #include <unistd.h>
 

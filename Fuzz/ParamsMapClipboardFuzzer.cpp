@@ -7,7 +7,7 @@
 #include "FuzzCheck.h"
 #include "StoredForms.h"
 
-#include "Korva/Audio/PluginHost/CParamsMapClipboardList.h"
+#include "Korva/Audio/PluginHost/Macros/CParamsMapClipboardList.h"
 
 #include <cstdint>
 #include <vector>

@@ -9,7 +9,7 @@
 #include "FuzzCheck.h"
 #include "StoredForms.h"
 
-#include "Korva/Audio/PluginHost/CParamsMappingTable.h"
+#include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
 
 #include <cstdint>
 #include <vector>

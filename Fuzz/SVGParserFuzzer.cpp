@@ -6,9 +6,9 @@
 
 #include "FuzzCheck.h"
 
-#include "Korva/Graphics/CNanoSVGImage.h"
-#include "Korva/Graphics/SVGParser.h"
-#include "Korva/Graphics/SVGRasterizer.h"
+#include "Korva/Graphics/SVG/CNanoSVGImage.h"
+#include "Korva/Graphics/SVG/SVGParser.h"
+#include "Korva/Graphics/SVG/SVGRasterizer.h"
 
 #include <algorithm>
 #include <cmath>

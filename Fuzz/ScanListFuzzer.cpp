@@ -9,8 +9,8 @@
 #include "FuzzCheck.h"
 #include "FuzzWorkFolder.h"
 
-#include <Korva/Audio/PluginHost/CScannedPluginPaths.h>
-#include <Korva/Audio/PluginHost/ScanLists.h>
+#include <Korva/Audio/PluginHost/Scanning/CScannedPluginPaths.h>
+#include <Korva/Audio/PluginHost/Scanning/ScanLists.h>
 
 #include <cstddef>
 #include <cstdint>

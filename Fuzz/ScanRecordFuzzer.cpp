@@ -7,9 +7,9 @@
 #include "FuzzCheck.h"
 #include "Modules/ScanTestPlugins/ScanTestFormat.h"
 
-#include <Korva/Audio/PluginHost/IAudioPluginPropertyValue.h>
-#include <Korva/Audio/PluginHost/ScanRecords.h>
-#include <Korva/Audio/VST3Host/CVST3ScanPluginFormat.h>
+#include <Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h>
+#include <Korva/Audio/PluginHost/Scanning/ScanRecords.h>
+#include <Korva/Audio/VST3Host/Module/CVST3ScanPluginFormat.h>
 #include <Korva/Audio/VSTHost/CVSTScanPluginFormat.h>
 
 #include <cstddef>

@@ -11,9 +11,9 @@
 
 #include <Korva/Audio/MIDI/CMIDIEvent.h>
 #include <Korva/Audio/MIDI/MIDIMessage.h>
-#include <Korva/Audio/VST3Host/CVST3EventList.h>
-#include <Korva/Audio/VST3Host/CVST3MIDITarget.h>
-#include <Korva/Audio/VST3Host/VST3MIDIConversion.h>
+#include <Korva/Audio/VST3Host/Processing/CVST3EventList.h>
+#include <Korva/Audio/VST3Host/Processing/CVST3MIDITarget.h>
+#include <Korva/Audio/VST3Host/Processing/VST3MIDIConversion.h>
 
 #include <cstddef>
 #include <cstdint>

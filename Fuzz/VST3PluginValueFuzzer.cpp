@@ -8,9 +8,9 @@
 
 #include "PluginValueRoundTrip.h"
 
-#include "Korva/Audio/VST3Host/CVST3PluginPropertyValue.h"
-#include "Korva/Audio/VST3Host/VST3Folders.h"
-#include "Korva/Audio/VST3Host/VST3MovedBundleSearch.h"
+#include "Korva/Audio/VST3Host/Values/CVST3PluginPropertyValue.h"
+#include "Korva/Audio/VST3Host/Module/VST3Folders.h"
+#include "Korva/Audio/VST3Host/Module/VST3MovedBundleSearch.h"
 
 #include <cctype>
 #include <cstdint>

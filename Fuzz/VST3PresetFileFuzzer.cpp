@@ -5,7 +5,7 @@
 
 #include "FuzzCheck.h"
 
-#include "Korva/Audio/VST3Host/VST3PresetFormat.h"
+#include "Korva/Audio/VST3Host/Presets/VST3PresetFormat.h"
 
 #include <cstdint>
 

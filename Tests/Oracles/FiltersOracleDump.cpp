@@ -1,10 +1,10 @@
 // Writes what the built-in effects compute for a fixed set of cases as JSON
 // lines on stdout; check_filters.py compares every case with numpy/scipy.
 #include "Korva/Audio/DSP/Algorithm/COversampler.h"
-#include "Korva/Audio/DSP/Filters/BiquadFilterEffects.h"
-#include "Korva/Audio/DSP/Filters/CButterworthFilter.h"
-#include "Korva/Audio/DSP/Filters/CCombFilter.h"
-#include "Korva/Audio/DSP/Filters/CSimpleFrequencyShifter.h"
+#include "Korva/Audio/DSP/Filters/EQ/BiquadFilterEffects.h"
+#include "Korva/Audio/DSP/Filters/EQ/CButterworthFilter.h"
+#include "Korva/Audio/DSP/Filters/Delays/CCombFilter.h"
+#include "Korva/Audio/DSP/Filters/Pitch/CSimpleFrequencyShifter.h"
 
 #include "../Common/Korva/Audio/DSP/Filters/EffectTestSupport.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korva/Audio/DSP/Filters/CGain.h"
+#include "Korva/Audio/DSP/Filters/Utility/CGain.h"
 #include "Korva/Audio/Plugin/CPackageInfo.h"
 #include "Korva/Audio/Plugin/SharedAudioPluginFactory.h"
-#include "Korva/Audio/PluginHost/BuiltInPlugins.h"
+#include "Korva/Audio/PluginHost/Values/BuiltInPlugins.h"
 
 namespace Korva::Testing {
 

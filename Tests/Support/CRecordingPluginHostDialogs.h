@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/PluginHost/IPluginHostDialogs.h"
+#include "Korva/Audio/PluginHost/Loaders/IPluginHostDialogs.h"
 #include "Korva/Core/ICommand.h"
 #include "Korva/System/IThreadInvoker.h"
 

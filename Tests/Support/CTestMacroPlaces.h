@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
-#include "Korva/Audio/PluginHost/IHostMacroPlaces.h"
+#include "Korva/Audio/PluginHost/Macros/IHostMacroPlaces.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // in a process of its own: "RunLib [--RunLib] NAME ARGUMENTS...". The plug-in
 // scanner starts it as its child ("PluginsScanExec"), so that a plug-in that
 // crashes while it is inspected takes only this process down.
-#include "Korva/Audio/PluginHost/NamedEntryPoints.h"
+#include "Korva/Audio/PluginHost/Scanning/NamedEntryPoints.h"
 
 #include <cstdio>
 #include <cstring>

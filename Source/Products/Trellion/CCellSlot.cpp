@@ -5,8 +5,8 @@
 #include "Korva/Audio/DSP/IIOConfiguration.h"
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
-#include "Korva/Audio/PluginHost/IAudioPluginPropertyValue.h"
-#include "Korva/Audio/PluginHost/IAudioProcessingOptions.h"
+#include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
+#include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
 #include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
 
 #include <algorithm>

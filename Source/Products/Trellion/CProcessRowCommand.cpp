@@ -1,7 +1,7 @@
 #include "Products/Trellion/CProcessRowCommand.h"
 
 #include "Korva/Audio/DSP/AudioStreamFunctions.h"
-#include "Korva/Audio/DSP/Filters/CGain.h"
+#include "Korva/Audio/DSP/Filters/Utility/CGain.h"
 #include "Products/Trellion/CTrellion.h"
 #include "Products/Trellion/CellChain.h"
 

@@ -1,4 +1,4 @@
-#include "Korva/Audio/PluginHost/CHostMacroParamsFilter.h"
+#include "Korva/Audio/PluginHost/Macros/CHostMacroParamsFilter.h"
 #include "Products/Trellion/CTrellion.h"
 #include "Products/Trellion/TrellionParameters.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/PluginHost/IHostMacroPlaces.h"
+#include "Korva/Audio/PluginHost/Macros/IHostMacroPlaces.h"
 #include "Products/Trellion/CCellSlot.h"
 
 namespace PluginsFilters {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/Filters/CFileRecorder.h"
+#include "Korva/Audio/DSP/Filters/Files/CFileRecorder.h"
 #include "Products/Trellion/CTrellion.h"
 
 #include <memory>

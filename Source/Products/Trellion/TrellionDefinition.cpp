@@ -3,8 +3,8 @@
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/CPackageInfo.h"
 #include "Korva/Audio/Plugin/SelfSharedAudioPluginFactory.h"
-#include "Korva/Audio/PluginHost/BuiltInEffects.h"
-#include "Korva/Audio/PluginHost/BuiltInPlugins.h"
+#include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"
+#include "Korva/Audio/PluginHost/Values/BuiltInPlugins.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Products/Trellion/CTrellionVariants.h"
 

@@ -1,6 +1,6 @@
 #include "Products/Trellion/TrellionLayout.h"
 
-#include "Korva/Audio/DSP/Filters/CellIndexFromGridPosition.h"
+#include "Korva/Audio/DSP/Filters/Frames/CellIndexFromGridPosition.h"
 
 namespace PluginsFilters {
 

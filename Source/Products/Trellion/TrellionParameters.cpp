@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/DSP/CAutoAudioIOMapper.h"
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
-#include "Korva/Audio/PluginHost/CAudioPlayerLoader.h"
-#include "Korva/Audio/PluginHost/PluginFileLoaders.h"
+#include "Korva/Audio/PluginHost/Loaders/CAudioPlayerLoader.h"
+#include "Korva/Audio/PluginHost/Loaders/PluginFileLoaders.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"

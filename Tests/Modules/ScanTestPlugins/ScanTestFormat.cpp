@@ -1,6 +1,6 @@
 #include "ScanTestFormat.h"
 
-#include "Korva/Audio/PluginHost/PluginBundles.h"
+#include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
 #include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Runtime/IObjectFactory.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Audio/PluginHost/CAudioPluginPropertyValue.h"
-#include "Korva/Audio/PluginHost/ScanPluginFormat.h"
+#include "Korva/Audio/PluginHost/Values/CAudioPluginPropertyValue.h"
+#include "Korva/Audio/PluginHost/Scanning/ScanPluginFormat.h"
 
 #include <string>
 

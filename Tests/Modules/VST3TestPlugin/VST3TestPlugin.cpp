@@ -5,7 +5,7 @@
 #include "VST3TestPluginControl.h"
 
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
-#include "Korva/Audio/VST3Host/TVST3Object.h"
+#include "Korva/Audio/VST3Host/Module/TVST3Object.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
-#include "Korva/Audio/PluginHost/CBuiltInPluginPropertyValue.h"
+#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Core/RefCountItem.h"
 #include "Korva/DataModel/Objects/IDynamicPropertyValueLoader.h"
 #include "Products/Trellion/TrellionDefinition.h"

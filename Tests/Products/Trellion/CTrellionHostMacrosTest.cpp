@@ -1,7 +1,7 @@
 #include "CTestGrid.h"
 
-#include "Korva/Audio/PluginHost/CHostMacroParamsFilter.h"
-#include "Korva/Audio/PluginHost/CParamsMappingTable.h"
+#include "Korva/Audio/PluginHost/Macros/CHostMacroParamsFilter.h"
+#include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"
 #include "Products/Trellion/TrellionParameters.h"
 #include "Support/CParamsTestPlugin.h"

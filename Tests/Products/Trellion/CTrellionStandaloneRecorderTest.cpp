@@ -4,7 +4,7 @@
 // latency.
 #include "CTestGrid.h"
 
-#include "Korva/Audio/DSP/Filters/CFileRecorder.h"
+#include "Korva/Audio/DSP/Filters/Files/CFileRecorder.h"
 #include "Products/Trellion/CTrellionVariants.h"
 #include "Support/CScriptedTransport.h"
 #include "Support/ScopedVariable.h"

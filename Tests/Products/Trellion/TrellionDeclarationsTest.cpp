@@ -1,6 +1,6 @@
-#include "Korva/Audio/DSP/Filters/CellIndexFromGridPosition.h"
+#include "Korva/Audio/DSP/Filters/Frames/CellIndexFromGridPosition.h"
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
-#include "Korva/Audio/PluginHost/CHostMacroParamsFilter.h"
+#include "Korva/Audio/PluginHost/Macros/CHostMacroParamsFilter.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/IConstParamInfo.h"
 #include "Korva/DataModel/Objects/IParamValueToText.h"

@@ -3,7 +3,7 @@
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/Core/C2DPoint.h"
 #include "Korva/GUI/InputEvents.h"
-#include "Korva/Graphics/I2DGraphics.h"
+#include "Korva/Graphics/Drawing/I2DGraphics.h"
 #include "Korva/System/IClipboard.h"
 
 namespace Korva::GUI {

@@ -2,7 +2,7 @@
 
 #include "Korva/Core/C2DPoint.h"
 #include "Korva/Core/C2DRectangle.h"
-#include "Korva/Graphics/I2DGraphics.h"
+#include "Korva/Graphics/Drawing/I2DGraphics.h"
 
 namespace Korva::GUI {
 

@@ -4,7 +4,7 @@
 #include "Korva/Core/C2DPoint.h"
 #include "Korva/Core/C2DSize.h"
 #include "Korva/Core/C2DVector.h"
-#include "Korva/Graphics/I2DGraphics.h"
+#include "Korva/Graphics/Drawing/I2DGraphics.h"
 
 namespace Korva::Layout {
 

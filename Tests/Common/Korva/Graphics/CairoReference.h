@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Graphics/CairoDrawSurface.h"
+#include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 
 #include <cairo.h>
 

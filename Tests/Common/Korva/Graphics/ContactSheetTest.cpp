@@ -1,12 +1,12 @@
-#include "Korva/Graphics/BitmapContextFunctions.h"
-#include "Korva/Graphics/CFont.h"
-#include "Korva/Graphics/CSharedBitmap.h"
-#include "Korva/Graphics/CairoBridges.h"
-#include "Korva/Graphics/DrawingFunctions.h"
-#include "Korva/Graphics/IDrawPath.h"
-#include "Korva/Graphics/IDrawPattern.h"
-#include "Korva/Graphics/IDrawSurface.h"
-#include "Korva/Graphics/TextLayout.h"
+#include "Korva/Graphics/Bitmaps/BitmapContextFunctions.h"
+#include "Korva/Graphics/Text/CFont.h"
+#include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Korva/Graphics/Surfaces/CairoBridges.h"
+#include "Korva/Graphics/Drawing/DrawingFunctions.h"
+#include "Korva/Graphics/Surfaces/IDrawPath.h"
+#include "Korva/Graphics/Surfaces/IDrawPattern.h"
+#include "Korva/Graphics/Surfaces/IDrawSurface.h"
+#include "Korva/Graphics/Text/TextLayout.h"
 
 #include <gtest/gtest.h>
 

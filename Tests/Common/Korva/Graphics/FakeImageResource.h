@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Korva/Graphics/CSharedBitmap.h"
-#include "Korva/Graphics/IDrawPath.h"
-#include "Korva/Graphics/IDrawPattern.h"
-#include "Korva/Graphics/IDrawSurface.h"
-#include "Korva/Graphics/ISharedImageResource.h"
+#include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Korva/Graphics/Surfaces/IDrawPath.h"
+#include "Korva/Graphics/Surfaces/IDrawPattern.h"
+#include "Korva/Graphics/Surfaces/IDrawSurface.h"
+#include "Korva/Graphics/Resources/ISharedImageResource.h"
 
 namespace Korva::Graphics::Testing {
 // An opaque red rectangle of a size, with a switch for opacity support and

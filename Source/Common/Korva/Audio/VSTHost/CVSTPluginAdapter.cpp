@@ -1,6 +1,6 @@
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
 
-#include "Korva/Audio/PluginHost/PluginBundles.h"
+#include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
 #include "Korva/Audio/VSTHost/VSTExtension.h"
 #include "Korva/Audio/VSTHost/VSTHostCallback.h"
 #include "Korva/Audio/VSTHost/VSTText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/PluginHost/CMovedPluginFileChecker.h"
+#include "Korva/Audio/PluginHost/Loaders/CMovedPluginFileChecker.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyLoader.h"
 
-#include "Korva/Audio/PluginHost/TPluginFormatLoader.h"
+#include "Korva/Audio/PluginHost/Loaders/TPluginFormatLoader.h"
 #include "Korva/Audio/VSTHost/CVSTPluginIterator.h"
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
 

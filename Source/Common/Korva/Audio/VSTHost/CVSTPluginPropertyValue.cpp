@@ -1,6 +1,6 @@
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
 
-#include "Korva/Audio/PluginHost/TPluginValueFactory.h"
+#include "Korva/Audio/PluginHost/Values/TPluginValueFactory.h"
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
 #include "Korva/Audio/VSTHost/VSTMovedBundleSearch.h"
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"

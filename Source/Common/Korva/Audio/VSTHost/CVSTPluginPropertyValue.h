@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/PluginHost/TPluginFilePropertyValue.h"
+#include "Korva/Audio/PluginHost/Values/TPluginFilePropertyValue.h"
 #include "Korva/Audio/VSTHost/CVSTStateData.h"
 #include "Korva/Audio/VSTHost/VSTFolders.h"
 #include "Korva/System/CPathList.h"

@@ -1,6 +1,6 @@
 #include "Korva/Audio/VSTHost/CVSTPresetFile.h"
 
-#include "Korva/Audio/PluginHost/PluginPresetFolder.h"
+#include "Korva/Audio/PluginHost/Loaders/PluginPresetFolder.h"
 #include "Korva/Audio/VSTHost/VSTParameterValue.h"
 #include "Korva/Audio/VSTHost/VSTText.h"
 #include "Korva/System/WholeFiles.h"

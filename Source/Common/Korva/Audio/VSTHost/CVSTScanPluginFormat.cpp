@@ -1,6 +1,6 @@
 #include "Korva/Audio/VSTHost/CVSTScanPluginFormat.h"
 
-#include "Korva/Audio/PluginHost/PluginFileLoaders.h"
+#include "Korva/Audio/PluginHost/Loaders/PluginFileLoaders.h"
 #include "Korva/Audio/VSTHost/CVSTPluginIterator.h"
 #include "Korva/Audio/VSTHost/VSTFolders.h"
 #include "Korva/Audio/VSTHost/VSTScanRecords.h"

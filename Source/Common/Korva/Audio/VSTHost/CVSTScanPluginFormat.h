@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/PluginHost/ScanPluginFormat.h"
+#include "Korva/Audio/PluginHost/Scanning/ScanPluginFormat.h"
 
 namespace Korva::Audio::VSTHost {
 

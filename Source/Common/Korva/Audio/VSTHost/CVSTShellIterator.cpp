@@ -1,6 +1,6 @@
 #include "Korva/Audio/VSTHost/CVSTShellIterator.h"
 
-#include "Korva/Audio/PluginHost/PluginBundles.h"
+#include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"
 #include "Korva/Audio/VSTHost/VSTText.h"
 #include "Korva/System/PathUtilities.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/PluginHost/CPluginStateRecord.h"
+#include "Korva/Audio/PluginHost/Values/CPluginStateRecord.h"
 
 namespace Korva::Audio::VSTHost {
 

@@ -1,7 +1,7 @@
 #include "Korva/Audio/VSTHost/VSTMovedBundleSearch.h"
 
-#include "Korva/Audio/PluginHost/MovedBundleSearch.h"
-#include "Korva/Audio/PluginHost/NamedEntryPoints.h"
+#include "Korva/Audio/PluginHost/Loaders/MovedBundleSearch.h"
+#include "Korva/Audio/PluginHost/Scanning/NamedEntryPoints.h"
 #include "Korva/Audio/VSTHost/CVSTPluginFileChecker.h"
 #include "Korva/System/FileSystem.h"
 

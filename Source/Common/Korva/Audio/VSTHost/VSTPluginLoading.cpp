@@ -1,6 +1,6 @@
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"
 
-#include "Korva/Audio/PluginHost/PluginBundles.h"
+#include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
 #include "Korva/Audio/VSTHost/VSTHostCallback.h"
 #include "Korva/System/CCriticalSection.h"

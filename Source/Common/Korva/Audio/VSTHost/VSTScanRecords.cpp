@@ -1,7 +1,7 @@
 #include "Korva/Audio/VSTHost/VSTScanRecords.h"
 
-#include "Korva/Audio/PluginHost/CPluginsScanner.h"
-#include "Korva/Audio/PluginHost/CScannedPluginPaths.h"
+#include "Korva/Audio/PluginHost/Scanning/CPluginsScanner.h"
+#include "Korva/Audio/PluginHost/Scanning/CScannedPluginPaths.h"
 
 namespace Korva::Audio::VSTHost {
 

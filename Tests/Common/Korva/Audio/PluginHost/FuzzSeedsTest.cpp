@@ -1,4 +1,4 @@
-#include "Korva/Audio/PluginHost/CBuiltInPluginPropertyValue.h"
+#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "Korva/System/FileSystem.h"
 

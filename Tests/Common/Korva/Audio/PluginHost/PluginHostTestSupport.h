@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/PluginHost/CAudioPluginPropertyValue.h"
+#include "Korva/Audio/PluginHost/Values/CAudioPluginPropertyValue.h"
 
 #include "Support/CTestCellPlugin.h"
 

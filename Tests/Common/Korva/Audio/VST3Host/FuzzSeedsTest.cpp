@@ -1,5 +1,5 @@
-#include "Korva/Audio/VST3Host/CVST3PluginPropertyValue.h"
-#include "Korva/Audio/VST3Host/VST3PresetFormat.h"
+#include "Korva/Audio/VST3Host/Values/CVST3PluginPropertyValue.h"
+#include "Korva/Audio/VST3Host/Presets/VST3PresetFormat.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/System/FileSystem.h"
 

@@ -1,9 +1,9 @@
 #include "VST3TestModules.h"
 
-#include "Korva/Audio/PluginHost/PluginBundles.h"
-#include "Korva/Audio/VST3Host/CVST3HostApplication.h"
-#include "Korva/Audio/VST3Host/CVST3MemoryStream.h"
-#include "Korva/Audio/VST3Host/VST3Strings.h"
+#include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
+#include "Korva/Audio/VST3Host/Module/CVST3HostApplication.h"
+#include "Korva/Audio/VST3Host/Module/CVST3MemoryStream.h"
+#include "Korva/Audio/VST3Host/Module/VST3Strings.h"
 
 namespace Korva::Testing::VST3 {
 using namespace Audio::VST3Host;

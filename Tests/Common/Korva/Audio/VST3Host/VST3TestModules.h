@@ -4,7 +4,7 @@
 // module and the JUCE-built peer, each opened as a host opens a bundle.
 #include "VST3TestPluginControl.h"
 
-#include "Korva/Audio/VST3Host/CVST3Module.h"
+#include "Korva/Audio/VST3Host/Module/CVST3Module.h"
 #include "Korva/Core/ICommand.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
 
-#include "Korva/Audio/PluginHost/CMappedParameter.h"
+#include "Korva/Audio/PluginHost/Macros/CMappedParameter.h"
 #include "Korva/Audio/VSTHost/VSTHostCallback.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"

@@ -3,7 +3,7 @@
 #include "Korva/Audio/VSTHost/CVSTPluginIterator.h"
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyLoader.h"
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
-#include "Korva/Audio/PluginHost/PluginFileLoaders.h"
+#include "Korva/Audio/PluginHost/Loaders/PluginFileLoaders.h"
 #include "Support/CRecordingPluginHostDialogs.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
 
-#include "Korva/Audio/PluginHost/CPluginPathCache.h"
+#include "Korva/Audio/PluginHost/Loaders/CPluginPathCache.h"
 #include "Korva/Audio/VSTHost/CVSTPluginFileChecker.h"
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
 #include "Korva/Audio/VSTHost/VSTMovedBundleSearch.h"

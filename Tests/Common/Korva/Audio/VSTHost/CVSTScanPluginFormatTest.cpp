@@ -3,12 +3,12 @@
 // RunLib child into a temporary scan cache, scanned again after they stayed,
 // changed and went, and their records read back into values that open.
 
-#include "Common/Korva/Audio/PluginHost/ChildScanCache.h"
-#include "Common/Korva/Audio/PluginHost/ScanRecordSeeds.h"
-#include "Korva/Audio/PluginHost/CPluginScanLauncher.h"
-#include "Korva/Audio/PluginHost/CPluginsScanner.h"
-#include "Korva/Audio/PluginHost/ScanLists.h"
-#include "Korva/Audio/PluginHost/ScanRecords.h"
+#include "Common/Korva/Audio/PluginHost/Scanning/ChildScanCache.h"
+#include "Common/Korva/Audio/PluginHost/Scanning/ScanRecordSeeds.h"
+#include "Korva/Audio/PluginHost/Scanning/CPluginScanLauncher.h"
+#include "Korva/Audio/PluginHost/Scanning/CPluginsScanner.h"
+#include "Korva/Audio/PluginHost/Scanning/ScanLists.h"
+#include "Korva/Audio/PluginHost/Scanning/ScanRecords.h"
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
 #include "Korva/Audio/VSTHost/CVSTScanPluginFormat.h"
 #include "Korva/Audio/VSTHost/VSTScanRecords.h"

@@ -1,0 +1,402 @@
+#include "Korva/Audio/DSP/Filters/Analysis/CPeakMeter.h"
+
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Core/CScopedLock.h"
+#include "Korva/DataModel/Objects/CEnumToText.h"
+#include "Korva/DataModel/Objects/CParamValueToText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace Korva::Audio::DSP::Filters {
+
+namespace {
+
+using DataModel::Objects::CEnumToText;
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CParamValueToText;
+
+CParamInfo MakeMillisecondsInfo(const char* name, double maximum, double defaultValue)
+{
+  return CParamInfo(DataModel::Objects::kReal, name, "ms", "", new CParamValueToText("%.0f", false, "{value}"), 0.0,
+                    maximum, defaultValue);
+}
+
+const CBaseCoreDSPFilter::CParamInfos& GetInputInfos()
+{
+  static const CBaseCoreDSPFilter::CParamInfos infos = [] {
+    CBaseCoreDSPFilter::CParamInfos built;
+    built.SetSize(CPeakMeter::kInputsCount);
+    built.GetItem(CPeakMeter::kAttack) = MakeMillisecondsInfo("Attack", 1000.0, 0.0);
+    built.GetItem(CPeakMeter::kHold) = MakeMillisecondsInfo("Hold", 500.0, 0.0);
+    built.GetItem(CPeakMeter::kRelease) = MakeMillisecondsInfo("Release", 3000.0, 400.0);
+    built.GetItem(CPeakMeter::kMeterHold) = MakeMillisecondsInfo("Meter Hold", 3000.0, 1500.0);
+    built.GetItem(CPeakMeter::kHoldResetSpeed) =
+        CParamInfo(DataModel::Objects::kReal, "Hold Reset Speed", "dB/s", "",
+                   new CParamValueToText("%.0f", false, "{value}"), 0.0, 60.0, 15.0);
+    built.GetItem(CPeakMeter::kClipReset) = CParamInfo(DataModel::Objects::kTrigger, "Clip Reset", "",
+                                                       "Resets the Clip Memory when value changes", nullptr, 0.0, 1.0);
+    built.GetItem(CPeakMeter::kMaxPeakReset) =
+        CParamInfo(DataModel::Objects::kTrigger, "Max Peak Reset", "", "Resets the Max Value Memory when value changes",
+                   nullptr, 0.0, 1.0);
+    return built;
+  }();
+  return infos;
+}
+
+// Values this close to zero stop the envelope instead of decaying for ever
+// through denormals.
+inline double FlushNearZero(double value)
+{
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return ((bits >> 52) & 0x7ffu) < 2 ? 0.0 : value;
+}
+
+double DecayCoefficient(double milliseconds, double sampleRate)
+{
+  if (milliseconds * sampleRate * 0.001 == 0.0)
+    return 0.0;
+  return std::exp(-1000.0 * std::log(10.0) / (milliseconds * sampleRate));
+}
+
+} // namespace
+
+CPeakMeter::CPeakMeter(const CPeakMeterSettings& settings)
+    : m_settings(settings), m_processInfo(std::max(settings.channelsCount, 0), 0)
+{
+  m_settings.channelsCount = std::max(settings.channelsCount, 0);
+  InstallInfos();
+  const int channels = m_settings.channelsCount;
+  m_envelopes.SetSizeAndFill(channels, SEnvelope{});
+  m_holds.SetSizeAndFill(channels, SPeakHold{});
+  m_banks.SetSizeAndFill(2 * channels, SSnapshot{});
+  m_values.SetSize(channels * kOutputsPerChannel);
+  for (int channel = 0; channel < channels; ++channel)
+    ResetOutputs(channel);
+}
+
+// The copy has no worker task until it is initialised. A source measuring on
+// its worker may be between two blocks; the copy's levels then lag by one.
+CPeakMeter::CPeakMeter(const CPeakMeter& source)
+    : IFilter(), CBaseCoreDSPFilter(source), m_settings(source.m_settings), m_processInfo(source.m_processInfo),
+      m_coefficients(source.m_coefficients), m_clipResetState(source.m_clipResetState),
+      m_maxResetState(source.m_maxResetState), m_envelopes(source.m_envelopes), m_holds(source.m_holds),
+      m_banks(source.m_banks), m_published(source.m_published), m_values(source.m_values)
+{}
+
+void CPeakMeter::ResetOutputs(int channel)
+{
+  m_values.SetValue(channel * kOutputsPerChannel + kPeak, m_settings.minimumLevel);
+  m_values.SetValue(channel * kOutputsPerChannel + kPeakHold, m_settings.minimumLevel);
+  m_values.SetValue(channel * kOutputsPerChannel + kPeakMax, m_settings.minimumLevel);
+  m_values.SetValue(channel * kOutputsPerChannel + kClipped, 0.0);
+}
+
+void CPeakMeter::InstallInfos()
+{
+  SetInputParamsInfo(GetInputInfos());
+  const int channels = m_settings.channelsCount;
+  CParamInfos& outputs = m_settings.privateOutputs ? m_privateOutputParams : m_outputParams;
+  outputs.SetSize(channels * kOutputsPerChannel);
+  static const char* const kNames[kOutputsPerChannel] = {"Peak", "Peak Hold", "Peak Max", "Clipped"};
+  for (int channel = 0; channel < channels; ++channel)
+  {
+    for (int output = 0; output < kOutputsPerChannel; ++output)
+    {
+      char name[32];
+      if (channels == 1)
+        std::snprintf(name, sizeof(name), "%s", kNames[output]);
+      else
+        std::snprintf(name, sizeof(name), "%s(%d)", kNames[output], channel + 1);
+      CParamInfo& info = outputs.GetItem(channel * kOutputsPerChannel + output);
+      if (output == kClipped)
+      {
+        info = CParamInfo(DataModel::Objects::kBoolean, name, "", "", new CEnumToText("No Clip;Clip", 0, false), 0.0,
+                          1.0, 0.0);
+        continue;
+      }
+      const double ceiling = output == kPeakMax ? m_settings.peakMaxCeiling : m_settings.maximumLevel;
+      info = CParamInfo(DataModel::Objects::kReal, name, "dB", "", new CParamValueToText("%+.1f", false, "{value}"),
+                        m_settings.minimumLevel, ceiling, m_settings.minimumLevel);
+    }
+  }
+}
+
+const IConstFilterProductInfo& CPeakMeter::GetProductInfo() const
+{
+  static const CFilterProductInfo info("Vantrel Audio", "Peak Meter", "1.0", "Copyright Vantrel Audio",
+                                       "Peak Level Meter");
+  return info;
+}
+
+const Containers::IConstValueVector<double>& CPeakMeter::GetOutputParamsValues() const
+{
+  return m_settings.privateOutputs ? CBaseCoreDSPFilter::GetOutputParamsValues() : m_values;
+}
+
+const Containers::IConstValueVector<double>& CPeakMeter::GetPrivateOutputParamsValues() const
+{
+  return m_settings.privateOutputs ? m_values : CBaseCoreDSPFilter::GetPrivateOutputParamsValues();
+}
+
+CPeakMeter::SCoefficients CPeakMeter::ComputeCoefficients(const Containers::IConstValueVector<double>& values) const
+{
+  const double sampleRate = m_sampleRate;
+  auto read = [&values](int index) { return index < values.GetCount() ? values.GetValue(index) : 0.0; };
+  const double release = read(kRelease);
+  const double fallRate = read(kHoldResetSpeed) / (20.0 * sampleRate);
+  SCoefficients c;
+  c.holdSamples = static_cast<int>(read(kHold) * sampleRate * 0.001 + 0.5);
+  c.releaseSamples = static_cast<int>(release * sampleRate * 0.001);
+  c.release = DecayCoefficient(release, sampleRate);
+  c.attack = DecayCoefficient(read(kAttack), sampleRate);
+  c.meterHoldSamples = static_cast<int>(read(kMeterHold) * sampleRate * 0.001);
+  c.fallSamplesPerDecade = fallRate == 0.0 ? 0 : static_cast<int>(1.0 / fallRate);
+  c.holdFall = fallRate == 0.0 ? 1.0 : std::pow(10.0, -fallRate);
+  return c;
+}
+
+// Covers the envelope's fall from the top to 10 dB below the floor and the
+// hold's fall across the range, at most 10 seconds.
+int CPeakMeter::ComputeTail(const Containers::IConstValueVector<double>& values) const
+{
+  const SCoefficients c = ComputeCoefficients(values);
+  const double range = m_settings.maximumLevel - m_settings.minimumLevel;
+  const int envelopeFall =
+      (c.releaseSamples != 0 ? static_cast<int>(c.releaseSamples * std::fabs(10.0 + range) * 0.05) : 0) + c.holdSamples;
+  const int holdFall =
+      (c.fallSamplesPerDecade != 0 ? static_cast<int>(c.fallSamplesPerDecade * std::fabs(range) * 0.05) : 0) +
+      c.meterHoldSamples;
+  return std::min(std::max(envelopeFall, holdFall), static_cast<int>(10.0 * m_sampleRate));
+}
+
+void CPeakMeter::UpdateMeasurement(const Containers::IConstValueVector<double>& values)
+{
+  m_coefficients = ComputeCoefficients(values);
+  const bool clipReset = values.GetCount() > kClipReset && values.GetValue(kClipReset) > 0.5;
+  if (clipReset != m_clipResetState)
+  {
+    m_clipResetState = clipReset;
+    for (SEnvelope& envelope : m_envelopes)
+      envelope.clipped = false;
+  }
+  const bool maxReset = values.GetCount() > kMaxPeakReset && values.GetValue(kMaxPeakReset) > 0.5;
+  if (maxReset != m_maxResetState)
+  {
+    m_maxResetState = maxReset;
+    for (SEnvelope& envelope : m_envelopes)
+      envelope.maximum = 0.0;
+  }
+}
+
+void CPeakMeter::OnInputParamsChanged(const Containers::IConstValueVector<double>& values)
+{
+  if (m_sampleRate == 0.0)
+    return;
+  m_tailSize = ComputeTail(values);
+  UpdateMeasurement(values);
+}
+
+void CPeakMeter::SetProperties(const IConstFilterProperties& properties)
+{
+  if (!m_exchange.HasWorkerTask())
+  {
+    CBaseCoreDSPFilter::SetProperties(properties);
+    return;
+  }
+  if (m_sampleRate == 0.0 || !HasDirtyGroup(properties, kInputParamsGroup))
+    return;
+  // The tail is the processing side's answer; the measurement is the worker's.
+  m_tailSize = ComputeTail(properties.GetInputParamsValues());
+  if (m_exchange.UpdateProperties(properties))
+    m_exchange.WakeWorkerTask();
+}
+
+void CPeakMeter::OnInitializeProcessing(const FilterInitRecord& record, bool)
+{
+  m_exchange.StopWorkerTask();
+  const int inputs = std::min(m_inputsInUse, m_settings.channelsCount);
+  for (int channel = 0; channel < m_settings.channelsCount; ++channel)
+  {
+    m_banks[channel] = SSnapshot{};
+    m_banks[m_settings.channelsCount + channel] = SSnapshot{};
+    if (channel >= inputs)
+    {
+      m_envelopes[channel] = SEnvelope{};
+      m_holds[channel] = SPeakHold{};
+      ResetOutputs(channel);
+    }
+  }
+  if (inputs < kWorkerChannels)
+  {
+    m_exchange.Prepare(0, 0, 0);
+    return;
+  }
+  m_exchange.Prepare(inputs, std::max(record.maxBlockSize, 1), 2);
+  m_exchange.InitProperties(*this);
+  m_exchange.StartWorkerTask(&m_workerStep, nullptr);
+}
+
+void CPeakMeter::ClearEnvelopes()
+{
+  for (int channel = 0; channel < m_envelopes.GetCount(); ++channel)
+  {
+    m_envelopes[channel].value = 0.0;
+    m_envelopes[channel].holdCounter = 0;
+    m_holds[channel].value = 0.0;
+    m_holds[channel].holdCounter = 0;
+  }
+}
+
+void CPeakMeter::OnReset()
+{
+  if (m_exchange.HasWorkerTask())
+  {
+    if (m_exchange.SetPending())
+      m_exchange.WakeWorkerTask();
+    return;
+  }
+  ClearEnvelopes();
+  WriteSnapshot(m_published);
+}
+
+void CPeakMeter::WriteSnapshot(int bankOffset)
+{
+  for (int channel = 0; channel < m_envelopes.GetCount(); ++channel)
+  {
+    const SEnvelope& envelope = m_envelopes[channel];
+    m_banks[bankOffset + channel] = SSnapshot{envelope.value, envelope.maximum, m_holds[channel].value, envelope.clipped};
+  }
+}
+
+void CPeakMeter::RunWorkerStep()
+{
+  m_exchange.PullBlock(0);
+  if (m_exchange.IsPropertiesReset())
+    ClearEnvelopes();
+  const CFilterProperties& properties = m_exchange.GetWorkerProperties();
+  if (HasDirtyGroup(properties, kInputParamsGroup))
+    UpdateMeasurement(properties.GetInputParamsValues());
+  const CBackgroundProcessBuffer::Block& block = m_exchange.GetWorkerBlock();
+  const int inputs = std::min({m_inputsInUse, m_settings.channelsCount, block.channels.GetCount()});
+  for (int channel = 0; channel < inputs; ++channel)
+    MeasureChannel(channel, *block.channels.GetAt(channel), block.samplesCount);
+  Core::CScopedLock lock(&m_exchange.GetOutputLock());
+  const int hidden = m_published == 0 ? m_settings.channelsCount : 0;
+  WriteSnapshot(hidden);
+  m_published = hidden;
+}
+
+void CPeakMeter::MeasureChannel(int channel, const IAudioStream& stream, int samplesCount)
+{
+  SEnvelope& envelope = m_envelopes[channel];
+  SPeakHold& hold = m_holds[channel];
+  const double floor = std::pow(10.0, m_settings.minimumLevel / 20.0);
+  if (stream.IsSilent() && envelope.value <= floor && hold.value <= floor)
+    return;
+  const SCoefficients& c = m_coefficients;
+  const float* samples = stream.GetReadData();
+  const int stride = stream.GetStride();
+  const bool silent = stream.IsSilent() || samples == nullptr;
+  const int count = std::min(samplesCount, stream.GetSize());
+  for (int k = 0; k < count; ++k)
+  {
+    const double magnitude = silent ? 0.0 : std::fabs(static_cast<double>(samples[k * stride]));
+    if (magnitude > envelope.value)
+    {
+      envelope.holdCounter = 0;
+      envelope.value = (envelope.value - magnitude) * c.attack + magnitude;
+    }
+    else if (envelope.holdCounter < c.holdSamples)
+      ++envelope.holdCounter;
+    else
+      envelope.value = (envelope.value - magnitude) * c.release + magnitude;
+    if (magnitude > 1.0)
+      envelope.clipped = true;
+    envelope.value = FlushNearZero(envelope.value);
+    envelope.maximum = std::max(envelope.maximum, envelope.value);
+
+    const double level = envelope.value;
+    if (level > hold.value)
+    {
+      hold.holdCounter = 0;
+      hold.value = level;
+    }
+    else if (hold.holdCounter < c.meterHoldSamples)
+      ++hold.holdCounter;
+    else
+      hold.value = FlushNearZero((hold.value - level) * c.holdFall + level);
+  }
+}
+
+void CPeakMeter::DoProcess(const FilterProcessRecord& record)
+{
+  const int inputs = std::min(m_inputsInUse, m_settings.channelsCount);
+  if (record.inputs == nullptr || record.outputs == nullptr || record.inputs->GetCount() < inputs)
+    return;
+  if (record.variations != nullptr)
+  {
+    SetProperties(record.variations->GetStartProperties());
+    SetProperties(record.variations->GetEndProperties());
+  }
+  if (m_settings.displayOnly && record.hostValue == 0)
+  {
+    OnReset();
+    return;
+  }
+  if (m_exchange.HasWorkerTask())
+  {
+    if (m_exchange.PushBlock(record))
+      m_exchange.WakeWorkerTask();
+    return;
+  }
+  for (int channel = 0; channel < inputs; ++channel)
+    MeasureChannel(channel, *record.inputs->GetAt(channel), record.samplesCount);
+  WriteSnapshot(m_published);
+}
+
+double CPeakMeter::ToLevel(double amplitude, double ceiling) const
+{
+  const double minimum = m_settings.minimumLevel;
+  const double decibels = amplitude > 0.0 ? 20.0 * std::log10(amplitude) : minimum;
+  return std::min(ceiling, std::max(minimum, decibels));
+}
+
+bool CPeakMeter::UpdateOutputParams()
+{
+  const int inputs = std::min(m_inputsInUse, m_settings.channelsCount);
+  if (!m_exchange.HasWorkerTask())
+  {
+    PublishSnapshots(inputs);
+    return true;
+  }
+  // The worker of the background pool holds the lock only to flip the banks;
+  // a caller that finds it busy keeps the values it has (one update late)
+  // rather than wait for a thread of lower priority.
+  System::CCriticalSection& lock = m_exchange.GetOutputLock();
+  if (!lock.TryLock())
+    return true;
+  PublishSnapshots(inputs);
+  lock.Unlock();
+  return true;
+}
+
+void CPeakMeter::PublishSnapshots(int inputs)
+{
+  for (int channel = 0; channel < inputs; ++channel)
+  {
+    const SSnapshot& snapshot = m_banks[m_published + channel];
+    const int first = channel * kOutputsPerChannel;
+    m_values.SetValue(first + kPeak, ToLevel(snapshot.value, m_settings.maximumLevel));
+    m_values.SetValue(first + kPeakHold, ToLevel(snapshot.hold, m_settings.maximumLevel));
+    m_values.SetValue(first + kPeakMax, ToLevel(snapshot.maximum, m_settings.peakMaxCeiling));
+    m_values.SetValue(first + kClipped, snapshot.clipped ? 1.0 : 0.0);
+  }
+}
+
+} // namespace Korva::Audio::DSP::Filters

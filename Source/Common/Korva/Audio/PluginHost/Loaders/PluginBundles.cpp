@@ -1,0 +1,223 @@
+#include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace Korva::Audio::PluginHost {
+namespace {
+#if defined(__x86_64__)
+constexpr const char* kArchitectureFolder = "x86_64-linux";
+#elif defined(__aarch64__)
+constexpr const char* kArchitectureFolder = "aarch64-linux";
+#elif defined(__i386__)
+constexpr const char* kArchitectureFolder = "i386-linux";
+#else
+constexpr const char* kArchitectureFolder = "unknown-linux";
+#endif
+
+bool IsDirectory(const std::string& path)
+{
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsRegularFile(const std::string& path)
+{
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string StemOf(const std::string& path)
+{
+  std::string name = path;
+  const size_t slash = name.rfind('/');
+  if (slash != std::string::npos)
+    name.erase(0, slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0)
+    name.erase(dot);
+  return name;
+}
+
+// The one ".so" file of folder, "" when there are none or several.
+std::string FindOnlyModuleIn(const std::string& folder)
+{
+  DIR* directory = opendir(folder.c_str());
+  if (directory == nullptr)
+    return {};
+  std::string found;
+  int count = 0;
+  while (const dirent* entry = readdir(directory))
+  {
+    const std::string name = entry->d_name;
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0 && IsRegularFile(folder + "/" + name))
+    {
+      found = folder + "/" + name;
+      ++count;
+    }
+  }
+  closedir(directory);
+  return count == 1 ? found : std::string();
+}
+
+std::string ResolveExecutable(std::string path)
+{
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  if (IsRegularFile(path))
+    return path;
+  if (!IsDirectory(path))
+    return {};
+  const std::string folder = path + "/Contents/" + kArchitectureFolder;
+  const std::string named = folder + "/" + StemOf(path) + ".so";
+  if (IsRegularFile(named))
+    return named;
+  return FindOnlyModuleIn(folder);
+}
+
+// The same module reached through another spelling of its path (relative,
+// "..", a symbolic link) is the same bundle.
+std::string CanonicalPath(const std::string& path)
+{
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr)
+    return path;
+  std::string canonical = resolved;
+  free(resolved);
+  return canonical;
+}
+} // namespace
+
+class CPluginBundle
+{
+public:
+  explicit CPluginBundle(std::string executable) : m_executable(std::move(executable)) {}
+
+  const std::string& GetExecutable() const { return m_executable; }
+  void Retain() { m_references.fetch_add(1, std::memory_order_relaxed); }
+  // True when this was the last reference.
+  bool Release() { return m_references.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+  int GetReferences() const { return m_references.load(std::memory_order_acquire); }
+
+  // Guarded by the bundles table's lock.
+  void* handle = nullptr;
+
+private:
+  const std::string m_executable;
+  std::atomic<int> m_references{1};
+};
+
+namespace {
+// Every bundle alive, by the canonical path of its module. The lock guards
+// the table and each bundle's handle; it is never held while plug-in code
+// runs, except for the module's own static initialisers inside dlopen.
+struct SBundlesTable
+{
+  std::mutex lock;
+  std::map<std::string, CPluginBundle*> bundles;
+};
+
+SBundlesTable& GetBundlesTable()
+{
+  // Never destroyed: bundles outlive static destruction, as their code does.
+  static SBundlesTable* table = new SBundlesTable;
+  return *table;
+}
+
+// Takes one reference on the bundle of executable, making it if needed.
+CPluginBundle* AcquireBundle(SBundlesTable& table, const std::string& executable)
+{
+  auto found = table.bundles.find(executable);
+  if (found != table.bundles.end())
+  {
+    found->second->Retain();
+    return found->second;
+  }
+  auto* bundle = new CPluginBundle(executable);
+  table.bundles.emplace(executable, bundle);
+  return bundle;
+}
+
+void DropBundle(SBundlesTable& table, CPluginBundle* bundle)
+{
+  if (!bundle->Release())
+    return;
+  table.bundles.erase(bundle->GetExecutable());
+  delete bundle;
+}
+} // namespace
+
+Core::CCharString FindBundleExecutable(const char* path)
+{
+  if (path == nullptr || *path == '\0')
+    return Core::CCharString("");
+  return Core::CCharString(ResolveExecutable(path).c_str());
+}
+
+CPluginBundle* OpenPluginBundle(const char* path, bool* firstLoad)
+{
+  if (firstLoad != nullptr)
+    *firstLoad = false;
+  if (path == nullptr || *path == '\0')
+    return nullptr;
+  const std::string executable = ResolveExecutable(path);
+  if (executable.empty())
+    return nullptr;
+  SBundlesTable& table = GetBundlesTable();
+  std::lock_guard<std::mutex> guard(table.lock);
+  CPluginBundle* bundle = AcquireBundle(table, CanonicalPath(executable));
+  if (bundle->handle != nullptr)
+    return bundle;
+  // RTLD_LOCAL keeps one plug-in's symbols from resolving another's.
+  bundle->handle = dlopen(bundle->GetExecutable().c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (bundle->handle == nullptr)
+  {
+    DropBundle(table, bundle);
+    return nullptr;
+  }
+  // The reference the loaded code keeps for the rest of the process.
+  bundle->Retain();
+  if (firstLoad != nullptr)
+    *firstLoad = true;
+  return bundle;
+}
+
+void* GetBundleFunction(CPluginBundle* bundle, const char* name)
+{
+  if (bundle == nullptr || name == nullptr)
+    return nullptr;
+  void* handle = nullptr;
+  {
+    SBundlesTable& table = GetBundlesTable();
+    std::lock_guard<std::mutex> guard(table.lock);
+    handle = bundle->handle;
+  }
+  return handle != nullptr ? dlsym(handle, name) : nullptr;
+}
+
+void ReleasePluginBundle(CPluginBundle* bundle)
+{
+  if (bundle == nullptr)
+    return;
+  SBundlesTable& table = GetBundlesTable();
+  std::lock_guard<std::mutex> guard(table.lock);
+  DropBundle(table, bundle);
+}
+
+int GetBundleRetainCount(const CPluginBundle* bundle)
+{
+  return bundle != nullptr ? bundle->GetReferences() : 0;
+}
+
+const char* GetBundleExecutablePath(const CPluginBundle* bundle)
+{
+  return bundle != nullptr ? bundle->GetExecutable().c_str() : "";
+}
+} // namespace Korva::Audio::PluginHost

@@ -1,0 +1,157 @@
+#include "Korva/Audio/PluginHost/Loaders/PluginFileLoaders.h"
+
+#include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
+#include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValueFactory.h"
+#include "Korva/Audio/PluginHost/Loaders/PluginLoadErrors.h"
+#include "Korva/Containers/TStdConstIterator.h"
+#include "Korva/Core/CCharString.h"
+#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
+#include "Korva/System/PathUtilities.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Korva::Audio::PluginHost {
+
+namespace {
+
+using IValueLoader = DataModel::Objects::IDynamicPropertyValueLoader;
+
+struct SFormats
+{
+  std::mutex lock;
+  std::map<std::string, PluginFileOpener> openers;
+};
+
+SFormats& Formats()
+{
+  static SFormats formats;
+  return formats;
+}
+
+PluginFileOpener FindOpener(const std::string& loaderName)
+{
+  SFormats& formats = Formats();
+  const std::lock_guard<std::mutex> guard(formats.lock);
+  const auto found = formats.openers.find(loaderName);
+  return found != formats.openers.end() ? found->second : nullptr;
+}
+
+using Factories = std::vector<std::unique_ptr<IAudioPluginPropertyValueFactory>>;
+
+// Turns an owning pointer of a list into what its iterator hands out.
+class COwnedElementConverter
+{
+public:
+  template <class Element>
+  static auto* Convert(Element& element)
+  {
+    return element.get();
+  }
+};
+
+Factories TakeFactories(Containers::IConstIterator<IAudioPluginPropertyValueFactory>& plugins)
+{
+  Factories found;
+  for (plugins.Start(); !plugins.IsDone(); plugins.Next())
+    if (const IAudioPluginPropertyValueFactory* factory = plugins.GetCurrent())
+      found.emplace_back(factory->Clone());
+  plugins.Close();
+  return found;
+}
+
+std::string DisplayName(const char* path)
+{
+  char* name = System::GetFileNameWithoutExtension(Core::CCharString(path));
+  std::string result = name != nullptr ? name : "";
+  delete[] name;
+  return result;
+}
+
+} // namespace
+
+bool RegisterPluginFileFormat(const char* loaderName, PluginFileOpener opener)
+{
+  if (loaderName == nullptr || opener == nullptr)
+    return false;
+  SFormats& formats = Formats();
+  const std::lock_guard<std::mutex> guard(formats.lock);
+  return formats.openers.emplace(loaderName, opener).second;
+}
+
+void UnregisterPluginFileFormat(const char* loaderName)
+{
+  if (loaderName == nullptr)
+    return;
+  SFormats& formats = Formats();
+  const std::lock_guard<std::mutex> guard(formats.lock);
+  formats.openers.erase(loaderName);
+}
+
+void RegisterPluginFileLoaders(DataModel::Objects::CMTSharedMetadata& metadata)
+{
+  metadata.AddFactory(CPluginFileLoaderFactory(kVST3FileLoaderName, "VST3"));
+  metadata.AddFactory(CPluginFileLoaderFactory(kVSTFileLoaderName, "VST"));
+  metadata.AddFactory(CPluginFileLoaderFactory(kComponentFileLoaderName, "Audio Unit"));
+}
+
+CPluginFileLoader::CPluginFileLoader(std::string loaderName, std::string kind)
+    : m_loaderName(std::move(loaderName)), m_kind(std::move(kind))
+{}
+
+DataModel::Objects::IDynamicPropertyValue* CPluginFileLoader::Load(const char* path)
+{
+  if (path == nullptr)
+    return nullptr;
+  const std::string displayName = DisplayName(path);
+  const PluginFileOpener opener = FindOpener(m_loaderName);
+  const std::unique_ptr<Containers::IConstIterator<IAudioPluginPropertyValueFactory>> plugins(
+      opener != nullptr ? opener(path) : nullptr);
+  if (plugins == nullptr)
+  {
+    ShowPluginLoadError(displayName.c_str(), m_kind.c_str());
+    return nullptr;
+  }
+  // The file is walked once: a second walk would open the plug-in again,
+  // and a shell that counts its sub-plug-ins across instances would then
+  // offer only the rest of them.
+  const Factories found = TakeFactories(*plugins);
+  if (found.empty())
+  {
+    ShowPluginLoadError(displayName.c_str(), m_kind.c_str());
+    return nullptr;
+  }
+  Containers::TStdConstIterator<IAudioPluginPropertyValueFactory, Factories, COwnedElementConverter> listed(&found);
+  const std::unique_ptr<IAudioPluginPropertyValueFactory> chosen(ChooseShellPlugin(nullptr, listed, m_kind.c_str()));
+  if (chosen == nullptr)
+    return nullptr;
+  IAudioPluginPropertyValue* value = chosen->CreatePropertyValue(/*loadNow=*/true);
+  if (value == nullptr)
+    ShowPluginLoadError(displayName.c_str(), m_kind.c_str());
+  return value;
+}
+
+CPluginFileLoaderFactory::CPluginFileLoaderFactory(std::string loaderName, std::string kind)
+    : m_loaderName(std::move(loaderName)), m_kind(std::move(kind))
+{}
+
+void* CPluginFileLoaderFactory::CreateObject(const char* name, const char* interfaceId, void*)
+{
+  if (name == nullptr || interfaceId == nullptr || m_loaderName != name ||
+      std::strcmp(interfaceId, IValueLoader::GetInterfaceId()) != 0)
+    return nullptr;
+  return static_cast<IValueLoader*>(new CPluginFileLoader(m_loaderName, m_kind));
+}
+
+bool CPluginFileLoaderFactory::ReleaseObject(void* object, const char* interfaceId)
+{
+  if (interfaceId == nullptr || std::strcmp(interfaceId, IValueLoader::GetInterfaceId()) != 0)
+    return false;
+  delete static_cast<IValueLoader*>(object);
+  return true;
+}
+
+} // namespace Korva::Audio::PluginHost

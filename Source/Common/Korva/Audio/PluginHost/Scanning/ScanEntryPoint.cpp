@@ -1,0 +1,110 @@
+#include "Korva/Audio/PluginHost/Scanning/ScanEntryPoint.h"
+
+#include "Korva/Audio/PluginHost/Scanning/CPluginsScannerInteractive.h"
+#include "Korva/Audio/PluginHost/Scanning/NamedEntryPoints.h"
+#include "Korva/Audio/PluginHost/Scanning/ScanLists.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+// Named so that every program that links the hosting core links the
+// registration below (see the link option of the layer).
+extern "C" const bool korva_plugins_scan_exec_registered;
+extern "C" const bool korva_plugins_scan_exec_registered =
+    Korva::Audio::PluginHost::RegisterNamedEntryPoint("PluginsScanExec", &Korva::Audio::PluginHost::PluginsScanExec);
+
+namespace Korva::Audio::PluginHost {
+namespace {
+static_assert(std::atomic<bool>::is_always_lock_free, "the SIGTERM handler stores into the running flag");
+
+// The running flag of the scan in progress, for the SIGTERM handler.
+std::atomic<std::atomic<bool>*> g_runningFlag{nullptr};
+
+void CancelOnTerminate(int)
+{
+  if (std::atomic<bool>* running = g_runningFlag.load())
+    running->store(false);
+}
+
+// The scanner of the scan in progress, for the handler of the process's end.
+std::atomic<CPluginsScanner*> g_scanner{nullptr};
+
+// A plug-in that calls exit() (or quick_exit()) ends the child as a finished
+// scan would; the in-progress file then says so rather than leaving the next
+// child to take it for a crash.
+void NoteExitDuringScan()
+{
+  if (CPluginsScanner* scanner = g_scanner.load())
+    scanner->NoteProcessEnding("called exit()");
+}
+
+void WatchForExitDuringScan()
+{
+  static const bool registered = std::atexit(&NoteExitDuringScan) == 0 && std::at_quick_exit(&NoteExitDuringScan) == 0;
+  (void)registered;
+}
+
+// Ends the child: a plug-in that does not answer holds its threads, so
+// nothing short of ending the process frees them.
+class CEndProcessOnTimeOut : public Core::ICommand
+{
+public:
+  void Execute() override { ::_exit(kPluginScanExitTimedOut); }
+};
+
+std::string JoinOutputPath(const char* folder, const char* name)
+{
+  return std::string(folder) + "/" + name;
+}
+
+int ToExitCode(EPluginScanResult result)
+{
+  return result == EPluginScanResult::kLocked ? kPluginScanExitLocked : kPluginScanExitDone;
+}
+} // namespace
+
+int PluginsScanExec(int argc, char** argv)
+{
+  if (argc > 2 && argv != nullptr && argv[1] != nullptr && std::strcmp(argv[1], "PluginsScanExec") == 0)
+    return RunPluginsScan(argc, argv);
+  return kPluginScanExitDone;
+}
+
+int RunPluginsScan(int argc, char** argv)
+{
+  if (argc <= 2 || argv == nullptr || argv[2] == nullptr)
+    return kPluginScanExitDone;
+  CInteractivePluginsScanner scanner;
+  scanner.SetOutputFolder(argv[2]);
+  if (argc > 3)
+    scanner.SetVSTPaths(argv[3]);
+  CEndProcessOnTimeOut endProcess;
+  if (argc > 4 && argv[4] != nullptr)
+    scanner.GetScanner().SetPluginTimeLimit(std::atof(argv[4]), &endProcess);
+  // A child started again after its predecessor died on a plug-in carries on
+  // that scan, and its log: the messages that say why a plug-in was given up
+  // may come from any of them.
+  SScanInProgress earlier;
+  const bool carriesOn = ReadScanInProgress(JoinOutputPath(argv[2], ScanCache::kInProgressFile).c_str(), earlier);
+  scanner.SetLogFile(JoinOutputPath(argv[2], ScanCache::kLogFile).c_str(), carriesOn);
+
+  g_runningFlag.store(&scanner.GetScanner().GetRunningFlag());
+  g_scanner.store(&scanner.GetScanner());
+  WatchForExitDuringScan();
+  struct sigaction cancel = {};
+  cancel.sa_handler = &CancelOnTerminate;
+  sigemptyset(&cancel.sa_mask);
+  struct sigaction previous = {};
+  ::sigaction(SIGTERM, &cancel, &previous);
+  const EPluginScanResult result = scanner.Run(nullptr);
+  ::sigaction(SIGTERM, &previous, nullptr);
+  g_scanner.store(nullptr);
+  g_runningFlag.store(nullptr);
+  return ToExitCode(result);
+}
+
+} // namespace Korva::Audio::PluginHost

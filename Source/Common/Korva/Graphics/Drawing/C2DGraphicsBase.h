@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/TArgEventProvider.h"
+#include "Korva/Graphics/Drawing/I2DGraphics.h"
+
+namespace Korva::Graphics {
+// The base of drawn objects: a size that is never negative, its changed
+// event and the redraw event. Subclasses fire the redraw event with their
+// whole area when a drawing setting changes. Main thread only.
+class C2DGraphicsBase : public virtual I2DGraphics
+{
+public:
+  C2DGraphicsBase() = default;
+  C2DGraphicsBase(const C2DGraphicsBase&) = delete;
+  C2DGraphicsBase& operator=(const C2DGraphicsBase&) = delete;
+
+  bool SetOpacity(double opacity) override;
+  ~C2DGraphicsBase() override = default;
+  CRedrawEventProvider& GetRedrawEvent() override { return m_redraw; }
+  // Excludes the object's rectangle at offset, within clip, unless the object
+  // is transparent.
+  void DrawAt(IDrawSurface& surface, const Core::C2DPoint& offset, const Core::C2DRectangle& clip) override;
+  void Refresh(double scaleFactor) override;
+  // Negative components are stored as 0; an equal size changes nothing.
+  void SetSize(const Core::C2DSize& size) override;
+  Core::C2DSize GetSize() const override { return m_size; }
+  Core::IEventProvider& GetSizeChangedEvent() override { return m_sizeChanged; }
+
+protected:
+  // Fires the redraw event for the whole area.
+  void RedrawAll();
+
+private:
+  Core::C2DSize m_size;
+  Core::CEventProvider m_sizeChanged;
+  Core::TArgEventProvider<const Core::C2DRectangle&> m_redraw;
+};
+} // namespace Korva::Graphics

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Korva/Core/C2DPoint.h"
+#include "Korva/Core/C2DRectangle.h"
+#include "Korva/Core/Copier.h"
+#include "Korva/Core/GrowthStrategy.h"
+#include "Korva/Core/TDynamicVector.h"
+#include "Korva/Graphics/Resources/ISharedImageResource.h"
+#include "Korva/Graphics/Surfaces/Rectangle.h"
+
+namespace Korva::Graphics {
+class IDrawSurface;
+
+// One entry of an image catalog.
+class CImageElement
+{
+public:
+  virtual ~CImageElement() = default;
+  virtual void DrawAt(IDrawSurface& surface, const Core::C2DPoint& destination) = 0;
+  virtual void DrawPart(IDrawSurface& surface, const Core::C2DRectangle& source, const Core::C2DPoint& destination) = 0;
+  virtual void DrawPart(IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x, double y) = 0;
+};
+
+// A resource with an optional mask that only hit tests use; owns both.
+class CNormalImageElement : public CImageElement
+{
+public:
+  CNormalImageElement(ISharedImageResource* resource, I2DDrawer* mouseMask)
+      : m_resource(resource), m_mouseMask(mouseMask)
+  {
+  }
+  CNormalImageElement(const CNormalImageElement&) = delete;
+  CNormalImageElement& operator=(const CNormalImageElement&) = delete;
+  ~CNormalImageElement() override;
+
+  void DrawAt(IDrawSurface& surface, const Core::C2DPoint& destination) override;
+  void DrawPart(IDrawSurface& surface, const Core::C2DRectangle& source, const Core::C2DPoint& destination) override;
+  void DrawPart(IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x, double y) override;
+
+  ISharedImageResource* GetResource() const { return m_resource; }
+  I2DDrawer* GetMouseMask() const { return m_mouseMask; }
+
+private:
+  ISharedImageResource* m_resource;
+  I2DDrawer* m_mouseMask;
+};
+
+// Indexed images; owns its elements. Every index operation treats an index
+// out of range, or an empty entry, as empty.
+class CImageCatalog
+{
+public:
+  explicit CImageCatalog(int count);
+  CImageCatalog(const CImageCatalog&) = delete;
+  CImageCatalog& operator=(const CImageCatalog&) = delete;
+  virtual ~CImageCatalog();
+
+  int GetCount() const { return m_elements.GetCount(); }
+  void SetImage(int index, ISharedImageResource* resource, I2DDrawer* mouseMask);
+  ISharedImageResource* GetResource(int index) const;
+  Core::C2DSize GetImageSize(int index) const;
+  bool IsTransparent(int index) const;
+  bool SetOpacity(int index, double opacity);
+  bool IsOpaqueAt(int index, const Core::C2DPoint& point, const Core::C2DPoint& origin) const;
+  void DrawPart(int index, IDrawSurface& surface, const Core::C2DRectangle& source,
+                const Core::C2DPoint& destination) const;
+  void DrawPart(int index, IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x,
+                double y) const;
+  bool IsSameSource(int first, int second) const;
+
+protected:
+  CNormalImageElement* GetElement(int index) const;
+
+  Core::TDynamicVector<CImageElement*, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> m_elements{
+      Core::CStepGrowthStrategy(1)};
+};
+
+class CDynamicImageCatalog : public CImageCatalog
+{
+public:
+  explicit CDynamicImageCatalog(int count = 0) : CImageCatalog(count) {}
+  // Deletes the elements past the new count; new entries are empty.
+  void SetCount(int count);
+};
+} // namespace Korva::Graphics

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Korva/Graphics/Drawing/C2DGraphicsBase.h"
+#include "Korva/Graphics/Images/CImageCatalog.h"
+
+#include <cstdint>
+
+namespace Korva::Graphics {
+// One frame of a film strip (frames of equal size side by side or stacked)
+// out of one of several images: the owner picks the image (usually by
+// widget state) and the frame (usually by value). Main thread only.
+class CMultiFilmStripDrawer : public C2DGraphicsBase
+{
+public:
+  CMultiFilmStripDrawer() = default;
+  ~CMultiFilmStripDrawer() override = default;
+
+  void Draw(IDrawSurface& surface) override;
+  bool IsOpaqueAt(const Core::C2DPoint& point) override;
+  bool SetOpacity(double opacity) override { return m_catalog.SetOpacity(m_imageIndex, opacity); }
+  bool IsTransparent() override { return m_catalog.IsTransparent(m_imageIndex); }
+
+  CDynamicImageCatalog& GetCatalog() { return m_catalog; }
+  void SetFramesCount(int count) { m_framesCount = count; }
+  void SetVertical(bool vertical) { m_vertical = vertical; }
+  // Redraws only when the new image is not the same file as the old one.
+  void SetImageIndex(int index);
+  void SetFrame(int frame);
+  int GetImageIndex() const { return m_imageIndex; }
+  int GetFrame() const { return m_frame; }
+  // The largest image with the strip dimension divided by the frames count.
+  void SizeToFrames();
+
+private:
+  int GetFramesDivisor() const { return m_framesCount < 1 ? 1 : m_framesCount; }
+
+  CDynamicImageCatalog m_catalog;
+  std::int32_t m_framesCount = 1;
+  bool m_vertical = true;
+  std::int32_t m_imageIndex = 0;
+  std::int32_t m_frame = 0;
+};
+} // namespace Korva::Graphics

@@ -1,0 +1,122 @@
+#include "Korva/Graphics/Resources/CSharedBitmapResource.h"
+
+#include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Korva/Graphics/Surfaces/IDrawPath.h"
+#include "Korva/Graphics/Surfaces/IDrawPattern.h"
+#include "Korva/Graphics/Surfaces/IDrawSurface.h"
+#include "Korva/Graphics/Resources/IGraphicResourcesManager.h"
+#include "Korva/Graphics/Images/ImageFileFunctions.h"
+
+#include <cmath>
+
+namespace Korva::Graphics {
+namespace {
+int RoundHalfAway(double value) { return static_cast<int>(std::lround(value)); }
+} // namespace
+
+CSharedBitmapResource::CSharedBitmapResource(ISharedBitmap* bitmap, bool grayBitmaps, double loadScale,
+                                             double displayScale, bool hasTransparency,
+                                             IGraphicResourcesManager* manager, const char* name)
+    : m_grayBitmaps(grayBitmaps), m_loadScale(loadScale), m_bitmap(bitmap), m_displayScale(displayScale),
+      m_hasTransparency(hasTransparency), m_manager(manager), m_name(name != nullptr ? name : "")
+{
+}
+
+CSharedBitmapResource::~CSharedBitmapResource()
+{
+  delete m_deviceBitmap;
+  delete m_bitmap;
+}
+
+// The bitmap was made at the load scale already: its size times the display
+// scale is the size it draws at (the load scale is not applied twice).
+Core::C2DSize CSharedBitmapResource::GetSize()
+{
+  if (m_bitmap == nullptr)
+    return {};
+  const Core::C2DSize size = m_bitmap->GetSize();
+  return {RoundHalfAway(size.width * m_displayScale), RoundHalfAway(size.height * m_displayScale)};
+}
+
+ISharedBitmap* CSharedBitmapResource::GetBitmap(double scale)
+{
+  if (m_bitmap == nullptr)
+    return nullptr;
+  double factor = m_loadScale * m_displayScale * scale;
+  const Core::C2DSize size = m_bitmap->GetSize();
+  const Core::C2DSize own = GetSize();
+  if (own.width != 0 && own.height != 0 && size.width > 0 && size.height > 0)
+  {
+    // The factor relative to the bitmap, chosen so the result has exactly
+    // the wanted size along the longer side.
+    const Core::C2DSize target(RoundHalfAway(own.width * scale), RoundHalfAway(own.height * scale));
+    double relative = factor / m_loadScale;
+    if (RoundHalfAway(size.width * relative) != target.width || RoundHalfAway(size.height * relative) != target.height)
+      relative = size.width > size.height ? double(target.width) / size.width : double(target.height) / size.height;
+    factor = relative * m_loadScale;
+  }
+  if (m_manager != nullptr)
+    if (ISharedBitmap* scaled = m_manager->GetScaledBitmap(m_name.c_str(), m_grayBitmaps, factor))
+      return scaled;
+  return ScaleBitmap(*m_bitmap, factor / m_loadScale);
+}
+
+void CSharedBitmapResource::Draw(IDrawSurface& surface)
+{
+  if (m_bitmap == nullptr)
+    return;
+  const ISharedBitmap* chosen = m_bitmap;
+  const Core::C2DSize size = GetSize();
+  const CDoublePair deviceScale = surface.GetDeviceScale();
+  if (deviceScale.x == deviceScale.y && deviceScale.x > 0)
+  {
+    const double w = size.width * deviceScale.x, h = size.height * deviceScale.y;
+    if (w == std::floor(w) && h == std::floor(h))
+    {
+      const Core::C2DSize wanted{int(w), int(h)};
+      if (m_deviceBitmap == nullptr || m_deviceBitmap->GetSize() != wanted)
+      {
+        delete m_deviceBitmap;
+        m_deviceBitmap = wanted == m_bitmap->GetSize() ? nullptr : GetBitmap(deviceScale.x);
+      }
+      if (m_deviceBitmap != nullptr)
+        chosen = m_deviceBitmap;
+    }
+  }
+  const Core::C2DSize bitmapSize = chosen->GetSize();
+  if (bitmapSize.width == 0 || bitmapSize.height == 0)
+    return;
+  surface.SaveState();
+  surface.GetTransform().Scale(double(size.width) / bitmapSize.width, double(size.height) / bitmapSize.height);
+  surface.GetSource().SetBitmap(*chosen, 0, 0, kExtendNone, kFilterBilinear);
+  surface.GetPath().Clear();
+  surface.GetPath().Rectangle(0, 0, bitmapSize.width, bitmapSize.height);
+  surface.ClipWithPath();
+  if (m_opacity == 1.0)
+    surface.Paint();
+  else
+    surface.PaintWithAlpha(m_opacity);
+  surface.RestoreState();
+}
+
+bool CSharedBitmapResource::IsOpaqueAt(const Core::C2DPoint& point)
+{
+  if (m_bitmap == nullptr)
+    return false;
+  Core::C2DPoint tested = point;
+  if (m_displayScale != 1.0 && m_displayScale != 0)
+    tested = Core::C2DPoint(RoundHalfAway(point.x / m_displayScale), RoundHalfAway(point.y / m_displayScale));
+  return IsBrightPixel(*m_bitmap, tested);
+}
+
+bool CSharedBitmapResource::SetOpacity(double opacity)
+{
+  m_opacity = opacity;
+  return true;
+}
+
+const void* CSharedBitmapResource::GetSourceHandle()
+{
+  return m_bitmap != nullptr ? static_cast<const void*>(m_bitmap->GetNativeContext()) : nullptr;
+}
+} // namespace Korva::Graphics

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Korva/Graphics/Drawing/I2DGraphics.h"
+
+namespace Korva::Graphics {
+class ISharedBitmap;
+
+// A drawable, sized image resource, in its own coordinates.
+class ISharedImageResource : public virtual I2DDrawer
+{
+public:
+  ~ISharedImageResource() override = default;
+  // The size it draws at, in user units.
+  virtual Core::C2DSize GetSize() = 0;
+  // A new reference to the resource rendered at scale times its size, or null.
+  virtual ISharedBitmap* GetBitmap(double scale) = 0;
+  virtual bool IsTransparent() = 0;
+  // A hint set around drawing under a stretching scale.
+  virtual void SetStretched(bool stretched) = 0;
+  // Identifies the underlying image: resources on one cached image agree.
+  virtual const void* GetSourceHandle() = 0;
+};
+
+// The placeholder: draws nothing, is transparent and has no size.
+class CEmptyResource : public ISharedImageResource
+{
+public:
+  void Draw(IDrawSurface&) override {}
+  bool IsOpaqueAt(const Core::C2DPoint&) override { return false; }
+  bool SetOpacity(double) override { return true; }
+  Core::C2DSize GetSize() override { return {}; }
+  ISharedBitmap* GetBitmap(double) override { return nullptr; }
+  bool IsTransparent() override { return true; }
+  void SetStretched(bool) override {}
+  const void* GetSourceHandle() override { return nullptr; }
+};
+} // namespace Korva::Graphics

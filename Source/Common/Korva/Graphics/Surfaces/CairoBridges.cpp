@@ -1,0 +1,189 @@
+#include "Korva/Graphics/Surfaces/CairoBridges.h"
+
+#include "Korva/Graphics/Bitmaps/CCairoBitmap.h"
+#include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <vector>
+
+namespace Korva::Graphics {
+// Bitmap views are made for image surfaces; the native and Windows surface
+// types that other platforms add have these numbers.
+static_assert(CAIRO_SURFACE_TYPE_IMAGE == 0 && CAIRO_SURFACE_TYPE_QUARTZ == 6 && CAIRO_SURFACE_TYPE_WIN32 == 7 &&
+              CAIRO_SURFACE_TYPE_WIN32_PRINTING == 12 && CAIRO_SURFACE_TYPE_QUARTZ_IMAGE == 13);
+namespace {
+bool FormatOfDepth(int bitsPerPixel, cairo_format_t& format)
+{
+  switch (bitsPerPixel)
+  {
+  case 1:
+    format = CAIRO_FORMAT_A1;
+    return true;
+  case 8:
+    format = CAIRO_FORMAT_A8;
+    return true;
+  case 32:
+    format = CAIRO_FORMAT_ARGB32;
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool IsInError(cairo_surface_t* surface) { return cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS; }
+} // namespace
+
+cairo_t* CreateCairoForNativeContext(NativeContextRef context, int width, int height)
+{
+  if (context == nullptr)
+    return nullptr;
+  cairo_matrix_t transform;
+  context->GetTransform(transform);
+  const double sx = std::fabs(transform.xx);
+  const double sy = std::fabs(transform.yy);
+  const bool scaled = sx != 0 && sy != 0;
+  if (scaled)
+  {
+    context->ScaleTransform(1 / sx, 1 / sy);
+    if (width >= 0)
+      width = static_cast<int>(width * sx + 0.5);
+    if (height >= 0)
+      height = static_cast<int>(height * sy + 0.5);
+  }
+  if (width < 0 || height < 0)
+  {
+    double box[4];
+    context->GetClipBoundingBox(box);
+    if (width < 0)
+      width = static_cast<int>(box[0] + box[2]);
+    if (height < 0)
+      height = static_cast<int>(box[1] + box[3]);
+  }
+  cairo_surface_t* surface = cairo_surface_create_for_rectangle(context->GetSurface(), 0, 0, width, height);
+  if (IsInError(surface))
+  {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  // cairo accepts no zero scale: an unscaled native context keeps 1.
+  cairo_surface_set_device_scale(surface, scaled ? sx : 1, scaled ? sy : 1);
+  cairo_t* cairo = cairo_create(surface);
+  cairo_surface_destroy(surface);
+  if (cairo_status(cairo) != CAIRO_STATUS_SUCCESS)
+  {
+    cairo_destroy(cairo);
+    return nullptr;
+  }
+  return cairo;
+}
+
+cairo_surface_t* CreateCairoSurfaceForBitmap(const IBitmap& bitmap, cairo_surface_t*)
+{
+  cairo_format_t format;
+  const void* pixels = bitmap.GetPixels();
+  if (pixels == nullptr || !FormatOfDepth(bitmap.GetBitsPerPixel(), format))
+    return nullptr;
+  const Core::C2DSize size = bitmap.GetSize();
+  // The surface only reads the memory when it is painted from, so handing
+  // cairo a writable pointer to the const bitmap's pixels is safe.
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(const_cast<void*>(pixels)), format, size.width,
+                                          size.height, cairo_format_stride_for_width(format, size.width));
+  if (IsInError(surface))
+  {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  return surface;
+}
+
+NativeContextRef GetNativeContextOfCairoSurface(cairo_surface_t*) { return nullptr; }
+
+NativeContextRef GetNativeContextOfCairo(cairo_t* context)
+{
+  return context == nullptr ? nullptr : GetNativeContextOfCairoSurface(cairo_get_target(context));
+}
+
+IBitmap* CreateBitmapForCairoTarget(cairo_t* context)
+{
+  return context == nullptr ? nullptr : CreateBitmapForCairoSurface(cairo_get_target(context));
+}
+
+IBitmap* CreateBitmapForCairoSurface(cairo_surface_t* surface)
+{
+  if (surface == nullptr || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+    return nullptr;
+  return new CCairoBitmap(surface);
+}
+
+IDrawSurface* CreateDrawSurfaceForCairoSurface(cairo_surface_t* surface)
+{
+  cairo_t* cairo = cairo_create(surface);
+  IDrawSurface* drawSurface = nullptr;
+  if (cairo_status(cairo) == CAIRO_STATUS_SUCCESS)
+    drawSurface = new CairoDrawSurface(cairo);
+  cairo_destroy(cairo);
+  return drawSurface;
+}
+
+bool SaveBitmapAsPNG(const IBitmap& bitmap, const char* path)
+{
+  if (path == nullptr)
+    return false;
+  cairo_surface_t* surface = CreateCairoSurfaceForBitmap(bitmap, nullptr);
+  if (surface == nullptr)
+    return false;
+  const bool written = cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  return written;
+}
+
+void ApplyCairoTransformToNativeContext(cairo_t* context, NativeContextRef native)
+{
+  if (context == nullptr || native == nullptr)
+    return;
+  cairo_matrix_t user;
+  cairo_get_matrix(context, &user);
+  cairo_surface_t* target = cairo_get_target(context);
+  double sx = 1, sy = 1, ox = 0, oy = 0;
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  cairo_matrix_t device;
+  cairo_matrix_init(&device, sx, 0, 0, sy, ox, oy);
+  cairo_matrix_t combined;
+  cairo_matrix_multiply(&combined, &user, &device);
+  native->ConcatTransform(combined);
+}
+
+void ClipNativeContextToCairoClip(cairo_t* context, NativeContextRef native)
+{
+  if (context == nullptr || native == nullptr)
+    return;
+  std::vector<double> rectangles;
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(context);
+  if (list != nullptr && list->status == CAIRO_STATUS_SUCCESS)
+  {
+    for (int index = 0; index < list->num_rectangles; ++index)
+    {
+      const cairo_rectangle_t& r = list->rectangles[index];
+      rectangles.insert(rectangles.end(), {r.x, r.y, r.width, r.height});
+    }
+  }
+  else
+  {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(context, &x1, &y1, &x2, &y2);
+    if (x2 > x1 && y2 > y1)
+      rectangles.insert(rectangles.end(), {x1, y1, x2 - x1, y2 - y1});
+  }
+  if (list != nullptr)
+    cairo_rectangle_list_destroy(list);
+  // No rectangle means the cairo clip is empty: nothing may be drawn, so the
+  // native clip becomes empty too (an empty list clips everything away).
+  native->ClipToRects(rectangles.data(), static_cast<int>(rectangles.size() / 4));
+}
+
+bool IsNativeContextScaled(cairo_t*, NativeContextRef) { return true; }
+} // namespace Korva::Graphics

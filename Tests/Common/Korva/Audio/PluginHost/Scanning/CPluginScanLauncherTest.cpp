@@ -1,0 +1,215 @@
+#include "Korva/Audio/PluginHost/Scanning/CPluginScanLauncher.h"
+
+#include "Korva/Audio/PluginHost/Scanning/CPluginsScanner.h"
+#include "Korva/Audio/PluginHost/Scanning/ScanLists.h"
+#include "ScanTestSupport.h"
+#include "Support/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace Korva::Audio::PluginHost {
+namespace {
+using Testing::CopyTestPlugin;
+using Testing::CRecordingLog;
+using Testing::FindRecords;
+using Testing::ReadWholeFile;
+
+// The scanner child with the test format standing in for the VST hosts.
+SPluginScanProgram TestChild()
+{
+  return {KORVA_SCAN_TEST_RUNLIB, "--RunLib"};
+}
+
+class PluginScanLauncherTest : public ::testing::Test
+{
+protected:
+  void Configure(CPluginScanLauncher& launcher, const std::string& vstPaths, double timeLimit = 0)
+  {
+    launcher.SetProgram(TestChild());
+    launcher.SetOutputFolder(m_out.c_str());
+    launcher.SetVSTPaths(vstPaths.c_str());
+    launcher.SetPluginTimeLimit(timeLimit);
+    launcher.SetMessageLog(&m_log);
+  }
+  EPluginScanOutcome RunToEnd(CPluginScanLauncher& launcher)
+  {
+    launcher.Start();
+    EXPECT_TRUE(launcher.Wait(120000));
+    return launcher.GetOutcome();
+  }
+  std::string Log() const { return ReadWholeFile(m_out + "/" + ScanCache::kLogFile); }
+  CScannedList VSTList() const
+  {
+    CScannedList list;
+    ReadScannedList((m_out + "/scanned-vst.txt").c_str(), list);
+    return list;
+  }
+
+  Korva::Testing::CTestFolder m_folder;
+  const std::string m_vst = m_folder.Join("vst");
+  const std::string m_out = m_folder.Join("out");
+  CRecordingLog m_log;
+};
+
+bool ShellCanLock(const std::string& path)
+{
+  return std::system(("flock -n " + Testing::Quoted(path) + " true 2>/dev/null").c_str()) == 0;
+}
+} // namespace
+
+TEST_F(PluginScanLauncherTest, PluginsThatBringTheChildDownAreGivenUpAndTheRestIsRecorded)
+{
+  constexpr double kTimeLimit = 3.0;
+  const std::string shell = CopyTestPlugin("Shell", m_vst);
+  const std::string plain = CopyTestPlugin("Plain", m_vst);
+  const std::vector<std::string> bad = {CopyTestPlugin("Crash", m_vst), CopyTestPlugin("Abort", m_vst),
+                                        CopyTestPlugin("Hang", m_vst), CopyTestPlugin("Exit", m_vst)};
+  CPluginScanLauncher launcher;
+  // Long enough for a good file in a sanitized child on a loaded machine;
+  // the hanging one costs three times this.
+  Configure(launcher, m_vst, /*timeLimit=*/kTimeLimit);
+  EXPECT_EQ(RunToEnd(launcher), EPluginScanOutcome::kDone);
+  // Each bad file is tried by three children; a last one gives them up.
+  EXPECT_EQ(launcher.GetLaunchCount(), 4 * CPluginsScanner::kMaxTries + 1);
+
+  EXPECT_EQ(FindRecords(m_out + "/Plugins/VST").size(), 4u);
+  const CScannedList listed = VSTList();
+  EXPECT_EQ(listed.GetCount(), 6u);
+  EXPECT_FALSE(listed.Find(shell.c_str())->failed);
+  EXPECT_FALSE(listed.Find(plain.c_str())->failed);
+  const std::string log = Log();
+  for (const std::string& file : bad)
+  {
+    SCOPED_TRACE(file);
+    ASSERT_NE(listed.Find(file.c_str()), nullptr);
+    EXPECT_TRUE(listed.Find(file.c_str())->failed);
+    EXPECT_NE(log.find("Failed: " + file + " ended the scanner 3 times"), std::string::npos);
+  }
+  EXPECT_NE(log.find("Failed: " + bad[2] + " ended the scanner 3 times (last time it hung)"), std::string::npos);
+  EXPECT_NE(log.find("Failed: " + bad[0] + " ended the scanner 3 times (last time it crashed)"), std::string::npos);
+  EXPECT_NE(log.find("Failed: " + bad[1] + " ended the scanner 3 times (last time it crashed)"), std::string::npos);
+  EXPECT_NE(log.find("Failed: " + bad[3] + " ended the scanner 3 times (last time it called exit())"),
+            std::string::npos);
+  EXPECT_GE(m_log.Count("The plug-in scanner ended with code "), 12);
+
+  // The next scan opens nothing: the good files are unchanged, the bad ones
+  // failed for good.
+  CPluginScanLauncher again;
+  Configure(again, m_vst, kTimeLimit);
+  EXPECT_EQ(RunToEnd(again), EPluginScanOutcome::kDone);
+  EXPECT_EQ(again.GetLaunchCount(), 1);
+  EXPECT_EQ(Log().find("Adding "), std::string::npos);
+  EXPECT_NE(Log().find("Skipping " + bad[0] + " (failed before)"), std::string::npos);
+}
+
+TEST_F(PluginScanLauncherTest, AProgramThatCannotBeStartedIsAFailure)
+{
+  CPluginScanLauncher launcher;
+  Configure(launcher, m_vst);
+  launcher.SetProgram({m_folder.Join("no-such-program"), "--RunLib"});
+  EXPECT_EQ(RunToEnd(launcher), EPluginScanOutcome::kLaunchFailed);
+  EXPECT_EQ(m_log.Count("Error, could not start the plug-in scanner"), 1);
+
+  launcher.SetProgram({});
+  EXPECT_EQ(RunToEnd(launcher), EPluginScanOutcome::kLaunchFailed);
+}
+
+TEST_F(PluginScanLauncherTest, AChildThatFailsWithoutAPluginIsGivenUp)
+{
+  // A program that always fails before it scans anything.
+  CPluginScanLauncher launcher;
+  Configure(launcher, m_vst);
+  launcher.SetProgram({"/bin/false", "--RunLib"});
+  EXPECT_EQ(RunToEnd(launcher), EPluginScanOutcome::kGaveUp);
+  EXPECT_EQ(launcher.GetLaunchCount(), CPluginScanLauncher::kMaxFailuresWithoutProgress);
+  EXPECT_EQ(m_log.Count("Error, the plug-in scanner failed 3 times"), 1);
+}
+
+TEST_F(PluginScanLauncherTest, AFolderLockedFromTheShellIsReported)
+{
+  CopyTestPlugin("Plain", m_vst);
+  std::filesystem::create_directories(m_out);
+  const std::string hold = m_folder.Join("hold");
+  std::ofstream(hold) << "";
+  const std::string command = "flock -n " + Testing::Quoted(m_out + "/.lock") + " -c 'echo held; while [ -e " +
+                              Testing::Quoted(hold) + " ]; do sleep 0.02; done'";
+  FILE* shell = ::popen(command.c_str(), "r");
+  ASSERT_NE(shell, nullptr);
+  char line[16] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, shell), nullptr);
+
+  CPluginScanLauncher launcher;
+  Configure(launcher, m_vst);
+  EXPECT_EQ(RunToEnd(launcher), EPluginScanOutcome::kLocked);
+  EXPECT_EQ(launcher.GetLaunchCount(), 1);
+  EXPECT_EQ(m_log.Count("Error, the plug-ins were not scanned: another scanner is using " + m_out), 1);
+  EXPECT_FALSE(std::filesystem::exists(m_out + "/scanned-vst.txt"));
+
+  std::filesystem::remove(hold);
+  ::pclose(shell);
+  EXPECT_EQ(RunToEnd(launcher), EPluginScanOutcome::kDone);
+}
+
+TEST_F(PluginScanLauncherTest, TwoScannersOfOneFolderNeverBothWrite)
+{
+  CopyTestPlugin("Hang", m_vst);
+  CopyTestPlugin("Plain", m_vst);
+  CPluginScanLauncher first;
+  Configure(first, m_vst);
+  first.Start();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((!std::filesystem::exists(m_out + "/.lock") || ShellCanLock(m_out + "/.lock")) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  CRecordingLog secondLog;
+  CPluginScanLauncher second;
+  Configure(second, m_vst);
+  second.SetMessageLog(&secondLog);
+  EXPECT_EQ(RunToEnd(second), EPluginScanOutcome::kLocked);
+
+  // The first child hangs without a time limit; Stop ends it.
+  const auto stopStarted = std::chrono::steady_clock::now();
+  first.Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopStarted, std::chrono::seconds(5));
+  EXPECT_EQ(first.GetOutcome(), EPluginScanOutcome::kStopped);
+  EXPECT_TRUE(ShellCanLock(m_out + "/.lock"));
+}
+
+TEST(PluginScanProgram, TheTestProgramItselfIsNotTheScanner)
+{
+  // This code lies in the test program, which is its own main executable:
+  // the child is the program itself, told to run the entry.
+  const SPluginScanProgram program = FindPluginScanProgram(nullptr);
+  EXPECT_EQ(program.firstArgument, "--RunLib");
+  EXPECT_EQ(std::filesystem::path(program.path).filename(), "KorvaPluginHostTests");
+}
+
+} // namespace Korva::Audio::PluginHost
+
+namespace Korva::Audio::PluginHost {
+TEST(RunLib, RunsTheScannerEntryAndRefusesUnknownOnes)
+{
+  Korva::Testing::CTestFolder folder;
+  const std::string out = folder.Join("out");
+  CPluginScanLauncher launcher;
+  launcher.SetProgram({KORVA_RUNLIB, "--RunLib"});
+  launcher.SetOutputFolder(out.c_str());
+  launcher.Start();
+  ASSERT_TRUE(launcher.Wait(60000));
+  EXPECT_EQ(launcher.GetOutcome(), EPluginScanOutcome::kDone);
+  const std::string log = ReadWholeFile(out + "/" + ScanCache::kLogFile);
+  EXPECT_NE(log.find("Scanning Audio Units\n"), std::string::npos);
+  EXPECT_NE(log.find("Scan Done\n"), std::string::npos);
+
+  const std::string runLib = Testing::Quoted(KORVA_RUNLIB);
+  EXPECT_EQ(WEXITSTATUS(std::system((runLib + " --RunLib NoSuchEntry 2>/dev/null").c_str())), 2);
+  EXPECT_EQ(WEXITSTATUS(std::system((runLib + " 2>/dev/null").c_str())), 2);
+}
+} // namespace Korva::Audio::PluginHost
