@@ -205,6 +205,15 @@ public:
   }
 
   CLightWidget& Root() { return *m_root; }
+  // As the light widget adapter answers: its own flag, then the focused
+  // light widget's.
+  bool AllowsFocusSteal() const override
+  {
+    if (!CTestWidget::AllowsFocusSteal())
+      return false;
+    const ILightWidget* focus = m_input.GetInputManager().GetFocus();
+    return focus == nullptr || focus->AllowsFocusSteal();
+  }
   CLightWidgetInput& Input() { return m_input; }
   CLightWidgetInputManager& Manager() { return m_input.GetInputManager(); }
 
@@ -271,14 +280,9 @@ protected:
     else
       m_input.GetKeyboardTarget().OnFocusLost(Private::CDummyEvent());
   }
-  void Draw(Graphics::IDrawSurface& surface) override
-  {
-    surface.SaveState();
-    const Core::C2DPoint position = m_root->GetPosition();
-    surface.GetTransform().Translate(position.x, position.y);
-    m_root->GetTreeGraphics()->Draw(surface);
-    surface.RestoreState();
-  }
+  // As the native widget draws its light-widget host: the root's tree
+  // graphics at the view's origin (roots sit at (0, 0)).
+  void Draw(Graphics::IDrawSurface& surface) override { m_root->GetTreeGraphics()->Draw(surface); }
 
 private:
   CLightWidget* m_root;

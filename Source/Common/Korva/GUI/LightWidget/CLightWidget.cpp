@@ -228,9 +228,11 @@ void CLightWidget::OnGraphicsSizeChanged()
 
 // ---- invalidation and placement ------------------------------------------
 
+// A widget being destroyed repaints nothing: its parent, maybe going too,
+// repaints the area the whole subtree leaves.
 void CLightWidget::RequestRedraw(const Core::C2DRectangle& area, bool notify)
 {
-  if (area.IsEmpty())
+  if (area.IsEmpty() || m_destroying)
     return;
   if (m_visible)
   {

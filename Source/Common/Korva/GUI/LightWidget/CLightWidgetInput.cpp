@@ -281,7 +281,8 @@ void CLightWidgetMouseRouter::ButtonUp(const IMouseEvent& event, bool left)
       dispatcher->OnLeftButtonUp(translated);
     else
       dispatcher->OnRightButtonUp(translated);
-    if (alive && target == capture && m_manager->GetCapture() == capture)
+    // A release outside the pressed widget cancels the click.
+    if (alive && target == capture && m_manager->GetCapture() == capture && target->HitTest(translated.GetPosition()))
     {
       if (left)
         dispatcher->OnLeftClick(translated);

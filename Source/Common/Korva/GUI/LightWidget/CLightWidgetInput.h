@@ -144,6 +144,7 @@ public:
   CLightWidgetInput(IWidget& host, ILightWidget& root);
 
   CLightWidgetInputManager& GetInputManager() { return m_manager; }
+  const CLightWidgetInputManager& GetInputManager() const { return m_manager; }
   IMouseTarget& GetMouseTarget() { return m_mouse; }
   IKeyboardTarget& GetKeyboardTarget() { return m_keyboard; }
   CLightWidgetMouseRouter& GetMouseRouter() { return m_mouse; }

@@ -39,6 +39,8 @@ public:
   // For tests of the cache: how many times the contents were rendered into
   // the bitmap.
   int GetRenderCount() const { return m_renderCount; }
+  // The pixel size of the bitmap kept, 0 x 0 without one.
+  Core::C2DSize GetCachedSize() const { return m_cache != nullptr ? m_cache->GetSize() : Core::C2DSize(0, 0); }
 
 private:
   void OnRedrawRequest(const Core::C2DRectangle& area);

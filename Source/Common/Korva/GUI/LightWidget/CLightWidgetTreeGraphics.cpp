@@ -156,27 +156,24 @@ void CTree::DrawAt(IDrawSurface& surface, const Core::C2DPoint& offset, const Co
   ExcludeOpaqueChildren(*children, surface, offset, inner);
 }
 
-// The own graphics, then the children; the own graphics draws only where
-// the opaque children leave something, and at a fractional device scale
-// without the exclusions, whose edges would fall inside pixels and show seams.
+// The own graphics, then the children. At whole device scales the own
+// graphics draws only where the opaque children leave something; at a
+// fractional one the exclusions are not made at all (their edges would fall
+// inside pixels and show seams) and the own graphics draws under the children.
 void CTree::DrawContents(IDrawSurface& surface)
 {
   const std::unique_ptr<CChildren> children(m_owner.GetChildren());
   const Core::C2DSize size = m_owner.GetSize();
   {
-    CSavedState own(surface);
-    ExcludeOpaqueChildren(*children, surface, Core::C2DPoint(0, 0), Core::C2DRectangle(Core::C2DPoint(0, 0), size));
-    if (!Graphics::IsClipEmpty(surface))
-    {
-      const Graphics::CDoublePair scale = surface.GetDeviceScale();
-      if (HasFraction(scale.x) || HasFraction(scale.y))
-      {
-        surface.RestoreState();
-        surface.SaveState();
-      }
-      if (Graphics::I2DGraphics* graphics = m_owner.GetGraphics(); graphics != nullptr)
-        graphics->Draw(surface);
-    }
+    const CSavedState own(surface);
+    const Graphics::CDoublePair scale = surface.GetDeviceScale();
+    const bool fractional = HasFraction(scale.x) || HasFraction(scale.y);
+    if (!fractional)
+      ExcludeOpaqueChildren(*children, surface, Core::C2DPoint(0, 0),
+                            Core::C2DRectangle(Core::C2DPoint(0, 0), size));
+    Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
+    if (graphics != nullptr && (fractional || !Graphics::IsClipEmpty(surface)))
+      graphics->Draw(surface);
   }
   for (children->Start(); !children->IsDone(); children->Next())
   {
