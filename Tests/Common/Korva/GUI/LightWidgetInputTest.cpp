@@ -293,11 +293,12 @@ TEST_F(TreeInput, TheHostLosingTheNativeFocusDropsTheLightFocusAndTheCapture)
 // gesture goes on: later events find other widgets or none.
 TEST_F(TreeInput, AHandlerDeletingItsWidgetMidGestureIsSafe)
 {
+  const ILightWidget* deleted = a; // compared, never used
   a->Mouse().onPress = [&] { root->RemoveChild(a), delete a; };
   Send(Kind::kMove, 20, 20);
   Send(Kind::kButtonDown, 20, 20, kLeft);
   EXPECT_EQ(Capture(), nullptr);
-  EXPECT_NE(Focus(), a);
+  EXPECT_NE(Focus(), deleted);
   Send(Kind::kMove, 25, 25, kLeft);
   Send(Kind::kButtonUp, 25, 25);
   Send(Kind::kButtonDown, 20, 20, kLeft, 0);

@@ -87,11 +87,13 @@ TEST_F(HostedTree, InvalidationsAreClippedUpTheTree)
     parent->Show(c.parentVisible);
     child->Show(c.childVisible);
     (void)Invalidated();
-    CCount ownRequests(child->GetInvalidatedEvent());
-    child->Invalidate();
-    EXPECT_EQ(Invalidated(), c.expected);
-    // A hidden widget still marks itself; an empty one does nothing at all.
-    EXPECT_EQ(ownRequests.count, c.childSize.width > 0 ? 1 : 0);
+    {
+      CCount ownRequests(child->GetInvalidatedEvent());
+      child->Invalidate();
+      EXPECT_EQ(Invalidated(), c.expected);
+      // A hidden widget still marks itself; an empty one does nothing at all.
+      EXPECT_EQ(ownRequests.count, c.childSize.width > 0 ? 1 : 0);
+    }
     root->RemoveAllChildren();
   }
 }
