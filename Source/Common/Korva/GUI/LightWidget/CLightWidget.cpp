@@ -384,14 +384,6 @@ bool CLightWidget::HostLiesInKeyWindow() const
 
 // ---- tree operations -------------------------------------------------------
 
-CLightWidget::CChild* CLightWidget::FindChild(const ILightWidget* child) const
-{
-  for (const auto& entry : m_children)
-    if (entry->Get() == child)
-      return entry.get();
-  return nullptr;
-}
-
 void CLightWidget::InsertChild(ILightWidget* child, bool owned, ILightWidget* after)
 {
   if (m_inTreeOperation || child == nullptr || child == this)
@@ -472,7 +464,7 @@ void CLightWidget::ForgetSubtree(IInputManager& manager)
 {
   manager.ForgetWidget(this);
   for (const auto& child : m_children)
-    if (auto* light = dynamic_cast<CLightWidget*>(child->Get()); light != nullptr)
+    if (CLightWidget* light = child->GetLight(); light != nullptr)
       light->ForgetSubtree(manager);
     else
       manager.ForgetWidget(child->Get());
@@ -542,7 +534,7 @@ void CLightWidget::RegisterDragAndDrop(IInputManager& manager, bool add)
       manager.RegisterDropType(types->GetCurrent(), add);
   }
   for (const auto& child : m_children)
-    if (auto* light = dynamic_cast<CLightWidget*>(child->Get()); light != nullptr)
+    if (CLightWidget* light = child->GetLight(); light != nullptr)
       light->RegisterDragAndDrop(manager, add);
 }
 
@@ -559,7 +551,7 @@ void CLightWidget::RefreshSubtree(double scale)
   if (Graphics::I2DGraphics* graphics = GetGraphics(); graphics != nullptr)
     graphics->Refresh(scale);
   for (const auto& child : m_children)
-    if (auto* light = dynamic_cast<CLightWidget*>(child->Get()); light != nullptr)
+    if (CLightWidget* light = child->GetLight(); light != nullptr)
       light->RefreshSubtree(scale);
     else if (Graphics::I2DGraphics* graphics = child->Get()->GetGraphics(); graphics != nullptr)
       graphics->Refresh(scale);

@@ -161,7 +161,21 @@ public:
   class CLightKeyboardTarget;
 
 private:
-  using CChild = Core::TOwnership<ILightWidget>;
+  // A child with its ownership; the drawing walks light widgets of the
+  // framework through their parts, without the interface's iterators.
+  class CChild : public Core::TOwnership<ILightWidget>
+  {
+  public:
+    CChild(ILightWidget* widget, int32_t mode)
+        : TOwnership(widget, mode), m_light(dynamic_cast<CLightWidget*>(widget))
+    {
+    }
+    // Null for another implementation of ILightWidget.
+    CLightWidget* GetLight() const { return m_light; }
+
+  private:
+    CLightWidget* m_light;
+  };
   // A child list element yields its widget to the children iterator.
   struct SChildConverter
   {
@@ -183,7 +197,6 @@ private:
   void RegisterDragAndDrop(IInputManager& manager, bool add);
   void ApplyScaleIfHostChanged(const IWidget* oldHost);
   void RefreshSubtree(double scale);
-  CChild* FindChild(const ILightWidget* child) const;
   bool HostLiesInKeyWindow() const;
 
   std::vector<std::unique_ptr<CChild>> m_children;

@@ -44,11 +44,17 @@ public:
 
 private:
   void OnRedrawRequest(const Core::C2DRectangle& area);
+  // Draw without its visibility test, first save and clip, which the parent
+  // drawing a light child has made already.
+  void DrawClipped(Graphics::IDrawSurface& surface);
   void DrawContents(Graphics::IDrawSurface& surface);
+  void DrawChildren(Graphics::IDrawSurface& surface);
   void DrawThroughBitmap(Graphics::IDrawSurface& surface, double opacity);
-  static void ExcludeOpaqueChildren(Containers::I2WaysIterator<ILightWidget>& children,
-                                    Graphics::IDrawSurface& surface, const Core::C2DPoint& offset,
-                                    const Core::C2DRectangle& clip);
+  // The exclusion walk over the owner's children.
+  void ExcludeOpaqueChildren(Graphics::IDrawSurface& surface, const Core::C2DPoint& offset,
+                             const Core::C2DRectangle& clip);
+  // Whether drawing the owner at an offset could remove anything from a clip.
+  bool MayExclude();
 
   CLightWidget& m_owner;
   Core::TArgEventProvider<const Core::C2DRectangle&> m_redraw;

@@ -11,7 +11,6 @@
 namespace Korva::GUI {
 namespace {
 using Graphics::IDrawSurface;
-using CChildren = Containers::I2WaysIterator<ILightWidget>;
 
 void ClipTo(IDrawSurface& surface, double x, double y, double width, double height)
 {
@@ -45,12 +44,6 @@ private:
   IDrawSurface& m_surface;
 };
 
-bool HasChildren(ILightWidget& widget)
-{
-  const std::unique_ptr<CChildren> children(widget.GetChildren());
-  children->Start();
-  return !children->IsDone();
-}
 } // namespace
 
 using CTree = CLightWidget::CRecursiveGraphics;
@@ -96,10 +89,9 @@ bool CTree::IsOpaqueAt(const Core::C2DPoint& point)
   Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
   if (graphics != nullptr && graphics->IsOpaqueAt(point))
     return true;
-  const std::unique_ptr<CChildren> children(m_owner.GetChildren());
-  for (children->Start(); !children->IsDone(); children->Next())
+  for (size_t index = 0; index < m_owner.m_children.size(); ++index)
   {
-    ILightWidget* child = children->GetCurrent();
+    ILightWidget* child = m_owner.m_children[index]->Get();
     if (child->GetTreeGraphics()->IsOpaqueAt(point - child->GetPosition()))
       return true;
   }
@@ -111,7 +103,7 @@ bool CTree::SetOpacity(double opacity)
   if (!m_buffered)
   {
     Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
-    if (HasChildren(m_owner) || graphics == nullptr || !graphics->SetOpacity(opacity))
+    if (!m_owner.m_children.empty() || graphics == nullptr || !graphics->SetOpacity(opacity))
       return false;
   }
   m_owner.m_opacity = opacity;
@@ -123,15 +115,32 @@ void CTree::Refresh(double scaleFactor)
   m_owner.RefreshSubtree(scaleFactor);
 }
 
+bool CTree::MayExclude()
+{
+  if (!m_owner.IsVisible() || m_owner.m_opacity != 1.0 || m_owner.m_blendMode != 2)
+    return false;
+  Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
+  return graphics != nullptr && (!graphics->IsTransparent() || !m_owner.m_children.empty());
+}
+
 // Removes from the clip what visible, fully opaque children cover, walking
-// while something of the clip is left.
-void CTree::ExcludeOpaqueChildren(CChildren& children, IDrawSurface& surface, const Core::C2DPoint& offset,
+// while something of the clip is left. The clip is asked whether it is
+// empty only after a child that could have removed something.
+void CTree::ExcludeOpaqueChildren(IDrawSurface& surface, const Core::C2DPoint& offset,
                                   const Core::C2DRectangle& clip)
 {
-  for (children.Start(); !children.IsDone() && !Graphics::IsClipEmpty(surface); children.Next())
+  bool mayBeEmpty = true;
+  for (size_t index = 0; index < m_owner.m_children.size(); ++index)
   {
-    ILightWidget* child = children.GetCurrent();
+    if (mayBeEmpty && Graphics::IsClipEmpty(surface))
+      return;
+    const CChild& entry = *m_owner.m_children[index];
+    ILightWidget* child = entry.Get();
     if (!child->IsVisible())
+      continue;
+    CLightWidget* light = entry.GetLight();
+    mayBeEmpty = light == nullptr || light->m_treeGraphics->MayExclude();
+    if (!mayBeEmpty)
       continue;
     Core::C2DPoint at = offset;
     at += child->GetPosition();
@@ -147,13 +156,11 @@ void CTree::DrawAt(IDrawSurface& surface, const Core::C2DPoint& offset, const Co
   if (graphics == nullptr)
     return;
   graphics->DrawAt(surface, offset, clip);
-  if (!graphics->IsTransparent())
+  if (!graphics->IsTransparent() || m_owner.m_children.empty())
     return;
   const Core::C2DRectangle inner = Core::C2DRectangle(offset, m_owner.GetSize()).GetIntersection(clip);
-  if (inner.IsEmpty())
-    return;
-  const std::unique_ptr<CChildren> children(m_owner.GetChildren());
-  ExcludeOpaqueChildren(*children, surface, offset, inner);
+  if (!inner.IsEmpty())
+    ExcludeOpaqueChildren(surface, offset, inner);
 }
 
 // The own graphics, then the children. At whole device scales the own
@@ -162,32 +169,49 @@ void CTree::DrawAt(IDrawSurface& surface, const Core::C2DPoint& offset, const Co
 // inside pixels and show seams) and the own graphics draws under the children.
 void CTree::DrawContents(IDrawSurface& surface)
 {
-  const std::unique_ptr<CChildren> children(m_owner.GetChildren());
+  Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
+  // A leaf excludes nothing and draws within the state its caller saved.
+  if (m_owner.m_children.empty())
+  {
+    if (graphics != nullptr)
+      graphics->Draw(surface);
+    return;
+  }
   const Core::C2DSize size = m_owner.GetSize();
   {
     const CSavedState own(surface);
     const Graphics::CDoublePair scale = surface.GetDeviceScale();
     const bool fractional = HasFraction(scale.x) || HasFraction(scale.y);
     if (!fractional)
-      ExcludeOpaqueChildren(*children, surface, Core::C2DPoint(0, 0),
-                            Core::C2DRectangle(Core::C2DPoint(0, 0), size));
-    Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
+      ExcludeOpaqueChildren(surface, Core::C2DPoint(0, 0), Core::C2DRectangle(Core::C2DPoint(0, 0), size));
     if (graphics != nullptr && (fractional || !Graphics::IsClipEmpty(surface)))
       graphics->Draw(surface);
   }
-  for (children->Start(); !children->IsDone(); children->Next())
+  DrawChildren(surface);
+}
+
+// Children first to last, each clipped to its rectangle (children wholly
+// outside this widget are passed over); a light child of the framework is
+// clipped once, here, instead of again by its own drawing.
+void CTree::DrawChildren(IDrawSurface& surface)
+{
+  const Core::C2DRectangle bounds(Core::C2DPoint(0, 0), m_owner.GetSize());
+  for (size_t index = 0; index < m_owner.m_children.size(); ++index)
   {
-    ILightWidget* child = children->GetCurrent();
+    const CChild& entry = *m_owner.m_children[index];
+    ILightWidget* child = entry.Get();
     if (!child->IsVisible())
       continue;
-    const CSavedState clipped(surface);
-    const Core::C2DPoint position = child->GetPosition();
-    const Core::C2DSize childSize = child->GetSize();
-    ClipTo(surface, position.x, position.y, childSize.width, childSize.height);
-    if (Graphics::IsClipEmpty(surface))
+    const Core::C2DRectangle area(child->GetPosition(), child->GetSize());
+    if (area.GetIntersection(bounds).IsEmpty())
       continue;
-    surface.GetTransform().Translate(position.x, position.y);
-    child->GetTreeGraphics()->Draw(surface);
+    const CSavedState clipped(surface);
+    ClipTo(surface, area.GetX(), area.GetY(), area.GetWidth(), area.GetHeight());
+    surface.GetTransform().Translate(area.GetX(), area.GetY());
+    if (CLightWidget* light = entry.GetLight(); light != nullptr)
+      light->m_treeGraphics->DrawClipped(surface);
+    else if (!Graphics::IsClipEmpty(surface))
+      child->GetTreeGraphics()->Draw(surface);
   }
 }
 
@@ -243,8 +267,14 @@ void CTree::Draw(IDrawSurface& surface)
   const CSavedState saved(surface);
   const Core::C2DSize size = m_owner.GetSize();
   ClipTo(surface, 0, 0, size.width, size.height);
+  DrawClipped(surface);
+}
+
+// Within a saved state clipped to the owner's rectangle.
+void CTree::DrawClipped(IDrawSurface& surface)
+{
   const double opacity = m_owner.m_opacity;
-  const bool childless = !HasChildren(m_owner);
+  const bool childless = m_owner.m_children.empty();
   Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
   bool opacityApplied = false;
   if (graphics != nullptr)
