@@ -171,6 +171,8 @@ void KnobsKorva(benchmark::State& state)
   }
   CImage image(scale);
   Graphics::CairoDrawSurface surface(image.context);
+  // The first frame makes the strip's device copy and the knobs' caches.
+  root.GetTreeGraphics()->Draw(surface);
   CTurns turns;
   for (auto _ : state)
   {
@@ -202,6 +204,8 @@ void KnobDrawersKorva(benchmark::State& state)
   }
   CImage image(scale);
   Graphics::CairoDrawSurface surface(image.context);
+  for (auto& knob : knobs) // the first frame makes the strip's device copy
+    knob->Draw(surface);
   CTurns turns;
   for (auto _ : state)
   {

@@ -250,10 +250,11 @@ void CTree::DrawThroughBitmap(IDrawSurface& surface, double opacity)
       ++m_renderCount;
     }
   }
+  // The surface is clipped to the owner's rectangle already (by Draw, or by
+  // the parent drawing this child), which is the bitmap's: no clip of its own.
   surface.GetTransform().Scale(static_cast<double>(size.width) / pixels.width,
                                static_cast<double>(size.height) / pixels.height);
   surface.GetSource().SetBitmap(*m_cache, 0, 0, Graphics::kExtendNone, Graphics::kFilterBilinear);
-  ClipTo(surface, 0, 0, pixels.width, pixels.height);
   if (opacity == 1.0)
     surface.Paint();
   else

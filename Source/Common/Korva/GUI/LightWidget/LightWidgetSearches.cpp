@@ -17,22 +17,27 @@ bool StrictlyInside(ILightWidget& child, const Core::C2DPoint& point)
 }
 
 // Qualifies(widget, point) -> the result for that widget, empty when it does
-// not qualify.
+// not qualify. The widget is visible on screen; a child of it is exactly when
+// its own flag is set, which spares asking the whole chain for each child.
 template <class Result, class Qualifies>
-Result Walk(ILightWidget& widget, const Core::C2DPoint& point, const Qualifies& qualifies)
+Result WalkVisible(ILightWidget& widget, const Core::C2DPoint& point, const Qualifies& qualifies)
 {
-  if (!widget.IsVisibleOnScreen())
-    return Result();
   const std::unique_ptr<CChildren> children(widget.GetChildren());
   for (children->Last(); !children->IsDone(); children->Previous())
   {
     ILightWidget* child = children->GetCurrent();
-    if (!child->IsVisibleOnScreen() || !StrictlyInside(*child, point))
+    if (!StrictlyInside(*child, point) || !child->IsVisible())
       continue;
-    if (Result found = Walk<Result>(*child, point - child->GetPosition(), qualifies); found)
+    if (Result found = WalkVisible<Result>(*child, point - child->GetPosition(), qualifies); found)
       return found;
   }
   return qualifies(widget, point);
+}
+
+template <class Result, class Qualifies>
+Result Walk(ILightWidget& root, const Core::C2DPoint& point, const Qualifies& qualifies)
+{
+  return root.IsVisibleOnScreen() ? WalkVisible<Result>(root, point, qualifies) : Result();
 }
 
 // A widget pointer as a search result.
