@@ -1,6 +1,7 @@
 #include "Platform/NativeGUI/INativeGUI.h"
 
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
+#include "Platform/NativeGUI/GUIThread.h"
 
 namespace Korva::Platform::NativeGUI {
 namespace {
@@ -9,6 +10,7 @@ INativeGUI* g_installed = nullptr;
 
 INativeGUI& GetNativeGUI()
 {
+  KORVA_ASSERT_GUI_THREAD("GetNativeGUI");
   if (g_installed != nullptr)
     return *g_installed;
   return COffscreenGUI::GetInstance();

@@ -18,6 +18,7 @@
 #include "Korva/Graphics/IDrawPath.h"
 #include "Korva/Graphics/IDrawPattern.h"
 #include "LightWidgetTestSupport.h"
+#include "OffscreenWidgets.h"
 #include "Support/TestFolder.h"
 
 #include <cairo.h>
@@ -35,6 +36,7 @@ using Core::C2DSize;
 using Core::CColor;
 using Graphics::IDrawSurface;
 using Testing::CTestLight;
+namespace NG = Platform::NativeGUI;
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
@@ -330,6 +332,41 @@ INSTANTIATE_TEST_SUITE_P(DeviceScales, SceneAtScale, ::testing::Values(1.0, 1.5,
                          [](const ::testing::TestParamInfo<double>& info) {
                            return "x" + std::to_string(static_cast<int>(info.param * 10));
                          });
+
+// The off-screen back end shows a window as its views draw: the light
+// widget host's view gives the picture of its tree at the window's scale.
+TEST(LightWidgetDrawing, AWindowShowsItsTreeAtTheWindowsScale)
+{
+  const Korva::Testing::CTestFolder folder;
+  auto* scene = new CScene(WriteBadge(folder));
+  NG::COffscreenGUI& gui = NG::COffscreenGUI::GetInstance();
+  gui.SetDefaultScale(2.0);
+  NG::INativeWindow* window = gui.CreateWindow({40, 40, kWidth, kHeight}, NG::kWindowTitleBar);
+  gui.SetDefaultScale(1.0);
+  {
+    Testing::CTestLightHost host(scene->root);
+    scene->root = nullptr; // the host owns it now
+    host.Create(&window->GetContentView());
+    window->Show(true);
+    cairo_surface_t* shown = static_cast<NG::COffscreenView&>(window->GetContentView()).Render();
+    cairo_surface_write_to_png(shown, (std::string(KORVA_TEST_BINARY_DIR) + "/LightWidgetWindow-x20.png").c_str());
+    CImage expected(2.0);
+    expected.DrawWith([&](IDrawSurface& surface) { host.Root().GetTreeGraphics()->Draw(surface); });
+    EXPECT_EQ(cairo_image_surface_get_width(shown), expected.Width());
+    int differences = 0;
+    for (int y = 0; y < expected.Height(); ++y)
+    {
+      const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(shown) +
+                                                          y * cairo_image_surface_get_stride(shown));
+      for (int x = 0; x < expected.Width(); ++x)
+        differences += row[x] == expected.Row(y)[x] ? 0 : 1;
+    }
+    EXPECT_EQ(differences, 0);
+    cairo_surface_destroy(shown);
+  }
+  window->Close();
+  delete scene;
+}
 
 // Drawing into one small surface, for the cases below.
 void DrawTree(ILightWidget& root, double scale)

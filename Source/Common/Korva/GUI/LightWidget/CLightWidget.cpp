@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include "Platform/NativeGUI/GUIThread.h"
 
 namespace Korva::GUI {
 namespace {
@@ -33,6 +34,7 @@ CLightWidget::CLightWidget()
       m_keyboardDispatcher(std::make_unique<CLightKeyboardTarget>(*this)),
       m_treeGraphics(std::make_unique<CRecursiveGraphics>(*this))
 {
+  KORVA_ASSERT_GUI_THREAD("CLightWidget");
   m_state.SetValue(kNormal);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Korva/DataModel/Objects/IConstAction.h"
 #include "Platform/NativeGUI/INativeGUI.h"
+#include "Platform/NativeGUI/GUIThread.h"
 
 namespace Korva::GUI {
 namespace {
@@ -61,6 +62,7 @@ void CMenuBase::CItemData::OnEnabledChanged()
 
 CMenuBase::CMenuBase(const char* title) : m_nativeMenu(Platform::NativeGUI::GetNativeGUI().CreateMenu())
 {
+  KORVA_ASSERT_GUI_THREAD("CMenuBase");
   m_nativeMenu->SetClient(this);
   m_nativeMenu->SetTitle(TextOrEmpty(title));
 }

@@ -3,6 +3,7 @@
 #include "Korva/GUI/Interfaces/IButton.h"
 
 #include <algorithm>
+#include "Platform/NativeGUI/GUIThread.h"
 
 namespace Korva::GUI {
 
@@ -33,6 +34,7 @@ bool CDefaultButtonManager::IsTracked(const IButton* button) const
 
 void CDefaultButtonManager::SetDefaultButton(IButton* button)
 {
+  KORVA_ASSERT_GUI_THREAD("CDefaultButtonManager::SetDefaultButton");
   if (button != nullptr)
   {
     if (!IsTracked(button))

@@ -3,11 +3,17 @@
 #include "Korva/GUI/Interfaces/ICursor.h"
 #include "Korva/GUI/Roots/CWidgetIterator.h"
 #include "Korva/GUI/System/NativeUtilities.h"
+#include "Platform/NativeGUI/GUIThread.h"
 
 #include <algorithm>
 
 namespace Korva::GUI {
 namespace NU = NativeUtilities;
+
+CWidgetRoot::CWidgetRoot()
+{
+  KORVA_ASSERT_GUI_THREAD("CWidgetRoot");
+}
 
 CWidgetRoot::~CWidgetRoot()
 {

@@ -26,7 +26,7 @@ namespace Korva::GUI {
 class CWidgetRoot : public virtual IWidget, public virtual IWindowProc
 {
 public:
-  CWidgetRoot() = default;
+  CWidgetRoot();
   CWidgetRoot(const CWidgetRoot&) = delete;
   CWidgetRoot& operator=(const CWidgetRoot&) = delete;
   // Fires the deleted event first.

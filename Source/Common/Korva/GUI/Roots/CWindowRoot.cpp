@@ -3,11 +3,15 @@
 #include "Korva/GUI/System/NativeUtilities.h"
 
 #include <algorithm>
+#include "Platform/NativeGUI/GUIThread.h"
 
 namespace Korva::GUI {
 namespace NU = NativeUtilities;
 
-CWindowRoot::CWindowRoot() = default;
+CWindowRoot::CWindowRoot()
+{
+  KORVA_ASSERT_GUI_THREAD("CWindowRoot");
+}
 
 CWindowRoot::~CWindowRoot()
 {
