@@ -221,6 +221,24 @@ TEST_F(HostedTree, StateFollowsEnabledHoverAndFocus)
   EXPECT_FALSE(widget->HasFocus());
 }
 
+// A widget never becomes its own descendant: every walk of the tree would
+// go round for ever.
+TEST(LightWidgetTree, AnAncestorIsNeverInsertedBelowItself)
+{
+  CTestLight top(C2DPoint(0, 0), C2DSize(50, 50));
+  CTestLight middle(C2DPoint(0, 0), C2DSize(40, 40));
+  top.InsertChild(&middle, false, nullptr);
+  middle.InsertChild(&top, false, nullptr);
+  middle.InsertChild(&middle, false, nullptr);
+  top.SetParent(&middle, false, nullptr);
+  EXPECT_EQ(top.GetParent(), nullptr);
+  EXPECT_EQ(middle.GetParent(), &top);
+  const std::unique_ptr<Containers::I2WaysIterator<ILightWidget>> children(middle.GetChildren());
+  children->Start();
+  EXPECT_TRUE(children->IsDone());
+  top.RemoveChild(&middle);
+}
+
 TEST(LightWidgetTree, HitTestingFollowsTheBoundsAndTheGraphics)
 {
   CTestLight disc(C2DPoint(0, 0), C2DSize(20, 20), Core::CColor(0, 0, 0), /*disc=*/true);

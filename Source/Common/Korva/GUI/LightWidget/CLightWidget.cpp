@@ -386,9 +386,19 @@ bool CLightWidget::HostLiesInKeyWindow() const
 
 // ---- tree operations -------------------------------------------------------
 
+// Whether widget is this widget or one of its ancestors: inserting it here
+// would make a cycle that every walk of the tree would follow for ever.
+bool CLightWidget::IsSelfOrAncestor(const ILightWidget* widget) const
+{
+  for (const ILightWidget* node = this; node != nullptr; node = node->GetParent())
+    if (node == widget)
+      return true;
+  return false;
+}
+
 void CLightWidget::InsertChild(ILightWidget* child, bool owned, ILightWidget* after)
 {
-  if (m_inTreeOperation || child == nullptr || child == this)
+  if (m_inTreeOperation || child == nullptr || IsSelfOrAncestor(child))
     return;
   const CTreeOperationGuard guard(m_inTreeOperation);
   child->SetParent(this, owned, after);
@@ -475,6 +485,8 @@ void CLightWidget::ForgetSubtree(IInputManager& manager)
 void CLightWidget::SetParent(ILightWidget* parent, bool owned, ILightWidget* after)
 {
   if (parent == m_parent && !(parent == nullptr && m_host != nullptr))
+    return;
+  if (const auto* light = dynamic_cast<const CLightWidget*>(parent); light != nullptr && light->IsSelfOrAncestor(this))
     return;
   const IWidget* oldHost = GetParentWidget();
   if (IInputManager* oldManager = GetInputManager(); oldManager != nullptr)

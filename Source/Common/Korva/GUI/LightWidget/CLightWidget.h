@@ -198,6 +198,7 @@ private:
   void ApplyScaleIfHostChanged(const IWidget* oldHost);
   void RefreshSubtree(double scale);
   bool HostLiesInKeyWindow() const;
+  bool IsSelfOrAncestor(const ILightWidget* widget) const;
 
   std::vector<std::unique_ptr<CChild>> m_children;
   bool m_visible = true;
