@@ -249,6 +249,24 @@ TEST_F(TreeInput, TheMouseEnteringAnAutoFocusWidgetGivesItTheFocus)
   EXPECT_EQ(Focus(), a) << "the host's own flag forbids it too";
 }
 
+// A change under a still mouse (a widget shown, moved or enabled) gives the
+// focus to the auto-focus widget now under it.
+TEST_F(TreeInput, ChangesUnderAStillMouseUpdateTheAutoFocus)
+{
+  Send(Kind::kEnter, 190, 140); // the host knows the mouse is over it
+  const NG::SRect content = window->GetContentRect();
+  Testing::Offscreen().SetMouseScreenPosition({content.x + 80, content.y + 30}); // over B
+  b->Show(false);
+  EXPECT_EQ(Focus(), nullptr);
+  b->Show(true);
+  EXPECT_EQ(Focus(), b);
+  a->SetFocus(true);
+  b->SetEnabled(false);
+  b->SetEnabled(true);
+  EXPECT_EQ(Focus(), b);
+  Testing::Offscreen().SetMouseScreenPosition({0, 0});
+}
+
 TEST_F(TreeInput, WheelAndKeysGoToTheFocusedWidgetAndItsFilterChains)
 {
   NG::SMouseEvent wheel = MouseAt(Kind::kWheel, 70, 20);
