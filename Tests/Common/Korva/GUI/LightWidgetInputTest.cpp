@@ -307,6 +307,42 @@ TEST_F(TreeInput, TheHostLosingTheNativeFocusDropsTheLightFocusAndTheCapture)
   EXPECT_EQ(Take(true), (CLog{"A:focus", "A:down@10,10", "A:blur"}));
 }
 
+// A touch of the host, in its coordinates.
+class CTouch : public virtual IMultiTouchEvent
+{
+public:
+  CTouch(int64_t id, int x, int y) : m_id(id), m_position(x, y) {}
+  INativeEvent* GetNativeEvent() const override { return m_native.GetNativeEvent(); }
+  C2DPoint GetPosition() const override { return m_position; }
+  bool IsModifierDown(int) const override { return false; }
+  double GetPressure() const override { return 1.0; }
+  int64_t GetTouchId() const override { return m_id; }
+
+private:
+  Private::CDummyEvent m_native;
+  int64_t m_id;
+  C2DPoint m_position;
+};
+
+// Widgets without touch targets of their own take touches as mouse presses.
+TEST_F(TreeInput, ATouchIsAPressOfTheWidgetItBeganOn)
+{
+  IMultiTouchTarget* touches = host.Input().GetMouseTarget().GetMultiTouchTarget();
+  ASSERT_NE(touches, nullptr);
+  touches->OnTouchBegan(CTouch(7, 20, 20));
+  EXPECT_EQ(host.Manager().GetTouchWidget(7), a);
+  EXPECT_EQ(Focus(), a);
+  (void)touches->OnTouchMoved(CTouch(7, 24, 22));
+  touches->OnTouchEnded(CTouch(7, 24, 22));
+  EXPECT_EQ(host.Manager().GetTouchWidget(7), nullptr);
+  EXPECT_EQ(Take(), (CLog{"A:enter@10,10", "A:down@10,10", "A:move@14,12", "A:up@14,12", "A:click", "A:leave"}));
+  // A touch cancelled goes without a position; one that began on nothing is forgotten.
+  touches->OnTouchBegan(CTouch(8, 20, 20));
+  a->Show(false);
+  touches->OnTouchCancelled(CTouch(8, 0, 0));
+  EXPECT_EQ(host.Manager().GetTouchWidget(8), nullptr);
+}
+
 // Handlers that delete their own widget, or rebuild their parent, while the
 // gesture goes on: later events find other widgets or none.
 TEST_F(TreeInput, AHandlerDeletingItsWidgetMidGestureIsSafe)
