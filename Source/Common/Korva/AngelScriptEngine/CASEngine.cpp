@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 
 // Debian's scriptfilesystem.h includes its neighbours by source-tree paths
 // ("../scriptarray/scriptarray.h") that the installed headers do not have,
@@ -111,6 +112,31 @@ bool HoldsReturnStatement(asIScriptEngine* engine, const std::string& text)
 
 } // namespace
 
+// The compiled scripts of an engine and their functions. The engine's own
+// thread compiles, runs and detaches them; a "bytecode" handle may be
+// released, and run, on a script thread, so the registry has a lock.
+struct CASEngine::CScriptRegistry
+{
+  CScriptLock lock;
+  // Null once the engine is gone.
+  CASEngine* owner KORVA_GUARDED_BY(lock) = nullptr;
+  std::unordered_map<const CASScript*, asIScriptFunction*> functions KORVA_GUARDED_BY(lock);
+
+  // The script's engine and function (with a reference for the caller);
+  // false once the script was detached.
+  bool Take(const CASScript* script, CASEngine*& engine, asIScriptFunction*& function) KORVA_EXCLUDES(lock)
+  {
+    Core::CScopedLock held(lock);
+    const auto found = functions.find(script);
+    if (owner == nullptr || found == functions.end())
+      return false;
+    engine = owner;
+    function = found->second;
+    function->AddRef();
+    return true;
+  }
+};
+
 // Installs a log for the duration of one operation; a null log keeps the
 // engine's own.
 class CASEngine::CLogOverride
@@ -167,9 +193,11 @@ private:
 
 // Engine -----------------------------------------------------------------
 
-CASEngine::CASEngine() : m_callForm(GetLibraryCallForm())
+CASEngine::CASEngine() : m_callForm(GetLibraryCallForm()), m_scripts(std::make_shared<CScriptRegistry>())
 {
   Core::SeedRandomGenerator(m_random);
+  Core::CScopedLock held(m_scripts->lock);
+  m_scripts->owner = this;
 }
 
 CASEngine::~CASEngine()
@@ -179,6 +207,8 @@ CASEngine::~CASEngine()
   // "print" without a log does).
   m_log = nullptr;
   Reset();
+  Core::CScopedLock held(m_scripts->lock);
+  m_scripts->owner = nullptr;
 }
 
 void CASEngine::GarbageCollectStep()
@@ -202,6 +232,7 @@ void CASEngine::Reset()
   if (m_engine != nullptr)
   {
     m_runControl.StopScriptThreads();
+    DetachScripts();
     // Releasing the engine runs the destructors of the script objects left.
     COwnerRun run(*this);
     if (m_context != nullptr)
@@ -355,8 +386,7 @@ IASScript* CASEngine::CompileScript(const char* code, Core::IMessageLog* log, co
   DeliverThreadMessages();
   if (m_engine == nullptr || m_context == nullptr || code == nullptr || !EnsureModule())
     return nullptr;
-  asIScriptFunction* function = CompileLocalFunction(m_engine, code, 0, m_module, sectionName, line);
-  return function != nullptr ? new CASScript(function, this) : nullptr;
+  return NewScript(CompileLocalFunction(m_engine, code, 0, m_module, sectionName, line));
 }
 
 IASScript* CASEngine::CompileExpression(const char* code, int returnTypeId, Core::IMessageLog* log)
@@ -365,8 +395,7 @@ IASScript* CASEngine::CompileExpression(const char* code, int returnTypeId, Core
   DeliverThreadMessages();
   if (m_engine == nullptr || m_context == nullptr || code == nullptr || !EnsureModule())
     return nullptr;
-  asIScriptFunction* function = CompileLocalFunction(m_engine, code, returnTypeId, m_module, nullptr, 0);
-  return function != nullptr ? new CASScript(function, this) : nullptr;
+  return NewScript(CompileLocalFunction(m_engine, code, returnTypeId, m_module, nullptr, 0));
 }
 
 bool CASEngine::EvaluateString(const char* code, char** result, Core::IMessageLog* log)
@@ -392,8 +421,35 @@ void CASEngine::DiscardModule()
 {
   if (m_engine == nullptr || m_module == nullptr)
     return;
+  m_runControl.StopScriptThreads();
+  m_runControl.ResumeScriptThreads();
+  DetachScripts();
+  // The context keeps the function it ran last until it is prepared again.
+  if (m_context != nullptr && m_context->GetState() != asEXECUTION_ACTIVE)
+    m_context->Unprepare();
   m_engine->DiscardModule(m_module->GetName());
   m_module = nullptr;
+}
+
+void CASEngine::DetachScripts()
+{
+  std::unordered_map<const CASScript*, asIScriptFunction*> detached;
+  {
+    Core::CScopedLock held(m_scripts->lock);
+    detached.swap(m_scripts->functions);
+  }
+  for (const auto& [script, function] : detached)
+    function->Release();
+}
+
+IASScript* CASEngine::NewScript(asIScriptFunction* function)
+{
+  if (function == nullptr)
+    return nullptr;
+  auto* script = new CASScript(m_scripts);
+  Core::CScopedLock held(m_scripts->lock);
+  m_scripts->functions.emplace(script, function);
+  return script;
 }
 
 bool CASEngine::RequireAddOn(const char* name)
@@ -670,8 +726,18 @@ CASEngine::CBytecode* CASEngine::CompileEval(const std::string& code)
 
 CASEngine::CASScript::~CASScript()
 {
-  if (m_function != nullptr)
-    m_function->Release();
+  asIScriptFunction* function = nullptr;
+  {
+    Core::CScopedLock held(m_registry->lock);
+    const auto found = m_registry->functions.find(this);
+    if (found != m_registry->functions.end())
+    {
+      function = found->second;
+      m_registry->functions.erase(found);
+    }
+  }
+  if (function != nullptr)
+    function->Release();
 }
 
 bool CASEngine::CASScript::Execute(Core::IMessageLog* log)
@@ -686,28 +752,33 @@ bool CASEngine::CASScript::Execute(void* result, int returnTypeId, Core::IMessag
 
 bool CASEngine::CASScript::Run(void* result, int returnTypeId, bool checkReturnType, Core::IMessageLog* log)
 {
-  const CLogOverride logScope(*m_owner, log);
-  if (m_function == nullptr || m_owner->m_context == nullptr)
+  CASEngine* owner = nullptr;
+  asIScriptFunction* function = nullptr;
+  if (!m_registry->Take(this, owner, function))
     return false;
-  const COwnerRun run(*m_owner);
-  asIScriptContext* active = asGetActiveContext();
-  // A script thread runs the script nested in its own context: the
-  // engine's context belongs to the owner's thread.
-  asIScriptContext* context = m_owner->IsScriptThread() ? active : m_owner->m_context;
-  if (context == nullptr)
-    return false;
-  const bool pushed = context == active;
-  if (pushed && context->PushState() < 0)
-    return false;
-  bool finished = context->Prepare(m_function) >= 0 && context->Execute() == asEXECUTION_FINISHED;
-  if (finished && checkReturnType)
+  bool finished = false;
   {
-    finished = m_function->GetReturnTypeId() == returnTypeId;
-    if (finished && result != nullptr && returnTypeId != 0 && m_owner->m_engine != nullptr)
-      finished = CopyReturnValue(m_owner->m_engine, context, result, returnTypeId);
+    const CLogOverride logScope(*owner, log);
+    const COwnerRun run(*owner);
+    asIScriptContext* active = asGetActiveContext();
+    // A script thread runs the script nested in its own context: the
+    // engine's context belongs to the owner's thread.
+    asIScriptContext* context = owner->IsScriptThread() ? active : owner->m_context;
+    const bool pushed = context != nullptr && context == active;
+    if (context != nullptr && (!pushed || context->PushState() >= 0))
+    {
+      finished = context->Prepare(function) >= 0 && context->Execute() == asEXECUTION_FINISHED;
+      if (finished && checkReturnType)
+      {
+        finished = function->GetReturnTypeId() == returnTypeId;
+        if (finished && result != nullptr && returnTypeId != 0 && owner->m_engine != nullptr)
+          finished = CopyReturnValue(owner->m_engine, context, result, returnTypeId);
+      }
+      if (pushed)
+        context->PopState();
+    }
   }
-  if (pushed)
-    context->PopState();
+  function->Release();
   return finished;
 }
 

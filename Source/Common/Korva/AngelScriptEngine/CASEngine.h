@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace AngelScript {
@@ -74,8 +75,9 @@ public:
   virtual void GarbageCollectStep();
   virtual void GarbageCollectFull();
 
-  // Stops the script threads, releases the context, then the library's
-  // engine with its modules, the script builder and the on-demand flags.
+  // Stops the script threads, detaches the compiled scripts, releases the
+  // context, then the library's engine with its modules, the script builder
+  // and the on-demand flags.
   // The message log, the permissions, the time limit and the random
   // generator stay.
   void Reset();
@@ -114,7 +116,9 @@ public:
   // otherwise.
   bool EvaluateString(const char* code, char** result, Core::IMessageLog* log);
 
-  // Drops the module; the next use starts a new one.
+  // Drops the module; the next use starts a new one. What runs the module's
+  // code goes first: its script threads are stopped, and the compiled
+  // scripts of this engine are detached (they fail to run from then on).
   void DiscardModule();
   AngelScript::asIScriptEngine* GetEngine() const { return m_engine; }
   AngelScript::asIScriptModule* GetModule() const { return m_module; }
@@ -161,6 +165,7 @@ public:
 private:
   class CLogOverride;
   class COwnerRun;
+  struct CScriptRegistry;
   struct CThreadMessage
   {
     int type;
@@ -175,6 +180,11 @@ private:
   void RegisterAddOns();
   int RegisterGlobalFunctions();
   bool EnsureModule();
+  // Compiled scripts hold functions of the module. The library asserts that
+  // nothing holds a module's global variables when the module goes, so the
+  // scripts let go of their functions first.
+  void DetachScripts();
+  IASScript* NewScript(AngelScript::asIScriptFunction* function);
   bool IsScriptThread() const { return m_runControl.IsScriptThread(); }
   // On a script thread, raises the script exception of compiling there and
   // returns true.
@@ -210,15 +220,18 @@ private:
   CScriptRunControl m_runControl;
   CScriptLock m_threadMessagesLock;
   std::vector<CThreadMessage> m_threadMessages KORVA_GUARDED_BY(m_threadMessagesLock);
+  // Shared with the compiled scripts, which may outlive the engine.
+  std::shared_ptr<CScriptRegistry> m_scripts;
 };
 
 // A compiled free code text of a CASEngine. It runs in the engine's context
 // (nested when that context is already running a script), or on a script
-// thread nested in that thread's own context.
+// thread nested in that thread's own context. Once its engine detached it
+// (DiscardModule, Reset, the engine's end) it fails to run.
 class CASEngine::CASScript : public IASScript
 {
 public:
-  CASScript(AngelScript::asIScriptFunction* function, CASEngine* owner) : m_function(function), m_owner(owner) {}
+  explicit CASScript(std::shared_ptr<CScriptRegistry> registry) : m_registry(std::move(registry)) {}
   ~CASScript() override;
   CASScript(const CASScript&) = delete;
   CASScript& operator=(const CASScript&) = delete;
@@ -229,8 +242,8 @@ public:
 private:
   bool Run(void* result, int returnTypeId, bool checkReturnType, Core::IMessageLog* log);
 
-  AngelScript::asIScriptFunction* m_function;
-  CASEngine* m_owner;
+  // The registry keeps the script's function and its engine.
+  std::shared_ptr<CScriptRegistry> m_registry;
 };
 
 } // namespace Korva::AngelScriptEngine

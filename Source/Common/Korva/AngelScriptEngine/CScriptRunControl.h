@@ -106,6 +106,8 @@ public:
   // waits until no script thread runs. The engine then refuses new script
   // threads until the next Attach.
   void StopScriptThreads() KORVA_EXCLUDES(m_threadsLock);
+  // Lets script threads start again after StopScriptThreads.
+  void ResumeScriptThreads() { m_threadsStopped.store(false, std::memory_order_release); }
   bool AreScriptThreadsStopped() const { return m_threadsStopped.load(std::memory_order_acquire); }
 
 private:

@@ -227,6 +227,29 @@ TEST(CASEngine, CommandsRunTheirScriptWithTheirLog)
   EXPECT_EQ(script.log.GetMessageCount(), 0) << script.Messages();
 }
 
+// The library asserts (and Debian builds it with assertions) when a module
+// goes while something still holds one of its global variables: the engine
+// detaches its compiled scripts and unprepares its context first.
+TEST(CASEngine, ScriptsOutlivingTheirModuleOrEngineFailToRun)
+{
+  auto script = std::make_unique<CScriptFixture>();
+  ASSERT_TRUE(script->Declare("string text = \"x\";"));
+  EXPECT_EQ(script->Evaluate("return text;"), "x");
+  std::unique_ptr<IASScript> live(script->engine.CompileScript("text = \"y\";", nullptr, nullptr, 0));
+  ASSERT_NE(live, nullptr);
+  EXPECT_TRUE(live->Execute(nullptr));
+  script->engine.DiscardModule();
+  EXPECT_FALSE(live->Execute(nullptr));
+  live.reset();
+
+  ASSERT_TRUE(script->Declare("string text = \"x\";"));
+  CASCommand command(script->engine.CompileScript("text = \"z\";", nullptr, nullptr, 0), true, nullptr);
+  ASSERT_NE(command.GetScript(), nullptr);
+  script.reset();
+  command.Execute();
+  EXPECT_FALSE(command.GetScript()->Execute(nullptr));
+}
+
 // Shell commands and files are for engines whose owner grants them.
 TEST(CASEngine, SystemAndFilesNeedTheOwnersPermission)
 {
