@@ -29,6 +29,14 @@ inline std::string EscapedForScript(const std::string& text)
   {
     if (c == '"' || c == '\\')
       escaped += '\\';
+    if (static_cast<unsigned char>(c) < 0x20)
+    {
+      const char* digits = "0123456789ABCDEF";
+      escaped += "\\x";
+      escaped += digits[(c >> 4) & 0xF];
+      escaped += digits[c & 0xF];
+      continue;
+    }
     escaped += c;
   }
   return escaped;

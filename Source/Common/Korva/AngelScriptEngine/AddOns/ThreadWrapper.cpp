@@ -260,6 +260,9 @@ int ThreadWrapper::Wait(std::int64_t timeoutMs)
       return 0;
     m_state.WaitUntil(m_finished, CScriptRunControl::NextWake(deadline));
   }
+  // Another waiter may have joined it while this one waited.
+  if (!m_thread.joinable())
+    return -1;
   JoinOrDetach();
   return 1;
 }
