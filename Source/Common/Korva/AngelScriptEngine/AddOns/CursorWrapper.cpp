@@ -119,7 +119,8 @@ int SystemCursorKind(const std::string& name)
   return -1;
 }
 
-CursorWrapper* LoadScriptCursor(const std::string& name)
+// The name comes by value, as the script declaration passes it.
+CursorWrapper* LoadScriptCursor(std::string name)
 {
   const IScriptInputState* state = GetScriptInputState();
   if (state == nullptr)

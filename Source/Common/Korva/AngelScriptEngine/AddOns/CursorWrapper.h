@@ -37,7 +37,7 @@ int SystemCursorKind(const std::string& name);
 // "LoadCursor": a "system::" name gives a cursor of its system kind (none
 // for a name outside the table), any other name is asked of the GUI's
 // resources; null when there is no cursor.
-CursorWrapper* LoadScriptCursor(const std::string& name);
+CursorWrapper* LoadScriptCursor(std::string name);
 
 // Registers the namespaces "Kv::Keyboard" and "Kv::Mouse"; the default
 // namespace is the global one afterwards. The script engine registers it on
