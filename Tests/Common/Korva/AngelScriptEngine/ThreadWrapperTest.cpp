@@ -64,6 +64,41 @@ TEST_P(ThreadWrapperTest, MessagesTravelBothWaysInOrder)
             "true 1001 1002 1003 1004 1005 1 -1");
 }
 
+// Handles inside messages share their objects across threads: nodes and
+// watches travel to four threads and back while every side drops its
+// handles (their counts are atomic; ThreadSanitizer checks them).
+TEST_P(ThreadWrapperTest, HandlesInMessagesCrossThreadsUnderLoad)
+{
+  Declare(R"as(
+    void Bounce() {
+      while (true) {
+        any@ message = Thread::ReceiveForever();
+        XmlNode@ node;
+        if (!message.retrieve(@node) || node is null) return;
+        StopWatch@ watch = StopWatch();
+        node.name += "!";
+        Thread::Send(any(@node));
+        Thread::Send(any(@watch));
+      }
+    })as");
+  EXPECT_EQ(script.Evaluate(R"as(
+    array<Thread@> threads;
+    for (int t = 0; t < 4; t++) { threads.insertLast(Thread::CreateThread(Bounce)); threads[t].run(); }
+    int bounced = 0;
+    for (int round = 0; round < 100; round++) {
+      for (int t = 0; t < 4; t++) { XmlNode node; node.name = "n"; threads[t].send(any(@node)); }
+      for (int t = 0; t < 4; t++) {
+        XmlNode@ back; threads[t].receive().retrieve(@back);
+        StopWatch@ watch; threads[t].receive().retrieve(@watch);
+        if (back !is null && back.name == "n!" && watch !is null) bounced++;
+      }
+    }
+    XmlNode@ none;
+    for (int t = 0; t < 4; t++) { threads[t].send(any(@none)); threads[t].wait(); }
+    return "" + bounced;)as"),
+            "400");
+}
+
 // The library hands "send(any &in)" and "Thread::Send(any &in)" a copy of
 // the script's object (its rule for non-const input references): a change
 // the sender makes after sending does not reach the other thread, and what
