@@ -2,10 +2,10 @@
 
 #include "Korva/AngelScriptEngine/AngelScript.h"
 
-#include <angelscript/aswrappedcall.h>
-
 #include <cstddef>
-#include <new>
+#include <cstring>
+#include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -41,13 +41,140 @@ struct SScriptCall
   AngelScript::asDWORD convention;
 };
 
+namespace Detail {
+
+// The generic call record keeps arguments in 32-bit stack slots, so a
+// 64-bit value or pointer may sit at an address it cannot be read from
+// directly: values are copied out, references and handles are taken from
+// the record's own accessors.
+template <class A>
+A Argument(AngelScript::asIScriptGeneric* generic, AngelScript::asUINT index)
+{
+  using Plain = std::remove_cv_t<std::remove_reference_t<A>>;
+  if constexpr (std::is_reference_v<A>)
+    return *static_cast<Plain*>(generic->GetArgAddress(index));
+  else if constexpr (std::is_pointer_v<A>)
+    return static_cast<A>(generic->GetArgAddress(index));
+  else if constexpr (std::is_class_v<Plain>)
+    return *static_cast<Plain*>(generic->GetArgObject(index));
+  else
+  {
+    Plain value{};
+    std::memcpy(&value, generic->GetAddressOfArg(index), sizeof value);
+    return value;
+  }
+}
+
+template <class R>
+void Return(AngelScript::asIScriptGeneric* generic, R&& result)
+{
+  using Plain = std::remove_cv_t<std::remove_reference_t<R>>;
+  if constexpr (std::is_pointer_v<Plain>)
+    generic->SetReturnAddress(const_cast<void*>(static_cast<const void*>(result)));
+  else if constexpr (std::is_class_v<Plain>)
+    generic->SetReturnObject(const_cast<Plain*>(&result));
+  else
+    std::memcpy(generic->GetAddressOfReturnLocation(), &result, sizeof(Plain));
+}
+
+// Calls target with the record's arguments and stores the result.
+template <class R, class... A, class Target, std::size_t... I>
+void Invoke(AngelScript::asIScriptGeneric* generic, Target&& target, std::index_sequence<I...>)
+{
+  if constexpr (std::is_void_v<R>)
+    target(Argument<A>(generic, static_cast<AngelScript::asUINT>(I))...);
+  else
+    Return(generic, target(Argument<A>(generic, static_cast<AngelScript::asUINT>(I))...));
+}
+
+template <auto Function>
+struct TFunctionWrapper;
+template <class R, class... A, R (*Function)(A...)>
+struct TFunctionWrapper<Function>
+{
+  static void Call(AngelScript::asIScriptGeneric* generic)
+  {
+    Invoke<R, A...>(generic, Function, std::index_sequence_for<A...>());
+  }
+};
+
+// A member function called on the record's object.
+template <auto Method>
+struct TMethodWrapper;
+template <class C, class R, class... A, R (C::*Method)(A...)>
+struct TMethodWrapper<Method>
+{
+  static void Call(AngelScript::asIScriptGeneric* generic)
+  {
+    C* self = static_cast<C*>(generic->GetObject());
+    Invoke<R, A...>(generic, [self](A... arguments) -> R { return (self->*Method)(std::forward<A>(arguments)...); },
+                    std::index_sequence_for<A...>());
+  }
+};
+template <class C, class R, class... A, R (C::*Method)(A...) const>
+struct TMethodWrapper<Method>
+{
+  static void Call(AngelScript::asIScriptGeneric* generic)
+  {
+    const C* self = static_cast<const C*>(generic->GetObject());
+    Invoke<R, A...>(generic, [self](A... arguments) -> R { return (self->*Method)(std::forward<A>(arguments)...); },
+                    std::index_sequence_for<A...>());
+  }
+};
+
+// A free function whose last argument is the record's object.
+template <auto Function>
+struct TObjectLastWrapper;
+template <class R, class... A, R (*Function)(A...)>
+struct TObjectLastWrapper<Function>
+{
+  static_assert(sizeof...(A) > 0, "the object is the last argument");
+
+  static void Call(AngelScript::asIScriptGeneric* generic)
+  {
+    CallWith(generic, std::make_index_sequence<sizeof...(A) - 1>());
+  }
+
+private:
+  using Types = std::tuple<A...>;
+  using Object = std::tuple_element_t<sizeof...(A) - 1, Types>;
+
+  template <std::size_t... I>
+  static void CallWith(AngelScript::asIScriptGeneric* generic, std::index_sequence<I...>)
+  {
+    const auto self = static_cast<Object>(generic->GetObject());
+    if constexpr (std::is_void_v<R>)
+      Function(Argument<std::tuple_element_t<I, Types>>(generic, static_cast<AngelScript::asUINT>(I))..., self);
+    else
+      Return(generic,
+             Function(Argument<std::tuple_element_t<I, Types>>(generic, static_cast<AngelScript::asUINT>(I))..., self));
+  }
+};
+
+// A member function of the auxiliary object, registered as a global
+// function.
+template <auto Method>
+struct TGlobalMethodWrapper;
+template <class C, class R, class... A, R (C::*Method)(A...)>
+struct TGlobalMethodWrapper<Method>
+{
+  static void Call(AngelScript::asIScriptGeneric* generic)
+  {
+    C* self = static_cast<C*>(generic->GetAuxiliary());
+    Invoke<R, A...>(generic, [self](A... arguments) -> R { return (self->*Method)(std::forward<A>(arguments)...); },
+                    std::index_sequence_for<A...>());
+  }
+};
+
+} // namespace Detail
+
 // A free function registered as a global function, a factory or a behaviour
 // without object.
 template <auto Function>
 SScriptCall GlobalCall(EScriptCallForm form)
 {
   if (form == EScriptCallForm::kGeneric)
-    return {AngelScript::asFunctionPtr((gw::Wrapper<decltype(Function)>::template f<Function>)), AngelScript::asCALL_GENERIC};
+    return {AngelScript::asFunctionPtr(&Detail::TFunctionWrapper<Function>::Call), AngelScript::asCALL_GENERIC};
   return {AngelScript::asFunctionPtr(Function), AngelScript::asCALL_CDECL};
 }
 
@@ -56,7 +183,7 @@ template <auto Method>
 SScriptCall MethodCall(EScriptCallForm form)
 {
   if (form == EScriptCallForm::kGeneric)
-    return {AngelScript::asFunctionPtr((gw::Wrapper<decltype(Method)>::template f<Method>)), AngelScript::asCALL_GENERIC};
+    return {AngelScript::asFunctionPtr(&Detail::TMethodWrapper<Method>::Call), AngelScript::asCALL_GENERIC};
   return {AngelScript::asSMethodPtr<sizeof(Method)>::Convert(Method), AngelScript::asCALL_THISCALL};
 }
 
@@ -66,36 +193,9 @@ template <auto Function>
 SScriptCall ObjectLastCall(EScriptCallForm form)
 {
   if (form == EScriptCallForm::kGeneric)
-    return {AngelScript::asFunctionPtr((gw::ObjLast<decltype(Function)>::template f<Function>)), AngelScript::asCALL_GENERIC};
+    return {AngelScript::asFunctionPtr(&Detail::TObjectLastWrapper<Function>::Call), AngelScript::asCALL_GENERIC};
   return {AngelScript::asFunctionPtr(Function), AngelScript::asCALL_CDECL_OBJLAST};
 }
-
-namespace Detail {
-
-// The generic form of a member function registered as a global function
-// with its object as the auxiliary pointer.
-template <auto Method>
-struct TGlobalMethodWrapper;
-
-template <class C, class R, class... A, R (C::*Method)(A...)>
-struct TGlobalMethodWrapper<Method>
-{
-  static void Call(AngelScript::asIScriptGeneric* generic) { Invoke(generic, std::index_sequence_for<A...>()); }
-
-private:
-  template <std::size_t... I>
-  static void Invoke(AngelScript::asIScriptGeneric* generic, std::index_sequence<I...>)
-  {
-    C* self = static_cast<C*>(generic->GetAuxiliary());
-    if constexpr (std::is_void_v<R>)
-      (self->*Method)(static_cast<gw::Proxy<A>*>(generic->GetAddressOfArg(I))->value...);
-    else
-      new (generic->GetAddressOfReturnLocation())
-        gw::Proxy<R>((self->*Method)(static_cast<gw::Proxy<A>*>(generic->GetAddressOfArg(I))->value...));
-  }
-};
-
-} // namespace Detail
 
 // A member function registered as a global function: natively called like a
 // global function on the auxiliary object, generically through a wrapper

@@ -104,10 +104,13 @@ TEST(MutexWrapper, ASecondThreadWaitsForEveryUnlock)
   mutex->Lock();
   mutex->Lock();
   std::atomic<bool> acquired{false};
+  // Threads that call into the library free its data of the thread when
+  // they end, as script threads do.
   std::thread other([&] {
     mutex->Lock();
     acquired = true;
     mutex->Unlock();
+    AngelScript::asThreadCleanup();
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(acquired);
@@ -115,7 +118,10 @@ TEST(MutexWrapper, ASecondThreadWaitsForEveryUnlock)
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(acquired);
   // An unlock from a thread that does not hold it changes nothing.
-  std::thread([&] { mutex->Unlock(); }).join();
+  std::thread([&] {
+    mutex->Unlock();
+    AngelScript::asThreadCleanup();
+  }).join();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(acquired);
   mutex->Unlock();
