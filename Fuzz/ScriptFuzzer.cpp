@@ -1,9 +1,10 @@
 // Skin and model scripts as the engine gets them: declarations built into
 // the module (the text up to the first NUL) and a body compiled and run (the
-// rest). Whatever they hold: a build or a compilation that fails says why
-// in the log as an error, and one that succeeds logs no error; no run
-// outlasts the engine's time limit by more than the slack of its checks;
-// and the engine stays usable for the next script.
+// rest). Whatever they hold: a build that fails says why in the log as an
+// error (one that succeeds may log errors too: its global initialisers run
+// code, which may exec broken text); a compilation fails exactly when it
+// logs an error; no run outlasts the engine's time limit by more than the
+// slack of its checks; and the engine stays usable for the next script.
 
 #include "FuzzCheck.h"
 #include "ScriptFuzzEngine.h"
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   auto start = std::chrono::steady_clock::now();
   const bool built = fuzz.engine.AddScriptCode("declarations", declarations.c_str(), nullptr, 0) &&
                      fuzz.engine.Build(nullptr);
-  KORVA_FUZZ_CHECK(built != fuzz.HasError());
+  KORVA_FUZZ_CHECK(built || fuzz.HasError());
   KORVA_FUZZ_CHECK(std::chrono::steady_clock::now() - start < kSlack);
 
   if (built)

@@ -525,7 +525,10 @@ void CASEngine::Report(int type, const std::string& text, bool printed)
   if (IsScriptThread())
   {
     Core::CScopedLock held(m_threadMessagesLock);
-    m_threadMessages.push_back({type, text, printed});
+    if (m_threadMessages.size() < kMaxThreadMessages)
+      m_threadMessages.push_back({type, text, printed});
+    else
+      ++m_droppedThreadMessages;
     return;
   }
   DeliverThreadMessages();
@@ -548,12 +551,17 @@ void CASEngine::DeliverThreadMessages()
   if (IsScriptThread())
     return;
   std::vector<CThreadMessage> messages;
+  std::size_t dropped = 0;
   {
     Core::CScopedLock held(m_threadMessagesLock);
     messages.swap(m_threadMessages);
+    std::swap(dropped, m_droppedThreadMessages);
   }
   for (const CThreadMessage& message : messages)
     Deliver(message.type, message.text, message.printed);
+  if (dropped > 0)
+    Deliver(Core::IMessageLog::kWarning,
+            "Warning: " + std::to_string(dropped) + " messages of script threads were dropped", false);
 }
 
 bool CASEngine::RefuseOnScriptThread() const

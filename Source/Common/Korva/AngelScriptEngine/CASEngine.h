@@ -9,6 +9,7 @@
 #include "Korva/Core/RandomGenerator.h"
 #include "Korva/Core/RefCountItem.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -50,7 +51,9 @@ namespace Korva::AngelScriptEngine {
 //   "compileEval" raise a script exception there), since the library
 //   compiles on one thread at a time. What they print waits in a queue
 //   (guarded by m_threadMessagesLock) until the owner's thread next uses the
-//   engine, or calls DeliverThreadMessages.
+//   engine, or calls DeliverThreadMessages; the queue keeps at most
+//   kMaxThreadMessages, so a thread printing in a loop while the owner is
+//   idle cannot exhaust memory, and the delivery says how many it dropped.
 // - Reset stops the script threads and waits for them before the library's
 //   engine goes (CScriptRunControl).
 //
@@ -64,6 +67,7 @@ public:
   // count. The count is atomic, since a handle may travel to a script
   // thread inside a message.
   using CBytecode = Core::MTRefCountItem<IASScript&, Core::OwnedPtr<IASScript>>;
+  static constexpr std::size_t kMaxThreadMessages = 1000;
 
   CASEngine();
   virtual ~CASEngine();
@@ -220,6 +224,7 @@ private:
   CScriptRunControl m_runControl;
   CScriptLock m_threadMessagesLock;
   std::vector<CThreadMessage> m_threadMessages KORVA_GUARDED_BY(m_threadMessagesLock);
+  std::size_t m_droppedThreadMessages KORVA_GUARDED_BY(m_threadMessagesLock) = 0;
   // Shared with the compiled scripts, which may outlive the engine.
   std::shared_ptr<CScriptRegistry> m_scripts;
 };

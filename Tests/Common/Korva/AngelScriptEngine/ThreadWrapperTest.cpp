@@ -220,6 +220,19 @@ TEST_P(ThreadWrapperTest, ScriptThreadsPrintButDoNotCompile)
   EXPECT_NE(script.Messages().find("2 from the thread\n2 bytecode ran\n"), std::string::npos) << script.Messages();
 }
 
+// A thread that prints while the owner's thread is idle queues a bounded
+// number of messages.
+TEST_P(ThreadWrapperTest, MessagesOfScriptThreadsAreBounded)
+{
+  Declare(R"as(void Chatter() { for (int i = 0; i < 1500; i++) print("m" + i); })as");
+  EXPECT_EQ(script.Evaluate(R"as(Thread@ t = Thread::CreateThread(Chatter); t.run(); t.wait(); return "done";)as"),
+            "done");
+  script.engine.DeliverThreadMessages();
+  EXPECT_EQ(script.log.GetMessageCount(Core::IMessageLog::kInfo), 1000);
+  EXPECT_STREQ(script.log.GetMessageText(script.log.GetMessageCount() - 1),
+               "Warning: 500 messages of script threads were dropped");
+}
+
 // An engine does not go while its script threads run: Reset stops them,
 // wherever they loop or wait, and the owner's own wait ends at its time
 // limit.
