@@ -6,9 +6,11 @@
 #include "Korva/AngelScriptEngine/AddOns/StopWatchWrapper.h"
 #include "Korva/AngelScriptEngine/AddOns/ThreadWrapper.h"
 #include "Korva/AngelScriptEngine/AddOns/Utf8Iterator.h"
+#include "Korva/AngelScriptEngine/ScriptTextCheck.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/System/DesktopFunctions.h"
+#include "Korva/System/WholeFiles.h"
 
 #include <angelscript/datetime.h>
 #include <angelscript/scriptany.h>
@@ -24,7 +26,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <unordered_map>
 
 // Debian's scriptfilesystem.h includes its neighbours by source-tree paths
@@ -288,7 +292,44 @@ bool CASEngine::Setup(Core::IMessageLog* log, bool autoGarbageCollect, bool /*us
   if (m_runControl.GetTimeLimit() > 0.0)
     m_runControl.Watch(m_context);
   m_builder = std::make_unique<CScriptBuilder>();
+  m_builder->SetIncludeCallback(&CASEngine::IncludeCallback, this);
   return true;
+}
+
+// The builder's own handling of "#include" (a relative path is taken from
+// the including file's folder), with the included text checked first.
+int CASEngine::IncludeCallback(const char* include, const char* from, CScriptBuilder* builder, void* engine)
+{
+  std::string path = include != nullptr ? include : "";
+  if (!path.empty() && path.find(':') == std::string::npos && path[0] != '/' && path[0] != '\\')
+  {
+    std::string folder = from != nullptr ? from : "";
+    const std::size_t slash = folder.find_last_of("/\\");
+    folder = slash != std::string::npos ? folder.substr(0, slash + 1) : std::string();
+    path = folder + path;
+  }
+  if (!static_cast<CASEngine*>(engine)->IsScriptFileAccepted(path.c_str()))
+    return -1;
+  return builder->AddSectionFromFile(path.c_str());
+}
+
+// A file that cannot be read is left to the builder, which reports it.
+bool CASEngine::IsScriptFileAccepted(const char* path) const
+{
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error)
+    return true;
+  if (size > kMaxScriptFileSize)
+  {
+    const std::string message = "Script file larger than " + std::to_string(kMaxScriptFileSize) + " bytes";
+    m_engine->WriteMessage(path, 0, 0, asMSGTYPE_ERROR, message.c_str());
+    return false;
+  }
+  std::vector<unsigned char> bytes;
+  if (!System::ReadWholeFile(path, bytes, kMaxScriptFileSize))
+    return true;
+  return IsScriptTextAccepted(m_engine, reinterpret_cast<const char*>(bytes.data()), bytes.size(), path, 1);
 }
 
 void CASEngine::RegisterAddOns()
@@ -355,7 +396,7 @@ bool CASEngine::AddScriptFile(const char* path, Core::IMessageLog* log)
 {
   const CLogOverride logScope(*this, log);
   DeliverThreadMessages();
-  if (path == nullptr || !EnsureModule())
+  if (path == nullptr || !EnsureModule() || !IsScriptFileAccepted(path))
     return false;
   return m_builder->AddSectionFromFile(path) >= 0;
 }
@@ -366,7 +407,10 @@ bool CASEngine::AddScriptCode(const char* sectionName, const char* code, Core::I
   DeliverThreadMessages();
   if (code == nullptr || !EnsureModule())
     return false;
-  return m_builder->AddSectionFromMemory(sectionName, code, static_cast<unsigned>(std::strlen(code)), lineOffset) >= 0;
+  const std::size_t length = std::strlen(code);
+  if (!IsScriptTextAccepted(m_engine, code, length, sectionName, lineOffset + 1))
+    return false;
+  return m_builder->AddSectionFromMemory(sectionName, code, static_cast<unsigned>(length), lineOffset) >= 0;
 }
 
 bool CASEngine::Build(Core::IMessageLog* log)
@@ -580,6 +624,10 @@ asIScriptFunction* CASEngine::CompileLocalFunction(asIScriptEngine* engine, cons
 {
   if (engine == nullptr || code == nullptr)
     return nullptr;
+  const char* section = sectionName != nullptr && sectionName[0] != '\0' ? sectionName : kLocalScriptName;
+  // The code's first line follows the header's line.
+  if (!IsScriptTextAccepted(engine, code, std::strlen(code), section, line + 1))
+    return nullptr;
   std::string text = returnTypeId != 0 ? engine->GetTypeDeclaration(returnTypeId, true) : "void";
   text += " _LocalScript_() {\n";
   text += code;
@@ -594,7 +642,6 @@ asIScriptFunction* CASEngine::CompileLocalFunction(asIScriptEngine* engine, cons
   }
   if (module == nullptr)
     module = engine->GetModule(kLocalScriptName, asGM_ALWAYS_CREATE);
-  const char* section = sectionName != nullptr && sectionName[0] != '\0' ? sectionName : kLocalScriptName;
   asIScriptFunction* function = nullptr;
   const int result = module != nullptr ? module->CompileFunction(section, text.c_str(), line - 1, 0, &function) : -1;
   if (returnType != nullptr)

@@ -68,6 +68,9 @@ public:
   // thread inside a message.
   using CBytecode = Core::MTRefCountItem<IASScript&, Core::OwnedPtr<IASScript>>;
   static constexpr std::size_t kMaxThreadMessages = 1000;
+  // Script files (added or included) are checked before the library reads
+  // them (ScriptTextCheck.h); larger ones are refused.
+  static constexpr std::size_t kMaxScriptFileSize = 64u << 20;
 
   CASEngine();
   virtual ~CASEngine();
@@ -179,6 +182,9 @@ private:
   };
 
   static void MessageCallback(const AngelScript::asSMessageInfo* message, CASEngine* engine);
+  static int IncludeCallback(const char* include, const char* from, AngelScript::CScriptBuilder* builder,
+                             void* engine);
+  bool IsScriptFileAccepted(const char* path) const;
   static void ExceptionCallback(AngelScript::asIScriptContext* context, CASEngine* engine);
 
   void RegisterAddOns();

@@ -171,6 +171,38 @@ TEST(CASEngine, CompilerMessagesNameTheirSectionAndSourceLine)
     << script.Messages();
 }
 
+// The library (built with its assertions) would abort on a type name of
+// 100 characters or more: such names are refused in code sections, files,
+// included files and compiled code alike, with an error at the name.
+TEST(CASEngine, NamesTheLibraryCannotTakeAreRefused)
+{
+  Korva::Testing::CTestFolder folder;
+  CScriptFixture script;
+  const std::string name(100, 'N');
+  const std::string longest(99, 'L');
+  const std::string error = "0 Error: Name of 100 characters; names may have at most 99 in ";
+
+  EXPECT_FALSE(script.engine.AddScriptCode("skin.xml#1", ("int a;\n class " + name + " {}").c_str(), nullptr, 9));
+  EXPECT_EQ(script.Messages(), error + "skin.xml#1(11:8)\n");
+
+  script.log.Clear();
+  EXPECT_EQ(script.engine.CompileScript(("int " + name + " = 1;").c_str(), nullptr, "skin.xml#2", 39), nullptr);
+  EXPECT_EQ(script.Messages(), error + "skin.xml#2(40:5)\n");
+
+  script.log.Clear();
+  const std::string included = folder.Join("included.as");
+  std::ofstream(included) << "\n\nenum " << name << " { kOne }\n";
+  const std::string main = folder.Join("main.as");
+  std::ofstream(main) << "#include \"included.as\"\nint kept = 1;\n";
+  EXPECT_TRUE(script.engine.AddScriptFile(main.c_str(), nullptr) == false || !script.engine.Build(nullptr));
+  EXPECT_NE(script.Messages().find(error + included + "(3:6)\n"), std::string::npos) << script.Messages();
+
+  script.log.Clear();
+  script.engine.DiscardModule();
+  EXPECT_TRUE(script.Declare("class " + longest + " { int v = 2; }"));
+  EXPECT_EQ(script.Evaluate(longest + " o; return \"\" + o.v;"), "2");
+}
+
 TEST(CASEngine, SetupAgainStartsAFreshEngine)
 {
   CScriptFixture script;
