@@ -135,12 +135,12 @@ void ScriptLoopCpp(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * kIterations);
 }
 
-BENCHMARK(ScriptLoopKorva)->Name("ScriptLoopVsBareHost/Korva")->Unit(benchmark::kMillisecond);
-BENCHMARK(ScriptLoopBareHost)->Name("ScriptLoopVsBareHost/Std")->Unit(benchmark::kMillisecond);
-BENCHMARK(ScriptLoopTimeLimitedKorva)->Name("ScriptLoopTimeLimitedVsBareHost/Korva")->Unit(benchmark::kMillisecond);
-BENCHMARK(ScriptLoopBareHost)->Name("ScriptLoopTimeLimitedVsBareHost/Std")->Unit(benchmark::kMillisecond);
-BENCHMARK(ScriptLoopKorva)->Name("ScriptLoopVsCpp/Korva")->Unit(benchmark::kMillisecond);
-BENCHMARK(ScriptLoopCpp)->Name("ScriptLoopVsCpp/Std")->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptLoopKorva)->Name("ScriptLoopVsBareHost/Korva")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(ScriptLoopBareHost)->Name("ScriptLoopVsBareHost/Std")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(ScriptLoopTimeLimitedKorva)->Name("ScriptLoopTimeLimitedVsBareHost/Korva")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(ScriptLoopBareHost)->Name("ScriptLoopTimeLimitedVsBareHost/Std")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(ScriptLoopKorva)->Name("ScriptLoopVsCpp/Korva")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(ScriptLoopCpp)->Name("ScriptLoopVsCpp/Std")->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace
 
