@@ -237,12 +237,6 @@ void CreateGeneric(asIScriptGeneric* generic)
 
 } // namespace
 
-ScriptXmlNode* ScriptXmlNode::Create()
-{
-  const CTypeIds ids = ActiveTypeIds();
-  return ids.engine != nullptr ? Create(ids.engine) : nullptr;
-}
-
 ScriptXmlNode* ScriptXmlNode::Create(asIScriptEngine* engine)
 {
   auto* arrayType =

@@ -35,9 +35,7 @@ struct ScriptXmlNode
   };
 
   // A new element node with an empty name, no attributes and no children,
-  // count 1, made in the engine of the active script context (null without
-  // one).
-  static ScriptXmlNode* Create();
+  // count 1, made in the engine (null without one).
   static ScriptXmlNode* Create(AngelScript::asIScriptEngine* engine);
 
   void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
