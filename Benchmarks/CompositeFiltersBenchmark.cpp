@@ -4,17 +4,29 @@
 // against the three coders called directly (the chain's own cost), and the
 // hand-over of a block to a background worker against a bare copy into a
 // preallocated queue.
+//
+// EQ9Bands<N>ch pairs the equaliser with nine active bands (a low cut and a
+// high cut of 12 dB/oct, two shelves, five peaks) on N channels against the
+// ideal cascade: the same sections, designed by the same stages, run per
+// sample one after the other in one pass over the block, in double with the
+// state flush the sections need, floats in and out (aim: within 1.3x).
 
 #include "Korva/Audio/DSP/CBackgroundProcessBuffer.h"
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/CFilterChain.h"
 #include "Korva/Audio/DSP/CMSDecoder.h"
 #include "Korva/Audio/DSP/CMSEncoder.h"
+#include "Korva/Audio/DSP/Filters/EQ/BiquadFilterEffects.h"
+#include "Korva/Audio/DSP/Filters/EQ/CButterworthFilter.h"
+#include "Korva/Audio/DSP/Filters/EQ/CSimpleEQ.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "BenchmarkMain.h"
@@ -148,6 +160,158 @@ void HandOverStd(benchmark::State& state)
   }
 }
 
+// The nine bands: frequency, then slope or bandwidth and gain, in the order
+// of the equaliser's parameters (low cut, low shelf, five peaks, high shelf,
+// high cut), then the output gain.
+constexpr int kPeaks = 5;
+const std::vector<std::pair<int, double>>& EQSettings()
+{
+  static const std::vector<std::pair<int, double>> settings = {
+      {0, 40.0},   {1, 2.0},  {2, 120.0}, {3, 4.0},  {4, 200.0}, {5, 1.0},  {6, -6.0},   {7, 500.0},
+      {8, 0.5},    {9, 5.0},  {10, 1200.0}, {11, 2.0}, {12, -3.0}, {13, 3000.0}, {14, 0.3}, {15, 8.0},
+      {16, 6000.0}, {17, 1.5}, {18, -4.0}, {19, 8000.0}, {20, -2.0}, {21, 15000.0}, {22, 2.0}};
+  return settings;
+}
+
+void SetValues(IFilter& filter, const std::vector<std::pair<int, double>>& values)
+{
+  CFilterProperties properties;
+  properties.InitFromFilter(filter);
+  properties.ClearAllDirty();
+  for (const auto& [index, value] : values)
+  {
+    properties.GetInputParamsValues().SetValue(index, value);
+    properties.GetDirtyFlags(kInputParamsGroup).GetAt(index)->SetDirty();
+  }
+  filter.SetProperties(properties);
+}
+
+void Prepare(IFilter& filter, int channels)
+{
+  FilterInitRecord init;
+  init.applyDefaults = true;
+  init.maxBlockSize = kSamples;
+  init.inputsCount = channels;
+  init.outputsCount = channels;
+  filter.Initialize(init, 48000.0);
+}
+
+struct CNoiseBlock
+{
+  explicit CNoiseBlock(int channels)
+  {
+    std::mt19937 engine(5);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    for (CDynamicAudioStreams* streams : {&inputs, &outputs})
+    {
+      streams->SetSize(channels);
+      for (int channel = 0; channel < channels; ++channel)
+        streams->GetItem(channel).SetSize(kSamples);
+    }
+    for (int channel = 0; channel < channels; ++channel)
+      for (int index = 0; index < kSamples; ++index)
+        inputs.GetItem(channel).GetWriteData()[index] = noise(engine);
+    record.inputs = &inputs;
+    record.outputs = &outputs;
+    record.samplesCount = kSamples;
+  }
+
+  CDynamicAudioStreams inputs;
+  CDynamicAudioStreams outputs;
+  FilterProcessRecord record;
+};
+
+void EQKorva(benchmark::State& state, int channels)
+{
+  Filters::CSimpleEQ::Create create;
+  create.channelsCount = channels;
+  create.bandsCount = kPeaks;
+  create.convolver = false;
+  create.analysis = false;
+  Filters::CSimpleEQ eq(create);
+  Prepare(eq, channels);
+  SetValues(eq, EQSettings());
+  CNoiseBlock block(channels);
+  for (auto _ : state)
+  {
+    eq.Process(block.record);
+    benchmark::ClobberMemory();
+  }
+}
+
+// One section of the ideal cascade: its coefficients and the gain after it.
+struct CIdealSection
+{
+  Algorithm::BiquadCoefficients<double> c;
+  double gain = 1.0;
+};
+
+// The sections the equaliser's own stages design for the same settings.
+std::vector<CIdealSection> DesignEQSections()
+{
+  const std::vector<std::pair<int, double>>& settings = EQSettings();
+  const auto valuesFrom = [&](int first, int count) {
+    std::vector<std::pair<int, double>> values;
+    for (int index = 0; index < count; ++index)
+      values.emplace_back(index, settings[static_cast<size_t>(first + index)].second);
+    return values;
+  };
+  std::vector<CIdealSection> sections;
+  const auto addCascade = [&](Filters::CButterworthFilter&& filter, int first) {
+    Prepare(filter, 1);
+    SetValues(filter, valuesFrom(first, 2));
+    for (const auto& c : filter.GetCascade().GetSections())
+      sections.push_back({c, 1.0});
+  };
+  const auto addBiquad = [&](Filters::CBiquadFilter&& filter, int first, int count) {
+    Prepare(filter, 1);
+    SetValues(filter, valuesFrom(first, count));
+    sections.push_back({filter.GetCoefficients(), filter.GetOutputGain()});
+  };
+  addCascade(Filters::CButterworthHighPassFilter({1, 20}), 0);
+  addBiquad(Filters::CLowShelfFilter({1}), 2, 2);
+  for (int peak = 0; peak < kPeaks; ++peak)
+    addBiquad(Filters::CPeakFilter({1}), 4 + 3 * peak, 3);
+  addBiquad(Filters::CHighShelfFilter({1}), 19, 2);
+  addCascade(Filters::CButterworthLowPassFilter({1, 20}), 21);
+  return sections;
+}
+
+void EQStd(benchmark::State& state, int channels)
+{
+  const std::vector<CIdealSection> sections = DesignEQSections();
+  std::vector<Algorithm::BiquadSectionState<double>> states(sections.size() * static_cast<size_t>(channels));
+  CNoiseBlock block(channels);
+  const int count = static_cast<int>(sections.size());
+  for (auto _ : state)
+  {
+    for (int channel = 0; channel < channels; ++channel)
+    {
+      const float* in = block.inputs.GetItem(channel).GetReadData();
+      float* out = block.outputs.GetItem(channel).GetWriteData();
+      Algorithm::BiquadSectionState<double>* s = states.data() + channel * count;
+      for (int index = 0; index < kSamples; ++index)
+      {
+        double x = in[index];
+        for (int k = 0; k < count; ++k)
+        {
+          const auto& c = sections[static_cast<size_t>(k)].c;
+          double y = c.b0 * x + c.b1 * s[k].x1 + c.b2 * s[k].x2 + c.a1 * s[k].y1 + c.a2 * s[k].y2;
+          y = std::fabs(y) < 0x1p-1021 ? 0.0 : y;
+          s[k].x2 = s[k].x1;
+          s[k].x1 = x;
+          s[k].y2 = s[k].y1;
+          s[k].y1 = y;
+          x = y * sections[static_cast<size_t>(k)].gain;
+        }
+        const float sample = static_cast<float>(x);
+        out[index] = std::fabs(sample) < 1.17549435e-38f ? 0.0f : sample;
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+}
+
 } // namespace
 
 BENCHMARK(EncodeKorva)->Name("Encode/Korva");
@@ -156,6 +320,11 @@ BENCHMARK(ChainKorva)->Name("ChainOfThree/Korva");
 BENCHMARK(ChainStd)->Name("ChainOfThree/Std");
 BENCHMARK(HandOverKorva)->Name("HandOver/Korva");
 BENCHMARK(HandOverStd)->Name("HandOver/Std");
+BENCHMARK_CAPTURE(EQKorva, 2ch, 2)->Name("EQ9Bands2ch/Korva");
+BENCHMARK_CAPTURE(EQStd, 2ch, 2)->Name("EQ9Bands2ch/Std");
+BENCHMARK_CAPTURE(EQKorva, 8ch, 8)->Name("EQ9Bands8ch/Korva");
+BENCHMARK_CAPTURE(EQStd, 8ch, 8)->Name("EQ9Bands8ch/Std");
 
-KORVA_PAIRED_BENCHMARK_MAIN("our time over the ideal doing the same work on the same 2 x 256 samples (a plain "
-                            "loop, the stages called directly, memcpy); the machinery costs the ratio above 1")
+KORVA_PAIRED_BENCHMARK_MAIN("our time over the ideal doing the same work on the same blocks of 256 samples (a "
+                            "plain loop, the stages called directly, memcpy, the fused cascade); the machinery costs the "
+                            "ratio above 1")
