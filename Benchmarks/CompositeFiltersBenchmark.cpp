@@ -8,8 +8,9 @@
 // EQ9Bands<N>ch pairs the equaliser with nine active bands (a low cut and a
 // high cut of 12 dB/oct, two shelves, five peaks) on N channels against the
 // ideal cascade: the same sections, designed by the same stages, run per
-// sample one after the other in one pass over the block, in double with the
-// state flush the sections need, floats in and out (aim: within 1.3x).
+// sample one after the other in one pass over the block, the channels side by
+// side, in double with the state flushed once per block under the denormals
+// guard, floats in and out (aim: within 1.3x).
 
 #include "Korva/Audio/DSP/CBackgroundProcessBuffer.h"
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
@@ -19,10 +20,12 @@
 #include "Korva/Audio/DSP/Filters/EQ/BiquadFilterEffects.h"
 #include "Korva/Audio/DSP/Filters/EQ/CButterworthFilter.h"
 #include "Korva/Audio/DSP/Filters/EQ/CSimpleEQ.h"
+#include "Korva/Audio/DSP/Filters/Frames/CDenormalsGuard.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -277,37 +280,84 @@ std::vector<CIdealSection> DesignEQSections()
   return sections;
 }
 
-void EQStd(benchmark::State& state, int channels)
+// The block through the sections, sample after sample, the channels side
+// by side in the innermost loop; the counts fixed, so that the compiler may
+// keep the history in registers and run the channels in one vector.
+template <int TSections, int TChannels>
+void RunIdealCascade(const CIdealSection* sections, Algorithm::BiquadSectionState<double> (*states)[TChannels],
+                     const float* const* in, float* const* out)
+{
+  double c[TSections][5];
+  double x1[TSections][TChannels], x2[TSections][TChannels], y1[TSections][TChannels], y2[TSections][TChannels];
+  for (int k = 0; k < TSections; ++k)
+  {
+    const auto& section = sections[k].c;
+    const double values[5] = {section.b0, section.b1, section.b2, section.a1, section.a2};
+    std::copy(values, values + 5, c[k]);
+    for (int channel = 0; channel < TChannels; ++channel)
+    {
+      x1[k][channel] = states[k][channel].x1;
+      x2[k][channel] = states[k][channel].x2;
+      y1[k][channel] = states[k][channel].y1;
+      y2[k][channel] = states[k][channel].y2;
+    }
+  }
+  for (int index = 0; index < kSamples; ++index)
+  {
+    double x[TChannels];
+    for (int channel = 0; channel < TChannels; ++channel)
+      x[channel] = in[channel][index];
+    for (int k = 0; k < TSections; ++k)
+      for (int channel = 0; channel < TChannels; ++channel)
+      {
+        // The history's part first: only the last product waits for x.
+        const double past =
+            c[k][1] * x1[k][channel] + c[k][2] * x2[k][channel] + c[k][3] * y1[k][channel] + c[k][4] * y2[k][channel];
+        const double y = past + c[k][0] * x[channel];
+        x2[k][channel] = x1[k][channel];
+        x1[k][channel] = x[channel];
+        y2[k][channel] = y1[k][channel];
+        y1[k][channel] = y;
+        x[channel] = y;
+      }
+    for (int channel = 0; channel < TChannels; ++channel)
+    {
+      const float sample = static_cast<float>(x[channel]);
+      out[channel][index] = std::fabs(sample) < 1.17549435e-38f ? 0.0f : sample;
+    }
+  }
+  // The state flush once per block, inside which the denormals guard
+  // serves.
+  const auto flush = [](double value) { return std::fabs(value) < 0x1p-1021 ? 0.0 : value; };
+  for (int k = 0; k < TSections; ++k)
+    for (int channel = 0; channel < TChannels; ++channel)
+      states[k][channel] = {flush(x1[k][channel]), flush(x2[k][channel]), flush(y1[k][channel]),
+                            flush(y2[k][channel])};
+}
+
+template <int TChannels>
+void EQStd(benchmark::State& state)
 {
   const std::vector<CIdealSection> sections = DesignEQSections();
-  std::vector<Algorithm::BiquadSectionState<double>> states(sections.size() * static_cast<size_t>(channels));
-  CNoiseBlock block(channels);
-  const int count = static_cast<int>(sections.size());
+  constexpr int kSections = 9;
+  if (sections.size() != kSections)
+  {
+    state.SkipWithError("the bands design another number of sections");
+    return;
+  }
+  Algorithm::BiquadSectionState<double> states[kSections][TChannels] = {};
+  CNoiseBlock block(TChannels);
+  const float* in[TChannels];
+  float* out[TChannels];
+  for (int channel = 0; channel < TChannels; ++channel)
+  {
+    in[channel] = block.inputs.GetItem(channel).GetReadData();
+    out[channel] = block.outputs.GetItem(channel).GetWriteData();
+  }
   for (auto _ : state)
   {
-    for (int channel = 0; channel < channels; ++channel)
-    {
-      const float* in = block.inputs.GetItem(channel).GetReadData();
-      float* out = block.outputs.GetItem(channel).GetWriteData();
-      Algorithm::BiquadSectionState<double>* s = states.data() + channel * count;
-      for (int index = 0; index < kSamples; ++index)
-      {
-        double x = in[index];
-        for (int k = 0; k < count; ++k)
-        {
-          const auto& c = sections[static_cast<size_t>(k)].c;
-          double y = c.b0 * x + c.b1 * s[k].x1 + c.b2 * s[k].x2 + c.a1 * s[k].y1 + c.a2 * s[k].y2;
-          y = std::fabs(y) < 0x1p-1021 ? 0.0 : y;
-          s[k].x2 = s[k].x1;
-          s[k].x1 = x;
-          s[k].y2 = s[k].y1;
-          s[k].y1 = y;
-          x = y * sections[static_cast<size_t>(k)].gain;
-        }
-        const float sample = static_cast<float>(x);
-        out[index] = std::fabs(sample) < 1.17549435e-38f ? 0.0f : sample;
-      }
-    }
+    const Filters::CDenormalsGuard denormals;
+    RunIdealCascade<kSections, TChannels>(sections.data(), states, in, out);
     benchmark::ClobberMemory();
   }
 }
@@ -321,9 +371,9 @@ BENCHMARK(ChainStd)->Name("ChainOfThree/Std");
 BENCHMARK(HandOverKorva)->Name("HandOver/Korva");
 BENCHMARK(HandOverStd)->Name("HandOver/Std");
 BENCHMARK_CAPTURE(EQKorva, 2ch, 2)->Name("EQ9Bands2ch/Korva");
-BENCHMARK_CAPTURE(EQStd, 2ch, 2)->Name("EQ9Bands2ch/Std");
+BENCHMARK(EQStd<2>)->Name("EQ9Bands2ch/Std");
 BENCHMARK_CAPTURE(EQKorva, 8ch, 8)->Name("EQ9Bands8ch/Korva");
-BENCHMARK_CAPTURE(EQStd, 8ch, 8)->Name("EQ9Bands8ch/Std");
+BENCHMARK(EQStd<8>)->Name("EQ9Bands8ch/Std");
 
 KORVA_PAIRED_BENCHMARK_MAIN("our time over the ideal doing the same work on the same blocks of 256 samples (a "
                             "plain loop, the stages called directly, memcpy, the fused cascade); the machinery costs the "
