@@ -223,7 +223,7 @@ void RunPacedRows(benchmark::State& state, bool multicore)
   Korva::Testing::STestPluginShape row;
   row.workMicroseconds = 100.0;
   for (int r = 0; r < 8; ++r)
-    grid.Cell(Grid::GridCell(r, 1), row);
+    grid.Cell(Grid::GridCell(Grid::CRow(r), Grid::CColumn(1)), row);
   grid.Block();
   grid.Block();
   // The median beside the mean: on a loaded machine a few blocks whose
