@@ -129,6 +129,14 @@ const SBlockCase kCases[] = {
        g.Cell(Grid::GridCell(Grid::CRow(0), Grid::CColumn(6)), GainShape(2.0f));
      },
      Scaled(2.0f)},
+    {"Columns beyond the range stop at grid column 6", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kColumns, 12.0);
+       g.Param(Param::kPower + 1, 0.0);
+       g.Cell(Grid::GridCell(Grid::CRow(0), Grid::CColumn(6)), GainShape(2.0f));
+       g.Cell(Grid::PostCell(0), GainShape(1.5f));
+     },
+     Scaled(3.0f)},
     {"Rows 1 leaves the other rows and PRE cells out", Stereo, -1,
      [](CTestGrid& g) {
        g.Param(Param::kRows, 1.0);
@@ -276,6 +284,28 @@ TEST(CTrellionBlockTest, LatencyAndTailSumPreLongestRowAndPost)
   grid.Cell(Grid::GridCell(Grid::CRow(1), Grid::CColumn(2)), shape(-1, 0));
   grid.Block();
   EXPECT_EQ(grid.Core().GetTailSize(), -1);
+}
+
+// A damaged state may hold any "Columns": past 8 the grid still has six
+// grid columns, and the POST cells (and the slots after them) are no row's.
+TEST(CTrellionBlockTest, ColumnsBeyondTheRangeCountEachCellOnce)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize();
+  grid.Param(Param::kColumns, 12.0);
+  grid.Param(Param::kLevelMeters, 0.0);
+  auto shape = [](int tail, int latency) {
+    STestPluginShape s;
+    s.tail = tail;
+    s.latency = latency;
+    return s;
+  };
+  grid.Cell(Grid::GridCell(Grid::CRow(0), Grid::CColumn(6)), shape(10, 3));
+  grid.Cell(Grid::PostCell(0), shape(5, 2));
+  grid.Cell(Grid::PostCell(1), shape(7, 1));
+  grid.Block();
+  EXPECT_EQ(grid.Core().GetTailSize(), 10 + 5 + 7);
+  EXPECT_EQ(grid.Core().GetLatency(), 3 + 2 + 1);
 }
 
 TEST(CTrellionBlockTest, MetersShowLevelsAfterTheGains)
