@@ -54,15 +54,20 @@ public:
   constexpr int GetRowsCount() const { return m_rows; }
   // Whether the PRE and POST outputs are lined up: below, the alignment
   // lines only take the signal in.
-  constexpr bool HasPreAndPost() const { return m_columns >= 2; }
+  constexpr bool HasPreAndPost() const { return m_columns >= kPreAndPostColumns; }
   // The grid columns in use, 0 to 6, from the first.
-  constexpr int GetGridColumnsCount() const { return std::clamp(m_columns - 2, 0, Grid::kGridColumns); }
+  constexpr int GetGridColumnsCount() const
+  {
+    return std::clamp(m_columns - kPreAndPostColumns, 0, Grid::kGridColumns);
+  }
   constexpr bool HasRows() const { return GetGridColumnsCount() > 0; }
   // Rows 0 to this count - 1 run in a block (when active); the others idle.
   constexpr int GetRunningRowsCount() const { return HasRows() ? m_rows : 0; }
   constexpr CRowCells GetRowCells(Grid::CRow row) const { return CRowCells(row, GetGridColumnsCount()); }
 
 private:
+  static constexpr int kPreAndPostColumns = 2;
+
   int m_columns = 0;
   int m_rows = 0;
 };

@@ -222,11 +222,12 @@ private:
   void SendMIDI(const FilterProcessRecord& block);
   void FeedOutputDataSource(const FilterProcessRecord& block);
   void MeterOutput(const FilterProcessRecord& block);
+  // Rows that did not run follow their gains' end values.
+  void SyncIdleRowGains(const FilterProcessRecord& block, int firstIdleRow);
   bool IsSteadyPassThrough() const;
   bool TakesSteadyPass(const Korva::Audio::DSP::FilterProcessRecord& block) const;
   void ProcessSteadyBlock(const Korva::Audio::DSP::FilterProcessRecord& block);
   void MeterSteadyBlock(const Korva::Audio::DSP::FilterProcessRecord& block);
-  void SyncIdleRowGains(const Korva::Audio::DSP::FilterProcessRecord& block, int firstIdleRow);
   double ReadParam(const Korva::Audio::DSP::IConstFilterProperties& set, int index, double fallback) const;
 
   int m_inputsCount;
