@@ -717,14 +717,12 @@ void CTrellion::StartBlockTransport(const FilterProcessRecord& block)
 void CTrellion::ProcessPreCells(const FilterProcessRecord& block, FilterProcessRecord& working)
 {
   const ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate, &m_cellScratch};
-  ProcessChain(chain, m_cells, 0, m_shape.GetRowsCount(), ChainIndexMap{Grid::PreCell(0), 1}, working,
-               block.midiInput);
+  ProcessChain(chain, m_cells, 0, m_shape.GetRowsCount(), ChainIndexMap{Grid::PreCell(0), 1}, working, block.midiInput);
 }
 
 void CTrellion::AlignPreOutput(FilterProcessRecord& working, int preLatency)
 {
-  AlignChannels(m_latencyDelays[kPreAlignmentDelay], preLatency, working.inputs, working.outputs,
-                working.samplesCount);
+  AlignChannels(m_latencyDelays[kPreAlignmentDelay], preLatency, working.inputs, working.outputs, working.samplesCount);
   if (m_shape.HasPreAndPost())
     working.inputs = working.outputs;
 }

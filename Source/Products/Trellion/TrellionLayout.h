@@ -81,8 +81,8 @@ inline constexpr int kControl = kFlipPhase + Grid::kRows;  // + macro
 inline constexpr int kSolo = kControl + kMacros;           // + row
 inline constexpr int kSpillover = kSolo + Grid::kRows;
 inline constexpr int kMulticore = kSpillover + 1;
-inline constexpr int kBypass = kMulticore + 1;             // + cell number
-inline constexpr int kDisplay = kBypass + Grid::kCells;    // + cell number
+inline constexpr int kBypass = kMulticore + 1;          // + cell number
+inline constexpr int kDisplay = kBypass + Grid::kCells; // + cell number
 inline constexpr int kCount = kDisplay + Grid::kCells;
 // Saved states and host automation address the parameters by index: an
 // entry added or removed anywhere shows here first.

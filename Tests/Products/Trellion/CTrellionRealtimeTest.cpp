@@ -70,7 +70,7 @@ TEST(CTrellionRealtimeTest, BlocksAllocateNothingAfterTheFirst)
       shape.gain = 0.9f;
       shape.latency = (row + column) % 5;
       shape.workMicroseconds = 5.0;
-      grid.Cell(Grid::GridCell(Grid::CRow(row), Grid::CColumn(column)), shape);
+      grid.Cell(Grid::GridCell(CRow(row), CColumn(column)), shape);
     }
   for (int row = 0; row < 8; ++row)
   {
@@ -101,7 +101,7 @@ TEST(CTrellionRealtimeTest, BlocksTakeNoBlockingLock)
     STestPluginShape shape;
     shape.latency = row % 3;
     shape.workMicroseconds = 20.0;
-    grid.Cell(Grid::GridCell(Grid::CRow(row), Grid::CColumn(1 + row % 6)), shape);
+    grid.Cell(Grid::GridCell(CRow(row), CColumn(1 + row % 6)), shape);
     grid.Cell(Grid::PreCell(row), PreShape(row));
     grid.Cell(Grid::PostCell(row), STestPluginShape{});
   }
