@@ -37,6 +37,8 @@ class CWorkerTasksScheduler;
 
 namespace PluginsFilters {
 
+struct ChainContext;
+
 // The product core: the chain grid. One block goes through the input gain,
 // the PRE cells in series, up to 8 rows of up to 6 cells (in order on the
 // audio thread, or with "Multicore" as a task graph on the realtime worker
@@ -209,6 +211,7 @@ private:
   void MeterInput(const FilterProcessRecord& working);
   void WakeRowHelpersAhead();
   void StartBlockTransport(const FilterProcessRecord& block);
+  ChainContext MakeCellChain();
   void ProcessPreCells(const FilterProcessRecord& block, FilterProcessRecord& working);
   void AlignPreOutput(FilterProcessRecord& working, int preLatency);
   void PrepareRowSum(int rowsLatency);

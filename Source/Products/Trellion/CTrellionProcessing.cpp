@@ -714,10 +714,16 @@ void CTrellion::StartBlockTransport(const FilterProcessRecord& block)
   m_transport.SetOffset(0, m_sampleRate);
 }
 
+// The PRE and the POST cells share the grid's accumulator, port and scratch.
+ChainContext CTrellion::MakeCellChain()
+{
+  return ChainContext{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate, &m_cellScratch};
+}
+
 void CTrellion::ProcessPreCells(const FilterProcessRecord& block, FilterProcessRecord& working)
 {
-  const ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate, &m_cellScratch};
-  ProcessChain(chain, m_cells, 0, m_shape.GetRowsCount(), ChainIndexMap{Grid::PreCell(0), 1}, working, block.midiInput);
+  ProcessChain(MakeCellChain(), m_cells, 0, m_shape.GetRowsCount(), ChainIndexMap{Grid::PreCell(0), 1}, working,
+               block.midiInput);
 }
 
 void CTrellion::AlignPreOutput(FilterProcessRecord& working, int preLatency)
@@ -792,8 +798,7 @@ void CTrellion::ProcessPostCells(const FilterProcessRecord& block, FilterProcess
     m_transport.SetOffset(-static_cast<int64_t>(latencyBefore), m_sampleRate);
     working.transport = &m_transport;
   }
-  const ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate, &m_cellScratch};
-  ProcessChain(chain, m_cells, 0, m_shape.GetRowsCount(), ChainIndexMap{Grid::PostCell(0), 1}, working,
+  ProcessChain(MakeCellChain(), m_cells, 0, m_shape.GetRowsCount(), ChainIndexMap{Grid::PostCell(0), 1}, working,
                block.midiInput);
 }
 
