@@ -45,8 +45,16 @@ bool IsOn(double value)
   return value > 0.5;
 }
 
+// A damaged state may hold any number for "Columns" or "Rows": one past
+// the int range (or NaN) would make the conversion undefined, so those are
+// held to bounds the grid's shape clamps anyway.
 int ToInteger(double value)
 {
+  constexpr double kBound = 1 << 20;
+  if (!(value > -kBound))
+    return std::isnan(value) ? 0 : -(1 << 20);
+  if (value > kBound)
+    return 1 << 20;
   return static_cast<int>(value + 0.5);
 }
 

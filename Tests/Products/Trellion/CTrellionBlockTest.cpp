@@ -137,6 +137,20 @@ const SBlockCase kCases[] = {
        g.Cell(Grid::PostCell(0), GainShape(1.5f));
      },
      Scaled(3.0f)},
+    {"Columns past the int range stop at grid column 6", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kColumns, 1e10);
+       g.Param(Param::kPower + 1, 0.0);
+       g.Cell(Grid::GridCell(CRow(0), CColumn(6)), GainShape(2.0f));
+     },
+     Scaled(2.0f)},
+    {"Rows past the int range run all eight", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kRows, 1e10);
+       for (int row = 0; row < 8; ++row)
+         g.Cell(Grid::GridCell(CRow(row), CColumn(1)), GainShape(static_cast<float>(row + 1)));
+     },
+     Scaled(4.5f)},
     {"Rows 1 leaves the other rows and PRE cells out", Stereo, -1,
      [](CTestGrid& g) {
        g.Param(Param::kRows, 1.0);
