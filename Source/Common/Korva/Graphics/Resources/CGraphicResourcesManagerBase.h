@@ -16,7 +16,10 @@
 #include <unordered_map>
 
 namespace Korva::Graphics {
-using CSVGImageHolder = Core::RefCountItem<IConstSVGImage&, Core::OwnedPtr<IConstSVGImage>>;
+// Counted across threads: the manager takes and drops references under its
+// lock, while the shared resources it hands out drop theirs on whichever
+// thread lets them go.
+using CSVGImageHolder = Core::MTRefCountItem<IConstSVGImage&, Core::OwnedPtr<IConstSVGImage>>;
 // One reference on a cached SVG document.
 using CSVGImagePtr = Core::RefCountItemPtr<IConstSVGImage&>;
 
