@@ -8,6 +8,10 @@
 //   stages of a block cost around the work of its cells.
 // - Gains48: 48 gain filters in series against a hand-written loop applying
 //   the same 48 gains (aim: within 1.5x).
+// - BuiltInCells48: 48 built-in Gain effects in the cells of 8 rows of 6
+//   columns, as a user puts them there, against a hand loop doing the same
+//   work: each row copies the input, applies its 6 gains and adds into the
+//   sum, which the grid averages (aim: within 1.5x).
 // - Multicore: 8 rows of about 100 us of CPU-bound work each, blocks paced
 //   like audio blocks (and back to back), rows on the worker pool against
 //   the same grid with rows in order. The ratio is the inverse of the
@@ -19,6 +23,12 @@
 
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
+#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"
+#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
+#include "Korva/Core/RefCountItem.h"
+#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Korva/System/CWorkerThreadsPool.h"
 #include "Products/Trellion/CTrellion.h"
@@ -71,7 +81,11 @@ public:
   }
   void Cell(int cell, const Korva::Testing::STestPluginShape& shape)
   {
-    CustomPropertyItem* item = Korva::Testing::CTestCellValue::MakeItem(shape);
+    Property(cell, Korva::Testing::CTestCellValue::MakeItem(shape));
+  }
+  // Takes over the caller's reference.
+  void Property(int cell, CustomPropertyItem* item)
+  {
     variations.GetEnd().GetInputCustomProperties().SetValue(cell, item);
     variations.GetEnd().GetFlags(kInputCustomPropertiesGroup).GetItem(cell).SetDirty();
     item->Release();
@@ -198,6 +212,136 @@ void Gains48Std(benchmark::State& state)
   }
 }
 
+constexpr int kCellRows = 8;
+constexpr int kCellColumns = 6;
+// The catalogue's Gain, whose parameter after "Bypass" is the gain in dB.
+constexpr const char* kBuiltInGainId = "{6975E4CA-410C-48A8-BE71-1815302743C8}";
+
+float CellSignal(int channel, int k)
+{
+  return std::sin(0.01f * static_cast<float>(k) + static_cast<float>(channel));
+}
+
+// A cell value holding the built-in Gain at gainDecibels, set up for the
+// grid's audio as the model does with a new cell value; null when the
+// effect is not available.
+CustomPropertyItem* MakeBuiltInGain(double gainDecibels)
+{
+  auto* value = new Korva::Audio::PluginHost::CBuiltInPluginPropertyValue();
+  if (!value->LoadPluginById(kBuiltInGainId))
+  {
+    delete value;
+    return nullptr;
+  }
+  value->InitAudio({kRate, kFrames, 2, 2, 0, 0, false});
+  value->GetPlugin()->Get()->GetAudioProcessor().GetParameters().GetAt(1)->SetValue(gainDecibels);
+  return new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(value);
+}
+
+// What the grid of built-in gains computes, written directly: the rows of
+// gains on copies of the input, summed and averaged.
+class CHandCells
+{
+public:
+  CHandCells()
+  {
+    for (int index = 0; index < kCellRows * kCellColumns; ++index)
+      m_factors[index] = GainOf(index);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+      m_input[channel].resize(kFrames);
+      m_row[channel].resize(kFrames);
+      m_sum[channel].resize(kFrames);
+      for (int k = 0; k < kFrames; ++k)
+        m_input[channel][static_cast<size_t>(k)] = CellSignal(channel, k);
+    }
+  }
+  void Block()
+  {
+    for (int channel = 0; channel < 2; ++channel)
+    {
+      float* row = m_row[channel].data();
+      float* sum = m_sum[channel].data();
+      const float* input = m_input[channel].data();
+      benchmark::DoNotOptimize(row);
+      std::fill(sum, sum + kFrames, 0.0f);
+      for (int r = 0; r < kCellRows; ++r)
+      {
+        std::copy(input, input + kFrames, row);
+        for (int column = 0; column < kCellColumns; ++column)
+        {
+          const float factor = m_factors[column * kCellRows + r];
+          for (int k = 0; k < kFrames; ++k)
+            row[k] *= factor;
+        }
+        for (int k = 0; k < kFrames; ++k)
+          sum[k] += row[k];
+      }
+      constexpr float kAverage = 1.0f / static_cast<float>(kCellRows);
+      for (int k = 0; k < kFrames; ++k)
+        sum[k] *= kAverage;
+    }
+  }
+  float Output(int channel, int k) const { return m_sum[channel][static_cast<size_t>(k)]; }
+
+private:
+  float m_factors[kCellRows * kCellColumns];
+  std::vector<float> m_input[2];
+  std::vector<float> m_row[2];
+  std::vector<float> m_sum[2];
+};
+
+void BuiltInCells48Korva(benchmark::State& state)
+{
+  (void)Korva::Audio::PluginHost::RegisterBuiltInEffects("Trellion", 2);
+  CGridDriver grid;
+  grid.Param(Param::kRows, static_cast<double>(kCellRows));
+  grid.Param(Param::kColumns, static_cast<double>(kCellColumns + 2));
+  grid.Param(Param::kLevelMeters, 0.0);
+  for (int r = 0; r < kCellRows; ++r)
+    for (int column = 0; column < kCellColumns; ++column)
+    {
+      const int index = column * kCellRows + r;
+      CustomPropertyItem* gain = MakeBuiltInGain(index % 2 == 0 ? 0.1 : -0.1);
+      if (gain == nullptr)
+      {
+        state.SkipWithError("the built-in Gain is not registered");
+        return;
+      }
+      grid.Property(Grid::GridCell(Grid::CRow(r), Grid::CColumn(1 + column)), gain);
+    }
+  // The parameters reach the effects over the first blocks.
+  for (int block = 0; block < 4; ++block)
+    grid.Block();
+  // The grid must compute what the hand loop does, or the ratio says
+  // nothing.
+  CHandCells hand;
+  hand.Block();
+  grid.SteadyBlock();
+  for (int channel = 0; channel < 2; ++channel)
+    for (int k = 0; k < kFrames; ++k)
+      if (std::fabs(grid.output.Get(channel, k) - hand.Output(channel, k)) > 1e-5f)
+      {
+        state.SkipWithError("the grid's output differs from the hand loop's");
+        return;
+      }
+  for (auto _ : state)
+  {
+    grid.SteadyBlock();
+    benchmark::ClobberMemory();
+  }
+}
+
+void BuiltInCells48Std(benchmark::State& state)
+{
+  CHandCells hand;
+  for (auto _ : state)
+  {
+    hand.Block();
+    benchmark::ClobberMemory();
+  }
+}
+
 // Blocks of 256 frames at 48 kHz come every 5.3 ms; the pool threads go to
 // sleep between them as they would behind an audio device.
 const auto kBlockPeriod = std::chrono::microseconds(5333);
@@ -293,6 +437,8 @@ BENCHMARK(EmptyGridFullWayKorva)->Name("EmptyGridFullWay8x6/Korva");
 BENCHMARK(EmptyGridStd)->Name("EmptyGridFullWay8x6/Std");
 BENCHMARK(Gains48Korva)->Name("Gains48/Korva");
 BENCHMARK(Gains48Std)->Name("Gains48/Std");
+BENCHMARK(BuiltInCells48Korva)->Name("BuiltInCells48/Korva");
+BENCHMARK(BuiltInCells48Std)->Name("BuiltInCells48/Std");
 // Argument 1: blocks paced like audio blocks (the pool sleeps between them);
 // 0: back to back, which shows what the wake-ups cost.
 BENCHMARK(MulticoreKorva)->Name("Multicore8Rows/Korva")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
