@@ -19,6 +19,9 @@
 //   parallel case also measures its own grid with the rows in order right
 //   after: speedup is the ratio of the two medians, of_ideal its share of
 //   ideal_speedup.
+// - Multicore8RowsOverScheduler: the same parallel grid against a bare
+//   scheduler running 8 tasks of the same 100 us on the same pool, paced
+//   alike: what the grid adds around its rows (aim: within 1.15x).
 #include "BenchmarkMain.h"
 
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
@@ -30,6 +33,7 @@
 #include "Korva/Core/RefCountItem.h"
 #include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/System/CWorkerTasksScheduler.h"
 #include "Korva/System/CWorkerThreadsPool.h"
 #include "Products/Trellion/CTrellion.h"
 #include "Support/CTestCellPlugin.h"
@@ -419,6 +423,45 @@ void RunPacedRows(benchmark::State& state, bool multicore)
   state.counters["of_ideal"] = speedup / ideal;
 }
 
+// The row tasks alone: 8 tasks of the same busy work, run by a scheduler
+// of their own on the pool the grid uses, paced and timed as the grid's
+// blocks are. What the grid adds to a parallel block is its time over this.
+class CBusyRow : public Korva::Core::ICommand
+{
+public:
+  void Execute() override
+  {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+    while (std::chrono::steady_clock::now() < end)
+    {
+    }
+  }
+};
+
+void BareSchedulerRows(benchmark::State& state)
+{
+  const bool paced = state.range(0) != 0;
+  Korva::System::CWorkerTasksScheduler scheduler(&Korva::System::CWorkerThreadsPool::GetDefaultPool());
+  for (int r = 0; r < 8; ++r)
+    (void)scheduler.AddTask(new CBusyRow(), true);
+  for (int warmUp = 0; warmUp < 2; ++warmUp)
+    (void)scheduler.Run();
+  std::vector<double> blockMicroseconds;
+  blockMicroseconds.reserve(static_cast<size_t>(state.max_iterations));
+  for (auto _ : state)
+  {
+    const auto start = std::chrono::steady_clock::now();
+    (void)scheduler.Run();
+    const auto end = std::chrono::steady_clock::now();
+    if (paced)
+      std::this_thread::sleep_until(start + kBlockPeriod);
+    const double microseconds = std::chrono::duration<double, std::micro>(end - start).count();
+    state.SetIterationTime(microseconds * 1e-6);
+    blockMicroseconds.push_back(microseconds);
+  }
+  state.counters["median_us"] = Median(blockMicroseconds);
+}
+
 void MulticoreKorva(benchmark::State& state)
 {
   RunPacedRows(state, true);
@@ -443,7 +486,13 @@ BENCHMARK(BuiltInCells48Std)->Name("BuiltInCells48/Std");
 // 0: back to back, which shows what the wake-ups cost.
 BENCHMARK(MulticoreKorva)->Name("Multicore8Rows/Korva")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
 BENCHMARK(MulticoreStd)->Name("Multicore8Rows/Std")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
+// The grid's parallel block against the bare scheduler running the same
+// row tasks (aim: within 1.15x).
+BENCHMARK(MulticoreKorva)->Name("Multicore8RowsOverScheduler/Korva")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
+BENCHMARK(BareSchedulerRows)->Name("Multicore8RowsOverScheduler/Std")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
 
 KORVA_PAIRED_BENCHMARK_MAIN("our time over the ideal doing the same work (memcpy of the buffers, a hand loop of the "
                             "same gains) and, for Multicore8Rows, the parallel rows over the same rows in order "
-                            "(its inverse is the speed-up; the ideal is 1 / min(rows, processors))")
+                            "(its inverse is the speed-up; the ideal is 1 / min(rows, processors)); for "
+                            "Multicore8RowsOverScheduler, the parallel grid over a bare scheduler running the same "
+                            "row tasks")
