@@ -19,6 +19,9 @@
 //   parallel case also measures its own grid with the rows in order right
 //   after: speedup is the ratio of the two medians, of_ideal its share of
 //   ideal_speedup.
+// The parallel cases run their caller as an audio thread (realtime, as the
+// pool's threads are; the counter realtime_caller says whether the system
+// allowed it).
 // - Multicore8RowsOverScheduler: the same parallel grid against a bare
 //   scheduler running 8 tasks of the same 100 us on the same pool, paced
 //   alike: what the grid adds around its rows (aim: within 1.15x).
@@ -44,6 +47,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -346,6 +351,32 @@ void BuiltInCells48Std(benchmark::State& state)
   }
 }
 
+// The caller of the parallel blocks runs as an audio thread would:
+// realtime, at the level of the pool's threads, for the time of one case.
+class CAudioThreadScope
+{
+public:
+  CAudioThreadScope()
+  {
+    m_restore = pthread_getschedparam(pthread_self(), &m_policy, &m_parameters) == 0;
+    sched_param realtime{};
+    realtime.sched_priority = Korva::System::kRealtimeTopPriority;
+    m_realtime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &realtime) == 0;
+  }
+  ~CAudioThreadScope()
+  {
+    if (m_restore)
+      (void)pthread_setschedparam(pthread_self(), m_policy, &m_parameters);
+  }
+  bool IsRealtime() const { return m_realtime; }
+
+private:
+  int m_policy = SCHED_OTHER;
+  sched_param m_parameters{};
+  bool m_restore = false;
+  bool m_realtime = false;
+};
+
 // Blocks of 256 frames at 48 kHz come every 5.3 ms; the pool threads go to
 // sleep between them as they would behind an audio device.
 const auto kBlockPeriod = std::chrono::microseconds(5333);
@@ -383,6 +414,8 @@ double MedianBlockMicroseconds(CGridDriver& grid, bool paced, int count)
 
 void RunPacedRows(benchmark::State& state, bool multicore)
 {
+  const CAudioThreadScope audioThread;
+  state.counters["realtime_caller"] = audioThread.IsRealtime() ? 1 : 0;
   const bool paced = state.range(0) != 0;
   CGridDriver grid;
   grid.Param(Param::kRows, 8.0);
@@ -440,6 +473,8 @@ public:
 
 void BareSchedulerRows(benchmark::State& state)
 {
+  const CAudioThreadScope audioThread;
+  state.counters["realtime_caller"] = audioThread.IsRealtime() ? 1 : 0;
   const bool paced = state.range(0) != 0;
   Korva::System::CWorkerTasksScheduler scheduler(&Korva::System::CWorkerThreadsPool::GetDefaultPool());
   for (int r = 0; r < 8; ++r)
