@@ -1,13 +1,19 @@
 #include "CTestGrid.h"
 
+#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
+#include "Korva/Core/RefCountItem.h"
 #include "Korva/System/CCriticalSection.h"
 #include "Korva/System/CWorkerThreadsPool.h"
 #include "Korva/System/RealtimeScope.h"
+#include "Support/BuiltInTestEffects.h"
 #include "Support/CountingAllocator.h"
 #include "Support/LockCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace PluginsFilters::Testing {
@@ -119,6 +125,51 @@ TEST(CTrellionRealtimeTest, BlocksTakeNoBlockingLock)
   RunMulticoreBlocks(grid, 8);
   EXPECT_EQ(counter.GetThreadLocks(), 0);
   EXPECT_GT(grid.Core().GetParallelRunsCount(), 0);
+}
+
+// A cell value holding the built-in test gain at gainDecibels, set up for
+// the grid's audio as the model does with a new cell value.
+Korva::Audio::DSP::CustomPropertyItem* MakeBuiltInGain(double gainDecibels)
+{
+  auto* value = new Korva::Audio::PluginHost::CBuiltInPluginPropertyValue();
+  EXPECT_TRUE(value->LoadPluginById(Korva::Testing::CBuiltInTestGain::kClassId));
+  value->InitAudio({kRate, 256, 2, 2, 0, 0, false});
+  value->GetPlugin()->Get()->GetAudioProcessor().GetParameters().GetAt(1)->SetValue(gainDecibels);
+  return new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(value);
+}
+
+// Built-in effects in cells, in blocks where no parameter changes: the
+// audio thread allocates nothing and waits for no lock, neither in the
+// effects' own framing (processing lock, parameter hand-over, MIDI queue,
+// outputs) nor around them; and the cells still do their work.
+TEST(CTrellionRealtimeTest, SteadyBlocksOfBuiltInEffectsAllocateNothingAndTakeNoBlockingLock)
+{
+  const Korva::Testing::CBuiltInTestGain gainClass;
+  ASSERT_TRUE(gainClass.IsRegistered());
+  CTestGrid grid(2, 2);
+  grid.Initialize();
+  grid.Param(Param::kRows, 2.0);
+  grid.Param(Param::kColumns, 5.0);
+  grid.SetSignal([](int channel, int64_t k) { return 0.25f + 0.001f * static_cast<float>((k + channel) % 100); });
+  for (int row = 0; row < 2; ++row)
+    for (int column = 1; column <= 3; ++column)
+      grid.Property(Grid::GridCell(CRow(row), CColumn(column)), MakeBuiltInGain(-2.0));
+  // The first blocks take the cells and hand the effects their values.
+  for (int block = 0; block < 4; ++block)
+    grid.Block();
+  Korva::Testing::CAllocationCounter allocations;
+  const bool countLocks = Korva::Testing::CBlockingLockCounter::IsAvailable();
+  Korva::Testing::CBlockingLockCounter locks;
+  for (int block = 0; block < 32; ++block)
+    grid.Block();
+  EXPECT_EQ(allocations.GetThreadAllocations(), 0);
+  if (countLocks)
+    EXPECT_EQ(locks.GetThreadLocks(), 0);
+  // Three cells of -2 dB in each row; the rows average.
+  const float gain = static_cast<float>(std::pow(10.0, -6.0 / 20.0));
+  const int64_t start = grid.GetPosition() - 256;
+  for (int channel = 0; channel < 2; ++channel)
+    EXPECT_NEAR(grid.output.Get(channel, 17), grid.Input(channel, start + 17) * gain, 1e-5f) << channel;
 }
 
 // Debug builds stop the entries meant for other threads when a block calls

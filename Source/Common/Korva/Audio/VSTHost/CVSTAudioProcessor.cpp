@@ -289,6 +289,7 @@ bool CVSTAudioProcessor::ReceiveEvents(const VST2::VstEvents* events) KORVA_NO_T
   // lock is held only while events are copied in or out.
   m_midiOutputLock.LockInRealtimeScope();
   WriteMIDIOutput(*events, m_midiOutputBuffer, all);
+  m_midiOutputWaiting.store(true, std::memory_order_release);
   m_midiOutputLock.Unlock();
   return all;
 }
@@ -298,9 +299,11 @@ void CVSTAudioProcessor::OpenMIDIOutput(const DSP::FilterProcessRecord& record)
   m_midiOutputTarget = record.midiOutput;
   m_blockThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   m_inProcess.store(true, std::memory_order_release);
-  // What other threads sent since the last block; never waited for.
-  if (!m_midiOutputLock.TryLock())
+  // What other threads sent since the last block; never waited for, and
+  // the lock not even tried when they sent nothing.
+  if (!m_midiOutputWaiting.load(std::memory_order_acquire) || !m_midiOutputLock.TryLock())
     return;
+  m_midiOutputWaiting.store(false, std::memory_order_relaxed);
   if (m_midiOutputTarget != nullptr && m_midiOutputBuffer.GetStoredCount() > 0)
   {
     m_midiOutputBuffer.SortEvents();

@@ -74,7 +74,10 @@ void WriteSegment(const float* source, DSP::IAudioStream& destination, int offse
 void CVST3AudioProcessor::Process(const DSP::FilterProcessRecord& record)
 {
   m_processedSinceTick.store(true);
-  m_processing.LockInRealtimeScope();
+  // Waited for only while another thread holds it (a preparation or a
+  // state change): a free lock is taken without waiting.
+  if (!m_processing.TryLock())
+    m_processing.LockInRealtimeScope();
   m_processing.Value = true;
   m_processMode.store(record.offline ? kOffline : kRealtime);
   if (m_processor != nullptr)
