@@ -23,8 +23,9 @@
 // pool's threads are; the counter realtime_caller says whether the system
 // allowed it).
 // - Multicore8RowsOverScheduler: the same parallel grid against a bare
-//   scheduler running 8 tasks of the same 100 us on the same pool, paced
-//   alike: what the grid adds around its rows (aim: within 1.15x).
+//   scheduler running 8 tasks that each run the same test plug-in on the
+//   same pool, paced alike: what the grid adds around its rows (aim:
+//   within 1.15x).
 #include "BenchmarkMain.h"
 
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
@@ -456,19 +457,29 @@ void RunPacedRows(benchmark::State& state, bool multicore)
   state.counters["of_ideal"] = speedup / ideal;
 }
 
-// The row tasks alone: 8 tasks of the same busy work, run by a scheduler
-// of their own on the pool the grid uses, paced and timed as the grid's
-// blocks are. What the grid adds to a parallel block is its time over this.
-class CBusyRow : public Korva::Core::ICommand
+// The row tasks alone: each of 8 tasks runs the test plug-in of a row (the
+// same shape: 100 us of busy work, then its gain over the block) on a
+// stereo buffer of its own, with a scheduler of their own on the pool the
+// grid uses, paced and timed as the grid's blocks are. What the grid adds
+// to a parallel block is its time over this.
+class CPluginRow : public Korva::Core::ICommand
 {
 public:
-  void Execute() override
+  explicit CPluginRow(const Korva::Testing::STestPluginShape& shape)
+      : m_plugin(shape, std::make_shared<Korva::Testing::STestPluginLog>()), m_buffer(2, kFrames)
   {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
-    while (std::chrono::steady_clock::now() < end)
-    {
-    }
+    m_buffer.Fill([](int channel, int k) { return std::sin(0.01f * static_cast<float>(k) + static_cast<float>(channel)); });
+    m_record.inputs = &m_buffer.Streams();
+    m_record.outputs = &m_buffer.Streams();
+    m_record.samplesCount = kFrames;
+    m_plugin.Start();
   }
+  void Execute() override { m_plugin.Process(m_record); }
+
+private:
+  Korva::Testing::CTestCellPlugin m_plugin;
+  Korva::Testing::CTestAudioStreams m_buffer;
+  FilterProcessRecord m_record;
 };
 
 void BareSchedulerRows(benchmark::State& state)
@@ -477,8 +488,10 @@ void BareSchedulerRows(benchmark::State& state)
   state.counters["realtime_caller"] = audioThread.IsRealtime() ? 1 : 0;
   const bool paced = state.range(0) != 0;
   Korva::System::CWorkerTasksScheduler scheduler(&Korva::System::CWorkerThreadsPool::GetDefaultPool());
+  Korva::Testing::STestPluginShape row;
+  row.workMicroseconds = 100.0;
   for (int r = 0; r < 8; ++r)
-    (void)scheduler.AddTask(new CBusyRow(), true);
+    (void)scheduler.AddTask(new CPluginRow(row), true);
   for (int warmUp = 0; warmUp < 2; ++warmUp)
     (void)scheduler.Run();
   std::vector<double> blockMicroseconds;
