@@ -184,11 +184,20 @@ void CCellSlot::ProcessUnmapped(const FilterProcessRecord& record, bool mute, in
   const int hostOutputs = record.outputs != nullptr ? record.outputs->GetCount() : 0;
   const int inputs = std::min(pluginInputs, hostInputs);
   const int outputs = std::min(pluginOutputs, hostOutputs);
-  m_inputs.Show(record.inputs, inputs);
-  m_outputs.Show(record.outputs, outputs);
   FilterProcessRecord own = record;
-  own.inputs = &m_inputs;
-  own.outputs = &m_outputs;
+  // A window only where the plug-in takes fewer channels than the block
+  // has: the whole set goes as it is, without a second indirection on
+  // every stream the plug-in asks for.
+  if (record.inputs == nullptr || inputs != hostInputs)
+  {
+    m_inputs.Show(record.inputs, inputs);
+    own.inputs = &m_inputs;
+  }
+  if (record.outputs == nullptr || outputs != hostOutputs)
+  {
+    m_outputs.Show(record.outputs, outputs);
+    own.outputs = &m_outputs;
+  }
   m_processor->Process(own);
 
   const int n = record.samplesCount;

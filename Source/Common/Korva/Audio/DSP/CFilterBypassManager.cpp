@@ -298,8 +298,9 @@ void CFilterBypassManagerBase::Run(const FilterProcessRecord& record, EInput inp
   CheckLatency();
   FilterProcessRecord filterRecord = MakeFilterRecord(record);
   const int samples = record.samplesCount;
-  const int inputs = InputsOf(*m_filter);
-  const int outputs = OutputsOf(*m_filter);
+  const IIOConfiguration& configuration = m_filter->GetCurrentIOConfiguration();
+  const int inputs = configuration.GetInputsInfo().GetCount();
+  const int outputs = configuration.GetOutputsInfo().GetCount();
   m_silentInputs.SetChannelsCount(inputs);
   m_silentInputs.SetSamplesCount(samples);
   IAudioStreams* source = input == EInput::Signal ? record.inputs : &m_silentInputs;

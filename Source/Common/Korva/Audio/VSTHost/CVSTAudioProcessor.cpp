@@ -359,9 +359,9 @@ const float* CVSTAudioProcessor::InputPointer(const DSP::FilterProcessRecord& re
     stream = record.inputs->GetAt(channel);
   else if (streams == 1)
     stream = record.inputs->GetAt(0); // a mono input feeds every plug-in input
-  if (stream == nullptr || stream->IsSilent() || stream->GetReadData() == nullptr)
+  const float* data = stream != nullptr && !stream->IsSilent() ? stream->GetReadData() : nullptr;
+  if (data == nullptr)
     return m_silence.data();
-  const float* data = stream->GetReadData();
   const int stride = stream->GetStride();
   if (stride == 1)
     return data + offset;
@@ -447,7 +447,8 @@ void CVSTAudioProcessor::Process(const DSP::FilterProcessRecord& record)
       ProcessSlice(record, offset, count);
       m_midiTarget.EndBlock();
     }
-    for (int channel = 0; channel < StreamCount(record.outputs) && channel < m_effect->numOutputs; ++channel)
+    const int written = std::min(StreamCount(record.outputs), m_effect->numOutputs);
+    for (int channel = 0; channel < written; ++channel)
       if (DSP::IAudioStream* stream = record.outputs->GetAt(channel))
         stream->SetSilent(false);
   }
