@@ -194,6 +194,9 @@ private:
   std::vector<double> m_lastSent;
   // Output channel 0 of the current piece, whichever bus carries it.
   const float* m_firstOutput = nullptr;
+  // Whether the piece's outputs went to a scratch stream anywhere, or the
+  // host has channels beyond the plug-in's: what CopyOutputs has to do.
+  bool m_outputsNeedCopy = true;
   Steinberg::Vst::ProcessContext m_context{};
   Steinberg::Vst::ProcessData m_data{};
 
