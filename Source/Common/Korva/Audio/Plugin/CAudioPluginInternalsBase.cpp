@@ -564,17 +564,18 @@ void CAudioPluginInternalsBase::ApplyPendingChanges(bool wait)
 const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::TakeParameterChanges(int samples)
 {
   m_transfer.BeginBlock();
-  const bool restore = m_hasDSPState && m_restoreDSPState.load();
   // A steady block (no parameter marked, no ramp held back, no object
   // inputs whose changes only the lock shows, no state to restore) has
   // nothing to collect: it leaves the lock alone.
-  if (!restore && !m_hasObjectInputs && !m_transfer.HasPendingChanges())
+  if (!m_hasObjectInputs && !(m_hasDSPState && m_restoreDSPState.load()) && !m_transfer.HasPendingChanges())
   {
     m_transfer.NoteBlock(samples);
     return nullptr;
   }
   if (!m_transfer.GetLock().TryLock())
     return nullptr;
+  // Read under the lock, with the state the flag belongs to.
+  const bool restore = m_hasDSPState && m_restoreDSPState.load();
   if (restore && !m_dspStateLock.TryLock())
   {
     m_transfer.GetLock().Unlock();
