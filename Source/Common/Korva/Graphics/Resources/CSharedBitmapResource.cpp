@@ -62,10 +62,10 @@ ISharedBitmap* CSharedBitmapResource::GetBitmap(double scale)
   return ScaleBitmap(*m_bitmap, factor / m_loadScale);
 }
 
-void CSharedBitmapResource::Draw(IDrawSurface& surface)
+const ISharedBitmap* CSharedBitmapResource::ChooseBitmap(IDrawSurface& surface)
 {
   if (m_bitmap == nullptr)
-    return;
+    return nullptr;
   const ISharedBitmap* chosen = m_bitmap;
   const Core::C2DSize size = GetSize();
   const CDoublePair deviceScale = surface.GetDeviceScale();
@@ -85,18 +85,57 @@ void CSharedBitmapResource::Draw(IDrawSurface& surface)
     }
   }
   const Core::C2DSize bitmapSize = chosen->GetSize();
-  if (bitmapSize.width == 0 || bitmapSize.height == 0)
-    return;
-  const CScopedDrawState saved(surface);
+  return bitmapSize.width == 0 || bitmapSize.height == 0 ? nullptr : chosen;
+}
+
+void CSharedBitmapResource::PaintBitmap(IDrawSurface& surface, const ISharedBitmap& chosen, bool clipToBounds)
+{
+  const Core::C2DSize size = GetSize();
+  const Core::C2DSize bitmapSize = chosen.GetSize();
   surface.GetTransform().Scale(double(size.width) / bitmapSize.width, double(size.height) / bitmapSize.height);
-  surface.GetSource().SetBitmap(*chosen, 0, 0, kExtendNone, kFilterBilinear);
-  surface.GetPath().Clear();
-  surface.GetPath().Rectangle(0, 0, bitmapSize.width, bitmapSize.height);
-  surface.ClipWithPath();
+  surface.GetSource().SetBitmap(chosen, 0, 0, kExtendNone, kFilterBilinear);
+  if (clipToBounds)
+  {
+    surface.GetPath().Clear();
+    surface.GetPath().Rectangle(0, 0, bitmapSize.width, bitmapSize.height);
+    surface.ClipWithPath();
+  }
   if (m_opacity == 1.0)
     surface.Paint();
   else
     surface.PaintWithAlpha(m_opacity);
+}
+
+void CSharedBitmapResource::Draw(IDrawSurface& surface)
+{
+  const ISharedBitmap* chosen = ChooseBitmap(surface);
+  if (chosen == nullptr)
+    return;
+  const CScopedDrawState saved(surface);
+  PaintBitmap(surface, *chosen, /*clipToBounds=*/true);
+}
+
+// The same drawing as clipping to the part and drawing the whole resource,
+// with one saved state and, for a part within the resource (a film-strip
+// frame), one clip: the bitmap's bounds would take nothing more away.
+void CSharedBitmapResource::DrawPart(IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x,
+                                     double y)
+{
+  const ISharedBitmap* chosen = ChooseBitmap(surface);
+  if (chosen == nullptr)
+    return;
+  const CScopedDrawState saved(surface);
+  IDrawTransform& transform = surface.GetTransform();
+  transform.Translate(x, y);
+  transform.Translate(-source.originX, -source.originY);
+  IDrawPath& path = surface.GetPath();
+  path.Clear();
+  path.Rectangle(source.originX, source.originY, source.sizeX, source.sizeY);
+  surface.ClipWithPath();
+  const Core::C2DSize size = GetSize();
+  const bool within = source.originX >= 0 && source.originY >= 0 && source.originX + source.sizeX <= size.width &&
+                      source.originY + source.sizeY <= size.height;
+  PaintBitmap(surface, *chosen, !within);
 }
 
 bool CSharedBitmapResource::IsOpaqueAt(const Core::C2DPoint& point)

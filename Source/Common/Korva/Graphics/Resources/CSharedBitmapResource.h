@@ -23,6 +23,9 @@ public:
   ~CSharedBitmapResource() override;
 
   void Draw(IDrawSurface& surface) override;
+  // Clips to the part once: the clip to the bitmap's bounds is made only
+  // when the part reaches past them.
+  void DrawPart(IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x, double y) override;
   bool IsOpaqueAt(const Core::C2DPoint& point) override;
   bool SetOpacity(double opacity) override;
   Core::C2DSize GetSize() override;
@@ -33,6 +36,14 @@ public:
   bool IsStretched() const { return m_stretched; }
 
 private:
+  // The bitmap drawn on the surface: the copy for its device scale when the
+  // resource has a whole size in device pixels there, else the bitmap; null
+  // when there is nothing to draw.
+  const ISharedBitmap* ChooseBitmap(IDrawSurface& surface);
+  // Within a saved state: the chosen bitmap painted at the resource's size
+  // with its opacity, clipped to the bitmap's bounds when asked.
+  void PaintBitmap(IDrawSurface& surface, const ISharedBitmap& chosen, bool clipToBounds);
+
   bool m_grayBitmaps;
   double m_loadScale;
   ISharedBitmap* m_bitmap;
