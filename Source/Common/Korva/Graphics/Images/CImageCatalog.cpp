@@ -38,7 +38,7 @@ CImageCatalog::CImageCatalog(int count) { m_elements.SetSizeAndFill(count < 0 ? 
 
 CImageCatalog::~CImageCatalog()
 {
-  for (CImageElement* element : m_elements)
+  for (CNormalImageElement* element : m_elements)
     delete element;
 }
 
@@ -46,7 +46,7 @@ CNormalImageElement* CImageCatalog::GetElement(int index) const
 {
   if (index < 0 || index >= m_elements.GetCount())
     return nullptr;
-  return dynamic_cast<CNormalImageElement*>(m_elements[index]);
+  return m_elements[index];
 }
 
 void CImageCatalog::SetImage(int index, ISharedImageResource* resource, I2DDrawer* mouseMask)

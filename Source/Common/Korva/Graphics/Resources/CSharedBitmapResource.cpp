@@ -1,6 +1,7 @@
 #include "Korva/Graphics/Resources/CSharedBitmapResource.h"
 
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Korva/Graphics/Drawing/DrawingFunctions.h"
 #include "Korva/Graphics/Surfaces/CScopedDrawState.h"
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Surfaces/IDrawPattern.h"
@@ -62,12 +63,11 @@ ISharedBitmap* CSharedBitmapResource::GetBitmap(double scale)
   return ScaleBitmap(*m_bitmap, factor / m_loadScale);
 }
 
-const ISharedBitmap* CSharedBitmapResource::ChooseBitmap(IDrawSurface& surface)
+const ISharedBitmap* CSharedBitmapResource::ChooseBitmap(IDrawSurface& surface, const Core::C2DSize& size)
 {
   if (m_bitmap == nullptr)
     return nullptr;
   const ISharedBitmap* chosen = m_bitmap;
-  const Core::C2DSize size = GetSize();
   const CDoublePair deviceScale = surface.GetDeviceScale();
   if (deviceScale.x == deviceScale.y && deviceScale.x > 0)
   {
@@ -88,9 +88,9 @@ const ISharedBitmap* CSharedBitmapResource::ChooseBitmap(IDrawSurface& surface)
   return bitmapSize.width == 0 || bitmapSize.height == 0 ? nullptr : chosen;
 }
 
-void CSharedBitmapResource::PaintBitmap(IDrawSurface& surface, const ISharedBitmap& chosen, bool clipToBounds)
+void CSharedBitmapResource::PaintBitmap(IDrawSurface& surface, const ISharedBitmap& chosen, const Core::C2DSize& size,
+                                        bool clipToBounds)
 {
-  const Core::C2DSize size = GetSize();
   const Core::C2DSize bitmapSize = chosen.GetSize();
   surface.GetTransform().Scale(double(size.width) / bitmapSize.width, double(size.height) / bitmapSize.height);
   surface.GetSource().SetBitmap(chosen, 0, 0, kExtendNone, kFilterBilinear);
@@ -108,34 +108,39 @@ void CSharedBitmapResource::PaintBitmap(IDrawSurface& surface, const ISharedBitm
 
 void CSharedBitmapResource::Draw(IDrawSurface& surface)
 {
-  const ISharedBitmap* chosen = ChooseBitmap(surface);
+  const Core::C2DSize size = GetSize();
+  const ISharedBitmap* chosen = ChooseBitmap(surface, size);
   if (chosen == nullptr)
     return;
   const CScopedDrawState saved(surface);
-  PaintBitmap(surface, *chosen, /*clipToBounds=*/true);
+  PaintBitmap(surface, *chosen, size, /*clipToBounds=*/true);
 }
 
 // The same drawing as clipping to the part and drawing the whole resource,
-// with one saved state and, for a part within the resource (a film-strip
-// frame), one clip: the bitmap's bounds would take nothing more away.
+// with one saved state and no clip that would take nothing away: none to
+// the part when the clip lies within it already, none to the bitmap's
+// bounds when the part lies within them (a film-strip frame).
 void CSharedBitmapResource::DrawPart(IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x,
                                      double y)
 {
-  const ISharedBitmap* chosen = ChooseBitmap(surface);
+  const Core::C2DSize size = GetSize();
+  const ISharedBitmap* chosen = ChooseBitmap(surface, size);
   if (chosen == nullptr)
     return;
   const CScopedDrawState saved(surface);
   IDrawTransform& transform = surface.GetTransform();
   transform.Translate(x, y);
   transform.Translate(-source.originX, -source.originY);
-  IDrawPath& path = surface.GetPath();
-  path.Clear();
-  path.Rectangle(source.originX, source.originY, source.sizeX, source.sizeY);
-  surface.ClipWithPath();
-  const Core::C2DSize size = GetSize();
+  if (!IsClipWithin(surface, source))
+  {
+    IDrawPath& path = surface.GetPath();
+    path.Clear();
+    path.Rectangle(source.originX, source.originY, source.sizeX, source.sizeY);
+    surface.ClipWithPath();
+  }
   const bool within = source.originX >= 0 && source.originY >= 0 && source.originX + source.sizeX <= size.width &&
                       source.originY + source.sizeY <= size.height;
-  PaintBitmap(surface, *chosen, !within);
+  PaintBitmap(surface, *chosen, size, !within);
 }
 
 bool CSharedBitmapResource::IsOpaqueAt(const Core::C2DPoint& point)

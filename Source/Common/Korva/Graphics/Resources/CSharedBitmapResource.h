@@ -23,7 +23,8 @@ public:
   ~CSharedBitmapResource() override;
 
   void Draw(IDrawSurface& surface) override;
-  // Clips to the part once: the clip to the bitmap's bounds is made only
+  // Clips to the part only when the clip does not lie within it already (a
+  // widget clipped to its film-strip frame), and to the bitmap's bounds only
   // when the part reaches past them.
   void DrawPart(IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x, double y) override;
   bool IsOpaqueAt(const Core::C2DPoint& point) override;
@@ -39,10 +40,10 @@ private:
   // The bitmap drawn on the surface: the copy for its device scale when the
   // resource has a whole size in device pixels there, else the bitmap; null
   // when there is nothing to draw.
-  const ISharedBitmap* ChooseBitmap(IDrawSurface& surface);
+  const ISharedBitmap* ChooseBitmap(IDrawSurface& surface, const Core::C2DSize& size);
   // Within a saved state: the chosen bitmap painted at the resource's size
   // with its opacity, clipped to the bitmap's bounds when asked.
-  void PaintBitmap(IDrawSurface& surface, const ISharedBitmap& chosen, bool clipToBounds);
+  void PaintBitmap(IDrawSurface& surface, const ISharedBitmap& chosen, const Core::C2DSize& size, bool clipToBounds);
 
   bool m_grayBitmaps;
   double m_loadScale;
