@@ -63,10 +63,11 @@ ISharedBitmap* CSharedBitmapResource::GetBitmap(double scale)
   return ScaleBitmap(*m_bitmap, factor / m_loadScale);
 }
 
-const ISharedBitmap* CSharedBitmapResource::ChooseBitmap(IDrawSurface& surface, const Core::C2DSize& size)
+CSharedBitmapResource::CChosenBitmap CSharedBitmapResource::ChooseBitmap(IDrawSurface& surface,
+                                                                       const Core::C2DSize& size)
 {
   if (m_bitmap == nullptr)
-    return nullptr;
+    return {};
   const ISharedBitmap* chosen = m_bitmap;
   const CDoublePair deviceScale = surface.GetDeviceScale();
   if (deviceScale.x == deviceScale.y && deviceScale.x > 0)
@@ -85,15 +86,17 @@ const ISharedBitmap* CSharedBitmapResource::ChooseBitmap(IDrawSurface& surface, 
     }
   }
   const Core::C2DSize bitmapSize = chosen->GetSize();
-  return bitmapSize.width == 0 || bitmapSize.height == 0 ? nullptr : chosen;
+  if (bitmapSize.width == 0 || bitmapSize.height == 0)
+    return {};
+  return {chosen, bitmapSize};
 }
 
-void CSharedBitmapResource::PaintBitmap(IDrawSurface& surface, const ISharedBitmap& chosen, const Core::C2DSize& size,
+void CSharedBitmapResource::PaintBitmap(IDrawSurface& surface, const CChosenBitmap& chosen, const Core::C2DSize& size,
                                         bool clipToBounds)
 {
-  const Core::C2DSize bitmapSize = chosen.GetSize();
+  const Core::C2DSize bitmapSize = chosen.size;
   surface.GetTransform().Scale(double(size.width) / bitmapSize.width, double(size.height) / bitmapSize.height);
-  surface.GetSource().SetBitmap(chosen, 0, 0, kExtendNone, kFilterBilinear);
+  surface.GetSource().SetBitmap(*chosen.bitmap, 0, 0, kExtendNone, kFilterBilinear);
   if (clipToBounds)
   {
     surface.GetPath().Clear();
@@ -109,11 +112,11 @@ void CSharedBitmapResource::PaintBitmap(IDrawSurface& surface, const ISharedBitm
 void CSharedBitmapResource::Draw(IDrawSurface& surface)
 {
   const Core::C2DSize size = GetSize();
-  const ISharedBitmap* chosen = ChooseBitmap(surface, size);
-  if (chosen == nullptr)
+  const CChosenBitmap chosen = ChooseBitmap(surface, size);
+  if (chosen.bitmap == nullptr)
     return;
   const CScopedDrawState saved(surface);
-  PaintBitmap(surface, *chosen, size, /*clipToBounds=*/true);
+  PaintBitmap(surface, chosen, size, /*clipToBounds=*/true);
 }
 
 // The same drawing as clipping to the part and drawing the whole resource,
@@ -124,12 +127,14 @@ void CSharedBitmapResource::DrawPart(IDrawSurface& surface, const Geometry::Rect
                                      double y)
 {
   const Core::C2DSize size = GetSize();
-  const ISharedBitmap* chosen = ChooseBitmap(surface, size);
-  if (chosen == nullptr)
+  const CChosenBitmap chosen = ChooseBitmap(surface, size);
+  if (chosen.bitmap == nullptr)
     return;
   const CScopedDrawState saved(surface);
   IDrawTransform& transform = surface.GetTransform();
-  transform.Translate(x, y);
+  // Translating by nothing leaves the transform exactly as it is.
+  if (x != 0 || y != 0)
+    transform.Translate(x, y);
   transform.Translate(-source.originX, -source.originY);
   if (!IsClipWithin(surface, source))
   {
@@ -140,7 +145,7 @@ void CSharedBitmapResource::DrawPart(IDrawSurface& surface, const Geometry::Rect
   }
   const bool within = source.originX >= 0 && source.originY >= 0 && source.originX + source.sizeX <= size.width &&
                       source.originY + source.sizeY <= size.height;
-  PaintBitmap(surface, *chosen, size, !within);
+  PaintBitmap(surface, chosen, size, !within);
 }
 
 bool CSharedBitmapResource::IsOpaqueAt(const Core::C2DPoint& point)

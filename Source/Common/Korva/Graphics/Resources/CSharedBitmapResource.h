@@ -37,13 +37,18 @@ public:
   bool IsStretched() const { return m_stretched; }
 
 private:
-  // The bitmap drawn on the surface: the copy for its device scale when the
-  // resource has a whole size in device pixels there, else the bitmap; null
-  // when there is nothing to draw.
-  const ISharedBitmap* ChooseBitmap(IDrawSurface& surface, const Core::C2DSize& size);
+  struct CChosenBitmap
+  {
+    const ISharedBitmap* bitmap = nullptr;
+    Core::C2DSize size;
+  };
+  // The bitmap drawn on the surface, with its size: the copy for its device
+  // scale when the resource (of the given size) has a whole size in device
+  // pixels there, else the bitmap; no bitmap when there is nothing to draw.
+  CChosenBitmap ChooseBitmap(IDrawSurface& surface, const Core::C2DSize& size);
   // Within a saved state: the chosen bitmap painted at the resource's size
   // with its opacity, clipped to the bitmap's bounds when asked.
-  void PaintBitmap(IDrawSurface& surface, const ISharedBitmap& chosen, const Core::C2DSize& size, bool clipToBounds);
+  void PaintBitmap(IDrawSurface& surface, const CChosenBitmap& chosen, const Core::C2DSize& size, bool clipToBounds);
 
   bool m_grayBitmaps;
   double m_loadScale;
