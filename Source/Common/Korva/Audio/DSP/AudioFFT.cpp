@@ -35,6 +35,8 @@ KORVA_FFT_INLINE void ComplexTransform(const Source& source, int m, const Plan& 
     SmallTransform<4, Inverse, V4>(source, plan.transform, sink);
   else if (m == 32)
     SmallTransform<8, Inverse, V4>(source, plan.transform, sink);
+  else if (m == 64)
+    SmallTransform<8, Inverse, V8>(source, plan.transform, sink);
   else
     LevelsTransform<Inverse>(source, plan.zr, plan.zi, m, plan.transform, plan.reversedGroups, sink);
 }
@@ -71,11 +73,12 @@ KORVA_TARGET_CLONES void InverseTransform(float* data, const float* re, const fl
   float* zr = plan.zr;
   float* zi = plan.zi;
   InverseSplit(re, im, zr, zi, m, plan.split);
-  zr[0] = 0.5f * (re[0] + re[m]);
-  zi[0] = 0.5f * (re[0] - re[m]);
-  zr[m / 2] = re[m / 2];
-  zi[m / 2] = -im[m / 2];
-  ComplexTransform<true>(SplitSource{zr, zi}, m, plan, ScaledPairSink{data, 1.0f / float(m)});
+  const float half = plan.split.half, scale = 2 * half;
+  zr[0] = half * (re[0] + re[m]);
+  zi[0] = half * (re[0] - re[m]);
+  zr[m / 2] = scale * re[m / 2];
+  zi[m / 2] = -scale * im[m / 2];
+  ComplexTransform<true>(SplitSource{zr, zi}, m, plan, PairSink{data});
 }
 
 float Cosine(double turns)
@@ -191,6 +194,8 @@ void OouraFFT::InitSplit()
     AddSmallTransformTwiddles(m_transform, m, 4, 4);
   else if (m == 32)
     AddSmallTransformTwiddles(m_transform, m, 8, 4);
+  else if (m == 64)
+    AddSmallTransformTwiddles(m_transform, m, 8, 8);
   else
   {
     // rev c for the groups c of B blocks of 16 points that the last levels
@@ -216,12 +221,16 @@ void OouraFFT::InitSplit()
     // The span-16 level inside the last two, four lanes wide.
     AddLevelTwiddles(m_transform, 16, 4, 4);
   }
-  m_splitPass.assign(size_t(m), 0.0f);
+  m_splitPass.assign(2 * size_t(m), 0.0f);
   for (int k = 0; k < m / 2; ++k)
   {
     const double angle = 2 * std::numbers::pi * k / n;
-    m_splitPass[size_t(k)] = float(0.5 * std::cos(angle));
-    m_splitPass[size_t(m / 2 + k)] = float(0.5 * std::sin(angle));
+    for (const int table : {0, 1})
+    {
+      const double half = table == 0 ? 0.5 : 0.5 / m;
+      m_splitPass[size_t(table * m + k)] = float(half * std::cos(angle));
+      m_splitPass[size_t(table * m + m / 2 + k)] = float(half * std::sin(angle));
+    }
   }
 }
 
@@ -251,7 +260,7 @@ void OouraFFT::fft(const float* data, float* re, float* im)
   const int stride = m + kBufferGap;
   const Plan plan{m_transform.data(),
                   m_reversedGroups.data(),
-                  {m_splitPass.data(), m_splitPass.data() + m / 2},
+                  {m_splitPass.data(), m_splitPass.data() + m / 2, 0.5f},
                   buffer,
                   buffer + stride,
                   buffer + 2 * stride,
@@ -283,7 +292,7 @@ void OouraFFT::ifft(float* data, const float* re, const float* im)
   const int stride = m + kBufferGap;
   const Plan plan{m_transform.data(),
                   m_reversedGroups.data(),
-                  {m_splitPass.data(), m_splitPass.data() + m / 2},
+                  {m_splitPass.data() + m, m_splitPass.data() + m + m / 2, 0.5f / float(m)},
                   buffer,
                   buffer + stride,
                   buffer + 2 * stride,

@@ -92,7 +92,8 @@ private:
   // The complex transform's twiddles in the order it reads them, or the DFT
   // matrix of 16 points.
   detail::CacheLineVector<float> m_transform;
-  // cos(2πk/N)/2 for k < N/4, then sin(2πk/N)/2.
+  // cos(2πk/N)/2 for k < N/4, then sin(2πk/N)/2; then both scaled by 2/N
+  // for the inverse.
   detail::CacheLineVector<float> m_splitPass;
   // The complex transform's work arrays (real, imaginary), then its result,
   // N/2 floats each, each followed by kBufferGap floats.

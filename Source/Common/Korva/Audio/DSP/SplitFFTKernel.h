@@ -100,7 +100,7 @@ struct PairSource
 };
 
 // Where a transform writes its points, in natural order: split arrays
-// (forward), or scaled interleaved pairs (the inverse's real output).
+// (forward), or interleaved pairs (the inverse's real output).
 struct SplitSink
 {
   float* re;
@@ -113,20 +113,17 @@ struct SplitSink
   }
 };
 
-struct ScaledPairSink
+struct PairSink
 {
   float* pairs;
-  float scale;
   KORVA_FFT_INLINE void Write(int index, const V4& r, const V4& i) const
   {
-    const V4 sr = r * scale, si = i * scale;
-    Store(pairs + 2 * index, V8(__builtin_shufflevector(sr, si, 0, 4, 1, 5, 2, 6, 3, 7)));
+    Store(pairs + 2 * index, V8(__builtin_shufflevector(r, i, 0, 4, 1, 5, 2, 6, 3, 7)));
   }
   KORVA_FFT_INLINE void Write(int index, const V8& r, const V8& i) const
   {
-    const V8 sr = r * scale, si = i * scale;
-    Store(pairs + 2 * index, V8(__builtin_shufflevector(sr, si, 0, 8, 1, 9, 2, 10, 3, 11)));
-    Store(pairs + 2 * index + 8, V8(__builtin_shufflevector(sr, si, 4, 12, 5, 13, 6, 14, 7, 15)));
+    Store(pairs + 2 * index, V8(__builtin_shufflevector(r, i, 0, 8, 1, 9, 2, 10, 3, 11)));
+    Store(pairs + 2 * index + 8, V8(__builtin_shufflevector(r, i, 4, 12, 5, 13, 6, 14, 7, 15)));
   }
 };
 
@@ -580,14 +577,18 @@ KORVA_FFT_INLINE void SmallTransform(const Source& source, const float* tw, cons
   }
 }
 
-// The tables of the split passes: cos(2πk/n)/2 and sin(2πk/n)/2 for k < n/4.
+// The tables of a split pass: h·cos(2πk/n) and h·sin(2πk/n) for k < n/4,
+// with h = 1/2 forward. The inverse's h = 1/(2m) also carries the inverse
+// transform's scale: a power of two, so that scaling first rounds exactly as
+// scaling the result would.
 struct SplitTables
 {
   const float* halfCos;
   const float* halfSin;
+  float half;
 };
 
-// Forward split: A = Z[k], B = conj Z[m-k], E = (A + B)/2, D = A - B,
+// Forward split: A = Z[k], B = conj Z[m-k], E = h·(A + B), D = A - B,
 // F = (hs + i·hc)·D; X[k] = E - F and X[m-k] = conj(E + F). The vectors
 // start at k = 0, so that one side reads on vector boundaries; the caller
 // overwrites what lane 0 writes for k = 0 and k = m, and the arrays read
@@ -606,7 +607,7 @@ KORVA_FFT_INLINE void ForwardSplit(const float* zr, const float* zi, float* re, 
     Reverse(br);
     Reverse(bi);
     bi = -bi;
-    const V8 er = 0.5f * (ar + br), ei = 0.5f * (ai + bi);
+    const V8 er = t.half * (ar + br), ei = t.half * (ai + bi);
     const V8 dr = ar - br, di = ai - bi;
     V8 hc, hs;
     Load(t.halfCos + k, hc);
@@ -622,9 +623,10 @@ KORVA_FFT_INLINE void ForwardSplit(const float* zr, const float* zi, float* re, 
   }
 }
 
-// Inverse split: X = X[k], Y = conj X[m-k], E = (X + Y)/2, D = X - Y,
-// F = (hs - i·hc)·D; Z[k] = E - F and Z[m-k] = conj(E + F). From k = 0 as
-// the forward split: the caller overwrites Z[0], and Z has room for index m.
+// Inverse split: X = X[k], Y = conj X[m-k], E = h·(X + Y), D = X - Y,
+// F = (hs - i·hc)·D; Z[k] = E - F and Z[m-k] = conj(E + F), scaled by 1/m
+// for the inverse transform. From k = 0 as the forward split: the caller
+// overwrites Z[0], and Z has room for index m.
 KORVA_FFT_INLINE void InverseSplit(const float* re, const float* im, float* zr, float* zi, int m,
                                    const SplitTables& t)
 {
@@ -639,7 +641,7 @@ KORVA_FFT_INLINE void InverseSplit(const float* re, const float* im, float* zr, 
     Reverse(yr);
     Reverse(yi);
     yi = -yi;
-    const V8 er = 0.5f * (xr + yr), ei = 0.5f * (xi + yi);
+    const V8 er = t.half * (xr + yr), ei = t.half * (xi + yi);
     const V8 dr = xr - yr, di = xi - yi;
     V8 hc, hs;
     Load(t.halfCos + k, hc);
