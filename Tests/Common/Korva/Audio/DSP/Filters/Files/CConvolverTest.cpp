@@ -111,7 +111,7 @@ TEST(CConvolverTest, OutputEqualsTheDirectConvolutionPerChannel)
     int irChannels;
     int irLength;
   };
-  // Short responses run whole in the audio call; 70000 samples put the tail
+  // Short responses run whole in the audio call; 70000 samples put a stage
   // on the realtime pool, for a mono response's copies as well.
   for (const Case c : {Case{1, 300}, Case{2, 3000}, Case{2, 70000}, Case{1, 70000}})
   {
@@ -133,29 +133,32 @@ TEST(CConvolverTest, OutputEqualsTheDirectConvolutionPerChannel)
   }
 }
 
-// Short responses keep a tail of 8 or 16 head blocks (on the worker once a
-// second tail stage of some length exists);
-// long ones balance the head stages' work against the worker's
-// (U near sqrt(K x S / 2)), so the tail grows with the host block.
-TEST(CConvolverTest, TheTailBlockFollowsTheHostBlock)
+// The stages start from the host block and grow fourfold; from 4096 samples
+// and 16 host blocks they run on the worker.
+TEST(CConvolverTest, TheStagesFollowTheHostBlock)
 {
   struct Case
   {
     int head;
     int64_t length;
-    int tail;
-    bool background;
+    std::vector<SConvolverStage> stages;
   };
-  for (const Case c : {Case{16, 4096, 256, true}, Case{64, 4096, 512, true}, Case{1024, 4096, 8192, false},
-                       Case{100, 32000, 1024, true}, Case{64, 65536, 1024, true}, Case{256, 65536, 2048, true},
-                       Case{1024, 65536, 4096, true}, Case{64, 524288, 4096, true}, Case{256, 524288, 8192, true},
-                       Case{1024, 524288, 16384, true}, Case{4096, 1 << 24, 32768, true}, Case{64, 32001, 512, true},
-                       Case{0, 40000, 128, true}})
-  {
-    const STailChoice choice = ChooseTailBlock(c.head, c.length);
-    EXPECT_EQ(choice.tailBlock, c.tail) << c.head << " " << c.length;
-    EXPECT_EQ(choice.background, c.background) << c.head << " " << c.length;
-  }
+  const Case cases[] = {
+      {64, 4096, {{256, false}}},
+      {256, 4096, {}},
+      {1024, 4096, {}},
+      {64, 65536, {{256, false}, {1024, false}, {4096, true}}},
+      {256, 65536, {{1024, false}, {4096, true}}},
+      {1024, 65536, {{4096, false}}},
+      {64, 524288, {{256, false}, {1024, false}, {4096, true}, {16384, true}}},
+      {256, 524288, {{1024, false}, {4096, true}, {16384, true}}},
+      {1024, 524288, {{4096, false}, {16384, true}}},
+      // A host block that is not a power of two counts as the next one up.
+      {100, 32000, {{512, false}, {2048, false}}},
+      {0, 40000, {{4, false}, {16, false}, {64, false}, {256, false}, {1024, false}, {4096, true}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseConvolverStages(c.head, c.length), c.stages) << c.head << " " << c.length;
 }
 
 TEST(CConvolverTest, MixZeroIsDryAndTrimsKeepTheThirdQuarter)
