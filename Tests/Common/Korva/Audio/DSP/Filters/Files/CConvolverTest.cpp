@@ -12,6 +12,7 @@
 
 #include "Common/Korva/Audio/DSP/Filters/EffectTestSupport.h"
 #include "Support/CountingAllocator.h"
+#include "Support/LockCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -306,7 +307,7 @@ TEST(CConvolverTest, OutputsBeyondTheInputsConvolveSilence)
     ASSERT_EQ(sample, 0.0f);
 }
 
-TEST(CConvolverTest, ProcessesBlocksWithoutAllocating)
+TEST(CConvolverTest, ProcessesBlocksWithoutAllocatingOrLocking)
 {
   CConvolverFixture f;
   f.Load(MakeNoiseImpulse(2, 70000, 3), {{CConvolver::kNormalize, 0.0}});
@@ -326,10 +327,14 @@ TEST(CConvolverTest, ProcessesBlocksWithoutAllocating)
   record.inputs = &inputs;
   record.outputs = &outputs;
   record.samplesCount = kBlock;
+  // 200 blocks start and collect the stage on the realtime pool 12 times.
   Korva::Testing::CAllocationCounter counter;
+  Korva::Testing::CBlockingLockCounter locks;
   for (int block = 0; block < 200; ++block)
     f.convolver.Process(record);
   EXPECT_EQ(counter.GetThreadAllocations(), 0);
+  if (Korva::Testing::CBlockingLockCounter::IsAvailable())
+    EXPECT_EQ(locks.GetThreadLocks(), 0);
 }
 
 // The response's metadata: shared by reference, lockable against presets, and
