@@ -155,6 +155,11 @@ TEST_P(AudioFFTAccuracy, ForwardAndInverseMatchFFTW)
   const double fftwInverseError = RelativeRmsError(ToFloats(FloatInverse(re, im)), exactBack);
   EXPECT_LE(inverseError, bound) << "n " << n;
   EXPECT_LE(inverseError, 2 * fftwInverseError + kEpsilon) << "n " << n << ", FFTW float " << fftwInverseError;
+  // In units of the float epsilon, for the test report.
+  RecordProperty("forward", testing::PrintToString(forwardError / kEpsilon));
+  RecordProperty("forwardFFTWFloat", testing::PrintToString(fftwForwardError / kEpsilon));
+  RecordProperty("inverse", testing::PrintToString(inverseError / kEpsilon));
+  RecordProperty("inverseFFTWFloat", testing::PrintToString(fftwInverseError / kEpsilon));
 }
 
 INSTANTIATE_TEST_SUITE_P(PowersOfTwo, AudioFFTAccuracy, testing::Range(1, 17),
