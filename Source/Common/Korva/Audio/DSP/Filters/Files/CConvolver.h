@@ -24,12 +24,12 @@ namespace Korva::Audio::DSP::Filters {
 //
 // A background worker edits the response and builds one non-uniformly
 // partitioned convolver per channel (its long stages run on the realtime
-// pool). The audio
-// thread only swaps the new convolvers in, crossfading over "IR Crossfade",
-// and never waits on the worker: the swap takes the exchange's output lock
-// with a try-lock and retries on the next block; replaced convolvers go back
-// to the worker through the exchange's queued calls. The worker writes the
-// pending convolvers, curves and values under the output lock.
+// pool). The audio thread only swaps the new convolvers in, crossfading over
+// "IR Crossfade", and never waits on the worker: the swap takes the
+// exchange's output lock with a try-lock and retries on the next block;
+// replaced convolvers go back to the worker through the exchange's queued
+// calls. The worker writes the pending convolvers, curves and values under
+// the output lock.
 class CConvolver : public CBaseCoreDSPFilter
 {
 public:
