@@ -146,6 +146,28 @@ void AddMatrix(detail::CacheLineVector<float>& table)
   }
 }
 
+// The plan of a transform of n >= 16 points, the inverse's or the
+// forward's. The 16-point transform reads only its matrix: it has neither a
+// work buffer nor split pass tables to point into (an offset from their null
+// data would be undefined).
+Plan MakePlan(size_t n, const detail::CacheLineVector<float>& transform, const std::vector<int>& reversedGroups,
+              const detail::CacheLineVector<float>& splitPass, detail::CacheLineVector<float>& buffer, int gap,
+              bool inverse)
+{
+  Plan plan{transform.data(), reversedGroups.data(), {}, nullptr, nullptr, nullptr, nullptr};
+  if (buffer.empty())
+    return plan;
+  const int m = int(n / 2);
+  const float* tables = splitPass.data() + (inverse ? m : 0);
+  plan.split = {tables, tables + m / 2, inverse ? 0.5f / float(m) : 0.5f};
+  const int stride = m + gap;
+  plan.zr = buffer.data();
+  plan.zi = plan.zr + stride;
+  plan.xr = plan.zr + 2 * stride;
+  plan.xi = plan.zr + 3 * stride;
+  return plan;
+}
+
 } // namespace
 
 void OouraFFT::init(size_t size)
@@ -256,16 +278,8 @@ void OouraFFT::fft(const float* data, float* re, float* im)
     im[m] = 0.0f;
     return;
   }
-  float* buffer = m_buffer.data();
-  const int stride = m + kBufferGap;
-  const Plan plan{m_transform.data(),
-                  m_reversedGroups.data(),
-                  {m_splitPass.data(), m_splitPass.data() + m / 2, 0.5f},
-                  buffer,
-                  buffer + stride,
-                  buffer + 2 * stride,
-                  buffer + 3 * stride};
-  ForwardTransform(data, re, im, n, plan);
+  ForwardTransform(data, re, im, n,
+                   MakePlan(m_size, m_transform, m_reversedGroups, m_splitPass, m_buffer, kBufferGap, false));
 }
 
 void OouraFFT::ifft(float* data, const float* re, const float* im)
@@ -288,16 +302,8 @@ void OouraFFT::ifft(float* data, const float* re, const float* im)
       data[j] = float(buffer[j] * 2.0 / n);
     return;
   }
-  float* buffer = m_buffer.data();
-  const int stride = m + kBufferGap;
-  const Plan plan{m_transform.data(),
-                  m_reversedGroups.data(),
-                  {m_splitPass.data() + m, m_splitPass.data() + m + m / 2, 0.5f / float(m)},
-                  buffer,
-                  buffer + stride,
-                  buffer + 2 * stride,
-                  buffer + 3 * stride};
-  InverseTransform(data, re, im, n, plan);
+  InverseTransform(data, re, im, n,
+                   MakePlan(m_size, m_transform, m_reversedGroups, m_splitPass, m_buffer, kBufferGap, true));
 }
 
 AudioFFT::AudioFFT() : m_impl(std::make_unique<OouraFFT>()) {}
