@@ -135,7 +135,7 @@ int CConvolver::GetTailSize() const
   size_t longest = 0;
   for (const CConvolverPointer convolver : m_banks[m_bank])
     if (convolver != nullptr)
-      longest = std::max(longest, convolver->getImpulseLength());
+      longest = std::max(longest, convolver->GetImpulseLength());
   return static_cast<int>(std::min<size_t>(longest, 0x7fffffff));
 }
 
@@ -209,7 +209,7 @@ void CConvolver::OnReset()
   for (std::vector<CConvolverPointer>& bank : m_banks)
     for (CConvolverPointer convolver : bank)
       if (convolver != nullptr)
-        convolver->clearState();
+        convolver->ClearState();
 }
 
 void CConvolver::DeleteConvolvers(std::vector<CConvolverPointer>& convolvers)
@@ -305,7 +305,7 @@ void CConvolver::ProcessChannel(int channel, const FilterProcessRecord& record)
   ReadInput(record, channel, count);
   const auto convolve = [&](CConvolverPointer convolver, std::vector<float>& out) {
     if (convolver != nullptr)
-      convolver->process(m_input.data(), out.data(), static_cast<size_t>(count));
+      convolver->Process(m_input.data(), out.data(), static_cast<size_t>(count));
     else
       std::copy(m_input.begin(), m_input.begin() + count, out.begin());
   };
@@ -409,21 +409,18 @@ void CConvolver::BuildConvolvers(const IAudioData* ir, int64_t length, std::vect
     const float* samples = stream.GetReadData();
     const int64_t count = samples != nullptr ? std::min<int64_t>(length, stream.GetSize()) : 0;
     const int64_t effective = count > 0 ? EffectiveImpulseLength(samples, stream.GetStride(), count) : 0;
-    const STailChoice choice = ChooseTailBlock(m_headBlock, effective);
-    CConvolverPointer convolver =
-        choice.background ? new CBgFFTConvolver() : new fftconvolver::TwoStageFFTConvolver();
-    convolver->init(static_cast<size_t>(m_headBlock), static_cast<size_t>(choice.tailBlock), samples,
+    CConvolverPointer convolver = new CBgFFTConvolver();
+    convolver->Init(static_cast<size_t>(m_headBlock), ChooseConvolverStages(m_headBlock, effective), samples,
                     static_cast<size_t>(effective), static_cast<size_t>(stream.GetStride()));
     built[static_cast<size_t>(channel)] = convolver;
   }
-  // The copies of a mono response's convolver run their tails where the
-  // original does: a long tail on the audio thread would miss the block.
-  const bool background = irChannels == 1 && !built.empty() && dynamic_cast<CBgFFTConvolver*>(built[0]) != nullptr;
+  // The copies of a mono response's convolver run their long stages where
+  // the original does: on the worker.
   if (irChannels == 1 && !built.empty() && built[0] != nullptr)
     for (int channel = 1; channel < channels; ++channel)
     {
-      CConvolverPointer copy = background ? new CBgFFTConvolver() : new fftconvolver::TwoStageFFTConvolver();
-      copy->copyFrom(*built[0]);
+      CConvolverPointer copy = new CBgFFTConvolver();
+      copy->CopyFrom(*built[0]);
       built[static_cast<size_t>(channel)] = copy;
     }
 }

@@ -5,7 +5,7 @@
 #include "Korva/Audio/DSP/CDynamicParamsValues.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/DSP/IAudioData.h"
-#include "Korva/Audio/DSP/TwoStageFFTConvolver.h"
+#include "Korva/Audio/DSP/Filters/Files/CBgFFTConvolver.h"
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/Core/CDirty.h"
 #include "Korva/Core/TCommand.h"
@@ -22,13 +22,14 @@ namespace Korva::Audio::DSP::Filters {
 // resampling, normalisation, gain, trims, reversal, fades, the dry/wet mix
 // folded into the response).
 //
-// A background worker edits the response and builds one two-stage FFT
-// convolver per channel (long tails run on the realtime pool). The audio
-// thread only swaps the new convolvers in, crossfading over "IR Crossfade",
-// and never waits on the worker: the swap takes the exchange's output lock
-// with a try-lock and retries on the next block; replaced convolvers go back
-// to the worker through the exchange's queued calls. The worker writes the
-// pending convolvers, curves and values under the output lock.
+// A background worker edits the response and builds one non-uniformly
+// partitioned convolver per channel (its long stages run on the realtime
+// pool). The audio thread only swaps the new convolvers in, crossfading over
+// "IR Crossfade", and never waits on the worker: the swap takes the
+// exchange's output lock with a try-lock and retries on the next block;
+// replaced convolvers go back to the worker through the exchange's queued
+// calls. The worker writes the pending convolvers, curves and values under
+// the output lock.
 class CConvolver : public CBaseCoreDSPFilter
 {
 public:
@@ -79,7 +80,7 @@ public:
   uint64_t GetInstalledGeneration() const { return m_installedGeneration; }
 
 private:
-  using CConvolverPointer = fftconvolver::TwoStageFFTConvolver*;
+  using CConvolverPointer = CBgFFTConvolver*;
   using CDirtyFlags =
       CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty, Containers::IConstVector<Core::IDirty>>;
 
