@@ -32,9 +32,11 @@ CRunLoop& CRunLoop::GetMain()
   return *main;
 }
 
+// Asking for a loop never claims the GUI thread: a worker that asks first
+// gets a loop of its own.
 CRunLoop& CRunLoop::GetCurrent()
 {
-  if (IsGUIThread())
+  if (GetGUIThreadId() == std::this_thread::get_id())
     return GetMain();
   if (t_loop == nullptr)
     t_loop.reset(new CRunLoop(false));

@@ -115,6 +115,9 @@ void CWidget::SetSize(const Core::C2DSize& size)
   if (Graphics::I2DGraphics* host = GetLightWidgetHost(); host != nullptr && GetNativeView() == nullptr)
     host->SetSize(size);
   CWidgetRoot::SetSize(size);
+  // A view resized by the program tells its listeners as one the platform
+  // resized.
+  OnFrameChanged();
 }
 
 bool CWidget::IsPointInside(const Core::C2DPoint& point)

@@ -1,0 +1,533 @@
+// Windows, views and light widgets on a real X server: an Xvfb of the
+// test's own, driven with XTEST as a user would, read back with XGetImage,
+// xprop and xwininfo. Screenshots are saved under the build folder.
+#include "Korva/GUI/LightWidget/CLightWidgetAdapter.h"
+#include "Korva/GUI/Native/CWidgetAdapter.h"
+#include "Korva/GUI/Native/CWindowBase.h"
+#include "Korva/GUI/CMouseTarget.h"
+#include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
+#include "LightWidgetTestSupport.h"
+#include "Platform/NativeGUI/GUIThread.h"
+#include "Platform/NativeGUI/INativeGUI.h"
+#include "Platform/NativeGUI/RunLoop/CRunLoop.h"
+#include "Platform/X11/CX11GUI.h"
+#include "Support/CXvfb.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+namespace NG = Korva::Platform::NativeGUI;
+using namespace Korva::GUI;
+using Korva::Core::C2DPoint;
+using Korva::Core::C2DSize;
+using Korva::Core::CColor;
+using Korva::GUI::Testing::CTestLight;
+using CLog = std::vector<std::string>;
+
+// A light widget that logs what reaches it: "name:call", with the position,
+// the modifiers (s shift, c ctrl, a alt) and the text where there are some.
+class CLoggingLight : public CTestLight
+{
+public:
+  CLoggingLight(std::string name, CLog& log, C2DPoint at, C2DSize size, CColor colour)
+      : CTestLight(at, size, colour), m_mouse(name, log), m_keys(name, log)
+  {
+  }
+  IMouseTarget* GetMouseTarget() override { return &m_mouse; }
+  IKeyboardTarget* GetKeyboardTarget() override { return &m_keys; }
+
+private:
+  static std::string Modifiers(const IMouseEvent& event)
+  {
+    std::string text;
+    if (event.IsModifierDown(1))
+      text += "s";
+    if (event.IsModifierDown(3))
+      text += "c";
+    if (event.IsModifierDown(0))
+      text += "a";
+    return text.empty() ? "" : " " + text;
+  }
+  class CMouse : public CMouseTarget
+  {
+  public:
+    CMouse(std::string name, CLog& log) : m_name(std::move(name)), m_log(log) {}
+    void Log(const std::string& call, const IMouseEvent& event)
+    {
+      m_log.push_back(m_name + ":" + call + "@" + std::to_string(event.GetPosition().x) + "," +
+                      std::to_string(event.GetPosition().y) + Modifiers(event));
+    }
+    void OnLeftButtonDown(const IMouseEvent& event) override { Log("down", event); }
+    void OnLeftButtonUp(const IMouseEvent& event) override { Log("up", event); }
+    void OnLeftClick(const IMouseEvent& event) override { Log("click", event); }
+    void OnLeftDoubleClick(const IMouseEvent& event) override { Log("double", event); }
+    void OnRightButtonDown(const IMouseEvent& event) override { Log("rdown", event); }
+    void OnRightButtonUp(const IMouseEvent& event) override { Log("rup", event); }
+    void OnMouseEnter(const IMouseEvent& event) override { Log("enter", event); }
+    void OnMouseMove(const IMouseEvent& event) override
+    {
+      if (event.IsAnyButtonDown())
+        Log("drag", event);
+    }
+    void OnMouseLeave(const IEvent&) override { m_log.push_back(m_name + ":leave"); }
+    void OnMouseWheel(const IMouseWheelEvent& event) override
+    {
+      m_log.push_back(m_name + ":wheel" + std::to_string(event.GetDelta()) + (event.IsModifierDown(1) ? " s" : ""));
+    }
+
+  private:
+    std::string m_name;
+    CLog& m_log;
+  };
+  class CKeys : public CKeyboardTarget
+  {
+  public:
+    CKeys(std::string name, CLog& log) : m_name(std::move(name)), m_log(log) {}
+    bool HandlesKey(const IKeyEvent&) override { return true; }
+    void OnKeyDown(const IKeyEvent& event) override
+    {
+      const char* text = event.GetCharacters();
+      m_log.push_back(m_name + ":key" + std::to_string(event.GetKeyCode()) + (text != nullptr ? " " + std::string(text) : "") +
+                      (event.IsModifierDown(1) ? " s" : ""));
+    }
+    void OnKeyUp(const IKeyEvent&) override {}
+    void OnFocusGained(const IEvent&) override { m_log.push_back(m_name + ":focus"); }
+    void OnFocusLost(const IEvent&) override {}
+
+  private:
+    std::string m_name;
+    CLog& m_log;
+  };
+  CMouse m_mouse;
+  CKeys m_keys;
+};
+
+// A plain window of the toolkit: titled, closable, resizable unless told.
+class CAppWindow : public CWindow
+{
+public:
+  explicit CAppWindow(uint32_t flags = NG::kWindowTitleBar | NG::kWindowCloseBox | NG::kWindowResizable)
+      : m_flags(flags)
+  {
+  }
+
+protected:
+  bool CreateNative(NG::INativeWindow* parent) override { return CreateNativeWindow(parent, m_flags); }
+
+private:
+  uint32_t m_flags;
+};
+
+std::string BinaryDir()
+{
+  return KORVA_TEST_BINARY_DIR;
+}
+
+class X11Window : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    // The user's display is never touched.
+    unsetenv("DISPLAY");
+    unsetenv("GDK_SCALE");
+    m_server = std::make_unique<Korva::Testing::CXvfb>();
+    ASSERT_TRUE(m_server->IsRunning()) << "Xvfb did not start";
+    std::string error;
+    m_gui = NG::IsGUIThread() ? Korva::Platform::X11::CX11GUI::Open(m_server->GetDisplay().c_str(), error) : nullptr;
+    ASSERT_NE(m_gui, nullptr) << error;
+    NG::SetNativeGUI(m_gui);
+    m_user = XOpenDisplay(m_server->GetDisplay().c_str());
+    ASSERT_NE(m_user, nullptr);
+  }
+  void TearDown() override
+  {
+    m_widgets.clear();
+    m_windows.clear();
+    NG::SetNativeGUI(nullptr);
+    delete m_gui;
+    if (m_user != nullptr)
+      XCloseDisplay(m_user);
+  }
+
+  // What the server sent reaches the toolkit, and its drawing reaches the server.
+  void Pump()
+  {
+    for (int i = 0; i < 3; ++i)
+    {
+      XSync(m_user, False);
+      m_gui->Sync();
+      NG::CRunLoop::GetMain().DispatchPending();
+    }
+  }
+
+  // The 400 x 300 tree the tests use: a grey root, A and B that log, and a
+  // disc that only shows.
+  CLightWidgetAdapter& MakeTree()
+  {
+    auto* root = new CTestLight(C2DPoint(0, 0), C2DSize(400, 300), CColor(220, 224, 230));
+    auto* a = new CLoggingLight("A", m_log, C2DPoint(20, 20), C2DSize(120, 80), CColor(200, 60, 50));
+    auto* b = new CLoggingLight("B", m_log, C2DPoint(200, 20), C2DSize(150, 120), CColor(40, 110, 200));
+    auto* disc = new CTestLight(C2DPoint(60, 150), C2DSize(110, 110), CColor(60, 160, 90), true);
+    a->SetParent(root, true, nullptr);
+    b->SetParent(root, true, nullptr);
+    disc->SetParent(root, true, nullptr);
+    m_widgets.push_back(std::make_unique<CLightWidgetAdapter>(root, true));
+    return *m_widgets.back();
+  }
+
+  CAppWindow& OpenWindow(CLightWidgetAdapter& content, const char* title, uint32_t flags = 0xA1)
+  {
+    m_windows.push_back(std::make_unique<CAppWindow>(flags));
+    CAppWindow& window = *m_windows.back();
+    window.SetTitle(title);
+    window.SetPosition(C2DPoint(60, 40));
+    window.SetSize(content.GetSize());
+    EXPECT_TRUE(window.Create(static_cast<NG::INativeWindow*>(nullptr)));
+    EXPECT_TRUE(content.Create(window));
+    window.Show(true);
+    window.SetFocus(true);
+    Pump();
+    return window;
+  }
+
+  // The pixels of an X window as an ARGB32 surface the caller destroys.
+  cairo_surface_t* Capture(Display* display, Window window)
+  {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, attributes.width, attributes.height);
+    if (image == nullptr)
+      return surface;
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < attributes.height; ++y)
+      for (int x = 0; x < attributes.width; ++x)
+        reinterpret_cast<uint32_t*>(data + y * stride)[x] = 0xFF000000u | (XGetPixel(image, x, y) & 0xFFFFFFu);
+    cairo_surface_mark_dirty(surface);
+    XDestroyImage(image);
+    return surface;
+  }
+
+  // The same tree drawn into an image surface, as the view draws it.
+  cairo_surface_t* RenderOffscreen(CLightWidgetAdapter& adapter)
+  {
+    const C2DSize size = adapter.GetSize();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+    cairo_t* context = cairo_create(surface);
+    cairo_set_source_rgb(context, 0, 0, 0);
+    cairo_paint(context);
+    {
+      Korva::Graphics::CairoDrawSurface drawSurface(context);
+      adapter.GetLightWidgetHost()->Draw(drawSurface);
+    }
+    cairo_destroy(context);
+    cairo_surface_flush(surface);
+    return surface;
+  }
+
+  // Pixels whose channels differ by more than the tolerance.
+  static int CountDifferences(cairo_surface_t* a, cairo_surface_t* b, int tolerance)
+  {
+    const int width = std::min(cairo_image_surface_get_width(a), cairo_image_surface_get_width(b));
+    const int height = std::min(cairo_image_surface_get_height(a), cairo_image_surface_get_height(b));
+    int differences = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+      {
+        const uint32_t pa = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a))[x];
+        const uint32_t pb = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b))[x];
+        for (int shift = 0; shift < 24; shift += 8)
+          if (std::abs(static_cast<int>((pa >> shift) & 0xFF) - static_cast<int>((pb >> shift) & 0xFF)) > tolerance)
+          {
+            ++differences;
+            break;
+          }
+      }
+    return differences;
+  }
+
+  static void Save(cairo_surface_t* surface, const std::string& name)
+  {
+    cairo_surface_write_to_png(surface, (BinaryDir() + "/" + name).c_str());
+  }
+
+  // The user's hand, in the view's coordinates.
+  void MoveTo(NG::INativeView& view, int x, int y)
+  {
+    const NG::SPoint screen = view.ConvertToScreen({x, y});
+    XTestFakeMotionEvent(m_user, DefaultScreen(m_user), screen.x, screen.y, 0);
+    Pump();
+  }
+  void Button(unsigned int button, bool press)
+  {
+    XTestFakeButtonEvent(m_user, button, press ? True : False, 0);
+    Pump();
+  }
+  void Click(unsigned int button = 1)
+  {
+    Button(button, true);
+    Button(button, false);
+  }
+  void Key(KeySym keysym, bool press)
+  {
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, keysym), press ? True : False, 0);
+    Pump();
+  }
+  std::string Property(uintptr_t window, const char* name)
+  {
+    char id[32];
+    std::snprintf(id, sizeof(id), "0x%lx", static_cast<unsigned long>(window));
+    return m_server->Run(std::string("xprop -id ") + id + " " + name);
+  }
+  std::string WindowInfo(uintptr_t window)
+  {
+    char id[32];
+    std::snprintf(id, sizeof(id), "0x%lx", static_cast<unsigned long>(window));
+    return m_server->Run(std::string("xwininfo -id ") + id);
+  }
+
+  std::unique_ptr<Korva::Testing::CXvfb> m_server;
+  Korva::Platform::X11::CX11GUI* m_gui = nullptr;
+  Display* m_user = nullptr;
+  CLog m_log;
+  std::vector<std::unique_ptr<CLightWidgetAdapter>> m_widgets;
+  std::vector<std::unique_ptr<CAppWindow>> m_windows;
+};
+
+TEST_F(X11Window, AWindowOfLightWidgetsDrawsWhatTheOffscreenRenderingDraws)
+{
+  CLightWidgetAdapter& tree = MakeTree();
+  CAppWindow& window = OpenWindow(tree, "Light widgets");
+  ASSERT_NE(tree.GetNativeView(), nullptr);
+  EXPECT_TRUE(window.GetNativeWindow()->IsVisible());
+  cairo_surface_t* shown = Capture(m_user, static_cast<Window>(tree.GetNativeView()->GetNativeHandle()));
+  cairo_surface_t* expected = RenderOffscreen(tree);
+  Save(shown, "X11Window-tree.png");
+  Save(expected, "X11Window-tree-expected.png");
+  EXPECT_EQ(cairo_image_surface_get_width(shown), 400);
+  EXPECT_EQ(cairo_image_surface_get_height(shown), 300);
+  // cairo's Xlib and image back ends rasterise the disc's edge alike up to
+  // rounding.
+  EXPECT_LE(CountDifferences(shown, expected, 2), 40);
+  cairo_surface_destroy(shown);
+  cairo_surface_destroy(expected);
+
+  // The tree grows: the view, the window and the pixels follow.
+  tree.GetRoot()->GetTreeGraphics()->SetSize(C2DSize(480, 320));
+  Pump();
+  EXPECT_EQ(window.GetSize(), C2DSize(480, 320));
+  const std::string info = WindowInfo(window.GetNativeWindow()->GetNativeHandle());
+  EXPECT_NE(info.find("Width: 480"), std::string::npos) << info;
+  EXPECT_NE(info.find("Height: 320"), std::string::npos) << info;
+  shown = Capture(m_user, static_cast<Window>(tree.GetNativeView()->GetNativeHandle()));
+  Save(shown, "X11Window-tree-resized.png");
+  EXPECT_EQ(cairo_image_surface_get_width(shown), 480);
+  cairo_surface_destroy(shown);
+
+  const uintptr_t id = window.GetNativeWindow()->GetNativeHandle();
+  window.Close();
+  Pump();
+  EXPECT_FALSE(window.HasNativeWindow());
+  EXPECT_EQ(tree.GetNativeView(), nullptr);
+  EXPECT_NE(WindowInfo(id).find("BadWindow"), std::string::npos);
+}
+
+TEST_F(X11Window, ClicksDragsWheelAndKeysReachTheRightLightWidgets)
+{
+  CLightWidgetAdapter& tree = MakeTree();
+  OpenWindow(tree, "Input");
+  NG::INativeView& view = *tree.GetNativeView();
+  MoveTo(view, 50, 40);
+  m_log.clear();
+  Click();
+  EXPECT_EQ(m_log, (CLog{"A:down@30,20", "A:focus", "A:up@30,20", "A:click@30,20"}));
+  m_log.clear();
+  Click();
+  EXPECT_EQ(m_log, (CLog{"A:double@30,20", "A:up@30,20"}));
+
+  // Shift held, a drag out of A: A keeps the capture and hears the motion.
+  XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Shift_L), True, 0);
+  m_log.clear();
+  MoveTo(view, 260, 100);
+  Button(1, true);
+  MoveTo(view, 250, 190);
+  MoveTo(view, 380, 10);
+  Button(1, false);
+  XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Shift_L), False, 0);
+  Pump();
+  bool sawShiftDrag = false;
+  for (const std::string& line : m_log)
+    sawShiftDrag = sawShiftDrag || line == "B:drag@180,-10 s";
+  EXPECT_TRUE(sawShiftDrag) << ::testing::PrintToString(m_log);
+
+  // The wheel goes to the focused widget (A), vertical and horizontal.
+  m_log.clear();
+  MoveTo(view, 300, 60);
+  Click(4);
+  Click(5);
+  Click(6);
+  EXPECT_EQ(std::vector<std::string>(m_log.end() - 3, m_log.end()), (CLog{"A:wheel1", "A:wheel-1", "A:wheel1 s"}));
+
+  // Keys go to the focused light widget, with their text and modifiers.
+  m_log.clear();
+  Key(XK_Shift_L, true);
+  Key(XK_a, true);
+  Key(XK_a, false);
+  Key(XK_Shift_L, false);
+  Key(XK_Return, true);
+  Key(XK_Return, false);
+  EXPECT_EQ(m_log, (CLog{"A:key5", "A:key0 A s", "A:key1 \r", "A:key0 \n"}));
+}
+
+TEST_F(X11Window, AViewEmbeddedInAForeignParentDrawsAndGetsEvents)
+{
+  // The host's window, made by another client as a host makes it.
+  const Window host = XCreateSimpleWindow(m_user, DefaultRootWindow(m_user), 300, 200, 420, 320, 0, 0, 0x303030);
+  XMapWindow(m_user, host);
+  XSync(m_user, False);
+  IWidget* parent = CWidgetAdapter::AdapterForForeignHandle(host);
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(parent->GetSize(), C2DSize(420, 320));
+  EXPECT_EQ(CWidgetAdapter::AdapterForForeignHandle(0xdeadbeef), nullptr);
+
+  CLightWidgetAdapter& tree = MakeTree();
+  ASSERT_TRUE(tree.CreateIn(*parent));
+  Pump();
+  cairo_surface_t* shown = Capture(m_user, host);
+  Save(shown, "X11Window-embedded.png");
+  cairo_surface_t* expected = RenderOffscreen(tree);
+  cairo_surface_t* inner = cairo_surface_create_for_rectangle(shown, 0, 0, 400, 300);
+  cairo_surface_t* innerImage = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 300);
+  cairo_t* copy = cairo_create(innerImage);
+  cairo_set_source_surface(copy, inner, 0, 0);
+  cairo_paint(copy);
+  cairo_destroy(copy);
+  EXPECT_LE(CountDifferences(innerImage, expected, 2), 40);
+  cairo_surface_destroy(innerImage);
+  cairo_surface_destroy(inner);
+  cairo_surface_destroy(expected);
+  cairo_surface_destroy(shown);
+
+  MoveTo(*tree.GetNativeView(), 250, 60);
+  m_log.clear();
+  Click();
+  EXPECT_EQ(m_log, (CLog{"B:down@50,40", "B:focus", "B:up@50,40", "B:click@50,40"}));
+
+  // The host closes its window: our views go with it, without an X error.
+  tree.DestroyNativeView();
+  dynamic_cast<CWidgetAdapter*>(parent)->Detach();
+  delete dynamic_cast<IObjectAdapter*>(parent);
+  XDestroyWindow(m_user, host);
+  Pump();
+}
+
+TEST_F(X11Window, TheDesktopReadsTitleSizeHintsOwnerAndOpacity)
+{
+  CLightWidgetAdapter& tree = MakeTree();
+  CAppWindow& main = OpenWindow(tree, "Trellion - Main", NG::kWindowTitleBar | NG::kWindowCloseBox);
+  const uintptr_t id = main.GetNativeWindow()->GetNativeHandle();
+  EXPECT_NE(Property(id, "_NET_WM_NAME").find("\"Trellion - Main\""), std::string::npos);
+  const std::string hints = Property(id, "WM_NORMAL_HINTS");
+  EXPECT_NE(hints.find("minimum size: 400 by 300"), std::string::npos) << hints;
+  EXPECT_NE(hints.find("maximum size: 400 by 300"), std::string::npos) << hints;
+  EXPECT_NE(Property(id, "WM_PROTOCOLS").find("WM_DELETE_WINDOW"), std::string::npos);
+
+  main.SetOpacity(0.5f);
+  Pump();
+  EXPECT_NE(Property(id, "_NET_WM_WINDOW_OPACITY").find("= 2147483648"), std::string::npos)
+      << Property(id, "_NET_WM_WINDOW_OPACITY");
+  main.SetOpacity(1.0f);
+  Pump();
+  EXPECT_NE(Property(id, "_NET_WM_WINDOW_OPACITY").find("not found"), std::string::npos);
+
+  // A dialog of the main window: transient for it, a dialog to the desktop.
+  m_windows.push_back(std::make_unique<CAppWindow>(NG::kWindowTitleBar | NG::kWindowCloseBox | NG::kWindowDialog));
+  CAppWindow& dialog = *m_windows.back();
+  dialog.SetSize(C2DSize(200, 100));
+  ASSERT_TRUE(dialog.Create(static_cast<IWindow&>(main)));
+  Pump();
+  const uintptr_t dialogId = dialog.GetNativeWindow()->GetNativeHandle();
+  char mainId[32];
+  std::snprintf(mainId, sizeof(mainId), "0x%lx", static_cast<unsigned long>(id));
+  EXPECT_NE(Property(dialogId, "WM_TRANSIENT_FOR").find(mainId), std::string::npos)
+      << Property(dialogId, "WM_TRANSIENT_FOR");
+  EXPECT_NE(Property(dialogId, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos);
+  // It closes with its parent.
+  main.Close();
+  Pump();
+  EXPECT_FALSE(dialog.HasNativeWindow());
+}
+
+// The time-out ends the box's modal session for real: Run returns -1 and
+// the box's window is gone.
+TEST_F(X11Window, AMessageBoxTimesOutAndItsWindowGoes)
+{
+  NG::SMessageBox box;
+  box.title = "Configure Audio Interface?";
+  box.message = "The audio/MIDI interfaces have not been configured yet.";
+  box.buttons[0] = "Ok";
+  box.buttons[1] = "Cancel";
+  box.buttonCount = 2;
+  box.timeoutSeconds = 1;
+  const int windows = m_gui->GetWindowCount();
+  const double start = NG::CRunLoop::NowMs();
+  EXPECT_EQ(m_gui->ShowMessageBox(box), -1);
+  EXPECT_GE(NG::CRunLoop::NowMs() - start, 900);
+  EXPECT_EQ(m_gui->GetWindowCount(), windows);
+}
+
+// The second button, pressed by the user through XTEST, answers 1.
+TEST_F(X11Window, AMessageBoxAnswersTheButtonPressed)
+{
+  NG::SMessageBox box;
+  box.title = "Save changes?";
+  box.message = "The preset has changed.";
+  box.buttons[0] = "Save";
+  box.buttons[1] = "Discard";
+  box.buttonCount = 2;
+  box.timeoutSeconds = 5;
+  // The hand presses the button once the box is up, from a timer of the
+  // box's own modal loop.
+  NG::CRunLoop::GetMain().AddTimer([this] {
+    const Window focus = [this] {
+      Window window = 0;
+      int revert = 0;
+      XGetInputFocus(m_user, &window, &revert);
+      return window;
+    }();
+    Window root = 0;
+    Window child = 0;
+    int x = 0;
+    int y = 0;
+    XTranslateCoordinates(m_user, focus, DefaultRootWindow(m_user), 0, 0, &x, &y, &child);
+    (void)root;
+    cairo_surface_t* shot = Capture(m_user, focus);
+    Save(shot, "X11Window-messagebox.png");
+    cairo_surface_destroy(shot);
+    // Button 1 lies left of the default button, at the bottom right.
+    const int buttonX = x + 420 - 16 - 88 - 8 - 44;
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(m_user, focus, &attributes);
+    const int buttonY = y + attributes.height - 16 - 14;
+    XTestFakeMotionEvent(m_user, DefaultScreen(m_user), buttonX, buttonY, 0);
+    XTestFakeButtonEvent(m_user, 1, True, 0);
+    XTestFakeButtonEvent(m_user, 1, False, 0);
+    XSync(m_user, False);
+  }, NG::CRunLoop::NowMs() + 300, 0, NG::kRunLoopCommonModes);
+  EXPECT_EQ(m_gui->ShowMessageBox(box), 1);
+}
+} // namespace
