@@ -16,6 +16,7 @@ CWindowBase::CWindowBase() = default;
 CWindowBase::~CWindowBase()
 {
   *m_alive = false;
+  WatchContent(false);
   if (NG::INativeWindow* window = GetNativeWindow(); window != nullptr)
   {
     EndModal();
@@ -63,8 +64,31 @@ void CWindowBase::AdoptContentView()
 
 void CWindowBase::SetContent(IWidget* content, int ownership)
 {
+  WatchContent(false);
   CWindowRoot::SetContent(content, ownership);
+  WatchContent(true);
   AdoptContentView();
+}
+
+void CWindowBase::WatchContent(bool watch)
+{
+  if (!watch)
+  {
+    if (m_watchedContent != nullptr)
+      m_watchedContent->GetDeletedEvent().RemoveListener(&m_contentDeleted);
+    m_watchedContent = nullptr;
+    return;
+  }
+  m_watchedContent = dynamic_cast<CWidgetRoot*>(GetContent());
+  if (m_watchedContent != nullptr)
+    m_watchedContent->GetDeletedEvent().AddListener(m_contentDeleted);
+}
+
+// Fired first in the content's destructor, while it is still whole.
+void CWindowBase::OnContentDeleted()
+{
+  WatchContent(false);
+  CWindowRoot::SetContent(nullptr, 0);
 }
 
 NG::INativeWindow* CWindowBase::GetParentWindow() const
@@ -266,6 +290,9 @@ bool CWindow::CreateNativeWindow(NG::INativeWindow* parent, uint32_t flags)
     Close();
   const Core::C2DPoint position = GetStoredPosition();
   const Core::C2DSize size = GetStoredSize();
+  // Read before the window exists: afterwards they come from the window.
+  const std::string title = CWindowRoot::GetTitle();
+  const float opacity = GetOpacity();
   NG::INativeWindow* window = NG::GetNativeGUI().CreateWindow({position.x, position.y, size.width, size.height}, flags);
   if (window == nullptr)
     return false;
@@ -273,8 +300,7 @@ bool CWindow::CreateNativeWindow(NG::INativeWindow* parent, uint32_t flags)
   CDefaultButtonManager& buttons = GetDefaultButtonManager();
   buttons.SetDefaultButton(buttons.GetDefaultButton());
   SetParentWindow(parent);
-  window->SetTitle(CWindowRoot::GetTitle());
-  const float opacity = GetOpacity();
+  window->SetTitle(title);
   window->SetAlpha(opacity);
   const Private::COpenEvent open(Core::C2DRectangle(position, size));
   if (!GetEventsTarget().OnCreate(open))

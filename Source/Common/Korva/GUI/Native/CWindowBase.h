@@ -3,6 +3,7 @@
 #include "Korva/GUI/Native/CNativeThreadInvoker.h"
 #include "Korva/GUI/Native/CNativeTimerProvider.h"
 #include "Korva/GUI/NativeTargets.h"
+#include "Korva/GUI/Roots/CWidgetRoot.h"
 #include "Korva/GUI/Roots/CWindowRoot.h"
 #include "Korva/System/CCriticalSection.h"
 #include "Platform/NativeGUI/INativeWindow.h"
@@ -84,6 +85,8 @@ protected:
 private:
   void ApplyModalFromAnyThread();
   void Forget();
+  void OnContentDeleted();
+  void WatchContent(bool watch);
 
   bool m_inModalLoop = false;
   Platform::NativeGUI::INativeWindow* m_parent = nullptr;
@@ -96,6 +99,9 @@ private:
   bool m_modalApplied = false;
   Core::TCommand<CWindowBase> m_applyModal{this, &CWindowBase::ApplyModalFromAnyThread};
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+  // The content is not owned: a content deleted first is forgotten.
+  CWidgetRoot* m_watchedContent = nullptr;
+  Core::TCommand<CWindowBase> m_contentDeleted{this, &CWindowBase::OnContentDeleted};
 };
 
 // A window made from the toolkit's style flags (Platform::NativeGUI::
