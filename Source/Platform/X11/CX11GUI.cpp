@@ -42,6 +42,8 @@ int ReportError(Display* display, XErrorEvent* error)
 CX11GUI* CX11GUI::Open(const char* displayName, std::string& error)
 {
   KORVA_ASSERT_GUI_THREAD("CX11GUI::Open");
+  // The connection belongs to the thread that opens it.
+  (void)NativeGUI::IsGUIThread();
   Display* display = XOpenDisplay(displayName);
   if (display == nullptr)
   {

@@ -5,6 +5,7 @@
 #include "Korva/GUI/Native/CWidgetAdapter.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/CMouseTarget.h"
+#include "Korva/GUI/WidgetInterfaces.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 #include "LightWidgetTestSupport.h"
 #include "Platform/NativeGUI/GUIThread.h"
@@ -20,7 +21,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
@@ -180,6 +184,7 @@ protected:
     auto* b = new CLoggingLight("B", m_log, C2DPoint(200, 20), C2DSize(150, 120), CColor(40, 110, 200));
     auto* disc = new CTestLight(C2DPoint(60, 150), C2DSize(110, 110), CColor(60, 160, 90), true);
     a->SetParent(root, true, nullptr);
+    m_a = a;
     b->SetParent(root, true, nullptr);
     disc->SetParent(root, true, nullptr);
     m_widgets.push_back(std::make_unique<CLightWidgetAdapter>(root, true));
@@ -304,6 +309,7 @@ protected:
   Korva::Platform::X11::CX11GUI* m_gui = nullptr;
   Display* m_user = nullptr;
   CLog m_log;
+  ILightWidget* m_a = nullptr;
   std::vector<std::unique_ptr<CLightWidgetAdapter>> m_widgets;
   std::vector<std::unique_ptr<CAppWindow>> m_windows;
 };
@@ -351,6 +357,9 @@ TEST_F(X11Window, ClicksDragsWheelAndKeysReachTheRightLightWidgets)
   CLightWidgetAdapter& tree = MakeTree();
   OpenWindow(tree, "Input");
   NG::INativeView& view = *tree.GetNativeView();
+  // A light widget's place on the screen goes through its host's view.
+  ASSERT_NE(m_a, nullptr);
+  EXPECT_EQ(GetLightWidgetScreenPosition(*m_a), C2DPoint(60 + 20, 40 + 20));
   MoveTo(view, 50, 40);
   m_log.clear();
   Click();
@@ -532,5 +541,35 @@ TEST_F(X11Window, AMessageBoxAnswersTheButtonPressed)
     XSync(m_user, False);
   }, NG::CRunLoop::NowMs() + 300, 0, NG::kRunLoopCommonModes);
   EXPECT_EQ(m_gui->ShowMessageBox(box), 1);
+}
+} // namespace
+
+namespace {
+// Another thread starts a modal session of the window and ends it; the GUI
+// thread runs the session in between (the state is kept under a lock, both
+// steps run on the GUI thread).
+TEST_F(X11Window, AModalSessionStartsAndEndsFromAnotherThread)
+{
+  CLightWidgetAdapter& tree = MakeTree();
+  CAppWindow& window = OpenWindow(tree, "Modal");
+  bool sawModal = false;
+  NG::CRunLoop& loop = NG::CRunLoop::GetMain();
+  const NG::RunLoopTimerId probe = loop.AddTimer([&] { sawModal = sawModal || window.IsInModalLoop(); },
+                                                 NG::CRunLoop::NowMs() + 5, 5, NG::kRunLoopCommonModes);
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    window.SetModalFromAnyThread(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    window.SetModalFromAnyThread(false);
+    done = true;
+  });
+  const double end = NG::CRunLoop::NowMs() + 3000;
+  while (!(done && !window.IsInModalLoop()) && NG::CRunLoop::NowMs() < end)
+    loop.RunOnce(NG::kRunLoopDefaultMode, 10);
+  worker.join();
+  loop.RemoveTimer(probe);
+  EXPECT_TRUE(sawModal);
+  EXPECT_FALSE(window.IsInModalLoop());
+  EXPECT_FALSE(window.IsModalFromAnyThread());
 }
 } // namespace

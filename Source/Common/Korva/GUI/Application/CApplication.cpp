@@ -5,6 +5,7 @@
 #include "Korva/DataModel/Objects/TActionWrapper.h"
 #include "Korva/GUI/Interfaces/IWindow.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
+#include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
@@ -189,6 +190,8 @@ std::unique_ptr<Platform::X11::CX11GUI> OpenDisplay()
 int RunApplication(CreateApplicationHandlerFunction create, DeleteApplicationHandlerFunction destroy, int argc,
                    char** argv)
 {
+  // The thread that runs the application is the GUI thread.
+  (void)NG::IsGUIThread();
   const std::unique_ptr<Platform::X11::CX11GUI> display = OpenDisplay();
   SDelegate delegate;
   delegate.create = create;

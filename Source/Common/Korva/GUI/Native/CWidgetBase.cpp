@@ -29,6 +29,9 @@ CWidgetBase::~CWidgetBase()
 
 void CWidgetBase::BindToCurrentThread()
 {
+  // Native objects live on the GUI thread: making one claims it (also in
+  // release builds, where the thread assertions are left out).
+  (void)Platform::NativeGUI::IsGUIThread();
   Platform::NativeGUI::CRunLoop& loop = Platform::NativeGUI::CRunLoop::GetCurrent();
   m_invoker.SetThread(&loop);
   m_timers.SetRunLoop(&loop);

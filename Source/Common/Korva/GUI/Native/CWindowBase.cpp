@@ -3,6 +3,7 @@
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/GUI/System/NativeUtilities.h"
 #include "Korva/GUI/System/PlatformEvents.h"
+#include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/INativeView.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
@@ -30,6 +31,9 @@ CWindowBase::~CWindowBase()
 
 void CWindowBase::BindToCurrentThread()
 {
+  // Native objects live on the GUI thread: making one claims it (also in
+  // release builds, where the thread assertions are left out).
+  (void)Platform::NativeGUI::IsGUIThread();
   NG::CRunLoop& loop = NG::CRunLoop::GetCurrent();
   m_invoker.SetThread(&loop);
   m_timers.SetRunLoop(&loop);
