@@ -54,8 +54,6 @@ CX11View::CX11View(CX11GUI& gui) : m_gui(gui)
   attributes.colormap = DefaultColormap(gui.GetDisplay(), gui.GetScreen());
   m_window = XCreateWindow(gui.GetDisplay(), gui.GetRootWindow(), 0, 0, 1, 1, 0, gui.GetDepth(), InputOutput,
                            gui.GetVisual(), CWBackPixmap | CWBitGravity | CWEventMask | CWColormap, &attributes);
-  m_gc = XCreateGC(gui.GetDisplay(), m_window, 0, nullptr);
-  XSetGraphicsExposures(gui.GetDisplay(), m_gc, False);
   m_gui.Register(m_window, this);
 }
 
@@ -84,7 +82,7 @@ void CX11View::ApplyGeometry()
   const SRect pixels = PixelRect();
   XMoveResizeWindow(m_gui.GetDisplay(), m_window, pixels.x, pixels.y, static_cast<unsigned>(pixels.width),
                     static_cast<unsigned>(pixels.height));
-  if (pixels.width != m_pixmapWidth || pixels.height != m_pixmapHeight)
+  if (pixels.width != m_backingWidth || pixels.height != m_backingHeight)
     InvalidateAll();
 }
 
@@ -265,28 +263,33 @@ void CX11View::DisplayIfNeeded()
 void CX11View::EnsureBacking()
 {
   const SRect pixels = PixelRect();
-  if (m_pixmap != 0 && pixels.width == m_pixmapWidth && pixels.height == m_pixmapHeight)
+  if (m_backing && pixels.width == m_backingWidth && pixels.height == m_backingHeight)
     return;
-  m_surface.Reset();
-  if (m_pixmap != 0)
-    XFreePixmap(m_gui.GetDisplay(), m_pixmap);
-  m_pixmapWidth = pixels.width;
-  m_pixmapHeight = pixels.height;
-  m_pixmap = XCreatePixmap(m_gui.GetDisplay(), m_window, static_cast<unsigned>(m_pixmapWidth),
-                           static_cast<unsigned>(m_pixmapHeight), static_cast<unsigned>(m_gui.GetDepth()));
-  m_surface.Reset(cairo_xlib_surface_create(m_gui.GetDisplay(), m_pixmap, m_gui.GetVisual(), m_pixmapWidth,
-                                            m_pixmapHeight));
-  const double scale = m_gui.GetScale();
-  cairo_surface_set_device_scale(m_surface.Get(), scale, scale);
+  m_backingWidth = pixels.width;
+  m_backingHeight = pixels.height;
+  m_backing.Reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, m_backingWidth, m_backingHeight));
+  if (!m_windowSurface)
+    m_windowSurface.Reset(cairo_xlib_surface_create(m_gui.GetDisplay(), m_window, m_gui.GetVisual(), m_backingWidth,
+                                                    m_backingHeight));
+  else
+    cairo_xlib_surface_set_size(m_windowSurface.Get(), m_backingWidth, m_backingHeight);
   m_dirty.assign(1, {0, 0, m_frame.width, m_frame.height});
 }
 
+// Device pixels of the backing bitmap to the window.
 void CX11View::CopyToWindow(int x, int y, int width, int height)
 {
-  if (m_pixmap == 0 || width <= 0 || height <= 0)
+  if (!m_backing || !m_windowSurface || width <= 0 || height <= 0)
     return;
-  XCopyArea(m_gui.GetDisplay(), m_pixmap, m_window, m_gc, x, y, static_cast<unsigned>(width),
-            static_cast<unsigned>(height), x, y);
+  CCairoContext context(cairo_create(m_windowSurface.Get()));
+  cairo_t* cr = context.Get();
+  cairo_rectangle(cr, x, y, width, height);
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, m_backing.Get(), 0, 0);
+  cairo_paint(cr);
+  context.Reset();
+  cairo_surface_flush(m_windowSurface.Get());
 }
 
 void CX11View::Display()
@@ -296,7 +299,10 @@ void CX11View::Display()
   EnsureBacking();
   std::vector<SRect> dirty;
   dirty.swap(m_dirty);
-  CCairoContext context(cairo_create(m_surface.Get()));
+  const double scale = m_gui.GetScale();
+  // Units while the client draws; device pixels as a source afterwards.
+  cairo_surface_set_device_scale(m_backing.Get(), scale, scale);
+  CCairoContext context(cairo_create(m_backing.Get()));
   cairo_t* cr = context.Get();
   for (const SRect& rect : dirty)
     cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
@@ -304,10 +310,14 @@ void CX11View::Display()
   if (!m_opaque)
   {
     cairo_save(cr);
-    if (m_superview != nullptr && m_superview->m_surface)
+    if (m_superview != nullptr && m_superview->m_backing)
     {
-      cairo_surface_flush(m_superview->m_surface.Get());
-      cairo_set_source_surface(cr, m_superview->m_surface.Get(), -m_frame.x, -m_frame.y);
+      cairo_surface_flush(m_superview->m_backing.Get());
+      cairo_matrix_t toUnits;
+      cairo_matrix_init_scale(&toUnits, 1.0 / scale, 1.0 / scale);
+      cairo_translate(cr, -m_frame.x, -m_frame.y);
+      cairo_transform(cr, &toUnits);
+      cairo_set_source_surface(cr, m_superview->m_backing.Get(), 0, 0);
     }
     else
       cairo_set_source_rgb(cr, kBackground, kBackground, kBackground);
@@ -323,8 +333,8 @@ void CX11View::Display()
     cairo_restore(cr);
   }
   context.Reset();
-  cairo_surface_flush(m_surface.Get());
-  const double scale = m_gui.GetScale();
+  cairo_surface_flush(m_backing.Get());
+  cairo_surface_set_device_scale(m_backing.Get(), 1, 1);
   const int left = static_cast<int>(std::floor(bounds.x * scale));
   const int top = static_cast<int>(std::floor(bounds.y * scale));
   CopyToWindow(left, top, static_cast<int>(std::ceil((bounds.x + bounds.width) * scale)) - left,
@@ -343,7 +353,7 @@ void CX11View::OnExpose(const XExposeEvent& event)
 {
   if (m_foreign)
     return;
-  if (m_pixmap == 0)
+  if (!m_backing)
   {
     InvalidateAll();
     return;
@@ -405,10 +415,9 @@ void CX11View::Destroy()
   if (m_superview != nullptr)
     m_superview->Detach(*this);
   m_gui.ForgetView(*this);
-  m_surface.Reset();
+  m_backing.Reset();
+  m_windowSurface.Reset();
   ::Display* display = m_gui.GetDisplay();
-  if (m_pixmap != 0)
-    XFreePixmap(display, m_pixmap);
   if (m_window != 0)
   {
     m_gui.Unregister(m_window);
@@ -417,8 +426,6 @@ void CX11View::Destroy()
     else
       XDestroyWindow(display, m_window);
   }
-  if (m_gc != nullptr)
-    XFreeGC(display, m_gc);
   delete this;
 }
 } // namespace Korva::Platform::X11

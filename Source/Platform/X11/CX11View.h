@@ -13,10 +13,11 @@ class CX11Window;
 
 // A view as an X child window. A view in no window is an unmapped child of
 // the root window; AddSubview reparents it. It draws through a backing
-// pixmap of its device size: invalidated areas are drawn by the client into
-// the pixmap (at the loop's display pass, or at once by DisplayIfNeeded)
-// and copied to the window, and exposures are copied from the pixmap
-// without asking the client. A view that is not opaque first shows its
+// bitmap of its device size (a cairo image surface): invalidated areas are
+// drawn by the client into the bitmap (at the loop's display pass, or at
+// once by DisplayIfNeeded) and copied to the window through its cairo Xlib
+// surface, and exposures are copied from the bitmap without asking the
+// client. A view that is not opaque first shows its
 // superview's pixels under it (X windows have no transparency of their own).
 //
 // A foreign view wraps a window somebody else made (a host's editor
@@ -76,8 +77,8 @@ public:
   // Draws what is invalidated into the pixmap and copies it out.
   void Display();
   bool NeedsDisplay() const { return !m_dirty.empty(); }
-  // The view's pixels (the backing pixmap) for the views above it.
-  cairo_surface_t* GetBackingSurface() const { return m_surface.Get(); }
+  // The view's pixels (the backing bitmap, device pixels) for the views above it.
+  cairo_surface_t* GetBackingSurface() const { return m_backing.Get(); }
 
 private:
   ~CX11View();
@@ -103,10 +104,10 @@ private:
   std::vector<CX11View*> m_subviews;
   // In units, clipped to the view.
   std::vector<NativeGUI::SRect> m_dirty;
-  Pixmap m_pixmap = 0;
-  int m_pixmapWidth = 0;
-  int m_pixmapHeight = 0;
-  CCairoSurface m_surface;
-  GC m_gc = nullptr;
+  int m_backingWidth = 0;
+  int m_backingHeight = 0;
+  CCairoSurface m_backing;
+  // The window's own surface, the backing bitmap's way to the server.
+  CCairoSurface m_windowSurface;
 };
 } // namespace Korva::Platform::X11
