@@ -143,3 +143,61 @@ TEST_F(NativeWidget, AResizeByTheProgramTellsTheSizeListeners)
   EXPECT_EQ(sizes.Take(), 0);
 }
 } // namespace
+
+#include "Korva/GUI/System/RunTimeClasses.h"
+
+namespace {
+class CClass : public Korva::GUI::IRunTimeClass
+{
+public:
+  CClass(std::string name, std::vector<std::string>& disposed) : m_name(std::move(name)), m_disposed(disposed) {}
+  const char* GetName() const override { return m_name.c_str(); }
+  void Dispose() override { m_disposed.push_back(m_name); }
+
+private:
+  std::string m_name;
+  std::vector<std::string>& m_disposed;
+};
+
+TEST(RunTimeClasses, ClassesRegisterOnceByTheModulesNameAndGoLastFirst)
+{
+  using namespace Korva::GUI;
+  std::unique_ptr<char[]> name(MakeUniqueRunTimeClassName("CWindow"));
+  const std::string unique = name.get();
+  EXPECT_EQ(unique.rfind("CWindow_0x", 0), 0u) << unique;
+  EXPECT_EQ(MakeUniqueRunTimeClassName(nullptr), nullptr);
+  std::vector<std::string> disposed;
+  CClass first(unique, disposed), twin(unique, disposed), second("CWidget_x", disposed), nameless("", disposed);
+  CRunTimeClassRegistry& registry = CRunTimeClassRegistry::Instance();
+  EXPECT_FALSE(RegisterRunTimeClass(nullptr));
+  EXPECT_TRUE(RegisterRunTimeClass(&first));
+  EXPECT_TRUE(RegisterRunTimeClass(&twin));
+  EXPECT_TRUE(RegisterRunTimeClass(&second));
+  EXPECT_TRUE(RegisterRunTimeClass(&nameless));
+  EXPECT_EQ(FindRunTimeClass(unique.c_str()), &first);
+  EXPECT_EQ(registry.GetCount(), 2);
+  registry.DisposeAll();
+  EXPECT_EQ(disposed, (std::vector<std::string>{"", "CWidget_x", unique}));
+}
+
+TEST(RunTimeClasses, TextsArePrecomposedAndVersionsLadderedIntoLevels)
+{
+  using namespace Korva::GUI;
+  char* out = reinterpret_cast<char*>(1);
+  EXPECT_TRUE(PrecomposeUTF8(nullptr, out));
+  EXPECT_EQ(out, nullptr);
+  EXPECT_TRUE(PrecomposeUTF8("e\xCC\x81", out));
+  EXPECT_STREQ(out, "\xC3\xA9");
+  delete[] out;
+  EXPECT_FALSE(PrecomposeUTF8("\xFF", out));
+  EXPECT_STREQ(out, "");
+  delete[] out;
+  EXPECT_EQ(VersionLevelOf(823.9), 0);
+  EXPECT_EQ(VersionLevelOf(1343), 7);
+  EXPECT_EQ(VersionLevelOf(1388.99), 7);
+  EXPECT_EQ(VersionLevelOf(1389), 8);
+  EXPECT_EQ(VersionLevelOf(2021.99), 12);
+  EXPECT_EQ(VersionLevelOf(2022), 13);
+  EXPECT_EQ(GetAppKitVersionLevel(), 13);
+}
+} // namespace
