@@ -154,6 +154,12 @@ std::string TextOfKeysym(unsigned long keysym)
   }
   if (IsModifierKeysym(keysym))
     return "";
+  // Keysyms name any 32-bit value: only characters that are text (no
+  // control characters, no surrogates) come out.
+  const uint32_t codePoint = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(keysym));
+  if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0) || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
+      codePoint > 0x10FFFF)
+    return "";
   char text[16] = {};
   const int length = xkb_keysym_to_utf8(static_cast<xkb_keysym_t>(keysym), text, sizeof(text));
   if (length <= 1)
