@@ -95,7 +95,8 @@ int VirtualKeyOfKeysym(unsigned long keysym)
   // The other keys of the function block type nothing the toolkit knows.
   if ((keysym >= XK_F21 && keysym <= XK_F35) || (keysym >= 0xFF00 && keysym <= 0xFFFF && TextOfKeysym(keysym).empty()))
     return kUnknown;
-  if ((keysym & 0xFFFF0000ul) == 0x1008FF00ul)
+  // The multimedia keys (XF86 keysyms).
+  if ((keysym & 0xFFFFFF00ul) == 0x1008FF00ul)
     return kUnknown;
   return kCharacter;
 }

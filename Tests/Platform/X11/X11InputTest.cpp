@@ -24,7 +24,8 @@ TEST(X11Input, KeysymsBecomeTheToolkitsVirtualKeysAndTexts)
       {XK_Insert, 15, ""},         {XK_Delete, 16, ""},        {XK_BackSpace, 17, "\x7f"},
       {XK_F1, 18, ""},             {XK_F20, 37, ""},           {XK_F21, 38, ""},
       {XK_Print, 38, ""},          {XK_Home, 0, ""},           {XK_a, 0, "a"},
-      {XK_eacute, 0, "\xC3\xA9"},  {XK_EuroSign, 0, "\xE2\x82\xAC"},
+      {XK_eacute, 0, "\xC3\xA9"},  {XK_EuroSign, 0, "\xE2\x82\xAC"}, {0x1008FF11, 38, ""},
+      {0x0100D800, 0, ""},
   };
   for (const SCase& c : cases)
   {
