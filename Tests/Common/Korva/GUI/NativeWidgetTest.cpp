@@ -3,6 +3,7 @@
 #include "Korva/GUI/CMouseTarget.h"
 #include "Korva/GUI/LightWidget/CLightWidgetAdapter.h"
 #include "Korva/GUI/Native/CWidget.h"
+#include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 #include "LightWidgetTestSupport.h"
 #include "OffscreenWidgets.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
@@ -199,5 +200,51 @@ TEST(RunTimeClasses, TextsArePrecomposedAndVersionsLadderedIntoLevels)
   EXPECT_EQ(VersionLevelOf(2021.99), 12);
   EXPECT_EQ(VersionLevelOf(2022), 13);
   EXPECT_EQ(GetAppKitVersionLevel(), 13);
+}
+} // namespace
+
+namespace {
+using Korva::GUI::Testing::CTestLight;
+
+// Every subview is drawn, each in its rectangle and in z-order (not every
+// second one).
+TEST(WidgetRecursiveDrawer, DrawsTheLightWidgetsOfEveryVisibleSubview)
+{
+  using namespace Korva::GUI;
+  using Korva::Core::CColor;
+  Testing::CTestWidget host;
+  ASSERT_TRUE(host.Create(nullptr));
+  host.SetSize(C2DSize(200, 50));
+  CLightWidgetAdapter parent(new CTestLight(C2DPoint(0, 0), C2DSize(200, 50), CColor(0, 0, 0)), true);
+  ASSERT_TRUE(parent.CreateIn(host));
+  std::vector<std::unique_ptr<CLightWidgetAdapter>> children;
+  for (int i = 0; i < 4; ++i)
+  {
+    children.push_back(std::make_unique<CLightWidgetAdapter>(
+        new CTestLight(C2DPoint(0, 0), C2DSize(40, 40), CColor(static_cast<uint8_t>(50 + 50 * i), 0, 0)), true));
+    children.back()->SetPosition(C2DPoint(5 + 50 * i, 5));
+    ASSERT_TRUE(children.back()->CreateIn(parent));
+  }
+  children[2]->Show(false);
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 50);
+  cairo_t* context = cairo_create(image);
+  {
+    Korva::Graphics::CairoDrawSurface surface(context);
+    parent.GetRecursiveDrawer().Draw(surface);
+  }
+  cairo_destroy(context);
+  cairo_surface_flush(image);
+  const auto red = [&](int x, int y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image) +
+                                                        y * cairo_image_surface_get_stride(image));
+    return static_cast<int>((row[x] >> 16) & 0xFF);
+  };
+  EXPECT_EQ(red(25, 25), 50);
+  EXPECT_EQ(red(75, 25), 100);
+  EXPECT_EQ(red(125, 25), 0);
+  EXPECT_EQ(red(175, 25), 200);
+  EXPECT_EQ(red(2, 2), 0);
+  cairo_surface_destroy(image);
+  children.clear();
 }
 } // namespace
