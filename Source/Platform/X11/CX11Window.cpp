@@ -68,7 +68,8 @@ CX11Window::CX11Window(CX11GUI& gui, const SRect& contentRect, uint32_t style) :
 
   m_content = new CX11View(gui);
   m_content->SetOwningWindow(this);
-  m_content->SetOpaque(true);
+  // Where no content widget covers it, the window shows its background.
+  m_content->SetOpaque(false);
   XReparentWindow(display, m_content->GetXWindow(), m_window, 0, 0);
   m_content->SetFrame({0, 0, m_frame.width, m_frame.height});
   m_content->SetHidden(false);
