@@ -18,6 +18,18 @@ namespace {
 thread_local std::unique_ptr<CRunLoop> t_loop;
 } // namespace
 
+class CRunLoop::CCaller
+{
+public:
+  explicit CCaller(const CRunLoop& loop) : m_loop(const_cast<CRunLoop&>(loop)) { m_loop.m_callers.fetch_add(1); }
+  ~CCaller() { m_loop.m_callers.fetch_sub(1); }
+  CCaller(const CCaller&) = delete;
+  CCaller& operator=(const CCaller&) = delete;
+
+private:
+  CRunLoop& m_loop;
+};
+
 double CRunLoop::NowMs()
 {
   timespec now{};
@@ -52,6 +64,8 @@ CRunLoop::CRunLoop(bool main) : m_main(main), m_thread(std::this_thread::get_id(
 // their owners, so that nobody waits for them for ever.
 CRunLoop::~CRunLoop()
 {
+  while (m_callers.load() != 0)
+    std::this_thread::yield();
   std::deque<SQueued> tasks;
   {
     CLoopLock lock(m_mutex);
@@ -80,6 +94,7 @@ bool CRunLoop::IsMain() const
 
 void CRunLoop::Wake()
 {
+  const CCaller caller(*this);
   const uint64_t one = 1;
   // A full counter (EAGAIN) already wakes the loop.
   [[maybe_unused]] const ssize_t written = write(m_wakeFd, &one, sizeof(one));
@@ -95,6 +110,7 @@ void CRunLoop::Perform(std::unique_ptr<IRunLoopTask> task, unsigned modes)
 {
   if (task == nullptr)
     return;
+  const CCaller caller(*this);
   {
     CLoopLock lock(m_mutex);
     m_tasks.push_back({std::move(task), modes});
@@ -110,6 +126,7 @@ int CRunLoop::GetQueuedTaskCount() const
 
 RunLoopTimerId CRunLoop::AddTimer(std::function<void()> callback, double fireAtMs, double intervalMs, unsigned modes)
 {
+  const CCaller caller(*this);
   RunLoopTimerId id = 0;
   {
     CLoopLock lock(m_mutex);
@@ -333,6 +350,7 @@ void CRunLoop::RunWhile(unsigned mode, const std::function<bool()>& keepRunning)
 
 void CRunLoop::Stop()
 {
+  const CCaller caller(*this);
   m_stopRequested.store(true);
   Wake();
 }

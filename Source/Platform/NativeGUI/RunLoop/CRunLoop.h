@@ -132,5 +132,10 @@ private:
   int m_depth = 0;
   // Set by Stop, taken by the innermost run at the end of its pass.
   std::atomic<bool> m_stopRequested{false};
+  // Callers from other threads inside Perform, Wake, Stop or the timer
+  // calls: the loop of a thread that ends waits for them (a Stop wakes the
+  // loop after setting its flag, and the loop may end in between).
+  std::atomic<int> m_callers{0};
+  class CCaller;
 };
 } // namespace Korva::Platform::NativeGUI
