@@ -5,6 +5,7 @@
 #include "Korva/DataModel/Objects/TActionWrapper.h"
 #include "Korva/GUI/Interfaces/IWindow.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
+#include "Korva/GUI/Roots/CWindowRoot.h"
 #include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
@@ -62,14 +63,34 @@ void CApplication::ListenToMainWindow(bool listen)
 void CApplication::ForgetMainWindow()
 {
   ListenToMainWindow(false);
+  WatchMainWindow(false);
+}
+
+void CApplication::WatchMainWindow(bool watch)
+{
+  auto* root = dynamic_cast<CWindowRoot*>(m_mainWindow);
+  if (root == nullptr)
+    return;
+  if (watch)
+    root->GetDeletedEvent().AddListener(m_mainWindowDeleted);
+  else
+    root->GetDeletedEvent().RemoveListener(&m_mainWindowDeleted);
+}
+
+// Fired first in the window's destructor, while it is still whole.
+void CApplication::OnMainWindowDeleted()
+{
+  ForgetMainWindow();
+  m_mainWindow = nullptr;
 }
 
 void CApplication::SetMainWindow(IWindow* window)
 {
   if (window == nullptr || window == m_mainWindow)
     return;
-  ListenToMainWindow(false);
+  ForgetMainWindow();
   m_mainWindow = window;
+  WatchMainWindow(true);
   ListenToMainWindow(m_quitOnMainWindowClose);
 }
 

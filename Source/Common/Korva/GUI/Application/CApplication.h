@@ -50,12 +50,16 @@ public:
 
 private:
   void ListenToMainWindow(bool listen);
+  void WatchMainWindow(bool watch);
+  // The main window is not owned: one deleted first is forgotten.
+  void OnMainWindowDeleted();
 
   IMenu* m_mainMenu = nullptr;
   IWindow* m_mainWindow = nullptr;
   Core::TCommand<CApplication> m_quitCommand{this, &CApplication::Quit};
   bool m_quitOnMainWindowClose = true;
   bool m_listening = false;
+  Core::TCommand<CApplication> m_mainWindowDeleted{this, &CApplication::OnMainWindowDeleted};
   CreateApplicationHandlerFunction m_create;
   DeleteApplicationHandlerFunction m_delete;
   IApplicationHandler* m_handler = nullptr;

@@ -53,11 +53,7 @@ CRunTimeClassRegistry& CRunTimeClassRegistry::Instance()
   return registry;
 }
 
-CRunTimeClassRegistry::SImpl& CRunTimeClassRegistry::Impl()
-{
-  static SImpl impl;
-  return impl;
-}
+CRunTimeClassRegistry::CRunTimeClassRegistry() : m_impl(new SImpl()) {}
 
 bool CRunTimeClassRegistry::Register(IRunTimeClass* runTimeClass)
 {
@@ -111,6 +107,7 @@ void CRunTimeClassRegistry::DisposeAll()
 CRunTimeClassRegistry::~CRunTimeClassRegistry()
 {
   DisposeAll();
+  delete m_impl;
 }
 
 IRunTimeClass* FindRunTimeClass(const char* name)

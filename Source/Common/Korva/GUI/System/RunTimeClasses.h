@@ -38,9 +38,12 @@ public:
   ~CRunTimeClassRegistry();
 
 private:
-  CRunTimeClassRegistry() = default;
+  CRunTimeClassRegistry();
   struct SImpl;
-  SImpl& Impl();
+  SImpl& Impl() { return *m_impl; }
+  // Made and destroyed with the registry, so that its destruction at exit
+  // still finds the table.
+  SImpl* m_impl;
 };
 
 IRunTimeClass* FindRunTimeClass(const char* name);
