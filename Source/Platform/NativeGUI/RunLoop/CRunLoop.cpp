@@ -199,6 +199,17 @@ double CRunLoop::GetNextTimerDelayMs(unsigned mode) const
   return std::max(0.0, next - NowMs());
 }
 
+bool CRunLoop::HasPendingWork()
+{
+  for (IRunLoopSource* source : m_sources)
+    if (source->HasPendingInput())
+      return true;
+  if (GetNextTimerDelayMs() == 0)
+    return true;
+  CLoopLock lock(m_mutex);
+  return HasReadyWork(kRunLoopDefaultMode);
+}
+
 bool CRunLoop::HasReadyWork(unsigned mode)
 {
   for (const SQueued& queued : m_tasks)

@@ -86,6 +86,10 @@ public:
   double GetNextTimerDelayMs(unsigned mode = kRunLoopDefaultMode) const;
   // Serves what is ready without waiting, in the default mode.
   bool DispatchPending() { return RunOnce(kRunLoopDefaultMode, 0); }
+  // Whether a pass would find work now: a task, a due timer, or input a
+  // source has already read (Xlib's queue, which leaves its descriptor
+  // quiet). A foreign loop asks before it sleeps. The loop's thread only.
+  bool HasPendingWork();
 
   // Tasks waiting (diagnostics and tests).
   int GetQueuedTaskCount() const;

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <poll.h>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -571,5 +572,37 @@ TEST_F(X11Window, AModalSessionStartsAndEndsFromAnotherThread)
   EXPECT_TRUE(sawModal);
   EXPECT_FALSE(window.IsInModalLoop());
   EXPECT_FALSE(window.IsModalFromAnyThread());
+}
+} // namespace
+
+namespace {
+// A plug-in host's loop drives ours: it watches our descriptors, sleeps
+// while nothing is pending and calls for a pass when one is readable.
+TEST_F(X11Window, AHostsLoopDrivesTheWindowsThroughTheDescriptors)
+{
+  CLightWidgetAdapter& tree = MakeTree();
+  OpenWindow(tree, "Hosted");
+  NG::CRunLoop& loop = NG::CRunLoop::GetMain();
+  const NG::SPoint screen = tree.GetNativeView()->ConvertToScreen({50, 40});
+  m_log.clear();
+  XTestFakeMotionEvent(m_user, DefaultScreen(m_user), screen.x, screen.y, 0);
+  XTestFakeButtonEvent(m_user, 1, True, 0);
+  XTestFakeButtonEvent(m_user, 1, False, 0);
+  XFlush(m_user);
+  const double end = NG::CRunLoop::NowMs() + 3000;
+  while (m_log.size() < 4 && NG::CRunLoop::NowMs() < end)
+  {
+    std::vector<pollfd> watched;
+    for (const int descriptor : loop.GetFileDescriptors())
+      watched.push_back({descriptor, POLLIN, 0});
+    const double delay = loop.GetNextTimerDelayMs();
+    const int timeout = loop.HasPendingWork() ? 0 : (delay < 0 || delay > 100 ? 100 : static_cast<int>(delay));
+    poll(watched.data(), watched.size(), timeout);
+    loop.DispatchPending();
+  }
+  bool clicked = false;
+  for (const std::string& line : m_log)
+    clicked = clicked || line == "A:click@30,20";
+  EXPECT_TRUE(clicked) << ::testing::PrintToString(m_log);
 }
 } // namespace
