@@ -59,7 +59,7 @@ CX11GUI::CX11GUI(Display* display)
       m_visual(DefaultVisual(display, m_screen)), m_depth(DefaultDepth(display, m_screen)),
       m_className(NativeGUI::MakeModuleClassName("Trellion"))
 {
-  XSetErrorHandler(ReportError);
+  m_previousErrorHandler = XSetErrorHandler(ReportError);
   XrmInitialize();
   m_scale = ReadScale();
   CRunLoop::GetMain().AddSource(*this);
@@ -73,6 +73,7 @@ CX11GUI::~CX11GUI()
   if (m_currentCursor != nullptr)
     m_currentCursor->Release();
   XCloseDisplay(m_display);
+  XSetErrorHandler(m_previousErrorHandler);
 }
 
 // GDK_SCALE (a whole factor) wins; else the desktop's Xft.dpi over 96.
