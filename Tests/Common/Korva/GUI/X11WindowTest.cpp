@@ -15,6 +15,7 @@
 #include "Support/CXvfb.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -274,8 +275,11 @@ protected:
   // The user's hand, in the view's coordinates.
   void MoveTo(NG::INativeView& view, int x, int y)
   {
+    // Units on the screen, device pixels for the server.
     const NG::SPoint screen = view.ConvertToScreen({x, y});
-    XTestFakeMotionEvent(m_user, DefaultScreen(m_user), screen.x, screen.y, 0);
+    const double scale = m_gui->GetScale();
+    XTestFakeMotionEvent(m_user, DefaultScreen(m_user), static_cast<int>(screen.x * scale),
+                         static_cast<int>(screen.y * scale), 0);
     Pump();
   }
   void Button(unsigned int button, bool press)
@@ -604,5 +608,61 @@ TEST_F(X11Window, AHostsLoopDrivesTheWindowsThroughTheDescriptors)
   for (const std::string& line : m_log)
     clicked = clicked || line == "A:click@30,20";
   EXPECT_TRUE(clicked) << ::testing::PrintToString(m_log);
+}
+} // namespace
+
+namespace {
+// At a screen scale of 2 (Xft.dpi 192, GDK_SCALE=2) the window has twice
+// the pixels, drawn as the same tree drawn at device scale 2, and input
+// comes back in units.
+TEST_F(X11Window, AtScaleTwoTheWindowHasTwiceThePixelsAndInputComesInUnits)
+{
+  m_gui->SetScale(2.0);
+  CLightWidgetAdapter& tree = MakeTree();
+  OpenWindow(tree, "Scale 2");
+  cairo_surface_t* shown = Capture(m_user, static_cast<Window>(tree.GetNativeView()->GetNativeHandle()));
+  Save(shown, "X11Window-tree-x2.png");
+  EXPECT_EQ(cairo_image_surface_get_width(shown), 800);
+  EXPECT_EQ(cairo_image_surface_get_height(shown), 600);
+  cairo_surface_t* expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 600);
+  cairo_surface_set_device_scale(expected, 2, 2);
+  cairo_t* context = cairo_create(expected);
+  cairo_set_source_rgb(context, 0, 0, 0);
+  cairo_paint(context);
+  {
+    Korva::Graphics::CairoDrawSurface surface(context);
+    tree.GetLightWidgetHost()->Draw(surface);
+  }
+  cairo_destroy(context);
+  cairo_surface_flush(expected);
+  EXPECT_LE(CountDifferences(shown, expected, 2), 200);
+  cairo_surface_destroy(expected);
+  cairo_surface_destroy(shown);
+  MoveTo(*tree.GetNativeView(), 50, 40);
+  m_log.clear();
+  Click();
+  EXPECT_EQ(m_log, (CLog{"A:focus", "A:down@30,20", "A:up@30,20", "A:click@30,20"}));
+}
+} // namespace
+
+namespace {
+// The scale comes from the desktop's Xft.dpi, or from GDK_SCALE first.
+TEST_F(X11Window, TheScaleComesFromXftDpiOrGdkScale)
+{
+  const char resources[] = "Xft.antialias:\t1\nXft.dpi:\t144\n";
+  XChangeProperty(m_user, DefaultRootWindow(m_user), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(resources), static_cast<int>(sizeof(resources) - 1));
+  XSync(m_user, False);
+  std::string error;
+  std::unique_ptr<Korva::Platform::X11::CX11GUI> second(
+      Korva::Platform::X11::CX11GUI::Open(m_server->GetDisplay().c_str(), error));
+  ASSERT_NE(second, nullptr) << error;
+  EXPECT_DOUBLE_EQ(second->GetScale(), 1.5);
+  second.reset();
+  setenv("GDK_SCALE", "2", 1);
+  second.reset(Korva::Platform::X11::CX11GUI::Open(m_server->GetDisplay().c_str(), error));
+  unsetenv("GDK_SCALE");
+  ASSERT_NE(second, nullptr) << error;
+  EXPECT_DOUBLE_EQ(second->GetScale(), 2.0);
 }
 } // namespace
