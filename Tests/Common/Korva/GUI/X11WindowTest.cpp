@@ -666,3 +666,30 @@ TEST_F(X11Window, TheScaleComesFromXftDpiOrGdkScale)
   EXPECT_DOUBLE_EQ(second->GetScale(), 2.0);
 }
 } // namespace
+
+namespace {
+// The keyboard, the mouse and the screen as the server has them now.
+TEST_F(X11Window, TheServerTellsTheKeysAndButtonsDownAndTheScreen)
+{
+  EXPECT_EQ(m_gui->GetPrimaryScreenFrame(), (NG::SRect{0, 0, 1280, 1024}));
+  EXPECT_FALSE(m_gui->IsModifierKeyDown(1));
+  XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Shift_L), True, 0);
+  XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Control_R), True, 0);
+  XTestFakeMotionEvent(m_user, DefaultScreen(m_user), 321, 123, 0);
+  XTestFakeButtonEvent(m_user, 3, True, 0);
+  XSync(m_user, False);
+  EXPECT_TRUE(m_gui->IsModifierKeyDown(1));
+  EXPECT_TRUE(m_gui->IsModifierKeyDown(3));
+  EXPECT_FALSE(m_gui->IsModifierKeyDown(0));
+  EXPECT_FALSE(m_gui->IsModifierKeyDown(7));
+  EXPECT_TRUE(m_gui->IsMouseButtonDown(1));
+  EXPECT_FALSE(m_gui->IsMouseButtonDown(0));
+  EXPECT_EQ(m_gui->GetMouseScreenPosition(), (NG::SPoint{321, 123}));
+  XTestFakeButtonEvent(m_user, 3, False, 0);
+  XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Control_R), False, 0);
+  XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Shift_L), False, 0);
+  XSync(m_user, False);
+  EXPECT_FALSE(m_gui->IsModifierKeyDown(1));
+  EXPECT_FALSE(m_gui->IsMouseButtonDown(1));
+}
+} // namespace
