@@ -372,6 +372,18 @@ TEST_F(X11Window, ClicksDragsWheelAndKeysReachTheRightLightWidgets)
   m_log.clear();
   Click();
   EXPECT_EQ(m_log, (CLog{"A:double@30,20", "A:up@30,20"}));
+  // A third press in time counts three: a press again, not a double click
+  // (and, as every press does, it focuses the widget again).
+  m_log.clear();
+  Click();
+  EXPECT_EQ(m_log, (CLog{"A:focus", "A:down@30,20", "A:up@30,20", "A:click@30,20"}));
+
+  // Control held, the right button: the modifier comes with it.
+  Key(XK_Control_L, true);
+  m_log.clear();
+  Click(3);
+  Key(XK_Control_L, false);
+  EXPECT_EQ(m_log, (CLog{"A:focus", "A:rdown@30,20 c", "A:rup@30,20 c"}));
 
   // Shift held, a drag out of A: A keeps the capture and hears the motion.
   XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Shift_L), True, 0);
