@@ -3,7 +3,8 @@
 // virtual key of the toolkit's list and a text that is valid UTF-8 without
 // stray control characters; states give only the four modifier bits;
 // positions in units keep their order and lie within one unit of
-// pixels / scale; click series grow one press at a time.
+// pixels / scale; click series grow one press at a time; the desktop's
+// scale settings give a scale within bounds whatever their text.
 
 #include "FuzzCheck.h"
 
@@ -47,10 +48,25 @@ void CheckKey(unsigned long keysym)
   // A modifier key types nothing.
   KORVA_FUZZ_CHECK(!X::IsModifierKeysym(keysym));
 }
+
+// The input read as the desktop's settings: any text gives a finite scale
+// within bounds (a whole one from GDK_SCALE), and with both set the result
+// is one of the two.
+void CheckScale(const uint8_t* data, size_t size)
+{
+  const std::string text(reinterpret_cast<const char*>(data), size < 32 ? size : 32);
+  const double fromDpi = X::ScaleOfSettings(nullptr, text.c_str());
+  KORVA_FUZZ_CHECK(std::isfinite(fromDpi) && fromDpi >= X::kMinimumScale && fromDpi <= X::kMaximumScale);
+  const double fromGdk = X::ScaleOfSettings(text.c_str(), nullptr);
+  KORVA_FUZZ_CHECK(fromGdk == std::floor(fromGdk) && fromGdk >= 1 && fromGdk <= X::kMaximumScale);
+  const double fromBoth = X::ScaleOfSettings(text.c_str(), text.c_str());
+  KORVA_FUZZ_CHECK(fromBoth == fromGdk || fromBoth == fromDpi);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+  CheckScale(data, size);
   X::CClickCounter clicks;
   int lastCount = 0;
   while (size > 0)

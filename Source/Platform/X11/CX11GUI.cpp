@@ -8,6 +8,7 @@
 #include "Platform/X11/CX11MessageBox.h"
 #include "Platform/X11/CX11View.h"
 #include "Platform/X11/CX11Window.h"
+#include "Platform/X11/X11Input.h"
 
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace Korva::Platform::X11 {
 using NativeGUI::CRunLoop;
@@ -25,7 +27,6 @@ using NativeGUI::SPoint;
 using NativeGUI::SRect;
 
 namespace {
-constexpr double kDefaultDpi = 96.0;
 
 // An error of a request on a window that went away (a host's window, a
 // window destroyed by the server with its parent) is reported, not fatal:
@@ -79,24 +80,16 @@ CX11GUI::~CX11GUI()
 // GDK_SCALE (a whole factor) wins; else the desktop's Xft.dpi over 96.
 double CX11GUI::ReadScale() const
 {
-  if (const char* gdk = std::getenv("GDK_SCALE"); gdk != nullptr && std::atoi(gdk) >= 1)
-    return std::atoi(gdk);
   const char* resources = XResourceManagerString(m_display);
-  if (resources == nullptr)
-    return 1.0;
-  XrmDatabase database = XrmGetStringDatabase(resources);
-  double scale = 1.0;
+  XrmDatabase database = resources != nullptr ? XrmGetStringDatabase(resources) : nullptr;
   char* type = nullptr;
   XrmValue value{};
+  std::string dpi;
   if (database != nullptr && XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr)
-  {
-    const double dpi = std::atof(value.addr);
-    if (dpi > 0)
-      scale = dpi / kDefaultDpi;
-  }
+    dpi.assign(value.addr, strnlen(value.addr, value.size));
   if (database != nullptr)
     XrmDestroyDatabase(database);
-  return scale;
+  return ScaleOfSettings(std::getenv("GDK_SCALE"), dpi.empty() ? nullptr : dpi.c_str());
 }
 
 Atom CX11GUI::GetAtom(const char* name)

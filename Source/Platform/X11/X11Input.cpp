@@ -5,7 +5,9 @@
 #include <X11/XF86keysym.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 
 namespace Korva::Platform::X11 {
@@ -233,18 +235,48 @@ int WheelStepOfXButton(unsigned int button, bool& horizontal)
   }
 }
 
+namespace {
+// A double held to the int range before it becomes one (a huge length or
+// a tiny scale would otherwise convert out of range).
+int ToInt(double value)
+{
+  return static_cast<int>(std::clamp(value, static_cast<double>(std::numeric_limits<int>::min()),
+                                     static_cast<double>(std::numeric_limits<int>::max())));
+}
+} // namespace
+
 int UnitsOfPixels(int pixels, double scale)
 {
   if (!(scale > 0))
     return pixels;
-  return static_cast<int>(std::floor(static_cast<double>(pixels) / scale + 1e-9));
+  return ToInt(std::floor(static_cast<double>(pixels) / scale + 1e-9));
 }
 
 int PixelsOfUnits(int units, double scale)
 {
   if (!(scale > 0))
     return units;
-  return static_cast<int>(std::lround(static_cast<double>(units) * scale));
+  return ToInt(std::round(static_cast<double>(units) * scale));
+}
+
+double ScaleOfSettings(const char* gdkScale, const char* xftDpi)
+{
+  if (gdkScale != nullptr)
+  {
+    char* end = nullptr;
+    const long factor = std::strtol(gdkScale, &end, 10);
+    if (end != gdkScale && factor >= 1 && factor <= kMaximumScale)
+      return static_cast<double>(factor);
+  }
+  if (xftDpi != nullptr)
+  {
+    char* end = nullptr;
+    const double dpi = std::strtod(xftDpi, &end);
+    const double scale = dpi / kDefaultDpi;
+    if (end != xftDpi && std::isfinite(scale) && scale >= kMinimumScale && scale <= kMaximumScale)
+      return scale;
+  }
+  return 1.0;
 }
 
 int CClickCounter::Press(int button, double timeMs, int x, int y)

@@ -48,6 +48,15 @@ int UnitsOfPixels(int pixels, double scale);
 // A length or position of units in device pixels.
 int PixelsOfUnits(int units, double scale);
 
+// The screen scale the desktop asks for: GDK_SCALE, a whole factor, wins;
+// else the Xft.dpi resource over 96. Values that are no number, not finite
+// or outside 0.5 to 8 are passed over (a desktop's typo must not make
+// windows of no or of billions of pixels); without any the scale is 1.
+constexpr double kDefaultDpi = 96.0;
+constexpr double kMinimumScale = 0.5;
+constexpr double kMaximumScale = 8.0;
+double ScaleOfSettings(const char* gdkScale, const char* xftDpi);
+
 // Counts the clicks of one pointer: a press of the same button within the
 // interval and within the distance (in pixels, per axis) of the previous
 // press continues the series; any other press starts a new one.

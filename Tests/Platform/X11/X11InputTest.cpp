@@ -4,6 +4,8 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 namespace X = Korva::Platform::X11;
 using Korva::Platform::NativeGUI::ModifierBit;
@@ -59,6 +61,29 @@ TEST(X11Input, PixelsBecomeUnitsWithoutMergingRowsAtTheEdge)
   EXPECT_EQ(X::UnitsOfPixels(-3, 2.0), -2);
   EXPECT_EQ(X::UnitsOfPixels(299, 1.0), 299);
   EXPECT_EQ(X::PixelsOfUnits(10, 1.5), 15);
+  // Far beyond the screen the lengths stop at the int range.
+  EXPECT_EQ(X::PixelsOfUnits(2000000000, 8.0), std::numeric_limits<int>::max());
+  EXPECT_EQ(X::UnitsOfPixels(-2000000000, 0.5), std::numeric_limits<int>::min());
+}
+
+// GDK_SCALE first, then Xft.dpi; what no desktop means is passed over.
+TEST(X11Input, TheScaleOfTheDesktopsSettingsStaysWithinBounds)
+{
+  struct SCase
+  {
+    const char* gdkScale;
+    const char* xftDpi;
+    double scale;
+  };
+  const SCase cases[] = {
+      {nullptr, nullptr, 1.0}, {"2", "144", 2.0},       {nullptr, "144", 1.5},     {nullptr, "72", 0.75},
+      {"0", "192", 2.0},       {"-3", nullptr, 1.0},    {"99999999999", "96", 1.0}, {"x", "120", 1.25},
+      {nullptr, "inf", 1.0},   {nullptr, "nan", 1.0},   {nullptr, "1e300", 1.0},   {nullptr, "-96", 1.0},
+      {nullptr, "20", 1.0},    {nullptr, "abc", 1.0},   {"8", nullptr, 8.0},       {"9", nullptr, 1.0},
+  };
+  for (const SCase& c : cases)
+    EXPECT_DOUBLE_EQ(X::ScaleOfSettings(c.gdkScale, c.xftDpi), c.scale)
+        << (c.gdkScale != nullptr ? c.gdkScale : "-") << " " << (c.xftDpi != nullptr ? c.xftDpi : "-");
 }
 
 TEST(X11Input, ClicksCountByTimeDistanceAndButton)
