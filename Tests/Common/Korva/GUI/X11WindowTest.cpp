@@ -474,6 +474,9 @@ TEST_F(X11Window, TheDesktopReadsTitleSizeHintsOwnerAndOpacity)
   EXPECT_NE(hints.find("minimum size: 400 by 300"), std::string::npos) << hints;
   EXPECT_NE(hints.find("maximum size: 400 by 300"), std::string::npos) << hints;
   EXPECT_NE(Property(id, "WM_PROTOCOLS").find("WM_DELETE_WINDOW"), std::string::npos);
+  const std::string info = WindowInfo(id);
+  EXPECT_NE(info.find("\"Trellion - Main\""), std::string::npos) << info;
+  EXPECT_NE(info.find("Override Redirect State: no"), std::string::npos) << info;
 
   main.SetOpacity(0.5f);
   Pump();
@@ -495,10 +498,23 @@ TEST_F(X11Window, TheDesktopReadsTitleSizeHintsOwnerAndOpacity)
   EXPECT_NE(Property(dialogId, "WM_TRANSIENT_FOR").find(mainId), std::string::npos)
       << Property(dialogId, "WM_TRANSIENT_FOR");
   EXPECT_NE(Property(dialogId, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos);
-  // It closes with its parent.
+
+  // A pop-up is placed by us, not by the desktop.
+  m_windows.push_back(std::make_unique<CAppWindow>(NG::kWindowPopUp));
+  CAppWindow& popUp = *m_windows.back();
+  popUp.SetSize(C2DSize(120, 80));
+  ASSERT_TRUE(popUp.Create(static_cast<IWindow&>(main)));
+  popUp.Show(true);
+  Pump();
+  const std::string popUpInfo = WindowInfo(popUp.GetNativeWindow()->GetNativeHandle());
+  EXPECT_NE(popUpInfo.find("Override Redirect State: yes"), std::string::npos) << popUpInfo;
+  EXPECT_NE(popUpInfo.find("Map State: IsViewable"), std::string::npos) << popUpInfo;
+
+  // They close with their parent.
   main.Close();
   Pump();
   EXPECT_FALSE(dialog.HasNativeWindow());
+  EXPECT_FALSE(popUp.HasNativeWindow());
 }
 
 // The time-out ends the box's modal session for real: Run returns -1 and
