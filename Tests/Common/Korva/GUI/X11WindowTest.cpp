@@ -464,6 +464,37 @@ TEST_F(X11Window, AViewEmbeddedInAForeignParentDrawsAndGetsEvents)
   Pump();
 }
 
+// A host may close its window before it tells the plug-in: our views inside
+// go with it, the tree hears that its view is gone, the host window's
+// adapter deletes itself, and the tree can be shown again elsewhere.
+TEST_F(X11Window, AForeignParentDestroyedFirstTakesOurViewsWithIt)
+{
+  const Window host = XCreateSimpleWindow(m_user, DefaultRootWindow(m_user), 300, 200, 420, 320, 0, 0, 0x303030);
+  XMapWindow(m_user, host);
+  XSync(m_user, False);
+  const int adapters = CWidgetAdapter::GetLiveCount();
+  IWidget* parent = CWidgetAdapter::AdapterForForeignHandle(host);
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(CWidgetAdapter::GetLiveCount(), adapters + 1);
+  CLightWidgetAdapter& tree = MakeTree();
+  ASSERT_TRUE(tree.CreateIn(*parent));
+  Pump();
+  ASSERT_NE(tree.GetNativeView(), nullptr);
+
+  XDestroyWindow(m_user, host);
+  Pump();
+  EXPECT_EQ(tree.GetNativeView(), nullptr);
+  EXPECT_EQ(CWidgetAdapter::GetLiveCount(), adapters);
+  CAppWindow& window = OpenWindow(tree, "After the host");
+  ASSERT_NE(tree.GetNativeView(), nullptr);
+  EXPECT_TRUE(window.GetNativeWindow()->IsVisible());
+  cairo_surface_t* shown = Capture(m_user, static_cast<Window>(tree.GetNativeView()->GetNativeHandle()));
+  cairo_surface_t* expected = RenderOffscreen(tree);
+  EXPECT_LE(CountDifferences(shown, expected, 2), 120);
+  cairo_surface_destroy(expected);
+  cairo_surface_destroy(shown);
+}
+
 TEST_F(X11Window, TheDesktopReadsTitleSizeHintsOwnerAndOpacity)
 {
   CLightWidgetAdapter& tree = MakeTree();
