@@ -5,7 +5,9 @@
 // hand-over: two eventfds between the two threads, one write and one read
 // each way.
 //
-// Knob to pixels: one 64 x 64 knob of a window changes; its invalidation
+// Knob to pixels: one 64 x 64 knob of a window changes (in a place of the
+// grid of its own, as a knob of a real panel, so both sides draw the same
+// pixels: the background and the knob's disc); its invalidation
 // becomes the one coalesced refresh, the view draws it into its backing
 // pixmap and the server has the pixels (XSync); against plain cairo drawing
 // the same knob into an Xlib surface of a window and XSync (the ideal).
@@ -114,6 +116,15 @@ void InvokerRoundTripStd(benchmark::State& state)
   close(reply);
 }
 
+// The measured knob, in two cells of the grid that nothing else covers.
+constexpr int kKnobRow = 4;
+constexpr int kKnobColumn = 13;
+constexpr int kKnobSize = 64;
+C2DPoint KnobPosition()
+{
+  return C2DPoint(8 + kKnobColumn * 35, 8 + kKnobRow * 68);
+}
+
 // The server, the back end and a window of widgets, made once per run.
 class CScene
 {
@@ -157,11 +168,14 @@ private:
     for (int row = 0; row < 10; ++row)
       for (int column = 0; column < 28; ++column)
       {
+        // Two cells of the grid are the measured knob's place.
+        if (row == kKnobRow && (column == kKnobColumn || column == kKnobColumn + 1))
+          continue;
         auto* knob = new CTestLight(C2DPoint(8 + column * 35, 8 + row * 68), C2DSize(32, 64),
                                     CColor(40 + row * 20, 80, 200 - column * 5), column % 2 == 0);
         knob->SetParent(root, true, nullptr);
       }
-    m_knob = new CTestLight(C2DPoint(460, 300), C2DSize(64, 64), CColor(200, 60, 50), true);
+    m_knob = new CTestLight(KnobPosition(), C2DSize(kKnobSize, kKnobSize), CColor(200, 60, 50), true);
     m_knob->SetParent(root, true, nullptr);
     m_adapter = std::make_unique<GUI::CLightWidgetAdapter>(root, true);
     m_adapter->SetUseRefreshTimer(true);
@@ -213,11 +227,12 @@ void KnobToPixelsStd(benchmark::State& state)
   for (auto _ : state)
   {
     cairo_t* context = cairo_create(surface);
-    cairo_rectangle(context, 460, 300, 64, 64);
+    const C2DPoint at = KnobPosition();
+    cairo_rectangle(context, at.x, at.y, kKnobSize, kKnobSize);
     cairo_clip(context);
     cairo_set_source_rgb(context, 220 / 255.0, 224 / 255.0, 230 / 255.0);
     cairo_paint(context);
-    cairo_arc(context, 492, 332, 32, 0, 6.283185307);
+    cairo_arc(context, at.x + kKnobSize / 2.0, at.y + kKnobSize / 2.0, kKnobSize / 2.0, 0, 6.283185307);
     cairo_set_source_rgb(context, (turn++ & 0xFF) / 255.0, 60 / 255.0, 50 / 255.0);
     cairo_fill(context);
     cairo_destroy(context);

@@ -126,7 +126,8 @@ Core::C2DRectangle DrawnPart(IDrawSurface& surface, const Core::C2DSize& size)
 
 // Removes from the clip what visible, fully opaque children cover, walking
 // while something of the clip is left. The clip is asked whether it is
-// empty only after a child that could have removed something.
+// empty only after a child that took something from it (not after each of
+// the hundreds of children outside the area of a small redraw).
 void CTree::ExcludeOpaqueChildren(IDrawSurface& surface, const Core::C2DPoint& offset,
                                   const Core::C2DRectangle& clip)
 {
@@ -135,13 +136,12 @@ void CTree::ExcludeOpaqueChildren(IDrawSurface& surface, const Core::C2DPoint& o
   {
     if (mayBeEmpty && Graphics::IsClipEmpty(surface))
       return;
+    mayBeEmpty = false;
     const CChild& entry = *m_owner.m_children[index];
     ILightWidget* child = entry.Get();
     if (!child->IsVisible())
       continue;
-    CLightWidget* light = entry.GetLight();
-    mayBeEmpty = light == nullptr || light->m_treeGraphics->MayExclude();
-    if (!mayBeEmpty)
+    if (CLightWidget* light = entry.GetLight(); light != nullptr && !light->m_treeGraphics->MayExclude())
       continue;
     Core::C2DPoint at = offset;
     at += child->GetPosition();
@@ -149,6 +149,7 @@ void CTree::ExcludeOpaqueChildren(IDrawSurface& surface, const Core::C2DPoint& o
     if (Core::C2DRectangle(at, child->GetSize()).GetIntersection(clip).IsEmpty())
       continue;
     child->GetTreeGraphics()->DrawAt(surface, at, clip);
+    mayBeEmpty = true;
   }
 }
 
