@@ -130,6 +130,7 @@ void CX11Window::ApplyFrame()
 {
   const double scale = m_gui.GetScale();
   WriteSizeHints();
+  m_frameRequest = NextRequest(m_gui.GetDisplay());
   XMoveResizeWindow(m_gui.GetDisplay(), m_window, PixelsOfUnits(m_frame.x, scale), PixelsOfUnits(m_frame.y, scale),
                     static_cast<unsigned>(std::max(1, PixelsOfUnits(m_frame.width, scale))),
                     static_cast<unsigned>(std::max(1, PixelsOfUnits(m_frame.height, scale))));
@@ -157,6 +158,9 @@ NativeGUI::INativeView& CX11Window::GetContentView()
 // The desktop (or the user through it) moved or resized the window.
 void CX11Window::OnConfigure(const XConfigureEvent& event)
 {
+  // Serials wrap: the signed difference tells which came first.
+  if (static_cast<long>(event.serial - m_frameRequest) < 0)
+    return;
   const double scale = m_gui.GetScale();
   int x = event.x;
   int y = event.y;

@@ -80,6 +80,10 @@ private:
   Window m_window = 0;
   uint32_t m_style;
   NativeGUI::SRect m_frame;
+  // The request number of our last move or resize: the server's reports of
+  // older states (sent before it got there) are passed over, or two sizes
+  // asked in a row would take the window back and forth.
+  unsigned long m_frameRequest = 0;
   CX11View* m_content = nullptr;
   NativeGUI::INativeWindowClient* m_client = nullptr;
   std::string m_title;

@@ -349,6 +349,29 @@ TEST_F(X11Window, AWindowOfLightWidgetsDrawsWhatTheOffscreenRenderingDraws)
   EXPECT_EQ(cairo_image_surface_get_width(shown), 480);
   cairo_surface_destroy(shown);
 
+  // Two sizes asked in a row: the server's report of the first, arriving
+  // after the second was asked, does not take the window back.
+  tree.GetRoot()->GetTreeGraphics()->SetSize(C2DSize(440, 310));
+  tree.GetRoot()->GetTreeGraphics()->SetSize(C2DSize(480, 320));
+  Pump();
+  Pump();
+  EXPECT_EQ(window.GetSize(), C2DSize(480, 320));
+  EXPECT_EQ(tree.GetSize(), C2DSize(480, 320));
+
+  // The user (here another client, as a desktop would) resizes the window:
+  // the content view and the tree take the new size and draw it.
+  XResizeWindow(m_user, static_cast<Window>(window.GetNativeWindow()->GetNativeHandle()), 520, 360);
+  Pump();
+  EXPECT_EQ(window.GetSize(), C2DSize(520, 360));
+  EXPECT_EQ(tree.GetSize(), C2DSize(520, 360));
+  EXPECT_EQ(tree.GetRoot()->GetTreeGraphics()->GetSize(), C2DSize(520, 360));
+  shown = Capture(m_user, static_cast<Window>(tree.GetNativeView()->GetNativeHandle()));
+  expected = RenderOffscreen(tree);
+  EXPECT_EQ(cairo_image_surface_get_width(shown), 520);
+  EXPECT_LE(CountDifferences(shown, expected, 2), 120);
+  cairo_surface_destroy(expected);
+  cairo_surface_destroy(shown);
+
   const uintptr_t id = window.GetNativeWindow()->GetNativeHandle();
   window.Close();
   Pump();

@@ -244,8 +244,24 @@ void CWindowBase::OnNativeWindowClosed(NG::INativeWindow&)
 
 void CWindowBase::OnNativeWindowFrameChanged(NG::INativeWindow&)
 {
+  FitContentToWindow();
   m_sizeChanged.Notify();
   m_rectChanged.Notify();
+}
+
+// A window's content view follows the window's size; a content of another
+// size (its own size change reaches the window through the content
+// listener first) is given the content area's.
+void CWindowBase::FitContentToWindow()
+{
+  NG::INativeWindow* window = GetNativeWindow();
+  IWidget* content = GetContent();
+  if (window == nullptr || content == nullptr || content->GetNativeView() == nullptr)
+    return;
+  const NG::SRect area = window->GetContentView().GetFrame();
+  const Core::C2DSize size(area.width, area.height);
+  if (content->GetSize() != size)
+    content->SetSize(size);
 }
 
 void CWindowBase::OnNativeWindowKeyChanged(NG::INativeWindow&, bool)

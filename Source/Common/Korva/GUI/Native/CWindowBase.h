@@ -84,6 +84,8 @@ protected:
 
 private:
   void ApplyModalFromAnyThread();
+  // The content fills the content area the desktop (or the user) resized.
+  void FitContentToWindow();
   void Forget();
   void OnContentDeleted();
   void WatchContent(bool watch);
