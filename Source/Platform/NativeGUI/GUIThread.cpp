@@ -20,6 +20,11 @@ bool IsGUIThread()
   return expected == self;
 }
 
+std::thread::id GetGUIThreadId()
+{
+  return g_guiThread.load();
+}
+
 void AssertGUIThread(const char* what)
 {
   if (IsGUIThread())
