@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,13 +52,23 @@ class CPairReporter : public CReporter
 public:
   explicit CPairReporter(const char* ratioNote) : CReporter(ratioNote) {}
 
+  // With repetitions the median stands for a case (the only figure left
+  // with --benchmark_report_aggregates_only); without, the single run.
   void ReportRuns(const std::vector<Run>& runs) override
   {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
     {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.error_occurred)
+        continue;
+      const std::string name = run.run_name.str();
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+      {
+        m_times[name] = run.GetAdjustedRealTime();
+        m_medians.insert(name);
+      }
+      else if (run.run_type == Run::RT_Iteration && m_medians.count(name) == 0)
+        m_times[name] = run.GetAdjustedRealTime();
     }
   }
 
@@ -83,6 +94,7 @@ public:
 
 private:
   std::map<std::string, double> m_times;
+  std::set<std::string> m_medians;
 };
 
 inline int RunBenchmarks(int argc, char** argv, CReporter& reporter)
