@@ -196,4 +196,35 @@ std::string EncodeName(std::string_view name)
   return out;
 }
 
+bool IsNameStoredAsIs(std::string_view name)
+{
+  if (name.empty())
+    return false;
+  for (size_t i = 0; i < name.size(); ++i)
+  {
+    const char c = name[i];
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const bool later = c == '-' || c == '.' || (c >= '0' && c <= '9');
+    if (!(letter || c == '_' || (i > 0 && later)) || (c == '_' && IsEscapeAt(name, i)))
+      return false;
+  }
+  return true;
+}
+
+bool IsTextStoredAsIs(std::string_view text)
+{
+  for (const char c : text)
+  {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t' && c != '\n') || byte >= 0x80)
+      return false;
+  }
+  return true;
+}
+
+bool IsElementTextStoredAsIs(std::string_view text)
+{
+  return IsTextStoredAsIs(text) && (text.empty() || text.find_first_not_of(" \t\n") != std::string_view::npos);
+}
+
 } // namespace Korva::Serialization::XmlCodec
