@@ -317,9 +317,9 @@ bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, std::stri
       return false;
     // An attribute keeps white space.
     if (XmlCodec::IsTextStoredAsIs(text))
-      m_tree->AppendAttribute(m_element, key.Get(), text);
+      m_tree->AppendAttribute(m_element, key.Get(), key.GetHash(), text);
     else
-      m_tree->AppendAttribute(m_element, key.Get(), XmlCodec::EncodeText(text));
+      m_tree->AppendAttribute(m_element, key.Get(), key.GetHash(), XmlCodec::EncodeText(text));
     return true;
   }
   const CXmlTree::NodeId child = m_layout == ELayout::kTypedElements

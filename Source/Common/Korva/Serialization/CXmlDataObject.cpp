@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 #include <utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -62,8 +63,9 @@ bool IsWithinAttributeLimits(std::string_view text)
         const char c = text[position];
         if (quote != 0)
         {
-          if (c == quote)
-            quote = 0;
+          // A value ends only at its own quote.
+          position = std::min(text.find(quote, position), text.size() - 1);
+          quote = 0;
         }
         else if (c == '"' || c == '\'')
           quote = c;
@@ -83,6 +85,37 @@ bool IsWithinAttributeLimits(std::string_view text)
 size_t PrintedSize(const tinyxml2::XMLPrinter& printer)
 {
   return static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
+}
+
+// Whether text is UTF-8, looking at each run of bytes from 0x80 up alone:
+// an ASCII byte is a whole sequence, so the runs between them are valid
+// exactly when the text is. Documents are mostly ASCII, which passes eight
+// bytes a step.
+bool IsUtf8(std::string_view text)
+{
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  size_t i = 0;
+  while (i < text.size())
+  {
+    uint64_t word = 0;
+    if (i + 8 <= text.size() && (std::memcpy(&word, text.data() + i, sizeof word), (word & kHighBits) == 0))
+    {
+      i += 8;
+      continue;
+    }
+    if (static_cast<unsigned char>(text[i]) < 0x80)
+    {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80)
+      ++end;
+    if (!utf8::is_valid(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(end)))
+      return false;
+    i = end;
+  }
+  return true;
 }
 
 bool HasCharacterReferences(std::string_view text)
@@ -139,11 +172,10 @@ bool CXmlDataObject::LoadFromString(const char* text, uint64_t length)
   SetElement(m_document.get(), CXmlTree::kNoNode);
   // A NUL is no XML character anywhere; the parser would stop at it and
   // take what comes before for the whole document.
-  if (text == nullptr || std::memchr(text, 0, static_cast<size_t>(length)) != nullptr ||
-      !utf8::is_valid(text, text + length))
+  if (text == nullptr || std::memchr(text, 0, static_cast<size_t>(length)) != nullptr)
     return false;
   const std::string_view document(text, static_cast<size_t>(length));
-  if (!KeepsXmlCharacterRules(document) || !IsWithinAttributeLimits(document))
+  if (!IsUtf8(document) || !KeepsXmlCharacterRules(document) || !IsWithinAttributeLimits(document))
     return false;
   tinyxml2::XMLDocument parsed(true, tinyxml2::PRESERVE_WHITESPACE);
   if (parsed.Parse(text, static_cast<size_t>(length)) != tinyxml2::XML_SUCCESS ||

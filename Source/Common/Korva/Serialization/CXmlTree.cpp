@@ -259,14 +259,7 @@ void CXmlTree::BuildTables(NodeId element)
   }
   *tables = STables();
   for (NodeId attribute = m_nodes[element].firstAttribute; attribute != kNoNode; attribute = m_nodes[attribute].next)
-  {
-    const std::string_view name = m_nodes[attribute].name;
-    const uint32_t hash = m_nodes[attribute].hash;
-    if (tables->attributes.Find(hash, [&](NodeId other) { return m_nodes[other].name == name; }) != kNoNode)
-      tables->equalAttributeNames = true;
-    else
-      tables->attributes.Insert(hash, attribute);
-  }
+    tables->attributes.Insert(m_nodes[attribute].hash, attribute);
   for (NodeId child = m_nodes[element].firstChild; child != kNoNode; child = m_nodes[child].next)
   {
     if (m_nodes[child].kind != EKind::kElement || !m_nodes[child].hasKey)
@@ -297,21 +290,15 @@ void CXmlTree::IndexWhenLong(NodeId element)
     BuildTables(element);
 }
 
+// The names of an element's attributes are unique: tinyxml2 refuses a
+// document with equal ones, and writers remove a name before adding it.
 void CXmlTree::IndexAttribute(NodeId element, NodeId attribute)
 {
   ++m_nodes[element].attributeCount;
-  STables* tables = TablesOf(element);
-  if (tables == nullptr)
-  {
-    IndexWhenLong(element);
-    return;
-  }
-  const std::string_view name = m_nodes[attribute].name;
-  const uint32_t hash = m_nodes[attribute].hash;
-  if (tables->attributes.Find(hash, [&](NodeId other) { return m_nodes[other].name == name; }) != kNoNode)
-    tables->equalAttributeNames = true;
+  if (STables* tables = TablesOf(element))
+    tables->attributes.Insert(m_nodes[attribute].hash, attribute);
   else
-    tables->attributes.Insert(hash, attribute);
+    IndexWhenLong(element);
 }
 
 void CXmlTree::IndexChild(NodeId element, NodeId child)
@@ -333,17 +320,10 @@ void CXmlTree::IndexChild(NodeId element, NodeId child)
     tables->children.Insert(hash, child);
 }
 
-// Called once the attribute is unlinked: an index of equal names is built
-// again from what is left, so that the next of them is found.
 void CXmlTree::UnindexAttribute(NodeId element, NodeId attribute)
 {
   --m_nodes[element].attributeCount;
-  STables* tables = TablesOf(element);
-  if (tables == nullptr)
-    return;
-  if (tables->equalAttributeNames)
-    BuildTables(element);
-  else
+  if (STables* tables = TablesOf(element))
     tables->attributes.Erase(m_nodes[attribute].hash, attribute);
 }
 
@@ -397,13 +377,13 @@ std::string_view CXmlTree::StoreText(std::string_view text)
   return m_texts.Store(text);
 }
 
-void CXmlTree::AppendAttribute(NodeId element, std::string_view name, std::string_view value)
+void CXmlTree::AppendAttribute(NodeId element, std::string_view name, uint32_t hash, std::string_view value)
 {
   const NodeId attribute = NewNode(EKind::kAttribute, element);
   SNode& node = m_nodes[attribute];
   node.name = StoreText(name);
   node.value = StoreText(value);
-  node.hash = HashOf(name);
+  node.hash = hash;
   node.hasKey = true;
   LinkAttribute(element, attribute);
   IndexAttribute(element, attribute);
@@ -425,7 +405,7 @@ NodeId CXmlTree::AppendKeyedElement(NodeId parent, std::string_view name, std::s
   const NodeId element = NewNode(EKind::kElement, parent);
   m_nodes[element].name = StoreText(name);
   m_nodes[element].depth = static_cast<uint16_t>(m_nodes[parent].depth + 1);
-  AppendAttribute(element, kNameAttribute, key);
+  AppendAttribute(element, kNameAttribute, HashOf(kNameAttribute), key);
   SetKey(element);
   LinkChild(parent, element);
   IndexChild(parent, element);
@@ -594,12 +574,12 @@ CXmlTree::ELoad CXmlTree::LoadElement(const tinyxml2::XMLNode& source, NodeId pa
   {
     if (!hasCharacterReferences)
     {
-      AppendAttribute(node, attribute->Name(), attribute->Value());
+      AppendAttribute(node, attribute->Name(), HashOf(attribute->Name()), attribute->Value());
       continue;
     }
     if (!IsUtf8(attribute->Name()) || !IsUtf8(attribute->Value()))
       return ELoad::kNotUtf8;
-    AppendAttribute(node, attribute->Name(), ReloadableAttributeValue(attribute->Value()));
+    AppendAttribute(node, attribute->Name(), HashOf(attribute->Name()), ReloadableAttributeValue(attribute->Value()));
   }
   SetKey(node);
   LinkChild(parent, node);

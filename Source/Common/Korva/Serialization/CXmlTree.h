@@ -106,14 +106,19 @@ public:
   // tinyxml2's GetText.
   const char* GetText(NodeId element) const;
 
+  // The bytes the texts take, those of removed nodes not yet dropped
+  // included.
+  size_t GetTextBytes() const { return m_texts.GetStoredBytes(); }
+
   static uint32_t HashOf(std::string_view name);
   // The attribute of element named name (whose hash is given), or kNoNode.
   NodeId FindAttribute(NodeId element, std::string_view name, uint32_t hash) const;
   // The first child element of element whose key is key, or kNoNode.
   NodeId FindChild(NodeId element, std::string_view key, uint32_t hash) const;
 
-  // Appends an attribute; element has none of that name.
-  void AppendAttribute(NodeId element, std::string_view name, std::string_view value);
+  // Appends an attribute named name (whose hash is given); element has none
+  // of that name (attribute names are unique, as tinyxml2 has them).
+  void AppendAttribute(NodeId element, std::string_view name, uint32_t hash, std::string_view value);
   NodeId AppendElement(NodeId parent, std::string_view name);
   // An element named name whose "name" attribute is key: the child of the
   // typed layout.
@@ -153,13 +158,13 @@ private:
     int32_t tables = -1;
   };
 
-  // The name indexes of one element with long lists; a list of equal names
-  // is searched again when one of them goes.
+  // The name indexes of one element with long lists. Attribute names are
+  // unique; children of equal keys (loaded documents) are indexed by the
+  // first, and the index is built again when one of them goes.
   struct STables
   {
     CXmlNameTable attributes;
     CXmlNameTable children;
-    bool equalAttributeNames = false;
     bool equalChildKeys = false;
   };
 

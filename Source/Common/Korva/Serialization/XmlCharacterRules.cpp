@@ -2,7 +2,9 @@
 
 #include <Korva/CoreUtilities/TextFunctions.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace Korva::Serialization {
 namespace {
@@ -13,12 +15,28 @@ bool IsXmlCharacter(uint32_t c)
          (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// Whether any of the eight bytes of word is below 0x20 or from 0x80 up; a
+// word of printable ASCII needs no closer look.
+bool HasByteOutsidePrintableAscii(uint64_t word)
+{
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  return ((word - 0x20 * kOnes) | word) & kHighBits;
+}
+
 // No byte of the text is a forbidden control character, and no sequence
-// encodes U+FFFE or U+FFFF (EF BF BE, EF BF BF).
+// encodes U+FFFE or U+FFFF (EF BF BE, EF BF BF). Eight bytes a step while
+// they are printable ASCII.
 bool HoldsOnlyXmlCharacters(std::string_view text)
 {
   for (size_t i = 0; i < text.size(); ++i)
   {
+    uint64_t word = 0;
+    if (i + 8 <= text.size() && (std::memcpy(&word, text.data() + i, sizeof word), !HasByteOutsidePrintableAscii(word)))
+    {
+      i += 7;
+      continue;
+    }
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
       return false;
@@ -72,6 +90,17 @@ size_t SkipPast(std::string_view text, size_t position, std::string_view termina
   return found == std::string_view::npos ? text.size() : found + terminator.size();
 }
 
+// The bytes a start tag's scan stops at inside an attribute value.
+constexpr std::array<bool, 256> MakeValueStops()
+{
+  std::array<bool, 256> stops{};
+  for (const unsigned char c : {'"', '\'', '<', '&'})
+    stops[c] = true;
+  return stops;
+}
+
+constexpr std::array<bool, 256> kValueStops = MakeValueStops();
+
 // The start tag at position ("<" and a name): true, with position past its
 // ">", when its attribute values hold no "<" and only valid references.
 bool SkipStartTag(std::string_view text, size_t& position)
@@ -81,6 +110,11 @@ bool SkipStartTag(std::string_view text, size_t& position)
   while (p < text.size())
   {
     const char c = text[p];
+    if (quote != 0 && !kValueStops[static_cast<unsigned char>(c)])
+    {
+      ++p;
+      continue;
+    }
     if (quote == 0)
     {
       if (c == '>')

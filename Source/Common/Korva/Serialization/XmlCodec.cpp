@@ -4,7 +4,9 @@
 
 #include <utf8.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace Korva::Serialization::XmlCodec {
 namespace {
@@ -196,16 +198,52 @@ std::string EncodeName(std::string_view name)
   return out;
 }
 
+namespace {
+
+// What an ASCII byte may be in a name kept as it is: the start of the name,
+// or a later character.
+enum : uint8_t
+{
+  kNameStart = 1,
+  kNameLater = 2,
+};
+
+constexpr std::array<uint8_t, 256> MakeNameBytes()
+{
+  std::array<uint8_t, 256> bytes{};
+  for (int c = 'A'; c <= 'Z'; ++c)
+    bytes[c] = kNameStart | kNameLater;
+  for (int c = 'a'; c <= 'z'; ++c)
+    bytes[c] = kNameStart | kNameLater;
+  for (int c = '0'; c <= '9'; ++c)
+    bytes[c] = kNameLater;
+  bytes['_'] = kNameStart | kNameLater;
+  bytes['-'] = kNameLater;
+  bytes['.'] = kNameLater;
+  return bytes;
+}
+
+constexpr std::array<uint8_t, 256> kNameBytes = MakeNameBytes();
+
+// Whether any of the eight bytes of word is below 0x20 or from 0x80 up: the
+// bytes a text keeps as they are, but for tab and line feed, lie between.
+bool HasByteOutsidePrintableAscii(uint64_t word)
+{
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  return ((word - 0x20 * kOnes) | word) & kHighBits;
+}
+
+} // namespace
+
 bool IsNameStoredAsIs(std::string_view name)
 {
-  if (name.empty())
+  if (name.empty() || (kNameBytes[static_cast<unsigned char>(name[0])] & kNameStart) == 0)
     return false;
   for (size_t i = 0; i < name.size(); ++i)
   {
     const char c = name[i];
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    const bool later = c == '-' || c == '.' || (c >= '0' && c <= '9');
-    if (!(letter || c == '_' || (i > 0 && later)) || (c == '_' && IsEscapeAt(name, i)))
+    if ((kNameBytes[static_cast<unsigned char>(c)] & kNameLater) == 0 || (c == '_' && IsEscapeAt(name, i)))
       return false;
   }
   return true;
@@ -213,10 +251,18 @@ bool IsNameStoredAsIs(std::string_view name)
 
 bool IsTextStoredAsIs(std::string_view text)
 {
-  for (const char c : text)
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8)
   {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && c != '\t' && c != '\n') || byte >= 0x80)
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (HasByteOutsidePrintableAscii(word))
+      break;
+  }
+  for (; i < text.size(); ++i)
+  {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte >= 0x80)
       return false;
   }
   return true;
