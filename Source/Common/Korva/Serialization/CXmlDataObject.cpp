@@ -7,6 +7,7 @@
 #include <utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +35,17 @@ uint64_t AttributeComparisonBudget(size_t length)
   constexpr uint64_t kWidest = CXmlBaseDataObject::kMaxAttributesPerElement;
   return kWidest * kWidest + 8 * static_cast<uint64_t>(length);
 }
+
+// The bytes that count inside a start tag.
+constexpr std::array<bool, 256> MakeTagStops()
+{
+  std::array<bool, 256> stops{};
+  for (const unsigned char c : {'"', '\'', '=', '>'})
+    stops[c] = true;
+  return stops;
+}
+
+constexpr std::array<bool, 256> kTagStops = MakeTagStops();
 
 // Whether every start tag holds at most the attributes an element may hold
 // and the whole document stays within the comparison budget (attributes
@@ -73,6 +85,13 @@ bool IsWithinAttributeLimits(std::string_view text)
           return false;
         else if (c == '>')
           break;
+        else
+        {
+          // A name or the space between attributes: on to the next byte
+          // that counts.
+          while (position + 1 < text.size() && !kTagStops[static_cast<unsigned char>(text[position + 1])])
+            ++position;
+        }
       }
       spent += attributes * attributes;
       if (spent > budget)

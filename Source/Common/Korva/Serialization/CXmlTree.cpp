@@ -65,13 +65,28 @@ CXmlTree::CXmlTree(EChildKey childKey) : m_childKey(childKey)
   Clear();
 }
 
+// Eight bytes a step, each word mixed by a multiplication: names are short,
+// and a table needs their hashes spread, not secret.
 uint32_t CXmlTree::HashOf(std::string_view name)
 {
-  // FNV-1a: names are short, and a byte a step is all they need.
-  uint32_t hash = 2166136261u;
-  for (const char c : name)
-    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  return hash;
+  uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
+  size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8)
+  {
+    uint64_t word = 0;
+    std::memcpy(&word, name.data() + i, sizeof word);
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 32;
+  }
+  uint64_t tail = 0;
+  for (int shift = 0; i < name.size(); ++i, shift += 8)
+    tail |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << shift;
+  // The finishing mix of MurmurHash3, so that every byte reaches the low
+  // bits a table takes.
+  hash ^= tail;
+  hash = (hash ^ (hash >> 33)) * 0xFF51AFD7ED558CCDull;
+  hash = (hash ^ (hash >> 33)) * 0xC4CEB9FE1A85EC53ull;
+  return static_cast<uint32_t>(hash ^ (hash >> 33));
 }
 
 // ---------------------------------------------------------------------------
@@ -79,23 +94,22 @@ uint32_t CXmlTree::HashOf(std::string_view name)
 
 void CXmlTree::Clear()
 {
-  m_nodes.clear();
+  m_chunks.clear();
+  m_nodeCount = 0;
   m_tables.clear();
   m_freeTables.clear();
   m_firstFree = kNoNode;
   m_texts.Clear();
   m_garbage = 0;
   m_byteOrderMark = false;
-  SNode document;
-  document.kind = EKind::kDocument;
-  m_nodes.push_back(document);
+  (void)NewNode(EKind::kDocument, kNoNode);
 }
 
 void CXmlTree::Reset(std::string_view rootName)
 {
   Clear();
   const NodeId declaration = NewNode(EKind::kDeclaration, kDocument);
-  m_nodes[declaration].value = StoreText(kStandardDeclaration);
+  Node(declaration).value = StoreText(kStandardDeclaration);
   LinkChild(kDocument, declaration);
   (void)AppendElement(kDocument, rootName);
 }
@@ -105,51 +119,52 @@ NodeId CXmlTree::NewNode(EKind kind, NodeId parent)
   NodeId node = m_firstFree;
   if (node != kNoNode)
   {
-    m_firstFree = m_nodes[node].next;
-    m_nodes[node] = SNode();
+    m_firstFree = Node(node).next;
+    Node(node) = SNode();
   }
   else
   {
-    node = static_cast<NodeId>(m_nodes.size());
-    m_nodes.emplace_back();
+    if (m_nodeCount % kNodesPerChunk == 0)
+      m_chunks.push_back(std::make_unique<SNode[]>(kNodesPerChunk));
+    node = m_nodeCount++;
   }
-  m_nodes[node].kind = kind;
-  m_nodes[node].parent = parent;
+  Node(node).kind = kind;
+  Node(node).parent = parent;
   return node;
 }
 
 void CXmlTree::Free(NodeId node)
 {
-  if (m_nodes[node].kind == EKind::kElement)
+  if (Node(node).kind == EKind::kElement)
   {
-    for (NodeId child = m_nodes[node].firstChild; child != kNoNode;)
+    for (NodeId child = Node(node).firstChild; child != kNoNode;)
     {
-      const NodeId next = m_nodes[child].next;
+      const NodeId next = Node(child).next;
       Free(child);
       child = next;
     }
-    for (NodeId attribute = m_nodes[node].firstAttribute; attribute != kNoNode;)
+    for (NodeId attribute = Node(node).firstAttribute; attribute != kNoNode;)
     {
-      const NodeId next = m_nodes[attribute].next;
+      const NodeId next = Node(attribute).next;
       Free(attribute);
       attribute = next;
     }
     DropTables(node);
   }
-  Discard(m_nodes[node]);
-  m_nodes[node] = SNode();
-  m_nodes[node].next = m_firstFree;
+  Discard(Node(node));
+  Node(node) = SNode();
+  Node(node).next = m_firstFree;
   m_firstFree = node;
 }
 
 void CXmlTree::LinkChild(NodeId parent, NodeId child)
 {
-  SNode& container = m_nodes[parent];
-  m_nodes[child].parent = parent;
-  m_nodes[child].previous = container.lastChild;
-  m_nodes[child].next = kNoNode;
+  SNode& container = Node(parent);
+  Node(child).parent = parent;
+  Node(child).previous = container.lastChild;
+  Node(child).next = kNoNode;
   if (container.lastChild != kNoNode)
-    m_nodes[container.lastChild].next = child;
+    Node(container.lastChild).next = child;
   else
     container.firstChild = child;
   container.lastChild = child;
@@ -157,12 +172,12 @@ void CXmlTree::LinkChild(NodeId parent, NodeId child)
 
 void CXmlTree::LinkAttribute(NodeId element, NodeId attribute)
 {
-  SNode& owner = m_nodes[element];
-  m_nodes[attribute].parent = element;
-  m_nodes[attribute].previous = owner.lastAttribute;
-  m_nodes[attribute].next = kNoNode;
+  SNode& owner = Node(element);
+  Node(attribute).parent = element;
+  Node(attribute).previous = owner.lastAttribute;
+  Node(attribute).next = kNoNode;
   if (owner.lastAttribute != kNoNode)
-    m_nodes[owner.lastAttribute].next = attribute;
+    Node(owner.lastAttribute).next = attribute;
   else
     owner.firstAttribute = attribute;
   owner.lastAttribute = attribute;
@@ -170,17 +185,17 @@ void CXmlTree::LinkAttribute(NodeId element, NodeId attribute)
 
 void CXmlTree::Unlink(NodeId node)
 {
-  SNode& unlinked = m_nodes[node];
-  SNode& owner = m_nodes[unlinked.parent];
+  SNode& unlinked = Node(node);
+  SNode& owner = Node(unlinked.parent);
   const bool attribute = unlinked.kind == EKind::kAttribute;
   NodeId& first = attribute ? owner.firstAttribute : owner.firstChild;
   NodeId& last = attribute ? owner.lastAttribute : owner.lastChild;
   if (unlinked.previous != kNoNode)
-    m_nodes[unlinked.previous].next = unlinked.next;
+    Node(unlinked.previous).next = unlinked.next;
   else
     first = unlinked.next;
   if (unlinked.next != kNoNode)
-    m_nodes[unlinked.next].previous = unlinked.previous;
+    Node(unlinked.next).previous = unlinked.previous;
   else
     last = unlinked.previous;
   unlinked.previous = kNoNode;
@@ -189,18 +204,18 @@ void CXmlTree::Unlink(NodeId node)
 
 NodeId CXmlTree::GetRoot() const
 {
-  for (NodeId node = m_nodes[kDocument].firstChild; node != kNoNode; node = m_nodes[node].next)
-    if (m_nodes[node].kind == EKind::kElement)
+  for (NodeId node = Node(kDocument).firstChild; node != kNoNode; node = Node(node).next)
+    if (Node(node).kind == EKind::kElement)
       return node;
   return kNoNode;
 }
 
 const char* CXmlTree::GetText(NodeId element) const
 {
-  const NodeId first = m_nodes[element].firstChild;
+  const NodeId first = Node(element).firstChild;
   if (first == kNoNode)
     return nullptr;
-  const SNode& node = m_nodes[first];
+  const SNode& node = Node(first);
   return node.kind == EKind::kText || node.kind == EKind::kCData ? node.value.data() : nullptr;
 }
 
@@ -209,13 +224,13 @@ const char* CXmlTree::GetText(NodeId element) const
 
 std::string_view CXmlTree::KeyOf(NodeId node) const
 {
-  const SNode& keyed = m_nodes[node];
-  return keyed.keyAttribute != kNoNode ? m_nodes[keyed.keyAttribute].value : keyed.name;
+  const SNode& keyed = Node(node);
+  return keyed.keyAttribute != kNoNode ? Node(keyed.keyAttribute).value : keyed.name;
 }
 
 void CXmlTree::SetKey(NodeId element)
 {
-  SNode& node = m_nodes[element];
+  SNode& node = Node(element);
   node.keyAttribute = kNoNode;
   node.hasKey = true;
   if (m_childKey == EChildKey::kNameAttribute)
@@ -228,13 +243,13 @@ void CXmlTree::SetKey(NodeId element)
 
 CXmlTree::STables* CXmlTree::TablesOf(NodeId element)
 {
-  const int32_t tables = m_nodes[element].tables;
+  const int32_t tables = Node(element).tables;
   return tables >= 0 ? &m_tables[static_cast<size_t>(tables)] : nullptr;
 }
 
 const CXmlTree::STables* CXmlTree::TablesOf(NodeId element) const
 {
-  const int32_t tables = m_nodes[element].tables;
+  const int32_t tables = Node(element).tables;
   return tables >= 0 ? &m_tables[static_cast<size_t>(tables)] : nullptr;
 }
 
@@ -254,18 +269,18 @@ void CXmlTree::BuildTables(NodeId element)
       index = static_cast<int32_t>(m_tables.size());
       m_tables.emplace_back();
     }
-    m_nodes[element].tables = index;
+    Node(element).tables = index;
     tables = &m_tables[static_cast<size_t>(index)];
   }
   *tables = STables();
-  for (NodeId attribute = m_nodes[element].firstAttribute; attribute != kNoNode; attribute = m_nodes[attribute].next)
-    tables->attributes.Insert(m_nodes[attribute].hash, attribute);
-  for (NodeId child = m_nodes[element].firstChild; child != kNoNode; child = m_nodes[child].next)
+  for (NodeId attribute = Node(element).firstAttribute; attribute != kNoNode; attribute = Node(attribute).next)
+    tables->attributes.Insert(Node(attribute).hash, attribute);
+  for (NodeId child = Node(element).firstChild; child != kNoNode; child = Node(child).next)
   {
-    if (m_nodes[child].kind != EKind::kElement || !m_nodes[child].hasKey)
+    if (Node(child).kind != EKind::kElement || !Node(child).hasKey)
       continue;
     const std::string_view key = KeyOf(child);
-    const uint32_t hash = m_nodes[child].hash;
+    const uint32_t hash = Node(child).hash;
     if (tables->children.Find(hash, [&](NodeId other) { return KeyOf(other) == key; }) != kNoNode)
       tables->equalChildKeys = true;
     else
@@ -275,17 +290,17 @@ void CXmlTree::BuildTables(NodeId element)
 
 void CXmlTree::DropTables(NodeId element)
 {
-  const int32_t tables = m_nodes[element].tables;
+  const int32_t tables = Node(element).tables;
   if (tables < 0)
     return;
   m_tables[static_cast<size_t>(tables)] = STables();
   m_freeTables.push_back(tables);
-  m_nodes[element].tables = -1;
+  Node(element).tables = -1;
 }
 
 void CXmlTree::IndexWhenLong(NodeId element)
 {
-  const SNode& node = m_nodes[element];
+  const SNode& node = Node(element);
   if (node.tables < 0 && (node.attributeCount > kIndexedListLength || node.keyedChildCount > kIndexedListLength))
     BuildTables(element);
 }
@@ -294,18 +309,18 @@ void CXmlTree::IndexWhenLong(NodeId element)
 // document with equal ones, and writers remove a name before adding it.
 void CXmlTree::IndexAttribute(NodeId element, NodeId attribute)
 {
-  ++m_nodes[element].attributeCount;
+  ++Node(element).attributeCount;
   if (STables* tables = TablesOf(element))
-    tables->attributes.Insert(m_nodes[attribute].hash, attribute);
+    tables->attributes.Insert(Node(attribute).hash, attribute);
   else
     IndexWhenLong(element);
 }
 
 void CXmlTree::IndexChild(NodeId element, NodeId child)
 {
-  if (m_nodes[element].kind != EKind::kElement || !m_nodes[child].hasKey)
+  if (Node(element).kind != EKind::kElement || !Node(child).hasKey)
     return;
-  ++m_nodes[element].keyedChildCount;
+  ++Node(element).keyedChildCount;
   STables* tables = TablesOf(element);
   if (tables == nullptr)
   {
@@ -313,7 +328,7 @@ void CXmlTree::IndexChild(NodeId element, NodeId child)
     return;
   }
   const std::string_view key = KeyOf(child);
-  const uint32_t hash = m_nodes[child].hash;
+  const uint32_t hash = Node(child).hash;
   if (tables->children.Find(hash, [&](NodeId other) { return KeyOf(other) == key; }) != kNoNode)
     tables->equalChildKeys = true;
   else
@@ -322,34 +337,34 @@ void CXmlTree::IndexChild(NodeId element, NodeId child)
 
 void CXmlTree::UnindexAttribute(NodeId element, NodeId attribute)
 {
-  --m_nodes[element].attributeCount;
+  --Node(element).attributeCount;
   if (STables* tables = TablesOf(element))
-    tables->attributes.Erase(m_nodes[attribute].hash, attribute);
+    tables->attributes.Erase(Node(attribute).hash, attribute);
 }
 
 // Called once the child is unlinked, or with its key dropped.
 void CXmlTree::UnindexChild(NodeId element, NodeId child)
 {
-  if (m_nodes[element].kind != EKind::kElement || !m_nodes[child].hasKey)
+  if (Node(element).kind != EKind::kElement || !Node(child).hasKey)
     return;
-  m_nodes[child].hasKey = false;
-  --m_nodes[element].keyedChildCount;
+  Node(child).hasKey = false;
+  --Node(element).keyedChildCount;
   STables* tables = TablesOf(element);
   if (tables == nullptr)
     return;
   if (tables->equalChildKeys)
     BuildTables(element);
   else
-    tables->children.Erase(m_nodes[child].hash, child);
+    tables->children.Erase(Node(child).hash, child);
 }
 
 NodeId CXmlTree::FindAttribute(NodeId element, std::string_view name, uint32_t hash) const
 {
   if (const STables* tables = TablesOf(element))
-    return tables->attributes.Find(hash, [&](NodeId other) { return m_nodes[other].name == name; });
-  for (NodeId attribute = m_nodes[element].firstAttribute; attribute != kNoNode; attribute = m_nodes[attribute].next)
+    return tables->attributes.Find(hash, [&](NodeId other) { return Node(other).name == name; });
+  for (NodeId attribute = Node(element).firstAttribute; attribute != kNoNode; attribute = Node(attribute).next)
   {
-    const SNode& node = m_nodes[attribute];
+    const SNode& node = Node(attribute);
     if (node.hash == hash && node.name == name)
       return attribute;
   }
@@ -360,9 +375,9 @@ NodeId CXmlTree::FindChild(NodeId element, std::string_view key, uint32_t hash) 
 {
   if (const STables* tables = TablesOf(element))
     return tables->children.Find(hash, [&](NodeId other) { return KeyOf(other) == key; });
-  for (NodeId child = m_nodes[element].firstChild; child != kNoNode; child = m_nodes[child].next)
+  for (NodeId child = Node(element).firstChild; child != kNoNode; child = Node(child).next)
   {
-    const SNode& node = m_nodes[child];
+    const SNode& node = Node(child);
     if (node.kind == EKind::kElement && node.hasKey && node.hash == hash && KeyOf(child) == key)
       return child;
   }
@@ -380,7 +395,7 @@ std::string_view CXmlTree::StoreText(std::string_view text)
 void CXmlTree::AppendAttribute(NodeId element, std::string_view name, uint32_t hash, std::string_view value)
 {
   const NodeId attribute = NewNode(EKind::kAttribute, element);
-  SNode& node = m_nodes[attribute];
+  SNode& node = Node(attribute);
   node.name = StoreText(name);
   node.value = StoreText(value);
   node.hash = hash;
@@ -392,8 +407,8 @@ void CXmlTree::AppendAttribute(NodeId element, std::string_view name, uint32_t h
 NodeId CXmlTree::AppendElement(NodeId parent, std::string_view name)
 {
   const NodeId element = NewNode(EKind::kElement, parent);
-  m_nodes[element].name = StoreText(name);
-  m_nodes[element].depth = static_cast<uint16_t>(m_nodes[parent].depth + 1);
+  Node(element).name = StoreText(name);
+  Node(element).depth = static_cast<uint16_t>(Node(parent).depth + 1);
   SetKey(element);
   LinkChild(parent, element);
   IndexChild(parent, element);
@@ -403,8 +418,8 @@ NodeId CXmlTree::AppendElement(NodeId parent, std::string_view name)
 NodeId CXmlTree::AppendKeyedElement(NodeId parent, std::string_view name, std::string_view key)
 {
   const NodeId element = NewNode(EKind::kElement, parent);
-  m_nodes[element].name = StoreText(name);
-  m_nodes[element].depth = static_cast<uint16_t>(m_nodes[parent].depth + 1);
+  Node(element).name = StoreText(name);
+  Node(element).depth = static_cast<uint16_t>(Node(parent).depth + 1);
   AppendAttribute(element, kNameAttribute, HashOf(kNameAttribute), key);
   SetKey(element);
   LinkChild(parent, element);
@@ -415,18 +430,18 @@ NodeId CXmlTree::AppendKeyedElement(NodeId parent, std::string_view name, std::s
 void CXmlTree::AppendText(NodeId element, std::string_view text)
 {
   const NodeId node = NewNode(EKind::kText, element);
-  m_nodes[node].value = StoreText(text);
+  Node(node).value = StoreText(text);
   LinkChild(element, node);
 }
 
 void CXmlTree::Remove(NodeId node)
 {
-  const NodeId parent = m_nodes[node].parent;
-  if (m_nodes[node].kind == EKind::kAttribute)
+  const NodeId parent = Node(node).parent;
+  if (Node(node).kind == EKind::kAttribute)
   {
     // An element of the typed layout found by this attribute loses its key.
-    const NodeId grandparent = m_nodes[parent].parent;
-    const bool rekey = m_nodes[parent].keyAttribute == node;
+    const NodeId grandparent = Node(parent).parent;
+    const bool rekey = Node(parent).keyAttribute == node;
     if (rekey)
       UnindexChild(grandparent, parent);
     Unlink(node);
@@ -441,7 +456,7 @@ void CXmlTree::Remove(NodeId node)
   else
   {
     Unlink(node);
-    if (m_nodes[node].kind == EKind::kElement)
+    if (Node(node).kind == EKind::kElement)
       UnindexChild(parent, node);
     Free(node);
   }
@@ -450,19 +465,19 @@ void CXmlTree::Remove(NodeId node)
 
 void CXmlTree::RemoveAttributes(NodeId element)
 {
-  while (m_nodes[element].firstAttribute != kNoNode)
-    Remove(m_nodes[element].firstAttribute);
+  while (Node(element).firstAttribute != kNoNode)
+    Remove(Node(element).firstAttribute);
 }
 
 void CXmlTree::RemoveChildren(NodeId element)
 {
-  for (NodeId child = m_nodes[element].firstChild; child != kNoNode;)
+  for (NodeId child = Node(element).firstChild; child != kNoNode;)
   {
-    const NodeId next = m_nodes[child].next;
+    const NodeId next = Node(child).next;
     Free(child);
     child = next;
   }
-  SNode& node = m_nodes[element];
+  SNode& node = Node(element);
   node.firstChild = kNoNode;
   node.lastChild = kNoNode;
   node.keyedChildCount = 0;
@@ -494,8 +509,9 @@ void CXmlTree::Compact()
 {
   CXmlTextArena texts;
   texts.Reserve(m_texts.GetStoredBytes() - m_garbage);
-  for (SNode& node : m_nodes)
+  for (NodeId id = 0; id < m_nodeCount; ++id)
   {
+    SNode& node = Node(id);
     if (node.kind == EKind::kFree)
       continue;
     if (node.name.data() != nullptr)
@@ -549,14 +565,14 @@ CXmlTree::ELoad CXmlTree::LoadChildren(const tinyxml2::XMLNode& source, NodeId p
         continue;
       }
       const NodeId node = NewNode(text->CData() ? EKind::kCData : EKind::kText, parent);
-      m_nodes[node].value =
+      Node(node).value =
           hasCharacterReferences && !text->CData() ? StoreText(ReloadableText(text->Value())) : StoreText(text->Value());
       LinkChild(parent, node);
     }
     else
     {
       const NodeId node = NewNode(KindOfMarkup(*child), parent);
-      m_nodes[node].value = StoreText(child->Value());
+      Node(node).value = StoreText(child->Value());
       LinkChild(parent, node);
     }
   }
@@ -567,8 +583,8 @@ CXmlTree::ELoad CXmlTree::LoadElement(const tinyxml2::XMLNode& source, NodeId pa
 {
   const tinyxml2::XMLElement& element = *source.ToElement();
   const NodeId node = NewNode(EKind::kElement, parent);
-  m_nodes[node].name = StoreText(element.Name());
-  m_nodes[node].depth = static_cast<uint16_t>(m_nodes[parent].depth + 1);
+  Node(node).name = StoreText(element.Name());
+  Node(node).depth = static_cast<uint16_t>(Node(parent).depth + 1);
   for (const tinyxml2::XMLAttribute* attribute = element.FirstAttribute(); attribute != nullptr;
        attribute = attribute->Next())
   {
@@ -599,15 +615,15 @@ void CXmlTree::Print(tinyxml2::XMLPrinter& printer, bool compact) const
 
 void CXmlTree::PrintChildren(tinyxml2::XMLPrinter& printer, NodeId parent, bool compact) const
 {
-  for (NodeId child = m_nodes[parent].firstChild; child != kNoNode; child = m_nodes[child].next)
+  for (NodeId child = Node(parent).firstChild; child != kNoNode; child = Node(child).next)
   {
-    const SNode& node = m_nodes[child];
+    const SNode& node = Node(child);
     switch (node.kind)
     {
     case EKind::kElement:
       printer.OpenElement(node.name.data(), compact);
-      for (NodeId attribute = node.firstAttribute; attribute != kNoNode; attribute = m_nodes[attribute].next)
-        printer.PushAttribute(m_nodes[attribute].name.data(), m_nodes[attribute].value.data());
+      for (NodeId attribute = node.firstAttribute; attribute != kNoNode; attribute = Node(attribute).next)
+        printer.PushAttribute(Node(attribute).name.data(), Node(attribute).value.data());
       PrintChildren(printer, child, compact);
       printer.CloseElement(compact);
       break;

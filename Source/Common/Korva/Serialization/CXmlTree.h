@@ -4,6 +4,7 @@
 #include <Korva/Serialization/CXmlTextArena.h>
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -90,18 +91,18 @@ public:
   void Print(tinyxml2::XMLPrinter& printer, bool compact) const;
 
   NodeId GetRoot() const;
-  EKind GetKind(NodeId node) const { return m_nodes[node].kind; }
+  EKind GetKind(NodeId node) const { return Node(node).kind; }
   // An element's or attribute's name.
-  std::string_view GetName(NodeId node) const { return m_nodes[node].name; }
+  std::string_view GetName(NodeId node) const { return Node(node).name; }
   // The value of an attribute, text, comment, declaration or other markup.
-  std::string_view GetValue(NodeId node) const { return m_nodes[node].value; }
-  NodeId GetParent(NodeId node) const { return m_nodes[node].parent; }
-  NodeId GetFirstChild(NodeId node) const { return m_nodes[node].firstChild; }
-  NodeId GetFirstAttribute(NodeId element) const { return m_nodes[element].firstAttribute; }
-  NodeId GetNext(NodeId node) const { return m_nodes[node].next; }
+  std::string_view GetValue(NodeId node) const { return Node(node).value; }
+  NodeId GetParent(NodeId node) const { return Node(node).parent; }
+  NodeId GetFirstChild(NodeId node) const { return Node(node).firstChild; }
+  NodeId GetFirstAttribute(NodeId element) const { return Node(element).firstAttribute; }
+  NodeId GetNext(NodeId node) const { return Node(node).next; }
   // 1 for the root element.
-  int GetDepth(NodeId element) const { return m_nodes[element].depth; }
-  int GetAttributeCount(NodeId element) const { return m_nodes[element].attributeCount; }
+  int GetDepth(NodeId element) const { return Node(element).depth; }
+  int GetAttributeCount(NodeId element) const { return Node(element).attributeCount; }
   // The first child's value when it is a text (or CDATA), else null; as
   // tinyxml2's GetText.
   const char* GetText(NodeId element) const;
@@ -168,6 +169,20 @@ private:
     bool equalChildKeys = false;
   };
 
+  // Nodes live in chunks that never move, so the tree grows without
+  // copying what it holds.
+  static constexpr int kChunkBits = 8;
+  static constexpr int kNodesPerChunk = 1 << kChunkBits;
+  SNode& Node(NodeId node)
+  {
+    const auto index = static_cast<uint32_t>(node);
+    return m_chunks[index >> kChunkBits][index & (kNodesPerChunk - 1)];
+  }
+  const SNode& Node(NodeId node) const
+  {
+    const auto index = static_cast<uint32_t>(node);
+    return m_chunks[index >> kChunkBits][index & (kNodesPerChunk - 1)];
+  }
   NodeId NewNode(EKind kind, NodeId parent);
   void LinkChild(NodeId parent, NodeId child);
   void LinkAttribute(NodeId element, NodeId attribute);
@@ -197,7 +212,8 @@ private:
   void PrintChildren(tinyxml2::XMLPrinter& printer, NodeId parent, bool compact) const;
 
   EChildKey m_childKey;
-  std::vector<SNode> m_nodes;
+  std::vector<std::unique_ptr<SNode[]>> m_chunks;
+  NodeId m_nodeCount = 0;
   NodeId m_firstFree = kNoNode;
   std::vector<STables> m_tables;
   std::vector<int32_t> m_freeTables;

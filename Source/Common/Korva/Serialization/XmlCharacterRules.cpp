@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 namespace Korva::Serialization {
 namespace {
@@ -90,16 +91,19 @@ size_t SkipPast(std::string_view text, size_t position, std::string_view termina
   return found == std::string_view::npos ? text.size() : found + terminator.size();
 }
 
-// The bytes a start tag's scan stops at inside an attribute value.
-constexpr std::array<bool, 256> MakeValueStops()
+// The bytes the scans stop at: everything else is passed without a look.
+constexpr std::array<bool, 256> MakeStops(std::initializer_list<unsigned char> bytes)
 {
   std::array<bool, 256> stops{};
-  for (const unsigned char c : {'"', '\'', '<', '&'})
+  for (const unsigned char c : bytes)
     stops[c] = true;
   return stops;
 }
 
-constexpr std::array<bool, 256> kValueStops = MakeValueStops();
+// Inside an attribute value, inside a start tag, and between tags.
+constexpr std::array<bool, 256> kValueStops = MakeStops({'"', '\'', '<', '&'});
+constexpr std::array<bool, 256> kTagStops = MakeStops({'"', '\'', '>'});
+constexpr std::array<bool, 256> kContentStops = MakeStops({'<', '&'});
 
 // The start tag at position ("<" and a name): true, with position past its
 // ">", when its attribute values hold no "<" and only valid references.
@@ -110,7 +114,7 @@ bool SkipStartTag(std::string_view text, size_t& position)
   while (p < text.size())
   {
     const char c = text[p];
-    if (quote != 0 && !kValueStops[static_cast<unsigned char>(c)])
+    if (!(quote != 0 ? kValueStops : kTagStops)[static_cast<unsigned char>(c)])
     {
       ++p;
       continue;
@@ -161,6 +165,8 @@ bool KeepsXmlCharacterRules(std::string_view text)
     if (c != '<')
     {
       ++position;
+      while (position < text.size() && !kContentStops[static_cast<unsigned char>(text[position])])
+        ++position;
       continue;
     }
     const std::string_view rest = text.substr(position);

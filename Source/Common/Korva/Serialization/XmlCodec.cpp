@@ -238,14 +238,18 @@ bool HasByteOutsidePrintableAscii(uint64_t word)
 
 bool IsNameStoredAsIs(std::string_view name)
 {
-  if (name.empty() || (kNameBytes[static_cast<unsigned char>(name[0])] & kNameStart) == 0)
+  if (name.empty())
     return false;
-  for (size_t i = 0; i < name.size(); ++i)
-  {
-    const char c = name[i];
-    if ((kNameBytes[static_cast<unsigned char>(c)] & kNameLater) == 0 || (c == '_' && IsEscapeAt(name, i)))
+  // Every byte looked up without a branch; escapes are looked for only
+  // where an underscore is.
+  uint8_t all = kNameBytes[static_cast<unsigned char>(name[0])] & kNameStart ? kNameLater : 0;
+  for (const char c : name)
+    all &= kNameBytes[static_cast<unsigned char>(c)];
+  if ((all & kNameLater) == 0)
+    return false;
+  for (size_t i = name.find('_'); i != std::string_view::npos; i = name.find('_', i + 1))
+    if (IsEscapeAt(name, i))
       return false;
-  }
   return true;
 }
 
