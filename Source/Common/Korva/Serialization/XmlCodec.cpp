@@ -206,6 +206,7 @@ enum : uint8_t
 {
   kNameStart = 1,
   kNameLater = 2,
+  kUnderscore = 4,
 };
 
 constexpr std::array<uint8_t, 256> MakeNameBytes()
@@ -217,7 +218,7 @@ constexpr std::array<uint8_t, 256> MakeNameBytes()
     bytes[c] = kNameStart | kNameLater;
   for (int c = '0'; c <= '9'; ++c)
     bytes[c] = kNameLater;
-  bytes['_'] = kNameStart | kNameLater;
+  bytes['_'] = kNameStart | kNameLater | kUnderscore;
   bytes['-'] = kNameLater;
   bytes['.'] = kNameLater;
   return bytes;
@@ -243,13 +244,18 @@ bool IsNameStoredAsIs(std::string_view name)
   // Every byte looked up without a branch; escapes are looked for only
   // where an underscore is.
   uint8_t all = kNameBytes[static_cast<unsigned char>(name[0])] & kNameStart ? kNameLater : 0;
+  uint8_t any = 0;
   for (const char c : name)
+  {
     all &= kNameBytes[static_cast<unsigned char>(c)];
+    any |= kNameBytes[static_cast<unsigned char>(c)];
+  }
   if ((all & kNameLater) == 0)
     return false;
-  for (size_t i = name.find('_'); i != std::string_view::npos; i = name.find('_', i + 1))
-    if (IsEscapeAt(name, i))
-      return false;
+  if ((any & kUnderscore) != 0)
+    for (size_t i = 0; i < name.size(); ++i)
+      if (name[i] == '_' && IsEscapeAt(name, i))
+        return false;
   return true;
 }
 
