@@ -146,6 +146,29 @@ bool SkipStartTag(std::string_view text, size_t& position)
   return true;
 }
 
+bool IsSpace(char c)
+{
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The end tag at position: true, with position past its ">", when it is
+// "</", a name and white space. tinyxml2 reads attributes from an end tag
+// that goes on, and takes one ending in "/>" for an empty element, whose
+// values no check here has looked at; XML has no such tag.
+bool SkipEndTag(std::string_view text, size_t& position)
+{
+  size_t p = position + 2;
+  while (p < text.size() && !IsSpace(text[p]) && text[p] != '>' && text[p] != '/' && text[p] != '=' &&
+         text[p] != '"' && text[p] != '\'' && text[p] != '<')
+    ++p;
+  while (p < text.size() && IsSpace(text[p]))
+    ++p;
+  if (p < text.size() && text[p] != '>')
+    return false;
+  position = p < text.size() ? p + 1 : p;
+  return true;
+}
+
 } // namespace
 
 bool KeepsXmlCharacterRules(std::string_view text)
@@ -176,7 +199,12 @@ bool KeepsXmlCharacterRules(std::string_view text)
       position = SkipPast(text, position, "]]>");
     else if (rest.starts_with("<?"))
       position = SkipPast(text, position, "?>");
-    else if (rest.starts_with("<!") || rest.starts_with("</"))
+    else if (rest.starts_with("</"))
+    {
+      if (!SkipEndTag(text, position))
+        return false;
+    }
+    else if (rest.starts_with("<!"))
       position = SkipPast(text, position, ">");
     else if (!SkipStartTag(text, position))
       return false;

@@ -300,6 +300,10 @@ TEST(CXmlDataObjectTest, CharacterRulesAreThoseOfXml)
       {"<o b=\"\xEF\xBF\xBF\"/>", false},
       {"<o b=\"a<b\"/>", false},
       {"<o b='a<b'/>", false},
+      // tinyxml2 takes an end tag ending in "/>" for an empty element with attributes
+      {"<o><p></p c=\"&#x1;\"/></o>", false},
+      {"<o><p></p c=\"1\"></o>", false},
+      {"<o><p></p\n ></o >", true},
       {"<o b=\"&#xD;&#13;&#x0000041;&quot;&apos;&gt;\" c=\"a>b\" d='\"'/>", true},
       {"<o>&lt;&#x9;&#x10FFFF;\t\r\n\x7F</o>", true},
       {"<!DOCTYPE o SYSTEM \"a&b\"><o/>", true},
