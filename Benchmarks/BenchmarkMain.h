@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,8 +51,6 @@ class CPairReporter : public CReporter
 public:
   explicit CPairReporter(const char* ratioNote) : CReporter(ratioNote) {}
 
-  // With repetitions the median stands for a case (the only figure left
-  // with --benchmark_report_aggregates_only); without, the single run.
   void ReportRuns(const std::vector<Run>& runs) override
   {
     ConsoleReporter::ReportRuns(runs);
@@ -61,14 +58,12 @@ public:
     {
       if (run.error_occurred)
         continue;
-      const std::string name = run.run_name.str();
+      // With repetitions the ratio is that of the medians; a single run
+      // gives its own time.
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-      {
-        m_times[name] = run.GetAdjustedRealTime();
-        m_medians.insert(name);
-      }
-      else if (run.run_type == Run::RT_Iteration && m_medians.count(name) == 0)
-        m_times[name] = run.GetAdjustedRealTime();
+        m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+      else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+        m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
     }
   }
 
@@ -94,7 +89,6 @@ public:
 
 private:
   std::map<std::string, double> m_times;
-  std::set<std::string> m_medians;
 };
 
 inline int RunBenchmarks(int argc, char** argv, CReporter& reporter)
