@@ -150,6 +150,26 @@ void BM_XmlPrintStd(benchmark::State& state)
 }
 BENCHMARK(BM_XmlPrintStd)->Name("XmlSave/Std")->Unit(benchmark::kMicrosecond);
 
+// Printing the document alone, already written, through the data object:
+// the same tree as the tinyxml2 case above prints.
+void BM_XmlPrint(benchmark::State& state)
+{
+  CXmlDataObject document("Preset", 0);
+  WriteState(document, MakeState());
+  size_t bytes = 0;
+  for (auto _ : state)
+  {
+    char* text = nullptr;
+    document.SaveToString(text);
+    const std::unique_ptr<char[]> owner(text);
+    bytes = std::char_traits<char>::length(text);
+    benchmark::DoNotOptimize(text);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_XmlPrint)->Name("XmlPrint/Korva")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_XmlPrintStd)->Name("XmlPrint/Std")->Unit(benchmark::kMicrosecond);
+
 // The values formatted as the data object formats them, each written into
 // tinyxml2's own tree (an element per group, an attribute per value), and the
 // tree printed.

@@ -125,8 +125,9 @@ NodeId CXmlTree::NewNode(EKind kind, NodeId parent)
   else
   {
     if (m_nodeCount % kNodesPerChunk == 0)
-      m_chunks.push_back(std::make_unique<SNode[]>(kNodesPerChunk));
+      m_chunks.push_back(std::make_unique_for_overwrite<SChunk>());
     node = m_nodeCount++;
+    ::new (static_cast<void*>(SlotOf(node))) SNode();
   }
   Node(node).kind = kind;
   Node(node).parent = parent;

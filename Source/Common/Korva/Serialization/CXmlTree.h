@@ -3,9 +3,12 @@
 #include <Korva/Serialization/CXmlNameTable.h>
 #include <Korva/Serialization/CXmlTextArena.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace tinyxml2 {
@@ -170,19 +173,24 @@ private:
   };
 
   // Nodes live in chunks that never move, so the tree grows without
-  // copying what it holds.
+  // copying what it holds. A chunk's storage is left as it comes: each node
+  // is constructed when it is first handed out (clearing a whole chunk at
+  // once cost a tenth of writing a document).
   static constexpr int kChunkBits = 8;
   static constexpr int kNodesPerChunk = 1 << kChunkBits;
-  SNode& Node(NodeId node)
+  struct SChunk
+  {
+    alignas(SNode) std::byte storage[sizeof(SNode) * kNodesPerChunk];
+  };
+  static_assert(std::is_trivially_destructible_v<SNode>, "chunks never destroy their nodes");
+  // Where node sits in its chunk, constructed or not.
+  std::byte* SlotOf(NodeId node) const
   {
     const auto index = static_cast<uint32_t>(node);
-    return m_chunks[index >> kChunkBits][index & (kNodesPerChunk - 1)];
+    return m_chunks[index >> kChunkBits]->storage + sizeof(SNode) * (index & (kNodesPerChunk - 1));
   }
-  const SNode& Node(NodeId node) const
-  {
-    const auto index = static_cast<uint32_t>(node);
-    return m_chunks[index >> kChunkBits][index & (kNodesPerChunk - 1)];
-  }
+  SNode& Node(NodeId node) { return *std::launder(reinterpret_cast<SNode*>(SlotOf(node))); }
+  const SNode& Node(NodeId node) const { return *std::launder(reinterpret_cast<const SNode*>(SlotOf(node))); }
   NodeId NewNode(EKind kind, NodeId parent);
   void LinkChild(NodeId parent, NodeId child);
   void LinkAttribute(NodeId element, NodeId attribute);
@@ -212,7 +220,8 @@ private:
   void PrintChildren(tinyxml2::XMLPrinter& printer, NodeId parent, bool compact) const;
 
   EChildKey m_childKey;
-  std::vector<std::unique_ptr<SNode[]>> m_chunks;
+  // Nodes 0 to m_nodeCount - 1 are constructed.
+  std::vector<std::unique_ptr<SChunk>> m_chunks;
   NodeId m_nodeCount = 0;
   NodeId m_firstFree = kNoNode;
   std::vector<STables> m_tables;
