@@ -120,14 +120,14 @@ NodeId CXmlTree::NewNode(EKind kind, NodeId parent)
   if (node != kNoNode)
   {
     m_firstFree = Node(node).next;
-    Node(node) = SNode();
+    Node(node) = SNode{};
   }
   else
   {
     if (m_nodeCount % kNodesPerChunk == 0)
       m_chunks.push_back(std::make_unique_for_overwrite<SChunk>());
     node = m_nodeCount++;
-    ::new (static_cast<void*>(SlotOf(node))) SNode();
+    ::new (static_cast<void*>(SlotOf(node))) SNode;
   }
   Node(node).kind = kind;
   Node(node).parent = parent;
@@ -153,7 +153,7 @@ void CXmlTree::Free(NodeId node)
     DropTables(node);
   }
   Discard(Node(node));
-  Node(node) = SNode();
+  Node(node) = SNode{};
   Node(node).next = m_firstFree;
   m_firstFree = node;
 }
