@@ -589,14 +589,15 @@ CXmlTree::ELoad CXmlTree::LoadElement(const tinyxml2::XMLNode& source, NodeId pa
   for (const tinyxml2::XMLAttribute* attribute = element.FirstAttribute(); attribute != nullptr;
        attribute = attribute->Next())
   {
+    const std::string_view name = attribute->Name();
     if (!hasCharacterReferences)
     {
-      AppendAttribute(node, attribute->Name(), HashOf(attribute->Name()), attribute->Value());
+      AppendAttribute(node, name, HashOf(name), attribute->Value());
       continue;
     }
     if (!IsUtf8(attribute->Name()) || !IsUtf8(attribute->Value()))
       return ELoad::kNotUtf8;
-    AppendAttribute(node, attribute->Name(), HashOf(attribute->Name()), ReloadableAttributeValue(attribute->Value()));
+    AppendAttribute(node, name, HashOf(name), ReloadableAttributeValue(attribute->Value()));
   }
   SetKey(node);
   LinkChild(parent, node);
