@@ -47,7 +47,10 @@ public:
   bool AddEvent(const CMIDIEvent& event)
   {
     const int count = m_events.GetSize();
-    if (m_lock != nullptr || count >= m_events.GetCapacity() || typeid(event) != typeid(CMIDIEvent))
+    // The type's own record, compared by address: one load fewer than
+    // comparing the types. A copy of the record in another module sends
+    // the event the longer way, which compares them in full.
+    if (m_lock != nullptr || count >= m_events.GetCapacity() || &typeid(event) != &typeid(CMIDIEvent))
       return AddEvent(static_cast<const IConstMIDIEvent&>(event));
     m_events[count] = event;
     m_events.SetSize(count + 1);
