@@ -7,8 +7,9 @@
 // alone parsing or printing the same document (the floor of any XML data
 // object built on it), and against tinyxml2 alone writing the same values
 // into its own tree and printing it (the same work done with the library
-// alone); the blob cases against copying the same number of bytes (the
-// ideal of a binary form). The large-level case reads every value of one
+// alone); XmlPrint is the save of a document already written against
+// tinyxml2 printing the same tree; the blob cases against copying the same
+// number of bytes (the ideal of a binary form). The large-level case reads every value of one
 // level against tinyxml2 parsing the same text and reading each value once
 // in document order; its time per value must stay flat as the level grows.
 #include "Korva/Serialization/CMemDataObject.h"
@@ -374,7 +375,8 @@ KORVA_PAIRED_BENCHMARK_MAIN("Korva / Std (tinyxml2 alone on the same document; a
                             "printed after the table. Our XML save and load include building or reading every "
                             "value: XmlSave and XmlLoad set them against tinyxml2 only printing the built tree or "
                             "only parsing the text (a save also names and formats every value, which the printer "
-                            "is handed ready), XmlSaveFromValues against tinyxml2 writing the same values into its "
+                            "is handed ready), XmlPrint the save of a written document against tinyxml2 printing "
+                            "the same tree, XmlSaveFromValues against tinyxml2 writing the same values into its "
                             "own tree and printing it, XmlReadLargeLevel against tinyxml2 parsing and reading each "
                             "value once in order; the blob ratios show what naming and typing each value costs "
                             "over the bare bytes.")

@@ -11,9 +11,9 @@ namespace Korva::Serialization {
 // allows (so no "&#0;"), no "<" inside an attribute value, and nothing but
 // white space after the name of an end tag (tinyxml2 would read attributes
 // there). Comments, CDATA sections, processing instructions and
-// declarations are skipped except for the character rule. What the parser takes otherwise may read
-// wrong (a bare "&" after a reference reads stale bytes) or save to a file
-// other XML readers refuse. text must be UTF-8.
+// declarations are skipped except for the character rule. What the parser
+// takes otherwise may read wrong (a bare "&" after a reference reads stale
+// bytes) or save to a file other XML readers refuse. text must be UTF-8.
 bool KeepsXmlCharacterRules(std::string_view text);
 
 } // namespace Korva::Serialization
