@@ -1,6 +1,8 @@
 #include "Products/Trellion/CRetiredValues.h"
 
+#include "Korva/Core/CScopedLock.h"
 #include "Korva/System/CWorkerThreadsPool.h"
+#include "Korva/System/RealtimeScope.h"
 
 #include <algorithm>
 
@@ -58,7 +60,8 @@ void CRetiredValues::RequestRelease()
 
 void CRetiredValues::Flush()
 {
-  std::lock_guard<std::mutex> lock(m_consumerLock);
+  KORVA_ASSERT_NOT_REALTIME("CRetiredValues::Flush");
+  const Korva::Core::CScopedLock lock(m_consumerLock);
   std::uint64_t released = m_released.load(std::memory_order_relaxed);
   const std::uint64_t pushed = m_pushed.load(std::memory_order_acquire);
   while (released != pushed)

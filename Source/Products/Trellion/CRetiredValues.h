@@ -2,10 +2,10 @@
 
 #include "Korva/Audio/DSP/IFilterProperties.h"
 #include "Korva/Core/ICommand.h"
+#include "Korva/System/CCriticalSection.h"
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 namespace Korva::System {
 class IPoolWorkerTask;
@@ -21,8 +21,8 @@ namespace PluginsFilters {
 //
 // One producer at a time (the product's property application, which the
 // plug-in internals serialise); Push never allocates, locks or waits. The
-// consumers (the release task, Flush, the destructor) share a mutex that the
-// producer never takes.
+// consumers (the release task, Flush, the destructor) share a lock that the
+// producer never takes (the analysis checks Flush's side of it).
 class CRetiredValues
 {
 public:
@@ -43,7 +43,7 @@ public:
   void RequestRelease();
   // Releases every pushed reference on the calling thread (not the audio
   // thread).
-  void Flush();
+  void Flush() KORVA_EXCLUDES(m_consumerLock);
   int GetPendingCount() const;
 
 private:
@@ -54,7 +54,9 @@ private:
   // Written by the producer only, and by the consumers only respectively.
   std::atomic<std::uint64_t> m_pushed{0};
   std::atomic<std::uint64_t> m_released{0};
-  std::mutex m_consumerLock;
+  // Serialises the consumers; what it covers is the consumers' index and
+  // ring slots, atomics that the producer reads without it.
+  Korva::System::CCriticalSection m_consumerLock;
   std::unique_ptr<Korva::System::IPoolWorkerTask> m_task;
 };
 

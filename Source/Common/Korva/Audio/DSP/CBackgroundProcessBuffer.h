@@ -123,7 +123,7 @@ public:
 
   // Left to the owning filter for its own output exchange; a filter that
   // posts calls while holding it takes the exchange lock second.
-  System::CCriticalSection& GetOutputLock() { return m_outputLock; }
+  System::CCriticalSection& GetOutputLock() KORVA_RETURN_CAPABILITY(m_outputLock) { return m_outputLock; }
 
 private:
   struct Notification

@@ -408,6 +408,11 @@ void CVST3PluginAdapter::NotifyChanged()
   m_notification.Notify();
 }
 
+void CVST3PluginAdapter::NotifyLatencyChanged()
+{
+  m_processor->RequestLatencyRefresh();
+}
+
 void CVST3PluginAdapter::OnIdle()
 {
   int pending = 1;

@@ -107,6 +107,7 @@ private:
   void BeginEdit() override;
   void EndEdit() override;
   void NotifyChanged() override;
+  void NotifyLatencyChanged() override;
   void OnIdle();
 
   DSP::CFilterProductInfo m_productInfo;
@@ -126,6 +127,9 @@ private:
   Steinberg::int32 m_extensionLevel = 0;
   System::CMTEventProvider m_notification;
   DataModel::CMTCapture m_capture;
+  // Written by the plug-in's reports through the component handler, on
+  // whatever thread it reports; the pending capture and the changed flag are
+  // taken by the idle handler on the message-loop thread.
   std::atomic<int> m_captureNesting{0};
   std::atomic<int> m_changeCapturePending{0};
   std::atomic<bool> m_changedSinceTick{false};
