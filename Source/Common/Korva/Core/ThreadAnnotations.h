@@ -52,8 +52,9 @@
 // The order of two locks one class takes, on the later lock's declaration:
 //   System::CCriticalSection m_processing;
 //   System::CCriticalSection m_output KORVA_ACQUIRED_AFTER(m_processing);
-// Clang checks the order only with -Wthread-safety-beta; under the build's
-// -Wthread-safety the words state it for the reader.
+// Clang checks the order only with -Wthread-safety-beta, which
+// Scripts/check-threads.sh adds; the build's -Wthread-safety leaves it to
+// the reader.
 #define KORVA_ACQUIRED_AFTER(...) KORVA_THREAD_ANNOTATION(acquired_after(__VA_ARGS__))
 #define KORVA_ACQUIRED_BEFORE(...) KORVA_THREAD_ANNOTATION(acquired_before(__VA_ARGS__))
 

@@ -432,7 +432,10 @@ private:
   // The core's outputs on their way to the readers, with the output lock.
   COutputPublisher m_outputs;
   // Locks (see the class comment; the state lock is the transfer's).
-  mutable System::CCriticalSection m_dspStateLock;
+  // Taken after the processing and output locks (preparation, suspension)
+  // and after the state lock (the DSP state's own reads and writes).
+  mutable System::CCriticalSection m_dspStateLock
+      KORVA_ACQUIRED_AFTER(m_processingLock, m_outputs.GetLock(), m_transfer.GetLock());
   mutable System::CCriticalSection m_programLock;
   System::CCriticalSection m_processingLock;
   int m_stateNesting KORVA_GUARDED_BY(m_transfer.GetLock()) = 0;

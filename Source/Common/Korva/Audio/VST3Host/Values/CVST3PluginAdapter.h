@@ -34,7 +34,8 @@ int ProductCodeOfSubCategories(const char* subCategories);
 // program list as presets, the ".vstpreset" file, the state record and, for
 // our own plug-ins, the state lock of the private extension.
 //
-// Threads: built, read, written and destroyed on the caller's thread. The
+// Threads: built, read, written and destroyed on the caller's thread, never
+// the audio thread (debug builds assert it where it opens and closes). The
 // plug-in reports gestures and changes through the component handler on any
 // thread; those touch only the atomic nesting count and pending flag and the
 // event providers (which have their own locks). The idle handler runs on
