@@ -8,6 +8,7 @@
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/System/CThreadRole.h"
 #include "Korva/System/RealtimeScope.h"
 
 #include <cstring>
@@ -418,6 +419,7 @@ void CVST3PluginAdapter::NotifyLatencyChanged()
 
 void CVST3PluginAdapter::OnIdle()
 {
+  KORVA_ASSERT_THREAD_ROLE(System::kMessageLoopRole, "CVST3PluginAdapter::OnIdle");
   int pending = 1;
   if (!m_changedSinceTick.exchange(false) && m_changeCapturePending.compare_exchange_strong(pending, 0))
     EndEdit();
