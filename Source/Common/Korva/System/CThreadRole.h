@@ -34,7 +34,9 @@ namespace Korva::System {
 //   them) while it runs its loop.
 // - kGUIRole: the thread that takes it with a scope: the program's main
 //   thread, once it runs a user interface.
-// A thread may play several roles; scopes of one role nest.
+// A thread may play several roles; scopes of one role nest across calls (the
+// analysis refuses a second scope of a role within one function, as it
+// refuses a lock taken twice).
 //
 // An entry that must never run in a role says KORVA_EXCLUDES(role) in its
 // declaration, so that the analysis refuses a call from code holding it, and

@@ -43,10 +43,12 @@ TEST(CThreadRoleTest, ScopesGiveTheRoleToTheirOwnThreadAndNest)
     EXPECT_FALSE(role->IsHeld());
     {
       const CThreadRoleScope outer(*role);
-      {
+      // A nested scope of the role, as a callee on the same thread takes it
+      // (the analysis refuses two in one function).
+      [role] {
         const CThreadRoleScope inner(*role);
         EXPECT_TRUE(role->IsHeld());
-      }
+      }();
       EXPECT_TRUE(role->IsHeld());
       EXPECT_FALSE(HeldOnAnotherThread(*role));
       for (const CThreadRole* other : {&kAudioRole, &kMessageLoopRole, &kGUIRole})
