@@ -2,9 +2,11 @@
 
 #include "Korva/Audio/DSP/IFilterProperties.h"
 #include "Korva/Core/ICommand.h"
+#include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/System/CCriticalSection.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace Korva::System {
@@ -22,7 +24,8 @@ namespace PluginsFilters {
 // One producer at a time (the product's property application, which the
 // plug-in internals serialise); Push never allocates, locks or waits. The
 // consumers (the release task, Flush, the destructor) share a lock that the
-// producer never takes (the analysis checks Flush's side of it).
+// producer never takes, and never run on the audio thread: Flush asserts it
+// in debug builds.
 class CRetiredValues
 {
 public:
@@ -51,12 +54,13 @@ private:
 
   const int m_capacity;
   std::unique_ptr<std::atomic<Item*>[]> m_ring;
-  // Written by the producer only, and by the consumers only respectively.
+  // How many items were pushed; written by the producer only.
   std::atomic<std::uint64_t> m_pushed{0};
-  std::atomic<std::uint64_t> m_released{0};
-  // Serialises the consumers; what it covers is the consumers' index and
-  // ring slots, atomics that the producer reads without it.
   Korva::System::CCriticalSection m_consumerLock;
+  // How many items the consumers released, and the same count as the
+  // producer reads it (stored after each release, so that the slot is free).
+  std::uint64_t m_releasedByConsumers KORVA_GUARDED_BY(m_consumerLock) = 0;
+  std::atomic<std::uint64_t> m_released{0};
   std::unique_ptr<Korva::System::IPoolWorkerTask> m_task;
 };
 

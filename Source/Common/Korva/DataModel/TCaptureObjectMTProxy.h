@@ -23,6 +23,7 @@ public:
   // then finds it shown and adds nothing.
   void BeginCapture() override
   {
+    const Core::CScopedLock guard(this->InvokerLock());
     const bool was = this->ExchangeShownCapturing(true);
     this->RunOnSource(m_beginOnSource);
     if (!was)
@@ -31,6 +32,7 @@ public:
 
   void EndCapture() override
   {
+    const Core::CScopedLock guard(this->InvokerLock());
     const bool was = this->ExchangeShownCapturing(false);
     this->RunOnSource(m_endOnSource);
     if (was)
@@ -42,6 +44,7 @@ public:
   // when nothing changed.
   void SetValue(Value value) override
   {
+    const Core::CScopedLock notifying(this->InvokerLock());
     bool changed = false;
     {
       const Core::CScopedLock guard(this->ReaderLock());
@@ -63,18 +66,16 @@ public:
   }
 
 private:
-  // Source thread. With relaying off the source's own notification of this
-  // write only marks the copies stale; the pending mark it leaves is put back
-  // as it was, since the writer notifies the proxy's listeners itself and a
-  // later update must not fire the same change again.
+  // Source side. The source's notification of this write arrives on this
+  // thread inside the scope and only marks the text stale; a change another
+  // thread makes meanwhile marks the copy stale as usual. The stale mark is
+  // cleared before the write, never after it, so that such a change keeps
+  // its mark.
   void WriteOnSource()
   {
-    const bool relaying = this->ExchangeRelaying(false);
-    const int32_t pending = this->ExchangeValuePending(0);
-    m_writableSource.SetValue(this->GetCache().Get());
+    const typename Base::COwnWriteScope ownWrite(*this);
     this->ClearValueStale();
-    (void)this->ExchangeValuePending(pending);
-    (void)this->ExchangeRelaying(relaying);
+    m_writableSource.SetValue(this->GetCache().Get());
   }
 
   void SetTextOnSource()

@@ -10,6 +10,7 @@
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/CGatedInvoker.h"
+#include "Korva/DataModel/InvokerLocks.h"
 #include "Korva/DataModel/StoredValues.h"
 #include "Korva/DataModel/TIConstCaptureObjectProxy.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
@@ -18,6 +19,11 @@
 #include "Korva/System/IThreadInvoker.h"
 
 namespace Korva::DataModel {
+namespace Detail {
+// The proxy whose write the calling thread is running, if any.
+inline thread_local const void* t_proxyWriting = nullptr;
+} // namespace Detail
+
 // A capture object of a model living on another thread (the source thread),
 // seen from the target thread through the same interface. The proxy keeps
 // copies of the value, the info and the value's text; it listens to the
@@ -35,12 +41,28 @@ namespace Korva::DataModel {
 // - Deliveries are posted through a gate that the destructor shuts first, so
 //   a delivery still queued for a destroyed proxy does nothing. Destroy the
 //   proxy on the target thread (or any thread but the source's).
-// - The reader lock serialises reads, fetches and deliveries on the reading
-//   side, and is held while waiting for the source thread. The source thread
-//   therefore never takes it: on the source thread the proxy reads, fetches
-//   and notifies without it (its fetches run there anyway). Otherwise a source
-//   listener waiting for the lock would wait for a reader that waits for the
-//   source thread.
+// - The reader lock serialises reads, fetches, writes and deliveries on the
+//   reading side, and is held while waiting for the source thread (or, without
+//   a source invoker, while the source runs on the reader's thread under its
+//   own lock). Nothing on the source side ever takes it: on the source thread
+//   the proxy reads, fetches and notifies without it, and a source listener
+//   takes it only on the target thread, the one reading thread there is. A
+//   listener that ran on any other thread (a source set from a third thread,
+//   or any source without a target invoker) under the source's lock and
+//   waited for the reader lock would close a cycle with a reader that holds
+//   it and waits for that source lock.
+// - The relay of the metadata's "display_changed" is deleted on the source
+//   thread when the proxy goes, and deleting it waits for a delivery it is
+//   running on the target thread; so that delivery only marks and posts, and
+//   never waits for the source thread itself.
+// - With a mutex invoker (shared metadata) every thread is the source's: the
+//   reader lock is then that invoker's lock, under which its sources notify,
+//   so reads, fetches, writes and the sources' notifications take one lock,
+//   and the proxy fires its own events only while holding it.
+// - The proxy's own writes are told from other changes by the writing thread
+//   (an own write's notification arrives on the thread that runs the write),
+//   not by a flag of the proxy: with a mutex invoker several threads write at
+//   once, and a change made by another thread meanwhile must keep its mark.
 // - Flags crossing the two threads are atomics.
 template <class IConst, class CXInfo>
 class TConstCaptureObjectMTProxy : public virtual TIConstCaptureObjectProxy<IConst>
@@ -55,7 +77,7 @@ public:
                              System::IThreadInvoker* sourceInvoker)
       : m_valueChanged(MakeEvent(targetInvoker)), m_beginCapture(MakeEvent(targetInvoker)),
         m_endCapture(MakeEvent(targetInvoker)), m_targetInvoker(targetInvoker), m_sourceInvoker(sourceInvoker),
-        m_source(source), m_deliveries(targetInvoker)
+        m_invokerLock(GetInvokerOwnLock(sourceInvoker)), m_source(source), m_deliveries(targetInvoker)
   {
     RunOnSource(m_connectCommand);
     if (m_shownCapturing.load())
@@ -83,6 +105,15 @@ public:
     auto* self = const_cast<TConstCaptureObjectMTProxy*>(this);
     if (m_targetInvoker == nullptr)
       self->UpdateValue();
+    if (m_invokerLock != nullptr)
+    {
+      // Any thread may read, fetch or write: the copy is read under the lock
+      // too (a pointer value still points into the copy).
+      const Core::CScopedLock guard(m_invokerLock);
+      if (m_live.load() && m_valueStale.load())
+        self->RunOnSource(self->m_fetchValueCommand);
+      return m_cache.Get();
+    }
     if (m_valueStale.load())
     {
       const Core::CScopedLock guard(ReaderLock());
@@ -121,7 +152,10 @@ public:
   bool IsCapturing() const override
   {
     if (m_targetInvoker == nullptr)
+    {
+      const Core::CScopedLock guard(m_invokerLock);
       const_cast<TConstCaptureObjectMTProxy*>(this)->ApplyCapture();
+    }
     return m_shownCapturing.load();
   }
 
@@ -161,8 +195,13 @@ protected:
   }
 
   // The reader lock, or none on the source thread (see the class comment).
+  // An invoker that counts every thread as its own runs the source side on
+  // every thread: its own lock, the one its sources notify under, is then
+  // the reader lock of all of them.
   Core::ILock* ReaderLock() const
   {
+    if (m_invokerLock != nullptr)
+      return m_invokerLock;
     if (m_sourceInvoker != nullptr && m_sourceInvoker->IsCurrentThread())
       return nullptr;
     return &m_lock;
@@ -179,6 +218,10 @@ protected:
   }
 
   // For the writable proxy.
+  // Null unless the source invoker counts every thread as its own; then the
+  // proxy notifies only while holding it, as its sources do, so that a
+  // listener that reads the proxy takes the two locks in one order.
+  Core::ILock* InvokerLock() const { return m_invokerLock; }
   const CStored& GetCache() const { return m_cache; }
   Core::CEventProvider& ValueChangedNotifier() { return *m_valueChanged; }
   Core::CEventProvider& BeginCaptureNotifier() { return *m_beginCapture; }
@@ -188,12 +231,29 @@ protected:
   void ClearValueStale() { m_valueStale.store(false); }
   bool IsValueStale() const { return m_valueStale.load(); }
   bool IsLive() const { return m_live.load(); }
-  bool ExchangeRelaying(bool relaying) { return m_relaying.exchange(relaying); }
-  int32_t ExchangeValuePending(int32_t pending) { return m_valuePending.exchange(pending); }
   bool ExchangeShownCapturing(bool capturing) { return m_shownCapturing.exchange(capturing); }
   Core::ICommand& FetchValueCommand() { return m_fetchValueCommand; }
 
+  // Marks the calling thread as running this proxy's write to the source for
+  // its lifetime; nests (a proxy of a proxy) and restores what it found.
+  class COwnWriteScope
+  {
+  public:
+    explicit COwnWriteScope(const TConstCaptureObjectMTProxy& proxy) : m_previous(Detail::t_proxyWriting)
+    {
+      Detail::t_proxyWriting = &proxy;
+    }
+    ~COwnWriteScope() { Detail::t_proxyWriting = m_previous; }
+    COwnWriteScope(const COwnWriteScope&) = delete;
+    COwnWriteScope& operator=(const COwnWriteScope&) = delete;
+
+  private:
+    const void* m_previous;
+  };
+
 private:
+  bool IsOwnWriteOnThisThread() const { return Detail::t_proxyWriting == this; }
+
   static std::unique_ptr<Core::CEventProvider> MakeEvent(System::IThreadInvoker* targetInvoker)
   {
     if (targetInvoker != nullptr)
@@ -288,13 +348,24 @@ private:
   }
 
   // Source listeners.
+  // The proxy's own write leaves the copy as written (a clamping source shows
+  // its own value in the text, fetched anew on the next read) and notifies
+  // nothing: the writer notifies the proxy's listeners itself.
   void OnSourceValueChanged()
   {
     m_textStale.store(true);
+    if (IsOwnWriteOnThisThread())
+      return;
     m_valueStale.store(true);
     m_valuePending.store(1);
-    if (!m_relaying.load())
+    if (m_targetInvoker == nullptr)
+    {
+      // Listeners of a proxy without target invoker run on the source side;
+      // the provider is thread-safe and the exchange fires each change once.
+      if (m_live.load() && m_valuePending.exchange(0) != 0)
+        m_valueChanged->Notify();
       return;
+    }
     if (!OnTargetThread())
     {
       PostUpdate();
@@ -343,15 +414,15 @@ private:
 
   // Without a target invoker the reader's next read brings the proxy up to
   // date; updating from here would take the reader lock on the source thread.
+  // With one, the update is posted also when the relay delivers on the target
+  // thread: updating inside the relay's delivery could wait for the source
+  // thread (a fetch, or a listener that reads), which may be deleting the
+  // relay and waiting for that very delivery.
   void OnDisplayChanged()
   {
     m_textStale.store(true);
-    if (m_targetInvoker == nullptr)
-      return;
-    if (!OnTargetThread())
+    if (m_targetInvoker != nullptr)
       PostUpdate();
-    else
-      UpdateValue();
   }
 
   void DispatchCapture()
@@ -403,9 +474,9 @@ private:
   // Created and deleted on the source thread.
   std::unique_ptr<Core::IEventProvider> m_displayRelay;
   System::IThreadInvoker* m_targetInvoker;
-  // Cleared while the proxy itself writes the source.
-  std::atomic<bool> m_relaying{true};
   System::IThreadInvoker* m_sourceInvoker;
+  // The source invoker's own lock when it counts every thread as its own.
+  Core::ILock* m_invokerLock;
   // Written by the fetches on the source thread while the reader waits, read
   // on the reading side.
   CStored m_cache;

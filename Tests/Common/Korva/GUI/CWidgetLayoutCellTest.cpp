@@ -1,5 +1,8 @@
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/GUI/CWidgetLayoutCell.h"
+#include "Korva/GUI/LightWidgets/CGraphicsLightWidget.h"
+#include "Korva/Graphics/Drawing/CColorDrawer.h"
+#include "OffscreenWidgets.h"
 
 #include <gtest/gtest.h>
 
@@ -8,37 +11,25 @@ namespace {
 using Core::C2DPoint;
 using Core::C2DSize;
 
-class CFakeWidget : public IWidget
+// A system widget without view that counts the sizes and positions the
+// cells give it.
+class CFakeWidget : public Testing::CTestWidget
 {
 public:
-  explicit CFakeWidget(C2DSize size) : m_size(size) {}
-  C2DSize GetSize() const override { return m_size; }
-  Core::IEventProvider& GetSizeChangedEvent() override { return m_sizeChanged; }
+  explicit CFakeWidget(C2DSize size) { CTestWidget::SetSize(size); }
   void SetSize(const C2DSize& size) override
   {
-    if (size == m_size)
-      return;
-    m_size = size;
-    ++resized;
-    m_sizeChanged.Notify();
+    if (size != GetSize())
+      ++resized;
+    CTestWidget::SetSize(size);
   }
-  void Show(bool show) override { m_visible = show; }
-  bool IsVisible() const override { return m_visible; }
   void SetPosition(const C2DPoint& position) override
   {
-    m_position = position;
+    CTestWidget::SetPosition(position);
     ++moved;
   }
-  C2DPoint GetPosition() const override { return m_position; }
-  Core::C2DRectangle GetClientRect() const override { return Core::C2DRectangle(C2DPoint(0, 0), m_size); }
   int resized = 0;
   int moved = 0;
-
-private:
-  C2DSize m_size;
-  C2DPoint m_position;
-  bool m_visible = true;
-  Core::CEventProvider m_sizeChanged;
 };
 
 // The widgets outlive the cells, which stop listening to them when they go.
@@ -139,31 +130,23 @@ TEST(CWidgetLayoutCell, WithoutMovesWidgetItSizesButDoesNotMove)
   EXPECT_EQ(first.moved, 1);
 }
 
-class CFakeLightWidget : public ILightWidget
+// A light widget of a size at a position, in a parent or alone.
+class CFakeLightWidget : public LightWidgets::CGraphicsLightWidget
 {
 public:
-  CFakeLightWidget(C2DPoint position, C2DSize size, ILightWidget* parent = nullptr)
-    : m_position(position), m_size(size), m_parent(parent)
+  CFakeLightWidget(C2DPoint position, C2DSize size, CFakeLightWidget* parent = nullptr)
+    : CGraphicsLightWidget(new Graphics::CColorDrawer(Core::CColor(0, 0, 0), true), true)
   {
+    SetSize(size);
+    SetPosition(position);
+    if (parent != nullptr)
+      parent->InsertChild(this, false, nullptr);
   }
-  C2DSize GetSize() const override { return m_size; }
-  Core::IEventProvider& GetSizeChangedEvent() override { return m_sizeChanged; }
-  void SetSize(const C2DSize& size) override { m_size = size; }
-  void Show(bool show) override { m_visible = show; }
-  bool IsVisible() const override { return m_visible; }
-  void SetPosition(const C2DPoint& position) override { m_position = position; }
-  C2DPoint GetPosition() const override { return m_position; }
-  Graphics::I2DGraphics* GetGraphics() override { return nullptr; }
-  ILightWidget* GetParent() const override { return m_parent; }
-  IWidget* GetParentWidget() const override { return nullptr; }
-  C2DPoint GetPositionInWindow() const override { return m_position; }
-
-private:
-  C2DPoint m_position;
-  C2DSize m_size;
-  ILightWidget* m_parent;
-  bool m_visible = true;
-  Core::CEventProvider m_sizeChanged;
+  ~CFakeLightWidget() override
+  {
+    if (GetParent() != nullptr)
+      GetParent()->RemoveChild(this);
+  }
 };
 
 TEST(LightWidgetGeometry, VisibleRectIsWhatTheAncestorsLeave)

@@ -1,0 +1,284 @@
+#include "Korva/GUI/LightWidget/CLightWidgetParts.h"
+
+#include "Korva/Graphics/Drawing/DrawingFunctions.h"
+#include "Korva/Graphics/Surfaces/CScopedDrawState.h"
+#include "Korva/Graphics/Surfaces/IDrawPath.h"
+#include "Korva/Graphics/Surfaces/IDrawPattern.h"
+#include "Korva/Graphics/Surfaces/IDrawSurface.h"
+
+#include <cmath>
+#include <memory>
+
+namespace Korva::GUI {
+namespace {
+using Graphics::IDrawSurface;
+
+void ClipTo(IDrawSurface& surface, double x, double y, double width, double height)
+{
+  Graphics::IDrawPath& path = surface.GetPath();
+  path.Clear();
+  path.Rectangle(x, y, width, height);
+  surface.ClipWithPath();
+}
+
+bool HasFraction(double value)
+{
+  return value != std::floor(value);
+}
+
+// Halves away from zero.
+int RoundToPixels(double value)
+{
+  return static_cast<int>(std::lround(value));
+}
+
+} // namespace
+
+using CTree = CLightWidget::CRecursiveGraphics;
+
+CTree::CRecursiveGraphics(CLightWidget& owner) : m_owner(owner)
+{
+  m_owner.GetRedrawRequestEvent().AddListener(m_requestListener);
+}
+
+CTree::~CRecursiveGraphics()
+{
+  m_owner.GetRedrawRequestEvent().RemoveListener(&m_requestListener);
+}
+
+Core::IEventProvider& CTree::GetSizeChangedEvent()
+{
+  return m_owner.GetSizeChangedEvent();
+}
+
+void CTree::OnRedrawRequest(const Core::C2DRectangle& area)
+{
+  m_cacheDirty = true;
+  m_redraw.Notify(area);
+}
+
+void CTree::SetBuffered(bool buffered)
+{
+  if (buffered == m_buffered)
+    return;
+  m_buffered = buffered;
+  if (!buffered)
+    m_cache.reset();
+}
+
+bool CTree::IsTransparent()
+{
+  Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
+  return graphics == nullptr || graphics->IsTransparent();
+}
+
+bool CTree::IsOpaqueAt(const Core::C2DPoint& point)
+{
+  Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
+  if (graphics != nullptr && graphics->IsOpaqueAt(point))
+    return true;
+  for (size_t index = 0; index < m_owner.m_children.size(); ++index)
+  {
+    ILightWidget* child = m_owner.m_children[index]->Get();
+    if (child->GetTreeGraphics()->IsOpaqueAt(point - child->GetPosition()))
+      return true;
+  }
+  return false;
+}
+
+bool CTree::SetOpacity(double opacity)
+{
+  if (!m_buffered)
+  {
+    Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
+    if (!m_owner.m_children.empty() || graphics == nullptr || !graphics->SetOpacity(opacity))
+      return false;
+  }
+  m_owner.m_opacity = opacity;
+  return true;
+}
+
+void CTree::Refresh(double scaleFactor)
+{
+  m_owner.RefreshSubtree(scaleFactor);
+}
+
+bool CTree::MayExclude()
+{
+  if (!m_owner.IsVisible() || m_owner.m_opacity != 1.0 || m_owner.m_blendMode != 2)
+    return false;
+  Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
+  return graphics != nullptr && (!graphics->IsTransparent() || !m_owner.m_children.empty());
+}
+
+// Removes from the clip what visible, fully opaque children cover, walking
+// while something of the clip is left. The clip is asked whether it is
+// empty only after a child that could have removed something.
+void CTree::ExcludeOpaqueChildren(IDrawSurface& surface, const Core::C2DPoint& offset,
+                                  const Core::C2DRectangle& clip)
+{
+  bool mayBeEmpty = true;
+  for (size_t index = 0; index < m_owner.m_children.size(); ++index)
+  {
+    if (mayBeEmpty && Graphics::IsClipEmpty(surface))
+      return;
+    const CChild& entry = *m_owner.m_children[index];
+    ILightWidget* child = entry.Get();
+    if (!child->IsVisible())
+      continue;
+    CLightWidget* light = entry.GetLight();
+    mayBeEmpty = light == nullptr || light->m_treeGraphics->MayExclude();
+    if (!mayBeEmpty)
+      continue;
+    Core::C2DPoint at = offset;
+    at += child->GetPosition();
+    child->GetTreeGraphics()->DrawAt(surface, at, clip);
+  }
+}
+
+void CTree::DrawAt(IDrawSurface& surface, const Core::C2DPoint& offset, const Core::C2DRectangle& clip)
+{
+  if (!m_owner.IsVisible() || m_owner.m_opacity != 1.0 || m_owner.m_blendMode != 2)
+    return;
+  Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
+  if (graphics == nullptr)
+    return;
+  graphics->DrawAt(surface, offset, clip);
+  if (!graphics->IsTransparent() || m_owner.m_children.empty())
+    return;
+  const Core::C2DRectangle inner = Core::C2DRectangle(offset, m_owner.GetSize()).GetIntersection(clip);
+  if (!inner.IsEmpty())
+    ExcludeOpaqueChildren(surface, offset, inner);
+}
+
+// The own graphics, then the children. At whole device scales the own
+// graphics draws only where the opaque children leave something; at a
+// fractional one the exclusions are not made at all (their edges would fall
+// inside pixels and show seams) and the own graphics draws under the children.
+void CTree::DrawContents(IDrawSurface& surface)
+{
+  Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
+  // A leaf excludes nothing and draws within the state its caller saved.
+  if (m_owner.m_children.empty())
+  {
+    if (graphics != nullptr)
+      graphics->Draw(surface);
+    return;
+  }
+  const Core::C2DSize size = m_owner.GetSize();
+  {
+    const Graphics::CScopedDrawState own(surface);
+    const Graphics::CDoublePair scale = surface.GetDeviceScale();
+    const bool fractional = HasFraction(scale.x) || HasFraction(scale.y);
+    if (!fractional)
+      ExcludeOpaqueChildren(surface, Core::C2DPoint(0, 0), Core::C2DRectangle(Core::C2DPoint(0, 0), size));
+    if (graphics != nullptr && (fractional || !Graphics::IsClipEmpty(surface)))
+      graphics->Draw(surface);
+  }
+  DrawChildren(surface);
+}
+
+// Children first to last, each clipped to its rectangle (children wholly
+// outside this widget are passed over); a light child of the framework is
+// clipped once, here, instead of again by its own drawing.
+void CTree::DrawChildren(IDrawSurface& surface)
+{
+  const Core::C2DRectangle bounds(Core::C2DPoint(0, 0), m_owner.GetSize());
+  for (size_t index = 0; index < m_owner.m_children.size(); ++index)
+  {
+    const CChild& entry = *m_owner.m_children[index];
+    ILightWidget* child = entry.Get();
+    if (!child->IsVisible())
+      continue;
+    const Core::C2DRectangle area(child->GetPosition(), child->GetSize());
+    if (area.GetIntersection(bounds).IsEmpty())
+      continue;
+    const Graphics::CScopedDrawState clipped(surface);
+    ClipTo(surface, area.GetX(), area.GetY(), area.GetWidth(), area.GetHeight());
+    surface.GetTransform().Translate(area.GetX(), area.GetY());
+    if (CLightWidget* light = entry.GetLight(); light != nullptr)
+      light->m_treeGraphics->DrawClipped(surface);
+    else if (!Graphics::IsClipEmpty(surface))
+      child->GetTreeGraphics()->Draw(surface);
+  }
+}
+
+void CTree::DrawThroughBitmap(IDrawSurface& surface, double opacity)
+{
+  const Core::C2DSize size = m_owner.GetSize();
+  if (!(opacity > 0) || size.width <= 0 || size.height <= 0)
+    return;
+  const Graphics::CDoublePair scale = surface.GetDeviceScale();
+  Core::C2DSize pixels = size;
+  double factorX = 1, factorY = 1;
+  if (scale.x != 0 && scale.y != 0)
+  {
+    pixels = Core::C2DSize(RoundToPixels(size.width * scale.x), RoundToPixels(size.height * scale.y));
+    factorX = static_cast<double>(pixels.width) / size.width;
+    factorY = static_cast<double>(pixels.height) / size.height;
+  }
+  if (pixels.width <= 0 || pixels.height <= 0)
+    return;
+  if (m_cache != nullptr && m_cache->GetSize() != pixels)
+    m_cache.reset();
+  if (m_cache == nullptr)
+  {
+    m_cache = std::make_unique<Graphics::CDIBBitmap>(pixels, 32);
+    m_cacheDirty = true;
+  }
+  if (m_cacheDirty || !m_buffered)
+  {
+    if (m_owner.IsTransparent())
+      m_cache->Clear();
+    if (const std::unique_ptr<IDrawSurface> bitmapSurface(m_cache->CreateDrawSurface()); bitmapSurface != nullptr)
+    {
+      bitmapSurface->GetTransform().Scale(factorX, factorY);
+      DrawContents(*bitmapSurface);
+      m_cacheDirty = false;
+      ++m_renderCount;
+    }
+  }
+  // The surface is clipped to the owner's rectangle already (by Draw, or by
+  // the parent drawing this child), which is the bitmap's: no clip of its own.
+  surface.GetTransform().Scale(static_cast<double>(size.width) / pixels.width,
+                               static_cast<double>(size.height) / pixels.height);
+  surface.GetSource().SetBitmap(*m_cache, 0, 0, Graphics::kExtendNone, Graphics::kFilterBilinear);
+  if (opacity == 1.0)
+    surface.Paint();
+  else
+    surface.PaintWithAlpha(opacity);
+}
+
+void CTree::Draw(IDrawSurface& surface)
+{
+  if (!m_owner.IsVisible())
+    return;
+  const Graphics::CScopedDrawState saved(surface);
+  const Core::C2DSize size = m_owner.GetSize();
+  ClipTo(surface, 0, 0, size.width, size.height);
+  DrawClipped(surface);
+}
+
+// Within a saved state clipped to the owner's rectangle.
+void CTree::DrawClipped(IDrawSurface& surface)
+{
+  const double opacity = m_owner.m_opacity;
+  const bool childless = m_owner.m_children.empty();
+  Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
+  bool opacityApplied = false;
+  if (graphics != nullptr)
+  {
+    if (childless && !m_buffered)
+      opacityApplied = graphics->SetOpacity(opacity);
+    else
+      (void)graphics->SetOpacity(1.0);
+  }
+  surface.GetSettings().SetBlendMode(m_owner.m_blendMode);
+  const bool direct = !m_buffered && (opacity >= 1.0 || opacityApplied) && (m_owner.m_blendMode == 2 || childless);
+  if (direct)
+    DrawContents(surface);
+  else
+    DrawThroughBitmap(surface, opacity);
+}
+
+} // namespace Korva::GUI

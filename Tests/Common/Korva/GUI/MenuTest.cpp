@@ -1,0 +1,126 @@
+// Menus over the off-screen back end: items made from model actions follow
+// their enabled state, choices run the actions and fire the events.
+#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/GUI/Menus/CMenuBase.h"
+#include "LightWidgetTestSupport.h"
+#include "OffscreenWidgets.h"
+#include "Platform/NativeGUI/Offscreen/COffscreenMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Korva::GUI {
+namespace {
+using DataModel::Objects::CAction;
+using Testing::CCount;
+namespace NG = Platform::NativeGUI;
+
+NG::COffscreenMenu& Native(IMenu& menu)
+{
+  return static_cast<NG::COffscreenMenu&>(*menu.GetNativeMenu());
+}
+
+// An action named as given that counts its runs.
+struct CCountedAction
+{
+  explicit CCountedAction(const char* name) : action(&run, false) { action.GetWritableInfo().SetName(name); }
+  struct CRun : Core::ICommand
+  {
+    int count = 0;
+    void Execute() override { ++count; }
+  } run;
+  CAction action;
+};
+
+TEST(Menu, ItemsAreIndexedInOrderAndFollowTheirActions)
+{
+  CCountedAction save("Save"), load("Load");
+  load.action.SetEnabled(false);
+  CMenu menu("File");
+  CMenu recent("Recent");
+  EXPECT_STREQ(menu.GetTitle(), "File");
+  EXPECT_EQ(menu.AddAction(&save.action, 0, "s"), 0);
+  EXPECT_EQ(menu.AddSeparator(), 1);
+  EXPECT_EQ(menu.AddSubMenu(&recent, 0), 2);
+  EXPECT_EQ(menu.AddAction(&load.action, 0, ""), 3);
+  EXPECT_EQ(menu.GetItemCount(), 4);
+  NG::COffscreenMenu& native = Native(menu);
+  EXPECT_EQ(native.GetItemTitle(0), "Save");
+  EXPECT_EQ(native.GetItemKeyEquivalent(0), "s");
+  EXPECT_TRUE(native.IsSeparator(1));
+  EXPECT_EQ(native.GetItemTitle(2), "Recent");
+  EXPECT_EQ(native.GetSubMenu(2), recent.GetNativeMenu());
+  EXPECT_FALSE(native.IsItemEnabled(3)) << "a disabled action gives a disabled item";
+  load.action.SetEnabled(true);
+  EXPECT_TRUE(native.IsItemEnabled(3));
+  save.action.SetEnabled(false);
+  EXPECT_FALSE(native.IsItemEnabled(0));
+  menu.SetItemChecked(3, true);
+  EXPECT_TRUE(native.IsItemChecked(3));
+  menu.SetItemChecked(9, true); // out of range: nothing
+  menu.SetItemEnabled(-1, false);
+  // Disconnected, the items stay but stop following.
+  menu.DisconnectAll(false);
+  save.action.SetEnabled(true);
+  EXPECT_FALSE(native.IsItemEnabled(0));
+  EXPECT_EQ(menu.GetItemCount(), 4);
+}
+
+TEST(Menu, ChoicesRunTheActionAndFireTheEventsUpTheMenus)
+{
+  CCountedAction open("Open");
+  CMenu bar("Bar");
+  auto* file = new CMenu("File");
+  bar.AddSubMenu(file, 1);
+  file->AddAction(&open.action, 0, "");
+  const int plain = file->AddItem("About", "");
+  CCount barSelected(bar.GetItemSelectedEvent());
+  CCount fileSelected(file->GetItemSelectedEvent());
+  EXPECT_TRUE(Native(*file).Choose(0));
+  EXPECT_EQ(open.run.count, 1);
+  EXPECT_EQ(fileSelected.Take(), 1);
+  EXPECT_EQ(barSelected.Take(), 1) << "the sub-menu's choice reaches the parent";
+  EXPECT_TRUE(Native(*file).Choose(plain));
+  EXPECT_EQ(open.run.count, 1) << "a plain item runs nothing";
+  EXPECT_EQ(fileSelected.Take(), 1);
+  open.action.SetEnabled(false);
+  EXPECT_FALSE(Native(*file).Choose(0)) << "the platform offers no disabled item";
+  EXPECT_FALSE(Native(bar).Choose(0)) << "an item that opens a sub-menu is not chosen itself";
+}
+
+TEST(Menu, RemovingAllEmptiesSubMenusOnlyWhenRecursive)
+{
+  const int before = Testing::Offscreen().GetLiveMenuCount();
+  {
+    CCountedAction a("A");
+    CMenu menu("M");
+    CMenu borrowed("B");
+    borrowed.AddItem("x", "");
+    menu.AddSubMenu(&borrowed, 0);
+    menu.RemoveAll(false);
+    EXPECT_EQ(borrowed.GetItemCount(), 1);
+    menu.AddSubMenu(&borrowed, 0);
+    menu.AddSubMenu(new CMenu("Owned"), 1);
+    menu.AddAction(new CAction(), 1, "");
+    menu.RemoveAll(true);
+    EXPECT_EQ(borrowed.GetItemCount(), 0);
+    EXPECT_EQ(menu.GetItemCount(), 0);
+    EXPECT_EQ(Testing::Offscreen().GetLiveMenuCount(), before + 2) << "the owned sub-menu went";
+    // An action deleting its own menu while it runs.
+    auto* doomed = new CMenu("Doomed");
+    struct CDelete : Core::ICommand
+    {
+      CMenu* menu = nullptr;
+      void Execute() override { delete menu; }
+    } remove;
+    remove.menu = doomed;
+    CAction deleting(&remove, false);
+    doomed->AddAction(&deleting, 0, "");
+    EXPECT_TRUE(Native(*doomed).Choose(0));
+  }
+  EXPECT_EQ(Testing::Offscreen().GetLiveMenuCount(), before);
+}
+
+} // namespace
+} // namespace Korva::GUI
