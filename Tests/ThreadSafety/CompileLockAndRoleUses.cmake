@@ -1,15 +1,15 @@
 # Runs clang's thread-safety analysis on Tests/ThreadSafety/LockAndRoleUses.cpp.
-#   cmake -DCOMPILER=<clang++ or empty> -DSOURCE=<file> -DINCLUDES=<dirs;...>
+#   cmake -DCOMPILER=<clang++> -DSOURCE=<file> -DINCLUDES=<dirs;...>
 #         [-DWRONG=<macro> -DEXPECT=<regular expression>] -P CompileLockAndRoleUses.cmake
 # Without WRONG the source must compile; with it, the compiler must refuse it
 # with a message matching EXPECT, so that a refusal for another reason (a
-# missing header, a typo) fails the test. Without clang it says so, which
-# CTest reports as a skip (SKIP_REGULAR_EXPRESSION).
+# missing header, a typo) fails the test.
 if(NOT COMPILER)
-  message("Skipped: no clang++ to run the thread-safety analysis with")
-  return()
+  message(FATAL_ERROR "COMPILER: the clang++ to run the thread-safety analysis with")
 endif()
-set(arguments -std=c++20 -fsyntax-only -Wthread-safety -Werror=thread-safety)
+# The beta part checks the lock orders (KORVA_ACQUIRED_AFTER).
+set(arguments -std=c++20 -fsyntax-only -Wthread-safety -Wthread-safety-beta -Werror=thread-safety
+  -Werror=thread-safety-beta)
 foreach(folder IN LISTS INCLUDES)
   list(APPEND arguments "-I${folder}")
 endforeach()

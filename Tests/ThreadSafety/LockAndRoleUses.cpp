@@ -32,6 +32,21 @@ public:
 #endif
   }
 
+  // Moves the count into the total: the count's lock first, then the
+  // total's.
+  void Transfer()
+  {
+#if defined(KORVA_WRONG_LOCK_ORDER)
+    const Core::CScopedLock total(m_totalLock);
+    const Core::CScopedLock count(m_lock);
+#else
+    const Core::CScopedLock count(m_lock);
+    const Core::CScopedLock total(m_totalLock);
+#endif
+    m_total += m_count;
+    m_count = 0;
+  }
+
   bool TryAdd()
   {
 #if defined(KORVA_WRONG_UNCHECKED_TRY)
@@ -53,6 +68,8 @@ private:
 
   System::CCriticalSection m_lock;
   int m_count KORVA_GUARDED_BY(m_lock) = 0;
+  System::CCriticalSection m_totalLock KORVA_ACQUIRED_AFTER(m_lock);
+  int m_total KORVA_GUARDED_BY(m_totalLock) = 0;
 };
 
 class CIdleWork
@@ -99,6 +116,7 @@ int main()
   CCounter counter;
   counter.Add();
   counter.AddThroughTheHelper();
+  counter.Transfer();
   (void)counter.TryAdd();
   CIdleWork work;
   work.Load();
