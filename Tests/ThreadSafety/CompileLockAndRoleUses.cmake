@@ -1,5 +1,5 @@
 # Runs clang's thread-safety analysis on Tests/ThreadSafety/LockAndRoleUses.cpp.
-#   cmake -DCOMPILER=<clang++> -DSOURCE=<file> -DINCLUDES=<dirs;...>
+#   cmake -DCOMPILER=<clang++> -DSOURCE=<file> -DROOT=<source folder>
 #         [-DWRONG=<macro> -DEXPECT=<regular expression>] -P CompileLockAndRoleUses.cmake
 # Without WRONG the source must compile; with it, the compiler must refuse it
 # with a message matching EXPECT, so that a refusal for another reason (a
@@ -10,9 +10,8 @@ endif()
 # The beta part checks the lock orders (KORVA_ACQUIRED_AFTER).
 set(arguments -std=c++20 -fsyntax-only -Wthread-safety -Wthread-safety-beta -Werror=thread-safety
   -Werror=thread-safety-beta)
-foreach(folder IN LISTS INCLUDES)
-  list(APPEND arguments "-I${folder}")
-endforeach()
+# The framework's and the platform's headers, as the layers include them.
+list(APPEND arguments "-I${ROOT}/Source/Common" "-I${ROOT}/Source")
 if(WRONG)
   list(APPEND arguments "-D${WRONG}")
 endif()

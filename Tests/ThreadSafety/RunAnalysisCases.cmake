@@ -11,7 +11,7 @@ foreach(case IN LISTS KORVA_ANALYSIS_CASES)
   korva_analysis_case("${case}" name wrong expect)
   execute_process(COMMAND "${CMAKE_COMMAND}" "-DCOMPILER=${COMPILER}"
       "-DSOURCE=${ROOT}/Tests/ThreadSafety/LockAndRoleUses.cpp"
-      "-DINCLUDES=${ROOT}/Source/Common\;${ROOT}/Source"
+      "-DROOT=${ROOT}"
       "-DWRONG=${wrong}" "-DEXPECT=${expect}"
       -P "${CMAKE_CURRENT_LIST_DIR}/CompileLockAndRoleUses.cmake"
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)

@@ -20,6 +20,11 @@ bool IsGUIThread()
   return expected == self;
 }
 
+bool IsClaimedGUIThread()
+{
+  return g_guiThread.load() == std::this_thread::get_id();
+}
+
 void AssertGUIThread(const char* what)
 {
   if (IsGUIThread())

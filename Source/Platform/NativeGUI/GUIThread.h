@@ -9,6 +9,9 @@ namespace Korva::Platform::NativeGUI {
 // Claims the calling thread as the GUI thread when none is yet; answers
 // whether the calling thread is it.
 bool IsGUIThread();
+// Whether the calling thread is the GUI thread already claimed; claims
+// nothing (what System::kGUIRole asks).
+bool IsClaimedGUIThread();
 // Aborts with what named when the calling thread is not the GUI thread.
 void AssertGUIThread(const char* what);
 } // namespace Korva::Platform::NativeGUI

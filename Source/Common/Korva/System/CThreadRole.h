@@ -2,6 +2,7 @@
 
 #include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/System/RealtimeScope.h"
+#include "Platform/NativeGUI/GUIThread.h"
 
 namespace Korva::System {
 
@@ -32,8 +33,9 @@ namespace Korva::System {
 //   one contract seen from two sides.
 // - kMessageLoopRole: the thread of a CMessageLoop (CMessageLoopThread among
 //   them) while it runs its loop.
-// - kGUIRole: the thread that takes it with a scope: the program's main
-//   thread, once it runs a user interface.
+// - kGUIRole: the GUI thread the native back end claims for the process
+//   (Platform/NativeGUI/GUIThread.h, KORVA_ASSERT_GUI_THREAD), and a thread
+//   that takes the role with a scope.
 // A thread may play several roles; scopes of one role nest across calls (the
 // analysis refuses a second scope of a role within one function, as it
 // refuses a lock taken twice).
@@ -71,7 +73,9 @@ public:
   {
     if (m_role == EThreadRole::kAudio)
       return IsInsideRealtimeScope();
-    return Detail::t_roleDepth[CountedIndex()] > 0;
+    if (Detail::t_roleDepth[CountedIndex()] > 0)
+      return true;
+    return m_role == EThreadRole::kGUI && Platform::NativeGUI::IsClaimedGUIThread();
   }
 
   // Through KORVA_ASSERT_THREAD_ROLE: debug builds abort, naming what, when

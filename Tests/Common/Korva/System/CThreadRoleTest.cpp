@@ -3,10 +3,12 @@
 #include "Korva/Core/ICommand.h"
 #include "Korva/System/CEvent.h"
 #include "Korva/System/CMessageLoopThread.h"
+#include "Platform/NativeGUI/GUIThread.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -95,6 +97,22 @@ TEST(CThreadRoleTest, AMessageLoopRunsItsCommandsAndTimersInTheMessageLoopRole)
   loop.RemoveTimer(&timer, false);
   EXPECT_EQ(timerRoles.load(), 1);
   EXPECT_FALSE(kMessageLoopRole.IsHeld());
+}
+
+// The thread the native back end claims as the GUI thread plays the GUI
+// role without a scope, and no other thread does. The claim holds for the
+// process, so a child makes it.
+TEST(CThreadRoleDeathTest, TheClaimedGUIThreadPlaysTheGUIRole)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const bool before = kGUIRole.IsHeld();
+        (void)Korva::Platform::NativeGUI::IsGUIThread();
+        const bool claimed = kGUIRole.IsHeld() && !HeldOnAnotherThread(kGUIRole);
+        std::_Exit(!before && claimed ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // The checks abort naming the entry and the role, and pass where the role
