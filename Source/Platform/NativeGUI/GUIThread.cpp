@@ -25,6 +25,11 @@ std::thread::id GetGUIThreadId()
   return g_guiThread.load();
 }
 
+bool IsClaimedGUIThread()
+{
+  return g_guiThread.load() == std::this_thread::get_id();
+}
+
 void AssertGUIThread(const char* what)
 {
   if (IsGUIThread())

@@ -13,6 +13,9 @@ namespace Korva::Platform::NativeGUI {
 bool IsGUIThread();
 // The GUI thread once claimed, else a default id; never claims.
 std::thread::id GetGUIThreadId();
+// Whether the calling thread is the GUI thread already claimed; claims
+// nothing (what System::kGUIRole asks).
+bool IsClaimedGUIThread();
 // Aborts with what named when the calling thread is not the GUI thread.
 void AssertGUIThread(const char* what);
 } // namespace Korva::Platform::NativeGUI

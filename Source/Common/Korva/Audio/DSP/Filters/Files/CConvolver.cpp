@@ -187,13 +187,17 @@ void CConvolver::OnInitialize(const FilterInitRecord& record, bool changed)
       DeleteConvolvers(bank);
       bank.assign(static_cast<size_t>(channels), nullptr);
     }
-    DeleteConvolvers(m_pending);
-    m_pending.assign(static_cast<size_t>(channels), nullptr);
+    {
+      // No worker runs now; the lock costs nothing and keeps the rule one.
+      const Core::CScopedLock lock(m_exchange.GetOutputLock());
+      DeleteConvolvers(m_pending);
+      m_pending.assign(static_cast<size_t>(channels), nullptr);
+      m_workerGeneration = 0;
+    }
     m_headBlock = head;
     m_input.assign(static_cast<size_t>(head), 0.0f);
     m_old.assign(static_cast<size_t>(head), 0.0f);
     m_new.assign(static_cast<size_t>(head), 0.0f);
-    m_workerGeneration = 0;
     m_installedGeneration = 0;
     m_exchange.Prepare(0, 0, 0);
     m_exchange.ReserveNotifications(std::max(192, 10 * channels + 64));
@@ -244,8 +248,7 @@ void CConvolver::TrySwapConvolvers()
 {
   if (m_crossfadePosition < 1.0f)
     return;
-  System::CCriticalSection& lock = m_exchange.GetOutputLock();
-  if (!lock.TryLock())
+  if (!m_exchange.GetOutputLock().TryLock())
     return;
   bool queued = false;
   if (m_workerGeneration != m_installedGeneration)
@@ -266,7 +269,7 @@ void CConvolver::TrySwapConvolvers()
         m_pending[channel] = nullptr;
     }
   }
-  lock.Unlock();
+  m_exchange.GetOutputLock().Unlock();
   if (queued)
     m_exchange.WakeWorkerTask();
 }
@@ -360,12 +363,11 @@ void CConvolver::DoProcess(const FilterProcessRecord& record)
 
 bool CConvolver::UpdateOutputParams()
 {
-  System::CCriticalSection& lock = m_exchange.GetOutputLock();
-  if (!lock.TryLock())
+  if (!m_exchange.GetOutputLock().TryLock())
     return false;
   const double length = m_sampleRate > 0.0 ? static_cast<double>(m_pendingLength) / m_sampleRate : 0.0;
   const double peak = m_pendingPeak;
-  lock.Unlock();
+  m_exchange.GetOutputLock().Unlock();
   const bool changed = length != m_privateValues.GetValue(kIRLength) || peak != m_privateValues.GetValue(kIRMaxValue);
   m_privateValues.SetValue(kIRLength, length);
   m_privateValues.SetValue(kIRMaxValue, peak);

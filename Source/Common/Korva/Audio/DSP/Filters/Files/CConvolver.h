@@ -108,13 +108,13 @@ private:
   bool m_offline = false;
   bool m_hasProcessed = false;
 
-  // Guarded by the exchange's output lock.
-  std::vector<CConvolverPointer> m_pending;
-  uint64_t m_workerGeneration = 0;
-  Math::IFunction* m_pendingWaveform = nullptr;
-  Math::IFunction* m_pendingSpectrum = nullptr;
-  int64_t m_pendingLength = 0;
-  float m_pendingPeak = 0.0f;
+  // The exchange's output lock's.
+  std::vector<CConvolverPointer> m_pending KORVA_GUARDED_BY(m_exchange.GetOutputLock());
+  uint64_t m_workerGeneration KORVA_GUARDED_BY(m_exchange.GetOutputLock()) = 0;
+  Math::IFunction* m_pendingWaveform KORVA_GUARDED_BY(m_exchange.GetOutputLock()) = nullptr;
+  Math::IFunction* m_pendingSpectrum KORVA_GUARDED_BY(m_exchange.GetOutputLock()) = nullptr;
+  int64_t m_pendingLength KORVA_GUARDED_BY(m_exchange.GetOutputLock()) = 0;
+  float m_pendingPeak KORVA_GUARDED_BY(m_exchange.GetOutputLock()) = 0.0f;
 
   // The audio thread's.
   std::vector<CConvolverPointer> m_banks[2];
