@@ -172,6 +172,51 @@ TEST(CTrellionRealtimeTest, SteadyBlocksOfBuiltInEffectsAllocateNothingAndTakeNo
     EXPECT_NEAR(grid.output.Get(channel, 17), grid.Input(channel, start + 17) * gain, 1e-5f) << channel;
 }
 
+// A built-in gain in the cell, set up as the model sets up a new cell value.
+void PutBuiltInGain(CTestGrid& grid, int cell)
+{
+  using Korva::Audio::PluginHost::CBuiltInPluginPropertyValue;
+  auto* metadata = const_cast<Korva::Runtime::IClonableNamedObjectsFactory*>(
+      grid.Core().GetInputCustomPropertiesInfo().GetAt(cell)->GetMetadata());
+  auto* value = new CBuiltInPluginPropertyValue();
+  ASSERT_TRUE(value->LoadPluginById(Korva::Testing::CBuiltInTestGain::kClassId));
+  value->ConnectMetadata(metadata);
+  value->InitAudio({kRate, 256, 2, 2, 0, 0, false});
+  grid.Property(cell, new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(value));
+}
+
+// Steady blocks, nothing moving: neither an empty grid nor one full of
+// built-in cells waits for a lock (a cell's processing lock is tried first
+// and free in a steady block; its latency is an atomic) or allocates.
+TEST(CTrellionRealtimeTest, SteadyBlocksOfAnyNumberOfBuiltInCellsWaitForNoLock)
+{
+  if (!Korva::Testing::CBlockingLockCounter::IsAvailable())
+    GTEST_SKIP() << "sanitizer builds intercept the lock calls themselves";
+  Korva::Testing::CBuiltInTestGain registration;
+  ASSERT_TRUE(registration.IsRegistered());
+  for (const int rowsWithGains : {0, 1, 8})
+  {
+    SCOPED_TRACE(testing::Message() << rowsWithGains << " rows of built-in gains");
+    CTestGrid grid(2, 2);
+    grid.Initialize();
+    grid.Param(Param::kRows, 8.0);
+    grid.Param(Param::kColumns, 8.0);
+    int cells = 0;
+    for (int row = 0; row < rowsWithGains; ++row)
+      for (int column = 1; column <= 6; ++column, ++cells)
+        PutBuiltInGain(grid, Grid::GridCell(CRow(row), CColumn(column)));
+    for (int block = 0; block < 4; ++block)
+      grid.Block();
+    constexpr int kBlocks = 32;
+    Korva::Testing::CAllocationCounter allocations;
+    Korva::Testing::CBlockingLockCounter locks;
+    for (int block = 0; block < kBlocks; ++block)
+      grid.Block();
+    EXPECT_EQ(locks.GetThreadLocks(), 0) << cells << " cells";
+    EXPECT_EQ(allocations.GetAllocations(), 0);
+  }
+}
+
 // Debug builds stop the entries meant for other threads when a block calls
 // them: they allocate, or release plug-ins.
 TEST(CTrellionRealtimeDeathTest, EntriesForOtherThreadsRefuseTheAudioThread)
