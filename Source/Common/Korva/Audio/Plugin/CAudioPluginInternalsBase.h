@@ -460,6 +460,9 @@ private:
 
 
   bool m_hasDSPState = false;
+  // Set at construction: the core has strings, curves, surfaces or custom
+  // properties, whose changes only the state lock shows.
+  bool m_hasObjectInputs = false;
   std::atomic<bool> m_restoreDSPState{false};
   DSP::COutputDataSync m_outputSync;
   bool m_outputUpdatePending = false;

@@ -145,6 +145,9 @@ private:
   bool IsBlockThread() const;
   System::CCriticalSection m_midiOutputLock;
   MIDI::CBufferMIDITarget m_midiOutputBuffer KORVA_GUARDED_BY(m_midiOutputLock);
+  // Set and cleared under m_midiOutputLock when the buffer takes events and
+  // is emptied; the block reads it first, without the lock.
+  std::atomic<bool> m_midiOutputWaiting{false};
   // The block's target and thread; the target only the block's thread reads.
   MIDI::IMIDITarget* m_midiOutputTarget = nullptr;
   std::atomic<bool> m_inProcess{false};

@@ -220,6 +220,9 @@ private:
   std::vector<double> m_lastSent KORVA_GUARDED_BY(m_processing);
   // Output channel 0 of the current piece, whichever bus carries it.
   const float* m_firstOutput KORVA_GUARDED_BY(m_processing) = nullptr;
+  // Whether the piece's outputs went to a scratch stream anywhere, or the
+  // host has channels beyond the plug-in's: what CopyOutputs has to do.
+  bool m_outputsNeedCopy KORVA_GUARDED_BY(m_processing) = true;
   Steinberg::Vst::ProcessContext m_context KORVA_GUARDED_BY(m_processing){};
   Steinberg::Vst::ProcessData m_data KORVA_GUARDED_BY(m_processing){};
 
