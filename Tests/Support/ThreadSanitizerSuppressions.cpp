@@ -2,7 +2,12 @@
 // without the sanitizers (a sanitized host loads it as it would load any
 // plug-in). ThreadSanitizer sees its accesses but not the synchronisation
 // inside it, and reports races between its own threads: those reports say
-// nothing of our code and are left out. Everything else is reported.
+// nothing of our code and are left out. Debian's AngelScript library and
+// its add-ons are outside code built the same way: ThreadSanitizer sees the
+// frees and copies its objects make (through the interceptors) but not the
+// atomic reference counts that order them, so a message object released on
+// one script thread after another read it is reported; reports with a frame
+// in those libraries are left out too. Everything else is reported.
 #if defined(__SANITIZE_THREAD__)
 #define KORVA_THREAD_SANITIZER 1
 #elif defined(__has_feature)
@@ -15,6 +20,8 @@
 extern "C" const char* __tsan_default_suppressions();
 extern "C" const char* __tsan_default_suppressions()
 {
-  return "race:juce::\n";
+  return "race:juce::\n"
+         "race:libangelscript.so\n"
+         "race:libangelscript-addon.so\n";
 }
 #endif

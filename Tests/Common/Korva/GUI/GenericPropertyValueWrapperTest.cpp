@@ -4,7 +4,10 @@
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Serialization/CIncrementalMemDataObject.h"
 #include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/CTypeSerializer.h"
 #include "Korva/Serialization/CXmlDataObject.h"
+
+#include "Support/IncrementalStreamView.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +101,59 @@ TEST(GenericPropertyValueWrapper, MissingObjectEmptiesUnlessIncremental)
   other.SetFunction(new Math::CConstantFunction(5));
   EXPECT_TRUE(other.DeSerializeFrom(saved));
   EXPECT_EQ(other.GetFunction(), nullptr);
+}
+
+// A constant curve that counts its deletions.
+class CCountedFunction : public Math::CConstantFunction
+{
+public:
+  explicit CCountedFunction(int& deletions) : Math::CConstantFunction(4), m_deletions(deletions) {}
+  ~CCountedFunction() override { ++m_deletions; }
+
+private:
+  int& m_deletions;
+};
+
+TEST(GenericPropertyValueWrapper, TheLastOfAValueAndItsClonesDeletesTheFunctionOnce)
+{
+  int deletions = 0;
+  auto value = std::make_unique<CFunctionPropertyValue>();
+  value->SetFunction(new CCountedFunction(deletions));
+  std::unique_ptr<IDynamicPropertyValue> first(value->Clone());
+  std::unique_ptr<IDynamicPropertyValue> second(first->Clone());
+  value.reset();
+  first.reset();
+  EXPECT_EQ(deletions, 0);
+  EXPECT_EQ(ValueOf(*second, 0), 4.0);
+  second.reset();
+  EXPECT_EQ(deletions, 1);
+}
+
+// Incremental content without a type updates a copy of the current
+// function: its class stays, its content changes, and the holder the value
+// shared with a clone is left as it was.
+TEST(GenericPropertyValueWrapper, IncrementalContentUpdatesACopyOfTheFunction)
+{
+  class CContentOnly : public Serialization::ISerialize
+  {
+  public:
+    bool SerializeTo(Serialization::IWriteDataStream& level) const override
+    {
+      const Math::CConstantFunction content(9);
+      return level.WriteBool("isNull", false) &&
+             level.WriteObject(Serialization::CTypeSerializer::ContentName(content.GetTypeId()).c_str(), content);
+    }
+  };
+  CFunctionPropertyValue value;
+  value.SetFunction(new Math::CConstantFunction(1));
+  const std::unique_ptr<IDynamicPropertyValue> clone(value.Clone());
+  CMemDataObject changes;
+  ASSERT_TRUE(changes.WriteObject("object", CContentOnly()));
+  EXPECT_TRUE(value.DeSerializeFrom(Testing::CIncrementalStreamView(changes)));
+  EXPECT_EQ(ValueOf(value, 0), 9.0);
+  EXPECT_NE(dynamic_cast<const Math::CConstantFunction*>(value.GetFunction()), nullptr);
+  EXPECT_EQ(ValueOf(*clone, 0), 1.0);
+  EXPECT_FALSE(value.IsEqual(*clone));
 }
 
 } // namespace

@@ -1,0 +1,840 @@
+#include "Korva/AngelScriptEngine/CASEngine.h"
+
+#include "Korva/AngelScriptEngine/AddOns/CursorWrapper.h"
+#include "Korva/AngelScriptEngine/AddOns/MutexWrapper.h"
+#include "Korva/AngelScriptEngine/AddOns/ScriptXmlNode.h"
+#include "Korva/AngelScriptEngine/AddOns/StopWatchWrapper.h"
+#include "Korva/AngelScriptEngine/AddOns/ThreadWrapper.h"
+#include "Korva/AngelScriptEngine/AddOns/Utf8Iterator.h"
+#include "Korva/AngelScriptEngine/ScriptTextCheck.h"
+#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/IMessageLog.h"
+#include "Korva/System/DesktopFunctions.h"
+#include "Korva/System/WholeFiles.h"
+
+#include <angelscript/datetime.h>
+#include <angelscript/scriptany.h>
+#include <angelscript/scriptarray.h>
+#include <angelscript/scriptbuilder.h>
+#include <angelscript/scriptdictionary.h>
+#include <angelscript/scriptfile.h>
+#include <angelscript/scripthandle.h>
+#include <angelscript/scripthelper.h>
+#include <angelscript/scriptmath.h>
+#include <angelscript/scriptstdstring.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <unordered_map>
+
+// Debian's scriptfilesystem.h includes its neighbours by source-tree paths
+// ("../scriptarray/scriptarray.h") that the installed headers do not have,
+// so the add-on's one registration function is declared here.
+namespace AngelScript {
+void RegisterScriptFileSystem(asIScriptEngine* engine);
+} // namespace AngelScript
+
+namespace Korva::AngelScriptEngine {
+
+using namespace AngelScript;
+
+namespace {
+
+constexpr const char* kLocalScriptName = "_LocalScript_";
+constexpr const char* kNoCompilingOnScriptThreads = "Script code cannot be compiled in a script thread";
+
+// The library's threads support, prepared once per process and released at
+// its exit.
+void PrepareMultithreadOnce()
+{
+  static std::once_flag prepared;
+  std::call_once(prepared, [] {
+    asPrepareMultithread();
+    std::atexit([] { asUnprepareMultithread(); });
+  });
+}
+
+std::string Located(std::string text, const char* section, int row, int column)
+{
+  if (section != nullptr && section[0] != '\0')
+  {
+    text += " in ";
+    text += section;
+    text += "(" + std::to_string(row) + ":" + std::to_string(column) + ")";
+  }
+  return text;
+}
+
+// Copies the return value of the context's finished run to result: a handle
+// with a reference for the receiver, an object by assignment, a primitive
+// by its bytes. False when the context gives no value to copy.
+bool CopyReturnValue(asIScriptEngine* engine, asIScriptContext* context, void* result, int typeId)
+{
+  if ((typeId & asTYPEID_OBJHANDLE) != 0)
+  {
+    void* object = context->GetReturnObject();
+    *static_cast<void**>(result) = object;
+    if (object != nullptr)
+      engine->AddRefScriptObject(object, engine->GetTypeInfoById(typeId));
+    return true;
+  }
+  if ((typeId & asTYPEID_MASK_OBJECT) != 0)
+  {
+    void* object = context->GetReturnObject();
+    return object != nullptr && engine->AssignScriptObject(result, object, engine->GetTypeInfoById(typeId)) >= 0;
+  }
+  const void* value = context->GetAddressOfReturnValue();
+  if (value == nullptr)
+    return false;
+  std::memcpy(result, value, static_cast<std::size_t>(engine->GetSizeOfPrimitiveType(typeId)));
+  return true;
+}
+
+// Whether the text holds the keyword "return" (outside strings, comments
+// and longer names), by the library's own tokenizer.
+bool HoldsReturnStatement(asIScriptEngine* engine, const std::string& text)
+{
+  const char* position = text.c_str();
+  std::size_t remaining = text.size();
+  while (remaining > 0)
+  {
+    asUINT length = 0;
+    const asETokenClass kind = engine->ParseToken(position, remaining, &length);
+    if (length == 0)
+      return false;
+    if (kind == asTC_KEYWORD && length == 6 && std::strncmp(position, "return", 6) == 0)
+      return true;
+    position += length;
+    remaining -= length;
+  }
+  return false;
+}
+
+} // namespace
+
+// The compiled scripts of an engine and their functions. The engine's own
+// thread compiles, runs and detaches them; a "bytecode" handle may be
+// released, and run, on a script thread, so the registry has a lock.
+struct CASEngine::CScriptRegistry
+{
+  CScriptLock lock;
+  // Null once the engine is gone.
+  CASEngine* owner KORVA_GUARDED_BY(lock) = nullptr;
+  std::unordered_map<const CASScript*, asIScriptFunction*> functions KORVA_GUARDED_BY(lock);
+
+  // The script's engine and function (with a reference for the caller);
+  // false once the script was detached.
+  bool Take(const CASScript* script, CASEngine*& engine, asIScriptFunction*& function) KORVA_EXCLUDES(lock)
+  {
+    Core::CScopedLock held(lock);
+    const auto found = functions.find(script);
+    if (owner == nullptr || found == functions.end())
+      return false;
+    engine = owner;
+    function = found->second;
+    function->AddRef();
+    return true;
+  }
+};
+
+// Installs a log for the duration of one operation; a null log keeps the
+// engine's own.
+class CASEngine::CLogOverride
+{
+public:
+  CLogOverride(CASEngine& engine, Core::IMessageLog* log) : m_engine(engine), m_previous(engine.m_log), m_active(log)
+  {
+    if (m_active)
+      m_engine.m_log = log;
+  }
+  ~CLogOverride()
+  {
+    if (m_active)
+      m_engine.m_log = m_previous;
+  }
+  CLogOverride(const CLogOverride&) = delete;
+  CLogOverride& operator=(const CLogOverride&) = delete;
+
+private:
+  CASEngine& m_engine;
+  Core::IMessageLog* m_previous;
+  bool m_active;
+};
+
+// One run on the owner's side: the time limit applies, what script threads
+// reported is delivered first, and a run stopped by the limit is reported
+// when the outermost run ends. On a script thread it does nothing.
+class CASEngine::COwnerRun
+{
+public:
+  explicit COwnerRun(CASEngine& engine)
+      : m_engine(engine), m_scope(engine.IsScriptThread() ? nullptr : &engine.m_runControl)
+  {
+    if (!engine.IsScriptThread())
+      engine.DeliverThreadMessages();
+  }
+  ~COwnerRun()
+  {
+    if (m_scope.IsOutermost() && m_engine.m_runControl.TakeTimedOut())
+    {
+      char text[160];
+      std::snprintf(text, sizeof text, "Error: Script stopped: it ran longer than its time limit of %g ms",
+                    m_engine.m_runControl.GetTimeLimit());
+      m_engine.Report(Core::IMessageLog::kError, text, false);
+    }
+  }
+  COwnerRun(const COwnerRun&) = delete;
+  COwnerRun& operator=(const COwnerRun&) = delete;
+
+private:
+  CASEngine& m_engine;
+  CScriptRunControl::CRunScope m_scope;
+};
+
+// Engine -----------------------------------------------------------------
+
+CASEngine::CASEngine() : m_callForm(GetLibraryCallForm()), m_scripts(std::make_shared<CScriptRegistry>())
+{
+  Core::SeedRandomGenerator(m_random);
+  Core::CScopedLock held(m_scripts->lock);
+  m_scripts->owner = this;
+}
+
+CASEngine::~CASEngine()
+{
+  // The owner's log may be gone before its engine: the destruction writes
+  // to no log (what script threads printed goes to standard output, as a
+  // "print" without a log does).
+  m_log = nullptr;
+  Reset();
+  Core::CScopedLock held(m_scripts->lock);
+  m_scripts->owner = nullptr;
+}
+
+void CASEngine::GarbageCollectStep()
+{
+  if (m_engine == nullptr)
+    return;
+  COwnerRun run(*this);
+  m_engine->GarbageCollect(asGC_ONE_STEP, 1);
+}
+
+void CASEngine::GarbageCollectFull()
+{
+  if (m_engine == nullptr)
+    return;
+  COwnerRun run(*this);
+  m_engine->GarbageCollect(asGC_FULL_CYCLE, 1);
+}
+
+void CASEngine::Reset()
+{
+  if (m_engine != nullptr)
+  {
+    m_runControl.StopScriptThreads();
+    DetachScripts();
+    // Releasing the engine runs the destructors of the script objects left.
+    COwnerRun run(*this);
+    if (m_context != nullptr)
+      m_context->Release();
+    m_context = nullptr;
+    m_engine->ShutDownAndRelease();
+    m_engine = nullptr;
+  }
+  else if (m_context != nullptr)
+  {
+    m_context->Release();
+    m_context = nullptr;
+  }
+  m_builder.reset();
+  m_guiRegistered = false;
+  m_module = nullptr;
+  asThreadCleanup();
+  DeliverThreadMessages();
+}
+
+bool CASEngine::Setup(Core::IMessageLog* log, bool autoGarbageCollect, bool /*useJIT*/)
+{
+  const CLogOverride logScope(*this, log);
+  Reset();
+  PrepareMultithreadOnce();
+  m_engine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
+  if (m_engine == nullptr)
+    return false;
+  SetEngineCallForm(m_engine, m_callForm);
+  m_runControl.Attach(m_engine);
+  if (m_engine->SetMessageCallback(asFUNCTION(&CASEngine::MessageCallback), this, asCALL_CDECL_OBJLAST) < 0)
+    return false;
+  m_engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, autoGarbageCollect ? 1 : 0);
+  m_engine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, 1);
+  m_engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, 1);
+  m_engine->SetEngineProperty(asEP_OPTIMIZE_BYTECODE, 1);
+  m_engine->SetEngineProperty(asEP_USE_CHARACTER_LITERALS, 1);
+  const int accessorMode = m_engine->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2);
+  // No JIT compiler is available: the library has no JIT interface.
+  if (accessorMode < 0)
+    return false;
+
+  RegisterAddOns();
+  m_anyTypeId = m_engine->GetTypeIdByDecl("any@");
+  m_stringTypeId = m_engine->GetTypeIdByDecl("string");
+  if (RegisterGlobalFunctions() < 0)
+    return false;
+
+  m_context = m_engine->CreateContext();
+  if (m_context == nullptr)
+    return false;
+  m_context->SetExceptionCallback(asFUNCTION(&CASEngine::ExceptionCallback), this, asCALL_CDECL_OBJLAST);
+  if (m_runControl.GetTimeLimit() > 0.0)
+    m_runControl.Watch(m_context);
+  m_builder = std::make_unique<CScriptBuilder>();
+  m_builder->SetIncludeCallback(&CASEngine::IncludeCallback, this);
+  return true;
+}
+
+// The builder's own handling of "#include" (a relative path is taken from
+// the including file's folder), with the included text checked first.
+int CASEngine::IncludeCallback(const char* include, const char* from, CScriptBuilder* builder, void* engine)
+{
+  std::string path = include != nullptr ? include : "";
+  if (!path.empty() && path.find(':') == std::string::npos && path[0] != '/' && path[0] != '\\')
+  {
+    std::string folder = from != nullptr ? from : "";
+    const std::size_t slash = folder.find_last_of("/\\");
+    folder = slash != std::string::npos ? folder.substr(0, slash + 1) : std::string();
+    path = folder + path;
+  }
+  if (!static_cast<CASEngine*>(engine)->IsScriptFileAccepted(path.c_str()))
+    return -1;
+  return builder->AddSectionFromFile(path.c_str());
+}
+
+// A file that cannot be read is left to the builder, which reports it.
+bool CASEngine::IsScriptFileAccepted(const char* path) const
+{
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error)
+    return true;
+  if (size > kMaxScriptFileSize)
+  {
+    const std::string message = "Script file larger than " + std::to_string(kMaxScriptFileSize) + " bytes";
+    m_engine->WriteMessage(path, 0, 0, asMSGTYPE_ERROR, message.c_str());
+    return false;
+  }
+  std::vector<unsigned char> bytes;
+  if (!System::ReadWholeFile(path, bytes, kMaxScriptFileSize))
+    return true;
+  return IsScriptTextAccepted(m_engine, reinterpret_cast<const char*>(bytes.data()), bytes.size(), path, 1);
+}
+
+void CASEngine::RegisterAddOns()
+{
+  RegisterStdString(m_engine);
+  RegisterScriptArray(m_engine, true);
+  RegisterStdStringUtils(m_engine);
+  RegisterScriptMath(m_engine);
+  RegisterScriptDateTime(m_engine);
+  if (m_permissions.files)
+  {
+    RegisterScriptFile(m_engine);
+    RegisterScriptFileSystem(m_engine);
+  }
+  RegisterScriptHandle(m_engine);
+  RegisterScriptAny(m_engine);
+  RegisterScriptDictionary(m_engine);
+  RegisterExceptionRoutines(m_engine);
+  RegisterXmlNode(m_engine, m_permissions);
+  RegisterUtf8(m_engine);
+  RegisterStopWatch(m_engine);
+  RegisterThread(m_engine);
+  RegisterMutex(m_engine);
+}
+
+// Only the last registration's result counts, as the set-up's answer.
+int CASEngine::RegisterGlobalFunctions()
+{
+  const CScriptRegistrar script(m_engine);
+  const EScriptCallForm form = script.GetForm();
+  script.Global("void print(const string &in)", GlobalMethodCall<&CASEngine::Print>(form), this);
+  script.Global("double rand(double min=0,double max=1)", GlobalMethodCall<&CASEngine::Rand>(form), this);
+  if (m_permissions.shellCommands)
+  {
+    script.Global("int system(const string &in)", GlobalMethodCall<&CASEngine::RunShellCommand>(form), this);
+    script.Global("int system(const string &in,string& out)", GlobalMethodCall<&CASEngine::RunShellCommandWithOutput>(form),
+                  this);
+  }
+  m_engine->RegisterObjectType("bytecode", 0, asOBJ_REF);
+  script.Behaviour("bytecode", asBEHAVE_ADDREF, "void f()", MethodCall<&CBytecode::AddRef>(form));
+  script.Behaviour("bytecode", asBEHAVE_RELEASE, "void f()", MethodCall<&CBytecode::Release>(form));
+  script.Global("bool exec(const string &in)", GlobalMethodCall<&CASEngine::ExecString>(form), this);
+  script.Global("bool exec(const bytecode &in)", GlobalMethodCall<&CASEngine::ExecBytecode>(form), this);
+  script.Global("bytecode@ compile(const string &in)", GlobalMethodCall<&CASEngine::Compile>(form), this);
+  script.Global("any@ eval(const string &in)", GlobalMethodCall<&CASEngine::EvalString>(form), this);
+  script.Global("any@ eval(const bytecode &in)", GlobalMethodCall<&CASEngine::EvalBytecode>(form), this);
+  return script.Global("bytecode@ compileEval(const string &in)", GlobalMethodCall<&CASEngine::CompileEval>(form),
+                       this);
+}
+
+bool CASEngine::EnsureModule()
+{
+  if (m_module != nullptr)
+    return true;
+  if (m_builder == nullptr || m_engine == nullptr)
+    return false;
+  if (m_builder->StartNewModule(m_engine, nullptr) < 0)
+    return false;
+  m_module = m_builder->GetModule();
+  return m_module != nullptr;
+}
+
+bool CASEngine::AddScriptFile(const char* path, Core::IMessageLog* log)
+{
+  const CLogOverride logScope(*this, log);
+  DeliverThreadMessages();
+  if (path == nullptr || !EnsureModule() || !IsScriptFileAccepted(path))
+    return false;
+  return m_builder->AddSectionFromFile(path) >= 0;
+}
+
+bool CASEngine::AddScriptCode(const char* sectionName, const char* code, Core::IMessageLog* log, int lineOffset)
+{
+  const CLogOverride logScope(*this, log);
+  DeliverThreadMessages();
+  if (code == nullptr || !EnsureModule())
+    return false;
+  const std::size_t length = std::strlen(code);
+  if (!IsScriptTextAccepted(m_engine, code, length, sectionName, lineOffset + 1))
+    return false;
+  return m_builder->AddSectionFromMemory(sectionName, code, static_cast<unsigned>(length), lineOffset) >= 0;
+}
+
+bool CASEngine::Build(Core::IMessageLog* log)
+{
+  const CLogOverride logScope(*this, log);
+  if (!EnsureModule())
+    return false;
+  // Global variables are initialised by the build, in a context the
+  // library requests: a watched one, under the time limit.
+  const COwnerRun run(*this);
+  return m_builder->BuildModule() >= 0;
+}
+
+IASScript* CASEngine::CompileScript(const char* code, Core::IMessageLog* log, const char* sectionName, int line)
+{
+  const CLogOverride logScope(*this, log);
+  DeliverThreadMessages();
+  if (m_engine == nullptr || m_context == nullptr || code == nullptr || !EnsureModule())
+    return nullptr;
+  return NewScript(CompileLocalFunction(m_engine, code, 0, m_module, sectionName, line));
+}
+
+IASScript* CASEngine::CompileExpression(const char* code, int returnTypeId, Core::IMessageLog* log)
+{
+  const CLogOverride logScope(*this, log);
+  DeliverThreadMessages();
+  if (m_engine == nullptr || m_context == nullptr || code == nullptr || !EnsureModule())
+    return nullptr;
+  return NewScript(CompileLocalFunction(m_engine, code, returnTypeId, m_module, nullptr, 0));
+}
+
+bool CASEngine::EvaluateString(const char* code, char** result, Core::IMessageLog* log)
+{
+  if (result != nullptr)
+    *result = nullptr;
+  const CLogOverride logScope(*this, log);
+  if (code == nullptr || m_engine == nullptr || !EnsureModule())
+    return false;
+  const COwnerRun run(*this);
+  std::string value;
+  if (ExecuteString(m_engine, code, &value, m_stringTypeId, m_module, m_context) != 0)
+    return false;
+  if (result != nullptr)
+  {
+    *result = new char[value.size() + 1];
+    std::memcpy(*result, value.c_str(), value.size() + 1);
+  }
+  return true;
+}
+
+void CASEngine::DiscardModule()
+{
+  if (m_engine == nullptr || m_module == nullptr)
+    return;
+  m_runControl.StopScriptThreads();
+  m_runControl.ResumeScriptThreads();
+  DetachScripts();
+  // The context keeps the function it ran last until it is prepared again.
+  if (m_context != nullptr && m_context->GetState() != asEXECUTION_ACTIVE)
+    m_context->Unprepare();
+  m_engine->DiscardModule(m_module->GetName());
+  m_module = nullptr;
+}
+
+void CASEngine::DetachScripts()
+{
+  std::unordered_map<const CASScript*, asIScriptFunction*> detached;
+  {
+    Core::CScopedLock held(m_scripts->lock);
+    detached.swap(m_scripts->functions);
+  }
+  for (const auto& [script, function] : detached)
+    function->Release();
+}
+
+IASScript* CASEngine::NewScript(asIScriptFunction* function)
+{
+  if (function == nullptr)
+    return nullptr;
+  auto* script = new CASScript(m_scripts);
+  Core::CScopedLock held(m_scripts->lock);
+  m_scripts->functions.emplace(script, function);
+  return script;
+}
+
+bool CASEngine::RequireAddOn(const char* name)
+{
+  if (name == nullptr || m_engine == nullptr)
+    return false;
+  if (std::strcmp(name, "Kv::GUI") == 0)
+  {
+    // The flag is set first: the API is registered once per set-up,
+    // whatever its registration reports.
+    if (!m_guiRegistered)
+    {
+      m_guiRegistered = true;
+      RegisterInputScriptAPI(m_engine);
+    }
+    return true;
+  }
+  return false;
+}
+
+void CASEngine::SetTimeLimit(double milliseconds)
+{
+  m_runControl.SetTimeLimit(milliseconds);
+  if (m_context == nullptr)
+    return;
+  if (m_runControl.GetTimeLimit() > 0.0)
+    m_runControl.Watch(m_context);
+  else
+    m_context->ClearLineCallback();
+}
+
+// Messages ---------------------------------------------------------------
+
+void CASEngine::MessageCallback(const asSMessageInfo* message, CASEngine* engine)
+{
+  if (message == nullptr)
+  {
+    engine->Report(Core::IMessageLog::kInfo, "Unknown Error", false);
+    return;
+  }
+  int type = Core::IMessageLog::kInfo;
+  std::string text;
+  switch (message->type)
+  {
+  case asMSGTYPE_ERROR:
+    type = Core::IMessageLog::kError;
+    text = "Error: ";
+    break;
+  case asMSGTYPE_WARNING:
+    type = Core::IMessageLog::kWarning;
+    text = "Warning: ";
+    break;
+  default:
+    break;
+  }
+  text += message->message != nullptr ? message->message : "";
+  engine->Report(type, Located(text, message->section, message->row, message->col), false);
+}
+
+void CASEngine::ExceptionCallback(asIScriptContext* context, CASEngine* engine)
+{
+  const char* section = nullptr;
+  int column = 0;
+  const int line = context->GetExceptionLineNumber(&column, &section);
+  const char* exception = context->GetExceptionString();
+  std::string text = "Exception: ";
+  text += exception != nullptr ? exception : "";
+  engine->Report(Core::IMessageLog::kError, Located(text, section, line, column), false);
+}
+
+void CASEngine::Report(int type, const std::string& text, bool printed)
+{
+  if (IsScriptThread())
+  {
+    Core::CScopedLock held(m_threadMessagesLock);
+    if (m_threadMessages.size() < kMaxThreadMessages)
+      m_threadMessages.push_back({type, text, printed});
+    else
+      ++m_droppedThreadMessages;
+    return;
+  }
+  DeliverThreadMessages();
+  Deliver(type, text, printed);
+}
+
+void CASEngine::Deliver(int type, const std::string& text, bool printed)
+{
+  if (m_log != nullptr)
+    m_log->AddMessage(type, text.c_str(), 0);
+  else if (printed && !text.empty())
+  {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+}
+
+void CASEngine::DeliverThreadMessages()
+{
+  if (IsScriptThread())
+    return;
+  std::vector<CThreadMessage> messages;
+  std::size_t dropped = 0;
+  {
+    Core::CScopedLock held(m_threadMessagesLock);
+    messages.swap(m_threadMessages);
+    std::swap(dropped, m_droppedThreadMessages);
+  }
+  for (const CThreadMessage& message : messages)
+    Deliver(message.type, message.text, message.printed);
+  if (dropped > 0)
+    Deliver(Core::IMessageLog::kWarning,
+            "Warning: " + std::to_string(dropped) + " messages of script threads were dropped", false);
+}
+
+bool CASEngine::RefuseOnScriptThread() const
+{
+  if (!IsScriptThread())
+    return false;
+  if (asIScriptContext* context = asGetActiveContext())
+    context->SetException(kNoCompilingOnScriptThreads);
+  return true;
+}
+
+// Local functions --------------------------------------------------------
+
+asIScriptFunction* CASEngine::CompileLocalFunction(asIScriptEngine* engine, const char* code, int returnTypeId,
+                                                   asIScriptModule* module, const char* sectionName, int line)
+{
+  if (engine == nullptr || code == nullptr)
+    return nullptr;
+  const char* section = sectionName != nullptr && sectionName[0] != '\0' ? sectionName : kLocalScriptName;
+  // The code's first line follows the header's line.
+  if (!IsScriptTextAccepted(engine, code, std::strlen(code), section, line + 1))
+    return nullptr;
+  std::string text = returnTypeId != 0 ? engine->GetTypeDeclaration(returnTypeId, true) : "void";
+  text += " _LocalScript_() {\n";
+  text += code;
+  text += "\n;}";
+
+  asITypeInfo* returnType = nullptr;
+  if ((returnTypeId & asTYPEID_MASK_OBJECT) != 0)
+  {
+    returnType = engine->GetTypeInfoById(returnTypeId);
+    if (returnType != nullptr)
+      returnType->AddRef();
+  }
+  if (module == nullptr)
+    module = engine->GetModule(kLocalScriptName, asGM_ALWAYS_CREATE);
+  asIScriptFunction* function = nullptr;
+  const int result = module != nullptr ? module->CompileFunction(section, text.c_str(), line - 1, 0, &function) : -1;
+  if (returnType != nullptr)
+    returnType->Release();
+  if (result < 0)
+  {
+    if (function != nullptr)
+      function->Release();
+    return nullptr;
+  }
+  return function;
+}
+
+int CASEngine::ExecuteString(asIScriptEngine* engine, const char* code, void* result, int resultTypeId,
+                             asIScriptModule* module, asIScriptContext* context)
+{
+  asIScriptFunction* function = CompileLocalFunction(engine, code, resultTypeId, module, nullptr, 0);
+  if (function == nullptr)
+    return -1;
+  asIScriptContext* active = asGetActiveContext();
+  asIScriptContext* run = context != nullptr ? context : engine->RequestContext();
+  if (run == nullptr)
+  {
+    function->Release();
+    return -1;
+  }
+  const bool pushed = run == active;
+  if (pushed && run->PushState() < 0)
+  {
+    function->Release();
+    return -1;
+  }
+  int outcome = run->Prepare(function);
+  if (outcome >= 0)
+  {
+    outcome = run->Execute();
+    if (outcome == asEXECUTION_FINISHED && result != nullptr && resultTypeId != 0 &&
+        !CopyReturnValue(engine, run, result, resultTypeId))
+      outcome = -1;
+  }
+  if (pushed)
+    run->PopState();
+  function->Release();
+  if (context == nullptr)
+    engine->ReturnContext(run);
+  return outcome;
+}
+
+std::string CASEngine::ExpressionText(asIScriptEngine* engine, const std::string& text)
+{
+  if (engine != nullptr && HoldsReturnStatement(engine, text))
+    return text;
+  std::string wrapped = "return any(" + text;
+  if (wrapped.back() == ';')
+    wrapped.pop_back();
+  wrapped += ");";
+  return wrapped;
+}
+
+// Script functions -------------------------------------------------------
+
+void CASEngine::Print(const std::string& text)
+{
+  Report(Core::IMessageLog::kInfo, text, true);
+}
+
+double CASEngine::Rand(double min, double max)
+{
+  // The engine's generator belongs to the owner's thread.
+  Core::RandomGenerator& generator = IsScriptThread() ? Core::GetThreadRandomGenerator() : m_random;
+  return min + (max - min) * Core::NextRandom(generator) / 4294967295.0;
+}
+
+int CASEngine::RunShellCommand(const std::string& command)
+{
+  return System::RunCommand(command.empty() ? nullptr : command.c_str());
+}
+
+int CASEngine::RunShellCommandWithOutput(const std::string& command, std::string& output)
+{
+  return System::RunCommand(command.empty() ? nullptr : command.c_str(), output);
+}
+
+bool CASEngine::ExecString(const std::string& code)
+{
+  if (RefuseOnScriptThread())
+    return false;
+  const COwnerRun run(*this);
+  if (!EnsureModule())
+    return false;
+  return ExecuteString(m_engine, code.c_str(), nullptr, 0, m_module, m_context) == 0;
+}
+
+bool CASEngine::ExecBytecode(const CBytecode& bytecode)
+{
+  return bytecode.Get().Execute(nullptr);
+}
+
+CASEngine::CBytecode* CASEngine::Compile(const std::string& code)
+{
+  if (RefuseOnScriptThread())
+    return nullptr;
+  IASScript* script = CompileScript(code.c_str(), nullptr, nullptr, 0);
+  return script != nullptr ? new CBytecode(script) : nullptr;
+}
+
+CScriptAny* CASEngine::EvalString(const std::string& code)
+{
+  if (RefuseOnScriptThread())
+    return nullptr;
+  const COwnerRun run(*this);
+  if (!EnsureModule())
+    return nullptr;
+  CScriptAny* result = nullptr;
+  if (ExecuteString(m_engine, ExpressionText(m_engine, code).c_str(), &result, m_anyTypeId, m_module, m_context) != 0)
+    return nullptr;
+  return result;
+}
+
+CScriptAny* CASEngine::EvalBytecode(const CBytecode& bytecode)
+{
+  CScriptAny* result = nullptr;
+  if (!bytecode.Get().Execute(&result, m_anyTypeId, nullptr))
+    return nullptr;
+  return result;
+}
+
+CASEngine::CBytecode* CASEngine::CompileEval(const std::string& code)
+{
+  if (RefuseOnScriptThread())
+    return nullptr;
+  IASScript* script = CompileExpression(ExpressionText(m_engine, code).c_str(), m_anyTypeId, nullptr);
+  return script != nullptr ? new CBytecode(script) : nullptr;
+}
+
+// Compiled scripts -------------------------------------------------------
+
+CASEngine::CASScript::~CASScript()
+{
+  asIScriptFunction* function = nullptr;
+  {
+    Core::CScopedLock held(m_registry->lock);
+    const auto found = m_registry->functions.find(this);
+    if (found != m_registry->functions.end())
+    {
+      function = found->second;
+      m_registry->functions.erase(found);
+    }
+  }
+  if (function != nullptr)
+    function->Release();
+}
+
+bool CASEngine::CASScript::Execute(Core::IMessageLog* log)
+{
+  return Run(nullptr, 0, false, log);
+}
+
+bool CASEngine::CASScript::Execute(void* result, int returnTypeId, Core::IMessageLog* log)
+{
+  return Run(result, returnTypeId, true, log);
+}
+
+bool CASEngine::CASScript::Run(void* result, int returnTypeId, bool checkReturnType, Core::IMessageLog* log)
+{
+  CASEngine* owner = nullptr;
+  asIScriptFunction* function = nullptr;
+  if (!m_registry->Take(this, owner, function))
+    return false;
+  bool finished = false;
+  {
+    const CLogOverride logScope(*owner, log);
+    const COwnerRun run(*owner);
+    asIScriptContext* active = asGetActiveContext();
+    // A script thread runs the script nested in its own context: the
+    // engine's context belongs to the owner's thread.
+    asIScriptContext* context = owner->IsScriptThread() ? active : owner->m_context;
+    const bool pushed = context != nullptr && context == active;
+    if (context != nullptr && (!pushed || context->PushState() >= 0))
+    {
+      finished = context->Prepare(function) >= 0 && context->Execute() == asEXECUTION_FINISHED;
+      if (finished && checkReturnType)
+      {
+        finished = function->GetReturnTypeId() == returnTypeId;
+        if (finished && result != nullptr && returnTypeId != 0 && owner->m_engine != nullptr)
+          finished = CopyReturnValue(owner->m_engine, context, result, returnTypeId);
+      }
+      if (pushed)
+        context->PopState();
+    }
+  }
+  function->Release();
+  return finished;
+}
+
+} // namespace Korva::AngelScriptEngine

@@ -1,0 +1,336 @@
+#include "ScriptTestSupport.h"
+
+#include "Korva/AngelScriptEngine/CASCommand.h"
+
+#include "Support/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace Korva::AngelScriptEngine {
+namespace {
+using namespace AngelScript;
+using Testing::CScriptFixture;
+
+// The engine's global functions run the same through native calls and the
+// generic wrappers.
+class CASEngineScriptTest : public ::testing::TestWithParam<EScriptCallForm>
+{
+protected:
+  CASEngineScriptTest() : script(GetParam()) {}
+  CScriptFixture script;
+};
+
+INSTANTIATE_TEST_SUITE_P(CallForms, CASEngineScriptTest, ::testing::ValuesIn(Testing::kBothCallForms),
+                         Testing::CallFormName);
+
+TEST_P(CASEngineScriptTest, PrintWritesOneInformationMessagePerCall)
+{
+  ASSERT_TRUE(script.Run(R"(print("hello"); print("");)"));
+  ASSERT_EQ(script.log.GetMessageCount(), 2) << script.Messages();
+  EXPECT_EQ(script.log.GetMessageType(0), Core::IMessageLog::kInfo);
+  EXPECT_STREQ(script.log.GetMessageText(0), "hello");
+  EXPECT_STREQ(script.log.GetMessageText(1), "");
+
+  // Without a log the text goes to standard output as it is.
+  script.engine.SetMessageLog(nullptr);
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(script.Run(R"(print("a"); print(""); print("b");)"));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "ab");
+}
+
+// "rand" draws the engine's MT19937: after seeding it as the standard
+// generator, the script's values are std::mt19937's outputs scaled to the
+// bounds, both bounds included.
+TEST_P(CASEngineScriptTest, RandScalesTheMersenneTwisterOutputsToItsBounds)
+{
+  script.engine.GetRandomGenerator().Seed(5489);
+  std::mt19937 reference(5489);
+  const std::unique_ptr<IASScript> draw(
+    script.engine.CompileExpression("return rand(-2, 3);", asTYPEID_DOUBLE, nullptr));
+  ASSERT_NE(draw, nullptr) << script.Messages();
+  for (int index = 0; index < 1000; ++index)
+  {
+    double value = 0;
+    ASSERT_TRUE(draw->Execute(&value, asTYPEID_DOUBLE, nullptr));
+    EXPECT_DOUBLE_EQ(value, -2.0 + 5.0 * reference() / 4294967295.0) << index;
+  }
+  EXPECT_EQ(script.Evaluate(R"(
+    bool inUnit = true;
+    for (int i = 0; i < 1000; i++) { double x = rand(); inUnit = inUnit && x >= 0 && x <= 1; }
+    return (inUnit ? "unit " : "outside ") + rand(5, 5);)"),
+            "unit 5");
+}
+
+TEST_P(CASEngineScriptTest, EvalWrapsExpressionsUnlessTheyHoldAReturnStatement)
+{
+  ASSERT_TRUE(script.Declare("int returnCount = 41;"));
+  const struct
+  {
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+    {"1+2", "3"},
+    {"1+2;", "3"},
+    {"return any(7);", "7"},
+    {"int a = 4; return any(a * 2);", "8"},
+    // The letters of "return" inside a name are no return statement.
+    {"returnCount+1", "42"},
+    {"\"return\".length()", "6"},
+    // A blank after the semicolon keeps the semicolon inside any(...).
+    {"x; ", "null"},
+    {"1 +", "null"},
+  };
+  for (const auto& c : cases)
+  {
+    const std::string code = std::string("any@ a = eval(\"") + Testing::EscapedForScript(c.expression) +
+                             "\"); if (a is null) return \"null\"; int64 v = 0; a.retrieve(v); return \"\" + v;";
+    EXPECT_EQ(script.Evaluate(code), c.expected) << c.expression;
+  }
+}
+
+TEST_P(CASEngineScriptTest, ExecRunsNestedInTheSameContextAndContinues)
+{
+  ASSERT_TRUE(script.Declare("int counter = 0;"));
+  EXPECT_EQ(script.Evaluate(R"(
+    bool first = exec("counter += 10;");
+    counter += 1;
+    bool second = exec("counter += 100;");
+    return "" + first + " " + second + " " + counter;)"),
+            "true true 111");
+  // A run-time exception inside exec ends only the inner code.
+  script.log.Clear();
+  EXPECT_EQ(script.Evaluate(R"(int zero = 0; bool ran = exec("int z = 0; counter = counter / z;");
+                               return "after " + ran;)"),
+            "after false");
+  ASSERT_EQ(script.log.GetMessageCount(Core::IMessageLog::kError), 1) << script.Messages();
+  const std::string message = script.log.GetMessageText(0);
+  EXPECT_EQ(message.rfind("Exception: ", 0), 0u) << message;
+  EXPECT_NE(message.find(" in _LocalScript_(1:"), std::string::npos) << message;
+  // Without a log the failure is only the result.
+  script.engine.SetMessageLog(nullptr);
+  EXPECT_EQ(script.Evaluate(R"(return "" + exec("int z = 0; int y = 1 / z;");)"), "false");
+}
+
+TEST_P(CASEngineScriptTest, CompiledBytecodeRunsAndEvaluatesRepeatedly)
+{
+  ASSERT_TRUE(script.Declare("int total = 0;"));
+  EXPECT_EQ(script.Evaluate(R"(
+    bytecode@ add = compile("total += 5;");
+    for (int i = 0; i < 3; i++) exec(add);
+    bytecode@ twice = compileEval("total * 2");
+    any@ doubled = eval(twice);
+    int64 v = 0; doubled.retrieve(v);
+    // A script without result gives no "any".
+    any@ none = eval(add);
+    bytecode@ broken = compile("this does not compile");
+    return "" + total + " " + v + " " + (none is null) + " " + (broken is null);)"),
+            "20 30 true true");
+}
+
+// Script exceptions raised by the application's functions.
+TEST_P(CASEngineScriptTest, ExceptionsOfApplicationFunctionsReachTheLog)
+{
+  EXPECT_FALSE(script.Run("utf8::length(\"\\xC3\");", "skin.xml#3", 9));
+  ASSERT_EQ(script.log.GetMessageCount(), 1) << script.Messages();
+  EXPECT_STREQ(script.log.GetMessageText(0), "Exception: Caught an exception from the application in skin.xml#3(10:1)");
+  EXPECT_EQ(script.log.GetMessageType(0), Core::IMessageLog::kError);
+}
+
+TEST(CASEngine, CompilerMessagesNameTheirSectionAndSourceLine)
+{
+  Korva::Testing::CTestFolder folder;
+  CScriptFixture script;
+  // Inline code whose first line is line 40 of its file: the caller passes
+  // 39 for compiled code and as the offset of a code section.
+  EXPECT_EQ(script.engine.CompileScript("int a = 1;\nb = 2;", nullptr, "skin.xml#1", 39), nullptr);
+  EXPECT_EQ(script.Messages(), "0 Error: No matching symbol 'b' in skin.xml#1(41:1)\n");
+
+  script.log.Clear();
+  EXPECT_TRUE(script.engine.AddScriptCode("skin.xml#2", "void f()\n{\n  missing();\n}", nullptr, 39));
+  EXPECT_FALSE(script.engine.Build(nullptr));
+  EXPECT_NE(script.Messages().find("2 Compiling void f() in skin.xml#2(40:1)\n"), std::string::npos)
+    << script.Messages();
+  EXPECT_NE(script.Messages().find("0 Error: No matching symbol 'missing' in skin.xml#2(42:3)\n"),
+            std::string::npos)
+    << script.Messages();
+
+  script.log.Clear();
+  script.engine.DiscardModule();
+  const std::string path = folder.Join("lines.as");
+  std::ofstream(path) << "void g()\n{\n  uint u = -1;\n}\n";
+  EXPECT_TRUE(script.engine.AddScriptFile(path.c_str(), nullptr));
+  EXPECT_TRUE(script.engine.Build(nullptr));
+  EXPECT_NE(script.Messages().find("1 Warning: Implicit conversion changed sign of value in " + path + "(3:12)\n"),
+            std::string::npos)
+    << script.Messages();
+}
+
+// The library (built with its assertions) would abort on a type name of
+// 100 characters or more: such names are refused in code sections, files,
+// included files and compiled code alike, with an error at the name.
+TEST(CASEngine, NamesTheLibraryCannotTakeAreRefused)
+{
+  Korva::Testing::CTestFolder folder;
+  CScriptFixture script;
+  const std::string name(100, 'N');
+  const std::string longest(99, 'L');
+  const std::string error = "0 Error: Name of 100 characters; names may have at most 99 in ";
+
+  EXPECT_FALSE(script.engine.AddScriptCode("skin.xml#1", ("int a;\n class " + name + " {}").c_str(), nullptr, 9));
+  EXPECT_EQ(script.Messages(), error + "skin.xml#1(11:8)\n");
+
+  script.log.Clear();
+  EXPECT_EQ(script.engine.CompileScript(("int " + name + " = 1;").c_str(), nullptr, "skin.xml#2", 39), nullptr);
+  EXPECT_EQ(script.Messages(), error + "skin.xml#2(40:5)\n");
+
+  script.log.Clear();
+  const std::string included = folder.Join("included.as");
+  std::ofstream(included) << "\n\nenum " << name << " { kOne }\n";
+  const std::string main = folder.Join("main.as");
+  std::ofstream(main) << "#include \"included.as\"\nint kept = 1;\n";
+  EXPECT_TRUE(script.engine.AddScriptFile(main.c_str(), nullptr) == false || !script.engine.Build(nullptr));
+  EXPECT_NE(script.Messages().find(error + included + "(3:6)\n"), std::string::npos) << script.Messages();
+
+  script.log.Clear();
+  script.engine.DiscardModule();
+  EXPECT_TRUE(script.Declare("class " + longest + " { int v = 2; }"));
+  EXPECT_EQ(script.Evaluate(longest + " o; return \"\" + o.v;"), "2");
+}
+
+TEST(CASEngine, SetupAgainStartsAFreshEngine)
+{
+  CScriptFixture script;
+  ASSERT_TRUE(script.Declare("int kept = 3;"));
+  EXPECT_EQ(script.Evaluate(R"(return "" + kept;)"), "3");
+  EXPECT_TRUE(script.engine.RequireAddOn("Kv::GUI"));
+  ASSERT_TRUE(script.engine.Setup(nullptr, true, false));
+  EXPECT_EQ(script.engine.GetModule(), nullptr);
+  script.log.Clear();
+  EXPECT_EQ(script.Evaluate(R"(return "" + kept;)").rfind("<failed>", 0), 0u);
+  // The add-on's flag went with the first engine: it registers again,
+  // without name conflicts.
+  script.log.Clear();
+  EXPECT_TRUE(script.engine.RequireAddOn("Kv::GUI"));
+  EXPECT_TRUE(script.engine.RequireAddOn("Kv::GUI"));
+  EXPECT_EQ(script.log.GetMessageCount(), 0) << script.Messages();
+  EXPECT_EQ(script.Evaluate(R"(return "" + Kv::Keyboard::IsAltKeyDown();)"), "false");
+  EXPECT_FALSE(script.engine.RequireAddOn("Kv::Sound"));
+  EXPECT_FALSE(script.engine.RequireAddOn(nullptr));
+}
+
+TEST(CASEngine, ModuleSectionsAndEvaluatedStrings)
+{
+  CScriptFixture script;
+  EXPECT_TRUE(script.engine.AddScriptCode("a", "int one() { return 1; }", nullptr, 0));
+  // A name already added is skipped, and counts as success.
+  EXPECT_TRUE(script.engine.AddScriptCode("a", "this would not compile", nullptr, 0));
+  EXPECT_TRUE(script.engine.Build(nullptr)) << script.Messages();
+  char* text = reinterpret_cast<char*>(1);
+  EXPECT_TRUE(script.engine.EvaluateString(R"(return "v" + one();)", &text, nullptr));
+  EXPECT_STREQ(text, "v1");
+  delete[] text;
+  EXPECT_FALSE(script.engine.EvaluateString("\"no return\"", &text, nullptr));
+  EXPECT_EQ(text, nullptr);
+
+  CASEngine idle;
+  EXPECT_FALSE(idle.EvaluateString("return \"\";", &text, nullptr));
+  EXPECT_EQ(idle.CompileScript("", nullptr, nullptr, 0), nullptr);
+  idle.GarbageCollectFull();
+}
+
+TEST(CASEngine, CommandsRunTheirScriptWithTheirLog)
+{
+  CScriptFixture script;
+  ASSERT_TRUE(script.Declare("int runs = 0;"));
+  CoreUtilities::CMemMessageLog commandLog;
+  CASCommand command(nullptr, true, &commandLog);
+  command.Execute(); // no script yet
+  command.SetScript(script.engine.CompileScript("runs++; print(\"ran\");", nullptr, nullptr, 0), true);
+  command.Execute();
+  command.Execute();
+  EXPECT_EQ(script.Evaluate(R"(return "" + runs;)"), "2");
+  EXPECT_EQ(commandLog.GetMessageCount(), 2);
+  EXPECT_EQ(script.log.GetMessageCount(), 0) << script.Messages();
+}
+
+// The library asserts (and Debian builds it with assertions) when a module
+// goes while something still holds one of its global variables: the engine
+// detaches its compiled scripts and unprepares its context first.
+TEST(CASEngine, ScriptsOutlivingTheirModuleOrEngineFailToRun)
+{
+  auto script = std::make_unique<CScriptFixture>();
+  ASSERT_TRUE(script->Declare("string text = \"x\";"));
+  EXPECT_EQ(script->Evaluate("return text;"), "x");
+  std::unique_ptr<IASScript> live(script->engine.CompileScript("text = \"y\";", nullptr, nullptr, 0));
+  ASSERT_NE(live, nullptr);
+  EXPECT_TRUE(live->Execute(nullptr));
+  script->engine.DiscardModule();
+  EXPECT_FALSE(live->Execute(nullptr));
+  live.reset();
+
+  ASSERT_TRUE(script->Declare("string text = \"x\";"));
+  CASCommand command(script->engine.CompileScript("text = \"z\";", nullptr, nullptr, 0), true, nullptr);
+  ASSERT_NE(command.GetScript(), nullptr);
+  script.reset();
+  command.Execute();
+  EXPECT_FALSE(command.GetScript()->Execute(nullptr));
+}
+
+// Shell commands and files are for engines whose owner grants them.
+TEST(CASEngine, SystemAndFilesNeedTheOwnersPermission)
+{
+  CScriptFixture restricted;
+  for (const char* code : {R"(system("true");)", "file f;", "filesystem fs;",
+                           R"(XmlNode n; XmlWriteFile(n, "/tmp/x.xml");)", R"(XmlParseFile("/tmp/x.xml");)"})
+  {
+    restricted.log.Clear();
+    EXPECT_FALSE(restricted.Run(code)) << code;
+    EXPECT_GT(restricted.log.GetMessageCount(Core::IMessageLog::kError), 0) << code;
+  }
+
+  CScriptFixture trusted(EScriptCallForm::kNative, CScriptPermissions{true, true});
+  EXPECT_EQ(trusted.Evaluate(R"(string output = "<"; int status = system("printf hi", output);
+                                return output + " " + status + " " + system("exit 3") + " " + system("");)"),
+            "hi 0 768 -1");
+  EXPECT_EQ(trusted.Evaluate(R"(filesystem fs; return "" + fs.isDir("/");)"), "true");
+}
+
+// A script that never ends is stopped at the owner's time limit, wherever
+// it loops.
+TEST(CASEngine, TheTimeLimitStopsEveryKindOfEndlessRun)
+{
+  CScriptFixture script;
+  script.engine.SetTimeLimit(50);
+  ASSERT_TRUE(script.Declare("void recurse() { recurse(); } int counter = 0;"));
+  const std::string stopped = "0 Error: Script stopped: it ran longer than its time limit of 50 ms\n";
+  for (const char* code : {"while (true) {}", "for (;;) { counter++; }", "do {} while (true);", "recurse();",
+                           R"(exec("while (true) {}"); while (true) {})"})
+  {
+    script.log.Clear();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(script.Run(code)) << code;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << code;
+    EXPECT_EQ(script.Messages(), stopped) << code;
+  }
+  // Global variables initialised by a build.
+  script.log.Clear();
+  EXPECT_TRUE(script.engine.AddScriptCode("globals", "int spin() { while (true) {} return 0; } int g = spin();",
+                                          nullptr, 0));
+  EXPECT_FALSE(script.engine.Build(nullptr));
+  EXPECT_NE(script.Messages().find(stopped), std::string::npos) << script.Messages();
+
+  // Later runs get their own time, and no limit means none.
+  script.engine.DiscardModule();
+  EXPECT_TRUE(script.Run("int i = 0; while (i < 100000) i++;"));
+  script.engine.SetTimeLimit(0);
+  EXPECT_TRUE(script.Run("int i = 0; while (i < 10000000) i++;"));
+}
+
+} // namespace
+} // namespace Korva::AngelScriptEngine
