@@ -5,6 +5,7 @@
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Platform/X11/CX11Cursor.h"
+#include "Platform/X11/CX11DragDrop.h"
 #include "Platform/X11/CX11MessageBox.h"
 #include "Platform/X11/CX11View.h"
 #include "Platform/X11/CX11Window.h"
@@ -62,6 +63,7 @@ CX11GUI::CX11GUI(Display* display)
   m_previousErrorHandler = XSetErrorHandler(ReportError);
   XrmInitialize();
   m_scale = ReadScale();
+  m_dragDrop = std::make_unique<CX11DragDrop>(*this);
   CRunLoop::GetMain().AddSource(*this);
 }
 
@@ -70,6 +72,7 @@ CX11GUI::~CX11GUI()
   CRunLoop::GetMain().RemoveSource(*this);
   for (CX11Window* window : std::vector<CX11Window*>(m_windows))
     window->Close();
+  m_dragDrop.reset();
   if (m_currentCursor != nullptr)
     m_currentCursor->Release();
   XCloseDisplay(m_display);
@@ -316,6 +319,7 @@ void CX11GUI::Register(Window window, CX11View* view)
 void CX11GUI::Register(Window window, CX11Window* topLevel)
 {
   m_topLevels[window] = topLevel;
+  m_dragDrop->MakeAware(window);
 }
 
 void CX11GUI::Unregister(Window window)
@@ -357,6 +361,7 @@ void CX11GUI::ScheduleDisplay(CX11View& view)
 
 void CX11GUI::ForgetView(CX11View& view)
 {
+  m_dragDrop->ForgetView(view);
   m_displayQueue.erase(std::remove(m_displayQueue.begin(), m_displayQueue.end(), &view), m_displayQueue.end());
 }
 
@@ -422,6 +427,10 @@ void CX11GUI::Sync()
 
 void CX11GUI::Dispatch(XEvent& event)
 {
+  if (event.type == ButtonPress || event.type == ButtonRelease || event.type == MotionNotify)
+    m_lastEventTime = event.xbutton.time;
+  if (m_dragDrop->HandleEvent(event))
+    return;
   switch (event.type)
   {
   case Expose:

@@ -7,12 +7,14 @@
 #include <X11/Xlib.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace Korva::Platform::X11 {
 class CX11Cursor;
+class CX11DragDrop;
 class CX11View;
 class CX11Window;
 
@@ -96,6 +98,7 @@ public:
   // Server time of the last event, for focus requests.
   Time GetLastEventTime() const { return m_lastEventTime; }
   int GetWindowCount() const { return static_cast<int>(m_windows.size()); }
+  CX11DragDrop& GetDragDrop() { return *m_dragDrop; }
   // Reads and dispatches every event the server sent so far (tests wait
   // with it for what they asked of the server).
   void Sync();
@@ -110,6 +113,7 @@ private:
   double ReadScale() const;
 
   Display* m_display;
+  std::unique_ptr<CX11DragDrop> m_dragDrop;
   int m_screen;
   Window m_root;
   Visual* m_visual;
