@@ -180,6 +180,9 @@ void CX11DragDrop::ForgetView(CX11View& view)
 
 bool CX11DragDrop::BeginDrag(CX11View& view, const NG::SDragRequest& request)
 {
+  // A receiver that never finished the last drop does not block the next.
+  if (IsDragging() && m_source.dropped)
+    EndSourceDrag(NG::kNativeDragNone);
   CX11Window* window = static_cast<CX11Window*>(view.GetWindow());
   if (IsDragging() || window == nullptr || request.pasteboard == nullptr || request.allowed == 0 ||
       request.pasteboard->GetTypes().empty())
@@ -295,6 +298,7 @@ void CX11DragDrop::SendPosition(Window target, int rootX, int rootY, Time time)
     }
   Send(target, "XdndPosition", static_cast<long>(m_source.window), 0, (static_cast<long>(rootX) << 16) | (rootY & 0xFFFF),
        static_cast<long>(time), static_cast<long>(ActionOfOperation(preferred)));
+  m_source.awaitingStatus = true;
 }
 
 void CX11DragDrop::SendLeave(Window target)
@@ -338,13 +342,22 @@ void CX11DragDrop::OnStatus(const XClientMessageEvent& message)
 {
   if (!IsDragging() || static_cast<Window>(message.data.l[0]) != m_source.target)
     return;
+  m_source.awaitingStatus = false;
   m_source.targetAccepts = (message.data.l[1] & 1) != 0;
   m_source.targetAction = m_source.targetAccepts ? static_cast<Atom>(message.data.l[4]) : None;
 }
 
+// The receiver's answer to the last position decides: another client's
+// may still be on its way.
 void CX11DragDrop::OnPointerReleased()
 {
   XUngrabPointer(m_gui.GetDisplay(), CurrentTime);
+  if (m_source.target != 0 && m_source.awaitingStatus)
+  {
+    XEvent event{};
+    if (WaitForMessage(m_source.window, m_gui.GetAtom("XdndStatus"), event))
+      OnStatus(event.xclient);
+  }
   if (m_source.target != 0 && m_source.targetAccepts)
   {
     m_source.dropped = true;
@@ -608,16 +621,28 @@ void CX11DragDrop::FetchDropData(Time time)
   }
 }
 
-bool CX11DragDrop::FetchTarget(Atom target, Time time, std::vector<unsigned char>& data)
+namespace {
+struct SWanted
 {
-  Display* display = m_gui.GetDisplay();
-  const Window requestor = m_received.topLevel;
-  const Atom property = m_gui.GetAtom("KORVA_XDND_DATA");
-  XConvertSelection(display, m_gui.GetAtom("XdndSelection"), target, property, requestor, time);
-  XFlush(display);
+  Window window;
+  int type;
+  Atom message;
+};
+
+Bool IsWanted(Display*, XEvent* event, XPointer argument)
+{
+  const auto* wanted = reinterpret_cast<const SWanted*>(argument);
+  if (event->xany.window != wanted->window || event->type != wanted->type)
+    return False;
+  return wanted->type != ClientMessage || event->xclient.message_type == wanted->message ? True : False;
+}
+
+// Waits (a bounded time) for one event of the other client, leaving all
+// others queued.
+bool WaitForEvent(Display* display, const SWanted& wanted, XEvent& event)
+{
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTransferTimeoutMs);
-  XEvent event{};
-  while (!XCheckTypedWindowEvent(display, requestor, SelectionNotify, &event))
+  while (!XCheckIfEvent(display, &event, IsWanted, reinterpret_cast<XPointer>(const_cast<SWanted*>(&wanted))))
   {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0)
@@ -626,7 +651,24 @@ bool CX11DragDrop::FetchTarget(Atom target, Time time, std::vector<unsigned char
     poll(&descriptor, 1, static_cast<int>(left.count()));
     XEventsQueued(display, QueuedAfterReading);
   }
-  if (event.xselection.property == None)
+  return true;
+}
+} // namespace
+
+bool CX11DragDrop::WaitForMessage(Window window, Atom message, XEvent& event)
+{
+  return WaitForEvent(m_gui.GetDisplay(), {window, ClientMessage, message}, event);
+}
+
+bool CX11DragDrop::FetchTarget(Atom target, Time time, std::vector<unsigned char>& data)
+{
+  Display* display = m_gui.GetDisplay();
+  const Window requestor = m_received.topLevel;
+  const Atom property = m_gui.GetAtom("KORVA_XDND_DATA");
+  XConvertSelection(display, m_gui.GetAtom("XdndSelection"), target, property, requestor, time);
+  XFlush(display);
+  XEvent event{};
+  if (!WaitForEvent(display, {requestor, SelectionNotify, None}, event) || event.xselection.property == None)
     return false;
   Atom type = None;
   int format = 0;

@@ -53,6 +53,7 @@ private:
     bool targetAccepts = false;
     Atom targetAction = None;
     bool dropped = false;
+    bool awaitingStatus = false;
     int rootX = 0;
     int rootY = 0;
   };
@@ -99,6 +100,7 @@ private:
   void SendFinished(uint32_t performed);
   void ResetReceived();
 
+  bool WaitForMessage(Window window, Atom message, XEvent& event);
   void Send(Window target, const char* message, long l0, long l1, long l2, long l3, long l4);
 
   CX11GUI& m_gui;
