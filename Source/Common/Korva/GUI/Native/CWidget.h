@@ -66,6 +66,8 @@ public:
   CDragDropManager& GetDragDropManager() { return m_dragDrop; }
 
 protected:
+  // Cleared when the widget is destroyed: for handlers that may delete it.
+  std::shared_ptr<bool> GetAliveFlag() const { return m_alive; }
   // Makes the view inside the parent's view (or the native parent view).
   virtual bool CreateNative(IWidget& parent) = 0;
   bool CreateNativeView(IWidget& parent);
