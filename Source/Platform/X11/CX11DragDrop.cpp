@@ -6,20 +6,17 @@
 #include "Platform/X11/CX11Window.h"
 #include "Platform/X11/X11Handles.h"
 #include "Platform/X11/X11Input.h"
+#include "Platform/X11/X11Selection.h"
 #include "Platform/X11/X11TransferData.h"
 
 #include <X11/Xatom.h>
 
 #include <algorithm>
-#include <chrono>
-#include <poll.h>
 
 namespace Korva::Platform::X11 {
 namespace NG = NativeGUI;
 namespace {
 constexpr long kXdndVersion = 5;
-// How long a drop waits for the other client's data.
-constexpr int kTransferTimeoutMs = 2000;
 
 struct SActionName
 {
@@ -218,15 +215,7 @@ bool CX11DragDrop::BeginDrag(CX11View& view, const NG::SDragRequest& request)
 
 std::vector<Atom> CX11DragDrop::OfferedTargets()
 {
-  std::vector<Atom> atoms;
-  for (const std::string& type : m_source.pasteboard->GetTypes())
-    for (const std::string& target : TargetsOfPasteboardType(type))
-    {
-      const Atom atom = m_gui.GetAtom(target.c_str());
-      if (std::find(atoms.begin(), atoms.end(), atom) == atoms.end())
-        atoms.push_back(atom);
-    }
-  return atoms;
+  return TargetsOfPasteboard(m_gui, *m_source.pasteboard);
 }
 
 // Alt narrows the offer to copy and Ctrl to link, when allowed.
@@ -395,40 +384,7 @@ void CX11DragDrop::EndSourceDrag(uint32_t operation)
 
 void CX11DragDrop::OnSelectionRequest(const XSelectionRequestEvent& request)
 {
-  Display* display = m_gui.GetDisplay();
-  XEvent reply{};
-  reply.xselection.type = SelectionNotify;
-  reply.xselection.display = display;
-  reply.xselection.requestor = request.requestor;
-  reply.xselection.selection = request.selection;
-  reply.xselection.target = request.target;
-  reply.xselection.time = request.time;
-  reply.xselection.property = None;
-  const Atom property = request.property != None ? request.property : request.target;
-  if (IsDragging())
-  {
-    if (request.target == m_gui.GetAtom("TARGETS"))
-    {
-      std::vector<Atom> targets = OfferedTargets();
-      targets.push_back(m_gui.GetAtom("TARGETS"));
-      XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(targets.data()), static_cast<int>(targets.size()));
-      reply.xselection.property = property;
-    }
-    else
-    {
-      const std::string type = PasteboardTypeOfTarget(AtomName(display, request.target));
-      const CPasteboard::CData data = type.empty() ? nullptr : m_source.pasteboard->GetData(type);
-      if (data)
-      {
-        XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace,
-                        data->data(), static_cast<int>(data->size()));
-        reply.xselection.property = property;
-      }
-    }
-  }
-  XSendEvent(display, request.requestor, False, NoEventMask, &reply);
-  XFlush(display);
+  AnswerSelectionRequest(m_gui, request, IsDragging() ? m_source.pasteboard : nullptr);
 }
 
 // ---- Receiving side -------------------------------------------------------
@@ -621,70 +577,14 @@ void CX11DragDrop::FetchDropData(Time time)
   }
 }
 
-namespace {
-struct SWanted
-{
-  Window window;
-  int type;
-  Atom message;
-};
-
-Bool IsWanted(Display*, XEvent* event, XPointer argument)
-{
-  const auto* wanted = reinterpret_cast<const SWanted*>(argument);
-  if (event->xany.window != wanted->window || event->type != wanted->type)
-    return False;
-  return wanted->type != ClientMessage || event->xclient.message_type == wanted->message ? True : False;
-}
-
-// Waits (a bounded time) for one event of the other client, leaving all
-// others queued.
-bool WaitForEvent(Display* display, const SWanted& wanted, XEvent& event)
-{
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTransferTimeoutMs);
-  while (!XCheckIfEvent(display, &event, IsWanted, reinterpret_cast<XPointer>(const_cast<SWanted*>(&wanted))))
-  {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0)
-      return false;
-    pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
-    poll(&descriptor, 1, static_cast<int>(left.count()));
-    XEventsQueued(display, QueuedAfterReading);
-  }
-  return true;
-}
-} // namespace
-
 bool CX11DragDrop::WaitForMessage(Window window, Atom message, XEvent& event)
 {
-  return WaitForEvent(m_gui.GetDisplay(), {window, ClientMessage, message}, event);
+  return WaitForEvent(m_gui.GetDisplay(), window, ClientMessage, message, event);
 }
 
 bool CX11DragDrop::FetchTarget(Atom target, Time time, std::vector<unsigned char>& data)
 {
-  Display* display = m_gui.GetDisplay();
-  const Window requestor = m_received.topLevel;
-  const Atom property = m_gui.GetAtom("KORVA_XDND_DATA");
-  XConvertSelection(display, m_gui.GetAtom("XdndSelection"), target, property, requestor, time);
-  XFlush(display);
-  XEvent event{};
-  if (!WaitForEvent(display, {requestor, SelectionNotify, None}, event) || event.xselection.property == None)
-    return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* raw = nullptr;
-  const long longs = static_cast<long>(kMaxTransferBytes / 4);
-  if (XGetWindowProperty(display, requestor, property, 0, longs, True, AnyPropertyType, &type, &format, &count, &after,
-                         &raw) != Success)
-    return false;
-  CXData owned(raw);
-  // Transfers in pieces (INCR) and ones past the limit are not taken.
-  if (raw == nullptr || format != 8 || after != 0 || type == m_gui.GetAtom("INCR"))
-    return false;
-  data.assign(raw, raw + count);
-  return true;
+  return ConvertSelection(m_gui, m_received.topLevel, m_gui.GetAtom("XdndSelection"), target, time, data);
 }
 
 void CX11DragDrop::SendStatus(uint32_t answer)

@@ -4,6 +4,7 @@
 #include "Platform/NativeGUI/ModuleClassNames.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
+#include "Platform/X11/CX11Clipboard.h"
 #include "Platform/X11/CX11Cursor.h"
 #include "Platform/X11/CX11DragDrop.h"
 #include "Platform/X11/CX11MessageBox.h"
@@ -64,6 +65,7 @@ CX11GUI::CX11GUI(Display* display)
   XrmInitialize();
   m_scale = ReadScale();
   m_dragDrop = std::make_unique<CX11DragDrop>(*this);
+  m_clipboard = std::make_unique<CX11Clipboard>(*this);
   CRunLoop::GetMain().AddSource(*this);
 }
 
@@ -73,6 +75,7 @@ CX11GUI::~CX11GUI()
   for (CX11Window* window : std::vector<CX11Window*>(m_windows))
     window->Close();
   m_dragDrop.reset();
+  m_clipboard.reset();
   if (m_currentCursor != nullptr)
     m_currentCursor->Release();
   XCloseDisplay(m_display);
@@ -280,6 +283,16 @@ int CX11GUI::ShowMessageBox(const NativeGUI::SMessageBox& box)
   return messageBox.Run();
 }
 
+void CX11GUI::ExportClipboard()
+{
+  m_clipboard->Export();
+}
+
+void CX11GUI::ImportClipboard()
+{
+  m_clipboard->Import();
+}
+
 void CX11GUI::RunModal(NativeGUI::INativeWindow& window)
 {
   m_modalStack.push_back(&window);
@@ -429,7 +442,7 @@ void CX11GUI::Dispatch(XEvent& event)
 {
   if (event.type == ButtonPress || event.type == ButtonRelease || event.type == MotionNotify)
     m_lastEventTime = event.xbutton.time;
-  if (m_dragDrop->HandleEvent(event))
+  if (m_dragDrop->HandleEvent(event) || m_clipboard->HandleEvent(event))
     return;
   switch (event.type)
   {

@@ -14,6 +14,7 @@
 
 namespace Korva::Platform::X11 {
 class CX11Cursor;
+class CX11Clipboard;
 class CX11DragDrop;
 class CX11View;
 class CX11Window;
@@ -56,6 +57,8 @@ public:
   uint32_t GetSystemColor(int index) override;
   void ShowAlert(const char* message, const char* title, NativeGUI::EAlertStyle style) override;
   int ShowMessageBox(const NativeGUI::SMessageBox& box) override;
+  void ExportClipboard() override;
+  void ImportClipboard() override;
   void RunModal(NativeGUI::INativeWindow& window) override;
   void StopModal(NativeGUI::INativeWindow& window) override;
 
@@ -114,6 +117,7 @@ private:
 
   Display* m_display;
   std::unique_ptr<CX11DragDrop> m_dragDrop;
+  std::unique_ptr<CX11Clipboard> m_clipboard;
   int m_screen;
   Window m_root;
   Visual* m_visual;

@@ -89,7 +89,7 @@ std::string PasteboardTypeOfTarget(const std::string& target)
 std::vector<std::string> TargetsOfPasteboardType(const std::string& type)
 {
   if (type == kTextType)
-    return {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING"};
+    return {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"};
   if (type == kFileURLType)
     return {"text/uri-list"};
   return {type};
