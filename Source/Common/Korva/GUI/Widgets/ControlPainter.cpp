@@ -46,19 +46,23 @@ Core::CColor SystemColor(int index)
 
 void FillRect(Graphics::IDrawSurface& surface, const Core::C2DRectangle& area, const Core::CColor& colour)
 {
+  surface.GetPath().Clear();
   SetColour(surface, colour);
   surface.GetPath().Rectangle(area.GetX(), area.GetY(), area.GetWidth(), area.GetHeight());
   surface.FillPath();
+  surface.GetPath().Clear();
 }
 
 void StrokeRect(Graphics::IDrawSurface& surface, const Core::C2DRectangle& area, const Core::CColor& colour,
                 double width)
 {
+  surface.GetPath().Clear();
   SetColour(surface, colour);
   surface.GetSettings().SetLineWidth(width);
   surface.GetPath().Rectangle(area.GetX() + width / 2, area.GetY() + width / 2, area.GetWidth() - width,
                               area.GetHeight() - width);
   surface.StrokePath();
+  surface.GetPath().Clear();
 }
 
 void DrawBezel(Graphics::IDrawSurface& surface, const Core::C2DRectangle& area, const SState& state, bool rounded,
@@ -72,6 +76,7 @@ void DrawBezel(Graphics::IDrawSurface& surface, const Core::C2DRectangle& area, 
   const double y = area.GetY() + frame / 2;
   const double w = area.GetWidth() - frame;
   const double h = area.GetHeight() - frame;
+  surface.GetPath().Clear();
   if (rounded)
     RoundedRectangle(surface, x, y, w, h, std::min(4.0, h / 2));
   else
@@ -85,6 +90,7 @@ void DrawBezel(Graphics::IDrawSurface& surface, const Core::C2DRectangle& area, 
   SetColour(surface, state.focused ? Core::CColor(53, 132, 228) : Mix(face, text, state.enabled ? 0.45 : 0.25));
   surface.GetSettings().SetLineWidth(frame);
   surface.StrokePath();
+  surface.GetPath().Clear();
 }
 
 double MeasureTextWidth(const char* text, const Graphics::IFont* font)
@@ -110,8 +116,10 @@ void DrawText(Graphics::IDrawSurface& surface, const char* text, const Core::C2D
     x += area.GetWidth() - width;
   const double baseline = area.GetY() + (area.GetHeight() + size * 0.72) / 2;
   SetColour(surface, colour);
+  surface.GetPath().Clear();
   surface.GetPath().MoveTo(x, baseline);
   surface.WriteText(text);
+  surface.GetPath().Clear();
 }
 
 void DrawCheckBox(Graphics::IDrawSurface& surface, const Core::C2DRectangle& box, bool checked, const SState& state)
@@ -121,6 +129,7 @@ void DrawCheckBox(Graphics::IDrawSurface& surface, const Core::C2DRectangle& box
   if (!checked)
     return;
   Graphics::IDrawPath& path = surface.GetPath();
+  path.Clear();
   const double x = box.GetX();
   const double y = box.GetY();
   const double s = std::min(box.GetWidth(), box.GetHeight());
@@ -130,11 +139,13 @@ void DrawCheckBox(Graphics::IDrawSurface& surface, const Core::C2DRectangle& box
   SetColour(surface, state.enabled ? SystemColor(0) : Mix(SystemColor(1), SystemColor(0), 0.5));
   surface.GetSettings().SetLineWidth(2.0);
   surface.StrokePath();
+  path.Clear();
 }
 
 void DrawDownArrow(Graphics::IDrawSurface& surface, double x, double y, const Core::CColor& colour)
 {
   Graphics::IDrawPath& path = surface.GetPath();
+  path.Clear();
   path.MoveTo(x - 4, y - 2);
   path.LineTo(x + 4, y - 2);
   path.LineTo(x, y + 3);
