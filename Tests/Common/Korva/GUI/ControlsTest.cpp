@@ -8,6 +8,7 @@
 #include "Korva/GUI/Widgets/CCheckBoxBase.h"
 #include "Korva/GUI/Widgets/CDropDownListWidgetBase.h"
 #include "Korva/GUI/Widgets/CPopupList.h"
+#include "Korva/GUI/Widgets/CTabWidget.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/Graphics/Text/CFontManager.h"
 #include "Korva/Graphics/Text/CSharedFont.h"
@@ -343,5 +344,39 @@ TEST_F(Controls, APopupMenuAnswersTheItemChosenOrMinusOneWhenDismissed)
     EXPECT_EQ(m_log, c.log) << c.how;
   }
   menu.GetItemSelectedEvent().RemoveListener(&selected);
+}
+TEST_F(Controls, TabsShowOnePageAndASelectionBeforeAnyTabIsNotAppliedLater)
+{
+  CTabWidget tabs;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  tabs.GetContentMargins(left, top, right, bottom);
+  EXPECT_EQ((std::vector<int>{left, top, right, bottom}), (std::vector<int>{10, 33, 13, 22}));
+  EXPECT_EQ(tabs.GetSelectedTab(), -1);
+  tabs.SelectTab(3);
+  tabs.SetSize(C2DSize(280, 180));
+  Add(tabs, 5, 5);
+  CPlainWidget first;
+  CPlainWidget second;
+  tabs.AddTab(first, "General");
+  tabs.AddTab(second, "Audio");
+  EXPECT_EQ(tabs.GetSelectedTab(), 0) << "the first tab added is shown";
+  EXPECT_TRUE(first.IsVisible());
+  EXPECT_FALSE(second.IsVisible());
+  EXPECT_EQ(first.GetPosition(), C2DPoint(10, 33));
+  EXPECT_EQ(first.GetSize(), C2DSize(280 - 23, 180 - 55));
+  // A press on the second tab's label shows its page.
+  NG::SMouseEvent down = MouseAt(NG::EMouseEventKind::kButtonDown, 10 + 12 * 2 + 60, 20, NG::ButtonBit(0));
+  down.clickCount = 1;
+  ViewOf(tabs).DispatchMouse(down);
+  EXPECT_EQ(tabs.GetSelectedTab(), 1);
+  EXPECT_TRUE(second.IsVisible());
+  EXPECT_FALSE(first.IsVisible());
+  SavePicture(tabs, "Controls-tabs.png");
+  tabs.SelectTab(7);
+  EXPECT_EQ(tabs.GetSelectedTab(), 7) << "an index out of range only changes the stored index";
+  EXPECT_TRUE(second.IsVisible());
+  tabs.RemoveAllTabs();
+  EXPECT_EQ(tabs.GetTabCount(), 0);
+  EXPECT_EQ(tabs.GetSelectedTab(), 7);
 }
 } // namespace
