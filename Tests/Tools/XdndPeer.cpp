@@ -138,6 +138,19 @@ int RunTarget(int x, int y, Atom action)
   }
 }
 
+// Drops when the target accepts; false (and the end told) when it does not.
+bool Drop(Window target, Window window, bool accepted)
+{
+  if (target == 0 || !accepted)
+  {
+    std::printf("finished none\n");
+    std::fflush(stdout);
+    return false;
+  }
+  Send(target, "XdndDrop", static_cast<long>(window), 0, CurrentTime, 0, 0);
+  return true;
+}
+
 // Follows the pointer (moved by the test) and drops on button release.
 int RunSource(const std::string& text, Atom action)
 {
@@ -151,11 +164,13 @@ int RunSource(const std::string& text, Atom action)
   std::fflush(stdout);
   Window target = 0;
   bool accepted = false;
+  bool awaiting = false;
+  bool released = false;
   for (;;)
   {
     XEvent event{};
     XNextEvent(g_display, &event);
-    if (event.type == MotionNotify)
+    if (event.type == MotionNotify && !released)
     {
       Window child = 0;
       int x = 0;
@@ -190,21 +205,27 @@ int RunSource(const std::string& text, Atom action)
           Send(target, "XdndEnter", static_cast<long>(window), 5L << 24, static_cast<long>(A("UTF8_STRING")), 0, 0);
       }
       if (target != 0)
+      {
         Send(target, "XdndPosition", static_cast<long>(window), 0,
              (static_cast<long>(event.xmotion.x_root) << 16) | event.xmotion.y_root, CurrentTime,
              static_cast<long>(action));
+        awaiting = true;
+      }
     }
     else if (event.type == ClientMessage && event.xclient.message_type == A("XdndStatus"))
+    {
       accepted = (event.xclient.data.l[1] & 1) != 0;
+      awaiting = false;
+      if (released && !Drop(target, window, accepted))
+        return 0;
+    }
     else if (event.type == ButtonRelease)
     {
       XUngrabPointer(g_display, CurrentTime);
-      if (target == 0 || !accepted)
-      {
-        std::printf("finished none\n");
+      released = true;
+      // The answer to the last position decides; it may be on its way.
+      if (!awaiting && !Drop(target, window, accepted))
         return 0;
-      }
-      Send(target, "XdndDrop", static_cast<long>(window), 0, CurrentTime, 0, 0);
     }
     else if (event.type == SelectionRequest)
     {
