@@ -379,4 +379,23 @@ TEST_F(Controls, TabsShowOnePageAndASelectionBeforeAnyTabIsNotAppliedLater)
   EXPECT_EQ(tabs.GetTabCount(), 0);
   EXPECT_EQ(tabs.GetSelectedTab(), 7);
 }
+// A list longer than the screen stays on it and scrolls to what the keys
+// reach.
+TEST_F(Controls, APopupListTallerThanTheScreenScrollsToTheItemTheKeysReach)
+{
+  CPopupMenu menu;
+  for (int i = 0; i < 200; ++i)
+    menu.AddItem(("Preset " + std::to_string(i)).c_str(), "");
+  const NG::SRect screen = NG::GetNativeGUI().GetPrimaryScreenFrame();
+  InOpenList([screen](NG::COffscreenView& items) {
+    EXPECT_LE(items.GetFrame().height, screen.height);
+    items.DispatchKey(KeyDown(Keys::kKeyArrowUp));
+    // The last item is now at the bottom of the window: a release there
+    // chooses it.
+    NG::SMouseEvent up = MouseAt(NG::EMouseEventKind::kButtonUp, 20, items.GetFrame().height - 5);
+    up.clickCount = 1;
+    items.DispatchMouse(up);
+  });
+  EXPECT_EQ(menu.TrackPopup(m_content, C2DPoint(50, 50)), 199);
+}
 } // namespace

@@ -47,6 +47,25 @@ public:
     return Core::C2DSize(static_cast<int>(width + 0.5), height);
   }
   void SetWindow(CPopupWindow* window) { m_window = window; }
+  // The list is taller than its window: it scrolls.
+  int GetContentHeight() const
+  {
+    int height = 2;
+    for (int i = 0; i < m_menu.GetItemCount(); ++i)
+      height += ItemHeight(i);
+    return height;
+  }
+  void ScrollBy(int pixels)
+  {
+    const int limit = std::max(0, GetContentHeight() - GetSize().height);
+    const int scroll = std::clamp(m_scroll + pixels, 0, limit);
+    if (scroll == m_scroll)
+      return;
+    m_scroll = scroll;
+    Invalidate();
+  }
+  int GetScroll() const { return m_scroll; }
+  void KeepVisibleFromOutside(int index) { KeepVisible(index); }
   int GetChosen() const { return m_chosen; }
 
   IMouseTarget& GetMouseTarget() override { return m_mouse; }
@@ -60,10 +79,15 @@ protected:
     const Core::C2DSize size = GetSize();
     CP::FillRect(surface, Core::C2DRectangle(0, 0, size.width, size.height), CP::SystemColor(1));
     CP::StrokeRect(surface, Core::C2DRectangle(0, 0, size.width, size.height), CP::SystemColor(0));
-    int y = 1;
+    int y = 1 - m_scroll;
     for (int i = 0; i < m_menu.GetItemCount(); ++i)
     {
       const int h = ItemHeight(i);
+      if (y + h < 0 || y > size.height)
+      {
+        y += h;
+        continue;
+      }
       const Core::C2DRectangle row(1, y, size.width - 2, h);
       if (m_menu.IsSeparator(i))
         CP::FillRect(surface, Core::C2DRectangle(6, y + h / 2, size.width - 12, 1), CP::SystemColor(3));
@@ -95,9 +119,9 @@ private:
   int ItemAt(const Core::C2DPoint& point) const
   {
     const Core::C2DSize size = GetSize();
-    if (point.x < 0 || point.x >= size.width || point.y < 1)
+    if (point.x < 0 || point.x >= size.width || point.y < 1 || point.y >= size.height)
       return -1;
-    int y = 1;
+    int y = 1 - m_scroll;
     for (int i = 0; i < m_menu.GetItemCount(); ++i)
     {
       y += ItemHeight(i);
@@ -112,6 +136,18 @@ private:
       return;
     m_highlighted = index;
     Invalidate();
+  }
+  // Keys may move the highlight out of the window: the list follows.
+  void KeepVisible(int index)
+  {
+    int top = 1;
+    for (int i = 0; i < index; ++i)
+      top += ItemHeight(i);
+    const int bottom = top + ItemHeight(index);
+    if (top - m_scroll < 0)
+      ScrollBy(top - m_scroll - 1);
+    else if (bottom - m_scroll > GetSize().height)
+      ScrollBy(bottom - m_scroll - GetSize().height + 1);
   }
   void Finish(int chosen)
   {
@@ -128,6 +164,7 @@ private:
       if (IsChoosable(index))
       {
         Highlight(index);
+        KeepVisible(index);
         return;
       }
     }
@@ -144,6 +181,10 @@ private:
     void OnLeftDoubleClick(const IMouseEvent& event) override { Press(event); }
     void OnLeftButtonUp(const IMouseEvent& event) override { Release(event); }
     void OnRightButtonUp(const IMouseEvent& event) override { Release(event); }
+    void OnMouseWheel(const IMouseWheelEvent& event) override
+    {
+      m_list.ScrollBy(-event.GetDelta() * 3 * CPopupList::kItemHeight);
+    }
 
   private:
     // A press outside the list dismisses it; one inside waits for the release.
@@ -205,6 +246,7 @@ private:
   int m_highlighted;
   int m_chosen = -1;
   CPopupWindow* m_window = nullptr;
+  int m_scroll = 0;
   CMouse m_mouse;
   CKeys m_keys;
 };
@@ -232,13 +274,19 @@ int CPopupList::Track(NG::INativeMenu& menu, const Core::C2DPoint& screenPositio
     return -1;
   CPopupWindow window;
   CListView list(menu, highlighted, font);
-  const Core::C2DSize size = list.MeasureSize(std::max(minWidth, kMinWidth));
+  Core::C2DSize size = list.MeasureSize(std::max(minWidth, kMinWidth));
+  // No taller than the screen: a longer list scrolls.
+  const NG::SRect screen = NG::GetNativeGUI().GetPrimaryScreenFrame();
+  if (!screen.IsEmpty())
+    size.height = std::min(size.height, screen.height);
   window.SetPosition(KeptOnScreen(screenPosition, size));
   window.SetSize(size);
   list.SetSize(size);
   if (!window.Create(static_cast<NG::INativeWindow*>(nullptr)) || !list.Create(window))
     return -1;
   list.SetWindow(&window);
+  if (highlighted >= 0 && highlighted < menu.GetItemCount())
+    list.KeepVisibleFromOutside(highlighted);
   NG::INativeWindow* native = window.GetNativeWindow();
   native->SetLevel(1000);
   native->Show(true);
