@@ -27,6 +27,7 @@
 #include <cairo-xlib.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -143,7 +144,8 @@ void PopupMenuStd(benchmark::State& state)
   }
   Display* display = scene.X11().GetDisplay();
   const int width = 180;
-  const int height = 200 * 20 + 2;
+  // As tall as ours: no taller than the screen.
+  const int height = std::min(200 * 20 + 2, 1024);
   for (auto _ : state)
   {
     XSetWindowAttributes attributes{};
