@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,10 @@ class OpenGLView : public ::testing::Test
 protected:
   void SetUp() override
   {
+    // Mesa's softpipe instead of llvmpipe: the sanitizer build unwinds on
+    // every allocation, which deadlocks with llvmpipe's code generator
+    // registering its unwind tables. Both draw these pixels alike.
+    setenv("GALLIUM_DRIVER", "softpipe", 1);
     m_view.SetSize(C2DSize(200, 150));
     m_view.SetHomeTranslationZ(-6);
     m_view.ResetView();
