@@ -67,6 +67,53 @@ private:
   CTipView m_view;
 };
 
+CTooltipBase::CWidgetListener::CWidgetListener(CTooltipBase& tooltip, IWidget& widget)
+    : m_tooltip(tooltip), m_widget(widget)
+{
+  widget.GetMousePositionEvent().AddListener(&m_position);
+  widget.GetMouseOverChangedEvent().AddListener(&m_over);
+  widget.GetMouseButtonEvent().AddListener(&m_button);
+}
+
+CTooltipBase::CWidgetListener::~CWidgetListener()
+{
+  m_widget.GetMousePositionEvent().RemoveListener(&m_position);
+  m_widget.GetMouseOverChangedEvent().RemoveListener(&m_over);
+  m_widget.GetMouseButtonEvent().RemoveListener(&m_button);
+}
+
+void CTooltipBase::CWidgetListener::OnPosition(const Core::C2DPoint& point)
+{
+  if (m_tooltip.m_attached == nullptr)
+    return;
+  const Core::C2DPoint origin = m_widget.GetPositionInWindow();
+  const Core::C2DPoint base = m_tooltip.m_attached->GetPositionInWindow();
+  m_tooltip.OnMousePosition(Core::C2DPoint(point.x + origin.x - base.x, point.y + origin.y - base.y));
+}
+
+// Only system widgets (with views of their own) need their own listener;
+// light widgets' pointer reaches their host.
+void CTooltipBase::ListenTo(IWidgetBase* covered)
+{
+  auto* widget = dynamic_cast<IWidget*>(covered);
+  if (m_attached == nullptr || widget == nullptr || widget == m_attached)
+    return;
+  for (const std::unique_ptr<CWidgetListener>& listener : m_listeners)
+    if (&listener->GetWidget() == widget)
+      return;
+  m_listeners.push_back(std::make_unique<CWidgetListener>(*this, *widget));
+}
+
+bool CTooltipBase::IsPointerOver() const
+{
+  if (m_attached != nullptr && m_attached->IsMouseOver())
+    return true;
+  for (const std::unique_ptr<CWidgetListener>& listener : m_listeners)
+    if (listener->GetWidget().IsMouseOver())
+      return true;
+  return false;
+}
+
 CTooltipBase::CTooltipBase(CText* defaultText, bool owned)
     : m_defaultText(defaultText, owned ? Core::TOwnership<CText>::Owned : Core::TOwnership<CText>::Borrowed)
 {
@@ -124,6 +171,7 @@ bool CTooltipBase::AddArea(IWidgetBase& covered, CText* text, bool owned)
   area->text.Set(text, owned ? Core::TOwnership<CText>::Owned : Core::TOwnership<CText>::Borrowed);
   area->covered = &covered;
   m_areas.push_back(std::move(area));
+  ListenTo(&covered);
   return true;
 }
 
@@ -134,6 +182,8 @@ bool CTooltipBase::Attach(IWidget& widget)
   widget.GetMousePositionEvent().AddListener(&m_positionListener);
   widget.GetMouseOverChangedEvent().AddListener(&m_overListener);
   widget.GetMouseButtonEvent().AddListener(&m_buttonListener);
+  for (const std::unique_ptr<SArea>& area : m_areas)
+    ListenTo(area->covered);
   return true;
 }
 
@@ -141,6 +191,7 @@ void CTooltipBase::Detach()
 {
   Hide();
   CancelTimer();
+  m_listeners.clear();
   if (m_attached == nullptr)
     return;
   m_attached->GetMousePositionEvent().RemoveListener(&m_positionListener);
@@ -238,13 +289,13 @@ void CTooltipBase::OnMousePosition(const Core::C2DPoint& point)
 void CTooltipBase::OnRest()
 {
   m_timer = 0;
-  if (m_attached != nullptr && m_attached->IsMouseOver())
+  if (IsPointerOver())
     (void)ShowAt(m_lastPoint);
 }
 
 void CTooltipBase::OnMouseOverChanged()
 {
-  if (m_attached == nullptr || m_attached->IsMouseOver())
+  if (m_attached == nullptr || IsPointerOver())
     return;
   CancelTimer();
   Hide();

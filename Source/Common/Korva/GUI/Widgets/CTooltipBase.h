@@ -20,7 +20,8 @@ namespace Korva::GUI::Widgets {
 // widget, a pointer that rests over an area for kDelayMs shows its text in
 // a pop-up window drawn by the toolkit beside the pointer; moving off the
 // area, a button or leaving the widget hides it. Areas stay across Detach
-// for a later attachment. GUI thread only.
+// for a later attachment. The attached and covered widgets must stay alive
+// while attached (Detach before destroying them). GUI thread only.
 class CTooltipBase : public virtual IChildCreate, public virtual ISystemObjectDestroy
 {
 public:
@@ -60,6 +61,30 @@ private:
     IWidgetBase* covered = nullptr;
   };
   class CTipWindow;
+  // The pointer over a system widget of an area goes to that widget's own
+  // view, not to the attached one: its events are followed too, in the
+  // attached widget's coordinates.
+  class CWidgetListener
+  {
+  public:
+    CWidgetListener(CTooltipBase& tooltip, IWidget& widget);
+    ~CWidgetListener();
+    CWidgetListener(const CWidgetListener&) = delete;
+    CWidgetListener& operator=(const CWidgetListener&) = delete;
+    IWidget& GetWidget() const { return m_widget; }
+
+  private:
+    void OnPosition(const Core::C2DPoint& point);
+    void OnButton(const IMouseEvent& event) { m_tooltip.OnMouseButton(event); }
+    void OnOver() { m_tooltip.OnMouseOverChanged(); }
+    CTooltipBase& m_tooltip;
+    IWidget& m_widget;
+    Core::TArgCommand<CWidgetListener, const Core::C2DPoint&> m_position{this, &CWidgetListener::OnPosition};
+    Core::TCommand<CWidgetListener> m_over{this, &CWidgetListener::OnOver};
+    Core::TArgCommand<CWidgetListener, const IMouseEvent&> m_button{this, &CWidgetListener::OnButton};
+  };
+  void ListenTo(IWidgetBase* covered);
+  bool IsPointerOver() const;
 
   bool Attach(IWidget& widget);
   bool Covers(const SArea& area, const Core::C2DPoint& point) const;
@@ -75,6 +100,7 @@ private:
   IWidget* m_attached = nullptr;
   std::vector<std::unique_ptr<SArea>> m_areas;
   std::unique_ptr<CTipWindow> m_window;
+  std::vector<std::unique_ptr<CWidgetListener>> m_listeners;
   const SArea* m_shownArea = nullptr;
   Core::C2DPoint m_lastPoint;
   Platform::NativeGUI::RunLoopTimerId m_timer = 0;
