@@ -349,7 +349,8 @@ void CX11Window::GrabInput(bool grab)
   if (grab && !m_grabbed && m_content != nullptr)
   {
     const unsigned int mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
-    m_grabbed = XGrabPointer(display, m_content->GetXWindow(), True, mask, GrabModeAsync, GrabModeAsync, None, None,
+    auto* target = m_focusedView != nullptr ? static_cast<CX11View*>(m_focusedView) : m_content;
+    m_grabbed = XGrabPointer(display, target->GetXWindow(), True, mask, GrabModeAsync, GrabModeAsync, None, None,
                              CurrentTime) == GrabSuccess;
     XGrabKeyboard(display, m_window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
   }
