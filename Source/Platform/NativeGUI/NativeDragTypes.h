@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace Korva::Platform {
 class CPasteboard;
 }
@@ -48,13 +50,17 @@ public:
 };
 
 // What starts a drag from a view: the data (every type with its bytes; the
-// pasteboard is retained for the drag), the operations allowed and who is
-// told of the end.
+// pasteboard is retained for the drag), the operations allowed, who is told
+// of the end, and the picture that follows the pointer (an ARGB32 image in
+// units, referenced for the drag; null for none) with its top-left corner
+// that far from the pointer.
 struct SDragRequest
 {
   CPasteboard* pasteboard = nullptr;
   uint32_t allowed = 0;
   INativeDragSourceClient* source = nullptr;
+  cairo_surface_t* image = nullptr;
+  SPoint imageOffset;
 };
 
 // The receiving side of a view: the client of a view that registered drop

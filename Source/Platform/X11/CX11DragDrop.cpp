@@ -10,6 +10,8 @@
 #include "Platform/X11/X11TransferData.h"
 
 #include <X11/Xatom.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
 
 #include <algorithm>
 
@@ -67,6 +69,7 @@ CX11DragDrop::CX11DragDrop(CX11GUI& gui) : m_gui(gui) {}
 
 CX11DragDrop::~CX11DragDrop()
 {
+  HideImage();
   if (m_source.pasteboard != nullptr)
     m_source.pasteboard->Release();
   ResetReceived();
@@ -209,6 +212,7 @@ bool CX11DragDrop::BeginDrag(CX11View& view, const NG::SDragRequest& request)
   int y = 0;
   unsigned int state = 0;
   XQueryPointer(display, m_gui.GetRootWindow(), &rootReturn, &child, &rootX, &rootY, &x, &y, &state);
+  ShowImage(request.image, request.imageOffset, rootX, rootY);
   OnPointerMoved(rootX, rootY, state);
   return true;
 }
@@ -244,25 +248,97 @@ void CX11DragDrop::SetActionList(uint32_t offered)
 // manager's frame, whose child is the top-level) that carries XdndAware.
 Window CX11DragDrop::FindAwareWindow(int rootX, int rootY, int& version)
 {
+  return FindAwareBelow(m_gui.GetRootWindow(), rootX, rootY, 0, version);
+}
+
+Window CX11DragDrop::FindAwareBelow(Window parent, int rootX, int rootY, int depth, int& version)
+{
   Display* display = m_gui.GetDisplay();
-  Window current = m_gui.GetRootWindow();
+  Window root = 0;
+  Window grandParent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (depth > 8 || !XQueryTree(display, parent, &root, &grandParent, &children, &count))
+    return 0;
+  const std::vector<Window> stack(children, children + count);
+  if (children != nullptr)
+    XFree(children);
   const Atom aware = m_gui.GetAtom("XdndAware");
-  for (int depth = 0; depth < 8 && current != 0; ++depth)
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
   {
-    const std::vector<Atom> versions = ReadAtomList(display, current, aware, 1);
-    if (!versions.empty() && current != m_gui.GetRootWindow())
-    {
-      version = static_cast<int>(std::min<Atom>(versions[0], kXdndVersion));
-      return current;
-    }
-    Window child = 0;
+    const Window window = *it;
+    XWindowAttributes attributes{};
+    if (window == m_source.imageWindow || !XGetWindowAttributes(display, window, &attributes) ||
+        attributes.map_state != IsViewable || attributes.c_class == InputOnly)
+      continue;
     int x = 0;
     int y = 0;
-    if (!XTranslateCoordinates(display, m_gui.GetRootWindow(), current, rootX, rootY, &x, &y, &child))
-      return 0;
-    current = child;
+    Window child = 0;
+    XTranslateCoordinates(display, window, m_gui.GetRootWindow(), 0, 0, &x, &y, &child);
+    const int border = attributes.border_width;
+    if (rootX < x - border || rootY < y - border || rootX >= x + attributes.width + border ||
+        rootY >= y + attributes.height + border)
+      continue;
+    const std::vector<Atom> versions = ReadAtomList(display, window, aware, 1);
+    if (!versions.empty())
+    {
+      version = static_cast<int>(std::min<Atom>(versions[0], kXdndVersion));
+      return window;
+    }
+    // The topmost window under the point decides: a frame's client or none.
+    return FindAwareBelow(window, rootX, rootY, depth + 1, version);
   }
   return 0;
+}
+
+void CX11DragDrop::ShowImage(cairo_surface_t* image, NG::SPoint offset, int rootX, int rootY)
+{
+  if (image == nullptr)
+    return;
+  Display* display = m_gui.GetDisplay();
+  const double scale = m_gui.GetScale();
+  const int width = std::max(1, PixelsOfUnits(cairo_image_surface_get_width(image), scale));
+  const int height = std::max(1, PixelsOfUnits(cairo_image_surface_get_height(image), scale));
+  m_source.imageOffset = {PixelsOfUnits(offset.x, scale), PixelsOfUnits(offset.y, scale)};
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.save_under = True;
+  m_source.imageWindow =
+      XCreateWindow(display, m_gui.GetRootWindow(), rootX + m_source.imageOffset.x, rootY + m_source.imageOffset.y,
+                    static_cast<unsigned>(width), static_cast<unsigned>(height), 0, m_gui.GetDepth(), InputOutput,
+                    m_gui.GetVisual(), CWOverrideRedirect | CWSaveUnder, &attributes);
+  m_source.imagePixmap = XCreatePixmap(display, m_gui.GetRootWindow(), static_cast<unsigned>(width),
+                                       static_cast<unsigned>(height), static_cast<unsigned>(m_gui.GetDepth()));
+  cairo_surface_t* target = cairo_xlib_surface_create(display, m_source.imagePixmap, m_gui.GetVisual(), width, height);
+  cairo_t* context = cairo_create(target);
+  cairo_set_source_rgb(context, 1, 1, 1);
+  cairo_paint(context);
+  cairo_scale(context, scale, scale);
+  cairo_set_source_surface(context, image, 0, 0);
+  cairo_paint_with_alpha(context, 0.8);
+  cairo_destroy(context);
+  cairo_surface_flush(target);
+  cairo_surface_destroy(target);
+  XSetWindowBackgroundPixmap(display, m_source.imageWindow, m_source.imagePixmap);
+  XMapRaised(display, m_source.imageWindow);
+}
+
+void CX11DragDrop::MoveImage(int rootX, int rootY)
+{
+  if (m_source.imageWindow != 0)
+    XMoveWindow(m_gui.GetDisplay(), m_source.imageWindow, rootX + m_source.imageOffset.x,
+                rootY + m_source.imageOffset.y);
+}
+
+void CX11DragDrop::HideImage()
+{
+  Display* display = m_gui.GetDisplay();
+  if (m_source.imageWindow != 0)
+    XDestroyWindow(display, m_source.imageWindow);
+  if (m_source.imagePixmap != 0)
+    XFreePixmap(display, m_source.imagePixmap);
+  m_source.imageWindow = 0;
+  m_source.imagePixmap = 0;
 }
 
 void CX11DragDrop::SendEnter(Window target)
@@ -304,6 +380,7 @@ void CX11DragDrop::OnPointerMoved(int rootX, int rootY, unsigned int state)
 {
   m_source.rootX = rootX;
   m_source.rootY = rootY;
+  MoveImage(rootX, rootY);
   const uint32_t offered = OfferFor(state);
   if (offered != m_source.offered)
   {
@@ -341,6 +418,7 @@ void CX11DragDrop::OnStatus(const XClientMessageEvent& message)
 void CX11DragDrop::OnPointerReleased()
 {
   XUngrabPointer(m_gui.GetDisplay(), CurrentTime);
+  HideImage();
   if (m_source.target != 0 && m_source.awaitingStatus)
   {
     XEvent event{};
@@ -374,6 +452,7 @@ void CX11DragDrop::OnFinished(const XClientMessageEvent& message)
 
 void CX11DragDrop::EndSourceDrag(uint32_t operation)
 {
+  HideImage();
   SSource ended = m_source;
   m_source = {};
   if (ended.pasteboard != nullptr)

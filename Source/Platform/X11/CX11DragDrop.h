@@ -56,6 +56,10 @@ private:
     bool awaitingStatus = false;
     int rootX = 0;
     int rootY = 0;
+    // The picture that follows the pointer, 0 for none.
+    Window imageWindow = 0;
+    Pixmap imagePixmap = 0;
+    NativeGUI::SPoint imageOffset;
   };
   struct SReceived
   {
@@ -78,6 +82,12 @@ private:
   void OnSelectionRequest(const XSelectionRequestEvent& request);
   void EndSourceDrag(uint32_t operation);
   Window FindAwareWindow(int rootX, int rootY, int& version);
+  // The topmost viewable window under the point among the children of the
+  // parent (the drag's picture left out), its XdndAware one or 0.
+  Window FindAwareBelow(Window parent, int rootX, int rootY, int depth, int& version);
+  void ShowImage(cairo_surface_t* image, NativeGUI::SPoint offset, int rootX, int rootY);
+  void MoveImage(int rootX, int rootY);
+  void HideImage();
   void SendEnter(Window target);
   void SendPosition(Window target, int rootX, int rootY, Time time);
   void SendLeave(Window target);

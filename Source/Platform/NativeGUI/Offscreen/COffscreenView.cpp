@@ -35,6 +35,8 @@ COffscreenView::~COffscreenView()
 {
   if (m_drag.pasteboard != nullptr)
     m_drag.pasteboard->Release();
+  if (m_drag.image != nullptr)
+    cairo_surface_destroy(m_drag.image);
   LiveViews().erase(this);
 }
 
@@ -44,6 +46,8 @@ bool COffscreenView::BeginDrag(const SDragRequest& request)
     return false;
   m_drag = request;
   m_drag.pasteboard->Retain();
+  if (m_drag.image != nullptr)
+    cairo_surface_reference(m_drag.image);
   return true;
 }
 
@@ -55,6 +59,8 @@ void COffscreenView::EndDragSession(uint32_t operation)
     ended.source->OnNativeDragEnded(operation);
   if (ended.pasteboard != nullptr)
     ended.pasteboard->Release();
+  if (ended.image != nullptr)
+    cairo_surface_destroy(ended.image);
 }
 
 COffscreenView* COffscreenView::FromHandle(uintptr_t handle)

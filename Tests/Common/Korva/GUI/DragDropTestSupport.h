@@ -8,6 +8,10 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/GUI/CDragDropSourceBase.h"
 #include "Korva/GUI/CDragDropTargetBase.h"
+#include "Korva/Graphics/Drawing/C2DGraphicsBase.h"
+#include "Korva/Graphics/Surfaces/IDrawPath.h"
+#include "Korva/Graphics/Surfaces/IDrawPattern.h"
+#include "Korva/Graphics/Surfaces/IDrawSurface.h"
 #include "Korva/System/ClipboardFormats.h"
 
 #include <memory>
@@ -79,6 +83,21 @@ private:
   void OnMoved() { log.push_back("moved"); }
   CTextProvider m_provider;
   Core::TCommand<CTextSource> m_moved{this, &CTextSource::OnMoved};
+};
+
+// A red 40 x 20 picture for the drags.
+class CDragPicture : public Graphics::C2DGraphicsBase
+{
+public:
+  CDragPicture() { SetSize(Core::C2DSize(40, 20)); }
+  void Draw(Graphics::IDrawSurface& surface) override
+  {
+    surface.GetSource().SetRGB(0.8, 0.1, 0.1);
+    surface.GetPath().Rectangle(0, 0, 40, 20);
+    surface.FillPath();
+  }
+  bool IsOpaqueAt(const Core::C2DPoint&) override { return true; }
+  bool IsTransparent() override { return false; }
 };
 
 class CTextTarget : public CDragDropTargetBase

@@ -8,6 +8,7 @@
 #include "Korva/System/CClipboard.h"
 #include "Platform/AppKit/CPasteboard.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,6 +138,7 @@ TEST_F(NativeDragDrop, ADragStartsThreePointsFromThePressWithTheSourcesDataAndMa
   ASSERT_TRUE(data);
   EXPECT_EQ(std::string(data->begin(), data->end()), "dragged");
   EXPECT_TRUE(source.IsDragging());
+  EXPECT_EQ(request.image, nullptr) << "a source without a picture drags none";
   m_widget.View().EndDragSession(0);
   EXPECT_EQ(source.log, (std::vector<std::string>{"end:0"}));
 }
@@ -255,5 +257,25 @@ TEST_F(NativeDragDrop, ATargetLeftOrMissedIsToldToLeave)
   EXPECT_EQ(Drops().OnNativeDragPerform(view, Drag(5, 5, 1, pasteboard)), 0u);
   EXPECT_TRUE(target.receiver.received.empty());
   pasteboard->Release();
+}
+TEST_F(NativeDragDrop, TheSourcesPictureFollowsThePointerFromWhereItWasPressed)
+{
+  CTextSource source("x", kDragCopy);
+  Testing::CDragPicture picture;
+  source.SetDragImage(&picture);
+  m_widget.AddDragSource(&source);
+  Press(25, 12);
+  DragTo(35, 12);
+  ASSERT_TRUE(m_widget.View().IsDragging());
+  const NG::SDragRequest& request = m_widget.View().GetDragRequest();
+  ASSERT_NE(request.image, nullptr);
+  EXPECT_EQ(cairo_image_surface_get_width(request.image), 40);
+  EXPECT_EQ(cairo_image_surface_get_height(request.image), 20);
+  // The picture's corner (0, 0) sat 25, 12 from the press.
+  EXPECT_EQ(request.imageOffset, (NG::SPoint{-25, -12}));
+  const auto* pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(request.image));
+  EXPECT_EQ(pixels[0] & 0xFF000000u, 0xFF000000u);
+  m_widget.View().EndDragSession(1);
+  EXPECT_EQ(source.log, (std::vector<std::string>{"end:1"}));
 }
 } // namespace

@@ -154,6 +154,26 @@ protected:
     MoveToScreen(toScreenX, toScreenY);
     Button(false);
   }
+  // An override-redirect 40 x 20 window shown with its corner there.
+  bool HasPictureAt(int x, int y)
+  {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(m_user, DefaultRootWindow(m_user), &root, &parent, &children, &count);
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i)
+    {
+      XWindowAttributes attributes{};
+      XGetWindowAttributes(m_user, children[i], &attributes);
+      found = attributes.override_redirect == True && attributes.map_state == IsViewable && attributes.width == 40 &&
+              attributes.height == 20 && attributes.x == x && attributes.y == y;
+    }
+    if (children != nullptr)
+      XFree(children);
+    return found;
+  }
   void PumpUntil(const std::function<bool()>& done)
   {
     for (int i = 0; i < 100 && !done(); ++i)
@@ -175,11 +195,20 @@ TEST_F(X11DragDrop, ADragBetweenTwoOfOurWindowsMovesTheText)
   CPlainWidget& from = OpenWindow(40, 40);
   CPlainWidget& to = OpenWindow(500, 40);
   CTextSource source("between windows", kDragCopy | kDragMove);
+  Testing::CDragPicture picture;
+  source.SetDragImage(&picture);
   CTextTarget target(kDragCopy | kDragMove);
   from.AddDragSource(&source);
   to.AddDropTarget(&target);
   const NG::SPoint over = to.GetNativeView()->ConvertToScreen({100, 70});
-  DragAndDrop(from, over.x, over.y);
+  MoveTo(from, 30, 30);
+  Button(true);
+  MoveTo(from, 40, 32);
+  MoveToScreen(over.x - 5, over.y);
+  // The picture follows the pointer, under it, in a window of its own.
+  EXPECT_TRUE(HasPictureAt(over.x - 5 - 30, over.y - 30)) << "the picture's corner keeps its distance to the press";
+  MoveToScreen(over.x, over.y);
+  Button(false);
   PumpUntil([&] { return !source.log.empty(); });
   EXPECT_EQ(source.log, (CLog{"end:2", "moved"}));
   EXPECT_EQ(target.receiver.received, (CLog{"between windows"}));

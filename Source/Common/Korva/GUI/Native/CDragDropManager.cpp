@@ -1,10 +1,12 @@
 #include "Korva/GUI/Native/CDragDropManager.h"
 
+#include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 #include "Korva/System/CClipboard.h"
 #include "Korva/System/ClipboardFormats.h"
 #include "Platform/AppKit/CPasteboard.h"
 
 #include <algorithm>
+#include <cairo.h>
 #include <cstdlib>
 #include <memory>
 
@@ -161,6 +163,26 @@ Platform::CPasteboard* CDragDropManager::WriteDragData(IDragDropSource& source)
   return pasteboard;
 }
 
+// The source's picture on a clear background, at its own size.
+cairo_surface_t* CDragDropManager::DrawDragImage(IDragDropSource& source)
+{
+  Graphics::I2DGraphics* image = source.GetDragImage();
+  if (image == nullptr)
+    return nullptr;
+  const Core::C2DSize size = image->GetSize();
+  if (size.width < 1 || size.height < 1)
+    return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+  cairo_t* context = cairo_create(surface);
+  {
+    Graphics::CairoDrawSurface drawSurface(context);
+    image->Draw(drawSurface);
+  }
+  cairo_destroy(context);
+  cairo_surface_flush(surface);
+  return surface;
+}
+
 bool CDragDropManager::OnMouseDragged(const IMouseEvent& event)
 {
   if (m_view == nullptr || m_currentSource == nullptr || !event.IsButtonDown(0))
@@ -185,8 +207,13 @@ bool CDragDropManager::OnMouseDragged(const IMouseEvent& event)
   request.pasteboard = pasteboard;
   request.allowed = DragOperations::SourceMaskToNative(allowed);
   request.source = this;
+  request.image = DrawDragImage(source);
+  const Core::C2DPoint corner = source.GetDragImagePosition();
+  request.imageOffset = {corner.x - m_mouseDown.x, corner.y - m_mouseDown.y};
   const bool started = m_view->BeginDrag(request);
   pasteboard->Release();
+  if (request.image != nullptr)
+    cairo_surface_destroy(request.image);
   if (!started && m_draggingSource == &source)
     OnNativeDragEnded(NG::kNativeDragNone);
   return started;

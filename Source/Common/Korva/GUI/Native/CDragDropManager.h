@@ -92,6 +92,7 @@ public:
 private:
   static std::vector<std::string> FormatsOf(CFormatsIterator* iterator);
   Platform::CPasteboard* WriteDragData(IDragDropSource& source);
+  static cairo_surface_t* DrawDragImage(IDragDropSource& source);
 
   const CDragSources& m_sources;
   const CDropTargets& m_targets;
