@@ -1,8 +1,13 @@
 // The OpenGL view: its test scene rendered off-screen and its pixels
 // checked, and its trackball, pan and wheel maths against GLU's own
 // projection.
+#include "Korva/Core/CEventProvider.h"
+#include "Korva/GUI/OpenGL/CGUI3DObjectViewer.h"
 #include "Korva/GUI/OpenGL/COpenGLWidget.h"
+#include "Korva/GUI/Native/CWindowBase.h"
+#include "OffscreenWidgets.h"
 
+#include <GL/gl.h>
 #include <GL/glu.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -254,5 +259,74 @@ TEST(OpenGLViewMath, ThePerspectiveProjectsAsGLUDoes)
   const VM::SVector back = VM::UnprojectToPlane(x, y, -5, projection, {0, 0, 400, 300});
   EXPECT_NEAR(back.y, edge, 1e-4);
   EXPECT_NEAR(back.x, 0, 1e-4);
+}
+// A green square the viewer draws at the origin while it is visible.
+class CSquare : public I3DObject
+{
+public:
+  explicit CSquare(int& draws, bool& deleted) : m_draws(draws), m_deleted(deleted) {}
+  ~CSquare() override { m_deleted = true; }
+  bool IsVisible() const override { return visible; }
+  void Draw() override
+  {
+    ++m_draws;
+    glPushMatrix();
+    glColor3f(0, 1, 0);
+    glBegin(GL_QUADS);
+    glVertex3f(-1, 1, 0);
+    glVertex3f(1, 1, 0);
+    glVertex3f(1, -1, 0);
+    glVertex3f(-1, -1, 0);
+    glEnd();
+    glPopMatrix();
+  }
+  Korva::Core::IEventProvider& GetChangedEvent() override { return changed; }
+  bool visible = true;
+  Korva::Core::CEventProvider changed;
+
+private:
+  int& m_draws;
+  bool& m_deleted;
+};
+
+class CPlainWindow : public CWindow
+{
+protected:
+  bool CreateNative(Korva::Platform::NativeGUI::INativeWindow* parent) override
+  {
+    return CreateNativeWindow(parent, Korva::Platform::NativeGUI::kWindowTitleBar);
+  }
+};
+
+TEST(GUI3DObjectViewer, DrawsItsVisibleObjectRedrawsOnItsChangesAndDeletesIt)
+{
+  setenv("GALLIUM_DRIVER", "softpipe", 1);
+  int draws = 0;
+  bool deleted = false;
+  auto* square = new CSquare(draws, deleted);
+  {
+    CPlainWindow window;
+    window.SetSize(C2DSize(120, 90));
+    ASSERT_TRUE(window.Create(static_cast<Korva::Platform::NativeGUI::INativeWindow*>(nullptr)));
+    CGUI3DObjectViewer viewer(square);
+    viewer.SetSize(C2DSize(120, 90));
+    viewer.SetTranslationZ(-5);
+    ASSERT_TRUE(viewer.Create(static_cast<IWindow&>(window)));
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(viewer.Render(120, 90, rgba));
+    EXPECT_EQ(draws, 1);
+    const uint8_t* centre = &rgba[(45 * 120 + 60) * 4];
+    EXPECT_EQ(centre[1], 255);
+    EXPECT_EQ(centre[0], 0);
+    square->visible = false;
+    ASSERT_TRUE(viewer.Render(120, 90, rgba));
+    EXPECT_EQ(draws, 1) << "a hidden object is not drawn";
+    EXPECT_EQ(rgba[(45 * 120 + 60) * 4 + 3], 0);
+    auto& view = *static_cast<Korva::Platform::NativeGUI::COffscreenView*>(viewer.GetNativeView());
+    (void)view.TakeInvalidations();
+    square->changed.Notify();
+    EXPECT_FALSE(view.GetInvalidations().empty()) << "a change of the object redraws the view";
+  }
+  EXPECT_TRUE(deleted);
 }
 } // namespace
