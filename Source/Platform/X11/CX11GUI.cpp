@@ -66,6 +66,13 @@ CX11GUI::CX11GUI(Display* display)
   m_scale = ReadScale();
   m_dragDrop = std::make_unique<CX11DragDrop>(*this);
   m_clipboard = std::make_unique<CX11Clipboard>(*this);
+  // The process's locale decides the input method; one the locale does
+  // not support leaves the plain key translation.
+  if (XSupportsLocale())
+  {
+    XSetLocaleModifiers("");
+    m_inputMethod = XOpenIM(m_display, nullptr, nullptr, nullptr);
+  }
   CRunLoop::GetMain().AddSource(*this);
 }
 
@@ -76,6 +83,11 @@ CX11GUI::~CX11GUI()
     window->Close();
   m_dragDrop.reset();
   m_clipboard.reset();
+  for (auto& [window, context] : m_inputContexts)
+    XDestroyIC(context);
+  m_inputContexts.clear();
+  if (m_inputMethod != nullptr)
+    XCloseIM(m_inputMethod);
   if (m_currentCursor != nullptr)
     m_currentCursor->Release();
   XCloseDisplay(m_display);
@@ -339,6 +351,36 @@ void CX11GUI::Unregister(Window window)
 {
   m_views.erase(window);
   m_topLevels.erase(window);
+  if (const auto context = m_inputContexts.find(window); context != m_inputContexts.end())
+  {
+    XDestroyIC(context->second);
+    m_inputContexts.erase(context);
+  }
+}
+
+XIC CX11GUI::InputContextOf(Window topLevel)
+{
+  if (m_inputMethod == nullptr || topLevel == 0)
+    return nullptr;
+  if (const auto found = m_inputContexts.find(topLevel); found != m_inputContexts.end())
+    return found->second;
+  XIC context = XCreateIC(m_inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                          topLevel, XNFocusWindow, topLevel, nullptr);
+  if (context != nullptr)
+  {
+    m_inputContexts[topLevel] = context;
+    XSetICFocus(context);
+  }
+  return context;
+}
+
+Window CX11GUI::TopLevelOf(Window window) const
+{
+  if (FindWindow(window) != nullptr)
+    return window;
+  const CX11View* view = FindView(window);
+  const auto* topLevel = view != nullptr ? static_cast<CX11Window*>(view->GetWindow()) : nullptr;
+  return topLevel != nullptr ? topLevel->GetXWindow() : 0;
 }
 
 CX11View* CX11GUI::FindView(Window window) const
@@ -444,6 +486,14 @@ void CX11GUI::Dispatch(XEvent& event)
     m_lastEventTime = event.xbutton.time;
   if (m_dragDrop->HandleEvent(event) || m_clipboard->HandleEvent(event))
     return;
+  // The input method takes the keys of a compose sequence until it is
+  // complete (the context's filter belongs to the top-level window).
+  if ((event.type == KeyPress || event.type == KeyRelease) && m_inputMethod != nullptr)
+  {
+    const Window topLevel = TopLevelOf(event.xkey.window);
+    if (InputContextOf(topLevel) != nullptr && XFilterEvent(&event, topLevel))
+      return;
+  }
   switch (event.type)
   {
   case Expose:
@@ -594,9 +644,21 @@ void CX11GUI::DispatchKey(XEvent& event)
     window = static_cast<CX11Window*>(view->GetWindow());
   if ((window == nullptr && view == nullptr) || !AcceptsInput(window))
     return;
-  char buffer[32] = {};
+  char buffer[64] = {};
   KeySym typed = NoSymbol;
-  XLookupString(&event.xkey, buffer, sizeof(buffer), &typed, nullptr);
+  std::string composed;
+  XIC context = event.type == KeyPress ? InputContextOf(TopLevelOf(event.xkey.window)) : nullptr;
+  if (context != nullptr)
+  {
+    Status status = 0;
+    const int length = Xutf8LookupString(context, &event.xkey, buffer, sizeof(buffer) - 1, &typed, &status);
+    if ((status == XLookupChars || status == XLookupBoth) && length > 0)
+      composed.assign(buffer, static_cast<size_t>(length));
+    if (status != XLookupKeySym && status != XLookupBoth)
+      typed = NoSymbol;
+  }
+  else
+    XLookupString(&event.xkey, buffer, sizeof(buffer), &typed, nullptr);
   const KeySym plain = XLookupKeysym(&event.xkey, 0);
   NativeGUI::SKeyEvent key;
   key.timestampMs = static_cast<double>(event.xkey.time);
@@ -613,7 +675,10 @@ void CX11GUI::DispatchKey(XEvent& event)
   {
     key.kind = pressed ? NativeGUI::EKeyEventKind::kKeyDown : NativeGUI::EKeyEventKind::kKeyUp;
     key.keyCode = VirtualKeyOfKeysym(plain);
-    key.characters = TextOfKeysym(typed != NoSymbol ? typed : plain);
+    // What the input method composed wins; printable text only (the
+    // translation of keysyms names the control keys' characters).
+    const bool printable = !composed.empty() && static_cast<unsigned char>(composed[0]) >= 0x20 && composed[0] != 0x7F;
+    key.characters = printable ? composed : TextOfKeysym(typed != NoSymbol ? typed : plain);
   }
   if (window != nullptr)
   {

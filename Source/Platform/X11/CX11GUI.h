@@ -113,11 +113,20 @@ private:
   void DispatchKey(XEvent& event);
   void DispatchCrossing(XEvent& event, CX11View& view);
   bool IsAutoRepeatRelease(const XEvent& event);
+  // The input context of a top-level window (made on its first key), null
+  // without an input method.
+  XIC InputContextOf(Window topLevel);
+  // The top-level window of one of our windows, 0 for a foreign one.
+  Window TopLevelOf(Window window) const;
   double ReadScale() const;
 
   Display* m_display;
   std::unique_ptr<CX11DragDrop> m_dragDrop;
   std::unique_ptr<CX11Clipboard> m_clipboard;
+  // The X input method (the locale's compose sequences, or an input
+  // method server), null where the locale has none.
+  XIM m_inputMethod = nullptr;
+  std::unordered_map<Window, XIC> m_inputContexts;
   int m_screen;
   Window m_root;
   Visual* m_visual;

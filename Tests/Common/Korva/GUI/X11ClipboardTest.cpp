@@ -14,6 +14,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -157,5 +158,71 @@ TEST_F(X11Clipboard, TheFieldPastesWhatXclipSet)
   Shortcut(XK_v);
   EXPECT_EQ(m_box->GetEditState().GetText(), "von au\xC3\x9F" "enzweite Zeile");
   EXPECT_EQ(std::string(m_value.GetValue()), "von au\xC3\x9F" "enzweite Zeile");
+}
+// A compose sequence of the locale's input method: a dead acute and "e"
+// type one "é". The input method is the process locale's, so the test
+// opens its connection in a UTF-8 locale.
+TEST(X11InputMethod, ADeadKeyAndALetterTypeTheComposedCharacter)
+{
+  const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  unsetenv("DISPLAY");
+  Korva::Testing::CXvfb server;
+  ASSERT_TRUE(server.IsRunning());
+  std::string error;
+  std::unique_ptr<Korva::Platform::X11::CX11GUI> gui(
+      NG::IsGUIThread() ? Korva::Platform::X11::CX11GUI::Open(server.GetDisplay().c_str(), error) : nullptr);
+  ASSERT_NE(gui, nullptr) << error;
+  NG::SetNativeGUI(gui.get());
+  Display* user = XOpenDisplay(server.GetDisplay().c_str());
+  ASSERT_NE(user, nullptr);
+  // A key of its own for the dead acute (the server's map has none).
+  int lowest = 0;
+  int highest = 0;
+  XDisplayKeycodes(user, &lowest, &highest);
+  KeySym dead = XK_dead_acute;
+  XChangeKeyboardMapping(user, highest, 1, &dead, 1);
+  XSync(user, False);
+  auto pump = [&] {
+    for (int i = 0; i < 3; ++i)
+    {
+      XSync(user, False);
+      gui->Sync();
+      NG::CRunLoop::GetMain().DispatchPending();
+    }
+  };
+  {
+    Korva::DataModel::CCaptureText value("");
+    CPlainWindow window;
+    CPlainWidget content;
+    CTextEditBoxBase box(value);
+    window.SetPosition(C2DPoint(50, 50));
+    window.SetSize(C2DSize(300, 80));
+    content.SetSize(C2DSize(300, 80));
+    ASSERT_TRUE(window.Create(static_cast<NG::INativeWindow*>(nullptr)));
+    ASSERT_TRUE(content.Create(window));
+    box.SetPosition(C2DPoint(20, 20));
+    box.SetSize(C2DSize(240, 26));
+    ASSERT_TRUE(box.CreateIn(content));
+    window.Show(true);
+    pump();
+    const NG::SPoint at = box.GetNativeView()->ConvertToScreen({100, 12});
+    XTestFakeMotionEvent(user, DefaultScreen(user), at.x, at.y, 0);
+    XTestFakeButtonEvent(user, 1, True, 0);
+    XTestFakeButtonEvent(user, 1, False, 0);
+    pump();
+    for (const KeySym key : {static_cast<KeySym>(XK_x), static_cast<KeySym>(XK_dead_acute), static_cast<KeySym>(XK_e)})
+    {
+      const KeyCode code = key == XK_dead_acute ? static_cast<KeyCode>(highest) : XKeysymToKeycode(user, key);
+      XTestFakeKeyEvent(user, code, True, 0);
+      XTestFakeKeyEvent(user, code, False, 0);
+      pump();
+    }
+    EXPECT_EQ(box.GetEditState().GetText(), "x\xC3\xA9");
+  }
+  NG::SetNativeGUI(nullptr);
+  gui.reset();
+  XCloseDisplay(user);
+  std::setlocale(LC_CTYPE, previous.c_str());
 }
 } // namespace
