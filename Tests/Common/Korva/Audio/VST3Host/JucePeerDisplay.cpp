@@ -5,5 +5,5 @@
 #include <cstdlib>
 
 namespace {
-const bool kPeerHasNoDisplay = [] { return setenv("DISPLAY", ":4711", 1) == 0; }();
+[[maybe_unused]] const bool kPeerHasNoDisplay = [] { return setenv("DISPLAY", ":4711", 1) == 0; }();
 } // namespace
