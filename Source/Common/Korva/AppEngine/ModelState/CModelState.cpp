@@ -1,0 +1,250 @@
+#include "Korva/AppEngine/ModelState/CModelState.h"
+
+#include "Korva/AppEngine/ModelState/ModelStateEntryInitializers.h"
+#include "Korva/DataModel/Objects/CCaptureCustomProperty.h"
+#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/TStdContainerSerializer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Korva::AppEngine {
+namespace {
+using Serialization::TStdContainerDeSerializer;
+using Serialization::TStdContainerSerializer;
+
+// The keys and entry prefixes of the lists, and the version that added each.
+struct SListKey
+{
+  const char* key;
+  const char* prefix;
+  int sinceVersion; // read when the stored version is above this one's - 1
+};
+constexpr SListKey kParams{"params", "p", 0};
+constexpr SListKey kCurves{"curves", "c", 0};
+constexpr SListKey kSurfaces{"surfaces", "s", 0};
+constexpr SListKey kStrings{"strings", "s", 0};
+constexpr SListKey kCollectionCounts{"collectionCounts", "c", 2};
+constexpr SListKey kProperties{"properties", "p", 3};
+constexpr SListKey kGroups{"groups", "g", 4};
+constexpr SListKey kMeta{"meta", "m", 5};
+
+template <class Entry>
+bool WriteList(Serialization::IWriteDataStream& stream, const SListKey& key, const CModelState::TList<Entry>& list)
+{
+  if (list.empty())
+    return true;
+  return stream.WriteObject(key.key, TStdContainerSerializer<CModelState::TList<Entry>>(&list, key.prefix));
+}
+
+// Whether the list counts as read: a list the stream lacks is emptied in a
+// complete stream (and counts as read) and kept in an incremental one (and
+// does not).
+template <class Entry>
+bool ReadList(const Serialization::IReadDataStream& stream, const SListKey& key, CModelState::TList<Entry>& list,
+              Core::TIArgCommand<Entry&>* initializer = nullptr)
+{
+  TStdContainerDeSerializer<Entry, CModelState::TList<Entry>> reader(&list, key.prefix, initializer,
+                                                                     CModelState::kMaxListEntries);
+  const bool read = stream.ReadObject(key.key, reader);
+  if (reader.WasCalled())
+    return read;
+  if (stream.IsIncremental())
+    return false;
+  list.clear();
+  return true;
+}
+
+template <class Entry>
+void SortByName(CModelState::TList<Entry>& list)
+{
+  std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
+    return std::strcmp(a.GetName().GetString(), b.GetName().GetString()) < 0;
+  });
+}
+
+// How deep nested states are being read on this thread: a group's state is
+// read inside its owner's, so a hostile document could nest without end.
+thread_local int t_readDepth = 0;
+
+class CReadDepth
+{
+public:
+  CReadDepth() { ++t_readDepth; }
+  ~CReadDepth() { --t_readDepth; }
+  CReadDepth(const CReadDepth&) = delete;
+  CReadDepth& operator=(const CReadDepth&) = delete;
+  bool IsTooDeep() const { return t_readDepth > CModelState::kMaxNesting; }
+};
+} // namespace
+
+CModelState::CModelState(DataModel::Objects::ICustomPropertyInitFactory* factory) : m_factory(factory) {}
+
+CModelState::CModelState(const CModelState& other)
+    : m_params(other.m_params), m_curves(other.m_curves), m_surfaces(other.m_surfaces), m_strings(other.m_strings),
+      m_properties(other.m_properties), m_collectionCounts(other.m_collectionCounts), m_groups(other.m_groups),
+      m_meta(other.m_meta), m_context(other.m_context), m_factory(other.m_factory),
+      m_factoryApplied(other.m_factoryApplied), m_incremental(other.m_incremental)
+{}
+
+CModelState::CModelState(CModelState&& other) noexcept
+    : m_params(std::move(other.m_params)), m_curves(std::move(other.m_curves)),
+      m_surfaces(std::move(other.m_surfaces)), m_strings(std::move(other.m_strings)),
+      m_properties(std::move(other.m_properties)), m_collectionCounts(std::move(other.m_collectionCounts)),
+      m_groups(std::move(other.m_groups)), m_meta(std::move(other.m_meta)), m_factory(other.m_factory),
+      m_factoryApplied(other.m_factoryApplied), m_incremental(other.m_incremental)
+{
+  m_context.Swap(other.m_context);
+}
+
+CModelState& CModelState::operator=(const CModelState& other)
+{
+  if (this == &other)
+    return *this;
+  m_params = other.m_params;
+  m_curves = other.m_curves;
+  m_surfaces = other.m_surfaces;
+  m_strings = other.m_strings;
+  m_properties = other.m_properties;
+  m_collectionCounts = other.m_collectionCounts;
+  m_groups = other.m_groups;
+  m_meta = other.m_meta;
+  m_context = other.m_context;
+  m_factory = other.m_factory;
+  m_factoryApplied = other.m_factoryApplied;
+  m_incremental = other.m_incremental;
+  return *this;
+}
+
+CModelState& CModelState::operator=(CModelState&& other) noexcept
+{
+  if (this == &other)
+    return *this;
+  m_params = std::move(other.m_params);
+  m_curves = std::move(other.m_curves);
+  m_surfaces = std::move(other.m_surfaces);
+  m_strings = std::move(other.m_strings);
+  m_properties = std::move(other.m_properties);
+  m_collectionCounts = std::move(other.m_collectionCounts);
+  m_groups = std::move(other.m_groups);
+  m_meta = std::move(other.m_meta);
+  m_context.Swap(other.m_context);
+  m_factory = other.m_factory;
+  m_factoryApplied = other.m_factoryApplied;
+  m_incremental = other.m_incremental;
+  return *this;
+}
+
+CModelState::~CModelState() = default;
+
+void CModelState::Clear()
+{
+  m_params.clear();
+  m_curves.clear();
+  m_surfaces.clear();
+  m_strings.clear();
+  m_properties.clear();
+  m_collectionCounts.clear();
+  m_groups.clear();
+  m_meta.clear();
+  m_context.Clear();
+  m_factoryApplied = false;
+  m_incremental = false;
+}
+
+DataModel::Objects::ICustomPropertyInitFactory*
+CModelState::SetCustomPropertyInitFactory(DataModel::Objects::ICustomPropertyInitFactory* factory)
+{
+  DataModel::Objects::ICustomPropertyInitFactory* previous = m_factory;
+  if (factory == previous)
+    return previous;
+  m_factory = factory;
+  for (CPropertyEntry& entry : m_properties)
+    SetEntryInitializer(entry, factory != nullptr ? factory->CreateInit() : nullptr);
+  for (TList<CStateEntry>* nested : {&m_groups, &m_meta})
+    for (CStateEntry& entry : *nested)
+      entry.GetValue().SetCustomPropertyInitFactory(factory);
+  m_factoryApplied = factory != nullptr;
+  return previous;
+}
+
+bool CModelState::SerializeTo(Serialization::IWriteDataStream& stream) const
+{
+  bool written = stream.WriteInt("version", kFormVersion);
+  written = WriteList(stream, kParams, m_params) && written;
+  written = WriteList(stream, kCurves, m_curves) && written;
+  written = WriteList(stream, kSurfaces, m_surfaces) && written;
+  written = WriteList(stream, kStrings, m_strings) && written;
+  written = WriteList(stream, kCollectionCounts, m_collectionCounts) && written;
+  written = WriteList(stream, kProperties, m_properties) && written;
+  written = WriteList(stream, kGroups, m_groups) && written;
+  written = WriteList(stream, kMeta, m_meta) && written;
+  return written;
+}
+
+bool CModelState::DeSerializeFrom(const Serialization::IReadDataStream& stream)
+{
+  const CReadDepth depth;
+  if (depth.IsTooDeep())
+    return false;
+  const auto* context = static_cast<const Containers::IConstNamedAttributes*>(stream.GetContext());
+  if (context != nullptr)
+    m_context = *context;
+  else
+    m_context.Clear();
+  m_incremental = stream.IsIncremental();
+  int version = 0;
+  (void)stream.ReadInt("version", version);
+  const bool read = ReadLists(stream, version);
+  const bool countsValid = DropInvalidCounts();
+  SortLists();
+  return (read && countsValid) || m_incremental;
+}
+
+bool CModelState::ReadLists(const Serialization::IReadDataStream& stream, int version)
+{
+  // A list a version does not name is left as it is; an incremental stream
+  // reads every list whatever its version says.
+  const bool all = stream.IsIncremental();
+  auto named = [all, version](const SListKey& key) { return all || version >= key.sinceVersion; };
+  CPropNameValueInit propertyInit(m_factory);
+  CModelStateNameValueInit stateInit(m_factory);
+  bool read = ReadList(stream, kParams, m_params);
+  read = ReadList(stream, kCurves, m_curves) && read;
+  read = ReadList(stream, kSurfaces, m_surfaces) && read;
+  read = ReadList(stream, kStrings, m_strings) && read;
+  if (named(kCollectionCounts))
+    read = ReadList(stream, kCollectionCounts, m_collectionCounts) && read;
+  if (named(kProperties))
+    read = ReadList<CPropertyEntry>(stream, kProperties, m_properties, &propertyInit) && read;
+  if (named(kGroups))
+    read = ReadList<CStateEntry>(stream, kGroups, m_groups, &stateInit) && read;
+  if (named(kMeta))
+    read = ReadList<CStateEntry>(stream, kMeta, m_meta, &stateInit) && read;
+  return read;
+}
+
+bool CModelState::DropInvalidCounts()
+{
+  const auto invalid = [](const CCountEntry& entry) {
+    return entry.GetValue() < 0 || entry.GetValue() > kMaxCollectionCount;
+  };
+  const auto dropped = std::remove_if(m_collectionCounts.begin(), m_collectionCounts.end(), invalid);
+  const bool none = dropped == m_collectionCounts.end();
+  m_collectionCounts.erase(dropped, m_collectionCounts.end());
+  return none;
+}
+
+void CModelState::SortLists()
+{
+  SortByName(m_params);
+  SortByName(m_curves);
+  SortByName(m_surfaces);
+  SortByName(m_strings);
+  SortByName(m_properties);
+  SortByName(m_collectionCounts);
+  SortByName(m_groups);
+  SortByName(m_meta);
+}
+} // namespace Korva::AppEngine
