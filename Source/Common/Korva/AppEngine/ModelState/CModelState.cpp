@@ -204,25 +204,31 @@ bool CModelState::DeSerializeFrom(const Serialization::IReadDataStream& stream)
 
 bool CModelState::ReadLists(const Serialization::IReadDataStream& stream, int version)
 {
-  // A list a version does not name is left as it is; an incremental stream
-  // reads every list whatever its version says.
+  // An incremental stream reads every list whatever its version says. A
+  // complete one of an older version holds no list that version did not
+  // know: such a list is emptied, so that a state read again carries no
+  // entry of an earlier read into the next restore.
   const bool all = stream.IsIncremental();
-  auto named = [all, version](const SListKey& key) { return all || version >= key.sinceVersion; };
   CPropNameValueInit propertyInit(m_factory);
   CModelStateNameValueInit stateInit(m_factory);
-  bool read = ReadList(stream, kParams, m_params);
-  read = ReadList(stream, kCurves, m_curves) && read;
-  read = ReadList(stream, kSurfaces, m_surfaces) && read;
-  read = ReadList(stream, kStrings, m_strings) && read;
-  if (named(kCollectionCounts))
-    read = ReadList(stream, kCollectionCounts, m_collectionCounts) && read;
-  if (named(kProperties))
-    read = ReadList<CPropertyEntry>(stream, kProperties, m_properties, &propertyInit) && read;
-  if (named(kGroups))
-    read = ReadList<CStateEntry>(stream, kGroups, m_groups, &stateInit) && read;
-  if (named(kMeta))
-    read = ReadList<CStateEntry>(stream, kMeta, m_meta, &stateInit) && read;
-  return read;
+  auto read = [&](const SListKey& key, auto& list, auto* initializer) {
+    if (all || version >= key.sinceVersion)
+      return ReadList(stream, key, list, initializer);
+    list.clear();
+    return true;
+  };
+  using CNoInit = Core::TIArgCommand<CParamEntry&>;
+  bool result = read(kParams, m_params, static_cast<CNoInit*>(nullptr));
+  result = read(kCurves, m_curves, static_cast<Core::TIArgCommand<CCurveEntry&>*>(nullptr)) && result;
+  result = read(kSurfaces, m_surfaces, static_cast<Core::TIArgCommand<CSurfaceEntry&>*>(nullptr)) && result;
+  result = read(kStrings, m_strings, static_cast<Core::TIArgCommand<CStringEntry&>*>(nullptr)) && result;
+  result = read(kCollectionCounts, m_collectionCounts, static_cast<Core::TIArgCommand<CCountEntry&>*>(nullptr)) &&
+           result;
+  result = read(kProperties, m_properties, static_cast<Core::TIArgCommand<CPropertyEntry&>*>(&propertyInit)) &&
+           result;
+  result = read(kGroups, m_groups, static_cast<Core::TIArgCommand<CStateEntry&>*>(&stateInit)) && result;
+  result = read(kMeta, m_meta, static_cast<Core::TIArgCommand<CStateEntry&>*>(&stateInit)) && result;
+  return result;
 }
 
 bool CModelState::DropInvalidCounts()

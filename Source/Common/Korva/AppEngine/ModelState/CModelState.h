@@ -93,8 +93,8 @@ public:
   // False when a write failed; the other lists are still written.
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
   // Reads the lists the version names (all of them from an incremental
-  // stream) into the existing lists: in a complete stream a missing list is
-  // emptied. False when a list failed to read, when a list or nesting bound
+  // stream) into the existing lists: in a complete stream a missing list,
+  // and one the version did not know, is emptied. False when a list failed to read, when a list or nesting bound
   // was passed, or when a collection count is out of range (those entries
   // are dropped); an incremental read never fails.
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
