@@ -115,6 +115,10 @@ inline std::string XmlLintXPath(const std::string& xml, const std::string& expre
   if (std::system(command.c_str()) != 0)
     return "<none>";
   std::ifstream in(output);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string found((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Newer versions end the output with a line break.
+  if (!found.empty() && found.back() == '\n')
+    found.pop_back();
+  return found;
 }
 } // namespace Korva::Testing
