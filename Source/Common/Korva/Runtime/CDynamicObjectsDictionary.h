@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace Korva::Runtime {
@@ -42,8 +43,27 @@ public:
 
 private:
   using CHolder = Core::TOwnership<IDynamicObject>;
-  using CObjects =
-      std::unordered_map<std::string, std::unique_ptr<CHolder>, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>;
+  // The names' hash, kept in each node: the hash is not noexcept, which is
+  // what makes the standard table keep it, so a lookup compares the texts of
+  // names of its hash only and walking a bucket hashes no name again. Names
+  // are hashed as the standard library hashes texts, a word at a time: the
+  // table is looked up on every binding of a skin and every saved value.
+  struct CNameHash
+  {
+    using is_transparent = void;
+    size_t operator()(const char* text) const noexcept(false)
+    {
+      return std::hash<std::string_view>()(text != nullptr ? std::string_view(text) : std::string_view());
+    }
+    size_t operator()(const std::string& text) const noexcept(false) { return std::hash<std::string>()(text); }
+  };
+  // The object beside its holder, so a lookup reads the node only.
+  struct CSlot
+  {
+    IDynamicObject* object;
+    std::unique_ptr<CHolder> holder;
+  };
+  using CObjects = std::unordered_map<std::string, CSlot, CNameHash, CoreUtilities::CCharEquals>;
   struct CObjectOfEntry;
   struct CNameOfEntry;
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace Korva::AppEngine {
 namespace {
@@ -339,14 +340,16 @@ public:
   // Every loadable object the state does not name goes back to its default.
   void ResetUnnamed()
   {
-    std::unordered_set<std::string> unnamed;
+    // The set refers to the dictionary's own names, which stay put until the
+    // first reset; the names left are copied out before it.
+    std::unordered_set<std::string_view> unnamed;
     CObjectWalk walk(m_objects);
     if (!walk.IsValid())
       return;
     walk.ForEach([&unnamed](const char* name, IDynamicObject&) { unnamed.emplace(name != nullptr ? name : ""); });
     const auto forget = [&unnamed](const auto& list) {
       for (const auto& entry : list)
-        unnamed.erase(entry.GetName().GetString());
+        unnamed.erase(std::string_view(entry.GetName().GetString()));
     };
     forget(m_state.GetParams());
     forget(m_state.GetCurves());
@@ -356,7 +359,8 @@ public:
     forget(m_state.GetCollectionCounts());
     forget(m_state.GetGroups());
     // Looked up again by name: a reset's listeners may change the model.
-    for (const std::string& name : unnamed)
+    const std::vector<std::string> left(unnamed.begin(), unnamed.end());
+    for (const std::string& name : left)
       if (IDynamicObject* object = m_objects.GetObject(name.c_str()); object != nullptr)
         if (Policy().CanLoadObject(m_context, Find<DataModel::IConstObjectInfo>(*object)))
           ResetToDefault(*object);
