@@ -2,7 +2,6 @@
 
 #include "Korva/Core/TArgEventProvider.h"
 #include "Korva/Core/TOwnership.h"
-#include "Korva/CoreUtilities/CCharHash.h"
 #include "Korva/Runtime/IConstDynamicObjectsDictionary.h"
 #include "Korva/Runtime/IDynamicObject.h"
 
@@ -46,16 +45,19 @@ private:
   // The names' hash, kept in each node: the hash is not noexcept, which is
   // what makes the standard table keep it, so a lookup compares the texts of
   // names of its hash only and walking a bucket hashes no name again. Names
-  // are hashed as the standard library hashes texts, a word at a time: the
-  // table is looked up on every binding of a skin and every saved value.
+  // are hashed as the standard library hashes texts, a word at a time, and
+  // looked up as views: a name asked for is measured once, and compared by
+  // length first. The table is looked up on every binding of a skin and
+  // every saved value.
   struct CNameHash
   {
     using is_transparent = void;
-    size_t operator()(const char* text) const noexcept(false)
-    {
-      return std::hash<std::string_view>()(text != nullptr ? std::string_view(text) : std::string_view());
-    }
-    size_t operator()(const std::string& text) const noexcept(false) { return std::hash<std::string>()(text); }
+    size_t operator()(std::string_view text) const noexcept(false) { return std::hash<std::string_view>()(text); }
+  };
+  struct CNameEquals
+  {
+    using is_transparent = void;
+    bool operator()(std::string_view left, std::string_view right) const noexcept { return left == right; }
   };
   // The object beside its holder, so a lookup reads the node only.
   struct CSlot
@@ -63,7 +65,7 @@ private:
     IDynamicObject* object;
     std::unique_ptr<CHolder> holder;
   };
-  using CObjects = std::unordered_map<std::string, CSlot, CNameHash, CoreUtilities::CCharEquals>;
+  using CObjects = std::unordered_map<std::string, CSlot, CNameHash, CNameEquals>;
   struct CObjectOfEntry;
   struct CNameOfEntry;
 
