@@ -1,8 +1,10 @@
 #include "CTestGrid.h"
 
+#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/System/CCriticalSection.h"
 #include "Korva/System/CWorkerThreadsPool.h"
 #include "Korva/System/RealtimeScope.h"
+#include "Support/BuiltInTestEffects.h"
 #include "Support/CountingAllocator.h"
 #include "Support/LockCounter.h"
 
@@ -119,6 +121,52 @@ TEST(CTrellionRealtimeTest, BlocksTakeNoBlockingLock)
   RunMulticoreBlocks(grid, 8);
   EXPECT_EQ(counter.GetThreadLocks(), 0);
   EXPECT_GT(grid.Core().GetParallelRunsCount(), 0);
+}
+
+// A built-in gain in the cell, set up as the model sets up a new cell value.
+void PutBuiltInGain(CTestGrid& grid, int cell)
+{
+  using Korva::Audio::PluginHost::CBuiltInPluginPropertyValue;
+  auto* metadata = const_cast<Korva::Runtime::IClonableNamedObjectsFactory*>(
+      grid.Core().GetInputCustomPropertiesInfo().GetAt(cell)->GetMetadata());
+  auto* value = new CBuiltInPluginPropertyValue();
+  ASSERT_TRUE(value->LoadPluginById(Korva::Testing::CBuiltInTestGain::kClassId));
+  value->ConnectMetadata(metadata);
+  value->InitAudio({kRate, 256, 2, 2, 0, 0, false});
+  grid.Property(cell, new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(value));
+}
+
+// Steady blocks, nothing moving: an empty grid waits for no lock and
+// allocates nothing; each built-in cell takes its plug-in's processing lock
+// once a block (the one wait of a hosted block) and nothing else, its
+// latency included, waits.
+TEST(CTrellionRealtimeTest, SteadyBlocksWaitOnlyForTheCellsProcessingLocks)
+{
+  if (!Korva::Testing::CBlockingLockCounter::IsAvailable())
+    GTEST_SKIP() << "sanitizer builds intercept the lock calls themselves";
+  Korva::Testing::CBuiltInTestGain registration;
+  ASSERT_TRUE(registration.IsRegistered());
+  for (const int rowsWithGains : {0, 1, 8})
+  {
+    SCOPED_TRACE(testing::Message() << rowsWithGains << " rows of built-in gains");
+    CTestGrid grid(2, 2);
+    grid.Initialize();
+    grid.Param(Param::kRows, 8.0);
+    grid.Param(Param::kColumns, 8.0);
+    int cells = 0;
+    for (int row = 0; row < rowsWithGains; ++row)
+      for (int column = 1; column <= 6; ++column, ++cells)
+        PutBuiltInGain(grid, Grid::GridCell(CRow(row), CColumn(column)));
+    for (int block = 0; block < 4; ++block)
+      grid.Block();
+    constexpr int kBlocks = 32;
+    Korva::Testing::CAllocationCounter allocations;
+    Korva::Testing::CBlockingLockCounter locks;
+    for (int block = 0; block < kBlocks; ++block)
+      grid.Block();
+    EXPECT_EQ(locks.GetThreadLocks(), static_cast<std::int64_t>(cells) * kBlocks);
+    EXPECT_EQ(allocations.GetAllocations(), 0);
+  }
 }
 
 // Debug builds stop the entries meant for other threads when a block calls

@@ -635,8 +635,8 @@ void CAudioPluginInternalsBase::RunIdleStep(int samples)
 }
 
 // Every level takes the (recursive) state lock itself, so a second thread
-// waits for the first one's last EndStateChange, and the nesting count is
-// guarded by the state lock it counts. A separate lock around the count
+// waits for the first one's last EndStateChange, and the nesting count
+// belongs to the state lock it counts. A separate lock around the count
 // would be taken in the opposite order by the two calls (a deadlock between
 // a thread that begins and one that ends).
 void CAudioPluginInternalsBase::BeginStateChange()

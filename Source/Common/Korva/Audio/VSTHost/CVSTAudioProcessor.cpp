@@ -84,6 +84,7 @@ CVSTAudioProcessor::CVSTAudioProcessor(VST2::AEffect* effect, VST2::HostCallback
   m_pluginBypassesItself = AsksCanDo(effect, "bypass");
   m_timeInfoRequested = AsksCanDo(effect, "receiveTimeInfo");
   UpdateVSTTimeInfo(m_timeInfo, m_sampleRate, nullptr, m_previousPlayBits, GetHostNanoseconds());
+  ReadLatency();
   // Blocks that come before Initialize still find their buffers.
   PrepareBuffers();
 }
@@ -115,9 +116,14 @@ int CVSTAudioProcessor::GetTailSize() const
   return answer > INT_MAX ? INT_MAX : static_cast<int>(answer);
 }
 
-int CVSTAudioProcessor::GetLatency() const
+void CVSTAudioProcessor::ReadLatency()
 {
-  return std::max(m_effect->initialDelay, 0);
+  m_latency.store(std::max(m_effect->initialDelay, 0), std::memory_order_relaxed);
+}
+
+void CVSTAudioProcessor::OnIOChanged()
+{
+  ReadLatency();
 }
 
 // ---------------------------------------------------------------------------
@@ -184,6 +190,7 @@ void CVSTAudioProcessor::Start()
     return;
   m_started = true;
   m_effect->dispatcher(m_effect, VST2::effMainsChanged, 0, 1, nullptr, 0.0f);
+  ReadLatency();
 }
 
 void CVSTAudioProcessor::Stop()

@@ -89,7 +89,8 @@ void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
   const bool changesQueued = QueueChangedParameters();
   if (m_bypassParameter < 0)
   {
-    m_latencyDelay.SetDelay(GetLatency());
+    const int latency = GetLatency();
+    m_latencyDelay.SetDelay(latency);
     if (m_bypassed.load())
     {
       ProcessBypassed(record);
@@ -98,7 +99,6 @@ void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
       return;
     }
     // Only the block's last samples can still come out of the lines.
-    const int latency = GetLatency();
     const int tail = std::min(record.samplesCount, latency);
     if (record.inputs != nullptr && tail > 0)
       m_latencyDelay.Write(&m_delayFeed.Aim(*record.inputs, record.samplesCount, tail), tail);
