@@ -6,7 +6,7 @@
 #include "Korva/DataModel/Objects/CCaptureParam.h"
 #include "Korva/DataModel/Objects/CCaptureString.h"
 #include "Korva/DataModel/Objects/StoredObjectExposure.h"
-#include "Korva/DataModel/TModelValueSerializer.h"
+#include "Korva/DataModel/Exposure/TModelValueSerializer.h"
 #include "Korva/Runtime/CDynamicObject.h"
 #include "Korva/Serialization/IValueSerialize.h"
 
@@ -21,7 +21,7 @@
 // metadata of such objects, for the persistence tests.
 namespace Korva::DataModel::Testing {
 template <class ICapture>
-using TValueSerializer = TModelValueSerializer<ICapture>;
+using TValueSerializer = TModelValueDeSerializer<ICapture>;
 
 // Publishes a stored parameter or string (owned) under its interface ids.
 template <class CStored>

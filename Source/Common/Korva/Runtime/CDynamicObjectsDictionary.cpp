@@ -11,7 +11,7 @@ struct CDynamicObjectsDictionary::CObjectOfEntry
   template <class Entry>
   static IDynamicObject* Convert(Entry& entry)
   {
-    return entry.second->Get();
+    return entry.second.object;
   }
 };
 
@@ -38,8 +38,8 @@ IDynamicObject* CDynamicObjectsDictionary::GetObject(const char* name) const
 {
   if (name == nullptr)
     return nullptr;
-  const auto found = m_objects.find(name);
-  return found != m_objects.end() ? found->second->Get() : nullptr;
+  const auto found = m_objects.find(std::string_view(name));
+  return found != m_objects.end() ? found->second.object : nullptr;
 }
 
 Containers::IIterator<IDynamicObject>* CDynamicObjectsDictionary::CreateIterator() const
@@ -70,7 +70,8 @@ Core::TIArgEventProvider<IConstDynamicObjectsDictionary::Entry&>& CDynamicObject
 bool CDynamicObjectsDictionary::AddObject(const char* name, IDynamicObject* object, bool owned)
 {
   auto holder = std::make_unique<CHolder>(object, owned ? CHolder::Owned : CHolder::Borrowed);
-  const auto [position, inserted] = m_objects.try_emplace(name != nullptr ? name : "", std::move(holder));
+  const auto [position, inserted] =
+      m_objects.try_emplace(name != nullptr ? name : "", CSlot{object, std::move(holder)});
   if (!inserted)
     return false; // holder, still ours, destroys an owned object
   Entry entry{position->first.c_str(), object};
@@ -81,10 +82,10 @@ bool CDynamicObjectsDictionary::AddObject(const char* name, IDynamicObject* obje
 std::unique_ptr<CDynamicObjectsDictionary::CHolder> CDynamicObjectsDictionary::Unlink(const char* name,
                                                                                       const CHolder* holder)
 {
-  const auto found = m_objects.find(name);
-  if (found == m_objects.end() || found->second.get() != holder)
+  const auto found = m_objects.find(std::string_view(name));
+  if (found == m_objects.end() || found->second.holder.get() != holder)
     return nullptr;
-  std::unique_ptr<CHolder> unlinked = std::move(found->second);
+  std::unique_ptr<CHolder> unlinked = std::move(found->second.holder);
   m_objects.erase(found);
   return unlinked;
 }
@@ -93,10 +94,10 @@ void CDynamicObjectsDictionary::RemoveObject(const char* name)
 {
   if (name == nullptr)
     return;
-  const auto found = m_objects.find(name);
+  const auto found = m_objects.find(std::string_view(name));
   if (found == m_objects.end())
     return;
-  const CHolder* holder = found->second.get();
+  const CHolder* holder = found->second.holder.get();
   Entry entry{name, holder->Get()};
   m_removed.Notify(entry);
   Unlink(name, holder); // destroyed here, with an owned object
@@ -106,10 +107,10 @@ IDynamicObject* CDynamicObjectsDictionary::DetachObject(const char* name, int* o
 {
   if (name == nullptr)
     return nullptr;
-  const auto found = m_objects.find(name);
+  const auto found = m_objects.find(std::string_view(name));
   if (found == m_objects.end())
     return nullptr;
-  const CHolder* holder = found->second.get();
+  const CHolder* holder = found->second.holder.get();
   IDynamicObject* object = holder->Get();
   if (owned != nullptr)
     *owned = holder->IsOwned() ? 1 : 0;
@@ -128,7 +129,7 @@ void CDynamicObjectsDictionary::Clear()
   {
     const auto first = m_objects.begin();
     const std::string name = first->first;
-    const CHolder* holder = first->second.get();
+    const CHolder* holder = first->second.holder.get();
     Entry entry{first->first.c_str(), holder->Get()};
     m_removed.Notify(entry);
     Unlink(name.c_str(), holder);

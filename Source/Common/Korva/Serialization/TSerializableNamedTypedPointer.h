@@ -36,6 +36,11 @@ public:
   T* GetObject() const { return m_value->Get(); }
   // Takes ownership of object; copies sharing the old holder keep theirs.
   void SetObject(T* object) { m_value = new CValueHolder(object, 0); }
+  // The command run on every object a read creates, or null.
+  CCommand* GetOnCreated() const { return m_onCreated->Get(); }
+  // Takes ownership of onCreated (may be null) in a holder of its own;
+  // copies sharing the old holder keep theirs.
+  void SetOnCreated(CCommand* onCreated) { m_onCreated = new CCommandHolder(onCreated, 0); }
 
   bool SerializeTo(IWriteDataStream& stream) const override
   {

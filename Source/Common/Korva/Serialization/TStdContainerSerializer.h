@@ -4,6 +4,7 @@
 #include <Korva/Serialization/StreamElementAccess.h>
 
 #include <iterator>
+#include <limits>
 #include <string>
 
 namespace Korva::Serialization {
@@ -46,8 +47,13 @@ template <class Element, class List>
 class TStdContainerDeSerializer : public virtual IDeSerialize
 {
 public:
-  TStdContainerDeSerializer(List* items, const char* itemName, Core::TIArgCommand<Element&>* initializer = nullptr)
-      : m_items(items), m_prefix(StreamElementAccess::MakePrefix(itemName)), m_initializer(initializer)
+  // A stored count above maxCount is taken as corrupt, like a negative one:
+  // owners of lists read from outside data bound how far a read may grow
+  // them.
+  TStdContainerDeSerializer(List* items, const char* itemName, Core::TIArgCommand<Element&>* initializer = nullptr,
+                            int maxCount = std::numeric_limits<int>::max())
+      : m_items(items), m_prefix(StreamElementAccess::MakePrefix(itemName)), m_initializer(initializer),
+        m_maxCount(maxCount)
   {}
 
   // Whether a stream called DeSerializeFrom: a stream calls it only when the
@@ -62,9 +68,10 @@ public:
     const bool incremental = stream.IsIncremental();
     int count = static_cast<int>(m_items->size());
     bool ok = stream.ReadInt(StreamElementAccess::MakeKey(m_prefix, -1).c_str(), count);
-    if (ok && count < 0)
+    if (ok && (count < 0 || count > m_maxCount))
     {
-      // A negative count is corrupt data, not an instruction to empty the list.
+      // A negative count is corrupt data, not an instruction to empty the
+      // list; one past the owner's bound is corrupt too.
       ok = false;
       count = static_cast<int>(m_items->size());
     }
@@ -107,6 +114,7 @@ private:
   List* m_items;
   std::string m_prefix;
   Core::TIArgCommand<Element&>* m_initializer;
+  int m_maxCount;
   bool m_called = false;
 };
 

@@ -20,9 +20,19 @@ void CAction::Execute()
 {
   if (!m_enabled || m_command == nullptr)
     return;
+  AddRunning();
+  m_command->Execute();
+  RemoveRunning();
+}
+
+void CAction::AddRunning()
+{
   if (m_runningDepth++ == 0)
     m_running.Notify();
-  m_command->Execute();
+}
+
+void CAction::RemoveRunning()
+{
   if (--m_runningDepth == 0)
     m_running.Notify();
 }

@@ -36,6 +36,12 @@ public:
 protected:
   // An owned command is deleted unless it is the new one.
   void SetCommand(Core::ICommand* command, bool owned);
+  // The running count that Execute keeps around each run, for actions whose
+  // work goes on after Execute has returned: the running event fires when
+  // the count leaves 0 and when it comes back to 0. Each AddRunning is
+  // matched by one RemoveRunning.
+  void AddRunning();
+  void RemoveRunning();
 
 private:
   CActionInfo m_info;

@@ -2,7 +2,7 @@
 
 #include "Korva/Core/TOwnership.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/DataModel/TModelValueSerializer.h"
+#include "Korva/DataModel/Exposure/TModelValueSerializer.h"
 #include "Korva/Runtime/CDynamicObject.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 
@@ -31,15 +31,21 @@ Runtime::CDynamicObject* ExposeStoredObject(CStored* stored, bool writable)
   constexpr bool kHasSerializer = std::is_same_v<IX, ICaptureParam> || std::is_same_v<IX, ICaptureString>;
   if constexpr (kHasSerializer)
   {
-    auto* serializer = new TModelValueSerializer<IX>(*stored);
-    add(static_cast<Serialization::IValueSerialize*>(serializer), Serialization::IValueSerialize::GetInterfaceId(),
-        !writable);
     if (writable)
     {
-      add(static_cast<Serialization::IValueSerializable*>(serializer),
+      auto* deserializer = new TModelValueDeSerializer<IX>(*stored);
+      add(static_cast<Serialization::IValueSerialize*>(deserializer), Serialization::IValueSerialize::GetInterfaceId(),
+          false);
+      add(static_cast<Serialization::IValueSerializable*>(deserializer),
           Serialization::IValueSerializable::GetInterfaceId(), true);
-      add(static_cast<Serialization::IValueDeSerialize*>(serializer),
+      add(static_cast<Serialization::IValueDeSerialize*>(deserializer),
           Serialization::IValueDeSerialize::GetInterfaceId(), false);
+    }
+    else
+    {
+      auto* serializer = new TModelValueSerializer<IConstX>(*stored);
+      add(static_cast<Serialization::IValueSerialize*>(serializer), Serialization::IValueSerialize::GetInterfaceId(),
+          true);
     }
   }
   if (writable)

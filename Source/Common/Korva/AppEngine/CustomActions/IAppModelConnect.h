@@ -1,0 +1,37 @@
+#pragma once
+
+namespace Korva::GUI {
+class IWidget;
+} // namespace Korva::GUI
+
+namespace Korva::Runtime {
+class IDynamicObject;
+} // namespace Korva::Runtime
+
+namespace Korva::System {
+class IThreadInvoker;
+class ITimerProvider;
+} // namespace Korva::System
+
+namespace Korva::AppEngine {
+// What an action's Connect is handed: the model's objects by identifier and
+// the services of the model's thread. Used on that thread only.
+class IAppModelConnect
+{
+public:
+  // The object of that identifier, or null.
+  virtual Runtime::IDynamicObject* GetObject(const char* id) = 0;
+  // Work done on other threads comes back to the model through it.
+  virtual System::IThreadInvoker* GetThreadInvoker() = 0;
+  // Timers that poll run on the model's thread through it.
+  virtual System::ITimerProvider* GetTimerProvider() = 0;
+  virtual ~IAppModelConnect() = default;
+};
+
+// What a custom widget's Connect is handed: the same, and the widget.
+class IAppGuiConnect : public virtual IAppModelConnect
+{
+public:
+  virtual GUI::IWidget* GetWidget() = 0;
+};
+} // namespace Korva::AppEngine
