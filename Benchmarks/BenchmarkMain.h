@@ -56,7 +56,13 @@ public:
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
     {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+      if (run.error_occurred)
+        continue;
+      // With repetitions the ratio is that of the medians; a single run
+      // gives its own time.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+      else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
         m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
     }
   }

@@ -8,8 +8,10 @@
 // the same alignment.
 //
 // Counters: ours_ns and fftw_ns are the time of one transform (or round
-// trip) in the fastest of alternating batches; ratio is ours_ns / fftw_ns (aim: 1.5 or
-// below).
+// trip) in the fastest of alternating batches; ratio is ours_ns / fftw_ns.
+// The split-complex transform of the convolvers aims at 1.0 or below against
+// estimate-mode plans from 16 points up; the "Measured" cases show the gap to
+// FFTW's measured plans.
 #include "Korva/Audio/DSP/AudioFFT.h"
 #include "Korva/Audio/DSP/RealFFT.h"
 
@@ -150,18 +152,19 @@ void RealFFTDouble(benchmark::State& state)
   }
 }
 
-// FFTW's single-precision estimate-mode plans of one size over the given
-// input: r2c into a spectrum and c2r back.
+// FFTW's single-precision plans of one size over the given input, estimate
+// mode unless asked otherwise: r2c into a spectrum and c2r back.
 class CFFTWFloat
 {
 public:
-  CFFTWFloat(int n, const std::vector<float>& input)
+  CFFTWFloat(int n, const std::vector<float>& input, unsigned flags = FFTW_ESTIMATE)
       : m_in(fftwf_alloc_real(size_t(n))), m_back(fftwf_alloc_real(size_t(n))),
         m_spectrum(fftwf_alloc_complex(size_t(n / 2 + 1)))
   {
+    // Measure-mode planning overwrites the arrays: the input comes after.
+    m_forward = fftwf_plan_dft_r2c_1d(n, m_in, m_spectrum, flags);
+    m_inverse = fftwf_plan_dft_c2r_1d(n, m_spectrum, m_back, flags);
     std::copy(input.begin(), input.end(), m_in);
-    m_forward = fftwf_plan_dft_r2c_1d(n, m_in, m_spectrum, FFTW_ESTIMATE);
-    m_inverse = fftwf_plan_dft_c2r_1d(n, m_spectrum, m_back, FFTW_ESTIMATE);
   }
   CFFTWFloat(const CFFTWFloat&) = delete;
   CFFTWFloat& operator=(const CFFTWFloat&) = delete;
@@ -218,14 +221,14 @@ void RealFFTSingle(benchmark::State& state)
 // The transform object of the convolvers, or its four-double build alone
 // (what processors without 512-bit registers run).
 template <class TTransform>
-void SplitForwardOf(benchmark::State& state)
+void SplitForwardOf(benchmark::State& state, unsigned flags = FFTW_ESTIMATE)
 {
   const int n = int(state.range(0));
   const std::vector<float> noise = Noise<float>(n);
   CAlignedFloats input{noise}, re{size_t(n / 2 + 1)}, im{size_t(n / 2 + 1)};
   TTransform fft;
   fft.init(size_t(n));
-  CFFTWFloat fftw(n, noise);
+  CFFTWFloat fftw(n, noise, flags);
   for (auto _ : state)
   {
     Report(state, BestNs([&] {
@@ -240,6 +243,12 @@ void SplitForward(benchmark::State& state)
   SplitForwardOf<audiofft::AudioFFT>(state);
 }
 
+// Against FFTW's measured plans, its best for the size on this machine.
+void SplitForwardMeasured(benchmark::State& state)
+{
+  SplitForwardOf<audiofft::AudioFFT>(state, FFTW_MEASURE);
+}
+
 class CFourDoubleFFT : public audiofft::OouraFFT
 {
 public:
@@ -251,14 +260,14 @@ void SplitForwardFourDoubles(benchmark::State& state)
   SplitForwardOf<CFourDoubleFFT>(state);
 }
 
-void SplitRoundTrip(benchmark::State& state)
+void SplitRoundTripOf(benchmark::State& state, unsigned flags)
 {
   const int n = int(state.range(0));
   const std::vector<float> noise = Noise<float>(n);
   CAlignedFloats input{noise}, re{size_t(n / 2 + 1)}, im{size_t(n / 2 + 1)}, back{size_t(n)};
   audiofft::AudioFFT fft;
   fft.init(size_t(n));
-  CFFTWFloat fftw(n, noise);
+  CFFTWFloat fftw(n, noise, flags);
   for (auto _ : state)
   {
     Report(state, BestNs([&] {
@@ -267,6 +276,16 @@ void SplitRoundTrip(benchmark::State& state)
       benchmark::DoNotOptimize(back.data());
     }, [&] { fftw.RoundTrip(); }, n));
   }
+}
+
+void SplitRoundTrip(benchmark::State& state)
+{
+  SplitRoundTripOf(state, FFTW_ESTIMATE);
+}
+
+void SplitRoundTripMeasured(benchmark::State& state)
+{
+  SplitRoundTripOf(state, FFTW_MEASURE);
 }
 
 // The split-complex transform computes in double inside: against FFTW's
@@ -292,9 +311,12 @@ void SplitForwardAgainstDouble(benchmark::State& state)
 
 BENCHMARK(RealFFTDouble)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RealFFTSingle)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SplitForward)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SplitForward)->RangeMultiplier(2)->Range(16, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SplitForwardMeasured)->RangeMultiplier(2)->Range(16, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SplitForwardFourDoubles)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SplitForwardAgainstDouble)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SplitRoundTrip)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SplitRoundTrip)->RangeMultiplier(2)->Range(16, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SplitRoundTripMeasured)->RangeMultiplier(2)->Range(16, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
-KORVA_BENCHMARK_MAIN("ratio = ours_ns / fftw_ns, our transform over FFTW estimate-mode plans of the same size; 1.5 or below is the aim.")
+KORVA_BENCHMARK_MAIN("ratio = ours_ns / fftw_ns, our transform over FFTW plans of the same size (estimate mode unless "
+                     "the case says Measured); the split transform aims at 1.0 or below against estimate mode.")

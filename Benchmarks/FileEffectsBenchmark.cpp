@@ -12,6 +12,10 @@
 //   Zita<L>@<B>/Std zita-convolver (its partitions on its realtime threads,
 //   each block waiting for the partitions due in it) with the same stereo
 //   impulse and quantum B (aim: no slower).
+// - ZitaTuned<L>@<B> is the same pair against zita-convolver tuned as a
+//   host would tune it (FFTW's measured plans, vector mode), and
+//   ZitaTunedMono<L>@<B> the mono effect against the tuned zita on one
+//   channel (aim: at most 1).
 // - Convolver524288@64/WorstBlocks plays 64-frame blocks and reports the
 //   99th percentile of the audio thread's block time against the block's
 //   budget (1.33 ms at 48 kHz): the tail runs on the worker, so it must stay
@@ -140,14 +144,14 @@ std::vector<float> MakeImpulse(int length)
 // frames.
 struct CLoadedConvolver
 {
-  CLoadedConvolver(int length, int frames) : block(2, frames)
+  CLoadedConvolver(int length, int frames, int channels = 2) : convolver(channels), block(channels, frames)
   {
-    Initialize(convolver, 2, frames);
+    Initialize(convolver, channels, frames);
     const std::vector<float> ir = MakeImpulse(length);
     auto* data = new CAudioData();
-    (void)data->AllocatePlanar(2, static_cast<uint64_t>(length));
+    (void)data->AllocatePlanar(channels, static_cast<uint64_t>(length));
     data->SetSampleRate(kRate);
-    for (int channel = 0; channel < 2; ++channel)
+    for (int channel = 0; channel < channels; ++channel)
       std::copy(ir.begin(), ir.end(), data->GetChannels()[channel].GetWriteData());
     auto* item = new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(
         new CAudioDataPropertyValue(data, false));
@@ -168,13 +172,13 @@ struct CLoadedConvolver
     }
   }
 
-  CConvolver convolver{2};
+  CConvolver convolver;
   CBlock block;
 };
 
-void ConvolverKorva(benchmark::State& state, int length, int frames = kFrames)
+void ConvolverKorva(benchmark::State& state, int length, int frames = kFrames, int channels = 2)
 {
-  CLoadedConvolver loaded(length, frames);
+  CLoadedConvolver loaded(length, frames, channels);
   for (auto _ : state)
     loaded.convolver.Process(loaded.block.record);
   SetCounters(state, 2, frames);
@@ -182,7 +186,7 @@ void ConvolverKorva(benchmark::State& state, int length, int frames = kFrames)
 
 // zita-convolver on the same stereo impulse, one channel to one channel, its
 // larger partitions on its own realtime threads, as a host would run it.
-void ConvolverZita(benchmark::State& state, int length, int frames)
+void ConvolverZita(benchmark::State& state, int length, int frames, int channels = 2, uint32_t options = 0)
 {
   std::vector<float> ir = MakeImpulse(length);
   // Released, not destroyed, when its threads do not end: deleting it would
@@ -190,26 +194,30 @@ void ConvolverZita(benchmark::State& state, int length, int frames)
   auto zita = std::make_unique<Convproc>();
   Korva::Benchmarking::CZitaThreads threads(*zita);
   const int density = 0;
-  if (zita->configure(2, 2, static_cast<uint32_t>(length), static_cast<uint32_t>(frames),
-                      static_cast<uint32_t>(std::max<int>(frames, Convproc::MINPART)), Convproc::MAXPART, density) != 0 ||
-      zita->impdata_create(0, 0, 1, ir.data(), 0, length) != 0 ||
-      zita->impdata_create(1, 1, 1, ir.data(), 0, length) != 0)
+  zita->set_options(options);
+  const auto count = static_cast<uint32_t>(channels);
+  bool configured = zita->configure(count, count, static_cast<uint32_t>(length), static_cast<uint32_t>(frames),
+                                    static_cast<uint32_t>(std::max<int>(frames, Convproc::MINPART)), Convproc::MAXPART,
+                                    density) == 0;
+  for (uint32_t channel = 0; configured && channel < count; ++channel)
+    configured = zita->impdata_create(channel, channel, 1, ir.data(), 0, length) == 0;
+  if (!configured)
   {
     state.SkipWithError("zita-convolver refused the configuration");
     return;
   }
   const bool started = threads.Start(60, SCHED_FIFO);
-  CBlock block(2, frames);
+  CBlock block(channels, frames);
   if (started)
     for (auto _ : state)
     {
-      for (int channel = 0; channel < 2; ++channel)
+      for (int channel = 0; channel < channels; ++channel)
         std::memcpy(zita->inpdata(static_cast<uint32_t>(channel)), block.inputs.GetItem(channel).GetReadData(),
                     sizeof(float) * static_cast<size_t>(frames));
       // In step: each block waits for the partitions due in it, so the time is
       // that of output ready to play, as our effect's is.
       (void)zita->process(true);
-      for (int channel = 0; channel < 2; ++channel)
+      for (int channel = 0; channel < channels; ++channel)
         std::memcpy(block.outputs.GetItem(channel).GetWriteData(), zita->outdata(static_cast<uint32_t>(channel)),
                     sizeof(float) * static_cast<size_t>(frames));
     }
@@ -225,7 +233,7 @@ void ConvolverZita(benchmark::State& state, int length, int frames)
     state.SkipWithError("zita-convolver's threads did not start");
     return;
   }
-  SetCounters(state, 2, frames);
+  SetCounters(state, channels, frames);
 }
 
 // Paced like an audio device: each block's time on the audio thread, then a
@@ -308,6 +316,20 @@ void Register()
         ConvolverZita(state, length, frames);
       });
     }
+  constexpr uint32_t kTuned = Convproc::OPT_FFTW_MEASURE | Convproc::OPT_VECTOR_MODE;
+  for (int channels : {2, 1})
+    for (int length : {65536, 524288})
+      for (int frames : {64, 256, 1024})
+      {
+        const std::string prefix = std::string(channels == 2 ? "ZitaTuned" : "ZitaTunedMono") +
+                                   std::to_string(length) + "@" + std::to_string(frames);
+        benchmark::RegisterBenchmark((prefix + "/Korva").c_str(), [length, frames, channels](benchmark::State& state) {
+          ConvolverKorva(state, length, frames, channels);
+        });
+        benchmark::RegisterBenchmark((prefix + "/Std").c_str(), [length, frames, channels](benchmark::State& state) {
+          ConvolverZita(state, length, frames, channels, kTuned);
+        });
+      }
   benchmark::RegisterBenchmark("Convolver524288@64/WorstBlocks", ConvolverWorstBlocks)
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
@@ -320,6 +342,6 @@ int main(int argc, char** argv)
   Register();
   Korva::Benchmarking::CPairReporter reporter(
       "Analyzer: our hand-over to the worker over a plain copy of the block; Convolver: our effect over two "
-      "two-stage convolvers alone (aim: within 1.2); Zita: our effect over zita-convolver (aim: at most 1)");
+      "two-stage convolvers alone (aim: within 1.2); Zita, ZitaTuned: our effect over zita-convolver, plain and tuned (aim: at most 1)");
   return Korva::Benchmarking::RunBenchmarks(argc, argv, reporter);
 }

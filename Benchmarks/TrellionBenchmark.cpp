@@ -2,6 +2,10 @@
 //
 // - EmptyGrid: 8 rows of 6 empty columns, stereo, 256 frames at 48 kHz,
 //   against copying the same buffers with memcpy (aim: within 3x).
+// - EmptyGridFullWay: the same grid sent the full way every block (input
+//   gain, PRE cells, rows, sum, POST cells, output gain, alignments and MIDI
+//   outputs, each finding nothing to do), against the same memcpy: what the
+//   stages of a block cost around the work of its cells.
 // - Gains48: 48 gain filters in series against a hand-written loop applying
 //   the same 48 gains (aim: within 1.5x).
 // - Multicore: 8 rows of about 100 us of CPU-bound work each, blocks paced
@@ -92,6 +96,22 @@ public:
 void EmptyGridKorva(benchmark::State& state)
 {
   CGridDriver grid;
+  grid.Param(Param::kRows, 8.0);
+  grid.Param(Param::kColumns, 8.0);
+  grid.Param(Param::kLevelMeters, 0.0);
+  grid.Block();
+  grid.Block();
+  for (auto _ : state)
+  {
+    grid.SteadyBlock();
+    benchmark::ClobberMemory();
+  }
+}
+
+void EmptyGridFullWayKorva(benchmark::State& state)
+{
+  CGridDriver grid;
+  grid.core.AllowSteadyPass(false);
   grid.Param(Param::kRows, 8.0);
   grid.Param(Param::kColumns, 8.0);
   grid.Param(Param::kLevelMeters, 0.0);
@@ -223,7 +243,7 @@ void RunPacedRows(benchmark::State& state, bool multicore)
   Korva::Testing::STestPluginShape row;
   row.workMicroseconds = 100.0;
   for (int r = 0; r < 8; ++r)
-    grid.Cell(Grid::GridCell(r, 1), row);
+    grid.Cell(Grid::GridCell(Grid::CRow(r), Grid::CColumn(1)), row);
   grid.Block();
   grid.Block();
   // The median beside the mean: on a loaded machine a few blocks whose
@@ -269,6 +289,8 @@ void MulticoreStd(benchmark::State& state)
 
 BENCHMARK(EmptyGridKorva)->Name("EmptyGrid8x6/Korva");
 BENCHMARK(EmptyGridStd)->Name("EmptyGrid8x6/Std");
+BENCHMARK(EmptyGridFullWayKorva)->Name("EmptyGridFullWay8x6/Korva");
+BENCHMARK(EmptyGridStd)->Name("EmptyGridFullWay8x6/Std");
 BENCHMARK(Gains48Korva)->Name("Gains48/Korva");
 BENCHMARK(Gains48Std)->Name("Gains48/Std");
 // Argument 1: blocks paced like audio blocks (the pool sleeps between them);

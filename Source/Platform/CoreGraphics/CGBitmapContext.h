@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/CoreGraphics/GraphicsHandles.h"
+
 #include <atomic>
 
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo_matrix cairo_matrix_t;
 
 namespace Korva::Platform {
@@ -32,7 +32,7 @@ public:
   void Release();
   int GetRetainCount() const { return m_references.load(std::memory_order_acquire); }
 
-  cairo_surface_t* GetSurface() const { return m_surface; }
+  cairo_surface_t* GetSurface() const { return m_surface.get(); }
   int GetWidth() const;
   int GetHeight() const;
   int GetBitsPerPixel() const;
@@ -52,15 +52,16 @@ public:
   // The clip's bounding box in the caller's units: x, y, width, height.
   void GetClipBoundingBox(double box[4]) const;
   // The cairo context that native drawing uses; it carries the state above.
-  cairo_t* GetDrawingContext() const { return m_state; }
+  cairo_t* GetDrawingContext() const { return m_state.get(); }
 
 private:
-  explicit CGBitmapContext(cairo_surface_t* surface);
-  ~CGBitmapContext();
+  explicit CGBitmapContext(CairoSurfaceHandle surface);
+  ~CGBitmapContext() = default;
 
   std::atomic<int> m_references{1};
-  cairo_surface_t* m_surface;
-  cairo_t* m_state;
+  CairoSurfaceHandle m_surface;
+  // Destroyed before the surface it draws into.
+  CairoContextHandle m_state;
 };
 
 using CGContextRef = CGBitmapContext*;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Korva::Platform {
@@ -44,38 +45,32 @@ CTFont* CTFont::CreateMatching(const char* family, double size, std::uint32_t tr
 {
   if (family == nullptr)
     return nullptr;
-  FcPattern* request = FcPatternCreate();
+  FcPatternHandle request(FcPatternCreate());
   if (*family != '\0')
-    FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  FcPatternAddInteger(request, FC_SLANT, (traits & kItalicTrait) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddInteger(request, FC_WEIGHT, (traits & kBoldTrait) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddDouble(request, FC_SIZE, size > 0 ? size : kDefaultUIFontSize);
-  FcConfigSubstitute(nullptr, request, FcMatchPattern);
-  FcDefaultSubstitute(request);
+    FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcPatternAddInteger(request.get(), FC_SLANT, (traits & kItalicTrait) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddInteger(request.get(), FC_WEIGHT, (traits & kBoldTrait) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddDouble(request.get(), FC_SIZE, size > 0 ? size : kDefaultUIFontSize);
+  FcConfigSubstitute(nullptr, request.get(), FcMatchPattern);
+  FcDefaultSubstitute(request.get());
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, request, &result);
-  FcPatternDestroy(request);
+  const FcPatternHandle match(FcFontMatch(nullptr, request.get(), &result));
   if (match == nullptr)
     return nullptr;
-  cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
-  if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS)
-  {
-    cairo_font_face_destroy(face);
-    FcPatternDestroy(match);
+  CairoFontFaceHandle face(cairo_ft_font_face_create_for_pattern(match.get()));
+  if (cairo_font_face_status(face.get()) != CAIRO_STATUS_SUCCESS)
     return nullptr;
-  }
   CTFont* font = new CTFont();
   font->m_requestedFamily = family;
-  font->m_family = StringOf(match, FC_FAMILY);
-  font->m_file = StringOf(match, FC_FILE);
-  font->m_faceIndex = IntegerOf(match, FC_INDEX, 0);
+  font->m_family = StringOf(match.get(), FC_FAMILY);
+  font->m_file = StringOf(match.get(), FC_FILE);
+  font->m_faceIndex = IntegerOf(match.get(), FC_INDEX, 0);
   font->m_size = size;
-  if (IntegerOf(match, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN)
+  if (IntegerOf(match.get(), FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN)
     font->m_traits |= kItalicTrait;
-  if (IntegerOf(match, FC_WEIGHT, FC_WEIGHT_REGULAR) >= FC_WEIGHT_DEMIBOLD)
+  if (IntegerOf(match.get(), FC_WEIGHT, FC_WEIGHT_REGULAR) >= FC_WEIGHT_DEMIBOLD)
     font->m_traits |= kBoldTrait;
-  font->m_face = face;
-  FcPatternDestroy(match);
+  font->m_face = std::move(face);
   return font;
 }
 
@@ -91,8 +86,6 @@ CTFont* CTFont::CreateCopyWithSymbolicTraits(std::uint32_t traits, std::uint32_t
   const std::uint32_t wanted = (m_traits & ~mask) | (traits & mask);
   return CreateMatching(m_requestedFamily.c_str(), m_size, wanted);
 }
-
-CTFont::~CTFont() { cairo_font_face_destroy(m_face); }
 
 void CTFont::Release()
 {

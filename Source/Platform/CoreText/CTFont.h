@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Platform/CoreGraphics/GraphicsHandles.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
-
-typedef struct _cairo_font_face cairo_font_face_t;
 
 namespace Korva::Platform {
 // The stand-in for the desktop's fonts: a family name resolved by fontconfig
@@ -43,7 +43,7 @@ public:
   const char* GetFilePath() const { return m_file.c_str(); }
   int GetFaceIndex() const { return m_faceIndex; }
   // The cairo face of the font; owned by the font (take a reference to keep it).
-  cairo_font_face_t* GetCairoFontFace() const { return m_face; }
+  cairo_font_face_t* GetCairoFontFace() const { return m_face.get(); }
 
   // Makes the fonts of a file known to this process; false when fontconfig
   // cannot read it.
@@ -56,7 +56,7 @@ public:
 
 private:
   CTFont() = default;
-  ~CTFont();
+  ~CTFont() = default;
   static CTFont* CreateMatching(const char* family, double size, std::uint32_t traits);
 
   std::atomic<int> m_references{1};
@@ -66,7 +66,7 @@ private:
   int m_faceIndex = 0;
   double m_size = 0;
   std::uint32_t m_traits = 0;
-  cairo_font_face_t* m_face = nullptr;
+  CairoFontFaceHandle m_face;
 };
 
 using CTFontRef = CTFont*;

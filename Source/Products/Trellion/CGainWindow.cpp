@@ -1,10 +1,17 @@
 #include "Products/Trellion/CGainWindow.h"
 
 #include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/System/RealtimeScope.h"
 
 namespace PluginsFilters {
 
 using namespace Korva::Audio::DSP;
+
+void CGainWindow::Reserve(int variations)
+{
+  KORVA_ASSERT_NOT_REALTIME("CGainWindow::Reserve");
+  m_variations.ReserveVariations(variations);
+}
 
 bool CGainWindow::IsParameterDirty(const IConstFilterProperties& set, int parameter)
 {

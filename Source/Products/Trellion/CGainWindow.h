@@ -18,7 +18,7 @@ class CGainWindow
 {
 public:
   // Prepared outside processing, so that narrowing allocates nothing.
-  void Reserve(int variations) { m_variations.ReserveVariations(variations); }
+  void Reserve(int variations);
   // The block's variations narrowed to the parameter, or null when the
   // parameter neither changes nor moves in the block.
   const Korva::Audio::DSP::IConstFilterPropertiesVariations*

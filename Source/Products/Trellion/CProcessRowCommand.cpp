@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/AudioStreamFunctions.h"
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
+#include "Korva/System/RealtimeScope.h"
 #include "Products/Trellion/CTrellion.h"
 #include "Products/Trellion/CellChain.h"
 
@@ -19,6 +20,7 @@ CProcessRowCommand::CProcessRowCommand(CTrellion* owner, int row)
 
 void CProcessRowCommand::Prepare(int channelsCount, int blockSize, int variationsReserve)
 {
+  KORVA_ASSERT_NOT_REALTIME("CProcessRowCommand::Prepare");
   for (DSP::CDynamicAudioStreams* streams : {&m_output, &m_scratch})
   {
     streams->SetSize(channelsCount);
@@ -31,20 +33,25 @@ void CProcessRowCommand::Prepare(int channelsCount, int blockSize, int variation
 
 void CProcessRowCommand::AlignDelay(const RowContext& context)
 {
-  DSP::CLatencyDelay& delay = m_owner->m_latencyDelays[m_row];
+  DSP::CLatencyDelay& delay = GetDelay();
   delay.SetDelay(context.rowsLatency);
   // Without a row latency no cell of any row has one: every channel is
   // undelayed.
   if (context.rowsLatency == 0)
     return;
-  const int columns = std::min(m_owner->m_columnsCount - 2, Grid::kGridColumns);
+  const CGridShape::CRowCells cells = m_owner->m_shape.GetRowCells(Grid::CRow(m_row));
   for (int channel = 0; channel < context.channelsCount; ++channel)
   {
     int latency = 0;
-    for (int column = 1; column <= columns; ++column)
-      latency += m_owner->m_cells[Grid::GridCell(m_row, column)].GetChannelLatency(channel);
+    for (const int cell : cells)
+      latency += m_owner->m_cells[cell].GetChannelLatency(channel);
     delay.SetChannelDelay(channel, context.rowsLatency - latency);
   }
+}
+
+DSP::CLatencyDelay& CProcessRowCommand::GetDelay() const
+{
+  return m_owner->m_latencyDelays[CTrellion::kRowDelays + m_row];
 }
 
 const DSP::IConstAudioStreams& CProcessRowCommand::GetOutput() const
@@ -60,10 +67,10 @@ bool CProcessRowCommand::PassesUnchanged(const RowContext& context)
 {
   if (m_owner->m_rowFlipPhase[m_row])
     return false;
-  const int columns = m_owner->m_anyCellPlugin ? std::min(m_owner->m_columnsCount - 2, Grid::kGridColumns) : 0;
-  for (int column = 1; column <= columns; ++column)
-    if (m_owner->m_cells[Grid::GridCell(m_row, column)].HasPlugin())
-      return false;
+  if (m_owner->m_anyCellPlugin)
+    for (const int cell : m_owner->m_shape.GetRowCells(Grid::CRow(m_row)))
+      if (m_owner->m_cells[cell].HasPlugin())
+        return false;
   const std::pair<const DSP::Filters::CGain*, int> gains[] = {
       {m_owner->m_rowPreGains[m_row].get(), Param::kPreGain + m_row},
       {m_owner->m_rowPostGains[m_row].get(), Param::kPostGain + m_row}};
@@ -71,7 +78,7 @@ bool CProcessRowCommand::PassesUnchanged(const RowContext& context)
     if ((gain != nullptr && gain->GetLinearGain() != 1.0f) ||
         m_gainWindow.Narrow(context.block.variations, parameter) != nullptr)
       return false;
-  return m_owner->m_latencyDelays[m_row].PassesUndelayed();
+  return GetDelay().PassesUndelayed();
 }
 
 void CProcessRowCommand::ApplyGain(const RowContext& context, DSP::IFilter* gain, int parameter,
@@ -101,7 +108,7 @@ void CProcessRowCommand::Execute()
   const int n = context->block.samplesCount;
   m_passedInput = nullptr;
   AlignDelay(*context);
-  DSP::CLatencyDelay& delay = m_owner->m_latencyDelays[m_row];
+  DSP::CLatencyDelay& delay = GetDelay();
   if (!m_owner->m_rowActive[m_row])
   {
     // Keeps the line's history current for when the row comes back.
@@ -125,8 +132,10 @@ void CProcessRowCommand::Execute()
   cells.variations = nullptr;
   const ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_owner->m_sampleRate,
                           &m_scratch};
-  ProcessChain(chain, m_owner->m_cells, 1, std::min(m_owner->m_columnsCount - 1, Grid::kGridColumns + 1),
-               ChainIndexMap{m_row, Grid::kRows}, cells, context->block.midiInput);
+  // Chain position a is grid column a of the row.
+  ProcessChain(chain, m_owner->m_cells, Grid::kFirstGridColumn,
+               Grid::kFirstGridColumn + m_owner->m_shape.GetGridColumnsCount(), ChainIndexMap{m_row, Grid::kRows},
+               cells, context->block.midiInput);
 
   ApplyGain(*context, m_owner->m_rowPostGains[m_row].get(), Param::kPostGain + m_row, &m_output);
 

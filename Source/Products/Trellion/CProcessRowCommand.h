@@ -8,6 +8,10 @@
 #include "Korva/Core/TDynamicVector.h"
 #include "Products/Trellion/CGainWindow.h"
 
+namespace Korva::Audio::DSP {
+class CLatencyDelay;
+} // namespace Korva::Audio::DSP
+
 namespace Korva::System {
 class ScheduledWorkerTask;
 } // namespace Korva::System
@@ -57,6 +61,8 @@ public:
   bool PassedInput() const { return m_passedInput != nullptr; }
 
 private:
+  // The grid's line that lines this row up with the slowest.
+  Korva::Audio::DSP::CLatencyDelay& GetDelay() const;
   void AlignDelay(const RowContext& context);
   bool PassesUnchanged(const RowContext& context);
   void ApplyGain(const RowContext& context, Korva::Audio::DSP::IFilter* gain, int parameter,

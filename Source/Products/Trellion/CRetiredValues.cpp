@@ -1,6 +1,8 @@
 #include "Products/Trellion/CRetiredValues.h"
 
+#include "Korva/Core/CScopedLock.h"
 #include "Korva/System/CWorkerThreadsPool.h"
+#include "Korva/System/RealtimeScope.h"
 
 #include <algorithm>
 
@@ -58,18 +60,19 @@ void CRetiredValues::RequestRelease()
 
 void CRetiredValues::Flush()
 {
-  std::lock_guard<std::mutex> lock(m_consumerLock);
-  std::uint64_t released = m_released.load(std::memory_order_relaxed);
+  // The last reference to a plug-in may go here, and with it the plug-in.
+  KORVA_ASSERT_NOT_REALTIME("CRetiredValues::Flush");
+  const Korva::Core::CScopedLock lock(m_consumerLock);
   const std::uint64_t pushed = m_pushed.load(std::memory_order_acquire);
-  while (released != pushed)
+  while (m_releasedByConsumers != pushed)
   {
-    std::atomic<Item*>& slot = m_ring[released % static_cast<std::uint64_t>(m_capacity)];
+    std::atomic<Item*>& slot = m_ring[m_releasedByConsumers % static_cast<std::uint64_t>(m_capacity)];
     Item* item = slot.exchange(nullptr, std::memory_order_relaxed);
     if (item != nullptr)
       item->Release();
-    ++released;
+    ++m_releasedByConsumers;
     // Frees the slot for the producer.
-    m_released.store(released, std::memory_order_release);
+    m_released.store(m_releasedByConsumers, std::memory_order_release);
   }
 }
 

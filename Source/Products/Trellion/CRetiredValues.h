@@ -2,10 +2,12 @@
 
 #include "Korva/Audio/DSP/IFilterProperties.h"
 #include "Korva/Core/ICommand.h"
+#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/System/CCriticalSection.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
-#include <mutex>
 
 namespace Korva::System {
 class IPoolWorkerTask;
@@ -21,8 +23,9 @@ namespace PluginsFilters {
 //
 // One producer at a time (the product's property application, which the
 // plug-in internals serialise); Push never allocates, locks or waits. The
-// consumers (the release task, Flush, the destructor) share a mutex that the
-// producer never takes.
+// consumers (the release task, Flush, the destructor) share a lock that the
+// producer never takes, and never run on the audio thread: Flush asserts it
+// in debug builds.
 class CRetiredValues
 {
 public:
@@ -43,7 +46,7 @@ public:
   void RequestRelease();
   // Releases every pushed reference on the calling thread (not the audio
   // thread).
-  void Flush();
+  void Flush() KORVA_EXCLUDES(m_consumerLock);
   int GetPendingCount() const;
 
 private:
@@ -51,10 +54,13 @@ private:
 
   const int m_capacity;
   std::unique_ptr<std::atomic<Item*>[]> m_ring;
-  // Written by the producer only, and by the consumers only respectively.
+  // How many items were pushed; written by the producer only.
   std::atomic<std::uint64_t> m_pushed{0};
+  Korva::System::CCriticalSection m_consumerLock;
+  // How many items the consumers released, and the same count as the
+  // producer reads it (stored after each release, so that the slot is free).
+  std::uint64_t m_releasedByConsumers KORVA_GUARDED_BY(m_consumerLock) = 0;
   std::atomic<std::uint64_t> m_released{0};
-  std::mutex m_consumerLock;
   std::unique_ptr<Korva::System::IPoolWorkerTask> m_task;
 };
 

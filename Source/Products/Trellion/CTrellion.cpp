@@ -9,6 +9,7 @@
 #include "Korva/Audio/PluginHost/Macros/CHostMacroParamsFilter.h"
 #include "Korva/System/CWorkerTasksScheduler.h"
 #include "Korva/System/CWorkerThreadsPool.h"
+#include "Korva/System/RealtimeScope.h"
 #include "Products/Trellion/TrellionParameters.h"
 
 #include <algorithm>
@@ -45,16 +46,14 @@ CTrellion::CTrellion(int inputsCount, int outputsCount)
 }
 
 CTrellion::CTrellion(const CTrellion& source)
-    : IFilter(), CBaseCoreDSPFilter(source), m_inputsCount(source.m_inputsCount),
-      m_outputsCount(source.m_outputsCount), m_meterOutputsCount(source.m_meterOutputsCount),
-      m_columnsCount(source.m_columnsCount), m_rowsCount(source.m_rowsCount), m_sumAverage(source.m_sumAverage),
+    : IFilter(), CBaseCoreDSPFilter(source), m_inputsCount(source.m_inputsCount), m_outputsCount(source.m_outputsCount),
+      m_meterOutputsCount(source.m_meterOutputsCount), m_shape(source.m_shape), m_sumAverage(source.m_sumAverage),
       m_anySolo(source.m_anySolo), m_mixIncrement(source.m_mixIncrement), m_mix(source.m_mix),
-      m_levelMetersOn(source.m_levelMetersOn),
-      m_midiRouter(Grid::kMIDIPorts, MIDI::CMIDIRouter::ENodeLocks::kPerNode), m_midiPort(&m_midiRouter),
-      m_meterValues(source.m_meterValues)
+      m_levelMetersOn(source.m_levelMetersOn), m_midiRouter(Grid::kMIDIPorts, MIDI::CMIDIRouter::ENodeLocks::kPerNode),
+      m_midiPort(&m_midiRouter), m_meterValues(source.m_meterValues)
 {
   m_forceGenerator = source.m_forceGenerator;
-  for (int index = 0; index < 12; ++index)
+  for (int index = 0; index < kDelaysCount; ++index)
     m_latencyDelays[index] = source.m_latencyDelays[index];
   m_pendingProperties.ResizeForFilter(*this);
   m_pendingProperties.ClearAllDirty();
@@ -93,8 +92,15 @@ void CTrellion::CreateRows(CWorkerThreadsPool* pool)
 
 void CTrellion::UseWorkerPool(CWorkerThreadsPool* pool)
 {
+  KORVA_ASSERT_NOT_REALTIME("CTrellion::UseWorkerPool");
   m_workerPool.reset();
   CreateRows(pool != nullptr ? pool : &CWorkerThreadsPool::GetDefaultPool());
+}
+
+void CTrellion::ReleaseRetiredValues()
+{
+  KORVA_ASSERT_NOT_REALTIME("CTrellion::ReleaseRetiredValues");
+  m_retired.Flush();
 }
 
 const DSP::IConstFilterProductInfo& CTrellion::GetProductInfo() const
@@ -129,7 +135,7 @@ void CTrellion::SetProperties(const DSP::IConstFilterProperties& properties)
 
 int CTrellion::GetTailSize() const
 {
-  const int rows = m_rowsCount;
+  const int rows = m_shape.GetRowsCount();
   int tail = 0;
   auto add = [&tail](int cellTail) {
     if (cellTail < 0 || tail < 0)
@@ -143,9 +149,9 @@ int CTrellion::GetTailSize() const
   for (int row = 0; row < rows && tail >= 0; ++row)
   {
     int rowTail = 0;
-    for (int column = 1; column <= m_columnsCount - 2; ++column)
+    for (const int cell : m_shape.GetRowCells(Grid::CRow(row)))
     {
-      const int cellTail = m_cells[Grid::GridCell(row, column)].GetTailSize();
+      const int cellTail = m_cells[cell].GetTailSize();
       if (cellTail < 0)
         return -1;
       rowTail += cellTail;

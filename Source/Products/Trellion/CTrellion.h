@@ -13,6 +13,7 @@
 #include "Korva/Core/TDynamicVector.h"
 #include "Products/Trellion/CCellSlot.h"
 #include "Products/Trellion/CGainWindow.h"
+#include "Products/Trellion/CGridShape.h"
 #include "Products/Trellion/CProcessRowCommand.h"
 #include "Products/Trellion/CRetiredValues.h"
 #include "Products/Trellion/CTrellionMacroPlaces.h"
@@ -36,6 +37,8 @@ class CWorkerTasksScheduler;
 
 namespace PluginsFilters {
 
+struct ChainContext;
+
 // The product core: the chain grid. One block goes through the input gain,
 // the PRE cells in series, up to 8 rows of up to 6 cells (in order on the
 // audio thread, or with "Multicore" as a task graph on the realtime worker
@@ -49,7 +52,9 @@ namespace PluginsFilters {
 // only its own state. Cells change only when a property set is applied: a
 // plug-in installed while running is started before its first block, one
 // removed is stopped after its last, and its value is released on a thread
-// of the background pool, never on the audio thread.
+// of the background pool, never on the audio thread. The entries for other
+// threads (UseWorkerPool, ReleaseRetiredValues) assert in debug builds that
+// no audio block calls them.
 //
 // After the first block nothing in DoProcess allocates: buffers are sized at
 // initialisation, tasks and their edges at construction.
@@ -100,11 +105,11 @@ public:
   void UseWorkerPool(Korva::System::CWorkerThreadsPool* pool);
   // Releases the cell values retired so far on the calling thread, which
   // must not be the audio thread (the background pool does it otherwise).
-  void ReleaseRetiredValues() { m_retired.Flush(); }
+  void ReleaseRetiredValues();
   int GetRetiredValuesCount() const { return m_retired.GetPendingCount(); }
 
-  int GetRowsCount() const { return m_rowsCount; }
-  int GetColumnsCount() const { return m_columnsCount; }
+  int GetRowsCount() const { return m_shape.GetRowsCount(); }
+  int GetColumnsCount() const { return m_shape.GetColumnsCount(); }
   bool IsRunning() const { return m_running; }
   const CCellSlot& GetCell(int slot) const { return m_cells[slot]; }
   // How many blocks ran their rows on the worker pool; for checks.
@@ -132,6 +137,30 @@ private:
   using CPeakMeter = Korva::Audio::DSP::Filters::CPeakMeter;
   using Streams = Korva::Audio::DSP::CDynamicAudioStreams;
   using IntArray = Korva::Core::TDynamicVector<int, Korva::Core::CStepGrowthStrategy, Korva::Core::TMemoryCopier>;
+  using FilterProcessRecord = Korva::Audio::DSP::FilterProcessRecord;
+
+  // The latency delays: one lines up each row with the slowest, then these.
+  enum EDelay
+  {
+    kRowDelays = 0,
+    // The PRE output when no row sounds, as late as the rows would be.
+    kSkippedRowsDelay = kRowDelays + Grid::kRows,
+    // The dry copy, as late as the whole grid.
+    kDryDelay,
+    // Per channel, after the PRE and the POST column.
+    kPreAlignmentDelay,
+    kPostAlignmentDelay,
+    kDelaysCount
+  };
+
+  // How the rows of a block went into the sum: how many were added, and
+  // whether their sum is the PRE output itself (every added row passed it
+  // unchanged and the sum takes their average).
+  struct SRowsSum
+  {
+    int added = 0;
+    bool isInput = false;
+  };
 
   void CreateRows(Korva::System::CWorkerThreadsPool* pool);
   void CreateHostMacros();
@@ -161,33 +190,53 @@ private:
   void TakeBlockProperties(const Korva::Audio::DSP::FilterProcessRecord& block);
   // Reads the block's mix and its ramp from the variations.
   void TakeBlockMix(const Korva::Audio::DSP::IConstFilterPropertiesVariations& variations, int samplesCount);
-  void ProcessGain(CGain* gain, int parameter, const Korva::Audio::DSP::FilterProcessRecord& block,
-                   Korva::Audio::DSP::FilterProcessRecord& working, int channels);
-  void ProcessRows(const Korva::Audio::DSP::FilterProcessRecord& block,
-                   Korva::Audio::DSP::FilterProcessRecord& working, int preLatency, int rowsLatency);
+  void ProcessGain(CGain* gain, int parameter, const FilterProcessRecord& block, FilterProcessRecord& working,
+                   int channels);
+  void ProcessRows(const FilterProcessRecord& block, FilterProcessRecord& working, int preLatency, int rowsLatency);
   int BuildRowDependencies();
-  // sumIsInput: the rows' sum is the PRE output itself (every added row
-  // passed it unchanged and the sum takes their average).
-  void SumRows(Korva::Audio::DSP::FilterProcessRecord& working, int samplesCount, int added, bool sumIsInput);
-  void MixDry(Korva::Audio::DSP::IAudioStreams& output, int samplesCount);
   void AlignChannels(Korva::Audio::DSP::CLatencyDelay& delay, int chainLatency,
                      const Korva::Audio::DSP::IConstAudioStreams* input, Korva::Audio::DSP::IAudioStreams* output,
                      int samplesCount);
-  void SendMIDI(const Korva::Audio::DSP::FilterProcessRecord& block);
-  void CopyInputToOutput(const Korva::Audio::DSP::FilterProcessRecord& block);
-  void ProcessFullBlock(const Korva::Audio::DSP::FilterProcessRecord& block);
+  // Whether the signal stays in the host's output from the start (I <= O),
+  // rather than in the internal buffer until the output gain.
+  bool ProcessesInPlace() const { return m_inputsInUse <= m_outputsInUse; }
+  void CopyInputToOutput(const FilterProcessRecord& block);
+  // The road of a block that goes the full way, then its steps in the order
+  // it takes them. The working record says where the signal is (inputs) and
+  // where the next step writes it (outputs).
+  void ProcessFullBlock(const FilterProcessRecord& block);
+  void SizeBlockBuffers(int samplesCount);
+  FilterProcessRecord StartWorkingRecord(const FilterProcessRecord& block);
+  void DelayDryInput(const FilterProcessRecord& working, int latency);
+  void MeterInput(const FilterProcessRecord& working);
+  void WakeRowHelpersAhead();
+  void StartBlockTransport(const FilterProcessRecord& block);
+  ChainContext MakeCellChain();
+  void ProcessPreCells(const FilterProcessRecord& block, FilterProcessRecord& working);
+  void AlignPreOutput(FilterProcessRecord& working, int preLatency);
+  void PrepareRowSum(int rowsLatency);
+  SRowsSum ProcessRowsIntoSum(const FilterProcessRecord& block, FilterProcessRecord& working, int preLatency,
+                              int rowsLatency);
+  void SumRows(FilterProcessRecord& working, const SRowsSum& rows);
+  void ProcessPostCells(const FilterProcessRecord& block, FilterProcessRecord& working, int latencyBefore);
+  void ProcessOutputGain(const FilterProcessRecord& block, FilterProcessRecord& working);
+  void MixDry(Korva::Audio::DSP::IAudioStreams& output, int samplesCount);
+  void AlignPostOutput(const FilterProcessRecord& block);
+  void SendMIDI(const FilterProcessRecord& block);
+  void FeedOutputDataSource(const FilterProcessRecord& block);
+  void MeterOutput(const FilterProcessRecord& block);
+  // Rows that did not run follow their gains' end values.
+  void SyncIdleRowGains(const FilterProcessRecord& block, int firstIdleRow);
   bool IsSteadyPassThrough() const;
   bool TakesSteadyPass(const Korva::Audio::DSP::FilterProcessRecord& block) const;
   void ProcessSteadyBlock(const Korva::Audio::DSP::FilterProcessRecord& block);
   void MeterSteadyBlock(const Korva::Audio::DSP::FilterProcessRecord& block);
-  void SyncIdleRowGains(const Korva::Audio::DSP::FilterProcessRecord& block, int firstIdleRow);
   double ReadParam(const Korva::Audio::DSP::IConstFilterProperties& set, int index, double fallback) const;
 
   int m_inputsCount;
   int m_outputsCount;
   int m_meterOutputsCount;
-  int m_columnsCount = 0;
-  int m_rowsCount = 0;
+  CGridShape m_shape;
   bool m_sumAverage = true;
   bool m_anySolo = false;
   Streams m_dryBuffer;
@@ -202,7 +251,7 @@ private:
   std::unique_ptr<CGain> m_rowPostGains[Grid::kRows];
   std::unique_ptr<CPeakMeter> m_inputMeter;
   std::unique_ptr<CPeakMeter> m_outputMeter;
-  Korva::Audio::DSP::CLatencyDelay m_latencyDelays[12];
+  Korva::Audio::DSP::CLatencyDelay m_latencyDelays[kDelaysCount];
   bool m_rowActive[Grid::kRows] = {};
   bool m_rowFlipPhase[Grid::kRows] = {};
   float m_mixIncrement = 0.0f;

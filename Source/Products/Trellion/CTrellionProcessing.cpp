@@ -25,15 +25,6 @@ using DSP::IConstFilterProperties;
 
 namespace {
 
-enum EDelay
-{
-  kRowDelays = 0, // one per row
-  kSkippedRowsDelay = 8,
-  kDryDelay = 9,
-  kPreAlignmentDelay = 10,
-  kPostAlignmentDelay = 11,
-};
-
 constexpr int kDelayCapacity = 512;
 
 // Sub-filters of the grid take the grid's set-up with their own channels.
@@ -54,8 +45,16 @@ bool IsOn(double value)
   return value > 0.5;
 }
 
+// A damaged state may hold any number for "Columns" or "Rows": one past
+// the int range (or NaN) would make the conversion undefined, so those are
+// held to bounds the grid's shape clamps anyway.
 int ToInteger(double value)
 {
+  constexpr double kBound = 1 << 20;
+  if (!(value > -kBound))
+    return std::isnan(value) ? 0 : -(1 << 20);
+  if (value > kBound)
+    return 1 << 20;
   return static_cast<int>(value + 0.5);
 }
 
@@ -229,12 +228,12 @@ void CTrellion::UpdateCellLatencies() const
 {
   if (!m_anyCellPlugin)
     return;
-  for (int row = 0; row < m_rowsCount; ++row)
+  for (int row = 0; row < m_shape.GetRowsCount(); ++row)
   {
     m_cells[Grid::PreCell(row)].UpdateLatency();
     m_cells[Grid::PostCell(row)].UpdateLatency();
-    for (int column = 1; column <= std::min(m_columnsCount - 2, Grid::kGridColumns); ++column)
-      m_cells[Grid::GridCell(row, column)].UpdateLatency();
+    for (const int cell : m_shape.GetRowCells(Grid::CRow(row)))
+      m_cells[cell].UpdateLatency();
   }
 }
 
@@ -243,7 +242,7 @@ int CTrellion::GetPreLatency() const
   if (!m_anyCellPlugin)
     return 0;
   int latency = 0;
-  for (int row = 0; row < m_rowsCount; ++row)
+  for (int row = 0; row < m_shape.GetRowsCount(); ++row)
     latency += m_cells[Grid::PreCell(row)].GetLatency();
   return latency;
 }
@@ -253,8 +252,8 @@ int CTrellion::GetRowLatency(int row) const
   if (!m_anyCellPlugin)
     return 0;
   int latency = 0;
-  for (int column = 1; column <= std::min(m_columnsCount - 2, Grid::kGridColumns); ++column)
-    latency += m_cells[Grid::GridCell(row, column)].GetLatency();
+  for (const int cell : m_shape.GetRowCells(Grid::CRow(row)))
+    latency += m_cells[cell].GetLatency();
   return latency;
 }
 
@@ -263,7 +262,7 @@ int CTrellion::GetRowsLatency() const
   if (!m_anyCellPlugin)
     return 0;
   int latency = 0;
-  for (int row = 0; row < m_rowsCount; ++row)
+  for (int row = 0; row < m_shape.GetRowsCount(); ++row)
     latency = std::max(latency, GetRowLatency(row));
   return latency;
 }
@@ -273,7 +272,7 @@ int CTrellion::GetPostLatency() const
   if (!m_anyCellPlugin)
     return 0;
   int latency = 0;
-  for (int row = 0; row < m_rowsCount; ++row)
+  for (int row = 0; row < m_shape.GetRowsCount(); ++row)
     latency += m_cells[Grid::PostCell(row)].GetLatency();
   return latency;
 }
@@ -317,10 +316,10 @@ void CTrellion::ApplyProperties(const IConstFilterProperties& set)
   }
   ApplyRoutingTable(set);
 
-  m_columnsCount = ToInteger(ReadParam(set, Param::kColumns, m_columnsCount));
-  m_rowsCount = std::clamp(ToInteger(ReadParam(set, Param::kRows, m_rowsCount)), 0, Grid::kRows);
+  m_shape = CGridShape(ToInteger(ReadParam(set, Param::kColumns, m_shape.GetColumnsCount())),
+                       ToInteger(ReadParam(set, Param::kRows, m_shape.GetRowsCount())));
   m_anySolo = false;
-  for (int row = 0; row < m_rowsCount; ++row)
+  for (int row = 0; row < m_shape.GetRowsCount(); ++row)
     m_anySolo = m_anySolo || IsOn(ReadParam(set, Param::kSolo + row, 0.0));
   for (int row = 0; row < Grid::kRows; ++row)
   {
@@ -479,8 +478,7 @@ void CTrellion::TakeBlockProperties(const FilterProcessRecord& block)
     m_blockVariations = block.variations;
     ApplyProperties(start);
     ApplyProperties(end);
-    const int firstIdleRow = m_columnsCount >= 3 ? m_rowsCount : 0;
-    for (int row = firstIdleRow; row < Grid::kRows; ++row)
+    for (int row = m_shape.GetRunningRowsCount(); row < Grid::kRows; ++row)
     {
       m_gainWindow.GiveProperties(m_rowPreGains[row].get(), start, Param::kPreGain + row);
       m_gainWindow.GiveProperties(m_rowPostGains[row].get(), start, Param::kPostGain + row);
@@ -537,7 +535,7 @@ void CTrellion::AlignChannels(DSP::CLatencyDelay& delay, int chainLatency, const
   delay.SetDelay(chainLatency);
   for (int channel = 0; channel < m_latencies.GetCount(); ++channel)
     delay.SetChannelDelay(channel, chainLatency - m_latencies[channel]);
-  if (m_columnsCount >= 2)
+  if (m_shape.HasPreAndPost())
     delay.Process(input, output, samplesCount);
   else
     delay.Write(input, samplesCount);
@@ -575,17 +573,17 @@ bool CTrellion::IsSteadyPassThrough() const
   if (m_anyCellPlugin || GetOutputDataSource() != nullptr || m_inputsInUse > m_outputsInUse || m_anySolo)
     return false;
   // Below 2 columns the alignment lines keep a history of their own.
-  if (m_columnsCount < 2)
+  if (!m_shape.HasPreAndPost())
     return false;
   auto atUnity = [](const std::unique_ptr<CGain>& gain) { return gain == nullptr || gain->GetLinearGain() == 1.0f; };
   if (!atUnity(m_inputGain) || !atUnity(m_outputGain))
     return false;
-  if (m_columnsCount < 3)
+  if (!m_shape.HasRows())
     return true;
   // Rows summed rather than averaged multiply the signal.
-  if (!m_sumAverage && m_rowsCount > 1)
+  if (!m_sumAverage && m_shape.GetRowsCount() > 1)
     return false;
-  for (int row = 0; row < m_rowsCount; ++row)
+  for (int row = 0; row < m_shape.GetRowsCount(); ++row)
     if (!m_rowActive[row] || m_rowFlipPhase[row] || !atUnity(m_rowPreGains[row]) || !atUnity(m_rowPostGains[row]))
       return false;
   return true;
@@ -605,7 +603,7 @@ bool CTrellion::TakesSteadyPass(const FilterProcessRecord& block) const
 // gains copy in place, and the MIDI nodes stay empty without a plug-in.
 void CTrellion::ProcessSteadyBlock(const FilterProcessRecord& block)
 {
-  const bool keepsRowsHistory = m_columnsCount >= 3 && m_rowsCount > 0;
+  const bool keepsRowsHistory = m_shape.GetRunningRowsCount() > 0;
   const bool monoToStereo = m_inputsInUse == 1 && m_outputsInUse == 2;
   if (keepsRowsHistory && !monoToStereo)
     m_latencyDelays[kSkippedRowsDelay].CopyAndWrite(*block.inputs, *block.outputs, block.samplesCount);
@@ -639,134 +637,187 @@ void CTrellion::MeterSteadyBlock(const FilterProcessRecord& block)
 
 void CTrellion::ProcessFullBlock(const FilterProcessRecord& block)
 {
-  const int n = block.samplesCount;
+  SizeBlockBuffers(block.samplesCount);
+  FilterProcessRecord working = StartWorkingRecord(block);
+  // The cells' latencies as this block has them: the dry copy is as late.
+  DelayDryInput(working, GetLatency());
+  ProcessGain(m_inputGain.get(), Param::kInGain, block, working, GetWorkingChannels());
+  MeterInput(working);
+  WakeRowHelpersAhead();
+  StartBlockTransport(block);
+  ProcessPreCells(block, working);
+  const int preLatency = GetPreLatency();
+  AlignPreOutput(working, preLatency);
+  const int rowsLatency = GetRowsLatency();
+  PrepareRowSum(rowsLatency);
+  const SRowsSum rows = ProcessRowsIntoSum(block, working, preLatency, rowsLatency);
+  SumRows(working, rows);
+  ProcessPostCells(block, working, rowsLatency + preLatency);
+  ProcessOutputGain(block, working);
+  MixDry(*block.outputs, block.samplesCount);
+  AlignPostOutput(block);
+  SendMIDI(block);
+  FeedOutputDataSource(block);
+  MeterOutput(block);
+  if (m_blockVariations != nullptr)
+    SyncIdleRowGains(block, m_shape.GetRunningRowsCount());
+}
+
+void CTrellion::SizeBlockBuffers(int samplesCount)
+{
   for (Streams* streams : {&m_rowSum, &m_internalBuffer, &m_dryBuffer, &m_cellScratch})
     for (int channel = 0; channel < streams->GetCount(); ++channel)
-      streams->GetItem(channel).SetSize(n);
+      streams->GetItem(channel).SetSize(samplesCount);
+}
 
-  // The working record: where the signal is, and where the next stage writes.
+// In place, the input is copied to the host's output first and every step
+// works there; with more inputs than outputs the signal stays in the
+// internal buffer until the output gain.
+FilterProcessRecord CTrellion::StartWorkingRecord(const FilterProcessRecord& block)
+{
   FilterProcessRecord working = block;
   working.variations = nullptr;
   working.midiOutput = nullptr;
   working.midiQueue = nullptr;
-  const bool inPlace = m_inputsInUse <= m_outputsInUse;
-  if (inPlace)
+  if (ProcessesInPlace())
   {
     CopyInputToOutput(block);
     working.inputs = block.outputs;
   }
   else
     working.outputs = &m_internalBuffer;
-  const int working_channels = GetWorkingChannels();
+  return working;
+}
 
-  const int latency = GetLatency();
+void CTrellion::DelayDryInput(const FilterProcessRecord& working, int latency)
+{
   DSP::CLatencyDelay& dryDelay = m_latencyDelays[kDryDelay];
   dryDelay.SetDelay(latency);
   // The dry copy is only mixed in below a full, steady mix; an undelayed
   // line keeps no history, so leaving it out changes nothing else.
   if (m_mix != 1.0f || m_mixIncrement != 0.0f || !dryDelay.PassesUndelayed())
-    dryDelay.Process(working.inputs, &m_dryBuffer, n);
-
-  ProcessGain(m_inputGain.get(), Param::kInGain, block, working, working_channels);
-  if (m_levelMetersOn && m_inputMeter != nullptr)
-    m_inputMeter->Process(working);
-
-  // Rows that ran on the pool last block most likely do so again: the pool
-  // threads wake while the PRE cells run, not after them.
-  if (m_multicoreOn && m_rowsRanParallel)
-    m_workerPool->WakeHelpersAhead();
-  m_transport.SetSource(block.transport);
-  m_transport.SetOffset(0, m_sampleRate);
-  const ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate, &m_cellScratch};
-  ProcessChain(chain, m_cells, 0, m_rowsCount, ChainIndexMap{0, 1}, working, block.midiInput);
-  const int preLatency = GetPreLatency();
-  AlignChannels(m_latencyDelays[kPreAlignmentDelay], preLatency, working.inputs, working.outputs, n);
-  if (m_columnsCount >= 2)
-    working.inputs = working.outputs;
-
-  const int rowsLatency = m_columnsCount >= 3 ? GetRowsLatency() : 0;
-  m_latencyDelays[kSkippedRowsDelay].SetDelay(rowsLatency);
-  DSP::SetStreamsSilent(m_rowSum);
-  int added = 0;
-  int passed = 0;
-  if (m_columnsCount >= 3)
-  {
-    ProcessRows(block, working, preLatency, rowsLatency);
-    for (int row = 0; row < m_rowsCount; ++row)
-      if (m_rowActive[row])
-      {
-        ++added;
-        if (m_rowCommands[row]->PassedInput())
-          ++passed;
-      }
-    // Rows that all passed the PRE output unchanged average (or, one
-    // alone, sum) to that output: no sum to make.
-    if (passed != added || (!m_sumAverage && added > 1))
-      for (int row = 0; row < m_rowsCount; ++row)
-        if (m_rowActive[row])
-          DSP::AddStreams(m_rowCommands[row]->GetOutput(), m_rowSum, n);
-  }
-  SumRows(working, n, added, added > 0 && passed == added && (m_sumAverage || added == 1));
-
-  working.outputs = inPlace ? block.outputs : &m_internalBuffer;
-  if (rowsLatency + preLatency != 0 && block.transport != nullptr)
-  {
-    m_transport.SetOffset(-static_cast<int64_t>(rowsLatency + preLatency), m_sampleRate);
-    working.transport = &m_transport;
-  }
-  ProcessChain(chain, m_cells, 0, m_rowsCount, ChainIndexMap{Grid::PostCell(0), 1}, working, block.midiInput);
-
-  working.outputs = block.outputs;
-  if (m_outputGain != nullptr)
-    ProcessGain(m_outputGain.get(), Param::kOutGain, block, working, m_outputsInUse);
-  else
-    DSP::CopyStreams(*working.inputs, *block.outputs, n);
-  working.inputs = working.outputs;
-
-  MixDry(*block.outputs, n);
-  AlignChannels(m_latencyDelays[kPostAlignmentDelay], GetPostLatency(), block.outputs, block.outputs, n);
-  SendMIDI(block);
-
-  if (IFilter* source = GetOutputDataSource())
-  {
-    const int productLatency = GetLatency();
-    SetOutputDataSourceLatency(productLatency);
-    m_transport.SetOffset(-static_cast<int64_t>(productLatency), m_sampleRate);
-    FilterProcessRecord recorded = block;
-    recorded.inputs = block.outputs;
-    recorded.variations = nullptr;
-    recorded.transport = block.transport != nullptr ? &m_transport : nullptr;
-    source->Process(recorded);
-  }
-  if (m_levelMetersOn && m_outputMeter != nullptr)
-  {
-    FilterProcessRecord metered = block;
-    metered.inputs = block.outputs;
-    metered.variations = nullptr;
-    m_outputMeter->Process(metered);
-  }
-  if (m_blockVariations != nullptr)
-    SyncIdleRowGains(block, m_columnsCount >= 3 ? m_rowsCount : 0);
+    dryDelay.Process(working.inputs, &m_dryBuffer, working.samplesCount);
 }
 
-void CTrellion::SumRows(FilterProcessRecord& working, int samplesCount, int added, bool sumIsInput)
+// The input meter reads the levels after the input gain.
+void CTrellion::MeterInput(const FilterProcessRecord& working)
 {
+  if (m_levelMetersOn && m_inputMeter != nullptr)
+    m_inputMeter->Process(working);
+}
+
+// Rows that ran on the pool last block most likely do so again: the pool
+// threads wake while the PRE cells run, not after them.
+void CTrellion::WakeRowHelpersAhead()
+{
+  if (m_multicoreOn && m_rowsRanParallel)
+    m_workerPool->WakeHelpersAhead();
+}
+
+// The block's transport, not shifted yet: each later step shifts it back by
+// the latency before it.
+void CTrellion::StartBlockTransport(const FilterProcessRecord& block)
+{
+  m_transport.SetSource(block.transport);
+  m_transport.SetOffset(0, m_sampleRate);
+}
+
+// The PRE and the POST cells share the grid's accumulator, port and scratch.
+ChainContext CTrellion::MakeCellChain()
+{
+  return ChainContext{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate, &m_cellScratch};
+}
+
+void CTrellion::ProcessPreCells(const FilterProcessRecord& block, FilterProcessRecord& working)
+{
+  ProcessChain(MakeCellChain(), m_cells, 0, m_shape.GetRowsCount(), ChainIndexMap{Grid::PreCell(0), 1}, working,
+               block.midiInput);
+}
+
+void CTrellion::AlignPreOutput(FilterProcessRecord& working, int preLatency)
+{
+  AlignChannels(m_latencyDelays[kPreAlignmentDelay], preLatency, working.inputs, working.outputs, working.samplesCount);
+  if (m_shape.HasPreAndPost())
+    working.inputs = working.outputs;
+}
+
+// The sum starts silent, and the line that stands in for the rows when none
+// sounds is as late as they are.
+void CTrellion::PrepareRowSum(int rowsLatency)
+{
+  m_latencyDelays[kSkippedRowsDelay].SetDelay(rowsLatency);
+  DSP::SetStreamsSilent(m_rowSum);
+}
+
+CTrellion::SRowsSum CTrellion::ProcessRowsIntoSum(const FilterProcessRecord& block, FilterProcessRecord& working,
+                                                  int preLatency, int rowsLatency)
+{
+  SRowsSum sum;
+  if (!m_shape.HasRows())
+    return sum;
+  ProcessRows(block, working, preLatency, rowsLatency);
+  int passed = 0;
+  for (int row = 0; row < m_shape.GetRowsCount(); ++row)
+    if (m_rowActive[row])
+    {
+      ++sum.added;
+      if (m_rowCommands[row]->PassedInput())
+        ++passed;
+    }
+  // Rows that all passed the PRE output unchanged average (or, one alone,
+  // sum) to that output: no sum to make.
+  if (passed != sum.added || (!m_sumAverage && sum.added > 1))
+    for (int row = 0; row < m_shape.GetRowsCount(); ++row)
+      if (m_rowActive[row])
+        DSP::AddStreams(m_rowCommands[row]->GetOutput(), m_rowSum, working.samplesCount);
+  sum.isInput = sum.added > 0 && passed == sum.added && (m_sumAverage || sum.added == 1);
+  return sum;
+}
+
+void CTrellion::SumRows(FilterProcessRecord& working, const SRowsSum& rows)
+{
+  const int samplesCount = working.samplesCount;
   DSP::CLatencyDelay& skipped = m_latencyDelays[kSkippedRowsDelay];
-  if (added > 0 || m_anySolo)
+  if (rows.added > 0 || m_anySolo)
   {
     skipped.Write(working.outputs, samplesCount);
-    if (sumIsInput)
+    if (rows.isInput)
     {
       working.inputs = working.outputs;
       return;
     }
-    if (m_sumAverage && added >= 2)
-      DSP::ApplyGainToStreams(m_rowSum, samplesCount, 1.0f / static_cast<float>(added));
+    if (m_sumAverage && rows.added >= 2)
+      DSP::ApplyGainToStreams(m_rowSum, samplesCount, 1.0f / static_cast<float>(rows.added));
     working.inputs = &m_rowSum;
     return;
   }
   // No row sounds: the PRE output passes, as late as the rows would be.
   skipped.Process(working.inputs, working.outputs, samplesCount);
+  working.inputs = working.outputs;
+}
+
+// The POST cells see the transport as late as the PRE cells and the rows
+// made the signal.
+void CTrellion::ProcessPostCells(const FilterProcessRecord& block, FilterProcessRecord& working, int latencyBefore)
+{
+  working.outputs = ProcessesInPlace() ? block.outputs : &m_internalBuffer;
+  if (latencyBefore != 0 && block.transport != nullptr)
+  {
+    m_transport.SetOffset(-static_cast<int64_t>(latencyBefore), m_sampleRate);
+    working.transport = &m_transport;
+  }
+  ProcessChain(MakeCellChain(), m_cells, 0, m_shape.GetRowsCount(), ChainIndexMap{Grid::PostCell(0), 1}, working,
+               block.midiInput);
+}
+
+// Writes the host's output, also from the internal buffer.
+void CTrellion::ProcessOutputGain(const FilterProcessRecord& block, FilterProcessRecord& working)
+{
+  working.outputs = block.outputs;
+  if (m_outputGain != nullptr)
+    ProcessGain(m_outputGain.get(), Param::kOutGain, block, working, m_outputsInUse);
+  else
+    DSP::CopyStreams(*working.inputs, *block.outputs, block.samplesCount);
   working.inputs = working.outputs;
 }
 
@@ -777,6 +828,12 @@ void CTrellion::MixDry(DSP::IAudioStreams& output, int samplesCount)
   DSP::CrossFadeStreams(m_dryBuffer, output, output, samplesCount, m_mix, GetProcessingChannels(), m_mixIncrement);
 }
 
+void CTrellion::AlignPostOutput(const FilterProcessRecord& block)
+{
+  AlignChannels(m_latencyDelays[kPostAlignmentDelay], GetPostLatency(), block.outputs, block.outputs,
+                block.samplesCount);
+}
+
 void CTrellion::SendMIDI(const FilterProcessRecord& block)
 {
   if (block.midiOutput != nullptr)
@@ -784,6 +841,33 @@ void CTrellion::SendMIDI(const FilterProcessRecord& block)
   if (block.midiQueue != nullptr)
     (void)m_midiRouter.ReadNodeEvents(block.midiQueue, Grid::kLastMIDIPort);
   m_midiRouter.ClearNodes();
+}
+
+// The recorder of the standalone gets the output with the transport as late
+// as the output is.
+void CTrellion::FeedOutputDataSource(const FilterProcessRecord& block)
+{
+  IFilter* source = GetOutputDataSource();
+  if (source == nullptr)
+    return;
+  const int productLatency = GetLatency();
+  SetOutputDataSourceLatency(productLatency);
+  m_transport.SetOffset(-static_cast<int64_t>(productLatency), m_sampleRate);
+  FilterProcessRecord recorded = block;
+  recorded.inputs = block.outputs;
+  recorded.variations = nullptr;
+  recorded.transport = block.transport != nullptr ? &m_transport : nullptr;
+  source->Process(recorded);
+}
+
+void CTrellion::MeterOutput(const FilterProcessRecord& block)
+{
+  if (!m_levelMetersOn || m_outputMeter == nullptr)
+    return;
+  FilterProcessRecord metered = block;
+  metered.inputs = block.outputs;
+  metered.variations = nullptr;
+  m_outputMeter->Process(metered);
 }
 
 void CTrellion::SyncIdleRowGains(const FilterProcessRecord& block, int firstIdleRow)
@@ -831,13 +915,13 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
   for (int row = 0; row < Grid::kRows; ++row)
   {
     CProcessRowCommand& command = *m_rowCommands[row];
-    const bool used = row < m_rowsCount;
+    const bool used = row < m_shape.GetRowsCount();
     command.SetContext(used ? &context : nullptr);
     m_workerPool->SetTaskEnabled(command.GetTask(), used);
     if (!used || !m_rowActive[row] || !m_anyCellPlugin)
       continue;
-    for (int column = 1; column <= std::min(m_columnsCount - 2, Grid::kGridColumns); ++column)
-      if (m_cells[Grid::GridCell(row, column)].HasPlugin())
+    for (const int cell : m_shape.GetRowCells(Grid::CRow(row)))
+      if (m_cells[cell].HasPlugin())
       {
         ++withPlugins;
         break;
@@ -855,7 +939,7 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
     ++m_parallelRuns;
   }
   else
-    for (int row = 0; row < m_rowsCount; ++row)
+    for (int row = 0; row < m_shape.GetRowsCount(); ++row)
       m_rowCommands[row]->Execute();
   for (CProcessRowCommand* command : m_rowCommands)
     command->SetContext(nullptr);
@@ -875,9 +959,12 @@ int CTrellion::BuildRowDependencies()
     return 0;
   uint64_t inputs[Grid::kRows] = {};
   uint64_t outputs[Grid::kRows] = {};
+  // A grid cell in use that holds a plug-in; only such cells read or write
+  // the ports.
   auto cellInUse = [this](int cell) {
-    return cell >= Grid::kRows && cell < Grid::PostCell(0) && cell / Grid::kRows < m_columnsCount - 1 &&
-           m_cells[cell].HasPlugin();
+    const int column = cell / Grid::kRows;
+    return cell >= 0 && column >= Grid::kFirstGridColumn &&
+           column < Grid::kFirstGridColumn + m_shape.GetGridColumnsCount() && m_cells[cell].HasPlugin();
   };
   for (const MIDI::CMIDIRoutingTable::MIDIConnection& connection : table->GetConnections())
   {

@@ -17,18 +17,43 @@ inline constexpr int kCells = kRows * kStorageColumns;
 // The 64 cells and the slot of the product's own plug-in.
 inline constexpr int kSlots = kCells + 1;
 inline constexpr int kSelfPluginSlot = kCells;
-inline constexpr int kPostColumn = kStorageColumns - 1;
+inline constexpr int kPreColumn = 0;
+inline constexpr int kFirstGridColumn = kPreColumn + 1;
+inline constexpr int kPostColumn = kFirstGridColumn + kGridColumns;
+static_assert(kPostColumn == kStorageColumns - 1);
 inline constexpr int kMIDIPorts = 18;
 inline constexpr int kLastMIDIPort = kMIDIPorts - 1;
 
-// Rows are 0 to 7 here; grid columns 1 to 6.
+// A row, 0 to 7, and a grid column, 1 to 6, as two types: a grid cell is
+// named by both, and naming them the other way round does not compile.
+class CRow
+{
+public:
+  constexpr explicit CRow(int index) : m_index(index) {}
+  constexpr int GetIndex() const { return m_index; }
+
+private:
+  int m_index;
+};
+
+class CColumn
+{
+public:
+  constexpr explicit CColumn(int index) : m_index(index) {}
+  constexpr int GetIndex() const { return m_index; }
+
+private:
+  int m_index;
+};
+
+// The slot of each cell; rows are 0 to 7 here.
 constexpr int PreCell(int row)
 {
-  return row;
+  return kRows * kPreColumn + row;
 }
-constexpr int GridCell(int row, int column)
+constexpr int GridCell(CRow row, CColumn column)
 {
-  return kRows * column + row;
+  return kRows * column.GetIndex() + row.GetIndex();
 }
 constexpr int PostCell(int row)
 {
@@ -36,35 +61,41 @@ constexpr int PostCell(int row)
 }
 } // namespace Grid
 
-// The input parameters, in the order hosts, presets and states rely on.
+// The input parameters, in the order hosts, presets and states rely on: each
+// family starts where the one before ends.
 namespace Param {
-inline constexpr int kColumns = 0;
-inline constexpr int kRows = 1;
-inline constexpr int kMix = 2;
-inline constexpr int kInGain = 3;
-inline constexpr int kOutGain = 4;
-inline constexpr int kLevelMeters = 5;
-inline constexpr int kSumming = 6;
-inline constexpr int kPower = 7;      // + row
-inline constexpr int kPreGain = 15;   // + row
-inline constexpr int kPostGain = 23;  // + row
-inline constexpr int kFlipPhase = 31; // + row
-inline constexpr int kControl = 39;   // + macro, 40 macros
-inline constexpr int kSolo = 79;      // + row
-inline constexpr int kSpillover = 87;
-inline constexpr int kMulticore = 88;
-inline constexpr int kBypass = 89;    // + cell number
-inline constexpr int kDisplay = 153;  // + cell number
-inline constexpr int kCount = 217;
 inline constexpr int kMacros = 40;
+
+inline constexpr int kColumns = 0;
+inline constexpr int kRows = kColumns + 1;
+inline constexpr int kMix = kRows + 1;
+inline constexpr int kInGain = kMix + 1;
+inline constexpr int kOutGain = kInGain + 1;
+inline constexpr int kLevelMeters = kOutGain + 1;
+inline constexpr int kSumming = kLevelMeters + 1;
+inline constexpr int kPower = kSumming + 1;                // + row
+inline constexpr int kPreGain = kPower + Grid::kRows;      // + row
+inline constexpr int kPostGain = kPreGain + Grid::kRows;   // + row
+inline constexpr int kFlipPhase = kPostGain + Grid::kRows; // + row
+inline constexpr int kControl = kFlipPhase + Grid::kRows;  // + macro
+inline constexpr int kSolo = kControl + kMacros;           // + row
+inline constexpr int kSpillover = kSolo + Grid::kRows;
+inline constexpr int kMulticore = kSpillover + 1;
+inline constexpr int kBypass = kMulticore + 1;          // + cell number
+inline constexpr int kDisplay = kBypass + Grid::kCells; // + cell number
+inline constexpr int kCount = kDisplay + Grid::kCells;
+// Saved states and host automation address the parameters by index: an
+// entry added or removed anywhere shows here first.
+static_assert(kCount == 217, "the product's parameter list has 217 entries");
 } // namespace Param
 
 // The input custom properties: the 64 cells by property index, then these.
 namespace Property {
-inline constexpr int kMacroMap = 64;
-inline constexpr int kMIDIRouting = 65;
-inline constexpr int kSelfPlugin = 66;
-inline constexpr int kCount = 67;
+inline constexpr int kMacroMap = Grid::kCells;
+inline constexpr int kMIDIRouting = kMacroMap + 1;
+inline constexpr int kSelfPlugin = kMIDIRouting + 1;
+inline constexpr int kCount = kSelfPlugin + 1;
+static_assert(kCount == 67, "the product's custom property list has 67 entries");
 } // namespace Property
 
 // The cell number of a cell property index; -1 beyond the cells.

@@ -17,6 +17,8 @@
 
 namespace PluginsFilters::Testing {
 
+using Grid::CColumn;
+using Grid::CRow;
 using Korva::Testing::CTestCellValue;
 using Korva::Testing::STestPluginLog;
 using Korva::Testing::STestPluginShape;

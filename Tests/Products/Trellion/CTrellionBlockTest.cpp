@@ -61,29 +61,29 @@ const SBlockCase kCases[] = {
      Scaled(0.25f)},
     {"two active rows are averaged", Stereo, -1,
      [](CTestGrid& g) {
-       g.Cell(Grid::GridCell(0, 1), GainShape(2.0f));
-       g.Cell(Grid::GridCell(1, 1), GainShape(4.0f));
+       g.Cell(Grid::GridCell(CRow(0), CColumn(1)), GainShape(2.0f));
+       g.Cell(Grid::GridCell(CRow(1), CColumn(1)), GainShape(4.0f));
      },
      Scaled(3.0f)},
     {"rows summed", Stereo, -1,
      [](CTestGrid& g) {
        g.Param(Param::kSumming, 1.0);
-       g.Cell(Grid::GridCell(0, 1), GainShape(2.0f));
-       g.Cell(Grid::GridCell(1, 1), GainShape(4.0f));
+       g.Cell(Grid::GridCell(CRow(0), CColumn(1)), GainShape(2.0f));
+       g.Cell(Grid::GridCell(CRow(1), CColumn(1)), GainShape(4.0f));
      },
      Scaled(6.0f)},
     {"one powered row is not divided", Stereo, -1,
      [](CTestGrid& g) {
        g.Param(Param::kPower + 1, 0.0);
-       g.Cell(Grid::GridCell(0, 1), GainShape(2.0f));
-       g.Cell(Grid::GridCell(1, 1), GainShape(4.0f));
+       g.Cell(Grid::GridCell(CRow(0), CColumn(1)), GainShape(2.0f));
+       g.Cell(Grid::GridCell(CRow(1), CColumn(1)), GainShape(4.0f));
      },
      Scaled(2.0f)},
     {"a soloed row alone", Stereo, -1,
      [](CTestGrid& g) {
        g.Param(Param::kSolo + 1, 1.0);
-       g.Cell(Grid::GridCell(0, 1), GainShape(2.0f));
-       g.Cell(Grid::GridCell(1, 1), GainShape(4.0f));
+       g.Cell(Grid::GridCell(CRow(0), CColumn(1)), GainShape(2.0f));
+       g.Cell(Grid::GridCell(CRow(1), CColumn(1)), GainShape(4.0f));
      },
      Scaled(4.0f)},
     {"a solo on an unpowered row gives silence", Stereo, -1,
@@ -113,7 +113,7 @@ const SBlockCase kCases[] = {
     {"Columns 1 runs no row", Stereo, -1,
      [](CTestGrid& g) {
        g.Param(Param::kColumns, 1.0);
-       g.Cell(Grid::GridCell(0, 1), GainShape(2.0f));
+       g.Cell(Grid::GridCell(CRow(0), CColumn(1)), GainShape(2.0f));
      },
      Scaled(1.0f)},
     {"Columns 2 with a solo gives silence", Stereo, -1,
@@ -126,21 +126,43 @@ const SBlockCase kCases[] = {
      [](CTestGrid& g) {
        g.Param(Param::kColumns, 8.0);
        g.Param(Param::kPower + 1, 0.0);
-       g.Cell(Grid::GridCell(0, 6), GainShape(2.0f));
+       g.Cell(Grid::GridCell(CRow(0), CColumn(6)), GainShape(2.0f));
      },
      Scaled(2.0f)},
+    {"Columns beyond the range stop at grid column 6", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kColumns, 12.0);
+       g.Param(Param::kPower + 1, 0.0);
+       g.Cell(Grid::GridCell(CRow(0), CColumn(6)), GainShape(2.0f));
+       g.Cell(Grid::PostCell(0), GainShape(1.5f));
+     },
+     Scaled(3.0f)},
+    {"Columns past the int range stop at grid column 6", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kColumns, 1e10);
+       g.Param(Param::kPower + 1, 0.0);
+       g.Cell(Grid::GridCell(CRow(0), CColumn(6)), GainShape(2.0f));
+     },
+     Scaled(2.0f)},
+    {"Rows past the int range run all eight", Stereo, -1,
+     [](CTestGrid& g) {
+       g.Param(Param::kRows, 1e10);
+       for (int row = 0; row < 8; ++row)
+         g.Cell(Grid::GridCell(CRow(row), CColumn(1)), GainShape(static_cast<float>(row + 1)));
+     },
+     Scaled(4.5f)},
     {"Rows 1 leaves the other rows and PRE cells out", Stereo, -1,
      [](CTestGrid& g) {
        g.Param(Param::kRows, 1.0);
        g.Cell(Grid::PreCell(1), GainShape(3.0f));
-       g.Cell(Grid::GridCell(1, 1), GainShape(5.0f));
+       g.Cell(Grid::GridCell(CRow(1), CColumn(1)), GainShape(5.0f));
      },
      Scaled(1.0f)},
     {"Rows 8 averages eight rows", Stereo, -1,
      [](CTestGrid& g) {
        g.Param(Param::kRows, 8.0);
        for (int row = 0; row < 8; ++row)
-         g.Cell(Grid::GridCell(row, 1), GainShape(static_cast<float>(row + 1)));
+         g.Cell(Grid::GridCell(CRow(row), CColumn(1)), GainShape(static_cast<float>(row + 1)));
      },
      Scaled(4.5f)},
     {"mono into stereo fills both channels", Stereo, 8,
@@ -158,15 +180,15 @@ const SBlockCase kCases[] = {
     {"rows of different latency line up", Stereo, -1,
      [](CTestGrid& g) {
        g.Param(Param::kSumming, 1.0);
-       g.Cell(Grid::GridCell(0, 1), GainShape(1.0f, 30));
-       g.Cell(Grid::GridCell(1, 1), GainShape(1.0f, 100));
+       g.Cell(Grid::GridCell(CRow(0), CColumn(1)), GainShape(1.0f, 30));
+       g.Cell(Grid::GridCell(CRow(1), CColumn(1)), GainShape(1.0f, 100));
      },
      Scaled(2.0f, 100)},
     {"an unpowered grid still delays like its slowest row", Stereo, -1,
      [](CTestGrid& g) {
        g.Param(Param::kPower, 0.0);
        g.Param(Param::kPower + 1, 0.0);
-       g.Cell(Grid::GridCell(1, 1), GainShape(1.0f, 40));
+       g.Cell(Grid::GridCell(CRow(1), CColumn(1)), GainShape(1.0f, 40));
      },
      Scaled(1.0f, 40)},
 };
@@ -221,7 +243,7 @@ TEST(CTrellionBlockTest, RowSwitchedBackOnComesThroughACurrentDelayLine)
   CTestGrid grid(8, 8);
   grid.Initialize();
   grid.Param(Param::kSumming, 1.0);
-  grid.Cell(Grid::GridCell(1, 1), GainShape(1.0f, 40));
+  grid.Cell(Grid::GridCell(CRow(1), CColumn(1)), GainShape(1.0f, 40));
   grid.Block();
   grid.Param(Param::kPower, 0.0);
   grid.Block();
@@ -266,16 +288,38 @@ TEST(CTrellionBlockTest, LatencyAndTailSumPreLongestRowAndPost)
     return s;
   };
   grid.Cell(Grid::PreCell(0), shape(100, 7));
-  grid.Cell(Grid::GridCell(0, 1), shape(10, 3));
-  grid.Cell(Grid::GridCell(0, 2), shape(20, 0));
-  grid.Cell(Grid::GridCell(1, 1), shape(50, 5));
+  grid.Cell(Grid::GridCell(CRow(0), CColumn(1)), shape(10, 3));
+  grid.Cell(Grid::GridCell(CRow(0), CColumn(2)), shape(20, 0));
+  grid.Cell(Grid::GridCell(CRow(1), CColumn(1)), shape(50, 5));
   grid.Cell(Grid::PostCell(1), shape(5, 2));
   grid.Block();
   EXPECT_EQ(grid.Core().GetTailSize(), 155);
   EXPECT_EQ(grid.Core().GetLatency(), 7 + 5 + 2);
-  grid.Cell(Grid::GridCell(1, 2), shape(-1, 0));
+  grid.Cell(Grid::GridCell(CRow(1), CColumn(2)), shape(-1, 0));
   grid.Block();
   EXPECT_EQ(grid.Core().GetTailSize(), -1);
+}
+
+// A damaged state may hold any "Columns": past 8 the grid still has six
+// grid columns, and the POST cells (and the slots after them) are no row's.
+TEST(CTrellionBlockTest, ColumnsBeyondTheRangeCountEachCellOnce)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize();
+  grid.Param(Param::kColumns, 12.0);
+  grid.Param(Param::kLevelMeters, 0.0);
+  auto shape = [](int tail, int latency) {
+    STestPluginShape s;
+    s.tail = tail;
+    s.latency = latency;
+    return s;
+  };
+  grid.Cell(Grid::GridCell(CRow(0), CColumn(6)), shape(10, 3));
+  grid.Cell(Grid::PostCell(0), shape(5, 2));
+  grid.Cell(Grid::PostCell(1), shape(7, 1));
+  grid.Block();
+  EXPECT_EQ(grid.Core().GetTailSize(), 10 + 5 + 7);
+  EXPECT_EQ(grid.Core().GetLatency(), 3 + 2 + 1);
 }
 
 TEST(CTrellionBlockTest, MetersShowLevelsAfterTheGains)

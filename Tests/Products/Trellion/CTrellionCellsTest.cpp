@@ -27,7 +27,7 @@ TEST(CTrellionCellsTest, PluginInstalledWhileRunningStartsBeforeItsFirstBlock)
   CTestGrid grid(8, 8);
   grid.Initialize();
   grid.Block();
-  auto log = grid.Cell(Grid::GridCell(0, 1), STestPluginShape{});
+  auto log = grid.Cell(Grid::GridCell(CRow(0), CColumn(1)), STestPluginShape{});
   grid.Block();
   EXPECT_EQ(log->starts, 1);
   EXPECT_EQ(log->blocks, 1);
@@ -91,12 +91,12 @@ TEST(CTrellionCellsTest, PluginMovedToAnotherCellKeepsRunning)
 TEST(CTrellionCellsTest, CellValuesGivenBeforeInitialisationAreInstalledWhenItStarts)
 {
   CTestGrid grid(8, 8);
-  auto log = grid.Cell(Grid::GridCell(1, 1), STestPluginShape{});
+  auto log = grid.Cell(Grid::GridCell(CRow(1), CColumn(1)), STestPluginShape{});
   grid.Apply();
-  EXPECT_FALSE(grid.Core().GetCell(Grid::GridCell(1, 1)).HasPlugin());
+  EXPECT_FALSE(grid.Core().GetCell(Grid::GridCell(CRow(1), CColumn(1))).HasPlugin());
   // A host restoring a state initialises without a reset to defaults.
   grid.Initialize(-1, nullptr, false);
-  EXPECT_TRUE(grid.Core().GetCell(Grid::GridCell(1, 1)).HasPlugin());
+  EXPECT_TRUE(grid.Core().GetCell(Grid::GridCell(CRow(1), CColumn(1))).HasPlugin());
   EXPECT_EQ(log->starts, 1);
   EXPECT_TRUE(grid.Core().AcceptsMIDIInput());
 }
@@ -106,7 +106,7 @@ TEST(CTrellionCellsTest, SuspendStopsAndResumeStartsEveryCellOnce)
   CTestGrid grid(8, 8);
   grid.Initialize();
   auto first = grid.Cell(Grid::PreCell(0), STestPluginShape{});
-  auto second = grid.Cell(Grid::GridCell(2, 3), STestPluginShape{});
+  auto second = grid.Cell(Grid::GridCell(CRow(2), CColumn(3)), STestPluginShape{});
   grid.Block();
   grid.Core().SetSuspended(false);
   EXPECT_EQ(first->starts, 1);
@@ -129,7 +129,7 @@ TEST(CTrellionCellsTest, GeneratorAndMIDIAnswersFollowTheCells)
   EXPECT_FALSE(grid.Core().IsGenerator());
   EXPECT_FALSE(grid.Core().AcceptsMIDIInput());
   EXPECT_FALSE(grid.Core().IsSpilloverEnabled());
-  grid.Cell(Grid::GridCell(0, 1), STestPluginShape{});
+  grid.Cell(Grid::GridCell(CRow(0), CColumn(1)), STestPluginShape{});
   grid.Block();
   EXPECT_FALSE(grid.Core().IsGenerator());
   EXPECT_TRUE(grid.Core().AcceptsMIDIInput());
@@ -150,13 +150,13 @@ TEST(CTrellionCellsTest, CloneKeepsTheGridButNoPlugins)
   grid.Initialize();
   grid.Param(Param::kRows, 5.0);
   grid.Param(Param::kColumns, 6.0);
-  grid.Cell(Grid::GridCell(0, 1), STestPluginShape{});
+  grid.Cell(Grid::GridCell(CRow(0), CColumn(1)), STestPluginShape{});
   grid.Block();
   std::unique_ptr<Korva::Audio::DSP::IFilter> clone(grid.Core().Clone());
   auto& copy = dynamic_cast<CTrellion&>(*clone);
   EXPECT_EQ(copy.GetRowsCount(), 5);
   EXPECT_EQ(copy.GetColumnsCount(), 6);
-  EXPECT_FALSE(copy.GetCell(Grid::GridCell(0, 1)).HasPlugin());
+  EXPECT_FALSE(copy.GetCell(Grid::GridCell(CRow(0), CColumn(1))).HasPlugin());
   EXPECT_FALSE(copy.IsRunning());
   EXPECT_EQ(copy.GetInputParamsInfo().GetCount(), 217);
   std::unique_ptr<Korva::Audio::DSP::IFilter> standalone(CTrellionStandalone().Clone());
@@ -169,10 +169,10 @@ TEST(CTrellionCellsTest, BypassParameterReachesTheCellProcessor)
   grid.Initialize();
   auto* item = CTestCellValue::MakeItem(STestPluginShape{});
   auto* value = dynamic_cast<CTestCellValue*>(item->Get());
-  grid.Property(Grid::GridCell(2, 3), item);
+  grid.Property(Grid::GridCell(CRow(2), CColumn(3)), item);
   grid.Block();
   EXPECT_FALSE(value->GetPlugin().IsBypassed());
-  grid.Param(Param::kBypass + CellPropertyToCellNumber(Grid::GridCell(2, 3)), 1.0);
+  grid.Param(Param::kBypass + CellPropertyToCellNumber(Grid::GridCell(CRow(2), CColumn(3))), 1.0);
   grid.Block();
   EXPECT_TRUE(value->GetPlugin().IsBypassed());
 }
@@ -188,8 +188,8 @@ TEST(CTrellionCellsTest, EachCellSeesTheTransportOfTheAudioItReceives)
   grid.Initialize();
   auto first = grid.Cell(Grid::PreCell(0), GainShape(1.0f, 100));
   auto second = grid.Cell(Grid::PreCell(1), GainShape(1.0f, 50));
-  auto row = grid.Cell(Grid::GridCell(0, 1), GainShape(1.0f, 30));
-  auto mono = grid.Cell(Grid::GridCell(1, 1), GainShape(1.0f, 0, 1, 1));
+  auto row = grid.Cell(Grid::GridCell(CRow(0), CColumn(1)), GainShape(1.0f, 30));
+  auto mono = grid.Cell(Grid::GridCell(CRow(1), CColumn(1)), GainShape(1.0f, 0, 1, 1));
   auto post = grid.Cell(Grid::PostCell(0), GainShape(1.0f));
   grid.Block();
   EXPECT_EQ(first->lastTransportPosition, 48000);

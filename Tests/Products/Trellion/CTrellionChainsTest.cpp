@@ -169,12 +169,12 @@ TEST(CTrellionChainsTest, ChannelsGainOnlyTheLatencyOfTheirOwnPluginsAndLeaveAli
 
 CMIDIRoutingTable::MIDIConnection CellToPort(int row, int column, int port)
 {
-  return CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(row, column), 0, port);
+  return CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(CRow(row), CColumn(column)), 0, port);
 }
 
 CMIDIRoutingTable::MIDIConnection PortToCell(int port, int row, int column)
 {
-  return CMIDIRoutingTable::MIDIConnection(0, port, 1, Grid::GridCell(row, column));
+  return CMIDIRoutingTable::MIDIConnection(0, port, 1, Grid::GridCell(CRow(row), CColumn(column)));
 }
 
 struct SDependencyCase
@@ -227,7 +227,7 @@ TEST(CTrellionChainsTest, RowDependenciesFollowThePortsBetweenCellsInUse)
     for (int row : c.poweredOff)
       grid.Param(Param::kPower + row, 0.0);
     for (const auto& [row, column] : c.cells)
-      grid.Cell(Grid::GridCell(row, column), STestPluginShape{});
+      grid.Cell(Grid::GridCell(CRow(row), CColumn(column)), STestPluginShape{});
     grid.Property(Property::kMIDIRouting, MakeRouting(c.connections));
     grid.Block();
     for (int row = 0; row < 4; ++row)

@@ -65,14 +65,14 @@ protected:
 TEST_F(CTrellionHostMacrosTest, MacrosMoveHostedParametersInTheBlockTheyChange)
 {
   auto pre = Cell(Grid::PreCell(0));
-  auto grid = Cell(Grid::GridCell(1, 2));
+  auto grid = Cell(Grid::GridCell(CRow(1), CColumn(2)));
   auto self = MakePlugin();
   m_grid.Property(Property::kSelfPlugin, CParamsTestValue::MakeItem(self));
   CParamsMappingTable table;
   table.SetCount(2);
   // The product's own plug-in is place 64 (its property index 66 is no
   // place at all).
-  table.GetAt(0).entries = {Entry(Grid::PreCell(0), 0), Entry(Grid::GridCell(1, 2), 1, 1.0, 0.0),
+  table.GetAt(0).entries = {Entry(Grid::PreCell(0), 0), Entry(Grid::GridCell(CRow(1), CColumn(2)), 1, 1.0, 0.0),
                             Entry(Grid::kSelfPluginSlot, 0), Entry(Property::kSelfPlugin, 0)};
   table.GetAt(1).entries = {Entry(Grid::PreCell(0), 1)};
   Map(table);

@@ -37,7 +37,7 @@ void BuildBusyGrid(CTestGrid& grid, double cellWorkMicroseconds)
       auto shape = GainShape(0.5f + 0.1f * static_cast<float>(row + column), (row * 7 + column * 3) % 23,
                              row == 5 ? 1 : 2, row == 5 ? 1 : 2);
       shape.workMicroseconds = cellWorkMicroseconds;
-      grid.Cell(Grid::GridCell(row, column), shape);
+      grid.Cell(Grid::GridCell(CRow(row), CColumn(column)), shape);
     }
   grid.Cell(Grid::PostCell(2), GainShape(1.1f, 5));
 }
@@ -137,17 +137,18 @@ TEST(CTrellionMulticoreTest, RowFedByMIDIFromAnotherRowWaitsForIt)
     grid.Param(Param::kRows, 3.0);
     grid.Param(Param::kColumns, 5.0);
     grid.Param(Param::kMulticore, 1.0);
-    grid.Property(Property::kMIDIRouting, MakeCellsRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(0, 1), 0, 3),
-                                                       CMIDIRoutingTable::MIDIConnection(0, 3, 1, Grid::GridCell(1, 2))}));
+    grid.Property(Property::kMIDIRouting,
+                  MakeCellsRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(CRow(0), CColumn(1)), 0, 3),
+                                    CMIDIRoutingTable::MIDIConnection(0, 3, 1, Grid::GridCell(CRow(1), CColumn(2)))}));
     STestPluginShape sender;
     sender.sendsMIDI = true;
     sender.workMicroseconds = 300.0;
     STestPluginShape slow;
     slow.workMicroseconds = 200.0;
-    grid.Cell(Grid::GridCell(0, 1), sender);
-    auto receiver = grid.Cell(Grid::GridCell(1, 2), slow);
+    grid.Cell(Grid::GridCell(CRow(0), CColumn(1)), sender);
+    auto receiver = grid.Cell(Grid::GridCell(CRow(1), CColumn(2)), slow);
     if (c.rowsWithPlugins == 3)
-      grid.Cell(Grid::GridCell(2, 1), slow);
+      grid.Cell(Grid::GridCell(CRow(2), CColumn(1)), slow);
     for (int block = 0; block < 20; ++block)
     {
       grid.Block();
@@ -186,13 +187,14 @@ TEST(CTrellionMulticoreTest, MIDIPassesBetweenRowsThroughEveryNumberedPort)
     grid.Initialize();
     grid.Param(Param::kRows, 2.0);
     grid.Param(Param::kColumns, 5.0);
-    grid.Property(Property::kMIDIRouting,
-                  MakeCellsRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(0, 1), 0, port),
-                               CMIDIRoutingTable::MIDIConnection(0, port, 1, Grid::GridCell(1, 2))}));
+    grid.Property(
+        Property::kMIDIRouting,
+        MakeCellsRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(CRow(0), CColumn(1)), 0, port),
+                          CMIDIRoutingTable::MIDIConnection(0, port, 1, Grid::GridCell(CRow(1), CColumn(2)))}));
     STestPluginShape sender;
     sender.sendsMIDI = true;
-    grid.Cell(Grid::GridCell(0, 1), sender);
-    auto receiver = grid.Cell(Grid::GridCell(1, 2), STestPluginShape{});
+    grid.Cell(Grid::GridCell(CRow(0), CColumn(1)), sender);
+    auto receiver = grid.Cell(Grid::GridCell(CRow(1), CColumn(2)), STestPluginShape{});
     grid.Block();
     EXPECT_EQ(receiver->lastMIDIInputs, 1);
   }
@@ -210,24 +212,24 @@ std::vector<float> RunMIDICycle(bool multicore, CWorkerThreadsPool* pool, std::v
   grid.Param(Param::kColumns, 5.0);
   grid.Param(Param::kMulticore, multicore ? 1.0 : 0.0);
   grid.Property(Property::kMIDIRouting,
-                MakeCellsRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(0, 1), 0, 3),
-                             CMIDIRoutingTable::MIDIConnection(0, 3, 1, Grid::GridCell(1, 2)),
-                             CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(1, 2), 0, 4),
-                             CMIDIRoutingTable::MIDIConnection(0, 4, 1, Grid::GridCell(0, 1)),
-                             CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(2, 1), 0, 5),
-                             CMIDIRoutingTable::MIDIConnection(0, 5, 1, Grid::GridCell(2, 1))}));
+                MakeCellsRouting({CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(CRow(0), CColumn(1)), 0, 3),
+                                  CMIDIRoutingTable::MIDIConnection(0, 3, 1, Grid::GridCell(CRow(1), CColumn(2))),
+                                  CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(CRow(1), CColumn(2)), 0, 4),
+                                  CMIDIRoutingTable::MIDIConnection(0, 4, 1, Grid::GridCell(CRow(0), CColumn(1))),
+                                  CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(CRow(2), CColumn(1)), 0, 5),
+                                  CMIDIRoutingTable::MIDIConnection(0, 5, 1, Grid::GridCell(CRow(2), CColumn(1)))}));
   STestPluginShape sender;
   sender.sendsMIDI = true;
   sender.workMicroseconds = 100.0;
   std::vector<std::shared_ptr<STestPluginLog>> logs;
   STestPluginShape first = GainShape(0.5f, 3);
   first.sendsMIDI = true;
-  logs.push_back(grid.Cell(Grid::GridCell(0, 1), first));
+  logs.push_back(grid.Cell(Grid::GridCell(CRow(0), CColumn(1)), first));
   sender.gain = 0.7f;
-  logs.push_back(grid.Cell(Grid::GridCell(1, 2), sender));
+  logs.push_back(grid.Cell(Grid::GridCell(CRow(1), CColumn(2)), sender));
   sender.gain = 1.3f;
-  logs.push_back(grid.Cell(Grid::GridCell(2, 1), sender));
-  logs.push_back(grid.Cell(Grid::GridCell(2, 3), GainShape(0.9f, 7)));
+  logs.push_back(grid.Cell(Grid::GridCell(CRow(2), CColumn(1)), sender));
+  logs.push_back(grid.Cell(Grid::GridCell(CRow(2), CColumn(3)), GainShape(0.9f, 7)));
   std::vector<float> result;
   for (int block = 0; block < kBlocks; ++block)
   {

@@ -2,10 +2,13 @@
 
 #include "Korva/System/CCriticalSection.h"
 #include "Korva/System/CWorkerThreadsPool.h"
+#include "Korva/System/RealtimeScope.h"
 #include "Support/CountingAllocator.h"
 #include "Support/LockCounter.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace PluginsFilters::Testing {
 namespace {
@@ -67,7 +70,7 @@ TEST(CTrellionRealtimeTest, BlocksAllocateNothingAfterTheFirst)
       shape.gain = 0.9f;
       shape.latency = (row + column) % 5;
       shape.workMicroseconds = 5.0;
-      grid.Cell(Grid::GridCell(row, column), shape);
+      grid.Cell(Grid::GridCell(CRow(row), CColumn(column)), shape);
     }
   for (int row = 0; row < 8; ++row)
   {
@@ -98,7 +101,7 @@ TEST(CTrellionRealtimeTest, BlocksTakeNoBlockingLock)
     STestPluginShape shape;
     shape.latency = row % 3;
     shape.workMicroseconds = 20.0;
-    grid.Cell(Grid::GridCell(row, 1 + row % 6), shape);
+    grid.Cell(Grid::GridCell(CRow(row), CColumn(1 + row % 6)), shape);
     grid.Cell(Grid::PreCell(row), PreShape(row));
     grid.Cell(Grid::PostCell(row), STestPluginShape{});
   }
@@ -116,6 +119,41 @@ TEST(CTrellionRealtimeTest, BlocksTakeNoBlockingLock)
   RunMulticoreBlocks(grid, 8);
   EXPECT_EQ(counter.GetThreadLocks(), 0);
   EXPECT_GT(grid.Core().GetParallelRunsCount(), 0);
+}
+
+// Debug builds stop the entries meant for other threads when a block calls
+// them: they allocate, or release plug-ins.
+TEST(CTrellionRealtimeDeathTest, EntriesForOtherThreadsRefuseTheAudioThread)
+{
+  if (!Korva::System::kRealtimeChecks)
+    GTEST_SKIP() << "the realtime checks are compiled in debug builds only";
+  // The process may already run other threads: each child starts afresh.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct SCase
+  {
+    const char* entry;
+    std::function<void(CTrellion&)> call;
+  };
+  Korva::System::CWorkerThreadsPool pool(1, 1.0f);
+  const SCase cases[] = {
+      {"CTrellion::UseWorkerPool", [&pool](CTrellion& core) { core.UseWorkerPool(&pool); }},
+      {"CTrellion::ReleaseRetiredValues", [](CTrellion& core) { core.ReleaseRetiredValues(); }},
+  };
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.entry);
+    CTestGrid grid(2, 2);
+    grid.Initialize();
+    // Outside a block the entry is fine.
+    c.call(grid.Core());
+    EXPECT_DEATH(
+        {
+          Korva::System::EnterRealtimeScope();
+          c.call(grid.Core());
+          Korva::System::LeaveRealtimeScope();
+        },
+        std::string(c.entry) + " inside an audio block");
+  }
 }
 
 } // namespace

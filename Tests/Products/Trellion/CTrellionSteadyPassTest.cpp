@@ -127,7 +127,7 @@ const SSteadyCase kSteadyCases[] = {
     {"a plug-in in one cell", false,
      [](CTestGrid& g) {
        EmptyGrid(g);
-       g.Cell(Grid::GridCell(4, 3), GainShape(1.0f));
+       g.Cell(Grid::GridCell(CRow(4), CColumn(3)), GainShape(1.0f));
      }},
     {"a row powered off", false,
      [](CTestGrid& g) {
@@ -157,8 +157,9 @@ const SSteadyCase kSteadyCases[] = {
     {"MIDI input the table routes", false,
      [](CTestGrid& g) {
        EmptyGrid(g);
-       g.Property(Property::kMIDIRouting, MakeRouting({CMIDIRoutingTable::MIDIConnection(0, 0, 1, Grid::GridCell(0, 1)),
-                                                       CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(0, 1), 0, 0)}));
+       g.Property(Property::kMIDIRouting,
+                  MakeRouting({CMIDIRoutingTable::MIDIConnection(0, 0, 1, Grid::GridCell(CRow(0), CColumn(1))),
+                               CMIDIRoutingTable::MIDIConnection(1, Grid::GridCell(CRow(0), CColumn(1)), 0, 0)}));
      },
      {}, [] { return std::make_unique<CTrellion>(8, 8); }, 1, true},
     {"rows summed", false,
@@ -211,7 +212,7 @@ TEST_P(CTrellionSteadyPassCases, MatchesTheFullWay)
     g.Param(Param::kColumns, 8.0);
     for (int row = 0; row < 8; ++row)
       g.Param(Param::kPower + row, 0.0);
-    g.Cell(Grid::GridCell(0, 1), GainShape(1.0f, 300));
+    g.Cell(Grid::GridCell(CRow(0), CColumn(1)), GainShape(1.0f, 300));
   });
   for (int block = 0; block < 3; ++block)
     grids.BlockAndCompare("after block " + std::to_string(block));

@@ -17,6 +17,7 @@
 #include "Korva/Graphics/Surfaces/DrawTypes.h"
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Surfaces/IDrawPattern.h"
+#include "Common/Korva/Graphics/ImageComparison.h"
 #include "LightWidgetTestSupport.h"
 #include "OffscreenWidgets.h"
 #include "Support/TestFolder.h"
@@ -24,6 +25,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -37,6 +39,9 @@ using Core::CColor;
 using Graphics::IDrawSurface;
 using Testing::CTestLight;
 namespace NG = Platform::NativeGUI;
+using Graphics::Testing::CImageTolerance;
+using Graphics::Testing::ImageOf;
+using Graphics::Testing::ImagesMatch;
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
@@ -268,30 +273,15 @@ struct CImage
   cairo_surface_t* surface;
 };
 
-// The count of differing pixels; on a difference the pictures and a
-// difference image (differing pixels in red) are saved.
-int CountDifferences(const CImage& ours, const CImage& reference, const std::string& name)
+// A difference expected on purpose, so no pictures of it are left.
+bool SamePixels(const CImage& a, const CImage& b)
 {
-  int differences = 0;
-  cairo_surface_t* diff = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ours.Width(), ours.Height());
-  for (int y = 0; y < ours.Height(); ++y)
-  {
-    auto* out = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(diff) + y * cairo_image_surface_get_stride(diff));
-    for (int x = 0; x < ours.Width(); ++x)
-    {
-      const bool same = ours.Row(y)[x] == reference.Row(y)[x];
-      differences += same ? 0 : 1;
-      out[x] = same ? 0xFF000000u | ((ours.Row(y)[x] >> 2) & 0x3F3F3F) : 0xFFFF0000u;
-    }
-  }
-  cairo_surface_mark_dirty(diff);
-  if (differences != 0)
-  {
-    reference.Save(name + "-reference.png");
-    cairo_surface_write_to_png(diff, (std::string(KORVA_TEST_BINARY_DIR) + "/" + name + "-diff.png").c_str());
-  }
-  cairo_surface_destroy(diff);
-  return differences;
+  if (a.Width() != b.Width() || a.Height() != b.Height())
+    return false;
+  for (int y = 0; y < a.Height(); ++y)
+    if (!std::equal(a.Row(y), a.Row(y) + a.Width(), b.Row(y)))
+      return false;
+  return true;
 }
 
 class SceneAtScale : public ::testing::TestWithParam<double>
@@ -313,8 +303,8 @@ TEST_P(SceneAtScale, TheTreeDrawsWhatPlainDrawingCallsDraw)
   second.DrawWith(tree); // the cached panel now comes from its bitmap
   expected.DrawWith(reference);
   first.Save(name + ".png");
-  EXPECT_EQ(CountDifferences(first, expected, name), 0);
-  EXPECT_EQ(CountDifferences(second, expected, name + "-cached"), 0);
+  EXPECT_TRUE(ImagesMatch(ImageOf(first.surface), ImageOf(expected.surface)));
+  EXPECT_TRUE(ImagesMatch(ImageOf(second.surface), ImageOf(expected.surface), CImageTolerance::Exact(), "cached"));
   auto& cache = dynamic_cast<CLightWidget::CRecursiveGraphics&>(*scene.buffered->GetTreeGraphics());
   EXPECT_EQ(cache.GetRenderCount(), 1) << "a cached subtree renders once until something in it changes";
 
@@ -324,8 +314,8 @@ TEST_P(SceneAtScale, TheTreeDrawsWhatPlainDrawingCallsDraw)
   changed.DrawWith(tree);
   changedExpected.DrawWith(reference);
   EXPECT_EQ(cache.GetRenderCount(), 2);
-  EXPECT_EQ(CountDifferences(changed, changedExpected, name + "-changed"), 0);
-  EXPECT_GT(CountDifferences(changed, first, name + "-unchanged"), 0) << "the change shows";
+  EXPECT_TRUE(ImagesMatch(ImageOf(changed.surface), ImageOf(changedExpected.surface), CImageTolerance::Exact(), "changed"));
+  EXPECT_FALSE(SamePixels(changed, first)) << "the change shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceScales, SceneAtScale, ::testing::Values(1.0, 1.5, 2.0),

@@ -1,60 +1,50 @@
 #pragma once
 
+#include "Common/Korva/Graphics/ImageComparison.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
+#include "Platform/CoreGraphics/GraphicsHandles.h"
 
 #include <cairo.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
-#include <memory>
+#include <string>
 
 namespace Korva::Graphics::Testing {
 // Two image surfaces of one size: the one our draw surface draws into and the
-// one the same drawing is done on with plain cairo calls, compared byte for
-// byte.
+// one the same drawing is done on with plain cairo calls, compared through
+// ImagesMatch (pictures on a mismatch).
 class CCairoReference
 {
 public:
-  explicit CCairoReference(int width = 48, int height = 48, cairo_format_t format = CAIRO_FORMAT_ARGB32)
-      : m_ours(cairo_image_surface_create(format, width, height)),
-        m_reference(cairo_image_surface_create(format, width, height))
+  explicit CCairoReference(int width = 48, int height = 48)
+      : m_ours(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+        m_reference(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height))
   {}
-  ~CCairoReference()
-  {
-    cairo_surface_destroy(m_ours);
-    cairo_surface_destroy(m_reference);
-  }
   CCairoReference(const CCairoReference&) = delete;
   CCairoReference& operator=(const CCairoReference&) = delete;
 
-  // Draws with our surface on one image and with cairo on the other; returns
-  // the largest difference of one byte between them.
-  int Compare(const std::function<void(IDrawSurface&)>& ours, const std::function<void(cairo_t*)>& reference)
+  // Draws with our surface on one image and with cairo on the other.
+  void Draw(const std::function<void(IDrawSurface&)>& ours, const std::function<void(cairo_t*)>& reference)
   {
-    cairo_t* context = cairo_create(m_ours);
     {
-      CairoDrawSurface surface(context);
+      const Platform::CairoContextHandle context(cairo_create(m_ours.get()));
+      CairoDrawSurface surface(context.get());
       ours(surface);
     }
-    cairo_destroy(context);
-    cairo_t* plain = cairo_create(m_reference);
-    reference(plain);
-    cairo_destroy(plain);
-    return MaxDifference(m_ours, m_reference);
+    const Platform::CairoContextHandle plain(cairo_create(m_reference.get()));
+    reference(plain.get());
   }
 
-  static int MaxDifference(cairo_surface_t* first, cairo_surface_t* second)
+  // Draws both and compares them; caseName tells the pictures of the cases
+  // of one test apart.
+  ::testing::AssertionResult Matches(const std::function<void(IDrawSurface&)>& ours,
+                                     const std::function<void(cairo_t*)>& reference,
+                                     const CImageTolerance& tolerance = CImageTolerance::Exact(),
+                                     const std::string& caseName = std::string())
   {
-    cairo_surface_flush(first);
-    cairo_surface_flush(second);
-    const unsigned char* a = cairo_image_surface_get_data(first);
-    const unsigned char* b = cairo_image_surface_get_data(second);
-    const int bytes = cairo_image_surface_get_stride(first) * cairo_image_surface_get_height(first);
-    int largest = 0;
-    for (int index = 0; index < bytes; ++index)
-      largest = std::max(largest, std::abs(int(a[index]) - int(b[index])));
-    return largest;
+    Draw(ours, reference);
+    return ImagesMatch(ImageOf(GetOurs()), ImageOf(GetReference()), tolerance, caseName);
   }
 
   // Whether anything was drawn at all (so a comparison of two blank images
@@ -67,8 +57,8 @@ public:
     return std::any_of(data, data + bytes, [](unsigned char byte) { return byte != 0; });
   }
 
-  cairo_surface_t* GetOurs() const { return m_ours; }
-  cairo_surface_t* GetReference() const { return m_reference; }
+  cairo_surface_t* GetOurs() const { return m_ours.get(); }
+  cairo_surface_t* GetReference() const { return m_reference.get(); }
 
   // The 32-bit pixel at (x, y) of a surface: 0xAARRGGBB.
   static unsigned Pixel(cairo_surface_t* surface, int x, int y)
@@ -79,7 +69,7 @@ public:
   }
 
 private:
-  cairo_surface_t* m_ours;
-  cairo_surface_t* m_reference;
+  Platform::CairoSurfaceHandle m_ours;
+  Platform::CairoSurfaceHandle m_reference;
 };
 } // namespace Korva::Graphics::Testing

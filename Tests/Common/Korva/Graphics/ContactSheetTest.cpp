@@ -1,6 +1,7 @@
 #include "Korva/Graphics/Bitmaps/BitmapContextFunctions.h"
 #include "Korva/Graphics/Text/CFont.h"
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Korva/Graphics/Surfaces/CScopedDrawState.h"
 #include "Korva/Graphics/Surfaces/CairoBridges.h"
 #include "Korva/Graphics/Drawing/DrawingFunctions.h"
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
@@ -72,10 +73,11 @@ void DrawTextRow(IDrawSurface& s)
     s.GetFont().SetFont(&font);
     s.GetSource().SetRGB(0.1, 0.1, 0.1);
     const Core::CCharString fitted = FitTextToWidth(s, "Master Volume", 70, static_cast<EFitMode>(mode));
-    s.SaveState();
-    ClipToRectangle(s, Core::C2DRectangle(x, boxY, 70, 22));
-    DrawTextInRect(s, fitted.GetString(), Core::C2DRectangle(x, boxY, 70, 22), CTextFormat(), nullptr);
-    s.RestoreState();
+    {
+      const CScopedDrawState clipped(s);
+      ClipToRectangle(s, Core::C2DRectangle(x, boxY, 70, 22));
+      DrawTextInRect(s, fitted.GetString(), Core::C2DRectangle(x, boxY, 70, 22), CTextFormat(), nullptr);
+    }
     Label(s, modes[mode], x + 75, boxY + 3, 80);
   }
   // Rotated labels.
@@ -132,12 +134,13 @@ void DrawShapesRow(IDrawSurface& s, int top)
     DrawLine(s, Core::C2DPoint(380, top + 10 + index * 10), Core::C2DPoint(470, top + 10 + index * 10));
   }
   // A clip with a hole.
-  s.SaveState();
-  ClipToRectangle(s, Core::C2DRectangle(490, top + 10, 100, 100));
-  ExcludeClipRectangle(s, Core::C2DRectangle(515, top + 35, 50, 50));
-  SetSourceColor(s, Core::CColor(240, 160, 0), 1);
-  s.Paint();
-  s.RestoreState();
+  {
+    const CScopedDrawState clipped(s);
+    ClipToRectangle(s, Core::C2DRectangle(490, top + 10, 100, 100));
+    ExcludeClipRectangle(s, Core::C2DRectangle(515, top + 35, 50, 50));
+    SetSourceColor(s, Core::CColor(240, 160, 0), 1);
+    s.Paint();
+  }
   // Blend modes over a grey square.
   const int modes[] = {kDrawOpOver, kDrawOpXor, kDrawOpMultiply, kDrawOpDifference};
   for (int index = 0; index < 4; ++index)
@@ -190,7 +193,7 @@ void DrawGradientsRow(IDrawSurface& s, int top)
   }
   DrawBitmapScaled(s, checker, Core::C2DRectangle(0, 0, 8, 8), Core::C2DRectangle(550, top, 100, 100), kFilterNearest,
                    1);
-  s.SaveState();
+  const CScopedDrawState masked(s);
   s.GetSource().SetBitmap(checker, 0, 0, kExtendRepeat, kFilterNearest);
   std::unique_ptr<IGradientDrawPattern> fade(s.GetPatterns().NewRadialGradient(720, top + 50, 0, 720, top + 50, 50));
   fade->AddColorStopRGBA(0, 0, 0, 0, 1);
@@ -198,7 +201,6 @@ void DrawGradientsRow(IDrawSurface& s, int top)
   fade->SelectAsMask();
   s.GetTransform().Translate(0, 0);
   s.PaintWithMask();
-  s.RestoreState();
 }
 
 TEST(ContactSheet, RendersTextShapesAndGradientsForPeopleToLookAt)

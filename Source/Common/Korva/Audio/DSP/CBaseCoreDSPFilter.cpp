@@ -155,11 +155,16 @@ bool CBaseCoreDSPFilter::NeedsProcessing(const FilterProcessRecord& record) cons
   return false;
 }
 
-void CBaseCoreDSPFilter::Process(const FilterProcessRecord& record)
+void CBaseCoreDSPFilter::MarkProcessed(int samplesCount)
 {
   m_idleSamples = 0;
   m_idle = false;
-  m_hasProcessed = m_hasProcessed || record.samplesCount > 0;
+  m_hasProcessed = m_hasProcessed || samplesCount > 0;
+}
+
+void CBaseCoreDSPFilter::Process(const FilterProcessRecord& record)
+{
+  MarkProcessed(record.samplesCount);
   if (record.inputs != nullptr && record.outputs != nullptr)
     OnPreProcess(record.inputs, record.outputs, record.samplesCount, record.variations);
   DoProcess(record);

@@ -122,6 +122,10 @@ public:
   int GetMaxBlockSize() const { return m_maxBlockSize; }
   int64_t GetIdleSamples() const { return m_idleSamples; }
   bool IsBypassed() const { return m_bypassed; }
+  // What Process notes of a block of signal before its DSP, for an owner
+  // that ran this filter's DSP itself (the equaliser's fused bands): the
+  // filter is not idle and has processed.
+  void MarkProcessed(int samplesCount);
 
 protected:
   void SetInputParamsInfo(const Infos<DataModel::Objects::IConstParamInfo>& infos);

@@ -193,14 +193,24 @@ int CFilterChain::ProcessStage(int position, const FilterProcessRecord& record, 
 
 void CFilterChain::Process(const FilterProcessRecord& record)
 {
+  ProcessFrom(record, 0);
+}
+
+void CFilterChain::ProcessFrom(const FilterProcessRecord& record, int first)
+{
   PrepareExtraChannels(record.samplesCount);
+  int latencyBefore = 0;
+  for (int position = 0; position < first && position < GetItemsCount(); ++position)
+    latencyBefore += GetItem(position).GetLatency();
   if (m_channelsCount > 0)
   {
-    MapChannels(m_inputMap, record.inputs, GetConfiguredInputs());
+    if (first == 0)
+      MapChannels(m_inputMap, record.inputs, GetConfiguredInputs());
+    else
+      MapChannels(m_inputMap, record.outputs, GetConfiguredOutputs());
     MapChannels(m_outputMap, record.outputs, GetConfiguredOutputs());
   }
-  int latencyBefore = 0;
-  for (int position = 0; position < GetItemsCount(); ++position)
+  for (int position = first; position < GetItemsCount(); ++position)
     latencyBefore += ProcessStage(position, record, latencyBefore);
   SetKeepProcessing(true);
   m_latencyStale = true;

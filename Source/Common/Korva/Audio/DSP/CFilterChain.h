@@ -33,6 +33,14 @@ public:
   virtual int GetStageOutputsCount(int position) const { return GetItem(position).outputsCount; }
   virtual void OnBeforeStage(int) {}
 
+protected:
+  // Process from the stage at first on, for a derived chain that has run
+  // the stages before it itself, leaving their result in the outputs: the
+  // stage at first works in place on them, as every later stage does.
+  void ProcessFrom(const FilterProcessRecord& record, int first);
+
+public:
+
   int GetChannelsCount() const { return m_channelsCount; }
   int GetExtraChannelsCount() const { return m_extraChannels.GetCount(); }
 

@@ -1,6 +1,7 @@
 #include "Korva/GUI/LightWidget/CLightWidgetParts.h"
 
 #include "Korva/Graphics/Drawing/DrawingFunctions.h"
+#include "Korva/Graphics/Surfaces/CScopedDrawState.h"
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Surfaces/IDrawPattern.h"
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
@@ -30,19 +31,6 @@ int RoundToPixels(double value)
 {
   return static_cast<int>(std::lround(value));
 }
-
-// The state of a surface saved for one scope.
-class CSavedState
-{
-public:
-  explicit CSavedState(IDrawSurface& surface) : m_surface(surface) { m_surface.SaveState(); }
-  ~CSavedState() { m_surface.RestoreState(); }
-  CSavedState(const CSavedState&) = delete;
-  CSavedState& operator=(const CSavedState&) = delete;
-
-private:
-  IDrawSurface& m_surface;
-};
 
 } // namespace
 
@@ -179,7 +167,7 @@ void CTree::DrawContents(IDrawSurface& surface)
   }
   const Core::C2DSize size = m_owner.GetSize();
   {
-    const CSavedState own(surface);
+    const Graphics::CScopedDrawState own(surface);
     const Graphics::CDoublePair scale = surface.GetDeviceScale();
     const bool fractional = HasFraction(scale.x) || HasFraction(scale.y);
     if (!fractional)
@@ -205,7 +193,7 @@ void CTree::DrawChildren(IDrawSurface& surface)
     const Core::C2DRectangle area(child->GetPosition(), child->GetSize());
     if (area.GetIntersection(bounds).IsEmpty())
       continue;
-    const CSavedState clipped(surface);
+    const Graphics::CScopedDrawState clipped(surface);
     ClipTo(surface, area.GetX(), area.GetY(), area.GetWidth(), area.GetHeight());
     surface.GetTransform().Translate(area.GetX(), area.GetY());
     if (CLightWidget* light = entry.GetLight(); light != nullptr)
@@ -265,7 +253,7 @@ void CTree::Draw(IDrawSurface& surface)
 {
   if (!m_owner.IsVisible())
     return;
-  const CSavedState saved(surface);
+  const Graphics::CScopedDrawState saved(surface);
   const Core::C2DSize size = m_owner.GetSize();
   ClipTo(surface, 0, 0, size.width, size.height);
   DrawClipped(surface);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Korva/Graphics/Bitmaps/IBitmap.h"
-
-typedef struct _cairo_surface cairo_surface_t;
+#include "Platform/CoreGraphics/GraphicsHandles.h"
 
 namespace Korva::Graphics {
 // A bitmap view of a cairo image surface, on which it holds a reference.
@@ -12,7 +11,6 @@ public:
   explicit CCairoBitmap(cairo_surface_t* surface);
   CCairoBitmap(const CCairoBitmap&) = delete;
   CCairoBitmap& operator=(const CCairoBitmap&) = delete;
-  ~CCairoBitmap() override;
 
   NativeContextRef GetNativeContext() const override { return nullptr; }
   Core::C2DSize GetSize() const override;
@@ -32,6 +30,6 @@ public:
   IRGBPixelAccess* CreatePixelAccess() override;
 
 private:
-  cairo_surface_t* m_surface;
+  Platform::CairoSurfaceHandle m_surface;
 };
 } // namespace Korva::Graphics

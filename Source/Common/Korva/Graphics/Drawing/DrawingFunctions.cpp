@@ -1,5 +1,6 @@
 #include "Korva/Graphics/Drawing/DrawingFunctions.h"
 
+#include "Korva/Graphics/Surfaces/CScopedDrawState.h"
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Surfaces/IDrawPattern.h"
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
@@ -67,10 +68,9 @@ void StrokeRectangle(IDrawSurface& surface, const Core::C2DRectangle& r)
 void DrawBitmap(IDrawSurface& surface, const IBitmap& bitmap, const Core::C2DPoint& source,
                 const Core::C2DPoint& destination, const Core::C2DSize& size)
 {
-  surface.SaveState();
+  const CScopedDrawState saved(surface);
   surface.GetTransform().Translate(destination.x, destination.y);
   PaintBitmapPart(surface, bitmap, source.x, source.y, size.width, size.height, kFilterBilinear, 1);
-  surface.RestoreState();
 }
 
 void DrawBitmapScaled(IDrawSurface& surface, const IBitmap& bitmap, const Core::C2DRectangle& source,
@@ -78,12 +78,11 @@ void DrawBitmapScaled(IDrawSurface& surface, const IBitmap& bitmap, const Core::
 {
   if (source.GetWidth() == 0 || source.GetHeight() == 0)
     return;
-  surface.SaveState();
+  const CScopedDrawState saved(surface);
   surface.GetTransform().Translate(destination.GetX(), destination.GetY());
   surface.GetTransform().Scale(double(destination.GetWidth()) / source.GetWidth(),
                                double(destination.GetHeight()) / source.GetHeight());
   PaintBitmapPart(surface, bitmap, source.GetX(), source.GetY(), source.GetWidth(), source.GetHeight(), filter, opacity);
-  surface.RestoreState();
 }
 
 void ClipToRectangle(IDrawSurface& surface, const Core::C2DRectangle& r)

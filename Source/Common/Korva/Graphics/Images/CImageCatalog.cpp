@@ -1,5 +1,6 @@
 #include "Korva/Graphics/Images/CImageCatalog.h"
 
+#include "Korva/Graphics/Surfaces/CScopedDrawState.h"
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
 
@@ -14,10 +15,9 @@ void CNormalImageElement::DrawAt(IDrawSurface& surface, const Core::C2DPoint& de
 {
   if (m_resource == nullptr)
     return;
-  surface.SaveState();
+  const CScopedDrawState saved(surface);
   surface.GetTransform().Translate(destination.x, destination.y);
   m_resource->Draw(surface);
-  surface.RestoreState();
 }
 
 void CNormalImageElement::DrawPart(IDrawSurface& surface, const Core::C2DRectangle& source,
@@ -33,7 +33,7 @@ void CNormalImageElement::DrawPart(IDrawSurface& surface, const Geometry::Rectan
 {
   if (m_resource == nullptr)
     return;
-  surface.SaveState();
+  const CScopedDrawState saved(surface);
   IDrawTransform& transform = surface.GetTransform();
   transform.Translate(x, y);
   transform.Translate(-source.originX, -source.originY);
@@ -42,7 +42,6 @@ void CNormalImageElement::DrawPart(IDrawSurface& surface, const Geometry::Rectan
   path.Rectangle(source.originX, source.originY, source.sizeX, source.sizeY);
   surface.ClipWithPath();
   m_resource->Draw(surface);
-  surface.RestoreState();
 }
 
 CImageCatalog::CImageCatalog(int count) { m_elements.SetSizeAndFill(count < 0 ? 0 : count, nullptr); }

@@ -1,6 +1,7 @@
 #include "Korva/Graphics/Images/CImageGraphics.h"
 
 #include "Korva/Graphics/Drawing/DrawingFunctions.h"
+#include "Korva/Graphics/Surfaces/CScopedDrawState.h"
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Surfaces/IDrawPattern.h"
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
@@ -88,27 +89,25 @@ void CImageGraphics::Draw(IDrawSurface& surface)
   if (IsEmpty(GetImageSize()) || IsEmpty(GetSize()))
     return;
   const Geometry::Rectangle<double> rectangle = GetDrawingRectangle(surface);
-  surface.SaveState();
+  const CScopedDrawState saved(surface);
   ClipToRectangle(surface, rectangle.originX, rectangle.originY, rectangle.sizeX, rectangle.sizeY);
-  if (!IsClipEmpty(surface))
+  if (IsClipEmpty(surface))
+    return;
+  surface.GetTransform().Translate(rectangle.originX, rectangle.originY);
+  switch (m_fillMode)
   {
-    surface.GetTransform().Translate(rectangle.originX, rectangle.originY);
-    switch (m_fillMode)
-    {
-    case kFillNormal:
-      DrawNormal(surface, rectangle.sizeX, rectangle.sizeY);
-      break;
-    case kFillRepeat:
-      DrawRepeated(surface, rectangle.sizeX, rectangle.sizeY);
-      break;
-    case kFillStretch:
-      DrawStretched(surface, rectangle.sizeX, rectangle.sizeY);
-      break;
-    default:
-      break;
-    }
+  case kFillNormal:
+    DrawNormal(surface, rectangle.sizeX, rectangle.sizeY);
+    break;
+  case kFillRepeat:
+    DrawRepeated(surface, rectangle.sizeX, rectangle.sizeY);
+    break;
+  case kFillStretch:
+    DrawStretched(surface, rectangle.sizeX, rectangle.sizeY);
+    break;
+  default:
+    break;
   }
-  surface.RestoreState();
 }
 
 void CImageGraphics::DrawNormal(IDrawSurface& surface, double w, double h)

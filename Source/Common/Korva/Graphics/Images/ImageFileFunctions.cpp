@@ -127,15 +127,12 @@ ISharedBitmap* ComposeWithMask(const IBitmap& colour, const IBitmap& mask)
     maskCopy = PaintInto32(mask, size);
     maskPixels = maskCopy.get();
   }
-  auto* result = new CDIBBitmap(size, 32);
+  auto result = std::make_unique<CDIBBitmap>(size, 32);
   auto* out = static_cast<unsigned char*>(result->GetPixels());
   const auto* in = static_cast<const unsigned char*>(colourPixels->GetPixels());
   const auto* m = static_cast<const unsigned char*>(maskPixels->GetPixels());
   if (out == nullptr || in == nullptr || m == nullptr)
-  {
-    delete result;
     return nullptr;
-  }
   const int outStride = RowBytes(*result), inStride = RowBytes(*colourPixels), maskStride = RowBytes(*maskPixels);
   for (int y = 0; y < size.height; ++y)
     for (int x = 0; x < size.width; ++x)
@@ -150,7 +147,7 @@ ISharedBitmap* ComposeWithMask(const IBitmap& colour, const IBitmap& mask)
       o[3] = static_cast<unsigned char>(alpha);
     }
   cairo_surface_mark_dirty(result->GetNativeContext()->GetSurface());
-  return result;
+  return result.release();
 }
 
 ISharedBitmap* MakeAlphaMask(const IBitmap& bitmap)
@@ -159,14 +156,11 @@ ISharedBitmap* MakeAlphaMask(const IBitmap& bitmap)
   if (size.width <= 0 || size.height <= 0)
     return nullptr;
   std::unique_ptr<CDIBBitmap> painted = PaintInto32(bitmap, size);
-  auto* mask = new CDIBBitmap(size, 8);
+  auto mask = std::make_unique<CDIBBitmap>(size, 8);
   if (mask->GetPixels() == nullptr || painted->GetPixels() == nullptr)
-  {
-    delete mask;
     return nullptr;
-  }
   StoreGreyLevels(*painted, *mask, true);
-  return mask;
+  return mask.release();
 }
 
 void CopyBitmapInto(const IBitmap& source, IBitmap& destination)
@@ -206,14 +200,11 @@ ISharedBitmap* ScaleBitmap(const IBitmap& bitmap, double scale, CImageLoadReport
     return nullptr;
   }
   const Core::C2DSize scaled(RoundHalfAway(width), RoundHalfAway(height));
-  auto* result = new CDIBBitmap(scaled, bitmap.GetBitsPerPixel() == 8 ? 8 : 32);
+  auto result = std::make_unique<CDIBBitmap>(scaled, bitmap.GetBitsPerPixel() == 8 ? 8 : 32);
   result->Clear();
   std::unique_ptr<IDrawSurface> surface(result->CreateDrawSurface());
   if (surface == nullptr)
-  {
-    delete result;
     return nullptr;
-  }
   // Padded: the clip below ends the image, and edge pixels keep their value.
   surface->GetTransform().Scale(double(scaled.width) / size.width, double(scaled.height) / size.height);
   surface->GetSource().SetBitmap(bitmap, 0, 0, kExtendPad, kFilterBilinear);
@@ -223,7 +214,7 @@ ISharedBitmap* ScaleBitmap(const IBitmap& bitmap, double scale, CImageLoadReport
   surface->Paint();
   if (report != nullptr)
     *report = CImageLoadReport{CImageLoadReport::kLoaded, double(scaled.width), double(scaled.height)};
-  return result;
+  return result.release();
 }
 
 Core::CColor GetPixelRGB(const IBitmap& bitmap, const Core::C2DPoint& point)

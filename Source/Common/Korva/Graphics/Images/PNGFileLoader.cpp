@@ -1,6 +1,7 @@
 // PNG decoding through libpng into 32-bit premultiplied BGRA contexts.
 #include "Korva/Graphics/Bitmaps/BitmapContextFunctions.h"
 #include "Korva/Graphics/Images/ImageFileFunctions.h"
+#include "Platform/CoreGraphics/GraphicsHandles.h"
 
 #include <cairo.h>
 #include <png.h>
@@ -11,26 +12,28 @@
 namespace Korva::Graphics {
 namespace {
 // Everything the decoder owns lives here, outside the frame that libpng's
-// error jump leaves, so the caller releases it whichever way decoding ends.
+// error jump leaves, and is given back when the state goes, whichever way
+// decoding ended; a decoded context is taken out of it first.
 struct CPNGReadState
 {
+  CPNGReadState() = default;
+  CPNGReadState(const CPNGReadState&) = delete;
+  CPNGReadState& operator=(const CPNGReadState&) = delete;
+  ~CPNGReadState()
+  {
+    if (png != nullptr)
+      png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    delete[] rows;
+    if (file != nullptr)
+      std::fclose(file);
+  }
+
   FILE* file = nullptr;
   png_structp png = nullptr;
   png_infop info = nullptr;
-  NativeContextRef context = nullptr;
+  Platform::CGContextHandle context;
   png_bytep* rows = nullptr;
 };
-
-void ReleaseState(CPNGReadState& state, bool keepContext)
-{
-  if (state.png != nullptr)
-    png_destroy_read_struct(&state.png, state.info != nullptr ? &state.info : nullptr, nullptr);
-  delete[] state.rows;
-  if (state.file != nullptr)
-    std::fclose(state.file);
-  if (!keepContext && state.context != nullptr)
-    state.context->Release();
-}
 
 void SetUpTransformations(png_structp png, png_infop info, int colourType, int bitDepth, int interlace)
 {
@@ -100,7 +103,7 @@ bool DecodeInto(CPNGReadState& state, CImageLoadReport& report)
   png_read_update_info(state.png, state.info);
   if (png_get_rowbytes(state.png, state.info) != png_size_t(width) * 4)
     return false;
-  state.context = CreateTopDownBitmapContext(Core::C2DSize(int(width), int(height)), 32);
+  state.context.reset(CreateTopDownBitmapContext(Core::C2DSize(int(width), int(height)), 32));
   unsigned char* pixels = state.context != nullptr ? state.context->GetData() : nullptr;
   if (pixels == nullptr)
     return false;
@@ -172,16 +175,11 @@ NativeContextRef LoadPNGFile(const char* path, bool* hasTransparency, CImageLoad
   if (report != nullptr)
     *report = outcome;
   if (!decoded)
-  {
-    ReleaseState(state, false);
     return nullptr;
-  }
-  const bool transparent = PremultiplyToBGRA(state.context);
+  const bool transparent = PremultiplyToBGRA(state.context.get());
   if (hasTransparency != nullptr)
     *hasTransparency = transparent;
-  NativeContextRef context = state.context;
-  ReleaseState(state, true);
-  return context;
+  return state.context.release();
 }
 
 bool ReadPNGHeaderSize(const char* path, std::uint32_t& width, std::uint32_t& height)
@@ -190,7 +188,6 @@ bool ReadPNGHeaderSize(const char* path, std::uint32_t& width, std::uint32_t& he
   state.file = path != nullptr ? std::fopen(path, "rb") : nullptr;
   png_uint_32 statedWidth = 0, statedHeight = 0;
   const bool read = state.file != nullptr && ReadHeaderSize(state, statedWidth, statedHeight);
-  ReleaseState(state, false);
   width = statedWidth;
   height = statedHeight;
   return read;

@@ -14,11 +14,10 @@ ISharedBitmap* CGraphicResourcesManager::LoadImage(const CResourceKey& key, bool
   NativeContextRef context = nullptr;
   if (IsSVGName(key.name.c_str()))
   {
-    CSVGImageHolder* holder = GetSVGImage(key.name.c_str());
-    if (holder == nullptr)
+    const CSVGImagePtr holder = GetSVGImage(key.name.c_str());
+    if (!holder)
       return nullptr;
     context = RasterizeSVG(holder->Get(), &hasTransparency, key.scale, &report);
-    holder->Release();
   }
   else if (key.scale != 1.0)
   {
@@ -56,7 +55,7 @@ ISharedBitmap* CGraphicResourcesManager::LoadComposedImage(const char* name, con
                                                            bool& hasTransparency, double scale)
 {
   doNotCache = false;
-  ISharedBitmap* colour = GetImage(name, &hasTransparency, scale);
+  std::unique_ptr<ISharedBitmap> colour(GetImage(name, &hasTransparency, scale));
   if (colour == nullptr)
     return nullptr;
   std::unique_ptr<ISharedBitmap> mask(GetImage(maskName, nullptr, scale));
@@ -64,12 +63,10 @@ ISharedBitmap* CGraphicResourcesManager::LoadComposedImage(const char* name, con
   {
     // The colour image alone, asked for again next time: the mask may come.
     doNotCache = true;
-    return colour;
+    return colour.release();
   }
-  ISharedBitmap* composed = ComposeWithMask(*colour, *mask);
   hasTransparency = true;
-  delete colour;
-  return composed;
+  return ComposeWithMask(*colour, *mask);
 }
 
 IConstSVGImage* CGraphicResourcesManager::LoadSVGImage(const char* path) { return CNanoSVGImage::CreateFromFile(path); }

@@ -155,23 +155,18 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetComposedImage(const char* name, 
   return doNotCache ? bitmap : StoreImage(key, bitmap, transparent);
 }
 
-CSVGImageHolder* CGraphicResourcesManagerBase::GetSVGImage(const char* name)
+CSVGImagePtr CGraphicResourcesManagerBase::GetSVGImage(const char* name)
 {
   if (name == nullptr)
     return nullptr;
   Core::CScopedLock lock(m_lock);
   if (const auto found = m_svgImages.find(name); found != m_svgImages.end())
-  {
-    found->second->AddRef();
     return found->second;
-  }
   IConstSVGImage* image = LoadSVGImage(name);
   if (image == nullptr)
     return nullptr;
-  auto* holder = new CSVGImageHolder(image);
-  m_svgImages[name] = holder;
-  holder->AddRef();
-  return holder;
+  // Made with no reference: the map's holder takes the first.
+  return m_svgImages[name] = new CSVGImageHolder(image, 0);
 }
 
 ISharedBitmap* CGraphicResourcesManagerBase::FindScaledInBitmapMap(const CResourceKey& key)
@@ -258,8 +253,8 @@ ISharedImageResource* CGraphicResourcesManagerBase::CreateImageResource(const ch
 {
   if (IsSVGName(name))
   {
-    CSVGImageHolder* holder = GetSVGImage(name);
-    return holder != nullptr ? new CSharedSVGResource(holder, scale, this, name) : nullptr;
+    const CSVGImagePtr holder = GetSVGImage(name);
+    return holder ? new CSharedSVGResource(holder, scale, this, name) : nullptr;
   }
   bool transparent = false;
   ISharedBitmap* bitmap = GetImage(name, &transparent, 1.0);
@@ -330,7 +325,6 @@ void CGraphicResourcesManagerBase::PurgeLocked(bool all)
       ++it;
       continue;
     }
-    it->second->Release();
     it = m_svgImages.erase(it);
   }
 }

@@ -3,6 +3,7 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Core/IRefCountItem.h"
 #include "Korva/Core/RefCountItem.h"
+#include "Korva/Core/RefCountItemPtr.h"
 #include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/Graphics/SVG/CNanoSVGImage.h"
 #include "Korva/Graphics/Resources/IGraphicResourcesManager.h"
@@ -15,7 +16,12 @@
 #include <unordered_map>
 
 namespace Korva::Graphics {
-using CSVGImageHolder = Core::RefCountItem<IConstSVGImage&, Core::OwnedPtr<IConstSVGImage>>;
+// Counted across threads: the manager takes and drops references under its
+// lock, while the shared resources it hands out drop theirs on whichever
+// thread lets them go.
+using CSVGImageHolder = Core::MTRefCountItem<IConstSVGImage&, Core::OwnedPtr<IConstSVGImage>>;
+// One reference on a cached SVG document.
+using CSVGImagePtr = Core::RefCountItemPtr<IConstSVGImage&>;
 
 // A cache key: a name and the scale it was made at.
 struct CResourceKey
@@ -58,8 +64,8 @@ public:
   void TrimToMemoryLimit() override;
   void SetMemoryLimit(std::int64_t bytes) override;
 
-  // The SVG document of a name with one reference for the caller, or null.
-  CSVGImageHolder* GetSVGImage(const char* name);
+  // The SVG document of a name, or null.
+  CSVGImagePtr GetSVGImage(const char* name);
   std::int64_t GetBytesInUse() const;
 
   static bool IsSVGName(const char* name);
@@ -110,7 +116,8 @@ private:
   // All guarded by m_lock.
   CBitmapMap m_bitmaps KORVA_GUARDED_BY(m_lock);
   CImageMap m_images KORVA_GUARDED_BY(m_lock);
-  std::unordered_map<std::string, CSVGImageHolder*> m_svgImages KORVA_GUARDED_BY(m_lock);
+  // The map's own reference on each document.
+  std::unordered_map<std::string, CSVGImagePtr> m_svgImages KORVA_GUARDED_BY(m_lock);
   std::int64_t m_bytesInUse KORVA_GUARDED_BY(m_lock) = 0;
   std::int64_t m_memoryLimit KORVA_GUARDED_BY(m_lock) = 0;
 };

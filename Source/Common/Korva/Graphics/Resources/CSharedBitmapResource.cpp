@@ -1,6 +1,7 @@
 #include "Korva/Graphics/Resources/CSharedBitmapResource.h"
 
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Korva/Graphics/Surfaces/CScopedDrawState.h"
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Surfaces/IDrawPattern.h"
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
@@ -86,7 +87,7 @@ void CSharedBitmapResource::Draw(IDrawSurface& surface)
   const Core::C2DSize bitmapSize = chosen->GetSize();
   if (bitmapSize.width == 0 || bitmapSize.height == 0)
     return;
-  surface.SaveState();
+  const CScopedDrawState saved(surface);
   surface.GetTransform().Scale(double(size.width) / bitmapSize.width, double(size.height) / bitmapSize.height);
   surface.GetSource().SetBitmap(*chosen, 0, 0, kExtendNone, kFilterBilinear);
   surface.GetPath().Clear();
@@ -96,7 +97,6 @@ void CSharedBitmapResource::Draw(IDrawSurface& surface)
     surface.Paint();
   else
     surface.PaintWithAlpha(m_opacity);
-  surface.RestoreState();
 }
 
 bool CSharedBitmapResource::IsOpaqueAt(const Core::C2DPoint& point)

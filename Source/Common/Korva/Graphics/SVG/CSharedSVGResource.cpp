@@ -8,7 +8,7 @@
 #include <cmath>
 
 namespace Korva::Graphics {
-CSharedSVGResource::CSharedSVGResource(CSVGImageHolder* holder, double scale, IGraphicResourcesManager* manager,
+CSharedSVGResource::CSharedSVGResource(const CSVGImagePtr& holder, double scale, IGraphicResourcesManager* manager,
                                        const char* name)
     : m_holder(holder), m_scale(scale), m_manager(manager), m_name(name != nullptr ? name : "")
 {
@@ -21,7 +21,6 @@ CSharedSVGResource::CSharedSVGResource(CSVGImageHolder* holder, double scale, IG
 CSharedSVGResource::~CSharedSVGResource()
 {
   delete m_hitBitmap;
-  m_holder->Release();
 }
 
 void CSharedSVGResource::Draw(IDrawSurface& surface)

@@ -11,8 +11,8 @@ namespace Korva::Graphics {
 class CSharedSVGResource : public ISharedImageResource
 {
 public:
-  // Takes over one reference of the holder.
-  CSharedSVGResource(CSVGImageHolder* holder, double scale, IGraphicResourcesManager* manager, const char* name);
+  // Keeps a reference of its own on the document.
+  CSharedSVGResource(const CSVGImagePtr& holder, double scale, IGraphicResourcesManager* manager, const char* name);
   CSharedSVGResource(const CSharedSVGResource&) = delete;
   CSharedSVGResource& operator=(const CSharedSVGResource&) = delete;
   ~CSharedSVGResource() override;
@@ -29,7 +29,7 @@ public:
 private:
   void MakeHitBitmap();
 
-  CSVGImageHolder* m_holder;
+  CSVGImagePtr m_holder;
   double m_scale;
   Core::C2DSize m_size;
   bool m_hasTransparency = true;

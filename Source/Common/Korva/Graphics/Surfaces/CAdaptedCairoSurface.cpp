@@ -1,8 +1,7 @@
 #include "Korva/Graphics/Surfaces/CAdaptedCairoSurface.h"
 
 #include "Korva/Graphics/Surfaces/CairoBridges.h"
-
-#include <cairo.h>
+#include "Platform/CoreGraphics/GraphicsHandles.h"
 
 namespace Korva::Graphics {
 CAdaptedCairoSurface::CAdaptedCairoSurface(cairo_t* context, NativeContextRef native)
@@ -27,11 +26,9 @@ IAdaptedDrawSurface* CreateAdaptedDrawSurface(NativeContextRef context, int widt
 {
   if (context == nullptr)
     return nullptr;
-  cairo_t* cairo = CreateCairoForNativeContext(context, width, height);
+  const Platform::CairoContextHandle cairo(CreateCairoForNativeContext(context, width, height));
   if (cairo == nullptr)
     return nullptr;
-  auto* surface = new CAdaptedCairoSurface(cairo, context);
-  cairo_destroy(cairo);
-  return surface;
+  return new CAdaptedCairoSurface(cairo.get(), context);
 }
 } // namespace Korva::Graphics

@@ -2,10 +2,13 @@
 
 #include "Korva/Graphics/Bitmaps/CCairoBitmap.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
+#include "Platform/CoreGraphics/CairoFormats.h"
+#include "Platform/CoreGraphics/GraphicsHandles.h"
 
 #include <cairo.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace Korva::Graphics {
@@ -14,24 +17,6 @@ namespace Korva::Graphics {
 static_assert(CAIRO_SURFACE_TYPE_IMAGE == 0 && CAIRO_SURFACE_TYPE_QUARTZ == 6 && CAIRO_SURFACE_TYPE_WIN32 == 7 &&
               CAIRO_SURFACE_TYPE_WIN32_PRINTING == 12 && CAIRO_SURFACE_TYPE_QUARTZ_IMAGE == 13);
 namespace {
-bool FormatOfDepth(int bitsPerPixel, cairo_format_t& format)
-{
-  switch (bitsPerPixel)
-  {
-  case 1:
-    format = CAIRO_FORMAT_A1;
-    return true;
-  case 8:
-    format = CAIRO_FORMAT_A8;
-    return true;
-  case 32:
-    format = CAIRO_FORMAT_ARGB32;
-    return true;
-  default:
-    return false;
-  }
-}
-
 bool IsInError(cairo_surface_t* surface) { return cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS; }
 } // namespace
 
@@ -61,42 +46,33 @@ cairo_t* CreateCairoForNativeContext(NativeContextRef context, int width, int he
     if (height < 0)
       height = static_cast<int>(box[1] + box[3]);
   }
-  cairo_surface_t* surface = cairo_surface_create_for_rectangle(context->GetSurface(), 0, 0, width, height);
-  if (IsInError(surface))
-  {
-    cairo_surface_destroy(surface);
+  const Platform::CairoSurfaceHandle surface(
+      cairo_surface_create_for_rectangle(context->GetSurface(), 0, 0, width, height));
+  if (IsInError(surface.get()))
     return nullptr;
-  }
   // cairo accepts no zero scale: an unscaled native context keeps 1.
-  cairo_surface_set_device_scale(surface, scaled ? sx : 1, scaled ? sy : 1);
-  cairo_t* cairo = cairo_create(surface);
-  cairo_surface_destroy(surface);
-  if (cairo_status(cairo) != CAIRO_STATUS_SUCCESS)
-  {
-    cairo_destroy(cairo);
+  cairo_surface_set_device_scale(surface.get(), scaled ? sx : 1, scaled ? sy : 1);
+  Platform::CairoContextHandle cairo(cairo_create(surface.get()));
+  if (cairo_status(cairo.get()) != CAIRO_STATUS_SUCCESS)
     return nullptr;
-  }
-  return cairo;
+  return cairo.release();
 }
 
 cairo_surface_t* CreateCairoSurfaceForBitmap(const IBitmap& bitmap, cairo_surface_t*)
 {
-  cairo_format_t format;
   const void* pixels = bitmap.GetPixels();
-  if (pixels == nullptr || !FormatOfDepth(bitmap.GetBitsPerPixel(), format))
+  const std::optional<cairo_format_t> format = Platform::CairoFormatOfDepth(bitmap.GetBitsPerPixel());
+  if (pixels == nullptr || !format)
     return nullptr;
   const Core::C2DSize size = bitmap.GetSize();
   // The surface only reads the memory when it is painted from, so handing
   // cairo a writable pointer to the const bitmap's pixels is safe.
-  cairo_surface_t* surface =
-      cairo_image_surface_create_for_data(static_cast<unsigned char*>(const_cast<void*>(pixels)), format, size.width,
-                                          size.height, cairo_format_stride_for_width(format, size.width));
-  if (IsInError(surface))
-  {
-    cairo_surface_destroy(surface);
+  Platform::CairoSurfaceHandle surface(
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(const_cast<void*>(pixels)), *format, size.width,
+                                          size.height, cairo_format_stride_for_width(*format, size.width)));
+  if (IsInError(surface.get()))
     return nullptr;
-  }
-  return surface;
+  return surface.release();
 }
 
 NativeContextRef GetNativeContextOfCairoSurface(cairo_surface_t*) { return nullptr; }
@@ -120,24 +96,18 @@ IBitmap* CreateBitmapForCairoSurface(cairo_surface_t* surface)
 
 IDrawSurface* CreateDrawSurfaceForCairoSurface(cairo_surface_t* surface)
 {
-  cairo_t* cairo = cairo_create(surface);
-  IDrawSurface* drawSurface = nullptr;
-  if (cairo_status(cairo) == CAIRO_STATUS_SUCCESS)
-    drawSurface = new CairoDrawSurface(cairo);
-  cairo_destroy(cairo);
-  return drawSurface;
+  const Platform::CairoContextHandle cairo(cairo_create(surface));
+  if (cairo_status(cairo.get()) != CAIRO_STATUS_SUCCESS)
+    return nullptr;
+  return new CairoDrawSurface(cairo.get());
 }
 
 bool SaveBitmapAsPNG(const IBitmap& bitmap, const char* path)
 {
   if (path == nullptr)
     return false;
-  cairo_surface_t* surface = CreateCairoSurfaceForBitmap(bitmap, nullptr);
-  if (surface == nullptr)
-    return false;
-  const bool written = cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
-  return written;
+  const Platform::CairoSurfaceHandle surface(CreateCairoSurfaceForBitmap(bitmap, nullptr));
+  return surface != nullptr && cairo_surface_write_to_png(surface.get(), path) == CAIRO_STATUS_SUCCESS;
 }
 
 void ApplyCairoTransformToNativeContext(cairo_t* context, NativeContextRef native)
@@ -162,7 +132,7 @@ void ClipNativeContextToCairoClip(cairo_t* context, NativeContextRef native)
   if (context == nullptr || native == nullptr)
     return;
   std::vector<double> rectangles;
-  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(context);
+  const Platform::CairoRectangleListHandle list(cairo_copy_clip_rectangle_list(context));
   if (list != nullptr && list->status == CAIRO_STATUS_SUCCESS)
   {
     for (int index = 0; index < list->num_rectangles; ++index)
@@ -178,8 +148,6 @@ void ClipNativeContextToCairoClip(cairo_t* context, NativeContextRef native)
     if (x2 > x1 && y2 > y1)
       rectangles.insert(rectangles.end(), {x1, y1, x2 - x1, y2 - y1});
   }
-  if (list != nullptr)
-    cairo_rectangle_list_destroy(list);
   // No rectangle means the cairo clip is empty: nothing may be drawn, so the
   // native clip becomes empty too (an empty list clips everything away).
   native->ClipToRects(rectangles.data(), static_cast<int>(rectangles.size() / 4));

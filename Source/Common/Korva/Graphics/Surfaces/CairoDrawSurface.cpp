@@ -8,6 +8,7 @@
 #include "Korva/Graphics/Text/FontFunctions.h"
 #include "Korva/Graphics/Bitmaps/IBitmap.h"
 #include "Korva/Graphics/Text/IFont.h"
+#include "Platform/CoreGraphics/GraphicsHandles.h"
 
 #include <cairo.h>
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 namespace Korva::Graphics {
 // The layer's numbers are cairo's numbers: they reach cairo unchanged.
@@ -60,33 +62,23 @@ CairoDrawSurface::CairoDrawSurface(cairo_t* context)
     : m_context(cairo_reference(context)), m_path(context), m_maskSelector(*this), m_sourceSelector(context)
 {}
 
-CairoDrawSurface::~CairoDrawSurface()
-{
-  ReleaseContext();
-  SetMaskPattern(nullptr);
-  delete m_targetBitmap;
-}
+CairoDrawSurface::~CairoDrawSurface() = default;
 
-void CairoDrawSurface::ReleaseContext()
-{
-  if (m_context != nullptr)
-    cairo_destroy(m_context);
-  m_context = nullptr;
-}
+void CairoDrawSurface::ReleaseContext() { m_context.reset(); }
 
 const void* CairoDrawSurface::GetInterface(const char* interfaceId) const
 {
   if (interfaceId == nullptr)
     return nullptr;
   if (std::strcmp(interfaceId, kCairoContextId) == 0)
-    return m_context;
+    return m_context.get();
   if (std::strcmp(interfaceId, kNativeContextId) == 0)
-    return GetNativeContextOfCairo(m_context);
+    return GetNativeContextOfCairo(m_context.get());
   if (std::strcmp(interfaceId, kTargetBitmapId) == 0)
   {
     if (m_targetBitmap == nullptr)
-      m_targetBitmap = CreateBitmapForCairoTarget(m_context);
-    return m_targetBitmap;
+      m_targetBitmap.reset(CreateBitmapForCairoTarget(m_context.get()));
+    return m_targetBitmap.get();
   }
   return nullptr;
 }
@@ -96,39 +88,39 @@ void* CairoDrawSurface::GetInterface(const char* interfaceId)
   return const_cast<void*>(static_cast<const CairoDrawSurface*>(this)->GetInterface(interfaceId));
 }
 
-void CairoDrawSurface::Paint() { cairo_paint(m_context); }
+void CairoDrawSurface::Paint() { cairo_paint(m_context.get()); }
 
-void CairoDrawSurface::PaintWithAlpha(double alpha) { cairo_paint_with_alpha(m_context, alpha); }
+void CairoDrawSurface::PaintWithAlpha(double alpha) { cairo_paint_with_alpha(m_context.get(), alpha); }
 
 void CairoDrawSurface::PaintWithMask()
 {
   if (m_mask != nullptr)
-    cairo_mask(m_context, m_mask);
+    cairo_mask(m_context.get(), m_mask.get());
   else
-    cairo_paint(m_context);
+    cairo_paint(m_context.get());
 }
 
-void CairoDrawSurface::StrokePath() { cairo_stroke_preserve(m_context); }
+void CairoDrawSurface::StrokePath() { cairo_stroke_preserve(m_context.get()); }
 
-void CairoDrawSurface::FillPath() { cairo_fill_preserve(m_context); }
+void CairoDrawSurface::FillPath() { cairo_fill_preserve(m_context.get()); }
 
-void CairoDrawSurface::ClipWithPath() { cairo_clip_preserve(m_context); }
+void CairoDrawSurface::ClipWithPath() { cairo_clip_preserve(m_context.get()); }
 
-void CairoDrawSurface::WriteText(const char* utf8) { cairo_show_text(m_context, m_text.Set(utf8)); }
+void CairoDrawSurface::WriteText(const char* utf8) { cairo_show_text(m_context.get(), m_text.Set(utf8)); }
 
-void CairoDrawSurface::SaveState() { cairo_save(m_context); }
+void CairoDrawSurface::SaveState() { cairo_save(m_context.get()); }
 
-void CairoDrawSurface::RestoreState() { cairo_restore(m_context); }
+void CairoDrawSurface::RestoreState() { cairo_restore(m_context.get()); }
 
-void CairoDrawSurface::PushGroup() { cairo_push_group(m_context); }
+void CairoDrawSurface::PushGroup() { cairo_push_group(m_context.get()); }
 
-IDrawPattern* CairoDrawSurface::PopGroup() { return Wrap<CairoPattern>(cairo_pop_group(m_context)); }
+IDrawPattern* CairoDrawSurface::PopGroup() { return Wrap<CairoPattern>(cairo_pop_group(m_context.get())); }
 
-void CairoDrawSurface::ShowPage() { cairo_show_page(m_context); }
+void CairoDrawSurface::ShowPage() { cairo_show_page(m_context.get()); }
 
 void CairoDrawSurface::Flush()
 {
-  cairo_surface_t* target = m_context != nullptr ? cairo_get_target(m_context) : nullptr;
+  cairo_surface_t* target = m_context.get() != nullptr ? cairo_get_target(m_context.get()) : nullptr;
   if (target == nullptr)
     return;
   cairo_surface_flush(target);
@@ -143,18 +135,18 @@ void CairoDrawSurface::Flush()
 
 void CairoDrawSurface::MarkDirty()
 {
-  cairo_surface_t* target = cairo_get_target(m_context);
+  cairo_surface_t* target = cairo_get_target(m_context.get());
   if (target != nullptr)
     cairo_surface_mark_dirty(target);
 }
 
 CDoublePair CairoDrawSurface::GetDeviceScale()
 {
-  cairo_surface_t* target = m_context != nullptr ? cairo_get_target(m_context) : nullptr;
+  cairo_surface_t* target = m_context.get() != nullptr ? cairo_get_target(m_context.get()) : nullptr;
   if (target == nullptr)
     return {};
   double dx = 1, dy = 1;
-  cairo_user_to_device_distance(m_context, &dx, &dy);
+  cairo_user_to_device_distance(m_context.get(), &dx, &dy);
   double sx = 1, sy = 1;
   cairo_surface_get_device_scale(target, &sx, &sy);
   return {dx * sx, dy * sy};
@@ -162,9 +154,9 @@ CDoublePair CairoDrawSurface::GetDeviceScale()
 
 void CairoDrawSurface::SnapToDevicePixels(double& x, double& y)
 {
-  cairo_user_to_device(m_context, &x, &y);
+  cairo_user_to_device(m_context.get(), &x, &y);
   double sx = 1, sy = 1, ox = 0, oy = 0;
-  if (cairo_surface_t* target = cairo_get_target(m_context))
+  if (cairo_surface_t* target = cairo_get_target(m_context.get()))
   {
     cairo_surface_get_device_scale(target, &sx, &sy);
     cairo_surface_get_device_offset(target, &ox, &oy);
@@ -175,44 +167,44 @@ void CairoDrawSurface::SnapToDevicePixels(double& x, double& y)
     sy = 1;
   x = (RoundHalfAwayFromZero(x * sx + ox) - ox) / sx;
   y = (RoundHalfAwayFromZero(y * sy + oy) - oy) / sy;
-  cairo_device_to_user(m_context, &x, &y);
+  cairo_device_to_user(m_context.get(), &x, &y);
 }
 
 bool CairoDrawSurface::HasError()
 {
-  if (m_context == nullptr)
+  if (m_context.get() == nullptr)
     return false;
-  if (cairo_status(m_context) != CAIRO_STATUS_SUCCESS)
+  if (cairo_status(m_context.get()) != CAIRO_STATUS_SUCCESS)
     return true;
-  cairo_surface_t* target = cairo_get_target(m_context);
+  cairo_surface_t* target = cairo_get_target(m_context.get());
   return target != nullptr && cairo_surface_status(target) != CAIRO_STATUS_SUCCESS;
 }
 
 void CairoDrawSurface::SetAntialias(int antialias)
 {
-  cairo_set_antialias(m_context, static_cast<cairo_antialias_t>(antialias));
+  cairo_set_antialias(m_context.get(), static_cast<cairo_antialias_t>(antialias));
 }
 
-void CairoDrawSurface::SetBlendMode(int mode) { cairo_set_operator(m_context, static_cast<cairo_operator_t>(mode)); }
+void CairoDrawSurface::SetBlendMode(int mode) { cairo_set_operator(m_context.get(), static_cast<cairo_operator_t>(mode)); }
 
-void CairoDrawSurface::SetFillRule(int rule) { cairo_set_fill_rule(m_context, static_cast<cairo_fill_rule_t>(rule)); }
+void CairoDrawSurface::SetFillRule(int rule) { cairo_set_fill_rule(m_context.get(), static_cast<cairo_fill_rule_t>(rule)); }
 
-void CairoDrawSurface::SetTolerance(double tolerance) { cairo_set_tolerance(m_context, tolerance); }
+void CairoDrawSurface::SetTolerance(double tolerance) { cairo_set_tolerance(m_context.get(), tolerance); }
 
-void CairoDrawSurface::SetLineWidth(double width) { cairo_set_line_width(m_context, width); }
+void CairoDrawSurface::SetLineWidth(double width) { cairo_set_line_width(m_context.get(), width); }
 
-void CairoDrawSurface::SetLineCap(int cap) { cairo_set_line_cap(m_context, static_cast<cairo_line_cap_t>(cap)); }
+void CairoDrawSurface::SetLineCap(int cap) { cairo_set_line_cap(m_context.get(), static_cast<cairo_line_cap_t>(cap)); }
 
-void CairoDrawSurface::SetLineJoin(int join) { cairo_set_line_join(m_context, static_cast<cairo_line_join_t>(join)); }
+void CairoDrawSurface::SetLineJoin(int join) { cairo_set_line_join(m_context.get(), static_cast<cairo_line_join_t>(join)); }
 
 void CairoDrawSurface::SetDash(const double* dashes, int count, double offset)
 {
-  cairo_set_dash(m_context, dashes, count, offset);
+  cairo_set_dash(m_context.get(), dashes, count, offset);
 }
 
-void CairoDrawSurface::Translate(double x, double y) { cairo_translate(m_context, x, y); }
+void CairoDrawSurface::Translate(double x, double y) { cairo_translate(m_context.get(), x, y); }
 
-void CairoDrawSurface::Scale(double sx, double sy) { cairo_scale(m_context, sx, sy); }
+void CairoDrawSurface::Scale(double sx, double sy) { cairo_scale(m_context.get(), sx, sy); }
 
 void CairoDrawSurface::Rotate(double degrees)
 {
@@ -230,41 +222,36 @@ void CairoDrawSurface::Rotate(double degrees)
     cairo_matrix_init(&matrix, 0, -1, 1, 0, 0, 0);
   else
     cairo_matrix_init_rotate(&matrix, angle * std::numbers::pi / 180.0);
-  cairo_transform(m_context, &matrix);
+  cairo_transform(m_context.get(), &matrix);
 }
 
 CDrawRectangle CairoDrawSurface::GetClipExtents()
 {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  cairo_clip_extents(m_context, &x1, &y1, &x2, &y2);
+  cairo_clip_extents(m_context.get(), &x1, &y1, &x2, &y2);
   return {x1, y1, x2 - x1, y2 - y1};
 }
 
 Containers::IConstIterator<CDrawRectangle>* CairoDrawSurface::GetClipRectangles()
 {
-  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(m_context);
-  if (list == nullptr)
+  Platform::CairoRectangleListHandle list(cairo_copy_clip_rectangle_list(m_context.get()));
+  if (list == nullptr || list->status != CAIRO_STATUS_SUCCESS)
     return nullptr;
-  if (list->status != CAIRO_STATUS_SUCCESS)
-  {
-    cairo_rectangle_list_destroy(list);
-    return nullptr;
-  }
-  return new CairoRectanglesIterator(list);
+  return new CairoRectanglesIterator(std::move(list));
 }
 
-bool CairoDrawSurface::IsInClip(double x, double y) { return cairo_in_clip(m_context, x, y) != 0; }
+bool CairoDrawSurface::IsInClip(double x, double y) { return cairo_in_clip(m_context.get(), x, y) != 0; }
 
 CDrawRectangle CairoDrawSurface::GetTextExtents(const char* text, TextExtentMode mode)
 {
   cairo_text_extents_t ink;
-  cairo_text_extents(m_context, m_text.Set(text), &ink);
+  cairo_text_extents(m_context.get(), m_text.Set(text), &ink);
   CDrawRectangle extents{std::min(ink.x_bearing, 0.0), ink.y_bearing, std::max(-ink.x_bearing, 0.0) + ink.x_advance,
                          ink.height};
   if (mode == kTextAsTypographicLine)
   {
     cairo_font_extents_t line;
-    cairo_scaled_font_extents(cairo_get_scaled_font(m_context), &line);
+    cairo_scaled_font_extents(cairo_get_scaled_font(m_context.get()), &line);
     extents.originY = -line.ascent;
     extents.sizeY = line.ascent + line.descent;
   }
@@ -279,17 +266,17 @@ CDoublePair CairoDrawSurface::GetTextSize(const char* text, TextExtentMode mode)
 
 void CairoDrawSurface::SelectFontFace(const char* family, FontSlant slant, FontWeight weight)
 {
-  cairo_select_font_face(m_context, family, static_cast<cairo_font_slant_t>(slant),
+  cairo_select_font_face(m_context.get(), family, static_cast<cairo_font_slant_t>(slant),
                          static_cast<cairo_font_weight_t>(weight));
 }
 
-void CairoDrawSurface::SetFontSize(double size) { cairo_set_font_size(m_context, size); }
+void CairoDrawSurface::SetFontSize(double size) { cairo_set_font_size(m_context.get(), size); }
 
 void CairoDrawSurface::SetNativeFont(NativeFontRef font)
 {
   if (font == nullptr)
   {
-    cairo_set_font_face(m_context, nullptr);
+    cairo_set_font_face(m_context.get(), nullptr);
     return;
   }
   CFontDescription description;
@@ -309,13 +296,14 @@ void CairoDrawSurface::SetFont(const IFont* font)
 
 void CairoDrawSurface::ApplyFont(NativeFontRef nativeFont, const IFontDescription& description)
 {
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_get_font_options(m_context, options);
-  cairo_antialias_t antialias;
-  if (AntialiasOfQuality(description.GetQuality(), antialias))
-    cairo_font_options_set_antialias(options, antialias);
-  cairo_set_font_options(m_context, options);
-  cairo_font_options_destroy(options);
+  {
+    const Platform::CairoFontOptionsHandle options(cairo_font_options_create());
+    cairo_get_font_options(m_context.get(), options.get());
+    cairo_antialias_t antialias;
+    if (AntialiasOfQuality(description.GetQuality(), antialias))
+      cairo_font_options_set_antialias(options.get(), antialias);
+    cairo_set_font_options(m_context.get(), options.get());
+  }
 
   if (nativeFont == nullptr)
   {
@@ -326,17 +314,15 @@ void CairoDrawSurface::ApplyFont(NativeFontRef nativeFont, const IFontDescriptio
   cairo_font_face_t* face = nativeFont->GetCairoFontFace();
   if (face == nullptr || cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS)
     return;
-  cairo_set_font_face(m_context, face);
+  cairo_set_font_face(m_context.get(), face);
   SetFontSize(nativeFont->GetSize());
 }
 
 template <typename Pattern>
 Pattern* CairoDrawSurface::Wrap(cairo_pattern_t* created)
 {
-  Pattern* pattern = IsUsable(created) ? new Pattern(*this, created) : nullptr;
-  if (created != nullptr)
-    cairo_pattern_destroy(created);
-  return pattern;
+  const Platform::CairoPatternHandle creation(created);
+  return IsUsable(created) ? new Pattern(*this, created) : nullptr;
 }
 
 IDrawPattern* CairoDrawSurface::NewRGB(double r, double g, double b)
@@ -351,11 +337,10 @@ IDrawPattern* CairoDrawSurface::NewRGBA(double r, double g, double b, double a)
 
 IDrawPattern* CairoDrawSurface::NewBitmapPattern(const IBitmap& bitmap, double x, double y)
 {
-  cairo_surface_t* surface = CreateCairoSurfaceForBitmap(bitmap, cairo_get_target(m_context));
+  const Platform::CairoSurfaceHandle surface(CreateCairoSurfaceForBitmap(bitmap, cairo_get_target(m_context.get())));
   if (surface == nullptr)
     return nullptr;
-  cairo_pattern_t* created = cairo_pattern_create_for_surface(surface);
-  cairo_surface_destroy(surface);
+  cairo_pattern_t* created = cairo_pattern_create_for_surface(surface.get());
   if (IsUsable(created))
   {
     cairo_matrix_t matrix;
@@ -378,50 +363,44 @@ IGradientDrawPattern* CairoDrawSurface::NewRadialGradient(double cx0, double cy0
 
 void CairoDrawSurface::SetMaskPattern(cairo_pattern_t* pattern)
 {
-  if (pattern != nullptr)
-    cairo_pattern_reference(pattern);
-  if (m_mask != nullptr)
-    cairo_pattern_destroy(m_mask);
-  m_mask = pattern;
+  // The new reference is taken before the old one goes: the pattern may be
+  // the mask already.
+  m_mask.reset(pattern != nullptr ? cairo_pattern_reference(pattern) : nullptr);
 }
 
 CairoDrawSurface::CairoSourcePatternSelector::CairoSourcePatternSelector(cairo_t* context)
     : m_context(cairo_reference(context))
 {}
 
-CairoDrawSurface::CairoSourcePatternSelector::~CairoSourcePatternSelector() { cairo_destroy(m_context); }
-
 void CairoDrawSurface::CairoSourcePatternSelector::SetRGB(double r, double g, double b)
 {
-  cairo_set_source_rgb(m_context, r, g, b);
+  cairo_set_source_rgb(m_context.get(), r, g, b);
 }
 
 void CairoDrawSurface::CairoSourcePatternSelector::SetRGBA(double r, double g, double b, double a)
 {
-  cairo_set_source_rgba(m_context, r, g, b, a);
+  cairo_set_source_rgba(m_context.get(), r, g, b, a);
 }
 
 void CairoDrawSurface::CairoSourcePatternSelector::SetBitmap(const IBitmap& bitmap, double x, double y,
                                                              PatternExtend extend, PatternFilter filter)
 {
-  cairo_surface_t* surface = CreateCairoSurfaceForBitmap(bitmap, cairo_get_target(m_context));
+  const Platform::CairoSurfaceHandle surface(CreateCairoSurfaceForBitmap(bitmap, cairo_get_target(m_context.get())));
   if (surface == nullptr)
   {
-    cairo_set_source_rgba(m_context, 0, 0, 0, 0);
+    cairo_set_source_rgba(m_context.get(), 0, 0, 0, 0);
     return;
   }
-  cairo_set_source_surface(m_context, surface, -x, -y);
-  cairo_surface_destroy(surface);
-  cairo_pattern_t* source = cairo_get_source(m_context);
+  cairo_set_source_surface(m_context.get(), surface.get(), -x, -y);
+  cairo_pattern_t* source = cairo_get_source(m_context.get());
   cairo_pattern_set_filter(source, static_cast<cairo_filter_t>(filter));
   cairo_pattern_set_extend(source, static_cast<cairo_extend_t>(extend));
 }
 
 void CairoDrawSurface::CairoMaskPatternSelector::Adopt(cairo_pattern_t* created)
 {
+  const Platform::CairoPatternHandle creation(created);
   m_surface.SetMaskPattern(IsUsable(created) ? created : nullptr);
-  if (created != nullptr)
-    cairo_pattern_destroy(created);
 }
 
 void CairoDrawSurface::CairoMaskPatternSelector::SetRGB(double r, double g, double b)
@@ -437,14 +416,14 @@ void CairoDrawSurface::CairoMaskPatternSelector::SetRGBA(double r, double g, dou
 void CairoDrawSurface::CairoMaskPatternSelector::SetBitmap(const IBitmap& bitmap, double x, double y,
                                                            PatternExtend extend, PatternFilter filter)
 {
-  cairo_surface_t* surface = CreateCairoSurfaceForBitmap(bitmap, cairo_get_target(m_surface.GetCairoContext()));
+  const Platform::CairoSurfaceHandle surface(
+      CreateCairoSurfaceForBitmap(bitmap, cairo_get_target(m_surface.GetCairoContext())));
   if (surface == nullptr)
   {
     m_surface.SetMaskPattern(nullptr);
     return;
   }
-  cairo_pattern_t* created = cairo_pattern_create_for_surface(surface);
-  cairo_surface_destroy(surface);
+  cairo_pattern_t* created = cairo_pattern_create_for_surface(surface.get());
   if (IsUsable(created))
   {
     cairo_matrix_t matrix;

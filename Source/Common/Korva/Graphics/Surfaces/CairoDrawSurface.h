@@ -4,9 +4,9 @@
 #include "Korva/Graphics/Surfaces/CairoPath.h"
 #include "Korva/Graphics/Surfaces/IDrawPattern.h"
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
+#include "Platform/CoreGraphics/GraphicsHandles.h"
 
-typedef struct _cairo cairo_t;
-typedef struct _cairo_pattern cairo_pattern_t;
+#include <memory>
 
 namespace Korva::Graphics {
 class IFontDescription;
@@ -96,7 +96,7 @@ public:
   IGradientDrawPattern* NewRadialGradient(double cx0, double cy0, double radius1, double cx1, double cy1,
                                           double radius2) override;
 
-  cairo_t* GetCairoContext() const { return m_context; }
+  cairo_t* GetCairoContext() const { return m_context.get(); }
   // Replaces the mask, keeping one reference of its own (null empties it).
   void SetMaskPattern(cairo_pattern_t* pattern);
 
@@ -111,13 +111,12 @@ private:
     explicit CairoSourcePatternSelector(cairo_t* context);
     CairoSourcePatternSelector(const CairoSourcePatternSelector&) = delete;
     CairoSourcePatternSelector& operator=(const CairoSourcePatternSelector&) = delete;
-    ~CairoSourcePatternSelector() override;
     void SetRGB(double r, double g, double b) override;
     void SetRGBA(double r, double g, double b, double a) override;
     void SetBitmap(const IBitmap& bitmap, double x, double y, PatternExtend extend, PatternFilter filter) override;
 
   private:
-    cairo_t* m_context;
+    Platform::CairoContextHandle m_context;
   };
 
   class CairoMaskPatternSelector : public IDrawPatternSelect
@@ -129,18 +128,21 @@ private:
     void SetBitmap(const IBitmap& bitmap, double x, double y, PatternExtend extend, PatternFilter filter) override;
 
   private:
+    // Takes over the creation reference; an unusable pattern empties the mask.
     void Adopt(cairo_pattern_t* created);
     CairoDrawSurface& m_surface;
   };
 
   void ApplyFont(NativeFontRef nativeFont, const IFontDescription& description);
+  // Takes over the creation reference of a new pattern: a drawing pattern on
+  // it, or null when cairo could not make it.
   template <typename Pattern>
   Pattern* Wrap(cairo_pattern_t* created);
 
-  cairo_t* m_context;
+  Platform::CairoContextHandle m_context;
   CairoPath m_path;
-  cairo_pattern_t* m_mask = nullptr;
-  mutable IBitmap* m_targetBitmap = nullptr;
+  Platform::CairoPatternHandle m_mask;
+  mutable std::unique_ptr<IBitmap> m_targetBitmap;
   CairoMaskPatternSelector m_maskSelector;
   CairoSourcePatternSelector m_sourceSelector;
   CPrecomposedTextBuffer m_text;

@@ -2,8 +2,7 @@
 
 #include "Korva/Graphics/Text/CPrecomposedTextBuffer.h"
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
-
-typedef struct _cairo cairo_t;
+#include "Platform/CoreGraphics/GraphicsHandles.h"
 
 namespace Korva::Graphics {
 // The path of a cairo draw surface: one cairo call per operation on the
@@ -14,7 +13,6 @@ public:
   explicit CairoPath(cairo_t* context);
   CairoPath(const CairoPath&) = delete;
   CairoPath& operator=(const CairoPath&) = delete;
-  ~CairoPath() override;
 
   void MoveTo(double x, double y) override;
   void LineTo(double x, double y) override;
@@ -32,7 +30,7 @@ public:
   CPathExtents GetExtents() override;
 
 private:
-  cairo_t* m_context;
+  Platform::CairoContextHandle m_context;
   CPrecomposedTextBuffer m_text;
 };
 } // namespace Korva::Graphics

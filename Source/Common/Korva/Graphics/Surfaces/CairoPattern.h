@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Korva/Graphics/Surfaces/IDrawPattern.h"
-
-typedef struct _cairo_pattern cairo_pattern_t;
+#include "Platform/CoreGraphics/GraphicsHandles.h"
 
 namespace Korva::Graphics {
 class CairoDrawSurface;
@@ -16,18 +15,17 @@ public:
   CairoPattern(CairoDrawSurface& surface, cairo_pattern_t* pattern);
   CairoPattern(const CairoPattern&) = delete;
   CairoPattern& operator=(const CairoPattern&) = delete;
-  ~CairoPattern() override;
 
   void SelectAsSource() override;
   void SelectAsMask() override;
   void SetExtend(PatternExtend extend) override;
   void SetFilter(PatternFilter filter) override;
 
-  cairo_pattern_t* GetCairoPattern() const { return m_pattern; }
+  cairo_pattern_t* GetCairoPattern() const { return m_pattern.get(); }
 
 protected:
   CairoDrawSurface& m_surface;
-  cairo_pattern_t* m_pattern;
+  Platform::CairoPatternHandle m_pattern;
 };
 
 class CairoGradientPattern : public CairoPattern, public IGradientDrawPattern

@@ -2,14 +2,10 @@
 
 #include <cairo.h>
 
-namespace Korva::Graphics {
-CairoRectanglesIterator::CairoRectanglesIterator(cairo_rectangle_list_t* list) : m_list(list) {}
+#include <utility>
 
-CairoRectanglesIterator::~CairoRectanglesIterator()
-{
-  if (m_list != nullptr)
-    cairo_rectangle_list_destroy(m_list);
-}
+namespace Korva::Graphics {
+CairoRectanglesIterator::CairoRectanglesIterator(Platform::CairoRectangleListHandle list) : m_list(std::move(list)) {}
 
 bool CairoRectanglesIterator::IsDone() const
 {

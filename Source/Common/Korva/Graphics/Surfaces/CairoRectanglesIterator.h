@@ -2,8 +2,7 @@
 
 #include "Korva/Containers/IConstIterator.h"
 #include "Korva/Graphics/Surfaces/Rectangle.h"
-
-typedef struct _cairo_rectangle_list cairo_rectangle_list_t;
+#include "Platform/CoreGraphics/GraphicsHandles.h"
 
 namespace Korva::Graphics {
 // Walks the rectangles of a clip. It owns the list and stands before the
@@ -11,10 +10,9 @@ namespace Korva::Graphics {
 class CairoRectanglesIterator : public Containers::IConstIterator<Geometry::Rectangle<double>>
 {
 public:
-  explicit CairoRectanglesIterator(cairo_rectangle_list_t* list);
+  explicit CairoRectanglesIterator(Platform::CairoRectangleListHandle list);
   CairoRectanglesIterator(const CairoRectanglesIterator&) = delete;
   CairoRectanglesIterator& operator=(const CairoRectanglesIterator&) = delete;
-  ~CairoRectanglesIterator() override;
 
   bool IsDone() const override;
   void Close() override;
@@ -24,7 +22,7 @@ public:
   const Geometry::Rectangle<double>* GetCurrent() const override;
 
 private:
-  cairo_rectangle_list_t* m_list;
+  Platform::CairoRectangleListHandle m_list;
   int m_index = -1;
   mutable Geometry::Rectangle<double> m_current;
 };

@@ -108,6 +108,8 @@ public:
   virtual void FillPath() = 0;
   virtual void ClipWithPath() = 0;
   virtual void WriteText(const char* utf8) = 0;
+  // Every SaveState needs its RestoreState on each way out of the code that
+  // saved; CScopedDrawState pairs them for a scope.
   virtual void SaveState() = 0;
   virtual void RestoreState() = 0;
   virtual void PushGroup() = 0;

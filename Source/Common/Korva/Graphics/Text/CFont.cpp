@@ -14,11 +14,7 @@ CFont::CFont(NativeFontRef font)
   SetNativeFont(font);
 }
 
-CFont::~CFont()
-{
-  ReleaseNativeObject(m_native);
-  m_description.GetChangeEvent().RemoveListener(&m_changed);
-}
+CFont::~CFont() { m_description.GetChangeEvent().RemoveListener(&m_changed); }
 
 double CFont::GetNativeSize(NativeContextRef) const
 {
@@ -34,11 +30,10 @@ NativeFontRef CFont::GetNativeFont() const
 {
   if (m_stale)
   {
-    ReleaseNativeObject(m_native);
-    m_native = CreateNativeFont(m_description);
+    m_native.reset(CreateNativeFont(m_description));
     m_stale = false;
   }
-  return m_native;
+  return m_native.get();
 }
 
 void CFont::CopyFrom(const IFont& other) { m_description.Assign(other.GetDescription()); }
@@ -47,8 +42,7 @@ void CFont::CopyFrom(const CFont& other) { m_description.Assign(other.GetDescrip
 
 void CFont::SetNativeFont(NativeFontRef font)
 {
-  ReleaseNativeObject(m_native);
-  m_native = font;
+  m_native.reset(font);
   if (font != nullptr)
   {
     DescriptionFromNativeFont(font, m_description);
@@ -69,8 +63,7 @@ void CFont::SetNativeFont(NativeFontRef font)
 
 NativeFontRef CFont::DetachNativeFont()
 {
-  NativeFontRef font = GetNativeFont();
-  m_native = nullptr;
-  return font;
+  GetNativeFont();
+  return m_native.release();
 }
 } // namespace Korva::Graphics

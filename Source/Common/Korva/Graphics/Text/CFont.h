@@ -3,6 +3,7 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/Graphics/Text/CFontDescription.h"
 #include "Korva/Graphics/Text/IFont.h"
+#include "Platform/CoreGraphics/GraphicsHandles.h"
 
 namespace Korva::Graphics {
 // A font that owns its native font, remade from the description after every
@@ -34,7 +35,7 @@ public:
 private:
   void OnDescriptionChanged() { m_stale = true; }
 
-  mutable NativeFontRef m_native = nullptr;
+  mutable Platform::CTFontHandle m_native;
   mutable bool m_stale = true;
   CFontDescription m_description;
   Core::TCommand<CFont> m_changed{this, &CFont::OnDescriptionChanged};

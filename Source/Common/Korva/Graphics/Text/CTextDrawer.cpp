@@ -4,6 +4,7 @@
 #include "Korva/Graphics/Text/CSharedFont.h"
 #include "Korva/Graphics/Text/CaseTransforms.h"
 #include "Korva/Graphics/Drawing/DrawingFunctions.h"
+#include "Korva/Graphics/Surfaces/CScopedDrawState.h"
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
 #include "Korva/Graphics/Text/IFont.h"
 #include "Korva/Graphics/Text/TextLayout.h"
@@ -39,7 +40,7 @@ Core::CCharString CTextDrawer::GetTransformedText() const
 void CTextDrawer::Draw(IDrawSurface& surface)
 {
   const Core::C2DSize size = GetSize();
-  surface.SaveState();
+  const CScopedDrawState saved(surface);
   if (!m_transparent)
   {
     SetSourceColor(surface, m_backgroundColour, m_opacity);
@@ -62,7 +63,6 @@ void CTextDrawer::Draw(IDrawSurface& surface)
     DrawTextInRect(surface, fitted.GetString(), Core::C2DRectangle(0, 0, size.width, size.height), m_format,
                    unchanged ? &m_extents : nullptr);
   }
-  surface.RestoreState();
 }
 
 bool CTextDrawer::SetOpacity(double opacity)

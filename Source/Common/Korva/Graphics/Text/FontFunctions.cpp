@@ -1,5 +1,7 @@
 #include "Korva/Graphics/Text/FontFunctions.h"
 
+#include "Platform/CoreGraphics/GraphicsHandles.h"
+
 #include <cmath>
 #include <mutex>
 
@@ -22,7 +24,8 @@ void DescriptionFromNativeFont(NativeFontRef font, IFontDescription& description
 
 NativeFontRef CreateNativeFont(const IFontDescription& description)
 {
-  NativeFontRef font = Platform::CTFont::CreateWithName(description.GetFaceName(), GetCharacterSize(description));
+  Platform::CTFontHandle font(
+      Platform::CTFont::CreateWithName(description.GetFaceName(), GetCharacterSize(description)));
   if (font == nullptr)
     return nullptr;
   const bool bold = description.GetWeight() == IFontDescription::kWeightBold;
@@ -33,15 +36,11 @@ NativeFontRef CreateNativeFont(const IFontDescription& description)
       traits |= Platform::CTFont::kItalicTrait;
     if (bold)
       traits |= Platform::CTFont::kBoldTrait;
-    NativeFontRef styled = font->CreateCopyWithSymbolicTraits(
-        traits, Platform::CTFont::kItalicTrait | Platform::CTFont::kBoldTrait);
-    if (styled != nullptr)
-    {
-      font->Release();
-      font = styled;
-    }
+    if (NativeFontRef styled = font->CreateCopyWithSymbolicTraits(
+            traits, Platform::CTFont::kItalicTrait | Platform::CTFont::kBoldTrait))
+      font.reset(styled);
   }
-  return font;
+  return font.release();
 }
 
 NativeFontRef GetSystemUIFont()

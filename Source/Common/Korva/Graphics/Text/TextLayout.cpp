@@ -1,5 +1,6 @@
 #include "Korva/Graphics/Text/TextLayout.h"
 
+#include "Korva/Graphics/Surfaces/CScopedDrawState.h"
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
 #include "Platform/CoreFoundation/UnicodeText.h"
@@ -177,7 +178,7 @@ Core::CCharString FitTextToWidth(IDrawSurface& surface, const char* text, int av
 void DrawTextInRect(IDrawSurface& surface, const char* text, const Core::C2DRectangle& rectangle,
                     const CTextFormat& format, const Geometry::Rectangle<double>* extents)
 {
-  surface.SaveState();
+  const CScopedDrawState saved(surface);
   surface.GetTransform().Translate(rectangle.GetX(), rectangle.GetY());
   double boxWidth = rectangle.GetWidth();
   double boxHeight = rectangle.GetHeight();
@@ -226,7 +227,6 @@ void DrawTextInRect(IDrawSurface& surface, const char* text, const Core::C2DRect
   surface.SnapToDevicePixels(originX, originY);
   surface.GetPath().MoveTo(originX, originY);
   surface.WriteText(text);
-  surface.RestoreState();
 }
 
 Core::C2DSize GetRotatedTextSize(const double size[2], const CTextFormat& format)

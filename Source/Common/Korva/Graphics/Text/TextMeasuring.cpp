@@ -1,6 +1,7 @@
 #include "Korva/Graphics/Text/TextMeasuring.h"
 
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Korva/Graphics/Surfaces/CScopedDrawState.h"
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
 #include "Korva/System/CCriticalSection.h"
 
@@ -54,15 +55,14 @@ Geometry::Rectangle<double> MeasureText(const char* text, const IFont* font, IDr
     if (surface == nullptr)
       return {};
   }
-  surface->SaveState();
+  // Restored before the lock on the shared surface goes.
+  const CScopedDrawState saved(*surface);
   // A unit scale changes nothing but would make cairo look its font up again.
   if (scale != 1.0)
     surface->GetTransform().Scale(scale, scale);
   if (font != nullptr)
     surface->GetFont().SetFont(font);
-  const Geometry::Rectangle<double> extents = surface->GetFont().GetTextExtents(text, kTextAsTypographicLine);
-  surface->RestoreState();
-  return extents;
+  return surface->GetFont().GetTextExtents(text, kTextAsTypographicLine);
 }
 
 Core::C2DSize MeasureTextSize(const char* text, const IFont* font, IDrawSurface* surface, double scale)

@@ -19,6 +19,7 @@
 namespace Korva::Graphics {
 namespace {
 using Testing::CCairoReference;
+using Testing::CImageTolerance;
 
 TEST(DrawingFunctions, OneUnitShapesLightWholePixels)
 {
@@ -102,7 +103,7 @@ TEST(DrawingFunctions, OneUnitShapesLightWholePixels)
   {
     SCOPED_TRACE(c.name);
     CCairoReference images;
-    EXPECT_EQ(images.Compare(c.ours, c.reference), 0);
+    EXPECT_TRUE(images.Matches(c.ours, c.reference, CImageTolerance::Exact(), c.name));
     EXPECT_TRUE(CCairoReference::HasInk(images.GetOurs()));
   }
 }
@@ -110,7 +111,7 @@ TEST(DrawingFunctions, OneUnitShapesLightWholePixels)
 TEST(DrawingFunctions, ExclusionLeavesTheFillRuleAtWinding)
 {
   CCairoReference images;
-  images.Compare(
+  images.Draw(
       [](IDrawSurface& s) {
         s.GetSettings().SetFillRule(CAIRO_FILL_RULE_EVEN_ODD);
         ExcludeClipRectangle(s, Core::C2DRectangle(1, 1, 2, 2));
@@ -133,7 +134,7 @@ TEST(DrawingFunctions, BitmapsArePlacedAndScaledAsCairoDoes)
   cairo_surface_t* image = cairo_image_surface_create_for_data(static_cast<unsigned char*>(bitmap.GetPixels()),
                                                                CAIRO_FORMAT_ARGB32, 10, 10, 40);
   CCairoReference images;
-  EXPECT_EQ(images.Compare(
+  EXPECT_TRUE(images.Matches(
                 [&](IDrawSurface& s) {
                   DrawBitmap(s, bitmap, Core::C2DPoint(2, 3), Core::C2DPoint(1, 1), Core::C2DSize(5, 4));
                   DrawBitmapScaled(s, bitmap, Core::C2DRectangle(0, 0, 10, 10), Core::C2DRectangle(20, 4, 20, 40),
@@ -169,8 +170,7 @@ TEST(DrawingFunctions, BitmapsArePlacedAndScaledAsCairoDoes)
                   cairo_clip(c);
                   cairo_paint_with_alpha(c, 0.5);
                   cairo_restore(c);
-                }),
-            0);
+                }));
   cairo_surface_destroy(image);
 }
 
@@ -227,7 +227,7 @@ TEST(C2DGraphicsBase, DrawAtExcludesOpaqueAreasOnly)
     C2DEmptyGraphics graphics(c.transparent, false);
     graphics.SetSize(c.size);
     CCairoReference images(16, 16);
-    images.Compare(
+    images.Draw(
         [&](IDrawSurface& s) {
           // The hole is the part of (4, 4, 6, 6) inside the clip (0, 0, 8, 8).
           graphics.DrawAt(s, Core::C2DPoint(4, 4), Core::C2DRectangle(0, 0, 8, 8));
@@ -257,14 +257,13 @@ TEST(C2DRectangleGraphics, FramesAndRedrawsOnRealChanges)
   frame.GetRedrawEvent().RemoveListener(&redraws);
 
   CCairoReference images(8, 8);
-  EXPECT_EQ(images.Compare([&](IDrawSurface& s) { frame.Draw(s); },
+  EXPECT_TRUE(images.Matches([&](IDrawSurface& s) { frame.Draw(s); },
                            [](cairo_t* c) {
                              cairo_set_source_rgba(c, 0, 1, 0, 0.5);
                              cairo_set_line_width(c, 1);
                              cairo_rectangle(c, 0.5, 0.5, 4, 3);
                              cairo_stroke(c);
-                           }),
-            0);
+                           }));
 
   // Too thin for an outline: nothing, and at 0 x 0 not even the colour.
   for (const Core::C2DSize size : {Core::C2DSize(0, 3), Core::C2DSize(0, 0)})
@@ -272,7 +271,7 @@ TEST(C2DRectangleGraphics, FramesAndRedrawsOnRealChanges)
     C2DRectangleGraphics thin;
     thin.SetSize(size);
     CCairoReference blank(8, 8);
-    blank.Compare(
+    blank.Draw(
         [&](IDrawSurface& s) {
           s.GetSource().SetRGB(0, 0, 1);
           thin.Draw(s);
@@ -303,13 +302,12 @@ TEST(CColorDrawer, FillsItsAreaAndReportsItsOpacity)
   EXPECT_EQ(fill.GetColor(), Core::CColor(200, 0, 0));
   fill.GetRedrawEvent().RemoveListener(&redraws);
   CCairoReference images(8, 8);
-  EXPECT_EQ(images.Compare([&](IDrawSurface& s) { fill.Draw(s); },
+  EXPECT_TRUE(images.Matches([&](IDrawSurface& s) { fill.Draw(s); },
                            [](cairo_t* c) {
                              cairo_set_source_rgb(c, 200 / 255.0, 0, 0);
                              cairo_rectangle(c, 0, 0, 3, 2);
                              cairo_fill(c);
-                           }),
-            0);
+                           }));
 }
 
 // A listener that fires the event again is not re-entered; the others are

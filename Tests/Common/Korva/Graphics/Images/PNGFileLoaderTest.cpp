@@ -1,3 +1,4 @@
+#include "Common/Korva/Graphics/ImageComparison.h"
 #include "Common/Korva/Graphics/ImageTools.h"
 #include "Korva/Graphics/Bitmaps/BitmapContextFunctions.h"
 #include "Korva/Graphics/Images/ImageFileFunctions.h"
@@ -107,13 +108,9 @@ TEST_F(PNGDecoding, EveryColourTypeAndDepthMatchesImageMagick)
     EXPECT_EQ(decoded.context->GetWidth(), 13);
     EXPECT_EQ(decoded.context->GetHeight(), 7);
     EXPECT_EQ(transparent, c.transparent) << c.name;
-    const std::vector<unsigned char> ours = decoded.Bytes();
     const std::vector<unsigned char> reference = Testing::ImageMagickPremultipliedBGRA(Path(c));
-    ASSERT_EQ(ours.size(), reference.size()) << c.name;
-    int worst = 0;
-    for (size_t i = 0; i < ours.size(); ++i)
-      worst = std::max(worst, std::abs(int(ours[i]) - int(reference[i])));
-    EXPECT_LE(worst, c.tolerance) << c.name;
+    EXPECT_TRUE(Testing::ImagesMatch(Testing::ImageOf(decoded.context), Testing::ImageOf(reference, 13, 7),
+                                     Testing::CImageTolerance::AtMost(c.tolerance), c.name));
   }
 }
 

@@ -1,3 +1,4 @@
+#include "Common/Korva/Graphics/ImageComparison.h"
 #include "Common/Korva/Graphics/ImageTools.h"
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Graphics/SVG/CNanoSVGImage.h"
@@ -100,8 +101,10 @@ Korva::Testing::CTestFolder* SVGRendering::s_folder = nullptr;
 
 // Our renderer and librsvg both end in cairo; they differ only where edges
 // are anti-aliased (curve flattening, arc splitting) and in gradient
-// interpolation. Tolerance: a mean difference below 1 level per byte and no
-// more than 2 % of the bytes off by more than 16.
+// interpolation. Tolerance: a mean difference of at most 1 level per byte and
+// no more than 2 % of the bytes off by more than 16.
+const Testing::CImageTolerance kLibrsvgTolerance = Testing::CImageTolerance::OnAverage(1.0, 16, 0.02);
+
 TEST_F(SVGRendering, MatchesLibrsvgWithinTolerance)
 {
   for (const CSVGCase& c : kRenderCases)
@@ -115,23 +118,13 @@ TEST_F(SVGRendering, MatchesLibrsvgWithinTolerance)
     CContext ours(RasterizeSVGFile(svg.c_str(), &transparent, 1.0));
     ASSERT_NE(reference.context, nullptr) << c.name;
     ASSERT_NE(ours.context, nullptr) << c.name;
-    ASSERT_EQ(ours.context->GetWidth(), reference.context->GetWidth()) << c.name;
-    ASSERT_EQ(ours.context->GetHeight(), reference.context->GetHeight()) << c.name;
     EXPECT_TRUE(transparent);
-    double total = 0;
-    int far = 0, count = 0;
-    for (int y = 0; y < ours.context->GetHeight(); ++y)
-      for (int x = 0; x < ours.context->GetWidth(); ++x)
-        for (int k = 0; k < 4; ++k, ++count)
-        {
-          const int difference = std::abs(int(ours.Pixel(x, y)[k]) - int(reference.Pixel(x, y)[k]));
-          total += difference;
-          far += difference > 16 ? 1 : 0;
-        }
-    RecordProperty(std::string(c.name) + "_mean_difference", std::to_string(total / count));
-    RecordProperty(std::string(c.name) + "_bytes_far_off", far);
-    EXPECT_LT(total / count, 1.0) << c.name;
-    EXPECT_LE(far, count / 50) << c.name << ": " << far << " bytes far off";
+    const Testing::CImageComparison comparison =
+        Testing::CompareImages(Testing::ImageOf(ours.context), Testing::ImageOf(reference.context), kLibrsvgTolerance,
+                               Testing::PictureName(c.name));
+    RecordProperty(std::string(c.name) + "_mean_difference", std::to_string(comparison.meanDifference));
+    RecordProperty(std::string(c.name) + "_bytes_far_off", std::to_string(comparison.bytesFarOff));
+    EXPECT_TRUE(Testing::AsAssertion(comparison)) << c.name;
   }
 }
 
@@ -159,8 +152,9 @@ const char* const kColourKeywords[] = {
     "turquoise", "violet", "wheat", "whitesmoke", "yellowgreen",
 };
 
-// One 4 x 4 square per paint, in a row-major grid of 16 columns; each square's
-// centre pixel must match librsvg's exactly (solid fills on whole pixels).
+// One 4 x 4 square per paint, in a row-major grid of 16 columns; the picture
+// must match librsvg's exactly (solid fills on whole pixels), and each
+// square's centre pixel names the paint that differs.
 TEST_F(SVGRendering, ColourKeywordsMatchLibrsvg)
 {
   struct CCell
@@ -194,6 +188,7 @@ TEST_F(SVGRendering, ColourKeywordsMatchLibrsvg)
   CContext ours(RasterizeSVGFile(svg.c_str(), nullptr, 1.0));
   ASSERT_NE(reference.context, nullptr);
   ASSERT_NE(ours.context, nullptr);
+  EXPECT_TRUE(Testing::ImagesMatch(Testing::ImageOf(ours.context), Testing::ImageOf(reference.context)));
   for (size_t i = 0; i < cells.size(); ++i)
   {
     const int x = static_cast<int>(i % kColumns) * kSide + 2, y = static_cast<int>(i / kColumns) * kSide + 2;

@@ -1,12 +1,16 @@
 #include "Korva/Graphics/Surfaces/CairoBridges.h"
 
 #include "Common/Korva/Graphics/CairoReference.h"
+#include "Common/Korva/Graphics/ImageTools.h"
 #include "Korva/Graphics/Bitmaps/BitmapContextFunctions.h"
+#include "Korva/Graphics/Bitmaps/CCairoBitmap.h"
 #include "Korva/Graphics/Surfaces/CAdaptedCairoSurface.h"
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Bitmaps/IRGBPixelAccess.h"
 #include "Korva/Graphics/Text/TextMeasuring.h"
+#include "Platform/CoreGraphics/GraphicsHandles.h"
+#include "Support/TestFolder.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -14,6 +18,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Korva::Graphics {
 namespace {
@@ -134,6 +140,49 @@ TEST(ClipNativeContextToCairoClip, AnEmptyClipClipsEverything)
   };
   for (const auto& clip : emptyClips)
     EXPECT_EQ(NativeFillThroughCairoClip(clip), 0u);
+}
+
+// A 1-bit bitmap (a view of an A1 surface) paints as a mask and as a source
+// as cairo paints the A1 surface itself, and is saved as a PNG in which
+// ImageMagick finds its set bits white.
+TEST(CreateCairoSurfaceForBitmap, OneBitBitmapsPaintAndSaveAsCairoOnes)
+{
+  const Platform::CairoSurfaceHandle bits(cairo_image_surface_create(CAIRO_FORMAT_A1, 10, 4));
+  {
+    const Platform::CairoContextHandle c(cairo_create(bits.get()));
+    cairo_rectangle(c.get(), 2, 1, 3, 2);
+    cairo_fill(c.get());
+  }
+  CCairoBitmap bitmap(bits.get());
+  ASSERT_EQ(bitmap.GetBitsPerPixel(), 1);
+  Testing::CCairoReference images(16, 8);
+  EXPECT_TRUE(images.Matches(
+      [&](IDrawSurface& s) {
+        s.GetSource().SetRGB(0.9, 0.1, 0.1);
+        s.GetMask().SetBitmap(bitmap, 0, 0, kExtendNone, kFilterNearest);
+        s.PaintWithMask();
+        s.GetSource().SetBitmap(bitmap, -6, -3, kExtendNone, kFilterNearest);
+        s.Paint();
+      },
+      [&](cairo_t* c) {
+        cairo_set_source_rgb(c, 0.9, 0.1, 0.1);
+        const Platform::CairoPatternHandle mask(cairo_pattern_create_for_surface(bits.get()));
+        cairo_pattern_set_filter(mask.get(), CAIRO_FILTER_NEAREST);
+        cairo_mask(c, mask.get());
+        cairo_set_source_surface(c, bits.get(), 6, 3);
+        cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_NEAREST);
+        cairo_paint(c);
+      }));
+  EXPECT_TRUE(Testing::CCairoReference::HasInk(images.GetOurs()));
+
+  const Korva::Testing::CTestFolder folder;
+  const std::string path = folder.Join("bits.png");
+  ASSERT_TRUE(SaveBitmapAsPNG(bitmap, path.c_str()));
+  std::vector<unsigned char> expected(10 * 4, 0);
+  for (int y = 1; y < 3; ++y)
+    for (int x = 2; x < 5; ++x)
+      expected[y * 10 + x] = 255;
+  EXPECT_EQ(Testing::ReadCommandOutput("convert '" + path + "' -depth 8 gray:-"), expected);
 }
 
 TEST(MeasureText, EmptyTextHasTheMarginAndTheLineHeight)

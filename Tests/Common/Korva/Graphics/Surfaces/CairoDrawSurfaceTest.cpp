@@ -18,6 +18,7 @@
 namespace Korva::Graphics {
 namespace {
 using Testing::CCairoReference;
+using Testing::CImageTolerance;
 
 struct CDrawingCase
 {
@@ -196,7 +197,7 @@ TEST(CairoDrawSurface, DrawsAsPlainCairoDoes)
   {
     SCOPED_TRACE(c.name);
     CCairoReference images;
-    EXPECT_LE(images.Compare(c.ours, c.reference), c.tolerance);
+    EXPECT_TRUE(images.Matches(c.ours, c.reference, CImageTolerance::AtMost(c.tolerance), c.name));
     EXPECT_TRUE(CCairoReference::HasInk(images.GetOurs()));
   }
 }
@@ -213,7 +214,7 @@ TEST(CairoDrawSurface, BitmapSourcesAndMasksPlaceTheBitmapByTheirConventions)
   CCairoReference images;
   // The source puts pixel (2, 3) on the origin; the factory's pattern puts
   // the corner on (x, y); the mask puts pixel (x, y) on the origin.
-  EXPECT_EQ(images.Compare(
+  EXPECT_TRUE(images.Matches(
                 [&](IDrawSurface& s) {
                   s.GetTransform().Translate(10, 10);
                   s.GetSource().SetBitmap(bitmap, 2, 3, kExtendRepeat, kFilterNearest);
@@ -240,8 +241,7 @@ TEST(CairoDrawSurface, BitmapSourcesAndMasksPlaceTheBitmapByTheirConventions)
                   cairo_pattern_set_filter(mask, CAIRO_FILTER_NEAREST);
                   cairo_mask(c, mask);
                   cairo_pattern_destroy(mask);
-                }),
-            0);
+                }));
   cairo_surface_destroy(image);
 }
 
@@ -249,7 +249,7 @@ TEST(CairoDrawSurface, UnusableBitmapSourceDrawsNothing)
 {
   CDIBBitmap empty(Core::C2DSize(0, 4), 32);
   CCairoReference images;
-  images.Compare(
+  images.Draw(
       [&](IDrawSurface& s) {
         s.GetSource().SetBitmap(empty, 0, 0, kExtendNone, kFilterFast);
         s.Paint();

@@ -93,7 +93,7 @@ TEST_F(CTextDrawerTest, OpacityAppliesOnlyWithoutBackground)
   drawer.SetFont(CFont(m_description));
   EXPECT_FALSE(drawer.SetOpacity(0.5));
   CCairoReference opaque(40, 20);
-  opaque.Compare([&](IDrawSurface& s) { drawer.Draw(s); }, [](cairo_t*) {});
+  opaque.Draw([&](IDrawSurface& s) { drawer.Draw(s); }, [](cairo_t*) {});
   // The background is painted at full opacity.
   EXPECT_EQ(CCairoReference::Pixel(opaque.GetOurs(), 0, 0), 0xFF000000u);
 
@@ -101,7 +101,7 @@ TEST_F(CTextDrawerTest, OpacityAppliesOnlyWithoutBackground)
   drawer.SetTextColor(Core::CColor(255, 255, 255));
   EXPECT_TRUE(drawer.SetOpacity(0.5));
   CCairoReference translucent(40, 20);
-  translucent.Compare([&](IDrawSurface& s) { drawer.Draw(s); }, [](cairo_t*) {});
+  translucent.Draw([&](IDrawSurface& s) { drawer.Draw(s); }, [](cairo_t*) {});
   unsigned strongestAlpha = 0;
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 40; ++x)
@@ -121,7 +121,7 @@ TEST_F(CTextDrawerTest, DrawsTheFittedTextAsTheLayoutFunctionDoes)
   drawer.SetTextTransform(CTextDrawer::kTransformUpperCase);
   drawer.SetFont(CFont(m_description));
   CCairoReference images(60, 20);
-  EXPECT_EQ(images.Compare([&](IDrawSurface& s) { drawer.Draw(s); },
+  EXPECT_TRUE(images.Matches([&](IDrawSurface& s) { drawer.Draw(s); },
                            [&](cairo_t* c) {
                              CairoDrawSurface s(c);
                              CFont font(m_description);
@@ -131,8 +131,7 @@ TEST_F(CTextDrawerTest, DrawsTheFittedTextAsTheLayoutFunctionDoes)
                              EXPECT_STREQ(fitted.GetString(), "FREQ...");
                              DrawTextInRect(s, fitted.GetString(), Core::C2DRectangle(0, 0, 60, 20), CTextFormat(),
                                             nullptr);
-                           }),
-            0);
+                           }));
   EXPECT_TRUE(CCairoReference::HasInk(images.GetOurs()));
 }
 

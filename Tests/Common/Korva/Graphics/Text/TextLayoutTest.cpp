@@ -21,6 +21,7 @@
 namespace Korva::Graphics {
 namespace {
 using Testing::CCairoReference;
+using Testing::CImageTolerance;
 
 TEST(AbbreviateText, DropsSpacesThenPunctuationVowelsDoublesAndLetters)
 {
@@ -313,13 +314,15 @@ TEST(DrawTextInRect, PlacesTheLineAsCairoDoesByHand)
   } cases[] = {{1, 1, 0}, {0, 0, 0}, {2, 2, 0}, {1, 0, 90}, {1, 2, 270}, {1, 1, 180}};
   for (const auto& c : cases)
   {
-    SCOPED_TRACE(testing::Message() << c.vertical << "/" << c.horizontal << " at " << c.angle);
+    const std::string caseName = std::to_string(c.vertical) + "-" + std::to_string(c.horizontal) + "-at-" +
+                                 std::to_string(static_cast<int>(c.angle));
+    SCOPED_TRACE(caseName);
     CCairoReference images(60, 60);
     CTextFormat format;
     format.verticalAlignment = c.vertical;
     format.horizontalAlignment = c.horizontal;
     format.angle = c.angle;
-    EXPECT_LE(images.Compare(
+    EXPECT_TRUE(images.Matches(
                   [&](IDrawSurface& s) {
                     s.GetFont().SetFont(&font);
                     s.GetSource().SetRGB(0, 0, 0);
@@ -363,8 +366,7 @@ TEST(DrawTextInRect, PlacesTheLineAsCairoDoesByHand)
                     cairo_device_to_user(cr, &ox, &oy);
                     cairo_move_to(cr, ox, oy);
                     cairo_show_text(cr, "Gain");
-                  }),
-              1);
+                  }, CImageTolerance::AtMost(1), caseName));
     EXPECT_TRUE(CCairoReference::HasInk(images.GetOurs()));
   }
 }

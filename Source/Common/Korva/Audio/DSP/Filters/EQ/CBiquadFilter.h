@@ -50,6 +50,8 @@ public:
   const Coefficients& GetCoefficients() const { return m_coefficients; }
   double GetOutputGain() const { return m_outputGain; }
   int GetChannelStatesCount() const { return m_states.GetSize(); }
+  // The history of one channel, for an owner that runs the section itself.
+  Algorithm::BiquadSectionState<double>& GetChannelState(int channel) { return m_states[channel]; }
 
   // w0 = 2 pi f T, kept below Nyquist.
   static double AngularFrequency(double frequency, double samplePeriod);

@@ -55,6 +55,8 @@ public:
   const Algorithm::BiquadFiltersCascadeProc<double>& GetCascade() const { return m_cascade; }
   int GetMaxOrder() const { return m_maxOrder; }
   int GetChannelStatesCount() const { return m_states.GetSize(); }
+  // The history of one channel, for an owner that runs the cascade itself.
+  Algorithm::BiquadFiltersCascadeState<double>& GetChannelState(int channel) { return m_states[channel]; }
 
 private:
   using CDirtyFlags =

@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/Filters/Frames/CDenormalsGuard.h"
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/PositionMappers.h"
@@ -107,7 +108,8 @@ CSimpleEQ::CSimpleEQ(const Create& create)
 // The chain's copy clones every stage with its state and its initialisation,
 // so the clone continues exactly where the original is.
 CSimpleEQ::CSimpleEQ(const CSimpleEQ& source)
-    : IFilter(), CFilterChain(source), m_bandsCount(source.m_bandsCount),
+    : IFilter(), CFilterChain(source), m_bandsCount(source.m_bandsCount), m_fused(source.m_fused),
+      m_fusedInputs(source.m_fusedInputs.size()), m_fusedOutputs(source.m_fusedOutputs.size()),
       m_channelModeIndices(source.m_channelModeIndices), m_curveIndex(source.m_curveIndex),
       m_analysis(source.m_analysis), m_convolver(source.m_convolver)
 {
@@ -119,6 +121,7 @@ void CSimpleEQ::BindStages(bool channelModes)
 {
   m_bands.clear();
   m_selectors.clear();
+  m_fusedBands.clear();
   for (int position = 0; position < m_bandsCount + 4; ++position)
   {
     IFilter* filter = GetItem(position).GetFilter();
@@ -129,6 +132,7 @@ void CSimpleEQ::BindStages(bool channelModes)
       filter = selector->GetWrappedFilter();
     }
     m_bands.push_back(filter);
+    m_fusedBands.push_back({dynamic_cast<CBiquadFilter*>(filter), dynamic_cast<CButterworthFilter*>(filter)});
   }
   m_gainStage = GetItem(m_bandsCount + 4).GetFilter();
   m_convolverFilter = m_convolver ? GetItem(m_bandsCount + 5).GetFilter() : nullptr;
@@ -301,6 +305,18 @@ void CSimpleEQ::SetProperties(const IConstFilterProperties& properties)
   CFilterChain::SetProperties(properties);
 }
 
+void CSimpleEQ::Initialize(const FilterInitRecord& record, double sampleRate)
+{
+  CFilterChain::Initialize(record, sampleRate);
+  int sections = 0;
+  for (const CFusedBand& band : m_fusedBands)
+    sections += band.cascade != nullptr ? band.cascade->GetMaxOrder() / 2 + 1 : 1;
+  const int channels = std::max(GetChannelsCount(), 0);
+  m_fused.Reserve(sections, channels);
+  m_fusedInputs.assign(static_cast<size_t>(channels), nullptr);
+  m_fusedOutputs.assign(static_cast<size_t>(channels), nullptr);
+}
+
 void CSimpleEQ::Process(const FilterProcessRecord& record)
 {
   if (record.variations != nullptr)
@@ -308,7 +324,157 @@ void CSimpleEQ::Process(const FilterProcessRecord& record)
     ApplyChannelModes(record.variations->GetStartProperties());
     ApplyChannelModes(record.variations->GetEndProperties());
   }
-  CFilterChain::Process(record);
+  if (ProcessBandsFused(record))
+    ProcessFrom(record, m_bandsCount + 4);
+  else
+    CFilterChain::Process(record);
+}
+
+namespace {
+
+bool Overlap(const float* a, const float* b, int samplesCount)
+{
+  return a < b + samplesCount && b < a + samplesCount;
+}
+
+bool IsSilentHistory(const Algorithm::BiquadSectionState<double>& s)
+{
+  return s.x1 == 0.0 && s.x2 == 0.0 && s.y1 == 0.0 && s.y2 == 0.0;
+}
+
+} // namespace
+
+// Plain streams only: unit stride, room for the block, a silent input read
+// by the chain, and no output over another channel's input or output.
+bool CSimpleEQ::GatherFusedStreams(const FilterProcessRecord& record, int channels)
+{
+  const int n = record.samplesCount;
+  if (record.inputs == nullptr || record.outputs == nullptr || record.inputs->GetCount() < channels ||
+      record.outputs->GetCount() < channels || static_cast<int>(m_fusedInputs.size()) < channels)
+    return false;
+  for (int channel = 0; channel < channels; ++channel)
+  {
+    const IAudioStream& input = *static_cast<const IAudioStreams*>(record.inputs)->GetAt(channel);
+    IAudioStream& output = *record.outputs->GetAt(channel);
+    if (input.IsSilent() || input.GetStride() != 1 || output.GetStride() != 1 || input.GetSize() < n ||
+        output.GetSize() < n)
+      return false;
+    m_fusedInputs[static_cast<size_t>(channel)] = input.GetReadData();
+    m_fusedOutputs[static_cast<size_t>(channel)] = output.GetWriteData();
+  }
+  for (int channel = 0; channel < channels; ++channel)
+    for (int other = 0; other < channels; ++other)
+    {
+      if (other == channel)
+        continue;
+      const float* out = m_fusedOutputs[static_cast<size_t>(channel)];
+      if (Overlap(out, m_fusedInputs[static_cast<size_t>(other)], n) ||
+          Overlap(out, m_fusedOutputs[static_cast<size_t>(other)], n))
+        return false;
+    }
+  return true;
+}
+
+bool CSimpleEQ::AddFusedBand(int band, int channels)
+{
+  CFusedBand& fused = m_fusedBands[static_cast<size_t>(band)];
+  fused.ran = false;
+  const CFilterItem& item = GetItem(band);
+  const CFilterBypassManager* manager = item.bypassManager.get();
+  if (manager != nullptr && manager->IsRamping())
+    return false;
+  const bool bypassed = manager != nullptr && manager->IsBypassed();
+  if (fused.biquad != nullptr)
+  {
+    CBiquadFilter& stage = *fused.biquad;
+    if (stage.GetChannelStatesCount() != channels || stage.IsBypassed())
+      return false;
+    if (bypassed)
+    {
+      for (int channel = 0; channel < channels; ++channel)
+        if (!IsSilentHistory(stage.GetChannelState(channel)))
+          return false;
+      return true;
+    }
+    if (stage.GetOutputGain() != 1.0 || !m_fused.AddSection(stage.GetCoefficients()))
+      return false;
+    for (int channel = 0; channel < channels; ++channel)
+      m_fused.BindHistory(channel, stage.GetChannelState(channel));
+    fused.ran = true;
+    return true;
+  }
+  if (fused.cascade == nullptr)
+    return false;
+  CButterworthFilter& stage = *fused.cascade;
+  const Algorithm::BiquadFiltersCascadeProc<double>& cascade = stage.GetCascade();
+  const double oddWeight = cascade.GetOddStageWeight();
+  const int sections = cascade.GetSectionsCount();
+  if (stage.GetChannelStatesCount() != channels || stage.IsBypassed() || cascade.GetLastSectionWeight() != 0.0 ||
+      (oddWeight != 0.0 && oddWeight != 1.0))
+    return false;
+  for (int channel = 0; channel < channels; ++channel)
+    if (stage.GetChannelState(channel).GetSections().GetSize() != sections)
+      return false;
+  if (bypassed)
+  {
+    for (int channel = 0; channel < channels; ++channel)
+    {
+      Algorithm::BiquadFiltersCascadeState<double>& state = stage.GetChannelState(channel);
+      for (const Algorithm::BiquadSectionState<double>& section : state.GetSections())
+        if (!IsSilentHistory(section))
+          return false;
+      if (state.OddX1() != 0.0 || state.OddY1() != 0.0)
+        return false;
+    }
+    return true;
+  }
+  for (int index = 0; index < sections; ++index)
+  {
+    if (!m_fused.AddSection(cascade.GetSections()[index]))
+      return false;
+    for (int channel = 0; channel < channels; ++channel)
+      m_fused.BindHistory(channel, stage.GetChannelState(channel).GetSections()[index]);
+  }
+  if (oddWeight == 1.0)
+  {
+    if (!m_fused.AddFirstOrderSection(cascade.GetOddB0(), cascade.GetOddB1(), cascade.GetOddA1()))
+      return false;
+    for (int channel = 0; channel < channels; ++channel)
+    {
+      Algorithm::BiquadFiltersCascadeState<double>& state = stage.GetChannelState(channel);
+      m_fused.BindFirstOrderHistory(channel, state.OddX1(), state.OddY1());
+    }
+  }
+  fused.ran = true;
+  return true;
+}
+
+void CSimpleEQ::MarkFusedBandsProcessed(int samplesCount)
+{
+  for (const CFusedBand& band : m_fusedBands)
+  {
+    if (!band.ran)
+      continue;
+    if (band.biquad != nullptr)
+      band.biquad->MarkProcessed(samplesCount);
+    else
+      band.cascade->MarkProcessed(samplesCount);
+  }
+}
+
+bool CSimpleEQ::ProcessBandsFused(const FilterProcessRecord& record)
+{
+  const int channels = GetChannelsCount();
+  if (record.variations != nullptr || !m_selectors.empty() || channels <= 0 || GetExtraChannelsCount() != 0 ||
+      record.samplesCount <= 0 || !GatherFusedStreams(record, channels) || !m_fused.Clear(channels))
+    return false;
+  for (int band = 0; band < static_cast<int>(m_fusedBands.size()); ++band)
+    if (!AddFusedBand(band, channels))
+      return false;
+  const CDenormalsGuard denormals;
+  m_fused.Process(m_fusedInputs.data(), m_fusedOutputs.data(), record.samplesCount);
+  MarkFusedBandsProcessed(record.samplesCount);
+  return true;
 }
 
 bool CSimpleEQ::ProcessIdle(const FilterProcessRecord& record)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Audio/DSP/Algorithm/CFusedBiquadCascade.h"
 #include "Korva/Audio/DSP/CFilterChain.h"
 #include "Korva/Audio/DSP/CFilterStereoSelector.h"
 #include "Korva/Audio/DSP/Filters/EQ/BiquadFilterEffects.h"
@@ -25,6 +26,14 @@ namespace Korva::Audio::DSP::Filters {
 // modes each band can run on all channels, left, right, mid or side, and four
 // more curves show the bands of each mode.
 //
+// A block with steady parameters runs the bands' sections fused, every
+// sample through all of them in one pass (CFusedBiquadCascade), and the
+// stages after the bands through the chain. The chain runs every stage
+// itself while a parameter ramps, a band's bypass crossfades or a bypassed
+// band still rings, with channel modes, and for streams the fused pass
+// cannot take; the stages keep their histories either way, so the two
+// roads hand over sample for sample.
+//
 // Threads are the
 // chain's: SetProperties and processing on the audio thread, UpdateOutputData
 // on the output-refresh thread.
@@ -46,6 +55,7 @@ public:
   ~CSimpleEQ() override = default;
 
   IFilter* Clone() const override { return new CSimpleEQ(*this); }
+  void Initialize(const FilterInitRecord& record, double sampleRate) override;
   void SetProperties(const IConstFilterProperties& properties) override;
   void Process(const FilterProcessRecord& record) override;
   bool ProcessIdle(const FilterProcessRecord& record) override;
@@ -73,6 +83,23 @@ private:
   void BindCurves();
   void FixLastFilterParamsAtDefaults(int first);
   bool ReadAndClearStageDirty(IFilter& stage, int curve);
+  // The bands of a block with steady parameters as one fused pass, from the
+  // inputs into the outputs; false (nothing done) when the chain must run
+  // them.
+  bool ProcessBandsFused(const FilterProcessRecord& record);
+  bool GatherFusedStreams(const FilterProcessRecord& record, int channels);
+  // Appends an active band's sections; false when the band cannot be fused
+  // this block. A bypassed band adds nothing once its history is silent.
+  bool AddFusedBand(int band, int channels);
+  void MarkFusedBandsProcessed(int samplesCount);
+
+  // A band as the fused pass reads it: one of the two kinds.
+  struct CFusedBand
+  {
+    CBiquadFilter* biquad = nullptr;
+    CButterworthFilter* cascade = nullptr;
+    bool ran = false;
+  };
 
   using CProduct = Math::TFunctionsOperation<&Math::FunctionsLibrary::Product>;
 
@@ -94,6 +121,10 @@ private:
   IFilter* m_convolverFilter = nullptr;
   std::vector<IFilter*> m_bands;
   std::vector<CFilterStereoSelector*> m_selectors;
+  std::vector<CFusedBand> m_fusedBands;
+  Algorithm::CFusedBiquadCascade m_fused;
+  std::vector<const float*> m_fusedInputs;
+  std::vector<float*> m_fusedOutputs;
   std::vector<int> m_channelModeIndices;
   std::array<CProduct, kModesCount> m_products;
   std::array<Math::CFunctionsComposition, kModesCount> m_compositions;

@@ -1,5 +1,8 @@
 #include "Korva/Audio/DSP/Filters/EQ/CSimpleEQ.h"
 
+#include "Korva/Audio/DSP/Filters/EQ/BiquadFilterEffects.h"
+#include "Korva/Audio/DSP/Filters/EQ/CButterworthFilter.h"
+
 #include "Common/Korva/Audio/DSP/Filters/EffectTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +10,10 @@
 #include <cmath>
 #include <chrono>
 #include <complex>
+#include <memory>
 #include <thread>
 #include <string>
+#include <vector>
 
 namespace Korva::Audio::DSP::Filters {
 namespace {
@@ -194,6 +199,124 @@ TEST(CSimpleEQTest, ChannelModesSelectThePartOfTheStereoSignalABandChanges)
     if (mode == "Side")
     {
       EXPECT_NE(opposite[0], noise);
+    }
+  }
+}
+
+// The bands as separate effects, each run over the whole block before the
+// next (the equaliser's structure before its bands were fused): the oracle
+// of the fused pass. values are the equaliser's first 17 parameters; a band
+// whose slope or gain is 0 is left out, as the equaliser bypasses it.
+class CStagesInSeries
+{
+public:
+  CStagesInSeries(int channels, const std::vector<double>& values)
+  {
+    const auto add = [&](IFilter* stage, int first, int count, double active) {
+      std::unique_ptr<IFilter> owned(stage);
+      if (active == 0.0)
+        return;
+      Prepare(*owned, kSampleRate, channels, channels, 256);
+      ParamValues params;
+      for (int index = 0; index < count; ++index)
+        params.emplace_back(index, values[static_cast<size_t>(first + index)]);
+      SetParams(*owned, params);
+      m_params.push_back(params);
+      m_firstParams.push_back(first);
+      m_stages.push_back(std::move(owned));
+    };
+    add(new CButterworthHighPassFilter({channels, 20}), 0, 2, values[1]);
+    add(new CLowShelfFilter({channels}), 2, 2, values[3]);
+    for (int peak = 0; peak < 3; ++peak)
+      add(new CPeakFilter({channels}), 4 + 3 * peak, 3, values[static_cast<size_t>(6 + 3 * peak)]);
+    add(new CHighShelfFilter({channels}), 13, 2, values[14]);
+    add(new CButterworthLowPassFilter({channels, 20}), 15, 2, values[16]);
+  }
+
+  // One block; the stage holding equaliser parameter rampIndex (if any)
+  // ramps it from its value to rampTo.
+  Channels Process(Channels block, int rampIndex = -1, double rampFrom = 0.0, double rampTo = 0.0)
+  {
+    for (size_t stage = 0; stage < m_stages.size(); ++stage)
+    {
+      const int local = rampIndex - m_firstParams[stage];
+      const bool ramps = rampIndex >= 0 && local >= 0 &&
+                         (stage + 1 == m_stages.size() || rampIndex < m_firstParams[stage + 1]);
+      if (!ramps)
+      {
+        block = Testing::Process(*m_stages[stage], block);
+        continue;
+      }
+      // A ramp's sets stand over the defaults: every parameter is given.
+      ParamValues& params = m_params[stage];
+      params[static_cast<size_t>(local)].second = rampFrom;
+      const ParamValues start = params;
+      params[static_cast<size_t>(local)].second = rampTo;
+      block = ProcessRamp(*m_stages[stage], block, start, params);
+    }
+    return block;
+  }
+
+private:
+  std::vector<std::unique_ptr<IFilter>> m_stages;
+  std::vector<ParamValues> m_params;
+  std::vector<int> m_firstParams;
+};
+
+// The fused bands give what the stages in series give, within 1e-6, for
+// every band kind (odd and even Butterworth orders among them), bypassed
+// bands, one to eight channels; and across a ramp, which the chain runs
+// stage by stage, the histories hand over both ways.
+TEST(CSimpleEQTest, FusedBandsEqualTheBandsRunOneAfterAnother)
+{
+  struct Case
+  {
+    const char* name;
+    int channels;
+    std::vector<double> values;
+  };
+  const std::vector<Case> cases = {
+      {"every band, even orders", 2,
+       {40, 2, 120, 4, 200, 1, -6, 500, 0.5, 5, 1200, 2, -3, 3000, 3, 15000, 2}},
+      {"odd orders, one channel", 1, {60, 3, 100, 0, 300, 0.3, 9, 700, 1, 0, 2000, 1, -12, 4000, -6, 9000, 5}},
+      {"steep cuts, three channels", 3, {80, 8, 150, -6, 250, 2, 3, 800, 4, -4, 5000, 0.2, 6, 8000, 0, 12000, 1}},
+      {"shelves and peaks only, five channels", 5,
+       {20, 0, 90, 8, 400, 0.7, -9, 1500, 1.5, 4, 6000, 0.5, 2, 2500, -5, 22000, 0}},
+      {"every band, eight channels", 8, {30, 1, 200, -3, 350, 1, 6, 900, 0.3, -8, 3000, 3, 3, 7000, 4, 14000, 7}},
+  };
+  constexpr int kP1Gain = 6;
+  for (const Case& c : cases)
+  {
+    CSimpleEQ::Create create = MakeCreate(false, c.channels);
+    create.convolver = false;
+    create.analysis = false;
+    CSimpleEQ eq(create);
+    Prepare(eq, kSampleRate, c.channels, c.channels, 256);
+    ParamValues values;
+    for (size_t index = 0; index < c.values.size(); ++index)
+      values.emplace_back(static_cast<int>(index), c.values[index]);
+    SetParams(eq, values);
+    CStagesInSeries oracle(c.channels, c.values);
+    const double gain = c.values[kP1Gain];
+    for (int block = 0; block < 5; ++block)
+    {
+      Channels input;
+      for (int channel = 0; channel < c.channels; ++channel)
+        input.push_back(Noise(256, static_cast<unsigned>(17 * block + channel + 1)));
+      // The third block ramps the first peak's gain by half again (the band
+      // stays active).
+      const bool ramp = block == 2 && gain != 0.0;
+      const Channels expected = ramp ? oracle.Process(input, kP1Gain, gain, gain * 1.5) : oracle.Process(input);
+      ParamValues end = values;
+      end[kP1Gain].second = gain * 1.5;
+      const Channels actual = ramp ? ProcessRamp(eq, input, values, end) : Process(eq, input);
+      if (ramp)
+        values = end;
+      ASSERT_EQ(actual.size(), expected.size());
+      for (int channel = 0; channel < c.channels; ++channel)
+        for (size_t k = 0; k < expected[static_cast<size_t>(channel)].size(); ++k)
+          ASSERT_NEAR(actual[static_cast<size_t>(channel)][k], expected[static_cast<size_t>(channel)][k], 1e-6)
+              << c.name << ", block " << block << ", channel " << channel << ", sample " << k;
     }
   }
 }
