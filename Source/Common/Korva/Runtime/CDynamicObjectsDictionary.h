@@ -12,6 +12,23 @@
 #include <unordered_map>
 
 namespace Korva::Runtime {
+// The names' hash of CDynamicObjectsDictionary, kept in each node: the hash is not noexcept, which is
+// what makes the standard table keep it, so a lookup compares the texts of
+// names of its hash only and walking a bucket hashes no name again. Names
+// are hashed as the standard library hashes texts, a word at a time: the
+// table is looked up on every binding of a skin and every saved value.
+struct CDynamicObjectNameHash
+{
+  using is_transparent = void;
+  size_t operator()(const char* text) const noexcept(false)
+  {
+    return std::hash<std::string_view>()(text != nullptr ? std::string_view(text) : std::string_view());
+  }
+  size_t operator()(const std::string& text) const noexcept(false) { return std::hash<std::string>()(text); }
+};
+// (Outside the class: clang cannot ask whether a nested class's call is
+// noexcept before the enclosing class is complete.)
+
 // Named dynamic objects, owned or borrowed. Names are case-sensitive; a null
 // name is the empty name. Listeners of the removed event still find the
 // entry in the dictionary while they run.
@@ -43,20 +60,7 @@ public:
 
 private:
   using CHolder = Core::TOwnership<IDynamicObject>;
-  // The names' hash, kept in each node: the hash is not noexcept, which is
-  // what makes the standard table keep it, so a lookup compares the texts of
-  // names of its hash only and walking a bucket hashes no name again. Names
-  // are hashed as the standard library hashes texts, a word at a time: the
-  // table is looked up on every binding of a skin and every saved value.
-  struct CNameHash
-  {
-    using is_transparent = void;
-    size_t operator()(const char* text) const noexcept(false)
-    {
-      return std::hash<std::string_view>()(text != nullptr ? std::string_view(text) : std::string_view());
-    }
-    size_t operator()(const std::string& text) const noexcept(false) { return std::hash<std::string>()(text); }
-  };
+  using CNameHash = CDynamicObjectNameHash;
   // The object beside its holder, so a lookup reads the node only.
   struct CSlot
   {
