@@ -151,6 +151,33 @@ public:
   bool ReadIntOrFormula(const Containers::IConstNamedAttributes& attributes, const char* name, int& out);
   bool ReadDoubleOrFormula(const Containers::IConstNamedAttributes& attributes, const char* name, double& value);
 
+  // Paths of attributes, resolved against the base folder; every result is
+  // a new[] text the caller deletes, or null. Parts are name pieces (an
+  // attribute name, then state suffixes such as "_hover"); null parts count
+  // as empty.
+  using CNameParts = std::vector<const char*>;
+  char* GetFileAttribute(const Containers::IConstNamedAttributes& attributes, const char* name) const;
+  // out becomes parts first to last joined (last -1, or past the end: to
+  // the last part); empty when first is past last.
+  static void JoinParts(const CNameParts& parts, int first, int last, Core::CCharString& out);
+  // The attribute name + suffix, else (with an insertion) the attribute name
+  // with the insertion before its extension; no existence check.
+  char* GetPathAttributeVariant(const Containers::IConstNamedAttributes& attributes, const char* name,
+                                const char* suffix, const char* insertion) const;
+  // The attribute named by all parts joined; no existence check.
+  char* GetJoinedPathAttribute(const Containers::IConstNamedAttributes& attributes, const CNameParts& parts) const;
+  // For k from all parts down to 1: the attribute named by the first k
+  // parts, with the other parts inserted before its extension, when that
+  // file exists.
+  char* FindPartialPathAttribute(const Containers::IConstNamedAttributes& attributes, const CNameParts& parts);
+  // The attribute of the full name, else the longest existing variant of
+  // shorter names: state images fall back to the plain image.
+  char* FindImagePath(const Containers::IConstNamedAttributes& attributes, const CNameParts& parts);
+  // The same for a derived image (a mask): the attribute named by parts and
+  // suffix parts, else the existing variants with the suffix inserted.
+  char* FindImagePathWithSuffix(const Containers::IConstNamedAttributes& attributes, const CNameParts& parts,
+                                const CNameParts& suffixParts);
+
   // Whether the file exists and is no folder; answers are cached for the
   // parser's life.
   bool IsExistingFile(const char* path);
