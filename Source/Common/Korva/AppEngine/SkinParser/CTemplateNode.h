@@ -2,6 +2,7 @@
 
 #include "Korva/AppEngine/SkinParser/IParsedTemplate.h"
 #include "Korva/Containers/CNamedAttributes.h"
+#include "Korva/Serialization/ISerializable.h"
 
 #include <memory>
 #include <string>
@@ -27,11 +28,26 @@ public:
   CParsedTemplateNodeInstance* CreateInstance(const Containers::IConstNamedAttributes& parameters,
                                               IParserElementHandler* handler) const;
 
+  // Saved form: "name", "contentNode", "attributes", "childrenCount", then
+  // "child0", "child1", ... A read node holds what the stream holds; nodes
+  // nest at most kMaxSavedDepth deep and hold at most kMaxSavedChildren
+  // children, beyond which the data is taken as corrupt (playing a node
+  // recurses once per level).
+  static constexpr int kMaxSavedDepth = 256;
+  static constexpr int kMaxSavedChildren = 100000;
+  bool Write(Serialization::IWriteDataStream& stream) const;
+  // False when a field is missing or a child could not be read (the other
+  // children are still read, the failing one is dropped).
+  bool Read(const Serialization::IReadDataStream& stream, int depth);
+
   CTemplateNode& AddChild(std::unique_ptr<CTemplateNode> child);
   const std::string& GetName() const { return m_name; }
   const Containers::CNamedAttributes& GetAttributes() const { return m_attributes; }
   const std::vector<std::unique_ptr<CTemplateNode>>& GetChildren() const { return m_children; }
   bool IsContentNode() const { return m_contentNode; }
+
+  // Moves other's children here.
+  void TakeChildrenFrom(CTemplateNode& other);
 
 protected:
   void CopyChildrenFrom(const CTemplateNode& other);

@@ -2,6 +2,11 @@
 
 #include "Korva/AppEngine/SkinParser/SkinAttributeServices.h"
 #include "Korva/Core/IMessageLog.h"
+#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/TSerializableNamedValue.h"
+
+#include <algorithm>
 
 namespace Korva::AppEngine {
 
@@ -126,5 +131,71 @@ void CTemplateParser::CopyFrom(const CTemplateParser& other)
 {
   Clear();
   other.m_templates.ForEach([this](const CTemplateRootNode& root) { m_templates.Add(root.Clone()); });
+}
+} // namespace Korva::AppEngine
+
+// Saved form -------------------------------------------------------------
+
+namespace Korva::AppEngine {
+namespace {
+std::string ItemKey(int index)
+{
+  return "item" + std::to_string(index);
+}
+
+// A root node as the "value" of a saved item.
+class CRootObject : public virtual Serialization::ISerializable
+{
+public:
+  explicit CRootObject(CTemplateRootNode& root) : m_root(root) {}
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override { return m_root.Write(stream); }
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override { return m_root.Read(stream, 0); }
+
+private:
+  CTemplateRootNode& m_root;
+};
+using CItem = Serialization::TSerializableNamedPointer<CRootObject>;
+} // namespace
+
+bool CTemplateParser::CTemplatesMap::SerializeTo(Serialization::IWriteDataStream& stream) const
+{
+  // In name order, so that the saved form does not depend on the table's.
+  std::vector<CTemplateRootNode*> sorted;
+  for (const auto& [name, root] : m_templates)
+    sorted.push_back(root.get());
+  std::sort(sorted.begin(), sorted.end(),
+            [](const CTemplateRootNode* a, const CTemplateRootNode* b) { return a->GetName() < b->GetName(); });
+  if (!stream.WriteInt("itemsCount", static_cast<int>(sorted.size())))
+    return false;
+  for (std::size_t index = 0; index < sorted.size(); ++index)
+  {
+    CRootObject value(*sorted[index]);
+    const CItem item(sorted[index]->GetName().c_str(), &value);
+    if (!stream.WriteObject(ItemKey(static_cast<int>(index)).c_str(), item))
+      return false;
+  }
+  return true;
+}
+
+bool CTemplateParser::CTemplatesMap::DeSerializeFrom(const Serialization::IReadDataStream& stream)
+{
+  int count = 0;
+  if (!stream.ReadInt("itemsCount", count) || count < 0 || count > kMaxSavedTemplates)
+    return false;
+  bool result = true;
+  for (int index = 0; index < count; ++index)
+  {
+    auto root = std::make_unique<CTemplateRootNode>("", Containers::CNamedAttributes());
+    CRootObject value(*root);
+    CItem item(nullptr, &value);
+    if (!stream.ReadObject(ItemKey(index).c_str(), item))
+      return false;
+    // The item's name is the template's; the node's own name follows it.
+    auto named = std::make_unique<CTemplateRootNode>(item.GetName().GetString(), root->GetAttributes());
+    named->TakeChildrenFrom(*root);
+    if (item.GetName().IsEmpty() || !Add(std::move(named)))
+      result = false;
+  }
+  return result;
 }
 } // namespace Korva::AppEngine

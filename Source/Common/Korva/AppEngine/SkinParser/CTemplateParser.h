@@ -21,9 +21,17 @@ namespace Korva::AppEngine {
 class CTemplateParser
 {
 public:
-  class CTemplatesMap : public IParsedTemplatesMap
+  // Saved form: "itemsCount", then "item0", "item1", ... in name order,
+  // each with the string "name" and the object "value" (the root node).
+  class CTemplatesMap : public IParsedTemplatesMap, public virtual Serialization::ISerializable
   {
   public:
+    static constexpr int kMaxSavedTemplates = 10000;
+    // Stops at the first template that cannot be written.
+    bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+    // Adds the templates read; stops with false at the first item that
+    // cannot be read. A name already present keeps its template (false).
+    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
     IParsedTemplate* Find(const char* name) const override;
     IParsedTemplate* Detach(const char* name) override;
     CTemplateRootNode* FindRoot(const char* name) const;

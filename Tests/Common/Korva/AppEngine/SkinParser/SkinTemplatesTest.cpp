@@ -5,8 +5,12 @@
 
 #include "Korva/AppEngine/SkinParser/CTemplateParser.h"
 #include "Korva/Core/TCommand.h"
+#include "Korva/Serialization/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
 
 namespace Korva::AppEngine {
 namespace {
@@ -184,6 +188,73 @@ TEST(SkinTemplates, CopiesAreDeepAndStartWithNoLiveInstance)
   EXPECT_FALSE(instance->Play()) << "suspended at the copied placeholder";
   EXPECT_TRUE(instance->Play());
   EXPECT_STREQ(printer.GetText(), "<A>\n</A>\n");
+}
+} // namespace
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+std::string Saved(const CTemplateParser::CTemplatesMap& table)
+{
+  Serialization::CXmlDataObject document("Templates");
+  EXPECT_TRUE(table.SerializeTo(document));
+  char* text = nullptr;
+  EXPECT_TRUE(document.SaveToString(text));
+  const std::unique_ptr<char[]> owned(text);
+  return text != nullptr ? text : "";
+}
+
+TEST(SkinTemplates, ASavedTableReadsBackAndPlaysTheSame)
+{
+  CSkinParser parser(nullptr);
+  parser.SetReportUnknownElements(false);
+  std::unique_ptr<CSkinParseScope> scope;
+  // The scope of a pass ends with it: a command copies the templates first.
+  class CSnapshot
+  {
+  public:
+    CSnapshot(CSkinParser& parser, std::unique_ptr<CSkinParseScope>& scope) : m_parser(parser), m_scope(scope) {}
+    bool Take(const Containers::IConstNamedAttributes&)
+    {
+      m_scope.reset(m_parser.CreateScopeSnapshot(4));
+      return true;
+    }
+
+  private:
+    CSkinParser& m_parser;
+    std::unique_ptr<CSkinParseScope>& m_scope;
+  } snapshot(parser, scope);
+  parser.AddStartElementHandler(
+      "SNAP", new Core::TArgReturnCommand<CSnapshot, bool, const Containers::IConstNamedAttributes&>(
+                  &snapshot, &CSnapshot::Take));
+  ASSERT_TRUE(parser.ParseBuffer("<S><TEMPLATE id='Box' c='red'><F c='$c$' q='&quot;'><TEMPLATE_INNER_CONTENT/></F>"
+                                 "<A/></TEMPLATE><TEMPLATE id='Dot'><D/></TEMPLATE><SNAP/></S>"));
+  ASSERT_NE(scope, nullptr);
+  const std::string saved = Saved(scope->templates.GetTemplates());
+  // The seed of the table's fuzz target, written by this writer on request.
+  if (const char* corpus = std::getenv("KORVA_WRITE_FUZZ_SEEDS"))
+    std::ofstream(std::string(corpus) + "/TemplateTable/seed-two-templates", std::ios::binary) << saved;
+
+  Serialization::CXmlDataObject document("Templates");
+  ASSERT_TRUE(document.LoadFromString(saved.c_str(), saved.size()));
+  CTemplateParser read("TEMPLATE", "TEMPLATE_INNER_CONTENT", nullptr);
+  ASSERT_TRUE(read.GetTemplates().DeSerializeFrom(document));
+  EXPECT_EQ(Saved(read.GetTemplates()), saved);
+  IParsedTemplate* box = read.GetTemplates().Find("Box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetInstanceCount(), 0);
+  CSkinParserToXmlString printer(nullptr);
+  printer.SetReportUnknownElements(false);
+  Containers::CNamedAttributes parameters;
+  parameters.SetValue("c", "blue");
+  const std::unique_ptr<IParsedTemplateInstance> instance(box->Instantiate(parameters, &printer));
+  EXPECT_FALSE(instance->Play()) << "the placeholder survived";
+  EXPECT_TRUE(instance->Play());
+  EXPECT_STREQ(printer.GetText(), "<F c=\"blue\" q=\"&quot;\">\n</F>\n<A>\n</A>\n");
+
+  CTemplateParser again("TEMPLATE", "TEMPLATE_INNER_CONTENT", nullptr);
+  Serialization::CXmlDataObject missing("Templates");
+  EXPECT_FALSE(again.GetTemplates().DeSerializeFrom(missing)) << "no itemsCount";
 }
 } // namespace
 } // namespace Korva::AppEngine
