@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 
 namespace Korva::AppEngine {
@@ -262,6 +263,11 @@ void CSkinParser::EndParse()
   m_scope.baseFolder = "";
   m_documentFolder.clear();
   m_depth = 0;
+  // A recording still open belongs to a document that ended early (an XML
+  // error, a limit): the next pass must not add to it.
+  m_contentRecorder.reset();
+  m_recordingCookie = nullptr;
+  m_recordingDepth = 0;
   if (m_keepBuildTimeScriptEngine)
     m_buildTimeEngine.DiscardModule();
   else
@@ -283,6 +289,12 @@ bool CSkinParser::ParseFile(const char* path)
   System::NormalizePath(absolute);
   if (!m_scope.baseFolder.IsEmpty())
     System::MakeAbsolutePath(absolute, m_scope.baseFolder.GetString());
+  // A relative path without a base folder names a file of the working
+  // folder, which then bounds what the document may include.
+  std::error_code error;
+  const std::filesystem::path workingFolder = std::filesystem::current_path(error);
+  if (!System::IsAbsolutePath(absolute) && !error)
+    System::MakeAbsolutePath(absolute, workingFolder.string().c_str());
   const std::unique_ptr<char[]> folder(System::GetFolderPart(absolute));
   m_scope.baseFolder = folder.get();
   m_documentFolder = System::IsAbsolutePath(absolute) ? folder.get() : "";
