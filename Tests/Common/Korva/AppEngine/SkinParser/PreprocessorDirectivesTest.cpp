@@ -102,6 +102,15 @@ TEST(PreprocessorDirectives, HostileCountsGiveMessagesNotUndefinedConversions)
   const SExpansion capped = Expand("<S><REPEAT count='200000'><E/></REPEAT></S>");
   EXPECT_FALSE(capped.result);
   EXPECT_EQ(capped.messages.at(0), "E:Line 1:'200000': REPEAT count above the limit of 100000, repeated 100000 times");
+
+  std::string chain = "<S><DEFINE>";
+  for (int link = 0; link < 70; ++link)
+    chain += "<D" + std::to_string(link) + " base_type='D" + std::to_string(link + 1) + "'/>";
+  chain += "</DEFINE><D0/><AFTER/></S>";
+  const SExpansion longChain = Expand(chain);
+  EXPECT_FALSE(longChain.result);
+  EXPECT_EQ(longChain.messages, std::vector<std::string>{"E:Line 1:'D64': definitions chain more than 64 links; the "
+                                                         "rest of the document is skipped"});
 }
 
 TEST(PreprocessorDirectives, Definitions)
