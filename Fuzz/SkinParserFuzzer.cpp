@@ -19,6 +19,10 @@
 namespace {
 using namespace Korva;
 
+// A tenth of the parser's own budget: each input stays quick under the
+// sanitizers, and the bound is checked all the same.
+constexpr int kElementBudget = AppEngine::CSkinParser::kMaxExpandedElements / 10;
+
 std::string WithoutTemplateMarkers(const std::string& text)
 {
   std::istringstream lines(text);
@@ -48,6 +52,7 @@ SPass Print(const std::string& document)
 {
   CoreUtilities::CMemMessageLog log;
   AppEngine::CSkinParserToXmlString printer(&log);
+  printer.SetMaxExpandedElements(kElementBudget);
   const bool result = printer.ParseBuffer(document.c_str());
   return {result, printer.GetText()};
 }
@@ -59,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (document.find('\0') != std::string::npos)
     return 0;
   const SPass first = Print(document);
-  KORVA_FUZZ_CHECK(CountStartTags(first.text) <= AppEngine::CSkinParser::kMaxExpandedElements);
+  KORVA_FUZZ_CHECK(CountStartTags(first.text) <= static_cast<std::size_t>(kElementBudget));
   if (!first.result || first.text.empty())
     return 0;
   const std::string printed = WithoutTemplateMarkers(first.text);

@@ -514,9 +514,9 @@ bool CSkinParser::StartElement(const char* name, Containers::INamedAttributes& a
 {
   if (m_aborted || name == nullptr)
     return false;
-  if (++m_expandedElements > kMaxExpandedElements)
+  if (++m_expandedElements > m_maxExpandedElements)
     return Abort(LinePrefix() + name + "': the document expands to more than " +
-                 std::to_string(kMaxExpandedElements) + " elements");
+                 std::to_string(m_maxExpandedElements) + " elements");
   if (++m_openElements > kMaxOpenElements)
     return Abort(LinePrefix() + name + "': elements nest more than " + std::to_string(kMaxOpenElements) +
                  " deep (through templates, definitions or the document)");

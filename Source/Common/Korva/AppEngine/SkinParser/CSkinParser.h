@@ -104,6 +104,10 @@ public:
   // its compiled module goes at the end of a parse).
   void SetKeepBuildTimeScriptEngine(bool keep) { m_keepBuildTimeScriptEngine = keep; }
 
+  // The element budget of a pass (kMaxExpandedElements by default); the
+  // fuzz target lowers it to keep each input quick.
+  void SetMaxExpandedElements(int count) { m_maxExpandedElements = count; }
+
   // A folder (besides the top document's) whose files INCLUDE and
   // build-time scripts may read.
   void AddAllowedFolder(const char* folder);
@@ -310,6 +314,7 @@ private:
   int m_openElements = 0;
   int m_definitionChain = 0;
   int m_expandedElements = 0;
+  int m_maxExpandedElements = kMaxExpandedElements;
   // Set by a limit: every later element of the pass is ignored.
   bool m_aborted = false;
 };

@@ -258,3 +258,38 @@ TEST(SkinTemplates, ASavedTableReadsBackAndPlaysTheSame)
 }
 } // namespace
 } // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// Expands a text at each X, as the model's SCRIPT element does its script.
+class CExpander
+{
+public:
+  explicit CExpander(CSkinParser& parser) : m_parser(parser) {}
+  bool Start(const Containers::IConstNamedAttributes&)
+  {
+    const std::unique_ptr<char[]> text(m_parser.ExpandText("$p$-$index$-$v$-$outer$"));
+    texts.emplace_back(text.get());
+    return true;
+  }
+  std::vector<std::string> texts;
+
+private:
+  CSkinParser& m_parser;
+};
+
+TEST(SkinTemplates, ExpandTextSeesTheInnermostTemplateAndItsRepeatsThenTheVariables)
+{
+  CSkinParser parser(nullptr);
+  parser.SetReportUnknownElements(false);
+  CExpander expander(parser);
+  parser.AddStartElementHandler("X", new Core::TArgReturnCommand<CExpander, bool, const Containers::IConstNamedAttributes&>(
+                                         &expander, &CExpander::Start));
+  ASSERT_TRUE(parser.ParseBuffer("<S><VARIABLE id='v' value='1'/><TEMPLATE id='T' p='def'>"
+                                 "<REPEAT count='2'><X/></REPEAT></TEMPLATE>"
+                                 "<TEMPLATE id='Outer' outer='o'><T p='P'/></TEMPLATE><Outer/><X/></S>"));
+  EXPECT_EQ(expander.texts, (std::vector<std::string>{"P-0-1-$outer$", "P-1-1-$outer$", "$p$-$index$-1-$outer$"}))
+      << "the outer template's parameters stop at the inner one's marker";
+}
+} // namespace
+} // namespace Korva::AppEngine
