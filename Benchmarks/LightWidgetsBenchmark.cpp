@@ -136,6 +136,55 @@ struct CImage
   cairo_t* context;
 };
 
+// One frame of each kind, apart from the setting up, so that instruction
+// counts of a frame can be read from a profile (callgrind's toggle-collect).
+[[gnu::noinline]] void TreeFrame(CTurns& turns, const std::vector<Graphics::CMultiFilmStripDrawer*>& knobs,
+                                 CGraphicsLightWidget& root, Graphics::IDrawSurface& surface)
+{
+  turns.Next([&](int index, int frame) { knobs[static_cast<size_t>(index)]->SetFrame(frame); });
+  root.GetTreeGraphics()->Draw(surface);
+}
+
+[[gnu::noinline]] void DrawersFrame(CTurns& turns,
+                                    const std::vector<std::unique_ptr<Graphics::CMultiFilmStripDrawer>>& knobs,
+                                    cairo_t* context, Graphics::IDrawSurface& surface)
+{
+  turns.Next([&](int index, int frame) { knobs[static_cast<size_t>(index)]->SetFrame(frame); });
+  cairo_set_source_rgb(context, 48 / 255.0, 50 / 255.0, 56 / 255.0);
+  cairo_paint(context);
+  for (size_t index = 0; index < knobs.size(); ++index)
+  {
+    const C2DPoint at = KnobAt(static_cast<int>(index));
+    surface.SaveState();
+    surface.GetPath().Clear();
+    surface.GetPath().Rectangle(at.x, at.y, kKnob, kKnob);
+    surface.ClipWithPath();
+    surface.GetTransform().Translate(at.x, at.y);
+    knobs[index]->Draw(surface);
+    surface.RestoreState();
+  }
+}
+
+[[gnu::noinline]] void PlainFrame(CTurns& turns, cairo_t* c, cairo_surface_t* strip, double scale)
+{
+  turns.Next([](int, int) {});
+  cairo_set_source_rgb(c, 48 / 255.0, 50 / 255.0, 56 / 255.0);
+  cairo_paint(c);
+  for (size_t index = 0; index < turns.frames.size(); ++index)
+  {
+    const C2DPoint at = KnobAt(static_cast<int>(index));
+    cairo_save(c);
+    cairo_rectangle(c, at.x, at.y, kKnob, kKnob);
+    cairo_clip(c);
+    cairo_translate(c, at.x, at.y - turns.frames[index] * kKnob);
+    cairo_scale(c, 1 / scale, 1 / scale);
+    cairo_set_source_surface(c, strip, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_BILINEAR);
+    cairo_paint(c);
+    cairo_restore(c);
+  }
+}
+
 void KnobsKorva(benchmark::State& state)
 {
   const double scale = state.range(0) / 10.0;
@@ -175,10 +224,7 @@ void KnobsKorva(benchmark::State& state)
   root.GetTreeGraphics()->Draw(surface);
   CTurns turns;
   for (auto _ : state)
-  {
-    turns.Next([&](int index, int frame) { knobs[static_cast<size_t>(index)]->SetFrame(frame); });
-    root.GetTreeGraphics()->Draw(surface);
-  }
+    TreeFrame(turns, knobs, root, surface);
   cairo_surface_flush(image.surface);
   state.SetItemsProcessed(state.iterations());
 }
@@ -208,22 +254,7 @@ void KnobDrawersKorva(benchmark::State& state)
     knob->Draw(surface);
   CTurns turns;
   for (auto _ : state)
-  {
-    turns.Next([&](int index, int frame) { knobs[static_cast<size_t>(index)]->SetFrame(frame); });
-    cairo_set_source_rgb(image.context, 48 / 255.0, 50 / 255.0, 56 / 255.0);
-    cairo_paint(image.context);
-    for (size_t index = 0; index < knobs.size(); ++index)
-    {
-      const C2DPoint at = KnobAt(static_cast<int>(index));
-      surface.SaveState();
-      surface.GetPath().Clear();
-      surface.GetPath().Rectangle(at.x, at.y, kKnob, kKnob);
-      surface.ClipWithPath();
-      surface.GetTransform().Translate(at.x, at.y);
-      knobs[index]->Draw(surface);
-      surface.RestoreState();
-    }
-  }
+    DrawersFrame(turns, knobs, image.context, surface);
   cairo_surface_flush(image.surface);
   state.SetItemsProcessed(state.iterations());
 }
@@ -253,24 +284,7 @@ void KnobsStd(benchmark::State& state)
   cairo_t* c = image.context;
   CTurns turns;
   for (auto _ : state)
-  {
-    turns.Next([](int, int) {});
-    cairo_set_source_rgb(c, 48 / 255.0, 50 / 255.0, 56 / 255.0);
-    cairo_paint(c);
-    for (size_t index = 0; index < turns.frames.size(); ++index)
-    {
-      const C2DPoint at = KnobAt(static_cast<int>(index));
-      cairo_save(c);
-      cairo_rectangle(c, at.x, at.y, kKnob, kKnob);
-      cairo_clip(c);
-      cairo_translate(c, at.x, at.y - turns.frames[index] * kKnob);
-      cairo_scale(c, 1 / scale, 1 / scale);
-      cairo_set_source_surface(c, strip, 0, 0);
-      cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_BILINEAR);
-      cairo_paint(c);
-      cairo_restore(c);
-    }
-  }
+    PlainFrame(turns, c, strip, scale);
   cairo_surface_flush(image.surface);
   cairo_surface_destroy(strip);
   state.SetItemsProcessed(state.iterations());

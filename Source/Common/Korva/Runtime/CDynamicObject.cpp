@@ -18,17 +18,17 @@ CDynamicObject::~CDynamicObject()
   }
 }
 
-uint64_t CDynamicObject::Prefix(const char* id)
+uint32_t CDynamicObject::Prefix(const char* id)
 {
-  uint64_t prefix = 0;
-  for (int i = 0; i < 8 && id[i] != '\0'; ++i)
-    prefix |= static_cast<uint64_t>(static_cast<unsigned char>(id[i])) << (8 * i);
+  uint32_t prefix = 0;
+  for (int i = 0; i < 4 && id[i] != '\0'; ++i)
+    prefix |= static_cast<uint32_t>(static_cast<unsigned char>(id[i])) << (8 * i);
   return prefix;
 }
 
 int CDynamicObject::Find(const char* interfaceId) const
 {
-  const uint64_t prefix = Prefix(interfaceId);
+  const uint32_t prefix = Prefix(interfaceId);
   for (int i = 0; i < m_inlineCount; ++i)
     if (m_prefixes[i] == prefix && std::strcmp(m_inline[i].id, interfaceId) == 0)
       return i;

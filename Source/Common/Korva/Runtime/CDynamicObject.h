@@ -19,11 +19,12 @@ namespace Korva::Runtime {
 //
 // Objects answer some ten ids and are asked for them all the time (every
 // typed lookup, every saved value), so the first parts live in the object
-// itself, side by side: the first eight bytes of each id pick the
-// candidates, whose whole id is then compared, and the holder's pointer is
-// read once, when the part is added. A lookup thus reads the object's own
-// memory only. Parts past those, or with ids longer than interface ids, go
-// to a list of their own.
+// itself: the first four bytes of every id sit together in the object's
+// first cache line and pick the candidates, and each part (its whole id
+// beside the pointers a lookup returns, read once when the part is added)
+// fills one cache line of its own. A lookup thus reads two lines of the
+// object's own memory, whose addresses are known at once. Parts past those,
+// or with ids longer than an inline part holds, go to a list of their own.
 class CDynamicObject : public virtual IDynamicObject
 {
 public:
@@ -44,8 +45,7 @@ public:
 private:
   // The most parts any kind of model object has.
   static constexpr int kInlineParts = 10;
-  // Interface ids in braces take 38 characters.
-  static constexpr std::size_t kInlineIdLength = 39;
+  static constexpr std::size_t kCacheLine = 64;
 
   struct COtherPart
   {
@@ -54,22 +54,26 @@ private:
     void* pointer;
     std::string id;
   };
-  // Where a part is: its index among the inline parts, or among the others
-  // offset by kInlineParts; -1 for none.
-  int Find(const char* interfaceId) const;
-  static uint64_t Prefix(const char* id);
-
-  // An inline part: its id beside the pointers a lookup returns, so the
-  // match and the answer share the memory read.
-  struct CInlinePart
+  // An inline part: its id beside the pointers a lookup returns, in one
+  // cache line.
+  struct alignas(kCacheLine) CInlinePart
   {
-    char id[kInlineIdLength + 1];
+    static constexpr std::size_t kIdSize = kCacheLine - 2 * sizeof(void*);
+    char id[kIdSize]; // NUL-terminated
     void* pointer;
     const void* constPointer;
   };
+  // Ids in braces take 38 characters.
+  static constexpr std::size_t kInlineIdLength = CInlinePart::kIdSize - 1;
 
+  // Where a part is: its index among the inline parts, or among the others
+  // offset by kInlineParts; -1 for none.
+  int Find(const char* interfaceId) const;
+  static uint32_t Prefix(const char* id);
+
+  // Beside the object's own pointer to its table, in its first line.
+  uint32_t m_prefixes[kInlineParts] = {};
   int m_inlineCount = 0;
-  uint64_t m_prefixes[kInlineParts] = {};
   CInlinePart m_inline[kInlineParts] = {};
   Core::IVoid* m_holders[kInlineParts] = {}; // owned
   std::vector<COtherPart> m_others;

@@ -38,7 +38,7 @@ IDynamicObject* CDynamicObjectsDictionary::GetObject(const char* name) const
 {
   if (name == nullptr)
     return nullptr;
-  const auto found = m_objects.find(name);
+  const auto found = m_objects.find(std::string_view(name));
   return found != m_objects.end() ? found->second.object : nullptr;
 }
 
@@ -70,7 +70,8 @@ Core::TIArgEventProvider<IConstDynamicObjectsDictionary::Entry&>& CDynamicObject
 bool CDynamicObjectsDictionary::AddObject(const char* name, IDynamicObject* object, bool owned)
 {
   auto holder = std::make_unique<CHolder>(object, owned ? CHolder::Owned : CHolder::Borrowed);
-  const auto [position, inserted] = m_objects.try_emplace(name != nullptr ? name : "", CSlot{object, std::move(holder)});
+  const auto [position, inserted] =
+      m_objects.try_emplace(name != nullptr ? name : "", CSlot{object, std::move(holder)});
   if (!inserted)
     return false; // holder, still ours, destroys an owned object
   Entry entry{position->first.c_str(), object};
@@ -81,7 +82,7 @@ bool CDynamicObjectsDictionary::AddObject(const char* name, IDynamicObject* obje
 std::unique_ptr<CDynamicObjectsDictionary::CHolder> CDynamicObjectsDictionary::Unlink(const char* name,
                                                                                       const CHolder* holder)
 {
-  const auto found = m_objects.find(name);
+  const auto found = m_objects.find(std::string_view(name));
   if (found == m_objects.end() || found->second.holder.get() != holder)
     return nullptr;
   std::unique_ptr<CHolder> unlinked = std::move(found->second.holder);
@@ -93,7 +94,7 @@ void CDynamicObjectsDictionary::RemoveObject(const char* name)
 {
   if (name == nullptr)
     return;
-  const auto found = m_objects.find(name);
+  const auto found = m_objects.find(std::string_view(name));
   if (found == m_objects.end())
     return;
   const CHolder* holder = found->second.holder.get();
@@ -106,7 +107,7 @@ IDynamicObject* CDynamicObjectsDictionary::DetachObject(const char* name, int* o
 {
   if (name == nullptr)
     return nullptr;
-  const auto found = m_objects.find(name);
+  const auto found = m_objects.find(std::string_view(name));
   if (found == m_objects.end())
     return nullptr;
   const CHolder* holder = found->second.holder.get();

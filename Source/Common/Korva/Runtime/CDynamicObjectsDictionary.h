@@ -2,7 +2,6 @@
 
 #include "Korva/Core/TArgEventProvider.h"
 #include "Korva/Core/TOwnership.h"
-#include "Korva/CoreUtilities/CCharHash.h"
 #include "Korva/Runtime/IConstDynamicObjectsDictionary.h"
 #include "Korva/Runtime/IDynamicObject.h"
 
@@ -12,22 +11,27 @@
 #include <unordered_map>
 
 namespace Korva::Runtime {
-// The names' hash of CDynamicObjectsDictionary, kept in each node: the hash is not noexcept, which is
-// what makes the standard table keep it, so a lookup compares the texts of
-// names of its hash only and walking a bucket hashes no name again. Names
-// are hashed as the standard library hashes texts, a word at a time: the
-// table is looked up on every binding of a skin and every saved value.
-struct CDynamicObjectNameHash
+namespace Detail {
+// The names' hash, kept in each node of the dictionary: the hash is not
+// noexcept, which is what makes the standard table keep it, so a lookup
+// compares the texts of names of its hash only and walking a bucket hashes
+// no name again. (Declared outside the dictionary: a class's own members
+// cannot tell whether they throw until the class is complete.) Names are
+// hashed as the standard library hashes texts, a word at a time, and looked
+// up as views: a name asked for is measured once, and compared by length
+// first. The table is looked up on every binding of a skin and every saved
+// value.
+struct CNameHash
 {
   using is_transparent = void;
-  size_t operator()(const char* text) const noexcept(false)
-  {
-    return std::hash<std::string_view>()(text != nullptr ? std::string_view(text) : std::string_view());
-  }
-  size_t operator()(const std::string& text) const noexcept(false) { return std::hash<std::string>()(text); }
+  size_t operator()(std::string_view text) const noexcept(false) { return std::hash<std::string_view>()(text); }
 };
-// (Outside the class: clang cannot ask whether a nested class's call is
-// noexcept before the enclosing class is complete.)
+struct CNameEquals
+{
+  using is_transparent = void;
+  bool operator()(std::string_view left, std::string_view right) const noexcept { return left == right; }
+};
+} // namespace Detail
 
 // Named dynamic objects, owned or borrowed. Names are case-sensitive; a null
 // name is the empty name. Listeners of the removed event still find the
@@ -60,14 +64,13 @@ public:
 
 private:
   using CHolder = Core::TOwnership<IDynamicObject>;
-  using CNameHash = CDynamicObjectNameHash;
   // The object beside its holder, so a lookup reads the node only.
   struct CSlot
   {
     IDynamicObject* object;
     std::unique_ptr<CHolder> holder;
   };
-  using CObjects = std::unordered_map<std::string, CSlot, CNameHash, CoreUtilities::CCharEquals>;
+  using CObjects = std::unordered_map<std::string, CSlot, Detail::CNameHash, Detail::CNameEquals>;
   struct CObjectOfEntry;
   struct CNameOfEntry;
 

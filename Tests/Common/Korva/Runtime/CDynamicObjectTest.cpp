@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace Korva::Runtime {
 namespace {
 struct CPart
@@ -36,6 +40,60 @@ TEST(CDynamicObjectTest, FirstInterfaceUnderAnIdStaysAndDuplicatesAreDestroyed)
     EXPECT_EQ(object.GetInterface(nullptr), nullptr);
   }
   EXPECT_EQ(alive, 0);
+}
+
+// Ids that share their first bytes, are prefixes of one another, are shorter
+// than a word or longer than an inline part holds, and more parts than the
+// object keeps inline: each id answers its own part and nothing else, and
+// parts go in the reverse of their addition.
+TEST(CDynamicObjectTest, EveryIdFindsItsOwnPartWhereverThePartIsKept)
+{
+  const std::vector<std::string> ids = {
+      "{AAAA0000-0000-4000-8000-000000000001}",
+      "{AAAA0000-0000-4000-8000-000000000002}",
+      "{AAA",
+      "{AA",
+      "x",
+      "{AAAA",
+      "LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL1",
+      "LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL2",
+      "{BB00-7}",
+      "{BB00-8}",
+      "{BB00-9}",
+      "{BB00-10}",
+      "{BB00-11}",
+  };
+  std::vector<std::string> destroyed;
+  struct CLoggedPart
+  {
+    CLoggedPart(std::vector<std::string>& log, std::string id) : log(log), id(std::move(id)) {}
+    ~CLoggedPart() { log.push_back(id); }
+    std::vector<std::string>& log;
+    std::string id;
+  };
+  std::vector<const CLoggedPart*> parts;
+  {
+    CDynamicObject object;
+    for (const std::string& id : ids)
+    {
+      auto* part = new CLoggedPart(destroyed, id);
+      parts.push_back(part);
+      ASSERT_TRUE(object.AddInterface(new Core::TOwnership<CLoggedPart>(part, Core::TOwnership<CLoggedPart>::Owned),
+                                      id.c_str()))
+          << id;
+    }
+    const CDynamicObject& constObject = object;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+    {
+      EXPECT_EQ(object.GetInterface(ids[i].c_str()), parts[i]) << ids[i];
+      EXPECT_EQ(constObject.GetInterface(ids[i].c_str()), parts[i]) << ids[i];
+    }
+    for (const char* absent :
+         {"{A", "{AAAA0000-0000-4000-8000-00000000000", "{AAAA0000-0000-4000-8000-0000000000012", "", "y", "{BB00-1"})
+      EXPECT_EQ(object.GetInterface(absent), nullptr) << absent;
+    EXPECT_EQ(object.GetInterface("LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL3"), nullptr);
+  }
+  EXPECT_EQ(destroyed, std::vector<std::string>(ids.rbegin(), ids.rend()));
 }
 
 TEST(CDynamicObjectTest, BorrowedPartsOutliveTheObject)

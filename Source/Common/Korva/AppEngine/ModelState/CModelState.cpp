@@ -7,7 +7,9 @@
 #include "Korva/Serialization/TStdContainerSerializer.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace Korva::AppEngine {
 namespace {
@@ -56,12 +58,65 @@ bool ReadList(const Serialization::IReadDataStream& stream, const SListKey& key,
   return true;
 }
 
+// Sixteen bytes of a name from offset on, as two numbers that order as the
+// bytes do (missing bytes count as zero): most names differ in their first
+// sixteen bytes, so most comparisons of a sort are of numbers.
+struct CNameHead
+{
+  uint64_t high = 0;
+  uint64_t low = 0;
+};
+
+CNameHead MakeNameHead(std::string_view name)
+{
+  const auto word = [name](std::size_t offset) {
+    uint64_t word = 0;
+    for (std::size_t i = offset; i < offset + sizeof(word); ++i)
+      word = (word << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    return word;
+  };
+  return CNameHead{word(0), word(sizeof(uint64_t))};
+}
+
+// Stable, by the names' bytes as strcmp orders them. The names are measured
+// once and sorted as keys beside the entries' places, and each entry is then
+// moved once: a list comes from a hash table's walk in no order, and moving
+// an entry (its name, its value) costs more than moving a key.
 template <class Entry>
 void SortByName(CModelState::TList<Entry>& list)
 {
-  std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
-    return std::strcmp(a.GetName().GetString(), b.GetName().GetString()) < 0;
-  });
+  struct CKey
+  {
+    CNameHead head;
+    std::string_view name;
+    std::size_t index;
+  };
+  std::vector<CKey> keys;
+  keys.reserve(list.size());
+  for (std::size_t index = 0; index < list.size(); ++index)
+  {
+    const std::string_view name(list[index].GetName().GetString());
+    keys.push_back(CKey{MakeNameHead(name), name, index});
+  }
+  const auto before = [](const CKey& a, const CKey& b) {
+    if (a.head.high != b.head.high)
+      return a.head.high < b.head.high;
+    if (a.head.low != b.head.low)
+      return a.head.low < b.head.low;
+    // Equal heads: equal first bytes, or both names shorter and equal.
+    constexpr std::size_t kHeadSize = sizeof(CNameHead);
+    const std::size_t skip = std::min({a.name.size(), b.name.size(), kHeadSize});
+    const int order = a.name.substr(skip).compare(b.name.substr(skip));
+    return order != 0 ? order < 0 : a.index < b.index;
+  };
+  if (std::is_sorted(keys.begin(), keys.end(), before))
+    return;
+  std::sort(keys.begin(), keys.end(), before);
+  CModelState::TList<Entry> sorted;
+  sorted.reserve(list.size());
+  for (const CKey& key : keys)
+    sorted.push_back(std::move(list[key.index]));
+  list.swap(sorted);
 }
 
 // How deep nested states are being read on this thread: a group's state is
@@ -89,11 +144,11 @@ CModelState::CModelState(const CModelState& other)
 {}
 
 CModelState::CModelState(CModelState&& other) noexcept
-    : m_params(std::move(other.m_params)), m_curves(std::move(other.m_curves)),
-      m_surfaces(std::move(other.m_surfaces)), m_strings(std::move(other.m_strings)),
-      m_properties(std::move(other.m_properties)), m_collectionCounts(std::move(other.m_collectionCounts)),
-      m_groups(std::move(other.m_groups)), m_meta(std::move(other.m_meta)), m_factory(other.m_factory),
-      m_factoryApplied(other.m_factoryApplied), m_incremental(other.m_incremental)
+    : m_params(std::move(other.m_params)), m_curves(std::move(other.m_curves)), m_surfaces(std::move(other.m_surfaces)),
+      m_strings(std::move(other.m_strings)), m_properties(std::move(other.m_properties)),
+      m_collectionCounts(std::move(other.m_collectionCounts)), m_groups(std::move(other.m_groups)),
+      m_meta(std::move(other.m_meta)), m_factory(other.m_factory), m_factoryApplied(other.m_factoryApplied),
+      m_incremental(other.m_incremental)
 {
   m_context.Swap(other.m_context);
 }
@@ -222,10 +277,9 @@ bool CModelState::ReadLists(const Serialization::IReadDataStream& stream, int ve
   result = read(kCurves, m_curves, static_cast<Core::TIArgCommand<CCurveEntry&>*>(nullptr)) && result;
   result = read(kSurfaces, m_surfaces, static_cast<Core::TIArgCommand<CSurfaceEntry&>*>(nullptr)) && result;
   result = read(kStrings, m_strings, static_cast<Core::TIArgCommand<CStringEntry&>*>(nullptr)) && result;
-  result = read(kCollectionCounts, m_collectionCounts, static_cast<Core::TIArgCommand<CCountEntry&>*>(nullptr)) &&
-           result;
-  result = read(kProperties, m_properties, static_cast<Core::TIArgCommand<CPropertyEntry&>*>(&propertyInit)) &&
-           result;
+  result =
+      read(kCollectionCounts, m_collectionCounts, static_cast<Core::TIArgCommand<CCountEntry&>*>(nullptr)) && result;
+  result = read(kProperties, m_properties, static_cast<Core::TIArgCommand<CPropertyEntry&>*>(&propertyInit)) && result;
   result = read(kGroups, m_groups, static_cast<Core::TIArgCommand<CStateEntry&>*>(&stateInit)) && result;
   result = read(kMeta, m_meta, static_cast<Core::TIArgCommand<CStateEntry&>*>(&stateInit)) && result;
   return result;

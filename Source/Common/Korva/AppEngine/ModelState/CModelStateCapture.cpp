@@ -105,8 +105,8 @@ private:
 
 // The objects to save or load of a metadata, as proxies, into dictionary.
 template <class Admit>
-bool CollectMetadata(const Runtime::IClonableNamedObjectsFactory& metadata, Runtime::IDynamicObjectsDictionary& dictionary,
-                     const char* valueInterfaceId, Admit admit)
+bool CollectMetadata(const Runtime::IClonableNamedObjectsFactory& metadata,
+                     Runtime::IDynamicObjectsDictionary& dictionary, const char* valueInterfaceId, Admit admit)
 {
   const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(
       const_cast<Runtime::IClonableNamedObjectsFactory&>(metadata).CreateNamesIterator());
@@ -132,16 +132,16 @@ bool CModelState::CollectMetadataForSave(const Runtime::IClonableNamedObjectsFac
                                          const IConstNamedAttributes* context,
                                          const IDataModelPersistencyPolicy& policy)
 {
-  return CollectMetadata(metadata, dictionary, Serialization::IValueSerialize::GetInterfaceId(),
-                         [&](const char* name, CMetadataItemPersistentProxy& proxy) {
-                           if (!policy.CanSaveMetadataItem(context, &metadata, name))
-                             return false;
-                           bool skipWhenDefault = false;
-                           if (!policy.CanSaveObject(context, Find<DataModel::IConstObjectInfo>(proxy),
-                                                     &skipWhenDefault))
-                             return false;
-                           return !(skipWhenDefault && DataModel::IsAtDefaultValue(proxy));
-                         });
+  return CollectMetadata(
+      metadata, dictionary, Serialization::IValueSerialize::GetInterfaceId(),
+      [&](const char* name, CMetadataItemPersistentProxy& proxy) {
+        if (!policy.CanSaveMetadataItem(context, &metadata, name))
+          return false;
+        bool skipWhenDefault = false;
+        if (!policy.CanSaveObject(context, Find<DataModel::IConstObjectInfo>(proxy), &skipWhenDefault))
+          return false;
+        return !(skipWhenDefault && DataModel::IsAtDefaultValue(proxy));
+      });
 }
 
 bool CModelState::CollectMetadataForLoad(const Runtime::IClonableNamedObjectsFactory& metadata,
@@ -268,18 +268,16 @@ void CModelState::Capture(const IConstDynamicObjectsDictionary& objects, const I
   CObjectWalk walk(objects);
   if (walk.IsValid())
   {
-    // Counts of every collection, persistent or not: the policy is asked
-    // when restoring.
-    walk.ForEach([this](const char* name, IDynamicObject& object) {
+    CCapture capture(*this, context != nullptr ? &m_context : nullptr);
+    walk.ForEach([this, &capture](const char* name, IDynamicObject& object) {
+      // Counts of every collection, persistent or not: the policy is asked
+      // when restoring.
       if (auto* collection = Find<DataModel::ICollection>(object))
       {
         CCountEntry& entry = m_collectionCounts.emplace_back();
         entry.SetName(WithSuffix(name, kCountSuffix).c_str());
         entry.SetValue(collection->GetCount());
       }
-    });
-    CCapture capture(*this, context != nullptr ? &m_context : nullptr);
-    walk.ForEach([&capture](const char* name, IDynamicObject& object) {
       capture.Metadata(name, object);
       capture.Value(name, object);
     });
@@ -294,8 +292,7 @@ class CRestore
 {
 public:
   CRestore(CModelState& state, const IConstDynamicObjectsDictionary& objects)
-      : m_state(state), m_objects(objects),
-        m_context(state.GetContext().GetCount() > 0 ? &state.GetContext() : nullptr)
+      : m_state(state), m_objects(objects), m_context(state.GetContext().GetCount() > 0 ? &state.GetContext() : nullptr)
   {}
 
   void CollectionCounts()
@@ -340,28 +337,36 @@ public:
   // Every loadable object the state does not name goes back to its default.
   void ResetUnnamed()
   {
-    // The set refers to the dictionary's own names, which stay put until the
-    // first reset; the names left are copied out before it.
-    std::unordered_set<std::string_view> unnamed;
     CObjectWalk walk(m_objects);
     if (!walk.IsValid())
       return;
-    walk.ForEach([&unnamed](const char* name, IDynamicObject&) { unnamed.emplace(name != nullptr ? name : ""); });
-    const auto forget = [&unnamed](const auto& list) {
+    // The state's names in one set, sized once; the dictionary's names it
+    // lacks are copied out before the first reset, whose listeners may
+    // change the model.
+    std::unordered_set<std::string_view> named;
+    named.reserve(m_state.GetParams().size() + m_state.GetCurves().size() + m_state.GetSurfaces().size() +
+                  m_state.GetStrings().size() + m_state.GetProperties().size() + m_state.GetCollectionCounts().size() +
+                  m_state.GetGroups().size());
+    const auto name = [&named](const auto& list) {
       for (const auto& entry : list)
-        unnamed.erase(std::string_view(entry.GetName().GetString()));
+        named.emplace(entry.GetName().GetString());
     };
-    forget(m_state.GetParams());
-    forget(m_state.GetCurves());
-    forget(m_state.GetSurfaces());
-    forget(m_state.GetStrings());
-    forget(m_state.GetProperties());
-    forget(m_state.GetCollectionCounts());
-    forget(m_state.GetGroups());
+    name(m_state.GetParams());
+    name(m_state.GetCurves());
+    name(m_state.GetSurfaces());
+    name(m_state.GetStrings());
+    name(m_state.GetProperties());
+    name(m_state.GetCollectionCounts());
+    name(m_state.GetGroups());
+    std::vector<std::string> left;
+    walk.ForEach([&named, &left](const char* objectName, IDynamicObject&) {
+      const std::string_view text(objectName != nullptr ? objectName : "");
+      if (named.find(text) == named.end())
+        left.emplace_back(text);
+    });
     // Looked up again by name: a reset's listeners may change the model.
-    const std::vector<std::string> left(unnamed.begin(), unnamed.end());
-    for (const std::string& name : left)
-      if (IDynamicObject* object = m_objects.GetObject(name.c_str()); object != nullptr)
+    for (const std::string& objectName : left)
+      if (IDynamicObject* object = m_objects.GetObject(objectName.c_str()); object != nullptr)
         if (Policy().CanLoadObject(m_context, Find<DataModel::IConstObjectInfo>(*object)))
           ResetToDefault(*object);
   }

@@ -110,4 +110,11 @@ bool IsClipEmpty(IDrawSurface& surface)
   const CDrawRectangle clip = surface.GetClipping().GetClipExtents();
   return clip.sizeX == 0 || clip.sizeY == 0;
 }
+
+bool IsClipWithin(IDrawSurface& surface, const Geometry::Rectangle<double>& area)
+{
+  const CDrawRectangle clip = surface.GetClipping().GetClipExtents();
+  return clip.originX >= area.originX && clip.originY >= area.originY &&
+         clip.originX + clip.sizeX <= area.originX + area.sizeX && clip.originY + clip.sizeY <= area.originY + area.sizeY;
+}
 } // namespace Korva::Graphics

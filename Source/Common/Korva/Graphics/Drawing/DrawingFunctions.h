@@ -5,6 +5,7 @@
 #include "Korva/Core/C2DSize.h"
 #include "Korva/Core/CColor.h"
 #include "Korva/Graphics/Surfaces/DrawTypes.h"
+#include "Korva/Graphics/Surfaces/Rectangle.h"
 
 namespace Korva::Graphics {
 class IBitmap;
@@ -32,4 +33,9 @@ void ClipToRectangle(IDrawSurface& surface, const Core::C2DRectangle& rectangle)
 // Removes the rectangle from the clip; leaves the fill rule at winding.
 void ExcludeClipRectangle(IDrawSurface& surface, const Core::C2DRectangle& rectangle);
 bool IsClipEmpty(IDrawSurface& surface);
+// True when the clip lies within the area (in user units), so that clipping
+// to the area would take nothing away. The clip's extents are whole device
+// pixels around it, so a clip with edges inside pixels may be answered false
+// although it lies within: the answer is only ever safe.
+bool IsClipWithin(IDrawSurface& surface, const Geometry::Rectangle<double>& area);
 } // namespace Korva::Graphics

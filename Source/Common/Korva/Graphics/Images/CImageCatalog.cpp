@@ -1,7 +1,6 @@
 #include "Korva/Graphics/Images/CImageCatalog.h"
 
 #include "Korva/Graphics/Surfaces/CScopedDrawState.h"
-#include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
 
 namespace Korva::Graphics {
@@ -31,24 +30,15 @@ void CNormalImageElement::DrawPart(IDrawSurface& surface, const Core::C2DRectang
 
 void CNormalImageElement::DrawPart(IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x, double y)
 {
-  if (m_resource == nullptr)
-    return;
-  const CScopedDrawState saved(surface);
-  IDrawTransform& transform = surface.GetTransform();
-  transform.Translate(x, y);
-  transform.Translate(-source.originX, -source.originY);
-  IDrawPath& path = surface.GetPath();
-  path.Clear();
-  path.Rectangle(source.originX, source.originY, source.sizeX, source.sizeY);
-  surface.ClipWithPath();
-  m_resource->Draw(surface);
+  if (m_resource != nullptr)
+    m_resource->DrawPart(surface, source, x, y);
 }
 
 CImageCatalog::CImageCatalog(int count) { m_elements.SetSizeAndFill(count < 0 ? 0 : count, nullptr); }
 
 CImageCatalog::~CImageCatalog()
 {
-  for (CImageElement* element : m_elements)
+  for (CNormalImageElement* element : m_elements)
     delete element;
 }
 
@@ -56,7 +46,7 @@ CNormalImageElement* CImageCatalog::GetElement(int index) const
 {
   if (index < 0 || index >= m_elements.GetCount())
     return nullptr;
-  return dynamic_cast<CNormalImageElement*>(m_elements[index]);
+  return m_elements[index];
 }
 
 void CImageCatalog::SetImage(int index, ISharedImageResource* resource, I2DDrawer* mouseMask)

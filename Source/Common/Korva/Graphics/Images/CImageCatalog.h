@@ -71,7 +71,7 @@ public:
 protected:
   CNormalImageElement* GetElement(int index) const;
 
-  Core::TDynamicVector<CImageElement*, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> m_elements{
+  Core::TDynamicVector<CNormalImageElement*, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> m_elements{
       Core::CStepGrowthStrategy(1)};
 };
 

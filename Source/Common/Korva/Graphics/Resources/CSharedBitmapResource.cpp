@@ -1,6 +1,7 @@
 #include "Korva/Graphics/Resources/CSharedBitmapResource.h"
 
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Korva/Graphics/Drawing/DrawingFunctions.h"
 #include "Korva/Graphics/Surfaces/CScopedDrawState.h"
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Surfaces/IDrawPattern.h"
@@ -62,12 +63,12 @@ ISharedBitmap* CSharedBitmapResource::GetBitmap(double scale)
   return ScaleBitmap(*m_bitmap, factor / m_loadScale);
 }
 
-void CSharedBitmapResource::Draw(IDrawSurface& surface)
+CSharedBitmapResource::CChosenBitmap CSharedBitmapResource::ChooseBitmap(IDrawSurface& surface,
+                                                                       const Core::C2DSize& size)
 {
   if (m_bitmap == nullptr)
-    return;
+    return {};
   const ISharedBitmap* chosen = m_bitmap;
-  const Core::C2DSize size = GetSize();
   const CDoublePair deviceScale = surface.GetDeviceScale();
   if (deviceScale.x == deviceScale.y && deviceScale.x > 0)
   {
@@ -86,17 +87,65 @@ void CSharedBitmapResource::Draw(IDrawSurface& surface)
   }
   const Core::C2DSize bitmapSize = chosen->GetSize();
   if (bitmapSize.width == 0 || bitmapSize.height == 0)
-    return;
-  const CScopedDrawState saved(surface);
+    return {};
+  return {chosen, bitmapSize};
+}
+
+void CSharedBitmapResource::PaintBitmap(IDrawSurface& surface, const CChosenBitmap& chosen, const Core::C2DSize& size,
+                                        bool clipToBounds)
+{
+  const Core::C2DSize bitmapSize = chosen.size;
   surface.GetTransform().Scale(double(size.width) / bitmapSize.width, double(size.height) / bitmapSize.height);
-  surface.GetSource().SetBitmap(*chosen, 0, 0, kExtendNone, kFilterBilinear);
-  surface.GetPath().Clear();
-  surface.GetPath().Rectangle(0, 0, bitmapSize.width, bitmapSize.height);
-  surface.ClipWithPath();
+  surface.GetSource().SetBitmap(*chosen.bitmap, 0, 0, kExtendNone, kFilterBilinear);
+  if (clipToBounds)
+  {
+    surface.GetPath().Clear();
+    surface.GetPath().Rectangle(0, 0, bitmapSize.width, bitmapSize.height);
+    surface.ClipWithPath();
+  }
   if (m_opacity == 1.0)
     surface.Paint();
   else
     surface.PaintWithAlpha(m_opacity);
+}
+
+void CSharedBitmapResource::Draw(IDrawSurface& surface)
+{
+  const Core::C2DSize size = GetSize();
+  const CChosenBitmap chosen = ChooseBitmap(surface, size);
+  if (chosen.bitmap == nullptr)
+    return;
+  const CScopedDrawState saved(surface);
+  PaintBitmap(surface, chosen, size, /*clipToBounds=*/true);
+}
+
+// The same drawing as clipping to the part and drawing the whole resource,
+// with one saved state and no clip that would take nothing away: none to
+// the part when the clip lies within it already, none to the bitmap's
+// bounds when the part lies within them (a film-strip frame).
+void CSharedBitmapResource::DrawPart(IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x,
+                                     double y)
+{
+  const Core::C2DSize size = GetSize();
+  const CChosenBitmap chosen = ChooseBitmap(surface, size);
+  if (chosen.bitmap == nullptr)
+    return;
+  const CScopedDrawState saved(surface);
+  IDrawTransform& transform = surface.GetTransform();
+  // Translating by nothing leaves the transform exactly as it is.
+  if (x != 0 || y != 0)
+    transform.Translate(x, y);
+  transform.Translate(-source.originX, -source.originY);
+  if (!IsClipWithin(surface, source))
+  {
+    IDrawPath& path = surface.GetPath();
+    path.Clear();
+    path.Rectangle(source.originX, source.originY, source.sizeX, source.sizeY);
+    surface.ClipWithPath();
+  }
+  const bool within = source.originX >= 0 && source.originY >= 0 && source.originX + source.sizeX <= size.width &&
+                      source.originY + source.sizeY <= size.height;
+  PaintBitmap(surface, chosen, size, !within);
 }
 
 bool CSharedBitmapResource::IsOpaqueAt(const Core::C2DPoint& point)

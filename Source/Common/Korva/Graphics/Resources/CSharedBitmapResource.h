@@ -23,6 +23,10 @@ public:
   ~CSharedBitmapResource() override;
 
   void Draw(IDrawSurface& surface) override;
+  // Clips to the part only when the clip does not lie within it already (a
+  // widget clipped to its film-strip frame), and to the bitmap's bounds only
+  // when the part reaches past them.
+  void DrawPart(IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x, double y) override;
   bool IsOpaqueAt(const Core::C2DPoint& point) override;
   bool SetOpacity(double opacity) override;
   Core::C2DSize GetSize() override;
@@ -33,6 +37,19 @@ public:
   bool IsStretched() const { return m_stretched; }
 
 private:
+  struct CChosenBitmap
+  {
+    const ISharedBitmap* bitmap = nullptr;
+    Core::C2DSize size;
+  };
+  // The bitmap drawn on the surface, with its size: the copy for its device
+  // scale when the resource (of the given size) has a whole size in device
+  // pixels there, else the bitmap; no bitmap when there is nothing to draw.
+  CChosenBitmap ChooseBitmap(IDrawSurface& surface, const Core::C2DSize& size);
+  // Within a saved state: the chosen bitmap painted at the resource's size
+  // with its opacity, clipped to the bitmap's bounds when asked.
+  void PaintBitmap(IDrawSurface& surface, const CChosenBitmap& chosen, const Core::C2DSize& size, bool clipToBounds);
+
   bool m_grayBitmaps;
   double m_loadScale;
   ISharedBitmap* m_bitmap;

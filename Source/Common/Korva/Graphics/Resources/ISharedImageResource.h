@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Graphics/Drawing/I2DGraphics.h"
+#include "Korva/Graphics/Surfaces/Rectangle.h"
 
 namespace Korva::Graphics {
 class ISharedBitmap;
@@ -19,6 +20,11 @@ public:
   virtual void SetStretched(bool stretched) = 0;
   // Identifies the underlying image: resources on one cached image agree.
   virtual const void* GetSourceHandle() = 0;
+  // Draws the part source of the resource (in its own units) with the part's
+  // top-left corner at (x, y), and leaves the surface's state as it was.
+  // This one translates, clips to the part and draws the whole resource;
+  // resources that can limit their own drawing to the part do better.
+  virtual void DrawPart(IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x, double y);
 };
 
 // The placeholder: draws nothing, is transparent and has no size.

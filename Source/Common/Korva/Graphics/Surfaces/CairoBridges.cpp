@@ -58,8 +58,29 @@ cairo_t* CreateCairoForNativeContext(NativeContextRef context, int width, int he
   return cairo.release();
 }
 
+namespace {
+// A bitmap over a native context paints from the context's own image
+// surface, kept for the context's life, instead of a new surface over the
+// same memory each time. Its memory may have been written directly since
+// the last paint (pixel access, filters, decoders), so cairo is told so, as
+// a new surface would have been: the flush drops the copies of it that
+// targets keep, and marking it dirty ends cairo's belief that a surface
+// never drawn into by cairo is clear.
+cairo_surface_t* ReferenceContextSurface(NativeContextRef context)
+{
+  cairo_surface_t* own = context->GetSurface();
+  if (own == nullptr || IsInError(own))
+    return nullptr;
+  cairo_surface_flush(own);
+  cairo_surface_mark_dirty(own);
+  return cairo_surface_reference(own);
+}
+} // namespace
+
 cairo_surface_t* CreateCairoSurfaceForBitmap(const IBitmap& bitmap, cairo_surface_t*)
 {
+  if (NativeContextRef context = bitmap.GetNativeContext(); context != nullptr)
+    return ReferenceContextSurface(context);
   const void* pixels = bitmap.GetPixels();
   const std::optional<cairo_format_t> format = Platform::CairoFormatOfDepth(bitmap.GetBitsPerPixel());
   if (pixels == nullptr || !format)

@@ -16,10 +16,12 @@ class IDrawSurface;
 // native clip box. Null for a null context or on a cairo error.
 cairo_t* CreateCairoForNativeContext(NativeContextRef context, int width, int height);
 
-// A new cairo surface (caller owns) from which the bitmap can be painted: an
-// image surface over the bitmap's own memory, so later changes of the bitmap
-// show. Depths 1, 8 and 32 only; null without usable pixels. The target is
-// the surface it will be painted onto (image targets need nothing special).
+// A new reference (caller owns) to a cairo surface from which the bitmap can
+// be painted, over the bitmap's own memory, so later changes of the bitmap
+// show: the image surface of the bitmap's native context when it has one
+// (the same surface every time), else a new image surface over its pixels.
+// Depths 1, 8 and 32 only; null without usable pixels. The target is the
+// surface it will be painted onto (image targets need nothing special).
 cairo_surface_t* CreateCairoSurfaceForBitmap(const IBitmap& bitmap, cairo_surface_t* target);
 
 // The native context behind a cairo surface or context's target. Cairo

@@ -150,9 +150,11 @@ protected:
 
   CCustomActionWrapper& Wrapper(std::size_t index) { return *host.actions.at(index); }
 
-  CFakeActionHost host;
-  CFakeActionFactory* factory;
+  // The type, with the factory that keeps the actions' logs, goes after the
+  // host, whose actions write to those logs while it disconnects them.
   std::unique_ptr<CCustomActionType> type;
+  CFakeActionFactory* factory = nullptr;
+  CFakeActionHost host;
 };
 
 TEST_F(CustomActionContract, AnActionIsConnectedOnceEveryObjectOfTheModelExists)

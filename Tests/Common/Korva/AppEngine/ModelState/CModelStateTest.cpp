@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Korva::AppEngine {
@@ -131,6 +134,47 @@ TEST(CModelStateTest, EntriesAreSortedByNameAfterARead)
   EXPECT_STREQ(read.GetParams()[2].GetName().GetString(), "b");
 }
 
+// Names that share long heads, differ only past sixteen bytes, are prefixes
+// of each other, carry bytes above 127 or come twice: a read sorts them as a
+// stable sort by strcmp does, duplicates in their stored order.
+TEST(CModelStateTest, SortingFollowsStrcmpAndKeepsTheOrderOfEqualNames)
+{
+  const std::vector<std::string> names = {
+      "voice12.param1234",
+      "voice12.param1233",
+      "voice12.param123",
+      "voice1",
+      "voice12.param1234",
+      "\xc3\xa9"
+      "cho",
+      "echo",
+      "",
+      "abcdefghijklmnopqrstuvwx2",
+      "abcdefghijklmnopqrstuvwx1",
+      "abcdefghijklmnop",
+      "abcdefghijklmno",
+      "abcdefgh",
+      "abcdefg\x7f",
+      "voice12.param1234",
+  };
+  CModelState state;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    Add(state.GetParams(), names[i].c_str()).SetValue(static_cast<double>(i));
+  std::vector<std::pair<std::string, double>> expected;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    expected.emplace_back(names[i], static_cast<double>(i));
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const auto& a, const auto& b) { return std::strcmp(a.first.c_str(), b.first.c_str()) < 0; });
+
+  const CSavedStream saved(EStreamForm::kBinary, [&](auto& stream) { return state.SerializeTo(stream); });
+  CModelState read;
+  ASSERT_TRUE(saved.Read([&](const auto& stream) { return read.DeSerializeFrom(stream); }));
+  std::vector<std::pair<std::string, double>> actual;
+  for (const CModelState::CParamEntry& entry : read.GetParams())
+    actual.emplace_back(entry.GetName().GetString(), entry.GetValue());
+  EXPECT_EQ(actual, expected);
+}
+
 // A complete document of an older form holds only the lists that form knew:
 // the others are emptied, so nothing of an earlier read reaches the next
 // restore. An incremental one reads every list whatever its version says.
@@ -145,9 +189,12 @@ TEST(CModelStateTest, ReadsOfOlderFormsAndIncrementalReads)
     std::size_t counts, properties, groups, meta;
   };
   const SCase cases[] = {
-      {"no version", "", false, 0, 0, 0, 0},       {"version 1", "version=\"1\"", false, 0, 0, 0, 0},
-      {"version 2", "version=\"2\"", false, 1, 0, 0, 0}, {"version 3", "version=\"3\"", false, 1, 1, 0, 0},
-      {"version 4", "version=\"4\"", false, 1, 1, 1, 0}, {"version 9", "version=\"9\"", false, 1, 1, 1, 1},
+      {"no version", "", false, 0, 0, 0, 0},
+      {"version 1", "version=\"1\"", false, 0, 0, 0, 0},
+      {"version 2", "version=\"2\"", false, 1, 0, 0, 0},
+      {"version 3", "version=\"3\"", false, 1, 1, 0, 0},
+      {"version 4", "version=\"4\"", false, 1, 1, 1, 0},
+      {"version 9", "version=\"9\"", false, 1, 1, 1, 1},
       {"no version, incremental", "", true, 1, 1, 1, 1},
   };
   for (const SCase& testCase : cases)
@@ -185,8 +232,8 @@ TEST(CModelStateTest, TheStreamsContextIsKeptForTheRestore)
 {
   Containers::CNamedAttributes context;
   context.SetValue("ApplicativeContext", "Preset");
-  const CSavedStream saved(EStreamForm::kXml, [&](auto& stream) { return MakeFullState().SerializeTo(stream); },
-                           &context);
+  const CSavedStream saved(
+      EStreamForm::kXml, [&](auto& stream) { return MakeFullState().SerializeTo(stream); }, &context);
   CModelState state;
   ASSERT_TRUE(saved.Read([&](const auto& stream) { return state.DeSerializeFrom(stream); }));
   EXPECT_STREQ(state.GetContext().GetValue("ApplicativeContext"), "Preset");
@@ -259,8 +306,8 @@ TEST(CModelStateTest, CorruptOrHostileDocumentsAreRefused)
 {
   std::string nested = "<Preset version=\"5\"><params pCount=\"1\"><p0 name=\"x\" value=\"1\"/></params></Preset>";
   for (int level = 0; level < CModelState::kMaxNesting + 2; ++level)
-    nested = "<Preset version=\"5\"><groups gCount=\"1\"><g0 name=\"g\"><value" + nested.substr(7, nested.size() - 7 - 9) +
-             "</value></g0></groups></Preset>";
+    nested = "<Preset version=\"5\"><groups gCount=\"1\"><g0 name=\"g\"><value" +
+             nested.substr(7, nested.size() - 7 - 9) + "</value></g0></groups></Preset>";
   struct SCase
   {
     const char* what;
@@ -272,8 +319,8 @@ TEST(CModelStateTest, CorruptOrHostileDocumentsAreRefused)
       {"a list count past the bound", "<Preset version=\"5\"><params pCount=\"2000000000\"/></Preset>", 2, 0},
       {"a negative list count", "<Preset version=\"5\"><params pCount=\"-4\"/></Preset>", 2, 0},
       // Read in place into the first stale entry; the second stays.
-      {"an entry that does not read", "<Preset version=\"5\"><params pCount=\"2\"><p0 name=\"a\" value=\"1\"/></params></Preset>",
-       2, 0},
+      {"an entry that does not read",
+       "<Preset version=\"5\"><params pCount=\"2\"><p0 name=\"a\" value=\"1\"/></params></Preset>", 2, 0},
       {"a collection count past the bound",
        "<Preset version=\"5\"><collectionCounts cCount=\"2\"><c0 name=\"a.count\" value=\"3\"/>"
        "<c1 name=\"b.count\" value=\"1000000000\"/></collectionCounts></Preset>",

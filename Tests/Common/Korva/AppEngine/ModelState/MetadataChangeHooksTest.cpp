@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Korva::AppEngine {
 namespace {
@@ -69,6 +71,35 @@ TEST_F(MetadataChangeHooks, EachValueTiesTheCommandsThePolicyKeepsItFor)
   hooks.reset();
   plain->SetValue(2.0);
   EXPECT_EQ(change.count + undo.count, 0);
+}
+
+// One log of both commands: every change of a value fires the change
+// command, then the undo command, change after change.
+TEST_F(MetadataChangeHooks, ChangeAndUndoFollowEachChangeInOrder)
+{
+  std::vector<std::string> log;
+  class CLogged : public Core::ICommand
+  {
+  public:
+    CLogged(std::vector<std::string>& log, const char* word) : m_log(log), m_word(word) {}
+    void Execute() override { m_log.emplace_back(m_word); }
+
+  private:
+    std::vector<std::string>& m_log;
+    const char* m_word;
+  };
+  CLogged changed(log, "change");
+  CLogged undoable(log, "undo");
+  CMTCaptureParam* first = Value("first");
+  auto* notInUndo = new CMTSharedMetadata();
+  notInUndo->AddPersistenceContext("-Undo");
+  CMTCaptureParam* second = Value("second", notInUndo);
+  std::unique_ptr<Core::IDestroy> hooks(ConnectMetadataChangeHooks(nullptr, &metadata, &changed, &undoable));
+  first->SetValue(1.0);
+  second->SetValue(1.0);
+  first->SetValue(2.0);
+  first->SetValue(2.0); // no change, nothing fired
+  EXPECT_EQ(log, (std::vector<std::string>{"change", "undo", "change", "change", "undo"}));
 }
 
 TEST_F(MetadataChangeHooks, ValuesOfTheMetadataOfValuesAreHookedHoweverDeep)
