@@ -160,6 +160,15 @@ TEST(PreprocessorDirectives, IncludesStayInsideTheSkinFoldersAndStopOnSelfInclus
                     "/escape.xml': not read, the file lies outside the skin's folder and the data folders",
                 "E:" + folder.Join("gone.xml") + ": file does not exist"}));
 
+  WriteFile(folder.Join("broken.xml"), "<P>\n<A>\n</B>\n</P>");
+  WriteFile(skin, "<S>\n<INCLUDE file='broken.xml'/>\n<E after='$_FILE_$'/>\n</S>");
+  const SExpansion broken = ExpandFile(skin);
+  EXPECT_FALSE(broken.result);
+  ASSERT_FALSE(broken.messages.empty());
+  EXPECT_EQ(broken.messages[0].rfind("E:Fatal error line 3: ", 0), 0u) << broken.messages[0];
+  EXPECT_NE(broken.messages[0].find("(broken.xml)"), std::string::npos) << "the included file, relative to the skin's";
+  EXPECT_NE(broken.text.find("<E after=\"" + skin + "\">"), std::string::npos) << "the including file reads on";
+
   const SExpansion self = ExpandFile(folder.Join("self.xml"));
   EXPECT_FALSE(self.result);
   ASSERT_FALSE(self.messages.empty());
