@@ -7,7 +7,7 @@
 #include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Platform/X11/CX11GUI.h"
-#include "Support/CXvfb.h"
+#include "Support/CX11ServerTest.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -29,36 +29,18 @@ namespace NG = Korva::Platform::NativeGUI;
 using Korva::Core::C2DPoint;
 using Korva::Core::C2DSize;
 
-class CPlainWindow : public CWindow
-{
-protected:
-  bool CreateNative(NG::INativeWindow* parent) override
-  {
-    return CreateNativeWindow(parent, NG::kWindowTitleBar | NG::kWindowCloseBox);
-  }
-};
+using CPlainWindow = Korva::Testing::CPlainTestWindow;
 
-class CPlainWidget : public CWidget
-{
-protected:
-  bool CreateNative(IWidget& parent) override { return CreateNativeView(parent); }
-};
+using CPlainWidget = Korva::Testing::CPlainTestWidget;
 
-class X11Clipboard : public ::testing::Test
+class X11Clipboard : public Korva::Testing::CX11ServerTest
 {
 protected:
   void SetUp() override
   {
-    unsetenv("DISPLAY");
-    unsetenv("GDK_SCALE");
-    m_server = std::make_unique<Korva::Testing::CXvfb>();
-    ASSERT_TRUE(m_server->IsRunning()) << "Xvfb did not start";
-    std::string error;
-    m_gui = NG::IsGUIThread() ? Korva::Platform::X11::CX11GUI::Open(m_server->GetDisplay().c_str(), error) : nullptr;
-    ASSERT_NE(m_gui, nullptr) << error;
-    NG::SetNativeGUI(m_gui);
-    m_user = XOpenDisplay(m_server->GetDisplay().c_str());
-    ASSERT_NE(m_user, nullptr);
+    CX11ServerTest::SetUp();
+    if (HasFatalFailure())
+      return;
     m_window = std::make_unique<CPlainWindow>();
     m_content = std::make_unique<CPlainWidget>();
     m_box = std::make_unique<CTextEditBoxBase>(m_value);
@@ -83,19 +65,7 @@ protected:
     m_box.reset();
     m_content.reset();
     m_window.reset();
-    NG::SetNativeGUI(nullptr);
-    delete m_gui;
-    if (m_user != nullptr)
-      XCloseDisplay(m_user);
-  }
-  void Pump()
-  {
-    for (int i = 0; i < 3; ++i)
-    {
-      XSync(m_user, False);
-      m_gui->Sync();
-      NG::CRunLoop::GetMain().DispatchPending();
-    }
+    CX11ServerTest::TearDown();
   }
   void Shortcut(KeySym key)
   {
@@ -111,9 +81,6 @@ protected:
     return "DISPLAY=" + m_server->GetDisplay() + " timeout 10 xclip -quiet -selection clipboard " + arguments;
   }
 
-  std::unique_ptr<Korva::Testing::CXvfb> m_server;
-  Korva::Platform::X11::CX11GUI* m_gui = nullptr;
-  Display* m_user = nullptr;
   Korva::DataModel::CCaptureText m_value{"gr\xC3\xBC\xC3\x9F" "e aus Trellion"};
   std::unique_ptr<CPlainWindow> m_window;
   std::unique_ptr<CPlainWidget> m_content;

@@ -8,7 +8,7 @@
 #include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Platform/X11/CX11GUI.h"
-#include "Support/CXvfb.h"
+#include "Support/CX11ServerTest.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -31,20 +31,9 @@ using Korva::GUI::Testing::CTextSource;
 using Korva::GUI::Testing::CTextTarget;
 using CLog = std::vector<std::string>;
 
-class CPlainWidget : public CWidget
-{
-protected:
-  bool CreateNative(IWidget& parent) override { return CreateNativeView(parent); }
-};
+using CPlainWidget = Korva::Testing::CPlainTestWidget;
 
-class CPlainWindow : public CWindow
-{
-protected:
-  bool CreateNative(NG::INativeWindow* parent) override
-  {
-    return CreateNativeWindow(parent, NG::kWindowTitleBar | NG::kWindowCloseBox);
-  }
-};
+using CPlainWindow = Korva::Testing::CPlainTestWindow;
 
 // Another X client, its standard output read line by line.
 class CPeer
@@ -78,39 +67,20 @@ private:
   FILE* m_pipe = nullptr;
 };
 
-class X11DragDrop : public ::testing::Test
+class X11DragDrop : public Korva::Testing::CX11ServerTest
 {
 protected:
   void SetUp() override
   {
-    unsetenv("DISPLAY");
-    unsetenv("GDK_SCALE");
-    m_server = std::make_unique<Korva::Testing::CXvfb>();
-    ASSERT_TRUE(m_server->IsRunning()) << "Xvfb did not start";
-    std::string error;
-    m_gui = NG::IsGUIThread() ? Korva::Platform::X11::CX11GUI::Open(m_server->GetDisplay().c_str(), error) : nullptr;
-    ASSERT_NE(m_gui, nullptr) << error;
-    NG::SetNativeGUI(m_gui);
-    m_user = XOpenDisplay(m_server->GetDisplay().c_str());
-    ASSERT_NE(m_user, nullptr);
+    CX11ServerTest::SetUp();
+    if (HasFatalFailure())
+      return;
   }
   void TearDown() override
   {
     m_widgets.clear();
     m_windows.clear();
-    NG::SetNativeGUI(nullptr);
-    delete m_gui;
-    if (m_user != nullptr)
-      XCloseDisplay(m_user);
-  }
-  void Pump(int turns = 3)
-  {
-    for (int i = 0; i < turns; ++i)
-    {
-      XSync(m_user, False);
-      m_gui->Sync();
-      NG::CRunLoop::GetMain().DispatchPending();
-    }
+    CX11ServerTest::TearDown();
   }
   // A window at that place on the screen whose content is one widget.
   CPlainWidget& OpenWindow(int x, int y)
@@ -174,18 +144,7 @@ protected:
       XFree(children);
     return found;
   }
-  void PumpUntil(const std::function<bool()>& done)
-  {
-    for (int i = 0; i < 100 && !done(); ++i)
-    {
-      Pump(1);
-      usleep(10000);
-    }
-  }
 
-  std::unique_ptr<Korva::Testing::CXvfb> m_server;
-  Korva::Platform::X11::CX11GUI* m_gui = nullptr;
-  Display* m_user = nullptr;
   std::vector<std::unique_ptr<CPlainWindow>> m_windows;
   std::vector<std::unique_ptr<CPlainWidget>> m_widgets;
 };

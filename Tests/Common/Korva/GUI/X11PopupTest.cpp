@@ -7,7 +7,7 @@
 #include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Platform/X11/CX11GUI.h"
-#include "Support/CXvfb.h"
+#include "Support/CX11ServerTest.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -24,20 +24,9 @@ namespace NG = Korva::Platform::NativeGUI;
 using Korva::Core::C2DPoint;
 using Korva::Core::C2DSize;
 
-class CPlainWindow : public CWindow
-{
-protected:
-  bool CreateNative(NG::INativeWindow* parent) override
-  {
-    return CreateNativeWindow(parent, NG::kWindowTitleBar | NG::kWindowCloseBox);
-  }
-};
+using CPlainWindow = Korva::Testing::CPlainTestWindow;
 
-class CPlainWidget : public CWidget
-{
-protected:
-  bool CreateNative(IWidget& parent) override { return CreateNativeView(parent); }
-};
+using CPlainWidget = Korva::Testing::CPlainTestWidget;
 
 class CCounter : public Korva::Core::ICommand
 {
@@ -46,29 +35,12 @@ public:
   int count = 0;
 };
 
-TEST(X11Popup, AClickOpensTheItemsAndAClickOnOneChoosesIt)
+class X11Popup : public Korva::Testing::CX11ServerTest
 {
-  unsetenv("DISPLAY");
-  Korva::Testing::CXvfb server;
-  ASSERT_TRUE(server.IsRunning());
-  std::string error;
-  std::unique_ptr<Korva::Platform::X11::CX11GUI> gui(
-      NG::IsGUIThread() ? Korva::Platform::X11::CX11GUI::Open(server.GetDisplay().c_str(), error) : nullptr);
-  ASSERT_NE(gui, nullptr) << error;
-  NG::SetNativeGUI(gui.get());
-  Display* user = XOpenDisplay(server.GetDisplay().c_str());
-  ASSERT_NE(user, nullptr);
-  auto pump = [&] {
-    XSync(user, False);
-    gui->Sync();
-    NG::CRunLoop::GetMain().DispatchPending();
-  };
-  auto click = [&](int x, int y) {
-    XTestFakeMotionEvent(user, DefaultScreen(user), x, y, 0);
-    XTestFakeButtonEvent(user, 1, True, 0);
-    XTestFakeButtonEvent(user, 1, False, 0);
-    XSync(user, False);
-  };
+};
+
+TEST_F(X11Popup, AClickOpensTheItemsAndAClickOnOneChoosesIt)
+{
   {
     CPlainWindow window;
     CPlainWidget content;
@@ -87,7 +59,7 @@ TEST(X11Popup, AClickOpensTheItemsAndAClickOnOneChoosesIt)
     CCounter changed;
     list.GetSelectionChangedEvent().AddListener(&changed);
     window.Show(true);
-    pump();
+    Pump(1);
     const NG::SPoint below = list.GetNativeView()->ConvertToScreen({0, 25});
     struct SStep
     {
@@ -111,14 +83,14 @@ TEST(X11Popup, AClickOpensTheItemsAndAClickOnOneChoosesIt)
             ASSERT_NE(open, nullptr);
             grabbed = open->IsInputGrabbed();
             XWindowAttributes attributes{};
-            XGetWindowAttributes(user, static_cast<Window>(open->GetNativeHandle()), &attributes);
+            XGetWindowAttributes(m_user, static_cast<Window>(open->GetNativeHandle()), &attributes);
             overrideRedirect = attributes.override_redirect == True;
-            click(step.clickX, step.clickY);
+            Click(step.clickX, step.clickY);
           },
           NG::CRunLoop::NowMs() + 50, 0, NG::kRunLoopCommonModes);
       const NG::SPoint on = list.GetNativeView()->ConvertToScreen({40, 12});
-      click(on.x, on.y);
-      pump();
+      Click(on.x, on.y);
+      Pump(1);
       EXPECT_TRUE(grabbed) << step.how;
       EXPECT_TRUE(overrideRedirect) << step.how;
       EXPECT_EQ(CPopupList::GetOpenWindow(), nullptr) << step.how;
@@ -127,8 +99,5 @@ TEST(X11Popup, AClickOpensTheItemsAndAClickOnOneChoosesIt)
     }
     list.GetSelectionChangedEvent().RemoveListener(&changed);
   }
-  NG::SetNativeGUI(nullptr);
-  gui.reset();
-  XCloseDisplay(user);
 }
 } // namespace

@@ -7,7 +7,7 @@
 #include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Platform/X11/CX11GUI.h"
-#include "Support/CXvfb.h"
+#include "Support/CX11ServerTest.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -24,38 +24,16 @@ namespace NG = Korva::Platform::NativeGUI;
 using Korva::Core::C2DPoint;
 using Korva::Core::C2DSize;
 
-class CPlainWindow : public CWindow
+using CPlainWindow = Korva::Testing::CPlainTestWindow;
+
+using CPlainWidget = Korva::Testing::CPlainTestWidget;
+
+class X11Tooltip : public Korva::Testing::CX11ServerTest
 {
-protected:
-  bool CreateNative(NG::INativeWindow* parent) override
-  {
-    return CreateNativeWindow(parent, NG::kWindowTitleBar | NG::kWindowCloseBox);
-  }
 };
 
-class CPlainWidget : public CWidget
+TEST_F(X11Tooltip, ThePointerRestingOverAnAreaShowsItsTextAndAPressHidesIt)
 {
-protected:
-  bool CreateNative(IWidget& parent) override { return CreateNativeView(parent); }
-};
-
-TEST(X11Tooltip, ThePointerRestingOverAnAreaShowsItsTextAndAPressHidesIt)
-{
-  unsetenv("DISPLAY");
-  Korva::Testing::CXvfb server;
-  ASSERT_TRUE(server.IsRunning());
-  std::string error;
-  std::unique_ptr<Korva::Platform::X11::CX11GUI> gui(
-      NG::IsGUIThread() ? Korva::Platform::X11::CX11GUI::Open(server.GetDisplay().c_str(), error) : nullptr);
-  ASSERT_NE(gui, nullptr) << error;
-  NG::SetNativeGUI(gui.get());
-  Display* user = XOpenDisplay(server.GetDisplay().c_str());
-  ASSERT_NE(user, nullptr);
-  auto pump = [&] {
-    XSync(user, False);
-    gui->Sync();
-    NG::CRunLoop::GetMain().DispatchPending();
-  };
   {
     CPlainWindow window;
     CPlainWidget content;
@@ -73,34 +51,31 @@ TEST(X11Tooltip, ThePointerRestingOverAnAreaShowsItsTextAndAPressHidesIt)
     CTooltipBase tooltip(nullptr, false);
     tooltip.AddArea(child, &text, false);
     ASSERT_TRUE(tooltip.Create(static_cast<IWidget&>(child)));
-    pump();
+    Pump(1);
     const NG::SPoint at = content.GetNativeView()->ConvertToScreen({80, 60});
-    XTestFakeMotionEvent(user, DefaultScreen(user), at.x - 5, at.y, 0);
-    pump();
-    XTestFakeMotionEvent(user, DefaultScreen(user), at.x, at.y, 0);
-    pump();
+    XTestFakeMotionEvent(m_user, DefaultScreen(m_user), at.x - 5, at.y, 0);
+    Pump(1);
+    XTestFakeMotionEvent(m_user, DefaultScreen(m_user), at.x, at.y, 0);
+    Pump(1);
     EXPECT_EQ(tooltip.GetShownWindow(), nullptr) << "not before the pointer rested";
     for (int i = 0; i < 100 && tooltip.GetShownWindow() == nullptr; ++i)
     {
       usleep(20000);
-      pump();
+      Pump(1);
     }
     NG::INativeWindow* shown = tooltip.GetShownWindow();
     ASSERT_NE(shown, nullptr);
     XWindowAttributes attributes{};
-    XGetWindowAttributes(user, static_cast<Window>(shown->GetNativeHandle()), &attributes);
+    XGetWindowAttributes(m_user, static_cast<Window>(shown->GetNativeHandle()), &attributes);
     EXPECT_EQ(attributes.override_redirect, True);
     EXPECT_EQ(attributes.map_state, IsViewable);
     EXPECT_GT(attributes.x, at.x);
     EXPECT_GT(attributes.y, at.y);
-    XTestFakeButtonEvent(user, 1, True, 0);
-    XTestFakeButtonEvent(user, 1, False, 0);
-    pump();
+    XTestFakeButtonEvent(m_user, 1, True, 0);
+    XTestFakeButtonEvent(m_user, 1, False, 0);
+    Pump(1);
     EXPECT_EQ(tooltip.GetShownWindow(), nullptr);
     tooltip.Detach();
   }
-  NG::SetNativeGUI(nullptr);
-  gui.reset();
-  XCloseDisplay(user);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "Korva/GUI/Dialogs/CDropDownDialog.h"
 
+#include "Korva/GUI/Dialogs/CDialogBackground.h"
 #include "Korva/GUI/Widgets/ControlPainter.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 
@@ -14,17 +15,6 @@ constexpr int kMarginX = 20;
 constexpr int kMarginY = 10;
 constexpr int kSpacing = 5;
 
-class CDialogContent : public CWidget
-{
-protected:
-  bool CreateNative(IWidget& parent) override { return CreateNativeView(parent); }
-  void DrawNative(cairo_t* context, const NG::SRect&) override
-  {
-    Graphics::CairoDrawSurface surface(context);
-    const Core::C2DSize size = GetSize();
-    CP::FillRect(surface, Core::C2DRectangle(0, 0, size.width, size.height), CP::SystemColor(2));
-  }
-};
 } // namespace
 
 CDropDownDialog::CDropDownDialog()
@@ -80,7 +70,7 @@ bool CDropDownDialog::CreateNative(NG::INativeWindow* parent)
 {
   if (!CreateNativeWindow(parent, NG::kWindowCloseBox | NG::kWindowTitleBar))
     return false;
-  m_content = std::make_unique<CDialogContent>();
+  m_content = std::make_unique<CDialogBackground>();
   const Core::C2DSize message = m_message.GetGraphics()->GetSize();
   const Core::C2DSize button = m_ok.GetSize();
   const int width = std::max({message.width, 2 * button.width + 10, 240}) + 2 * kMarginX;

@@ -1,5 +1,6 @@
 #include "Korva/GUI/Dialogs/CErrorReportDialog.h"
 
+#include "Korva/GUI/Dialogs/CDialogBackground.h"
 #include "Korva/GUI/Widgets/ControlPainter.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 #include "Korva/System/CClipboard.h"
@@ -13,20 +14,13 @@ namespace CP = Widgets::ControlPainter;
 namespace NG = Platform::NativeGUI;
 
 // The window's content: it lays the dialog out again when it is resized.
-class CErrorReportDialog::CContent : public CWidget
+class CErrorReportDialog::CContent : public CDialogBackground
 {
 public:
   explicit CContent(CErrorReportDialog& dialog) : m_dialog(dialog) {}
 
 protected:
-  bool CreateNative(IWidget& parent) override { return CreateNativeView(parent); }
   void OnNativeResize() override { m_dialog.Layout(); }
-  void DrawNative(cairo_t* context, const NG::SRect&) override
-  {
-    Graphics::CairoDrawSurface surface(context);
-    const Core::C2DSize size = GetSize();
-    CP::FillRect(surface, Core::C2DRectangle(0, 0, size.width, size.height), CP::SystemColor(2));
-  }
 
 private:
   CErrorReportDialog& m_dialog;

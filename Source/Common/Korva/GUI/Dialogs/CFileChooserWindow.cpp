@@ -1,6 +1,7 @@
 #include "Korva/GUI/Dialogs/CFileChooserWindow.h"
 
 #include "Korva/GUI/CMouseTarget.h"
+#include "Korva/GUI/Dialogs/CDialogBackground.h"
 #include "Korva/GUI/Widgets/ControlPainter.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 #include "Platform/NativeGUI/INativeGUI.h"
@@ -19,15 +20,14 @@ constexpr int kRowHeight = 20;
 constexpr int kWidth = 520;
 constexpr int kHeight = 380;
 
-class CPlainContent : public CWidget
+class CPlainContent : public CDialogBackground
 {
 protected:
-  bool CreateNative(IWidget& parent) override { return CreateNativeView(parent); }
-  void DrawNative(cairo_t* context, const NG::SRect&) override
+  void DrawNative(cairo_t* context, const NG::SRect& dirty) override
   {
+    CDialogBackground::DrawNative(context, dirty);
     Graphics::CairoDrawSurface surface(context);
     const Core::C2DSize size = GetSize();
-    CP::FillRect(surface, Core::C2DRectangle(0, 0, size.width, size.height), CP::SystemColor(2));
     CP::DrawText(surface, m_caption.c_str(), Core::C2DRectangle(10, 8, size.width - 100, 24), CP::EAlign::kLeft,
                  CP::SystemColor(0));
   }

@@ -1,5 +1,6 @@
 #include "Korva/GUI/Dialogs/CMiniProgressDialog.h"
 
+#include "Korva/GUI/Dialogs/CDialogBackground.h"
 #include "Korva/GUI/Widgets/ControlPainter.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 
@@ -12,17 +13,6 @@ namespace {
 constexpr int kMargin = 5;
 constexpr int kSpacing = 10;
 
-class CProgressContent : public CWidget
-{
-protected:
-  bool CreateNative(IWidget& parent) override { return CreateNativeView(parent); }
-  void DrawNative(cairo_t* context, const NG::SRect&) override
-  {
-    Graphics::CairoDrawSurface surface(context);
-    const Core::C2DSize size = GetSize();
-    CP::FillRect(surface, Core::C2DRectangle(0, 0, size.width, size.height), CP::SystemColor(2));
-  }
-};
 } // namespace
 
 CMiniProgressDialog::CMiniProgressDialog()
@@ -77,7 +67,7 @@ bool CMiniProgressDialog::CreateNative(NG::INativeWindow* parent)
   int height = kMargin + messageHeight + kMargin;
   if (cancellable)
     height += kSpacing + m_cancel.GetSize().height;
-  m_content = std::make_unique<CProgressContent>();
+  m_content = std::make_unique<CDialogBackground>();
   m_content->SetSize(Core::C2DSize(width, height));
   GetNativeWindow()->SetContentSize({width, height});
   if (!m_content->Create(static_cast<IWindow&>(*this)))
