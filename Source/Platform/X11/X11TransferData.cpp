@@ -1,5 +1,7 @@
 #include "Platform/X11/X11TransferData.h"
 
+#include "Platform/CoreFoundation/UnicodeText.h"
+
 #include <cstdint>
 
 namespace Korva::Platform::X11 {
@@ -42,36 +44,6 @@ void AppendUTF8(std::vector<unsigned char>& out, uint32_t code)
   }
 }
 
-// The length of the well-formed sequence at data (shortest form, no
-// surrogates, at most U+10FFFF), 0 when there is none.
-size_t SequenceLength(const unsigned char* data, size_t size)
-{
-  const unsigned char lead = data[0];
-  if (lead < 0x80)
-    return 1;
-  size_t length = 0;
-  uint32_t code = 0;
-  uint32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0)
-    length = 2, code = lead & 0x1F, minimum = 0x80;
-  else if ((lead & 0xF0) == 0xE0)
-    length = 3, code = lead & 0x0F, minimum = 0x800;
-  else if ((lead & 0xF8) == 0xF0)
-    length = 4, code = lead & 0x07, minimum = 0x10000;
-  else
-    return 0;
-  if (length > size)
-    return 0;
-  for (size_t i = 1; i < length; ++i)
-  {
-    if ((data[i] & 0xC0) != 0x80)
-      return 0;
-    code = (code << 6) | (data[i] & 0x3F);
-  }
-  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-    return 0;
-  return length;
-}
 } // namespace
 
 std::string PasteboardTypeOfTarget(const std::string& target)
@@ -99,7 +71,7 @@ bool IsValidUTF8(const unsigned char* data, size_t size)
 {
   for (size_t at = 0; at < size;)
   {
-    const size_t length = SequenceLength(data + at, size - at);
+    const size_t length = GetUTF8SequenceLength(data + at, size - at);
     if (length == 0)
       return false;
     at += length;
@@ -130,7 +102,7 @@ bool DecodeTransferData(const std::string& target, const unsigned char* data, si
       AppendUTF8(decoded, data[at++]);
       continue;
     }
-    const size_t length = SequenceLength(data + at, size - at);
+    const size_t length = GetUTF8SequenceLength(data + at, size - at);
     if (length == 0)
     {
       AppendUTF8(decoded, 0xFFFD);

@@ -1,5 +1,7 @@
 #include "Korva/GUI/Widgets/CTextEditState.h"
 
+#include "Platform/CoreFoundation/UnicodeText.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -13,32 +15,7 @@ bool IsContinuation(unsigned char byte)
 // The length of the well-formed character at the offset, 0 for none.
 size_t CharacterLength(const std::string& text, size_t at)
 {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  size_t length = 0;
-  uint32_t code = 0;
-  uint32_t minimum = 0;
-  if (lead < 0x80)
-    return 1;
-  if ((lead & 0xE0) == 0xC0)
-    length = 2, code = lead & 0x1F, minimum = 0x80;
-  else if ((lead & 0xF0) == 0xE0)
-    length = 3, code = lead & 0x0F, minimum = 0x800;
-  else if ((lead & 0xF8) == 0xF0)
-    length = 4, code = lead & 0x07, minimum = 0x10000;
-  else
-    return 0;
-  if (at + length > text.size())
-    return 0;
-  for (size_t i = 1; i < length; ++i)
-  {
-    const auto byte = static_cast<unsigned char>(text[at + i]);
-    if (!IsContinuation(byte))
-      return 0;
-    code = (code << 6) | (byte & 0x3F);
-  }
-  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-    return 0;
-  return length;
+  return Platform::GetUTF8SequenceLength(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at);
 }
 } // namespace
 
