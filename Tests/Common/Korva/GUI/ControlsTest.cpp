@@ -1,5 +1,5 @@
 // The toolkit-drawn controls over the off-screen back end: the events of
-// buttons, check boxes, drop-down lists and pop-up menus in their order,
+// buttons, check boxes, drop-down lists, pop-up menus and scroll bars in their order,
 // driven by the input a user gives, with a picture of each control saved
 // under the build folder.
 #include "Korva/GUI/Menus/CPopupMenu.h"
@@ -8,6 +8,7 @@
 #include "Korva/GUI/Widgets/CCheckBoxBase.h"
 #include "Korva/GUI/Widgets/CDropDownListWidgetBase.h"
 #include "Korva/GUI/Widgets/CPopupList.h"
+#include "Korva/GUI/Widgets/CScrollablePane.h"
 #include "Korva/GUI/Widgets/CTabWidget.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/Graphics/Text/CFontManager.h"
@@ -398,4 +399,172 @@ TEST_F(Controls, APopupListTallerThanTheScreenScrollsToTheItemTheKeysReach)
   });
   EXPECT_EQ(menu.TrackPopup(m_content, C2DPoint(50, 50)), 199);
 }
+
+// A content of blue and white bands, so that a picture shows what covers it.
+class CBandedWidget : public CPlainWidget
+{
+protected:
+  void DrawNative(cairo_t* context, const NG::SRect&) override
+  {
+    for (int y = 0; y < GetSize().height; y += 20)
+    {
+      const double shade = (y / 20) % 2 == 0 ? 1.0 : 0.0;
+      cairo_set_source_rgb(context, shade, shade, 1.0);
+      cairo_rectangle(context, 0, y, GetSize().width, 20);
+      cairo_fill(context);
+    }
+  }
+};
+
+// The colour at a point of a picture rendered at scale 2, as 0xRRGGBB.
+uint32_t PixelAt(cairo_surface_t* surface, int x, int y)
+{
+  cairo_surface_flush(surface);
+  const unsigned char* row = cairo_image_surface_get_data(surface) + (y * 2) * cairo_image_surface_get_stride(surface);
+  return reinterpret_cast<const uint32_t*>(row)[x * 2] & 0xffffffu;
+}
+
+void Press(NG::COffscreenView& view, int x, int y)
+{
+  NG::SMouseEvent down = MouseAt(NG::EMouseEventKind::kButtonDown, x, y, NG::ButtonBit(0));
+  down.clickCount = 1;
+  view.DispatchMouse(down);
+}
+
+void Release(NG::COffscreenView& view, int x, int y)
+{
+  NG::SMouseEvent up = MouseAt(NG::EMouseEventKind::kButtonUp, x, y);
+  up.clickCount = 1;
+  view.DispatchMouse(up);
+}
+
+void Wheel(NG::COffscreenView& view, int delta, uint32_t modifiers = 0)
+{
+  NG::SMouseEvent wheel = MouseAt(NG::EMouseEventKind::kWheel, 5, 5);
+  wheel.wheelDelta = delta;
+  wheel.modifiers = modifiers;
+  view.DispatchMouse(wheel);
+}
+
+// Which bars a content's size calls for: one bar's thickness can make the
+// other needed.
+TEST_F(Controls, AScrollPaneShowsTheBarsItsContentNeedsAndKeepsTheRestForTheView)
+{
+  const int bar = CScrollBar::kThickness;
+  const struct
+  {
+    C2DSize content;
+    bool vertical, horizontal;
+  } cases[] = {
+      {{150, 100}, false, false},
+      {{200, 150}, false, false},
+      {{150, 400}, true, false},
+      {{190, 400}, true, true},  // the vertical bar leaves 188 wide
+      {{400, 140}, true, true},  // the horizontal bar leaves 138 high
+      {{400, 130}, false, true},
+  };
+  for (const auto& c : cases)
+  {
+    CScrollablePane pane;
+    pane.SetSize(C2DSize(200, 150));
+    Add(pane, 10, 10);
+    pane.SetVerticalScrollBar(true);
+    pane.SetHorizontalScrollBar(true);
+    CPlainWidget content;
+    content.SetSize(c.content);
+    ASSERT_TRUE(content.CreateIn(pane));
+    pane.SetContent(&content, false);
+    const std::string what = std::to_string(c.content.width) + "x" + std::to_string(c.content.height);
+    EXPECT_EQ(pane.GetVerticalBar().IsVisible(), c.vertical) << what;
+    EXPECT_EQ(pane.GetHorizontalBar().IsVisible(), c.horizontal) << what;
+    EXPECT_EQ(pane.GetViewportSize(), C2DSize(200 - (c.vertical ? bar : 0), 150 - (c.horizontal ? bar : 0))) << what;
+    pane.ScrollTo(1000, 1000);
+    EXPECT_EQ(content.GetPosition(), C2DPoint(std::min(0, pane.GetViewportSize().width - c.content.width),
+                                              std::min(0, pane.GetViewportSize().height - c.content.height)))
+        << what << ": the far corner of the content reaches the viewport's";
+  }
+  CScrollablePane switchedOff;
+  switchedOff.SetSize(C2DSize(200, 150));
+  Add(switchedOff, 10, 10);
+  CPlainWidget tall;
+  tall.SetSize(C2DSize(150, 400));
+  ASSERT_TRUE(tall.CreateIn(switchedOff));
+  switchedOff.SetContent(&tall, false);
+  EXPECT_FALSE(switchedOff.GetVerticalBar().IsVisible()) << "a bar switched off stays hidden";
+  EXPECT_EQ(switchedOff.GetViewportSize(), C2DSize(200, 150));
+}
+
+// The bars lie above the content, and their thumbs follow the pointer, pages
+// and wheel turns; the content follows them.
+TEST_F(Controls, AScrollPanesBarsShowAboveTheContentAndDragPageAndWheelIt)
+{
+  CScrollablePane pane;
+  pane.SetSize(C2DSize(200, 150));
+  Add(pane, 10, 10);
+  pane.SetVerticalScrollBar(true);
+  pane.SetHorizontalScrollBar(true);
+  pane.SetVerticalLineScroll(10);
+  CBandedWidget content;
+  content.SetSize(C2DSize(600, 1000));
+  ASSERT_TRUE(content.CreateIn(pane));
+  pane.SetContent(&content, false);
+  CScrollBar& vertical = pane.GetVerticalBar();
+  CScrollBar& horizontal = pane.GetHorizontalBar();
+  ASSERT_TRUE(vertical.IsVisible());
+  ASSERT_TRUE(horizontal.IsVisible());
+  const int track = pane.GetViewportSize().height;
+  const int room = track - vertical.GetThumbLength();
+  const int bottom = 1000 - track;
+  ASSERT_GT(room, 50);
+
+  cairo_surface_t* picture = ViewOf(pane).Render(2.0);
+  EXPECT_NE(PixelAt(picture, 195, track / 2), 0x0000ffu) << "the vertical bar's track covers the content";
+  EXPECT_NE(PixelAt(picture, 100, 145), 0x0000ffu) << "and so does the horizontal one";
+  EXPECT_NE(PixelAt(picture, 195, 145), 0x0000ffu) << "and the corner between them";
+  EXPECT_EQ(PixelAt(picture, 100, 30), 0x0000ffu) << "the content shows beside them";
+  cairo_surface_destroy(picture);
+
+  NG::COffscreenView& bar = ViewOf(vertical);
+  const auto move = [&bar](int y) {
+    bar.DispatchMouse(MouseAt(NG::EMouseEventKind::kMove, 6, y, NG::ButtonBit(0)));
+  };
+  // A drag from the thumb's middle: the thumb moves as far as the pointer.
+  Press(bar, 6, 5);
+  move(5 + 40);
+  EXPECT_EQ(vertical.GetThumbStart(), 40);
+  EXPECT_EQ(content.GetPosition().y, -pane.GetScrollPosition().y);
+  EXPECT_NEAR(pane.GetScrollPosition().y, 40.0 * bottom / room, 1.0);
+  move(5 + 1000);
+  EXPECT_EQ(pane.GetScrollPosition().y, bottom) << "dragged past the end, the content stops at its bottom";
+  EXPECT_EQ(vertical.GetThumbStart(), room);
+  move(-500);
+  Release(bar, 6, -500);
+  EXPECT_EQ(pane.GetScrollPosition().y, 0);
+  bar.DispatchMouse(MouseAt(NG::EMouseEventKind::kMove, 6, 100));
+  EXPECT_EQ(pane.GetScrollPosition().y, 0) << "the release ended the drag";
+
+  const struct
+  {
+    const char* how;
+    std::function<void()> act;
+    C2DPoint scroll;
+  } steps[] = {
+      {"press in the track below the thumb", [&] { Press(bar, 6, track - 3); Release(bar, 6, track - 3); },
+       C2DPoint(0, track)},
+      {"again", [&] { Press(bar, 6, track - 3); Release(bar, 6, track - 3); }, C2DPoint(0, 2 * track)},
+      {"press above the thumb", [&] { Press(bar, 6, 1); Release(bar, 6, 1); }, C2DPoint(0, track)},
+      {"wheel down over the vertical bar", [&] { Wheel(bar, -1); }, C2DPoint(0, track + 30)},
+      {"wheel over the horizontal bar", [&] { Wheel(ViewOf(horizontal), -2); }, C2DPoint(6, track + 30)},
+      {"Shift and the wheel over the pane", [&] { Wheel(ViewOf(pane), 1, NG::ModifierBit(1)); }, C2DPoint(3, track + 30)},
+      {"a press in the horizontal track", [&] { Press(ViewOf(horizontal), 180, 6); }, C2DPoint(3 + 188, track + 30)},
+  };
+  for (const auto& step : steps)
+  {
+    step.act();
+    EXPECT_EQ(pane.GetScrollPosition(), step.scroll) << step.how;
+    EXPECT_EQ(content.GetPosition(), C2DPoint(-step.scroll.x, -step.scroll.y)) << step.how;
+  }
+  SavePicture(pane, "Controls-scroll-pane.png");
+}
 } // namespace
+

@@ -28,9 +28,16 @@ int CPopupMenu::TrackPopupInView(Platform::NativeGUI::INativeView* view, const C
   Platform::NativeGUI::INativeMenu* menu = GetNativeMenu();
   if (view == nullptr || menu == nullptr)
     return -1;
-  const int index = Widgets::CPopupList::Track(*menu, position, 0, 0, nullptr);
-  if (index >= 0)
+  Platform::NativeGUI::INativeMenu* chosenMenu = nullptr;
+  const int index = Widgets::CPopupList::Track(*menu, position, 0, 0, nullptr, &chosenMenu);
+  if (index < 0 || chosenMenu == nullptr)
+    return m_chosen;
+  // A choice in a sub-menu is the sub-menu's to handle; its event reaches
+  // this menu's through the sub-menu command.
+  if (chosenMenu == menu)
     OnNativeMenuItemChosen(*menu, index);
+  else if (Platform::NativeGUI::INativeMenuClient* client = chosenMenu->GetClient(); client != nullptr)
+    client->OnNativeMenuItemChosen(*chosenMenu, index);
   return m_chosen;
 }
 

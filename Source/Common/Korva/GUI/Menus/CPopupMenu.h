@@ -18,7 +18,8 @@ public:
 
   void OnItemSelected(int index) override;
   // The position is in screen coordinates; the index chosen, -1 when the
-  // menu was dismissed.
+  // menu was dismissed or the item chosen lies in a sub-menu (which
+  // handles it, and whose event this menu's event follows).
   virtual int TrackPopup(IWidget& widget, const Core::C2DPoint& position);
   virtual int TrackPopupInView(Platform::NativeGUI::INativeView* view, const Core::C2DPoint& position);
   int GetChosenIndex() const { return m_chosen; }

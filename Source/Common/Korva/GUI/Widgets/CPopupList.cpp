@@ -9,14 +9,14 @@
 #include "Platform/NativeGUI/INativeGUI.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 #include <cairo.h>
 
 namespace Korva::GUI::Widgets {
 namespace NG = Platform::NativeGUI;
 namespace CP = ControlPainter;
 namespace {
-NG::INativeWindow* g_openWindow = nullptr;
-
 class CPopupWindow : public CWindow
 {
 protected:
@@ -26,12 +26,52 @@ protected:
   }
 };
 
+class CListView;
+
+// The lists one Track has open, outermost first, and what was chosen.
+class CTracker
+{
+public:
+  struct SLevel
+  {
+    std::unique_ptr<CPopupWindow> window;
+    std::unique_ptr<CListView> list;
+  };
+
+  CTracker(CPopupWindow& rootWindow, const Graphics::IFont* font) : m_rootWindow(rootWindow), m_font(font) {}
+  ~CTracker();
+
+  void SetRoot(CListView& root) { m_root = &root; }
+  int GetDepth() const { return 1 + static_cast<int>(m_subLevels.size()); }
+  CListView& Innermost();
+  NG::INativeWindow* GetWindow(int depth) const;
+  // Opens the sub-menu of an item of the list at a depth beside the item.
+  void OpenSubList(int depth, int item, bool highlightFirst);
+  void CloseDeeperThan(int depth);
+  void Finish(NG::INativeMenu* menu, int index);
+  // Whether a screen point falls on one of the open lists.
+  bool IsOnAList(const Core::C2DPoint& screenPoint) const;
+  NG::INativeMenu* GetChosenMenu() const { return m_chosenMenu; }
+  int GetChosen() const { return m_chosen; }
+
+private:
+  CPopupWindow& m_rootWindow;
+  const Graphics::IFont* m_font;
+  CListView* m_root = nullptr;
+  std::vector<SLevel> m_subLevels;
+  NG::INativeMenu* m_chosenMenu = nullptr;
+  int m_chosen = -1;
+};
+
+CTracker* g_tracker = nullptr;
+
 // The list itself: the window's content widget.
 class CListView : public CWidget
 {
 public:
-  CListView(NG::INativeMenu& menu, int highlighted, const Graphics::IFont* font)
-      : m_menu(menu), m_font(font), m_highlighted(highlighted), m_mouse(*this), m_keys(*this)
+  CListView(CTracker& tracker, int depth, NG::INativeMenu& menu, int highlighted, const Graphics::IFont* font)
+      : m_tracker(tracker), m_depth(depth), m_menu(menu), m_font(font), m_highlighted(highlighted), m_mouse(*this),
+        m_keys(*this)
   {
   }
 
@@ -46,7 +86,6 @@ public:
     }
     return Core::C2DSize(static_cast<int>(width + 0.5), height);
   }
-  void SetWindow(CPopupWindow* window) { m_window = window; }
   // The list is taller than its window: it scrolls.
   int GetContentHeight() const
   {
@@ -66,7 +105,54 @@ public:
   }
   int GetScroll() const { return m_scroll; }
   void KeepVisibleFromOutside(int index) { KeepVisible(index); }
-  int GetChosen() const { return m_chosen; }
+  NG::INativeMenu& GetMenu() const { return m_menu; }
+  int GetHighlighted() const { return m_highlighted; }
+  // Where the sub-list of an item opens: beside the item's row.
+  Core::C2DPoint SubListPosition(int index) const
+  {
+    const Core::C2DPoint screen = GetScreenPosition();
+    return Core::C2DPoint(screen.x + GetSize().width - 2, screen.y + ItemTop(index) - m_scroll - 1);
+  }
+  void HighlightFirst()
+  {
+    m_highlighted = -1;
+    Step(1);
+  }
+  void OnKeyDown(int keyCode)
+  {
+    switch (keyCode)
+    {
+    case Keys::kKeyEsc:
+      if (m_depth == 0)
+        m_tracker.Finish(nullptr, -1);
+      else
+        m_tracker.CloseDeeperThan(m_depth - 1);
+      break;
+    case Keys::kKeyArrowLeft:
+      if (m_depth > 0)
+        m_tracker.CloseDeeperThan(m_depth - 1);
+      break;
+    case Keys::kKeyArrowRight:
+      if (HasSubMenu(m_highlighted))
+        m_tracker.OpenSubList(m_depth, m_highlighted, true);
+      break;
+    case Keys::kKeyEnter:
+    case Keys::kKeySpace:
+      if (HasSubMenu(m_highlighted))
+        m_tracker.OpenSubList(m_depth, m_highlighted, true);
+      else
+        m_tracker.Finish(&m_menu, IsChoosable(m_highlighted) ? m_highlighted : -1);
+      break;
+    case Keys::kKeyArrowDown:
+      Step(1);
+      break;
+    case Keys::kKeyArrowUp:
+      Step(-1);
+      break;
+    default:
+      break;
+    }
+  }
 
   IMouseTarget& GetMouseTarget() override { return m_mouse; }
   IKeyboardTarget& GetKeyboardTarget() override { return m_keys; }
@@ -102,6 +188,9 @@ protected:
           CP::DrawText(surface, "\xE2\x9C\x93", Core::C2DRectangle(6, y, 16, h), CP::EAlign::kLeft, text, m_font);
         CP::DrawText(surface, m_menu.GetItemTitle(i).c_str(), Core::C2DRectangle(24, y, size.width - 30, h),
                      CP::EAlign::kLeft, text, m_font);
+        if (m_menu.GetSubMenu(i) != nullptr)
+          CP::DrawText(surface, "\xE2\x96\xB8", Core::C2DRectangle(size.width - 20, y, 14, h), CP::EAlign::kRight,
+                       text, m_font);
       }
       y += h;
     }
@@ -112,9 +201,20 @@ private:
   {
     return m_menu.IsSeparator(index) ? CPopupList::kSeparatorHeight : CPopupList::kItemHeight;
   }
-  bool IsChoosable(int index) const
+  // Highlighted by keys: enabled items, those with sub-menus too.
+  bool IsSelectable(int index) const
   {
     return index >= 0 && index < m_menu.GetItemCount() && !m_menu.IsSeparator(index) && m_menu.IsItemEnabled(index);
+  }
+  bool HasSubMenu(int index) const { return IsSelectable(index) && m_menu.GetSubMenu(index) != nullptr; }
+  // Chosen: an item that opens no sub-menu.
+  bool IsChoosable(int index) const { return IsSelectable(index) && m_menu.GetSubMenu(index) == nullptr; }
+  int ItemTop(int index) const
+  {
+    int top = 1;
+    for (int i = 0; i < index; ++i)
+      top += ItemHeight(i);
+    return top;
   }
   int ItemAt(const Core::C2DPoint& point) const
   {
@@ -140,20 +240,28 @@ private:
   // Keys may move the highlight out of the window: the list follows.
   void KeepVisible(int index)
   {
-    int top = 1;
-    for (int i = 0; i < index; ++i)
-      top += ItemHeight(i);
+    const int top = ItemTop(index);
     const int bottom = top + ItemHeight(index);
     if (top - m_scroll < 0)
       ScrollBy(top - m_scroll - 1);
     else if (bottom - m_scroll > GetSize().height)
       ScrollBy(bottom - m_scroll - GetSize().height + 1);
   }
-  void Finish(int chosen)
+  // The pointer rests on an item: its sub-list opens, any other closes.
+  void PointAt(int index)
   {
-    m_chosen = chosen;
-    if (m_window != nullptr)
-      m_window->EndModal();
+    Highlight(index);
+    if (index < 0)
+      return;
+    if (m_tracker.GetDepth() > m_depth + 1 && m_openSub == index)
+      return;
+    m_tracker.CloseDeeperThan(m_depth);
+    m_openSub = -1;
+    if (HasSubMenu(index))
+    {
+      m_tracker.OpenSubList(m_depth, index, false);
+      m_openSub = index;
+    }
   }
   void Step(int direction)
   {
@@ -161,7 +269,7 @@ private:
     for (int i = 1; i <= count; ++i)
     {
       const int index = ((m_highlighted < 0 ? (direction > 0 ? -1 : count) : m_highlighted) + direction * i + count * 2) % count;
-      if (IsChoosable(index))
+      if (IsSelectable(index))
       {
         Highlight(index);
         KeepVisible(index);
@@ -174,7 +282,7 @@ private:
   {
   public:
     explicit CMouse(CListView& list) : m_list(list) {}
-    void OnMouseMove(const IMouseEvent& event) override { m_list.Highlight(m_list.ItemAt(event.GetPosition())); }
+    void OnMouseMove(const IMouseEvent& event) override { m_list.PointAt(m_list.ItemAt(event.GetPosition())); }
     void OnMouseEnter(const IMouseEvent& event) override { OnMouseMove(event); }
     void OnLeftButtonDown(const IMouseEvent& event) override { Press(event); }
     void OnRightButtonDown(const IMouseEvent& event) override { Press(event); }
@@ -187,25 +295,28 @@ private:
     }
 
   private:
-    // A press outside the list dismisses it; one inside waits for the release.
+    // A press outside every open list dismisses them; one inside waits for
+    // the release.
     void Press(const IMouseEvent& event)
     {
       const Core::C2DPoint at = event.GetPosition();
       const Core::C2DSize size = m_list.GetSize();
-      if (at.x < 0 || at.y < 0 || at.x >= size.width || at.y >= size.height)
-        m_list.Finish(-1);
-      else
+      const Core::C2DPoint screen = m_list.GetScreenPosition();
+      if (at.x >= 0 && at.y >= 0 && at.x < size.width && at.y < size.height)
         m_pressedInside = true;
+      else if (!m_list.m_tracker.IsOnAList(Core::C2DPoint(screen.x + at.x, screen.y + at.y)))
+        m_list.m_tracker.Finish(nullptr, -1);
     }
     // The release of the press that opened the list (outside it) chooses
-    // nothing; one over an item chooses it.
+    // nothing; one over an item chooses it; one over an item with a
+    // sub-menu leaves it open.
     void Release(const IMouseEvent& event)
     {
       const int index = m_list.ItemAt(event.GetPosition());
       if (m_list.IsChoosable(index))
-        m_list.Finish(index);
-      else if (m_pressedInside && index < 0)
-        m_list.Finish(-1);
+        m_list.m_tracker.Finish(&m_list.m_menu, index);
+      else if (m_pressedInside && index < 0 && m_list.m_tracker.GetDepth() == 1)
+        m_list.m_tracker.Finish(nullptr, -1);
     }
     CListView& m_list;
     bool m_pressedInside = false;
@@ -215,37 +326,21 @@ private:
   public:
     explicit CKeys(CListView& list) : m_list(list) {}
     bool HandlesKey(const IKeyEvent&) override { return true; }
-    void OnKeyDown(const IKeyEvent& event) override
-    {
-      switch (event.GetKeyCode())
-      {
-      case Keys::kKeyEsc:
-        m_list.Finish(-1);
-        break;
-      case Keys::kKeyEnter:
-      case Keys::kKeySpace:
-        m_list.Finish(m_list.IsChoosable(m_list.m_highlighted) ? m_list.m_highlighted : -1);
-        break;
-      case Keys::kKeyArrowDown:
-        m_list.Step(1);
-        break;
-      case Keys::kKeyArrowUp:
-        m_list.Step(-1);
-        break;
-      default:
-        break;
-      }
-    }
+    // Keys reach the list with the focus; the innermost open list acts.
+    void OnKeyDown(const IKeyEvent& event) override { m_list.m_tracker.Innermost().OnKeyDown(event.GetKeyCode()); }
 
   private:
     CListView& m_list;
   };
 
+  CTracker& m_tracker;
+  // 0 for the menu's own list, 1 for its sub-list, ...
+  int m_depth;
   NG::INativeMenu& m_menu;
   const Graphics::IFont* m_font;
   int m_highlighted;
-  int m_chosen = -1;
-  CPopupWindow* m_window = nullptr;
+  // The item whose sub-list the pointer opened, -1 for none.
+  int m_openSub = -1;
   int m_scroll = 0;
   CMouse m_mouse;
   CKeys m_keys;
@@ -260,20 +355,109 @@ Core::C2DPoint KeptOnScreen(Core::C2DPoint position, const Core::C2DSize& size)
   position.y = std::clamp(position.y, screen.y, std::max(screen.y, screen.y + screen.height - size.height));
   return position;
 }
+
+CTracker::~CTracker()
+{
+  CloseDeeperThan(0);
+}
+
+CListView& CTracker::Innermost()
+{
+  return m_subLevels.empty() ? *m_root : *m_subLevels.back().list;
+}
+
+NG::INativeWindow* CTracker::GetWindow(int depth) const
+{
+  if (depth == 0)
+    return m_rootWindow.GetNativeWindow();
+  if (depth < 0 || depth > static_cast<int>(m_subLevels.size()))
+    return nullptr;
+  return m_subLevels[static_cast<size_t>(depth - 1)].window->GetNativeWindow();
+}
+
+void CTracker::OpenSubList(int depth, int item, bool highlightFirst)
+{
+  CloseDeeperThan(depth);
+  CListView& parent = depth == 0 ? *m_root : *m_subLevels[static_cast<size_t>(depth - 1)].list;
+  NG::INativeMenu* menu = parent.GetMenu().GetSubMenu(item);
+  if (menu == nullptr || menu->GetItemCount() == 0)
+    return;
+  SLevel level{std::make_unique<CPopupWindow>(), nullptr};
+  level.list = std::make_unique<CListView>(*this, depth + 1, *menu, -1, m_font);
+  const Core::C2DSize size = level.list->MeasureSize(CPopupList::kMinWidth);
+  Core::C2DPoint position = parent.SubListPosition(item);
+  // No room on the right: the sub-list opens on the left of its parent.
+  const NG::SRect screen = NG::GetNativeGUI().GetPrimaryScreenFrame();
+  if (!screen.IsEmpty() && position.x + size.width > screen.x + screen.width)
+    position.x = parent.GetScreenPosition().x - size.width + 2;
+  level.window->SetPosition(KeptOnScreen(position, size));
+  level.window->SetSize(size);
+  level.list->SetSize(size);
+  // Owned by the menu's window, so that its modal loop lets the sub-list's input through.
+  if (!level.window->Create(m_rootWindow.GetNativeWindow()) || !level.list->Create(*level.window))
+    return;
+  if (highlightFirst)
+    level.list->HighlightFirst();
+  NG::INativeWindow* native = level.window->GetNativeWindow();
+  native->SetLevel(1001 + depth);
+  native->Show(true);
+  m_subLevels.push_back(std::move(level));
+}
+
+void CTracker::CloseDeeperThan(int depth)
+{
+  while (static_cast<int>(m_subLevels.size()) > std::max(0, depth))
+  {
+    SLevel& level = m_subLevels.back();
+    level.window->Close();
+    m_subLevels.pop_back();
+  }
+}
+
+void CTracker::Finish(NG::INativeMenu* menu, int index)
+{
+  m_chosenMenu = index >= 0 ? menu : nullptr;
+  m_chosen = index;
+  m_rootWindow.EndModal();
+}
+
+bool CTracker::IsOnAList(const Core::C2DPoint& screenPoint) const
+{
+  for (int depth = 0; depth < GetDepth(); ++depth)
+  {
+    const NG::INativeWindow* window = GetWindow(depth);
+    if (window == nullptr)
+      continue;
+    const NG::SRect frame = window->GetFrame();
+    if (screenPoint.x >= frame.x && screenPoint.y >= frame.y && screenPoint.x < frame.x + frame.width &&
+        screenPoint.y < frame.y + frame.height)
+      return true;
+  }
+  return false;
+}
 } // namespace
 
-NG::INativeWindow* CPopupList::GetOpenWindow()
+NG::INativeWindow* CPopupList::GetOpenWindow(int depth)
 {
-  return g_openWindow;
+  return g_tracker != nullptr ? g_tracker->GetWindow(depth) : nullptr;
+}
+
+int CPopupList::GetOpenDepth()
+{
+  return g_tracker != nullptr ? g_tracker->GetDepth() : 0;
 }
 
 int CPopupList::Track(NG::INativeMenu& menu, const Core::C2DPoint& screenPosition, int highlighted, int minWidth,
-                      const Graphics::IFont* font)
+                      const Graphics::IFont* font, NG::INativeMenu** chosenMenu)
 {
-  if (menu.GetItemCount() == 0 || g_openWindow != nullptr)
+  if (chosenMenu != nullptr)
+    *chosenMenu = nullptr;
+  if (menu.GetItemCount() == 0 || g_tracker != nullptr)
     return -1;
   CPopupWindow window;
-  CListView list(menu, highlighted, font);
+  CTracker tracker(window, font);
+  CListView list(tracker, 0, menu, highlighted, font);
+  tracker.SetRoot(list);
   Core::C2DSize size = list.MeasureSize(std::max(minWidth, kMinWidth));
   // No taller than the screen: a longer list scrolls.
   const NG::SRect screen = NG::GetNativeGUI().GetPrimaryScreenFrame();
@@ -284,7 +468,6 @@ int CPopupList::Track(NG::INativeMenu& menu, const Core::C2DPoint& screenPositio
   list.SetSize(size);
   if (!window.Create(static_cast<NG::INativeWindow*>(nullptr)) || !list.Create(window))
     return -1;
-  list.SetWindow(&window);
   if (highlighted >= 0 && highlighted < menu.GetItemCount())
     list.KeepVisibleFromOutside(highlighted);
   NG::INativeWindow* native = window.GetNativeWindow();
@@ -293,15 +476,18 @@ int CPopupList::Track(NG::INativeMenu& menu, const Core::C2DPoint& screenPositio
   native->MakeKey();
   native->SetFocusedView(list.GetNativeView());
   native->GrabInput(true);
-  g_openWindow = native;
+  g_tracker = &tracker;
   window.RunModal();
-  g_openWindow = nullptr;
+  g_tracker = nullptr;
+  tracker.CloseDeeperThan(0);
   if (window.GetNativeWindow() != nullptr)
   {
     window.GetNativeWindow()->GrabInput(false);
     window.Close();
   }
-  return list.GetChosen();
+  if (chosenMenu != nullptr)
+    *chosenMenu = tracker.GetChosenMenu();
+  return tracker.GetChosen();
 }
 
 } // namespace Korva::GUI::Widgets
