@@ -10,7 +10,7 @@
 #include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Platform/X11/CX11GUI.h"
-#include "Support/CXvfb.h"
+#include "Support/CX11ServerTest.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -30,20 +30,9 @@ using Korva::Core::C2DPoint;
 using Korva::Core::C2DSize;
 using CLog = std::vector<std::string>;
 
-class CPlainWindow : public CWindow
-{
-protected:
-  bool CreateNative(NG::INativeWindow* parent) override
-  {
-    return CreateNativeWindow(parent, NG::kWindowTitleBar | NG::kWindowCloseBox);
-  }
-};
+using CPlainWindow = Korva::Testing::CPlainTestWindow;
 
-class CPlainWidget : public CWidget
-{
-protected:
-  bool CreateNative(IWidget& parent) override { return CreateNativeView(parent); }
-};
+using CPlainWidget = Korva::Testing::CPlainTestWidget;
 
 class CLogWord : public Korva::Core::ICommand
 {
@@ -75,18 +64,13 @@ private:
   std::string m_name;
 };
 
-TEST(X11SubMenu, OpensOnHoverAndRightClosesOnLeftAndEscapeAndReportsTheChoiceOnce)
+class X11SubMenu : public Korva::Testing::CX11ServerTest
 {
-  unsetenv("DISPLAY");
-  Korva::Testing::CXvfb server;
-  ASSERT_TRUE(server.IsRunning());
-  std::string error;
-  std::unique_ptr<Korva::Platform::X11::CX11GUI> gui(
-      NG::IsGUIThread() ? Korva::Platform::X11::CX11GUI::Open(server.GetDisplay().c_str(), error) : nullptr);
-  ASSERT_NE(gui, nullptr) << error;
-  NG::SetNativeGUI(gui.get());
-  Display* user = XOpenDisplay(server.GetDisplay().c_str());
-  ASSERT_NE(user, nullptr);
+};
+
+TEST_F(X11SubMenu, OpensOnHoverAndRightClosesOnLeftAndEscapeAndReportsTheChoiceOnce)
+{
+  Display* user = m_user;
   const auto moveTo = [&](int x, int y) { XTestFakeMotionEvent(user, DefaultScreen(user), x, y, 0); };
   const auto click = [&](int x, int y) {
     moveTo(x, y);
@@ -218,8 +202,5 @@ TEST(X11SubMenu, OpensOnHoverAndRightClosesOnLeftAndEscapeAndReportsTheChoiceOnc
     menu.GetItemSelectedEvent().RemoveListener(&menuEvent);
     more->GetItemSelectedEvent().RemoveListener(&moreEvent);
   }
-  NG::SetNativeGUI(nullptr);
-  gui.reset();
-  XCloseDisplay(user);
 }
 } // namespace
