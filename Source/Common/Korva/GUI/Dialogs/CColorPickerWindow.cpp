@@ -13,11 +13,12 @@ namespace CP = Widgets::ControlPainter;
 namespace NG = Platform::NativeGUI;
 namespace {
 constexpr int kWidth = 360;
-constexpr int kHeight = 170;
 constexpr int kSliderX = 40;
 constexpr int kSliderWidth = 200;
 constexpr int kRowHeight = 30;
 constexpr int kFirstRow = 20;
+// The three rows with the same margin below them as above.
+constexpr int kHeight = kFirstRow + 3 * kRowHeight + kFirstRow;
 CColorPickerWindow* g_running = nullptr;
 
 int Channel(const Core::CColor& colour, int channel)
