@@ -24,7 +24,9 @@ packages=(
   # OpenGL views (GLX on the X server, Mesa's llvmpipe under Xvfb), GLU for
   # their projections and an off-screen context for pixel tests; xclip reads
   # and sets the clipboard the text fields share with other programs
-  libgl-dev libglu1-mesa-dev libosmesa6-dev libegl-dev xclip
+  # (Mesa's GLX vendor library and its software DRI drivers draw the GLX
+  # windows: llvmpipe, and softpipe, which the sanitizer builds' tests use)
+  libgl-dev libglx-dev libglx-mesa0 libgl1-mesa-dri libglu1-mesa-dev libosmesa6-dev libegl-dev xclip
   # tools the tests check against
   pngcheck imagemagick librsvg2-bin libxml2-utils sox libsox-fmt-all flac sndfile-programs locales python3 util-linux coreutils xdg-user-dirs
   # reference libraries the tests and benchmarks compare against
