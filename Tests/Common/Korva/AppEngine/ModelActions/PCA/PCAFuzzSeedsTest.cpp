@@ -7,10 +7,14 @@
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "Korva/System/FileSystem.h"
 
+#include "PCAActionsTestSupport.h"
+#include "Support/TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -69,6 +73,27 @@ TEST(PCAFuzzSeeds, WritesThePCAValueSeeds)
   huge.WriteInt64("variables_count", int64_t(1) << 40);
   huge.WriteInt64("values_count", int64_t(1) << 40);
   Save(folder, "huge-counts.bin", huge);
+
+  // Data files: the paths, a NUL, then a preset as a skin's folder holds it.
+  const std::string files = std::string(corpus) + "/PCADataFile";
+  ASSERT_TRUE(System::CreateFolderRecursive(files.c_str()));
+  Korva::Testing::CTestFolder scratch;
+  Testing::WriteDataFile(scratch.Join("preset.xml"), {{"Gain", -6.5}, {"Pan", 0.25}, {"Mix", 1e-3}});
+  std::ifstream preset(scratch.Join("preset.xml"));
+  const std::string document((std::istreambuf_iterator<char>(preset)), std::istreambuf_iterator<char>());
+  const std::pair<const char*, std::string> seeds[] = {
+      {"preset", "Params/Gain/value;Params/Pan/value;Params/Mix/value"},
+      {"missing-element", "Params/Gain/value;Params/Nothing/value;Params/Mix/none"},
+      {"root-attribute", "version;Params"},
+      {"empty-fields", ";;Params/Gain/value;"},
+  };
+  for (const auto& [name, paths] : seeds)
+  {
+    std::ofstream file(files + "/" + name, std::ios::binary);
+    file << paths << '\0' << document;
+  }
+  std::ofstream(files + "/numbers", std::ios::binary)
+      << "a;b;c;d;e;f" << '\0' << R"(<R a="  +1.5e3x" b="nan" c="0x10" d="1e999" e="-.25" f=""/>)";
 }
 } // namespace
 } // namespace Korva::AppEngine::ModelActions
