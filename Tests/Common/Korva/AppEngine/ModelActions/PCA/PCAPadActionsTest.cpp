@@ -70,8 +70,9 @@ protected:
     x.SetValue(pads(item, pads.cols() - 1));
     y.SetValue(pads(item, pads.cols() - 2));
   }
+  // The fixture owns the actions, and disconnects them before the model goes.
   template <class Action>
-  std::unique_ptr<Action> Make(std::initializer_list<std::pair<const char*, std::string>> extra)
+  Action* Make(std::initializer_list<std::pair<const char*, std::string>> extra)
   {
     Containers::CNamedAttributes attributes = Attributes(
         {{"property_id", "pca"}, {"param_ids", "gain;pan;mix"}, {"x_param_id", "x"}, {"y_param_id", "y"}});
@@ -81,12 +82,13 @@ protected:
     action->SetMessageLog(&model.log);
     connected = action->Connect(model);
     action->SetMessageLog(nullptr);
-    actions.emplace_back(action.get());
-    return action;
+    Action* made = action.get();
+    actions.emplace_back(std::move(action));
+    return made;
   }
   ~PCAPad() override
   {
-    for (ICustomAction* action : actions)
+    for (auto& action : actions)
       action->Disconnect();
   }
   double Position(const CCaptureParam& param) const
@@ -103,7 +105,7 @@ protected:
   CCaptureParam& closest;
   DataModel::Objects::CCaptureCustomProperty& property;
   Eigen::MatrixXd pads;
-  std::vector<ICustomAction*> actions;
+  std::vector<std::unique_ptr<ICustomAction>> actions;
   bool connected = false;
 };
 
@@ -266,9 +268,10 @@ TEST_F(PCAPad, UnresolvedIdsAreReportedAndSkipped)
   EXPECT_TRUE(connected);
   auto project = Make<CPCProjectAction>({{"param_ids", "gain;missing;pan"}, {"y_param_id", "pca"}});
   EXPECT_FALSE(connected);
+  // The closest item is looked up before the parameter list.
   EXPECT_EQ(model.Messages(), (std::vector<std::string>{
-                                  "missing: Unknown identifier (object does not exist).",
                                   "nope: Unknown identifier (object does not exist).",
+                                  "missing: Unknown identifier (object does not exist).",
                                   "pca: Unknown param identifier (wrong object type).",
                                   "missing: Unknown identifier (object does not exist).",
                               }));
