@@ -37,6 +37,7 @@ void CPCAModel::ClearDecomposition()
   m_eigenvalues.resize(0);
   m_eigenvectors.resize(0, 0);
   m_transposedEigenvectors.resize(0, 0);
+  m_projections.resize(0, 0);
 }
 
 bool CPCAModel::AddItem(const double* values)
@@ -102,6 +103,7 @@ void CPCAModel::Update()
   m_eigenvalues = solver.eigenvalues();
   m_eigenvectors = solver.eigenvectors();
   m_transposedEigenvectors = m_eigenvectors.transpose();
+  m_projections.noalias() = m_data * m_eigenvectors;
   m_dirty = false;
 }
 
@@ -126,6 +128,8 @@ Eigen::MatrixXd CPCAModel::GetProjections() const
   TakePendingRows();
   if (m_data.rows() == 0 || !HasDecomposition())
     return {};
+  if (!m_dirty && m_projections.rows() == m_data.rows())
+    return m_projections;
   return m_data * m_eigenvectors;
 }
 

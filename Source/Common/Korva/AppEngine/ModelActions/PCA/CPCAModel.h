@@ -84,6 +84,9 @@ private:
   Eigen::VectorXd m_eigenvalues; // ascending
   Eigen::MatrixXd m_eigenvectors;
   Eigen::MatrixXd m_transposedEigenvectors;
+  // data · eigenvectors of the last decomposition: the results and the map
+  // both read it.
+  Eigen::MatrixXd m_projections;
   // Scratch row of the component products, so a synthesis on a pad drag
   // allocates nothing.
   mutable Eigen::RowVectorXd m_scratch;
