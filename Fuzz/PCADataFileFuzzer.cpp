@@ -63,18 +63,18 @@ const char* AttributeText(const tinyxml2::XMLElement& root, std::string_view pat
 
 void CheckAgainstStrtod(const char* text, double value)
 {
-  const char* start = text;
-  while (*start == ' ' || (*start >= '\t' && *start <= '\r'))
-    ++start;
-  if (*start == '+' && start[1] != '-')
-    ++start;
-  const bool hex = start[0] == '0' && (start[1] == 'x' || start[1] == 'X');
-  if (hex || *start == '+')
+  // strtod also reads hexadecimal numbers, which are no decimal numbers.
+  const char* digits = text;
+  while (*digits == ' ' || (*digits >= '\t' && *digits <= '\r'))
+    ++digits;
+  if (*digits == '+' || *digits == '-')
+    ++digits;
+  if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
     return;
   errno = 0;
   char* end = nullptr;
-  const double expected = std::strtod(start, &end);
-  if (end != start && errno == 0 && std::isfinite(expected))
+  const double expected = std::strtod(text, &end);
+  if (end != text && errno == 0 && std::isfinite(expected))
     KORVA_FUZZ_CHECK(value == expected);
 }
 
