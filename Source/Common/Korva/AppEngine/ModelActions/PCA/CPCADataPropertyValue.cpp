@@ -31,6 +31,9 @@ bool IsOwnClassId(const char* interfaceId)
 // Little-endian bytes of the cells, whatever the machine's order.
 void CopyLittleEndian(void* to, const void* from, std::size_t cells)
 {
+  // An empty table has no buffer at all.
+  if (cells == 0)
+    return;
   if constexpr (std::endian::native == std::endian::little)
   {
     std::memcpy(to, from, cells * sizeof(double));
