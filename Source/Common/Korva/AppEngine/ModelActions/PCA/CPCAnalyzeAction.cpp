@@ -84,6 +84,9 @@ bool CPCAnalyzeAction::Connect(IAppModelConnect& model)
   if (!m_currentFilePathStringId.IsEmpty())
     m_currentFilePathString = GetTypedObject<DataModel::ICaptureString>(model, m_currentFilePathStringId.GetString(),
                                                                         log, ObjectKinds::kString);
+  // A second Connect lists the parameters anew rather than after the first
+  // list, which would double the variables.
+  m_params.clear();
   if (!m_paramIds.IsEmpty())
   {
     m_params.reserve(10);

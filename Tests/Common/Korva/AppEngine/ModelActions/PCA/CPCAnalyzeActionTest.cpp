@@ -221,6 +221,10 @@ TEST_F(PCAnalyze, AnUnresolvedParameterKeepsItsRawNumbers)
   action->Execute();
   ASSERT_EQ(Published()->GetModel().GetData().rows(), 1);
   EXPECT_DOUBLE_EQ(Published()->GetModel().GetData()(0, 1), 7.5);
+  // Connected again (a model rebuilt), the list is not doubled.
+  ASSERT_TRUE(action->Connect(model));
+  action->Execute();
+  EXPECT_EQ(Published()->GetModel().GetData().cols(), 3);
 }
 
 TEST_F(PCAnalyze, NoFileAnalysedEmptiesEveryResult)
