@@ -3,7 +3,8 @@
 //
 // A read that succeeds holds a table within the caps whose counts agree with
 // the stream; what it saves reads back to the same bytes, and a clone holds
-// the same table and map. A refused read leaves the value empty. The map
+// the same table and map; every cell is finite. A refused read leaves the
+// value empty. The map
 // answers pad points inside and outside the square with an item index or -1,
 // and nothing it fills from finite cells is NaN.
 
@@ -79,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   }
   KORVA_FUZZ_CHECK(table.rows() <= CPCAModel::kMaxItems && table.cols() <= CPCAModel::kMaxVariables);
   KORVA_FUZZ_CHECK(table.size() <= CPCAModel::kMaxCells);
+  KORVA_FUZZ_CHECK(table.allFinite());
   KORVA_FUZZ_CHECK(table.size() == 0 || value.GetModel().GetVariablesCount() == table.cols());
 
   const std::vector<uint8_t> saved = FuzzStoredForms::Blob(value);

@@ -135,6 +135,10 @@ bool CPCADataPropertyValue::DeSerializeFrom(const Serialization::IReadDataStream
       return false;
     Eigen::MatrixXd data(rows, columns);
     CopyLittleEndian(data.data(), bytes.get(), cells);
+    // The analysis writes only numbers; NaN or an infinity is damage, and
+    // would poison every component and the pad.
+    if (!data.allFinite())
+      return false;
     m_model.SetData(std::move(data));
   }
   Update();

@@ -14,8 +14,9 @@ namespace Korva::AppEngine::ModelActions {
 // Saved form: "variables_count" and "values_count" (64-bit integers: the
 // columns and the rows) and "binary_data", the cells as little-endian IEEE
 // doubles column by column (every item's variable 0 first). A read checks
-// the counts against the caps of CPCAModel and the block against the counts;
-// a stream that fails the check leaves the value as it was and reads false.
+// the counts against the caps of CPCAModel and the block against the counts,
+// and takes only finite cells; a stream that fails the check leaves the
+// value as it was and reads false.
 //
 // Used by one thread at a time.
 class CPCADataPropertyValue : public virtual DataModel::Objects::IDynamicPropertyValue

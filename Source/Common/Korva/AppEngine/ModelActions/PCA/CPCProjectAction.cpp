@@ -7,6 +7,7 @@
 #include "Korva/DataModel/Objects/IParamPositionMapper.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Korva::AppEngine::ModelActions {
 CPCProjectAction::CPCProjectAction(const Containers::IConstNamedAttributes& attributes)
@@ -58,6 +59,9 @@ void CPCProjectAction::Execute()
   double x = 0.0;
   double y = 0.0;
   value->GetMap().Project(m_positions.data(), x, y);
+  // A parameter whose value is no number gives no point.
+  if (std::isnan(x) || std::isnan(y))
+    return;
   x = std::clamp(x, 0.0, 1.0);
   y = std::clamp(y, 0.0, 1.0);
   // 4. Both set within one capture each.

@@ -83,7 +83,7 @@ struct SStored
   const char* what;
   int64_t columns;
   int64_t rows;
-  int blockCells; // -1: no block
+  int blockCells; // -1: no block; -2: the right size, one cell NaN
   bool reads;
 };
 
@@ -104,6 +104,7 @@ TEST(CPCADataPropertyValue, AReadChecksTheCountsAgainstTheBlockAndTheCaps)
       {"too many cells", CPCAModel::kMaxVariables, CPCAModel::kMaxItems, 0, false},
       {"counts whose product overflows", int64_t(1) << 40, int64_t(1) << 40, 0, false},
       {"no cells and a non-empty block", 0, 2, 1, false},
+      {"a cell that is no number", 3, 2, -2, false},
   };
   const auto original = ValueOf({{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}});
   for (const SStored& stored : cases)
@@ -117,7 +118,9 @@ TEST(CPCADataPropertyValue, AReadChecksTheCountsAgainstTheBlockAndTheCaps)
     std::vector<double> cells;
     for (int cell = 0; cell < stored.blockCells; ++cell)
       cells.push_back(0.125 * cell);
-    if (stored.blockCells >= 0)
+    if (stored.blockCells == -2)
+      cells = {0.1, 0.2, std::numeric_limits<double>::quiet_NaN(), 0.4, 0.5, 0.6};
+    if (stored.blockCells >= 0 || stored.blockCells == -2)
       stream.WriteData("binary_data", cells.data(), cells.size() * sizeof(double));
 
     CPCADataPropertyValue value(*original);
