@@ -185,5 +185,9 @@ BENCHMARK(SynthesizeStd)->Name("Synthesize10000/Std")->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
+  // The benchmark programs compile with OpenMP, which would let Eigen's
+  // products on the hand-written side run on several threads; the engine's
+  // run on one.
+  Eigen::setNbThreads(1);
   return Korva::Benchmarks::RunWithRatios(argc, argv);
 }
