@@ -102,7 +102,9 @@ TEST(PCAActionTypes, ThePreProcessingPassExposesEveryObjectTheyLookUp)
     const std::unique_ptr<ICustomActionFactory> clone(factory->Clone());
     const std::unique_ptr<ICustomAction> made(clone->CreateAction(Containers::CNamedAttributes()));
     const std::unique_ptr<ICustomAction> original(factory->CreateAction(Containers::CNamedAttributes()));
-    EXPECT_EQ(typeid(*made), typeid(*original));
+    const ICustomAction& madeAction = *made;
+    const ICustomAction& originalAction = *original;
+    EXPECT_EQ(typeid(madeAction), typeid(originalAction));
   }
 }
 } // namespace
