@@ -14,6 +14,11 @@ namespace Korva::AppEngine::ModelActions {
 // sets of fewer than three distinct points and sets with a coordinate that
 // is not finite give no triangle. Triangles list three point indices each,
 // in clockwise order on a y-up plane.
+//
+// Not handled: a point that lies exactly on the hull edge between two points
+// added before it sees no hull edge and is left out. The PCA map's items on
+// the edges of their bounding box are added before the box's corners, which
+// lie farther from the sweep centre, so they are triangulated.
 class CDelaunayTriangulation
 {
 public:

@@ -214,6 +214,20 @@ TEST(CPCAInterpolationMap, DegenerateSetsGiveThePartsResultsWithoutNaN)
   EXPECT_EQ(values[0], 0.5);
 }
 
+TEST(CPCAInterpolationMap, OfItemsThatCoincideOnlyOneIsEverTheClosest)
+{
+  Eigen::MatrixXd data(5, 3);
+  data << 0.1, 0.8, 0.3, 0.1, 0.8, 0.3, 0.9, 0.2, 0.6, 0.5, 0.5, 0.9, 0.3, 0.1, 0.2;
+  const CPCADataPropertyValue value = ValueOf(data);
+  std::set<int> answered;
+  std::vector<double> values(3);
+  for (double x = 0.0; x <= 1.0; x += 0.05)
+    for (double y = 0.0; y <= 1.0; y += 0.05)
+      answered.insert(value.GetMap().Synthesize(values.data(), x, y));
+  EXPECT_EQ(answered.count(0) + answered.count(1), 1u);
+  EXPECT_EQ(answered.count(-1), 0u);
+}
+
 TEST(CPCAInterpolationMap, TwoVariablesInterpolateNoOtherComponent)
 {
   Eigen::MatrixXd data(3, 2);
