@@ -4,10 +4,21 @@
 // and the normalised projections; our side also builds the interpolation
 // map), and 10,000 syntheses of pad points (the triangle that holds the
 // point, the interpolation of the other components and the way back from
-// component space) over the same triangles.
+// component space) over the same triangles. A third pair runs the whole
+// "PCAnalyze" action over 200 preset files against reading them by hand with
+// tinyxml2 into the same Eigen computation.
 #include "RatioReporter.h"
 
+#include "Common/Korva/AppEngine/ModelActions/PCA/PCAActionsTestSupport.h"
 #include "Korva/AppEngine/ModelActions/PCA/CPCADataPropertyValue.h"
+#include "Korva/AppEngine/ModelActions/PCA/CPCAnalyzeAction.h"
+#include "Korva/System/FileSystem.h"
+
+#include <tinyxml2.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include <Eigen/Dense>
 #include <Eigen/Eigenvalues>
@@ -177,10 +188,96 @@ void SynthesizeStd(benchmark::State& state)
     }
 }
 
+// The presets as files of a temporary folder, removed at exit: parameter k
+// ranges 0..10 and stands at Params/P<k>/value.
+const std::string& PresetFolder()
+{
+  static const std::string folder = [] {
+    char pattern[] = "/tmp/korva-pca-bench-XXXXXX";
+    const std::string made = mkdtemp(pattern);
+    for (int i = 0; i < kPresets; ++i)
+    {
+      std::vector<std::pair<std::string, double>> values;
+      for (int k = 0; k < kParameters; ++k)
+        values.emplace_back("P" + std::to_string(k), 10.0 * Presets()[i][k]);
+      Korva::AppEngine::ModelActions::Testing::WriteDataFile(made + "/preset" + std::to_string(i) + ".xml", values);
+    }
+    std::atexit([] { std::filesystem::remove_all(PresetFolder()); });
+    return made;
+  }();
+  return folder;
+}
+
+std::string ParamPaths()
+{
+  std::string paths;
+  for (int k = 0; k < kParameters; ++k)
+    paths += (k > 0 ? ";Params/P" : "Params/P") + std::to_string(k) + "/value";
+  return paths;
+}
+
+void AnalyseFilesKorva(benchmark::State& state)
+{
+  using namespace Korva::AppEngine::ModelActions;
+  Testing::CTestModel model;
+  std::string ids;
+  for (int k = 0; k < kParameters; ++k)
+  {
+    const std::string id = "p" + std::to_string(k);
+    model.Param(id.c_str(), 0.0, 10.0, 5.0);
+    ids += (k > 0 ? ";" : "") + id;
+  }
+  model.Property("pca");
+  CPCAnalyzeAction action(Testing::Attributes(
+      {{"property_id", "pca"}, {"param_ids", ids}, {"param_paths", ParamPaths()}, {"root_path", PresetFolder()}}));
+  (void)action.Connect(model);
+  for (auto _ : state)
+  {
+    action.Execute();
+    benchmark::DoNotOptimize(action.GetValue().GetModel().GetExplainedVariance(2));
+  }
+  action.Disconnect();
+}
+
+void AnalyseFilesStd(benchmark::State& state)
+{
+  const std::string folder = PresetFolder();
+  std::vector<std::string> names;
+  for (int k = 0; k < kParameters; ++k)
+    names.push_back("P" + std::to_string(k));
+  for (auto _ : state)
+  {
+    Eigen::MatrixXd data(kPresets, kParameters);
+    int row = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+      tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+      if (document.LoadFile(entry.path().c_str()) != tinyxml2::XML_SUCCESS)
+        continue;
+      const tinyxml2::XMLElement* params = document.RootElement()->FirstChildElement("Params");
+      for (int k = 0; k < kParameters; ++k)
+      {
+        const tinyxml2::XMLElement* element = params->FirstChildElement(names[k].c_str());
+        data(row, k) = std::strtod(element->Attribute("value"), nullptr) / 10.0;
+      }
+      ++row;
+    }
+    const Eigen::MatrixXd centred = data.rowwise() - data.colwise().mean();
+    Eigen::MatrixXd scatter = Eigen::MatrixXd::Zero(kParameters, kParameters);
+    scatter.selfadjointView<Eigen::Lower>().rankUpdate(centred.transpose());
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(scatter);
+    benchmark::DoNotOptimize(solver.eigenvalues().tail(2).sum() / solver.eigenvalues().sum());
+    Eigen::MatrixXd projections = data * solver.eigenvectors();
+    benchmark::DoNotOptimize(projections.data());
+  }
+}
+
 BENCHMARK(AnalyseKorva)->Name("Analyse200x300/Korva")->Unit(benchmark::kMillisecond);
 BENCHMARK(AnalyseStd)->Name("Analyse200x300/Std")->Unit(benchmark::kMillisecond);
 BENCHMARK(SynthesizeKorva)->Name("Synthesize10000/Korva")->Unit(benchmark::kMillisecond);
 BENCHMARK(SynthesizeStd)->Name("Synthesize10000/Std")->Unit(benchmark::kMillisecond);
+BENCHMARK(AnalyseFilesKorva)->Name("AnalyseFiles200x300/Korva")->Unit(benchmark::kMillisecond);
+BENCHMARK(AnalyseFilesStd)->Name("AnalyseFiles200x300/Std")->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
