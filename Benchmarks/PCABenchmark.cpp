@@ -202,9 +202,12 @@ const std::string& PresetFolder()
         values.emplace_back("P" + std::to_string(k), 10.0 * Presets()[i][k]);
       Korva::AppEngine::ModelActions::Testing::WriteDataFile(made + "/preset" + std::to_string(i) + ".xml", values);
     }
-    std::atexit([] { std::filesystem::remove_all(PresetFolder()); });
     return made;
   }();
+  // Registered once the folder's name is complete, so it runs before the
+  // name is destroyed.
+  static const bool removedAtExit = std::atexit([] { std::filesystem::remove_all(PresetFolder()); }) == 0;
+  (void)removedAtExit;
   return folder;
 }
 
