@@ -97,7 +97,7 @@ void AnalyseStd(benchmark::State& state)
     const Eigen::RowVectorXd range = projections.colwise().maxCoeff() - low;
     for (Eigen::Index c = 0; c < projections.cols(); ++c)
       projections.col(c) = range[c] == 0.0 ? Eigen::VectorXd::Zero(kPresets).eval()
-                                            : ((projections.col(c).array() - low[c]) / range[c]).matrix().eval();
+                                           : ((projections.col(c).array() - low[c]) / range[c]).matrix().eval();
     benchmark::DoNotOptimize(projections.data());
   }
 }

@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   KORVA_FUZZ_CHECK(FuzzStoredForms::Blob(second) == saved);
 
   const std::unique_ptr<Korva::DataModel::Objects::IDynamicPropertyValue> clone(value.Clone());
-  const auto& copy = *static_cast<const CPCADataPropertyValue*>(clone->GetInterface(CPCADataPropertyValue::GetClassId()));
+  const auto& copy =
+      *static_cast<const CPCADataPropertyValue*>(clone->GetInterface(CPCADataPropertyValue::GetClassId()));
   KORVA_FUZZ_CHECK(SameBits(copy.GetModel().GetData(), table));
   KORVA_FUZZ_CHECK(copy.GetMap().GetTriangles() == value.GetMap().GetTriangles());
   KORVA_FUZZ_CHECK(table.hasNaN() || copy.IsEqual(value));

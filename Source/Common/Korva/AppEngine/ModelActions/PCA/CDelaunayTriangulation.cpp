@@ -157,8 +157,7 @@ void CDelaunayTriangulation::Link(uint64_t a, uint64_t b)
     m_halfEdges[b] = a;
 }
 
-uint64_t CDelaunayTriangulation::AddTriangle(uint64_t a, uint64_t b, uint64_t c, uint64_t ha, uint64_t hb,
-                                             uint64_t hc)
+uint64_t CDelaunayTriangulation::AddTriangle(uint64_t a, uint64_t b, uint64_t c, uint64_t ha, uint64_t hb, uint64_t hc)
 {
   const uint64_t t = m_triangles.size();
   m_triangles.insert(m_triangles.end(), {a, b, c});

@@ -67,9 +67,8 @@ void CPCAModel::TakePendingRows() const
   const Eigen::Index first = m_data.rows();
   const Eigen::Index added = static_cast<Eigen::Index>(m_pendingRows.size()) / m_variablesCount;
   m_data.conservativeResize(first + added, m_variablesCount);
-  m_data.bottomRows(added) =
-      Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
-          m_pendingRows.data(), added, m_variablesCount);
+  m_data.bottomRows(added) = Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
+      m_pendingRows.data(), added, m_variablesCount);
   m_pendingRows.clear();
 }
 

@@ -55,11 +55,9 @@ CPCAnalyzeAction::CPCAnalyzeAction(const Containers::IConstNamedAttributes& attr
     : m_wildcardsStringId(Attribute(attributes, "wildcards_string_id")),
       m_wildcards(Attribute(attributes, "wildcards")),
       m_ioFilesCollectionId(Attribute(attributes, "io_files_collection_id")),
-      m_paramPaths(Attribute(attributes, "param_paths")),
-      m_paramIds(Attribute(attributes, "param_ids")),
+      m_paramPaths(Attribute(attributes, "param_paths")), m_paramIds(Attribute(attributes, "param_ids")),
       m_resultsCollectionId(Attribute(attributes, "results_collection_id")),
-      m_propertyId(Attribute(attributes, "property_id")),
-      m_resultsStringId(Attribute(attributes, "results_string_id")),
+      m_propertyId(Attribute(attributes, "property_id")), m_resultsStringId(Attribute(attributes, "results_string_id")),
       m_accuracyParamId(Attribute(attributes, "accuracy_param_id")),
       m_currentFilePathStringId(Attribute(attributes, "current_file_path_string_id"))
 {
@@ -70,8 +68,8 @@ CPCAnalyzeAction::CPCAnalyzeAction(const Containers::IConstNamedAttributes& attr
 bool CPCAnalyzeAction::Connect(IAppModelConnect& model)
 {
   Core::IMessageLog* log = GetMessageLog();
-  m_property = GetTypedObject<DataModel::ICaptureCustomProperty>(model, m_propertyId.GetString(), log,
-                                                                 ObjectKinds::kProperty);
+  m_property =
+      GetTypedObject<DataModel::ICaptureCustomProperty>(model, m_propertyId.GetString(), log, ObjectKinds::kProperty);
   if (!m_resultsStringId.IsEmpty())
     m_resultsString =
         GetTypedObject<DataModel::ICaptureString>(model, m_resultsStringId.GetString(), log, ObjectKinds::kString);
@@ -97,15 +95,15 @@ bool CPCAnalyzeAction::Connect(IAppModelConnect& model)
   }
   if (!m_ioFilesCollectionId.IsEmpty())
   {
-    m_ioFiles = GetTypedObject<DataModel::ICollection>(model, m_ioFilesCollectionId.GetString(), log,
-                                                       ObjectKinds::kCollection);
+    m_ioFiles =
+        GetTypedObject<DataModel::ICollection>(model, m_ioFilesCollectionId.GetString(), log, ObjectKinds::kCollection);
     if (m_ioFiles == nullptr)
       Touch(model, m_ioFilesCollectionId, "path");
   }
   if (!m_resultsCollectionId.IsEmpty())
   {
-    m_resultsCollection = GetTypedObject<DataModel::ICollection>(model, m_resultsCollectionId.GetString(), log,
-                                                                 ObjectKinds::kCollection);
+    m_resultsCollection =
+        GetTypedObject<DataModel::ICollection>(model, m_resultsCollectionId.GetString(), log, ObjectKinds::kCollection);
     if (m_resultsCollection == nullptr)
       for (const char* member : {"name", "x", "y"})
         Touch(model, m_resultsCollectionId, member);
@@ -323,7 +321,9 @@ void CPCAnalyzeAction::PublishResultsCollection()
   for (int i = 0; i < items; ++i)
   {
     if (auto* name = ItemObject<DataModel::ICaptureString>(*m_resultsCollection, i, "name"))
-      SetCaptured(*name, static_cast<std::size_t>(i) < m_files.size() ? m_files[static_cast<std::size_t>(i)].name.GetString() : "");
+      SetCaptured(*name, static_cast<std::size_t>(i) < m_files.size()
+                             ? m_files[static_cast<std::size_t>(i)].name.GetString()
+                             : "");
     if (auto* x = ItemObject<DataModel::ICaptureParam>(*m_resultsCollection, i, "x"))
       SetCaptured(*x, projections(i, projections.cols() - 1));
     if (auto* y = ItemObject<DataModel::ICaptureParam>(*m_resultsCollection, i, "y"))

@@ -11,10 +11,8 @@
 
 namespace Korva::AppEngine::ModelActions {
 CPCProjectAction::CPCProjectAction(const Containers::IConstNamedAttributes& attributes)
-    : m_propertyId(attributes.GetValue("property_id")),
-      m_paramIds(attributes.GetValue("param_ids")),
-      m_xId(attributes.GetValue("x_param_id")),
-      m_yId(attributes.GetValue("y_param_id"))
+    : m_propertyId(attributes.GetValue("property_id")), m_paramIds(attributes.GetValue("param_ids")),
+      m_xId(attributes.GetValue("x_param_id")), m_yId(attributes.GetValue("y_param_id"))
 {}
 
 bool CPCProjectAction::Connect(IAppModelConnect& model)

@@ -23,10 +23,8 @@ bool IsExactlyTrue(const char* text)
 } // namespace
 
 CPCSynthesizeAction::CPCSynthesizeAction(const Containers::IConstNamedAttributes& attributes)
-    : m_propertyId(attributes.GetValue("property_id")),
-      m_xId(attributes.GetValue("x_param_id")),
-      m_yId(attributes.GetValue("y_param_id")),
-      m_paramIds(attributes.GetValue("param_ids")),
+    : m_propertyId(attributes.GetValue("property_id")), m_xId(attributes.GetValue("x_param_id")),
+      m_yId(attributes.GetValue("y_param_id")), m_paramIds(attributes.GetValue("param_ids")),
       m_closestItemId(attributes.GetValue("closest_item_param_id")),
       m_ignoreLocked(IsExactlyTrue(attributes.GetValue("ignore_locked_params")))
 {}
@@ -64,7 +62,8 @@ bool CPCSynthesizeAction::Connect(IAppModelConnect& model)
   ConnectPadParam(m_x, m_xId, model);
   ConnectPadParam(m_y, m_yId, model);
   if (!m_closestItemId.IsEmpty())
-    m_closestItem = GetTypedObject<DataModel::ICaptureParam>(model, m_closestItemId.GetString(), log, ObjectKinds::kParam);
+    m_closestItem =
+        GetTypedObject<DataModel::ICaptureParam>(model, m_closestItemId.GetString(), log, ObjectKinds::kParam);
   m_params = PCAPadParams::Connect(model, m_paramIds, log);
   return m_property != nullptr && m_x != nullptr && m_y != nullptr;
 }

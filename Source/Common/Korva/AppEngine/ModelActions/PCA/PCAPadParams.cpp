@@ -25,7 +25,8 @@ const CPCADataPropertyValue* GetValue(const DataModel::IConstCaptureCustomProper
 {
   if (property == nullptr)
     return nullptr;
-  return static_cast<const CPCADataPropertyValue*>(property->GetValue().GetInterface(CPCADataPropertyValue::GetClassId()));
+  return static_cast<const CPCADataPropertyValue*>(
+      property->GetValue().GetInterface(CPCADataPropertyValue::GetClassId()));
 }
 
 double Position(const DataModel::IConstCaptureParam& param)

@@ -172,7 +172,8 @@ TEST(CPCADataPropertyValue, ComparesTablesAndAnswersOnlyItsClassId)
   // A clone copies the table and rebuilds the map.
   const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> clone(decomposed->Clone());
   EXPECT_TRUE(clone->IsEqual(*decomposed));
-  const auto* copy = static_cast<const CPCADataPropertyValue*>(clone->GetInterface(CPCADataPropertyValue::GetClassId()));
+  const auto* copy =
+      static_cast<const CPCADataPropertyValue*>(clone->GetInterface(CPCADataPropertyValue::GetClassId()));
   EXPECT_EQ(copy->GetMap().GetPoints(), decomposed->GetMap().GetPoints());
 }
 

@@ -39,8 +39,10 @@ bool AnyPointInsideACircumcircle(const std::vector<double>& xy, const std::vecto
     const double bx = xy[2 * triangles[t + 1]], by = xy[2 * triangles[t + 1] + 1];
     const double cx = xy[2 * triangles[t + 2]], cy = xy[2 * triangles[t + 2] + 1];
     const double d = 2.0 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
-    const double ux = ((ax * ax + ay * ay) * (by - cy) + (bx * bx + by * by) * (cy - ay) + (cx * cx + cy * cy) * (ay - by)) / d;
-    const double uy = ((ax * ax + ay * ay) * (cx - bx) + (bx * bx + by * by) * (ax - cx) + (cx * cx + cy * cy) * (bx - ax)) / d;
+    const double ux =
+        ((ax * ax + ay * ay) * (by - cy) + (bx * bx + by * by) * (cy - ay) + (cx * cx + cy * cy) * (ay - by)) / d;
+    const double uy =
+        ((ax * ax + ay * ay) * (cx - bx) + (bx * bx + by * by) * (ax - cx) + (cx * cx + cy * cy) * (bx - ax)) / d;
     const double radius = std::hypot(ax - ux, ay - uy);
     for (std::size_t p = 0; p < xy.size() / 2; ++p)
       if (std::hypot(xy[2 * p] - ux, xy[2 * p + 1] - uy) < radius * (1.0 - 1e-9))
@@ -81,7 +83,7 @@ TEST(CDelaunayTriangulation, DegenerateSetsGiveNoTriangle)
       {},
       {0.5, 0.5},
       {0, 0, 1, 1},
-      {0, 0, 1, 1, 2, 2, 3, 3},  // collinear
+      {0, 0, 1, 1, 2, 2, 3, 3},       // collinear
       {0.3, 0.3, 0.3, 0.3, 0.3, 0.3}, // identical
       {0, 0, 1, 0, 0, inf},
       {0, 0, 1, 0, nan, 1},

@@ -35,9 +35,10 @@ protected:
 
   std::unique_ptr<CPCAnalyzeAction> Action(std::initializer_list<std::pair<const char*, std::string>> extra)
   {
-    Containers::CNamedAttributes attributes =
-        Attributes({{"property_id", "pca"}, {"param_ids", "gain;pan;mix"}, {"param_paths", kPaths},
-                    {"root_path", folder.GetPath()}});
+    Containers::CNamedAttributes attributes = Attributes({{"property_id", "pca"},
+                                                          {"param_ids", "gain;pan;mix"},
+                                                          {"param_paths", kPaths},
+                                                          {"root_path", folder.GetPath()}});
     for (const auto& [name, value] : extra)
       attributes.SetValue(name, value.c_str());
     auto action = std::make_unique<CPCAnalyzeAction>(attributes);
@@ -72,10 +73,9 @@ TEST_F(PCAnalyze, PublishesWhatNumpyComputesForTheFilesPositions)
   for (int file = 0; file < 8; ++file)
   {
     positions.row(file) << unit(generator), unit(generator), unit(generator);
-    WriteDataFile(File("preset" + std::to_string(file) + ".xml"),
-                  {{"Gain", -24.0 + 48.0 * positions(file, 0)},
-                   {"Pan", -1.0 + 2.0 * positions(file, 1)},
-                   {"Mix", 100.0 * positions(file, 2)}});
+    WriteDataFile(File("preset" + std::to_string(file) + ".xml"), {{"Gain", -24.0 + 48.0 * positions(file, 0)},
+                                                                   {"Pan", -1.0 + 2.0 * positions(file, 1)},
+                                                                   {"Mix", 100.0 * positions(file, 2)}});
   }
   auto& share = model.Param("share", 0.0, 100.0);
   auto& text = model.String("results");
@@ -156,9 +156,9 @@ TEST_F(PCAnalyze, FilesThatCountAndFilesThatAreSkipped)
 
   // Paths with fewer fields than parameters, or more: no file counts, and
   // the extra field never reaches past the parameter list.
-  for (const char* paths : {"Params/Gain/value;Params/Pan/value",
-                            "Params/Gain/value;Params/Pan/value;Params/Mix/value;Params/Gain/value",
-                            "Params/Gain/value;Params/Pan/value;"})
+  for (const char* paths :
+       {"Params/Gain/value;Params/Pan/value", "Params/Gain/value;Params/Pan/value;Params/Mix/value;Params/Gain/value",
+        "Params/Gain/value;Params/Pan/value;"})
   {
     SCOPED_TRACE(paths);
     auto partial = Action({{"param_paths", paths}});

@@ -64,8 +64,8 @@ TEST(PCAActionTypes, AnalyseThenSynthesiseThroughTheModelActions)
   EXPECT_TRUE(host.Messages().empty());
 
   host.actions.at(0)->Execute();
-  const auto* value = static_cast<const CPCADataPropertyValue*>(
-      property->GetValue().GetInterface(CPCADataPropertyValue::GetClassId()));
+  const auto* value =
+      static_cast<const CPCADataPropertyValue*>(property->GetValue().GetInterface(CPCADataPropertyValue::GetClassId()));
   ASSERT_NE(value, nullptr);
   ASSERT_EQ(value->GetModel().GetData().rows(), 3);
 
@@ -90,8 +90,8 @@ TEST(PCAActionTypes, ThePreProcessingPassExposesEveryObjectTheyLookUp)
                                              {"accuracy_param_id", "share"},
                                              {"io_files_collection_id", "files"},
                                              {"results_collection_id", "points"}})));
-  EXPECT_TRUE(project.PreProcess(
-      Attributes({{"id", "project"}, {"property_id", "pca"}, {"param_ids", "c"}, {"x_param_id", "x"}, {"y_param_id", "y"}})));
+  EXPECT_TRUE(project.PreProcess(Attributes(
+      {{"id", "project"}, {"property_id", "pca"}, {"param_ids", "c"}, {"x_param_id", "x"}, {"y_param_id", "y"}})));
   EXPECT_EQ(host.exposure.ids, (std::set<std::string>{"pca", "a", "b", "c", "share", "files", "files[].path", "points",
                                                       "points[].name", "points[].x", "points[].y", "x", "y"}));
   EXPECT_TRUE(host.Messages().empty());

@@ -89,7 +89,10 @@ public:
 
   std::string Path(int index) { return items.at(static_cast<std::size_t>(index))->strings["path"]->GetValue(); }
   std::string Name(int index) { return items.at(static_cast<std::size_t>(index))->strings["name"]->GetValue(); }
-  double Param(int index, const char* name) { return items.at(static_cast<std::size_t>(index))->params[name]->GetValue(); }
+  double Param(int index, const char* name)
+  {
+    return items.at(static_cast<std::size_t>(index))->params[name]->GetValue();
+  }
 
   std::vector<std::unique_ptr<CItem>> items;
   int maxCount = 1 << 20;

@@ -14,9 +14,8 @@ namespace {
 TEST(PCADataFile, NumberTexts)
 {
   const std::pair<const char*, double> cases[] = {
-      {"0.5", 0.5},     {"  \t-2.25", -2.25}, {"+1.5e3x", 1500.0}, {"7 dB", 7.0},  {".25", 0.25},
-      {"", 0.0},        {"dB", 0.0},          {"nan", 0.0},        {"inf", 0.0}, {"1e999", 0.0},
-      {"0x10", 0.0},    {"+-1", 0.0},         {"1,5", 1.0},
+      {"0.5", 0.5}, {"  \t-2.25", -2.25}, {"+1.5e3x", 1500.0}, {"7 dB", 7.0}, {".25", 0.25}, {"", 0.0},    {"dB", 0.0},
+      {"nan", 0.0}, {"inf", 0.0},         {"1e999", 0.0},      {"0x10", 0.0}, {"+-1", 0.0},  {"1,5", 1.0},
   };
   for (const auto& [text, number] : cases)
     EXPECT_EQ(PCADataFile::ParseNumber(text), number) << '"' << text << '"';

@@ -47,13 +47,9 @@ class PCAPad : public testing::Test
 {
 protected:
   PCAPad()
-      : gain(model.Param("gain", -24.0, 24.0, 0.0)),
-        pan(model.Param("pan", -1.0, 1.0, 0.0)),
-        mix(model.Param("mix", 0.0, 100.0, 50.0)),
-        x(model.Param("x")),
-        y(model.Param("y")),
-        closest(model.Param("closest", 0.0, 100.0, 42.0)),
-        property(model.Property("pca"))
+      : gain(model.Param("gain", -24.0, 24.0, 0.0)), pan(model.Param("pan", -1.0, 1.0, 0.0)),
+        mix(model.Param("mix", 0.0, 100.0, 50.0)), x(model.Param("x")), y(model.Param("y")),
+        closest(model.Param("closest", 0.0, 100.0, 42.0)), property(model.Property("pca"))
   {}
 
   void Analyse(const Eigen::MatrixXd& positions)
@@ -74,8 +70,8 @@ protected:
   template <class Action>
   Action* Make(std::initializer_list<std::pair<const char*, std::string>> extra)
   {
-    Containers::CNamedAttributes attributes = Attributes(
-        {{"property_id", "pca"}, {"param_ids", "gain;pan;mix"}, {"x_param_id", "x"}, {"y_param_id", "y"}});
+    Containers::CNamedAttributes attributes =
+        Attributes({{"property_id", "pca"}, {"param_ids", "gain;pan;mix"}, {"x_param_id", "x"}, {"y_param_id", "y"}});
     for (const auto& [name, text] : extra)
       attributes.SetValue(name, text.c_str());
     auto action = std::make_unique<Action>(attributes);
