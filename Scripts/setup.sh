@@ -18,6 +18,8 @@ packages=(
   portaudio19-dev libportmidi-dev libtag1-dev libssl-dev
   libcpp-httplib-dev libtinyxml2-dev libminiupnpc-dev
   libsamplerate0-dev libsndfile1-dev libeigen3-dev libutfcpp-dev
+  # the lock-free queue between the audio thread and the MIDI output worker
+  libboost-dev
   # the X11 back end of the GUI, and what its tests drive and read it with
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxkbcommon-dev libxtst-dev
   xvfb x11-utils xauth

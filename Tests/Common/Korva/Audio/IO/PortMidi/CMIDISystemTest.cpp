@@ -52,7 +52,9 @@ TEST(CMIDISystemTest, ListsPortMidiPortsThenTheExtraDevicesAndListsAgainAfterTer
       EXPECT_STREQ(device->GetName(), Pm_GetDeviceInfo(id)->name);
       inputs += device->IsInput() ? 1 : 0;
       if (!device->IsInput())
+      {
         EXPECT_EQ(device->OpenInput(16, nullptr), nullptr);
+      }
     }
     EXPECT_EQ(system.GetInputDevices().GetCount(), inputs + 1);
     EXPECT_EQ(system.GetInputDevices().GetAt(inputs), &extra);
