@@ -292,6 +292,10 @@ void CMIDITransportSync::MTCUserBitsEnd(SBlock& block)
   else if (m_mtc.tempoState == 2 && user[0] == '.' && digits >= 0)
   {
     const double tempo = m_mtc.tempoInteger + digits * 0.001;
+    m_mtc.tempoState = 0;
+    // A tempo of 0 would stop the beats without stopping the transport.
+    if (tempo <= 0.0)
+      return;
     m_mtc.tempoInteger = tempo;
     if (block.settings.clockFollow)
     {
@@ -299,7 +303,6 @@ void CMIDITransportSync::MTCUserBitsEnd(SBlock& block)
       m_clock.intervalCount = 0;
     }
     SetTempo(block, tempo);
-    m_mtc.tempoState = 0;
   }
   else
   {

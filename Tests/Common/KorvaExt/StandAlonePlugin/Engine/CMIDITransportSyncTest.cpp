@@ -186,7 +186,7 @@ TEST_F(CMIDITransportSyncTest, UserBitsCarryTheTempoAndAnythingElseCancelsTheSeq
     const char* integer;
     const char* fraction;
     double tempo;
-  } cases[] = {{"=120", ".500", 120.5}, {"=1x0", ".500", 99.0}, {"=090", ".250", 90.25}};
+  } cases[] = {{"=120", ".500", 120.5}, {"=1x0", ".500", 99.0}, {"=090", ".250", 90.25}, {"=000", ".000", 99.0}};
   for (const Case& test : cases)
   {
     SCOPED_TRACE(test.integer);
