@@ -503,6 +503,7 @@ void CAudioMIDIEngine::DeliverBlockEvents()
 {
   if (m_tempoChangedInBlock.exchange(false))
     m_tempoChanged.Notify();
+  m_control.NotifyBlockChanges(m_playingChangedInBlock.exchange(false), m_recordingChangedInBlock.exchange(false));
 }
 
 void CAudioMIDIEngine::ProcessMIDIInput(CTransportInfo& transport, double inputTime,
@@ -521,6 +522,10 @@ void CAudioMIDIEngine::ProcessMIDIInput(CTransportInfo& transport, double inputT
   const SMIDISyncChanges changes = m_sync.ProcessInput(transport, settings, inputTime, events, frames);
   if (changes.tempo)
     m_tempoChangedInBlock.store(true, std::memory_order_relaxed);
+  if (changes.playing)
+    m_playingChangedInBlock.store(true, std::memory_order_relaxed);
+  if (changes.recording)
+    m_recordingChangedInBlock.store(true, std::memory_order_relaxed);
 }
 
 void CAudioMIDIEngine::ProcessMIDIOutput(const CTransportInfo& transport, MIDI::IMIDITarget& output, int frames)

@@ -7,6 +7,7 @@
 #include "Korva/Audio/Plugin/CMIDIActionTriggerSetting.h"
 #include "Korva/Audio/Plugin/CMIDICCSetting.h"
 #include "Korva/System/CMTEventProvider.h"
+#include "KorvaExt/StandAlonePlugin/Engine/CEngineControl.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CMIDITransportSync.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CProcessorAudioIOCallback.h"
 #include "KorvaExt/StandAlonePlugin/Engine/IMIDICallback.h"
@@ -93,7 +94,10 @@ public:
   const std::string& GetOutputDeviceName() const { return m_outputDeviceName; }
 
   // Transport and sync.
+  CEngineControl& GetEngineControl() { return m_control; }
   CProcessorAudioIOCallback& GetIOCallback() { return m_callback; }
+  bool IsRecordOnPlay() const { return m_recordOnPlay.load(); }
+  void SetRecordOnPlay(bool recordOnPlay) { m_recordOnPlay.store(recordOnPlay); }
   void SetTempo(double tempo);
   void SetTimeSignature(int numerator, int denominator);
   bool IsMTCSync() const { return m_mtcFollow; }
@@ -193,6 +197,8 @@ private:
   std::atomic<bool> m_recordOnPlay{false};
   // Set by the hooks, taken by DeliverBlockEvents.
   std::atomic<bool> m_tempoChangedInBlock{false};
+  std::atomic<bool> m_playingChangedInBlock{false};
+  std::atomic<bool> m_recordingChangedInBlock{false};
   bool m_running = false;
   // The devices of the open session (either may be null).
   Korva::Audio::IO::IAudioDevice* m_inputDevice = nullptr;
@@ -203,6 +209,7 @@ private:
   Korva::System::CMTEventProvider m_tempoChanged;
   Korva::System::CMTEventProvider m_timeSigChanged;
   Korva::System::CMTEventProvider m_syncSettingsChanged;
+  CEngineControl m_control{*this};
   // Before the session, which calls it: destroyed after it.
   CProcessorAudioIOCallback m_callback{this};
   std::unique_ptr<Korva::Audio::IO::IAudioSession> m_session;
