@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 #include "Korva/Audio/DSP/IIOConfiguration.h"
 #include "Korva/Audio/IO/Devices/IAudioDevice.h"
@@ -13,6 +14,7 @@
 #include "Korva/Audio/IO/MIDIDevices/IMIDIOutputSession.h"
 #include "Korva/Audio/IO/MIDIDevices/IMIDISystem.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/System/IThreadInvoker.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CDummyAudioSession.h"
 
 namespace KorvaExt::StandAlonePlugin {
@@ -173,9 +175,12 @@ void CAudioMIDIEngine::OpenDevices(bool usePreferredBlockSize)
   m_sync.ResetMTCFollower(true);
   m_sync.ResetSenders();
   IO::IAudioSubSystem* subSystem = FindSubSystem();
-  IO::IAudioDevice* input = subSystem != nullptr ? FindDevice(*subSystem, true) : nullptr;
-  IO::IAudioDevice* output =
-      subSystem != nullptr ? (subSystem->SupportsSeparateDevices() ? FindDevice(*subSystem, false) : input) : nullptr;
+  IO::IAudioDevice* input = nullptr;
+  IO::IAudioDevice* output = nullptr;
+  LookUpDevices(input, output);
+  m_inputDevice = input;
+  m_outputDevice = output;
+  ListenToDeviceSettings(true);
   if (subSystem != nullptr && (input != nullptr || output != nullptr))
   {
     if (input != nullptr && input->GetName() != nullptr)
@@ -186,11 +191,13 @@ void CAudioMIDIEngine::OpenDevices(bool usePreferredBlockSize)
       if (usePreferredBlockSize && device != nullptr && device->HasPreferredBufferSize() &&
           device->GetPreferredBufferSize() > 0)
       {
-        m_bufferSize = device->GetPreferredBufferSize();
+        if (device->GetPreferredBufferSize() != m_bufferSize)
+        {
+          m_bufferSize = device->GetPreferredBufferSize();
+          m_bufferSizeChanged.Notify();
+        }
         break;
       }
-    m_inputDevice = input;
-    m_outputDevice = output;
     const int inputs = ChannelsToOpen(input, m_inputMap, true);
     const int outputs = ChannelsToOpen(output, m_outputMap, false);
     m_session.reset(subSystem->OpenSession(input, output, m_bufferSize, inputs, outputs, m_sampleRate));
@@ -206,6 +213,7 @@ void CAudioMIDIEngine::OpenDevices(bool usePreferredBlockSize)
   }
   if (m_session != nullptr)
   {
+    m_session->SetEventsCallback(this);
     OpenMIDI();
     if (m_processor != nullptr)
     {
@@ -248,8 +256,113 @@ void CAudioMIDIEngine::CloseDevices()
   if (m_session != nullptr)
     m_session->SetIOCallback(nullptr);
   m_session.reset();
+  ListenToDeviceSettings(false);
   m_inputDevice = nullptr;
   m_outputDevice = nullptr;
+}
+
+void CAudioMIDIEngine::LookUpDevices(IO::IAudioDevice*& input, IO::IAudioDevice*& output)
+{
+  IO::IAudioSubSystem* subSystem = FindSubSystem();
+  input = subSystem != nullptr ? FindDevice(*subSystem, true) : nullptr;
+  output = subSystem != nullptr ? (subSystem->SupportsSeparateDevices() ? FindDevice(*subSystem, false) : input)
+                                : nullptr;
+}
+
+void CAudioMIDIEngine::ListenToDeviceSettings(bool listen)
+{
+  for (IO::IAudioDevice* device : {m_inputDevice, m_outputDevice == m_inputDevice ? nullptr : m_outputDevice})
+  {
+    Korva::Core::IEventProvider* event = device != nullptr ? device->GetSettingsChangedEvent() : nullptr;
+    if (event == nullptr)
+      continue;
+    if (listen)
+      event->AddListener(m_deviceSettingsCommand);
+    else
+      event->RemoveListener(&m_deviceSettingsCommand);
+  }
+}
+
+void CAudioMIDIEngine::RequestRestart()
+{
+  int idle = 0;
+  if (m_mainThread != nullptr && m_restartPending.compare_exchange_strong(idle, 1))
+    m_mainThread->InvokeAsync(&m_restartCommand, false);
+}
+
+void CAudioMIDIEngine::RestartDevices()
+{
+  int pending = 1;
+  m_restartPending.compare_exchange_strong(pending, 0);
+  OpenDevices(true);
+  StartProcessing();
+}
+
+void CAudioMIDIEngine::SetConfigIndex(int index)
+{
+  if (index == m_configIndex)
+    return;
+  const bool wasActive = WasActive();
+  const bool wasRunning = m_running;
+  m_configIndex = index;
+  ResizeMaps(false);
+  ReopenAndResume(wasActive, wasRunning);
+}
+
+void CAudioMIDIEngine::SetSubSystemIndex(int index)
+{
+  if (index == m_subSystemIndex)
+    return;
+  const bool wasActive = WasActive();
+  const bool wasRunning = m_running;
+  m_subSystemIndex = index;
+  m_subSystemName.clear();
+  m_inputDeviceIndex = -1;
+  m_inputDeviceName.clear();
+  m_outputDeviceIndex = -1;
+  m_outputDeviceName.clear();
+  ResizeMaps(true);
+  ReopenAndResume(wasActive, wasRunning);
+}
+
+void CAudioMIDIEngine::SetInputDeviceIndex(int index)
+{
+  if (index == m_inputDeviceIndex)
+    return;
+  const bool wasActive = WasActive();
+  const bool wasRunning = m_running;
+  m_inputDeviceIndex = index;
+  m_inputDeviceName.clear();
+  m_inputMap.assign(static_cast<size_t>(GetConfigurationCounts().inputs), 0);
+  std::iota(m_inputMap.begin(), m_inputMap.end(), 0);
+  PushMaps();
+  auto& subSystems = m_audioSystem.GetSubSystems();
+  if (m_subSystemIndex >= 0 && m_subSystemIndex < subSystems.GetCount() &&
+      !subSystems.GetAt(m_subSystemIndex)->SupportsSeparateDevices())
+  {
+    m_outputDeviceIndex = index;
+    m_outputDeviceName.clear();
+  }
+  ReopenAndResume(wasActive, wasRunning);
+}
+
+void CAudioMIDIEngine::SetOutputDeviceIndex(int index)
+{
+  if (index == m_outputDeviceIndex)
+    return;
+  const bool wasActive = WasActive();
+  const bool wasRunning = m_running;
+  m_outputDeviceIndex = index;
+  m_outputDeviceName.clear();
+  m_outputMap.assign(static_cast<size_t>(GetConfigurationCounts().outputs), 0);
+  std::iota(m_outputMap.begin(), m_outputMap.end(), 0);
+  PushMaps();
+  ReopenAndResume(wasActive, wasRunning);
+}
+
+double CAudioMIDIEngine::GetIOLatency() const
+{
+  return m_session != nullptr ? (m_session->GetInputLatency() + m_session->GetOutputLatency()) * 1000.0 : 0.0;
 }
 
 void CAudioMIDIEngine::OpenMIDI()
@@ -323,6 +436,7 @@ void CAudioMIDIEngine::SetBufferSize(int frames)
   CloseDevices();
   m_bufferSize = frames;
   ReopenAndResume(wasActive, wasRunning);
+  m_bufferSizeChanged.Notify();
 }
 
 void CAudioMIDIEngine::SetSampleRate(double rate)
@@ -334,6 +448,7 @@ void CAudioMIDIEngine::SetSampleRate(double rate)
   CloseDevices();
   m_sampleRate = rate;
   ReopenAndResume(wasActive, wasRunning);
+  m_sampleRateChanged.Notify();
 }
 
 int CAudioMIDIEngine::GetInputMap(int channel) const

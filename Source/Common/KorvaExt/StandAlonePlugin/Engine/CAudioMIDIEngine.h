@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "Korva/Audio/IO/Devices/IAudioSessionEventsCallback.h"
 #include "Korva/Audio/Plugin/CMIDIActionTriggerSetting.h"
 #include "Korva/Audio/Plugin/CMIDICCSetting.h"
+#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/TCommand.h"
 #include "Korva/System/CMTEventProvider.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CEngineControl.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CMIDITransportSync.h"
@@ -24,6 +27,9 @@ class IMIDISystem;
 namespace Korva::Core {
 class IMessageLog;
 } // namespace Korva::Core
+namespace Korva::System {
+class IThreadInvoker;
+} // namespace Korva::System
 namespace Korva::Serialization {
 class IReadDataStream;
 class IWriteDataStream;
@@ -42,7 +48,7 @@ namespace KorvaExt::StandAlonePlugin {
 // held. Events a block causes (tempo, playing) are noted there and fired on
 // the main thread by DeliverBlockEvents, so the audio thread never waits for
 // a listener's lock.
-class CAudioMIDIEngine : public IMIDICallback
+class CAudioMIDIEngine : public IMIDICallback, public Korva::Audio::IO::IAudioSessionEventsCallback
 {
 public:
   enum EMIDIPortsMode
@@ -69,8 +75,27 @@ public:
   bool IsRunning() const;
   Korva::Audio::IO::IAudioSession* GetSession() const { return m_session.get(); }
 
+  // Where restarts asked from other threads run (the main thread's invoker);
+  // without one they are dropped.
+  void SetMainThreadInvoker(Korva::System::IThreadInvoker* invoker) { m_mainThread = invoker; }
+  // From any thread: one restart of the devices queued at a time.
+  void RequestRestart();
+  void OnResetRequest() override { RequestRestart(); }
+  // The queued restart (main thread): reopens and runs, whatever ran before.
+  void RestartDevices();
+
   // Settings. Setters that change a value reopen the devices when a session
   // was open or processing ran, and resume processing when it ran.
+  int GetConfigIndex() const { return m_configIndex; }
+  void SetConfigIndex(int index);
+  int GetSubSystemIndex() const { return m_subSystemIndex; }
+  void SetSubSystemIndex(int index);
+  int GetInputDeviceIndex() const { return m_inputDeviceIndex; }
+  void SetInputDeviceIndex(int index);
+  int GetOutputDeviceIndex() const { return m_outputDeviceIndex; }
+  void SetOutputDeviceIndex(int index);
+  // Input plus output latency of the session, in milliseconds.
+  double GetIOLatency() const;
   int GetBufferSize() const { return m_bufferSize; }
   void SetBufferSize(int frames);
   double GetSampleRate() const { return m_sampleRate; }
@@ -117,6 +142,9 @@ public:
   Korva::Core::IEventProvider& GetTempoChangedEvent() { return m_tempoChanged; }
   Korva::Core::IEventProvider& GetTimeSigChangedEvent() { return m_timeSigChanged; }
   Korva::Core::IEventProvider& GetSyncSettingsChangedEvent() { return m_syncSettingsChanged; }
+  Korva::Core::IEventProvider& GetBufferSizeChangedEvent() { return m_bufferSizeChanged; }
+  Korva::Core::IEventProvider& GetSampleRateChangedEvent() { return m_sampleRateChanged; }
+  Korva::Core::IEventProvider& GetDeviceSettingsChangedEvent() { return m_deviceSettingsChanged; }
   // Fires the events the blocks since the last call caused.
   void DeliverBlockEvents();
 
@@ -159,6 +187,11 @@ private:
   bool WasActive() const { return m_session != nullptr || m_running; }
   void ReopenAndResume(bool wasActive, bool wasRunning);
   void LogRangeError(const char* key) const;
+  // The devices the current settings lead to (as the next opening finds
+  // them); either may be null.
+  void LookUpDevices(Korva::Audio::IO::IAudioDevice*& input, Korva::Audio::IO::IAudioDevice*& output);
+  void ListenToDeviceSettings(bool listen);
+  void NotifyDeviceSettingsChanged() { m_deviceSettingsChanged.Notify(); }
   void ReadRangedSettings(const Korva::Serialization::IReadDataStream& stream, bool& complete);
   void ReadMIDIPorts(const Korva::Serialization::IReadDataStream& stream, bool inputs);
   void ReadSyncSwitches(const Korva::Serialization::IReadDataStream& stream);
@@ -209,6 +242,13 @@ private:
   Korva::System::CMTEventProvider m_tempoChanged;
   Korva::System::CMTEventProvider m_timeSigChanged;
   Korva::System::CMTEventProvider m_syncSettingsChanged;
+  Korva::System::CMTEventProvider m_deviceSettingsChanged;
+  Korva::Core::CEventProvider m_bufferSizeChanged;
+  Korva::Core::CEventProvider m_sampleRateChanged;
+  Korva::Core::TCommand<CAudioMIDIEngine> m_deviceSettingsCommand{this, &CAudioMIDIEngine::NotifyDeviceSettingsChanged};
+  Korva::System::IThreadInvoker* m_mainThread = nullptr;
+  std::atomic<int> m_restartPending{0};
+  Korva::Core::TCommand<CAudioMIDIEngine> m_restartCommand{this, &CAudioMIDIEngine::RestartDevices};
   CEngineControl m_control{*this};
   // Before the session, which calls it: destroyed after it.
   CProcessorAudioIOCallback m_callback{this};

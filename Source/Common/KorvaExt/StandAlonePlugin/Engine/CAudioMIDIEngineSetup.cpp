@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "Korva/Audio/IO/Devices/IAudioDevice.h"
 #include "Korva/Audio/IO/MIDIDevices/IMIDIDevice.h"
 #include "Korva/Audio/IO/MIDIDevices/IMIDISystem.h"
 #include "Korva/Core/IMessageLog.h"
@@ -118,6 +119,13 @@ bool CAudioMIDIEngine::WriteSetup(IWriteDataStream& stream)
   written = stream.WriteString("subSystemName", m_subSystemName.c_str()) && written;
   written = stream.WriteString("inputDeviceName", m_inputDeviceName.c_str()) && written;
   written = stream.WriteString("outputDeviceName", m_outputDeviceName.c_str()) && written;
+  Korva::Audio::IO::IAudioDevice* input = nullptr;
+  Korva::Audio::IO::IAudioDevice* output = nullptr;
+  LookUpDevices(input, output);
+  if (input != nullptr && input->GetSettings() != nullptr)
+    written = stream.WriteObject("inputDeviceConfig", *input->GetSettings()) && written;
+  if (output != nullptr && output != input && output->GetSettings() != nullptr)
+    written = stream.WriteObject("outputDeviceConfig", *output->GetSettings()) && written;
   CChannelMapStream inputs(m_inputMap);
   CChannelMapStream outputs(m_outputMap);
   written = stream.WriteObject("audioInputsMap", inputs) && written;
@@ -187,6 +195,14 @@ bool CAudioMIDIEngine::ReadSetup(const IReadDataStream& stream)
     else
       complete = false;
   }
+  // The devices' own settings belong to the devices: only handed over.
+  Korva::Audio::IO::IAudioDevice* input = nullptr;
+  Korva::Audio::IO::IAudioDevice* output = nullptr;
+  LookUpDevices(input, output);
+  if (input != nullptr && input->GetSettings() != nullptr)
+    stream.ReadObject("inputDeviceConfig", *input->GetSettings());
+  if (output != nullptr && output != input && output->GetSettings() != nullptr)
+    stream.ReadObject("outputDeviceConfig", *output->GetSettings());
   ReadRangedSettings(stream, complete);
   stream.ReadObject("tapTempoSetting", m_tapTempo);
   stream.ReadObject("playControlSetting", m_playControl);

@@ -8,6 +8,7 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
+#include "Support/CQueueInvoker.h"
 #include "Support/CTestCellPlugin.h"
 #include "FakeDeviceSystems.h"
 
@@ -247,6 +248,67 @@ TEST_F(CAudioMIDIEngineTest, MIDIOutputStillFlowsAfterTheDevicesAreReopened)
     EXPECT_GE(port.sent.load(), before + 3);
     EXPECT_EQ(port.outputOpenings, opening);
   }
+  engine.CloseDevices();
+}
+TEST_F(CAudioMIDIEngineTest, SessionEventsQueueOneRestartAtATimeThatLeavesTheEngineRunning)
+{
+  m_audio.AddSubSystem("ALSA");
+  CQueueInvoker mainThread;
+  CTestCellPlugin plugin(STestPluginShape{}, std::make_shared<STestPluginLog>());
+  CAudioMIDIEngine engine(m_audio, m_midi, &m_log);
+  engine.SetMainThreadInvoker(&mainThread);
+  engine.SetAudioProcessor(&plugin);
+  engine.OpenDevices(false);
+  EXPECT_FALSE(engine.IsRunning());
+  engine.OnResetRequest();
+  std::thread other([&engine] { engine.RequestRestart(); });
+  other.join();
+  EXPECT_EQ(mainThread.GetQueuedCount(), 1u);
+  mainThread.RunAll();
+  EXPECT_TRUE(engine.IsRunning());
+  engine.RequestRestart();
+  EXPECT_EQ(mainThread.GetQueuedCount(), 1u);
+  mainThread.RunAll();
+  engine.CloseDevices();
+}
+
+TEST_F(CAudioMIDIEngineTest, StoredIndexesFallBackToNamesAndOneDeviceCarriesBothDirections)
+{
+  CFakeSubSystem& asio = m_audio.AddSubSystem("ASIO");
+  asio.separateDevices = false;
+  asio.AddDevice("Card Pro", 2, 2);
+  CFakeAudioDevice& card = asio.AddDevice("Card", 4, 4);
+  card.settings = std::make_unique<CFakeDeviceSettings>();
+  card.settings->port = 7;
+  CTestCellPlugin plugin(STestPluginShape{}, std::make_shared<STestPluginLog>());
+  CAudioMIDIEngine engine(m_audio, m_midi, &m_log);
+  engine.SetAudioProcessor(&plugin);
+  engine.InitializeDevices();
+  // A name read from the setup (its index forgotten): the exact name wins
+  // over the earlier device whose name only contains it.
+  const std::string saved = SaveSetup(engine);
+  std::string stored = saved;
+  stored.replace(stored.find("inputDeviceName=\"Input\""), 23, "inputDeviceName=\"Card\"");
+  ASSERT_TRUE(LoadSetup(engine, stored));
+  engine.OpenDevices(false);
+  ASSERT_EQ(asio.openings.size(), 1u);
+  EXPECT_EQ(asio.openings[0].input, "Card");
+  EXPECT_EQ(asio.openings[0].output, "Card");
+  EXPECT_EQ(engine.GetInputDeviceIndex(), 1);
+
+  // The device's own settings travel in the setup and come back.
+  const std::string withSettings = SaveSetup(engine);
+  EXPECT_NE(withSettings.find("<inputDeviceConfig port=\"7\"/>"), std::string::npos) << withSettings;
+  EXPECT_EQ(withSettings.find("outputDeviceConfig"), std::string::npos);
+  card.settings->port = 0;
+  ASSERT_TRUE(LoadSetup(engine, withSettings));
+  EXPECT_EQ(card.settings->port, 7);
+
+  // Choosing input device 0 on a driver type of one device per card chooses
+  // its output too.
+  engine.SetInputDeviceIndex(0);
+  EXPECT_EQ(engine.GetOutputDeviceIndex(), 0);
+  EXPECT_EQ(asio.openings.back().output, "Card Pro");
   engine.CloseDevices();
 }
 } // namespace

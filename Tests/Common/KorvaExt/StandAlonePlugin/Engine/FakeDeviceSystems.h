@@ -11,6 +11,10 @@
 #include "Korva/Audio/IO/MIDIDevices/IMIDIDevice.h"
 #include "Korva/Audio/IO/MIDIDevices/IMIDISystem.h"
 #include "Korva/Containers/Vector.h"
+#include "Korva/Core/CEventProvider.h"
+#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/ISerializable.h"
+#include "Korva/Serialization/IWriteDataStream.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CDummyAudioSession.h"
 #include "EngineTestSupport.h"
 
@@ -18,9 +22,21 @@ namespace Korva::Testing {
 // Audio and MIDI systems of the test's making, for the engine: devices by
 // name and channel count, sessions that run on the device-less session's
 // timer, MIDI ports that count what they carry.
+// A device's own settings: one number.
+class CFakeDeviceSettings : public Serialization::ISerializable
+{
+public:
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override { return stream.WriteInt("port", port); }
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override { return stream.ReadInt("port", port); }
+  int port = 0;
+};
+
 class CFakeAudioDevice : public Audio::IO::IAudioDevice
 {
 public:
+  // Settings and their event, for the devices that have them.
+  std::unique_ptr<CFakeDeviceSettings> settings;
+  Core::CEventProvider settingsChanged;
   CFakeAudioDevice(std::string name, int inputs, int outputs) : m_name(std::move(name)), m_inputs(inputs), m_outputs(outputs) {}
   bool IsVirtualDevice() const override { return false; }
   const char* GetName() const override { return m_name.c_str(); }
@@ -36,8 +52,8 @@ public:
   int GetPreferredBufferSize() const override { return 0; }
   bool IsSampleRateSupported(double) const override { return true; }
   Audio::IO::IAudioSession* OpenSession(int, int, int, double) override { return nullptr; }
-  Serialization::ISerializable* GetSettings() override { return nullptr; }
-  Core::IEventProvider* GetSettingsChangedEvent() override { return nullptr; }
+  Serialization::ISerializable* GetSettings() override { return settings.get(); }
+  Core::IEventProvider* GetSettingsChangedEvent() override { return settings ? &settingsChanged : nullptr; }
 
 private:
   std::string m_name;
@@ -58,16 +74,18 @@ public:
     double rate;
   };
   explicit CFakeSubSystem(std::string name) : m_name(std::move(name)) {}
-  void AddDevice(const std::string& name, int inputs, int outputs)
+  CFakeAudioDevice& AddDevice(const std::string& name, int inputs, int outputs)
   {
     m_owned.push_back(std::make_unique<CFakeAudioDevice>(name, inputs, outputs));
     const int count = m_devices.GetCount();
     m_devices.SetCount(count + 1);
     m_devices[count] = m_owned.back().get();
+    return *m_owned.back();
   }
+  bool separateDevices = true;
   const char* GetName() const override { return m_name.c_str(); }
   Containers::IVector<Audio::IO::IAudioDevice>& GetDevices() override { return m_devices; }
-  bool SupportsSeparateDevices() const override { return true; }
+  bool SupportsSeparateDevices() const override { return separateDevices; }
   bool IsSampleRateSupported(Audio::IO::IAudioDevice*, Audio::IO::IAudioDevice*, double) const override { return true; }
   Audio::IO::IAudioSession* OpenSession(Audio::IO::IAudioDevice* input, Audio::IO::IAudioDevice* output,
                                         int bufferSize, int inputs, int outputs, double rate) override
