@@ -10,6 +10,7 @@
 #include "Korva/Audio/IO/MIDIDevices/IMIDIInputSession.h"
 #include "Korva/Audio/IO/MIDIDevices/IMIDIOutputSession.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/System/RealtimeScope.h"
 #include "KorvaExt/StandAlonePlugin/Engine/IMIDICallback.h"
 
 namespace KorvaExt::StandAlonePlugin {
@@ -184,6 +185,13 @@ void CProcessorAudioIOCallback::SilenceBlock(IAudioStreams& outputs, int frames)
 bool CProcessorAudioIOCallback::Process(IAudioStreams& inputs, IAudioStreams& outputs, int frames,
                                         const Korva::Audio::IO::AudioIOTimeInfo* time)
 {
+  // The block is the realtime scope: debug builds assert on a blocking lock
+  // taken inside it, by us or by the processor.
+  struct SRealtimeBlock
+  {
+    SRealtimeBlock() { Korva::System::EnterRealtimeScope(); }
+    ~SRealtimeBlock() { Korva::System::LeaveRealtimeScope(); }
+  } realtimeBlock;
   if (!m_lock.TryLock())
   {
     m_skippedBlocks.fetch_add(1, std::memory_order_relaxed);
