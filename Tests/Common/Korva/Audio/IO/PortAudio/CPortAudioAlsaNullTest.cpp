@@ -43,7 +43,18 @@ TEST(CPortAudioAlsaNullTest, AnOutputStreamRunsThroughTheNullPlugIn)
   const std::string path = "/tmp/korva-alsa-null-" + std::to_string(getpid()) + ".conf";
   std::ofstream(path) << "</usr/share/alsa/alsa.conf>\n"
                          "pcm.korvanull {\n type null\n hint { show on description \"Korva null PCM\" }\n}\n";
-  setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
+  // The configuration holds for this test only: later tests of the process
+  // read the system's again (ALSA reads the variable on each update).
+  struct SConfigurationScope
+  {
+    explicit SConfigurationScope(const std::string& file) : path(file) { setenv("ALSA_CONFIG_PATH", file.c_str(), 1); }
+    ~SConfigurationScope()
+    {
+      unsetenv("ALSA_CONFIG_PATH");
+      std::remove(path.c_str());
+    }
+    std::string path;
+  } scope(path);
   IOPortAudioImpl::CAudioSystem system;
   ASSERT_TRUE(system.Initialize());
   IO::IAudioDevice* device = nullptr;
@@ -65,7 +76,6 @@ TEST(CPortAudioAlsaNullTest, AnOutputStreamRunsThroughTheNullPlugIn)
   session->SetIOCallback(nullptr);
   session.reset();
   EXPECT_TRUE(system.Terminate());
-  std::remove(path.c_str());
   EXPECT_GE(callback.blocks.load(), 20);
   EXPECT_EQ(callback.wrong.load(), 0);
 }
