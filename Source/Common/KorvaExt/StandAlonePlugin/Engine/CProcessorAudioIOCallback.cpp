@@ -170,10 +170,14 @@ void CProcessorAudioIOCallback::SetTimeSignature(int numerator, int denominator)
 
 int CProcessorAudioIOCallback::GetLatency()
 {
-  m_lock.Lock();
-  const int latency = m_processor != nullptr ? m_processor->GetLatency() : 0;
-  m_lock.Unlock();
-  return latency;
+  // A session may ask from its audio thread: it gets the last value known
+  // rather than wait while the main thread holds the lock.
+  if (m_lock.TryLock())
+  {
+    m_lastLatency.store(m_processor != nullptr ? m_processor->GetLatency() : 0, std::memory_order_relaxed);
+    m_lock.Unlock();
+  }
+  return m_lastLatency.load(std::memory_order_relaxed);
 }
 
 void CProcessorAudioIOCallback::SilenceBlock(IAudioStreams& outputs, int frames)

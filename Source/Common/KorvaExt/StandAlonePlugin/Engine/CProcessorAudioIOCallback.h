@@ -97,6 +97,7 @@ public:
 
   bool Process(Korva::Audio::DSP::IAudioStreams& inputs, Korva::Audio::DSP::IAudioStreams& outputs, int frames,
                const Korva::Audio::IO::AudioIOTimeInfo* time) override;
+  // The processor's latency in samples; any thread, never waits.
   int GetLatency() override;
 
   // Blocks output as silence because the main thread held the lock.
@@ -146,6 +147,7 @@ private:
   // The worker's own; only its thread touches it.
   Korva::Audio::MIDI::CBufferMIDITarget m_workerBuffer{kWorkerEvents};
   std::atomic<int> m_skippedBlocks{0};
+  std::atomic<int> m_lastLatency{0};
   std::atomic<int> m_droppedWorkerEvents{0};
   Korva::Core::TCommand<CProcessorAudioIOCallback> m_workerCommand{this, &CProcessorAudioIOCallback::SendFromWorker};
   // Last: it stops before what its command uses goes.
