@@ -10,6 +10,8 @@
 
 #include "Korva/Audio/IO/Devices/IAudioIOCallback.h"
 #include "Korva/Audio/IO/PortAudio/CAudioSession.h"
+#include "Support/CountingAllocator.h"
+#include "Support/LockCounter.h"
 
 namespace {
 using Korva::Audio::DSP::IAudioStreams;
@@ -158,5 +160,32 @@ TEST(CAudioSessionBufferTest, WithoutACallbackOrWhileTheLockIsTakenTheDevicePlay
   audio.join();
   EXPECT_EQ(blocking.calls.size(), 1u);
   EXPECT_TRUE(first.calls.empty());
+}
+// What the device's thread runs for a buffer: no allocation, no wait.
+TEST(CAudioSessionBufferTest, ADeviceBufferAllocatesNothingAndWaitsForNoLock)
+{
+  class CQuietCallback : public Korva::Audio::IO::IAudioIOCallback
+  {
+  public:
+    bool Process(IAudioStreams&, IAudioStreams& outputs, int frames, const AudioIOTimeInfo*) override
+    {
+      for (int channel = 0; channel < outputs.GetCount(); ++channel)
+        outputs.GetAt(channel)->GetWriteData()[frames - 1] = 0.0f;
+      return true;
+    }
+    int GetLatency() override { return 0; }
+  } callback;
+  CAudioSession session(kSomeDevice, kSomeDevice, 2, 2, 64, 48000.0);
+  session.SetIOCallback(&callback);
+  CDeviceBuffers buffers(256);
+  PaStreamCallbackTimeInfo deviceTime{0.0, 0.0, 0.0};
+  session.HandleDeviceBuffer(buffers.inPointers, buffers.outPointers, 256, &deviceTime);
+  Korva::Testing::CAllocationCounter allocations;
+  Korva::Testing::CBlockingLockCounter locks;
+  for (int buffer = 0; buffer < 100; ++buffer)
+    session.HandleDeviceBuffer(buffers.inPointers, buffers.outPointers, 256, &deviceTime);
+  EXPECT_EQ(allocations.GetThreadAllocations(), 0);
+  if (Korva::Testing::CBlockingLockCounter::IsAvailable())
+    EXPECT_EQ(locks.GetThreadLocks(), 0);
 }
 } // namespace
