@@ -169,6 +169,9 @@ TEST_F(CProcessorAudioIOCallbackTest, OutputMIDIReachesEveryKindOfSessionOnceAtI
     EXPECT_EQ(sent[1].GetData()[1], 2);
     EXPECT_NEAR(sent[1].GetTime(), 3.0 + 20 / kRate, 1e-9);
   }
+  // As the engine does before it deletes sessions: once this answers, the
+  // worker sends to them no more.
+  m_callback.SetMIDISessions({}, {});
 }
 
 TEST_F(CProcessorAudioIOCallbackTest, TheTransportMovesOnlyWhilePlayingAndKeepsItsTimeAcrossRates)
@@ -236,6 +239,7 @@ TEST_F(CProcessorAudioIOCallbackTest, ASteadyBlockAllocatesNothingAndWaitsForNoL
     EXPECT_EQ(locks.GetThreadLocks(), 0);
   EXPECT_EQ(m_callback.GetSkippedBlocks(), 0);
   EXPECT_EQ(direct.count, 50);
+  m_callback.SetMIDISessions({}, {});
 }
 
 TEST(CDeviceLessEngineTest, TheDeviceLessSessionDrivesTheProcessorAtItsClocksPace)
