@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/DSP/IIOConfiguration.h"
 #include "Korva/Audio/IO/Devices/IAudioDevice.h"
 #include "Korva/Audio/IO/Devices/IAudioSession.h"
@@ -14,6 +15,7 @@
 #include "Korva/Audio/IO/MIDIDevices/IMIDIOutputSession.h"
 #include "Korva/Audio/IO/MIDIDevices/IMIDISystem.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/System/CWorkerThreadsPool.h"
 #include "Korva/System/IThreadInvoker.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CDummyAudioSession.h"
 
@@ -214,6 +216,13 @@ void CAudioMIDIEngine::OpenDevices(bool usePreferredBlockSize)
   if (m_session != nullptr)
   {
     m_session->SetEventsCallback(this);
+    // Linux sessions have no operating-system work group; the pool joins
+    // one where a session offers it.
+    if (const Korva::System::CWorkGroupRef* group = m_session->GetWorkGroup(); group != nullptr && !group->IsEmpty())
+    {
+      Korva::System::CWorkerThreadsPool::GetDefaultPool().SetWorkGroup(*group);
+      m_poolJoinedWorkGroup = true;
+    }
     OpenMIDI();
     if (m_processor != nullptr)
     {
@@ -253,6 +262,11 @@ void CAudioMIDIEngine::CloseDevices()
     m_processor->Stop();
   m_stateChanged.Notify();
   CloseMIDI();
+  if (m_poolJoinedWorkGroup)
+  {
+    Korva::System::CWorkerThreadsPool::GetDefaultPool().SetWorkGroup(Korva::System::CWorkGroupRef());
+    m_poolJoinedWorkGroup = false;
+  }
   if (m_session != nullptr)
     m_session->SetIOCallback(nullptr);
   m_session.reset();
@@ -358,6 +372,16 @@ void CAudioMIDIEngine::SetOutputDeviceIndex(int index)
   std::iota(m_outputMap.begin(), m_outputMap.end(), 0);
   PushMaps();
   ReopenAndResume(wasActive, wasRunning);
+}
+
+const DSP::IProcessInfo& CAudioMIDIEngine::GetProcessInfo() const
+{
+  static const DSP::CProcessInfo kNoProcessor = [] {
+    DSP::CProcessInfo info(0, 0);
+    info.SetDefaultIOConfigurationIndex(-1);
+    return info;
+  }();
+  return m_processor != nullptr ? m_processor->GetProcessInfo() : kNoProcessor;
 }
 
 double CAudioMIDIEngine::GetIOLatency() const

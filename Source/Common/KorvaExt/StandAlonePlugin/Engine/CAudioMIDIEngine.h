@@ -15,6 +15,9 @@
 #include "KorvaExt/StandAlonePlugin/Engine/CProcessorAudioIOCallback.h"
 #include "KorvaExt/StandAlonePlugin/Engine/IMIDICallback.h"
 
+namespace Korva::Audio::DSP {
+class IProcessInfo;
+} // namespace Korva::Audio::DSP
 namespace Korva::Audio::IO {
 class IAudioDevice;
 class IAudioSession;
@@ -94,6 +97,8 @@ public:
   void SetInputDeviceIndex(int index);
   int GetOutputDeviceIndex() const { return m_outputDeviceIndex; }
   void SetOutputDeviceIndex(int index);
+  // The processor's, or without one a "Main" configuration of no channels.
+  const Korva::Audio::DSP::IProcessInfo& GetProcessInfo() const;
   // Input plus output latency of the session, in milliseconds.
   double GetIOLatency() const;
   int GetBufferSize() const { return m_bufferSize; }
@@ -233,6 +238,8 @@ private:
   std::atomic<bool> m_playingChangedInBlock{false};
   std::atomic<bool> m_recordingChangedInBlock{false};
   bool m_running = false;
+  // The realtime pool was handed the session's work group.
+  bool m_poolJoinedWorkGroup = false;
   // The devices of the open session (either may be null).
   Korva::Audio::IO::IAudioDevice* m_inputDevice = nullptr;
   Korva::Audio::IO::IAudioDevice* m_outputDevice = nullptr;
