@@ -27,9 +27,6 @@ packages=(
   # their projections and an off-screen context for pixel tests; xclip reads
   # and sets the clipboard the text fields share with other programs
   libgl-dev libglu1-mesa-dev libosmesa6-dev libegl-dev xclip
-  # a real audio server the device tests stream through (JACK's dummy
-  # driver) and the ALSA tools
-  jackd2 libjack-jackd2-dev alsa-utils
   # tools the tests check against
   pngcheck imagemagick librsvg2-bin libxml2-utils sox libsox-fmt-all flac sndfile-programs locales python3 util-linux coreutils xdg-user-dirs
   # reference libraries the tests and benchmarks compare against
@@ -41,6 +38,9 @@ packages=(
   # the VST3 interface headers the VST3 host is built against, and JUCE with
   # its CMake package, from which the tests build an outside VST3 peer
   juce-modules-source-data juce-modules-source
+  # a real audio server the device tests stream through (JACK's dummy
+  # driver) and the ALSA tools
+  jackd2 libjack-jackd2-dev alsa-utils
 )
 
 missing=()
