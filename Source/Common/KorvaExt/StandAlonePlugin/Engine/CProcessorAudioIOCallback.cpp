@@ -27,6 +27,19 @@ void AppendWithinRoom(CBufferMIDITarget& buffer, const CMIDIEvent& event)
     buffer.AddEvent(event);
 }
 
+// The main thread holds the lock only to copy or store a few values (a
+// transport read, a map), so a block that finds it taken tries again for a
+// short while before it gives up; pausing keeps the spin from starving a
+// sibling hyper-thread, and no try makes a system call.
+constexpr int kLockTries = 256;
+
+inline void PauseBriefly()
+{
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 // The number of whole samples in a block's duration (half away from zero).
 double WholeFrames(double frames)
 {
@@ -180,6 +193,17 @@ int CProcessorAudioIOCallback::GetLatency()
   return m_lastLatency.load(std::memory_order_relaxed);
 }
 
+bool CProcessorAudioIOCallback::TryLockForBlock()
+{
+  for (int attempt = 0; attempt < kLockTries; ++attempt)
+  {
+    if (m_lock.TryLock())
+      return true;
+    PauseBriefly();
+  }
+  return false;
+}
+
 void CProcessorAudioIOCallback::SilenceBlock(IAudioStreams& outputs, int frames)
 {
   for (int channel = 0; channel < outputs.GetCount(); ++channel)
@@ -196,7 +220,7 @@ bool CProcessorAudioIOCallback::Process(IAudioStreams& inputs, IAudioStreams& ou
     SRealtimeBlock() { Korva::System::EnterRealtimeScope(); }
     ~SRealtimeBlock() { Korva::System::LeaveRealtimeScope(); }
   } realtimeBlock;
-  if (!m_lock.TryLock())
+  if (!TryLockForBlock())
   {
     m_skippedBlocks.fetch_add(1, std::memory_order_relaxed);
     SilenceBlock(outputs, frames);

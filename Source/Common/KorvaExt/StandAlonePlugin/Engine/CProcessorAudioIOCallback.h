@@ -38,8 +38,9 @@ class IMIDICallback;
 // outputs, mixes or silences the device outputs and advances the transport.
 //
 // A block, in order:
-//  1. try the lock; when the main thread holds it, the block is silence and
-//     nothing else happens (the transport does not move);
+//  1. try the lock for a moment; when the main thread still holds it, the
+//     block is silence and nothing else happens (the transport does not
+//     move);
 //  2. route: each processor input reads its mapped session input or
 //     silence; each processor output writes its session output directly
 //     when it is that channel's only writer, else an internal stream;
@@ -108,6 +109,9 @@ public:
 private:
   using CStreamView = Korva::Containers::Vector<Korva::Audio::DSP::IAudioStream, Korva::Audio::DSP::IAudioStream*>;
 
+  // The lock within a bounded spin of tries; never waits in the system. The
+  // analysis cannot follow a try inside a loop: true means held.
+  bool TryLockForBlock() KORVA_TRY_ACQUIRE(true, m_lock) KORVA_NO_THREAD_SAFETY_ANALYSIS;
   void RouteStreams(Korva::Audio::DSP::IAudioStreams& inputs, Korva::Audio::DSP::IAudioStreams& outputs)
       KORVA_REQUIRES(m_lock);
   void GatherMIDIInput(double inputTime, double blockFrames) KORVA_REQUIRES(m_lock);
