@@ -6,6 +6,11 @@
 //   stream with a bare callback that zeroes its outputs. Both include what
 //   PortAudio and the JACK client cost in this process; the ratio is the
 //   engine's overhead on top of a stream that does nothing.
+// - BufferCode<N>/Korva: the same two code paths called directly, without a
+//   stream: the session's buffer handling and the engine's I/O callback
+//   around the empty processor; BufferCode<N>/Std the bare callback's
+//   zeroing. The difference is the engine's own cost per buffer, which the
+//   stream figures above carry on top of PortAudio's and JACK's.
 // - DeviceLessJitter/Korva: the mean absolute deviation of the device-less
 //   session's block intervals from its period (256 frames at 48 kHz);
 //   DeviceLessJitter/Std: the same for a thread paced by clock_nanosleep on
@@ -146,6 +151,35 @@ void RunStream(benchmark::State& state, bool engine)
   session.SetIOCallback(nullptr);
 }
 
+void BufferCode(benchmark::State& state, bool engine)
+{
+  const int frames = static_cast<int>(state.range(0));
+  CEmptyProcessor processor;
+  KorvaExt::StandAlonePlugin::CProcessorAudioIOCallback callback(nullptr);
+  CPreparedSession session(frames);
+  callback.SetProcessor(&processor);
+  callback.SetInputMap({0, 1});
+  callback.SetOutputMap({0, 1});
+  callback.Prepare(&session);
+  callback.SetPlaying(true);
+  session.SetIOCallback(&callback);
+  SStreamState streamState;
+  streamState.session = &session;
+  std::vector<float> in0(frames), in1(frames), out0(frames), out1(frames);
+  const float* inputs[2] = {in0.data(), in1.data()};
+  float* outputs[2] = {out0.data(), out1.data()};
+  const PaStreamCallbackTimeInfo time{0.0, 0.0, 0.0};
+  for (auto _ : state)
+  {
+    if (engine)
+      EngineCallback(inputs, outputs, static_cast<unsigned long>(frames), &time, 0, &streamState);
+    else
+      BareCallback(inputs, outputs, static_cast<unsigned long>(frames), &time, 0, &streamState);
+    benchmark::DoNotOptimize(out0.data());
+  }
+  session.SetIOCallback(nullptr);
+}
+
 // Mean absolute deviation, in seconds, of the intervals between the times.
 double IntervalDeviation(const std::vector<double>& times, double period)
 {
@@ -237,9 +271,13 @@ BENCHMARK_CAPTURE(RunStream, engine, true)->Name("EngineCallback64/Korva")->Arg(
 BENCHMARK_CAPTURE(RunStream, bare, false)->Name("EngineCallback64/Std")->Arg(64)->UseManualTime()->Iterations(6);
 BENCHMARK_CAPTURE(RunStream, engine, true)->Name("EngineCallback256/Korva")->Arg(256)->UseManualTime()->Iterations(6);
 BENCHMARK_CAPTURE(RunStream, bare, false)->Name("EngineCallback256/Std")->Arg(256)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BufferCode, engine, true)->Name("BufferCode64/Korva")->Arg(64);
+BENCHMARK_CAPTURE(BufferCode, bare, false)->Name("BufferCode64/Std")->Arg(64);
+BENCHMARK_CAPTURE(BufferCode, engine, true)->Name("BufferCode256/Korva")->Arg(256);
+BENCHMARK_CAPTURE(BufferCode, bare, false)->Name("BufferCode256/Std")->Arg(256);
 BENCHMARK(DeviceLessJitterKorva)->Name("DeviceLessJitter/Korva")->UseManualTime()->Iterations(4);
 BENCHMARK(DeviceLessJitterStd)->Name("DeviceLessJitter/Std")->UseManualTime()->Iterations(4);
 
 KORVA_PAIRED_BENCHMARK_MAIN("Korva / Std: the engine's CPU time per device buffer over a bare PortAudio callback on "
-                            "the same JACK dummy device (aim: within 1.1), and the device-less session's interval "
+                            "the same JACK dummy device (aim: within 1.1); the same code without a stream (the engine's own cost); and the device-less session's interval "
                             "jitter over clock_nanosleep pacing (1 is the ideal's).")
