@@ -18,6 +18,8 @@ packages=(
   portaudio19-dev libportmidi-dev libtag1-dev libssl-dev
   libcpp-httplib-dev libtinyxml2-dev libminiupnpc-dev
   libsamplerate0-dev libsndfile1-dev libeigen3-dev libutfcpp-dev
+  # the lock-free queue between the audio thread and the MIDI output worker
+  libboost-dev
   # the X11 back end of the GUI, and what its tests drive and read it with
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxkbcommon-dev libxtst-dev
   xvfb x11-utils xauth
@@ -39,6 +41,9 @@ packages=(
   # the VST3 interface headers the VST3 host is built against, and JUCE with
   # its CMake package, from which the tests build an outside VST3 peer
   juce-modules-source-data juce-modules-source
+  # a real audio server the device tests stream through (JACK's dummy
+  # driver) and the ALSA tools
+  jackd2 libjack-jackd2-dev alsa-utils
 )
 
 missing=()
