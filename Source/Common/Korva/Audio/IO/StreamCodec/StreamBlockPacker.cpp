@@ -1,0 +1,339 @@
+#include <Korva/Audio/IO/StreamCodec/StreamEncoder.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Korva::Audio::DSP {
+
+namespace {
+
+inline void PutU32(uint8_t* out, uint32_t v)
+{
+  for (int i = 0; i < 4; ++i)
+    out[i] = uint8_t(v >> (8 * i));
+}
+
+bool Append(StreamCodecStream& stream, size_t& position, uint8_t id, const void* data, size_t length)
+{
+  return AppendStreamSubBlock(stream.block, stream.blockCapacity, &position, id, data, length);
+}
+
+// Identical, not silent channels become one: the block is false stereo.
+bool IsFalseStereo(const int32_t* samples, uint32_t count)
+{
+  bool sound = false;
+  for (uint32_t i = 0; i < count; ++i)
+  {
+    if (samples[2 * i] != samples[2 * i + 1])
+      return false;
+    sound |= samples[2 * i] != 0;
+  }
+  return sound;
+}
+
+uint32_t SampleCrc(const int32_t* values, uint32_t count, bool stereo)
+{
+  uint32_t crc = 0xFFFFFFFF;
+  if (stereo)
+    for (uint32_t i = 0; i < count; ++i)
+      crc = crc * 9 + uint32_t(values[2 * i]) * 3 + uint32_t(values[2 * i + 1]);
+  else
+    for (uint32_t i = 0; i < count; ++i)
+      crc = crc * 3 + uint32_t(values[i]);
+  return crc;
+}
+
+bool AppendMetadata(StreamCodecContext* context, StreamCodecStream& stream, size_t& position, bool monoData)
+{
+  const StreamCodecConfig& config = context->config;
+  const uint32_t flags = stream.header.flags;
+  uint8_t data[64];
+  int length = WriteStreamDecorrelation(stream.passes, stream.presetTable, monoData, (flags & CrossDecorr) != 0, data);
+  if (!Append(stream, position, IdDecorrelation, data, size_t(length)))
+    return false;
+  length = WriteStreamEntropy(stream.entropy, StreamWordsBlock{flags, stream.bits}, data);
+  if (!Append(stream, position, IdEntropy, data, size_t(length)))
+    return false;
+  if (flags & FloatData)
+  {
+    const uint8_t info[4] = {stream.floatInfo.flags, stream.floatInfo.shift, stream.floatInfo.maxExponent,
+                             stream.floatInfo.normExponent};
+    if (!Append(stream, position, IdFloatInfo, info, 4))
+      return false;
+  }
+  if (flags & Int32Data)
+  {
+    const uint8_t info[4] = {stream.int32Info.sentBits, stream.int32Info.zeros, stream.int32Info.ones,
+                             stream.int32Info.dups};
+    if (!Append(stream, position, IdInt32Info, info, 4))
+      return false;
+  }
+  if (((flags & RateMask) >> kRateLsb) == 15)
+  {
+    const uint32_t rate = uint32_t(config.sampleRate);
+    uint8_t bytes[4];
+    PutU32(bytes, rate);
+    if (!Append(stream, position, IdSampleRate, bytes, (rate >> 24) ? 4 : 3))
+      return false;
+  }
+  if (!(flags & InitialBlock))
+    return true;
+  const uint32_t defaultMask = config.channelCount == 1 ? 4 : 3;
+  if (config.channelCount > 2 || uint32_t(config.channelMask) != defaultMask)
+  {
+    uint8_t info[8];
+    int n = 0;
+    const uint32_t mask = uint32_t(config.channelMask);
+    if (context->streamCount < 9)
+    {
+      info[n++] = uint8_t(config.channelCount);
+      for (uint32_t m = mask; m; m >>= 8)
+        info[n++] = uint8_t(m);
+    }
+    else
+    {
+      const int channels = config.channelCount - 1, streams = context->streamCount - 1;
+      info[n++] = uint8_t(channels);
+      info[n++] = uint8_t(streams);
+      info[n++] = uint8_t(((channels >> 8) & 0x0F) | ((streams >> 4) & 0xF0));
+      info[n++] = uint8_t(mask);
+      info[n++] = uint8_t(mask >> 8);
+      info[n++] = uint8_t(mask >> 16);
+      if (mask > 0xFFFFFF)
+        info[n++] = uint8_t(mask >> 24);
+    }
+    if (!Append(stream, position, IdChannelInfo, info, size_t(n)))
+      return false;
+  }
+  if (!context->firstBlockWritten)
+  {
+    const uint32_t configFlags = uint32_t(config.configFlags);
+    const uint8_t block[4] = {uint8_t(configFlags >> 8), uint8_t(configFlags >> 16), uint8_t(configFlags >> 24),
+                              uint8_t(config.xmode)};
+    if (!Append(stream, position, IdConfigBlock, block, (configFlags & ConfigExtraMode) ? 4 : 3))
+      return false;
+    const uint64_t total = context->totalSamples < 0 ? 0xFFFFFFFFFFull : uint64_t(context->totalSamples);
+    const uint8_t samples[5] = {uint8_t(total), uint8_t(total >> 8), uint8_t(total >> 16), uint8_t(total >> 24),
+                                uint8_t(total >> 32)};
+    if (!Append(stream, position, IdTotalSamples, samples, 5))
+      return false;
+  }
+  return true;
+}
+
+// Hybrid blocks: one sample at a time, the passes adapting from what the
+// decoder will reconstruct. Returns whether any sample differs from its input.
+bool CodeHybrid(StreamCodecStream& stream, StreamBitWriter& bits, int32_t* work, uint32_t count, bool stereo,
+                bool joint, uint32_t& crc)
+{
+  const StreamWordsBlock words{stream.header.flags, stream.bits};
+  StreamPassTrace trace;
+  bool lossy = false;
+  crc = 0xFFFFFFFF;
+  for (uint32_t i = 0; i < count; ++i)
+  {
+    int32_t* frame = work + (stereo ? 2 * i : i);
+    int32_t in[2] = {frame[0], stereo ? frame[1] : 0};
+    if (joint)
+    {
+      const int32_t side = int32_t(uint32_t(in[0]) - uint32_t(in[1]));
+      in[1] = int32_t(uint32_t(in[1]) + uint32_t(side >> 1));
+      in[0] = side;
+    }
+    UpdateStreamErrorLimit(stream.entropy, words);
+    PredictStreamSample(stream.passes, i, in, stereo, trace);
+    const int n = stream.passes.count;
+    int32_t out[2];
+    out[0] = SendStreamWord(stream.entropy, words, bits, trace.input[n][0], 0);
+    if (stereo)
+      out[1] = SendStreamWord(stream.entropy, words, bits, trace.input[n][1], 1);
+    SettleStreamSample(stream.passes, i, out, stereo, trace);
+    if (joint)
+    {
+      out[1] = int32_t(uint32_t(out[1]) - uint32_t(out[0] >> 1));
+      out[0] = int32_t(uint32_t(out[0]) + uint32_t(out[1]));
+    }
+    lossy |= out[0] != frame[0] || (stereo && out[1] != frame[1]);
+    crc = stereo ? crc * 9 + uint32_t(out[0]) * 3 + uint32_t(out[1]) : crc * 3 + uint32_t(out[0]);
+  }
+  return lossy;
+}
+
+// The integers the core coder takes; returns the magnitude field and
+// whether an extension stream is kept.
+int ReduceSamples(StreamCodecContext* context, StreamCodecStream& stream, int32_t* work, uint32_t values,
+                  bool& keepExtension)
+{
+  const StreamCodecConfig& config = context->config;
+  uint32_t& flags = stream.header.flags;
+  const bool hybrid = (flags & HybridFlag) != 0;
+  const bool skip = (config.configFlags & ConfigSkipExtension) != 0;
+  std::memcpy(stream.original, work, values * sizeof(int32_t));
+  if (flags & FloatData)
+  {
+    const int magnitude = FloatsToStreamIntegers(work, values, config.floatNormExp, stream.floatInfo);
+    keepExtension = !hybrid && !skip && (stream.floatInfo.flags & FloatNeedsExtension);
+    if (!keepExtension && (stream.floatInfo.flags & FloatNeedsExtension))
+      context->lossyBlocks = true;
+    stream.passes.count = 0;
+    return magnitude;
+  }
+  const int shift = StreamShift(flags);
+  if (shift)
+    for (uint32_t i = 0; i < values; ++i)
+      work[i] >>= shift;
+  std::memcpy(stream.original, work, values * sizeof(int32_t));
+  const int magnitude = ReduceStreamIntegers(work, values, 0, config.bitsPerSample > 24, stream.int32Info);
+  const StreamInt32Info& info = stream.int32Info;
+  if (info.sentBits || info.zeros || info.ones || info.dups)
+    flags |= Int32Data;
+  else
+    flags &= ~uint32_t(Int32Data);
+  keepExtension = info.sentBits && !hybrid && !skip;
+  if (info.sentBits && !keepExtension)
+    context->lossyBlocks = true;
+  return magnitude;
+}
+
+} // namespace
+
+void PrepareStreamForPacking(StreamCodecContext* context, StreamCodecStream& stream)
+{
+  const StreamCodecConfig& config = context->config;
+  stream.sampleIndex = 0;
+  std::memset(&stream.passes, 0, sizeof stream.passes);
+  const int xmode = (config.configFlags & ConfigExtraMode) ? config.xmode : 0;
+  stream.searchTrials = xmode <= 0 ? 0 : (xmode == 1 ? 2 : (xmode == 2 ? 4 : 9));
+  stream.presetTable = (config.configFlags & ConfigFastFlag)       ? EStreamPresetTable::Fast
+                       : (config.configFlags & ConfigVeryHighFlag) ? EStreamPresetTable::VeryHigh
+                       : (config.configFlags & ConfigHighFlag)     ? EStreamPresetTable::High
+                                                                   : EStreamPresetTable::Default;
+  stream.lastEntry = stream.entryMask = 0;
+  stream.baseFlags = stream.header.flags;
+  InitStreamEntropy(stream.entropy, StreamWordsBlock{stream.header.flags, stream.bits});
+  const size_t values = size_t(context->blockSamples) * 2;
+  stream.work = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
+  stream.original = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
+  stream.trial = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
+  stream.best = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
+  stream.bitstream = static_cast<uint8_t*>(std::malloc(kStreamBlockBufferLimit));
+  stream.extension = static_cast<uint8_t*>(std::malloc(kStreamBlockBufferLimit));
+  stream.bitstreamCapacity = kStreamBlockBufferLimit;
+}
+
+int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
+{
+  if (!stream.work || !stream.original || !stream.trial || !stream.best || !stream.bitstream || !stream.extension)
+    return 0;
+  const uint32_t count = stream.header.blockSamples;
+  uint32_t& flags = stream.header.flags;
+  const bool twoChannels = !(flags & MonoFlag);
+
+  // False stereo: identical channels are coded once.
+  const bool wasFalseStereo = (flags & FalseStereo) != 0;
+  const bool falseStereo = twoChannels && IsFalseStereo(stream.samples, count);
+  const uint32_t stereoFlags = JointStereo | CrossDecorr | HybridBalance;
+  if (falseStereo)
+    flags = (flags & ~stereoFlags) | FalseStereo;
+  else
+    flags = (flags & ~uint32_t(FalseStereo)) | (stream.baseFlags & stereoFlags);
+  if (falseStereo != wasFalseStereo)
+  {
+    stream.passes.count = 0;
+    InitStreamEntropy(stream.entropy, StreamWordsBlock{flags, stream.bits});
+  }
+  const bool monoData = IsMonoData(flags);
+  const uint32_t values = monoData ? count : 2 * count;
+  int32_t* work = stream.work;
+  if (falseStereo)
+    for (uint32_t i = 0; i < count; ++i)
+      work[i] = stream.samples[2 * i];
+  else
+    std::memcpy(work, stream.samples, values * sizeof(int32_t));
+
+  bool keepExtension = false;
+  const int magnitude = ReduceSamples(context, stream, work, values, keepExtension);
+  flags = (flags & ~uint32_t(MagnitudeMask)) | (uint32_t(magnitude > 31 ? 31 : magnitude) << kMagnitudeLsb);
+
+  SearchStreamPasses(context, stream, work, count);
+  const bool joint = !monoData && (flags & JointStereo);
+  const bool hybrid = (flags & HybridFlag) != 0;
+
+  size_t position = kStreamHeaderBytes;
+  if (!AppendMetadata(context, stream, position, monoData))
+    return 0;
+
+  // Room after the metadata for the bitstream head, the extension and the CRCs.
+  const size_t tail = 4 + 8 + 8;
+  if (position + tail >= stream.blockCapacity)
+    return 0;
+  StreamBitWriter bits;
+  bits.Open(stream.bitstream, stream.bitstream + (stream.blockCapacity - position - tail));
+  uint32_t crc;
+  if (hybrid)
+  {
+    if (CodeHybrid(stream, bits, work, count, !monoData, joint, crc))
+      context->lossyBlocks = true;
+  }
+  else
+  {
+    crc = SampleCrc(work, count, !monoData);
+    if (joint)
+      for (uint32_t i = 0; i < count; ++i)
+      {
+        const int32_t side = int32_t(uint32_t(work[2 * i]) - uint32_t(work[2 * i + 1]));
+        work[2 * i + 1] = int32_t(uint32_t(work[2 * i + 1]) + uint32_t(side >> 1));
+        work[2 * i] = side;
+      }
+    for (int k = 0; k < stream.passes.count; ++k)
+      if (monoData)
+        DecorrelateMono(stream.passes.passes[k], work, count);
+      else
+        DecorrelateStereo(stream.passes.passes[k], work, count);
+    SendStreamWordsLossless(stream.entropy, StreamWordsBlock{flags, stream.bits}, bits, work, count);
+  }
+  for (int k = 0; k < stream.passes.count; ++k)
+    RotateStreamHistory(stream.passes.passes[k], count, !monoData);
+  FlushStreamWords(stream.entropy, bits);
+  const size_t bitstreamBytes = bits.Close();
+  if (bits.overflow)
+    return 0;
+  if (bitstreamBytes >= 2 && !Append(stream, position, IdMainBitstream, stream.bitstream, bitstreamBytes))
+    return 0;
+
+  uint8_t crcBytes[4];
+  if (keepExtension)
+  {
+    StreamBitWriter extension;
+    extension.Open(stream.extension, stream.extension + (stream.blockCapacity - position));
+    uint32_t extensionCrc;
+    if (flags & FloatData)
+    {
+      WriteStreamFloatExtension(stream.original, values, stream.floatInfo, extension);
+      extensionCrc = StreamFloatCrc(stream.original, values);
+    }
+    else
+    {
+      WriteStreamIntegerExtension(stream.original, values, stream.int32Info, extension);
+      extensionCrc = StreamIntegerCrc(stream.original, values);
+    }
+    const size_t extensionBytes = extension.Close();
+    if (extension.overflow || !Append(stream, position, IdExtensionBitstream, stream.extension, extensionBytes))
+      return 0;
+    PutU32(crcBytes, extensionCrc);
+    if (!Append(stream, position, IdExtensionCrc, crcBytes, 4))
+      return 0;
+  }
+  // The decoded samples' CRC lets a receiver tell a damaged block from a
+  // good one and play silence instead of noise.
+  PutU32(crcBytes, crc);
+  if (!Append(stream, position, IdSampleCrc, crcBytes, 4))
+    return 0;
+
+  stream.header.blockSize = uint16_t(position - 6);
+  StoreStreamHeader(stream.header, stream.block);
+  stream.sampleIndex += count;
+  return position - 6 <= kStreamMaxBlockSize ? 1 : 0;
+}
+
+} // namespace Korva::Audio::DSP
