@@ -64,10 +64,10 @@ void StreamBitReader::Refill()
     }
     else
     {
-      word = 0xFFFF;
-      error = true;
       if (bufferCount > 0)
         break;  // what is buffered is still real data
+      word = 0xFFFF;  // a bit was asked for past the end: the block is damaged
+      error = true;
     }
     buffer |= word << bufferCount;
     bufferCount += 16;
