@@ -324,6 +324,15 @@ int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
     if (!Append(stream, position, IdExtensionCrc, crcBytes, 4))
       return 0;
   }
+  else if (!hybrid)
+  {
+    // The restored samples' CRC also covers the float and wide-integer
+    // parameters, which the sample CRC (taken before they apply) does not.
+    PutU32(crcBytes, (flags & FloatData) ? StreamFloatCrc(stream.original, values)
+                                         : StreamIntegerCrc(stream.original, values));
+    if (!Append(stream, position, IdExtensionCrc, crcBytes, 4))
+      return 0;
+  }
   // The decoded samples' CRC lets a receiver tell a damaged block from a
   // good one and play silence instead of noise.
   PutU32(crcBytes, crc);
