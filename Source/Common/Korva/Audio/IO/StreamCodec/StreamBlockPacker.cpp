@@ -255,7 +255,7 @@ int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
   const int magnitude = ReduceSamples(context, stream, work, values, keepExtension);
   flags = (flags & ~uint32_t(MagnitudeMask)) | (uint32_t(magnitude > 31 ? 31 : magnitude) << kMagnitudeLsb);
 
-  SearchStreamPasses(context, stream, work, count);
+  const bool silent = !SearchStreamPasses(context, stream, work, count);
   const bool joint = !monoData && (flags & JointStereo);
   const bool hybrid = (flags & HybridFlag) != 0;
 
@@ -278,19 +278,11 @@ int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
   else
   {
     crc = SampleCrc(work, count, !monoData);
-    if (joint)
-      for (uint32_t i = 0; i < count; ++i)
-      {
-        const int32_t side = int32_t(uint32_t(work[2 * i]) - uint32_t(work[2 * i + 1]));
-        work[2 * i + 1] = int32_t(uint32_t(work[2 * i + 1]) + uint32_t(side >> 1));
-        work[2 * i] = side;
-      }
-    for (int k = 0; k < stream.passes.count; ++k)
-      if (monoData)
-        DecorrelateMono(stream.passes.passes[k], work, count);
-      else
-        DecorrelateStereo(stream.passes.passes[k], work, count);
-    SendStreamWordsLossless(stream.entropy, StreamWordsBlock{flags, stream.bits}, bits, work, count);
+    // The search left the chosen trial's residuals: its passes started from
+    // the stored (quantised) weights and history, so they are what the
+    // decoder undoes.
+    SendStreamWordsLossless(stream.entropy, StreamWordsBlock{flags, stream.bits}, bits,
+                            silent ? work : stream.best, count);
   }
   for (int k = 0; k < stream.passes.count; ++k)
     RotateStreamHistory(stream.passes.passes[k], count, !monoData);

@@ -13,48 +13,6 @@ inline int32_t SecondOrder(int32_t term, int32_t s0, int32_t s1)
   return term == 17 ? int32_t(2 * int64_t(s0) - s1) : int32_t((3 * int64_t(s0) - s1) >> 1);
 }
 
-// Forward (encode) and backward (decode) of one channel of a pass, with the
-// circular index m for terms 1 to 8.
-template <bool Encode>
-inline int32_t RunChannel(int32_t term, int32_t delta, int32_t& weight, int32_t* samples, uint32_t m, int32_t value)
-{
-  int32_t source;
-  if (term > 8)
-  {
-    source = SecondOrder(term, samples[0], samples[1]);
-    samples[1] = samples[0];
-  }
-  else
-    source = samples[m & 7];
-  const int32_t predicted = ApplyStreamWeight(weight, source);
-  int32_t residual, sample;
-  if (Encode)
-  {
-    sample = value;
-    residual = int32_t(uint32_t(value) - uint32_t(predicted));
-  }
-  else
-  {
-    residual = value;
-    sample = int32_t(uint32_t(value) + uint32_t(predicted));
-  }
-  if (term > 8)
-    samples[0] = sample;
-  else
-    samples[(m + uint32_t(term)) & 7] = sample;
-  UpdateStreamWeight(weight, delta, source, residual);
-  return Encode ? residual : sample;
-}
-
-template <bool Encode>
-void RunMono(StreamDecorrPass& pass, int32_t* buffer, uint32_t count)
-{
-  int32_t weight = pass.weightA;
-  for (uint32_t i = 0; i < count; ++i)
-    buffer[i] = RunChannel<Encode>(pass.term, pass.delta, weight, pass.samplesA, i, buffer[i]);
-  pass.weightA = weight;
-}
-
 template <bool Encode>
 inline void RunCross(StreamDecorrPass& pass, int32_t& left, int32_t& right)
 {
@@ -92,6 +50,91 @@ inline void RunCross(StreamDecorrPass& pass, int32_t& left, int32_t& right)
   }
 }
 
+// One channel's step with the prediction already taken.
+template <bool Encode>
+inline int32_t Step(int32_t delta, int32_t& weight, int32_t source, int32_t value, int32_t& sample)
+{
+  const int32_t predicted = ApplyStreamWeight(weight, source);
+  int32_t residual;
+  if (Encode)
+  {
+    sample = value;
+    residual = int32_t(uint32_t(value) - uint32_t(predicted));
+  }
+  else
+  {
+    residual = value;
+    sample = int32_t(uint32_t(value) + uint32_t(predicted));
+  }
+  UpdateStreamWeight(weight, delta, source, residual);
+  return Encode ? residual : sample;
+}
+
+// Second-order terms with the two history values in registers.
+template <bool Encode, int32_t Term>
+void RunStereoSecondOrder(StreamDecorrPass& pass, int32_t* buffer, uint32_t count)
+{
+  int32_t weightA = pass.weightA, weightB = pass.weightB, delta = pass.delta;
+  int32_t a0 = pass.samplesA[0], a1 = pass.samplesA[1], b0 = pass.samplesB[0], b1 = pass.samplesB[1];
+  for (uint32_t i = 0; i < count; ++i)
+  {
+    int32_t sampleA, sampleB;
+    const int32_t sourceA = SecondOrder(Term, a0, a1), sourceB = SecondOrder(Term, b0, b1);
+    buffer[2 * i] = Step<Encode>(delta, weightA, sourceA, buffer[2 * i], sampleA);
+    buffer[2 * i + 1] = Step<Encode>(delta, weightB, sourceB, buffer[2 * i + 1], sampleB);
+    a1 = a0;
+    a0 = sampleA;
+    b1 = b0;
+    b0 = sampleB;
+  }
+  pass.samplesA[0] = a0, pass.samplesA[1] = a1, pass.samplesB[0] = b0, pass.samplesB[1] = b1;
+  pass.weightA = weightA;
+  pass.weightB = weightB;
+}
+
+template <bool Encode>
+void RunStereoDelayed(StreamDecorrPass& pass, int32_t* buffer, uint32_t count)
+{
+  int32_t weightA = pass.weightA, weightB = pass.weightB;
+  const int32_t delta = pass.delta;
+  const uint32_t term = uint32_t(pass.term);
+  for (uint32_t i = 0; i < count; ++i)
+  {
+    const uint32_t m = i & 7, k = (i + term) & 7;
+    buffer[2 * i] = Step<Encode>(delta, weightA, pass.samplesA[m], buffer[2 * i], pass.samplesA[k]);
+    buffer[2 * i + 1] = Step<Encode>(delta, weightB, pass.samplesB[m], buffer[2 * i + 1], pass.samplesB[k]);
+  }
+  pass.weightA = weightA;
+  pass.weightB = weightB;
+}
+
+template <bool Encode>
+void RunMono(StreamDecorrPass& pass, int32_t* buffer, uint32_t count)
+{
+  int32_t weight = pass.weightA;
+  const int32_t delta = pass.delta;
+  if (pass.term > 8)
+  {
+    int32_t s0 = pass.samplesA[0], s1 = pass.samplesA[1];
+    for (uint32_t i = 0; i < count; ++i)
+    {
+      int32_t sample;
+      buffer[i] = Step<Encode>(delta, weight, SecondOrder(pass.term, s0, s1), buffer[i], sample);
+      s1 = s0;
+      s0 = sample;
+    }
+    pass.samplesA[0] = s0;
+    pass.samplesA[1] = s1;
+  }
+  else
+  {
+    const uint32_t term = uint32_t(pass.term);
+    for (uint32_t i = 0; i < count; ++i)
+      buffer[i] = Step<Encode>(delta, weight, pass.samplesA[i & 7], buffer[i], pass.samplesA[(i + term) & 7]);
+  }
+  pass.weightA = weight;
+}
+
 template <bool Encode>
 void RunStereo(StreamDecorrPass& pass, int32_t* buffer, uint32_t count)
 {
@@ -101,14 +144,11 @@ void RunStereo(StreamDecorrPass& pass, int32_t* buffer, uint32_t count)
       RunCross<Encode>(pass, buffer[2 * i], buffer[2 * i + 1]);
     return;
   }
-  int32_t weightA = pass.weightA, weightB = pass.weightB;
-  for (uint32_t i = 0; i < count; ++i)
-  {
-    buffer[2 * i] = RunChannel<Encode>(pass.term, pass.delta, weightA, pass.samplesA, i, buffer[2 * i]);
-    buffer[2 * i + 1] = RunChannel<Encode>(pass.term, pass.delta, weightB, pass.samplesB, i, buffer[2 * i + 1]);
-  }
-  pass.weightA = weightA;
-  pass.weightB = weightB;
+  if (pass.term == 17)
+    return RunStereoSecondOrder<Encode, 17>(pass, buffer, count);
+  if (pass.term == 18)
+    return RunStereoSecondOrder<Encode, 18>(pass, buffer, count);
+  RunStereoDelayed<Encode>(pass, buffer, count);
 }
 
 // The history entries a pass stores, in order: {channel, entry}.

@@ -23,8 +23,10 @@ void CloseStreamCodec(StreamCodecContext* context);
 int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream);
 void PrepareStreamForPacking(StreamCodecContext* context, StreamCodecStream& stream);
 // Chooses the block's passes (the extra-mode search); `buffer` holds the
-// block's integers (interleaved for two channels).
-void SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, const int32_t* buffer,
+// block's integers (interleaved for two channels). Returns false for a
+// silent block (no passes); otherwise stream.best holds the block's
+// residuals under the chosen passes and joint-stereo choice.
+bool SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, const int32_t* buffer,
                         uint32_t count);
 
 } // namespace Korva::Audio::DSP

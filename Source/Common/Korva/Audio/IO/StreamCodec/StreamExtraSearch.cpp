@@ -113,7 +113,7 @@ void RunTrial(const StreamPresetEntry& entry, int terms, bool stereo, bool cross
 
 } // namespace
 
-void SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, const int32_t* buffer,
+bool SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, const int32_t* buffer,
                         uint32_t count)
 {
   uint32_t& flags = stream.header.flags;
@@ -129,7 +129,7 @@ void SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, 
     if (stereo && !(context->config.configFlags & ConfigJointOverride))
       flags &= ~uint32_t(JointStereo);
     InitStreamEntropy(stream.entropy, StreamWordsBlock{flags, stream.bits});
-    return;
+    return false;
   }
   const bool hybrid = (flags & HybridFlag) != 0;
   const int trials = stream.searchTrials ? stream.searchTrials : 1;
@@ -202,6 +202,7 @@ void SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, 
   if (stereo)
     flags = best.joint ? (flags | JointStereo) : (flags & ~uint32_t(JointStereo));
   ScanStreamWords(stream.entropy, StreamWordsBlock{flags, words.bits}, stream.best, count, -1);
+  return true;
 }
 
 } // namespace Korva::Audio::DSP
