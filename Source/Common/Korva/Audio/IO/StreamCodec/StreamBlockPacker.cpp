@@ -251,6 +251,9 @@ int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
   else
     std::memcpy(work, stream.samples, values * sizeof(int32_t));
 
+  // Integer blocks check their output after every shift is undone, the
+  // header's included.
+  const uint32_t outputCrc = (flags & FloatData) ? 0 : StreamIntegerCrc(work, values);
   bool keepExtension = false;
   const int magnitude = ReduceSamples(context, stream, work, values, keepExtension);
   flags = (flags & ~uint32_t(MagnitudeMask)) | (uint32_t(magnitude > 31 ? 31 : magnitude) << kMagnitudeLsb);
@@ -307,7 +310,7 @@ int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
     else
     {
       WriteStreamIntegerExtension(stream.original, values, stream.int32Info, extension);
-      extensionCrc = StreamIntegerCrc(stream.original, values);
+      extensionCrc = outputCrc;
     }
     const size_t extensionBytes = extension.Close();
     if (extension.overflow || !Append(stream, position, IdExtensionBitstream, stream.extension, extensionBytes))
@@ -318,10 +321,10 @@ int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
   }
   else if (!hybrid)
   {
-    // The restored samples' CRC also covers the float and wide-integer
-    // parameters, which the sample CRC (taken before they apply) does not.
-    PutU32(crcBytes, (flags & FloatData) ? StreamFloatCrc(stream.original, values)
-                                         : StreamIntegerCrc(stream.original, values));
+    // The restored samples' CRC also covers the float parameters, the
+    // wide-integer reductions and the header's shift, which the sample CRC
+    // (taken before they apply) does not.
+    PutU32(crcBytes, (flags & FloatData) ? StreamFloatCrc(stream.original, values) : outputCrc);
     if (!Append(stream, position, IdExtensionCrc, crcBytes, 4))
       return 0;
   }

@@ -341,12 +341,13 @@ bool DecodeBlock(StreamCodecStream& stream)
         out[i] = out[i] > high ? high : (out[i] < low ? low : out[i]);
     }
     RestoreStreamIntegers(out, values, stream.int32Info, extension);
-    if (stream.storedExtensionCrcLength &&
-        !CrcMatches(StreamIntegerCrc(out, values), stream.storedExtensionCrc, stream.storedExtensionCrcLength))
-      return mute();
     if (shift)
       for (uint32_t i = 0; i < values; ++i)
         out[i] = int32_t(uint32_t(out[i]) << shift);
+    // Over the final samples, so that a damaged shift is caught too.
+    if (stream.storedExtensionCrcLength &&
+        !CrcMatches(StreamIntegerCrc(out, values), stream.storedExtensionCrc, stream.storedExtensionCrcLength))
+      return mute();
   }
   if (extension && extension->error)
     return mute();

@@ -118,3 +118,58 @@ inline float BitsFloat(int32_t bits)
 }
 
 } // namespace Korva::Audio::DSP::Testing
+
+namespace Korva::Audio::DSP::Testing {
+
+struct SSubBlock
+{
+  uint8_t id;
+  std::vector<uint8_t> data;
+};
+
+// The sub-blocks of one block (header included in `block`).
+inline std::vector<SSubBlock> SplitBlock(const uint8_t* block, size_t length)
+{
+  std::vector<SSubBlock> out;
+  StreamSubBlockWalker walker{block, length, kStreamHeaderBytes};
+  StreamSubBlock sub;
+  while (walker.Next(sub) == StreamSubBlockWalker::EStep::Found)
+    out.push_back({sub.id, std::vector<uint8_t>(sub.data, sub.data + sub.length)});
+  return out;
+}
+
+// A block from a header and sub-blocks; blockSize is set to fit.
+inline std::vector<uint8_t> JoinBlock(StreamBlockHeader header, const std::vector<SSubBlock>& subBlocks)
+{
+  std::vector<uint8_t> block(kStreamBlockBufferLimit * 4);
+  size_t position = kStreamHeaderBytes;
+  for (const SSubBlock& sub : subBlocks)
+    AppendStreamSubBlock(block.data(), block.size(), &position, sub.id, sub.data.data(), sub.data.size());
+  block.resize(position);
+  header.blockSize = uint16_t(position - 6);
+  StoreStreamHeader(header, block.data());
+  return block;
+}
+
+// The blocks of a frame, each as its own byte vector.
+inline std::vector<std::vector<uint8_t>> SplitFrame(const SEncoded& encoded)
+{
+  std::vector<std::vector<uint8_t>> blocks;
+  size_t at = 0;
+  for (size_t size : encoded.blockSizes)
+  {
+    blocks.emplace_back(encoded.bytes.begin() + long(at), encoded.bytes.begin() + long(at + size));
+    at += size;
+  }
+  return blocks;
+}
+
+inline std::vector<uint8_t> Concatenate(const std::vector<std::vector<uint8_t>>& blocks)
+{
+  std::vector<uint8_t> out;
+  for (const auto& block : blocks)
+    out.insert(out.end(), block.begin(), block.end());
+  return out;
+}
+
+} // namespace Korva::Audio::DSP::Testing
