@@ -265,7 +265,7 @@ int ReduceStreamIntegers(int32_t* values, uint32_t count, int magnitude, bool al
   if (!(orAll & 1))
     info.zeros = uint8_t(__builtin_ctz(orAll));
   else if (andAll & 1)
-    info.ones = uint8_t(__builtin_ctz(~andAll));
+    info.ones = uint8_t(~andAll ? __builtin_ctz(~andAll) : 31);  // every value -1: keep one bit
   else if (!(dupAll & 2))
   {
     int n = 1;
