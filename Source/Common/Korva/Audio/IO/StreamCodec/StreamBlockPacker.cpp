@@ -31,6 +31,15 @@ bool IsFalseStereo(const int32_t* samples, uint32_t count)
   return sound;
 }
 
+// The output CRC of the left channel of interleaved samples.
+uint32_t FalseStereoCrc(const int32_t* samples, uint32_t count)
+{
+  uint32_t crc = 0xFFFFFFFF;
+  for (uint32_t i = 0; i < count; ++i)
+    crc = crc * 9 + (uint32_t(samples[2 * i]) & 0xFFFF) * 3 + (uint32_t(samples[2 * i]) >> 16);
+  return crc;
+}
+
 uint32_t SampleCrc(const int32_t* values, uint32_t count, bool stereo)
 {
   uint32_t crc = 0xFFFFFFFF;
@@ -225,7 +234,7 @@ int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
 {
   if (!stream.work || !stream.original || !stream.trial || !stream.best || !stream.bitstream || !stream.extension)
     return 0;
-  const uint32_t count = stream.header.blockSamples;
+  uint32_t count = stream.header.blockSamples;
   uint32_t& flags = stream.header.flags;
   const bool twoChannels = !(flags & MonoFlag);
 
@@ -243,7 +252,7 @@ int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
     InitStreamEntropy(stream.entropy, StreamWordsBlock{flags, stream.bits});
   }
   const bool monoData = IsMonoData(flags);
-  const uint32_t values = monoData ? count : 2 * count;
+  uint32_t values = monoData ? count : 2 * count;
   int32_t* work = stream.work;
   if (falseStereo)
     for (uint32_t i = 0; i < count; ++i)
@@ -253,7 +262,7 @@ int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
 
   // Integer blocks check their output after every shift is undone, the
   // header's included.
-  const uint32_t outputCrc = (flags & FloatData) ? 0 : StreamIntegerCrc(work, values);
+  uint32_t outputCrc = (flags & FloatData) ? 0 : StreamIntegerCrc(work, values);
   bool keepExtension = false;
   const int magnitude = ReduceSamples(context, stream, work, values, keepExtension);
   flags = (flags & ~uint32_t(MagnitudeMask)) | (uint32_t(magnitude > 31 ? 31 : magnitude) << kMagnitudeLsb);
@@ -280,12 +289,29 @@ int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
   }
   else
   {
-    crc = SampleCrc(work, count, !monoData);
     // The search left the chosen trial's residuals: its passes started from
     // the stored (quantised) weights and history, so they are what the
     // decoder undoes.
-    SendStreamWordsLossless(stream.entropy, StreamWordsBlock{flags, stream.bits}, bits,
-                            silent ? work : stream.best, count);
+    const int32_t* residuals = silent ? work : stream.best;
+    const StreamWordsBlock words{flags, stream.bits};
+    if (!context->roomWatch)
+      SendStreamWordsLossless(stream.entropy, words, bits, residuals, count);
+    else
+    {
+      // Any prefix of the residuals decodes: stop while the room lasts.
+      uint32_t coded = 0;
+      for (; coded < count && bits.BytesLeft() >= context->roomWatch; ++coded)
+      {
+        SendStreamWord(stream.entropy, words, bits, residuals[monoData ? coded : 2 * coded], 0);
+        if (!monoData)
+          SendStreamWord(stream.entropy, words, bits, residuals[2 * coded + 1], 1);
+      }
+      count = coded;
+      stream.header.blockSamples = uint16_t(coded);
+      values = monoData ? count : 2 * count;
+      outputCrc = falseStereo ? FalseStereoCrc(stream.samples, count) : StreamIntegerCrc(stream.samples, values);
+    }
+    crc = SampleCrc(work, count, !monoData);
   }
   for (int k = 0; k < stream.passes.count; ++k)
     RotateStreamHistory(stream.passes.passes[k], count, !monoData);

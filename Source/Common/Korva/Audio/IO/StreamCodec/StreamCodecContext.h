@@ -120,6 +120,7 @@ struct StreamCodecContext
   uint32_t averageBlockSamples;
   uint32_t bufferedSamples;
   uint32_t blockFlags;  // initial flags of every stream's header
+  uint32_t roomWatch;   // bytes a block keeps free, else it stops early (0: off)
   int32_t hybridBits;
   bool lossyBlocks;
   bool firstBlockWritten;

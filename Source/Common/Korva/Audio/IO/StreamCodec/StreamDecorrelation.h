@@ -27,10 +27,13 @@ inline int32_t ApplyStreamWeight(int32_t weight, int32_t sample)
 {
   return int32_t((int64_t(weight) * sample + 512) >> 10);
 }
+// Towards agreement of signs by delta, unless either value is 0. Without a
+// branch or a multiply: it sits on the passes' critical path.
 inline void UpdateStreamWeight(int32_t& weight, int32_t delta, int32_t source, int32_t result)
 {
-  if (source && result)
-    weight += (((source ^ result) >> 31) | 1) * delta;
+  const int32_t sign = (source ^ result) >> 31;               // -1 when the signs differ
+  const int32_t both = -int32_t((source != 0) & (result != 0));  // all ones when neither is 0
+  weight += ((delta ^ sign) - sign) & both;
 }
 inline void UpdateStreamWeightClipped(int32_t& weight, int32_t delta, int32_t source, int32_t result)
 {

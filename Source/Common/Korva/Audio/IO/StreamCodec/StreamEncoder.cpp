@@ -58,10 +58,18 @@ int EmitBlocks(StreamCodecContext* context, uint32_t count)
   const bool keepsExtension = (config.configFlags & ConfigFloatData) && !(config.configFlags & ConfigSkipExtension);
   size += keepsExtension ? size : size / 4;
   size = (size + 1024 + 1) & ~size_t(1);
+  context->roomWatch = 0;
   if (size > kStreamBlockBufferLimit || (config.customBlockBytes && size > size_t(config.customBlockBytes)))
+  {
     size = config.customBlockBytes && size_t(config.customBlockBytes) < kStreamBlockBufferLimit
                ? size_t(config.customBlockBytes)
                : kStreamBlockBufferLimit;
+    // A single integer stream that may not fit stops coding when the room
+    // runs low and leaves the rest to the next block.
+    if (context->streamCount == 1 && !(config.configFlags & ConfigFloatData) && config.bitsPerSample <= 24 &&
+        !(config.configFlags & ConfigExtraMode))
+      context->roomWatch = HasStereoStream(context) ? 32 : 24;
+  }
   for (int s = 0; s < context->streamCount; ++s)
   {
     StreamCodecStream& stream = context->streams[s];
@@ -77,8 +85,10 @@ int EmitBlocks(StreamCodecContext* context, uint32_t count)
     const int bytes = config.bytesPerSample;
     stream.header.flags = (stream.header.flags & ~uint32_t(MagnitudeMask)) |
                           (uint32_t(bytes * 8 - 1) << kMagnitudeLsb);
-    if (!PackStreamBlock(context, stream))
+    if (!PackStreamBlock(context, stream) || stream.header.blockSamples == 0)
       return Fail(context, "output buffer overflowed!");
+    // Room watching may have taken fewer samples; the other streams follow.
+    count = stream.header.blockSamples;
     const int32_t length = int32_t(stream.header.blockSize) + 6;
     if (!context->blockOut(context->mainIdentifier, stream.block, length))
       return Fail(context, "can't write WavPack data, disk probably full!");

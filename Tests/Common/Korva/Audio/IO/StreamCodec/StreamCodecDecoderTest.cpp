@@ -71,7 +71,9 @@ TEST(StreamCodecDecoder, GarbageBeforeTheFirstHeaderIsSkippedUpToTheLimit)
     const SDecoded decoded = Decode(bytes, 300);
     EXPECT_EQ(decoded.opened, garbage <= 10240);
     if (decoded.opened)
+    {
       EXPECT_EQ(decoded.samples, Sine(2, 300));
+    }
   }
 }
 

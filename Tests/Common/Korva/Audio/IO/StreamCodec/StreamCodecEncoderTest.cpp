@@ -141,7 +141,9 @@ TEST(StreamCodecEncoder, SilenceGetsNoPassesAndARunCodedBitstream)
   for (const SSubBlock& sub : SplitBlock(encoded.bytes.data(), encoded.bytes.size()))
   {
     if (sub.id == IdDecorrelation)
+    {
       EXPECT_EQ(sub.data, std::vector<uint8_t>{0});
+    }
     if (sub.id == IdMainBitstream)
     {
       sawBitstream = true;
@@ -186,7 +188,9 @@ TEST(StreamCodecEncoder, IntegersOfEveryWidthRoundTrip)
     if (c.lowZeros)
       for (const SSubBlock& sub : SplitBlock(encoded.bytes.data(), encoded.bytes.size()))
         if (sub.id == IdInt32Info)
+        {
           EXPECT_EQ(sub.data[1], c.lowZeros) << "zeros of sub-block 0x09";
+        }
     const SDecoded decoded = Decode(encoded.bytes, frames);
     EXPECT_EQ(decoded.crcErrors, 0u);
     EXPECT_EQ(decoded.samples, input);
@@ -276,6 +280,39 @@ TEST(StreamCodecEntropy, ScanningTrainsShortBlocksRepeatedly)
     EXPECT_EQ(scanned.channels[0].median[0], byHand.channels[0].median[0]);
     EXPECT_EQ(scanned.channels[0].median[2], byHand.channels[0].median[2]);
   }
+}
+
+} // namespace
+
+namespace {
+
+// A single 16-bit stream whose block cannot fit the block buffer: each block
+// stops while room remains and the next one carries on.
+TEST(StreamCodecEncoder, RoomWatchingShortensBlocksThatWouldOverflow)
+{
+  const uint32_t frames = 8000;
+  std::vector<int32_t> input(2 * frames);
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int32_t> noise(-32768, 32767);
+  for (int32_t& v : input)
+    v = noise(random);
+  StreamCodecConfig config = IntegerConfig(2, 48000, 16, 2, 8000);
+  config.configFlags = ConfigHighFlag;  // room watching is not used with extra mode
+  const SEncoded encoded = Encode(config, input);
+  ASSERT_TRUE(encoded.ok) << encoded.error;
+  ASSERT_GT(encoded.blockSizes.size(), 2u);
+  uint32_t total = 0;
+  for (const auto& block : SplitFrame(encoded))
+  {
+    EXPECT_LE(block.size(), kStreamBlockBufferLimit);
+    total += LoadStreamHeader(block.data()).blockSamples;
+  }
+  EXPECT_EQ(total, frames);
+  EXPECT_LT(LoadStreamHeader(encoded.bytes.data()).blockSamples, frames);
+  const SDecoded decoded = Decode(encoded.bytes, frames);
+  EXPECT_EQ(decoded.crcErrors, 0u);
+  EXPECT_EQ(decoded.frames, frames);
+  EXPECT_EQ(decoded.samples, input);
 }
 
 } // namespace

@@ -77,7 +77,9 @@ TEST(StreamCodecFormat, SubBlockFramingPicksTheSizeFormAndPads)
     EXPECT_EQ(position - kStreamHeaderBytes, c.total);
     EXPECT_EQ(block[kStreamHeaderBytes], c.idByte);
     if (c.length & 1)
+    {
       EXPECT_EQ(block[position - 1], 0) << "pad byte";
+    }
     StreamSubBlockWalker walker{block.data(), position, kStreamHeaderBytes};
     StreamSubBlock sub;
     ASSERT_EQ(walker.Next(sub), StreamSubBlockWalker::EStep::Found);
