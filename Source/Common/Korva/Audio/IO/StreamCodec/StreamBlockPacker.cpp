@@ -271,8 +271,14 @@ int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
   const bool joint = !monoData && (flags & JointStereo);
   const bool hybrid = (flags & HybridFlag) != 0;
 
+  // The CRCs come first, filled in once the block is coded: a block cut short
+  // at a sub-block boundary then still fails its check.
   size_t position = kStreamHeaderBytes;
-  if (!AppendMetadata(context, stream, position, monoData))
+  const size_t crcAt = position;
+  const uint8_t placeholder[4] = {};
+  if (!Append(stream, position, IdSampleCrc, placeholder, 4) ||
+      (!hybrid && !Append(stream, position, IdExtensionCrc, placeholder, 4)) ||
+      !AppendMetadata(context, stream, position, monoData))
     return 0;
 
   // Room after the metadata for the bitstream head, the extension and the CRCs.
@@ -322,43 +328,27 @@ int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
   if (bitstreamBytes >= 2 && !Append(stream, position, IdMainBitstream, stream.bitstream, bitstreamBytes))
     return 0;
 
-  uint8_t crcBytes[4];
+  uint32_t extensionCrc = 0;
   if (keepExtension)
   {
     StreamBitWriter extension;
     extension.Open(stream.extension, stream.extension + (stream.blockCapacity - position));
-    uint32_t extensionCrc;
     if (flags & FloatData)
-    {
       WriteStreamFloatExtension(stream.original, values, stream.floatInfo, extension);
-      extensionCrc = StreamFloatCrc(stream.original, values);
-    }
     else
-    {
       WriteStreamIntegerExtension(stream.original, values, stream.int32Info, extension);
-      extensionCrc = outputCrc;
-    }
     const size_t extensionBytes = extension.Close();
     if (extension.overflow || !Append(stream, position, IdExtensionBitstream, stream.extension, extensionBytes))
       return 0;
-    PutU32(crcBytes, extensionCrc);
-    if (!Append(stream, position, IdExtensionCrc, crcBytes, 4))
-      return 0;
   }
-  else if (!hybrid)
-  {
-    // The restored samples' CRC also covers the float parameters, the
-    // wide-integer reductions and the header's shift, which the sample CRC
-    // (taken before they apply) does not.
-    PutU32(crcBytes, (flags & FloatData) ? StreamFloatCrc(stream.original, values) : outputCrc);
-    if (!Append(stream, position, IdExtensionCrc, crcBytes, 4))
-      return 0;
-  }
-  // The decoded samples' CRC lets a receiver tell a damaged block from a
-  // good one and play silence instead of noise.
-  PutU32(crcBytes, crc);
-  if (!Append(stream, position, IdSampleCrc, crcBytes, 4))
-    return 0;
+  // The restored samples' CRC also covers the float parameters, the
+  // wide-integer reductions and the header's shift, which the sample CRC
+  // (taken before they apply) does not.
+  if (!hybrid)
+    extensionCrc = (flags & FloatData) ? StreamFloatCrc(stream.original, values) : outputCrc;
+  PutU32(stream.block + crcAt + 2, crc);
+  if (!hybrid)
+    PutU32(stream.block + crcAt + 8, extensionCrc);
 
   stream.header.blockSize = uint16_t(position - 6);
   StoreStreamHeader(stream.header, stream.block);
