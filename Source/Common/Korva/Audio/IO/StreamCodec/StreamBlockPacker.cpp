@@ -1,5 +1,6 @@
 #include <Korva/Audio/IO/StreamCodec/StreamEncoder.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -130,12 +131,64 @@ bool AppendMetadata(StreamCodecContext* context, StreamCodecStream& stream, size
   return true;
 }
 
+// Dynamic noise shaping: an analysis pass (second-order prediction, delta 2)
+// over the block gives each sample its shaping value.
+void AnalyseShaping(StreamCodecStream& stream, const int32_t* samples, uint32_t count, bool stereo)
+{
+  StreamDecorrPass& analysis = stream.analysis;
+  const int channels = stereo ? 2 : 1;
+  if (stream.passes.count == 0 && count > 8)
+  {
+    // No history to go on: train the weight backwards over the block first.
+    for (uint32_t k = 0; k < count; ++k)
+    {
+      const uint32_t i = count - 1 - k;
+      for (int c = 0; c < channels; ++c)
+      {
+        int32_t* history = c ? analysis.samplesB : analysis.samplesA;
+        int32_t& weight = c ? analysis.weightB : analysis.weightA;
+        const int32_t source = int32_t((3 * int64_t(history[0]) - history[1]) >> 1);
+        const int32_t value = samples[stereo ? 2 * i + uint32_t(c) : i];
+        UpdateStreamWeight(weight, analysis.delta, source, int32_t(uint32_t(value) - uint32_t(ApplyStreamWeight(weight, source))));
+        history[1] = history[0];
+        history[0] = value;
+      }
+    }
+    std::memset(analysis.samplesA, 0, sizeof analysis.samplesA);
+    std::memset(analysis.samplesB, 0, sizeof analysis.samplesB);
+  }
+  for (uint32_t i = 0; i < count; ++i)
+  {
+    for (int c = 0; c < channels; ++c)
+    {
+      int32_t* history = c ? analysis.samplesB : analysis.samplesA;
+      int32_t& weight = c ? analysis.weightB : analysis.weightA;
+      const int32_t source = int32_t((3 * int64_t(history[0]) - history[1]) >> 1);
+      const int32_t value = samples[stereo ? 2 * i + uint32_t(c) : i];
+      UpdateStreamWeight(weight, analysis.delta, source, int32_t(uint32_t(value) - uint32_t(ApplyStreamWeight(weight, source))));
+      history[1] = history[0];
+      history[0] = value;
+    }
+    int32_t value;
+    if (stereo)
+      value = analysis.weightA + analysis.weightB < 512 ? 1024 : 1536 - analysis.weightA - analysis.weightB;
+    else
+      value = analysis.weightA < 256 ? 1024 : 1536 - 2 * analysis.weightA;
+    value = value < -32768 ? -32768 : (value > 32767 ? 32767 : value);
+    stream.shapingArray[i] = int16_t(value);
+  }
+}
+
 // Hybrid blocks: one sample at a time, the passes adapting from what the
-// decoder will reconstruct. Returns whether any sample differs from its input.
+// decoder will reconstruct, the coding error shaped when the block asks for
+// it. Returns whether any sample differs from its input.
 bool CodeHybrid(StreamCodecStream& stream, StreamBitWriter& bits, int32_t* work, uint32_t count, bool stereo,
                 bool joint, uint32_t& crc)
 {
   const StreamWordsBlock words{stream.header.flags, stream.bits};
+  const bool shaping = (stream.header.flags & HybridShape) != 0;
+  const bool newShaping = (stream.header.flags & NewShaping) != 0;
+  const int channels = stereo ? 2 : 1;
   StreamPassTrace trace;
   bool lossy = false;
   crc = 0xFFFFFFFF;
@@ -143,6 +196,32 @@ bool CodeHybrid(StreamCodecStream& stream, StreamBitWriter& bits, int32_t* work,
   {
     int32_t* frame = work + (stereo ? 2 * i : i);
     int32_t in[2] = {frame[0], stereo ? frame[1] : 0};
+    if (shaping)
+      for (int c = 0; c < channels; ++c)
+      {
+        int32_t weight;
+        if (stream.shapingArray)
+          weight = stream.shapingArray[i];
+        else
+        {
+          stream.shapingAcc[c] += stream.shapingDelta[c];
+          weight = stream.shapingAcc[c] >> 16;
+        }
+        int32_t& feedback = stream.errorFeedback[c];
+        int32_t shaped = -ApplyStreamWeight(weight, feedback);
+        if (newShaping && weight < 0 && shaped)
+        {
+          if (shaped == feedback)
+            shaped += shaped < 0 ? 1 : -1;
+          feedback = -in[c];
+          in[c] = int32_t(uint32_t(in[c]) + uint32_t(shaped));
+        }
+        else
+        {
+          in[c] = int32_t(uint32_t(in[c]) + uint32_t(shaped));
+          feedback = -in[c];
+        }
+      }
     if (joint)
     {
       const int32_t side = int32_t(uint32_t(in[0]) - uint32_t(in[1]));
@@ -162,6 +241,9 @@ bool CodeHybrid(StreamCodecStream& stream, StreamBitWriter& bits, int32_t* work,
       out[1] = int32_t(uint32_t(out[1]) - uint32_t(out[0] >> 1));
       out[0] = int32_t(uint32_t(out[0]) + uint32_t(out[1]));
     }
+    if (shaping)
+      for (int c = 0; c < channels; ++c)
+        stream.errorFeedback[c] = int32_t(uint32_t(stream.errorFeedback[c]) + uint32_t(out[c]));
     lossy |= out[0] != frame[0] || (stereo && out[1] != frame[1]);
     crc = stereo ? crc * 9 + uint32_t(out[0]) * 3 + uint32_t(out[1]) : crc * 3 + uint32_t(out[0]);
   }
@@ -185,6 +267,7 @@ int ReduceSamples(StreamCodecContext* context, StreamCodecStream& stream, int32_
     if (!keepExtension && (stream.floatInfo.flags & FloatNeedsExtension))
       context->lossyBlocks = true;
     stream.passes.count = 0;
+    stream.errorFeedback[0] = stream.errorFeedback[1] = 0;
     return magnitude;
   }
   const int shift = StreamShift(flags);
@@ -219,6 +302,34 @@ void PrepareStreamForPacking(StreamCodecContext* context, StreamCodecStream& str
                                                                    : EStreamPresetTable::Default;
   stream.lastEntry = stream.entryMask = 0;
   stream.baseFlags = stream.header.flags;
+  std::memset(&stream.analysis, 0, sizeof stream.analysis);
+  stream.analysis.term = 18;
+  stream.analysis.delta = 2;
+  int32_t shaping;
+  if (config.configFlags & ConfigAutoShaping)
+  {
+    if (config.configFlags & ConfigOptimizeCorrection)
+      shaping = -512;
+    else if (config.sampleRate >= 64000)
+      shaping = 1024;
+    else
+    {
+      shaping = 0;
+      context->config.configFlags |= ConfigDynamicShaping;
+    }
+  }
+  else
+  {
+    shaping = int32_t(std::floor(double(config.shapingWeight) * 1024.0 + 0.5));
+    shaping = shaping < -1000 ? -1000 : shaping;
+  }
+  for (int c = 0; c < 2; ++c)
+  {
+    stream.shapingAcc[c] = int32_t(uint32_t(shaping) << 16);
+    stream.shapingDelta[c] = stream.errorFeedback[c] = 0;
+  }
+  if (context->config.configFlags & ConfigDynamicShaping)
+    stream.shapingArray = static_cast<int16_t*>(std::malloc(size_t(context->blockSamples) * sizeof(int16_t)));
   InitStreamEntropy(stream.entropy, StreamWordsBlock{stream.header.flags, stream.bits});
   const size_t values = size_t(context->blockSamples) * 2;
   stream.work = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
@@ -290,6 +401,8 @@ int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
   uint32_t crc;
   if (hybrid)
   {
+    if (stream.shapingArray && (flags & HybridShape))
+      AnalyseShaping(stream, work, count, !monoData);
     if (CodeHybrid(stream, bits, work, count, !monoData, joint, crc))
       context->lossyBlocks = true;
   }

@@ -83,6 +83,12 @@ struct StreamCodecStream
   int32_t* trial;      // search scratch
   int32_t* best;       // the cheapest trial's residuals
   uint32_t baseFlags;  // the stream's flags as configured
+  // Hybrid noise shaping: the shaping value as an accumulator (x 65536) with
+  // its per-sample delta, the coding error fed back per channel, and with
+  // dynamic shaping one value per sample from the analysis pass.
+  int32_t shapingAcc[2], shapingDelta[2], errorFeedback[2];
+  int16_t* shapingArray;
+  StreamDecorrPass analysis;
   uint8_t* bitstream;  // main bitstream scratch
   uint8_t* extension;  // extension bitstream scratch
   size_t scratchFrames;

@@ -35,6 +35,7 @@ void FreeStreamBuffers(StreamCodecStream& stream)
   std::free(stream.original);
   std::free(stream.trial);
   std::free(stream.best);
+  std::free(stream.shapingArray);
   std::free(stream.bitstream);
   std::free(stream.extension);
   std::free(stream.decoded);
@@ -167,8 +168,14 @@ int SetStreamConfiguration(StreamCodecContext* context, const StreamCodecConfig*
   int32_t bits = 0;
   if (config.configFlags & ConfigHybridFlag)
   {
-    // Noise shaping is not built: hybrid blocks carry flat noise.
     flags |= HybridFlag | HybridBitrate | HybridBalance;
+    if (!(config.configFlags & ConfigShapeOverride))
+    {
+      config.configFlags |= ConfigHybridShape | ConfigAutoShaping;
+      flags |= HybridShape | NewShaping;
+    }
+    else if (config.configFlags & ConfigHybridShape)
+      flags |= HybridShape | NewShaping;
     const double target = (config.configFlags & ConfigBitrateKbps)
                               ? std::floor(config.bitrate * 256000.0 / (double(config.channelCount) * config.sampleRate) + 0.5)
                               : std::floor(double(config.bitrate) * 256.0 + 0.5);

@@ -316,3 +316,49 @@ TEST(StreamCodecEncoder, RoomWatchingShortensBlocksThatWouldOverflow)
 }
 
 } // namespace
+
+namespace {
+
+// Noise shaping: with a shaping value of 1024 (automatic shaping at 64 kHz
+// and above) the coding error of each sample is fed back into the next, so
+// the noise is a first difference (lag-1 autocorrelation near -0.5); with
+// shaping overridden off it is white. Dynamic shaping (below 64 kHz) still
+// decodes to what the encoder expected.
+TEST(StreamCodecEncoder, HybridNoiseShapingMovesTheErrorUpwards)
+{
+  const uint32_t frames = 4000;
+  std::vector<int32_t> input(frames);
+  std::mt19937 random(13);
+  std::normal_distribution<float> noise(0, 0.05f);
+  for (uint32_t f = 0; f < frames; ++f)
+    input[f] = FloatBits(0.3f * std::sin(0.002f * float(f)) + noise(random));
+  const auto lagOneCorrelation = [&](StreamCodecConfig config) {
+    const SEncoded encoded = Encode(config, input);
+    EXPECT_TRUE(encoded.ok);
+    const SDecoded decoded = Decode(encoded.bytes, frames);
+    EXPECT_EQ(decoded.crcErrors, 0u);
+    std::vector<double> error(frames);
+    for (uint32_t f = 0; f < frames; ++f)
+      error[f] = double(BitsFloat(decoded.samples[f])) - double(BitsFloat(input[f]));
+    double lag = 0, zero = 0;
+    for (uint32_t f = 1; f < frames; ++f)
+      lag += error[f] * error[f - 1], zero += error[f] * error[f];
+    return lag / zero;
+  };
+  StreamCodecConfig shaped = FloatConfig(1, 96000, 500, true, 4.0f);
+  EXPECT_LT(lagOneCorrelation(shaped), -0.3);
+  StreamCodecConfig flat = shaped;
+  flat.configFlags |= ConfigShapeOverride;
+  EXPECT_NEAR(lagOneCorrelation(flat), 0.0, 0.15);
+  StreamCodecConfig dynamic = FloatConfig(1, 48000, 500, true, 4.0f);
+  lagOneCorrelation(dynamic);
+  StreamCodecConfig stereo = FloatConfig(2, 48000, 500, true, 3.0f);
+  std::vector<int32_t> two(2 * frames);
+  for (uint32_t f = 0; f < frames; ++f)
+    two[2 * f] = input[f], two[2 * f + 1] = FloatBits(BitsFloat(input[f]) * 0.5f + 0.01f);
+  const SEncoded encoded = Encode(stereo, two);
+  ASSERT_TRUE(encoded.ok);
+  EXPECT_EQ(Decode(encoded.bytes, frames).crcErrors, 0u);
+}
+
+} // namespace
