@@ -95,15 +95,21 @@ void RunStereoSecondOrder(StreamDecorrPass& pass, int32_t* buffer, uint32_t coun
 template <bool Encode>
 void RunStereoDelayed(StreamDecorrPass& pass, int32_t* buffer, uint32_t count)
 {
+  // Local histories: the compiler need not fear the buffer aliases them.
   int32_t weightA = pass.weightA, weightB = pass.weightB;
   const int32_t delta = pass.delta;
   const uint32_t term = uint32_t(pass.term);
+  int32_t a[8], b[8];
+  std::memcpy(a, pass.samplesA, sizeof a);
+  std::memcpy(b, pass.samplesB, sizeof b);
   for (uint32_t i = 0; i < count; ++i)
   {
     const uint32_t m = i & 7, k = (i + term) & 7;
-    buffer[2 * i] = Step<Encode>(delta, weightA, pass.samplesA[m], buffer[2 * i], pass.samplesA[k]);
-    buffer[2 * i + 1] = Step<Encode>(delta, weightB, pass.samplesB[m], buffer[2 * i + 1], pass.samplesB[k]);
+    buffer[2 * i] = Step<Encode>(delta, weightA, a[m], buffer[2 * i], a[k]);
+    buffer[2 * i + 1] = Step<Encode>(delta, weightB, b[m], buffer[2 * i + 1], b[k]);
   }
+  std::memcpy(pass.samplesA, a, sizeof a);
+  std::memcpy(pass.samplesB, b, sizeof b);
   pass.weightA = weightA;
   pass.weightB = weightB;
 }
@@ -129,8 +135,11 @@ void RunMono(StreamDecorrPass& pass, int32_t* buffer, uint32_t count)
   else
   {
     const uint32_t term = uint32_t(pass.term);
+    int32_t a[8];
+    std::memcpy(a, pass.samplesA, sizeof a);
     for (uint32_t i = 0; i < count; ++i)
-      buffer[i] = Step<Encode>(delta, weight, pass.samplesA[i & 7], buffer[i], pass.samplesA[(i + term) & 7]);
+      buffer[i] = Step<Encode>(delta, weight, a[i & 7], buffer[i], a[(i + term) & 7]);
+    std::memcpy(pass.samplesA, a, sizeof a);
   }
   pass.weightA = weight;
 }

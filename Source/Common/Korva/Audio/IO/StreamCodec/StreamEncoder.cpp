@@ -168,6 +168,10 @@ int SetStreamConfiguration(StreamCodecContext* context, const StreamCodecConfig*
   int32_t bits = 0;
   if (config.configFlags & ConfigHybridFlag)
   {
+    // Hybrid blocks take no cross-channel terms -1 and -2 (ConfigCrossDecorr
+    // is not honoured): they predict from the other channel's current
+    // sample, which the encoder knows only after coding it, so only -3 (the
+    // other channel's previous sample) codes sample by sample.
     flags |= HybridFlag | HybridBitrate | HybridBalance;
     if (!(config.configFlags & ConfigShapeOverride))
     {
