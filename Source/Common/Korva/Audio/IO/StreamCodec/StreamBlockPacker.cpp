@@ -336,6 +336,8 @@ void PrepareStreamForPacking(StreamCodecContext* context, StreamCodecStream& str
   stream.original = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
   stream.trial = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
   stream.best = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
+  if (config.configFlags & ConfigHybridFlag)
+    stream.noisy = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
   stream.bitstream = static_cast<uint8_t*>(std::malloc(kStreamBlockBufferLimit));
   stream.extension = static_cast<uint8_t*>(std::malloc(kStreamBlockBufferLimit));
   stream.bitstreamCapacity = kStreamBlockBufferLimit;
@@ -378,6 +380,8 @@ int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
   const int magnitude = ReduceSamples(context, stream, work, values, keepExtension);
   flags = (flags & ~uint32_t(MagnitudeMask)) | (uint32_t(magnitude > 31 ? 31 : magnitude) << kMagnitudeLsb);
 
+  if (stream.shapingArray && (flags & HybridShape) && (flags & HybridFlag))
+    AnalyseShaping(stream, work, count, !monoData);
   const bool silent = !SearchStreamPasses(context, stream, work, count);
   const bool joint = !monoData && (flags & JointStereo);
   const bool hybrid = (flags & HybridFlag) != 0;
@@ -401,8 +405,6 @@ int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
   uint32_t crc;
   if (hybrid)
   {
-    if (stream.shapingArray && (flags & HybridShape))
-      AnalyseShaping(stream, work, count, !monoData);
     if (CodeHybrid(stream, bits, work, count, !monoData, joint, crc))
       context->lossyBlocks = true;
   }

@@ -82,6 +82,7 @@ struct StreamCodecStream
   int32_t* original;   // the samples as given, for extensions and CRCs
   int32_t* trial;      // search scratch
   int32_t* best;       // the cheapest trial's residuals
+  int32_t* noisy;      // hybrid blocks: the samples with the coding noise the search expects
   uint32_t baseFlags;  // the stream's flags as configured
   // Hybrid noise shaping: the shaping value as an accumulator (x 65536) with
   // its per-sample delta, the coding error fed back per channel, and with

@@ -111,6 +111,61 @@ void RunTrial(const StreamPresetEntry& entry, int terms, bool stereo, bool cross
                         : uint64_t(4096) * uint64_t(terms) + (longFirst ? 8192 : 4096);
 }
 
+// What the decoder will see of a hybrid block, roughly: the block through a
+// quick model (passes 18 and 17, delta 2) and the coder's estimate, so that
+// the trials judge the terms on samples with the coding noise in them.
+void MakeNoisyCopy(StreamCodecStream& stream, const int32_t* buffer, uint32_t count, bool stereo, int32_t* noisy)
+{
+  const uint32_t flags = stream.header.flags;
+  const StreamWordsBlock words{flags, stream.bits};
+  const int channels = stereo ? 2 : 1;
+  StreamDecorrPasses model{};
+  model.count = 2;
+  model.passes[0].term = 18;
+  model.passes[1].term = 17;
+  model.passes[0].delta = model.passes[1].delta = 2;
+  // The medians of the model's residuals.
+  std::memcpy(noisy, buffer, size_t(count) * size_t(channels) * sizeof(int32_t));
+  {
+    StreamDecorrPasses copy = model;
+    for (int k = 0; k < 2; ++k)
+      if (stereo)
+        DecorrelateStereo(copy.passes[k], noisy, count);
+      else
+        DecorrelateMono(copy.passes[k], noisy, count);
+  }
+  StreamEntropyState entropy;
+  ScanStreamWords(entropy, words, noisy, count, 1);
+  const bool shaping = (flags & HybridShape) != 0;
+  int32_t feedback[2] = {stream.errorFeedback[0], stream.errorFeedback[1]};
+  int32_t accumulator[2] = {stream.shapingAcc[0], stream.shapingAcc[1]};
+  StreamPassTrace trace;
+  for (uint32_t i = 0; i < count; ++i)
+  {
+    int32_t in[2] = {buffer[stereo ? 2 * i : i], stereo ? buffer[2 * i + 1] : 0};
+    if (shaping)
+      for (int c = 0; c < channels; ++c)
+      {
+        accumulator[c] += stream.shapingDelta[c];
+        const int32_t weight = stream.shapingArray ? stream.shapingArray[i] : accumulator[c] >> 16;
+        in[c] = int32_t(uint32_t(in[c]) - uint32_t(ApplyStreamWeight(weight, feedback[c])));
+        feedback[c] = -in[c];
+      }
+    UpdateStreamErrorLimit(entropy, words);
+    PredictStreamSample(model, i, in, stereo, trace);
+    int32_t out[2];
+    for (int c = 0; c < channels; ++c)
+      out[c] = EstimateStreamWord(entropy, words, trace.input[2][c], c);
+    SettleStreamSample(model, i, out, stereo, trace);
+    for (int c = 0; c < channels; ++c)
+    {
+      if (shaping)
+        feedback[c] = int32_t(uint32_t(feedback[c]) + uint32_t(out[c]));
+      noisy[stereo ? 2 * i + uint32_t(c) : i] = out[c];
+    }
+  }
+}
+
 } // namespace
 
 bool SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, const int32_t* buffer,
@@ -137,6 +192,11 @@ bool SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, 
   {
     stream.lastEntry = 0;
     stream.entryMask = 0;
+  }
+  if (hybrid && trials > 1 && stream.noisy)
+  {
+    MakeNoisyCopy(stream, buffer, count, stereo, stream.noisy);
+    buffer = stream.noisy;
   }
   const StreamPresetTable& table = GetStreamPresetTable(stream.presetTable);
   const bool crossDecorr = (flags & CrossDecorr) != 0;
