@@ -104,7 +104,6 @@ struct StreamCodecStream
   bool held;       // a block is held
   bool unpacked;   // `decoded` holds it
   bool muted;
-  bool refused;    // its metadata was refused: silence and a CRC error
   StreamBitReader mainBits;
   StreamBitReader extensionBits;
   uint32_t storedCrc, storedExtensionCrc;
@@ -138,6 +137,7 @@ struct StreamCodecContext
   size_t dataSize;
   size_t dataPosition;
   int openFlags;
+  int normalizeOffset;
   int maxStreams;
   int reducedChannels;
   uint32_t crcErrors;

@@ -114,7 +114,7 @@ bool ProcessMetadata(StreamCodecContext* context, StreamCodecStream& stream, boo
   stream.mainBits = StreamBitReader{};
   stream.extensionBits = StreamBitReader{};
   stream.storedCrcLength = stream.storedExtensionCrcLength = 0;
-  stream.muted = stream.refused = false;
+  stream.muted = false;
   const bool monoData = IsMonoData(flags);
   if ((flags & MonoFlag) && (flags & FalseStereo))
   {
@@ -244,6 +244,29 @@ bool ProcessMetadata(StreamCodecContext* context, StreamCodecStream& stream, boo
   return true;
 }
 
+// Adds `shift` to every float's exponent: below the smallest normal the
+// value becomes a signed zero, above the largest an infinity.
+void NormalizeFloats(int32_t* values, uint32_t count, int shift)
+{
+  if (shift == 0)
+    return;
+  for (uint32_t i = 0; i < count; ++i)
+  {
+    const uint32_t v = uint32_t(values[i]);
+    const int exponent = int((v >> 23) & 0xFF);
+    if (exponent == 0 || exponent == 255)
+      continue;  // zeros, denormals and exceptions stay
+    const int moved = exponent + shift;
+    const uint32_t sign = v & 0x80000000u;
+    if (moved <= 0)
+      values[i] = int32_t(sign);
+    else if (moved >= 255)
+      values[i] = int32_t(sign | 0x7F800000u);
+    else
+      values[i] = int32_t((v & 0x807FFFFFu) | uint32_t(moved) << 23);
+  }
+}
+
 inline bool CrcMatches(uint32_t computed, uint32_t stored, uint8_t length)
 {
   return length == 4 ? computed == stored : uint16_t(computed ^ (computed >> 16)) == uint16_t(stored);
@@ -251,7 +274,7 @@ inline bool CrcMatches(uint32_t computed, uint32_t stored, uint8_t length)
 
 // Decodes the held block of a stream into stream.decoded (1 or 2 channels,
 // false stereo expanded); false when it came out as silence from damage.
-bool DecodeBlock(StreamCodecStream& stream)
+bool DecodeBlock(const StreamCodecContext* context, StreamCodecStream& stream)
 {
   const uint32_t flags = stream.header.flags;
   const uint32_t count = stream.header.blockSamples;
@@ -351,6 +374,8 @@ bool DecodeBlock(StreamCodecStream& stream)
   }
   if (extension && extension->error)
     return mute();
+  if ((flags & FloatData) && (context->openFlags & OpenNormalize))
+    NormalizeFloats(out, values, 127 - stream.floatInfo.normExponent + context->normalizeOffset);
   if (flags & FalseStereo)
     for (uint32_t i = count; i-- > 0;)
       out[2 * i] = out[2 * i + 1] = out[i];
@@ -425,7 +450,7 @@ bool NextFrame(StreamCodecContext* context)
 
 StreamCodecContext* OpenStreamDecoder(const void* data, size_t size, const void* /*correction*/,
                                       size_t /*correctionSize*/, int /*version*/, char* errorText, int openFlags,
-                                      int /*normalizeOffset*/)
+                                      int normalizeOffset)
 {
   auto fail = [errorText](StreamCodecContext* context, const char* text) -> StreamCodecContext* {
     if (errorText)
@@ -446,6 +471,7 @@ StreamCodecContext* OpenStreamDecoder(const void* data, size_t size, const void*
   context->totalSamples = -1;
   context->maxStreams = 8;
   context->openFlags = openFlags | OpenNoChecksum;
+  context->normalizeOffset = normalizeOffset;
   context->data = static_cast<const uint8_t*>(data);
   context->dataSize = data ? size : 0;
 
@@ -564,9 +590,14 @@ uint32_t UnpackStreamSamples(StreamCodecContext* context, int32_t* buffer, uint3
       StreamCodecStream& stream = context->streams[s];
       if (!stream.held || (s > 0 && stream.blockStart != first.blockStart))
         break;
-      if (!stream.unpacked && !DecodeBlock(stream))
+      if (!stream.unpacked && !DecodeBlock(context, stream))
         damaged = true;
       const int n = StreamOutputChannels(stream);
+      if (n == 2 && channels == 1)
+      {
+        damaged = true;  // a two-channel block for one-channel output plays as silence
+        break;
+      }
       const int copy = channel + n > channels ? channels - channel : n;
       if (stream.header.blockSamples >= offset + take)
         for (uint32_t f = 0; f < take; ++f)

@@ -192,3 +192,40 @@ TEST(StreamCodecDecoder, BlockSamplesAndShortFrames)
 }
 
 } // namespace
+
+namespace {
+
+// OpenNormalize moves every exponent by 127 - the stream's normalisation
+// exponent (+ the caller's offset), with underflow to zero and overflow to
+// infinity; zeros, denormals and exceptions stay.
+TEST(StreamCodecDecoder, NormalizeRescalesFloatExponents)
+{
+  const std::vector<int32_t> input = {FloatBits(0.5f), FloatBits(-3.0f), FloatBits(2e-38f), FloatBits(0.0f),
+                                      FloatBits(1e-40f), FloatBits(2e38f)};
+  const SEncoded encoded = Encode(FloatConfig(1, 48000, 50), input);
+  ASSERT_TRUE(encoded.ok);
+  for (int offset : {0, 2, -3})
+  {
+    StreamCodecContext* context = OpenStreamDecoder(encoded.bytes.data(), encoded.bytes.size(), nullptr, 0, 0,
+                                                    nullptr, OpenNormalize, offset);
+    ASSERT_NE(context, nullptr);
+    std::vector<int32_t> out(input.size());
+    ASSERT_EQ(UnpackStreamSamples(context, out.data(), uint32_t(out.size())), out.size());
+    CloseStreamCodec(context);
+    const float scale = std::ldexp(1.0f, offset);
+    EXPECT_EQ(BitsFloat(out[0]), 0.5f * scale);
+    EXPECT_EQ(BitsFloat(out[1]), -3.0f * scale);
+    EXPECT_EQ(BitsFloat(out[3]), 0.0f);
+    EXPECT_EQ(out[4], input[4]) << "denormals stay";
+    if (offset < 0)
+    {
+      EXPECT_EQ(BitsFloat(out[2]), 0.0f) << "underflow";
+    }
+    if (offset > 0)
+    {
+      EXPECT_TRUE(std::isinf(BitsFloat(out[5]))) << "overflow";
+    }
+  }
+}
+
+} // namespace
