@@ -42,6 +42,11 @@ SDecoded DecodeAll(const uint8_t* data, size_t size, uint32_t limit)
   decoded.opened = true;
   decoded.channels = GetStreamChannelCount(context);
   KORVA_FUZZ_CHECK(decoded.channels >= 1 && decoded.channels <= 8192);
+  if (size_t(decoded.channels) > 2 * (size / kStreamHeaderBytes))
+  {
+    CloseStreamCodec(context);  // the wrapper refuses such a frame before it allocates
+    return decoded;
+  }
   uint32_t frames = GetStreamBlockSamples(context);
   KORVA_FUZZ_CHECK(frames <= kStreamMaxBlockSamples);
   frames = frames > limit ? limit : frames;

@@ -18,8 +18,12 @@ CAudioData* DecodeWavpackStreamFrame(std::vector<int32_t>& scratch, const void* 
   const int channels = GetStreamChannelCount(context);
   const int rate = GetStreamSampleRate(context);
   const uint32_t length = GetStreamBlockSamples(context);
+  // A frame holds at most two channels per block it has room for: a small
+  // hostile frame must not claim thousands of channels and have us allocate
+  // for them.
+  const size_t blocksRoom = size / kStreamHeaderBytes;
   if (!(GetStreamMode(context) & ModeFloat) || channels <= 0 || rate <= 0 || length == 0 ||
-      length > kStreamMaxBlockSamples)
+      length > kStreamMaxBlockSamples || size_t(channels) > 2 * blocksRoom)
   {
     CloseStreamCodec(context);
     return nullptr;

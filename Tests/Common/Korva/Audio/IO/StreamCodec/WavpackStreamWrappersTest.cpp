@@ -159,3 +159,25 @@ TEST(WavpackStreamWrappers, RefusedConfigurationLeavesTheEncoderUnusable)
 }
 
 } // namespace
+
+namespace {
+
+// A frame whose channel information claims far more channels than its
+// blocks can hold is refused before the audio data is allocated.
+TEST(WavpackStreamWrappers, FrameClaimingMoreChannelsThanItCanHoldIsRefused)
+{
+  std::vector<int32_t> input(2 * 100);
+  for (size_t i = 0; i < input.size(); ++i)
+    input[i] = FloatBits(0.001f * float(i));
+  const SEncoded encoded = Encode(FloatConfig(2, 48000, 100), input);
+  ASSERT_TRUE(encoded.ok);
+  std::vector<SSubBlock> subBlocks = SplitBlock(encoded.bytes.data(), encoded.bytes.size());
+  // Long form: 4000 channels in 2000 streams, mask 0.
+  subBlocks.push_back({IdChannelInfo, {uint8_t(3999 & 0xFF), uint8_t(1999 & 0xFF), uint8_t((3999 >> 8) | ((1999 >> 4) & 0xF0)), 0, 0, 0}});
+  const std::vector<uint8_t> frame = JoinBlock(LoadStreamHeader(encoded.bytes.data()), subBlocks);
+  std::vector<int32_t> scratch;
+  EXPECT_EQ(DecodeWavpackStreamFrame(scratch, frame.data(), frame.size()), nullptr);
+  EXPECT_TRUE(scratch.empty());
+}
+
+} // namespace
