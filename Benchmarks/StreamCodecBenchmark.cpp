@@ -6,10 +6,15 @@
 // codes the whole run in one context. Counters: "bytes" the compressed size,
 // "size_vs_wavpack" our size over libwavpack's (aim: 1.02 or below),
 // "x_realtime" seconds of audio per second of encoding on one core (aim: 50).
+// The Packets cases code as the network send side does: a new encoder (and a
+// new libwavpack context) for every 640-sample packet.
 #include "RatioReporter.h"
 
+#include <Korva/Audio/DSP/CAudioStream.h>
+#include <Korva/Audio/IO/CAudioData.h>
 #include <Korva/Audio/IO/StreamCodec/StreamDecoder.h>
 #include <Korva/Audio/IO/StreamCodec/StreamEncoder.h>
+#include <Korva/Audio/IO/StreamCodec/WavpackStreamEncoder.h>
 
 #include <benchmark/benchmark.h>
 #include <wavpack/wavpack.h>
@@ -143,6 +148,68 @@ void BM_EncodeDefault_Std(benchmark::State& state)
   Report(state, out.size(), 0);
 }
 
+void BM_EncodePackets_Korva(benchmark::State& state)
+{
+  // The packets as planar views of the material's two channels.
+  std::vector<float> planar[2];
+  for (int c = 0; c < 2; ++c)
+  {
+    planar[c].resize(kFrames);
+    for (uint32_t f = 0; f < kFrames; ++f)
+      std::memcpy(&planar[c][f], &Material()[size_t(f) * 2 + size_t(c)], 4);
+  }
+  std::vector<uint8_t> out(size_t(WavpackStreamBaseEncoder::GetMaxEncodedSize(kBlock, 2)));
+  size_t bytes = 0;
+  for (auto _ : state)
+  {
+    bytes = 0;
+    for (uint32_t at = 0; at + kBlock <= kFrames; at += kBlock)
+    {
+      Korva::Audio::CAudioData packet;
+      packet.GetChannels().SetSize(2);
+      for (int c = 0; c < 2; ++c)
+        packet.GetChannels()[c].Attach(planar[c].data() + at, kBlock, 0, 1, false);
+      WavpackStreamSingleFrameEncoder encoder(2);
+      encoder.Configure(kBlock, kRate);
+      encoder.SetLosslessMode(3);
+      bytes += size_t(encoder.EncodeFrame(packet.GetStreams(), out.data(), kBlock));
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  Report(state, bytes, 0);
+}
+
+void BM_EncodePackets_Std(benchmark::State& state)
+{
+  std::vector<int32_t> samples = Material();
+  size_t bytes = 0;
+  for (auto _ : state)
+  {
+    bytes = 0;
+    for (uint32_t at = 0; at + kBlock <= kFrames; at += kBlock)
+    {
+      WavpackConfig config{};
+      config.bits_per_sample = 32;
+      config.bytes_per_sample = 4;
+      config.float_norm_exp = 127;
+      config.num_channels = kChannels;
+      config.channel_mask = 3;
+      config.sample_rate = kRate;
+      config.block_samples = kBlock;
+      config.flags = CONFIG_VERY_HIGH_FLAG | CONFIG_HIGH_FLAG | CONFIG_EXTRA_MODE;
+      config.xmode = 1;
+      std::vector<uint8_t> out;
+      WavpackContext* context = WavpackOpenFileOutput(CollectWavpack, &out, nullptr);
+      if (WavpackSetConfiguration64(context, &config, -1, nullptr) && WavpackPackInit(context) &&
+          WavpackPackSamples(context, samples.data() + size_t(at) * 2, kBlock))
+        WavpackFlushSamples(context);
+      WavpackCloseFile(context);
+      bytes += out.size();
+    }
+  }
+  Report(state, bytes, 0);
+}
+
 // Decoding as the receive side does: a decoder per frame (one block).
 void BM_DecodeVeryHighX1_Korva(benchmark::State& state)
 {
@@ -197,6 +264,8 @@ BENCHMARK(BM_EncodeVeryHighX1_Korva)->Name("EncodeVeryHighX1/Korva")->Unit(bench
 BENCHMARK(BM_EncodeVeryHighX1_Std)->Name("EncodeVeryHighX1/Std")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeDefault_Korva)->Name("EncodeDefault/Korva")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeDefault_Std)->Name("EncodeDefault/Std")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodePackets_Korva)->Name("EncodePackets/Korva")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodePackets_Std)->Name("EncodePackets/Std")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeVeryHighX1_Korva)->Name("DecodeVeryHighX1/Korva")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeVeryHighX1_Std)->Name("DecodeVeryHighX1/Std")->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace Korva::Audio::DSP {
 
@@ -197,14 +198,14 @@ int SetStreamConfiguration(StreamCodecContext* context, const StreamCodecConfig*
   context->blockFlags = flags;
 
   // Streams in mask order, pairs of the speaker table as stereo streams.
-  int channelBits[8192];
+  // On the heap: 8192 channels of bookkeeping is too much for a worker's stack.
+  std::vector<int> channelBits(size_t(config.channelCount)), streamChannels(size_t(config.channelCount));
   int channelCount = 0;
   for (int bit = 0; bit < 32 && channelCount < config.channelCount; ++bit)
     if (uint32_t(config.channelMask) & (1u << bit))
       channelBits[channelCount++] = bit + 1;
   while (channelCount < config.channelCount)
     channelBits[channelCount++] = 0;
-  int streamChannels[8192];
   int streams = 0;
   for (int c = 0; c < config.channelCount;)
   {

@@ -208,6 +208,8 @@ bool SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, 
   best.cost = kGaveUp;
   int bestEntry = stream.lastEntry;
   STrial trial{};
+  // The warm-up's reversed copy of the block's start; per thread, as
+  // encoders of different streams may run on different threads.
   static thread_local int32_t warmUp[kWarmUpSamples * 2];
   auto tryEntry = [&](int index) {
     const StreamPresetEntry& entry = table.entries[index];
