@@ -610,8 +610,13 @@ uint32_t UnpackStreamSamples(StreamCodecContext* context, int32_t* buffer, uint3
     }
     if (damaged && offset == 0)
       ++context->crcErrors;
-    if (channel < channels && offset == 0)
-      ++context->crcErrors;
+    if (channel < channels)
+    {
+      // The frame's blocks did not fill its channels: none of it plays.
+      std::memset(buffer + size_t(done) * size_t(channels), 0, size_t(take) * size_t(channels) * sizeof(int32_t));
+      if (offset == 0)
+        ++context->crcErrors;
+    }
     for (int s = 0; s < context->streamCount; ++s)
       context->streams[s].sampleIndex = first.sampleIndex + take;
     done += take;
