@@ -45,6 +45,7 @@ SDecoded DecodeAll(const uint8_t* data, size_t size, uint32_t limit)
   if (size_t(decoded.channels) > 2 * (size / kStreamHeaderBytes))
   {
     CloseStreamCodec(context);  // the wrapper refuses such a frame before it allocates
+    decoded.opened = false;
     return decoded;
   }
   uint32_t frames = GetStreamBlockSamples(context);
