@@ -182,10 +182,11 @@ bool ProcessMetadata(StreamCodecContext* context, StreamCodecStream& stream, boo
       {
         context->config.configFlags = (context->config.configFlags & 0xFF) | int(sub.data[0]) << 8 |
                                       int(sub.data[1]) << 16 | int(uint32_t(sub.data[2]) << 24);
-        if (sub.length >= 4 && (context->config.configFlags & ConfigExtraMode))
-          context->config.xmode = sub.data[3];
-        if (sub.length >= 5)
-          context->config.qmode = sub.data[4];
+        uint32_t next = 3;
+        if (sub.length > next && (context->config.configFlags & ConfigExtraMode))
+          context->config.xmode = sub.data[next++];
+        if (sub.length > next)
+          context->config.qmode = sub.data[next];
       }
       break;
     case IdSampleRate:
