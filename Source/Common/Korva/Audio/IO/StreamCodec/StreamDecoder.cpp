@@ -283,10 +283,12 @@ bool DecodeBlock(const StreamCodecContext* context, StreamCodecStream& stream)
   const uint32_t values = monoData ? count : 2 * count;
   const uint32_t needed = 2 * count;
   stream.unpacked = true;
+  if (count == 0)
+    return !stream.muted;  // a block dropped as invalid: nothing to unpack, counted when read
   if (stream.decodedCapacity < needed)
   {
     std::free(stream.decoded);
-    stream.decoded = static_cast<int32_t*>(std::malloc(size_t(needed ? needed : 1) * sizeof(int32_t)));
+    stream.decoded = static_cast<int32_t*>(std::malloc(size_t(needed) * sizeof(int32_t)));
     stream.decodedCapacity = stream.decoded ? needed : 0;
     if (!stream.decoded)
       return false;
