@@ -200,6 +200,14 @@ bool ProcessMetadata(StreamCodecContext* context, StreamCodecStream& stream, boo
         context->sampleRateSet = true;
       }
       break;
+    case IdNewConfigBlock:
+      // File format, quantisation mode, then optionally the layout, its
+      // channel count and a channel order no longer than that count. Only
+      // checked: this system has no use for the layout.
+      if (sub.length >= 2)
+        context->config.qmode = sub.data[1];
+      accepted = sub.length < 4 || sub.length - 4 <= sub.data[3];
+      break;
     case IdTotalSamples:
       accepted = sub.length == 5;
       if (accepted && firstStream && context->streams[0].sampleIndex == 0)
