@@ -33,6 +33,8 @@ packages=(
   pngcheck imagemagick librsvg2-bin libxml2-utils sox libsox-fmt-all flac sndfile-programs locales python3 util-linux coreutils xdg-user-dirs
   # reference libraries the tests and benchmarks compare against
   libfftw3-dev libflac-dev libtbb-dev librsvg2-dev libzita-convolver-dev
+  # the outside peer of the stream codec's benchmark (size and speed)
+  wavpack libwavpack-dev
   # filter designs and responses the effects' tests check against, and the
   # principal component analyses and triangulations of the PCA tests
   python3-numpy python3-scipy
