@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <cstdlib>
 #include <string>
 #include <sys/prctl.h>
@@ -15,12 +17,20 @@ namespace Korva::Testing {
 // process uses (JACK_DEFAULT_SERVER is set for this process, so PortAudio's
 // JACK host API and the test's own clients find it), stopped with the object
 // or with the process. Construct it before PortAudio is initialised.
+//
+// Servers of different names still share JACK's shared-memory registry, and
+// two starting or stopping at once make clients fail ("CheckRes error"): a
+// lock file held for the server's whole life lets one run at a time on the
+// machine, across test processes and build folders.
 class CJackServer
 {
 public:
   explicit CJackServer(int sampleRate = 48000, int period = 256, int channels = 2)
       : m_name("korva-test-" + std::to_string(getpid()))
   {
+    m_lock = open("/tmp/korva-test-jackd.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (m_lock >= 0)
+      flock(m_lock, LOCK_EX);
     setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
     // A server that never answers would hang PortAudio's probe: wait for it
     // here and give up after a while.
@@ -45,6 +55,8 @@ public:
       int status = 0;
       waitpid(m_pid, &status, 0);
     }
+    if (m_lock >= 0)
+      close(m_lock);
   }
   CJackServer(const CJackServer&) = delete;
   CJackServer& operator=(const CJackServer&) = delete;
@@ -74,5 +86,6 @@ private:
   std::string m_name;
   pid_t m_pid = -1;
   bool m_running = false;
+  int m_lock = -1;
 };
 } // namespace Korva::Testing
