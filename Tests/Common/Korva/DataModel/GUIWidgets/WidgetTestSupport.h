@@ -238,7 +238,7 @@ public:
   CRecordedParam(const CRecordedParam&) = delete;
   CRecordedParam& operator=(const CRecordedParam&) = delete;
 
-  // "B" for a begin, "E" for an end, "v" for a value change, in order.
+  // "B" for each begin and "E" for each end of a capture, in order.
   std::string Take()
   {
     std::string taken;
@@ -249,11 +249,12 @@ public:
 
   Objects::CCaptureParam param;
   std::string log;
+  int values = 0;
 
 private:
   void OnBegin() { log += 'B'; }
   void OnEnd() { log += 'E'; }
-  void OnValue() { log += 'v'; }
+  void OnValue() { ++values; }
   Core::TCommand<CRecordedParam> m_begin{this, &CRecordedParam::OnBegin};
   Core::TCommand<CRecordedParam> m_end{this, &CRecordedParam::OnEnd};
   Core::TCommand<CRecordedParam> m_value{this, &CRecordedParam::OnValue};
