@@ -1,24 +1,22 @@
 #include "Korva/DataModel/GUIWidgets/CFineEditDialogSlot.h"
 
-namespace Korva::DataModel::GUIWidgets {
-// The dialog itself comes with the system widgets; until then the slot
-// records the requests.
-class CGUISysParamFineEditDialog
-{
-};
+#include "Korva/DataModel/GUIWidgets/CGUISysParamFineEditDialog.h"
 
+namespace Korva::DataModel::GUIWidgets {
 CFineEditDialogSlot::CFineEditDialogSlot(Controls::IParamControl& control) : m_control(control) {}
 
 CFineEditDialogSlot::~CFineEditDialogSlot() = default;
 
-void CFineEditDialogSlot::Open(GUI::ILightWidget&, const Core::C2DPoint& screenPoint)
+void CFineEditDialogSlot::Open(GUI::ILightWidget& widget, const Core::C2DPoint& screenPoint)
 {
   Close();
   ++m_opened;
   m_lastPoint = screenPoint;
+  m_dialog = std::make_unique<CGUISysParamFineEditDialog>(m_control);
+  (void)m_dialog->Open(widget.GetParentWindow(), screenPoint);
 }
 
-bool CFineEditDialogSlot::IsOpen() const { return false; }
+bool CFineEditDialogSlot::IsOpen() const { return m_dialog != nullptr && m_dialog->IsOpen(); }
 
 void CFineEditDialogSlot::Close() { m_dialog.reset(); }
 } // namespace Korva::DataModel::GUIWidgets

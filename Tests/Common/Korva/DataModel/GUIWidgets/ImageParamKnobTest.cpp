@@ -211,26 +211,35 @@ TEST(CGUIImageParamKnob, APendingBurstEndsWithTheKnob)
   EXPECT_EQ(timers.Pending(), 0);
 }
 
-TEST(CGUIImageParamKnob, DoubleClickAndEOpenTheFineEditDialogOutsideAnyCapture)
+TEST(CGUIImageParamKnob, DoubleClickAndEOpenTheFineEditDialogWhichHoldsTheGesture)
 {
   CKnobRig rig;
   rig.Down(5, 5);
   rig.Up(5, 5);
+  EXPECT_EQ(rig.param.Take(), "BE");
+  CFineEditDialogSlot& mouseDialog = rig.knob.GetMouseControl().GetFineEditDialog();
   rig.Mouse().OnLeftDoubleClick(CMouse({7, 9}));
   rig.Up(7, 9);
-  EXPECT_EQ(rig.knob.GetMouseControl().GetFineEditDialog().GetOpenCount(), 1);
+  EXPECT_TRUE(mouseDialog.IsOpen());
+  EXPECT_EQ(rig.param.Take(), "B") << "the release leaves the open dialog's gesture";
   const C2DPoint screen = rig.knob.GetScreenPosition();
-  EXPECT_EQ(rig.knob.GetMouseControl().GetFineEditDialog().GetLastPoint(), C2DPoint(7 + screen.x, 9 + screen.y));
+  EXPECT_EQ(mouseDialog.GetLastPoint(), C2DPoint(7 + screen.x, 9 + screen.y));
+  mouseDialog.Close();
+  EXPECT_EQ(rig.param.Take(), "E");
+
+  CFineEditDialogSlot& keysDialog = rig.knob.GetKeyboardControl().GetFineEditDialog();
   rig.Press(CKey('e'));
-  EXPECT_EQ(rig.knob.GetKeyboardControl().GetFineEditDialog().GetOpenCount(), 1);
-  EXPECT_EQ(rig.param.Take(), "BE") << "the click; the double click begins nothing";
+  EXPECT_TRUE(keysDialog.IsOpen());
+  EXPECT_EQ(keysDialog.GetLastPoint(), screen) << "at the widget's corner";
+  keysDialog.Close();
+  EXPECT_EQ(rig.param.Take(), "BE");
 
   rig.knob.GetMouseControl().SetFineEditEnabled(false);
   rig.knob.GetKeyboardControl().SetFineEditEnabled(false);
   rig.Mouse().OnLeftDoubleClick(CMouse({7, 9}));
   rig.Press(CKey('E'));
-  EXPECT_EQ(rig.knob.GetMouseControl().GetFineEditDialog().GetOpenCount(), 1);
-  EXPECT_EQ(rig.knob.GetKeyboardControl().GetFineEditDialog().GetOpenCount(), 1);
+  EXPECT_EQ(mouseDialog.GetOpenCount(), 1);
+  EXPECT_EQ(keysDialog.GetOpenCount(), 1);
 }
 
 TEST(CGUIImageParamKnob, ShowsTheFrameOfThePositionAndThePushedStrip)
