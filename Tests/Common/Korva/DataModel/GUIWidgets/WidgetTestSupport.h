@@ -65,7 +65,19 @@ public:
     return m_vertical ? C2DSize(m_frame.width, m_frame.height * m_frames)
                       : C2DSize(m_frame.width * m_frames, m_frame.height);
   }
-  Graphics::ISharedBitmap* GetBitmap(double) override { return nullptr; }
+  // Rendered at the scale (tiled and stretched drawing go through it).
+  Graphics::ISharedBitmap* GetBitmap(double scale) override
+  {
+    const C2DSize size = GetSize();
+    auto* bitmap = new Graphics::CDIBBitmap(C2DSize(int(size.width * scale), int(size.height * scale)), 32);
+    if (Graphics::IDrawSurface* surface = bitmap->CreateDrawSurface())
+    {
+      surface->GetTransform().Scale(scale, scale);
+      Draw(*surface);
+      delete surface;
+    }
+    return bitmap;
+  }
   bool IsTransparent() override { return !m_opaque; }
   void SetStretched(bool) override {}
   const void* GetSourceHandle() override { return this; }
