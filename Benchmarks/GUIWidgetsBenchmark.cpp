@@ -15,8 +15,8 @@
 // against setting the same value on the parameter directly.
 #include "RatioReporter.h"
 
-#include "Korva/DataModel/GUIWidgets/CGUIImageParamKnob.h"
-#include "Korva/DataModel/GUIWidgets/CGUIImageParamMeter.h"
+#include "Korva/DataModel/GUIWidgets/Knobs/CGUIImageParamKnob.h"
+#include "Korva/DataModel/GUIWidgets/Linear/CGUIImageParamMeter.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"
 #include "Korva/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Korva/Graphics/Drawing/CColorDrawer.h"

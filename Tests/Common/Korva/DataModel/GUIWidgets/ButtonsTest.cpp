@@ -1,9 +1,9 @@
 // Action and parameter buttons through the toolkit's routing, the group
 // box's nine-piece layout and its gap rule, and the system action button.
-#include "Korva/DataModel/GUIWidgets/CGUIImageActionButton.h"
-#include "Korva/DataModel/GUIWidgets/CGUIImageGroupBox.h"
-#include "Korva/DataModel/GUIWidgets/CGUIImageParamButton.h"
-#include "Korva/DataModel/GUIWidgets/CGUISysActionButton.h"
+#include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageActionButton.h"
+#include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageGroupBox.h"
+#include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageParamButton.h"
+#include "Korva/DataModel/GUIWidgets/Buttons/CGUISysActionButton.h"
 #include "Korva/DataModel/Objects/CAction.h"
 
 #include "HostedWidget.h"

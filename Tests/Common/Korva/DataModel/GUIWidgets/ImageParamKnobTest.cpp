@@ -1,7 +1,7 @@
 // The knob's gestures against a real parameter control: each is one
 // capture, with the worked values of the drag, fine drag, wheel and keys.
-#include "Korva/DataModel/GUIWidgets/CFineEditDialogSlot.h"
-#include "Korva/DataModel/GUIWidgets/CGUIImageParamKnob.h"
+#include "Korva/DataModel/GUIWidgets/Knobs/CFineEditDialogSlot.h"
+#include "Korva/DataModel/GUIWidgets/Knobs/CGUIImageParamKnob.h"
 
 #include "HostedWidget.h"
 #include "WidgetTestSupport.h"

@@ -1,10 +1,10 @@
 // Sliders and linear meters: the track-and-thumb geometry with its worked
 // values, the minimal redraws, the jump of a press beside the thumb; image
 // meters and momentary toggle switches.
-#include "Korva/DataModel/GUIWidgets/CGUIImageParamLinearMeter.h"
-#include "Korva/DataModel/GUIWidgets/CGUIImageParamMeter.h"
-#include "Korva/DataModel/GUIWidgets/CGUIImageParamToggleSwitch.h"
-#include "Korva/DataModel/GUIWidgets/CSkinLinearParamSlider.h"
+#include "Korva/DataModel/GUIWidgets/Linear/CGUIImageParamLinearMeter.h"
+#include "Korva/DataModel/GUIWidgets/Linear/CGUIImageParamMeter.h"
+#include "Korva/DataModel/GUIWidgets/Linear/CGUIImageParamToggleSwitch.h"
+#include "Korva/DataModel/GUIWidgets/Linear/CSkinLinearParamSlider.h"
 
 #include "../../Graphics/RedrawRecorder.h"
 #include "HostedWidget.h"

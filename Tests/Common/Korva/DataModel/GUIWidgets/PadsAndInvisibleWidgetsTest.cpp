@@ -1,16 +1,16 @@
 // The invisible twins of the image widgets, the XYZ pads (scratch pad,
 // joystick, click pad) and the XY pad.
-#include "Korva/DataModel/GUIWidgets/CFineEditDialogSlot.h"
-#include "Korva/DataModel/GUIWidgets/CGUIImageParamJoystick.h"
-#include "Korva/DataModel/GUIWidgets/CGUIInvisibleActionButton.h"
-#include "Korva/DataModel/GUIWidgets/CGUIInvisibleParamButton.h"
-#include "Korva/DataModel/GUIWidgets/CGUIInvisibleParamDropDownList.h"
-#include "Korva/DataModel/GUIWidgets/CGUIInvisibleParamKnob.h"
-#include "Korva/DataModel/GUIWidgets/CGUIInvisibleParamLinearSlider.h"
-#include "Korva/DataModel/GUIWidgets/CGUIInvisibleParamPad.h"
-#include "Korva/DataModel/GUIWidgets/CGUIInvisibleParamToggleSwitch.h"
-#include "Korva/DataModel/GUIWidgets/CGUIParamMouseCoordinates.h"
-#include "Korva/DataModel/GUIWidgets/CParamScratchPad.h"
+#include "Korva/DataModel/GUIWidgets/Knobs/CFineEditDialogSlot.h"
+#include "Korva/DataModel/GUIWidgets/Pads/CGUIImageParamJoystick.h"
+#include "Korva/DataModel/GUIWidgets/Invisible/CGUIInvisibleActionButton.h"
+#include "Korva/DataModel/GUIWidgets/Invisible/CGUIInvisibleParamButton.h"
+#include "Korva/DataModel/GUIWidgets/Invisible/CGUIInvisibleParamDropDownList.h"
+#include "Korva/DataModel/GUIWidgets/Invisible/CGUIInvisibleParamKnob.h"
+#include "Korva/DataModel/GUIWidgets/Invisible/CGUIInvisibleParamLinearSlider.h"
+#include "Korva/DataModel/GUIWidgets/Invisible/CGUIInvisibleParamPad.h"
+#include "Korva/DataModel/GUIWidgets/Invisible/CGUIInvisibleParamToggleSwitch.h"
+#include "Korva/DataModel/GUIWidgets/Pads/CGUIParamMouseCoordinates.h"
+#include "Korva/DataModel/GUIWidgets/Pads/CParamScratchPad.h"
 
 #include "WidgetTestSupport.h"
 

@@ -2,15 +2,15 @@
 // with a small expected image painted with plain cairo calls; all of them,
 // with a text control, laid out on a contact sheet saved under the build
 // folder (GUIWidgets-contact-sheet.png) for a person to look at.
-#include "Korva/DataModel/GUIWidgets/CGUIImageActionButton.h"
-#include "Korva/DataModel/GUIWidgets/CGUIImageGroupBox.h"
-#include "Korva/DataModel/GUIWidgets/CGUIImageParamJoystick.h"
-#include "Korva/DataModel/GUIWidgets/CGUIImageParamKnob.h"
-#include "Korva/DataModel/GUIWidgets/CGUIImageParamLinearMeter.h"
-#include "Korva/DataModel/GUIWidgets/CGUIImageParamMeter.h"
-#include "Korva/DataModel/GUIWidgets/CGUIImageParamToggleSwitch.h"
-#include "Korva/DataModel/GUIWidgets/CGUIParamTextControl.h"
-#include "Korva/DataModel/GUIWidgets/CSkinLinearParamSlider.h"
+#include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageActionButton.h"
+#include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageGroupBox.h"
+#include "Korva/DataModel/GUIWidgets/Pads/CGUIImageParamJoystick.h"
+#include "Korva/DataModel/GUIWidgets/Knobs/CGUIImageParamKnob.h"
+#include "Korva/DataModel/GUIWidgets/Linear/CGUIImageParamLinearMeter.h"
+#include "Korva/DataModel/GUIWidgets/Linear/CGUIImageParamMeter.h"
+#include "Korva/DataModel/GUIWidgets/Linear/CGUIImageParamToggleSwitch.h"
+#include "Korva/DataModel/GUIWidgets/Text/CGUIParamTextControl.h"
+#include "Korva/DataModel/GUIWidgets/Linear/CSkinLinearParamSlider.h"
 
 #include "../../GUI/OffscreenWidgets.h"
 #include "../../Graphics/ImageComparison.h"

@@ -1,9 +1,9 @@
 // The state values of pressable and display-only widgets, and the two image
 // drawers that turn a state (and a value) into pixels.
-#include "Korva/DataModel/GUIWidgets/CInactiveWidgetState.h"
-#include "Korva/DataModel/GUIWidgets/CMultiBitmapLinearDrawer.h"
-#include "Korva/DataModel/GUIWidgets/CPushableImageWidgetGraphics.h"
-#include "Korva/DataModel/GUIWidgets/CPushableWidgetState.h"
+#include "Korva/DataModel/GUIWidgets/States/CInactiveWidgetState.h"
+#include "Korva/DataModel/GUIWidgets/States/CMultiBitmapLinearDrawer.h"
+#include "Korva/DataModel/GUIWidgets/States/CPushableImageWidgetGraphics.h"
+#include "Korva/DataModel/GUIWidgets/States/CPushableWidgetState.h"
 
 #include "../../Graphics/RedrawRecorder.h"
 #include "HostedWidget.h"

@@ -2,8 +2,8 @@
 // would with XTEST: a knob dragged with and without Shift, a momentary
 // switch held and released; the window's pixels saved under the build folder
 // (GUIWidgets-X11-window.png).
-#include "Korva/DataModel/GUIWidgets/CGUIImageParamKnob.h"
-#include "Korva/DataModel/GUIWidgets/CGUIImageParamToggleSwitch.h"
+#include "Korva/DataModel/GUIWidgets/Knobs/CGUIImageParamKnob.h"
+#include "Korva/DataModel/GUIWidgets/Linear/CGUIImageParamToggleSwitch.h"
 #include "Korva/GUI/LightWidget/CLightWidgetAdapter.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Platform/NativeGUI/INativeGUI.h"

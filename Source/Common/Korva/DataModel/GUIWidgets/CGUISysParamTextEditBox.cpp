@@ -1,9 +1,0 @@
-#include "Korva/DataModel/GUIWidgets/CGUISysParamTextEditBox.h"
-
-namespace Korva::DataModel::GUIWidgets {
-CGUISysParamTextEditBox::CGUISysParamTextEditBox(ICaptureParam* param, System::IThreadInvoker* invoker)
-    : THolder(param, invoker), CTextEditBoxBase(GetHeld())
-{
-  SetChangeOnType(false);
-}
-} // namespace Korva::DataModel::GUIWidgets

@@ -1,8 +1,0 @@
-#include "Korva/DataModel/GUIWidgets/CGUISysStringEditBox.h"
-
-namespace Korva::DataModel::GUIWidgets {
-CGUISysStringEditBox::CGUISysStringEditBox(ICaptureString* string) : THolder(string), CTextEditBoxBase(GetHeld())
-{
-  SetChangeOnType(true);
-}
-} // namespace Korva::DataModel::GUIWidgets
