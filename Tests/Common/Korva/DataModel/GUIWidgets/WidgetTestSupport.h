@@ -278,7 +278,7 @@ class CRendering
 public:
   CRendering(C2DSize size, double scale = 1.0)
       : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width * scale), int(size.height * scale))),
-        m_context(cairo_create(m_surface)), m_scale(scale)
+        m_context(cairo_create(m_surface))
   {
     cairo_scale(m_context, scale, scale);
   }
@@ -313,7 +313,6 @@ public:
 private:
   cairo_surface_t* m_surface;
   cairo_t* m_context;
-  double m_scale;
 };
 
 inline std::string BuildPath(const std::string& name) { return std::string(KORVA_TEST_BINARY_DIR) + "/" + name; }
