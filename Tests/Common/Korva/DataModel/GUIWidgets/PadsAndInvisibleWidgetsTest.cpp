@@ -83,6 +83,12 @@ TEST(CGUIInvisibleParamLinearSlider, TheWholeExtentIsTheRangeAndAPressJumpsThere
   EXPECT_DOUBLE_EQ(param.Value(), 0.75) << "upwards grows";
   vertical.GetMouseTarget()->OnLeftButtonUp(CMouse({5, 25}));
 
+  // Laid out first, turned horizontal afterwards: the range is the width.
+  CGUIInvisibleParamLinearSlider turned(&param.param, nullptr);
+  turned.SetSize(C2DSize(200, 10));
+  turned.SetHorizontalDrag(true);
+  EXPECT_EQ(turned.GetMouseControl().GetPixelRange(), 200);
+
   CGUIInvisibleParamKnob knob(&param.param, nullptr);
   EXPECT_EQ(knob.GetMouseControl().GetPixelRange(), 60);
   EXPECT_FALSE(knob.GetMouseControl().IsHorizontal());
