@@ -7,7 +7,9 @@
 // plans need for just the transforms the convolver makes (r2c + c2r pairs of
 // the same sizes): what the partitioning, the spectrum products and the
 // buffer traffic add on top of the transforms.
+#include "Korva/Audio/DSP/CNonUniformConvolver.h"
 #include "Korva/Audio/DSP/FFTConvolver.h"
+#include "Korva/Audio/DSP/Filters/Files/ConvolverImpulse.h"
 #include "Korva/Audio/DSP/TwoStageFFTConvolver.h"
 
 #include <benchmark/benchmark.h>
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <type_traits>
 #include <vector>
 #include "BenchmarkMain.h"
 
@@ -67,7 +70,12 @@ double SecondsPerRun(Convolver& convolver, std::vector<float>& audio)
 {
   const auto start = Clock::now();
   for (size_t b = 0; b < kBlocks; ++b)
-    convolver.process(audio.data() + b * kHostBlock, audio.data() + b * kHostBlock, kHostBlock);
+  {
+    if constexpr (std::is_same_v<Convolver, Korva::Audio::DSP::CNonUniformConvolver>)
+      convolver.Process(audio.data() + b * kHostBlock, audio.data() + b * kHostBlock, kHostBlock);
+    else
+      convolver.process(audio.data() + b * kHostBlock, audio.data() + b * kHostBlock, kHostBlock);
+  }
   benchmark::DoNotOptimize(audio.data());
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -96,6 +104,28 @@ void TwoStage(benchmark::State& state)
     Report(state, SecondsPerRun(convolver, audio), floor);
 }
 
+// The convolver effect's partition for this host block, every stage run in
+// the call (none on another thread): per host block the head's pair of 2H,
+// and each stage's pair of 2B once per B samples.
+void NonUniform(benchmark::State& state)
+{
+  using namespace Korva::Audio::DSP;
+  const size_t irLen = size_t(state.range(0));
+  const std::vector<float> ir = Noise(irLen, 1);
+  std::vector<float> audio = Noise(kBlocks * kHostBlock, 2);
+  const std::vector<SConvolverStage> stages = Filters::ChooseConvolverStages(int(kHostBlock), int64_t(irLen));
+  CNonUniformConvolver convolver;
+  convolver.Init(kHostBlock, stages, ir.data(), ir.size());
+  double floor = FFTWPairSeconds(2 * kHostBlock, double(kBlocks));
+  for (size_t k = 0; k < convolver.GetStageCount(); ++k)
+  {
+    const size_t block = convolver.GetStage(k).block;
+    floor += FFTWPairSeconds(2 * block, double(kBlocks * kHostBlock) / double(block));
+  }
+  for (auto _ : state)
+    Report(state, SecondsPerRun(convolver, audio), floor);
+}
+
 void Uniform(benchmark::State& state)
 {
   const size_t irLen = size_t(state.range(0));
@@ -111,6 +141,7 @@ void Uniform(benchmark::State& state)
 } // namespace
 
 BENCHMARK(TwoStage)->RangeMultiplier(4)->Range(1024, 1 << 19)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(NonUniform)->RangeMultiplier(4)->Range(1024, 1 << 19)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(Uniform)->RangeMultiplier(4)->Range(1024, 1 << 17)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 KORVA_BENCHMARK_MAIN("fft_floor_ratio = our block time over the time of FFTW doing only the transforms; rtf above 1 keeps up with real time.")

@@ -5,9 +5,13 @@
 //
 // Pairs "<case>/Korva" and "<case>/Std": the XML cases against tinyxml2
 // alone parsing or printing the same document (the floor of any XML data
-// object built on it), the blob cases against copying the same number of
-// bytes (the ideal of a binary form). The large-level case reports the time
-// per value, which must stay flat as the level grows.
+// object built on it), and against tinyxml2 alone writing the same values
+// into its own tree and printing it (the same work done with the library
+// alone); XmlPrint is the save of a document already written against
+// tinyxml2 printing the same tree; the blob cases against copying the same
+// number of bytes (the ideal of a binary form). The large-level case reads every value of one
+// level against tinyxml2 parsing the same text and reading each value once
+// in document order; its time per value must stay flat as the level grows.
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 
@@ -15,6 +19,7 @@
 
 #include <tinyxml2.h>
 
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -146,6 +151,75 @@ void BM_XmlPrintStd(benchmark::State& state)
 }
 BENCHMARK(BM_XmlPrintStd)->Name("XmlSave/Std")->Unit(benchmark::kMicrosecond);
 
+// Printing the document alone, already written, through the data object:
+// the same tree as the tinyxml2 case above prints.
+void BM_XmlPrint(benchmark::State& state)
+{
+  CXmlDataObject document("Preset", 0);
+  WriteState(document, MakeState());
+  size_t bytes = 0;
+  for (auto _ : state)
+  {
+    char* text = nullptr;
+    document.SaveToString(text);
+    const std::unique_ptr<char[]> owner(text);
+    bytes = std::char_traits<char>::length(text);
+    benchmark::DoNotOptimize(text);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_XmlPrint)->Name("XmlPrint/Korva")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_XmlPrintStd)->Name("XmlPrint/Std")->Unit(benchmark::kMicrosecond);
+
+// The values formatted as the data object formats them, each written into
+// tinyxml2's own tree (an element per group, an attribute per value), and the
+// tree printed.
+std::string FormattedValue(int i)
+{
+  char digits[64];
+  switch (i % 4)
+  {
+  case 0:
+  {
+    const auto end = std::to_chars(digits, digits + sizeof digits, i * 0.001, std::chars_format::general, 17).ptr;
+    return std::string(digits, end);
+  }
+  case 1: return std::to_string(i);
+  case 2: return i % 3 == 0 ? "1" : "0";
+  default: return "a short text value";
+  }
+}
+
+void BM_XmlSaveFromValuesStd(benchmark::State& state)
+{
+  size_t bytes = 0;
+  for (auto _ : state)
+  {
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    document.InsertEndChild(document.NewDeclaration());
+    tinyxml2::XMLElement* root = document.NewElement("Preset");
+    document.InsertEndChild(root);
+    for (int first = 0, group = 0; first < kValueCount; first += kValuesPerGroup, ++group)
+    {
+      tinyxml2::XMLElement* element = document.NewElement(("group" + std::to_string(group)).c_str());
+      root->InsertEndChild(element);
+      for (int i = first; i < first + kValuesPerGroup; ++i)
+      {
+        const std::string name = "param" + std::to_string(i);
+        element->SetAttribute(name.c_str(), FormattedValue(i).c_str());
+      }
+    }
+    tinyxml2::XMLPrinter printer(nullptr, true);
+    document.Print(&printer);
+    const std::string text(printer.CStr());
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_XmlSave)->Name("XmlSaveFromValues/Korva")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_XmlSaveFromValuesStd)->Name("XmlSaveFromValues/Std")->Unit(benchmark::kMicrosecond);
+
 // tinyxml2 parsing the same text.
 void BM_XmlParseStd(benchmark::State& state)
 {
@@ -257,15 +331,52 @@ void BM_XmlReadLargeLevel(benchmark::State& state)
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_XmlReadLargeLevel)
-    ->ArgsProduct({{1000, 8000}, {0}})
-    ->ArgsProduct({{1000, 10000, 100000}, {1, 2}})
-    ->Unit(benchmark::kMillisecond);
+// tinyxml2 parsing the same text and reading every value once, walking the
+// level in document order: the least any reader of the level does.
+void BM_XmlReadLargeLevelStd(benchmark::State& state)
+{
+  const int count = static_cast<int>(state.range(0));
+  const int layout = static_cast<int>(state.range(1));
+  CXmlDataObject source("Preset", layout);
+  for (int i = 0; i < count; ++i)
+    source.WriteInt(("item" + std::to_string(i)).c_str(), i);
+  char* text = nullptr;
+  source.SaveToString(text);
+  const std::unique_ptr<char[]> owned(text);
+  const size_t length = std::char_traits<char>::length(text);
+  for (auto _ : state)
+  {
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    document.Parse(text, length);
+    const tinyxml2::XMLElement* root = document.RootElement();
+    int sum = 0;
+    if (layout == 0)
+      for (const tinyxml2::XMLAttribute* a = root->FirstAttribute(); a != nullptr; a = a->Next())
+        sum += a->IntValue();
+    else
+      for (const tinyxml2::XMLElement* e = root->FirstChildElement(); e != nullptr; e = e->NextSiblingElement())
+        sum += e->IntText();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+void LargeLevels(benchmark::internal::Benchmark* benchmark)
+{
+  benchmark->ArgsProduct({{1000, 8000}, {0}})->ArgsProduct({{1000, 10000, 100000}, {1, 2}});
+  benchmark->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_XmlReadLargeLevel)->Name("XmlReadLargeLevel/Korva")->Apply(LargeLevels);
+BENCHMARK(BM_XmlReadLargeLevelStd)->Name("XmlReadLargeLevel/Std")->Apply(LargeLevels);
 
 } // namespace
 
 KORVA_PAIRED_BENCHMARK_MAIN("Korva / Std (tinyxml2 alone on the same document; a plain copy of the blob's bytes), "
                             "printed after the table. Our XML save and load include building or reading every "
-                            "value, so a few times the parser alone is good for a load (a save also builds the "
-                            "document the peer only prints); the blob ratios show what naming and typing each "
-                            "value costs over the bare bytes.")
+                            "value: XmlSave and XmlLoad set them against tinyxml2 only printing the built tree or "
+                            "only parsing the text (a save also names and formats every value, which the printer "
+                            "is handed ready), XmlPrint the save of a written document against tinyxml2 printing "
+                            "the same tree, XmlSaveFromValues against tinyxml2 writing the same values into its "
+                            "own tree and printing it, XmlReadLargeLevel against tinyxml2 parsing and reading each "
+                            "value once in order; the blob ratios show what naming and typing each value costs "
+                            "over the bare bytes.")

@@ -1,8 +1,8 @@
 // Our real FFTs against FFTW's estimate-mode plans of the same size, in the
 // same run: the double transform against fftw_plan_dft_r2c_1d, the float
 // transforms against fftwf_plan_dft_r2c_1d, the split-complex transform of
-// the convolvers (float in and out, double inside) against both, and its
-// round trip against an r2c plus c2r pair.
+// the convolvers (float throughout) against the float plans in estimate and
+// in measure mode, and its round trip against an r2c plus c2r pair.
 //
 // Both sides read and write buffers from FFTW's allocator, so that they meet
 // the same alignment.
@@ -249,17 +249,6 @@ void SplitForwardMeasured(benchmark::State& state)
   SplitForwardOf<audiofft::AudioFFT>(state, FFTW_MEASURE);
 }
 
-class CFourDoubleFFT : public audiofft::OouraFFT
-{
-public:
-  CFourDoubleFFT() : OouraFFT(VectorWidth::Four) {}
-};
-
-void SplitForwardFourDoubles(benchmark::State& state)
-{
-  SplitForwardOf<CFourDoubleFFT>(state);
-}
-
 void SplitRoundTripOf(benchmark::State& state, unsigned flags)
 {
   const int n = int(state.range(0));
@@ -288,33 +277,12 @@ void SplitRoundTripMeasured(benchmark::State& state)
   SplitRoundTripOf(state, FFTW_MEASURE);
 }
 
-// The split-complex transform computes in double inside: against FFTW's
-// double-precision plan, the same arithmetic width.
-void SplitForwardAgainstDouble(benchmark::State& state)
-{
-  const int n = int(state.range(0));
-  const std::vector<float> noise = Noise<float>(n);
-  CAlignedFloats input{noise}, re{size_t(n / 2 + 1)}, im{size_t(n / 2 + 1)};
-  audiofft::AudioFFT fft;
-  fft.init(size_t(n));
-  CFFTWDouble fftw(n, noise);
-  for (auto _ : state)
-  {
-    Report(state, BestNs([&] {
-      fft.fft(input.data(), re.data(), im.data());
-      benchmark::DoNotOptimize(re.data());
-    }, [&] { fftw.Forward(); }, n));
-  }
-}
-
 } // namespace
 
 BENCHMARK(RealFFTDouble)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RealFFTSingle)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SplitForward)->RangeMultiplier(2)->Range(16, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SplitForwardMeasured)->RangeMultiplier(2)->Range(16, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SplitForwardFourDoubles)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SplitForwardAgainstDouble)->RangeMultiplier(2)->Range(256, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SplitRoundTrip)->RangeMultiplier(2)->Range(16, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SplitRoundTripMeasured)->RangeMultiplier(2)->Range(16, 8192)->Iterations(1)->Unit(benchmark::kMicrosecond);
 

@@ -6,8 +6,8 @@
 //   analyses meanwhile on the background pool); Analyzer<N>ch/Std copies the
 //   same block's channels into a buffer, the least a hand-over can do.
 // - Convolver<L>/Korva is the stereo convolver effect with an impulse of L
-//   samples; Convolver<L>/Std two two-stage FFT convolvers alone with the
-//   same block sizes on the same data (aim: within 1.2x).
+//   samples; Convolver<L>/Std two of its convolvers alone with the same
+//   stages on the same data (aim: within 1.2x).
 // - Zita<L>@<B>/Korva is the same effect in host blocks of B frames;
 //   Zita<L>@<B>/Std zita-convolver (its partitions on its realtime threads,
 //   each block waiting for the partitions due in it) with the same stereo
@@ -18,8 +18,8 @@
 //   channel (aim: at most 1).
 // - Convolver524288@64/WorstBlocks plays 64-frame blocks and reports the
 //   99th percentile of the audio thread's block time against the block's
-//   budget (1.33 ms at 48 kHz): the tail runs on the worker, so it must stay
-//   under it.
+//   budget (1.33 ms at 48 kHz): the long stages run on the worker, so it
+//   must stay under it.
 
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/CFilterProperties.h"
@@ -272,18 +272,15 @@ void ConvolverWorstBlocks(benchmark::State& state)
 void ConvolverStd(benchmark::State& state, int length)
 {
   const std::vector<float> ir = MakeImpulse(length);
-  const STailChoice choice = ChooseTailBlock(kFrames, length);
-  std::unique_ptr<fftconvolver::TwoStageFFTConvolver> convolvers[2];
-  for (auto& convolver : convolvers)
-  {
-    convolver.reset(choice.background ? new CBgFFTConvolver() : new fftconvolver::TwoStageFFTConvolver());
-    convolver->init(kFrames, static_cast<size_t>(choice.tailBlock), ir.data(), ir.size());
-  }
+  const std::vector<SConvolverStage> stages = ChooseConvolverStages(kFrames, length);
+  CBgFFTConvolver convolvers[2];
+  for (CBgFFTConvolver& convolver : convolvers)
+    convolver.Init(kFrames, stages, ir.data(), ir.size());
   CBlock block(2);
   for (auto _ : state)
     for (int channel = 0; channel < 2; ++channel)
-      convolvers[channel]->process(block.inputs.GetItem(channel).GetReadData(),
-                                   block.outputs.GetItem(channel).GetWriteData(), kFrames);
+      convolvers[channel].Process(block.inputs.GetItem(channel).GetReadData(),
+                                  block.outputs.GetItem(channel).GetWriteData(), kFrames);
   SetCounters(state, 2);
 }
 
@@ -342,6 +339,6 @@ int main(int argc, char** argv)
   Register();
   Korva::Benchmarking::CPairReporter reporter(
       "Analyzer: our hand-over to the worker over a plain copy of the block; Convolver: our effect over two "
-      "two-stage convolvers alone (aim: within 1.2); Zita, ZitaTuned: our effect over zita-convolver, plain and tuned (aim: at most 1)");
+      "convolvers alone (aim: within 1.2); Zita, ZitaTuned: our effect over zita-convolver, plain and tuned (aim: at most 1)");
   return Korva::Benchmarking::RunBenchmarks(argc, argv, reporter);
 }

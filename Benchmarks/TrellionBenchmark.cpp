@@ -8,6 +8,10 @@
 //   stages of a block cost around the work of its cells.
 // - Gains48: 48 gain filters in series against a hand-written loop applying
 //   the same 48 gains (aim: within 1.5x).
+// - BuiltInCells48: 48 built-in Gain effects in the cells of 8 rows of 6
+//   columns, as a user puts them there, against a hand loop doing the same
+//   work: each row copies the input, applies its 6 gains and adds into the
+//   sum, which the grid averages (aim: within 1.5x).
 // - Multicore: 8 rows of about 100 us of CPU-bound work each, blocks paced
 //   like audio blocks (and back to back), rows on the worker pool against
 //   the same grid with rows in order. The ratio is the inverse of the
@@ -15,11 +19,25 @@
 //   parallel case also measures its own grid with the rows in order right
 //   after: speedup is the ratio of the two medians, of_ideal its share of
 //   ideal_speedup.
+// The parallel cases run their caller as an audio thread (realtime, as the
+// pool's threads are; the counter realtime_caller says whether the system
+// allowed it).
+// - Multicore8RowsOverScheduler: the same parallel grid against a bare
+//   scheduler running 8 tasks that each run the same test plug-in on the
+//   same pool, paced alike: what the grid adds around its rows (aim:
+//   within 1.15x).
 #include "BenchmarkMain.h"
 
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
+#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"
+#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
+#include "Korva/Core/RefCountItem.h"
+#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/System/CWorkerTasksScheduler.h"
 #include "Korva/System/CWorkerThreadsPool.h"
 #include "Products/Trellion/CTrellion.h"
 #include "Support/CTestCellPlugin.h"
@@ -30,6 +48,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -71,7 +91,11 @@ public:
   }
   void Cell(int cell, const Korva::Testing::STestPluginShape& shape)
   {
-    CustomPropertyItem* item = Korva::Testing::CTestCellValue::MakeItem(shape);
+    Property(cell, Korva::Testing::CTestCellValue::MakeItem(shape));
+  }
+  // Takes over the caller's reference.
+  void Property(int cell, CustomPropertyItem* item)
+  {
     variations.GetEnd().GetInputCustomProperties().SetValue(cell, item);
     variations.GetEnd().GetFlags(kInputCustomPropertiesGroup).GetItem(cell).SetDirty();
     item->Release();
@@ -198,6 +222,162 @@ void Gains48Std(benchmark::State& state)
   }
 }
 
+constexpr int kCellRows = 8;
+constexpr int kCellColumns = 6;
+// The catalogue's Gain, whose parameter after "Bypass" is the gain in dB.
+constexpr const char* kBuiltInGainId = "{6975E4CA-410C-48A8-BE71-1815302743C8}";
+
+float CellSignal(int channel, int k)
+{
+  return std::sin(0.01f * static_cast<float>(k) + static_cast<float>(channel));
+}
+
+// A cell value holding the built-in Gain at gainDecibels, set up for the
+// grid's audio as the model does with a new cell value; null when the
+// effect is not available.
+CustomPropertyItem* MakeBuiltInGain(double gainDecibels)
+{
+  auto* value = new Korva::Audio::PluginHost::CBuiltInPluginPropertyValue();
+  if (!value->LoadPluginById(kBuiltInGainId))
+  {
+    delete value;
+    return nullptr;
+  }
+  value->InitAudio({kRate, kFrames, 2, 2, 0, 0, false});
+  value->GetPlugin()->Get()->GetAudioProcessor().GetParameters().GetAt(1)->SetValue(gainDecibels);
+  return new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(value);
+}
+
+// What the grid of built-in gains computes, written directly: the rows of
+// gains on copies of the input, summed and averaged.
+class CHandCells
+{
+public:
+  CHandCells()
+  {
+    for (int index = 0; index < kCellRows * kCellColumns; ++index)
+      m_factors[index] = GainOf(index);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+      m_input[channel].resize(kFrames);
+      m_row[channel].resize(kFrames);
+      m_sum[channel].resize(kFrames);
+      for (int k = 0; k < kFrames; ++k)
+        m_input[channel][static_cast<size_t>(k)] = CellSignal(channel, k);
+    }
+  }
+  void Block()
+  {
+    for (int channel = 0; channel < 2; ++channel)
+    {
+      float* row = m_row[channel].data();
+      float* sum = m_sum[channel].data();
+      const float* input = m_input[channel].data();
+      benchmark::DoNotOptimize(row);
+      std::fill(sum, sum + kFrames, 0.0f);
+      for (int r = 0; r < kCellRows; ++r)
+      {
+        std::copy(input, input + kFrames, row);
+        for (int column = 0; column < kCellColumns; ++column)
+        {
+          const float factor = m_factors[column * kCellRows + r];
+          for (int k = 0; k < kFrames; ++k)
+            row[k] *= factor;
+        }
+        for (int k = 0; k < kFrames; ++k)
+          sum[k] += row[k];
+      }
+      constexpr float kAverage = 1.0f / static_cast<float>(kCellRows);
+      for (int k = 0; k < kFrames; ++k)
+        sum[k] *= kAverage;
+    }
+  }
+  float Output(int channel, int k) const { return m_sum[channel][static_cast<size_t>(k)]; }
+
+private:
+  float m_factors[kCellRows * kCellColumns];
+  std::vector<float> m_input[2];
+  std::vector<float> m_row[2];
+  std::vector<float> m_sum[2];
+};
+
+void BuiltInCells48Korva(benchmark::State& state)
+{
+  (void)Korva::Audio::PluginHost::RegisterBuiltInEffects("Trellion", 2);
+  CGridDriver grid;
+  grid.Param(Param::kRows, static_cast<double>(kCellRows));
+  grid.Param(Param::kColumns, static_cast<double>(kCellColumns + 2));
+  grid.Param(Param::kLevelMeters, 0.0);
+  for (int r = 0; r < kCellRows; ++r)
+    for (int column = 0; column < kCellColumns; ++column)
+    {
+      const int index = column * kCellRows + r;
+      CustomPropertyItem* gain = MakeBuiltInGain(index % 2 == 0 ? 0.1 : -0.1);
+      if (gain == nullptr)
+      {
+        state.SkipWithError("the built-in Gain is not registered");
+        return;
+      }
+      grid.Property(Grid::GridCell(Grid::CRow(r), Grid::CColumn(1 + column)), gain);
+    }
+  // The parameters reach the effects over the first blocks.
+  for (int block = 0; block < 4; ++block)
+    grid.Block();
+  // The grid must compute what the hand loop does, or the ratio says
+  // nothing.
+  CHandCells hand;
+  hand.Block();
+  grid.SteadyBlock();
+  for (int channel = 0; channel < 2; ++channel)
+    for (int k = 0; k < kFrames; ++k)
+      if (std::fabs(grid.output.Get(channel, k) - hand.Output(channel, k)) > 1e-5f)
+      {
+        state.SkipWithError("the grid's output differs from the hand loop's");
+        return;
+      }
+  for (auto _ : state)
+  {
+    grid.SteadyBlock();
+    benchmark::ClobberMemory();
+  }
+}
+
+void BuiltInCells48Std(benchmark::State& state)
+{
+  CHandCells hand;
+  for (auto _ : state)
+  {
+    hand.Block();
+    benchmark::ClobberMemory();
+  }
+}
+
+// The caller of the parallel blocks runs as an audio thread would:
+// realtime, at the level of the pool's threads, for the time of one case.
+class CAudioThreadScope
+{
+public:
+  CAudioThreadScope()
+  {
+    m_restore = pthread_getschedparam(pthread_self(), &m_policy, &m_parameters) == 0;
+    sched_param realtime{};
+    realtime.sched_priority = Korva::System::kRealtimeTopPriority;
+    m_realtime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &realtime) == 0;
+  }
+  ~CAudioThreadScope()
+  {
+    if (m_restore)
+      (void)pthread_setschedparam(pthread_self(), m_policy, &m_parameters);
+  }
+  bool IsRealtime() const { return m_realtime; }
+
+private:
+  int m_policy = SCHED_OTHER;
+  sched_param m_parameters{};
+  bool m_restore = false;
+  bool m_realtime = false;
+};
+
 // Blocks of 256 frames at 48 kHz come every 5.3 ms; the pool threads go to
 // sleep between them as they would behind an audio device.
 const auto kBlockPeriod = std::chrono::microseconds(5333);
@@ -235,6 +415,8 @@ double MedianBlockMicroseconds(CGridDriver& grid, bool paced, int count)
 
 void RunPacedRows(benchmark::State& state, bool multicore)
 {
+  const CAudioThreadScope audioThread;
+  state.counters["realtime_caller"] = audioThread.IsRealtime() ? 1 : 0;
   const bool paced = state.range(0) != 0;
   CGridDriver grid;
   grid.Param(Param::kRows, 8.0);
@@ -275,6 +457,59 @@ void RunPacedRows(benchmark::State& state, bool multicore)
   state.counters["of_ideal"] = speedup / ideal;
 }
 
+// The row tasks alone: each of 8 tasks runs the test plug-in of a row (the
+// same shape: 100 us of busy work, then its gain over the block) on a
+// stereo buffer of its own, with a scheduler of their own on the pool the
+// grid uses, paced and timed as the grid's blocks are. What the grid adds
+// to a parallel block is its time over this.
+class CPluginRow : public Korva::Core::ICommand
+{
+public:
+  explicit CPluginRow(const Korva::Testing::STestPluginShape& shape)
+      : m_plugin(shape, std::make_shared<Korva::Testing::STestPluginLog>()), m_buffer(2, kFrames)
+  {
+    m_buffer.Fill([](int channel, int k) { return std::sin(0.01f * static_cast<float>(k) + static_cast<float>(channel)); });
+    m_record.inputs = &m_buffer.Streams();
+    m_record.outputs = &m_buffer.Streams();
+    m_record.samplesCount = kFrames;
+    m_plugin.Start();
+  }
+  void Execute() override { m_plugin.Process(m_record); }
+
+private:
+  Korva::Testing::CTestCellPlugin m_plugin;
+  Korva::Testing::CTestAudioStreams m_buffer;
+  FilterProcessRecord m_record;
+};
+
+void BareSchedulerRows(benchmark::State& state)
+{
+  const CAudioThreadScope audioThread;
+  state.counters["realtime_caller"] = audioThread.IsRealtime() ? 1 : 0;
+  const bool paced = state.range(0) != 0;
+  Korva::System::CWorkerTasksScheduler scheduler(&Korva::System::CWorkerThreadsPool::GetDefaultPool());
+  Korva::Testing::STestPluginShape row;
+  row.workMicroseconds = 100.0;
+  for (int r = 0; r < 8; ++r)
+    (void)scheduler.AddTask(new CPluginRow(row), true);
+  for (int warmUp = 0; warmUp < 2; ++warmUp)
+    (void)scheduler.Run();
+  std::vector<double> blockMicroseconds;
+  blockMicroseconds.reserve(static_cast<size_t>(state.max_iterations));
+  for (auto _ : state)
+  {
+    const auto start = std::chrono::steady_clock::now();
+    (void)scheduler.Run();
+    const auto end = std::chrono::steady_clock::now();
+    if (paced)
+      std::this_thread::sleep_until(start + kBlockPeriod);
+    const double microseconds = std::chrono::duration<double, std::micro>(end - start).count();
+    state.SetIterationTime(microseconds * 1e-6);
+    blockMicroseconds.push_back(microseconds);
+  }
+  state.counters["median_us"] = Median(blockMicroseconds);
+}
+
 void MulticoreKorva(benchmark::State& state)
 {
   RunPacedRows(state, true);
@@ -293,11 +528,19 @@ BENCHMARK(EmptyGridFullWayKorva)->Name("EmptyGridFullWay8x6/Korva");
 BENCHMARK(EmptyGridStd)->Name("EmptyGridFullWay8x6/Std");
 BENCHMARK(Gains48Korva)->Name("Gains48/Korva");
 BENCHMARK(Gains48Std)->Name("Gains48/Std");
+BENCHMARK(BuiltInCells48Korva)->Name("BuiltInCells48/Korva");
+BENCHMARK(BuiltInCells48Std)->Name("BuiltInCells48/Std");
 // Argument 1: blocks paced like audio blocks (the pool sleeps between them);
 // 0: back to back, which shows what the wake-ups cost.
 BENCHMARK(MulticoreKorva)->Name("Multicore8Rows/Korva")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
 BENCHMARK(MulticoreStd)->Name("Multicore8Rows/Std")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
+// The grid's parallel block against the bare scheduler running the same
+// row tasks (aim: within 1.15x).
+BENCHMARK(MulticoreKorva)->Name("Multicore8RowsOverScheduler/Korva")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
+BENCHMARK(BareSchedulerRows)->Name("Multicore8RowsOverScheduler/Std")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
 
 KORVA_PAIRED_BENCHMARK_MAIN("our time over the ideal doing the same work (memcpy of the buffers, a hand loop of the "
                             "same gains) and, for Multicore8Rows, the parallel rows over the same rows in order "
-                            "(its inverse is the speed-up; the ideal is 1 / min(rows, processors))")
+                            "(its inverse is the speed-up; the ideal is 1 / min(rows, processors)); for "
+                            "Multicore8RowsOverScheduler, the parallel grid over a bare scheduler running the same "
+                            "row tasks")

@@ -1,9 +1,11 @@
 // The XML data object reading any document: what it accepts saves to a
 // document that keeps the character rules of XML, loads again and saves to
-// the same text. Every attribute and text the document loaded, at every
-// level, is read by its name from the document and from the reloaded copy,
-// and both reads agree; each text read is written to a new document, which
-// reads it back the same.
+// the same text. That text is the one tinyxml2 prints from its own tree of
+// the document, once the values that references made unreadable take their
+// reloadable form, and a copy of the object saves alike. Every attribute and
+// text the document loaded, at every level, is read by its name from the
+// document and from the reloaded copy, and both reads agree; each text read
+// is written to a new document, which reads it back the same.
 
 #include "FuzzCheck.h"
 
@@ -23,6 +25,7 @@ namespace {
 
 using Korva::Serialization::CXmlBaseDataObject;
 using Korva::Serialization::CXmlDataObject;
+using Korva::Serialization::CXmlTree;
 using Korva::Serialization::IReadDataStream;
 namespace XmlCodec = Korva::Serialization::XmlCodec;
 
@@ -62,23 +65,26 @@ public:
   bool DeSerializeFrom(const IReadDataStream& reloaded) override
   {
     const auto* level = dynamic_cast<const CXmlBaseDataObject*>(&m_original);
-    KORVA_FUZZ_CHECK(level != nullptr && level->GetElement() != nullptr);
-    const tinyxml2::XMLElement* element = level->GetElement();
+    KORVA_FUZZ_CHECK(level != nullptr && level->GetTree() != nullptr && level->GetElement() != CXmlTree::kNoNode);
+    const CXmlTree& tree = *level->GetTree();
+    const CXmlTree::NodeId element = level->GetElement();
     if (m_layout == 0)
-      for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next())
-        CompareValue(reloaded, a->Name(), true);
-    for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child != nullptr;
-         child = child->NextSiblingElement())
+      for (CXmlTree::NodeId a = tree.GetFirstAttribute(element); a != CXmlTree::kNoNode; a = tree.GetNext(a))
+        CompareValue(reloaded, std::string(tree.GetName(a)).c_str(), true);
+    for (CXmlTree::NodeId child = tree.GetFirstChild(element); child != CXmlTree::kNoNode; child = tree.GetNext(child))
     {
+      if (tree.GetKind(child) != CXmlTree::EKind::kElement)
+        continue;
       if (m_layout == 2)
       {
-        const char* stored = child->Attribute("name");
-        const std::string name = stored != nullptr ? XmlCodec::DecodeText(stored) : std::string();
+        const CXmlTree::NodeId stored = tree.FindAttribute(child, "name", CXmlTree::HashOf("name"));
+        const std::string name =
+            stored != CXmlTree::kNoNode ? XmlCodec::DecodeText(tree.GetValue(stored)) : std::string();
         if (!name.empty() && name.find('\0') == std::string::npos)
           CompareChild(reloaded, name.c_str(), false);
       }
-      else if (IsReachable(child->Name()))
-        CompareChild(reloaded, child->Name(), m_layout == 1);
+      else if (const std::string name(tree.GetName(child)); IsReachable(name.c_str()))
+        CompareChild(reloaded, name.c_str(), m_layout == 1);
     }
     return true;
   }
@@ -131,6 +137,50 @@ private:
   int m_layout;
 };
 
+// The oracle's form of a loaded document: what references made of a value
+// that a saved copy would not read back (a carriage return, an element's
+// text of white space only) in the writer's form, and white space beside
+// the root dropped.
+bool HoldsCarriageReturn(const char* value) { return std::strchr(value, '\r') != nullptr; }
+bool IsWhiteSpaceOnly(const char* value) { return value[0] != '\0' && value[std::strspn(value, " \t\n\r")] == '\0'; }
+
+void KeepValuesAsRead(tinyxml2::XMLNode& node)
+{
+  if (tinyxml2::XMLElement* element = node.ToElement())
+  {
+    for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute(); attribute != nullptr;
+         attribute = attribute->Next())
+      if (HoldsCarriageReturn(attribute->Value()))
+        element->SetAttribute(attribute->Name(),
+                              XmlCodec::EncodeText(XmlCodec::DecodeText(attribute->Value())).c_str());
+  }
+  else if (tinyxml2::XMLText* text = node.ToText(); text != nullptr && !text->CData())
+  {
+    if (HoldsCarriageReturn(text->Value()) || IsWhiteSpaceOnly(text->Value()))
+      text->SetValue(XmlCodec::EncodeElementText(XmlCodec::DecodeText(text->Value())).c_str());
+  }
+  for (tinyxml2::XMLNode* child = node.FirstChild(); child != nullptr; child = child->NextSibling())
+    KeepValuesAsRead(*child);
+}
+
+std::string PrintedByTinyXml(const char* text, size_t size)
+{
+  tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+  KORVA_FUZZ_CHECK(document.Parse(text, size) == tinyxml2::XML_SUCCESS);
+  KORVA_FUZZ_CHECK(document.FirstChildElement() != nullptr);
+  KeepValuesAsRead(*document.FirstChildElement());
+  for (tinyxml2::XMLNode* node = document.FirstChild(); node != nullptr;)
+  {
+    tinyxml2::XMLNode* next = node->NextSibling();
+    if (node->ToText() != nullptr)
+      document.DeleteChild(node);
+    node = next;
+  }
+  tinyxml2::XMLPrinter printer(nullptr, true);
+  document.Print(&printer);
+  return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+}
+
 } // namespace
 
 // The first byte picks the layout (0, 1 or 2); the rest is the document.
@@ -144,10 +194,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (!document.LoadFromString(text, size - 1))
     return 0;
   const std::string saved = Save(document);
+  KORVA_FUZZ_CHECK(saved == PrintedByTinyXml(text, size - 1));
   KORVA_FUZZ_CHECK(Korva::Serialization::KeepsXmlCharacterRules(saved));
   CXmlDataObject reloaded("Root", layout);
   KORVA_FUZZ_CHECK(reloaded.LoadFromString(saved.c_str(), saved.size()));
   KORVA_FUZZ_CHECK(Save(reloaded) == saved);
+  const CXmlDataObject copy(document);
+  KORVA_FUZZ_CHECK(Save(copy) == saved);
   CLevelComparer comparer(document, layout);
   comparer.DeSerializeFrom(reloaded);
   return 0;

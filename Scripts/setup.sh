@@ -18,6 +18,9 @@ packages=(
   portaudio19-dev libportmidi-dev libtag1-dev libssl-dev
   libcpp-httplib-dev libtinyxml2-dev libminiupnpc-dev
   libsamplerate0-dev libsndfile1-dev libeigen3-dev libutfcpp-dev
+  # the X11 back end of the GUI, and what its tests drive and read it with
+  libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxkbcommon-dev libxtst-dev
+  xvfb x11-utils xauth
   # tools the tests check against
   pngcheck imagemagick librsvg2-bin libxml2-utils sox libsox-fmt-all flac sndfile-programs locales python3 util-linux coreutils xdg-user-dirs
   # reference libraries the tests and benchmarks compare against

@@ -79,4 +79,16 @@ private:
   std::vector<std::pair<Core::ICommand*, bool>> m_queued;
 };
 
+// The same queue, whose thread is the one that made it: IsCurrentThread is
+// true there only, as for a main thread that runs its queue when the test
+// says.
+class COwnThreadQueueInvoker final : public CQueueInvoker
+{
+public:
+  bool IsCurrentThread() override { return std::this_thread::get_id() == m_thread; }
+
+private:
+  const std::thread::id m_thread = std::this_thread::get_id();
+};
+
 } // namespace Korva::Testing

@@ -20,6 +20,16 @@ bool IsGUIThread()
   return expected == self;
 }
 
+std::thread::id GetGUIThreadId()
+{
+  return g_guiThread.load();
+}
+
+bool IsClaimedGUIThread()
+{
+  return g_guiThread.load() == std::this_thread::get_id();
+}
+
 void AssertGUIThread(const char* what)
 {
   if (IsGUIThread())

@@ -21,6 +21,10 @@ public:
   // A new hidden window whose content area has that rectangle on the
   // screen; the caller closes it (INativeWindow::Close).
   virtual INativeWindow* CreateWindow(const SRect& contentRect, uint32_t style) = 0;
+  // A view over a native handle somebody else owns (the window a plug-in
+  // host gives the editor); null for a handle the platform does not know.
+  // The caller destroys the view, which leaves the handle alone.
+  virtual INativeView* AdoptForeignView(uintptr_t handle) = 0;
   // A new empty menu; the caller destroys it (INativeMenu::Destroy).
   virtual INativeMenu* CreateMenu() = 0;
 

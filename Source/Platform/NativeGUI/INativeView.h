@@ -2,6 +2,8 @@
 
 #include "Platform/NativeGUI/NativeGUITypes.h"
 
+#include <cstdint>
+
 typedef struct _cairo cairo_t;
 
 namespace Korva::Platform::NativeGUI {
@@ -73,6 +75,9 @@ public:
   // In the view's coordinates.
   virtual void Invalidate(const SRect& area) = 0;
   virtual void InvalidateAll() = 0;
+  // Draws the invalidated area now instead of at the loop's next display
+  // pass; nothing when none is.
+  virtual void DisplayIfNeeded() = 0;
   // Whether the point (in the view's coordinates) falls on the view: inside
   // its frame and not hidden.
   virtual bool HitTest(SPoint point) const = 0;
@@ -80,6 +85,14 @@ public:
   virtual SPoint ConvertFromScreen(SPoint point) const = 0;
   // Device pixels per unit of the view's window; 1 outside a window.
   virtual double GetBackingScaleFactor() const = 0;
+
+  // The platform's handle (an X window id), which a foreign view can be
+  // made of (INativeGUI::AdoptForeignView) and which a hosted plug-in's
+  // editor opens into.
+  virtual uintptr_t GetNativeHandle() const = 0;
+  // Made of a handle somebody else owns (a host's window): Destroy only
+  // forgets it.
+  virtual bool IsForeign() const = 0;
 
   // Tells the client, destroys the subviews, leaves the superview and frees
   // the view; the handle is gone afterwards.

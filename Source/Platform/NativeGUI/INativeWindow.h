@@ -2,6 +2,7 @@
 
 #include "Platform/NativeGUI/NativeGUITypes.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Korva::Platform::NativeGUI {
@@ -19,6 +20,9 @@ public:
   // The platform moved or resized the window (also after SetFrame).
   virtual void OnNativeWindowFrameChanged(INativeWindow& window) = 0;
   virtual void OnNativeWindowKeyChanged(INativeWindow& window, bool key) = 0;
+  // A key that reached the window without a view to take it (no focused
+  // view, or one without a client).
+  virtual void OnNativeWindowKey(INativeWindow& window, const SKeyEvent& event) = 0;
   virtual ~INativeWindowClient() = default;
 };
 
@@ -64,6 +68,9 @@ public:
   virtual void SetModal(bool modal) = 0;
   virtual bool IsModal() const = 0;
   virtual double GetBackingScaleFactor() const = 0;
+
+  // The platform's handle (the X window id of the top-level window).
+  virtual uintptr_t GetNativeHandle() const = 0;
 
   // Orders the window out, tells the client, destroys the content view and
   // frees the window; the handle is gone afterwards.

@@ -130,5 +130,8 @@ enum EWindowStyle : uint32_t
   kWindowResizable = 0x80,
   kWindowDialog = 0x100,
   kWindowCustomBackground = 0x200,
+  // A pop-up (menu, list, tooltip): no frame, above everything, not managed
+  // by the desktop.
+  kWindowPopUp = 0x10000,
 };
 } // namespace Korva::Platform::NativeGUI

@@ -157,16 +157,19 @@ void CCellSlot::Process(const FilterProcessRecord& record, Korva::Audio::DSP::IA
 {
   if (m_processor == nullptr)
     return;
+  // Read once: the configuration holds for the whole block.
+  const Korva::Audio::DSP::IIOConfiguration& configuration = m_processor->GetCurrentIOConfiguration();
+  const int pluginOutputs = configuration.GetOutputsInfo().GetCount();
   const bool mute = m_ioMap != nullptr && m_ioMap->IsMuteUnusedChannels();
   if (HasActiveMap())
     m_ioMap->ProcessMapped(*m_processor, record, scratch, m_inputCap, m_outputCap, m_mapViews);
   else
-    ProcessUnmapped(record, mute);
+    ProcessUnmapped(record, mute, Capped(configuration.GetInputsInfo().GetCount(), m_inputCap),
+                    Capped(pluginOutputs, m_outputCap));
   // A mono plug-in feeds every processing channel, unless a map places its
   // output.
   const int hostOutputs = record.outputs != nullptr ? record.outputs->GetCount() : 0;
-  if (!MapsOutputs() && !mute && hostOutputs > 0 &&
-      m_processor->GetCurrentIOConfiguration().GetOutputsInfo().GetCount() == 1)
+  if (!MapsOutputs() && !mute && hostOutputs > 0 && pluginOutputs == 1)
   {
     const IAudioStream& mono = *record.outputs->GetAt(0);
     const int spread = std::min(hostOutputs, m_processingChannels);
@@ -175,17 +178,26 @@ void CCellSlot::Process(const FilterProcessRecord& record, Korva::Audio::DSP::IA
   }
 }
 
-void CCellSlot::ProcessUnmapped(const FilterProcessRecord& record, bool mute)
+void CCellSlot::ProcessUnmapped(const FilterProcessRecord& record, bool mute, int pluginInputs, int pluginOutputs)
 {
   const int hostInputs = record.inputs != nullptr ? record.inputs->GetCount() : 0;
   const int hostOutputs = record.outputs != nullptr ? record.outputs->GetCount() : 0;
-  const int inputs = std::min(GetPluginInputs(), hostInputs);
-  const int outputs = std::min(GetPluginOutputs(), hostOutputs);
-  m_inputs.Show(record.inputs, inputs);
-  m_outputs.Show(record.outputs, outputs);
+  const int inputs = std::min(pluginInputs, hostInputs);
+  const int outputs = std::min(pluginOutputs, hostOutputs);
   FilterProcessRecord own = record;
-  own.inputs = &m_inputs;
-  own.outputs = &m_outputs;
+  // A window only where the plug-in takes fewer channels than the block
+  // has: the whole set goes as it is, without a second indirection on
+  // every stream the plug-in asks for.
+  if (record.inputs == nullptr || inputs != hostInputs)
+  {
+    m_inputs.Show(record.inputs, inputs);
+    own.inputs = &m_inputs;
+  }
+  if (record.outputs == nullptr || outputs != hostOutputs)
+  {
+    m_outputs.Show(record.outputs, outputs);
+    own.outputs = &m_outputs;
+  }
   m_processor->Process(own);
 
   const int n = record.samplesCount;

@@ -325,6 +325,13 @@ void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t 
   if (state.processCalls < VST2Test::kMaxLog)
     state.processSizes[state.processCalls] = frames;
   ++state.processCalls;
+  if (state.nextInitialDelay >= 0)
+  {
+    effect->initialDelay = state.nextInitialDelay;
+    state.nextInitialDelay = -1;
+    if (state.reportDelayChange)
+      state.lastIOChangedAnswer = plugin.host(effect, audioMasterIOChanged, 0, 0, nullptr, 0);
+  }
   if (plugin.config.askTime)
   {
     const auto* time = reinterpret_cast<const VstTimeInfo*>(plugin.host(effect, audioMasterGetTime, 0, 0, nullptr, 0));

@@ -100,6 +100,13 @@ struct SState
   int lastChunkSize = 0;
   char lastStringGiven[64] = {};
   int instances = 0;
+  // Read by the next processReplacing: 0 or more becomes the effect's
+  // initialDelay there, reported through audioMasterIOChanged when
+  // reportDelayChange (the host's answer kept), as a plug-in that settles
+  // its latency while it processes.
+  int32_t nextInitialDelay = -1;
+  bool reportDelayChange = true;
+  intptr_t lastIOChangedAnswer = -1;
 };
 
 struct SControl

@@ -190,7 +190,16 @@ public:
     return kResultOk;
   }
   tresult PLUGIN_API canProcessSampleSize(int32 size) override { return size == kSample32 ? kResultOk : kResultFalse; }
-  uint32 PLUGIN_API getLatencySamples() override { return m_config.latency; }
+  uint32 PLUGIN_API getLatencySamples() override
+  {
+    {
+      std::lock_guard<std::mutex> guard(Control().log.lock);
+      ++Control().log.latencyQueries;
+      Control().log.lastLatencyThread = std::this_thread::get_id();
+    }
+    const int live = Control().liveLatency.load();
+    return live >= 0 ? static_cast<uint32>(live) : m_config.latency;
+  }
   tresult PLUGIN_API setupProcessing(ProcessSetup& setup) override
   {
     std::lock_guard<std::mutex> guard(Control().log.lock);
@@ -211,6 +220,8 @@ public:
       Record(data);
     if (data.numSamples == 0)
       return kResultOk;
+    if (Control().reportLatencyInProcess.exchange(false) && Control().lastHandler != nullptr)
+      Control().lastHandler->restartComponent(kLatencyChanged);
     ProcessAudio(data);
     WriteOutputs(data);
     return kResultOk;

@@ -10,6 +10,7 @@
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -156,6 +157,9 @@ struct STestLog
   int moduleExits = 0;
   int viewsAlive = 0;
   int viewCallsWithoutFrame = 0;
+  // getLatencySamples calls, and the thread of the last one.
+  int latencyQueries = 0;
+  std::thread::id lastLatencyThread;
 };
 
 struct STestControl
@@ -164,9 +168,18 @@ struct STestControl
   STestLog log;
   // The component handler the last controller was given (not counted).
   Steinberg::Vst::IComponentHandler* lastHandler = nullptr;
+  // Read live, so that a test changes the latency of an instance already
+  // made: 0 or more is what getLatencySamples answers instead of
+  // config.latency.
+  std::atomic<int> liveLatency{-1};
+  // The next process call with samples reports a latency change through
+  // lastHandler, as a plug-in that changes its latency while it processes.
+  std::atomic<bool> reportLatencyInProcess{false};
   void Reset()
   {
     config = STestConfig();
+    liveLatency = -1;
+    reportLatencyInProcess = false;
     std::lock_guard<std::mutex> guard(log.lock);
     const int components = log.componentsAlive;
     const int controllers = log.controllersAlive;
@@ -182,6 +195,8 @@ struct STestControl
     log.processCalls = log.zeroSampleCalls = 0;
     log.calls.clear();
     log.controllerSets.clear();
+    log.latencyQueries = 0;
+    log.lastLatencyThread = {};
     log.componentsAlive = components;
     log.controllersAlive = controllers;
     log.moduleEntries = entries;

@@ -1,13 +1,19 @@
 #include "CTestGrid.h"
 
+#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
+#include "Korva/Core/RefCountItem.h"
 #include "Korva/System/CCriticalSection.h"
 #include "Korva/System/CWorkerThreadsPool.h"
 #include "Korva/System/RealtimeScope.h"
+#include "Support/BuiltInTestEffects.h"
 #include "Support/CountingAllocator.h"
 #include "Support/LockCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace PluginsFilters::Testing {
@@ -119,6 +125,96 @@ TEST(CTrellionRealtimeTest, BlocksTakeNoBlockingLock)
   RunMulticoreBlocks(grid, 8);
   EXPECT_EQ(counter.GetThreadLocks(), 0);
   EXPECT_GT(grid.Core().GetParallelRunsCount(), 0);
+}
+
+// A cell value holding the built-in test gain at gainDecibels, set up for
+// the grid's audio as the model does with a new cell value.
+Korva::Audio::DSP::CustomPropertyItem* MakeBuiltInGain(double gainDecibels)
+{
+  auto* value = new Korva::Audio::PluginHost::CBuiltInPluginPropertyValue();
+  EXPECT_TRUE(value->LoadPluginById(Korva::Testing::CBuiltInTestGain::kClassId));
+  value->InitAudio({kRate, 256, 2, 2, 0, 0, false});
+  value->GetPlugin()->Get()->GetAudioProcessor().GetParameters().GetAt(1)->SetValue(gainDecibels);
+  return new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(value);
+}
+
+// Built-in effects in cells, in blocks where no parameter changes: the
+// audio thread allocates nothing and waits for no lock, neither in the
+// effects' own framing (processing lock, parameter hand-over, MIDI queue,
+// outputs) nor around them; and the cells still do their work.
+TEST(CTrellionRealtimeTest, SteadyBlocksOfBuiltInEffectsAllocateNothingAndTakeNoBlockingLock)
+{
+  const Korva::Testing::CBuiltInTestGain gainClass;
+  ASSERT_TRUE(gainClass.IsRegistered());
+  CTestGrid grid(2, 2);
+  grid.Initialize();
+  grid.Param(Param::kRows, 2.0);
+  grid.Param(Param::kColumns, 5.0);
+  grid.SetSignal([](int channel, int64_t k) { return 0.25f + 0.001f * static_cast<float>((k + channel) % 100); });
+  for (int row = 0; row < 2; ++row)
+    for (int column = 1; column <= 3; ++column)
+      grid.Property(Grid::GridCell(CRow(row), CColumn(column)), MakeBuiltInGain(-2.0));
+  // The first blocks take the cells and hand the effects their values.
+  for (int block = 0; block < 4; ++block)
+    grid.Block();
+  Korva::Testing::CAllocationCounter allocations;
+  const bool countLocks = Korva::Testing::CBlockingLockCounter::IsAvailable();
+  Korva::Testing::CBlockingLockCounter locks;
+  for (int block = 0; block < 32; ++block)
+    grid.Block();
+  EXPECT_EQ(allocations.GetThreadAllocations(), 0);
+  if (countLocks)
+    EXPECT_EQ(locks.GetThreadLocks(), 0);
+  // Three cells of -2 dB in each row; the rows average.
+  const float gain = static_cast<float>(std::pow(10.0, -6.0 / 20.0));
+  const int64_t start = grid.GetPosition() - 256;
+  for (int channel = 0; channel < 2; ++channel)
+    EXPECT_NEAR(grid.output.Get(channel, 17), grid.Input(channel, start + 17) * gain, 1e-5f) << channel;
+}
+
+// A built-in gain in the cell, set up as the model sets up a new cell value.
+void PutBuiltInGain(CTestGrid& grid, int cell)
+{
+  using Korva::Audio::PluginHost::CBuiltInPluginPropertyValue;
+  auto* metadata = const_cast<Korva::Runtime::IClonableNamedObjectsFactory*>(
+      grid.Core().GetInputCustomPropertiesInfo().GetAt(cell)->GetMetadata());
+  auto* value = new CBuiltInPluginPropertyValue();
+  ASSERT_TRUE(value->LoadPluginById(Korva::Testing::CBuiltInTestGain::kClassId));
+  value->ConnectMetadata(metadata);
+  value->InitAudio({kRate, 256, 2, 2, 0, 0, false});
+  grid.Property(cell, new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(value));
+}
+
+// Steady blocks, nothing moving: neither an empty grid nor one full of
+// built-in cells waits for a lock (a cell's processing lock is tried first
+// and free in a steady block; its latency is an atomic) or allocates.
+TEST(CTrellionRealtimeTest, SteadyBlocksOfAnyNumberOfBuiltInCellsWaitForNoLock)
+{
+  if (!Korva::Testing::CBlockingLockCounter::IsAvailable())
+    GTEST_SKIP() << "sanitizer builds intercept the lock calls themselves";
+  Korva::Testing::CBuiltInTestGain registration;
+  ASSERT_TRUE(registration.IsRegistered());
+  for (const int rowsWithGains : {0, 1, 8})
+  {
+    SCOPED_TRACE(testing::Message() << rowsWithGains << " rows of built-in gains");
+    CTestGrid grid(2, 2);
+    grid.Initialize();
+    grid.Param(Param::kRows, 8.0);
+    grid.Param(Param::kColumns, 8.0);
+    int cells = 0;
+    for (int row = 0; row < rowsWithGains; ++row)
+      for (int column = 1; column <= 6; ++column, ++cells)
+        PutBuiltInGain(grid, Grid::GridCell(CRow(row), CColumn(column)));
+    for (int block = 0; block < 4; ++block)
+      grid.Block();
+    constexpr int kBlocks = 32;
+    Korva::Testing::CAllocationCounter allocations;
+    Korva::Testing::CBlockingLockCounter locks;
+    for (int block = 0; block < kBlocks; ++block)
+      grid.Block();
+    EXPECT_EQ(locks.GetThreadLocks(), 0) << cells << " cells";
+    EXPECT_EQ(allocations.GetAllocations(), 0);
+  }
 }
 
 // Debug builds stop the entries meant for other threads when a block calls

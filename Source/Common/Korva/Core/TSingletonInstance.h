@@ -1,14 +1,17 @@
 #pragma once
 
+#include "Korva/Core/ThreadAnnotations.h"
+
 #include <atomic>
 
 namespace Korva::Core {
 // One shared T for all objects of an owner class. Each owner object embeds a
 // holder; the first Get of any holder creates the instance, every holder that
 // got it counts as one user, and the last holder to let go deletes it. The
-// count and the shared pointer are guarded by one lock per owner class,
-// created on first use. Lock is a recursive lock with Lock and Unlock (the
-// system's critical section).
+// count and the shared pointer belong to one lock per owner class, created
+// on first use (GetLock; the analysis checks it). Lock is a recursive lock
+// with Lock and Unlock (the system's critical section), a capability for the
+// analysis.
 //
 // For a message-loop thread the instance starts its loop when it is created
 // and stops and joins it when it is deleted.
@@ -77,11 +80,11 @@ public:
 private:
   // Holds the owner class's lock for one scope, also when it is left by an
   // exception.
-  class CLockHolder
+  class KORVA_SCOPED_CAPABILITY CLockHolder
   {
   public:
-    explicit CLockHolder(Lock& lock) : m_lock(lock) { m_lock.Lock(); }
-    ~CLockHolder() { m_lock.Unlock(); }
+    explicit CLockHolder(Lock& lock) KORVA_ACQUIRE(lock) : m_lock(lock) { m_lock.Lock(); }
+    ~CLockHolder() KORVA_RELEASE() { m_lock.Unlock(); }
     CLockHolder(const CLockHolder&) = delete;
     CLockHolder& operator=(const CLockHolder&) = delete;
 
@@ -96,12 +99,12 @@ private:
     static Lock* lock = new Lock();
     return *lock;
   }
-  static T*& GetShared()
+  static T*& GetShared() KORVA_REQUIRES(GetLock())
   {
     static T* shared = nullptr;
     return shared;
   }
-  static int& GetUserCount()
+  static int& GetUserCount() KORVA_REQUIRES(GetLock())
   {
     static int users = 0;
     return users;

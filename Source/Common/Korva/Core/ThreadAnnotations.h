@@ -11,6 +11,12 @@
 // A function whose locking the analysis cannot follow (a lock taken in one
 // function and released in another, a try-lock kept across calls) says so
 // with KORVA_NO_THREAD_SAFETY_ANALYSIS and a comment on why it is sound.
+//
+// Thread roles (System/CThreadRole.h) are capabilities too: a function that
+// may run only on the audio thread or a message loop says
+// KORVA_REQUIRES(System::kAudioRole), and the entry that the thread calls
+// asserts the role (KORVA_ASSERT_THREAD_ROLE), which the analysis takes as
+// held from there on.
 
 #if defined(__clang__)
 #define KORVA_THREAD_ANNOTATION(x) __attribute__((x))
@@ -39,6 +45,18 @@
 #define KORVA_TRY_ACQUIRE(...) KORVA_THREAD_ANNOTATION(try_acquire_capability(__VA_ARGS__))
 // The caller must not hold the locks (the function takes them itself).
 #define KORVA_EXCLUDES(...) KORVA_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
+// The function returns only when the capability is held (it checks, and
+// aborts otherwise); the analysis takes it as held after the call.
+#define KORVA_ASSERT_CAPABILITY(capability) KORVA_THREAD_ANNOTATION(assert_capability(capability))
+
+// The order of two locks one class takes, on the later lock's declaration:
+//   System::CCriticalSection m_processing;
+//   System::CCriticalSection m_output KORVA_ACQUIRED_AFTER(m_processing);
+// Clang checks the order only with -Wthread-safety-beta, which
+// Scripts/check-threads.sh adds; the build's -Wthread-safety leaves it to
+// the reader.
+#define KORVA_ACQUIRED_AFTER(...) KORVA_THREAD_ANNOTATION(acquired_after(__VA_ARGS__))
+#define KORVA_ACQUIRED_BEFORE(...) KORVA_THREAD_ANNOTATION(acquired_before(__VA_ARGS__))
 
 // The analysis leaves the function alone; say next to it why it is sound.
 #define KORVA_NO_THREAD_SAFETY_ANALYSIS KORVA_THREAD_ANNOTATION(no_thread_safety_analysis)

@@ -1,5 +1,7 @@
 #include "Korva/GUI/WidgetInterfaces.h"
 
+#include "Korva/GUI/Native/CWidgetBase.h"
+
 namespace Korva::GUI {
 
 Core::C2DRectangle GetLightWidgetVisibleRect(const ILightWidget& widget)
@@ -17,6 +19,22 @@ Core::C2DRectangle GetLightWidgetVisibleRect(const ILightWidget& widget)
     visible = visible.GetIntersection(Core::C2DRectangle(offset, ancestor->GetSize()));
   }
   return visible;
+}
+
+Core::C2DPoint GetLightWidgetScreenPosition(const ILightWidget& widget)
+{
+  Core::C2DPoint position(0, 0);
+  LightWidgetPointToScreen(widget, position);
+  return position;
+}
+
+void LightWidgetPointToScreen(const ILightWidget& widget, Core::C2DPoint& point)
+{
+  IWidget* host = widget.GetParentWidget();
+  if (host == nullptr)
+    return;
+  point += widget.GetPositionInWindow();
+  ClientToScreen(*host, point);
 }
 
 } // namespace Korva::GUI

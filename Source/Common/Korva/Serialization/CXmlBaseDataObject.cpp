@@ -6,41 +6,35 @@
 #include <Korva/Serialization/ISerialize.h>
 #include <Korva/Serialization/XmlCodec.h>
 
-#include <tinyxml2.h>
-
 #include <charconv>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <string_view>
-#include <unordered_map>
+#include <string>
 
 namespace Korva::Serialization {
 namespace {
-
-constexpr const char* kNameAttribute = "name";
-
-// Levels with more names than this are looked up through an index.
-constexpr int kIndexedLevelSize = 64;
 
 bool IsUsableName(const char* name)
 {
   return name != nullptr && name[0] != '\0';
 }
 
-std::string FormatInteger(int64_t value)
+// Numbers are formatted into the caller's buffer: a document of a thousand
+// values formats a thousand of them.
+constexpr size_t kNumberCapacity = 64;
+
+std::string_view FormatInteger(int64_t value, char (&digits)[kNumberCapacity])
 {
-  char digits[32];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  return std::string(digits, result.ptr);
+  const auto result = std::to_chars(digits, digits + kNumberCapacity, value);
+  return {digits, static_cast<size_t>(result.ptr - digits)};
 }
 
 // The shortest "%.<precision>g" form; to_chars never looks at the locale.
-std::string FormatFloating(double value, int precision)
+std::string_view FormatFloating(double value, int precision, char (&digits)[kNumberCapacity])
 {
-  char digits[64];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, precision);
-  return std::string(digits, result.ptr);
+  const auto result = std::to_chars(digits, digits + kNumberCapacity, value, std::chars_format::general, precision);
+  return {digits, static_cast<size_t>(result.ptr - digits)};
 }
 
 // The longest number at the start of text after white space, as a formatted
@@ -74,19 +68,6 @@ bool ParseBool(const char* text, bool& value)
   return true;
 }
 
-std::string StoredText(const char* text)
-{
-  return XmlCodec::NeedsDecoding(text) ? XmlCodec::DecodeText(text) : std::string(text);
-}
-
-int DepthOf(const tinyxml2::XMLElement* element)
-{
-  int depth = 0;
-  for (const tinyxml2::XMLNode* node = element; node != nullptr && node->ToElement() != nullptr; node = node->Parent())
-    ++depth;
-  return depth;
-}
-
 template <class T>
 bool ReadParsed(const char* text, T& value)
 {
@@ -96,13 +77,55 @@ bool ReadParsed(const char* text, T& value)
     return ParseNumber(text, value);
 }
 
+char* DuplicateStoredText(const char* text)
+{
+  if (text == nullptr)
+    return CoreUtilities::DuplicateString("");
+  return XmlCodec::NeedsDecoding(text) ? CoreUtilities::DuplicateString(XmlCodec::DecodeText(text).c_str())
+                                       : CoreUtilities::DuplicateString(text);
+}
+
 } // namespace
 
-CXmlBaseDataObject::CXmlBaseDataObject(tinyxml2::XMLElement* element, int layout, const void* context, bool incremental)
-    : m_element(element), m_layout(ToLayout(layout)), m_context(context), m_incremental(incremental)
+// The key a name is found by in a level: its escaped form as an element or
+// attribute name, or (the typed layout) its text form as the value of the
+// "name" attribute; the name itself, without a copy, when it needs neither.
+class CXmlBaseDataObject::CKey
 {
-  RebuildLookupIndex();
+public:
+  CKey(const char* name, bool typed)
+  {
+    const std::string_view plain(name);
+    if (typed ? XmlCodec::IsTextStoredAsIs(plain) : XmlCodec::IsNameStoredAsIs(plain))
+      m_key = plain;
+    else
+    {
+      m_encoded = typed ? XmlCodec::EncodeText(plain) : XmlCodec::EncodeName(plain);
+      m_key = m_encoded;
+    }
+    m_hash = CXmlTree::HashOf(m_key);
+  }
+
+  std::string_view Get() const { return m_key; }
+  uint32_t GetHash() const { return m_hash; }
+
+private:
+  std::string m_encoded;
+  std::string_view m_key;
+  uint32_t m_hash = 0;
+};
+
+CXmlTree::EChildKey CXmlBaseDataObject::ChildKeyOf(int layout)
+{
+  return ToLayout(layout) == ELayout::kTypedElements ? CXmlTree::EChildKey::kNameAttribute
+                                                      : CXmlTree::EChildKey::kElementName;
 }
+
+CXmlBaseDataObject::CXmlBaseDataObject(CXmlTree* tree, CXmlTree::NodeId element, int layout, const void* context,
+                                       bool incremental)
+    : m_tree(tree), m_element(tree != nullptr ? element : CXmlTree::kNoNode), m_layout(ToLayout(layout)),
+      m_context(context), m_incremental(incremental)
+{}
 
 CXmlBaseDataObject::~CXmlBaseDataObject() = default;
 
@@ -114,91 +137,6 @@ CXmlBaseDataObject::ELayout CXmlBaseDataObject::ToLayout(int layout)
   return layout == 2 ? ELayout::kTypedElements : ELayout::kTextElements;
 }
 
-// Keys point into the document's own texts (attribute and element names, the
-// "name" attribute of layout 2), which live as long as what they name. The
-// first of equal names wins, as a walk would find it; only loaded documents
-// can hold equal names, and removing one of those rebuilds the index.
-struct CXmlBaseDataObject::SLookupIndex
-{
-  std::unordered_map<std::string_view, const tinyxml2::XMLAttribute*> attributes;
-  std::unordered_map<std::string_view, tinyxml2::XMLElement*> children;
-  bool hasEqualChildNames = false;
-};
-
-namespace {
-
-const char* ChildKey(const tinyxml2::XMLElement* child, bool typedElements)
-{
-  return typedElements ? child->Attribute(kNameAttribute) : child->Name();
-}
-
-// The number of attributes and element children, counted up to one past
-// kIndexedLevelSize.
-int CountNamesUpToIndexedSize(const tinyxml2::XMLElement* element)
-{
-  int size = 0;
-  for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute();
-       attribute != nullptr && size <= kIndexedLevelSize; attribute = attribute->Next())
-    ++size;
-  for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child != nullptr && size <= kIndexedLevelSize;
-       child = child->NextSiblingElement())
-    ++size;
-  return size;
-}
-
-} // namespace
-
-const CXmlBaseDataObject::SLookupIndex* CXmlBaseDataObject::GetLookupIndex() const
-{
-  return m_index.get();
-}
-
-void CXmlBaseDataObject::RebuildLookupIndex()
-{
-  m_index.reset();
-  m_smallLevelSize = m_element != nullptr ? CountNamesUpToIndexedSize(m_element) : 0;
-  if (m_smallLevelSize <= kIndexedLevelSize)
-    return;
-  auto index = std::make_unique<SLookupIndex>();
-  for (const tinyxml2::XMLAttribute* attribute = m_element->FirstAttribute(); attribute != nullptr;
-       attribute = attribute->Next())
-    index->attributes.emplace(attribute->Name(), attribute);
-  for (tinyxml2::XMLElement* child = m_element->FirstChildElement(); child != nullptr;
-       child = child->NextSiblingElement())
-  {
-    if (const char* key = ChildKey(child, m_layout == ELayout::kTypedElements))
-      index->hasEqualChildNames |= !index->children.emplace(key, child).second;
-  }
-  m_index = std::move(index);
-}
-
-void CXmlBaseDataObject::CountChange(int names)
-{
-  if (m_index != nullptr)
-    return;
-  m_smallLevelSize += names;
-  // Grown past the size where walking pays: index it now, in the write,
-  // so that reads never change the object.
-  if (m_smallLevelSize > kIndexedLevelSize)
-    RebuildLookupIndex();
-}
-
-bool CXmlBaseDataObject::HasWidestElement() const
-{
-  // A level too small for an index is far below the limit.
-  const SLookupIndex* index = GetLookupIndex();
-  return index != nullptr && static_cast<int>(index->attributes.size()) >= kMaxAttributesPerElement;
-}
-
-void CXmlBaseDataObject::IndexNewChild(tinyxml2::XMLElement* child)
-{
-  CountChange(1);
-  if (m_index == nullptr)
-    return;
-  if (const char* key = ChildKey(child, m_layout == ELayout::kTypedElements))
-    m_index->children.emplace(key, child);
-}
-
 bool CXmlBaseDataObject::IsIncremental() const
 {
   return m_incremental;
@@ -208,54 +146,26 @@ const void* CXmlBaseDataObject::GetContext() const
   return m_context;
 }
 
-tinyxml2::XMLElement* CXmlBaseDataObject::FindChild(const std::string& storedName, const char* name) const
-{
-  if (m_element == nullptr || storedName.empty())
-    return nullptr;
-  if (const SLookupIndex* index = GetLookupIndex())
-  {
-    const std::string key = m_layout == ELayout::kTypedElements ? XmlCodec::EncodeText(name) : storedName;
-    const auto found = index->children.find(key);
-    return found != index->children.end() ? found->second : nullptr;
-  }
-  if (m_layout != ELayout::kTypedElements)
-    return m_element->FirstChildElement(storedName.c_str());
-  const std::string storedValue = XmlCodec::EncodeText(name);
-  for (tinyxml2::XMLElement* child = m_element->FirstChildElement(); child != nullptr;
-       child = child->NextSiblingElement())
-  {
-    const char* attribute = child->Attribute(kNameAttribute);
-    if (attribute != nullptr && storedValue == attribute)
-      return child;
-  }
-  return nullptr;
-}
-
 bool CXmlBaseDataObject::FindValue(const char* name, const char*& text) const
 {
   text = nullptr;
-  if (m_element == nullptr || !IsUsableName(name))
+  if (!HasElement() || !IsUsableName(name))
     return false;
-  const std::string storedName = XmlCodec::EncodeName(name);
+  const CKey key(name, m_layout == ELayout::kTypedElements);
   if (m_layout == ELayout::kAttributes)
   {
-    if (const SLookupIndex* index = GetLookupIndex())
+    const CXmlTree::NodeId attribute = m_tree->FindAttribute(m_element, key.Get(), key.GetHash());
+    if (attribute != CXmlTree::kNoNode)
     {
-      const auto found = index->attributes.find(storedName);
-      text = found != index->attributes.end() ? found->second->Value() : nullptr;
-    }
-    else
-    {
-      text = m_element->Attribute(storedName.c_str());
-    }
-    if (text != nullptr)
+      text = m_tree->GetValue(attribute).data();
       return true;
+    }
   }
-  const tinyxml2::XMLElement* child = FindChild(storedName, name);
-  if (child == nullptr)
+  const CXmlTree::NodeId child = m_tree->FindChild(m_element, key.Get(), key.GetHash());
+  if (child == CXmlTree::kNoNode)
     return false;
   if (m_layout != ELayout::kAttributes)
-    text = child->GetText();
+    text = m_tree->GetText(child);
   return true;
 }
 
@@ -298,7 +208,7 @@ bool CXmlBaseDataObject::ReadString(const char* name, char*& value) const
   const char* text = nullptr;
   if (!FindValue(name, text))
     return false;
-  value = CoreUtilities::DuplicateString(text != nullptr ? StoredText(text).c_str() : "");
+  value = DuplicateStoredText(text);
   return true;
 }
 
@@ -365,58 +275,61 @@ bool CXmlBaseDataObject::ReadData(const char* name, void* const& buffer, uint64_
 
 bool CXmlBaseDataObject::ReadObject(const char* name, IDeSerialize& object) const
 {
-  if (!IsUsableName(name))
+  if (!HasElement() || !IsUsableName(name))
     return false;
-  tinyxml2::XMLElement* child = FindChild(XmlCodec::EncodeName(name), name);
-  if (child == nullptr)
+  const CKey key(name, m_layout == ELayout::kTypedElements);
+  const CXmlTree::NodeId child = m_tree->FindChild(m_element, key.Get(), key.GetHash());
+  if (child == CXmlTree::kNoNode)
     return false;
-  CXmlBaseDataObject level(child, GetLayout(), m_context, m_incremental);
+  CXmlBaseDataObject level(m_tree, child, GetLayout(), m_context, m_incremental);
   return object.DeSerializeFrom(level);
 }
 
 bool CXmlBaseDataObject::CanWrite(const char* name) const
 {
-  return m_element != nullptr && m_element->GetDocument() != nullptr && IsUsableName(name);
+  return HasElement() && IsUsableName(name);
 }
 
-bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, const std::string& text)
+void CXmlBaseDataObject::RemoveKey(const CKey& key)
+{
+  const CXmlTree::NodeId child = m_tree->FindChild(m_element, key.Get(), key.GetHash());
+  if (m_layout == ELayout::kAttributes)
+  {
+    const CXmlTree::NodeId attribute = m_tree->FindAttribute(m_element, key.Get(), key.GetHash());
+    if (attribute != CXmlTree::kNoNode)
+      m_tree->Remove(attribute);
+  }
+  if (child != CXmlTree::kNoNode)
+    m_tree->Remove(child);
+}
+
+bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, std::string_view text)
 {
   // Outside layout 0 a value is a child element too, and must not sink
   // below the depth that a document read back may hold.
-  if (!CanWrite(name) || (m_layout != ELayout::kAttributes && DepthOf(m_element) >= kMaxElementDepth))
+  if (!CanWrite(name) || (m_layout != ELayout::kAttributes && m_tree->GetDepth(m_element) >= kMaxElementDepth))
     return false;
-  RemoveValue(name);
-  const std::string storedName = XmlCodec::EncodeName(name);
-  // An attribute keeps white space; an element's text of white space only
-  // would be dropped by the parser.
-  const std::string storedText = m_layout == ELayout::kAttributes ? XmlCodec::EncodeText(text) : XmlCodec::EncodeElementText(text);
-  tinyxml2::XMLDocument* document = m_element->GetDocument();
+  const CKey key(name, m_layout == ELayout::kTypedElements);
+  RemoveKey(key);
   if (m_layout == ELayout::kAttributes)
   {
-    if (HasWidestElement())
+    if (m_tree->GetAttributeCount(m_element) >= kMaxAttributesPerElement)
       return false;
-    m_element->SetAttribute(storedName.c_str(), storedText.c_str());
-    CountChange(1);
-    if (m_index != nullptr)
-    {
-      const tinyxml2::XMLAttribute* attribute = m_element->FindAttribute(storedName.c_str());
-      m_index->attributes.emplace(attribute->Name(), attribute);
-    }
+    // An attribute keeps white space.
+    if (XmlCodec::IsTextStoredAsIs(text))
+      m_tree->AppendAttribute(m_element, key.Get(), key.GetHash(), text);
+    else
+      m_tree->AppendAttribute(m_element, key.Get(), key.GetHash(), XmlCodec::EncodeText(text));
     return true;
   }
-  tinyxml2::XMLElement* child = nullptr;
-  if (m_layout == ELayout::kTypedElements)
-  {
-    child = document->NewElement(kind);
-    child->SetAttribute(kNameAttribute, XmlCodec::EncodeText(name).c_str());
-  }
+  const CXmlTree::NodeId child = m_layout == ELayout::kTypedElements
+                                     ? m_tree->AppendKeyedElement(m_element, kind, key.Get())
+                                     : m_tree->AppendElement(m_element, key.Get());
+  // An element's text of white space only would be dropped by the parser.
+  if (XmlCodec::IsElementTextStoredAsIs(text))
+    m_tree->AppendText(child, text);
   else
-  {
-    child = document->NewElement(storedName.c_str());
-  }
-  child->SetText(storedText.c_str());
-  m_element->InsertEndChild(child);
-  IndexNewChild(child);
+    m_tree->AppendText(child, XmlCodec::EncodeElementText(text));
   return true;
 }
 
@@ -427,22 +340,26 @@ bool CXmlBaseDataObject::WriteBool(const char* name, const bool& value)
 
 bool CXmlBaseDataObject::WriteInt(const char* name, const int& value)
 {
-  return WriteText(name, "INTEGER", FormatInteger(value));
+  char digits[kNumberCapacity];
+  return WriteText(name, "INTEGER", FormatInteger(value, digits));
 }
 
 bool CXmlBaseDataObject::WriteInt64(const char* name, const int64_t& value)
 {
-  return WriteText(name, "INTEGER64", FormatInteger(value));
+  char digits[kNumberCapacity];
+  return WriteText(name, "INTEGER64", FormatInteger(value, digits));
 }
 
 bool CXmlBaseDataObject::WriteFloat(const char* name, const float& value)
 {
-  return WriteText(name, "FLOAT", FormatFloating(value, 9));
+  char digits[kNumberCapacity];
+  return WriteText(name, "FLOAT", FormatFloating(value, 9, digits));
 }
 
 bool CXmlBaseDataObject::WriteDouble(const char* name, const double& value)
 {
-  return WriteText(name, "DOUBLE", FormatFloating(value, 17));
+  char digits[kNumberCapacity];
+  return WriteText(name, "DOUBLE", FormatFloating(value, 17, digits));
 }
 
 bool CXmlBaseDataObject::WriteString(const char* name, const char* value)
@@ -460,69 +377,34 @@ bool CXmlBaseDataObject::WriteData(const char* name, const void* data, uint64_t 
 
 bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)
 {
-  if (!CanWrite(name) || DepthOf(m_element) >= kMaxElementDepth)
+  if (!CanWrite(name) || m_tree->GetDepth(m_element) >= kMaxElementDepth)
     return false;
-  RemoveValue(name);
-  tinyxml2::XMLDocument* document = m_element->GetDocument();
-  tinyxml2::XMLElement* child = nullptr;
-  if (m_layout == ELayout::kTypedElements)
-  {
-    child = document->NewElement("OBJECT");
-    child->SetAttribute(kNameAttribute, XmlCodec::EncodeText(name).c_str());
-  }
-  else
-  {
-    child = document->NewElement(XmlCodec::EncodeName(name).c_str());
-  }
-  m_element->InsertEndChild(child);
-  IndexNewChild(child);
-  CXmlBaseDataObject level(child, GetLayout(), m_context, m_incremental);
+  const CKey key(name, m_layout == ELayout::kTypedElements);
+  RemoveKey(key);
+  const CXmlTree::NodeId child = m_layout == ELayout::kTypedElements
+                                     ? m_tree->AppendKeyedElement(m_element, "OBJECT", key.Get())
+                                     : m_tree->AppendElement(m_element, key.Get());
+  CXmlBaseDataObject level(m_tree, child, GetLayout(), m_context, m_incremental);
   return object.SerializeTo(level);
 }
 
 bool CXmlBaseDataObject::RemoveValue(const char* name)
 {
-  if (m_element == nullptr)
+  if (!HasElement())
     return false;
   if (!IsUsableName(name))
     return true;
-  const std::string storedName = XmlCodec::EncodeName(name);
-  tinyxml2::XMLElement* child = FindChild(storedName, name);
-  SLookupIndex* index = m_index.get();
-  bool rebuild = false;
-  if (m_layout == ELayout::kAttributes)
-  {
-    const bool present = index != nullptr ? index->attributes.erase(storedName) > 0
-                                          : m_element->FindAttribute(storedName.c_str()) != nullptr;
-    if (present)
-    {
-      m_element->DeleteAttribute(storedName.c_str());
-      CountChange(-1);
-    }
-  }
-  if (child == nullptr)
-    return true;
-  if (index != nullptr && index->hasEqualChildNames)
-    rebuild = true;
-  else if (index != nullptr)
-    index->children.erase(ChildKey(child, m_layout == ELayout::kTypedElements));
-  m_element->DeleteChild(child);
-  if (rebuild)
-    RebuildLookupIndex();
-  else
-    CountChange(-1);
+  RemoveKey(CKey(name, m_layout == ELayout::kTypedElements));
   return true;
 }
 
 void CXmlBaseDataObject::Clear()
 {
-  if (m_element == nullptr)
+  if (!HasElement())
     return;
   if (m_layout == ELayout::kAttributes)
-    while (const tinyxml2::XMLAttribute* attribute = m_element->FirstAttribute())
-      m_element->DeleteAttribute(attribute->Name());
-  m_element->DeleteChildren();
-  RebuildLookupIndex();
+    m_tree->RemoveAttributes(m_element);
+  m_tree->RemoveChildren(m_element);
 }
 
 } // namespace Korva::Serialization

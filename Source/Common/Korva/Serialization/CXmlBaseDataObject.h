@@ -1,19 +1,15 @@
 #pragma once
 
+#include <Korva/Serialization/CXmlTree.h>
 #include <Korva/Serialization/IReadWriteDataStream.h>
 
 #include <cstdint>
-#include <memory>
-#include <string>
-
-namespace tinyxml2 {
-class XMLElement;
-} // namespace tinyxml2
+#include <string_view>
 
 namespace Korva::Serialization {
 
-// One level of a data stream over an XML element (borrowed). The layout says
-// how a value is stored:
+// One level of a data stream over an element of an XML document (both
+// borrowed). The layout says how a value is stored:
 //   0: attribute N of the element; an object is a child element named N;
 //   1: child element named N whose text is the value;
 //   2: child element named by the kind ("BOOL", "INTEGER", "INTEGER64",
@@ -24,6 +20,11 @@ namespace Korva::Serialization {
 // names are escaped and texts carry control characters in a reversible form
 // (XmlCodec.h), so every document written reads back. A level without an
 // element fails every operation.
+//
+// Writing or reading a value looks its name up in the document's indexes
+// (CXmlTree), so a level of n values costs n lookups, not n * n steps, and a
+// document with one huge level does not stall its reader. Const reads change
+// nothing and are safe from several threads at once.
 class CXmlBaseDataObject : public virtual IReadWriteDataStream
 {
 public:
@@ -38,7 +39,14 @@ public:
   // to write more, so that every document written reads back.
   static constexpr int kMaxAttributesPerElement = 8192;
 
-  CXmlBaseDataObject(tinyxml2::XMLElement* element, int layout, const void* context, bool incremental);
+  // The key by which a document of layout finds child elements.
+  static CXmlTree::EChildKey ChildKeyOf(int layout);
+
+  // A level over element of tree, whose key must be ChildKeyOf(layout); a
+  // null tree or kNoNode makes a level without element.
+  CXmlBaseDataObject(CXmlTree* tree, CXmlTree::NodeId element, int layout, const void* context, bool incremental);
+  CXmlBaseDataObject(const CXmlBaseDataObject&) = delete;
+  CXmlBaseDataObject& operator=(const CXmlBaseDataObject&) = delete;
   ~CXmlBaseDataObject() override;
 
   bool IsIncremental() const override;
@@ -70,44 +78,32 @@ public:
   virtual void Clear();
 
   void SetContext(const void* context) { m_context = context; }
-  // Read-only: the level keeps an index of large elements, which a change
-  // made behind its back would leave stale.
-  const tinyxml2::XMLElement* GetElement() const { return m_element; }
+  void SetIncremental(bool incremental) { m_incremental = incremental; }
+  // The document and element of the level, to look at (null and kNoNode
+  // for a level without element).
+  const CXmlTree* GetTree() const { return m_tree; }
+  CXmlTree::NodeId GetElement() const { return m_element; }
   int GetLayout() const { return static_cast<int>(m_layout); }
 
 protected:
-  void SetElement(tinyxml2::XMLElement* element)
+  void SetElement(CXmlTree* tree, CXmlTree::NodeId element)
   {
+    m_tree = tree;
     m_element = element;
-    RebuildLookupIndex();
   }
 
 private:
-  struct SLookupIndex;
+  class CKey;
 
-  // tinyxml2 finds attributes and children by walking them, so reading or
-  // writing each of the n values of a level would take n * n steps, and a
-  // document with one huge level would stall its reader. A level holding more
-  // than a few names gets an index of them, built when the level is made
-  // (or its element set) and kept up to date by the writes; null while the
-  // level is small. Reads only look at it, so const reads of one level are
-  // safe from several threads at once.
-  const SLookupIndex* GetLookupIndex() const;
-  void RebuildLookupIndex();
-  // Keeps the size of a level without index known, and indexes the level
-  // once it has grown large.
-  void CountChange(int names);
-  void IndexNewChild(tinyxml2::XMLElement* child);
-  bool HasWidestElement() const;
-  // The element child that holds N, or null.
-  tinyxml2::XMLElement* FindChild(const std::string& storedName, const char* name) const;
-  // Whether N is stored (as a value or an object), and its text (null
+  bool HasElement() const { return m_tree != nullptr && m_element != CXmlTree::kNoNode; }
+  // Whether the name is stored (as a value or an object), and its text (null
   // when there is none, as for an object).
   bool FindValue(const char* name, const char*& text) const;
   // The stored text of value N, or null when there is none.
   const char* FindText(const char* name) const;
   bool CanWrite(const char* name) const;
-  bool WriteText(const char* name, const char* kind, const std::string& text);
+  void RemoveKey(const CKey& key);
+  bool WriteText(const char* name, const char* kind, std::string_view text);
 
   // The three layouts of the class comment, by the number callers give.
   enum class ELayout
@@ -118,13 +114,11 @@ private:
   };
   static ELayout ToLayout(int layout);
 
-  tinyxml2::XMLElement* m_element;
+  CXmlTree* m_tree;
+  CXmlTree::NodeId m_element;
   ELayout m_layout;
   const void* m_context;
   bool m_incremental;
-  std::unique_ptr<SLookupIndex> m_index;
-  // Names of the level while it has no index.
-  int m_smallLevelSize = 0;
 };
 
 } // namespace Korva::Serialization

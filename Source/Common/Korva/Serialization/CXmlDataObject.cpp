@@ -6,6 +6,8 @@
 #include <tinyxml2.h>
 #include <utf8.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -16,11 +18,6 @@
 
 namespace Korva::Serialization {
 namespace {
-
-std::unique_ptr<tinyxml2::XMLDocument> MakeDocument()
-{
-  return std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
-}
 
 size_t SkipPast(std::string_view text, size_t position, std::string_view terminator)
 {
@@ -38,6 +35,17 @@ uint64_t AttributeComparisonBudget(size_t length)
   constexpr uint64_t kWidest = CXmlBaseDataObject::kMaxAttributesPerElement;
   return kWidest * kWidest + 8 * static_cast<uint64_t>(length);
 }
+
+// The bytes that count inside a start tag.
+constexpr std::array<bool, 256> MakeTagStops()
+{
+  std::array<bool, 256> stops{};
+  for (const unsigned char c : {'"', '\'', '=', '>'})
+    stops[c] = true;
+  return stops;
+}
+
+constexpr std::array<bool, 256> kTagStops = MakeTagStops();
 
 // Whether every start tag holds at most the attributes an element may hold
 // and the whole document stays within the comparison budget (attributes
@@ -67,8 +75,9 @@ bool IsWithinAttributeLimits(std::string_view text)
         const char c = text[position];
         if (quote != 0)
         {
-          if (c == quote)
-            quote = 0;
+          // A value ends only at its own quote.
+          position = std::min(text.find(quote, position), text.size() - 1);
+          quote = 0;
         }
         else if (c == '"' || c == '\'')
           quote = c;
@@ -76,6 +85,13 @@ bool IsWithinAttributeLimits(std::string_view text)
           return false;
         else if (c == '>')
           break;
+        else
+        {
+          // A name or the space between attributes: on to the next byte
+          // that counts.
+          while (position + 1 < text.size() && !kTagStops[static_cast<unsigned char>(text[position + 1])])
+            ++position;
+        }
       }
       spent += attributes * attributes;
       if (spent > budget)
@@ -85,160 +101,107 @@ bool IsWithinAttributeLimits(std::string_view text)
   return true;
 }
 
-bool IsUtf8(const char* text)
+size_t PrintedSize(const tinyxml2::XMLPrinter& printer)
 {
-  return text == nullptr || utf8::is_valid(text, text + std::strlen(text));
+  return static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
 }
 
-// Names, attribute values and texts after the parser has replaced character
-// references: a reference to a surrogate gives bytes that are not UTF-8,
-// which a saved copy could not load again.
-bool HoldsOnlyUtf8(const tinyxml2::XMLNode& node)
+// Whether text is UTF-8, looking at each run of bytes from 0x80 up alone:
+// an ASCII byte is a whole sequence, so the runs between them are valid
+// exactly when the text is. Documents are mostly ASCII, which passes eight
+// bytes a step.
+bool IsUtf8(std::string_view text)
 {
-  if (!IsUtf8(node.Value()))
-    return false;
-  if (const tinyxml2::XMLElement* element = node.ToElement())
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  size_t i = 0;
+  while (i < text.size())
   {
-    for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute(); attribute != nullptr;
-         attribute = attribute->Next())
+    uint64_t word = 0;
+    if (i + 8 <= text.size() && (std::memcpy(&word, text.data() + i, sizeof word), (word & kHighBits) == 0))
     {
-      if (!IsUtf8(attribute->Name()) || !IsUtf8(attribute->Value()))
-        return false;
+      i += 8;
+      continue;
     }
-  }
-  for (const tinyxml2::XMLNode* child = node.FirstChild(); child != nullptr; child = child->NextSibling())
-  {
-    if (!HoldsOnlyUtf8(*child))
+    if (static_cast<unsigned char>(text[i]) < 0x80)
+    {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80)
+      ++end;
+    if (!utf8::is_valid(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(end)))
       return false;
+    i = end;
   }
   return true;
 }
 
-// One element and nothing else but the declaration, comments, processing
-// instructions, a document type and white space, all of it UTF-8: what is
-// accepted must also load again once saved.
-bool IsOneElement(const tinyxml2::XMLDocument& document)
+bool HasCharacterReferences(std::string_view text)
 {
-  int elements = 0;
-  for (const tinyxml2::XMLNode* node = document.FirstChild(); node != nullptr; node = node->NextSibling())
-  {
-    if (node->ToElement() != nullptr)
-      ++elements;
-    else if (const tinyxml2::XMLText* text = node->ToText())
-    {
-      const char* value = text->Value();
-      if (text->CData() || value[std::strspn(value, " \t\r\n")] != '\0')
-        return false;
-    }
-  }
-  return elements == 1 && HoldsOnlyUtf8(document);
-}
-
-// What character references can put into a value but a saved copy would not
-// read back: a carriage return (saved raw, it reads as a line feed) and an
-// element's text of white space only (dropped by the parser).
-bool HoldsCarriageReturn(const char* value) { return std::strchr(value, '\r') != nullptr; }
-bool IsWhiteSpaceOnly(const char* value) { return value[0] != '\0' && value[std::strspn(value, " \t\n\r")] == '\0'; }
-
-// Gives such values under node the form the writer gives them, which reads
-// the same and reloads the same.
-void KeepValuesAsRead(tinyxml2::XMLNode& node)
-{
-  if (tinyxml2::XMLElement* element = node.ToElement())
-  {
-    for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute(); attribute != nullptr;
-         attribute = attribute->Next())
-    {
-      if (HoldsCarriageReturn(attribute->Value()))
-        element->SetAttribute(attribute->Name(),
-                              XmlCodec::EncodeText(XmlCodec::DecodeText(attribute->Value())).c_str());
-    }
-  }
-  else if (tinyxml2::XMLText* text = node.ToText(); text != nullptr && !text->CData())
-  {
-    if (HoldsCarriageReturn(text->Value()) || IsWhiteSpaceOnly(text->Value()))
-      text->SetValue(XmlCodec::EncodeElementText(XmlCodec::DecodeText(text->Value())).c_str());
-  }
-  for (tinyxml2::XMLNode* child = node.FirstChild(); child != nullptr; child = child->NextSibling())
-    KeepValuesAsRead(*child);
-}
-
-// White space beside the root holds no value. The parser keeps it only when
-// a reference made it ("&#xD;"), and a carriage return there would come back
-// as a line feed: it is dropped, so that a saved document saves the same
-// once reloaded.
-void DropWhiteSpaceBesideTheRoot(tinyxml2::XMLDocument& document)
-{
-  tinyxml2::XMLNode* node = document.FirstChild();
-  while (node != nullptr)
-  {
-    tinyxml2::XMLNode* next = node->NextSibling();
-    if (node->ToText() != nullptr)
-      document.DeleteChild(node);
-    node = next;
-  }
-}
-
-std::string PrintCompact(const tinyxml2::XMLDocument& document)
-{
-  tinyxml2::XMLPrinter printer(nullptr, true);
-  document.Print(&printer);
-  return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+  return text.find("&#") != std::string_view::npos;
 }
 
 } // namespace
 
-CXmlDocHolder::CXmlDocHolder() : m_document(MakeDocument()) {}
+CXmlDocHolder::CXmlDocHolder(int layout)
+    : m_document(std::make_unique<CXmlTree>(CXmlBaseDataObject::ChildKeyOf(layout)))
+{}
 CXmlDocHolder::~CXmlDocHolder() = default;
 
-CXmlDataObject::CXmlDataObject(const char* rootName, int layout) : CXmlBaseDataObject(nullptr, layout, nullptr, false)
+CXmlDataObject::CXmlDataObject(const char* rootName, int layout)
+    : CXmlDocHolder(layout), CXmlBaseDataObject(nullptr, CXmlTree::kNoNode, layout, nullptr, false)
 {
-  m_document->InsertEndChild(m_document->NewDeclaration());
-  const std::string storedName = XmlCodec::EncodeName(rootName != nullptr && rootName[0] != '\0' ? rootName : "Root");
-  tinyxml2::XMLElement* root = m_document->NewElement(storedName.c_str());
-  m_document->InsertEndChild(root);
-  SetElement(root);
+  m_document->Reset(XmlCodec::EncodeName(rootName != nullptr && rootName[0] != '\0' ? rootName : "Root"));
+  SetElement(m_document.get(), m_document->GetRoot());
 }
 
 CXmlDataObject::CXmlDataObject(const CXmlDataObject& other)
-    : CXmlDocHolder(), CXmlBaseDataObject(nullptr, other.GetLayout(), other.GetContext(), other.IsIncremental())
+    : CXmlDocHolder(other.GetLayout()),
+      CXmlBaseDataObject(nullptr, CXmlTree::kNoNode, other.GetLayout(), other.GetContext(), other.IsIncremental())
 {
-  const std::string text = PrintCompact(*other.m_document);
-  if (m_document->Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS)
-    SetElement(m_document->FirstChildElement());
+  // Through the text, so that the copy is what a reload of the saved
+  // document gives.
+  m_document->Clear();
+  tinyxml2::XMLPrinter printed(nullptr, true);
+  other.m_document->Print(printed, true);
+  const std::string_view text(printed.CStr(), PrintedSize(printed));
+  tinyxml2::XMLDocument parsed(true, tinyxml2::PRESERVE_WHITESPACE);
+  if (parsed.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS &&
+      m_document->Load(parsed, HasCharacterReferences(text)) == CXmlTree::ELoad::kLoaded)
+    SetElement(m_document.get(), m_document->GetRoot());
 }
 
 CXmlDataObject::~CXmlDataObject() = default;
 
 bool CXmlDataObject::SaveToString(char*& text) const
 {
-  const std::string printed = PrintCompact(*m_document);
-  text = new char[printed.size() + 1];
-  std::memcpy(text, printed.c_str(), printed.size() + 1);
+  tinyxml2::XMLPrinter printed(nullptr, true);
+  m_document->Print(printed, true);
+  const size_t size = PrintedSize(printed);
+  text = new char[size + 1];
+  std::memcpy(text, printed.CStr(), size);
+  text[size] = '\0';
   return true;
 }
 
 bool CXmlDataObject::LoadFromString(const char* text, uint64_t length)
 {
   m_document->Clear();
-  SetElement(nullptr);
+  SetElement(m_document.get(), CXmlTree::kNoNode);
   // A NUL is no XML character anywhere; the parser would stop at it and
   // take what comes before for the whole document.
-  if (text == nullptr || std::memchr(text, 0, static_cast<size_t>(length)) != nullptr ||
-      !utf8::is_valid(text, text + length))
+  if (text == nullptr || std::memchr(text, 0, static_cast<size_t>(length)) != nullptr)
     return false;
   const std::string_view document(text, static_cast<size_t>(length));
-  if (!KeepsXmlCharacterRules(document) || !IsWithinAttributeLimits(document))
+  if (!IsUtf8(document) || !KeepsXmlCharacterRules(document) || !IsWithinAttributeLimits(document))
     return false;
-  if (m_document->Parse(text, static_cast<size_t>(length)) != tinyxml2::XML_SUCCESS || !IsOneElement(*m_document))
-  {
-    m_document->Clear();
+  tinyxml2::XMLDocument parsed(true, tinyxml2::PRESERVE_WHITESPACE);
+  if (parsed.Parse(text, static_cast<size_t>(length)) != tinyxml2::XML_SUCCESS ||
+      m_document->Load(parsed, HasCharacterReferences(document)) != CXmlTree::ELoad::kLoaded)
     return false;
-  }
-  KeepValuesAsRead(*m_document->FirstChildElement());
-  DropWhiteSpaceBesideTheRoot(*m_document);
-  SetElement(m_document->FirstChildElement());
-  return GetElement() != nullptr;
+  SetElement(m_document.get(), m_document->GetRoot());
+  return true;
 }
 
 bool CXmlDataObject::LoadFromFile(const char* path)
@@ -266,8 +229,8 @@ bool CXmlDataObject::SaveToFile(const char* path) const
   if (path == nullptr || path[0] == '\0')
     return false;
   tinyxml2::XMLPrinter printer(nullptr, false);
-  m_document->Print(&printer);
-  const auto size = static_cast<std::streamsize>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
+  m_document->Print(printer, false);
+  const auto size = static_cast<std::streamsize>(PrintedSize(printer));
   // A link stays a link: the file it points at is the one replaced.
   std::filesystem::path target(path);
   std::error_code linkError;

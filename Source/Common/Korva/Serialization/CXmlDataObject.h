@@ -5,10 +5,6 @@
 #include <cstdint>
 #include <memory>
 
-namespace tinyxml2 {
-class XMLDocument;
-} // namespace tinyxml2
-
 namespace Korva::Serialization {
 
 // Owns the XML document of a data object; constructed before the level that
@@ -16,14 +12,15 @@ namespace Korva::Serialization {
 class CXmlDocHolder
 {
 protected:
-  CXmlDocHolder();
+  explicit CXmlDocHolder(int layout);
   ~CXmlDocHolder();
 
-  std::unique_ptr<tinyxml2::XMLDocument> m_document;
+  std::unique_ptr<CXmlTree> m_document;
 };
 
 // A data stream over a whole XML document: its level is the root element.
-// The root's name is never checked on reading.
+// The root's name is never checked on reading. tinyxml2 parses the texts
+// loaded and prints the texts saved; the document in between is a CXmlTree.
 class CXmlDataObject : public CXmlDocHolder, public CXmlBaseDataObject
 {
 public:

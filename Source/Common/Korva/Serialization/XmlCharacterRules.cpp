@@ -2,7 +2,10 @@
 
 #include <Korva/CoreUtilities/TextFunctions.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 namespace Korva::Serialization {
 namespace {
@@ -13,12 +16,28 @@ bool IsXmlCharacter(uint32_t c)
          (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// Whether any of the eight bytes of word is below 0x20 or from 0x80 up; a
+// word of printable ASCII needs no closer look.
+bool HasByteOutsidePrintableAscii(uint64_t word)
+{
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  return ((word - 0x20 * kOnes) | word) & kHighBits;
+}
+
 // No byte of the text is a forbidden control character, and no sequence
-// encodes U+FFFE or U+FFFF (EF BF BE, EF BF BF).
+// encodes U+FFFE or U+FFFF (EF BF BE, EF BF BF). Eight bytes a step while
+// they are printable ASCII.
 bool HoldsOnlyXmlCharacters(std::string_view text)
 {
   for (size_t i = 0; i < text.size(); ++i)
   {
+    uint64_t word = 0;
+    if (i + 8 <= text.size() && (std::memcpy(&word, text.data() + i, sizeof word), !HasByteOutsidePrintableAscii(word)))
+    {
+      i += 7;
+      continue;
+    }
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
       return false;
@@ -72,6 +91,20 @@ size_t SkipPast(std::string_view text, size_t position, std::string_view termina
   return found == std::string_view::npos ? text.size() : found + terminator.size();
 }
 
+// The bytes the scans stop at: everything else is passed without a look.
+constexpr std::array<bool, 256> MakeStops(std::initializer_list<unsigned char> bytes)
+{
+  std::array<bool, 256> stops{};
+  for (const unsigned char c : bytes)
+    stops[c] = true;
+  return stops;
+}
+
+// Inside an attribute value, inside a start tag, and between tags.
+constexpr std::array<bool, 256> kValueStops = MakeStops({'"', '\'', '<', '&'});
+constexpr std::array<bool, 256> kTagStops = MakeStops({'"', '\'', '>'});
+constexpr std::array<bool, 256> kContentStops = MakeStops({'<', '&'});
+
 // The start tag at position ("<" and a name): true, with position past its
 // ">", when its attribute values hold no "<" and only valid references.
 bool SkipStartTag(std::string_view text, size_t& position)
@@ -81,6 +114,11 @@ bool SkipStartTag(std::string_view text, size_t& position)
   while (p < text.size())
   {
     const char c = text[p];
+    if (!(quote != 0 ? kValueStops : kTagStops)[static_cast<unsigned char>(c)])
+    {
+      ++p;
+      continue;
+    }
     if (quote == 0)
     {
       if (c == '>')
@@ -108,6 +146,29 @@ bool SkipStartTag(std::string_view text, size_t& position)
   return true;
 }
 
+bool IsSpace(char c)
+{
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The end tag at position: true, with position past its ">", when it is
+// "</", a name and white space. tinyxml2 reads attributes from an end tag
+// that goes on, and takes one ending in "/>" for an empty element, whose
+// values no check here has looked at; XML has no such tag.
+bool SkipEndTag(std::string_view text, size_t& position)
+{
+  size_t p = position + 2;
+  while (p < text.size() && !IsSpace(text[p]) && text[p] != '>' && text[p] != '/' && text[p] != '=' &&
+         text[p] != '"' && text[p] != '\'' && text[p] != '<')
+    ++p;
+  while (p < text.size() && IsSpace(text[p]))
+    ++p;
+  if (p < text.size() && text[p] != '>')
+    return false;
+  position = p < text.size() ? p + 1 : p;
+  return true;
+}
+
 } // namespace
 
 bool KeepsXmlCharacterRules(std::string_view text)
@@ -127,6 +188,8 @@ bool KeepsXmlCharacterRules(std::string_view text)
     if (c != '<')
     {
       ++position;
+      while (position < text.size() && !kContentStops[static_cast<unsigned char>(text[position])])
+        ++position;
       continue;
     }
     const std::string_view rest = text.substr(position);
@@ -136,7 +199,12 @@ bool KeepsXmlCharacterRules(std::string_view text)
       position = SkipPast(text, position, "]]>");
     else if (rest.starts_with("<?"))
       position = SkipPast(text, position, "?>");
-    else if (rest.starts_with("<!") || rest.starts_with("</"))
+    else if (rest.starts_with("</"))
+    {
+      if (!SkipEndTag(text, position))
+        return false;
+    }
+    else if (rest.starts_with("<!"))
       position = SkipPast(text, position, ">");
     else if (!SkipStartTag(text, position))
       return false;

@@ -4,7 +4,9 @@
 
 #include <utf8.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace Korva::Serialization::XmlCodec {
 namespace {
@@ -194,6 +196,91 @@ std::string EncodeName(std::string_view name)
     position = next;
   }
   return out;
+}
+
+namespace {
+
+// What an ASCII byte may be in a name kept as it is: the start of the name,
+// or a later character.
+enum : uint8_t
+{
+  kNameStart = 1,
+  kNameLater = 2,
+  kUnderscore = 4,
+};
+
+constexpr std::array<uint8_t, 256> MakeNameBytes()
+{
+  std::array<uint8_t, 256> bytes{};
+  for (int c = 'A'; c <= 'Z'; ++c)
+    bytes[c] = kNameStart | kNameLater;
+  for (int c = 'a'; c <= 'z'; ++c)
+    bytes[c] = kNameStart | kNameLater;
+  for (int c = '0'; c <= '9'; ++c)
+    bytes[c] = kNameLater;
+  bytes['_'] = kNameStart | kNameLater | kUnderscore;
+  bytes['-'] = kNameLater;
+  bytes['.'] = kNameLater;
+  return bytes;
+}
+
+constexpr std::array<uint8_t, 256> kNameBytes = MakeNameBytes();
+
+// Whether any of the eight bytes of word is below 0x20 or from 0x80 up: the
+// bytes a text keeps as they are, but for tab and line feed, lie between.
+bool HasByteOutsidePrintableAscii(uint64_t word)
+{
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  return ((word - 0x20 * kOnes) | word) & kHighBits;
+}
+
+} // namespace
+
+bool IsNameStoredAsIs(std::string_view name)
+{
+  if (name.empty())
+    return false;
+  // Every byte looked up without a branch; escapes are looked for only
+  // where an underscore is.
+  uint8_t all = kNameBytes[static_cast<unsigned char>(name[0])] & kNameStart ? kNameLater : 0;
+  uint8_t any = 0;
+  for (const char c : name)
+  {
+    all &= kNameBytes[static_cast<unsigned char>(c)];
+    any |= kNameBytes[static_cast<unsigned char>(c)];
+  }
+  if ((all & kNameLater) == 0)
+    return false;
+  if ((any & kUnderscore) != 0)
+    for (size_t i = 0; i < name.size(); ++i)
+      if (name[i] == '_' && IsEscapeAt(name, i))
+        return false;
+  return true;
+}
+
+bool IsTextStoredAsIs(std::string_view text)
+{
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8)
+  {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (HasByteOutsidePrintableAscii(word))
+      break;
+  }
+  for (; i < text.size(); ++i)
+  {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte >= 0x80)
+      return false;
+  }
+  return true;
+}
+
+bool IsElementTextStoredAsIs(std::string_view text)
+{
+  return IsTextStoredAsIs(text) && (text.empty() || text.find_first_not_of(" \t\n") != std::string_view::npos);
 }
 
 } // namespace Korva::Serialization::XmlCodec

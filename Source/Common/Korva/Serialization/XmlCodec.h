@@ -33,4 +33,12 @@ bool NeedsDecoding(std::string_view text);
 // empty name, which cannot be stored.
 std::string EncodeName(std::string_view name);
 
+// Quick answers for the plain ASCII names and texts nearly every value has,
+// which are stored as they are: true when EncodeName(name), EncodeText(text)
+// or EncodeElementText(text) is the input itself. False means "not sure";
+// the caller then encodes.
+bool IsNameStoredAsIs(std::string_view name);
+bool IsTextStoredAsIs(std::string_view text);
+bool IsElementTextStoredAsIs(std::string_view text);
+
 } // namespace Korva::Serialization::XmlCodec

@@ -87,8 +87,8 @@ CCancellableThreadInvoker::~CCancellableThreadInvoker()
     records.swap(m_pending->records);
     for (CCancellableCommand* record : records)
     {
-      record->m_listed = false;
-      record->m_cancelled = true;
+      record->MarkUnlisted();
+      record->MarkCancelled();
     }
   }
   for (CCancellableCommand* record : records)
@@ -158,9 +158,9 @@ void CCancellableThreadInvoker::CancelAll()
   records.swap(m_pending->records);
   for (CCancellableCommand* record : records)
   {
-    record->m_listed = false;
+    record->MarkUnlisted();
     record->Execute();
-    record->m_cancelled = true;
+    record->MarkCancelled();
     record->Release();
   }
 }

@@ -46,12 +46,15 @@ public:
     // Takes the record off the pending list; the list's reference is then
     // the caller's to release. False when it was no longer listed.
     bool Unlist();
+    // For the invoker, which holds its own list's lock: the record's list
+    // is that list, which the analysis cannot see through the two pointers.
+    void MarkUnlisted() KORVA_NO_THREAD_SAFETY_ANALYSIS { m_listed = false; }
+    void MarkCancelled() KORVA_NO_THREAD_SAFETY_ANALYSIS { m_cancelled = true; }
 
     Core::TOwnership<Core::ICommand> m_command;
-    // Guarded by the list's lock.
-    bool m_cancelled = false;
-    bool m_claimed = false;
-    bool m_listed = true;
+    bool m_cancelled KORVA_GUARDED_BY(m_list->lock) = false;
+    bool m_claimed KORVA_GUARDED_BY(m_list->lock) = false;
+    bool m_listed KORVA_GUARDED_BY(m_list->lock) = true;
     std::atomic<int32_t> m_refCount{1};
     std::shared_ptr<CPendingList> m_list;
   };
@@ -100,8 +103,8 @@ private:
   struct CPendingList
   {
     mutable CCriticalSection lock;
-    std::list<CCancellableCommand*> records;
-    bool enabled = true;
+    std::list<CCancellableCommand*> records KORVA_GUARDED_BY(lock);
+    bool enabled KORVA_GUARDED_BY(lock) = true;
   };
 
   CCancellableCommand* AddPending(Core::ICommand* command, bool deleteAfter);

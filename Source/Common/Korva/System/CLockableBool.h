@@ -4,14 +4,14 @@
 
 namespace Korva::System {
 
-// A flag guarded by its own lock: owners lock it, then read or write Value
-// while they hold it.
+// A flag under its own lock: owners lock it, then read or write Value while
+// they hold it (the analysis checks it).
 class CLockableBool : public CCriticalSection
 {
 public:
   explicit CLockableBool(bool value = true) : Value(value) {}
 
-  bool Value;
+  bool Value KORVA_GUARDED_BY(this);
 };
 
 } // namespace Korva::System

@@ -1,6 +1,7 @@
 #include "Korva/System/CMessageLoop.h"
 
 #include "Korva/Core/CScopedLock.h"
+#include "Korva/System/CThreadRole.h"
 
 #include <algorithm>
 #include <limits>
@@ -200,6 +201,7 @@ void CMessageLoop::RemoveTimer(Core::ICommand* command, bool deleteIt)
 
 void CMessageLoop::Run()
 {
+  const CThreadRoleScope role(kMessageLoopRole);
   m_loopThreadHandle.store(pthread_self());
   m_hasLoopThread.store(true);
   m_active.store(true);

@@ -31,6 +31,9 @@ namespace Korva::System {
 // A timer's next period counts from the start of its previous run; a late
 // loop delays it without any catch-up. Coarse timers should go through
 // GetTimerSerializer, which shares one loop timer among many.
+//
+// The loop thread plays the message-loop role (CThreadRole.h) while it runs
+// the loop, so the commands and timers it runs may assert that role.
 class CMessageLoop : public virtual IThreadInvoker, public virtual ITimerProvider, public virtual IPreciseTimerProvider
 {
 public:
@@ -88,9 +91,11 @@ private:
     CWaiter* waiter;
   };
 
-  // Everything but the finished event is guarded by the timers lock. No lock
-  // is held while the command runs: a remover on another thread waits for the
-  // finished event instead, so that a command may touch the timers itself.
+  // Everything but the finished event is the timers lock's (m_timersLock of
+  // the loop, which a field of this record cannot name for the analysis: the
+  // loop's functions that touch a record hold it). No lock is held while the
+  // command runs: a remover on another thread waits for the finished event
+  // instead, so that a command may touch the timers itself.
   struct CTimerRecord : CPreciseCPUWatch
   {
     uint64_t period = 0;
@@ -111,13 +116,14 @@ private:
   void FreeTimers();
   bool IsLoopThread() const;
 
+  // The two locks are never held together.
   CCriticalSection m_queueLock;
-  std::list<std::unique_ptr<CQueuedRecord>> m_queue;
-  bool m_closed = false;
+  std::list<std::unique_ptr<CQueuedRecord>> m_queue KORVA_GUARDED_BY(m_queueLock);
+  bool m_closed KORVA_GUARDED_BY(m_queueLock) = false;
 
-  std::unordered_map<Core::ICommand*, CTimerRecord*> m_timers;
-  std::list<CTimerRecord*> m_dueList;
   CCriticalSection m_timersLock;
+  std::unordered_map<Core::ICommand*, CTimerRecord*> m_timers KORVA_GUARDED_BY(m_timersLock);
+  std::list<CTimerRecord*> m_dueList KORVA_GUARDED_BY(m_timersLock);
   CPreciseCPUWatch m_clock;
 
   std::atomic<bool> m_running{false};
@@ -131,8 +137,8 @@ private:
   // that runs on the loop thread; touched by the loop thread only.
   bool* m_deletedInRun = nullptr;
 
-  // The timer whose command runs right now (guarded by the timers lock).
-  CTimerRecord* m_runningTimer = nullptr;
+  // The timer whose command runs right now.
+  CTimerRecord* m_runningTimer KORVA_GUARDED_BY(m_timersLock) = nullptr;
 
   CTimerSerializer m_timerSerializer;
 

@@ -44,6 +44,15 @@ INativeWindow* COffscreenGUI::CreateWindow(const SRect& contentRect, uint32_t st
   return new COffscreenWindow(*this, contentRect, style);
 }
 
+INativeView* COffscreenGUI::AdoptForeignView(uintptr_t handle)
+{
+  COffscreenView* view = COffscreenView::FromHandle(handle);
+  if (view == nullptr || view->IsForeign())
+    return nullptr;
+  view->SetForeign(true);
+  return view;
+}
+
 INativeMenu* COffscreenGUI::CreateMenu()
 {
   return new COffscreenMenu(*this);

@@ -27,6 +27,8 @@ public:
   INativeView* CreateView() override;
   INativeWindow* CreateWindow(const SRect& contentRect, uint32_t style) override;
   INativeMenu* CreateMenu() override;
+  // A live view of this back end, by its handle, becomes foreign.
+  INativeView* AdoptForeignView(uintptr_t handle) override;
   INativeCursor* GetSystemCursor(int kind) override;
   INativeCursor* LoadCursor(const char* name) override;
   INativeCursor* GetCurrentCursor() override { return m_currentCursor; }

@@ -5,9 +5,16 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <set>
 
 namespace Korva::Platform::NativeGUI {
 namespace {
+std::set<const COffscreenView*>& LiveViews()
+{
+  static std::set<const COffscreenView*> views;
+  return views;
+}
+
 SRect Intersection(const SRect& a, const SRect& b)
 {
   const int left = std::max(a.x, b.x);
@@ -17,6 +24,22 @@ SRect Intersection(const SRect& a, const SRect& b)
   return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 } // namespace
+
+COffscreenView::COffscreenView()
+{
+  LiveViews().insert(this);
+}
+
+COffscreenView::~COffscreenView()
+{
+  LiveViews().erase(this);
+}
+
+COffscreenView* COffscreenView::FromHandle(uintptr_t handle)
+{
+  auto* view = reinterpret_cast<const COffscreenView*>(handle);
+  return LiveViews().count(view) != 0 ? const_cast<COffscreenView*>(view) : nullptr;
+}
 
 void COffscreenView::SetFrame(const SRect& frame)
 {
@@ -169,8 +192,25 @@ double COffscreenView::GetBackingScaleFactor() const
   return window != nullptr ? window->GetBackingScaleFactor() : 1.0;
 }
 
+void COffscreenView::DisplayIfNeeded()
+{
+  if (m_invalidations.empty())
+    return;
+  ++m_displays;
+  cairo_surface_destroy(Render());
+}
+
 void COffscreenView::Destroy()
 {
+  if (m_foreign)
+  {
+    // Somebody else's view: only this back end's hold on it goes.
+    m_foreign = false;
+    if (m_client != nullptr)
+      m_client->OnNativeViewDestroyed(*this);
+    m_client = nullptr;
+    return;
+  }
   if (m_client != nullptr)
     m_client->OnNativeViewDestroyed(*this);
   m_client = nullptr;

@@ -16,7 +16,7 @@ class COffscreenWindow;
 class COffscreenView final : public INativeView
 {
 public:
-  COffscreenView() = default;
+  COffscreenView();
   COffscreenView(const COffscreenView&) = delete;
   COffscreenView& operator=(const COffscreenView&) = delete;
 
@@ -39,6 +39,14 @@ public:
   void RemoveFromSuperview() override;
   void Invalidate(const SRect& area) override;
   void InvalidateAll() override;
+  // Draws the client into a scratch surface when something is invalidated,
+  // as a platform's display pass would, and counts it.
+  void DisplayIfNeeded() override;
+  uintptr_t GetNativeHandle() const override { return reinterpret_cast<uintptr_t>(this); }
+  bool IsForeign() const override { return m_foreign; }
+  // Adopted by AdoptForeignView: Destroy then only forgets the client.
+  void SetForeign(bool foreign) { m_foreign = foreign; }
+  int GetDisplayCount() const { return m_displays; }
   bool HitTest(SPoint point) const override;
   SPoint ConvertToScreen(SPoint point) const override;
   SPoint ConvertFromScreen(SPoint point) const override;
@@ -54,6 +62,9 @@ public:
   const std::vector<SRect>& GetInvalidations() const { return m_invalidations; }
   std::vector<SRect> TakeInvalidations();
 
+  // Whether the handle names a live view of this back end.
+  static COffscreenView* FromHandle(uintptr_t handle);
+
   // Input as the platform delivers it; nothing without a client.
   void DispatchMouse(const SMouseEvent& event);
   void DispatchKey(const SKeyEvent& event);
@@ -68,7 +79,7 @@ public:
   void NotifyFocusChanged(bool focused);
 
 private:
-  ~COffscreenView() override = default;
+  ~COffscreenView() override;
   void DrawInto(cairo_t* context);
   void Detach(COffscreenView& subview);
 
@@ -81,5 +92,7 @@ private:
   COffscreenWindow* m_owningWindow = nullptr;
   std::vector<COffscreenView*> m_subviews;
   std::vector<SRect> m_invalidations;
+  bool m_foreign = false;
+  int m_displays = 0;
 };
 } // namespace Korva::Platform::NativeGUI

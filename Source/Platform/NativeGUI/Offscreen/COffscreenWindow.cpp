@@ -101,6 +101,14 @@ void COffscreenWindow::ForgetView(const COffscreenView& view)
     m_focusedView = nullptr;
 }
 
+void COffscreenWindow::DispatchKey(const SKeyEvent& event)
+{
+  if (m_focusedView != nullptr && m_focusedView->GetClient() != nullptr)
+    static_cast<COffscreenView*>(m_focusedView)->DispatchKey(event);
+  else if (m_client != nullptr)
+    m_client->OnNativeWindowKey(*this, event);
+}
+
 bool COffscreenWindow::PressCloseBox()
 {
   if (m_client != nullptr && !m_client->OnNativeWindowShouldClose(*this))

@@ -47,7 +47,11 @@ public:
   void SetModal(bool modal) override { m_modal = modal; }
   bool IsModal() const override { return m_modal; }
   double GetBackingScaleFactor() const override { return m_scale; }
+  uintptr_t GetNativeHandle() const override { return reinterpret_cast<uintptr_t>(this); }
   void Close() override;
+  // A key as the platform delivers it: to the focused view's client, else
+  // to the window's.
+  void DispatchKey(const SKeyEvent& event);
 
   // The user's close: asks the client, closes when it agrees; true when the
   // window closed.

@@ -14,11 +14,11 @@ namespace {
 
 using Korva::Core::TSingletonInstance;
 
-class CRecursiveLock
+class KORVA_CAPABILITY("mutex") CRecursiveLock
 {
 public:
-  void Lock() { m_mutex.lock(); }
-  void Unlock() { m_mutex.unlock(); }
+  void Lock() KORVA_ACQUIRE() { m_mutex.lock(); }
+  void Unlock() KORVA_RELEASE() { m_mutex.unlock(); }
 
 private:
   std::recursive_mutex m_mutex;

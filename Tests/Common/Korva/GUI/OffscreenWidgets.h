@@ -390,6 +390,7 @@ public:
     m_rectChanged.Notify();
   }
   void OnNativeWindowKeyChanged(NG::INativeWindow&, bool) override { m_focusChanged.Notify(); }
+  void OnNativeWindowKey(NG::INativeWindow&, const NG::SKeyEvent&) override {}
 
 private:
   void AdoptContent()

@@ -9,7 +9,6 @@
 #include <Support/TestFolder.h>
 
 #include <gtest/gtest.h>
-#include <tinyxml2.h>
 
 #include <atomic>
 #include <clocale>
@@ -301,6 +300,10 @@ TEST(CXmlDataObjectTest, CharacterRulesAreThoseOfXml)
       {"<o b=\"\xEF\xBF\xBF\"/>", false},
       {"<o b=\"a<b\"/>", false},
       {"<o b='a<b'/>", false},
+      // tinyxml2 takes an end tag ending in "/>" for an empty element with attributes
+      {"<o><p></p c=\"&#x1;\"/></o>", false},
+      {"<o><p></p c=\"1\"></o>", false},
+      {"<o><p></p\n ></o >", true},
       {"<o b=\"&#xD;&#13;&#x0000041;&quot;&apos;&gt;\" c=\"a>b\" d='\"'/>", true},
       {"<o>&lt;&#x9;&#x10FFFF;\t\r\n\x7F</o>", true},
       {"<!DOCTYPE o SYSTEM \"a&b\"><o/>", true},
@@ -572,10 +575,9 @@ TEST(CXmlDataObjectTest, NestingStopsWhereDocumentsStillParse)
 TEST(CXmlDataObjectTest, NestedLevelsShareLayoutContextAndFlag)
 {
   int context = 0;
-  tinyxml2::XMLDocument xml;
-  tinyxml2::XMLElement* root = xml.NewElement("Root");
-  xml.InsertEndChild(root);
-  CXmlBaseDataObject level(root, 0, &context, true);
+  CXmlDataObject level("Root", 0);
+  level.SetContext(&context);
+  level.SetIncremental(true);
   level.WriteObject("o", CFunctionSerializer([&](IWriteDataStream& inner) {
                       EXPECT_EQ(&context, inner.GetContext());
                       return true;
@@ -589,7 +591,7 @@ TEST(CXmlDataObjectTest, NestedLevelsShareLayoutContextAndFlag)
   EXPECT_TRUE(seen);
   EXPECT_FALSE(level.ReadObject("absent", reader));
 
-  CXmlBaseDataObject orphan(nullptr, 0, nullptr, false);
+  CXmlBaseDataObject orphan(nullptr, CXmlTree::kNoNode, 0, nullptr, false);
   int value = 0;
   EXPECT_FALSE(orphan.WriteInt("a", 1));
   EXPECT_FALSE(orphan.ReadInt("a", value));

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <Korva/Serialization/CXmlBaseDataObject.h>
 #include <Korva/Serialization/CXmlDataObject.h>
 
 #include <gtest/gtest.h>
 
-#include <tinyxml2.h>
-
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -18,16 +16,14 @@ class CXmlScratch
 {
 public:
   explicit CXmlScratch(bool incremental = false, const char* text = "<Root/>")
-      : m_document(true, tinyxml2::PRESERVE_WHITESPACE)
   {
-    m_document.Parse(text);
-    m_level = std::make_unique<CXmlBaseDataObject>(m_document.RootElement(), 0, nullptr, incremental);
+    EXPECT_TRUE(m_document.LoadFromString(text, std::strlen(text)));
+    m_document.SetIncremental(incremental);
   }
-  CXmlBaseDataObject& Level() { return *m_level; }
+  CXmlBaseDataObject& Level() { return m_document; }
 
 private:
-  tinyxml2::XMLDocument m_document;
-  std::unique_ptr<CXmlBaseDataObject> m_level;
+  CXmlDataObject m_document{"Root", 0};
 };
 
 // The document's one-line text.

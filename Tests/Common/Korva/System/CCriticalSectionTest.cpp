@@ -1,3 +1,4 @@
+#include "Korva/Core/CScopedLock.h"
 #include "Korva/System/CCriticalSection.h"
 #include "Korva/System/CLockableBool.h"
 
@@ -67,12 +68,14 @@ TEST(CCriticalSectionTest, SerialisesThreadsThroughTheIlockInterface)
 TEST(CCriticalSectionTest, LockableBoolCarriesItsValueUnderItsOwnLock)
 {
   Korva::System::CLockableBool flag;
-  EXPECT_TRUE(flag.Value) << "both owners in the system start it true";
   flag.Lock();
+  EXPECT_TRUE(flag.Value) << "both owners in the system start it true";
   flag.Value = false;
   EXPECT_FALSE(TryLockFromOtherThread(flag));
   flag.Unlock();
-  EXPECT_FALSE(Korva::System::CLockableBool(false).Value);
+  Korva::System::CLockableBool unset(false);
+  const Korva::Core::CScopedLock guard(unset);
+  EXPECT_FALSE(unset.Value);
 }
 
 } // namespace

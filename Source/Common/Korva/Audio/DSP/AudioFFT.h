@@ -53,25 +53,16 @@ using CacheLineVector = std::vector<T, CacheLineAllocator<T>>;
 
 } // namespace detail
 
-// Double precision inside, with tables and a work buffer of its own; only
-// init allocates. The complex half-size transform works on split real and
-// imaginary arrays, a vector of butterflies at a time: radix-8 and radix-4
-// levels, the first reading the float input directly, then the last two
-// levels in registers, which also put the points in natural order. So no
-// pass of its own widens the input or reverses bits. Sizes below 128 go
-// through the packed transform.
+// Single precision inside, with tables and a work buffer of its own; only
+// init allocates. See SplitFFTKernel.h for the transforms: from 32 points a
+// complex half-size transform over split real and imaginary arrays, eight or
+// four butterflies to a vector, reading the interleaved input directly and
+// writing its points in natural order, then one split pass; 16 points by
+// the DFT matrix; below that the packed transform of RealFFT in double.
 class OouraFFT : public detail::AudioFFTImpl
 {
 public:
-  // The vectors the transforms work in: the widest the processor runs (eight
-  // doubles with 512-bit registers, else four), or four whatever it runs.
-  enum class VectorWidth
-  {
-    Widest,
-    Four
-  };
-
-  explicit OouraFFT(VectorWidth width = VectorWidth::Widest);
+  OouraFFT() = default;
 
   // Does nothing when size is the current size; 0 releases everything.
   void init(size_t size) override;
@@ -80,28 +71,33 @@ public:
 
 private:
   // Below this size the packed transform serves.
-  static constexpr int kSmallestSplitSize = 128;
-  // Doubles after each array of the work buffer: arrays a power of two apart
+  static constexpr int kSmallestSplitSize = 16;
+  // Floats after each array of the work buffer: arrays a power of two apart
   // would share cache sets, and a level reads both at equal offsets. The
   // split passes also read and write index N/2 there.
-  static constexpr int kBufferGap = 8;
+  static constexpr int kBufferGap = 16;
 
-  const bool m_wideVectors;
+  void InitPacked();
+  void InitSplit();
+
   size_t m_size = 0;
-  // Below the smallest split size: the packed transform's index work area
-  // and twiddle table.
+  // Below the smallest split size: the packed transform's index work area,
+  // twiddle table and buffer.
   std::vector<int> m_packedIndex;
   std::vector<double> m_packedTable;
+  std::vector<double> m_packedBuffer;
   // Per group c of blocks of 16 points that the last levels take at once:
   // its bit-reversed index.
   std::vector<int> m_reversedGroups;
-  // Per level: its twiddles, in the order the level reads them.
-  detail::CacheLineVector<double> m_stages;
-  // cos(2πk/N)/2 for k < N/4, then sin(2πk/N)/2.
-  detail::CacheLineVector<double> m_splitPass;
+  // The complex transform's twiddles in the order it reads them, or the DFT
+  // matrix of 16 points.
+  detail::CacheLineVector<float> m_transform;
+  // cos(2πk/N)/2 for k < N/4, then sin(2πk/N)/2; then both scaled by 2/N
+  // for the inverse.
+  detail::CacheLineVector<float> m_splitPass;
   // The complex transform's work arrays (real, imaginary), then its result,
-  // N/2 doubles each, each followed by kBufferGap doubles.
-  detail::CacheLineVector<double> m_buffer;
+  // N/2 floats each, each followed by kBufferGap floats.
+  detail::CacheLineVector<float> m_buffer;
 };
 
 class AudioFFT

@@ -123,7 +123,7 @@ public:
 
   // Left to the owning filter for its own output exchange; a filter that
   // posts calls while holding it takes the exchange lock second.
-  System::CCriticalSection& GetOutputLock() { return m_outputLock; }
+  System::CCriticalSection& GetOutputLock() KORVA_RETURN_CAPABILITY(m_outputLock) { return m_outputLock; }
 
 private:
   struct Notification
@@ -175,8 +175,8 @@ private:
   Notifications m_dispatching;
 
   System::CCriticalSection m_outputLock;
-  // The queue between the two threads.
-  System::CCriticalSection m_exchangeLock;
+  // The queue between the two threads; taken second when both are held.
+  System::CCriticalSection m_exchangeLock KORVA_ACQUIRED_AFTER(m_outputLock);
   Block m_queueBlock KORVA_GUARDED_BY(m_exchangeLock);
   CFilterProperties m_queuedProperties KORVA_GUARDED_BY(m_exchangeLock);
   bool m_pending KORVA_GUARDED_BY(m_exchangeLock) = false;

@@ -200,18 +200,21 @@ void CFilterBypassManagerBase::FeedDelayLine(CDynamicAudioStream& line, const IA
     std::memset(data + latency + available, 0, static_cast<size_t>(samples - available) * sizeof(float));
 }
 
+IAudioStreams* CFilterBypassManagerBase::FeedDry(IAudioStreams* source, int samples)
+{
+  if (m_latency <= 0)
+    return source != nullptr ? source : &m_silentInputs;
+  for (int channel = 0; channel < m_dryDelayLines.GetCount(); ++channel)
+  {
+    const IAudioStream* input = source != nullptr && channel < source->GetCount() ? source->GetAt(channel) : nullptr;
+    FeedDelayLine(m_dryDelayLines.GetItem(channel), input, samples);
+  }
+  return &m_dryDelayLines;
+}
+
 IAudioStreams& CFilterBypassManagerBase::GetDryStreams(IAudioStreams* source, int samples)
 {
-  IAudioStreams* dry = source != nullptr ? source : &m_silentInputs;
-  if (m_latency > 0)
-  {
-    for (int channel = 0; channel < m_dryDelayLines.GetCount(); ++channel)
-    {
-      const IAudioStream* input = source != nullptr && channel < source->GetCount() ? source->GetAt(channel) : nullptr;
-      FeedDelayLine(m_dryDelayLines.GetItem(channel), input, samples);
-    }
-    dry = &m_dryDelayLines;
-  }
+  IAudioStreams* dry = FeedDry(source, samples);
   const IIOConfiguration& configuration = m_filter->GetCurrentIOConfiguration();
   int sourceChannels = dry->GetCount();
   int inputs = configuration.GetInputsInfo().GetCount();
@@ -295,21 +298,23 @@ void CFilterBypassManagerBase::Run(const FilterProcessRecord& record, EInput inp
   CheckLatency();
   FilterProcessRecord filterRecord = MakeFilterRecord(record);
   const int samples = record.samplesCount;
-  const int inputs = InputsOf(*m_filter);
-  const int outputs = OutputsOf(*m_filter);
+  const IIOConfiguration& configuration = m_filter->GetCurrentIOConfiguration();
+  const int inputs = configuration.GetInputsInfo().GetCount();
+  const int outputs = configuration.GetOutputsInfo().GetCount();
   m_silentInputs.SetChannelsCount(inputs);
   m_silentInputs.SetSamplesCount(samples);
   IAudioStreams* source = input == EInput::Signal ? record.inputs : &m_silentInputs;
-  IAudioStreams& dry = GetDryStreams(source, samples);
-
   if (m_steady && m_active)
   {
+    // The dry signal is not heard: only its delay lines need the block.
+    (void)FeedDry(source, samples);
     if (input == EInput::Signal)
       m_filter->Process(filterRecord);
     else
       m_producedOutput = m_filter->ProcessIdle(filterRecord);
     return;
   }
+  IAudioStreams& dry = GetDryStreams(source, samples);
   if (m_steady)
   {
     SizeScratch(outputs, samples);

@@ -59,6 +59,10 @@ private:
   void CheckLatency();
   void SizeScratch(int channels, int samples);
   IAudioStreams& GetDryStreams(IAudioStreams* source, int samples);
+  // The dry signal before it is mapped to the outputs: the source, or the
+  // delay lines fed with it when the filter has latency (they are fed every
+  // block, bypassed or not, so a switch finds them filled).
+  IAudioStreams* FeedDry(IAudioStreams* source, int samples);
   void FeedDelayLine(CDynamicAudioStream& line, const IAudioStream* source, int samples);
   FilterProcessRecord MakeFilterRecord(const FilterProcessRecord& record);
   void Run(const FilterProcessRecord& record, EInput input);

@@ -170,4 +170,92 @@ KORVA_TARGET_CLONES void ComplexMultiplyAccumulate(SplitComplex& result, const S
   }
 }
 
+namespace {
+
+// The products of pairs first .. first + Pairs - 1 added to the sums of
+// bins [i, i + kLanes).
+template <size_t Pairs>
+inline __attribute__((always_inline)) void AddProducts(const SplitComplex* const* a, const SplitComplex* const* b,
+                                                       size_t i, Vec& sumR, Vec& sumI)
+{
+#pragma GCC unroll 4
+  for (size_t j = 0; j < Pairs; ++j)
+  {
+    Vec xr, xi, yr, yi;
+    Load(a[j]->re() + i, xr);
+    Load(a[j]->im() + i, xi);
+    Load(b[j]->re() + i, yr);
+    Load(b[j]->im() + i, yi);
+    sumR += xr * yr;
+    sumR -= xi * yi;
+    sumI += xr * yi;
+    sumI += xi * yr;
+  }
+}
+
+// One pass of up to four pairs over the bins; the tail bins one by one.
+template <size_t Pairs>
+inline __attribute__((always_inline)) void MultiplyAccumulatePass(float* rr, float* ri, size_t len,
+                                                                  const SplitComplex* const* a,
+                                                                  const SplitComplex* const* b, bool accumulate)
+{
+  size_t i = 0;
+  for (; i + kLanes <= len; i += kLanes)
+  {
+    Vec sumR{}, sumI{};
+    if (accumulate)
+    {
+      Load(rr + i, sumR);
+      Load(ri + i, sumI);
+    }
+    AddProducts<Pairs>(a, b, i, sumR, sumI);
+    Store(rr + i, sumR);
+    Store(ri + i, sumI);
+  }
+  for (; i < len; ++i)
+  {
+    float sumR = accumulate ? rr[i] : 0.0f, sumI = accumulate ? ri[i] : 0.0f;
+    for (size_t j = 0; j < Pairs; ++j)
+    {
+      const float xr = a[j]->re()[i], xi = a[j]->im()[i], yr = b[j]->re()[i], yi = b[j]->im()[i];
+      sumR += xr * yr;
+      sumR -= xi * yi;
+      sumI += xr * yi;
+      sumI += xi * yr;
+    }
+    rr[i] = sumR;
+    ri[i] = sumI;
+  }
+}
+
+} // namespace
+
+KORVA_TARGET_CLONES void ComplexMultiplyAccumulate(SplitComplex& result, const SplitComplex* const* a,
+                                                   const SplitComplex* const* b, size_t count, bool accumulate)
+{
+  float* rr = result.re();
+  float* ri = result.im();
+  const size_t len = result.size();
+  if (count == 0 && !accumulate)
+    result.setZero();
+  for (size_t first = 0; first < count; first += 4, accumulate = true)
+  {
+    switch (count - first)
+    {
+    case 1:
+      MultiplyAccumulatePass<1>(rr, ri, len, a + first, b + first, accumulate);
+      break;
+    case 2:
+      MultiplyAccumulatePass<2>(rr, ri, len, a + first, b + first, accumulate);
+      break;
+    case 3:
+      MultiplyAccumulatePass<3>(rr, ri, len, a + first, b + first, accumulate);
+      break;
+    default:
+      MultiplyAccumulatePass<4>(rr, ri, len, a + first, b + first, accumulate);
+      break;
+    }
+  }
+}
+
 } // namespace fftconvolver

@@ -67,6 +67,13 @@ void Sum(float* result, const float* a, const float* b, size_t len);
 // result += a·b bin for bin (complex products); all three have one size.
 void ComplexMultiplyAccumulate(SplitComplex& result, const SplitComplex& a, const SplitComplex& b);
 
+// result = Σ a[j]·b[j] over the count pairs (result += that sum when
+// accumulate), bin for bin, the products added in the order of the pairs;
+// all have result's size. Four pairs share each pass over the bins, so the
+// sum stays in registers between them.
+void ComplexMultiplyAccumulate(SplitComplex& result, const SplitComplex* const* a, const SplitComplex* const* b,
+                               size_t count, bool accumulate);
+
 extern template class Buffer<float>;
 
 } // namespace fftconvolver

@@ -54,6 +54,8 @@ bool FFTConvolver::init(size_t blockSize, const float* ir, size_t irLen, size_t 
   m_inputBuffer.resize(m_blockSize);
   m_inputBufferFill = 0;
   m_current = 0;
+  m_pairsIR.assign(m_segCount, nullptr);
+  m_pairsAudio.assign(m_segCount, nullptr);
   return true;
 }
 
@@ -80,11 +82,16 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
     m_fft.fft(m_fftBuffer.data(), m_segments[m_current]->re(), m_segments[m_current]->im());
 
     // The older blocks do not change within a block: their products are
-    // summed once, when the block starts.
-    if (inputBufferWasEmpty)
-      PreMultiplyOlderBlocks();
-    m_conv.copyFrom(m_preMultiplied);
-    ComplexMultiplyAccumulate(m_conv, *m_segments[m_current], *m_segmentsIR[0]);
+    // summed once, when the block starts, unless it ends in the same call.
+    if (inputBufferWasEmpty && processing == m_blockSize)
+      MultiplyAllBlocks();
+    else
+    {
+      if (inputBufferWasEmpty)
+        PreMultiplyOlderBlocks();
+      m_conv.copyFrom(m_preMultiplied);
+      ComplexMultiplyAccumulate(m_conv, *m_segments[m_current], *m_segmentsIR[0]);
+    }
 
     m_fft.ifft(m_fftBuffer.data(), m_conv.re(), m_conv.im());
     Sum(output + processed, m_fftBuffer.data() + inputBufferPos, m_overlap.data() + inputBufferPos, processing);
@@ -101,14 +108,36 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
   }
 }
 
-void FFTConvolver::PreMultiplyOlderBlocks()
+size_t FFTConvolver::ListPairs(bool withNewest)
 {
-  m_preMultiplied.setZero();
+  size_t count = 0;
+  size_t indexAudio = m_current;
   for (size_t i = 1; i < m_segCount; ++i)
   {
-    const size_t indexAudio = (m_current + i) % m_segCount;
-    ComplexMultiplyAccumulate(m_preMultiplied, *m_segmentsIR[i], *m_segments[indexAudio]);
+    indexAudio = indexAudio + 1 < m_segCount ? indexAudio + 1 : 0;
+    m_pairsIR[count] = m_segmentsIR[i].get();
+    m_pairsAudio[count] = m_segments[indexAudio].get();
+    ++count;
   }
+  if (withNewest)
+  {
+    m_pairsIR[count] = m_segmentsIR[0].get();
+    m_pairsAudio[count] = m_segments[m_current].get();
+    ++count;
+  }
+  return count;
+}
+
+void FFTConvolver::PreMultiplyOlderBlocks()
+{
+  const size_t count = ListPairs(false);
+  ComplexMultiplyAccumulate(m_preMultiplied, m_pairsIR.data(), m_pairsAudio.data(), count, false);
+}
+
+void FFTConvolver::MultiplyAllBlocks()
+{
+  const size_t count = ListPairs(true);
+  ComplexMultiplyAccumulate(m_conv, m_pairsIR.data(), m_pairsAudio.data(), count, false);
 }
 
 const SplitComplex* FFTConvolver::getLastBlockSpectrum() const
@@ -125,9 +154,7 @@ bool FFTConvolver::processBlockSpectrum(const SplitComplex& spectrum, float* out
   if (m_segCount == 0 || m_inputBufferFill != 0 || spectrum.size() != m_fftComplexSize)
     return false;
   m_segments[m_current]->copyFrom(spectrum);
-  PreMultiplyOlderBlocks();
-  m_conv.copyFrom(m_preMultiplied);
-  ComplexMultiplyAccumulate(m_conv, *m_segments[m_current], *m_segmentsIR[0]);
+  MultiplyAllBlocks();
   m_fft.ifft(m_fftBuffer.data(), m_conv.re(), m_conv.im());
   Sum(output, m_fftBuffer.data(), m_overlap.data(), m_blockSize);
   std::memcpy(m_overlap.data(), m_fftBuffer.data() + m_blockSize, m_blockSize * sizeof(float));
@@ -151,6 +178,8 @@ void FFTConvolver::reset()
   m_current = 0;
   m_inputBuffer.clear();
   m_inputBufferFill = 0;
+  m_pairsIR.clear();
+  m_pairsAudio.clear();
 }
 
 void FFTConvolver::clearState()
@@ -192,6 +221,8 @@ void FFTConvolver::copyFrom(const FFTConvolver& other)
   m_current = other.m_current;
   m_inputBuffer.copyFrom(other.m_inputBuffer);
   m_inputBufferFill = other.m_inputBufferFill;
+  m_pairsIR.assign(m_segCount, nullptr);
+  m_pairsAudio.assign(m_segCount, nullptr);
 }
 
 } // namespace fftconvolver

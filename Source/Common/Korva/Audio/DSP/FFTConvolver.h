@@ -49,6 +49,12 @@ public:
 private:
   // The products of the older blocks' spectra, once per block.
   void PreMultiplyOlderBlocks();
+  // The convolution spectrum of a block that is complete at once: the older
+  // blocks' products and the newest's in one pass, in the same order.
+  void MultiplyAllBlocks();
+  // Lists the pairs of spectra of the older blocks (and of the newest, last,
+  // when withNewest) for the multiply-accumulate; returns their count.
+  size_t ListPairs(bool withNewest);
 
   size_t m_blockSize = 0;
   size_t m_segSize = 0;
@@ -64,6 +70,9 @@ private:
   size_t m_current = 0;
   Buffer<float> m_inputBuffer;
   size_t m_inputBufferFill = 0;
+  // Room for the pairs ListPairs makes: impulse spectra, input spectra.
+  std::vector<const SplitComplex*> m_pairsIR;
+  std::vector<const SplitComplex*> m_pairsAudio;
 };
 
 // The smallest power of two of at least value (1 for 0).

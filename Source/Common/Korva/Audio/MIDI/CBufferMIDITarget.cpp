@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <typeinfo>
 
 namespace Korva::Audio::MIDI {
 
@@ -64,22 +65,52 @@ void CBufferMIDITarget::EnsureCapacity(int count)
     m_events.SetCapacity(count);
 }
 
-bool CBufferMIDITarget::AddEvent(const IConstMIDIEvent& event)
+bool CBufferMIDITarget::MakeRoom(int count)
 {
-  Core::CScopedLock lock(m_lock);
-  const int count = m_events.GetSize();
   try
   {
-    EnsureCapacity(count + 1);
+    EnsureCapacity(count);
   }
   catch (const std::bad_alloc&)
   {
     return false;
   }
+  return true;
+}
+
+bool CBufferMIDITarget::AddEvent(const IConstMIDIEvent& event)
+{
+  // Producers add one event at a time, most of them to a buffer without a
+  // lock and with room left: that road is a copy and a count.
+  const int count = m_events.GetSize();
+  if (m_lock == nullptr && count < m_events.GetCapacity())
+  {
+    m_events[count].Assign(event);
+    m_events.SetSize(count + 1);
+    m_sorted = false;
+    return true;
+  }
+  return AddEventSlowly(event);
+}
+
+bool CBufferMIDITarget::AddEventSlowly(const IConstMIDIEvent& event)
+{
+  Core::CScopedLock lock(m_lock);
+  const int count = m_events.GetSize();
+  if (count >= m_events.GetCapacity() && !MakeRoom(count + 1))
+    return false;
   m_events[count].Assign(event);
   m_events.SetSize(count + 1);
   m_sorted = false;
   return true;
+}
+
+const Core::Array<CMIDIEvent>* CBufferMIDITarget::StoredEventsOf(const Containers::IConstVector<IConstMIDIEvent>& events)
+{
+  if (typeid(events) != typeid(CReadView))
+    return nullptr;
+  // The vector interface is a virtual base: the view is its most derived object.
+  return static_cast<const CReadView*>(dynamic_cast<const void*>(&events))->source;
 }
 
 bool CBufferMIDITarget::AddEvents(const Containers::IConstVector<IConstMIDIEvent>& events)
@@ -89,18 +120,16 @@ bool CBufferMIDITarget::AddEvents(const Containers::IConstVector<IConstMIDIEvent
     return true;
   Core::CScopedLock lock(m_lock);
   const int count = m_events.GetSize();
-  try
-  {
-    EnsureCapacity(count + added);
-  }
-  catch (const std::bad_alloc&)
-  {
+  if (count + added > m_events.GetCapacity() && !MakeRoom(count + added))
     return false;
-  }
-  // The source may be a view of this very buffer: it reads through the
-  // array, so the slots it shows are still the first `added` ones.
-  for (int index = 0; index < added; ++index)
-    m_events[count + index].Assign(*events.GetAt(index));
+  // The source may be a view of this very buffer: its first `added` events
+  // are read from the array after it grew, into slots past them.
+  CMIDIEvent* destination = m_events.GetData() + count;
+  if (const Core::Array<CMIDIEvent>* stored = StoredEventsOf(events))
+    std::copy(stored->GetData(), stored->GetData() + added, destination);
+  else
+    for (int index = 0; index < added; ++index)
+      destination[index].Assign(*events.GetAt(index));
   m_events.SetSize(count + added);
   m_sorted = false;
   return true;

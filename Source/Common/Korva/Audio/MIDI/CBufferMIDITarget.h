@@ -8,6 +8,8 @@
 #include "Korva/Core/Array.h"
 #include "Korva/Core/ILock.h"
 
+#include <typeinfo>
+
 namespace Korva::Audio::MIDI {
 
 // Collects copies of the events producers add, in a preallocated array, and
@@ -40,6 +42,21 @@ public:
 
   bool AddEvent(const IConstMIDIEvent& event) override;
   bool AddEvents(const Containers::IConstVector<IConstMIDIEvent>& events) override;
+  // The same for an event of this class, inline: producers holding their
+  // own events add them one at a time, by the hundred per block.
+  bool AddEvent(const CMIDIEvent& event)
+  {
+    const int count = m_events.GetSize();
+    // The type's own record, compared by address: one load fewer than
+    // comparing the types. A copy of the record in another module sends
+    // the event the longer way, which compares them in full.
+    if (m_lock != nullptr || count >= m_events.GetCapacity() || &typeid(event) != &typeid(CMIDIEvent))
+      return AddEvent(static_cast<const IConstMIDIEvent&>(event));
+    m_events[count] = event;
+    m_events.SetSize(count + 1);
+    m_sorted = false;
+    return true;
+  }
 
   // The stored events before the end limit that SeekTime set (all of them
   // without one); never more than the buffer holds.
@@ -88,6 +105,13 @@ private:
 
   // Grows the array to hold count events (exactly count when it must grow).
   void EnsureCapacity(int count);
+  // EnsureCapacity, false when memory ran out.
+  bool MakeRoom(int count);
+  // AddEvent under the lock, or growing the array.
+  bool AddEventSlowly(const IConstMIDIEvent& event);
+  // The array behind events when they are the read view of a buffer (whose
+  // events are copied as a block), else null.
+  static const Core::Array<CMIDIEvent>* StoredEventsOf(const Containers::IConstVector<IConstMIDIEvent>& events);
   // Index of the first stored event at or after time (all stored events are
   // sorted).
   int FindFirstNotBefore(double time) const;

@@ -9,7 +9,7 @@ CMIDIEvent::CMIDIEvent(const IConstMIDIEvent& source)
   Assign(source);
 }
 
-void CMIDIEvent::Assign(const IConstMIDIEvent& source)
+void CMIDIEvent::AssignFields(const IConstMIDIEvent& source)
 {
   if (&source == static_cast<const IConstMIDIEvent*>(this))
     return;

@@ -2,6 +2,9 @@
 
 #include "Korva/Audio/MIDI/IMIDIEvent.h"
 
+#include <cstring>
+#include <typeinfo>
+
 namespace Korva::Audio::MIDI {
 
 // The one MIDI event value of the system: four inline message bytes, a size,
@@ -20,8 +23,15 @@ public:
   // Takes the size, time and port of the source and always the four bytes of
   // its data store, whatever its size (zeros when it has no data).
   explicit CMIDIEvent(const IConstMIDIEvent& source);
-  CMIDIEvent(const CMIDIEvent& source) = default;
-  CMIDIEvent& operator=(const CMIDIEvent& source) = default;
+  // The four data bytes go as one word: copied member by member, an array
+  // of bytes becomes a loop of four, and sorts and buffers copy events by
+  // the thousand per block.
+  CMIDIEvent(const CMIDIEvent& source) { CopyFields(source); }
+  CMIDIEvent& operator=(const CMIDIEvent& source)
+  {
+    CopyFields(source);
+    return *this;
+  }
   ~CMIDIEvent() override = default;
 
   int GetSize() const override { return m_size; }
@@ -35,10 +45,28 @@ public:
   void SetPort(int port) override { m_port = port; }
 
   // Copies the four fields of source (the same as assigning a CMIDIEvent
-  // made from it).
-  void Assign(const IConstMIDIEvent& source);
+  // made from it). Buffers copy events of this very class by the thousand
+  // per block: those are copied whole, without four virtual calls; a derived
+  // class may answer the getters its own way and is read through them.
+  void Assign(const IConstMIDIEvent& source)
+  {
+    if (typeid(source) == typeid(CMIDIEvent))
+      // The interface is a virtual base: the event is its most derived object.
+      *this = *static_cast<const CMIDIEvent*>(dynamic_cast<const void*>(&source));
+    else
+      AssignFields(source);
+  }
 
 private:
+  void AssignFields(const IConstMIDIEvent& source);
+  void CopyFields(const CMIDIEvent& source)
+  {
+    std::memcpy(m_data, source.m_data, kDataCapacity);
+    m_size = source.m_size;
+    m_time = source.m_time;
+    m_port = source.m_port;
+  }
+
   uint8_t m_data[kDataCapacity] = {0, 0, 0, 0};
   int32_t m_size = 3;
   double m_time = 0.0;

@@ -8,9 +8,6 @@ namespace Korva::Audio::MIDI {
 
 namespace {
 
-constexpr int kNodeType = 0;
-constexpr int kSlotType = 1;
-
 // Channel voice and mode messages (status 0x80 to 0xEF). System messages and
 // System Exclusive data belong to every channel, so a channel filter passes
 // them.
@@ -101,29 +98,27 @@ void CMIDIRouterPort::TakeOutput(int node, SlotMIDI& midi)
     m_output.AddTarget(target);
 }
 
-void CMIDIRouterPort::PrepareSlot(int slot, const EventVector* mainInput, int samplesCount, SlotMIDI& midi)
+void CMIDIRouterPort::TakeRoutes(const CMIDISlotRoutes& table, const CMIDISlotRoutes::SSlot& routes,
+                                 const EventVector* mainInput, double blockLength, SInputs& inputs, SlotMIDI& midi)
 {
-  m_output.RemoveAllTargets();
-  m_merge.Clear();
-  midi.input = nullptr;
-  midi.output = nullptr;
-  midi.queue = nullptr;
-  const CMIDIRoutingTable* table = m_router != nullptr ? m_router->GetRoutingTable() : nullptr;
-  if (table == nullptr)
-    return;
-
-  const double blockLength = samplesCount;
-  SInputs inputs;
-  for (const CMIDIRoutingTable::MIDIConnection& connection : table->GetConnections())
+  const CMIDISlotRoutes::SInput* routedInputs = table.GetInputs(routes);
+  for (int index = 0; index < routes.inputCount; ++index)
   {
-    if (connection.sourceType == kNodeType && connection.destinationType == kSlotType &&
-        connection.destinationIndex == slot && m_router->IsNode(connection.sourceIndex))
-      TakeInput(connection.sourceIndex, connection.channel, mainInput, blockLength, inputs, midi);
-    else if (connection.sourceType == kSlotType && connection.sourceIndex == slot &&
-             connection.destinationType == kNodeType && m_router->IsNode(connection.destinationIndex))
-      TakeOutput(connection.destinationIndex, midi);
+    const CMIDISlotRoutes::SInput& input = routedInputs[index];
+    if (m_router->IsNode(input.node))
+      TakeInput(input.node, input.channel, mainInput, blockLength, inputs, midi);
   }
+  const int* routedOutputs = table.GetOutputs(routes);
+  for (int index = 0; index < routes.outputCount; ++index)
+  {
+    if (m_router->IsNode(routedOutputs[index]))
+      TakeOutput(routedOutputs[index], midi);
+  }
+}
 
+void CMIDIRouterPort::SettleInput(const SInputs& inputs, const EventVector* mainInput, double blockLength,
+                                  SlotMIDI& midi)
+{
   const EventVector* mergeView = &m_merge.GetEvents();
   // A node's view shows what is added to it: a slot that writes the node it
   // reads directly would see its own output grow under its input (and loop
@@ -140,6 +135,38 @@ void CMIDIRouterPort::PrepareSlot(int slot, const EventVector* mainInput, int sa
     m_merge.RemoveEventsBefore(0.0);
     m_merge.SeekTime(blockLength);
   }
+}
+
+bool CMIDIRouterPort::TakeOnlyInput(const CMIDISlotRoutes& table, const CMIDISlotRoutes::SSlot& routes,
+                                    const EventVector* mainInput, double blockLength, SlotMIDI& midi)
+{
+  if (routes.inputCount != 1 || routes.outputCount != 0)
+    return false;
+  const CMIDISlotRoutes::SInput& only = *table.GetInputs(routes);
+  if (only.channel != 0)
+    return false;
+  if (m_router->IsNode(only.node))
+    midi.input = only.node == 0 ? mainInput : &ReadNodeBlock(only.node, blockLength);
+  return true;
+}
+
+void CMIDIRouterPort::PrepareSlot(int slot, const EventVector* mainInput, int samplesCount, SlotMIDI& midi)
+{
+  m_output.RemoveAllTargets();
+  m_merge.Clear();
+  midi.input = nullptr;
+  midi.output = nullptr;
+  midi.queue = nullptr;
+  const CMIDIRoutingTable* table = m_router != nullptr ? m_router->GetRoutingTable() : nullptr;
+  const CMIDISlotRoutes::SSlot* routes = table != nullptr ? table->GetSlotRoutes().Find(slot) : nullptr;
+  if (routes == nullptr)
+    return;
+  const double blockLength = samplesCount;
+  if (TakeOnlyInput(table->GetSlotRoutes(), *routes, mainInput, blockLength, midi))
+    return;
+  SInputs inputs;
+  TakeRoutes(table->GetSlotRoutes(), *routes, mainInput, blockLength, inputs, midi);
+  SettleInput(inputs, mainInput, blockLength, midi);
 }
 
 } // namespace Korva::Audio::MIDI

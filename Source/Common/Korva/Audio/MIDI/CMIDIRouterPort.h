@@ -1,16 +1,18 @@
 #pragma once
 
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/MIDI/CMIDISlotRoutes.h"
 #include "Korva/Audio/MIDI/CMIDITargetMux.h"
 
 namespace Korva::Audio::MIDI {
 
 class CMIDIRouter;
 
-// Prepares one slot's MIDI for a block from its router's table: the slot's
-// input is what the nodes routed to it hold (node 0 standing for the chain's
-// main input when one is given), its output a mux over the nodes it is routed
-// to. One input on all channels is handed over as the node's own view, with
+// Prepares one slot's MIDI for a block from its router's table, looking only
+// at that slot's routes (CMIDISlotRoutes): the slot's input is what the nodes
+// routed to it hold (node 0 standing for the chain's main input when one is
+// given), its output a mux over the nodes it is routed to. A slot with no
+// routes costs one search of the table. One input on all channels is handed over as the node's own view, with
 // no copy; several inputs, or a channel filter, are merged into the port's
 // buffer in time order. A port belongs to one thread at a time; each thread
 // that runs slots has its own. Nothing is allocated per block while a merge
@@ -65,6 +67,16 @@ private:
     SSourceChannels taken;
   };
 
+  // The product's default route, one node on all channels into a slot that
+  // writes nothing: the node's view, which is where the general road
+  // arrives. False (nothing taken) for any other routes.
+  bool TakeOnlyInput(const CMIDISlotRoutes& table, const CMIDISlotRoutes::SSlot& routes, const EventVector* mainInput,
+                     double blockLength, SlotMIDI& midi);
+  void TakeRoutes(const CMIDISlotRoutes& table, const CMIDISlotRoutes::SSlot& routes, const EventVector* mainInput,
+                  double blockLength, SInputs& inputs, SlotMIDI& midi);
+  // The input as the slot reads it: a copy when the slot writes the node it
+  // reads, and a merge sorted and cut to the block.
+  void SettleInput(const SInputs& inputs, const EventVector* mainInput, double blockLength, SlotMIDI& midi);
   void TakeInput(int node, int channel, const EventVector* mainInput, double blockLength, SInputs& inputs,
                  SlotMIDI& midi);
   void TakeOutput(int node, SlotMIDI& midi);

@@ -15,6 +15,8 @@ namespace Korva::Audio::MIDI {
 namespace {
 
 constexpr const char* kConnectionsKey = "connections";
+constexpr int kNodeType = 0;
+constexpr int kSlotType = 1;
 constexpr const char* kItemPrefix = "c";
 
 using Connection = CMIDIRoutingTable::MIDIConnection;
@@ -182,6 +184,7 @@ bool CMIDIRoutingTable::DeSerializeFrom(const Serialization::IReadDataStream& st
     complete = false;
   m_connections.sort();
   m_connections.unique();
+  RebuildSlotRoutes();
   return complete || stream.IsIncremental();
 }
 
@@ -206,13 +209,30 @@ bool CMIDIRoutingTable::AddConnection(const Connection& connection)
   }
   m_connections.push_back(connection);
   m_connections.sort();
+  RebuildSlotRoutes();
   return true;
 }
 
 bool CMIDIRoutingTable::RemoveConnections(const Connection& pattern)
 {
   const auto removed = m_connections.remove_if([&](const Connection& c) { return c.Matches(pattern); });
-  return removed > 0;
+  if (removed == 0)
+    return false;
+  RebuildSlotRoutes();
+  return true;
+}
+
+void CMIDIRoutingTable::RebuildSlotRoutes()
+{
+  m_slotRoutes.Clear();
+  for (const Connection& c : m_connections)
+  {
+    if (c.sourceType == kNodeType && c.destinationType == kSlotType)
+      m_slotRoutes.AddInput(c.destinationIndex, c.sourceIndex, c.channel);
+    else if (c.sourceType == kSlotType && c.destinationType == kNodeType)
+      m_slotRoutes.AddOutput(c.sourceIndex, c.destinationIndex);
+  }
+  m_slotRoutes.Finish();
 }
 
 CMIDIRoutingTable::Connections::const_iterator CMIDIRoutingTable::FindConnection(const Connection& pattern) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Audio/MIDI/CMIDISlotRoutes.h"
 #include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Korva/Serialization/ISerializable.h"
 
@@ -96,9 +97,15 @@ public:
 
   const Connections& GetConnections() const { return m_connections; }
   int GetCount() const { return static_cast<int>(m_connections.size()); }
+  // The connections from nodes into slots and from slots into nodes, grouped
+  // by slot and kept up to date with every change of the table.
+  const CMIDISlotRoutes& GetSlotRoutes() const { return m_slotRoutes; }
 
 private:
+  void RebuildSlotRoutes();
+
   Connections m_connections;
+  CMIDISlotRoutes m_slotRoutes;
 };
 
 } // namespace Korva::Audio::MIDI

@@ -78,9 +78,9 @@ private:
   static void CloneMappers(const Containers::IConstVector<DataModel::Objects::IConstParamInfo>& infos,
                            Mappers& mappers);
 
-  CInputMIDICCSettings m_inputSettings;   // guarded by m_inputLock
-  COutputMIDICCSettings m_outputSettings; // guarded by m_outputLock
-  Core::CCharString m_skinFile;           // guarded by m_skinFileLock
+  CInputMIDICCSettings m_inputSettings KORVA_GUARDED_BY(m_inputLock);
+  COutputMIDICCSettings m_outputSettings KORVA_GUARDED_BY(m_outputLock);
+  Core::CCharString m_skinFile KORVA_GUARDED_BY(m_skinFileLock);
   const IAudioPluginDataPath& m_paths;
   std::atomic<int> m_programChangeChannel{-1};
   std::atomic<bool> m_midiOutForInputParams{false};
@@ -89,8 +89,8 @@ private:
   System::CMTEventProvider m_skinFileChangedEvent;
   System::CMTEventProvider m_refreshRateChangedEvent;
   System::CMTEventProvider m_midiOutChangedEvent;
-  Mappers m_inputMappers;  // guarded by m_inputLock
-  Mappers m_outputMappers; // guarded by m_outputLock
+  Mappers m_inputMappers KORVA_GUARDED_BY(m_inputLock);
+  Mappers m_outputMappers KORVA_GUARDED_BY(m_outputLock);
   mutable System::CCriticalSection m_inputLock;
   mutable System::CCriticalSection m_outputLock;
   mutable System::CCriticalSection m_skinFileLock;

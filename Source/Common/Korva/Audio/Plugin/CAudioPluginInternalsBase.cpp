@@ -130,6 +130,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
   SetUpFactories(m_inputSurfaces, m_core->GetInputSurfacesInfo(), m_transfer.GetLock());
   SetUpFactories(m_inputCustomProperties, m_core->GetInputCustomPropertiesInfo(), m_transfer.GetLock());
   m_hasDSPState = m_core->GetDSPState() != nullptr;
+  m_hasObjectInputs = HasObjectInputs();
   SetUpCustomPropertyInit();
   m_document = std::make_unique<CPluginStateDocument>(
       static_cast<IPluginStateOwner&>(*this),
@@ -388,9 +389,12 @@ void CAudioPluginInternalsBase::DeliverDeferredNotifications()
 void CAudioPluginInternalsBase::BeginProcessing()
 {
   m_idleWatch.NoteActivity();
-  // The one wait of the audio thread (see the class comment); a plug-in
-  // hosted by another is already inside its host's block.
-  m_processingLock.LockInRealtimeScope();
+  // The one wait of the audio thread (see the class comment), and only
+  // while a preparation or suspension holds the lock: a free lock is taken
+  // without waiting. A plug-in hosted by another is already inside its
+  // host's block.
+  if (!m_processingLock.TryLock())
+    m_processingLock.LockInRealtimeScope();
   System::EnterRealtimeScope();
   m_idleWatch.NoteHostProcessing();
   StartTiming();
@@ -560,8 +564,17 @@ void CAudioPluginInternalsBase::ApplyPendingChanges(bool wait)
 const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::TakeParameterChanges(int samples)
 {
   m_transfer.BeginBlock();
+  // A steady block (no parameter marked, no ramp held back, no object
+  // inputs whose changes only the lock shows, no state to restore) has
+  // nothing to collect: it leaves the lock alone.
+  if (!m_hasObjectInputs && !(m_hasDSPState && m_restoreDSPState.load()) && !m_transfer.HasPendingChanges())
+  {
+    m_transfer.NoteBlock(samples);
+    return nullptr;
+  }
   if (!m_transfer.GetLock().TryLock())
     return nullptr;
+  // Read under the lock, with the state the flag belongs to.
   const bool restore = m_hasDSPState && m_restoreDSPState.load();
   if (restore && !m_dspStateLock.TryLock())
   {
@@ -635,8 +648,8 @@ void CAudioPluginInternalsBase::RunIdleStep(int samples)
 }
 
 // Every level takes the (recursive) state lock itself, so a second thread
-// waits for the first one's last EndStateChange, and the nesting count is
-// guarded by the state lock it counts. A separate lock around the count
+// waits for the first one's last EndStateChange, and the nesting count
+// belongs to the state lock it counts. A separate lock around the count
 // would be taken in the opposite order by the two calls (a deadlock between
 // a thread that begins and one that ends).
 void CAudioPluginInternalsBase::BeginStateChange()

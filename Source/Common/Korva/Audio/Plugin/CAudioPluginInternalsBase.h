@@ -299,7 +299,7 @@ public:
   CParam& GetPrivateInputParam(int index) { return *m_privateParams[index]; }
   const CParam& GetPrivateInputParam(int index) const { return *m_privateParams[index]; }
   int GetPrivateInputParamsCount() const { return static_cast<int>(m_privateParams.size()); }
-  // The writers' faces of the core's other inputs, guarded by the state lock.
+  // The writers' faces of the core's other inputs; each locks the state lock.
   using CStringFactories = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
   using CCurveFactories = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstCurveInfo>;
   using CSurfaceFactories = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo>;
@@ -308,7 +308,7 @@ public:
   CCurveFactories& GetInputCurves() { return m_inputCurves; }
   CSurfaceFactories& GetInputSurfaces() { return m_inputSurfaces; }
   CCustomPropertyFactories& GetInputCustomProperties() { return m_inputCustomProperties; }
-  // The readers' faces of the core's outputs, guarded by the output lock.
+  // The readers' faces of the core's outputs; each locks the output lock.
   const CParam& GetPrivateOutputParam(int index) const { return *m_outputs.GetPrivateOutputParams()[index]; }
   CParam& GetPrivateOutputParam(int index) { return *m_outputs.GetPrivateOutputParams()[index]; }
   int GetPrivateOutputParamsCount() const { return static_cast<int>(m_outputs.GetPrivateOutputParams().size()); }
@@ -432,7 +432,10 @@ private:
   // The core's outputs on their way to the readers, with the output lock.
   COutputPublisher m_outputs;
   // Locks (see the class comment; the state lock is the transfer's).
-  mutable System::CCriticalSection m_dspStateLock;
+  // Taken after the processing and output locks (preparation, suspension)
+  // and after the state lock (the DSP state's own reads and writes).
+  mutable System::CCriticalSection m_dspStateLock
+      KORVA_ACQUIRED_AFTER(m_processingLock, m_outputs.GetLock(), m_transfer.GetLock());
   mutable System::CCriticalSection m_programLock;
   System::CCriticalSection m_processingLock;
   int m_stateNesting KORVA_GUARDED_BY(m_transfer.GetLock()) = 0;
@@ -457,6 +460,9 @@ private:
 
 
   bool m_hasDSPState = false;
+  // Set at construction: the core has strings, curves, surfaces or custom
+  // properties, whose changes only the state lock shows.
+  bool m_hasObjectInputs = false;
   std::atomic<bool> m_restoreDSPState{false};
   DSP::COutputDataSync m_outputSync;
   bool m_outputUpdatePending = false;

@@ -6,6 +6,7 @@
 #include "Korva/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Korva/Audio/Plugin/ISkinModel.h"
 #include "Korva/Audio/Plugin/ISkinModelLoader.h"
+#include "Korva/Core/CScopedLock.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
@@ -196,13 +197,13 @@ void CAudioPluginModel::RefreshSavedState()
     saved = std::make_unique<Serialization::CMemDataObject>();
     WriteInstanceModel(*saved);
   }
-  const std::lock_guard<std::mutex> guard(m_savedStateLock);
+  const Core::CScopedLock guard(m_savedStateLock);
   m_savedState = std::move(saved);
 }
 
 bool CAudioPluginModel::SerializeLastStateTo(Serialization::IWriteDataStream& stream) const
 {
-  const std::lock_guard<std::mutex> guard(m_savedStateLock);
+  const Core::CScopedLock guard(m_savedStateLock);
   return m_savedState == nullptr || m_savedState->WriteTo(stream);
 }
 

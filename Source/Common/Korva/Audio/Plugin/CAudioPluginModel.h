@@ -13,7 +13,6 @@
 #include "Korva/System/CMessageLoopThread.h"
 
 #include <memory>
-#include <mutex>
 
 namespace Korva::AppEngine {
 class ISkinModel;
@@ -162,8 +161,8 @@ private:
   PluginCreationRecord::Hook m_hook;
   // The instance model's state as of its last change (null without one);
   // written on the model thread, read on any.
-  mutable std::mutex m_savedStateLock;
-  std::unique_ptr<Serialization::CMemDataObject> m_savedState; // guarded by m_savedStateLock
+  mutable System::CCriticalSection m_savedStateLock;
+  std::unique_ptr<Serialization::CMemDataObject> m_savedState KORVA_GUARDED_BY(m_savedStateLock);
 };
 
 } // namespace Korva::Audio::Plugin

@@ -45,14 +45,14 @@ private:
   // Plain flag set by the source's thread, cleared by the timer thread; an
   // atomic so the hand-over is well defined.
   std::atomic<bool> m_received{false};
-  bool m_changed = false; // guarded by m_lock
+  bool m_changed KORVA_GUARDED_BY(m_lock) = false;
   IConstMIDICCMessage& m_source;
   System::ITimerProvider& m_timers;
   Core::TCommand<CConstMIDICCMessageTimerProxy> m_receivedListener;
   Core::TCommand<CConstMIDICCMessageTimerProxy> m_changedListener;
   Core::TCommand<CConstMIDICCMessageTimerProxy> m_timerCommand;
   int m_refreshTimeMs = kDefaultRefreshTimeMs;
-  MIDI::CMIDIEvent m_pending; // guarded by m_lock
+  MIDI::CMIDIEvent m_pending KORVA_GUARDED_BY(m_lock);
   System::CCriticalSection m_lock;
 };
 

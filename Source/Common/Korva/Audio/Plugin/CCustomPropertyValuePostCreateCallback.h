@@ -28,8 +28,8 @@ class IModelObjectProvider;
 // still loading is watched by the row's delay-load handler.
 //
 // The handlers and the row locks belong to the plug-in and outlive the
-// read; the row locks are guarded by the plug-in's state lock, which the
-// read holds.
+// read; the row locks are the plug-in's state lock's, which the read holds
+// (this reference to them cannot name that lock for the analysis).
 class CCustomPropertyValuePostCreateCallback : public Core::TIArgCommand<DataModel::Objects::IDynamicPropertyValue*>
 {
 public:

@@ -290,6 +290,7 @@ void CMIDIInputHandler::ApplyPosition(int parameter, int channel, double positio
   LastInput(parameter, channel) =
       NormalizedToMIDIValue(setting.GetType(), ParamValueToNormalized(param.GetInfo(), setting, value));
   m_countdowns[parameter] = m_captureHoldTime;
+  m_anyCountdown = true;
 }
 
 void CMIDIInputHandler::FireTriggers(int type, int channel, int number)
@@ -320,8 +321,9 @@ void CMIDIInputHandler::FireTriggers(int type, int channel, int number)
 
 void CMIDIInputHandler::CountDownCaptures(int samples)
 {
-  if (m_params == nullptr)
+  if (m_params == nullptr || !m_anyCountdown)
     return;
+  bool running = false;
   const int count = std::min(static_cast<int>(m_countdowns.size()), m_params->GetCount());
   for (int i = 0; i < count; ++i)
   {
@@ -330,10 +332,15 @@ void CMIDIInputHandler::CountDownCaptures(int samples)
       continue;
     countdown -= samples;
     if (countdown > 0)
+    {
+      running = true;
       continue;
+    }
     countdown = 0;
     m_params->GetAt(i)->EndCapture();
   }
+  // Countdowns past the parameters connected now wait for them.
+  m_anyCountdown = running || count < static_cast<int>(m_countdowns.size());
 }
 
 void CMIDIInputHandler::SendInputParamsMIDI(MIDI::IMIDITarget& target)

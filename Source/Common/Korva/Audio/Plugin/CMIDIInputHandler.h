@@ -129,6 +129,8 @@ private:
   bool m_anyInputEnabled = true;   // audio thread, set by BeginBlock
   bool m_anyTriggerEnabled = true; // audio thread, set by BeginBlock
   std::vector<int> m_countdowns;
+  // Whether a countdown may still run: a block without any skips them.
+  bool m_anyCountdown = false;
   // The values last sent, forgotten by a state load on another thread.
   std::vector<TRelaxedAtomic<int>> m_lastInput;
   std::vector<TRelaxedAtomic<int>> m_lastOutput;

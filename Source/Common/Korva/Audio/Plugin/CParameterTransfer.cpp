@@ -57,7 +57,7 @@ void CParameterTransfer::Restart(const CParamInfos& infos, double sampleRate)
     }
   }
   m_processed = false;
-  m_transferredOnce = false;
+  m_transferredOnce.store(false, std::memory_order_relaxed);
 }
 
 const DSP::IConstFilterPropertiesVariations* CParameterTransfer::CollectLocked(CParams* inputParams,
@@ -71,7 +71,7 @@ const DSP::IConstFilterPropertiesVariations* CParameterTransfer::CollectLocked(C
   bool changed = objectsChanged;
   DSP::CFilterProperties& end = m_variations.GetEnd();
   const int count = std::min(m_marksCount, end.GetCount(DSP::kInputParamsGroup));
-  if (!m_transferredOnce || inputsChanged)
+  if (!m_transferredOnce.load(std::memory_order_relaxed) || inputsChanged)
   {
     if (inputParams != nullptr)
     {
@@ -92,7 +92,7 @@ const DSP::IConstFilterPropertiesVariations* CParameterTransfer::CollectLocked(C
       }
     }
   }
-  if (m_reapply)
+  if (m_reapply.load(std::memory_order_relaxed))
   {
     // A ramp held back by its slope limit goes on towards the value read.
     for (int i = 0; i < count; ++i)
@@ -103,9 +103,9 @@ const DSP::IConstFilterPropertiesVariations* CParameterTransfer::CollectLocked(C
       end.GetFlags(DSP::kInputParamsGroup).GetItem(i).SetDirty();
       changed = true;
     }
-    m_reapply = false;
+    m_reapply.store(false, std::memory_order_relaxed);
   }
-  if (m_transferredOnce)
+  if (m_transferredOnce.load(std::memory_order_relaxed))
     return changed ? &m_variations : nullptr;
   for (const int group : {DSP::kInputParamsGroup, DSP::kPrivateInputParamsGroup})
     for (int i = 0; i < end.GetCount(group); ++i)
@@ -124,7 +124,7 @@ bool CParameterTransfer::ReadMarkedLocked(CParams& inputParams, int count, DSP::
     // One exchange per word; a last partial word keeps the marks past count.
     uint64_t marked = mask == ~uint64_t{0} ? word.exchange(0, std::memory_order_acq_rel)
                                            : word.fetch_and(~mask, std::memory_order_acq_rel) & mask;
-    if (!m_transferredOnce)
+    if (!m_transferredOnce.load(std::memory_order_relaxed))
       marked = mask;
     for (; marked != 0; marked &= marked - 1)
       changed = ReadOneLocked(inputParams, first + std::countr_zero(marked), end) || changed;
@@ -146,7 +146,9 @@ bool CParameterTransfer::ReadOneLocked(CParams& inputParams, int index, DSP::CFi
 void CParameterTransfer::RampLocked(int samples)
 {
   const bool ramp = m_processed;
-  m_reapply = m_variations.ComputeVariations(samples, ramp ? &m_riseLimits : nullptr, ramp ? &m_fallLimits : nullptr);
+  const bool heldBack =
+      m_variations.ComputeVariations(samples, ramp ? &m_riseLimits : nullptr, ramp ? &m_fallLimits : nullptr);
+  m_reapply.store(heldBack, std::memory_order_relaxed);
   m_changesTaken = true;
 }
 

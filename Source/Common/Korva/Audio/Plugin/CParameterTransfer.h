@@ -75,12 +75,21 @@ public:
                                                              bool objectsChanged) KORVA_REQUIRES(m_lock);
   // Audio thread, at the top of a block, before the lock is tried.
   void BeginBlock() { m_changesTaken = false; }
+  // The processing side, without the lock: whether a collect could find
+  // anything (a parameter marked, a ramp held back, or no transfer since
+  // the last Restart). When false, CollectLocked would answer null unless
+  // object inputs changed.
+  bool HasPendingChanges() const
+  {
+    return !m_transferredOnce.load(std::memory_order_relaxed) || m_inputsChanged.load(std::memory_order_acquire) ||
+           m_reapply.load(std::memory_order_relaxed);
+  }
   // Audio thread, after a collect that answered the record: the block's
   // variations over samples, ramped within the slope limits once a block
   // has been processed since the last Restart.
   void RampLocked(int samples) KORVA_REQUIRES(m_lock);
   // Outside processing, after the core took what a collect answered.
-  void NoteApplied() { m_transferredOnce = true; }
+  void NoteApplied() { m_transferredOnce.store(true, std::memory_order_relaxed); }
   // After a block of samples (0 for a block that only took changes).
   void NoteBlock(int samples)
   {
@@ -108,13 +117,17 @@ private:
   int m_marksCount = 0;
   std::atomic<bool> m_inputsChanged{false};
   std::vector<double> m_lastValues KORVA_GUARDED_BY(m_lock); // as last read, for held-back ramps
-  bool m_reapply KORVA_GUARDED_BY(m_lock) = false;            // a ramp was held back by its limit
+  // A ramp was held back by its limit. Written under m_lock by the
+  // processing side only, which also reads it without the lock.
+  std::atomic<bool> m_reapply{false};
 
   // The processing side (see the class comment).
   DSP::CFilterPropertiesVariations m_variations;
   DSP::CParamsValues m_riseLimits;
   DSP::CParamsValues m_fallLimits;
-  bool m_transferredOnce = false; // the core has had every value since the last Restart
+  // The core has had every value since the last Restart; read by the
+  // audio thread without the lock.
+  std::atomic<bool> m_transferredOnce{false};
   bool m_processed = false;       // a block ran since the last Restart
   bool m_changesTaken = false;    // the current block took the record
 };

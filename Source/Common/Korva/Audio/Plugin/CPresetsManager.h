@@ -140,9 +140,9 @@ private:
   const IAudioPluginDataPath& m_paths;
   IPresetsOwner& m_owner;
   std::atomic<bool> m_storeStateInPresets;
-  // Guarded by m_presetLock (recursive: the sync and select steps take
-  // it again). The views and trees are read without it: enumerate and
-  // rescan on one thread.
+  // The fields annotated below are m_presetLock's (recursive: the sync and
+  // select steps take it again). The lists and folders are read without
+  // it: enumerate and rescan on one thread.
   CPresetList m_factoryList;
   CFolder m_factoryFolder{"Factory Presets"};
   CPresetList m_userList;

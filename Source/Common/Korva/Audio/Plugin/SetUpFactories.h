@@ -4,8 +4,8 @@
 
 namespace Korva::Audio::Plugin {
 
-// One factory per core input or output of the kind, its info copied,
-// guarded by lock.
+// One factory per core input or output of the kind, its info copied, each
+// taking lock as its own (SetLock).
 template <class Factories, class Infos>
 void SetUpFactories(Factories& factories, const Infos& infos, Core::ILock& lock)
 {

@@ -54,12 +54,12 @@ public:
 
   // Without a shared lock every operation runs unguarded. A lock's own
   // implementation, which the thread-safety analysis takes on trust.
-  void Lock() override KORVA_NO_THREAD_SAFETY_ANALYSIS
+  void Lock() override KORVA_ACQUIRE() KORVA_NO_THREAD_SAFETY_ANALYSIS
   {
     if (m_lock != nullptr)
       m_lock->Lock();
   }
-  void Unlock() override KORVA_NO_THREAD_SAFETY_ANALYSIS
+  void Unlock() override KORVA_RELEASE() KORVA_NO_THREAD_SAFETY_ANALYSIS
   {
     if (m_lock != nullptr)
       m_lock->Unlock();
@@ -78,8 +78,15 @@ protected:
   TCaptureObjectFactoryBase() = default;
   ~TCaptureObjectFactoryBase() override = default;
 
-  void LockShared() const { const_cast<TCaptureObjectFactoryBase*>(this)->Lock(); }
-  void UnlockShared() const { const_cast<TCaptureObjectFactoryBase*>(this)->Unlock(); }
+  // The same lock, for const readers.
+  void LockShared() const KORVA_ACQUIRE() KORVA_NO_THREAD_SAFETY_ANALYSIS
+  {
+    const_cast<TCaptureObjectFactoryBase*>(this)->Lock();
+  }
+  void UnlockShared() const KORVA_RELEASE() KORVA_NO_THREAD_SAFETY_ANALYSIS
+  {
+    const_cast<TCaptureObjectFactoryBase*>(this)->Unlock();
+  }
 
   System::CMTEventProvider m_valueChangedEvent;
 

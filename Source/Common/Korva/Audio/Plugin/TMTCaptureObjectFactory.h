@@ -50,8 +50,10 @@ public:
 
   // Owner operation, called with the lock held by the publish cycle: takes
   // a copy of the core's object when it differs from the held one and
-  // marks the factory changed whatever it found.
-  void PublishValue(Argument value)
+  // marks the factory changed whatever it found. The cycle holds the lock
+  // under its own name for it (the one given to SetLock), which the
+  // analysis cannot match to this factory.
+  void PublishValue(Argument value) KORVA_NO_THREAD_SAFETY_ANALYSIS
   {
     Store(value);
     m_changed.store(true, std::memory_order_release);
@@ -66,7 +68,7 @@ public:
   }
 
 private:
-  Argument Held() const
+  Argument Held() const KORVA_REQUIRES(this)
   {
     if constexpr (Kind::kIsText)
       return m_held;
@@ -76,7 +78,7 @@ private:
 
   // Curves and surfaces compare by identity, so a republished core object
   // (changed in place since) is always copied again.
-  void Store(Argument value)
+  void Store(Argument value) KORVA_REQUIRES(this)
   {
     if constexpr (Kind::kIsText)
     {
@@ -90,8 +92,9 @@ private:
     Kind::Free(previous);
   }
 
-  // Owned; guarded by the shared lock.
-  const typename Kind::Object* m_held = nullptr;
+  // Owned; under the factory lock (this object, as the lock its base
+  // forwards to).
+  const typename Kind::Object* m_held KORVA_GUARDED_BY(this) = nullptr;
   std::atomic<bool> m_changed{true};
 };
 

@@ -118,8 +118,10 @@ public:
   void CollectRetiredValues() { Collect(); }
   // Called with the factory lock held (the apply step, on the audio thread):
   // a new reference to the current item when it changed since the last
-  // call, else null. Allocates nothing.
-  Item* TakeChangedValue()
+  // call, else null. Allocates nothing. The caller holds the lock under
+  // its own name for it (the one given to SetLock), which the analysis
+  // cannot match to this factory.
+  Item* TakeChangedValue() KORVA_NO_THREAD_SAFETY_ANALYSIS
   {
     if (!m_changed.load(std::memory_order_relaxed) || m_current == nullptr)
       return nullptr;
@@ -204,10 +206,10 @@ private:
     CollectLocked();
   }
 
-  // Caller holds m_retiredLock. References are only ever added to the
-  // current item, under the factory lock: a retired item whose count fell
-  // to 1 (the list's) can be reached by nobody any more.
-  void CollectLocked()
+  // References are only ever added to the current item, under the factory
+  // lock: a retired item whose count fell to 1 (the list's) can be reached
+  // by nobody any more.
+  void CollectLocked() KORVA_REQUIRES(m_retiredLock)
   {
     if (m_ownerThreadSet && std::this_thread::get_id() != m_ownerThread)
       return;
@@ -223,12 +225,14 @@ private:
     }
   }
 
-  Item* m_current = nullptr; // guarded by the shared lock
+  // Under the factory lock (this object, as the lock its base forwards to).
+  Item* m_current KORVA_GUARDED_BY(this) = nullptr;
   mutable System::CCriticalSection m_retiredLock;
-  std::list<Item*> m_retired;        // guarded by m_retiredLock, oldest first
-  std::thread::id m_ownerThread;     // guarded by m_retiredLock
-  bool m_ownerThreadSet = false;     // guarded by m_retiredLock
-  std::atomic<bool> m_changed{true}; // written under the shared lock
+  // Oldest first.
+  std::list<Item*> m_retired KORVA_GUARDED_BY(m_retiredLock);
+  std::thread::id m_ownerThread KORVA_GUARDED_BY(m_retiredLock);
+  bool m_ownerThreadSet KORVA_GUARDED_BY(m_retiredLock) = false;
+  std::atomic<bool> m_changed{true}; // written under the factory lock
   std::unique_ptr<PostCreateCommand> m_postCreate;
 };
 

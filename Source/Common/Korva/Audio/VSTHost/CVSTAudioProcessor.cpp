@@ -84,6 +84,7 @@ CVSTAudioProcessor::CVSTAudioProcessor(VST2::AEffect* effect, VST2::HostCallback
   m_pluginBypassesItself = AsksCanDo(effect, "bypass");
   m_timeInfoRequested = AsksCanDo(effect, "receiveTimeInfo");
   UpdateVSTTimeInfo(m_timeInfo, m_sampleRate, nullptr, m_previousPlayBits, GetHostNanoseconds());
+  ReadLatency();
   // Blocks that come before Initialize still find their buffers.
   PrepareBuffers();
 }
@@ -115,9 +116,14 @@ int CVSTAudioProcessor::GetTailSize() const
   return answer > INT_MAX ? INT_MAX : static_cast<int>(answer);
 }
 
-int CVSTAudioProcessor::GetLatency() const
+void CVSTAudioProcessor::ReadLatency()
 {
-  return std::max(m_effect->initialDelay, 0);
+  m_latency.store(std::max(m_effect->initialDelay, 0), std::memory_order_relaxed);
+}
+
+void CVSTAudioProcessor::OnIOChanged()
+{
+  ReadLatency();
 }
 
 // ---------------------------------------------------------------------------
@@ -184,6 +190,7 @@ void CVSTAudioProcessor::Start()
     return;
   m_started = true;
   m_effect->dispatcher(m_effect, VST2::effMainsChanged, 0, 1, nullptr, 0.0f);
+  ReadLatency();
 }
 
 void CVSTAudioProcessor::Stop()
@@ -289,6 +296,7 @@ bool CVSTAudioProcessor::ReceiveEvents(const VST2::VstEvents* events) KORVA_NO_T
   // lock is held only while events are copied in or out.
   m_midiOutputLock.LockInRealtimeScope();
   WriteMIDIOutput(*events, m_midiOutputBuffer, all);
+  m_midiOutputWaiting.store(true, std::memory_order_release);
   m_midiOutputLock.Unlock();
   return all;
 }
@@ -298,9 +306,11 @@ void CVSTAudioProcessor::OpenMIDIOutput(const DSP::FilterProcessRecord& record)
   m_midiOutputTarget = record.midiOutput;
   m_blockThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   m_inProcess.store(true, std::memory_order_release);
-  // What other threads sent since the last block; never waited for.
-  if (!m_midiOutputLock.TryLock())
+  // What other threads sent since the last block; never waited for, and
+  // the lock not even tried when they sent nothing.
+  if (!m_midiOutputWaiting.load(std::memory_order_acquire) || !m_midiOutputLock.TryLock())
     return;
+  m_midiOutputWaiting.store(false, std::memory_order_relaxed);
   if (m_midiOutputTarget != nullptr && m_midiOutputBuffer.GetStoredCount() > 0)
   {
     m_midiOutputBuffer.SortEvents();
@@ -356,9 +366,9 @@ const float* CVSTAudioProcessor::InputPointer(const DSP::FilterProcessRecord& re
     stream = record.inputs->GetAt(channel);
   else if (streams == 1)
     stream = record.inputs->GetAt(0); // a mono input feeds every plug-in input
-  if (stream == nullptr || stream->IsSilent() || stream->GetReadData() == nullptr)
+  const float* data = stream != nullptr && !stream->IsSilent() ? stream->GetReadData() : nullptr;
+  if (data == nullptr)
     return m_silence.data();
-  const float* data = stream->GetReadData();
   const int stride = stream->GetStride();
   if (stride == 1)
     return data + offset;
@@ -444,7 +454,8 @@ void CVSTAudioProcessor::Process(const DSP::FilterProcessRecord& record)
       ProcessSlice(record, offset, count);
       m_midiTarget.EndBlock();
     }
-    for (int channel = 0; channel < StreamCount(record.outputs) && channel < m_effect->numOutputs; ++channel)
+    const int written = std::min(StreamCount(record.outputs), m_effect->numOutputs);
+    for (int channel = 0; channel < written; ++channel)
       if (DSP::IAudioStream* stream = record.outputs->GetAt(channel))
         stream->SetSilent(false);
   }

@@ -35,6 +35,12 @@ namespace Korva::Audio::VSTHost {
 // longer block is cut into slices, so no buffer is ever resized there. The
 // only lock taken is the MIDI output lock, held for the hand-over of the
 // output target and of the events buffered between blocks.
+//
+// Latency: the effect's initialDelay is read when the plug-in is opened,
+// prepared and started (effMainsChanged, where plug-ins settle it) and when
+// it reports a change (audioMasterIOChanged, on whatever thread it calls).
+// GetLatency serves the value read last, an atomic load; a plug-in that
+// changes initialDelay without reporting it is seen at its next start.
 class CVSTAudioProcessor : public Plugin::IAudioProcessor
 {
 public:
@@ -50,7 +56,8 @@ public:
   const DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
   const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return m_currentConfiguration; }
   int GetTailSize() const override;
-  int GetLatency() const override;
+  // The initialDelay read last (see the class comment); any thread.
+  int GetLatency() const override { return m_latency.load(std::memory_order_relaxed); }
   void Initialize(const Plugin::ProcessingSettings& settings, double sampleRate) override;
   void Start() override;
   void Process(const DSP::FilterProcessRecord& record) override;
@@ -78,6 +85,10 @@ public:
   // audioMasterProcessEvents: the plug-in's MIDI output. True when every
   // event was taken.
   bool ReceiveEvents(const VST2::VstEvents* events);
+  // audioMasterIOChanged: the plug-in changed its latency or channels; any
+  // thread. The latency is read again; changed channel counts are met by the
+  // next block (see Process).
+  void OnIOChanged();
   CVSTHostParamsAdapter& GetParamsAdapter() { return m_params; }
   void SetExtensionLevel(int level) { m_extensionLevel = level; }
   bool IsStarted() const { return m_started; }
@@ -86,6 +97,7 @@ public:
 
 private:
   void NameChannels();
+  void ReadLatency();
   void SetSpeakerArrangements(int inputs, int outputs);
   // Sizes the pointer arrays and scratch buffers for the plug-in's current
   // channel counts and the prepared size, and the bypass delay lines.
@@ -133,12 +145,18 @@ private:
   bool IsBlockThread() const;
   System::CCriticalSection m_midiOutputLock;
   MIDI::CBufferMIDITarget m_midiOutputBuffer KORVA_GUARDED_BY(m_midiOutputLock);
+  // Set and cleared under m_midiOutputLock when the buffer takes events and
+  // is emptied; the block reads it first, without the lock.
+  std::atomic<bool> m_midiOutputWaiting{false};
   // The block's target and thread; the target only the block's thread reads.
   MIDI::IMIDITarget* m_midiOutputTarget = nullptr;
   std::atomic<bool> m_inProcess{false};
   std::atomic<std::thread::id> m_blockThread{};
   bool m_pluginBypassesItself = false;
   std::atomic<bool> m_timeInfoRequested{false};
+  // initialDelay as read last: written where the class comment says, read
+  // by any thread.
+  std::atomic<int> m_latency{0};
   // Written only by the block's time update (and at construction); the
   // plug-in reads it through the address audioMasterGetTime gives.
   VST2::VstTimeInfo m_timeInfo{};

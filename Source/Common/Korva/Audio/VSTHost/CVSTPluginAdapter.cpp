@@ -6,6 +6,7 @@
 #include "Korva/Audio/VSTHost/VSTText.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/System/RealtimeScope.h"
 
 #include <cstring>
 #include <string>
@@ -66,6 +67,7 @@ CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::CPluginB
     : m_productInfo(nullptr, nullptr, nullptr, nullptr, nullptr, DSP::CFilterProductInfo::kUnclassified),
       m_bundle(bundle), m_effect(effect)
 {
+  KORVA_ASSERT_NOT_REALTIME("CVSTPluginAdapter: opening a plug-in");
   effect->resvd1 = reinterpret_cast<intptr_t>(this);
   effect->resvd2 = 0;
   effect->dispatcher(effect, VST2::effOpen, 0, 0, nullptr, 0.0f);
@@ -85,6 +87,7 @@ CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::CPluginB
 
 CVSTPluginAdapter::~CVSTPluginAdapter()
 {
+  KORVA_ASSERT_NOT_REALTIME("CVSTPluginAdapter: closing a plug-in");
   // No callback reaches the adapter from here on.
   m_effect->resvd1 = 0;
   m_editor.reset();

@@ -39,9 +39,10 @@ private:
 // the state lock of the private extension. The module stays loaded while
 // the adapter lives and is released after the plug-in is closed.
 //
-// Threads: built and destroyed on the message thread; Process runs on the
-// audio thread through the processor; the plug-in may call back from any
-// thread (VSTHostCallback.h), finding the adapter through the effect.
+// Threads: built and destroyed on the message thread, never the audio thread
+// (debug builds assert it); Process runs on the audio thread through the
+// processor; the plug-in may call back from any thread (VSTHostCallback.h),
+// finding the adapter through the effect.
 class CVSTPluginAdapter : public virtual Plugin::IAudioPlugin, public virtual DataModel::IObjectStateLock
 {
 public:

@@ -81,6 +81,11 @@ intptr_t VSTHostCallback(VST2::AEffect* effect, int32_t opcode, int32_t index, i
                               : kSampleRateWithoutAdapter;
   case VST2::audioMasterGetBlockSize:
     return adapter != nullptr ? adapter->GetVSTProcessor().GetBlockSizeAnswer() : kBlockSizeWithoutAdapter;
+  case VST2::audioMasterIOChanged:
+    if (adapter == nullptr)
+      return 0;
+    adapter->GetVSTProcessor().OnIOChanged();
+    return 1;
   case VST2::audioMasterGetCurrentProcessLevel:
     return adapter != nullptr ? adapter->GetVSTProcessor().GetProcessLevel() : 0;
   case VST2::audioMasterGetVendorString:

@@ -16,7 +16,9 @@ namespace Korva::Audio::VSTHost {
 //    audioMasterAutomate, audioMasterGetSampleRate/BlockSize/ProcessLevel;
 //  - user-interface thread: audioMasterSizeWindow, audioMasterBeginEdit,
 //    audioMasterEndEdit, audioMasterUpdateDisplay, audioMasterCanDo;
-//  - any thread: the version, vendor and product texts.
+//  - any thread: the version, vendor and product texts, and
+//    audioMasterIOChanged (the latency is read again, into an atomic).
+// audioMasterIOChanged answers 1 when it reaches an open adapter.
 // It takes no lock itself; the processor's MIDI output takes its own.
 intptr_t VSTHostCallback(VST2::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 

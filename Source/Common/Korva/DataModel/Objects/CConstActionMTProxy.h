@@ -70,8 +70,7 @@ private:
   std::atomic<int> m_runningCount{0};
   // Source thread only (the execute command and the running listener).
   bool m_executing = false;
-  // Guarded by m_lock.
-  bool m_updatesOn = true;
+  bool m_updatesOn KORVA_GUARDED_BY(m_lock) = true;
   // Set by the listeners on the source thread, cleared by the refreshes.
   std::atomic<bool> m_infoDirty{false};
   std::atomic<bool> m_enabledDirty{false};

@@ -78,7 +78,7 @@ private:
   // Owned through the timer registration: removed with deletion.
   Core::ICommand* m_timerCommand = nullptr;
   std::atomic<bool> m_timerRefresh{true};
-  bool m_updateEnabled = true; // guarded by m_lock
+  bool m_updateEnabled KORVA_GUARDED_BY(m_lock) = true;
   std::atomic<bool> m_polling{false};
   int m_refreshTime = kDefaultRefreshMs;
   System::CCriticalSection m_lock;

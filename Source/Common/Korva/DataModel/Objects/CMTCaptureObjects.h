@@ -80,8 +80,9 @@ public:
   }
 
 protected:
-  // Runs under the lock (SetValue holds it).
-  void DoSetValue(Value value) override
+  // Runs under the lock (SetValue holds it; the base's call of this virtual
+  // is not checked).
+  void DoSetValue(Value value) override KORVA_REQUIRES(this->GetLock())
   {
     ++m_version;
     Base::DoSetValue(value);
@@ -97,7 +98,7 @@ private:
   };
 
   // The calling thread's pin; one per thread that ever read the object.
-  CPin& FindPin() const
+  CPin& FindPin() const KORVA_REQUIRES(this->GetLock())
   {
     const std::thread::id self = std::this_thread::get_id();
     for (CPin& pin : m_pins)
@@ -108,10 +109,10 @@ private:
     return pin;
   }
 
-  // Both guarded by the owner's lock. A version counts the sets, so a pin
-  // made before a set is refreshed on the next read.
-  std::uint64_t m_version = 0;
-  mutable std::vector<CPin> m_pins;
+  // The owner's lock's. A version counts the sets, so a pin made before a
+  // set is refreshed on the next read.
+  std::uint64_t m_version KORVA_GUARDED_BY(this->GetLock()) = 0;
+  mutable std::vector<CPin> m_pins KORVA_GUARDED_BY(this->GetLock());
 };
 
 // Starts without a text (GetValue null); texts compare by bytes, and the

@@ -70,7 +70,7 @@ public:
                          const Runtime::IClonableNamedObjectsFactory* entryMetadata = nullptr);
   CMTCaptureCustomProperty* AddCustomProperty(const char* name, const IConstCustomPropertyInfo& info,
                                               const Runtime::IClonableNamedObjectsFactory* entryMetadata = nullptr);
-  // A named event without a value, guarded by the metadata lock.
+  // A named event without a value; the metadata lock is its provider's lock.
   Core::IEventProvider* AddEventProvider(const char* name);
 
   // The standard attributes.

@@ -111,9 +111,23 @@ bool CTree::MayExclude()
   return graphics != nullptr && (!graphics->IsTransparent() || !m_owner.m_children.empty());
 }
 
+// The part of a widget of that size that the surface's clip leaves, in
+// whole units around it.
+Core::C2DRectangle DrawnPart(IDrawSurface& surface, const Core::C2DSize& size)
+{
+  const Graphics::CDrawRectangle drawn = surface.GetClipping().GetClipExtents();
+  const int left = static_cast<int>(std::floor(drawn.originX));
+  const int top = static_cast<int>(std::floor(drawn.originY));
+  const int right = static_cast<int>(std::ceil(drawn.originX + drawn.sizeX));
+  const int bottom = static_cast<int>(std::ceil(drawn.originY + drawn.sizeY));
+  return Core::C2DRectangle(Core::C2DPoint(0, 0), size)
+      .GetIntersection(Core::C2DRectangle(left, top, std::max(0, right - left), std::max(0, bottom - top)));
+}
+
 // Removes from the clip what visible, fully opaque children cover, walking
 // while something of the clip is left. The clip is asked whether it is
-// empty only after a child that could have removed something.
+// empty only after a child that took something from it (not after each of
+// the hundreds of children outside the area of a small redraw).
 void CTree::ExcludeOpaqueChildren(IDrawSurface& surface, const Core::C2DPoint& offset,
                                   const Core::C2DRectangle& clip)
 {
@@ -122,17 +136,20 @@ void CTree::ExcludeOpaqueChildren(IDrawSurface& surface, const Core::C2DPoint& o
   {
     if (mayBeEmpty && Graphics::IsClipEmpty(surface))
       return;
+    mayBeEmpty = false;
     const CChild& entry = *m_owner.m_children[index];
     ILightWidget* child = entry.Get();
     if (!child->IsVisible())
       continue;
-    CLightWidget* light = entry.GetLight();
-    mayBeEmpty = light == nullptr || light->m_treeGraphics->MayExclude();
-    if (!mayBeEmpty)
+    if (CLightWidget* light = entry.GetLight(); light != nullptr && !light->m_treeGraphics->MayExclude())
       continue;
     Core::C2DPoint at = offset;
     at += child->GetPosition();
+    // A child outside the clip has nothing to take from it.
+    if (Core::C2DRectangle(at, child->GetSize()).GetIntersection(clip).IsEmpty())
+      continue;
     child->GetTreeGraphics()->DrawAt(surface, at, clip);
+    mayBeEmpty = true;
   }
 }
 
@@ -171,7 +188,7 @@ void CTree::DrawContents(IDrawSurface& surface)
     const Graphics::CDoublePair scale = surface.GetDeviceScale();
     const bool fractional = HasFraction(scale.x) || HasFraction(scale.y);
     if (!fractional)
-      ExcludeOpaqueChildren(surface, Core::C2DPoint(0, 0), Core::C2DRectangle(Core::C2DPoint(0, 0), size));
+      ExcludeOpaqueChildren(surface, Core::C2DPoint(0, 0), DrawnPart(surface, size));
     if (graphics != nullptr && (fractional || !Graphics::IsClipEmpty(surface)))
       graphics->Draw(surface);
   }
@@ -184,6 +201,13 @@ void CTree::DrawContents(IDrawSurface& surface)
 void CTree::DrawChildren(IDrawSurface& surface)
 {
   const Core::C2DRectangle bounds(Core::C2DPoint(0, 0), m_owner.GetSize());
+  // Children wholly outside the area being drawn (a redraw of one knob of
+  // hundreds) are passed over without a state change.
+  const Graphics::CDrawRectangle drawn = surface.GetClipping().GetClipExtents();
+  const auto outsideDrawn = [&drawn](const Core::C2DRectangle& area) {
+    return area.GetX() >= drawn.originX + drawn.sizeX || area.GetX() + area.GetWidth() <= drawn.originX ||
+           area.GetY() >= drawn.originY + drawn.sizeY || area.GetY() + area.GetHeight() <= drawn.originY;
+  };
   for (size_t index = 0; index < m_owner.m_children.size(); ++index)
   {
     const CChild& entry = *m_owner.m_children[index];
@@ -191,7 +215,7 @@ void CTree::DrawChildren(IDrawSurface& surface)
     if (!child->IsVisible())
       continue;
     const Core::C2DRectangle area(child->GetPosition(), child->GetSize());
-    if (area.GetIntersection(bounds).IsEmpty())
+    if (area.GetIntersection(bounds).IsEmpty() || outsideDrawn(area))
       continue;
     const Graphics::CScopedDrawState clipped(surface);
     ClipTo(surface, area.GetX(), area.GetY(), area.GetWidth(), area.GetHeight());

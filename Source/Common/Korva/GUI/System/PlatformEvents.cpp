@@ -57,4 +57,48 @@ bool CPlatformKeyEvent::IsModifierDown(int modifier) const
   return (m_data.modifiers & ModifierBit(modifier)) != 0;
 }
 
+bool CModifierKeyEvent::IsModifierDown(int modifier) const
+{
+  return (m_data.modifiers & ModifierBit(modifier)) != 0;
+}
+
+bool CCharacterKeyEvent::Make()
+{
+  if (m_key.GetKeyCode() == Keys::kKeyCharacter)
+    return false;
+  switch (m_key.GetCharacter() & 0xFF)
+  {
+  case 127:
+    m_text[0] = 8;
+    return true;
+  case 13:
+  case 3:
+    m_text[0] = 10;
+    return true;
+  case 10:
+  case 9:
+  case 27:
+    return true;
+  default:
+    return false;
+  }
+}
+
+Keys::EVirtualKey CCharacterKeyEvent::GetKeyCode() const
+{
+  if (m_text[0] != 0)
+    return Keys::kKeyCharacter;
+  return m_data.characters.size() == 1 ? Keys::kKeyCharacter : Keys::kKeyUnknown;
+}
+
+int CCharacterKeyEvent::GetCharacter() const
+{
+  return m_text[0] != 0 ? m_text[0] : m_key.GetCharacter();
+}
+
+const char* CCharacterKeyEvent::GetCharacters() const
+{
+  return m_text[0] != 0 ? m_text : m_key.GetCharacters();
+}
+
 } // namespace Korva::GUI::Private

@@ -2,6 +2,7 @@
 
 #include "Korva/Core/CCharString.h"
 #include "Korva/GUI/INativeEvent.h"
+#include "Korva/Core/C2DRectangle.h"
 #include "Korva/GUI/InputEvents.h"
 
 // The toolkit's events over the data a native back end delivers
@@ -75,6 +76,107 @@ public:
 private:
   const Platform::NativeGUI::SKeyEvent& m_data;
   CPlatformNativeEvent m_native;
+};
+
+// A modifier key pressed or released, as a key event of its own with the
+// key's code (5 Shift, 6 Alt, 7 Cmd, 8 Ctrl) and no text.
+class CModifierKeyEvent : public virtual IKeyEvent
+{
+public:
+  CModifierKeyEvent(const Platform::NativeGUI::SKeyEvent& data, Keys::EVirtualKey code)
+      : m_data(data), m_native(data), m_code(code)
+  {
+  }
+  INativeEvent* GetNativeEvent() const override { return m_dummy.GetNativeEvent(); }
+  Keys::EVirtualKey GetKeyCode() const override { return m_code; }
+  int GetCharacter() const override { return -1; }
+  const char* GetCharacters() const override { return nullptr; }
+  bool IsModifierDown(int modifier) const override;
+  bool IsNativeKeyEvent() const override { return true; }
+
+private:
+  const Platform::NativeGUI::SKeyEvent& m_data;
+  CPlatformNativeEvent m_native;
+  CDummyEvent m_dummy;
+  Keys::EVirtualKey m_code;
+};
+
+// Enter, Tab, Escape and Backspace delivered a second time as typed
+// characters (10, 9, 27 and 8) with key code 0. Make answers whether the key
+// event is one of those.
+class CCharacterKeyEvent : public virtual IKeyEvent
+{
+public:
+  explicit CCharacterKeyEvent(const Platform::NativeGUI::SKeyEvent& data) : m_data(data), m_key(data) {}
+  bool Make();
+  INativeEvent* GetNativeEvent() const override { return m_dummy.GetNativeEvent(); }
+  Keys::EVirtualKey GetKeyCode() const override;
+  int GetCharacter() const override;
+  const char* GetCharacters() const override;
+  bool IsModifierDown(int modifier) const override { return m_key.IsModifierDown(modifier); }
+  bool IsNativeKeyEvent() const override { return true; }
+
+private:
+  const Platform::NativeGUI::SKeyEvent& m_data;
+  CPlatformKeyEvent m_key;
+  CDummyEvent m_dummy;
+  char m_text[2] = {0, 0};
+};
+
+class CSizeEvent : public virtual ISizeEvent, public CDummyEvent
+{
+public:
+  explicit CSizeEvent(const Core::C2DSize& size) : m_size(size) {}
+  INativeEvent* GetNativeEvent() const override { return CDummyEvent::GetNativeEvent(); }
+  Core::C2DSize GetSize() const override { return m_size; }
+
+private:
+  Core::C2DSize m_size;
+};
+
+class CPositionEvent : public virtual IPositionEvent, public CDummyEvent
+{
+public:
+  explicit CPositionEvent(const Core::C2DPoint& position) : m_position(position) {}
+  INativeEvent* GetNativeEvent() const override { return CDummyEvent::GetNativeEvent(); }
+  Core::C2DPoint GetPosition() const override { return m_position; }
+
+private:
+  Core::C2DPoint m_position;
+};
+
+class CEnableEvent : public virtual IEnableEvent, public CDummyEvent
+{
+public:
+  explicit CEnableEvent(bool enabled) : m_enabled(enabled) {}
+  INativeEvent* GetNativeEvent() const override { return CDummyEvent::GetNativeEvent(); }
+  bool IsEnabled() const override { return m_enabled; }
+
+private:
+  bool m_enabled;
+};
+
+// The frame a native view or window is created with.
+class COpenEvent : public virtual IWindowCreateEvent, public CDummyEvent
+{
+public:
+  explicit COpenEvent(const Core::C2DRectangle& rect) : m_rect(rect) {}
+  INativeEvent* GetNativeEvent() const override { return CDummyEvent::GetNativeEvent(); }
+  Core::C2DRectangle GetRect() const override { return m_rect; }
+
+private:
+  Core::C2DRectangle m_rect;
+};
+
+// An event that carries a native event it was given.
+class CWrappedEvent : public virtual IEvent
+{
+public:
+  explicit CWrappedEvent(INativeEvent& native) : m_native(native) {}
+  INativeEvent* GetNativeEvent() const override { return &m_native; }
+
+private:
+  INativeEvent& m_native;
 };
 
 } // namespace Korva::GUI::Private

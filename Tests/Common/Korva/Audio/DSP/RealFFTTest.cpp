@@ -262,38 +262,6 @@ TEST(AudioFFT, InverseIgnoresTheImaginaryEndsAndSurvivesReinit)
   }
 }
 
-// The processor picks the vector width; the four-double build must agree
-// with the one the definition test checked, on this processor too.
-TEST(AudioFFT, FourDoubleVectorsGiveTheSameTransforms)
-{
-  for (int bits = 7; bits <= 14; ++bits)
-  {
-    const int n = 1 << bits;
-    const std::vector<double> signal = RandomSignal(n, unsigned(bits));
-    const std::vector<float> x(signal.begin(), signal.end());
-    audiofft::OouraFFT widest, four(audiofft::OouraFFT::VectorWidth::Four);
-    widest.init(size_t(n));
-    four.init(size_t(n));
-    std::vector<float> re(size_t(n / 2 + 1)), im(re.size()), fourRe(re.size()), fourIm(re.size());
-    widest.fft(x.data(), re.data(), im.data());
-    four.fft(x.data(), fourRe.data(), fourIm.data());
-    const double tolerance = 1e-6 * std::sqrt(double(n));
-    for (size_t k = 0; k < re.size(); ++k)
-    {
-      ASSERT_NEAR(fourRe[k], re[k], tolerance) << "n " << n << " bin " << k;
-      ASSERT_NEAR(fourIm[k], im[k], tolerance) << "n " << n << " bin " << k;
-    }
-    std::vector<float> back(x.size()), fourBack(x.size());
-    widest.ifft(back.data(), re.data(), im.data());
-    four.ifft(fourBack.data(), re.data(), im.data());
-    for (size_t j = 0; j < back.size(); ++j)
-    {
-      ASSERT_NEAR(fourBack[j], back[j], 1e-6) << "n " << n << " at " << j;
-      ASSERT_NEAR(back[j], x[j], 2e-6 * bits) << "n " << n << " at " << j;
-    }
-  }
-}
-
 TEST(RealFFT, SizesThatAreNotPowersOfTwoTouchNothing)
 {
   std::vector<double> a(12, 1.0);

@@ -196,6 +196,72 @@ TEST(CBufferMIDITargetTest, AddEventsAppendsInOrderAndAcceptsItsOwnView)
   EXPECT_EQ(StoredTimes(buffer), (std::vector<double>{1, 1, 3, 3}));
 }
 
+// An event that answers its time its own way: copied through its getters,
+// never field by field.
+class CShiftedEvent : public CMIDIEvent
+{
+public:
+  explicit CShiftedEvent(double time) { SetTime(time); }
+  double GetTime() const override { return CMIDIEvent::GetTime() + 1000; }
+};
+
+// An event that is not of the event class at all.
+class CForeignEvent : public virtual IConstMIDIEvent
+{
+public:
+  int GetSize() const override { return 2; }
+  const uint8_t* GetData() const override { return m_data; }
+  double GetTime() const override { return 7; }
+  int GetPort() const override { return 3; }
+
+private:
+  uint8_t m_data[4] = {0xC1, 5, 0, 0};
+};
+
+class CForeignEvents : public Korva::Containers::IConstVector<IConstMIDIEvent>
+{
+public:
+  int GetCount() const override { return 2; }
+  const IConstMIDIEvent* GetAt(int index) const override
+  {
+    return index == 0 ? static_cast<const IConstMIDIEvent*>(&m_shifted) : &m_foreign;
+  }
+
+private:
+  CShiftedEvent m_shifted{4};
+  CForeignEvent m_foreign;
+};
+
+// Events of the event class itself are copied whole, on every road into a
+// buffer; anything else is read through its getters, and a buffer's view
+// copies only what it shows.
+TEST(CBufferMIDITargetTest, EveryRoadInCopiesWhatTheEventSays)
+{
+  const CShiftedEvent shifted(5);
+  const CForeignEvent foreign;
+  CBufferMIDITarget cut(8);
+  cut.AddEvent(MakeNote(1, 61, 2));
+  cut.AddEvent(MakeNote(9));
+  cut.SeekTime(5);
+
+  CBufferMIDITarget buffer(2);
+  IMIDITarget& target = buffer;
+  EXPECT_TRUE(buffer.AddEvent(MakeNote(2, 62, 4))); // the inline road
+  EXPECT_TRUE(buffer.AddEvent(shifted));             // the inline road's overload, with a derived event
+  EXPECT_TRUE(target.AddEvent(foreign));             // through the interface, growing the array
+  EXPECT_TRUE(target.AddEvents(CForeignEvents()));
+  EXPECT_TRUE(target.AddEvents(cut.GetEvents()));
+  EXPECT_EQ(StoredTimes(buffer), (std::vector<double>{2, 1005, 7, 1004, 7, 1}));
+  const auto& events = buffer.GetEvents();
+  EXPECT_EQ(events.GetAt(0)->GetPort(), 4);
+  EXPECT_EQ(events.GetAt(0)->GetData()[1], 62);
+  EXPECT_EQ(events.GetAt(2)->GetSize(), 2);
+  EXPECT_EQ(events.GetAt(2)->GetPort(), 3);
+  EXPECT_EQ(events.GetAt(2)->GetData()[0], 0xC1);
+  EXPECT_EQ(events.GetAt(5)->GetData()[1], 61);
+  EXPECT_EQ(events.GetAt(5)->GetPort(), 2);
+}
+
 class CCountingLock : public Korva::Core::ILock
 {
 public:

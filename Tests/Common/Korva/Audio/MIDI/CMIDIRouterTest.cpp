@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -449,6 +451,107 @@ TEST_F(CMIDIRouterTest, ConcurrentReadersOfOneNodeEachSeeTheSortedBlock)
     for (int reader = 0; reader < 3; ++reader)
       ASSERT_EQ(seen[reader], expected) << "block " << block << ", slot " << slots[reader];
   }
+}
+
+// Folds every event a scenario sees into one number.
+struct SDigest
+{
+  uint64_t value = 1469598103934665603ull;
+  void Add(uint64_t word)
+  {
+    for (int byte = 0; byte < 8; ++byte)
+      value = (value ^ ((word >> (8 * byte)) & 0xFF)) * 1099511628211ull;
+  }
+  void Add(const EventVector* events)
+  {
+    if (events == nullptr)
+    {
+      Add(0xFFFFFFFFull);
+      return;
+    }
+    Add(static_cast<uint64_t>(events->GetCount()));
+    for (int index = 0; index < events->GetCount(); ++index)
+    {
+      const IConstMIDIEvent& event = *events->GetAt(index);
+      Add(event.GetData()[0] | (event.GetData()[1] << 8) | (uint64_t(event.GetSize()) << 16));
+      Add(static_cast<uint64_t>(static_cast<int64_t>(event.GetTime() * 16)));
+    }
+  }
+};
+
+CMIDIEvent RandomEvent(std::mt19937& random)
+{
+  CMIDIEvent event;
+  const unsigned kind = random() % 10;
+  event.GetWritableData()[0] = static_cast<uint8_t>(kind < 8 ? 0x80 + (random() % 0x70) : (kind == 8 ? 0xF8 : 0xF0));
+  event.GetWritableData()[1] = static_cast<uint8_t>(random() % 128);
+  event.SetTime(double(int(random() % 330) - 20) / (random() % 3 == 0 ? 2 : 1));
+  return event;
+}
+
+// Six blocks of a random table (channels, several inputs, outputs, feedback,
+// nodes outside the router) over random events, with and without a main
+// input: every slot's input and every node's block, folded together.
+uint64_t RouteRandomBlocks(unsigned seed)
+{
+  std::mt19937 random(seed);
+  constexpr int kNodes = 18;
+  constexpr int kSlots = 16;
+  CMIDIRoutingTable table;
+  for (int index = 0; index < 60; ++index)
+  {
+    if (random() % 3 != 0)
+      (void)table.AddConnection({kNode, int(random() % (kNodes + 2)), kSlot, int(random() % kSlots), int(random() % 5)});
+    else
+      (void)table.AddConnection({kSlot, int(random() % kSlots), kNode, int(random() % (kNodes + 2)), 0});
+  }
+  CMIDIRouter router(kNodes, CMIDIRouter::ENodeLocks::kNone);
+  router.SetRoutingTable(&table);
+  CMIDIRouterPort port(&router);
+  CBufferMIDITarget mainInput(256);
+  CBufferMIDITarget hostOutput(4096);
+  SDigest digest;
+  for (int block = 0; block < 6; ++block)
+  {
+    mainInput.Clear();
+    for (int index = 0; index < 20; ++index)
+      mainInput.AddEvent(RandomEvent(random));
+    for (int node = 1; node < kNodes; ++node)
+      for (int index = int(random() % 12); index > 0; --index)
+        router.GetNode(node).AddEvent(RandomEvent(random));
+    for (int slot = 0; slot < kSlots; ++slot)
+    {
+      CMIDIRouterPort::SlotMIDI midi;
+      port.PrepareSlot(slot, block % 2 == 0 ? &mainInput.GetEvents() : nullptr, kBlock, midi);
+      digest.Add(midi.input);
+      digest.Add(midi.output != nullptr ? 1 : 0);
+      if (midi.output == nullptr)
+        continue;
+      if (midi.input != nullptr)
+        midi.output->AddEvents(*midi.input);
+      for (int index = int(random() % 4); index > 0; --index)
+        midi.output->AddEvent(RandomEvent(random));
+    }
+    for (int node = 0; node < kNodes; ++node)
+    {
+      hostOutput.Clear();
+      (void)router.ReadNodeEvents(&hostOutput, node);
+      digest.Add(&hostOutput.GetEvents());
+    }
+    router.ClearNodes();
+  }
+  return digest.value;
+}
+
+// Routing is kept event for event as it was: the digests were taken from the
+// router while it still walked the whole table for every slot.
+TEST(CMIDIRouterGoldenTest, RandomBlocksRouteAsTheyAlwaysHave)
+{
+  const uint64_t expected[] = {0x0F3A556777DCE4FEull, 0x318BA2E26EFE4726ull, 0x206E11AFCF166C2Bull,
+                               0x457A379C388060A4ull, 0x09CC1708F89CE941ull, 0x350DBA152DC86DF8ull,
+                               0x7555514A9CDBB99Bull, 0x9847491EEAAEFD56ull};
+  for (unsigned seed = 1; seed <= 8; ++seed)
+    EXPECT_EQ(RouteRandomBlocks(seed), expected[seed - 1]) << "seed " << seed;
 }
 
 TEST(CMIDITargetMuxTest, HandsEachEventToEveryTargetInOrder)

@@ -121,6 +121,13 @@ TEST(CAudioPluginFromCore, MIDIControllersMoveParametersInOneGesture)
   host.Run(0.0f, 200);
   EXPECT_EQ(ends.Count(), 1);
   EXPECT_EQ(begins.Count(), 1);
+  // Blocks without a gesture skip the countdowns; the next move starts and
+  // ends one again.
+  host.AddCC(1, 7, 0);
+  host.Run(0.0f);
+  EXPECT_EQ(begins.Count(), 2);
+  host.Run(0.0f, 200);
+  EXPECT_EQ(ends.Count(), 2);
 }
 
 // A listener that notes whether it ran inside a plug-in block.

@@ -63,11 +63,14 @@ struct TransferFixture : ::testing::Test
     const Core::CScopedLock lock(transfer.GetLock());
     return transfer.CollectLocked(&params, privateParams, /*objectsChanged=*/false);
   }
-  // One block on the audio thread: the record it took, or null.
+  // One block on the audio thread: the record it took, or null. As in the
+  // internals of a core without object inputs, a block with nothing pending
+  // leaves the lock alone.
   const DSP::IConstFilterPropertiesVariations* Block(int samples)
   {
     transfer.BeginBlock();
     const DSP::IConstFilterPropertiesVariations* changes = nullptr;
+    if (transfer.HasPendingChanges())
     {
       const Core::CScopedLock lock(transfer.GetLock());
       changes = transfer.CollectLocked(&params, privateParams, false);
@@ -111,6 +114,7 @@ struct TransferFixture : ::testing::Test
 
 TEST_F(TransferFixture, FirstTransferHandsEveryValueThenOnlyTheMarkedOnes)
 {
+  EXPECT_TRUE(transfer.HasPendingChanges()) << "nothing was transferred yet";
   const DSP::IConstFilterPropertiesVariations* first = Collect();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(DirtyIndexes(*first).size(), static_cast<size_t>(kCount));
@@ -118,10 +122,13 @@ TEST_F(TransferFixture, FirstTransferHandsEveryValueThenOnlyTheMarkedOnes)
   transfer.NoteApplied();
   transfer.Commit();
   EXPECT_EQ(Collect(), nullptr);
+  EXPECT_FALSE(transfer.HasPendingChanges());
 
   // Parameter 10 changes without its mark: it waits for one.
   params.items[11]->SetValue(0.9);
+  EXPECT_FALSE(transfer.HasPendingChanges());
   Set(3, 0.25);
+  EXPECT_TRUE(transfer.HasPendingChanges());
   Set(65, 0.75);
   transfer.MarkChanged(-1);
   transfer.MarkChanged(kCount);
@@ -186,6 +193,7 @@ TEST_F(SlopedTransferFixture, ASlopeLimitHoldsTheRampBackUntilTheValueArrives)
   }
   EXPECT_EQ(Block(4), nullptr);
   transfer.Release();
+  EXPECT_FALSE(transfer.HasPendingChanges()) << "the value arrived";
 
   // A restart hands the next change unramped.
   transfer.Restart(core.GetInputParamsInfo(), kRate);

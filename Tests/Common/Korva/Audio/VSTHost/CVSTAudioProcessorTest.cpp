@@ -193,6 +193,41 @@ TEST_F(CVSTAudioProcessorTest, HostBypassDelaysByTheLatencyAndPassesMIDI)
   EXPECT_EQ(midiOut.GetEvents().GetAt(0)->GetData()[1], 64);
 }
 
+// The latency the host serves is the initialDelay read when the plug-in
+// reports a change (audioMasterIOChanged, here from its block) or starts
+// again, not the field polled: a change the plug-in keeps to itself is seen
+// only at its next start. Bypassed, the host delays by what it serves.
+TEST_F(CVSTAudioProcessorTest, TheLatencyFollowsTheReportedInitialDelay)
+{
+  struct SCase
+  {
+    bool reports;
+    int servedAfterTheBlock;
+  } cases[] = {{true, 9}, {false, 3}};
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.reports);
+    control.config.initialDelay = 3;
+    Open();
+    Initialize(128);
+    EXPECT_EQ(Processor().GetLatency(), 3);
+    control.state.nextInitialDelay = 9;
+    control.state.reportDelayChange = c.reports;
+    control.state.lastIOChangedAnswer = -1;
+    Run(128);
+    EXPECT_EQ(adapter->GetEffect()->initialDelay, 9);
+    EXPECT_EQ(control.state.lastIOChangedAnswer, c.reports ? 1 : -1);
+    EXPECT_EQ(Processor().GetLatency(), c.servedAfterTheBlock);
+    Processor().SetBypass(true);
+    Run(128);
+    EXPECT_FLOAT_EQ(outputs.Get(0, c.servedAfterTheBlock + 10), inputs.Get(0, 10));
+    Processor().SetBypass(false);
+    Processor().Stop();
+    Processor().Start();
+    EXPECT_EQ(Processor().GetLatency(), 9);
+  }
+}
+
 TEST_F(CVSTAudioProcessorTest, MIDIInputSysExAssembledAndRefusedEventsDoNotDropTheRest)
 {
   Open();

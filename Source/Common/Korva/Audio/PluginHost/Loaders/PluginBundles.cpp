@@ -1,5 +1,8 @@
 #include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
 
+#include "Korva/Core/CScopedLock.h"
+#include "Korva/System/CCriticalSection.h"
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -7,7 +10,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 #include <string>
 
 namespace Korva::Audio::PluginHost {
@@ -93,6 +95,15 @@ std::string CanonicalPath(const std::string& path)
   free(resolved);
   return canonical;
 }
+
+// The lock of the bundles table and of each bundle's handle; never
+// destroyed, like the table. It is never held while plug-in code runs,
+// except for the module's own static initialisers inside dlopen.
+System::CCriticalSection& BundlesLock()
+{
+  static auto* lock = new System::CCriticalSection();
+  return *lock;
+}
 } // namespace
 
 class CPluginBundle
@@ -106,8 +117,7 @@ public:
   bool Release() { return m_references.fetch_sub(1, std::memory_order_acq_rel) == 1; }
   int GetReferences() const { return m_references.load(std::memory_order_acquire); }
 
-  // Guarded by the bundles table's lock.
-  void* handle = nullptr;
+  void* handle KORVA_GUARDED_BY(BundlesLock()) = nullptr;
 
 private:
   const std::string m_executable;
@@ -115,13 +125,10 @@ private:
 };
 
 namespace {
-// Every bundle alive, by the canonical path of its module. The lock guards
-// the table and each bundle's handle; it is never held while plug-in code
-// runs, except for the module's own static initialisers inside dlopen.
+// Every bundle alive, by the canonical path of its module.
 struct SBundlesTable
 {
-  std::mutex lock;
-  std::map<std::string, CPluginBundle*> bundles;
+  std::map<std::string, CPluginBundle*> bundles KORVA_GUARDED_BY(BundlesLock());
 };
 
 SBundlesTable& GetBundlesTable()
@@ -132,7 +139,7 @@ SBundlesTable& GetBundlesTable()
 }
 
 // Takes one reference on the bundle of executable, making it if needed.
-CPluginBundle* AcquireBundle(SBundlesTable& table, const std::string& executable)
+CPluginBundle* AcquireBundle(SBundlesTable& table, const std::string& executable) KORVA_REQUIRES(BundlesLock())
 {
   auto found = table.bundles.find(executable);
   if (found != table.bundles.end())
@@ -145,7 +152,7 @@ CPluginBundle* AcquireBundle(SBundlesTable& table, const std::string& executable
   return bundle;
 }
 
-void DropBundle(SBundlesTable& table, CPluginBundle* bundle)
+void DropBundle(SBundlesTable& table, CPluginBundle* bundle) KORVA_REQUIRES(BundlesLock())
 {
   if (!bundle->Release())
     return;
@@ -171,7 +178,7 @@ CPluginBundle* OpenPluginBundle(const char* path, bool* firstLoad)
   if (executable.empty())
     return nullptr;
   SBundlesTable& table = GetBundlesTable();
-  std::lock_guard<std::mutex> guard(table.lock);
+  const Core::CScopedLock guard(BundlesLock());
   CPluginBundle* bundle = AcquireBundle(table, CanonicalPath(executable));
   if (bundle->handle != nullptr)
     return bundle;
@@ -195,8 +202,7 @@ void* GetBundleFunction(CPluginBundle* bundle, const char* name)
     return nullptr;
   void* handle = nullptr;
   {
-    SBundlesTable& table = GetBundlesTable();
-    std::lock_guard<std::mutex> guard(table.lock);
+    const Core::CScopedLock guard(BundlesLock());
     handle = bundle->handle;
   }
   return handle != nullptr ? dlsym(handle, name) : nullptr;
@@ -207,7 +213,7 @@ void ReleasePluginBundle(CPluginBundle* bundle)
   if (bundle == nullptr)
     return;
   SBundlesTable& table = GetBundlesTable();
-  std::lock_guard<std::mutex> guard(table.lock);
+  const Core::CScopedLock guard(BundlesLock());
   DropBundle(table, bundle);
 }
 

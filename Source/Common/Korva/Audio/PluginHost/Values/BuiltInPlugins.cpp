@@ -1,9 +1,10 @@
 #include "Korva/Audio/PluginHost/Values/BuiltInPlugins.h"
 
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Core/CScopedLock.h"
 #include "Korva/Runtime/CObjectsFactory.h"
+#include "Korva/System/CCriticalSection.h"
 
-#include <mutex>
 #include <set>
 #include <string>
 
@@ -13,9 +14,8 @@ namespace {
 
 struct SBuiltInTable
 {
-  std::mutex guard;
-  // Guarded by guard.
-  std::set<std::string> classIds;
+  System::CCriticalSection guard;
+  std::set<std::string> classIds KORVA_GUARDED_BY(guard);
 };
 
 SBuiltInTable& Table()
@@ -33,7 +33,7 @@ bool RegisterBuiltInPlugin(const char* classId, Runtime::IObjectFactory* factory
   if (!Runtime::RegisterObjectFactory(classId, Plugin::IAudioPlugin::GetInterfaceId(), factory))
     return false;
   SBuiltInTable& table = Table();
-  const std::lock_guard<std::mutex> lock(table.guard);
+  const Core::CScopedLock lock(table.guard);
   table.classIds.insert(classId);
   return true;
 }
@@ -44,7 +44,7 @@ void UnregisterBuiltInPlugin(const char* classId)
     return;
   {
     SBuiltInTable& table = Table();
-    const std::lock_guard<std::mutex> lock(table.guard);
+    const Core::CScopedLock lock(table.guard);
     table.classIds.erase(classId);
   }
   Runtime::UnregisterObjectFactory(classId, Plugin::IAudioPlugin::GetInterfaceId());
@@ -55,7 +55,7 @@ bool IsBuiltInPlugin(const char* classId)
   if (classId == nullptr)
     return false;
   SBuiltInTable& table = Table();
-  const std::lock_guard<std::mutex> lock(table.guard);
+  const Core::CScopedLock lock(table.guard);
   return table.classIds.count(classId) != 0;
 }
 

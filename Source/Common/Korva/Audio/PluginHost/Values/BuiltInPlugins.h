@@ -10,8 +10,8 @@ namespace Korva::Audio::PluginHost {
 // registered in the object registry under the plug-in interface id. A stored
 // built-in value names its class by id and only these classes are created
 // from it, so stored data cannot make a cell create any other registered
-// class (the product's own core among them). Guarded: any thread may
-// register, look up or unregister.
+// class (the product's own core among them). Under one lock: any thread
+// may register, look up or unregister.
 bool RegisterBuiltInPlugin(const char* classId, Runtime::IObjectFactory* factory);
 void UnregisterBuiltInPlugin(const char* classId);
 bool IsBuiltInPlugin(const char* classId);

@@ -1,12 +1,13 @@
 #include "Korva/Audio/VST3Host/Module/CVST3Module.h"
 
 #include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
+#include "Korva/Core/CScopedLock.h"
+#include "Korva/System/CCriticalSection.h"
 
 #include <dlfcn.h>
 
 #include <cstring>
 #include <map>
-#include <mutex>
 
 namespace Korva::Audio::VST3Host {
 namespace {
@@ -14,16 +15,16 @@ using CModuleEntry = bool (*)(void*);
 using CModuleExit = bool (*)();
 using CGetFactory = Steinberg::IPluginFactory* (*)();
 
-// How many CVST3Modules use each bundle, guarded by UsersLock. Entering and
+// How many CVST3Modules use each bundle, under UsersLock. Entering and
 // leaving a module runs under the same lock, so two threads opening the
 // same bundle never both enter it, nor one enter while the other exits.
-std::mutex& UsersLock()
+System::CCriticalSection& UsersLock()
 {
-  static std::mutex* lock = new std::mutex();
+  static auto* lock = new System::CCriticalSection();
   return *lock;
 }
 
-std::map<const PluginHost::CPluginBundle*, int>& Users()
+std::map<const PluginHost::CPluginBundle*, int>& Users() KORVA_REQUIRES(UsersLock())
 {
   static auto* users = new std::map<const PluginHost::CPluginBundle*, int>();
   return *users;
@@ -74,7 +75,7 @@ std::unique_ptr<CVST3Module> CVST3Module::Open(const char* path, std::string* er
   std::unique_ptr<CVST3Module> module(new CVST3Module());
   module->m_path = path;
   {
-    std::lock_guard<std::mutex> guard(UsersLock());
+    const Core::CScopedLock guard(UsersLock());
     int& users = Users()[bundle];
     // A first load has never been entered; otherwise enter again only when
     // the last user before us exited.
@@ -106,7 +107,7 @@ CVST3Module::~CVST3Module()
   if (m_bundle == nullptr)
     return;
   {
-    std::lock_guard<std::mutex> guard(UsersLock());
+    const Core::CScopedLock guard(UsersLock());
     auto found = Users().find(m_bundle);
     if (found != Users().end() && --found->second == 0)
     {

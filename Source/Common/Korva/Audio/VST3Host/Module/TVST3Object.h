@@ -61,6 +61,7 @@ private:
     return true;
   }
 
+  // Counted by every thread that holds the object, the plug-in's among them.
   std::atomic<Steinberg::uint32> m_references{1};
 };
 

@@ -10,8 +10,8 @@ namespace Korva::Audio::VST3Host {
 // first and then set the bit (release); the reader exchanges each word with
 // 0 (acquire) and reads the values of the bits it took, so it sees the
 // latest value of every parameter marked. A block then costs one exchange
-// per 64 parameters, however many there are. Lock-free and allocation-free
-// after construction.
+// per 64 parameters that hold a mark, and a block without any one load.
+// Lock-free and allocation-free after construction.
 class CParamDirtyBits
 {
 public:
@@ -22,15 +22,37 @@ public:
       m_bits[i].store(0, std::memory_order_relaxed);
   }
 
+  // Moved only while no other thread uses either set.
+  CParamDirtyBits(CParamDirtyBits&& source) noexcept
+      : m_words(source.m_words), m_bits(std::move(source.m_bits)),
+        m_anyMarked(source.m_anyMarked.load(std::memory_order_relaxed))
+  {
+    source.m_words = 0;
+  }
+  CParamDirtyBits& operator=(CParamDirtyBits&& source) noexcept
+  {
+    m_words = source.m_words;
+    m_bits = std::move(source.m_bits);
+    m_anyMarked.store(source.m_anyMarked.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    source.m_words = 0;
+    return *this;
+  }
+
   void Mark(int index)
   {
     m_bits[static_cast<size_t>(index) >> 6].fetch_or(uint64_t(1) << (index & 63), std::memory_order_release);
+    // After the bit: a reader that finds the flag finds the bit.
+    m_anyMarked.store(true, std::memory_order_release);
   }
 
   // Calls visit(index) for every parameter marked, clearing the marks.
   template <class Visit>
   void TakeMarked(Visit&& visit)
   {
+    // Cleared before the words are read: a mark set meanwhile sets it again
+    // and is taken now or at the next call.
+    if (!m_anyMarked.load(std::memory_order_acquire) || !m_anyMarked.exchange(false, std::memory_order_acq_rel))
+      return;
     for (size_t word = 0; word < m_words; ++word)
     {
       if (m_bits[word].load(std::memory_order_relaxed) == 0)
@@ -43,5 +65,7 @@ public:
 private:
   size_t m_words;
   std::unique_ptr<std::atomic<uint64_t>[]> m_bits;
+  // Some word may hold a mark.
+  std::atomic<bool> m_anyMarked{false};
 };
 } // namespace Korva::Audio::VST3Host

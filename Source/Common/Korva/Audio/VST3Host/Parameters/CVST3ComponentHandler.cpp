@@ -58,6 +58,9 @@ Steinberg::tresult PLUGIN_API CVST3ComponentHandler::restartComponent(Steinberg:
   if ((flags & Steinberg::Vst::kParamTitlesChanged) != 0)
     if (CVST3HostParamsAdapter* parameters = m_parameters.load())
       parameters->RefreshAllDisplays();
+  if ((flags & Steinberg::Vst::kLatencyChanged) != 0)
+    if (IVST3EditNotifications* adapter = m_adapter.load())
+      adapter->NotifyLatencyChanged();
   return kResultOk;
 }
 

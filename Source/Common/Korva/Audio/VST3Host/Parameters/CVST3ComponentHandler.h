@@ -33,8 +33,10 @@ public:
   Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
   // Values changed: the host parameters read their values again and the
   // adapter hears of a change of the plug-in; titles changed: every
-  // parameter rereads its description. Other flags are not acted on (the
-  // host asks for latency and layouts when it needs them).
+  // parameter rereads its description; latency changed: the adapter hears
+  // of it, and the audio processor reads the latency again on its update
+  // thread. Other flags are not acted on (the host asks for layouts when it
+  // needs them).
   Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
   // IComponentHandler2
   Steinberg::tresult PLUGIN_API setDirty(Steinberg::TBool state) override;
@@ -45,6 +47,8 @@ public:
 private:
   ~CVST3ComponentHandler() override = default;
 
+  // Set at construction, cleared by Disconnect (the owner's thread); read
+  // by every report, on whatever thread the plug-in reports.
   std::atomic<CVST3HostParamsAdapter*> m_parameters;
   std::atomic<IVST3EditNotifications*> m_adapter;
 };

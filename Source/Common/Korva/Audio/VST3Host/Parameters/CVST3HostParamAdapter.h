@@ -150,11 +150,17 @@ private:
   int m_index;
   Steinberg::Vst::ParameterInfo m_info{};
   bool m_hasId = false;
+  // The controller, value slot and notifier: set at construction and by
+  // SetUpdateNotifier, cleared by ReleaseController (the owner's thread);
+  // read on every thread that sets or reads the value.
   std::atomic<Steinberg::Vst::IEditController*> m_controller;
   System::CMTEventProvider m_valueChanged;
   System::CMTEventProvider m_beginCapture;
   System::CMTEventProvider m_endCapture;
+  // Set and cleared by the plug-in's gestures, on whatever thread it reports.
   std::atomic<int> m_capturing{0};
+  // Counted by the thread that calls the controller, around the call, so
+  // that the controller's notice answering it is told apart.
   std::atomic<int> m_callDepth{0};
   CVST3ParamInfoAdapter m_description;
   CVST3PositionMapper m_mapper;
@@ -162,7 +168,8 @@ private:
   CParamDirtyBits* m_changed;
   const CParamRefreshRequests* m_refresh;
   std::atomic<Plugin::IThreadUpdateNotifier*> m_notifier{nullptr};
-  // 1 while a value waits in the slot for the controller.
+  // 1 while a value waits in the slot for the controller: set by a set off
+  // the update thread, taken by the update thread's pass.
   std::atomic<int> m_pending{0};
 };
 } // namespace Korva::Audio::VST3Host

@@ -67,6 +67,9 @@ public:
   void ReleaseController();
 
 private:
+  // The current normalized values: written by whichever thread sets a
+  // value (the audio thread among them, for the plug-in's output changes)
+  // and by the update thread's refresh; read by the block and the host.
   std::unique_ptr<std::atomic<double>[]> m_values;
   CParamDirtyBits m_changed;
   CParamDirtyBits m_reread;

@@ -3,9 +3,11 @@
 #include "Korva/Audio/DSP/IOConfigurationFunctions.h"
 #include "Korva/Audio/VST3Host/Processing/VST3IOConfigurationProbe.h"
 #include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/RealtimeScope.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace Korva::Audio::VST3Host {
 using namespace Steinberg;
@@ -70,6 +72,7 @@ CVST3AudioProcessor::CVST3AudioProcessor(Steinberg::Vst::IAudioProcessor* proces
     m_processInfo = ProbeIOConfigurations(classId, m_component, m_processor);
   }
   FindSpecialParameters();
+  ReadLatency();
   m_lastSent.resize(static_cast<size_t>(m_params.GetTotalCount()));
   for (int i = 0; i < m_params.GetTotalCount(); ++i)
     m_lastSent[static_cast<size_t>(i)] = m_params.GetNormalizedValue(i);
@@ -96,6 +99,7 @@ CVST3AudioProcessor::~CVST3AudioProcessor()
 
 void CVST3AudioProcessor::ReleaseInterfaces()
 {
+  KORVA_ASSERT_NOT_REALTIME("CVST3AudioProcessor::ReleaseInterfaces");
   if (m_timersAdded)
   {
     m_loop->RemoveTimer(&m_idleCommand, false);
@@ -175,9 +179,27 @@ int CVST3AudioProcessor::GetTailSize() const
   return m_processor != nullptr ? static_cast<int>(m_processor->getTailSamples()) : 0;
 }
 
-int CVST3AudioProcessor::GetLatency() const
+// A plug-in answers in samples, unsigned; an answer past int's range counts
+// as none.
+void CVST3AudioProcessor::ReadLatency()
 {
-  return m_processor != nullptr ? static_cast<int>(m_processor->getLatencySamples()) : 0;
+  const Steinberg::uint32 samples = m_processor != nullptr ? m_processor->getLatencySamples() : 0;
+  m_latency.store(samples <= static_cast<Steinberg::uint32>(INT32_MAX) ? static_cast<int>(samples) : 0,
+                  std::memory_order_relaxed);
+}
+
+void CVST3AudioProcessor::RequestLatencyRefresh()
+{
+  // A report from inside a block waits for the pass even where the update
+  // thread also runs blocks (a test, a single-threaded host).
+  if (IsUpdateThread() && !System::kAudioRole.IsHeld())
+  {
+    m_latencyRefreshRequested.store(false);
+    ReadLatency();
+    return;
+  }
+  m_latencyRefreshRequested.store(true);
+  RequestUpdate();
 }
 
 void CVST3AudioProcessor::Initialize(const Plugin::ProcessingSettings& settings, double sampleRate)
@@ -234,6 +256,7 @@ void CVST3AudioProcessor::Prepare(const Plugin::ProcessingSettings& settings, do
   m_delayFeed.SetCapacity(m_latencyDelay.GetCount());
   m_component->setActive(true);
   Start();
+  ReadLatency();
   m_latencyDelay.SetDelay(GetLatency());
 }
 
@@ -352,6 +375,7 @@ bool CVST3AudioProcessor::IsUpdateThread() const
 
 void CVST3AudioProcessor::OnIdleTimer()
 {
+  KORVA_ASSERT_THREAD_ROLE(System::kMessageLoopRole, "CVST3AudioProcessor::OnIdleTimer");
   if (m_prepared.load())
   {
     CheckWatchdog();
@@ -404,9 +428,12 @@ void CVST3AudioProcessor::FlushWhileIdle()
 bool CVST3AudioProcessor::QueueChangedParameters()
 {
   bool queued = false;
+  // The lambdas run inside this call, under the lock, which the analysis
+  // does not follow into them.
+  double* const lastSent = m_lastSent.data();
   const auto queue = [&](int i, bool always) {
     const double current = m_params.GetNormalizedValue(i);
-    double& sent = m_lastSent[static_cast<size_t>(i)];
+    double& sent = lastSent[i];
     if (!always && !Differs(current, sent))
       return;
     sent = current;
@@ -421,6 +448,7 @@ bool CVST3AudioProcessor::QueueChangedParameters()
 
 void CVST3AudioProcessor::OnUpdateTimer()
 {
+  KORVA_ASSERT_THREAD_ROLE(System::kMessageLoopRole, "CVST3AudioProcessor::OnUpdateTimer");
   if (m_updateRequested.exchange(0) == 0 || m_updatePosted.exchange(1) == 1)
     return;
   System::IThreadInvoker* updateThread = m_updateThread.load();
@@ -431,6 +459,8 @@ void CVST3AudioProcessor::OnUpdateTimer()
 void CVST3AudioProcessor::OnMainThreadUpdate()
 {
   m_updatePosted.store(0);
+  if (m_latencyRefreshRequested.exchange(false))
+    ReadLatency();
   m_params.RunUpdatePass();
 }
 } // namespace Korva::Audio::VST3Host

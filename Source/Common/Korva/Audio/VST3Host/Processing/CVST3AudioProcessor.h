@@ -20,6 +20,7 @@
 #include "Korva/System/CMTEventProvider.h"
 #include "Korva/System/CMessageLoopThread.h"
 #include "Korva/System/CPostGate.h"
+#include "Korva/System/CThreadRole.h"
 
 #include <atomic>
 #include <memory>
@@ -40,7 +41,8 @@ namespace Korva::Audio::VST3Host {
 // Threads and locks:
 // - The processing lock (m_processing, whose Value is "processing active")
 //   is held by Process for the whole block and by Initialize; the idle timer
-//   only try-locks it, so it never waits for the audio thread.
+//   only try-locks it, so it never waits for the audio thread. What the
+//   block works on is the lock's (KORVA_GUARDED_BY, KORVA_REQUIRES).
 // - One message-loop thread, shared by every VST3 processor of the process,
 //   runs the idle timer (150 ms: watchdog and parameter flush while no block
 //   runs) and the update timer (20 ms: posts the controller update pass to
@@ -55,6 +57,12 @@ namespace Korva::Audio::VST3Host {
 //   "values changed" notice (which may come on any thread). The values that
 //   changed go to the plug-in's processor with the next block or idle flush,
 //   under the processing lock, whatever was sent before.
+// - The latency is read from the plug-in when the processor is built, when
+//   it is prepared and when it reports a new one (restartComponent with
+//   kLatencyChanged). A report is served on the update thread: at once when
+//   it comes there outside a block, else by the next update pass. GetLatency
+//   serves the value read last, an atomic load that the audio thread may do
+//   every block; the plug-in's getLatencySamples is never called there.
 class CVST3AudioProcessor final : public Plugin::IAudioProcessor, public Plugin::IThreadUpdateNotifier
 {
 public:
@@ -79,7 +87,9 @@ public:
   const DSP::IProcessInfo& GetProcessInfo() const override;
   const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override;
   int GetTailSize() const override;
-  int GetLatency() const override;
+  // The latency read last from the plug-in (see the class comment); any
+  // thread.
+  int GetLatency() const override { return m_latency.load(std::memory_order_relaxed); }
   void Initialize(const Plugin::ProcessingSettings& settings, double sampleRate) override;
   void Start() override;
   void Process(const DSP::FilterProcessRecord& record) override;
@@ -109,8 +119,13 @@ public:
   // Fired on every idle tick, on the message-loop thread. Listeners leave it
   // after ReleaseInterfaces, which stops the ticks.
   Core::IEventProvider& GetIdleEvent() { return m_idleEvent; }
-  // Lets go of the plug-in before it is terminated; harmless twice.
+  // Lets go of the plug-in before it is terminated; harmless twice. Not on
+  // the audio thread.
   void ReleaseInterfaces();
+  // The plug-in reported a new latency; any thread. The update thread reads
+  // it: at once when this is the update thread and no block runs on it,
+  // else on its next pass.
+  void RequestLatencyRefresh();
 
 private:
   struct SBusBuffers
@@ -121,34 +136,42 @@ private:
     void SetChannels(int bus, int count);
   };
 
-  void CountBuses();
+  // The constructor calls it, before any other thread knows the object.
+  void CountBuses() KORVA_REQUIRES(m_processing);
   void FindSpecialParameters();
-  void Prepare(const Plugin::ProcessingSettings& settings, double sampleRate);
+  void Prepare(const Plugin::ProcessingSettings& settings, double sampleRate) KORVA_REQUIRES(m_processing);
   const CVST3ProcessInfo::CArrangementSet* ChooseArrangements(int configurationIndex);
   int ActivateBuses(Steinberg::Vst::BusDirection direction, int count, int channelLimit,
-                    const CVST3ProcessInfo::CArrangementSet& set, int first);
+                    const CVST3ProcessInfo::CArrangementSet& set, int first) KORVA_REQUIRES(m_processing);
+  // Asks the plug-in (getLatencySamples): on the update thread, or where
+  // the processor is built or prepared.
+  void ReadLatency();
   void OnBypassParameterChanged();
   void OnIdleTimer();
   void OnUpdateTimer();
   void OnMainThreadUpdate();
-  void CheckWatchdog();
-  void FlushWhileIdle();
-  bool QueueChangedParameters();
+  void CheckWatchdog() KORVA_REQUIRES(System::kMessageLoopRole);
+  void FlushWhileIdle() KORVA_REQUIRES(System::kMessageLoopRole);
+  bool QueueChangedParameters() KORVA_REQUIRES(m_processing);
 
   // Processing (CVST3AudioProcessorProcess.cpp).
-  void ProcessLocked(const DSP::FilterProcessRecord& record);
-  void ProcessBypassed(const DSP::FilterProcessRecord& record);
-  void MapInputs(const DSP::FilterProcessRecord& record, int offset, int length);
-  void MapOutputs(const DSP::FilterProcessRecord& record, int offset, int length);
-  void CopyOutputs(const DSP::FilterProcessRecord& record, int offset, int length);
-  int QueueEvents(const DSP::FilterProcessRecord& record, int next, int offset, int length);
-  bool MapToParameter(const MIDI::IConstMIDIEvent& event, int offset);
-  void SendOutputEvents(const DSP::FilterProcessRecord& record);
-  void ReadOutputParameters();
-  void FillProcessContext(const MIDI::ITransportInfo* transport);
-  void AdvanceProcessContext(int length);
-  void FlushParameterChanges(Steinberg::Vst::IParameterChanges* changes);
-  DSP::CDynamicAudioStream& Scratch(int index, int length);
+  void ProcessLocked(const DSP::FilterProcessRecord& record) KORVA_REQUIRES(m_processing);
+  void ProcessBypassed(const DSP::FilterProcessRecord& record) KORVA_REQUIRES(m_processing);
+  void MapInputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
+  void MapOutputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
+  void CopyOutputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
+  int QueueEvents(const DSP::FilterProcessRecord& record, int next, int offset, int length)
+      KORVA_REQUIRES(m_processing);
+  bool MapToParameter(const MIDI::IConstMIDIEvent& event, int offset) KORVA_REQUIRES(m_processing);
+  void SendOutputEvents(const DSP::FilterProcessRecord& record) KORVA_REQUIRES(m_processing);
+  void ReadOutputParameters() KORVA_REQUIRES(m_processing);
+  void FillProcessContext(const MIDI::ITransportInfo* transport) KORVA_REQUIRES(m_processing);
+  void AdvanceProcessContext(int length) KORVA_REQUIRES(m_processing);
+  void FlushParameterChanges(Steinberg::Vst::IParameterChanges* changes) KORVA_REQUIRES(m_processing);
+  DSP::CDynamicAudioStream& Scratch(int index, int length) KORVA_REQUIRES(m_processing);
+
+  // Declared first: the fields below name it.
+  System::CLockableBool m_processing{false};
 
   CVST3HostParamsAdapter m_params;
   const DSP::IIOConfiguration* m_currentConfiguration = nullptr;
@@ -160,17 +183,18 @@ private:
   TVST3Ptr<CVST3EventList> m_outputEvents;
   TVST3Ptr<CVST3ParameterChanges> m_inputChanges;
   TVST3Ptr<CVST3ParameterChanges> m_outputChanges;
-  KorvaExt::VST3Plugin::VST3Utils::CVST3MIDITarget m_midiTarget;
-  SBusBuffers m_inputBuses;
-  SBusBuffers m_outputBuses;
-  SBusBuffers m_nullInputBuses;
-  SBusBuffers m_nullOutputBuses;
+  KorvaExt::VST3Plugin::VST3Utils::CVST3MIDITarget m_midiTarget KORVA_GUARDED_BY(m_processing);
+  SBusBuffers m_inputBuses KORVA_GUARDED_BY(m_processing);
+  SBusBuffers m_outputBuses KORVA_GUARDED_BY(m_processing);
+  SBusBuffers m_nullInputBuses KORVA_GUARDED_BY(m_processing);
+  SBusBuffers m_nullOutputBuses KORVA_GUARDED_BY(m_processing);
+  // Counted once, at construction.
   int m_audioInputs = 0;
   int m_audioOutputs = 0;
-  int m_totalInputs = 0;
-  int m_totalOutputs = 0;
   int m_eventInputs = 0;
   int m_eventOutputs = 0;
+  int m_totalInputs KORVA_GUARDED_BY(m_processing) = 0;
+  int m_totalOutputs KORVA_GUARDED_BY(m_processing) = 0;
   const CVST3ProcessInfo* m_processInfo = nullptr;
   // Answers a plug-in without component or processor: no configuration.
   DSP::CProcessInfo m_emptyProcessInfo;
@@ -178,40 +202,58 @@ private:
   // Per MIDI channel: the program-change parameter and its step count.
   int m_programChangeParameter[16];
   int m_programChangeSteps[16];
-  double m_sampleRate = 0.0;
-  DSP::CLatencyDelay m_latencyDelay{1};
+  double m_sampleRate KORVA_GUARDED_BY(m_processing) = 0.0;
+  DSP::CLatencyDelay m_latencyDelay KORVA_GUARDED_BY(m_processing){1};
   // What the delay lines take of each block while not bypassed.
-  CStreamTailViews m_delayFeed;
-  std::vector<std::unique_ptr<DSP::CDynamicAudioStream>> m_scratch;
-  int m_scratchSize = 0;
-  int m_maxBlockSize = -1;
+  CStreamTailViews m_delayFeed KORVA_GUARDED_BY(m_processing);
+  std::vector<std::unique_ptr<DSP::CDynamicAudioStream>> m_scratch KORVA_GUARDED_BY(m_processing);
+  int m_scratchSize KORVA_GUARDED_BY(m_processing) = 0;
+  int m_maxBlockSize KORVA_GUARDED_BY(m_processing) = -1;
   bool m_started = false;
+  // Written by SetBypass (the caller's thread) and by the bypass parameter's
+  // listener (whichever thread sets the parameter).
   std::atomic<bool> m_bypassed{false};
+  std::atomic<bool> m_settingBypass{false};
   System::CMTEventProvider m_bypassChanged;
   Core::TCommand<CVST3AudioProcessor> m_bypassListener{this, &CVST3AudioProcessor::OnBypassParameterChanged};
-  std::atomic<bool> m_settingBypass{false};
-  // Guarded by m_processing: what the plug-in's processor last received.
-  std::vector<double> m_lastSent;
+  // What the plug-in's processor last received.
+  std::vector<double> m_lastSent KORVA_GUARDED_BY(m_processing);
   // Output channel 0 of the current piece, whichever bus carries it.
-  const float* m_firstOutput = nullptr;
-  Steinberg::Vst::ProcessContext m_context{};
-  Steinberg::Vst::ProcessData m_data{};
+  const float* m_firstOutput KORVA_GUARDED_BY(m_processing) = nullptr;
+  // Whether the piece's outputs went to a scratch stream anywhere, or the
+  // host has channels beyond the plug-in's: what CopyOutputs has to do.
+  bool m_outputsNeedCopy KORVA_GUARDED_BY(m_processing) = true;
+  Steinberg::Vst::ProcessContext m_context KORVA_GUARDED_BY(m_processing){};
+  Steinberg::Vst::ProcessData m_data KORVA_GUARDED_BY(m_processing){};
 
   Core::TSingletonInstance<System::CMessageLoopThread, CVST3AudioProcessor, System::CCriticalSection> m_messageLoop;
   System::CMessageLoopThread* m_loop = nullptr;
   Core::TCommand<CVST3AudioProcessor> m_idleCommand{this, &CVST3AudioProcessor::OnIdleTimer};
+  // Written by Process and Initialize (set) and by the idle timer (taken).
   std::atomic<bool> m_processedSinceTick{false};
-  System::CLockableBool m_processing{false};
-  int m_idleTicks = 0;
+  // Counted by the idle timer alone.
+  int m_idleTicks KORVA_GUARDED_BY(System::kMessageLoopRole) = 0;
+  // Set by Initialize under the processing lock; read by the blocks and the
+  // idle timer.
   std::atomic<bool> m_prepared{false};
+  // Written by Initialize and Process (the record's offline flag).
   std::atomic<Steinberg::int32> m_processMode{Steinberg::Vst::kRealtime};
   Core::CEventProvider m_idleEvent;
   Core::TCommand<CVST3AudioProcessor> m_updateCommand{this, &CVST3AudioProcessor::OnUpdateTimer};
+  // Written by SetUpdateThread, before other threads use the processor.
   std::atomic<System::IThreadInvoker*> m_updateThread{nullptr};
   System::CPostGate m_updateGate;
+  // Requests for an update pass, set from any thread (the audio thread
+  // among them) and taken by the update timer; posted: set by that timer,
+  // cleared by the pass on the update thread.
   std::atomic<int> m_updateRequested{0};
   std::atomic<int> m_updatePosted{0};
   Core::TCommand<CVST3AudioProcessor> m_mainThreadUpdate{this, &CVST3AudioProcessor::OnMainThreadUpdate};
+  // The latency read last, written by the preparation and the update
+  // thread, read by any thread; a report of a new one not yet read (set by
+  // the thread that reports, taken by the update pass).
+  std::atomic<int> m_latency{0};
+  std::atomic<bool> m_latencyRefreshRequested{false};
   bool m_timersAdded = false;
 };
 } // namespace Korva::Audio::VST3Host

@@ -74,7 +74,10 @@ void WriteSegment(const float* source, DSP::IAudioStream& destination, int offse
 void CVST3AudioProcessor::Process(const DSP::FilterProcessRecord& record)
 {
   m_processedSinceTick.store(true);
-  m_processing.LockInRealtimeScope();
+  // Waited for only while another thread holds it (a preparation or a
+  // state change): a free lock is taken without waiting.
+  if (!m_processing.TryLock())
+    m_processing.LockInRealtimeScope();
   m_processing.Value = true;
   m_processMode.store(record.offline ? kOffline : kRealtime);
   if (m_processor != nullptr)
@@ -89,7 +92,8 @@ void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
   const bool changesQueued = QueueChangedParameters();
   if (m_bypassParameter < 0)
   {
-    m_latencyDelay.SetDelay(GetLatency());
+    const int latency = GetLatency();
+    m_latencyDelay.SetDelay(latency);
     if (m_bypassed.load())
     {
       ProcessBypassed(record);
@@ -98,7 +102,6 @@ void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
       return;
     }
     // Only the block's last samples can still come out of the lines.
-    const int latency = GetLatency();
     const int tail = std::min(record.samplesCount, latency);
     if (record.inputs != nullptr && tail > 0)
       m_latencyDelay.Write(&m_delayFeed.Aim(*record.inputs, record.samplesCount, tail), tail);
@@ -200,6 +203,7 @@ void CVST3AudioProcessor::MapOutputs(const DSP::FilterProcessRecord& record, int
 {
   const int available = StreamsCount(record.outputs);
   m_firstOutput = nullptr;
+  m_outputsNeedCopy = available > m_totalOutputs;
   int k = 0;
   for (int bus = 0; bus < m_audioOutputs; ++bus)
   {
@@ -209,16 +213,21 @@ void CVST3AudioProcessor::MapOutputs(const DSP::FilterProcessRecord& record, int
       DSP::IAudioStream* stream = k < available ? record.outputs->GetAt(k) : nullptr;
       float* data = stream != nullptr && IsDirect(*stream) ? stream->GetWriteData() : nullptr;
       pointers[c] = data != nullptr ? data + offset : Scratch(k, length).GetWriteData();
+      m_outputsNeedCopy = m_outputsNeedCopy || (data == nullptr && k < available);
       if (k == 0)
         m_firstOutput = pointers[c];
     }
   }
+  m_outputsNeedCopy = m_outputsNeedCopy || k != m_totalOutputs;
 }
 
 // Streams the plug-in did not write directly: copies of its scratch output,
 // of its only output channel, or silence.
 void CVST3AudioProcessor::CopyOutputs(const DSP::FilterProcessRecord& record, int offset, int length)
 {
+  // Every host channel was written in place.
+  if (!m_outputsNeedCopy)
+    return;
   const int available = StreamsCount(record.outputs);
   for (int i = 0; i < available; ++i)
   {

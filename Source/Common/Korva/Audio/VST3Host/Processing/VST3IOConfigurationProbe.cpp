@@ -3,6 +3,7 @@
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/System/CCriticalSection.h"
+#include "Korva/System/RealtimeScope.h"
 
 #include <map>
 #include <memory>
@@ -13,12 +14,12 @@ namespace {
 using Steinberg::Vst::BusInfo;
 using Steinberg::Vst::SpeakerArrangement;
 
-// The probed records of the process, guarded by CacheLock(); both live until
-// the program exits.
+// The probed records of the process and their lock; both live until the
+// program exits.
 struct SCache
 {
   System::CCriticalSection lock;
-  std::map<std::string, std::unique_ptr<CVST3ProcessInfo>> records;
+  std::map<std::string, std::unique_ptr<CVST3ProcessInfo>> records KORVA_GUARDED_BY(lock);
 };
 
 SCache& Cache()
@@ -231,6 +232,7 @@ private:
 const CVST3ProcessInfo* ProbeIOConfigurations(const std::string& classId, Steinberg::Vst::IComponent* component,
                                               Steinberg::Vst::IAudioProcessor* processor)
 {
+  KORVA_ASSERT_NOT_REALTIME("ProbeIOConfigurations");
   if (component == nullptr || processor == nullptr)
     return nullptr;
   SCache& cache = Cache();
@@ -241,7 +243,8 @@ const CVST3ProcessInfo* ProbeIOConfigurations(const std::string& classId, Steinb
   CVST3ProcessInfo* result = probed.get();
   if (classId.empty())
   {
-    // Not kept: handed to the caller's class id-less instance for its life.
+    // Not kept: handed to the caller's class id-less instance for its life
+    // (under the cache's lock too).
     static std::vector<std::unique_ptr<CVST3ProcessInfo>> unnamed;
     unnamed.push_back(std::move(probed));
     return result;

@@ -8,6 +8,8 @@
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/System/CThreadRole.h"
+#include "Korva/System/RealtimeScope.h"
 
 #include <cstring>
 
@@ -115,6 +117,7 @@ int ProductCodeOfSubCategories(const char* subCategories)
 std::unique_ptr<CVST3PluginAdapter> CVST3PluginAdapter::Open(const char* path, const Steinberg::TUID classId,
                                                              std::string* error)
 {
+  KORVA_ASSERT_NOT_REALTIME("CVST3PluginAdapter::Open");
   std::unique_ptr<CVST3Module> module = CVST3Module::Open(path, error);
   if (!module)
     return nullptr;
@@ -161,6 +164,7 @@ CVST3PluginAdapter::CVST3PluginAdapter(std::unique_ptr<CVST3Module> module, TVST
 
 CVST3PluginAdapter::~CVST3PluginAdapter()
 {
+  KORVA_ASSERT_NOT_REALTIME("CVST3PluginAdapter: closing a plug-in");
   if (m_controller)
     Connect(false);
   m_presetFile->DetachPlugin();
@@ -408,8 +412,14 @@ void CVST3PluginAdapter::NotifyChanged()
   m_notification.Notify();
 }
 
+void CVST3PluginAdapter::NotifyLatencyChanged()
+{
+  m_processor->RequestLatencyRefresh();
+}
+
 void CVST3PluginAdapter::OnIdle()
 {
+  KORVA_ASSERT_THREAD_ROLE(System::kMessageLoopRole, "CVST3PluginAdapter::OnIdle");
   int pending = 1;
   if (!m_changedSinceTick.exchange(false) && m_changeCapturePending.compare_exchange_strong(pending, 0))
     EndEdit();

@@ -34,7 +34,8 @@ int ProductCodeOfSubCategories(const char* subCategories);
 // program list as presets, the ".vstpreset" file, the state record and, for
 // our own plug-ins, the state lock of the private extension.
 //
-// Threads: built, read, written and destroyed on the caller's thread. The
+// Threads: built, read, written and destroyed on the caller's thread, never
+// the audio thread (debug builds assert it where it opens and closes). The
 // plug-in reports gestures and changes through the component handler on any
 // thread; those touch only the atomic nesting count and pending flag and the
 // event providers (which have their own locks). The idle handler runs on
@@ -107,6 +108,7 @@ private:
   void BeginEdit() override;
   void EndEdit() override;
   void NotifyChanged() override;
+  void NotifyLatencyChanged() override;
   void OnIdle();
 
   DSP::CFilterProductInfo m_productInfo;
@@ -126,6 +128,9 @@ private:
   Steinberg::int32 m_extensionLevel = 0;
   System::CMTEventProvider m_notification;
   DataModel::CMTCapture m_capture;
+  // Written by the plug-in's reports through the component handler, on
+  // whatever thread it reports; the pending capture and the changed flag are
+  // taken by the idle handler on the message-loop thread.
   std::atomic<int> m_captureNesting{0};
   std::atomic<int> m_changeCapturePending{0};
   std::atomic<bool> m_changedSinceTick{false};

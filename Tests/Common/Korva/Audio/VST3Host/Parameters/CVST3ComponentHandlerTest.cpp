@@ -17,9 +17,11 @@ struct SAdapterLog : IVST3EditNotifications
   void BeginEdit() override { ++begins; }
   void EndEdit() override { ++ends; }
   void NotifyChanged() override { ++changes; }
+  void NotifyLatencyChanged() override { ++latencies; }
   int begins = 0;
   int ends = 0;
   int changes = 0;
+  int latencies = 0;
 };
 
 // The events of one host parameter, counted.
@@ -127,13 +129,16 @@ TEST_F(CVST3ComponentHandlerTest, RestartFlagsAndDirtyStateTable)
     int dirty; // -1: not called
     int changes;
     int displays;
+    int latencies;
   } cases[] = {
-      {Steinberg::Vst::kLatencyChanged, -1, 0, 0},
-      {Steinberg::Vst::kParamValuesChanged, -1, 1, 0},
-      {Steinberg::Vst::kParamTitlesChanged, -1, 0, 1},
-      {0x14, -1, 1, 1},
-      {0, 1, 1, 0},
-      {0, 0, 0, 0},
+      {Steinberg::Vst::kLatencyChanged, -1, 0, 0, 1},
+      {Steinberg::Vst::kParamValuesChanged, -1, 1, 0, 0},
+      {Steinberg::Vst::kParamTitlesChanged, -1, 0, 1, 0},
+      {0x14, -1, 1, 1, 0},
+      {Steinberg::Vst::kLatencyChanged | Steinberg::Vst::kParamValuesChanged, -1, 1, 0, 1},
+      {Steinberg::Vst::kIoChanged, -1, 0, 0, 0},
+      {0, 1, 1, 0, 0},
+      {0, 0, 0, 0, 0},
   };
   for (const SCase& c : cases)
   {
@@ -149,6 +154,7 @@ TEST_F(CVST3ComponentHandlerTest, RestartFlagsAndDirtyStateTable)
     }
     EXPECT_EQ(m_adapter.changes, c.changes);
     EXPECT_EQ(events.displays, c.displays);
+    EXPECT_EQ(m_adapter.latencies, c.latencies);
   }
 }
 
@@ -170,10 +176,10 @@ TEST_F(CVST3ComponentHandlerTest, AfterDisconnectReportsAnswerAsUsualAndReachNot
   EXPECT_EQ(Plugin().beginEdit(1), Steinberg::kResultOk);
   EXPECT_EQ(Plugin().performEdit(1, 0.5), Steinberg::kResultOk);
   EXPECT_EQ(Plugin().endEdit(1), Steinberg::kResultOk);
-  EXPECT_EQ(Plugin().restartComponent(0x14), Steinberg::kResultOk);
+  EXPECT_EQ(Plugin().restartComponent(0x14 | Steinberg::Vst::kLatencyChanged), Steinberg::kResultOk);
   EXPECT_DOUBLE_EQ(m_params->GetNormalizedValue(0), 0.0);
   EXPECT_EQ(events.begins + events.values + events.ends + events.displays, 0);
-  EXPECT_EQ(m_adapter.begins + m_adapter.changes + m_adapter.ends, 0);
+  EXPECT_EQ(m_adapter.begins + m_adapter.changes + m_adapter.ends + m_adapter.latencies, 0);
 }
 
 TEST_F(CVST3ComponentHandlerTest, InterfaceQueriesKeepTheCountBalanced)

@@ -37,17 +37,6 @@ enum class ELoad
   kRestartNotice, // the plug-in takes a state behind the host and says so
 };
 
-// The test's own thread as the update thread: the passes posted to it wait
-// until the test runs them.
-class CTestThreadInvoker final : public CQueueInvoker
-{
-public:
-  bool IsCurrentThread() override { return std::this_thread::get_id() == m_thread; }
-
-private:
-  const std::thread::id m_thread = std::this_thread::get_id();
-};
-
 // Both peers have a "Gain" whose level is twice its normalised value.
 class VST3ParameterRefreshTest : public ::testing::TestWithParam<std::tuple<EPeer, ELoad>>
 {
@@ -172,7 +161,9 @@ protected:
   static constexpr int kBlock = 256;
   CTestFolder m_folder;
   // Outlives the adapter, whose passes it may still hold.
-  CTestThreadInvoker m_updateThread;
+  // The test's own thread as the update thread: the passes posted to it
+  // wait until the test runs them.
+  COwnThreadQueueInvoker m_updateThread;
   STestControl* m_control = nullptr;
   std::unique_ptr<CVST3PluginAdapter> m_adapter;
   int m_gain = -1;

@@ -265,6 +265,65 @@ TEST_F(CVST3AudioProcessorTest, TheGainOfThePlugInAndAMonoOutputCopiedToTheHostC
   }
 }
 
+// Interleaved stereo: two streams of stride 2 over one buffer.
+class CInterleavedStream : public Audio::DSP::IAudioStream
+{
+public:
+  CInterleavedStream(float* data, int size) : m_data(data), m_size(size) {}
+  const float* GetReadData() const override { return m_data; }
+  float* GetWriteData() override { return m_data; }
+  int GetSize() const override { return m_size; }
+  int GetStride() const override { return 2; }
+  bool IsSilent() const override { return false; }
+  void SetSilent(bool) override {}
+
+private:
+  float* m_data;
+  int m_size;
+};
+
+class CInterleavedPair : public Audio::DSP::IAudioStreams
+{
+public:
+  CInterleavedPair(std::vector<float>& buffer, int frames)
+      : m_left(buffer.data(), frames), m_right(buffer.data() + 1, frames)
+  {}
+  int GetCount() const override { return 2; }
+  const Audio::DSP::IAudioStream* GetAt(int index) const override { return index == 0 ? &m_left : &m_right; }
+  Audio::DSP::IAudioStream* GetAt(int index) override { return index == 0 ? &m_left : &m_right; }
+
+private:
+  CInterleavedStream m_left;
+  CInterleavedStream m_right;
+};
+
+// Outputs written in place need no copy; interleaved ones, in a block right
+// after such a one, still get the plug-in's output from its scratch.
+TEST_F(CVST3AudioProcessorTest, InterleavedOutputsAfterInPlaceOnesGetThePlugInsOutput)
+{
+  Create([](STestConfig& config) { config.params = {Gain(0.25)}; });
+  Initialize(64);
+  CTestAudioStreams inputs(2, 64);
+  CTestAudioStreams outputs(2, 64);
+  inputs.Fill([](int channel, int k) { return 0.01f * static_cast<float>(k + channel); });
+  Run(inputs, outputs, 64);
+  EXPECT_FLOAT_EQ(outputs.Get(1, 9), 0.05f);
+
+  std::vector<float> in(2 * 64);
+  std::vector<float> out(2 * 64, 9.0f);
+  for (size_t k = 0; k < in.size(); ++k)
+    in[k] = 0.01f * static_cast<float>(k);
+  CInterleavedPair interleavedIn(in, 64);
+  CInterleavedPair interleavedOut(out, 64);
+  Audio::DSP::FilterProcessRecord record;
+  record.inputs = &interleavedIn;
+  record.outputs = &interleavedOut;
+  record.samplesCount = 64;
+  m_processor->Process(record);
+  for (size_t k : {size_t{0}, size_t{1}, size_t{64}, size_t{127}})
+    EXPECT_FLOAT_EQ(out[k], 0.5f * in[k]) << k;
+}
+
 TEST_F(CVST3AudioProcessorTest, ChangedValuesReachThePlugInOnceAtTheStartOfTheNextBlock)
 {
   STestParam other;

@@ -143,7 +143,8 @@ private:
   TArray<SEnvelope> m_envelopes;
   TArray<SPeakHold> m_holds;
   // Two banks of N entries; the published one starts at m_published (0 or
-  // N). With a worker, guarded by the exchange's output lock.
+  // N). With a worker they are the exchange's output lock's; without one,
+  // the processing thread's alone, a condition no annotation states.
   TArray<SSnapshot> m_banks;
   int m_published = 0;
   CDynamicParamsValues m_values;

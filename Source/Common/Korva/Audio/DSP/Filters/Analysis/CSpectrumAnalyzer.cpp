@@ -199,7 +199,7 @@ void CSpectrumAnalyzer::OnInitializeProcessing(const FilterInitRecord& record, b
 
 void CSpectrumAnalyzer::DoProcess(const FilterProcessRecord& record)
 {
-  const int analysers = static_cast<int>(m_pending.size() / 2);
+  const int analysers = static_cast<int>(CountPendingSlots() / 2);
   if (record.inputs != nullptr && !SumsChannels(m_settings) && record.inputs->GetCount() < analysers)
     return;
   bool wake = false;

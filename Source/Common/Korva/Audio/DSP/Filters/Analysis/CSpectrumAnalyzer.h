@@ -98,9 +98,12 @@ private:
   void UpdateAnalysis(const Containers::IConstValueVector<double>& values);
   void AnalyseWorkerBlock();
   void PublishPending(int analyser);
-  // Drops every pending curve; the worker is stopped or the caller holds the
-  // output lock.
-  void ReleasePending();
+  // Drops every pending curve; the caller holds the output lock (or is the
+  // destructor, after the worker stopped).
+  void ReleasePending() KORVA_REQUIRES(m_exchange.GetOutputLock());
+  // The pending slots are counted at initialisation, while no worker runs,
+  // and the worker only fills them: the count is read without the lock.
+  size_t CountPendingSlots() const KORVA_NO_THREAD_SAFETY_ANALYSIS { return m_pending.size(); }
   void ReleaseSlot(int slot);
   static void DeleteFunction(void* function);
 
@@ -116,9 +119,9 @@ private:
   Math::CConstantFunction m_floorCurve{-200.0};
   Containers::TPointersValueVector<const Math::IFunction> m_curves;
   CDirtyFlags m_curvesDirty;
-  // Two per analyser, guarded by the exchange's output lock with the flag.
-  std::vector<Math::IFunction*> m_pending;
-  bool m_newCurves = false;
+  // Two per analyser, and whether any is new: the exchange's output lock's.
+  std::vector<Math::IFunction*> m_pending KORVA_GUARDED_BY(m_exchange.GetOutputLock());
+  bool m_newCurves KORVA_GUARDED_BY(m_exchange.GetOutputLock()) = false;
   std::atomic<int> m_tail{0};
   Core::TCommand<CSpectrumAnalyzer> m_workerStep{this, &CSpectrumAnalyzer::RunWorkerStep};
   CBackgroundProcessBuffer m_exchange;

@@ -218,11 +218,10 @@ void CAudioPlayer::RefreshLoading()
   OfferStagedProperties();
   if (m_propertiesStaged || m_workerBusy.load(std::memory_order_acquire))
     return;
-  System::CCriticalSection& lock = m_exchange.GetOutputLock();
-  if (!lock.TryLock())
+  if (!m_exchange.GetOutputLock().TryLock())
     return;
   const bool waiting = m_pending != nullptr;
-  lock.Unlock();
+  m_exchange.GetOutputLock().Unlock();
   if (!waiting && !m_exchange.HasQueuedProperties())
     m_loading = false;
 }
@@ -279,12 +278,11 @@ void CAudioPlayer::OnInitialize(const FilterInitRecord& record, bool changed)
 
 void CAudioPlayer::TryInstallPending()
 {
-  System::CCriticalSection& lock = m_exchange.GetOutputLock();
-  if (!lock.TryLock())
+  if (!m_exchange.GetOutputLock().TryLock())
     return;
   Sound* pending = m_pending;
   m_pending = nullptr;
-  lock.Unlock();
+  m_exchange.GetOutputLock().Unlock();
   if (pending == nullptr)
     return;
   if (m_active != nullptr)

@@ -152,8 +152,7 @@ private:
   CBackgroundProcessBuffer m_exchange;
   Core::TCommand<CAudioPlayer> m_load{this, &CAudioPlayer::Load};
 
-  // Guarded by the exchange's output lock.
-  Sound* m_pending = nullptr;
+  Sound* m_pending KORVA_GUARDED_BY(m_exchange.GetOutputLock()) = nullptr;
   // Set by the worker before it takes the queue, cleared after it left its
   // sound.
   std::atomic<bool> m_workerBusy{false};

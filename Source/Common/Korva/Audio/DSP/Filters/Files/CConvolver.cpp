@@ -135,7 +135,7 @@ int CConvolver::GetTailSize() const
   size_t longest = 0;
   for (const CConvolverPointer convolver : m_banks[m_bank])
     if (convolver != nullptr)
-      longest = std::max(longest, convolver->getImpulseLength());
+      longest = std::max(longest, convolver->GetImpulseLength());
   return static_cast<int>(std::min<size_t>(longest, 0x7fffffff));
 }
 
@@ -187,13 +187,17 @@ void CConvolver::OnInitialize(const FilterInitRecord& record, bool changed)
       DeleteConvolvers(bank);
       bank.assign(static_cast<size_t>(channels), nullptr);
     }
-    DeleteConvolvers(m_pending);
-    m_pending.assign(static_cast<size_t>(channels), nullptr);
+    {
+      // No worker runs now; the lock costs nothing and keeps the rule one.
+      const Core::CScopedLock lock(m_exchange.GetOutputLock());
+      DeleteConvolvers(m_pending);
+      m_pending.assign(static_cast<size_t>(channels), nullptr);
+      m_workerGeneration = 0;
+    }
     m_headBlock = head;
     m_input.assign(static_cast<size_t>(head), 0.0f);
     m_old.assign(static_cast<size_t>(head), 0.0f);
     m_new.assign(static_cast<size_t>(head), 0.0f);
-    m_workerGeneration = 0;
     m_installedGeneration = 0;
     m_exchange.Prepare(0, 0, 0);
     m_exchange.ReserveNotifications(std::max(192, 10 * channels + 64));
@@ -209,7 +213,7 @@ void CConvolver::OnReset()
   for (std::vector<CConvolverPointer>& bank : m_banks)
     for (CConvolverPointer convolver : bank)
       if (convolver != nullptr)
-        convolver->clearState();
+        convolver->ClearState();
 }
 
 void CConvolver::DeleteConvolvers(std::vector<CConvolverPointer>& convolvers)
@@ -244,8 +248,7 @@ void CConvolver::TrySwapConvolvers()
 {
   if (m_crossfadePosition < 1.0f)
     return;
-  System::CCriticalSection& lock = m_exchange.GetOutputLock();
-  if (!lock.TryLock())
+  if (!m_exchange.GetOutputLock().TryLock())
     return;
   bool queued = false;
   if (m_workerGeneration != m_installedGeneration)
@@ -266,7 +269,7 @@ void CConvolver::TrySwapConvolvers()
         m_pending[channel] = nullptr;
     }
   }
-  lock.Unlock();
+  m_exchange.GetOutputLock().Unlock();
   if (queued)
     m_exchange.WakeWorkerTask();
 }
@@ -305,7 +308,7 @@ void CConvolver::ProcessChannel(int channel, const FilterProcessRecord& record)
   ReadInput(record, channel, count);
   const auto convolve = [&](CConvolverPointer convolver, std::vector<float>& out) {
     if (convolver != nullptr)
-      convolver->process(m_input.data(), out.data(), static_cast<size_t>(count));
+      convolver->Process(m_input.data(), out.data(), static_cast<size_t>(count));
     else
       std::copy(m_input.begin(), m_input.begin() + count, out.begin());
   };
@@ -360,12 +363,11 @@ void CConvolver::DoProcess(const FilterProcessRecord& record)
 
 bool CConvolver::UpdateOutputParams()
 {
-  System::CCriticalSection& lock = m_exchange.GetOutputLock();
-  if (!lock.TryLock())
+  if (!m_exchange.GetOutputLock().TryLock())
     return false;
   const double length = m_sampleRate > 0.0 ? static_cast<double>(m_pendingLength) / m_sampleRate : 0.0;
   const double peak = m_pendingPeak;
-  lock.Unlock();
+  m_exchange.GetOutputLock().Unlock();
   const bool changed = length != m_privateValues.GetValue(kIRLength) || peak != m_privateValues.GetValue(kIRMaxValue);
   m_privateValues.SetValue(kIRLength, length);
   m_privateValues.SetValue(kIRMaxValue, peak);
@@ -409,21 +411,18 @@ void CConvolver::BuildConvolvers(const IAudioData* ir, int64_t length, std::vect
     const float* samples = stream.GetReadData();
     const int64_t count = samples != nullptr ? std::min<int64_t>(length, stream.GetSize()) : 0;
     const int64_t effective = count > 0 ? EffectiveImpulseLength(samples, stream.GetStride(), count) : 0;
-    const STailChoice choice = ChooseTailBlock(m_headBlock, effective);
-    CConvolverPointer convolver =
-        choice.background ? new CBgFFTConvolver() : new fftconvolver::TwoStageFFTConvolver();
-    convolver->init(static_cast<size_t>(m_headBlock), static_cast<size_t>(choice.tailBlock), samples,
+    CConvolverPointer convolver = new CBgFFTConvolver();
+    convolver->Init(static_cast<size_t>(m_headBlock), ChooseConvolverStages(m_headBlock, effective), samples,
                     static_cast<size_t>(effective), static_cast<size_t>(stream.GetStride()));
     built[static_cast<size_t>(channel)] = convolver;
   }
-  // The copies of a mono response's convolver run their tails where the
-  // original does: a long tail on the audio thread would miss the block.
-  const bool background = irChannels == 1 && !built.empty() && dynamic_cast<CBgFFTConvolver*>(built[0]) != nullptr;
+  // The copies of a mono response's convolver run their long stages where
+  // the original does: on the worker.
   if (irChannels == 1 && !built.empty() && built[0] != nullptr)
     for (int channel = 1; channel < channels; ++channel)
     {
-      CConvolverPointer copy = background ? new CBgFFTConvolver() : new fftconvolver::TwoStageFFTConvolver();
-      copy->copyFrom(*built[0]);
+      CConvolverPointer copy = new CBgFFTConvolver();
+      copy->CopyFrom(*built[0]);
       built[static_cast<size_t>(channel)] = copy;
     }
 }

@@ -5,7 +5,7 @@
 #include "Korva/Audio/DSP/CDynamicParamsValues.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/DSP/IAudioData.h"
-#include "Korva/Audio/DSP/TwoStageFFTConvolver.h"
+#include "Korva/Audio/DSP/Filters/Files/CBgFFTConvolver.h"
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/Core/CDirty.h"
 #include "Korva/Core/TCommand.h"
@@ -22,13 +22,14 @@ namespace Korva::Audio::DSP::Filters {
 // resampling, normalisation, gain, trims, reversal, fades, the dry/wet mix
 // folded into the response).
 //
-// A background worker edits the response and builds one two-stage FFT
-// convolver per channel (long tails run on the realtime pool). The audio
-// thread only swaps the new convolvers in, crossfading over "IR Crossfade",
-// and never waits on the worker: the swap takes the exchange's output lock
-// with a try-lock and retries on the next block; replaced convolvers go back
-// to the worker through the exchange's queued calls. The worker writes the
-// pending convolvers, curves and values under the output lock.
+// A background worker edits the response and builds one non-uniformly
+// partitioned convolver per channel (its long stages run on the realtime
+// pool). The audio thread only swaps the new convolvers in, crossfading over
+// "IR Crossfade", and never waits on the worker: the swap takes the
+// exchange's output lock with a try-lock and retries on the next block;
+// replaced convolvers go back to the worker through the exchange's queued
+// calls. The worker writes the pending convolvers, curves and values under
+// the output lock.
 class CConvolver : public CBaseCoreDSPFilter
 {
 public:
@@ -79,7 +80,7 @@ public:
   uint64_t GetInstalledGeneration() const { return m_installedGeneration; }
 
 private:
-  using CConvolverPointer = fftconvolver::TwoStageFFTConvolver*;
+  using CConvolverPointer = CBgFFTConvolver*;
   using CDirtyFlags =
       CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty, Containers::IConstVector<Core::IDirty>>;
 
@@ -107,13 +108,13 @@ private:
   bool m_offline = false;
   bool m_hasProcessed = false;
 
-  // Guarded by the exchange's output lock.
-  std::vector<CConvolverPointer> m_pending;
-  uint64_t m_workerGeneration = 0;
-  Math::IFunction* m_pendingWaveform = nullptr;
-  Math::IFunction* m_pendingSpectrum = nullptr;
-  int64_t m_pendingLength = 0;
-  float m_pendingPeak = 0.0f;
+  // The exchange's output lock's.
+  std::vector<CConvolverPointer> m_pending KORVA_GUARDED_BY(m_exchange.GetOutputLock());
+  uint64_t m_workerGeneration KORVA_GUARDED_BY(m_exchange.GetOutputLock()) = 0;
+  Math::IFunction* m_pendingWaveform KORVA_GUARDED_BY(m_exchange.GetOutputLock()) = nullptr;
+  Math::IFunction* m_pendingSpectrum KORVA_GUARDED_BY(m_exchange.GetOutputLock()) = nullptr;
+  int64_t m_pendingLength KORVA_GUARDED_BY(m_exchange.GetOutputLock()) = 0;
+  float m_pendingPeak KORVA_GUARDED_BY(m_exchange.GetOutputLock()) = 0.0f;
 
   // The audio thread's.
   std::vector<CConvolverPointer> m_banks[2];

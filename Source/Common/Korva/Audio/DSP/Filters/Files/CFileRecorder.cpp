@@ -245,10 +245,9 @@ void CFileRecorder::DoProcess(const FilterProcessRecord& record)
 
 bool CFileRecorder::UpdateOutputData()
 {
-  System::CCriticalSection& lock = m_exchange.GetOutputLock();
   // Outputs are collected next to the audio: a busy worker leaves them for
   // the next time.
-  if (!lock.TryLock())
+  if (!m_exchange.GetOutputLock().TryLock())
     return false;
   const bool changed = m_outputsChanged;
   if (changed)
@@ -257,7 +256,7 @@ bool CFileRecorder::UpdateOutputData()
       m_stringsDirty.GetItem(kFilePath).SetDirty();
     m_outputsChanged = false;
   }
-  lock.Unlock();
+  m_exchange.GetOutputLock().Unlock();
   return changed;
 }
 

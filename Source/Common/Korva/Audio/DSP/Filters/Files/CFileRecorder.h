@@ -142,9 +142,9 @@ private:
   Audio::CWavStreamWriter m_writer;
   FILE* m_file = nullptr;
 
-  // Guarded by the exchange's output lock.
-  std::string m_pathText;
-  bool m_outputsChanged = true;
+  // The exchange's output lock's.
+  std::string m_pathText KORVA_GUARDED_BY(m_exchange.GetOutputLock());
+  bool m_outputsChanged KORVA_GUARDED_BY(m_exchange.GetOutputLock()) = true;
 
   CFixedTextValues m_strings{2, 2048};
   CDirtyFlags m_stringsDirty;

@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
 
+#include "Korva/Audio/DSP/FFTConvolver.h"
 #include "Korva/Audio/DSP/IAudioStream.h"
 #include "Korva/Audio/IO/AudioFiles.h"
 #include "Korva/Audio/IO/CAudioData.h"
@@ -175,28 +176,18 @@ int64_t EffectiveImpulseLength(const float* samples, int stride, int64_t count)
   return 0;
 }
 
-STailChoice ChooseTailBlock(int headBlock, int64_t effectiveLength)
+std::vector<SConvolverStage> ChooseConvolverStages(int headBlock, int64_t effectiveLength)
 {
-  int s = 2;
-  while (s < headBlock)
-    s *= 2;
-  int tail = 0;
-  if (effectiveLength <= 32000)
-    tail = s << (s < 32 ? 4 : 3);
-  else
-  {
-    // Per sample, the head stages cost about 2U / S products and the last
-    // stage (on the worker) about K / U: the sum is least near
-    // U = sqrt(K x S / 2). Rounding down keeps the audio thread's share the
-    // smaller one.
-    const int64_t balance = effectiveLength * s / 2;
-    tail = 2 * s;
-    while (tail < 32768 && static_cast<int64_t>(2 * tail) * (2 * tail) <= balance)
-      tail *= 2;
-  }
-  tail = std::min(tail, 32768);
-  const int threshold = std::max(2 * tail, 1024);
-  return {tail, effectiveLength >= 2 * static_cast<int64_t>(tail) + threshold};
+  const size_t head = fftconvolver::NextPowerOf2(static_cast<size_t>(std::max(headBlock, 1)));
+  // Transforms past 32768 points gain little and grow the working set.
+  constexpr size_t kLargestBlock = 16384;
+  // Stages of 16 host blocks or more, and of 4096 samples at least, go to the
+  // worker, where they run beside the audio thread: a start and its
+  // collection cost a wake-up, which so many blocks hide. The audio thread
+  // keeps the short stages, whose work at the end of their block stays small.
+  const size_t deferFrom = std::max<size_t>(4096, 16 * head);
+  return PlanConvolverStages(head, static_cast<size_t>(std::max<int64_t>(effectiveLength, 0)), kLargestBlock,
+                             deferFrom);
 }
 
 } // namespace Korva::Audio::DSP::Filters

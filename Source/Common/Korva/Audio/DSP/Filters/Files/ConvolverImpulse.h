@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Korva/Audio/DSP/ConvolverStages.h"
 #include "Korva/Audio/DSP/IAudioData.h"
 #include "Korva/Containers/IConstValueVector.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Korva::Audio {
 class CAudioData;
@@ -56,13 +58,9 @@ SEditedImpulse EditImpulse(const IAudioData& source, const SImpulseSettings& set
 // The index after the last sample above 1e-10 in magnitude.
 int64_t EffectiveImpulseLength(const float* samples, int stride, int64_t count);
 
-// The tail block of the two-stage convolution for a head block and an
-// effective response length, and whether the tail belongs on a worker.
-struct STailChoice
-{
-  int tailBlock = 0;
-  bool background = false;
-};
-STailChoice ChooseTailBlock(int headBlock, int64_t effectiveLength);
+// The stages of the convolution for a head block (the host's largest block)
+// and an effective response length: blocks growing fourfold from the head's,
+// the longer ones deferred to the worker.
+std::vector<SConvolverStage> ChooseConvolverStages(int headBlock, int64_t effectiveLength);
 
 } // namespace Korva::Audio::DSP::Filters

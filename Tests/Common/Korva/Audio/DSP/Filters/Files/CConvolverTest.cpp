@@ -12,15 +12,19 @@
 
 #include "Common/Korva/Audio/DSP/Filters/EffectTestSupport.h"
 #include "Support/CountingAllocator.h"
+#include "Support/LockCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace Korva::Audio::DSP::Filters {
 namespace {
@@ -46,7 +50,10 @@ std::vector<Channel> MakeNoiseImpulse(int channels, int length, unsigned seed)
 
 struct CConvolverFixture
 {
-  explicit CConvolverFixture(int channels = 2) : convolver(channels) { Prepare(convolver, kRate, 2, 2, kBlock); }
+  explicit CConvolverFixture(int channels = 2, int block = kBlock) : convolver(channels), hostBlock(block)
+  {
+    Prepare(convolver, kRate, 2, 2, hostBlock);
+  }
 
   // Hands over the response with the given parameters, and waits until the
   // convolvers are in.
@@ -88,9 +95,10 @@ struct CConvolverFixture
     }
     ASSERT_EQ(convolver.GetPrivateOutputParamsValues().GetValue(CConvolver::kIRLength), seconds);
   }
-  void SwapIn() { (void)Process(convolver, {Channel(kBlock, 0.0f), Channel(kBlock, 0.0f)}); }
+  void SwapIn() { (void)Process(convolver, {Channel(hostBlock, 0.0f), Channel(hostBlock, 0.0f)}); }
 
   CConvolver convolver;
+  int hostBlock;
   double crossfade = 0.0;
   bool playWhileLoading = true;
 };
@@ -111,7 +119,7 @@ TEST(CConvolverTest, OutputEqualsTheDirectConvolutionPerChannel)
     int irChannels;
     int irLength;
   };
-  // Short responses run whole in the audio call; 70000 samples put the tail
+  // Short responses run whole in the audio call; 70000 samples put a stage
   // on the realtime pool, for a mono response's copies as well.
   for (const Case c : {Case{1, 300}, Case{2, 3000}, Case{2, 70000}, Case{1, 70000}})
   {
@@ -126,36 +134,110 @@ TEST(CConvolverTest, OutputEqualsTheDirectConvolutionPerChannel)
     {
       const Channel& response = ir[static_cast<size_t>(std::min(channel, c.irChannels - 1))];
       for (size_t n = 0; n < input[0].size(); n += 397)
-        ASSERT_NEAR(output[static_cast<size_t>(channel)][n], DirectFIR(input[static_cast<size_t>(channel)], response, n),
-                    2e-4)
+        ASSERT_NEAR(output[static_cast<size_t>(channel)][n],
+                    DirectFIR(input[static_cast<size_t>(channel)], response, n), 2e-4)
             << c.irLength << " channel " << channel << " sample " << n;
     }
   }
 }
 
-// Short responses keep a tail of 8 or 16 head blocks (on the worker once a
-// second tail stage of some length exists);
-// long ones balance the head stages' work against the worker's
-// (U near sqrt(K x S / 2)), so the tail grows with the host block.
-TEST(CConvolverTest, TheTailBlockFollowsTheHostBlock)
+void WriteFloats(const std::string& path, const Channel& samples)
+{
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(samples.data()),
+             static_cast<std::streamsize>(samples.size() * sizeof(float)));
+}
+
+// scipy's convolution in double of input and response against output
+// (direct_convolution.py): its report, and whether it passed.
+std::pair<bool, std::string> CheckAgainstScipy(const Channel& input, const Channel& response, const Channel& output,
+                                               double tolerance)
+{
+  Korva::Testing::CTestFolder folder;
+  const char* names[] = {"input.f32", "response.f32", "output.f32"};
+  const Channel* signals[] = {&input, &response, &output};
+  std::string command =
+      "\"" KORVA_SYSTEM_PYTHON "\" \"" KORVA_TEST_SOURCE_DIR "/Common/Korva/Audio/DSP/Filters/direct_convolution.py\"";
+  for (int k = 0; k < 3; ++k)
+  {
+    WriteFloats(folder.Join(names[k]), *signals[k]);
+    command += " \"" + folder.Join(names[k]) + "\"";
+  }
+  command += " " + std::to_string(tolerance) + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return {false, "python did not start"};
+  std::string report;
+  char line[512];
+  while (std::fgets(line, sizeof(line), pipe) != nullptr)
+    report += line;
+  return {pclose(pipe) == 0, report};
+}
+
+// Long responses at the host blocks where most stages run, the long ones on
+// the realtime pool: every sample from the first equals scipy's convolution,
+// so no stage plays early or late and the effect adds no latency. Float
+// arithmetic leaves about 1.4e-6 of the output's rms; a stage off by a
+// sample would leave an error of its own size.
+TEST(CConvolverTest, LongResponsesEqualScipysConvolutionSampleForSample)
+{
+  struct Case
+  {
+    int hostBlock;
+    int irChannels;
+    int irLength;
+  };
+  for (const Case c : {Case{64, 2, 200000}, Case{256, 1, 100000}})
+  {
+    CConvolverFixture f(2, c.hostBlock);
+    std::vector<Channel> ir = MakeNoiseImpulse(c.irChannels, c.irLength, 21);
+    // Outputs near the input's scale, so that the tolerance is one of float
+    // arithmetic.
+    for (Channel& channel : ir)
+      for (float& sample : channel)
+        sample *= static_cast<float>(8.0 / std::sqrt(c.irLength));
+    f.Load(ir, {{CConvolver::kNormalize, 0.0}});
+    f.SwapIn();
+    const int frames = c.irLength + 20000;
+    const Channels input = {Noise(frames, 31), Noise(frames, 32)};
+    const Channels output = ProcessInBlocks(f.convolver, input, c.hostBlock);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+      const auto [passed, report] = CheckAgainstScipy(input[static_cast<size_t>(channel)],
+                                                      ir[static_cast<size_t>(std::min(channel, c.irChannels - 1))],
+                                                      output[static_cast<size_t>(channel)], 5e-6);
+      EXPECT_TRUE(passed) << "host block " << c.hostBlock << " channel " << channel << ": " << report;
+      RecordProperty("scipy" + std::to_string(c.hostBlock) + "ch" + std::to_string(channel), report);
+    }
+  }
+}
+
+// The stages start from the host block and grow fourfold; from 4096 samples
+// and 16 host blocks they run on the worker.
+TEST(CConvolverTest, TheStagesFollowTheHostBlock)
 {
   struct Case
   {
     int head;
     int64_t length;
-    int tail;
-    bool background;
+    std::vector<SConvolverStage> stages;
   };
-  for (const Case c : {Case{16, 4096, 256, true}, Case{64, 4096, 512, true}, Case{1024, 4096, 8192, false},
-                       Case{100, 32000, 1024, true}, Case{64, 65536, 1024, true}, Case{256, 65536, 2048, true},
-                       Case{1024, 65536, 4096, true}, Case{64, 524288, 4096, true}, Case{256, 524288, 8192, true},
-                       Case{1024, 524288, 16384, true}, Case{4096, 1 << 24, 32768, true}, Case{64, 32001, 512, true},
-                       Case{0, 40000, 128, true}})
-  {
-    const STailChoice choice = ChooseTailBlock(c.head, c.length);
-    EXPECT_EQ(choice.tailBlock, c.tail) << c.head << " " << c.length;
-    EXPECT_EQ(choice.background, c.background) << c.head << " " << c.length;
-  }
+  const Case cases[] = {
+      {64, 4096, {{256, false}}},
+      {256, 4096, {}},
+      {1024, 4096, {}},
+      {64, 65536, {{256, false}, {1024, false}, {4096, true}}},
+      {256, 65536, {{1024, false}, {4096, true}}},
+      {1024, 65536, {{4096, false}}},
+      {64, 524288, {{256, false}, {1024, false}, {4096, true}, {16384, true}}},
+      {256, 524288, {{1024, false}, {4096, true}, {16384, true}}},
+      {1024, 524288, {{4096, false}, {16384, true}}},
+      // A host block that is not a power of two counts as the next one up.
+      {100, 32000, {{512, false}, {2048, false}}},
+      {0, 40000, {{4, false}, {16, false}, {64, false}, {256, false}, {1024, false}, {4096, true}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseConvolverStages(c.head, c.length), c.stages) << c.head << " " << c.length;
 }
 
 TEST(CConvolverTest, MixZeroIsDryAndTrimsKeepTheThirdQuarter)
@@ -186,8 +268,7 @@ TEST(CConvolverTest, AmplitudeNormalisationPeaksAtTheGain)
 {
   CConvolverFixture f;
   f.Load(MakeNoiseImpulse(1, 500, 9), {{CConvolver::kNormalize, 2.0}, {CConvolver::kGain, 6.0}});
-  EXPECT_NEAR(f.convolver.GetPrivateOutputParamsValues().GetValue(CConvolver::kIRMaxValue), std::pow(10.0, 0.3),
-              1e-5);
+  EXPECT_NEAR(f.convolver.GetPrivateOutputParamsValues().GetValue(CConvolver::kIRMaxValue), std::pow(10.0, 0.3), 1e-5);
   ASSERT_TRUE(f.convolver.UpdateOutputData());
   EXPECT_GT(f.convolver.GetOutputCurves().GetValue(1).Evaluate(1000.0), 0.0);
 }
@@ -226,7 +307,7 @@ TEST(CConvolverTest, OutputsBeyondTheInputsConvolveSilence)
     ASSERT_EQ(sample, 0.0f);
 }
 
-TEST(CConvolverTest, ProcessesBlocksWithoutAllocating)
+TEST(CConvolverTest, ProcessesBlocksWithoutAllocatingOrLocking)
 {
   CConvolverFixture f;
   f.Load(MakeNoiseImpulse(2, 70000, 3), {{CConvolver::kNormalize, 0.0}});
@@ -246,10 +327,14 @@ TEST(CConvolverTest, ProcessesBlocksWithoutAllocating)
   record.inputs = &inputs;
   record.outputs = &outputs;
   record.samplesCount = kBlock;
+  // 200 blocks start and collect the stage on the realtime pool 12 times.
   Korva::Testing::CAllocationCounter counter;
+  Korva::Testing::CBlockingLockCounter locks;
   for (int block = 0; block < 200; ++block)
     f.convolver.Process(record);
   EXPECT_EQ(counter.GetThreadAllocations(), 0);
+  if (Korva::Testing::CBlockingLockCounter::IsAvailable())
+    EXPECT_EQ(locks.GetThreadLocks(), 0);
 }
 
 // The response's metadata: shared by reference, lockable against presets, and

@@ -1,0 +1,237 @@
+#include "Korva/GUI/Application/CApplication.h"
+
+#include "Korva/Core/CCharString.h"
+#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/TActionWrapper.h"
+#include "Korva/GUI/Interfaces/IWindow.h"
+#include "Korva/GUI/Menus/CMenuBase.h"
+#include "Korva/GUI/Roots/CWindowRoot.h"
+#include "Platform/NativeGUI/GUIThread.h"
+#include "Platform/NativeGUI/INativeGUI.h"
+#include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
+#include "Platform/NativeGUI/RunLoop/CRunLoop.h"
+#include "Platform/X11/CX11GUI.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace Korva::GUI {
+namespace NG = Platform::NativeGUI;
+
+void CApplicationBase::SetArguments(int count, const char* const* vector)
+{
+  auto& pointers = m_arguments.GetPointers();
+  pointers.SetSize(count < 0 ? 0 : count);
+  for (int index = 0; index < pointers.GetCount(); ++index)
+    pointers[index] = const_cast<const char**>(&vector[index]);
+}
+
+bool CApplicationBase::OpenDocument(const char* path)
+{
+  IApplicationHandler* handler = GetHandler();
+  return handler != nullptr && handler->OpenDocument(path != nullptr ? path : "");
+}
+
+CApplication::CApplication(CreateApplicationHandlerFunction create, DeleteApplicationHandlerFunction destroy)
+    : m_create(create), m_delete(destroy)
+{
+  if (m_create != nullptr)
+    m_handler = m_create();
+}
+
+CApplication::~CApplication()
+{
+  ForgetMainWindow();
+  if (m_delete != nullptr && m_handler != nullptr)
+    m_delete(m_handler);
+  m_handler = nullptr;
+}
+
+void CApplication::ListenToMainWindow(bool listen)
+{
+  if (m_mainWindow == nullptr || listen == m_listening)
+    return;
+  if (listen)
+    m_mainWindow->GetDestroyedEvent().AddListener(m_quitCommand);
+  else
+    m_mainWindow->GetDestroyedEvent().RemoveListener(&m_quitCommand);
+  m_listening = listen;
+}
+
+void CApplication::ForgetMainWindow()
+{
+  ListenToMainWindow(false);
+  WatchMainWindow(false);
+}
+
+void CApplication::WatchMainWindow(bool watch)
+{
+  auto* root = dynamic_cast<CWindowRoot*>(m_mainWindow);
+  if (root == nullptr)
+    return;
+  if (watch)
+    root->GetDeletedEvent().AddListener(m_mainWindowDeleted);
+  else
+    root->GetDeletedEvent().RemoveListener(&m_mainWindowDeleted);
+}
+
+// Fired first in the window's destructor, while it is still whole.
+void CApplication::OnMainWindowDeleted()
+{
+  ForgetMainWindow();
+  m_mainWindow = nullptr;
+}
+
+void CApplication::SetMainWindow(IWindow* window)
+{
+  if (window == nullptr || window == m_mainWindow)
+    return;
+  ForgetMainWindow();
+  m_mainWindow = window;
+  WatchMainWindow(true);
+  ListenToMainWindow(m_quitOnMainWindowClose);
+}
+
+void CApplication::SetMainMenu(IMenu* menu)
+{
+  if (menu != nullptr)
+    m_mainMenu = menu;
+}
+
+void CApplication::SetQuitOnMainWindowClose(bool quit)
+{
+  if (quit == m_quitOnMainWindowClose)
+    return;
+  m_quitOnMainWindowClose = quit;
+  ListenToMainWindow(quit);
+}
+
+void CApplication::Quit()
+{
+  NG::CRunLoop::GetMain().Stop();
+}
+
+namespace {
+std::string WithName(const char* title, const std::string& name)
+{
+  return name.empty() ? std::string(title) : std::string(title) + " " + name;
+}
+
+int AddCommand(CMenu& menu, Core::ICommand* command, bool owned, const std::string& title, const char* key)
+{
+  auto* action = new DataModel::Objects::CAction(command, owned);
+  action->GetWritableInfo().SetName(title.c_str());
+  return menu.AddAction(action, 1, key);
+}
+} // namespace
+
+IMenu* CApplication::CreateMainMenu(Core::ICommand* preferences, Core::ICommand* about, bool ownCommands)
+{
+  auto* mainMenu = new CMenu("MainMenu");
+  auto* appMenu = new CMenu("");
+  const char* handlerName = m_handler != nullptr ? m_handler->GetName() : nullptr;
+  const std::string name = handlerName != nullptr ? handlerName : "";
+  if (about != nullptr)
+    AddCommand(*appMenu, about, ownCommands, WithName("About", name), "");
+  else
+    appMenu->AddItem(WithName("About", name).c_str(), "");
+  appMenu->AddSeparator();
+  if (preferences != nullptr)
+  {
+    AddCommand(*appMenu, preferences, ownCommands, "Preferences...", ",");
+    appMenu->AddSeparator();
+  }
+  appMenu->AddSubMenu(new CMenu("Services"), 1);
+  appMenu->AddSeparator();
+  appMenu->AddItem(WithName("Hide", name).c_str(), "h");
+  appMenu->AddItem("Hide Others", "h");
+  appMenu->AddItem("Show All", "");
+  appMenu->AddSeparator();
+  auto* quit = new DataModel::Objects::TActionWrapper<CApplication>(this, &CApplication::Quit);
+  quit->GetWritableInfo().SetName(WithName("Quit", name).c_str());
+  appMenu->AddAction(quit, 1, "q");
+  mainMenu->AddSubMenu(appMenu, 1);
+  return mainMenu;
+}
+
+namespace {
+// What the platform's application delegate held: the functions, the
+// arguments, and the application object once made.
+struct SDelegate
+{
+  CreateApplicationHandlerFunction create = nullptr;
+  DeleteApplicationHandlerFunction destroy = nullptr;
+  int argc = 0;
+  char** argv = nullptr;
+  std::unique_ptr<CApplication> application;
+
+  CApplication& EnsureApplication()
+  {
+    if (application == nullptr)
+    {
+      application = std::make_unique<CApplication>(create, destroy);
+      if (argv != nullptr)
+        application->SetArguments(argc, argv);
+    }
+    return *application;
+  }
+
+  // The handler's Quit runs once, then the object (and the handler) go.
+  int Terminate()
+  {
+    int exitCode = 0;
+    if (application == nullptr)
+      return exitCode;
+    application->ForgetMainWindow();
+    if (IApplicationHandler* handler = application->GetHandler(); handler != nullptr)
+      exitCode = handler->Quit();
+    application.reset();
+    return exitCode;
+  }
+};
+
+// The X server of $DISPLAY when no back end is installed yet; without one
+// the program runs without windows and says why.
+std::unique_ptr<Platform::X11::CX11GUI> OpenDisplay()
+{
+  if (dynamic_cast<NG::COffscreenGUI*>(&NG::GetNativeGUI()) == nullptr)
+    return nullptr;
+  std::string error;
+  std::unique_ptr<Platform::X11::CX11GUI> gui(Platform::X11::CX11GUI::Open(nullptr, error));
+  if (gui == nullptr)
+    std::fprintf(stderr, "No windows: %s\n", error.c_str());
+  else
+    NG::SetNativeGUI(gui.get());
+  return gui;
+}
+} // namespace
+
+int RunApplication(CreateApplicationHandlerFunction create, DeleteApplicationHandlerFunction destroy, int argc,
+                   char** argv)
+{
+  // The thread that runs the application is the GUI thread.
+  (void)NG::IsGUIThread();
+  const std::unique_ptr<Platform::X11::CX11GUI> display = OpenDisplay();
+  SDelegate delegate;
+  delegate.create = create;
+  delegate.destroy = destroy;
+  delegate.argc = argc;
+  delegate.argv = argv;
+  // Documents the program was started with come first, as the system
+  // hands them over before the launch has finished.
+  for (int index = 1; index < argc && argv != nullptr; ++index)
+    if (argv[index] != nullptr && argv[index][0] != '\0' && argv[index][0] != '-')
+      (void)delegate.EnsureApplication().OpenDocument(argv[index]);
+  CApplication& application = delegate.EnsureApplication();
+  IApplicationHandler* handler = application.GetHandler();
+  if (handler != nullptr && handler->Launch(application))
+    NG::CRunLoop::GetMain().Run();
+  const int exitCode = delegate.Terminate();
+  if (display != nullptr)
+    NG::SetNativeGUI(nullptr);
+  return exitCode;
+}
+
+} // namespace Korva::GUI

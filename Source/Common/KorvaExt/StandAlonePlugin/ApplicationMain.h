@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Korva/GUI/Application/IApplication.h"
+
+namespace KorvaExt::StandAlonePlugin {
+
+// The process entry of the standalone program. "--RunLib NAME ARGUMENTS..."
+// runs the named entry point (the plug-in scanner's child) with the
+// arguments less "--RunLib", the program's path first, and answers its
+// result; anything else, an unknown name included, runs the application
+// with the program's handler.
+int ApplicationMain(int argc, char** argv);
+// The same with the handler's functions given.
+int ApplicationMainWith(Korva::GUI::CreateApplicationHandlerFunction create,
+                        Korva::GUI::DeleteApplicationHandlerFunction destroy, int argc, char** argv);
+
+// The program's handler (CPluginApplication), defined with it.
+Korva::GUI::IApplicationHandler* CreateApplicationHandler();
+void DeleteApplicationHandler(Korva::GUI::IApplicationHandler* handler);
+
+} // namespace KorvaExt::StandAlonePlugin

@@ -1,0 +1,30 @@
+#include "KorvaExt/StandAlonePlugin/ApplicationMain.h"
+
+#include "Korva/Audio/PluginHost/Scanning/NamedEntryPoints.h"
+#include "Korva/GUI/Application/CApplication.h"
+
+#include <cstring>
+#include <vector>
+
+namespace KorvaExt::StandAlonePlugin {
+
+int ApplicationMainWith(Korva::GUI::CreateApplicationHandlerFunction create,
+                        Korva::GUI::DeleteApplicationHandlerFunction destroy, int argc, char** argv)
+{
+  if (argc > 2 && argv != nullptr && argv[1] != nullptr && std::strcmp(argv[1], "--RunLib") == 0 &&
+      argv[2] != nullptr && argv[2][0] != '\0')
+  {
+    if (const auto entry = Korva::Audio::PluginHost::FindNamedEntryPoint(argv[2]); entry != nullptr)
+    {
+      std::vector<char*> arguments;
+      arguments.push_back(argv[0]);
+      for (int index = 2; index < argc; ++index)
+        arguments.push_back(argv[index]);
+      arguments.push_back(nullptr);
+      return entry(argc - 1, arguments.data());
+    }
+  }
+  return Korva::GUI::RunApplication(create, destroy, argc, argv);
+}
+
+} // namespace KorvaExt::StandAlonePlugin

@@ -1,0 +1,602 @@
+#include "Platform/X11/CX11GUI.h"
+
+#include "Platform/NativeGUI/GUIThread.h"
+#include "Platform/NativeGUI/ModuleClassNames.h"
+#include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
+#include "Platform/NativeGUI/RunLoop/CRunLoop.h"
+#include "Platform/X11/CX11Cursor.h"
+#include "Platform/X11/CX11MessageBox.h"
+#include "Platform/X11/CX11View.h"
+#include "Platform/X11/CX11Window.h"
+#include "Platform/X11/X11Input.h"
+
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace Korva::Platform::X11 {
+using NativeGUI::CRunLoop;
+using NativeGUI::SMouseEvent;
+using NativeGUI::SPoint;
+using NativeGUI::SRect;
+
+namespace {
+
+// An error of a request on a window that went away (a host's window, a
+// window destroyed by the server with its parent) is reported, not fatal:
+// Xlib's own handler would end the process, the host with it.
+int ReportError(Display* display, XErrorEvent* error)
+{
+  char text[256] = {};
+  XGetErrorText(display, error->error_code, text, sizeof(text));
+  std::fprintf(stderr, "X11: request %d on resource 0x%lx failed: %s\n", error->request_code, error->resourceid, text);
+  return 0;
+}
+} // namespace
+
+CX11GUI* CX11GUI::Open(const char* displayName, std::string& error)
+{
+  KORVA_ASSERT_GUI_THREAD("CX11GUI::Open");
+  // The connection belongs to the thread that opens it.
+  (void)NativeGUI::IsGUIThread();
+  Display* display = XOpenDisplay(displayName);
+  if (display == nullptr)
+  {
+    const char* name = displayName != nullptr ? displayName : std::getenv("DISPLAY");
+    error = std::string("cannot connect to the X server \"") + (name != nullptr ? name : "") + "\"";
+    return nullptr;
+  }
+  return new CX11GUI(display);
+}
+
+CX11GUI::CX11GUI(Display* display)
+    : m_display(display), m_screen(DefaultScreen(display)), m_root(RootWindow(display, m_screen)),
+      m_visual(DefaultVisual(display, m_screen)), m_depth(DefaultDepth(display, m_screen)),
+      m_className(NativeGUI::MakeModuleClassName("Trellion"))
+{
+  m_previousErrorHandler = XSetErrorHandler(ReportError);
+  XrmInitialize();
+  m_scale = ReadScale();
+  CRunLoop::GetMain().AddSource(*this);
+}
+
+CX11GUI::~CX11GUI()
+{
+  CRunLoop::GetMain().RemoveSource(*this);
+  for (CX11Window* window : std::vector<CX11Window*>(m_windows))
+    window->Close();
+  if (m_currentCursor != nullptr)
+    m_currentCursor->Release();
+  XCloseDisplay(m_display);
+  XSetErrorHandler(m_previousErrorHandler);
+}
+
+// GDK_SCALE (a whole factor) wins; else the desktop's Xft.dpi over 96.
+double CX11GUI::ReadScale() const
+{
+  const char* resources = XResourceManagerString(m_display);
+  XrmDatabase database = resources != nullptr ? XrmGetStringDatabase(resources) : nullptr;
+  char* type = nullptr;
+  XrmValue value{};
+  std::string dpi;
+  if (database != nullptr && XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr)
+    dpi.assign(value.addr, strnlen(value.addr, value.size));
+  if (database != nullptr)
+    XrmDestroyDatabase(database);
+  return ScaleOfSettings(std::getenv("GDK_SCALE"), dpi.empty() ? nullptr : dpi.c_str());
+}
+
+Atom CX11GUI::GetAtom(const char* name)
+{
+  const auto found = m_atoms.find(name);
+  if (found != m_atoms.end())
+    return found->second;
+  const Atom atom = XInternAtom(m_display, name, False);
+  m_atoms.emplace(name, atom);
+  return atom;
+}
+
+NativeGUI::INativeView* CX11GUI::CreateView()
+{
+  return new CX11View(*this);
+}
+
+NativeGUI::INativeWindow* CX11GUI::CreateWindow(const SRect& contentRect, uint32_t style)
+{
+  auto* window = new CX11Window(*this, contentRect, style);
+  m_windows.push_back(window);
+  if (auto* cursor = static_cast<CX11Cursor*>(m_currentCursor); cursor != nullptr)
+    XDefineCursor(m_display, window->GetXWindow(), cursor->GetXCursor());
+  return window;
+}
+
+// The handle must name a window of the server; a wrong one (a host's
+// mistake) gives null, not a view over nothing.
+NativeGUI::INativeView* CX11GUI::AdoptForeignView(uintptr_t handle)
+{
+  const auto window = static_cast<Window>(handle);
+  if (window == 0 || FindView(window) != nullptr || FindWindow(window) != nullptr)
+    return nullptr;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(m_display, window, &attributes) == 0)
+    return nullptr;
+  return new CX11View(*this, window,
+                      {0, 0, UnitsOfPixels(attributes.width, m_scale), UnitsOfPixels(attributes.height, m_scale)});
+}
+
+// Menus have no native form here yet: the in-memory menu serves until the
+// toolkit draws its own pop-ups.
+NativeGUI::INativeMenu* CX11GUI::CreateMenu()
+{
+  return NativeGUI::COffscreenGUI::GetInstance().CreateMenu();
+}
+
+NativeGUI::INativeCursor* CX11GUI::GetSystemCursor(int kind)
+{
+  const int known = kind >= 0 && kind <= 13 ? kind : 0;
+  return CX11Cursor::Load(m_display, CX11Cursor::ThemeNameOfKind(known), known);
+}
+
+NativeGUI::INativeCursor* CX11GUI::LoadCursor(const char* name)
+{
+  return CX11Cursor::Load(m_display, name, -1);
+}
+
+Cursor CX11GUI::GetCurrentXCursor() const
+{
+  const auto* cursor = static_cast<const CX11Cursor*>(m_currentCursor);
+  return cursor != nullptr ? cursor->GetXCursor() : None;
+}
+
+// Windows of ours show the current cursor; views inherit it from them.
+void CX11GUI::SetCurrentCursor(NativeGUI::INativeCursor* cursor)
+{
+  if (cursor == m_currentCursor)
+    return;
+  if (cursor != nullptr)
+    cursor->Retain();
+  if (m_currentCursor != nullptr)
+    m_currentCursor->Release();
+  m_currentCursor = cursor;
+  const Cursor shown = GetCurrentXCursor();
+  for (CX11Window* window : m_windows)
+    XDefineCursor(m_display, window->GetXWindow(), shown);
+  for (const auto& [xWindow, view] : m_views)
+    if (view->GetSuperview() != nullptr && view->GetSuperview()->IsForeign())
+      XDefineCursor(m_display, xWindow, shown);
+}
+
+NativeGUI::INativeWindow* CX11GUI::GetKeyWindow()
+{
+  return m_keyWindow;
+}
+
+void CX11GUI::MakeKeyWindow(CX11Window* window)
+{
+  if (window == m_keyWindow)
+    return;
+  CX11Window* old = m_keyWindow;
+  m_keyWindow = window;
+  if (old != nullptr && old->GetClient() != nullptr)
+    old->GetClient()->OnNativeWindowKeyChanged(*old, false);
+  if (window != nullptr && window->GetClient() != nullptr)
+    window->GetClient()->OnNativeWindowKeyChanged(*window, true);
+}
+
+SRect CX11GUI::GetPrimaryScreenFrame()
+{
+  int count = 0;
+  XineramaScreenInfo* screens = XineramaIsActive(m_display) ? XineramaQueryScreens(m_display, &count) : nullptr;
+  SRect pixels{0, 0, DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen)};
+  if (screens != nullptr && count > 0)
+    pixels = {screens[0].x_org, screens[0].y_org, screens[0].width, screens[0].height};
+  if (screens != nullptr)
+    XFree(screens);
+  return {UnitsOfPixels(pixels.x, m_scale), UnitsOfPixels(pixels.y, m_scale), UnitsOfPixels(pixels.width, m_scale),
+          UnitsOfPixels(pixels.height, m_scale)};
+}
+
+SPoint CX11GUI::GetMouseScreenPosition()
+{
+  Window root = 0;
+  Window child = 0;
+  int rootX = 0;
+  int rootY = 0;
+  int x = 0;
+  int y = 0;
+  unsigned int mask = 0;
+  XQueryPointer(m_display, m_root, &root, &child, &rootX, &rootY, &x, &y, &mask);
+  return {UnitsOfPixels(rootX, m_scale), UnitsOfPixels(rootY, m_scale)};
+}
+
+bool CX11GUI::IsMouseButtonDown(int button)
+{
+  Window root = 0;
+  Window child = 0;
+  int coordinates[4] = {};
+  unsigned int mask = 0;
+  XQueryPointer(m_display, m_root, &root, &child, &coordinates[0], &coordinates[1], &coordinates[2], &coordinates[3],
+                &mask);
+  const int bit = ((button % 32) + 32) % 32;
+  return (ButtonsOfState(mask) & (1u << bit)) != 0;
+}
+
+// The physical keys, as the keyboard has them now: Alt either side, Shift
+// either side, the left Super key only (the toolkit's Cmd), Control either side.
+bool CX11GUI::IsModifierKeyDown(int modifier)
+{
+  static constexpr KeySym kKeys[4][2] = {
+      {XK_Alt_L, XK_Alt_R}, {XK_Shift_L, XK_Shift_R}, {XK_Super_L, NoSymbol}, {XK_Control_L, XK_Control_R}};
+  if (modifier < 0 || modifier > 3)
+    return false;
+  char keys[32] = {};
+  XQueryKeymap(m_display, keys);
+  for (const KeySym keysym : kKeys[modifier])
+  {
+    if (keysym == NoSymbol)
+      continue;
+    const KeyCode code = XKeysymToKeycode(m_display, keysym);
+    if (code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0)
+      return true;
+  }
+  return false;
+}
+
+// The colours of a light desktop theme.
+uint32_t CX11GUI::GetSystemColor(int index)
+{
+  static constexpr uint32_t kColours[4] = {0x000000, 0xFFFFFF, 0xECECEC, 0xFFFFFF};
+  return index >= 0 && index <= 3 ? kColours[index] : 0;
+}
+
+void CX11GUI::ShowAlert(const char* message, const char* title, NativeGUI::EAlertStyle style)
+{
+  NativeGUI::SMessageBox box;
+  box.message = message;
+  box.title = title;
+  box.type = style == NativeGUI::EAlertStyle::kCritical ? 2 : style == NativeGUI::EAlertStyle::kWarning ? 3 : 1;
+  (void)ShowMessageBox(box);
+}
+
+int CX11GUI::ShowMessageBox(const NativeGUI::SMessageBox& box)
+{
+  CX11MessageBox messageBox(*this, box);
+  return messageBox.Run();
+}
+
+void CX11GUI::RunModal(NativeGUI::INativeWindow& window)
+{
+  m_modalStack.push_back(&window);
+  window.SetModal(true);
+  const auto running = [&] {
+    return std::find(m_modalStack.begin(), m_modalStack.end(), &window) != m_modalStack.end();
+  };
+  CRunLoop::GetMain().RunWhile(NativeGUI::kRunLoopModalPanelMode, running);
+  // A Stop of the loop (the application quitting) ends the session too.
+  if (running())
+    StopModal(window);
+}
+
+void CX11GUI::StopModal(NativeGUI::INativeWindow& window)
+{
+  const auto found = std::find(m_modalStack.begin(), m_modalStack.end(), &window);
+  if (found == m_modalStack.end())
+    return;
+  m_modalStack.erase(found);
+  window.SetModal(false);
+  CRunLoop::GetMain().Wake();
+}
+
+bool CX11GUI::AcceptsInput(const CX11Window* window) const
+{
+  if (m_modalStack.empty() || window == nullptr)
+    return true;
+  const auto* modal = static_cast<const CX11Window*>(m_modalStack.back());
+  return window->BelongsTo(*modal);
+}
+
+void CX11GUI::Register(Window window, CX11View* view)
+{
+  m_views[window] = view;
+}
+
+void CX11GUI::Register(Window window, CX11Window* topLevel)
+{
+  m_topLevels[window] = topLevel;
+}
+
+void CX11GUI::Unregister(Window window)
+{
+  m_views.erase(window);
+  m_topLevels.erase(window);
+}
+
+CX11View* CX11GUI::FindView(Window window) const
+{
+  const auto found = m_views.find(window);
+  return found != m_views.end() ? found->second : nullptr;
+}
+
+CX11Window* CX11GUI::FindWindow(Window window) const
+{
+  const auto found = m_topLevels.find(window);
+  return found != m_topLevels.end() ? found->second : nullptr;
+}
+
+void CX11GUI::ForgetWindow(CX11Window& window)
+{
+  m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), &window), m_windows.end());
+  if (m_keyWindow == &window)
+    MakeKeyWindow(nullptr);
+  StopModal(window);
+  for (CX11Window* other : m_windows)
+    if (other->GetOwner() == &window)
+      other->SetOwner(nullptr);
+}
+
+void CX11GUI::ScheduleDisplay(CX11View& view)
+{
+  if (std::find(m_displayQueue.begin(), m_displayQueue.end(), &view) == m_displayQueue.end())
+    m_displayQueue.push_back(&view);
+  if (!CRunLoop::GetMain().IsCurrent())
+    CRunLoop::GetMain().Wake();
+}
+
+void CX11GUI::ForgetView(CX11View& view)
+{
+  m_displayQueue.erase(std::remove(m_displayQueue.begin(), m_displayQueue.end(), &view), m_displayQueue.end());
+}
+
+// Superviews first, so that views that show their pixels see them drawn.
+void CX11GUI::DisplayPending()
+{
+  if (m_inDisplay)
+    return;
+  m_inDisplay = true;
+  for (int pass = 0; pass < 4 && !m_displayQueue.empty(); ++pass)
+  {
+    std::vector<CX11View*> queue;
+    queue.swap(m_displayQueue);
+    const auto depth = [](const CX11View* view) {
+      int levels = 0;
+      for (const NativeGUI::INativeView* up = view->GetSuperview(); up != nullptr; up = up->GetSuperview())
+        ++levels;
+      return levels;
+    };
+    std::stable_sort(queue.begin(), queue.end(),
+                     [&](const CX11View* a, const CX11View* b) { return depth(a) < depth(b); });
+    for (CX11View* view : queue)
+      view->Display();
+  }
+  m_inDisplay = false;
+  XFlush(m_display);
+}
+
+int CX11GUI::GetFileDescriptor() const
+{
+  return ConnectionNumber(m_display);
+}
+
+bool CX11GUI::HasPendingInput()
+{
+  return XEventsQueued(m_display, QueuedAlready) > 0;
+}
+
+void CX11GUI::DispatchInput()
+{
+  while (XPending(m_display) > 0)
+  {
+    XEvent event{};
+    XNextEvent(m_display, &event);
+    Dispatch(event);
+  }
+}
+
+void CX11GUI::BeforeWaiting()
+{
+  DisplayPending();
+  XFlush(m_display);
+}
+
+void CX11GUI::Sync()
+{
+  XSync(m_display, False);
+  DispatchInput();
+  DisplayPending();
+  XSync(m_display, False);
+  DispatchInput();
+}
+
+void CX11GUI::Dispatch(XEvent& event)
+{
+  switch (event.type)
+  {
+  case Expose:
+    if (CX11View* view = FindView(event.xexpose.window); view != nullptr)
+      view->OnExpose(event.xexpose);
+    break;
+  case ConfigureNotify:
+    if (CX11Window* window = FindWindow(event.xconfigure.window); window != nullptr)
+      window->OnConfigure(event.xconfigure);
+    else if (CX11View* view = FindView(event.xconfigure.window); view != nullptr)
+      view->OnConfigure(event.xconfigure);
+    break;
+  case MapNotify:
+    if (CX11Window* window = FindWindow(event.xmap.window); window != nullptr)
+      window->OnMapped();
+    break;
+  case DestroyNotify:
+    if (CX11View* view = FindView(event.xdestroywindow.window);
+        view != nullptr && view->IsForeign() && event.xdestroywindow.event == event.xdestroywindow.window)
+      view->OnForeignDestroyed();
+    break;
+  case ClientMessage:
+    if (CX11Window* window = FindWindow(event.xclient.window);
+        window != nullptr && event.xclient.message_type == GetAtom("WM_PROTOCOLS") &&
+        static_cast<Atom>(event.xclient.data.l[0]) == GetAtom("WM_DELETE_WINDOW") && AcceptsInput(window))
+      window->OnCloseRequest();
+    break;
+  case FocusIn:
+  case FocusOut:
+    if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab || event.xfocus.detail == NotifyPointer)
+      break;
+    if (CX11Window* window = FindWindow(event.xfocus.window); window != nullptr)
+      window->OnFocus(event.type == FocusIn);
+    else if (CX11View* view = FindView(event.xfocus.window); view != nullptr && view->GetWindow() == nullptr)
+      view->NotifyFocusChanged(event.type == FocusIn);
+    break;
+  case ButtonPress:
+  case ButtonRelease:
+  case MotionNotify:
+    m_lastEventTime = event.xbutton.time;
+    if (CX11View* view = FindView(event.xany.window); view != nullptr)
+      DispatchPointer(event, *view);
+    break;
+  case EnterNotify:
+  case LeaveNotify:
+    if (CX11View* view = FindView(event.xcrossing.window); view != nullptr)
+      DispatchCrossing(event, *view);
+    break;
+  case KeyPress:
+  case KeyRelease:
+    m_lastEventTime = event.xkey.time;
+    DispatchKey(event);
+    break;
+  default:
+    break;
+  }
+}
+
+void CX11GUI::DispatchPointer(XEvent& event, CX11View& view)
+{
+  if (!AcceptsInput(static_cast<CX11Window*>(view.GetWindow())))
+    return;
+  // Of a burst of motion only the latest position matters.
+  if (event.type == MotionNotify)
+    while (XCheckTypedWindowEvent(m_display, event.xmotion.window, MotionNotify, &event))
+    {
+    }
+  SMouseEvent mouse;
+  mouse.modifiers = ModifiersOfState(event.xbutton.state);
+  mouse.buttonsDown = ButtonsOfState(event.xbutton.state);
+  mouse.position = {UnitsOfPixels(event.xbutton.x, m_scale), UnitsOfPixels(event.xbutton.y, m_scale)};
+  mouse.timestampMs = static_cast<double>(event.xbutton.time);
+  if (event.type == MotionNotify)
+    mouse.kind = NativeGUI::EMouseEventKind::kMove;
+  else
+  {
+    bool horizontal = false;
+    const int step = WheelStepOfXButton(event.xbutton.button, horizontal);
+    if (step != 0)
+    {
+      if (event.type == ButtonRelease)
+        return;
+      mouse.kind = NativeGUI::EMouseEventKind::kWheel;
+      mouse.wheelDelta = step;
+      if (horizontal)
+        mouse.modifiers |= NativeGUI::ModifierBit(1);
+    }
+    else
+    {
+      const int button = ButtonIndexOfXButton(event.xbutton.button);
+      if (button < 0)
+        return;
+      mouse.button = button;
+      if (event.type == ButtonPress)
+      {
+        mouse.kind = NativeGUI::EMouseEventKind::kButtonDown;
+        mouse.buttonsDown |= NativeGUI::ButtonBit(button);
+        mouse.clickCount = m_clicks.Press(button, mouse.timestampMs, event.xbutton.x_root, event.xbutton.y_root);
+        m_lastClickCount = mouse.clickCount;
+        // A view in a host's window asks for the keys when clicked.
+        if (view.GetWindow() == nullptr)
+          XSetInputFocus(m_display, view.GetXWindow(), RevertToParent, event.xbutton.time);
+      }
+      else
+      {
+        mouse.kind = NativeGUI::EMouseEventKind::kButtonUp;
+        mouse.buttonsDown &= ~NativeGUI::ButtonBit(button);
+        mouse.clickCount = m_lastClickCount;
+      }
+    }
+  }
+  if (view.GetClient() != nullptr)
+    view.GetClient()->OnNativeMouse(view, mouse);
+}
+
+void CX11GUI::DispatchCrossing(XEvent& event, CX11View& view)
+{
+  if (!AcceptsInput(static_cast<CX11Window*>(view.GetWindow())))
+    return;
+  SMouseEvent mouse;
+  mouse.kind = event.type == EnterNotify ? NativeGUI::EMouseEventKind::kEnter : NativeGUI::EMouseEventKind::kLeave;
+  mouse.modifiers = ModifiersOfState(event.xcrossing.state);
+  mouse.buttonsDown = ButtonsOfState(event.xcrossing.state);
+  mouse.position = {UnitsOfPixels(event.xcrossing.x, m_scale), UnitsOfPixels(event.xcrossing.y, m_scale)};
+  mouse.timestampMs = static_cast<double>(event.xcrossing.time);
+  if (view.GetClient() != nullptr)
+    view.GetClient()->OnNativeMouse(view, mouse);
+}
+
+// A held key repeats as release and press at the same time; the toolkit
+// sees the presses only.
+bool CX11GUI::IsAutoRepeatRelease(const XEvent& event)
+{
+  if (event.type != KeyRelease || XEventsQueued(m_display, QueuedAfterReading) == 0)
+    return false;
+  XEvent next{};
+  XPeekEvent(m_display, &next);
+  return next.type == KeyPress && next.xkey.time == event.xkey.time && next.xkey.keycode == event.xkey.keycode;
+}
+
+void CX11GUI::DispatchKey(XEvent& event)
+{
+  if (IsAutoRepeatRelease(event))
+    return;
+  CX11Window* window = FindWindow(event.xkey.window);
+  CX11View* view = window == nullptr ? FindView(event.xkey.window) : nullptr;
+  if (view != nullptr)
+    window = static_cast<CX11Window*>(view->GetWindow());
+  if ((window == nullptr && view == nullptr) || !AcceptsInput(window))
+    return;
+  char buffer[32] = {};
+  KeySym typed = NoSymbol;
+  XLookupString(&event.xkey, buffer, sizeof(buffer), &typed, nullptr);
+  const KeySym plain = XLookupKeysym(&event.xkey, 0);
+  NativeGUI::SKeyEvent key;
+  key.timestampMs = static_cast<double>(event.xkey.time);
+  key.modifiers = ModifiersOfState(event.xkey.state);
+  const bool pressed = event.type == KeyPress;
+  if (const uint32_t modifier = ModifierOfKeysym(plain); modifier != 0)
+  {
+    // The state holds the modifiers before the event.
+    key.kind = NativeGUI::EKeyEventKind::kModifiersChanged;
+    key.modifiers = pressed ? key.modifiers | modifier : key.modifiers & ~modifier;
+    key.keyCode = VirtualKeyOfKeysym(plain);
+  }
+  else
+  {
+    key.kind = pressed ? NativeGUI::EKeyEventKind::kKeyDown : NativeGUI::EKeyEventKind::kKeyUp;
+    key.keyCode = VirtualKeyOfKeysym(plain);
+    key.characters = TextOfKeysym(typed != NoSymbol ? typed : plain);
+  }
+  if (window != nullptr)
+  {
+    window->DispatchKey(key);
+    return;
+  }
+  // A view in a host's window: the nearest view with a client takes it.
+  for (NativeGUI::INativeView* target = view; target != nullptr; target = target->GetSuperview())
+    if (target->GetClient() != nullptr)
+    {
+      target->GetClient()->OnNativeKey(*target, key);
+      return;
+    }
+}
+} // namespace Korva::Platform::X11

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "Platform/NativeGUI/INativeGUI.h"
+#include "Platform/NativeGUI/RunLoop/RunLoopTypes.h"
+#include "Platform/X11/X11Input.h"
+
+#include <X11/Xlib.h>
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Korva::Platform::X11 {
+class CX11Cursor;
+class CX11View;
+class CX11Window;
+
+// The X11 back end of the native interface: one connection to an X server,
+// the views as child windows, the windows as top-level windows with the
+// desktop's hints, cursors, alerts of our own, and the connection as a
+// source of the GUI thread's run loop (events are read and the views drawn
+// on that loop's thread, whoever runs it: our own loop in the standalone
+// program, a host's loop in a plug-in).
+//
+// Units and pixels: frames and positions are units; the server sees device
+// pixels, units times the screen's scale (Xft.dpi / 96, or GDK_SCALE).
+//
+// GUI thread only: Xlib is called from that thread alone.
+class CX11GUI final : public NativeGUI::INativeGUI, public NativeGUI::IRunLoopSource
+{
+public:
+  // Connects to the display (null: $DISPLAY); null when it cannot, with
+  // the reason in error.
+  static CX11GUI* Open(const char* displayName, std::string& error);
+  ~CX11GUI() override;
+  CX11GUI(const CX11GUI&) = delete;
+  CX11GUI& operator=(const CX11GUI&) = delete;
+
+  // INativeGUI
+  NativeGUI::INativeView* CreateView() override;
+  NativeGUI::INativeWindow* CreateWindow(const NativeGUI::SRect& contentRect, uint32_t style) override;
+  NativeGUI::INativeView* AdoptForeignView(uintptr_t handle) override;
+  NativeGUI::INativeMenu* CreateMenu() override;
+  NativeGUI::INativeCursor* GetSystemCursor(int kind) override;
+  NativeGUI::INativeCursor* LoadCursor(const char* name) override;
+  NativeGUI::INativeCursor* GetCurrentCursor() override { return m_currentCursor; }
+  void SetCurrentCursor(NativeGUI::INativeCursor* cursor) override;
+  NativeGUI::INativeWindow* GetKeyWindow() override;
+  NativeGUI::SRect GetPrimaryScreenFrame() override;
+  NativeGUI::SPoint GetMouseScreenPosition() override;
+  bool IsMouseButtonDown(int button) override;
+  bool IsModifierKeyDown(int modifier) override;
+  uint32_t GetSystemColor(int index) override;
+  void ShowAlert(const char* message, const char* title, NativeGUI::EAlertStyle style) override;
+  int ShowMessageBox(const NativeGUI::SMessageBox& box) override;
+  void RunModal(NativeGUI::INativeWindow& window) override;
+  void StopModal(NativeGUI::INativeWindow& window) override;
+
+  // IRunLoopSource
+  int GetFileDescriptor() const override;
+  bool HasPendingInput() override;
+  void DispatchInput() override;
+  void BeforeWaiting() override;
+
+  Display* GetDisplay() const { return m_display; }
+  int GetScreen() const { return m_screen; }
+  Window GetRootWindow() const { return m_root; }
+  Visual* GetVisual() const { return m_visual; }
+  int GetDepth() const { return m_depth; }
+  double GetScale() const { return m_scale; }
+  // For tests: the scale of everything made from now on.
+  void SetScale(double scale) { m_scale = scale > 0 ? scale : 1.0; }
+  Atom GetAtom(const char* name);
+  // The class of our top-level windows (WM_CLASS), unique per loaded module.
+  const std::string& GetWindowClassName() const { return m_className; }
+
+  // For the back end's own objects.
+  void Register(Window window, CX11View* view);
+  void Register(Window window, CX11Window* topLevel);
+  void Unregister(Window window);
+  CX11View* FindView(Window window) const;
+  CX11Window* FindWindow(Window window) const;
+  void MakeKeyWindow(CX11Window* window);
+  void ForgetWindow(CX11Window& window);
+  // Views with something to draw, drawn at the loop's next display pass.
+  void ScheduleDisplay(CX11View& view);
+  void ForgetView(CX11View& view);
+  // Draws every view that waits for it, then flushes the connection.
+  void DisplayPending();
+  // The cursor views show (set again when the pointer enters one).
+  Cursor GetCurrentXCursor() const;
+  // Whether input may reach the window: not while another window runs a
+  // modal session, unless it belongs to (is owned by) the modal window.
+  bool AcceptsInput(const CX11Window* window) const;
+  // Server time of the last event, for focus requests.
+  Time GetLastEventTime() const { return m_lastEventTime; }
+  int GetWindowCount() const { return static_cast<int>(m_windows.size()); }
+  // Reads and dispatches every event the server sent so far (tests wait
+  // with it for what they asked of the server).
+  void Sync();
+
+private:
+  CX11GUI(Display* display);
+  void Dispatch(XEvent& event);
+  void DispatchPointer(XEvent& event, CX11View& view);
+  void DispatchKey(XEvent& event);
+  void DispatchCrossing(XEvent& event, CX11View& view);
+  bool IsAutoRepeatRelease(const XEvent& event);
+  double ReadScale() const;
+
+  Display* m_display;
+  int m_screen;
+  Window m_root;
+  Visual* m_visual;
+  int m_depth;
+  double m_scale = 1.0;
+  std::string m_className;
+  std::unordered_map<std::string, Atom> m_atoms;
+  std::unordered_map<Window, CX11View*> m_views;
+  std::unordered_map<Window, CX11Window*> m_topLevels;
+  std::vector<CX11Window*> m_windows;
+  std::vector<CX11View*> m_displayQueue;
+  CX11Window* m_keyWindow = nullptr;
+  NativeGUI::INativeCursor* m_currentCursor = nullptr;
+  std::vector<NativeGUI::INativeWindow*> m_modalStack;
+  CClickCounter m_clicks;
+  Time m_lastEventTime = CurrentTime;
+  bool m_inDisplay = false;
+  int m_lastClickCount = 0;
+  // The process's handler before ours, given back when the connection closes
+  // (inside a host it is the host's).
+  int (*m_previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
+};
+} // namespace Korva::Platform::X11

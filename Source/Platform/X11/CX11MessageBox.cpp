@@ -1,0 +1,245 @@
+#include "Platform/X11/CX11MessageBox.h"
+
+#include "Platform/NativeGUI/RunLoop/CRunLoop.h"
+#include "Platform/X11/CX11GUI.h"
+#include "Platform/X11/CX11Window.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+
+namespace Korva::Platform::X11 {
+using NativeGUI::SRect;
+
+namespace {
+constexpr double kTitleSize = 15;
+constexpr double kTextSize = 13;
+constexpr double kLineHeight = 18;
+constexpr int kTitleHeight = 24;
+constexpr int kEnter = 1;
+constexpr int kEscape = 4;
+
+std::string TextOrEmpty(const char* text)
+{
+  return text != nullptr ? text : "";
+}
+
+// Greedy word wrap at the width, with the toy font the box draws with.
+std::vector<std::string> WrapText(const std::string& text, double width)
+{
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, kTextSize);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= text.size())
+  {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const std::string paragraph = text.substr(start, end - start);
+    std::string line;
+    size_t position = 0;
+    while (position <= paragraph.size())
+    {
+      const size_t space = std::min(paragraph.find(' ', position), paragraph.size());
+      const std::string word = paragraph.substr(position, space - position);
+      const std::string candidate = line.empty() ? word : line + " " + word;
+      cairo_text_extents_t extents{};
+      cairo_text_extents(cr, candidate.c_str(), &extents);
+      if (!line.empty() && extents.x_advance > width)
+      {
+        lines.push_back(line);
+        line = word;
+      }
+      else
+        line = candidate;
+      position = space + 1;
+    }
+    lines.push_back(line);
+    start = end + 1;
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return lines;
+}
+} // namespace
+
+CX11MessageBox::CX11MessageBox(CX11GUI& gui, const NativeGUI::SMessageBox& box)
+    : m_gui(gui), m_title(TextOrEmpty(box.title)), m_message(TextOrEmpty(box.message)),
+      m_timeoutSeconds(box.timeoutSeconds)
+{
+  for (int i = 0; i < std::clamp(box.buttonCount, 0, 4); ++i)
+    m_buttons.push_back(TextOrEmpty(box.buttons[i]));
+  if (m_buttons.empty())
+  {
+    m_buttons.push_back("OK");
+    m_implicitButton = true;
+  }
+  LayOut();
+  const SRect screen = gui.GetPrimaryScreenFrame();
+  const SRect frame{screen.x + (screen.width - kWidth) / 2, screen.y + (screen.height - m_height) / 3, kWidth,
+                    m_height};
+  m_window = static_cast<CX11Window*>(
+      gui.CreateWindow(frame, NativeGUI::kWindowTitleBar | NativeGUI::kWindowCloseBox | NativeGUI::kWindowDialog));
+  m_window->SetClient(this);
+  m_window->SetTitle(m_title);
+  if (NativeGUI::INativeWindow* key = gui.GetKeyWindow(); key != nullptr)
+    m_window->SetOwner(key);
+  NativeGUI::INativeView& content = m_window->GetContentView();
+  content.SetClient(this);
+  m_window->SetFocusedView(&content);
+}
+
+CX11MessageBox::~CX11MessageBox()
+{
+  if (m_window != nullptr)
+    m_window->Close();
+}
+
+void CX11MessageBox::LayOut()
+{
+  m_lines = WrapText(m_message, kWidth - 2 * kMargin);
+  m_height = kMargin + kTitleHeight + static_cast<int>(m_lines.size() * kLineHeight) + kMargin + kButtonHeight +
+             kMargin;
+}
+
+SRect CX11MessageBox::GetButtonRect(int index) const
+{
+  const int right = kWidth - kMargin - index * (kButtonWidth + 8);
+  return {right - kButtonWidth, m_height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight};
+}
+
+int CX11MessageBox::Run()
+{
+  NativeGUI::CRunLoop& loop = NativeGUI::CRunLoop::GetMain();
+  NativeGUI::RunLoopTimerId timeout = 0;
+  if (m_timeoutSeconds >= 1)
+    timeout = loop.AddTimer([this] { Answer(-1); }, NativeGUI::CRunLoop::NowMs() + m_timeoutSeconds * 1000.0, 0,
+                            NativeGUI::kRunLoopCommonModes);
+  m_window->Show(true);
+  m_window->MakeKey();
+  m_window->GetContentView().InvalidateAll();
+  CX11Window* window = m_window;
+  m_gui.RunModal(*window);
+  if (timeout != 0)
+    loop.RemoveTimer(timeout);
+  if (m_window != nullptr)
+  {
+    m_window->Close();
+    m_window = nullptr;
+  }
+  if (m_implicitButton && m_answer == 0)
+    return 0;
+  return m_answer;
+}
+
+// Ends the session: the window closes, which ends the modal run.
+void CX11MessageBox::Answer(int answer)
+{
+  if (m_done)
+    return;
+  m_done = true;
+  m_answer = answer;
+  if (m_window != nullptr)
+  {
+    CX11Window* window = m_window;
+    m_window = nullptr;
+    window->Close();
+  }
+}
+
+void CX11MessageBox::OnNativeMouse(NativeGUI::INativeView& view, const NativeGUI::SMouseEvent& event)
+{
+  const auto hit = [&] {
+    for (int i = 0; i < static_cast<int>(m_buttons.size()); ++i)
+      if (GetButtonRect(i).Contains(event.position))
+        return i;
+    return -1;
+  };
+  if (event.kind == NativeGUI::EMouseEventKind::kButtonDown && event.button == 0)
+  {
+    m_pressed = hit();
+    view.InvalidateAll();
+  }
+  else if (event.kind == NativeGUI::EMouseEventKind::kButtonUp && event.button == 0)
+  {
+    const int released = hit();
+    const int pressed = m_pressed;
+    m_pressed = -1;
+    if (released >= 0 && released == pressed)
+      Answer(released);
+    else
+      view.InvalidateAll();
+  }
+}
+
+void CX11MessageBox::OnNativeKey(NativeGUI::INativeView&, const NativeGUI::SKeyEvent& event)
+{
+  if (event.kind != NativeGUI::EKeyEventKind::kKeyDown)
+    return;
+  if (event.keyCode == kEnter)
+    Answer(0);
+  else if (event.keyCode == kEscape)
+    Answer(-1);
+}
+
+void CX11MessageBox::OnNativeWindowKey(NativeGUI::INativeWindow&, const NativeGUI::SKeyEvent& event)
+{
+  OnNativeKey(m_window->GetContentView(), event);
+}
+
+bool CX11MessageBox::OnNativeWindowShouldClose(NativeGUI::INativeWindow&)
+{
+  m_done = true;
+  m_answer = -1;
+  return true;
+}
+
+void CX11MessageBox::OnNativeWindowClosed(NativeGUI::INativeWindow&)
+{
+  m_window = nullptr;
+}
+
+void CX11MessageBox::OnNativeDraw(NativeGUI::INativeView&, cairo_t* cr, const SRect&)
+{
+  cairo_set_source_rgb(cr, 0.93, 0.93, 0.93);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, kTitleSize);
+  cairo_move_to(cr, kMargin, kMargin + kTitleSize);
+  cairo_show_text(cr, m_title.c_str());
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, kTextSize);
+  double y = kMargin + kTitleHeight + kTextSize;
+  for (const std::string& line : m_lines)
+  {
+    cairo_move_to(cr, kMargin, y);
+    cairo_show_text(cr, line.c_str());
+    y += kLineHeight;
+  }
+  for (int i = 0; i < static_cast<int>(m_buttons.size()); ++i)
+  {
+    const SRect rect = GetButtonRect(i);
+    const bool isDefault = i == 0;
+    const double fill = i == m_pressed ? 0.75 : isDefault ? 0.36 : 0.98;
+    cairo_rectangle(cr, rect.x + 0.5, rect.y + 0.5, rect.width - 1, rect.height - 1);
+    if (isDefault && i != m_pressed)
+      cairo_set_source_rgb(cr, 0.20, 0.45, 0.85);
+    else
+      cairo_set_source_rgb(cr, fill, fill, fill);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_text_extents_t extents{};
+    cairo_text_extents(cr, m_buttons[static_cast<size_t>(i)].c_str(), &extents);
+    if (isDefault && i != m_pressed)
+      cairo_set_source_rgb(cr, 1, 1, 1);
+    else
+      cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+    cairo_move_to(cr, rect.x + (rect.width - extents.x_advance) / 2, rect.y + rect.height / 2.0 + kTextSize / 2 - 2);
+    cairo_show_text(cr, m_buttons[static_cast<size_t>(i)].c_str());
+  }
+}
+} // namespace Korva::Platform::X11

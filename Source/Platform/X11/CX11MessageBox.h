@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Platform/NativeGUI/INativeView.h"
+#include "Platform/NativeGUI/INativeWindow.h"
+
+#include <string>
+#include <vector>
+
+namespace Korva::Platform::X11 {
+class CX11GUI;
+class CX11Window;
+
+// A message box of our own: a dialog window with the title as its message
+// text, the message below it, and up to four buttons (the first, on the
+// right, is the default and answers Return; Escape and the close box answer
+// -1). It runs a modal session in the loop's modal-panel mode until a
+// button, Escape, the close box or the time-out ends it; the time-out ends
+// the session for real (the window closes and Run returns -1). A box
+// without buttons shows one "OK" button that answers 0. GUI thread only.
+class CX11MessageBox : public NativeGUI::INativeViewClient, public NativeGUI::INativeWindowClient
+{
+public:
+  static constexpr int kWidth = 420;
+  static constexpr int kButtonWidth = 88;
+  static constexpr int kButtonHeight = 28;
+  static constexpr int kMargin = 16;
+
+  CX11MessageBox(CX11GUI& gui, const NativeGUI::SMessageBox& box);
+  ~CX11MessageBox() override;
+  CX11MessageBox(const CX11MessageBox&) = delete;
+  CX11MessageBox& operator=(const CX11MessageBox&) = delete;
+
+  int Run();
+  // Where button i lies in the box (for tests and hit testing).
+  NativeGUI::SRect GetButtonRect(int index) const;
+
+  void OnNativeMouse(NativeGUI::INativeView& view, const NativeGUI::SMouseEvent& event) override;
+  void OnNativeKey(NativeGUI::INativeView& view, const NativeGUI::SKeyEvent& event) override;
+  void OnNativeFocusChanged(NativeGUI::INativeView&, bool) override {}
+  void OnNativeFrameChanged(NativeGUI::INativeView&) override {}
+  void OnNativeDraw(NativeGUI::INativeView& view, cairo_t* context, const NativeGUI::SRect& dirty) override;
+  void OnNativeWindowChanged(NativeGUI::INativeView&) override {}
+  void OnNativeViewDestroyed(NativeGUI::INativeView&) override {}
+  bool OnNativeWindowShouldClose(NativeGUI::INativeWindow& window) override;
+  void OnNativeWindowClosed(NativeGUI::INativeWindow& window) override;
+  void OnNativeWindowFrameChanged(NativeGUI::INativeWindow&) override {}
+  void OnNativeWindowKeyChanged(NativeGUI::INativeWindow&, bool) override {}
+  void OnNativeWindowKey(NativeGUI::INativeWindow& window, const NativeGUI::SKeyEvent& event) override;
+
+private:
+  void Answer(int answer);
+  void LayOut();
+
+  CX11GUI& m_gui;
+  std::string m_title;
+  std::string m_message;
+  std::vector<std::string> m_buttons;
+  bool m_implicitButton = false;
+  int m_timeoutSeconds = 0;
+  CX11Window* m_window = nullptr;
+  std::vector<std::string> m_lines;
+  int m_height = 0;
+  int m_answer = -1;
+  bool m_done = false;
+  int m_pressed = -1;
+};
+} // namespace Korva::Platform::X11

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "Platform/NativeGUI/INativeWindow.h"
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+namespace Korva::Platform::X11 {
+class CX11GUI;
+class CX11View;
+
+// A top-level X window with the desktop's hints: title (WM_NAME and
+// _NET_WM_NAME), class (WM_CLASS), size hints (fixed unless the style is
+// resizable), the close protocol (WM_DELETE_WINDOW), the window type
+// (utility panels, splash screens, dialogs, pop-ups), decorations (none
+// without a title bar), the owner (WM_TRANSIENT_FOR), the opacity
+// (_NET_WM_WINDOW_OPACITY) and the level (_NET_WM_STATE_ABOVE). Pop-ups are
+// override-redirect windows the desktop leaves alone. Its content view is
+// one child window as large as the window; the desktop's frame, if any, is
+// not counted (frame and content area are the same rectangle). GUI thread
+// only.
+class CX11Window final : public NativeGUI::INativeWindow
+{
+public:
+  CX11Window(CX11GUI& gui, const NativeGUI::SRect& contentRect, uint32_t style);
+  CX11Window(const CX11Window&) = delete;
+  CX11Window& operator=(const CX11Window&) = delete;
+
+  void SetClient(NativeGUI::INativeWindowClient* client) override { m_client = client; }
+  NativeGUI::INativeWindowClient* GetClient() const override { return m_client; }
+  NativeGUI::SRect GetFrame() const override { return m_frame; }
+  void SetFrame(const NativeGUI::SRect& frame) override;
+  NativeGUI::SRect GetContentRect() const override { return m_frame; }
+  void SetContentSize(const NativeGUI::SSize& size) override;
+  NativeGUI::INativeView& GetContentView() override;
+  uint32_t GetStyle() const override { return m_style; }
+  void SetTitle(const std::string& title) override;
+  std::string GetTitle() const override { return m_title; }
+  void Show(bool show) override;
+  bool IsVisible() const override { return m_visible; }
+  void MakeKey() override;
+  void ResignKey() override;
+  bool IsKey() const override;
+  void SetAlpha(float alpha) override;
+  float GetAlpha() const override { return m_alpha; }
+  void SetLevel(int level) override;
+  int GetLevel() const override { return m_level; }
+  void SetOwner(NativeGUI::INativeWindow* owner) override;
+  NativeGUI::INativeWindow* GetOwner() const override { return m_owner; }
+  void SetFocusedView(NativeGUI::INativeView* view) override;
+  NativeGUI::INativeView* GetFocusedView() const override { return m_focusedView; }
+  void SetModal(bool modal) override;
+  bool IsModal() const override { return m_modal; }
+  double GetBackingScaleFactor() const override;
+  uintptr_t GetNativeHandle() const override { return m_window; }
+  void Close() override;
+
+  Window GetXWindow() const { return m_window; }
+  // From the server.
+  void OnConfigure(const XConfigureEvent& event);
+  void OnCloseRequest();
+  void OnMapped();
+  void OnFocus(bool in);
+  // A key event of the window or one of its views.
+  void DispatchKey(const NativeGUI::SKeyEvent& event);
+  void ForgetView(const CX11View& view);
+  // Whether this window is the other one or belongs to it through owners.
+  bool BelongsTo(const CX11Window& other) const;
+
+private:
+  ~CX11Window();
+  void WriteSizeHints();
+  void WriteWindowType();
+  void WriteState();
+  void ApplyFrame();
+  void RequestFocus();
+
+  CX11GUI& m_gui;
+  Window m_window = 0;
+  uint32_t m_style;
+  NativeGUI::SRect m_frame;
+  // The request number of our last move or resize: the server's reports of
+  // older states (sent before it got there) are passed over, or two sizes
+  // asked in a row would take the window back and forth.
+  unsigned long m_frameRequest = 0;
+  CX11View* m_content = nullptr;
+  NativeGUI::INativeWindowClient* m_client = nullptr;
+  std::string m_title;
+  bool m_visible = false;
+  bool m_mapped = false;
+  bool m_focusWhenMapped = false;
+  bool m_modal = false;
+  float m_alpha = 1.0f;
+  int m_level = 0;
+  NativeGUI::INativeWindow* m_owner = nullptr;
+  NativeGUI::INativeView* m_focusedView = nullptr;
+};
+} // namespace Korva::Platform::X11

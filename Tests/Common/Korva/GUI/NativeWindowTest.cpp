@@ -1,0 +1,134 @@
+// The native window over the off-screen back end: its keys, its close box,
+// its parent and its content.
+#include "Korva/GUI/CMouseTarget.h"
+#include "Korva/GUI/LightWidget/CLightWidgetAdapter.h"
+#include "Korva/GUI/Native/CWidgetAdapter.h"
+#include "Korva/GUI/Native/CWindowBase.h"
+#include "LightWidgetTestSupport.h"
+#include "OffscreenWidgets.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+using namespace Korva::GUI;
+namespace NG = Korva::Platform::NativeGUI;
+using Korva::Core::C2DPoint;
+using Korva::Core::C2DSize;
+using Korva::GUI::Testing::CTestLight;
+
+// A window whose keyboard target takes only the keys it is told to.
+class CKeyWindow : public CWindow
+{
+public:
+  explicit CKeyWindow(std::vector<std::string>& log, std::string name, bool takesKeys)
+      : m_keys(log, std::move(name), takesKeys)
+  {
+    SetSize(C2DSize(200, 100));
+  }
+  IKeyboardTarget& GetKeyboardTarget() override { return m_keys; }
+  NG::COffscreenWindow& Native() { return *static_cast<NG::COffscreenWindow*>(GetNativeWindow()); }
+
+protected:
+  bool CreateNative(NG::INativeWindow* parent) override
+  {
+    return CreateNativeWindow(parent, NG::kWindowTitleBar | NG::kWindowCloseBox);
+  }
+
+private:
+  class CKeys : public CKeyboardTarget
+  {
+  public:
+    CKeys(std::vector<std::string>& log, std::string name, bool takes) : m_log(log), m_name(std::move(name)), m_takes(takes) {}
+    bool HandlesKey(const IKeyEvent&) override { return m_takes; }
+    void OnKeyDown(const IKeyEvent& event) override { m_log.push_back(m_name + ":" + std::to_string(event.GetKeyCode())); }
+
+  private:
+    std::vector<std::string>& m_log;
+    std::string m_name;
+    bool m_takes;
+  };
+  CKeys m_keys;
+};
+
+TEST(NativeWindow, EscapeClosesWhenAskedAndOtherKeysGoToTheParentOnce)
+{
+  std::vector<std::string> log;
+  CKeyWindow parent(log, "parent", true);
+  CKeyWindow child(log, "child", false);
+  ASSERT_TRUE(parent.Create(static_cast<NG::INativeWindow*>(nullptr)));
+  ASSERT_TRUE(child.Create(static_cast<IWindow&>(parent)));
+  EXPECT_EQ(child.GetParentWindow(), parent.GetNativeWindow());
+  EXPECT_EQ(child.Native().GetOwner(), parent.GetNativeWindow());
+  child.Native().DispatchKey(Testing::KeyDown(Keys::kKeyTab, "\t"));
+  EXPECT_EQ(log, (std::vector<std::string>{"parent:3"}));
+  // Escape without close-on-escape goes the same way; with it the window closes.
+  child.Native().DispatchKey(Testing::KeyDown(Keys::kKeyEsc, "\x1b"));
+  EXPECT_TRUE(child.HasNativeWindow());
+  child.SetCloseOnEscape(true);
+  child.Native().DispatchKey(Testing::KeyDown(Keys::kKeyEsc, "\x1b"));
+  EXPECT_FALSE(child.HasNativeWindow());
+  EXPECT_EQ(log, (std::vector<std::string>{"parent:3", "parent:4"}));
+}
+
+TEST(NativeWindow, HideOnCloseKeepsTheWindowAndAChildClosesWithItsParent)
+{
+  std::vector<std::string> log;
+  CKeyWindow parent(log, "parent", true);
+  CKeyWindow child(log, "child", true);
+  ASSERT_TRUE(parent.Create(static_cast<NG::INativeWindow*>(nullptr)));
+  parent.GetNativeWindow()->SetLevel(3);
+  ASSERT_TRUE(child.Create(static_cast<IWindow&>(parent)));
+  // A child below its parent is raised to the parent's level.
+  EXPECT_EQ(child.GetNativeWindow()->GetLevel(), 3);
+  Testing::CCount closedByUser(parent.GetClosedByUserEvent());
+  parent.SetHideOnClose(true);
+  EXPECT_FALSE(parent.Native().PressCloseBox());
+  EXPECT_TRUE(parent.HasNativeWindow());
+  EXPECT_FALSE(parent.IsVisible());
+  EXPECT_EQ(closedByUser.Take(), 0);
+  parent.SetHideOnClose(false);
+  EXPECT_TRUE(parent.Native().PressCloseBox());
+  EXPECT_EQ(closedByUser.Take(), 1);
+  EXPECT_FALSE(child.HasNativeWindow());
+}
+
+TEST(NativeWindow, AWidgetMadeInAWindowIsItsContentAtTheOriginNotOwned)
+{
+  std::vector<std::string> log;
+  auto window = std::make_unique<CKeyWindow>(log, "w", true);
+  ASSERT_TRUE(window->Create(static_cast<NG::INativeWindow*>(nullptr)));
+  CLightWidgetAdapter content(new CTestLight(C2DPoint(0, 0), C2DSize(150, 80)), true);
+  content.SetPosition(C2DPoint(30, 30));
+  ASSERT_TRUE(content.Create(static_cast<IWindow&>(*window)));
+  EXPECT_EQ(window->GetContent(), &content);
+  EXPECT_EQ(content.GetPosition(), C2DPoint(0, 0));
+  EXPECT_EQ(window->GetClientSize(), C2DSize(150, 80));
+  EXPECT_EQ(content.GetNativeView()->GetSuperview(), &window->GetNativeWindow()->GetContentView());
+  // The window goes first: the content, not owned, stays (without its view).
+  window.reset();
+  EXPECT_EQ(content.GetNativeView(), nullptr);
+}
+
+TEST(NativeWindow, AnAdaptedViewWorksAgainAsItsOwnAfterDetach)
+{
+  NG::INativeView* view = NG::GetNativeGUI().CreateView();
+  view->SetFrame({0, 0, 80, 40});
+  IWidget* adapter = CWidgetAdapter::AdapterForView(view);
+  ASSERT_NE(adapter, nullptr);
+  EXPECT_EQ(CWidgetAdapter::AdapterForView(view), adapter);
+  EXPECT_EQ(adapter->GetSize(), C2DSize(80, 40));
+  dynamic_cast<CWidgetAdapter*>(adapter)->Detach();
+  EXPECT_EQ(view->GetClient(), nullptr);
+  EXPECT_EQ(CWidgetAdapter::FindAdapterForView(view), nullptr);
+  delete dynamic_cast<IObjectAdapter*>(adapter);
+  // A view with an adapter that is destroyed takes its adapter with it.
+  const int live = CWidgetAdapter::GetLiveCount();
+  ASSERT_NE(CWidgetAdapter::AdapterForView(view), nullptr);
+  EXPECT_EQ(CWidgetAdapter::GetLiveCount(), live + 1);
+  view->Destroy();
+  EXPECT_EQ(CWidgetAdapter::GetLiveCount(), live);
+}
+} // namespace
