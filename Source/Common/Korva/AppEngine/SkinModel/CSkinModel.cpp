@@ -1,0 +1,497 @@
+#include "Korva/AppEngine/SkinModel/CSkinModel.h"
+
+#include "Korva/AppEngine/ModelState/CModelState.h"
+#include "Korva/AppEngine/ModelState/MetadataChangeHooks.h"
+#include "Korva/AppEngine/ObjectsDictionary/InfoObjects.h"
+#include "Korva/Containers/IConstNamedAttributes.h"
+#include "Korva/Containers/IIterator.h"
+#include "Korva/CoreUtilities/TDestroyAdapter.h"
+#include "Korva/DataModel/CDataModelPersistencyPolicy.h"
+#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/IWriteDataStream.h"
+
+namespace Korva::AppEngine {
+namespace {
+constexpr char kStateName[] = "state";
+constexpr char kUndoContext[] = "Undo";
+
+// Parameters, curves and surfaces publish their descriptions first; the
+// other kinds have no info entries.
+bool AddInfoObjects(const DataModel::IConstCaptureParam& param, const char* id,
+                    Runtime::IDynamicObjectsDictionary& objects, const ISkinModelExposure* filter)
+{
+  return AddParamInfoObject(param, id, objects, filter);
+}
+bool AddInfoObjects(const DataModel::IConstCaptureCurve& curve, const char* id,
+                    Runtime::IDynamicObjectsDictionary& objects, const ISkinModelExposure* filter)
+{
+  return AddCurveAxisInfoObjects(curve, id, objects, filter);
+}
+bool AddInfoObjects(const DataModel::IConstCaptureSurface& surface, const char* id,
+                    Runtime::IDynamicObjectsDictionary& objects, const ISkinModelExposure* filter)
+{
+  return AddSurfaceAxisInfoObjects(surface, id, objects, filter);
+}
+bool AddInfoObjects(const DataModel::IConstCaptureString&, const char*, Runtime::IDynamicObjectsDictionary&,
+                    const ISkinModelExposure*)
+{
+  return true;
+}
+bool AddInfoObjects(const DataModel::IConstCaptureCustomProperty&, const char*,
+                    Runtime::IDynamicObjectsDictionary&, const ISkinModelExposure*)
+{
+  return true;
+}
+
+const Containers::IConstNamedAttributes* ContextOf(const void* context)
+{
+  return static_cast<const Containers::IConstNamedAttributes*>(context);
+}
+
+template <class I>
+I* FaceOf(Runtime::IDynamicObject& object, const char* interfaceId)
+{
+  return static_cast<I*>(object.GetInterface(interfaceId));
+}
+
+// Reads the nested "state" and remembers whether the stream held one, so
+// that an absent state (a reset) and a corrupt one (nothing applied) differ.
+class CStateRead : public virtual Serialization::IDeSerialize
+{
+public:
+  explicit CStateRead(CModelState& state) : m_state(state) {}
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
+  {
+    found = true;
+    return m_state.DeSerializeFrom(stream);
+  }
+  bool found = false;
+
+private:
+  CModelState& m_state;
+};
+} // namespace
+
+CSkinModel::CSkinModel(System::ITimerProvider* timers, System::IThreadInvoker* invoker,
+                       DataModel::Objects::ICustomPropertyInitFactory* initFactory, Core::IMessageLog* log)
+    : m_timers(timers), m_invoker(invoker), m_objects(log),
+      m_builder(&DataModel::CDataModelPersistencyPolicy::GetInstance(), initFactory, invoker)
+{}
+
+CSkinModel::~CSkinModel()
+{
+  DisconnectAll();
+  Clear();
+}
+
+DataModel::Objects::ICustomPropertyInitFactory* CSkinModel::GetCustomPropertyInitFactory() const
+{
+  return m_builder.GetCustomPropertyInitFactory();
+}
+
+DataModel::Objects::ICustomPropertyInitFactory*
+CSkinModel::SetCustomPropertyInitFactory(DataModel::Objects::ICustomPropertyInitFactory* factory)
+{
+  DataModel::Objects::ICustomPropertyInitFactory* previous = m_builder.GetCustomPropertyInitFactory();
+  m_builder = DataModel::CDynamicObjectBuilder(m_builder.GetPersistencyPolicy(), factory, m_invoker);
+  return previous;
+}
+
+bool CSkinModel::Hides(const ISkinModelExposure* filter, const std::string& id)
+{
+  return filter != nullptr && !filter->IsExposed(id.c_str());
+}
+
+template <class T>
+void CSkinModel::Own(T* object, int own)
+{
+  if (own == 1)
+    AddOwnedObject(new CoreUtilities::TDestroyAdapter<T>(object));
+}
+
+template <class T>
+bool CSkinModel::Enter(const char* id, Runtime::CDynamicObject* dynamicObject, T* object,
+                       const ISkinModelExposure* filter, int own, bool* entered)
+{
+  *entered = false;
+  bool result = true;
+  if (dynamicObject != nullptr)
+  {
+    // A refused newcomer is destroyed by the dictionary.
+    result = m_objects.AddObject(id, dynamicObject, true);
+    *entered = result;
+  }
+  Own(object, own);
+  return result;
+}
+
+bool CSkinModel::AddValueChanged(const char* id, Core::IValueChangedEventProvider& value,
+                                 const ISkinModelExposure* filter)
+{
+  const std::string subId = std::string(id) + ".value_changed";
+  if (Hides(filter, subId))
+    return true;
+  return AddEventProvider(subId.c_str(), &value.GetValueChangedEvent(), nullptr, 0);
+}
+
+// The steps every value kind shares: enter, own, info entries, value
+// changed. create makes the dynamic object only when the filter shows id.
+#define KORVA_SKIN_MODEL_ADD_VALUE(object, create)                                                                     \
+  if (id == nullptr || (object) == nullptr)                                                                            \
+    return false;                                                                                                      \
+  bool entered = false;                                                                                                \
+  if (!Enter(id, Hides(filter, id) ? nullptr : (create), object, filter, own, &entered))                              \
+    return false;                                                                                                      \
+  if (!AddInfoObjects(*(object), id, m_objects, filter))                                                               \
+    return false;                                                                                                      \
+  return AddValueChanged(id, const_cast<Core::IValueChangedEventProvider&>(                                            \
+                                 static_cast<const Core::IValueChangedEventProvider&>(*(object))),                     \
+                         filter);
+
+bool CSkinModel::AddParam(const char* id, DataModel::ICaptureParam* param, const ISkinModelExposure* filter, int own)
+{
+  KORVA_SKIN_MODEL_ADD_VALUE(param, m_builder.CreateForParam(*param, false))
+}
+
+bool CSkinModel::AddConstParam(const char* id, const DataModel::IConstCaptureParam* param,
+                               const ISkinModelExposure* filter, int own)
+{
+  KORVA_SKIN_MODEL_ADD_VALUE(param, m_builder.CreateForConstParam(*param, false))
+}
+
+bool CSkinModel::AddConstParam(const char* id,
+                               DataModel::TIConstCaptureObjectProxy<DataModel::IConstCaptureParam>* param,
+                               const ISkinModelExposure* filter, int own)
+{
+  const DataModel::IConstCaptureParam* plain = param;
+  const bool added = AddConstParam(id, plain, filter, own);
+  if (added && param != nullptr && !Hides(filter, id))
+    m_proxies.push_back(param);
+  return added;
+}
+
+bool CSkinModel::AddString(const char* id, DataModel::ICaptureString* string, const ISkinModelExposure* filter,
+                           int own)
+{
+  KORVA_SKIN_MODEL_ADD_VALUE(string, m_builder.CreateForString(*string, false))
+}
+
+bool CSkinModel::AddConstString(const char* id, const DataModel::IConstCaptureString* string,
+                                const ISkinModelExposure* filter, int own)
+{
+  KORVA_SKIN_MODEL_ADD_VALUE(string, m_builder.CreateForConstString(*string, false))
+}
+
+bool CSkinModel::AddCurve(const char* id, DataModel::ICaptureCurve* curve, const ISkinModelExposure* filter, int own)
+{
+  KORVA_SKIN_MODEL_ADD_VALUE(curve, m_builder.CreateForCurve(*curve, false))
+}
+
+bool CSkinModel::AddConstCurve(const char* id, const DataModel::IConstCaptureCurve* curve,
+                               const ISkinModelExposure* filter, int own)
+{
+  KORVA_SKIN_MODEL_ADD_VALUE(curve, m_builder.CreateForConstCurve(*curve, false))
+}
+
+bool CSkinModel::AddSurface(const char* id, DataModel::ICaptureSurface* surface, const ISkinModelExposure* filter,
+                            int own)
+{
+  KORVA_SKIN_MODEL_ADD_VALUE(surface, m_builder.CreateForSurface(*surface, false))
+}
+
+bool CSkinModel::AddConstSurface(const char* id, const DataModel::IConstCaptureSurface* surface,
+                                 const ISkinModelExposure* filter, int own)
+{
+  KORVA_SKIN_MODEL_ADD_VALUE(surface, m_builder.CreateForConstSurface(*surface, false))
+}
+
+bool CSkinModel::AddCustomProperty(const char* id, DataModel::ICaptureCustomProperty* property,
+                                   const ISkinModelExposure* filter, int own)
+{
+  KORVA_SKIN_MODEL_ADD_VALUE(property, m_builder.CreateForCustomProperty(*property, false))
+}
+
+bool CSkinModel::AddConstCustomProperty(const char* id, const DataModel::IConstCaptureCustomProperty* property,
+                                        const ISkinModelExposure* filter, int own)
+{
+  KORVA_SKIN_MODEL_ADD_VALUE(property, m_builder.CreateForConstCustomProperty(*property, false))
+}
+
+#undef KORVA_SKIN_MODEL_ADD_VALUE
+
+bool CSkinModel::AddAction(const char* id, DataModel::Objects::IConstAction* action,
+                           const ISkinModelExposure* filter, int own)
+{
+  if (id == nullptr || action == nullptr)
+    return false;
+  bool entered = false;
+  return Enter(id, Hides(filter, id) ? nullptr : m_builder.CreateForAction(*action, false), action, filter, own,
+               &entered);
+}
+
+bool CSkinModel::AddConstCollection(const char* id, DataModel::IConstCollection* collection,
+                                    const ISkinModelExposure* filter, int own)
+{
+  if (id == nullptr || collection == nullptr)
+    return false;
+  bool entered = false;
+  const bool result = Enter(id, Hides(filter, id) ? nullptr : m_builder.CreateForConstCollection(*collection, false),
+                            collection, filter, own, &entered);
+  if (entered)
+    m_disconnectHandlers.push_back(collection);
+  return result;
+}
+
+bool CSkinModel::AddCollection(const char* id, DataModel::ICollection* collection, const ISkinModelExposure* filter,
+                               int own)
+{
+  if (id == nullptr || collection == nullptr)
+    return false;
+  bool entered = false;
+  const bool result = Enter(id, Hides(filter, id) ? nullptr : m_builder.CreateForCollection(*collection, false),
+                            collection, filter, own, &entered);
+  if (entered)
+    m_disconnectHandlers.push_back(collection);
+  return result;
+}
+
+bool CSkinModel::AddEventProvider(const char* id, Core::IEventProvider* provider, const ISkinModelExposure*, int own)
+{
+  if (id == nullptr || provider == nullptr)
+    return false;
+  return m_objects.AddObject(id, m_builder.CreateForEvent(*provider, own == 1), true);
+}
+
+bool CSkinModel::AddObjectsGroup(const char* id, DataModel::IObjectsGroup* group, const ISkinModelExposure* filter,
+                                 int own)
+{
+  if (id == nullptr || group == nullptr)
+    return false;
+  bool entered = false;
+  if (!Enter(id, Hides(filter, id) ? nullptr : m_builder.CreateForObjectsGroup(*group, false), group, filter, own,
+             &entered))
+    return false;
+  const bool result = AddValueChanged(id, *group, filter);
+  if (result && !Hides(filter, id))
+    m_disconnectHandlers.push_back(group);
+  return result;
+}
+
+bool CSkinModel::AddConstObjectsGroup(const char* id, const DataModel::IConstObjectsGroup* group,
+                                      const ISkinModelExposure* filter, int own)
+{
+  if (id == nullptr || group == nullptr)
+    return false;
+  bool entered = false;
+  if (!Enter(id, Hides(filter, id) ? nullptr : m_builder.CreateForConstObjectsGroup(*group, false), group, filter,
+             own, &entered))
+    return false;
+  auto* writable = const_cast<DataModel::IConstObjectsGroup*>(group);
+  const bool result = AddValueChanged(id, *writable, filter);
+  if (result && !Hides(filter, id))
+    m_disconnectHandlers.push_back(writable);
+  return result;
+}
+
+void CSkinModel::AddPausable(DataModel::IDisconnectAndPause* object, int own)
+{
+  if (object == nullptr)
+    return;
+  if (!m_active)
+    object->Pause(true);
+  m_pausables.push_back(object);
+  Own(object, own);
+}
+
+void CSkinModel::AddDisconnectHandler(Core::IDisconnect* object, int own)
+{
+  if (object == nullptr)
+    return;
+  m_disconnectHandlers.push_back(object);
+  Own(object, own);
+}
+
+void CSkinModel::RemoveDisconnectHandler(Core::IDisconnect* object)
+{
+  m_disconnectHandlers.remove(object);
+}
+
+void CSkinModel::AddOwnedObject(Core::IDestroy* object)
+{
+  if (object != nullptr)
+    m_ownedObjects.emplace_back(object);
+}
+
+void CSkinModel::SetProxiesUpdateEnabled(bool enable)
+{
+  for (DataModel::IProxyValueUpdate* proxy : m_proxies)
+    proxy->EnableValueUpdate(enable);
+}
+
+bool CSkinModel::MakePersistent(const char* id, Runtime::IDynamicObject* object)
+{
+  if (id == nullptr)
+    return false;
+  if (object == nullptr)
+    object = m_objects.GetObject(id);
+  if (object == nullptr || !m_persistent.AddObject(id, object, false))
+    return false;
+  WatchPersistentObject(*object);
+  return true;
+}
+
+bool CSkinModel::AddExportedObject(const char* id, Runtime::IDynamicObject* object)
+{
+  if (id == nullptr)
+    return false;
+  if (object == nullptr)
+    object = m_objects.GetObject(id);
+  if (object == nullptr)
+    return false;
+  (void)m_exported.AddObject(id, object, false); // an identifier already exported keeps its entry
+  return true;
+}
+
+void CSkinModel::RemoveObject(const char* id)
+{
+  if (id == nullptr)
+    return;
+  if (Runtime::IDynamicObject* object = m_objects.GetObject(id))
+    UnwatchPersistentObject(*object);
+  m_exported.RemoveObject(id);
+  m_persistent.RemoveObject(id);
+  m_objects.RemoveObject(id);
+}
+
+void CSkinModel::WatchPersistentObject(Runtime::IDynamicObject& object)
+{
+  const auto& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
+  const auto* info = FaceOf<const DataModel::IConstObjectInfo>(
+      object, Runtime::TInterfaceTraits<DataModel::IConstObjectInfo>::GetInterfaceId());
+  Core::IEventProvider* changed = nullptr;
+  if (auto* value = FaceOf<Core::IValueChangedEventProvider>(object, DataModel::Ids::kIValueChangedEventProvider))
+    changed = &value->GetValueChangedEvent();
+  else if (auto* collection = FaceOf<DataModel::ICollection>(object, DataModel::ICollection::GetInterfaceId()))
+    changed = &collection->GetItemsChangedEvent();
+  if (changed != nullptr)
+  {
+    if (policy.IsPersistent(info, nullptr))
+      changed->AddListener(m_stateCommand);
+    if (policy.IsPersistent(info, kUndoContext))
+      changed->AddListener(m_undoCommand);
+  }
+  if (info != nullptr && m_watchers.count(&object) == 0)
+  {
+    if (Core::IDestroy* watcher =
+            ConnectMetadataChangeHooks(m_invoker, info->GetMetadata(), &m_stateCommand, &m_undoCommand))
+      m_watchers.emplace(&object, watcher);
+  }
+}
+
+void CSkinModel::UnwatchPersistentObject(Runtime::IDynamicObject& object)
+{
+  Core::IEventProvider* changed = nullptr;
+  if (auto* value = FaceOf<Core::IValueChangedEventProvider>(object, DataModel::Ids::kIValueChangedEventProvider))
+    changed = &value->GetValueChangedEvent();
+  else if (auto* collection = FaceOf<DataModel::ICollection>(object, DataModel::ICollection::GetInterfaceId()))
+    changed = &collection->GetItemsChangedEvent();
+  if (changed != nullptr)
+  {
+    changed->RemoveListener(static_cast<Core::ICommand*>(&m_stateCommand));
+    changed->RemoveListener(static_cast<Core::ICommand*>(&m_undoCommand));
+  }
+  m_watchers.erase(&object);
+}
+
+void CSkinModel::SaveState(CModelState& state, const Containers::IConstNamedAttributes* context) const
+{
+  state.Capture(m_persistent, context);
+}
+
+void CSkinModel::LoadState(const CModelState& state)
+{
+  // Restore applies a copy, so the caller's state stays as it was.
+  CModelState applied(state);
+  const bool wasActive = m_active;
+  if (wasActive)
+    SetEnabled(false);
+  applied.Restore(m_persistent);
+  if (wasActive)
+    SetEnabled(true);
+}
+
+bool CSkinModel::SerializeTo(Serialization::IWriteDataStream& stream) const
+{
+  CModelState state(GetCustomPropertyInitFactory());
+  SaveState(state, ContextOf(stream.GetContext()));
+  return stream.WriteObject(kStateName, state);
+}
+
+bool CSkinModel::DeSerializeFrom(const Serialization::IReadDataStream& stream)
+{
+  // The read goes into a scratch state: a preset whose state breaks off
+  // half-way must not reset or half-set the values the user has.
+  CModelState state(GetCustomPropertyInitFactory());
+  if (stream.IsIncremental())
+    SaveState(state, ContextOf(stream.GetContext()));
+  CStateRead read(state);
+  const bool complete = stream.ReadObject(kStateName, read);
+  if (complete)
+  {
+    LoadState(state);
+    return true;
+  }
+  if (!read.found && !stream.IsIncremental())
+    LoadState(CModelState(GetCustomPropertyInitFactory())); // no state at all: every default
+  return false;
+}
+
+void CSkinModel::SetEnabled(bool enabled)
+{
+  if (enabled == m_active)
+    return;
+  if (enabled)
+  {
+    for (DataModel::IProxyValueUpdate* proxy : m_proxies)
+      proxy->UpdateValue();
+    for (DataModel::IDisconnectAndPause* pausable : m_pausables)
+      pausable->Pause(false);
+    m_active = true;
+    m_activeChanged.Notify();
+    return;
+  }
+  m_active = false;
+  m_activeChanged.Notify();
+  for (DataModel::IDisconnectAndPause* pausable : m_pausables)
+    pausable->Pause(true);
+}
+
+void CSkinModel::DisconnectAll()
+{
+  SetEnabled(false);
+  if (std::unique_ptr<Containers::IIterator<Runtime::IDynamicObject>> objects{m_persistent.CreateIterator()})
+    for (objects->Start(); !objects->IsDone(); objects->Next())
+      if (Runtime::IDynamicObject* object = objects->GetCurrent())
+        UnwatchPersistentObject(*object);
+  m_watchers.clear();
+  for (Core::IDisconnect* handler : m_disconnectHandlers)
+    handler->Disconnect();
+  for (DataModel::IDisconnectAndPause* pausable : m_pausables)
+    pausable->Disconnect();
+  m_pausables.clear();
+  m_disconnectHandlers.clear();
+  m_proxies.clear();
+}
+
+void CSkinModel::Clear()
+{
+  DisconnectAll();
+  m_exported.Clear();
+  m_persistent.Clear();
+  m_objects.Clear();
+  while (!m_ownedObjects.empty())
+    m_ownedObjects.pop_front();
+  m_exposure.Clear();
+  m_exportList.Clear();
+}
+} // namespace Korva::AppEngine

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "Korva/AppEngine/ObjectsDictionary/CAppObjectsDictionary.h"
+#include "Korva/AppEngine/SkinModel/CSkinModelExposure.h"
+#include "Korva/Audio/Plugin/ISkinModel.h"
+#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/IDisconnect.h"
+#include "Korva/Core/IEnable.h"
+#include "Korva/Core/TCommand.h"
+#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Exposure/CDynamicObjectBuilder.h"
+#include "Korva/DataModel/IDisconnectAndPause.h"
+#include "Korva/DataModel/IProxyValueUpdate.h"
+#include "Korva/DataModel/TIConstCaptureObjectProxy.h"
+
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace Korva::Containers {
+class IConstNamedAttributes;
+} // namespace Korva::Containers
+
+namespace Korva::System {
+class ITimerProvider;
+} // namespace Korva::System
+
+namespace Korva::AppEngine {
+class CModelState;
+
+// The data model of a skin or a model file: named model objects in three
+// dictionaries (all objects, which own their dynamic objects; the
+// persistent ones; the exported ones, both borrowing), the lists of what is
+// paused, disconnected, refreshed or deleted with the model, and the
+// exposure and export list that decide what is published.
+//
+// Add operations, for id, object, filter (null passes all) and own:
+//  1. Unless the filter hides id, the object is wrapped by the dynamic-object
+//     builder and entered under id; a taken id is logged by the dictionary
+//     and fails the add.
+//  2. With own 1 the model keeps the object until Clear whatever step 1 did:
+//     a caller that hands an object over never deletes it.
+//  3. Parameters, curves and surfaces then add their ".info" (".x_info",
+//     ".y_info", ".z_info") entries; a failure stops here.
+//  4. The ".value_changed" entry of the object's event follows, asked about
+//     under its own identifier, so a hidden object may still have it.
+//
+// Pausables added while the model is inactive are paused at once; activating
+// updates every proxy before it resumes the first pausable, deactivating
+// fires the event before it pauses the first one.
+//
+// Persistent objects fire the state-changed event on each change of their
+// value, and the undo event too when the persistency policy keeps them in the
+// context "Undo". The saved form is one object "state" (a CModelState).
+//
+// No lock: every operation runs on the thread of the invoker given at
+// construction; other threads reach the objects through multi-thread proxies.
+class CSkinModel : public virtual ISkinModel, public virtual Core::IEnable
+{
+public:
+  // None is owned; initFactory and log may be null.
+  CSkinModel(System::ITimerProvider* timers, System::IThreadInvoker* invoker,
+             DataModel::Objects::ICustomPropertyInitFactory* initFactory, Core::IMessageLog* log);
+  CSkinModel(const CSkinModel&) = delete;
+  CSkinModel& operator=(const CSkinModel&) = delete;
+  // DisconnectAll, then Clear.
+  ~CSkinModel() override;
+
+  const char* GetName() const override { return m_name.c_str(); }
+  void SetName(const char* name) { m_name = name != nullptr ? name : ""; }
+  System::ITimerProvider* GetTimerProvider() const { return m_timers; }
+  System::IThreadInvoker* GetThreadInvoker() override { return m_invoker; }
+  DataModel::Objects::ICustomPropertyInitFactory* GetCustomPropertyInitFactory() const;
+  DataModel::Objects::ICustomPropertyInitFactory*
+  SetCustomPropertyInitFactory(DataModel::Objects::ICustomPropertyInitFactory* factory) override;
+
+  bool AddParam(const char* id, DataModel::ICaptureParam* param, const ISkinModelExposure* filter, int own);
+  bool AddConstParam(const char* id, const DataModel::IConstCaptureParam* param, const ISkinModelExposure* filter,
+                     int own);
+  // A proxy of another model's parameter: registered for updates only when
+  // it was entered.
+  bool AddConstParam(const char* id, DataModel::TIConstCaptureObjectProxy<DataModel::IConstCaptureParam>* param,
+                     const ISkinModelExposure* filter, int own);
+  bool AddString(const char* id, DataModel::ICaptureString* string, const ISkinModelExposure* filter, int own);
+  bool AddConstString(const char* id, const DataModel::IConstCaptureString* string,
+                      const ISkinModelExposure* filter, int own);
+  bool AddCurve(const char* id, DataModel::ICaptureCurve* curve, const ISkinModelExposure* filter, int own);
+  bool AddConstCurve(const char* id, const DataModel::IConstCaptureCurve* curve, const ISkinModelExposure* filter,
+                     int own);
+  bool AddSurface(const char* id, DataModel::ICaptureSurface* surface, const ISkinModelExposure* filter, int own);
+  bool AddConstSurface(const char* id, const DataModel::IConstCaptureSurface* surface,
+                       const ISkinModelExposure* filter, int own);
+  bool AddCustomProperty(const char* id, DataModel::ICaptureCustomProperty* property,
+                         const ISkinModelExposure* filter, int own);
+  bool AddConstCustomProperty(const char* id, const DataModel::IConstCaptureCustomProperty* property,
+                              const ISkinModelExposure* filter, int own);
+  bool AddAction(const char* id, DataModel::Objects::IConstAction* action, const ISkinModelExposure* filter,
+                 int own);
+  // Collections have no sub-objects; an entered one is disconnected with the
+  // model.
+  bool AddConstCollection(const char* id, DataModel::IConstCollection* collection,
+                          const ISkinModelExposure* filter, int own);
+  bool AddCollection(const char* id, DataModel::ICollection* collection, const ISkinModelExposure* filter, int own);
+  // No filter test: the entry owns the provider when own is 1.
+  bool AddEventProvider(const char* id, Core::IEventProvider* provider, const ISkinModelExposure* filter, int own);
+  bool AddObjectsGroup(const char* id, DataModel::IObjectsGroup* group, const ISkinModelExposure* filter, int own);
+  bool AddConstObjectsGroup(const char* id, const DataModel::IConstObjectsGroup* group,
+                            const ISkinModelExposure* filter, int own);
+
+  void AddPausable(DataModel::IDisconnectAndPause* object, int own);
+  void AddDisconnectHandler(Core::IDisconnect* object, int own);
+  // Removes every entry of the pointer.
+  void RemoveDisconnectHandler(Core::IDisconnect* object);
+  void AddOwnedObject(Core::IDestroy* object) override;
+  void SetProxiesUpdateEnabled(bool enable);
+
+  ISkinModelExposure& GetExposure() { return m_exposure; }
+  const ISkinModelExposure& GetExposure() const { return m_exposure; }
+  ISkinModelExposure& GetExportList() { return m_exportList; }
+  const ISkinModelExposure& GetExportList() const { return m_exportList; }
+
+  // object null: the identifier's entry in the all-objects dictionary (false
+  // when there is none). False for an identifier already persistent.
+  bool MakePersistent(const char* id, Runtime::IDynamicObject* object);
+  // True also when id was already exported (the first entry stays).
+  bool AddExportedObject(const char* id, Runtime::IDynamicObject* object);
+  const IConstAppObjectsDictionary& GetExportedObjects() const { return m_exported; }
+  const IConstAppObjectsDictionary& GetPersistentObjects() const { return m_persistent; }
+  IAppObjectsDictionary& GetObjects() { return m_objects; }
+  const IAppObjectsDictionary& GetObjects() const { return m_objects; }
+  // Exactly that identifier: its sub-objects and owned object stay.
+  void RemoveObject(const char* id);
+
+  Core::IEventProvider& GetStateChangedEvent() { return m_stateChanged; }
+  Core::IEventProvider& GetUndoStateChangedEvent() { return m_undoStateChanged; }
+  void SaveState(CModelState& state, const Containers::IConstNamedAttributes* context) const;
+  // An active model is paused for the time of the restore.
+  void LoadState(const CModelState& state);
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+  // A "state" that cannot be read in full changes nothing and answers false;
+  // a stream without one that is not incremental sets every persistent
+  // object back to its default.
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+
+  // Deactivates, stops watching the persistent objects, disconnects every
+  // handler and pausable and empties those lists; the objects stay.
+  void DisconnectAll();
+  // DisconnectAll, then empties the dictionaries, deletes the owned objects
+  // front to back and empties the exposure and export list.
+  void Clear();
+
+  bool IsEnabled() const override { return m_active; }
+  void SetEnabled(bool enabled) override;
+  Core::IEventProvider& GetEnabledChangedEvent() override { return m_activeChanged; }
+
+  // The plug-in framework's view of the same operations.
+  void SetMessageLog(Core::IMessageLog* log) override { m_objects.SetMessageLog(log); }
+  void EnableAll(bool enable) override { SetEnabled(enable); }
+  bool IsActive() const override { return m_active; }
+  void SetActive(bool active) override { SetEnabled(active); }
+  Core::IEventProvider& GetActiveChangedEvent() override { return m_activeChanged; }
+  Core::IEventProvider& GetPersistentValueChangedEvent() override { return m_stateChanged; }
+  Core::IEventProvider& GetUndoableValueChangedEvent() override { return m_undoStateChanged; }
+  bool Deserialize(const Serialization::IReadDataStream& stream) override { return DeSerializeFrom(stream); }
+  Runtime::IConstDynamicObjectsDictionary* GetNamedObjects() override { return &m_objects; }
+
+private:
+  // Step 1 and 2 of an add: entered (true), hidden (true, *entered false) or
+  // refused (false).
+  template <class T>
+  bool Enter(const char* id, Runtime::CDynamicObject* dynamicObject, T* object, const ISkinModelExposure* filter,
+             int own, bool* entered);
+  template <class T>
+  void Own(T* object, int own);
+  bool AddValueChanged(const char* id, Core::IValueChangedEventProvider& value, const ISkinModelExposure* filter);
+  static bool Hides(const ISkinModelExposure* filter, const std::string& id);
+
+  void WatchPersistentObject(Runtime::IDynamicObject& object);
+  void UnwatchPersistentObject(Runtime::IDynamicObject& object);
+  void NotifyStateChanged() { m_stateChanged.Notify(); }
+  void NotifyUndoStateChanged() { m_undoStateChanged.Notify(); }
+
+  std::list<DataModel::IDisconnectAndPause*> m_pausables;    // not owned
+  std::list<Core::IDisconnect*> m_disconnectHandlers;        // not owned
+  std::list<DataModel::IProxyValueUpdate*> m_proxies;        // not owned
+  std::list<std::unique_ptr<Core::IDestroy>> m_ownedObjects; // deleted by Clear, front to back
+  std::unordered_map<Runtime::IDynamicObject*, std::unique_ptr<Core::IDestroy>> m_watchers;
+  System::ITimerProvider* m_timers;   // not owned
+  System::IThreadInvoker* m_invoker;  // not owned
+  CAppObjectsDictionary m_objects;    // owns its dynamic objects
+  CAppObjectsDictionary m_persistent; // borrows
+  CAppObjectsDictionary m_exported;   // borrows
+  std::string m_name;
+  Core::CEventProvider m_undoStateChanged;
+  Core::CEventProvider m_stateChanged;
+  Core::TCommand<CSkinModel> m_undoCommand{this, &CSkinModel::NotifyUndoStateChanged};
+  Core::TCommand<CSkinModel> m_stateCommand{this, &CSkinModel::NotifyStateChanged};
+  Core::CEventProvider m_activeChanged;
+  bool m_active = false;
+  CSkinModelExposure m_exposure{true};
+  CSkinModelExposure m_exportList{true};
+  DataModel::CDynamicObjectBuilder m_builder;
+};
+} // namespace Korva::AppEngine

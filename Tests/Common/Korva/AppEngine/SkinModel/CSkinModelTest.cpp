@@ -1,0 +1,238 @@
+#include "Korva/AppEngine/SkinModel/CSkinModel.h"
+
+#include "../AppEngineTestSupport.h"
+#include "Support/ModelStreams.h"
+
+#include "Korva/CoreUtilities/CMemMessageLog.h"
+#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/CCaptureString.h"
+#include "Korva/Serialization/CXmlDataObject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Korva::AppEngine {
+namespace {
+using DataModel::Objects::CCaptureParam;
+using Korva::Testing::CSavedStream;
+using Korva::Testing::EStreamForm;
+using Testing::CFakeExposure;
+
+// A pausable that writes what happens to it into a shared journal.
+class CJournalPausable : public DataModel::IDisconnectAndPause
+{
+public:
+  CJournalPausable(std::vector<std::string>& journal, std::string name) : m_journal(journal), m_name(std::move(name))
+  {}
+  ~CJournalPausable() override { m_journal.push_back(m_name + " deleted"); }
+  void Pause(bool pause) override { m_journal.push_back(m_name + (pause ? " paused" : " resumed")); }
+  void Disconnect() override { m_journal.push_back(m_name + " disconnected"); }
+
+private:
+  std::vector<std::string>& m_journal;
+  std::string m_name;
+};
+
+struct CJournalCommand : Core::ICommand
+{
+  CJournalCommand(std::vector<std::string>& j, std::string t) : journal(j), text(std::move(t)) {}
+  void Execute() override { journal.push_back(text); }
+  std::vector<std::string>& journal;
+  std::string text;
+};
+
+struct CCount : Core::ICommand
+{
+  void Execute() override { ++count; }
+  int count = 0;
+};
+
+// The objects a model borrows outlive it: they come first.
+class CSkinModelTest : public ::testing::Test
+{
+protected:
+  CCaptureParam param;
+  DataModel::Objects::CCaptureString string;
+  Core::CEventProvider event;
+  CoreUtilities::CMemMessageLog log;
+  CSkinModel model{nullptr, nullptr, nullptr, &log};
+};
+
+TEST_F(CSkinModelTest, ATakenIdentifierFailsOnceLogsItAndStillHandsAnOwnedObjectOver)
+{
+  EXPECT_TRUE(model.AddParam("gain", &param, nullptr, 0));
+  EXPECT_NE(model.GetObjects().GetObject("gain.info"), nullptr);
+  EXPECT_NE(model.GetObjects().GetObject("gain.value_changed"), nullptr);
+  // Owned and refused: the model deletes it at Clear (the sanitizers check).
+  EXPECT_FALSE(model.AddParam("gain", new CCaptureParam(), nullptr, 1));
+  ASSERT_EQ(log.GetMessageCount(), 1);
+  EXPECT_STREQ(log.GetMessageText(0), "'gain' : this object identifier already exists, use another identifier.");
+  EXPECT_EQ(log.GetMessageType(0), 0);
+  const auto* entered = static_cast<const DataModel::IConstCaptureParam*>(
+      model.GetObjects().GetObject("gain")->GetInterface(DataModel::Ids::kIConstCaptureParam));
+  EXPECT_EQ(entered, &param);
+}
+
+TEST_F(CSkinModelTest, TheFilterIsAskedAboutTheObjectAndEachSubObjectApart)
+{
+  struct Case
+  {
+    std::set<std::string> exposed;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const std::vector<Case> cases = {
+      {{"p.value_changed"}, {"p.value_changed"}, {"p", "p.info"}},
+      {{"p"}, {"p"}, {"p.info", "p.value_changed"}},
+      {{"p", "p.info", "p.value_changed"}, {"p", "p.info", "p.value_changed"}, {}},
+      {{}, {}, {"p", "p.info", "p.value_changed"}},
+  };
+  for (const Case& c : cases)
+  {
+    CCaptureParam param;
+    CSkinModel fresh(nullptr, nullptr, nullptr, nullptr);
+    CFakeExposure filter;
+    filter.ids = c.exposed;
+    EXPECT_TRUE(fresh.AddParam("p", &param, &filter, 0));
+    for (const std::string& id : c.present)
+      EXPECT_NE(fresh.GetObjects().GetObject(id.c_str()), nullptr) << id;
+    for (const std::string& id : c.absent)
+      EXPECT_EQ(fresh.GetObjects().GetObject(id.c_str()), nullptr) << id;
+  }
+}
+
+TEST_F(CSkinModelTest, EveryKindIsEnteredWithItsInfoAndValueChangedEntries)
+{
+  EXPECT_TRUE(model.AddConstParam("c", &param, nullptr, 0));
+  EXPECT_TRUE(model.AddString("s", &string, nullptr, 0));
+  EXPECT_TRUE(model.AddEventProvider("e", &event, nullptr, 0));
+  EXPECT_TRUE(model.AddEventProvider("owned", new Core::CEventProvider(), nullptr, 1));
+  for (const char* id : {"c", "c.info", "c.value_changed", "s", "s.value_changed", "e", "owned"})
+    EXPECT_NE(model.GetObjects().GetObject(id), nullptr) << id;
+  EXPECT_EQ(model.GetObjects().GetObject("s.info"), nullptr);
+  EXPECT_FALSE(model.AddConstParam("x", static_cast<const DataModel::IConstCaptureParam*>(nullptr), nullptr, 0));
+}
+
+TEST_F(CSkinModelTest, PausablesFollowTheActiveStateInOrder)
+{
+  std::vector<std::string> journal;
+  CJournalCommand changed(journal, "event");
+  model.GetEnabledChangedEvent().AddListener(changed);
+  CJournalPausable a(journal, "a");
+  model.AddPausable(&a, 0); // inactive: paused at once
+  EXPECT_EQ(journal, (std::vector<std::string>{"a paused"}));
+  model.SetEnabled(true);
+  auto* b = new CJournalPausable(journal, "b");
+  model.AddPausable(b, 1); // active: left running
+  model.SetEnabled(true);  // no change, nothing fires
+  model.SetEnabled(false);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a paused", "a resumed", "event", "event", "a paused", "b paused"}));
+  journal.clear();
+  model.Clear();
+  EXPECT_EQ(journal, (std::vector<std::string>{"a disconnected", "b disconnected", "b deleted"}));
+  model.GetEnabledChangedEvent().RemoveListener(&changed);
+}
+
+TEST_F(CSkinModelTest, DisconnectHandlersAreDisconnectedOnceEachAndRemovedByPointer)
+{
+  std::vector<std::string> journal;
+  CJournalPausable kept(journal, "kept");
+  CJournalPausable twice(journal, "twice");
+  model.AddDisconnectHandler(&twice, 0);
+  model.AddDisconnectHandler(&kept, 0);
+  model.AddDisconnectHandler(&twice, 0);
+  model.RemoveDisconnectHandler(&twice);
+  model.DisconnectAll();
+  model.DisconnectAll(); // the lists are empty now
+  EXPECT_EQ(journal, (std::vector<std::string>{"kept disconnected"}));
+}
+
+TEST_F(CSkinModelTest, ExportedAndPersistentEntriesNeedAnObjectAndKeepTheFirst)
+{
+  ASSERT_TRUE(model.AddParam("gain", &param, nullptr, 0));
+  EXPECT_FALSE(model.AddExportedObject("missing", nullptr));
+  EXPECT_TRUE(model.AddExportedObject("gain", nullptr));
+  EXPECT_TRUE(model.AddExportedObject("gain", model.GetObjects().GetObject("gain.info")));
+  EXPECT_EQ(model.GetExportedObjects().GetObject("gain"), model.GetObjects().GetObject("gain"));
+  EXPECT_FALSE(model.MakePersistent("missing", nullptr));
+  EXPECT_TRUE(model.MakePersistent("gain", nullptr));
+  EXPECT_FALSE(model.MakePersistent("gain", nullptr));
+  EXPECT_EQ(log.GetMessageCount(), 0); // only the all-objects dictionary reports
+}
+
+TEST_F(CSkinModelTest, APersistentChangeFiresTheStateEventOnceUntilTheObjectIsRemoved)
+{
+  param.GetWritableInfo().SetMax(10);
+  ASSERT_TRUE(model.AddParam("gain", &param, nullptr, 0));
+  ASSERT_TRUE(model.MakePersistent("gain", nullptr));
+  ASSERT_FALSE(model.MakePersistent("gain", nullptr)); // connects nothing twice
+  CCount changes;
+  model.GetStateChangedEvent().AddListener(changes);
+  param.SetValue(3);
+  EXPECT_EQ(changes.count, 1);
+  model.RemoveObject("gain");
+  EXPECT_NE(model.GetObjects().GetObject("gain.info"), nullptr); // sub-objects stay
+  EXPECT_EQ(model.GetPersistentObjects().GetObject("gain"), nullptr);
+  param.SetValue(4);
+  EXPECT_EQ(changes.count, 1);
+  model.GetStateChangedEvent().RemoveListener(&changes);
+}
+
+class CSkinModelStateTest : public CSkinModelTest
+{
+protected:
+  void SetUp() override
+  {
+    param.GetWritableInfo().SetMax(10);
+    param.GetWritableInfo().SetDefault(1);
+    ASSERT_TRUE(model.AddParam("gain", &param, nullptr, 0));
+    ASSERT_TRUE(model.MakePersistent("gain", nullptr));
+  }
+  bool Load(const std::string& xml)
+  {
+    Serialization::CXmlDataObject document;
+    EXPECT_TRUE(document.LoadFromString(xml.c_str(), xml.size()));
+    return model.DeSerializeFrom(document);
+  }
+};
+
+TEST_F(CSkinModelStateTest, AStateRoundTripsThroughAnXmlStream)
+{
+  param.SetValue(7);
+  const CSavedStream saved(EStreamForm::kXml, [&](auto& stream) { return model.SerializeTo(stream); });
+  ASSERT_TRUE(saved.WasWritten());
+  EXPECT_NE(saved.GetXml().find("state"), std::string::npos);
+  param.SetValue(2);
+  EXPECT_TRUE(saved.Read([&](const auto& stream) { return model.DeSerializeFrom(stream); }));
+  EXPECT_EQ(param.GetValue(), 7);
+}
+
+TEST_F(CSkinModelStateTest, ACorruptStateChangesNothingAndAMissingOneResetsToDefaults)
+{
+  param.SetValue(7);
+  const CSavedStream saved(EStreamForm::kXml, [&](auto& stream) { return model.SerializeTo(stream); });
+  const std::string xml = saved.GetXml();
+  ASSERT_NE(xml.find("<p0 name=\"gain\" value=\"7\"/>"), std::string::npos) << xml;
+  const std::vector<std::pair<std::string, std::string>> corruptions = {
+      {"pCount=\"1\"", "pCount=\"2\""},  // an entry is missing
+      {"pCount=\"1\"", "pCount=\"-1\""}, // a count no list has
+      {"value=\"7\"", "value=\"seven\""},
+      {"name=\"gain\" ", ""},
+  };
+  for (const auto& [from, to] : corruptions)
+  {
+    std::string corrupt = xml;
+    corrupt.replace(corrupt.find(from), from.size(), to);
+    param.SetValue(2);
+    EXPECT_FALSE(Load(corrupt)) << corrupt;
+    EXPECT_EQ(param.GetValue(), 2) << corrupt;
+  }
+  EXPECT_FALSE(Load("<Preset/>"));
+  EXPECT_EQ(param.GetValue(), 1);
+}
+} // namespace
+} // namespace Korva::AppEngine
