@@ -2,6 +2,7 @@
 
 #include "../AppEngineTestSupport.h"
 #include "Support/ModelStreams.h"
+#include "Support/TestFolder.h"
 
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -182,6 +185,26 @@ TEST_F(CSkinModelTest, APersistentChangeFiresTheStateEventOnceUntilTheObjectIsRe
   model.GetStateChangedEvent().RemoveListener(&changes);
 }
 
+// What xmllint reads at xpath in the document, or "(invalid)" when it finds
+// the document malformed.
+std::string XmllintValue(const std::string& xml, const std::string& xpath)
+{
+  const Korva::Testing::CTestFolder folder;
+  const std::string path = folder.Join("state.xml");
+  std::ofstream(path) << xml;
+  const std::string command = "xmllint --xpath '" + xpath + "' '" + path + "' 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return "(no xmllint)";
+  std::string out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+    out += buffer;
+  if (!out.empty() && out.back() == '\n')
+    out.pop_back();
+  return pclose(pipe) == 0 ? out : "(invalid)";
+}
+
 class CSkinModelStateTest : public CSkinModelTest
 {
 protected:
@@ -205,7 +228,9 @@ TEST_F(CSkinModelStateTest, AStateRoundTripsThroughAnXmlStream)
   param.SetValue(7);
   const CSavedStream saved(EStreamForm::kXml, [&](auto& stream) { return model.SerializeTo(stream); });
   ASSERT_TRUE(saved.WasWritten());
-  EXPECT_NE(saved.GetXml().find("state"), std::string::npos);
+  EXPECT_EQ(XmllintValue(saved.GetXml(), "string(/Preset/state/params/p0/@name)"), "gain");
+  EXPECT_EQ(XmllintValue(saved.GetXml(), "string(/Preset/state/params/p0/@value)"), "7");
+  EXPECT_EQ(XmllintValue(saved.GetXml(), "string(/Preset/state/@version)"), "5");
   param.SetValue(2);
   EXPECT_TRUE(saved.Read([&](const auto& stream) { return model.DeSerializeFrom(stream); }));
   EXPECT_EQ(param.GetValue(), 7);
