@@ -54,6 +54,17 @@ I* FaceOf(Runtime::IDynamicObject& object, const char* interfaceId)
   return static_cast<I*>(object.GetInterface(interfaceId));
 }
 
+// ".ResetValue" of a group: every member back to its default.
+class CGroupResetCommand : public Core::ICommand
+{
+public:
+  explicit CGroupResetCommand(DataModel::IObjectsGroup& group) : m_group(group) {}
+  void Execute() override { m_group.ResetToDefault(); }
+
+private:
+  DataModel::IObjectsGroup& m_group;
+};
+
 // Reads the nested "state" and remembers whether the stream held one, so
 // that an absent state (a reset) and a corrupt one (nothing applied) differ.
 class CStateRead : public virtual Serialization::IDeSerialize
@@ -144,9 +155,12 @@ bool CSkinModel::AddValueChanged(const char* id, Core::IValueChangedEventProvide
     return false;                                                                                                      \
   if (!AddInfoObjects(*(object), id, m_objects, filter))                                                               \
     return false;                                                                                                      \
-  return AddValueChanged(id, const_cast<Core::IValueChangedEventProvider&>(                                            \
-                                 static_cast<const Core::IValueChangedEventProvider&>(*(object))),                     \
-                         filter);
+  const bool subObjects = AddSubObjects(id, *(object), filter);                                                        \
+  const bool valueChanged = AddValueChanged(id,                                                                        \
+                                            const_cast<Core::IValueChangedEventProvider&>(                             \
+                                                static_cast<const Core::IValueChangedEventProvider&>(*(object))),      \
+                                            filter);                                                                   \
+  return subObjects && valueChanged;
 
 bool CSkinModel::AddParam(const char* id, DataModel::ICaptureParam* param, const ISkinModelExposure* filter, int own)
 {
@@ -225,8 +239,10 @@ bool CSkinModel::AddAction(const char* id, DataModel::Objects::IConstAction* act
   if (id == nullptr || action == nullptr)
     return false;
   bool entered = false;
-  return Enter(id, Hides(filter, id) ? nullptr : m_builder.CreateForAction(*action, false), action, filter, own,
-               &entered);
+  if (!Enter(id, Hides(filter, id) ? nullptr : m_builder.CreateForAction(*action, false), action, filter, own,
+             &entered))
+    return false;
+  return AddActionObjects(id, *action, filter);
 }
 
 bool CSkinModel::AddConstCollection(const char* id, DataModel::IConstCollection* collection,
@@ -271,7 +287,10 @@ bool CSkinModel::AddObjectsGroup(const char* id, DataModel::IObjectsGroup* group
   if (!Enter(id, Hides(filter, id) ? nullptr : m_builder.CreateForObjectsGroup(*group, false), group, filter, own,
              &entered))
     return false;
-  const bool result = AddValueChanged(id, *group, filter);
+  bool result = AddCapturingObject(id, *group, filter);
+  result = AddCaptureActions(id, *group, filter) && result;
+  result = AddResetAction(id, new CGroupResetCommand(*group), filter) && result;
+  result = AddValueChanged(id, *group, filter) && result;
   if (result && !Hides(filter, id))
     m_disconnectHandlers.push_back(group);
   return result;
@@ -287,7 +306,8 @@ bool CSkinModel::AddConstObjectsGroup(const char* id, const DataModel::IConstObj
              own, &entered))
     return false;
   auto* writable = const_cast<DataModel::IConstObjectsGroup*>(group);
-  const bool result = AddValueChanged(id, *writable, filter);
+  bool result = AddCapturingObject(id, *writable, filter);
+  result = AddValueChanged(id, *writable, filter) && result;
   if (result && !Hides(filter, id))
     m_disconnectHandlers.push_back(writable);
   return result;

@@ -174,6 +174,37 @@ private:
   template <class T>
   void Own(T* object, int own);
   bool AddValueChanged(const char* id, Core::IValueChangedEventProvider& value, const ISkinModelExposure* filter);
+
+  // The sub-objects of each kind after its info entries, in the order of
+  // CSkinModelSubObjects.cpp; the AND of those that count.
+  bool AddSubObjects(const char* id, const DataModel::IConstCaptureParam& param, const ISkinModelExposure* filter);
+  bool AddSubObjects(const char* id, DataModel::ICaptureParam& param, const ISkinModelExposure* filter);
+  bool AddSubObjects(const char* id, const DataModel::IConstCaptureString& string, const ISkinModelExposure* filter);
+  bool AddSubObjects(const char* id, DataModel::ICaptureString& string, const ISkinModelExposure* filter);
+  bool AddSubObjects(const char* id, const DataModel::IConstCaptureCurve& curve, const ISkinModelExposure* filter);
+  bool AddSubObjects(const char* id, DataModel::ICaptureCurve& curve, const ISkinModelExposure* filter);
+  bool AddSubObjects(const char* id, const DataModel::IConstCaptureSurface& surface,
+                     const ISkinModelExposure* filter);
+  bool AddSubObjects(const char* id, DataModel::ICaptureSurface& surface, const ISkinModelExposure* filter);
+  bool AddSubObjects(const char* id, const DataModel::IConstCaptureCustomProperty& property,
+                     const ISkinModelExposure* filter);
+  bool AddSubObjects(const char* id, DataModel::ICaptureCustomProperty& property, const ISkinModelExposure* filter);
+  // Entered under id unless the filter hides it (which counts as entered);
+  // an entered sub-object goes to the owned objects, a refused one is
+  // deleted. Parameters and strings get their own ".value_changed", whose
+  // failure does not count.
+  template <class T, class Create>
+  bool AddSubObject(const std::string& id, std::unique_ptr<T> subObject, Create create, bool withValueChanged,
+                    const ISkinModelExposure* filter);
+  bool AddParamDescriptionObjects(const char* id, const DataModel::IConstCaptureParam& param,
+                                  const ISkinModelExposure* filter);
+  bool AddStringObjects(const char* id, const DataModel::IConstCaptureString& string,
+                        const ISkinModelExposure* filter);
+  bool AddCapturingObject(const char* id, Core::IConstCapture& capture, const ISkinModelExposure* filter);
+  bool AddCaptureActions(const char* id, Core::ICapture& capture, const ISkinModelExposure* filter);
+  // Takes the command.
+  bool AddResetAction(const char* id, Core::ICommand* reset, const ISkinModelExposure* filter);
+  bool AddActionObjects(const char* id, DataModel::Objects::IConstAction& action, const ISkinModelExposure* filter);
   static bool Hides(const ISkinModelExposure* filter, const std::string& id);
 
   void WatchPersistentObject(Runtime::IDynamicObject& object);

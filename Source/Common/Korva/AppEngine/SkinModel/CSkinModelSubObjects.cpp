@@ -1,0 +1,320 @@
+// The sub-objects that make an object's description, range, text, capture
+// state, reset and change event reachable by identifier: "<id>.default",
+// "<id>.capturing", ... Each reads its source live; only its own description
+// is a copy made here.
+
+#include "Korva/AppEngine/SkinModel/CSkinModel.h"
+
+#include "Korva/CoreUtilities/CEventProviderMux.h"
+#include "Korva/CoreUtilities/TDestroyAdapter.h"
+#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/CEnumToText.h"
+#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/CStringInfo.h"
+#include "Korva/DataModel/TCaptureValueWrapper.h"
+
+#include <cstring>
+#include <type_traits>
+
+namespace Korva::AppEngine {
+namespace {
+using DataModel::IConstObjectInfo;
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CStringInfo;
+using DataModel::Objects::IConstParamInfo;
+using DataModel::Objects::IConstStringInfo;
+
+template <class Owner, typename TGet>
+using TParamReader = DataModel::TConstCaptureValueWrapper<Owner, IConstParamInfo, CParamInfo, TGet>;
+template <class Owner>
+using TStringReader = DataModel::TConstCaptureValueWrapper<Owner, IConstStringInfo, CStringInfo, const char*>;
+
+std::string NameOf(const IConstObjectInfo& info)
+{
+  const char* name = info.GetName();
+  return name != nullptr ? name : "";
+}
+
+template <class T>
+T* Writable(const T& object)
+{
+  return const_cast<T*>(&object);
+}
+
+// The text length of a string object, for ".length".
+class CStringLength
+{
+public:
+  explicit CStringLength(const DataModel::IConstCaptureString& string) : m_string(string) {}
+  int GetLength() const
+  {
+    const char* text = m_string.GetValue();
+    return text != nullptr ? static_cast<int>(std::strlen(text)) : 0;
+  }
+
+private:
+  const DataModel::IConstCaptureString& m_string;
+};
+
+// ".capturing" reads the capture state and owns the event made of the begin
+// and end events.
+class CCapturingParam : public TParamReader<Core::IConstCapture, bool>
+{
+public:
+  CCapturingParam(Core::IConstCapture& capture, std::unique_ptr<CoreUtilities::CEventProviderMux> mux)
+      : TParamReader<Core::IConstCapture, bool>(&capture, &Core::IConstCapture::IsCapturing, mux.get()),
+        m_mux(std::move(mux))
+  {}
+
+private:
+  std::unique_ptr<CoreUtilities::CEventProviderMux> m_mux;
+};
+
+// ".ResetValue" of a parameter or a string: the default of its description
+// at the time it runs.
+template <class T>
+class TResetCommand : public Core::ICommand
+{
+public:
+  explicit TResetCommand(T& object) : m_object(object) {}
+  void Execute() override { m_object.SetValue(m_object.GetInfo().GetDefault()); }
+
+private:
+  T& m_object;
+};
+
+CParamInfo BooleanInfo(const std::string& name)
+{
+  CParamInfo info(DataModel::Objects::kBoolean);
+  info.SetMin(0);
+  info.SetMax(1);
+  info.SetDefault(0);
+  info.SetName(name.c_str());
+  return info;
+}
+
+} // namespace
+
+template <class T, class Create>
+bool CSkinModel::AddSubObject(const std::string& id, std::unique_ptr<T> subObject, Create create,
+                              bool withValueChanged, const ISkinModelExposure* filter)
+{
+  if (Hides(filter, id))
+    return true;
+  // The dictionary destroys a refused dynamic object, which borrows the
+  // sub-object; the sub-object itself goes with subObject.
+  if (!m_objects.AddObject(id.c_str(), create(*subObject), true))
+    return false;
+  T* kept = subObject.release();
+  AddOwnedObject(new CoreUtilities::TDestroyAdapter<T>(kept));
+  if constexpr (std::is_base_of_v<Core::IValueChangedEventProvider, T>)
+    if (withValueChanged)
+      (void)AddValueChanged(id.c_str(), *kept, filter);
+  return true;
+}
+
+bool CSkinModel::AddParamDescriptionObjects(const char* id, const DataModel::IConstCaptureParam& param,
+                                            const ISkinModelExposure* filter)
+{
+  const IConstParamInfo& info = param.GetInfo();
+  IConstParamInfo* source = Writable(info);
+  Core::IEventProvider* changed = &info.GetChangeEvent();
+  const std::string base = NameOf(info);
+  const std::string prefix(id);
+  const auto constParam = [this](auto& p) { return m_builder.CreateForConstParam(p, false); };
+  const auto constString = [this](auto& s) { return m_builder.CreateForConstString(s, false); };
+  using CNumber = TParamReader<IConstParamInfo, double>;
+
+  auto byDefault = std::make_unique<CNumber>(source, &IConstParamInfo::GetDefault, changed);
+  byDefault->GetWritableInfo().CopyFrom(info);
+  byDefault->GetWritableInfo().SetName((base + " Default").c_str());
+  bool result = AddSubObject(prefix + ".default", std::move(byDefault), constParam, true, filter);
+
+  auto byMin = std::make_unique<CNumber>(source, &IConstParamInfo::GetMin, changed);
+  byMin->GetWritableInfo().CopyFrom(info);
+  byMin->GetWritableInfo().SetName((base + " Min").c_str());
+  byMin->GetWritableInfo().SetMax(info.GetMin());
+  byMin->GetWritableInfo().SetDefault(info.GetMin());
+  result = AddSubObject(prefix + ".min", std::move(byMin), constParam, true, filter) && result;
+
+  auto byMax = std::make_unique<CNumber>(source, &IConstParamInfo::GetMax, changed);
+  byMax->GetWritableInfo().CopyFrom(info);
+  byMax->GetWritableInfo().SetName((base + " Max").c_str());
+  byMax->GetWritableInfo().SetMin(info.GetMax());
+  byMax->GetWritableInfo().SetDefault(info.GetMax());
+  result = AddSubObject(prefix + ".max", std::move(byMax), constParam, true, filter) && result;
+
+  auto unit = std::make_unique<TStringReader<IConstParamInfo>>(source, &IConstParamInfo::GetUnit, changed);
+  unit->GetWritableInfo().SetName((base + " Unit").c_str());
+  unit->GetWritableInfo().SetDefault(info.GetUnit());
+  result = AddSubObject(prefix + ".unit", std::move(unit), constString, true, filter) && result;
+
+  auto name = std::make_unique<TStringReader<IConstObjectInfo>>(Writable<IConstObjectInfo>(info),
+                                                                &IConstObjectInfo::GetName, changed);
+  name->GetWritableInfo().SetName((base + " Name").c_str());
+  name->GetWritableInfo().SetDefault(base.c_str());
+  result = AddSubObject(prefix + ".name", std::move(name), constString, true, filter) && result;
+  return result;
+}
+
+bool CSkinModel::AddStringObjects(const char* id, const DataModel::IConstCaptureString& string,
+                                  const ISkinModelExposure* filter)
+{
+  const IConstStringInfo& info = string.GetInfo();
+  const std::string base = NameOf(info);
+  const std::string prefix(id);
+
+  // The holder is the model's whatever becomes of ".length".
+  auto* length = new CStringLength(string);
+  AddOwnedObject(new CoreUtilities::TDestroyAdapter<CStringLength>(length));
+  auto lengthParam = std::make_unique<TParamReader<CStringLength, int>>(
+      length, &CStringLength::GetLength, &Writable(string)->GetValueChangedEvent());
+  CParamInfo& lengthInfo = lengthParam->GetWritableInfo();
+  lengthInfo.SetType(DataModel::Objects::kReal);
+  lengthInfo.SetMin(0);
+  lengthInfo.SetMax(1e16);
+  lengthInfo.SetDefault(0);
+  lengthInfo.SetName((base + " Length").c_str());
+  bool result = AddSubObject(
+      prefix + ".length", std::move(lengthParam), [this](auto& p) { return m_builder.CreateForConstParam(p, false); },
+      true, filter);
+
+  auto byDefault = std::make_unique<TStringReader<IConstStringInfo>>(Writable(info), &IConstStringInfo::GetDefault,
+                                                                     &info.GetChangeEvent());
+  byDefault->GetWritableInfo().SetName((base + " Default").c_str());
+  byDefault->GetWritableInfo().SetDefault(info.GetDefault());
+  result = AddSubObject(
+               prefix + ".default", std::move(byDefault),
+               [this](auto& s) { return m_builder.CreateForConstString(s, false); }, true, filter) &&
+           result;
+  return result;
+}
+
+bool CSkinModel::AddCapturingObject(const char* id, Core::IConstCapture& capture, const ISkinModelExposure* filter)
+{
+  const std::string subId = std::string(id) + ".capturing";
+  if (Hides(filter, subId))
+    return true;
+  auto mux = std::make_unique<CoreUtilities::CEventProviderMux>(capture.GetBeginCaptureEvent(),
+                                                                 capture.GetEndCaptureEvent());
+  auto capturing = std::make_unique<CCapturingParam>(capture, std::move(mux));
+  capturing->GetWritableInfo() = BooleanInfo(std::string(id) + " Capturing");
+  return AddSubObject(
+      subId, std::move(capturing), [this](auto& p) { return m_builder.CreateForConstParam(p, false); }, true,
+      filter);
+}
+
+bool CSkinModel::AddCaptureActions(const char* id, Core::ICapture& capture, const ISkinModelExposure* filter)
+{
+  const auto asAction = [this](DataModel::Objects::CAction& a) { return m_builder.CreateForAction(a, false); };
+  auto begin = std::make_unique<DataModel::Objects::CAction>(
+      new Core::TCommand<Core::ICapture>(&capture, &Core::ICapture::BeginCapture), true);
+  begin->GetWritableInfo().SetName("Begin Capture");
+  bool result = AddSubObject(std::string(id) + ".BeginCapture", std::move(begin), asAction, false, filter);
+  auto end = std::make_unique<DataModel::Objects::CAction>(
+      new Core::TCommand<Core::ICapture>(&capture, &Core::ICapture::EndCapture), true);
+  end->GetWritableInfo().SetName("End Capture");
+  result = AddSubObject(std::string(id) + ".EndCapture", std::move(end), asAction, false, filter) && result;
+  return result;
+}
+
+bool CSkinModel::AddResetAction(const char* id, Core::ICommand* reset, const ISkinModelExposure* filter)
+{
+  auto action = std::make_unique<DataModel::Objects::CAction>(reset, true);
+  action->GetWritableInfo().SetName("Reset");
+  action->GetWritableInfo().SetDescription("Reset To Default Value");
+  return AddSubObject(
+      std::string(id) + ".ResetValue", std::move(action),
+      [this](DataModel::Objects::CAction& a) { return m_builder.CreateForAction(a, false); }, false, filter);
+}
+
+bool CSkinModel::AddActionObjects(const char* id, DataModel::Objects::IConstAction& action,
+                                  const ISkinModelExposure* filter)
+{
+  const IConstObjectInfo& info = action.GetInfo();
+  const std::string base = NameOf(info);
+  auto running = std::make_unique<TParamReader<DataModel::Objects::IConstAction, bool>>(
+      &action, &DataModel::Objects::IConstAction::IsRunning, &action.GetRunningEvent());
+  running->GetWritableInfo() = BooleanInfo(base + " Running");
+  running->GetWritableInfo().SetValueToText(new DataModel::Objects::CEnumToText("stopped;running", 0, false), true);
+  bool result = AddSubObject(
+      std::string(id) + ".running", std::move(running),
+      [this](auto& p) { return m_builder.CreateForConstParam(p, false); }, true, filter);
+  auto name = std::make_unique<TStringReader<IConstObjectInfo>>(Writable(info), &IConstObjectInfo::GetName,
+                                                                &info.GetChangeEvent());
+  name->GetWritableInfo().SetName((base + " Name").c_str());
+  name->GetWritableInfo().SetDefault(base.c_str());
+  result = AddSubObject(
+               std::string(id) + ".name", std::move(name),
+               [this](auto& s) { return m_builder.CreateForConstString(s, false); }, true, filter) &&
+           result;
+  return result;
+}
+
+// The catalogue, kind by kind. Curves, surfaces and custom properties have
+// no ".ResetValue" yet.
+bool CSkinModel::AddSubObjects(const char* id, const DataModel::IConstCaptureParam& param,
+                               const ISkinModelExposure* filter)
+{
+  bool result = AddParamDescriptionObjects(id, param, filter);
+  return AddCapturingObject(id, *Writable(param), filter) && result;
+}
+
+bool CSkinModel::AddSubObjects(const char* id, DataModel::ICaptureParam& param, const ISkinModelExposure* filter)
+{
+  bool result = AddSubObjects(id, static_cast<const DataModel::IConstCaptureParam&>(param), filter);
+  result = AddCaptureActions(id, param, filter) && result;
+  return AddResetAction(id, new TResetCommand<DataModel::ICaptureParam>(param), filter) && result;
+}
+
+bool CSkinModel::AddSubObjects(const char* id, const DataModel::IConstCaptureString& string,
+                               const ISkinModelExposure* filter)
+{
+  bool result = AddStringObjects(id, string, filter);
+  return AddCapturingObject(id, *Writable(string), filter) && result;
+}
+
+bool CSkinModel::AddSubObjects(const char* id, DataModel::ICaptureString& string, const ISkinModelExposure* filter)
+{
+  bool result = AddSubObjects(id, static_cast<const DataModel::IConstCaptureString&>(string), filter);
+  result = AddCaptureActions(id, string, filter) && result;
+  return AddResetAction(id, new TResetCommand<DataModel::ICaptureString>(string), filter) && result;
+}
+
+bool CSkinModel::AddSubObjects(const char* id, const DataModel::IConstCaptureCurve& curve,
+                               const ISkinModelExposure* filter)
+{
+  return AddCapturingObject(id, *Writable(curve), filter);
+}
+
+bool CSkinModel::AddSubObjects(const char* id, DataModel::ICaptureCurve& curve, const ISkinModelExposure* filter)
+{
+  const bool result = AddCapturingObject(id, curve, filter);
+  return AddCaptureActions(id, curve, filter) && result;
+}
+
+bool CSkinModel::AddSubObjects(const char* id, const DataModel::IConstCaptureSurface& surface,
+                               const ISkinModelExposure* filter)
+{
+  return AddCapturingObject(id, *Writable(surface), filter);
+}
+
+bool CSkinModel::AddSubObjects(const char* id, DataModel::ICaptureSurface& surface, const ISkinModelExposure* filter)
+{
+  const bool result = AddCapturingObject(id, surface, filter);
+  return AddCaptureActions(id, surface, filter) && result;
+}
+
+bool CSkinModel::AddSubObjects(const char* id, const DataModel::IConstCaptureCustomProperty& property,
+                               const ISkinModelExposure* filter)
+{
+  return AddCapturingObject(id, *Writable(property), filter);
+}
+
+bool CSkinModel::AddSubObjects(const char* id, DataModel::ICaptureCustomProperty& property,
+                               const ISkinModelExposure* filter)
+{
+  const bool result = AddCapturingObject(id, property, filter);
+  return AddCaptureActions(id, property, filter) && result;
+}
+} // namespace Korva::AppEngine
