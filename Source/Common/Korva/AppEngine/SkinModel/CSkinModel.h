@@ -198,6 +198,9 @@ private:
                     const ISkinModelExposure* filter);
   bool AddParamDescriptionObjects(const char* id, const DataModel::IConstCaptureParam& param,
                                   const ISkinModelExposure* filter);
+  // A stored string that a link keeps as the parameter's value text.
+  bool AddTextValueObject(const char* id, const DataModel::IConstCaptureParam& param,
+                          const ISkinModelExposure* filter);
   bool AddStringObjects(const char* id, const DataModel::IConstCaptureString& string,
                         const ISkinModelExposure* filter);
   bool AddCapturingObject(const char* id, Core::IConstCapture& capture, const ISkinModelExposure* filter);

@@ -8,6 +8,8 @@
 #include "Korva/CoreUtilities/CEventProviderMux.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
 #include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/CCaptureParamToStringLink.h"
+#include "Korva/DataModel/Objects/CCaptureString.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
 #include "Korva/DataModel/Objects/CStringInfo.h"
@@ -154,7 +156,30 @@ bool CSkinModel::AddParamDescriptionObjects(const char* id, const DataModel::ICo
   name->GetWritableInfo().SetName((base + " Name").c_str());
   name->GetWritableInfo().SetDefault(base.c_str());
   result = AddSubObject(prefix + ".name", std::move(name), constString, true, filter) && result;
-  return result;
+  return AddTextValueObject(id, param, filter) && result;
+}
+
+bool CSkinModel::AddTextValueObject(const char* id, const DataModel::IConstCaptureParam& param,
+                                    const ISkinModelExposure* filter)
+{
+  const std::string subId = std::string(id) + ".text_value";
+  if (Hides(filter, subId))
+    return true;
+  auto text = std::make_unique<DataModel::Objects::CCaptureString>();
+  text->GetWritableInfo().SetName((NameOf(param.GetInfo()) + " Value").c_str());
+  if (!m_objects.AddObject(subId.c_str(), m_builder.CreateForConstString(*text, false), true))
+    return false;
+  DataModel::Objects::CCaptureString* kept = text.release();
+  AddOwnedObject(new CoreUtilities::TDestroyAdapter<DataModel::Objects::CCaptureString>(kept));
+  // The stored string's own sub-objects are extras: they do not count.
+  (void)AddValueChanged(subId.c_str(), *kept, filter);
+  (void)AddSubObjects(subId.c_str(), static_cast<const DataModel::IConstCaptureString&>(*kept), filter);
+  // The link runs while the model is active, as every pausable does.
+  auto* link = new DataModel::Objects::CCaptureParamToStringLink(Writable(param), kept, m_invoker);
+  link->GetConverter().SetContent("{text_value}");
+  link->SetEnabled(true);
+  AddPausable(link, 1);
+  return true;
 }
 
 bool CSkinModel::AddStringObjects(const char* id, const DataModel::IConstCaptureString& string,

@@ -82,8 +82,10 @@ TEST_F(CSkinModelSubObjectsTest, EachAddEntersItsSubObjectsInTheCatalogueOrder)
   const std::vector<std::string> constParam = {
       "x",         "x.info",         "x.default",         "x.default.value_changed",   "x.min",
       "x.min.value_changed",         "x.max",             "x.max.value_changed",       "x.unit",
-      "x.unit.value_changed",        "x.name",            "x.name.value_changed",      "x.capturing",
-      "x.capturing.value_changed",   "x.value_changed"};
+      "x.unit.value_changed",        "x.name",            "x.name.value_changed",      "x.text_value",
+      "x.text_value.value_changed",  "x.text_value.length", "x.text_value.length.value_changed",
+      "x.text_value.default",        "x.text_value.default.value_changed", "x.text_value.capturing",
+      "x.text_value.capturing.value_changed", "x.capturing", "x.capturing.value_changed", "x.value_changed"};
   std::vector<std::string> writableParam(constParam.begin(), constParam.end() - 1);
   writableParam.insert(writableParam.end(), {"x.BeginCapture", "x.EndCapture", "x.ResetValue", "x.value_changed"});
   const std::vector<std::string> constString = {"x",
@@ -199,6 +201,24 @@ TEST_F(CSkinModelSubObjectsTest, CapturingFollowsTheCaptureActionsAndResetTakesT
   EXPECT_STREQ(Action("gain.ResetValue").GetInfo().GetDescription(), "Reset To Default Value");
   Action("gain.ResetValue").Execute();
   EXPECT_EQ(param.GetValue(), 5);
+}
+
+TEST_F(CSkinModelSubObjectsTest, TheTextValueFollowsTheParameterOnlyWhileTheModelIsActive)
+{
+  ASSERT_TRUE(model.AddConstParam("gain", &param, nullptr, 0));
+  const DataModel::IConstCaptureString& text = String("gain.text_value");
+  EXPECT_STREQ(text.GetInfo().GetName(), "Gain Value");
+  param.SetValue(3);
+  const std::string before = text.GetValue() != nullptr ? text.GetValue() : "";
+  EXPECT_EQ(before.find('3'), std::string::npos) << before;
+  model.SetEnabled(true);
+  param.SetValue(4);
+  const std::string active = text.GetValue() != nullptr ? text.GetValue() : "";
+  EXPECT_NE(active.find('4'), std::string::npos) << active;
+  EXPECT_EQ(Param("gain.text_value.length").GetValue(), static_cast<double>(active.size()));
+  model.SetEnabled(false);
+  param.SetValue(6);
+  EXPECT_STREQ(text.GetValue(), active.c_str());
 }
 
 TEST_F(CSkinModelSubObjectsTest, StringAndActionSubObjects)
