@@ -2,6 +2,7 @@
 
 #include "Korva/AppEngine/ModelState/CModelState.h"
 #include "Korva/AppEngine/ModelState/MetadataChangeHooks.h"
+#include "Korva/AppEngine/ObjectsDictionary/AppObjectIds.h"
 #include "Korva/AppEngine/ObjectsDictionary/InfoObjects.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Containers/IIterator.h"
@@ -145,93 +146,147 @@ bool CSkinModel::AddValueChanged(const char* id, Core::IValueChangedEventProvide
   return AddEventProvider(subId.c_str(), &value.GetValueChangedEvent(), nullptr, 0);
 }
 
-// The steps every value kind shares: enter, own, info entries, value
-// changed. create makes the dynamic object only when the filter shows id.
-#define KORVA_SKIN_MODEL_ADD_VALUE(object, create)                                                                     \
-  if (id == nullptr || (object) == nullptr)                                                                            \
-    return false;                                                                                                      \
-  bool entered = false;                                                                                                \
-  if (!Enter(id, Hides(filter, id) ? nullptr : (create), object, filter, own, &entered))                              \
-    return false;                                                                                                      \
-  if (!AddInfoObjects(*(object), id, m_objects, filter))                                                               \
-    return false;                                                                                                      \
-  const bool subObjects = AddSubObjects(id, *(object), filter);                                                        \
-  const bool valueChanged = AddValueChanged(id,                                                                        \
-                                            const_cast<Core::IValueChangedEventProvider&>(                             \
-                                                static_cast<const Core::IValueChangedEventProvider&>(*(object))),      \
-                                            filter);                                                                   \
+template <class T, class Create, class OnInfoAdded>
+bool CSkinModel::AddValueKind(const char* id, T* object, Create create, const ISkinModelExposure* filter, int own,
+                              OnInfoAdded onInfoAdded)
+{
+  if (id == nullptr || object == nullptr)
+    return false;
+  bool entered = false;
+  if (!Enter(id, Hides(filter, id) ? nullptr : create(*object), object, filter, own, &entered))
+    return false;
+  if (!AddInfoObjects(*object, id, m_objects, filter))
+    return false;
+  onInfoAdded(entered);
+  // Every sub-object is tried, even after one failed.
+  const bool subObjects = AddSubObjects(id, *object, filter);
+  auto& value = const_cast<Core::IValueChangedEventProvider&>(static_cast<const Core::IValueChangedEventProvider&>(*object));
+  const bool valueChanged = AddValueChanged(id, value, filter);
   return subObjects && valueChanged;
-
-bool CSkinModel::AddParam(const char* id, DataModel::ICaptureParam* param, const ISkinModelExposure* filter, int own)
-{
-  KORVA_SKIN_MODEL_ADD_VALUE(param, m_builder.CreateForParam(*param, false))
 }
 
-bool CSkinModel::AddConstParam(const char* id, const DataModel::IConstCaptureParam* param,
-                               const ISkinModelExposure* filter, int own)
+template <class T>
+bool CSkinModel::AddPlain(const char* id, T* object, const ISkinModelExposure* filter, int own)
 {
-  KORVA_SKIN_MODEL_ADD_VALUE(param, m_builder.CreateForConstParam(*param, false))
+  return AddValueKind(id, object, [this](auto& o) { return Wrap(o); }, filter, own, [](bool) {});
 }
 
-bool CSkinModel::AddConstParam(const char* id,
-                               DataModel::TIConstCaptureObjectProxy<DataModel::IConstCaptureParam>* param,
-                               const ISkinModelExposure* filter, int own)
+template <class T>
+bool CSkinModel::AddTimerProxy(const char* id, T* object, DataModel::IProxyValueUpdate* update,
+                               Core::IRefreshTime* refresh, const ISkinModelExposure* filter, int own)
 {
-  const DataModel::IConstCaptureParam* plain = param;
-  const bool added = AddConstParam(id, plain, filter, own);
-  if (added && param != nullptr && !Hides(filter, id))
-    m_proxies.push_back(param);
+  const auto create = [this, refresh](auto& o) {
+    Runtime::CDynamicObject* dynamicObject = Wrap(o);
+    using CHolder = Core::TOwnership<Core::IRefreshTime>;
+    dynamicObject->AddInterface(new CHolder(refresh, CHolder::Borrowed), Ids::kIRefreshTime);
+    return dynamicObject;
+  };
+  // The proxy's updates do not wait for its other sub-objects.
+  return AddValueKind(id, object, create, filter, own, [this, update](bool entered) {
+    if (entered)
+      m_proxies.push_back(update);
+  });
+}
+
+bool CSkinModel::RegisterWrapper(bool added, const char* id, Core::IDisconnect* wrapper,
+                                 const ISkinModelExposure* filter)
+{
+  if (added && wrapper != nullptr && !Hides(filter, id))
+    m_disconnectHandlers.push_back(wrapper);
   return added;
 }
 
-bool CSkinModel::AddString(const char* id, DataModel::ICaptureString* string, const ISkinModelExposure* filter,
-                           int own)
+bool CSkinModel::RegisterProxy(bool added, const char* id, DataModel::IProxyValueUpdate* proxy,
+                               const ISkinModelExposure* filter)
 {
-  KORVA_SKIN_MODEL_ADD_VALUE(string, m_builder.CreateForString(*string, false))
+  if (added && proxy != nullptr && !Hides(filter, id))
+    m_proxies.push_back(proxy);
+  return added;
 }
 
-bool CSkinModel::AddConstString(const char* id, const DataModel::IConstCaptureString* string,
-                                const ISkinModelExposure* filter, int own)
-{
-  KORVA_SKIN_MODEL_ADD_VALUE(string, m_builder.CreateForConstString(*string, false))
-}
+#define KORVA_SKIN_MODEL_WRAP(Type, Operation)                                                                         \
+  Runtime::CDynamicObject* CSkinModel::Wrap(Type& object) const                                                       \
+  {                                                                                                                    \
+    return m_builder.Operation(object, false);                                                                         \
+  }
+KORVA_SKIN_MODEL_WRAP(const DataModel::IConstCaptureParam, CreateForConstParam)
+KORVA_SKIN_MODEL_WRAP(DataModel::ICaptureParam, CreateForParam)
+KORVA_SKIN_MODEL_WRAP(const DataModel::IConstCaptureString, CreateForConstString)
+KORVA_SKIN_MODEL_WRAP(DataModel::ICaptureString, CreateForString)
+KORVA_SKIN_MODEL_WRAP(const DataModel::IConstCaptureCurve, CreateForConstCurve)
+KORVA_SKIN_MODEL_WRAP(DataModel::ICaptureCurve, CreateForCurve)
+KORVA_SKIN_MODEL_WRAP(const DataModel::IConstCaptureSurface, CreateForConstSurface)
+KORVA_SKIN_MODEL_WRAP(DataModel::ICaptureSurface, CreateForSurface)
+KORVA_SKIN_MODEL_WRAP(const DataModel::IConstCaptureCustomProperty, CreateForConstCustomProperty)
+KORVA_SKIN_MODEL_WRAP(DataModel::ICaptureCustomProperty, CreateForCustomProperty)
+#undef KORVA_SKIN_MODEL_WRAP
 
-bool CSkinModel::AddCurve(const char* id, DataModel::ICaptureCurve* curve, const ISkinModelExposure* filter, int own)
-{
-  KORVA_SKIN_MODEL_ADD_VALUE(curve, m_builder.CreateForCurve(*curve, false))
-}
+// Each kind's overloads: Plain is the plain pointer type the other forms are
+// entered as.
+#define KORVA_SKIN_MODEL_PLAIN(Operation, Plain)                                                                       \
+  bool CSkinModel::Operation(const char* id, Plain* object, const ISkinModelExposure* filter, int own)                \
+  {                                                                                                                    \
+    return AddPlain(id, object, filter, own);                                                                          \
+  }
+#define KORVA_SKIN_MODEL_WRAPPER(Operation, Plain, Form)                                                               \
+  bool CSkinModel::Operation(const char* id, Form* object, const ISkinModelExposure* filter, int own)                 \
+  {                                                                                                                    \
+    return RegisterWrapper(AddPlain(id, static_cast<Plain*>(object), filter, own), id, object, filter);               \
+  }
+#define KORVA_SKIN_MODEL_PROXY(Operation, Plain, Form)                                                                 \
+  bool CSkinModel::Operation(const char* id, Form* object, const ISkinModelExposure* filter, int own)                 \
+  {                                                                                                                    \
+    return RegisterProxy(AddPlain(id, static_cast<Plain*>(object), filter, own), id, object, filter);                 \
+  }
+#define KORVA_SKIN_MODEL_TIMER_PROXY(Operation, Plain, Form)                                                           \
+  bool CSkinModel::Operation(const char* id, Form* object, const ISkinModelExposure* filter, int own)                 \
+  {                                                                                                                    \
+    return AddTimerProxy(id, static_cast<Plain*>(object), object, object, filter, own);                                \
+  }
 
-bool CSkinModel::AddConstCurve(const char* id, const DataModel::IConstCaptureCurve* curve,
-                               const ISkinModelExposure* filter, int own)
-{
-  KORVA_SKIN_MODEL_ADD_VALUE(curve, m_builder.CreateForConstCurve(*curve, false))
-}
+KORVA_SKIN_MODEL_PLAIN(AddParam, DataModel::ICaptureParam)
+KORVA_SKIN_MODEL_WRAPPER(AddParam, DataModel::ICaptureParam, ParamForms::Wrapper)
+KORVA_SKIN_MODEL_PROXY(AddParam, DataModel::ICaptureParam, ParamForms::Proxy)
+KORVA_SKIN_MODEL_TIMER_PROXY(AddParam, DataModel::ICaptureParam, ParamForms::TimerProxy)
+KORVA_SKIN_MODEL_PLAIN(AddConstParam, const DataModel::IConstCaptureParam)
+KORVA_SKIN_MODEL_WRAPPER(AddConstParam, const DataModel::IConstCaptureParam, ParamForms::ConstWrapper)
+KORVA_SKIN_MODEL_PROXY(AddConstParam, const DataModel::IConstCaptureParam, ParamForms::ConstProxy)
+KORVA_SKIN_MODEL_TIMER_PROXY(AddConstParam, const DataModel::IConstCaptureParam, ParamForms::ConstTimerProxy)
+KORVA_SKIN_MODEL_PLAIN(AddCurve, DataModel::ICaptureCurve)
+KORVA_SKIN_MODEL_PROXY(AddCurve, DataModel::ICaptureCurve, CurveForms::Proxy)
+KORVA_SKIN_MODEL_TIMER_PROXY(AddCurve, DataModel::ICaptureCurve, CurveForms::TimerProxy)
+KORVA_SKIN_MODEL_PLAIN(AddConstCurve, const DataModel::IConstCaptureCurve)
+KORVA_SKIN_MODEL_WRAPPER(AddConstCurve, const DataModel::IConstCaptureCurve, CurveForms::ConstWrapper)
+KORVA_SKIN_MODEL_PROXY(AddConstCurve, const DataModel::IConstCaptureCurve, CurveForms::ConstProxy)
+KORVA_SKIN_MODEL_TIMER_PROXY(AddConstCurve, const DataModel::IConstCaptureCurve, CurveForms::ConstTimerProxy)
+KORVA_SKIN_MODEL_PLAIN(AddString, DataModel::ICaptureString)
+KORVA_SKIN_MODEL_WRAPPER(AddString, DataModel::ICaptureString, StringForms::Wrapper)
+KORVA_SKIN_MODEL_PROXY(AddString, DataModel::ICaptureString, StringForms::Proxy)
+KORVA_SKIN_MODEL_TIMER_PROXY(AddString, DataModel::ICaptureString, StringForms::TimerProxy)
+KORVA_SKIN_MODEL_PLAIN(AddConstString, const DataModel::IConstCaptureString)
+KORVA_SKIN_MODEL_WRAPPER(AddConstString, const DataModel::IConstCaptureString, StringForms::ConstWrapper)
+KORVA_SKIN_MODEL_PROXY(AddConstString, const DataModel::IConstCaptureString, StringForms::ConstProxy)
+KORVA_SKIN_MODEL_TIMER_PROXY(AddConstString, const DataModel::IConstCaptureString, StringForms::ConstTimerProxy)
+KORVA_SKIN_MODEL_PLAIN(AddSurface, DataModel::ICaptureSurface)
+KORVA_SKIN_MODEL_PROXY(AddSurface, DataModel::ICaptureSurface, SurfaceForms::Proxy)
+KORVA_SKIN_MODEL_TIMER_PROXY(AddSurface, DataModel::ICaptureSurface, SurfaceForms::TimerProxy)
+KORVA_SKIN_MODEL_PLAIN(AddConstSurface, const DataModel::IConstCaptureSurface)
+KORVA_SKIN_MODEL_WRAPPER(AddConstSurface, const DataModel::IConstCaptureSurface, SurfaceForms::ConstWrapper)
+KORVA_SKIN_MODEL_PROXY(AddConstSurface, const DataModel::IConstCaptureSurface, SurfaceForms::ConstProxy)
+KORVA_SKIN_MODEL_TIMER_PROXY(AddConstSurface, const DataModel::IConstCaptureSurface, SurfaceForms::ConstTimerProxy)
+KORVA_SKIN_MODEL_PLAIN(AddCustomProperty, DataModel::ICaptureCustomProperty)
+KORVA_SKIN_MODEL_PROXY(AddCustomProperty, DataModel::ICaptureCustomProperty, CustomPropertyForms::Proxy)
+KORVA_SKIN_MODEL_TIMER_PROXY(AddCustomProperty, DataModel::ICaptureCustomProperty, CustomPropertyForms::TimerProxy)
+KORVA_SKIN_MODEL_PLAIN(AddConstCustomProperty, const DataModel::IConstCaptureCustomProperty)
+KORVA_SKIN_MODEL_PROXY(AddConstCustomProperty, const DataModel::IConstCaptureCustomProperty,
+                       CustomPropertyForms::ConstProxy)
+KORVA_SKIN_MODEL_TIMER_PROXY(AddConstCustomProperty, const DataModel::IConstCaptureCustomProperty,
+                             CustomPropertyForms::ConstTimerProxy)
 
-bool CSkinModel::AddSurface(const char* id, DataModel::ICaptureSurface* surface, const ISkinModelExposure* filter,
-                            int own)
-{
-  KORVA_SKIN_MODEL_ADD_VALUE(surface, m_builder.CreateForSurface(*surface, false))
-}
-
-bool CSkinModel::AddConstSurface(const char* id, const DataModel::IConstCaptureSurface* surface,
-                                 const ISkinModelExposure* filter, int own)
-{
-  KORVA_SKIN_MODEL_ADD_VALUE(surface, m_builder.CreateForConstSurface(*surface, false))
-}
-
-bool CSkinModel::AddCustomProperty(const char* id, DataModel::ICaptureCustomProperty* property,
-                                   const ISkinModelExposure* filter, int own)
-{
-  KORVA_SKIN_MODEL_ADD_VALUE(property, m_builder.CreateForCustomProperty(*property, false))
-}
-
-bool CSkinModel::AddConstCustomProperty(const char* id, const DataModel::IConstCaptureCustomProperty* property,
-                                        const ISkinModelExposure* filter, int own)
-{
-  KORVA_SKIN_MODEL_ADD_VALUE(property, m_builder.CreateForConstCustomProperty(*property, false))
-}
-
-#undef KORVA_SKIN_MODEL_ADD_VALUE
+#undef KORVA_SKIN_MODEL_PLAIN
+#undef KORVA_SKIN_MODEL_WRAPPER
+#undef KORVA_SKIN_MODEL_PROXY
+#undef KORVA_SKIN_MODEL_TIMER_PROXY
 
 bool CSkinModel::AddAction(const char* id, DataModel::Objects::IConstAction* action,
                            const ISkinModelExposure* filter, int own)
@@ -243,6 +298,20 @@ bool CSkinModel::AddAction(const char* id, DataModel::Objects::IConstAction* act
              &entered))
     return false;
   return AddActionObjects(id, *action, filter);
+}
+
+bool CSkinModel::AddAction(const char* id, DataModel::Objects::IConstActionProxy* action,
+                           const ISkinModelExposure* filter, int own)
+{
+  return RegisterProxy(AddAction(id, static_cast<DataModel::Objects::IConstAction*>(action), filter, own), id,
+                       action, filter);
+}
+
+bool CSkinModel::AddAction(const char* id, DataModel::Objects::IConstActionWrapper* action,
+                           const ISkinModelExposure* filter, int own)
+{
+  return RegisterWrapper(AddAction(id, static_cast<DataModel::Objects::IConstAction*>(action), filter, own), id,
+                         action, filter);
 }
 
 bool CSkinModel::AddConstCollection(const char* id, DataModel::IConstCollection* collection,

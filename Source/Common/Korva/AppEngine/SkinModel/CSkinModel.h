@@ -12,6 +12,7 @@
 #include "Korva/DataModel/IDisconnectAndPause.h"
 #include "Korva/DataModel/IProxyValueUpdate.h"
 #include "Korva/DataModel/TIConstCaptureObjectProxy.h"
+#include "Korva/DataModel/TIConstCaptureObjectTimerProxy.h"
 
 #include <list>
 #include <memory>
@@ -28,6 +29,29 @@ class ITimerProvider;
 
 namespace Korva::AppEngine {
 class CModelState;
+
+// The forms a capture kind is added in besides the plain ones: wrappers
+// (disconnected with the model), proxies (updated when it activates) and
+// timer proxies (which also publish their refresh time).
+template <class IConstX>
+struct TCaptureForms;
+template <typename T, class Info>
+struct TCaptureForms<DataModel::TIConstCaptureObject<T, Info>>
+{
+  using IConstX = DataModel::TIConstCaptureObject<T, Info>;
+  using IX = DataModel::TICaptureObject<T, Info>;
+  using ConstWrapper = DataModel::TIConstCaptureObjectWrapper<T, Info>;
+  using Wrapper = DataModel::TICaptureObjectWrapper<T, Info>;
+  using ConstProxy = DataModel::TIConstCaptureObjectProxy<IConstX>;
+  using Proxy = DataModel::TICaptureObjectProxy<IConstX, IX>;
+  using ConstTimerProxy = DataModel::TIConstCaptureObjectTimerProxy<IConstX>;
+  using TimerProxy = DataModel::TICaptureObjectTimerProxy<IConstX, IX>;
+};
+using ParamForms = TCaptureForms<DataModel::IConstCaptureParam>;
+using StringForms = TCaptureForms<DataModel::IConstCaptureString>;
+using CurveForms = TCaptureForms<DataModel::IConstCaptureCurve>;
+using SurfaceForms = TCaptureForms<DataModel::IConstCaptureSurface>;
+using CustomPropertyForms = TCaptureForms<DataModel::IConstCaptureCustomProperty>;
 
 // The data model of a skin or a model file: named model objects in three
 // dictionaries (all objects, which own their dynamic objects; the
@@ -75,27 +99,66 @@ public:
   DataModel::Objects::ICustomPropertyInitFactory*
   SetCustomPropertyInitFactory(DataModel::Objects::ICustomPropertyInitFactory* factory) override;
 
+  // The wrapper, proxy and timer-proxy forms enter and describe the object
+  // as the plain form of their kind does. A wrapper or proxy is registered
+  // when the whole add succeeded and the filter shows id; a timer proxy as
+  // soon as it and its info entries are in.
   bool AddParam(const char* id, DataModel::ICaptureParam* param, const ISkinModelExposure* filter, int own);
+  bool AddParam(const char* id, ParamForms::Wrapper* param, const ISkinModelExposure* filter, int own);
+  bool AddParam(const char* id, ParamForms::Proxy* param, const ISkinModelExposure* filter, int own);
+  bool AddParam(const char* id, ParamForms::TimerProxy* param, const ISkinModelExposure* filter, int own);
   bool AddConstParam(const char* id, const DataModel::IConstCaptureParam* param, const ISkinModelExposure* filter,
                      int own);
-  // A proxy of another model's parameter: registered for updates only when
-  // it was entered.
-  bool AddConstParam(const char* id, DataModel::TIConstCaptureObjectProxy<DataModel::IConstCaptureParam>* param,
-                     const ISkinModelExposure* filter, int own);
-  bool AddString(const char* id, DataModel::ICaptureString* string, const ISkinModelExposure* filter, int own);
-  bool AddConstString(const char* id, const DataModel::IConstCaptureString* string,
-                      const ISkinModelExposure* filter, int own);
+  bool AddConstParam(const char* id, ParamForms::ConstWrapper* param, const ISkinModelExposure* filter, int own);
+  bool AddConstParam(const char* id, ParamForms::ConstProxy* param, const ISkinModelExposure* filter, int own);
+  bool AddConstParam(const char* id, ParamForms::ConstTimerProxy* param, const ISkinModelExposure* filter, int own);
   bool AddCurve(const char* id, DataModel::ICaptureCurve* curve, const ISkinModelExposure* filter, int own);
+  bool AddCurve(const char* id, CurveForms::Proxy* curve, const ISkinModelExposure* filter, int own);
+  bool AddCurve(const char* id, CurveForms::TimerProxy* curve, const ISkinModelExposure* filter, int own);
   bool AddConstCurve(const char* id, const DataModel::IConstCaptureCurve* curve, const ISkinModelExposure* filter,
                      int own);
+  bool AddConstCurve(const char* id, CurveForms::ConstWrapper* curve, const ISkinModelExposure* filter, int own);
+  bool AddConstCurve(const char* id, CurveForms::ConstProxy* curve, const ISkinModelExposure* filter, int own);
+  bool AddConstCurve(const char* id, CurveForms::ConstTimerProxy* curve, const ISkinModelExposure* filter, int own);
+  bool AddString(const char* id, DataModel::ICaptureString* string, const ISkinModelExposure* filter, int own);
+  bool AddString(const char* id, StringForms::Wrapper* string, const ISkinModelExposure* filter, int own);
+  bool AddString(const char* id, StringForms::Proxy* string, const ISkinModelExposure* filter, int own);
+  bool AddString(const char* id, StringForms::TimerProxy* string, const ISkinModelExposure* filter, int own);
+  bool AddConstString(const char* id, const DataModel::IConstCaptureString* string,
+                      const ISkinModelExposure* filter, int own);
+  bool AddConstString(const char* id, StringForms::ConstWrapper* string, const ISkinModelExposure* filter, int own);
+  bool AddConstString(const char* id, StringForms::ConstProxy* string, const ISkinModelExposure* filter, int own);
+  bool AddConstString(const char* id, StringForms::ConstTimerProxy* string, const ISkinModelExposure* filter,
+                      int own);
   bool AddSurface(const char* id, DataModel::ICaptureSurface* surface, const ISkinModelExposure* filter, int own);
+  bool AddSurface(const char* id, SurfaceForms::Proxy* surface, const ISkinModelExposure* filter, int own);
+  bool AddSurface(const char* id, SurfaceForms::TimerProxy* surface, const ISkinModelExposure* filter, int own);
   bool AddConstSurface(const char* id, const DataModel::IConstCaptureSurface* surface,
                        const ISkinModelExposure* filter, int own);
+  bool AddConstSurface(const char* id, SurfaceForms::ConstWrapper* surface, const ISkinModelExposure* filter,
+                       int own);
+  bool AddConstSurface(const char* id, SurfaceForms::ConstProxy* surface, const ISkinModelExposure* filter, int own);
+  bool AddConstSurface(const char* id, SurfaceForms::ConstTimerProxy* surface, const ISkinModelExposure* filter,
+                       int own);
   bool AddCustomProperty(const char* id, DataModel::ICaptureCustomProperty* property,
+                         const ISkinModelExposure* filter, int own);
+  bool AddCustomProperty(const char* id, CustomPropertyForms::Proxy* property, const ISkinModelExposure* filter,
+                         int own);
+  bool AddCustomProperty(const char* id, CustomPropertyForms::TimerProxy* property,
                          const ISkinModelExposure* filter, int own);
   bool AddConstCustomProperty(const char* id, const DataModel::IConstCaptureCustomProperty* property,
                               const ISkinModelExposure* filter, int own);
+  bool AddConstCustomProperty(const char* id, CustomPropertyForms::ConstProxy* property,
+                              const ISkinModelExposure* filter, int own);
+  bool AddConstCustomProperty(const char* id, CustomPropertyForms::ConstTimerProxy* property,
+                              const ISkinModelExposure* filter, int own);
   bool AddAction(const char* id, DataModel::Objects::IConstAction* action, const ISkinModelExposure* filter,
+                 int own);
+  // Registered only when the plain add and its sub-objects succeeded and the
+  // filter shows id.
+  bool AddAction(const char* id, DataModel::Objects::IConstActionProxy* action, const ISkinModelExposure* filter,
+                 int own);
+  bool AddAction(const char* id, DataModel::Objects::IConstActionWrapper* action, const ISkinModelExposure* filter,
                  int own);
   // Collections have no sub-objects; an entered one is disconnected with the
   // model.
@@ -173,6 +236,29 @@ private:
              int own, bool* entered);
   template <class T>
   void Own(T* object, int own);
+  // Enter, own, info entries, then onInfoAdded(entered), sub-objects and
+  // ".value_changed". T is one of the ten plain capture kinds.
+  template <class T, class Create, class OnInfoAdded>
+  bool AddValueKind(const char* id, T* object, Create create, const ISkinModelExposure* filter, int own,
+                    OnInfoAdded onInfoAdded);
+  template <class T>
+  bool AddPlain(const char* id, T* object, const ISkinModelExposure* filter, int own);
+  template <class T>
+  bool AddTimerProxy(const char* id, T* object, DataModel::IProxyValueUpdate* update, Core::IRefreshTime* refresh,
+                     const ISkinModelExposure* filter, int own);
+  bool RegisterWrapper(bool added, const char* id, Core::IDisconnect* wrapper, const ISkinModelExposure* filter);
+  bool RegisterProxy(bool added, const char* id, DataModel::IProxyValueUpdate* proxy,
+                     const ISkinModelExposure* filter);
+  Runtime::CDynamicObject* Wrap(const DataModel::IConstCaptureParam& object) const;
+  Runtime::CDynamicObject* Wrap(DataModel::ICaptureParam& object) const;
+  Runtime::CDynamicObject* Wrap(const DataModel::IConstCaptureString& object) const;
+  Runtime::CDynamicObject* Wrap(DataModel::ICaptureString& object) const;
+  Runtime::CDynamicObject* Wrap(const DataModel::IConstCaptureCurve& object) const;
+  Runtime::CDynamicObject* Wrap(DataModel::ICaptureCurve& object) const;
+  Runtime::CDynamicObject* Wrap(const DataModel::IConstCaptureSurface& object) const;
+  Runtime::CDynamicObject* Wrap(DataModel::ICaptureSurface& object) const;
+  Runtime::CDynamicObject* Wrap(const DataModel::IConstCaptureCustomProperty& object) const;
+  Runtime::CDynamicObject* Wrap(DataModel::ICaptureCustomProperty& object) const;
   bool AddValueChanged(const char* id, Core::IValueChangedEventProvider& value, const ISkinModelExposure* filter);
 
   // The sub-objects of each kind after its info entries, in the order of

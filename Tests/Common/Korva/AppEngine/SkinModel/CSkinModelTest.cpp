@@ -5,6 +5,8 @@
 #include "Support/TestFolder.h"
 
 #include "Korva/CoreUtilities/CMemMessageLog.h"
+#include "Korva/AppEngine/ObjectsDictionary/AppObjectIds.h"
+#include "Korva/DataModel/Objects/CAction.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"
 #include "Korva/DataModel/Objects/CCaptureString.h"
 #include "Korva/Serialization/CXmlDataObject.h"
@@ -38,6 +40,36 @@ public:
 private:
   std::vector<std::string>& m_journal;
   std::string m_name;
+};
+
+// A proxy of a parameter, timer form: forwards to its source and journals
+// its updates.
+class CJournalParamProxy : public virtual ParamForms::ConstTimerProxy
+{
+public:
+  CJournalParamProxy(const DataModel::IConstCaptureParam& source, std::vector<std::string>& journal)
+      : m_source(source), m_journal(journal)
+  {}
+  Core::IEventProvider& GetValueChangedEvent() override { return m_changed; }
+  double GetValue() const override { return m_source.GetValue(); }
+  const DataModel::Objects::IConstParamInfo& GetInfo() const override { return m_source.GetInfo(); }
+  const DataModel::Objects::IConstParamInfo& GetObjectInfo() const override { return m_source.GetObjectInfo(); }
+  char* GetValueAsText() const override { return m_source.GetValueAsText(); }
+  Core::IEventProvider& GetBeginCaptureEvent() override { return m_begin; }
+  Core::IEventProvider& GetEndCaptureEvent() override { return m_end; }
+  bool IsCapturing() const override { return false; }
+  void UpdateValue() override { m_journal.push_back("proxy updated"); }
+  void EnableValueUpdate(bool enable) override { m_journal.push_back(enable ? "updates on" : "updates off"); }
+  void SetRefreshTime(int ms) override { m_refresh = ms; }
+  int GetRefreshTime() override { return m_refresh; }
+  void SetTimerPaused(bool) override {}
+  bool IsTimerPaused() const override { return false; }
+
+private:
+  const DataModel::IConstCaptureParam& m_source;
+  std::vector<std::string>& m_journal;
+  Core::CEventProvider m_changed, m_begin, m_end;
+  int m_refresh = 0;
 };
 
 struct CJournalCommand : Core::ICommand
@@ -138,6 +170,52 @@ TEST_F(CSkinModelTest, PausablesFollowTheActiveStateInOrder)
   model.Clear();
   EXPECT_EQ(journal, (std::vector<std::string>{"a disconnected", "b disconnected", "b deleted"}));
   model.GetEnabledChangedEvent().RemoveListener(&changed);
+}
+
+TEST_F(CSkinModelTest, ProxiesAreUpdatedBeforeThePausablesResumeOnlyWhenTheFilterShowsThem)
+{
+  std::vector<std::string> journal;
+  CJournalParamProxy shown(param, journal);
+  CJournalParamProxy hidden(param, journal);
+  CJournalParamProxy timed(param, journal);
+  CJournalPausable pausable(journal, "pausable");
+  CFakeExposure filter;
+  filter.ids = {"shown", "timed"};
+  auto asProxy = [](CJournalParamProxy& p) { return static_cast<ParamForms::ConstProxy*>(&p); };
+  EXPECT_TRUE(model.AddConstParam("shown", asProxy(shown), &filter, 0));
+  EXPECT_TRUE(model.AddConstParam("hidden", asProxy(hidden), &filter, 0));
+  EXPECT_TRUE(model.AddConstParam("timed", static_cast<ParamForms::ConstTimerProxy*>(&timed), &filter, 0));
+  model.AddPausable(&pausable, 0);
+  journal.clear();
+  model.SetEnabled(true);
+  EXPECT_EQ(journal, (std::vector<std::string>{"proxy updated", "proxy updated", "pausable resumed"}));
+  journal.clear();
+  model.SetProxiesUpdateEnabled(false);
+  EXPECT_EQ(journal, (std::vector<std::string>{"updates off", "updates off"}));
+
+  auto* refresh = static_cast<Core::IRefreshTime*>(model.GetObjects().GetObject("timed")->GetInterface(Ids::kIRefreshTime));
+  ASSERT_NE(refresh, nullptr);
+  refresh->SetRefreshTime(25);
+  EXPECT_EQ(timed.GetRefreshTime(), 25);
+  EXPECT_EQ(model.GetObjects().GetObject("shown")->GetInterface(Ids::kIRefreshTime), nullptr);
+  model.Clear();
+}
+
+TEST_F(CSkinModelTest, WrappersAreDisconnectedWithTheModelWhenShown)
+{
+  std::vector<std::string> journal;
+  struct CJournalAction : DataModel::Objects::CAction
+  {
+    explicit CJournalAction(std::vector<std::string>& j) : journal(j) {}
+    void Disconnect() override { journal.push_back("action disconnected"); }
+    std::vector<std::string>& journal;
+  } shown(journal), hidden(journal);
+  CFakeExposure filter;
+  filter.ids = {"shown"};
+  EXPECT_TRUE(model.AddAction("shown", static_cast<DataModel::Objects::IConstActionWrapper*>(&shown), &filter, 0));
+  EXPECT_TRUE(model.AddAction("hidden", static_cast<DataModel::Objects::IConstActionWrapper*>(&hidden), &filter, 0));
+  model.DisconnectAll();
+  EXPECT_EQ(journal, (std::vector<std::string>{"action disconnected"}));
 }
 
 TEST_F(CSkinModelTest, DisconnectHandlersAreDisconnectedOnceEachAndRemovedByPointer)
