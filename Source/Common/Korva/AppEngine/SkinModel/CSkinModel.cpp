@@ -357,6 +357,7 @@ bool CSkinModel::AddObjectsGroup(const char* id, DataModel::IObjectsGroup* group
              &entered))
     return false;
   bool result = AddCapturingObject(id, *group, filter);
+  result = AddMetadataObjectsOf(id, group->GetInfo(), filter) && result;
   result = AddCaptureActions(id, *group, filter) && result;
   result = AddResetAction(id, new CGroupResetCommand(*group), filter) && result;
   result = AddValueChanged(id, *group, filter) && result;
@@ -376,6 +377,7 @@ bool CSkinModel::AddConstObjectsGroup(const char* id, const DataModel::IConstObj
     return false;
   auto* writable = const_cast<DataModel::IConstObjectsGroup*>(group);
   bool result = AddCapturingObject(id, *writable, filter);
+  result = AddMetadataObjectsOf(id, group->GetInfo(), filter) && result;
   result = AddValueChanged(id, *writable, filter) && result;
   if (result && !Hides(filter, id))
     m_disconnectHandlers.push_back(writable);
@@ -578,8 +580,10 @@ void CSkinModel::Clear()
   m_exported.Clear();
   m_persistent.Clear();
   m_objects.Clear();
+  // Newest first: a sub-object, link or proxy listens to the object added
+  // before it, and detaches from it when it goes.
   while (!m_ownedObjects.empty())
-    m_ownedObjects.pop_front();
+    m_ownedObjects.pop_back();
   m_exposure.Clear();
   m_exportList.Clear();
 }

@@ -7,6 +7,7 @@
 #include "Korva/Core/IDisconnect.h"
 #include "Korva/Core/IEnable.h"
 #include "Korva/Core/TCommand.h"
+#include "Korva/Runtime/INamedObjectsFactory.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Exposure/CDynamicObjectBuilder.h"
 #include "Korva/DataModel/IDisconnectAndPause.h"
@@ -171,6 +172,12 @@ public:
   bool AddConstObjectsGroup(const char* id, const DataModel::IConstObjectsGroup* group,
                             const ISkinModelExposure* filter, int own);
 
+  // One object per item of metadata, under "<id>.meta.<item name>", as the
+  // first kind the metadata makes it in (parameter, read-only parameter,
+  // string, ..., event provider). The items are handed back to the metadata
+  // at Clear. True for null metadata.
+  bool AddMetadataObjects(const char* id, Runtime::INamedObjectsFactory* metadata, const ISkinModelExposure* filter);
+
   void AddPausable(DataModel::IDisconnectAndPause* object, int own);
   void AddDisconnectHandler(Core::IDisconnect* object, int own);
   // Removes every entry of the pointer.
@@ -210,7 +217,7 @@ public:
   // handler and pausable and empties those lists; the objects stay.
   void DisconnectAll();
   // DisconnectAll, then empties the dictionaries, deletes the owned objects
-  // front to back and empties the exposure and export list.
+  // newest first and empties the exposure and export list.
   void Clear();
 
   bool IsEnabled() const override { return m_active; }
@@ -289,6 +296,8 @@ private:
                           const ISkinModelExposure* filter);
   bool AddStringObjects(const char* id, const DataModel::IConstCaptureString& string,
                         const ISkinModelExposure* filter);
+  bool AddMetadataObjectsOf(const char* id, const DataModel::IConstObjectInfo& info,
+                            const ISkinModelExposure* filter);
   bool AddCapturingObject(const char* id, Core::IConstCapture& capture, const ISkinModelExposure* filter);
   bool AddCaptureActions(const char* id, Core::ICapture& capture, const ISkinModelExposure* filter);
   // Takes the command.
@@ -304,7 +313,7 @@ private:
   std::list<DataModel::IDisconnectAndPause*> m_pausables;    // not owned
   std::list<Core::IDisconnect*> m_disconnectHandlers;        // not owned
   std::list<DataModel::IProxyValueUpdate*> m_proxies;        // not owned
-  std::list<std::unique_ptr<Core::IDestroy>> m_ownedObjects; // deleted by Clear, front to back
+  std::list<std::unique_ptr<Core::IDestroy>> m_ownedObjects; // deleted by Clear, newest first
   std::unordered_map<Runtime::IDynamicObject*, std::unique_ptr<Core::IDestroy>> m_watchers;
   System::ITimerProvider* m_timers;   // not owned
   System::IThreadInvoker* m_invoker;  // not owned

@@ -5,6 +5,7 @@
 
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 
+#include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/CoreUtilities/CEventProviderMux.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
 #include "Korva/DataModel/Objects/CAction.h"
@@ -16,6 +17,7 @@
 #include "Korva/DataModel/TCaptureValueWrapper.h"
 
 #include <cstring>
+#include <vector>
 #include <type_traits>
 
 namespace Korva::AppEngine {
@@ -95,7 +97,89 @@ CParamInfo BooleanInfo(const std::string& name)
   return info;
 }
 
+// Hands a metadata item back to the metadata that made it: its proxies
+// unregister from the items under the metadata's own lock.
+class CMetadataItemRelease : public virtual Core::IDestroy
+{
+public:
+  CMetadataItemRelease(Runtime::INamedObjectsFactory& metadata, void* item, const char* interfaceId)
+      : m_metadata(metadata), m_item(item), m_interfaceId(interfaceId)
+  {}
+  ~CMetadataItemRelease() override { m_metadata.ReleaseObject(m_item, m_interfaceId); }
+
+private:
+  Runtime::INamedObjectsFactory& m_metadata;
+  void* m_item;
+  const char* m_interfaceId;
+};
 } // namespace
+
+bool CSkinModel::AddMetadataObjects(const char* id, Runtime::INamedObjectsFactory* metadata,
+                                    const ISkinModelExposure* filter)
+{
+  if (metadata == nullptr || id == nullptr)
+    return true;
+  std::unique_ptr<Containers::IConstValueIterator<const char*>> names(metadata->CreateNamesIterator());
+  if (names == nullptr)
+    return true;
+  std::vector<std::string> items;
+  for (names->Start(); !names->IsDone(); names->Next())
+    if (const char* name = names->GetCurrent())
+      items.emplace_back(name);
+  names.reset();
+
+  bool result = true;
+  for (const std::string& item : items)
+  {
+    const std::string subId = std::string(id) + ".meta." + item;
+    if (Hides(filter, subId))
+      continue;
+    // The first kind the metadata makes the item in. Its release goes to the
+    // owned objects before the add, entered or not, so that it comes after
+    // the item's own sub-objects at Clear.
+    const auto tryKind = [&](const char* interfaceId, auto add) {
+      void* made = metadata->CreateObject(item.c_str(), interfaceId, m_invoker);
+      if (made == nullptr)
+        return false;
+      AddOwnedObject(new CMetadataItemRelease(*metadata, made, interfaceId));
+      result = add(made) && result;
+      return true;
+    };
+    const char* sid = subId.c_str();
+    using namespace DataModel;
+    const bool made =
+        tryKind(Ids::kICaptureParam, [&](void* o) { return AddParam(sid, static_cast<ICaptureParam*>(o), filter, 0); }) ||
+        tryKind(Ids::kIConstCaptureParam,
+                [&](void* o) { return AddConstParam(sid, static_cast<const IConstCaptureParam*>(o), filter, 0); }) ||
+        tryKind(Ids::kICaptureString,
+                [&](void* o) { return AddString(sid, static_cast<ICaptureString*>(o), filter, 0); }) ||
+        tryKind(Ids::kIConstCaptureString,
+                [&](void* o) { return AddConstString(sid, static_cast<const IConstCaptureString*>(o), filter, 0); }) ||
+        tryKind(Ids::kICaptureCurve, [&](void* o) { return AddCurve(sid, static_cast<ICaptureCurve*>(o), filter, 0); }) ||
+        tryKind(Ids::kIConstCaptureCurve,
+                [&](void* o) { return AddConstCurve(sid, static_cast<const IConstCaptureCurve*>(o), filter, 0); }) ||
+        tryKind(Ids::kICaptureSurface,
+                [&](void* o) { return AddSurface(sid, static_cast<ICaptureSurface*>(o), filter, 0); }) ||
+        tryKind(Ids::kIConstCaptureSurface,
+                [&](void* o) { return AddConstSurface(sid, static_cast<const IConstCaptureSurface*>(o), filter, 0); }) ||
+        tryKind(Ids::kICaptureCustomProperty,
+                [&](void* o) { return AddCustomProperty(sid, static_cast<ICaptureCustomProperty*>(o), filter, 0); }) ||
+        tryKind(Ids::kIConstCaptureCustomProperty,
+                [&](void* o) {
+                  return AddConstCustomProperty(sid, static_cast<const IConstCaptureCustomProperty*>(o), filter, 0);
+                }) ||
+        tryKind(Runtime::TInterfaceTraits<Core::IEventProvider>::GetInterfaceId(),
+                [&](void* o) { return AddEventProvider(sid, static_cast<Core::IEventProvider*>(o), nullptr, 0); });
+    (void)made; // an item of no known kind is skipped
+  }
+  return result;
+}
+
+bool CSkinModel::AddMetadataObjectsOf(const char* id, const IConstObjectInfo& info, const ISkinModelExposure* filter)
+{
+  auto* metadata = const_cast<Runtime::IClonableNamedObjectsFactory*>(info.GetMetadata());
+  return AddMetadataObjects(id, metadata, filter);
+}
 
 template <class T, class Create>
 bool CSkinModel::AddSubObject(const std::string& id, std::unique_ptr<T> subObject, Create create,
@@ -273,7 +357,7 @@ bool CSkinModel::AddActionObjects(const char* id, DataModel::Objects::IConstActi
                std::string(id) + ".name", std::move(name),
                [this](auto& s) { return m_builder.CreateForConstString(s, false); }, true, filter) &&
            result;
-  return result;
+  return AddMetadataObjectsOf(id, info, filter) && result;
 }
 
 // The catalogue, kind by kind. Curves, surfaces and custom properties have
@@ -282,7 +366,8 @@ bool CSkinModel::AddSubObjects(const char* id, const DataModel::IConstCapturePar
                                const ISkinModelExposure* filter)
 {
   bool result = AddParamDescriptionObjects(id, param, filter);
-  return AddCapturingObject(id, *Writable(param), filter) && result;
+  result = AddCapturingObject(id, *Writable(param), filter) && result;
+  return AddMetadataObjectsOf(id, param.GetInfo(), filter) && result;
 }
 
 bool CSkinModel::AddSubObjects(const char* id, DataModel::ICaptureParam& param, const ISkinModelExposure* filter)
@@ -296,7 +381,8 @@ bool CSkinModel::AddSubObjects(const char* id, const DataModel::IConstCaptureStr
                                const ISkinModelExposure* filter)
 {
   bool result = AddStringObjects(id, string, filter);
-  return AddCapturingObject(id, *Writable(string), filter) && result;
+  result = AddCapturingObject(id, *Writable(string), filter) && result;
+  return AddMetadataObjectsOf(id, string.GetInfo(), filter) && result;
 }
 
 bool CSkinModel::AddSubObjects(const char* id, DataModel::ICaptureString& string, const ISkinModelExposure* filter)
@@ -309,37 +395,43 @@ bool CSkinModel::AddSubObjects(const char* id, DataModel::ICaptureString& string
 bool CSkinModel::AddSubObjects(const char* id, const DataModel::IConstCaptureCurve& curve,
                                const ISkinModelExposure* filter)
 {
-  return AddCapturingObject(id, *Writable(curve), filter);
+  const bool result = AddCapturingObject(id, *Writable(curve), filter);
+  return AddMetadataObjectsOf(id, curve.GetInfo(), filter) && result;
 }
 
 bool CSkinModel::AddSubObjects(const char* id, DataModel::ICaptureCurve& curve, const ISkinModelExposure* filter)
 {
-  const bool result = AddCapturingObject(id, curve, filter);
+  bool result = AddCapturingObject(id, curve, filter);
+  result = AddMetadataObjectsOf(id, curve.GetInfo(), filter) && result;
   return AddCaptureActions(id, curve, filter) && result;
 }
 
 bool CSkinModel::AddSubObjects(const char* id, const DataModel::IConstCaptureSurface& surface,
                                const ISkinModelExposure* filter)
 {
-  return AddCapturingObject(id, *Writable(surface), filter);
+  const bool result = AddCapturingObject(id, *Writable(surface), filter);
+  return AddMetadataObjectsOf(id, surface.GetInfo(), filter) && result;
 }
 
 bool CSkinModel::AddSubObjects(const char* id, DataModel::ICaptureSurface& surface, const ISkinModelExposure* filter)
 {
-  const bool result = AddCapturingObject(id, surface, filter);
+  bool result = AddCapturingObject(id, surface, filter);
+  result = AddMetadataObjectsOf(id, surface.GetInfo(), filter) && result;
   return AddCaptureActions(id, surface, filter) && result;
 }
 
 bool CSkinModel::AddSubObjects(const char* id, const DataModel::IConstCaptureCustomProperty& property,
                                const ISkinModelExposure* filter)
 {
-  return AddCapturingObject(id, *Writable(property), filter);
+  const bool result = AddCapturingObject(id, *Writable(property), filter);
+  return AddMetadataObjectsOf(id, property.GetInfo(), filter) && result;
 }
 
 bool CSkinModel::AddSubObjects(const char* id, DataModel::ICaptureCustomProperty& property,
                                const ISkinModelExposure* filter)
 {
-  const bool result = AddCapturingObject(id, property, filter);
+  bool result = AddCapturingObject(id, property, filter);
+  result = AddMetadataObjectsOf(id, property.GetInfo(), filter) && result;
   return AddCaptureActions(id, property, filter) && result;
 }
 } // namespace Korva::AppEngine

@@ -7,6 +7,9 @@
 #include "Korva/DataModel/Objects/CCaptureCurve.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"
 #include "Korva/DataModel/Objects/CCaptureString.h"
+#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/CStringInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@ using DataModel::Objects::CCaptureParam;
 using DataModel::Objects::CCaptureString;
 using DataModel::Objects::IConstParamInfo;
 using Entry = Runtime::IConstDynamicObjectsDictionary::Entry;
+using Testing::CFakeExposure;
 
 // The identifiers a dictionary receives, in the order it receives them.
 struct CAddedNames : Core::TIArgCommand<Entry&>
@@ -242,6 +246,46 @@ TEST_F(CSkinModelSubObjectsTest, StringAndActionSubObjects)
   std::unique_ptr<char[]> text(running.GetValueAsText());
   EXPECT_STREQ(text.get(), "stopped");
   EXPECT_STREQ(String("go.name").GetValue(), "Go");
+}
+
+TEST_F(CSkinModelSubObjectsTest, MetadataItemsAreEnteredByTheirKindUnlessHidden)
+{
+  DataModel::Objects::CMTSharedMetadata metadata;
+  metadata.AddParam("depth", DataModel::Objects::CParamInfo());
+  metadata.AddConstString("label", DataModel::Objects::CStringInfo());
+  metadata.AddEventProvider("ping");
+  CCaptureParam described;
+  described.GetWritableInfo().AttachMetadata(&metadata, false);
+  {
+    CSkinModel fresh(nullptr, nullptr, nullptr, nullptr);
+    CFakeExposure everything(true);
+    ASSERT_TRUE(fresh.AddParam("gain", &described, &everything, 0));
+    EXPECT_NE(fresh.GetObjects().GetObject("gain.meta.depth"), nullptr);
+    EXPECT_NE(fresh.GetObjects().GetObject("gain.meta.depth.default"), nullptr); // a parameter's own sub-objects
+    EXPECT_NE(fresh.GetObjects().GetObject("gain.meta.label"), nullptr);
+    EXPECT_NE(fresh.GetObjects().GetObject("gain.meta.ping"), nullptr);
+    EXPECT_NE(fresh.GetObjects().GetObject("gain.meta.depth")->GetInterface(DataModel::Ids::kICaptureParam), nullptr);
+    EXPECT_EQ(fresh.GetObjects().GetObject("gain.meta.label")->GetInterface(DataModel::Ids::kICaptureString), nullptr);
+  }
+  {
+    CSkinModel fresh(nullptr, nullptr, nullptr, nullptr);
+    CFakeExposure filter;
+    filter.ids = {"gain", "gain.meta.ping"};
+    ASSERT_TRUE(fresh.AddParam("gain", &described, &filter, 0));
+    EXPECT_EQ(fresh.GetObjects().GetObject("gain.meta.depth"), nullptr);
+    EXPECT_NE(fresh.GetObjects().GetObject("gain.meta.ping"), nullptr);
+  }
+  described.GetWritableInfo().AttachMetadata(nullptr, false);
+}
+
+TEST_F(CSkinModelSubObjectsTest, AnOwnedObjectOutlivesTheSubObjectsThatListenToIt)
+{
+  // The sanitizers see a capture sub-object that detaches from a deleted
+  // parameter.
+  ASSERT_TRUE(model.AddParam("owned", new CCaptureParam(), nullptr, 1));
+  ASSERT_TRUE(model.AddString("text", new CCaptureString(), nullptr, 1));
+  model.Clear();
+  EXPECT_EQ(model.GetObjects().GetObject("owned"), nullptr);
 }
 
 TEST_F(CSkinModelSubObjectsTest, ATakenSubObjectIdentifierFailsTheAddAfterTheOthersWereTried)
