@@ -38,8 +38,8 @@ bool AddInfoObjects(const DataModel::IConstCaptureString&, const char*, Runtime:
 {
   return true;
 }
-bool AddInfoObjects(const DataModel::IConstCaptureCustomProperty&, const char*,
-                    Runtime::IDynamicObjectsDictionary&, const ISkinModelExposure*)
+bool AddInfoObjects(const DataModel::IConstCaptureCustomProperty&, const char*, Runtime::IDynamicObjectsDictionary&,
+                    const ISkinModelExposure*)
 {
   return true;
 }
@@ -122,8 +122,7 @@ void CSkinModel::Own(T* object, int own)
 }
 
 template <class T>
-bool CSkinModel::Enter(const char* id, Runtime::CDynamicObject* dynamicObject, T* object,
-                       const ISkinModelExposure* filter, int own, bool* entered)
+bool CSkinModel::Enter(const char* id, Runtime::CDynamicObject* dynamicObject, T* object, int own, bool* entered)
 {
   *entered = false;
   bool result = true;
@@ -153,14 +152,15 @@ bool CSkinModel::AddValueKind(const char* id, T* object, Create create, const IS
   if (id == nullptr || object == nullptr)
     return false;
   bool entered = false;
-  if (!Enter(id, Hides(filter, id) ? nullptr : create(*object), object, filter, own, &entered))
+  if (!Enter(id, Hides(filter, id) ? nullptr : create(*object), object, own, &entered))
     return false;
   if (!AddInfoObjects(*object, id, m_objects, filter))
     return false;
   onInfoAdded(entered);
   // Every sub-object is tried, even after one failed.
   const bool subObjects = AddSubObjects(id, *object, filter);
-  auto& value = const_cast<Core::IValueChangedEventProvider&>(static_cast<const Core::IValueChangedEventProvider&>(*object));
+  auto& value =
+      const_cast<Core::IValueChangedEventProvider&>(static_cast<const Core::IValueChangedEventProvider&>(*object));
   const bool valueChanged = AddValueChanged(id, value, filter);
   return subObjects && valueChanged;
 }
@@ -168,7 +168,8 @@ bool CSkinModel::AddValueKind(const char* id, T* object, Create create, const IS
 template <class T>
 bool CSkinModel::AddPlain(const char* id, T* object, const ISkinModelExposure* filter, int own)
 {
-  return AddValueKind(id, object, [this](auto& o) { return Wrap(o); }, filter, own, [](bool) {});
+  return AddValueKind(
+      id, object, [this](auto& o) { return this->Wrap(o); }, filter, own, [](bool) {});
 }
 
 template <class T>
@@ -176,7 +177,7 @@ bool CSkinModel::AddTimerProxy(const char* id, T* object, DataModel::IProxyValue
                                Core::IRefreshTime* refresh, const ISkinModelExposure* filter, int own)
 {
   const auto create = [this, refresh](auto& o) {
-    Runtime::CDynamicObject* dynamicObject = Wrap(o);
+    Runtime::CDynamicObject* dynamicObject = this->Wrap(o);
     using CHolder = Core::TOwnership<Core::IRefreshTime>;
     dynamicObject->AddInterface(new CHolder(refresh, CHolder::Borrowed), Ids::kIRefreshTime);
     return dynamicObject;
@@ -205,7 +206,7 @@ bool CSkinModel::RegisterProxy(bool added, const char* id, DataModel::IProxyValu
 }
 
 #define KORVA_SKIN_MODEL_WRAP(Type, Operation)                                                                         \
-  Runtime::CDynamicObject* CSkinModel::Wrap(Type& object) const                                                       \
+  Runtime::CDynamicObject* CSkinModel::Wrap(Type& object) const                                                        \
   {                                                                                                                    \
     return m_builder.Operation(object, false);                                                                         \
   }
@@ -224,22 +225,22 @@ KORVA_SKIN_MODEL_WRAP(DataModel::ICaptureCustomProperty, CreateForCustomProperty
 // Each kind's overloads: Plain is the plain pointer type the other forms are
 // entered as.
 #define KORVA_SKIN_MODEL_PLAIN(Operation, Plain)                                                                       \
-  bool CSkinModel::Operation(const char* id, Plain* object, const ISkinModelExposure* filter, int own)                \
+  bool CSkinModel::Operation(const char* id, Plain* object, const ISkinModelExposure* filter, int own)                 \
   {                                                                                                                    \
     return AddPlain(id, object, filter, own);                                                                          \
   }
 #define KORVA_SKIN_MODEL_WRAPPER(Operation, Plain, Form)                                                               \
-  bool CSkinModel::Operation(const char* id, Form* object, const ISkinModelExposure* filter, int own)                 \
+  bool CSkinModel::Operation(const char* id, Form* object, const ISkinModelExposure* filter, int own)                  \
   {                                                                                                                    \
-    return RegisterWrapper(AddPlain(id, static_cast<Plain*>(object), filter, own), id, object, filter);               \
+    return RegisterWrapper(AddPlain(id, static_cast<Plain*>(object), filter, own), id, object, filter);                \
   }
 #define KORVA_SKIN_MODEL_PROXY(Operation, Plain, Form)                                                                 \
-  bool CSkinModel::Operation(const char* id, Form* object, const ISkinModelExposure* filter, int own)                 \
+  bool CSkinModel::Operation(const char* id, Form* object, const ISkinModelExposure* filter, int own)                  \
   {                                                                                                                    \
-    return RegisterProxy(AddPlain(id, static_cast<Plain*>(object), filter, own), id, object, filter);                 \
+    return RegisterProxy(AddPlain(id, static_cast<Plain*>(object), filter, own), id, object, filter);                  \
   }
 #define KORVA_SKIN_MODEL_TIMER_PROXY(Operation, Plain, Form)                                                           \
-  bool CSkinModel::Operation(const char* id, Form* object, const ISkinModelExposure* filter, int own)                 \
+  bool CSkinModel::Operation(const char* id, Form* object, const ISkinModelExposure* filter, int own)                  \
   {                                                                                                                    \
     return AddTimerProxy(id, static_cast<Plain*>(object), object, object, filter, own);                                \
   }
@@ -288,14 +289,13 @@ KORVA_SKIN_MODEL_TIMER_PROXY(AddConstCustomProperty, const DataModel::IConstCapt
 #undef KORVA_SKIN_MODEL_PROXY
 #undef KORVA_SKIN_MODEL_TIMER_PROXY
 
-bool CSkinModel::AddAction(const char* id, DataModel::Objects::IConstAction* action,
-                           const ISkinModelExposure* filter, int own)
+bool CSkinModel::AddAction(const char* id, DataModel::Objects::IConstAction* action, const ISkinModelExposure* filter,
+                           int own)
 {
   if (id == nullptr || action == nullptr)
     return false;
   bool entered = false;
-  if (!Enter(id, Hides(filter, id) ? nullptr : m_builder.CreateForAction(*action, false), action, filter, own,
-             &entered))
+  if (!Enter(id, Hides(filter, id) ? nullptr : m_builder.CreateForAction(*action, false), action, own, &entered))
     return false;
   return AddActionObjects(id, *action, filter);
 }
@@ -303,15 +303,15 @@ bool CSkinModel::AddAction(const char* id, DataModel::Objects::IConstAction* act
 bool CSkinModel::AddAction(const char* id, DataModel::Objects::IConstActionProxy* action,
                            const ISkinModelExposure* filter, int own)
 {
-  return RegisterProxy(AddAction(id, static_cast<DataModel::Objects::IConstAction*>(action), filter, own), id,
-                       action, filter);
+  return RegisterProxy(AddAction(id, static_cast<DataModel::Objects::IConstAction*>(action), filter, own), id, action,
+                       filter);
 }
 
 bool CSkinModel::AddAction(const char* id, DataModel::Objects::IConstActionWrapper* action,
                            const ISkinModelExposure* filter, int own)
 {
-  return RegisterWrapper(AddAction(id, static_cast<DataModel::Objects::IConstAction*>(action), filter, own), id,
-                         action, filter);
+  return RegisterWrapper(AddAction(id, static_cast<DataModel::Objects::IConstAction*>(action), filter, own), id, action,
+                         filter);
 }
 
 bool CSkinModel::AddConstCollection(const char* id, DataModel::IConstCollection* collection,
@@ -321,7 +321,7 @@ bool CSkinModel::AddConstCollection(const char* id, DataModel::IConstCollection*
     return false;
   bool entered = false;
   const bool result = Enter(id, Hides(filter, id) ? nullptr : m_builder.CreateForConstCollection(*collection, false),
-                            collection, filter, own, &entered);
+                            collection, own, &entered);
   if (entered)
     m_disconnectHandlers.push_back(collection);
   return result;
@@ -334,7 +334,7 @@ bool CSkinModel::AddCollection(const char* id, DataModel::ICollection* collectio
     return false;
   bool entered = false;
   const bool result = Enter(id, Hides(filter, id) ? nullptr : m_builder.CreateForCollection(*collection, false),
-                            collection, filter, own, &entered);
+                            collection, own, &entered);
   if (entered)
     m_disconnectHandlers.push_back(collection);
   return result;
@@ -353,8 +353,7 @@ bool CSkinModel::AddObjectsGroup(const char* id, DataModel::IObjectsGroup* group
   if (id == nullptr || group == nullptr)
     return false;
   bool entered = false;
-  if (!Enter(id, Hides(filter, id) ? nullptr : m_builder.CreateForObjectsGroup(*group, false), group, filter, own,
-             &entered))
+  if (!Enter(id, Hides(filter, id) ? nullptr : m_builder.CreateForObjectsGroup(*group, false), group, own, &entered))
     return false;
   bool result = AddCapturingObject(id, *group, filter);
   result = AddMetadataObjectsOf(id, group->GetInfo(), filter) && result;
@@ -372,8 +371,8 @@ bool CSkinModel::AddConstObjectsGroup(const char* id, const DataModel::IConstObj
   if (id == nullptr || group == nullptr)
     return false;
   bool entered = false;
-  if (!Enter(id, Hides(filter, id) ? nullptr : m_builder.CreateForConstObjectsGroup(*group, false), group, filter,
-             own, &entered))
+  if (!Enter(id, Hides(filter, id) ? nullptr : m_builder.CreateForConstObjectsGroup(*group, false), group, own,
+             &entered))
     return false;
   auto* writable = const_cast<DataModel::IConstObjectsGroup*>(group);
   bool result = AddCapturingObject(id, *writable, filter);

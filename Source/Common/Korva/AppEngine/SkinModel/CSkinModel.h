@@ -125,36 +125,33 @@ public:
   bool AddString(const char* id, StringForms::Wrapper* string, const ISkinModelExposure* filter, int own);
   bool AddString(const char* id, StringForms::Proxy* string, const ISkinModelExposure* filter, int own);
   bool AddString(const char* id, StringForms::TimerProxy* string, const ISkinModelExposure* filter, int own);
-  bool AddConstString(const char* id, const DataModel::IConstCaptureString* string,
-                      const ISkinModelExposure* filter, int own);
+  bool AddConstString(const char* id, const DataModel::IConstCaptureString* string, const ISkinModelExposure* filter,
+                      int own);
   bool AddConstString(const char* id, StringForms::ConstWrapper* string, const ISkinModelExposure* filter, int own);
   bool AddConstString(const char* id, StringForms::ConstProxy* string, const ISkinModelExposure* filter, int own);
-  bool AddConstString(const char* id, StringForms::ConstTimerProxy* string, const ISkinModelExposure* filter,
-                      int own);
+  bool AddConstString(const char* id, StringForms::ConstTimerProxy* string, const ISkinModelExposure* filter, int own);
   bool AddSurface(const char* id, DataModel::ICaptureSurface* surface, const ISkinModelExposure* filter, int own);
   bool AddSurface(const char* id, SurfaceForms::Proxy* surface, const ISkinModelExposure* filter, int own);
   bool AddSurface(const char* id, SurfaceForms::TimerProxy* surface, const ISkinModelExposure* filter, int own);
-  bool AddConstSurface(const char* id, const DataModel::IConstCaptureSurface* surface,
-                       const ISkinModelExposure* filter, int own);
-  bool AddConstSurface(const char* id, SurfaceForms::ConstWrapper* surface, const ISkinModelExposure* filter,
+  bool AddConstSurface(const char* id, const DataModel::IConstCaptureSurface* surface, const ISkinModelExposure* filter,
                        int own);
+  bool AddConstSurface(const char* id, SurfaceForms::ConstWrapper* surface, const ISkinModelExposure* filter, int own);
   bool AddConstSurface(const char* id, SurfaceForms::ConstProxy* surface, const ISkinModelExposure* filter, int own);
   bool AddConstSurface(const char* id, SurfaceForms::ConstTimerProxy* surface, const ISkinModelExposure* filter,
                        int own);
-  bool AddCustomProperty(const char* id, DataModel::ICaptureCustomProperty* property,
-                         const ISkinModelExposure* filter, int own);
+  bool AddCustomProperty(const char* id, DataModel::ICaptureCustomProperty* property, const ISkinModelExposure* filter,
+                         int own);
   bool AddCustomProperty(const char* id, CustomPropertyForms::Proxy* property, const ISkinModelExposure* filter,
                          int own);
-  bool AddCustomProperty(const char* id, CustomPropertyForms::TimerProxy* property,
-                         const ISkinModelExposure* filter, int own);
+  bool AddCustomProperty(const char* id, CustomPropertyForms::TimerProxy* property, const ISkinModelExposure* filter,
+                         int own);
   bool AddConstCustomProperty(const char* id, const DataModel::IConstCaptureCustomProperty* property,
                               const ISkinModelExposure* filter, int own);
   bool AddConstCustomProperty(const char* id, CustomPropertyForms::ConstProxy* property,
                               const ISkinModelExposure* filter, int own);
   bool AddConstCustomProperty(const char* id, CustomPropertyForms::ConstTimerProxy* property,
                               const ISkinModelExposure* filter, int own);
-  bool AddAction(const char* id, DataModel::Objects::IConstAction* action, const ISkinModelExposure* filter,
-                 int own);
+  bool AddAction(const char* id, DataModel::Objects::IConstAction* action, const ISkinModelExposure* filter, int own);
   // Registered only when the plain add and its sub-objects succeeded and the
   // filter shows id.
   bool AddAction(const char* id, DataModel::Objects::IConstActionProxy* action, const ISkinModelExposure* filter,
@@ -163,8 +160,8 @@ public:
                  int own);
   // Collections have no sub-objects; an entered one is disconnected with the
   // model.
-  bool AddConstCollection(const char* id, DataModel::IConstCollection* collection,
-                          const ISkinModelExposure* filter, int own);
+  bool AddConstCollection(const char* id, DataModel::IConstCollection* collection, const ISkinModelExposure* filter,
+                          int own);
   bool AddCollection(const char* id, DataModel::ICollection* collection, const ISkinModelExposure* filter, int own);
   // No filter test: the entry owns the provider when own is 1.
   bool AddEventProvider(const char* id, Core::IEventProvider* provider, const ISkinModelExposure* filter, int own);
@@ -239,8 +236,7 @@ private:
   // Step 1 and 2 of an add: entered (true), hidden (true, *entered false) or
   // refused (false).
   template <class T>
-  bool Enter(const char* id, Runtime::CDynamicObject* dynamicObject, T* object, const ISkinModelExposure* filter,
-             int own, bool* entered);
+  bool Enter(const char* id, Runtime::CDynamicObject* dynamicObject, T* object, int own, bool* entered);
   template <class T>
   void Own(T* object, int own);
   // Enter, own, info entries, then onInfoAdded(entered), sub-objects and
@@ -254,8 +250,7 @@ private:
   bool AddTimerProxy(const char* id, T* object, DataModel::IProxyValueUpdate* update, Core::IRefreshTime* refresh,
                      const ISkinModelExposure* filter, int own);
   bool RegisterWrapper(bool added, const char* id, Core::IDisconnect* wrapper, const ISkinModelExposure* filter);
-  bool RegisterProxy(bool added, const char* id, DataModel::IProxyValueUpdate* proxy,
-                     const ISkinModelExposure* filter);
+  bool RegisterProxy(bool added, const char* id, DataModel::IProxyValueUpdate* proxy, const ISkinModelExposure* filter);
   Runtime::CDynamicObject* Wrap(const DataModel::IConstCaptureParam& object) const;
   Runtime::CDynamicObject* Wrap(DataModel::ICaptureParam& object) const;
   Runtime::CDynamicObject* Wrap(const DataModel::IConstCaptureString& object) const;
@@ -276,8 +271,7 @@ private:
   bool AddSubObjects(const char* id, DataModel::ICaptureString& string, const ISkinModelExposure* filter);
   bool AddSubObjects(const char* id, const DataModel::IConstCaptureCurve& curve, const ISkinModelExposure* filter);
   bool AddSubObjects(const char* id, DataModel::ICaptureCurve& curve, const ISkinModelExposure* filter);
-  bool AddSubObjects(const char* id, const DataModel::IConstCaptureSurface& surface,
-                     const ISkinModelExposure* filter);
+  bool AddSubObjects(const char* id, const DataModel::IConstCaptureSurface& surface, const ISkinModelExposure* filter);
   bool AddSubObjects(const char* id, DataModel::ICaptureSurface& surface, const ISkinModelExposure* filter);
   bool AddSubObjects(const char* id, const DataModel::IConstCaptureCustomProperty& property,
                      const ISkinModelExposure* filter);
@@ -292,12 +286,9 @@ private:
   bool AddParamDescriptionObjects(const char* id, const DataModel::IConstCaptureParam& param,
                                   const ISkinModelExposure* filter);
   // A stored string that a link keeps as the parameter's value text.
-  bool AddTextValueObject(const char* id, const DataModel::IConstCaptureParam& param,
-                          const ISkinModelExposure* filter);
-  bool AddStringObjects(const char* id, const DataModel::IConstCaptureString& string,
-                        const ISkinModelExposure* filter);
-  bool AddMetadataObjectsOf(const char* id, const DataModel::IConstObjectInfo& info,
-                            const ISkinModelExposure* filter);
+  bool AddTextValueObject(const char* id, const DataModel::IConstCaptureParam& param, const ISkinModelExposure* filter);
+  bool AddStringObjects(const char* id, const DataModel::IConstCaptureString& string, const ISkinModelExposure* filter);
+  bool AddMetadataObjectsOf(const char* id, const DataModel::IConstObjectInfo& info, const ISkinModelExposure* filter);
   bool AddCapturingObject(const char* id, Core::IConstCapture& capture, const ISkinModelExposure* filter);
   bool AddCaptureActions(const char* id, Core::ICapture& capture, const ISkinModelExposure* filter);
   // Takes the command.

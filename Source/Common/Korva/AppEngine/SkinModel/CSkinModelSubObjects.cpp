@@ -148,20 +148,23 @@ bool CSkinModel::AddMetadataObjects(const char* id, Runtime::INamedObjectsFactor
     const char* sid = subId.c_str();
     using namespace DataModel;
     const bool made =
-        tryKind(Ids::kICaptureParam, [&](void* o) { return AddParam(sid, static_cast<ICaptureParam*>(o), filter, 0); }) ||
+        tryKind(Ids::kICaptureParam,
+                [&](void* o) { return AddParam(sid, static_cast<ICaptureParam*>(o), filter, 0); }) ||
         tryKind(Ids::kIConstCaptureParam,
                 [&](void* o) { return AddConstParam(sid, static_cast<const IConstCaptureParam*>(o), filter, 0); }) ||
         tryKind(Ids::kICaptureString,
                 [&](void* o) { return AddString(sid, static_cast<ICaptureString*>(o), filter, 0); }) ||
         tryKind(Ids::kIConstCaptureString,
                 [&](void* o) { return AddConstString(sid, static_cast<const IConstCaptureString*>(o), filter, 0); }) ||
-        tryKind(Ids::kICaptureCurve, [&](void* o) { return AddCurve(sid, static_cast<ICaptureCurve*>(o), filter, 0); }) ||
+        tryKind(Ids::kICaptureCurve,
+                [&](void* o) { return AddCurve(sid, static_cast<ICaptureCurve*>(o), filter, 0); }) ||
         tryKind(Ids::kIConstCaptureCurve,
                 [&](void* o) { return AddConstCurve(sid, static_cast<const IConstCaptureCurve*>(o), filter, 0); }) ||
         tryKind(Ids::kICaptureSurface,
                 [&](void* o) { return AddSurface(sid, static_cast<ICaptureSurface*>(o), filter, 0); }) ||
-        tryKind(Ids::kIConstCaptureSurface,
-                [&](void* o) { return AddConstSurface(sid, static_cast<const IConstCaptureSurface*>(o), filter, 0); }) ||
+        tryKind(
+            Ids::kIConstCaptureSurface,
+            [&](void* o) { return AddConstSurface(sid, static_cast<const IConstCaptureSurface*>(o), filter, 0); }) ||
         tryKind(Ids::kICaptureCustomProperty,
                 [&](void* o) { return AddCustomProperty(sid, static_cast<ICaptureCustomProperty*>(o), filter, 0); }) ||
         tryKind(Ids::kIConstCaptureCustomProperty,
@@ -182,8 +185,8 @@ bool CSkinModel::AddMetadataObjectsOf(const char* id, const IConstObjectInfo& in
 }
 
 template <class T, class Create>
-bool CSkinModel::AddSubObject(const std::string& id, std::unique_ptr<T> subObject, Create create,
-                              bool withValueChanged, const ISkinModelExposure* filter)
+bool CSkinModel::AddSubObject(const std::string& id, std::unique_ptr<T> subObject, Create create, bool withValueChanged,
+                              const ISkinModelExposure* filter)
 {
   if (Hides(filter, id))
     return true;
@@ -276,8 +279,8 @@ bool CSkinModel::AddStringObjects(const char* id, const DataModel::IConstCapture
   // The holder is the model's whatever becomes of ".length".
   auto* length = new CStringLength(string);
   AddOwnedObject(new CoreUtilities::TDestroyAdapter<CStringLength>(length));
-  auto lengthParam = std::make_unique<TParamReader<CStringLength, int>>(
-      length, &CStringLength::GetLength, &Writable(string)->GetValueChangedEvent());
+  auto lengthParam = std::make_unique<TParamReader<CStringLength, int>>(length, &CStringLength::GetLength,
+                                                                        &Writable(string)->GetValueChangedEvent());
   CParamInfo& lengthInfo = lengthParam->GetWritableInfo();
   lengthInfo.SetType(DataModel::Objects::kReal);
   lengthInfo.SetMin(0);
@@ -304,13 +307,12 @@ bool CSkinModel::AddCapturingObject(const char* id, Core::IConstCapture& capture
   const std::string subId = std::string(id) + ".capturing";
   if (Hides(filter, subId))
     return true;
-  auto mux = std::make_unique<CoreUtilities::CEventProviderMux>(capture.GetBeginCaptureEvent(),
-                                                                 capture.GetEndCaptureEvent());
+  auto mux =
+      std::make_unique<CoreUtilities::CEventProviderMux>(capture.GetBeginCaptureEvent(), capture.GetEndCaptureEvent());
   auto capturing = std::make_unique<CCapturingParam>(capture, std::move(mux));
   capturing->GetWritableInfo() = BooleanInfo(std::string(id) + " Capturing");
   return AddSubObject(
-      subId, std::move(capturing), [this](auto& p) { return m_builder.CreateForConstParam(p, false); }, true,
-      filter);
+      subId, std::move(capturing), [this](auto& p) { return m_builder.CreateForConstParam(p, false); }, true, filter);
 }
 
 bool CSkinModel::AddCaptureActions(const char* id, Core::ICapture& capture, const ISkinModelExposure* filter)

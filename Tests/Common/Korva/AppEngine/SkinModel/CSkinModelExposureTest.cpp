@@ -99,9 +99,8 @@ TEST(CSkinModelExposureTest, IsExposedNormalisesIndicesAndMatchesPatternsCaseSen
 TEST(CSkinModelExposureTest, NormalisedIndicesKeepTheBracketsAndWhatFollowsAnUnclosedOne)
 {
   const std::vector<std::pair<const char*, const char*>> cases = {
-      {"plain", "plain"},         {"a[3].b[12].c", "a[].b[].c"}, {"a[3", "a[3"},
-      {"a[1][2]", "a[][]"},       {"a[1]x[", "a[]x["},          {"a[1].b[2", "a[].b[2"},
-      {"[]", "[]"},               {"a]b[c]", "a]b[]"},
+      {"plain", "plain"},  {"a[3].b[12].c", "a[].b[].c"}, {"a[3", "a[3"}, {"a[1][2]", "a[][]"},
+      {"a[1]x[", "a[]x["}, {"a[1].b[2", "a[].b[2"},       {"[]", "[]"},   {"a]b[c]", "a]b[]"},
   };
   for (const auto& [id, normalised] : cases)
     EXPECT_EQ(NormaliseIndices(id), normalised) << id;
@@ -154,7 +153,9 @@ TEST(CSkinModelExposureTest, WildcardMatchAgreesWithFnmatch)
     CSkinModelExposure exposure(false);
     exposure.Add(pattern.c_str());
     if (CoreUtilities::HasWildcards(pattern.c_str()))
+    {
       ASSERT_EQ(exposure.IsExposed(text.c_str()), expected) << "text '" << text << "' pattern '" << pattern << "'";
+    }
   }
 }
 } // namespace

@@ -83,13 +83,29 @@ protected:
 
 TEST_F(CSkinModelSubObjectsTest, EachAddEntersItsSubObjectsInTheCatalogueOrder)
 {
-  const std::vector<std::string> constParam = {
-      "x",         "x.info",         "x.default",         "x.default.value_changed",   "x.min",
-      "x.min.value_changed",         "x.max",             "x.max.value_changed",       "x.unit",
-      "x.unit.value_changed",        "x.name",            "x.name.value_changed",      "x.text_value",
-      "x.text_value.value_changed",  "x.text_value.length", "x.text_value.length.value_changed",
-      "x.text_value.default",        "x.text_value.default.value_changed", "x.text_value.capturing",
-      "x.text_value.capturing.value_changed", "x.capturing", "x.capturing.value_changed", "x.value_changed"};
+  const std::vector<std::string> constParam = {"x",
+                                               "x.info",
+                                               "x.default",
+                                               "x.default.value_changed",
+                                               "x.min",
+                                               "x.min.value_changed",
+                                               "x.max",
+                                               "x.max.value_changed",
+                                               "x.unit",
+                                               "x.unit.value_changed",
+                                               "x.name",
+                                               "x.name.value_changed",
+                                               "x.text_value",
+                                               "x.text_value.value_changed",
+                                               "x.text_value.length",
+                                               "x.text_value.length.value_changed",
+                                               "x.text_value.default",
+                                               "x.text_value.default.value_changed",
+                                               "x.text_value.capturing",
+                                               "x.text_value.capturing.value_changed",
+                                               "x.capturing",
+                                               "x.capturing.value_changed",
+                                               "x.value_changed"};
   std::vector<std::string> writableParam(constParam.begin(), constParam.end() - 1);
   writableParam.insert(writableParam.end(), {"x.BeginCapture", "x.EndCapture", "x.ResetValue", "x.value_changed"});
   const std::vector<std::string> constString = {"x",
@@ -192,13 +208,17 @@ TEST_F(CSkinModelSubObjectsTest, CapturingFollowsTheCaptureActionsAndResetTakesT
     void Execute() override { ++count; }
     int& count;
   } count(changes);
-  Face<Core::IEventProvider>("gain.capturing.value_changed", Runtime::TInterfaceTraits<Core::IEventProvider>::GetInterfaceId())->AddListener(count);
+  Face<Core::IEventProvider>("gain.capturing.value_changed",
+                             Runtime::TInterfaceTraits<Core::IEventProvider>::GetInterfaceId())
+      ->AddListener(count);
   Action("gain.BeginCapture").Execute();
   EXPECT_EQ(capturing.GetValue(), 1);
   Action("gain.EndCapture").Execute();
   EXPECT_EQ(capturing.GetValue(), 0);
   EXPECT_EQ(changes, 2);
-  Face<Core::IEventProvider>("gain.capturing.value_changed", Runtime::TInterfaceTraits<Core::IEventProvider>::GetInterfaceId())->RemoveListener(&count);
+  Face<Core::IEventProvider>("gain.capturing.value_changed",
+                             Runtime::TInterfaceTraits<Core::IEventProvider>::GetInterfaceId())
+      ->RemoveListener(&count);
 
   param.SetValue(2);
   EXPECT_STREQ(Action("gain.ResetValue").GetInfo().GetName(), "Reset");

@@ -31,8 +31,7 @@ using Testing::CFakeExposure;
 class CJournalPausable : public DataModel::IDisconnectAndPause
 {
 public:
-  CJournalPausable(std::vector<std::string>& journal, std::string name) : m_journal(journal), m_name(std::move(name))
-  {}
+  CJournalPausable(std::vector<std::string>& journal, std::string name) : m_journal(journal), m_name(std::move(name)) {}
   ~CJournalPausable() override { m_journal.push_back(m_name + " deleted"); }
   void Pause(bool pause) override { m_journal.push_back(m_name + (pause ? " paused" : " resumed")); }
   void Disconnect() override { m_journal.push_back(m_name + " disconnected"); }
@@ -193,7 +192,8 @@ TEST_F(CSkinModelTest, ProxiesAreUpdatedBeforeThePausablesResumeOnlyWhenTheFilte
   model.SetProxiesUpdateEnabled(false);
   EXPECT_EQ(journal, (std::vector<std::string>{"updates off", "updates off"}));
 
-  auto* refresh = static_cast<Core::IRefreshTime*>(model.GetObjects().GetObject("timed")->GetInterface(Ids::kIRefreshTime));
+  auto* refresh =
+      static_cast<Core::IRefreshTime*>(model.GetObjects().GetObject("timed")->GetInterface(Ids::kIRefreshTime));
   ASSERT_NE(refresh, nullptr);
   refresh->SetRefreshTime(25);
   EXPECT_EQ(timed.GetRefreshTime(), 25);
