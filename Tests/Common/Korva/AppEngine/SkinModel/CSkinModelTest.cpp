@@ -9,6 +9,9 @@
 #include "Korva/DataModel/Objects/CAction.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"
 #include "Korva/DataModel/Objects/CCaptureString.h"
+#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/CStringInfo.h"
+#include "Korva/AppEngine/ModelState/CModelState.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +286,50 @@ std::string XmllintValue(const std::string& xml, const std::string& xpath)
   return pclose(pipe) == 0 ? out : "(invalid)";
 }
 
+TEST(CSkinModelPersistenceTest, ThePolicyDecidesWhichOfTheTwoEventsAChangeFires)
+{
+  struct Case
+  {
+    const char* name;
+    int persistent;       // -1: no item
+    const char* contexts; // null: no item
+    int stateEvents, undoEvents;
+  };
+  const std::vector<Case> cases = {
+      {"no metadata", -2, nullptr, 1, 1},
+      {"no context list", -1, nullptr, 1, 1},
+      {"not persistent", 0, nullptr, 0, 0},
+      {"presets only", -1, "Preset", 1, 0},
+      {"presets and undo", -1, "Preset;Undo", 1, 1},
+  };
+  for (const Case& c : cases)
+  {
+    DataModel::Objects::CMTSharedMetadata metadata;
+    if (c.persistent >= 0)
+      metadata.AddPersistentParam(c.persistent == 1);
+    if (c.contexts != nullptr)
+      metadata.AddConstString("persistence_context", DataModel::Objects::CStringInfo(nullptr, nullptr, c.contexts));
+    CCaptureParam param;
+    param.GetWritableInfo().SetMax(10);
+    if (c.persistent != -2)
+      param.GetWritableInfo().AttachMetadata(&metadata, false);
+    CCount state, undo;
+    {
+      CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+      ASSERT_TRUE(model.AddParam("gain", &param, nullptr, 0));
+      ASSERT_TRUE(model.MakePersistent("gain", nullptr));
+      model.GetStateChangedEvent().AddListener(state);
+      model.GetUndoStateChangedEvent().AddListener(undo);
+      param.SetValue(3);
+      EXPECT_EQ(state.count, c.stateEvents) << c.name;
+      EXPECT_EQ(undo.count, c.undoEvents) << c.name;
+      model.GetStateChangedEvent().RemoveListener(&state);
+      model.GetUndoStateChangedEvent().RemoveListener(&undo);
+    }
+    param.GetWritableInfo().AttachMetadata(nullptr, false);
+  }
+}
+
 class CSkinModelStateTest : public CSkinModelTest
 {
 protected:
@@ -312,6 +359,26 @@ TEST_F(CSkinModelStateTest, AStateRoundTripsThroughAnXmlStream)
   param.SetValue(2);
   EXPECT_TRUE(saved.Read([&](const auto& stream) { return model.DeSerializeFrom(stream); }));
   EXPECT_EQ(param.GetValue(), 7);
+}
+
+TEST_F(CSkinModelStateTest, LoadingIntoAnActiveModelPausesItMeanwhile)
+{
+  model.SetEnabled(true);
+  param.SetValue(7);
+  CModelState state;
+  model.SaveState(state, nullptr);
+  param.SetValue(2);
+  std::vector<std::string> journal;
+  CJournalCommand changed(journal, "active changed");
+  model.GetEnabledChangedEvent().AddListener(changed);
+  model.LoadState(state);
+  EXPECT_EQ(journal, (std::vector<std::string>{"active changed", "active changed"}));
+  EXPECT_TRUE(model.IsEnabled());
+  EXPECT_EQ(param.GetValue(), 7);
+  journal.clear();
+  const CSavedStream saved(EStreamForm::kXml, [&](auto& stream) { return model.SerializeTo(stream); });
+  EXPECT_TRUE(journal.empty()); // saving does not pause
+  model.GetEnabledChangedEvent().RemoveListener(&changed);
 }
 
 TEST_F(CSkinModelStateTest, ACorruptStateChangesNothingAndAMissingOneResetsToDefaults)
