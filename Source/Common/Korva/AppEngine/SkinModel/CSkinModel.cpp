@@ -8,6 +8,7 @@
 #include "Korva/Containers/IIterator.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
 #include "Korva/DataModel/CDataModelPersistencyPolicy.h"
+#include "Korva/DataModel/Objects/CCaptureParam.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
 
@@ -244,6 +245,21 @@ KORVA_SKIN_MODEL_WRAP(DataModel::ICaptureCustomProperty, CreateForCustomProperty
   {                                                                                                                    \
     return AddTimerProxy(id, static_cast<Plain*>(object), object, object, filter, own);                                \
   }
+
+bool CSkinModel::AddParam(const char* id, DataModel::Objects::CCaptureParam* param, const ISkinModelExposure* filter,
+                          int own)
+{
+  if (id == nullptr || param == nullptr)
+    return false;
+  bool entered = false;
+  if (!Enter(id, Hides(filter, id) ? nullptr : m_builder.CreateForParam(*param, false), param, own, &entered))
+    return false;
+  if (!AddInfoObjects(*param, id, m_objects, filter))
+    return false;
+  const bool subObjects = AddWritableDescriptionObjects(id, *param, filter);
+  const bool valueChanged = AddValueChanged(id, *param, filter);
+  return subObjects && valueChanged;
+}
 
 KORVA_SKIN_MODEL_PLAIN(AddParam, DataModel::ICaptureParam)
 KORVA_SKIN_MODEL_WRAPPER(AddParam, DataModel::ICaptureParam, ParamForms::Wrapper)

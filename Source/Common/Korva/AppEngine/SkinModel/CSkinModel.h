@@ -24,6 +24,10 @@ namespace Korva::Containers {
 class IConstNamedAttributes;
 } // namespace Korva::Containers
 
+namespace Korva::DataModel::Objects {
+class CCaptureParam;
+} // namespace Korva::DataModel::Objects
+
 namespace Korva::System {
 class ITimerProvider;
 } // namespace Korva::System
@@ -104,6 +108,9 @@ public:
   // as the plain form of their kind does. A wrapper or proxy is registered
   // when the whole add succeeded and the filter shows id; a timer proxy as
   // soon as it and its info entries are in.
+  // A stored parameter whose description the model may edit: its ".default",
+  // ".min", ".max", ".unit" and ".name" are writable.
+  bool AddParam(const char* id, DataModel::Objects::CCaptureParam* param, const ISkinModelExposure* filter, int own);
   bool AddParam(const char* id, DataModel::ICaptureParam* param, const ISkinModelExposure* filter, int own);
   bool AddParam(const char* id, ParamForms::Wrapper* param, const ISkinModelExposure* filter, int own);
   bool AddParam(const char* id, ParamForms::Proxy* param, const ISkinModelExposure* filter, int own);
@@ -283,6 +290,8 @@ private:
   template <class T, class Create>
   bool AddSubObject(const std::string& id, std::unique_ptr<T> subObject, Create create, bool withValueChanged,
                     const ISkinModelExposure* filter);
+  bool AddWritableDescriptionObjects(const char* id, DataModel::Objects::CCaptureParam& param,
+                                     const ISkinModelExposure* filter);
   bool AddParamDescriptionObjects(const char* id, const DataModel::IConstCaptureParam& param,
                                   const ISkinModelExposure* filter);
   // A stored string that a link keeps as the parameter's value text.

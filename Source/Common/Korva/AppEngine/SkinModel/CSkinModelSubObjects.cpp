@@ -8,7 +8,9 @@
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/CoreUtilities/CEventProviderMux.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
+#include "Korva/DataModel/CObjectInfo.h"
 #include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/CCaptureParam.h"
 #include "Korva/DataModel/Objects/CCaptureParamToStringLink.h"
 #include "Korva/DataModel/Objects/CCaptureString.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
@@ -17,6 +19,7 @@
 #include "Korva/DataModel/TCaptureValueWrapper.h"
 
 #include <cstring>
+#include <limits>
 #include <vector>
 #include <type_traits>
 
@@ -244,6 +247,64 @@ bool CSkinModel::AddParamDescriptionObjects(const char* id, const DataModel::ICo
   name->GetWritableInfo().SetDefault(base.c_str());
   result = AddSubObject(prefix + ".name", std::move(name), constString, true, filter) && result;
   return AddTextValueObject(id, param, filter) && result;
+}
+
+bool CSkinModel::AddWritableDescriptionObjects(const char* id, DataModel::Objects::CCaptureParam& param,
+                                               const ISkinModelExposure* filter)
+{
+  using DataModel::Objects::CParamInfo;
+  CParamInfo& info = param.GetWritableInfo();
+  Core::IEventProvider* changed = &info.GetChangeEvent();
+  const std::string base = NameOf(info);
+  const std::string prefix(id);
+  const auto writableParam = [this](auto& p) { return m_builder.CreateForParam(p, false); };
+  const auto writableString = [this](auto& s) { return m_builder.CreateForString(s, false); };
+  using CNumber = DataModel::TCaptureValueWrapper<CParamInfo, IConstParamInfo, CParamInfo, double, double>;
+  using CText = DataModel::TCaptureValueWrapper<CParamInfo, IConstStringInfo, CStringInfo, const char*, const char*>;
+  using CName =
+      DataModel::TCaptureValueWrapper<DataModel::CObjectInfo, IConstStringInfo, CStringInfo, const char*, const char*>;
+  constexpr double kLargest = std::numeric_limits<double>::max();
+
+  // Writes change the parameter's own description, whose change event is
+  // then the value-changed event of all five.
+  struct SNumber
+  {
+    const char* suffix;
+    const char* word;
+    double (CParamInfo::*get)() const;
+    void (CParamInfo::*set)(double);
+  };
+  bool result = true;
+  for (const SNumber& number : {SNumber{".default", " Default", &CParamInfo::GetDefault, &CParamInfo::SetDefault},
+                                SNumber{".min", " Min", &CParamInfo::GetMin, &CParamInfo::SetMin},
+                                SNumber{".max", " Max", &CParamInfo::GetMax, &CParamInfo::SetMax}})
+  {
+    auto sub = std::make_unique<CNumber>(&info, number.get, number.set, changed);
+    CParamInfo& own = sub->GetWritableInfo();
+    own.CopyFrom(static_cast<const IConstParamInfo&>(info));
+    own.SetName((base + number.word).c_str());
+    own.SetMin(-kLargest);
+    own.SetMax(kLargest);
+    own.SetDefault((info.*number.get)());
+    result = AddSubObject(prefix + number.suffix, std::move(sub), writableParam, true, filter) && result;
+  }
+
+  auto unit = std::make_unique<CText>(&info, &CParamInfo::GetUnit, &CParamInfo::SetUnit, changed);
+  unit->GetWritableInfo().SetName((base + " Unit").c_str());
+  unit->GetWritableInfo().SetDefault(info.GetUnit());
+  result = AddSubObject(prefix + ".unit", std::move(unit), writableString, true, filter) && result;
+
+  auto name = std::make_unique<CName>(static_cast<DataModel::CObjectInfo*>(&info), &DataModel::CObjectInfo::GetName,
+                                      &DataModel::CObjectInfo::SetName, changed);
+  name->GetWritableInfo().SetName((base + " Name").c_str());
+  name->GetWritableInfo().SetDefault(base.c_str());
+  result = AddSubObject(prefix + ".name", std::move(name), writableString, true, filter) && result;
+
+  result = AddTextValueObject(id, param, filter) && result;
+  result = AddCapturingObject(id, param, filter) && result;
+  result = AddCaptureActions(id, param, filter) && result;
+  result = AddResetAction(id, new TResetCommand<DataModel::ICaptureParam>(param), filter) && result;
+  return AddMetadataObjectsOf(id, info, filter) && result;
 }
 
 bool CSkinModel::AddTextValueObject(const char* id, const DataModel::IConstCaptureParam& param,

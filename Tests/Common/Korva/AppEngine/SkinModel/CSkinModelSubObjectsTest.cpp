@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,7 +127,10 @@ TEST_F(CSkinModelSubObjectsTest, EachAddEntersItsSubObjectsInTheCatalogueOrder)
   };
   const std::vector<Case> cases = {
       {"const param", [&](CSkinModel& m) { return m.AddConstParam("x", &param, nullptr, 0); }, constParam},
-      {"param", [&](CSkinModel& m) { return m.AddParam("x", &param, nullptr, 0); }, writableParam},
+      {"stored param", [&](CSkinModel& m) { return m.AddParam("x", &param, nullptr, 0); }, writableParam},
+      {"param",
+       [&](CSkinModel& m) { return m.AddParam("x", static_cast<DataModel::ICaptureParam*>(&param), nullptr, 0); },
+       writableParam},
       {"const string", [&](CSkinModel& m) { return m.AddConstString("x", &string, nullptr, 0); }, constString},
       {"string", [&](CSkinModel& m) { return m.AddString("x", &string, nullptr, 0); }, writableString},
       {"const curve",
@@ -194,6 +198,44 @@ TEST_F(CSkinModelSubObjectsTest, DescriptionObjectsReadTheParameterLiveWithTheir
   EXPECT_EQ(Param("gain.default").GetValue(), 7);
   EXPECT_STREQ(String("gain.name").GetValue(), "Level");
   EXPECT_STREQ(Param("gain.default").GetInfo().GetName(), "Gain Default");
+}
+
+TEST_F(CSkinModelSubObjectsTest, AStoredParametersDescriptionIsWrittenThroughItsSubObjects)
+{
+  ASSERT_TRUE(model.AddParam("gain", &param, nullptr, 0));
+  auto* min = Face<DataModel::ICaptureParam>("gain.min", DataModel::Ids::kICaptureParam);
+  ASSERT_NE(min, nullptr);
+  EXPECT_EQ(min->GetInfo().GetDefault(), 0);
+  EXPECT_EQ(min->GetInfo().GetMin(), -std::numeric_limits<double>::max());
+  EXPECT_EQ(min->GetInfo().GetMax(), std::numeric_limits<double>::max());
+  EXPECT_STREQ(min->GetInfo().GetName(), "Gain Min");
+  int changes = 0;
+  struct CCount : Core::ICommand
+  {
+    explicit CCount(int& c) : count(c) {}
+    void Execute() override { ++count; }
+    int& count;
+  } count(changes);
+  min->GetValueChangedEvent().AddListener(count);
+  min->SetValue(2);
+  EXPECT_EQ(param.GetInfo().GetMin(), 2);
+  EXPECT_GE(changes, 1);
+  min->GetValueChangedEvent().RemoveListener(&count);
+
+  auto* max = Face<DataModel::ICaptureParam>("gain.max", DataModel::Ids::kICaptureParam);
+  ASSERT_NE(max, nullptr);
+  max->SetValue(20);
+  EXPECT_EQ(param.GetInfo().GetMax(), 20);
+  EXPECT_EQ(max->GetInfo().GetDefault(), 10); // the maximum when it was built
+  auto* unit = Face<DataModel::ICaptureString>("gain.unit", DataModel::Ids::kICaptureString);
+  auto* name = Face<DataModel::ICaptureString>("gain.name", DataModel::Ids::kICaptureString);
+  ASSERT_NE(unit, nullptr);
+  ASSERT_NE(name, nullptr);
+  unit->SetValue("Hz");
+  name->SetValue("Level");
+  EXPECT_STREQ(param.GetInfo().GetUnit(), "Hz");
+  EXPECT_STREQ(param.GetInfo().GetName(), "Level");
+  EXPECT_STREQ(name->GetInfo().GetName(), "Gain Name");
 }
 
 TEST_F(CSkinModelSubObjectsTest, CapturingFollowsTheCaptureActionsAndResetTakesTheDefault)
