@@ -90,6 +90,28 @@ private:
   T& m_object;
 };
 
+// The function and property kinds name their defaults differently.
+template <class T>
+class TFunctionResetCommand : public Core::ICommand
+{
+public:
+  explicit TFunctionResetCommand(T& object) : m_object(object) {}
+  void Execute() override { m_object.SetValue(m_object.GetInfo().GetDefaultFunction()); }
+
+private:
+  T& m_object;
+};
+
+class CPropertyResetCommand : public Core::ICommand
+{
+public:
+  explicit CPropertyResetCommand(DataModel::ICaptureCustomProperty& property) : m_property(property) {}
+  void Execute() override { m_property.SetValue(m_property.GetInfo().GetDefaultValue()); }
+
+private:
+  DataModel::ICaptureCustomProperty& m_property;
+};
+
 CParamInfo BooleanInfo(const std::string& name)
 {
   CParamInfo info(DataModel::Objects::kBoolean);
@@ -423,8 +445,7 @@ bool CSkinModel::AddActionObjects(const char* id, DataModel::Objects::IConstActi
   return AddMetadataObjectsOf(id, info, filter) && result;
 }
 
-// The catalogue, kind by kind. Curves, surfaces and custom properties have
-// no ".ResetValue" yet.
+// The catalogue, kind by kind.
 bool CSkinModel::AddSubObjects(const char* id, const DataModel::IConstCaptureParam& param,
                                const ISkinModelExposure* filter)
 {
@@ -466,7 +487,8 @@ bool CSkinModel::AddSubObjects(const char* id, DataModel::ICaptureCurve& curve, 
 {
   bool result = AddCapturingObject(id, curve, filter);
   result = AddMetadataObjectsOf(id, curve.GetInfo(), filter) && result;
-  return AddCaptureActions(id, curve, filter) && result;
+  result = AddCaptureActions(id, curve, filter) && result;
+  return AddResetAction(id, new TFunctionResetCommand<DataModel::ICaptureCurve>(curve), filter) && result;
 }
 
 bool CSkinModel::AddSubObjects(const char* id, const DataModel::IConstCaptureSurface& surface,
@@ -480,7 +502,8 @@ bool CSkinModel::AddSubObjects(const char* id, DataModel::ICaptureSurface& surfa
 {
   bool result = AddCapturingObject(id, surface, filter);
   result = AddMetadataObjectsOf(id, surface.GetInfo(), filter) && result;
-  return AddCaptureActions(id, surface, filter) && result;
+  result = AddCaptureActions(id, surface, filter) && result;
+  return AddResetAction(id, new TFunctionResetCommand<DataModel::ICaptureSurface>(surface), filter) && result;
 }
 
 bool CSkinModel::AddSubObjects(const char* id, const DataModel::IConstCaptureCustomProperty& property,
@@ -495,6 +518,7 @@ bool CSkinModel::AddSubObjects(const char* id, DataModel::ICaptureCustomProperty
 {
   bool result = AddCapturingObject(id, property, filter);
   result = AddMetadataObjectsOf(id, property.GetInfo(), filter) && result;
-  return AddCaptureActions(id, property, filter) && result;
+  result = AddCaptureActions(id, property, filter) && result;
+  return AddResetAction(id, new CPropertyResetCommand(property), filter) && result;
 }
 } // namespace Korva::AppEngine

@@ -9,6 +9,7 @@
 #include "Korva/DataModel/Objects/CCaptureString.h"
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/Math/CConstantFunction.h"
 #include "Korva/DataModel/Objects/CStringInfo.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ TEST_F(CSkinModelSubObjectsTest, EachAddEntersItsSubObjectsInTheCatalogueOrder)
       {"curve",
        [&](CSkinModel& m) { return m.AddCurve("x", &curve, nullptr, 0); },
        {"x", "x.x_info", "x.y_info", "x.capturing", "x.capturing.value_changed", "x.BeginCapture", "x.EndCapture",
-        "x.value_changed"}},
+        "x.ResetValue", "x.value_changed"}},
       {"action",
        [&](CSkinModel& m) { return m.AddAction("x", &action, nullptr, 0); },
        {"x", "x.running", "x.running.value_changed", "x.name", "x.name.value_changed"}},
@@ -285,6 +286,16 @@ TEST_F(CSkinModelSubObjectsTest, TheTextValueFollowsTheParameterOnlyWhileTheMode
   model.SetEnabled(false);
   param.SetValue(6);
   EXPECT_STREQ(text.GetValue(), active.c_str());
+}
+
+TEST_F(CSkinModelSubObjectsTest, ACurvesResetTakesTheDefaultFunctionOfItsDescription)
+{
+  ASSERT_TRUE(model.AddCurve("shape", &curve, nullptr, 0));
+  curve.GetWritableInfo().SetDefaultFunction(Math::CConstantFunction(0.5));
+  curve.SetValue(Math::CConstantFunction(2));
+  ASSERT_EQ(curve.GetValue().Evaluate(0), 2);
+  Action("shape.ResetValue").Execute();
+  EXPECT_EQ(curve.GetValue().Evaluate(0), 0.5);
 }
 
 TEST_F(CSkinModelSubObjectsTest, StringAndActionSubObjects)
