@@ -199,7 +199,9 @@ public:
   bool MakePersistent(const char* id, Runtime::IDynamicObject* object);
   // True also when id was already exported (the first entry stays).
   bool AddExportedObject(const char* id, Runtime::IDynamicObject* object);
+  IConstAppObjectsDictionary& GetExportedObjects() { return m_exported; }
   const IConstAppObjectsDictionary& GetExportedObjects() const { return m_exported; }
+  IConstAppObjectsDictionary& GetPersistentObjects() { return m_persistent; }
   const IConstAppObjectsDictionary& GetPersistentObjects() const { return m_persistent; }
   IAppObjectsDictionary& GetObjects() { return m_objects; }
   const IAppObjectsDictionary& GetObjects() const { return m_objects; }
