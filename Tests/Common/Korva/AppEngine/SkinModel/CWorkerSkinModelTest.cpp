@@ -1,5 +1,8 @@
 #include "Korva/AppEngine/SkinModel/CWorkerSkinModel.h"
 
+#include "Korva/DataModel/CaptureObjectMTProxies.h"
+#include "Korva/DataModel/Objects/CCaptureParam.h"
+
 #include <gtest/gtest.h>
 
 #include <future>
@@ -78,6 +81,53 @@ TEST(CWorkerSkinModelTest, StartsAsynchronouslyOnceAndPausesSynchronouslyOnItsTh
   worker.reset();
   // The loop stopped first: the model disconnects its objects on this thread.
   EXPECT_EQ(journal.Entries().back(), "disconnected off loop");
+}
+
+// The importing side reads and writes the worker's parameter through a
+// multi-thread proxy entered in its own model; the worker's thread changes
+// it too. Under ThreadSanitizer nothing races.
+TEST(CWorkerSkinModelTest, ItsObjectsAreReachedThroughMultiThreadProxies)
+{
+  DataModel::Objects::CCaptureParam gain;
+  gain.GetWritableInfo().SetMax(10);
+  auto worker = std::make_unique<CWorkerSkinModel>();
+  ASSERT_TRUE(worker->GetModel().AddParam("gain", &gain, nullptr, 0));
+  ASSERT_TRUE(worker->GetLoop().Start(0.5f));
+  worker->Start();
+
+  CSkinModel importing(nullptr, nullptr, nullptr, nullptr);
+  auto* proxy = new DataModel::CCaptureParamMTProxy(gain, nullptr, &worker->GetLoop());
+  ASSERT_TRUE(importing.AddParam("worker.gain", static_cast<ParamForms::Proxy*>(proxy), nullptr, 1));
+  importing.SetEnabled(true);
+  auto* seen = static_cast<DataModel::ICaptureParam*>(
+      importing.GetObjects().GetObject("worker.gain")->GetInterface(DataModel::Ids::kICaptureParam));
+  ASSERT_EQ(seen, static_cast<DataModel::ICaptureParam*>(proxy));
+
+  seen->SetValue(4); // written on the worker's thread
+  double onWorker = 0;
+  struct CRead : Core::ICommand
+  {
+    CRead(DataModel::Objects::CCaptureParam& p, double& v) : param(p), value(v) {}
+    void Execute() override { value = param.GetValue(); }
+    DataModel::Objects::CCaptureParam& param;
+    double& value;
+  } read(gain, onWorker);
+  ASSERT_TRUE(worker->GetLoop().InvokeAndWait(read, false));
+  EXPECT_EQ(onWorker, 4);
+
+  struct CWrite : Core::ICommand
+  {
+    explicit CWrite(DataModel::Objects::CCaptureParam& p) : param(p) {}
+    void Execute() override { param.SetValue(6); }
+    DataModel::Objects::CCaptureParam& param;
+  } write(gain);
+  ASSERT_TRUE(worker->GetLoop().InvokeAndWait(write, false));
+  EXPECT_EQ(seen->GetValue(), 6);
+
+  // The proxy goes before the worker, on this thread.
+  importing.Clear();
+  worker->Disconnect();
+  worker.reset();
 }
 
 TEST(CWorkerSkinModelTest, AWorkerNeverStartedStaysPausedAndDisconnectReturns)
