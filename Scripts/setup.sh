@@ -21,6 +21,10 @@ packages=(
   # the X11 back end of the GUI, and what its tests drive and read it with
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxkbcommon-dev libxtst-dev
   xvfb x11-utils xauth
+  # OpenGL views (GLX on the X server, Mesa's llvmpipe under Xvfb), GLU for
+  # their projections and an off-screen context for pixel tests; xclip reads
+  # and sets the clipboard the text fields share with other programs
+  libgl-dev libglu1-mesa-dev libosmesa6-dev libegl-dev xclip
   # tools the tests check against
   pngcheck imagemagick librsvg2-bin libxml2-utils sox libsox-fmt-all flac sndfile-programs locales python3 util-linux coreutils xdg-user-dirs
   # reference libraries the tests and benchmarks compare against

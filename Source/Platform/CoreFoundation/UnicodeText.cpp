@@ -1,5 +1,7 @@
 #include "Platform/CoreFoundation/UnicodeText.h"
 
+#include <cstdint>
+
 #include <unicode/ubrk.h>
 #include <unicode/ucasemap.h>
 #include <unicode/unorm2.h>
@@ -184,5 +186,35 @@ int GetCharacterBoundaryAtOrBefore(const char* text, int length)
     const int32_t boundary = ubrk_preceding(breaks, start);
     return boundary == UBRK_DONE ? 0 : static_cast<int>(boundary);
   });
+}
+size_t GetUTF8SequenceLength(const unsigned char* data, size_t size)
+{
+  if (size == 0)
+    return 0;
+  const unsigned char lead = data[0];
+  if (lead < 0x80)
+    return 1;
+  size_t length = 0;
+  uint32_t code = 0;
+  uint32_t minimum = 0;
+  if ((lead & 0xE0) == 0xC0)
+    length = 2, code = lead & 0x1F, minimum = 0x80;
+  else if ((lead & 0xF0) == 0xE0)
+    length = 3, code = lead & 0x0F, minimum = 0x800;
+  else if ((lead & 0xF8) == 0xF0)
+    length = 4, code = lead & 0x07, minimum = 0x10000;
+  else
+    return 0;
+  if (length > size)
+    return 0;
+  for (size_t i = 1; i < length; ++i)
+  {
+    if ((data[i] & 0xC0) != 0x80)
+      return 0;
+    code = (code << 6) | (data[i] & 0x3F);
+  }
+  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+    return 0;
+  return length;
 }
 } // namespace Korva::Platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace Korva::Platform {
 // Unicode services of the desktop's string layer, over ICU: ICU is the one
 // library here that does all three jobs the drawing layer needs, canonical
@@ -27,4 +29,9 @@ int GetPreviousCharacterBoundary(const char* text, int length);
 // The largest character boundary not after length (length itself when it is
 // one, 0 at the least).
 int GetCharacterBoundaryAtOrBefore(const char* text, int length);
+
+// The length of the well-formed UTF-8 sequence at the start of the size bytes
+// of data (shortest form, no surrogates, at most U+10FFFF), 0 when there is
+// none there (size 0 included).
+size_t GetUTF8SequenceLength(const unsigned char* data, size_t size);
 } // namespace Korva::Platform

@@ -56,6 +56,13 @@ public:
   // otherwise; 0 for a box without buttons that answered nothing.
   virtual int ShowMessageBox(const SMessageBox& box) = 0;
 
+  // The general pasteboard (copy and paste) was written: other programs
+  // may paste it from now on.
+  virtual void ExportClipboard() = 0;
+  // Before a paste: what another program copied since comes into the
+  // general pasteboard; nothing changes while our copy is the latest.
+  virtual void ImportClipboard() = 0;
+
   // Runs the platform's loop for the window, modally, until StopModal is
   // called for it; the window is modal meanwhile.
   virtual void RunModal(INativeWindow& window) = 0;

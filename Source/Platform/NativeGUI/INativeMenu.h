@@ -22,6 +22,7 @@ class INativeMenu
 {
 public:
   virtual void SetClient(INativeMenuClient* client) = 0;
+  virtual INativeMenuClient* GetClient() const = 0;
   virtual void SetTitle(const std::string& title) = 0;
   virtual std::string GetTitle() const = 0;
   virtual int AddItem(const std::string& title, const std::string& keyEquivalent) = 0;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Platform/NativeGUI/NativeDragTypes.h"
 #include "Platform/NativeGUI/NativeGUITypes.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 
@@ -29,6 +32,8 @@ public:
   virtual void OnNativeWindowChanged(INativeView& view) = 0;
   // The view is being destroyed: it is still whole, the client forgets it.
   virtual void OnNativeViewDestroyed(INativeView& view) = 0;
+  // Who receives the drags over the view; null: the view takes none.
+  virtual INativeDropClient* GetNativeDropClient() { return nullptr; }
   virtual ~INativeViewClient() = default;
 };
 
@@ -93,6 +98,15 @@ public:
   // Made of a handle somebody else owns (a host's window): Destroy only
   // forgets it.
   virtual bool IsForeign() const = 0;
+
+  // The pasteboard types the view accepts in drags (from this process and
+  // from others); an empty list takes none.
+  virtual void SetDropTypes(const std::vector<std::string>& types) = 0;
+  virtual std::vector<std::string> GetDropTypes() const = 0;
+  // Starts a drag from the view while a mouse button is down on it; the
+  // platform then owns the pointer until the drop. False when it cannot
+  // start one (no window, nothing allowed, no data).
+  virtual bool BeginDrag(const SDragRequest& request) = 0;
 
   // Tells the client, destroys the subviews, leaves the superview and frees
   // the view; the handle is gone afterwards.

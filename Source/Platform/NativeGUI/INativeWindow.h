@@ -68,6 +68,12 @@ public:
   virtual void SetModal(bool modal) = 0;
   virtual bool IsModal() const = 0;
   virtual double GetBackingScaleFactor() const = 0;
+  // While grabbed, every pointer and key event of the display comes to the
+  // window: to the view under the pointer when it is one of ours, else to
+  // the focused view (or the content view) with positions outside it.
+  // What a pop-up needs to close on a click outside it.
+  virtual void GrabInput(bool grab) = 0;
+  virtual bool IsInputGrabbed() const = 0;
 
   // The platform's handle (the X window id of the top-level window).
   virtual uintptr_t GetNativeHandle() const = 0;

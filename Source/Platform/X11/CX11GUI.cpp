@@ -4,7 +4,9 @@
 #include "Platform/NativeGUI/ModuleClassNames.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
+#include "Platform/X11/CX11Clipboard.h"
 #include "Platform/X11/CX11Cursor.h"
+#include "Platform/X11/CX11DragDrop.h"
 #include "Platform/X11/CX11MessageBox.h"
 #include "Platform/X11/CX11View.h"
 #include "Platform/X11/CX11Window.h"
@@ -63,6 +65,15 @@ CX11GUI::CX11GUI(Display* display)
   m_previousErrorHandler = XSetErrorHandler(ReportError);
   XrmInitialize();
   m_scale = ReadScale();
+  m_dragDrop = std::make_unique<CX11DragDrop>(*this);
+  m_clipboard = std::make_unique<CX11Clipboard>(*this);
+  // The process's locale decides the input method; one the locale does
+  // not support leaves the plain key translation.
+  if (XSupportsLocale())
+  {
+    XSetLocaleModifiers("");
+    m_inputMethod = XOpenIM(m_display, nullptr, nullptr, nullptr);
+  }
   CRunLoop::GetMain().AddSource(*this);
 }
 
@@ -71,6 +82,13 @@ CX11GUI::~CX11GUI()
   CRunLoop::GetMain().RemoveSource(*this);
   for (CX11Window* window : std::vector<CX11Window*>(m_windows))
     window->Close();
+  m_dragDrop.reset();
+  m_clipboard.reset();
+  for (auto& [window, context] : m_inputContexts)
+    XDestroyIC(context);
+  m_inputContexts.clear();
+  if (m_inputMethod != nullptr)
+    XCloseIM(m_inputMethod);
   if (m_currentCursor != nullptr)
     m_currentCursor->Release();
   XCloseDisplay(m_display);
@@ -270,6 +288,16 @@ int CX11GUI::ShowMessageBox(const NativeGUI::SMessageBox& box)
   return messageBox.Run();
 }
 
+void CX11GUI::ExportClipboard()
+{
+  m_clipboard->Export();
+}
+
+void CX11GUI::ImportClipboard()
+{
+  m_clipboard->Import();
+}
+
 void CX11GUI::RunModal(NativeGUI::INativeWindow& window)
 {
   m_modalStack.push_back(&window);
@@ -309,12 +337,43 @@ void CX11GUI::Register(Window window, CX11View* view)
 void CX11GUI::Register(Window window, CX11Window* topLevel)
 {
   m_topLevels[window] = topLevel;
+  m_dragDrop->MakeAware(window);
 }
 
 void CX11GUI::Unregister(Window window)
 {
   m_views.erase(window);
   m_topLevels.erase(window);
+  if (const auto context = m_inputContexts.find(window); context != m_inputContexts.end())
+  {
+    XDestroyIC(context->second);
+    m_inputContexts.erase(context);
+  }
+}
+
+XIC CX11GUI::InputContextOf(Window topLevel)
+{
+  if (m_inputMethod == nullptr || topLevel == 0)
+    return nullptr;
+  if (const auto found = m_inputContexts.find(topLevel); found != m_inputContexts.end())
+    return found->second;
+  XIC context = XCreateIC(m_inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                          topLevel, XNFocusWindow, topLevel, nullptr);
+  if (context != nullptr)
+  {
+    m_inputContexts[topLevel] = context;
+    XSetICFocus(context);
+  }
+  return context;
+}
+
+Window CX11GUI::TopLevelOf(Window window) const
+{
+  if (FindWindow(window) != nullptr)
+    return window;
+  const CX11View* view = FindView(window);
+  const auto* topLevel = view != nullptr ? static_cast<CX11Window*>(view->GetWindow()) : nullptr;
+  return topLevel != nullptr ? topLevel->GetXWindow() : 0;
 }
 
 CX11View* CX11GUI::FindView(Window window) const
@@ -350,6 +409,7 @@ void CX11GUI::ScheduleDisplay(CX11View& view)
 
 void CX11GUI::ForgetView(CX11View& view)
 {
+  m_dragDrop->ForgetView(view);
   m_displayQueue.erase(std::remove(m_displayQueue.begin(), m_displayQueue.end(), &view), m_displayQueue.end());
 }
 
@@ -415,6 +475,18 @@ void CX11GUI::Sync()
 
 void CX11GUI::Dispatch(XEvent& event)
 {
+  if (event.type == ButtonPress || event.type == ButtonRelease || event.type == MotionNotify)
+    m_lastEventTime = event.xbutton.time;
+  if (m_dragDrop->HandleEvent(event) || m_clipboard->HandleEvent(event))
+    return;
+  // The input method takes the keys of a compose sequence until it is
+  // complete (the context's filter belongs to the top-level window).
+  if ((event.type == KeyPress || event.type == KeyRelease) && m_inputMethod != nullptr)
+  {
+    const Window topLevel = TopLevelOf(event.xkey.window);
+    if (InputContextOf(topLevel) != nullptr && XFilterEvent(&event, topLevel))
+      return;
+  }
   switch (event.type)
   {
   case Expose:
@@ -565,9 +637,21 @@ void CX11GUI::DispatchKey(XEvent& event)
     window = static_cast<CX11Window*>(view->GetWindow());
   if ((window == nullptr && view == nullptr) || !AcceptsInput(window))
     return;
-  char buffer[32] = {};
+  char buffer[64] = {};
   KeySym typed = NoSymbol;
-  XLookupString(&event.xkey, buffer, sizeof(buffer), &typed, nullptr);
+  std::string composed;
+  XIC context = event.type == KeyPress ? InputContextOf(TopLevelOf(event.xkey.window)) : nullptr;
+  if (context != nullptr)
+  {
+    Status status = 0;
+    const int length = Xutf8LookupString(context, &event.xkey, buffer, sizeof(buffer) - 1, &typed, &status);
+    if ((status == XLookupChars || status == XLookupBoth) && length > 0)
+      composed.assign(buffer, static_cast<size_t>(length));
+    if (status != XLookupKeySym && status != XLookupBoth)
+      typed = NoSymbol;
+  }
+  else
+    XLookupString(&event.xkey, buffer, sizeof(buffer), &typed, nullptr);
   const KeySym plain = XLookupKeysym(&event.xkey, 0);
   NativeGUI::SKeyEvent key;
   key.timestampMs = static_cast<double>(event.xkey.time);
@@ -584,7 +668,10 @@ void CX11GUI::DispatchKey(XEvent& event)
   {
     key.kind = pressed ? NativeGUI::EKeyEventKind::kKeyDown : NativeGUI::EKeyEventKind::kKeyUp;
     key.keyCode = VirtualKeyOfKeysym(plain);
-    key.characters = TextOfKeysym(typed != NoSymbol ? typed : plain);
+    // What the input method composed wins; printable text only (the
+    // translation of keysyms names the control keys' characters).
+    const bool printable = !composed.empty() && static_cast<unsigned char>(composed[0]) >= 0x20 && composed[0] != 0x7F;
+    key.characters = printable ? composed : TextOfKeysym(typed != NoSymbol ? typed : plain);
   }
   if (window != nullptr)
   {

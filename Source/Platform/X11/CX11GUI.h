@@ -7,12 +7,15 @@
 #include <X11/Xlib.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace Korva::Platform::X11 {
 class CX11Cursor;
+class CX11Clipboard;
+class CX11DragDrop;
 class CX11View;
 class CX11Window;
 
@@ -54,6 +57,8 @@ public:
   uint32_t GetSystemColor(int index) override;
   void ShowAlert(const char* message, const char* title, NativeGUI::EAlertStyle style) override;
   int ShowMessageBox(const NativeGUI::SMessageBox& box) override;
+  void ExportClipboard() override;
+  void ImportClipboard() override;
   void RunModal(NativeGUI::INativeWindow& window) override;
   void StopModal(NativeGUI::INativeWindow& window) override;
 
@@ -96,6 +101,7 @@ public:
   // Server time of the last event, for focus requests.
   Time GetLastEventTime() const { return m_lastEventTime; }
   int GetWindowCount() const { return static_cast<int>(m_windows.size()); }
+  CX11DragDrop& GetDragDrop() { return *m_dragDrop; }
   // Reads and dispatches every event the server sent so far (tests wait
   // with it for what they asked of the server).
   void Sync();
@@ -107,9 +113,20 @@ private:
   void DispatchKey(XEvent& event);
   void DispatchCrossing(XEvent& event, CX11View& view);
   bool IsAutoRepeatRelease(const XEvent& event);
+  // The input context of a top-level window (made on its first key), null
+  // without an input method.
+  XIC InputContextOf(Window topLevel);
+  // The top-level window of one of our windows, 0 for a foreign one.
+  Window TopLevelOf(Window window) const;
   double ReadScale() const;
 
   Display* m_display;
+  std::unique_ptr<CX11DragDrop> m_dragDrop;
+  std::unique_ptr<CX11Clipboard> m_clipboard;
+  // The X input method (the locale's compose sequences, or an input
+  // method server), null where the locale has none.
+  XIM m_inputMethod = nullptr;
+  std::unordered_map<Window, XIC> m_inputContexts;
   int m_screen;
   Window m_root;
   Visual* m_visual;

@@ -1,5 +1,6 @@
 #include "Platform/X11/CX11View.h"
 
+#include "Platform/X11/CX11DragDrop.h"
 #include "Platform/X11/CX11GUI.h"
 #include "Platform/X11/CX11Window.h"
 
@@ -67,6 +68,11 @@ CX11View::CX11View(CX11GUI& gui, Window foreign, const SRect& frame)
 }
 
 CX11View::~CX11View() = default;
+
+bool CX11View::BeginDrag(const NativeGUI::SDragRequest& request)
+{
+  return !m_foreign && m_gui.GetDragDrop().BeginDrag(*this, request);
+}
 
 SRect CX11View::PixelRect() const
 {

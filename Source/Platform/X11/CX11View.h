@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include <string>
 #include <vector>
 
 namespace Korva::Platform::X11 {
@@ -60,6 +61,9 @@ public:
   uintptr_t GetNativeHandle() const override { return m_window; }
   bool IsForeign() const override { return m_foreign; }
   void Destroy() override;
+  void SetDropTypes(const std::vector<std::string>& types) override { m_dropTypes = types; }
+  std::vector<std::string> GetDropTypes() const override { return m_dropTypes; }
+  bool BeginDrag(const NativeGUI::SDragRequest& request) override;
 
   Window GetXWindow() const { return m_window; }
   CX11GUI& GetGUI() const { return m_gui; }
@@ -109,5 +113,6 @@ private:
   CCairoSurface m_backing;
   // The window's own surface, the backing bitmap's way to the server.
   CCairoSurface m_windowSurface;
+  std::vector<std::string> m_dropTypes;
 };
 } // namespace Korva::Platform::X11

@@ -347,8 +347,29 @@ void CX11Window::OnCloseRequest()
   Close();
 }
 
+void CX11Window::GrabInput(bool grab)
+{
+  Display* display = m_gui.GetDisplay();
+  if (grab && !m_grabbed && m_content != nullptr)
+  {
+    const unsigned int mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+    auto* target = m_focusedView != nullptr ? static_cast<CX11View*>(m_focusedView) : m_content;
+    m_grabbed = XGrabPointer(display, target->GetXWindow(), True, mask, GrabModeAsync, GrabModeAsync, None, None,
+                             CurrentTime) == GrabSuccess;
+    XGrabKeyboard(display, m_window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+  }
+  else if (!grab && m_grabbed)
+  {
+    XUngrabPointer(display, CurrentTime);
+    XUngrabKeyboard(display, CurrentTime);
+    m_grabbed = false;
+  }
+  XFlush(display);
+}
+
 void CX11Window::Close()
 {
+  GrabInput(false);
   Show(false);
   if (m_client != nullptr)
     m_client->OnNativeWindowClosed(*this);

@@ -52,6 +52,8 @@ public:
   NativeGUI::INativeView* GetFocusedView() const override { return m_focusedView; }
   void SetModal(bool modal) override;
   bool IsModal() const override { return m_modal; }
+  void GrabInput(bool grab) override;
+  bool IsInputGrabbed() const override { return m_grabbed; }
   double GetBackingScaleFactor() const override;
   uintptr_t GetNativeHandle() const override { return m_window; }
   void Close() override;
@@ -91,6 +93,7 @@ private:
   bool m_mapped = false;
   bool m_focusWhenMapped = false;
   bool m_modal = false;
+  bool m_grabbed = false;
   float m_alpha = 1.0f;
   int m_level = 0;
   NativeGUI::INativeWindow* m_owner = nullptr;

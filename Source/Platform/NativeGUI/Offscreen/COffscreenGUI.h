@@ -41,6 +41,9 @@ public:
   uint32_t GetSystemColor(int index) override;
   void ShowAlert(const char* message, const char* title, EAlertStyle style) override;
   int ShowMessageBox(const SMessageBox& box) override;
+  // The process's pasteboard is the only one here.
+  void ExportClipboard() override {}
+  void ImportClipboard() override {}
   void RunModal(INativeWindow& window) override;
   void StopModal(INativeWindow& window) override;
 

@@ -17,6 +17,7 @@ public:
   COffscreenMenu& operator=(const COffscreenMenu&) = delete;
 
   void SetClient(INativeMenuClient* client) override { m_client = client; }
+  INativeMenuClient* GetClient() const override { return m_client; }
   void SetTitle(const std::string& title) override { m_title = title; }
   std::string GetTitle() const override { return m_title; }
   int AddItem(const std::string& title, const std::string& keyEquivalent) override;

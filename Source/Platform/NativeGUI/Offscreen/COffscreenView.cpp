@@ -1,5 +1,6 @@
 #include "Platform/NativeGUI/Offscreen/COffscreenView.h"
 
+#include "Platform/AppKit/CPasteboard.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenWindow.h"
 
 #include <algorithm>
@@ -32,7 +33,34 @@ COffscreenView::COffscreenView()
 
 COffscreenView::~COffscreenView()
 {
+  if (m_drag.pasteboard != nullptr)
+    m_drag.pasteboard->Release();
+  if (m_drag.image != nullptr)
+    cairo_surface_destroy(m_drag.image);
   LiveViews().erase(this);
+}
+
+bool COffscreenView::BeginDrag(const SDragRequest& request)
+{
+  if (IsDragging() || request.allowed == 0 || request.pasteboard == nullptr)
+    return false;
+  m_drag = request;
+  m_drag.pasteboard->Retain();
+  if (m_drag.image != nullptr)
+    cairo_surface_reference(m_drag.image);
+  return true;
+}
+
+void COffscreenView::EndDragSession(uint32_t operation)
+{
+  SDragRequest ended = m_drag;
+  m_drag = {};
+  if (ended.source != nullptr)
+    ended.source->OnNativeDragEnded(operation);
+  if (ended.pasteboard != nullptr)
+    ended.pasteboard->Release();
+  if (ended.image != nullptr)
+    cairo_surface_destroy(ended.image);
 }
 
 COffscreenView* COffscreenView::FromHandle(uintptr_t handle)

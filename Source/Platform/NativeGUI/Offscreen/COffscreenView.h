@@ -2,6 +2,7 @@
 
 #include "Platform/NativeGUI/INativeView.h"
 
+#include <string>
 #include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -52,6 +53,15 @@ public:
   SPoint ConvertFromScreen(SPoint point) const override;
   double GetBackingScaleFactor() const override;
   void Destroy() override;
+  void SetDropTypes(const std::vector<std::string>& types) override { m_dropTypes = types; }
+  std::vector<std::string> GetDropTypes() const override { return m_dropTypes; }
+  // Holds the request (and a reference to its pasteboard) as the
+  // platform's session would, until the test ends it with EndDragSession.
+  bool BeginDrag(const SDragRequest& request) override;
+  bool IsDragging() const { return m_drag.source != nullptr || m_drag.pasteboard != nullptr; }
+  const SDragRequest& GetDragRequest() const { return m_drag; }
+  // The session ends with that native operation: the source is told.
+  void EndDragSession(uint32_t operation);
 
   // The view as the platform would show it: its client's drawing, then its
   // visible subviews', at the window's scale (or the one given when it is
@@ -94,5 +104,7 @@ private:
   std::vector<SRect> m_invalidations;
   bool m_foreign = false;
   int m_displays = 0;
+  std::vector<std::string> m_dropTypes;
+  SDragRequest m_drag;
 };
 } // namespace Korva::Platform::NativeGUI

@@ -46,6 +46,8 @@ public:
   INativeView* GetFocusedView() const override { return m_focusedView; }
   void SetModal(bool modal) override { m_modal = modal; }
   bool IsModal() const override { return m_modal; }
+  void GrabInput(bool grab) override { m_grabbed = grab; }
+  bool IsInputGrabbed() const override { return m_grabbed; }
   double GetBackingScaleFactor() const override { return m_scale; }
   uintptr_t GetNativeHandle() const override { return reinterpret_cast<uintptr_t>(this); }
   void Close() override;
@@ -81,5 +83,6 @@ private:
   INativeWindow* m_owner = nullptr;
   INativeView* m_focusedView = nullptr;
   double m_scale;
+  bool m_grabbed = false;
 };
 } // namespace Korva::Platform::NativeGUI

@@ -12,7 +12,7 @@
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Platform/X11/CX11GUI.h"
-#include "Support/CXvfb.h"
+#include "Support/CX11ServerTest.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -139,43 +139,23 @@ std::string BinaryDir()
   return KORVA_TEST_BINARY_DIR;
 }
 
-class X11Window : public ::testing::Test
+class X11Window : public Korva::Testing::CX11ServerTest
 {
 protected:
   void SetUp() override
   {
-    // The user's display is never touched.
-    unsetenv("DISPLAY");
-    unsetenv("GDK_SCALE");
-    m_server = std::make_unique<Korva::Testing::CXvfb>();
-    ASSERT_TRUE(m_server->IsRunning()) << "Xvfb did not start";
-    std::string error;
-    m_gui = NG::IsGUIThread() ? Korva::Platform::X11::CX11GUI::Open(m_server->GetDisplay().c_str(), error) : nullptr;
-    ASSERT_NE(m_gui, nullptr) << error;
-    NG::SetNativeGUI(m_gui);
-    m_user = XOpenDisplay(m_server->GetDisplay().c_str());
-    ASSERT_NE(m_user, nullptr);
+    CX11ServerTest::SetUp();
+    if (HasFatalFailure())
+      return;
   }
   void TearDown() override
   {
     m_windows.clear();
     m_widgets.clear();
-    NG::SetNativeGUI(nullptr);
-    delete m_gui;
-    if (m_user != nullptr)
-      XCloseDisplay(m_user);
+    CX11ServerTest::TearDown();
   }
 
   // What the server sent reaches the toolkit, and its drawing reaches the server.
-  void Pump()
-  {
-    for (int i = 0; i < 3; ++i)
-    {
-      XSync(m_user, False);
-      m_gui->Sync();
-      NG::CRunLoop::GetMain().DispatchPending();
-    }
-  }
 
   // The 400 x 300 tree the tests use: a grey root, A and B that log, and a
   // disc that only shows.
@@ -310,9 +290,6 @@ protected:
     return m_server->Run(std::string("xwininfo -id ") + id);
   }
 
-  std::unique_ptr<Korva::Testing::CXvfb> m_server;
-  Korva::Platform::X11::CX11GUI* m_gui = nullptr;
-  Display* m_user = nullptr;
   CLog m_log;
   ILightWidget* m_a = nullptr;
   std::vector<std::unique_ptr<CLightWidgetAdapter>> m_widgets;

@@ -509,6 +509,17 @@ void CBackgroundProcessBuffer::PostNotification(void* argument, NotificationFunc
   m_calls.SetSizeAndFill(m_calls.GetCount() + 1, Notification{argument, function}, false);
 }
 
+bool CBackgroundProcessBuffer::TryPostNotification(void* argument, NotificationFunction function)
+{
+  if (!m_exchangeLock.TryLock())
+    return false;
+  const bool room = m_calls.GetCount() < m_calls.GetCapacity();
+  if (room)
+    m_calls.SetSizeAndFill(m_calls.GetCount() + 1, Notification{argument, function}, false);
+  m_exchangeLock.Unlock();
+  return room;
+}
+
 void CBackgroundProcessBuffer::DispatchNotifications()
 {
   {

@@ -114,6 +114,10 @@ public:
   // The processing thread: staged like the rest, handed over without
   // waiting.
   void PostNotificationFromProcessing(void* argument, NotificationFunction function);
+  // Any thread, the processing one included: posts the call without waiting
+  // or allocating when the exchange is free and has room for it in what was
+  // reserved; false, with nothing posted, otherwise.
+  bool TryPostNotification(void* argument, NotificationFunction function);
   // The processing thread: whether count more calls can be staged within
   // the reserved room, that is without allocating.
   bool HasRoomForNotifications(int count) const

@@ -161,6 +161,12 @@ public:
   class CLightKeyboardTarget;
 
 private:
+  // One input event, step by step while the widget lives (a handler may
+  // delete it): forward (the widget's own target), the input listeners, then
+  // fire (what the widget itself announces). Nothing once destruction began.
+  template <class TEvent, class TForward, class TFire>
+  void Dispatch(const TEvent& event, TForward&& forward, TFire&& fire);
+
   // A child with its ownership; the drawing walks light widgets of the
   // framework through their parts, without the interface's iterators.
   class CChild : public Core::TOwnership<ILightWidget>

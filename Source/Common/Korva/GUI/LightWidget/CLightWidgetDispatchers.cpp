@@ -19,6 +19,20 @@ private:
 };
 } // namespace
 
+template <class TEvent, class TForward, class TFire>
+void CLightWidget::Dispatch(const TEvent& event, TForward&& forward, TFire&& fire)
+{
+  if (m_destroying)
+    return;
+  const CAlive alive(*this);
+  forward();
+  if (!alive)
+    return;
+  m_input.Notify(event);
+  if (alive)
+    fire();
+}
+
 using CMouse = CLightWidget::CLightMouseTarget;
 
 void CMouse::SetMouseOver(bool over)
@@ -67,24 +81,18 @@ void CMouse::OnRightButtonDown(const IMouseEvent& event)
     m_owner.m_mouseButton.Notify(event);
 }
 
+// The widget's own target, the input listeners, then the widget's event.
 #define KORVA_FORWARD_THEN_FIRE(Operation, Fire)                                                                      \
   void CMouse::Operation(const IMouseEvent& event)                                                                     \
   {                                                                                                                    \
-    if (m_owner.m_destroying)                                                                                          \
-      return;                                                                                                          \
-    const CAlive alive(m_owner);                                                                                       \
-    m_owner.GetMouseTarget()->Operation(event);                                                                        \
-    if (!alive)                                                                                                        \
-      return;                                                                                                          \
-    m_owner.m_input.Notify(event);                                                                                     \
-    if (!alive)                                                                                                        \
-      return;                                                                                                          \
-    Fire;                                                                                                              \
+    m_owner.Dispatch(                                                                                                  \
+        event, [&] { m_owner.GetMouseTarget()->Operation(event); }, [&] { Fire; });                                    \
   }
 
 KORVA_FORWARD_THEN_FIRE(OnLeftButtonUp, m_owner.m_mouseButton.Notify(event))
 KORVA_FORWARD_THEN_FIRE(OnLeftClick, m_owner.m_mouseButton.Notify(event))
 KORVA_FORWARD_THEN_FIRE(OnLeftDoubleClick, {
+  const CAlive alive(m_owner);
   m_owner.m_mouseButton.Notify(event);
   if (alive)
     m_owner.m_doubleClick.Notify(event);
@@ -120,30 +128,24 @@ void CMouse::OnMouseEnter(const IMouseEvent& event)
 
 void CMouse::OnMouseDrag(const IMouseEvent& event)
 {
-  if (m_owner.m_destroying)
-    return;
-  const CAlive alive(m_owner);
-  SetMouseOver(true);
-  m_owner.GetMouseTarget()->OnMouseDrag(event);
-  if (!alive)
-    return;
-  m_owner.m_input.Notify(event);
-  if (alive)
-    m_owner.m_mouseDrag.Notify(event.GetPosition());
+  m_owner.Dispatch(
+      event,
+      [&] {
+        SetMouseOver(true);
+        m_owner.GetMouseTarget()->OnMouseDrag(event);
+      },
+      [&] { m_owner.m_mouseDrag.Notify(event.GetPosition()); });
 }
 
 void CMouse::OnMouseLeave(const IEvent& event)
 {
-  if (m_owner.m_destroying)
-    return;
-  const CAlive alive(m_owner);
-  SetMouseOver(false);
-  m_owner.GetMouseTarget()->OnMouseLeave(event);
-  if (!alive)
-    return;
-  m_owner.m_input.Notify(event);
-  if (alive)
-    m_owner.m_mouseOverChanged.Notify();
+  m_owner.Dispatch(
+      event,
+      [&] {
+        SetMouseOver(false);
+        m_owner.GetMouseTarget()->OnMouseLeave(event);
+      },
+      [&] { m_owner.m_mouseOverChanged.Notify(); });
 }
 
 bool CMouse::OnDragDetect(const IMouseEvent& event)
@@ -159,15 +161,8 @@ bool CMouse::OnDragDetect(const IMouseEvent& event)
 
 void CMouse::OnMouseWheel(const IMouseWheelEvent& event)
 {
-  if (m_owner.m_destroying)
-    return;
-  const CAlive alive(m_owner);
-  m_owner.GetMouseTarget()->OnMouseWheel(event);
-  if (!alive)
-    return;
-  m_owner.m_input.Notify(event);
-  if (alive)
-    m_owner.m_mouseWheel.Notify(event);
+  m_owner.Dispatch(
+      event, [&] { m_owner.GetMouseTarget()->OnMouseWheel(event); }, [&] { m_owner.m_mouseWheel.Notify(event); });
 }
 
 // Touches pass through this dispatcher when the widget's own mouse target
@@ -250,38 +245,20 @@ using CKeyboard = CLightWidget::CLightKeyboardTarget;
 
 void CKeyboard::OnKeyDown(const IKeyEvent& event)
 {
-  if (m_owner.m_destroying)
-    return;
-  const CAlive alive(m_owner);
-  m_owner.GetKeyboardTarget()->OnKeyDown(event);
-  if (!alive)
-    return;
-  m_owner.m_input.Notify(event);
-  if (alive)
-    m_owner.m_keyDownFilter.Notify(event);
+  m_owner.Dispatch(
+      event, [&] { m_owner.GetKeyboardTarget()->OnKeyDown(event); }, [&] { m_owner.m_keyDownFilter.Notify(event); });
 }
 
 void CKeyboard::OnKeyUp(const IKeyEvent& event)
 {
-  if (m_owner.m_destroying)
-    return;
-  const CAlive alive(m_owner);
-  m_owner.GetKeyboardTarget()->OnKeyUp(event);
-  if (!alive)
-    return;
-  m_owner.m_input.Notify(event);
-  if (alive)
-    m_owner.m_keyUpFilter.Notify(event);
+  m_owner.Dispatch(
+      event, [&] { m_owner.GetKeyboardTarget()->OnKeyUp(event); }, [&] { m_owner.m_keyUpFilter.Notify(event); });
 }
 
 void CKeyboard::OnCharacters(const IKeyEvent& event)
 {
-  if (m_owner.m_destroying)
-    return;
-  const CAlive alive(m_owner);
-  m_owner.GetKeyboardTarget()->OnCharacters(event);
-  if (alive)
-    m_owner.m_input.Notify(event);
+  m_owner.Dispatch(
+      event, [&] { m_owner.GetKeyboardTarget()->OnCharacters(event); }, [] {});
 }
 
 bool CKeyboard::HandlesKey(const IKeyEvent& event)
@@ -298,19 +275,16 @@ bool CKeyboard::HandlesKey(const IKeyEvent& event)
 
 void CKeyboard::FocusChanged(const IEvent& event, bool gained)
 {
-  if (m_owner.m_destroying)
-    return;
-  const CAlive alive(m_owner);
-  m_owner.UpdateState();
-  if (gained)
-    m_owner.GetKeyboardTarget()->OnFocusGained(event);
-  else
-    m_owner.GetKeyboardTarget()->OnFocusLost(event);
-  if (!alive)
-    return;
-  m_owner.m_input.Notify(event);
-  if (alive)
-    m_owner.m_focusChanged.Notify();
+  m_owner.Dispatch(
+      event,
+      [&] {
+        m_owner.UpdateState();
+        if (gained)
+          m_owner.GetKeyboardTarget()->OnFocusGained(event);
+        else
+          m_owner.GetKeyboardTarget()->OnFocusLost(event);
+      },
+      [&] { m_owner.m_focusChanged.Notify(); });
 }
 
 void CKeyboard::OnFocusGained(const IEvent& event)

@@ -77,6 +77,7 @@ bool CWidget::CreateNativeView(NG::INativeView* parentView)
   view->SetEnabled(IsEnabled());
   parentView->AddSubview(*view, NG::EViewOrder::kAbove, nullptr);
   AttachView(*view);
+  m_dragDrop.SetNativeView(view);
   view->SetOpaque(!IsTransparent());
   const Private::COpenEvent open(Core::C2DRectangle(position, size));
   const bool agreed = OnNativeCreated(open);
@@ -140,6 +141,20 @@ void CWidget::ResetMouseState()
   m_left = m_right = m_middle = false;
 }
 
+bool CWidget::AddDropTarget(IDragDropTarget* target)
+{
+  const bool added = CWidgetBase::AddDropTarget(target);
+  m_dragDrop.UpdateDropTypes();
+  return added;
+}
+
+bool CWidget::RemoveDropTarget(IDragDropTarget* target)
+{
+  const bool removed = CWidgetBase::RemoveDropTarget(target);
+  m_dragDrop.UpdateDropTypes();
+  return removed;
+}
+
 SMouseEvent CWidget::WithRecordedButtons(const SMouseEvent& event) const
 {
   SMouseEvent recorded = event;
@@ -178,6 +193,8 @@ void CWidget::DispatchMouse(const SMouseEvent& event)
     }
     const SMouseEvent recorded = WithRecordedButtons(event);
     const Private::CPlatformMouseEvent mouse(recorded);
+    if (event.button == kMouseButtonLeft)
+      event.kind == EMouseEventKind::kButtonDown ? (void)m_dragDrop.OnMouseDown(mouse) : m_dragDrop.OnMouseUp();
     DispatchButton(event, mouse);
     break;
   }
@@ -187,6 +204,12 @@ void CWidget::DispatchMouse(const SMouseEvent& event)
       // A drag: the widget sees the buttons that went down on it.
       const SMouseEvent recorded = WithRecordedButtons(event);
       const Private::CPlatformMouseEvent mouse(recorded);
+      if (m_dragDrop.OnMouseDragged(mouse))
+      {
+        // The platform's drag has the pointer now.
+        ResetMouseState();
+        break;
+      }
       GetMouseTarget().OnMouseMove(mouse);
       (void)GetMouseTarget().OnDragDetect(mouse);
     }
@@ -444,6 +467,7 @@ void CWidget::OnNativeWindowChangedHook()
 
 void CWidget::OnNativeViewDetached()
 {
+  m_dragDrop.SetNativeView(nullptr);
   GetNativeEventsHandler().OnDestroy(Private::CDummyEvent());
   CWidgetBase::OnNativeViewDetached();
 }

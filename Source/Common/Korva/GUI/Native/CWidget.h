@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/GUI/Native/CDragDropManager.h"
 #include "Korva/GUI/Native/CWidgetBase.h"
 #include "Korva/GUI/NativeTargets.h"
 
@@ -58,7 +59,15 @@ public:
   // A native drag took the mouse: the buttons read as up.
   virtual void ResetMouseState();
 
+  // The drop targets' formats follow the list onto the view.
+  bool AddDropTarget(IDragDropTarget* target) override;
+  bool RemoveDropTarget(IDragDropTarget* target) override;
+  Platform::NativeGUI::INativeDropClient* GetNativeDropClient() override { return &m_dragDrop; }
+  CDragDropManager& GetDragDropManager() { return m_dragDrop; }
+
 protected:
+  // Cleared when the widget is destroyed: for handlers that may delete it.
+  std::shared_ptr<bool> GetAliveFlag() const { return m_alive; }
   // Makes the view inside the parent's view (or the native parent view).
   virtual bool CreateNative(IWidget& parent) = 0;
   bool CreateNativeView(IWidget& parent);
@@ -86,6 +95,7 @@ private:
   // The event with the buttons this widget recorded.
   Platform::NativeGUI::SMouseEvent WithRecordedButtons(const Platform::NativeGUI::SMouseEvent& event) const;
 
+  CDragDropManager m_dragDrop{GetDragSources(), GetDropTargets()};
   CNativeWidgetEventsHandler m_eventsHandler{this};
   CNativeMouseTarget m_mouseTarget{this};
   CNativeKeyboardTarget m_keyboardTarget{this};

@@ -1,6 +1,8 @@
 #include "Korva/GUI/Native/CWindowBase.h"
 
 #include "Korva/Core/CScopedLock.h"
+#include "Korva/GUI/Interfaces/IButton.h"
+#include "Korva/GUI/Resources/CDefaultButtonManager.h"
 #include "Korva/GUI/System/NativeUtilities.h"
 #include "Korva/GUI/System/PlatformEvents.h"
 #include "Platform/NativeGUI/GUIThread.h"
@@ -364,6 +366,13 @@ void CWindow::OnNativeKeyEvent(const NG::SKeyEvent& event)
   if (down && key.GetKeyCode() == Keys::kKeyEsc && IsCloseOnEscape())
   {
     Close();
+    return;
+  }
+  // Return no view took clicks the default button.
+  if (IButton* button = GetDefaultButtonManager().GetDefaultButton();
+      down && key.GetKeyCode() == Keys::kKeyEnter && button != nullptr)
+  {
+    button->Click();
     return;
   }
   if (GetKeyboardTarget().HandlesKey(key))

@@ -350,35 +350,46 @@ void CSpectrumAnalyzer::ReleaseSlot(int slot)
   published = &m_floorCurve;
 }
 
+// Runs on the audio thread too (the plug-in publishes its outputs after a
+// block), so it waits for nothing: while the worker holds the exchange, or a
+// replaced curve cannot be handed back to it for deletion, the new curves
+// stay pending for the next update.
 bool CSpectrumAnalyzer::UpdateOutputData()
 {
-  Core::CScopedLock lock(&m_exchange.GetOutputLock());
+  if (!m_exchange.GetOutputLock().TryLock())
+    return false;
   const bool hadNew = m_newCurves;
   const int slots = m_curves.GetPointers().GetCount();
   if (m_newCurves)
   {
+    bool left = false;
     for (int slot = 0; slot < static_cast<int>(m_pending.size()) && slot < slots; ++slot)
     {
       if (m_pending[static_cast<size_t>(slot)] == nullptr)
         continue;
       const Math::IFunction* replaced = m_curves.GetPointers()[slot];
-      if (replaced != &m_floorCurve)
-        m_exchange.PostNotification(const_cast<Math::IFunction*>(replaced), &CSpectrumAnalyzer::DeleteFunction);
+      if (replaced != &m_floorCurve &&
+          !m_exchange.TryPostNotification(const_cast<Math::IFunction*>(replaced), &CSpectrumAnalyzer::DeleteFunction))
+      {
+        left = true;
+        continue;
+      }
       m_curves.GetPointers()[slot] = m_pending[static_cast<size_t>(slot)];
       m_pending[static_cast<size_t>(slot)] = nullptr;
       m_curvesDirty.GetItem(slot).SetDirty();
     }
-    m_newCurves = false;
+    m_newCurves = left;
   }
   if (!SumsChannels(m_settings))
     for (int slot = static_cast<int>(m_pending.size()); slot < slots; ++slot)
-      if (m_curves.GetPointers()[slot] != &m_floorCurve)
+      if (m_curves.GetPointers()[slot] != &m_floorCurve &&
+          m_exchange.TryPostNotification(const_cast<Math::IFunction*>(m_curves.GetPointers()[slot]),
+                                         &CSpectrumAnalyzer::DeleteFunction))
       {
-        m_exchange.PostNotification(const_cast<Math::IFunction*>(m_curves.GetPointers()[slot]),
-                                    &CSpectrumAnalyzer::DeleteFunction);
         m_curves.GetPointers()[slot] = &m_floorCurve;
         m_curvesDirty.GetItem(slot).SetDirty();
       }
+  m_exchange.GetOutputLock().Unlock();
   return hadNew;
 }
 

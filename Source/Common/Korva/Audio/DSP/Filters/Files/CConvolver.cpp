@@ -374,11 +374,16 @@ bool CConvolver::UpdateOutputParams()
   return changed;
 }
 
+// Runs on the audio thread too (the plug-in publishes its outputs after a
+// block), so it waits for nothing: while the worker holds the exchange, or a
+// replaced curve cannot be handed back to it for deletion, the new curves
+// stay pending for the next update.
 bool CConvolver::UpdateOutputData()
 {
   bool replaced = false;
+  if (!m_exchange.GetOutputLock().TryLock())
+    return false;
   {
-    Core::CScopedLock lock(&m_exchange.GetOutputLock());
     Math::IFunction** pending[2] = {&m_pendingWaveform, &m_pendingSpectrum};
     const Math::IFunction* constants[2] = {&m_zeroCurve, &m_oneCurve};
     for (int curve = 0; curve < 2; ++curve)
@@ -386,14 +391,16 @@ bool CConvolver::UpdateOutputData()
       if (*pending[curve] == nullptr)
         continue;
       const Math::IFunction* old = m_curves.GetPointers()[curve];
-      if (old != constants[curve])
-        m_exchange.PostNotification(const_cast<Math::IFunction*>(old), &CConvolver::DeleteFunction);
+      if (old != constants[curve] &&
+          !m_exchange.TryPostNotification(const_cast<Math::IFunction*>(old), &CConvolver::DeleteFunction))
+        continue;
       m_curves.GetPointers()[curve] = *pending[curve];
       *pending[curve] = nullptr;
       m_curvesDirty.GetItem(curve).SetDirty();
       replaced = true;
     }
   }
+  m_exchange.GetOutputLock().Unlock();
   if (replaced)
     m_exchange.WakeWorkerTask();
   return replaced;

@@ -1,0 +1,78 @@
+// The data other X clients drop or paste: the first byte picks the target
+// the bytes came under, the rest is the data. Texts always come out as
+// well-formed UTF-8 (valid UTF-8 unchanged, Latin-1 converted letter by
+// letter), decoding is idempotent, other data passes unchanged, and what
+// a drop stores reads back through the clipboard's text reader.
+
+#include "FuzzCheck.h"
+
+#include "Korva/System/CClipboard.h"
+#include "Korva/System/ClipboardFormats.h"
+#include "Platform/AppKit/CPasteboard.h"
+#include "Platform/X11/X11TransferData.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+using namespace Korva::Platform::X11;
+
+const char* const kTargets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING",
+                                "text/uri-list", "application/x-korva-preset", "TARGETS"};
+
+void CheckStoredText(const std::string& type, const std::vector<unsigned char>& decoded)
+{
+  Korva::Platform::CPasteboard* pasteboard = Korva::Platform::CPasteboard::Create();
+  pasteboard->AddType(type);
+  KORVA_FUZZ_CHECK(pasteboard->SetData(type, decoded.data(), decoded.size()));
+  {
+    Korva::System::CClipboard clipboard(pasteboard);
+    char* text = nullptr;
+    if (Korva::System::GetClipboardText(clipboard, text))
+    {
+      std::unique_ptr<char[]> owned(text);
+      // The reader stops at an embedded NUL; up to there the bytes are ours.
+      const size_t length = std::strlen(text);
+      KORVA_FUZZ_CHECK(length <= decoded.size());
+      KORVA_FUZZ_CHECK(std::memcmp(text, decoded.data(), length) == 0);
+    }
+  }
+  pasteboard->Release();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  if (size == 0)
+    return 0;
+  const std::string target = kTargets[data[0] % (sizeof(kTargets) / sizeof(kTargets[0]))];
+  const unsigned char* bytes = data + 1;
+  const size_t length = size - 1;
+  const std::string type = PasteboardTypeOfTarget(target);
+  std::vector<unsigned char> decoded;
+  KORVA_FUZZ_CHECK(DecodeTransferData(target, bytes, length, decoded));
+  if (type == "public.utf8-plain-text")
+  {
+    KORVA_FUZZ_CHECK(IsValidUTF8(decoded.data(), decoded.size()));
+    std::vector<unsigned char> again;
+    KORVA_FUZZ_CHECK(DecodeTransferData("UTF8_STRING", decoded.data(), decoded.size(), again));
+    // Only a trailing NUL of the decoded text may go the second time.
+    if (decoded.empty() || decoded.back() != 0)
+      KORVA_FUZZ_CHECK(again == decoded);
+    const size_t body = length > 0 && bytes[length - 1] == 0 ? length - 1 : length;
+    if (target == "STRING")
+      KORVA_FUZZ_CHECK(decoded.size() >= body && decoded.size() <= 2 * body);
+    else if (IsValidUTF8(bytes, body))
+      KORVA_FUZZ_CHECK(decoded == std::vector<unsigned char>(bytes, bytes + body));
+    CheckStoredText(type, decoded);
+  }
+  else
+  {
+    KORVA_FUZZ_CHECK(decoded == std::vector<unsigned char>(bytes, bytes + length));
+    KORVA_FUZZ_CHECK(type.empty() == (target == "TARGETS"));
+  }
+  return 0;
+}

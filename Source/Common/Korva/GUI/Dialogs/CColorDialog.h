@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Korva/Core/CColor.h"
+
+namespace Korva::GUI {
+class IWindow;
+}
+
+namespace Korva::GUI::Dialogs {
+
+// Told of every colour the user picks while the dialog is open, and once
+// more of the final one when it closes.
+class IColorDialogCallback
+{
+public:
+  virtual void OnColorChanged(const Core::CColor& color) = 0;
+  virtual ~IColorDialogCallback() = default;
+};
+
+// A colour picker of our own: red, green and blue sliders and a swatch of
+// the colour, in a modal window. There is no cancel: closing keeps the
+// colour shown. Without an initial colour it opens with the last colour
+// any colour dialog showed (white at first). GUI thread only; Show blocks
+// in a modal loop.
+class CColorDialog
+{
+public:
+  virtual ~CColorDialog() = default;
+  // Null clears it.
+  void SetInitialColor(const Core::CColor* color);
+  // Always true; the parent is not used.
+  bool Show(IWindow* parent, IColorDialogCallback& callback);
+
+private:
+  Core::CColor m_initial;
+  bool m_hasInitial = false;
+};
+
+} // namespace Korva::GUI::Dialogs

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Korva/Core/TCommand.h"
+#include "Korva/DataModel/CCaptureText.h"
+#include "Korva/GUI/Dialogs/CFileDialog.h"
+#include "Korva/GUI/Native/CWindowBase.h"
+#include "Korva/GUI/Widgets/CButton.h"
+#include "Korva/GUI/Widgets/CTextEditBoxBase.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korva::GUI::Dialogs {
+
+// The window of the file and folder dialogs, drawn by the toolkit: the
+// folder shown, its sub-folders and the files of the allowed types (hidden
+// entries left out), a name field (files), "Up", "Ok" and "Cancel". A
+// double click opens a folder or confirms a file; Return confirms, Escape
+// and the close box cancel. A folder chooser shows folders only and
+// confirms the folder shown (or the one selected). GUI thread only.
+class CFileChooserWindow : public CWindow
+{
+public:
+  struct SEntry
+  {
+    std::string name;
+    bool folder = false;
+  };
+
+  CFileChooserWindow(const SFileChoice& choice, const std::string& title, bool foldersOnly = false);
+  ~CFileChooserWindow() override;
+
+  // Shows the window modally; true with the confirmed path.
+  bool Run(std::string& path);
+  // The window whose Run is in progress (tests drive it); null for none.
+  static CFileChooserWindow* GetRunning();
+
+  const std::string& GetFolder() const { return m_folder; }
+  const std::vector<SEntry>& GetEntries() const { return m_entries; }
+  int GetSelected() const { return m_selected; }
+  void Select(int index);
+  // Into the entry (a folder), or up to the parent with "..".
+  void Open(int index);
+  void GoUp();
+  std::string GetName() const { return m_nameValue.GetValue(); }
+  void SetName(const char* name) { m_nameValue.SetValue(name); }
+  // What Ok does: a selected folder with no name typed is opened;
+  // otherwise the choice ends when it is valid (an existing file to open,
+  // a name to save, a folder to choose).
+  void Confirm();
+  void Cancel();
+
+protected:
+  bool CreateNative(Platform::NativeGUI::INativeWindow* parent) override;
+
+private:
+  class CListView;
+  void ReadFolder();
+  void Finish(bool confirmed, std::string path);
+  void Layout();
+
+  SFileChoice m_choice;
+  bool m_foldersOnly;
+  std::string m_folder;
+  std::vector<SEntry> m_entries;
+  int m_selected = -1;
+  bool m_confirmed = false;
+  std::string m_path;
+  DataModel::CCaptureText m_nameValue;
+  std::unique_ptr<CListView> m_list;
+  std::unique_ptr<CWidget> m_content;
+  Widgets::CTextEditBoxBase m_name{m_nameValue};
+  Widgets::CButton m_up;
+  Widgets::CButton m_ok;
+  Widgets::CButton m_cancel;
+  Core::TCommand<CFileChooserWindow> m_upCommand{this, &CFileChooserWindow::GoUp};
+  Core::TCommand<CFileChooserWindow> m_okCommand{this, &CFileChooserWindow::Confirm};
+  Core::TCommand<CFileChooserWindow> m_cancelCommand{this, &CFileChooserWindow::Cancel};
+};
+
+} // namespace Korva::GUI::Dialogs

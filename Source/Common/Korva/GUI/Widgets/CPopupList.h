@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Korva/Core/C2DPoint.h"
+#include "Platform/NativeGUI/INativeMenu.h"
+#include "Platform/NativeGUI/INativeWindow.h"
+
+namespace Korva::Graphics {
+class IFont;
+}
+
+namespace Korva::GUI::Widgets {
+
+// The items of a native menu in a pop-up window drawn by the toolkit (an
+// override-redirect window on X11) that holds the pointer and the keys
+// while it is open: the pointer highlights, a release on an enabled item
+// chooses it, Up and Down move the highlight, Return chooses, Escape or a
+// press outside the list dismisses it. Separators and disabled items are
+// never chosen. An item with a sub-menu opens it in a list beside it when
+// the pointer rests on it or on Right or Return; Left and Escape close the
+// innermost sub-list, and keys always go to the innermost one. GUI thread
+// only.
+class CPopupList
+{
+public:
+  static constexpr int kItemHeight = 20;
+  static constexpr int kSeparatorHeight = 8;
+  static constexpr int kMinWidth = 120;
+
+  // Opens the list with its top-left corner at the screen point (kept on
+  // the screen), the item at highlighted lit, and returns when it closes:
+  // the index chosen, -1 when dismissed. The window is at least minWidth
+  // wide. A choice in a sub-menu is that menu's: chosenMenu (when given)
+  // tells which menu the index is of.
+  static int Track(Platform::NativeGUI::INativeMenu& menu, const Core::C2DPoint& screenPosition, int highlighted,
+                   int minWidth, const Graphics::IFont* font,
+                   Platform::NativeGUI::INativeMenu** chosenMenu = nullptr);
+  // The window of the list that is open, or of its sub-list at a depth (for
+  // tests and benchmarks); null while none is.
+  static Platform::NativeGUI::INativeWindow* GetOpenWindow(int depth = 0);
+  // How many lists are open: the menu's and its open sub-lists.
+  static int GetOpenDepth();
+};
+
+} // namespace Korva::GUI::Widgets

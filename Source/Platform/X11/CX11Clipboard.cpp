@@ -1,0 +1,100 @@
+#include "Platform/X11/CX11Clipboard.h"
+
+#include "Platform/AppKit/CPasteboard.h"
+#include "Platform/X11/CX11GUI.h"
+#include "Platform/X11/X11Selection.h"
+#include "Platform/X11/X11TransferData.h"
+
+#include <string>
+#include <vector>
+
+namespace Korva::Platform::X11 {
+namespace {
+std::string AtomName(Display* display, Atom atom)
+{
+  char* name = atom != None ? XGetAtomName(display, atom) : nullptr;
+  if (name == nullptr)
+    return {};
+  std::string text(name);
+  XFree(name);
+  return text;
+}
+} // namespace
+
+CX11Clipboard::CX11Clipboard(CX11GUI& gui) : m_gui(gui)
+{
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  m_window = XCreateWindow(gui.GetDisplay(), gui.GetRootWindow(), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                           CWEventMask, &attributes);
+}
+
+CX11Clipboard::~CX11Clipboard()
+{
+  XDestroyWindow(m_gui.GetDisplay(), m_window);
+}
+
+void CX11Clipboard::Export()
+{
+  Display* display = m_gui.GetDisplay();
+  const Atom clipboard = m_gui.GetAtom("CLIPBOARD");
+  XSetSelectionOwner(display, clipboard, m_window, m_gui.GetLastEventTime());
+  m_owner = XGetSelectionOwner(display, clipboard) == m_window;
+  XFlush(display);
+}
+
+// Another client's copy replaces ours in the pasteboard, type by type as
+// far as we know them.
+void CX11Clipboard::Import()
+{
+  Display* display = m_gui.GetDisplay();
+  const Atom clipboard = m_gui.GetAtom("CLIPBOARD");
+  const Window owner = XGetSelectionOwner(display, clipboard);
+  if (owner == None || owner == m_window)
+    return;
+  m_owner = false;
+  const Time time = m_gui.GetLastEventTime();
+  std::vector<Atom> targets = ReadSelectionTargets(m_gui, m_window, clipboard, time);
+  if (targets.empty())
+    targets.push_back(m_gui.GetAtom("UTF8_STRING"));
+  CPasteboard* general = CPasteboard::GetGeneral();
+  bool cleared = false;
+  for (const Atom target : targets)
+  {
+    const std::string name = AtomName(display, target);
+    const std::string type = PasteboardTypeOfTarget(name);
+    if (type.empty() || (cleared && general->GetData(type)))
+      continue;
+    std::vector<unsigned char> raw;
+    std::vector<unsigned char> decoded;
+    if (!ConvertSelection(m_gui, m_window, clipboard, target, time, raw) ||
+        !DecodeTransferData(name, raw.data(), raw.size(), decoded))
+      continue;
+    if (!cleared)
+    {
+      general->ClearContents();
+      cleared = true;
+    }
+    general->AddType(type);
+    general->SetData(type, decoded.data(), decoded.size());
+  }
+}
+
+bool CX11Clipboard::HandleEvent(XEvent& event)
+{
+  const Atom clipboard = m_gui.GetAtom("CLIPBOARD");
+  if (event.type == SelectionClear && event.xselectionclear.selection == clipboard &&
+      event.xselectionclear.window == m_window)
+  {
+    m_owner = false;
+    return true;
+  }
+  if (event.type == SelectionRequest && event.xselectionrequest.selection == clipboard &&
+      event.xselectionrequest.owner == m_window)
+  {
+    AnswerSelectionRequest(m_gui, event.xselectionrequest, m_owner ? CPasteboard::GetGeneral() : nullptr);
+    return true;
+  }
+  return false;
+}
+} // namespace Korva::Platform::X11

@@ -1,0 +1,212 @@
+// The file and folder dialogs: their type lists, folder and name split and
+// default extension as tables, and the window of our own they run over a
+// temporary folder (off-screen), a picture of it saved under the build
+// folder.
+#include "Korva/GUI/Dialogs/CFileChooserWindow.h"
+#include "Korva/GUI/Dialogs/CFileDialog.h"
+#include "Korva/GUI/Dialogs/CFolderSelectDialog.h"
+#include "OffscreenWidgets.h"
+#include "Support/TestFolder.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+using namespace Korva::GUI::Dialogs;
+namespace NG = Korva::Platform::NativeGUI;
+using CNames = std::vector<std::string>;
+
+TEST(FileDialogTypes, PatternsAddTheirExtensionsAndAStarAllowsEveryFile)
+{
+  const struct
+  {
+    std::vector<const char*> calls;
+    CNames types;
+    bool every;
+  } cases[] = {
+      {{"*.wav;*.aif"}, {"wav", "aif"}, false},
+      {{"*.wav;*;*.aif"}, {}, true},
+      {{"*.wav", "*.aif"}, {"wav", "aif"}, false},
+      {{"*.wav;"}, {"wav"}, false},
+      {{";*.wav;;*.aif"}, {"wav", "aif"}, false},
+      {{""}, {}, true},
+      {{"*.tar.gz"}, {"tar.gz"}, false},
+      {{"*.*"}, {}, true},
+  };
+  for (const auto& c : cases)
+  {
+    CFileOpenDialog dialog;
+    for (const char* patterns : c.calls)
+      dialog.SetFileTypes("Audio", patterns);
+    EXPECT_EQ(dialog.AllowsEveryFile(), c.every) << c.calls[0];
+    if (!c.every)
+      EXPECT_EQ(dialog.GetAllowedTypes(), c.types) << c.calls[0];
+  }
+}
+
+TEST(FileDialogTypes, TheFolderAndNameComeFromTheNameWhenItIsAPath)
+{
+  const struct
+  {
+    const char* folder;
+    const char* name;
+    const char* openFolder;
+    const char* proposed;
+  } cases[] = {
+      {"/home/u/presets", "/data/sounds/kick.wav", "/data/sounds/", "kick.wav"},
+      {nullptr, "kick.wav", "", "kick.wav"},
+      {"/home/u/presets", "lead", "/home/u/presets", "lead"},
+      {"/a/b/../c/", nullptr, "/a/c", ""},
+      {nullptr, "/x/./y//z.txt", "/x/y/", "z.txt"},
+  };
+  for (const auto& c : cases)
+  {
+    CFileSaveDialog dialog;
+    dialog.SetInitialDirectory(c.folder);
+    dialog.SetInitialFileName(c.name);
+    const SFileChoice choice = dialog.MakeChoice();
+    EXPECT_EQ(choice.folder, c.openFolder) << (c.name ? c.name : "");
+    EXPECT_EQ(choice.name, c.proposed) << (c.name ? c.name : "");
+    EXPECT_TRUE(choice.save);
+  }
+}
+
+// Only the file name decides: a dot in a folder's name does not count.
+TEST(FileDialogTypes, TheDefaultExtensionGoesToAFileNameWithoutOne)
+{
+  const struct
+  {
+    const char* path;
+    const char* extension;
+    const char* result;
+  } cases[] = {
+      {"/tmp/song", "wav", "/tmp/song.wav"},
+      {"/tmp/v1.2/song", "wav", "/tmp/v1.2/song.wav"},
+      {"/tmp/song.aif", "wav", "/tmp/song.aif"},
+      {"/tmp/song", "", "/tmp/song"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CFileDialog::WithDefaultExtension(c.path, c.extension), c.result) << c.path;
+}
+
+class FileDialogWindow : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    m_root = std::filesystem::path(m_folder.GetPath());
+    for (const char* file : {"b.aif", "a.wav", "c.txt", ".hidden.wav", "sub/inner.wav"})
+    {
+      std::filesystem::create_directories((m_root / file).parent_path());
+      std::ofstream(m_root / file) << "x";
+    }
+    std::filesystem::create_directories(m_root / "empty");
+  }
+  // What the user does while the window runs.
+  static void WhileRunning(std::function<void(CFileChooserWindow&)> action)
+  {
+    Korva::GUI::Testing::Offscreen().Post([action] {
+      CFileChooserWindow* window = CFileChooserWindow::GetRunning();
+      ASSERT_NE(window, nullptr);
+      action(*window);
+    });
+  }
+  static CNames Names(const CFileChooserWindow& window)
+  {
+    CNames names;
+    for (const CFileChooserWindow::SEntry& entry : window.GetEntries())
+      names.push_back(entry.folder ? entry.name + "/" : entry.name);
+    return names;
+  }
+
+  Korva::Testing::CTestFolder m_folder;
+  std::filesystem::path m_root;
+};
+
+TEST_F(FileDialogWindow, AnOpenDialogListsFoldersAndAllowedFilesAndReturnsTheFileChosen)
+{
+  CFileOpenDialog dialog;
+  dialog.SetInitialDirectory(m_root.c_str());
+  dialog.SetFileTypes("Wave", "*.wav");
+  CNames shown;
+  WhileRunning([&](CFileChooserWindow& window) {
+    shown = Names(window);
+    auto* content = static_cast<NG::COffscreenView*>(&window.GetNativeWindow()->GetContentView());
+    cairo_surface_t* picture = content->Render(1.0);
+    cairo_surface_write_to_png(picture, (std::string(KORVA_TEST_BINARY_DIR) + "/FileDialog-open.png").c_str());
+    cairo_surface_destroy(picture);
+    window.Select(2);
+    window.Confirm();
+  });
+  char* path = nullptr;
+  ASSERT_TRUE(dialog.Run(path));
+  const std::unique_ptr<char[]> owned(path);
+  EXPECT_EQ(shown, (CNames{"empty/", "sub/", "a.wav"}));
+  EXPECT_EQ(std::string(path), (m_root / "a.wav").string());
+}
+
+TEST_F(FileDialogWindow, ASaveDialogAddsTheDefaultExtensionAndCancelReturnsNothing)
+{
+  CFileSaveDialog dialog;
+  dialog.SetInitialFileName((m_root / "sub" / "take").c_str());
+  dialog.SetDefaultExtension("wav");
+  WhileRunning([](CFileChooserWindow& window) {
+    EXPECT_EQ(window.GetName(), "take");
+    window.Confirm();
+  });
+  char* path = nullptr;
+  ASSERT_TRUE(dialog.Run(path));
+  const std::unique_ptr<char[]> owned(path);
+  EXPECT_EQ(std::string(path), (m_root / "sub" / "take.wav").string());
+  WhileRunning([](CFileChooserWindow& window) { window.Cancel(); });
+  char* cancelled = reinterpret_cast<char*>(1);
+  EXPECT_FALSE(dialog.Run(cancelled));
+  EXPECT_EQ(cancelled, nullptr);
+}
+
+TEST_F(FileDialogWindow, AnOpenDialogTakesOnlyAFileThatExistsAndOpensFoldersOnTheWay)
+{
+  CFileOpenDialog dialog;
+  dialog.SetInitialDirectory(m_root.c_str());
+  WhileRunning([](CFileChooserWindow& window) {
+    window.SetName("missing.wav");
+    window.Confirm();
+    EXPECT_EQ(CFileChooserWindow::GetRunning(), &window) << "still open";
+    window.SetName("");
+    window.Select(1);
+    window.Confirm();
+    EXPECT_EQ(Names(window), (CNames{"inner.wav"}));
+    window.Select(0);
+    window.Confirm();
+  });
+  char* path = nullptr;
+  ASSERT_TRUE(dialog.Run(path));
+  const std::unique_ptr<char[]> owned(path);
+  EXPECT_EQ(std::string(path), (m_root / "sub" / "inner.wav").string());
+}
+
+TEST_F(FileDialogWindow, AFolderDialogOpensInTheNormalisedFolderAndReturnsTheOneChosen)
+{
+  CFolderSelectDialog dialog;
+  dialog.SetInitialFolder((m_root.string() + "/empty/../sub/..//").c_str());
+  EXPECT_EQ(dialog.GetInitialFolder(), m_root.string());
+  CNames shown;
+  WhileRunning([&](CFileChooserWindow& window) {
+    shown = Names(window);
+    window.Select(1);
+    window.Confirm();
+  });
+  char* path = nullptr;
+  ASSERT_TRUE(dialog.Run(nullptr, path));
+  const std::unique_ptr<char[]> owned(path);
+  EXPECT_EQ(shown, (CNames{"empty/", "sub/"}));
+  EXPECT_EQ(std::string(path), (m_root / "sub").string());
+}
+} // namespace

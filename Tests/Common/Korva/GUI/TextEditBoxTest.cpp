@@ -1,0 +1,213 @@
+// The toolkit-drawn text field over the off-screen back end: UTF-8 typing
+// and selection, the capture brackets of an edit, Enter, and copy and
+// paste through the process's clipboard.
+#include "Korva/DataModel/CCaptureText.h"
+#include "Korva/GUI/Native/CWindowBase.h"
+#include "Korva/GUI/Widgets/CTextEditBoxBase.h"
+#include "Korva/System/CClipboard.h"
+#include "Korva/System/ClipboardFormats.h"
+#include "OffscreenWidgets.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+using namespace Korva::GUI;
+using namespace Korva::GUI::Widgets;
+namespace NG = Korva::Platform::NativeGUI;
+using Korva::Core::C2DPoint;
+using Korva::Core::C2DSize;
+using CLog = std::vector<std::string>;
+using Testing::KeyDown;
+
+// A text value that logs its capture brackets and writes.
+class CLoggedText : public Korva::DataModel::CCaptureText
+{
+public:
+  explicit CLoggedText(CLog& log, const char* text = "") : CCaptureText(text), m_log(log) {}
+  void SetValue(const char* text) override
+  {
+    m_log.push_back(std::string("set:") + text);
+    CCaptureText::SetValue(text);
+  }
+  void BeginCapture() override
+  {
+    m_log.push_back("begin");
+    CCaptureText::BeginCapture();
+  }
+  void EndCapture() override
+  {
+    m_log.push_back("end");
+    CCaptureText::EndCapture();
+  }
+
+private:
+  CLog& m_log;
+};
+
+class CCounter : public Korva::Core::ICommand
+{
+public:
+  void Execute() override { ++count; }
+  int count = 0;
+};
+
+class CPlainWindow : public CWindow
+{
+protected:
+  bool CreateNative(NG::INativeWindow* parent) override
+  {
+    return CreateNativeWindow(parent, NG::kWindowTitleBar | NG::kWindowCloseBox);
+  }
+};
+
+class CPlainWidget : public CWidget
+{
+protected:
+  bool CreateNative(IWidget& parent) override { return CreateNativeView(parent); }
+};
+
+class TextEditBox : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    m_window.SetSize(C2DSize(300, 100));
+    ASSERT_TRUE(m_window.Create(static_cast<NG::INativeWindow*>(nullptr)));
+    m_content.SetSize(C2DSize(300, 100));
+    ASSERT_TRUE(m_content.Create(static_cast<IWindow&>(m_window)));
+    m_box.SetSize(C2DSize(200, 24));
+    m_box.SetPosition(C2DPoint(10, 10));
+    ASSERT_TRUE(m_box.CreateIn(m_content));
+    m_box.SetFocus(true);
+    m_log.clear();
+  }
+  NG::COffscreenView& View() { return *static_cast<NG::COffscreenView*>(m_box.GetNativeView()); }
+  void Type(const std::string& text)
+  {
+    View().DispatchKey(KeyDown(0, text.c_str()));
+  }
+  void Key(int code, uint32_t modifiers = 0, const char* characters = "")
+  {
+    View().DispatchKey(KeyDown(code, characters, modifiers));
+  }
+  void LoseFocus() { View().NotifyFocusChanged(false); }
+  const std::string& FieldText() const { return m_box.GetEditState().GetText(); }
+
+  CLog m_log;
+  CLoggedText m_value{m_log, "start"};
+  CPlainWindow m_window;
+  CPlainWidget m_content;
+  CTextEditBoxBase m_box{m_value};
+};
+
+TEST_F(TextEditBox, AnEditIsOneCaptureWrittenOnEveryChangeOrOnceAtTheEnd)
+{
+  const struct
+  {
+    bool changeOnType;
+    CLog log;
+  } cases[] = {
+      {false, {"begin", "set:abc", "end"}},
+      {true, {"begin", "set:a", "set:ab", "set:abc", "set:abc", "end"}},
+  };
+  for (const auto& c : cases)
+  {
+    m_value.SetValue("");
+    m_log.clear();
+    m_box.SetFocus(true);
+    m_box.SetChangeOnType(c.changeOnType);
+    Type("a");
+    Type("b");
+    Type("c");
+    LoseFocus();
+    EXPECT_EQ(m_log, c.log) << c.changeOnType;
+    EXPECT_FALSE(m_value.IsCapturing());
+    EXPECT_EQ(FieldText(), "abc");
+  }
+  m_log.clear();
+  m_box.SetFocus(true);
+  LoseFocus();
+  EXPECT_TRUE(m_log.empty()) << "focus without an edit writes nothing";
+}
+
+TEST_F(TextEditBox, ReturnEndsTheEditAndItsReleaseNotifiesEnterOncePerPress)
+{
+  CCounter enter;
+  m_box.GetEnterEvent().AddListener(&enter);
+  m_box.SetChangeOnType(false);
+  Type("x");
+  Key(Keys::kKeyEnter, 0, "\r");
+  EXPECT_EQ(m_log, (CLog{"begin", "set:startx", "end"}));
+  EXPECT_EQ(enter.count, 0) << "the press does not tell";
+  NG::SKeyEvent up = KeyDown(Keys::kKeyEnter, "\r");
+  up.kind = NG::EKeyEventKind::kKeyUp;
+  View().DispatchKey(up);
+  EXPECT_EQ(enter.count, 1);
+  EXPECT_EQ(FieldText(), "startx") << "the line break is not typed";
+  m_box.GetEnterEvent().RemoveListener(&enter);
+}
+
+TEST_F(TextEditBox, TypingAndDeletingWorkOnWholeUTF8Characters)
+{
+  m_value.SetValue("");
+  const struct
+  {
+    const char* step;
+    std::function<void()> act;
+    const char* text;
+    size_t caret;
+  } steps[] = {
+      {"type", [&] { Type("g"); Type("\xC3\xBC"); Type("\xC3\x9F"); Type("\xF0\x9F\x8E\xB5"); }, "g\xC3\xBC\xC3\x9F\xF0\x9F\x8E\xB5", 9},
+      {"backspace", [&] { Key(Keys::kKeyBackspace, 0, "\x7F"); }, "g\xC3\xBC\xC3\x9F", 5},
+      {"left twice, delete", [&] { Key(Keys::kKeyArrowLeft); Key(Keys::kKeyArrowLeft); Key(Keys::kKeyDelete); }, "g\xC3\x9F", 1},
+      {"bad bytes and control characters", [&] { Type("\xFF\x01-"); }, "g-\xC3\x9F", 2},
+      {"shift-select right, replace", [&] { Key(Keys::kKeyArrowRight, NG::ModifierBit(1)); Type("ss"); }, "g-ss", 4},
+      {"select all, type", [&] { Key(0, NG::ModifierBit(3), "a"); Type("\xE2\x82\xAC"); }, "\xE2\x82\xAC", 3},
+  };
+  for (const auto& s : steps)
+  {
+    s.act();
+    EXPECT_EQ(FieldText(), s.text) << s.step;
+    EXPECT_EQ(m_box.GetEditState().GetCaret(), s.caret) << s.step;
+  }
+  cairo_surface_t* picture = View().Render(2.0);
+  cairo_surface_write_to_png(picture, (std::string(KORVA_TEST_BINARY_DIR) + "/TextEditBox.png").c_str());
+  cairo_surface_destroy(picture);
+}
+
+TEST_F(TextEditBox, CopyCutAndPasteGoThroughTheClipboardAsOneLineOfText)
+{
+  Korva::System::CClipboard& clipboard = Korva::System::CClipboard::GetInstance();
+  const uint32_t ctrl = NG::ModifierBit(3);
+  Key(Keys::kKeyArrowLeft, NG::ModifierBit(1));
+  Key(Keys::kKeyArrowLeft, NG::ModifierBit(1));
+  Key(0, ctrl, "c");
+  char* copied = nullptr;
+  ASSERT_TRUE(Korva::System::GetClipboardText(clipboard, copied));
+  EXPECT_STREQ(copied, "rt");
+  delete[] copied;
+  Key(0, ctrl, "x");
+  EXPECT_EQ(FieldText(), "sta");
+  Korva::System::SetClipboardText(clipboard, "two\nlines\t!");
+  Key(0, ctrl, "v");
+  EXPECT_EQ(FieldText(), "statwolines!");
+  Key(0, ctrl | NG::ModifierBit(1), "v");
+  EXPECT_EQ(FieldText(), "statwolines!") << "Ctrl with Shift is no shortcut";
+}
+
+TEST_F(TextEditBox, TheValuesChangesReachTheFieldButItsOwnWritesDoNotComeBack)
+{
+  m_value.SetValue("from the model");
+  EXPECT_EQ(FieldText(), "from the model");
+  Key(Keys::kKeyArrowLeft);
+  const size_t caret = m_box.GetEditState().GetCaret();
+  Type("!");
+  EXPECT_EQ(m_value.GetValue(), std::string("from the mode!l"));
+  EXPECT_EQ(m_box.GetEditState().GetCaret(), caret + 1) << "the caret stays where the user typed";
+}
+} // namespace

@@ -1,0 +1,195 @@
+// The text field's copy and paste on a real X server of the test's own,
+// keys pressed with XTEST: xclip reads what the field copied, and the field
+// pastes what xclip set.
+#include "Korva/DataModel/CCaptureText.h"
+#include "Korva/GUI/Native/CWindowBase.h"
+#include "Korva/GUI/Widgets/CTextEditBoxBase.h"
+#include "Platform/NativeGUI/GUIThread.h"
+#include "Platform/NativeGUI/RunLoop/CRunLoop.h"
+#include "Platform/X11/CX11GUI.h"
+#include "Support/CX11ServerTest.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+using namespace Korva::GUI;
+using namespace Korva::GUI::Widgets;
+namespace NG = Korva::Platform::NativeGUI;
+using Korva::Core::C2DPoint;
+using Korva::Core::C2DSize;
+
+using CPlainWindow = Korva::Testing::CPlainTestWindow;
+
+using CPlainWidget = Korva::Testing::CPlainTestWidget;
+
+class X11Clipboard : public Korva::Testing::CX11ServerTest
+{
+protected:
+  void SetUp() override
+  {
+    CX11ServerTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    m_window = std::make_unique<CPlainWindow>();
+    m_content = std::make_unique<CPlainWidget>();
+    m_box = std::make_unique<CTextEditBoxBase>(m_value);
+    m_window->SetPosition(C2DPoint(50, 50));
+    m_window->SetSize(C2DSize(300, 80));
+    m_content->SetSize(C2DSize(300, 80));
+    ASSERT_TRUE(m_window->Create(static_cast<NG::INativeWindow*>(nullptr)));
+    ASSERT_TRUE(m_content->Create(*m_window));
+    m_box->SetPosition(C2DPoint(20, 20));
+    m_box->SetSize(C2DSize(240, 26));
+    ASSERT_TRUE(m_box->CreateIn(*m_content));
+    m_window->Show(true);
+    Pump();
+    const NG::SPoint at = m_box->GetNativeView()->ConvertToScreen({100, 12});
+    XTestFakeMotionEvent(m_user, DefaultScreen(m_user), at.x, at.y, 0);
+    XTestFakeButtonEvent(m_user, 1, True, 0);
+    XTestFakeButtonEvent(m_user, 1, False, 0);
+    Pump();
+  }
+  void TearDown() override
+  {
+    m_box.reset();
+    m_content.reset();
+    m_window.reset();
+    CX11ServerTest::TearDown();
+  }
+  void Shortcut(KeySym key)
+  {
+    const KeyCode control = XKeysymToKeycode(m_user, XK_Control_L);
+    XTestFakeKeyEvent(m_user, control, True, 0);
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, key), True, 0);
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, key), False, 0);
+    XTestFakeKeyEvent(m_user, control, False, 0);
+    Pump();
+  }
+  std::string Xclip(const std::string& arguments) const
+  {
+    return "DISPLAY=" + m_server->GetDisplay() + " timeout 10 xclip -quiet -selection clipboard " + arguments;
+  }
+
+  Korva::DataModel::CCaptureText m_value{"gr\xC3\xBC\xC3\x9F" "e aus Trellion"};
+  std::unique_ptr<CPlainWindow> m_window;
+  std::unique_ptr<CPlainWidget> m_content;
+  std::unique_ptr<CTextEditBoxBase> m_box;
+};
+
+// xclip waits for our answer: the loop runs while it does.
+TEST_F(X11Clipboard, XclipReadsWhatTheFieldCopied)
+{
+  ASSERT_TRUE(m_box->HasFocus());
+  Shortcut(XK_a);
+  Shortcut(XK_c);
+  FILE* reader = popen(Xclip("-o -t UTF8_STRING").c_str(), "r");
+  ASSERT_NE(reader, nullptr);
+  std::string read;
+  pollfd descriptor{fileno(reader), POLLIN, 0};
+  for (int i = 0; i < 200; ++i)
+  {
+    Pump();
+    if (poll(&descriptor, 1, 10) > 0)
+    {
+      char buffer[256];
+      const size_t got = fread(buffer, 1, sizeof(buffer), reader);
+      read.append(buffer, got);
+      if (got == 0 || feof(reader))
+        break;
+    }
+  }
+  pclose(reader);
+  EXPECT_EQ(read, "gr\xC3\xBC\xC3\x9F" "e aus Trellion");
+}
+
+TEST_F(X11Clipboard, TheFieldPastesWhatXclipSet)
+{
+  const std::string file = std::string(KORVA_TEST_BINARY_DIR) + "/X11Clipboard-input.txt";
+  std::ofstream(file) << "von au\xC3\x9F" "en\nzweite Zeile";
+  ASSERT_EQ(std::system((Xclip("-i '" + file + "'") + " >/dev/null 2>&1 &").c_str()), 0);
+  for (int i = 0; i < 200 && XGetSelectionOwner(m_user, XInternAtom(m_user, "CLIPBOARD", False)) == None; ++i)
+    usleep(10000);
+  ASSERT_NE(XGetSelectionOwner(m_user, XInternAtom(m_user, "CLIPBOARD", False)), None);
+  Shortcut(XK_a);
+  Shortcut(XK_v);
+  EXPECT_EQ(m_box->GetEditState().GetText(), "von au\xC3\x9F" "enzweite Zeile");
+  EXPECT_EQ(std::string(m_value.GetValue()), "von au\xC3\x9F" "enzweite Zeile");
+}
+// A compose sequence of the locale's input method: a dead acute and "e"
+// type one "é". The input method is the process locale's, so the test
+// opens its connection in a UTF-8 locale.
+TEST(X11InputMethod, ADeadKeyAndALetterTypeTheComposedCharacter)
+{
+  const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  unsetenv("DISPLAY");
+  Korva::Testing::CXvfb server;
+  ASSERT_TRUE(server.IsRunning());
+  std::string error;
+  std::unique_ptr<Korva::Platform::X11::CX11GUI> gui(
+      NG::IsGUIThread() ? Korva::Platform::X11::CX11GUI::Open(server.GetDisplay().c_str(), error) : nullptr);
+  ASSERT_NE(gui, nullptr) << error;
+  NG::SetNativeGUI(gui.get());
+  Display* user = XOpenDisplay(server.GetDisplay().c_str());
+  ASSERT_NE(user, nullptr);
+  // A key of its own for the dead acute (the server's map has none).
+  int lowest = 0;
+  int highest = 0;
+  XDisplayKeycodes(user, &lowest, &highest);
+  KeySym dead = XK_dead_acute;
+  XChangeKeyboardMapping(user, highest, 1, &dead, 1);
+  XSync(user, False);
+  auto pump = [&] {
+    for (int i = 0; i < 3; ++i)
+    {
+      XSync(user, False);
+      gui->Sync();
+      NG::CRunLoop::GetMain().DispatchPending();
+    }
+  };
+  {
+    Korva::DataModel::CCaptureText value("");
+    CPlainWindow window;
+    CPlainWidget content;
+    CTextEditBoxBase box(value);
+    window.SetPosition(C2DPoint(50, 50));
+    window.SetSize(C2DSize(300, 80));
+    content.SetSize(C2DSize(300, 80));
+    ASSERT_TRUE(window.Create(static_cast<NG::INativeWindow*>(nullptr)));
+    ASSERT_TRUE(content.Create(window));
+    box.SetPosition(C2DPoint(20, 20));
+    box.SetSize(C2DSize(240, 26));
+    ASSERT_TRUE(box.CreateIn(content));
+    window.Show(true);
+    pump();
+    const NG::SPoint at = box.GetNativeView()->ConvertToScreen({100, 12});
+    XTestFakeMotionEvent(user, DefaultScreen(user), at.x, at.y, 0);
+    XTestFakeButtonEvent(user, 1, True, 0);
+    XTestFakeButtonEvent(user, 1, False, 0);
+    pump();
+    for (const KeySym key : {static_cast<KeySym>(XK_x), static_cast<KeySym>(XK_dead_acute), static_cast<KeySym>(XK_e)})
+    {
+      const KeyCode code = key == XK_dead_acute ? static_cast<KeyCode>(highest) : XKeysymToKeycode(user, key);
+      XTestFakeKeyEvent(user, code, True, 0);
+      XTestFakeKeyEvent(user, code, False, 0);
+      pump();
+    }
+    EXPECT_EQ(box.GetEditState().GetText(), "x\xC3\xA9");
+  }
+  NG::SetNativeGUI(nullptr);
+  gui.reset();
+  XCloseDisplay(user);
+  std::setlocale(LC_CTYPE, previous.c_str());
+}
+} // namespace

@@ -1,0 +1,206 @@
+// Sub-menus of a pop-up menu on a real X server of the test's own, driven
+// with XTEST: the pointer resting on an item with a sub-menu opens it
+// beside the item, Right opens it from the keys, Left and Escape close the
+// innermost list, and an item chosen in a sub-menu reaches that menu once
+// and the menu's event once.
+#include "Korva/GUI/Menus/CPopupMenu.h"
+#include "Korva/GUI/Native/CWidget.h"
+#include "Korva/GUI/Native/CWindowBase.h"
+#include "Korva/GUI/Widgets/CPopupList.h"
+#include "Platform/NativeGUI/GUIThread.h"
+#include "Platform/NativeGUI/RunLoop/CRunLoop.h"
+#include "Platform/X11/CX11GUI.h"
+#include "Support/CX11ServerTest.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+using namespace Korva::GUI;
+using namespace Korva::GUI::Widgets;
+namespace NG = Korva::Platform::NativeGUI;
+using Korva::Core::C2DPoint;
+using Korva::Core::C2DSize;
+using CLog = std::vector<std::string>;
+
+using CPlainWindow = Korva::Testing::CPlainTestWindow;
+
+using CPlainWidget = Korva::Testing::CPlainTestWidget;
+
+class CLogWord : public Korva::Core::ICommand
+{
+public:
+  CLogWord(CLog& log, std::string word) : m_log(log), m_word(std::move(word)) {}
+  void Execute() override { m_log.push_back(m_word); }
+
+private:
+  CLog& m_log;
+  std::string m_word;
+};
+
+template <class TMenu>
+class TLoggingMenu : public TMenu
+{
+public:
+  template <class... TArgs>
+  TLoggingMenu(CLog& log, std::string name, TArgs... args) : TMenu(args...), m_log(log), m_name(std::move(name))
+  {
+  }
+  void OnItemSelected(int index) override
+  {
+    m_log.push_back(m_name + ":" + std::to_string(index));
+    TMenu::OnItemSelected(index);
+  }
+
+private:
+  CLog& m_log;
+  std::string m_name;
+};
+
+class X11SubMenu : public Korva::Testing::CX11ServerTest
+{
+};
+
+TEST_F(X11SubMenu, OpensOnHoverAndRightClosesOnLeftAndEscapeAndReportsTheChoiceOnce)
+{
+  Display* user = m_user;
+  const auto moveTo = [&](int x, int y) { XTestFakeMotionEvent(user, DefaultScreen(user), x, y, 0); };
+  const auto click = [&](int x, int y) {
+    moveTo(x, y);
+    XTestFakeButtonEvent(user, 1, True, 0);
+    XTestFakeButtonEvent(user, 1, False, 0);
+  };
+  const auto key = [&](KeySym symbol) {
+    XTestFakeKeyEvent(user, XKeysymToKeycode(user, symbol), True, 0);
+    XTestFakeKeyEvent(user, XKeysymToKeycode(user, symbol), False, 0);
+  };
+  {
+    CPlainWindow window;
+    CPlainWidget content;
+    window.SetPosition(C2DPoint(100, 100));
+    window.SetSize(C2DSize(300, 200));
+    content.SetSize(C2DSize(300, 200));
+    ASSERT_TRUE(window.Create(static_cast<NG::INativeWindow*>(nullptr)));
+    ASSERT_TRUE(content.Create(static_cast<IWindow&>(window)));
+    window.Show(true);
+
+    CLog log;
+    TLoggingMenu<CPopupMenu> menu(log, "menu");
+    auto* more = new TLoggingMenu<CMenu>(log, "more", "More");
+    more->AddItem("One", "");
+    more->AddItem("Two", "");
+    menu.AddItem("Cut", "");
+    menu.AddSubMenu(more, 1);
+    menu.AddItem("Paste", "");
+    CLogWord menuEvent(log, "menu event");
+    CLogWord moreEvent(log, "more event");
+    menu.GetItemSelectedEvent().AddListener(&menuEvent);
+    more->GetItemSelectedEvent().AddListener(&moreEvent);
+
+    // The menu opens at (200, 200): its rows are kItemHeight high from y 201.
+    const int rowX = 240;
+    const auto rowY = [](int top, int row) { return top + 1 + row * CPopupList::kItemHeight + 10; };
+    struct SStep
+    {
+      const char* how;
+      std::vector<std::function<void()>> actions;
+      std::vector<int> depthsSeen; // before each action
+      int answer;
+      CLog log;
+    } steps[] = {
+        {"pointer onto More, then onto its second item, click",
+         {[&] { moveTo(rowX, rowY(200, 1)); },
+          [&] {
+            NG::INativeWindow* sub = CPopupList::GetOpenWindow(1);
+            ASSERT_NE(sub, nullptr);
+            const NG::SRect frame = sub->GetFrame();
+            EXPECT_GE(frame.x, 200 + 100) << "the sub-list opens beside its parent";
+            moveTo(frame.x + 20, rowY(frame.y, 0));
+            click(frame.x + 20, rowY(frame.y, 1));
+          }},
+         {1, 2},
+         -1,
+         {"more:1", "menu event", "more event"}},
+        {"pointer onto More and back to Cut closes the sub-list, Escape dismisses",
+         {[&] { moveTo(rowX, rowY(200, 1)); }, [&] { moveTo(rowX, rowY(200, 0)); }, [&] { key(XK_Escape); }},
+         {1, 2, 1},
+         -1,
+         {}},
+        // The pointer lies outside the list: nothing is lit until a key
+        // lights the first item.
+        {"Down, Down, Right, Left, Right, Down, Return",
+         {[&] {
+            key(XK_Down);
+            key(XK_Down);
+          },
+          [&] { key(XK_Right); }, [&] { key(XK_Left); }, [&] { key(XK_Right); },
+          [&] {
+            key(XK_Down);
+            key(XK_Return);
+          }},
+         {1, 1, 2, 1, 2},
+         -1,
+         {"more:1", "menu event", "more event"}},
+        {"Right into the sub-list, Escape closes it, Down, Return chooses Paste",
+         {[&] {
+            key(XK_Down);
+            key(XK_Down);
+            key(XK_Right);
+          },
+          [&] { key(XK_Escape); },
+          [&] {
+            key(XK_Down);
+            key(XK_Return);
+          }},
+         {1, 2, 1},
+         2,
+         {"menu:2", "menu event"}},
+    };
+    for (const SStep& step : steps)
+    {
+      log.clear();
+      // Park the pointer away from where the menu opens.
+      moveTo(20, 20);
+      XSync(user, False);
+      std::vector<int> seen;
+      std::vector<NG::RunLoopTimerId> timers;
+      for (size_t i = 0; i < step.actions.size(); ++i)
+        timers.push_back(NG::CRunLoop::GetMain().AddTimer(
+            [&, i] {
+              XSync(user, False);
+              seen.push_back(CPopupList::GetOpenDepth());
+              step.actions[i]();
+              XSync(user, False);
+            },
+            NG::CRunLoop::NowMs() + 150.0 * static_cast<double>(i + 1), 0, NG::kRunLoopCommonModes));
+      // A list still open after the steps is a failure, not a hang.
+      timers.push_back(NG::CRunLoop::GetMain().AddTimer(
+          [&] {
+            if (CPopupList::GetOpenDepth() == 0)
+              return;
+            seen.push_back(-CPopupList::GetOpenDepth());
+            key(XK_Escape);
+            key(XK_Escape);
+            click(5, 5);
+            XSync(user, False);
+          },
+          NG::CRunLoop::NowMs() + 150.0 * static_cast<double>(step.actions.size() + 3), 0, NG::kRunLoopCommonModes));
+      EXPECT_EQ(menu.TrackPopup(content, C2DPoint(200, 200)), step.answer) << step.how;
+      for (const NG::RunLoopTimerId timer : timers)
+        NG::CRunLoop::GetMain().RemoveTimer(timer);
+      EXPECT_EQ(seen, step.depthsSeen) << step.how;
+      EXPECT_EQ(log, step.log) << step.how;
+      EXPECT_EQ(CPopupList::GetOpenDepth(), 0) << step.how;
+    }
+    menu.GetItemSelectedEvent().RemoveListener(&menuEvent);
+    more->GetItemSelectedEvent().RemoveListener(&moreEvent);
+  }
+}
+} // namespace

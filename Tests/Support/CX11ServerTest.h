@@ -1,0 +1,105 @@
+#pragma once
+
+// The set-up the toolkit's tests on a real X server share: an Xvfb of the
+// test's own (never the user's display), the X11 back end opened on it as the
+// native GUI, and a second connection, the "user", through which the test
+// sends XTEST input and reads back what the server holds.
+#include "Korva/GUI/Native/CWidget.h"
+#include "Korva/GUI/Native/CWindowBase.h"
+#include "Platform/NativeGUI/GUIThread.h"
+#include "Platform/NativeGUI/RunLoop/CRunLoop.h"
+#include "Platform/X11/CX11GUI.h"
+#include "Support/CXvfb.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace Korva::Testing {
+
+class CX11ServerTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    unsetenv("DISPLAY");
+    unsetenv("GDK_SCALE");
+    m_server = std::make_unique<CXvfb>();
+    ASSERT_TRUE(m_server->IsRunning()) << "Xvfb did not start";
+    std::string error;
+    m_gui = Platform::NativeGUI::IsGUIThread() ? Platform::X11::CX11GUI::Open(m_server->GetDisplay().c_str(), error)
+                                               : nullptr;
+    ASSERT_NE(m_gui, nullptr) << error;
+    Platform::NativeGUI::SetNativeGUI(m_gui);
+    m_user = XOpenDisplay(m_server->GetDisplay().c_str());
+    ASSERT_NE(m_user, nullptr);
+  }
+  // Fixtures destroy their windows and widgets before calling this.
+  void TearDown() override
+  {
+    Platform::NativeGUI::SetNativeGUI(nullptr);
+    delete m_gui;
+    m_gui = nullptr;
+    if (m_user != nullptr)
+      XCloseDisplay(m_user);
+    m_user = nullptr;
+  }
+
+  // What the server sent reaches the toolkit, and its drawing reaches the
+  // server, turns times over.
+  void Pump(int turns = 3)
+  {
+    for (int i = 0; i < turns; ++i)
+    {
+      XSync(m_user, False);
+      m_gui->Sync();
+      Platform::NativeGUI::CRunLoop::GetMain().DispatchPending();
+    }
+  }
+  // Pumps until done answers true, for about a second at most.
+  void PumpUntil(const std::function<bool()>& done)
+  {
+    for (int i = 0; i < 100 && !done(); ++i)
+    {
+      Pump(1);
+      usleep(10000);
+    }
+  }
+  // A click of the left button at a point of the screen, as the user makes it.
+  void Click(int x, int y)
+  {
+    XTestFakeMotionEvent(m_user, DefaultScreen(m_user), x, y, 0);
+    XTestFakeButtonEvent(m_user, 1, True, 0);
+    XTestFakeButtonEvent(m_user, 1, False, 0);
+    XSync(m_user, False);
+  }
+
+  std::unique_ptr<CXvfb> m_server;
+  Platform::X11::CX11GUI* m_gui = nullptr;
+  Display* m_user = nullptr;
+};
+
+// A top-level window with a title bar and a close box, and a widget with a
+// native view of its own: what the tests put controls in.
+class CPlainTestWindow : public GUI::CWindow
+{
+protected:
+  bool CreateNative(Platform::NativeGUI::INativeWindow* parent) override
+  {
+    return CreateNativeWindow(parent, Platform::NativeGUI::kWindowTitleBar | Platform::NativeGUI::kWindowCloseBox);
+  }
+};
+
+class CPlainTestWidget : public GUI::CWidget
+{
+protected:
+  bool CreateNative(GUI::IWidget& parent) override { return CreateNativeView(parent); }
+};
+
+} // namespace Korva::Testing
