@@ -601,5 +601,24 @@ void CSkinModel::Clear()
     m_ownedObjects.pop_back();
   m_exposure.Clear();
   m_exportList.Clear();
+  m_scriptEngine.reset();
+}
+
+IAppScriptEngineFactory* CSkinModel::SetScriptEngineFactory(IAppScriptEngineFactory* factory)
+{
+  IAppScriptEngineFactory* previous = m_scriptFactory;
+  m_scriptFactory = factory;
+  return previous;
+}
+
+IAppScriptEngine* CSkinModel::GetScriptEngine()
+{
+  if (m_scriptEngine == nullptr && m_scriptFactory != nullptr)
+  {
+    m_scriptEngine.reset(m_scriptFactory->CreateEngine(m_scriptOptions));
+    if (m_scriptEngine != nullptr)
+      AddDisconnectHandler(m_scriptEngine.get(), 0);
+  }
+  return m_scriptEngine.get();
 }
 } // namespace Korva::AppEngine

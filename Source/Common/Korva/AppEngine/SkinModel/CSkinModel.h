@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Korva/AppEngine/ObjectsDictionary/CAppObjectsDictionary.h"
+#include "Korva/AppEngine/ScriptEngine/IAppScriptEngine.h"
+#include "Korva/AppEngine/ScriptEngine/IAppScriptEngineFactory.h"
 #include "Korva/AppEngine/SkinModel/CSkinModelExposure.h"
 #include "Korva/Audio/Plugin/ISkinModel.h"
 #include "Korva/Core/CEventProvider.h"
@@ -189,6 +191,16 @@ public:
   void AddOwnedObject(Core::IDestroy* object) override;
   void SetProxiesUpdateEnabled(bool enable);
 
+  // The script engine is made on first request from the factory (not
+  // owned) with the options set by then, disconnected with the model and
+  // deleted by Clear.
+  IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory);
+  void SetScriptEngineOptions(const ScriptEngineOptions& options) { m_scriptOptions = options; }
+  const ScriptEngineOptions& GetScriptEngineOptions() const { return m_scriptOptions; }
+  // Null without a factory or when it fails; the next request asks again.
+  IAppScriptEngine* GetScriptEngine();
+  IAppScriptEngine* PeekScriptEngine() const { return m_scriptEngine.get(); }
+
   ISkinModelExposure& GetExposure() { return m_exposure; }
   const ISkinModelExposure& GetExposure() const { return m_exposure; }
   ISkinModelExposure& GetExportList() { return m_exportList; }
@@ -332,5 +344,8 @@ private:
   CSkinModelExposure m_exposure{true};
   CSkinModelExposure m_exportList{true};
   DataModel::CDynamicObjectBuilder m_builder;
+  IAppScriptEngineFactory* m_scriptFactory = nullptr; // not owned
+  ScriptEngineOptions m_scriptOptions;
+  std::unique_ptr<IAppScriptEngine> m_scriptEngine;
 };
 } // namespace Korva::AppEngine
