@@ -515,6 +515,7 @@ TEST_F(CSkinModelFactoryTest, APendingStateIsLoadedAtTheEndOfEveryFullBuild)
 
 TEST_F(CSkinModelFactoryTest, ASecondBuildPublishesOnlyWhatWasAddedSinceTheFirst)
 {
+  CCaptureParam clash;
   // The target borrows the item's entries: it goes first.
   CSkinModel item(nullptr, nullptr, nullptr, &log);
   CSkinModel target(nullptr, nullptr, nullptr, &log);
@@ -531,7 +532,6 @@ TEST_F(CSkinModelFactoryTest, ASecondBuildPublishesOnlyWhatWasAddedSinceTheFirst
   EXPECT_TRUE(Errors().empty()) << Errors().front();
 
   // An identifier the target already holds from elsewhere is still refused.
-  CCaptureParam clash;
   ASSERT_TRUE(target.AddParam("c[0].other", &clash, nullptr, 0));
   ASSERT_TRUE(item.AddParam("c[0].other", &clash, nullptr, 0));
   EXPECT_FALSE(factory.BuildModel());
