@@ -3,11 +3,17 @@
 // twenty entries) against entering the same parameters into a plain
 // std::unordered_map by name; and a lookup by identifier among the model's
 // entries against a lookup in a std::unordered_map of the same entries.
-// Building a model from a MODEL file needs the model factory, which is not
-// built yet: this benchmark measures the model's share of it.
+// Then a model of the same 2,000 parameters loaded from a MODEL document in
+// the order of a model load: the pre-pass records the identifiers the
+// document names, the caller enters its parameters through that exposure,
+// and the second pass makes them persistent and exported (PERSISTENT_OBJECTS
+// and EXPOSED_OBJECTS per parameter) and builds the model; against a plain
+// map of the same parameters by name.
 #include "RatioReporter.h"
 
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
+#include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
+#include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"
 
@@ -78,6 +84,46 @@ void BuildStd(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * kParams);
 }
 
+const std::string& ModelDocument()
+{
+  static const std::string document = [] {
+    std::string text = "<MODEL id='bench'>\n";
+    for (const std::string& name : Params().names)
+      text += "  <PERSISTENT_OBJECTS object_ids='" + name + "'/><EXPOSED_OBJECTS object_ids='" + name + "'/>\n";
+    return text + "</MODEL>\n";
+  }();
+  return document;
+}
+
+void BuildFromFileKorva(benchmark::State& state)
+{
+  SParams& p = Params();
+  const std::string& document = ModelDocument();
+  for (auto _ : state)
+  {
+    auto model = std::make_unique<AppEngine::CSkinModel>(nullptr, nullptr, nullptr, nullptr);
+    auto parser = std::make_unique<AppEngine::CSkinParser>(nullptr);
+    auto factory = std::make_unique<AppEngine::CSkinModelFactory>(nullptr, parser.get(), model.get(), nullptr);
+    bool built = factory->PreParseModelText(document.c_str());
+    for (int i = 0; i < kParams; ++i)
+      model->AddConstParam(p.names[i].c_str(), p.params[i].get(), &model->GetExposure(), 0);
+    built = factory->ParseModelText(document.c_str(), true) && built;
+    if (!built || model->GetExportedObjects().GetObject(p.names.back().c_str()) == nullptr)
+      state.SkipWithError("the model was not built");
+    state.PauseTiming();
+    factory.reset();
+    parser.reset();
+    model.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kParams);
+}
+
+void BuildFromFileStd(benchmark::State& state)
+{
+  BuildStd(state);
+}
+
 // The model and the identifiers of all its entries, in a shuffled order.
 struct SBuilt
 {
@@ -89,9 +135,12 @@ struct SBuilt
     std::unique_ptr<Containers::IConstValueIterator<const char*>> names(model.GetObjects().CreateNamesIterator());
     for (names->Start(); !names->IsDone(); names->Next())
       ids.emplace_back(names->GetCurrent());
-    std::shuffle(ids.begin(), ids.end(), std::mt19937(55));
+    // The map is filled in the model's order and both are looked up in
+    // another: filled in the lookup order, the map's nodes would lie in the
+    // order they are asked for, which no real lookup enjoys.
     for (const std::string& id : ids)
       map.emplace(id, model.GetObjects().GetObject(id.c_str()));
+    std::shuffle(ids.begin(), ids.end(), std::mt19937(55));
   }
   AppEngine::CSkinModel model;
   std::vector<std::string> ids;
@@ -129,6 +178,8 @@ void LookupStd(benchmark::State& state)
 
 BENCHMARK(BuildKorva)->Name("BuildModel2000/Korva")->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildStd)->Name("BuildModel2000/Std")->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildFromFileKorva)->Name("BuildModelFromFile2000/Korva")->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildFromFileStd)->Name("BuildModelFromFile2000/Std")->Unit(benchmark::kMillisecond);
 BENCHMARK(LookupKorva)->Name("LookupById/Korva");
 BENCHMARK(LookupStd)->Name("LookupById/Std");
 
