@@ -7,6 +7,7 @@
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/ICollection.h"
 #include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/IConstParamInfo.h"
 #include "Korva/Runtime/IDynamicObject.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 
@@ -34,6 +35,7 @@ KORVA_ENDPOINT_KIND(DataModel::IConstCaptureSurface, "read only surface")
 KORVA_ENDPOINT_KIND(DataModel::ICaptureSurface, "surface")
 KORVA_ENDPOINT_KIND(DataModel::IConstCaptureCustomProperty, "read only custom property")
 KORVA_ENDPOINT_KIND(DataModel::ICaptureCustomProperty, "custom property")
+KORVA_ENDPOINT_KIND(DataModel::Objects::IConstParamInfo, "parameter info")
 KORVA_ENDPOINT_KIND(DataModel::Objects::IConstAction, "action")
 KORVA_ENDPOINT_KIND(Core::IEventProvider, "event")
 KORVA_ENDPOINT_KIND(DataModel::IConstCollection, "read only collection")

@@ -110,6 +110,8 @@ TEST_F(TConnectCommandTest, ByReferenceCommandsAlwaysReportAndNameTheEndpoint)
   using CWithId = TConnectByRefWithIdCommand<CRecorder, DataModel::IConstCaptureParam>;
   EXPECT_TRUE(CByRef(model.GetObjects(), &recorder, &CRecorder::Connect, "text").Execute());
   EXPECT_FALSE(CByRef(model.GetObjects(), &recorder, &CRecorder::Connect, "src").Execute());
+  EXPECT_NE(GetTypedObject<DataModel::Objects::IConstParamInfo>(model.GetObjects(), "src.info", true), nullptr);
+  EXPECT_EQ(GetTypedObject<DataModel::Objects::IConstParamInfo>(model.GetObjects(), "text", true), nullptr);
   EXPECT_TRUE(CWithId(model.GetObjects(), &recorder, &CRecorder::Named, "src", "x").Execute());
   EXPECT_TRUE(CWithId(model.GetObjects(), &recorder, &CRecorder::Named, "dst").Execute());
   EXPECT_FALSE(CWithId(model.GetObjects(), &recorder, &CRecorder::Named, "gone", "y").Execute());
@@ -118,6 +120,7 @@ TEST_F(TConnectCommandTest, ByReferenceCommandsAlwaysReportAndNameTheEndpoint)
   EXPECT_EQ(recorder.names, (std::vector<std::string>{"x", "dst"}));
   EXPECT_EQ(recorder.params, (std::vector<DataModel::IConstCaptureParam*>{&source, &destination}));
   EXPECT_EQ(Messages(), (std::vector<std::string>{"src: Unknown read only string identifier (wrong object type).",
+                                                  "text: Unknown parameter info identifier (wrong object type).",
                                                   "gone: Unknown identifier (object does not exist)."}));
 }
 
