@@ -2,7 +2,9 @@
 
 #include "Korva/Containers/IConstNamedAttributes.h"
 
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -42,5 +44,25 @@ int ReadIntAttribute(const Containers::IConstNamedAttributes& attributes, const 
   if (value < INT_MIN)
     return INT_MIN;
   return static_cast<int>(value);
+}
+
+double ReadDoubleAttribute(const Containers::IConstNamedAttributes& attributes, const char* name, double fallback)
+{
+  const char* text = attributes.GetValue(name);
+  if (text == nullptr)
+    return fallback;
+  const char* at = text;
+  while (std::isspace(static_cast<unsigned char>(*at)) != 0)
+    ++at;
+  if (*at == '+' && at[1] != '-')
+    ++at;
+  double value = 0.0;
+  const char* end = at + std::strlen(at);
+  const auto [stop, error] = std::from_chars(at, end, value, std::chars_format::general);
+  if (error == std::errc() && stop != at)
+    return value;
+  if (error == std::errc::result_out_of_range && stop != at)
+    return value;
+  return Is(text, "true") ? 1.0 : Is(text, "false") ? 0.0 : fallback;
 }
 } // namespace Korva::AppEngine

@@ -14,4 +14,8 @@ bool ReadDefaultTrueAttribute(const Containers::IConstNamedAttributes& attribute
 // rest ignored); a text without one is 1 for exactly "true", 0 for exactly
 // "false", else fallback. Numbers past the int range saturate.
 int ReadIntAttribute(const Containers::IConstNamedAttributes& attributes, const char* name, int fallback);
+// The longest leading floating-point number ("." the decimal point whatever
+// the locale, leading white space, a sign and an exponent allowed); a text
+// without one is 1 for exactly "true", 0 for exactly "false", else fallback.
+double ReadDoubleAttribute(const Containers::IConstNamedAttributes& attributes, const char* name, double fallback);
 } // namespace Korva::AppEngine

@@ -15,7 +15,17 @@
 
 namespace Korva::Core {
 class ICapture;
+class IEnable;
+class IRefreshTime;
 } // namespace Korva::Core
+
+namespace Korva::DataModel {
+class IReverse;
+} // namespace Korva::DataModel
+
+namespace Korva::DataModel::Objects {
+class CParamInfo;
+} // namespace Korva::DataModel::Objects
 
 namespace Korva::AppEngine {
 class CModelState;
@@ -145,6 +155,23 @@ public:
   bool ReadConnectionEnds(const Containers::IConstNamedAttributes& attributes, std::string& first,
                           std::string& second);
 
+  // The readers of settings most links and animated objects carry: each sets
+  // the object from "<prefix>reverse" (resp. "<prefix>enabled", default on,
+  // and the refresh time attribute, default the object's time) and, when
+  // the exposure holds "<id>.<prefix>reverse" (resp. ...), adds a writable
+  // parameter over the setting, owned by the model. True when nothing was to
+  // be added or every add succeeded.
+  bool ExposeReverseParam(DataModel::IReverse& reverse, const Containers::IConstNamedAttributes& attributes,
+                          const char* prefix);
+  bool ExposeEnableParam(Core::IEnable& enable, const Containers::IConstNamedAttributes& attributes,
+                         const char* prefix);
+  bool ExposeRefreshTimeParam(Core::IRefreshTime& refresh, const Containers::IConstNamedAttributes& attributes,
+                              const char* name = "refresh_time_ms");
+  // A setting parameter's description from "<name>.name", ".comment", the
+  // metadata entries, ".max", ".min" and ".default".
+  bool ReadSubParamInfoAttributes(DataModel::Objects::CParamInfo& info,
+                                  const Containers::IConstNamedAttributes& attributes, const char* name);
+
   // ICustomActionHost.
   Core::IMessageLog* GetMessageLog() override { return m_log; }
   ISkinModelExposure& GetExposure() override { return *m_exposure; }
@@ -218,6 +245,9 @@ private:
   // exposure, "exposed" in the export list too.
   void ApplyPersistentOrExposed(const Containers::IConstNamedAttributes& attributes);
   void AddIdListExported(const char* text);
+
+  // "<id>.<setting>" when "id" is given and the exposure holds it, else empty.
+  std::string ExposedSettingId(const Containers::IConstNamedAttributes& attributes, const std::string& setting);
 
   // Second-pass handlers.
   bool StartModel(const Containers::IConstNamedAttributes& attributes);

@@ -42,5 +42,14 @@ TEST(ModelAttributeValuesTest, FlagsAreExactWordsAndIntegersTheLeadingNumber)
     EXPECT_EQ(ReadIntAttribute(attributes, "a", 7), c.integer) << shown;
   }
 }
+TEST(ModelAttributeValuesTest, RealsAreTheLeadingNumberWhateverTheLocale)
+{
+  const std::pair<const char*, double> cases[] = {
+      {nullptr, 7.0}, {"2.5", 2.5},  {" -1e3x", -1000.0}, {"+0.25", 0.25}, {"true", 1.0},
+      {"false", 0.0}, {"abc", 7.0},  {"", 7.0},           {"3,5", 3.0},    {".5", 0.5},
+  };
+  for (const auto& [text, expected] : cases)
+    EXPECT_DOUBLE_EQ(ReadDoubleAttribute(With(text), "a", 7.0), expected) << (text != nullptr ? text : "(absent)");
+}
 } // namespace
 } // namespace Korva::AppEngine
