@@ -25,6 +25,7 @@ class IReverse;
 
 namespace Korva::DataModel::Objects {
 class CParamInfo;
+class IParamInfo;
 } // namespace Korva::DataModel::Objects
 
 namespace Korva::AppEngine {
@@ -167,6 +168,14 @@ public:
                          const char* prefix);
   bool ExposeRefreshTimeParam(Core::IRefreshTime& refresh, const Containers::IConstNamedAttributes& attributes,
                               const char* name = "refresh_time_ms");
+  // A parameter's description from "<prefix>type", "max", "min", "default",
+  // "unit", the object attributes, and its text form: a fixed enumeration
+  // ("enumeration" with "enum_values") or a number format; when the skin
+  // uses "<id>.<prefix>enum_values", "<id>.<prefix>value_format" or
+  // "<id>.<prefix>min", texts and format stay editable through model objects
+  // of those names. False when a part failed.
+  bool ReadParamInfoAttributes(DataModel::Objects::IParamInfo& info,
+                               const Containers::IConstNamedAttributes& attributes, const char* prefix);
   // A setting parameter's description from "<name>.name", ".comment", the
   // metadata entries, ".max", ".min" and ".default".
   bool ReadSubParamInfoAttributes(DataModel::Objects::CParamInfo& info,
@@ -246,6 +255,14 @@ private:
   void ApplyPersistentOrExposed(const Containers::IConstNamedAttributes& attributes);
   void AddIdListExported(const char* text);
 
+  bool ReadEditableParamTexts(DataModel::Objects::IParamInfo& info, const Containers::IConstNamedAttributes& attributes,
+                              const std::string& prefix, const std::string& enumId, const std::string& formatId,
+                              bool maxGiven);
+  void ReadFixedParamTexts(DataModel::Objects::IParamInfo& info, const Containers::IConstNamedAttributes& attributes,
+                           const std::string& prefix, bool maxGiven);
+  // Sets the maximum to the minimum plus the separators of list, warning
+  // when a given maximum disagrees.
+  void FitRangeToEnumeration(DataModel::Objects::IParamInfo& info, const char* list, bool maxGiven);
   // "<id>.<setting>" when "id" is given and the exposure holds it, else empty.
   std::string ExposedSettingId(const Containers::IConstNamedAttributes& attributes, const std::string& setting);
 

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 #include <string>
 
 namespace Korva::AppEngine {
@@ -154,6 +155,88 @@ TEST_F(CSkinModelFactoryReadersTest, TheRefreshTimeParameterDefaultsToTheTimeBef
   EXPECT_EQ(refresh.time, 75);
   refresh.time = 40;
   EXPECT_DOUBLE_EQ(period->GetValue(), 40.0);
+}
+std::string TextOf(const DataModel::Objects::IConstParamInfo& info, double value)
+{
+  char* text = nullptr;
+  info.GetValueToText()->ValueToText(value, text);
+  std::string result = text != nullptr ? text : "";
+  delete[] text;
+  return result;
+}
+
+TEST_F(CSkinModelFactoryReadersTest, AFixedDescriptionTakesItsRangeTextsAndFormat)
+{
+  struct Case
+  {
+    Containers::CNamedAttributes attributes;
+    double min, max, byDefault;
+    double shown;
+    std::string text;
+    bool warned;
+  };
+  const std::vector<Case> cases = {
+      {Attributes({{"type", "boolean"}, {"min", "0"}}), 0, 1, 0, 1, "1.0", false},
+      {Attributes({{"max", "10"}, {"default", "2.5"}, {"value_format", "+.2"}}), 0, 10, 2.5, 0.5, "+0.50", false},
+      {Attributes({{"max", "10"}, {"value_format", "%n"}}), 0, 10, 0, 0.26, "0.3", false},
+      {Attributes({{"type", "enumeration"}, {"min", "1"}, {"enum_values", "a;b;c"}, {"default", "c"}}),
+       1, 3, 3, 2, "b", false},
+      {Attributes({{"type", "enumeration"}, {"max", "9"}, {"enum_values", "off;on"}}), 0, 1, 0, 1, "on", true},
+      {Attributes({{"x_type", "integer"}, {"x_max", "4"}, {"x_value_format", ".0"}}), 0, 4, 0, 3, "3", false},
+  };
+  for (const Case& c : cases)
+  {
+    log.Clear();
+    DataModel::Objects::CParamInfo info;
+    const char* prefix = c.attributes.GetValue("x_type") != nullptr ? "x_" : nullptr;
+    EXPECT_TRUE(factory.ReadParamInfoAttributes(info, c.attributes, prefix));
+    EXPECT_DOUBLE_EQ(info.GetMin(), c.min) << c.text;
+    EXPECT_DOUBLE_EQ(info.GetMax(), c.max) << c.text;
+    EXPECT_DOUBLE_EQ(info.GetDefault(), c.byDefault) << c.text;
+    EXPECT_EQ(TextOf(info, c.shown), c.text);
+    const bool warned = log.GetMessageCount() > 0 && log.GetMessageType(0) == Core::IMessageLog::kWarning;
+    EXPECT_EQ(warned, c.warned || std::string(c.attributes.GetValue("value_format") != nullptr
+                                                   ? c.attributes.GetValue("value_format")
+                                                   : "") == "%n")
+        << c.text;
+  }
+}
+
+TEST_F(CSkinModelFactoryReadersTest, AnEditableDescriptionFollowsItsTextAndFormatObjects)
+{
+  model.GetExposure().Add("p.enum_values");
+  model.GetExposure().Add("p.value_format");
+  DataModel::Objects::CParamInfo info;
+  const Containers::CNamedAttributes attributes =
+      Attributes({{"id", "p"}, {"max", "5"}, {"value_format", ".2"}, {"value_format.name", "Format"}});
+  ASSERT_TRUE(factory.ReadParamInfoAttributes(info, attributes, nullptr));
+  EXPECT_EQ(TextOf(info, 1.5), "1.50");
+
+  auto string = [this](const char* id) {
+    Runtime::IDynamicObject* object = model.GetObjects().GetObject(id);
+    return object != nullptr
+               ? static_cast<DataModel::ICaptureString*>(object->GetInterface(DataModel::Ids::kICaptureString))
+               : nullptr;
+  };
+  DataModel::ICaptureString* format = string("p.value_format");
+  ASSERT_NE(format, nullptr);
+  EXPECT_STREQ(format->GetValue(), ".2");
+  EXPECT_STREQ(format->GetInfo().GetName(), "Format");
+  EXPECT_STREQ(format->GetInfo().GetDefault(), ".2");
+  format->SetValue("+.3");
+  EXPECT_EQ(TextOf(info, 1.5), "+1.500");
+  format->SetValue("%s%n");
+  EXPECT_STREQ(format->GetValue(), "") << "a text that is no value format is no format at all";
+  EXPECT_EQ(TextOf(info, 1.5), "1.5");
+
+  DataModel::ICaptureString* texts = string("p.enum_values");
+  ASSERT_NE(texts, nullptr);
+  EXPECT_STREQ(texts->GetInfo().GetName(), "Enum Values");
+  texts->SetValue("low;mid;high");
+  EXPECT_DOUBLE_EQ(info.GetMax(), 2.0);
+  EXPECT_EQ(TextOf(info, 1.0), "mid");
+  texts->SetValue("");
+  EXPECT_EQ(TextOf(info, 1.0), "1.0");
 }
 } // namespace
 } // namespace Korva::AppEngine
