@@ -204,15 +204,19 @@ TEST_F(CSkinModelFactoryReadersTest, AFixedDescriptionTakesItsRangeTextsAndForma
 
 TEST_F(CSkinModelFactoryReadersTest, AnEditableDescriptionFollowsItsTextAndFormatObjects)
 {
+  // The texts object listens to the description: the model that owns it
+  // goes first.
+  DataModel::Objects::CParamInfo info;
+  CSkinModel model(nullptr, nullptr, nullptr, &log);
+  CSkinModelFactory factory(&log, &parser, &model, nullptr);
   model.GetExposure().Add("p.enum_values");
   model.GetExposure().Add("p.value_format");
-  DataModel::Objects::CParamInfo info;
   const Containers::CNamedAttributes attributes =
       Attributes({{"id", "p"}, {"max", "5"}, {"value_format", ".2"}, {"value_format.name", "Format"}});
   ASSERT_TRUE(factory.ReadParamInfoAttributes(info, attributes, nullptr));
   EXPECT_EQ(TextOf(info, 1.5), "1.50");
 
-  auto string = [this](const char* id) {
+  auto string = [&model](const char* id) {
     Runtime::IDynamicObject* object = model.GetObjects().GetObject(id);
     return object != nullptr
                ? static_cast<DataModel::ICaptureString*>(object->GetInterface(DataModel::Ids::kICaptureString))
