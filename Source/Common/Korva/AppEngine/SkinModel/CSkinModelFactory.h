@@ -6,6 +6,7 @@
 #include "Korva/AppEngine/SkinModel/ICustomAppModel.h"
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Core/ICommand.h"
+#include "Korva/Math/ValuesMuxFunctions.h"
 
 #include <memory>
 #include <string>
@@ -22,6 +23,12 @@ class IRefreshTime;
 namespace Korva::DataModel {
 class IReverse;
 } // namespace Korva::DataModel
+
+namespace Korva::Math {
+class IFunction;
+template <class F>
+class TNFunctionsAggregate;
+} // namespace Korva::Math
 
 namespace Korva::DataModel::Objects {
 class CParamInfo;
@@ -176,6 +183,14 @@ public:
   // of those names. False when a part failed.
   bool ReadParamInfoAttributes(DataModel::Objects::IParamInfo& info,
                                const Containers::IConstNamedAttributes& attributes, const char* prefix);
+  // "mux_function" of a multiple parameter link, matched exactly: "max",
+  // "min", "mean", their negations "-max", ..., and the comparisons "<",
+  // "<=", ">", ">=", "="; anything else, or none, is the mean.
+  static Math::ValuesMuxFunction GetParamMuxFunction(const Containers::IConstNamedAttributes& attributes);
+  // "mux_function" of a multiple curve link: a new operation ("+", "-",
+  // "/", "*") owned by the caller, or null for anything else.
+  static Math::TNFunctionsAggregate<Math::IFunction>*
+  CreateCurveMuxOperation(const Containers::IConstNamedAttributes& attributes);
   // A setting parameter's description from "<name>.name", ".comment", the
   // metadata entries, ".max", ".min" and ".default".
   bool ReadSubParamInfoAttributes(DataModel::Objects::CParamInfo& info,

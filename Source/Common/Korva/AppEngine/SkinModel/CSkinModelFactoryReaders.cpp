@@ -8,6 +8,8 @@
 #include "Korva/DataModel/Objects/CParamTextEnumValueBuilderString.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"
 #include "Korva/DataModel/Objects/CStringInfo.h"
+#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/TFunctionsOperation.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
@@ -279,5 +281,49 @@ bool CSkinModelFactory::ReadSubParamInfoAttributes(CParamInfo& info, const Attri
   info.SetMin(ReadDoubleAttribute(attributes, (base + "min").c_str(), info.GetMin()));
   info.SetDefault(ReadDoubleAttribute(attributes, (base + "default").c_str(), info.GetDefault()));
   return described;
+}
+
+Math::ValuesMuxFunction CSkinModelFactory::GetParamMuxFunction(const Attributes& attributes)
+{
+  namespace Library = Math::FunctionsLibrary;
+  struct SMux
+  {
+    const char* text;
+    Math::ValuesMuxFunction function;
+  };
+  static constexpr SMux kFunctions[] = {
+      {"max", &Library::MuxMax},         {"min", &Library::MuxMin},
+      {"mean", &Library::MuxMean},       {"-max", &Library::MuxNegatedMax},
+      {"-min", &Library::MuxNegatedMin}, {"-mean", &Library::MuxNegatedMean},
+      {"<", &Library::MuxIncreasing},    {"<=", &Library::MuxNonDecreasing},
+      {">", &Library::MuxDecreasing},    {">=", &Library::MuxNonIncreasing},
+      {"=", &Library::MuxEqual},
+  };
+  if (const char* text = attributes.GetValue("mux_function"))
+    for (const SMux& mux : kFunctions)
+      if (std::strcmp(text, mux.text) == 0)
+        return mux.function;
+  return &Library::MuxMean;
+}
+
+Math::TNFunctionsAggregate<Math::IFunction>* CSkinModelFactory::CreateCurveMuxOperation(const Attributes& attributes)
+{
+  namespace Library = Math::FunctionsLibrary;
+  const char* text = attributes.GetValue("mux_function");
+  if (text == nullptr || std::strlen(text) != 1)
+    return nullptr;
+  switch (*text)
+  {
+  case '+':
+    return new Math::TFunctionsOperation<&Library::Sum>();
+  case '-':
+    return new Math::TFunctionsOperation<&Library::Difference>();
+  case '/':
+    return new Math::TFunctionsOperation<&Library::Division>();
+  case '*':
+    return new Math::TFunctionsOperation<&Library::Product>();
+  default:
+    return nullptr;
+  }
 }
 } // namespace Korva::AppEngine

@@ -11,6 +11,10 @@
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/DataModel/Objects/CCaptureParamLink.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/TIValue.h"
+#include "Korva/Math/CConstantFunction.h"
+#include "Korva/Math/TNFunctionsAggregate.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +245,79 @@ TEST_F(CSkinModelFactoryReadersTest, AnEditableDescriptionFollowsItsTextAndForma
   EXPECT_EQ(TextOf(info, 1.0), "mid");
   texts->SetValue("");
   EXPECT_EQ(TextOf(info, 1.0), "1.0");
+}
+// The current values of a multiple link's inputs.
+class CValues : public Containers::IConstIterator<Core::TIConstValue<double>>
+{
+  struct CValue : Core::TIConstValue<double>
+  {
+    explicit CValue(double v) : value(v) {}
+    Core::IEventProvider& GetValueChangedEvent() override { return changed; }
+    double GetValue() const override { return value; }
+    double value;
+    Core::CEventProvider changed;
+  };
+
+public:
+  explicit CValues(const std::vector<double>& values)
+  {
+    for (double value : values)
+      m_values.push_back(std::make_unique<CValue>(value));
+  }
+  bool IsDone() const override { return m_at >= m_values.size(); }
+  void Close() override {}
+  void Start() override { m_at = 0; }
+  void Next() override { ++m_at; }
+  const Core::TIConstValue<double>* GetCurrent() const override { return m_values[m_at].get(); }
+
+private:
+  std::vector<std::unique_ptr<CValue>> m_values;
+  std::size_t m_at = 0;
+};
+
+TEST(SkinModelFactoryMuxTest, AMuxFunctionIsMatchedExactlyAndFallsBackToTheMean)
+{
+  struct Case
+  {
+    const char* text;
+    std::vector<double> inputs;
+    double expected;
+  };
+  const std::vector<Case> cases = {
+      {"max", {1, 5, 3}, 5},   {"min", {1, 5, 3}, 1},     {"mean", {1, 5, 3}, 3},  {"-max", {1, 5, 3}, -5},
+      {"-min", {1, 5, 3}, -1}, {"-mean", {1, 5, 3}, -3},  {"<", {1, 2, 3}, 1},     {"<", {1, 3, 2}, 0},
+      {"<=", {1, 1, 2}, 1},    {">", {3, 2, 1}, 1},       {">=", {2, 2, 3}, 0},    {"=", {2, 2, 2}, 1},
+      {"<", {7}, 1},           {"MAX", {1, 5, 3}, 3},     {nullptr, {1, 5}, 3},    {"max", {}, 0},
+  };
+  for (const Case& c : cases)
+  {
+    Containers::CNamedAttributes attributes;
+    if (c.text != nullptr)
+      attributes.SetValue("mux_function", c.text);
+    CValues values(c.inputs);
+    EXPECT_DOUBLE_EQ(CSkinModelFactory::GetParamMuxFunction(attributes)(values), c.expected)
+        << (c.text != nullptr ? c.text : "(absent)");
+  }
+}
+
+TEST(SkinModelFactoryMuxTest, ACurveOperationIsMadeOnlyForTheFourOperators)
+{
+  const std::pair<const char*, double> cases[] = {{"+", 8.0}, {"-", 4.0}, {"*", 12.0}, {"/", 3.0}};
+  for (const auto& [text, expected] : cases)
+  {
+    const std::unique_ptr<Math::TNFunctionsAggregate<Math::IFunction>> operation(
+        CSkinModelFactory::CreateCurveMuxOperation(Attributes({{"mux_function", text}})));
+    ASSERT_NE(operation, nullptr) << text;
+    Math::CConstantFunction six(6.0);
+    Math::CConstantFunction two(2.0);
+    operation->SetCount(2);
+    operation->SetFunction(0, &six);
+    operation->SetFunction(1, &two);
+    EXPECT_DOUBLE_EQ(operation->Evaluate(0.0), expected) << text;
+  }
+  for (const char* text : {"x", "++", ""})
+    EXPECT_EQ(CSkinModelFactory::CreateCurveMuxOperation(Attributes({{"mux_function", text}})), nullptr) << text;
+  EXPECT_EQ(CSkinModelFactory::CreateCurveMuxOperation(Containers::CNamedAttributes()), nullptr);
 }
 } // namespace
 } // namespace Korva::AppEngine
