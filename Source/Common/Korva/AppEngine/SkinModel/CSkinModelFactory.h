@@ -31,6 +31,7 @@ class TNFunctionsAggregate;
 } // namespace Korva::Math
 
 namespace Korva::DataModel::Objects {
+class CParamDataToText;
 class CParamInfo;
 class IParamInfo;
 } // namespace Korva::DataModel::Objects
@@ -183,6 +184,10 @@ public:
   // of those names. False when a part failed.
   bool ReadParamInfoAttributes(DataModel::Objects::IParamInfo& info,
                                const Containers::IConstNamedAttributes& attributes, const char* prefix);
+  // "<prefix>content" as the converter's text template, then the value
+  // format of its number converter under the same prefix.
+  bool ReadContentAttributes(DataModel::Objects::CParamDataToText& converter,
+                             const Containers::IConstNamedAttributes& attributes, const char* prefix);
   // "mux_function" of a multiple parameter link, matched exactly: "max",
   // "min", "mean", their negations "-max", ..., and the comparisons "<",
   // "<=", ">", ">=", "="; anything else, or none, is the mean.

@@ -5,6 +5,7 @@
 #include "Korva/AppEngine/Attributes/ValueFormatAttributes.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/Core/IMessageLog.h"
+#include "Korva/DataModel/Objects/CParamDataToText.h"
 #include "Korva/DataModel/Objects/CParamTextEnumValueBuilderString.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"
 #include "Korva/DataModel/Objects/CStringInfo.h"
@@ -281,6 +282,17 @@ bool CSkinModelFactory::ReadSubParamInfoAttributes(CParamInfo& info, const Attri
   info.SetMin(ReadDoubleAttribute(attributes, (base + "min").c_str(), info.GetMin()));
   info.SetDefault(ReadDoubleAttribute(attributes, (base + "default").c_str(), info.GetDefault()));
   return described;
+}
+
+bool CSkinModelFactory::ReadContentAttributes(DataModel::Objects::CParamDataToText& converter,
+                                              const Attributes& attributes, const char* prefix)
+{
+  const std::string base = prefix != nullptr ? prefix : "";
+  if (const char* content = attributes.GetValue((base + "content").c_str()))
+    converter.SetContent(content);
+  ReadValueFormatAttributes(converter.GetNumberConverter(), attributes, base.c_str(), m_log,
+                            m_parser->GetCurrentElementName());
+  return true;
 }
 
 Math::ValuesMuxFunction CSkinModelFactory::GetParamMuxFunction(const Attributes& attributes)

@@ -10,7 +10,9 @@
 #include "Korva/DataModel/CObjectInfo.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/DataModel/Objects/CCaptureParamLink.h"
+#include "Korva/DataModel/Objects/CParamDataToText.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/CParamValueToText.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TIValue.h"
 #include "Korva/Math/CConstantFunction.h"
@@ -246,6 +248,19 @@ TEST_F(CSkinModelFactoryReadersTest, AnEditableDescriptionFollowsItsTextAndForma
   texts->SetValue("");
   EXPECT_EQ(TextOf(info, 1.0), "1.0");
 }
+TEST_F(CSkinModelFactoryReadersTest, ContentSetsTheTemplateAndTheFormatOfItsNumbers)
+{
+  DataModel::Objects::CParamDataToText converter;
+  ASSERT_TRUE(factory.ReadContentAttributes(
+      converter, Attributes({{"t_content", "{value} dB"}, {"t_value_format", ".3"}, {"content", "other"}}), "t_"));
+  EXPECT_STREQ(converter.GetContent(), "{value} dB");
+  EXPECT_STREQ(converter.GetNumberConverter().GetValueFormat(), ".3");
+  ASSERT_TRUE(factory.ReadContentAttributes(converter, Attributes({{"t_value_format", "%s"}}), "t_"));
+  EXPECT_STREQ(converter.GetContent(), "{value} dB") << "an absent content keeps the template";
+  EXPECT_STREQ(converter.GetNumberConverter().GetValueFormat(), ".3") << "a refused format changes nothing";
+  EXPECT_EQ(log.GetMessageCount(), 1);
+}
+
 // The current values of a multiple link's inputs.
 class CValues : public Containers::IConstIterator<Core::TIConstValue<double>>
 {
