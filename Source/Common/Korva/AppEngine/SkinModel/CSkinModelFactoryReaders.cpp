@@ -102,7 +102,7 @@ bool CSkinModelFactory::ExposeReverseParam(DataModel::IReverse& reverse, const A
       new CWrapper(&reverse, &DataModel::IReverse::IsReversed, &DataModel::IReverse::SetReverse,
                    &reverse.GetReverseChangedEvent());
   DescribeSwitch(param->GetWritableInfo(), id, "normal;reverse", reverse.IsReversed());
-  const bool described = ReadObjectInfoAttributes(param->GetWritableInfo(), attributes, (setting + ".").c_str());
+  const bool described = ReadObjectInfoAttributes(param->GetWritableInfo(), attributes, (setting + ".").c_str(), m_log);
   return m_model->AddParam(id.c_str(), static_cast<DataModel::ICaptureParam*>(param), &GetExposure(), 1) &&
          described;
 }
@@ -120,7 +120,7 @@ bool CSkinModelFactory::ExposeEnableParam(Core::IEnable& enable, const Attribute
   auto* param = new CWrapper(access, &CEnableAccess::IsEnabled, &CEnableAccess::SetEnabled,
                              &enable.GetEnabledChangedEvent());
   DescribeSwitch(param->GetWritableInfo(), id, "disabled;enabled", enable.IsEnabled());
-  const bool described = ReadObjectInfoAttributes(param->GetWritableInfo(), attributes, (setting + ".").c_str());
+  const bool described = ReadObjectInfoAttributes(param->GetWritableInfo(), attributes, (setting + ".").c_str(), m_log);
   return m_model->AddParam(id.c_str(), static_cast<DataModel::ICaptureParam*>(param), &GetExposure(), 1) &&
          described;
 }
@@ -183,7 +183,7 @@ bool CSkinModelFactory::ReadParamInfoAttributes(DataModel::Objects::IParamInfo& 
   info.SetMin(ReadDoubleAttribute(attributes, named("min").c_str(), info.GetMin()));
   info.SetDefault(ReadDoubleAttribute(attributes, named("default").c_str(), info.GetDefault()));
   info.SetUnit(value("unit"));
-  bool result = ReadObjectInfoAttributes(info, attributes, prefix.c_str());
+  bool result = ReadObjectInfoAttributes(info, attributes, prefix.c_str(), m_log);
 
   const std::string enumId = ExposedSettingId(attributes, prefix + "enum_values");
   const std::string formatId = ExposedSettingId(attributes, prefix + "value_format");
@@ -247,7 +247,7 @@ bool CSkinModelFactory::ReadEditableParamTexts(DataModel::Objects::IParamInfo& i
   bool result = true;
   if (!enumId.empty())
   {
-    result = ReadObjectInfoAttributes(texts->GetWritableInfo(), attributes, (prefix + "enum_values.").c_str());
+    result = ReadObjectInfoAttributes(texts->GetWritableInfo(), attributes, (prefix + "enum_values.").c_str(), m_log);
     result = m_model->AddString(enumId.c_str(), static_cast<StringForms::Wrapper*>(texts), &GetExposure(), 1) &&
              result;
   }
@@ -267,7 +267,7 @@ bool CSkinModelFactory::ReadEditableParamTexts(DataModel::Objects::IParamInfo& i
       new CWrapper(access, &CValueFormatAccess::GetValueFormat, &CValueFormatAccess::SetValueFormat);
   CStringInfo& formatInfo = formatString->GetWritableInfo();
   formatInfo.SetName(formatId.c_str());
-  result = ReadObjectInfoAttributes(formatInfo, attributes, (prefix + "value_format.").c_str()) && result;
+  result = ReadObjectInfoAttributes(formatInfo, attributes, (prefix + "value_format.").c_str(), m_log) && result;
   formatInfo.SetDefault(format->GetValueFormat());
   return m_model->AddString(formatId.c_str(), static_cast<DataModel::ICaptureString*>(formatString), &GetExposure(),
                             1) &&
@@ -277,7 +277,7 @@ bool CSkinModelFactory::ReadEditableParamTexts(DataModel::Objects::IParamInfo& i
 bool CSkinModelFactory::ReadSubParamInfoAttributes(CParamInfo& info, const Attributes& attributes, const char* name)
 {
   const std::string base = std::string(name != nullptr ? name : "") + ".";
-  const bool described = ReadObjectInfoAttributes(info, attributes, base.c_str());
+  const bool described = ReadObjectInfoAttributes(info, attributes, base.c_str(), m_log);
   info.SetMax(ReadDoubleAttribute(attributes, (base + "max").c_str(), info.GetMax()));
   info.SetMin(ReadDoubleAttribute(attributes, (base + "min").c_str(), info.GetMin()));
   info.SetDefault(ReadDoubleAttribute(attributes, (base + "default").c_str(), info.GetDefault()));

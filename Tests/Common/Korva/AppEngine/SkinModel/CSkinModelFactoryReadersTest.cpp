@@ -12,6 +12,8 @@
 #include "Korva/DataModel/Objects/CCaptureParamLink.h"
 #include "Korva/DataModel/Objects/CParamDataToText.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/IDynamicPropertyValueLoader.h"
+#include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TIValue.h"
@@ -102,6 +104,46 @@ TEST_F(CSkinModelFactoryReadersTest, ObjectInfoTakesNameCommentAndOnlyTheMetadat
     else
       EXPECT_STREQ(info.GetName(), "before");
   }
+}
+
+TEST_F(CSkinModelFactoryReadersTest, FileLoadersAreNamedByRegisteredClassesAndReportedOtherwise)
+{
+  struct CLoader : DataModel::Objects::IDynamicPropertyValueLoader
+  {
+    DataModel::Objects::IDynamicPropertyValue* Load(const char*) override { return nullptr; }
+  };
+  struct CLoaderClass : Runtime::IObjectFactory
+  {
+    void* CreateObject(const char*, const char*) override
+    {
+      return static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(new CLoader());
+    }
+  } loaderClass;
+  constexpr char kClass[] = "{2B3A1C55-0000-4000-8000-55AA55AA55AA}";
+  const char* loaderInterface = DataModel::Objects::IDynamicPropertyValueLoader::GetInterfaceId();
+  ASSERT_TRUE(Runtime::RegisterObjectFactory(kClass, loaderInterface, &loaderClass));
+
+  DataModel::CObjectInfo info;
+  const Containers::CNamedAttributes attributes =
+      Attributes({{"p.load_file_types", "*.wav;*.*;*.aif;raw"},
+                  {"p.wav_file_loader", kClass},
+                  {"p.ANY_file_loader", kClass},
+                  {"p.raw_file_loader", "{00000000-0000-0000-0000-000000000000}"}});
+  EXPECT_FALSE(ReadObjectInfoAttributes(info, attributes, "p.", &log));
+  ASSERT_EQ(log.GetMessageCount(), 2);
+  EXPECT_STREQ(log.GetMessageText(0), "missing p.aif_file_loader attribute");
+  EXPECT_STREQ(log.GetMessageText(1), "{00000000-0000-0000-0000-000000000000}: invalid file loader type");
+
+  auto* metadata = const_cast<Runtime::IClonableNamedObjectsFactory*>(info.GetMetadata());
+  ASSERT_NE(metadata, nullptr);
+  for (const char* name : {"p.wav_file_loader", "p.ANY_file_loader"})
+  {
+    void* loader = metadata->CreateObject(name, loaderInterface, nullptr);
+    ASSERT_NE(loader, nullptr) << name;
+    EXPECT_TRUE(metadata->ReleaseObject(loader, loaderInterface));
+  }
+  EXPECT_EQ(metadata->CreateObject("p.aif_file_loader", loaderInterface, nullptr), nullptr);
+  Runtime::UnregisterObjectFactory(kClass, loaderInterface);
 }
 
 TEST_F(CSkinModelFactoryReadersTest, SettingsAreAppliedAndExposedOnlyWhenTheExposureHoldsThem)
