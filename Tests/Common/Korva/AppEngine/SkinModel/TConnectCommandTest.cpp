@@ -1,6 +1,9 @@
 #include "Korva/AppEngine/SkinModel/TConnectCommand.h"
 
+#include "Korva/AppEngine/SkinModel/CGroupModelListener.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
+#include "Korva/Containers/IConstValueIterator.h"
+#include "Korva/Core/TCommand.h"
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +135,50 @@ TEST_F(TConnectCommandTest, AGroupTakesAnyObjectUnderItsAlias)
                                              Runtime::IDynamicObject*>;
   EXPECT_TRUE(CMember(model.GetObjects(), &group, &DataModel::CObjectsGroup::AddObject, "text", "label").Execute());
   EXPECT_EQ(group.GetObjects().GetObject("label"), model.GetObjects().GetObject("text"));
+}
+TEST_F(TConnectCommandTest, AWildcardGroupFollowsTheModelUnderItsAliases)
+{
+  CCaptureParam first;
+  CCaptureParam second;
+  CCaptureParam pan;
+  CCaptureParam third;
+  CCaptureParam fourth;
+  CSkinModel voices(nullptr, nullptr, nullptr, &log);
+  // The groups borrow the model's entries: they go first.
+  DataModel::CObjectsGroup group;
+  DataModel::CObjectsGroup plain;
+  ASSERT_TRUE(voices.AddParam("voice1.gain", &first, nullptr, 0));
+  ASSERT_TRUE(voices.AddParam("voice2.gain", &second, nullptr, 0));
+  ASSERT_TRUE(voices.AddParam("voice1.pan", &pan, nullptr, 0));
+  CGroupModelListener listener(voices.GetObjects(), group, "voice*.gain", "gain*");
+  CGroupModelListener unaliased(voices.GetObjects(), plain, "voice?.pan", nullptr);
+  CSkinParser parser(&log);
+  CSkinModelFactory factory(&log, &parser, &voices, nullptr);
+  factory.AddLinkCommand(new Core::TReturnCommand<CGroupModelListener, bool>(&listener, &CGroupModelListener::Connect));
+  factory.AddLinkCommand(new Core::TReturnCommand<CGroupModelListener, bool>(&unaliased, &CGroupModelListener::Connect));
+  ASSERT_TRUE(factory.BuildModel());
+
+  const auto members = [](const DataModel::CObjectsGroup& g) {
+    std::vector<std::string> names;
+    const std::unique_ptr<Containers::IConstValueIterator<const char*>> it(g.GetObjects().CreateNamesIterator());
+    for (it->Start(); !it->IsDone(); it->Next())
+      names.emplace_back(it->GetCurrent());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(members(group), (std::vector<std::string>{"gain1", "gain2"}));
+  EXPECT_EQ(members(plain), (std::vector<std::string>{"voice1.pan"}));
+  EXPECT_EQ(group.GetObjects().GetObject("gain1"), voices.GetObjects().GetObject("voice1.gain"));
+
+  ASSERT_TRUE(voices.AddParam("voice3.gain", &third, nullptr, 0));
+  voices.RemoveObject("voice1.gain");
+  EXPECT_EQ(members(group), (std::vector<std::string>{"gain2", "gain3"}));
+
+  listener.Disconnect();
+  ASSERT_TRUE(voices.AddParam("voice4.gain", &fourth, nullptr, 0));
+  EXPECT_EQ(members(group), (std::vector<std::string>{"gain2", "gain3"})) << "a disconnected group stays as it was";
+  EXPECT_FALSE(listener.Connect());
+  unaliased.Disconnect();
 }
 } // namespace
 } // namespace Korva::AppEngine
