@@ -157,6 +157,12 @@ public:
   void AddIdList(const char* text) { AddIdList(text, GetExposure()); }
   void AddPersistentId(const char* id) { m_persistence.Add(id); }
   void AddIdAttribute(const Containers::IConstNamedAttributes& attributes, const char* name);
+  // Adds to the exposure every parameter, curve and surface name formula
+  // refers to (a formula of no variable, of x, or of x and y); an invalid
+  // formula logs "<name>: cannot create object (invalid formula)".
+  bool ScanFormulaIds(const char* formula, const char* name);
+  bool ScanFormulaIds(const char* formula, const char* name, const char* x);
+  bool ScanFormulaIds(const char* formula, const char* name, const char* x, const char* y);
   bool AddPersistentObjects(const Containers::IConstNamedAttributes& attributes);
   bool AddExposedObjects(const Containers::IConstNamedAttributes& attributes);
   // "from" and "to" (resp. "id1" and "id2"), both required.
@@ -262,6 +268,11 @@ private:
   bool PreAction(const Containers::IConstNamedAttributes& attributes);
   bool PreActionTrigger(const Containers::IConstNamedAttributes& attributes);
   bool PreParamSource(const Containers::IConstNamedAttributes& attributes);
+  bool PreFormulaParam(const Containers::IConstNamedAttributes& attributes);
+  bool PreFormulaCurve(const Containers::IConstNamedAttributes& attributes);
+  bool PreFormulaSurface(const Containers::IConstNamedAttributes& attributes);
+  template <class Parametrized>
+  bool ScanParametrized(Parametrized* parametrized, const char* name);
   bool PreCurveValueParam(const Containers::IConstNamedAttributes& attributes);
   bool PreCurveSource(const Containers::IConstNamedAttributes& attributes);
   bool PreSurfaceValueParam(const Containers::IConstNamedAttributes& attributes);

@@ -19,8 +19,10 @@
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
 #include "Korva/DataModel/Objects/TActionWrapper.h"
+#include "Korva/Math/TParametrizedFunctionFormulaBuilder.h"
 
 #include <cstring>
+#include <memory>
 
 namespace Korva::AppEngine {
 namespace {
@@ -147,8 +149,10 @@ void CSkinModelFactory::RegisterPrePassHandlers()
       &CSkinModelFactory::PreLinkEnds);
   add({"PARAM_MULTI_LINK", "CURVE_MULTI_LINK", "STRING_MULTI_LINK"}, &CSkinModelFactory::PreMultiLinkEnds);
   add({"PARAM_CONNECTION"}, &CSkinModelFactory::PreConnectionEnds);
-  add({"PARAM", "CURVE", "SURFACE", "STRING", "PROPERTY", "FORMULA_PARAM", "FORMULA_CURVE", "FORMULA_SURFACE"},
-      &CSkinModelFactory::PrePersistentOrExposed);
+  add({"PARAM", "CURVE", "SURFACE", "STRING", "PROPERTY"}, &CSkinModelFactory::PrePersistentOrExposed);
+  add({"FORMULA_PARAM"}, &CSkinModelFactory::PreFormulaParam);
+  add({"FORMULA_CURVE"}, &CSkinModelFactory::PreFormulaCurve);
+  add({"FORMULA_SURFACE"}, &CSkinModelFactory::PreFormulaSurface);
   add({"FUNCTION_INVOKE_ACTION"}, &CSkinModelFactory::PreFunctionInvokeAction);
   add({"ACTION"}, &CSkinModelFactory::PreAction);
   add({"ACTION_TRIGGER"}, &CSkinModelFactory::PreActionTrigger);
@@ -273,7 +277,71 @@ bool CSkinModelFactory::PreActionTrigger(const Attributes& attributes)
   AddIdList(attributes.GetValue("event_id"));
   AddIdList(attributes.GetValue("event_ids"));
   AddIdListExported(attributes.GetValue("requires"));
+  if (const char* condition = attributes.GetValue("condition_formula"))
+    return ScanFormulaIds(condition, "ACTION_TRIGGER");
   return true;
+}
+
+template <class Parametrized>
+bool CSkinModelFactory::ScanParametrized(Parametrized* parametrized, const char* name)
+{
+  const std::unique_ptr<Parametrized> formula(parametrized);
+  if (formula == nullptr)
+  {
+    Error(std::string(name != nullptr ? name : "") + ": cannot create object (invalid formula)");
+    return false;
+  }
+  // Parameters, then curves, then surfaces.
+  const auto addAll = [this](Containers::IConstValueIterator<const char*>* iterator) {
+    const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(iterator);
+    if (names != nullptr)
+      for (names->Start(); !names->IsDone(); names->Next())
+        GetExposure().Add(names->GetCurrent());
+  };
+  addAll(formula->CreateParametersIterator());
+  addAll(formula->CreateFunctionParametersIterator());
+  addAll(formula->CreateBinaryFunctionParametersIterator());
+  return true;
+}
+
+bool CSkinModelFactory::ScanFormulaIds(const char* formula, const char* name)
+{
+  return ScanParametrized(CreateParametrizedConstantFromFormula(formula), name);
+}
+
+bool CSkinModelFactory::ScanFormulaIds(const char* formula, const char* name, const char* x)
+{
+  return ScanParametrized(CreateParametrizedFunctionFromFormula(formula, x), name);
+}
+
+bool CSkinModelFactory::ScanFormulaIds(const char* formula, const char* name, const char* x, const char* y)
+{
+  return ScanParametrized(CreateParametrizedBinaryFunctionFromFormula(formula, x, y), name);
+}
+
+bool CSkinModelFactory::PreFormulaParam(const Attributes& attributes)
+{
+  const char* id = attributes.GetValue("id");
+  const bool scanned = id == nullptr || *id == '\0' || ScanFormulaIds(attributes.GetValue("formula"), id);
+  ApplyPersistentOrExposed(attributes);
+  return scanned;
+}
+
+bool CSkinModelFactory::PreFormulaCurve(const Attributes& attributes)
+{
+  const char* id = attributes.GetValue("id");
+  const bool scanned = id == nullptr || *id == '\0' || ScanFormulaIds(attributes.GetValue("formula"), id, "x");
+  ApplyPersistentOrExposed(attributes);
+  return scanned;
+}
+
+bool CSkinModelFactory::PreFormulaSurface(const Attributes& attributes)
+{
+  const char* id = attributes.GetValue("id");
+  const bool scanned =
+      id == nullptr || *id == '\0' || ScanFormulaIds(attributes.GetValue("formula"), id, "x", "y");
+  ApplyPersistentOrExposed(attributes);
+  return scanned;
 }
 
 bool CSkinModelFactory::PreParamSource(const Attributes& attributes)

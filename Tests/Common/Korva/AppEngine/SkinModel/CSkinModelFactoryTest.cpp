@@ -270,6 +270,11 @@ TEST_F(CSkinModelFactoryTest, ThePrePassRecordsTheIdentifiersEachElementRefersTo
       {"<GROUP id='g' object_ids='m1;;m2;' exposed='true'/>", {"m1", "m2", "g"}, {"g"}, {""}},
       {"<SCRIPT requires='api'/>", {"api"}, {"api"}, {}},
       {"<TIMER id='t' exposed='true'/>", {}, {}, {"t"}},
+      {"<FORMULA_PARAM id='f' formula='gain*2+pan'/>", {"gain", "pan"}, {}, {"f", "pi"}},
+      {"<FORMULA_CURVE id='c' formula='shape(x)*level' exposed='1'/>", {"shape", "level", "c"}, {"c"}, {"x"}},
+      {"<FORMULA_SURFACE id='s' formula='x*y+depth+bend(x, y)'/>", {"depth", "bend"}, {}, {"x", "y"}},
+      {"<FORMULA_PARAM formula='unnamed'/>", {}, {}, {"unnamed"}},
+      {"<ACTION_TRIGGER action_id='go' condition_formula='armed &gt; 0'/>", {"go", "armed"}, {}, {}},
   };
   for (const Case& c : cases)
   {
@@ -307,6 +312,9 @@ TEST_F(CSkinModelFactoryTest, APrePassErrorFailsTheParseWithItsMessageAndTheFata
       {"<MODEL><PARAM_LINK/></MODEL>", "PARAM_LINK: invalid link, missing to attribute."},
       {"<MODEL><PARAM_CONNECTION id2='b'/></MODEL>", "PARAM_CONNECTION: invalid connection, missing id1 attribute."},
       {"<SKIN/>", "Invalid file: root element must be 'MODEL'"},
+      {"<MODEL><FORMULA_PARAM id='f' formula='1+'/></MODEL>", "f: cannot create object (invalid formula)"},
+      {"<MODEL><ACTION_TRIGGER condition_formula='('/></MODEL>",
+       "ACTION_TRIGGER: cannot create object (invalid formula)"},
       {"<MODEL><unclosed></MODEL>", ""},
   };
   for (const Case& c : cases)
