@@ -25,8 +25,9 @@ void Error(Core::IMessageLog* log, const std::string& text)
 
 // The file loaders of "<prefix>load_file_types"; true when every type named
 // a registered loader. filled tells whether one was entered.
-bool ReadFileLoaders(DataModel::Objects::CMTSharedMetadata& metadata, const Containers::IConstNamedAttributes& attributes,
-                     const std::string& prefix, Core::IMessageLog* log, bool& filled)
+bool ReadFileLoaders(DataModel::Objects::CMTSharedMetadata& metadata,
+                     const Containers::IConstNamedAttributes& attributes, const std::string& prefix,
+                     Core::IMessageLog* log, bool& filled)
 {
   const char* types = attributes.GetValue((prefix + "load_file_types").c_str());
   if (types == nullptr)

@@ -15,8 +15,7 @@ public:
   virtual bool AddScriptCode(const char* name, const char* code, Core::IMessageLog* log, int lineOffset) = 0;
   // A new command running text (owned by the caller), or null when it does
   // not compile; the compile errors go to the engine's log.
-  virtual Core::ICommand* CompileCommand(const char* text, const char* commandName, const char* fileName,
-                                         int line) = 0;
+  virtual Core::ICommand* CompileCommand(const char* text, const char* commandName, const char* fileName, int line) = 0;
   virtual bool Build(Core::IMessageLog* log) = 0;
   virtual ~IScriptLoader() = default;
 };

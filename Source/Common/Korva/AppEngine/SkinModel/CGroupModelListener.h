@@ -46,8 +46,8 @@ private:
 
   CListener m_added{this, &CGroupModelListener::OnObjectAdded};
   CListener m_removed{this, &CGroupModelListener::OnObjectRemoved};
-  IAppObjectsDictionary* m_objects;    // not owned; null after Disconnect
-  DataModel::CObjectsGroup* m_group;   // not owned; null after Disconnect
+  IAppObjectsDictionary* m_objects;  // not owned; null after Disconnect
+  DataModel::CObjectsGroup* m_group; // not owned; null after Disconnect
   std::string m_pattern;
   std::string m_alias;
   bool m_hasAlias;

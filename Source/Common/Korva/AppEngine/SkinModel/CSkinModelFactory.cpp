@@ -90,8 +90,7 @@ void CSkinModelFactory::SetTargetOverride(CSkinModel* target)
   ReadTargetSets();
 }
 
-bool CSkinModelFactory::AddActionType(CActionTable& table, const char* name, ICustomActionFactory* factory,
-                                      bool owned)
+bool CSkinModelFactory::AddActionType(CActionTable& table, const char* name, ICustomActionFactory* factory, bool owned)
 {
   const bool taken = name == nullptr || *name == '\0' || table.count(name) != 0;
   if (taken)

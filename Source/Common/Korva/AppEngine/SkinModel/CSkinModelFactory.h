@@ -167,8 +167,7 @@ public:
   bool AddExposedObjects(const Containers::IConstNamedAttributes& attributes);
   // "from" and "to" (resp. "id1" and "id2"), both required.
   bool ReadLinkEnds(const Containers::IConstNamedAttributes& attributes, std::string& from, std::string& to);
-  bool ReadConnectionEnds(const Containers::IConstNamedAttributes& attributes, std::string& first,
-                          std::string& second);
+  bool ReadConnectionEnds(const Containers::IConstNamedAttributes& attributes, std::string& first, std::string& second);
 
   // The readers of settings most links and animated objects carry: each sets
   // the object from "<prefix>reverse" (resp. "<prefix>enabled", default on,
@@ -300,15 +299,15 @@ private:
   // Second-pass handlers.
   bool StartModel(const Containers::IConstNamedAttributes& attributes);
 
-  Core::IMessageLog* m_log;                          // not owned
-  CSkinParser* m_parser;                             // not owned
-  CSkinModel* m_model;                               // not owned
-  CSkinModel* m_target;                              // not owned, may be null
-  IAppObjectsDictionary* m_objects = nullptr;        // the target's, else the model's
-  ISkinModelExposure* m_exposure = nullptr;          // the target's, else the model's
-  ISkinModelExposure* m_exportList = nullptr;        // the target's, else the model's
-  CModelState* m_pendingState = nullptr;             // not owned
-  Core::ICapture* m_guiCapture = nullptr;            // not owned
+  Core::IMessageLog* m_log;                   // not owned
+  CSkinParser* m_parser;                      // not owned
+  CSkinModel* m_model;                        // not owned
+  CSkinModel* m_target;                       // not owned, may be null
+  IAppObjectsDictionary* m_objects = nullptr; // the target's, else the model's
+  ISkinModelExposure* m_exposure = nullptr;   // the target's, else the model's
+  ISkinModelExposure* m_exportList = nullptr; // the target's, else the model's
+  CModelState* m_pendingState = nullptr;      // not owned
+  Core::ICapture* m_guiCapture = nullptr;     // not owned
   CQueue m_preLink;
   CQueue m_initialCount;
   CQueue m_link;

@@ -338,8 +338,7 @@ bool CSkinModelFactory::PreFormulaCurve(const Attributes& attributes)
 bool CSkinModelFactory::PreFormulaSurface(const Attributes& attributes)
 {
   const char* id = attributes.GetValue("id");
-  const bool scanned =
-      id == nullptr || *id == '\0' || ScanFormulaIds(attributes.GetValue("formula"), id, "x", "y");
+  const bool scanned = id == nullptr || *id == '\0' || ScanFormulaIds(attributes.GetValue("formula"), id, "x", "y");
   ApplyPersistentOrExposed(attributes);
   return scanned;
 }
@@ -452,7 +451,8 @@ void CSkinModelFactory::ApplyRefreshTimes(const Attributes& attributes)
   {
     const char* id = names->GetCurrent();
     Runtime::IDynamicObject* object = id != nullptr ? objects.GetObject(id) : nullptr;
-    auto* refresh = object != nullptr ? static_cast<Core::IRefreshTime*>(object->GetInterface(Ids::kIRefreshTime)) : nullptr;
+    auto* refresh =
+        object != nullptr ? static_cast<Core::IRefreshTime*>(object->GetInterface(Ids::kIRefreshTime)) : nullptr;
     if (refresh == nullptr)
       continue;
     const int own = ReadIntAttribute(attributes, (std::string(id) + "_refresh_time").c_str(), -1);
@@ -466,7 +466,8 @@ void CSkinModelFactory::ApplyRefreshTimes(const Attributes& attributes)
 bool CSkinModelFactory::AddAliveParam()
 {
   using CAlive = DataModel::TCaptureValueWrapper<CSkinModel, IConstParamInfo, CParamInfo, bool, bool>;
-  auto* alive = new CAlive(m_model, &CSkinModel::IsEnabled, &CSkinModel::SetEnabled, &m_model->GetEnabledChangedEvent());
+  auto* alive =
+      new CAlive(m_model, &CSkinModel::IsEnabled, &CSkinModel::SetEnabled, &m_model->GetEnabledChangedEvent());
   alive->GetWritableInfo() = CParamInfo(DataModel::Objects::kBoolean, "alive", nullptr, nullptr,
                                         new DataModel::Objects::CEnumToText("asleep;alive", 0, false), 0.0, 1.0, 1.0);
   return m_model->AddParam("alive", static_cast<DataModel::ICaptureParam*>(alive), &GetExposure(), 1);
@@ -476,7 +477,9 @@ void CSkinModelFactory::AddGuiCaptureObjects()
 {
   CSkinModel& model = *m_model;
   ISkinModelExposure& exposure = GetExposure();
-  const auto wanted = [&](const char* id) { return exposure.IsExposed(id) && model.GetObjects().GetObject(id) == nullptr; };
+  const auto wanted = [&](const char* id) {
+    return exposure.IsExposed(id) && model.GetObjects().GetObject(id) == nullptr;
+  };
   using CCaptureAction = DataModel::Objects::TActionWrapper<Core::ICapture>;
   if (wanted("gui.BeginCapture"))
     (void)model.AddAction("gui.BeginCapture", new CCaptureAction(m_guiCapture, &Core::ICapture::BeginCapture),

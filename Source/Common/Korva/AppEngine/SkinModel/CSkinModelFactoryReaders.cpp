@@ -98,13 +98,11 @@ bool CSkinModelFactory::ExposeReverseParam(DataModel::IReverse& reverse, const A
   if (id.empty())
     return true;
   using CWrapper = DataModel::TCaptureValueWrapper<DataModel::IReverse, IConstParamInfo, CParamInfo, bool, bool>;
-  auto* param =
-      new CWrapper(&reverse, &DataModel::IReverse::IsReversed, &DataModel::IReverse::SetReverse,
-                   &reverse.GetReverseChangedEvent());
+  auto* param = new CWrapper(&reverse, &DataModel::IReverse::IsReversed, &DataModel::IReverse::SetReverse,
+                             &reverse.GetReverseChangedEvent());
   DescribeSwitch(param->GetWritableInfo(), id, "normal;reverse", reverse.IsReversed());
   const bool described = ReadObjectInfoAttributes(param->GetWritableInfo(), attributes, (setting + ".").c_str(), m_log);
-  return m_model->AddParam(id.c_str(), static_cast<DataModel::ICaptureParam*>(param), &GetExposure(), 1) &&
-         described;
+  return m_model->AddParam(id.c_str(), static_cast<DataModel::ICaptureParam*>(param), &GetExposure(), 1) && described;
 }
 
 bool CSkinModelFactory::ExposeEnableParam(Core::IEnable& enable, const Attributes& attributes, const char* prefix)
@@ -117,12 +115,11 @@ bool CSkinModelFactory::ExposeEnableParam(Core::IEnable& enable, const Attribute
   auto* access = new CEnableAccess(enable);
   m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CEnableAccess>(access));
   using CWrapper = DataModel::TCaptureValueWrapper<CEnableAccess, IConstParamInfo, CParamInfo, bool, bool>;
-  auto* param = new CWrapper(access, &CEnableAccess::IsEnabled, &CEnableAccess::SetEnabled,
-                             &enable.GetEnabledChangedEvent());
+  auto* param =
+      new CWrapper(access, &CEnableAccess::IsEnabled, &CEnableAccess::SetEnabled, &enable.GetEnabledChangedEvent());
   DescribeSwitch(param->GetWritableInfo(), id, "disabled;enabled", enable.IsEnabled());
   const bool described = ReadObjectInfoAttributes(param->GetWritableInfo(), attributes, (setting + ".").c_str(), m_log);
-  return m_model->AddParam(id.c_str(), static_cast<DataModel::ICaptureParam*>(param), &GetExposure(), 1) &&
-         described;
+  return m_model->AddParam(id.c_str(), static_cast<DataModel::ICaptureParam*>(param), &GetExposure(), 1) && described;
 }
 
 bool CSkinModelFactory::ExposeRefreshTimeParam(Core::IRefreshTime& refresh, const Attributes& attributes,
@@ -145,8 +142,7 @@ bool CSkinModelFactory::ExposeRefreshTimeParam(Core::IRefreshTime& refresh, cons
   info.SetDefault(before);
   const bool described = ReadSubParamInfoAttributes(info, attributes, setting.c_str());
   info.SetType(DataModel::Objects::kInteger);
-  return m_model->AddParam(id.c_str(), static_cast<DataModel::ICaptureParam*>(param), &GetExposure(), 1) &&
-         described;
+  return m_model->AddParam(id.c_str(), static_cast<DataModel::ICaptureParam*>(param), &GetExposure(), 1) && described;
 }
 
 void CSkinModelFactory::FitRangeToEnumeration(DataModel::Objects::IParamInfo& info, const char* list, bool maxGiven)
@@ -248,8 +244,7 @@ bool CSkinModelFactory::ReadEditableParamTexts(DataModel::Objects::IParamInfo& i
   if (!enumId.empty())
   {
     result = ReadObjectInfoAttributes(texts->GetWritableInfo(), attributes, (prefix + "enum_values.").c_str(), m_log);
-    result = m_model->AddString(enumId.c_str(), static_cast<StringForms::Wrapper*>(texts), &GetExposure(), 1) &&
-             result;
+    result = m_model->AddString(enumId.c_str(), static_cast<StringForms::Wrapper*>(texts), &GetExposure(), 1) && result;
   }
   else
   {
@@ -263,8 +258,7 @@ bool CSkinModelFactory::ReadEditableParamTexts(DataModel::Objects::IParamInfo& i
   m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CValueFormatAccess>(access));
   using CWrapper =
       DataModel::TCaptureValueWrapper<CValueFormatAccess, IConstStringInfo, CStringInfo, const char*, const char*>;
-  auto* formatString =
-      new CWrapper(access, &CValueFormatAccess::GetValueFormat, &CValueFormatAccess::SetValueFormat);
+  auto* formatString = new CWrapper(access, &CValueFormatAccess::GetValueFormat, &CValueFormatAccess::SetValueFormat);
   CStringInfo& formatInfo = formatString->GetWritableInfo();
   formatInfo.SetName(formatId.c_str());
   result = ReadObjectInfoAttributes(formatInfo, attributes, (prefix + "value_format.").c_str(), m_log) && result;
@@ -304,12 +298,10 @@ Math::ValuesMuxFunction CSkinModelFactory::GetParamMuxFunction(const Attributes&
     Math::ValuesMuxFunction function;
   };
   static constexpr SMux kFunctions[] = {
-      {"max", &Library::MuxMax},         {"min", &Library::MuxMin},
-      {"mean", &Library::MuxMean},       {"-max", &Library::MuxNegatedMax},
-      {"-min", &Library::MuxNegatedMin}, {"-mean", &Library::MuxNegatedMean},
-      {"<", &Library::MuxIncreasing},    {"<=", &Library::MuxNonDecreasing},
-      {">", &Library::MuxDecreasing},    {">=", &Library::MuxNonIncreasing},
-      {"=", &Library::MuxEqual},
+      {"max", &Library::MuxMax},          {"min", &Library::MuxMin},          {"mean", &Library::MuxMean},
+      {"-max", &Library::MuxNegatedMax},  {"-min", &Library::MuxNegatedMin},  {"-mean", &Library::MuxNegatedMean},
+      {"<", &Library::MuxIncreasing},     {"<=", &Library::MuxNonDecreasing}, {">", &Library::MuxDecreasing},
+      {">=", &Library::MuxNonIncreasing}, {"=", &Library::MuxEqual},
   };
   if (const char* text = attributes.GetValue("mux_function"))
     for (const SMux& mux : kFunctions)
@@ -326,16 +318,11 @@ Math::TNFunctionsAggregate<Math::IFunction>* CSkinModelFactory::CreateCurveMuxOp
     return nullptr;
   switch (*text)
   {
-  case '+':
-    return new Math::TFunctionsOperation<&Library::Sum>();
-  case '-':
-    return new Math::TFunctionsOperation<&Library::Difference>();
-  case '/':
-    return new Math::TFunctionsOperation<&Library::Division>();
-  case '*':
-    return new Math::TFunctionsOperation<&Library::Product>();
-  default:
-    return nullptr;
+  case '+': return new Math::TFunctionsOperation<&Library::Sum>();
+  case '-': return new Math::TFunctionsOperation<&Library::Difference>();
+  case '/': return new Math::TFunctionsOperation<&Library::Division>();
+  case '*': return new Math::TFunctionsOperation<&Library::Product>();
+  default: return nullptr;
   }
 }
 } // namespace Korva::AppEngine

@@ -27,11 +27,20 @@ TEST(ModelAttributeValuesTest, FlagsAreExactWordsAndIntegersTheLeadingNumber)
     int integer; // with the fallback 7
   };
   const Case cases[] = {
-      {nullptr, false, true, 7},   {"true", true, true, 1},    {"1", true, true, 1},
-      {"false", false, false, 0},  {"0", false, false, 0},     {"TRUE", false, true, 7},
-      {"yes", false, true, 7},     {"", false, true, 7},       {" 42ms", false, true, 42},
-      {"-3", false, true, -3},     {"+8", false, true, 8},     {"1.9", false, true, 1},
-      {"99999999999", false, true, INT_MAX}, {"-99999999999", false, true, INT_MIN},
+      {nullptr, false, true, 7},
+      {"true", true, true, 1},
+      {"1", true, true, 1},
+      {"false", false, false, 0},
+      {"0", false, false, 0},
+      {"TRUE", false, true, 7},
+      {"yes", false, true, 7},
+      {"", false, true, 7},
+      {" 42ms", false, true, 42},
+      {"-3", false, true, -3},
+      {"+8", false, true, 8},
+      {"1.9", false, true, 1},
+      {"99999999999", false, true, INT_MAX},
+      {"-99999999999", false, true, INT_MIN},
   };
   for (const Case& c : cases)
   {
@@ -45,8 +54,8 @@ TEST(ModelAttributeValuesTest, FlagsAreExactWordsAndIntegersTheLeadingNumber)
 TEST(ModelAttributeValuesTest, RealsAreTheLeadingNumberWhateverTheLocale)
 {
   const std::pair<const char*, double> cases[] = {
-      {nullptr, 7.0}, {"2.5", 2.5},  {" -1e3x", -1000.0}, {"+0.25", 0.25}, {"true", 1.0},
-      {"false", 0.0}, {"abc", 7.0},  {"", 7.0},           {"3,5", 3.0},    {".5", 0.5},
+      {nullptr, 7.0}, {"2.5", 2.5}, {" -1e3x", -1000.0}, {"+0.25", 0.25}, {"true", 1.0},
+      {"false", 0.0}, {"abc", 7.0}, {"", 7.0},           {"3,5", 3.0},    {".5", 0.5},
   };
   for (const auto& [text, expected] : cases)
     EXPECT_DOUBLE_EQ(ReadDoubleAttribute(With(text), "a", 7.0), expected) << (text != nullptr ? text : "(absent)");

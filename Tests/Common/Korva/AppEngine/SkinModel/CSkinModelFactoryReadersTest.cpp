@@ -227,8 +227,8 @@ TEST_F(CSkinModelFactoryReadersTest, AFixedDescriptionTakesItsRangeTextsAndForma
       {Attributes({{"type", "boolean"}, {"min", "0"}}), 0, 1, 0, 1, "1.0", false},
       {Attributes({{"max", "10"}, {"default", "2.5"}, {"value_format", "+.2"}}), 0, 10, 2.5, 0.5, "+0.50", false},
       {Attributes({{"max", "10"}, {"value_format", "%n"}}), 0, 10, 0, 0.26, "0.3", false},
-      {Attributes({{"type", "enumeration"}, {"min", "1"}, {"enum_values", "a;b;c"}, {"default", "c"}}),
-       1, 3, 3, 2, "b", false},
+      {Attributes({{"type", "enumeration"}, {"min", "1"}, {"enum_values", "a;b;c"}, {"default", "c"}}), 1, 3, 3, 2, "b",
+       false},
       {Attributes({{"type", "enumeration"}, {"max", "9"}, {"enum_values", "off;on"}}), 0, 1, 0, 1, "on", true},
       {Attributes({{"x_type", "integer"}, {"x_max", "4"}, {"x_value_format", ".0"}}), 0, 4, 0, 3, "3", false},
   };
@@ -244,8 +244,8 @@ TEST_F(CSkinModelFactoryReadersTest, AFixedDescriptionTakesItsRangeTextsAndForma
     EXPECT_EQ(TextOf(info, c.shown), c.text);
     const bool warned = log.GetMessageCount() > 0 && log.GetMessageType(0) == Core::IMessageLog::kWarning;
     EXPECT_EQ(warned, c.warned || std::string(c.attributes.GetValue("value_format") != nullptr
-                                                   ? c.attributes.GetValue("value_format")
-                                                   : "") == "%n")
+                                                  ? c.attributes.GetValue("value_format")
+                                                  : "") == "%n")
         << c.text;
   }
 }
@@ -341,10 +341,10 @@ TEST(SkinModelFactoryMuxTest, AMuxFunctionIsMatchedExactlyAndFallsBackToTheMean)
     double expected;
   };
   const std::vector<Case> cases = {
-      {"max", {1, 5, 3}, 5},   {"min", {1, 5, 3}, 1},     {"mean", {1, 5, 3}, 3},  {"-max", {1, 5, 3}, -5},
-      {"-min", {1, 5, 3}, -1}, {"-mean", {1, 5, 3}, -3},  {"<", {1, 2, 3}, 1},     {"<", {1, 3, 2}, 0},
-      {"<=", {1, 1, 2}, 1},    {">", {3, 2, 1}, 1},       {">=", {2, 2, 3}, 0},    {"=", {2, 2, 2}, 1},
-      {"<", {7}, 1},           {"MAX", {1, 5, 3}, 3},     {nullptr, {1, 5}, 3},    {"max", {}, 0},
+      {"max", {1, 5, 3}, 5},   {"min", {1, 5, 3}, 1},    {"mean", {1, 5, 3}, 3}, {"-max", {1, 5, 3}, -5},
+      {"-min", {1, 5, 3}, -1}, {"-mean", {1, 5, 3}, -3}, {"<", {1, 2, 3}, 1},    {"<", {1, 3, 2}, 0},
+      {"<=", {1, 1, 2}, 1},    {">", {3, 2, 1}, 1},      {">=", {2, 2, 3}, 0},   {"=", {2, 2, 2}, 1},
+      {"<", {7}, 1},           {"MAX", {1, 5, 3}, 3},    {nullptr, {1, 5}, 3},   {"max", {}, 0},
   };
   for (const Case& c : cases)
   {

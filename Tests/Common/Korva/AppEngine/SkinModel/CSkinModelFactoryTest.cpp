@@ -438,8 +438,8 @@ TEST_F(CSkinModelFactoryTest, AScriptEngineAddsItsStagesAndItsFailureSkipsTheIni
     factory.AddLinkCommand(new CJournalCommand(journal, "link", true));
     EXPECT_EQ(factory.BuildModel(), compiles);
     EXPECT_EQ(engines.journal, (std::vector<std::string>{"precompile shown", "script model", "build"}));
-    const std::vector<std::string> ran = compiles ? std::vector<std::string>{"count", "link"}
-                                                  : std::vector<std::string>{"link"};
+    const std::vector<std::string> ran =
+        compiles ? std::vector<std::string>{"count", "link"} : std::vector<std::string>{"link"};
     EXPECT_EQ(journal, ran);
     const std::vector<std::string> expected = {
         "Pre-Linking objects (managing dynamic collections)...",

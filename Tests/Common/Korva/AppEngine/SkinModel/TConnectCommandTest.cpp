@@ -131,8 +131,8 @@ TEST_F(TConnectCommandTest, ByReferenceCommandsAlwaysReportAndNameTheEndpoint)
 TEST_F(TConnectCommandTest, AGroupTakesAnyObjectUnderItsAlias)
 {
   DataModel::CObjectsGroup group;
-  using CMember = TConnectByRefWithIdCommand<DataModel::CObjectsGroup, Runtime::IDynamicObject, bool,
-                                             Runtime::IDynamicObject*>;
+  using CMember =
+      TConnectByRefWithIdCommand<DataModel::CObjectsGroup, Runtime::IDynamicObject, bool, Runtime::IDynamicObject*>;
   EXPECT_TRUE(CMember(model.GetObjects(), &group, &DataModel::CObjectsGroup::AddObject, "text", "label").Execute());
   EXPECT_EQ(group.GetObjects().GetObject("label"), model.GetObjects().GetObject("text"));
 }
@@ -155,7 +155,8 @@ TEST_F(TConnectCommandTest, AWildcardGroupFollowsTheModelUnderItsAliases)
   CSkinParser parser(&log);
   CSkinModelFactory factory(&log, &parser, &voices, nullptr);
   factory.AddLinkCommand(new Core::TReturnCommand<CGroupModelListener, bool>(&listener, &CGroupModelListener::Connect));
-  factory.AddLinkCommand(new Core::TReturnCommand<CGroupModelListener, bool>(&unaliased, &CGroupModelListener::Connect));
+  factory.AddLinkCommand(
+      new Core::TReturnCommand<CGroupModelListener, bool>(&unaliased, &CGroupModelListener::Connect));
   ASSERT_TRUE(factory.BuildModel());
 
   const auto members = [](const DataModel::CObjectsGroup& g) {
