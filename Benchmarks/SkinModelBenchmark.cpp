@@ -19,7 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -95,19 +99,31 @@ const std::string& ModelDocument()
   return document;
 }
 
+// The document as a file of its own, written once per run.
+const std::string& ModelFile()
+{
+  static const std::string path = [] {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("korva-model-2000-" + std::to_string(::getpid()) + ".xml");
+    std::ofstream(file) << ModelDocument();
+    return file.string();
+  }();
+  return path;
+}
+
 void BuildFromFileKorva(benchmark::State& state)
 {
   SParams& p = Params();
-  const std::string& document = ModelDocument();
+  const char* path = ModelFile().c_str();
   for (auto _ : state)
   {
     auto model = std::make_unique<AppEngine::CSkinModel>(nullptr, nullptr, nullptr, nullptr);
     auto parser = std::make_unique<AppEngine::CSkinParser>(nullptr);
     auto factory = std::make_unique<AppEngine::CSkinModelFactory>(nullptr, parser.get(), model.get(), nullptr);
-    bool built = factory->PreParseModelText(document.c_str());
+    bool built = factory->PreParseModel(path);
     for (int i = 0; i < kParams; ++i)
       model->AddConstParam(p.names[i].c_str(), p.params[i].get(), &model->GetExposure(), 0);
-    built = factory->ParseModelText(document.c_str(), true) && built;
+    built = factory->ParseModel(path, true) && built;
     if (!built || model->GetExportedObjects().GetObject(p.names.back().c_str()) == nullptr)
       state.SkipWithError("the model was not built");
     state.PauseTiming();
@@ -185,5 +201,8 @@ BENCHMARK(LookupStd)->Name("LookupById/Std");
 
 int main(int argc, char** argv)
 {
-  return Korva::Benchmarks::RunWithRatios(argc, argv);
+  const int result = Korva::Benchmarks::RunWithRatios(argc, argv);
+  std::error_code ignored;
+  std::filesystem::remove(ModelFile(), ignored);
+  return result;
 }
