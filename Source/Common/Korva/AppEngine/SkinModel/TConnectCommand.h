@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Korva/AppEngine/CustomActions/GetTypedObject.h"
+#include "Korva/AppEngine/ObjectsDictionary/AppObjectIds.h"
 #include "Korva/AppEngine/ObjectsDictionary/IAppObjectsDictionary.h"
+#include "Korva/Audio/Plugin/ISkinModel.h"
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/IEventProvider.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
@@ -39,6 +41,7 @@ KORVA_ENDPOINT_KIND(DataModel::Objects::IConstParamInfo, "parameter info")
 KORVA_ENDPOINT_KIND(DataModel::Objects::IConstAction, "action")
 KORVA_ENDPOINT_KIND(Core::IEventProvider, "event")
 KORVA_ENDPOINT_KIND(DataModel::IConstCollection, "read only collection")
+KORVA_ENDPOINT_KIND(ISkinModel, "model")
 #undef KORVA_ENDPOINT_KIND
 
 // The object of id in objects seen as E, or null; with report set, a miss

@@ -4,6 +4,8 @@
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/Core/TCommand.h"
+#include "Korva/Core/TOwnership.h"
+#include "Korva/Runtime/CDynamicObject.h"
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
@@ -126,6 +128,18 @@ TEST_F(TConnectCommandTest, ByReferenceCommandsAlwaysReportAndNameTheEndpoint)
   EXPECT_EQ(Messages(), (std::vector<std::string>{"src: Unknown read only string identifier (wrong object type).",
                                                   "text: Unknown parameter info identifier (wrong object type).",
                                                   "gone: Unknown identifier (object does not exist)."}));
+}
+
+TEST_F(TConnectCommandTest, AModelIsFoundThroughItsOwnInterface)
+{
+  CSkinModel worker(nullptr, nullptr, nullptr, nullptr);
+  auto* object = new Runtime::CDynamicObject();
+  using CHolder = Core::TOwnership<ISkinModel>;
+  object->AddInterface(new CHolder(&worker, CHolder::Borrowed), Ids::kISkinModel);
+  ASSERT_TRUE(model.GetObjects().AddObject("worker", object, true));
+  EXPECT_EQ(GetTypedObject<ISkinModel>(model.GetObjects(), "worker", true), &worker);
+  EXPECT_EQ(GetTypedObject<ISkinModel>(model.GetObjects(), "src", true), nullptr);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"src: Unknown model identifier (wrong object type)."});
 }
 
 TEST_F(TConnectCommandTest, AGroupTakesAnyObjectUnderItsAlias)
