@@ -170,6 +170,8 @@ protected:
 
   CCaptureParam gain;
   CCaptureParam level;
+  // The GUI's capture state, which the "gui." objects listen to.
+  Core::CCapture capture;
   CoreUtilities::CMemMessageLog log;
   CSkinParser parser{&log};
   CSkinModel model{nullptr, nullptr, nullptr, &log};
@@ -614,7 +616,6 @@ TEST_F(CSkinModelFactoryTest, TheRootElementSetsRefreshTimesFromItsOwnAndTheObje
 
 TEST_F(CSkinModelFactoryTest, AliveAndTheGuiCaptureObjectsExistOnlyWhenExposedAndWithoutTarget)
 {
-  Core::CCapture capture;
   {
     CSkinModelFactory factory(&log, &parser, &model, nullptr);
     factory.SetGUICaptureObject(&capture);
