@@ -1,6 +1,7 @@
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
 
 #include "Korva/AppEngine/Attributes/ModelAttributeValues.h"
+#include "Korva/AppEngine/Attributes/ObjectInfoAttributes.h"
 #include "Korva/AppEngine/CustomActions/CCustomActionWrapper.h"
 #include "Korva/AppEngine/CustomActions/ICustomActionFactory.h"
 #include "Korva/AppEngine/ModelState/CModelState.h"
@@ -338,11 +339,7 @@ void CSkinModelFactory::CleanBuildState()
 bool CSkinModelFactory::ReadActionAttributes(DataModel::Objects::CAction& action, const Attributes& attributes)
 {
   action.SetEnabled(ReadDefaultTrueAttribute(attributes, "enabled"));
-  if (const char* name = attributes.GetValue("name"))
-    action.GetWritableInfo().SetName(name);
-  if (const char* comment = attributes.GetValue("comment"))
-    action.GetWritableInfo().SetDescription(comment);
-  return true;
+  return ReadObjectInfoAttributes(action.GetWritableInfo(), attributes, nullptr, m_log);
 }
 
 bool CSkinModelFactory::AddAction(const char* id, CCustomActionWrapper* action)

@@ -10,6 +10,7 @@
 #include "Korva/DataModel/CObjectInfo.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/DataModel/Objects/CCaptureParamLink.h"
+#include "Korva/DataModel/Objects/CAction.h"
 #include "Korva/DataModel/Objects/CParamDataToText.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
 #include "Korva/DataModel/Objects/IDynamicPropertyValueLoader.h"
@@ -104,6 +105,19 @@ TEST_F(CSkinModelFactoryReadersTest, ObjectInfoTakesNameCommentAndOnlyTheMetadat
     else
       EXPECT_STREQ(info.GetName(), "before");
   }
+}
+
+TEST_F(CSkinModelFactoryReadersTest, AnActionTakesItsSwitchNameCommentAndMetadata)
+{
+  DataModel::Objects::CAction action;
+  EXPECT_TRUE(factory.ReadActionAttributes(
+      action, Attributes({{"enabled", "0"}, {"name", "Go"}, {"comment", "Starts"}, {"locked", "always"}})));
+  EXPECT_FALSE(action.IsEnabled());
+  EXPECT_STREQ(action.GetInfo().GetName(), "Go");
+  EXPECT_STREQ(action.GetInfo().GetDescription(), "Starts");
+  EXPECT_EQ(MetadataNames(action.GetInfo()), std::set<std::string>{"locked"});
+  EXPECT_TRUE(factory.ReadActionAttributes(action, Attributes({{"enabled", "no"}})));
+  EXPECT_TRUE(action.IsEnabled()) << "only \"false\" or \"0\" switch it off";
 }
 
 TEST_F(CSkinModelFactoryReadersTest, FileLoadersAreNamedByRegisteredClassesAndReportedOtherwise)
