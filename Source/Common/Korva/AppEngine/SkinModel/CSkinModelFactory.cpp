@@ -222,12 +222,12 @@ bool CSkinModelFactory::PublishIntoTarget()
   IAppObjectsDictionary& target = m_target->GetObjects();
   for (const std::string& id : NamesOf(source))
   {
-    // An entry handled by an earlier build is in the target already, or was
-    // refused there and reported then.
-    if (!m_published.insert(id).second)
+    Runtime::IDynamicObject* object = source.GetObject(id.c_str());
+    // Published by an earlier build: the same entry again would only be
+    // refused as a duplicate. Another object under the identifier still is.
+    if (object == nullptr || target.GetObject(id.c_str()) == object)
       continue;
-    if (Runtime::IDynamicObject* object = source.GetObject(id.c_str()))
-      result = target.AddObject(id.c_str(), object, false) && result;
+    result = target.AddObject(id.c_str(), object, false) && result;
   }
   return result;
 }

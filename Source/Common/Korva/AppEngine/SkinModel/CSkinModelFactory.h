@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace Korva::Core {
@@ -317,10 +316,6 @@ private:
   std::unordered_map<std::string, int> m_scriptSections;
   CActionTable m_customActions;
   CActionTable m_builtInActions;
-  // What the builds have handled so far: each build publishes, stores and
-  // exports only the entries of the model that are not here yet.
-  std::unordered_set<std::string> m_published;
-  std::unordered_set<std::string> m_stored;
   bool m_prePassDone = false;
   bool m_skipStoring = false;
   bool m_enableAfterBuild = true;

@@ -539,6 +539,10 @@ TEST_F(CSkinModelFactoryTest, ASecondBuildPublishesOnlyWhatWasAddedSinceTheFirst
   ASSERT_TRUE(item.AddParam("c[0].level", &level, nullptr, 0));
   EXPECT_TRUE(factory.BuildModel());
   EXPECT_NE(target.GetObjects().GetObject("c[0].level"), nullptr);
+  // Taken out of the target, an entry is published again by the next build.
+  target.GetObjects().RemoveObject("c[0].level");
+  EXPECT_TRUE(factory.BuildModel());
+  EXPECT_EQ(target.GetObjects().GetObject("c[0].level"), item.GetObjects().GetObject("c[0].level"));
   EXPECT_TRUE(Errors().empty()) << Errors().front();
 
   // An identifier the target already holds from elsewhere is still refused.
