@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,9 @@ int main(int argc, char** argv)
 {
   if (argc < 5)
     return 2;
+  // A drag the test never finishes (a missed event on a loaded machine)
+  // must not leave the test waiting for this process forever.
+  alarm(30);
   g_display = XOpenDisplay(argv[1]);
   if (g_display == nullptr)
     return 3;

@@ -48,14 +48,23 @@ public:
     if (m_pipe != nullptr)
       pclose(m_pipe);
   }
-  // Empty when nothing came within three seconds.
-  std::string ReadLine()
+  // Empty when nothing came within ten seconds (a loaded machine). The peer
+  // may be waiting for our side of the exchange, so whileWaiting (our event
+  // loop's turn) runs between looks.
+  std::string ReadLine(const std::function<void()>& whileWaiting = {})
   {
     char line[512] = {};
     if (m_pipe == nullptr)
       return {};
     pollfd descriptor{fileno(m_pipe), POLLIN, 0};
-    if (poll(&descriptor, 1, 3000) <= 0 || std::fgets(line, sizeof(line), m_pipe) == nullptr)
+    int ready = 0;
+    for (int waited = 0; waited < 10000 && ready == 0; waited += 20)
+    {
+      ready = poll(&descriptor, 1, 20);
+      if (ready == 0 && whileWaiting)
+        whileWaiting();
+    }
+    if (ready <= 0 || std::fgets(line, sizeof(line), m_pipe) == nullptr)
       return {};
     std::string text(line);
     if (!text.empty() && text.back() == '\n')
@@ -197,7 +206,7 @@ TEST_F(X11DragDrop, ADropIntoAnotherProgramEndsWithTheOperationItPerformed)
     DragAndDrop(from, 700, 370);
     PumpUntil([&] { return !source.log.empty(); });
     EXPECT_EQ(source.log, c.sourceLog) << c.peerAction;
-    EXPECT_EQ(peer.ReadLine(), c.peerSays);
+    EXPECT_EQ(peer.ReadLine([this] { Pump(1); }), c.peerSays);
     from.RemoveDragSource(&source);
   }
 }
@@ -231,7 +240,7 @@ TEST_F(X11DragDrop, ADropFromAnotherProgramReachesTheTargetUnderThePointer)
     Button(true);
     Button(false);
     Pump();
-    const std::string said = peer.ReadLine();
+    const std::string said = peer.ReadLine([this] { Pump(1); });
     EXPECT_EQ(said, c.peerSays) << c.peerAction << " " << c.receives;
     EXPECT_EQ(target.receiver.received, c.received) << c.peerAction << " " << c.receives;
     to.RemoveDropTarget(&target);
