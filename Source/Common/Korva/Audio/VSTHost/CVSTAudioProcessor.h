@@ -109,11 +109,22 @@ private:
   // The block's events timed inside [offset, offset + count) (the last
   // slice also takes later ones), retimed to the slice.
   void SendMIDIInput(const DSP::FilterProcessRecord& record, int offset, int count, bool lastSlice);
-  void ProcessSlice(const DSP::FilterProcessRecord& record, int offset, int count);
-  const float* InputPointer(const DSP::FilterProcessRecord& record, int channel, int offset, int count);
-  // scratchUsed is set when the channel goes to a scratch buffer.
-  float* OutputPointer(const DSP::FilterProcessRecord& record, int channel, int offset, bool& scratchUsed);
-  void CopyBackOutputs(const DSP::FilterProcessRecord& record, int offset, int count);
+  // The host's stream counts, read once a block.
+  struct SBlockStreams
+  {
+    int inputs = 0;
+    int outputs = 0;
+  };
+  // Returns whether every output the plug-in writes went straight into its
+  // host stream (which GetWriteData has then marked as not silent).
+  bool ProcessSlice(const DSP::FilterProcessRecord& record, SBlockStreams streams, int offset, int count);
+  const float* InputPointer(const DSP::FilterProcessRecord& record, int streams, int channel, int offset, int count);
+  // scratchUsed is set when the channel goes to a scratch buffer, direct
+  // cleared when it does not go into the host stream's own memory.
+  float* OutputPointer(const DSP::FilterProcessRecord& record, int streams, int channel, int offset,
+                       bool& scratchUsed, bool& direct);
+  void CopyBackOutputs(const DSP::FilterProcessRecord& record, int streams, int offset, int count);
+  void MarkOutputsWritten(const DSP::FilterProcessRecord& record, int streams);
 
   CVSTHostParamsAdapter m_params;
   VST2::AEffect* m_effect;
