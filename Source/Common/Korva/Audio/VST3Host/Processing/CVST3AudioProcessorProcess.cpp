@@ -73,17 +73,19 @@ void WriteSegment(const float* source, DSP::IAudioStream& destination, int offse
 // 5. let go of the lock.
 void CVST3AudioProcessor::Process(const DSP::FilterProcessRecord& record)
 {
-  m_processedSinceTick.store(true);
+  // Release stores: the watchdog only needs to see them at its next tick,
+  // and a full fence twice a block costs more than the rest of the road.
+  m_processedSinceTick.store(true, std::memory_order_release);
   // Waited for only while another thread holds it (a preparation or a
   // state change): a free lock is taken without waiting.
   if (!m_processing.TryLock())
     m_processing.LockInRealtimeScope();
   m_processing.Value = true;
-  m_processMode.store(record.offline ? kOffline : kRealtime);
+  m_processMode.store(record.offline ? kOffline : kRealtime, std::memory_order_relaxed);
   if (m_processor != nullptr)
     ProcessLocked(record);
   m_processing.Unlock();
-  m_processedSinceTick.store(true);
+  m_processedSinceTick.store(true, std::memory_order_release);
 }
 
 void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
@@ -114,7 +116,7 @@ void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
     return;
   }
   const int pieceSize = m_maxBlockSize > 0 ? m_maxBlockSize : kDefaultBlockSize;
-  FillProcessContext(record.transport);
+  FillProcessContext(record.transport, record.samplesCount);
   m_data = ProcessData{};
   m_data.processMode = m_processMode.load();
   m_data.symbolicSampleSize = kSample32;
@@ -378,7 +380,7 @@ void CVST3AudioProcessor::ReadOutputParameters()
   m_outputChanges->Clear();
 }
 
-void CVST3AudioProcessor::FillProcessContext(const MIDI::ITransportInfo* transport)
+void CVST3AudioProcessor::FillProcessContext(const MIDI::ITransportInfo* transport, int frames)
 {
   m_context = ProcessContext{};
   m_context.sampleRate = m_sampleRate;
@@ -403,7 +405,7 @@ void CVST3AudioProcessor::FillProcessContext(const MIDI::ITransportInfo* transpo
       m_context.state |= ProcessContext::kCycleActive | ProcessContext::kCycleValid;
     }
   }
-  m_context.systemTime = SystemTimeNanoseconds();
+  m_context.systemTime = m_blockClock.BlockStart(frames, m_sampleRate);
   m_context.state |= ProcessContext::kSystemTimeValid;
 }
 
