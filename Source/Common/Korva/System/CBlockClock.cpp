@@ -54,8 +54,14 @@ int64_t CBlockClock::BlockStart(int frames, double sampleRate)
   m_previousStart = start;
   const bool rated = sampleRate > 1.0 && frames > 0;
   m_estimating = rated;
+  if (rated && (frames != m_frames || sampleRate != m_sampleRate))
+  {
+    m_frames = frames;
+    m_sampleRate = sampleRate;
+    m_blockLength = static_cast<int64_t>(frames * 1e9 / sampleRate);
+  }
   if (rated)
-    m_next = start + static_cast<int64_t>(frames * 1e9 / sampleRate);
+    m_next = start + m_blockLength;
   return start;
 }
 } // namespace Korva::System

@@ -43,5 +43,9 @@ private:
   int64_t m_next = 0;
   int64_t m_lastPrecise = 0;
   int64_t m_previousStart = 0;
+  // The last block's length in nanoseconds, kept with what gave it.
+  int m_frames = 0;
+  double m_sampleRate = 0.0;
+  int64_t m_blockLength = 0;
 };
 } // namespace Korva::System

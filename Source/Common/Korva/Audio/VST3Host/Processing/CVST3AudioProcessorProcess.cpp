@@ -184,10 +184,15 @@ void CVST3AudioProcessor::MapInputs(const DSP::FilterProcessRecord& record, int 
     {
       const DSP::IAudioStream* source =
           k < available ? record.inputs->GetAt(k) : (available == 1 ? record.inputs->GetAt(0) : nullptr);
-      if (k < available && IsDirect(*source) && source->GetReadData() != nullptr && !source->IsSilent())
+      if (k < available)
       {
-        pointers[c] = const_cast<float*>(source->GetReadData()) + offset;
-        continue;
+        // One call for data, stride and silence, every channel of every block.
+        const DSP::AudioStreamView view = source->GetReadView();
+        if (view.stride == 1 && view.data != nullptr && !view.silent)
+        {
+          pointers[c] = const_cast<float*>(view.data) + offset;
+          continue;
+        }
       }
       float* scratch = Scratch(k, length).GetWriteData();
       if (source != nullptr)
