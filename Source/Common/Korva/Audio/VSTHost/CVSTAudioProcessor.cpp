@@ -81,6 +81,7 @@ CVSTAudioProcessor::CVSTAudioProcessor(VST2::AEffect* effect, VST2::HostCallback
 {
   NameChannels();
   m_currentConfiguration.CopyConfiguration(m_processInfo);
+  KeepChannelCounts();
   m_pluginBypassesItself = AsksCanDo(effect, "bypass");
   m_timeInfoRequested = AsksCanDo(effect, "receiveTimeInfo");
   UpdateVSTTimeInfo(m_timeInfo, m_sampleRate, nullptr, m_previousPlayBits, GetHostNanoseconds());
@@ -144,6 +145,13 @@ void CVSTAudioProcessor::SetSpeakerArrangements(int inputs, int outputs)
     m_currentConfiguration.GetInputs().SetSize(inputs);
     m_currentConfiguration.GetOutputs().SetSize(outputs);
   }
+  KeepChannelCounts();
+}
+
+void CVSTAudioProcessor::KeepChannelCounts()
+{
+  m_currentInputs.store(m_currentConfiguration.GetInputsInfo().GetCount(), std::memory_order_relaxed);
+  m_currentOutputs.store(m_currentConfiguration.GetOutputsInfo().GetCount(), std::memory_order_relaxed);
 }
 
 void CVSTAudioProcessor::Initialize(const Plugin::ProcessingSettings& settings, double sampleRate)
@@ -171,6 +179,7 @@ void CVSTAudioProcessor::PrepareBuffers()
   const int outputs = std::max(m_effect->numOutputs, 0);
   const auto size = static_cast<size_t>(GetPreparedSize());
   m_inputPointers.assign(static_cast<size_t>(inputs), nullptr);
+  m_inputStreams.assign(static_cast<size_t>(inputs), nullptr);
   m_outputPointers.assign(static_cast<size_t>(outputs), nullptr);
   m_inputScratch.assign(static_cast<size_t>(inputs), std::vector<float>(size, 0.0f));
   m_outputScratch.assign(static_cast<size_t>(outputs), std::vector<float>(size, 0.0f));
@@ -365,6 +374,7 @@ const float* CVSTAudioProcessor::InputPointer(const DSP::FilterProcessRecord& re
     stream = record.inputs->GetAt(channel);
   else if (streams == 1)
     stream = record.inputs->GetAt(0); // a mono input feeds every plug-in input
+  m_inputStreams[static_cast<size_t>(channel)] = stream;
   if (stream == nullptr)
     return m_silence.data();
   // One call for data, stride and silence: this runs for every channel of
@@ -385,7 +395,11 @@ float* CVSTAudioProcessor::OutputPointer(const DSP::FilterProcessRecord& record,
 {
   if (channel < streams)
   {
-    DSP::IAudioStream* stream = record.outputs->GetAt(channel);
+    // Processing in place (one set for both), input channel k is output
+    // channel k: the stream found for the input serves.
+    const bool inPlace = record.outputs == record.inputs && channel < static_cast<int>(m_inputStreams.size());
+    DSP::IAudioStream* stream = inPlace ? const_cast<DSP::IAudioStream*>(m_inputStreams[static_cast<size_t>(channel)])
+                                        : record.outputs->GetAt(channel);
     if (stream != nullptr && stream->GetStride() == 1)
       if (float* data = stream->GetWriteData(); data != nullptr)
         return data + offset;

@@ -55,6 +55,10 @@ public:
 
   const DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
   const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return m_currentConfiguration; }
+  SChannelCounts GetCurrentChannelCounts() const override
+  {
+    return {m_currentInputs.load(std::memory_order_relaxed), m_currentOutputs.load(std::memory_order_relaxed)};
+  }
   int GetTailSize() const override;
   // The initialDelay read last (see the class comment); any thread.
   int GetLatency() const override { return m_latency.load(std::memory_order_relaxed); }
@@ -99,6 +103,7 @@ private:
   void NameChannels();
   void ReadLatency();
   void SetSpeakerArrangements(int inputs, int outputs);
+  void KeepChannelCounts();
   // Sizes the pointer arrays and scratch buffers for the plug-in's current
   // channel counts and the prepared size, and the bypass delay lines.
   void PrepareBuffers();
@@ -130,9 +135,14 @@ private:
   VST2::AEffect* m_effect;
   DSP::CProcessInfo m_processInfo;
   DSP::CIOConfiguration m_currentConfiguration;
+  // Its channel counts, set with every change of it.
+  std::atomic<int> m_currentInputs{0};
+  std::atomic<int> m_currentOutputs{0};
   double m_sampleRate = 44100.0;
   DSP::CLatencyDelay m_latencyDelay;
   std::vector<float*> m_inputPointers;
+  // The host stream each plug-in input read in the current slice.
+  std::vector<const DSP::IAudioStream*> m_inputStreams;
   std::vector<float*> m_outputPointers;
   // Scratch: one buffer of the prepared size per plug-in input and output,
   // and one of silence.
