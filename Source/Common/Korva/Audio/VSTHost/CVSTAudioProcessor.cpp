@@ -179,7 +179,7 @@ void CVSTAudioProcessor::PrepareBuffers()
   const int outputs = std::max(m_effect->numOutputs, 0);
   const auto size = static_cast<size_t>(GetPreparedSize());
   m_inputPointers.assign(static_cast<size_t>(inputs), nullptr);
-  m_inputStreams.assign(static_cast<size_t>(inputs), nullptr);
+  m_inputStreams.assign(static_cast<size_t>(inputs), SInputStream{});
   m_outputPointers.assign(static_cast<size_t>(outputs), nullptr);
   m_inputScratch.assign(static_cast<size_t>(inputs), std::vector<float>(size, 0.0f));
   m_outputScratch.assign(static_cast<size_t>(outputs), std::vector<float>(size, 0.0f));
@@ -374,12 +374,13 @@ const float* CVSTAudioProcessor::InputPointer(const DSP::FilterProcessRecord& re
     stream = record.inputs->GetAt(channel);
   else if (streams == 1)
     stream = record.inputs->GetAt(0); // a mono input feeds every plug-in input
-  m_inputStreams[static_cast<size_t>(channel)] = stream;
+  m_inputStreams[static_cast<size_t>(channel)] = {stream, 0};
   if (stream == nullptr)
     return m_silence.data();
   // One call for data, stride and silence: this runs for every channel of
   // every block.
   const DSP::AudioStreamView view = stream->GetReadView();
+  m_inputStreams[static_cast<size_t>(channel)].stride = view.stride;
   if (view.silent || view.data == nullptr)
     return m_silence.data();
   if (view.stride == 1)
@@ -398,9 +399,11 @@ float* CVSTAudioProcessor::OutputPointer(const DSP::FilterProcessRecord& record,
     // Processing in place (one set for both), input channel k is output
     // channel k: the stream found for the input serves.
     const bool inPlace = record.outputs == record.inputs && channel < static_cast<int>(m_inputStreams.size());
-    DSP::IAudioStream* stream = inPlace ? const_cast<DSP::IAudioStream*>(m_inputStreams[static_cast<size_t>(channel)])
-                                        : record.outputs->GetAt(channel);
-    if (stream != nullptr && stream->GetStride() == 1)
+    const SInputStream* input = inPlace ? &m_inputStreams[static_cast<size_t>(channel)] : nullptr;
+    DSP::IAudioStream* stream =
+        input != nullptr ? const_cast<DSP::IAudioStream*>(input->stream) : record.outputs->GetAt(channel);
+    const int stride = input != nullptr ? input->stride : (stream != nullptr ? stream->GetStride() : 0);
+    if (stream != nullptr && stride == 1)
       if (float* data = stream->GetWriteData(); data != nullptr)
         return data + offset;
   }

@@ -141,8 +141,14 @@ private:
   double m_sampleRate = 44100.0;
   DSP::CLatencyDelay m_latencyDelay;
   std::vector<float*> m_inputPointers;
-  // The host stream each plug-in input read in the current slice.
-  std::vector<const DSP::IAudioStream*> m_inputStreams;
+  // The host stream each plug-in input read in the current slice, and its
+  // stride.
+  struct SInputStream
+  {
+    const DSP::IAudioStream* stream = nullptr;
+    int stride = 0;
+  };
+  std::vector<SInputStream> m_inputStreams;
   std::vector<float*> m_outputPointers;
   // Scratch: one buffer of the prepared size per plug-in input and output,
   // and one of silence.
