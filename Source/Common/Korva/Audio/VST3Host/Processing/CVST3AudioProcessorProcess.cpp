@@ -31,6 +31,28 @@ int StreamsCount(const DSP::IAudioStreams* streams)
   return streams != nullptr ? streams->GetCount() : 0;
 }
 
+// Every field one by one: clearing the whole record compiles to a string
+// store whose start-up costs more than the rest of the context's rebuild.
+void ClearProcessContext(ProcessContext& context)
+{
+  context.state = 0;
+  context.sampleRate = 0.0;
+  context.projectTimeSamples = 0;
+  context.systemTime = 0;
+  context.continousTimeSamples = 0;
+  context.projectTimeMusic = 0.0;
+  context.barPositionMusic = 0.0;
+  context.cycleStartMusic = 0.0;
+  context.cycleEndMusic = 0.0;
+  context.tempo = 0.0;
+  context.timeSigNumerator = 0;
+  context.timeSigDenominator = 0;
+  context.chord = Chord{};
+  context.smpteOffsetSubframes = 0;
+  context.frameRate = FrameRate{};
+  context.samplesToNextClock = 0;
+}
+
 bool IsDirect(const DSP::IAudioStream& stream)
 {
   return stream.GetStride() == 1;
@@ -387,7 +409,7 @@ void CVST3AudioProcessor::ReadOutputParameters()
 
 void CVST3AudioProcessor::FillProcessContext(const MIDI::ITransportInfo* transport, int frames)
 {
-  m_context = ProcessContext{};
+  ClearProcessContext(m_context);
   m_context.sampleRate = m_sampleRate;
   if (transport != nullptr)
   {
