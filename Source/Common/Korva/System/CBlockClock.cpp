@@ -48,8 +48,12 @@ int64_t CBlockClock::BlockStart(int frames, double sampleRate)
   }
   if (precise)
   {
-    start = ReadClock(CLOCK_MONOTONIC);
-    m_lastPrecise = start;
+    // An estimate may run ahead of the clock by a block (blocks called in
+    // a burst): the read never puts a block before the one that came
+    // before it.
+    const int64_t now = ReadClock(CLOCK_MONOTONIC);
+    m_lastPrecise = now;
+    start = std::max(now, m_previousStart);
   }
   m_previousStart = start;
   const bool rated = sampleRate > 1.0 && frames > 0;
