@@ -95,8 +95,8 @@ void WriteSegment(const float* source, DSP::IAudioStream& destination, int offse
 // 5. let go of the lock.
 void CVST3AudioProcessor::Process(const DSP::FilterProcessRecord& record)
 {
-  // Release stores: the watchdog only needs to see them at its next tick,
-  // and a full fence twice a block costs more than the rest of the road.
+  // Release stores: the watchdog only needs to see them by its next tick,
+  // so the block pays no full fence for them.
   m_processedSinceTick.store(true, std::memory_order_release);
   // Waited for only while another thread holds it (a preparation or a
   // state change): a free lock is taken without waiting.
