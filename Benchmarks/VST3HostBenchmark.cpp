@@ -4,7 +4,8 @@
 // JucePeer/<frames>: the JUCE-built peer (Tests/Modules/JuceVST3Peer) in our
 // audio processor (parameter diff, bus mapping, events, transport, output
 // copies) against its IAudioProcessor::process called on prepared buffers,
-// 64 to 4096 frames per block (aim: within 1.1x from 256 frames on).
+// 64 to 4096 frames per block (aim: within 1.1x from 256 frames on), both
+// sides interleaved in each iteration; times are per 100 blocks.
 // ParamDiff/<parameters>: a 64-frame block of our test module with 100,
 // 1000 and 10,000 parameters, one changing per block, against the direct
 // process call plus the ideal diff (one compare per parameter) queuing the
@@ -28,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -211,26 +213,60 @@ std::unique_ptr<CVST3Module> OpenOrSkip(benchmark::State& state, const char* pat
   return module;
 }
 
-void JucePeerKorva(benchmark::State& state)
+// Both sides run in every iteration, kBlocks blocks each, one after the
+// other and in alternating order, each on its own instance of the peer, so
+// the load of a shared machine falls on both alike. Each case reports its
+// own side's time, and the ratio of the totals as a counter.
+void JucePeer(benchmark::State& state, bool ours)
 {
+  constexpr int kBlocks = 100;
   auto module = OpenOrSkip(state, KORVA_JUCE_VST3_PEER);
   if (module == nullptr)
     return;
-  SPlugin plugin(*module);
-  CHostedCall call(plugin, static_cast<int>(state.range(0)));
+  const int frames = static_cast<int>(state.range(0));
+  SPlugin hostedPlugin(*module);
+  SPlugin directPlugin(*module);
+  CHostedCall hosted(hostedPlugin, frames);
+  CDirectCall direct(directPlugin, frames);
+  const auto seconds = [](auto&& run) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int b = 0; b < kBlocks; ++b)
+      run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double oursTotal = 0.0;
+  double theirsTotal = 0.0;
+  bool oursFirst = true;
   for (auto _ : state)
-    call.Run();
+  {
+    double mine = 0.0;
+    double other = 0.0;
+    if (oursFirst)
+    {
+      mine = seconds([&] { hosted.Run(); });
+      other = seconds([&] { direct.Run(); });
+    }
+    else
+    {
+      other = seconds([&] { direct.Run(); });
+      mine = seconds([&] { hosted.Run(); });
+    }
+    oursFirst = !oursFirst;
+    oursTotal += mine;
+    theirsTotal += other;
+    state.SetIterationTime(ours ? mine : other);
+  }
+  state.counters["ratio"] = theirsTotal > 0.0 ? oursTotal / theirsTotal : 0.0;
+}
+
+void JucePeerKorva(benchmark::State& state)
+{
+  JucePeer(state, true);
 }
 
 void JucePeerStd(benchmark::State& state)
 {
-  auto module = OpenOrSkip(state, KORVA_JUCE_VST3_PEER);
-  if (module == nullptr)
-    return;
-  SPlugin plugin(*module);
-  CDirectCall call(plugin, static_cast<int>(state.range(0)));
-  for (auto _ : state)
-    call.Run();
+  JucePeer(state, false);
 }
 
 KorvaTests::VST3::STestControl* TestControl()
@@ -318,8 +354,8 @@ void Parameters(benchmark::internal::Benchmark* benchmark)
 }
 } // namespace
 
-BENCHMARK(JucePeerKorva)->Name("JucePeer/Korva")->Apply(Frames);
-BENCHMARK(JucePeerStd)->Name("JucePeer/Std")->Apply(Frames);
+BENCHMARK(JucePeerKorva)->Name("JucePeer/Korva")->Apply(Frames)->UseManualTime();
+BENCHMARK(JucePeerStd)->Name("JucePeer/Std")->Apply(Frames)->UseManualTime();
 BENCHMARK(ParamDiffKorva)->Name("ParamDiff/Korva")->Apply(Parameters);
 BENCHMARK(ParamDiffStd)->Name("ParamDiff/Std")->Apply(Parameters);
 

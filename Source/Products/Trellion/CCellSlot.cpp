@@ -158,17 +158,17 @@ void CCellSlot::Process(const FilterProcessRecord& record, Korva::Audio::DSP::IA
   if (m_processor == nullptr)
     return;
   // Read once: the configuration holds for the whole block.
-  const Korva::Audio::DSP::IIOConfiguration& configuration = m_processor->GetCurrentIOConfiguration();
-  const int pluginOutputs = configuration.GetOutputsInfo().GetCount();
+  const Korva::Audio::Plugin::IAudioProcessor::SChannelCounts counts = m_processor->GetCurrentChannelCounts();
+  const int pluginOutputs = counts.outputs;
   const bool mute = m_ioMap != nullptr && m_ioMap->IsMuteUnusedChannels();
+  const int hostOutputs = record.outputs != nullptr ? record.outputs->GetCount() : 0;
   if (HasActiveMap())
     m_ioMap->ProcessMapped(*m_processor, record, scratch, m_inputCap, m_outputCap, m_mapViews);
   else
-    ProcessUnmapped(record, mute, Capped(configuration.GetInputsInfo().GetCount(), m_inputCap),
-                    Capped(pluginOutputs, m_outputCap));
+    ProcessUnmapped(record, mute, Capped(counts.inputs, m_inputCap),
+                    Capped(pluginOutputs, m_outputCap), hostOutputs);
   // A mono plug-in feeds every processing channel, unless a map places its
   // output.
-  const int hostOutputs = record.outputs != nullptr ? record.outputs->GetCount() : 0;
   if (!MapsOutputs() && !mute && hostOutputs > 0 && pluginOutputs == 1)
   {
     const IAudioStream& mono = *record.outputs->GetAt(0);
@@ -178,10 +178,10 @@ void CCellSlot::Process(const FilterProcessRecord& record, Korva::Audio::DSP::IA
   }
 }
 
-void CCellSlot::ProcessUnmapped(const FilterProcessRecord& record, bool mute, int pluginInputs, int pluginOutputs)
+void CCellSlot::ProcessUnmapped(const FilterProcessRecord& record, bool mute, int pluginInputs, int pluginOutputs,
+                                int hostOutputs)
 {
   const int hostInputs = record.inputs != nullptr ? record.inputs->GetCount() : 0;
-  const int hostOutputs = record.outputs != nullptr ? record.outputs->GetCount() : 0;
   const int inputs = std::min(pluginInputs, hostInputs);
   const int outputs = std::min(pluginOutputs, hostOutputs);
   FilterProcessRecord own = record;

@@ -84,9 +84,9 @@ private:
   int GetPluginOutputs() const;
   bool HasActiveMap() const { return m_ioMap != nullptr && m_ioMap->HasMap(); }
   bool MapsOutputs() const { return m_ioMap != nullptr && m_ioMap->GetOutputsCount() >= 0; }
-  // The plug-in's channel counts as capped.
+  // The plug-in's channel counts as capped; hostOutputs as read for the block.
   void ProcessUnmapped(const Korva::Audio::DSP::FilterProcessRecord& record, bool mute, int pluginInputs,
-                       int pluginOutputs);
+                       int pluginOutputs, int hostOutputs);
 
   CustomPropertyItem* m_value = nullptr;
   Korva::Audio::Plugin::IAudioPlugin* m_plugin = nullptr;

@@ -298,6 +298,15 @@ void CFilterBypassManagerBase::Run(const FilterProcessRecord& record, EInput inp
   CheckLatency();
   FilterProcessRecord filterRecord = MakeFilterRecord(record);
   const int samples = record.samplesCount;
+  if (m_steady && m_active && input == EInput::Signal)
+  {
+    // The most common block: the dry signal is not heard, only its delay
+    // lines need the input, and nothing reads the silent inputs, so the
+    // filter's configuration is not even looked at.
+    (void)FeedDry(record.inputs, samples);
+    m_filter->Process(filterRecord);
+    return;
+  }
   const IIOConfiguration& configuration = m_filter->GetCurrentIOConfiguration();
   const int inputs = configuration.GetInputsInfo().GetCount();
   const int outputs = configuration.GetOutputsInfo().GetCount();
@@ -308,10 +317,7 @@ void CFilterBypassManagerBase::Run(const FilterProcessRecord& record, EInput inp
   {
     // The dry signal is not heard: only its delay lines need the block.
     (void)FeedDry(source, samples);
-    if (input == EInput::Signal)
-      m_filter->Process(filterRecord);
-    else
-      m_producedOutput = m_filter->ProcessIdle(filterRecord);
+    m_producedOutput = m_filter->ProcessIdle(filterRecord);
     return;
   }
   IAudioStreams& dry = GetDryStreams(source, samples);

@@ -31,6 +31,8 @@ CBufferMIDITarget::CBufferMIDITarget(CBufferMIDITarget&& source) noexcept
     : m_events(std::move(source.m_events)), m_sorted(source.m_sorted), m_lock(source.m_lock)
 {
   m_readView.count = source.m_readView.count;
+  m_mayHoldEvents.store(m_events.GetSize() > 0, std::memory_order_release);
+  source.m_mayHoldEvents.store(false, std::memory_order_release);
   source.m_events.SetLiveSize(false);
   source.m_sorted = true;
   source.m_readView.count = -1;
@@ -45,6 +47,7 @@ CBufferMIDITarget& CBufferMIDITarget::operator=(const CBufferMIDITarget& source)
   EnsureCapacity(count);
   std::copy(source.m_events.begin(), source.m_events.end(), m_events.GetData());
   m_events.SetSize(count);
+  m_mayHoldEvents.store(count > 0, std::memory_order_release);
   m_sorted = source.m_sorted;
   // The limit indexed the events this buffer held before: the new content is
   // shown whole.
@@ -102,6 +105,7 @@ bool CBufferMIDITarget::AddEventSlowly(const IConstMIDIEvent& event)
   m_events[count].Assign(event);
   m_events.SetSize(count + 1);
   m_sorted = false;
+  m_mayHoldEvents.store(true, std::memory_order_release);
   return true;
 }
 
@@ -132,6 +136,7 @@ bool CBufferMIDITarget::AddEvents(const Containers::IConstVector<IConstMIDIEvent
       destination[index].Assign(*events.GetAt(index));
   m_events.SetSize(count + added);
   m_sorted = false;
+  m_mayHoldEvents.store(true, std::memory_order_release);
   return true;
 }
 
@@ -151,6 +156,7 @@ void CBufferMIDITarget::Clear()
   m_events.SetSize(0);
   m_sorted = true;
   m_readView.count = -1;
+  m_mayHoldEvents.store(false, std::memory_order_release);
 }
 
 void CBufferMIDITarget::RemoveEventsBefore(double time)
@@ -177,6 +183,7 @@ void CBufferMIDITarget::RemoveEventsBefore(double time)
   }
   m_events.SetSize(kept);
   m_readView.count = -1;
+  m_mayHoldEvents.store(kept > 0, std::memory_order_release);
 }
 
 void CBufferMIDITarget::SeekTime(double time)

@@ -8,6 +8,7 @@
 #include "Korva/Core/Array.h"
 #include "Korva/Core/ILock.h"
 
+#include <atomic>
 #include <typeinfo>
 
 namespace Korva::Audio::MIDI {
@@ -66,6 +67,13 @@ public:
 
   // The number of stored events, whatever the end limit.
   int GetStoredCount() const { return m_events.GetSize(); }
+  // Whether the buffer may hold events, read without its lock: an owner
+  // that would only try the lock to find the buffer empty skips even that.
+  // Kept for a buffer with a lock (every addition to it takes the lock and
+  // sets the flag; Clear and RemoveEventsBefore clear it when they leave
+  // nothing); an addition racing the read shows in the owner's next look,
+  // as when the lock was busy.
+  bool MayHoldEvents() const { return m_mayHoldEvents.load(std::memory_order_acquire); }
   int GetCapacity() const { return m_events.GetCapacity(); }
   // Makes room for capacity events, keeping the stored ones; never shrinks.
   // Allocates, so it belongs before processing starts.
@@ -125,6 +133,7 @@ private:
   CReadView m_readView{&m_events};
   CWriteView m_writeView{&m_events};
   Core::ILock* m_lock = nullptr;
+  std::atomic<bool> m_mayHoldEvents{false};
 };
 
 } // namespace Korva::Audio::MIDI

@@ -71,6 +71,15 @@ public:
 
   const DSP::IProcessInfo& GetProcessInfo() const override { return m_core.GetProcessInfo(); }
   const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return m_core.GetCurrentIOConfiguration(); }
+  // As the channel maps were last sized for the core's configuration (which
+  // changes only where they are sized again); read through the
+  // configuration until then.
+  SChannelCounts GetCurrentChannelCounts() const override
+  {
+    const int inputs = m_mappedInputs.load(std::memory_order_relaxed);
+    const int outputs = m_mappedOutputs.load(std::memory_order_relaxed);
+    return inputs >= 0 && outputs >= 0 ? SChannelCounts{inputs, outputs} : IAudioProcessor::GetCurrentChannelCounts();
+  }
   int GetTailSize() const override { return m_core.GetTailSize(); }
   int GetLatency() const override { return m_core.GetLatency(); }
   void Initialize(const ProcessingSettings& settings, double sampleRate) override;
@@ -114,6 +123,9 @@ private:
   CParamsView m_allParams;
   CStreamMap m_inputMap;
   CStreamMap m_outputMap;
+  // The configuration's channel counts the maps were sized for, -1 before.
+  std::atomic<int> m_mappedInputs{-1};
+  std::atomic<int> m_mappedOutputs{-1};
   CStreamMap m_scratchView;
   std::vector<std::unique_ptr<DSP::CDynamicAudioStream>> m_scratch;
   ProcessingSettings m_settings;
@@ -188,6 +200,8 @@ void CAudioPluginFromCore::CAudioProcessor::SizeChannelMaps()
   const int outputs = configuration.GetOutputsInfo().GetCount();
   m_inputMap.items.resize(inputs, nullptr);
   m_outputMap.items.resize(outputs, nullptr);
+  m_mappedInputs.store(inputs, std::memory_order_relaxed);
+  m_mappedOutputs.store(outputs, std::memory_order_relaxed);
   // Room for every output of the configuration: a block may bring fewer
   // outputs than the settings announced.
   while (static_cast<int>(m_scratch.size()) < outputs)
@@ -288,7 +302,7 @@ bool CAudioPluginFromCore::CAudioProcessor::IsSilent(const DSP::FilterProcessRec
 {
   if (record.inputs == nullptr)
     return true;
-  const int n = std::min(m_core.GetCurrentIOConfiguration().GetInputsInfo().GetCount(), record.inputs->GetCount());
+  const int n = std::min(GetCurrentChannelCounts().inputs, record.inputs->GetCount());
   for (int i = 0; i < n; ++i)
     if (!DSP::IsStreamBelowThreshold(*record.inputs->GetAt(i), kSilenceThreshold))
       return false;

@@ -106,7 +106,8 @@ void CMIDIInputHandler::ForgetLastValues()
 bool CMIDIInputHandler::MergeQueuedMIDIInput(MIDI::CBufferMIDITarget& queue, System::CCriticalSection* queueLock,
                                              Core::Array<MIDI::CMIDIEvent>& blockEvents, int blockSize, int reserved)
 {
-  if (queueLock != nullptr && !queueLock->TryLock())
+  // An empty queue is the rule: its lock is not even tried.
+  if (queueLock != nullptr && (!queue.MayHoldEvents() || !queueLock->TryLock()))
     return false;
   bool appended = false;
   if (queue.GetStoredCount() > 0)

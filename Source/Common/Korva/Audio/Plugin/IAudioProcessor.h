@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Audio/DSP/IIOConfiguration.h"
 #include "Korva/Audio/Plugin/ProcessingSettings.h"
 #include "Korva/Containers/IVector.h"
 #include "Korva/Audio/Plugin/CaptureObjectFactories.h"
@@ -11,8 +12,6 @@ class IEventProvider;
 } // namespace Korva::Core
 
 namespace Korva::Audio::DSP {
-class IIOConfiguration;
-class IProcessInfo;
 struct FilterProcessRecord;
 } // namespace Korva::Audio::DSP
 
@@ -34,6 +33,19 @@ public:
 
   virtual const DSP::IProcessInfo& GetProcessInfo() const = 0;
   virtual const DSP::IIOConfiguration& GetCurrentIOConfiguration() const = 0;
+  // The current configuration's channel counts, which a host reads every
+  // block: a processor that keeps them answers in one call instead of five
+  // through the configuration's interfaces.
+  struct SChannelCounts
+  {
+    int inputs = 0;
+    int outputs = 0;
+  };
+  virtual SChannelCounts GetCurrentChannelCounts() const
+  {
+    const DSP::IIOConfiguration& configuration = GetCurrentIOConfiguration();
+    return {configuration.GetInputsInfo().GetCount(), configuration.GetOutputsInfo().GetCount()};
+  }
   virtual int GetTailSize() const = 0;
   virtual int GetLatency() const = 0;
   virtual void Initialize(const ProcessingSettings& settings, double sampleRate) = 0;

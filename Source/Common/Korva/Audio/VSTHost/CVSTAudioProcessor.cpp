@@ -81,6 +81,7 @@ CVSTAudioProcessor::CVSTAudioProcessor(VST2::AEffect* effect, VST2::HostCallback
 {
   NameChannels();
   m_currentConfiguration.CopyConfiguration(m_processInfo);
+  KeepChannelCounts();
   m_pluginBypassesItself = AsksCanDo(effect, "bypass");
   m_timeInfoRequested = AsksCanDo(effect, "receiveTimeInfo");
   UpdateVSTTimeInfo(m_timeInfo, m_sampleRate, nullptr, m_previousPlayBits, GetHostNanoseconds());
@@ -144,6 +145,13 @@ void CVSTAudioProcessor::SetSpeakerArrangements(int inputs, int outputs)
     m_currentConfiguration.GetInputs().SetSize(inputs);
     m_currentConfiguration.GetOutputs().SetSize(outputs);
   }
+  KeepChannelCounts();
+}
+
+void CVSTAudioProcessor::KeepChannelCounts()
+{
+  m_currentInputs.store(m_currentConfiguration.GetInputsInfo().GetCount(), std::memory_order_relaxed);
+  m_currentOutputs.store(m_currentConfiguration.GetOutputsInfo().GetCount(), std::memory_order_relaxed);
 }
 
 void CVSTAudioProcessor::Initialize(const Plugin::ProcessingSettings& settings, double sampleRate)
@@ -171,6 +179,7 @@ void CVSTAudioProcessor::PrepareBuffers()
   const int outputs = std::max(m_effect->numOutputs, 0);
   const auto size = static_cast<size_t>(GetPreparedSize());
   m_inputPointers.assign(static_cast<size_t>(inputs), nullptr);
+  m_inputStreams.assign(static_cast<size_t>(inputs), SInputStream{});
   m_outputPointers.assign(static_cast<size_t>(outputs), nullptr);
   m_inputScratch.assign(static_cast<size_t>(inputs), std::vector<float>(size, 0.0f));
   m_outputScratch.assign(static_cast<size_t>(outputs), std::vector<float>(size, 0.0f));
@@ -357,46 +366,56 @@ void CVSTAudioProcessor::SendMIDIInput(const DSP::FilterProcessRecord& record, i
     m_effect->dispatcher(m_effect, VST2::effProcessEvents, 0, 0, m_midiTarget.GetEvents(), 0.0f);
 }
 
-const float* CVSTAudioProcessor::InputPointer(const DSP::FilterProcessRecord& record, int channel, int offset,
-                                              int count)
+const float* CVSTAudioProcessor::InputPointer(const DSP::FilterProcessRecord& record, int streams, int channel,
+                                              int offset, int count)
 {
-  const int streams = StreamCount(record.inputs);
   const DSP::IAudioStream* stream = nullptr;
   if (channel < streams)
     stream = record.inputs->GetAt(channel);
   else if (streams == 1)
     stream = record.inputs->GetAt(0); // a mono input feeds every plug-in input
-  const float* data = stream != nullptr && !stream->IsSilent() ? stream->GetReadData() : nullptr;
-  if (data == nullptr)
+  m_inputStreams[static_cast<size_t>(channel)] = {stream, 0};
+  if (stream == nullptr)
     return m_silence.data();
-  const int stride = stream->GetStride();
-  if (stride == 1)
-    return data + offset;
+  // One call for data, stride and silence: this runs for every channel of
+  // every block.
+  const DSP::AudioStreamView view = stream->GetReadView();
+  m_inputStreams[static_cast<size_t>(channel)].stride = view.stride;
+  if (view.silent || view.data == nullptr)
+    return m_silence.data();
+  if (view.stride == 1)
+    return view.data + offset;
   float* scratch = m_inputScratch[static_cast<size_t>(channel)].data();
   for (int n = 0; n < count; ++n)
-    scratch[n] = data[static_cast<ptrdiff_t>(offset + n) * stride];
+    scratch[n] = view.data[static_cast<ptrdiff_t>(offset + n) * view.stride];
   return scratch;
 }
 
-float* CVSTAudioProcessor::OutputPointer(const DSP::FilterProcessRecord& record, int channel, int offset,
-                                         bool& scratchUsed)
+float* CVSTAudioProcessor::OutputPointer(const DSP::FilterProcessRecord& record, int streams, int channel,
+                                         int offset, bool& scratchUsed, bool& direct)
 {
-  if (channel < StreamCount(record.outputs))
+  if (channel < streams)
   {
-    DSP::IAudioStream* stream = record.outputs->GetAt(channel);
-    if (stream != nullptr && stream->GetStride() == 1)
+    // Processing in place (one set for both), input channel k is output
+    // channel k: the stream found for the input serves.
+    const bool inPlace = record.outputs == record.inputs && channel < static_cast<int>(m_inputStreams.size());
+    const SInputStream* input = inPlace ? &m_inputStreams[static_cast<size_t>(channel)] : nullptr;
+    DSP::IAudioStream* stream =
+        input != nullptr ? const_cast<DSP::IAudioStream*>(input->stream) : record.outputs->GetAt(channel);
+    const int stride = input != nullptr ? input->stride : (stream != nullptr ? stream->GetStride() : 0);
+    if (stream != nullptr && stride == 1)
       if (float* data = stream->GetWriteData(); data != nullptr)
         return data + offset;
   }
+  direct = false;
   scratchUsed = true;
   return m_outputScratch[static_cast<size_t>(channel)].data();
 }
 
-void CVSTAudioProcessor::CopyBackOutputs(const DSP::FilterProcessRecord& record, int offset, int count)
+void CVSTAudioProcessor::CopyBackOutputs(const DSP::FilterProcessRecord& record, int streams, int offset, int count)
 {
-  const int streams = std::min({StreamCount(record.outputs), m_currentConfiguration.GetOutputsCount(),
-                                std::max(m_effect->numOutputs, 0)});
-  for (int channel = 0; channel < streams; ++channel)
+  const int written = std::min({streams, m_currentConfiguration.GetOutputsCount(), std::max(m_effect->numOutputs, 0)});
+  for (int channel = 0; channel < written; ++channel)
   {
     DSP::IAudioStream* stream = record.outputs->GetAt(channel);
     if (stream == nullptr || stream->GetWriteData() == nullptr || stream->GetStride() < 2)
@@ -409,16 +428,27 @@ void CVSTAudioProcessor::CopyBackOutputs(const DSP::FilterProcessRecord& record,
   }
 }
 
-void CVSTAudioProcessor::ProcessSlice(const DSP::FilterProcessRecord& record, int offset, int count)
+bool CVSTAudioProcessor::ProcessSlice(const DSP::FilterProcessRecord& record, SBlockStreams streams, int offset,
+                                      int count)
 {
   for (int i = 0; i < m_effect->numInputs; ++i)
-    m_inputPointers[static_cast<size_t>(i)] = const_cast<float*>(InputPointer(record, i, offset, count));
+    m_inputPointers[static_cast<size_t>(i)] = const_cast<float*>(InputPointer(record, streams.inputs, i, offset, count));
   bool scratchUsed = false;
+  bool direct = true;
   for (int k = 0; k < m_effect->numOutputs; ++k)
-    m_outputPointers[static_cast<size_t>(k)] = OutputPointer(record, k, offset, scratchUsed);
+    m_outputPointers[static_cast<size_t>(k)] = OutputPointer(record, streams.outputs, k, offset, scratchUsed, direct);
   m_effect->processReplacing(m_effect, m_inputPointers.data(), m_outputPointers.data(), count);
   if (scratchUsed)
-    CopyBackOutputs(record, offset, count);
+    CopyBackOutputs(record, streams.outputs, offset, count);
+  return direct;
+}
+
+void CVSTAudioProcessor::MarkOutputsWritten(const DSP::FilterProcessRecord& record, int streams)
+{
+  const int written = std::min(streams, m_effect->numOutputs);
+  for (int channel = 0; channel < written; ++channel)
+    if (DSP::IAudioStream* stream = record.outputs->GetAt(channel))
+      stream->SetSilent(false);
 }
 
 void CVSTAudioProcessor::Process(const DSP::FilterProcessRecord& record)
@@ -445,19 +475,20 @@ void CVSTAudioProcessor::Process(const DSP::FilterProcessRecord& record)
       if (record.inputs != nullptr)
         m_latencyDelay.Write(record.inputs, record.samplesCount);
     }
+    const SBlockStreams streams{StreamCount(record.inputs), StreamCount(record.outputs)};
     // Never more than the plug-in was prepared for in one call.
     const int prepared = GetPreparedSize();
+    bool direct = true;
     for (int offset = 0; offset < record.samplesCount; offset += prepared)
     {
       const int count = std::min(prepared, record.samplesCount - offset);
       SendMIDIInput(record, offset, count, offset + count >= record.samplesCount);
-      ProcessSlice(record, offset, count);
+      direct = ProcessSlice(record, streams, offset, count) && direct;
       m_midiTarget.EndBlock();
     }
-    const int written = std::min(StreamCount(record.outputs), m_effect->numOutputs);
-    for (int channel = 0; channel < written; ++channel)
-      if (DSP::IAudioStream* stream = record.outputs->GetAt(channel))
-        stream->SetSilent(false);
+    // Streams written through their own memory are marked already.
+    if (!direct || record.samplesCount <= 0)
+      MarkOutputsWritten(record, streams.outputs);
   }
   m_midiTarget.EndBlock();
   CloseMIDIOutput();

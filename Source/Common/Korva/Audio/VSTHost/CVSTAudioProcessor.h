@@ -55,6 +55,10 @@ public:
 
   const DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
   const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return m_currentConfiguration; }
+  SChannelCounts GetCurrentChannelCounts() const override
+  {
+    return {m_currentInputs.load(std::memory_order_relaxed), m_currentOutputs.load(std::memory_order_relaxed)};
+  }
   int GetTailSize() const override;
   // The initialDelay read last (see the class comment); any thread.
   int GetLatency() const override { return m_latency.load(std::memory_order_relaxed); }
@@ -99,6 +103,7 @@ private:
   void NameChannels();
   void ReadLatency();
   void SetSpeakerArrangements(int inputs, int outputs);
+  void KeepChannelCounts();
   // Sizes the pointer arrays and scratch buffers for the plug-in's current
   // channel counts and the prepared size, and the bypass delay lines.
   void PrepareBuffers();
@@ -109,19 +114,41 @@ private:
   // The block's events timed inside [offset, offset + count) (the last
   // slice also takes later ones), retimed to the slice.
   void SendMIDIInput(const DSP::FilterProcessRecord& record, int offset, int count, bool lastSlice);
-  void ProcessSlice(const DSP::FilterProcessRecord& record, int offset, int count);
-  const float* InputPointer(const DSP::FilterProcessRecord& record, int channel, int offset, int count);
-  // scratchUsed is set when the channel goes to a scratch buffer.
-  float* OutputPointer(const DSP::FilterProcessRecord& record, int channel, int offset, bool& scratchUsed);
-  void CopyBackOutputs(const DSP::FilterProcessRecord& record, int offset, int count);
+  // The host's stream counts, read once a block.
+  struct SBlockStreams
+  {
+    int inputs = 0;
+    int outputs = 0;
+  };
+  // Returns whether every output the plug-in writes went straight into its
+  // host stream (which GetWriteData has then marked as not silent).
+  bool ProcessSlice(const DSP::FilterProcessRecord& record, SBlockStreams streams, int offset, int count);
+  const float* InputPointer(const DSP::FilterProcessRecord& record, int streams, int channel, int offset, int count);
+  // scratchUsed is set when the channel goes to a scratch buffer, direct
+  // cleared when it does not go into the host stream's own memory.
+  float* OutputPointer(const DSP::FilterProcessRecord& record, int streams, int channel, int offset,
+                       bool& scratchUsed, bool& direct);
+  void CopyBackOutputs(const DSP::FilterProcessRecord& record, int streams, int offset, int count);
+  void MarkOutputsWritten(const DSP::FilterProcessRecord& record, int streams);
 
   CVSTHostParamsAdapter m_params;
   VST2::AEffect* m_effect;
   DSP::CProcessInfo m_processInfo;
   DSP::CIOConfiguration m_currentConfiguration;
+  // Its channel counts, set with every change of it.
+  std::atomic<int> m_currentInputs{0};
+  std::atomic<int> m_currentOutputs{0};
   double m_sampleRate = 44100.0;
   DSP::CLatencyDelay m_latencyDelay;
   std::vector<float*> m_inputPointers;
+  // The host stream each plug-in input read in the current slice, and its
+  // stride.
+  struct SInputStream
+  {
+    const DSP::IAudioStream* stream = nullptr;
+    int stride = 0;
+  };
+  std::vector<SInputStream> m_inputStreams;
   std::vector<float*> m_outputPointers;
   // Scratch: one buffer of the prepared size per plug-in input and output,
   // and one of silence.

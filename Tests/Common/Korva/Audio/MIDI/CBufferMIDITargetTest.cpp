@@ -288,6 +288,33 @@ TEST(CBufferMIDITargetTest, OnlyAddingTakesTheLock)
   EXPECT_EQ(lock.locks, 2);
 }
 
+// The flag an owner reads without the lock: set by every addition, cleared
+// only when the owner's removals leave nothing.
+TEST(CBufferMIDITargetTest, WithALockTheBufferSaysWhetherItMayHoldEvents)
+{
+  CCountingLock lock;
+  CBufferMIDITarget buffer(4);
+  buffer.SetLock(&lock);
+  EXPECT_FALSE(buffer.MayHoldEvents());
+  buffer.AddEvent(MakeNote(2));
+  EXPECT_TRUE(buffer.MayHoldEvents());
+  buffer.RemoveEventsBefore(1); // the note stays, now at 1
+  EXPECT_TRUE(buffer.MayHoldEvents());
+  buffer.RemoveEventsBefore(5);
+  EXPECT_FALSE(buffer.MayHoldEvents());
+  CBufferMIDITarget other(2);
+  other.AddEvent(MakeNote(0));
+  buffer.AddEvents(other.GetEvents());
+  EXPECT_TRUE(buffer.MayHoldEvents());
+  buffer.Clear();
+  EXPECT_FALSE(buffer.MayHoldEvents());
+  buffer = other;
+  EXPECT_TRUE(buffer.MayHoldEvents());
+  CBufferMIDITarget moved(std::move(buffer));
+  EXPECT_TRUE(moved.MayHoldEvents());
+  EXPECT_FALSE(buffer.MayHoldEvents());
+}
+
 // Slots running on several threads add to one node under its lock; past the
 // capacity the array grows under the lock too.
 TEST(CBufferMIDITargetTest, ProducersOnSeveralThreadsShareTheLock)

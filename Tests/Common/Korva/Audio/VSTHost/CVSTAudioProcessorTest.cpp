@@ -464,3 +464,52 @@ TEST_F(CVSTAudioProcessorTest, MIDIFromAnotherThreadWhileBlocksRun)
 
 } // namespace
 } // namespace Korva::Audio::VSTHost
+
+namespace Korva::Audio::VSTHost {
+namespace {
+
+// One set as both inputs and outputs, contiguous or interleaved, over
+// slices of the prepared size: every output sample is the plug-in's gain
+// (0.5) of the input sample at the same place, and the channels are marked
+// as written.
+TEST_F(CVSTAudioProcessorTest, OneSetInPlaceIsReadAndWrittenThroughTheSameStreams)
+{
+  Open();
+  Initialize(64);
+  Processor().SetParameterValueAt(0, 0, 0.25);
+  const int frames = 150;
+  auto input = [](int channel, int k) { return 0.001f * static_cast<float>(k) + static_cast<float>(channel); };
+
+  CTestAudioStreams contiguous(2, frames);
+  contiguous.Fill(input);
+  contiguous.Stream(1).SetSilent(true);
+  std::vector<float> interleaved(2 * frames);
+  for (int k = 0; k < frames; ++k)
+    for (int c = 0; c < 2; ++c)
+      interleaved[static_cast<size_t>(2 * k + c)] = input(c, k);
+  CStreamPair pair(interleaved, frames);
+
+  for (DSP::IAudioStreams* streams : {static_cast<DSP::IAudioStreams*>(&contiguous.Streams()),
+                                      static_cast<DSP::IAudioStreams*>(&pair)})
+  {
+    const bool strided = streams == &pair;
+    DSP::FilterProcessRecord record;
+    record.inputs = streams;
+    record.outputs = streams;
+    record.samplesCount = frames;
+    Processor().Process(record);
+    for (int c = 0; c < 2; ++c)
+    {
+      EXPECT_FALSE(streams->GetAt(c)->IsSilent()) << strided << c;
+      for (int k : {0, 63, 64, 149})
+      {
+        const float expected = !strided && c == 1 ? 0.0f : 0.5f * input(c, k);
+        const float got = strided ? interleaved[static_cast<size_t>(2 * k + c)] : contiguous.Get(c, k);
+        EXPECT_FLOAT_EQ(got, expected) << strided << c << k;
+      }
+    }
+  }
+}
+
+} // namespace
+} // namespace Korva::Audio::VSTHost

@@ -16,6 +16,7 @@
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/Core/TSingletonInstance.h"
+#include "Korva/System/CBlockClock.h"
 #include "Korva/System/CLockableBool.h"
 #include "Korva/System/CMTEventProvider.h"
 #include "Korva/System/CMessageLoopThread.h"
@@ -165,7 +166,8 @@ private:
   bool MapToParameter(const MIDI::IConstMIDIEvent& event, int offset) KORVA_REQUIRES(m_processing);
   void SendOutputEvents(const DSP::FilterProcessRecord& record) KORVA_REQUIRES(m_processing);
   void ReadOutputParameters() KORVA_REQUIRES(m_processing);
-  void FillProcessContext(const MIDI::ITransportInfo* transport) KORVA_REQUIRES(m_processing);
+  // frames: the whole block, whose start time the context gets.
+  void FillProcessContext(const MIDI::ITransportInfo* transport, int frames) KORVA_REQUIRES(m_processing);
   void AdvanceProcessContext(int length) KORVA_REQUIRES(m_processing);
   void FlushParameterChanges(Steinberg::Vst::IParameterChanges* changes) KORVA_REQUIRES(m_processing);
   DSP::CDynamicAudioStream& Scratch(int index, int length) KORVA_REQUIRES(m_processing);
@@ -224,6 +226,7 @@ private:
   // host has channels beyond the plug-in's: what CopyOutputs has to do.
   bool m_outputsNeedCopy KORVA_GUARDED_BY(m_processing) = true;
   Steinberg::Vst::ProcessContext m_context KORVA_GUARDED_BY(m_processing){};
+  System::CBlockClock m_blockClock KORVA_GUARDED_BY(m_processing);
   Steinberg::Vst::ProcessData m_data KORVA_GUARDED_BY(m_processing){};
 
   Core::TSingletonInstance<System::CMessageLoopThread, CVST3AudioProcessor, System::CCriticalSection> m_messageLoop;

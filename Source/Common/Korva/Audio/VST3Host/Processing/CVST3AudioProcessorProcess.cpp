@@ -31,6 +31,28 @@ int StreamsCount(const DSP::IAudioStreams* streams)
   return streams != nullptr ? streams->GetCount() : 0;
 }
 
+// Every field one by one: clearing the whole record compiles to a string
+// store whose start-up costs more than the rest of the context's rebuild.
+void ClearProcessContext(ProcessContext& context)
+{
+  context.state = 0;
+  context.sampleRate = 0.0;
+  context.projectTimeSamples = 0;
+  context.systemTime = 0;
+  context.continousTimeSamples = 0;
+  context.projectTimeMusic = 0.0;
+  context.barPositionMusic = 0.0;
+  context.cycleStartMusic = 0.0;
+  context.cycleEndMusic = 0.0;
+  context.tempo = 0.0;
+  context.timeSigNumerator = 0;
+  context.timeSigDenominator = 0;
+  context.chord = Chord{};
+  context.smpteOffsetSubframes = 0;
+  context.frameRate = FrameRate{};
+  context.samplesToNextClock = 0;
+}
+
 bool IsDirect(const DSP::IAudioStream& stream)
 {
   return stream.GetStride() == 1;
@@ -73,17 +95,19 @@ void WriteSegment(const float* source, DSP::IAudioStream& destination, int offse
 // 5. let go of the lock.
 void CVST3AudioProcessor::Process(const DSP::FilterProcessRecord& record)
 {
-  m_processedSinceTick.store(true);
+  // Release stores: the watchdog only needs to see them by its next tick,
+  // so the block pays no full fence for them.
+  m_processedSinceTick.store(true, std::memory_order_release);
   // Waited for only while another thread holds it (a preparation or a
   // state change): a free lock is taken without waiting.
   if (!m_processing.TryLock())
     m_processing.LockInRealtimeScope();
   m_processing.Value = true;
-  m_processMode.store(record.offline ? kOffline : kRealtime);
+  m_processMode.store(record.offline ? kOffline : kRealtime, std::memory_order_relaxed);
   if (m_processor != nullptr)
     ProcessLocked(record);
   m_processing.Unlock();
-  m_processedSinceTick.store(true);
+  m_processedSinceTick.store(true, std::memory_order_release);
 }
 
 void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
@@ -114,7 +138,7 @@ void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
     return;
   }
   const int pieceSize = m_maxBlockSize > 0 ? m_maxBlockSize : kDefaultBlockSize;
-  FillProcessContext(record.transport);
+  FillProcessContext(record.transport, record.samplesCount);
   m_data = ProcessData{};
   m_data.processMode = m_processMode.load();
   m_data.symbolicSampleSize = kSample32;
@@ -182,10 +206,15 @@ void CVST3AudioProcessor::MapInputs(const DSP::FilterProcessRecord& record, int 
     {
       const DSP::IAudioStream* source =
           k < available ? record.inputs->GetAt(k) : (available == 1 ? record.inputs->GetAt(0) : nullptr);
-      if (k < available && IsDirect(*source) && source->GetReadData() != nullptr && !source->IsSilent())
+      if (k < available)
       {
-        pointers[c] = const_cast<float*>(source->GetReadData()) + offset;
-        continue;
+        // One call for data, stride and silence, every channel of every block.
+        const DSP::AudioStreamView view = source->GetReadView();
+        if (view.stride == 1 && view.data != nullptr && !view.silent)
+        {
+          pointers[c] = const_cast<float*>(view.data) + offset;
+          continue;
+        }
       }
       float* scratch = Scratch(k, length).GetWriteData();
       if (source != nullptr)
@@ -378,9 +407,9 @@ void CVST3AudioProcessor::ReadOutputParameters()
   m_outputChanges->Clear();
 }
 
-void CVST3AudioProcessor::FillProcessContext(const MIDI::ITransportInfo* transport)
+void CVST3AudioProcessor::FillProcessContext(const MIDI::ITransportInfo* transport, int frames)
 {
-  m_context = ProcessContext{};
+  ClearProcessContext(m_context);
   m_context.sampleRate = m_sampleRate;
   if (transport != nullptr)
   {
@@ -403,7 +432,7 @@ void CVST3AudioProcessor::FillProcessContext(const MIDI::ITransportInfo* transpo
       m_context.state |= ProcessContext::kCycleActive | ProcessContext::kCycleValid;
     }
   }
-  m_context.systemTime = SystemTimeNanoseconds();
+  m_context.systemTime = m_blockClock.BlockStart(frames, m_sampleRate);
   m_context.state |= ProcessContext::kSystemTimeValid;
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Korva::System {
+// The system time of consecutive audio blocks, in nanoseconds of
+// CLOCK_MONOTONIC, for plug-ins that are handed one every block.
+//
+// A precise read of the clock costs about 30 ns on a virtual machine, a
+// tenth of a cheap plug-in's 64-frame block. So the clock is read precisely
+// at most every kResyncNanoseconds of audio; in between, a block starts
+// where the previous one ended by its frame count. The coarse clock (about
+// 5 ns, steps of a few milliseconds, the same time line) checks each
+// estimate: one behind it by more than kSlackNanoseconds (a pause between
+// blocks) is replaced by a precise read; one ahead of it by more than its
+// step and the slack (blocks faster than real time) is held there. A
+// block's time is therefore as near the precise time as the coarse clock
+// (its step, more while a loaded machine's tick is late) plus the slack,
+// and never goes back.
+//
+// Called by one thread at a time (the block's).
+class CBlockClock
+{
+public:
+  static constexpr int64_t kResyncNanoseconds = 20'000'000;
+  static constexpr int64_t kSlackNanoseconds = 1'000'000;
+
+  CBlockClock();
+
+  // The time of a block of frames at sampleRate that starts now.
+  int64_t BlockStart(int frames, double sampleRate);
+  // Forgets the estimate: the next block reads the clock precisely.
+  void Reset() { m_estimating = false; }
+
+  // The coarse clock's step, -1 without one.
+  int64_t GetCoarseStep() const { return m_coarseStep; }
+
+private:
+  int64_t m_coarseStep = 0;
+  bool m_estimating = false;
+  // Where the next block starts if it follows without a gap, and the last
+  // precise read.
+  int64_t m_next = 0;
+  int64_t m_lastPrecise = 0;
+  int64_t m_previousStart = 0;
+  // The last block's length in nanoseconds, kept with what gave it.
+  int m_frames = 0;
+  double m_sampleRate = 0.0;
+  int64_t m_blockLength = 0;
+};
+} // namespace Korva::System
