@@ -263,6 +263,8 @@ TEST(CVSTPlugTest, ParametersNamesDisplaysAndHostSets)
 
   plug.effect->setParameter(plug.effect, 1, 1.0f);
   EXPECT_FLOAT_EQ(plug.effect->getParameter(plug.effect, 1), 1.0f);
+  char twelve[] = "12";
+  EXPECT_EQ(plug.Call(VST2::effString2Parameter, 1, 0, twelve), 1);
   EXPECT_EQ(plug.Text(VST2::effGetParamDisplay, 1).rfind("12", 0), 0u) << plug.Text(VST2::effGetParamDisplay, 1);
   char text[] = "-60";
   EXPECT_EQ(plug.Call(VST2::effString2Parameter, 1, 0, text), 1);
