@@ -6,6 +6,7 @@
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/MIDI/IMIDITarget.h"
+#include "Korva/Audio/MIDI/ITransportInfo.h"
 
 #include <atomic>
 #include <cstdio>
@@ -50,11 +51,18 @@ public:
   std::vector<Korva::Audio::MIDI::CMIDIEvent> sysExPieces;
   // What each block received.
   std::vector<std::vector<SReceived>> blocks;
+  // The tempo of each block's transport (-1 without one), asked three times.
+  std::vector<double> tempos;
 
 protected:
   void DoProcess(const Korva::Audio::DSP::FilterProcessRecord& record) override
   {
     m_latency = latency.load();
+    double tempo = -1.0;
+    if (record.transport != nullptr)
+      for (int i = 0; i < 3; ++i)
+        tempo = record.transport->GetTempo();
+    tempos.push_back(tempo);
     if (record.inputs != nullptr && record.outputs != nullptr)
       for (int c = 0; c < record.outputs->GetCount() && c < record.inputs->GetCount(); ++c)
       {
