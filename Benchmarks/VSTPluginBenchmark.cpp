@@ -10,6 +10,7 @@
 // instance takes from the allocator (mallinfo2), the first one's
 // module-wide state left out.
 #include "BenchmarkMain.h"
+#include "RatioReporter.h"
 
 #include "Common/KorvaExt/VSTPlugin/CFakeAudioMaster.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
@@ -136,5 +137,10 @@ BENCHMARK(EmptyGrid256Korva)->Name("EmptyGrid256/Korva");
 BENCHMARK(EmptyGrid256Std)->Name("EmptyGrid256/Std");
 } // namespace
 
-KORVA_BENCHMARK_MAIN("ratio = processReplacing of the VST2 effect over the same plug-in's processor called directly; "
-                     "near 1 means the VST2 layer costs nothing (aim: within 1.05x).")
+int main(int argc, char** argv)
+{
+  return Korva::Benchmarks::RunWithRatios(
+      argc, argv,
+      "Korva / Std, processReplacing of the VST2 effect over the same plug-in's processor called directly; near 1 "
+      "means the VST2 layer costs nothing (aim: within 1.05x).");
+}
