@@ -19,6 +19,7 @@
 #include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternals.h"
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "KorvaExt/VSTPlugin/CVSTPlug.h"
 #include "KorvaExt/VSTPlugin/VSTPluginEntry.h"
 #include "Products/Trellion/TrellionDefinition.h"
 #include "Support/TestAudioStreams.h"
@@ -53,6 +54,8 @@ CFakeAudioMaster& Host()
 VST2::AEffect* OpenEffect(int frames)
 {
   VST2::AEffect* effect = KorvaExt::VSTPlugin::CreateVSTPlugInstance(&CFakeAudioMaster::Callback, 1, &FillRecord);
+  // The fake host is not called from the timer's thread.
+  KorvaExt::VSTPlugin::CVSTPlug::FromEffect(effect)->StopTimer();
   effect->dispatcher(effect, VST2::effOpen, 0, 0, nullptr, 0.0f);
   effect->dispatcher(effect, VST2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
   effect->dispatcher(effect, VST2::effSetBlockSize, 0, frames, nullptr, 0.0f);

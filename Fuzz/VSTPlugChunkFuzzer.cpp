@@ -12,6 +12,7 @@
 
 #include <Korva/Audio/Plugin/PluginCreationRecord.h>
 #include <Korva/Serialization/CXmlDataObject.h>
+#include <KorvaExt/VSTPlugin/CVSTPlug.h>
 #include <KorvaExt/VSTPlugin/VSTPluginEntry.h>
 #include <Products/Trellion/TrellionDefinition.h>
 
@@ -35,6 +36,7 @@ struct SEffect
       : effect(KorvaExt::VSTPlugin::CreateVSTPlugInstance(&CFakeAudioMaster::Callback, 1, &FillTestCore))
   {
     KORVA_FUZZ_CHECK(effect != nullptr);
+    KorvaExt::VSTPlugin::CVSTPlug::FromEffect(effect)->StopTimer();
   }
   ~SEffect() { effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f); }
   std::string Chunk()

@@ -321,6 +321,13 @@ struct VstSpeakerArrangement
   VstSpeakerProperties speakers[8];
 };
 
+// The arrangement's numChannels speakers, reached through this pointer: a
+// wider arrangement is allocated larger than the declared array.
+inline VstSpeakerProperties* SpeakerList(VstSpeakerArrangement& arrangement)
+{
+  return arrangement.speakers;
+}
+
 struct VstPinProperties
 {
   char label[64];

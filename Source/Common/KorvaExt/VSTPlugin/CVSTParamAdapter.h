@@ -74,7 +74,7 @@ private:
   std::atomic<bool> m_automationPending{false};
   std::atomic<bool> m_beginPending{false};
   std::atomic<bool> m_endPending{false};
-  // Only the flushing (timer) thread reads and writes it.
+  // Read and written only by a flush, which the effect runs one at a time.
   bool m_editOpen = false;
   Korva::Core::TCommand<CVSTParamAdapter> m_valueChanged{this, &CVSTParamAdapter::OnValueChanged};
   Korva::Core::TCommand<CVSTParamAdapter> m_beginCapture{this, &CVSTParamAdapter::OnBeginCapture};

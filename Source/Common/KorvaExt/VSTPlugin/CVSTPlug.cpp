@@ -132,11 +132,12 @@ CVSTPlug::CVSTPlug(VST2::HostCallback host, const Audio::Plugin::PluginCreationR
   m_effect.initialDelay = m_processor.GetLatency();
   m_tailSize.store(m_processor.GetTailSize());
   m_loop.Get()->AddTimer(kTimerPeriodMs, &m_timer);
+  m_timerRunning = true;
 }
 
 CVSTPlug::~CVSTPlug()
 {
-  m_loop.Get()->RemoveTimer(&m_timer, /*deleteIt=*/false);
+  StopTimer();
   ReleaseExtensionLock();
   m_editor.reset();
   m_adapters.clear();
@@ -621,12 +622,22 @@ void CVSTPlug::OnShortMessage(const Audio::MIDI::CMIDIEvent& event)
 
 void CVSTPlug::OnTimer()
 {
+  const std::lock_guard<std::mutex> tick(m_tickLock);
   if (m_ioChanged.exchange(false))
     CallHost(VST2::audioMasterIOChanged);
   if (m_plugin->GetInternals().TakeDisplayChanged())
     CallHost(VST2::audioMasterUpdateDisplay);
   if (m_flushRequested.exchange(false))
     FlushHostEdits();
+}
+
+void CVSTPlug::StopTimer()
+{
+  if (!m_timerRunning)
+    return;
+  // Returns once a tick in progress has finished.
+  m_loop.Get()->RemoveTimer(&m_timer, /*deleteIt=*/false);
+  m_timerRunning = false;
 }
 
 void CVSTPlug::FlushHostEdits()

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +71,9 @@ public:
   float GetParameter(int32_t index) const;
   // What the timer runs (tests call it to stand for a tick).
   void OnTimer();
+  // Stops the timer for good (main thread): a test that ticks by hand
+  // makes sure no tick of the timer's own comes between.
+  void StopTimer();
 
 private:
   CVSTPlug(VST2::HostCallback host, const Korva::Audio::Plugin::PluginCreationRecord& record);
@@ -138,7 +142,7 @@ private:
   VSTChannelCounts m_hostChannels;
   int32_t m_requestedInputArrangement = -1;
   int32_t m_requestedOutputArrangement = -1;
-  bool m_prepared = false;
+  std::atomic<bool> m_prepared{false};
   Korva::Audio::Plugin::ProcessingSettings m_lastSettings;
   double m_lastSampleRate = 0.0;
   std::string m_chunk;
@@ -165,7 +169,11 @@ private:
   int m_extensionLockDepth = 0;
 
   std::unique_ptr<CVSTPlugEditor> m_editor;
+  // Held by OnTimer: one tick at a time, whichever thread runs it (the
+  // timer's; a host or test that ticks by hand). Never the audio thread.
+  std::mutex m_tickLock;
   Korva::Audio::Plugin::CAudioPluginMessageLoopInstance m_loop;
+  bool m_timerRunning = false; // main thread
   Korva::Core::TCommand<CVSTPlug> m_timer{this, &CVSTPlug::OnTimer};
 };
 

@@ -2,6 +2,7 @@
 
 #include "Platform/VST2/VST2Interface.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct CFakeAudioMaster
   int32_t processLevel = VST2::kVstProcessLevelRealtime;
   VST2::VstTimeInfo time{};
   int timeRequests = 0;
+  // Counted apart: the effect's own timer sends it from its thread.
+  std::atomic<int> ioChanged{0};
   std::vector<SCall> calls;
   // The bytes of every MIDI event the plug-in sent (short ones as 3 bytes).
   std::vector<std::vector<unsigned char>> midiOut;
@@ -51,6 +54,9 @@ struct CFakeAudioMaster
       return reinterpret_cast<intptr_t>(&host.time);
     case VST2::audioMasterGetCurrentProcessLevel:
       return host.processLevel;
+    case VST2::audioMasterIOChanged:
+      ++host.ioChanged;
+      return 1;
     case VST2::audioMasterProcessEvents:
       host.Record(*static_cast<const VST2::VstEvents*>(ptr));
       break;

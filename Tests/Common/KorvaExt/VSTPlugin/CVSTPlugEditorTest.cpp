@@ -8,6 +8,7 @@
 #include "CVSTTestCore.h"
 
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "KorvaExt/VSTPlugin/CVSTPlug.h"
 #include "KorvaExt/VSTPlugin/VSTPluginEntry.h"
 #include "Products/Trellion/TrellionDefinition.h"
 #include "Support/CFakePluginEditor.h"
@@ -102,6 +103,7 @@ TEST(CVSTPlugEditorTest, OpensIntoTheHostWindowDrawsAndClosesTwentyTimes)
   CFakeAudioMaster host;
   VST2::AEffect* effect = CreateVSTPlugInstance(&CFakeAudioMaster::Callback, 1, &FillWithEditor);
   ASSERT_NE(effect, nullptr);
+  CVSTPlug::FromEffect(effect)->StopTimer();
   EXPECT_NE(effect->flags & VST2::effFlagsHasEditor, 0);
   char viewAsConfig[] = "hasCockosViewAsConfig";
   EXPECT_EQ(effect->dispatcher(effect, VST2::effCanDo, 0, 0, viewAsConfig, 0.0f), static_cast<int32_t>(0xbeef0000u));

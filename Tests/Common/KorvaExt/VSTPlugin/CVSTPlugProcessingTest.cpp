@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace KorvaExt::VSTPlugin {
@@ -51,6 +53,8 @@ protected:
   {
     effect = CreateVSTPlugInstance(&CFakeAudioMaster::Callback, MakeUniqueID("test"), &FillTestCore);
     ASSERT_NE(effect, nullptr);
+    // The test ticks by hand; the fake host is not called from another thread.
+    CVSTPlug::FromEffect(effect)->StopTimer();
     core = g_core;
     Call(VST2::effOpen);
     Call(VST2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
@@ -182,12 +186,31 @@ TEST_F(CVSTPlugProcessingTest, LatencyChangesAreReportedFromTheTimer)
   core->latency = 32;
   Run(0.1f);
   EXPECT_EQ(effect->initialDelay, 32);
-  EXPECT_EQ(host.Count(VST2::audioMasterIOChanged), 0) << "never from the audio thread";
+  EXPECT_EQ(host.ioChanged, 0) << "never from the audio thread";
   CVSTPlug::FromEffect(effect)->OnTimer();
-  EXPECT_EQ(host.Count(VST2::audioMasterIOChanged), 1);
+  EXPECT_EQ(host.ioChanged, 1);
   Run(0.1f);
   CVSTPlug::FromEffect(effect)->OnTimer();
-  EXPECT_EQ(host.Count(VST2::audioMasterIOChanged), 1) << "no change, no report";
+  EXPECT_EQ(host.ioChanged, 1) << "no change, no report";
+}
+
+TEST(CVSTPlugTimerTest, TheEffectsOwnTimerReportsALatencyChange)
+{
+  CFakeAudioMaster host;
+  VST2::AEffect* effect = CreateVSTPlugInstance(&CFakeAudioMaster::Callback, 1, &FillTestCore);
+  ASSERT_NE(effect, nullptr);
+  CVSTTestCore* core = g_core;
+  effect->dispatcher(effect, VST2::effSetBlockSize, 0, kBlock, nullptr, 0.0f);
+  effect->dispatcher(effect, VST2::effMainsChanged, 0, 1, nullptr, 0.0f);
+  core->latency = 16;
+  std::vector<float> in(kBlock, 0.1f), left(kBlock), right(kBlock);
+  float* inputs[] = {in.data(), in.data()};
+  float* outputs[] = {left.data(), right.data()};
+  effect->processReplacing(effect, inputs, outputs, kBlock);
+  for (int wait = 0; wait < 200 && host.ioChanged == 0; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(host.ioChanged, 1);
+  effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
 }
 
 TEST_F(CVSTPlugProcessingTest, SpeakerArrangementsAreClampedToTheAnnouncedChannels)

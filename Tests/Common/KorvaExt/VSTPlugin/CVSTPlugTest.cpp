@@ -63,6 +63,9 @@ public:
   explicit CHostedEffect(FillCreationRecord fill, int32_t id = MakeUniqueID("1kh1"))
       : effect(CreateVSTPlugInstance(&CFakeAudioMaster::Callback, id, fill))
   {
+    // The test ticks by hand; the fake host is not called from another thread.
+    if (effect != nullptr)
+      CVSTPlug::FromEffect(effect)->StopTimer();
   }
   ~CHostedEffect()
   {
