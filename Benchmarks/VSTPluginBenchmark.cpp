@@ -6,9 +6,9 @@
 //   (the grid with no cells), stereo host buffers through processReplacing
 //   against IAudioProcessor::Process of an identical plug-in with the same
 //   buffers (aim: within 1.05x).
-// The Korva case also reports bytes_per_instance: what one more effect
-// instance takes from the allocator (mallinfo2), the first one's
-// module-wide state left out.
+// Both report bytes_per_instance: what one more instance takes from the
+// allocator (mallinfo2), the module-wide state of the first one left out
+// (the Std plug-in is not the first); the difference is the VST2 layer's.
 #include "BenchmarkMain.h"
 #include "RatioReporter.h"
 
@@ -100,9 +100,11 @@ void EmptyGridStd(benchmark::State& state, int frames)
 {
   Korva::Audio::Plugin::PluginCreationRecord record;
   Korva::Audio::Plugin::ResetPluginCreationRecord(record);
+  const size_t before = mallinfo2().uordblks;
   FillRecord(record);
   Korva::Audio::Plugin::CAudioPluginFromCore plugin(
       std::make_unique<Korva::Audio::Plugin::CAudioPluginInternals>(record, "VST"));
+  state.counters["bytes_per_instance"] = static_cast<double>(mallinfo2().uordblks - before);
   Korva::Audio::Plugin::IAudioProcessor& processor = plugin.GetAudioProcessor();
   Korva::Audio::Plugin::ProcessingSettings settings;
   settings.resetToDefaults = false;
