@@ -30,7 +30,16 @@ endfunction()
 # The layer's C++ sources use the precompiled standard headers of the first
 # layer (a layer's C sources, which that header has no form for, mark
 # themselves SKIP_PRECOMPILE_HEADERS).
+# Every user compiles position-independent code as the layers do (the plug-in
+# modules link them into shared objects), for a precompiled header serves
+# only code compiled the same way.
 function(korva_use_layer_precompiled_headers target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_compile_options(${target} PRIVATE -fPIC)
+  else()
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
   get_property(owner GLOBAL PROPERTY KORVA_LAYER_PCH_TARGET)
   if(owner)
     target_precompile_headers(${target} REUSE_FROM ${owner})

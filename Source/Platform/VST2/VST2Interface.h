@@ -106,6 +106,46 @@ enum EffectOpcodes : int32_t
   effIdle = 53,
   effGetVstVersion = 58,
   effShellGetNextPlugin = 70,
+  effStartProcess = 71,
+  effStopProcess = 72,
+  effGetNumMidiInputChannels = 78,
+  effGetNumMidiOutputChannels = 79,
+};
+
+// The plug-in's SDK-level version answer to effGetVstVersion.
+constexpr int32_t kVstVersion = 2400;
+
+enum ProcessLevels : int32_t
+{
+  kVstProcessLevelUnknown = 0,
+  kVstProcessLevelUser = 1,
+  kVstProcessLevelRealtime = 2,
+  kVstProcessLevelPrefetch = 3,
+  kVstProcessLevelOffline = 4,
+};
+
+enum PinPropertiesFlags : int32_t
+{
+  kVstPinIsActive = 1 << 0,
+  kVstPinIsStereo = 1 << 1,
+  kVstPinUseSpeaker = 1 << 2,
+};
+
+// The SMPTE frame rates of VstTimeInfo::smpteFrameRate.
+enum SmpteFrameRate : int32_t
+{
+  kVstSmpte24fps = 0,
+  kVstSmpte25fps = 1,
+  kVstSmpte2997fps = 2,
+  kVstSmpte30fps = 3,
+  kVstSmpte2997dfps = 4,
+  kVstSmpte30dfps = 5,
+  kVstSmpteFilm16mm = 6,
+  kVstSmpteFilm35mm = 7,
+  kVstSmpte239fps = 10,
+  kVstSmpte249fps = 11,
+  kVstSmpte599fps = 12,
+  kVstSmpte60fps = 13,
 };
 
 // Plug-in to host.
@@ -280,6 +320,13 @@ struct VstSpeakerArrangement
   int32_t numChannels;
   VstSpeakerProperties speakers[8];
 };
+
+// The arrangement's numChannels speakers, reached through this pointer: a
+// wider arrangement is allocated larger than the declared array.
+inline VstSpeakerProperties* SpeakerList(VstSpeakerArrangement& arrangement)
+{
+  return arrangement.speakers;
+}
 
 struct VstPinProperties
 {

@@ -62,8 +62,9 @@ VST2::VstSpeakerArrangement* MakeArrangement(int channels)
     return nullptr;
   arrangement->type = ArrangementType(channels);
   arrangement->numChannels = channels;
+  VST2::VstSpeakerProperties* speakers = VST2::SpeakerList(*arrangement);
   for (int i = 0; i < std::max(channels, kSpeakersInRecord); ++i)
-    arrangement->speakers[i].type = VST2::kSpeakerUndefined;
+    speakers[i].type = VST2::kSpeakerUndefined;
   return arrangement;
 }
 

@@ -1,0 +1,151 @@
+// The product as a VST2 effect against the same plug-in driven directly
+// through the plug-in framework (the road the standalone program and the
+// product's own cells take):
+//
+// - EmptyGrid64, EmptyGrid256: the effect deliverable in its default state
+//   (the grid with no cells), stereo host buffers through processReplacing
+//   against IAudioProcessor::Process of an identical plug-in with the same
+//   buffers (aim: within 1.05x).
+// Both report bytes_per_instance: what one more instance takes from the
+// allocator (mallinfo2), the module-wide state of the first one left out
+// (the Std plug-in is not the first); the difference is the VST2 layer's.
+#include "BenchmarkMain.h"
+#include "RatioReporter.h"
+
+#include "Common/KorvaExt/VSTPlugin/CFakeAudioMaster.h"
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
+#include "Korva/Audio/Plugin/CAudioPluginInternals.h"
+#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "KorvaExt/VSTPlugin/CVSTPlug.h"
+#include "KorvaExt/VSTPlugin/VSTPluginEntry.h"
+#include "Products/Trellion/TrellionDefinition.h"
+#include "Support/TestAudioStreams.h"
+
+#include <malloc.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+using KorvaExt::VSTPlugin::Testing::CFakeAudioMaster;
+namespace Definition = PluginsFilters::TrellionDefinition;
+
+constexpr double kRate = 48000.0;
+
+void FillRecord(Korva::Audio::Plugin::PluginCreationRecord& record)
+{
+  record.core = Definition::CreateCore(PluginsFilters::EDeliverable::kEffect);
+  record.productInfo = &Definition::GetProductInfo(PluginsFilters::EDeliverable::kEffect);
+  record.packageInfo = &Definition::GetPackageInfo();
+  record.options = Definition::GetOptions(PluginsFilters::EDeliverable::kEffect);
+}
+
+CFakeAudioMaster& Host()
+{
+  static CFakeAudioMaster host;
+  host.sendsTimeInfo = false;
+  return host;
+}
+
+VST2::AEffect* OpenEffect(int frames)
+{
+  VST2::AEffect* effect = KorvaExt::VSTPlugin::CreateVSTPlugInstance(&CFakeAudioMaster::Callback, 1, &FillRecord);
+  // The fake host is not called from the timer's thread.
+  KorvaExt::VSTPlugin::CVSTPlug::FromEffect(effect)->StopTimer();
+  effect->dispatcher(effect, VST2::effOpen, 0, 0, nullptr, 0.0f);
+  effect->dispatcher(effect, VST2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+  effect->dispatcher(effect, VST2::effSetBlockSize, 0, frames, nullptr, 0.0f);
+  effect->dispatcher(effect, VST2::effMainsChanged, 0, 1, nullptr, 0.0f);
+  return effect;
+}
+
+float Signal(int channel, int k)
+{
+  return 0.3f * std::sin(0.01f * static_cast<float>(k) + static_cast<float>(channel));
+}
+
+void EmptyGridKorva(benchmark::State& state, int frames)
+{
+  Host();
+  VST2::AEffect* warm = OpenEffect(frames);
+  const size_t before = mallinfo2().uordblks;
+  VST2::AEffect* effect = OpenEffect(frames);
+  const size_t after = mallinfo2().uordblks;
+  warm->dispatcher(warm, VST2::effClose, 0, 0, nullptr, 0.0f);
+  std::vector<std::vector<float>> in(effect->numInputs, std::vector<float>(frames));
+  std::vector<std::vector<float>> out(effect->numOutputs, std::vector<float>(frames));
+  std::vector<float*> inputs, outputs;
+  for (int c = 0; c < effect->numInputs; ++c)
+  {
+    for (int k = 0; k < frames; ++k)
+      in[c][k] = c < 2 ? Signal(c, k) : 0.0f;
+    inputs.push_back(in[c].data());
+  }
+  for (auto& channel : out)
+    outputs.push_back(channel.data());
+  for (auto _ : state)
+  {
+    effect->processReplacing(effect, inputs.data(), outputs.data(), frames);
+    benchmark::ClobberMemory();
+  }
+  state.counters["bytes_per_instance"] = static_cast<double>(after - before);
+  effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
+}
+
+void EmptyGridStd(benchmark::State& state, int frames)
+{
+  Korva::Audio::Plugin::PluginCreationRecord record;
+  Korva::Audio::Plugin::ResetPluginCreationRecord(record);
+  const size_t before = mallinfo2().uordblks;
+  FillRecord(record);
+  Korva::Audio::Plugin::CAudioPluginFromCore plugin(
+      std::make_unique<Korva::Audio::Plugin::CAudioPluginInternals>(record, "VST"));
+  state.counters["bytes_per_instance"] = static_cast<double>(mallinfo2().uordblks - before);
+  Korva::Audio::Plugin::IAudioProcessor& processor = plugin.GetAudioProcessor();
+  Korva::Audio::Plugin::ProcessingSettings settings;
+  settings.resetToDefaults = false;
+  settings.maxBlockSize = frames;
+  processor.Initialize(settings, kRate);
+  processor.Start();
+  const int inputsCount = processor.GetProcessInfo().GetInputsInfo().GetCount();
+  const int outputsCount = processor.GetProcessInfo().GetOutputsInfo().GetCount();
+  Korva::Testing::CTestAudioStreams in(inputsCount, frames), out(outputsCount, frames);
+  in.Fill([](int c, int k) { return c < 2 ? Signal(c, k) : 0.0f; });
+  // The same records the effect hands the processor: an (empty) MIDI input
+  // and a MIDI output.
+  Korva::Audio::MIDI::CBufferMIDITarget midiIn, midiOut;
+  Korva::Audio::DSP::FilterProcessRecord block;
+  block.midiInput = &midiIn.GetEvents();
+  block.midiOutput = &midiOut;
+  block.inputs = &in.Streams();
+  block.outputs = &out.Streams();
+  block.samplesCount = frames;
+  for (auto _ : state)
+  {
+    processor.Process(block);
+    midiOut.Clear();
+    benchmark::ClobberMemory();
+  }
+}
+
+void EmptyGrid64Korva(benchmark::State& state) { EmptyGridKorva(state, 64); }
+void EmptyGrid64Std(benchmark::State& state) { EmptyGridStd(state, 64); }
+void EmptyGrid256Korva(benchmark::State& state) { EmptyGridKorva(state, 256); }
+void EmptyGrid256Std(benchmark::State& state) { EmptyGridStd(state, 256); }
+BENCHMARK(EmptyGrid64Korva)->Name("EmptyGrid64/Korva");
+BENCHMARK(EmptyGrid64Std)->Name("EmptyGrid64/Std");
+BENCHMARK(EmptyGrid256Korva)->Name("EmptyGrid256/Korva");
+BENCHMARK(EmptyGrid256Std)->Name("EmptyGrid256/Std");
+} // namespace
+
+int main(int argc, char** argv)
+{
+  return Korva::Benchmarks::RunWithRatios(
+      argc, argv,
+      "Korva / Std, processReplacing of the VST2 effect over the same plug-in's processor called directly; near 1 "
+      "means the VST2 layer costs nothing (aim: within 1.05x).");
+}

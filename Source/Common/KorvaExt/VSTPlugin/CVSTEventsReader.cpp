@@ -1,0 +1,67 @@
+#include "KorvaExt/VSTPlugin/CVSTEventsReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace KorvaExt::VSTPlugin {
+using Korva::Audio::MIDI::CMIDIEvent;
+
+CVSTEventsReader::CVSTEventsReader()
+{
+  m_events.SetCapacity(kMaxStoredEvents);
+}
+
+bool CVSTEventsReader::Store(const CMIDIEvent& event)
+{
+  const int size = m_events.GetSize();
+  if (size >= kMaxStoredEvents)
+    return false;
+  m_events.SetSize(size + 1);
+  m_events[size] = event;
+  return true;
+}
+
+void CVSTEventsReader::ReadShort(const VST2::VstMidiEvent& event, IVSTShortMessageSink* sink)
+{
+  CMIDIEvent converted;
+  std::memcpy(converted.GetWritableData(), event.midiData, 4);
+  converted.SetSize(3);
+  converted.SetTime(std::max(0, event.deltaFrames));
+  if (!Store(converted) && sink != nullptr)
+    sink->OnShortMessage(converted);
+}
+
+void CVSTEventsReader::ReadSysEx(const VST2::VstMidiSysexEvent& event)
+{
+  if (event.sysexDump == nullptr || event.dumpBytes <= 0)
+    return;
+  CMIDIEvent piece;
+  piece.SetTime(std::max(0, event.deltaFrames));
+  for (int32_t offset = 0; offset < event.dumpBytes && m_events.GetSize() < kMaxStoredEvents;
+       offset += CMIDIEvent::kDataCapacity)
+  {
+    const int32_t size = std::min<int32_t>(CMIDIEvent::kDataCapacity, event.dumpBytes - offset);
+    std::memset(piece.GetWritableData(), 0, CMIDIEvent::kDataCapacity);
+    std::memcpy(piece.GetWritableData(), event.sysexDump + offset, static_cast<size_t>(size));
+    piece.SetSize(size);
+    Store(piece);
+  }
+}
+
+void CVSTEventsReader::Read(const VST2::VstEvents* events, IVSTShortMessageSink* sink)
+{
+  if (events == nullptr)
+    return;
+  for (int32_t i = 0; i < events->numEvents; ++i)
+  {
+    const VST2::VstEvent* event = VST2::EventList(*events)[i];
+    if (event == nullptr)
+      continue;
+    if (event->type == VST2::kVstMidiType)
+      ReadShort(*reinterpret_cast<const VST2::VstMidiEvent*>(event), sink);
+    else if (event->type == VST2::kVstSysExType)
+      ReadSysEx(*reinterpret_cast<const VST2::VstMidiSysexEvent*>(event));
+  }
+}
+
+} // namespace KorvaExt::VSTPlugin

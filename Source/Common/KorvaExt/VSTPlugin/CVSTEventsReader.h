@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Core/Array.h"
+#include "Platform/VST2/VST2Interface.h"
+
+namespace KorvaExt::VSTPlugin {
+
+// Told of the short messages that found no room in the block's input: the
+// core's processing runs MIDI learn and the CC-to-parameter mapping over
+// the stored ones, the sink over these, so each message is handled once.
+class IVSTShortMessageSink
+{
+public:
+  virtual void OnShortMessage(const Korva::Audio::MIDI::CMIDIEvent& event) = 0;
+  virtual ~IVSTShortMessageSink() = default;
+};
+
+// Turns the host's events of one block (effProcessEvents) into the core's
+// input events. Short messages become 3-byte events; a SysEx dump becomes
+// pieces of up to four bytes, the last one holding only what is left, so
+// that a message spread over several host events joins up without zero
+// bytes between its pieces. At most kMaxStoredEvents events are kept per
+// block; later ones are dropped from the core's input (short ones go to
+// the sink instead).
+//
+// Audio thread (the host's processEvents and processReplacing, one after
+// the other): the storage is reserved at construction; nothing allocates.
+// Every record is read within its declared size: the host's pointers are
+// checked for null and the counts for their sign.
+class CVSTEventsReader
+{
+public:
+  static constexpr int kMaxStoredEvents = 2048;
+
+  CVSTEventsReader();
+
+  void Read(const VST2::VstEvents* events, IVSTShortMessageSink* sink);
+  Korva::Core::Array<Korva::Audio::MIDI::CMIDIEvent>& GetEvents() { return m_events; }
+  // After the block: empty again, the storage kept.
+  void Clear() { m_events.SetSize(0); }
+
+private:
+  bool Store(const Korva::Audio::MIDI::CMIDIEvent& event);
+  void ReadShort(const VST2::VstMidiEvent& event, IVSTShortMessageSink* sink);
+  void ReadSysEx(const VST2::VstMidiSysexEvent& event);
+
+  Korva::Core::Array<Korva::Audio::MIDI::CMIDIEvent> m_events;
+};
+
+} // namespace KorvaExt::VSTPlugin

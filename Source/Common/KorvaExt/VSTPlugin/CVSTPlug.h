@@ -1,0 +1,180 @@
+#pragma once
+
+#include "Korva/Audio/DSP/CAudioStream.h"
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
+#include "Korva/Audio/Plugin/ProcessingSettings.h"
+#include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
+#include "Korva/Containers/TPointersVectorView.h"
+#include "Korva/Core/TCommand.h"
+#include "KorvaExt/VSTPlugin/CVSTEventsReader.h"
+#include "KorvaExt/VSTPlugin/CVSTParamAdapter.h"
+#include "KorvaExt/VSTPlugin/VSTChannelConfiguration.h"
+#include "Platform/VST2/VST2Interface.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Korva::Audio::DSP {
+class IConstFilterProductInfo;
+} // namespace Korva::Audio::DSP
+
+namespace Korva::Audio::Plugin {
+class CAudioPluginFromCore;
+class CAudioPluginInternalsBase;
+class IAudioProcessor;
+struct PluginCreationRecord;
+} // namespace Korva::Audio::Plugin
+
+namespace KorvaExt::VSTPlugin {
+
+class CVSTPlugEditor;
+
+// The product as a VST2 effect: the AEffect record the host holds, the
+// dispatcher's answers, one block of audio and MIDI per processReplacing,
+// the state as a text chunk, and the host notifications (latency, display,
+// edits) owed by other threads, sent from a 20 ms timer.
+//
+// Threads: the host's main thread calls the dispatcher; its audio thread
+// calls processReplacing, effProcessEvents, setParameter and getParameter.
+// The audio path allocates nothing, takes no blocking lock but the
+// plug-in's processing lock (which only preparation and suspension hold)
+// and never calls the host's notifications itself: it raises atomic flags
+// the timer consumes. No exception leaves a host call.
+class CVSTPlug : private IVSTShortMessageSink, private IVSTHostEdits
+{
+public:
+  static constexpr int kTimerPeriodMs = 20;
+  static constexpr int kMIDIChannels = 16;
+
+  // Null when the record has no core or the host does not answer the
+  // version request. Takes over the record's core and editor.
+  static CVSTPlug* Create(VST2::HostCallback host, int32_t uniqueId,
+                          const Korva::Audio::Plugin::PluginCreationRecord& record);
+  CVSTPlug(const CVSTPlug&) = delete;
+  CVSTPlug& operator=(const CVSTPlug&) = delete;
+  ~CVSTPlug() override;
+
+  VST2::AEffect* GetEffect() { return &m_effect; }
+  static CVSTPlug* FromEffect(VST2::AEffect* effect);
+  Korva::Audio::Plugin::CAudioPluginInternalsBase& GetInternals();
+  bool IsSynth() const { return (m_effect.flags & VST2::effFlagsIsSynth) != 0; }
+
+  // The dispatcher's opcodes (effClose excepted: the entry deletes).
+  intptr_t Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+  void ProcessReplacing(float** inputs, float** outputs, int32_t frames);
+  void SetParameter(int32_t index, float value);
+  float GetParameter(int32_t index) const;
+  // What the timer runs (tests call it to stand for a tick).
+  void OnTimer();
+  // Stops the timer for good (main thread): a test that ticks by hand
+  // makes sure no tick of the timer's own comes between.
+  void StopTimer();
+
+private:
+  CVSTPlug(VST2::HostCallback host, const Korva::Audio::Plugin::PluginCreationRecord& record);
+
+  intptr_t CallHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
+  const Korva::Audio::DSP::IConstFilterProductInfo& GetProductInfo() const;
+  void BuildAdapters();
+  void BuildStreams();
+
+  // Dispatcher parts.
+  intptr_t DispatchParameter(int32_t opcode, int32_t index, void* ptr);
+  intptr_t DispatchProgram(int32_t opcode, void* ptr);
+  intptr_t DispatchStrings(int32_t opcode, void* ptr);
+  intptr_t DispatchEditor(int32_t opcode, void* ptr);
+  void Open();
+  void Suspend();
+  void Resume();
+  intptr_t GetChunk(void** data);
+  intptr_t SetChunk(const void* data, intptr_t size);
+  intptr_t VendorSpecific(int32_t index, intptr_t value, void* ptr, float opt);
+  intptr_t ExtensionRequest(int request, intptr_t sizePointer, void* data);
+  intptr_t TailSize() const;
+  bool SetSpeakerArrangement(const VST2::VstSpeakerArrangement* input, const VST2::VstSpeakerArrangement* output);
+  bool GetPinProperties(bool input, int32_t pin, VST2::VstPinProperties* properties);
+  bool PrepareIfChanged();
+  int CurrentProcessLevel();
+
+  // Parameters.
+  CVSTParamAdapter* GetAdapter(int32_t index) const;
+  std::string GetParameterName(int32_t index) const;
+  std::string GetParameterLabel(int32_t index) const;
+  std::string GetParameterText(int32_t index, double plain) const;
+  bool ParseParameterText(int32_t index, const char* text, double& plain) const;
+
+  // Processing parts.
+  void MapHostBuffers(float** inputs, float** outputs, int32_t frames);
+  void FinishOutputs(float** inputs, float** outputs, int32_t frames, int coreOutputs);
+  void SendMIDIOutput();
+  void CheckLatency();
+
+  // IVSTShortMessageSink: host events that found no room still teach MIDI learn.
+  void OnShortMessage(const Korva::Audio::MIDI::CMIDIEvent& event) override;
+  // IVSTHostEdits (the timer thread).
+  void BeginEdit(int index) override { CallHost(VST2::audioMasterBeginEdit, index); }
+  void Automate(int index, float normalized) override;
+  void EndEdit(int index) override { CallHost(VST2::audioMasterEndEdit, index); }
+  void RequestFlush() override { m_flushRequested.store(true); }
+  void FlushHostEdits();
+  void ReleaseExtensionLock();
+
+  VST2::AEffect m_effect{};
+  VST2::HostCallback m_host;
+  std::unique_ptr<Korva::Audio::Plugin::CAudioPluginFromCore> m_plugin;
+  Korva::Audio::Plugin::IAudioProcessor& m_processor;
+  int m_inputParamCount = 0;
+  int m_outputParamCount = 0;
+  std::vector<std::unique_ptr<CVSTParamAdapter>> m_adapters;
+
+  // Main thread: what the host set and asked for.
+  float m_sampleRate = 44100.0f;
+  int32_t m_blockSize = 1024;
+  bool m_hostSendsTimeInfo = false;
+  VSTChannelCounts m_announced;
+  // Read by the audio thread; changed by the main thread only while the
+  // host has suspended processing (VST2 hosts change channels then).
+  VSTChannelCounts m_hostChannels;
+  int32_t m_requestedInputArrangement = -1;
+  int32_t m_requestedOutputArrangement = -1;
+  std::atomic<bool> m_prepared{false};
+  Korva::Audio::Plugin::ProcessingSettings m_lastSettings;
+  double m_lastSampleRate = 0.0;
+  std::string m_chunk;
+
+  // Audio thread.
+  std::vector<Korva::Audio::DSP::CAudioStream> m_inputStreams;
+  std::vector<Korva::Audio::DSP::CAudioStream> m_outputStreams;
+  Korva::Containers::TPointersVectorView<Korva::Audio::DSP::IAudioStream, Korva::Audio::DSP::IAudioStream*>
+      m_inputView;
+  Korva::Containers::TPointersVectorView<Korva::Audio::DSP::IAudioStream, Korva::Audio::DSP::IAudioStream*>
+      m_outputView;
+  CVSTEventsReader m_eventsReader;
+  Korva::Audio::MIDI::CMIDIEvent m_lastLearned;
+  Korva::Audio::VSTHost::CVSTMIDITarget m_midiOutput;
+
+  // Raised on any thread, consumed by the timer.
+  std::atomic<bool> m_ioChanged{false};
+  std::atomic<bool> m_flushRequested{false};
+  std::atomic<int32_t> m_tailSize{0};
+
+  // The maker's extension lock (requests 2 and 3): the thread holding it
+  // and how often it took it; only that thread changes the depth.
+  std::atomic<std::thread::id> m_extensionLockOwner{};
+  int m_extensionLockDepth = 0;
+
+  std::unique_ptr<CVSTPlugEditor> m_editor;
+  // Held by OnTimer: one tick at a time, whichever thread runs it (the
+  // timer's; a host or test that ticks by hand). Never the audio thread.
+  std::mutex m_tickLock;
+  Korva::Audio::Plugin::CAudioPluginMessageLoopInstance m_loop;
+  bool m_timerRunning = false; // main thread
+  Korva::Core::TCommand<CVSTPlug> m_timer{this, &CVSTPlug::OnTimer};
+};
+
+} // namespace KorvaExt::VSTPlugin

@@ -1,0 +1,61 @@
+#include "KorvaExt/VSTPlugin/CVSTPlugEditor.h"
+
+#include "Korva/Audio/Plugin/ICustomPluginGUI.h"
+#include "Korva/Core/IEventProvider.h"
+
+#include <algorithm>
+
+namespace KorvaExt::VSTPlugin {
+namespace {
+int16_t ToRectField(int value)
+{
+  return static_cast<int16_t>(std::clamp(value, 0, 32767));
+}
+} // namespace
+
+CVSTPlugEditor::CVSTPlugEditor(VST2::AEffect* effect, VST2::HostCallback host,
+                               Korva::Audio::Plugin::ICustomPluginGUI& editor)
+    : m_effect(effect), m_host(host), m_editor(editor)
+{
+  m_editor.GetSizeChangedEvent().AddListener(&m_sizeChanged);
+}
+
+CVSTPlugEditor::~CVSTPlugEditor()
+{
+  if (m_open)
+    Close();
+  m_editor.GetSizeChangedEvent().RemoveListener(&m_sizeChanged);
+}
+
+VST2::ERect* CVSTPlugEditor::GetRect()
+{
+  const Korva::Core::C2DSize size = m_editor.GetSize();
+  m_rect = VST2::ERect{0, 0, ToRectField(static_cast<int>(size.height)), ToRectField(static_cast<int>(size.width))};
+  return &m_rect;
+}
+
+bool CVSTPlugEditor::Open(void* parentWindow)
+{
+  if (parentWindow == nullptr || !m_editor.Open(parentWindow))
+    return false;
+  m_editor.Show(true);
+  m_open = true;
+  return true;
+}
+
+void CVSTPlugEditor::Close()
+{
+  m_editor.Close();
+  m_open = false;
+}
+
+void CVSTPlugEditor::OnSizeChanged()
+{
+  if (!m_open || m_host == nullptr)
+    return;
+  const Korva::Core::C2DSize size = m_editor.GetSize();
+  m_host(m_effect, VST2::audioMasterSizeWindow, static_cast<int32_t>(size.width),
+         static_cast<intptr_t>(size.height), nullptr, 0.0f);
+}
+
+} // namespace KorvaExt::VSTPlugin

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Korva/Core/TCommand.h"
+#include "Platform/VST2/VST2Interface.h"
+
+namespace Korva::Audio::Plugin {
+class ICustomPluginGUI;
+} // namespace Korva::Audio::Plugin
+
+namespace KorvaExt::VSTPlugin {
+
+// The effect's editor: the plug-in's skin editor opened into the X11
+// window the host gives with effEditOpen, its size answered to
+// effEditGetRect and its size changes passed on as audioMasterSizeWindow.
+// Main thread. The editor is not owned (the plug-in internals own it) and
+// must outlive this object.
+class CVSTPlugEditor
+{
+public:
+  CVSTPlugEditor(VST2::AEffect* effect, VST2::HostCallback host, Korva::Audio::Plugin::ICustomPluginGUI& editor);
+  CVSTPlugEditor(const CVSTPlugEditor&) = delete;
+  CVSTPlugEditor& operator=(const CVSTPlugEditor&) = delete;
+  ~CVSTPlugEditor();
+
+  // The editor's size; top and left are 0. The record stays valid until
+  // the next call.
+  VST2::ERect* GetRect();
+  bool Open(void* parentWindow);
+  void Close();
+  bool IsOpen() const { return m_open; }
+
+private:
+  void OnSizeChanged();
+
+  VST2::AEffect* m_effect;
+  VST2::HostCallback m_host;
+  Korva::Audio::Plugin::ICustomPluginGUI& m_editor;
+  bool m_open = false;
+  VST2::ERect m_rect{};
+  Korva::Core::TCommand<CVSTPlugEditor> m_sizeChanged{this, &CVSTPlugEditor::OnSizeChanged};
+};
+
+} // namespace KorvaExt::VSTPlugin

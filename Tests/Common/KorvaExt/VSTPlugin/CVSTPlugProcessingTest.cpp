@@ -1,0 +1,243 @@
+// One block after another through the effect's processReplacing, over the
+// test core: audio, host MIDI in, the core's MIDI out, the plug-in's queued
+// MIDI, the transport and latency changes. The blocks carry sound: silent
+// input lets the bypass manager skip a core without a tail.
+
+#include "CFakeAudioMaster.h"
+#include "CVSTTestCore.h"
+
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/System/CCriticalSection.h"
+#include "KorvaExt/VSTPlugin/CVSTPlug.h"
+#include "KorvaExt/VSTPlugin/VSTPluginEntry.h"
+#include "Products/Trellion/TrellionDefinition.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace KorvaExt::VSTPlugin {
+namespace {
+using Korva::Audio::MIDI::CMIDIEvent;
+using Testing::CFakeAudioMaster;
+using Testing::CVSTTestCore;
+
+constexpr int kBlock = 64;
+
+CVSTTestCore* g_core = nullptr;
+void FillTestCore(Korva::Audio::Plugin::PluginCreationRecord& record)
+{
+  g_core = new CVSTTestCore();
+  record.core = g_core;
+  record.packageInfo = &PluginsFilters::TrellionDefinition::GetPackageInfo();
+}
+
+CMIDIEvent Message(std::vector<unsigned char> bytes, double time)
+{
+  CMIDIEvent event;
+  for (size_t i = 0; i < bytes.size(); ++i)
+    event.GetWritableData()[i] = bytes[i];
+  event.SetSize(static_cast<int>(bytes.size()));
+  event.SetTime(time);
+  return event;
+}
+
+class CVSTPlugProcessingTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    effect = CreateVSTPlugInstance(&CFakeAudioMaster::Callback, MakeUniqueID("test"), &FillTestCore);
+    ASSERT_NE(effect, nullptr);
+    // The test ticks by hand; the fake host is not called from another thread.
+    CVSTPlug::FromEffect(effect)->StopTimer();
+    core = g_core;
+    Call(VST2::effOpen);
+    Call(VST2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    Call(VST2::effSetBlockSize, 0, kBlock);
+    Call(VST2::effMainsChanged, 0, 1);
+  }
+  void TearDown() override
+  {
+    if (effect != nullptr)
+      Call(VST2::effClose);
+  }
+  intptr_t Call(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f)
+  {
+    return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+  }
+  std::vector<std::vector<float>> Run(float level)
+  {
+    std::vector<std::vector<float>> in(2, std::vector<float>(kBlock, level));
+    std::vector<std::vector<float>> out(2, std::vector<float>(kBlock, 7.0f));
+    float* inputs[] = {in[0].data(), in[1].data()};
+    float* outputs[] = {out[0].data(), out[1].data()};
+    effect->processReplacing(effect, inputs, outputs, kBlock);
+    return out;
+  }
+  void SendNotes(int count)
+  {
+    notes.assign(static_cast<size_t>(count), VST2::VstMidiEvent{});
+    block.assign(sizeof(VST2::VstEvents) + static_cast<size_t>(count) * sizeof(void*), 0);
+    auto* events = reinterpret_cast<VST2::VstEvents*>(block.data());
+    events->numEvents = count;
+    for (int i = 0; i < count; ++i)
+    {
+      VST2::VstMidiEvent& note = notes[static_cast<size_t>(i)];
+      note.type = VST2::kVstMidiType;
+      note.byteSize = sizeof(note);
+      note.deltaFrames = i % kBlock;
+      note.midiData[0] = static_cast<char>(0x90);
+      note.midiData[1] = static_cast<char>(i % 128);
+      note.midiData[2] = 1;
+      VST2::EventList(*events)[i] = reinterpret_cast<VST2::VstEvent*>(&note);
+    }
+    EXPECT_EQ(Call(VST2::effProcessEvents, 0, 0, events), 1);
+  }
+
+  CFakeAudioMaster host;
+  VST2::AEffect* effect = nullptr;
+  CVSTTestCore* core = nullptr;
+  std::vector<VST2::VstMidiEvent> notes;
+  std::vector<char> block;
+};
+
+TEST_F(CVSTPlugProcessingTest, AudioRunsThroughTheCoreAndTheBypass)
+{
+  auto out = Run(0.5f);
+  EXPECT_FLOAT_EQ(out[0][kBlock - 1], 0.25f);
+  EXPECT_FLOAT_EQ(out[1][0], 0.25f);
+  Call(VST2::effSetBypass, 0, 1);
+  for (int i = 0; i < 50; ++i)
+    out = Run(0.5f);
+  EXPECT_FLOAT_EQ(out[0][kBlock - 1], 0.5f) << "bypassed, after the crossfade";
+}
+
+TEST_F(CVSTPlugProcessingTest, HostEventsBeyondTheStoreAreDroppedAndNoneTwice)
+{
+  SendNotes(2050);
+  Run(0.1f);
+  ASSERT_EQ(core->blocks.size(), 1u);
+  EXPECT_EQ(core->blocks[0].size(), 2048u);
+  // The core echoes what it got; the host receives it after the block.
+  EXPECT_EQ(host.midiOut.size(), 2048u);
+  Run(0.1f);
+  EXPECT_TRUE(core->blocks[1].empty()) << "the events of a block are not delivered again";
+}
+
+TEST_F(CVSTPlugProcessingTest, QueuedEventsWaitForTheirOwnBlock)
+{
+  auto& internals = CVSTPlug::FromEffect(effect)->GetInternals();
+  {
+    Korva::System::CCriticalSection& lock = internals.GetMIDIQueueLock();
+    lock.Lock();
+    internals.GetMIDIQueue().AddEvent(Message({0x90, 60, 1}, 10.0));
+    internals.GetMIDIQueue().AddEvent(Message({0x90, 61, 1}, kBlock + 6.0));
+    lock.Unlock();
+  }
+  Run(0.1f);
+  Run(0.1f);
+  Run(0.1f);
+  ASSERT_EQ(core->blocks.size(), 3u);
+  ASSERT_EQ(core->blocks[0].size(), 1u);
+  EXPECT_EQ(core->blocks[0][0].bytes[1], 60);
+  EXPECT_EQ(core->blocks[0][0].time, 10.0);
+  ASSERT_EQ(core->blocks[1].size(), 1u);
+  EXPECT_EQ(core->blocks[1][0].bytes[1], 61);
+  EXPECT_EQ(core->blocks[1][0].time, 6.0);
+  EXPECT_TRUE(core->blocks[2].empty());
+}
+
+TEST_F(CVSTPlugProcessingTest, SysExTheCoreSendsAcrossBlocksArrivesWhole)
+{
+  core->sysExPieces = {Message({0xF0, 0x7D, 0x01, 0x02}, 0.0), Message({0x03, 0xF7}, 0.0)};
+  Run(0.1f);
+  EXPECT_TRUE(host.midiOut.empty()) << "no F7 yet";
+  Run(0.1f);
+  ASSERT_EQ(host.midiOut.size(), 1u);
+  EXPECT_EQ(host.midiOut[0], (std::vector<unsigned char>{0xF0, 0x7D, 0x01, 0x02, 0x03, 0xF7}));
+}
+
+TEST_F(CVSTPlugProcessingTest, OneTimeRequestPerBlockOnlyForHostsThatSendTime)
+{
+  host.time.tempo = 132.0;
+  host.time.flags = VST2::kVstTempoValid;
+  Run(0.1f);
+  Run(0.1f);
+  EXPECT_EQ(host.timeRequests, 2);
+  EXPECT_EQ(core->tempos, (std::vector<double>{132.0, 132.0}));
+
+  // A host that did not say it sends time information: the core sees none.
+  Call(VST2::effClose);
+  host.sendsTimeInfo = false;
+  host.timeRequests = 0;
+  SetUp();
+  Run(0.1f);
+  EXPECT_EQ(host.timeRequests, 0);
+  EXPECT_EQ(core->tempos, (std::vector<double>{-1.0}));
+}
+
+TEST_F(CVSTPlugProcessingTest, LatencyChangesAreReportedFromTheTimer)
+{
+  core->latency = 32;
+  Run(0.1f);
+  EXPECT_EQ(effect->initialDelay, 32);
+  EXPECT_EQ(host.ioChanged, 0) << "never from the audio thread";
+  CVSTPlug::FromEffect(effect)->OnTimer();
+  EXPECT_EQ(host.ioChanged, 1);
+  Run(0.1f);
+  CVSTPlug::FromEffect(effect)->OnTimer();
+  EXPECT_EQ(host.ioChanged, 1) << "no change, no report";
+}
+
+TEST(CVSTPlugTimerTest, TheEffectsOwnTimerReportsALatencyChange)
+{
+  CFakeAudioMaster host;
+  VST2::AEffect* effect = CreateVSTPlugInstance(&CFakeAudioMaster::Callback, 1, &FillTestCore);
+  ASSERT_NE(effect, nullptr);
+  CVSTTestCore* core = g_core;
+  effect->dispatcher(effect, VST2::effSetBlockSize, 0, kBlock, nullptr, 0.0f);
+  effect->dispatcher(effect, VST2::effMainsChanged, 0, 1, nullptr, 0.0f);
+  core->latency = 16;
+  std::vector<float> in(kBlock, 0.1f), left(kBlock), right(kBlock);
+  float* inputs[] = {in.data(), in.data()};
+  float* outputs[] = {left.data(), right.data()};
+  effect->processReplacing(effect, inputs, outputs, kBlock);
+  for (int wait = 0; wait < 200 && host.ioChanged == 0; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(host.ioChanged, 1);
+  effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
+}
+
+TEST_F(CVSTPlugProcessingTest, SpeakerArrangementsAreClampedToTheAnnouncedChannels)
+{
+  VST2::VstSpeakerArrangement mono{}, wide{};
+  mono.type = VST2::kSpeakerArrMono;
+  mono.numChannels = 1;
+  wide.type = 5;
+  wide.numChannels = 6;
+  Call(VST2::effMainsChanged, 0, 0);
+  EXPECT_EQ(Call(VST2::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&mono), &wide), 0);
+  VST2::VstPinProperties pin{};
+  EXPECT_EQ(Call(VST2::effGetOutputProperties, 0, 0, &pin), 1);
+  EXPECT_EQ(pin.flags & VST2::kVstPinUseSpeaker, 0) << "the refused output arrangement is forgotten";
+  EXPECT_EQ(Call(VST2::effGetInputProperties, 0, 0, &pin), 1);
+  EXPECT_NE(pin.flags & VST2::kVstPinUseSpeaker, 0);
+  EXPECT_EQ(pin.arrangementType, VST2::kSpeakerArrMono);
+  EXPECT_EQ(Call(VST2::effGetInputProperties, 0, 0, nullptr), 0);
+  Call(VST2::effMainsChanged, 0, 1);
+  // One host input: the core's second input reads zeros.
+  std::vector<float> in(kBlock, 0.5f), left(kBlock, 7.0f), right(kBlock, 7.0f);
+  float* inputs[] = {in.data(), in.data()};
+  float* outputs[] = {left.data(), right.data()};
+  effect->processReplacing(effect, inputs, outputs, kBlock);
+  EXPECT_FLOAT_EQ(left[kBlock - 1], 0.25f);
+  EXPECT_FLOAT_EQ(right[kBlock - 1], 0.0f);
+}
+
+} // namespace
+} // namespace KorvaExt::VSTPlugin

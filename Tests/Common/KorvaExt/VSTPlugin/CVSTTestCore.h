@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Audio/MIDI/IMIDITarget.h"
+#include "Korva/Audio/MIDI/ITransportInfo.h"
+
+#include <atomic>
+#include <cstdio>
+#include <vector>
+
+namespace KorvaExt::VSTPlugin::Testing {
+
+// A stereo core for the effect's tests: output = input x 0.5, one "Gain"
+// parameter (dB, -60 to 12, default 0), MIDI input recorded and echoed
+// to the MIDI output, a latency the test sets and the SysEx the test
+// queues sent in pieces.
+class CVSTTestCore : public Korva::Audio::DSP::CBaseCoreDSPFilter
+{
+public:
+  struct SReceived
+  {
+    double time;
+    std::vector<unsigned char> bytes;
+  };
+
+  CVSTTestCore() : m_processInfo(2, 2)
+  {
+    m_processInfo.GetConfigurations().SetSize(1);
+    m_processInfo.GetConfigurations().GetItem(0) = Korva::Audio::DSP::CIOConfiguration(2, 2, "Main");
+    m_inputParams.SetSize(1);
+    m_inputParams.GetItem(0) =
+        Korva::DataModel::Objects::CParamInfo(Korva::DataModel::Objects::kReal, "Gain", "dB", "", nullptr, -60.0,
+                                              12.0, 0.0);
+  }
+  IFilter* Clone() const override { return new CVSTTestCore(); }
+  const Korva::Audio::DSP::IConstFilterProductInfo& GetProductInfo() const override
+  {
+    static const Korva::Audio::DSP::CFilterProductInfo info("Korva Tests", "VST Test Core", "1.2.3", "", "", 14,
+                                                            "VSTTest");
+    return info;
+  }
+  const Korva::Audio::DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
+
+  // Set by the test between blocks; taken at the next block.
+  std::atomic<int> latency{0};
+  // Pieces sent one per block to the MIDI output.
+  std::vector<Korva::Audio::MIDI::CMIDIEvent> sysExPieces;
+  // What each block received.
+  std::vector<std::vector<SReceived>> blocks;
+  // The tempo of each block's transport (-1 without one), asked three times.
+  std::vector<double> tempos;
+
+protected:
+  void DoProcess(const Korva::Audio::DSP::FilterProcessRecord& record) override
+  {
+    m_latency = latency.load();
+    double tempo = -1.0;
+    if (record.transport != nullptr)
+      for (int i = 0; i < 3; ++i)
+        tempo = record.transport->GetTempo();
+    tempos.push_back(tempo);
+    if (record.inputs != nullptr && record.outputs != nullptr)
+      for (int c = 0; c < record.outputs->GetCount() && c < record.inputs->GetCount(); ++c)
+      {
+        const float* in = record.inputs->GetAt(c)->GetReadData();
+        float* out = record.outputs->GetAt(c)->GetWriteData();
+        const int stride = record.inputs->GetAt(c)->GetStride();
+        for (int i = 0; i < record.samplesCount; ++i)
+          out[i] = in[i * stride] * 0.5f;
+      }
+    std::vector<SReceived> received;
+    if (record.midiInput != nullptr)
+      for (int i = 0; i < record.midiInput->GetCount(); ++i)
+      {
+        const auto* event = record.midiInput->GetAt(i);
+        received.push_back({event->GetTime(), {event->GetData(), event->GetData() + event->GetSize()}});
+        if (record.midiOutput != nullptr && event->GetSize() <= 3)
+          record.midiOutput->AddEvent(*event);
+      }
+    blocks.push_back(std::move(received));
+    if (record.midiOutput != nullptr && !sysExPieces.empty())
+    {
+      record.midiOutput->AddEvent(sysExPieces.front());
+      sysExPieces.erase(sysExPieces.begin());
+    }
+  }
+
+private:
+  Korva::Audio::DSP::CProcessInfo m_processInfo;
+};
+
+} // namespace KorvaExt::VSTPlugin::Testing
