@@ -28,6 +28,22 @@ std::string Join(const std::string& folder, const std::string& name)
   return folder.empty() ? name : folder + "/" + name;
 }
 
+// base + "/" + relative folder + "/" + name, for a normalised base and
+// parts without '/' at their ends: normalised as built.
+std::string AbsolutePath(const std::string& base, const std::string& relativeFolder, const std::string& name)
+{
+  std::string path = base;
+  for (const std::string* part : {&relativeFolder, &name})
+  {
+    if (part->empty())
+      continue;
+    if (path.empty() || path.back() != '/')
+      path += '/';
+    path += *part;
+  }
+  return path;
+}
+
 std::string WithoutExtension(const std::string& name)
 {
   const size_t dot = name.rfind('.');
@@ -187,10 +203,12 @@ void CScanDirectoryAction::RunScan()
                                                                    : nullptr;
   // 2. The bound folder, or every root.
   if (m_directoryString != nullptr && (!m_startFolder.empty() || m_settings.rootPaths.IsEmpty()))
-    WalkFolder(ResolveStartFolder(), "", files, folders);
+    m_bases.push_back(ResolveStartFolder());
   else
     for (int index = 0; index < m_settings.rootPaths.GetCount(); ++index)
-      WalkFolder(m_settings.rootPaths.GetPath(index), "", files, folders);
+      m_bases.emplace_back(m_settings.rootPaths.GetPath(index));
+  for (uint32_t base = 0; base < m_bases.size(); ++base)
+    WalkFolder(base, "", files, folders);
   // 3. A stopped walk posts nothing.
   if (!m_running.load())
     return;
@@ -200,11 +218,13 @@ void CScanDirectoryAction::RunScan()
     OnScanFinished();
 }
 
-void CScanDirectoryAction::WalkFolder(const std::string& base, const std::string& relativeFolder, CFoundList* files,
+void CScanDirectoryAction::WalkFolder(uint32_t base, const std::string& relativeFolder, CFoundList* files,
                                       CFoundList* folders)
 {
-  System::CSortedDirectoryWalker walker(Join(base, relativeFolder).c_str(),
-                                        System::CSortedDirectoryWalker::kByBaseName);
+  const std::string folderPath = Join(m_bases[base], relativeFolder);
+  System::CSortedDirectoryWalker walker(folderPath.c_str(), System::CSortedDirectoryWalker::kByBaseName);
+  const auto folder = static_cast<uint32_t>(m_walkedFolders.size());
+  m_walkedFolders.push_back({relativeFolder, {}, false});
   for (walker.Start(); !walker.IsDone() && m_running.load(std::memory_order_relaxed); walker.Next())
   {
     const std::string name = walker.GetCurrent();
@@ -214,15 +234,16 @@ void CScanDirectoryAction::WalkFolder(const std::string& base, const std::string
       if (name == "." || name == "..")
         continue;
       if (folders != nullptr && (!m_filter.HasWildcards() || m_filter.PassesWildcards(relativePath)))
-        folders->push_back(std::make_unique<SFoundEntry>(SFoundEntry{base, relativeFolder, name}));
+        folders->push_back({base, folder, name});
       if (m_settings.recursive && walker.IsFolder())
         WalkFolder(base, relativePath, files, folders);
       continue;
     }
     if (!m_filter.PassesFileTypes(name))
       continue;
-    if (m_filter.PassesFile(Normalized(relativePath), Join(base, relativePath)))
-      files->push_back(std::make_unique<SFoundEntry>(SFoundEntry{base, relativeFolder, name}));
+    // Names from the listing hold no '/': the path is normalised as built.
+    if (m_filter.PassesFile(relativePath, Join(folderPath, name)))
+      files->push_back({base, folder, name});
   }
 }
 
@@ -245,10 +266,10 @@ int CScanDirectoryAction::Publish(DataModel::ICollection& collection, CFoundList
   collection.SetCount(target);
   int added = 0;
   for (int index = 0; index < target && index < static_cast<int>(found.size()); ++index)
-    if (found[static_cast<size_t>(index)])
+    if (SFoundEntry& entry = found[static_cast<size_t>(index)]; entry.pending)
     {
-      FillItem(collection, index, *found[static_cast<size_t>(index)]);
-      found[static_cast<size_t>(index)].reset();
+      FillItem(collection, index, entry);
+      entry.pending = false;
       ++added;
     }
   return added;
@@ -266,7 +287,7 @@ void CScanDirectoryAction::FlushResults()
       return chunk == 0 ? all : std::min(collection.GetCount() + std::max(allowance, 0), all);
     };
     auto pending = [](const CFoundList& found) {
-      return std::any_of(found.begin(), found.end(), [](const auto& entry) { return entry != nullptr; });
+      return std::any_of(found.begin(), found.end(), [](const SFoundEntry& entry) { return entry.pending; });
     };
     if (m_folders != nullptr && m_folders != m_files)
     {
@@ -293,16 +314,29 @@ void CScanDirectoryAction::FillItem(DataModel::ICollection& collection, int inde
   if (item == nullptr)
     return;
   const bool keepExtension = m_settings.fileExtensions;
+  SFolder& folder = m_walkedFolders[entry.folder];
+  const std::string& base = m_bases[entry.base];
   SetMember(*item, "name", keepExtension ? entry.name : WithoutExtension(entry.name));
-  SetMember(*item, "relative_path", Join(entry.relativeFolder, entry.name));
-  const std::string absolute = Normalized(entry.base + "/" + entry.relativeFolder + "/" + entry.name);
+  SetMember(*item, "relative_path", Join(folder.relative, entry.name));
+  // The walked folders are normalised and the names hold no '/'.
+  const std::string absolute = AbsolutePath(base, folder.relative, entry.name);
   SetMember(*item, "absolute_path", absolute);
-  Core::CCharString path(absolute.c_str());
-  m_settings.rootPaths.MakeRelative(path);
-  SetMember(*item, "path", path.GetString());
-  Core::CCharString folder(Normalized(entry.base + "/" + entry.relativeFolder).c_str());
-  m_settings.rootPaths.MakeRelative(folder);
-  SetMember(*item, "folder_path", folder.GetString());
+  if (m_settings.rootPaths.IsEmpty())
+    SetMember(*item, "path", absolute);
+  else
+  {
+    Core::CCharString path(absolute.c_str());
+    m_settings.rootPaths.MakeRelative(path);
+    SetMember(*item, "path", path.GetString());
+  }
+  if (!folder.folderPathKnown)
+  {
+    Core::CCharString folderPath(Normalized(base + "/" + folder.relative).c_str());
+    m_settings.rootPaths.MakeRelative(folderPath);
+    folder.folderPath = folderPath.GetString();
+    folder.folderPathKnown = true;
+  }
+  SetMember(*item, "folder_path", folder.folderPath);
 }
 
 void CScanDirectoryAction::OnCancel()
@@ -318,6 +352,8 @@ void CScanDirectoryAction::ClearResults()
   m_running = false;
   m_foundFiles.clear();
   m_foundFolders.clear();
+  m_bases.clear();
+  m_walkedFolders.clear();
 }
 
 void CScanDirectoryAction::RemoveFlushTimer()

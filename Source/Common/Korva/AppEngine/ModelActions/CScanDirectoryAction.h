@@ -10,6 +10,7 @@
 #include "Korva/System/CPathList.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,17 +73,27 @@ public:
   static constexpr int kFlushPeriodMs = 10;
 
 private:
+  // One found entry: its walked folder and its folder relative to that one
+  // as indices into the walk's folder lists (shared by all the entries of a
+  // folder), and its name. Published entries are marked, not removed.
   struct SFoundEntry
   {
-    std::string base;
-    std::string relativeFolder;
+    uint32_t base;
+    uint32_t folder;
     std::string name;
+    bool pending = true;
   };
-  using CFoundList = std::vector<std::unique_ptr<SFoundEntry>>;
+  using CFoundList = std::vector<SFoundEntry>;
+  // The folder_path of a folder, computed once for all its entries.
+  struct SFolder
+  {
+    std::string relative;
+    std::string folderPath;
+    bool folderPathKnown = false;
+  };
 
   void RunScan();
-  void WalkFolder(const std::string& base, const std::string& relativeFolder, CFoundList* files,
-                  CFoundList* folders);
+  void WalkFolder(uint32_t base, const std::string& relativeFolder, CFoundList* files, CFoundList* folders);
   void OnScanFinished();
   void FlushResults();
   void OnCancel();
@@ -123,6 +134,8 @@ private:
   // has been joined.
   CFoundList m_foundFiles;
   CFoundList m_foundFolders;
+  std::vector<std::string> m_bases;
+  std::vector<SFolder> m_walkedFolders;
   Core::CEventProvider m_finished;
   Core::TCommand<CScanDirectoryAction> m_scanFinished{this, &CScanDirectoryAction::OnScanFinished};
   Core::TCommand<CScanDirectoryAction> m_cancel{this, &CScanDirectoryAction::OnCancel};

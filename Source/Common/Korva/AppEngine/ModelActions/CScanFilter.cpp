@@ -37,7 +37,7 @@ struct CFileCloser
 
 void CScanFilter::SetFileTypes(const std::string& fileTypes)
 {
-  m_fileTypes = fileTypes == "*.*" ? std::string() : fileTypes;
+  m_fileTypes = fileTypes == "*.*" ? std::vector<std::string>() : NonEmptyFields(fileTypes);
 }
 
 void CScanFilter::SetWildcards(const std::string& wildcards, bool searchInFiles, bool matchAll)
@@ -65,10 +65,7 @@ bool CScanFilter::PassesFileTypes(const std::string& fileName) const
     return true;
   const size_t dot = fileName.rfind('.');
   const std::string wanted = "*" + (dot == std::string::npos ? std::string() : fileName.substr(dot));
-  for (const std::string& type : NonEmptyFields(m_fileTypes))
-    if (type == wanted)
-      return true;
-  return false;
+  return std::find(m_fileTypes.begin(), m_fileTypes.end(), wanted) != m_fileTypes.end();
 }
 
 bool CScanFilter::AllSatisfied(const std::vector<bool>& satisfied) const

@@ -44,7 +44,7 @@ private:
   bool SearchPiece(const std::string& piece, std::vector<bool>& satisfied) const;
   bool AllSatisfied(const std::vector<bool>& satisfied) const;
 
-  std::string m_fileTypes; // empty: every file
+  std::vector<std::string> m_fileTypes; // the ';' elements; none: every file
   std::vector<std::string> m_wildcards;
   std::vector<std::string> m_searchStrings; // lower case, '*' removed
   size_t m_longestSearch = 0;
