@@ -1,5 +1,6 @@
 #include "Korva/AppEngine/GUIActions/IDialogFactory.h"
 
+#include "Korva/GUI/Dialogs/CColorDialog.h"
 #include "Korva/GUI/Dialogs/CFileDialog.h"
 #include "Korva/GUI/Dialogs/CFolderSelectDialog.h"
 
@@ -17,6 +18,12 @@ public:
   std::unique_ptr<GUI::Dialogs::CFolderSelectDialog> CreateFolderDialog() override
   {
     return std::make_unique<GUI::Dialogs::CFolderSelectDialog>();
+  }
+  bool ShowColorDialog(const Core::CColor& initial, GUI::Dialogs::IColorDialogCallback& callback) override
+  {
+    GUI::Dialogs::CColorDialog dialog;
+    dialog.SetInitialColor(&initial);
+    return dialog.Show(nullptr, callback);
   }
 };
 } // namespace

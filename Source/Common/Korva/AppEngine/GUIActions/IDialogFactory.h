@@ -2,8 +2,11 @@
 
 #include <memory>
 
+namespace Korva::Core {
+class CColor;
+}
 namespace Korva::GUI::Dialogs {
-class CColorDialog;
+class IColorDialogCallback;
 class CFileDialog;
 class CFolderSelectDialog;
 } // namespace Korva::GUI::Dialogs
@@ -16,6 +19,9 @@ class IDialogFactory
 public:
   virtual std::unique_ptr<GUI::Dialogs::CFileDialog> CreateFileDialog(bool save) = 0;
   virtual std::unique_ptr<GUI::Dialogs::CFolderSelectDialog> CreateFolderDialog() = 0;
+  // Shows the modal colour dialog from initial, telling callback of every
+  // colour picked; false when it could not be shown.
+  virtual bool ShowColorDialog(const Core::CColor& initial, GUI::Dialogs::IColorDialogCallback& callback) = 0;
   virtual ~IDialogFactory() = default;
 };
 

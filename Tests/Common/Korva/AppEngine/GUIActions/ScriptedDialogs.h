@@ -4,10 +4,13 @@
 // asked to show and answers with the next queued path (none: cancel).
 
 #include "Korva/AppEngine/GUIActions/IDialogFactory.h"
+#include "Korva/Core/CColor.h"
+#include "Korva/GUI/Dialogs/CColorDialog.h"
 #include "Korva/GUI/Dialogs/CFileDialog.h"
 #include "Korva/GUI/Dialogs/CFolderSelectDialog.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +34,22 @@ public:
   {
     return std::make_unique<CFolder>(*this);
   }
+
+  // The colour dialog: records the initial colour, tells the callback of each
+  // scripted pick in turn, then runs the hook (a second Execute, say).
+  bool ShowColorDialog(const Core::CColor& initial, GUI::Dialogs::IColorDialogCallback& callback) override
+  {
+    initialColors.push_back(initial);
+    if (whileColorDialogOpen)
+      whileColorDialogOpen();
+    for (const Core::CColor& color : colorPicks)
+      callback.OnColorChanged(color);
+    return colorDialogShows;
+  }
+  std::vector<Core::CColor> initialColors;
+  std::vector<Core::CColor> colorPicks;
+  bool colorDialogShows = true;
+  std::function<void()> whileColorDialogOpen;
 
   // The next run's answer; std::nullopt cancels.
   void Answer(std::optional<std::string> path) { answers.push_back(std::move(path)); }
