@@ -72,9 +72,12 @@ const std::string& Tree()
   return tree;
 }
 
+// Items with the five string members of scan results; without members
+// (withMembers false) the scan lists and counts but publishes no text.
 class CCollection : public virtual DataModel::ICollection
 {
 public:
+  explicit CCollection(bool withMembers = true) : m_withMembers(withMembers) {}
   struct CItem : public virtual DataModel::ICollectionItem
   {
     CItem()
@@ -103,13 +106,17 @@ public:
   }
   Core::TArgEventProvider<int>& GetCountChangingEvent() override { return m_changing; }
   Core::CEventProvider& GetItemsChangedEvent() override { return m_changed; }
-  DataModel::ICollectionItem* GetItem(int index) override { return items[static_cast<size_t>(index)].get(); }
+  DataModel::ICollectionItem* GetItem(int index) override
+  {
+    return m_withMembers ? items[static_cast<size_t>(index)].get() : nullptr;
+  }
   bool Precompile() override { return true; }
   void Disconnect() override {}
   const DataModel::IConstObjectInfo* GetCountInfo() const override { return nullptr; }
   std::vector<std::unique_ptr<CItem>> items;
 
 private:
+  bool m_withMembers;
   Core::TArgEventProvider<int> m_changing;
   Core::CEventProvider m_changed;
 };
@@ -124,11 +131,11 @@ public:
   AppEngine::CAppObjectsDictionary objects;
 };
 
-void FolderScanKorva(benchmark::State& state)
+void FolderScanKorva(benchmark::State& state, bool publishTexts)
 {
   const std::string& tree = Tree();
   CModel model;
-  CCollection files;
+  CCollection files(publishTexts);
   DataModel::Objects::CCaptureString folder(tree.c_str());
   model.objects.AddObject("files", DataModel::CDynamicObjectBuilder().CreateForCollection(files, false), true);
   model.objects.AddObject("folder", DataModel::CDynamicObjectBuilder().CreateForString(folder, false), true);
@@ -231,8 +238,19 @@ void DownloadStd(benchmark::State& state)
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDownloadBytes));
 }
 
-BENCHMARK(FolderScanKorva)->Name("FolderScan20000/Korva")->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK_CAPTURE(FolderScanKorva, texts, true)
+    ->Name("FolderScan20000/Korva")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
 BENCHMARK(FolderScanStd)->Name("FolderScan20000/Std")->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+// The walk, sort and filter alone: items counted, no member texts set.
+BENCHMARK_CAPTURE(FolderScanKorva, counted, false)
+    ->Name("FolderScan20000WalkOnly/Korva")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+BENCHMARK(FolderScanStd)->Name("FolderScan20000WalkOnly/Std")->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(DownloadKorva)->Name("Download10MB/Korva")->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(DownloadStd)->Name("Download10MB/Std")->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 } // namespace

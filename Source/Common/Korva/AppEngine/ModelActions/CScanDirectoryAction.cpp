@@ -228,21 +228,22 @@ void CScanDirectoryAction::WalkFolder(uint32_t base, const std::string& relative
   for (walker.Start(); !walker.IsDone() && m_running.load(std::memory_order_relaxed); walker.Next())
   {
     const std::string name = walker.GetCurrent();
-    const std::string relativePath = Join(relativeFolder, name);
-    if (walker.IsFolder() || files == nullptr)
+    const bool isFolder = walker.IsFolder() || files == nullptr;
+    if (isFolder && (name == "." || name == ".."))
+      continue;
+    if (!isFolder && !m_filter.PassesFileTypes(name))
+      continue;
+    if (isFolder)
     {
-      if (name == "." || name == "..")
-        continue;
+      const std::string relativePath = Join(relativeFolder, name);
       if (folders != nullptr && (!m_filter.HasWildcards() || m_filter.PassesWildcards(relativePath)))
         folders->push_back({base, folder, name});
       if (m_settings.recursive && walker.IsFolder())
         WalkFolder(base, relativePath, files, folders);
       continue;
     }
-    if (!m_filter.PassesFileTypes(name))
-      continue;
-    // Names from the listing hold no '/': the path is normalised as built.
-    if (m_filter.PassesFile(relativePath, Join(folderPath, name)))
+    // Names from the listing hold no '/': the paths are normalised as built.
+    if (!m_filter.HasWildcards() || m_filter.PassesFile(Join(relativeFolder, name), Join(folderPath, name)))
       files->push_back({base, folder, name});
   }
 }
