@@ -140,6 +140,25 @@ TEST_F(ClipboardActions, TypedEntriesArePastedOnlyIntoTheSameKindAndApplicativeT
   }
 }
 
+TEST_F(ClipboardActions, AnEntryWrittenByAnotherProgramPastesAndABrokenOneIsRefused)
+{
+  auto& target = model.AddParam("target", 0);
+  ICustomAction& paste = Paste("target", "");
+  const std::string format = "_VantrelAudio_-[]-{A94BDC9F-2AAA-4E3B-B357-9653AF2678CC}"
+                             "{99671D9A-E4F3-4fd8-BCCD-6F28E23A6B3F}";
+  const std::string entry = R"(<?xml version="1.0"?><ClipboardData><Data content="0.75"/></ClipboardData>)";
+  auto& clipboard = System::CClipboard::GetInstance();
+  clipboard.SetData(entry.c_str(), static_cast<int>(entry.size()), format.c_str());
+  paste.Execute();
+  EXPECT_EQ(target.GetValue(), 0.75);
+  EXPECT_EQ(Alerts(), 0u);
+  clipboard.Clear();
+  clipboard.SetData("<ClipboardData><Data", 20, format.c_str());
+  paste.Execute();
+  EXPECT_EQ(target.GetValue(), 0.75);
+  EXPECT_EQ(Alerts(), 1u);
+}
+
 TEST_F(ClipboardActions, UnparsableTextIsRefusedByThePasteAndByItsEnabledState)
 {
   auto& target = model.AddParam("target", 0.5);
