@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,9 @@ Containers::CNamedAttributes Attributes(const std::string& directories, const ch
 class DirectoryMenuBuilder : public testing::Test
 {
 protected:
-  DirectoryMenuBuilder() : builder(&menu), menu("Presets") {}
+  DirectoryMenuBuilder() = default;
+  // The menu goes first: its items use the builder and its extra items.
+  ~DirectoryMenuBuilder() override { menuHolder.reset(); }
 
   void Build(const char* fileTypes, const char* rootPath = nullptr)
   {
@@ -89,9 +92,9 @@ protected:
   fs::path Path(const char* name) const { return fs::path(folder.GetPath()) / name; }
 
   Testing::CTestFolder folder;
-  // The menu goes first: its items use the builder and its extra items.
-  CDirectoryMenuBuilder builder;
-  GUI::CMenu menu;
+  std::unique_ptr<GUI::CMenu> menuHolder = std::make_unique<GUI::CMenu>("Presets");
+  GUI::CMenu& menu = *menuHolder;
+  CDirectoryMenuBuilder builder{menuHolder.get()};
 };
 
 TEST(DirectoryMenuBuilderLayout, ItemsComeInStemOrderSubMenusFirstAndFiltered)
