@@ -2,6 +2,7 @@
 
 #include "Korva/AppEngine/GUIActions/CObjectDataProvider.h"
 #include "Korva/AppEngine/GUIActions/CObjectFileLoader.h"
+#include "Korva/AppEngine/ObjectFiles/ObjectFiles.h"
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/Objects/IParamValueToText.h"
 #include "Korva/Runtime/IDynamicObject.h"
@@ -17,16 +18,20 @@
 namespace Korva::AppEngine::GUIActions {
 namespace {
 // Reads the object's value from "content".
+// A refused value leaves the object as it was.
 class CModelObjectDeserializer : public virtual Serialization::IDeSerialize
 {
 public:
-  explicit CModelObjectDeserializer(Serialization::IValueDeSerialize& value) : m_value(value) {}
+  CModelObjectDeserializer(Runtime::IDynamicObject& object, Serialization::IValueDeSerialize& value)
+      : m_object(object), m_value(value)
+  {}
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
   {
-    return m_value.DeSerializeValue(Serialization::CReadDataStreamAttribute(stream, "content"));
+    return ReadObjectValueOrKeep(m_object, m_value, stream, "content");
   }
 
 private:
+  Runtime::IDynamicObject& m_object;
   Serialization::IValueDeSerialize& m_value;
 };
 
@@ -123,7 +128,7 @@ bool CObjectDataReceiver::TakeObject(System::IClipboard& clipboard, bool apply)
   const char* kind = applicativeType.IsEmpty() ? nullptr : applicativeType.GetString();
   if (!apply)
     return objects.CanPaste(tag.GetString(), kind);
-  CModelObjectDeserializer deserializer(*value);
+  CModelObjectDeserializer deserializer(*m_object, *value);
   return objects.Paste(deserializer, tag.GetString(), kind);
 }
 } // namespace Korva::AppEngine::GUIActions

@@ -5,11 +5,13 @@
 namespace Korva::AppEngine::ModelActions {
 namespace {
 // Groups: 1 scheme, 2 user information, 3 IPv6 literal, 4 other host,
-// 5 port, 6 path, 7 query with its '?'; a fragment is matched and dropped.
+// 5 port, 6 path (from its '/'), 7 query with its '?'; a fragment is
+// matched and dropped. Anything else after the authority is no URL: read
+// as a path, "http://a@b@c/" would name another host when written back.
 const std::regex& UrlPattern()
 {
   static const std::regex pattern(
-      R"((https?)://(?:([^@/?#]*)@)?(?:\[([0-9A-Fa-f:.]+)\]|([^:/?#@\[\]]+))(?::(\d{1,5}))?([^?#]*)(\?[^#]*)?(?:#.*)?)",
+      R"((https?)://(?:([^@/?#]*)@)?(?:\[([0-9A-Fa-f:.]+)\]|([^:/?#@\[\]]+))(?::(\d{1,5}))?(/[^?#]*)?(\?[^#]*)?(?:#.*)?)",
       std::regex::ECMAScript | std::regex::optimize);
   return pattern;
 }

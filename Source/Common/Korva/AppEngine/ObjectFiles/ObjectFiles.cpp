@@ -123,6 +123,22 @@ bool LoadObjectFromFile(Runtime::IDynamicObject& object, const char* path, const
   const bool kindAccepted = dataType == nullptr || StoredTextMatches(document, "data_type", dataType);
   if (!typeAccepted || !kindAccepted)
     return false;
-  return deserializer->DeSerializeValue(Serialization::CReadDataStreamAttribute(document, "content"));
+  return ReadObjectValueOrKeep(object, *deserializer, document, "content");
+}
+
+bool ReadObjectValueOrKeep(Runtime::IDynamicObject& object, Serialization::IValueDeSerialize& value,
+                           const Serialization::IReadDataStream& stream, const char* name)
+{
+  // The value as it is, to put back when the new one is refused.
+  Serialization::CXmlDataObject kept("Root", 0);
+  kept.SetContext(stream.GetContext());
+  auto* serializer = Face<Serialization::IValueSerialize>(object);
+  Serialization::CWriteDataStreamAttribute keptValue(kept, "value");
+  const bool canRestore = serializer != nullptr && serializer->SerializeValue(keptValue);
+  if (value.DeSerializeValue(Serialization::CReadDataStreamAttribute(stream, name)))
+    return true;
+  if (canRestore)
+    (void)value.DeSerializeValue(Serialization::CReadDataStreamAttribute(kept, "value"));
+  return false;
 }
 } // namespace Korva::AppEngine

@@ -6,6 +6,10 @@ class IConstNamedAttributes;
 namespace Korva::Runtime {
 class IDynamicObject;
 }
+namespace Korva::Serialization {
+class IReadDataStream;
+class IValueDeSerialize;
+} // namespace Korva::Serialization
 
 namespace Korva::AppEngine {
 // Object files: one model object's value in an XML document whose root
@@ -33,4 +37,10 @@ const char* ObjectDataTypeId(const Runtime::IDynamicObject& object);
 // context, beside "ApplicativeContext" = loadContext.
 [[nodiscard]] bool LoadObjectFromFile(Runtime::IDynamicObject& object, const char* path, const char* applicativeType,
                                       const char* loadContext, const Containers::IConstNamedAttributes* extra);
+
+// Reads the object's value from name of the stream; a value the object
+// refuses leaves it as it was (the serializers reset an object whose value
+// is missing or unreadable in a complete stream).
+[[nodiscard]] bool ReadObjectValueOrKeep(Runtime::IDynamicObject& object, Serialization::IValueDeSerialize& value,
+                                         const Serialization::IReadDataStream& stream, const char* name);
 } // namespace Korva::AppEngine

@@ -418,6 +418,9 @@ TEST(HttpUrl, SplitsAsTable)
       {"http://host:65536/", false, "", "", ""},
       {"http://ho st/", false, "", "", ""},
       {"http://[zz::1]/", false, "", "", ""},
+      // Read as a path, the rest would name another host when written back.
+      {"http://user@host@81/p", false, "", "", ""},
+      {"http://host?q#f", true, "http://host:80", "/?q", ""},
   };
   for (const auto& c : cases)
   {

@@ -101,6 +101,11 @@ TEST_F(ObjectFiles, ALoadAcceptsAFileOnlyWhenBothItsApplicativeTypeAndItsDataTyp
         << c.attributes;
     EXPECT_EQ(target.GetValue(), c.accepted ? 0.5 : 0) << c.attributes;
   }
+  // A value the parameter cannot read leaves it as it was.
+  target.SetValue(0.125);
+  WriteFile(Path("in.xml"), R"(<Export applicative_type="preset" content="not a number"/>)");
+  EXPECT_FALSE(LoadObjectFromFile(Object("target"), Path("in.xml").c_str(), "preset", "", nullptr));
+  EXPECT_EQ(target.GetValue(), 0.125);
   for (const char* broken : {"", "<Export", "<a/><b/>", "\x01\x02"})
   {
     WriteFile(Path("in.xml"), broken);
