@@ -21,24 +21,34 @@ packages=(
   # with which the URL loading tests make a certificate of their own
   ca-certificates openssl
   libsamplerate0-dev libsndfile1-dev libeigen3-dev libutfcpp-dev
+  # the lock-free queue between the audio thread and the MIDI output worker
+  libboost-dev
   # the X11 back end of the GUI, and what its tests drive and read it with
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxkbcommon-dev libxtst-dev
   xvfb x11-utils xauth
   # OpenGL views (GLX on the X server, Mesa's llvmpipe under Xvfb), GLU for
   # their projections and an off-screen context for pixel tests; xclip reads
   # and sets the clipboard the text fields share with other programs
-  libgl-dev libglu1-mesa-dev libosmesa6-dev libegl-dev xclip
+  # (Mesa's GLX vendor library and its software DRI drivers draw the GLX
+  # windows: llvmpipe, and softpipe, which the sanitizer builds' tests use)
+  libgl-dev libglx-dev libglx-mesa0 libgl1-mesa-dri libglu1-mesa-dev libosmesa6-dev libegl-dev xclip
   # tools the tests check against
   pngcheck imagemagick librsvg2-bin libxml2-utils sox libsox-fmt-all flac sndfile-programs locales python3 util-linux coreutils xdg-user-dirs
   # reference libraries the tests and benchmarks compare against
   libfftw3-dev libflac-dev libtbb-dev librsvg2-dev libzita-convolver-dev
-  # filter designs and responses the effects' tests check against
+  # the outside peer of the stream codec's benchmark (size and speed)
+  wavpack libwavpack-dev
+  # filter designs and responses the effects' tests check against, and the
+  # principal component analyses and triangulations of the PCA tests
   python3-numpy python3-scipy
   # real VST2 plug-ins the VST2 host's tests and benchmark load
   dpf-plugins-vst dragonfly-reverb-vst amsynth lsp-plugins-vst
   # the VST3 interface headers the VST3 host is built against, and JUCE with
   # its CMake package, from which the tests build an outside VST3 peer
   juce-modules-source-data juce-modules-source
+  # a real audio server the device tests stream through (JACK's dummy
+  # driver) and the ALSA tools
+  jackd2 libjack-jackd2-dev alsa-utils
 )
 
 missing=()

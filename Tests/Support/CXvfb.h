@@ -12,10 +12,12 @@ namespace Korva::Testing {
 
 // An X server of the test's own: Xvfb on a free display number from 90 on,
 // never the user's display, stopped with the object or with the process.
+// A server without one of its extensions (disabled, e.g. "GLX") shows how
+// the program does on servers that lack it.
 class CXvfb
 {
 public:
-  explicit CXvfb(const char* screen = "1280x1024x24")
+  explicit CXvfb(const char* screen = "1280x1024x24", const char* disabled = nullptr) : m_disabled(disabled)
   {
     // Display numbers from 90 on: programs without $DISPLAY fall back to
     // :0 (JUCE does), and tests running beside ours must not find our
@@ -86,8 +88,12 @@ private:
       const std::string fd = std::to_string(pipeFds[1]);
       std::freopen("/dev/null", "w", stdout);
       std::freopen("/dev/null", "w", stderr);
-      execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-             "-noreset", "+extension", "XTEST", static_cast<char*>(nullptr));
+      if (m_disabled != nullptr)
+        execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+               "-noreset", "+extension", "XTEST", "-extension", m_disabled, static_cast<char*>(nullptr));
+      else
+        execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten",
+               "tcp", "-noreset", "+extension", "XTEST", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(pipeFds[1]);
@@ -120,6 +126,7 @@ private:
     m_display = ":" + std::string(text, static_cast<size_t>(length - (text[length - 1] == '\n' ? 1 : 0)));
   }
 
+  const char* m_disabled;
   pid_t m_pid = -1;
   std::string m_display;
   // Xvfb could not be run at all: no display number is tried further.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/NativeGUI/INativeGLSurface.h"
 #include "Platform/NativeGUI/NativeDragTypes.h"
 #include "Platform/NativeGUI/NativeGUITypes.h"
 
@@ -107,6 +108,12 @@ public:
   // platform then owns the pointer until the drop. False when it cannot
   // start one (no window, nothing allowed, no data).
   virtual bool BeginDrag(const SDragRequest& request) = 0;
+
+  // The view's on-screen OpenGL surface, made at the first call; null where
+  // the platform has none for the view (no OpenGL visual, a foreign view,
+  // an off-screen back end): the caller then draws off-screen. The view
+  // owns the surface, and it goes when the view goes.
+  virtual INativeGLSurface* CreateGLSurface() = 0;
 
   // Tells the client, destroys the subviews, leaves the superview and frees
   // the view; the handle is gone afterwards.

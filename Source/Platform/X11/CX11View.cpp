@@ -1,6 +1,7 @@
 #include "Platform/X11/CX11View.h"
 
 #include "Platform/X11/CX11DragDrop.h"
+#include "Platform/X11/CX11GLSurface.h"
 #include "Platform/X11/CX11GUI.h"
 #include "Platform/X11/CX11Window.h"
 
@@ -74,6 +75,19 @@ bool CX11View::BeginDrag(const NativeGUI::SDragRequest& request)
   return !m_foreign && m_gui.GetDragDrop().BeginDrag(*this, request);
 }
 
+NativeGUI::INativeGLSurface* CX11View::CreateGLSurface()
+{
+  if (m_glSurface || m_glRefused || m_foreign || m_window == 0)
+    return m_glSurface.get();
+  const SRect pixels = PixelRect();
+  m_glSurface = CX11GLSurface::Create(m_gui.GetDisplay(), m_gui.GetScreen(), m_gui.GetDepth(), m_window,
+                                      pixels.width, pixels.height);
+  m_glRefused = !m_glSurface;
+  if (m_glSurface)
+    m_gui.Register(m_glSurface->GetXWindow(), this);
+  return m_glSurface.get();
+}
+
 SRect CX11View::PixelRect() const
 {
   const double scale = m_gui.GetScale();
@@ -88,6 +102,8 @@ void CX11View::ApplyGeometry()
   const SRect pixels = PixelRect();
   XMoveResizeWindow(m_gui.GetDisplay(), m_window, pixels.x, pixels.y, static_cast<unsigned>(pixels.width),
                     static_cast<unsigned>(pixels.height));
+  if (m_glSurface)
+    m_glSurface->Resize(pixels.width, pixels.height);
   if (pixels.width != m_backingWidth || pixels.height != m_backingHeight)
     InvalidateAll();
 }
@@ -359,7 +375,7 @@ void CX11View::OnExpose(const XExposeEvent& event)
 {
   if (m_foreign)
     return;
-  if (!m_backing)
+  if (!m_backing || (m_glSurface && event.window == m_glSurface->GetXWindow()))
   {
     InvalidateAll();
     return;
@@ -404,6 +420,11 @@ void CX11View::OnForeignDestroyed()
     stack.pop_back();
     m_gui.Unregister(view->m_window);
     view->m_window = 0;
+    if (view->m_glSurface)
+    {
+      m_gui.Unregister(view->m_glSurface->GetXWindow());
+      view->m_glSurface->ForgetWindow();
+    }
     stack.insert(stack.end(), view->m_subviews.begin(), view->m_subviews.end());
   }
   Destroy();
@@ -423,6 +444,11 @@ void CX11View::Destroy()
   m_gui.ForgetView(*this);
   m_backing.Reset();
   m_windowSurface.Reset();
+  if (m_glSurface)
+  {
+    m_gui.Unregister(m_glSurface->GetXWindow());
+    m_glSurface.reset();
+  }
   ::Display* display = m_gui.GetDisplay();
   if (m_window != 0)
   {

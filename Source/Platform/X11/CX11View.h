@@ -5,10 +5,12 @@
 
 #include <X11/Xlib.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Korva::Platform::X11 {
+class CX11GLSurface;
 class CX11GUI;
 class CX11Window;
 
@@ -20,6 +22,9 @@ class CX11Window;
 // surface, and exposures are copied from the bitmap without asking the
 // client. A view that is not opaque first shows its
 // superview's pixels under it (X windows have no transparency of their own).
+//
+// A view may carry an OpenGL surface, a GLX child window that covers it and
+// follows its size.
 //
 // A foreign view wraps a window somebody else made (a host's editor
 // parent): it follows that window's size and never draws or destroys it.
@@ -64,6 +69,9 @@ public:
   void SetDropTypes(const std::vector<std::string>& types) override { m_dropTypes = types; }
   std::vector<std::string> GetDropTypes() const override { return m_dropTypes; }
   bool BeginDrag(const NativeGUI::SDragRequest& request) override;
+  // A GLX child window over the view (CX11GLSurface); its exposures redraw
+  // the view, whose client draws it.
+  NativeGUI::INativeGLSurface* CreateGLSurface() override;
 
   Window GetXWindow() const { return m_window; }
   CX11GUI& GetGUI() const { return m_gui; }
@@ -114,5 +122,8 @@ private:
   // The window's own surface, the backing bitmap's way to the server.
   CCairoSurface m_windowSurface;
   std::vector<std::string> m_dropTypes;
+  std::unique_ptr<CX11GLSurface> m_glSurface;
+  // The server had no OpenGL surface for the view: not asked again.
+  bool m_glRefused = false;
 };
 } // namespace Korva::Platform::X11

@@ -128,7 +128,7 @@ void CDynamicObjectsDictionary::Clear()
   while (!m_objects.empty())
   {
     const auto first = m_objects.begin();
-    const std::string name = first->first;
+    const std::string name(first->first);
     const CHolder* holder = first->second.holder.get();
     Entry entry{first->first.c_str(), holder->Get()};
     m_removed.Notify(entry);

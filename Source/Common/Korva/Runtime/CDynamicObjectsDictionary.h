@@ -6,6 +6,7 @@
 #include "Korva/Runtime/IDynamicObject.h"
 
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -70,7 +71,10 @@ private:
     IDynamicObject* object;
     std::unique_ptr<CHolder> holder;
   };
-  using CObjects = std::unordered_map<std::string, CSlot, Detail::CNameHash, Detail::CNameEquals>;
+  // The nodes and long names come from a pool of the dictionary's own, so a
+  // model's entries lie together instead of between its objects: a lookup
+  // among tens of thousands of entries then stays in few pages.
+  using CObjects = std::pmr::unordered_map<std::pmr::string, CSlot, Detail::CNameHash, Detail::CNameEquals>;
   struct CObjectOfEntry;
   struct CNameOfEntry;
 
@@ -78,7 +82,8 @@ private:
   // have removed or replaced it while it was being notified.
   std::unique_ptr<CHolder> Unlink(const char* name, const CHolder* holder);
 
-  CObjects m_objects;
+  std::pmr::unsynchronized_pool_resource m_pool;
+  CObjects m_objects{&m_pool};
   Core::TArgEventProvider<Entry&> m_added;
   Core::TArgEventProvider<Entry&> m_removed;
 };

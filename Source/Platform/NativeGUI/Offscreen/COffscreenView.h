@@ -58,6 +58,8 @@ public:
   // Holds the request (and a reference to its pasteboard) as the
   // platform's session would, until the test ends it with EndDragSession.
   bool BeginDrag(const SDragRequest& request) override;
+  // Off-screen views draw OpenGL off-screen too.
+  INativeGLSurface* CreateGLSurface() override { return nullptr; }
   bool IsDragging() const { return m_drag.source != nullptr || m_drag.pasteboard != nullptr; }
   const SDragRequest& GetDragRequest() const { return m_drag; }
   // The session ends with that native operation: the source is told.

@@ -21,6 +21,11 @@ public:
   explicit CFakeExposure(bool everything = false) : m_everything(everything) {}
   void Add(const char* id) override { ids.insert(id); }
   bool IsExposed(const char* id) const override { return m_everything || ids.count(id) > 0; }
+  void ForEach(Core::TIArgCommand<const char*>& callback, const char*, const char*) const override
+  {
+    for (const auto& id : ids)
+      callback.Execute(id.c_str());
+  }
   std::set<std::string> ids;
 
 private:

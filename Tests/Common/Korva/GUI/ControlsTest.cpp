@@ -18,6 +18,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include "Platform/NativeGUI/RunLoop/CRunLoop.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -566,5 +568,101 @@ TEST_F(Controls, AScrollPanesBarsShowAboveTheContentAndDragPageAndWheelIt)
   }
   SavePicture(pane, "Controls-scroll-pane.png");
 }
-} // namespace
 
+// Serves the main loop's timers for that long, or until done answers true.
+void RunLoopFor(double ms, const std::function<bool()>& done = [] { return false; })
+{
+  const double end = NG::CRunLoop::NowMs() + ms;
+  while (!done() && NG::CRunLoop::NowMs() < end)
+    NG::CRunLoop::GetMain().RunOnce(NG::kRunLoopDefaultMode, 5);
+}
+
+// A press held in the track pages on until the thumb lies under the
+// pointer; a release, or the pointer off the bar, stops the pages.
+TEST_F(Controls, APressHeldInAScrollBarsTrackPagesUntilTheThumbReachesThePointer)
+{
+  CScrollablePane pane;
+  pane.SetSize(C2DSize(200, 150));
+  Add(pane, 10, 10);
+  pane.SetVerticalScrollBar(true);
+  CPlainWidget content;
+  content.SetSize(C2DSize(188, 1000));
+  ASSERT_TRUE(content.CreateIn(pane));
+  pane.SetContent(&content, false);
+  CScrollBar& vertical = pane.GetVerticalBar();
+  NG::COffscreenView& bar = ViewOf(vertical);
+  const int page = pane.GetViewportSize().height;
+  const auto settle = [&] { RunLoopFor(3000, [&] { return !vertical.IsRepeating(); }); };
+  const double repeats = CScrollBar::kRepeatDelayMs + 4 * CScrollBar::kRepeatIntervalMs;
+
+  Press(bar, 6, 70);
+  EXPECT_EQ(pane.GetScrollPosition().y, page) << "the press pages at once";
+  settle();
+  Release(bar, 6, 70);
+  EXPECT_GE(70, vertical.GetThumbStart());
+  EXPECT_LT(70, vertical.GetThumbStart() + vertical.GetThumbLength()) << "the thumb stopped under the pointer";
+  EXPECT_EQ(pane.GetScrollPosition().y, 3 * page) << "a page short of it, the thumb had not got there";
+
+  Press(bar, 6, 1);
+  Release(bar, 6, 1);
+  RunLoopFor(repeats);
+  EXPECT_EQ(pane.GetScrollPosition().y, 2 * page) << "released at once: one page";
+  EXPECT_FALSE(vertical.IsRepeating());
+
+  pane.ScrollTo(0, 0);
+  Press(bar, 6, 140);
+  bar.DispatchMouse(MouseAt(NG::EMouseEventKind::kMove, 40, 140, NG::ButtonBit(0)));
+  RunLoopFor(repeats);
+  EXPECT_EQ(pane.GetScrollPosition().y, page) << "no pages while the pointer is off the bar";
+  bar.DispatchMouse(MouseAt(NG::EMouseEventKind::kMove, 6, 140, NG::ButtonBit(0)));
+  settle();
+  Release(bar, 6, 140);
+  EXPECT_EQ(pane.GetScrollPosition().y, 1000 - page) << "back over it, the pages go on to the end";
+}
+
+// The pane follows its content's size: the bars come and go and the
+// position stays inside the content; a borrowed content deleted first is
+// forgotten.
+TEST_F(Controls, AScrollPaneFollowsItsContentsSizeAndForgetsADeletedContent)
+{
+  CScrollablePane pane;
+  pane.SetSize(C2DSize(200, 150));
+  Add(pane, 10, 10);
+  pane.SetVerticalScrollBar(true);
+  pane.SetHorizontalScrollBar(true);
+  auto* content = new CPlainWidget;
+  content->SetSize(C2DSize(150, 100));
+  ASSERT_TRUE(content->CreateIn(pane));
+  pane.SetContent(content, false);
+  // After each step the pane is scrolled to the content's far corner, where
+  // the next size finds it.
+  const struct
+  {
+    C2DSize size;
+    C2DPoint scroll;
+    bool vertical, horizontal;
+  } steps[] = {
+      {{150, 400}, {0, 0}, true, false},
+      {{150, 200}, {0, 50}, true, false},    // 250 down is past the shorter content
+      {{400, 400}, {0, 50}, true, true},
+      {{400, 140}, {212, 2}, true, true},    // the horizontal bar calls for the vertical one
+      {{100, 100}, {0, 0}, false, false},
+  };
+  for (const auto& step : steps)
+  {
+    const std::string what = std::to_string(step.size.width) + "x" + std::to_string(step.size.height);
+    content->SetSize(step.size);
+    EXPECT_EQ(pane.GetScrollPosition(), step.scroll) << what;
+    EXPECT_EQ(content->GetPosition(), C2DPoint(-step.scroll.x, -step.scroll.y)) << what;
+    EXPECT_EQ(pane.GetVerticalBar().IsVisible(), step.vertical) << what;
+    EXPECT_EQ(pane.GetHorizontalBar().IsVisible(), step.horizontal) << what;
+    pane.ScrollTo(1000, 1000);
+  }
+  content->SetSize(C2DSize(400, 400));
+  delete content;
+  EXPECT_EQ(pane.GetContent(), nullptr);
+  pane.SetSize(C2DSize(180, 120));
+  EXPECT_FALSE(pane.GetVerticalBar().IsVisible()) << "no content, no bars";
+  EXPECT_EQ(pane.GetScrollPosition(), C2DPoint());
+}
+} // namespace

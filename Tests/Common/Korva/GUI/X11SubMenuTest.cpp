@@ -1,6 +1,7 @@
 // Sub-menus of a pop-up menu on a real X server of the test's own, driven
 // with XTEST: the pointer resting on an item with a sub-menu opens it
-// beside the item, Right opens it from the keys, Left and Escape close the
+// beside the item after a moment, a diagonal pass towards it over another
+// item keeps it open, Right opens it from the keys, Left and Escape close the
 // innermost list, and an item chosen in a sub-menu reaches that menu once
 // and the menu's event once.
 #include "Korva/GUI/Menus/CPopupMenu.h"
@@ -68,7 +69,7 @@ class X11SubMenu : public Korva::Testing::CX11ServerTest
 {
 };
 
-TEST_F(X11SubMenu, OpensOnHoverAndRightClosesOnLeftAndEscapeAndReportsTheChoiceOnce)
+TEST_F(X11SubMenu, OpensAfterAHoverAndOnRightSurvivesADiagonalPassClosesOnLeftAndEscapeAndReportsTheChoiceOnce)
 {
   Display* user = m_user;
   const auto moveTo = [&](int x, int y) { XTestFakeMotionEvent(user, DefaultScreen(user), x, y, 0); };
@@ -107,58 +108,105 @@ TEST_F(X11SubMenu, OpensOnHoverAndRightClosesOnLeftAndEscapeAndReportsTheChoiceO
     // The menu opens at (200, 200): its rows are kItemHeight high from y 201.
     const int rowX = 240;
     const auto rowY = [](int top, int row) { return top + 1 + row * CPopupList::kItemHeight + 10; };
+    // Each action runs at its time after the menu opened; the sub-list opens
+    // kSubMenuOpenDelayMs (200) after the pointer came onto More, and a
+    // switch held back for a pointer heading for it waits kSubMenuAimTimeoutMs
+    // (300).
+    struct SAction
+    {
+      double atMs;
+      std::function<void()> act;
+    };
+    const auto subFrame = [] {
+      NG::INativeWindow* sub = CPopupList::GetOpenWindow(1);
+      return sub != nullptr ? sub->GetFrame() : NG::SRect{};
+    };
+    const auto nothing = [] {};
+    // From More's row (y 231) towards the sub-list's lower half, over Paste's
+    // row (y 242 to 261) inside the parent list (x 200 to 319).
+    const C2DPoint acrossPaste(300, 248);
     struct SStep
     {
       const char* how;
-      std::vector<std::function<void()>> actions;
+      std::vector<SAction> actions;
       std::vector<int> depthsSeen; // before each action
       int answer;
       CLog log;
     } steps[] = {
-        {"pointer onto More, then onto its second item, click",
-         {[&] { moveTo(rowX, rowY(200, 1)); },
-          [&] {
-            NG::INativeWindow* sub = CPopupList::GetOpenWindow(1);
-            ASSERT_NE(sub, nullptr);
-            const NG::SRect frame = sub->GetFrame();
-            EXPECT_GE(frame.x, 200 + 100) << "the sub-list opens beside its parent";
-            moveTo(frame.x + 20, rowY(frame.y, 0));
-            click(frame.x + 20, rowY(frame.y, 1));
-          }},
-         {1, 2},
+        {"pointer onto More opens the sub-list after a rest; onto its second item, click",
+         {{150, [&] { moveTo(rowX, rowY(200, 1)); }},
+          {200, nothing},
+          {550,
+           [&] {
+             const NG::SRect frame = subFrame();
+             ASSERT_FALSE(frame.IsEmpty());
+             EXPECT_GE(frame.x, 200 + 100) << "the sub-list opens beside its parent";
+             moveTo(frame.x + 20, rowY(frame.y, 0));
+             click(frame.x + 20, rowY(frame.y, 1));
+           }}},
+         {1, 1, 2},
          -1,
          {"more:1", "menu event", "more event"}},
-        {"pointer onto More and back to Cut closes the sub-list, Escape dismisses",
-         {[&] { moveTo(rowX, rowY(200, 1)); }, [&] { moveTo(rowX, rowY(200, 0)); }, [&] { key(XK_Escape); }},
+        {"pointer onto More and back up to Cut closes the sub-list at once, Escape dismisses",
+         {{150, [&] { moveTo(rowX, rowY(200, 1)); }},
+          {550, [&] { moveTo(rowX, rowY(200, 0)); }},
+          {650, [&] { key(XK_Escape); }}},
          {1, 2, 1},
          -1,
          {}},
+        {"a diagonal pass over Paste to the sub-list keeps it open; its second item, click",
+         {{150, [&] { moveTo(rowX, rowY(200, 1)); }},
+          {550, [&] { moveTo(acrossPaste.x, acrossPaste.y); }},
+          {620,
+           [&] {
+             const NG::SRect frame = subFrame();
+             ASSERT_FALSE(frame.IsEmpty());
+             EXPECT_LT(acrossPaste.y, frame.y + frame.height);
+             click(frame.x + 12, rowY(frame.y, 1));
+           }}},
+         {1, 2, 2},
+         -1,
+         {"more:1", "menu event", "more event"}},
+        {"a pointer that stops over Paste on its way lets Paste take over; Return chooses it",
+         {{150, [&] { moveTo(rowX, rowY(200, 1)); }},
+          {550, [&] { moveTo(acrossPaste.x, acrossPaste.y); }},
+          {620, nothing},
+          {1050, [&] { key(XK_Return); }}},
+         {1, 2, 2, 1},
+         2,
+         {"menu:2", "menu event"}},
         // The pointer lies outside the list: nothing is lit until a key
         // lights the first item.
         {"Down, Down, Right, Left, Right, Down, Return",
-         {[&] {
-            key(XK_Down);
-            key(XK_Down);
-          },
-          [&] { key(XK_Right); }, [&] { key(XK_Left); }, [&] { key(XK_Right); },
-          [&] {
-            key(XK_Down);
-            key(XK_Return);
-          }},
+         {{150,
+           [&] {
+             key(XK_Down);
+             key(XK_Down);
+           }},
+          {300, [&] { key(XK_Right); }},
+          {450, [&] { key(XK_Left); }},
+          {600, [&] { key(XK_Right); }},
+          {750,
+           [&] {
+             key(XK_Down);
+             key(XK_Return);
+           }}},
          {1, 1, 2, 1, 2},
          -1,
          {"more:1", "menu event", "more event"}},
         {"Right into the sub-list, Escape closes it, Down, Return chooses Paste",
-         {[&] {
-            key(XK_Down);
-            key(XK_Down);
-            key(XK_Right);
-          },
-          [&] { key(XK_Escape); },
-          [&] {
-            key(XK_Down);
-            key(XK_Return);
-          }},
+         {{150,
+           [&] {
+             key(XK_Down);
+             key(XK_Down);
+             key(XK_Right);
+           }},
+          {300, [&] { key(XK_Escape); }},
+          {450,
+           [&] {
+             key(XK_Down);
+             key(XK_Return);
+           }}},
          {1, 2, 1},
          2,
          {"menu:2", "menu event"}},
@@ -171,15 +219,16 @@ TEST_F(X11SubMenu, OpensOnHoverAndRightClosesOnLeftAndEscapeAndReportsTheChoiceO
       XSync(user, False);
       std::vector<int> seen;
       std::vector<NG::RunLoopTimerId> timers;
-      for (size_t i = 0; i < step.actions.size(); ++i)
+      const double opened = NG::CRunLoop::NowMs();
+      for (const SAction& action : step.actions)
         timers.push_back(NG::CRunLoop::GetMain().AddTimer(
-            [&, i] {
+            [&] {
               XSync(user, False);
               seen.push_back(CPopupList::GetOpenDepth());
-              step.actions[i]();
+              action.act();
               XSync(user, False);
             },
-            NG::CRunLoop::NowMs() + 150.0 * static_cast<double>(i + 1), 0, NG::kRunLoopCommonModes));
+            opened + action.atMs, 0, NG::kRunLoopCommonModes));
       // A list still open after the steps is a failure, not a hang.
       timers.push_back(NG::CRunLoop::GetMain().AddTimer(
           [&] {
@@ -191,7 +240,7 @@ TEST_F(X11SubMenu, OpensOnHoverAndRightClosesOnLeftAndEscapeAndReportsTheChoiceO
             click(5, 5);
             XSync(user, False);
           },
-          NG::CRunLoop::NowMs() + 150.0 * static_cast<double>(step.actions.size() + 3), 0, NG::kRunLoopCommonModes));
+          opened + step.actions.back().atMs + 500, 0, NG::kRunLoopCommonModes));
       EXPECT_EQ(menu.TrackPopup(content, C2DPoint(200, 200)), step.answer) << step.how;
       for (const NG::RunLoopTimerId timer : timers)
         NG::CRunLoop::GetMain().RemoveTimer(timer);

@@ -116,6 +116,7 @@ public:
 
   void SetVariable(const char* name, const char* value);
   const char* GetVariable(const char* name) const { return m_scope.variables.GetValue(name); }
+  const Containers::IConstNamedAttributes& GetVariables() const { return m_scope.variables; }
   const char* GetBaseFolder() const { return m_scope.baseFolder.GetString(); }
   void SetBaseFolder(const char* path);
   const char* GetCurrentFilePath() const { return m_scope.currentFilePath.GetString(); }

@@ -43,6 +43,15 @@ int COpenGLWidgetBase::GetPixelHeight() const
   return static_cast<int>(std::lround(GetSize().height * scale));
 }
 
+void COpenGLWidgetBase::ReadInfo()
+{
+  if (!m_vendor.empty())
+    return;
+  m_vendor = GLText(GL_VENDOR);
+  m_renderer = GLText(GL_RENDERER);
+  m_version = GLText(GL_VERSION);
+}
+
 // A new size is a reshape: the view's state is set up again.
 bool COpenGLWidgetBase::MakeCurrentAt(int width, int height)
 {
@@ -57,26 +66,47 @@ bool COpenGLWidgetBase::MakeCurrentAt(int width, int height)
   }
   if (!OSMesaMakeCurrent(static_cast<OSMesaContext>(m_context), m_buffer.data(), GL_UNSIGNED_BYTE, width, height))
     return false;
+  m_current = ECurrent::kOffscreen;
   OSMesaPixelStore(OSMESA_Y_UP, 0);
-  if (m_vendor.empty())
-  {
-    m_vendor = GLText(GL_VENDOR);
-    m_renderer = GLText(GL_RENDERER);
-    m_version = GLText(GL_VERSION);
-  }
+  ReadInfo();
   if (reshaped)
     InitGL(width, height);
   return true;
 }
 
+// The surface follows the view's size on its own; a size it has not been
+// drawn at yet is a reshape of its context.
+bool COpenGLWidgetBase::MakeSurfaceCurrent()
+{
+  if (!m_surface->MakeCurrent())
+    return false;
+  m_current = ECurrent::kSurface;
+  ReadInfo();
+  const int width = m_surface->GetPixelWidth();
+  const int height = m_surface->GetPixelHeight();
+  if (width != m_surfaceWidth || height != m_surfaceHeight)
+  {
+    m_surfaceWidth = width;
+    m_surfaceHeight = height;
+    InitGL(width, height);
+  }
+  return true;
+}
+
 bool COpenGLWidgetBase::MakeCurrent()
 {
+  if (m_surface != nullptr)
+    return MakeSurfaceCurrent();
   return MakeCurrentAt(std::max(1, GetPixelWidth()), std::max(1, GetPixelHeight()));
 }
 
 void COpenGLWidgetBase::ClearCurrent()
 {
-  OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
+  if (m_current == ECurrent::kSurface && m_surface != nullptr)
+    m_surface->ClearCurrent();
+  else if (m_current == ECurrent::kOffscreen)
+    OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
+  m_current = ECurrent::kNone;
 }
 
 bool COpenGLWidgetBase::Render(int width, int height, std::vector<uint8_t>& rgba)
@@ -90,16 +120,44 @@ bool COpenGLWidgetBase::Render(int width, int height, std::vector<uint8_t>& rgba
   return true;
 }
 
+// The view's on-screen surface, where the platform gives one, from the start:
+// the information strings are its context's.
 bool COpenGLWidgetBase::CreateNative(IWidget& parent)
 {
   const bool created = CreateNativeView(parent);
+  if (created)
+    m_surface = GetNativeView()->CreateGLSurface();
   if (created && MakeCurrent())
     ClearCurrent();
   return created;
 }
 
-// The pixels go to the view premultiplied, at the view's units.
+void COpenGLWidgetBase::OnNativeViewDetached()
+{
+  if (m_current == ECurrent::kSurface)
+    ClearCurrent();
+  m_surface = nullptr;
+  m_surfaceWidth = 0;
+  m_surfaceHeight = 0;
+  CWidget::OnNativeViewDetached();
+}
+
 void COpenGLWidgetBase::DrawNative(cairo_t* context, const Platform::NativeGUI::SRect&)
+{
+  if (m_surface == nullptr)
+  {
+    DrawOffscreen(context);
+    return;
+  }
+  if (!MakeSurfaceCurrent())
+    return;
+  PaintGL();
+  m_surface->SwapBuffers();
+  ClearCurrent();
+}
+
+// The pixels go to the view premultiplied, at the view's units.
+void COpenGLWidgetBase::DrawOffscreen(cairo_t* context)
 {
   const int width = std::max(1, GetPixelWidth());
   const int height = std::max(1, GetPixelHeight());

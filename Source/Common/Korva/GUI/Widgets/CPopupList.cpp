@@ -7,8 +7,10 @@
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 #include "Korva/Graphics/Text/IFont.h"
 #include "Platform/NativeGUI/INativeGUI.h"
+#include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <cairo.h>
@@ -27,6 +29,18 @@ protected:
 };
 
 class CListView;
+
+bool IsInTriangle(const Core::C2DPoint& p, const Core::C2DPoint& a, const Core::C2DPoint& b, const Core::C2DPoint& c)
+{
+  const auto side = [](const Core::C2DPoint& from, const Core::C2DPoint& to, const Core::C2DPoint& point) {
+    return static_cast<long long>(to.x - from.x) * (point.y - from.y) -
+           static_cast<long long>(to.y - from.y) * (point.x - from.x);
+  };
+  const long long ab = side(a, b, p);
+  const long long bc = side(b, c, p);
+  const long long ca = side(c, a, p);
+  return (ab >= 0 && bc >= 0 && ca >= 0) || (ab <= 0 && bc <= 0 && ca <= 0);
+}
 
 // The lists one Track has open, outermost first, and what was chosen.
 class CTracker
@@ -48,6 +62,9 @@ public:
   // Opens the sub-menu of an item of the list at a depth beside the item.
   void OpenSubList(int depth, int item, bool highlightFirst);
   void CloseDeeperThan(int depth);
+  // The pointer is over the list at that depth: the lists outside it drop
+  // the switches they were holding back for a pointer on its way in.
+  void OnPointerIn(int depth);
   void Finish(NG::INativeMenu* menu, int index);
   // Whether a screen point falls on one of the open lists.
   bool IsOnAList(const Core::C2DPoint& screenPoint) const;
@@ -74,6 +91,7 @@ public:
         m_keys(*this)
   {
   }
+  ~CListView() override { CancelPending(); }
 
   Core::C2DSize MeasureSize(int minWidth) const
   {
@@ -105,6 +123,7 @@ public:
   }
   int GetScroll() const { return m_scroll; }
   void KeepVisibleFromOutside(int index) { KeepVisible(index); }
+  void CancelPendingFromOutside() { CancelPending(); }
   NG::INativeMenu& GetMenu() const { return m_menu; }
   int GetHighlighted() const { return m_highlighted; }
   // Where the sub-list of an item opens: beside the item's row.
@@ -134,12 +153,12 @@ public:
       break;
     case Keys::kKeyArrowRight:
       if (HasSubMenu(m_highlighted))
-        m_tracker.OpenSubList(m_depth, m_highlighted, true);
+        OpenSub(m_highlighted, true);
       break;
     case Keys::kKeyEnter:
     case Keys::kKeySpace:
       if (HasSubMenu(m_highlighted))
-        m_tracker.OpenSubList(m_depth, m_highlighted, true);
+        OpenSub(m_highlighted, true);
       else
         m_tracker.Finish(&m_menu, IsChoosable(m_highlighted) ? m_highlighted : -1);
       break;
@@ -247,24 +266,88 @@ private:
     else if (bottom - m_scroll > GetSize().height)
       ScrollBy(bottom - m_scroll - GetSize().height + 1);
   }
-  // The pointer rests on an item: its sub-list opens, any other closes.
-  void PointAt(int index)
+  bool IsSubOpen() const { return m_openSub >= 0 && m_tracker.GetDepth() > m_depth + 1; }
+  void OpenSub(int index, bool highlightFirst)
   {
+    CancelPending();
+    m_tracker.OpenSubList(m_depth, index, highlightFirst);
+    m_openSub = m_tracker.GetDepth() > m_depth + 1 ? index : -1;
+    m_aimFrom = m_pointer;
+  }
+  void CancelPending()
+  {
+    if (m_pendingTimer != 0)
+      NG::CRunLoop::GetMain().RemoveTimer(m_pendingTimer);
+    m_pendingTimer = 0;
+  }
+  void Schedule(double delayMs, std::function<void()> action)
+  {
+    CancelPending();
+    m_pendingTimer = NG::CRunLoop::GetMain().AddTimer(
+        [this, action = std::move(action)] {
+          m_pendingTimer = 0;
+          action();
+        },
+        NG::CRunLoop::NowMs() + delayMs, 0, NG::kRunLoopCommonModes);
+  }
+  // The item takes the highlight and closes the open sub-list; its own
+  // opens after the pointer rested on it, or at once.
+  void SwitchTo(int index, bool openAtOnce)
+  {
+    CancelPending();
     Highlight(index);
     if (index < 0)
       return;
-    if (m_tracker.GetDepth() > m_depth + 1 && m_openSub == index)
-      return;
     m_tracker.CloseDeeperThan(m_depth);
     m_openSub = -1;
-    if (HasSubMenu(index))
+    if (!HasSubMenu(index))
+      return;
+    if (openAtOnce)
+      OpenSub(index, false);
+    else
+      Schedule(CPopupList::kSubMenuOpenDelayMs, [this, index] {
+        if (m_highlighted == index)
+          OpenSub(index, false);
+      });
+  }
+  // Whether a pointer at the screen point, coming from where it last was on
+  // the item of the open sub-list, heads for the sub-list's near edge.
+  bool IsHeadingForSub(const Core::C2DPoint& point) const
+  {
+    const NG::INativeWindow* sub = m_tracker.GetWindow(m_depth + 1);
+    if (sub == nullptr)
+      return false;
+    const NG::SRect frame = sub->GetFrame();
+    const bool onTheRight = frame.x >= GetScreenPosition().x + GetSize().width / 2;
+    const int edge = onTheRight ? frame.x : frame.x + frame.width;
+    return IsInTriangle(point, m_aimFrom, Core::C2DPoint(edge, frame.y), Core::C2DPoint(edge, frame.y + frame.height));
+  }
+  // The pointer moved over the list (index -1: off its items), at a point
+  // of the screen.
+  void PointAt(int index, const Core::C2DPoint& screenPoint)
+  {
+    m_tracker.OnPointerIn(m_depth);
+    m_pointer = screenPoint;
+    if (IsSubOpen() && index == m_openSub)
     {
-      m_tracker.OpenSubList(m_depth, index, false);
-      m_openSub = index;
+      CancelPending();
+      Highlight(index);
+      m_aimFrom = screenPoint;
+      return;
     }
+    if (IsSubOpen() && IsHeadingForSub(screenPoint))
+    {
+      // Each step must keep heading there; a pointer that stops lets the
+      // item under it take over.
+      m_aimFrom = screenPoint;
+      Schedule(CPopupList::kSubMenuAimTimeoutMs, [this, index] { SwitchTo(index, true); });
+      return;
+    }
+    SwitchTo(index, false);
   }
   void Step(int direction)
   {
+    CancelPending();
     const int count = m_menu.GetItemCount();
     for (int i = 1; i <= count; ++i)
     {
@@ -282,7 +365,12 @@ private:
   {
   public:
     explicit CMouse(CListView& list) : m_list(list) {}
-    void OnMouseMove(const IMouseEvent& event) override { m_list.PointAt(m_list.ItemAt(event.GetPosition())); }
+    void OnMouseMove(const IMouseEvent& event) override
+    {
+      const Core::C2DPoint at = event.GetPosition();
+      const Core::C2DPoint screen = m_list.GetScreenPosition();
+      m_list.PointAt(m_list.ItemAt(at), Core::C2DPoint(screen.x + at.x, screen.y + at.y));
+    }
     void OnMouseEnter(const IMouseEvent& event) override { OnMouseMove(event); }
     void OnLeftButtonDown(const IMouseEvent& event) override { Press(event); }
     void OnRightButtonDown(const IMouseEvent& event) override { Press(event); }
@@ -339,8 +427,15 @@ private:
   NG::INativeMenu& m_menu;
   const Graphics::IFont* m_font;
   int m_highlighted;
-  // The item whose sub-list the pointer opened, -1 for none.
+  // The item whose sub-list is open, -1 for none.
   int m_openSub = -1;
+  // Where the pointer last was over the list, and on the item of the open
+  // sub-list (screen coordinates).
+  Core::C2DPoint m_pointer;
+  Core::C2DPoint m_aimFrom;
+  // The sub-list's opening, or a switch held back for a pointer on its way
+  // to the open sub-list.
+  NG::RunLoopTimerId m_pendingTimer = 0;
   int m_scroll = 0;
   CMouse m_mouse;
   CKeys m_keys;
@@ -412,6 +507,14 @@ void CTracker::CloseDeeperThan(int depth)
     level.window->Close();
     m_subLevels.pop_back();
   }
+}
+
+void CTracker::OnPointerIn(int depth)
+{
+  if (depth > 0)
+    m_root->CancelPendingFromOutside();
+  for (int level = 1; level < depth && level <= static_cast<int>(m_subLevels.size()); ++level)
+    m_subLevels[static_cast<size_t>(level - 1)].list->CancelPendingFromOutside();
 }
 
 void CTracker::Finish(NG::INativeMenu* menu, int index)

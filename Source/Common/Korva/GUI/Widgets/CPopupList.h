@@ -16,15 +16,21 @@ namespace Korva::GUI::Widgets {
 // chooses it, Up and Down move the highlight, Return chooses, Escape or a
 // press outside the list dismisses it. Separators and disabled items are
 // never chosen. An item with a sub-menu opens it in a list beside it when
-// the pointer rests on it or on Right or Return; Left and Escape close the
-// innermost sub-list, and keys always go to the innermost one. GUI thread
-// only.
+// the pointer has rested on it for a moment (kSubMenuOpenDelayMs), or at
+// once on Right or Return; Left and Escape close the innermost sub-list,
+// and keys always go to the innermost one. A pointer on its way from an
+// item to that item's open sub-list (inside the triangle between where it
+// last was on the item and the sub-list's near edge) may cross other items
+// without closing the sub-list: they take over only when the pointer
+// stops heading there, or rests for kSubMenuAimTimeoutMs. GUI thread only.
 class CPopupList
 {
 public:
   static constexpr int kItemHeight = 20;
   static constexpr int kSeparatorHeight = 8;
   static constexpr int kMinWidth = 120;
+  static constexpr double kSubMenuOpenDelayMs = 200;
+  static constexpr double kSubMenuAimTimeoutMs = 300;
 
   // Opens the list with its top-left corner at the screen point (kept on
   // the screen), the item at highlighted lit, and returns when it closes:

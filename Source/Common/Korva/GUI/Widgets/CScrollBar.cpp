@@ -2,6 +2,7 @@
 
 #include "Korva/GUI/Widgets/ControlPainter.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
+#include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +16,47 @@ constexpr int kLinesPerStep = 3;
 constexpr int kThumbInset = 2;
 } // namespace
 
+namespace NG = Platform::NativeGUI;
+
 CScrollBar::CScrollBar(EOrientation orientation, FScrollRequest onScroll)
   : m_orientation(orientation), m_onScroll(std::move(onScroll))
 {
+}
+
+CScrollBar::~CScrollBar()
+{
+  StopRepeat();
+}
+
+void CScrollBar::OnNativeViewDetached()
+{
+  StopRepeat();
+  CWidget::OnNativeViewDetached();
+}
+
+void CScrollBar::StopRepeat()
+{
+  if (m_repeatTimer != 0)
+    NG::CRunLoop::GetMain().RemoveTimer(m_repeatTimer);
+  m_repeatTimer = 0;
+  m_pageDirection = 0;
+}
+
+void CScrollBar::PageTowardsPointer()
+{
+  if (!m_pointerOver)
+    return;
+  const int thumbStart = GetThumbStart();
+  const bool reached = m_pageDirection < 0 ? m_pointerAlong >= thumbStart
+                                           : m_pointerAlong < thumbStart + GetThumbLength();
+  const int target = std::clamp(m_position + m_pageDirection * std::max(1, m_visible), 0, ScrollableLength());
+  if (reached || target == m_position)
+  {
+    StopRepeat();
+    return;
+  }
+  if (m_onScroll)
+    m_onScroll(target);
 }
 
 void CScrollBar::SetRange(int total, int visible, int position)
@@ -80,20 +119,36 @@ void CScrollBar::OnLeftButtonDown(const IMouseEvent& event)
     m_grabOffset = at - thumbStart;
     return;
   }
-  // A press in the track moves a page towards the pointer.
+  // A press in the track moves a page towards the pointer at once, and
+  // again while it is held.
+  StopRepeat();
+  m_pageDirection = at < thumbStart ? -1 : 1;
+  m_pointerAlong = at;
+  m_pointerOver = true;
   const int page = std::max(1, m_visible);
   if (m_onScroll)
-    m_onScroll(at < thumbStart ? m_position - page : m_position + page);
+    m_onScroll(m_position + m_pageDirection * page);
+  m_repeatTimer = NG::CRunLoop::GetMain().AddTimer([this] { PageTowardsPointer(); },
+                                                   NG::CRunLoop::NowMs() + kRepeatDelayMs, kRepeatIntervalMs,
+                                                   NG::kRunLoopCommonModes);
 }
 
 void CScrollBar::OnMouseMove(const IMouseEvent& event)
 {
   if (m_dragging && m_onScroll)
     m_onScroll(PositionForThumbAt(Along(event.GetPosition()) - m_grabOffset));
+  if (m_pageDirection != 0)
+  {
+    const Core::C2DPoint point = event.GetPosition();
+    const Core::C2DSize size = GetSize();
+    m_pointerAlong = Along(point);
+    m_pointerOver = point.x >= 0 && point.y >= 0 && point.x < size.width && point.y < size.height;
+  }
 }
 
 void CScrollBar::OnLeftButtonUp(const IMouseEvent& event)
 {
+  StopRepeat();
   if (!m_dragging)
     return;
   OnMouseMove(event);

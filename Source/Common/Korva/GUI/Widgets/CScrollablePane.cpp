@@ -1,5 +1,6 @@
 #include "Korva/GUI/Widgets/CScrollablePane.h"
 
+#include "Korva/GUI/Roots/CWidgetRoot.h"
 #include "Korva/GUI/Widgets/ControlPainter.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 
@@ -12,7 +13,42 @@ namespace {
 constexpr int kLinesPerStep = 3;
 } // namespace
 
-CScrollablePane::~CScrollablePane() = default;
+// An owned content is deleted after this, and tells nobody.
+CScrollablePane::~CScrollablePane()
+{
+  UnwatchContent();
+}
+
+// Widgets of the toolkit tell their deletion; a content of another kind
+// must outlive the pane or leave it first.
+void CScrollablePane::WatchContent()
+{
+  IWidget* content = m_content.Get();
+  if (content == nullptr)
+    return;
+  content->GetSizeChangedEvent().AddListener(&m_contentResized);
+  if (auto* root = dynamic_cast<CWidgetRoot*>(content); root != nullptr)
+    root->GetDeletedEvent().AddListener(&m_contentDeleted);
+}
+
+void CScrollablePane::UnwatchContent()
+{
+  IWidget* content = m_content.Get();
+  if (content == nullptr)
+    return;
+  content->GetSizeChangedEvent().RemoveListener(&m_contentResized);
+  if (auto* root = dynamic_cast<CWidgetRoot*>(content); root != nullptr)
+    root->GetDeletedEvent().RemoveListener(&m_contentDeleted);
+}
+
+// The content is being deleted (a borrowed one: an owned one is only deleted
+// by this pane, which stops watching first); its events go with it.
+void CScrollablePane::OnContentDeleted()
+{
+  m_content.Set(nullptr, Core::TOwnership<IWidget>::Borrowed);
+  m_scroll = Core::C2DPoint();
+  ScrollTo(0, 0);
+}
 
 bool CScrollablePane::CreateNative(IWidget& parent)
 {
@@ -55,8 +91,9 @@ void CScrollablePane::SetHorizontalLineScroll(int step)
 
 void CScrollablePane::SetContent(IWidget* content, bool owned)
 {
-  if (content != m_content.Get())
-    m_content.Set(content, owned ? Core::TOwnership<IWidget>::Owned : Core::TOwnership<IWidget>::Borrowed);
+  UnwatchContent();
+  m_content.Set(content, owned ? Core::TOwnership<IWidget>::Owned : Core::TOwnership<IWidget>::Borrowed);
+  WatchContent();
   m_scroll = Core::C2DPoint();
   RaiseBars();
   ScrollTo(0, 0);

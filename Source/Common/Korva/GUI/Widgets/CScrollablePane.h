@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Core/TCommand.h"
 #include "Korva/Core/TOwnership.h"
 #include "Korva/GUI/CMouseTarget.h"
 #include "Korva/GUI/Native/CWidget.h"
@@ -12,8 +13,10 @@ namespace Korva::GUI::Widgets {
 // it by the line steps (Shift: sideways). A bar that is switched on shows,
 // along the right or bottom edge above the content, when the content is
 // longer than the view that way; it takes its thickness from the view. The
-// content must have its view (made inside the pane) before SetContent; a
-// content that changes size asks for a ScrollTo. GUI thread only.
+// content must have its view (made inside the pane) before SetContent. The
+// pane follows the content's size (bars shown or hidden, the position kept
+// inside the content) and forgets a borrowed content deleted before it.
+// GUI thread only.
 class CScrollablePane : public CWidget, public CMouseTarget
 {
 public:
@@ -48,6 +51,10 @@ private:
   // bars placed, shown and stacked above the content.
   void LayOutBars();
   void RaiseBars();
+  void WatchContent();
+  void UnwatchContent();
+  void OnContentResized() { ScrollTo(m_scroll.x, m_scroll.y); }
+  void OnContentDeleted();
 
   Core::TOwnership<IWidget> m_content;
   int m_verticalStep = 1;
@@ -60,6 +67,8 @@ private:
   CScrollBar m_horizontalBar{CScrollBar::EOrientation::kHorizontal, [this](int x) { ScrollTo(x, m_scroll.y); }};
   // Covers the content in the corner between two bars; it has nothing to scroll.
   CScrollBar m_corner{CScrollBar::EOrientation::kVertical, nullptr};
+  Core::TCommand<CScrollablePane> m_contentResized{this, &CScrollablePane::OnContentResized};
+  Core::TCommand<CScrollablePane> m_contentDeleted{this, &CScrollablePane::OnContentDeleted};
 };
 
 } // namespace Korva::GUI::Widgets

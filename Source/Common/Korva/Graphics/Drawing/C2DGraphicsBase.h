@@ -30,6 +30,8 @@ public:
 protected:
   // Fires the redraw event for the whole area.
   void RedrawAll();
+  // Fires the redraw event for one area, in the graphics' coordinates.
+  void Redraw(const Core::C2DRectangle& area) { m_redraw.Notify(area); }
 
 private:
   Core::C2DSize m_size;

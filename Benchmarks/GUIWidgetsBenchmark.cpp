@@ -1,0 +1,308 @@
+// Model-bound widgets at work.
+//
+// Frames: 250 film-strip knobs and 250 film-strip meters (20 rows of 25,
+// alternating, under an opaque background), every bound parameter given a
+// new value each frame, the tree then drawn whole into an image surface at
+// device scales 1 and 2: the value's road through the parameter controls and
+// viewers, the frame choice, the redraw requests and the drawing. Against
+// the same frames blitted from the strip with plain cairo calls (the ideal:
+// the frame computed in place and one clipped paint per widget). Aim: within
+// 1.3 times the plain calls.
+//
+// Wheel step: one notch through a knob's mouse control to its parameter (the
+// fine mode, the step from the visible positions, the wheel burst's timer
+// restarted, the capture, the position turned into a value and stored)
+// against setting the same value on the parameter directly.
+#include "RatioReporter.h"
+
+#include "Korva/DataModel/GUIWidgets/Knobs/CGUIImageParamKnob.h"
+#include "Korva/DataModel/GUIWidgets/Linear/CGUIImageParamMeter.h"
+#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/GUI/LightWidgets/CGraphicsLightWidget.h"
+#include "Korva/Graphics/Drawing/CColorDrawer.h"
+#include "Korva/Graphics/Resources/CGraphicResourcesManager.h"
+#include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
+#include "Korva/System/ITimerProvider.h"
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+using namespace Korva;
+using Core::C2DPoint;
+using Core::C2DSize;
+namespace W = DataModel::GUIWidgets;
+
+constexpr int kKnob = 32;
+constexpr int kFrames = 64;
+constexpr int kColumns = 25;
+constexpr int kRows = 20;
+constexpr int kCount = kColumns * kRows;
+constexpr int kPitch = 34;
+constexpr int kWidth = kColumns * kPitch + 8;
+constexpr int kHeight = kRows * kPitch + 8;
+
+class CWorkFolder
+{
+public:
+  CWorkFolder()
+  {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korva-widgets-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr)
+      m_path = pattern;
+  }
+  ~CWorkFolder()
+  {
+    std::error_code ignored;
+    if (!m_path.empty())
+      std::filesystem::remove_all(m_path, ignored);
+  }
+  std::string Join(const char* name) const { return m_path + "/" + name; }
+
+private:
+  std::string m_path;
+};
+
+// kFrames frames of a knob with its pointer turning, transparent outside.
+std::string WriteStrip(const CWorkFolder& folder)
+{
+  const std::string path = folder.Join("knob.png");
+  cairo_surface_t* strip = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kKnob, kKnob * kFrames);
+  cairo_t* c = cairo_create(strip);
+  for (int frame = 0; frame < kFrames; ++frame)
+  {
+    const double cx = kKnob / 2.0, cy = frame * kKnob + kKnob / 2.0;
+    cairo_arc(c, cx, cy, 14, 0, 2 * M_PI);
+    cairo_set_source_rgb(c, 0.25, 0.27, 0.3);
+    cairo_fill(c);
+    const double angle = (-135.0 + 270.0 * frame / (kFrames - 1)) * M_PI / 180.0;
+    cairo_move_to(c, cx, cy);
+    cairo_line_to(c, cx + 12 * std::sin(angle), cy - 12 * std::cos(angle));
+    cairo_set_source_rgb(c, 0.95, 0.8, 0.3);
+    cairo_set_line_width(c, 2.5);
+    cairo_stroke(c);
+  }
+  cairo_destroy(c);
+  cairo_surface_write_to_png(strip, path.c_str());
+  cairo_surface_destroy(strip);
+  return path;
+}
+
+C2DPoint WidgetAt(int index) { return C2DPoint(4 + (index % kColumns) * kPitch, 4 + (index / kColumns) * kPitch); }
+
+// Every widget's value in frame n of the run.
+double ValueOf(int index, int step) { return std::fmod(index * 0.013 + step * 0.037, 1.0); }
+
+struct CImage
+{
+  explicit CImage(double scale)
+      : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::lround(kWidth * scale)),
+                                           static_cast<int>(std::lround(kHeight * scale)))),
+        context(cairo_create(surface))
+  {
+    cairo_surface_set_device_scale(surface, scale, scale);
+  }
+  ~CImage()
+  {
+    cairo_destroy(context);
+    cairo_surface_destroy(surface);
+  }
+  cairo_surface_t* surface;
+  cairo_t* context;
+};
+
+struct CParams
+{
+  CParams()
+  {
+    for (auto& param : params)
+    {
+      param.GetWritableInfo().SetMin(0);
+      param.GetWritableInfo().SetMax(1);
+    }
+  }
+  std::vector<DataModel::Objects::CCaptureParam> params = std::vector<DataModel::Objects::CCaptureParam>(kCount);
+};
+
+[[gnu::noinline]] void WidgetsFrame(CParams& values, int step, GUI::ILightWidget& root, Graphics::IDrawSurface& surface)
+{
+  for (int index = 0; index < kCount; ++index)
+    values.params[static_cast<size_t>(index)].SetValue(ValueOf(index, step));
+  root.GetTreeGraphics()->Draw(surface);
+}
+
+void WidgetsKorva(benchmark::State& state)
+{
+  const double scale = state.range(0) / 10.0;
+  const CWorkFolder folder;
+  const std::string strip = WriteStrip(folder);
+  Graphics::CGraphicResourcesManager manager;
+  CParams values;
+  auto* background = new Graphics::CColorDrawer(Core::CColor(48, 50, 56), true);
+  background->SetSize(C2DSize(kWidth, kHeight));
+  GUI::LightWidgets::CGraphicsLightWidget root(background, true);
+  for (int index = 0; index < kCount; ++index)
+  {
+    DataModel::Objects::CCaptureParam& param = values.params[static_cast<size_t>(index)];
+    GUI::CLightWidget* widget = nullptr;
+    if (index % 2 == 0)
+    {
+      auto* knob = new W::CGUIImageParamKnob(&param, nullptr);
+      knob->GetKnobGraphics().SetImagesCount(kFrames);
+      for (int slot = 0; slot < W::PushableWidget::kStatesCount; ++slot)
+        knob->GetKnobGraphics().SetImage(slot, manager.CreateImageResource(strip.c_str(), 1.0), nullptr);
+      knob->GetKnobGraphics().SizeToImages();
+      widget = knob;
+    }
+    else
+    {
+      auto* meter = new W::CGUIImageParamMeter(&param);
+      meter->GetMeterGraphics().SetImagesCount(kFrames);
+      for (int slot = 0; slot < W::InactiveWidget::kStatesCount; ++slot)
+        meter->GetMeterGraphics().SetImage(slot, manager.CreateImageResource(strip.c_str(), 1.0), nullptr);
+      meter->GetMeterGraphics().SizeToImages();
+      widget = meter;
+    }
+    widget->SetPosition(WidgetAt(index));
+    root.InsertChild(widget, true, nullptr);
+  }
+  CImage image(scale);
+  Graphics::CairoDrawSurface surface(image.context);
+  root.GetTreeGraphics()->Draw(surface); // the strip's device copy
+  int step = 0;
+  for (auto _ : state)
+    WidgetsFrame(values, ++step, root, surface);
+  cairo_surface_flush(image.surface);
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The strip at device resolution, as the image resources keep it.
+cairo_surface_t* DeviceStrip(const std::string& path, double scale)
+{
+  cairo_surface_t* strip = cairo_image_surface_create_from_png(path.c_str());
+  cairo_surface_t* device = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::lround(kKnob * scale)),
+                                                       static_cast<int>(std::lround(kKnob * kFrames * scale)));
+  cairo_t* c = cairo_create(device);
+  cairo_scale(c, scale, scale);
+  cairo_set_source_surface(c, strip, 0, 0);
+  cairo_paint(c);
+  cairo_destroy(c);
+  cairo_surface_destroy(strip);
+  return device;
+}
+
+[[gnu::noinline]] void PlainFrame(int step, cairo_t* c, cairo_surface_t* strip, double scale)
+{
+  cairo_set_source_rgb(c, 48 / 255.0, 50 / 255.0, 56 / 255.0);
+  cairo_paint(c);
+  for (int index = 0; index < kCount; ++index)
+  {
+    const int frame = static_cast<int>((kFrames - 1) * ValueOf(index, step) + 0.5);
+    const C2DPoint at = WidgetAt(index);
+    cairo_save(c);
+    cairo_rectangle(c, at.x, at.y, kKnob, kKnob);
+    cairo_clip(c);
+    cairo_translate(c, at.x, at.y - frame * kKnob);
+    cairo_scale(c, 1 / scale, 1 / scale);
+    cairo_set_source_surface(c, strip, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_BILINEAR);
+    cairo_paint(c);
+    cairo_restore(c);
+  }
+}
+
+void WidgetsStd(benchmark::State& state)
+{
+  const double scale = state.range(0) / 10.0;
+  const CWorkFolder folder;
+  cairo_surface_t* strip = DeviceStrip(WriteStrip(folder), scale);
+  CImage image(scale);
+  int step = 0;
+  for (auto _ : state)
+    PlainFrame(++step, image.context, strip, scale);
+  cairo_surface_flush(image.surface);
+  cairo_surface_destroy(strip);
+  state.SetItemsProcessed(state.iterations());
+}
+
+// ---- one wheel step --------------------------------------------------------
+
+// Keeps the one pending end-of-burst timer, as a timer service would.
+class CHeldTimers : public virtual System::ITimerProvider
+{
+public:
+  void AddTimer(int, Core::ICommand* command) override { m_pending = command; }
+  void RemoveTimer(Core::ICommand* command, bool deleteIt) override
+  {
+    if (m_pending == command)
+      m_pending = nullptr;
+    if (deleteIt)
+      delete command;
+  }
+
+private:
+  Core::ICommand* m_pending = nullptr;
+};
+
+class CWheelEvent : public virtual GUI::IMouseWheelEvent
+{
+public:
+  explicit CWheelEvent(int delta) : m_delta(delta) {}
+  GUI::INativeEvent* GetNativeEvent() const override { return nullptr; }
+  int GetDelta() const override { return m_delta; }
+  bool IsModifierDown(int) const override { return false; }
+
+private:
+  int m_delta;
+};
+
+void WheelStepKorva(benchmark::State& state)
+{
+  CParams values;
+  CHeldTimers timers;
+  W::CGUIImageParamKnob knob(&values.params[0], &timers);
+  knob.GetControl().SetPositionsCount(101);
+  GUI::IMouseTarget& mouse = *knob.GetMouseTarget();
+  const CWheelEvent up(1), down(-1);
+  int step = 0;
+  for (auto _ : state)
+    mouse.OnMouseWheel((++step & 64) != 0 ? down : up);
+  benchmark::DoNotOptimize(values.params[0].GetValue());
+  state.SetItemsProcessed(state.iterations());
+}
+
+void WheelStepStd(benchmark::State& state)
+{
+  CParams values;
+  DataModel::Objects::CCaptureParam& param = values.params[0];
+  int step = 0;
+  for (auto _ : state)
+  {
+    const double delta = (++step & 64) != 0 ? -0.01 : 0.01;
+    param.SetValue(std::clamp(param.GetValue() + delta, 0.0, 1.0));
+  }
+  benchmark::DoNotOptimize(param.GetValue());
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(WidgetsKorva)->Name("KnobsAndMeters500/Korva")->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(WidgetsStd)->Name("KnobsAndMeters500/Std")->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(WheelStepKorva)->Name("WheelStep/Korva")->Unit(benchmark::kNanosecond);
+BENCHMARK(WheelStepStd)->Name("WheelStep/Std")->Unit(benchmark::kNanosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+  return Korva::Benchmarks::RunWithRatios(
+      argc, argv,
+      "Korva / Std: 500 knobs and meters following new values and drawn, against plain cairo blits of the same "
+      "frames (aim: 1.3 or less); one wheel notch through a knob against setting the value directly (its cost "
+      "is shown in the table above).");
+}

@@ -1,0 +1,83 @@
+// A MODEL document read in its two passes by the skin model factory, with the
+// caller's objects entered between them as a model load does. Whatever the
+// text: the pre-pass builds nothing and its flag tells its result; a failed
+// pre-pass stops the load before the second pass; every failed load ends
+// with the fatal message; a load that succeeds has run the build to its end
+// (state cleaned, model enabled) and made persistent only entries the
+// document declared persistent.
+
+#include "FuzzCheck.h"
+
+#include <Korva/AppEngine/SkinModel/CSkinModel.h>
+#include <Korva/AppEngine/SkinModel/CSkinModelFactory.h>
+#include <Korva/AppEngine/SkinParser/CSkinParser.h>
+#include <Korva/Containers/IConstValueIterator.h>
+#include <Korva/CoreUtilities/CMemMessageLog.h>
+#include <Korva/DataModel/Objects/CCaptureParam.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+using namespace Korva;
+
+constexpr int kElementBudget = AppEngine::CSkinParser::kMaxExpandedElements / 10;
+
+int CountEntries(const Runtime::IConstDynamicObjectsDictionary& objects)
+{
+  int count = 0;
+  const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(objects.CreateNamesIterator());
+  for (names->Start(); !names->IsDone(); names->Next())
+    ++count;
+  return count;
+}
+
+bool Logged(const CoreUtilities::CMemMessageLog& log, const char* text)
+{
+  for (int i = 0; i < log.GetMessageCount(); ++i)
+    if (std::strcmp(log.GetMessageText(i), text) == 0)
+      return true;
+  return false;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  const std::string document(reinterpret_cast<const char*>(data), size);
+  if (document.find('\0') != std::string::npos)
+    return 0;
+  DataModel::Objects::CCaptureParam gain;
+  CoreUtilities::CMemMessageLog log;
+  AppEngine::CSkinParser parser(&log);
+  parser.SetMaxExpandedElements(kElementBudget);
+  AppEngine::CSkinModel model(nullptr, nullptr, nullptr, &log);
+  AppEngine::CSkinModelFactory factory(&log, &parser, &model, nullptr);
+
+  const bool prePass = factory.PreParseModelText(document.c_str());
+  KORVA_FUZZ_CHECK(factory.IsPrePassDone() == prePass);
+  KORVA_FUZZ_CHECK(CountEntries(model.GetObjects()) == 0);
+  const bool used = model.GetExposure().IsExposed("gain");
+  KORVA_FUZZ_CHECK(model.AddParam("gain", &gain, &model.GetExposure(), 0));
+  KORVA_FUZZ_CHECK((model.GetObjects().GetObject("gain") != nullptr) == used);
+
+  const bool loaded = factory.ParseModelText(document.c_str(), true);
+  KORVA_FUZZ_CHECK(!loaded || prePass);
+  if (!prePass)
+    KORVA_FUZZ_CHECK(!Logged(log, "Parsing the model..."));
+  if (!loaded)
+  {
+    KORVA_FUZZ_CHECK(log.GetMessageCount() > 0);
+    KORVA_FUZZ_CHECK(std::strcmp(log.GetMessageText(log.GetMessageCount() - 1), "Fatal error: model parsing failed") ==
+                     0);
+    return 0;
+  }
+  KORVA_FUZZ_CHECK(Logged(log, "Cleaning..."));
+  KORVA_FUZZ_CHECK(model.IsEnabled());
+  KORVA_FUZZ_CHECK(!factory.IsPrePassDone());
+  if (model.GetPersistentObjects().GetObject("gain") != nullptr)
+    KORVA_FUZZ_CHECK(document.find("gain") != std::string::npos || document.find('*') != std::string::npos ||
+                     document.find('$') != std::string::npos || document.find('&') != std::string::npos);
+  return 0;
+}

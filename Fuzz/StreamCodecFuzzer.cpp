@@ -1,0 +1,126 @@
+// The stream decoder on hostile frames (network input). Properties:
+// - any bytes: opening and unpacking never read or write outside the frame
+//   and the output, and never hand out more frames than asked;
+// - a frame our encoder made from the input's bytes (as float or integer
+//   samples) decodes bit for bit with no CRC error;
+// - the same frame with one byte damaged either still decodes bit for bit,
+//   fails to open, or comes out as silence with a CRC error counted.
+#include "FuzzCheck.h"
+
+#include <Korva/Audio/IO/StreamCodec/StreamDecoder.h>
+#include <Korva/Audio/IO/StreamCodec/StreamEncoder.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace Korva::Audio::DSP;
+
+namespace {
+
+int Collect(void* identifier, void* bytes, int32_t count)
+{
+  auto* out = static_cast<std::vector<uint8_t>*>(identifier);
+  out->insert(out->end(), static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + count);
+  return 1;
+}
+
+struct SDecoded
+{
+  bool opened = false;
+  uint32_t frames = 0;
+  uint32_t crcErrors = 0;
+  int channels = 0;
+  std::vector<int32_t> samples;
+};
+
+SDecoded DecodeAll(const uint8_t* data, size_t size, uint32_t limit)
+{
+  SDecoded decoded;
+  StreamCodecContext* context = OpenStreamDecoder(data, size, nullptr, 0, 0, nullptr, OpenNoChecksum, 0);
+  if (!context)
+    return decoded;
+  decoded.opened = true;
+  decoded.channels = GetStreamChannelCount(context);
+  KORVA_FUZZ_CHECK(decoded.channels >= 1 && decoded.channels <= 8192);
+  if (size_t(decoded.channels) > 2 * (size / kStreamHeaderBytes))
+  {
+    CloseStreamCodec(context);  // the wrapper refuses such a frame before it allocates
+    decoded.opened = false;
+    return decoded;
+  }
+  uint32_t frames = GetStreamBlockSamples(context);
+  KORVA_FUZZ_CHECK(frames <= kStreamMaxBlockSamples);
+  frames = frames > limit ? limit : frames;
+  decoded.samples.assign(size_t(frames) * size_t(decoded.channels), 0);
+  decoded.frames = UnpackStreamSamples(context, decoded.samples.data(), frames);
+  KORVA_FUZZ_CHECK(decoded.frames <= frames);
+  decoded.crcErrors = GetStreamCrcErrors(context);
+  CloseStreamCodec(context);
+  return decoded;
+}
+
+bool AllZero(const std::vector<int32_t>& samples)
+{
+  for (int32_t v : samples)
+    if (v)
+      return false;
+  return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  DecodeAll(data, size, kStreamMaxBlockSamples);
+  if (size < 8)
+    return 0;
+
+  // Encode the input's own bytes as samples.
+  const int channels = 1 + (data[0] & 1);
+  const bool floats = (data[0] & 2) == 0;
+  const bool hybrid = (data[0] & 4) != 0;
+  const size_t damageAt = size_t(data[1]) | size_t(data[2]) << 8;
+  const uint8_t damage = data[3] ? data[3] : 1;
+  const size_t sampleBytes = size - 4;
+  const uint32_t frames = uint32_t(sampleBytes / 4 / size_t(channels));
+  if (frames == 0 || frames > 2000)
+    return 0;
+  std::vector<int32_t> input(size_t(frames) * size_t(channels));
+  std::memcpy(input.data(), data + 4, input.size() * 4);
+  if (!floats)
+    for (int32_t& v : input)
+      v >>= 8;  // 24-bit integers
+  StreamCodecConfig config{};
+  config.bitsPerSample = floats ? 32 : 24;
+  config.bytesPerSample = floats ? 4 : 3;
+  config.floatNormExp = floats ? 127 : 0;
+  config.configFlags = ConfigExtraMode | ConfigVeryHighFlag | (hybrid ? ConfigHybridFlag : 0);
+  config.bitrate = 4;
+  config.xmode = 1;
+  config.channelCount = channels;
+  config.channelMask = channels == 1 ? 4 : 3;
+  config.sampleRate = 48000;
+  config.customBlockSamples = int(frames < 50 ? 50 : frames);
+  std::vector<uint8_t> frame;
+  StreamCodecContext* encoder = OpenStreamEncoder(Collect, &frame, nullptr);
+  const bool encoded = SetStreamConfiguration(encoder, &config, -1, nullptr) && InitStreamPacking(encoder) &&
+                       PackStreamSamples(encoder, input.data(), frames) && FlushStreamSamples(encoder);
+  CloseStreamCodec(encoder);
+  if (!encoded)
+    return 0;  // a block over the block limit
+
+  const SDecoded clean = DecodeAll(frame.data(), frame.size(), frames);
+  KORVA_FUZZ_CHECK(clean.opened && clean.frames == frames && clean.crcErrors == 0);
+  if (!hybrid)
+    KORVA_FUZZ_CHECK(clean.samples == input);
+
+  std::vector<uint8_t> damaged = frame;
+  damaged[damageAt % damaged.size()] ^= damage;
+  const SDecoded broken = DecodeAll(damaged.data(), damaged.size(), frames);
+  if (!broken.opened || hybrid)
+    return 0;
+  const bool same = broken.channels == clean.channels && broken.samples == clean.samples;
+  KORVA_FUZZ_CHECK(same || (broken.crcErrors > 0 && AllZero(broken.samples)) ||
+                   (broken.channels == clean.channels && broken.frames < frames && broken.crcErrors > 0));
+  return 0;
+}

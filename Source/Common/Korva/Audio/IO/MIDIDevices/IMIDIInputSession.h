@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Korva/Audio/MIDI/IMIDIEvent.h"
+#include "Korva/Containers/IVector.h"
+#include "Korva/System/ITimeProvider.h"
+
+namespace Korva::Audio::MIDIIO {
+// An open MIDI input. Read by one thread at a time (the engine's audio
+// thread); event times are seconds of the clock it was opened with.
+class IMIDIInputSession : public virtual System::ITimeProvider
+{
+public:
+  ~IMIDIInputSession() override = default;
+  // No caller relies on its sense; see the implementations.
+  virtual bool Poll() = 0;
+  virtual bool ReadEvent(MIDI::IMIDIEvent& event) = 0;
+  // Fills the elements in order, at most all of them; answers how many.
+  virtual int ReadEvents(Containers::IVector<MIDI::IMIDIEvent>& events) = 0;
+};
+} // namespace Korva::Audio::MIDIIO

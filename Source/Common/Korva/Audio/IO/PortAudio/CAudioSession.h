@@ -1,0 +1,92 @@
+#pragma once
+
+#include <vector>
+
+#include "Korva/Audio/DSP/CAudioStream.h"
+#include "Korva/Audio/IO/Devices/AudioIOTimeInfo.h"
+#include "Korva/Audio/IO/Devices/IAudioSession.h"
+#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/System/CCriticalSection.h"
+
+typedef void PaStream;
+struct PaStreamCallbackTimeInfo;
+
+namespace Korva::Audio::IO {
+class IAudioDevice;
+} // namespace Korva::Audio::IO
+
+namespace Korva::Audio::IOPortAudioImpl {
+// A PortAudio stream between an input and an output device that calls its
+// I/O callback once per sub-block of at most the buffer size asked at
+// opening, in place on PortAudio's own (non-interleaved) buffers.
+//
+// Threads and locks:
+// - PortAudio's callback thread runs HandleDeviceBuffer. It only tries the
+//   session lock: when the main thread holds it (SetIOCallback), that device
+//   buffer is output as silence rather than waiting.
+// - SetIOCallback takes the lock on the main thread, so once it answers the
+//   old callback is not in a block any more.
+// - Everything else runs on the main thread without the lock; Start, Stop
+//   and Abort wait only for PortAudio.
+class CAudioSession : public virtual IO::IAudioSession
+{
+public:
+  // Null for a sample rate of 0 or when PortAudio refuses either opening.
+  // A channel count of -1 means every channel of the device.
+  static CAudioSession* Open(IO::IAudioDevice* input, IO::IAudioDevice* output, int bufferSize, int inputChannels,
+                             int outputChannels, double sampleRate);
+
+  // A session without stream, with its channel arrays sized: what Open
+  // builds before it opens the stream, and what tests drive directly.
+  CAudioSession(IO::IAudioDevice* input, IO::IAudioDevice* output, int inputChannels, int outputChannels,
+                int bufferSize, double sampleRate);
+  CAudioSession(const CAudioSession&) = delete;
+  CAudioSession& operator=(const CAudioSession&) = delete;
+  // Closes the stream (PortAudio aborts a running one first).
+  ~CAudioSession() override;
+
+  double GetTime() const override;
+  int GetInputsCount() const override { return static_cast<int>(m_inputStreams.size()); }
+  int GetOutputsCount() const override { return static_cast<int>(m_outputStreams.size()); }
+  void SetIOCallback(IO::IAudioIOCallback* callback) override;
+  void SetEventsCallback(IO::IAudioSessionEventsCallback* callback) override { m_eventsCallback = callback; }
+  bool Start() override;
+  bool Stop() override;
+  bool Abort() override;
+  bool IsRunning() const override;
+  double GetSampleRate() const override;
+  double GetInputLatency() const override;
+  double GetOutputLatency() const override;
+  int GetBufferSize() const override { return m_bufferSize; }
+  const System::CWorkGroupRef* GetWorkGroup() const override { return &m_workGroup; }
+  // PortAudio's CPU load estimate; 0 without stream.
+  double GetCpuLoad() const;
+
+  // One device buffer of frames samples per channel, cut into sub-blocks;
+  // answers paContinue, or paAbort once the callback asked to stop. Audio
+  // thread: allocates nothing, waits for no lock.
+  int HandleDeviceBuffer(const float* const* inputs, float* const* outputs, int frames,
+                         const PaStreamCallbackTimeInfo* deviceTime);
+
+private:
+  bool OpenStream(const void* inputParameters, const void* outputParameters, double sampleRate);
+  IO::AudioIOTimeInfo MakeTimeInfo(const PaStreamCallbackTimeInfo* deviceTime, int frames) const;
+  void PointStreams(std::vector<DSP::CAudioStream>& streams, const float* const* channels, int offset, int frames);
+  void ClearOutputs(float* const* outputs, int frames) const;
+
+  PaStream* m_stream = nullptr;
+  IO::IAudioDevice* m_inputDevice;
+  IO::IAudioDevice* m_outputDevice;
+  int m_bufferSize;
+  // The stream's actual rate once opened, read here rather than asked of
+  // PortAudio in every callback.
+  double m_streamSampleRate;
+  // Sized at opening, re-pointed per sub-block on the audio thread.
+  std::vector<DSP::CAudioStream> m_inputStreams;
+  std::vector<DSP::CAudioStream> m_outputStreams;
+  System::CWorkGroupRef m_workGroup;
+  IO::IAudioSessionEventsCallback* m_eventsCallback = nullptr;
+  System::CCriticalSection m_lock;
+  IO::IAudioIOCallback* m_callback KORVA_GUARDED_BY(m_lock) = nullptr;
+};
+} // namespace Korva::Audio::IOPortAudioImpl

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Korva/Core/TCommand.h"
+#include "Korva/Core/TIValue.h"
+#include "Korva/DataModel/Controls/IParamViewer.h"
+#include "Korva/DataModel/GUIWidgets/States/CInactiveWidgetState.h"
+#include "Korva/DataModel/GUIWidgets/States/CPushableWidgetState.h"
+#include "Korva/Graphics/Drawing/C2DGraphicsBase.h"
+#include "Korva/Graphics/Images/CMultiFilmStripDrawer.h"
+
+#include <cstdint>
+
+namespace Korva::DataModel::GUIWidgets {
+// A parameter shown as one frame of a film strip, one strip per state:
+// frame f = trunc((frames - 1) x position + 0.5). The strip redraws only
+// when the frame or the shown image changes. With fewer than one frame
+// nothing is drawn. GUI thread only.
+template <typename State, int StatesCount>
+class TParamFilmStripGraphics : public Graphics::C2DGraphicsBase
+{
+public:
+  // The viewer and the state value must outlive the graphics.
+  TParamFilmStripGraphics(Controls::IParamViewer& viewer, Core::TIConstValue<State>& state)
+      : m_viewer(viewer), m_state(state)
+  {
+    m_strip.GetCatalog().SetCount(StatesCount);
+    m_strip.SetFramesCount(m_framesCount);
+    m_viewer.GetPositionChangedEvent().AddListener(m_positionListener);
+    m_state.GetValueChangedEvent().AddListener(m_positionListener);
+    m_strip.GetRedrawEvent().AddListener(m_redrawForwarder);
+    OnPositionChanged();
+  }
+  TParamFilmStripGraphics(const TParamFilmStripGraphics&) = delete;
+  TParamFilmStripGraphics& operator=(const TParamFilmStripGraphics&) = delete;
+  ~TParamFilmStripGraphics() override
+  {
+    m_strip.GetRedrawEvent().RemoveListener(&m_redrawForwarder);
+    m_state.GetValueChangedEvent().RemoveListener(&m_positionListener);
+    m_viewer.GetPositionChangedEvent().RemoveListener(&m_positionListener);
+  }
+
+  void Draw(Graphics::IDrawSurface& surface) override
+  {
+    if (m_framesCount >= 1)
+      m_strip.Draw(surface);
+  }
+  bool IsOpaqueAt(const Core::C2DPoint& point) override { return m_framesCount >= 1 && m_strip.IsOpaqueAt(point); }
+  bool SetOpacity(double opacity) override { return m_strip.SetOpacity(opacity); }
+  bool IsTransparent() override { return m_framesCount < 1 || m_strip.IsTransparent(); }
+  void SetSize(const Core::C2DSize& size) override
+  {
+    m_strip.SetSize(size);
+    C2DGraphicsBase::SetSize(size);
+  }
+
+  // The frames of each strip; the parameter's positions follow (the binding
+  // may replace that count by the parameter's own).
+  void SetImagesCount(int count)
+  {
+    m_framesCount = count;
+    m_strip.SetFramesCount(count);
+    m_strip.GetCatalog().SetCount(StatesCount);
+    m_viewer.SetPositionsCount(count);
+    OnPositionChanged();
+  }
+  int GetImagesCount() const { return m_framesCount; }
+  // The strip of one state; a slot past the last is ignored.
+  void SetImage(int state, Graphics::ISharedImageResource* image, Graphics::I2DDrawer* mask)
+  {
+    m_strip.GetCatalog().SetImage(state, image, mask);
+    if (state == m_strip.GetImageIndex())
+      RedrawAll();
+  }
+  void SetStripVertical(bool vertical)
+  {
+    m_strip.SetVertical(vertical);
+    RedrawAll();
+  }
+  // The largest image with its strip length divided by the frames.
+  void SizeToImages()
+  {
+    m_strip.SizeToFrames();
+    SetSize(m_strip.GetSize());
+  }
+  Graphics::CMultiFilmStripDrawer& GetStrip() { return m_strip; }
+
+  void OnPositionChanged()
+  {
+    const double position = m_viewer.GetPosition();
+    m_strip.SetFrame(static_cast<int>((m_framesCount - 1) * position + 0.5));
+    m_strip.SetImageIndex(m_state.GetValue());
+  }
+
+private:
+  void OnStripRedraw(const Core::C2DRectangle& area) { Redraw(area); }
+
+  Controls::IParamViewer& m_viewer;
+  Core::TIConstValue<State>& m_state;
+  Graphics::CMultiFilmStripDrawer m_strip;
+  Core::TCommand<TParamFilmStripGraphics> m_positionListener{this, &TParamFilmStripGraphics::OnPositionChanged};
+  Core::TArgCommand<TParamFilmStripGraphics, const Core::C2DRectangle&> m_redrawForwarder{
+      this, &TParamFilmStripGraphics::OnStripRedraw};
+  std::int32_t m_framesCount = 2;
+};
+
+// The knob's and the parameter button's face: a strip per pushable state.
+using CParamKnobGraphics = TParamFilmStripGraphics<PushableWidget::EStateValue, PushableWidget::kStatesCount>;
+// The image meter's: an active and an inactive strip.
+using CGUIImageParamMeterGraphics =
+    TParamFilmStripGraphics<InactiveWidget::EStateValue, InactiveWidget::kStatesCount>;
+} // namespace Korva::DataModel::GUIWidgets

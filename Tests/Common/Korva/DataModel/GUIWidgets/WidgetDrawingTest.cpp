@@ -1,0 +1,232 @@
+// Each widget drawn at scales 1 and 2 into an image surface and compared
+// with a small expected image painted with plain cairo calls; all of them,
+// with a text control, laid out on a contact sheet saved under the build
+// folder (GUIWidgets-contact-sheet.png) for a person to look at.
+#include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageActionButton.h"
+#include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageGroupBox.h"
+#include "Korva/DataModel/GUIWidgets/Pads/CGUIImageParamJoystick.h"
+#include "Korva/DataModel/GUIWidgets/Knobs/CGUIImageParamKnob.h"
+#include "Korva/DataModel/GUIWidgets/Linear/CGUIImageParamLinearMeter.h"
+#include "Korva/DataModel/GUIWidgets/Linear/CGUIImageParamMeter.h"
+#include "Korva/DataModel/GUIWidgets/Linear/CGUIImageParamToggleSwitch.h"
+#include "Korva/DataModel/GUIWidgets/Text/CGUIParamTextControl.h"
+#include "Korva/DataModel/GUIWidgets/Linear/CSkinLinearParamSlider.h"
+
+#include "../../GUI/OffscreenWidgets.h"
+#include "../../Graphics/ImageComparison.h"
+#include "WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace Korva::DataModel::GUIWidgets {
+namespace {
+using namespace Testing;
+namespace GT = Graphics::Testing;
+
+using CPainter = std::function<void(cairo_t*)>;
+
+void Fill(cairo_t* cr, double x, double y, double w, double h, CColor colour)
+{
+  cairo_set_source_rgb(cr, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0);
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_fill(cr);
+}
+
+// A widget of the sheet: how it is made and what it must look like.
+struct CSample
+{
+  const char* name;
+  std::unique_ptr<GUI::CLightWidget> widget;
+  CPainter expected; // null: only shown on the sheet
+};
+
+CColor Frame(int frame) { return CColor(static_cast<unsigned char>(frame * 4), 90, 160); }
+
+CStripImage* Strip(C2DSize frame, int frames) { return new CStripImage(frame, frames, Frame); }
+
+struct CSheet
+{
+  CSheet()
+  {
+    for (CRecordedParam* p : {&knobParam, &sliderParam, &meterParam, &levelParam, &xParam, &yParam})
+      p->param.SetValue(0.5);
+    levelParam.param.SetValue(0.75);
+    {
+      auto* knob = new CGUIImageParamKnob(&knobParam.param, nullptr);
+      knob->GetKnobGraphics().SetImagesCount(64);
+      for (int state = 0; state < PushableWidget::kStatesCount; ++state)
+        knob->GetKnobGraphics().SetImage(state, Strip(C2DSize(24, 24), 64), nullptr);
+      knob->GetKnobGraphics().SizeToImages();
+      samples.push_back({"knob", std::unique_ptr<GUI::CLightWidget>(knob),
+                         [](cairo_t* cr) { Fill(cr, 0, 0, 24, 24, Frame(32)); }});
+    }
+    {
+      auto* slider = new CSkinLinearParamSlider(&sliderParam.param, nullptr);
+      slider->SetHorizontal(true);
+      CSkinParamLinearSliderGraphics& g = slider->GetSliderGraphics();
+      g.GetTrack().SetMarginBefore(10);
+      g.GetTrack().SetMarginAfter(10);
+      for (int state = 0; state < 4; ++state)
+      {
+        g.GetTrack().GetNormalImages().SetImage(state, Solid(C2DSize(200, 20), CColor(40, 40, 60)), nullptr);
+        g.GetTrack().GetSelectedImages().SetImage(state, Solid(C2DSize(200, 20), CColor(230, 120, 30)), nullptr);
+        g.GetThumb().GetCatalog().SetImage(state, Solid(C2DSize(21, 31), CColor(220, 220, 220)), nullptr);
+      }
+      g.GetTrack().SizeToImages();
+      g.GetThumb().SizeToImages();
+      g.SetSize(g.ComputeSize());
+      slider->GetControl().SetPositionsCount(-1);
+      slider->GetControl().SetPosition(0.5);
+      samples.push_back({"slider", std::unique_ptr<GUI::CLightWidget>(slider), [](cairo_t* cr) {
+                           Fill(cr, 0, 6, 100, 20, CColor(230, 120, 30));
+                           Fill(cr, 100, 6, 100, 20, CColor(40, 40, 60));
+                           Fill(cr, 90, 0, 21, 31, CColor(220, 220, 220));
+                         }});
+    }
+    {
+      auto* meter = new CGUIImageParamLinearMeter(&levelParam.param);
+      meter->GetViewer().SetPositionsCount(-1);
+      CGUIImageParamLinearMeterGraphics& g = meter->GetMeterGraphics();
+      for (int state = 0; state < 2; ++state)
+      {
+        g.GetTrack().GetNormalImages().SetImage(state, Solid(C2DSize(12, 80), CColor(30, 50, 30)), nullptr);
+        g.GetTrack().GetSelectedImages().SetImage(state, Solid(C2DSize(12, 80), CColor(60, 220, 60)), nullptr);
+      }
+      g.GetTrack().SizeToImages();
+      g.GetThumb().SizeToImages();
+      g.SetSize(g.ComputeSize());
+      meter->GetMeterGraphics().UpdateValue();
+      samples.push_back({"level meter", std::unique_ptr<GUI::CLightWidget>(meter), [](cairo_t* cr) {
+                           Fill(cr, 0, 0, 12, 20, CColor(30, 50, 30));
+                           Fill(cr, 0, 20, 12, 60, CColor(60, 220, 60));
+                         }});
+    }
+    {
+      auto* meter = new CGUIImageParamMeter(&meterParam.param);
+      meter->GetMeterGraphics().SetImagesCount(32);
+      meter->GetMeterGraphics().SetImage(1, Strip(C2DSize(30, 16), 32), nullptr);
+      meter->GetMeterGraphics().SizeToImages();
+      samples.push_back({"image meter", std::unique_ptr<GUI::CLightWidget>(meter),
+                         [](cairo_t* cr) { Fill(cr, 0, 0, 30, 16, Frame(16)); }});
+    }
+    {
+      auto* toggle = new CGUIImageParamToggleSwitch(nullptr);
+      for (int state = 0; state < PushableWidget::kStatesCount; ++state)
+        toggle->GetImages().SetImage(state, Solid(C2DSize(20, 20), CColor(50 * state, 60, 60)), nullptr);
+      toggle->GetImages().SizeToImages();
+      toggle->GetPushableState().SetPushed(true);
+      samples.push_back({"switch pushed", std::unique_ptr<GUI::CLightWidget>(toggle),
+                         [](cairo_t* cr) { Fill(cr, 0, 0, 20, 20, CColor(200, 60, 60)); }});
+    }
+    {
+      auto* box = new CGUIImageGroupBox();
+      const C2DSize sizes[9] = {{6, 6}, {4, 6}, {6, 6}, {6, 4}, {4, 4}, {6, 4}, {6, 6}, {4, 6}, {6, 6}};
+      for (int piece = 0; piece < 9; ++piece)
+      {
+        const bool corner = piece % 2 == 0 && piece != 4;
+        const CColor colour = piece == 4 ? CColor(240, 240, 230) : corner ? CColor(90, 40, 40) : CColor(160, 90, 90);
+        box->GetBoxGraphics().SetPieceImage(piece, Solid(sizes[piece], colour), nullptr);
+      }
+      box->SetSize(C2DSize(50, 30));
+      samples.push_back({"group box", std::unique_ptr<GUI::CLightWidget>(box), [](cairo_t* cr) {
+                           Fill(cr, 0, 0, 50, 30, CColor(160, 90, 90));
+                           Fill(cr, 6, 6, 38, 18, CColor(240, 240, 230));
+                           for (const auto& [x, y] : {std::pair{0, 0}, {44, 0}, {0, 24}, {44, 24}})
+                             Fill(cr, x, y, 6, 6, CColor(90, 40, 40));
+                         }});
+    }
+    {
+      auto* joystick = new CGUIImageParamJoystick(&xParam.param, &yParam.param, nullptr, nullptr);
+      CImageJoystickGraphics& g = joystick->GetJoystickGraphics();
+      for (int state = 0; state < PushableWidget::kStatesCount; ++state)
+        g.SetThumbImage(state, Solid(C2DSize(10, 10), CColor(30, 30, 200)), nullptr);
+      g.SetThumbSize(C2DSize(-1, -1));
+      joystick->SetSize(C2DSize(40, 40));
+      samples.push_back({"joystick", std::unique_ptr<GUI::CLightWidget>(joystick),
+                         [](cairo_t* cr) { Fill(cr, 15, 15, 10, 10, CColor(30, 30, 200)); }});
+    }
+    {
+      auto* text = new CGUIParamTextControl(&knobParam.param, nullptr, &invoker, false, true);
+      text->GetTextGraphics().GetTextDrawer().SetBackgroundColor(CColor(250, 250, 240));
+      samples.push_back({"text control", std::unique_ptr<GUI::CLightWidget>(text), nullptr});
+    }
+  }
+
+  GUI::Testing::CImmediateInvoker invoker;
+  CRecordedParam knobParam, sliderParam, meterParam, levelParam, xParam, yParam;
+  std::vector<CSample> samples;
+};
+
+void Paint(cairo_t* cr, const CPainter& painter, double scale)
+{
+  cairo_save(cr);
+  cairo_scale(cr, scale, scale);
+  painter(cr);
+  cairo_restore(cr);
+}
+
+TEST(WidgetDrawing, EachWidgetAtScalesOneAndTwoLooksAsExpected)
+{
+  CSheet sheet;
+  for (const CSample& sample : sheet.samples)
+  {
+    if (!sample.expected)
+      continue;
+    const C2DSize size = sample.widget->GetSize();
+    for (const double scale : {1.0, 2.0})
+    {
+      CRendering ours(size, scale);
+      ours.Draw(*sample.widget->GetGraphics());
+      cairo_surface_t* expected =
+          cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width * scale), int(size.height * scale));
+      cairo_t* cr = cairo_create(expected);
+      Paint(cr, sample.expected, scale);
+      cairo_destroy(cr);
+      EXPECT_TRUE(GT::ImagesMatch(GT::ImageOf(ours.Surface()), GT::ImageOf(expected), GT::CImageTolerance::AtMost(1),
+                                  std::string(sample.name) + (scale == 1 ? ".x1" : ".x2")))
+          << sample.name << " at " << scale;
+      cairo_surface_destroy(expected);
+    }
+  }
+}
+
+TEST(WidgetDrawing, SavesAContactSheetOfAllWidgets)
+{
+  CSheet sheet;
+  constexpr int kCell = 230, kRow = 110, kScale = 2;
+  const int rows = static_cast<int>((sheet.samples.size() + 1) / 2);
+  cairo_surface_t* page = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2 * kCell * kScale, rows * kRow * kScale);
+  cairo_t* cr = cairo_create(page);
+  cairo_set_source_rgb(cr, 0.93, 0.93, 0.95);
+  cairo_paint(cr);
+  cairo_scale(cr, kScale, kScale);
+  for (size_t i = 0; i < sheet.samples.size(); ++i)
+  {
+    const double x = 10 + (i % 2) * kCell, y = 10 + (i / 2) * kRow;
+    cairo_set_source_rgb(cr, 0.2, 0.2, 0.25);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 11);
+    cairo_move_to(cr, x, y + 10);
+    cairo_show_text(cr, sheet.samples[i].name);
+    // As a widget tree draws: clipped to the widget's rectangle.
+    const C2DSize size = sheet.samples[i].widget->GetSize();
+    cairo_save(cr);
+    cairo_translate(cr, x, y + 18);
+    cairo_rectangle(cr, 0, 0, size.width, size.height);
+    cairo_clip(cr);
+    {
+      Graphics::CairoDrawSurface surface(cr);
+      sheet.samples[i].widget->GetGraphics()->Draw(surface);
+    }
+    cairo_restore(cr);
+  }
+  cairo_destroy(cr);
+  const std::string path = BuildPath("GUIWidgets-contact-sheet.png");
+  EXPECT_EQ(cairo_surface_write_to_png(page, path.c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(page);
+}
+} // namespace
+} // namespace Korva::DataModel::GUIWidgets

@@ -1,0 +1,314 @@
+// The engine over audio and MIDI systems of the test's making: which devices
+// it opens, when it reopens, its setup document, and MIDI across a reopening.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "Korva/Core/IMessageLog.h"
+#include "Korva/Serialization/CXmlDataObject.h"
+#include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
+#include "Support/CQueueInvoker.h"
+#include "Support/CTestCellPlugin.h"
+#include "FakeDeviceSystems.h"
+
+namespace {
+using namespace Korva::Testing;
+using KorvaExt::StandAlonePlugin::CAudioMIDIEngine;
+using Korva::Serialization::CXmlDataObject;
+
+class CRecordingLog : public Korva::Core::IMessageLog
+{
+public:
+  void AddMessage(int type, const char* text, unsigned) override
+  {
+    if (type == kError)
+      errors.emplace_back(text);
+  }
+  std::vector<std::string> errors;
+};
+
+std::string SaveSetup(CAudioMIDIEngine& engine)
+{
+  CXmlDataObject document("Config", 0);
+  EXPECT_TRUE(engine.WriteSetup(document));
+  char* text = nullptr;
+  EXPECT_TRUE(document.SaveToString(text));
+  std::string saved = text != nullptr ? text : "";
+  delete[] text;
+  return saved;
+}
+
+bool LoadSetup(CAudioMIDIEngine& engine, const std::string& text)
+{
+  CXmlDataObject document("Config", 0);
+  if (!document.LoadFromString(text.c_str(), text.size()))
+    return false;
+  return engine.ReadSetup(document);
+}
+
+class CAudioMIDIEngineTest : public ::testing::Test
+{
+protected:
+  CFakeAudioSystem m_audio;
+  CFakeMIDISystem m_midi;
+  CRecordingLog m_log;
+};
+
+TEST_F(CAudioMIDIEngineTest, TheDefaultSetupDocument)
+{
+  CAudioMIDIEngine engine(m_audio, m_midi, &m_log);
+  EXPECT_EQ(SaveSetup(engine),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Config configIndex=\"-1\" subSystemName=\"\" "
+            "inputDeviceName=\"Input\" outputDeviceName=\"Output\" bufferSize=\"256\" sampleRate=\"44100\" "
+            "tempo=\"120\" timeSigTop=\"4\" timeSigBottom=\"4\" mtcSync=\"0\" midiClockSync=\"0\" mtcSend=\"0\" "
+            "midiClockSend=\"0\" midiInputs=\"All\" midiOutputs=\"None\"><audioInputsMap itemCount=\"0\"/>"
+            "<audioOutputsMap itemCount=\"0\"/><tapTempoSetting channel=\"0\" number=\"0\" midiEnabled=\"0\" "
+            "type=\"CC\"/><playControlSetting channel=\"0\" version=\"3\" number=\"0\" midiEnabled=\"0\" "
+            "automationEnabled=\"0\" curve=\"Linear\" min=\"0\" max=\"1\" type=\"CC\"/><recordControlSetting "
+            "channel=\"0\" version=\"3\" number=\"0\" midiEnabled=\"0\" automationEnabled=\"0\" curve=\"Linear\" "
+            "min=\"0\" max=\"1\" type=\"CC\"/><rewindControlSetting channel=\"0\" number=\"0\" midiEnabled=\"0\" "
+            "type=\"CC\"/></Config>");
+}
+
+TEST_F(CAudioMIDIEngineTest, ASetupReadBackRestoresEveryValueAndListsPortsByName)
+{
+  m_midi.AddDevice("A;B", true, true);
+  m_midi.AddDevice("X", true, false);
+  m_midi.AddDevice("X Pro", true, false);
+  CTestCellPlugin plugin(STestPluginShape{}, std::make_shared<STestPluginLog>());
+  CAudioMIDIEngine engine(m_audio, m_midi, &m_log);
+  engine.SetAudioProcessor(&plugin);
+  engine.InitializeDevices();
+  engine.SetBufferSize(512);
+  engine.SetSampleRate(48000.0);
+  engine.SetOutputMap(1, 5);
+  engine.SetTempo(93.5);
+  engine.SetTimeSignature(6, 8);
+  engine.SetMTCSync(true);
+  engine.SetMIDIClockOutput(true);
+  engine.GetTapTempoSetting().SetNumber(20);
+  engine.SetMIDIInputsMode(CAudioMIDIEngine::kListedPorts);
+  engine.SetMIDIInputDeviceActive(1, false);
+  engine.SetMIDIInputDeviceActive(2, false);
+  engine.SetMIDIOutputsMode(CAudioMIDIEngine::kListedPorts);
+  engine.SetMIDIOutputDeviceActive(0, true);
+  EXPECT_EQ(engine.GetMIDIInputDevicesList(), "A_B");
+  const std::string saved = SaveSetup(engine);
+
+  CAudioMIDIEngine reader(m_audio, m_midi, &m_log);
+  reader.SetAudioProcessor(&plugin);
+  reader.InitializeDevices();
+  ASSERT_TRUE(LoadSetup(reader, saved));
+  EXPECT_EQ(SaveSetup(reader), saved);
+  EXPECT_EQ(reader.GetBufferSize(), 512);
+  EXPECT_EQ(reader.GetOutputMap(1), 5);
+  EXPECT_EQ(reader.GetIOCallback().GetTransport().denominator, 8);
+  EXPECT_TRUE(reader.IsMIDIInputDeviceActive(0));
+  EXPECT_FALSE(reader.IsMIDIInputDeviceActive(1));
+  EXPECT_TRUE(m_log.errors.empty());
+
+  // A list of X and Y: only the port named X exactly, not "X Pro".
+  std::string listed = saved;
+  listed.replace(listed.find("midiInputDevicesList=\"A_B\""), 26, "midiInputDevicesList=\"X;Y\"");
+  ASSERT_TRUE(LoadSetup(reader, listed));
+  EXPECT_FALSE(reader.IsMIDIInputDeviceActive(0));
+  EXPECT_TRUE(reader.IsMIDIInputDeviceActive(1));
+  EXPECT_FALSE(reader.IsMIDIInputDeviceActive(2));
+  // An unknown mode leaves the mode alone.
+  std::string many = saved;
+  many.replace(many.find("midiInputs=\"List\""), 17, "midiInputs=\"Many\"");
+  ASSERT_TRUE(LoadSetup(reader, many));
+  EXPECT_EQ(reader.GetMIDIInputsMode(), CAudioMIDIEngine::kListedPorts);
+}
+
+TEST_F(CAudioMIDIEngineTest, OutOfRangeValuesInTheSetupAreReportedAndLeaveTheSettings)
+{
+  CAudioMIDIEngine engine(m_audio, m_midi, &m_log);
+  const std::string saved = SaveSetup(engine);
+  struct Case
+  {
+    const char* from;
+    const char* to;
+    const char* key;
+  } cases[] = {
+      {"bufferSize=\"256\"", "bufferSize=\"0\"", "bufferSize"},
+      {"sampleRate=\"44100\"", "sampleRate=\"-1\"", "sampleRate"},
+      {"sampleRate=\"44100\"", "sampleRate=\"nan\"", "sampleRate"},
+      {"tempo=\"120\"", "tempo=\"1e300\"", "tempo"},
+      {"timeSigTop=\"4\"", "timeSigTop=\"0\"", "timeSigTop"},
+      {"timeSigBottom=\"4\"", "timeSigBottom=\"3\"", "timeSigBottom"},
+      {"configIndex=\"-1\"", "configIndex=\"-7\"", "configIndex"},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.key);
+    m_log.errors.clear();
+    std::string damaged = saved;
+    damaged.replace(damaged.find(test.from), std::strlen(test.from), test.to);
+    EXPECT_FALSE(LoadSetup(engine, damaged));
+    ASSERT_EQ(m_log.errors.size(), 1u);
+    EXPECT_NE(m_log.errors[0].find(test.key), std::string::npos);
+    EXPECT_EQ(SaveSetup(engine), saved);
+  }
+  // A missing main key makes the file incomplete, the rest still applies.
+  std::string missing = saved;
+  missing.replace(missing.find(" timeSigTop=\"4\""), 15, "");
+  missing.replace(missing.find("tempo=\"120\""), 11, "tempo=\"100\"");
+  EXPECT_FALSE(LoadSetup(engine, missing));
+  EXPECT_DOUBLE_EQ(engine.GetIOCallback().GetTransport().tempo, 100.0);
+  EXPECT_EQ(engine.GetIOCallback().GetTransport().numerator, 4);
+}
+
+TEST_F(CAudioMIDIEngineTest, WithoutAChosenDriverTypeTheDeviceLessSessionRuns)
+{
+  m_audio.AddSubSystem("ALSA").AddDevice("Built-in Input", 2, 0);
+  m_audio.AddSubSystem("JACK");
+  auto shape = STestPluginShape{};
+  shape.inputs = 1;
+  shape.outputs = 3;
+  CTestCellPlugin plugin(shape, std::make_shared<STestPluginLog>());
+  CAudioMIDIEngine engine(m_audio, m_midi, &m_log);
+  engine.SetAudioProcessor(&plugin);
+  engine.InitializeDevices();
+  engine.OpenDevices(false);
+  auto* session = dynamic_cast<KorvaExt::StandAlonePlugin::CDummyAudioSession*>(engine.GetSession());
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->GetInputsCount(), 1);
+  EXPECT_EQ(session->GetOutputsCount(), 3);
+  EXPECT_EQ(session->GetBufferSize(), 256);
+  engine.StartProcessing();
+  EXPECT_TRUE(engine.IsRunning());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (plugin.GetLog().blocks.load() < 3 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GE(plugin.GetLog().blocks.load(), 3);
+  engine.StopProcessing();
+  EXPECT_FALSE(engine.IsRunning());
+}
+
+TEST_F(CAudioMIDIEngineTest, DevicesAreFoundByNameAndTheChannelsTheMapsNeedAreOpened)
+{
+  CFakeSubSystem& alsa = m_audio.AddSubSystem("ALSA");
+  alsa.AddDevice("Monitor", 0, 2);
+  alsa.AddDevice("Built-in Input", 4, 0);
+  alsa.AddDevice("Built-in Output", 0, 8);
+  CTestCellPlugin plugin(STestPluginShape{}, std::make_shared<STestPluginLog>());
+  CAudioMIDIEngine engine(m_audio, m_midi, &m_log);
+  engine.SetAudioProcessor(&plugin);
+  engine.InitializeDevices();
+  engine.OpenDevices(false);
+  ASSERT_EQ(alsa.openings.size(), 1u);
+  EXPECT_EQ(alsa.openings[0].input, "Built-in Input");
+  EXPECT_EQ(alsa.openings[0].output, "Built-in Output");
+  EXPECT_EQ(alsa.openings[0].inputs, 2);
+  EXPECT_EQ(alsa.openings[0].outputs, 2);
+  EXPECT_EQ(engine.GetInputDeviceName(), "Built-in Input");
+
+  // The largest channel unchanged: no reopening; a larger one reopens.
+  engine.SetOutputMap(0, 1);
+  EXPECT_EQ(alsa.openings.size(), 1u);
+  engine.SetOutputMap(0, 0);
+  EXPECT_EQ(alsa.openings.size(), 1u);
+  engine.SetOutputMap(1, 5);
+  ASSERT_EQ(alsa.openings.size(), 2u);
+  EXPECT_EQ(alsa.openings[1].outputs, 6);
+  // Every entry -1 still opens one channel, and editing such a map again
+  // reopens nothing.
+  engine.SetInputMap(0, -1);
+  engine.SetInputMap(1, -1);
+  const size_t openings = alsa.openings.size();
+  EXPECT_EQ(alsa.openings.back().inputs, 1);
+  engine.SetInputMap(0, -1);
+  EXPECT_EQ(alsa.openings.size(), openings);
+  // The same buffer size changes nothing.
+  engine.SetBufferSize(256);
+  EXPECT_EQ(alsa.openings.size(), openings);
+}
+
+TEST_F(CAudioMIDIEngineTest, MIDIOutputStillFlowsAfterTheDevicesAreReopened)
+{
+  CFakeMIDIDevice& port = m_midi.AddDevice("Synth", false, true);
+  auto shape = STestPluginShape{};
+  shape.sendsMIDI = true;
+  CTestCellPlugin plugin(shape, std::make_shared<STestPluginLog>());
+  CAudioMIDIEngine engine(m_audio, m_midi, &m_log);
+  engine.SetAudioProcessor(&plugin);
+  engine.InitializeDevices();
+  engine.SetMIDIOutputsMode(CAudioMIDIEngine::kAllPorts);
+  for (int opening = 1; opening <= 3; ++opening)
+  {
+    SCOPED_TRACE(opening);
+    engine.OpenDevices(false);
+    engine.StartProcessing();
+    const int before = port.sent.load();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (port.sent.load() < before + 3 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(port.sent.load(), before + 3);
+    EXPECT_EQ(port.outputOpenings, opening);
+  }
+  engine.CloseDevices();
+}
+TEST_F(CAudioMIDIEngineTest, SessionEventsQueueOneRestartAtATimeThatLeavesTheEngineRunning)
+{
+  m_audio.AddSubSystem("ALSA");
+  CQueueInvoker mainThread;
+  CTestCellPlugin plugin(STestPluginShape{}, std::make_shared<STestPluginLog>());
+  CAudioMIDIEngine engine(m_audio, m_midi, &m_log);
+  engine.SetMainThreadInvoker(&mainThread);
+  engine.SetAudioProcessor(&plugin);
+  engine.OpenDevices(false);
+  EXPECT_FALSE(engine.IsRunning());
+  engine.OnResetRequest();
+  std::thread other([&engine] { engine.RequestRestart(); });
+  other.join();
+  EXPECT_EQ(mainThread.GetQueuedCount(), 1u);
+  mainThread.RunAll();
+  EXPECT_TRUE(engine.IsRunning());
+  engine.RequestRestart();
+  EXPECT_EQ(mainThread.GetQueuedCount(), 1u);
+  mainThread.RunAll();
+  engine.CloseDevices();
+}
+
+TEST_F(CAudioMIDIEngineTest, StoredIndexesFallBackToNamesAndOneDeviceCarriesBothDirections)
+{
+  CFakeSubSystem& asio = m_audio.AddSubSystem("ASIO");
+  asio.separateDevices = false;
+  asio.AddDevice("Card Pro", 2, 2);
+  CFakeAudioDevice& card = asio.AddDevice("Card", 4, 4);
+  card.settings = std::make_unique<CFakeDeviceSettings>();
+  card.settings->port = 7;
+  CTestCellPlugin plugin(STestPluginShape{}, std::make_shared<STestPluginLog>());
+  CAudioMIDIEngine engine(m_audio, m_midi, &m_log);
+  engine.SetAudioProcessor(&plugin);
+  engine.InitializeDevices();
+  // A name read from the setup (its index forgotten): the exact name wins
+  // over the earlier device whose name only contains it.
+  const std::string saved = SaveSetup(engine);
+  std::string stored = saved;
+  stored.replace(stored.find("inputDeviceName=\"Input\""), 23, "inputDeviceName=\"Card\"");
+  ASSERT_TRUE(LoadSetup(engine, stored));
+  engine.OpenDevices(false);
+  ASSERT_EQ(asio.openings.size(), 1u);
+  EXPECT_EQ(asio.openings[0].input, "Card");
+  EXPECT_EQ(asio.openings[0].output, "Card");
+  EXPECT_EQ(engine.GetInputDeviceIndex(), 1);
+
+  // The device's own settings travel in the setup and come back.
+  const std::string withSettings = SaveSetup(engine);
+  EXPECT_NE(withSettings.find("<inputDeviceConfig port=\"7\"/>"), std::string::npos) << withSettings;
+  EXPECT_EQ(withSettings.find("outputDeviceConfig"), std::string::npos);
+  card.settings->port = 0;
+  ASSERT_TRUE(LoadSetup(engine, withSettings));
+  EXPECT_EQ(card.settings->port, 7);
+
+  // Choosing input device 0 on a driver type of one device per card chooses
+  // its output too.
+  engine.SetInputDeviceIndex(0);
+  EXPECT_EQ(engine.GetOutputDeviceIndex(), 0);
+  EXPECT_EQ(asio.openings.back().output, "Card Pro");
+  engine.CloseDevices();
+}
+} // namespace
