@@ -17,6 +17,9 @@ packages=(
   libfontconfig-dev libfreetype-dev libicu-dev fonts-liberation2
   portaudio19-dev libportmidi-dev libtag1-dev libssl-dev
   libcpp-httplib-dev libtinyxml2-dev libminiupnpc-dev
+  # the trusted certificates HTTPS servers are verified against, and openssl,
+  # with which the URL loading tests make a certificate of their own
+  ca-certificates openssl
   libsamplerate0-dev libsndfile1-dev libeigen3-dev libutfcpp-dev
   # the lock-free queue between the audio thread and the MIDI output worker
   libboost-dev

@@ -3,7 +3,10 @@
 #include "Korva/System/FileSystem.h"
 #include "Korva/System/PathUtilities.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
+#include <string_view>
 
 namespace Korva::System {
 void CPathList::AddPaths(const char* text, char separator)
@@ -65,6 +68,40 @@ int CPathList::IndexOf(Core::CCharString& path) const
   for (int index = 0; index < GetCount(); ++index)
     if (MakeRelativePath(path, GetPath(index)))
       return index;
+  return -1;
+}
+
+namespace {
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+  return text.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+} // namespace
+
+int CPathList::MakeRelative(Core::CCharString& path) const
+{
+  NormalizePath(path);
+  const std::string_view text(path.GetString());
+  for (int index = 0; index < GetCount(); ++index)
+  {
+    std::string folder = m_paths[static_cast<size_t>(index)];
+    if (text.size() == folder.size() && StartsWithIgnoringCase(text, folder))
+    {
+      path.SetString("");
+      return index;
+    }
+    if (folder.back() != '/')
+      folder += '/';
+    if (StartsWithIgnoringCase(text, folder))
+    {
+      const std::string rest(text.substr(folder.size()));
+      path.SetString(rest.c_str());
+      return index;
+    }
+  }
   return -1;
 }
 

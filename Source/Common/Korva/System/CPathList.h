@@ -29,6 +29,10 @@ public:
   // The index of the first folder that contains path, which then becomes
   // relative to it; -1 when none does.
   int IndexOf(Core::CCharString& path) const;
+  // As IndexOf, with the folders compared without regard to case (lists
+  // written by hand, "/users/x" for "/Users/x"); a path that is one of the
+  // folders becomes empty and gives its index.
+  int MakeRelative(Core::CCharString& path) const;
   // Searches the folders (the hinted one first) for the package named by the
   // file name of name; on success name becomes its full path.
   int FindPackage(Core::CCharString& name, int hintIndex, bool recursive, IFindFileCheck* check) const;

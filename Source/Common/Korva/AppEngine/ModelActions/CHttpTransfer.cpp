@@ -1,0 +1,143 @@
+#include "Korva/AppEngine/ModelActions/CHttpTransfer.h"
+
+#include "Korva/Core/CScopedLock.h"
+
+#include <httplib.h>
+
+#include <sys/socket.h>
+
+namespace Korva::AppEngine::ModelActions {
+namespace {
+bool IsRedirect(int status)
+{
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::string HeaderText(const httplib::Headers& headers)
+{
+  std::string text;
+  for (const auto& [name, value] : headers)
+    text += name + "=" + value + "\r\n";
+  return text;
+}
+} // namespace
+
+std::pair<time_t, time_t> SplitTimeout(double seconds)
+{
+  if (!(seconds > 0))
+    return {0, 0};
+  if (seconds > 1e6)
+    seconds = 1e6;
+  const auto whole = static_cast<time_t>(seconds);
+  return {whole, static_cast<time_t>((seconds - static_cast<double>(whole)) * 1e6)};
+}
+
+CHttpTransfer::CHttpTransfer() = default;
+CHttpTransfer::~CHttpTransfer() = default;
+
+void CHttpTransfer::SetClient(httplib::ClientImpl* client)
+{
+  const Core::CScopedLock guard(m_clientLock);
+  m_client = client;
+}
+
+void CHttpTransfer::Stop()
+{
+  m_stopped = true;
+  const Core::CScopedLock guard(m_clientLock);
+  if (m_client != nullptr)
+    m_client->stop();
+}
+
+std::unique_ptr<httplib::ClientImpl> CHttpTransfer::MakeClient(const SHttpUrl& url,
+                                                               const SHttpRequestOptions& options) const
+{
+  std::unique_ptr<httplib::ClientImpl> client;
+  if (url.scheme == "https")
+  {
+    auto secure = std::make_unique<httplib::SSLClient>(url.host, url.port);
+    secure->set_ca_cert_path(options.caFile, options.caFolder);
+    secure->enable_server_certificate_verification(true);
+    client = std::move(secure);
+  }
+  else
+    client = std::make_unique<httplib::ClientImpl>(url.host, url.port);
+  const auto [seconds, microseconds] = SplitTimeout(options.connectTimeoutSeconds);
+  client->set_connection_timeout(seconds, microseconds);
+  client->set_read_timeout(options.readTimeoutSeconds, 0);
+  client->set_address_family(options.ipv6 ? AF_UNSPEC : AF_INET);
+  client->set_follow_location(false);
+  client->set_keep_alive(false);
+  if (!url.userInfo.empty())
+  {
+    const size_t colon = url.userInfo.find(':');
+    client->set_basic_auth(url.userInfo.substr(0, colon),
+                           colon == std::string::npos ? std::string() : url.userInfo.substr(colon + 1));
+  }
+  return client;
+}
+
+SHttpOutcome CHttpTransfer::Run(const SHttpUrl& start, const SHttpRequestOptions& options,
+                                IHttpTransferListener& listener)
+{
+  SHttpOutcome outcome;
+  SHttpUrl url = start;
+  const httplib::Headers headers = {{"User-Agent", "Korva-HttpClient"}};
+  for (int hop = 0; hop <= SHttpRequestOptions::kMaxRedirects && !m_stopped; ++hop)
+  {
+    std::unique_ptr<httplib::ClientImpl> client = MakeClient(url, options);
+    SetClient(client.get());
+    if (m_stopped)
+      client->stop();
+    // Set by the response handler when this response is a redirection to
+    // follow: its body is not the user's.
+    SHttpUrl next;
+    std::string nextText;
+    bool follow = false;
+    uint64_t received = 0;
+    auto onResponse = [&](const httplib::Response& response) {
+      if (m_stopped)
+        return false;
+      if (options.followRedirects && IsRedirect(response.status) && response.has_header("Location") &&
+          ResolveRedirect(url, response.get_header_value("Location"), next, nextText) &&
+          (options.followAcrossOrigins || next.SameOrigin(url)))
+      {
+        follow = true;
+        return true;
+      }
+      outcome.status = response.status;
+      return listener.OnResponse(response.status, HeaderText(response.headers));
+    };
+    auto onBody = [&](const char* data, size_t size) {
+      if (m_stopped)
+        return false;
+      if (follow)
+        return true;
+      received += size;
+      if (received > options.maxBodyBytes)
+      {
+        outcome.overLimit = true;
+        return false;
+      }
+      return listener.OnBody(data, size);
+    };
+    auto onProgress = [&](uint64_t current, uint64_t total) {
+      if (m_stopped)
+        return false;
+      return follow || listener.OnProgress(current, total);
+    };
+    const httplib::Result result = client->Get(url.pathAndQuery, headers, onResponse, onBody, onProgress);
+    SetClient(nullptr);
+    if (!result || m_stopped)
+      return outcome;
+    if (!follow)
+    {
+      outcome.responded = !outcome.overLimit;
+      return outcome;
+    }
+    url = next;
+    outcome.finalUrl = nextText;
+  }
+  return outcome;
+}
+} // namespace Korva::AppEngine::ModelActions
