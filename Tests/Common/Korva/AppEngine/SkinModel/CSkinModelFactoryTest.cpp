@@ -3,6 +3,10 @@
 #include "Korva/AppEngine/CustomActions/CBaseCustomAction.h"
 #include "Korva/AppEngine/CustomActions/CBaseCustomActionFactory.h"
 #include "Korva/AppEngine/CustomActions/IAppModelConnect.h"
+#include "Korva/AppEngine/CustomActions/CCustomActionType.h"
+#include "Korva/AppEngine/ModelActions/PCA/CPCAnalyzeAction.h"
+#include "Korva/AppEngine/ModelActions/PCA/CPCProjectAction.h"
+#include "Korva/AppEngine/ModelActions/PCA/CPCSynthesizeAction.h"
 #include "Korva/AppEngine/ModelState/CModelState.h"
 #include "Korva/AppEngine/ObjectsDictionary/AppObjectIds.h"
 #include "Korva/AppEngine/ScriptEngine/IAppScriptEngine.h"
@@ -215,6 +219,29 @@ TEST_F(CSkinModelFactoryTest, ActionTypesKeepTheirFirstRegistrationAndCustomOnes
   EXPECT_FALSE(factory.RemoveCustomAction("Sequence"));
   EXPECT_EQ(dynamic_cast<CLookupActionFactory*>(factory.FindActionType("Sequence")->GetFactory())->tag, "built-in");
   EXPECT_EQ(factory.FindActionType("Missing"), nullptr);
+}
+
+TEST_F(CSkinModelFactoryTest, TheModelActionTypesAreBuiltInAndTheirActionsAskForTheirObjects)
+{
+  CSkinModelFactory factory(&log, &parser, &model, nullptr);
+  const auto factoryOf = [&](const char* type) {
+    const CCustomActionType* record = factory.FindActionType(type);
+    return record != nullptr ? record->GetFactory() : nullptr;
+  };
+  EXPECT_NE(dynamic_cast<ModelActions::CPCAnalyzeActionFactory*>(factoryOf("PCAnalyze")), nullptr);
+  EXPECT_NE(dynamic_cast<ModelActions::CPCSynthesizeActionFactory*>(factoryOf("PCSynthesize")), nullptr);
+  EXPECT_NE(dynamic_cast<ModelActions::CPCProjectActionFactory*>(factoryOf("PCProject")), nullptr);
+  EXPECT_EQ(factoryOf("pcproject"), nullptr) << "type names are exact";
+  EXPECT_EQ(factory.GetCustomActions().size(), 0U) << "built-ins stay out of the application's table";
+  int deleted = 0;
+  EXPECT_FALSE(factory.AddBuiltInAction("PCProject", new CLookupActionFactory(&deleted), true));
+  EXPECT_EQ(deleted, 1);
+
+  ASSERT_TRUE(factory.PreParseModelText(
+      "<MODEL><ACTION type='PCProject' property_id='pca' x_param_id='px' y_param_id='py'/></MODEL>"));
+  EXPECT_TRUE(Errors().empty()) << Errors().front();
+  for (const char* id : {"pca", "px", "py"})
+    EXPECT_TRUE(model.GetExposure().IsExposed(id)) << id;
 }
 
 TEST_F(CSkinModelFactoryTest, ClonedActionTypesAreOwnedCopiesThatOtherFactoriesBorrow)
