@@ -4,6 +4,12 @@
 #include "Korva/AppEngine/Attributes/ObjectInfoAttributes.h"
 #include "Korva/AppEngine/CustomActions/CCustomActionWrapper.h"
 #include "Korva/AppEngine/CustomActions/ICustomActionFactory.h"
+#include "Korva/AppEngine/ModelActions/CLoadURLAction.h"
+#include "Korva/AppEngine/ModelActions/CScanDirectoryAction.h"
+#include "Korva/AppEngine/ModelActions/CSequenceAction.h"
+#include "Korva/AppEngine/ModelActions/PCA/CPCAnalyzeAction.h"
+#include "Korva/AppEngine/ModelActions/PCA/CPCProjectAction.h"
+#include "Korva/AppEngine/ModelActions/PCA/CPCSynthesizeAction.h"
 #include "Korva/AppEngine/ModelState/CModelState.h"
 #include "Korva/AppEngine/ObjectsDictionary/CAppObjectsDictionary.h"
 #include "Korva/AppEngine/ScriptEngine/IAppScriptEngine.h"
@@ -62,6 +68,7 @@ CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser
   ForEachAttribute(m_parser->GetVariables(),
                    [this](const char* name, const char* value) { m_variables.SetValue(name, value); });
   SetBuiltInVariables();
+  RegisterBuiltInActions();
   RegisterElementHandlers();
 }
 
@@ -83,6 +90,17 @@ void CSkinModelFactory::SetBuiltInVariables()
   m_variables.SetValue("_PARAM_MAX_", LargestFiniteDoubleText().c_str());
   m_variables.SetValue("_PARAM_MAX_INT_", TwoToThe53Text().c_str());
   m_variables.SetValue("_TESSL_VERSION_", "2.7.4");
+}
+
+void CSkinModelFactory::RegisterBuiltInActions()
+{
+  AddBuiltInAction("PCAnalyze", new ModelActions::CPCAnalyzeActionFactory(), true);
+  AddBuiltInAction("PCSynthesize", new ModelActions::CPCSynthesizeActionFactory(), true);
+  AddBuiltInAction("PCProject", new ModelActions::CPCProjectActionFactory(), true);
+  AddBuiltInAction("ScanDirectory", new ModelActions::CScanDirectoryActionFactory(), true);
+  AddBuiltInAction("Sequence", new ModelActions::CSequenceActionFactory(), true);
+  AddBuiltInAction("LoadURL", new ModelActions::CLoadURLActionFactory(), true);
+  AddBuiltInAction("LoadUrl", new ModelActions::CLoadURLActionFactory(), true);
 }
 
 void CSkinModelFactory::SetTargetOverride(CSkinModel* target)

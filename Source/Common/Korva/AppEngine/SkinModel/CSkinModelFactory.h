@@ -234,6 +234,8 @@ private:
   CSkinModel& BuildTarget() const { return m_target != nullptr ? *m_target : *m_model; }
   void ReadTargetSets();
   void SetBuiltInVariables();
+  // The model action types every skin may use (ACTION type="...").
+  void RegisterBuiltInActions();
   bool AddActionType(CActionTable& table, const char* name, ICustomActionFactory* factory, bool owned);
   void Info(const char* text) const;
   void Error(const std::string& text) const;

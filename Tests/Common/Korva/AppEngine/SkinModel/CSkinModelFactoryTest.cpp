@@ -3,6 +3,13 @@
 #include "Korva/AppEngine/CustomActions/CBaseCustomAction.h"
 #include "Korva/AppEngine/CustomActions/CBaseCustomActionFactory.h"
 #include "Korva/AppEngine/CustomActions/IAppModelConnect.h"
+#include "Korva/AppEngine/CustomActions/CCustomActionType.h"
+#include "Korva/AppEngine/ModelActions/CLoadURLAction.h"
+#include "Korva/AppEngine/ModelActions/CScanDirectoryAction.h"
+#include "Korva/AppEngine/ModelActions/CSequenceAction.h"
+#include "Korva/AppEngine/ModelActions/PCA/CPCAnalyzeAction.h"
+#include "Korva/AppEngine/ModelActions/PCA/CPCProjectAction.h"
+#include "Korva/AppEngine/ModelActions/PCA/CPCSynthesizeAction.h"
 #include "Korva/AppEngine/ModelState/CModelState.h"
 #include "Korva/AppEngine/ObjectsDictionary/AppObjectIds.h"
 #include "Korva/AppEngine/ScriptEngine/IAppScriptEngine.h"
@@ -198,23 +205,51 @@ TEST_F(CSkinModelFactoryTest, ActionTypesKeepTheirFirstRegistrationAndCustomOnes
   int deleted = 0;
   CSkinModelFactory factory(&log, &parser, &model, nullptr);
   auto* builtIn = new CLookupActionFactory(&deleted, "built-in");
-  ASSERT_TRUE(factory.AddBuiltInAction("Sequence", builtIn, true));
+  ASSERT_TRUE(factory.AddBuiltInAction("Lookup", builtIn, true));
   EXPECT_EQ(builtIn->GetMessageLog(), &log);
 
   CLookupActionFactory application(nullptr, "application");
-  ASSERT_TRUE(factory.AddCustomAction("Sequence", &application, false));
-  EXPECT_EQ(dynamic_cast<CLookupActionFactory*>(factory.FindActionType("Sequence")->GetFactory())->tag, "application");
+  ASSERT_TRUE(factory.AddCustomAction("Lookup", &application, false));
+  EXPECT_EQ(dynamic_cast<CLookupActionFactory*>(factory.FindActionType("Lookup")->GetFactory())->tag, "application");
 
-  EXPECT_FALSE(factory.AddCustomAction("Sequence", new CLookupActionFactory(&deleted), true));
+  EXPECT_FALSE(factory.AddCustomAction("Lookup", new CLookupActionFactory(&deleted), true));
   EXPECT_EQ(deleted, 1) << "a refused owned factory is deleted";
   EXPECT_FALSE(factory.AddCustomAction("", new CLookupActionFactory(&deleted), true));
   EXPECT_FALSE(factory.AddCustomAction(nullptr, new CLookupActionFactory(&deleted), true));
   EXPECT_EQ(deleted, 3);
 
-  EXPECT_TRUE(factory.RemoveCustomAction("Sequence"));
-  EXPECT_FALSE(factory.RemoveCustomAction("Sequence"));
-  EXPECT_EQ(dynamic_cast<CLookupActionFactory*>(factory.FindActionType("Sequence")->GetFactory())->tag, "built-in");
+  EXPECT_TRUE(factory.RemoveCustomAction("Lookup"));
+  EXPECT_FALSE(factory.RemoveCustomAction("Lookup"));
+  EXPECT_EQ(dynamic_cast<CLookupActionFactory*>(factory.FindActionType("Lookup")->GetFactory())->tag, "built-in");
   EXPECT_EQ(factory.FindActionType("Missing"), nullptr);
+}
+
+TEST_F(CSkinModelFactoryTest, TheModelActionTypesAreBuiltInAndTheirActionsAskForTheirObjects)
+{
+  CSkinModelFactory factory(&log, &parser, &model, nullptr);
+  const auto factoryOf = [&](const char* type) {
+    const CCustomActionType* record = factory.FindActionType(type);
+    return record != nullptr ? record->GetFactory() : nullptr;
+  };
+  EXPECT_NE(dynamic_cast<ModelActions::CPCAnalyzeActionFactory*>(factoryOf("PCAnalyze")), nullptr);
+  EXPECT_NE(dynamic_cast<ModelActions::CPCSynthesizeActionFactory*>(factoryOf("PCSynthesize")), nullptr);
+  EXPECT_NE(dynamic_cast<ModelActions::CPCProjectActionFactory*>(factoryOf("PCProject")), nullptr);
+  EXPECT_NE(dynamic_cast<ModelActions::CScanDirectoryActionFactory*>(factoryOf("ScanDirectory")), nullptr);
+  EXPECT_NE(dynamic_cast<ModelActions::CSequenceActionFactory*>(factoryOf("Sequence")), nullptr);
+  EXPECT_NE(dynamic_cast<ModelActions::CLoadURLActionFactory*>(factoryOf("LoadURL")), nullptr);
+  EXPECT_NE(dynamic_cast<ModelActions::CLoadURLActionFactory*>(factoryOf("LoadUrl")), nullptr);
+  EXPECT_NE(factoryOf("LoadURL"), factoryOf("LoadUrl")) << "each name owns a factory of its own";
+  EXPECT_EQ(factoryOf("pcproject"), nullptr) << "type names are exact";
+  EXPECT_EQ(factory.GetCustomActions().size(), 0U) << "built-ins stay out of the application's table";
+  int deleted = 0;
+  EXPECT_FALSE(factory.AddBuiltInAction("PCProject", new CLookupActionFactory(&deleted), true));
+  EXPECT_EQ(deleted, 1);
+
+  ASSERT_TRUE(factory.PreParseModelText(
+      "<MODEL><ACTION type='PCProject' property_id='pca' x_param_id='px' y_param_id='py'/></MODEL>"));
+  EXPECT_TRUE(Errors().empty()) << Errors().front();
+  for (const char* id : {"pca", "px", "py"})
+    EXPECT_TRUE(model.GetExposure().IsExposed(id)) << id;
 }
 
 TEST_F(CSkinModelFactoryTest, ClonedActionTypesAreOwnedCopiesThatOtherFactoriesBorrow)
