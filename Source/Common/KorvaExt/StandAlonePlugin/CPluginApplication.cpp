@@ -170,9 +170,10 @@ void CPluginApplication::OfferAudioPreferences()
 {
   Korva::GUI::SMessageBoxParameters box;
   box.parent = m_mainWindow.GetNativeWindow();
-  box.message = "Configure Audio Interface?";
-  box.title = "The audio/MIDI interfaces have not been configured yet.\n"
-              "Do you want to open the audio preferences to set them up now?";
+  // The box's title is its headline, the message the text under it.
+  box.title = "Configure Audio Interface?";
+  box.message = "The audio/MIDI interfaces have not been configured yet.\n"
+                "Do you want to open the audio preferences to set them up now?";
   box.buttons[0] = "Ok";
   box.buttons[1] = "Cancel";
   box.buttonCount = 2;

@@ -130,7 +130,7 @@ TEST_F(CPluginApplicationTest, FirstStartShowsTheWindowThenStartsTheEngineAndOff
   EXPECT_STREQ(application->GetMainWindow().GetTitle(), application->GetName());
   const auto& alerts = NG::COffscreenGUI::GetInstance().GetShownAlerts();
   ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0].message, "Configure Audio Interface?");
+  EXPECT_EQ(alerts[0].title, "Configure Audio Interface?");
   EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{"Ok", "Cancel"}));
   EXPECT_FALSE(application->GetPrefsWindow()->HasNativeWindow()) << "Cancel leaves the preferences closed";
 
