@@ -14,6 +14,7 @@
 #include "KorvaExt/StandAlonePlugin/Preferences/CPrefsWindow.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace KorvaExt::StandAlonePlugin {
@@ -22,6 +23,9 @@ using Korva::DataModel::Objects::TActionWrapper;
 using Korva::Serialization::IHistoryManager;
 
 namespace {
+// The action's Show, not the window's Show(bool).
+constexpr void (CPrefsWindow::*kShowPrefs)() = &CPrefsWindow::Show;
+
 // How often the main thread fires the events the engine's blocks caused.
 constexpr int kEngineEventsPeriodMs = 20;
 
@@ -86,11 +90,16 @@ const char* CPluginApplication::GetName()
   return m_plugin->GetProductInfo().GetName();
 }
 
-bool CPluginApplication::ShowSplash(Korva::GUI::Dialogs::CSplashScreen& splash)
+bool CPluginApplication::ShowSplash(std::unique_ptr<Korva::GUI::Dialogs::CSplashScreen>& splashHolder)
 {
   if (m_environment.dataFolder.empty())
     return false;
   const std::string path = m_environment.dataFolder + "/Resources/splash.png";
+  // The splash (and the fonts of its texts) is made only for an image.
+  if (!std::filesystem::is_regular_file(path))
+    return false;
+  splashHolder = std::make_unique<Korva::GUI::Dialogs::CSplashScreen>();
+  auto& splash = *splashHolder;
   if (!splash.LoadImage(path.c_str(), 0.5))
     return false;
   splash.SetTopRightText(m_plugin->GetProductInfo().GetVersion());
@@ -103,13 +112,13 @@ bool CPluginApplication::ShowSplash(Korva::GUI::Dialogs::CSplashScreen& splash)
 
 bool CPluginApplication::Launch(Korva::GUI::IApplication& application)
 {
-  Korva::GUI::Dialogs::CSplashScreen splash;
+  std::unique_ptr<Korva::GUI::Dialogs::CSplashScreen> splash;
   const bool splashShown = ShowSplash(splash);
 
   m_engine.SetAudioProcessor(&m_plugin->GetAudioProcessor());
   m_engine.InitializeDevices();
   m_prefsWindow = std::make_unique<CPrefsWindow>(m_engine, m_environment.setupPath);
-  m_prefsAction = std::make_unique<TActionWrapper<CPrefsWindow>>(m_prefsWindow.get(), &CPrefsWindow::Show);
+  m_prefsAction = std::make_unique<TActionWrapper<CPrefsWindow>>(m_prefsWindow.get(), kShowPrefs);
   m_prefsAction->GetWritableInfo().SetName(CPrefsWindow::kTitle);
 
   application.SetMainWindow(&m_mainWindow);
@@ -122,7 +131,7 @@ bool CPluginApplication::Launch(Korva::GUI::IApplication& application)
 
   const bool setupLoaded = m_prefsWindow->LoadSetup();
   if (splashShown)
-    splash.SetBottomLeftText("Starting audio engine...");
+    splash->SetBottomLeftText("Starting audio engine...");
   m_engine.OpenDevices(false);
   m_engine.StartProcessing();
   if (!m_engine.IsRunning())
@@ -132,7 +141,7 @@ bool CPluginApplication::Launch(Korva::GUI::IApplication& application)
   }
   if (splashShown)
   {
-    splash.SetBottomLeftText("Loading user interface...");
+    splash->SetBottomLeftText("Loading user interface...");
     if (!ShowMainWindow())
       return false;
   }
@@ -145,7 +154,7 @@ bool CPluginApplication::Launch(Korva::GUI::IApplication& application)
 
 void CPluginApplication::BuildMenus(Korva::GUI::IApplication& application)
 {
-  auto* showPrefs = new Korva::Core::TCommand<CPrefsWindow>(m_prefsWindow.get(), &CPrefsWindow::Show);
+  auto* showPrefs = new Korva::Core::TCommand<CPrefsWindow>(m_prefsWindow.get(), kShowPrefs);
   m_menuBar.reset(application.CreateMainMenu(showPrefs, nullptr, true));
   auto* edit = new Korva::GUI::CMenu("Edit");
   edit->AddAction(&m_undo, 0, "z");

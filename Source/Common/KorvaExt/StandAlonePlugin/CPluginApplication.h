@@ -86,7 +86,7 @@ private:
 
   Korva::Audio::Plugin::PluginCreationRecord MakeCreationRecord(const SPluginDefinition& definition);
   Korva::Serialization::IHistoryManager& GetHistory();
-  bool ShowSplash(Korva::GUI::Dialogs::CSplashScreen& splash);
+  bool ShowSplash(std::unique_ptr<Korva::GUI::Dialogs::CSplashScreen>& splash);
   void BuildMenus(Korva::GUI::IApplication& application);
   bool ShowMainWindow();
   void OfferAudioPreferences();

@@ -21,6 +21,8 @@ public:
   CPrefsWindow(CAudioMIDIEngine& engine, std::string setupPath);
   ~CPrefsWindow() override;
 
+  // The window's own Show(bool) stays reachable beside the action's Show.
+  using CWindow::Show;
   // Opens the window (or brings it to the front) centred on the screen.
   void Show();
   // Without a native window this saves nothing: only a window that was open
