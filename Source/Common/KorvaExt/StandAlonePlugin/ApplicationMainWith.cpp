@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/PluginHost/Scanning/NamedEntryPoints.h"
 #include "Korva/GUI/Application/CApplication.h"
+#include "KorvaExt/StandAlonePlugin/CQuitOnSignals.h"
 
 #include <cstring>
 #include <vector>
@@ -24,6 +25,8 @@ int ApplicationMainWith(Korva::GUI::CreateApplicationHandlerFunction create,
       return entry(argc - 1, arguments.data());
     }
   }
+  // A terminal's Ctrl-C or the session's SIGTERM quits as the menu does.
+  const CQuitOnSignals quitOnSignals;
   return Korva::GUI::RunApplication(create, destroy, argc, argv);
 }
 

@@ -1,0 +1,231 @@
+#include "KorvaExt/StandAlonePlugin/CPluginApplication.h"
+
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
+#include "Korva/Audio/Plugin/CAudioPluginInternals.h"
+#include "Korva/Audio/Plugin/CPresetsManager.h"
+#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/IPackageInfo.h"
+#include "Korva/Core/IMessageLog.h"
+#include "Korva/GUI/Dialogs/CSplashScreen.h"
+#include "Korva/GUI/Menus/CMenuBase.h"
+#include "Korva/GUI/System/GUISystemFunctions.h"
+#include "Korva/Serialization/CIncrementalHistoryManager.h"
+#include "KorvaExt/StandAlonePlugin/Preferences/CPrefsWindow.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace KorvaExt::StandAlonePlugin {
+namespace Plugin = Korva::Audio::Plugin;
+using Korva::DataModel::Objects::TActionWrapper;
+using Korva::Serialization::IHistoryManager;
+
+namespace {
+// The action's Show, not the window's Show(bool).
+constexpr void (CPrefsWindow::*kShowPrefs)() = &CPrefsWindow::Show;
+
+// How often the main thread fires the events the engine's blocks caused.
+constexpr int kEngineEventsPeriodMs = 20;
+
+// The history of the internals: CAudioPluginInternalsBase keeps it whole
+// for the plug-in's life.
+IHistoryManager& HistoryOf(Plugin::CAudioPluginFromCore& plugin)
+{
+  return plugin.GetInternals().GetHistory();
+}
+} // namespace
+
+CPluginApplication::CPluginApplication(const SPluginDefinition& definition,
+                                       const SApplicationEnvironment& environment)
+    : m_environment(environment),
+      m_engine(*environment.audioSystem, *environment.midiSystem, environment.log),
+      m_record(MakeCreationRecord(definition)),
+      m_plugin(std::make_unique<Plugin::CAudioPluginFromCore>(
+          std::make_unique<Plugin::CAudioPluginInternals>(m_record, kFormatName))),
+      m_undo(&HistoryOf(*m_plugin), &IHistoryManager::Undo, &IHistoryManager::CanUndo,
+             &IHistoryManager::GetCanUndoChangedEvent),
+      m_redo(&HistoryOf(*m_plugin), &IHistoryManager::Redo, &IHistoryManager::CanRedo,
+             &IHistoryManager::GetCanRedoChangedEvent)
+{
+  m_undo.GetWritableInfo().SetName("Undo");
+  m_redo.GetWritableInfo().SetName("Redo");
+  m_mainWindow.SetCloseOnEscape(false);
+}
+
+// The record the internals copy; the core and the editor go over to them.
+Plugin::PluginCreationRecord CPluginApplication::MakeCreationRecord(const SPluginDefinition& definition)
+{
+  Plugin::PluginCreationRecord record;
+  Plugin::ResetPluginCreationRecord(record);
+  record.core = definition.createCore != nullptr ? definition.createCore() : nullptr;
+  record.editor = definition.createEditor != nullptr ? definition.createEditor() : nullptr;
+  record.productInfo = definition.getProductInfo != nullptr ? &definition.getProductInfo() : nullptr;
+  record.packageInfo = definition.getPackageInfo != nullptr ? &definition.getPackageInfo() : nullptr;
+  if (definition.getOutputRefreshRate != nullptr)
+    record.defaultRefreshRate = definition.getOutputRefreshRate();
+  if (definition.getOptions != nullptr)
+    definition.getOptions(record.options);
+  // The program's channels are the devices': no configuration to choose.
+  record.options.selectableIOConfiguration = false;
+  record.hook = definition.hook;
+  record.engine = &m_engine.GetEngineControl();
+  return record;
+}
+
+CPluginApplication::~CPluginApplication()
+{
+  if (m_engineEventsTimer)
+    m_mainWindow.GetTimerProvider().RemoveTimer(&m_engineEvents, false);
+  m_prefsAction.reset();
+  m_prefsWindow.reset();
+  m_engine.StopProcessing();
+  m_engine.SetAudioProcessor(nullptr);
+  m_menuBar.reset();
+}
+
+const char* CPluginApplication::GetName()
+{
+  return m_plugin->GetProductInfo().GetName();
+}
+
+bool CPluginApplication::ShowSplash(std::unique_ptr<Korva::GUI::Dialogs::CSplashScreen>& splashHolder)
+{
+  if (m_environment.dataFolder.empty())
+    return false;
+  const std::string path = m_environment.dataFolder + "/Resources/splash.png";
+  // The splash (and the fonts of its texts) is made only for an image.
+  if (!std::filesystem::is_regular_file(path))
+    return false;
+  splashHolder = std::make_unique<Korva::GUI::Dialogs::CSplashScreen>();
+  auto& splash = *splashHolder;
+  if (!splash.LoadImage(path.c_str(), 0.5))
+    return false;
+  splash.SetTopRightText(m_plugin->GetProductInfo().GetVersion());
+  if (!splash.Create(static_cast<Korva::Platform::NativeGUI::INativeWindow*>(nullptr)))
+    return false;
+  splash.SetBottomLeftText("Loading application...");
+  splash.SetBottomLeftText("Loading audio engine...");
+  return true;
+}
+
+bool CPluginApplication::Launch(Korva::GUI::IApplication& application)
+{
+  std::unique_ptr<Korva::GUI::Dialogs::CSplashScreen> splash;
+  const bool splashShown = ShowSplash(splash);
+
+  m_engine.SetAudioProcessor(&m_plugin->GetAudioProcessor());
+  m_engine.InitializeDevices();
+  m_prefsWindow = std::make_unique<CPrefsWindow>(m_engine, m_environment.setupPath);
+  m_prefsAction = std::make_unique<TActionWrapper<CPrefsWindow>>(m_prefsWindow.get(), kShowPrefs);
+  m_prefsAction->GetWritableInfo().SetName(CPrefsWindow::kTitle);
+
+  application.SetMainWindow(&m_mainWindow);
+  application.SetQuitOnMainWindowClose(true);
+  BuildMenus(application);
+  m_mainWindow.Show(false);
+  if (!splashShown && !ShowMainWindow())
+    return false;
+  application.SetMainMenu(m_menuBar.get());
+
+  const bool setupLoaded = m_prefsWindow->LoadSetup();
+  if (splashShown)
+    splash->SetBottomLeftText("Starting audio engine...");
+  m_engine.OpenDevices(false);
+  m_engine.StartProcessing();
+  if (!m_engine.IsRunning())
+  {
+    Fail("The audio engine did not start.");
+    return false;
+  }
+  if (splashShown)
+  {
+    splash->SetBottomLeftText("Loading user interface...");
+    if (!ShowMainWindow())
+      return false;
+  }
+  m_mainWindow.GetTimerProvider().AddTimer(kEngineEventsPeriodMs, &m_engineEvents);
+  m_engineEventsTimer = true;
+  if (!setupLoaded)
+    OfferAudioPreferences();
+  return true;
+}
+
+void CPluginApplication::BuildMenus(Korva::GUI::IApplication& application)
+{
+  auto* showPrefs = new Korva::Core::TCommand<CPrefsWindow>(m_prefsWindow.get(), kShowPrefs);
+  m_menuBar.reset(application.CreateMainMenu(showPrefs, nullptr, true));
+  auto* edit = new Korva::GUI::CMenu("Edit");
+  edit->AddAction(&m_undo, 0, "z");
+  edit->AddAction(&m_redo, 0, "Z");
+  edit->AddAction(m_prefsAction.get(), 0, "p");
+  m_menuBar->AddSubMenu(edit, 1);
+}
+
+bool CPluginApplication::ShowMainWindow()
+{
+  if (!m_mainWindow.SetEditor(m_plugin->GetEditor(), GetName()))
+  {
+    Fail("The main window could not be made.");
+    return false;
+  }
+  Korva::GUI::CenterWindow(m_mainWindow);
+  m_mainWindow.Show(true);
+  return true;
+}
+
+void CPluginApplication::OfferAudioPreferences()
+{
+  Korva::GUI::SMessageBoxParameters box;
+  box.parent = m_mainWindow.GetNativeWindow();
+  // The box's title is its headline, the message the text under it.
+  box.title = "Configure Audio Interface?";
+  box.message = "The audio/MIDI interfaces have not been configured yet.\n"
+                "Do you want to open the audio preferences to set them up now?";
+  box.buttons[0] = "Ok";
+  box.buttons[1] = "Cancel";
+  box.buttonCount = 2;
+  if (Korva::GUI::ShowMessageBox(box) == 0)
+    m_prefsWindow->Show();
+}
+
+void CPluginApplication::Fail(const char* reason)
+{
+  if (m_environment.log != nullptr)
+    m_environment.log->AddMessage(Korva::Core::IMessageLog::kError, reason, 0);
+}
+
+int CPluginApplication::Quit()
+{
+  if (m_engineEventsTimer)
+    m_mainWindow.GetTimerProvider().RemoveTimer(&m_engineEvents, false);
+  m_engineEventsTimer = false;
+  if (m_prefsWindow != nullptr)
+    (void)m_prefsWindow->SaveSetup();
+  m_engine.StopProcessing();
+  if (m_prefsWindow != nullptr)
+    m_prefsWindow->Close();
+  m_mainWindow.Close();
+  m_menuBar.reset();
+  return 0;
+}
+
+bool CPluginApplication::OpenDocument(const char* path)
+{
+  if (path == nullptr)
+    return false;
+  const char* dot = std::strrchr(path, '.');
+  const char* slash = std::strrchr(path, '/');
+  const bool hasExtension = dot != nullptr && (slash == nullptr || dot > slash);
+  if (!hasExtension || std::strcmp(dot, kDocumentExtension) != 0)
+  {
+    const std::string message = std::string("Not a preset, not opened: ") + path;
+    if (m_environment.log != nullptr)
+      m_environment.log->AddMessage(Korva::Core::IMessageLog::kWarning, message.c_str(), 0);
+    return false;
+  }
+  Plugin::CPresetsManager* presets = m_plugin->GetInternals().GetPresetsManager();
+  return presets != nullptr && presets->LoadPresetFile(path, "Init", -1);
+}
+} // namespace KorvaExt::StandAlonePlugin

@@ -1,0 +1,227 @@
+// The standalone application on the off-screen back end, with devices of
+// the test's making: launch order, the first-start alert, the menus and
+// actions, documents, and the setup written at quit and read back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/Filters/Utility/CGain.h"
+#include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
+#include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/CPackageInfo.h"
+#include "Korva/Audio/Plugin/CPresetsManager.h"
+#include "Korva/DataModel/Objects/CActionInfo.h"
+#include "Korva/GUI/Application/CApplication.h"
+#include "Korva/CoreUtilities/CMemMessageLog.h"
+#include "Korva/GUI/Interfaces/IMenu.h"
+#include "Korva/GUI/Menus/CMenuBase.h"
+#include "Korva/Serialization/CIncrementalHistoryManager.h"
+#include "KorvaExt/StandAlonePlugin/CPluginApplication.h"
+#include "KorvaExt/StandAlonePlugin/Preferences/CPrefsWindow.h"
+#include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
+#include "Support/TestFolder.h"
+#include "Engine/FakeDeviceSystems.h"
+
+namespace {
+using namespace Korva::Testing;
+using KorvaExt::StandAlonePlugin::CPluginApplication;
+using KorvaExt::StandAlonePlugin::SApplicationEnvironment;
+using KorvaExt::StandAlonePlugin::SPluginDefinition;
+namespace NG = Korva::Platform::NativeGUI;
+
+Korva::Audio::DSP::IFilter* CreateGainCore()
+{
+  Korva::Audio::DSP::Filters::CGain::Create create;
+  create.channelsCount = 2;
+  return new Korva::Audio::DSP::Filters::CGain(create);
+}
+
+const Korva::Audio::Plugin::IPackageInfo& GetTestPackage()
+{
+  static const Korva::Audio::Plugin::CPackageInfo package("Vantrel Audio", "Standalone Tests", "");
+  return package;
+}
+
+SPluginDefinition TestDefinition()
+{
+  SPluginDefinition definition;
+  definition.createCore = CreateGainCore;
+  definition.getPackageInfo = GetTestPackage;
+  return definition;
+}
+
+// Runs a function of the test when an event fires.
+class CCallCommand : public Korva::Core::ICommand
+{
+public:
+  explicit CCallCommand(std::function<void()> call) : m_call(std::move(call)) {}
+  void Execute() override { m_call(); }
+
+private:
+  std::function<void()> m_call;
+};
+
+// A main window that notes whether the engine ran when it was shown.
+struct SShowOrder
+{
+  bool shown = false;
+  bool engineRunningWhenShown = false;
+};
+
+class CPluginApplicationTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    m_audio.AddSubSystem("Fake").AddDevice("Card", 2, 2);
+    NG::COffscreenGUI::GetInstance().ClearShownAlerts();
+  }
+
+  std::unique_ptr<CPluginApplication> MakeApplication(const std::string& dataFolder = "")
+  {
+    SApplicationEnvironment environment;
+    environment.audioSystem = &m_audio;
+    environment.midiSystem = &m_midi;
+    environment.setupPath = m_folder.Join("audio-midi-setup.xml");
+    environment.dataFolder = dataFolder;
+    environment.log = &m_log;
+    return std::make_unique<CPluginApplication>(TestDefinition(), environment);
+  }
+
+  // Launches with the first-start alert answered by answer.
+  bool Launch(CPluginApplication& application, int answer)
+  {
+    NG::COffscreenGUI::GetInstance().QueueMessageBoxAnswer(answer);
+    return application.Launch(m_gui);
+  }
+
+  CTestFolder m_folder;
+  CFakeAudioSystem m_audio;
+  CFakeMIDISystem m_midi;
+  Korva::CoreUtilities::CMemMessageLog m_log;
+  Korva::GUI::CApplication m_gui{nullptr, nullptr};
+};
+
+TEST_F(CPluginApplicationTest, FirstStartShowsTheWindowThenStartsTheEngineAndOffersThePreferences)
+{
+  auto application = MakeApplication();
+  SShowOrder order;
+  CCallCommand onShown([&] {
+    if (!order.shown && application->GetMainWindow().IsVisible())
+    {
+      order.shown = true;
+      order.engineRunningWhenShown = application->GetEngine().IsRunning();
+    }
+  });
+  application->GetMainWindow().GetVisibilityChangedEvent().AddListener(onShown);
+  ASSERT_TRUE(Launch(*application, 1));
+  application->GetMainWindow().GetVisibilityChangedEvent().RemoveListener(&onShown);
+
+  EXPECT_TRUE(order.shown);
+  EXPECT_FALSE(order.engineRunningWhenShown) << "without a splash the window comes before the engine";
+  EXPECT_TRUE(application->GetEngine().IsRunning());
+  EXPECT_EQ(m_gui.GetMainWindow(), &application->GetMainWindow());
+  EXPECT_EQ(m_gui.GetMainMenu(), application->GetMenuBar());
+  EXPECT_STREQ(application->GetMainWindow().GetTitle(), application->GetName());
+  const auto& alerts = NG::COffscreenGUI::GetInstance().GetShownAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].title, "Configure Audio Interface?");
+  EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{"Ok", "Cancel"}));
+  EXPECT_FALSE(application->GetPrefsWindow()->HasNativeWindow()) << "Cancel leaves the preferences closed";
+
+  EXPECT_EQ(application->Quit(), 0);
+  EXPECT_EQ(application->GetMenuBar(), nullptr);
+  EXPECT_FALSE(application->GetEngine().IsRunning());
+  EXPECT_TRUE(std::filesystem::exists(m_folder.Join("audio-midi-setup.xml")));
+}
+
+TEST_F(CPluginApplicationTest, OkOpensThePreferencesAndTheSavedSetupIsReadAtTheNextStart)
+{
+  {
+    auto application = MakeApplication();
+    ASSERT_TRUE(Launch(*application, 0));
+    EXPECT_TRUE(application->GetPrefsWindow()->HasNativeWindow());
+    EXPECT_TRUE(application->GetPrefsWindow()->IsVisible());
+    application->GetEngine().SetBufferSize(512);
+    EXPECT_EQ(application->Quit(), 0);
+    EXPECT_FALSE(application->GetPrefsWindow()->HasNativeWindow());
+  }
+  NG::COffscreenGUI::GetInstance().ClearShownAlerts();
+  auto again = MakeApplication();
+  ASSERT_TRUE(again->Launch(m_gui));
+  EXPECT_TRUE(NG::COffscreenGUI::GetInstance().GetShownAlerts().empty());
+  EXPECT_EQ(again->GetEngine().GetBufferSize(), 512);
+  EXPECT_EQ(again->Quit(), 0);
+}
+
+TEST_F(CPluginApplicationTest, TheEditMenuHoldsUndoRedoAndPreferencesFollowingTheHistory)
+{
+  auto application = MakeApplication();
+  ASSERT_TRUE(Launch(*application, 1));
+  Korva::GUI::IMenu* menuBar = application->GetMenuBar();
+  ASSERT_NE(menuBar, nullptr);
+  EXPECT_EQ(menuBar->GetItemCount(), 2) << "the application menu and \"Edit\"";
+  EXPECT_STREQ(application->GetUndoAction().GetInfo().GetName(), "Undo");
+  EXPECT_STREQ(application->GetRedoAction().GetInfo().GetName(), "Redo");
+  ASSERT_NE(application->GetPrefsAction(), nullptr);
+  EXPECT_STREQ(application->GetPrefsAction()->GetInfo().GetName(), "Audio/MIDI Preferences");
+
+  auto& history = application->GetPlugin().GetInternals().GetHistory();
+  history.ClearHistory();
+  EXPECT_FALSE(application->GetUndoAction().IsEnabled());
+  int undoChanges = 0;
+  CCallCommand countUndo([&] { ++undoChanges; });
+  application->GetUndoAction().GetEnabledChangedEvent().AddListener(countUndo);
+  // Each step needs a state of its own: the gain's parameter moves.
+  auto& parameters = application->GetPlugin().GetAudioProcessor().GetParameters();
+  ASSERT_GT(parameters.GetCount(), 1);
+  parameters.GetAt(1)->SetValue(0.25);
+  history.AddState();
+  parameters.GetAt(1)->SetValue(0.75);
+  history.AddState();
+  EXPECT_GT(undoChanges, 0);
+  EXPECT_TRUE(application->GetUndoAction().IsEnabled());
+  EXPECT_FALSE(application->GetRedoAction().IsEnabled());
+  application->GetUndoAction().Execute();
+  EXPECT_TRUE(application->GetRedoAction().IsEnabled());
+  application->GetUndoAction().GetEnabledChangedEvent().RemoveListener(&countUndo);
+
+  application->GetPrefsAction()->Execute();
+  EXPECT_TRUE(application->GetPrefsWindow()->IsVisible());
+  EXPECT_EQ(application->Quit(), 0);
+}
+
+TEST_F(CPluginApplicationTest, OnlyPresetDocumentsAreOpened)
+{
+  auto application = MakeApplication();
+  auto* presets = application->GetPlugin().GetInternals().GetPresetsManager();
+  ASSERT_NE(presets, nullptr);
+  const std::string saved = m_folder.Join("song.preset");
+  ASSERT_TRUE(presets->SavePreset(saved.c_str(), "Preset"));
+  std::filesystem::copy_file(saved, m_folder.Join("song.preset.bak"));
+  std::filesystem::copy_file(saved, m_folder.Join("SONG.PRESET"));
+  std::filesystem::copy_file(saved, m_folder.Join("song"));
+
+  struct SCase
+  {
+    const char* name;
+    bool opened;
+  };
+  const SCase cases[] = {
+      {"song.preset", true}, {"song.preset.bak", false}, {"SONG.PRESET", false},
+      {"song", false},       {"missing.preset", false},
+  };
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(application->OpenDocument(m_folder.Join(c.name).c_str()), c.opened);
+  }
+  EXPECT_FALSE(application->OpenDocument(nullptr));
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The standalone program's "--RunLib PluginsScanExec" scans as RunLib does:
+# both write the same scanned lists for the same folders, and an entry name
+# that is not registered is never run as an entry (it starts the program,
+# which here has no display and is stopped by SIGTERM through its quit).
+set -euo pipefail
+program="$1"
+runlib="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+folders="/usr/lib/vst;/usr/lib/lxvst"
+mkdir -p "$work/standalone" "$work/runlib" "$work/home"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+# The scanned plug-ins (Debian's) leak what they load; a sanitized build
+# checks the program's own leaks in the application run below.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$program" --RunLib PluginsScanExec "$work/standalone" "$folders"
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$runlib" --RunLib PluginsScanExec "$work/runlib" "$folders"
+for list in scanned-vst.txt scanned-vst3.txt; do
+  [ -f "$work/standalone/$list" ] || { echo "no $list from the program"; exit 1; }
+  diff <(sort "$work/standalone/$list") <(sort "$work/runlib/$list")
+done
+[ -f "$work/standalone/last-scan.log" ]
+
+unset DISPLAY
+# libportmidi keeps what its default-device lookup allocates (its bug, not
+# ours); a sanitized build is told so and checks every other leak.
+printf 'leak:find_default_device\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
+"$program" --RunLib main "$work/unused" >"$work/app.log" 2>&1 &
+pid=$!
+sleep 2
+kill -TERM "$pid"
+wait "$pid"
+grep -q "No windows" "$work/app.log"
+[ ! -e "$work/unused" ]
+[ -f "$XDG_CONFIG_HOME/Vantrel Audio/Trellion/audio-midi-setup.xml" ]
