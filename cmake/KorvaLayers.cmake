@@ -72,6 +72,9 @@ function(korva_add_layer target)
   endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
+    # The plug-in modules (the VST2 and VST3 deliverables) link these
+    # libraries into shared objects.
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     korva_use_layer_precompiled_headers(${target})
     target_include_directories(${target} PUBLIC "${KORVA_SOURCE_ROOT}/Common" "${KORVA_SOURCE_ROOT}")
     target_link_libraries(${target} PUBLIC ${LAYER_DEPENDS} ${LAYER_SYSTEM_LIBS})
