@@ -1,6 +1,7 @@
 #include "KorvaExt/VST3Plugin/CVST3Controller.h"
 
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
+#include "KorvaExt/VST3Plugin/CVST3PlugEditor.h"
 #include "Korva/DataModel/Objects/IParamValueToText.h"
 #include "Korva/DataModel/Objects/ParamValueText.h"
 
@@ -268,6 +269,20 @@ tresult PLUGIN_API CVST3Controller::setParamNormalized(ParamID id, ParamValue va
   else if (id > static_cast<ParamID>(m_layout.GetFactoryPresetId()))
     m_addedValues[id - m_layout.GetFactoryPresetId()].store(value, std::memory_order_relaxed);
   return kResultOk;
+}
+
+IPlugView* PLUGIN_API CVST3Controller::createView(FIDString name)
+{
+  if (m_editor == nullptr || name == nullptr || std::strcmp(name, ViewType::kEditor) != 0)
+    return nullptr;
+  try
+  {
+    return new CVST3PlugEditor(*m_editor, m_owner);
+  }
+  catch (...)
+  {
+    return nullptr;
+  }
 }
 
 tresult PLUGIN_API CVST3Controller::setComponentHandler(IComponentHandler* handler)

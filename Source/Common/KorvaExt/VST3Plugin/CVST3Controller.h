@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+namespace Korva::Audio::Plugin {
+class ICustomPluginGUI;
+} // namespace Korva::Audio::Plugin
+
 namespace KorvaExt::VST3Plugin {
 // The edit controller of the VST3 component: the parameter list of
 // CVST3ParamLayout with its values and texts, the MIDI controller mapping
@@ -40,6 +44,13 @@ public:
   // Drops the handler without releasing it twice: the component's last
   // moments, after which no edit reaches the host.
   void DetachComponentHandler();
+  // The editor the views open and the object they keep alive (the
+  // component); set by the component once, before the host sees either.
+  void SetEditor(Korva::Audio::Plugin::ICustomPluginGUI* editor, Steinberg::FUnknown* owner)
+  {
+    m_editor = editor;
+    m_owner = owner;
+  }
 
   // FUnknown.
   Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override;
@@ -68,8 +79,9 @@ public:
   Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                                    Steinberg::Vst::ParamValue value) override;
   Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
-  // The skin editor comes later: no view yet.
-  Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString) override { return nullptr; }
+  // A new view of the plug-in's editor for "editor"; null without an editor
+  // (the skin editor comes with the product later) or for other names.
+  Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
   // IMidiMapping.
   Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                             Steinberg::Vst::CtrlNumber controller,
@@ -131,6 +143,8 @@ private:
   CVST3ParamLayout m_layout;
   // Main thread.
   Steinberg::Vst::IComponentHandler* m_handler = nullptr;
+  Korva::Audio::Plugin::ICustomPluginGUI* m_editor = nullptr;
+  Steinberg::FUnknown* m_owner = nullptr;
   // Any thread: the stored values of the added parameters.
   std::unique_ptr<std::atomic<double>[]> m_addedValues;
   std::atomic<Steinberg::uint32> m_references{1};

@@ -7,6 +7,7 @@
 #include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternals.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/ICustomPluginGUI.h"
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
 #include "Korva/Audio/Plugin/SysExPieces.h"
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
@@ -158,6 +159,7 @@ CVST3Plug::CVST3Plug(const Korva::Audio::Plugin::PluginCreationRecord& record)
   m_settings.ioConfigurationIndex = -1;
   m_preparedSettings = m_settings;
   m_controller = new CVST3Controller(m_processor);
+  m_controller->SetEditor(m_plugin->GetInternals().GetEditor(), static_cast<IComponent*>(this));
   m_events.SetCapacity(kReservedEvents);
   m_latency.store(m_processor.GetLatency());
   m_tail.store(m_processor.GetTailSize());
