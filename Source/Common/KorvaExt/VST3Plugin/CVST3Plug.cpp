@@ -633,7 +633,7 @@ void CVST3Plug::MapStreams(ProcessData& data)
 void CVST3Plug::FinishOutputs(ProcessData& data)
 {
   const size_t bytes = static_cast<size_t>(data.numSamples) * sizeof(float);
-  const int coreOutputs = m_processor.GetCurrentIOConfiguration().GetOutputsInfo().GetCount();
+  const int coreOutputs = static_cast<int>(m_outputStreams.size());
   int channel = 0;
   for (int32 b = 0; b < data.numOutputs && data.outputs != nullptr; ++b)
   {
@@ -674,8 +674,9 @@ tresult PLUGIN_API CVST3Plug::process(ProcessData& data)
     if (data.symbolicSampleSize != kSample32 || data.numSamples < 0 || !m_prepared)
       return kResultFalse;
     m_eventsNeedSorting = false;
+    // The bypass is parameter 0: the host's changes of it reach the
+    // processor with the other parameters.
     ReadParameterChanges(data.inputParameterChanges);
-    m_processor.SetBypass(m_controller->IsBypassOn());
     ReadEvents(data.inputEvents);
     if (m_eventsNeedSorting)
       Korva::Audio::MIDI::SortMIDIEvents(m_events.GetData(), m_events.GetSize());
