@@ -34,6 +34,13 @@ function(korva_use_layer_precompiled_headers target)
   get_property(owner GLOBAL PROPERTY KORVA_LAYER_PCH_TARGET)
   if(owner)
     target_precompile_headers(${target} REUSE_FROM ${owner})
+    # The layers are position independent (the plug-in modules link them);
+    # clang refuses a precompiled header built so in a target built as a
+    # position-independent executable, so the users of it compile the same.
+    get_target_property(type ${target} TYPE)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT type STREQUAL "STATIC_LIBRARY")
+      target_compile_options(${target} PRIVATE -fPIC)
+    endif()
   else()
     korva_precompile_headers(${target} ${KORVA_LAYER_PRECOMPILED_HEADERS})
     set_property(GLOBAL PROPERTY KORVA_LAYER_PCH_TARGET ${target})
