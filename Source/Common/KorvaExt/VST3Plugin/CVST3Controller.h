@@ -1,0 +1,152 @@
+#pragma once
+
+#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
+#include "Korva/Core/ThreadAnnotations.h"
+#include "KorvaExt/VST3Plugin/VST3ParamLayout.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace Korva::Audio::Plugin {
+class ICustomPluginGUI;
+} // namespace Korva::Audio::Plugin
+
+namespace KorvaExt::VST3Plugin {
+// The edit controller of the VST3 component: the parameter list of
+// CVST3ParamLayout with its values and texts, the MIDI controller mapping
+// onto the added parameters, and 17 units (the main unit and one "MIDI
+// Program Change" unit per channel). The component carries the state; the
+// controller's own setState and getState take and give nothing.
+//
+// Threads: the host's main thread calls every operation. The input and
+// output parameters are the processor's thread-safe copies; the stored
+// values of the added parameters are atomic words because the component
+// reads them while it converts the host's parameter queues.
+class CVST3Controller final : public Steinberg::Vst::IEditController,
+                              public Steinberg::Vst::IMidiMapping,
+                              public Steinberg::Vst::IUnitInfo
+{
+public:
+  static constexpr Steinberg::Vst::ProgramListID kProgramListId = 0x66616374; // 'fact'
+  static constexpr int kUnitCount = 1 + CVST3ParamLayout::kChannels;
+
+  // The owner (the component) is handed out as a reference by createView's
+  // editor; it must outlive every call of the host on this controller.
+  explicit CVST3Controller(Korva::Audio::Plugin::IAudioProcessor& processor);
+  CVST3Controller(const CVST3Controller&) = delete;
+  CVST3Controller& operator=(const CVST3Controller&) = delete;
+
+  const CVST3ParamLayout& GetLayout() const { return m_layout; }
+  bool IsBypassOn() const;
+  Steinberg::Vst::IComponentHandler* GetComponentHandler() const { return m_handler; }
+  // Drops the handler without releasing it twice: the component's last
+  // moments, after which no edit reaches the host.
+  void DetachComponentHandler();
+  // The editor the views open and the object they keep alive (the
+  // component); set by the component once, before the host sees either.
+  void SetEditor(Korva::Audio::Plugin::ICustomPluginGUI* editor, Steinberg::FUnknown* owner)
+  {
+    m_editor = editor;
+    m_owner = owner;
+  }
+
+  // FUnknown.
+  Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override;
+  Steinberg::uint32 PLUGIN_API addRef() override { return ++m_references; }
+  Steinberg::uint32 PLUGIN_API release() override;
+  // IPluginBase.
+  Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown*) override { return Steinberg::kResultOk; }
+  Steinberg::tresult PLUGIN_API terminate() override { return Steinberg::kResultOk; }
+  // IEditController.
+  Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream*) override { return Steinberg::kResultOk; }
+  Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream*) override { return Steinberg::kResultOk; }
+  Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream*) override { return Steinberg::kResultOk; }
+  Steinberg::int32 PLUGIN_API getParameterCount() override { return m_layout.GetCount(); }
+  Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 index,
+                                                 Steinberg::Vst::ParameterInfo& info) override;
+  Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id,
+                                                      Steinberg::Vst::ParamValue normalized,
+                                                      Steinberg::Vst::String128 text) override;
+  Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* text,
+                                                      Steinberg::Vst::ParamValue& normalized) override;
+  Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain(Steinberg::Vst::ParamID id,
+                                                               Steinberg::Vst::ParamValue normalized) override;
+  Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(Steinberg::Vst::ParamID id,
+                                                               Steinberg::Vst::ParamValue plain) override;
+  Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
+  Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
+                                                   Steinberg::Vst::ParamValue value) override;
+  Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
+  // A new view of the plug-in's editor for "editor"; null without an editor
+  // (the skin editor comes with the product later) or for other names.
+  Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+  // IMidiMapping.
+  Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                            Steinberg::Vst::CtrlNumber controller,
+                                                            Steinberg::Vst::ParamID& id) override;
+  // IUnitInfo.
+  Steinberg::int32 PLUGIN_API getUnitCount() override { return kUnitCount; }
+  Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 index, Steinberg::Vst::UnitInfo& info) override;
+  Steinberg::int32 PLUGIN_API getProgramListCount() override { return 1; }
+  Steinberg::tresult PLUGIN_API getProgramListInfo(Steinberg::int32 index,
+                                                   Steinberg::Vst::ProgramListInfo& info) override;
+  Steinberg::tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID list, Steinberg::int32 index,
+                                               Steinberg::Vst::String128 name) override;
+  Steinberg::tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID, Steinberg::int32,
+                                               Steinberg::Vst::CString, Steinberg::Vst::String128) override
+  {
+    return Steinberg::kResultFalse;
+  }
+  Steinberg::tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID, Steinberg::int32) override
+  {
+    return Steinberg::kResultFalse;
+  }
+  Steinberg::tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID, Steinberg::int32,
+                                                    Steinberg::int16, Steinberg::Vst::String128) override
+  {
+    return Steinberg::kResultFalse;
+  }
+  Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override { return Steinberg::Vst::kRootUnitId; }
+  Steinberg::tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID id) override
+  {
+    return id == Steinberg::Vst::kRootUnitId ? Steinberg::kResultOk : Steinberg::kResultFalse;
+  }
+  Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType, Steinberg::Vst::BusDirection,
+                                             Steinberg::int32, Steinberg::int32 channel,
+                                             Steinberg::Vst::UnitID& unit) override
+  {
+    unit = channel + 1;
+    return Steinberg::kResultOk;
+  }
+  Steinberg::tresult PLUGIN_API setUnitProgramData(Steinberg::int32, Steinberg::int32,
+                                                   Steinberg::IBStream*) override
+  {
+    return Steinberg::kResultFalse;
+  }
+
+  // The parameter's plain value from a normalized one and back (linear
+  // over the description's range; the host's values are clamped to 0-1).
+  double ToPlain(int index, double normalized) const;
+  double ToNormalized(int index, double plain) const;
+  // The component's view of a host value for input parameter index.
+  void SetInputFromHost(int index, int sampleOffset, double normalized);
+  double GetAddedValue(int64_t id) const;
+
+private:
+  ~CVST3Controller();
+
+  const Korva::Audio::Plugin::IAudioProcessor::CParam* GetParam(int64_t id) const;
+
+  Korva::Audio::Plugin::IAudioProcessor& m_processor;
+  CVST3ParamLayout m_layout;
+  // Main thread.
+  Steinberg::Vst::IComponentHandler* m_handler = nullptr;
+  Korva::Audio::Plugin::ICustomPluginGUI* m_editor = nullptr;
+  Steinberg::FUnknown* m_owner = nullptr;
+  // Any thread: the stored values of the added parameters.
+  std::unique_ptr<std::atomic<double>[]> m_addedValues;
+  std::atomic<Steinberg::uint32> m_references{1};
+};
+} // namespace KorvaExt::VST3Plugin

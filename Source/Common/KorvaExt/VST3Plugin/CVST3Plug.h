@@ -1,0 +1,163 @@
+#pragma once
+
+#include "Korva/Audio/DSP/CAudioStream.h"
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
+#include "Korva/Audio/Plugin/ProcessingSettings.h"
+#include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
+#include "Korva/Audio/VST3Host/Processing/CVST3MIDITarget.h"
+#include "Korva/Containers/TPointersVectorView.h"
+#include "Korva/Core/Array.h"
+#include "Korva/Core/TCommand.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korva::Audio::DSP {
+class IIOConfiguration;
+} // namespace Korva::Audio::DSP
+
+namespace Korva::Audio::Plugin {
+class CAudioPluginFromCore;
+class IAudioProcessor;
+struct PluginCreationRecord;
+} // namespace Korva::Audio::Plugin
+
+namespace KorvaExt::VST3Plugin {
+
+class CVST3Controller;
+
+// The product as a VST3 component: audio buses from the core's I/O
+// configurations and one event bus each way, preparation when the sample
+// rate, block size, configuration or processing mode change, one block of
+// audio, parameter changes and MIDI per process call, and the whole
+// plug-in state as a length-prefixed XML text. It hands out its edit
+// controller through queryInterface (no separate controller class).
+//
+// Threads: the host's main thread calls everything but process, which runs
+// on its audio thread. process allocates nothing (the event store and the
+// streams are sized up front), takes no blocking lock of its own (the
+// processor serialises preparation and processing) and calls nothing of
+// the host but the process data's own lists; a changed latency is raised
+// as a flag that the 20 ms timer turns into restartComponent. No exception
+// leaves a host call.
+class CVST3Plug final : public Steinberg::Vst::IComponent, public Steinberg::Vst::IAudioProcessor
+{
+public:
+  static constexpr int kReservedEvents = 2048;
+  static constexpr int kTimerPeriodMs = 20;
+
+  explicit CVST3Plug(const Korva::Audio::Plugin::PluginCreationRecord& record);
+  CVST3Plug(const CVST3Plug&) = delete;
+  CVST3Plug& operator=(const CVST3Plug&) = delete;
+
+  // FUnknown.
+  Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override;
+  Steinberg::uint32 PLUGIN_API addRef() override { return ++m_references; }
+  Steinberg::uint32 PLUGIN_API release() override;
+  // IPluginBase.
+  Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown*) override { return Steinberg::kResultOk; }
+  Steinberg::tresult PLUGIN_API terminate() override { return Steinberg::kResultOk; }
+  // IComponent.
+  Steinberg::tresult PLUGIN_API getControllerClassId(Steinberg::TUID) override { return Steinberg::kNotImplemented; }
+  Steinberg::tresult PLUGIN_API setIoMode(Steinberg::Vst::IoMode) override { return Steinberg::kNotImplemented; }
+  Steinberg::int32 PLUGIN_API getBusCount(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir) override;
+  Steinberg::tresult PLUGIN_API getBusInfo(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                           Steinberg::int32 index, Steinberg::Vst::BusInfo& info) override;
+  Steinberg::tresult PLUGIN_API getRoutingInfo(Steinberg::Vst::RoutingInfo&, Steinberg::Vst::RoutingInfo&) override
+  {
+    return Steinberg::kNotImplemented;
+  }
+  Steinberg::tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                            Steinberg::int32 index, Steinberg::TBool state) override;
+  Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+  Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* stream) override;
+  Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* stream) override;
+  // IAudioProcessor.
+  Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+                                                   Steinberg::Vst::SpeakerArrangement* outputs,
+                                                   Steinberg::int32 numOuts) override;
+  Steinberg::tresult PLUGIN_API getBusArrangement(Steinberg::Vst::BusDirection dir, Steinberg::int32 index,
+                                                  Steinberg::Vst::SpeakerArrangement& arrangement) override;
+  Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 size) override;
+  Steinberg::uint32 PLUGIN_API getLatencySamples() override { return static_cast<Steinberg::uint32>(m_latency.load()); }
+  Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+  Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
+  Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+  Steinberg::uint32 PLUGIN_API getTailSamples() override;
+
+  // What the timer runs (tests call it to stand for a tick): restarts the
+  // host's view of the latency when processing changed it.
+  void OnTimer();
+  int GetPreparationCount() const { return m_preparations; }
+  CVST3Controller& GetController() { return *m_controller; }
+  Korva::Audio::Plugin::IAudioProcessor& GetProcessor() { return m_processor; }
+
+  // The default speaker arrangement of a bus of that many channels.
+  static Steinberg::Vst::SpeakerArrangement DefaultArrangement(int channels);
+
+private:
+  struct SBusRecord
+  {
+    Steinberg::Vst::BusInfo info{};
+    Steinberg::Vst::SpeakerArrangement arrangement = 0;
+    bool active = false;
+  };
+
+  ~CVST3Plug();
+
+  std::vector<SBusRecord>* GetRecords(Steinberg::Vst::BusDirection dir);
+  void SetBusesFromConfiguration(const Korva::Audio::DSP::IIOConfiguration& configuration);
+  void UpdateChannelCounts();
+  bool PrepareIfChanged();
+  void SizeStreams();
+
+  // process parts.
+  void ReadParameterChanges(Steinberg::Vst::IParameterChanges* changes);
+  void ReadEvents(Steinberg::Vst::IEventList* events);
+  void AppendEvent(const Korva::Audio::MIDI::CMIDIEvent& event);
+  void MapStreams(Steinberg::Vst::ProcessData& data);
+  void FinishOutputs(Steinberg::Vst::ProcessData& data);
+
+  std::atomic<Steinberg::uint32> m_references{1};
+  std::unique_ptr<Korva::Audio::Plugin::CAudioPluginFromCore> m_plugin;
+  Korva::Audio::Plugin::IAudioProcessor& m_processor;
+  CVST3Controller* m_controller = nullptr;
+
+  // Main thread: buses and preparation.
+  std::vector<SBusRecord> m_inputBuses;
+  std::vector<SBusRecord> m_outputBuses;
+  Korva::Audio::Plugin::ProcessingSettings m_settings;
+  Korva::Audio::Plugin::ProcessingSettings m_preparedSettings;
+  double m_sampleRate = 0.0;
+  double m_preparedRate = 0.0;
+  bool m_prepared = false;
+  bool m_active = false;
+  int m_preparations = 0;
+  // A state the host restored before the first preparation: that
+  // preparation must not return to the defaults over it.
+  bool m_stateRestored = false;
+
+  // Audio thread (sized on the main thread while the host does not process).
+  std::vector<Korva::Audio::DSP::CAudioStream> m_inputStreams;
+  std::vector<Korva::Audio::DSP::CAudioStream> m_outputStreams;
+  std::vector<std::vector<float>> m_scratch;
+  Korva::Containers::TPointersVectorView<Korva::Audio::DSP::IAudioStream, Korva::Audio::DSP::IAudioStream*>
+      m_inputView;
+  Korva::Containers::TPointersVectorView<Korva::Audio::DSP::IAudioStream, Korva::Audio::DSP::IAudioStream*>
+      m_outputView;
+  Korva::Core::Array<Korva::Audio::MIDI::CMIDIEvent> m_events;
+  bool m_eventsNeedSorting = false;
+  VST3Utils::CVST3MIDITarget m_midiOutput;
+
+  // Written by process, read by the host's main thread and the timer.
+  std::atomic<Steinberg::int32> m_latency{0};
+  std::atomic<Steinberg::int32> m_tail{0};
+  std::atomic<bool> m_latencyChanged{false};
+
+  Korva::Audio::Plugin::CAudioPluginMessageLoopInstance m_loop;
+  Korva::Core::TCommand<CVST3Plug> m_timer{this, &CVST3Plug::OnTimer};
+};
+} // namespace KorvaExt::VST3Plugin

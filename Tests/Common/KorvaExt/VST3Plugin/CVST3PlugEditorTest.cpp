@@ -1,0 +1,151 @@
+// The plug-in's view over a small test editor (an X11 child window of its
+// size) attached to a parent window the test makes under an Xvfb of its
+// own: the platform type, the size before and after attaching, the editor's
+// resizes reaching the frame, refused host resizing, and no window left
+// behind after removed.
+#include "Korva/Audio/VST3Host/Module/TVST3Object.h"
+#include "KorvaExt/VST3Plugin/CVST3PlugEditor.h"
+#include "Support/CFakePluginEditor.h"
+#include "Support/CXvfb.h"
+
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace KorvaExt::VST3Plugin {
+namespace {
+using namespace Steinberg;
+
+class CWindowEditor : public Korva::Audio::Plugin::Testing::CFakeEditor
+{
+public:
+  CWindowEditor(Korva::Audio::Plugin::Testing::SEditorLog& log, Display* display) : CFakeEditor(log), m_display(display)
+  {
+  }
+  ~CWindowEditor() override { Close(); }
+  bool Open(void* parent) override
+  {
+    Close();
+    ++opened;
+    m_window = XCreateSimpleWindow(m_display, reinterpret_cast<Window>(parent), 0, 0, m_size.width, m_size.height, 0,
+                                   0, 0x3366cc);
+    XMapWindow(m_display, m_window);
+    XSync(m_display, False);
+    return true;
+  }
+  void Close() override
+  {
+    if (m_window == 0)
+      return;
+    XDestroyWindow(m_display, m_window);
+    XSync(m_display, False);
+    m_window = 0;
+  }
+  Korva::Core::C2DSize GetSize() override { return m_size; }
+  void Resize(int width, int height)
+  {
+    m_size = Korva::Core::C2DSize(width, height);
+    if (m_window != 0)
+      XResizeWindow(m_display, m_window, width, height);
+    sizeChanged.Notify();
+  }
+  bool HasWindow() const { return m_window != 0; }
+  int opened = 0;
+
+private:
+  Display* m_display;
+  Window m_window = 0;
+  Korva::Core::C2DSize m_size{320, 200};
+};
+
+class CFrame final : public Korva::Audio::VST3Host::TVST3Object<IPlugFrame>
+{
+public:
+  tresult PLUGIN_API resizeView(IPlugView*, ViewRect* rect) override
+  {
+    sizes.push_back(*rect);
+    return kResultOk;
+  }
+  std::vector<ViewRect> sizes;
+};
+
+class COwner final : public Korva::Audio::VST3Host::TVST3Object<IPluginBase>
+{
+public:
+  tresult PLUGIN_API initialize(FUnknown*) override { return kResultOk; }
+  tresult PLUGIN_API terminate() override { return kResultOk; }
+};
+
+int CountChildren(Display* display, Window parent)
+{
+  Window root = 0;
+  Window up = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  XQueryTree(display, parent, &root, &up, &children, &count);
+  if (children != nullptr)
+    XFree(children);
+  return static_cast<int>(count);
+}
+} // namespace
+
+TEST(CVST3PlugEditor, AttachesIntoTheHostWindowAndReportsItsSizes)
+{
+  Korva::Testing::CXvfb server("640x480x24");
+  if (!server.IsRunning())
+    GTEST_SKIP() << "Xvfb is not installed";
+  Display* display = XOpenDisplay(server.GetDisplay().c_str());
+  ASSERT_NE(display, nullptr);
+  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0, 0, 0xffffff);
+  XMapWindow(display, parent);
+  XSync(display, False);
+  {
+    Korva::Audio::Plugin::Testing::SEditorLog log;
+    CWindowEditor editor(log, display);
+    Korva::Audio::VST3Host::TVST3Ptr<COwner> owner(new COwner());
+    Korva::Audio::VST3Host::TVST3Ptr<CFrame> frame(new CFrame());
+    for (int round = 0; round < 5; ++round)
+    {
+      auto* view = new CVST3PlugEditor(editor, owner.Get());
+      EXPECT_EQ(owner->GetReferenceCount(), 2u);
+      EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), kResultTrue);
+      EXPECT_EQ(view->isPlatformTypeSupported("HWND"), kInvalidArgument);
+      EXPECT_EQ(view->attached(reinterpret_cast<void*>(parent), "HWND"), kInvalidArgument);
+      ASSERT_EQ(view->setFrame(frame.Get()), kResultOk);
+      ViewRect rect;
+      ASSERT_EQ(view->getSize(&rect), kResultOk);
+      EXPECT_EQ(rect.getWidth(), 320);
+      EXPECT_EQ(rect.getHeight(), 200);
+      ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+      EXPECT_TRUE(editor.HasWindow());
+      EXPECT_EQ(CountChildren(display, parent), 1);
+      editor.Resize(500, 250);
+      ASSERT_FALSE(frame->sizes.empty());
+      EXPECT_EQ(frame->sizes.back().getWidth(), 500);
+      EXPECT_EQ(frame->sizes.back().getHeight(), 250);
+      ASSERT_EQ(view->getSize(&rect), kResultOk);
+      EXPECT_EQ(rect.getWidth(), 500);
+      EXPECT_EQ(view->canResize(), kNotImplemented);
+      EXPECT_EQ(view->onSize(&rect), kNotImplemented);
+      EXPECT_EQ(view->checkSizeConstraint(&rect), kNotImplemented);
+      EXPECT_EQ(view->removed(), kResultOk);
+      EXPECT_EQ(CountChildren(display, parent), 0);
+      view->setFrame(nullptr);
+      const size_t reported = frame->sizes.size();
+      editor.Resize(320, 200);
+      EXPECT_EQ(frame->sizes.size(), reported);
+      EXPECT_EQ(view->release(), 0u);
+      EXPECT_EQ(owner->GetReferenceCount(), 1u);
+    }
+    EXPECT_EQ(editor.opened, 5);
+    // A view released while attached closes its editor.
+    auto* view = new CVST3PlugEditor(editor, nullptr);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+    view->release();
+    EXPECT_FALSE(editor.HasWindow());
+  }
+  XDestroyWindow(display, parent);
+  XCloseDisplay(display);
+}
+} // namespace KorvaExt::VST3Plugin
