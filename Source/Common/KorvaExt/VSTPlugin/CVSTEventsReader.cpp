@@ -1,5 +1,7 @@
 #include "KorvaExt/VSTPlugin/CVSTEventsReader.h"
 
+#include "Korva/Audio/Plugin/SysExPieces.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -35,17 +37,8 @@ void CVSTEventsReader::ReadSysEx(const VST2::VstMidiSysexEvent& event)
 {
   if (event.sysexDump == nullptr || event.dumpBytes <= 0)
     return;
-  CMIDIEvent piece;
-  piece.SetTime(std::max(0, event.deltaFrames));
-  for (int32_t offset = 0; offset < event.dumpBytes && m_events.GetSize() < kMaxStoredEvents;
-       offset += CMIDIEvent::kDataCapacity)
-  {
-    const int32_t size = std::min<int32_t>(CMIDIEvent::kDataCapacity, event.dumpBytes - offset);
-    std::memset(piece.GetWritableData(), 0, CMIDIEvent::kDataCapacity);
-    std::memcpy(piece.GetWritableData(), event.sysexDump + offset, static_cast<size_t>(size));
-    piece.SetSize(size);
-    Store(piece);
-  }
+  Korva::Audio::Plugin::AppendSysExPieces(reinterpret_cast<const uint8_t*>(event.sysexDump), event.dumpBytes,
+                                          std::max(0, event.deltaFrames), m_events, kMaxStoredEvents);
 }
 
 void CVSTEventsReader::Read(const VST2::VstEvents* events, IVSTShortMessageSink* sink)
