@@ -13,6 +13,7 @@
 // fine mode, the step from the visible positions, the wheel burst's timer
 // restarted, the capture, the position turned into a value and stored)
 // against setting the same value on the parameter directly.
+#include "KnobStripFixture.h"
 #include "RatioReporter.h"
 
 #include "Korva/DataModel/GUIWidgets/Knobs/CGUIImageParamKnob.h"
@@ -49,51 +50,9 @@ constexpr int kPitch = 34;
 constexpr int kWidth = kColumns * kPitch + 8;
 constexpr int kHeight = kRows * kPitch + 8;
 
-class CWorkFolder
-{
-public:
-  CWorkFolder()
-  {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korva-widgets-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr)
-      m_path = pattern;
-  }
-  ~CWorkFolder()
-  {
-    std::error_code ignored;
-    if (!m_path.empty())
-      std::filesystem::remove_all(m_path, ignored);
-  }
-  std::string Join(const char* name) const { return m_path + "/" + name; }
+using Benchmarks::CWorkFolder;
 
-private:
-  std::string m_path;
-};
-
-// kFrames frames of a knob with its pointer turning, transparent outside.
-std::string WriteStrip(const CWorkFolder& folder)
-{
-  const std::string path = folder.Join("knob.png");
-  cairo_surface_t* strip = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kKnob, kKnob * kFrames);
-  cairo_t* c = cairo_create(strip);
-  for (int frame = 0; frame < kFrames; ++frame)
-  {
-    const double cx = kKnob / 2.0, cy = frame * kKnob + kKnob / 2.0;
-    cairo_arc(c, cx, cy, 14, 0, 2 * M_PI);
-    cairo_set_source_rgb(c, 0.25, 0.27, 0.3);
-    cairo_fill(c);
-    const double angle = (-135.0 + 270.0 * frame / (kFrames - 1)) * M_PI / 180.0;
-    cairo_move_to(c, cx, cy);
-    cairo_line_to(c, cx + 12 * std::sin(angle), cy - 12 * std::cos(angle));
-    cairo_set_source_rgb(c, 0.95, 0.8, 0.3);
-    cairo_set_line_width(c, 2.5);
-    cairo_stroke(c);
-  }
-  cairo_destroy(c);
-  cairo_surface_write_to_png(strip, path.c_str());
-  cairo_surface_destroy(strip);
-  return path;
-}
+std::string WriteStrip(const CWorkFolder& folder) { return Benchmarks::WriteKnobStrip(folder, kKnob, kFrames); }
 
 C2DPoint WidgetAt(int index) { return C2DPoint(4 + (index % kColumns) * kPitch, 4 + (index / kColumns) * kPitch); }
 
