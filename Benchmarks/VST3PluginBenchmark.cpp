@@ -8,6 +8,7 @@
 // - Lifetime: create, set up, activate and release one component against
 //   building, preparing and destroying the plug-in directly.
 #include "BenchmarkMain.h"
+#include "DirectPluginRun.h"
 #include "RatioReporter.h"
 
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
@@ -106,30 +107,7 @@ void EmptyGridStd(benchmark::State& state, int frames)
   FillRecord(record);
   Korva::Audio::Plugin::CAudioPluginFromCore plugin(
       std::make_unique<Korva::Audio::Plugin::CAudioPluginInternals>(record, "VST3"));
-  Korva::Audio::Plugin::IAudioProcessor& processor = plugin.GetAudioProcessor();
-  Korva::Audio::Plugin::ProcessingSettings settings;
-  settings.maxBlockSize = frames;
-  processor.Initialize(settings, kRate);
-  processor.Start();
-  const int inputsCount = processor.GetProcessInfo().GetInputsInfo().GetCount();
-  const int outputsCount = processor.GetProcessInfo().GetOutputsInfo().GetCount();
-  Korva::Testing::CTestAudioStreams in(inputsCount, frames), out(outputsCount, frames);
-  in.Fill([](int c, int k) { return c < 2 ? Signal(c, k) : 0.0f; });
-  // The same records the component hands the processor: an (empty) MIDI
-  // input and a MIDI output.
-  Korva::Audio::MIDI::CBufferMIDITarget midiIn, midiOut;
-  Korva::Audio::DSP::FilterProcessRecord block;
-  block.midiInput = &midiIn.GetEvents();
-  block.midiOutput = &midiOut;
-  block.inputs = &in.Streams();
-  block.outputs = &out.Streams();
-  block.samplesCount = frames;
-  for (auto _ : state)
-  {
-    processor.Process(block);
-    midiOut.Clear();
-    benchmark::ClobberMemory();
-  }
+  Korva::Benchmarks::ProcessDirectly(state, plugin.GetAudioProcessor(), frames, kRate, true, Signal);
 }
 
 void LifetimeKorva(benchmark::State& state)

@@ -10,6 +10,7 @@
 // allocator (mallinfo2), the module-wide state of the first one left out
 // (the Std plug-in is not the first); the difference is the VST2 layer's.
 #include "BenchmarkMain.h"
+#include "DirectPluginRun.h"
 #include "RatioReporter.h"
 
 #include "Common/KorvaExt/VSTPlugin/CFakeAudioMaster.h"
@@ -105,31 +106,7 @@ void EmptyGridStd(benchmark::State& state, int frames)
   Korva::Audio::Plugin::CAudioPluginFromCore plugin(
       std::make_unique<Korva::Audio::Plugin::CAudioPluginInternals>(record, "VST"));
   state.counters["bytes_per_instance"] = static_cast<double>(mallinfo2().uordblks - before);
-  Korva::Audio::Plugin::IAudioProcessor& processor = plugin.GetAudioProcessor();
-  Korva::Audio::Plugin::ProcessingSettings settings;
-  settings.resetToDefaults = false;
-  settings.maxBlockSize = frames;
-  processor.Initialize(settings, kRate);
-  processor.Start();
-  const int inputsCount = processor.GetProcessInfo().GetInputsInfo().GetCount();
-  const int outputsCount = processor.GetProcessInfo().GetOutputsInfo().GetCount();
-  Korva::Testing::CTestAudioStreams in(inputsCount, frames), out(outputsCount, frames);
-  in.Fill([](int c, int k) { return c < 2 ? Signal(c, k) : 0.0f; });
-  // The same records the effect hands the processor: an (empty) MIDI input
-  // and a MIDI output.
-  Korva::Audio::MIDI::CBufferMIDITarget midiIn, midiOut;
-  Korva::Audio::DSP::FilterProcessRecord block;
-  block.midiInput = &midiIn.GetEvents();
-  block.midiOutput = &midiOut;
-  block.inputs = &in.Streams();
-  block.outputs = &out.Streams();
-  block.samplesCount = frames;
-  for (auto _ : state)
-  {
-    processor.Process(block);
-    midiOut.Clear();
-    benchmark::ClobberMemory();
-  }
+  Korva::Benchmarks::ProcessDirectly(state, plugin.GetAudioProcessor(), frames, kRate, false, Signal);
 }
 
 void EmptyGrid64Korva(benchmark::State& state) { EmptyGridKorva(state, 64); }

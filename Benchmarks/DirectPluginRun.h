@@ -1,0 +1,45 @@
+#pragma once
+
+// The ideal the plug-in deliverables' benchmarks compare with: the same
+// plug-in driven directly through the plug-in framework's processor, with
+// the records a format's wrapper hands it (an empty MIDI input and a MIDI
+// output) and a stereo signal on the first two inputs.
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Support/TestAudioStreams.h"
+
+#include <benchmark/benchmark.h>
+
+namespace Korva::Benchmarks {
+
+// Prepares processor for blocks of frames at rate and processes one block
+// a benchmark iteration. signal(channel, frame) fills the first two inputs.
+template <typename TSignal>
+void ProcessDirectly(benchmark::State& state, Audio::Plugin::IAudioProcessor& processor, int frames, double rate,
+                     bool resetToDefaults, TSignal signal)
+{
+  Audio::Plugin::ProcessingSettings settings;
+  settings.resetToDefaults = resetToDefaults;
+  settings.maxBlockSize = frames;
+  processor.Initialize(settings, rate);
+  processor.Start();
+  const int inputsCount = processor.GetProcessInfo().GetInputsInfo().GetCount();
+  const int outputsCount = processor.GetProcessInfo().GetOutputsInfo().GetCount();
+  Testing::CTestAudioStreams in(inputsCount, frames), out(outputsCount, frames);
+  in.Fill([&](int c, int k) { return c < 2 ? signal(c, k) : 0.0f; });
+  Audio::MIDI::CBufferMIDITarget midiIn, midiOut;
+  Audio::DSP::FilterProcessRecord block;
+  block.midiInput = &midiIn.GetEvents();
+  block.midiOutput = &midiOut;
+  block.inputs = &in.Streams();
+  block.outputs = &out.Streams();
+  block.samplesCount = frames;
+  for (auto _ : state)
+  {
+    processor.Process(block);
+    midiOut.Clear();
+    benchmark::ClobberMemory();
+  }
+}
+} // namespace Korva::Benchmarks
