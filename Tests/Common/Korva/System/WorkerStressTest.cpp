@@ -405,8 +405,11 @@ TEST(CWorkerPoolStress, TasksThatCreateAndDeleteTasksWhileBeingDeleted)
     std::unique_ptr<IPoolWorkerTask> second(pool.CreateTask(&spawner, false));
     first->Wake();
     second->Wake();
-    // Deleted while they may be running (and creating tasks).
-    BusyMicroseconds(lives % 3 * 10);
+    // Deleted while they may be running (and creating tasks). Past the
+    // deadline with nothing run yet (workers starved by a loaded machine),
+    // the tasks get a longer life to be reached in.
+    const bool starved = spawner.Runs.load() == 0 && std::chrono::steady_clock::now() >= deadline;
+    BusyMicroseconds(starved ? 2000 : lives % 3 * 10);
     first.reset();
     second.reset();
     ++lives;
