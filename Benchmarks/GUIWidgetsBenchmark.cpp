@@ -59,22 +59,10 @@ C2DPoint WidgetAt(int index) { return C2DPoint(4 + (index % kColumns) * kPitch, 
 // Every widget's value in frame n of the run.
 double ValueOf(int index, int step) { return std::fmod(index * 0.013 + step * 0.037, 1.0); }
 
-struct CImage
+// The frame's image at a device scale.
+struct CImage : Benchmarks::CScaledImage
 {
-  explicit CImage(double scale)
-      : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::lround(kWidth * scale)),
-                                           static_cast<int>(std::lround(kHeight * scale)))),
-        context(cairo_create(surface))
-  {
-    cairo_surface_set_device_scale(surface, scale, scale);
-  }
-  ~CImage()
-  {
-    cairo_destroy(context);
-    cairo_surface_destroy(surface);
-  }
-  cairo_surface_t* surface;
-  cairo_t* context;
+  explicit CImage(double scale) : CScaledImage(kWidth, kHeight, scale) {}
 };
 
 struct CParams

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the widget benchmarks draw: a film strip of a turning knob written
-// into a temporary folder of the run's own.
+// into a temporary folder of the run's own, and the images they draw into.
 #include <cairo.h>
 
 #include <cmath>
@@ -61,4 +61,25 @@ inline std::string WriteKnobStrip(const CWorkFolder& folder, int side, int frame
   cairo_surface_destroy(strip);
   return path;
 }
+// An ARGB image of width × height points at a device scale, with its
+// drawing context.
+struct CScaledImage
+{
+  CScaledImage(int width, int height, double scale)
+      : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::lround(width * scale)),
+                                           static_cast<int>(std::lround(height * scale)))),
+        context(cairo_create(surface))
+  {
+    cairo_surface_set_device_scale(surface, scale, scale);
+  }
+  ~CScaledImage()
+  {
+    cairo_destroy(context);
+    cairo_surface_destroy(surface);
+  }
+  CScaledImage(const CScaledImage&) = delete;
+  CScaledImage& operator=(const CScaledImage&) = delete;
+  cairo_surface_t* surface;
+  cairo_t* context;
+};
 } // namespace Korva::Benchmarks

@@ -75,22 +75,10 @@ struct CTurns
   }
 };
 
-struct CImage
+// The frame's image at a device scale.
+struct CImage : Benchmarks::CScaledImage
 {
-  explicit CImage(double scale)
-      : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::lround(kWidth * scale)),
-                                           static_cast<int>(std::lround(kHeight * scale)))),
-        context(cairo_create(surface))
-  {
-    cairo_surface_set_device_scale(surface, scale, scale);
-  }
-  ~CImage()
-  {
-    cairo_destroy(context);
-    cairo_surface_destroy(surface);
-  }
-  cairo_surface_t* surface;
-  cairo_t* context;
+  explicit CImage(double scale) : CScaledImage(kWidth, kHeight, scale) {}
 };
 
 // One frame of each kind, apart from the setting up, so that instruction
