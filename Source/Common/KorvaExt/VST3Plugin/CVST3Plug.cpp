@@ -453,10 +453,7 @@ uint32 PLUGIN_API CVST3Plug::getTailSamples()
 
 void CVST3Plug::OnTimer()
 {
-  if (!m_latencyChanged.exchange(false))
-    return;
-  if (IComponentHandler* handler = m_controller->GetComponentHandler())
-    handler->restartComponent(kLatencyChanged);
+  m_controller->FlushHostEdits(m_latencyChanged.exchange(false) ? kLatencyChanged : 0);
 }
 
 // ---- State ----
