@@ -32,17 +32,6 @@ namespace {
 constexpr int kParamTextLength = 23;
 constexpr int kReaperTextLength = 127;
 constexpr intptr_t kReaperAnswer = 0xBEEF;
-constexpr int kExtensionVersion = 2;
-
-enum EExtensionRequest
-{
-  kQueryVersion = 0,
-  kEnable = 1,
-  kLockState = 2,
-  kUnlockState = 3,
-  kSetHostZoom = 4,
-  kQueryBypass = 5,
-};
 
 // The host's buffer of max characters (and a NUL), cut where needed.
 void CopyText(void* target, const std::string& text, size_t max)
@@ -103,7 +92,7 @@ CVSTPlug* CVSTPlug::FromEffect(VST2::AEffect* effect)
 CVSTPlug::CVSTPlug(VST2::HostCallback host, const Audio::Plugin::PluginCreationRecord& record)
     : m_host(host),
       m_plugin(std::make_unique<CAudioPluginFromCore>(std::make_unique<CAudioPluginInternals>(record, "VST"))),
-      m_processor(m_plugin->GetAudioProcessor())
+      m_processor(m_plugin->GetAudioProcessor()), m_extension(*m_plugin)
 {
   Audio::Plugin::CAudioPluginInternalsBase& internals = m_plugin->GetInternals();
   m_inputParamCount = internals.GetInputParamsInfo().GetCount();
@@ -138,7 +127,7 @@ CVSTPlug::CVSTPlug(VST2::HostCallback host, const Audio::Plugin::PluginCreationR
 CVSTPlug::~CVSTPlug()
 {
   StopTimer();
-  ReleaseExtensionLock();
+  m_extension.ReleaseHeldLock();
   m_editor.reset();
   m_adapters.clear();
   m_plugin.reset();
@@ -459,63 +448,7 @@ intptr_t CVSTPlug::VendorSpecific(int32_t index, intptr_t value, void* ptr, floa
 
 intptr_t CVSTPlug::ExtensionRequest(int request, intptr_t sizePointer, void* data)
 {
-  const int32_t size = ReadExtensionSize(sizePointer);
-  const std::thread::id self = std::this_thread::get_id();
-  switch (request)
-  {
-  case kQueryVersion:
-    if (size != 4 || data == nullptr)
-      return 0;
-    *static_cast<int32_t*>(data) = kExtensionVersion;
-    return 1;
-  case kEnable:
-    return size == 4 && data != nullptr ? 1 : 0;
-  case kLockState:
-    if (m_extensionLockOwner.load() != self)
-    {
-      m_plugin->Lock();
-      m_extensionLockOwner.store(self);
-    }
-    ++m_extensionLockDepth;
-    return 1;
-  case kUnlockState:
-    // Only the thread that took the lock may release it, one level per take.
-    if (m_extensionLockOwner.load() != self || m_extensionLockDepth == 0)
-      return 0;
-    if (--m_extensionLockDepth == 0)
-    {
-      m_extensionLockOwner.store(std::thread::id());
-      m_plugin->Unlock();
-    }
-    return 1;
-  case kSetHostZoom:
-  {
-    Audio::Plugin::ICustomPluginGUI* editor = m_plugin->GetInternals().GetEditor();
-    if (size != 8 || data == nullptr || editor == nullptr)
-      return 0;
-    double zoom = 0.0;
-    std::memcpy(&zoom, data, sizeof(zoom));
-    return std::isfinite(zoom) && zoom > 0.0 && editor->SetHostZoom(zoom) ? 1 : 0;
-  }
-  case kQueryBypass:
-    if (size != 4 || data == nullptr)
-      return 0;
-    *static_cast<int32_t*>(data) = m_processor.GetParameters().GetAt(0)->GetValue() > 0.5 ? 1 : 0;
-    return 1;
-  default:
-    return 0;
-  }
-}
-
-void CVSTPlug::ReleaseExtensionLock()
-{
-  // A host that closes the effect with the lock still taken on this thread
-  // gets it released; one held by another thread is that thread's to end.
-  if (m_extensionLockOwner.load() != std::this_thread::get_id() || m_extensionLockDepth == 0)
-    return;
-  m_extensionLockDepth = 0;
-  m_extensionLockOwner.store(std::thread::id());
-  m_plugin->Unlock();
+  return m_extension.Handle(request, ReadExtensionSize(sizePointer), data) ? 1 : 0;
 }
 
 // ---- Parameters ----

@@ -4,6 +4,7 @@
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
 #include "Korva/Audio/Plugin/CHostParamAdapter.h"
+#include "Korva/Audio/Plugin/CPluginExtensionRequests.h"
 #include "Korva/Audio/Plugin/ProcessingSettings.h"
 #include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
 #include "Korva/Containers/TPointersVectorView.h"
@@ -122,7 +123,6 @@ private:
   void EndEdit(int index) override { CallHost(VST2::audioMasterEndEdit, index); }
   void RequestFlush() override { m_flushRequested.store(true); }
   void FlushHostEdits();
-  void ReleaseExtensionLock();
 
   VST2::AEffect m_effect{};
   VST2::HostCallback m_host;
@@ -163,10 +163,8 @@ private:
   std::atomic<bool> m_flushRequested{false};
   std::atomic<int32_t> m_tailSize{0};
 
-  // The maker's extension lock (requests 2 and 3): the thread holding it
-  // and how often it took it; only that thread changes the depth.
-  std::atomic<std::thread::id> m_extensionLockOwner{};
-  int m_extensionLockDepth = 0;
+  // The maker's extension requests (vendor-specific calls with its magic).
+  Korva::Audio::Plugin::CPluginExtensionRequests m_extension;
 
   std::unique_ptr<CVSTPlugEditor> m_editor;
   // Held by OnTimer: one tick at a time, whichever thread runs it (the
