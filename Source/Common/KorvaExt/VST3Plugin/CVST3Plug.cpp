@@ -47,10 +47,12 @@ private:
   const Korva::Core::Array<CMIDIEvent>& m_events;
 };
 
+// Whether the host's setup is the same; the return to "Init" is a choice
+// of the first preparation only, not something the host changed.
 bool SameSettings(const Korva::Audio::Plugin::ProcessingSettings& a,
                   const Korva::Audio::Plugin::ProcessingSettings& b)
 {
-  return a.resetToDefaults == b.resetToDefaults && a.maxBlockSize == b.maxBlockSize &&
+  return a.maxBlockSize == b.maxBlockSize &&
          a.changeSlots == b.changeSlots && a.ioConfigurationIndex == b.ioConfigurationIndex &&
          a.inputChannels == b.inputChannels && a.outputChannels == b.outputChannels && a.final == b.final;
 }

@@ -157,3 +157,29 @@ TEST_F(CVST3ControllerEdits, HostSetsAndDetachedHandlersSendNothing)
   EXPECT_DOUBLE_EQ(Normalized(1), 0.0);
   EXPECT_FALSE(plug->GetController().HasComponentHandler());
 }
+
+// Preparation happens only when what the host set up changed.
+TEST_F(CVST3ControllerEdits, PreparesOnlyWhenTheSetupChanged)
+{
+  const struct
+  {
+    const char* step;
+    int32 block;
+    double rate;
+    int32 mode;
+    int preparations; // counted after the step
+  } steps[] = {
+      {"no rate yet", 256, 0.0, kRealtime, 0},   {"first setup", 256, 48000.0, kRealtime, 1},
+      {"same setup", 256, 48000.0, kRealtime, 1}, {"larger block", 512, 48000.0, kRealtime, 2},
+      {"new rate", 512, 44100.0, kRealtime, 3},  {"offline", 512, 44100.0, kOffline, 4},
+      {"same again", 512, 44100.0, kOffline, 4},
+  };
+  for (const auto& s : steps)
+  {
+    ProcessSetup setup{s.mode, kSample32, s.block, s.rate};
+    EXPECT_EQ(plug->setupProcessing(setup), kResultOk) << s.step;
+    EXPECT_EQ(plug->setActive(true), kResultOk) << s.step;
+    EXPECT_EQ(plug->GetPreparationCount(), s.preparations) << s.step;
+    EXPECT_EQ(plug->setActive(false), kResultOk) << s.step;
+  }
+}
