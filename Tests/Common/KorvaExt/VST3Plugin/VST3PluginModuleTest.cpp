@@ -244,6 +244,26 @@ TEST(VST3PluginModule, ExtensionRequestsAndProcessContextNeeds)
   EXPECT_EQ(extension->Invoke(IVTAExtensionInterface::kLockState, nullptr, nullptr), kResultOk);
 }
 
+TEST(VST3PluginModule, ARegularParameterTakesTheLastPointOfItsQueue)
+{
+  SInstance plug;
+  ASSERT_TRUE(plug.component);
+  plug.Prepare(256);
+  SBlock block(*plug.component.Get(), 256);
+  TVST3Ptr<Korva::Audio::VST3Host::CVST3ParameterChanges> changes(
+      new Korva::Audio::VST3Host::CVST3ParameterChanges({}));
+  ASSERT_TRUE(changes->AddPoint(1, 0, 0.2));
+  ASSERT_TRUE(changes->AddPoint(1, 10, 0.9));
+  ASSERT_TRUE(changes->AddPoint(1, 200, 0.4));
+  block.data.inputParameterChanges = changes.Get();
+  ASSERT_EQ(plug.processor->process(block.data), kResultOk);
+  EXPECT_NEAR(plug.controller->getParamNormalized(1), 0.4, 1e-6);
+  // A block without changes leaves it there.
+  block.data.inputParameterChanges = nullptr;
+  ASSERT_EQ(plug.processor->process(block.data), kResultOk);
+  EXPECT_NEAR(plug.controller->getParamNormalized(1), 0.4, 1e-6);
+}
+
 TEST(VST3PluginModule, EmptyGridPassesTheInputAndMIDIControllersReachTheCore)
 {
   SInstance plug;
