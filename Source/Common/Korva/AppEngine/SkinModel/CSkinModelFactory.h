@@ -314,8 +314,14 @@ private:
   // Reads both ends, makes the link (owned by the model), queues the
   // connection of its ends and reads the trigger and capture settings.
   // False, with nothing made, when an end is missing.
-  template <class Link, class Source, class Destination>
-  bool CreateSingleLink(const Containers::IConstNamedAttributes& attributes, Link*& made);
+  template <class Link, class Source, class Destination, class Make>
+  bool CreateSingleLink(const Containers::IConstNamedAttributes& attributes, Link*& made, Make make);
+  bool CreateParamToStringLink(const Containers::IConstNamedAttributes& attributes);
+  bool CreateParamAnimatedLink(const Containers::IConstNamedAttributes& attributes);
+  // "<id>.mode" (normal or diff) as a writable parameter over the link's
+  // mode, when the exposure holds it.
+  template <class Link>
+  bool ExposeDiffModeParam(Link& link, const Containers::IConstNamedAttributes& attributes);
   template <class Link, class Source, class Destination>
   bool CreatePlainLink(const Containers::IConstNamedAttributes& attributes);
   // "formula" of "variable" (default "x"), else "response_curve".

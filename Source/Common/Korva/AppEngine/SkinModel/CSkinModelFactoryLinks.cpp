@@ -5,6 +5,7 @@
 // settings.
 #include "Korva/AppEngine/Attributes/ModelAttributeReaders.h"
 #include "Korva/AppEngine/Attributes/ModelAttributeValues.h"
+#include "Korva/AppEngine/Attributes/ObjectInfoAttributes.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
 #include "Korva/AppEngine/SkinModel/TConnectCommand.h"
@@ -17,6 +18,11 @@
 #include "Korva/DataModel/Objects/CMultipleCaptureParamLink.h"
 #include "Korva/DataModel/Objects/CMultipleCaptureStringLink.h"
 #include "Korva/DataModel/Objects/CaptureObjectLinks.h"
+#include "Korva/DataModel/Objects/CCaptureParamTimeLink.h"
+#include "Korva/DataModel/Objects/CCaptureParamToStringLink.h"
+#include "Korva/DataModel/Objects/CEnumToText.h"
+#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/TCaptureValueWrapper.h"
 #include "Korva/Math/CFunctionFormulaBuilder.h"
 #include "Korva/Math/TFunctionsOperation.h"
 
@@ -30,6 +36,7 @@ using Attributes = Containers::IConstNamedAttributes;
 using CStart = Core::TArgReturnCommand<CSkinModelFactory, bool, const Attributes&>;
 using DataModel::Objects::CCaptureParamConnection;
 using DataModel::Objects::CCaptureParamLink;
+using DataModel::Objects::CParamInfo;
 using DataModel::Objects::CMultipleCaptureCurveLink;
 using DataModel::Objects::CMultipleCaptureParamLink;
 using DataModel::Objects::CMultipleCaptureStringLink;
@@ -77,15 +84,15 @@ void ForEachId(const std::string& list, Visit visit)
 }
 } // namespace
 
-template <class Link, class Source, class Destination>
-bool CSkinModelFactory::CreateSingleLink(const Attributes& attributes, Link*& made)
+template <class Link, class Source, class Destination, class Make>
+bool CSkinModelFactory::CreateSingleLink(const Attributes& attributes, Link*& made, Make make)
 {
   made = nullptr;
   std::string from;
   std::string to;
   if (!ReadLinkEnds(attributes, from, to))
     return false;
-  auto* link = new Link();
+  Link* link = make();
   BuildTarget().AddPausable(link, kOwned);
   AddLinkCommand(new TConnectCommand<Link, Source>(GetObjects(), link, &Link::SetSource, from.c_str()));
   AddLinkCommand(new TConnectCommand<Link, Destination>(GetObjects(), link, &Link::SetDestination, to.c_str()));
@@ -98,7 +105,7 @@ template <class Link, class Source, class Destination>
 bool CSkinModelFactory::CreatePlainLink(const Attributes& attributes)
 {
   Link* link = nullptr;
-  if (!CreateSingleLink<Link, Source, Destination>(attributes, link))
+  if (!CreateSingleLink<Link, Source, Destination>(attributes, link, [] { return new Link(); }))
     return false;
   return ExposeEnableParam(*link, attributes, "");
 }
@@ -146,14 +153,66 @@ bool CSkinModelFactory::ReadLinkResponse(Link& link, const Attributes& attribute
 bool CSkinModelFactory::CreateParamLink(const Attributes& attributes)
 {
   CCaptureParamLink* link = nullptr;
-  if (!CreateSingleLink<CCaptureParamLink, DataModel::IConstCaptureParam, DataModel::ICaptureParam>(attributes, link))
+  if (!CreateSingleLink<CCaptureParamLink, DataModel::IConstCaptureParam, DataModel::ICaptureParam>(
+          attributes, link, [] { return new CCaptureParamLink(); }))
     return false;
   link->SetDiffMode(IsText(attributes, "mode", "diff"));
   const bool formulaRead = ReadLinkResponse(*link, attributes);
   const bool reverseRead = ExposeReverseParam(*link, attributes, "");
   const bool enableRead = ExposeEnableParam(*link, attributes, "");
   link->SetNormalized(ReadBoolAttribute(attributes, "normalized"));
-  return formulaRead && reverseRead && enableRead;
+  if (!(formulaRead && reverseRead && enableRead))
+    return false;
+  return ExposeDiffModeParam(*link, attributes);
+}
+
+template <class Link>
+bool CSkinModelFactory::ExposeDiffModeParam(Link& link, const Attributes& attributes)
+{
+  const std::string id = ExposedSettingId(attributes, "mode");
+  if (id.empty())
+    return true;
+  using CWrapper = DataModel::TCaptureValueWrapper<Link, DataModel::Objects::IConstParamInfo, CParamInfo, bool, bool>;
+  auto* param = new CWrapper(&link, &Link::IsDiffMode, &Link::SetDiffMode);
+  CParamInfo& info = param->GetWritableInfo();
+  info.SetName(id.c_str());
+  info.SetType(DataModel::Objects::kBoolean);
+  info.SetMin(0.0);
+  info.SetMax(1.0);
+  info.SetValueToText(new DataModel::Objects::CEnumToText("normal;diff", 0, false), true);
+  info.SetDefault(link.IsDiffMode() ? 1.0 : 0.0);
+  const bool described = ReadObjectInfoAttributes(info, attributes, "mode.", m_log);
+  return BuildTarget().AddParam(id.c_str(), static_cast<DataModel::ICaptureParam*>(param), &GetExposure(), kOwned) &&
+         described;
+}
+
+bool CSkinModelFactory::CreateParamToStringLink(const Attributes& attributes)
+{
+  using DataModel::Objects::CCaptureParamToStringLink;
+  CCaptureParamToStringLink* link = nullptr;
+  System::IThreadInvoker* invoker = GetThreadInvoker();
+  if (!CreateSingleLink<CCaptureParamToStringLink, DataModel::IConstCaptureParam, DataModel::ICaptureString>(
+          attributes, link, [invoker] { return new CCaptureParamToStringLink(nullptr, nullptr, invoker); }))
+    return false;
+  const bool enableRead = ExposeEnableParam(*link, attributes, "");
+  (void)ReadContentAttributes(link->GetConverter(), attributes, "");
+  return enableRead;
+}
+
+bool CSkinModelFactory::CreateParamAnimatedLink(const Attributes& attributes)
+{
+  using DataModel::Objects::CCaptureParamTimeLink;
+  CCaptureParamTimeLink* link = nullptr;
+  System::ITimerProvider* timers = GetTimerProvider();
+  if (!CreateSingleLink<CCaptureParamTimeLink, DataModel::IConstCaptureParam, DataModel::ICaptureParam>(
+          attributes, link, [timers] { return new CCaptureParamTimeLink(timers); }))
+    return false;
+  const bool refreshRead = ExposeRefreshTimeParam(*link, attributes);
+  const int duration = ReadIntAttribute(attributes, "duration_ms", -1);
+  if (duration != -1)
+    link->SetDuration(duration);
+  const bool enableRead = ExposeEnableParam(*link, attributes, "");
+  return refreshRead && enableRead;
 }
 
 bool CSkinModelFactory::CreateParamConnection(const Attributes& attributes)
@@ -173,7 +232,9 @@ bool CSkinModelFactory::CreateParamConnection(const Attributes& attributes)
   const bool reverseRead = ExposeReverseParam(*connection, attributes, "");
   const bool enableRead = ExposeEnableParam(*connection, attributes, "");
   connection->SetNormalized(ReadBoolAttribute(attributes, "normalized"));
-  return reverseRead && enableRead;
+  if (!(reverseRead && enableRead))
+    return false;
+  return ExposeDiffModeParam(*connection, attributes);
 }
 
 template <class Source, class Destination, class Link>
@@ -262,6 +323,8 @@ void CSkinModelFactory::RegisterLinkHandlers()
   add("PARAM_MULTI_LINK", &CSkinModelFactory::CreateParamMultiLink);
   add("CURVE_MULTI_LINK", &CSkinModelFactory::CreateCurveMultiLink);
   add("STRING_MULTI_LINK", &CSkinModelFactory::CreateStringMultiLink);
+  add("PARAM_TO_STRING_LINK", &CSkinModelFactory::CreateParamToStringLink);
+  add("PARAM_ANIMATED_LINK", &CSkinModelFactory::CreateParamAnimatedLink);
   add("PARAM_CONNECTION", &CSkinModelFactory::CreateParamConnection);
 }
 } // namespace Korva::AppEngine

@@ -4,6 +4,7 @@
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"
 #include "Korva/DataModel/Objects/CCaptureString.h"
+#include "Korva/Runtime/TInterfaceTraits.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,39 @@ TEST_F(CSkinModelFactoryLinksTest, AParamConnectionTiesBothParametersAndStringLi
   x.SetValue(0.1);
   EXPECT_NEAR(a.GetValue(), 0.9, 1e-9);
   EXPECT_STREQ(u.GetValue(), "left + right");
+}
+} // namespace
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+TEST_F(CSkinModelFactoryLinksTest, TheModeSettingSwitchesALinkToDiffAndABrokenFormulaWithholdsIt)
+{
+  ASSERT_TRUE(Build("<PARAM_LINK id='follow' from='a' to='x'/>"));
+  auto* mode = static_cast<DataModel::ICaptureParam*>(model.GetObjects().GetObject("follow.mode")->GetInterface(
+      Runtime::TInterfaceTraits<DataModel::ICaptureParam>::GetInterfaceId()));
+  ASSERT_NE(mode, nullptr);
+  EXPECT_STREQ(mode->GetInfo().GetName(), "follow.mode");
+  mode->SetValue(1);
+  x.SetValue(0.5);
+  a.SetValue(a.GetValue() + 0.1);
+  EXPECT_NEAR(x.GetValue(), 0.6, 1e-9) << "diff mode moves by the change";
+
+  model.Clear();
+  SetUp();
+  EXPECT_FALSE(Build("<PARAM_LINK id='broken' from='a' to='x' formula='('/>"));
+  EXPECT_EQ(model.GetObjects().GetObject("broken.mode"), nullptr);
+}
+
+TEST_F(CSkinModelFactoryLinksTest, AToStringLinkWritesTheValueTextAndAnAnimatedLinkWithoutDurationJumps)
+{
+  ASSERT_TRUE(model.AddString("s", &s, nullptr, 0));
+  a.SetValue(0.5);
+  ASSERT_TRUE(Build("<PARAM_TO_STRING_LINK from='a' to='s' content='v={value}'/>"
+                    "<PARAM_ANIMATED_LINK from='a' to='x' duration_ms='0'/>"));
+  EXPECT_STREQ(s.GetValue(), "v=0.5");
+  a.SetValue(0.8);
+  EXPECT_DOUBLE_EQ(x.GetValue(), 0.8);
 }
 } // namespace
 } // namespace Korva::AppEngine
