@@ -204,3 +204,20 @@ TEST_F(CSkinModelFactoryLinksTest, AToStringLinkWritesTheValueTextAndAnAnimatedL
 }
 } // namespace
 } // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// A document may tie a parameter to itself through every link kind; a write
+// then settles (no endless echo) within the parameter's range.
+TEST_F(CSkinModelFactoryLinksTest, LinksThatTieAParameterToItselfSettleAWrite)
+{
+  ASSERT_TRUE(Build("<PARAM_LINK from='x' to='x' formula='x*0.5'/>"
+                    "<PARAM_MULTI_LINK from='x;x' to='x' mux_function='-mean' trigger_min='0.1'/>"
+                    "<PARAM_CONNECTION id1='x' id2='x' mode='diff' reverse='true'/>"
+                    "<PARAM_ANIMATED_LINK from='x' to='x' duration_ms='0'/>"));
+  x.SetValue(0.7);
+  EXPECT_GE(x.GetValue(), 0.0);
+  EXPECT_LE(x.GetValue(), 1.0);
+}
+} // namespace
+} // namespace Korva::AppEngine
