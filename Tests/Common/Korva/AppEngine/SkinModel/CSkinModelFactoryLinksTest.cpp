@@ -221,3 +221,19 @@ TEST_F(CSkinModelFactoryLinksTest, LinksThatTieAParameterToItselfSettleAWrite)
 }
 } // namespace
 } // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+TEST_F(CSkinModelFactoryLinksTest, AGestureOnTheSourceIsOneOnTheDestinationUnlessCaptureIsOff)
+{
+  ASSERT_TRUE(Build("<PARAM_LINK from='a' to='x'/><PARAM_LINK from='a' to='y' capture_enabled='0'/>"));
+  a.BeginCapture();
+  EXPECT_TRUE(x.IsCapturing());
+  EXPECT_FALSE(y.IsCapturing());
+  a.SetValue(0.4);
+  EXPECT_DOUBLE_EQ(y.GetValue(), 0.4) << "values still flow without the gesture";
+  a.EndCapture();
+  EXPECT_FALSE(x.IsCapturing());
+}
+} // namespace
+} // namespace Korva::AppEngine
