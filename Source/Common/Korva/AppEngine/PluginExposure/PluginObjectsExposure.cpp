@@ -2,6 +2,7 @@
 
 #include "Korva/AppEngine/ObjectsDictionary/ISkinModelExposure.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
+#include "Korva/Audio/Plugin/ICpuMeter.h"
 #include "Korva/Audio/Plugin/IPluginGUIConnections.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
 #include "Korva/DataModel/Objects/CConstCaptureParamTimerProxy.h"
@@ -76,6 +77,25 @@ void ExposeConstValue(CSkinModel& model, const ISkinModelExposure* exposure, con
   auto* proxy = new CConstCaptureParamTimerProxy(*wrapper, model.GetTimerProvider());
   proxy->SetPolling(poll);
   model.AddConstParam(id, static_cast<ParamForms::ConstTimerProxy*>(proxy), exposure, 1);
+}
+
+// The load values fire no event: their proxies read them at every tick.
+void ExposeCpuLoad(Audio::Plugin::ICpuMeter* meter, CSkinModel& model, const ISkinModelExposure* exposure)
+{
+  if (meter == nullptr)
+    return;
+  using Wrapper = DataModel::TConstCaptureValueWrapper<Audio::Plugin::ICpuMeter, IConstParamInfo, CParamInfo, double>;
+  const auto expose = [&](const char* id, const char* name, double (Audio::Plugin::ICpuMeter::*getter)()) {
+    if (!IsShown(exposure, id))
+      return;
+    auto* wrapper = Own(model, new Wrapper(meter, getter));
+    FillInfo(wrapper->GetWritableInfo(), {name, nullptr, 0, 4, DataModel::Objects::kReal});
+    auto* proxy = new CConstCaptureParamTimerProxy(*wrapper, model.GetTimerProvider());
+    proxy->SetPolling(true);
+    model.AddConstParam(id, static_cast<ParamForms::ConstTimerProxy*>(proxy), exposure, 1);
+  };
+  expose("dsp.load", "DSP Load", &Audio::Plugin::ICpuMeter::GetLoad);
+  expose("dsp.max_load", "Max DSP Load", &Audio::Plugin::ICpuMeter::GetMaxLoad);
 }
 
 // The "paused" switch of a proxy of the counted families: while 1 the
@@ -165,6 +185,7 @@ void ExposePluginObjects(Connections& connections, CSkinModel& model, const ISki
                          bool pollValues)
 {
   ExposePluginValues(connections, model, exposure, pollValues);
+  ExposeCpuLoad(connections.GetCpuMeter(), model, exposure);
   ExposeParams(model, exposure, "dsp.input", connections.GetInputParams(), pollValues, false);
   ExposeParams(model, exposure, "dsp.private_input", connections.GetPrivateInputParams(), pollValues, false);
   ExposeParams(model, exposure, "dsp.output", connections.GetOutputParams(), pollValues, true);

@@ -4,6 +4,7 @@
 #include "Common/Korva/DataModel/ProxyTestSupport.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/Audio/Plugin/CGUIConnections.h"
+#include "Korva/Audio/Plugin/ICpuMeter.h"
 #include "Korva/Audio/Plugin/TAtomicValue.h"
 #include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/DataModel/DataModelIds.h"
@@ -29,6 +30,15 @@ using AtomicDouble = TAtomicValue<double>;
 using DSPInput = DataModel::TCaptureValueWrapper<AtomicDouble, IConstParamInfo, CParamInfo, double, double>;
 using DSPOutput = DataModel::TConstCaptureValueWrapper<AtomicDouble, IConstParamInfo, CParamInfo, double>;
 
+// A load meter the DSP thread updates without any event.
+struct CFakeCpuMeter : Audio::Plugin::ICpuMeter
+{
+  double GetLoad() override { return load.load(); }
+  double GetMaxLoad() override { return maxLoad.load(); }
+  std::atomic<double> load{0.25};
+  std::atomic<double> maxLoad{0.5};
+};
+
 // A plug-in whose DSP side keeps its values in atomics and fires their
 // change events on whatever thread sets them, as the audio thread does.
 struct CFakePlugin
@@ -50,12 +60,14 @@ struct CFakePlugin
     }
     connections.sampleRate = &sampleRate;
     connections.latency = &latency;
+    connections.cpuMeter = &cpuMeter;
     connections.inputParams = &inputView;
     connections.outputParams = &outputView;
   }
 
   AtomicDouble sampleRate{44100.0};
   TAtomicValue<int> latency{64};
+  CFakeCpuMeter cpuMeter;
   std::vector<std::unique_ptr<AtomicDouble>> inputValues;
   std::vector<std::unique_ptr<AtomicDouble>> outputValues;
   std::vector<std::unique_ptr<DSPInput>> inputs;
@@ -148,6 +160,19 @@ TEST_F(PluginObjectsExposure, PausedParameterStandsStillUntilResumed)
   WritableParam("dsp.input0.paused")->SetValue(0);
   timers.Tick();
   EXPECT_EQ(input->GetValue(), 5.0);
+}
+
+TEST_F(PluginObjectsExposure, LoadFollowsItsSilentSourceAtEveryTickWithPollingOff)
+{
+  Expose(nullptr, false);
+  const auto* load = Param("dsp.load");
+  ASSERT_NE(load, nullptr);
+  EXPECT_EQ(load->GetInfo().GetMax(), 4.0);
+  plugin.cpuMeter.load.store(1.5);
+  plugin.cpuMeter.maxLoad.store(2.0);
+  timers.Tick();
+  EXPECT_EQ(load->GetValue(), 1.5);
+  EXPECT_EQ(Param("dsp.max_load")->GetValue(), 2.0);
 }
 
 TEST_F(PluginObjectsExposure, SkinWritesReachTheDSPSource)
