@@ -2,15 +2,21 @@
 
 #include "Korva/AppEngine/ObjectsDictionary/ISkinModelExposure.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
+#include "Korva/Audio/Plugin/IAudioEngineControl.h"
 #include "Korva/Audio/Plugin/ICpuMeter.h"
+#include "Korva/Audio/Plugin/ITransportControl.h"
 #include "Korva/Audio/Plugin/IPluginGUIConnections.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
 #include "Korva/DataModel/Objects/CConstCaptureParamTimerProxy.h"
+#include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -33,6 +39,8 @@ struct ValueInfo
   double min;
   double max;
   DataModel::Objects::EParamType type;
+  // NaN: the minimum.
+  double defaultValue = std::numeric_limits<double>::quiet_NaN();
 };
 
 bool IsShown(const ISkinModelExposure* exposure, const std::string& id)
@@ -47,7 +55,7 @@ void FillInfo(CParamInfo& info, const ValueInfo& values)
     info.SetUnit(values.unit);
   info.SetType(values.type);
   info.SetMin(values.min);
-  info.SetDefault(values.min);
+  info.SetDefault(std::isnan(values.defaultValue) ? values.min : std::clamp(values.defaultValue, values.min, values.max));
   info.SetMax(values.max);
 }
 
@@ -58,25 +66,128 @@ Wrapper* Own(CSkinModel& model, Wrapper* wrapper)
   return wrapper;
 }
 
-// A read-only value of the connections behind a timer proxy.
+void Publish(CSkinModel& model, const ISkinModelExposure* exposure, const char* id,
+             DataModel::IConstCaptureParam& wrapper, bool poll)
+{
+  auto* proxy = new CConstCaptureParamTimerProxy(wrapper, model.GetTimerProvider());
+  proxy->SetPolling(poll);
+  model.AddConstParam(id, static_cast<ParamForms::ConstTimerProxy*>(proxy), exposure, 1);
+}
+
+void Publish(CSkinModel& model, const ISkinModelExposure* exposure, const char* id, DataModel::ICaptureParam& wrapper,
+             bool poll)
+{
+  auto* proxy = new CCaptureParamTimerProxy(wrapper, model.GetTimerProvider());
+  proxy->SetPolling(poll);
+  model.AddParam(id, static_cast<ParamForms::TimerProxy*>(proxy), exposure, 1);
+}
+
+// A read-only getter of a source behind a timer proxy; without an event the
+// wrapper makes its own and the proxy must poll.
+template <class Owner, typename TGet>
+void ExposeConst(CSkinModel& model, const ISkinModelExposure* exposure, const char* id, Owner* owner,
+                 TGet (Owner::*getter)() const, Core::IEventProvider* event, const ValueInfo& values, bool poll,
+                 DataModel::Objects::IParamValueToText* text = nullptr)
+{
+  std::unique_ptr<DataModel::Objects::IParamValueToText> ownedText(text);
+  if (owner == nullptr || !IsShown(exposure, id))
+    return;
+  using Wrapper = DataModel::TConstCaptureValueWrapper<Owner, IConstParamInfo, CParamInfo, TGet>;
+  auto* wrapper = Own(model, new Wrapper(owner, getter, event));
+  FillInfo(wrapper->GetWritableInfo(), values);
+  if (ownedText != nullptr)
+    wrapper->GetWritableInfo().SetValueToText(ownedText.release(), true);
+  Publish(model, exposure, id, *wrapper, poll);
+}
+
+// The writable form: the skin's writes go to the setter on the model's
+// thread.
+template <class Owner, typename TGet, typename TSet>
+void ExposeWritable(CSkinModel& model, const ISkinModelExposure* exposure, const char* id, Owner* owner,
+                    TGet (Owner::*getter)() const, void (Owner::*setter)(TSet), Core::IEventProvider* event,
+                    const ValueInfo& values, bool poll, DataModel::Objects::IParamValueToText* text = nullptr)
+{
+  std::unique_ptr<DataModel::Objects::IParamValueToText> ownedText(text);
+  if (owner == nullptr || !IsShown(exposure, id))
+    return;
+  using Wrapper = DataModel::TCaptureValueWrapper<Owner, IConstParamInfo, CParamInfo, TGet, TSet>;
+  auto* wrapper = Own(model, new Wrapper(owner, getter, setter, event));
+  FillInfo(wrapper->GetWritableInfo(), values);
+  if (ownedText != nullptr)
+    wrapper->GetWritableInfo().SetValueToText(ownedText.release(), true);
+  Publish(model, exposure, id, *wrapper, poll);
+}
+
 template <typename T>
 void ExposeConstValue(CSkinModel& model, const ISkinModelExposure* exposure, const char* id,
                       Core::TIConstValue<T>* source, const ValueInfo& values, bool poll,
                       DataModel::Objects::IParamValueToText* text = nullptr)
 {
-  if (source == nullptr || !IsShown(exposure, id))
-  {
-    delete text;
+  ExposeConst(model, exposure, id, source, &Core::TIConstValue<T>::GetValue,
+              source != nullptr ? &source->GetValueChangedEvent() : nullptr, values, poll, text);
+}
+
+DataModel::Objects::IParamValueToText* Labels(const char* items)
+{
+  return new DataModel::Objects::CEnumToText(items, 0, false);
+}
+
+void ExposeEngine(Audio::Plugin::IAudioEngineControl* engine, CSkinModel& model, const ISkinModelExposure* exposure,
+                  bool poll)
+{
+  if (engine == nullptr)
     return;
-  }
-  using Wrapper = DataModel::TConstCaptureValueWrapper<Core::TIConstValue<T>, IConstParamInfo, CParamInfo, T>;
-  auto* wrapper = Own(model, new Wrapper(source, &Core::TIConstValue<T>::GetValue, &source->GetValueChangedEvent()));
-  FillInfo(wrapper->GetWritableInfo(), values);
-  if (text != nullptr)
-    wrapper->GetWritableInfo().SetValueToText(text, true);
-  auto* proxy = new CConstCaptureParamTimerProxy(*wrapper, model.GetTimerProvider());
-  proxy->SetPolling(poll);
-  model.AddConstParam(id, static_cast<ParamForms::ConstTimerProxy*>(proxy), exposure, 1);
+  using Engine = Audio::Plugin::IAudioEngineControl;
+  using DataModel::Objects::kBoolean;
+  const ValueInfo flag{nullptr, nullptr, 0, 1, kBoolean};
+  auto named = [](ValueInfo info, const char* name) {
+    info.name = name;
+    return info;
+  };
+  Core::IEventProvider* sync = &engine->GetSyncSettingsChangedEvent();
+  ExposeConst(model, exposure, "dsp.running", engine, &Engine::IsRunning, &engine->GetStateChangedEvent(),
+              named(flag, "DSP Running"), poll);
+  ExposeWritable(model, exposure, "dsp.transport.mtc_sync", engine, &Engine::IsMTCSync, &Engine::SetMTCSync, sync,
+                 named(flag, "MTC Sync"), poll);
+  ExposeWritable(model, exposure, "dsp.transport.midiclock_sync", engine, &Engine::IsMIDIClockSync,
+                 &Engine::SetMIDIClockSync, sync, named(flag, "MIDI Clock Sync"), poll);
+  ExposeWritable(model, exposure, "dsp.transport.mtc_output", engine, &Engine::IsMTCOutput, &Engine::SetMTCOutput,
+                 sync, named(flag, "MTC Output"), poll);
+  ExposeWritable(model, exposure, "dsp.transport.midiclock_output", engine, &Engine::IsMIDIClockOutput,
+                 &Engine::SetMIDIClockOutput, sync, named(flag, "MIDI Clock Output"), poll);
+}
+
+void ExposeTransport(Audio::Plugin::ITransportControl& transport, CSkinModel& model,
+                     const ISkinModelExposure* exposure, bool poll)
+{
+  using Transport = Audio::Plugin::ITransportControl;
+  using DataModel::Objects::kBoolean;
+  using DataModel::Objects::kInteger;
+  using DataModel::Objects::kReal;
+  ExposeWritable(model, exposure, "dsp.transport.playing", &transport, &Transport::IsPlaying, &Transport::SetPlaying,
+                 &transport.GetPlayingChangedEvent(), {"Play", nullptr, 0, 1, kBoolean}, poll,
+                 Labels("Paused;Playing"));
+  ExposeWritable(model, exposure, "dsp.transport.recording", &transport, &Transport::IsRecording,
+                 &Transport::SetRecording, &transport.GetRecordingChangedEvent(), {"Record", nullptr, 0, 1, kBoolean},
+                 poll, Labels("Off;Recording"));
+  ExposeWritable(model, exposure, "dsp.transport.record_on_play", &transport, &Transport::IsRecordOnPlay,
+                 &Transport::SetRecordOnPlay, &transport.GetRecordOnPlayChangedEvent(),
+                 {"Record On Play", nullptr, 0, 1, kBoolean}, poll, Labels("Off;On"));
+  // The position fires no event: its proxy always polls.
+  ExposeWritable(model, exposure, "dsp.transport.position", &transport, &Transport::GetPosition,
+                 &Transport::SetPosition, nullptr, {"Position", "spl", 0, kLargestDouble, kInteger}, true);
+  // Tempos may be fractional, so the value is real; its default is the
+  // engine's tempo when the skin is built.
+  ValueInfo bpm{"BPM", "bpm", 1, 400, kReal};
+  bpm.defaultValue = transport.GetTempo();
+  ExposeWritable(model, exposure, "dsp.transport.bpm", &transport, &Transport::GetTempo, &Transport::SetTempo,
+                 &transport.GetTempoChangedEvent(), bpm, poll);
+  ExposeWritable(model, exposure, "dsp.transport.timesig.top", &transport, &Transport::GetTimeSigTop,
+                 &Transport::SetTimeSigTop, &transport.GetTimeSigChangedEvent(),
+                 {"Time Signature Top", nullptr, 1, 32, kInteger}, poll);
+  ExposeWritable(model, exposure, "dsp.transport.timesig.bottom", &transport, &Transport::GetTimeSigBottom,
+                 &Transport::SetTimeSigBottom, &transport.GetTimeSigChangedEvent(),
+                 {"Time Signature Bottom", nullptr, 1, 32, kInteger}, poll);
 }
 
 // The load values fire no event: their proxies read them at every tick.
@@ -186,6 +297,9 @@ void ExposePluginObjects(Connections& connections, CSkinModel& model, const ISki
 {
   ExposePluginValues(connections, model, exposure, pollValues);
   ExposeCpuLoad(connections.GetCpuMeter(), model, exposure);
+  ExposeEngine(connections.GetEngineControl(), model, exposure, pollValues);
+  if (connections.GetEngineControl() != nullptr)
+    ExposeTransport(connections.GetEngineControl()->GetTransportControl(), model, exposure, pollValues);
   ExposeParams(model, exposure, "dsp.input", connections.GetInputParams(), pollValues, false);
   ExposeParams(model, exposure, "dsp.private_input", connections.GetPrivateInputParams(), pollValues, false);
   ExposeParams(model, exposure, "dsp.output", connections.GetOutputParams(), pollValues, true);

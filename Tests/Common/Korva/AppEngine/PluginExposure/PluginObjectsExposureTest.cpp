@@ -4,7 +4,10 @@
 #include "Common/Korva/DataModel/ProxyTestSupport.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/Audio/Plugin/CGUIConnections.h"
+#include "Korva/Audio/Plugin/IAudioEngineControl.h"
 #include "Korva/Audio/Plugin/ICpuMeter.h"
+#include "Korva/Audio/Plugin/ITransportControl.h"
+#include "Korva/Core/CEventProvider.h"
 #include "Korva/Audio/Plugin/TAtomicValue.h"
 #include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/DataModel/DataModelIds.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -37,6 +41,59 @@ struct CFakeCpuMeter : Audio::Plugin::ICpuMeter
   double GetMaxLoad() override { return maxLoad.load(); }
   std::atomic<double> load{0.25};
   std::atomic<double> maxLoad{0.5};
+};
+
+// The standalone program's engine and transport as the main thread sees
+// them; the MIDI control settings are not read by the exposure.
+struct CFakeEngine : Audio::Plugin::IAudioEngineControl, Audio::Plugin::ITransportControl
+{
+  void SetRunning(bool value) override { running = value; }
+  bool IsRunning() const override { return running; }
+  Core::IEventProvider& GetStateChangedEvent() override { return stateChanged; }
+  ITransportControl& GetTransportControl() override { return *this; }
+  Audio::Plugin::IMIDICCSetting& GetPlayControlSetting() override { std::abort(); }
+  Audio::Plugin::IMIDICCSetting& GetRecordControlSetting() override { std::abort(); }
+  Audio::Plugin::IMIDIActionTriggerSetting& GetRewindControlSetting() override { std::abort(); }
+  Audio::Plugin::IMIDIActionTriggerSetting& GetTapTempoSetting() override { std::abort(); }
+  void SetMTCSync(bool value) override { mtcSync = value; }
+  bool IsMTCSync() const override { return mtcSync; }
+  void SetMIDIClockSync(bool) override {}
+  bool IsMIDIClockSync() const override { return false; }
+  void SetMTCOutput(bool) override {}
+  bool IsMTCOutput() const override { return false; }
+  void SetMIDIClockOutput(bool) override {}
+  bool IsMIDIClockOutput() const override { return false; }
+  Core::IEventProvider& GetSyncSettingsChangedEvent() override { return syncChanged; }
+  bool IsPlaying() const override { return playing; }
+  void SetPlaying(bool value) override { playing = value; }
+  Core::IEventProvider& GetPlayingChangedEvent() override { return playingChanged; }
+  bool IsRecording() const override { return false; }
+  void SetRecording(bool) override {}
+  Core::IEventProvider& GetRecordingChangedEvent() override { return otherChanged; }
+  int64_t GetPosition() const override { return position; }
+  void SetPosition(int64_t value) override { position = value; }
+  double GetTempo() const override { return tempo; }
+  void SetTempo(double value) override
+  {
+    tempo = value;
+    tempoChanged.Notify();
+  }
+  Core::IEventProvider& GetTempoChangedEvent() override { return tempoChanged; }
+  int GetTimeSigTop() const override { return 4; }
+  void SetTimeSigTop(int) override {}
+  int GetTimeSigBottom() const override { return 4; }
+  void SetTimeSigBottom(int) override {}
+  Core::IEventProvider& GetTimeSigChangedEvent() override { return otherChanged; }
+  bool IsRecordOnPlay() const override { return false; }
+  void SetRecordOnPlay(bool) override {}
+  Core::IEventProvider& GetRecordOnPlayChangedEvent() override { return otherChanged; }
+
+  bool running = true;
+  bool mtcSync = false;
+  bool playing = false;
+  int64_t position = 0;
+  double tempo = 97.5;
+  Core::CEventProvider stateChanged, syncChanged, playingChanged, tempoChanged, otherChanged;
 };
 
 // A plug-in whose DSP side keeps its values in atomics and fires their
@@ -68,6 +125,7 @@ struct CFakePlugin
   AtomicDouble sampleRate{44100.0};
   TAtomicValue<int> latency{64};
   CFakeCpuMeter cpuMeter;
+  CFakeEngine engine; // given to the connections by the tests that need it
   std::vector<std::unique_ptr<AtomicDouble>> inputValues;
   std::vector<std::unique_ptr<AtomicDouble>> outputValues;
   std::vector<std::unique_ptr<DSPInput>> inputs;
@@ -175,6 +233,36 @@ TEST_F(PluginObjectsExposure, LoadFollowsItsSilentSourceAtEveryTickWithPollingOf
   EXPECT_EQ(Param("dsp.max_load")->GetValue(), 2.0);
 }
 
+TEST_F(PluginObjectsExposure, OnlyTheStandaloneEngineGivesEngineAndTransportObjects)
+{
+  Expose();
+  for (const char* id : {"dsp.running", "dsp.transport.playing", "dsp.transport.bpm", "dsp.transport.position"})
+    EXPECT_EQ(Param(id), nullptr) << id;
+}
+
+TEST_F(PluginObjectsExposure, TransportCarriesFractionalTemposAndFollowsTheSilentPosition)
+{
+  CFakeEngine& engine = plugin.engine;
+  plugin.connections.engineControl = &engine;
+  Expose(nullptr, false);
+  auto* bpm = WritableParam("dsp.transport.bpm");
+  ASSERT_NE(bpm, nullptr);
+  EXPECT_EQ(bpm->GetInfo().GetType(), DataModel::Objects::kReal);
+  EXPECT_EQ(bpm->GetInfo().GetDefault(), 97.5);
+  bpm->SetValue(120.25);
+  EXPECT_EQ(engine.tempo, 120.25);
+  engine.position = 4096;
+  timers.Tick();
+  EXPECT_EQ(Param("dsp.transport.position")->GetValue(), 4096.0);
+  WritableParam("dsp.transport.playing")->SetValue(1);
+  EXPECT_TRUE(engine.playing);
+  const std::unique_ptr<char[]> text(Param("dsp.transport.playing")->GetValueAsText());
+  EXPECT_STREQ(text.get(), "Playing");
+  EXPECT_EQ(Param("dsp.running")->GetValue(), 1.0);
+  WritableParam("dsp.transport.mtc_sync")->SetValue(1);
+  EXPECT_TRUE(engine.mtcSync);
+}
+
 TEST_F(PluginObjectsExposure, SkinWritesReachTheDSPSource)
 {
   Expose();
@@ -203,7 +291,7 @@ TEST_F(PluginObjectsExposure, ValuesChangedOnTheDSPThreadArriveOnTicks)
     timers.Tick();
     EXPECT_GE(meter->GetValue(), lastMeter);
     lastMeter = meter->GetValue();
-    (void)rate->GetValueAsText();
+    const std::unique_ptr<char[]> text(rate->GetValueAsText());
   }
   dsp.join();
   timers.Tick();
