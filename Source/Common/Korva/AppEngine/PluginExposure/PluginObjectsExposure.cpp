@@ -2,6 +2,8 @@
 
 #include "Korva/AppEngine/ObjectsDictionary/ISkinModelExposure.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
+#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/IOConfigurationFunctions.h"
 #include "Korva/Audio/Plugin/IAudioEngineControl.h"
 #include "Korva/Audio/Plugin/ICpuMeter.h"
 #include "Korva/Audio/Plugin/ITransportControl.h"
@@ -269,22 +271,78 @@ void ExposeParams(CSkinModel& model, const ISkinModelExposure* exposure, const c
   }
 }
 
+// The getter and setter of an int value, which the value's interfaces
+// inherit virtually and so cannot hand out as member pointers of their own.
+struct CIntValueAccess
+{
+  int Get() const { return value.GetValue(); }
+  void Set(int selected) { value.SetValue(selected); }
+  Core::TIValue<int>& value;
+};
+
+// "Auto", then per selectable configuration its name with the channel
+// counts in brackets, or the bare counts when it has no name.
+std::string ConfigurationLabels(const Audio::DSP::IProcessInfo& info)
+{
+  std::string labels = "Auto";
+  const auto& configurations = info.GetIOConfigurations();
+  for (int index = 0; index < configurations.GetCount(); ++index)
+  {
+    const Audio::DSP::IIOConfiguration& configuration = *configurations.GetAt(index);
+    const char* name = configuration.GetName();
+    const bool named = name != nullptr && name[0] != '\0';
+    labels += ';';
+    if (named)
+      labels += std::string(name) + " (";
+    labels += std::to_string(configuration.GetInputsInfo().GetCount()) + " in-" +
+              std::to_string(configuration.GetOutputsInfo().GetCount()) + " out";
+    if (named)
+      labels += ')';
+  }
+  return labels;
+}
+
+void ExposeIOConfiguration(Connections& connections, CSkinModel& model, const ISkinModelExposure* exposure, bool poll)
+{
+  const Audio::DSP::IProcessInfo* info = connections.GetProcessInfo();
+  Core::TIValue<int>* selected = connections.GetSelectedIOConfiguration();
+  if (info == nullptr || selected == nullptr)
+    return;
+  ValueInfo values{"DSP Audio I/O Config", nullptr, -1, info->GetIOConfigurations().GetCount() - 1.0,
+                   DataModel::Objects::kInteger};
+  values.defaultValue = -1;
+  if (!IsShown(exposure, "dsp.audio_io_configuration"))
+    return;
+  auto* access = Own(model, new CIntValueAccess{*selected});
+  ExposeWritable(model, exposure, "dsp.audio_io_configuration", access, &CIntValueAccess::Get, &CIntValueAccess::Set,
+                 &selected->GetValueChangedEvent(), values, poll,
+                 new DataModel::Objects::CEnumToText(ConfigurationLabels(*info).c_str(), -1, false));
+}
+
 void ExposePluginValues(Connections& connections, CSkinModel& model, const ISkinModelExposure* exposure, bool poll)
 {
   using DataModel::Objects::kInteger;
   using DataModel::Objects::kReal;
+  const Audio::DSP::IProcessInfo* info = connections.GetProcessInfo();
+  // Without process information the counts have no known bound.
+  const auto bound = [info](auto count) { return info != nullptr ? static_cast<double>(count(*info)) : kLargestInt; };
+  const double inputs = bound([](const auto& i) { return i.GetInputsInfo().GetCount(); });
+  const double outputs = bound([](const auto& i) { return i.GetOutputsInfo().GetCount(); });
+  const double inputBuses = bound([](const auto& i) { return Audio::DSP::GetMaxInputBusesCount(i); });
+  const double outputBuses = bound([](const auto& i) { return Audio::DSP::GetMaxOutputBusesCount(i); });
   ExposeConstValue(model, exposure, "dsp.sample_rate", connections.GetSampleRate(),
                    {"Sample Rate", "Hz", 0, kLargestDouble, kReal}, poll);
   ExposeConstValue(model, exposure, "dsp.max_block_size", connections.GetMaxBlockSize(),
                    {"Max Block Size", "samples", 0, kLargestDouble, kReal}, poll);
+  ExposeIOConfiguration(connections, model, exposure, poll);
   ExposeConstValue(model, exposure, "dsp.connected_inputs_count", connections.GetConnectedInputsCount(),
-                   {"Connected Audio Inputs", nullptr, 0, kLargestInt, kInteger}, poll);
+                   {"Connected Audio Inputs", nullptr, 0, inputs, kInteger}, poll);
   ExposeConstValue(model, exposure, "dsp.connected_outputs_count", connections.GetConnectedOutputsCount(),
-                   {"Connected Audio Outputs", nullptr, 0, kLargestInt, kInteger}, poll);
+                   {"Connected Audio Outputs", nullptr, 0, outputs, kInteger}, poll);
   ExposeConstValue(model, exposure, "dsp.input_busses_count", connections.GetInputBusesCount(),
-                   {"Audio Input Busses", nullptr, 0, kLargestInt, kInteger}, poll);
+                   {"Audio Input Busses", nullptr, 0, inputBuses, kInteger}, poll);
   ExposeConstValue(model, exposure, "dsp.output_busses_count", connections.GetOutputBusesCount(),
-                   {"Audio Output Busses", nullptr, 0, kLargestInt, kInteger}, poll);
+                   {"Audio Output Busses", nullptr, 0, outputBuses, kInteger}, poll);
   ExposeConstValue(model, exposure, "dsp.latency", connections.GetLatency(),
                    {"Latency", "spl", 0, kLargestInt, kInteger}, poll,
                    new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"));

@@ -3,6 +3,8 @@
 #include "../AppEngineTestSupport.h"
 #include "Common/Korva/DataModel/ProxyTestSupport.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
+#include "Korva/Audio/DSP/CIOConfiguration.h"
+#include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/Plugin/CGUIConnections.h"
 #include "Korva/Audio/Plugin/IAudioEngineControl.h"
 #include "Korva/Audio/Plugin/ICpuMeter.h"
@@ -261,6 +263,72 @@ TEST_F(PluginObjectsExposure, TransportCarriesFractionalTemposAndFollowsTheSilen
   EXPECT_EQ(Param("dsp.running")->GetValue(), 1.0);
   WritableParam("dsp.transport.mtc_sync")->SetValue(1);
   EXPECT_TRUE(engine.mtcSync);
+}
+
+std::string TextOf(const DataModel::IConstCaptureParam& param)
+{
+  const std::unique_ptr<char[]> text(param.GetValueAsText());
+  return text != nullptr ? text.get() : "";
+}
+
+TEST_F(PluginObjectsExposure, IOConfigurationListsTheSelectableConfigurationsAfterAuto)
+{
+  const Audio::DSP::CIOConfiguration configurations[] = {{2, 2, "Stereo"}, {4, 4}};
+  const Audio::DSP::CProcessInfo processInfo(2, configurations, 1);
+  TAtomicValue<int> selected{-1};
+  TAtomicValue<int> connected{0};
+  plugin.connections.processInfo = &processInfo;
+  plugin.connections.selectedIOConfiguration = &selected;
+  plugin.connections.connectedInputsCount = &connected;
+  plugin.connections.inputBusesCount = &connected;
+  {
+    CSkinModel ioModel{&timers, nullptr, nullptr, nullptr};
+    ExposePluginObjects(plugin.connections, ioModel, nullptr, nullptr, nullptr, false);
+    auto* face = ioModel.GetObjects().GetObject("dsp.audio_io_configuration");
+    ASSERT_NE(face, nullptr);
+    auto* config = static_cast<DataModel::ICaptureParam*>(face->GetInterface(DataModel::Ids::kICaptureParam));
+    EXPECT_EQ(config->GetInfo().GetMin(), -1.0);
+    EXPECT_EQ(config->GetInfo().GetMax(), 1.0);
+    EXPECT_EQ(config->GetInfo().GetDefault(), -1.0);
+    EXPECT_EQ(TextOf(*config), "Auto");
+    config->SetValue(0);
+    EXPECT_EQ(selected.GetValue(), 0);
+    EXPECT_EQ(TextOf(*config), "Stereo (2 in-2 out)");
+    config->SetValue(1);
+    EXPECT_EQ(TextOf(*config), "4 in-4 out");
+    config->SetValue(-1);
+    EXPECT_EQ(selected.GetValue(), -1);
+    auto* inputs = ioModel.GetObjects().GetObject("dsp.connected_inputs_count");
+    ASSERT_NE(inputs, nullptr);
+    const auto* count =
+        static_cast<DataModel::IConstCaptureParam*>(inputs->GetInterface(DataModel::Ids::kIConstCaptureParam));
+    EXPECT_EQ(count->GetInfo().GetMax(), static_cast<double>(processInfo.GetInputsInfo().GetCount()));
+    EXPECT_NE(count->GetInfo().GetMax(), 2147483647.0);
+  }
+  plugin.connections.processInfo = nullptr;
+  plugin.connections.selectedIOConfiguration = nullptr;
+  plugin.connections.connectedInputsCount = nullptr;
+  plugin.connections.inputBusesCount = nullptr;
+}
+
+TEST_F(PluginObjectsExposure, WithoutProcessInformationTheCountsAreUnboundedAndNoConfigurationIsMade)
+{
+  TAtomicValue<int> selected{-1};
+  TAtomicValue<int> connected{0};
+  plugin.connections.selectedIOConfiguration = &selected;
+  plugin.connections.connectedOutputsCount = &connected;
+  {
+    CSkinModel ioModel{&timers, nullptr, nullptr, nullptr};
+    ExposePluginObjects(plugin.connections, ioModel, nullptr, nullptr, nullptr, false);
+    EXPECT_EQ(ioModel.GetObjects().GetObject("dsp.audio_io_configuration"), nullptr);
+    auto* outputs = ioModel.GetObjects().GetObject("dsp.connected_outputs_count");
+    ASSERT_NE(outputs, nullptr);
+    const auto* count =
+        static_cast<DataModel::IConstCaptureParam*>(outputs->GetInterface(DataModel::Ids::kIConstCaptureParam));
+    EXPECT_EQ(count->GetInfo().GetMax(), 2147483647.0);
+  }
+  plugin.connections.selectedIOConfiguration = nullptr;
+  plugin.connections.connectedOutputsCount = nullptr;
 }
 
 TEST_F(PluginObjectsExposure, SkinWritesReachTheDSPSource)
