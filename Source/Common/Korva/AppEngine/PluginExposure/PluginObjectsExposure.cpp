@@ -6,6 +6,7 @@
 #include "Korva/Audio/DSP/IOConfigurationFunctions.h"
 #include "Korva/Audio/Plugin/IAudioEngineControl.h"
 #include "Korva/Audio/Plugin/ICpuMeter.h"
+#include "Korva/Audio/Plugin/ICustomPropertyFactory.h"
 #include "Korva/Audio/Plugin/ITransportControl.h"
 #include "Korva/Audio/Plugin/IPluginGUIConnections.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
@@ -192,6 +193,18 @@ void ExposeTransport(Audio::Plugin::ITransportControl& transport, CSkinModel& mo
                  {"Time Signature Bottom", nullptr, 1, 32, kInteger}, poll);
 }
 
+// The DSP core's own state as one custom property: read, it gives the
+// core's current state; written, it restores it. No proxy: the property
+// reads the core on demand.
+void ExposeDSPState(Audio::Plugin::ICustomPropertyFactory* factory, CSkinModel& model,
+                    const ISkinModelExposure* exposure)
+{
+  if (factory == nullptr || !IsShown(exposure, "dsp.state"))
+    return;
+  if (DataModel::ICaptureCustomProperty* state = factory->CreateCustomProperty())
+    model.AddCustomProperty("dsp.state", state, exposure, 1);
+}
+
 // The load values fire no event: their proxies read them at every tick.
 void ExposeCpuLoad(Audio::Plugin::ICpuMeter* meter, CSkinModel& model, const ISkinModelExposure* exposure)
 {
@@ -354,6 +367,7 @@ void ExposePluginObjects(Connections& connections, CSkinModel& model, const ISki
                          bool pollValues)
 {
   ExposePluginValues(connections, model, exposure, pollValues);
+  ExposeDSPState(connections.GetDSPStatePropertyFactory(), model, exposure);
   ExposeCpuLoad(connections.GetCpuMeter(), model, exposure);
   ExposeEngine(connections.GetEngineControl(), model, exposure, pollValues);
   if (connections.GetEngineControl() != nullptr)

@@ -8,6 +8,8 @@
 #include "Korva/Audio/Plugin/CGUIConnections.h"
 #include "Korva/Audio/Plugin/IAudioEngineControl.h"
 #include "Korva/Audio/Plugin/ICpuMeter.h"
+#include "Korva/Audio/Plugin/ICustomPropertyFactory.h"
+#include "Korva/DataModel/Objects/CCaptureCustomProperty.h"
 #include "Korva/Audio/Plugin/ITransportControl.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Audio/Plugin/TAtomicValue.h"
@@ -96,6 +98,17 @@ struct CFakeEngine : Audio::Plugin::IAudioEngineControl, Audio::Plugin::ITranspo
   int64_t position = 0;
   double tempo = 97.5;
   Core::CEventProvider stateChanged, syncChanged, playingChanged, tempoChanged, otherChanged;
+};
+
+// Makes the custom property that carries the DSP core's state.
+struct CFakeStateFactory : Audio::Plugin::ICustomPropertyFactory
+{
+  DataModel::ICaptureCustomProperty* CreateCustomProperty() override
+  {
+    ++created;
+    return new DataModel::Objects::CCaptureCustomProperty();
+  }
+  int created = 0;
 };
 
 // A plug-in whose DSP side keeps its values in atomics and fires their
@@ -329,6 +342,24 @@ TEST_F(PluginObjectsExposure, WithoutProcessInformationTheCountsAreUnboundedAndN
   }
   plugin.connections.selectedIOConfiguration = nullptr;
   plugin.connections.connectedOutputsCount = nullptr;
+}
+
+TEST_F(PluginObjectsExposure, TheDSPStateIsMadeOnlyWhenExposed)
+{
+  CFakeStateFactory factory;
+  plugin.connections.dspStatePropertyFactory = &factory;
+  CFakeExposure hidden;
+  {
+    CSkinModel stateModel{&timers, nullptr, nullptr, nullptr};
+    ExposePluginObjects(plugin.connections, stateModel, &hidden, nullptr, nullptr, false);
+    EXPECT_EQ(factory.created, 0);
+    ExposePluginObjects(plugin.connections, stateModel, nullptr, nullptr, nullptr, false);
+    EXPECT_EQ(factory.created, 1);
+    auto* state = stateModel.GetObjects().GetObject("dsp.state");
+    ASSERT_NE(state, nullptr);
+    EXPECT_NE(state->GetInterface(DataModel::Ids::kICaptureCustomProperty), nullptr);
+  }
+  plugin.connections.dspStatePropertyFactory = nullptr;
 }
 
 TEST_F(PluginObjectsExposure, SkinWritesReachTheDSPSource)
