@@ -18,6 +18,9 @@
 #include "Korva/DataModel/Objects/CParamInfo.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
 
+#include "Support/CountingAllocator.h"
+#include "Support/LockCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -360,6 +363,48 @@ TEST_F(PluginObjectsExposure, TheDSPStateIsMadeOnlyWhenExposed)
     EXPECT_NE(state->GetInterface(DataModel::Ids::kICaptureCustomProperty), nullptr);
   }
   plugin.connections.dspStatePropertyFactory = nullptr;
+}
+
+// What the audio thread spends on changing two values, 64 times each.
+struct AudioThreadCost
+{
+  std::int64_t allocations = -1;
+  std::int64_t locks = -1;
+};
+
+AudioThreadCost RunBlocks(AtomicDouble& first, AtomicDouble& second)
+{
+  AudioThreadCost cost;
+  std::thread audio([&] {
+    const Korva::Testing::CAllocationCounter allocationCounter;
+    const Korva::Testing::CBlockingLockCounter lockCounter;
+    for (int block = 1; block <= 64; ++block)
+    {
+      first.SetValue(block);
+      second.SetValue(48000.0 + block);
+    }
+    cost.allocations = allocationCounter.GetThreadAllocations();
+    cost.locks = lockCounter.GetThreadLocks();
+  });
+  audio.join();
+  return cost;
+}
+
+// The sources' own multi-thread events lock to reach their listeners; the
+// proxies listening add nothing to that.
+TEST_F(PluginObjectsExposure, TheProxiesListenersOnlyStoreFlagsInTheAudioThread)
+{
+  AtomicDouble unwatchedFirst{0.0};
+  AtomicDouble unwatchedSecond{0.0};
+  const AudioThreadCost alone = RunBlocks(unwatchedFirst, unwatchedSecond);
+  Expose();
+  timers.Tick();
+  const AudioThreadCost watched = RunBlocks(*plugin.outputValues[0], plugin.sampleRate);
+  EXPECT_EQ(watched.allocations, 0);
+  if (Korva::Testing::CBlockingLockCounter::IsAvailable())
+    EXPECT_EQ(watched.locks, alone.locks);
+  timers.Tick();
+  EXPECT_EQ(Param("dsp.output0")->GetValue(), 64.0);
 }
 
 TEST_F(PluginObjectsExposure, SkinWritesReachTheDSPSource)
