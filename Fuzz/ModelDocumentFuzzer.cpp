@@ -4,7 +4,8 @@
 // pre-pass stops the load before the second pass; every failed load ends
 // with the fatal message; a load that succeeds has run the build to its end
 // (state cleaned, model enabled) and made persistent only entries the
-// document declared persistent.
+// document declared persistent, and links that tie the caller's parameter to
+// itself leave it within its range after a write.
 
 #include "FuzzCheck.h"
 
@@ -49,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (document.find('\0') != std::string::npos)
     return 0;
   DataModel::Objects::CCaptureParam gain;
+  gain.GetWritableInfo().SetMax(1.0);
+  gain.SetValue(0.25);
   CoreUtilities::CMemMessageLog log;
   AppEngine::CSkinParser parser(&log);
   parser.SetMaxExpandedElements(kElementBudget);
@@ -74,6 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
   }
   KORVA_FUZZ_CHECK(Logged(log, "Cleaning..."));
+  // Whatever links the document ties to it, a write settles within range.
+  gain.SetValue(0.7);
+  KORVA_FUZZ_CHECK(gain.GetValue() >= 0.0 && gain.GetValue() <= 1.0);
   KORVA_FUZZ_CHECK(model.IsEnabled());
   KORVA_FUZZ_CHECK(!factory.IsPrePassDone());
   if (model.GetPersistentObjects().GetObject("gain") != nullptr)

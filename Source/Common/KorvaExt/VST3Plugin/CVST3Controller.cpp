@@ -1,6 +1,7 @@
 #include "KorvaExt/VST3Plugin/CVST3Controller.h"
 
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
+#include "Korva/Core/CScopedLock.h"
 #include "KorvaExt/VST3Plugin/CVST3PlugEditor.h"
 #include "Korva/DataModel/Objects/IParamValueToText.h"
 #include "Korva/DataModel/Objects/ParamValueText.h"
@@ -52,6 +53,11 @@ CVST3Controller::CVST3Controller(Korva::Audio::Plugin::IAudioProcessor& processo
 {
   for (int i = 0; i < CVST3ParamLayout::kAddedCount; ++i)
     m_addedValues[i].store(0.0);
+  Korva::Audio::Plugin::IAudioProcessor::CParams& params = processor.GetParameters();
+  Korva::Audio::Plugin::IHostParamEdits& edits = *this;
+  for (int i = 0; i < m_layout.GetInputCount(); ++i)
+    m_adapters.push_back(std::make_unique<Korva::Audio::Plugin::CHostParamAdapter>(i, *params.GetAt(i), nullptr, edits,
+                                                                                   /*automates=*/true));
 }
 
 CVST3Controller::~CVST3Controller()
@@ -61,9 +67,43 @@ CVST3Controller::~CVST3Controller()
 
 void CVST3Controller::DetachComponentHandler()
 {
+  const Korva::Core::CScopedLock guard(m_handlerLock);
   if (m_handler != nullptr)
     m_handler->release();
   m_handler = nullptr;
+}
+
+bool CVST3Controller::HasComponentHandler()
+{
+  const Korva::Core::CScopedLock guard(m_handlerLock);
+  return m_handler != nullptr;
+}
+
+void CVST3Controller::FlushHostEdits(int32 restartFlags)
+{
+  const Korva::Core::CScopedLock guard(m_handlerLock);
+  if (m_flushRequested.exchange(false))
+    Korva::Audio::Plugin::CHostParamAdapter::FlushAll(m_adapters);
+  if (restartFlags != 0 && m_handler != nullptr)
+    m_handler->restartComponent(restartFlags);
+}
+
+void CVST3Controller::BeginEdit(int index)
+{
+  if (m_handler != nullptr)
+    m_handler->beginEdit(static_cast<ParamID>(index));
+}
+
+void CVST3Controller::Automate(int index, double normalized)
+{
+  if (m_handler != nullptr)
+    m_handler->performEdit(static_cast<ParamID>(index), normalized);
+}
+
+void CVST3Controller::EndEdit(int index)
+{
+  if (m_handler != nullptr)
+    m_handler->endEdit(static_cast<ParamID>(index));
 }
 
 tresult PLUGIN_API CVST3Controller::queryInterface(const TUID iid, void** object)
@@ -225,9 +265,9 @@ tresult PLUGIN_API CVST3Controller::getParamValueByString(ParamID id, TChar* tex
   {
     const auto& description = param->GetInfo();
     const auto* converter = description.GetValueToText();
-    const bool parsed = converter != nullptr ? converter->TextToValue(utf8.c_str(), value)
-                                             : Korva::DataModel::Objects::ParseParamValue(
-                                                   utf8.c_str(), value, description.GetType());
+    const bool parsed = converter != nullptr
+                            ? converter->TextToValue(utf8.c_str(), value)
+                            : Korva::DataModel::Objects::ParseParamValue(utf8.c_str(), value, description.GetType());
     if (!parsed)
       return kResultFalse;
     normalized = ToNormalized(static_cast<int>(id), value);
@@ -287,17 +327,19 @@ IPlugView* PLUGIN_API CVST3Controller::createView(FIDString name)
 
 tresult PLUGIN_API CVST3Controller::setComponentHandler(IComponentHandler* handler)
 {
+  const Korva::Core::CScopedLock guard(m_handlerLock);
   if (handler == m_handler)
     return kResultOk;
   if (handler != nullptr)
     handler->addRef();
-  DetachComponentHandler();
+  if (m_handler != nullptr)
+    m_handler->release();
   m_handler = handler;
   return kResultOk;
 }
 
 tresult PLUGIN_API CVST3Controller::getMidiControllerAssignment(int32, int16 channel, CtrlNumber controller,
-                                                               ParamID& id)
+                                                                ParamID& id)
 {
   // Only the mapped range: other channels and controller numbers would land
   // on another channel's parameters or beyond the list.

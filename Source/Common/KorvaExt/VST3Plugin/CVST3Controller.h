@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Korva/Audio/Plugin/CHostParamAdapter.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
 #include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/System/CCriticalSection.h"
 #include "KorvaExt/VST3Plugin/VST3ParamLayout.h"
 
 #include <atomic>
@@ -24,9 +26,18 @@ namespace KorvaExt::VST3Plugin {
 // output parameters are the processor's thread-safe copies; the stored
 // values of the added parameters are atomic words because the component
 // reads them while it converts the host's parameter queues.
+//
+// The plug-in's own gestures on an input parameter (its editor, MIDI
+// learn, a model) reach the host's component handler as beginEdit,
+// performEdit and endEdit; they may happen on any thread, so the adapters
+// only mark what is owed and FlushHostEdits, run by the component's timer,
+// sends it. The handler is guarded by m_handlerLock because the timer runs
+// on the message-loop thread while the host sets the handler on its main
+// thread.
 class CVST3Controller final : public Steinberg::Vst::IEditController,
                               public Steinberg::Vst::IMidiMapping,
-                              public Steinberg::Vst::IUnitInfo
+                              public Steinberg::Vst::IUnitInfo,
+                              private Korva::Audio::Plugin::IHostParamEdits
 {
 public:
   static constexpr Steinberg::Vst::ProgramListID kProgramListId = 0x66616374; // 'fact'
@@ -40,10 +51,13 @@ public:
 
   const CVST3ParamLayout& GetLayout() const { return m_layout; }
   bool IsBypassOn() const;
-  Steinberg::Vst::IComponentHandler* GetComponentHandler() const { return m_handler; }
   // Drops the handler without releasing it twice: the component's last
   // moments, after which no edit reaches the host.
-  void DetachComponentHandler();
+  void DetachComponentHandler() KORVA_EXCLUDES(m_handlerLock);
+  // The timer's work (any one thread at a time): sends the edits the
+  // adapters owe, then asks the host to restart for flags (0: nothing).
+  void FlushHostEdits(Steinberg::int32 restartFlags = 0) KORVA_EXCLUDES(m_handlerLock);
+  bool HasComponentHandler() KORVA_EXCLUDES(m_handlerLock);
   // The editor the views open and the object they keep alive (the
   // component); set by the component once, before the host sees either.
   void SetEditor(Korva::Audio::Plugin::ICustomPluginGUI* editor, Steinberg::FUnknown* owner)
@@ -64,10 +78,8 @@ public:
   Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream*) override { return Steinberg::kResultOk; }
   Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream*) override { return Steinberg::kResultOk; }
   Steinberg::int32 PLUGIN_API getParameterCount() override { return m_layout.GetCount(); }
-  Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 index,
-                                                 Steinberg::Vst::ParameterInfo& info) override;
-  Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id,
-                                                      Steinberg::Vst::ParamValue normalized,
+  Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 index, Steinberg::Vst::ParameterInfo& info) override;
+  Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue normalized,
                                                       Steinberg::Vst::String128 text) override;
   Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* text,
                                                       Steinberg::Vst::ParamValue& normalized) override;
@@ -94,8 +106,8 @@ public:
                                                    Steinberg::Vst::ProgramListInfo& info) override;
   Steinberg::tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID list, Steinberg::int32 index,
                                                Steinberg::Vst::String128 name) override;
-  Steinberg::tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID, Steinberg::int32,
-                                               Steinberg::Vst::CString, Steinberg::Vst::String128) override
+  Steinberg::tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID, Steinberg::int32, Steinberg::Vst::CString,
+                                               Steinberg::Vst::String128) override
   {
     return Steinberg::kResultFalse;
   }
@@ -103,8 +115,8 @@ public:
   {
     return Steinberg::kResultFalse;
   }
-  Steinberg::tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID, Steinberg::int32,
-                                                    Steinberg::int16, Steinberg::Vst::String128) override
+  Steinberg::tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID, Steinberg::int32, Steinberg::int16,
+                                                    Steinberg::Vst::String128) override
   {
     return Steinberg::kResultFalse;
   }
@@ -113,15 +125,13 @@ public:
   {
     return id == Steinberg::Vst::kRootUnitId ? Steinberg::kResultOk : Steinberg::kResultFalse;
   }
-  Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType, Steinberg::Vst::BusDirection,
-                                             Steinberg::int32, Steinberg::int32 channel,
-                                             Steinberg::Vst::UnitID& unit) override
+  Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType, Steinberg::Vst::BusDirection, Steinberg::int32,
+                                             Steinberg::int32 channel, Steinberg::Vst::UnitID& unit) override
   {
     unit = channel + 1;
     return Steinberg::kResultOk;
   }
-  Steinberg::tresult PLUGIN_API setUnitProgramData(Steinberg::int32, Steinberg::int32,
-                                                   Steinberg::IBStream*) override
+  Steinberg::tresult PLUGIN_API setUnitProgramData(Steinberg::int32, Steinberg::int32, Steinberg::IBStream*) override
   {
     return Steinberg::kResultFalse;
   }
@@ -137,12 +147,25 @@ public:
 private:
   ~CVST3Controller();
 
+  // IHostParamEdits: called by FlushHostEdits with the handler's lock held
+  // (through the adapters, which the analysis cannot follow), except
+  // RequestFlush, which any thread may call (an atomic store).
+  void BeginEdit(int index) override KORVA_NO_THREAD_SAFETY_ANALYSIS;
+  void Automate(int index, double normalized) override KORVA_NO_THREAD_SAFETY_ANALYSIS;
+  void EndEdit(int index) override KORVA_NO_THREAD_SAFETY_ANALYSIS;
+  void RequestFlush() override { m_flushRequested.store(true); }
+
   const Korva::Audio::Plugin::IAudioProcessor::CParam* GetParam(int64_t id) const;
 
   Korva::Audio::Plugin::IAudioProcessor& m_processor;
   CVST3ParamLayout m_layout;
+  Korva::System::CCriticalSection m_handlerLock;
+  // Set on the host's main thread, used by the timer's flush.
+  Steinberg::Vst::IComponentHandler* m_handler KORVA_GUARDED_BY(m_handlerLock) = nullptr;
+  // One adapter per input parameter, in id order; built once.
+  std::vector<std::unique_ptr<Korva::Audio::Plugin::CHostParamAdapter>> m_adapters;
+  std::atomic<bool> m_flushRequested{false};
   // Main thread.
-  Steinberg::Vst::IComponentHandler* m_handler = nullptr;
   Korva::Audio::Plugin::ICustomPluginGUI* m_editor = nullptr;
   Steinberg::FUnknown* m_owner = nullptr;
   // Any thread: the stored values of the added parameters.

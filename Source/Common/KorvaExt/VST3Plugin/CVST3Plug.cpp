@@ -47,10 +47,12 @@ private:
   const Korva::Core::Array<CMIDIEvent>& m_events;
 };
 
+// Whether the host's setup is the same; the return to "Init" is a choice
+// of the first preparation only, not something the host changed.
 bool SameSettings(const Korva::Audio::Plugin::ProcessingSettings& a,
                   const Korva::Audio::Plugin::ProcessingSettings& b)
 {
-  return a.resetToDefaults == b.resetToDefaults && a.maxBlockSize == b.maxBlockSize &&
+  return a.maxBlockSize == b.maxBlockSize &&
          a.changeSlots == b.changeSlots && a.ioConfigurationIndex == b.ioConfigurationIndex &&
          a.inputChannels == b.inputChannels && a.outputChannels == b.outputChannels && a.final == b.final;
 }
@@ -150,7 +152,7 @@ SpeakerArrangement CVST3Plug::DefaultArrangement(int channels)
 
 CVST3Plug::CVST3Plug(const Korva::Audio::Plugin::PluginCreationRecord& record)
     : m_plugin(std::make_unique<CAudioPluginFromCore>(std::make_unique<CAudioPluginInternals>(record, "VST3"))),
-      m_processor(m_plugin->GetAudioProcessor())
+      m_processor(m_plugin->GetAudioProcessor()), m_extension(*m_plugin)
 {
   const auto& processInfo = m_processor.GetProcessInfo();
   m_inputBuses.resize(static_cast<size_t>(std::max(1, Korva::Audio::DSP::GetMaxInputBusesCount(processInfo))));
@@ -172,6 +174,7 @@ CVST3Plug::~CVST3Plug()
   m_loop.Get()->RemoveTimer(&m_timer, /*deleteIt=*/false);
   m_controller->DetachComponentHandler();
   m_controller->release();
+  m_extension.ReleaseHeldLock();
   m_plugin.reset();
 }
 
@@ -185,6 +188,10 @@ tresult PLUGIN_API CVST3Plug::queryInterface(const TUID iid, void** object)
     *object = static_cast<IComponent*>(this);
   else if (FUnknownPrivate::iidEqual(iid, IAudioProcessor::iid))
     *object = static_cast<IAudioProcessor*>(this);
+  else if (FUnknownPrivate::iidEqual(iid, IProcessContextRequirements::iid))
+    *object = static_cast<IProcessContextRequirements*>(this);
+  else if (FUnknownPrivate::iidEqual(iid, Korva::Audio::VST3Host::IVTAExtensionInterface::iid))
+    *object = static_cast<Korva::Audio::VST3Host::IVTAExtensionInterface*>(this);
   else if (FUnknownPrivate::iidEqual(iid, IEditController::iid) ||
            FUnknownPrivate::iidEqual(iid, IMidiMapping::iid) || FUnknownPrivate::iidEqual(iid, IUnitInfo::iid))
     return m_controller->queryInterface(iid, object);
@@ -200,6 +207,13 @@ uint32 PLUGIN_API CVST3Plug::release()
   if (left == 0)
     delete this;
   return left;
+}
+
+tresult PLUGIN_API CVST3Plug::Invoke(int32 request, void* data, int32* size)
+{
+  return CallSafely<tresult>(kInternalError, [&]() -> tresult {
+    return m_extension.Handle(request, size != nullptr ? *size : -1, data) ? kResultOk : kResultFalse;
+  });
 }
 
 // ---- Buses ----
@@ -453,10 +467,7 @@ uint32 PLUGIN_API CVST3Plug::getTailSamples()
 
 void CVST3Plug::OnTimer()
 {
-  if (!m_latencyChanged.exchange(false))
-    return;
-  if (IComponentHandler* handler = m_controller->GetComponentHandler())
-    handler->restartComponent(kLatencyChanged);
+  m_controller->FlushHostEdits(m_latencyChanged.exchange(false) ? kLatencyChanged : 0);
 }
 
 // ---- State ----

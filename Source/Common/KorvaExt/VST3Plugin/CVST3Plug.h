@@ -3,8 +3,10 @@
 #include "Korva/Audio/DSP/CAudioStream.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
+#include "Korva/Audio/Plugin/CPluginExtensionRequests.h"
 #include "Korva/Audio/Plugin/ProcessingSettings.h"
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
+#include "Korva/Audio/VST3Host/Module/IVTAExtensionInterface.h"
 #include "Korva/Audio/VST3Host/Processing/CVST3MIDITarget.h"
 #include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Core/Array.h"
@@ -43,11 +45,19 @@ class CVST3Controller;
 // the host but the process data's own lists; a changed latency is raised
 // as a flag that the 20 ms timer turns into restartComponent. No exception
 // leaves a host call.
-class CVST3Plug final : public Steinberg::Vst::IComponent, public Steinberg::Vst::IAudioProcessor
+//
+// It also answers the maker's extension (IVTAExtensionInterface, which our
+// own VST3 host asks for) and tells the host it reads every field of the
+// process context.
+class CVST3Plug final : public Steinberg::Vst::IComponent,
+                        public Steinberg::Vst::IAudioProcessor,
+                        public Steinberg::Vst::IProcessContextRequirements,
+                        public Korva::Audio::VST3Host::IVTAExtensionInterface
 {
 public:
   static constexpr int kReservedEvents = 2048;
   static constexpr int kTimerPeriodMs = 20;
+  static constexpr Steinberg::uint32 kProcessContextNeeds = 0x7FF;
 
   explicit CVST3Plug(const Korva::Audio::Plugin::PluginCreationRecord& record);
   CVST3Plug(const CVST3Plug&) = delete;
@@ -87,6 +97,12 @@ public:
   Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
   Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
   Steinberg::uint32 PLUGIN_API getTailSamples() override;
+  // IProcessContextRequirements: every flag from system time to transport
+  // state.
+  Steinberg::uint32 PLUGIN_API getProcessContextRequirements() override { return kProcessContextNeeds; }
+  // IVTAExtensionInterface: kResultOk when the request was answered, else
+  // kResultFalse; size null stands for no data.
+  Steinberg::tresult PLUGIN_API Invoke(Steinberg::int32 request, void* data, Steinberg::int32* size) override;
 
   // What the timer runs (tests call it to stand for a tick): restarts the
   // host's view of the latency when processing changed it.
@@ -156,6 +172,9 @@ private:
   std::atomic<Steinberg::int32> m_latency{0};
   std::atomic<Steinberg::int32> m_tail{0};
   std::atomic<bool> m_latencyChanged{false};
+
+  // Any host thread; a locked section belongs to the thread that opened it.
+  Korva::Audio::Plugin::CPluginExtensionRequests m_extension;
 
   Korva::Audio::Plugin::CAudioPluginMessageLoopInstance m_loop;
   Korva::Core::TCommand<CVST3Plug> m_timer{this, &CVST3Plug::OnTimer};

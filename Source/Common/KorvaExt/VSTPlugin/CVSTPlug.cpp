@@ -32,17 +32,6 @@ namespace {
 constexpr int kParamTextLength = 23;
 constexpr int kReaperTextLength = 127;
 constexpr intptr_t kReaperAnswer = 0xBEEF;
-constexpr int kExtensionVersion = 2;
-
-enum EExtensionRequest
-{
-  kQueryVersion = 0,
-  kEnable = 1,
-  kLockState = 2,
-  kUnlockState = 3,
-  kSetHostZoom = 4,
-  kQueryBypass = 5,
-};
 
 // The host's buffer of max characters (and a NUL), cut where needed.
 void CopyText(void* target, const std::string& text, size_t max)
@@ -103,7 +92,7 @@ CVSTPlug* CVSTPlug::FromEffect(VST2::AEffect* effect)
 CVSTPlug::CVSTPlug(VST2::HostCallback host, const Audio::Plugin::PluginCreationRecord& record)
     : m_host(host),
       m_plugin(std::make_unique<CAudioPluginFromCore>(std::make_unique<CAudioPluginInternals>(record, "VST"))),
-      m_processor(m_plugin->GetAudioProcessor())
+      m_processor(m_plugin->GetAudioProcessor()), m_extension(*m_plugin)
 {
   Audio::Plugin::CAudioPluginInternalsBase& internals = m_plugin->GetInternals();
   m_inputParamCount = internals.GetInputParamsInfo().GetCount();
@@ -138,7 +127,7 @@ CVSTPlug::CVSTPlug(VST2::HostCallback host, const Audio::Plugin::PluginCreationR
 CVSTPlug::~CVSTPlug()
 {
   StopTimer();
-  ReleaseExtensionLock();
+  m_extension.ReleaseHeldLock();
   m_editor.reset();
   m_adapters.clear();
   m_plugin.reset();
@@ -163,14 +152,15 @@ void CVSTPlug::BuildAdapters()
   Audio::Plugin::CMIDIController& controller = m_plugin->GetInternals().GetMIDIController();
   const auto& inputSettings = controller.GetInputCCSettings();
   const auto& outputSettings = controller.GetOutputCCSettings();
-  IVSTHostEdits& edits = *this;
+  Audio::Plugin::IHostParamEdits& edits = *this;
   for (int i = 0; i < params.GetCount(); ++i)
   {
     const bool output = i >= m_inputParamCount;
     const int j = output ? i - m_inputParamCount : i;
     const auto& settings = output ? outputSettings : inputSettings;
     const Audio::Plugin::IMIDICCSetting* setting = j < settings.GetCount() ? settings.GetAt(j) : nullptr;
-    m_adapters.push_back(std::make_unique<CVSTParamAdapter>(i, *params.GetAt(i), setting, edits, !output));
+    m_adapters.push_back(
+        std::make_unique<Audio::Plugin::CHostParamAdapter>(i, *params.GetAt(i), setting, edits, !output));
   }
 }
 
@@ -297,7 +287,7 @@ intptr_t CVSTPlug::DispatchParameter(int32_t opcode, int32_t index, void* ptr)
     return 0;
   case VST2::effGetParamDisplay:
   {
-    const CVSTParamAdapter* adapter = GetAdapter(index);
+    const Audio::Plugin::CHostParamAdapter* adapter = GetAdapter(index);
     CopyText(ptr, adapter != nullptr ? GetParameterText(index, adapter->GetParam().GetValue()) : "",
              kParamTextLength);
     return 0;
@@ -307,7 +297,7 @@ intptr_t CVSTPlug::DispatchParameter(int32_t opcode, int32_t index, void* ptr)
   case VST2::effString2Parameter:
   {
     double plain = 0.0;
-    CVSTParamAdapter* adapter = GetAdapter(index);
+    Audio::Plugin::CHostParamAdapter* adapter = GetAdapter(index);
     if (ptr != nullptr && adapter != nullptr && ParseParameterText(index, static_cast<const char*>(ptr), plain))
       m_processor.SetParameterValueAt(index, 0, plain);
     return 1;
@@ -434,7 +424,7 @@ intptr_t CVSTPlug::VendorSpecific(int32_t index, intptr_t value, void* ptr, floa
     return ExtensionRequest(static_cast<int>(opt), value, ptr) ? GetExtensionMagic() : 0;
   if (index == VST2::effGetParamDisplay)
   {
-    const CVSTParamAdapter* adapter = value >= 0 && value < m_effect.numParams ? GetAdapter(static_cast<int32_t>(value))
+    const Audio::Plugin::CHostParamAdapter* adapter = value >= 0 && value < m_effect.numParams ? GetAdapter(static_cast<int32_t>(value))
                                                                                : nullptr;
     if (ptr != nullptr && adapter != nullptr)
       CopyText(ptr, GetParameterText(static_cast<int32_t>(value), adapter->ToPlain(opt)), kReaperTextLength);
@@ -444,13 +434,13 @@ intptr_t CVSTPlug::VendorSpecific(int32_t index, intptr_t value, void* ptr, floa
   {
     if (ptr == nullptr)
       return kReaperAnswer;
-    const CVSTParamAdapter* adapter = value >= 0 && value < m_effect.numParams ? GetAdapter(static_cast<int32_t>(value))
+    const Audio::Plugin::CHostParamAdapter* adapter = value >= 0 && value < m_effect.numParams ? GetAdapter(static_cast<int32_t>(value))
                                                                                : nullptr;
     double plain = 0.0;
     if (adapter == nullptr || !ParseParameterText(static_cast<int32_t>(value), static_cast<const char*>(ptr), plain))
       return 0;
     // The host's buffer held the text; the answer is shorter than "0.000000".
-    std::snprintf(static_cast<char*>(ptr), 16, "%f", static_cast<double>(adapter->ToNormalized(plain)));
+    std::snprintf(static_cast<char*>(ptr), 16, "%f", static_cast<double>(static_cast<float>(adapter->ToNormalized(plain))));
     return kReaperAnswer;
   }
   return 0;
@@ -458,68 +448,12 @@ intptr_t CVSTPlug::VendorSpecific(int32_t index, intptr_t value, void* ptr, floa
 
 intptr_t CVSTPlug::ExtensionRequest(int request, intptr_t sizePointer, void* data)
 {
-  const int32_t size = ReadExtensionSize(sizePointer);
-  const std::thread::id self = std::this_thread::get_id();
-  switch (request)
-  {
-  case kQueryVersion:
-    if (size != 4 || data == nullptr)
-      return 0;
-    *static_cast<int32_t*>(data) = kExtensionVersion;
-    return 1;
-  case kEnable:
-    return size == 4 && data != nullptr ? 1 : 0;
-  case kLockState:
-    if (m_extensionLockOwner.load() != self)
-    {
-      m_plugin->Lock();
-      m_extensionLockOwner.store(self);
-    }
-    ++m_extensionLockDepth;
-    return 1;
-  case kUnlockState:
-    // Only the thread that took the lock may release it, one level per take.
-    if (m_extensionLockOwner.load() != self || m_extensionLockDepth == 0)
-      return 0;
-    if (--m_extensionLockDepth == 0)
-    {
-      m_extensionLockOwner.store(std::thread::id());
-      m_plugin->Unlock();
-    }
-    return 1;
-  case kSetHostZoom:
-  {
-    Audio::Plugin::ICustomPluginGUI* editor = m_plugin->GetInternals().GetEditor();
-    if (size != 8 || data == nullptr || editor == nullptr)
-      return 0;
-    double zoom = 0.0;
-    std::memcpy(&zoom, data, sizeof(zoom));
-    return std::isfinite(zoom) && zoom > 0.0 && editor->SetHostZoom(zoom) ? 1 : 0;
-  }
-  case kQueryBypass:
-    if (size != 4 || data == nullptr)
-      return 0;
-    *static_cast<int32_t*>(data) = m_processor.GetParameters().GetAt(0)->GetValue() > 0.5 ? 1 : 0;
-    return 1;
-  default:
-    return 0;
-  }
-}
-
-void CVSTPlug::ReleaseExtensionLock()
-{
-  // A host that closes the effect with the lock still taken on this thread
-  // gets it released; one held by another thread is that thread's to end.
-  if (m_extensionLockOwner.load() != std::this_thread::get_id() || m_extensionLockDepth == 0)
-    return;
-  m_extensionLockDepth = 0;
-  m_extensionLockOwner.store(std::thread::id());
-  m_plugin->Unlock();
+  return m_extension.Handle(request, ReadExtensionSize(sizePointer), data) ? 1 : 0;
 }
 
 // ---- Parameters ----
 
-CVSTParamAdapter* CVSTPlug::GetAdapter(int32_t index) const
+Audio::Plugin::CHostParamAdapter* CVSTPlug::GetAdapter(int32_t index) const
 {
   return index >= 0 && index < static_cast<int32_t>(m_adapters.size()) ? m_adapters[static_cast<size_t>(index)].get()
                                                                         : nullptr;
@@ -527,10 +461,10 @@ CVSTParamAdapter* CVSTPlug::GetAdapter(int32_t index) const
 
 void CVSTPlug::SetParameter(int32_t index, float value)
 {
-  CVSTParamAdapter* adapter = GetAdapter(index);
+  Audio::Plugin::CHostParamAdapter* adapter = GetAdapter(index);
   if (adapter == nullptr || !std::isfinite(value))
     return;
-  const float current = adapter->GetNormalized();
+  const float current = static_cast<float>(adapter->GetNormalized());
   if (current == value)
     return;
   m_processor.SetParameterValueAt(index, 0, adapter->ToPlain(value));
@@ -538,13 +472,13 @@ void CVSTPlug::SetParameter(int32_t index, float value)
 
 float CVSTPlug::GetParameter(int32_t index) const
 {
-  const CVSTParamAdapter* adapter = GetAdapter(index);
-  return adapter != nullptr ? adapter->GetNormalized() : 0.0f;
+  const Audio::Plugin::CHostParamAdapter* adapter = GetAdapter(index);
+  return adapter != nullptr ? static_cast<float>(adapter->GetNormalized()) : 0.0f;
 }
 
 std::string CVSTPlug::GetParameterName(int32_t index) const
 {
-  const CVSTParamAdapter* adapter = GetAdapter(index);
+  const Audio::Plugin::CHostParamAdapter* adapter = GetAdapter(index);
   if (adapter == nullptr)
     return "Unknown";
   if (index == 0)
@@ -556,7 +490,7 @@ std::string CVSTPlug::GetParameterName(int32_t index) const
 
 std::string CVSTPlug::GetParameterLabel(int32_t index) const
 {
-  const CVSTParamAdapter* adapter = GetAdapter(index);
+  const Audio::Plugin::CHostParamAdapter* adapter = GetAdapter(index);
   if (adapter == nullptr || index == 0)
     return "";
   const char* unit = adapter->GetParam().GetInfo().GetUnit();
@@ -565,7 +499,7 @@ std::string CVSTPlug::GetParameterLabel(int32_t index) const
 
 std::string CVSTPlug::GetParameterText(int32_t index, double plain) const
 {
-  const CVSTParamAdapter* adapter = GetAdapter(index);
+  const Audio::Plugin::CHostParamAdapter* adapter = GetAdapter(index);
   if (adapter == nullptr)
     return "";
   if (index == 0)
@@ -586,7 +520,7 @@ std::string CVSTPlug::GetParameterText(int32_t index, double plain) const
 
 bool CVSTPlug::ParseParameterText(int32_t index, const char* text, double& plain) const
 {
-  const CVSTParamAdapter* adapter = GetAdapter(index);
+  const Audio::Plugin::CHostParamAdapter* adapter = GetAdapter(index);
   if (adapter == nullptr || text == nullptr)
     return false;
   const auto& info = adapter->GetParam().GetInfo();
@@ -606,9 +540,9 @@ bool CVSTPlug::ParseParameterText(int32_t index, const char* text, double& plain
   return true;
 }
 
-void CVSTPlug::Automate(int index, float normalized)
+void CVSTPlug::Automate(int index, double normalized)
 {
-  CallHost(VST2::audioMasterAutomate, index, 0, nullptr, normalized);
+  CallHost(VST2::audioMasterAutomate, index, 0, nullptr, static_cast<float>(normalized));
 }
 
 void CVSTPlug::OnShortMessage(const Audio::MIDI::CMIDIEvent& event)
@@ -642,12 +576,7 @@ void CVSTPlug::StopTimer()
 
 void CVSTPlug::FlushHostEdits()
 {
-  for (auto& adapter : m_adapters)
-    adapter->FlushBegin();
-  for (auto& adapter : m_adapters)
-    adapter->FlushAutomation();
-  for (auto& adapter : m_adapters)
-    adapter->FlushEnd();
+  Audio::Plugin::CHostParamAdapter::FlushAll(m_adapters);
 }
 
 // ---- Channels ----

@@ -3,12 +3,13 @@
 #include "Korva/Audio/DSP/CAudioStream.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
+#include "Korva/Audio/Plugin/CHostParamAdapter.h"
+#include "Korva/Audio/Plugin/CPluginExtensionRequests.h"
 #include "Korva/Audio/Plugin/ProcessingSettings.h"
 #include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
 #include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Core/TCommand.h"
 #include "KorvaExt/VSTPlugin/CVSTEventsReader.h"
-#include "KorvaExt/VSTPlugin/CVSTParamAdapter.h"
 #include "KorvaExt/VSTPlugin/VSTChannelConfiguration.h"
 #include "Platform/VST2/VST2Interface.h"
 
@@ -45,7 +46,7 @@ class CVSTPlugEditor;
 // plug-in's processing lock (which only preparation and suspension hold)
 // and never calls the host's notifications itself: it raises atomic flags
 // the timer consumes. No exception leaves a host call.
-class CVSTPlug : private IVSTShortMessageSink, private IVSTHostEdits
+class CVSTPlug : private IVSTShortMessageSink, private Korva::Audio::Plugin::IHostParamEdits
 {
 public:
   static constexpr int kTimerPeriodMs = 20;
@@ -102,7 +103,7 @@ private:
   int CurrentProcessLevel();
 
   // Parameters.
-  CVSTParamAdapter* GetAdapter(int32_t index) const;
+  Korva::Audio::Plugin::CHostParamAdapter* GetAdapter(int32_t index) const;
   std::string GetParameterName(int32_t index) const;
   std::string GetParameterLabel(int32_t index) const;
   std::string GetParameterText(int32_t index, double plain) const;
@@ -116,13 +117,12 @@ private:
 
   // IVSTShortMessageSink: host events that found no room still teach MIDI learn.
   void OnShortMessage(const Korva::Audio::MIDI::CMIDIEvent& event) override;
-  // IVSTHostEdits (the timer thread).
+  // IHostParamEdits (the timer thread).
   void BeginEdit(int index) override { CallHost(VST2::audioMasterBeginEdit, index); }
-  void Automate(int index, float normalized) override;
+  void Automate(int index, double normalized) override;
   void EndEdit(int index) override { CallHost(VST2::audioMasterEndEdit, index); }
   void RequestFlush() override { m_flushRequested.store(true); }
   void FlushHostEdits();
-  void ReleaseExtensionLock();
 
   VST2::AEffect m_effect{};
   VST2::HostCallback m_host;
@@ -130,7 +130,7 @@ private:
   Korva::Audio::Plugin::IAudioProcessor& m_processor;
   int m_inputParamCount = 0;
   int m_outputParamCount = 0;
-  std::vector<std::unique_ptr<CVSTParamAdapter>> m_adapters;
+  std::vector<std::unique_ptr<Korva::Audio::Plugin::CHostParamAdapter>> m_adapters;
 
   // Main thread: what the host set and asked for.
   float m_sampleRate = 44100.0f;
@@ -163,10 +163,8 @@ private:
   std::atomic<bool> m_flushRequested{false};
   std::atomic<int32_t> m_tailSize{0};
 
-  // The maker's extension lock (requests 2 and 3): the thread holding it
-  // and how often it took it; only that thread changes the depth.
-  std::atomic<std::thread::id> m_extensionLockOwner{};
-  int m_extensionLockDepth = 0;
+  // The maker's extension requests (vendor-specific calls with its magic).
+  Korva::Audio::Plugin::CPluginExtensionRequests m_extension;
 
   std::unique_ptr<CVSTPlugEditor> m_editor;
   // Held by OnTimer: one tick at a time, whichever thread runs it (the

@@ -3,6 +3,7 @@
 // between instances and the controller's parameter list and units.
 #include "Korva/Audio/VST3Host/Module/CVST3MemoryStream.h"
 #include "Korva/Audio/VST3Host/Module/CVST3Module.h"
+#include "Korva/Audio/VST3Host/Module/IVTAExtensionInterface.h"
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
 #include "Korva/Audio/VST3Host/Processing/CVST3EventList.h"
 #include "Korva/Audio/VST3Host/Processing/CVST3ParameterChanges.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Steinberg;
@@ -193,6 +195,73 @@ TEST(VST3PluginModule, BusesPreparationAndSampleSizes)
   SpeakerArrangement in[] = {SpeakerArr::kStereo};
   SpeakerArrangement out[] = {SpeakerArr::k71Music, SpeakerArr::kStereo, SpeakerArr::kStereo};
   EXPECT_NE(plug.processor->setBusArrangements(in, 1, out, 3), kInternalError);
+}
+
+TEST(VST3PluginModule, ExtensionRequestsAndProcessContextNeeds)
+{
+  using Korva::Audio::VST3Host::IVTAExtensionInterface;
+  SInstance plug;
+  ASSERT_TRUE(plug.component);
+  void* object = nullptr;
+  ASSERT_EQ(plug.component->queryInterface(IProcessContextRequirements::iid, &object), kResultOk);
+  TVST3Ptr<IProcessContextRequirements> needs(static_cast<IProcessContextRequirements*>(object));
+  EXPECT_EQ(needs->getProcessContextRequirements(), 0x7FFu);
+  object = nullptr;
+  ASSERT_EQ(plug.component->queryInterface(IVTAExtensionInterface::iid, &object), kResultOk);
+  TVST3Ptr<IVTAExtensionInterface> extension(static_cast<IVTAExtensionInterface*>(object));
+
+  ASSERT_EQ(plug.controller->setParamNormalized(0, 1.0), kResultOk); // bypass on
+  const struct
+  {
+    int32 request;
+    int32 size; // -1: no size given
+    tresult result;
+    int32 written; // what a 4-byte answer holds (-7: untouched)
+  } cases[] = {
+      {0, 4, kResultOk, 2},       {0, 8, kResultFalse, -7},  {0, -1, kResultFalse, -7},
+      {1, 4, kResultOk, -7},      {1, 2, kResultFalse, -7},  {5, 4, kResultOk, 1},
+      {5, 3, kResultFalse, -7},   {4, 4, kResultFalse, -7},  {6, 4, kResultFalse, -7},
+      {-1, 4, kResultFalse, -7},
+  };
+  for (const auto& c : cases)
+  {
+    int32 data[2] = {-7, -7};
+    int32 size = c.size;
+    EXPECT_EQ(extension->Invoke(c.request, data, c.size < 0 ? nullptr : &size), c.result) << c.request;
+    EXPECT_EQ(data[0], c.written) << c.request;
+  }
+
+  // Locked sections nest on one thread; another thread cannot close them.
+  EXPECT_EQ(extension->Invoke(IVTAExtensionInterface::kLockState, nullptr, nullptr), kResultOk);
+  EXPECT_EQ(extension->Invoke(IVTAExtensionInterface::kLockState, nullptr, nullptr), kResultOk);
+  tresult foreign = kResultOk;
+  std::thread([&] { foreign = extension->Invoke(IVTAExtensionInterface::kUnlockState, nullptr, nullptr); }).join();
+  EXPECT_EQ(foreign, kResultFalse);
+  EXPECT_EQ(extension->Invoke(IVTAExtensionInterface::kUnlockState, nullptr, nullptr), kResultOk);
+  EXPECT_EQ(extension->Invoke(IVTAExtensionInterface::kUnlockState, nullptr, nullptr), kResultOk);
+  EXPECT_EQ(extension->Invoke(IVTAExtensionInterface::kUnlockState, nullptr, nullptr), kResultFalse);
+  // A section left open is released with the instance.
+  EXPECT_EQ(extension->Invoke(IVTAExtensionInterface::kLockState, nullptr, nullptr), kResultOk);
+}
+
+TEST(VST3PluginModule, ARegularParameterTakesTheLastPointOfItsQueue)
+{
+  SInstance plug;
+  ASSERT_TRUE(plug.component);
+  plug.Prepare(256);
+  SBlock block(*plug.component.Get(), 256);
+  TVST3Ptr<Korva::Audio::VST3Host::CVST3ParameterChanges> changes(
+      new Korva::Audio::VST3Host::CVST3ParameterChanges({}));
+  ASSERT_TRUE(changes->AddPoint(1, 0, 0.2));
+  ASSERT_TRUE(changes->AddPoint(1, 10, 0.9));
+  ASSERT_TRUE(changes->AddPoint(1, 200, 0.4));
+  block.data.inputParameterChanges = changes.Get();
+  ASSERT_EQ(plug.processor->process(block.data), kResultOk);
+  EXPECT_NEAR(plug.controller->getParamNormalized(1), 0.4, 1e-6);
+  // A block without changes leaves it there.
+  block.data.inputParameterChanges = nullptr;
+  ASSERT_EQ(plug.processor->process(block.data), kResultOk);
+  EXPECT_NEAR(plug.controller->getParamNormalized(1), 0.4, 1e-6);
 }
 
 TEST(VST3PluginModule, EmptyGridPassesTheInputAndMIDIControllersReachTheCore)

@@ -300,6 +300,38 @@ private:
   // Second-pass handlers.
   bool StartModel(const Containers::IConstNamedAttributes& attributes);
 
+  // The links and connections (CSkinModelFactoryLinks.cpp).
+  void RegisterLinkHandlers();
+  bool CreateParamLink(const Containers::IConstNamedAttributes& attributes);
+  bool CreateParamConnection(const Containers::IConstNamedAttributes& attributes);
+  bool CreateParamMultiLink(const Containers::IConstNamedAttributes& attributes);
+  bool CreateCurveLink(const Containers::IConstNamedAttributes& attributes);
+  bool CreateSurfaceLink(const Containers::IConstNamedAttributes& attributes);
+  bool CreateCurveMultiLink(const Containers::IConstNamedAttributes& attributes);
+  bool CreateStringLink(const Containers::IConstNamedAttributes& attributes);
+  bool CreateStringMultiLink(const Containers::IConstNamedAttributes& attributes);
+  bool CreatePropertyLink(const Containers::IConstNamedAttributes& attributes);
+  // Reads both ends, makes the link (owned by the model), queues the
+  // connection of its ends and reads the trigger and capture settings.
+  // False, with nothing made, when an end is missing.
+  template <class Link, class Source, class Destination, class Make>
+  bool CreateSingleLink(const Containers::IConstNamedAttributes& attributes, Link*& made, Make make);
+  bool CreateParamToStringLink(const Containers::IConstNamedAttributes& attributes);
+  bool CreateParamAnimatedLink(const Containers::IConstNamedAttributes& attributes);
+  // "<id>.mode" (normal or diff) as a writable parameter over the link's
+  // mode, when the exposure holds it.
+  template <class Link>
+  bool ExposeDiffModeParam(Link& link, const Containers::IConstNamedAttributes& attributes);
+  template <class Link, class Source, class Destination>
+  bool CreatePlainLink(const Containers::IConstNamedAttributes& attributes);
+  // "formula" of "variable" (default "x"), else "response_curve".
+  template <class Link>
+  bool ReadLinkResponse(Link& link, const Containers::IConstNamedAttributes& attributes);
+  // The part the three multi links share: trigger and capture settings,
+  // one queued connection per ";"-separated end, the enable setting.
+  template <class Source, class Destination, class Link>
+  bool ReadMultiLinkAttributes(const Containers::IConstNamedAttributes& attributes, Link& link);
+
   Core::IMessageLog* m_log;                   // not owned
   CSkinParser* m_parser;                      // not owned
   CSkinModel* m_model;                        // not owned

@@ -1,21 +1,32 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "Korva/Core/TCommand.h"
+#include "Korva/GUI/Dialogs/CDialogBackground.h"
 #include "Korva/GUI/Native/CWindowBase.h"
+#include "Korva/GUI/Widgets/CButton.h"
+#include "Korva/GUI/Widgets/CTabWidget.h"
 
 namespace KorvaExt::StandAlonePlugin {
 class CAudioMIDIEngine;
 
-// The "Audio/MIDI Preferences" window. It owns the place of the engine's
-// setup file ("audio-midi-setup.xml"): the application loads the setup
-// through it at launch and saves it at quit, and the window saves it again
-// each time it closes. The window is created once and kept for the run;
-// every opening builds a fresh native window. GUI thread only.
+// The "Audio/MIDI Preferences" window: the tabs "General", "MIDI In" and
+// "MIDI Out" over the engine's settings, and an "Ok" button. Every change
+// acts on the engine at once, so there is no cancel. It owns the place of
+// the engine's setup file ("audio-midi-setup.xml"): the application loads
+// the setup through it at launch and saves it at quit, and the window saves
+// it again each time it closes, whichever way (Ok, Escape, the close box,
+// Close). The window object is kept for the run; every opening builds its
+// controls afresh and comes back to the tab last shown. GUI thread only.
 class CPrefsWindow : public Korva::GUI::CWindow
 {
 public:
   static constexpr const char* kTitle = "Audio/MIDI Preferences";
+  static constexpr int kGeneralTab = 0;
+  static constexpr int kMIDIInTab = 1;
+  static constexpr int kMIDIOutTab = 2;
 
   // The engine must outlive the window.
   CPrefsWindow(CAudioMIDIEngine& engine, std::string setupPath);
@@ -23,20 +34,38 @@ public:
 
   // The window's own Show(bool) stays reachable beside the action's Show.
   using CWindow::Show;
-  // Opens the window (or brings it to the front) centred on the screen.
+  // Opens the window centred on the screen, or only brings an open one to
+  // the front (its controls are not rebuilt).
   void Show();
-  // Without a native window this saves nothing: only a window that was open
-  // saves on closing.
-  void Close() override;
   bool LoadSetup();
   bool SaveSetup();
   const std::string& GetSetupPath() const { return m_setupPath; }
 
+  Korva::GUI::Widgets::CTabWidget& GetTabs() { return m_tabs; }
+  Korva::GUI::Widgets::CButton& GetOkButton() { return m_ok; }
+
 protected:
   bool CreateNative(Korva::Platform::NativeGUI::INativeWindow* parent) override;
+  // Releases the controls and saves the setup, for every way of closing.
+  void OnNativeDestroy() override;
 
 private:
+  bool CreateContent();
+  // Posted by the click, so the window is not closed from inside its own
+  // button's click notification.
+  void OnOkClicked();
+  void OnOk();
+
   CAudioMIDIEngine& m_engine;
   std::string m_setupPath;
+  // The native views below exist only while the native window exists.
+  std::unique_ptr<Korva::GUI::CWidget> m_content;
+  Korva::GUI::Widgets::CTabWidget m_tabs;
+  Korva::GUI::Dialogs::CDialogBackground m_generalPage;
+  Korva::GUI::Dialogs::CDialogBackground m_midiInPage;
+  Korva::GUI::Dialogs::CDialogBackground m_midiOutPage;
+  Korva::GUI::Widgets::CButton m_ok;
+  Korva::Core::TCommand<CPrefsWindow> m_okClick{this, &CPrefsWindow::OnOkClicked};
+  Korva::Core::TCommand<CPrefsWindow> m_okCommand{this, &CPrefsWindow::OnOk};
 };
 } // namespace KorvaExt::StandAlonePlugin

@@ -67,7 +67,7 @@ bool CVST3EditorAdapter::SetScaleFactor(double factor)
   if (!m_extension)
     return false;
   Steinberg::int32 size = sizeof factor;
-  return m_extension->Invoke(IVTAExtensionInterface::kSetEditorScale, &factor, &size) != 0;
+  return m_extension->Invoke(IVTAExtensionInterface::kSetEditorScale, &factor, &size) == Steinberg::kResultOk;
 }
 
 Steinberg::tresult PLUGIN_API CVST3EditorAdapter::resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* newSize)

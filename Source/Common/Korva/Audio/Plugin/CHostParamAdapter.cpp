@@ -1,4 +1,4 @@
-#include "KorvaExt/VSTPlugin/CVSTParamAdapter.h"
+#include "Korva/Audio/Plugin/CHostParamAdapter.h"
 
 #include "Korva/Audio/Plugin/IMIDICCSetting.h"
 #include "Korva/Audio/Plugin/MIDIParamMapping.h"
@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace KorvaExt::VSTPlugin {
+namespace Korva::Audio::Plugin {
 
-CVSTParamAdapter::CVSTParamAdapter(int index, CParam& param, const Korva::Audio::Plugin::IMIDICCSetting* setting,
-                                   IVSTHostEdits& edits, bool automates)
+CHostParamAdapter::CHostParamAdapter(int index, CParam& param, const IMIDICCSetting* setting, IHostParamEdits& edits,
+                                     bool automates)
     : m_index(index), m_param(param), m_setting(setting), m_edits(edits), m_automates(automates)
 {
   m_param.GetValueChangedEvent().AddListener(&m_valueChanged);
@@ -18,39 +18,39 @@ CVSTParamAdapter::CVSTParamAdapter(int index, CParam& param, const Korva::Audio:
   m_param.GetEndCaptureEvent().AddListener(&m_endCapture);
 }
 
-CVSTParamAdapter::~CVSTParamAdapter()
+CHostParamAdapter::~CHostParamAdapter()
 {
   m_param.GetValueChangedEvent().RemoveListener(&m_valueChanged);
   m_param.GetBeginCaptureEvent().RemoveListener(&m_beginCapture);
   m_param.GetEndCaptureEvent().RemoveListener(&m_endCapture);
 }
 
-double CVSTParamAdapter::ToPlain(float normalized) const
+double CHostParamAdapter::ToPlain(double normalized) const
 {
   const auto& info = m_param.GetInfo();
   const double n = std::clamp(static_cast<double>(normalized), 0.0, 1.0);
   if (m_setting != nullptr)
-    return Korva::Audio::Plugin::NormalizedToParamValue(info, *m_setting, n);
+    return NormalizedToParamValue(info, *m_setting, n);
   return info.GetMin() + n * (info.GetMax() - info.GetMin());
 }
 
-float CVSTParamAdapter::ToNormalized(double plain) const
+double CHostParamAdapter::ToNormalized(double plain) const
 {
   const auto& info = m_param.GetInfo();
   double n = 0.0;
   if (m_setting != nullptr)
-    n = Korva::Audio::Plugin::ParamValueToNormalized(info, *m_setting, plain);
+    n = ParamValueToNormalized(info, *m_setting, plain);
   else if (info.GetMax() != info.GetMin())
     n = (plain - info.GetMin()) / (info.GetMax() - info.GetMin());
-  return static_cast<float>(std::isnan(n) ? 0.0 : std::clamp(n, 0.0, 1.0));
+  return std::isnan(n) ? 0.0 : std::clamp(n, 0.0, 1.0);
 }
 
-float CVSTParamAdapter::GetNormalized() const
+double CHostParamAdapter::GetNormalized() const
 {
   return ToNormalized(m_param.GetValue());
 }
 
-void CVSTParamAdapter::OnValueChanged()
+void CHostParamAdapter::OnValueChanged()
 {
   if (!m_automates || !m_notifications.load() || !m_param.IsCapturing())
     return;
@@ -58,7 +58,7 @@ void CVSTParamAdapter::OnValueChanged()
   m_edits.RequestFlush();
 }
 
-void CVSTParamAdapter::OnBeginCapture()
+void CHostParamAdapter::OnBeginCapture()
 {
   if (!m_automates || !m_notifications.load())
     return;
@@ -66,7 +66,7 @@ void CVSTParamAdapter::OnBeginCapture()
   m_edits.RequestFlush();
 }
 
-void CVSTParamAdapter::OnEndCapture()
+void CHostParamAdapter::OnEndCapture()
 {
   if (!m_automates || !m_notifications.load())
     return;
@@ -74,7 +74,17 @@ void CVSTParamAdapter::OnEndCapture()
   m_edits.RequestFlush();
 }
 
-void CVSTParamAdapter::FlushBegin()
+void CHostParamAdapter::FlushAll(const std::vector<std::unique_ptr<CHostParamAdapter>>& adapters)
+{
+  for (const auto& adapter : adapters)
+    adapter->FlushBegin();
+  for (const auto& adapter : adapters)
+    adapter->FlushAutomation();
+  for (const auto& adapter : adapters)
+    adapter->FlushEnd();
+}
+
+void CHostParamAdapter::FlushBegin()
 {
   const bool begun = m_beginPending.exchange(false);
   if (!m_editOpen && (begun || m_param.IsCapturing()) && (begun || m_automationPending.load()))
@@ -84,13 +94,13 @@ void CVSTParamAdapter::FlushBegin()
   }
 }
 
-void CVSTParamAdapter::FlushAutomation()
+void CHostParamAdapter::FlushAutomation()
 {
   if (m_automationPending.exchange(false))
     m_edits.Automate(m_index, GetNormalized());
 }
 
-void CVSTParamAdapter::FlushEnd()
+void CHostParamAdapter::FlushEnd()
 {
   const bool ended = m_endPending.exchange(false);
   if (m_editOpen && (ended || !m_param.IsCapturing()))
@@ -100,4 +110,4 @@ void CVSTParamAdapter::FlushEnd()
   }
 }
 
-} // namespace KorvaExt::VSTPlugin
+} // namespace Korva::Audio::Plugin

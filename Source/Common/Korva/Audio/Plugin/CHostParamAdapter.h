@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Core/TCommand.h"
+
+#include <atomic>
+
+#include <memory>
+#include <vector>
+
+namespace Korva::Audio::Plugin {
+class IMIDICCSetting;
+
+// What an adapter's owed host edits are sent to: the plug-in format's
+// wrapper, which turns them into its host's begin edit, automation and end
+// edit calls.
+class IHostParamEdits
+{
+public:
+  virtual void BeginEdit(int index) = 0;
+  virtual void Automate(int index, double normalized) = 0;
+  virtual void EndEdit(int index) = 0;
+  // Something is owed: the effect's timer flushes it.
+  virtual void RequestFlush() = 0;
+  virtual ~IHostParamEdits() = default;
+};
+
+// One host parameter over one of the plug-in's host-facing parameters, for
+// every plug-in format the product is wrapped in: the host's normalised value through the parameter's MIDI CC curve and
+// range, and the plug-in's own gestures (the editor, MIDI control, a model) as the host's begin edit, automation and
+// end edit.
+//
+// The plug-in's changes may come on any thread, the audio thread included:
+// they only mark what is owed (atomics) and ask for a flush; the effect's
+// timer sends it with FlushAll, so the host is never called from inside a
+// block. Host sets do not come back as automation.
+class CHostParamAdapter
+{
+public:
+  using CParam = IAudioProcessor::CParam;
+
+  // setting may be null (a linear mapping over the parameter's range);
+  // automates false for output parameters whose setting does not send
+  // automation.
+  CHostParamAdapter(int index, CParam& param, const IMIDICCSetting* setting, IHostParamEdits& edits, bool automates);
+  CHostParamAdapter(const CHostParamAdapter&) = delete;
+  CHostParamAdapter& operator=(const CHostParamAdapter&) = delete;
+  ~CHostParamAdapter();
+
+  CParam& GetParam() { return m_param; }
+  const CParam& GetParam() const { return m_param; }
+  double GetNormalized() const;
+  double ToPlain(double normalized) const;
+  double ToNormalized(double plain) const;
+  // Off while a state loads: its changes are not the user's edits.
+  void SetHostNotificationsEnabled(bool enabled) { m_notifications.store(enabled); }
+
+  // Sends what the adapters owe in three passes, each over every adapter in
+  // order: opened edits, automation values, closed edits; so a gesture made
+  // between two ticks reaches the host as begin, value, end. One caller at
+  // a time (the wrapper's timer or main thread).
+  static void FlushAll(const std::vector<std::unique_ptr<CHostParamAdapter>>& adapters);
+
+  // The three passes of a flush, one adapter at a time.
+  void FlushBegin();
+  void FlushAutomation();
+  void FlushEnd();
+
+private:
+  void OnValueChanged();
+  void OnBeginCapture();
+  void OnEndCapture();
+
+  const int m_index;
+  CParam& m_param;
+  const IMIDICCSetting* m_setting;
+  IHostParamEdits& m_edits;
+  const bool m_automates;
+  std::atomic<bool> m_notifications{true};
+  std::atomic<bool> m_automationPending{false};
+  std::atomic<bool> m_beginPending{false};
+  std::atomic<bool> m_endPending{false};
+  // Read and written only by a flush, which the effect runs one at a time.
+  bool m_editOpen = false;
+  Korva::Core::TCommand<CHostParamAdapter> m_valueChanged{this, &CHostParamAdapter::OnValueChanged};
+  Korva::Core::TCommand<CHostParamAdapter> m_beginCapture{this, &CHostParamAdapter::OnBeginCapture};
+  Korva::Core::TCommand<CHostParamAdapter> m_endCapture{this, &CHostParamAdapter::OnEndCapture};
+};
+
+} // namespace Korva::Audio::Plugin

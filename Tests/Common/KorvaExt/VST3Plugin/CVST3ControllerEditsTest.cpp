@@ -1,0 +1,185 @@
+// The plug-in's own gestures on its parameters as the host's component
+// handler sees them: beginEdit, performEdit and endEdit, sent by the
+// component's timer in that order whatever thread made the gesture.
+#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/VST3Host/Module/TVST3Object.h"
+#include "KorvaExt/VST3Plugin/CVST3Controller.h"
+#include "KorvaExt/VST3Plugin/CVST3Plug.h"
+#include "Products/Trellion/TrellionDefinition.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using namespace KorvaExt::VST3Plugin;
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+namespace Definition = PluginsFilters::TrellionDefinition;
+
+struct SHostCall
+{
+  char kind; // 'b'egin, 'p'erform, 'e'nd, 'r'estart
+  ParamID id;
+  double value;
+  bool operator==(const SHostCall& other) const
+  {
+    return kind == other.kind && id == other.id && value == other.value;
+  }
+};
+
+// Records what reaches the host; the component's own timer may call it on
+// the message-loop thread while the test reads.
+class CFakeComponentHandler final : public Korva::Audio::VST3Host::TVST3Object<IComponentHandler>
+{
+public:
+  tresult PLUGIN_API beginEdit(ParamID id) override { return Record({'b', id, 0.0}); }
+  tresult PLUGIN_API performEdit(ParamID id, ParamValue value) override { return Record({'p', id, value}); }
+  tresult PLUGIN_API endEdit(ParamID id) override { return Record({'e', id, 0.0}); }
+  tresult PLUGIN_API restartComponent(int32 flags) override
+  {
+    return Record({'r', static_cast<ParamID>(flags), 0.0});
+  }
+
+  std::vector<SHostCall> Take()
+  {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return std::exchange(m_calls, {});
+  }
+
+private:
+  tresult Record(const SHostCall& call)
+  {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_calls.push_back(call);
+    return kResultOk;
+  }
+
+  std::mutex m_lock;
+  std::vector<SHostCall> m_calls;
+};
+
+struct SReleaser
+{
+  void operator()(CVST3Plug* plug) const { plug->release(); }
+};
+
+class CVST3ControllerEdits : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    Korva::Audio::Plugin::PluginCreationRecord record;
+    record.core = Definition::CreateCore(PluginsFilters::EDeliverable::kEffect);
+    record.productInfo = &Definition::GetProductInfo(PluginsFilters::EDeliverable::kEffect);
+    record.packageInfo = &Definition::GetPackageInfo();
+    record.options = Definition::GetOptions(PluginsFilters::EDeliverable::kEffect);
+    plug.reset(new CVST3Plug(record));
+    handler = new CFakeComponentHandler();
+    ASSERT_EQ(plug->GetController().setComponentHandler(handler), kResultOk);
+  }
+
+  void TearDown() override
+  {
+    plug.reset();
+    if (handler != nullptr)
+      handler->release();
+  }
+
+  Korva::Audio::Plugin::IAudioProcessor::CParam& Param(int index)
+  {
+    return *plug->GetProcessor().GetParameters().GetAt(index);
+  }
+
+  // Stands for a tick; returns once any tick of the component's own timer
+  // has finished too, so every flushed call is recorded.
+  std::vector<SHostCall> Tick()
+  {
+    plug->OnTimer();
+    return handler->Take();
+  }
+
+  double Normalized(int index) { return plug->GetController().getParamNormalized(static_cast<ParamID>(index)); }
+
+  std::unique_ptr<CVST3Plug, SReleaser> plug;
+  CFakeComponentHandler* handler = nullptr;
+};
+} // namespace
+
+TEST_F(CVST3ControllerEdits, GestureOnAnotherThreadReachesTheHostAsBeginPerformEnd)
+{
+  auto& param = Param(1);
+  const double target = param.GetInfo().GetMin() + 0.25 * (param.GetInfo().GetMax() - param.GetInfo().GetMin());
+  std::thread worker([&] {
+    param.BeginCapture();
+    param.SetValue(param.GetInfo().GetMax());
+    param.SetValue(target); // only the latest value is owed
+    param.EndCapture();
+  });
+  worker.join();
+  const std::vector<SHostCall> expected{{'b', 1, 0.0}, {'p', 1, Normalized(1)}, {'e', 1, 0.0}};
+  EXPECT_DOUBLE_EQ(Normalized(1), 0.25);
+  EXPECT_EQ(Tick(), expected);
+  EXPECT_TRUE(Tick().empty()) << "a flush sends what is owed once";
+}
+
+TEST_F(CVST3ControllerEdits, AnOpenGestureStaysOpenAcrossTicks)
+{
+  auto& param = Param(1);
+  param.BeginCapture();
+  param.SetValue(param.GetInfo().GetMax());
+  EXPECT_EQ(Tick(), (std::vector<SHostCall>{{'b', 1, 0.0}, {'p', 1, 1.0}}));
+  param.SetValue(param.GetInfo().GetMin());
+  EXPECT_EQ(Tick(), (std::vector<SHostCall>{{'p', 1, 0.0}}));
+  param.EndCapture();
+  EXPECT_EQ(Tick(), (std::vector<SHostCall>{{'e', 1, 0.0}}));
+}
+
+TEST_F(CVST3ControllerEdits, HostSetsAndDetachedHandlersSendNothing)
+{
+  // The host's own change does not come back as an edit.
+  ASSERT_EQ(plug->GetController().setParamNormalized(1, 0.75), kResultOk);
+  EXPECT_DOUBLE_EQ(Normalized(1), 0.75);
+  EXPECT_TRUE(Tick().empty());
+  // Without a handler the values still move and nothing is sent later.
+  plug->GetController().DetachComponentHandler();
+  auto& param = Param(1);
+  param.BeginCapture();
+  param.SetValue(param.GetInfo().GetMin());
+  param.EndCapture();
+  EXPECT_TRUE(Tick().empty());
+  EXPECT_DOUBLE_EQ(Normalized(1), 0.0);
+  EXPECT_FALSE(plug->GetController().HasComponentHandler());
+}
+
+// Preparation happens only when what the host set up changed.
+TEST_F(CVST3ControllerEdits, PreparesOnlyWhenTheSetupChanged)
+{
+  const struct
+  {
+    const char* step;
+    int32 block;
+    double rate;
+    int32 mode;
+    int preparations; // counted after the step
+  } steps[] = {
+      {"no rate yet", 256, 0.0, kRealtime, 0},   {"first setup", 256, 48000.0, kRealtime, 1},
+      {"same setup", 256, 48000.0, kRealtime, 1}, {"larger block", 512, 48000.0, kRealtime, 2},
+      {"new rate", 512, 44100.0, kRealtime, 3},  {"offline", 512, 44100.0, kOffline, 4},
+      {"same again", 512, 44100.0, kOffline, 4},
+  };
+  for (const auto& s : steps)
+  {
+    ProcessSetup setup{s.mode, kSample32, s.block, s.rate};
+    EXPECT_EQ(plug->setupProcessing(setup), kResultOk) << s.step;
+    EXPECT_EQ(plug->setActive(true), kResultOk) << s.step;
+    EXPECT_EQ(plug->GetPreparationCount(), s.preparations) << s.step;
+    EXPECT_EQ(plug->setActive(false), kResultOk) << s.step;
+  }
+}
