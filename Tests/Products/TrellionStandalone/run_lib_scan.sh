@@ -22,15 +22,16 @@ done
 [ -f "$work/standalone/last-scan.log" ]
 
 unset DISPLAY
-# libportmidi keeps what its default-device lookup allocates (its bug, not
-# ours); a sanitized build is told so and checks every other leak.
-printf 'leak:find_default_device\n' >"$work/lsan.supp"
+# libportmidi keeps what its default-device lookup allocates and fontconfig
+# its caches (theirs, not ours); a sanitized build is told so and checks
+# every other leak.
+printf 'leak:find_default_device\nleak:libfontconfig.so\nleak:FcInitLoadConfigAndFonts\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
 "$program" --RunLib main "$work/unused" >"$work/app.log" 2>&1 &
 pid=$!
 sleep 2
 kill -TERM "$pid"
-wait "$pid"
-grep -q "No windows" "$work/app.log"
+wait "$pid" || { cat "$work/app.log"; exit 1; }
+grep -q "No windows" "$work/app.log" || { cat "$work/app.log"; exit 1; }
 [ ! -e "$work/unused" ]
 [ -f "$XDG_CONFIG_HOME/Vantrel Audio/Trellion/audio-midi-setup.xml" ]
