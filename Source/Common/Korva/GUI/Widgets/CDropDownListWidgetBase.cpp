@@ -60,6 +60,19 @@ void CDropDownListWidgetBase::SelectItem(int index)
   Invalidate();
 }
 
+std::string CDropDownListWidgetBase::GetItemText(int index) const
+{
+  if (m_items == nullptr || index < 0 || index >= m_items->GetItemCount())
+    return {};
+  return m_items->GetItemTitle(index);
+}
+
+void CDropDownListWidgetBase::Choose(int index)
+{
+  if (m_items != nullptr && index >= 0 && index < m_items->GetItemCount())
+    OnItemChosen(index);
+}
+
 int CDropDownListWidgetBase::GetSelectedIndex() const
 {
   return m_items != nullptr ? m_selected : -1;

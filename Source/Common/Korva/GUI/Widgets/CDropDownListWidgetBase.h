@@ -5,6 +5,7 @@
 #include "Platform/NativeGUI/INativeMenu.h"
 
 #include <memory>
+#include <string>
 
 namespace Korva::Graphics {
 class IFont;
@@ -43,6 +44,11 @@ public:
   void RemoveAllItems();
   void SelectItem(int index);
   int GetSelectedIndex() const;
+  // The item's text; empty for an index out of range.
+  std::string GetItemText(int index) const;
+  // Chooses an item as the user does in the open list (the handler hears
+  // begin, item, end), as Click does for a button.
+  void Choose(int index);
   void SetFont(const Graphics::IFont& font);
   Graphics::IFont* GetFont();
   // Opens the list as a click does; returns when it closes.

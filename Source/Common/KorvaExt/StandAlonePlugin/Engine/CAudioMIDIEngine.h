@@ -68,6 +68,10 @@ public:
   CAudioMIDIEngine& operator=(const CAudioMIDIEngine&) = delete;
   ~CAudioMIDIEngine() override;
 
+  // The systems whose devices the settings index.
+  Korva::Audio::IO::IAudioSystem& GetAudioSystem() const { return m_audioSystem; }
+  Korva::Audio::MIDIIO::IMIDISystem& GetMIDISystem() const { return m_midiSystem; }
+
   // Lifecycle.
   void SetAudioProcessor(Korva::Audio::Plugin::IAudioProcessor* processor);
   void InitializeDevices();
@@ -130,6 +134,12 @@ public:
   void SetRecordOnPlay(bool recordOnPlay) { m_recordOnPlay.store(recordOnPlay); }
   void SetTempo(double tempo);
   void SetTimeSignature(int numerator, int denominator);
+  // The transport's values as the next block reads them.
+  double GetTempo() const { return m_callback.GetTransport().tempo; }
+  int GetTimeSigTop() const { return m_callback.GetTransport().numerator; }
+  int GetTimeSigBottom() const { return m_callback.GetTransport().denominator; }
+  void SetTimeSigTop(int numerator) { SetTimeSignature(numerator, GetTimeSigBottom()); }
+  void SetTimeSigBottom(int denominator) { SetTimeSignature(GetTimeSigTop(), denominator); }
   bool IsMTCSync() const { return m_mtcFollow; }
   void SetMTCSync(bool follow);
   bool IsMIDIClockSync() const { return m_clockFollow; }

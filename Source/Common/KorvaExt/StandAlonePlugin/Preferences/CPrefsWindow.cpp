@@ -11,11 +11,12 @@ using Korva::Core::C2DSize;
 
 namespace {
 constexpr int kMargin = 10;
-constexpr C2DSize kTabsSize{540, 380};
+constexpr C2DSize kTabsSize{560, 520};
 } // namespace
 
 CPrefsWindow::CPrefsWindow(CAudioMIDIEngine& engine, std::string setupPath)
-    : m_engine(engine), m_setupPath(std::move(setupPath))
+    : m_engine(engine), m_setupPath(std::move(setupPath)), m_generalPage(engine), m_midiInPage(engine, false),
+      m_midiOutPage(engine, true)
 {
   SetTitle(kTitle);
   m_ok.SetText("Ok");

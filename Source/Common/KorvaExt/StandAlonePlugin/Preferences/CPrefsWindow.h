@@ -8,6 +8,8 @@
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Widgets/CButton.h"
 #include "Korva/GUI/Widgets/CTabWidget.h"
+#include "KorvaExt/StandAlonePlugin/Preferences/CGeneralPrefsPane.h"
+#include "KorvaExt/StandAlonePlugin/Preferences/CMIDIDevicesSelectPane.h"
 
 namespace KorvaExt::StandAlonePlugin {
 class CAudioMIDIEngine;
@@ -43,6 +45,9 @@ public:
 
   Korva::GUI::Widgets::CTabWidget& GetTabs() { return m_tabs; }
   Korva::GUI::Widgets::CButton& GetOkButton() { return m_ok; }
+  CGeneralPrefsPane& GetGeneralPane() { return m_generalPage; }
+  CMIDIDevicesSelectPane& GetMIDIInPane() { return m_midiInPage; }
+  CMIDIDevicesSelectPane& GetMIDIOutPane() { return m_midiOutPage; }
 
 protected:
   bool CreateNative(Korva::Platform::NativeGUI::INativeWindow* parent) override;
@@ -61,9 +66,9 @@ private:
   // The native views below exist only while the native window exists.
   std::unique_ptr<Korva::GUI::CWidget> m_content;
   Korva::GUI::Widgets::CTabWidget m_tabs;
-  Korva::GUI::Dialogs::CDialogBackground m_generalPage;
-  Korva::GUI::Dialogs::CDialogBackground m_midiInPage;
-  Korva::GUI::Dialogs::CDialogBackground m_midiOutPage;
+  CGeneralPrefsPane m_generalPage;
+  CMIDIDevicesSelectPane m_midiInPage;
+  CMIDIDevicesSelectPane m_midiOutPage;
   Korva::GUI::Widgets::CButton m_ok;
   Korva::Core::TCommand<CPrefsWindow> m_okClick{this, &CPrefsWindow::OnOkClicked};
   Korva::Core::TCommand<CPrefsWindow> m_okCommand{this, &CPrefsWindow::OnOk};

@@ -37,17 +37,23 @@ public:
   // Settings and their event, for the devices that have them.
   std::unique_ptr<CFakeDeviceSettings> settings;
   Core::CEventProvider settingsChanged;
+  // Channel names (unnamed beyond them), and a settings dialog that counts
+  // its showings.
+  std::vector<std::string> inputNames;
+  std::vector<std::string> outputNames;
+  bool hasSettingsDialog = false;
+  int settingsDialogsShown = 0;
   CFakeAudioDevice(std::string name, int inputs, int outputs) : m_name(std::move(name)), m_inputs(inputs), m_outputs(outputs) {}
   bool IsVirtualDevice() const override { return false; }
   const char* GetName() const override { return m_name.c_str(); }
   int GetIndex() const override { return 0; }
   Audio::IO::IAudioSubSystem* GetSubSystem() const override { return nullptr; }
   int GetInputsCount() const override { return m_inputs; }
-  const char* GetInputName(int) const override { return ""; }
+  const char* GetInputName(int channel) const override { return NameOf(inputNames, channel); }
   int GetOutputsCount() const override { return m_outputs; }
-  const char* GetOutputName(int) const override { return ""; }
-  bool HasSettingsDialog() const override { return false; }
-  void ShowSettingsDialog(GUI::IWindow*) override {}
+  const char* GetOutputName(int channel) const override { return NameOf(outputNames, channel); }
+  bool HasSettingsDialog() const override { return hasSettingsDialog; }
+  void ShowSettingsDialog(GUI::IWindow*) override { settingsDialogsShown += hasSettingsDialog ? 1 : 0; }
   bool HasPreferredBufferSize() const override { return false; }
   int GetPreferredBufferSize() const override { return 0; }
   bool IsSampleRateSupported(double) const override { return true; }
@@ -56,6 +62,10 @@ public:
   Core::IEventProvider* GetSettingsChangedEvent() override { return settings ? &settingsChanged : nullptr; }
 
 private:
+  static const char* NameOf(const std::vector<std::string>& names, int channel)
+  {
+    return channel >= 0 && channel < static_cast<int>(names.size()) ? names[static_cast<size_t>(channel)].c_str() : "";
+  }
   std::string m_name;
   int m_inputs;
   int m_outputs;

@@ -1,0 +1,261 @@
+// The "General" page of the preferences over fake devices, on the off-screen
+// back end: which rows it shows, what its lists hold, and what each control
+// changes in the engine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/DataModel/GUIWidgets/System/CGUISysParamTextEditBox.h"
+#include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
+#include "KorvaExt/StandAlonePlugin/Preferences/CGeneralPrefsPane.h"
+#include "KorvaExt/StandAlonePlugin/Preferences/CPrefsWindow.h"
+#include "Platform/NativeGUI/RunLoop/CRunLoop.h"
+#include "PrefsPicture.h"
+#include "Support/CTestCellPlugin.h"
+#include "Support/TestFolder.h"
+#include "../Engine/FakeDeviceSystems.h"
+
+namespace {
+using namespace Korva::Testing;
+using Korva::Audio::DSP::CIOConfiguration;
+using Korva::Audio::DSP::CProcessInfo;
+using KorvaExt::StandAlonePlugin::CAudioMIDIEngine;
+using KorvaExt::StandAlonePlugin::CGeneralPrefsPane;
+using KorvaExt::StandAlonePlugin::CPrefsWindow;
+using Korva::GUI::Widgets::CDropDownListWidgetBase;
+using Strings = std::vector<std::string>;
+
+// A test plug-in offering I/O configurations of its own.
+class CConfigurablePlugin : public CTestCellPlugin
+{
+public:
+  CConfigurablePlugin(std::vector<CIOConfiguration> configurations, int defaultIndex)
+      : CTestCellPlugin(STestPluginShape{}, std::make_shared<STestPluginLog>()),
+        m_info(static_cast<int>(configurations.size()), configurations.data(), defaultIndex)
+  {}
+  const Korva::Audio::DSP::IProcessInfo& GetProcessInfo() const override { return m_info; }
+
+private:
+  CProcessInfo m_info;
+};
+
+Strings Items(const CDropDownListWidgetBase& list)
+{
+  Strings items;
+  for (int index = 0; index < list.GetItemCount(); ++index)
+    items.push_back(list.GetItemText(index));
+  return items;
+}
+
+std::string Selected(const CDropDownListWidgetBase& list)
+{
+  return list.GetItemText(list.GetSelectedIndex());
+}
+
+class CGeneralPrefsPaneTest : public ::testing::Test
+{
+protected:
+  CGeneralPrefsPaneTest()
+  {
+    CFakeSubSystem& cards = m_audio.AddSubSystem("Cards");
+    cards.AddDevice("Mic", 2, 0);
+    CFakeAudioDevice& duplex = cards.AddDevice("Duplex", 4, 4);
+    duplex.inputNames = {"Left In", ""};
+    duplex.outputNames = {"Main L", "Main R"};
+    cards.AddDevice("Speakers", 0, 2);
+    CFakeSubSystem& network = m_audio.AddSubSystem("Network");
+    network.separateDevices = false;
+    network.AddDevice("Remote", 2, 3).hasSettingsDialog = true;
+    m_audio.AddSubSystem("Empty");
+  }
+  ~CGeneralPrefsPaneTest() override { m_window.reset(); }
+
+  // Opens the window on an engine driving the plug-in.
+  CGeneralPrefsPane& Open(Korva::Audio::Plugin::IAudioProcessor& plugin)
+  {
+    m_engine.SetAudioProcessor(&plugin);
+    return Reopen();
+  }
+  CGeneralPrefsPane& Reopen()
+  {
+    if (m_window == nullptr)
+      m_window = std::make_unique<CPrefsWindow>(m_engine, m_folder.Join("audio-midi-setup.xml"));
+    m_window->Close();
+    m_window->Show();
+    return m_window->GetGeneralPane();
+  }
+  Korva::DataModel::GUIWidgets::CGUISysParamTextEditBox& Box(const char* row, int index = 0)
+  {
+    auto* box = dynamic_cast<Korva::DataModel::GUIWidgets::CGUISysParamTextEditBox*>(
+      m_window->GetGeneralPane().GetEditBox(row, index));
+    EXPECT_NE(box, nullptr) << row;
+    return *box;
+  }
+
+  CTestFolder m_folder;
+  CFakeAudioSystem m_audio;
+  CFakeMIDISystem m_midi;
+  CAudioMIDIEngine m_engine{m_audio, m_midi};
+  CTestCellPlugin m_stereo{STestPluginShape{}, std::make_shared<STestPluginLog>()};
+  std::unique_ptr<CPrefsWindow> m_window;
+};
+
+TEST_F(CGeneralPrefsPaneTest, RowsFollowTheConfigurationsDriverTypesAndDevices)
+{
+  m_engine.SetSubSystemIndex(0);
+  CGeneralPrefsPane& pane = Open(m_stereo);
+  // One configuration: no "Configuration:" row; three driver types.
+  EXPECT_EQ(pane.GetShownRows(), (Strings{"Driver Type:", "Audio Input:", "Audio Output:", "Sample Rate:",
+                                          "Buffer Size:", "Audio Inputs", "01.", "02.", "Audio Outputs", "01.",
+                                          "02.", "Tempo:", "Time Signature:"}));
+  // Driver types without devices are not offered.
+  EXPECT_EQ(Items(pane.GetDriverList()), (Strings{"None", "Cards", "Network"}));
+  EXPECT_EQ(Selected(pane.GetDriverList()), "Cards");
+  // Separate devices: only those with channels of each direction.
+  EXPECT_EQ(Items(pane.GetInputDeviceList()), (Strings{"No Device", "Mic", "Duplex"}));
+  EXPECT_EQ(Items(pane.GetOutputDeviceList()), (Strings{"No Device", "Duplex", "Speakers"}));
+  EXPECT_GT(pane.GetColumnSize().height, 0);
+  EXPECT_LE(pane.GetColumnSize().height, pane.GetSize().height) << "the page holds the column";
+  SaveWindowPicture(*m_window, "PrefsWindow-General.png");
+
+  // A driver type whose devices carry both directions: one device row.
+  pane.GetDriverList().Choose(2);
+  EXPECT_EQ(m_engine.GetSubSystemIndex(), 1);
+  EXPECT_EQ(pane.GetShownRows()[1], "Audio Device:");
+  EXPECT_EQ(Items(pane.GetInputDeviceList()), (Strings{"No Device", "Remote"}));
+  pane.GetInputDeviceList().Choose(1);
+  EXPECT_EQ(m_engine.GetInputDeviceIndex(), 0);
+  // The outputs come from the one device.
+  EXPECT_EQ(Items(pane.GetOutputMapList(0)), (Strings{"None", "Output 1", "Output 2", "Output 3"}));
+  EXPECT_TRUE(pane.GetInputSetupButton().IsVisible()) << "its device has a settings dialog";
+  pane.GetInputSetupButton().Click();
+  EXPECT_EQ(static_cast<CFakeAudioDevice*>(m_audio.GetSubSystems().GetAt(1)->GetDevices().GetAt(0))
+              ->settingsDialogsShown,
+            1);
+
+  // "None": no device lists, no channel lists.
+  pane.GetDriverList().Choose(0);
+  EXPECT_EQ(m_engine.GetSubSystemIndex(), -1);
+  EXPECT_EQ(pane.GetInputDeviceList().GetItemCount(), 0);
+  EXPECT_EQ(pane.GetInputMapList(0).GetItemCount(), 0);
+  EXPECT_FALSE(pane.GetInputSetupButton().IsVisible());
+}
+
+TEST_F(CGeneralPrefsPaneTest, ChannelListsMapPluginChannelsToDeviceChannels)
+{
+  m_engine.SetSubSystemIndex(0);
+  m_engine.SetInputDeviceIndex(1);
+  m_engine.SetOutputDeviceIndex(1);
+  CGeneralPrefsPane& pane = Open(m_stereo);
+  // Named channels by name, unnamed ones by number; one-to-one from the
+  // device choice, and filling the lists changed nothing.
+  EXPECT_EQ(Items(pane.GetInputMapList(0)), (Strings{"None", "Left In", "Input 2", "Input 3", "Input 4"}));
+  EXPECT_EQ(Selected(pane.GetInputMapList(1)), "Input 2");
+  EXPECT_EQ(Selected(pane.GetOutputMapList(0)), "Main L");
+  EXPECT_EQ(m_engine.GetInputMap(0), 0);
+  EXPECT_EQ(m_engine.GetInputMap(1), 1);
+
+  pane.GetInputMapList(0).Choose(0);
+  EXPECT_EQ(m_engine.GetInputMap(0), -1) << "None";
+  pane.GetInputMapList(1).Choose(2);
+  EXPECT_EQ(m_engine.GetInputMap(1), 1) << "the third item is device channel 1";
+  pane.GetOutputMapList(1).Choose(4);
+  EXPECT_EQ(m_engine.GetOutputMap(1), 3);
+
+  // A device the input list does not hold (it has no inputs) shows "No
+  // Device", and its channel lists only "None".
+  m_engine.SetInputDeviceIndex(2);
+  Reopen();
+  EXPECT_EQ(Selected(pane.GetInputDeviceList()), "No Device");
+  EXPECT_EQ(Items(pane.GetInputMapList(0)), (Strings{"None"}));
+}
+
+TEST_F(CGeneralPrefsPaneTest, TheConfigurationChoosesTheChannelRows)
+{
+  CConfigurablePlugin plugin({CIOConfiguration(2, 2, "Main"), CIOConfiguration(0, 16, nullptr),
+                              CIOConfiguration(16, 16, "Wide")},
+                             0);
+  m_engine.SetSubSystemIndex(0);
+  CGeneralPrefsPane& pane = Open(plugin);
+  ASSERT_NE(pane.GetConfigurationList(), nullptr);
+  EXPECT_EQ(Items(*pane.GetConfigurationList()), (Strings{"Main (2 in-2 out)", "0 in-16 out", "Wide (16 in-16 out)"}));
+  EXPECT_EQ(pane.GetInputMapCount(), 16);
+  Strings rows = pane.GetShownRows();
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "02."), 2);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "03."), 0);
+
+  pane.GetConfigurationList()->Choose(1);
+  EXPECT_EQ(m_engine.GetConfigIndex(), 1);
+  rows = pane.GetShownRows();
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "Audio Inputs"), 0) << "no inputs";
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "16."), 1);
+}
+
+TEST_F(CGeneralPrefsPaneTest, RateBlockSizeTempoAndSignatureReachTheEngineWithinTheirRanges)
+{
+  m_engine.SetSampleRate(22050.0);
+  CGeneralPrefsPane& pane = Open(m_stereo);
+  EXPECT_EQ(pane.GetSampleRateList().GetSelectedIndex(), -1) << "22050 Hz is not offered";
+  pane.GetSampleRateList().Choose(3);
+  EXPECT_EQ(m_engine.GetSampleRate(), 96000.0);
+
+  struct SCase
+  {
+    const char* row;
+    int index;
+    const char* typed;
+    double expected;
+  };
+  const std::vector<SCase> cases = {
+    {"Buffer Size:", 0, "5000", 2048}, {"Buffer Size:", 0, "64", 64},  {"Time Signature:", 0, "0", 1},
+    {"Time Signature:", 1, "8", 8},    {"Tempo:", 0, "133.5", 133.5}, {"Tempo:", 0, "900", 400},
+  };
+  for (const SCase& c : cases)
+  {
+    Box(c.row, c.index).GetTextControl().SetValue(c.typed);
+    const double value = std::string(c.row) == "Buffer Size:" ? m_engine.GetBufferSize()
+                         : std::string(c.row) == "Tempo:"     ? m_engine.GetTempo()
+                         : c.index == 0                       ? m_engine.GetTimeSigTop()
+                                                              : m_engine.GetTimeSigBottom();
+    EXPECT_EQ(value, c.expected) << c.row << " " << c.typed;
+  }
+  EXPECT_EQ(m_engine.GetTimeSigTop(), 1) << "the bottom's write keeps the top";
+}
+
+TEST_F(CGeneralPrefsPaneTest, StatusTextsAndRestartFollowTheEngine)
+{
+  CGeneralPrefsPane& pane = Open(m_stereo);
+  EXPECT_EQ(pane.GetRunningText(), "Audio Engine Is NOT Running");
+  EXPECT_NE(pane.GetLatencyText().find("Estimated I/O Latency: "), std::string::npos);
+  EXPECT_NE(pane.GetLatencyText().find(" ms"), std::string::npos);
+  // No device at all: the restart still opens (the device-less session) and
+  // runs.
+  pane.GetRestartButton().Click();
+  EXPECT_TRUE(m_engine.IsRunning());
+  EXPECT_EQ(pane.GetRunningText(), "Audio Engine Is Running");
+  m_engine.StopProcessing();
+}
+
+// A device's own settings changed (from its dialog, any thread): the engine
+// reopens on the main thread, also while the window is closed, and the
+// device choice stays.
+TEST_F(CGeneralPrefsPaneTest, ADeviceSettingsChangeRestartsTheEngineWhileTheWindowIsClosed)
+{
+  m_engine.SetSubSystemIndex(0);
+  m_engine.SetInputDeviceIndex(1);
+  m_engine.SetOutputDeviceIndex(1);
+  Open(m_stereo);
+  m_window->Close();
+  auto& cards = *static_cast<CFakeSubSystem*>(m_audio.GetSubSystems().GetAt(0));
+  const size_t before = cards.openings.size();
+  dynamic_cast<Korva::Core::INotify&>(m_engine.GetDeviceSettingsChangedEvent()).Notify();
+  Korva::Platform::NativeGUI::CRunLoop::GetMain().DispatchPending();
+  EXPECT_GT(cards.openings.size(), before);
+  EXPECT_TRUE(m_engine.IsRunning());
+  EXPECT_EQ(m_engine.GetInputDeviceIndex(), 1);
+  m_engine.StopProcessing();
+}
+} // namespace
