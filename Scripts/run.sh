@@ -3,7 +3,7 @@
 #
 # With a display ($DISPLAY) it opens its window there on the devices of its
 # setup. Without one (or with --headless) it runs under an Xvfb of its own on
-# the device-less session: the default grid plays for a few seconds, a
+# the device-less session: the default grid plays a test tone for a few seconds, a
 # screenshot of the screen is saved as a PNG (its path is printed), and the
 # program is asked to quit as a session would (SIGTERM), which saves its
 # setup and ends it cleanly. The program's setup and logs then live in a
@@ -63,7 +63,9 @@ cat >"$XDG_CONFIG_HOME/Vantrel Audio/Trellion/audio-midi-setup.xml" <<'XML'
 XML
 
 start=$(date +%s.%N)
-"$program" >"$run_dir/program.log" 2>&1 &
+# A 440 Hz tone on the device-less session's inputs; the program reports the
+# output's peak when it closes the session.
+KORVA_TEST_SIGNAL_HZ=440 "$program" >"$run_dir/program.log" 2>&1 &
 program_pid=$!
 # The window is up once the server lists a top-level window named after the product.
 for _ in $(seq 100); do
@@ -83,5 +85,7 @@ printf 'Window shown %.2f s after start; played %s s on the device-less session.
   "$(echo "$shown - $start" | bc)" "$seconds"
 echo "Screenshot: $screenshot"
 [ -f "$XDG_CONFIG_HOME/Vantrel Audio/Trellion/audio-midi-setup.xml" ] && echo "Setup saved at quit."
+# The tone went through the plug-in only if the program reported its peak.
+grep -q "Test signal of 440 Hz played" "$run_dir/program.log" || { echo "No block was processed." >&2; status=1; }
 echo "Exit status: $status"
 exit "$status"

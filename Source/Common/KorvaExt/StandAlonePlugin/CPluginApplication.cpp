@@ -49,6 +49,7 @@ CPluginApplication::CPluginApplication(const SPluginDefinition& definition,
       m_redo(&HistoryOf(*m_plugin), &IHistoryManager::Redo, &IHistoryManager::CanRedo,
              &IHistoryManager::GetCanRedoChangedEvent)
 {
+  m_engine.SetTestSignal(environment.testSignalHz);
   m_undo.GetWritableInfo().SetName("Undo");
   m_redo.GetWritableInfo().SetName("Redo");
   m_mainWindow.SetCloseOnEscape(false);

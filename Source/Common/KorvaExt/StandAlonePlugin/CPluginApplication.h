@@ -37,6 +37,9 @@ struct SApplicationEnvironment
   std::string dataFolder;
   // Launch failures and refused documents; may be null.
   Korva::Core::IMessageLog* log = nullptr;
+  // A sine of this frequency on the device-less session's inputs (0: the
+  // inputs are silent), for runs with no sound card.
+  double testSignalHz = 0.0;
 };
 
 // The standalone program: the engine, the plug-in built from the product's

@@ -8,6 +8,7 @@
 #include "KorvaExt/StandAlonePlugin/Engine/AudioMIDISetupFile.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace KorvaExt::StandAlonePlugin {
 namespace Plugin = Korva::Audio::Plugin;
@@ -48,6 +49,13 @@ SApplicationEnvironment MakeProgramEnvironment(SProgramSystems& systems)
   environment.setupPath = setup.GetString();
   environment.dataFolder = Plugin::GetApplicationDataFolderPath(roots).GetString();
   environment.log = &systems.log;
+  // The headless run's test tone (Scripts/run.sh); a value that is not a
+  // frequency leaves the inputs silent.
+  if (const char* hz = std::getenv("KORVA_TEST_SIGNAL_HZ"); hz != nullptr)
+  {
+    const double frequency = std::strtod(hz, nullptr);
+    environment.testSignalHz = frequency > 0.0 && frequency < 20000.0 ? frequency : 0.0;
+  }
   return environment;
 }
 

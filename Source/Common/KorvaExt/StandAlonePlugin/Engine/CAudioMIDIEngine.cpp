@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/DSP/IIOConfiguration.h"
@@ -15,6 +18,7 @@
 #include "Korva/Audio/IO/MIDIDevices/IMIDIOutputSession.h"
 #include "Korva/Audio/IO/MIDIDevices/IMIDISystem.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Core/IMessageLog.h"
 #include "Korva/System/CWorkerThreadsPool.h"
 #include "Korva/System/IThreadInvoker.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CDummyAudioSession.h"
@@ -211,6 +215,7 @@ void CAudioMIDIEngine::OpenDevices(bool usePreferredBlockSize)
                                                       main.GetOutputsInfo().GetCount());
     dummy->SetSampleRate(m_sampleRate);
     dummy->SetBufferSize(m_bufferSize);
+    dummy->SetTestSignal(m_testSignalHz);
     m_session = std::move(dummy);
   }
   if (m_session != nullptr)
@@ -269,10 +274,23 @@ void CAudioMIDIEngine::CloseDevices()
   }
   if (m_session != nullptr)
     m_session->SetIOCallback(nullptr);
+  ReportTestSignal();
   m_session.reset();
   ListenToDeviceSettings(false);
   m_inputDevice = nullptr;
   m_outputDevice = nullptr;
+}
+
+void CAudioMIDIEngine::ReportTestSignal() const
+{
+  const auto* dummy = dynamic_cast<const CDummyAudioSession*>(m_session.get());
+  if (dummy == nullptr || m_log == nullptr || dummy->GetTestSignal() <= 0.0)
+    return;
+  const double peak = dummy->GetOutputPeak();
+  char text[128];
+  std::snprintf(text, sizeof text, "Test signal of %.0f Hz played: output peak %.1f dBFS", dummy->GetTestSignal(),
+                peak > 0.0 ? 20.0 * std::log10(peak) : -std::numeric_limits<double>::infinity());
+  m_log->AddMessage(Korva::Core::IMessageLog::kInfo, text, 0);
 }
 
 void CAudioMIDIEngine::LookUpDevices(IO::IAudioDevice*& input, IO::IAudioDevice*& output)

@@ -68,6 +68,11 @@ public:
   CAudioMIDIEngine& operator=(const CAudioMIDIEngine&) = delete;
   ~CAudioMIDIEngine() override;
 
+  // A sine of this frequency (0: silence) on the inputs of the device-less
+  // session opened from now on; closing that session reports the output's
+  // peak in the log.
+  void SetTestSignal(double frequency) { m_testSignalHz = frequency; }
+
   // The systems whose devices the settings index.
   Korva::Audio::IO::IAudioSystem& GetAudioSystem() const { return m_audioSystem; }
   Korva::Audio::MIDIIO::IMIDISystem& GetMIDISystem() const { return m_midiSystem; }
@@ -207,12 +212,14 @@ private:
   void LookUpDevices(Korva::Audio::IO::IAudioDevice*& input, Korva::Audio::IO::IAudioDevice*& output);
   void ListenToDeviceSettings(bool listen);
   void NotifyDeviceSettingsChanged() { m_deviceSettingsChanged.Notify(); }
+  void ReportTestSignal() const;
   void ReadRangedSettings(const Korva::Serialization::IReadDataStream& stream, bool& complete);
   void ReadMIDIPorts(const Korva::Serialization::IReadDataStream& stream, bool inputs);
   void ReadSyncSwitches(const Korva::Serialization::IReadDataStream& stream);
 
   Korva::Audio::IO::IAudioSystem& m_audioSystem;
   Korva::Audio::MIDIIO::IMIDISystem& m_midiSystem;
+  double m_testSignalHz = 0.0;
   Korva::Core::IMessageLog* m_log;
   CMIDITransportSync m_sync;
   Korva::Audio::Plugin::IAudioProcessor* m_processor = nullptr;

@@ -1,5 +1,8 @@
 #include "KorvaExt/StandAlonePlugin/Engine/CDummyAudioSession.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "Korva/Audio/DSP/AudioStreamFunctions.h"
@@ -67,6 +70,8 @@ bool CDummyAudioSession::Start()
   m_startNs.store(now);
   m_stopNs.store(now);
   m_clockRunning.store(true, std::memory_order_release);
+  m_phase = 0.0;
+  m_outputPeak.store(0.0);
   if (!m_loop.Start(kLoopPriority))
   {
     m_clockRunning.store(false);
@@ -96,7 +101,40 @@ void CDummyAudioSession::Execute()
   const double now = GetTime();
   const double span = GetBlockDuration();
   const Korva::Audio::IO::AudioIOTimeInfo time{now - span, now, now + span};
-  Korva::Audio::DSP::SetStreamsSilent(m_inputs);
+  FillInputs();
   m_callback->Process(m_inputs, m_outputs, m_bufferSize, &time);
+  if (m_testSignalHz > 0.0)
+    MeasureOutputs();
+}
+
+void CDummyAudioSession::FillInputs()
+{
+  if (m_testSignalHz <= 0.0 || m_inputs.GetCount() == 0)
+  {
+    Korva::Audio::DSP::SetStreamsSilent(m_inputs);
+    return;
+  }
+  constexpr double kAmplitude = 0.25;
+  const double step = 2.0 * M_PI * m_testSignalHz / m_sampleRate;
+  float* first = m_inputs.GetItem(0).GetWriteData();
+  for (int frame = 0; frame < m_bufferSize; ++frame)
+  {
+    first[frame] = static_cast<float>(kAmplitude * std::sin(m_phase));
+    m_phase = std::fmod(m_phase + step, 2.0 * M_PI);
+  }
+  for (int stream = 1; stream < m_inputs.GetCount(); ++stream)
+    std::memcpy(m_inputs.GetItem(stream).GetWriteData(), first, sizeof(float) * static_cast<size_t>(m_bufferSize));
+}
+
+void CDummyAudioSession::MeasureOutputs()
+{
+  double peak = m_outputPeak.load(std::memory_order_relaxed);
+  for (int stream = 0; stream < m_outputs.GetCount(); ++stream)
+  {
+    const float* samples = m_outputs.GetItem(stream).GetReadData();
+    for (int frame = 0; frame < m_bufferSize; ++frame)
+      peak = std::max(peak, static_cast<double>(std::fabs(samples[frame])));
+  }
+  m_outputPeak.store(peak, std::memory_order_relaxed);
 }
 } // namespace KorvaExt::StandAlonePlugin

@@ -48,6 +48,12 @@ public:
   // While stopped. The streams are resized to the buffer size here.
   void SetSampleRate(double sampleRate) { m_sampleRate = sampleRate; }
   void SetBufferSize(int bufferSize);
+  // A sine of this frequency at -12 dBFS on every input from the next Start
+  // (0: silence).
+  void SetTestSignal(double frequency) { m_testSignalHz = frequency; }
+  double GetTestSignal() const { return m_testSignalHz; }
+  // The largest output magnitude of the blocks since the last Start.
+  double GetOutputPeak() const { return m_outputPeak.load(); }
   // The timer period in milliseconds.
   double GetPeriodMs() const;
 
@@ -56,6 +62,8 @@ public:
 
 private:
   static uint64_t NowNanoseconds();
+  void FillInputs();
+  void MeasureOutputs();
   double GetBlockDuration() const;
 
   double m_sampleRate = 0.0;
@@ -69,6 +77,10 @@ private:
   std::atomic<uint64_t> m_stopNs{0};
   std::atomic<bool> m_clockRunning{false};
   Korva::System::CWorkGroupRef m_workGroup;
+  double m_testSignalHz = 0.0;
+  // The sine's phase (loop thread) and the peak it led to (read by any).
+  double m_phase = 0.0;
+  std::atomic<double> m_outputPeak{0.0};
   // Last: its thread stops before the members it uses go.
   Korva::System::CMessageLoop m_loop;
 };

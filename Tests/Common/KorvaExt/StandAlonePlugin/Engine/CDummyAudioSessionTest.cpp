@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -111,5 +112,48 @@ TEST(CDummyAudioSessionTest, WithoutARateOrBlockSizeItDoesNotStart)
   }
   CDummyAudioSession idle(0, 0);
   EXPECT_EQ(idle.GetInputLatency(), 0.0);
+}
+} // namespace
+
+namespace {
+// Halves input 0 into every output and keeps input 1, to check the tone.
+class CHalvingCallback : public Korva::Audio::IO::IAudioIOCallback
+{
+public:
+  bool Process(IAudioStreams& inputs, IAudioStreams& outputs, int frames, const AudioIOTimeInfo*) override
+  {
+    const float* in = inputs.GetAt(0)->GetReadData();
+    for (int channel = 0; channel < outputs.GetCount(); ++channel)
+      for (int frame = 0; frame < frames; ++frame)
+        outputs.GetAt(channel)->GetWriteData()[frame] = 0.5f * in[frame];
+    if (recorded.size() < 4096)
+      recorded.insert(recorded.end(), inputs.GetAt(1)->GetReadData(), inputs.GetAt(1)->GetReadData() + frames);
+    return true;
+  }
+  int GetLatency() override { return 0; }
+  std::vector<float> recorded;
+};
+
+// The headless run's tone: a sine on every input, continuous across blocks,
+// and the output's peak measured for the report.
+TEST(CDummyAudioSessionTest, ATestSignalPlaysASineOnEveryInputAndMeasuresTheOutputPeak)
+{
+  CDummyAudioSession session(2, 2);
+  session.SetSampleRate(48000.0);
+  session.SetBufferSize(64);
+  session.SetTestSignal(1000.0);
+  CHalvingCallback callback;
+  session.SetIOCallback(&callback);
+  ASSERT_TRUE(session.Start());
+  // Ten 64-frame blocks take 13 ms; a loaded machine gets ten seconds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (session.GetOutputPeak() == 0.0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(session.Stop());
+  ASSERT_GE(callback.recorded.size(), 480u);
+  for (size_t frame = 0; frame < 480; ++frame)
+    EXPECT_NEAR(callback.recorded[frame], 0.25 * std::sin(2.0 * M_PI * 1000.0 * frame / 48000.0), 1e-5) << frame;
+  EXPECT_NEAR(session.GetOutputPeak(), 0.125, 1e-3);
 }
 } // namespace
