@@ -335,6 +335,7 @@ void PrepareStreamForPacking(StreamCodecContext* context, StreamCodecStream& str
   stream.work = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
   stream.original = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
   stream.trial = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
+  stream.trialPair = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
   stream.best = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
   if (config.configFlags & ConfigHybridFlag)
     stream.noisy = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
@@ -345,7 +346,7 @@ void PrepareStreamForPacking(StreamCodecContext* context, StreamCodecStream& str
 
 int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
 {
-  if (!stream.work || !stream.original || !stream.trial || !stream.best || !stream.bitstream || !stream.extension)
+  if (!stream.work || !stream.original || !stream.trial || !stream.trialPair || !stream.best || !stream.bitstream || !stream.extension)
     return 0;
   uint32_t count = stream.header.blockSamples;
   uint32_t& flags = stream.header.flags;

@@ -81,6 +81,7 @@ struct StreamCodecStream
   int32_t* work;       // scratch of one block (x2), the coded copy
   int32_t* original;   // the samples as given, for extensions and CRCs
   int32_t* trial;      // search scratch
+  int32_t* trialPair;  // the second trial's, when trials run in pairs
   int32_t* best;       // the cheapest trial's residuals
   int32_t* noisy;      // hybrid blocks: the samples with the coding noise the search expects
   uint32_t baseFlags;  // the stream's flags as configured

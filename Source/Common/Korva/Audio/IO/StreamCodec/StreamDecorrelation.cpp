@@ -13,43 +13,6 @@ inline int32_t SecondOrder(int32_t term, int32_t s0, int32_t s1)
   return term == 17 ? int32_t(2 * int64_t(s0) - s1) : int32_t((3 * int64_t(s0) - s1) >> 1);
 }
 
-template <bool Encode>
-inline void RunCross(StreamDecorrPass& pass, int32_t& left, int32_t& right)
-{
-  const int32_t delta = pass.delta;
-  auto step = [delta](int32_t& weight, int32_t source, int32_t& value) {
-    const int32_t predicted = ApplyStreamWeight(weight, source);
-    const int32_t residual = Encode ? int32_t(uint32_t(value) - uint32_t(predicted)) : value;
-    const int32_t sample = Encode ? value : int32_t(uint32_t(value) + uint32_t(predicted));
-    UpdateStreamWeightClipped(weight, delta, source, residual);
-    value = Encode ? residual : sample;
-    return sample;
-  };
-  switch (pass.term)
-  {
-  case -1:
-  {
-    const int32_t l = step(pass.weightA, pass.samplesA[0], left);
-    pass.samplesA[0] = step(pass.weightB, l, right);
-    break;
-  }
-  case -2:
-  {
-    const int32_t r = step(pass.weightB, pass.samplesB[0], right);
-    pass.samplesB[0] = step(pass.weightA, r, left);
-    break;
-  }
-  default:
-  {
-    const int32_t l = step(pass.weightA, pass.samplesA[0], left);
-    const int32_t r = step(pass.weightB, pass.samplesB[0], right);
-    pass.samplesA[0] = r;
-    pass.samplesB[0] = l;
-    break;
-  }
-  }
-}
-
 // One channel's step with the prediction already taken.
 template <bool Encode>
 inline int32_t Step(int32_t delta, int32_t& weight, int32_t source, int32_t value, int32_t& sample)
@@ -70,94 +33,173 @@ inline int32_t Step(int32_t delta, int32_t& weight, int32_t source, int32_t valu
   return Encode ? residual : sample;
 }
 
+// The kernels, one per kind of term, as steppers: a pass's state in locals
+// (the compiler need not fear the buffer aliases it), one frame per Step,
+// and the state written back by Finish. One stepper runs alone, or two of
+// independent passes run in one loop, so that their dependency chains (each
+// sample's weight waits for the last one's residual) overlap.
+
 // Second-order terms with the two history values in registers.
-template <bool Encode, int32_t Term>
-void RunStereoSecondOrder(StreamDecorrPass& pass, int32_t* buffer, uint32_t count)
+template <bool Encode, int32_t Term, int Channels>
+struct TSecondOrder
 {
-  int32_t weightA = pass.weightA, weightB = pass.weightB, delta = pass.delta;
-  int32_t a0 = pass.samplesA[0], a1 = pass.samplesA[1], b0 = pass.samplesB[0], b1 = pass.samplesB[1];
-  for (uint32_t i = 0; i < count; ++i)
+  explicit TSecondOrder(StreamDecorrPass& pass)
+      : pass(pass), weightA(pass.weightA), weightB(pass.weightB), delta(pass.delta), a0(pass.samplesA[0]),
+        a1(pass.samplesA[1]), b0(pass.samplesB[0]), b1(pass.samplesB[1])
+  {}
+  inline void Step(int32_t* buffer, uint32_t i)
   {
-    int32_t sampleA, sampleB;
-    const int32_t sourceA = SecondOrder(Term, a0, a1), sourceB = SecondOrder(Term, b0, b1);
-    buffer[2 * i] = Step<Encode>(delta, weightA, sourceA, buffer[2 * i], sampleA);
-    buffer[2 * i + 1] = Step<Encode>(delta, weightB, sourceB, buffer[2 * i + 1], sampleB);
+    int32_t sampleA;
+    buffer[Channels * i] =
+      ::Korva::Audio::DSP::Step<Encode>(delta, weightA, SecondOrder(Term, a0, a1), buffer[Channels * i], sampleA);
     a1 = a0;
     a0 = sampleA;
-    b1 = b0;
-    b0 = sampleB;
+    if (Channels == 2)
+    {
+      int32_t sampleB;
+      buffer[2 * i + 1] =
+        ::Korva::Audio::DSP::Step<Encode>(delta, weightB, SecondOrder(Term, b0, b1), buffer[2 * i + 1], sampleB);
+      b1 = b0;
+      b0 = sampleB;
+    }
   }
-  pass.samplesA[0] = a0, pass.samplesA[1] = a1, pass.samplesB[0] = b0, pass.samplesB[1] = b1;
-  pass.weightA = weightA;
-  pass.weightB = weightB;
-}
+  void Finish()
+  {
+    pass.samplesA[0] = a0, pass.samplesA[1] = a1;
+    pass.weightA = weightA;
+    if (Channels == 2)
+    {
+      pass.samplesB[0] = b0, pass.samplesB[1] = b1;
+      pass.weightB = weightB;
+    }
+  }
+  StreamDecorrPass& pass;
+  int32_t weightA, weightB, delta, a0, a1, b0, b1;
+};
 
-template <bool Encode>
-void RunStereoDelayed(StreamDecorrPass& pass, int32_t* buffer, uint32_t count)
+// Terms 1 to 8: the sample that many back in the 8-entry circular history.
+template <bool Encode, int Channels>
+struct TDelayed
 {
-  // Local histories: the compiler need not fear the buffer aliases them.
-  int32_t weightA = pass.weightA, weightB = pass.weightB;
-  const int32_t delta = pass.delta;
-  const uint32_t term = uint32_t(pass.term);
-  int32_t a[8], b[8];
-  std::memcpy(a, pass.samplesA, sizeof a);
-  std::memcpy(b, pass.samplesB, sizeof b);
-  for (uint32_t i = 0; i < count; ++i)
+  explicit TDelayed(StreamDecorrPass& pass)
+      : pass(pass), weightA(pass.weightA), weightB(pass.weightB), delta(pass.delta), term(uint32_t(pass.term))
+  {
+    std::memcpy(a, pass.samplesA, sizeof a);
+    std::memcpy(b, pass.samplesB, sizeof b);
+  }
+  inline void Step(int32_t* buffer, uint32_t i)
   {
     const uint32_t m = i & 7, k = (i + term) & 7;
-    buffer[2 * i] = Step<Encode>(delta, weightA, a[m], buffer[2 * i], a[k]);
-    buffer[2 * i + 1] = Step<Encode>(delta, weightB, b[m], buffer[2 * i + 1], b[k]);
+    buffer[Channels * i] = ::Korva::Audio::DSP::Step<Encode>(delta, weightA, a[m], buffer[Channels * i], a[k]);
+    if (Channels == 2)
+      buffer[2 * i + 1] = ::Korva::Audio::DSP::Step<Encode>(delta, weightB, b[m], buffer[2 * i + 1], b[k]);
   }
-  std::memcpy(pass.samplesA, a, sizeof a);
-  std::memcpy(pass.samplesB, b, sizeof b);
-  pass.weightA = weightA;
-  pass.weightB = weightB;
-}
-
-template <bool Encode>
-void RunMono(StreamDecorrPass& pass, int32_t* buffer, uint32_t count)
-{
-  int32_t weight = pass.weightA;
-  const int32_t delta = pass.delta;
-  if (pass.term > 8)
+  void Finish()
   {
-    int32_t s0 = pass.samplesA[0], s1 = pass.samplesA[1];
-    for (uint32_t i = 0; i < count; ++i)
-    {
-      int32_t sample;
-      buffer[i] = Step<Encode>(delta, weight, SecondOrder(pass.term, s0, s1), buffer[i], sample);
-      s1 = s0;
-      s0 = sample;
-    }
-    pass.samplesA[0] = s0;
-    pass.samplesA[1] = s1;
-  }
-  else
-  {
-    const uint32_t term = uint32_t(pass.term);
-    int32_t a[8];
-    std::memcpy(a, pass.samplesA, sizeof a);
-    for (uint32_t i = 0; i < count; ++i)
-      buffer[i] = Step<Encode>(delta, weight, a[i & 7], buffer[i], a[(i + term) & 7]);
     std::memcpy(pass.samplesA, a, sizeof a);
+    pass.weightA = weightA;
+    if (Channels == 2)
+    {
+      std::memcpy(pass.samplesB, b, sizeof b);
+      pass.weightB = weightB;
+    }
   }
-  pass.weightA = weight;
+  StreamDecorrPass& pass;
+  int32_t weightA, weightB, delta;
+  uint32_t term;
+  int32_t a[8], b[8];
+};
+
+// Terms -1 to -3 (two channels): from the other channel, the weights
+// clipped to +-1024.
+template <bool Encode>
+struct TCross
+{
+  explicit TCross(StreamDecorrPass& pass)
+      : pass(pass), weightA(pass.weightA), weightB(pass.weightB), delta(pass.delta), term(pass.term),
+        a(pass.samplesA[0]), b(pass.samplesB[0])
+  {}
+  inline int32_t Cross(int32_t& weight, int32_t source, int32_t& value)
+  {
+    const int32_t predicted = ApplyStreamWeight(weight, source);
+    const int32_t residual = Encode ? int32_t(uint32_t(value) - uint32_t(predicted)) : value;
+    const int32_t sample = Encode ? value : int32_t(uint32_t(value) + uint32_t(predicted));
+    UpdateStreamWeightClipped(weight, delta, source, residual);
+    value = Encode ? residual : sample;
+    return sample;
+  }
+  inline void Step(int32_t* buffer, uint32_t i)
+  {
+    int32_t& left = buffer[2 * i];
+    int32_t& right = buffer[2 * i + 1];
+    if (term == -1)
+    {
+      const int32_t l = Cross(weightA, a, left);
+      a = Cross(weightB, l, right);
+    }
+    else if (term == -2)
+    {
+      const int32_t r = Cross(weightB, b, right);
+      b = Cross(weightA, r, left);
+    }
+    else
+    {
+      const int32_t l = Cross(weightA, a, left);
+      const int32_t r = Cross(weightB, b, right);
+      a = r;
+      b = l;
+    }
+  }
+  void Finish()
+  {
+    pass.weightA = weightA;
+    pass.weightB = weightB;
+    pass.samplesA[0] = a;
+    pass.samplesB[0] = b;
+  }
+  StreamDecorrPass& pass;
+  int32_t weightA, weightB, delta, term, a, b;
+};
+
+// Calls run with the stepper of the pass's term.
+template <bool Encode, int Channels, class Run>
+inline void WithStepper(StreamDecorrPass& pass, Run&& run)
+{
+  if (Channels == 2 && pass.term < 0)
+    run(TCross<Encode>(pass));
+  else if (pass.term == 17)
+    run(TSecondOrder<Encode, 17, Channels>(pass));
+  else if (pass.term == 18)
+    run(TSecondOrder<Encode, 18, Channels>(pass));
+  else
+    run(TDelayed<Encode, Channels>(pass));
 }
 
-template <bool Encode>
-void RunStereo(StreamDecorrPass& pass, int32_t* buffer, uint32_t count)
+template <bool Encode, int Channels>
+void RunPass(StreamDecorrPass& pass, int32_t* buffer, uint32_t count)
 {
-  if (pass.term < 0)
-  {
+  WithStepper<Encode, Channels>(pass, [&](auto stepper) {
     for (uint32_t i = 0; i < count; ++i)
-      RunCross<Encode>(pass, buffer[2 * i], buffer[2 * i + 1]);
-    return;
-  }
-  if (pass.term == 17)
-    return RunStereoSecondOrder<Encode, 17>(pass, buffer, count);
-  if (pass.term == 18)
-    return RunStereoSecondOrder<Encode, 18>(pass, buffer, count);
-  RunStereoDelayed<Encode>(pass, buffer, count);
+      stepper.Step(buffer, i);
+    stepper.Finish();
+  });
+}
+
+template <bool Encode, int Channels>
+void RunPassPair(StreamDecorrPass& first, int32_t* firstBuffer, StreamDecorrPass& second, int32_t* secondBuffer,
+                 uint32_t count)
+{
+  WithStepper<Encode, Channels>(first, [&](auto one) {
+    WithStepper<Encode, Channels>(second, [&](auto other) {
+      for (uint32_t i = 0; i < count; ++i)
+      {
+        one.Step(firstBuffer, i);
+        other.Step(secondBuffer, i);
+      }
+      one.Finish();
+      other.Finish();
+    });
+  });
 }
 
 // The history entries a pass stores, in order: {channel, entry}.
@@ -203,10 +245,24 @@ int32_t CodeTerm(int code)
 
 } // namespace
 
-void DecorrelateMono(StreamDecorrPass& pass, int32_t* buffer, uint32_t count) { RunMono<true>(pass, buffer, count); }
-void DecorrelateStereo(StreamDecorrPass& pass, int32_t* buffer, uint32_t count) { RunStereo<true>(pass, buffer, count); }
-void RecorrelateMono(StreamDecorrPass& pass, int32_t* buffer, uint32_t count) { RunMono<false>(pass, buffer, count); }
-void RecorrelateStereo(StreamDecorrPass& pass, int32_t* buffer, uint32_t count) { RunStereo<false>(pass, buffer, count); }
+void DecorrelateMono(StreamDecorrPass& pass, int32_t* buffer, uint32_t count) { RunPass<true, 1>(pass, buffer, count); }
+void DecorrelateStereo(StreamDecorrPass& pass, int32_t* buffer, uint32_t count)
+{
+  RunPass<true, 2>(pass, buffer, count);
+}
+void RecorrelateMono(StreamDecorrPass& pass, int32_t* buffer, uint32_t count) { RunPass<false, 1>(pass, buffer, count); }
+void RecorrelateStereo(StreamDecorrPass& pass, int32_t* buffer, uint32_t count)
+{
+  RunPass<false, 2>(pass, buffer, count);
+}
+void DecorrelatePair(StreamDecorrPass& first, int32_t* firstBuffer, StreamDecorrPass& second, int32_t* secondBuffer,
+                     uint32_t count, bool stereo)
+{
+  if (stereo)
+    RunPassPair<true, 2>(first, firstBuffer, second, secondBuffer, count);
+  else
+    RunPassPair<true, 1>(first, firstBuffer, second, secondBuffer, count);
+}
 
 void RotateStreamHistory(StreamDecorrPass& pass, uint32_t count, bool stereo)
 {

@@ -51,6 +51,11 @@ void DecorrelateMono(StreamDecorrPass& pass, int32_t* buffer, uint32_t count);
 void DecorrelateStereo(StreamDecorrPass& pass, int32_t* buffer, uint32_t count);
 void RecorrelateMono(StreamDecorrPass& pass, int32_t* buffer, uint32_t count);
 void RecorrelateStereo(StreamDecorrPass& pass, int32_t* buffer, uint32_t count);
+// Two independent passes over buffers of the same length, each exactly as
+// Decorrelate would run it, in one loop: the search's trials run in pairs
+// so that the two passes' weight chains overlap.
+void DecorrelatePair(StreamDecorrPass& first, int32_t* firstBuffer, StreamDecorrPass& second, int32_t* secondBuffer,
+                     uint32_t count, bool stereo);
 // After `count` frames: entry 0 of the 8-entry histories becomes the slot the
 // next sample continues from.
 void RotateStreamHistory(StreamDecorrPass& pass, uint32_t count, bool stereo);

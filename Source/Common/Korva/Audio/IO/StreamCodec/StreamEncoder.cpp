@@ -35,6 +35,7 @@ void FreeStreamBuffers(StreamCodecStream& stream)
   std::free(stream.work);
   std::free(stream.original);
   std::free(stream.trial);
+  std::free(stream.trialPair);
   std::free(stream.best);
   std::free(stream.noisy);
   std::free(stream.shapingArray);

@@ -43,34 +43,46 @@ void RunPass(StreamDecorrPass& pass, int32_t* buffer, uint32_t count, bool stere
     DecorrelateMono(pass, buffer, count);
 }
 
-// A pass's starting weight and history: the pass run backwards over the
-// block's start with a faster delta, then quantised as the block stores it.
-void WarmUpPass(StreamDecorrPass& pass, const int32_t* buffer, uint32_t count, bool stereo, bool first,
-                int32_t* scratch)
+// A pass's warm-up: the pass run backwards over the block's start with a
+// faster delta, from cleared history.
+struct SWarmUp
+{
+  StreamDecorrPass pass;
+  uint32_t samples;
+};
+
+SWarmUp PrepareWarmUp(const StreamDecorrPass& pass, const int32_t* buffer, uint32_t count, bool stereo,
+                      int32_t* scratch)
 {
   const uint32_t n = count < kWarmUpSamples ? count : kWarmUpSamples;
   const int channels = stereo ? 2 : 1;
   for (uint32_t i = 0; i < n; ++i)
     for (int c = 0; c < channels; ++c)
       scratch[i * uint32_t(channels) + uint32_t(c)] = buffer[(n - 1 - i) * uint32_t(channels) + uint32_t(c)];
-  StreamDecorrPass warm = pass;
-  warm.delta = pass.delta <= 1 ? 3 : (pass.delta >= 7 ? 7 : pass.delta + 1);
-  warm.weightA = warm.weightB = 0;
-  std::memset(warm.samplesA, 0, sizeof warm.samplesA);
-  std::memset(warm.samplesB, 0, sizeof warm.samplesB);
-  RunPass(warm, scratch, n, stereo);
-  RotateStreamHistory(warm, n, stereo);
-  pass.weightA = Weight4Decode(Weight4Encode(warm.weightA));
-  pass.weightB = stereo ? Weight4Decode(Weight4Encode(warm.weightB)) : 0;
+  SWarmUp warm{pass, n};
+  warm.pass.delta = pass.delta <= 1 ? 3 : (pass.delta >= 7 ? 7 : pass.delta + 1);
+  warm.pass.weightA = warm.pass.weightB = 0;
+  std::memset(warm.pass.samplesA, 0, sizeof warm.pass.samplesA);
+  std::memset(warm.pass.samplesB, 0, sizeof warm.pass.samplesB);
+  return warm;
+}
+
+// The pass's starting weight and history from its run warm-up, quantised as
+// the block stores them.
+void ApplyWarmUp(StreamDecorrPass& pass, SWarmUp& warm, bool stereo, bool first)
+{
+  RotateStreamHistory(warm.pass, warm.samples, stereo);
+  pass.weightA = Weight4Decode(Weight4Encode(warm.pass.weightA));
+  pass.weightB = stereo ? Weight4Decode(Weight4Encode(warm.pass.weightB)) : 0;
   std::memset(pass.samplesA, 0, sizeof pass.samplesA);
   std::memset(pass.samplesB, 0, sizeof pass.samplesB);
   if (!first)
     return;
   for (int e = 0; e < 8; ++e)
   {
-    pass.samplesA[e] = CompactSignedDecode(CompactSignedEncode(warm.samplesA[e]));
+    pass.samplesA[e] = CompactSignedDecode(CompactSignedEncode(warm.pass.samplesA[e]));
     if (stereo)
-      pass.samplesB[e] = CompactSignedDecode(CompactSignedEncode(warm.samplesB[e]));
+      pass.samplesB[e] = CompactSignedDecode(CompactSignedEncode(warm.pass.samplesB[e]));
   }
 }
 
@@ -81,34 +93,86 @@ struct STrial
   bool joint;
 };
 
-// One preset entry with its first `terms` terms on the block; residuals in
-// `trial`.
-void RunTrial(const StreamPresetEntry& entry, int terms, bool stereo, bool crossDecorr, bool joint,
-              const int32_t* buffer, uint32_t count, int32_t logLimit, int32_t* trial, int32_t* scratch,
-              STrial& result)
+// What one trial works on: its preset entry and joint choice, its residual
+// buffer and its warm-up scratch.
+struct STrialJob
 {
-  const uint32_t values = count * (stereo ? 2 : 1);
-  std::memcpy(trial, buffer, values * sizeof(int32_t));
-  if (stereo && joint)
-    ToMidSide(trial, count);
-  result.passes.count = terms;
-  result.joint = joint;
-  for (int k = 0; k < terms; ++k)
-  {
-    StreamDecorrPass& pass = result.passes.passes[k];
-    std::memset(&pass, 0, sizeof pass);
-    pass.term = StreamPresetTerm(entry.terms[k], !stereo, crossDecorr);
-    pass.delta = entry.delta;
-    WarmUpPass(pass, trial, count, stereo, k == 0, scratch);
-    StreamDecorrPass running = pass;
-    RunPass(running, trial, count, stereo);
-  }
-  result.cost = LogCost(trial, values, logLimit);
+  const StreamPresetEntry* entry;
+  bool joint;
+  int32_t* trial;
+  int32_t* scratch;
+  STrial* result;
+};
+
+void StartTrial(const STrialJob& job, int terms, bool stereo, const int32_t* buffer, uint32_t count)
+{
+  std::memcpy(job.trial, buffer, size_t(count) * (stereo ? 2 : 1) * sizeof(int32_t));
+  if (stereo && job.joint)
+    ToMidSide(job.trial, count);
+  job.result->passes.count = terms;
+  job.result->joint = job.joint;
+}
+
+StreamDecorrPass& StartPass(const STrialJob& job, int k, bool stereo, bool crossDecorr)
+{
+  StreamDecorrPass& pass = job.result->passes.passes[k];
+  std::memset(&pass, 0, sizeof pass);
+  pass.term = StreamPresetTerm(job.entry->terms[k], !stereo, crossDecorr);
+  pass.delta = job.entry->delta;
+  return pass;
+}
+
+void FinishTrial(const STrialJob& job, int terms, bool stereo, uint32_t count, int32_t logLimit)
+{
+  STrial& result = *job.result;
+  result.cost = LogCost(job.trial, count * (stereo ? 2 : 1), logLimit);
   if (result.cost == kGaveUp || terms == 0)
     return;
   const bool longFirst = result.passes.passes[0].term > 8;
   result.cost += stereo ? uint64_t(6144) * uint64_t(terms) + (longFirst ? 16384 : 8192)
                         : uint64_t(4096) * uint64_t(terms) + (longFirst ? 8192 : 4096);
+}
+
+// One preset entry with its first `terms` terms on the block; residuals in
+// the job's buffer.
+void RunTrial(const STrialJob& job, int terms, bool stereo, bool crossDecorr, const int32_t* buffer, uint32_t count,
+              int32_t logLimit)
+{
+  StartTrial(job, terms, stereo, buffer, count);
+  for (int k = 0; k < terms; ++k)
+  {
+    StreamDecorrPass& pass = StartPass(job, k, stereo, crossDecorr);
+    SWarmUp warm = PrepareWarmUp(pass, job.trial, count, stereo, job.scratch);
+    RunPass(warm.pass, job.scratch, warm.samples, stereo);
+    ApplyWarmUp(pass, warm, stereo, k == 0);
+    StreamDecorrPass running = pass;
+    RunPass(running, job.trial, count, stereo);
+  }
+  FinishTrial(job, terms, stereo, count, logLimit);
+}
+
+// Two trials of the same term count, step for step as RunTrial runs each,
+// their passes paired so that the two trials' work overlaps.
+void RunTrialPair(const STrialJob& one, const STrialJob& other, int terms, bool stereo, bool crossDecorr,
+                  const int32_t* buffer, uint32_t count, int32_t logLimit)
+{
+  StartTrial(one, terms, stereo, buffer, count);
+  StartTrial(other, terms, stereo, buffer, count);
+  for (int k = 0; k < terms; ++k)
+  {
+    StreamDecorrPass& passOne = StartPass(one, k, stereo, crossDecorr);
+    StreamDecorrPass& passOther = StartPass(other, k, stereo, crossDecorr);
+    SWarmUp warmOne = PrepareWarmUp(passOne, one.trial, count, stereo, one.scratch);
+    SWarmUp warmOther = PrepareWarmUp(passOther, other.trial, count, stereo, other.scratch);
+    DecorrelatePair(warmOne.pass, one.scratch, warmOther.pass, other.scratch, warmOne.samples, stereo);
+    ApplyWarmUp(passOne, warmOne, stereo, k == 0);
+    ApplyWarmUp(passOther, warmOther, stereo, k == 0);
+    StreamDecorrPass runningOne = passOne;
+    StreamDecorrPass runningOther = passOther;
+    DecorrelatePair(runningOne, one.trial, runningOther, other.trial, count, stereo);
+  }
+  FinishTrial(one, terms, stereo, count, logLimit);
+  FinishTrial(other, terms, stereo, count, logLimit);
 }
 
 // What the decoder will see of a hybrid block, roughly: the block through a
@@ -204,31 +268,11 @@ bool SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, 
   int32_t logLimit = 256 * (StreamMagnitude(flags) + 4);
   logLimit = logLimit > 6912 ? 6912 : logLimit;
 
-  STrial best{};
-  best.cost = kGaveUp;
-  int bestEntry = stream.lastEntry;
-  STrial trial{};
-  // The warm-up's reversed copy of the block's start; per thread, as
-  // encoders of different streams may run on different threads.
-  static thread_local int32_t warmUp[kWarmUpSamples * 2];
-  auto tryEntry = [&](int index) {
-    const StreamPresetEntry& entry = table.entries[index];
-    const bool joint = stereo && (jointOverride ? true : entry.jointStereo != 0);
-    for (int terms = table.termsCount;; terms /= 2)
-    {
-      RunTrial(entry, terms, stereo, crossDecorr, joint, buffer, count, logLimit, stream.trial, warmUp, trial);
-      if (trial.cost != kGaveUp || terms == 0)
-        break;
-    }
-    if (trial.cost < best.cost)
-    {
-      best = trial;
-      bestEntry = index;
-      std::memcpy(stream.best, stream.trial, values * sizeof(int32_t));
-    }
-  };
-
-  tryEntry(stream.lastEntry);
+  // The entries to try, in order: the last chosen, then those the mask
+  // gives (which depend on no trial's result).
+  int entries[16];
+  int entryCount = 0;
+  entries[entryCount++] = stream.lastEntry;
   for (int counted = 1; counted < trials;)
   {
     int entry;
@@ -243,13 +287,60 @@ bool SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, 
     }
     else
       entry = stream.entryMask | (stream.lastEntry & (stream.entryMask - 1));
-    const bool same = entry == stream.lastEntry;
-    if (!same)
+    if (entry != stream.lastEntry)
     {
-      tryEntry(entry);
+      entries[entryCount++] = entry;
       ++counted;
     }
     stream.entryMask = stream.entryMask >= 32 ? 0 : stream.entryMask * 2;
+  }
+
+  STrial best{};
+  best.cost = kGaveUp;
+  int bestEntry = stream.lastEntry;
+  STrial results[2]{};
+  // The warm-ups' reversed copies of the block's start; per thread, as
+  // encoders of different streams may run on different threads.
+  static thread_local int32_t warmUps[2][kWarmUpSamples * 2];
+  int32_t* buffers[2] = {stream.trial, stream.trialPair};
+  const auto jobFor = [&](int slot, int index) {
+    const StreamPresetEntry& entry = table.entries[index];
+    return STrialJob{&entry, stereo && (jointOverride ? true : entry.jointStereo != 0), buffers[slot],
+                     warmUps[slot], &results[slot]};
+  };
+  // An entry that gave up is tried again with half its terms, down to none.
+  const auto retry = [&](const STrialJob& job) {
+    for (int terms = table.termsCount / 2; job.result->cost == kGaveUp && table.termsCount > 0; terms /= 2)
+    {
+      RunTrial(job, terms, stereo, crossDecorr, buffer, count, logLimit);
+      if (terms == 0)
+        break;
+    }
+  };
+  const auto keepIfCheaper = [&](const STrialJob& job, int index) {
+    if (job.result->cost < best.cost)
+    {
+      best = *job.result;
+      bestEntry = index;
+      std::memcpy(stream.best, job.trial, values * sizeof(int32_t));
+    }
+  };
+  for (int at = 0; at < entryCount; at += 2)
+  {
+    const STrialJob one = jobFor(0, entries[at]);
+    if (at + 1 < entryCount)
+    {
+      const STrialJob other = jobFor(1, entries[at + 1]);
+      RunTrialPair(one, other, table.termsCount, stereo, crossDecorr, buffer, count, logLimit);
+      retry(one);
+      keepIfCheaper(one, entries[at]);
+      retry(other);
+      keepIfCheaper(other, entries[at + 1]);
+      continue;
+    }
+    RunTrial(one, table.termsCount, stereo, crossDecorr, buffer, count, logLimit);
+    retry(one);
+    keepIfCheaper(one, entries[at]);
   }
 
   if (best.cost == kGaveUp)

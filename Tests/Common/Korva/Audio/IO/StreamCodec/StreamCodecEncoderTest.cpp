@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <random>
 
 using namespace Korva::Audio::DSP;
@@ -361,4 +363,53 @@ TEST(StreamCodecEncoder, HybridNoiseShapingMovesTheErrorUpwards)
   EXPECT_EQ(Decode(encoded.bytes, frames).crcErrors, 0u);
 }
 
+} // namespace
+
+namespace {
+// Two passes run as a pair leave exactly what each leaves run alone: the
+// residuals, weights and histories, for every pairing of term kinds.
+TEST(StreamCodecDecorrelation, PairedPassesEqualPassesRunOneAtATime)
+{
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int32_t> sample(-(1 << 20), 1 << 20);
+  const auto makePass = [&](int32_t term, int32_t delta) {
+    StreamDecorrPass pass{};
+    pass.term = term;
+    pass.delta = delta;
+    pass.weightA = int32_t(random() % 1024) - 512;
+    pass.weightB = int32_t(random() % 1024) - 512;
+    for (int e = 0; e < 8; ++e)
+      pass.samplesA[e] = sample(random), pass.samplesB[e] = sample(random);
+    return pass;
+  };
+  const auto same = [](const StreamDecorrPass& a, const StreamDecorrPass& b) {
+    return a.weightA == b.weightA && a.weightB == b.weightB &&
+           std::memcmp(a.samplesA, b.samplesA, sizeof a.samplesA) == 0 &&
+           std::memcmp(a.samplesB, b.samplesB, sizeof a.samplesB) == 0;
+  };
+  const std::vector<int32_t> stereoTerms = {1, 2, 5, 8, 17, 18, -1, -2, -3};
+  const std::vector<int32_t> monoTerms = {1, 3, 8, 17, 18};
+  for (const bool stereo : {true, false})
+    for (int32_t first : stereo ? stereoTerms : monoTerms)
+      for (int32_t second : stereo ? stereoTerms : monoTerms)
+      {
+        const uint32_t count = 333;
+        std::vector<int32_t> one(count * 2), other(count * 2);
+        for (auto& value : one)
+          value = sample(random);
+        for (auto& value : other)
+          value = sample(random);
+        StreamDecorrPass pairOne = makePass(first, 2), pairOther = makePass(second, 3);
+        StreamDecorrPass aloneOne = pairOne, aloneOther = pairOther;
+        std::vector<int32_t> expectedOne = one, expectedOther = other;
+        (stereo ? DecorrelateStereo : DecorrelateMono)(aloneOne, expectedOne.data(), count);
+        (stereo ? DecorrelateStereo : DecorrelateMono)(aloneOther, expectedOther.data(), count);
+        DecorrelatePair(pairOne, one.data(), pairOther, other.data(), count, stereo);
+        SCOPED_TRACE(::testing::Message() << (stereo ? "stereo " : "mono ") << first << " with " << second);
+        EXPECT_EQ(one, expectedOne);
+        EXPECT_EQ(other, expectedOther);
+        EXPECT_TRUE(same(pairOne, aloneOne));
+        EXPECT_TRUE(same(pairOther, aloneOther));
+      }
+}
 } // namespace
