@@ -83,6 +83,7 @@ CPluginApplication::~CPluginApplication()
   m_prefsWindow.reset();
   m_engine.StopProcessing();
   m_engine.SetAudioProcessor(nullptr);
+  m_mainWindow.SetMenuBar(nullptr, nullptr);
   m_menuBar.reset();
 }
 
@@ -162,6 +163,8 @@ void CPluginApplication::BuildMenus(Korva::GUI::IApplication& application)
   edit->AddAction(&m_redo, 0, "Z");
   edit->AddAction(m_prefsAction.get(), 0, "p");
   m_menuBar->AddSubMenu(edit, 1);
+  // X11 has no menu bar of the system's: the main window shows the menu.
+  m_mainWindow.SetMenuBar(m_menuBar.get(), GetName());
 }
 
 bool CPluginApplication::ShowMainWindow()
@@ -208,6 +211,7 @@ int CPluginApplication::Quit()
   if (m_prefsWindow != nullptr)
     m_prefsWindow->Close();
   m_mainWindow.Close();
+  m_mainWindow.SetMenuBar(nullptr, nullptr);
   m_menuBar.reset();
   return 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Korva/Core/C2DSize.h"
+#include "Korva/GUI/Dialogs/CDialogBackground.h"
+#include "Korva/GUI/Menus/CMenuBarWidget.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 
 namespace Korva::Audio::Plugin {
@@ -9,8 +11,9 @@ class IPluginEditor;
 
 namespace KorvaExt::StandAlonePlugin {
 // The standalone program's main window: a titled window that shows the
-// plug-in's editor in its content view. A plug-in without an editor gets an
-// empty content of the default size. GUI thread only.
+// plug-in's editor, under the application's menu bar once it is given (X11
+// has no menu bar of its own). A plug-in without an editor gets an empty
+// content of the default size. GUI thread only.
 class CPluginEditorWindow : public Korva::GUI::CWindow
 {
 public:
@@ -24,13 +27,27 @@ public:
   // window could not be made.
   bool SetEditor(Korva::Audio::Plugin::IPluginEditor* editor, const char* title);
   Korva::Audio::Plugin::IPluginEditor* GetEditor() const { return m_editor; }
+  // The main menu along the top (null: none); not owned, it must outlive the
+  // window or be taken away first. The editor moves below it.
+  void SetMenuBar(Korva::GUI::IMenu* menu, const char* applicationName);
+  Korva::GUI::CMenuBarWidget& GetMenuBar() { return m_menuBar; }
 
 protected:
   bool CreateNative(Korva::Platform::NativeGUI::INativeWindow* parent) override;
   void OnNativeDestroy() override;
+  // Keys no view took: the menu's key equivalents first.
+  void OnNativeKeyEvent(const Korva::Platform::NativeGUI::SKeyEvent& event) override;
 
 private:
+  bool CreateContent();
+  void LayOutContent(const Korva::Core::C2DSize& editorSize);
+  int GetMenuBarHeight() const { return m_menuBar.GetMenu() != nullptr ? Korva::GUI::CMenuBarWidget::kHeight : 0; }
+
   Korva::Audio::Plugin::IPluginEditor* m_editor = nullptr;
   bool m_editorOpen = false;
+  Korva::GUI::CMenuBarWidget m_menuBar;
+  // The view the editor opens in, below the menu bar.
+  Korva::GUI::Dialogs::CDialogBackground m_editorHost;
+  Korva::Core::C2DSize m_editorSize = kDefaultContentSize;
 };
 } // namespace KorvaExt::StandAlonePlugin

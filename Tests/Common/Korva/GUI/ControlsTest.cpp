@@ -2,6 +2,8 @@
 // buttons, check boxes, drop-down lists, pop-up menus and scroll bars in their order,
 // driven by the input a user gives, with a picture of each control saved
 // under the build folder.
+#include "Korva/GUI/Menus/CMenuBarWidget.h"
+#include "Korva/GUI/Menus/CMenuBase.h"
 #include "Korva/GUI/Menus/CPopupMenu.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Widgets/CButton.h"
@@ -666,3 +668,42 @@ TEST_F(Controls, AScrollPaneFollowsItsContentsSizeAndForgetsADeletedContent)
   EXPECT_EQ(pane.GetScrollPosition(), C2DPoint());
 }
 } // namespace
+
+namespace Korva::GUI {
+namespace {
+// A click on a title of the menu bar opens its menu below it; the item
+// chosen there runs, in a sub-menu's list as well.
+TEST_F(Controls, AMenuBarTitleOpensItsMenuAndTheChosenItemRuns)
+{
+  int ran = 0;
+  struct CRun : Core::ICommand
+  {
+    int& count;
+    explicit CRun(int& count) : count(count) {}
+    void Execute() override { ++count; }
+  } run(ran);
+  CMenu main("MainMenu");
+  CMenu application("");
+  CMenu edit("Edit");
+  application.AddItem("About", "");
+  edit.AddItem("Cut", "x");
+  edit.AddItem("Copy", "c");
+  edit.GetItemSelectedEvent().AddListener(&run);
+  main.AddSubMenu(&application, 0);
+  main.AddSubMenu(&edit, 0);
+  CMenuBarWidget bar;
+  bar.SetSize(C2DSize(300, CMenuBarWidget::kHeight));
+  bar.SetMenu(&main, "Program");
+  Add(bar, 0, 0);
+  SavePicture(bar, "Controls-menubar.png");
+  InOpenList([](NG::COffscreenView& items) { ClickItem(items, 1); });
+  Click(bar, bar.GetTitleLeft(1) + 5, 10);
+  EXPECT_EQ(ran, 1) << "Copy ran";
+  EXPECT_EQ(CPopupList::GetOpenWindow(), nullptr);
+  InOpenList([](NG::COffscreenView& items) { items.DispatchKey(KeyDown(Keys::kKeyEsc)); });
+  bar.OpenMenu(1);
+  EXPECT_EQ(ran, 1) << "Escape chooses nothing";
+  edit.GetItemSelectedEvent().RemoveListener(&run);
+}
+} // namespace
+} // namespace Korva::GUI

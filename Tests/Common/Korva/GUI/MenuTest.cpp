@@ -1,6 +1,7 @@
 // Menus over the off-screen back end: items made from model actions follow
 // their enabled state, choices run the actions and fire the events.
 #include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/GUI/Menus/CMenuBarWidget.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
 #include "LightWidgetTestSupport.h"
 #include "OffscreenWidgets.h"
@@ -122,5 +123,58 @@ TEST(Menu, RemovingAllEmptiesSubMenusOnlyWhenRecursive)
   EXPECT_EQ(Testing::Offscreen().GetLiveMenuCount(), before);
 }
 
+} // namespace
+} // namespace Korva::GUI
+
+namespace Korva::GUI {
+namespace {
+// The main menu as the main window's strip: its titles, the application
+// menu named after the program, and the keys that choose items.
+TEST(MenuBar, TitlesFollowTheSubMenusAndCtrlKeysChooseEnabledItems)
+{
+  CCountedAction prefs("Preferences..."), undo("Undo"), redo("Redo");
+  redo.action.SetEnabled(false);
+  CMenu main("MainMenu");
+  CMenu application("");
+  CMenu edit("Edit");
+  application.AddAction(&prefs.action, 0, ",");
+  edit.AddAction(&undo.action, 0, "z");
+  edit.AddAction(&redo.action, 0, "Z");
+  main.AddSubMenu(&application, 0);
+  main.AddSubMenu(&edit, 0);
+  CMenuBarWidget bar;
+  bar.SetMenu(&main, "Program");
+  ASSERT_EQ(bar.GetTitleCount(), 2);
+  EXPECT_EQ(bar.GetTitle(0), "Program");
+  EXPECT_EQ(bar.GetTitle(1), "Edit");
+  EXPECT_GT(bar.GetTitleLeft(1), bar.GetTitleLeft(0));
+
+  constexpr uint32_t kCtrl = NG::ModifierBit(3), kShift = NG::ModifierBit(1);
+  struct SCase
+  {
+    const char* characters;
+    uint32_t modifiers;
+    bool handled;
+    int prefsRuns, undoRuns;
+  };
+  const SCase cases[] = {
+    {",", kCtrl, true, 1, 0},          {"z", kCtrl, true, 1, 1},  {"Z", kCtrl | kShift, false, 1, 1},
+    {"z", kCtrl | kShift, false, 1, 1}, {"z", 0, false, 1, 1},    {"x", kCtrl, false, 1, 1},
+  };
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(::testing::Message() << c.characters << " " << c.modifiers);
+    EXPECT_EQ(bar.HandleKeyEquivalent(Testing::KeyDown(0, c.characters, c.modifiers)), c.handled);
+    EXPECT_EQ(prefs.run.count, c.prefsRuns);
+    EXPECT_EQ(undo.run.count, c.undoRuns);
+  }
+  EXPECT_EQ(redo.run.count, 0) << "a disabled item is not chosen";
+  redo.action.SetEnabled(true);
+  EXPECT_TRUE(bar.HandleKeyEquivalent(Testing::KeyDown(0, "Z", kCtrl | kShift)));
+  EXPECT_EQ(redo.run.count, 1);
+  bar.SetMenu(nullptr, nullptr);
+  EXPECT_EQ(bar.GetTitleCount(), 0);
+  EXPECT_FALSE(bar.HandleKeyEquivalent(Testing::KeyDown(0, ",", kCtrl)));
+}
 } // namespace
 } // namespace Korva::GUI

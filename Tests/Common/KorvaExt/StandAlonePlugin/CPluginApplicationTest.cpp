@@ -24,6 +24,7 @@
 #include "KorvaExt/StandAlonePlugin/CPluginApplication.h"
 #include "KorvaExt/StandAlonePlugin/Preferences/CPrefsWindow.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
+#include "Platform/NativeGUI/Offscreen/COffscreenWindow.h"
 #include "Support/TestFolder.h"
 #include "Engine/FakeDeviceSystems.h"
 
@@ -194,6 +195,36 @@ TEST_F(CPluginApplicationTest, TheEditMenuHoldsUndoRedoAndPreferencesFollowingTh
   application->GetPrefsAction()->Execute();
   EXPECT_TRUE(application->GetPrefsWindow()->IsVisible());
   EXPECT_EQ(application->Quit(), 0);
+}
+
+// X11 has no menu bar of the system's: the main window shows the main menu
+// along its top, and its keys reach the items from the window.
+TEST_F(CPluginApplicationTest, TheMainWindowShowsTheMenuAndItsKeysOpenThePreferences)
+{
+  auto application = MakeApplication();
+  ASSERT_TRUE(Launch(*application, 1));
+  Korva::GUI::CMenuBarWidget& bar = application->GetMainWindow().GetMenuBar();
+  ASSERT_EQ(bar.GetTitleCount(), 2);
+  EXPECT_EQ(bar.GetTitle(0), application->GetName());
+  EXPECT_EQ(bar.GetTitle(1), "Edit");
+  EXPECT_TRUE(bar.IsVisible());
+  EXPECT_EQ(bar.GetPosition().y, 0);
+  EXPECT_FALSE(application->GetPrefsWindow()->HasNativeWindow());
+  auto& window = *static_cast<NG::COffscreenWindow*>(application->GetMainWindow().GetNativeWindow());
+  const auto ctrl = [](const char* characters) {
+    NG::SKeyEvent key;
+    key.kind = NG::EKeyEventKind::kKeyDown;
+    key.characters = characters;
+    key.modifiers = NG::ModifierBit(3);
+    return key;
+  };
+  window.DispatchKey(ctrl("p"));
+  EXPECT_TRUE(application->GetPrefsWindow()->IsVisible()) << "Ctrl+P";
+  application->GetPrefsWindow()->Close();
+  window.DispatchKey(ctrl(","));
+  EXPECT_TRUE(application->GetPrefsWindow()->IsVisible()) << "Ctrl+, (the application menu's Preferences...)";
+  EXPECT_EQ(application->Quit(), 0);
+  EXPECT_EQ(bar.GetTitleCount(), 0) << "the menu goes with the application's quit";
 }
 
 TEST_F(CPluginApplicationTest, OnlyPresetDocumentsAreOpened)
