@@ -2,11 +2,13 @@
 # The standalone program as a user runs it, under an X server and a JACK
 # server (dummy driver) of the test's own, driven through XTEST (xdotool):
 # it refuses a document that is not a preset, shows its window with the
-# menu bar, opens the preferences from its application menu and closes them
-# with Return (Ok), quits from the same menu with its setup written, and,
-# started again, opens the same JACK devices (its ports appear both times).
+# menu bar, opens the preferences from its application menu, where clicks
+# and type-ahead move it from the device-less session to JACK's device,
+# closes them with Return (Ok), quits from the same menu with its setup
+# written, and, started again, opens the same JACK devices.
 set -euo pipefail
 program="$1"
+screenshots="${2:-/tmp}"
 work="$(mktemp -d)"
 pids=()
 cleanup() {
@@ -44,9 +46,9 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 setup_dir="$XDG_CONFIG_HOME/Vantrel Audio/Trellion"
 setup="$setup_dir/audio-midi-setup.xml"
 mkdir -p "$HOME" "$setup_dir"
-# JACK's one device, for both directions, two channels each way.
+# A first start already set up: no driver, so the device-less session.
 cat >"$setup" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?><Config configIndex="1" subSystemName="JACK Audio Connection Kit" inputDeviceName="system" outputDeviceName="system" bufferSize="256" sampleRate="48000" tempo="120" timeSigTop="4" timeSigBottom="4" mtcSync="0" midiClockSync="0" mtcSend="0" midiClockSend="0" midiInputs="None" midiOutputs="None"><audioInputsMap itemCount="2" item0="0" item1="1"/><audioOutputsMap itemCount="2" item0="0" item1="1"/></Config>
+<?xml version="1.0" encoding="UTF-8"?><Config configIndex="1" subSystemName="" inputDeviceName="" outputDeviceName="" bufferSize="256" sampleRate="48000" tempo="120" timeSigTop="4" timeSigBottom="4" mtcSync="0" midiClockSync="0" mtcSend="0" midiClockSend="0" midiInputs="None" midiOutputs="None"><audioInputsMap itemCount="2" item0="0" item1="1"/><audioOutputsMap itemCount="2" item0="0" item1="1"/></Config>
 XML
 echo "not a preset" >"$work/notes.txt"
 # What fontconfig, cairo, Mesa and PortMidi keep for the process is theirs
@@ -60,12 +62,26 @@ start_program() {
   program_pid=$!
   pids+=("$program_pid")
   window="$(timeout 20 xdotool search --sync --onlyvisible --name "Trellion" | head -n1)" || fail "no window ($1)"
-  # The engine's JACK client shows its ports once the devices are open.
+}
+# The engine's JACK client shows its ports once the devices are open.
+wait_for_jack_ports() {
   for _ in $(seq 100); do
     jack_lsp 2>/dev/null | grep -q "^PortAudio" && return 0
     sleep 0.1
   done
   fail "the JACK devices were not opened ($1)"
+}
+# Clicks the drop-down list of a row of the "General" page and chooses by
+# type-ahead. The page's rows are 25 pixels apart from 64 pixels down the
+# window; the lists start at 150 (the page's layout). Row 0 is the
+# configuration, row 1 the driver type, rows 2 and 3 the devices.
+choose_in_row() {
+  eval "$(xdotool getwindowgeometry --shell "$prefs")"
+  xdotool mousemove "$((X + 250))" "$((Y + 64 + 25 * $1))" click 1
+  sleep 0.5
+  xdotool type --delay 100 "$2"
+  xdotool key Return
+  sleep 0.3
 }
 # Opens the application menu (the first title of the bar) and moves in it
 # with the keys given.
@@ -85,11 +101,17 @@ quit_from_menu() {
 
 start_program first
 grep -q "Not a preset, not opened: $work/notes.txt" "$work/program-first.log" || fail "the document was not refused"
+jack_lsp 2>/dev/null | grep -q "^PortAudio" && fail "the device-less session opened JACK"
 rm -f "$setup"
 # About, then Preferences...
 in_application_menu Down Down Return
 prefs="$(timeout 10 xdotool search --sync --onlyvisible --name "Audio/MIDI Preferences" | head -n1)" ||
   fail "the preferences did not open"
+choose_in_row 1 j
+choose_in_row 2 s
+choose_in_row 3 s
+import -window root "$screenshots/TrellionStandalone-prefs.png" 2>/dev/null || true
+wait_for_jack_ports "the preferences' choice"
 xdotool windowfocus --sync "$prefs" key Return
 for _ in $(seq 50); do
   xdotool search --onlyvisible --name "Audio/MIDI Preferences" >/dev/null 2>&1 || break
@@ -100,7 +122,9 @@ rm -f "$setup"
 quit_from_menu first
 grep -q 'subSystemName="JACK Audio Connection Kit"' "$setup" || fail "the setup written at quit names another driver"
 
+grep -q 'inputDeviceName="system"' "$setup" || fail "the setup written at quit names another input device"
+
 start_program second
-grep -q 'inputDeviceName="system"' "$setup" || fail "the setup lost its device"
+wait_for_jack_ports "the next start"
 quit_from_menu second
 echo "passed"

@@ -2,6 +2,7 @@
 // buttons, check boxes, drop-down lists, pop-up menus and scroll bars in their order,
 // driven by the input a user gives, with a picture of each control saved
 // under the build folder.
+#include "Korva/DataModel/Objects/CAction.h"
 #include "Korva/GUI/Menus/CMenuBarWidget.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
 #include "Korva/GUI/Menus/CPopupMenu.h"
@@ -672,23 +673,24 @@ TEST_F(Controls, AScrollPaneFollowsItsContentsSizeAndForgetsADeletedContent)
 namespace Korva::GUI {
 namespace {
 // A click on a title of the menu bar opens its menu below it; the item
-// chosen there runs, in a sub-menu's list as well.
+// chosen there runs. In the open list a letter highlights the next item
+// starting with it.
 TEST_F(Controls, AMenuBarTitleOpensItsMenuAndTheChosenItemRuns)
 {
-  int ran = 0;
   struct CRun : Core::ICommand
   {
-    int& count;
-    explicit CRun(int& count) : count(count) {}
+    int count = 0;
     void Execute() override { ++count; }
-  } run(ran);
+  } cut, copy;
+  DataModel::Objects::CAction cutAction(&cut, false), copyAction(&copy, false);
+  cutAction.GetWritableInfo().SetName("Cut");
+  copyAction.GetWritableInfo().SetName("Copy");
   CMenu main("MainMenu");
   CMenu application("");
   CMenu edit("Edit");
   application.AddItem("About", "");
-  edit.AddItem("Cut", "x");
-  edit.AddItem("Copy", "c");
-  edit.GetItemSelectedEvent().AddListener(&run);
+  edit.AddAction(&cutAction, 0, "x");
+  edit.AddAction(&copyAction, 0, "c");
   main.AddSubMenu(&application, 0);
   main.AddSubMenu(&edit, 0);
   CMenuBarWidget bar;
@@ -698,12 +700,20 @@ TEST_F(Controls, AMenuBarTitleOpensItsMenuAndTheChosenItemRuns)
   SavePicture(bar, "Controls-menubar.png");
   InOpenList([](NG::COffscreenView& items) { ClickItem(items, 1); });
   Click(bar, bar.GetTitleLeft(1) + 5, 10);
-  EXPECT_EQ(ran, 1) << "Copy ran";
+  EXPECT_EQ(copy.count, 1);
+  EXPECT_EQ(cut.count, 0);
   EXPECT_EQ(CPopupList::GetOpenWindow(), nullptr);
   InOpenList([](NG::COffscreenView& items) { items.DispatchKey(KeyDown(Keys::kKeyEsc)); });
   bar.OpenMenu(1);
-  EXPECT_EQ(ran, 1) << "Escape chooses nothing";
-  edit.GetItemSelectedEvent().RemoveListener(&run);
+  EXPECT_EQ(copy.count + cut.count, 1) << "Escape chooses nothing";
+  InOpenList([](NG::COffscreenView& items) {
+    items.DispatchKey(KeyDown(0, "c"));
+    items.DispatchKey(KeyDown(0, "C"));
+    items.DispatchKey(KeyDown(Keys::kKeyEnter, "\r"));
+  });
+  bar.OpenMenu(1);
+  EXPECT_EQ(copy.count, 2) << "the second item starting with C";
+  EXPECT_EQ(cut.count, 0);
 }
 } // namespace
 } // namespace Korva::GUI

@@ -10,6 +10,7 @@
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -137,7 +138,7 @@ public:
     m_highlighted = -1;
     Step(1);
   }
-  void OnKeyDown(int keyCode)
+  void OnKeyDown(int keyCode, const char* characters)
   {
     switch (keyCode)
     {
@@ -169,7 +170,29 @@ public:
       Step(-1);
       break;
     default:
+      if (characters != nullptr && characters[0] != '\0' && characters[1] == '\0')
+        HighlightByLetter(characters[0]);
       break;
+    }
+  }
+
+  // Type-ahead: a letter highlights the next item (after the highlighted
+  // one, wrapping) whose title starts with it, whatever its case.
+  void HighlightByLetter(char letter)
+  {
+    const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    const int count = m_menu.GetItemCount();
+    for (int i = 1; i <= count; ++i)
+    {
+      const int index = ((m_highlighted < 0 ? -1 : m_highlighted) + i + count) % count;
+      const std::string title = m_menu.GetItemTitle(index);
+      if (IsSelectable(index) && !title.empty() && lower(title[0]) == lower(letter))
+      {
+        CancelPending();
+        Highlight(index);
+        KeepVisible(index);
+        return;
+      }
     }
   }
 
@@ -415,7 +438,10 @@ private:
     explicit CKeys(CListView& list) : m_list(list) {}
     bool HandlesKey(const IKeyEvent&) override { return true; }
     // Keys reach the list with the focus; the innermost open list acts.
-    void OnKeyDown(const IKeyEvent& event) override { m_list.m_tracker.Innermost().OnKeyDown(event.GetKeyCode()); }
+    void OnKeyDown(const IKeyEvent& event) override
+    {
+      m_list.m_tracker.Innermost().OnKeyDown(event.GetKeyCode(), event.GetCharacters());
+    }
 
   private:
     CListView& m_list;
