@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The standalone program as a user runs it, under an X server and a JACK
 # server (dummy driver) of the test's own, driven through XTEST (xdotool):
-# it refuses a document that is not a preset, shows its window with the
+# it opens a preset given on its command line, refuses a document that is
+# not a preset and reports a broken one, shows its window with the
 # menu bar, opens the preferences from its application menu, where clicks
 # and type-ahead move it from the device-less session to JACK's device,
 # closes them with Return (Ok), quits from the same menu with its setup
@@ -51,6 +52,9 @@ cat >"$setup" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?><Config configIndex="1" subSystemName="" inputDeviceName="" outputDeviceName="" bufferSize="256" sampleRate="48000" tempo="120" timeSigTop="4" timeSigBottom="4" mtcSync="0" midiClockSync="0" mtcSend="0" midiClockSend="0" midiInputs="None" midiOutputs="None"><audioInputsMap itemCount="2" item0="0" item1="1"/><audioOutputsMap itemCount="2" item0="0" item1="1"/></Config>
 XML
 echo "not a preset" >"$work/notes.txt"
+corpus="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../Fuzz/Corpus/PresetFile" && pwd)"
+cp "$corpus/controller.preset" "$work/song.preset"
+cp "$corpus/broken.preset" "$work/broken.preset"
 # What fontconfig, cairo, Mesa and PortMidi keep for the process is theirs
 # to free; a sanitized build checks every other leak at the program's exit.
 printf 'leak:find_default_device\nleak:libfontconfig.so\nleak:FcInitLoadConfigAndFonts\nleak:cairo_toy_font_face_create\nleak:libOSMesa.so\n' >"$work/lsan.supp"
@@ -58,7 +62,7 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp
 
 window=""
 start_program() {
-  "$program" "$work/notes.txt" >"$work/program-$1.log" 2>&1 &
+  "$program" "$work/song.preset" "$work/notes.txt" "$work/broken.preset" >"$work/program-$1.log" 2>&1 &
   program_pid=$!
   pids+=("$program_pid")
   window="$(timeout 20 xdotool search --sync --onlyvisible --name "Trellion" | head -n1)" || fail "no window ($1)"
@@ -100,7 +104,10 @@ quit_from_menu() {
 }
 
 start_program first
-grep -q "Not a preset, not opened: $work/notes.txt" "$work/program-first.log" || fail "the document was not refused"
+log="$work/program-first.log"
+grep -q "Not a preset, not opened: $work/notes.txt" "$log" || fail "the document was not refused"
+grep -q "The preset could not be opened: $work/broken.preset" "$log" || fail "the broken preset passed unseen"
+grep -q "song.preset" "$log" && fail "the preset was not opened"
 jack_lsp 2>/dev/null | grep -q "^PortAudio" && fail "the device-less session opened JACK"
 rm -f "$setup"
 # About, then Preferences...

@@ -231,6 +231,12 @@ bool CPluginApplication::OpenDocument(const char* path)
     return false;
   }
   Plugin::CPresetsManager* presets = m_plugin->GetInternals().GetPresetsManager();
-  return presets != nullptr && presets->LoadPresetFile(path, "Init", -1);
+  if (presets != nullptr && presets->LoadPresetFile(path, "Init", -1))
+    return true;
+  // A document the user asked for must not fail unseen.
+  const std::string message = std::string("The preset could not be opened: ") + path;
+  if (m_environment.log != nullptr)
+    m_environment.log->AddMessage(Korva::Core::IMessageLog::kError, message.c_str(), 0);
+  return false;
 }
 } // namespace KorvaExt::StandAlonePlugin
