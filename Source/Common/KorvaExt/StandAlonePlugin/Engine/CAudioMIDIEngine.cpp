@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <cstdlib>
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -281,14 +283,38 @@ void CAudioMIDIEngine::CloseDevices()
   m_outputDevice = nullptr;
 }
 
+namespace {
+// When this process started, in seconds of the boot clock (from
+// /proc/self/stat); 0 when it cannot be read.
+double ProcessStartBootTime()
+{
+  std::FILE* file = std::fopen("/proc/self/stat", "r");
+  if (file == nullptr)
+    return 0.0;
+  char line[1024] = {};
+  const size_t length = std::fread(line, 1, sizeof line - 1, file);
+  std::fclose(file);
+  line[length] = '\0';
+  // The name may hold spaces: the fields count from after its ')'.
+  const char* field = std::strrchr(line, ')');
+  for (int index = 2; field != nullptr && index < 22; ++index)
+    field = std::strchr(field + 1, ' ');
+  return field != nullptr ? std::strtod(field + 1, nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK)) : 0.0;
+}
+} // namespace
+
 void CAudioMIDIEngine::ReportTestSignal() const
 {
   const auto* dummy = dynamic_cast<const CDummyAudioSession*>(m_session.get());
   if (dummy == nullptr || m_log == nullptr || dummy->GetTestSignal() <= 0.0)
     return;
   const double peak = dummy->GetOutputPeak();
-  char text[128];
-  std::snprintf(text, sizeof text, "Test signal of %.0f Hz played: output peak %.1f dBFS", dummy->GetTestSignal(),
+  const double started = ProcessStartBootTime();
+  const double firstBlock = dummy->GetFirstBlockBootTime();
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "Test signal of %.0f Hz played: first block %.2f s after the program started, output peak %.1f dBFS",
+                dummy->GetTestSignal(), started > 0.0 && firstBlock > 0.0 ? firstBlock - started : 0.0,
                 peak > 0.0 ? 20.0 * std::log10(peak) : -std::numeric_limits<double>::infinity());
   m_log->AddMessage(Korva::Core::IMessageLog::kInfo, text, 0);
 }

@@ -72,6 +72,7 @@ bool CDummyAudioSession::Start()
   m_clockRunning.store(true, std::memory_order_release);
   m_phase = 0.0;
   m_outputPeak.store(0.0);
+  m_firstBlockNs.store(0);
   if (!m_loop.Start(kLoopPriority))
   {
     m_clockRunning.store(false);
@@ -105,6 +106,12 @@ void CDummyAudioSession::Execute()
   m_callback->Process(m_inputs, m_outputs, m_bufferSize, &time);
   if (m_testSignalHz > 0.0)
     MeasureOutputs();
+  if (m_firstBlockNs.load(std::memory_order_relaxed) == 0)
+  {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    m_firstBlockNs.store(uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec), std::memory_order_relaxed);
+  }
 }
 
 void CDummyAudioSession::FillInputs()

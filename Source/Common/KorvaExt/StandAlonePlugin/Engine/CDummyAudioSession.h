@@ -54,6 +54,9 @@ public:
   double GetTestSignal() const { return m_testSignalHz; }
   // The largest output magnitude of the blocks since the last Start.
   double GetOutputPeak() const { return m_outputPeak.load(); }
+  // When the first block since the last Start ran, in seconds of the
+  // machine's boot clock (CLOCK_BOOTTIME); 0 before it.
+  double GetFirstBlockBootTime() const { return m_firstBlockNs.load() * 1e-9; }
   // The timer period in milliseconds.
   double GetPeriodMs() const;
 
@@ -81,6 +84,7 @@ private:
   // The sine's phase (loop thread) and the peak it led to (read by any).
   double m_phase = 0.0;
   std::atomic<double> m_outputPeak{0.0};
+  std::atomic<uint64_t> m_firstBlockNs{0};
   // Last: its thread stops before the members it uses go.
   Korva::System::CMessageLoop m_loop;
 };
