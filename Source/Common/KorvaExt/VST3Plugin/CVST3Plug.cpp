@@ -17,6 +17,7 @@
 #include "KorvaExt/VST3Plugin/CVST3Controller.h"
 #include "KorvaExt/VST3Plugin/CVST3TransportInfo.h"
 #include "KorvaExt/VST3Plugin/VST3AddedParamEvents.h"
+#include "KorvaExt/VST3Plugin/VST3IOMatching.h"
 #include "KorvaExt/VST3Plugin/VST3StateStream.h"
 
 #include <algorithm>
@@ -308,39 +309,31 @@ tresult PLUGIN_API CVST3Plug::setBusArrangements(SpeakerArrangement* inputs, int
     if ((numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr) || numIns < 0 || numOuts < 0)
       return kInvalidArgument;
     m_settings.ioConfigurationIndex = -1;
-    int inChannels = 0;
-    int outChannels = 0;
-    int inBuses = 0;
-    int outBuses = 0;
+    std::vector<int> inChannels(static_cast<size_t>(numIns));
+    std::vector<int> outChannels(static_cast<size_t>(numOuts));
     for (int32 i = 0; i < numIns; ++i)
-      if (const int n = std::popcount(inputs[i]); n > 0)
-        inChannels += n, inBuses = i + 1;
+      inChannels[static_cast<size_t>(i)] = std::popcount(static_cast<uint64_t>(inputs[i]));
     for (int32 i = 0; i < numOuts; ++i)
-      if (const int n = std::popcount(outputs[i]); n > 0)
-        outChannels += n, outBuses = i + 1;
-    const auto& processInfo = m_processor.GetProcessInfo();
-    const int index = Korva::Audio::DSP::FindBestIOConfiguration(processInfo, inChannels, outChannels, inBuses, outBuses);
-    if (index < 0)
+      outChannels[static_cast<size_t>(i)] = std::popcount(static_cast<uint64_t>(outputs[i]));
+    const SIOMatch match =
+      MatchIOConfiguration(m_processor.GetProcessInfo(), inChannels, outChannels,
+                           static_cast<int>(m_inputBuses.size()), static_cast<int>(m_outputBuses.size()));
+    if (match.index < 0)
       return kResultFalse;
-    m_settings.ioConfigurationIndex = index;
-    const IIOConfiguration& configuration = Korva::Audio::DSP::GetIOConfigurationAt(processInfo, index);
-    SetBusesFromConfiguration(configuration);
-    bool exact = true;
-    const auto apply = [&exact](std::vector<SBusRecord>& records, const SpeakerArrangement* wanted, int32 count) {
-      for (size_t b = 0; b < records.size(); ++b)
+    m_settings.ioConfigurationIndex = match.index;
+    SetBusesFromConfiguration(Korva::Audio::DSP::GetIOConfigurationAt(m_processor.GetProcessInfo(), match.index));
+    // An exact match takes the host's arrangements; otherwise only those
+    // whose channel count the bus already has.
+    const bool exact = match.exact;
+    const auto apply = [exact](std::vector<SBusRecord>& records, const SpeakerArrangement* wanted, int32 count) {
+      for (size_t b = 0; b < records.size() && static_cast<int32>(b) < count; ++b)
       {
-        const SpeakerArrangement arrangement = static_cast<int32>(b) < count ? wanted[b] : 0;
-        const int channels = std::popcount(arrangement);
+        const int channels = std::popcount(static_cast<uint64_t>(wanted[b]));
         SBusRecord& record = records[b];
-        if (static_cast<int32>(b) >= count)
-        {
-          exact = exact && (record.info.flags & BusInfo::kDefaultActive) == 0;
-          continue;
-        }
-        if (record.info.channelCount == channels)
-          record.arrangement = arrangement;
-        else
-          exact = false;
+        if (exact)
+          record.info.channelCount = channels;
+        if (exact || record.info.channelCount == channels)
+          record.arrangement = wanted[b];
       }
     };
     apply(m_inputBuses, inputs, numIns);
