@@ -191,6 +191,8 @@ tresult PLUGIN_API CVST3Plug::queryInterface(const TUID iid, void** object)
     *object = static_cast<IAudioProcessor*>(this);
   else if (FUnknownPrivate::iidEqual(iid, IProcessContextRequirements::iid))
     *object = static_cast<IProcessContextRequirements*>(this);
+  else if (FUnknownPrivate::iidEqual(iid, ChannelContext::IInfoListener::iid))
+    *object = static_cast<ChannelContext::IInfoListener*>(this);
   else if (FUnknownPrivate::iidEqual(iid, Korva::Audio::VST3Host::IVTAExtensionInterface::iid))
     *object = static_cast<Korva::Audio::VST3Host::IVTAExtensionInterface*>(this);
   else if (FUnknownPrivate::iidEqual(iid, IEditController::iid) ||
@@ -342,6 +344,18 @@ tresult PLUGIN_API CVST3Plug::setBusArrangements(SpeakerArrangement* inputs, int
     if (m_active)
       PrepareIfChanged();
     return exact ? kResultOk : kResultFalse;
+  });
+}
+
+tresult PLUGIN_API CVST3Plug::setChannelContextInfos(IAttributeList* list)
+{
+  return CallSafely<tresult>(kInternalError, [&]() -> tresult {
+    TChar name[128] = {};
+    if (list != nullptr && list->getString(ChannelContext::kChannelNameKey, name, sizeof(name)) == kResultTrue)
+      m_trackName = Korva::Audio::VST3Host::ToUTF8(name, 128);
+    else
+      m_trackName.clear();
+    return kResultOk;
   });
 }
 

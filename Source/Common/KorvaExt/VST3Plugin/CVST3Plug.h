@@ -52,6 +52,7 @@ class CVST3Controller;
 class CVST3Plug final : public Steinberg::Vst::IComponent,
                         public Steinberg::Vst::IAudioProcessor,
                         public Steinberg::Vst::IProcessContextRequirements,
+                        public Steinberg::Vst::ChannelContext::IInfoListener,
                         public Korva::Audio::VST3Host::IVTAExtensionInterface
 {
 public:
@@ -100,6 +101,10 @@ public:
   // IProcessContextRequirements: every flag from system time to transport
   // state.
   Steinberg::uint32 PLUGIN_API getProcessContextRequirements() override { return kProcessContextNeeds; }
+  // IInfoListener: the host's name of the track the plug-in sits on (empty
+  // when the host gives none); the plug-in shows it nowhere yet.
+  Steinberg::tresult PLUGIN_API setChannelContextInfos(Steinberg::Vst::IAttributeList* list) override;
+  const std::string& GetTrackName() const { return m_trackName; }
   // IVTAExtensionInterface: kResultOk when the request was answered, else
   // kResultFalse; size null stands for no data.
   Steinberg::tresult PLUGIN_API Invoke(Steinberg::int32 request, void* data, Steinberg::int32* size) override;
@@ -151,6 +156,8 @@ private:
   double m_preparedRate = 0.0;
   bool m_prepared = false;
   bool m_active = false;
+  // The host's track name (main thread).
+  std::string m_trackName;
   int m_preparations = 0;
   // A state the host restored before the first preparation: that
   // preparation must not return to the defaults over it.

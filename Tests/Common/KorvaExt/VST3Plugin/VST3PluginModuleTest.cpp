@@ -1,6 +1,7 @@
 // The built VST3 bundles loaded by our own VST3 host: the factory's class,
 // buses, preparation, processing with parameter queues and events, the state
 // between instances and the controller's parameter list and units.
+#include "Korva/Audio/VST3Host/Module/CVST3AttributeList.h"
 #include "Korva/Audio/VST3Host/Module/CVST3MemoryStream.h"
 #include "Korva/Audio/VST3Host/Module/CVST3Module.h"
 #include "Korva/Audio/VST3Host/Module/IVTAExtensionInterface.h"
@@ -209,6 +210,18 @@ TEST(VST3PluginModule, ExtensionRequestsAndProcessContextNeeds)
   object = nullptr;
   ASSERT_EQ(plug.component->queryInterface(IVTAExtensionInterface::iid, &object), kResultOk);
   TVST3Ptr<IVTAExtensionInterface> extension(static_cast<IVTAExtensionInterface*>(object));
+  // The host's channel context: taken with or without a track name.
+  object = nullptr;
+  ASSERT_EQ(plug.component->queryInterface(ChannelContext::IInfoListener::iid, &object), kResultOk);
+  TVST3Ptr<ChannelContext::IInfoListener> context(static_cast<ChannelContext::IInfoListener*>(object));
+  TVST3Ptr<Korva::Audio::VST3Host::CVST3AttributeList> named(new Korva::Audio::VST3Host::CVST3AttributeList());
+  TChar name[128] = {};
+  Korva::Audio::VST3Host::ToUTF16("Bass Bus", name, 128);
+  named->setString(ChannelContext::kChannelNameKey, name);
+  EXPECT_EQ(context->setChannelContextInfos(named.Get()), kResultOk);
+  TVST3Ptr<Korva::Audio::VST3Host::CVST3AttributeList> unnamed(new Korva::Audio::VST3Host::CVST3AttributeList());
+  EXPECT_EQ(context->setChannelContextInfos(unnamed.Get()), kResultOk);
+  EXPECT_EQ(context->setChannelContextInfos(nullptr), kResultOk);
 
   ASSERT_EQ(plug.controller->setParamNormalized(0, 1.0), kResultOk); // bypass on
   const struct

@@ -10,6 +10,9 @@ namespace Vst {
 DEF_CLASS_IID(IComponent)
 DEF_CLASS_IID(IAudioProcessor)
 DEF_CLASS_IID(IProcessContextRequirements)
+namespace ChannelContext {
+DEF_CLASS_IID(IInfoListener)
+} // namespace ChannelContext
 DEF_CLASS_IID(IEditController)
 DEF_CLASS_IID(IEditController2)
 DEF_CLASS_IID(IMidiMapping)
