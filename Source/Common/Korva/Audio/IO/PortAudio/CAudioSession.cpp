@@ -100,6 +100,9 @@ void CAudioSession::SetIOCallback(IO::IAudioIOCallback* callback)
 
 bool CAudioSession::Start()
 {
+  m_lock.Lock();
+  m_lastCurrentTime = -std::numeric_limits<double>::infinity();
+  m_lock.Unlock();
   return m_stream != nullptr && Pa_StartStream(m_stream) == paNoError;
 }
 
@@ -199,6 +202,12 @@ int CAudioSession::HandleDeviceBuffer(const float* const* inputs, float* const* 
     return paContinue;
   }
   IO::AudioIOTimeInfo time = MakeTimeInfo(deviceTime, frames);
+  if (const double back = m_lastCurrentTime - time.currentTime; back > 0.0)
+  {
+    time.inputTime += back;
+    time.currentTime += back;
+    time.outputTime += back;
+  }
   bool goOn = true;
   for (int remaining = frames; remaining > 0 && goOn;)
   {
@@ -211,6 +220,7 @@ int CAudioSession::HandleDeviceBuffer(const float* const* inputs, float* const* 
     DSP::CAudioStreams inputStreams(static_cast<int>(m_inputStreams.size()), m_inputStreams.data());
     DSP::CAudioStreams outputStreams(static_cast<int>(m_outputStreams.size()), m_outputStreams.data());
     goOn = m_callback->Process(inputStreams, outputStreams, count, &time);
+    m_lastCurrentTime = time.currentTime;
     remaining -= count;
     if (m_streamSampleRate != 0.0)
     {

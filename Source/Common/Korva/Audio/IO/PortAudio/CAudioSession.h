@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include "Korva/Audio/DSP/CAudioStream.h"
@@ -88,5 +89,9 @@ private:
   IO::IAudioSessionEventsCallback* m_eventsCallback = nullptr;
   System::CCriticalSection m_lock;
   IO::IAudioIOCallback* m_callback KORVA_GUARDED_BY(m_lock) = nullptr;
+  // The current time last handed to the callback: the device's clock is an
+  // estimate that may step back (JACK's after an xrun), the times handed on
+  // never do.
+  double m_lastCurrentTime KORVA_GUARDED_BY(m_lock) = -std::numeric_limits<double>::infinity();
 };
 } // namespace Korva::Audio::IOPortAudioImpl

@@ -90,6 +90,32 @@ TEST(CAudioSessionBufferTest, ADeviceBufferIsCutIntoSubBlocksOfTheBufferSizeWith
     ASSERT_EQ(buffers.out[1][frame], 2.0f) << frame;
 }
 
+// The device's clock may step back (JACK re-estimates it after an xrun):
+// the times handed on stay where they were until the clock catches up, the
+// latencies between them kept.
+TEST(CAudioSessionBufferTest, ADeviceClockSteppingBackNeverTakesTheTimesBack)
+{
+  CAudioSession session(kSomeDevice, kSomeDevice, 2, 2, 100, 1000.0);
+  CRecordingCallback callback;
+  session.SetIOCallback(&callback);
+  CDeviceBuffers buffers(100);
+  const double currents[] = {2.0, 1.5, 2.05, 2.4};
+  for (double current : currents)
+  {
+    PaStreamCallbackTimeInfo deviceTime{current - 0.5, current, current + 0.25};
+    session.HandleDeviceBuffer(buffers.inPointers, buffers.outPointers, 100, &deviceTime);
+  }
+  ASSERT_EQ(callback.calls.size(), 4u);
+  const double expected[] = {2.0, 2.0, 2.05, 2.4};
+  for (int call = 0; call < 4; ++call)
+  {
+    SCOPED_TRACE(call);
+    EXPECT_DOUBLE_EQ(callback.calls[call].time.currentTime, expected[call]);
+    EXPECT_DOUBLE_EQ(callback.calls[call].time.inputTime, expected[call] - 0.5);
+    EXPECT_DOUBLE_EQ(callback.calls[call].time.outputTime, expected[call] + 0.25);
+  }
+}
+
 TEST(CAudioSessionBufferTest, WithoutADirectionItsTimeIsDerivedFromTheCurrentTime)
 {
   CAudioSession session(nullptr, kSomeDevice, 0, 2, 100, 1000.0);

@@ -105,10 +105,9 @@ public:
       wrongSizes.fetch_add(1);
     if (inputs.GetCount() != 2 || outputs.GetCount() != 2)
       wrongCounts.fetch_add(1);
-    // JACK's current time is its clock's estimate of the frame now playing,
-    // which the server re-estimates after an xrun on a loaded machine: a
-    // step back of up to a couple of blocks is JACK's, a larger one ours.
-    if (time->currentTime < lastTime - 2.0 * frames / kRate)
+    // JACK's clock may step back after an xrun on a loaded machine; the
+    // session's never does.
+    if (time->currentTime < lastTime)
       timeWentBack.fetch_add(1);
     lastTime = time->currentTime;
     float* out = outputs.GetAt(0)->GetWriteData();
