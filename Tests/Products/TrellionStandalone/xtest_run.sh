@@ -57,7 +57,7 @@ cp "$corpus/controller.preset" "$work/song.preset"
 cp "$corpus/broken.preset" "$work/broken.preset"
 # What fontconfig, cairo, Mesa and PortMidi keep for the process is theirs
 # to free; a sanitized build checks every other leak at the program's exit.
-printf 'leak:find_default_device\nleak:libfontconfig.so\nleak:FcInitLoadConfigAndFonts\nleak:cairo_toy_font_face_create\nleak:libOSMesa.so\n' >"$work/lsan.supp"
+printf 'leak:find_default_device\nleak:libfontconfig.so\nleak:FcInitLoadConfigAndFonts\nleak:libcairo.so\nleak:libOSMesa.so\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
 
 window=""

@@ -685,9 +685,10 @@ TEST_F(Controls, AMenuBarTitleOpensItsMenuAndTheChosenItemRuns)
   DataModel::Objects::CAction cutAction(&cut, false), copyAction(&copy, false);
   cutAction.GetWritableInfo().SetName("Cut");
   copyAction.GetWritableInfo().SetName("Copy");
-  CMenu main("MainMenu");
+  // Sub-menus first: the main menu lets go of them when it goes.
   CMenu application("");
   CMenu edit("Edit");
+  CMenu main("MainMenu");
   application.AddItem("About", "");
   edit.AddAction(&cutAction, 0, "x");
   edit.AddAction(&copyAction, 0, "c");

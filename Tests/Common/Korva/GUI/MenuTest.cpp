@@ -134,9 +134,10 @@ TEST(MenuBar, TitlesFollowTheSubMenusAndCtrlKeysChooseEnabledItems)
 {
   CCountedAction prefs("Preferences..."), undo("Undo"), redo("Redo");
   redo.action.SetEnabled(false);
-  CMenu main("MainMenu");
+  // Sub-menus first: the main menu lets go of them when it goes.
   CMenu application("");
   CMenu edit("Edit");
+  CMenu main("MainMenu");
   application.AddAction(&prefs.action, 0, ",");
   edit.AddAction(&undo.action, 0, "z");
   edit.AddAction(&redo.action, 0, "Z");

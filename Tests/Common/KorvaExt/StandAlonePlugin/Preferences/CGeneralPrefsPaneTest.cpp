@@ -71,7 +71,12 @@ protected:
     network.AddDevice("Remote", 2, 3).hasSettingsDialog = true;
     m_audio.AddSubSystem("Empty");
   }
-  ~CGeneralPrefsPaneTest() override { m_window.reset(); }
+  ~CGeneralPrefsPaneTest() override
+  {
+    m_window.reset();
+    m_engine.StopProcessing();
+    m_engine.SetAudioProcessor(nullptr);
+  }
 
   // Opens the window on an engine driving the plug-in.
   CGeneralPrefsPane& Open(Korva::Audio::Plugin::IAudioProcessor& plugin)
@@ -98,8 +103,8 @@ protected:
   CTestFolder m_folder;
   CFakeAudioSystem m_audio;
   CFakeMIDISystem m_midi;
-  CAudioMIDIEngine m_engine{m_audio, m_midi};
   CTestCellPlugin m_stereo{STestPluginShape{}, std::make_shared<STestPluginLog>()};
+  CAudioMIDIEngine m_engine{m_audio, m_midi};
   std::unique_ptr<CPrefsWindow> m_window;
 };
 
@@ -192,6 +197,10 @@ TEST_F(CGeneralPrefsPaneTest, TheConfigurationChoosesTheChannelRows)
   rows = pane.GetShownRows();
   EXPECT_EQ(std::count(rows.begin(), rows.end(), "Audio Inputs"), 0) << "no inputs";
   EXPECT_EQ(std::count(rows.begin(), rows.end(), "16."), 1);
+  // The plug-in goes before the fixture: the engine lets go of it first.
+  m_window.reset();
+  m_engine.StopProcessing();
+  m_engine.SetAudioProcessor(nullptr);
 }
 
 TEST_F(CGeneralPrefsPaneTest, RateBlockSizeTempoAndSignatureReachTheEngineWithinTheirRanges)
