@@ -188,20 +188,23 @@ void CopyStream(const IAudioStream& source, IAudioStream& destination, int n)
 
 void AddStream(const IAudioStream& source, IAudioStream& destination, int n)
 {
-  if (n <= 0 || source.IsSilent())
+  if (n <= 0)
+    return;
+  const AudioStreamView from = source.GetReadView();
+  if (from.silent)
     return;
   if (destination.IsSilent())
   {
     CopyStream(source, destination, n);
     return;
   }
-  if (source.GetStride() != 0)
-    n = std::min(n, source.GetSize());
+  if (from.stride != 0)
+    n = std::min(n, from.size);
   const int count = BoundCount(destination, n);
   if (count <= 0)
     return;
-  const float* sourceData = source.GetReadData();
-  const int sourceStride = source.GetStride();
+  const float* sourceData = from.data;
+  const int sourceStride = from.stride;
   const int destinationStride = destination.GetStride();
   float* destinationData = destination.GetWriteData();
   if (sourceData == nullptr || destinationData == nullptr)
@@ -217,10 +220,11 @@ void AddStream(const IAudioStream& source, IAudioStream& destination, int n)
 
 void CopyStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
 {
-  const int common = std::min(sources.GetCount(), destinations.GetCount());
+  const int count = destinations.GetCount();
+  const int common = std::min(sources.GetCount(), count);
   if (common <= 0)
     return;
-  for (int channel = 0; channel < destinations.GetCount(); ++channel)
+  for (int channel = 0; channel < count; ++channel)
     CopyStream(*sources.GetAt(std::min(channel, common - 1)), *destinations.GetAt(channel), n);
 }
 
@@ -236,10 +240,11 @@ void CopyStreamsAndClear(const IConstAudioStreams& sources, IAudioStreams& desti
 
 void AddStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
 {
-  const int common = std::min(sources.GetCount(), destinations.GetCount());
+  const int count = destinations.GetCount();
+  const int common = std::min(sources.GetCount(), count);
   if (n <= 0 || common <= 0)
     return;
-  for (int channel = 0; channel < destinations.GetCount(); ++channel)
+  for (int channel = 0; channel < count; ++channel)
     AddStream(*sources.GetAt(std::min(channel, common - 1)), *destinations.GetAt(channel), n);
 }
 
@@ -309,17 +314,18 @@ void SanitizeStreams(IAudioStreams& streams)
   }
 }
 
+// One call for data, size, stride and silence: every cell asks this of its
+// inputs on every block.
 bool IsStreamBelowThreshold(const IAudioStream& stream, float threshold)
 {
-  if (stream.IsSilent() || stream.GetSize() <= 0)
+  const AudioStreamView view = stream.GetReadView();
+  if (view.silent || view.size <= 0 || view.data == nullptr)
     return true;
-  const float* data = stream.GetReadData();
-  if (data == nullptr)
-    return true;
-  const long long stride = stream.GetStride();
+  const float* data = view.data;
+  const long long stride = view.stride;
   if (stride == 0)
     return std::fabs(data[0]) < threshold;
-  const int size = stream.GetSize();
+  const int size = view.size;
   for (long long index = 0; index < size; ++index)
     if (std::fabs(data[index * stride]) > threshold)
       return false;

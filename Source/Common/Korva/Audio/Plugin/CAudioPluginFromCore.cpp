@@ -107,8 +107,10 @@ private:
   void UpdateBypass();
   void MergeMIDI(DSP::FilterProcessRecord& copy, const DSP::FilterProcessRecord& record, CEventsView& view);
   void HandleMIDIControl(const DSP::FilterProcessRecord& copy);
-  bool IsSilent(const DSP::FilterProcessRecord& record) const;
-  void MapInputs(DSP::FilterProcessRecord& copy, const DSP::FilterProcessRecord& record, DSP::CEmptyStreams& empty);
+  // After MapInputs, which placed hostInputs of the block's streams.
+  bool IsSilent(const DSP::FilterProcessRecord& record, int hostInputs) const;
+  // How many of the block's streams the input map holds (first).
+  int MapInputs(DSP::FilterProcessRecord& copy, const DSP::FilterProcessRecord& record, DSP::CEmptyStreams& empty);
   void MapOutputs(DSP::FilterProcessRecord& copy, const DSP::FilterProcessRecord& record);
   void SendMIDI(MIDI::IMIDITarget& target);
 
@@ -298,27 +300,38 @@ void CAudioPluginFromCore::CAudioProcessor::HandleMIDIControl(const DSP::FilterP
     m_internals.GetMIDIController().GetLastMessageItem().SetEvent(m_lastEvent, /*force=*/true);
 }
 
-bool CAudioPluginFromCore::CAudioProcessor::IsSilent(const DSP::FilterProcessRecord& record) const
+bool CAudioPluginFromCore::CAudioProcessor::IsSilent(const DSP::FilterProcessRecord& record, int hostInputs) const
 {
   if (record.inputs == nullptr)
     return true;
-  const int n = std::min(GetCurrentChannelCounts().inputs, record.inputs->GetCount());
+  const int inputs = GetCurrentChannelCounts().inputs;
+  // The map sized for the configuration holds the block's streams first:
+  // they are read there, without asking the host's set again for each.
+  if (inputs == static_cast<int>(m_inputMap.items.size()))
+  {
+    for (int i = 0; i < hostInputs; ++i)
+      if (!DSP::IsStreamBelowThreshold(*m_inputMap.items[i], kSilenceThreshold))
+        return false;
+    return true;
+  }
+  const int n = std::min(inputs, record.inputs->GetCount());
   for (int i = 0; i < n; ++i)
     if (!DSP::IsStreamBelowThreshold(*record.inputs->GetAt(i), kSilenceThreshold))
       return false;
   return true;
 }
 
-void CAudioPluginFromCore::CAudioProcessor::MapInputs(DSP::FilterProcessRecord& copy,
-                                                      const DSP::FilterProcessRecord& record, DSP::CEmptyStreams& empty)
+int CAudioPluginFromCore::CAudioProcessor::MapInputs(DSP::FilterProcessRecord& copy,
+                                                     const DSP::FilterProcessRecord& record, DSP::CEmptyStreams& empty)
 {
   if (record.inputs == nullptr)
-    return;
+    return 0;
   const int channels = static_cast<int>(m_inputMap.items.size());
   const int k = std::min(channels, record.inputs->GetCount());
   for (int i = 0; i < channels; ++i)
     m_inputMap.items[i] = i < k ? record.inputs->GetAt(i) : empty.GetAt(i - k);
   copy.inputs = &m_inputMap;
+  return k;
 }
 
 void CAudioPluginFromCore::CAudioProcessor::MapOutputs(DSP::FilterProcessRecord& copy,
@@ -356,11 +369,11 @@ void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::FilterProcessReco
   HandleMIDIControl(copy);
   m_internals.PreBlockStep(record.samplesCount);
   m_internals.GetBypassManager().SetBypass(m_copies[0]->GetValue() > 0.5);
-  const bool silent = IsSilent(record);
   // Lives in the call: nothing is allocated.
   DSP::CEmptyStreams empty(static_cast<int>(m_inputMap.items.size()), record.samplesCount);
   copy.hostValue = m_internals.IsConnected() ? 1 : 0;
-  MapInputs(copy, record, empty);
+  const int hostInputs = MapInputs(copy, record, empty);
+  const bool silent = IsSilent(record, hostInputs);
   MapOutputs(copy, record);
   // A state load holding the state lock leaves the block without a change
   // set: the core runs with the values it has.

@@ -769,6 +769,52 @@ TEST(CAudioPluginFromCore, HostsThatGiveFewerChannelsOrBadIndexesAreServedSafely
   EXPECT_FLOAT_EQ(host.Out(0, 0), 0.5f);
 }
 
+// A block runs the core when any input the core takes carries sound, and
+// idles it (outputs cleared) only when all of them are silent: the sound
+// may be on any channel, and on fewer or more channels than the core has.
+TEST(CAudioPluginFromCore, OnlySilenceOnEveryInputTheCoreTakesIdlesIt)
+{
+  struct SCase
+  {
+    const char* name;
+    std::vector<float> levels; // one per host channel, in and out
+    bool runs;
+  };
+  const SCase cases[] = {
+      {"sound on the first", {0.5f, 0.0f}, true},
+      {"sound on the second only", {0.0f, 0.5f}, true},
+      {"silence on both", {0.0f, 0.0f}, false},
+      {"a mono host with sound", {0.5f}, true},
+      {"a mono host in silence", {0.0f}, false},
+      {"sound past the core's inputs only", {0.0f, 0.0f, 0.5f}, false},
+  };
+  for (const SCase& testCase : cases)
+  {
+    SCOPED_TRACE(testCase.name);
+    CTestHost host;
+    host.core->gain = 0.5f;
+    host.inputs.items.clear();
+    host.outputs.items.clear();
+    for (size_t channel = 0; channel < testCase.levels.size(); ++channel)
+      for (auto* streams : {&host.inputs, &host.outputs})
+      {
+        streams->items.push_back(std::make_unique<DSP::CDynamicAudioStream>());
+        streams->items.back()->SetSize(kBlock);
+        float* data = streams->items.back()->GetWriteData();
+        std::fill(data, data + kBlock, streams == &host.inputs ? testCase.levels[channel] : 0.25f);
+      }
+    // The second block, past any start of the bypass manager.
+    host.processor.Process(host.record);
+    host.processor.Process(host.record);
+    // Idle, the core's outputs are cleared; run, each is half its input.
+    const size_t coreChannels = std::min<size_t>(2, testCase.levels.size());
+    for (size_t channel = 0; channel < coreChannels; ++channel)
+      EXPECT_FLOAT_EQ(host.Out(static_cast<int>(channel), kBlock - 1),
+                      testCase.runs ? 0.5f * testCase.levels[channel] : 0.0f)
+          << "channel " << channel;
+  }
+}
+
 TEST(CAudioPluginFromCore, TheSharedLoopsPresetTimerServicesProgramChanges)
 {
   SPresetFolder presets;

@@ -240,13 +240,16 @@ double CGain::ApplyGain(const FilterProcessRecord& record, double gain, double m
   {
     IAudioStream& output = *record.outputs->GetAt(channel);
     const IAudioStream* input = channel < m_inputsInUse ? record.inputs->GetAt(channel) : nullptr;
-    if (input == nullptr || input->IsSilent() || input->GetReadData() == nullptr)
+    // One call for data, stride and silence: this runs for every channel of
+    // every block.
+    const AudioStreamView view = input != nullptr ? input->GetReadView() : AudioStreamView{};
+    if (view.silent || view.data == nullptr)
     {
       ClearStream(output, n);
       continue;
     }
-    const float* source = input->GetReadData();
-    const int sourceStride = input->GetStride();
+    const float* source = view.data;
+    const int sourceStride = view.stride;
     float* destination = output.GetWriteData();
     if (ramping)
       reached = ScaleRamp(source, sourceStride, destination, output.GetStride(), n, gain, multiplier);
