@@ -14,11 +14,15 @@
 #include "Korva/DataModel/Objects/CCaptureParam.h"
 #include "Korva/DataModel/Objects/CCustomPropertyInfo.h"
 #include "Korva/DataModel/Objects/CStringInfo.h"
+#include "Support/CountingAllocator.h"
+#include "Support/LockCounter.h"
 #include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -162,6 +166,71 @@ TEST_F(PluginObjectFamilies, DSPStringChangesArriveCoalescedOnTheNextTick)
   EXPECT_STREQ(meter->GetValue(), "c");
   timers.Tick();
   EXPECT_EQ(changed.Count(), 0);
+}
+
+struct AudioThreadCost
+{
+  std::int64_t allocations = -1;
+  std::int64_t locks = -1;
+};
+
+// The DSP core's publish cycle of a string output, on a thread of its own.
+AudioThreadCost PublishBlocks(StringFactory& output)
+{
+  AudioThreadCost cost;
+  std::thread audio([&] {
+    const Korva::Testing::CAllocationCounter allocationCounter;
+    const Korva::Testing::CBlockingLockCounter lockCounter;
+    for (int block = 0; block < 64; ++block)
+    {
+      output.PublishValue(block % 2 == 0 ? "even" : "odd");
+      output.NotifyIfChanged();
+    }
+    cost.allocations = allocationCounter.GetThreadAllocations();
+    cost.locks = lockCounter.GetThreadLocks();
+  });
+  audio.join();
+  return cost;
+}
+
+// The factory's copies and its event's lock are the DSP side's own; the
+// proxy listening adds no allocation and no lock to them.
+TEST_F(PluginObjectFamilies, TheProxiesListenersAddNothingToTheDSPThreadsWork)
+{
+  StringFactory unwatched;
+  const AudioThreadCost alone = PublishBlocks(unwatched);
+  Expose();
+  timers.Tick();
+  const AudioThreadCost watched = PublishBlocks(*dsp.outputStrings[0]);
+  EXPECT_EQ(watched.allocations, alone.allocations);
+  if (Korva::Testing::CBlockingLockCounter::IsAvailable())
+    EXPECT_EQ(watched.locks, alone.locks);
+  timers.Tick();
+  EXPECT_STREQ(String("dsp.output_string0")->GetValue(), "odd");
+}
+
+// The DSP thread publishes while this thread ticks and reads: the skin ends
+// on the last text, and under ThreadSanitizer nothing races.
+TEST_F(PluginObjectFamilies, DSPWritesBesideGUIReadsEndOnTheLastText)
+{
+  Expose();
+  auto* meter = String("dsp.output_string1");
+  ASSERT_NE(meter, nullptr);
+  std::atomic<bool> done{false};
+  std::thread dspThread([&] {
+    for (int block = 0; block < 2000; ++block)
+      dsp.outputStrings[1]->SetValue(std::to_string(block).c_str());
+    done.store(true);
+  });
+  while (!done.load())
+  {
+    timers.Tick();
+    const std::string seen = meter->GetValue() != nullptr ? meter->GetValue() : "";
+    EXPECT_TRUE(seen.empty() || std::isdigit(static_cast<unsigned char>(seen[0]))) << seen;
+  }
+  dspThread.join();
+  timers.Tick();
+  EXPECT_STREQ(meter->GetValue(), "1999");
 }
 
 TEST_F(PluginObjectFamilies, PausedStringStandsStillAndPublishesAfterResume)
