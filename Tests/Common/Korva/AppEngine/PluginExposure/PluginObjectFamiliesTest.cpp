@@ -8,6 +8,7 @@
 #include "Korva/Audio/Plugin/CMIDIController.h"
 #include "Korva/Audio/Plugin/TMTCaptureObjectFactory.h"
 #include "Korva/Containers/TPointersVectorView.h"
+#include "Korva/System/CCriticalSection.h"
 #include "Korva/Core/IRefreshTime.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/DataModelIds.h"
@@ -80,6 +81,12 @@ struct CFakeDSPObjects
       outputStrings.push_back(std::make_unique<StringFactory>());
       inputProperties.push_back(std::make_unique<PropertyFactory>());
     }
+    // One lock for the factories of a side, as the plug-in shares it.
+    for (auto* factories : {&inputStrings, &outputStrings})
+      for (auto& factory : *factories)
+        factory->SetLock(&lock);
+    for (auto& factory : inputProperties)
+      factory->SetLock(&lock);
     DataModel::Objects::CCustomPropertyInfo readOnly;
     readOnly.AttachMetadata(&metadata, /*owned=*/false);
     inputProperties[1]->InitInfo(readOnly);
@@ -90,6 +97,7 @@ struct CFakeDSPObjects
   }
 
   CReadOnlyMetadata metadata;
+  System::CCriticalSection lock;
   std::vector<std::unique_ptr<StringFactory>> inputStrings, outputStrings;
   std::vector<std::unique_ptr<PropertyFactory>> inputProperties;
   Containers::TPointersVectorView<DataModel::TICaptureObjectFactory<StringInfo>, std::unique_ptr<StringFactory>>
@@ -183,7 +191,9 @@ AudioThreadCost PublishBlocks(StringFactory& output)
     const Korva::Testing::CBlockingLockCounter lockCounter;
     for (int block = 0; block < 64; ++block)
     {
+      output.Lock();
       output.PublishValue(block % 2 == 0 ? "even" : "odd");
+      output.Unlock();
       output.NotifyIfChanged();
     }
     cost.allocations = allocationCounter.GetThreadAllocations();
@@ -198,6 +208,7 @@ AudioThreadCost PublishBlocks(StringFactory& output)
 TEST_F(PluginObjectFamilies, TheProxiesListenersAddNothingToTheDSPThreadsWork)
 {
   StringFactory unwatched;
+  unwatched.SetLock(&dsp.lock);
   const AudioThreadCost alone = PublishBlocks(unwatched);
   Expose();
   timers.Tick();

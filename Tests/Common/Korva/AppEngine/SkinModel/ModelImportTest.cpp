@@ -85,15 +85,13 @@ TEST_F(ModelImport, ChangesCoalesceOnTheGUIThreadAndWritesAreSynchronous)
   ASSERT_NE(proxy, nullptr);
   std::unique_ptr<CThreadCounter> changed;
   OnGUI([&] { changed = std::make_unique<CThreadCounter>(proxy->GetValueChangedEvent()); });
-  {
-    CLoopBlocker blocker(gui);
-    blocker.WaitStarted();
-    OnWorker([&] {
-      for (int i = 1; i <= 10; ++i)
-        gain.SetValue(i);
-    });
-    blocker.Release();
-  }
+  CLoopBlocker blocker(gui);
+  blocker.WaitStarted();
+  OnWorker([&] {
+    for (int i = 1; i <= 10; ++i)
+      gain.SetValue(i);
+  });
+  blocker.Release();
   Drain(gui);
   EXPECT_EQ(changed->Take(), 1);
   OnGUI([&] {
