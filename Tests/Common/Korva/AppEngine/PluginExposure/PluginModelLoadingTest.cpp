@@ -1,5 +1,7 @@
 #include "Korva/AppEngine/PluginExposure/PluginModelLoading.h"
 
+#include "Korva/AppEngine/PluginExposure/CSkinModelLoader.h"
+
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
 #include "Korva/Audio/Plugin/CGUIConnections.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace Korva::AppEngine {
@@ -123,5 +126,24 @@ TEST_F(PluginModelLoading, ThePrepareHookDefinesWhatTheFileReads)
                               [](CSkinModelFactory* factory, const char*) { factory->SetVariable("HOOKED", "yes"); }));
   EXPECT_STREQ(model.GetName(), "yes");
 }
+// The plug-in framework's road to the same builds: the loader makes our
+// models and builds the files into them; a model of another engine or a
+// call without plug-in is refused with a message, not a crash.
+TEST_F(PluginModelLoading, TheFrameworksLoaderBuildsIntoItsOwnModelsAndRefusesOthers)
+{
+  CSkinModelLoader loader;
+  DataModel::Testing::CThisThreadInvoker invoker;
+  const std::unique_ptr<ISkinModel> made(loader.CreateSkinModel(timers, invoker));
+  ASSERT_NE(dynamic_cast<CSkinModel*>(made.get()), nullptr);
+  const std::string path = Write("model.model", "<MODEL id='$PLUGIN_FORMAT$'/>");
+  EXPECT_TRUE(loader.LoadPluginModelFile(path.c_str(), *made, &connections, &log, nullptr, nullptr, nullptr));
+  EXPECT_STREQ(made->GetName(), "VST3");
+  EXPECT_TRUE(loader.LoadSharedModelFile(path.c_str(), model, &connections, &log, made.get(), nullptr, nullptr));
+  const int before = log.GetMessageCount();
+  EXPECT_FALSE(loader.LoadPluginModelFile(path.c_str(), model, nullptr, &log, nullptr, nullptr, nullptr));
+  EXPECT_EQ(log.GetMessageCount(), before + 1);
+  EXPECT_FALSE(loader.LoadSharedModelFile(path.c_str(), model, &connections, nullptr, nullptr, nullptr, nullptr));
+}
+
 } // namespace
 } // namespace Korva::AppEngine
