@@ -304,6 +304,26 @@ TEST_F(PluginObjectFamilies, AReadOnlyCustomPropertyHasAWritableTwinThatOwnsTheP
   EXPECT_EQ(changed.Take(), 1);
 }
 
+// The refresh time replaces the proxy's timer; clearing the model takes
+// every timer back and leaves nothing listening to the DSP objects (a change
+// after it reaches no freed proxy: the sanitizer builds would see it).
+TEST_F(PluginObjectFamilies, RefreshTimesReplaceTimersAndClearingLeavesNothingBehind)
+{
+  Expose();
+  auto* refresh = Face<Core::IRefreshTime>("dsp.output_string0", Ids::kIRefreshTime);
+  ASSERT_NE(refresh, nullptr);
+  EXPECT_EQ(refresh->GetRefreshTime(), 50);
+  const int timersBefore = timers.Count();
+  refresh->SetRefreshTime(200);
+  EXPECT_EQ(refresh->GetRefreshTime(), 200);
+  EXPECT_EQ(timers.Count(), timersBefore);
+  model.Clear();
+  EXPECT_EQ(timers.Count(), 0);
+  dsp.outputStrings[0]->SetValue("after");
+  dsp.inputProperties[1]->SetValue(DataModel::Objects::CEmptyDynamicPropertyValue());
+  dsp.controller.GetInputCCSettings().GetAt(0)->SetChannel(3);
+}
+
 TEST_F(PluginObjectFamilies, AnEmptyExposureMakesOnlyTheLastMessage)
 {
   CFakeExposure nothing;
