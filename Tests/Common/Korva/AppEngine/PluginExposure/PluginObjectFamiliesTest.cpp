@@ -5,6 +5,7 @@
 #include "Korva/AppEngine/ObjectsDictionary/AppObjectIds.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/Audio/Plugin/CGUIConnections.h"
+#include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Korva/Audio/Plugin/CMIDIController.h"
 #include "Korva/Audio/Plugin/TMTCaptureObjectFactory.h"
 #include "Korva/Containers/TPointersVectorView.h"
@@ -322,6 +323,31 @@ TEST_F(PluginObjectFamilies, RefreshTimesReplaceTimersAndClearingLeavesNothingBe
   dsp.outputStrings[0]->SetValue("after");
   dsp.inputProperties[1]->SetValue(DataModel::Objects::CEmptyDynamicPropertyValue());
   dsp.controller.GetInputCCSettings().GetAt(0)->SetChannel(3);
+}
+
+// The MIDI thread records the last control message; the skin sees its
+// channel and number at the next tick, not before.
+TEST_F(PluginObjectFamilies, TheLastMessageArrivesOnTheNextTick)
+{
+  Expose();
+  namespace MIDI = Audio::MIDI;
+  EXPECT_EQ(WritableParam("midi.last_message.channel"), nullptr) << "read-only";
+  auto* channel = Face<DataModel::IConstCaptureParam>("midi.last_message.channel", DataModel::Ids::kIConstCaptureParam);
+  auto* number = Face<DataModel::IConstCaptureParam>("midi.last_message.cc", DataModel::Ids::kIConstCaptureParam);
+  ASSERT_NE(channel, nullptr);
+  ASSERT_NE(number, nullptr);
+  MIDI::CMIDIEvent event;
+  MIDI::SetMessageType(event, MIDI::kControlChange);
+  MIDI::SetChannel(event, 5);
+  MIDI::SetControllerNumber(event, 74);
+  MIDI::SetControllerValue(event, 100);
+  const double before = number->GetValue();
+  std::thread midiThread([&] { dsp.controller.GetLastMessage().SetEvent(event); });
+  midiThread.join();
+  EXPECT_EQ(number->GetValue(), before);
+  timers.Tick();
+  EXPECT_EQ(channel->GetValue(), static_cast<double>(MIDI::GetChannel(event)));
+  EXPECT_EQ(number->GetValue(), 74.0);
 }
 
 TEST_F(PluginObjectFamilies, AnEmptyExposureMakesOnlyTheLastMessage)
