@@ -263,6 +263,38 @@ TEST_F(PluginObjectFamilies, PausedStringStandsStillAndPublishesAfterResume)
   EXPECT_STREQ(text->GetValue(), "new");
 }
 
+// A gesture of the DSP side shows at the tick after it began and after it
+// ended, never within a period; one made through the proxy shows at once
+// and the tick adds nothing.
+TEST_F(PluginObjectFamilies, CapturesArriveOnTicksOrAtOnceThroughTheProxy)
+{
+  Expose();
+  auto* meter = String("dsp.output_string0");
+  auto* input = WritableString("dsp.input_string0");
+  ASSERT_NE(meter, nullptr);
+  ASSERT_NE(input, nullptr);
+  CThreadCounter begins(meter->GetBeginCaptureEvent()), ends(meter->GetEndCaptureEvent());
+  dsp.outputStrings[0]->BeginCapture();
+  dsp.outputStrings[0]->EndCapture();
+  timers.Tick();
+  EXPECT_EQ(begins.Count() + ends.Count(), 0) << "a gesture within one period";
+  dsp.outputStrings[0]->BeginCapture();
+  timers.Tick();
+  EXPECT_EQ(begins.Take(), 1);
+  EXPECT_TRUE(meter->IsCapturing());
+  dsp.outputStrings[0]->EndCapture();
+  timers.Tick(2);
+  EXPECT_EQ(ends.Take(), 1);
+
+  CThreadCounter inputBegins(input->GetBeginCaptureEvent());
+  input->BeginCapture();
+  EXPECT_EQ(inputBegins.Take(), 1);
+  EXPECT_TRUE(dsp.inputStrings[0]->IsCapturing());
+  timers.Tick();
+  EXPECT_EQ(inputBegins.Count(), 0);
+  input->EndCapture();
+}
+
 // A skin's write reaches the DSP side and is published once, at once; the
 // next tick adds nothing for it. While the proxy is not live a write is
 // dropped and a never-read text is null.
