@@ -3,6 +3,8 @@
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/TConstCaptureObjectMTProxy.h"
 
+#include <type_traits>
+
 namespace Korva::DataModel {
 // The writable proxy: reads as the read-only one; writes run on the source
 // thread and the caller waits for them.
@@ -39,9 +41,10 @@ public:
       this->EndCaptureNotifier().Notify();
   }
 
-  // The cache keeps the written value (a clamping source shows its own value
-  // in the text, fetched anew on the next read). The source is written also
-  // when nothing changed.
+  // Numbers and texts are read back after the write, so a source that clamps
+  // or trims shows its own value, not the one written; a value-changed
+  // follows when either the written or the read-back value is a change.
+  // The source is written also when nothing changed.
   void SetValue(Value value) override
   {
     const Core::CScopedLock notifying(this->InvokerLock());
@@ -51,7 +54,9 @@ public:
       if (this->IsValueStale() && this->IsLive())
         this->RunOnSource(this->FetchValueCommand());
       changed = this->StoreIfChanged(value);
+      m_readBackChanged = false;
       this->RunOnSource(m_writeOnSource);
+      changed = changed || m_readBackChanged;
     }
     if (changed)
       this->ValueChangedNotifier().Notify();
@@ -71,11 +76,15 @@ private:
   // thread makes meanwhile marks the copy stale as usual. The stale mark is
   // cleared before the write, never after it, so that such a change keeps
   // its mark.
+  // Function objects and custom values are not read back: the source's own
+  // object is never the cached clone, so every write would count as a change.
   void WriteOnSource()
   {
     const typename Base::COwnWriteScope ownWrite(*this);
     this->ClearValueStale();
     m_writableSource.SetValue(this->GetCache().Get());
+    if constexpr (kReadsBack)
+      m_readBackChanged = this->StoreIfChanged(m_writableSource.GetValue());
   }
 
   void SetTextOnSource()
@@ -87,7 +96,11 @@ private:
   void BeginOnSource() { m_writableSource.BeginCapture(); }
   void EndOnSource() { m_writableSource.EndCapture(); }
 
+  static constexpr bool kReadsBack = std::is_same_v<Value, double> || std::is_same_v<Value, const char*>;
+
   I& m_writableSource;
+  // Set by the write step on the source thread while the writer waits.
+  bool m_readBackChanged = false;
   Core::TCommand<TCaptureObjectMTProxy> m_writeOnSource{this, &TCaptureObjectMTProxy::WriteOnSource};
   Core::TCommand<TCaptureObjectMTProxy> m_setTextOnSource{this, &TCaptureObjectMTProxy::SetTextOnSource};
   Core::TCommand<TCaptureObjectMTProxy> m_beginOnSource{this, &TCaptureObjectMTProxy::BeginOnSource};

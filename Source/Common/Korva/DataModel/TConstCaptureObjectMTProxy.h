@@ -41,10 +41,11 @@ inline thread_local const void* t_proxyWriting = nullptr;
 // - Deliveries are posted through a gate that the destructor shuts first, so
 //   a delivery still queued for a destroyed proxy does nothing. Destroy the
 //   proxy on the target thread (or any thread but the source's).
-// - The reader lock serialises reads, fetches, writes and deliveries on the
-//   reading side, and is held while waiting for the source thread (or, without
-//   a source invoker, while the source runs on the reader's thread under its
-//   own lock). Nothing on the source side ever takes it: on the source thread
+// - With a target invoker the reader lock serialises reads, fetches, writes
+//   and deliveries on the reading side, and is held while waiting for the
+//   source thread (or, without a source invoker, while the source runs on the
+//   reader's thread under its own lock). Without one the single reading
+//   thread takes no lock at all, so it never waits for the source holding one. Nothing on the source side ever takes it: on the source thread
 //   the proxy reads, fetches and notifies without it, and a source listener
 //   takes it only on the target thread, the one reading thread there is. A
 //   listener that ran on any other thread (a source set from a third thread,
@@ -197,11 +198,17 @@ protected:
   // The reader lock, or none on the source thread (see the class comment).
   // An invoker that counts every thread as its own runs the source side on
   // every thread: its own lock, the one its sources notify under, is then
-  // the reader lock of all of them.
+  // the reader lock of all of them. Without a target invoker there is one
+  // reading thread and nothing of its side to serialise, so it waits for the
+  // source thread holding no lock: the source side notifies that thread's
+  // listeners directly, and a listener that reached for a lock the waiting
+  // reader held would never get it.
   Core::ILock* ReaderLock() const
   {
     if (m_invokerLock != nullptr)
       return m_invokerLock;
+    if (m_targetInvoker == nullptr)
+      return nullptr;
     if (m_sourceInvoker != nullptr && m_sourceInvoker->IsCurrentThread())
       return nullptr;
     return &m_lock;

@@ -136,11 +136,16 @@ TEST_F(ParamMTProxy, NaNAlwaysNotifies)
   });
 }
 
-TEST_F(ParamMTProxy, AClampingSourceKeepsTheWrittenValueAndShowsItsOwnText)
+// The skin must show what the source holds: a write past the range reads
+// back as the clamped value, in number and text, and announces it once.
+TEST_F(ParamMTProxy, AClampingSourceShowsItsOwnValueAndText)
 {
   OnListeners([&] {
     proxy->SetValue(5.0);
-    EXPECT_DOUBLE_EQ(proxy->GetValue(), 5.0);
+    EXPECT_DOUBLE_EQ(proxy->GetValue(), 1.0);
+    EXPECT_EQ(changed->Take(), 1);
+    proxy->SetValue(7.0);
+    EXPECT_DOUBLE_EQ(proxy->GetValue(), 1.0);
   });
   OnModel([&] { EXPECT_DOUBLE_EQ(param.GetValue(), 1.0); });
   std::string sourceText;

@@ -9,7 +9,15 @@
 #include "Korva/Audio/Plugin/ICustomPropertyFactory.h"
 #include "Korva/Audio/Plugin/ITransportControl.h"
 #include "Korva/Audio/Plugin/IPluginGUIConnections.h"
+#include "Korva/Audio/Plugin/CConstMIDICCMessageTimerProxy.h"
+#include "Korva/Audio/Plugin/IMIDIController.h"
+#include "Korva/Audio/Plugin/TCaptureObjectTimerProxy.h"
+#include "Korva/AppEngine/ObjectsDictionary/AppObjectIds.h"
+#include "Korva/Core/TOwnership.h"
+#include "Korva/CoreUtilities/CCallbackHelper.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
+#include "Korva/DataModel/MetadataItems.h"
+#include "Korva/Runtime/CDynamicObject.h"
 #include "Korva/DataModel/Objects/CConstCaptureParamTimerProxy.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
@@ -360,11 +368,271 @@ void ExposePluginValues(Connections& connections, CSkinModel& model, const ISkin
                    {"Latency", "spl", 0, kLargestInt, kInteger}, poll,
                    new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"));
 }
+// The registrations of the object kinds, read-only and writable, by the
+// info interface of the kind.
+template <class IConstXInfo>
+struct TObjectKind;
+template <>
+struct TObjectKind<DataModel::Objects::IConstStringInfo>
+{
+  using Forms = StringForms;
+  static bool Add(CSkinModel& model, const char* id, Forms::ConstTimerProxy* proxy, const ISkinModelExposure* filter)
+  {
+    return model.AddConstString(id, proxy, filter, 1);
+  }
+  static bool Add(CSkinModel& model, const char* id, Forms::TimerProxy* proxy, const ISkinModelExposure* filter)
+  {
+    return model.AddString(id, proxy, filter, 1);
+  }
+};
+template <>
+struct TObjectKind<DataModel::Objects::IConstCurveInfo>
+{
+  using Forms = CurveForms;
+  static bool Add(CSkinModel& model, const char* id, Forms::ConstTimerProxy* proxy, const ISkinModelExposure* filter)
+  {
+    return model.AddConstCurve(id, proxy, filter, 1);
+  }
+  static bool Add(CSkinModel& model, const char* id, Forms::TimerProxy* proxy, const ISkinModelExposure* filter)
+  {
+    return model.AddCurve(id, proxy, filter, 1);
+  }
+};
+template <>
+struct TObjectKind<DataModel::Objects::IConstSurfaceInfo>
+{
+  using Forms = SurfaceForms;
+  static bool Add(CSkinModel& model, const char* id, Forms::ConstTimerProxy* proxy, const ISkinModelExposure* filter)
+  {
+    return model.AddConstSurface(id, proxy, filter, 1);
+  }
+  static bool Add(CSkinModel& model, const char* id, Forms::TimerProxy* proxy, const ISkinModelExposure* filter)
+  {
+    return model.AddSurface(id, proxy, filter, 1);
+  }
+};
+template <>
+struct TObjectKind<DataModel::Objects::IConstCustomPropertyInfo>
+{
+  using Forms = CustomPropertyForms;
+  static bool Add(CSkinModel& model, const char* id, Forms::ConstTimerProxy* proxy, const ISkinModelExposure* filter)
+  {
+    return model.AddConstCustomProperty(id, proxy, filter, 1);
+  }
+  static bool Add(CSkinModel& model, const char* id, Forms::TimerProxy* proxy, const ISkinModelExposure* filter)
+  {
+    return model.AddCustomProperty(id, proxy, filter, 1);
+  }
+};
+
+// The pause switch of a proxy of the object kinds, as for parameters.
+template <class Proxy>
+void ExposeObjectPauseSwitch(CSkinModel& model, const ISkinModelExposure* exposure, const std::string& id,
+                             Proxy* proxy)
+{
+  if (!IsShown(exposure, id))
+    return;
+  using Wrapper = DataModel::TCaptureValueWrapper<Proxy, IConstParamInfo, CParamInfo, bool, bool>;
+  auto* wrapper = new Wrapper(proxy, &Proxy::IsTimerPaused, &Proxy::SetTimerPaused);
+  FillInfo(wrapper->GetWritableInfo(), {id.c_str(), nullptr, 0, 1, DataModel::Objects::kBoolean});
+  model.AddParam(id.c_str(), static_cast<DataModel::ICaptureParam*>(wrapper), exposure, 1);
+}
+
+// The DSP core's output objects of one kind: read-only timer proxies.
+template <class IConstXInfo>
+void ExposeOutputObjects(CSkinModel& model, const ISkinModelExposure* exposure, const char* prefix,
+                         Connections::TOutputs<IConstXInfo>* objects)
+{
+  if (objects == nullptr)
+    return;
+  using Proxy = DataModel::TConstCaptureObjectTimerProxy<IConstXInfo>;
+  using Registered = typename TObjectKind<IConstXInfo>::Forms::ConstTimerProxy;
+  // The count is asked again after each element: the loop follows the
+  // collection's current size.
+  for (int index = 0; index < objects->GetCount(); ++index)
+  {
+    const std::string id = Indexed(prefix, index);
+    auto* source = objects->GetAt(index);
+    if (source == nullptr || !IsShown(exposure, id))
+      continue;
+    auto* proxy = new Proxy(*source, model.GetTimerProvider());
+    if (!TObjectKind<IConstXInfo>::Add(model, id.c_str(), static_cast<Registered*>(proxy), exposure))
+      continue;
+    ExposeObjectPauseSwitch(model, exposure, id + ".paused", proxy);
+  }
+}
+
+// The DSP core's input objects of one kind: writable timer proxies. A
+// custom property whose info says "read_only" is read-only under its own
+// identifier, with a writable twin under the identifier and ".rw"; its pause
+// switch belongs to the writable twin.
+template <class IConstXInfo>
+void ExposeInputObjects(CSkinModel& model, const ISkinModelExposure* exposure, const char* prefix,
+                        Connections::TInputs<IConstXInfo>* objects)
+{
+  if (objects == nullptr)
+    return;
+  using Proxy = DataModel::TCaptureObjectTimerProxy<IConstXInfo>;
+  using ConstProxy = DataModel::TConstCaptureObjectTimerProxy<IConstXInfo>;
+  using Forms = typename TObjectKind<IConstXInfo>::Forms;
+  constexpr bool kMayBeReadOnly = std::is_same_v<IConstXInfo, DataModel::Objects::IConstCustomPropertyInfo>;
+  for (int index = 0; index < objects->GetCount(); ++index)
+  {
+    const std::string id = Indexed(prefix, index);
+    auto* source = objects->GetAt(index);
+    if (source == nullptr || !IsShown(exposure, id))
+      continue;
+    auto* proxy = new Proxy(*source, model.GetTimerProvider());
+    if (kMayBeReadOnly && DataModel::IsReadOnlyObject(source->GetObjectInfo()))
+    {
+      auto* readOnly = new ConstProxy(*source, model.GetTimerProvider());
+      (void)TObjectKind<IConstXInfo>::Add(model, id.c_str(), static_cast<typename Forms::ConstTimerProxy*>(readOnly),
+                                          exposure);
+      // Handed over whatever the exposure says: the model owns it either way.
+      (void)TObjectKind<IConstXInfo>::Add(model, (id + ".rw").c_str(), static_cast<typename Forms::TimerProxy*>(proxy),
+                                          exposure);
+    }
+    else if (!TObjectKind<IConstXInfo>::Add(model, id.c_str(), static_cast<typename Forms::TimerProxy*>(proxy),
+                                            exposure))
+      continue;
+    ExposeObjectPauseSwitch(model, exposure, id + ".paused", static_cast<ConstProxy*>(proxy));
+  }
+}
+
+void ExposeDSPObjects(Connections& connections, CSkinModel& model, const ISkinModelExposure* exposure)
+{
+  ExposeInputObjects(model, exposure, "dsp.input_curve", connections.GetInputCurves());
+  ExposeOutputObjects(model, exposure, "dsp.output_curve", connections.GetOutputCurves());
+  ExposeInputObjects(model, exposure, "dsp.input_string", connections.GetInputStrings());
+  ExposeOutputObjects(model, exposure, "dsp.output_string", connections.GetOutputStrings());
+  ExposeInputObjects(model, exposure, "dsp.input_surface", connections.GetInputSurfaces());
+  ExposeOutputObjects(model, exposure, "dsp.output_surface", connections.GetOutputSurfaces());
+  ExposeInputObjects(model, exposure, "dsp.input_property", connections.GetInputCustomProperties());
+  ExposeOutputObjects(model, exposure, "dsp.output_property", connections.GetOutputCustomProperties());
+}
+
+// The model value of a setting's type. A type is chosen only by a number in
+// its range: anything else is refused before it becomes an integer.
+struct CMIDICCTypeAccess
+{
+  double Get() const { return static_cast<double>(setting.GetType()); }
+  void Set(double value) { (void)Audio::Plugin::SetMIDICCTypeFromValue(setting, value); }
+  Audio::Plugin::IMIDICCSetting& setting;
+};
+
+// The six objects of one CC setting; P is the name of its parameter. Each
+// runs the side's command (when given) on every notification of its proxy.
+void ExposeCCSetting(CSkinModel& model, const ISkinModelExposure* exposure, const std::string& prefix,
+                     Audio::Plugin::IMIDICCSetting& setting, const IConstParamInfo* param, Core::ICommand* command)
+{
+  using Setting = Audio::Plugin::IMIDICCSetting;
+  using DataModel::Objects::kBoolean;
+  using DataModel::Objects::kInteger;
+  const std::string name = param != nullptr && param->GetName() != nullptr ? param->GetName() : "";
+  Core::IEventProvider* changed = &setting.GetChangedEvent();
+  const auto publish = [&](const std::string& id, auto* owner, auto getter, auto setter, const ValueInfo& values,
+                           DataModel::Objects::IParamValueToText* text, const IConstParamInfo* copyOf) {
+    std::unique_ptr<DataModel::Objects::IParamValueToText> ownedText(text);
+    if (!IsShown(exposure, id))
+      return;
+    using Owner = std::remove_pointer_t<decltype(owner)>;
+    using TGet = decltype((owner->*getter)());
+    using Wrapper = DataModel::TCaptureValueWrapper<Owner, IConstParamInfo, CParamInfo, TGet, TGet>;
+    auto* wrapper = Own(model, new Wrapper(owner, getter, setter, changed));
+    CParamInfo& info = wrapper->GetWritableInfo();
+    if (copyOf != nullptr)
+      info.CopyFrom(*copyOf);
+    else
+      FillInfo(info, values);
+    info.SetName(values.name);
+    if (ownedText != nullptr)
+      info.SetValueToText(ownedText.release(), true);
+    auto* proxy = new CCaptureParamTimerProxy(*wrapper, model.GetTimerProvider());
+    proxy->SetPolling(true);
+    if (model.AddParam(id.c_str(), static_cast<ParamForms::TimerProxy*>(proxy), exposure, 1) && command != nullptr)
+      model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<CoreUtilities::CCallbackHelper>(
+          new CoreUtilities::CCallbackHelper(proxy->GetValueChangedEvent(), command)));
+  };
+  const auto number = [] { return new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"); };
+  const std::string channelName = name + " Channel", typeName = name + " Ctrl Type", ccName = name + " Ctrl #",
+                    minName = name + " min", maxName = name + " max", enabledName = name + " Enabled";
+  publish(prefix + ".channel", &setting, &Setting::GetChannel, &Setting::SetChannel,
+          {channelName.c_str(), nullptr, 0, 16, kInteger}, number(), nullptr);
+  auto* type = Own(model, new CMIDICCTypeAccess{setting});
+  publish(prefix + ".type", type, &CMIDICCTypeAccess::Get, &CMIDICCTypeAccess::Set,
+          {typeName.c_str(), nullptr, 0, Setting::kTypeCount - 1.0, kInteger},
+          new DataModel::Objects::CEnumToText(Audio::Plugin::GetMIDICCTypeNames(), 0, false), nullptr);
+  publish(prefix + ".cc", &setting, &Setting::GetNumber, &Setting::SetNumber,
+          {ccName.c_str(), nullptr, 0, 16383, kInteger}, number(), nullptr);
+  publish(prefix + ".min", &setting, &Setting::GetMin, &Setting::SetMin, {minName.c_str(), nullptr, 0, 1, DataModel::Objects::kReal},
+          nullptr, param);
+  publish(prefix + ".max", &setting, &Setting::GetMax, &Setting::SetMax, {maxName.c_str(), nullptr, 0, 1, DataModel::Objects::kReal},
+          nullptr, param);
+  publish(prefix + ".enabled", &setting, &Setting::IsMIDIEnabled, &Setting::SetMIDIEnabled,
+          {enabledName.c_str(), nullptr, 0, 1, kBoolean}, Labels("Off;On"), nullptr);
+}
+
+template <class Params>
+const IConstParamInfo* ParamInfoAt(Params* params, int index)
+{
+  if (params == nullptr || index >= params->GetCount() || params->GetAt(index) == nullptr)
+    return nullptr;
+  return &params->GetAt(index)->GetInfo();
+}
+
+// The last message behind its timer proxy: the proxy is made whenever the
+// controller is there, "midi.last_message" (its refresh time) without an
+// exposure test, its channel and number when exposed.
+void ExposeLastMessage(Audio::Plugin::IMIDIController& controller, CSkinModel& model,
+                       const ISkinModelExposure* exposure)
+{
+  if (model.GetTimerProvider() == nullptr)
+    return;
+  auto* proxy = Own(model, new Audio::Plugin::CConstMIDICCMessageTimerProxy(controller.GetLastMessage(),
+                                                                            *model.GetTimerProvider()));
+  auto* object = new Runtime::CDynamicObject();
+  using CHolder = Core::TOwnership<Core::IRefreshTime>;
+  object->AddInterface(new CHolder(proxy, CHolder::Borrowed), Ids::kIRefreshTime);
+  (void)model.GetObjects().AddObject("midi.last_message", object, /*owned=*/true);
+  using Message = Audio::Plugin::IConstMIDICCMessage;
+  using Wrapper = DataModel::TConstCaptureValueWrapper<Message, IConstParamInfo, CParamInfo, int>;
+  const auto publish = [&](const char* id, int (Message::*getter)() const, const ValueInfo& values) {
+    if (!IsShown(exposure, id))
+      return;
+    auto* wrapper = new Wrapper(static_cast<Message*>(proxy), getter, &proxy->GetChangedEvent());
+    FillInfo(wrapper->GetWritableInfo(), values);
+    model.AddConstParam(id, static_cast<const DataModel::IConstCaptureParam*>(wrapper), exposure, 1);
+  };
+  publish("midi.last_message.channel", &Message::GetChannel, {"Channel", nullptr, 1, 16, DataModel::Objects::kInteger});
+  publish("midi.last_message.cc", &Message::GetNumber, {"CC", nullptr, 0, 127, DataModel::Objects::kInteger});
+}
+
+void ExposeMIDI(Connections& connections, CSkinModel& model, const ISkinModelExposure* exposure,
+                Core::ICommand* inputSettingsCommand, Core::ICommand* outputSettingsCommand)
+{
+  Audio::Plugin::IMIDIController* controller = connections.GetMIDIController();
+  if (controller == nullptr)
+    return;
+  const DataModel::IConstObjectInfo* info = connections.GetMIDIControllerInfo();
+  if (info != nullptr && IsShown(exposure, "dsp.controller"))
+    (void)model.AddMetadataObjects(
+        "dsp.controller", const_cast<Runtime::IClonableNamedObjectsFactory*>(info->GetMetadata()), exposure);
+  ExposeLastMessage(*controller, model, exposure);
+  auto& inputs = controller->GetInputCCSettings();
+  for (int index = 0; index < inputs.GetCount(); ++index)
+    if (auto* setting = inputs.GetAt(index))
+      ExposeCCSetting(model, exposure, Indexed("midi.input", index), *setting,
+                      ParamInfoAt(connections.GetInputParams(), index), inputSettingsCommand);
+  auto& outputs = controller->GetOutputCCSettings();
+  for (int index = 0; index < outputs.GetCount(); ++index)
+    if (auto* setting = outputs.GetAt(index))
+      ExposeCCSetting(model, exposure, Indexed("midi.output", index), *setting,
+                      ParamInfoAt(connections.GetOutputParams(), index), outputSettingsCommand);
+}
 } // namespace
 
 void ExposePluginObjects(Connections& connections, CSkinModel& model, const ISkinModelExposure* exposure,
-                         Core::ICommand* /*inputSettingsCommand*/, Core::ICommand* /*outputSettingsCommand*/,
-                         bool pollValues)
+                         Core::ICommand* inputSettingsCommand, Core::ICommand* outputSettingsCommand, bool pollValues)
 {
   ExposePluginValues(connections, model, exposure, pollValues);
   ExposeDSPState(connections.GetDSPStatePropertyFactory(), model, exposure);
@@ -376,6 +644,8 @@ void ExposePluginObjects(Connections& connections, CSkinModel& model, const ISki
   ExposeParams(model, exposure, "dsp.private_input", connections.GetPrivateInputParams(), pollValues, false);
   ExposeParams(model, exposure, "dsp.output", connections.GetOutputParams(), pollValues, true);
   ExposeParams(model, exposure, "dsp.private_output", connections.GetPrivateOutputParams(), pollValues, true);
+  ExposeDSPObjects(connections, model, exposure);
+  ExposeMIDI(connections, model, exposure, inputSettingsCommand, outputSettingsCommand);
 }
 
 } // namespace Korva::AppEngine

@@ -152,6 +152,15 @@ void CMIDICCSetting::SetMIDIEnabled(bool enabled)
   StoreSettingField(m_midiEnabled, enabled, m_changedEvent);
 }
 
+bool SetMIDICCTypeFromValue(IMIDICCSetting& setting, double value)
+{
+  // The negated test refuses NaN as well.
+  if (!(value >= 0.0 && value < IMIDICCSetting::kTypeCount))
+    return false;
+  setting.SetType(static_cast<IMIDICCSetting::EEventTrigger>(static_cast<int32_t>(value)));
+  return true;
+}
+
 void CMIDICCSetting::SetType(EEventTrigger type)
 {
   const bool typeChanged = m_type.Load() != type;

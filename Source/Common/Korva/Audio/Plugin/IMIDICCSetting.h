@@ -55,6 +55,11 @@ public:
   virtual ~IMIDICCSetting() = default;
 };
 
+// Sets the type from a model value: only a number in 0 to 8 (truncated)
+// selects a type; anything else (NaN, an infinity, a huge number) is refused
+// before it is turned into an integer, and false says so.
+bool SetMIDICCTypeFromValue(IMIDICCSetting& setting, double value);
+
 // The largest number a type allows (0 for pitch bend and channel pressure);
 // types outside the table allow 0 to 127.
 int32_t GetMIDICCNumberLimit(IMIDICCSetting::EEventTrigger type);

@@ -106,15 +106,20 @@ void CCaptureParamTimerProxy::EndCapture()
     FireEndCapture();
 }
 
+// The write's own notification is no news, so the flag is taken after the
+// write; the source is read after that, so a change the other thread makes
+// until then is in the copy, and one made later sets the flag again for the
+// next tick. The copy is the source's value, so a clamping source shows its
+// own.
 void CCaptureParamTimerProxy::SetValue(double value)
 {
   const double old = GetValue();
   const bool pending = TakeSourceChanged();
-  SetCachedValue(value);
   m_writableSource.SetValue(value);
-  // The write's own notification is no news.
   (void)TakeSourceChanged();
-  if (value != old || std::isnan(value) || pending)
+  const double written = GetSourceParam().GetValue();
+  SetCachedValue(written);
+  if (written != old || std::isnan(written) || std::isnan(value) || pending)
     FireValueChanged();
 }
 

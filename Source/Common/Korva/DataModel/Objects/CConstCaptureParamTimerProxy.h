@@ -96,7 +96,8 @@ public:
 
   void BeginCapture() override;
   void EndCapture() override;
-  // Notifies at once; the next tick adds nothing for this change.
+  // Notifies at once; the next tick adds nothing for this change, but does
+  // publish a change the source's thread made after it.
   void SetValue(double value) override;
   void SetValueFromText(const char* text) override;
 

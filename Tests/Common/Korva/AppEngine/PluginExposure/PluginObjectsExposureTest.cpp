@@ -6,6 +6,7 @@
 #include "Korva/Audio/DSP/CIOConfiguration.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/Plugin/CGUIConnections.h"
+#include "Korva/Audio/Plugin/CMIDIController.h"
 #include "Korva/Audio/Plugin/IAudioEngineControl.h"
 #include "Korva/Audio/Plugin/ICpuMeter.h"
 #include "Korva/Audio/Plugin/ICustomPropertyFactory.h"
@@ -442,6 +443,94 @@ TEST_F(PluginObjectsExposure, ValuesChangedOnTheDSPThreadArriveOnTicks)
   EXPECT_EQ(rate->GetValue(), 68000.0);
   EXPECT_EQ(meter->GetValue(), 20000.0);
   EXPECT_EQ(Param("dsp.input1")->GetValue(), 0.0);
+}
+
+// Every exposed value of a plug-in run by the standalone program, by its
+// identifier, with its access, type and range: the catalogue a skin writer
+// reads. The I/O configurations are {2 in, 2 out} and {4 in, 4 out} with the
+// first one the plug-in's own; input parameter 0 ranges over 0 to 1000.
+TEST_F(PluginObjectsExposure, EveryCatalogueRowIsReachableWithItsAccessTypeAndRange)
+{
+  const Audio::DSP::CIOConfiguration configurations[] = {{2, 2, "Stereo"}, {4, 4}};
+  const Audio::DSP::CProcessInfo processInfo(2, configurations, 0);
+  TAtomicValue<int> selected{-1}, inputs{2}, outputs{2}, buses{1};
+  AtomicDouble blockSize{256.0};
+  Audio::Plugin::CMIDIController controller(2, 2);
+  auto& c = plugin.connections;
+  c.processInfo = &processInfo;
+  c.selectedIOConfiguration = &selected;
+  c.connectedInputsCount = &inputs;
+  c.connectedOutputsCount = &outputs;
+  c.inputBusesCount = &buses;
+  c.outputBusesCount = &buses;
+  c.maxBlockSize = &blockSize;
+  c.engineControl = &plugin.engine;
+  c.midiController = &controller;
+  Expose();
+
+  using DataModel::Objects::kBoolean;
+  using DataModel::Objects::kInteger;
+  using DataModel::Objects::kReal;
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  const double maxChannels = processInfo.GetInputsInfo().GetCount();
+  struct Row
+  {
+    const char* id;
+    bool writable;
+    DataModel::Objects::EParamType type;
+    double min, max;
+  };
+  const Row rows[] = {
+      {"dsp.sample_rate", false, kReal, 0, kLargest},
+      {"dsp.max_block_size", false, kReal, 0, kLargest},
+      {"dsp.audio_io_configuration", true, kInteger, -1, 1},
+      {"dsp.connected_inputs_count", false, kInteger, 0, maxChannels},
+      {"dsp.connected_outputs_count", false, kInteger, 0, maxChannels},
+      {"dsp.input_busses_count", false, kInteger, 0, 1},
+      {"dsp.output_busses_count", false, kInteger, 0, 1},
+      {"dsp.latency", false, kInteger, 0, 2147483647.0},
+      {"dsp.running", false, kBoolean, 0, 1},
+      {"dsp.transport.mtc_sync", true, kBoolean, 0, 1},
+      {"dsp.transport.midiclock_sync", true, kBoolean, 0, 1},
+      {"dsp.transport.mtc_output", true, kBoolean, 0, 1},
+      {"dsp.transport.midiclock_output", true, kBoolean, 0, 1},
+      {"dsp.transport.playing", true, kBoolean, 0, 1},
+      {"dsp.transport.recording", true, kBoolean, 0, 1},
+      {"dsp.transport.record_on_play", true, kBoolean, 0, 1},
+      {"dsp.transport.position", true, kInteger, 0, kLargest},
+      {"dsp.transport.bpm", true, kReal, 1, 400},
+      {"dsp.transport.timesig.top", true, kInteger, 1, 32},
+      {"dsp.transport.timesig.bottom", true, kInteger, 1, 32},
+      {"dsp.load", false, kReal, 0, 4},
+      {"dsp.max_load", false, kReal, 0, 4},
+      {"dsp.input0.paused", true, kBoolean, 0, 1},
+      {"dsp.output1.paused", true, kBoolean, 0, 1},
+      {"midi.last_message.channel", false, kInteger, 1, 16},
+      {"midi.last_message.cc", false, kInteger, 0, 127},
+      {"midi.input0.channel", true, kInteger, 0, 16},
+      {"midi.input0.type", true, kInteger, 0, 8},
+      {"midi.input0.cc", true, kInteger, 0, 16383},
+      {"midi.input0.min", true, kReal, 0, 1000},
+      {"midi.input0.max", true, kReal, 0, 1000},
+      {"midi.input0.enabled", true, kBoolean, 0, 1},
+      {"midi.output1.channel", true, kInteger, 0, 16},
+      {"midi.output1.type", true, kInteger, 0, 8},
+      {"midi.output1.cc", true, kInteger, 0, 16383},
+      {"midi.output1.enabled", true, kBoolean, 0, 1},
+  };
+  for (const Row& row : rows)
+  {
+    const auto* param = Param(row.id);
+    ASSERT_NE(param, nullptr) << row.id;
+    EXPECT_EQ(WritableParam(row.id) != nullptr, row.writable) << row.id;
+    EXPECT_EQ(param->GetInfo().GetType(), row.type) << row.id;
+    EXPECT_EQ(param->GetInfo().GetMin(), row.min) << row.id;
+    EXPECT_EQ(param->GetInfo().GetMax(), row.max) << row.id;
+  }
+  EXPECT_STREQ(Param("midi.input0.min")->GetInfo().GetName(), "In 0 min");
+  EXPECT_STREQ(Param("midi.output1.type")->GetInfo().GetName(), "Meter 1 Ctrl Type");
+  EXPECT_EQ(TextOf(*Param("midi.input0.type")), "CC");
+  model.Clear();
 }
 
 } // namespace

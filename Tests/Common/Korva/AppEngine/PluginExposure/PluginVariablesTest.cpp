@@ -3,6 +3,7 @@
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/Plugin/CGUIConnections.h"
+#include "Korva/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Korva/Containers/CNamedAttributes.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,42 @@ TEST(PluginVariables, ProcessAndProductInformationGiveTheirTextsAndReplaceOldVal
                               {"PLUGIN_VERSION", "1.2.3"},
                               {"PLUGIN_COPYRIGHT", "(c) 2026"},
                               {"PLUGIN_MANUFACTURER", "Maker Co"}});
+}
+
+// Every folder of the data path answers its own text, so a variable that
+// reads the wrong folder shows it.
+struct CFakeDataPath : Audio::Plugin::IAudioPluginDataPath
+{
+  const char* GetModelFilePath() const override { return "/data/Model/model.model"; }
+  const char* GetSharedModelFilePath() const override { return "/data/Model/shared.model"; }
+  const char* GetGlobalModelFilePath() const override { return "/data/Model/global.model"; }
+  const char* GetManualFilePath() const override { return "/data/manual.pdf"; }
+  const char* GetAboutFilePath() const override { return "/data/about.html"; }
+  const char* GetDefaultSkinFilePath() const override { return "/data/Skins/default.tessl"; }
+  const char* GetDataFolder() const override { return "/data"; }
+  const char* GetFactoryPresetsFolder() const override { return "/data/Presets/"; }
+  const char* GetFactorySkinsFolder() const override { return "/data/Skins/"; }
+  const char* GetLegalFolder() const override { return "/data/Legal/"; }
+  const char* GetGlobalPreferencesFilePath() const override { return "/prefs/global.xml"; }
+  const char* GetPreferencesFolder() const override { return "/prefs/"; }
+  const char* GetUserDataFolder() const override { return "/user-data/"; }
+  const char* GetUserPresetsFolder() const override { return "/documents/Presets/"; }
+  const char* GetUserSkinsFolder() const override { return "/documents/Skins/"; }
+  const char* GetUserDocumentsFolder() const override { return "/documents"; }
+  const char* GetPluginKey() const override { return "Maker_Middle_Name"; }
+};
+
+TEST(PluginVariables, TheDataPathGivesTheDocumentsPreferencesAndDataFolders)
+{
+  const CFakeDataPath dataPath;
+  Audio::Plugin::CGUIConnections connections;
+  connections.dataPath = &dataPath;
+  Containers::CNamedAttributes variables;
+  DefinePluginVariables(connections, variables);
+  ExpectVariables(variables, {{"PLUGIN_USER_DOCUMENTS_PATH", "/documents"},
+                              {"PLUGIN_USER_DATA_PATH", "/prefs/"},
+                              {"PLUGIN_DATA_PATH", "/data"},
+                              {"PLUGIN_NAME", "<unset>"}});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Korva::DataModel::Objects {
@@ -58,6 +59,27 @@ TEST_F(TimerProxy, WritesNotifyAtOnceAndTheNextTickAddsNothing)
   proxy.SetValue(7);
   EXPECT_EQ(changed.Take(), 1);
   EXPECT_EQ(param.GetValue(), 7.0);
+  timers.Tick();
+  EXPECT_EQ(changed.Count(), 0);
+}
+
+// The other thread's change that lands right after the skin's write (here
+// from inside the write's own notification) must not be swallowed with the
+// write's notification: the copy shows the source's value, and a source that
+// clamps shows its clamped value.
+TEST_F(TimerProxy, AWriteShowsWhatTheSourceHoldsAfterIt)
+{
+  bool meddle = true;
+  CThreadCounter dsp(param.GetValueChangedEvent(), [&] {
+    if (std::exchange(meddle, false))
+      param.SetValue(9);
+  });
+  proxy.SetValue(7);
+  EXPECT_EQ(proxy.GetValue(), 9.0);
+  EXPECT_EQ(changed.Take(), 1);
+  proxy.SetValue(500);
+  EXPECT_EQ(proxy.GetValue(), 100.0);
+  EXPECT_EQ(changed.Take(), 1);
   timers.Tick();
   EXPECT_EQ(changed.Count(), 0);
 }
