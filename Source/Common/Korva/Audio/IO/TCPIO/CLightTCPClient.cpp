@@ -4,9 +4,23 @@
 
 #include <httplib.h>
 
+#include <cerrno>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace Korva::Audio::IO::TCPIO {
+
+namespace {
+bool HasFailed(int socket)
+{
+  pollfd entry{socket, POLLOUT, 0};
+  int result = 0;
+  do
+    result = ::poll(&entry, 1, 0);
+  while (result < 0 && errno == EINTR);
+  return result < 0 || (entry.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+}
+} // namespace
 
 CLightTCPClient::CLightTCPClient(const char* host, int port) : m_host(host != nullptr ? host : ""), m_port(port) {}
 
@@ -17,9 +31,12 @@ CLightTCPClient::~CLightTCPClient()
 
 bool CLightTCPClient::EnsureConnected()
 {
+  // An open socket whose send buffer is full for a moment is still sound:
+  // only an error or a hang-up closes it (the frame write then waits for
+  // room within the write time-out).
   if (m_socket >= 0)
   {
-    if (PollWritable(m_socket, 0))
+    if (!HasFailed(m_socket))
       return true;
     Close();
   }

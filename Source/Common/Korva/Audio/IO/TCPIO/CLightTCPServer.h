@@ -44,6 +44,9 @@ public:
   // Shuts down and closes the listening and the client socket, so that
   // blocking calls on the serving thread return.
   void CloseSockets();
+  // The frame reader of the connection being served (serving thread), so a
+  // stream handler keeps a header split over several reads.
+  CFrameReader& GetFrameReader() { return m_frameReader; }
 
   void SetAcceptPollInterval(int64_t microseconds) { m_acceptPoll = microseconds; }
   void SetReadTimeout(int64_t microseconds) { m_readTimeout = microseconds; }
@@ -52,9 +55,6 @@ public:
   void SetSocketOptionsFunction(SocketOptions options) { m_socketOptions = std::move(options); }
   void SetMessageHandler(MessageHandler handler) { m_messageHandler = std::move(handler); }
   void SetStreamHandler(StreamHandler handler) { m_streamHandler = std::move(handler); }
-
-protected:
-  CFrameReader& GetFrameReader() { return m_frameReader; }
 
 private:
   int BindSocket(const char* host, int port, int socketFlags);

@@ -146,7 +146,7 @@ void CNetworkStreamBuffer::Push(const DSP::FilterProcessRecord& block, double ar
     {
       for (int i = 0; i < block.midiInput->GetCount(); ++i)
       {
-        MIDI::CMIDIEvent event(block.midiInput->GetAt(i));
+        MIDI::CMIDIEvent event(*block.midiInput->GetAt(i));
         event.SetTime(event.GetTime() + m_fill);
         m_midi.AddEvent(event);
       }
@@ -168,9 +168,9 @@ void CNetworkStreamBuffer::Push(const DSP::FilterProcessRecord& block, double ar
         for (int c = 0; c < ringCount; ++c)
         {
           if (c < blockChannels)
-            WriteChannel(m_rings[static_cast<size_t>(c)], block.inputs->GetAt(c), count);
+            WriteChannel(m_rings[static_cast<size_t>(c)], *block.inputs->GetAt(c), count);
           else if (blockChannels == 1)
-            WriteChannel(m_rings[static_cast<size_t>(c)], block.inputs->GetAt(0), count);
+            WriteChannel(m_rings[static_cast<size_t>(c)], *block.inputs->GetAt(0), count);
           else
             WriteSilence(m_rings[static_cast<size_t>(c)], count);
         }
@@ -218,7 +218,7 @@ void CNetworkStreamBuffer::CopyToOutputs(DSP::IAudioStreams& outputs, int count,
   const int ringCount = static_cast<int>(m_rings.size());
   for (int c = 0; c < outputCount; ++c)
   {
-    DSP::IAudioStream& output = outputs.GetAt(c);
+    DSP::IAudioStream& output = *outputs.GetAt(c);
     const int size = std::min(count, output.GetSize());
     if (available <= 0 || (c >= ringCount && ringCount != 1) || size <= 0)
     {
