@@ -212,6 +212,8 @@ void CNetworkAudioSession::ProcessArrivedAudio()
     }
     if (interval)
       m_workInterval.FinishInterval();
+    if (m_client != nullptr)
+      m_client->HandOverStaged();
   }
   m_runStop.store(System::CPreciseCPUWatch::GetCurrentTime());
   m_runActive.store(false);

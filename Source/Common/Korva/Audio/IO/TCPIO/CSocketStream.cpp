@@ -60,10 +60,14 @@ bool PollWritable(int socket, int64_t timeoutMicroseconds)
   return PollFor(socket, POLLOUT, timeoutMicroseconds);
 }
 
+// SO_REUSEADDR lets a server bind again at once after a restart (its old
+// connections in TIME_WAIT). SO_REUSEPORT is not set: with it a second
+// server could bind the same port and the kernel would share the clients
+// between them, where a port in use must fail the start.
 void SetSocketOptions(int socket)
 {
   const int on = 1;
-  ::setsockopt(socket, SOL_SOCKET, SO_REUSEPORT, &on, sizeof(on));
+  ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
 }
 
 void ShutdownAndClose(int socket)

@@ -11,7 +11,7 @@ namespace Korva::Audio::IO::TCPIO {
 // has nothing left to read counts as readable, so the next read sees 0).
 bool PollReadable(int socket, int64_t timeoutMicroseconds);
 bool PollWritable(int socket, int64_t timeoutMicroseconds);
-// SO_REUSEPORT, the default socket options of the network endpoints.
+// SO_REUSEADDR, the default socket options of the network endpoints.
 void SetSocketOptions(int socket);
 // Both directions shut down, then closed; -1 is ignored.
 void ShutdownAndClose(int socket);

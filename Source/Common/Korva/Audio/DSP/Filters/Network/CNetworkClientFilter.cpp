@@ -157,6 +157,12 @@ void CNetworkClientFilter::RequestReset()
   Wake(true);
 }
 
+void CNetworkClientFilter::HandOverStaged()
+{
+  (void)m_exchange.OfferStaged();
+  Wake(true);
+}
+
 void CNetworkClientFilter::Wake(bool changed)
 {
   if (changed && m_exchange.HasWorkerTask())

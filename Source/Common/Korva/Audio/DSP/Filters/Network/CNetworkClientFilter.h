@@ -96,6 +96,10 @@ public:
   // Any thread: the connection state the worker last saw.
   bool IsConnected() const { return m_connected.load(); }
   double GetServerLatencyMs() const { return m_serverLatencyMs.load(); }
+  // Audio thread, after its last block for a while: offers what is staged
+  // to the worker again (the hand-over of the last block may have met a busy
+  // worker) and wakes it. Never waits.
+  void HandOverStaged();
   // Worker entry; public for owners that render offline on their own thread.
   void RunNetworkTask();
 
