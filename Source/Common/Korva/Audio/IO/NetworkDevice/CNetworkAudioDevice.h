@@ -64,6 +64,8 @@ public:
   bool IsRunning() const { return m_running.load(std::memory_order_acquire); }
   void SetRunning(bool running) { m_running.store(running, std::memory_order_release); }
   bool IsFullBlockMode() const { return m_fullBlockMode; }
+  bool CanDisableServer() const { return m_canDisableServer; }
+  bool HasDriftCompensation() const { return m_hasDriftCompensation; }
   MIDIIO::CNetworkMIDISession* GetMIDIInputSession() const { return m_midiInput; }
   MIDIIO::CNetworkMIDISession* GetMIDIOutputSession() const { return m_midiOutput; }
   void RegisterMIDIInput(MIDIIO::CNetworkMIDISession* session) { m_midiInput = session; }
