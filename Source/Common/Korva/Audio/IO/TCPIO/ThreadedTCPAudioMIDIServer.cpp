@@ -347,7 +347,9 @@ bool ThreadedTCPAudioMIDIServer::PushResampled(DSP::IAudioData& audio, MIDI::CBu
                                                double startMs)
 {
   const int samples = static_cast<int>(audio.GetSamplesCount());
-  const double converted = std::ceil(samples * ratio);
+  // 441 x (48000 / 44100) is 480.00000000000006 in doubles: without the
+  // margin every such packet would make room for one sample too many.
+  const double converted = std::ceil(samples * ratio - 1e-6);
   if (converted > kMaxPacketSamples)
     return false;
   // The converter is built for exactly the channels it converts: those the
