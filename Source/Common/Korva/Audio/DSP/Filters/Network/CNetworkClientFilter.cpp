@@ -133,6 +133,43 @@ void CNetworkClientFilter::ReadAudioThreadParameters(const IConstFilterPropertie
   m_send = send;
   m_applicationScope = RoundedParam(properties, kSendScope, 0) == kApplication;
   m_latencyCompensation = ParamOf(properties, kLatencyComp, 0) > 0.5;
+  const int clock = std::clamp(RoundedParam(properties, kSendClock, 0), 0, 3);
+  if (clock == kClockOff && m_clockMode != kClockOff)
+  {
+    m_clockGenerator.Reset();
+    m_timeCodeGenerator.Reset();
+  }
+  m_clockMode = clock;
+}
+
+double CNetworkClientFilter::ClockOffsetSeconds(int mode, double serverLatencyMs, double roundTripMs)
+{
+  switch (mode)
+  {
+  case kClockAhead:
+    return serverLatencyMs / 1000.0;
+  case kClockRoundtrip:
+    return (serverLatencyMs + roundTripMs) / 1000.0;
+  default:
+    return 0.0;
+  }
+}
+
+const FilterProcessRecord& CNetworkClientFilter::WithClock(const FilterProcessRecord& record,
+                                                           FilterProcessRecord& copy)
+{
+  if (record.transport == nullptr || m_clockMode == kClockOff)
+    return record;
+  const double offset = ClockOffsetSeconds(m_clockMode, m_serverLatencyMs.load(), m_roundTripMs.load());
+  m_outgoingMIDI.Clear();
+  m_timeCodeGenerator.Process(&m_outgoingMIDI, record.transport, record.samplesCount, m_sampleRate, offset);
+  m_clockGenerator.Process(&m_outgoingMIDI, record.transport, record.samplesCount, m_sampleRate, offset);
+  if (m_sendMIDI && record.midiInput != nullptr)
+    m_outgoingMIDI.AddEvents(*record.midiInput);
+  m_outgoingMIDI.SortEvents();
+  copy = record;
+  copy.midiInput = &m_outgoingMIDI.GetEvents();
+  return copy;
 }
 
 void CNetworkClientFilter::SetProperties(const IConstFilterProperties& properties)
@@ -183,6 +220,7 @@ void CNetworkClientFilter::OnInitialize(const FilterInitRecord& record, bool cha
     const int block = std::max(record.maxBlockSize, kMinExchangeBlock);
     m_exchange.Prepare(m_channelsCount, block, kExchangeBlocks);
     m_exchange.ReserveMIDI(block);
+    m_outgoingMIDI.Reserve(block);
     m_exchange.InitProperties(*this);
   }
   m_offline = record.offline;
@@ -238,8 +276,9 @@ void CNetworkClientFilter::DoProcess(const FilterProcessRecord& record)
     Wake(changed);
     return;
   }
+  FilterProcessRecord clocked;
   if (m_send)
-    changed = m_exchange.PushBlock(record) || changed;
+    changed = m_exchange.PushBlock(WithClock(record, clocked)) || changed;
   m_latency = m_serverLatencyMs.load() * 0.001 * m_sampleRate;
   Wake(changed);
 }
@@ -335,7 +374,9 @@ void CNetworkClientFilter::SendTaken()
   packet.sampleRate = m_sampleRate;
   packet.midi = &block.midi;
   packet.sendAudio = ParamOf(m_exchange.GetWorkerProperties(), kSendAudio, 1) > 0.5;
-  packet.sendMIDI = ParamOf(m_exchange.GetWorkerProperties(), kSendMIDI, 1) > 0.5;
+  // Generated clock events travel also with "Send MIDI" off.
+  packet.sendMIDI = ParamOf(m_exchange.GetWorkerProperties(), kSendMIDI, 1) > 0.5 ||
+                    RoundedParam(m_exchange.GetWorkerProperties(), kSendClock, 0) != kClockOff;
   // The first packet after connecting tells the server how long its oldest
   // sample waited here.
   m_sender.SetQueuedSamples(block.samplesCount);
@@ -389,6 +430,7 @@ void CNetworkClientFilter::RunNetworkTask()
   {
     m_sender.ReadReplies();
     m_serverLatencyMs.store(m_sender.GetServerLatency());
+    m_roundTripMs.store(m_sender.GetRoundTrip());
   }
 }
 

@@ -5,6 +5,9 @@
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/DSP/Filters/Frames/CFixedTextValues.h"
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamSender.h"
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/MIDI/CMIDIClockGenerator.h"
+#include "Korva/Audio/MIDI/CMTCGenerator.h"
 #include "Korva/Core/CDirty.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/Core/ThreadAnnotations.h"
@@ -60,6 +63,13 @@ public:
     kLocalMachine,
     kNetwork
   };
+  enum EClock
+  {
+    kClockOff,
+    kClockUnaltered,
+    kClockAhead,
+    kClockRoundtrip
+  };
   enum EString
   {
     kNickname,
@@ -100,6 +110,11 @@ public:
   // to the worker again (the hand-over of the last block may have met a busy
   // worker) and wakes it. Never waits.
   void HandOverStaged();
+  // How far ahead the generated clock runs, in seconds: not at all
+  // ("Unaltered"), by the server's latency, the time the receiving end holds
+  // the audio back ("Ahead"), or by that and the network's round trip
+  // ("Roundtrip").
+  static double ClockOffsetSeconds(int mode, double serverLatencyMs, double roundTripMs);
   // Worker entry; public for owners that render offline on their own thread.
   void RunNetworkTask();
 
@@ -119,6 +134,9 @@ private:
   void InstallInfos();
   void ReadAudioThreadParameters(const IConstFilterProperties& properties);
   void Wake(bool changed);
+  // Audio thread: the block's MIDI with the generated clock, or the block
+  // itself without a clock.
+  const FilterProcessRecord& WithClock(const FilterProcessRecord& record, FilterProcessRecord& copy);
   // Worker.
   void ApplyTarget(const IConstFilterProperties& properties);
   void AcquireSharedBuffer(const IConstFilterProperties& properties);
@@ -139,7 +157,11 @@ private:
   bool m_latencyCompensation = false;
   bool m_applicationScope = false;
   bool m_offline = false;
+  int m_clockMode = kClockOff;
   double m_latency = 0;
+  MIDI::CMIDIClockGenerator m_clockGenerator;
+  MIDI::CMTCGenerator m_timeCodeGenerator{MIDI::CMTCGenerator::ETempoAnnouncements::kOn};
+  MIDI::CBufferMIDITarget m_outgoingMIDI;
 
   // Shared between the two sides.
   std::atomic<bool> m_reconnectRequested{false};
@@ -147,6 +169,7 @@ private:
   std::atomic<bool> m_sharedResetRequested{false};
   std::atomic<bool> m_connected{false};
   std::atomic<double> m_serverLatencyMs{0};
+  std::atomic<double> m_roundTripMs{0};
   std::atomic<double> m_extraLatencyMs{0};
 
   // The worker's.

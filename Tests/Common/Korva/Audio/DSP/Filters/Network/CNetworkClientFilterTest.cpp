@@ -143,3 +143,67 @@ TEST(CNetworkClientFilterTest, ApplicationScopeHoldsOneSharedBufferPerPort)
 
 } // namespace
 } // namespace Korva::Audio::DSP::Filters
+
+namespace Korva::Audio::DSP::Filters {
+namespace {
+
+TEST(CNetworkClientFilterTest, ClockModesShiftAsTheirNamesSay)
+{
+  struct Case
+  {
+    int mode;
+    double expected;
+  };
+  // A server holding its audio 20 ms, a round trip of 6 ms.
+  const Case cases[] = {{F::kClockOff, 0.0}, {F::kClockUnaltered, 0.0}, {F::kClockAhead, 0.020},
+                        {F::kClockRoundtrip, 0.026}};
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(F::ClockOffsetSeconds(c.mode, 20.0, 6.0), c.expected) << c.mode;
+}
+
+} // namespace
+} // namespace Korva::Audio::DSP::Filters
+
+#include "Support/CScriptedTransport.h"
+
+namespace Korva::Audio::DSP::Filters {
+namespace {
+
+TEST(CNetworkClientFilterTest, GeneratedClockReachesTheServerWithMIDIOff)
+{
+  IO::TCPIO::ThreadedTCPAudioMIDIServer server("127.0.0.1", 0, kRate);
+  ASSERT_TRUE(server.GetBuffer()->SetChannels(2, 40960));
+  ASSERT_TRUE(server.Start());
+  server.EnableStreaming();
+  F filter(2);
+  CEffectBench bench(filter, kRate, kBlock, 2, 0);
+  Korva::Testing::CScriptedTransport transport(kRate, 120.0);
+  transport.playing = true;
+  bench.SetTransport(&transport);
+  bench.SetParam(F::kSendScope, F::kLocalMachine);
+  bench.SetParam(F::kSendPort, server.GetBoundPort());
+  bench.SetParam(F::kSendMIDI, 0);
+  bench.SetParam(F::kSendClock, F::kClockUnaltered);
+  bench.SetParam(F::kSend, 1);
+  bench.Run(TestSignal());
+  ASSERT_TRUE(WaitFor([&] { return server.GetBuffer()->GetFill() >= kSamples; }));
+  CDynamicAudioStreams outputs;
+  outputs.SetSize(2);
+  for (int c = 0; c < 2; ++c)
+    outputs.GetItem(c).SetSize(kSamples);
+  MIDI::CBufferMIDITarget midi(1024);
+  FilterProcessRecord block;
+  block.outputs = &outputs;
+  block.samplesCount = kSamples;
+  block.midiOutput = &midi;
+  ASSERT_TRUE(server.GetBuffer()->Pull(block, false, nullptr));
+  int clocks = 0;
+  for (int i = 0; i < midi.GetStoredCount(); ++i)
+    clocks += midi.GetWritableEvents().GetAt(i)->GetData()[0] == 0xF8 ? 1 : 0;
+  // 2048 samples at 120 bpm and 48 kHz: 42.7 ms, 24 clocks a beat of 500 ms.
+  EXPECT_GE(clocks, 2);
+  EXPECT_LE(clocks, 3);
+}
+
+} // namespace
+} // namespace Korva::Audio::DSP::Filters
