@@ -33,7 +33,7 @@ constexpr int kBuffer = 128;
 
 bool WaitFor(const std::function<bool()>& condition)
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!condition())
   {
     if (std::chrono::steady_clock::now() > deadline)

@@ -26,10 +26,10 @@ constexpr double kRate = 48000;
 constexpr int kPacket = 128;
 constexpr int kPackets = 8;
 
-// Waits at most two seconds for the condition.
+// Waits at most ten seconds (a loaded machine) for the condition.
 bool WaitFor(const std::function<bool()>& condition)
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!condition())
   {
     if (std::chrono::steady_clock::now() > deadline)

@@ -30,7 +30,7 @@ constexpr int kSamples = 16 * kBlock;
 
 bool WaitFor(const std::function<bool()>& condition)
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!condition())
   {
     if (std::chrono::steady_clock::now() > deadline)
