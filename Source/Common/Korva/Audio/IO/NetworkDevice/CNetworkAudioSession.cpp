@@ -131,7 +131,8 @@ bool CNetworkAudioSession::Start()
   if (m_device.IsServerUpnpEnabled() && !m_device.IsLocalServer())
   {
     m_gatewayRequested = true;
-    m_gatewayThread.Start();
+    if (!m_gatewayThread.IsRunning())
+      m_gatewayThread.Start();
     m_gatewayThread.Wake();
   }
   const char* host = m_device.IsLocalServer() ? CNetworkAudioDevice::GetLoopbackHost() : "";

@@ -182,7 +182,7 @@ void CNetworkClientFilter::SetProperties(const IConstFilterProperties& propertie
 
 int CNetworkClientFilter::GetLatency() const
 {
-  return m_latencyCompensation ? static_cast<int>(std::lround(m_latency)) : 0;
+  return m_latencyCompensation ? static_cast<int>(std::lround(m_latency.load())) : 0;
 }
 
 void CNetworkClientFilter::RequestReset()
@@ -215,7 +215,7 @@ void CNetworkClientFilter::OnInitialize(const FilterInitRecord& record, bool cha
     m_connected.store(false);
     m_reconnectRequested.store(false);
     ReleaseSharedBuffer();
-    m_latency = 0;
+    m_latency.store(0);
     m_target = Target();
     const int block = std::max(record.maxBlockSize, kMinExchangeBlock);
     m_exchange.Prepare(m_channelsCount, block, kExchangeBlocks);
@@ -237,10 +237,10 @@ void CNetworkClientFilter::OnReset()
   if (m_applicationScope)
   {
     Core::CScopedLock lock(m_lock);
-    m_latency = m_shared != nullptr ? m_shared->GetLatency(false, 0) : 0;
+    m_latency.store(m_shared != nullptr ? m_shared->GetLatency(false, 0) : 0);
   }
   else
-    m_latency = m_serverLatencyMs.load() * 0.001 * m_sampleRate;
+    m_latency.store(m_serverLatencyMs.load() * 0.001 * m_sampleRate);
 }
 
 void CNetworkClientFilter::DoProcess(const FilterProcessRecord& record)
@@ -259,17 +259,23 @@ void CNetworkClientFilter::DoProcess(const FilterProcessRecord& record)
   }
   if (m_applicationScope)
   {
-    // The shared buffer's lock is taken only to push: the worker holds
-    // m_lock for as long as it takes to swap the pointer.
-    Core::CScopedLock lock(m_lock);
-    if (m_shared != nullptr)
+    // Only tried: the worker holds m_lock just to swap the pointer, and a
+    // block that meets it is treated as one without buffer (the worker is
+    // woken). The buffer's own data lock is the stream buffer's contract.
+    if (m_lock.TryLock())
     {
-      if (m_sharedResetRequested.exchange(false))
-        m_shared->Reset(m_sampleRate);
-      m_shared->SetAudioEnabled(m_sendAudio);
-      m_shared->SetMIDIEnabled(m_sendMIDI);
-      m_shared->Push(record, 0);
-      m_latency = m_shared->GetLatency(false, 0);
+      if (m_shared != nullptr)
+      {
+        if (m_sharedResetRequested.exchange(false))
+          m_shared->Reset(m_sampleRate);
+        m_shared->SetAudioEnabled(m_sendAudio);
+        m_shared->SetMIDIEnabled(m_sendMIDI);
+        m_shared->Push(record, 0);
+        m_latency.store(m_shared->GetLatency(false, 0));
+      }
+      else
+        changed = true;
+      m_lock.Unlock();
     }
     else
       changed = true;
@@ -279,7 +285,7 @@ void CNetworkClientFilter::DoProcess(const FilterProcessRecord& record)
   FilterProcessRecord clocked;
   if (m_send)
     changed = m_exchange.PushBlock(WithClock(record, clocked)) || changed;
-  m_latency = m_serverLatencyMs.load() * 0.001 * m_sampleRate;
+  m_latency.store(m_serverLatencyMs.load() * 0.001 * m_sampleRate);
   Wake(changed);
 }
 

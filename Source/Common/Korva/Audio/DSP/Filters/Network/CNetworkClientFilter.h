@@ -158,7 +158,8 @@ private:
   bool m_applicationScope = false;
   bool m_offline = false;
   int m_clockMode = kClockOff;
-  double m_latency = 0;
+  // Read by GetLatency on the host's thread.
+  std::atomic<double> m_latency{0};
   MIDI::CMIDIClockGenerator m_clockGenerator;
   MIDI::CMTCGenerator m_timeCodeGenerator{MIDI::CMTCGenerator::ETempoAnnouncements::kOn};
   MIDI::CBufferMIDITarget m_outgoingMIDI;
