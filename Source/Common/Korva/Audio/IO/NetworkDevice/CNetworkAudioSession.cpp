@@ -13,6 +13,8 @@
 #include "Korva/Core/CScopedLock.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace Korva::Audio::IO {
 
@@ -213,11 +215,23 @@ void CNetworkAudioSession::ProcessArrivedAudio()
     }
     if (interval)
       m_workInterval.FinishInterval();
-    if (m_client != nullptr)
-      m_client->HandOverStaged();
+    HandOverClientTail();
   }
   m_runStop.store(System::CPreciseCPUWatch::GetCurrentTime());
   m_runActive.store(false);
+}
+
+// The engine runs only while audio arrives, so the send filter's last block
+// of a burst may have met its busy worker and wait for a next block that may
+// not come soon. After the run (no block is being processed, nothing waits
+// on this thread), the hand-over is offered again for a few milliseconds at
+// most, pausing between tries so that the worker can let go of its lock.
+void CNetworkAudioSession::HandOverClientTail()
+{
+  if (m_client == nullptr)
+    return;
+  for (int attempt = 0; attempt < 20 && m_client->HandOverStaged(); ++attempt)
+    std::this_thread::sleep_for(std::chrono::microseconds(250));
 }
 
 void CNetworkAudioSession::ProcessBlock(TCPIO::CNetworkStreamBuffer& buffer, int frames, double blockStartMs)

@@ -78,6 +78,7 @@ private:
   void ProcessArrivedAudio();
   void ProcessBlock(TCPIO::CNetworkStreamBuffer& buffer, int frames, double blockStartMs);
   void SendOutput(int frames, double referenceTime, double blockStartMs, TCPIO::CNetworkStreamBuffer& buffer);
+  void HandOverClientTail();
   void CreateMapping();
   void CreateClient();
   void SetStreamSizes(int frames);

@@ -67,6 +67,20 @@ bool IsBelievableLatency(double ms)
 } // namespace
 
 CNetworkStreamSender::CNetworkStreamSender() = default;
+
+// Kept from packet to packet while the channel count stays: the codec is
+// reopened only when its settings change, where a new encoder per packet
+// would set the codec up each time (most of a short packet's cost). Every
+// frame still decodes on its own.
+DSP::WavpackStreamSingleFrameEncoder& CNetworkStreamSender::GetEncoder(int channels)
+{
+  if (m_encoder == nullptr || m_encoderChannels != channels)
+  {
+    m_encoder = std::make_unique<DSP::WavpackStreamSingleFrameEncoder>(channels);
+    m_encoderChannels = channels;
+  }
+  return *m_encoder;
+}
 CNetworkStreamSender::~CNetworkStreamSender() = default;
 
 void CNetworkStreamSender::SetTarget(const char* host, int port, bool local)
@@ -266,7 +280,7 @@ bool CNetworkStreamSender::SendPacket(const Packet& packet)
   bool wroteAudio = false;
   if (m_serverVersion > 0 && (allSilent || m_compression != kNone) && channels > 0)
   {
-    DSP::WavpackStreamSingleFrameEncoder encoder(channels);
+    DSP::WavpackStreamSingleFrameEncoder& encoder = GetEncoder(channels);
     encoder.Configure(packet.samplesCount, packet.sampleRate);
     if (m_compression <= kLossless)
       encoder.SetLosslessMode(3);
@@ -274,6 +288,10 @@ bool CNetworkStreamSender::SendPacket(const Packet& packet)
       encoder.SetLossyMode(3, (std::min(m_compression, static_cast<int>(kLossiest)) - 2) / 3.0);
     m_encoded.resize(static_cast<size_t>(encoder.GetMaxEncodedSize(packet.samplesCount)));
     const int bytes = encoder.EncodeFrame(audio.GetStreams(), m_encoded.data(), packet.samplesCount);
+    // A configuration the codec refused makes the encoder unusable: the
+    // next packet gets a new one (this one goes raw).
+    if (bytes <= 0)
+      m_encoder.reset();
     if (bytes > 0)
       wroteAudio = message.WriteData(Keys::kCompressedAudio, m_encoded.data(), static_cast<uint64_t>(bytes));
   }

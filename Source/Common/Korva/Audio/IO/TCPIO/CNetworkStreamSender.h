@@ -11,6 +11,10 @@ namespace Korva::Audio::MIDI {
 class CBufferMIDITarget;
 } // namespace Korva::Audio::MIDI
 
+namespace Korva::Audio::DSP {
+class WavpackStreamSingleFrameEncoder;
+} // namespace Korva::Audio::DSP
+
 namespace Korva::Audio::IO::TCPIO {
 
 class CLightTCPClient;
@@ -99,6 +103,7 @@ private:
   bool MeasureRoundTrip();
   void TakeReply(const CMessageBuffer& buffer);
   bool Fail();
+  DSP::WavpackStreamSingleFrameEncoder& GetEncoder(int channels);
 
   std::unique_ptr<CLightTCPClient> m_client;
   std::string m_host;
@@ -124,6 +129,8 @@ private:
   int64_t m_versionZeroSamples = 0;
   CMessageBuffer m_buffer;
   std::vector<uint8_t> m_encoded;
+  std::unique_ptr<DSP::WavpackStreamSingleFrameEncoder> m_encoder;
+  int m_encoderChannels = 0;
 };
 
 } // namespace Korva::Audio::IO::TCPIO

@@ -204,11 +204,10 @@ TEST(CNetworkAudioSessionTest, EnginesRunOnlyWhileAudioArrivesAndPassItOn)
   ASSERT_EQ(engineA.MIDITimes().size(), 1u);
   EXPECT_NEAR(engineA.MIDITimes()[0], engineA.InputTimes()[0] + 64 / kRate, 1e-9);
 
-  // Session B hears A's doubled output, as one unbroken stream. A's last
-  // block may wait in its send filter's exchange until A's next block (the
-  // audio thread never waits for the worker), so B may lag one block.
+  // Session B hears A's doubled output, as one unbroken stream, the end of
+  // each burst included.
   SendPacket(sender, 512, 512);
-  ASSERT_TRUE(WaitFor([&] { return engineB.TotalFrames() >= 1024 - kBuffer; })) << "B got " << engineB.TotalFrames();
+  ASSERT_TRUE(WaitFor([&] { return engineB.TotalFrames() >= 1024; })) << "B got " << engineB.TotalFrames();
   const std::vector<float> passed = engineB.Samples();
   for (size_t i = 0; i < passed.size(); ++i)
     ASSERT_EQ(passed[i], 2 * Sample(static_cast<int>(i))) << i;

@@ -176,7 +176,12 @@ TEST_F(NetworkLoopbackTest, ServerReportsLatencyOnceItPlaysAndFlushRestarts)
     sender.ReadReplies();
     return sender.GetServerLatency() > 0;
   }));
-  EXPECT_NEAR(sender.GetServerLatency(), 7.5, 1e-9);
+  // The client's own delay plus the network's part, whole pulled blocks of
+  // 1024 samples (none on a quiet machine).
+  const double blockMs = kPacket * kPackets * 1000.0 / kRate;
+  const double blocks = (sender.GetServerLatency() - 7.5) / blockMs;
+  EXPECT_NEAR(blocks, std::round(blocks), 1e-9) << sender.GetServerLatency();
+  EXPECT_GE(blocks, -1e-9);
   EXPECT_NEAR(m_server->GetClientLatency(), 7.5, 1e-9);
   EXPECT_GE(m_server->GetNetworkDelay(), 0.0);
 

@@ -194,10 +194,11 @@ void CNetworkClientFilter::RequestReset()
   Wake(true);
 }
 
-void CNetworkClientFilter::HandOverStaged()
+bool CNetworkClientFilter::HandOverStaged()
 {
   (void)m_exchange.OfferStaged();
   Wake(true);
+  return m_exchange.HasStagedAudio();
 }
 
 void CNetworkClientFilter::Wake(bool changed)

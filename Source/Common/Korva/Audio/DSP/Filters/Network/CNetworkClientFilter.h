@@ -109,7 +109,8 @@ public:
   // Audio thread, after its last block for a while: offers what is staged
   // to the worker again (the hand-over of the last block may have met a busy
   // worker) and wakes it. Never waits.
-  void HandOverStaged();
+  // Answers whether audio still waits for the hand-over.
+  bool HandOverStaged();
   // How far ahead the generated clock runs, in seconds: not at all
   // ("Unaltered"), by the server's latency, the time the receiving end holds
   // the audio back ("Ahead"), or by that and the network's round trip
