@@ -94,8 +94,12 @@ TEST(CNetworkClientFilterTest, StreamsToAServerRawExactlyAndCompressedWithinTheB
     bench.SetParam(F::kSend, 1);
     const Signal signal = TestSignal();
     bench.Run(signal);
-    ASSERT_TRUE(WaitFor([&] { return server.GetBuffer()->GetFill() >= kSamples; }))
-        << "arrived: " << server.GetBuffer()->GetFill();
+    // The last block may have met the busy worker: offered again, as an
+    // owner whose blocks stop does.
+    ASSERT_TRUE(WaitFor([&] {
+      (void)filter.HandOverStaged();
+      return server.GetBuffer()->GetFill() >= kSamples;
+    })) << "arrived: " << server.GetBuffer()->GetFill();
     EXPECT_LE(PeakError(*server.GetBuffer(), signal), c.bound);
     EXPECT_TRUE(filter.IsConnected());
     EXPECT_TRUE(WaitFor([&] {
@@ -186,7 +190,10 @@ TEST(CNetworkClientFilterTest, GeneratedClockReachesTheServerWithMIDIOff)
   bench.SetParam(F::kSendClock, F::kClockUnaltered);
   bench.SetParam(F::kSend, 1);
   bench.Run(TestSignal());
-  ASSERT_TRUE(WaitFor([&] { return server.GetBuffer()->GetFill() >= kSamples; }));
+  ASSERT_TRUE(WaitFor([&] {
+    (void)filter.HandOverStaged();
+    return server.GetBuffer()->GetFill() >= kSamples;
+  }));
   CDynamicAudioStreams outputs;
   outputs.SetSize(2);
   for (int c = 0; c < 2; ++c)
