@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -24,7 +25,8 @@ TEST(CNetworkStreamSenderTest, ImpossibleChannelCountsAndLatenciesAreIgnored)
   CLightTCPServer server;
   server.SetAcceptPollInterval(50000);
   server.SetReadTimeout(200000);
-  int streams = 0;
+  // Counted by the server thread, read by the test.
+  std::atomic<int> streams{0};
   CMessageBuffer buffer;
   CMessageBuffer reply;
   server.SetStreamHandler([&](httplib::Stream& stream) {
@@ -47,7 +49,7 @@ TEST(CNetworkStreamSenderTest, ImpossibleChannelCountsAndLatenciesAreIgnored)
     else if (type == Keys::kStream)
     {
       const double latencies[] = {std::nan(""), -5.0, 1e12, 12.5};
-      answer.WriteDouble(Keys::kServerLatency, latencies[std::min(streams, 3)]);
+      answer.WriteDouble(Keys::kServerLatency, latencies[std::min(streams.load(), 3)]);
       answer.WriteInt(Keys::kChannelCount, streams == 3 ? 2 : -7);
       ++streams;
     }
