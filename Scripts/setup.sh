@@ -17,6 +17,9 @@ packages=(
   libfontconfig-dev libfreetype-dev libicu-dev fonts-liberation2
   portaudio19-dev libportmidi-dev libtag1-dev libssl-dev
   libcpp-httplib-dev libtinyxml2-dev libminiupnpc-dev
+  # the gateway the UPnP tests map a port on, in network namespaces of
+  # their own (iproute2), with the nftables tables it writes its rules to
+  miniupnpd nftables iproute2
   # the trusted certificates HTTPS servers are verified against, and openssl,
   # with which the URL loading tests make a certificate of their own
   ca-certificates openssl

@@ -1,3 +1,5 @@
+#include "Korva/Audio/IO/NetworkDevice/CNetworkAudioSubSystem.h"
+#include "Korva/Audio/IO/NetworkDevice/CNetworkMIDIDevice.h"
 #include "Korva/Audio/IO/PortAudio/CAudioSystem.h"
 #include "Korva/Audio/IO/PortMidi/CMIDISystem.h"
 #include "Korva/Audio/Plugin/IPackageInfo.h"
@@ -30,9 +32,21 @@ public:
 // The machine's devices and the log; a base of the program's handler ahead
 // of the application, so that they are made before the engine and go after
 // it.
+// The network audio sub-system is listed after PortAudio's host APIs, and
+// its MIDI device after PortMidi's ports.
 struct SProgramSystems
 {
-  Korva::Audio::IOPortAudioImpl::CAudioSystem audio;
+  SProgramSystems()
+  {
+    networkMIDIDevices.SetCount(1);
+    networkMIDIDevices[0] = &networkMIDI;
+    midi.SetTrailingDevices(&networkMIDIDevices);
+  }
+
+  Korva::Audio::IOPortAudioImpl::CAudioSystem audio{&Korva::Audio::IO::CNetworkAudioSubSystem::Get()};
+  Korva::Audio::MIDIIO::CNetworkMIDIDevice networkMIDI{
+      *Korva::Audio::IO::CNetworkAudioSubSystem::Get().GetNetworkDevice(0)};
+  Korva::Containers::Vector<Korva::Audio::MIDIIO::IMIDIDevice, Korva::Audio::MIDIIO::IMIDIDevice*> networkMIDIDevices;
   Korva::Audio::MIDIIO::CMIDISystem midi;
   CStdErrLog log;
 };

@@ -94,6 +94,10 @@ public:
     (void)TryPublish();
     return HasQueuedProperties();
   }
+  // Processing thread: whether audio staged by PushBlock still waits for a
+  // hand-over (it met a busy worker). An owner whose blocks stop for a while
+  // offers it again until this answers false.
+  bool HasStagedAudio() const { return m_stage.block.samplesCount > 0; }
   bool SetPending();
   bool SetOffline(bool offline);
   bool MarkSkipped(int samplesCount);

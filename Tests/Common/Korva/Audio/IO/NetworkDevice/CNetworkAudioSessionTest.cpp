@@ -1,0 +1,249 @@
+// Two network audio sessions chained over loopback: a sender streams into
+// session A, whose fake engine doubles what it gets and whose output goes on
+// to session B. Each engine is called only while audio arrives, in blocks of
+// at most the buffer size, and MIDI keeps its time.
+
+#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/IO/Devices/IAudioIOCallback.h"
+#include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevice.h"
+#include "Korva/Audio/IO/NetworkDevice/CNetworkAudioSession.h"
+#include "Korva/Audio/IO/NetworkDevice/CNetworkMIDIDevice.h"
+#include "Korva/Audio/IO/NetworkDevice/CNetworkMIDISession.h"
+#include "Korva/Audio/IO/TCPIO/CNetworkStreamSender.h"
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Containers/Vector.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace Korva::Audio::IO {
+namespace {
+
+constexpr double kRate = 48000;
+constexpr int kBuffer = 128;
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition())
+  {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// A port nothing listens on now (the system's choice for port 0).
+int FreePort()
+{
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  socklen_t length = sizeof(address);
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(probe);
+  return ntohs(address.sin_port);
+}
+
+// The engine: records each call and its first input sample, doubles the
+// input into the output, and reads the network MIDI input session.
+class CFakeEngine final : public IAudioIOCallback
+{
+public:
+  explicit CFakeEngine(MIDIIO::CNetworkMIDISession* midiInput = nullptr) : m_midiInput(midiInput) {}
+
+  bool Process(DSP::IAudioStreams& inputs, DSP::IAudioStreams& outputs, int frames,
+               const AudioIOTimeInfo* timeInfo) override
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_frames.push_back(frames);
+    m_inputTimes.push_back(timeInfo->inputTime);
+    const float* in = inputs.GetAt(0)->GetReadData();
+    for (int i = 0; i < frames; ++i)
+      m_samples.push_back(in != nullptr ? in[i] : 0.0f);
+    for (int c = 0; c < outputs.GetCount() && c < inputs.GetCount(); ++c)
+    {
+      const float* source = inputs.GetAt(c)->GetReadData();
+      float* target = outputs.GetAt(c)->GetWriteData();
+      for (int i = 0; i < frames; ++i)
+        target[i] = source != nullptr ? 2 * source[i] : 0.0f;
+    }
+    if (m_midiInput != nullptr)
+    {
+      MIDI::CMIDIEvent event;
+      while (m_midiInput->ReadEvent(event))
+        m_midiTimes.push_back(event.GetTime());
+    }
+    return true;
+  }
+  int GetLatency() override { return 0; }
+
+  std::vector<int> Frames()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_frames;
+  }
+  std::vector<float> Samples()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_samples;
+  }
+  std::vector<double> InputTimes()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_inputTimes;
+  }
+  std::vector<double> MIDITimes()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_midiTimes;
+  }
+  int TotalFrames()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<int>(m_samples.size());
+  }
+
+private:
+  MIDIIO::CNetworkMIDISession* m_midiInput;
+  std::mutex m_mutex;
+  std::vector<int> m_frames;
+  std::vector<float> m_samples;
+  std::vector<double> m_inputTimes;
+  std::vector<double> m_midiTimes;
+};
+
+float Sample(int index)
+{
+  return 0.001f * static_cast<float>(index % 500) - 0.25f;
+}
+
+void SendPacket(TCPIO::CNetworkStreamSender& sender, int first, int count, double noteAt = -1)
+{
+  DSP::CDynamicAudioStreams channels;
+  channels.SetSize(2);
+  for (int c = 0; c < 2; ++c)
+  {
+    channels.GetItem(c).SetSize(count);
+    float* data = channels.GetItem(c).GetWriteData();
+    for (int i = 0; i < count; ++i)
+      data[i] = Sample(first + i);
+  }
+  MIDI::CBufferMIDITarget midi(4);
+  if (noteAt >= 0)
+  {
+    MIDI::CMIDIEvent note;
+    note.SetSize(3);
+    note.GetWritableData()[0] = 0x90;
+    note.GetWritableData()[1] = 64;
+    note.GetWritableData()[2] = 90;
+    note.SetTime(noteAt);
+    midi.AddEvent(note);
+  }
+  TCPIO::CNetworkStreamSender::Packet packet;
+  packet.channels = &channels;
+  packet.samplesCount = count;
+  packet.sampleRate = kRate;
+  packet.midi = &midi;
+  ASSERT_TRUE(sender.SendPacket(packet));
+}
+
+TEST(CNetworkAudioSessionTest, EnginesRunOnlyWhileAudioArrivesAndPassItOn)
+{
+  const int portA = FreePort();
+  const int portB = FreePort();
+  CNetworkAudioDevice deviceA(nullptr);
+  deviceA.SetServerPort(portA);
+  deviceA.SetClientPort(portB);
+  deviceA.SetClientAudioCompression(1);
+  CNetworkAudioDevice deviceB(nullptr);
+  deviceB.SetServerPort(portB);
+  deviceB.SetClientEnabled(false);
+
+  MIDIIO::CNetworkMIDIDevice midiDevice(deviceA);
+  std::unique_ptr<MIDIIO::IMIDIInputSession> midiInput(midiDevice.OpenInput(64, nullptr));
+  CFakeEngine engineA(dynamic_cast<MIDIIO::CNetworkMIDISession*>(midiInput.get()));
+  CFakeEngine engineB;
+  CNetworkAudioSession sessionB(deviceB, kBuffer, 2, 2, kRate);
+  EXPECT_EQ(sessionB.GetOutputsCount(), 0) << "the client is disabled: no outputs";
+  EXPECT_FALSE(sessionB.HasClient());
+  sessionB.SetIOCallback(&engineB);
+  ASSERT_TRUE(sessionB.Start());
+  CNetworkAudioSession sessionA(deviceA, kBuffer, 2, 2, kRate);
+  sessionA.SetIOCallback(&engineA);
+  ASSERT_TRUE(sessionA.Start());
+  EXPECT_TRUE(sessionA.HasClient());
+  EXPECT_TRUE(deviceA.IsRunning());
+  EXPECT_FALSE(sessionA.IsGatewayMappingRequested()) << "a local server maps nothing";
+
+  TCPIO::CNetworkStreamSender sender;
+  sender.SetTarget("localhost", portA, true);
+  sender.SetCompression(TCPIO::CNetworkStreamSender::kNone);
+  ASSERT_TRUE(sender.EnsureSession(kRate));
+  EXPECT_EQ(sender.GetStatus(), deviceA.GetDisplayName());
+
+  SendPacket(sender, 0, 512, 64.0);
+  ASSERT_TRUE(WaitFor([&] { return engineA.TotalFrames() >= 512; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(engineA.Frames(), (std::vector<int>{128, 128, 128, 128})) << "512 frames pushed: four calls";
+  const std::vector<float> received = engineA.Samples();
+  for (int i = 0; i < 512; ++i)
+    ASSERT_EQ(received[static_cast<size_t>(i)], Sample(i)) << i;
+  ASSERT_EQ(engineA.MIDITimes().size(), 1u);
+  EXPECT_NEAR(engineA.MIDITimes()[0], engineA.InputTimes()[0] + 64 / kRate, 1e-9);
+
+  // Session B hears A's doubled output, as one unbroken stream, the end of
+  // each burst included.
+  SendPacket(sender, 512, 512);
+  ASSERT_TRUE(WaitFor([&] { return engineB.TotalFrames() >= 1024; })) << "B got " << engineB.TotalFrames();
+  const std::vector<float> passed = engineB.Samples();
+  for (size_t i = 0; i < passed.size(); ++i)
+    ASSERT_EQ(passed[i], 2 * Sample(static_cast<int>(i))) << i;
+
+  // Nothing arrives: nobody calls the engine.
+  const size_t calls = engineA.Frames().size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(engineA.Frames().size(), calls);
+
+  // A short packet gives a short block.
+  SendPacket(sender, 1024, 100);
+  ASSERT_TRUE(WaitFor([&] { return engineA.TotalFrames() >= 1124; }));
+  EXPECT_EQ(engineA.Frames().back(), 100);
+
+  sessionA.Stop();
+  EXPECT_FALSE(sessionA.IsRunning());
+  EXPECT_FALSE(deviceA.IsRunning());
+}
+
+TEST(CNetworkAudioSessionTest, PortInUseFailsTheStart)
+{
+  const int port = FreePort();
+  CNetworkAudioDevice first(nullptr);
+  first.SetServerPort(port);
+  first.SetClientEnabled(false);
+  CNetworkAudioSession holder(first, kBuffer, 2, 0, kRate);
+  ASSERT_TRUE(holder.Start());
+  CNetworkAudioDevice second(nullptr);
+  second.SetServerPort(port);
+  second.SetClientEnabled(false);
+  CNetworkAudioSession refused(second, kBuffer, 2, 0, kRate);
+  EXPECT_FALSE(refused.Start()) << "the port is taken: no second server shares its clients";
+  EXPECT_FALSE(refused.IsRunning());
+  EXPECT_FALSE(second.IsRunning());
+  EXPECT_TRUE(holder.IsRunning());
+}
+
+} // namespace
+} // namespace Korva::Audio::IO
