@@ -1,0 +1,335 @@
+// The text side of the skin language: LOAD_FONT, the inherited font
+// attributes, TEXT, the text attributes of text drawers and their font and
+// colour exposures.
+#include "Korva/AppEngine/SkinParser/CSkinParser.h"
+#include "Korva/AppEngine/SkinModel/TConnectCommand.h"
+#include "Korva/AppEngine/SkinModel/CSkinModel.h"
+#include "Korva/AppEngine/SkinUI/CSkinUIElementsHandler.h"
+#include "Korva/AppEngine/SkinUI/ISkinUI.h"
+#include "Korva/AppEngine/SkinUI/SkinExposure.h"
+#include "Korva/Containers/NamedAttributesAccessors.h"
+#include "Korva/Core/TCommand.h"
+#include "Korva/DataModel/GUIWidgets/Text/CGUIStringViewer.h"
+#include "Korva/GUI/LightWidgets/CTextLightWidget.h"
+#include "Korva/Graphics/Text/CTextDrawer.h"
+#include "Korva/Graphics/Text/FontFunctions.h"
+#include "Korva/System/PathUtilities.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Korva::AppEngine {
+namespace {
+using Containers::IsAttributeTrue;
+using DataModel::Objects::kInteger;
+using DataModel::Objects::kReal;
+using Graphics::IFontDescription;
+
+bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
+
+bool HasIntegerPrefix(const char* text)
+{
+  if (IsEmpty(text))
+    return false;
+  char* end = nullptr;
+  (void)std::strtol(text, &end, 10);
+  return end != text;
+}
+
+bool Equals(const char* text, const char* word) { return text != nullptr && std::strcmp(text, word) == 0; }
+
+// Disconnects a viewer when the skin is cleared.
+template <class Viewer>
+class CDisconnectCommand : public Core::ICommand
+{
+public:
+  explicit CDisconnectCommand(Viewer& viewer) : m_viewer(viewer) {}
+  void Execute() override { m_viewer.Disconnect(); }
+
+private:
+  Viewer& m_viewer;
+};
+} // namespace
+
+void CSkinUIElementsHandler::ReadFontAttributes(Graphics::CSharedFont& font, int& sizeMode, int inheritedMode,
+                                                const Attributes& attributes)
+{
+  IFontDescription& description = font.GetDescription();
+  if (const char* face = attributes.GetValue("font_face"); !IsEmpty(face))
+    description.SetFaceName(face);
+  const char* modeText = attributes.GetValue("font_size_mode");
+  int mode = Equals(modeText, "character") ? 1 : (Equals(modeText, "cell") ? 0 : inheritedMode);
+  const char* sizeText = attributes.GetValue("font_size");
+  if (!HasIntegerPrefix(sizeText))
+    sizeText = attributes.GetValue("font_height");
+  if (HasIntegerPrefix(sizeText))
+  {
+    const long n = std::strtol(sizeText, nullptr, 10);
+    const double scale = PixelScale();
+    const int current = description.GetSize();
+    const bool percentage = std::strrchr(sizeText, '%') != nullptr;
+    const bool relative = std::strpbrk(sizeText, "+-") != nullptr;
+    int size = percentage ? static_cast<int>(static_cast<long long>(current) * n / 100) : RoundHalfAway(scale * n);
+    if (relative)
+    {
+      size = current + RoundHalfAway(scale * n);
+      if (size < 1)
+        size = 0;
+    }
+    if ((relative || percentage) && mode != inheritedMode)
+      Warning(std::string(m_parser->GetCurrentElementName()) + " font_size=" + sizeText +
+              ": mixing font size modes may result in unexpected font size");
+    description.SetSize(size, mode);
+  }
+  sizeMode = mode;
+  const char* weight = attributes.GetValue("font_weight");
+  if (Equals(weight, "bold"))
+    description.SetWeight(IFontDescription::kWeightBold);
+  else if (Equals(weight, "normal"))
+    description.SetWeight(IFontDescription::kWeightNormal);
+  const char* decoration = attributes.GetValue("text_decoration");
+  if (Equals(decoration, "underline"))
+    description.SetUnderline(true);
+  else if (Equals(decoration, "none"))
+    description.SetUnderline(false);
+  const char* style = attributes.GetValue("font_style");
+  if (Equals(style, "italic"))
+    description.SetItalic(true);
+  else if (Equals(style, "normal"))
+    description.SetItalic(false);
+  const char* quality = attributes.GetValue("font_quality");
+  if (Equals(quality, "cleartype"))
+    description.SetQuality(IFontDescription::kQualityClearType);
+  else if (Equals(quality, "anti_alias"))
+    description.SetQuality(IFontDescription::kQualityAntiAlias);
+  else if (Equals(quality, "no_anti_alias"))
+    description.SetQuality(IFontDescription::kQualityNoAntiAlias);
+  else if (Equals(quality, "default"))
+    description.SetQuality(IFontDescription::kQualityDefault);
+}
+
+bool CSkinUIElementsHandler::StartLoadFont(const Attributes& attributes)
+{
+  const std::unique_ptr<char[]> path(m_parser->GetFileAttribute(attributes, "file"));
+  if (IsEmpty(attributes.GetValue("file")) || path == nullptr)
+  {
+    Error("Cannot load font. \"file\" attribute missing.");
+    return false;
+  }
+  Core::CCharString normalizedPath(path.get());
+  System::NormalizePath(normalizedPath);
+  const std::string normalized = normalizedPath.GetString();
+  // A skin reads fonts only from its own folder and the product's data
+  // folders, as it reads included documents.
+  bool registered = false;
+  if (m_parser->IsInsideAllowedFolders(normalized.c_str()))
+  {
+    Graphics::UnregisterFontFile(normalized.c_str());
+    registered = Graphics::RegisterFontFile(normalized.c_str());
+    m_skin->AddFontFile(normalized.c_str());
+  }
+  if (!registered && !Equals(attributes.GetValue("ignore_missing"), "true"))
+  {
+    Error("Could not load font " + normalized);
+    return false;
+  }
+  return true;
+}
+
+bool CSkinUIElementsHandler::StartText(const Attributes& attributes)
+{
+  ReadCommonAttributes(attributes, false);
+  const char* stringId = attributes.GetValue("string_id");
+  GUI::CLightWidget* widget = nullptr;
+  Graphics::CTextDrawer* drawer = nullptr;
+  if (IsEmpty(stringId))
+  {
+    auto* text = new GUI::LightWidgets::CTextLightWidget(true, true);
+    text->GetText().SetValue(attributes.GetValue("value"));
+    widget = text;
+    drawer = &text->GetTextDrawer();
+  }
+  else
+  {
+    auto* viewer = new DataModel::GUIWidgets::CGUIStringViewer(nullptr, true, true);
+    using CConnect = TConnectByRefCommand<DataModel::Controls::CStringViewer, DataModel::IConstCaptureString>;
+    m_modelFactory.AddLinkCommand(new CConnect(m_modelFactory.GetObjects(), &viewer->GetViewer(),
+                                               &DataModel::Controls::CStringViewer::Connect, stringId));
+    m_skin->AddClearCommand(new CDisconnectCommand<DataModel::Controls::CStringViewer>(viewer->GetViewer()));
+    widget = viewer;
+    drawer = &viewer->GetTextDrawer();
+  }
+  bool result = ReadTextAttributes(*drawer, attributes);
+  bool widthGiven = false;
+  bool heightGiven = false;
+  ReadTextSizeAttributes(*drawer, attributes, widthGiven, heightGiven);
+  result = ReadWidgetAttributes(widget, attributes, false, false, widthGiven, heightGiven, true) && result;
+  return result;
+}
+
+bool CSkinUIElementsHandler::ReadTextAttributes(Graphics::CTextDrawer& drawer, const Attributes& attributes)
+{
+  drawer.SetAutoSize(false, false);
+  drawer.SetFont(CurrentFont());
+  drawer.SetTextColor(CurrentTextColor());
+  const char* background = attributes.GetValue("background_color");
+  const bool withBackground = !IsEmpty(background);
+  if (withBackground)
+    drawer.SetBackgroundColor(Containers::GetColorAttribute(attributes, "background_color", Core::CColor(0, 0, 0)));
+  drawer.SetTransparent(!withBackground);
+  const char* transform = attributes.GetValue("text_transform");
+  if (Equals(transform, "lowercase"))
+    drawer.SetTextTransform(Graphics::CTextDrawer::kTransformLowerCase);
+  else if (Equals(transform, "uppercase"))
+    drawer.SetTextTransform(Graphics::CTextDrawer::kTransformUpperCase);
+  const char* fit = attributes.GetValue("fit_text");
+  if (Equals(fit, "truncate"))
+    drawer.SetFitMode(1);
+  else if (Equals(fit, "ellipsis"))
+    drawer.SetFitMode(2);
+  else if (Equals(fit, "abbreviate"))
+    drawer.SetFitMode(3);
+  Graphics::CTextFormat format = drawer.GetTextFormat();
+  format.flags = 0;
+  if (!IsAttributeTrue(attributes, "multiline"))
+    format.flags |= Graphics::CTextFormat::kSingleLine;
+  if (IsAttributeTrue(attributes, "word_break"))
+    format.flags |= Graphics::CTextFormat::kWordBreak;
+  const char* hAlign = attributes.GetValue("text_h_align");
+  format.horizontalAlignment = Equals(hAlign, "left") ? 0 : (Equals(hAlign, "right") ? 2 : 1);
+  const char* vAlign = attributes.GetValue("text_v_align");
+  format.verticalAlignment = Equals(vAlign, "top") ? 0 : (Equals(vAlign, "bottom") ? 2 : 1);
+  format.angle = CurrentEscapement();
+  drawer.SetTextFormat(format);
+  bool result = ExposeFont(attributes, drawer);
+  const char* id = attributes.GetValue("id");
+  if (!IsEmpty(id))
+  {
+    Graphics::CTextDrawer* d = &drawer;
+    const std::string textColor = std::string(id) + ".text_color";
+    if (IsReferenced(textColor))
+      result = ExposeColor(textColor, attributes, [d] { return d->GetTextColor(); },
+                           [d](const Core::CColor& c) { d->SetTextColor(c); }) &&
+               result;
+    const std::string backgroundColor = std::string(id) + ".background_color";
+    if (withBackground && IsReferenced(backgroundColor))
+      result = ExposeColor(backgroundColor, attributes, [d] { return d->GetBackgroundColor(); },
+                           [d](const Core::CColor& c) { d->SetBackgroundColor(c); }) &&
+               result;
+  }
+  return result;
+}
+
+void CSkinUIElementsHandler::ReadTextSizeAttributes(Graphics::CTextDrawer& drawer, const Attributes& attributes,
+                                                    bool& widthGiven, bool& heightGiven)
+{
+  const int width = static_cast<int>(Containers::GetStrictDoubleAttribute(attributes, "width", -1));
+  const int height = static_cast<int>(Containers::GetStrictDoubleAttribute(attributes, "height", -1));
+  const bool widthAbsent = IsEmpty(attributes.GetValue("width"));
+  const bool heightAbsent = IsEmpty(attributes.GetValue("height"));
+  if (widthAbsent)
+  {
+    // Text cannot wrap without a width.
+    Graphics::CTextFormat format = drawer.GetTextFormat();
+    format.flags &= static_cast<std::uint8_t>(~Graphics::CTextFormat::kWordBreak);
+    drawer.SetTextFormat(format);
+  }
+  drawer.SetAutoSize(widthAbsent, heightAbsent);
+  widthGiven = !widthAbsent && width != -1;
+  heightGiven = !heightAbsent && height != -1;
+  const double scale = PixelScale();
+  Core::C2DSize size = drawer.GetSize();
+  if (widthGiven)
+  {
+    drawer.SetSize(Core::C2DSize(RoundHalfAway(width * scale), size.height));
+    size = drawer.ComputeTextSize();
+    size.width = RoundHalfAway(width * scale);
+  }
+  else
+    size = drawer.ComputeTextSize();
+  if (heightGiven)
+    size.height = RoundHalfAway(height * scale);
+  drawer.SetSize(size);
+}
+
+bool CSkinUIElementsHandler::ExposeFont(const Attributes& attributes, Graphics::CTextDrawer& drawer)
+{
+  const char* id = attributes.GetValue("id");
+  if (IsEmpty(id))
+    return true;
+  const double scale = PixelScale();
+  Graphics::CTextDrawer* d = &drawer;
+  // Changes the drawer's font through a copy it then takes back.
+  const auto change = [d](auto edit) {
+    std::unique_ptr<Graphics::IFont> font(d->GetFont().Clone());
+    edit(font->GetDescription());
+    d->SetFont(*font);
+  };
+  const IFontDescription& current = drawer.GetFont().GetDescription();
+  bool result = ExposeParam(
+      m_modelFactory, id, attributes,
+      {"font_size", "Font Size", CExposedParam::kParameter, kReal, 0, 1638,
+       scale != 0 ? double(RoundHalfAway(current.GetSize() / scale)) : double(current.GetSize()), nullptr, "%.0f"},
+      [d, scale] {
+        const int size = d->GetFont().GetDescription().GetSize();
+        return scale != 0 ? double(RoundHalfAway(size / scale)) : double(size);
+      },
+      [change, scale](double value) {
+        change([&](IFontDescription& f) { f.SetSize(RoundHalfAway(value * scale), f.GetSizeMode()); });
+      });
+  result = ExposeParam(m_modelFactory, id, attributes,
+                       {"font_style", "Font Style", CExposedParam::kParameter, kInteger, 0, 1,
+                        current.IsItalic() ? 1.0 : 0.0, "Normal;Italic"},
+                       [d] { return d->GetFont().GetDescription().IsItalic() ? 1.0 : 0.0; },
+                       [change](double value) { change([&](IFontDescription& f) { f.SetItalic(value != 0); }); }) &&
+           result;
+  result = ExposeParam(m_modelFactory, id, attributes,
+                       {"font_weight", "Font Weight", CExposedParam::kParameter, kInteger, 0, 1,
+                        current.GetWeight() > 699 ? 1.0 : 0.0, "Normal;Bold"},
+                       [d] { return d->GetFont().GetDescription().GetWeight() > 699 ? 1.0 : 0.0; },
+                       [change](double value) {
+                         change([&](IFontDescription& f) {
+                           f.SetWeight(value != 0 ? IFontDescription::kWeightBold : IFontDescription::kWeightNormal);
+                         });
+                       }) &&
+           result;
+  result = ExposeString(
+               m_modelFactory, std::string(id) + ".font_face",
+               [d] {
+                 const char* face = d->GetFont().GetDescription().GetFaceName();
+                 return std::string(face != nullptr ? face : "");
+               },
+               [change](const char* face) { change([&](IFontDescription& f) { f.SetFaceName(face); }); }) &&
+           result;
+  return result;
+}
+
+bool CSkinUIElementsHandler::ExposeColor(const std::string& prefix, const Attributes& attributes,
+                                         std::function<Core::CColor()> getter,
+                                         std::function<void(const Core::CColor&)> setter)
+{
+  bool result = true;
+  const char* components[] = {"r", "g", "b"};
+  for (int index = 0; index < 3; ++index)
+  {
+    const auto read = [getter, index] {
+      const Core::CColor colour = getter();
+      const unsigned char value = index == 0 ? colour.red : (index == 1 ? colour.green : colour.blue);
+      return value / 255.0;
+    };
+    const auto write = [getter, setter, index](double value) {
+      Core::CColor colour = getter();
+      const auto byte = static_cast<unsigned char>(std::clamp(value * 255.0, 0.0, 255.0) + 0.5);
+      (index == 0 ? colour.red : (index == 1 ? colour.green : colour.blue)) = byte;
+      setter(colour);
+    };
+    const std::string attributePrefix = std::string(components[index]) + ".";
+    result = ExposeParam(m_modelFactory, prefix, attributes,
+                         {components[index], components[index], CExposedParam::kParameter, kReal, 0, 1, read(),
+                          nullptr, "%.2f", false, attributePrefix.c_str()},
+                         read, write) &&
+             result;
+  }
+  return result;
+}
+} // namespace Korva::AppEngine

@@ -1,0 +1,285 @@
+// The readers every widget element shares: the inherited attributes, the
+// graphics size, the placement of a light widget with its layout cell, the
+// input attributes, and the exposures of a widget's cell and controls.
+#include "Korva/AppEngine/SkinParser/CSkinParser.h"
+#include "Korva/AppEngine/SkinUI/CSkinUIElementsHandler.h"
+#include "Korva/AppEngine/SkinUI/FormatDouble.h"
+#include "Korva/AppEngine/SkinUI/ISkinUI.h"
+#include "Korva/AppEngine/SkinUI/SkinExposure.h"
+#include "Korva/Containers/NamedAttributesAccessors.h"
+#include "Korva/CoreUtilities/CEventProviderMux.h"
+#include "Korva/CoreUtilities/TDestroyAdapter.h"
+#include "Korva/AppEngine/SkinModel/CSkinModel.h"
+#include "Korva/DataModel/Controls/CParamControl.h"
+#include "Korva/GUI/CWidgetLayoutCell.h"
+#include "Korva/GUI/System/GUISystemFunctions.h"
+#include "Korva/GUI/Interfaces/ILightWidget.h"
+#include "Korva/GUI/Interfaces/IWidget.h"
+#include "Korva/GUI/LightWidget/CLightWidgetAdapter.h"
+#include "Korva/Graphics/Resources/IGraphicResourcesManager.h"
+#include "Korva/Graphics/Text/CFontManager.h"
+
+#include <cstring>
+
+namespace Korva::AppEngine {
+namespace {
+using Containers::IsAttributeFalse;
+using Containers::IsAttributeTrue;
+
+bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
+
+// Opens a light widget's native adapter inside its parent when the skin is
+// opened.
+class COpenAdapterCommand : public Core::TIReturnCommand<bool>
+{
+public:
+  COpenAdapterCommand(GUI::CLightWidgetAdapter& adapter, GUI::IWidget& parent) : m_adapter(adapter), m_parent(parent)
+  {}
+  bool Execute() override { return m_adapter.HasNativeView() || m_adapter.CreateIn(m_parent); }
+
+private:
+  GUI::CLightWidgetAdapter& m_adapter;
+  GUI::IWidget& m_parent;
+};
+} // namespace
+
+void CSkinUIElementsHandler::ReadCommonAttributes(const Attributes& attributes, bool topLevel)
+{
+  m_elementScaling = 1.0;
+  if (!m_parser->ReadDoubleOrFormula(attributes, "scaling", m_elementScaling))
+    m_elementScaling = 1.0;
+  const double scaleFactor = CurrentScaleFactor();
+  std::string factor;
+  FormatDouble(m_elementScaling * scaleFactor, factor, false, false);
+  m_parser->SetVariable("PIXEL_SCALE_FACTOR", factor.c_str());
+
+  auto font = std::make_unique<Graphics::CSharedFont>(CurrentFont());
+  const int inheritedMode = CurrentFontSizeMode();
+  Graphics::IFontDescription& description = font->GetDescription();
+  if (topLevel)
+  {
+    const Graphics::IFontDescription& defaults = Graphics::CFontManager::GetDefaultFontDescription();
+    description.Assign(defaults);
+    description.SetSize(RoundHalfAway(defaults.GetSize() * m_elementScaling * scaleFactor), defaults.GetSizeMode());
+  }
+  // For the top-level element this multiplies the scaling in a second time;
+  // skins are drawn to that size, so it stays.
+  if (m_elementScaling != 1.0)
+    description.SetSize(RoundHalfAway(description.GetSize() * m_elementScaling), description.GetSizeMode());
+  int sizeMode = inheritedMode;
+  ReadFontAttributes(*font, sizeMode, inheritedMode, attributes);
+  PushFont(std::move(font), sizeMode);
+
+  Core::CColor colour = topLevel ? GUI::GetSystemColor(0) : CurrentTextColor();
+  colour = Containers::GetColorAttribute(attributes, "text_color", colour);
+  m_textColors.push_back(colour);
+  m_escapements.push_back(Containers::GetDoubleAttribute(attributes, "font_escapement", CurrentEscapement()));
+}
+
+void CSkinUIElementsHandler::SetGraphicsSize(Graphics::I2DGraphics& graphics, const Attributes& attributes)
+{
+  const int width = static_cast<int>(Containers::GetStrictDoubleAttribute(attributes, "width", -1));
+  const int height = static_cast<int>(Containers::GetStrictDoubleAttribute(attributes, "height", -1));
+  const char* widthText = attributes.GetValue("width");
+  const char* heightText = attributes.GetValue("height");
+  Core::C2DSize size = graphics.GetSize();
+  const double scale = PixelScale();
+  if (!IsEmpty(widthText) && width != -1)
+    size.width = RoundHalfAway(width * scale);
+  if (!IsEmpty(heightText) && height != -1)
+    size.height = RoundHalfAway(height * scale);
+  graphics.SetSize(size);
+}
+
+bool CSkinUIElementsHandler::ReadInputAttributes(GUI::IWidgetBase& widget, const Attributes& attributes,
+                                                 bool mouseSensitiveDefault)
+{
+  bool result = true;
+  widget.Show(!IsAttributeFalse(attributes, "visible"));
+  if (attributes.GetValue("auto_focus") != nullptr)
+    widget.SetAutoFocus(!IsAttributeFalse(attributes, "auto_focus"));
+  if (attributes.GetValue("accept_focus") != nullptr)
+    widget.SetAcceptFocus(!IsAttributeFalse(attributes, "accept_focus"));
+  const bool dragSource = attributes.GetValue("drag_source_ids") != nullptr;
+  if (mouseSensitiveDefault || dragSource)
+    widget.SetMouseSensitive(!IsAttributeFalse(attributes, "mouse_sensitive"));
+  else
+    widget.SetMouseSensitive(IsAttributeTrue(attributes, "mouse_sensitive"));
+  widget.SetEnabled(!IsAttributeFalse(attributes, "enabled"));
+  const char* opacity = attributes.GetValue("opacity");
+  if (!IsEmpty(opacity))
+  {
+    double value = std::strchr(opacity, '%') != nullptr
+                       ? Containers::GetDoubleAttribute(attributes, "opacity", 100.0) * 0.01
+                       : Containers::GetDoubleAttribute(attributes, "opacity", 1.0);
+    widget.SetOpacity(static_cast<float>(std::clamp(value, 0.0, 1.0)));
+  }
+  const char* id = attributes.GetValue("id");
+  if (IsEmpty(id))
+    return result;
+  const std::string prefix = id;
+  using DataModel::Objects::kBoolean;
+  using DataModel::Objects::kReal;
+  // The enabled exposure's result does not count, as for drags and drops.
+  (void)ExposeParam(m_modelFactory, prefix, attributes,
+                    {"enabled", nullptr, CExposedParam::kObject, kBoolean, 0, 1, widget.IsEnabled() ? 1.0 : 0.0,
+                     "disabled;enabled"},
+                    [&widget] { return widget.IsEnabled() ? 1.0 : 0.0; },
+                    [&widget](double value) { widget.SetEnabled(value != 0); });
+  result = ExposeParam(m_modelFactory, prefix, attributes,
+                       {"opacity", nullptr, CExposedParam::kParameter, kReal, 0, 1, widget.GetOpacity()},
+                       [&widget] { return double(widget.GetOpacity()); },
+                       [&widget](double value) { widget.SetOpacity(static_cast<float>(std::clamp(value, 0.0, 1.0))); },
+                       &widget.GetOpacityChangedEvent()) &&
+           result;
+  result = ExposeParam(m_modelFactory, prefix, attributes,
+                       {"mouse_over", nullptr, CExposedParam::kObject, kBoolean, 0, 1, 0, nullptr, nullptr, true},
+                       [&widget] { return widget.IsMouseOver() ? 1.0 : 0.0; }, nullptr,
+                       &widget.GetMouseOverChangedEvent()) &&
+           result;
+  return result;
+}
+
+bool CSkinUIElementsHandler::ReadWidgetAttributes(GUI::ILightWidget* widget, const Attributes& attributes,
+                                                  bool mouseSensitiveDefault, bool autoSize, bool fitWidth,
+                                                  bool fitHeight, bool owned)
+{
+  const CParents parents = CurrentParents();
+  GUI::ILightWidget* parent = parents.lightWidget;
+  const bool asLightChild = parent != nullptr && m_state.lightMode && !IsAttributeTrue(attributes, "system_widget");
+  if (asLightChild || parents.systemWidget == nullptr)
+  {
+    // A light child, or the light root of a skin shown in a light host.
+    const char* buffered =
+        attributes.GetValue("buffered") != nullptr ? attributes.GetValue("buffered") : attributes.GetValue("anti_flicker");
+    if (buffered != nullptr)
+      widget->SetBuffered(std::strcmp(buffered, "true") == 0 || std::strcmp(buffered, "1") == 0);
+    bool result = ReadInputAttributes(*widget, attributes, mouseSensitiveDefault);
+    if (parent != nullptr && widget->GetParent() == nullptr)
+      parent->InsertChild(widget, owned, CurrentLastChildren().lightWidget);
+    else if (owned && widget->GetParent() == nullptr)
+      m_skin->AddLightWidget(widget);
+    result = CreateLightWidgetLayoutCell(*widget, attributes, autoSize, fitWidth, fitHeight) != nullptr && result;
+    CLastChildren last = CurrentLastChildren();
+    last.lightWidget = nullptr;
+    PushParents({parents.window, parents.systemWidget, widget, parents.tooltip}, last);
+    return result;
+  }
+  // Inside a native widget with no light parent: the widget gets a native
+  // adapter of its own, opened in that widget with the skin.
+  auto* adapter = new GUI::CLightWidgetAdapter(widget, owned);
+  m_skin->AddWidget(adapter);
+  m_skin->AddOpenCommand(new COpenAdapterCommand(*adapter, *parents.systemWidget));
+  bool result = ReadInputAttributes(*adapter, attributes, true);
+  const int layoutType =
+      Containers::AttributeEquals(attributes, "layout_type", "row")
+          ? Layout::kLayoutHorizontal
+          : (Containers::AttributeEquals(attributes, "layout_type", "layer_stack") ? Layout::kLayoutStack
+                                                                                  : Layout::kLayoutVertical);
+  const int margin = Containers::GetIntAttribute(attributes, "margin", 0);
+  auto* cell = new GUI::CWidgetLayoutCell(adapter, Containers::GetIntAttribute(attributes, "h_margin", margin),
+                                          Containers::GetIntAttribute(attributes, "v_margin", margin),
+                                          Containers::GetIntAttribute(attributes, "spacing", 0),
+                                          static_cast<Layout::ELayoutType>(layoutType));
+  cell->SetExplicitSize(widget->GetSize());
+  cell->SetAutoWidth(autoSize && Containers::GetDoubleAttribute(attributes, "width", -1) == -1);
+  cell->SetAutoHeight(autoSize && Containers::GetDoubleAttribute(attributes, "height", -1) == -1);
+  result = ReadGroupCellAttributes(*cell, attributes) && result;
+  result = AddLayoutCell(cell, attributes) && result;
+  (void)fitWidth;
+  (void)fitHeight;
+  PushParents({parents.window, adapter, widget, nullptr}, {parents.window, nullptr, nullptr, nullptr});
+  return result;
+}
+
+Layout::ILayoutCell* CSkinUIElementsHandler::CreateLightWidgetLayoutCell(GUI::ILightWidget& widget,
+                                                                         const Attributes& attributes, bool autoSize,
+                                                                         bool fitWidth, bool fitHeight)
+{
+  const int layoutType =
+      Containers::AttributeEquals(attributes, "layout_type", "row")
+          ? Layout::kLayoutHorizontal
+          : (Containers::AttributeEquals(attributes, "layout_type", "layer_stack") ? Layout::kLayoutStack
+                                                                                  : Layout::kLayoutVertical);
+  const int margin = Containers::GetIntAttribute(attributes, "margin", 0);
+  auto* cell = new GUI::CLightWidgetLayoutCell(&widget, Containers::GetIntAttribute(attributes, "h_margin", margin),
+                                               Containers::GetIntAttribute(attributes, "v_margin", margin),
+                                               Containers::GetIntAttribute(attributes, "spacing", 0),
+                                               static_cast<Layout::ELayoutType>(layoutType));
+  const double scale = PixelScale();
+  const Core::C2DSize pixels = widget.GetSize();
+  Core::C2DSize fixed = pixels;
+  if (fitWidth)
+    fixed.width = scale > 0 ? RoundHalfAway(pixels.width / scale) : 0;
+  if (fitHeight)
+    fixed.height = scale > 0 ? RoundHalfAway(pixels.height / scale) : 0;
+  cell->SetExplicitSize(fixed);
+  cell->SetAutoWidth(false);
+  cell->SetAutoHeight(false);
+  if (autoSize)
+  {
+    cell->SetAutoWidth(Containers::GetDoubleAttribute(attributes, "width", -1) == -1);
+    cell->SetAutoHeight(Containers::GetDoubleAttribute(attributes, "height", -1) == -1);
+  }
+  if (IsAttributeTrue(attributes, "enable_resize"))
+    cell->SetResizeEnabled(true);
+  bool result = ReadGroupCellAttributes(*cell, attributes);
+  result = AddLayoutCell(cell, attributes) && result;
+  const char* id = attributes.GetValue("id");
+  if (!IsEmpty(id) && result)
+  {
+    const std::string name = std::string(id) + ".visible";
+    result = ExposeParam(m_modelFactory, id, attributes,
+                         {"visible", name.c_str(), CExposedParam::kObject, DataModel::Objects::kBoolean, 0, 1,
+                          cell->IsVisible() ? 1.0 : 0.0, "Hide;Show"},
+                         [cell] { return cell->IsVisible() ? 1.0 : 0.0; },
+                         [cell](double value) { cell->SetVisible(value != 0); });
+  }
+  return result ? cell : nullptr;
+}
+
+bool CSkinUIElementsHandler::ExposeControlState(DataModel::Controls::CParamControl& control,
+                                                const Attributes& attributes, const char* prefix)
+{
+  const char* id = attributes.GetValue("id");
+  if (IsEmpty(id))
+    return true;
+  const std::string base = prefix != nullptr ? prefix : "";
+  const std::string valueName = std::string(id) + "." + base + "value";
+  const std::string capturingName = std::string(id) + "." + base + "capturing";
+  const std::string valueProperty = base + "value";
+  const std::string capturingProperty = base + "capturing";
+  // The position is a real number over 0..1: an integer would only ever
+  // show the two ends.
+  bool result = ExposeParam(m_modelFactory, id, attributes,
+                            {valueProperty.c_str(), valueName.c_str(), CExposedParam::kObject,
+                             DataModel::Objects::kReal, 0, 1, control.GetPosition(), nullptr, nullptr, false, "value."},
+                            [&control] { return control.GetPosition(); },
+                            [&control](double value) { control.SetPosition(std::clamp(value, 0.0, 1.0)); },
+                            &control.GetPositionChangedEvent());
+  if (IsReferenced(capturingName))
+  {
+    auto* changed = new CoreUtilities::CEventProviderMux(control.GetBeginCaptureEvent(), control.GetEndCaptureEvent());
+    m_modelFactory.GetModel().AddOwnedObject(new CoreUtilities::TDestroyAdapter<CoreUtilities::CEventProviderMux>(changed));
+    result = ExposeParam(m_modelFactory, id, attributes,
+                         {capturingProperty.c_str(), capturingName.c_str(), CExposedParam::kObject,
+                          DataModel::Objects::kBoolean, 0, 1, 0, nullptr, nullptr, true, "capturing."},
+                         [&control] { return control.IsCapturing() ? 1.0 : 0.0; }, nullptr, changed) &&
+             result;
+  }
+  return result;
+}
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+Graphics::ISharedImageResource* CSkinUIElementsHandler::ReadImage(const Attributes& attributes, const char* name)
+{
+  if (m_resources == nullptr || IsEmpty(attributes.GetValue(name)))
+    return nullptr;
+  const std::unique_ptr<char[]> path(m_parser->FindImagePath(attributes, {name}));
+  if (path == nullptr || !m_parser->IsExistingFile(path.get()))
+    return nullptr;
+  const double scale = PixelScale() * Containers::GetDoubleAttribute(attributes, "image_scaling", 1.0);
+  return m_resources->CreateImageResource(path.get(), scale);
+}
+} // namespace Korva::AppEngine
