@@ -143,7 +143,13 @@ bool CSkinUIFactory::PreParseFile(const char* path)
 
 bool CSkinUIFactory::PreParseString(const char* text)
 {
-  return RunPreParse([this, text] { return m_parser->ParseBuffer(text); }, "Pre-Parsing the skin...");
+  const std::string folder = m_parser->GetBaseFolder();
+  return RunPreParse(
+      [this, text, folder] {
+        m_parser->SetBaseFolder(folder.c_str());
+        return m_parser->ParseBuffer(text);
+      },
+      "Pre-Parsing the skin...");
 }
 
 bool CSkinUIFactory::LoadFile(const char* path, CModelState* state)
@@ -154,7 +160,15 @@ bool CSkinUIFactory::LoadFile(const char* path, CModelState* state)
 
 bool CSkinUIFactory::LoadString(const char* text, CModelState* state)
 {
-  return RunLoad([this, text] { return m_parser->ParseBuffer(text); }, state, "Pre-Parsing the skin...",
+  // A pass forgets the folder a text's paths are relative to: each pass is
+  // given it again.
+  const std::string folder = m_parser->GetBaseFolder();
+  return RunLoad(
+      [this, text, folder] {
+        m_parser->SetBaseFolder(folder.c_str());
+        return m_parser->ParseBuffer(text);
+      },
+      state, "Pre-Parsing the skin...",
                  "Parsing the string...");
 }
 
