@@ -2,6 +2,8 @@
 
 #include "Korva/DataModel/Objects/IConstAction.h"
 
+#include "Korva/CoreUtilities/TDestroyAdapter.h"
+
 #include <algorithm>
 
 namespace Korva::AppEngine {
@@ -21,6 +23,13 @@ void CSkinWidget::SetRightClickAction(const DataModel::Objects::IConstAction* ac
 {
   m_rightClickAction = action;
   m_ownedRightClickAction.reset(owned ? action : nullptr);
+}
+
+void CSkinWidget::SetBackgroundGraphics(Graphics::I2DGraphics* graphics)
+{
+  if (m_background != nullptr && m_background.get() != graphics)
+    m_skin->GetModel().AddOwnedObject(new CoreUtilities::TDestroyAdapter<Graphics::I2DGraphics>(m_background.release()));
+  m_background.reset(graphics);
 }
 
 void CSkinWidget::SetOpacity(double opacity) { m_opacity = std::clamp(opacity, 0.0, 1.0); }

@@ -46,7 +46,9 @@ public:
   int GetRefreshPriority() const override { return m_refreshPriority; }
   void SetRightClickAction(const DataModel::Objects::IConstAction* action, bool owned) override;
   const DataModel::Objects::IConstAction* GetRightClickAction() const override { return m_rightClickAction; }
-  void SetBackgroundGraphics(Graphics::I2DGraphics* graphics) override { m_background.reset(graphics); }
+  // A background replaced while a root widget may still draw it (a skin
+  // loaded again through the same widget) stays alive with the skin.
+  void SetBackgroundGraphics(Graphics::I2DGraphics* graphics) override;
   Graphics::I2DGraphics* GetBackgroundGraphics() const override { return m_background.get(); }
   void SetOpacity(double opacity) override;
   double GetOpacity() const override { return m_opacity; }

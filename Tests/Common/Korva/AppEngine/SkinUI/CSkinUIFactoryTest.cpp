@@ -22,3 +22,85 @@ TEST(CSkinUIFactory, SkinElementHandsItsSettingsToTheSkinWidget)
 }
 } // namespace
 } // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+using Testing::CLoadedSkin;
+
+TEST(CSkinUIFactory, WindowObjectsExistWhenReferred)
+{
+  struct CCase
+  {
+    const char* opacity;
+    double value;
+  };
+  for (const CCase& test : {CCase{"50%", 0.5}, CCase{"2", 1.0}, CCase{"", 1.0}, CCase{"0.25", 0.25}})
+  {
+    CLoadedSkin skin;
+    ASSERT_TRUE(skin.Load(std::string("<SKIN window.opacity='") + test.opacity +
+                          "'><EXPOSED_OBJECTS object_ids='window.opacity;window.loaded'/></SKIN>"))
+        << skin.AllMessages();
+    DataModel::ICaptureParam* opacity = skin.Param("window.opacity");
+    ASSERT_NE(opacity, nullptr);
+    EXPECT_DOUBLE_EQ(opacity->GetValue(), test.value) << test.opacity;
+    EXPECT_STREQ(opacity->GetInfo().GetName(), "Window Opacity");
+    const DataModel::IConstCaptureParam* loaded = skin.ConstParam("window.loaded");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetValue(), 0);
+    skin.widget.SetLoaded(true);
+    EXPECT_EQ(loaded->GetValue(), 1);
+  }
+  CLoadedSkin unreferred;
+  ASSERT_TRUE(unreferred.Load("<SKIN window.opacity='50%'/>"));
+  EXPECT_EQ(unreferred.Param("window.opacity"), nullptr);
+  EXPECT_DOUBLE_EQ(unreferred.widget.GetOpacity(), 0.5);
+}
+
+TEST(CSkinUIFactory, RightClickActionIsClearedEmptiedOrLooked)
+{
+  CLoadedSkin skin;
+  ASSERT_TRUE(skin.Load("<SKIN right_click_action=''/>"));
+  EXPECT_NE(skin.widget.GetRightClickAction(), nullptr); // an action doing nothing
+  CLoadedSkin without;
+  ASSERT_TRUE(without.Load("<SKIN/>"));
+  EXPECT_EQ(without.widget.GetRightClickAction(), nullptr);
+  CLoadedSkin unknown;
+  EXPECT_FALSE(unknown.Load("<SKIN right_click_action='nothing'/>"));
+  EXPECT_TRUE(unknown.Logged(0, "nothing: Unknown identifier (object does not exist).")) << unknown.AllMessages();
+}
+
+// Each parse pass uses up its pre-parse pass, for texts as for files: a
+// second skin loaded through the same loader records its own identifiers.
+TEST(CSkinUIFactory, EveryLoadPreParsesItsOwnSkin)
+{
+  CLoadedSkin skin;
+  ASSERT_TRUE(skin.Load("<SKIN><EXPOSED_OBJECTS object_ids='a.width'/><ROW id='a'/></SKIN>"))
+      << skin.AllMessages();
+  EXPECT_FALSE(skin.loader->IsPreParsed());
+  ASSERT_TRUE(skin.Load("<SKIN><EXPOSED_OBJECTS object_ids='b.width'/><ROW id='b'/></SKIN>"))
+      << skin.AllMessages();
+  EXPECT_NE(skin.Param("b.width"), nullptr);
+  int preParses = 0;
+  for (const std::string& info : skin.Messages(2))
+    preParses += info == "Pre-Parsing the skin..." ? 1 : 0;
+  EXPECT_EQ(preParses, 2);
+
+  // A pre-parse alone is kept for the load that follows it.
+  CLoadedSkin checked;
+  ASSERT_TRUE(checked.loader->PreParseString("<SKIN/>"));
+  EXPECT_TRUE(checked.loader->IsPreParsed());
+  ASSERT_TRUE(checked.Load("<SKIN/>"));
+  EXPECT_FALSE(checked.loader->IsPreParsed());
+}
+
+TEST(CSkinUIFactory, FailedPreParseLogsTheFatalErrorAndIsRunAgainNextTime)
+{
+  CLoadedSkin skin;
+  EXPECT_FALSE(skin.Load("<SKIN><ROW>"));
+  EXPECT_TRUE(skin.Logged(0, CSkinUIFactory::kFatalError));
+  EXPECT_FALSE(skin.loader->IsPreParsed());
+  EXPECT_FALSE(skin.Load("<NOT_A_SKIN/>"));
+  EXPECT_TRUE(skin.Load("<SKIN/>")) << skin.AllMessages();
+}
+} // namespace
+} // namespace Korva::AppEngine

@@ -202,7 +202,9 @@ TEST(TextElements, LoadFontRefusesFilesOutsideTheSkinsFoldersAndReportsMissingOn
     skin.parser.SetBaseFolder(folder.GetPath().c_str());
     EXPECT_EQ(skin.Load("<SKIN>" + test.element + "</SKIN>"), test.result) << test.element;
     if (!test.error.empty())
+    {
       EXPECT_TRUE(skin.Logged(0, test.error)) << skin.AllMessages();
+    }
     EXPECT_FALSE(IsApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
   }
 }
