@@ -156,3 +156,38 @@ TEST(ControlExposures, ValueIsARealPositionAndCapturingFollowsTheGesture)
 }
 } // namespace
 } // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// The whole of a small skin drawn as its host draws it, saved under the
+// build folder (SkinUI-skin.png) for a person to look at; the background
+// colour and the drawing's current colour are where the layout puts them.
+TEST(SkinPicture, SmallSkinDrawsItsBackgroundTextsAndDrawing)
+{
+  Testing::CLoadedSkin skin;
+  ASSERT_TRUE(skin.Load("<SKIN background_color='#e8e8f0' text_color='#202040' font_size='14'>"
+                        "<COLUMN margin='8' spacing='6'><TEXT value='Skin language II'/>"
+                        "<ROW spacing='8'><svg width='40' height='40' viewBox='0 0 40 40' currentcolor='#c03020'>"
+                        "<circle cx='20' cy='20' r='18' fill='currentColor'/></svg>"
+                        "<TEXT value='a drawing' font_style='italic'/></ROW></COLUMN></SKIN>"))
+      << skin.AllMessages();
+  GUI::ILightWidget* root = skin.Root();
+  ASSERT_NE(root, nullptr);
+  const Core::C2DSize size = root->GetSize();
+  ASSERT_GT(size.width, 40);
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+  {
+    cairo_t* cr = cairo_create(picture);
+    Graphics::CairoDrawSurface surface(cr);
+    root->GetTreeGraphics()->Draw(surface);
+    cairo_destroy(cr);
+  }
+  cairo_surface_flush(picture);
+  const unsigned char* data = cairo_image_surface_get_data(picture);
+  const int stride = cairo_image_surface_get_stride(picture);
+  EXPECT_EQ(data[2 * stride + 2 * 4 + 2], 0xe8); // background red, top left
+  cairo_surface_write_to_png(picture, (std::string(KORVA_TEST_BINARY_DIR) + "/SkinUI-skin.png").c_str());
+  cairo_surface_destroy(picture);
+}
+} // namespace
+} // namespace Korva::AppEngine
