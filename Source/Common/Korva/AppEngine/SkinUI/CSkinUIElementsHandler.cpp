@@ -116,6 +116,10 @@ void CSkinUIElementsHandler::RegisterElements()
   AddEnd("svg", &H::EndSVG);
   AddStart("TEXT", &H::StartText);
   AddEnd("TEXT", &H::EndWidgetElement);
+  AddStart("TEXT_FIELD", &H::StartTextField);
+  AddEnd("TEXT_FIELD", &H::EndWidgetElement);
+  AddStart("TEXT_EDIT_BOX", &H::StartTextEditBox);
+  AddEnd("TEXT_EDIT_BOX", &H::EndWidgetElement);
 }
 
 void CSkinUIElementsHandler::RegisterPreParseElements()
@@ -125,7 +129,8 @@ void CSkinUIElementsHandler::RegisterPreParseElements()
   using H = CSkinUIElementsHandler;
   for (const char* name : {"IMAGE_GROUP_BOX", "svg"})
     AddStart(name, &H::PreParseDragAndDropIds);
-  AddStart("TEXT", &H::PreParseStringId);
+  for (const char* name : {"TEXT", "TEXT_FIELD", "TEXT_EDIT_BOX"})
+    AddStart(name, &H::PreParseStringId);
 }
 
 bool CSkinUIElementsHandler::PreParseDragAndDropIds(const Attributes& attributes)

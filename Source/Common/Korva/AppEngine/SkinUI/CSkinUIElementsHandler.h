@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace Korva::GUI::Widgets {
+class CTextEditBoxBase;
+} // namespace Korva::GUI::Widgets
+
 namespace Korva::GUI {
 class ILightWidget;
 class IWidget;
@@ -24,6 +28,7 @@ namespace Korva::Graphics {
 class C2DGraphicsBase;
 class CTextDrawer;
 class I2DGraphics;
+class I2DSize;
 class IGraphicResourcesManager;
 class ISharedImageResource;
 } // namespace Korva::Graphics
@@ -37,6 +42,7 @@ class ILayoutCell;
 
 namespace Korva::DataModel::Controls {
 class CParamControl;
+class CStringControl;
 } // namespace Korva::DataModel::Controls
 
 namespace Korva::AppEngine {
@@ -148,6 +154,21 @@ public:
   // attribute or an exposure failed (the cell is laid out all the same).
   Layout::ILayoutCell* CreateLightWidgetLayoutCell(GUI::ILightWidget& widget, const Attributes& attributes,
                                                    bool autoSize, bool fitWidth, bool fitHeight);
+  // Native widgets: the input attributes, the widget's cell (pushed onto the
+  // layout stack), its opening with the skin when it has no view yet, and
+  // the parents level its children go into.
+  [[nodiscard]] bool ReadSystemWidgetAttributes(GUI::IWidget& widget, const Attributes& attributes,
+                                                bool mouseSensitiveDefault);
+  [[nodiscard]] bool PlaceSystemWidget(GUI::IWidget& widget, GUI::ILightWidget* light, const Attributes& attributes,
+                                       bool autoSize, bool fitWidth, bool fitHeight, bool open, bool move);
+  [[nodiscard]] bool RegisterSystemWidget(GUI::IWidget& widget, const Attributes& attributes, bool autoSize,
+                                          bool fitWidth, bool fitHeight, bool open, bool move);
+  Layout::ILayoutCell* CreateWidgetLayoutCell(GUI::IWidget& widget, const Attributes& attributes, bool autoSize,
+                                              bool fitWidth, bool fitHeight);
+  void QueueOpenWidgetCommand(GUI::IWidget& widget);
+  // The size attributes of a native widget: an absent coordinate keeps the
+  // widget's size, both are then scaled.
+  void SetObjectSize(Graphics::I2DSize& object, const Attributes& attributes);
   // "<id>.<prefix>value" (a real 0..1) and "<id>.<prefix>capturing".
   [[nodiscard]] bool ExposeControlState(DataModel::Controls::CParamControl& control, const Attributes& attributes,
                                         const char* prefix);
@@ -169,6 +190,7 @@ public:
   [[nodiscard]] bool ReadTextAttributes(Graphics::CTextDrawer& drawer, const Attributes& attributes);
   void ReadTextSizeAttributes(Graphics::CTextDrawer& drawer, const Attributes& attributes, bool& widthGiven,
                               bool& heightGiven);
+  [[nodiscard]] bool ReadTextEditBoxAttributes(GUI::Widgets::CTextEditBoxBase& field, const Attributes& attributes);
 
   // The current values: tops of the stacks, else the state's.
   Layout::IGroupLayoutCell* CurrentContainer() const;
@@ -233,6 +255,11 @@ private:
   // Text elements.
   bool StartLoadFont(const Attributes& attributes);
   bool StartText(const Attributes& attributes);
+  bool StartTextField(const Attributes& attributes);
+  bool StartTextEditBox(const Attributes& attributes);
+  // Binds a control to the writable string named id once the model is
+  // built; the skin's clear lets go of it.
+  void ConnectStringControl(DataModel::Controls::CStringControl& control, const char* id);
   // "<id>.font_size", ".font_style", ".font_weight", ".font_face".
   bool ExposeFont(const Attributes& attributes, Graphics::CTextDrawer& drawer);
   // "<prefix>.r", ".g", ".b" over a colour's getter and setter.

@@ -9,6 +9,8 @@
 #include "Korva/AppEngine/SkinUI/SkinExposure.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
 #include "Korva/Core/TCommand.h"
+#include "Korva/DataModel/GUIWidgets/System/CGUISysStringEditBox.h"
+#include "Korva/DataModel/GUIWidgets/Text/CGUIStringEditableViewer.h"
 #include "Korva/DataModel/GUIWidgets/Text/CGUIStringViewer.h"
 #include "Korva/GUI/LightWidgets/CTextLightWidget.h"
 #include "Korva/Graphics/Text/CTextDrawer.h"
@@ -165,6 +167,64 @@ bool CSkinUIElementsHandler::StartText(const Attributes& attributes)
   ReadTextSizeAttributes(*drawer, attributes, widthGiven, heightGiven);
   result = ReadWidgetAttributes(widget, attributes, false, false, widthGiven, heightGiven, true) && result;
   return result;
+}
+
+bool CSkinUIElementsHandler::StartTextField(const Attributes& attributes)
+{
+  ReadCommonAttributes(attributes, false);
+  auto* field = new DataModel::GUIWidgets::CGUIStringEditableViewer(nullptr, true, true);
+  ConnectStringControl(field->GetControl(), attributes.GetValue("string_id"));
+  bool result = ReadTextAttributes(field->GetTextDrawer(), attributes);
+  bool widthGiven = false;
+  bool heightGiven = false;
+  ReadTextSizeAttributes(field->GetTextDrawer(), attributes, widthGiven, heightGiven);
+  return ReadWidgetAttributes(field, attributes, true, false, widthGiven, heightGiven, true) && result;
+}
+
+bool CSkinUIElementsHandler::StartTextEditBox(const Attributes& attributes)
+{
+  ReadCommonAttributes(attributes, false);
+  auto* field = new DataModel::GUIWidgets::CGUISysStringEditBox(nullptr);
+  ConnectStringControl(field->GetStringControl(), attributes.GetValue("string_id"));
+  return ReadTextEditBoxAttributes(*field, attributes);
+}
+
+void CSkinUIElementsHandler::ConnectStringControl(DataModel::Controls::CStringControl& control, const char* id)
+{
+  using CConnect = TConnectByRefCommand<DataModel::Controls::CStringControl, DataModel::ICaptureString>;
+  m_modelFactory.AddLinkCommand(new CConnect(m_modelFactory.GetObjects(), &control,
+                                             &DataModel::Controls::CStringControl::Connect, id != nullptr ? id : ""));
+  m_skin->AddClearCommand(new CDisconnectCommand<DataModel::Controls::CStringControl>(control));
+}
+
+bool CSkinUIElementsHandler::ReadTextEditBoxAttributes(GUI::Widgets::CTextEditBoxBase& field,
+                                                       const Attributes& attributes)
+{
+  field.SetTextColor(CurrentTextColor());
+  if (attributes.GetValue("background_color") != nullptr)
+  {
+    const Core::CColor background =
+        Containers::GetColorAttribute(attributes, "background_color", Core::CColor(255, 255, 255));
+    field.SetBackgroundColor(background);
+    field.SetEditBackgroundColor(Containers::GetColorAttribute(attributes, "background_edit_color", background));
+  }
+  else if (attributes.GetValue("background_edit_color") != nullptr)
+    field.SetEditBackgroundColor(
+        Containers::GetColorAttribute(attributes, "background_edit_color", Core::CColor(255, 255, 255)));
+  field.SetBordered(!Containers::IsAttributeFalse(attributes, "show_edges"));
+  const char* align = attributes.GetValue("text_h_align");
+  if (Equals(align, "left"))
+    field.SetAlignment(0);
+  else if (Equals(align, "right"))
+    field.SetAlignment(2);
+  else if (Equals(align, "center"))
+    field.SetAlignment(1);
+  field.SetSelectOnFocus(IsAttributeTrue(attributes, "select_on_focus"));
+  field.SetFont(CurrentFont());
+  field.SetChangeOnType(IsAttributeTrue(attributes, "change_on_type"));
+  const bool read = ReadSystemWidgetAttributes(field, attributes, true);
+  SetObjectSize(field, attributes);
+  return RegisterSystemWidget(field, attributes, false, true, true, true, true) && read;
 }
 
 bool CSkinUIElementsHandler::ReadTextAttributes(Graphics::CTextDrawer& drawer, const Attributes& attributes)

@@ -28,19 +28,6 @@ using Containers::IsAttributeTrue;
 
 bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
 
-// Opens a light widget's native adapter inside its parent when the skin is
-// opened.
-class COpenAdapterCommand : public Core::TIReturnCommand<bool>
-{
-public:
-  COpenAdapterCommand(GUI::CLightWidgetAdapter& adapter, GUI::IWidget& parent) : m_adapter(adapter), m_parent(parent)
-  {}
-  bool Execute() override { return m_adapter.HasNativeView() || m_adapter.CreateIn(m_parent); }
-
-private:
-  GUI::CLightWidgetAdapter& m_adapter;
-  GUI::IWidget& m_parent;
-};
 } // namespace
 
 void CSkinUIElementsHandler::ReadCommonAttributes(const Attributes& attributes, bool topLevel)
@@ -169,27 +156,8 @@ bool CSkinUIElementsHandler::ReadWidgetAttributes(GUI::ILightWidget* widget, con
   // adapter of its own, opened in that widget with the skin.
   auto* adapter = new GUI::CLightWidgetAdapter(widget, owned);
   m_skin->AddWidget(adapter);
-  m_skin->AddOpenCommand(new COpenAdapterCommand(*adapter, *parents.systemWidget));
-  bool result = ReadInputAttributes(*adapter, attributes, true);
-  const int layoutType =
-      Containers::AttributeEquals(attributes, "layout_type", "row")
-          ? Layout::kLayoutHorizontal
-          : (Containers::AttributeEquals(attributes, "layout_type", "layer_stack") ? Layout::kLayoutStack
-                                                                                  : Layout::kLayoutVertical);
-  const int margin = Containers::GetIntAttribute(attributes, "margin", 0);
-  auto* cell = new GUI::CWidgetLayoutCell(adapter, Containers::GetIntAttribute(attributes, "h_margin", margin),
-                                          Containers::GetIntAttribute(attributes, "v_margin", margin),
-                                          Containers::GetIntAttribute(attributes, "spacing", 0),
-                                          static_cast<Layout::ELayoutType>(layoutType));
-  cell->SetExplicitSize(widget->GetSize());
-  cell->SetAutoWidth(autoSize && Containers::GetDoubleAttribute(attributes, "width", -1) == -1);
-  cell->SetAutoHeight(autoSize && Containers::GetDoubleAttribute(attributes, "height", -1) == -1);
-  result = ReadGroupCellAttributes(*cell, attributes) && result;
-  result = AddLayoutCell(cell, attributes) && result;
-  (void)fitWidth;
-  (void)fitHeight;
-  PushParents({parents.window, adapter, widget, nullptr}, {parents.window, nullptr, nullptr, nullptr});
-  return result;
+  const bool read = ReadSystemWidgetAttributes(*adapter, attributes, true);
+  return PlaceSystemWidget(*adapter, widget, attributes, autoSize, fitWidth, fitHeight, true, true) && read;
 }
 
 Layout::ILayoutCell* CSkinUIElementsHandler::CreateLightWidgetLayoutCell(GUI::ILightWidget& widget,

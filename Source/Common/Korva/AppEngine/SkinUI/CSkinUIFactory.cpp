@@ -7,6 +7,7 @@
 #include "Korva/AppEngine/SkinUI/ISkinWidget.h"
 #include "Korva/AppEngine/SkinUI/SkinExposure.h"
 #include "Korva/AppEngine/SkinModel/TConnectCommand.h"
+#include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Core/TCommand.h"
@@ -235,7 +236,6 @@ bool CSkinUIFactory::StartSkin(const Attributes& attributes)
     // The host is where the skin's root widget goes.
     CSkinUIElementsHandler::CHandlerState state(m_handler.GetCurrentState());
     state.parents.lightWidget = m_skinWidget->GetLightWidget();
-    state.parents.systemWidget = m_skinWidget->GetSystemWidget();
     state.lightMode = !IsAttributeFalse(attributes, "light_mode");
     m_handler.Reset();
     m_handler.SetState(state);
@@ -315,9 +315,20 @@ bool CSkinUIFactory::PlaceRoot(const Attributes& attributes, bool autoSize, bool
   root->SetSize(size);
   m_extraRootParents = false;
   m_extraRootInherited = false;
+  bool result = true;
+  GUI::IWidget* hostSystem = m_skinWidget->GetSystemWidget();
+  if (m_skinWidget->GetLightWidget() == nullptr && hostSystem != nullptr)
+  {
+    // The host's own widget gets a cell and a level of its own, at its own
+    // place; the root goes into it through a native adapter.
+    m_extraRootParents = true;
+    m_extraRootInherited = true;
+    const Containers::CNamedAttributes none;
+    result = m_handler.RegisterSystemWidget(*hostSystem, none, true, true, true, false, false);
+  }
   // The skin, not its host, owns its root: the root goes with the skin.
   m_handler.GetSkinUI().AddLightWidget(root);
-  return m_handler.ReadWidgetAttributes(root, attributes, mouseSensitive, autoSize, false, false, false);
+  return m_handler.ReadWidgetAttributes(root, attributes, mouseSensitive, autoSize, false, false, false) && result;
 }
 
 bool CSkinUIFactory::AddWindowObjects(const Attributes& attributes)
