@@ -210,3 +210,42 @@ TEST(TextElements, LoadFontRefusesFilesOutsideTheSkinsFoldersAndReportsMissingOn
 }
 } // namespace
 } // namespace Korva::AppEngine
+
+#include "Korva/DataModel/GUIWidgets/System/CGUISysStringEditBox.h"
+#include "Korva/DataModel/GUIWidgets/Text/CGUIStringEditableViewer.h"
+#include "Korva/DataModel/GUIWidgets/Text/CGUIStringViewer.h"
+#include "Korva/DataModel/Objects/CCaptureString.h"
+
+namespace Korva::AppEngine {
+namespace {
+// Text widgets bound to a string of the model by identifier, connected once
+// the whole model is built (the string may come after them).
+TEST(TextElements, TextWidgetsBindToStringsByIdentifier)
+{
+  CLoadedSkin skin;
+  auto* string = new DataModel::Objects::CCaptureString("hello");
+  ASSERT_TRUE(skin.widget.GetSkin().GetModel().AddString("s", static_cast<DataModel::ICaptureString*>(string),
+                                                          nullptr, 1));
+  ASSERT_TRUE(skin.Load("<SKIN><TEXT string_id='s'/><TEXT_FIELD string_id='s'/><TEXT value='plain'/></SKIN>"))
+      << skin.AllMessages();
+  auto* viewer = dynamic_cast<DataModel::GUIWidgets::CGUIStringViewer*>(CLoadedSkin::Child(skin.Root(), 0));
+  auto* field = dynamic_cast<DataModel::GUIWidgets::CGUIStringEditableViewer*>(CLoadedSkin::Child(skin.Root(), 1));
+  ASSERT_TRUE(viewer != nullptr && field != nullptr);
+  EXPECT_STREQ(viewer->GetViewer().GetValue(), "hello");
+  field->GetControl().SetValue("typed");
+  EXPECT_STREQ(string->GetValue(), "typed");
+  EXPECT_STREQ(viewer->GetViewer().GetValue(), "typed");
+  EXPECT_STREQ(DrawerOf(CLoadedSkin::Child(skin.Root(), 2)) != nullptr ? "ok" : "", "ok");
+}
+
+TEST(TextElements, UnknownStringIsReportedWhenTheModelIsLinked)
+{
+  CLoadedSkin skin;
+  EXPECT_FALSE(skin.Load("<SKIN><TEXT string_id='nope'/><TEXT_EDIT_BOX string_id='gone'/></SKIN>"));
+  EXPECT_TRUE(skin.Logged(0, "nope: Unknown identifier (object does not exist).")) << skin.AllMessages();
+  EXPECT_TRUE(skin.Logged(0, "gone: Unknown identifier (object does not exist)."));
+  // The widgets are there all the same, unbound.
+  EXPECT_NE(dynamic_cast<DataModel::GUIWidgets::CGUIStringViewer*>(CLoadedSkin::Child(skin.Root(), 0)), nullptr);
+}
+} // namespace
+} // namespace Korva::AppEngine
