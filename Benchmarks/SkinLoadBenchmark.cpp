@@ -53,7 +53,7 @@ void LoadSkin(benchmark::State& state)
     host.SetSize(Core::C2DSize(800, 600));
     AppEngine::CSkinParser parser(&log);
     AppEngine::CSkinWidget widget(&host, nullptr, nullptr, nullptr, &log);
-    AppEngine::CSkinUIFactory loader(&log, &parser, &widget, nullptr);
+    AppEngine::CSkinUIFactory loader(&log, &parser, &widget, nullptr, nullptr);
     if (!loader.LoadString(Skin().c_str(), nullptr))
       state.SkipWithError("the synthetic skin did not load");
     benchmark::DoNotOptimize(host.GetChildren());

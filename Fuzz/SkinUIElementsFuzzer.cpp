@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   AppEngine::CSkinParser parser(&log);
   parser.SetMaxExpandedElements(kElementBudget);
   AppEngine::CSkinWidget widget(&host, nullptr, nullptr, nullptr, &log);
-  AppEngine::CSkinUIFactory loader(&log, &parser, &widget, nullptr);
+  AppEngine::CSkinUIFactory loader(&log, &parser, &widget, nullptr, nullptr);
   const bool loaded = loader.LoadString(text.c_str(), nullptr);
   if (!loaded)
     KORVA_FUZZ_CHECK(Logged(log, AppEngine::CSkinUIFactory::kFatalError));

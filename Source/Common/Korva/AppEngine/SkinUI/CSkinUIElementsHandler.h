@@ -18,6 +18,8 @@ class CTextEditBoxBase;
 } // namespace Korva::GUI::Widgets
 
 namespace Korva::GUI {
+class ICursor;
+class IResourcesManager;
 class ILightWidget;
 class IWidget;
 class IWidgetBase;
@@ -129,8 +131,12 @@ public:
   void GetState(CHandlerState& state) const;
   const CHandlerState& GetCurrentState() const { return m_state; }
   void SetResumeRootLayout(bool resume) { m_resumeRootLayout = resume; }
-  // Loads the skin's images; without one, image attributes load nothing.
-  void SetGraphicResourcesManager(Graphics::IGraphicResourcesManager* resources) { m_resources = resources; }
+  // Loads the skin's images and cursors; without one, image attributes and
+  // cursor files load nothing.
+  void SetResourcesManager(GUI::IResourcesManager* resources) { m_resources = resources; }
+  // The "cursor" attribute: a system cursor ("system::hand") or a file
+  // relative to the skin; null (with a warning) when it names none.
+  GUI::ICursor* ReadCursorAttribute(const Attributes& attributes);
   // The image of the attribute name (a path relative to the skin file) at
   // the element's pixel scale times "image_scaling"; null when there is
   // none or it cannot be loaded. The caller owns it.
@@ -290,7 +296,7 @@ private:
   std::deque<Core::CColor> m_textColors;
   std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> m_postOpen;
   std::vector<Layout::ILayoutCell*> m_topLevelLayouts;
-  Graphics::IGraphicResourcesManager* m_resources = nullptr;
+  GUI::IResourcesManager* m_resources = nullptr;
   Containers::CNamedAttributes m_svgAttributes;
   bool m_svgOpen = false;
 };

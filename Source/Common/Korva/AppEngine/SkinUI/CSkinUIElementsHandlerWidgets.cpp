@@ -12,6 +12,9 @@
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/DataModel/Controls/CParamControl.h"
 #include "Korva/GUI/CWidgetLayoutCell.h"
+#include "Korva/GUI/Interfaces/ICursor.h"
+#include "Korva/GUI/Interfaces/IResourcesManager.h"
+#include "Korva/GUI/Resources/CCursor.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
 #include "Korva/GUI/Interfaces/ILightWidget.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
@@ -20,6 +23,8 @@
 #include "Korva/Graphics/Text/CFontManager.h"
 
 #include <cstring>
+#include <iterator>
+#include <strings.h>
 
 namespace Korva::AppEngine {
 namespace {
@@ -82,6 +87,8 @@ bool CSkinUIElementsHandler::ReadInputAttributes(GUI::IWidgetBase& widget, const
                                                  bool mouseSensitiveDefault)
 {
   bool result = true;
+  if (const std::unique_ptr<GUI::ICursor> cursor(ReadCursorAttribute(attributes)); cursor != nullptr)
+    widget.SetCursor(cursor.get());
   widget.Show(!IsAttributeFalse(attributes, "visible"));
   if (attributes.GetValue("auto_focus") != nullptr)
     widget.SetAutoFocus(!IsAttributeFalse(attributes, "auto_focus"));
@@ -240,6 +247,28 @@ bool CSkinUIElementsHandler::ExposeControlState(DataModel::Controls::CParamContr
 } // namespace Korva::AppEngine
 
 namespace Korva::AppEngine {
+namespace {
+// Whether a file of this kind carries its own transparency (no mask file).
+bool HasOwnTransparency(const char* path)
+{
+  const char* dot = std::strrchr(path, '.');
+  return dot != nullptr && (strcasecmp(dot, ".png") == 0 || strcasecmp(dot, ".svg") == 0);
+}
+
+// The path with insertion before the extension of its file name.
+std::string WithInsertion(const std::string& path, const char* insertion)
+{
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return path + insertion;
+  return path.substr(0, dot) + insertion + path.substr(dot);
+}
+
+const char* const kCursorNames[] = {"normal", "hand",          "cross",         "wait", "up",      "size",  "size_h",
+                                    "size_v", "size_up_left", "size_up_right", "no",   "working", "Ibeam", "open_hand"};
+} // namespace
+
 Graphics::ISharedImageResource* CSkinUIElementsHandler::ReadImage(const Attributes& attributes, const char* name)
 {
   if (m_resources == nullptr || IsEmpty(attributes.GetValue(name)))
@@ -248,6 +277,43 @@ Graphics::ISharedImageResource* CSkinUIElementsHandler::ReadImage(const Attribut
   if (path == nullptr || !m_parser->IsExistingFile(path.get()))
     return nullptr;
   const double scale = PixelScale() * Containers::GetDoubleAttribute(attributes, "image_scaling", 1.0);
-  return m_resources->CreateImageResource(path.get(), scale);
+  Graphics::IGraphicResourcesManager& graphics = m_resources->GetGraphicResourcesManager();
+  const bool ignoreMask = IsAttributeTrue(attributes, "ignore_mask_files") || IsAttributeTrue(attributes, "ignore_mask_file");
+  if (!ignoreMask)
+  {
+    // A mask file named by "<name>_mask", else beside the image with
+    // "_mask" before its extension; PNG and SVG images take none of the
+    // second kind.
+    const std::string maskAttribute = std::string(name) + "_mask";
+    std::unique_ptr<char[]> mask(m_parser->GetFileAttribute(attributes, maskAttribute.c_str()));
+    std::string maskPath = mask != nullptr ? mask.get() : "";
+    if (mask == nullptr && !HasOwnTransparency(path.get()))
+      maskPath = WithInsertion(path.get(), "_mask");
+    if (!maskPath.empty() && m_parser->IsExistingFile(maskPath.c_str()))
+      return graphics.CreateComposedImageResource(path.get(), maskPath.c_str(), scale);
+  }
+  return graphics.CreateImageResource(path.get(), scale);
+}
+
+GUI::ICursor* CSkinUIElementsHandler::ReadCursorAttribute(const Attributes& attributes)
+{
+  const char* value = attributes.GetValue("cursor");
+  if (IsEmpty(value))
+    return nullptr;
+  if (const char* system = std::strstr(value, "system::"))
+  {
+    const char* name = system + std::strlen("system::");
+    for (int kind = 0; kind < static_cast<int>(std::size(kCursorNames)); ++kind)
+      if (std::strcmp(name, kCursorNames[kind]) == 0)
+        return GUI::CCursor::Create(kind);
+    Warning(std::string("'") + name + "': unknown system cursor. Using default cursor instead.");
+    return nullptr;
+  }
+  const std::unique_ptr<char[]> path(m_parser->GetFileAttribute(attributes, "cursor"));
+  GUI::ICursor* cursor = m_resources != nullptr && path != nullptr ? m_resources->GetCursor(path.get()) : nullptr;
+  if (cursor == nullptr)
+    Warning(std::string("'") + (path != nullptr ? path.get() : value) +
+            "': could not load cursor. Using default cursor instead.");
+  return cursor;
 }
 } // namespace Korva::AppEngine

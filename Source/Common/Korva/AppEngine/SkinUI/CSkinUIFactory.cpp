@@ -15,6 +15,7 @@
 #include "Korva/DataModel/Objects/CAction.h"
 #include "Korva/GUI/Interfaces/ILightWidget.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
+#include "Korva/GUI/Resources/CResourcesManager.h"
 #include "Korva/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Korva/Graphics/Drawing/C2DEmptyGraphics.h"
 #include "Korva/Graphics/Drawing/CColorDrawer.h"
@@ -64,10 +65,11 @@ double ReadRatio(const Attributes& attributes, const char* name)
 } // namespace
 
 CSkinUIFactory::CSkinUIFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinWidget* skinWidget,
-                               ISkinUI* parentSkin)
+                               GUI::IResourcesManager* resources, ISkinUI* parentSkin)
     : m_log(log), m_parser(parser), m_skinWidget(skinWidget), m_parentSkin(parentSkin),
       m_handler(log, parser, &skinWidget->GetSkinUI(), parentSkin)
 {
+  m_handler.SetResourcesManager(resources != nullptr ? resources : &GUI::GetResourcesManager());
   ResetState();
   // Linux's compositing never needs a buffer for a blend mode.
   m_parser->SetVariable("_blend_mode_requires_buffering_", "false");

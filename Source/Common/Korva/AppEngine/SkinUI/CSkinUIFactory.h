@@ -2,6 +2,10 @@
 
 #include "Korva/AppEngine/SkinUI/CSkinUIElementsHandler.h"
 
+namespace Korva::GUI {
+class IResourcesManager;
+} // namespace Korva::GUI
+
 namespace Korva::AppEngine {
 class CModelState;
 class ISkinWidget;
@@ -21,8 +25,10 @@ class CSkinUIFactory
 public:
   static constexpr char kFatalError[] = "Fatal error: skin loading failed";
 
-  // None is owned; parentSkin may be null (a top-level skin).
-  CSkinUIFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinWidget* skinWidget, ISkinUI* parentSkin);
+  // None is owned; resources (images, cursors) null: the process's manager;
+  // parentSkin null: a top-level skin.
+  CSkinUIFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinWidget* skinWidget,
+                 GUI::IResourcesManager* resources, ISkinUI* parentSkin);
   CSkinUIFactory(const CSkinUIFactory&) = delete;
   CSkinUIFactory& operator=(const CSkinUIFactory&) = delete;
   ~CSkinUIFactory();

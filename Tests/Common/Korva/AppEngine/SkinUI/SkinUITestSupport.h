@@ -29,7 +29,7 @@ public:
   {
     host.SetSize(Core::C2DSize(400, 300));
     widget.GetSkin().SetScale(scale, scale);
-    loader = std::make_unique<CSkinUIFactory>(&log, &parser, &widget, nullptr);
+    loader = std::make_unique<CSkinUIFactory>(&log, &parser, &widget, nullptr, nullptr);
   }
 
   bool Load(const std::string& text) { return loader->LoadString(text.c_str(), nullptr); }

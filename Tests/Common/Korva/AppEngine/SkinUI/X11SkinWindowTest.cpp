@@ -79,7 +79,7 @@ protected:
 TEST_F(X11SkinWindow, SkinInANativeHostOpensItsRootAndDrawsIt)
 {
   skin = std::make_unique<CSkinWidget>(nullptr, &host, nullptr, nullptr, &log);
-  loader = std::make_unique<CSkinUIFactory>(&log, &parser, skin.get(), nullptr);
+  loader = std::make_unique<CSkinUIFactory>(&log, &parser, skin.get(), nullptr, nullptr);
   ASSERT_TRUE(loader->LoadString(
       "<SKIN background_color='#306090' width='320' height='200' text_color='#f0f0f0' font_size='16'>"
       "<COLUMN margin='12' spacing='8'><TEXT value='A skin on X11'/>"
