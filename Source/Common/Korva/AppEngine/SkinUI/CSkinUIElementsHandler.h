@@ -156,6 +156,10 @@ public:
                                           bool owned);
   [[nodiscard]] bool ReadInputAttributes(GUI::IWidgetBase& widget, const Attributes& attributes,
                                          bool mouseSensitiveDefault);
+  // "<id>.mouse_position.x", ".y", ".mouse_down", ".mouse_wheel_up",
+  // ".mouse_wheel_down", ".mouse_double_clicked" and ".focus" of a light
+  // widget, each when the skin refers to it; the first failure stops the rest.
+  [[nodiscard]] bool ExposeMouseObjects(GUI::ILightWidget& widget, const Attributes& attributes);
   // The light widget's cell, pushed onto the layout stack; null when an
   // attribute or an exposure failed (the cell is laid out all the same).
   Layout::ILayoutCell* CreateLightWidgetLayoutCell(GUI::ILightWidget& widget, const Attributes& attributes,

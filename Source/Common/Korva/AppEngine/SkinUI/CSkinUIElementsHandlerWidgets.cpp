@@ -10,6 +10,9 @@
 #include "Korva/CoreUtilities/CEventProviderMux.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
+#include "Korva/AppEngine/WidgetBindings/CWidgetMouseButtonsState.h"
+#include "Korva/AppEngine/WidgetBindings/CWidgetMousePositionWrapper.h"
+#include "Korva/AppEngine/WidgetBindings/CWidgetMouseWheelEventsWrapper.h"
 #include "Korva/DataModel/Controls/CParamControl.h"
 #include "Korva/GUI/CWidgetLayoutCell.h"
 #include "Korva/GUI/Interfaces/ICursor.h"
@@ -149,6 +152,8 @@ bool CSkinUIElementsHandler::ReadWidgetAttributes(GUI::ILightWidget* widget, con
     if (buffered != nullptr)
       widget->SetBuffered(std::strcmp(buffered, "true") == 0 || std::strcmp(buffered, "1") == 0);
     bool result = ReadInputAttributes(*widget, attributes, mouseSensitiveDefault);
+    if (result)
+      result = ExposeMouseObjects(*widget, attributes);
     if (parent != nullptr && widget->GetParent() == nullptr)
       parent->InsertChild(widget, owned, CurrentLastChildren().lightWidget);
     else if (owned && widget->GetParent() == nullptr)
@@ -315,5 +320,75 @@ GUI::ICursor* CSkinUIElementsHandler::ReadCursorAttribute(const Attributes& attr
     Warning(std::string("'") + (path != nullptr ? path.get() : value) +
             "': could not load cursor. Using default cursor instead.");
   return cursor;
+}
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+template <class T>
+T* OwnedByModel(CSkinModel& model, T* object)
+{
+  model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<T>(object));
+  return object;
+}
+} // namespace
+
+bool CSkinUIElementsHandler::ExposeMouseObjects(GUI::ILightWidget& widget, const Attributes& attributes)
+{
+  const char* id = attributes.GetValue("id");
+  if (IsEmpty(id))
+    return true;
+  const std::string prefix = id;
+  CSkinModel& model = m_modelFactory.GetModel();
+  using DataModel::Objects::kBoolean;
+  using DataModel::Objects::kReal;
+  constexpr double kLargest = 1.7976931348623157e308;
+  if (IsReferenced(prefix + ".mouse_position.x") || IsReferenced(prefix + ".mouse_position.y"))
+  {
+    // Positions in skin units: the widget's pixels over its scale.
+    const double scale = PixelScale() > 0 ? PixelScale() : 1.0;
+    auto* position = OwnedByModel(model, new CWidgetMousePositionWrapper(widget, scale));
+    if (!ExposeParam(m_modelFactory, prefix, attributes,
+                     {"mouse_position.x", nullptr, CExposedParam::kParameter, kReal, -kLargest, kLargest, 0, nullptr,
+                      nullptr, true},
+                     [position] { return position->GetX(); }, nullptr, &position->GetXChangedEvent()) ||
+        !ExposeParam(m_modelFactory, prefix, attributes,
+                     {"mouse_position.y", nullptr, CExposedParam::kParameter, kReal, -kLargest, kLargest, 0, nullptr,
+                      nullptr, true},
+                     [position] { return position->GetY(); }, nullptr, &position->GetYChangedEvent()))
+      return false;
+  }
+  if (IsReferenced(prefix + ".mouse_down"))
+  {
+    auto* buttons = OwnedByModel(model, new CWidgetMouseButtonsState(widget));
+    if (!ExposeParam(m_modelFactory, prefix, attributes,
+                     {"mouse_down", nullptr, CExposedParam::kParameter, kReal, 0, 4, 0, nullptr, nullptr, true},
+                     [buttons] { return double(buttons->GetButtons()); }, nullptr, &buttons->GetChangedEvent()))
+      return false;
+  }
+  const std::string wheelUp = prefix + ".mouse_wheel_up";
+  const std::string wheelDown = prefix + ".mouse_wheel_down";
+  if (IsReferenced(wheelUp) || IsReferenced(wheelDown))
+  {
+    auto* wheel = OwnedByModel(model, new CWidgetMouseWheelEventsWrapper(widget));
+    if ((IsReferenced(wheelUp) && !model.AddEventProvider(wheelUp.c_str(), &wheel->GetWheelUpEvent(),
+                                                          &m_modelFactory.GetExposure(), 0)) ||
+        (IsReferenced(wheelDown) && !model.AddEventProvider(wheelDown.c_str(), &wheel->GetWheelDownEvent(),
+                                                            &m_modelFactory.GetExposure(), 0)))
+      return false;
+  }
+  const std::string doubleClicked = prefix + ".mouse_double_clicked";
+  if (IsReferenced(doubleClicked))
+  {
+    auto* clicks = OwnedByModel(model, new CWidgetMouseDoubleClickEventWrapper(widget));
+    if (!model.AddEventProvider(doubleClicked.c_str(), &clicks->GetDoubleClickedEvent(),
+                                &m_modelFactory.GetExposure(), 0))
+      return false;
+  }
+  GUI::ILightWidget* w = &widget;
+  return ExposeParam(m_modelFactory, prefix, attributes,
+                     {"focus", nullptr, CExposedParam::kParameter, kBoolean, 0, 1, 0},
+                     [w] { return w->HasFocus() ? 1.0 : 0.0; }, [w](double value) { w->SetFocus(value != 0); },
+                     &widget.GetFocusChangedEvent());
 }
 } // namespace Korva::AppEngine

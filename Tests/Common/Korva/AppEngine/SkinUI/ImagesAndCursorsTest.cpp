@@ -83,3 +83,43 @@ TEST(ImagesAndCursors, UnknownCursorsWarnAndLeaveTheDefault)
 }
 } // namespace
 } // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// The mouse as the skin sees it: positions in skin units, whatever the
+// widget's pixel scale.
+TEST(WidgetExposures, MousePositionIsInSkinUnitsAndFocusIsWritable)
+{
+  Testing::CLoadedSkin skin(2.0);
+  ASSERT_TRUE(skin.Load("<SKIN><EXPOSED_OBJECTS object_ids='t.mouse_position.x;t.mouse_position.y;t.focus;"
+                        "t.mouse_wheel_up;t.opacity'/><TEXT id='t' value='x' opacity='50%'/></SKIN>"))
+      << skin.AllMessages();
+  GUI::ILightWidget* text = Testing::CLoadedSkin::Child(skin.Root(), 0);
+  ASSERT_NE(text, nullptr);
+  const DataModel::IConstCaptureParam* x = skin.ConstParam("t.mouse_position.x");
+  const DataModel::IConstCaptureParam* y = skin.ConstParam("t.mouse_position.y");
+  ASSERT_TRUE(x != nullptr && y != nullptr);
+  // As the widget reports a move of the pointer over it, in its pixels.
+  dynamic_cast<Core::TArgEventProvider<const Core::C2DPoint&>&>(text->GetMousePositionEvent()).Notify(Core::C2DPoint(30, 10));
+  EXPECT_DOUBLE_EQ(x->GetValue(), 15);
+  EXPECT_DOUBLE_EQ(y->GetValue(), 5);
+  EXPECT_NE(skin.widget.GetSkin().GetModel().GetObjects().GetObject("t.mouse_wheel_up"), nullptr);
+  ASSERT_NE(skin.Param("t.opacity"), nullptr);
+  EXPECT_DOUBLE_EQ(skin.Param("t.opacity")->GetValue(), 0.5);
+  skin.Param("t.opacity")->SetValue(0.25);
+  EXPECT_FLOAT_EQ(text->GetOpacity(), 0.25f);
+}
+
+TEST(WidgetExposures, OpacityAttributeReadings)
+{
+  const std::pair<const char*, float> cases[] = {{"50%", 0.5f}, {"150%", 1.0f}, {"2", 1.0f}, {"-1", 0.0f},
+                                                 {"abc", 1.0f}, {"false", 0.0f}};
+  for (const auto& [text, expected] : cases)
+  {
+    Testing::CLoadedSkin skin;
+    ASSERT_TRUE(skin.Load(std::string("<SKIN><TEXT value='x' opacity='") + text + "'/></SKIN>"));
+    EXPECT_FLOAT_EQ(Testing::CLoadedSkin::Child(skin.Root(), 0)->GetOpacity(), expected) << text;
+  }
+}
+} // namespace
+} // namespace Korva::AppEngine
