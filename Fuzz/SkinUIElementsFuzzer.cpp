@@ -75,3 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   CheckDrawings(host, 0);
   return 0;
 }
+
+// The texts of a skin reach fontconfig, whose configuration and cairo's
+// default font face are made once per process where the leak checker cannot
+// see them; not ours to free. Their stacks need the slow unwinder to show
+// these names.
+extern "C" const char* __lsan_default_suppressions()
+{
+  return "leak:FcInitLoadConfigAndFonts\nleak:cairo_toy_font_face_create\nleak:libfontconfig.so\n";
+}
+
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }

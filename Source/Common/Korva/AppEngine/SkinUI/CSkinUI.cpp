@@ -18,7 +18,10 @@ CSkinUI::~CSkinUI()
   RunClearCommands();
   m_openCommands.clear();
   m_rootCells.clear();
-  // The cells listen to their widgets: they go first, the last made first.
+  // The model's objects listen to widgets and cells (mouse trackers, control
+  // states): they go while those are still there.
+  m_model.reset();
+  // The cells listen to their widgets: they go next, the last made first.
   while (!m_ownedCells.empty())
     m_ownedCells.pop_back();
   while (!m_widgets.empty())
@@ -30,7 +33,6 @@ CSkinUI::~CSkinUI()
       parent->RemoveChild(m_lightWidgets.back().get());
     m_lightWidgets.pop_back();
   }
-  m_model.reset();
   for (const std::string& file : m_fontFiles)
     Graphics::UnregisterFontFile(file.c_str());
 }

@@ -11,9 +11,10 @@ namespace Korva::AppEngine {
 
 // The skin data of one loaded skin. It owns the model and what the skin's
 // elements hand it; it goes in this order: the clear commands run (bindings
-// let go of model objects), the top-level cells go (they stop listening to
-// their widgets), then the widgets, then the model, and last the font files
-// are unregistered. GUI thread only.
+// let go of model objects), the model goes (its trackers stop listening to
+// the widgets and cells), then the top-level cells (they stop listening to
+// their widgets), then the widgets, and last the font files are
+// unregistered. GUI thread only.
 class CSkinUI : public ISkinUI
 {
 public:

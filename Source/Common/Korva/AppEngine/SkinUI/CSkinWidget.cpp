@@ -2,8 +2,6 @@
 
 #include "Korva/DataModel/Objects/IConstAction.h"
 
-#include "Korva/CoreUtilities/TDestroyAdapter.h"
-
 #include <algorithm>
 
 namespace Korva::AppEngine {
@@ -28,7 +26,7 @@ void CSkinWidget::SetRightClickAction(const DataModel::Objects::IConstAction* ac
 void CSkinWidget::SetBackgroundGraphics(Graphics::I2DGraphics* graphics)
 {
   if (m_background != nullptr && m_background.get() != graphics)
-    m_skin->GetModel().AddOwnedObject(new CoreUtilities::TDestroyAdapter<Graphics::I2DGraphics>(m_background.release()));
+    m_retiredBackgrounds.push_back(std::move(m_background));
   m_background.reset(graphics);
 }
 

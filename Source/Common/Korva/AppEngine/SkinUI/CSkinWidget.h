@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Korva::DataModel::Objects {
 class IConstAction;
@@ -82,6 +83,7 @@ private:
   const DataModel::Objects::IConstAction* m_rightClickAction = nullptr;
   std::unique_ptr<const DataModel::Objects::IConstAction> m_ownedRightClickAction;
   std::unique_ptr<Graphics::I2DGraphics> m_background;
+  std::vector<std::unique_ptr<Graphics::I2DGraphics>> m_retiredBackgrounds;
   double m_opacity = 1.0;
   bool m_loaded = false;
   Core::CEventProvider m_loadedChanged;

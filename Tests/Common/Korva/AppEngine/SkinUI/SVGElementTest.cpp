@@ -129,12 +129,13 @@ TEST(SVGElement, InnerTextKeepsOnlyWellFormedContent)
 // whole of 0..1, not only its two ends.
 TEST(ControlExposures, ValueIsARealPositionAndCapturingFollowsTheGesture)
 {
-  CLoadedSkin skin;
-  ASSERT_TRUE(skin.Load("<SKIN><EXPOSED_OBJECTS object_ids='k.value;k.capturing'/></SKIN>"));
+  // The control outlives the skin, as a widget outlives its skin's model.
   DataModel::Objects::CCaptureParam param;
   param.GetWritableInfo().SetMin(0);
   param.GetWritableInfo().SetMax(10);
   DataModel::Controls::CParamControl control(&param);
+  CLoadedSkin skin;
+  ASSERT_TRUE(skin.Load("<SKIN><EXPOSED_OBJECTS object_ids='k.value;k.capturing'/></SKIN>"));
   Containers::CNamedAttributes attributes;
   attributes.SetValue("id", "k");
   ASSERT_TRUE(skin.loader->GetHandler().ExposeControlState(control, attributes, nullptr));
