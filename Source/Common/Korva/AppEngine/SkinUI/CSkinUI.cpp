@@ -15,12 +15,22 @@ CSkinUI::CSkinUI(System::ITimerProvider* timers, System::IThreadInvoker* invoker
 
 CSkinUI::~CSkinUI()
 {
+  ReleaseAll();
+  m_model.reset();
+}
+
+void CSkinUI::Clear() { ReleaseAll(); }
+
+void CSkinUI::ReleaseAll()
+{
   RunClearCommands();
   m_openCommands.clear();
   m_rootCells.clear();
+  m_rootRows.clear();
   // The model's objects listen to widgets and cells (mouse trackers, control
   // states): they go while those are still there.
-  m_model.reset();
+  m_model->DisconnectAll();
+  m_model->Clear();
   // The cells listen to their widgets: they go next, the last made first.
   while (!m_ownedCells.empty())
     m_ownedCells.pop_back();
@@ -35,6 +45,7 @@ CSkinUI::~CSkinUI()
   }
   for (const std::string& file : m_fontFiles)
     Graphics::UnregisterFontFile(file.c_str());
+  m_fontFiles.clear();
 }
 
 void CSkinUI::SetScale(double x, double y)

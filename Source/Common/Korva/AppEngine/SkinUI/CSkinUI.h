@@ -41,11 +41,16 @@ public:
   bool OpenWidgets();
   // Runs and deletes the clear commands.
   void RunClearCommands();
+  // Empties the skin for another load through the same loader: what the
+  // destructor lets go of, in the same order; the model stays, emptied.
+  void Clear();
 
   const std::vector<Layout::ILayoutCell*>& GetRootLayoutCells() const { return m_rootCells; }
   const std::vector<std::string>& GetFontFiles() const { return m_fontFiles; }
 
 private:
+  void ReleaseAll();
+
   double m_scaleX = 1.0;
   double m_scaleY = 1.0;
   std::unique_ptr<CSkinModel> m_model;

@@ -193,6 +193,8 @@ public:
   [[nodiscard]] bool ReadLayoutCellAttributes(Layout::IGroupLayoutCell& cell, const Attributes& attributes);
   [[nodiscard]] bool AddLayoutCell(Layout::IGroupLayoutCell* cell, const Attributes& attributes);
   [[nodiscard]] bool ReadLayoutOptions(Layout::ILayoutOptions* options, const Attributes& attributes);
+  // "<id>.BeginLayoutChange" and "<id>.EndLayoutChange" as actions.
+  [[nodiscard]] bool ExposeLayoutChangeActions(Layout::ILayoutCell& cell, const char* id);
 
   // Text readers.
   void ReadFontAttributes(Graphics::CSharedFont& font, int& sizeMode, int inheritedMode,

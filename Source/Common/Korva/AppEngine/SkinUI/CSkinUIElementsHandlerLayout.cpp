@@ -6,7 +6,9 @@
 #include "Korva/AppEngine/SkinUI/ISkinUI.h"
 #include "Korva/AppEngine/SkinUI/SkinExposure.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
+#include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageGroupBox.h"
+#include "Korva/DataModel/Objects/CAction.h"
 #include "Korva/Layout/CGroupLayoutCell.h"
 #include "Korva/Layout/CLayoutOptions.h"
 #include "Korva/Layout/CTableLayoutCell.h"
@@ -240,8 +242,44 @@ bool CSkinUIElementsHandler::ReadLayoutCellAttributes(Layout::IGroupLayoutCell& 
                   [c](double v) { c->SetOffset(Core::C2DVector(RoundHalfAway(v), c->GetOffset().y)); }) &&
       ExposeParam(m_modelFactory, id, attributes, whole("v_offset", "Vertical Offset", 0, kMaxInt, 0),
                   [c] { return double(c->GetOffset().y); },
-                  [c](double v) { c->SetOffset(Core::C2DVector(c->GetOffset().x, RoundHalfAway(v))); });
+                  [c](double v) { c->SetOffset(Core::C2DVector(c->GetOffset().x, RoundHalfAway(v))); }) &&
+      ExposeLayoutChangeActions(cell, id);
   return exposed;
+}
+
+namespace {
+// Runs one of the cell's layout-change brackets.
+class CLayoutChangeCommand : public Core::ICommand
+{
+public:
+  CLayoutChangeCommand(Layout::ILayoutCell& cell, bool begin) : m_cell(cell), m_begin(begin) {}
+  void Execute() override
+  {
+    if (m_begin)
+      m_cell.BeginLayoutChange();
+    else
+      m_cell.EndLayoutChange();
+  }
+
+private:
+  Layout::ILayoutCell& m_cell;
+  bool m_begin;
+};
+} // namespace
+
+bool CSkinUIElementsHandler::ExposeLayoutChangeActions(Layout::ILayoutCell& cell, const char* id)
+{
+  for (const bool begin : {true, false})
+  {
+    const std::string name = std::string(id) + (begin ? ".BeginLayoutChange" : ".EndLayoutChange");
+    if (!IsReferenced(name))
+      continue;
+    auto* action = new DataModel::Objects::CAction(new CLayoutChangeCommand(cell, begin), true);
+    if (!m_modelFactory.GetModel().AddAction(name.c_str(), static_cast<DataModel::Objects::IConstAction*>(action),
+                                             &m_modelFactory.GetExposure(), 1))
+      return false;
+  }
+  return true;
 }
 
 bool CSkinUIElementsHandler::AddLayoutCell(Layout::IGroupLayoutCell* cell, const Attributes& attributes)

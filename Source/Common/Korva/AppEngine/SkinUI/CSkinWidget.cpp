@@ -30,6 +30,14 @@ void CSkinWidget::SetBackgroundGraphics(Graphics::I2DGraphics* graphics)
   m_background.reset(graphics);
 }
 
+void CSkinWidget::ClearSkin()
+{
+  SetLoaded(false);
+  m_skin->Clear();
+  // No root draws them any more.
+  m_retiredBackgrounds.clear();
+}
+
 void CSkinWidget::SetOpacity(double opacity) { m_opacity = std::clamp(opacity, 0.0, 1.0); }
 
 void CSkinWidget::SetLoaded(bool loaded)

@@ -56,6 +56,9 @@ public:
   bool IsLoaded() const override { return m_loaded; }
   void SetLoaded(bool loaded);
   Core::IEventProvider& GetLoadedChangedEvent() override { return m_loadedChanged; }
+  // Lets go of the loaded skin (its widgets leave the host) before another
+  // load through the same loader.
+  void ClearSkin();
 
   bool GetShowInfo() const { return m_showInfo; }
   bool GetShowWarnings() const { return m_showWarnings; }

@@ -2,6 +2,8 @@
 // describe; boxes are IMAGE_GROUP_BOX widgets without pictures.
 #include "SkinUITestSupport.h"
 
+#include "Korva/DataModel/Objects/IConstAction.h"
+
 #include <gtest/gtest.h>
 
 namespace Korva::AppEngine {
@@ -163,6 +165,44 @@ TEST(LayoutElements, CellWithoutParentTakesTheSkinScale)
   GUI::ILightWidget* box = CLoadedSkin::Child(skin.Root(), 0);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->GetSize(), C2DSize(20, 20));
+}
+} // namespace
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+TEST(LayoutElements, LayoutChangeActionsBracketRelayouts)
+{
+  Testing::CLoadedSkin skin;
+  ASSERT_TRUE(skin.Load(Skin("<ROW id='r'>" + Box(10, 10) + "</ROW>",
+                             "r.BeginLayoutChange;r.EndLayoutChange;r.h_margin;r.width")))
+      << skin.AllMessages();
+  Runtime::IDynamicObject* begin = skin.widget.GetSkin().GetModel().GetObjects().GetObject("r.BeginLayoutChange");
+  Runtime::IDynamicObject* end = skin.widget.GetSkin().GetModel().GetObjects().GetObject("r.EndLayoutChange");
+  ASSERT_TRUE(begin != nullptr && end != nullptr);
+  auto* beginAction = static_cast<DataModel::Objects::IConstAction*>(
+      begin->GetInterface(Runtime::TInterfaceTraits<DataModel::Objects::IConstAction>::GetInterfaceId()));
+  auto* endAction = static_cast<DataModel::Objects::IConstAction*>(
+      end->GetInterface(Runtime::TInterfaceTraits<DataModel::Objects::IConstAction>::GetInterfaceId()));
+  ASSERT_TRUE(beginAction != nullptr && endAction != nullptr);
+  beginAction->Execute();
+  skin.Param("r.h_margin")->SetValue(5);
+  EXPECT_EQ(skin.Param("r.width")->GetValue(), 10); // held until the bracket closes
+  endAction->Execute();
+  EXPECT_EQ(skin.Param("r.width")->GetValue(), 20);
+}
+
+TEST(LayoutElements, ClearedSkinLeavesTheHostForTheNextLoad)
+{
+  Testing::CLoadedSkin skin;
+  ASSERT_TRUE(skin.Load(Skin("<ROW>" + Box(10, 10) + "</ROW>", "w.width")));
+  skin.widget.ClearSkin();
+  EXPECT_EQ(Testing::CLoadedSkin::ChildCount(&skin.host), 0);
+  ASSERT_TRUE(skin.Load(Skin("<ROW id='w'>" + Box(30, 10) + Box(30, 10) + "</ROW>", "w.width")))
+      << skin.AllMessages();
+  EXPECT_EQ(Testing::CLoadedSkin::ChildCount(&skin.host), 1);
+  ASSERT_NE(skin.Param("w.width"), nullptr);
+  EXPECT_EQ(skin.Param("w.width")->GetValue(), 60);
 }
 } // namespace
 } // namespace Korva::AppEngine
