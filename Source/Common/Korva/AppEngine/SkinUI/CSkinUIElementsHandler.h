@@ -31,6 +31,7 @@ class C2DGraphicsBase;
 class CTextDrawer;
 class I2DGraphics;
 class I2DSize;
+class IFont;
 class IGraphicResourcesManager;
 class ISharedImageResource;
 } // namespace Korva::Graphics
@@ -272,8 +273,12 @@ private:
   // Binds a control to the writable string named id once the model is
   // built; the skin's clear lets go of it.
   void ConnectStringControl(DataModel::Controls::CStringControl& control, const char* id);
-  // "<id>.font_size", ".font_style", ".font_weight", ".font_face".
+  // "<id>.font_size", ".font_style", ".font_weight", ".font_face" of a
+  // host's font, read through getter and changed through setter.
+  using CFontGetter = std::function<const Graphics::IFont*()>;
+  using CFontSetter = std::function<void(const Graphics::IFont&)>;
   bool ExposeFont(const Attributes& attributes, Graphics::CTextDrawer& drawer);
+  bool ExposeFont(const Attributes& attributes, CFontGetter getter, CFontSetter setter);
   // "<prefix>.r", ".g", ".b" over a colour's getter and setter.
   bool ExposeColor(const std::string& prefix, const Attributes& attributes, std::function<Core::CColor()> getter,
                    std::function<void(const Core::CColor&)> setter);

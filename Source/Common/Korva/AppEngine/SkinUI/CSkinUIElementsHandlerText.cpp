@@ -13,6 +13,7 @@
 #include "Korva/DataModel/GUIWidgets/Text/CGUIStringEditableViewer.h"
 #include "Korva/DataModel/GUIWidgets/Text/CGUIStringViewer.h"
 #include "Korva/GUI/LightWidgets/CTextLightWidget.h"
+#include "Korva/GUI/Widgets/CTextEditBoxBase.h"
 #include "Korva/Graphics/Text/CTextDrawer.h"
 #include "Korva/Graphics/Text/FontFunctions.h"
 #include "Korva/System/PathUtilities.h"
@@ -224,7 +225,12 @@ bool CSkinUIElementsHandler::ReadTextEditBoxAttributes(GUI::Widgets::CTextEditBo
   field.SetChangeOnType(IsAttributeTrue(attributes, "change_on_type"));
   const bool read = ReadSystemWidgetAttributes(field, attributes, true);
   SetObjectSize(field, attributes);
-  return RegisterSystemWidget(field, attributes, false, true, true, true, true) && read;
+  const bool placed = RegisterSystemWidget(field, attributes, false, true, true, true, true);
+  GUI::Widgets::CTextEditBoxBase* f = &field;
+  const bool exposed = ExposeFont(
+      attributes, [f]() -> const Graphics::IFont* { return f->GetFont(); },
+      [f](const Graphics::IFont& font) { f->SetFont(font); });
+  return read && placed && exposed;
 }
 
 bool CSkinUIElementsHandler::ReadTextAttributes(Graphics::CTextDrawer& drawer, const Attributes& attributes)
@@ -314,24 +320,35 @@ void CSkinUIElementsHandler::ReadTextSizeAttributes(Graphics::CTextDrawer& drawe
 
 bool CSkinUIElementsHandler::ExposeFont(const Attributes& attributes, Graphics::CTextDrawer& drawer)
 {
+  Graphics::CTextDrawer* d = &drawer;
+  return ExposeFont(
+      attributes, [d]() -> const Graphics::IFont* { return &d->GetFont(); },
+      [d](const Graphics::IFont& font) { d->SetFont(font); });
+}
+
+bool CSkinUIElementsHandler::ExposeFont(const Attributes& attributes, CFontGetter getter, CFontSetter setter)
+{
   const char* id = attributes.GetValue("id");
-  if (IsEmpty(id))
+  if (IsEmpty(id) || getter() == nullptr)
     return true;
   const double scale = PixelScale();
-  Graphics::CTextDrawer* d = &drawer;
-  // Changes the drawer's font through a copy it then takes back.
-  const auto change = [d](auto edit) {
-    std::unique_ptr<Graphics::IFont> font(d->GetFont().Clone());
-    edit(font->GetDescription());
-    d->SetFont(*font);
+  // Changes the host's font through a copy it then takes back.
+  const auto change = [getter, setter](auto edit) {
+    if (const Graphics::IFont* current = getter())
+    {
+      std::unique_ptr<Graphics::IFont> font(current->Clone());
+      edit(font->GetDescription());
+      setter(*font);
+    }
   };
-  const IFontDescription& current = drawer.GetFont().GetDescription();
+  const auto description = [getter]() -> const IFontDescription& { return getter()->GetDescription(); };
+  const IFontDescription& current = description();
   bool result = ExposeParam(
       m_modelFactory, id, attributes,
       {"font_size", "Font Size", CExposedParam::kParameter, kReal, 0, 1638,
        scale != 0 ? double(RoundHalfAway(current.GetSize() / scale)) : double(current.GetSize()), nullptr, "%.0f"},
-      [d, scale] {
-        const int size = d->GetFont().GetDescription().GetSize();
+      [description, scale] {
+        const int size = description().GetSize();
         return scale != 0 ? double(RoundHalfAway(size / scale)) : double(size);
       },
       [change, scale](double value) {
@@ -340,13 +357,13 @@ bool CSkinUIElementsHandler::ExposeFont(const Attributes& attributes, Graphics::
   result = ExposeParam(m_modelFactory, id, attributes,
                        {"font_style", "Font Style", CExposedParam::kParameter, kInteger, 0, 1,
                         current.IsItalic() ? 1.0 : 0.0, "Normal;Italic"},
-                       [d] { return d->GetFont().GetDescription().IsItalic() ? 1.0 : 0.0; },
+                       [description] { return description().IsItalic() ? 1.0 : 0.0; },
                        [change](double value) { change([&](IFontDescription& f) { f.SetItalic(value != 0); }); }) &&
            result;
   result = ExposeParam(m_modelFactory, id, attributes,
                        {"font_weight", "Font Weight", CExposedParam::kParameter, kInteger, 0, 1,
                         current.GetWeight() > 699 ? 1.0 : 0.0, "Normal;Bold"},
-                       [d] { return d->GetFont().GetDescription().GetWeight() > 699 ? 1.0 : 0.0; },
+                       [description] { return description().GetWeight() > 699 ? 1.0 : 0.0; },
                        [change](double value) {
                          change([&](IFontDescription& f) {
                            f.SetWeight(value != 0 ? IFontDescription::kWeightBold : IFontDescription::kWeightNormal);
@@ -355,8 +372,8 @@ bool CSkinUIElementsHandler::ExposeFont(const Attributes& attributes, Graphics::
            result;
   result = ExposeString(
                m_modelFactory, std::string(id) + ".font_face",
-               [d] {
-                 const char* face = d->GetFont().GetDescription().GetFaceName();
+               [description] {
+                 const char* face = description().GetFaceName();
                  return std::string(face != nullptr ? face : "");
                },
                [change](const char* face) { change([&](IFontDescription& f) { f.SetFaceName(face); }); }) &&

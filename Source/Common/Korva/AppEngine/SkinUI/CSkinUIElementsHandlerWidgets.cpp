@@ -10,6 +10,7 @@
 #include "Korva/CoreUtilities/CEventProviderMux.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
+#include "Korva/AppEngine/WidgetBindings/CWidgetKeyEventsWrapper.h"
 #include "Korva/AppEngine/WidgetBindings/CWidgetMouseButtonsState.h"
 #include "Korva/AppEngine/WidgetBindings/CWidgetMousePositionWrapper.h"
 #include "Korva/AppEngine/WidgetBindings/CWidgetMouseWheelEventsWrapper.h"
@@ -325,6 +326,10 @@ GUI::ICursor* CSkinUIElementsHandler::ReadCursorAttribute(const Attributes& attr
 
 namespace Korva::AppEngine {
 namespace {
+constexpr const char* kKeyNames =
+    "character;Enter;Space;Tab;Esc;Shift;Alt;Cmd;Ctrl;ArrowUp;ArrowDown;ArrowLeft;ArrowRight;PgUp;PgDn;Insert;Delete;"
+    "Backspace;F1;F2;F3;F4;F5;F6;F7;F8;F9;F10;F11;F12;F13;F14;F15;F16;F17;F18;F19;F20;unknown";
+
 template <class T>
 T* OwnedByModel(CSkinModel& model, T* object)
 {
@@ -383,6 +388,25 @@ bool CSkinUIElementsHandler::ExposeMouseObjects(GUI::ILightWidget& widget, const
     auto* clicks = OwnedByModel(model, new CWidgetMouseDoubleClickEventWrapper(widget));
     if (!model.AddEventProvider(doubleClicked.c_str(), &clicks->GetDoubleClickedEvent(),
                                 &m_modelFactory.GetExposure(), 0))
+      return false;
+  }
+  for (const bool keyUp : {false, true})
+  {
+    const std::string event = prefix + (keyUp ? ".key_released" : ".key_pressed");
+    if (!IsReferenced(event))
+      continue;
+    auto* keys = OwnedByModel(model, new CWidgetKeyEventsWrapper(widget, attributes.GetValue("handled_keys"), keyUp));
+    if (!model.AddEventProvider(event.c_str(), &keys->GetKeyEvent(), &m_modelFactory.GetExposure(), 0))
+      return false;
+    if (!ExposeConstString(
+            m_modelFactory, event + ".characters", [keys] { return std::string(keys->GetCharacters()); },
+            &keys->GetCharactersChangedEvent()))
+      return false;
+    const std::string property = std::string(keyUp ? "key_released" : "key_pressed") + ".key";
+    if (!ExposeParam(m_modelFactory, prefix, attributes,
+                     {property.c_str(), nullptr, CExposedParam::kParameter, DataModel::Objects::kInteger, 0, 38, 0,
+                      kKeyNames, nullptr, true},
+                     [keys] { return double(keys->GetKeyCode()); }, nullptr, &keys->GetKeyChangedEvent()))
       return false;
   }
   GUI::ILightWidget* w = &widget;

@@ -50,7 +50,11 @@ public:
     m_last = m_getter();
     return m_last.c_str();
   }
-  void Set(const char* text) { m_setter(text != nullptr ? text : ""); }
+  void Set(const char* text)
+  {
+    if (m_setter)
+      m_setter(text != nullptr ? text : "");
+  }
 
 private:
   std::function<std::string()> m_getter;
@@ -60,6 +64,8 @@ private:
 
 using CParamWrapper = DataModel::TCaptureValueWrapper<CValueAccess, IConstParamInfo, CParamInfo, double, double>;
 using CConstParamWrapper = DataModel::TConstCaptureValueWrapper<CValueAccess, IConstParamInfo, CParamInfo, double>;
+using CConstStringWrapper =
+    DataModel::TConstCaptureValueWrapper<CTextAccess, IConstStringInfo, CStringInfo, const char*>;
 using CStringWrapper =
     DataModel::TCaptureValueWrapper<CTextAccess, IConstStringInfo, CStringInfo, const char*, const char*>;
 
@@ -147,5 +153,21 @@ bool ExposeString(CSkinModelFactory& factory, const std::string& name, std::func
   string->GetWritableInfo().SetName(name.c_str());
   string->GetWritableInfo().SetDefault(current.c_str());
   return model.AddString(name.c_str(), static_cast<DataModel::ICaptureString*>(string), &factory.GetExposure(), 1);
+}
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+bool ExposeConstString(CSkinModelFactory& factory, const std::string& name, std::function<std::string()> getter,
+                       Core::IEventProvider* changed)
+{
+  if (!IsReferenced(factory, name))
+    return true;
+  CSkinModel& model = factory.GetModel();
+  auto* access = new CTextAccess(std::move(getter), nullptr);
+  model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<CTextAccess>(access));
+  auto* string = new CConstStringWrapper(access, &CTextAccess::Get, changed);
+  string->GetWritableInfo().SetName(name.c_str());
+  return model.AddConstString(name.c_str(), static_cast<const DataModel::IConstCaptureString*>(string),
+                              &factory.GetExposure(), 1);
 }
 } // namespace Korva::AppEngine

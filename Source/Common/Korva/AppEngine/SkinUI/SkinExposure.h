@@ -57,6 +57,10 @@ bool ExposeParam(CSkinModelFactory& factory, const std::string& objectPrefix,
 bool ExposeString(CSkinModelFactory& factory, const std::string& name, std::function<std::string()> getter,
                   std::function<void(const char*)> setter);
 
+// The same for a read-only string, notified by changed when it is given.
+bool ExposeConstString(CSkinModelFactory& factory, const std::string& name, std::function<std::string()> getter,
+                       Core::IEventProvider* changed);
+
 // Whether the skin referred to name in its pre-parse pass.
 bool IsReferenced(CSkinModelFactory& factory, const std::string& name);
 

@@ -123,3 +123,29 @@ TEST(WidgetExposures, OpacityAttributeReadings)
 }
 } // namespace
 } // namespace Korva::AppEngine
+
+#include "../WidgetBindings/WidgetInputTestSupport.h"
+#include "Korva/GUI/InputTargets.h"
+
+namespace Korva::AppEngine {
+namespace {
+TEST(WidgetExposures, KeysTheWidgetHandlesBecomeEventsCodesAndCharacters)
+{
+  Testing::CLoadedSkin skin;
+  ASSERT_TRUE(skin.Load("<SKIN><EXPOSED_OBJECTS object_ids='t.key_pressed;t.key_pressed.key;"
+                        "t.key_pressed.characters'/><TEXT id='t' value='x' handled_keys='Enter;a'/></SKIN>"))
+      << skin.AllMessages();
+  GUI::ILightWidget* text = Testing::CLoadedSkin::Child(skin.Root(), 0);
+  ASSERT_NE(text, nullptr);
+  const DataModel::IConstCaptureParam* key = skin.ConstParam("t.key_pressed.key");
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->GetInfo().GetMax(), 38);
+  text->GetKeyboardDispatcher()->OnKeyDown(Testing::CFakeKeyEvent(GUI::Keys::kKeyEnter));
+  EXPECT_EQ(key->GetValue(), 1);
+  text->GetKeyboardDispatcher()->OnKeyDown(Testing::CFakeKeyEvent(GUI::Keys::kKeyTab)); // not handled
+  EXPECT_EQ(key->GetValue(), 1);
+  EXPECT_NE(skin.widget.GetSkin().GetModel().GetObjects().GetObject("t.key_pressed"), nullptr);
+  EXPECT_NE(skin.widget.GetSkin().GetModel().GetObjects().GetObject("t.key_pressed.characters"), nullptr);
+}
+} // namespace
+} // namespace Korva::AppEngine
