@@ -22,6 +22,8 @@
 #include "Korva/Graphics/Images/CImageGraphics.h"
 #include "Korva/Layout/IGroupLayoutCell.h"
 
+#include "Platform/NativeGUI/GUIThread.h"
+
 #include <cstring>
 
 namespace Korva::AppEngine {
@@ -98,6 +100,7 @@ void CSkinUIFactory::Info(const char* text) const
 template <class Parse>
 bool CSkinUIFactory::RunPreParse(Parse parse, const char* info)
 {
+  KORVA_ASSERT_GUI_THREAD("CSkinUIFactory pre-parse");
   using CStart = Core::TArgReturnCommand<CSkinUIFactory, bool, const Attributes&>;
   m_preParsed = true;
   m_parser->ResetElementHandlers();
@@ -113,6 +116,7 @@ bool CSkinUIFactory::RunPreParse(Parse parse, const char* info)
 template <class Parse>
 bool CSkinUIFactory::RunLoad(Parse parse, CModelState* state, const char* preInfo, const char* info)
 {
+  KORVA_ASSERT_GUI_THREAD("CSkinUIFactory load");
   using CStart = Core::TArgReturnCommand<CSkinUIFactory, bool, const Attributes&>;
   using CEnd = Core::TReturnCommand<CSkinUIFactory, bool>;
   if (!m_preParsed && !RunPreParse(parse, preInfo))

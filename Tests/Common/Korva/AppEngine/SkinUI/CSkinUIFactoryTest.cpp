@@ -104,3 +104,33 @@ TEST(CSkinUIFactory, FailedPreParseLogsTheFatalErrorAndIsRunAgainNextTime)
 }
 } // namespace
 } // namespace Korva::AppEngine
+
+#include "Support/TestFolder.h"
+
+#include <fstream>
+
+namespace Korva::AppEngine {
+namespace {
+// A skin file: both passes read it, its INCLUDEs come from its folder, and
+// an element whose start fails still closes its levels.
+TEST(CSkinUIFactory, LoadFileReadsBothPassesAndFailedStartsKeepLevelsBalanced)
+{
+  Korva::Testing::CTestFolder folder;
+  std::ofstream(folder.Join("parts.inc")) << "<ROW id='included'/>";
+  std::ofstream(folder.Join("skin.xml")) << "<SKIN><EXPOSED_OBJECTS object_ids='included.width'/>"
+                                            "<COLUMN><ROW scaling='1/'><CELL/></ROW><TEXT value='after'/></COLUMN>"
+                                            "<INCLUDE file='parts.inc'/></SKIN>";
+  Testing::CLoadedSkin skin;
+  EXPECT_FALSE(skin.loader->LoadFile(folder.Join("skin.xml").c_str(), nullptr));
+  EXPECT_TRUE(skin.Logged(2, "Pre-Parsing the model..."));
+  EXPECT_TRUE(skin.Logged(2, "Parsing the skin..."));
+  EXPECT_TRUE(skin.Logged(0, CSkinUIFactory::kFatalError)) << skin.AllMessages();
+  EXPECT_NE(skin.Param("included.width"), nullptr);
+  // The failed row closed its levels: the text after it is still built.
+  const CSkinUIElementsHandler& handler = skin.loader->GetHandler();
+  EXPECT_EQ(handler.GetLayoutDepth(), 0u);
+  EXPECT_EQ(handler.GetFontDepth(), 0u);
+  EXPECT_EQ(Testing::CLoadedSkin::ChildCount(skin.Root()), 1);
+}
+} // namespace
+} // namespace Korva::AppEngine
