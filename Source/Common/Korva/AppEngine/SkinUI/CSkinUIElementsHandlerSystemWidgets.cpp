@@ -54,14 +54,14 @@ Layout::ILayoutCell* CSkinUIElementsHandler::CreateWidgetLayoutCell(GUI::IWidget
                                           Containers::GetIntAttribute(attributes, "v_margin", margin),
                                           Containers::GetIntAttribute(attributes, "spacing", 0),
                                           static_cast<Layout::ELayoutType>(LayoutTypeOf(attributes)));
+  // Without a fit the cell follows the widget's own size (in its units);
+  // a fit turns the widget's pixels back into skin units once.
   const double scale = PixelScale();
   const Core::C2DSize pixels = widget.GetSize();
-  Core::C2DSize fixed = pixels;
   if (fitWidth)
-    fixed.width = scale > 0 ? RoundHalfAway(pixels.width / scale) : 0;
+    cell->SetExplicitWidth(scale > 0 ? RoundHalfAway(pixels.width / scale) : 0);
   if (fitHeight)
-    fixed.height = scale > 0 ? RoundHalfAway(pixels.height / scale) : 0;
-  cell->SetExplicitSize(fixed);
+    cell->SetExplicitHeight(scale > 0 ? RoundHalfAway(pixels.height / scale) : 0);
   cell->SetAutoWidth(autoSize && Containers::GetDoubleAttribute(attributes, "width", -1) == -1);
   cell->SetAutoHeight(autoSize && Containers::GetDoubleAttribute(attributes, "height", -1) == -1);
   if (Containers::IsAttributeTrue(attributes, "enable_resize"))

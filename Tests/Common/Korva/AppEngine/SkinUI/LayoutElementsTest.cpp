@@ -206,3 +206,24 @@ TEST(LayoutElements, ClearedSkinLeavesTheHostForTheNextLoad)
 }
 } // namespace
 } // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// A widget sized in pixels (a text at scale 2) takes its own room in the
+// layout once, not twice.
+TEST(LayoutElements, WidgetsSizedInPixelsAreLaidOutAtTheirOwnSize)
+{
+  for (const double scale : {1.0, 2.0})
+  {
+    Testing::CLoadedSkin skin(scale);
+    ASSERT_TRUE(skin.Load(Skin("<ROW><TEXT value='Some text'/>" + Box(10, 10) + "</ROW>"))) << skin.AllMessages();
+    GUI::ILightWidget* text = Testing::CLoadedSkin::Child(skin.Root(), 0);
+    GUI::ILightWidget* box = Testing::CLoadedSkin::Child(skin.Root(), 1);
+    ASSERT_TRUE(text != nullptr && box != nullptr);
+    EXPECT_GT(text->GetSize().width, 20) << scale;
+    EXPECT_NEAR(box->GetPosition().x, text->GetPosition().x + text->GetSize().width, 1) << scale;
+    EXPECT_EQ(box->GetSize(), C2DSize(int(10 * scale), int(10 * scale)));
+  }
+}
+} // namespace
+} // namespace Korva::AppEngine
