@@ -68,6 +68,13 @@ CSkinUIElementsHandler::~CSkinUIElementsHandler() { Reset(); }
 
 void CSkinUIElementsHandler::Reset()
 {
+  ClearStacks();
+  m_postOpen.clear();
+  m_modelFactory.CleanBuildState();
+}
+
+void CSkinUIElementsHandler::ClearStacks()
+{
   m_layouts.clear();
   m_tables.clear();
   m_parents.clear();
@@ -75,12 +82,10 @@ void CSkinUIElementsHandler::Reset()
   m_fonts.clear();
   m_escapements.clear();
   m_textColors.clear();
-  m_postOpen.clear();
   m_topLevelLayouts.clear();
   m_svgAttributes.Clear();
   m_svgOpen = false;
   m_elementScaling = 1.0;
-  m_modelFactory.CleanBuildState();
 }
 
 void CSkinUIElementsHandler::AddStart(const char* name, bool (CSkinUIElementsHandler::*start)(const Attributes&))

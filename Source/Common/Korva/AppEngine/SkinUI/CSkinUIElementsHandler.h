@@ -125,6 +125,8 @@ public:
   // Empties every stack and the pending post-open commands, cleans the
   // model factory's build state.
   void Reset();
+  // Empties the stacks alone: what the pre-parse pass recorded stays.
+  void ClearStacks();
   void RegisterElements();
   void RegisterPreParseElements();
 

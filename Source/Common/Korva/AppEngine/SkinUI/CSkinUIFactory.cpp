@@ -243,7 +243,7 @@ bool CSkinUIFactory::StartSkin(const Attributes& attributes)
     CSkinUIElementsHandler::CHandlerState state(m_handler.GetCurrentState());
     state.parents.lightWidget = m_skinWidget->GetLightWidget();
     state.lightMode = !IsAttributeFalse(attributes, "light_mode");
-    m_handler.Reset();
+    m_handler.ClearStacks();
     m_handler.SetState(state);
   }
   bool result = m_handler.BeginSkin(attributes);
