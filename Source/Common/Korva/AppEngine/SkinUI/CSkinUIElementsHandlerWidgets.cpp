@@ -237,7 +237,7 @@ bool CSkinUIElementsHandler::ExposeControlState(DataModel::Controls::CParamContr
                              DataModel::Objects::kReal, 0, 1, control.GetPosition(), nullptr, nullptr, false, "value."},
                             [&control] { return control.GetPosition(); },
                             [&control](double value) { control.SetPosition(std::clamp(value, 0.0, 1.0)); },
-                            &control.GetPositionChangedEvent());
+                            &control.GetPositionChangedEvent(), &control);
   if (IsReferenced(capturingName))
   {
     auto* changed = new CoreUtilities::CEventProviderMux(control.GetBeginCaptureEvent(), control.GetEndCaptureEvent());

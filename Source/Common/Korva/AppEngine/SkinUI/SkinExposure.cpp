@@ -118,7 +118,7 @@ bool IsReferenced(CSkinModelFactory& factory, const std::string& name)
 
 bool ExposeParam(CSkinModelFactory& factory, const std::string& objectPrefix,
                  const Containers::IConstNamedAttributes& attributes, const CExposedParam& description,
-                 CGetter getter, CSetter setter, Core::IEventProvider* changed)
+                 CGetter getter, CSetter setter, Core::IEventProvider* changed, Core::ICapture* capture)
 {
   const std::string name = objectPrefix + "." + description.property;
   if (!IsReferenced(factory, name))
@@ -128,13 +128,13 @@ bool ExposeParam(CSkinModelFactory& factory, const std::string& objectPrefix,
   model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<CValueAccess>(access));
   if (description.readOnly)
   {
-    auto* param = new CConstParamWrapper(access, &CValueAccess::Get, changed);
+    auto* param = new CConstParamWrapper(access, &CValueAccess::Get, changed, capture);
     const bool described = Describe(param->GetWritableInfo(), name, attributes, description, factory.GetMessageLog());
     return model.AddConstParam(name.c_str(), static_cast<const DataModel::IConstCaptureParam*>(param),
                                &factory.GetExposure(), 1) &&
            described;
   }
-  auto* param = new CParamWrapper(access, &CValueAccess::Get, &CValueAccess::Set, changed);
+  auto* param = new CParamWrapper(access, &CValueAccess::Get, &CValueAccess::Set, changed, capture);
   const bool described = Describe(param->GetWritableInfo(), name, attributes, description, factory.GetMessageLog());
   return model.AddParam(name.c_str(), static_cast<DataModel::ICaptureParam*>(param), &factory.GetExposure(), 1) &&
          described;

@@ -10,6 +10,7 @@ class IConstNamedAttributes;
 } // namespace Korva::Containers
 
 namespace Korva::Core {
+class ICapture;
 class IEventProvider;
 } // namespace Korva::Core
 
@@ -46,12 +47,14 @@ using CSetter = std::function<void(double)>;
 
 // The object named "<objectPrefix>.<property>" as a parameter over getter
 // and setter (the setter is not used for a read-only one), owned by the skin
-// model, notified by changed when it is given. Nothing is made, and the
-// answer is true, unless the skin referred to that name. False when the
-// information attributes or the addition failed.
+// model, notified by changed when it is given; with capture given, the
+// object's gestures (BeginCapture, EndCapture) are the capture's. Nothing is
+// made, and the answer is true, unless the skin referred to that name. False
+// when the information attributes or the addition failed.
 bool ExposeParam(CSkinModelFactory& factory, const std::string& objectPrefix,
                  const Containers::IConstNamedAttributes& attributes, const CExposedParam& description,
-                 CGetter getter, CSetter setter, Core::IEventProvider* changed = nullptr);
+                 CGetter getter, CSetter setter, Core::IEventProvider* changed = nullptr,
+                 Core::ICapture* capture = nullptr);
 
 // The same for a writable string.
 bool ExposeString(CSkinModelFactory& factory, const std::string& name, std::function<std::string()> getter,

@@ -154,6 +154,12 @@ TEST(ControlExposures, ValueIsARealPositionAndCapturingFollowsTheGesture)
   EXPECT_EQ(capturing->GetValue(), 1);
   control.EndCapture();
   EXPECT_EQ(capturing->GetValue(), 0);
+  // A gesture on the value object is the control's own.
+  value->BeginCapture();
+  EXPECT_TRUE(control.IsCapturing());
+  EXPECT_EQ(capturing->GetValue(), 1);
+  value->EndCapture();
+  EXPECT_FALSE(control.IsCapturing());
 }
 } // namespace
 } // namespace Korva::AppEngine
