@@ -348,19 +348,27 @@ bool CSkinUIElementsHandler::ExposeMouseObjects(GUI::ILightWidget& widget, const
   using DataModel::Objects::kBoolean;
   using DataModel::Objects::kReal;
   constexpr double kLargest = 1.7976931348623157e308;
-  if (IsReferenced(prefix + ".mouse_position.x") || IsReferenced(prefix + ".mouse_position.y"))
+  const bool position = IsReferenced(prefix + ".mouse_position.x") || IsReferenced(prefix + ".mouse_position.y");
+  const bool screen =
+      IsReferenced(prefix + ".mouse_screen_position.x") || IsReferenced(prefix + ".mouse_screen_position.y");
+  if (position || screen)
   {
-    // Positions in skin units: the widget's pixels over its scale.
+    // One tracker for both: positions in the widget in skin units (its
+    // pixels over its scale), on the screen in pixels.
     const double scale = PixelScale() > 0 ? PixelScale() : 1.0;
-    auto* position = OwnedByModel(model, new CWidgetMousePositionWrapper(widget, scale));
-    if (!ExposeParam(m_modelFactory, prefix, attributes,
-                     {"mouse_position.x", nullptr, CExposedParam::kParameter, kReal, -kLargest, kLargest, 0, nullptr,
-                      nullptr, true},
-                     [position] { return position->GetX(); }, nullptr, &position->GetXChangedEvent()) ||
-        !ExposeParam(m_modelFactory, prefix, attributes,
-                     {"mouse_position.y", nullptr, CExposedParam::kParameter, kReal, -kLargest, kLargest, 0, nullptr,
-                      nullptr, true},
-                     [position] { return position->GetY(); }, nullptr, &position->GetYChangedEvent()))
+    auto* tracker = OwnedByModel(model, new CWidgetMousePositionWrapper(widget, scale));
+    const auto coordinate = [&](const char* property, CGetter getter, Core::IEventProvider& changed) {
+      return ExposeParam(m_modelFactory, prefix, attributes,
+                         {property, nullptr, CExposedParam::kParameter, kReal, -kLargest, kLargest, 0, nullptr,
+                          nullptr, true},
+                         std::move(getter), nullptr, &changed);
+    };
+    if (!coordinate("mouse_position.x", [tracker] { return tracker->GetX(); }, tracker->GetXChangedEvent()) ||
+        !coordinate("mouse_position.y", [tracker] { return tracker->GetY(); }, tracker->GetYChangedEvent()) ||
+        !coordinate("mouse_screen_position.x", [tracker] { return tracker->GetScreenX(); },
+                    tracker->GetXChangedEvent()) ||
+        !coordinate("mouse_screen_position.y", [tracker] { return tracker->GetScreenY(); },
+                    tracker->GetYChangedEvent()))
       return false;
   }
   if (IsReferenced(prefix + ".mouse_down"))
