@@ -314,17 +314,20 @@ bool CSkinUIFactory::PlaceRoot(const Attributes& attributes, bool autoSize, bool
   }
   if (m_skinWidget->GetLightWidget() == nullptr && m_skinWidget->GetSystemWidget() == nullptr)
     return true;
-  // The root widget draws the skin's background; the skin widget keeps it.
-  Graphics::I2DGraphics* background = m_skinWidget->GetBackgroundGraphics();
-  auto* root = new GUI::LightWidgets::CGraphicsLightWidget(
-      background != nullptr ? background : new Graphics::C2DEmptyGraphics(true, false), background == nullptr);
-  root->SetSize(size);
   m_extraRootParents = false;
   m_extraRootInherited = false;
   bool result = true;
   GUI::IWidget* hostSystem = m_skinWidget->GetSystemWidget();
   if (m_skinWidget->GetLightWidget() == nullptr && hostSystem != nullptr)
   {
+    if (!m_handler.GetCurrentState().lightMode || IsAttributeTrue(attributes, "system_widget"))
+    {
+      // Without light widgets the host itself is the skin's root: every
+      // widget of the skin is native and opens inside it.
+      hostSystem->SetSize(size);
+      const bool read = m_handler.ReadSystemWidgetAttributes(*hostSystem, attributes, mouseSensitive);
+      return m_handler.RegisterSystemWidget(*hostSystem, attributes, autoSize, true, true, false, false) && read;
+    }
     // The host's own widget gets a cell and a level of its own, at its own
     // place; the root goes into it through a native adapter.
     m_extraRootParents = true;
@@ -332,6 +335,11 @@ bool CSkinUIFactory::PlaceRoot(const Attributes& attributes, bool autoSize, bool
     const Containers::CNamedAttributes none;
     result = m_handler.RegisterSystemWidget(*hostSystem, none, true, true, true, false, false);
   }
+  // The root widget draws the skin's background; the skin widget keeps it.
+  Graphics::I2DGraphics* background = m_skinWidget->GetBackgroundGraphics();
+  auto* root = new GUI::LightWidgets::CGraphicsLightWidget(
+      background != nullptr ? background : new Graphics::C2DEmptyGraphics(true, false), background == nullptr);
+  root->SetSize(size);
   // The skin, not its host, owns its root: the root goes with the skin.
   m_handler.GetSkinUI().AddLightWidget(root);
   return m_handler.ReadWidgetAttributes(root, attributes, mouseSensitive, autoSize, false, false, false) && result;

@@ -6,6 +6,7 @@
 #include "Korva/AppEngine/SkinUI/CSkinUIFactory.h"
 #include "Korva/AppEngine/SkinUI/CSkinWidget.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
+#include "Korva/DataModel/Objects/CCaptureString.h"
 #include "Support/CX11ServerTest.h"
 
 #include <X11/Xutil.h>
@@ -68,6 +69,14 @@ protected:
     return pixel;
   }
 
+  std::string Messages() const
+  {
+    std::string all;
+    for (int index = 0; index < log.GetMessageCount(); ++index)
+      all += std::string(log.GetMessageText(index)) + "\n";
+    return all;
+  }
+
   CoreUtilities::CMemMessageLog log;
   Korva::Testing::CPlainTestWindow window;
   Korva::Testing::CPlainTestWidget host;
@@ -92,6 +101,46 @@ TEST_F(X11SkinWindow, SkinInANativeHostOpensItsRootAndDrawsIt)
   ASSERT_TRUE(skin->GetSkin().OpenWidgets());
   Pump(6);
   EXPECT_EQ(PixelAndSave(3, 3, "SkinUI-X11-window.png"), 0x306090u);
+}
+} // namespace
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// Without light widgets every widget of the skin is native: each opens in
+// the host, in document order, once the skin is built.
+TEST_F(X11SkinWindow, SkinWithoutLightModeOpensEveryWidgetNatively)
+{
+  skin = std::make_unique<CSkinWidget>(nullptr, &host, nullptr, nullptr, &log);
+  loader = std::make_unique<CSkinUIFactory>(&log, &parser, skin.get(), nullptr, nullptr);
+  auto* text = new DataModel::Objects::CCaptureString("typed here");
+  ASSERT_TRUE(skin->GetSkin().GetModel().AddString("s", static_cast<DataModel::ICaptureString*>(text), nullptr, 1));
+  ASSERT_TRUE(loader->LoadString("<SKIN light_mode='false' width='320' height='200'>"
+                                 "<COLUMN spacing='6'><TEXT value='Native text' font_size='14'/>"
+                                 "<TEXT_EDIT_BOX string_id='s' width='160' height='24' background_color='#ffffff'/></COLUMN></SKIN>",
+                                 nullptr))
+      << Messages();
+  ASSERT_TRUE(skin->GetSkin().OpenWidgets());
+  Pump(6);
+  // Two native children of the host: the text's adapter and the field.
+  const Window id = static_cast<Window>(window.GetNativeWindow()->GetNativeHandle());
+  int views = 0;
+  std::function<void(Window)> count = [&](Window parent) {
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(m_user, parent, &root, &up, &children, &n) == 0)
+      return;
+    for (unsigned int i = 0; i < n; ++i)
+    {
+      ++views;
+      count(children[i]);
+    }
+    if (children != nullptr)
+      XFree(children);
+  };
+  count(id);
+  EXPECT_GE(views, 3) << "the host and its two widgets";
+  (void)PixelAndSave(1, 1, "SkinUI-X11-native-window.png");
 }
 } // namespace
 } // namespace Korva::AppEngine
