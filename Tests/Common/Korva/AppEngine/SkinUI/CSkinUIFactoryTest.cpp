@@ -10,8 +10,13 @@ TEST(CSkinUIFactory, SkinElementHandsItsSettingsToTheSkinWidget)
 {
   CLoadedSkin skin;
   ASSERT_TRUE(skin.Load("<SKIN name='Demo' author='Ann' comment='c' language_version='1.1' width='200' "
-                        "height='100' background_color='#102030' refresh_priority='high'/>"))
+                        "height='100' background_color='#102030' refresh_priority='high' show_info='1' "
+                        "show_warnings='false' log_file_path='skin.log'/>"))
       << skin.AllMessages();
+  EXPECT_TRUE(skin.widget.GetShowInfo());
+  EXPECT_FALSE(skin.widget.GetShowWarnings());
+  EXPECT_TRUE(skin.widget.GetShowMessages()); // not given: unchanged
+  EXPECT_EQ(skin.widget.GetLogFilePath(), "skin.log");
   EXPECT_EQ(skin.widget.GetName(), "Demo");
   EXPECT_EQ(skin.widget.GetAuthor(), "Ann");
   EXPECT_EQ(skin.widget.GetEngineVersion(), "2.7.4");
