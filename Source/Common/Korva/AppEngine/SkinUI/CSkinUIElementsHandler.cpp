@@ -3,6 +3,7 @@
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/AppEngine/SkinUI/ISkinUI.h"
+#include "Korva/Containers/NamedAttributesAccessors.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
 #include "Korva/Graphics/Text/CFontManager.h"
@@ -127,15 +128,90 @@ void CSkinUIElementsHandler::RegisterElements()
   AddEnd("TEXT_EDIT_BOX", &H::EndWidgetElement);
 }
 
+namespace {
+// The pre-parse collector of one element: records the identifiers its
+// attributes name, then (unless told otherwise) its drag and drop ids.
+class CPreParseIds : public CSkinParser::CStartCommand
+{
+public:
+  CPreParseIds(CSkinUIElementsHandler& handler, std::vector<std::string> names, bool dragAndDrop)
+      : m_handler(handler), m_names(std::move(names)), m_dragAndDrop(dragAndDrop)
+  {}
+  bool Execute(const Containers::IConstNamedAttributes& attributes) override
+  {
+    for (const std::string& name : m_names)
+      m_handler.GetModelFactory().AddIdAttribute(attributes, name.c_str());
+    return !m_dragAndDrop || m_handler.PreParseDragAndDropIds(attributes);
+  }
+
+private:
+  CSkinUIElementsHandler& m_handler;
+  std::vector<std::string> m_names;
+  bool m_dragAndDrop;
+};
+
+std::vector<std::string> Axes(const char* base, const char* axes = "xyz")
+{
+  std::vector<std::string> names;
+  for (const char* axis = axes; *axis != '\0'; ++axis)
+    names.push_back(std::string(1, *axis) + "_" + base);
+  return names;
+}
+} // namespace
+
 void CSkinUIElementsHandler::RegisterPreParseElements()
 {
   m_modelFactory.RegisterPrePassHandlers();
   m_parser->SetReportUnknownElements(false);
-  using H = CSkinUIElementsHandler;
-  for (const char* name : {"IMAGE_GROUP_BOX", "svg"})
-    AddStart(name, &H::PreParseDragAndDropIds);
-  for (const char* name : {"TEXT", "TEXT_FIELD", "TEXT_EDIT_BOX"})
-    AddStart(name, &H::PreParseStringId);
+  struct CCollector
+  {
+    std::vector<const char*> elements;
+    std::vector<std::string> ids;
+    bool dragAndDrop;
+  };
+  const std::vector<std::string> actionIds = {"action_id", "action", "right_click_action_id"};
+  std::vector<std::string> zoomPad = Axes("param_id", "xy");
+  for (const char* extra : {"x_zoom_param_id", "y_zoom_param_id", "x_offset_param_id", "y_offset_param_id"})
+    zoomPad.emplace_back(extra);
+  std::vector<std::string> menuItem = actionIds;
+  menuItem.emplace_back("checked_param_id");
+  const CCollector collectors[] = {
+      {{"IMAGE_GROUP_BOX", "WINDOW", "WIDGET", "CANVAS", "svg", "IMAGE"}, {}, true},
+      {{"TEXT", "TEXT_FIELD", "TEXT_EDIT_BOX", "TOOLTIP"}, {"string_id"}, true},
+      {{"IMAGE_PARAM_BUTTON", "IMAGE_PARAM_TOGGLE_SWITCH", "INVISIBLE_PARAM_TOGGLE_SWITCH", "IMAGE_PARAM_SLIDER",
+        "INVISIBLE_PARAM_SLIDER", "IMAGE_PARAM_METER", "IMAGE_PARAM_LINEAR_METER", "IMAGE_PARAM_KNOB",
+        "INVISIBLE_PARAM_KNOB", "PARAM_TEXT", "PARAM_TEXT_EDIT_BOX", "PARAM_TEXT_CONTROL", "INVISIBLE_PARAM_BUTTON",
+        "PARAM_TOOLTIP", "SYSTEM_PARAM_CHECKBOX", "SYSTEM_PARAM_DROPDOWN_LIST"},
+       {"param_id"},
+       true},
+      {{"IMAGE_PARAM_MENU_BUTTON", "INVISIBLE_PARAM_MENU_BUTTON"}, {"param_id", "display_param_info_id"}, true},
+      {{"XYZ_PARAM_SCRATCH_PAD", "XYZ_IMAGE_PARAM_JOYSTICK", "XYZ_PARAM_CLICK_PAD", "XY_PARAM_PAD"},
+       Axes("param_id"),
+       true},
+      {{"XY_ZOOM_SELECT_PAD"}, zoomPad, true},
+      {{"RULER", "COLOR_SCALE"}, {"param_info_id"}, true},
+      {{"GRID", "GRID_3D"}, Axes("param_info_id"), true},
+      {{"CURVE_GRAPH", "CURVE_GRID", "CURVE_XSCALE", "CURVE_YSCALE", "CURVE_OVER_TIME_COLOR_MAP"}, {"curve_id"}, true},
+      {{"XY_CURVES_GRAPH", "XY_CURVES_3D"}, Axes("curve_id", "xy"), true},
+      {{"SURFACE_COLORMAP_2DPLOT", "COLOR_SURFACE_3D"}, {"surface_id"}, true},
+      {{"IMAGE_ACTION_BUTTON", "INVISIBLE_ACTION_BUTTON", "SYSTEM_ACTION_BUTTON"}, actionIds, true},
+      {{"MENU_ITEM"}, menuItem, true},
+      {{"FILE_SELECT_MENU"}, {"file_path_string_id", "file_name_string_id"}, false},
+  };
+  for (const CCollector& collector : collectors)
+    for (const char* element : collector.elements)
+      m_parser->AddStartElementHandler(element, new CPreParseIds(*this, collector.ids, collector.dragAndDrop));
+  m_parser->AddStartElementHandler("VIEW_3D", new CStart(this, &CSkinUIElementsHandler::PreParseView3D));
+}
+
+bool CSkinUIElementsHandler::PreParseView3D(const Attributes& attributes)
+{
+  const char* id = attributes.GetValue("id");
+  if (id != nullptr && *id != '\0' && Containers::IsAttributeTrue(attributes, "persistent_viewpoint"))
+    for (const char* part : {".transform.tx", ".transform.ty", ".transform.tz", ".transform.rx", ".transform.ry",
+                             ".transform.rz"})
+      m_modelFactory.GetExposure().Add((std::string(id) + part).c_str());
+  return PreParseDragAndDropIds(attributes);
 }
 
 bool CSkinUIElementsHandler::PreParseDragAndDropIds(const Attributes& attributes)
@@ -149,18 +225,6 @@ bool CSkinUIElementsHandler::PreParseDragAndDropIds(const Attributes& attributes
     m_modelFactory.AddIdList(attributes.GetValue("dropped_file_path_string_ids"));
   }
   return true;
-}
-
-bool CSkinUIElementsHandler::PreParseStringId(const Attributes& attributes)
-{
-  m_modelFactory.AddIdAttribute(attributes, "string_id");
-  return PreParseDragAndDropIds(attributes);
-}
-
-bool CSkinUIElementsHandler::PreParseParamId(const Attributes& attributes)
-{
-  m_modelFactory.AddIdAttribute(attributes, "param_id");
-  return PreParseDragAndDropIds(attributes);
 }
 
 void CSkinUIElementsHandler::SetState(const CHandlerState& state)

@@ -229,6 +229,10 @@ public:
   std::size_t GetParentsDepth() const { return m_parents.size(); }
   std::size_t GetFontDepth() const { return m_fonts.size(); }
 
+  // Records the ';'-separated "drag_source_ids" and, when "drop_target_ids"
+  // is present, it, "alive" and the dropped file strings' ids.
+  bool PreParseDragAndDropIds(const Attributes& attributes);
+
   // Whether the skin referred to the name in its pre-parse pass.
   bool IsReferenced(const std::string& name);
 
@@ -249,10 +253,7 @@ private:
   void Warning(const std::string& text) const;
   void Info(const char* text) const;
 
-  // Pre-parse collectors.
-  bool PreParseDragAndDropIds(const Attributes& attributes);
-  bool PreParseStringId(const Attributes& attributes);
-  bool PreParseParamId(const Attributes& attributes);
+  bool PreParseView3D(const Attributes& attributes);
 
   // Layout elements.
   bool StartColumn(const Attributes& attributes);

@@ -139,3 +139,27 @@ TEST(CSkinUIFactory, LoadFileReadsBothPassesAndFailedStartsKeepLevelsBalanced)
 }
 } // namespace
 } // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// The pre-parse pass records what each element refers to, so that the model
+// builds only what the skin uses.
+TEST(CSkinUIFactory, PreParseRecordsTheIdentifiersElementsReferTo)
+{
+  Testing::CLoadedSkin skin;
+  ASSERT_TRUE(skin.loader->PreParseString(
+      "<SKIN><IMAGE_PARAM_KNOB param_id='gain'/><XY_PARAM_PAD x_param_id='px' y_param_id='py'/>"
+      "<CURVE_GRAPH curve_id='c'/><MENU_ITEM action='go' checked_param_id='on'/>"
+      "<FILE_SELECT_MENU file_path_string_id='path' drag_source_ids='not_here'/>"
+      "<TEXT string_id='s' drag_source_ids='d1;d2' drop_target_ids='t' alive='live'/>"
+      "<VIEW_3D id='v' persistent_viewpoint='1'/><VIEW_3D id='w'/><UNKNOWN param_id='no'/></SKIN>"))
+      << skin.AllMessages();
+  const ISkinModelExposure& exposure = skin.loader->GetHandler().GetModelFactory().GetExposure();
+  for (const char* id : {"gain", "px", "py", "c", "go", "on", "path", "s", "d1", "d2", "t", "live", "v.transform.rz"})
+    EXPECT_TRUE(exposure.IsExposed(id)) << id;
+  for (const char* id : {"not_here", "w.transform.tx", "no", "pz"})
+    EXPECT_FALSE(exposure.IsExposed(id)) << id;
+  EXPECT_TRUE(skin.Messages(0).empty()) << skin.AllMessages();
+}
+} // namespace
+} // namespace Korva::AppEngine
