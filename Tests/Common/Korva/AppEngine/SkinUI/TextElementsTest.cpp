@@ -249,3 +249,27 @@ TEST(TextElements, UnknownStringIsReportedWhenTheModelIsLinked)
 }
 } // namespace
 } // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// The word break flag reaches the drawer only with a width to wrap at. (The
+// graphics layer's text drawer lays out one line; the flag is what this
+// layer hands it.)
+TEST(TextElements, WordBreakGoesToTheDrawerOnlyWithAWidth)
+{
+  const auto drawerOf = [](CLoadedSkin& skin, const std::string& extra) {
+    EXPECT_TRUE(skin.Load("<SKIN><TEXT value='some words' " + extra + "/></SKIN>")) << skin.AllMessages();
+    return FirstText(skin.Root());
+  };
+  CLoadedSkin withWidth;
+  Graphics::CTextDrawer* wrapped = drawerOf(withWidth, "width='60' word_break='1' multiline='1'");
+  CLoadedSkin withoutWidth;
+  Graphics::CTextDrawer* unwrapped = drawerOf(withoutWidth, "word_break='1' multiline='1'");
+  ASSERT_TRUE(wrapped != nullptr && unwrapped != nullptr);
+  EXPECT_EQ(wrapped->GetSize().width, 60);
+  EXPECT_NE(wrapped->GetTextFormat().flags & Graphics::CTextFormat::kWordBreak, 0);
+  EXPECT_EQ(wrapped->GetTextFormat().flags & Graphics::CTextFormat::kSingleLine, 0);
+  EXPECT_EQ(unwrapped->GetTextFormat().flags & Graphics::CTextFormat::kWordBreak, 0);
+}
+} // namespace
+} // namespace Korva::AppEngine
