@@ -5,6 +5,8 @@
 #include "Korva/AppEngine/SkinUI/ISkinUI.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
 #include "Korva/Core/IMessageLog.h"
+#include "Korva/GUI/Interfaces/IWidget.h"
+#include "Korva/GUI/Interfaces/IWindow.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
 #include "Korva/Graphics/Text/CFontManager.h"
 #include "Korva/Layout/CTableLayoutCell.h"
@@ -294,6 +296,16 @@ double CSkinUIElementsHandler::CurrentScaleFactor() const
   if (Layout::IGroupLayoutCell* container = CurrentContainer())
     return container->GetAbsoluteScaling();
   return m_skin->GetScaleX();
+}
+
+double CSkinUIElementsHandler::GetBackingScaleFactor() const
+{
+  const CParents& parents = CurrentParents();
+  if (parents.window != nullptr && parents.window->HasNative())
+    return parents.window->GetBackingScaleFactor();
+  if (parents.systemWidget != nullptr && parents.systemWidget->HasNative())
+    return parents.systemWidget->GetBackingScaleFactor();
+  return m_skin->GetScaleY();
 }
 
 bool CSkinUIElementsHandler::IsReferenced(const std::string& name)

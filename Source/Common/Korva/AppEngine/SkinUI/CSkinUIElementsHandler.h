@@ -220,6 +220,10 @@ public:
   double CurrentScaleFactor() const;
   double GetElementScaling() const { return m_elementScaling; }
   double PixelScale() const { return m_elementScaling * CurrentScaleFactor(); }
+  // The device scale of what the current element will draw on: the
+  // enclosing window's, else the enclosing native widget's (once they have
+  // native views), else the skin's vertical scale.
+  double GetBackingScaleFactor() const;
 
   CSkinModelFactory& GetModelFactory() { return m_modelFactory; }
   ISkinUI& GetSkinUI() const { return *m_skin; }

@@ -236,6 +236,8 @@ bool CSkinUIElementsHandler::ReadTextEditBoxAttributes(GUI::Widgets::CTextEditBo
 bool CSkinUIElementsHandler::ReadTextAttributes(Graphics::CTextDrawer& drawer, const Attributes& attributes)
 {
   drawer.SetAutoSize(false, false);
+  // Texts are measured at the resolution they are drawn at.
+  drawer.Refresh(GetBackingScaleFactor());
   drawer.SetFont(CurrentFont());
   drawer.SetTextColor(CurrentTextColor());
   const char* background = attributes.GetValue("background_color");
