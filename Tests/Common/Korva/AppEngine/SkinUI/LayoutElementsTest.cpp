@@ -227,3 +227,24 @@ TEST(LayoutElements, WidgetsSizedInPixelsAreLaidOutAtTheirOwnSize)
 }
 } // namespace
 } // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+TEST(LayoutElements, GraphicsSizesAreTruncatedThenScaledAndStrict)
+{
+  const std::pair<std::string, C2DSize> cases[] = {
+      {"<IMAGE_GROUP_BOX width='10.9' height='4' scaling='2'/>", {20, 8}},
+      {"<IMAGE_GROUP_BOX width='10px' height='4'/>", {0, 4}}, // a unit: the width counts as absent
+      {"<CELL scaling='1.5'><IMAGE_GROUP_BOX width='10' height='10' scaling='2'/></CELL>", {30, 30}},
+  };
+  for (const auto& [body, size] : cases)
+  {
+    Testing::CLoadedSkin skin;
+    ASSERT_TRUE(skin.Load(Skin(body))) << skin.AllMessages();
+    GUI::ILightWidget* box = Testing::CLoadedSkin::Child(skin.Root(), 0);
+    ASSERT_NE(box, nullptr) << body;
+    EXPECT_EQ(box->GetSize(), size) << body;
+  }
+}
+} // namespace
+} // namespace Korva::AppEngine
