@@ -299,9 +299,8 @@ private:
   Core::IMessageLog* m_log;
   CSkinParser* m_parser;
   ISkinUI* m_skin;
-  ISkinUI* m_parentSkin;
+  ISkinUI* m_parentSkin; // the enclosing skin of a sub-skin, else null
   CSkinModelFactory m_modelFactory;
-  bool m_topLevel = false;
   double m_elementScaling = 1.0;
   bool m_resumeRootLayout = true;
   CHandlerState m_state;
