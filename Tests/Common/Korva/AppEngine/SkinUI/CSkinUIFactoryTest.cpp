@@ -1,4 +1,7 @@
 #include "SkinUITestSupport.h"
+#include "Support/TestFolder.h"
+
+#include <cairo.h>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,42 @@ TEST(CSkinUIFactory, SkinElementHandsItsSettingsToTheSkinWidget)
 namespace Korva::AppEngine {
 namespace {
 using Testing::CLoadedSkin;
+
+// The skin's size: the host's scaled, or its own given coordinates scaled
+// with the others left at the host's unscaled size. A background picture
+// that neither repeats nor stretches fixes it; without one the skin's cell
+// follows its content where no coordinate is given.
+TEST(CSkinUIFactory, SkinSizeFromTheHostOrItsOwnCoordinates)
+{
+  Korva::Testing::CTestFolder folder;
+  {
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8);
+    ASSERT_EQ(cairo_surface_write_to_png(picture, folder.Join("b.png").c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(picture);
+  }
+  struct CCase
+  {
+    double scale;
+    const char* skin;
+    Core::C2DSize size;
+  };
+  const CCase cases[] = {
+      {1.0, "<SKIN background_image='b.png'/>", {400, 300}},
+      {2.0, "<SKIN background_image='b.png'/>", {800, 600}},
+      {2.0, "<SKIN background_image='b.png' width='300'/>", {600, 300}},
+      {1.0, "<SKIN background_image='b.png' height='50' scaling='2'/>", {400, 100}},
+      {1.0, "<SKIN background_image='b.png' width='50px'/>", {400, 300}},
+      {1.0, "<SKIN width='120'/>", {120, 0}},
+  };
+  for (const CCase& test : cases)
+  {
+    CLoadedSkin skin(test.scale);
+    skin.parser.SetBaseFolder(folder.GetPath().c_str());
+    ASSERT_TRUE(skin.Load(test.skin)) << skin.AllMessages();
+    ASSERT_NE(skin.Root(), nullptr);
+    EXPECT_EQ(skin.Root()->GetSize(), test.size) << test.skin << " at scale " << test.scale;
+  }
+}
 
 TEST(CSkinUIFactory, WindowObjectsExistWhenReferred)
 {
@@ -112,6 +151,7 @@ TEST(CSkinUIFactory, FailedPreParseLogsTheFatalErrorAndIsRunAgainNextTime)
 
 #include "Support/TestFolder.h"
 
+#include <cairo.h>
 #include <fstream>
 
 namespace Korva::AppEngine {
