@@ -45,9 +45,8 @@ std::string SyntheticSkin()
 const std::string& SkinFile()
 {
   static const std::string path = [] {
-    const std::string file = (std::filesystem::temp_directory_path() /
-                              ("korva-skin-load-" + std::to_string(::getpid()) + ".xml"))
-                                 .string();
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("korva-skin-load-" + std::to_string(::getpid()) + ".xml")).string();
     std::ofstream(file) << SyntheticSkin();
     return file;
   }();

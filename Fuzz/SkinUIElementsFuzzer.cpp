@@ -95,8 +95,7 @@ SLoad LoadInto(const std::string& text, bool check)
     else
     {
       const AppEngine::CSkinUIElementsHandler& handler = loader.GetHandler();
-      KORVA_FUZZ_CHECK(handler.GetLayoutDepth() == 0 && handler.GetFontDepth() == 0 &&
-                       handler.GetParentsDepth() == 0);
+      KORVA_FUZZ_CHECK(handler.GetLayoutDepth() == 0 && handler.GetFontDepth() == 0 && handler.GetParentsDepth() == 0);
     }
     CheckDrawings(host, 0);
   }
@@ -128,4 +127,7 @@ extern "C" const char* __lsan_default_suppressions()
   return "leak:FcInitLoadConfigAndFonts\nleak:cairo_toy_font_face_create\nleak:libfontconfig.so\n";
 }
 
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __asan_default_options()
+{
+  return "fast_unwind_on_malloc=0";
+}

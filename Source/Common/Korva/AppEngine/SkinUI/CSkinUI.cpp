@@ -19,7 +19,10 @@ CSkinUI::~CSkinUI()
   m_model.reset();
 }
 
-void CSkinUI::Clear() { ReleaseAll(); }
+void CSkinUI::Clear()
+{
+  ReleaseAll();
+}
 
 void CSkinUI::ReleaseAll()
 {

@@ -39,8 +39,7 @@ CSkinUIElementsHandler::CHandlerState::CHandlerState(const CHandlerState& other)
       fontEscapement(other.fontEscapement), textColor(other.textColor), lightMode(other.lightMode)
 {}
 
-CSkinUIElementsHandler::CHandlerState&
-CSkinUIElementsHandler::CHandlerState::operator=(const CHandlerState& other)
+CSkinUIElementsHandler::CHandlerState& CSkinUIElementsHandler::CHandlerState::operator=(const CHandlerState& other)
 {
   if (this == &other)
     return *this;
@@ -67,7 +66,10 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinPars
   RegisterElements();
 }
 
-CSkinUIElementsHandler::~CSkinUIElementsHandler() { Reset(); }
+CSkinUIElementsHandler::~CSkinUIElementsHandler()
+{
+  Reset();
+}
 
 void CSkinUIElementsHandler::Reset()
 {
@@ -107,8 +109,10 @@ void CSkinUIElementsHandler::RegisterElements()
   m_parser->SetReportUnknownElements(true);
   using H = CSkinUIElementsHandler;
   AddStart("LOAD_FONT", &H::StartLoadFont);
-  const std::pair<const char*, bool (H::*)(const Attributes&)> groups[] = {
-      {"COLUMN", &H::StartColumn}, {"ROW", &H::StartRow}, {"CELL", &H::StartCell}, {"LAYER_STACK", &H::StartLayerStack}};
+  const std::pair<const char*, bool (H::*)(const Attributes&)> groups[] = {{"COLUMN", &H::StartColumn},
+                                                                           {"ROW", &H::StartRow},
+                                                                           {"CELL", &H::StartCell},
+                                                                           {"LAYER_STACK", &H::StartLayerStack}};
   for (const auto& [name, start] : groups)
   {
     AddStart(name, start);
@@ -210,8 +214,8 @@ bool CSkinUIElementsHandler::PreParseView3D(const Attributes& attributes)
 {
   const char* id = attributes.GetValue("id");
   if (id != nullptr && *id != '\0' && Containers::IsAttributeTrue(attributes, "persistent_viewpoint"))
-    for (const char* part : {".transform.tx", ".transform.ty", ".transform.tz", ".transform.rx", ".transform.ry",
-                             ".transform.rz"})
+    for (const char* part :
+         {".transform.tx", ".transform.ty", ".transform.tz", ".transform.rx", ".transform.ry", ".transform.rz"})
       m_modelFactory.GetExposure().Add((std::string(id) + part).c_str());
   return PreParseDragAndDropIds(attributes);
 }

@@ -200,8 +200,7 @@ public:
   [[nodiscard]] bool ExposeLayoutChangeActions(Layout::ILayoutCell& cell, const char* id);
 
   // Text readers.
-  void ReadFontAttributes(Graphics::CSharedFont& font, int& sizeMode, int inheritedMode,
-                          const Attributes& attributes);
+  void ReadFontAttributes(Graphics::CSharedFont& font, int& sizeMode, int inheritedMode, const Attributes& attributes);
   [[nodiscard]] bool ReadTextAttributes(Graphics::CTextDrawer& drawer, const Attributes& attributes);
   void ReadTextSizeAttributes(Graphics::CTextDrawer& drawer, const Attributes& attributes, bool& widthGiven,
                               bool& heightGiven);

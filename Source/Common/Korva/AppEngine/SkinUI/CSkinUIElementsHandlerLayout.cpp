@@ -26,7 +26,10 @@ using DataModel::Objects::kInteger;
 using DataModel::Objects::kReal;
 constexpr double kMaxInt = 2147483647.0;
 
-bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
+bool IsEmpty(const char* text)
+{
+  return text == nullptr || *text == '\0';
+}
 
 // "width" and "height" of groups: the whole value must be a number.
 int WholeNumber(const Containers::IConstNamedAttributes& attributes, const char* name, int defaultValue)
@@ -48,7 +51,10 @@ double Percentage(const char* text)
 }
 
 // The decimal integer prefix, 0 when there is none.
-int IntegerPrefix(const char* text) { return IsEmpty(text) ? 0 : static_cast<int>(std::strtol(text, nullptr, 10)); }
+int IntegerPrefix(const char* text)
+{
+  return IsEmpty(text) ? 0 : static_cast<int>(std::strtol(text, nullptr, 10));
+}
 
 bool HasIntegerPrefix(const char* text)
 {
@@ -134,27 +140,28 @@ bool CSkinUIElementsHandler::ReadGroupCellAttributes(Layout::CGroupLayoutCell& c
   if (IsEmpty(id) || !cellRead)
     return cellRead;
   Layout::CGroupLayoutCell* group = &cell;
-  if (!ExposeParam(m_modelFactory, id, attributes,
-                   {"layout_type", "Layout", CExposedParam::kObject, kInteger, 0, 2, double(cell.GetLayoutType()),
-                    "horizontal;vertical;stack"},
-                   [group] { return double(group->GetLayoutType()); },
-                   [group](double value) {
-                     group->SetLayoutType(static_cast<Layout::ELayoutType>(std::clamp(int(value), 0, 2)));
-                   }))
+  if (!ExposeParam(
+          m_modelFactory, id, attributes,
+          {"layout_type", "Layout", CExposedParam::kObject, kInteger, 0, 2, double(cell.GetLayoutType()),
+           "horizontal;vertical;stack"},
+          [group] { return double(group->GetLayoutType()); },
+          [group](double value) {
+            group->SetLayoutType(static_cast<Layout::ELayoutType>(std::clamp(int(value), 0, 2)));
+          }))
     return false;
   const double minSpacing = GetIntAttribute(attributes, "min_spacing", -100);
   const double maxSpacing = GetIntAttribute(attributes, "max_spacing", 100);
-  if (!ExposeParam(m_modelFactory, id, attributes,
-                   {"spacing", "Spacing", CExposedParam::kParameter, kInteger, minSpacing, maxSpacing,
-                    double(cell.GetSpacing()), nullptr, "%.0f"},
-                   [group] { return double(group->GetSpacing()); },
-                   [group](double value) { group->SetSpacing(RoundHalfAway(value)); }))
+  if (!ExposeParam(
+          m_modelFactory, id, attributes,
+          {"spacing", "Spacing", CExposedParam::kParameter, kInteger, minSpacing, maxSpacing, double(cell.GetSpacing()),
+           nullptr, "%.0f"},
+          [group] { return double(group->GetSpacing()); },
+          [group](double value) { group->SetSpacing(RoundHalfAway(value)); }))
     return false;
-  return ExposeParam(m_modelFactory, id, attributes,
-                     {"reflow", "Reflow", CExposedParam::kObject, kBoolean, 0, 1, cell.GetReflow() ? 1.0 : 0.0,
-                      "Off;On"},
-                     [group] { return group->GetReflow() ? 1.0 : 0.0; },
-                     [group](double value) { group->SetReflow(value != 0); });
+  return ExposeParam(
+      m_modelFactory, id, attributes,
+      {"reflow", "Reflow", CExposedParam::kObject, kBoolean, 0, 1, cell.GetReflow() ? 1.0 : 0.0, "Off;On"},
+      [group] { return group->GetReflow() ? 1.0 : 0.0; }, [group](double value) { group->SetReflow(value != 0); });
 }
 
 bool CSkinUIElementsHandler::ReadLayoutCellAttributes(Layout::IGroupLayoutCell& cell, const Attributes& attributes)
@@ -164,12 +171,15 @@ bool CSkinUIElementsHandler::ReadLayoutCellAttributes(Layout::IGroupLayoutCell& 
   alignment.vertical = VAlignOf(attributes.GetValue("internal_v_align"));
   cell.SetInternalAlignment(alignment);
   cell.SetDisplayed(!IsAttributeFalse(attributes, "display"));
-  cell.SetOffset(Core::C2DVector(GetIntAttribute(attributes, "h_offset", 0), GetIntAttribute(attributes, "v_offset", 0)));
+  cell.SetOffset(
+      Core::C2DVector(GetIntAttribute(attributes, "h_offset", 0), GetIntAttribute(attributes, "v_offset", 0)));
   double scaling = 1.0;
   const bool scalingRead = m_parser->ReadDoubleOrFormula(attributes, "scaling", scaling);
   cell.SetScaling(scalingRead ? scaling : 1.0);
-  cell.SetMinSize(Core::C2DSize(GetIntAttribute(attributes, "min_width", -1), GetIntAttribute(attributes, "min_height", -1)));
-  cell.SetMaxSize(Core::C2DSize(GetIntAttribute(attributes, "max_width", -1), GetIntAttribute(attributes, "max_height", -1)));
+  cell.SetMinSize(
+      Core::C2DSize(GetIntAttribute(attributes, "min_width", -1), GetIntAttribute(attributes, "min_height", -1)));
+  cell.SetMaxSize(
+      Core::C2DSize(GetIntAttribute(attributes, "max_width", -1), GetIntAttribute(attributes, "max_height", -1)));
   const char* id = attributes.GetValue("id");
   if (IsEmpty(id) || !scalingRead)
     return scalingRead;
@@ -181,68 +191,83 @@ bool CSkinUIElementsHandler::ReadLayoutCellAttributes(Layout::IGroupLayoutCell& 
   const Core::C2DSize maxSize = cell.GetMaxSize();
   const Core::C2DSize size = cell.GetSize();
   const bool exposed =
-      ExposeParam(m_modelFactory, id, attributes,
-                  whole("h_margin", "H Margin", GetIntAttribute(attributes, "min_h_margin", -100),
-                        GetIntAttribute(attributes, "max_h_margin", 100), cell.GetHMargin()),
-                  [c] { return double(c->GetHMargin()); }, [c](double v) { c->SetHMargin(RoundHalfAway(v)); }) &&
-      ExposeParam(m_modelFactory, id, attributes,
-                  whole("v_margin", "V Margin", GetIntAttribute(attributes, "min_v_margin", -100),
-                        GetIntAttribute(attributes, "max_v_margin", 100), cell.GetVMargin()),
-                  [c] { return double(c->GetVMargin()); }, [c](double v) { c->SetVMargin(RoundHalfAway(v)); }) &&
-      ExposeParam(m_modelFactory, id, attributes,
-                  {"internal_h_align", "Internal H-Align", CExposedParam::kObject, kInteger, 0, 2,
-                   double(cell.GetInternalHAlign()), "left;center;right"},
-                  [c] { return double(c->GetInternalHAlign()); },
-                  [c](double v) { c->SetInternalHAlign(static_cast<Core::Align::EHAlign>(std::clamp(int(v), 0, 2))); }) &&
-      ExposeParam(m_modelFactory, id, attributes,
-                  {"internal_v_align", "Internal V-Align", CExposedParam::kObject, kInteger, 0, 2,
-                   double(cell.GetInternalVAlign()), "top;center;bottom"},
-                  [c] { return double(c->GetInternalVAlign()); },
-                  [c](double v) { c->SetInternalVAlign(static_cast<Core::Align::EVAlign>(std::clamp(int(v), 0, 2))); }) &&
-      ExposeParam(m_modelFactory, id, attributes,
-                  {"display", "Display", CExposedParam::kObject, kBoolean, 0, 1, cell.IsDisplayed() ? 1.0 : 0.0,
-                   "false;true"},
-                  [c] { return c->IsDisplayed() ? 1.0 : 0.0; }, [c](double v) { c->SetDisplayed(v != 0); }) &&
-      ExposeParam(m_modelFactory, id, attributes,
-                  {"scaling", "Scaling", CExposedParam::kParameter, kReal, 0, std::max(cell.GetScaling(), 100.0),
-                   cell.GetScaling()},
-                  [c] { return c->GetScaling(); }, [c](double v) { c->SetScaling(v); }) &&
-      ExposeParam(m_modelFactory, id, attributes,
-                  whole("width", "Width", minSize.width > 0 ? minSize.width : 0,
-                        maxSize.width < 0 ? kMaxInt : maxSize.width, size.width),
-                  [c] { return double(c->GetSize().width); }, [c](double v) { c->SetExplicitWidth(RoundHalfAway(v)); },
-                  &cell.GetSizeChangedEvent()) &&
-      ExposeParam(m_modelFactory, id, attributes,
-                  whole("height", "Height", minSize.height > 0 ? minSize.height : 0,
-                        maxSize.height < 0 ? kMaxInt : maxSize.height, size.height),
-                  [c] { return double(c->GetSize().height); },
-                  [c](double v) { c->SetExplicitHeight(RoundHalfAway(v)); }, &cell.GetSizeChangedEvent()) &&
-      ExposeParam(m_modelFactory, id, attributes, whole("min_width", "Min Width", -1, kMaxInt, minSize.width),
-                  [c] { return double(c->GetMinSize().width); },
-                  [c](double v) { c->SetMinSize(Core::C2DSize(RoundHalfAway(v), c->GetMinSize().height)); }) &&
-      ExposeParam(m_modelFactory, id, attributes, whole("min_height", "Min Height", -1, kMaxInt, minSize.height),
-                  [c] { return double(c->GetMinSize().height); },
-                  [c](double v) { c->SetMinSize(Core::C2DSize(c->GetMinSize().width, RoundHalfAway(v))); }) &&
-      ExposeParam(m_modelFactory, id, attributes, whole("max_width", "Max Width", -1, kMaxInt, maxSize.width),
-                  [c] { return double(c->GetMaxSize().width); },
-                  [c](double v) { c->SetMaxSize(Core::C2DSize(RoundHalfAway(v), c->GetMaxSize().height)); }) &&
-      ExposeParam(m_modelFactory, id, attributes, whole("max_height", "Max Height", -1, kMaxInt, maxSize.height),
-                  [c] { return double(c->GetMaxSize().height); },
-                  [c](double v) { c->SetMaxSize(Core::C2DSize(c->GetMaxSize().width, RoundHalfAway(v))); }) &&
-      ExposeParam(m_modelFactory, id, attributes,
-                  {"h_position", "H Position", CExposedParam::kParameter, kInteger, 0, kMaxInt,
-                   double(cell.GetPosition().x), nullptr, "%.0f", true},
-                  [c] { return double(c->GetPosition().x); }, nullptr, &cell.GetPositionChangedEvent()) &&
-      ExposeParam(m_modelFactory, id, attributes,
-                  {"v_position", "V Position", CExposedParam::kParameter, kInteger, 0, kMaxInt,
-                   double(cell.GetPosition().y), nullptr, "%.0f", true},
-                  [c] { return double(c->GetPosition().y); }, nullptr, &cell.GetPositionChangedEvent()) &&
-      ExposeParam(m_modelFactory, id, attributes, whole("h_offset", "Horizontal Offset", 0, kMaxInt, 0),
-                  [c] { return double(c->GetOffset().x); },
-                  [c](double v) { c->SetOffset(Core::C2DVector(RoundHalfAway(v), c->GetOffset().y)); }) &&
-      ExposeParam(m_modelFactory, id, attributes, whole("v_offset", "Vertical Offset", 0, kMaxInt, 0),
-                  [c] { return double(c->GetOffset().y); },
-                  [c](double v) { c->SetOffset(Core::C2DVector(c->GetOffset().x, RoundHalfAway(v))); }) &&
+      ExposeParam(
+          m_modelFactory, id, attributes,
+          whole("h_margin", "H Margin", GetIntAttribute(attributes, "min_h_margin", -100),
+                GetIntAttribute(attributes, "max_h_margin", 100), cell.GetHMargin()),
+          [c] { return double(c->GetHMargin()); }, [c](double v) { c->SetHMargin(RoundHalfAway(v)); }) &&
+      ExposeParam(
+          m_modelFactory, id, attributes,
+          whole("v_margin", "V Margin", GetIntAttribute(attributes, "min_v_margin", -100),
+                GetIntAttribute(attributes, "max_v_margin", 100), cell.GetVMargin()),
+          [c] { return double(c->GetVMargin()); }, [c](double v) { c->SetVMargin(RoundHalfAway(v)); }) &&
+      ExposeParam(
+          m_modelFactory, id, attributes,
+          {"internal_h_align", "Internal H-Align", CExposedParam::kObject, kInteger, 0, 2,
+           double(cell.GetInternalHAlign()), "left;center;right"},
+          [c] { return double(c->GetInternalHAlign()); },
+          [c](double v) { c->SetInternalHAlign(static_cast<Core::Align::EHAlign>(std::clamp(int(v), 0, 2))); }) &&
+      ExposeParam(
+          m_modelFactory, id, attributes,
+          {"internal_v_align", "Internal V-Align", CExposedParam::kObject, kInteger, 0, 2,
+           double(cell.GetInternalVAlign()), "top;center;bottom"},
+          [c] { return double(c->GetInternalVAlign()); },
+          [c](double v) { c->SetInternalVAlign(static_cast<Core::Align::EVAlign>(std::clamp(int(v), 0, 2))); }) &&
+      ExposeParam(
+          m_modelFactory, id, attributes,
+          {"display", "Display", CExposedParam::kObject, kBoolean, 0, 1, cell.IsDisplayed() ? 1.0 : 0.0, "false;true"},
+          [c] { return c->IsDisplayed() ? 1.0 : 0.0; }, [c](double v) { c->SetDisplayed(v != 0); }) &&
+      ExposeParam(
+          m_modelFactory, id, attributes,
+          {"scaling", "Scaling", CExposedParam::kParameter, kReal, 0, std::max(cell.GetScaling(), 100.0),
+           cell.GetScaling()},
+          [c] { return c->GetScaling(); }, [c](double v) { c->SetScaling(v); }) &&
+      ExposeParam(
+          m_modelFactory, id, attributes,
+          whole("width", "Width", minSize.width > 0 ? minSize.width : 0, maxSize.width < 0 ? kMaxInt : maxSize.width,
+                size.width),
+          [c] { return double(c->GetSize().width); }, [c](double v) { c->SetExplicitWidth(RoundHalfAway(v)); },
+          &cell.GetSizeChangedEvent()) &&
+      ExposeParam(
+          m_modelFactory, id, attributes,
+          whole("height", "Height", minSize.height > 0 ? minSize.height : 0,
+                maxSize.height < 0 ? kMaxInt : maxSize.height, size.height),
+          [c] { return double(c->GetSize().height); }, [c](double v) { c->SetExplicitHeight(RoundHalfAway(v)); },
+          &cell.GetSizeChangedEvent()) &&
+      ExposeParam(
+          m_modelFactory, id, attributes, whole("min_width", "Min Width", -1, kMaxInt, minSize.width),
+          [c] { return double(c->GetMinSize().width); },
+          [c](double v) { c->SetMinSize(Core::C2DSize(RoundHalfAway(v), c->GetMinSize().height)); }) &&
+      ExposeParam(
+          m_modelFactory, id, attributes, whole("min_height", "Min Height", -1, kMaxInt, minSize.height),
+          [c] { return double(c->GetMinSize().height); },
+          [c](double v) { c->SetMinSize(Core::C2DSize(c->GetMinSize().width, RoundHalfAway(v))); }) &&
+      ExposeParam(
+          m_modelFactory, id, attributes, whole("max_width", "Max Width", -1, kMaxInt, maxSize.width),
+          [c] { return double(c->GetMaxSize().width); },
+          [c](double v) { c->SetMaxSize(Core::C2DSize(RoundHalfAway(v), c->GetMaxSize().height)); }) &&
+      ExposeParam(
+          m_modelFactory, id, attributes, whole("max_height", "Max Height", -1, kMaxInt, maxSize.height),
+          [c] { return double(c->GetMaxSize().height); },
+          [c](double v) { c->SetMaxSize(Core::C2DSize(c->GetMaxSize().width, RoundHalfAway(v))); }) &&
+      ExposeParam(
+          m_modelFactory, id, attributes,
+          {"h_position", "H Position", CExposedParam::kParameter, kInteger, 0, kMaxInt, double(cell.GetPosition().x),
+           nullptr, "%.0f", true},
+          [c] { return double(c->GetPosition().x); }, nullptr, &cell.GetPositionChangedEvent()) &&
+      ExposeParam(
+          m_modelFactory, id, attributes,
+          {"v_position", "V Position", CExposedParam::kParameter, kInteger, 0, kMaxInt, double(cell.GetPosition().y),
+           nullptr, "%.0f", true},
+          [c] { return double(c->GetPosition().y); }, nullptr, &cell.GetPositionChangedEvent()) &&
+      ExposeParam(
+          m_modelFactory, id, attributes, whole("h_offset", "Horizontal Offset", 0, kMaxInt, 0),
+          [c] { return double(c->GetOffset().x); },
+          [c](double v) { c->SetOffset(Core::C2DVector(RoundHalfAway(v), c->GetOffset().y)); }) &&
+      ExposeParam(
+          m_modelFactory, id, attributes, whole("v_offset", "Vertical Offset", 0, kMaxInt, 0),
+          [c] { return double(c->GetOffset().y); },
+          [c](double v) { c->SetOffset(Core::C2DVector(c->GetOffset().x, RoundHalfAway(v))); }) &&
       ExposeLayoutChangeActions(cell, id);
   return exposed;
 }
@@ -333,19 +358,22 @@ bool CSkinUIElementsHandler::ReadLayoutOptions(Layout::ILayoutOptions* options, 
   if (IsEmpty(id))
     return true;
   Layout::ILayoutOptions* o = options;
-  return ExposeParam(m_modelFactory, id, attributes,
-                     {"h_align", "H Align", CExposedParam::kObject, kInteger, 0, 2, double(options->GetHAlign()),
-                      "left;center;right"},
-                     [o] { return double(o->GetHAlign()); },
-                     [o](double v) { o->SetHAlign(static_cast<Core::Align::EHAlign>(std::clamp(int(v), 0, 2))); }) &&
-         ExposeParam(m_modelFactory, id, attributes,
-                     {"v_align", "V Align", CExposedParam::kObject, kInteger, 0, 2, double(options->GetVAlign()),
-                      "top;center;bottom"},
-                     [o] { return double(o->GetVAlign()); },
-                     [o](double v) { o->SetVAlign(static_cast<Core::Align::EVAlign>(std::clamp(int(v), 0, 2))); }) &&
-         ExposeParam(m_modelFactory, id, attributes,
-                     {"flex", "Flex", CExposedParam::kParameter, kReal, 0, 100, options->GetFlex(), nullptr, "%.0f"},
-                     [o] { return o->GetFlex(); }, [o](double v) { o->SetFlex(v); });
+  return ExposeParam(
+             m_modelFactory, id, attributes,
+             {"h_align", "H Align", CExposedParam::kObject, kInteger, 0, 2, double(options->GetHAlign()),
+              "left;center;right"},
+             [o] { return double(o->GetHAlign()); },
+             [o](double v) { o->SetHAlign(static_cast<Core::Align::EHAlign>(std::clamp(int(v), 0, 2))); }) &&
+         ExposeParam(
+             m_modelFactory, id, attributes,
+             {"v_align", "V Align", CExposedParam::kObject, kInteger, 0, 2, double(options->GetVAlign()),
+              "top;center;bottom"},
+             [o] { return double(o->GetVAlign()); },
+             [o](double v) { o->SetVAlign(static_cast<Core::Align::EVAlign>(std::clamp(int(v), 0, 2))); }) &&
+         ExposeParam(
+             m_modelFactory, id, attributes,
+             {"flex", "Flex", CExposedParam::kParameter, kReal, 0, 100, options->GetFlex(), nullptr, "%.0f"},
+             [o] { return o->GetFlex(); }, [o](double v) { o->SetFlex(v); });
 }
 
 bool CSkinUIElementsHandler::StartTable(const Attributes& attributes)

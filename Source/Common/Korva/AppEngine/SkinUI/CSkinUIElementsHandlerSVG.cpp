@@ -78,14 +78,14 @@ bool CSkinUIElementsHandler::EndSVG()
   if (id == nullptr || *id == '\0')
     return result;
   result = ExposeString(
-               m_modelFactory, std::string(id) + ".innerSVG",
-               [drawer] { return std::string(drawer->GetSourceText()); },
+               m_modelFactory, std::string(id) + ".innerSVG", [drawer] { return std::string(drawer->GetSourceText()); },
                [drawer](const char* text) { drawer->SetSourceText(InnerSVGText(text).c_str()); }) &&
            result;
   const std::string currentColor = std::string(id) + ".currentcolor";
   if (IsReferenced(currentColor))
-    result = ExposeColor(currentColor, attributes, [drawer] { return FromSVGColour(drawer->GetColor()); },
-                         [drawer](const Core::CColor& colour) { drawer->SetColor(ToSVGColour(colour)); }) &&
+    result = ExposeColor(
+                 currentColor, attributes, [drawer] { return FromSVGColour(drawer->GetColor()); },
+                 [drawer](const Core::CColor& colour) { drawer->SetColor(ToSVGColour(colour)); }) &&
              result;
   return result;
 }

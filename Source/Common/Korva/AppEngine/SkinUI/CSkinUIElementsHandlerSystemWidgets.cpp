@@ -12,7 +12,10 @@
 
 namespace Korva::AppEngine {
 namespace {
-bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
+bool IsEmpty(const char* text)
+{
+  return text == nullptr || *text == '\0';
+}
 
 int LayoutTypeOf(const Containers::IConstNamedAttributes& attributes)
 {
@@ -45,9 +48,8 @@ void CSkinUIElementsHandler::SetObjectSize(Graphics::I2DSize& object, const Attr
   object.SetSize(Core::C2DSize(RoundHalfAway(size.width * scale), RoundHalfAway(size.height * scale)));
 }
 
-Layout::ILayoutCell* CSkinUIElementsHandler::CreateWidgetLayoutCell(GUI::IWidget& widget,
-                                                                    const Attributes& attributes, bool autoSize,
-                                                                    bool fitWidth, bool fitHeight)
+Layout::ILayoutCell* CSkinUIElementsHandler::CreateWidgetLayoutCell(GUI::IWidget& widget, const Attributes& attributes,
+                                                                    bool autoSize, bool fitWidth, bool fitHeight)
 {
   const int margin = Containers::GetIntAttribute(attributes, "margin", 0);
   auto* cell = new GUI::CWidgetLayoutCell(&widget, Containers::GetIntAttribute(attributes, "h_margin", margin),
@@ -72,11 +74,11 @@ Layout::ILayoutCell* CSkinUIElementsHandler::CreateWidgetLayoutCell(GUI::IWidget
   if (!IsEmpty(id) && result)
   {
     const std::string name = std::string(id) + ".visible";
-    result = ExposeParam(m_modelFactory, id, attributes,
-                         {"visible", name.c_str(), CExposedParam::kObject, DataModel::Objects::kBoolean, 0, 1,
-                          cell->IsVisible() ? 1.0 : 0.0, "Hide;Show"},
-                         [cell] { return cell->IsVisible() ? 1.0 : 0.0; },
-                         [cell](double value) { cell->SetVisible(value != 0); });
+    result = ExposeParam(
+        m_modelFactory, id, attributes,
+        {"visible", name.c_str(), CExposedParam::kObject, DataModel::Objects::kBoolean, 0, 1,
+         cell->IsVisible() ? 1.0 : 0.0, "Hide;Show"},
+        [cell] { return cell->IsVisible() ? 1.0 : 0.0; }, [cell](double value) { cell->SetVisible(value != 0); });
   }
   return result ? cell : nullptr;
 }

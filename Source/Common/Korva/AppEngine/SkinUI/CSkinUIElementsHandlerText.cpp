@@ -28,7 +28,10 @@ using DataModel::Objects::kInteger;
 using DataModel::Objects::kReal;
 using Graphics::IFontDescription;
 
-bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
+bool IsEmpty(const char* text)
+{
+  return text == nullptr || *text == '\0';
+}
 
 bool HasIntegerPrefix(const char* text)
 {
@@ -39,7 +42,10 @@ bool HasIntegerPrefix(const char* text)
   return end != text;
 }
 
-bool Equals(const char* text, const char* word) { return text != nullptr && std::strcmp(text, word) == 0; }
+bool Equals(const char* text, const char* word)
+{
+  return text != nullptr && std::strcmp(text, word) == 0;
+}
 
 // Disconnects a viewer when the skin is cleared.
 template <class Viewer>
@@ -276,13 +282,15 @@ bool CSkinUIElementsHandler::ReadTextAttributes(Graphics::CTextDrawer& drawer, c
     Graphics::CTextDrawer* d = &drawer;
     const std::string textColor = std::string(id) + ".text_color";
     if (IsReferenced(textColor))
-      result = ExposeColor(textColor, attributes, [d] { return d->GetTextColor(); },
-                           [d](const Core::CColor& c) { d->SetTextColor(c); }) &&
+      result = ExposeColor(
+                   textColor, attributes, [d] { return d->GetTextColor(); },
+                   [d](const Core::CColor& c) { d->SetTextColor(c); }) &&
                result;
     const std::string backgroundColor = std::string(id) + ".background_color";
     if (withBackground && IsReferenced(backgroundColor))
-      result = ExposeColor(backgroundColor, attributes, [d] { return d->GetBackgroundColor(); },
-                           [d](const Core::CColor& c) { d->SetBackgroundColor(c); }) &&
+      result = ExposeColor(
+                   backgroundColor, attributes, [d] { return d->GetBackgroundColor(); },
+                   [d](const Core::CColor& c) { d->SetBackgroundColor(c); }) &&
                result;
   }
   return result;
@@ -356,21 +364,23 @@ bool CSkinUIElementsHandler::ExposeFont(const Attributes& attributes, CFontGette
       [change, scale](double value) {
         change([&](IFontDescription& f) { f.SetSize(RoundHalfAway(value * scale), f.GetSizeMode()); });
       });
-  result = ExposeParam(m_modelFactory, id, attributes,
-                       {"font_style", "Font Style", CExposedParam::kParameter, kInteger, 0, 1,
-                        current.IsItalic() ? 1.0 : 0.0, "Normal;Italic"},
-                       [description] { return description().IsItalic() ? 1.0 : 0.0; },
-                       [change](double value) { change([&](IFontDescription& f) { f.SetItalic(value != 0); }); }) &&
+  result = ExposeParam(
+               m_modelFactory, id, attributes,
+               {"font_style", "Font Style", CExposedParam::kParameter, kInteger, 0, 1, current.IsItalic() ? 1.0 : 0.0,
+                "Normal;Italic"},
+               [description] { return description().IsItalic() ? 1.0 : 0.0; },
+               [change](double value) { change([&](IFontDescription& f) { f.SetItalic(value != 0); }); }) &&
            result;
-  result = ExposeParam(m_modelFactory, id, attributes,
-                       {"font_weight", "Font Weight", CExposedParam::kParameter, kInteger, 0, 1,
-                        current.GetWeight() > 699 ? 1.0 : 0.0, "Normal;Bold"},
-                       [description] { return description().GetWeight() > 699 ? 1.0 : 0.0; },
-                       [change](double value) {
-                         change([&](IFontDescription& f) {
-                           f.SetWeight(value != 0 ? IFontDescription::kWeightBold : IFontDescription::kWeightNormal);
-                         });
-                       }) &&
+  result = ExposeParam(
+               m_modelFactory, id, attributes,
+               {"font_weight", "Font Weight", CExposedParam::kParameter, kInteger, 0, 1,
+                current.GetWeight() > 699 ? 1.0 : 0.0, "Normal;Bold"},
+               [description] { return description().GetWeight() > 699 ? 1.0 : 0.0; },
+               [change](double value) {
+                 change([&](IFontDescription& f) {
+                   f.SetWeight(value != 0 ? IFontDescription::kWeightBold : IFontDescription::kWeightNormal);
+                 });
+               }) &&
            result;
   result = ExposeString(
                m_modelFactory, std::string(id) + ".font_face",
@@ -404,8 +414,8 @@ bool CSkinUIElementsHandler::ExposeColor(const std::string& prefix, const Attrib
     };
     const std::string attributePrefix = std::string(components[index]) + ".";
     result = ExposeParam(m_modelFactory, prefix, attributes,
-                         {components[index], components[index], CExposedParam::kParameter, kReal, 0, 1, read(),
-                          nullptr, "%.2f", false, attributePrefix.c_str()},
+                         {components[index], components[index], CExposedParam::kParameter, kReal, 0, 1, read(), nullptr,
+                          "%.2f", false, attributePrefix.c_str()},
                          read, write) &&
              result;
   }

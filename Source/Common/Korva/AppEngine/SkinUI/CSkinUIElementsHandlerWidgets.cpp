@@ -35,7 +35,10 @@ namespace {
 using Containers::IsAttributeFalse;
 using Containers::IsAttributeTrue;
 
-bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
+bool IsEmpty(const char* text)
+{
+  return text == nullptr || *text == '\0';
+}
 
 } // namespace
 
@@ -119,21 +122,21 @@ bool CSkinUIElementsHandler::ReadInputAttributes(GUI::IWidgetBase& widget, const
   using DataModel::Objects::kBoolean;
   using DataModel::Objects::kReal;
   // The enabled exposure's result does not count, as for drags and drops.
-  (void)ExposeParam(m_modelFactory, prefix, attributes,
-                    {"enabled", nullptr, CExposedParam::kObject, kBoolean, 0, 1, widget.IsEnabled() ? 1.0 : 0.0,
-                     "disabled;enabled"},
-                    [&widget] { return widget.IsEnabled() ? 1.0 : 0.0; },
-                    [&widget](double value) { widget.SetEnabled(value != 0); });
-  result = ExposeParam(m_modelFactory, prefix, attributes,
-                       {"opacity", nullptr, CExposedParam::kParameter, kReal, 0, 1, widget.GetOpacity()},
-                       [&widget] { return double(widget.GetOpacity()); },
-                       [&widget](double value) { widget.SetOpacity(static_cast<float>(std::clamp(value, 0.0, 1.0))); },
-                       &widget.GetOpacityChangedEvent()) &&
+  (void)ExposeParam(
+      m_modelFactory, prefix, attributes,
+      {"enabled", nullptr, CExposedParam::kObject, kBoolean, 0, 1, widget.IsEnabled() ? 1.0 : 0.0, "disabled;enabled"},
+      [&widget] { return widget.IsEnabled() ? 1.0 : 0.0; }, [&widget](double value) { widget.SetEnabled(value != 0); });
+  result = ExposeParam(
+               m_modelFactory, prefix, attributes,
+               {"opacity", nullptr, CExposedParam::kParameter, kReal, 0, 1, widget.GetOpacity()},
+               [&widget] { return double(widget.GetOpacity()); },
+               [&widget](double value) { widget.SetOpacity(static_cast<float>(std::clamp(value, 0.0, 1.0))); },
+               &widget.GetOpacityChangedEvent()) &&
            result;
-  result = ExposeParam(m_modelFactory, prefix, attributes,
-                       {"mouse_over", nullptr, CExposedParam::kObject, kBoolean, 0, 1, 0, nullptr, nullptr, true},
-                       [&widget] { return widget.IsMouseOver() ? 1.0 : 0.0; }, nullptr,
-                       &widget.GetMouseOverChangedEvent()) &&
+  result = ExposeParam(
+               m_modelFactory, prefix, attributes,
+               {"mouse_over", nullptr, CExposedParam::kObject, kBoolean, 0, 1, 0, nullptr, nullptr, true},
+               [&widget] { return widget.IsMouseOver() ? 1.0 : 0.0; }, nullptr, &widget.GetMouseOverChangedEvent()) &&
            result;
   return result;
 }
@@ -148,8 +151,8 @@ bool CSkinUIElementsHandler::ReadWidgetAttributes(GUI::ILightWidget* widget, con
   if (asLightChild || parents.systemWidget == nullptr)
   {
     // A light child, or the light root of a skin shown in a light host.
-    const char* buffered =
-        attributes.GetValue("buffered") != nullptr ? attributes.GetValue("buffered") : attributes.GetValue("anti_flicker");
+    const char* buffered = attributes.GetValue("buffered") != nullptr ? attributes.GetValue("buffered")
+                                                                      : attributes.GetValue("anti_flicker");
     if (buffered != nullptr)
       widget->SetBuffered(std::strcmp(buffered, "true") == 0 || std::strcmp(buffered, "1") == 0);
     bool result = ReadInputAttributes(*widget, attributes, mouseSensitiveDefault);
@@ -181,7 +184,7 @@ Layout::ILayoutCell* CSkinUIElementsHandler::CreateLightWidgetLayoutCell(GUI::IL
       Containers::AttributeEquals(attributes, "layout_type", "row")
           ? Layout::kLayoutHorizontal
           : (Containers::AttributeEquals(attributes, "layout_type", "layer_stack") ? Layout::kLayoutStack
-                                                                                  : Layout::kLayoutVertical);
+                                                                                   : Layout::kLayoutVertical);
   const int margin = Containers::GetIntAttribute(attributes, "margin", 0);
   auto* cell = new GUI::CLightWidgetLayoutCell(&widget, Containers::GetIntAttribute(attributes, "h_margin", margin),
                                                Containers::GetIntAttribute(attributes, "v_margin", margin),
@@ -210,11 +213,11 @@ Layout::ILayoutCell* CSkinUIElementsHandler::CreateLightWidgetLayoutCell(GUI::IL
   if (!IsEmpty(id) && result)
   {
     const std::string name = std::string(id) + ".visible";
-    result = ExposeParam(m_modelFactory, id, attributes,
-                         {"visible", name.c_str(), CExposedParam::kObject, DataModel::Objects::kBoolean, 0, 1,
-                          cell->IsVisible() ? 1.0 : 0.0, "Hide;Show"},
-                         [cell] { return cell->IsVisible() ? 1.0 : 0.0; },
-                         [cell](double value) { cell->SetVisible(value != 0); });
+    result = ExposeParam(
+        m_modelFactory, id, attributes,
+        {"visible", name.c_str(), CExposedParam::kObject, DataModel::Objects::kBoolean, 0, 1,
+         cell->IsVisible() ? 1.0 : 0.0, "Hide;Show"},
+        [cell] { return cell->IsVisible() ? 1.0 : 0.0; }, [cell](double value) { cell->SetVisible(value != 0); });
   }
   return result ? cell : nullptr;
 }
@@ -232,20 +235,23 @@ bool CSkinUIElementsHandler::ExposeControlState(DataModel::Controls::CParamContr
   const std::string capturingProperty = base + "capturing";
   // The position is a real number over 0..1: an integer would only ever
   // show the two ends.
-  bool result = ExposeParam(m_modelFactory, id, attributes,
-                            {valueProperty.c_str(), valueName.c_str(), CExposedParam::kObject,
-                             DataModel::Objects::kReal, 0, 1, control.GetPosition(), nullptr, nullptr, false, "value."},
-                            [&control] { return control.GetPosition(); },
-                            [&control](double value) { control.SetPosition(std::clamp(value, 0.0, 1.0)); },
-                            &control.GetPositionChangedEvent(), &control);
+  bool result = ExposeParam(
+      m_modelFactory, id, attributes,
+      {valueProperty.c_str(), valueName.c_str(), CExposedParam::kObject, DataModel::Objects::kReal, 0, 1,
+       control.GetPosition(), nullptr, nullptr, false, "value."},
+      [&control] { return control.GetPosition(); },
+      [&control](double value) { control.SetPosition(std::clamp(value, 0.0, 1.0)); },
+      &control.GetPositionChangedEvent(), &control);
   if (IsReferenced(capturingName))
   {
     auto* changed = new CoreUtilities::CEventProviderMux(control.GetBeginCaptureEvent(), control.GetEndCaptureEvent());
-    m_modelFactory.GetModel().AddOwnedObject(new CoreUtilities::TDestroyAdapter<CoreUtilities::CEventProviderMux>(changed));
-    result = ExposeParam(m_modelFactory, id, attributes,
-                         {capturingProperty.c_str(), capturingName.c_str(), CExposedParam::kObject,
-                          DataModel::Objects::kBoolean, 0, 1, 0, nullptr, nullptr, true, "capturing."},
-                         [&control] { return control.IsCapturing() ? 1.0 : 0.0; }, nullptr, changed) &&
+    m_modelFactory.GetModel().AddOwnedObject(
+        new CoreUtilities::TDestroyAdapter<CoreUtilities::CEventProviderMux>(changed));
+    result = ExposeParam(
+                 m_modelFactory, id, attributes,
+                 {capturingProperty.c_str(), capturingName.c_str(), CExposedParam::kObject,
+                  DataModel::Objects::kBoolean, 0, 1, 0, nullptr, nullptr, true, "capturing."},
+                 [&control] { return control.IsCapturing() ? 1.0 : 0.0; }, nullptr, changed) &&
              result;
   }
   return result;
@@ -271,7 +277,7 @@ std::string WithInsertion(const std::string& path, const char* insertion)
   return path.substr(0, dot) + insertion + path.substr(dot);
 }
 
-const char* const kCursorNames[] = {"normal", "hand",          "cross",         "wait", "up",      "size",  "size_h",
+const char* const kCursorNames[] = {"normal", "hand",         "cross",         "wait", "up",      "size",  "size_h",
                                     "size_v", "size_up_left", "size_up_right", "no",   "working", "Ibeam", "open_hand"};
 } // namespace
 
@@ -284,7 +290,8 @@ Graphics::ISharedImageResource* CSkinUIElementsHandler::ReadImage(const Attribut
     return nullptr;
   const double scale = PixelScale() * Containers::GetDoubleAttribute(attributes, "image_scaling", 1.0);
   Graphics::IGraphicResourcesManager& graphics = m_resources->GetGraphicResourcesManager();
-  const bool ignoreMask = IsAttributeTrue(attributes, "ignore_mask_files") || IsAttributeTrue(attributes, "ignore_mask_file");
+  const bool ignoreMask =
+      IsAttributeTrue(attributes, "ignore_mask_files") || IsAttributeTrue(attributes, "ignore_mask_file");
   if (!ignoreMask)
   {
     // A mask file named by "<name>_mask", else beside the image with
@@ -358,25 +365,28 @@ bool CSkinUIElementsHandler::ExposeMouseObjects(GUI::ILightWidget& widget, const
     const double scale = PixelScale() > 0 ? PixelScale() : 1.0;
     auto* tracker = OwnedByModel(model, new CWidgetMousePositionWrapper(widget, scale));
     const auto coordinate = [&](const char* property, CGetter getter, Core::IEventProvider& changed) {
-      return ExposeParam(m_modelFactory, prefix, attributes,
-                         {property, nullptr, CExposedParam::kParameter, kReal, -kLargest, kLargest, 0, nullptr,
-                          nullptr, true},
-                         std::move(getter), nullptr, &changed);
+      return ExposeParam(
+          m_modelFactory, prefix, attributes,
+          {property, nullptr, CExposedParam::kParameter, kReal, -kLargest, kLargest, 0, nullptr, nullptr, true},
+          std::move(getter), nullptr, &changed);
     };
-    if (!coordinate("mouse_position.x", [tracker] { return tracker->GetX(); }, tracker->GetXChangedEvent()) ||
-        !coordinate("mouse_position.y", [tracker] { return tracker->GetY(); }, tracker->GetYChangedEvent()) ||
-        !coordinate("mouse_screen_position.x", [tracker] { return tracker->GetScreenX(); },
-                    tracker->GetXChangedEvent()) ||
-        !coordinate("mouse_screen_position.y", [tracker] { return tracker->GetScreenY(); },
-                    tracker->GetYChangedEvent()))
+    if (!coordinate(
+            "mouse_position.x", [tracker] { return tracker->GetX(); }, tracker->GetXChangedEvent()) ||
+        !coordinate(
+            "mouse_position.y", [tracker] { return tracker->GetY(); }, tracker->GetYChangedEvent()) ||
+        !coordinate(
+            "mouse_screen_position.x", [tracker] { return tracker->GetScreenX(); }, tracker->GetXChangedEvent()) ||
+        !coordinate(
+            "mouse_screen_position.y", [tracker] { return tracker->GetScreenY(); }, tracker->GetYChangedEvent()))
       return false;
   }
   if (IsReferenced(prefix + ".mouse_down"))
   {
     auto* buttons = OwnedByModel(model, new CWidgetMouseButtonsState(widget));
-    if (!ExposeParam(m_modelFactory, prefix, attributes,
-                     {"mouse_down", nullptr, CExposedParam::kParameter, kReal, 0, 4, 0, nullptr, nullptr, true},
-                     [buttons] { return double(buttons->GetButtons()); }, nullptr, &buttons->GetChangedEvent()))
+    if (!ExposeParam(
+            m_modelFactory, prefix, attributes,
+            {"mouse_down", nullptr, CExposedParam::kParameter, kReal, 0, 4, 0, nullptr, nullptr, true},
+            [buttons] { return double(buttons->GetButtons()); }, nullptr, &buttons->GetChangedEvent()))
       return false;
   }
   const std::string wheelUp = prefix + ".mouse_wheel_up";
@@ -384,18 +394,18 @@ bool CSkinUIElementsHandler::ExposeMouseObjects(GUI::ILightWidget& widget, const
   if (IsReferenced(wheelUp) || IsReferenced(wheelDown))
   {
     auto* wheel = OwnedByModel(model, new CWidgetMouseWheelEventsWrapper(widget));
-    if ((IsReferenced(wheelUp) && !model.AddEventProvider(wheelUp.c_str(), &wheel->GetWheelUpEvent(),
-                                                          &m_modelFactory.GetExposure(), 0)) ||
-        (IsReferenced(wheelDown) && !model.AddEventProvider(wheelDown.c_str(), &wheel->GetWheelDownEvent(),
-                                                            &m_modelFactory.GetExposure(), 0)))
+    if ((IsReferenced(wheelUp) &&
+         !model.AddEventProvider(wheelUp.c_str(), &wheel->GetWheelUpEvent(), &m_modelFactory.GetExposure(), 0)) ||
+        (IsReferenced(wheelDown) &&
+         !model.AddEventProvider(wheelDown.c_str(), &wheel->GetWheelDownEvent(), &m_modelFactory.GetExposure(), 0)))
       return false;
   }
   const std::string doubleClicked = prefix + ".mouse_double_clicked";
   if (IsReferenced(doubleClicked))
   {
     auto* clicks = OwnedByModel(model, new CWidgetMouseDoubleClickEventWrapper(widget));
-    if (!model.AddEventProvider(doubleClicked.c_str(), &clicks->GetDoubleClickedEvent(),
-                                &m_modelFactory.GetExposure(), 0))
+    if (!model.AddEventProvider(doubleClicked.c_str(), &clicks->GetDoubleClickedEvent(), &m_modelFactory.GetExposure(),
+                                0))
       return false;
   }
   for (const bool keyUp : {false, true})
@@ -411,16 +421,17 @@ bool CSkinUIElementsHandler::ExposeMouseObjects(GUI::ILightWidget& widget, const
             &keys->GetCharactersChangedEvent()))
       return false;
     const std::string property = std::string(keyUp ? "key_released" : "key_pressed") + ".key";
-    if (!ExposeParam(m_modelFactory, prefix, attributes,
-                     {property.c_str(), nullptr, CExposedParam::kParameter, DataModel::Objects::kInteger, 0, 38, 0,
-                      kKeyNames, nullptr, true},
-                     [keys] { return double(keys->GetKeyCode()); }, nullptr, &keys->GetKeyChangedEvent()))
+    if (!ExposeParam(
+            m_modelFactory, prefix, attributes,
+            {property.c_str(), nullptr, CExposedParam::kParameter, DataModel::Objects::kInteger, 0, 38, 0, kKeyNames,
+             nullptr, true},
+            [keys] { return double(keys->GetKeyCode()); }, nullptr, &keys->GetKeyChangedEvent()))
       return false;
   }
   GUI::ILightWidget* w = &widget;
-  return ExposeParam(m_modelFactory, prefix, attributes,
-                     {"focus", nullptr, CExposedParam::kParameter, kBoolean, 0, 1, 0},
-                     [w] { return w->HasFocus() ? 1.0 : 0.0; }, [w](double value) { w->SetFocus(value != 0); },
-                     &widget.GetFocusChangedEvent());
+  return ExposeParam(
+      m_modelFactory, prefix, attributes, {"focus", nullptr, CExposedParam::kParameter, kBoolean, 0, 1, 0},
+      [w] { return w->HasFocus() ? 1.0 : 0.0; }, [w](double value) { w->SetFocus(value != 0); },
+      &widget.GetFocusChangedEvent());
 }
 } // namespace Korva::AppEngine

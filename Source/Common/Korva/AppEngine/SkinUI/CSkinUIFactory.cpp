@@ -32,7 +32,10 @@ using Attributes = Containers::IConstNamedAttributes;
 using Containers::IsAttributeFalse;
 using Containers::IsAttributeTrue;
 
-bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
+bool IsEmpty(const char* text)
+{
+  return text == nullptr || *text == '\0';
+}
 
 // Drops the skin widget's right-click action when the skin is cleared.
 class CClearRightClickCommand : public Core::ICommand
@@ -77,7 +80,10 @@ CSkinUIFactory::CSkinUIFactory(Core::IMessageLog* log, CSkinParser* parser, ISki
   m_parser->SetVariable("_blend_mode_requires_buffering_", "false");
 }
 
-CSkinUIFactory::~CSkinUIFactory() { ResetState(); }
+CSkinUIFactory::~CSkinUIFactory()
+{
+  ResetState();
+}
 
 void CSkinUIFactory::ResetState()
 {
@@ -175,8 +181,7 @@ bool CSkinUIFactory::LoadString(const char* text, CModelState* state)
         m_parser->SetBaseFolder(folder.c_str());
         return m_parser->ParseBuffer(text);
       },
-      state, "Pre-Parsing the skin...",
-                 "Parsing the string...");
+      state, "Pre-Parsing the skin...", "Parsing the string...");
 }
 
 bool CSkinUIFactory::PreParseSkin(const Attributes& attributes)
@@ -219,8 +224,9 @@ void CSkinUIFactory::ReadBackground(const Attributes& attributes, bool& autoSize
     graphics->SetSizeFromFirstImage();
     const bool repeat = IsAttributeTrue(attributes, "repeat");
     const bool stretch = IsAttributeTrue(attributes, "stretch");
-    graphics->SetFillMode(repeat ? Graphics::CImageGraphics::kFillRepeat
-                                 : (stretch ? Graphics::CImageGraphics::kFillStretch : Graphics::CImageGraphics::kFillNormal));
+    graphics->SetFillMode(
+        repeat ? Graphics::CImageGraphics::kFillRepeat
+               : (stretch ? Graphics::CImageGraphics::kFillStretch : Graphics::CImageGraphics::kFillNormal));
     autoSize = repeat || stretch;
     m_skinWidget->SetBackgroundGraphics(graphics);
     return;
@@ -352,16 +358,16 @@ bool CSkinUIFactory::AddWindowObjects(const Attributes& attributes)
   bool result = true;
   ISkinWidget* widget = m_skinWidget;
   if (model.GetObjects().GetObject("window.opacity") == nullptr)
-    result = ExposeParam(factory, "window", attributes,
-                         {"opacity", "Window Opacity", CExposedParam::kObject, DataModel::Objects::kReal, 0, 1,
-                          m_opacity, nullptr, "%.2f", false, "window.opacity."},
-                         [widget] { return widget->GetOpacity(); },
-                         [widget](double value) { widget->SetOpacity(value); });
-  result = ExposeParam(factory, "window", attributes,
-                       {"loaded", "Window Loaded", CExposedParam::kObject, DataModel::Objects::kBoolean, 0, 1, 0,
-                        "Not loaded;Loaded", nullptr, true, "window.loaded."},
-                       [widget] { return widget->IsLoaded() ? 1.0 : 0.0; }, nullptr,
-                       &widget->GetLoadedChangedEvent()) &&
+    result = ExposeParam(
+        factory, "window", attributes,
+        {"opacity", "Window Opacity", CExposedParam::kObject, DataModel::Objects::kReal, 0, 1, m_opacity, nullptr,
+         "%.2f", false, "window.opacity."},
+        [widget] { return widget->GetOpacity(); }, [widget](double value) { widget->SetOpacity(value); });
+  result = ExposeParam(
+               factory, "window", attributes,
+               {"loaded", "Window Loaded", CExposedParam::kObject, DataModel::Objects::kBoolean, 0, 1, 0,
+                "Not loaded;Loaded", nullptr, true, "window.loaded."},
+               [widget] { return widget->IsLoaded() ? 1.0 : 0.0; }, nullptr, &widget->GetLoadedChangedEvent()) &&
            result;
   return result;
 }

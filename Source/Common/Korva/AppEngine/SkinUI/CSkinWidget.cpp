@@ -38,7 +38,10 @@ void CSkinWidget::ClearSkin()
   m_retiredBackgrounds.clear();
 }
 
-void CSkinWidget::SetOpacity(double opacity) { m_opacity = std::clamp(opacity, 0.0, 1.0); }
+void CSkinWidget::SetOpacity(double opacity)
+{
+  m_opacity = std::clamp(opacity, 0.0, 1.0);
+}
 
 void CSkinWidget::SetLoaded(bool loaded)
 {

@@ -74,7 +74,7 @@ bool Describe(CParamInfo& info, const std::string& name, const Containers::ICons
 {
   info.SetName(description.nameText != nullptr ? description.nameText : name.c_str());
   const std::string prefix = description.attributePrefix != nullptr ? std::string(description.attributePrefix)
-                                                                     : std::string(description.property) + ".";
+                                                                    : std::string(description.property) + ".";
   const std::string property = prefix.substr(0, prefix.size() - 1);
   bool described = true;
   if (description.attributes == CExposedParam::kObject)
@@ -117,8 +117,8 @@ bool IsReferenced(CSkinModelFactory& factory, const std::string& name)
 }
 
 bool ExposeParam(CSkinModelFactory& factory, const std::string& objectPrefix,
-                 const Containers::IConstNamedAttributes& attributes, const CExposedParam& description,
-                 CGetter getter, CSetter setter, Core::IEventProvider* changed, Core::ICapture* capture)
+                 const Containers::IConstNamedAttributes& attributes, const CExposedParam& description, CGetter getter,
+                 CSetter setter, Core::IEventProvider* changed, Core::ICapture* capture)
 {
   const std::string name = objectPrefix + "." + description.property;
   if (!IsReferenced(factory, name))

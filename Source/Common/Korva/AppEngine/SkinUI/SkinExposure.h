@@ -52,9 +52,8 @@ using CSetter = std::function<void(double)>;
 // made, and the answer is true, unless the skin referred to that name. False
 // when the information attributes or the addition failed.
 bool ExposeParam(CSkinModelFactory& factory, const std::string& objectPrefix,
-                 const Containers::IConstNamedAttributes& attributes, const CExposedParam& description,
-                 CGetter getter, CSetter setter, Core::IEventProvider* changed = nullptr,
-                 Core::ICapture* capture = nullptr);
+                 const Containers::IConstNamedAttributes& attributes, const CExposedParam& description, CGetter getter,
+                 CSetter setter, Core::IEventProvider* changed = nullptr, Core::ICapture* capture = nullptr);
 
 // The same for a writable string.
 bool ExposeString(CSkinModelFactory& factory, const std::string& name, std::function<std::string()> getter,

@@ -118,11 +118,9 @@ TEST(CSkinUIFactory, RightClickActionIsClearedEmptiedOrLooked)
 TEST(CSkinUIFactory, EveryLoadPreParsesItsOwnSkin)
 {
   CLoadedSkin skin;
-  ASSERT_TRUE(skin.Load("<SKIN><EXPOSED_OBJECTS object_ids='a.width'/><ROW id='a'/></SKIN>"))
-      << skin.AllMessages();
+  ASSERT_TRUE(skin.Load("<SKIN><EXPOSED_OBJECTS object_ids='a.width'/><ROW id='a'/></SKIN>")) << skin.AllMessages();
   EXPECT_FALSE(skin.loader->IsPreParsed());
-  ASSERT_TRUE(skin.Load("<SKIN><EXPOSED_OBJECTS object_ids='b.width'/><ROW id='b'/></SKIN>"))
-      << skin.AllMessages();
+  ASSERT_TRUE(skin.Load("<SKIN><EXPOSED_OBJECTS object_ids='b.width'/><ROW id='b'/></SKIN>")) << skin.AllMessages();
   EXPECT_NE(skin.Param("b.width"), nullptr);
   int preParses = 0;
   for (const std::string& info : skin.Messages(2))

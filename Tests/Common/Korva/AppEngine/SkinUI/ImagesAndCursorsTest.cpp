@@ -77,7 +77,8 @@ TEST(ImagesAndCursors, UnknownCursorsWarnAndLeaveTheDefault)
                         "<TEXT value='c' cursor='pointer.cur'/></SKIN>"))
       << skin.AllMessages();
   EXPECT_TRUE(skin.Logged(1, "'Hand': unknown system cursor. Using default cursor instead.")) << skin.AllMessages();
-  EXPECT_TRUE(skin.Logged(1, "'" + folder.Join("pointer.cur") + "': could not load cursor. Using default cursor instead."))
+  EXPECT_TRUE(
+      skin.Logged(1, "'" + folder.Join("pointer.cur") + "': could not load cursor. Using default cursor instead."))
       << skin.AllMessages();
   EXPECT_EQ(skin.Messages(1).size(), 2u);
 }
@@ -100,7 +101,8 @@ TEST(WidgetExposures, MousePositionIsInSkinUnitsAndFocusIsWritable)
   const DataModel::IConstCaptureParam* y = skin.ConstParam("t.mouse_position.y");
   ASSERT_TRUE(x != nullptr && y != nullptr);
   // As the widget reports a move of the pointer over it, in its pixels.
-  dynamic_cast<Core::TArgEventProvider<const Core::C2DPoint&>&>(text->GetMousePositionEvent()).Notify(Core::C2DPoint(30, 10));
+  dynamic_cast<Core::TArgEventProvider<const Core::C2DPoint&>&>(text->GetMousePositionEvent())
+      .Notify(Core::C2DPoint(30, 10));
   EXPECT_DOUBLE_EQ(x->GetValue(), 15);
   EXPECT_DOUBLE_EQ(y->GetValue(), 5);
   EXPECT_NE(skin.widget.GetSkin().GetModel().GetObjects().GetObject("t.mouse_wheel_up"), nullptr);
@@ -112,8 +114,8 @@ TEST(WidgetExposures, MousePositionIsInSkinUnitsAndFocusIsWritable)
 
 TEST(WidgetExposures, OpacityAttributeReadings)
 {
-  const std::pair<const char*, float> cases[] = {{"50%", 0.5f}, {"150%", 1.0f}, {"2", 1.0f}, {"-1", 0.0f},
-                                                 {"abc", 1.0f}, {"false", 0.0f}};
+  const std::pair<const char*, float> cases[] = {{"50%", 0.5f}, {"150%", 1.0f}, {"2", 1.0f},
+                                                 {"-1", 0.0f},  {"abc", 1.0f},  {"false", 0.0f}};
   for (const auto& [text, expected] : cases)
   {
     Testing::CLoadedSkin skin;

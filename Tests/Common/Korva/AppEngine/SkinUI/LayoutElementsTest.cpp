@@ -93,9 +93,9 @@ TEST(LayoutElements, GroupsPlaceTheirBoxes)
 TEST(LayoutElements, PercentageWidthIsAShareOfTheParentsInnerWidth)
 {
   CLoadedSkin skin;
-  ASSERT_TRUE(skin.Load(Skin("<COLUMN id='c' width='320' h_margin='10'><ROW id='r' width='50%'>" + Box(10, 10) +
-                                 "</ROW></COLUMN>",
-                             "r.width;c.width;r.h_margin")))
+  ASSERT_TRUE(skin.Load(
+      Skin("<COLUMN id='c' width='320' h_margin='10'><ROW id='r' width='50%'>" + Box(10, 10) + "</ROW></COLUMN>",
+           "r.width;c.width;r.h_margin")))
       << skin.AllMessages();
   ASSERT_NE(skin.Param("r.width"), nullptr);
   EXPECT_EQ(skin.Param("r.width")->GetValue(), 150); // (320 - 2 x 10) x 0.5
@@ -142,8 +142,8 @@ TEST(LayoutElements, TableRowOutsideATableIsAnErrorAndLevelsStayBalanced)
 TEST(LayoutElements, CellBeforeTheFirstTableRowIsKeptButNotLaidOut)
 {
   CLoadedSkin skin;
-  ASSERT_TRUE(skin.Load(Skin("<TABLE>" + Box(10, 10, "id='early'") + "<TABLE_ROW>" + Box(20, 20) +
-                             "</TABLE_ROW></TABLE>")))
+  ASSERT_TRUE(
+      skin.Load(Skin("<TABLE>" + Box(10, 10, "id='early'") + "<TABLE_ROW>" + Box(20, 20) + "</TABLE_ROW></TABLE>")))
       << skin.AllMessages();
   GUI::ILightWidget* root = skin.Root();
   ASSERT_EQ(CLoadedSkin::ChildCount(root), 2);
@@ -174,8 +174,8 @@ namespace {
 TEST(LayoutElements, LayoutChangeActionsBracketRelayouts)
 {
   Testing::CLoadedSkin skin;
-  ASSERT_TRUE(skin.Load(Skin("<ROW id='r'>" + Box(10, 10) + "</ROW>",
-                             "r.BeginLayoutChange;r.EndLayoutChange;r.h_margin;r.width")))
+  ASSERT_TRUE(skin.Load(
+      Skin("<ROW id='r'>" + Box(10, 10) + "</ROW>", "r.BeginLayoutChange;r.EndLayoutChange;r.h_margin;r.width")))
       << skin.AllMessages();
   Runtime::IDynamicObject* begin = skin.widget.GetSkin().GetModel().GetObjects().GetObject("r.BeginLayoutChange");
   Runtime::IDynamicObject* end = skin.widget.GetSkin().GetModel().GetObjects().GetObject("r.EndLayoutChange");
@@ -198,8 +198,7 @@ TEST(LayoutElements, ClearedSkinLeavesTheHostForTheNextLoad)
   ASSERT_TRUE(skin.Load(Skin("<ROW>" + Box(10, 10) + "</ROW>", "w.width")));
   skin.widget.ClearSkin();
   EXPECT_EQ(Testing::CLoadedSkin::ChildCount(&skin.host), 0);
-  ASSERT_TRUE(skin.Load(Skin("<ROW id='w'>" + Box(30, 10) + Box(30, 10) + "</ROW>", "w.width")))
-      << skin.AllMessages();
+  ASSERT_TRUE(skin.Load(Skin("<ROW id='w'>" + Box(30, 10) + Box(30, 10) + "</ROW>", "w.width"))) << skin.AllMessages();
   EXPECT_EQ(Testing::CLoadedSkin::ChildCount(&skin.host), 1);
   ASSERT_NE(skin.Param("w.width"), nullptr);
   EXPECT_EQ(skin.Param("w.width")->GetValue(), 60);

@@ -9,4 +9,7 @@ extern "C" const char* __lsan_default_suppressions()
          "leak:libfontconfig.so\nleak:CX11View::CopyToWindow\n";
 }
 
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __asan_default_options()
+{
+  return "fast_unwind_on_malloc=0";
+}

@@ -29,7 +29,10 @@ const char* const kDrawing = "<SKIN><svg id='pic' width='40' height='30' viewBox
                              "<rect x='5' y='5' width='20' height='10' fill='currentColor'/>"
                              "<circle cx='30' cy='20' r='6' fill='#2040c0'/></svg></SKIN>";
 
-bool RunCommand(const std::string& command) { return std::system(command.c_str()) == 0; }
+bool RunCommand(const std::string& command)
+{
+  return std::system(command.c_str()) == 0;
+}
 
 TEST(SVGElement, PrintedDocumentIsValidXmlAndDrawsAsRsvgDoes)
 {
@@ -77,7 +80,8 @@ TEST(SVGElement, PrintedDocumentIsValidXmlAndDrawsAsRsvgDoes)
       {
         const int ours8 = a[y * strideA + x * 4 + c];
         const int theirs8 = b[y * strideB + x * 4 + c];
-        const bool edge = x == 5 || x == 25 || y == 5 || y == 15 || (std::abs((x - 30) * (x - 30) + (y - 20) * (y - 20) - 36) < 14);
+        const bool edge =
+            x == 5 || x == 25 || y == 5 || y == 15 || (std::abs((x - 30) * (x - 30) + (y - 20) * (y - 20) - 36) < 14);
         if (std::abs(ours8 - theirs8) > (edge ? 40 : 2))
           ++interiorMismatches;
       }
@@ -91,7 +95,8 @@ TEST(SVGElement, PrintedDocumentIsValidXmlAndDrawsAsRsvgDoes)
 TEST(SVGElement, InnerSVGAndCurrentColourExposures)
 {
   CLoadedSkin skin;
-  const std::string text = std::string(kDrawing).replace(6, 0, "<EXPOSED_OBJECTS object_ids='pic.innerSVG;pic.currentcolor.g'/>");
+  const std::string text =
+      std::string(kDrawing).replace(6, 0, "<EXPOSED_OBJECTS object_ids='pic.innerSVG;pic.currentcolor.g'/>");
   ASSERT_TRUE(skin.Load(text)) << skin.AllMessages();
   Graphics::CSVGSourceGraphics* drawing = DrawingOf(CLoadedSkin::Child(skin.Root(), 0));
   ASSERT_NE(drawing, nullptr);

@@ -224,8 +224,8 @@ TEST(TextElements, TextWidgetsBindToStringsByIdentifier)
 {
   CLoadedSkin skin;
   auto* string = new DataModel::Objects::CCaptureString("hello");
-  ASSERT_TRUE(skin.widget.GetSkin().GetModel().AddString("s", static_cast<DataModel::ICaptureString*>(string),
-                                                          nullptr, 1));
+  ASSERT_TRUE(
+      skin.widget.GetSkin().GetModel().AddString("s", static_cast<DataModel::ICaptureString*>(string), nullptr, 1));
   ASSERT_TRUE(skin.Load("<SKIN><TEXT string_id='s'/><TEXT_FIELD string_id='s'/><TEXT value='plain'/></SKIN>"))
       << skin.AllMessages();
   auto* viewer = dynamic_cast<DataModel::GUIWidgets::CGUIStringViewer*>(CLoadedSkin::Child(skin.Root(), 0));

@@ -115,10 +115,11 @@ TEST_F(X11SkinWindow, SkinWithoutLightModeOpensEveryWidgetNatively)
   loader = std::make_unique<CSkinUIFactory>(&log, &parser, skin.get(), nullptr, nullptr);
   auto* text = new DataModel::Objects::CCaptureString("typed here");
   ASSERT_TRUE(skin->GetSkin().GetModel().AddString("s", static_cast<DataModel::ICaptureString*>(text), nullptr, 1));
-  ASSERT_TRUE(loader->LoadString("<SKIN light_mode='false' width='320' height='200'>"
-                                 "<COLUMN spacing='6'><TEXT value='Native text' font_size='14'/>"
-                                 "<TEXT_EDIT_BOX string_id='s' width='160' height='24' background_color='#ffffff'/></COLUMN></SKIN>",
-                                 nullptr))
+  ASSERT_TRUE(loader->LoadString(
+      "<SKIN light_mode='false' width='320' height='200'>"
+      "<COLUMN spacing='6'><TEXT value='Native text' font_size='14'/>"
+      "<TEXT_EDIT_BOX string_id='s' width='160' height='24' background_color='#ffffff'/></COLUMN></SKIN>",
+      nullptr))
       << Messages();
   ASSERT_TRUE(skin->GetSkin().OpenWidgets());
   Pump(6);
