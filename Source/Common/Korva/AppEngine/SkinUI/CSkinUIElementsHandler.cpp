@@ -1,7 +1,10 @@
 #include "Korva/AppEngine/SkinUI/CSkinUIElementsHandler.h"
 
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
+#include "Korva/AppEngine/SkinParser/CSkinParseScope.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
+#include "Korva/AppEngine/SkinUI/CSkinUIFactory.h"
+#include "Korva/AppEngine/SkinUI/CSkinWidget.h"
 #include "Korva/AppEngine/SkinUI/ISkinUI.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
 #include "Korva/Core/IMessageLog.h"
@@ -208,6 +211,73 @@ void CSkinUIElementsHandler::RegisterPreParseElements()
     for (const char* element : collector.elements)
       m_parser->AddStartElementHandler(element, new CPreParseIds(*this, collector.ids, collector.dragAndDrop));
   m_parser->AddStartElementHandler("VIEW_3D", new CStart(this, &CSkinUIElementsHandler::PreParseView3D));
+  m_parser->AddStartElementHandler("TESSL_WIDGET", new CStart(this, &CSkinUIElementsHandler::PreParseSubSkin));
+}
+
+namespace {
+// The depth of sub-skin pre-parses on this thread (loads run on one thread).
+thread_local int t_subSkinDepth = 0;
+
+class CMergeIds : public Core::TIArgCommand<const char*>
+{
+public:
+  explicit CMergeIds(ISkinModelExposure& target) : m_target(target) {}
+  void Execute(const char* id) override { m_target.Add(id); }
+
+private:
+  ISkinModelExposure& m_target;
+};
+} // namespace
+
+bool CSkinUIElementsHandler::PreParseSubSkin(const Attributes& attributes)
+{
+  (void)PreParseDragAndDropIds(attributes);
+  const char* src = attributes.GetValue("src");
+  const char* inner = attributes.GetValue("innerTESSL");
+  const bool fromFile = src != nullptr && *src != '\0';
+  if (!fromFile && (inner == nullptr || *inner == '\0'))
+    return true;
+  if (t_subSkinDepth >= kMaxSubSkinDepth)
+  {
+    Error("Sub-skins nest deeper than " + std::to_string(kMaxSubSkinDepth) + " levels; the innermost is skipped.");
+    return false;
+  }
+  int flags = 1;
+  if (!Containers::IsAttributeFalse(attributes, "import_variables"))
+    flags |= 2;
+  if (!Containers::IsAttributeFalse(attributes, "import_templates"))
+    flags |= 4;
+  if (!Containers::IsAttributeFalse(attributes, "import_defines"))
+    flags |= 8;
+  std::string path;
+  if (fromFile)
+  {
+    const std::unique_ptr<char[]> resolved(m_parser->GetFileAttribute(attributes, "src"));
+    path = resolved != nullptr ? resolved.get() : "";
+    // A sub-skin is read only from where the skin may read its includes.
+    if (!m_parser->IsInsideAllowedFolders(path.c_str()))
+    {
+      Error(path + ": sub-skin outside the skin's folders");
+      return false;
+    }
+  }
+  const std::unique_ptr<CSkinParseScope> scope(m_parser->CreateScopeSnapshot(flags));
+  CSkinParser child(m_log);
+  child.RestoreScope(*scope);
+  CSkinWidget temporary(nullptr, nullptr, nullptr, nullptr, m_log);
+  bool preParsed = false;
+  {
+    CSkinUIFactory loader(m_log, &child, &temporary, m_resources, m_skin);
+    ++t_subSkinDepth;
+    preParsed = fromFile ? loader.PreParseFile(path.c_str()) : loader.PreParseString(inner);
+    --t_subSkinDepth;
+    if (preParsed)
+    {
+      CMergeIds merge(m_modelFactory.GetExposure());
+      loader.GetHandler().GetModelFactory().GetExposure().ForEach(merge, nullptr, nullptr);
+    }
+  }
+  return preParsed;
 }
 
 bool CSkinUIElementsHandler::PreParseView3D(const Attributes& attributes)

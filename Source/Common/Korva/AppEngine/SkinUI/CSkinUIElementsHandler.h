@@ -240,6 +240,10 @@ public:
   bool IsReferenced(const std::string& name);
 
   static constexpr char kEngineVersion[] = "2.7.4";
+  // Sub-skins nest at most this deep in a pre-parse: a skin naming itself
+  // as its own sub-skin stops there, with an error, instead of recursing
+  // until the stack runs out. Real skins nest two or three deep.
+  static constexpr int kMaxSubSkinDepth = 16;
 
 private:
   using CStart = Core::TArgReturnCommand<CSkinUIElementsHandler, bool, const Attributes&>;
@@ -257,6 +261,9 @@ private:
   void Info(const char* text) const;
 
   bool PreParseView3D(const Attributes& attributes);
+  // A TESSL_WIDGET's own skin ("src", else "innerTESSL") pre-parsed by a
+  // loader of its own, its identifiers merged into this skin's.
+  bool PreParseSubSkin(const Attributes& attributes);
 
   // Layout elements.
   bool StartColumn(const Attributes& attributes);

@@ -201,3 +201,34 @@ TEST(CSkinUIFactory, PreParseRecordsTheIdentifiersElementsReferTo)
 }
 } // namespace
 } // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+TEST(CSkinUIFactory, SubSkinsArePreParsedAndTheirIdentifiersMerged)
+{
+  Korva::Testing::CTestFolder folder;
+  std::ofstream(folder.Join("inner.xml")) << "<SKIN><TEXT string_id='from_file'/></SKIN>";
+  std::ofstream(folder.Join("self.xml")) << "<SKIN><TESSL_WIDGET src='self.xml'/></SKIN>";
+  Testing::CLoadedSkin skin;
+  skin.parser.SetBaseFolder(folder.GetPath().c_str());
+  ASSERT_TRUE(skin.loader->PreParseString("<SKIN><TESSL_WIDGET/><TESSL_WIDGET src='inner.xml'/>"
+                                          "<TESSL_WIDGET innerTESSL=\"&lt;SKIN&gt;&lt;TEXT string_id='inline'/&gt;"
+                                          "&lt;/SKIN&gt;\"/></SKIN>"))
+      << skin.AllMessages();
+  const ISkinModelExposure& exposure = skin.loader->GetHandler().GetModelFactory().GetExposure();
+  EXPECT_TRUE(exposure.IsExposed("from_file"));
+  EXPECT_TRUE(exposure.IsExposed("inline"));
+
+  // A skin that names itself stops at the nesting limit, with an error.
+  Testing::CLoadedSkin looping;
+  EXPECT_FALSE(looping.loader->PreParseFile(folder.Join("self.xml").c_str()));
+  EXPECT_TRUE(looping.Logged(0, "Sub-skins nest deeper than 16 levels; the innermost is skipped."))
+      << looping.AllMessages();
+  // And one outside the skin's folders is not read.
+  Testing::CLoadedSkin outside;
+  outside.parser.SetBaseFolder(folder.GetPath().c_str());
+  EXPECT_FALSE(outside.loader->PreParseString("<SKIN><TESSL_WIDGET src='/etc/hostname'/></SKIN>"));
+  EXPECT_TRUE(outside.Logged(0, "/etc/hostname: sub-skin outside the skin's folders")) << outside.AllMessages();
+}
+} // namespace
+} // namespace Korva::AppEngine
