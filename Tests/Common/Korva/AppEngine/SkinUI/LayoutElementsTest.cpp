@@ -2,7 +2,9 @@
 // describe; boxes are IMAGE_GROUP_BOX widgets without pictures.
 #include "SkinUITestSupport.h"
 
+#include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageGroupBox.h"
 #include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/GUI/LightWidgets/CTextLightWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +246,34 @@ TEST(LayoutElements, GraphicsSizesAreTruncatedThenScaledAndStrict)
     ASSERT_NE(box, nullptr) << body;
     EXPECT_EQ(box->GetSize(), size) << body;
   }
+}
+} // namespace
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// Widgets nest as their elements do, and siblings keep the document's order
+// (a closed element's widget is the one the next sibling goes after).
+TEST(LayoutElements, WidgetsNestAndKeepTheDocumentsOrder)
+{
+  Testing::CLoadedSkin skin;
+  ASSERT_TRUE(skin.Load(Skin("<IMAGE_GROUP_BOX width='50' height='50'><TEXT value='inside 1'/>"
+                             "<COLUMN><TEXT value='inside 2'/></COLUMN></IMAGE_GROUP_BOX>"
+                             "<TEXT value='after'/><ROW><TEXT value='last'/></ROW>")))
+      << skin.AllMessages();
+  GUI::ILightWidget* root = skin.Root();
+  ASSERT_EQ(Testing::CLoadedSkin::ChildCount(root), 3);
+  GUI::ILightWidget* box = Testing::CLoadedSkin::Child(root, 0);
+  EXPECT_NE(dynamic_cast<DataModel::GUIWidgets::CGUIImageGroupBox*>(box), nullptr);
+  ASSERT_EQ(Testing::CLoadedSkin::ChildCount(box), 2);
+  const auto textOf = [](GUI::ILightWidget* widget) {
+    auto* text = dynamic_cast<GUI::LightWidgets::CTextLightWidget*>(widget);
+    return text != nullptr ? std::string(text->GetText().GetValue()) : std::string();
+  };
+  EXPECT_EQ(textOf(Testing::CLoadedSkin::Child(box, 0)), "inside 1");
+  EXPECT_EQ(textOf(Testing::CLoadedSkin::Child(box, 1)), "inside 2");
+  EXPECT_EQ(textOf(Testing::CLoadedSkin::Child(root, 1)), "after");
+  EXPECT_EQ(textOf(Testing::CLoadedSkin::Child(root, 2)), "last");
 }
 } // namespace
 } // namespace Korva::AppEngine
