@@ -159,6 +159,10 @@ public:
                                           bool owned);
   [[nodiscard]] bool ReadInputAttributes(GUI::IWidgetBase& widget, const Attributes& attributes,
                                          bool mouseSensitiveDefault);
+  // "drag_source_ids": a drag source of the listed model objects on the
+  // widget, connected once the model is built; with an "id", its
+  // ".drag_enabled", ".dragging" and ".drag_operation".
+  [[nodiscard]] bool ReadDragSource(GUI::IWidgetBase& widget, const Attributes& attributes);
   // "<id>.mouse_position.x", ".y", ".mouse_down", ".mouse_wheel_up",
   // ".mouse_wheel_down", ".mouse_double_clicked" and ".focus" of a light
   // widget, each when the skin refers to it; the first failure stops the rest.

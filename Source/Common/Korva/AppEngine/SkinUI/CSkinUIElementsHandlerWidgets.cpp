@@ -10,6 +10,8 @@
 #include "Korva/CoreUtilities/CEventProviderMux.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
+#include "Korva/AppEngine/SkinUI/CDragSourcesConnect.h"
+#include "Korva/AppEngine/WidgetBindings/CModelDragSourceCapture.h"
 #include "Korva/AppEngine/WidgetBindings/CWidgetKeyEventsWrapper.h"
 #include "Korva/AppEngine/WidgetBindings/CWidgetMouseButtonsState.h"
 #include "Korva/AppEngine/WidgetBindings/CWidgetMousePositionWrapper.h"
@@ -115,6 +117,7 @@ bool CSkinUIElementsHandler::ReadInputAttributes(GUI::IWidgetBase& widget, const
                        : Containers::GetDoubleAttribute(attributes, "opacity", 1.0);
     widget.SetOpacity(static_cast<float>(std::clamp(value, 0.0, 1.0)));
   }
+  result = ReadDragSource(widget, attributes) && result;
   const char* id = attributes.GetValue("id");
   if (IsEmpty(id))
     return result;
@@ -433,5 +436,81 @@ bool CSkinUIElementsHandler::ExposeMouseObjects(GUI::ILightWidget& widget, const
       m_modelFactory, prefix, attributes, {"focus", nullptr, CExposedParam::kParameter, kBoolean, 0, 1, 0},
       [w] { return w->HasFocus() ? 1.0 : 0.0; }, [w](double value) { w->SetFocus(value != 0); },
       &widget.GetFocusChangedEvent());
+}
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// Takes a drag source off its widget when the skin is cleared, before the
+// model that owns the source goes.
+class CDetachDragSourceCommand : public Core::ICommand
+{
+public:
+  CDetachDragSourceCommand(GUI::IWidgetBase& widget, GUI::IDragDropSource& source) : m_widget(widget), m_source(source)
+  {}
+  void Execute() override { (void)m_widget.RemoveDragSource(&m_source); }
+
+private:
+  GUI::IWidgetBase& m_widget;
+  GUI::IDragDropSource& m_source;
+};
+
+// The bits of "copy", "move" and "link" in a ';' list; unknown items add
+// nothing.
+int DragOperationsOf(const char* text)
+{
+  int operations = 0;
+  std::string list = text;
+  std::size_t start = 0;
+  while (start <= list.size())
+  {
+    const std::size_t end = std::min(list.find(';', start), list.size());
+    std::string item = list.substr(start, end - start);
+    const std::size_t first = item.find_first_not_of(" \t");
+    const std::size_t last = item.find_last_not_of(" \t");
+    item = first == std::string::npos ? std::string() : item.substr(first, last - first + 1);
+    operations |= item == "copy" ? 1 : (item == "move" ? 2 : (item == "link" ? 4 : 0));
+    start = end + 1;
+  }
+  return operations;
+}
+} // namespace
+
+bool CSkinUIElementsHandler::ReadDragSource(GUI::IWidgetBase& widget, const Attributes& attributes)
+{
+  const char* ids = attributes.GetValue("drag_source_ids");
+  if (IsEmpty(ids))
+    return true;
+  CSkinModel& model = m_modelFactory.GetModel();
+  auto* source = OwnedByModel(model, new CModelDragSourceCapture());
+  if (const char* operations = attributes.GetValue("drag_operations"))
+    source->SetAllowedOperations(DragOperationsOf(operations));
+  if (auto* light = dynamic_cast<GUI::ILightWidget*>(&widget))
+    source->SetDragImage(light->GetTreeGraphics());
+  m_modelFactory.AddLinkCommand(new CDragSourcesConnect(model, m_modelFactory.GetObjects(), m_log, *source, widget, ids,
+                                                        attributes.GetValue("drag_applicative_types"),
+                                                        attributes.GetValue("drag_context")));
+  m_skin->AddClearCommand(new CDetachDragSourceCommand(widget, *source));
+  const char* id = attributes.GetValue("id");
+  if (IsEmpty(id))
+    return true;
+  using DataModel::Objects::kBoolean;
+  using DataModel::Objects::kInteger;
+  // The enabled exposure's result does not count, as for the widget's own.
+  source->SetEnabled(!IsAttributeFalse(attributes, "drag_enabled"));
+  (void)ExposeParam(
+      m_modelFactory, id, attributes,
+      {"drag_enabled", nullptr, CExposedParam::kObject, kBoolean, 0, 1, source->IsEnabled() ? 1.0 : 0.0,
+       "disabled;enabled"},
+      [source] { return source->IsEnabled() ? 1.0 : 0.0; }, [source](double value) { source->SetEnabled(value != 0); },
+      &source->GetEnabledChangedEvent());
+  return ExposeParam(
+             m_modelFactory, id, attributes,
+             {"dragging", nullptr, CExposedParam::kObject, kBoolean, 0, 1, 0, nullptr, nullptr, true},
+             [source] { return source->IsDragging() ? 1.0 : 0.0; }, nullptr, &source->GetDraggingChangedEvent()) &&
+         ExposeParam(
+             m_modelFactory, id, attributes,
+             {"drag_operation", nullptr, CExposedParam::kObject, kInteger, 0, 4, 0, nullptr, nullptr, true},
+             [source] { return double(source->GetOperation()); }, nullptr, &source->GetOperationChangedEvent());
 }
 } // namespace Korva::AppEngine

@@ -151,3 +151,35 @@ TEST(WidgetExposures, KeysTheWidgetHandlesBecomeEventsCodesAndCharacters)
 }
 } // namespace
 } // namespace Korva::AppEngine
+
+#include "Korva/DataModel/Objects/CCaptureString.h"
+
+namespace Korva::AppEngine {
+namespace {
+TEST(WidgetExposures, DragSourcesOfferTheirObjectsOnceTheModelIsBuilt)
+{
+  Testing::CLoadedSkin skin;
+  auto* string = new DataModel::Objects::CCaptureString("dragged text");
+  ASSERT_TRUE(
+      skin.widget.GetSkin().GetModel().AddString("s", static_cast<DataModel::ICaptureString*>(string), nullptr, 1));
+  ASSERT_TRUE(skin.Load("<SKIN><EXPOSED_OBJECTS object_ids='t.dragging;t.drag_enabled;t.drag_operation'/>"
+                        "<TEXT id='t' value='drag me' drag_source_ids='s' drag_applicative_types='system::text'/>"
+                        "<TEXT value='quiet' drag_source_ids='s' mouse_sensitive='false'/></SKIN>"))
+      << skin.AllMessages();
+  GUI::ILightWidget* text = Testing::CLoadedSkin::Child(skin.Root(), 0);
+  GUI::ILightWidget* quiet = Testing::CLoadedSkin::Child(skin.Root(), 1);
+  ASSERT_TRUE(text != nullptr && quiet != nullptr);
+  EXPECT_TRUE(text->IsMouseSensitive()); // a drag source, though a text is passive
+  EXPECT_FALSE(quiet->IsMouseSensitive());
+  EXPECT_NE(text->GetDragSourceAt(Core::C2DPoint(2, 2)), nullptr);
+  ASSERT_NE(skin.ConstParam("t.dragging"), nullptr);
+  EXPECT_EQ(skin.ConstParam("t.dragging")->GetValue(), 0);
+  ASSERT_NE(skin.Param("t.drag_enabled"), nullptr);
+  EXPECT_EQ(skin.Param("t.drag_enabled")->GetValue(), 1);
+
+  Testing::CLoadedSkin broken;
+  EXPECT_FALSE(broken.Load("<SKIN><TEXT value='x' drag_source_ids='nope'/></SKIN>"));
+  EXPECT_TRUE(broken.Logged(0, "nope: Unknown identifier (object does not exist).")) << broken.AllMessages();
+}
+} // namespace
+} // namespace Korva::AppEngine
