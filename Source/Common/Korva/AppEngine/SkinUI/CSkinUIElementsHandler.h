@@ -163,6 +163,10 @@ public:
   // widget, connected once the model is built; with an "id", its
   // ".drag_enabled", ".dragging" and ".drag_operation".
   [[nodiscard]] bool ReadDragSource(GUI::IWidgetBase& widget, const Attributes& attributes);
+  // "drop_target_ids" (present, even empty): a drop target taking dropped
+  // data into the listed model objects; with an "id", its ".drop_enabled",
+  // ".dropping", ".drop_operation" and ".dropped".
+  [[nodiscard]] bool ReadDropTarget(GUI::IWidgetBase& widget, const Attributes& attributes);
   // "<id>.mouse_position.x", ".y", ".mouse_down", ".mouse_wheel_up",
   // ".mouse_wheel_down", ".mouse_double_clicked" and ".focus" of a light
   // widget, each when the skin refers to it; the first failure stops the rest.

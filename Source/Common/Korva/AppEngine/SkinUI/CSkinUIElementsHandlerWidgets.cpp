@@ -11,6 +11,8 @@
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/AppEngine/SkinUI/CDragSourcesConnect.h"
+#include "Korva/AppEngine/SkinUI/CDropTargetsConnect.h"
+#include "Korva/AppEngine/WidgetBindings/CModelDropTargetCapture.h"
 #include "Korva/AppEngine/WidgetBindings/CModelDragSourceCapture.h"
 #include "Korva/AppEngine/WidgetBindings/CWidgetKeyEventsWrapper.h"
 #include "Korva/AppEngine/WidgetBindings/CWidgetMouseButtonsState.h"
@@ -118,6 +120,7 @@ bool CSkinUIElementsHandler::ReadInputAttributes(GUI::IWidgetBase& widget, const
     widget.SetOpacity(static_cast<float>(std::clamp(value, 0.0, 1.0)));
   }
   result = ReadDragSource(widget, attributes) && result;
+  result = ReadDropTarget(widget, attributes) && result;
   const char* id = attributes.GetValue("id");
   if (IsEmpty(id))
     return result;
@@ -512,5 +515,58 @@ bool CSkinUIElementsHandler::ReadDragSource(GUI::IWidgetBase& widget, const Attr
              m_modelFactory, id, attributes,
              {"drag_operation", nullptr, CExposedParam::kObject, kInteger, 0, 4, 0, nullptr, nullptr, true},
              [source] { return double(source->GetOperation()); }, nullptr, &source->GetOperationChangedEvent());
+}
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// Takes a drop target off its widget when the skin is cleared.
+class CDetachDropTargetCommand : public Core::ICommand
+{
+public:
+  CDetachDropTargetCommand(GUI::IWidgetBase& widget, GUI::IDragDropTarget& target) : m_widget(widget), m_target(target)
+  {}
+  void Execute() override { (void)m_widget.RemoveDropTarget(&m_target); }
+
+private:
+  GUI::IWidgetBase& m_widget;
+  GUI::IDragDropTarget& m_target;
+};
+} // namespace
+
+bool CSkinUIElementsHandler::ReadDropTarget(GUI::IWidgetBase& widget, const Attributes& attributes)
+{
+  const char* ids = attributes.GetValue("drop_target_ids");
+  if (ids == nullptr)
+    return true;
+  CSkinModel& model = m_modelFactory.GetModel();
+  auto* target = OwnedByModel(model, new CModelDropTargetCapture());
+  m_modelFactory.AddLinkCommand(new CDropTargetsConnect(
+      model, m_modelFactory.GetObjects(), m_log, *target, widget, ids, attributes.GetValue("drop_applicative_types"),
+      attributes.GetValue("drop_context"), attributes.GetValue("alive")));
+  m_skin->AddClearCommand(new CDetachDropTargetCommand(widget, *target));
+  const char* id = attributes.GetValue("id");
+  if (IsEmpty(id))
+    return true;
+  using DataModel::Objects::kBoolean;
+  using DataModel::Objects::kInteger;
+  target->SetEnabled(!IsAttributeFalse(attributes, "drop_enabled"));
+  (void)ExposeParam(
+      m_modelFactory, id, attributes,
+      {"drop_enabled", nullptr, CExposedParam::kObject, kBoolean, 0, 1, target->IsEnabled() ? 1.0 : 0.0,
+       "disabled;enabled"},
+      [target] { return target->IsEnabled() ? 1.0 : 0.0; }, [target](double value) { target->SetEnabled(value != 0); },
+      &target->GetEnabledChangedEvent());
+  const std::string dropped = std::string(id) + ".dropped";
+  return ExposeParam(
+             m_modelFactory, id, attributes,
+             {"dropping", nullptr, CExposedParam::kObject, kBoolean, 0, 1, 0, nullptr, nullptr, true},
+             [target] { return target->IsHovering() ? 1.0 : 0.0; }, nullptr, &target->GetHoveringChangedEvent()) &&
+         ExposeParam(
+             m_modelFactory, id, attributes,
+             {"drop_operation", nullptr, CExposedParam::kObject, kInteger, 0, 4, 0, nullptr, nullptr, true},
+             [target] { return double(target->GetOperation()); }, nullptr, &target->GetOperationChangedEvent()) &&
+         (!IsReferenced(dropped) ||
+          model.AddEventProvider(dropped.c_str(), &target->GetDropEvent(), &m_modelFactory.GetExposure(), 0));
 }
 } // namespace Korva::AppEngine

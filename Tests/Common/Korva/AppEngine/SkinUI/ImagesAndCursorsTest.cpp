@@ -183,3 +183,33 @@ TEST(WidgetExposures, DragSourcesOfferTheirObjectsOnceTheModelIsBuilt)
 }
 } // namespace
 } // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+TEST(WidgetExposures, DropTargetsTakeIntoTheirObjectsAndExposeTheirState)
+{
+  Testing::CLoadedSkin skin;
+  auto* string = new DataModel::Objects::CCaptureString("");
+  ASSERT_TRUE(
+      skin.widget.GetSkin().GetModel().AddString("s", static_cast<DataModel::ICaptureString*>(string), nullptr, 1));
+  ASSERT_TRUE(skin.Load("<SKIN><EXPOSED_OBJECTS object_ids='t.dropping;t.drop_enabled;t.dropped'/>"
+                        "<TEXT id='t' value='drop here' drop_target_ids='s' drop_enabled='0'/>"
+                        "<TEXT value='takes nothing' drop_target_ids=''/></SKIN>"))
+      << skin.AllMessages();
+  GUI::ILightWidget* text = Testing::CLoadedSkin::Child(skin.Root(), 0);
+  GUI::ILightWidget* empty = Testing::CLoadedSkin::Child(skin.Root(), 1);
+  ASSERT_TRUE(text != nullptr && empty != nullptr);
+  ASSERT_NE(skin.Param("t.drop_enabled"), nullptr);
+  EXPECT_EQ(skin.Param("t.drop_enabled")->GetValue(), 0);
+  skin.Param("t.drop_enabled")->SetValue(1);
+  EXPECT_NE(text->GetDropTargetAt(Core::C2DPoint(2, 2)), nullptr);
+  EXPECT_NE(skin.ConstParam("t.dropping"), nullptr);
+  EXPECT_NE(skin.widget.GetSkin().GetModel().GetObjects().GetObject("t.dropped"), nullptr);
+
+  Testing::CLoadedSkin broken;
+  EXPECT_FALSE(broken.Load("<SKIN><TEXT value='x' drop_target_ids='gone' alive='dead'/></SKIN>"));
+  EXPECT_TRUE(broken.Logged(0, "gone: Unknown identifier (object does not exist).")) << broken.AllMessages();
+  EXPECT_TRUE(broken.Logged(0, "dead: Unknown identifier (object does not exist)."));
+}
+} // namespace
+} // namespace Korva::AppEngine
