@@ -212,6 +212,7 @@ void CSkinUIElementsHandler::RegisterPreParseElements()
       m_parser->AddStartElementHandler(element, new CPreParseIds(*this, collector.ids, collector.dragAndDrop));
   m_parser->AddStartElementHandler("VIEW_3D", new CStart(this, &CSkinUIElementsHandler::PreParseView3D));
   m_parser->AddStartElementHandler("TESSL_WIDGET", new CStart(this, &CSkinUIElementsHandler::PreParseSubSkin));
+  m_parser->AddStartElementHandler("TESSL_WINDOW", new CStart(this, &CSkinUIElementsHandler::PreParseSubSkinWindow));
 }
 
 namespace {
@@ -228,6 +229,19 @@ private:
   ISkinModelExposure& m_target;
 };
 } // namespace
+
+bool CSkinUIElementsHandler::PreParseSubSkinWindow(const Attributes& attributes)
+{
+  // The window's content is a sub-skin widget of its own: "<id>.content",
+  // shown and placed by the window.
+  Containers::CNamedAttributes content(attributes);
+  if (const char* id = attributes.GetValue("id"); id != nullptr && *id != '\0')
+    content.SetValue("id", (std::string(id) + ".content").c_str());
+  for (const char* name : {"display", "visible", "opacity", "h_position", "v_position"})
+    content.RemoveValue(name);
+  content.SetValue("mouse_sensitive", "true");
+  return PreParseSubSkin(content);
+}
 
 bool CSkinUIElementsHandler::PreParseSubSkin(const Attributes& attributes)
 {

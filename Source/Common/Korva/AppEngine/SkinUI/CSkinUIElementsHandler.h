@@ -272,6 +272,8 @@ private:
   // A TESSL_WIDGET's own skin ("src", else "innerTESSL") pre-parsed by a
   // loader of its own, its identifiers merged into this skin's.
   bool PreParseSubSkin(const Attributes& attributes);
+  // The same for a TESSL_WINDOW's content attributes.
+  bool PreParseSubSkinWindow(const Attributes& attributes);
 
   // Layout elements.
   bool StartColumn(const Attributes& attributes);

@@ -213,8 +213,10 @@ TEST(CSkinUIFactory, SubSkinsArePreParsedAndTheirIdentifiersMerged)
   skin.parser.SetBaseFolder(folder.GetPath().c_str());
   ASSERT_TRUE(skin.loader->PreParseString("<SKIN><TESSL_WIDGET/><TESSL_WIDGET src='inner.xml'/>"
                                           "<TESSL_WIDGET innerTESSL=\"&lt;SKIN&gt;&lt;TEXT string_id='inline'/&gt;"
-                                          "&lt;/SKIN&gt;\"/></SKIN>"))
+                                          "&lt;/SKIN&gt;\"/><TESSL_WINDOW id='w' innerTESSL=\"&lt;SKIN&gt;"
+                                          "&lt;TEXT string_id='in_window'/&gt;&lt;/SKIN&gt;\"/></SKIN>"))
       << skin.AllMessages();
+  EXPECT_TRUE(skin.loader->GetHandler().GetModelFactory().GetExposure().IsExposed("in_window"));
   const ISkinModelExposure& exposure = skin.loader->GetHandler().GetModelFactory().GetExposure();
   EXPECT_TRUE(exposure.IsExposed("from_file"));
   EXPECT_TRUE(exposure.IsExposed("inline"));
