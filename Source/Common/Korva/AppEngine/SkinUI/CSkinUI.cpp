@@ -1,0 +1,110 @@
+#include "Korva/AppEngine/SkinUI/CSkinUI.h"
+
+#include "Korva/GUI/Interfaces/ILightWidget.h"
+#include "Korva/GUI/Interfaces/IWidget.h"
+#include "Korva/Graphics/Text/FontFunctions.h"
+#include "Korva/Layout/ILayoutCell.h"
+
+#include <algorithm>
+
+namespace Korva::AppEngine {
+
+CSkinUI::CSkinUI(System::ITimerProvider* timers, System::IThreadInvoker* invoker, Core::IMessageLog* log)
+    : m_model(std::make_unique<CSkinModel>(timers, invoker, nullptr, log))
+{}
+
+CSkinUI::~CSkinUI()
+{
+  ReleaseAll();
+  m_model.reset();
+}
+
+void CSkinUI::Clear()
+{
+  ReleaseAll();
+}
+
+void CSkinUI::ReleaseAll()
+{
+  RunClearCommands();
+  m_openCommands.clear();
+  m_rootCells.clear();
+  m_rootRows.clear();
+  // The model's objects listen to widgets and cells (mouse trackers, control
+  // states): they go while those are still there.
+  m_model->DisconnectAll();
+  m_model->Clear();
+  // The cells listen to their widgets: they go next, the last made first.
+  while (!m_ownedCells.empty())
+    m_ownedCells.pop_back();
+  while (!m_widgets.empty())
+    m_widgets.pop_back();
+  while (!m_lightWidgets.empty())
+  {
+    // A root inserted into a host that outlives the skin leaves it first.
+    if (GUI::ILightWidget* parent = m_lightWidgets.back()->GetParent())
+      parent->RemoveChild(m_lightWidgets.back().get());
+    m_lightWidgets.pop_back();
+  }
+  for (const std::string& file : m_fontFiles)
+    Graphics::UnregisterFontFile(file.c_str());
+  m_fontFiles.clear();
+}
+
+void CSkinUI::SetScale(double x, double y)
+{
+  m_scaleX = x;
+  m_scaleY = y;
+}
+
+void CSkinUI::AddLightWidget(GUI::ILightWidget* widget)
+{
+  if (widget != nullptr)
+    m_lightWidgets.emplace_back(widget);
+}
+
+void CSkinUI::AddWidget(GUI::IWidget* widget)
+{
+  if (widget != nullptr)
+    m_widgets.emplace_back(widget);
+}
+
+void CSkinUI::AddRootLayoutCell(Layout::ILayoutCell* cell, bool owned)
+{
+  if (cell == nullptr)
+    return;
+  m_rootCells.push_back(cell);
+  if (owned)
+    m_ownedCells.emplace_back(cell);
+}
+
+void CSkinUI::KeepRefusedCell(Layout::ILayoutCell* cell)
+{
+  if (cell != nullptr)
+    m_ownedCells.emplace_back(cell);
+}
+
+void CSkinUI::AddFontFile(const char* path)
+{
+  // Recorded once: every record is one unregistration when the skin goes.
+  if (path != nullptr && std::find(m_fontFiles.begin(), m_fontFiles.end(), path) == m_fontFiles.end())
+    m_fontFiles.emplace_back(path);
+}
+
+bool CSkinUI::OpenWidgets()
+{
+  bool opened = true;
+  for (const auto& command : m_openCommands)
+    opened = command->Execute() && opened;
+  m_openCommands.clear();
+  return opened;
+}
+
+void CSkinUI::RunClearCommands()
+{
+  std::vector<std::unique_ptr<Core::ICommand>> commands;
+  commands.swap(m_clearCommands);
+  for (const auto& command : commands)
+    command->Execute();
+}
+} // namespace Korva::AppEngine

@@ -1,0 +1,110 @@
+#pragma once
+
+// A skin loaded from text into a light host of 400 x 300, as a skin widget
+// shows it: the loader, its parser and log, the skin widget and its data.
+
+#include "Korva/AppEngine/SkinModel/CSkinModel.h"
+#include "Korva/AppEngine/SkinParser/CSkinParser.h"
+#include "Korva/AppEngine/SkinUI/CSkinUIFactory.h"
+#include "Korva/AppEngine/SkinUI/CSkinWidget.h"
+#include "Korva/CoreUtilities/CMemMessageLog.h"
+#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/GUI/Interfaces/ILightWidget.h"
+#include "Korva/GUI/LightWidgets/CGraphicsLightWidget.h"
+#include "Korva/Graphics/Drawing/C2DEmptyGraphics.h"
+#include "Korva/Layout/ILayoutCell.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korva::AppEngine::Testing {
+
+class CLoadedSkin
+{
+public:
+  explicit CLoadedSkin(double scale = 1.0)
+      : host(new Graphics::C2DEmptyGraphics(true, false), true), parser(&log),
+        widget(&host, nullptr, nullptr, nullptr, &log)
+  {
+    host.SetSize(Core::C2DSize(400, 300));
+    widget.GetSkin().SetScale(scale, scale);
+    loader = std::make_unique<CSkinUIFactory>(&log, &parser, &widget, nullptr, nullptr);
+  }
+
+  bool Load(const std::string& text) { return loader->LoadString(text.c_str(), nullptr); }
+
+  std::vector<std::string> Messages(int type) const
+  {
+    std::vector<std::string> texts;
+    for (int index = 0; index < log.GetMessageCount(); ++index)
+      if (log.GetMessageType(index) == type)
+        texts.emplace_back(log.GetMessageText(index));
+    return texts;
+  }
+  bool Logged(int type, const std::string& text) const
+  {
+    for (const std::string& message : Messages(type))
+      if (message == text)
+        return true;
+    return false;
+  }
+  std::string AllMessages() const
+  {
+    std::string all;
+    for (int index = 0; index < log.GetMessageCount(); ++index)
+      all += std::to_string(log.GetMessageType(index)) + ":" + log.GetMessageText(index) + "\n";
+    return all;
+  }
+
+  // The skin's root widget (the host's first child) and its children.
+  GUI::ILightWidget* Root() const { return Child(const_cast<GUI::LightWidgets::CGraphicsLightWidget*>(&host), 0); }
+  static GUI::ILightWidget* Child(GUI::ILightWidget* parent, int index)
+  {
+    if (parent == nullptr)
+      return nullptr;
+    std::unique_ptr<Containers::I2WaysIterator<GUI::ILightWidget>> children(parent->GetChildren());
+    int at = 0;
+    for (children->Start(); !children->IsDone(); children->Next(), ++at)
+      if (at == index)
+        return children->GetCurrent();
+    return nullptr;
+  }
+  static int ChildCount(GUI::ILightWidget* parent)
+  {
+    std::unique_ptr<Containers::I2WaysIterator<GUI::ILightWidget>> children(parent->GetChildren());
+    int count = 0;
+    for (children->Start(); !children->IsDone(); children->Next())
+      ++count;
+    return count;
+  }
+
+  DataModel::ICaptureParam* Param(const char* id)
+  {
+    Runtime::IDynamicObject* object = widget.GetSkin().GetModel().GetObjects().GetObject(id);
+    return object != nullptr ? static_cast<DataModel::ICaptureParam*>(object->GetInterface(
+                                   Runtime::TInterfaceTraits<DataModel::ICaptureParam>::GetInterfaceId()))
+                             : nullptr;
+  }
+  const DataModel::IConstCaptureParam* ConstParam(const char* id)
+  {
+    Runtime::IDynamicObject* object = widget.GetSkin().GetModel().GetObjects().GetObject(id);
+    return object != nullptr ? static_cast<DataModel::IConstCaptureParam*>(object->GetInterface(
+                                   Runtime::TInterfaceTraits<DataModel::IConstCaptureParam>::GetInterfaceId()))
+                             : nullptr;
+  }
+  DataModel::ICaptureString* String(const char* id)
+  {
+    Runtime::IDynamicObject* object = widget.GetSkin().GetModel().GetObjects().GetObject(id);
+    return object != nullptr ? static_cast<DataModel::ICaptureString*>(object->GetInterface(
+                                   Runtime::TInterfaceTraits<DataModel::ICaptureString>::GetInterfaceId()))
+                             : nullptr;
+  }
+
+  CoreUtilities::CMemMessageLog log;
+  GUI::LightWidgets::CGraphicsLightWidget host;
+  CSkinParser parser;
+  CSkinWidget widget;
+  std::unique_ptr<CSkinUIFactory> loader;
+};
+} // namespace Korva::AppEngine::Testing

@@ -1,0 +1,147 @@
+// A skin shown in a real window on an Xvfb of the test's own: the host is a
+// native widget, so the skin's root widget gets a native adapter of its own,
+// opened in the host once the skin is built. The window's pixels are saved
+// under the build folder (SkinUI-X11-window.png).
+#include "Korva/AppEngine/SkinParser/CSkinParser.h"
+#include "Korva/AppEngine/SkinUI/CSkinUIFactory.h"
+#include "Korva/AppEngine/SkinUI/CSkinWidget.h"
+#include "Korva/CoreUtilities/CMemMessageLog.h"
+#include "Korva/DataModel/Objects/CCaptureString.h"
+#include "Support/CX11ServerTest.h"
+
+#include <X11/Xutil.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace Korva::AppEngine {
+namespace {
+
+class X11SkinWindow : public Korva::Testing::CX11ServerTest
+{
+protected:
+  void SetUp() override
+  {
+    CX11ServerTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    window.SetPosition(Core::C2DPoint(40, 40));
+    window.SetSize(Core::C2DSize(320, 200));
+    ASSERT_TRUE(window.Create(static_cast<Platform::NativeGUI::INativeWindow*>(nullptr)));
+    host.SetSize(Core::C2DSize(320, 200));
+    ASSERT_TRUE(host.Create(static_cast<GUI::IWindow&>(window)));
+    window.Show(true);
+    Pump();
+  }
+  void TearDown() override
+  {
+    loader.reset();
+    skin.reset();
+    if (window.HasNativeWindow())
+      window.Close();
+    CX11ServerTest::TearDown();
+  }
+
+  // The pixel at (x, y) of the window as 0xRRGGBB; the picture saved.
+  unsigned long PixelAndSave(int x, int y, const std::string& name)
+  {
+    const Window id = static_cast<Window>(window.GetNativeWindow()->GetNativeHandle());
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(m_user, id, &attributes);
+    XImage* image = XGetImage(m_user, id, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+      return 0;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, attributes.width, attributes.height);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    for (int row = 0; row < attributes.height; ++row)
+      for (int column = 0; column < attributes.width; ++column)
+        reinterpret_cast<uint32_t*>(data + row * cairo_image_surface_get_stride(surface))[column] =
+            0xFF000000u | (XGetPixel(image, column, row) & 0xFFFFFFu);
+    cairo_surface_mark_dirty(surface);
+    cairo_surface_write_to_png(surface, (std::string(KORVA_TEST_BINARY_DIR) + "/" + name).c_str());
+    cairo_surface_destroy(surface);
+    const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFFu;
+    XDestroyImage(image);
+    return pixel;
+  }
+
+  std::string Messages() const
+  {
+    std::string all;
+    for (int index = 0; index < log.GetMessageCount(); ++index)
+      all += std::string(log.GetMessageText(index)) + "\n";
+    return all;
+  }
+
+  CoreUtilities::CMemMessageLog log;
+  Korva::Testing::CPlainTestWindow window;
+  Korva::Testing::CPlainTestWidget host;
+  CSkinParser parser{&log};
+  std::unique_ptr<CSkinWidget> skin;
+  std::unique_ptr<CSkinUIFactory> loader;
+};
+
+TEST_F(X11SkinWindow, SkinInANativeHostOpensItsRootAndDrawsIt)
+{
+  skin = std::make_unique<CSkinWidget>(nullptr, &host, nullptr, nullptr, &log);
+  loader = std::make_unique<CSkinUIFactory>(&log, &parser, skin.get(), nullptr, nullptr);
+  ASSERT_TRUE(loader->LoadString(
+      "<SKIN background_color='#306090' width='320' height='200' text_color='#f0f0f0' font_size='16'>"
+      "<COLUMN margin='12' spacing='8'><TEXT value='A skin on X11'/>"
+      "<ROW spacing='10'><svg width='48' height='48' viewBox='0 0 48 48' currentcolor='#f0c020'>"
+      "<circle cx='24' cy='24' r='22' fill='currentColor'/></svg>"
+      "<svg width='48' height='48' viewBox='0 0 48 48'><rect width='48' height='48' fill='#e04040'/></svg>"
+      "</ROW></COLUMN></SKIN>",
+      nullptr))
+      << log.GetMessageCount();
+  ASSERT_TRUE(skin->GetSkin().OpenWidgets());
+  Pump(6);
+  EXPECT_EQ(PixelAndSave(3, 3, "SkinUI-X11-window.png"), 0x306090u);
+}
+} // namespace
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// Without light widgets every widget of the skin is native: each opens in
+// the host, in document order, once the skin is built.
+TEST_F(X11SkinWindow, SkinWithoutLightModeOpensEveryWidgetNatively)
+{
+  skin = std::make_unique<CSkinWidget>(nullptr, &host, nullptr, nullptr, &log);
+  loader = std::make_unique<CSkinUIFactory>(&log, &parser, skin.get(), nullptr, nullptr);
+  auto* text = new DataModel::Objects::CCaptureString("typed here");
+  ASSERT_TRUE(skin->GetSkin().GetModel().AddString("s", static_cast<DataModel::ICaptureString*>(text), nullptr, 1));
+  ASSERT_TRUE(loader->LoadString(
+      "<SKIN light_mode='false' width='320' height='200'>"
+      "<COLUMN spacing='6'><TEXT value='Native text' font_size='14'/>"
+      "<TEXT_EDIT_BOX string_id='s' width='160' height='24' background_color='#ffffff'/></COLUMN></SKIN>",
+      nullptr))
+      << Messages();
+  ASSERT_TRUE(skin->GetSkin().OpenWidgets());
+  Pump(6);
+  // Two native children of the host: the text's adapter and the field.
+  const Window id = static_cast<Window>(window.GetNativeWindow()->GetNativeHandle());
+  int views = 0;
+  std::function<void(Window)> count = [&](Window parent) {
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(m_user, parent, &root, &up, &children, &n) == 0)
+      return;
+    for (unsigned int i = 0; i < n; ++i)
+    {
+      ++views;
+      count(children[i]);
+    }
+    if (children != nullptr)
+      XFree(children);
+  };
+  count(id);
+  EXPECT_GE(views, 3) << "the host and its two widgets";
+  (void)PixelAndSave(1, 1, "SkinUI-X11-native-window.png");
+}
+} // namespace
+} // namespace Korva::AppEngine
