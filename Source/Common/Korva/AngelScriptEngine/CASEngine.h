@@ -131,8 +131,10 @@ public:
   AngelScript::asIScriptModule* GetModule() const { return m_module; }
 
   // Registers an add-on loaded on demand, once per set-up: "Kv::GUI" (the
-  // keyboard, mouse and cursor API). False for null, a name it does not
-  // know, or an engine that is not set up.
+  // keyboard, mouse and cursor API), "Kv::Graphics" (2D drawing on the
+  // current canvas or on bitmaps) or "OpenGL" (OpenGL 1.1 on the thread's
+  // current context). False for null, a name it does not know, or an engine
+  // that is not set up.
   bool RequireAddOn(const char* name);
 
   // What the scripts of the next Setup may reach; nothing by default.
@@ -221,6 +223,8 @@ private:
   std::unique_ptr<AngelScript::CScriptBuilder> m_builder;
   Core::IMessageLog* m_log = nullptr;
   bool m_guiRegistered = false;
+  bool m_graphicsRegistered = false;
+  bool m_openGLRegistered = false;
   int m_anyTypeId = 0;
   int m_stringTypeId = 0;
   Core::RandomGenerator m_random;
