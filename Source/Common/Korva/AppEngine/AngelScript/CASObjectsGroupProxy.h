@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Korva/AppEngine/AngelScript/CASProxyPool.h"
+#include "Korva/AppEngine/AngelScript/IASProxyHost.h"
+
+#include <string>
+
+namespace AngelScript {
+class CScriptArray;
+} // namespace AngelScript
+
+namespace Korva::Runtime {
+class IDynamicObject;
+} // namespace Korva::Runtime
+
+namespace Korva::AppEngineAngelScript {
+
+// "Kv::ConstGroup": the members of a model group, looked up by alias and
+// handed out as the handles "getObjectById" gives for them. The group
+// interfaces are asked of the model object at each call.
+class CASConstObjectsGroupProxy : public CASProxyBase
+{
+public:
+  CASConstObjectsGroupProxy(CASProxyPool& pool, Runtime::IDynamicObject* group, IASProxyHost& host);
+  void Disconnect() override { m_constGroup = nullptr; }
+
+  // Null for an empty alias, one the group does not hold or a member that is
+  // not exposed.
+  AngelScript::CScriptHandle GetMember(const std::string& alias) const;
+  // The aliases in the group's order; null when dead.
+  AngelScript::CScriptArray* GetKeys() const;
+
+protected:
+  Runtime::IDynamicObject* m_constGroup;
+  IASProxyHost& m_host;
+  AngelScript::asITypeInfo* m_stringArrayType;
+};
+
+// "Kv::Group": adds adding and removing members.
+class CASObjectsGroupProxy : public CASConstObjectsGroupProxy
+{
+public:
+  CASObjectsGroupProxy(CASProxyPool& pool, Runtime::IDynamicObject* group, IASProxyHost& host);
+  void Disconnect() override;
+
+  // Adds the exposed object id under alias (id when alias is empty); false
+  // when id is empty or names no exposed object, or the proxy is dead.
+  bool Add(const std::string& id, const std::string& alias);
+  void Remove(const std::string& alias);
+
+private:
+  Runtime::IDynamicObject* m_group;
+};
+
+} // namespace Korva::AppEngineAngelScript
