@@ -324,11 +324,13 @@ std::size_t CASAppScriptEngine::RegisterProxyClass(int kind, const std::string& 
   std::size_t count = 1;
   for (std::size_t index = 0; index < members.size(); ++index)
   {
-    // Read-only handles: the slots hold no reference of their own, so a
-    // script must not replace what they point at.
-    const std::string declaration = members[index].type + "@ const " + members[index].name;
-    engine->RegisterObjectProperty(className.c_str(), declaration.c_str(),
-                                   static_cast<int>(GetProxySize(kind) + index * sizeof(void*)));
+    // The child is the object its slot points at (an indirect member), not
+    // a handle: the slots hold no reference of their own, so a script must
+    // not replace what they point at, and reading a child costs no
+    // reference counting. The slots of object nodes are never null.
+    const std::string declaration = members[index].type + " " + members[index].name;
+    engine->RegisterObjectProperty(className.c_str(), declaration.c_str(), 0,
+                                   static_cast<int>(GetProxySize(kind) + index * sizeof(void*)), true);
     count += members[index].count;
   }
   engine->SetDefaultNamespace(previous.c_str());
@@ -620,11 +622,17 @@ CScriptHandle CASAppScriptEngine::GetObjectById(const std::string& id)
         const char* propertyName = nullptr;
         int propertyType = 0;
         int offset = 0;
-        type->GetProperty(property, &propertyName, &propertyType, nullptr, nullptr, &offset);
+        int compositeOffset = 0;
+        bool indirect = false;
+        type->GetProperty(property, &propertyName, &propertyType, nullptr, nullptr, &offset, nullptr, nullptr,
+                          &compositeOffset, &indirect);
         if (propertyName != nullptr && name == propertyName)
         {
+          // Children are indirect members: the object their slot points at.
           typeId = propertyType;
-          current = *reinterpret_cast<void**>(static_cast<std::byte*>(current) + offset);
+          auto* base = static_cast<std::byte*>(current);
+          current = indirect ? *reinterpret_cast<std::byte**>(base + compositeOffset) + offset
+                             : *reinterpret_cast<void**>(base + offset);
           found = true;
           break;
         }

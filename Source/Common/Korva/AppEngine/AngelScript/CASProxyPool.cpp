@@ -16,10 +16,6 @@ void RaiseDeadObjectAccess() { RaiseScriptException(kDeadObjectAccess); }
 
 CASProxyBase::CASProxyBase(CASProxyPool& pool) : m_pool(&pool) { pool.Append(*this); }
 
-void CASProxyBase::AddPoolRef() { m_pool->AddRef(); }
-
-void CASProxyBase::ReleasePoolRef() { m_pool->Release(); }
-
 CASProxyBase** CASProxyBase::GetChildSlot(std::size_t proxySize, std::size_t index)
 {
   auto* first = reinterpret_cast<CASProxyBase**>(reinterpret_cast<std::byte*>(this) + proxySize);

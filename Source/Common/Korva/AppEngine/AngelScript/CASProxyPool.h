@@ -104,4 +104,8 @@ private:
   bool m_initialized = false;
 };
 
+// Inline: the script library calls them for every handle it copies.
+inline void CASProxyBase::AddPoolRef() { m_pool->AddRef(); }
+inline void CASProxyBase::ReleasePoolRef() { m_pool->Release(); }
+
 } // namespace Korva::AppEngineAngelScript

@@ -46,7 +46,7 @@ TEST_P(AppScriptEngineTest, TopLevelObjectsAreGlobalsAndChildrenHandleProperties
   EXPECT_EQ(a.GetValue(), 5);
   EXPECT_EQ(x.GetValue(), 3);
   EXPECT_EQ(y.GetValue(), 6);
-  // The handle properties are read-only: a script cannot replace a child.
+  // The children are read-only: a script cannot replace one.
   EXPECT_FALSE(model.Run("@b.x = null;"));
 
   EXPECT_EQ(model.Evaluate(R"(
