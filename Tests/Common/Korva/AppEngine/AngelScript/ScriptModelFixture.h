@@ -14,7 +14,6 @@
 #include "Korva/DataModel/Objects/StoredObjectExposure.h"
 #include "Korva/Runtime/CDynamicObject.h"
 
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>

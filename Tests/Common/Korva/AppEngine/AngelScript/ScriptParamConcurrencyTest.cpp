@@ -6,6 +6,8 @@
 // on a run that happened to give the right value).
 #include "ScriptModelFixture.h"
 
+#include <gtest/gtest.h>
+
 #include "Korva/DataModel/Objects/CMTCaptureParam.h"
 #include "Korva/System/CCriticalSection.h"
 
