@@ -517,7 +517,7 @@ bool CASEngine::RequireAddOn(const char* name)
   if (std::strcmp(name, "Kv::GUI") == 0)
     return once(m_guiRegistered, [this] { RegisterInputScriptAPI(m_engine); });
   if (std::strcmp(name, "Kv::Graphics") == 0)
-    return once(m_graphicsRegistered, [this] { RegisterGraphicsScriptAPI(m_engine); });
+    return once(m_graphicsRegistered, [this] { RegisterGraphicsScriptAPI(m_engine, m_permissions); });
   if (std::strcmp(name, "OpenGL") == 0)
     return once(m_openGLRegistered, [this] { RegisterOpenGLAPI(m_engine); });
   return false;

@@ -132,7 +132,8 @@ public:
 
   // Registers an add-on loaded on demand, once per set-up: "Kv::GUI" (the
   // keyboard, mouse and cursor API), "Kv::Graphics" (2D drawing on the
-  // current canvas or on bitmaps) or "OpenGL" (OpenGL 1.1 on the thread's
+  // current canvas or on bitmaps; image files only with the files
+  // permission) or "OpenGL" (OpenGL 1.1 on the thread's
   // current context). False for null, a name it does not know, or an engine
   // that is not set up.
   bool RequireAddOn(const char* name);

@@ -26,7 +26,8 @@ using Testing::EscapedForScript;
 class GraphicsScriptTest : public ::testing::TestWithParam<EScriptCallForm>
 {
 protected:
-  GraphicsScriptTest() : script(GetParam())
+  // Files are granted: the tests save and load images.
+  GraphicsScriptTest() : script(GetParam(), CScriptPermissions{false, true})
   {
     EXPECT_TRUE(script.engine.RequireAddOn("Kv::Graphics")) << script.Messages();
   }
@@ -236,6 +237,18 @@ TEST_P(GraphicsScriptTest, AContextKeepsItsBitmapAndAFacetKeepsItsContext)
     @ctx = null;
     red.SelectAsSource();)"))
       << script.Messages();
+}
+
+TEST_P(GraphicsScriptTest, ImageFilesNeedTheFilesPermission)
+{
+  CScriptFixture denied(GetParam());
+  ASSERT_TRUE(denied.engine.RequireAddOn("Kv::Graphics"));
+  const std::string path = folder.Join("denied.png");
+  EXPECT_FALSE(denied.Run("Kv::Graphics::SaveImageFile(Kv::Graphics::CreateBitmap(2, 2), \"" +
+                          EscapedForScript(path) + "\");"));
+  EXPECT_FALSE(denied.Run("Kv::Graphics::LoadImageFile(\"" + EscapedForScript(path) + "\");"));
+  EXPECT_FALSE(std::ifstream(path).good());
+  EXPECT_TRUE(denied.Run("Kv::Graphics::CreateBitmap(2, 2).BuildContext().Paint();")) << denied.Messages();
 }
 
 TEST_P(GraphicsScriptTest, RequiringTheAddOnAgainRegistersNothing)

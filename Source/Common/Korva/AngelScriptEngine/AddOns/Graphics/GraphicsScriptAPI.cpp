@@ -68,14 +68,17 @@ void RegisterCountedType(const CScriptRegistrar& script, const char* type)
   script.Behaviour(type, asBEHAVE_RELEASE, "void f()", MethodCall<&T::Release>(script.GetForm()));
 }
 
-void RegisterBitmap(const CScriptRegistrar& script)
+void RegisterBitmap(const CScriptRegistrar& script, const CScriptPermissions& permissions)
 {
   const EScriptCallForm form = script.GetForm();
   RegisterCountedType<BitmapWrapper>(script, "Bitmap");
   script.Method("Bitmap", "int get_width()const", MethodCall<&BitmapWrapper::GetWidth>(form));
   script.Method("Bitmap", "int get_height()const", MethodCall<&BitmapWrapper::GetHeight>(form));
-  script.Global("Bitmap@ LoadImageFile(const string& filePath)", GlobalCall<&LoadScriptBitmap>(form));
-  script.Global("bool SaveImageFile(const Bitmap& bmp,const string& filePath)", GlobalCall<&SaveScriptBitmap>(form));
+  if (permissions.files)
+  {
+    script.Global("Bitmap@ LoadImageFile(const string& filePath)", GlobalCall<&LoadScriptBitmap>(form));
+    script.Global("bool SaveImageFile(const Bitmap& bmp,const string& filePath)", GlobalCall<&SaveScriptBitmap>(form));
+  }
   script.Global("Bitmap@  CreateBitmap(int width,int height,EPixelFormat format=Kv::Graphics::k32Bits)",
                 GlobalCall<&CreateScriptBitmap>(form));
 }
@@ -200,13 +203,13 @@ void RegisterContext(const CScriptRegistrar& script)
 
 } // namespace
 
-void RegisterGraphicsScriptAPI(asIScriptEngine* engine)
+void RegisterGraphicsScriptAPI(asIScriptEngine* engine, const CScriptPermissions& permissions)
 {
   const CScriptRegistrar script(engine);
   engine->SetDefaultNamespace("Kv::Graphics");
   RegisterEnums(engine);
   RegisterValueTypes(engine);
-  RegisterBitmap(script);
+  RegisterBitmap(script, permissions);
   RegisterSettingsPathAndTransform(script);
   RegisterPatterns(script);
   RegisterFont(script);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/AngelScriptEngine/AngelScript.h"
+#include "Korva/AngelScriptEngine/CScriptPermissions.h"
 
 namespace Korva::AngelScriptEngine {
 
@@ -10,6 +11,9 @@ namespace Korva::AngelScriptEngine {
 // "SaveImageFile", "CreateBitmap" and "GetCurrentContext") and sets the
 // default namespace back to the global one. Once per engine: the engine's
 // add-on flag sees to that (CASEngine::RequireAddOn).
-void RegisterGraphicsScriptAPI(AngelScript::asIScriptEngine* engine);
+//
+// "LoadImageFile" and "SaveImageFile" read and write any path, so they exist
+// only where the owner grants files (as the XML add-on's file functions).
+void RegisterGraphicsScriptAPI(AngelScript::asIScriptEngine* engine, const CScriptPermissions& permissions);
 
 } // namespace Korva::AngelScriptEngine
