@@ -4,8 +4,9 @@
 // and run (the rest). The model has parameters (one read-only), a string,
 // a curve, a group, an event and a collection. Whatever a script does: a
 // build that fails says so in the log; no run outlasts the time limit by
-// more than the slack of its checks; after the engine leaves the model,
-// every proxy the script kept is dead (using one fails with the dead-object
+// more than the slack of its checks (event callbacks it attached run under
+// the same limit); after the engine leaves the model, every proxy the
+// script kept is dead (using one fails with the dead-object
 // exception, never reaches the model); and a fresh engine over the same
 // model still reads and writes it exactly.
 
@@ -27,6 +28,8 @@ using Korva::AppEngineAngelScript::Testing::CScriptModel;
 constexpr double kTimeLimitMs = 100.0;
 constexpr auto kSlack = std::chrono::seconds(5);
 
+Korva::Core::CEventProvider* clicked = nullptr;
+
 void AddObjects(CScriptModel& model)
 {
   model.AddParam("gain", 0.5);
@@ -36,7 +39,7 @@ void AddObjects(CScriptModel& model)
   model.AddString("title", "t");
   model.AddCurve("shape", new Korva::Math::CConstantFunction(1));
   model.AddGroup("grp");
-  model.AddEvent("clicked");
+  clicked = &model.AddEvent("clicked");
   model.AddCollection("voices", 2);
 }
 
@@ -71,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
       start = std::chrono::steady_clock::now();
       command->Execute();
-      KORVA_FUZZ_CHECK(std::chrono::steady_clock::now() - start < kSlack);
+      // Callbacks the script attached run under the same limit.
+      clicked->Notify();
+      KORVA_FUZZ_CHECK(std::chrono::steady_clock::now() - start < kSlack * 2);
       KORVA_FUZZ_CHECK(model.Run("@g_fuzzKept = gain;"));
       model.engine.Disconnect();
       model.log.Clear();

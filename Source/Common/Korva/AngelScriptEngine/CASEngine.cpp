@@ -465,6 +465,20 @@ bool CASEngine::EvaluateString(const char* code, char** result, Core::IMessageLo
   return true;
 }
 
+bool CASEngine::CallFunction(asIScriptFunction& function)
+{
+  if (m_engine == nullptr || m_context == nullptr || IsScriptThread() || function.GetEngine() != m_engine)
+    return false;
+  const COwnerRun run(*this);
+  const bool nested = asGetActiveContext() == m_context;
+  if (nested && m_context->PushState() < 0)
+    return false;
+  const bool finished = m_context->Prepare(&function) >= 0 && m_context->Execute() == asEXECUTION_FINISHED;
+  if (nested)
+    m_context->PopState();
+  return finished;
+}
+
 void CASEngine::DiscardModule()
 {
   if (m_engine == nullptr || m_module == nullptr)

@@ -123,6 +123,12 @@ public:
   // otherwise.
   bool EvaluateString(const char* code, char** result, Core::IMessageLog* log);
 
+  // Calls a script function of this engine without arguments on the owner's
+  // thread, in the engine's context (nested when that context is running),
+  // under the time limit; its exceptions go to the log. False when it did
+  // not run to its end, or on a script thread.
+  bool CallFunction(AngelScript::asIScriptFunction& function);
+
   // Drops the module; the next use starts a new one. What runs the module's
   // code goes first: its script threads are stopped, and the compiled
   // scripts of this engine are detached (they fail to run from then on).

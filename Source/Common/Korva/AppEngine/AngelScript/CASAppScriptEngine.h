@@ -85,6 +85,7 @@ public:
   const Runtime::IConstDynamicObjectsDictionary* GetDictionary() const override { return m_dictionary; }
   bool IsEngineThread() const override { return std::this_thread::get_id() == m_thread; }
   System::IThreadInvoker* GetThreadInvoker() const override { return m_invoker; }
+  void CallScriptFunction(AngelScript::asIScriptFunction& function) override { m_engine.CallFunction(function); }
   void OnCollectionChangeBegin() override { ++m_pendingChanges; }
   void OnCollectionChangeEnd() override;
 

@@ -176,21 +176,8 @@ void CASEventProviderProxy::RunCallbacks()
 
 void CASEventProviderProxy::RunCallback(asIScriptFunction& callback)
 {
-  if (m_engine == nullptr)
-    return;
-  asIScriptContext* active = asGetActiveContext();
-  const bool nested = active != nullptr && active->GetEngine() == m_engine;
-  if (nested && active->PushState() < 0)
-    return;
-  asIScriptContext* context = nested ? active : m_engine->RequestContext();
-  if (context == nullptr)
-    return;
-  if (context->Prepare(&callback) >= 0)
-    context->Execute();
-  if (nested)
-    context->PopState();
-  else
-    m_engine->ReturnContext(context);
+  if (m_engine != nullptr)
+    m_host.CallScriptFunction(callback);
 }
 
 } // namespace Korva::AppEngineAngelScript

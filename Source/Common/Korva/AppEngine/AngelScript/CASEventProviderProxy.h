@@ -14,8 +14,9 @@ namespace Korva::AppEngineAngelScript {
 // event exactly while a callback is attached.
 //
 // Threads: scripts run only on the engine's thread. A notification on that
-// thread runs the callbacks at once (nested in a running script's context
-// when there is one); a notification from another thread is posted to the
+// thread runs the callbacks at once, as the engine runs its scripts (nested
+// in a running script, under the engine's time limit, exceptions to its
+// log); a notification from another thread is posted to the
 // engine's thread and runs there later, or is dropped when the engine has no
 // invoker. The callback list is only touched on the engine's thread.
 //

@@ -33,6 +33,10 @@ public:
   // Where work for the engine's thread is posted from other threads; null
   // when nothing may be posted.
   virtual System::IThreadInvoker* GetThreadInvoker() const = 0;
+  // Runs a callback on the engine's thread the way the engine runs its
+  // scripts (nested in a running one, under the time limit, exceptions to
+  // the log).
+  virtual void CallScriptFunction(AngelScript::asIScriptFunction& function) = 0;
   // The commands a collection proxy runs around a change of its elements.
   virtual void OnCollectionChangeBegin() = 0;
   virtual void OnCollectionChangeEnd() = 0;

@@ -264,6 +264,18 @@ TEST_P(AppScriptEngineTest, EventCallbacksAttachDetachAndSurviveChangesDuringThe
   EXPECT_EQ(model.Evaluate("return g_trace;"), "fclfc");
 }
 
+TEST_P(AppScriptEngineTest, ACallbackThatNeverEndsIsStoppedByTheTimeLimit)
+{
+  auto& clicked = model.AddEvent("clicked");
+  ASSERT_TRUE(model.Start(GetParam(), "int g_after = 0; void Spin() { while (true) {} } void After() { g_after++; }"))
+      << model.Messages();
+  model.engine.GetEngine().SetTimeLimit(50);
+  ASSERT_TRUE(model.Run("clicked += Spin; clicked += After;"));
+  clicked.Notify();
+  EXPECT_TRUE(model.LogHolds("time limit")) << model.Messages();
+  EXPECT_EQ(model.Evaluate(R"(return "" + g_after;)"), "1");
+}
+
 TEST_P(AppScriptEngineTest, EventsNotifiedOnAnotherThreadRunOnTheEnginesThread)
 {
   auto& changed = model.AddEvent("changed");
