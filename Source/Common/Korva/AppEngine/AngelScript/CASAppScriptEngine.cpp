@@ -4,6 +4,7 @@
 #include "Korva/AppEngine/AngelScript/CASCollectionProxy.h"
 #include "Korva/AppEngine/AngelScript/CASEventProviderProxy.h"
 #include "Korva/AppEngine/AngelScript/CASObjectsGroupProxy.h"
+#include "Korva/AppEngine/AngelScript/CASPropertyProxies.h"
 #include "Korva/AppEngine/AngelScript/CASValueProxies.h"
 #include "Korva/AppEngine/AngelScript/ProxyKinds.h"
 #include "Korva/AppEngine/AngelScript/ProxyRegistration.h"
@@ -121,8 +122,8 @@ bool CASAppScriptEngine::Initialize(const AppEngine::ScriptEngineOptions* option
   bool registered = true;
   for (bool (*registration)(asIScriptEngine*, const char*, const char*) :
        {&RegisterASObject, &RegisterASEvent, &RegisterASConstParam, &RegisterASParam, &RegisterASConstCurve,
-        &RegisterASCurve, &RegisterASConstGroup, &RegisterASGroup, &RegisterASConstString, &RegisterASString,
-        &RegisterASAction})
+        &RegisterASCurve, &RegisterASConstSurface, &RegisterASSurface, &RegisterASConstProperty, &RegisterASProperty,
+        &RegisterASConstGroup, &RegisterASGroup, &RegisterASConstString, &RegisterASString, &RegisterASAction})
     registered = registration(engine, nullptr, "Kv") && registered;
   const AngelScriptEngine::CScriptRegistrar script(engine);
   script.Global("ref@ getObjectById(const string &in)",
@@ -420,6 +421,14 @@ CASProxyBase* CASAppScriptEngine::ConstructProxy(int kind, void* block, CASProxy
     return new (block) CASCaptureCurveProxy(pool, InterfaceOf<DataModel::ICaptureCurve>(object));
   case kConstCurveKind:
     return new (block) CASConstCaptureCurveProxy(pool, InterfaceOf<DataModel::IConstCaptureCurve>(object));
+  case kSurfaceKind:
+    return new (block) CASCaptureSurfaceProxy(pool, InterfaceOf<DataModel::ICaptureSurface>(object));
+  case kConstSurfaceKind:
+    return new (block) CASConstCaptureSurfaceProxy(pool, InterfaceOf<DataModel::IConstCaptureSurface>(object));
+  case kPropertyKind:
+    return new (block) CASCaptureCustomPropertyProxy(pool, object);
+  case kConstPropertyKind:
+    return new (block) CASConstCaptureCustomPropertyProxy(pool, object);
   case kGroupKind:
     return new (block) CASObjectsGroupProxy(pool, object, *this);
   case kConstGroupKind:

@@ -1,5 +1,6 @@
 #include "Korva/AppEngine/AngelScript/CASObjectsGroupProxy.h"
 
+#include "Korva/AppEngine/AngelScript/CASPropertyProxies.h"
 #include "Korva/AppEngine/AngelScript/ProxyKinds.h"
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/DataModel/IObjectsGroup.h"
@@ -66,6 +67,26 @@ CScriptArray* CASConstObjectsGroupProxy::GetKeys() const
   for (asUINT index = 0; keys != nullptr && index < aliases.size(); ++index)
     *static_cast<std::string*>(keys->At(index)) = aliases[index];
   return keys;
+}
+
+bool CASConstObjectsGroupProxy::SaveTo(CScriptDictionary& dictionary) const
+{
+  if (m_constGroup == nullptr)
+  {
+    RaiseDeadObjectAccess();
+    return false;
+  }
+  return SaveObjectValueTo(m_constGroup, dictionary);
+}
+
+bool CASObjectsGroupProxy::LoadFrom(const CScriptDictionary& dictionary)
+{
+  if (m_group == nullptr)
+  {
+    RaiseDeadObjectAccess();
+    return false;
+  }
+  return LoadObjectValueFrom(m_group, dictionary);
 }
 
 CASObjectsGroupProxy::CASObjectsGroupProxy(CASProxyPool& pool, Runtime::IDynamicObject* group, IASProxyHost& host)

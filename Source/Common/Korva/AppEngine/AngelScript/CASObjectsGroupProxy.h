@@ -7,6 +7,7 @@
 
 namespace AngelScript {
 class CScriptArray;
+class CScriptDictionary;
 } // namespace AngelScript
 
 namespace Korva::Runtime {
@@ -29,6 +30,8 @@ public:
   AngelScript::CScriptHandle GetMember(const std::string& alias) const;
   // The aliases in the group's order; null when dead.
   AngelScript::CScriptArray* GetKeys() const;
+  // The group's value into the dictionary's empty key.
+  bool SaveTo(AngelScript::CScriptDictionary& dictionary) const;
 
 protected:
   Runtime::IDynamicObject* m_constGroup;
@@ -46,6 +49,7 @@ public:
   // Adds the exposed object id under alias (id when alias is empty); false
   // when id is empty or names no exposed object, or the proxy is dead.
   bool Add(const std::string& id, const std::string& alias);
+  bool LoadFrom(const AngelScript::CScriptDictionary& dictionary);
   void Remove(const std::string& alias);
 
 private:

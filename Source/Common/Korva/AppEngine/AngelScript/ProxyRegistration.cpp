@@ -4,6 +4,7 @@
 #include "Korva/AppEngine/AngelScript/CASCollectionProxy.h"
 #include "Korva/AppEngine/AngelScript/CASEventProviderProxy.h"
 #include "Korva/AppEngine/AngelScript/CASObjectsGroupProxy.h"
+#include "Korva/AppEngine/AngelScript/CASPropertyProxies.h"
 #include "Korva/AppEngine/AngelScript/CASValueProxies.h"
 #include "Korva/AppEngine/AngelScript/ProxyKinds.h"
 #include "Korva/DataModel/ICollection.h"
@@ -41,11 +42,14 @@ const SKindEntry kKinds[] = {
     {"Curve", Runtime::TInterfaceTraits<DataModel::ICaptureCurve>::GetInterfaceId(), sizeof(CASCaptureCurveProxy)},
     {"ConstCurve", Runtime::TInterfaceTraits<DataModel::IConstCaptureCurve>::GetInterfaceId(),
      sizeof(CASConstCaptureCurveProxy)},
-    // Surfaces and custom properties: no proxies yet (plain objects).
-    {"Surface", nullptr, sizeof(CASProxyBase)},
-    {"ConstSurface", nullptr, sizeof(CASProxyBase)},
-    {"Property", nullptr, sizeof(CASProxyBase)},
-    {"ConstProperty", nullptr, sizeof(CASProxyBase)},
+    {"Surface", Runtime::TInterfaceTraits<DataModel::ICaptureSurface>::GetInterfaceId(),
+     sizeof(CASCaptureSurfaceProxy)},
+    {"ConstSurface", Runtime::TInterfaceTraits<DataModel::IConstCaptureSurface>::GetInterfaceId(),
+     sizeof(CASConstCaptureSurfaceProxy)},
+    {"Property", Runtime::TInterfaceTraits<DataModel::ICaptureCustomProperty>::GetInterfaceId(),
+     sizeof(CASCaptureCustomPropertyProxy)},
+    {"ConstProperty", Runtime::TInterfaceTraits<DataModel::IConstCaptureCustomProperty>::GetInterfaceId(),
+     sizeof(CASConstCaptureCustomPropertyProxy)},
     {"Group", DataModel::IObjectsGroup::GetInterfaceId(), sizeof(CASObjectsGroupProxy)},
     {"ConstGroup", DataModel::IConstObjectsGroup::GetInterfaceId(), sizeof(CASConstObjectsGroupProxy)},
     {"Action", DataModel::Objects::IConstAction::GetInterfaceId(), sizeof(CASConstActionProxy)},
@@ -215,12 +219,52 @@ bool RegisterASCurve(asIScriptEngine* engine, const char* className, const char*
                        });
 }
 
+bool RegisterASConstSurface(asIScriptEngine* engine, const char* className, const char* nameSpace)
+{
+  return RegisterLevel(engine, className, "ConstSurface", nameSpace, &RegisterASObject,
+                       [](const CScriptRegistrar& script, const char* name) {
+                         script.Method(name, "double opCall(double,double)const",
+                                       MethodCall<&CASConstCaptureSurfaceProxy::Call>(script.GetForm()));
+                       });
+}
+
+bool RegisterASSurface(asIScriptEngine* engine, const char* className, const char* nameSpace)
+{
+  return RegisterLevel(engine, className, "Surface", nameSpace, &RegisterASConstSurface,
+                       [](const CScriptRegistrar& script, const char* name) {
+                         script.Method(name, "Kv::Surface &opAssign(const Kv::ConstSurface & )",
+                                       MethodCall<&CASCaptureSurfaceProxy::Assign>(script.GetForm()));
+                       });
+}
+
+bool RegisterASConstProperty(asIScriptEngine* engine, const char* className, const char* nameSpace)
+{
+  return RegisterLevel(engine, className, "ConstProperty", nameSpace, &RegisterASObject,
+                       [](const CScriptRegistrar& script, const char* name) {
+                         script.Method(name, "bool SaveTo(dictionary&)const",
+                                       MethodCall<&CASConstCaptureCustomPropertyProxy::SaveTo>(script.GetForm()));
+                       });
+}
+
+bool RegisterASProperty(asIScriptEngine* engine, const char* className, const char* nameSpace)
+{
+  return RegisterLevel(engine, className, "Property", nameSpace, &RegisterASConstProperty,
+                       [](const CScriptRegistrar& script, const char* name) {
+                         using P = CASCaptureCustomPropertyProxy;
+                         const EScriptCallForm form = script.GetForm();
+                         script.Method(name, "bool LoadFrom(const dictionary&)", MethodCall<&P::LoadFrom>(form));
+                         script.Method(name, "Kv::Property &opAssign(const Kv::ConstProperty & )",
+                                       MethodCall<&P::Assign>(form));
+                       });
+}
+
 bool RegisterASConstGroup(asIScriptEngine* engine, const char* className, const char* nameSpace)
 {
   return RegisterLevel(engine, className, "ConstGroup", nameSpace, &RegisterASObject,
                        [](const CScriptRegistrar& script, const char* name) {
                          using P = CASConstObjectsGroupProxy;
                          const EScriptCallForm form = script.GetForm();
+                         script.Method(name, "bool SaveTo(dictionary&)const", MethodCall<&P::SaveTo>(form));
                          script.Method(name, "ref@ opIndex(const string &in)const", MethodCall<&P::GetMember>(form));
                          script.Method(name, "array<string> @getKeys() const", MethodCall<&P::GetKeys>(form));
                        });
@@ -232,6 +276,7 @@ bool RegisterASGroup(asIScriptEngine* engine, const char* className, const char*
                        [](const CScriptRegistrar& script, const char* name) {
                          using P = CASObjectsGroupProxy;
                          const EScriptCallForm form = script.GetForm();
+                         script.Method(name, "bool LoadFrom(const dictionary&)", MethodCall<&P::LoadFrom>(form));
                          script.Method(name, "bool add(const string &in id,const string &in alias)",
                                        MethodCall<&P::Add>(form));
                          script.Method(name, "void remove(const string &in alias)", MethodCall<&P::Remove>(form));
@@ -300,6 +345,14 @@ bool RegisterASKind(asIScriptEngine* engine, int kind, const char* className, co
     return RegisterASCurve(engine, className, nameSpace);
   case kConstCurveKind:
     return RegisterASConstCurve(engine, className, nameSpace);
+  case kSurfaceKind:
+    return RegisterASSurface(engine, className, nameSpace);
+  case kConstSurfaceKind:
+    return RegisterASConstSurface(engine, className, nameSpace);
+  case kPropertyKind:
+    return RegisterASProperty(engine, className, nameSpace);
+  case kConstPropertyKind:
+    return RegisterASConstProperty(engine, className, nameSpace);
   case kGroupKind:
     return RegisterASGroup(engine, className, nameSpace);
   case kConstGroupKind:

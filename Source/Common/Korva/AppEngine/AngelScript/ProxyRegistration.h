@@ -11,9 +11,7 @@ class IDynamicObject;
 namespace Korva::AppEngineAngelScript {
 
 // The kind of proxy a model object gets: the first of the kinds 1 to 15
-// whose interface it offers (writable before read-only), else 0. Surfaces
-// and custom properties have no proxies of their own yet: they are plain
-// objects for scripts.
+// whose interface it offers (writable before read-only), else 0.
 int GetProxyKind(Runtime::IDynamicObject* object);
 // The size of a proxy of that kind (the plain proxy's for any other).
 std::size_t GetProxySize(int kind);
@@ -33,6 +31,10 @@ bool RegisterASConstString(AngelScript::asIScriptEngine* engine, const char* cla
 bool RegisterASString(AngelScript::asIScriptEngine* engine, const char* className, const char* nameSpace);
 bool RegisterASConstCurve(AngelScript::asIScriptEngine* engine, const char* className, const char* nameSpace);
 bool RegisterASCurve(AngelScript::asIScriptEngine* engine, const char* className, const char* nameSpace);
+bool RegisterASConstSurface(AngelScript::asIScriptEngine* engine, const char* className, const char* nameSpace);
+bool RegisterASSurface(AngelScript::asIScriptEngine* engine, const char* className, const char* nameSpace);
+bool RegisterASConstProperty(AngelScript::asIScriptEngine* engine, const char* className, const char* nameSpace);
+bool RegisterASProperty(AngelScript::asIScriptEngine* engine, const char* className, const char* nameSpace);
 bool RegisterASConstGroup(AngelScript::asIScriptEngine* engine, const char* className, const char* nameSpace);
 bool RegisterASGroup(AngelScript::asIScriptEngine* engine, const char* className, const char* nameSpace);
 bool RegisterASAction(AngelScript::asIScriptEngine* engine, const char* className, const char* nameSpace);

@@ -1,6 +1,7 @@
 #include "ScriptModelFixture.h"
 
 #include "Korva/AngelScriptEngine/CASCommand.h"
+#include "Korva/Math/CConstantBinaryFunction.h"
 #include "Korva/Math/CConstantFunction.h"
 #include "Korva/Math/CFunctionFormulaBuilder.h"
 #include "Korva/System/IThreadInvoker.h"
@@ -128,6 +129,22 @@ TEST_P(AppScriptEngineTest, ValueOperatorsReadAndWriteTheModel)
   c.SetValue(Math::CConstantFunction(1));
   EXPECT_EQ(d.GetValue().Evaluate(3), 6);
   (void)p;
+}
+
+TEST_P(AppScriptEngineTest, SurfacesEvaluateAndCopyAndValuesWithoutSerializerAreNotSaved)
+{
+  model.AddSurface("s", new Math::CConstantBinaryFunction(2));
+  auto& t = model.AddSurface("t", new Math::CConstantBinaryFunction(5));
+  model.AddGroup("grp");
+  ASSERT_TRUE(model.Start(GetParam(), "int g_unused;")) << model.Messages();
+  EXPECT_EQ(model.Evaluate(R"(string before = "" + t(1, 2); t = s;
+    dictionary d;
+    return before + " " + t(3, 4) + " " + grp.SaveTo(d) + " " + grp.LoadFrom(d);)"),
+            "5 2 false false");
+  EXPECT_EQ(t.GetValue().Evaluate(0, 0), 2);
+  model.engine.Disconnect();
+  EXPECT_FALSE(model.Run("dictionary d; grp.SaveTo(d);"));
+  EXPECT_TRUE(model.LogHolds("Dead object access")) << model.Messages();
 }
 
 TEST_P(AppScriptEngineTest, ADisconnectedModelRaisesTheDeadObjectException)

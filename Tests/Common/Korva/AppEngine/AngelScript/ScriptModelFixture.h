@@ -90,6 +90,15 @@ public:
         true);
     return *curve;
   }
+  DataModel::Objects::CCaptureSurface& AddSurface(const std::string& id, Math::IBinaryFunction* function)
+  {
+    auto* surface = new DataModel::Objects::CCaptureSurface(function, 1);
+    objects.AddObject(id.c_str(),
+                      DataModel::Objects::ExposeStoredObject<DataModel::IConstCaptureSurface, DataModel::ICaptureSurface>(
+                          surface, true),
+                      true);
+    return *surface;
+  }
   DataModel::CObjectsGroup& AddGroup(const std::string& id)
   {
     auto* group = new DataModel::CObjectsGroup();
