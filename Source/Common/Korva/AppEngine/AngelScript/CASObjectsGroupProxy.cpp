@@ -6,6 +6,10 @@
 #include "Korva/DataModel/IObjectsGroup.h"
 #include "Korva/Runtime/IConstDynamicObjectsDictionary.h"
 #include "Korva/Runtime/IDynamicObject.h"
+#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/CReadDataStreamAttribute.h"
+#include "Korva/Serialization/CWriteDataStreamAttribute.h"
+#include "Korva/Serialization/IValueSerialize.h"
 
 #include <angelscript/scriptarray.h>
 
@@ -87,6 +91,33 @@ bool CASObjectsGroupProxy::LoadFrom(const CScriptDictionary& dictionary)
     return false;
   }
   return LoadObjectValueFrom(m_group, dictionary);
+}
+
+// The value goes through a memory object under a name of its own: the
+// memory object stores nothing under an empty name.
+CASObjectsGroupProxy* CASObjectsGroupProxy::Assign(const CASConstObjectsGroupProxy& other)
+{
+  Runtime::IDynamicObject* source = other.GetConstModelObject();
+  const auto* serializer =
+      source != nullptr ? static_cast<const Serialization::IValueSerialize*>(
+                              source->GetInterface(Serialization::IValueSerialize::GetInterfaceId()))
+                        : nullptr;
+  auto* deserializer = m_group != nullptr ? static_cast<Serialization::IValueDeSerialize*>(m_group->GetInterface(
+                                                Serialization::IValueDeSerialize::GetInterfaceId()))
+                                          : nullptr;
+  if (serializer == nullptr || deserializer == nullptr)
+  {
+    RaiseDeadObjectAccess();
+    return this;
+  }
+  Serialization::CMemDataObject copy;
+  Serialization::CWriteDataStreamAttribute written(copy, "group");
+  if (serializer->SerializeValue(written))
+  {
+    const Serialization::CReadDataStreamAttribute read(copy, "group");
+    (void)deserializer->DeSerializeValue(read);
+  }
+  return this;
 }
 
 CASObjectsGroupProxy::CASObjectsGroupProxy(CASProxyPool& pool, Runtime::IDynamicObject* group, IASProxyHost& host)

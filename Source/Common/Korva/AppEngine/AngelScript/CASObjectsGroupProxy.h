@@ -33,6 +33,8 @@ public:
   // The group's value into the dictionary's empty key.
   bool SaveTo(AngelScript::CScriptDictionary& dictionary) const;
 
+  Runtime::IDynamicObject* GetConstModelObject() const { return m_constGroup; }
+
 protected:
   Runtime::IDynamicObject* m_constGroup;
   IASProxyHost& m_host;
@@ -50,6 +52,10 @@ public:
   // when id is empty or names no exposed object, or the proxy is dead.
   bool Add(const std::string& id, const std::string& alias);
   bool LoadFrom(const AngelScript::CScriptDictionary& dictionary);
+  // Makes this group's content a copy of the other's (through their value
+  // serializers); "Dead object access" when either has none.
+  CASObjectsGroupProxy* Assign(const CASConstObjectsGroupProxy& other);
+  Runtime::IDynamicObject* GetModelObject() const { return m_group; }
   void Remove(const std::string& alias);
 
 private:

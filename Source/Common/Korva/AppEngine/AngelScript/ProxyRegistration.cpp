@@ -277,6 +277,7 @@ bool RegisterASGroup(asIScriptEngine* engine, const char* className, const char*
                          using P = CASObjectsGroupProxy;
                          const EScriptCallForm form = script.GetForm();
                          script.Method(name, "bool LoadFrom(const dictionary&)", MethodCall<&P::LoadFrom>(form));
+                         script.Method(name, "Kv::Group &opAssign(const Kv::ConstGroup & )", MethodCall<&P::Assign>(form));
                          script.Method(name, "bool add(const string &in id,const string &in alias)",
                                        MethodCall<&P::Add>(form));
                          script.Method(name, "void remove(const string &in alias)", MethodCall<&P::Remove>(form));

@@ -142,6 +142,8 @@ TEST_P(AppScriptEngineTest, SurfacesEvaluateAndCopyAndValuesWithoutSerializerAre
     return before + " " + t(3, 4) + " " + grp.SaveTo(d) + " " + grp.LoadFrom(d);)"),
             "5 2 false false");
   EXPECT_EQ(t.GetValue().Evaluate(0, 0), 2);
+  // Groups without value serializers cannot be copied.
+  EXPECT_FALSE(model.Run("grp = grp;"));
   model.engine.Disconnect();
   EXPECT_FALSE(model.Run("dictionary d; grp.SaveTo(d);"));
   EXPECT_TRUE(model.LogHolds("Dead object access")) << model.Messages();
@@ -179,6 +181,25 @@ TEST_P(AppScriptEngineTest, GroupsLookUpListAddAndRemoveMembers)
     return text + " " + grp.getKeys().length() + " " + grp.getKeys()[0] + " " + empty.getKeys().length();)"),
             "1 volume true true true false 2 1 pan 0");
   EXPECT_EQ(gain.GetValue(), 4);
+}
+
+TEST_P(AppScriptEngineTest, GroupsCopySaveAndLoadTheirMembersValues)
+{
+  auto& first = model.AddGroup("first", true);
+  auto& second = model.AddGroup("second", true);
+  model.AddParam("a", 3);
+  auto& b = model.AddParam("b", 7);
+  auto& c = model.AddParam("c", 0);
+  first.AddObject("gain", model.objects.GetObject("a"));
+  second.AddObject("gain", model.objects.GetObject("b"));
+  ASSERT_TRUE(model.Start(GetParam(), "int g_unused;")) << model.Messages();
+  ASSERT_TRUE(model.Run("second = first;")) << model.Messages();
+  EXPECT_EQ(b.GetValue(), 3);
+  ASSERT_TRUE(model.Run(R"(a = 5; dictionary d; if (!first.SaveTo(d)) throw("save");
+    second.remove("gain"); second.add("c", "gain"); if (!second.LoadFrom(d)) throw("load");)"))
+      << model.Messages();
+  EXPECT_EQ(c.GetValue(), 5);
+  EXPECT_EQ(b.GetValue(), 3);
 }
 
 TEST_P(AppScriptEngineTest, CollectionsFollowTheirElementsAndLeaveDeadHandles)

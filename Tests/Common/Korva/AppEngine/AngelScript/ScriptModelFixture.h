@@ -7,6 +7,7 @@
 #include "Korva/Core/TOwnership.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/CObjectsGroup.h"
+#include "Korva/DataModel/Exposure/CObjectsGroupContentValueSerializer.h"
 #include "Korva/DataModel/ICollection.h"
 #include "Korva/DataModel/Objects/CCaptureCurve.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"
@@ -99,10 +100,19 @@ public:
                       true);
     return *surface;
   }
-  DataModel::CObjectsGroup& AddGroup(const std::string& id)
+  // With serializers, the group's value is its members' values by alias.
+  DataModel::CObjectsGroup& AddGroup(const std::string& id, bool serialized = false)
   {
     auto* group = new DataModel::CObjectsGroup();
     auto* object = new Runtime::CDynamicObject();
+    if (serialized)
+    {
+      auto* serializer = new DataModel::CObjectsGroupContentValueDeSerializer(*group, nullptr);
+      object->AddInterface(new Core::TOwnership<Serialization::IValueDeSerialize>(serializer),
+                           Serialization::IValueDeSerialize::GetInterfaceId());
+      object->AddInterface(new Core::TOwnership<Serialization::IValueSerialize>(serializer, 0),
+                           Serialization::IValueSerialize::GetInterfaceId());
+    }
     object->AddInterface(new Core::TOwnership<DataModel::IObjectsGroup>(group), DataModel::IObjectsGroup::GetInterfaceId());
     object->AddInterface(new Core::TOwnership<DataModel::IConstObjectsGroup>(group, 0),
                          DataModel::IConstObjectsGroup::GetInterfaceId());
