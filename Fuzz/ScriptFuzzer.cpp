@@ -104,3 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   CheckOpenGLStillRenders(fuzz);
   return 0;
 }
+
+// fontconfig's configuration, cairo's default font face and the tables of
+// Mesa's off-screen OpenGL are made once per process; not ours to free.
+// Named by library: those are built without frame pointers, so the fast
+// unwinder stops at their first frame.
+extern "C" const char* __lsan_default_suppressions()
+{
+  return "leak:libfontconfig.so\nleak:libcairo.so\nleak:libOSMesa.so\n";
+}

@@ -89,6 +89,22 @@ std::string ScriptMemberName(const std::map<std::string, std::unique_ptr<CASAppS
 }
 } // namespace
 
+// A command made before its code can compile; it tells its pending record
+// when it goes.
+class CASAppScriptEngine::CDeferredCommand : public AngelScriptEngine::CASCommand
+{
+public:
+  CDeferredCommand() : CASCommand(nullptr, false, nullptr), m_alive(std::make_shared<bool>(true)) {}
+  ~CDeferredCommand() override { *m_alive = false; }
+  CDeferredCommand(const CDeferredCommand&) = delete;
+  CDeferredCommand& operator=(const CDeferredCommand&) = delete;
+
+  std::shared_ptr<const bool> GetAliveFlag() const { return m_alive; }
+
+private:
+  std::shared_ptr<bool> m_alive;
+};
+
 // Life -----------------------------------------------------------------------
 
 CASAppScriptEngine::CASAppScriptEngine() : m_thread(std::this_thread::get_id()) {}
@@ -135,7 +151,8 @@ void CASAppScriptEngine::Disconnect()
 {
   m_built = false;
   for (CPendingCommand& pending : m_pendingCommands)
-    pending.command->SetScript(nullptr, false);
+    if (*pending.alive)
+      pending.command->SetScript(nullptr, false);
   m_pendingCommands.clear();
   if (m_pool != nullptr)
     m_pool->DisconnectAll();
@@ -568,11 +585,11 @@ std::string CASAppScriptEngine::ReplaceThis(const std::string& code, const std::
 Core::ICommand* CASAppScriptEngine::CompileCommand(const char* code, const char* thisName, const char* sectionName,
                                                    int line)
 {
-  auto* command = new AngelScriptEngine::CASCommand(nullptr, false, nullptr);
+  auto* command = new CDeferredCommand();
   const std::string text = code != nullptr ? code : "";
   const std::string replacement = thisName != nullptr ? thisName : "";
   m_pendingCommands.push_back({replacement, replacement.empty() ? text : ReplaceThis(text, replacement),
-                               sectionName != nullptr ? sectionName : "", line, command});
+                               sectionName != nullptr ? sectionName : "", line, command, command->GetAliveFlag()});
   return command;
 }
 
@@ -588,7 +605,7 @@ bool CASAppScriptEngine::Build(Core::IMessageLog* log)
   bool result = true;
   for (CPendingCommand& pending : m_pendingCommands)
   {
-    if (pending.command->GetScript() != nullptr)
+    if (!*pending.alive || pending.command->GetScript() != nullptr)
       continue;
     AngelScriptEngine::IASScript* script =
         m_engine.CompileScript(pending.code.c_str(), log, pending.sectionName.c_str(), pending.line);

@@ -70,8 +70,9 @@ public:
   bool AddScriptFile(const char* path, Core::IMessageLog* log) override;
   bool AddScriptCode(const char* name, const char* code, Core::IMessageLog* log, int lineOffset) override;
   bool RequireAddOn(const char* name) { return m_engine.RequireAddOn(name); }
-  // A command (owned by the caller) that runs code once Build compiled it;
-  // "this" in the code (outside string literals) stands for thisName.
+  // A command (owned by the caller, who may delete it whenever it likes)
+  // that runs code once Build compiled it; "this" in the code (outside
+  // string literals) stands for thisName.
   Core::ICommand* CompileCommand(const char* code, const char* thisName, const char* sectionName, int line) override;
   // Builds the module once, then compiles the pending commands.
   bool Build(Core::IMessageLog* log) override;
@@ -104,6 +105,9 @@ private:
     std::string type;
     std::size_t count;
   };
+  class CDeferredCommand;
+  // A command waiting for the next Build. The caller owns the command and
+  // may delete it at any time: the record then only sees its flag fall.
   struct CPendingCommand
   {
     std::string thisName;
@@ -111,6 +115,7 @@ private:
     std::string sectionName;
     int line;
     AngelScriptEngine::CASCommand* command;
+    std::shared_ptr<const bool> alive;
   };
 
   std::unique_ptr<CObjectNode> BuildTree(const Runtime::IConstDynamicObjectsDictionary& objects) const;

@@ -377,6 +377,20 @@ TEST_P(AppScriptEngineTest, DisconnectingBeforeTheBuildLeavesCommandsWithoutScri
   EXPECT_EQ(value.GetValue(), 0);
 }
 
+TEST_P(AppScriptEngineTest, ACommandDeletedBeforeTheBuildIsForgotten)
+{
+  auto& value = model.AddParam("v", 0);
+  ASSERT_TRUE(model.Begin(GetParam()));
+  delete model.engine.CompileCommand("v = 1;", "", "s", 0);
+  const std::unique_ptr<Core::ICommand> kept(model.engine.CompileCommand("v += 2;", "", "s", 1));
+  delete model.engine.CompileCommand("v = 5;", "", "s", 2);
+  ASSERT_TRUE(model.Finish("int g_unused;")) << model.Messages();
+  kept->Execute();
+  EXPECT_EQ(value.GetValue(), 2);
+  delete model.engine.CompileCommand("v = 1;", "", "s", 3);
+  model.engine.Disconnect();
+}
+
 TEST(AppScriptEngineFactory, MakesAnEngineWithTheInputAPI)
 {
   CASAppScriptEngineFactory factory;
