@@ -114,15 +114,28 @@ CASAppScriptEngine::~CASAppScriptEngine()
   Disconnect();
   ReleasePool();
   m_engine.Reset();
+  ReleaseRetiredPools();
 }
 
+// The script library's global variables point at the proxies of the pool
+// they were registered for, and stay registered until the library's engine
+// goes: a pool replaced by a later Connect is only disconnected (its proxies
+// raise the dead-object exception) and freed after the engine's Reset.
 void CASAppScriptEngine::ReleasePool()
 {
   if (m_pool != nullptr)
   {
-    m_pool->Release();
+    m_pool->DisconnectAll();
+    m_retiredPools.push_back(m_pool);
     m_pool = nullptr;
   }
+}
+
+void CASAppScriptEngine::ReleaseRetiredPools()
+{
+  for (CASProxyPool* pool : m_retiredPools)
+    pool->Release();
+  m_retiredPools.clear();
 }
 
 bool CASAppScriptEngine::Initialize(const AppEngine::ScriptEngineOptions* options)
@@ -130,6 +143,7 @@ bool CASAppScriptEngine::Initialize(const AppEngine::ScriptEngineOptions* option
   Disconnect();
   ReleasePool();
   m_engine.Reset();
+  ReleaseRetiredPools();
   const bool collect = options == nullptr || options->autoGarbageCollect;
   const bool jit = options == nullptr || options->useJIT;
   if (!m_engine.Setup(nullptr, collect, jit) || m_engine.GetEngine() == nullptr)

@@ -128,6 +128,7 @@ private:
   void CreateElements(CASCollectionProxy& collection, const CObjectNode& node, std::size_t keptElements);
   void UpdateProxyObjects(const CObjectNode& node, CASProxyPool& pool, void* block);
   void ReleasePool();
+  void ReleaseRetiredPools();
 
   AngelScriptEngine::CASEngine m_engine;
   int m_classCounter = 0;
@@ -137,6 +138,9 @@ private:
   std::unordered_map<std::string, std::string> m_generatedClasses;
   std::unordered_map<std::string, std::string> m_namedClasses;
   CASProxyPool* m_pool = nullptr;
+  // Pools of earlier connections, kept (dead) until the library's engine is
+  // reset, since its global variables still point at their proxies.
+  std::vector<CASProxyPool*> m_retiredPools;
   std::size_t m_objectCount = 0;
   const Runtime::IConstDynamicObjectsDictionary* m_dictionary = nullptr;
   int m_pendingChanges = 0;

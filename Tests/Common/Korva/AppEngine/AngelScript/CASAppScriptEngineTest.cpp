@@ -377,6 +377,22 @@ TEST_P(AppScriptEngineTest, DisconnectingBeforeTheBuildLeavesCommandsWithoutScri
   EXPECT_EQ(value.GetValue(), 0);
 }
 
+// The globals of the first connection stay registered, and scripts compiled
+// against them still run: they must reach dead proxies, never freed memory.
+TEST_P(AppScriptEngineTest, ConnectingAgainLeavesTheFirstConnectionsGlobalsDead)
+{
+  auto& value = model.AddParam("v", 1);
+  ASSERT_TRUE(model.Begin(GetParam()));
+  const std::unique_ptr<Core::ICommand> command(model.engine.CompileCommand("v = 2;", "", "s", 0));
+  ASSERT_TRUE(model.Finish("int g_unused;")) << model.Messages();
+  model.engine.RegisterObjectTypes(model.objects, &model.log);
+  model.engine.Connect(model.objects, &model.log);
+  EXPECT_TRUE(model.LogHolds("cannot create script object")) << model.Messages();
+  command->Execute();
+  EXPECT_TRUE(model.LogHolds("Dead object access")) << model.Messages();
+  EXPECT_EQ(value.GetValue(), 1);
+}
+
 TEST_P(AppScriptEngineTest, ACommandDeletedBeforeTheBuildIsForgotten)
 {
   auto& value = model.AddParam("v", 0);
