@@ -53,6 +53,8 @@ private:
     engine.SetTimeLimit(kTimeLimitMs);
     KORVA_FUZZ_CHECK(engine.Setup(nullptr, true, false));
     KORVA_FUZZ_CHECK(engine.RequireAddOn("Kv::GUI"));
+    KORVA_FUZZ_CHECK(engine.RequireAddOn("Kv::Graphics"));
+    KORVA_FUZZ_CHECK(engine.RequireAddOn("OpenGL"));
   }
 };
 

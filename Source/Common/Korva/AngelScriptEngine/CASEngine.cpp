@@ -1,7 +1,9 @@
 #include "Korva/AngelScriptEngine/CASEngine.h"
 
 #include "Korva/AngelScriptEngine/AddOns/CursorWrapper.h"
+#include "Korva/AngelScriptEngine/AddOns/Graphics/GraphicsScriptAPI.h"
 #include "Korva/AngelScriptEngine/AddOns/MutexWrapper.h"
+#include "Korva/AngelScriptEngine/AddOns/OpenGL/OpenGLScriptAPI.h"
 #include "Korva/AngelScriptEngine/AddOns/ScriptXmlNode.h"
 #include "Korva/AngelScriptEngine/AddOns/StopWatchWrapper.h"
 #include "Korva/AngelScriptEngine/AddOns/ThreadWrapper.h"
@@ -252,6 +254,8 @@ void CASEngine::Reset()
   }
   m_builder.reset();
   m_guiRegistered = false;
+  m_graphicsRegistered = false;
+  m_openGLRegistered = false;
   m_module = nullptr;
   asThreadCleanup();
   DeliverThreadMessages();
@@ -461,6 +465,20 @@ bool CASEngine::EvaluateString(const char* code, char** result, Core::IMessageLo
   return true;
 }
 
+bool CASEngine::CallFunction(asIScriptFunction& function)
+{
+  if (m_engine == nullptr || m_context == nullptr || IsScriptThread() || function.GetEngine() != m_engine)
+    return false;
+  const COwnerRun run(*this);
+  const bool nested = asGetActiveContext() == m_context;
+  if (nested && m_context->PushState() < 0)
+    return false;
+  const bool finished = m_context->Prepare(&function) >= 0 && m_context->Execute() == asEXECUTION_FINISHED;
+  if (nested)
+    m_context->PopState();
+  return finished;
+}
+
 void CASEngine::DiscardModule()
 {
   if (m_engine == nullptr || m_module == nullptr)
@@ -500,17 +518,22 @@ bool CASEngine::RequireAddOn(const char* name)
 {
   if (name == nullptr || m_engine == nullptr)
     return false;
-  if (std::strcmp(name, "Kv::GUI") == 0)
-  {
-    // The flag is set first: the API is registered once per set-up,
-    // whatever its registration reports.
-    if (!m_guiRegistered)
+  // Each flag is set first: an API is registered once per set-up, whatever
+  // its registration reports.
+  const auto once = [](bool& registered, auto registration) {
+    if (!registered)
     {
-      m_guiRegistered = true;
-      RegisterInputScriptAPI(m_engine);
+      registered = true;
+      registration();
     }
     return true;
-  }
+  };
+  if (std::strcmp(name, "Kv::GUI") == 0)
+    return once(m_guiRegistered, [this] { RegisterInputScriptAPI(m_engine); });
+  if (std::strcmp(name, "Kv::Graphics") == 0)
+    return once(m_graphicsRegistered, [this] { RegisterGraphicsScriptAPI(m_engine, m_permissions); });
+  if (std::strcmp(name, "OpenGL") == 0)
+    return once(m_openGLRegistered, [this] { RegisterOpenGLAPI(m_engine); });
   return false;
 }
 

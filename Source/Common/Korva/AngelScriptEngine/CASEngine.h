@@ -123,6 +123,12 @@ public:
   // otherwise.
   bool EvaluateString(const char* code, char** result, Core::IMessageLog* log);
 
+  // Calls a script function of this engine without arguments on the owner's
+  // thread, in the engine's context (nested when that context is running),
+  // under the time limit; its exceptions go to the log. False when it did
+  // not run to its end, or on a script thread.
+  bool CallFunction(AngelScript::asIScriptFunction& function);
+
   // Drops the module; the next use starts a new one. What runs the module's
   // code goes first: its script threads are stopped, and the compiled
   // scripts of this engine are detached (they fail to run from then on).
@@ -131,8 +137,11 @@ public:
   AngelScript::asIScriptModule* GetModule() const { return m_module; }
 
   // Registers an add-on loaded on demand, once per set-up: "Kv::GUI" (the
-  // keyboard, mouse and cursor API). False for null, a name it does not
-  // know, or an engine that is not set up.
+  // keyboard, mouse and cursor API), "Kv::Graphics" (2D drawing on the
+  // current canvas or on bitmaps; image files only with the files
+  // permission) or "OpenGL" (OpenGL 1.1 on the thread's
+  // current context). False for null, a name it does not know, or an engine
+  // that is not set up.
   bool RequireAddOn(const char* name);
 
   // What the scripts of the next Setup may reach; nothing by default.
@@ -221,6 +230,8 @@ private:
   std::unique_ptr<AngelScript::CScriptBuilder> m_builder;
   Core::IMessageLog* m_log = nullptr;
   bool m_guiRegistered = false;
+  bool m_graphicsRegistered = false;
+  bool m_openGLRegistered = false;
   int m_anyTypeId = 0;
   int m_stringTypeId = 0;
   Core::RandomGenerator m_random;

@@ -14,7 +14,9 @@ public:
   virtual bool AddScriptFile(const char* path, Core::IMessageLog* log) = 0;
   virtual bool AddScriptCode(const char* name, const char* code, Core::IMessageLog* log, int lineOffset) = 0;
   // A new command running text (owned by the caller), or null when it does
-  // not compile; the compile errors go to the engine's log.
+  // not compile; the compile errors go to the engine's log. An engine may
+  // compile the text only at its next Build (the skin's scripts declare what
+  // the text names): the command then runs nothing until then.
   virtual Core::ICommand* CompileCommand(const char* text, const char* commandName, const char* fileName, int line) = 0;
   virtual bool Build(Core::IMessageLog* log) = 0;
   virtual ~IScriptLoader() = default;

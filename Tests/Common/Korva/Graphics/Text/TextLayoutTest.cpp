@@ -11,6 +11,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -260,17 +262,40 @@ TEST(CaseTransforms, MapByTheFullRules)
   EXPECT_STREQ(broken.get(), "a\xFF");
 }
 
-TEST(CurrentDrawSurface, NestsAsItsUsersRestoreIt)
+TEST(CurrentDrawSurface, NestsPerThreadAndKnowsWhichRendersStillRun)
 {
   EXPECT_EQ(GetCurrentDrawSurface(), nullptr);
+  EXPECT_EQ(GetCurrentDrawSurfaceRenderId(), 0u);
   auto* a = reinterpret_cast<IDrawSurface*>(0x10);
   auto* b = reinterpret_cast<IDrawSurface*>(0x20);
-  EXPECT_EQ(SetCurrentDrawSurface(a), nullptr);
-  EXPECT_EQ(SetCurrentDrawSurface(b), a);
-  EXPECT_EQ(GetCurrentDrawSurface(), b);
-  EXPECT_EQ(SetCurrentDrawSurface(a), b);
-  EXPECT_EQ(SetCurrentDrawSurface(nullptr), a);
+  std::uint64_t outerId = 0;
+  std::uint64_t innerId = 0;
+  {
+    const CCurrentDrawSurfaceScope outer(a);
+    outerId = outer.GetRenderId();
+    {
+      const CCurrentDrawSurfaceScope inner(b);
+      innerId = inner.GetRenderId();
+      EXPECT_EQ(GetCurrentDrawSurface(), b);
+      EXPECT_TRUE(IsDrawSurfaceRendering(a, outerId));
+      EXPECT_TRUE(IsDrawSurfaceRendering(b, innerId));
+      EXPECT_FALSE(IsDrawSurfaceRendering(a, innerId));
+      // Another thread has a slot of its own.
+      std::thread([&] {
+        EXPECT_EQ(GetCurrentDrawSurface(), nullptr);
+        EXPECT_FALSE(IsDrawSurfaceRendering(b, innerId));
+      }).join();
+    }
+    EXPECT_EQ(GetCurrentDrawSurface(), a);
+    EXPECT_FALSE(IsDrawSurfaceRendering(b, innerId));
+    EXPECT_TRUE(IsDrawSurfaceRendering(a, outerId));
+    // A new render of the same surface is a render of its own.
+    const CCurrentDrawSurfaceScope again(b);
+    EXPECT_NE(again.GetRenderId(), innerId);
+    EXPECT_FALSE(IsDrawSurfaceRendering(b, innerId));
+  }
   EXPECT_EQ(GetCurrentDrawSurface(), nullptr);
+  EXPECT_FALSE(IsDrawSurfaceRendering(a, outerId));
 }
 
 TEST(GetRotatedTextSize, AddsTheMarginAndBoundsTheRotatedBox)

@@ -1,0 +1,169 @@
+// Scripts against the same work in C++:
+// - a script that reads and writes 1,000 parameter proxies per call (each
+//   parameter += 1), against the same through the parameters' C++ capture
+//   interfaces (aim: within 5x);
+// - a script canvas drawing 200 filled shapes through "Kv::Graphics" on the
+//   current render's surface, against the same cairo calls on an image of
+//   the same size (aim: within 2x).
+
+#include "BenchmarkMain.h"
+
+#include "Korva/AngelScriptEngine/CASEngine.h"
+#include "Korva/AppEngine/AngelScript/CASAppScriptEngine.h"
+#include "Korva/AppEngine/ObjectsDictionary/CAppObjectsDictionary.h"
+#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/StoredObjectExposure.h"
+#include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Korva/Graphics/Surfaces/CurrentDrawSurface.h"
+#include "Korva/Graphics/Surfaces/IDrawSurface.h"
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Korva;
+
+constexpr int kParams = 1000;
+constexpr int kShapes = 200;
+constexpr int kCanvasSize = 200;
+
+// 1,000 writable parameters "bank.p<i>" exposed to an application script
+// engine, and a script function that adds 1 to each.
+struct CParamsModel
+{
+  CParamsModel()
+  {
+    std::string body = "void Step() {\n";
+    for (int index = 0; index < kParams; ++index)
+    {
+      auto* param = new DataModel::Objects::CCaptureParam();
+      param->SetClip(false);
+      param->GetWritableInfo().SetMax(1e12);
+      const std::string id = "bank.p" + std::to_string(index);
+      objects.AddObject(
+          id.c_str(),
+          DataModel::Objects::ExposeStoredObject<DataModel::IConstCaptureParam, DataModel::ICaptureParam>(param, true),
+          true);
+      params.push_back(static_cast<DataModel::ICaptureParam*>(objects.GetObject(id.c_str())->GetInterface(
+          Runtime::TInterfaceTraits<DataModel::ICaptureParam>::GetInterfaceId())));
+      body += "  bank.p" + std::to_string(index) + " += 1;\n";
+    }
+    body += "}\n";
+    ready = engine.Initialize(nullptr) && engine.RegisterObjectTypes(objects, nullptr) &&
+            engine.Connect(objects, nullptr) && engine.AddScriptCode("step", body.c_str(), nullptr, 0) &&
+            engine.Build(nullptr);
+    step.reset(engine.GetEngine().CompileScript("Step();", nullptr, "run", 0));
+  }
+  ~CParamsModel() { engine.Disconnect(); }
+
+  AppEngine::CAppObjectsDictionary objects;
+  AppEngineAngelScript::CASAppScriptEngine engine;
+  std::vector<DataModel::ICaptureParam*> params;
+  std::unique_ptr<AngelScriptEngine::IASScript> step;
+  bool ready = false;
+};
+
+void CheckParams(benchmark::State& state, const CParamsModel& model, double expected)
+{
+  for (const DataModel::ICaptureParam* param : model.params)
+    if (param->GetValue() != expected)
+    {
+      state.SkipWithError("a parameter holds a wrong value");
+      return;
+    }
+}
+
+void ParamProxiesKorva(benchmark::State& state)
+{
+  CParamsModel model;
+  if (!model.ready || model.step == nullptr)
+  {
+    state.SkipWithError("the script model cannot be built");
+    return;
+  }
+  for (auto _ : state)
+    model.step->Execute(nullptr);
+  CheckParams(state, model, static_cast<double>(state.iterations()));
+  state.SetItemsProcessed(state.iterations() * kParams);
+}
+
+void ParamProxiesCpp(benchmark::State& state)
+{
+  CParamsModel model;
+  for (auto _ : state)
+    for (DataModel::ICaptureParam* param : model.params)
+      param->SetValue(param->GetValue() + 1.0);
+  CheckParams(state, model, static_cast<double>(state.iterations()));
+  state.SetItemsProcessed(state.iterations() * kParams);
+}
+
+constexpr const char* kCanvasScript = R"(
+  Kv::Graphics::Context@ ctx = Kv::Graphics::GetCurrentContext();
+  Kv::Graphics::DrawPath@ path = ctx.path;
+  Kv::Graphics::DrawPatternSelect@ source = ctx.source;
+  for (int i = 0; i < 200; i++)
+  {
+    path.Rectangle((i % 20) * 10, (i / 20) * 20, 8, 15);
+    source.SetRGBA((i % 7) / 7.0, (i % 5) / 5.0, (i % 3) / 3.0, 0.75);
+    ctx.FillPath();
+    path.Clear();
+  }
+)";
+
+void ScriptCanvasKorva(benchmark::State& state)
+{
+  AngelScriptEngine::CASEngine engine;
+  if (!engine.Setup(nullptr, true, false) || !engine.RequireAddOn("Kv::Graphics"))
+  {
+    state.SkipWithError("the engine cannot be set up");
+    return;
+  }
+  const std::unique_ptr<AngelScriptEngine::IASScript> render(engine.CompileScript(kCanvasScript, nullptr, "c", 0));
+  Graphics::CDIBBitmap bitmap(Core::C2DSize(kCanvasSize, kCanvasSize), 32);
+  const std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
+  if (render == nullptr || surface == nullptr)
+  {
+    state.SkipWithError("the canvas script cannot run");
+    return;
+  }
+  for (auto _ : state)
+  {
+    const Graphics::CCurrentDrawSurfaceScope scope(surface.get());
+    if (!render->Execute(nullptr))
+      state.SkipWithError("the canvas script failed");
+  }
+  state.SetItemsProcessed(state.iterations() * kShapes);
+}
+
+void ScriptCanvasCairo(benchmark::State& state)
+{
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kCanvasSize, kCanvasSize);
+  cairo_t* cr = cairo_create(image);
+  for (auto _ : state)
+    for (int i = 0; i < kShapes; i++)
+    {
+      cairo_rectangle(cr, (i % 20) * 10, (i / 20) * 20, 8, 15);
+      cairo_set_source_rgba(cr, (i % 7) / 7.0, (i % 5) / 5.0, (i % 3) / 3.0, 0.75);
+      cairo_fill_preserve(cr);
+      cairo_new_path(cr);
+    }
+  cairo_destroy(cr);
+  cairo_surface_destroy(image);
+  state.SetItemsProcessed(state.iterations() * kShapes);
+}
+
+BENCHMARK(ParamProxiesKorva)->Name("ScriptParamProxiesVsCpp/Korva")->Unit(benchmark::kMicrosecond);
+BENCHMARK(ParamProxiesCpp)->Name("ScriptParamProxiesVsCpp/Std")->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScriptCanvasKorva)->Name("ScriptCanvasVsCairo/Korva")->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScriptCanvasCairo)->Name("ScriptCanvasVsCairo/Std")->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+KORVA_PAIRED_BENCHMARK_MAIN(
+  "Korva / Std: a script reading and writing 1,000 parameter proxies over the same through the C++ interfaces "
+  "(aim: at most 5), and a script canvas drawing 200 shapes over the same cairo calls (aim: at most 2).")

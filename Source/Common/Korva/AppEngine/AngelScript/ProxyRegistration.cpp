@@ -1,0 +1,372 @@
+#include "Korva/AppEngine/AngelScript/ProxyRegistration.h"
+
+#include "Korva/AngelScriptEngine/ScriptCalls.h"
+#include "Korva/AppEngine/AngelScript/CASCollectionProxy.h"
+#include "Korva/AppEngine/AngelScript/CASEventProviderProxy.h"
+#include "Korva/AppEngine/AngelScript/CASObjectsGroupProxy.h"
+#include "Korva/AppEngine/AngelScript/CASPropertyProxies.h"
+#include "Korva/AppEngine/AngelScript/CASValueProxies.h"
+#include "Korva/AppEngine/AngelScript/ProxyKinds.h"
+#include "Korva/DataModel/ICollection.h"
+#include "Korva/DataModel/IObjectsGroup.h"
+#include "Korva/Runtime/IDynamicObject.h"
+#include "Korva/Runtime/TInterfaceTraits.h"
+
+#include <string>
+
+namespace Korva::AppEngineAngelScript {
+
+using namespace AngelScript;
+using AngelScriptEngine::CScriptRegistrar;
+using AngelScriptEngine::EScriptCallForm;
+using AngelScriptEngine::MethodCall;
+using AngelScriptEngine::ObjectLastCall;
+
+namespace {
+
+struct SKindEntry
+{
+  const char* name;
+  const char* interfaceId;
+  std::size_t size;
+};
+
+const SKindEntry kKinds[] = {
+    {"Object", nullptr, sizeof(CASProxyBase)},
+    {"Param", Runtime::TInterfaceTraits<DataModel::ICaptureParam>::GetInterfaceId(), sizeof(CASCaptureParamProxy)},
+    {"ConstParam", Runtime::TInterfaceTraits<DataModel::IConstCaptureParam>::GetInterfaceId(),
+     sizeof(CASConstCaptureParamProxy)},
+    {"String", Runtime::TInterfaceTraits<DataModel::ICaptureString>::GetInterfaceId(), sizeof(CASCaptureStringProxy)},
+    {"ConstString", Runtime::TInterfaceTraits<DataModel::IConstCaptureString>::GetInterfaceId(),
+     sizeof(CASConstCaptureStringProxy)},
+    {"Curve", Runtime::TInterfaceTraits<DataModel::ICaptureCurve>::GetInterfaceId(), sizeof(CASCaptureCurveProxy)},
+    {"ConstCurve", Runtime::TInterfaceTraits<DataModel::IConstCaptureCurve>::GetInterfaceId(),
+     sizeof(CASConstCaptureCurveProxy)},
+    {"Surface", Runtime::TInterfaceTraits<DataModel::ICaptureSurface>::GetInterfaceId(),
+     sizeof(CASCaptureSurfaceProxy)},
+    {"ConstSurface", Runtime::TInterfaceTraits<DataModel::IConstCaptureSurface>::GetInterfaceId(),
+     sizeof(CASConstCaptureSurfaceProxy)},
+    {"Property", Runtime::TInterfaceTraits<DataModel::ICaptureCustomProperty>::GetInterfaceId(),
+     sizeof(CASCaptureCustomPropertyProxy)},
+    {"ConstProperty", Runtime::TInterfaceTraits<DataModel::IConstCaptureCustomProperty>::GetInterfaceId(),
+     sizeof(CASConstCaptureCustomPropertyProxy)},
+    {"Group", DataModel::IObjectsGroup::GetInterfaceId(), sizeof(CASObjectsGroupProxy)},
+    {"ConstGroup", DataModel::IConstObjectsGroup::GetInterfaceId(), sizeof(CASConstObjectsGroupProxy)},
+    {"Action", DataModel::Objects::IConstAction::GetInterfaceId(), sizeof(CASConstActionProxy)},
+    {"Collection", DataModel::IConstCollection::GetInterfaceId(), sizeof(CASCollectionProxy)},
+    {"Event", Runtime::TInterfaceTraits<Core::IEventProvider>::GetInterfaceId(), sizeof(CASEventProviderProxy)},
+};
+
+bool IsKnownKind(int kind) { return kind >= 0 && kind < static_cast<int>(std::size(kKinds)); }
+
+// The engine's default namespace for the time of one registration.
+class CNamespaceScope
+{
+public:
+  CNamespaceScope(asIScriptEngine* engine, const char* nameSpace)
+      : m_engine(engine), m_previous(engine->GetDefaultNamespace())
+  {
+    engine->SetDefaultNamespace(nameSpace != nullptr ? nameSpace : "");
+  }
+  ~CNamespaceScope() { m_engine->SetDefaultNamespace(m_previous.c_str()); }
+  CNamespaceScope(const CNamespaceScope&) = delete;
+  CNamespaceScope& operator=(const CNamespaceScope&) = delete;
+
+private:
+  asIScriptEngine* m_engine;
+  std::string m_previous;
+};
+
+CASProxyBase* CastProxy(CASProxyBase* self)
+{
+  self->AddPoolRef();
+  return self;
+}
+
+// The cast to the base type castTo, for a class registered by name.
+void RegisterCast(const CScriptRegistrar& script, const char* className, const char* castTo)
+{
+  const std::string declaration = std::string("Kv::") + castTo + "@ opImplCast()";
+  script.Method(className, declaration.c_str(), ObjectLastCall<&CastProxy>(script.GetForm()));
+}
+
+// Runs the registration of one level: the namespace set, the level below
+// called with the class name (the default when none was given), then the
+// level's own methods, and its cast when it was given a name.
+template <class Register>
+bool RegisterLevel(asIScriptEngine* engine, const char* className, const char* defaultName, const char* nameSpace,
+                   bool (*below)(asIScriptEngine*, const char*, const char*), Register&& registerMethods)
+{
+  if (engine == nullptr)
+    return false;
+  const char* name = className != nullptr ? className : defaultName;
+  below(engine, name, nameSpace);
+  const CNamespaceScope scope(engine, nameSpace);
+  const CScriptRegistrar script(engine);
+  registerMethods(script, name);
+  if (className != nullptr)
+    RegisterCast(script, name, defaultName);
+  return true;
+}
+
+} // namespace
+
+int GetProxyKind(Runtime::IDynamicObject* object)
+{
+  if (object == nullptr)
+    return kObjectKind;
+  for (int kind = 1; kind < static_cast<int>(std::size(kKinds)); ++kind)
+    if (kKinds[kind].interfaceId != nullptr && object->GetInterface(kKinds[kind].interfaceId) != nullptr)
+      return kind;
+  return kObjectKind;
+}
+
+std::size_t GetProxySize(int kind) { return IsKnownKind(kind) ? kKinds[kind].size : sizeof(CASProxyBase); }
+
+const char* GetProxyKindName(int kind) { return IsKnownKind(kind) ? kKinds[kind].name : "Object"; }
+
+bool RegisterASObject(asIScriptEngine* engine, const char* className, const char* nameSpace)
+{
+  if (engine == nullptr)
+    return false;
+  const char* name = className != nullptr ? className : "Object";
+  const CNamespaceScope scope(engine, nameSpace);
+  const CScriptRegistrar script(engine);
+  const EScriptCallForm form = script.GetForm();
+  engine->RegisterObjectType(name, 0, asOBJ_REF);
+  script.Behaviour(name, asBEHAVE_ADDREF, "void f()", MethodCall<&CASProxyBase::AddPoolRef>(form));
+  script.Behaviour(name, asBEHAVE_RELEASE, "void f()", MethodCall<&CASProxyBase::ReleasePoolRef>(form));
+  if (className != nullptr)
+    RegisterCast(script, name, "Object");
+  return true;
+}
+
+bool RegisterASConstParam(asIScriptEngine* engine, const char* className, const char* nameSpace)
+{
+  return RegisterLevel(engine, className, "ConstParam", nameSpace, &RegisterASObject,
+                       [](const CScriptRegistrar& script, const char* name) {
+                         using P = CASConstCaptureParamProxy;
+                         const EScriptCallForm form = script.GetForm();
+                         script.Method(name, "double opImplConv() const", MethodCall<&P::GetValue>(form));
+                         script.Method(name, "double opAdd(double) const", MethodCall<&P::Add>(form));
+                         script.Method(name, "double opSub(double) const", MethodCall<&P::Subtract>(form));
+                         script.Method(name, "double opMul(double) const", MethodCall<&P::Multiply>(form));
+                         script.Method(name, "double opDiv(double) const", MethodCall<&P::Divide>(form));
+                       });
+}
+
+bool RegisterASParam(asIScriptEngine* engine, const char* className, const char* nameSpace)
+{
+  return RegisterLevel(engine, className, "Param", nameSpace, &RegisterASConstParam,
+                       [](const CScriptRegistrar& script, const char* name) {
+                         using P = CASCaptureParamProxy;
+                         const EScriptCallForm form = script.GetForm();
+                         script.Method(name, "Kv::Param &opAssign(double)", MethodCall<&P::Assign>(form));
+                         script.Method(name, "Kv::Param &opAssign(bool)", MethodCall<&P::AssignBool>(form));
+                         script.Method(name, "Kv::Param &opPostInc()", MethodCall<&P::PostIncrement>(form));
+                         script.Method(name, "Kv::Param &opPostDec()", MethodCall<&P::PostDecrement>(form));
+                         script.Method(name, "Kv::Param &opAddAssign(double)", MethodCall<&P::AddAssign>(form));
+                         script.Method(name, "Kv::Param &opSubAssign(double)", MethodCall<&P::SubtractAssign>(form));
+                         script.Method(name, "Kv::Param &opMulAssign(double)", MethodCall<&P::MultiplyAssign>(form));
+                         script.Method(name, "Kv::Param &opDivAssign(double)", MethodCall<&P::DivideAssign>(form));
+                       });
+}
+
+bool RegisterASConstString(asIScriptEngine* engine, const char* className, const char* nameSpace)
+{
+  return RegisterLevel(engine, className, "ConstString", nameSpace, &RegisterASObject,
+                       [](const CScriptRegistrar& script, const char* name) {
+                         using P = CASConstCaptureStringProxy;
+                         const EScriptCallForm form = script.GetForm();
+                         script.Method(name, "string opImplConv() const", MethodCall<&P::GetText>(form));
+                         script.Method(name, "string opAdd(const Kv::ConstString &in) const",
+                                       MethodCall<&P::AddString>(form));
+                         script.Method(name, "string opAdd(const string &in) const", MethodCall<&P::AddText>(form));
+                       });
+}
+
+bool RegisterASString(asIScriptEngine* engine, const char* className, const char* nameSpace)
+{
+  return RegisterLevel(engine, className, "String", nameSpace, &RegisterASConstString,
+                       [](const CScriptRegistrar& script, const char* name) {
+                         using P = CASCaptureStringProxy;
+                         const EScriptCallForm form = script.GetForm();
+                         script.Method(name, "Kv::String &opAssign(const string&)", MethodCall<&P::AssignText>(form));
+                         script.Method(name, "Kv::String &opAssign(const Kv::ConstString&)",
+                                       MethodCall<&P::AssignString>(form));
+                         script.Method(name, "Kv::String &opAddAssign(const Kv::ConstString&)",
+                                       MethodCall<&P::AddAssignString>(form));
+                         script.Method(name, "Kv::String &opAddAssign(const string&)",
+                                       MethodCall<&P::AddAssignText>(form));
+                       });
+}
+
+bool RegisterASConstCurve(asIScriptEngine* engine, const char* className, const char* nameSpace)
+{
+  return RegisterLevel(engine, className, "ConstCurve", nameSpace, &RegisterASObject,
+                       [](const CScriptRegistrar& script, const char* name) {
+                         script.Method(name, "double opCall(double)const",
+                                       MethodCall<&CASConstCaptureCurveProxy::Call>(script.GetForm()));
+                       });
+}
+
+bool RegisterASCurve(asIScriptEngine* engine, const char* className, const char* nameSpace)
+{
+  return RegisterLevel(engine, className, "Curve", nameSpace, &RegisterASConstCurve,
+                       [](const CScriptRegistrar& script, const char* name) {
+                         script.Method(name, "Kv::Curve &opAssign(const Kv::ConstCurve & )",
+                                       MethodCall<&CASCaptureCurveProxy::Assign>(script.GetForm()));
+                       });
+}
+
+bool RegisterASConstSurface(asIScriptEngine* engine, const char* className, const char* nameSpace)
+{
+  return RegisterLevel(engine, className, "ConstSurface", nameSpace, &RegisterASObject,
+                       [](const CScriptRegistrar& script, const char* name) {
+                         script.Method(name, "double opCall(double,double)const",
+                                       MethodCall<&CASConstCaptureSurfaceProxy::Call>(script.GetForm()));
+                       });
+}
+
+bool RegisterASSurface(asIScriptEngine* engine, const char* className, const char* nameSpace)
+{
+  return RegisterLevel(engine, className, "Surface", nameSpace, &RegisterASConstSurface,
+                       [](const CScriptRegistrar& script, const char* name) {
+                         script.Method(name, "Kv::Surface &opAssign(const Kv::ConstSurface & )",
+                                       MethodCall<&CASCaptureSurfaceProxy::Assign>(script.GetForm()));
+                       });
+}
+
+bool RegisterASConstProperty(asIScriptEngine* engine, const char* className, const char* nameSpace)
+{
+  return RegisterLevel(engine, className, "ConstProperty", nameSpace, &RegisterASObject,
+                       [](const CScriptRegistrar& script, const char* name) {
+                         script.Method(name, "bool SaveTo(dictionary&)const",
+                                       MethodCall<&CASConstCaptureCustomPropertyProxy::SaveTo>(script.GetForm()));
+                       });
+}
+
+bool RegisterASProperty(asIScriptEngine* engine, const char* className, const char* nameSpace)
+{
+  return RegisterLevel(engine, className, "Property", nameSpace, &RegisterASConstProperty,
+                       [](const CScriptRegistrar& script, const char* name) {
+                         using P = CASCaptureCustomPropertyProxy;
+                         const EScriptCallForm form = script.GetForm();
+                         script.Method(name, "bool LoadFrom(const dictionary&)", MethodCall<&P::LoadFrom>(form));
+                         script.Method(name, "Kv::Property &opAssign(const Kv::ConstProperty & )",
+                                       MethodCall<&P::Assign>(form));
+                       });
+}
+
+bool RegisterASConstGroup(asIScriptEngine* engine, const char* className, const char* nameSpace)
+{
+  return RegisterLevel(engine, className, "ConstGroup", nameSpace, &RegisterASObject,
+                       [](const CScriptRegistrar& script, const char* name) {
+                         using P = CASConstObjectsGroupProxy;
+                         const EScriptCallForm form = script.GetForm();
+                         script.Method(name, "bool SaveTo(dictionary&)const", MethodCall<&P::SaveTo>(form));
+                         script.Method(name, "ref@ opIndex(const string &in)const", MethodCall<&P::GetMember>(form));
+                         script.Method(name, "array<string> @getKeys() const", MethodCall<&P::GetKeys>(form));
+                       });
+}
+
+bool RegisterASGroup(asIScriptEngine* engine, const char* className, const char* nameSpace)
+{
+  return RegisterLevel(engine, className, "Group", nameSpace, &RegisterASConstGroup,
+                       [](const CScriptRegistrar& script, const char* name) {
+                         using P = CASObjectsGroupProxy;
+                         const EScriptCallForm form = script.GetForm();
+                         script.Method(name, "bool LoadFrom(const dictionary&)", MethodCall<&P::LoadFrom>(form));
+                         script.Method(name, "Kv::Group &opAssign(const Kv::ConstGroup & )", MethodCall<&P::Assign>(form));
+                         script.Method(name, "bool add(const string &in id,const string &in alias)",
+                                       MethodCall<&P::Add>(form));
+                         script.Method(name, "void remove(const string &in alias)", MethodCall<&P::Remove>(form));
+                       });
+}
+
+bool RegisterASAction(asIScriptEngine* engine, const char* className, const char* nameSpace)
+{
+  return RegisterLevel(engine, className, "Action", nameSpace, &RegisterASObject,
+                       [](const CScriptRegistrar& script, const char* name) {
+                         script.Method(name, "void opCall()", MethodCall<&CASConstActionProxy::Call>(script.GetForm()));
+                       });
+}
+
+bool RegisterASEvent(asIScriptEngine* engine, const char* className, const char* nameSpace)
+{
+  if (engine != nullptr && className == nullptr)
+  {
+    const CNamespaceScope scope(engine, nameSpace);
+    engine->RegisterFuncdef("void CallbackFunc()");
+  }
+  return RegisterLevel(engine, className, "Event", nameSpace, &RegisterASObject,
+                       [](const CScriptRegistrar& script, const char* name) {
+                         using P = CASEventProviderProxy;
+                         const EScriptCallForm form = script.GetForm();
+                         script.Method(name, "Kv::Event& opAddAssign(Kv::CallbackFunc@ cb)",
+                                       MethodCall<&P::AddCallback>(form));
+                         script.Method(name, "Kv::Event& opSubAssign(Kv::CallbackFunc@ cb)",
+                                       MethodCall<&P::RemoveCallback>(form));
+                       });
+}
+
+bool RegisterASCollection(asIScriptEngine* engine, const char* className, const char* elementType,
+                          const char* nameSpace)
+{
+  if (engine == nullptr)
+    return false;
+  const char* name = className != nullptr ? className : "Collection";
+  RegisterASObject(engine, name, nameSpace);
+  if (elementType == nullptr || *elementType == '\0')
+    return true;
+  const CNamespaceScope scope(engine, nameSpace);
+  const CScriptRegistrar script(engine);
+  const EScriptCallForm form = script.GetForm();
+  const std::string access = std::string(elementType) + "& opIndex(uint)";
+  const std::string constAccess = std::string("const ") + elementType + "& opIndex(uint)const";
+  script.Method(name, access.c_str(), MethodCall<&CASCollectionProxy::GetElement>(form));
+  script.Method(name, constAccess.c_str(), MethodCall<&CASCollectionProxy::GetElement>(form));
+  return true;
+}
+
+bool RegisterASKind(asIScriptEngine* engine, int kind, const char* className, const char* elementType,
+                    const char* nameSpace)
+{
+  switch (kind)
+  {
+  case kParamKind:
+    return RegisterASParam(engine, className, nameSpace);
+  case kConstParamKind:
+    return RegisterASConstParam(engine, className, nameSpace);
+  case kStringKind:
+    return RegisterASString(engine, className, nameSpace);
+  case kConstStringKind:
+    return RegisterASConstString(engine, className, nameSpace);
+  case kCurveKind:
+    return RegisterASCurve(engine, className, nameSpace);
+  case kConstCurveKind:
+    return RegisterASConstCurve(engine, className, nameSpace);
+  case kSurfaceKind:
+    return RegisterASSurface(engine, className, nameSpace);
+  case kConstSurfaceKind:
+    return RegisterASConstSurface(engine, className, nameSpace);
+  case kPropertyKind:
+    return RegisterASProperty(engine, className, nameSpace);
+  case kConstPropertyKind:
+    return RegisterASConstProperty(engine, className, nameSpace);
+  case kGroupKind:
+    return RegisterASGroup(engine, className, nameSpace);
+  case kConstGroupKind:
+    return RegisterASConstGroup(engine, className, nameSpace);
+  case kActionKind:
+    return RegisterASAction(engine, className, nameSpace);
+  case kCollectionKind:
+    return RegisterASCollection(engine, className, elementType, nameSpace);
+  case kEventKind:
+    return RegisterASEvent(engine, className, nameSpace);
+  default:
+    return RegisterASObject(engine, className, nameSpace);
+  }
+}
+
+} // namespace Korva::AppEngineAngelScript

@@ -1,0 +1,427 @@
+#include "ScriptModelFixture.h"
+
+#include "Korva/AngelScriptEngine/CASCommand.h"
+#include "Korva/Math/CConstantBinaryFunction.h"
+#include "Korva/Math/CConstantFunction.h"
+#include "Korva/Math/CFunctionFormulaBuilder.h"
+#include "Korva/System/IThreadInvoker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace Korva::AppEngineAngelScript {
+namespace {
+using AngelScriptEngine::EScriptCallForm;
+using Testing::CScriptModel;
+
+class AppScriptEngineTest : public ::testing::TestWithParam<EScriptCallForm>
+{
+protected:
+  std::string TypeOfGlobal(const char* name)
+  {
+    AngelScript::asIScriptEngine* engine = model.engine.GetScriptEngine();
+    const int index = engine->GetGlobalPropertyIndexByName(name);
+    if (index < 0)
+      return "<none>";
+    int typeId = 0;
+    engine->GetGlobalPropertyByIndex(index, nullptr, nullptr, &typeId);
+    return engine->GetTypeDeclaration(typeId, true);
+  }
+
+  CScriptModel model;
+};
+
+TEST_P(AppScriptEngineTest, TopLevelObjectsAreGlobalsAndChildrenHandleProperties)
+{
+  auto& a = model.AddParam("a", 1);
+  auto& x = model.AddParam("b.x", 2);
+  auto& y = model.AddParam("b.y", 3);
+  ASSERT_TRUE(model.Start(GetParam(), "int g_unused;")) << model.Messages();
+  EXPECT_EQ(TypeOfGlobal("a"), "Kv::Param");
+  EXPECT_EQ(TypeOfGlobal("b"), "Kv::_ObjectClass1");
+  ASSERT_TRUE(model.Run("a = 5; b.x += 1; b.y = b.x * 2;")) << model.Messages();
+  EXPECT_EQ(a.GetValue(), 5);
+  EXPECT_EQ(x.GetValue(), 3);
+  EXPECT_EQ(y.GetValue(), 6);
+  // The children are read-only: a script cannot replace one.
+  EXPECT_FALSE(model.Run("@b.x = null;"));
+
+  EXPECT_EQ(model.Evaluate(R"(
+    Kv::Param@ p = cast<Kv::Param>(getObjectById("b.x"));
+    p = 9;
+    return (getObjectById("b") is null ? "null" : "b") + " " + (getObjectById("b.nothing") is null)
+      + " " + (getObjectById("") is null) + " " + (getObjectById("zz") is null)
+      + " " + (cast<Kv::Object>(getObjectById("b.x")) is cast<Kv::Object>(b.x));)"),
+            "b true true true true");
+  EXPECT_EQ(x.GetValue(), 9);
+}
+
+TEST_P(AppScriptEngineTest, ObjectIdsAnswerNullBeforeTheScriptsHaveAModule)
+{
+  model.AddParam("a", 1);
+  model.engine.GetEngine().SetCallForm(GetParam());
+  ASSERT_TRUE(model.engine.Initialize(nullptr));
+  model.engine.RegisterObjectTypes(model.objects, nullptr);
+  model.engine.Connect(model.objects, nullptr);
+  EXPECT_EQ(model.engine.GetObjectById("a").GetRef(), nullptr);
+}
+
+TEST_P(AppScriptEngineTest, EqualStructuresShareOneGeneratedClassAndDefaultIsRenamedApart)
+{
+  for (const char* group : {"g1", "g2", "g3"})
+  {
+    model.AddGroup(group);
+    model.AddParam(std::string(group) + ".p", 0);
+    model.AddParam(std::string(group) + ".q", 0);
+  }
+  model.AddParam("g3.r", 0);
+  auto& renamed = model.AddParam("h.default", 1);
+  auto& real = model.AddParam("h.defaultValue", 2);
+  ASSERT_TRUE(model.Start(GetParam(), "int g_unused;")) << model.Messages();
+  EXPECT_EQ(TypeOfGlobal("g1"), "Kv::_GroupClass1");
+  EXPECT_EQ(TypeOfGlobal("g2"), "Kv::_GroupClass1");
+  EXPECT_EQ(TypeOfGlobal("g3"), "Kv::_GroupClass2");
+  EXPECT_EQ(TypeOfGlobal("h"), "Kv::_ObjectClass3");
+  ASSERT_TRUE(model.Run("h.defaultValue1 = 10; h.defaultValue = 20; g3.r = g1.p + 1;")) << model.Messages();
+  EXPECT_EQ(renamed.GetValue(), 10);
+  EXPECT_EQ(real.GetValue(), 20);
+}
+
+TEST_P(AppScriptEngineTest, ValueOperatorsReadAndWriteTheModel)
+{
+  auto& p = model.AddParam("p", 0.5);
+  model.AddParam("ro", 4, false);
+  auto& s = model.AddString("s", "ab");
+  model.AddString("t", "cd");
+  auto& c = model.AddCurve("c", ::CreateFunctionFromFormula("x*2", "x"));
+  auto& d = model.AddCurve("d", new Math::CConstantFunction(7));
+  ASSERT_TRUE(model.Start(GetParam(), "int g_unused;")) << model.Messages();
+
+  const struct
+  {
+    const char* code;
+    const char* expected;
+  } cases[] = {
+      {"double v = p++; return \"\" + v + \" \" + p;", "1.5 1.5"},
+      {"p = true; double t = p; p = false; return \"\" + t + \" \" + p;", "1 0"},
+      {"p = 3; return \"\" + (2 - p) + \" \" + (p - 2) + \" \" + (p * 2) + \" \" + (p / 2);", "-1 1 6 1.5"},
+      {"p = 3; p -= 1; p *= 4; p /= 2; p--; return \"\" + p;", "3"},
+      {"p = 1; p /= 0; return \"\" + (p > 1e300);", "true"},
+      {"double r = ro; return \"\" + r + \" \" + (ro + 1);", "4 5"},
+      {"s += \"x\"; s += t; string u = s + \"!\"; return u + \" \" + (s + t);", "abxcd! abxcdcd"},
+      {"s = t; return \"\" + s;", "cd"},
+      {"return \"\" + c(0.5) + \" \" + d(100);", "1 7"},
+  };
+  for (const auto& test : cases)
+  {
+    EXPECT_EQ(model.Evaluate(test.code), test.expected) << test.code;
+  }
+  EXPECT_FALSE(model.Run("ro = 1;")); // read-only: no assignment
+  EXPECT_EQ(s.GetValue(), std::string("cd"));
+
+  // A curve assigned from another holds a copy of its function.
+  ASSERT_TRUE(model.Run("d = c;")) << model.Messages();
+  EXPECT_EQ(d.GetValue().Evaluate(3), 6);
+  c.SetValue(Math::CConstantFunction(1));
+  EXPECT_EQ(d.GetValue().Evaluate(3), 6);
+  (void)p;
+}
+
+TEST_P(AppScriptEngineTest, SurfacesEvaluateAndCopyAndValuesWithoutSerializerAreNotSaved)
+{
+  model.AddSurface("s", new Math::CConstantBinaryFunction(2));
+  auto& t = model.AddSurface("t", new Math::CConstantBinaryFunction(5));
+  model.AddGroup("grp");
+  ASSERT_TRUE(model.Start(GetParam(), "int g_unused;")) << model.Messages();
+  EXPECT_EQ(model.Evaluate(R"(string before = "" + t(1, 2); t = s;
+    dictionary d;
+    return before + " " + t(3, 4) + " " + grp.SaveTo(d) + " " + grp.LoadFrom(d);)"),
+            "5 2 false false");
+  EXPECT_EQ(t.GetValue().Evaluate(0, 0), 2);
+  // Groups without value serializers cannot be copied.
+  EXPECT_FALSE(model.Run("grp = grp;"));
+  model.engine.Disconnect();
+  EXPECT_FALSE(model.Run("dictionary d; grp.SaveTo(d);"));
+  EXPECT_TRUE(model.LogHolds("Dead object access")) << model.Messages();
+}
+
+TEST_P(AppScriptEngineTest, ADisconnectedModelRaisesTheDeadObjectException)
+{
+  model.AddParam("p", 2);
+  model.AddString("s", "x");
+  ASSERT_TRUE(model.Start(GetParam(), "Kv::Param@ g_kept;")) << model.Messages();
+  ASSERT_TRUE(model.Run("@g_kept = p;"));
+  model.engine.Disconnect();
+  EXPECT_FALSE(model.Run("double v = g_kept;"));
+  EXPECT_TRUE(model.LogHolds("Dead object access")) << model.Messages();
+  EXPECT_EQ(model.Evaluate("double v = 5; try { v = p; } catch { return \"caught \" + v; } return \"not\";"), "caught 5");
+  EXPECT_EQ(model.Evaluate("try { s = \"y\"; } catch { return getExceptionInfo(); } return \"not\";"),
+            "Dead object access");
+}
+
+TEST_P(AppScriptEngineTest, GroupsLookUpListAddAndRemoveMembers)
+{
+  auto& group = model.AddGroup("grp");
+  auto& gain = model.AddParam("gain", 3);
+  model.AddParam("pan", 0);
+  model.AddGroup("empty");
+  ASSERT_TRUE(group.AddObject("volume", model.objects.GetObject("gain")));
+  ASSERT_TRUE(model.Start(GetParam(), "int g_unused;")) << model.Messages();
+  EXPECT_EQ(model.Evaluate(R"(
+    Kv::Param@ v = cast<Kv::Param>(grp["volume"]);
+    v = 4;
+    array<string>@ keys = grp.getKeys();
+    string text = keys.length() + " " + keys[0] + " " + (grp["nothing"] is null) + " " + (grp[""] is null);
+    text += " " + grp.add("pan", "") + " " + grp.add("missing", "m") + " " + grp.getKeys().length();
+    grp.remove("volume");
+    return text + " " + grp.getKeys().length() + " " + grp.getKeys()[0] + " " + empty.getKeys().length();)"),
+            "1 volume true true true false 2 1 pan 0");
+  EXPECT_EQ(gain.GetValue(), 4);
+}
+
+TEST_P(AppScriptEngineTest, GroupsCopySaveAndLoadTheirMembersValues)
+{
+  auto& first = model.AddGroup("first", true);
+  auto& second = model.AddGroup("second", true);
+  model.AddParam("a", 3);
+  auto& b = model.AddParam("b", 7);
+  auto& c = model.AddParam("c", 0);
+  first.AddObject("gain", model.objects.GetObject("a"));
+  second.AddObject("gain", model.objects.GetObject("b"));
+  ASSERT_TRUE(model.Start(GetParam(), "int g_unused;")) << model.Messages();
+  ASSERT_TRUE(model.Run("second = first;")) << model.Messages();
+  EXPECT_EQ(b.GetValue(), 3);
+  ASSERT_TRUE(model.Run(R"(a = 5; dictionary d; if (!first.SaveTo(d)) throw("save");
+    second.remove("gain"); second.add("c", "gain"); if (!second.LoadFrom(d)) throw("load");)"))
+      << model.Messages();
+  EXPECT_EQ(c.GetValue(), 5);
+  EXPECT_EQ(b.GetValue(), 3);
+}
+
+TEST_P(AppScriptEngineTest, CollectionsFollowTheirElementsAndLeaveDeadHandles)
+{
+  auto& voices = model.AddCollection("voices", 2);
+  ASSERT_TRUE(model.Begin(GetParam()));
+  model.engine.SetObjectClassName("voices[]", "Voice");
+  ASSERT_TRUE(model.Finish("Voice@ g_first; Voice@ g_last; Kv::Param@ g_gain;")) << model.Messages();
+  ASSERT_TRUE(model.Run("@g_first = voices[0]; @g_last = voices[1]; @g_gain = voices[1].gain; voices[0].gain = 5;"))
+      << model.Messages();
+  EXPECT_EQ(model.objects.GetObject("voices[0].gain") != nullptr, true);
+
+  voices.Resize(3);
+  EXPECT_EQ(model.Evaluate(R"(return "" + (g_first is voices[0]) + " " + (g_last is voices[1]) + " " + voices[0].gain
+                           + " " + voices[2].gain;)"),
+            "true true 5 2");
+
+  voices.Resize(1);
+  EXPECT_FALSE(model.Run("double v = g_gain;"));
+  EXPECT_TRUE(model.LogHolds("Dead object access")) << model.Messages();
+  EXPECT_FALSE(model.Run("Voice@ v = voices[1];"));
+  EXPECT_TRUE(model.LogHolds("Index out of bounds")) << model.Messages();
+  EXPECT_EQ(model.Evaluate(R"(return "" + voices[0].gain;)"), "5");
+  // Growing back gives fresh proxies, not the dead ones.
+  voices.Resize(2);
+  EXPECT_EQ(model.Evaluate(R"(return "" + (g_last is voices[1]) + " " + voices[1].gain;)"), "false 1");
+}
+
+TEST_P(AppScriptEngineTest, ADeclaredClassWithAnotherStructureKeepsItsFirstAndWarns)
+{
+  model.AddCollection("voices", 1);
+  // Declared classes are met in name order: "voices" before "zother".
+  model.AddCollection("zother", 1);
+  model.AddParam("zother[0].extra", 0);
+  ASSERT_TRUE(model.Begin(GetParam()));
+  EXPECT_TRUE(model.engine.SetObjectClassName("voices[]", "Voice"));
+  EXPECT_FALSE(model.engine.SetObjectClassName("voices[]", "Again"));
+  EXPECT_FALSE(model.engine.SetObjectClassName("", "Again"));
+  EXPECT_TRUE(model.engine.SetObjectClassName("zother[]", "Voice"));
+  ASSERT_TRUE(model.Finish("Voice@ g_voice;")) << model.Messages();
+  EXPECT_TRUE(model.LogHolds("zother[] is incompatible with previous definition of Voice:\n"
+                             "Object{Kv::Param extra;Kv::Param gain;}\nvs\nObject{Kv::Param gain;}"))
+      << model.Messages();
+  EXPECT_TRUE(model.Run("@g_voice = voices[0]; zother[0].extra = 1;")) << model.Messages();
+}
+
+// Runs posted commands when asked, on the thread that asks.
+class CQueueInvoker : public System::IThreadInvoker
+{
+public:
+  bool InvokeAndWait(Core::ICommand& command, bool deleteAfter) override
+  {
+    command.Execute();
+    if (deleteAfter)
+      delete &command;
+    return true;
+  }
+  bool InvokeAsync(Core::ICommand* command, bool deleteAfter) override
+  {
+    queued.emplace_back(command, deleteAfter);
+    return true;
+  }
+  bool IsCurrentThread() override { return true; }
+  void RunQueued()
+  {
+    for (auto& [command, owned] : queued)
+    {
+      command->Execute();
+      if (owned)
+        delete command;
+    }
+    queued.clear();
+  }
+  std::vector<std::pair<Core::ICommand*, bool>> queued;
+};
+
+TEST_P(AppScriptEngineTest, EventCallbacksAttachDetachAndSurviveChangesDuringTheWalk)
+{
+  auto& clicked = model.AddEvent("clicked");
+  ASSERT_TRUE(model.Start(GetParam(), R"(
+    int g_count = 0;
+    string g_trace;
+    class Counter { int hits = 0; void Hit() { hits++; g_trace += "c"; } }
+    Counter g_a; Counter g_b;
+    void Count() { g_count++; g_trace += "f"; }
+    void Leave() { g_trace += "l"; clicked -= Leave; clicked -= Count; }
+    void Attach() { clicked += Count; clicked += Count; clicked += Kv::CallbackFunc(g_a.Hit);
+                    clicked += Kv::CallbackFunc(g_b.Hit); }
+  )")) << model.Messages();
+  ASSERT_TRUE(model.Run("Attach(); clicked -= Count; clicked -= Kv::CallbackFunc(g_a.Hit);")) << model.Messages();
+  clicked.Notify();
+  EXPECT_EQ(model.Evaluate(R"(return "" + g_count + " " + g_a.hits + " " + g_b.hits;)"), "1 0 1");
+
+  // A callback that detaches itself and the next one: the walk goes on with
+  // what is left, and nothing runs twice.
+  ASSERT_TRUE(model.Run(R"(g_trace = ""; clicked += Leave; clicked += Count;)")) << model.Messages();
+  clicked.Notify();
+  EXPECT_EQ(model.Evaluate("return g_trace;"), "fcl");
+  clicked.Notify();
+  EXPECT_EQ(model.Evaluate("return g_trace;"), "fclfc");
+}
+
+TEST_P(AppScriptEngineTest, ACallbackThatNeverEndsIsStoppedByTheTimeLimit)
+{
+  auto& clicked = model.AddEvent("clicked");
+  ASSERT_TRUE(model.Start(GetParam(), "int g_after = 0; void Spin() { while (true) {} } void After() { g_after++; }"))
+      << model.Messages();
+  model.engine.GetEngine().SetTimeLimit(50);
+  ASSERT_TRUE(model.Run("clicked += Spin; clicked += After;"));
+  clicked.Notify();
+  EXPECT_TRUE(model.LogHolds("time limit")) << model.Messages();
+  EXPECT_EQ(model.Evaluate(R"(return "" + g_after;)"), "1");
+}
+
+TEST_P(AppScriptEngineTest, EventsNotifiedOnAnotherThreadRunOnTheEnginesThread)
+{
+  auto& changed = model.AddEvent("changed");
+  CQueueInvoker invoker;
+  model.engine.SetThreadInvoker(&invoker);
+  ASSERT_TRUE(model.Start(GetParam(), "int g_count = 0; void Count() { g_count++; }")) << model.Messages();
+  ASSERT_TRUE(model.Run("changed += Count;"));
+  std::thread([&] { changed.Notify(); }).join();
+  EXPECT_EQ(model.Evaluate(R"(return "" + g_count;)"), "0");
+  ASSERT_EQ(invoker.queued.size(), 1u);
+  invoker.RunQueued();
+  EXPECT_EQ(model.Evaluate(R"(return "" + g_count;)"), "1");
+  // A delivery that arrives after the engine left the model does nothing.
+  std::thread([&] { changed.Notify(); }).join();
+  model.engine.Disconnect();
+  invoker.RunQueued();
+}
+
+TEST_P(AppScriptEngineTest, CommandsRewriteThisAndCompileAtTheNextBuild)
+{
+  auto& value = model.AddParam("w.value", 0);
+  model.AddParam("w.thisValue", 0);
+  model.engine.GetEngine().SetCallForm(GetParam());
+  ASSERT_TRUE(model.engine.Initialize(nullptr));
+  model.engine.RegisterObjectTypes(model.objects, &model.log);
+  model.engine.Connect(model.objects, &model.log);
+  ASSERT_TRUE(model.engine.AddScriptCode("decl", "string g_text;", &model.log, 0));
+  const std::unique_ptr<Core::ICommand> first(
+      model.engine.CompileCommand(R"(this.value = 3; this.thisValue = 1; g_text = "this.value \"this\"";)", "w", "s", 1));
+  EXPECT_EQ(CASAppScriptEngine::ReplaceThis("this+thisValue-'this'+\"\"\"this\"\"\"", "w"),
+            "w+thisValue-'this'+\"\"\"this\"\"\"");
+  first->Execute(); // not built yet: nothing runs
+  EXPECT_EQ(value.GetValue(), 0);
+  ASSERT_TRUE(model.engine.Build(&model.log)) << model.Messages();
+  first->Execute();
+  EXPECT_EQ(value.GetValue(), 3);
+  EXPECT_EQ(model.Evaluate("return g_text;"), "this.value \"this\"");
+
+  // A command made after the build is compiled by the next one, which does
+  // not build the module again (the declarations stay).
+  const std::unique_ptr<Core::ICommand> second(model.engine.CompileCommand("this.value += 1;", "w", "s", 2));
+  const std::unique_ptr<Core::ICommand> broken(model.engine.CompileCommand("this.nothing = 1;", "w", "s", 3));
+  EXPECT_FALSE(model.engine.Build(&model.log));
+  second->Execute();
+  broken->Execute();
+  EXPECT_EQ(value.GetValue(), 4);
+  EXPECT_EQ(model.Evaluate("return g_text;"), "this.value \"this\"");
+}
+
+TEST_P(AppScriptEngineTest, DisconnectingBeforeTheBuildLeavesCommandsWithoutScript)
+{
+  auto& value = model.AddParam("v", 0);
+  model.engine.GetEngine().SetCallForm(GetParam());
+  ASSERT_TRUE(model.engine.Initialize(nullptr));
+  model.engine.RegisterObjectTypes(model.objects, nullptr);
+  model.engine.Connect(model.objects, nullptr);
+  const std::unique_ptr<Core::ICommand> command(model.engine.CompileCommand("v = 1;", "", "s", 0));
+  model.engine.Disconnect();
+  EXPECT_TRUE(model.engine.Build(nullptr));
+  command->Execute();
+  EXPECT_EQ(value.GetValue(), 0);
+}
+
+// The globals of the first connection stay registered, and scripts compiled
+// against them still run: they must reach dead proxies, never freed memory.
+TEST_P(AppScriptEngineTest, ConnectingAgainLeavesTheFirstConnectionsGlobalsDead)
+{
+  auto& value = model.AddParam("v", 1);
+  ASSERT_TRUE(model.Begin(GetParam()));
+  const std::unique_ptr<Core::ICommand> command(model.engine.CompileCommand("v = 2;", "", "s", 0));
+  ASSERT_TRUE(model.Finish("int g_unused;")) << model.Messages();
+  model.engine.RegisterObjectTypes(model.objects, &model.log);
+  model.engine.Connect(model.objects, &model.log);
+  EXPECT_TRUE(model.LogHolds("cannot create script object")) << model.Messages();
+  command->Execute();
+  EXPECT_TRUE(model.LogHolds("Dead object access")) << model.Messages();
+  EXPECT_EQ(value.GetValue(), 1);
+}
+
+TEST_P(AppScriptEngineTest, ACommandDeletedBeforeTheBuildIsForgotten)
+{
+  auto& value = model.AddParam("v", 0);
+  ASSERT_TRUE(model.Begin(GetParam()));
+  delete model.engine.CompileCommand("v = 1;", "", "s", 0);
+  const std::unique_ptr<Core::ICommand> kept(model.engine.CompileCommand("v += 2;", "", "s", 1));
+  delete model.engine.CompileCommand("v = 5;", "", "s", 2);
+  ASSERT_TRUE(model.Finish("int g_unused;")) << model.Messages();
+  kept->Execute();
+  EXPECT_EQ(value.GetValue(), 2);
+  delete model.engine.CompileCommand("v = 1;", "", "s", 3);
+  model.engine.Disconnect();
+}
+
+TEST(AppScriptEngineFactory, MakesAnEngineWithTheInputAPI)
+{
+  CASAppScriptEngineFactory factory;
+  const std::unique_ptr<AppEngine::IAppScriptEngine> engine(factory.CreateEngine({}));
+  ASSERT_NE(engine, nullptr);
+  auto& concrete = dynamic_cast<CASAppScriptEngine&>(*engine);
+  EXPECT_NE(concrete.GetScriptEngine()->GetTypeInfoByDecl("Kv::Param"), nullptr);
+  EXPECT_GE(concrete.GetScriptEngine()->GetGlobalFunctionCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothCallForms, AppScriptEngineTest,
+                         ::testing::Values(EScriptCallForm::kNative, EScriptCallForm::kGeneric),
+                         [](const ::testing::TestParamInfo<EScriptCallForm>& info) {
+                           return info.param == EScriptCallForm::kGeneric ? "Generic" : "Native";
+                         });
+
+} // namespace
+} // namespace Korva::AppEngineAngelScript
