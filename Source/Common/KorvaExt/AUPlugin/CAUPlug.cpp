@@ -203,7 +203,11 @@ void CAUPlug::Prepare(int index)
   settings.inputChannels = channels.inputs;
   settings.outputChannels = channels.outputs;
   settings.final = m_offline;
+  if (m_prepared)
+    m_processor.Stop();
   m_processor.Initialize(settings, GetSampleRate());
+  m_processor.Reset();
+  m_processor.Start();
   m_configuration = index;
   m_prepared = true;
   ++m_preparations;
@@ -232,9 +236,15 @@ OSStatus CAUPlug::Initialize()
   return noErr;
 }
 
+const IIOConfiguration& CAUPlug::CurrentConfiguration() const
+{
+  const auto& info = m_processor.GetProcessInfo();
+  return m_configuration >= 0 ? GetIOConfigurationAt(info, m_configuration) : GetDefaultIOConfiguration(info);
+}
+
 void CAUPlug::SizeStreams()
 {
-  const IIOConfiguration& configuration = m_processor.GetCurrentIOConfiguration();
+  const IIOConfiguration& configuration = CurrentConfiguration();
   const size_t inputs = static_cast<size_t>(configuration.GetInputsInfo().GetCount());
   const size_t outputs = static_cast<size_t>(configuration.GetOutputsInfo().GetCount());
   m_inputStreams.resize(inputs);
@@ -252,7 +262,7 @@ void CAUPlug::SizeStreams()
 
 void CAUPlug::NameElements()
 {
-  const IIOConfiguration& configuration = m_processor.GetCurrentIOConfiguration();
+  const IIOConfiguration& configuration = CurrentConfiguration();
   const auto name = [](const Korva::Containers::IConstVector<Korva::Audio::DSP::IBusInfo>& buses, uint32_t element) {
     if (element < static_cast<uint32_t>(buses.GetCount()))
     {
@@ -777,7 +787,7 @@ void CAUPlug::BindMIDIProcessorStreams(uint32_t frames)
 
 bool CAUPlug::BindInputs(const AudioTimeStamp& timeStamp, AudioUnitRenderActionFlags incoming, uint32_t frames)
 {
-  const IIOConfiguration& configuration = m_processor.GetCurrentIOConfiguration();
+  const IIOConfiguration& configuration = CurrentConfiguration();
   size_t next = 0;
   bool bound = false;
   const int buses = std::min(GetInputBusesCount(configuration), static_cast<int>(GetInputCount()));
@@ -817,7 +827,7 @@ bool CAUPlug::BindInputs(const AudioTimeStamp& timeStamp, AudioUnitRenderActionF
 
 OSStatus CAUPlug::BindOutputs(uint32_t bus, uint32_t frames)
 {
-  const IIOConfiguration& configuration = m_processor.GetCurrentIOConfiguration();
+  const IIOConfiguration& configuration = CurrentConfiguration();
   size_t next = 0;
   const int buses = std::min(GetOutputBusesCount(configuration), static_cast<int>(GetOutputCount()));
   for (int b = 0; b < buses; ++b)
@@ -920,7 +930,7 @@ OSStatus CAUPlug::CopyThroughWithoutOutputs(uint32_t frames)
 
 OSStatus CAUPlug::FinishBus(AudioUnitRenderActionFlags& flags, uint32_t bus, uint32_t frames)
 {
-  const IIOConfiguration& configuration = m_processor.GetCurrentIOConfiguration();
+  const IIOConfiguration& configuration = CurrentConfiguration();
   AudioBufferList& list = Output(bus).GetBufferList();
   const int fed = GetOutputBusesCount(configuration);
   if (static_cast<int>(bus) < fed)

@@ -15,6 +15,10 @@
 #include <memory>
 #include <vector>
 
+namespace Korva::Audio::DSP {
+class IIOConfiguration;
+} // namespace Korva::Audio::DSP
+
 namespace Korva::Audio::Plugin {
 class CAudioPluginFromCore;
 class IAudioProcessor;
@@ -110,6 +114,9 @@ private:
   void EndEdit(int index) override;
   void RequestFlush() override { m_flushRequested.store(true); }
 
+  // The chosen layout of the core's description (the default one until a
+  // choice); the core itself keeps all its channels whatever the layout.
+  const Korva::Audio::DSP::IIOConfiguration& CurrentConfiguration() const;
   void SetElementFormatsFromDefault();
   int ChooseConfiguration();
   void Prepare(int index);
