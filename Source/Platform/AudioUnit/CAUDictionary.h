@@ -30,6 +30,15 @@ public:
   const std::map<std::string, CValue>& GetValues() const { return m_values; }
   bool operator==(const CAUDictionary& other) const = default;
 
+  // The dictionary as bytes, as a host stores a unit's class info in its
+  // documents (the platform writes a binary property list; ours is a
+  // length-prefixed form of its own: "AUD1", the entry count, then per
+  // entry the key, a kind byte and the value, little-endian).
+  CData ToBytes() const;
+  // False, leaving the dictionary empty, for bytes that are not such a form:
+  // every length is checked against what is left.
+  bool FromBytes(const uint8_t* data, size_t size);
+
 private:
   template <class T>
   const T* Find(const std::string& key) const

@@ -4,6 +4,7 @@
 #include "Korva/Audio/Plugin/CAudioPluginInternals.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Core/CScopedLock.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "KorvaExt/AAXPlugin/AAXStateChunk.h"
 
@@ -178,7 +179,7 @@ AAX::Result CAAXPluginParameters::GetChunkSize(uint32_t id, uint32_t& size)
 {
   if (!IsOwnChunk(id))
     return AAX::AAX_ERROR_NULL_OBJECT;
-  const std::lock_guard<std::mutex> guard(m_chunkLock);
+  const Korva::Core::CScopedLock guard(m_chunkLock);
   m_cachedText.clear();
   size = 0;
   std::string text;
@@ -196,7 +197,7 @@ AAX::Result CAAXPluginParameters::GetChunk(uint32_t id, uint8_t* chunk, size_t c
 {
   if (!IsOwnChunk(id))
     return AAX::AAX_ERROR_NULL_OBJECT;
-  const std::lock_guard<std::mutex> guard(m_chunkLock);
+  const Korva::Core::CScopedLock guard(m_chunkLock);
   std::string text = std::move(m_cachedText);
   m_cachedText.clear();
   if (text.empty() && !WriteStateText(text))

@@ -3,11 +3,12 @@
 #include "Korva/Audio/Plugin/CHostParamAdapter.h"
 #include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
 #include "Korva/Core/TCommand.h"
+#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/System/CCriticalSection.h"
 #include "KorvaExt/AAXPlugin/CAAXPluginAlgo.h"
 #include "Platform/AAX/AAXHostInterfaces.h"
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,10 @@ private:
   AAX::AAX_IAutomationDelegate* m_automation = nullptr;
   void* m_postedAlgorithm = nullptr;
 
-  std::mutex m_chunkLock;
-  std::string m_cachedText; // guarded by m_chunkLock
+  // The size call caches the text the chunk call sends, so both send the same
+  // state.
+  Korva::System::CCriticalSection m_chunkLock;
+  std::string m_cachedText KORVA_GUARDED_BY(m_chunkLock);
 
   Korva::Audio::Plugin::CAudioPluginMessageLoopInstance m_loop;
   Korva::Core::TCommand<CAAXPluginParameters> m_timer{this, &CAAXPluginParameters::OnTimer};
