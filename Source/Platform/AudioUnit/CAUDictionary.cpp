@@ -115,7 +115,9 @@ bool CAUDictionary::FromBytes(const uint8_t* data, size_t size)
   {
     std::string key;
     uint8_t kind = 0;
-    if (!reader.Bytes(key) || !reader.Take(&kind, 1))
+    // Keys come in ascending order, once each, as the writer puts them:
+    // one spelling per dictionary.
+    if (!reader.Bytes(key) || !reader.Take(&kind, 1) || (!values.empty() && !(values.rbegin()->first < key)))
       return false;
     switch (kind)
     {
@@ -147,7 +149,7 @@ bool CAUDictionary::FromBytes(const uint8_t* data, size_t size)
     default: return false;
     }
   }
-  if (!reader.AtEnd() || values.size() != count)
+  if (!reader.AtEnd())
     return false;
   m_values = std::move(values);
   return true;

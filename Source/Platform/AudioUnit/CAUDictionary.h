@@ -35,7 +35,8 @@ public:
   // length-prefixed form of its own: "AUD1", the entry count, then per
   // entry the key, a kind byte and the value, little-endian).
   CData ToBytes() const;
-  // False, leaving the dictionary empty, for bytes that are not such a form:
+  // False, leaving the dictionary empty, for bytes that are not such a form
+  // (keys in ascending order, once each, nothing after the last entry):
   // every length is checked against what is left.
   bool FromBytes(const uint8_t* data, size_t size);
 
