@@ -1,0 +1,194 @@
+// The AU host over our own AU effect module, registered in the stand-in
+// list of components: instantiation and names, processing through the
+// unit, the value's state saved and restored like any hosted plug-in, a
+// unit that is not installed, and the unit in a cell of the grid.
+#include "Korva/Audio/AUHost/CAUPluginAdapter.h"
+#include "Korva/Audio/AUHost/CAUPluginPropertyValue.h"
+#include "Korva/Audio/DSP/CProcessorIOMap.h"
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Core/RefCountItem.h"
+#include "Korva/Serialization/CMemDataObject.h"
+#include "Platform/AudioUnit/AudioComponents.h"
+#include "Products/Trellion/CTestGrid.h"
+#include "Products/Trellion/TrellionLayout.h"
+#include "Support/TestAudioStreams.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+using namespace Korva::Audio::AUHost;
+using namespace AU;
+
+AudioComponentDescription EffectDescription()
+{
+  AudioComponentDescription description;
+  description.componentType = kAudioUnitType_Effect;
+  description.componentSubType = FourCC("1kh1");
+  description.componentManufacturer = FourCC("vtrl");
+  return description;
+}
+
+// Our effect module, loaded once and registered as an installed component.
+class CInstalledEffect : public ::testing::Environment
+{
+public:
+  void SetUp() override
+  {
+    m_module = dlopen(KORVA_AU_EFFECT_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(m_module, nullptr) << dlerror();
+    m_entry = reinterpret_cast<AudioComponentFactoryFunction>(dlsym(m_module, "AudioUnitPlugFactoryEntry"));
+    ASSERT_NE(m_entry, nullptr);
+    Install();
+  }
+  static void Install() { AudioComponentRegister(EffectDescription(), "Vantrel Audio: VT Trellion", m_entry); }
+  static void Uninstall() { AudioComponentUnregisterFactory(m_entry); }
+  void TearDown() override
+  {
+    AudioComponentUnregisterFactory(m_entry);
+    // The module stays loaded: the process may still hold its statics.
+  }
+
+private:
+  void* m_module = nullptr;
+  static inline AudioComponentFactoryFunction m_entry = nullptr;
+};
+const auto* const kInstalled = ::testing::AddGlobalTestEnvironment(new CInstalledEffect);
+
+TEST(AUHostNames, ComponentIdsStateKeysAndNameSplits)
+{
+  AudioComponentDescription description;
+  description.componentType = FourCC("aufx");
+  description.componentManufacturer = FourCC("acme");
+  description.componentSubType = FourCC("dely");
+  EXPECT_EQ(CAUPluginPropertyValue::ComponentTextId(description), "acme-aufx-dely");
+  EXPECT_EQ(CAUPluginPropertyValue::StateKey(description), "plugin1635083896_1633906021_1684368505");
+  description.componentSubType = 0x64650000; // "de" and two zero bytes
+  EXPECT_EQ(CAUPluginPropertyValue::ComponentTextId(description), "acme-aufx-de");
+  std::string name;
+  std::string maker;
+  SplitComponentName("Vantrel Audio :  VT Trellion", name, maker);
+  EXPECT_EQ(maker, "Vantrel Audio");
+  EXPECT_EQ(name, "VT Trellion");
+  SplitComponentName(":odd", name, maker);
+  EXPECT_EQ(name, ":odd");
+  EXPECT_EQ(maker, "");
+}
+
+TEST(CAUPluginAdapter, OpensTheRegisteredUnitAndProcessesThroughIt)
+{
+  std::unique_ptr<CAUPluginAdapter> adapter = InstantiateAudioUnit(EffectDescription());
+  ASSERT_NE(adapter, nullptr);
+  EXPECT_STREQ(adapter->GetProductInfo().GetName(), "VT Trellion");
+  EXPECT_STREQ(adapter->GetProductInfo().GetMaker(), "Vantrel Audio");
+  EXPECT_EQ(adapter->GetProductInfo().GetProductCode(), 0);
+  EXPECT_STREQ(adapter->GetTypeName(), "AU");
+  auto& processor = adapter->GetAudioProcessor();
+  // The unit's channel list: 1 to 8 equal and mono to stereo.
+  EXPECT_GE(processor.GetProcessInfo().GetIOConfigurations().GetCount(), 9);
+
+  Korva::Audio::Plugin::ProcessingSettings settings;
+  settings.maxBlockSize = 64;
+  settings.ioConfigurationIndex = 1; // stereo
+  processor.Initialize(settings, 48000.0);
+  Korva::Testing::CTestAudioStreams in(2, 64);
+  Korva::Testing::CTestAudioStreams out(2, 64);
+  in.Fill([](int, int) { return 0.25f; });
+  Korva::Audio::DSP::FilterProcessRecord record;
+  record.inputs = &in.Streams();
+  record.outputs = &out.Streams();
+  record.samplesCount = 64;
+  for (int i = 0; i < 3; ++i)
+    processor.Process(record);
+  EXPECT_FLOAT_EQ(out.Streams().GetAt(0)->GetReadData()[63], 0.25f);
+  EXPECT_FLOAT_EQ(out.Streams().GetAt(1)->GetReadData()[0], 0.25f);
+  EXPECT_EQ(InstantiateAudioUnit(AudioComponentDescription{}), nullptr);
+}
+
+TEST(CAUPluginAdapter, StateRoundTripsAndAnotherUnitsStateIsRefused)
+{
+  auto adapter = InstantiateAudioUnit(EffectDescription());
+  ASSERT_NE(adapter, nullptr);
+  adapter->GetAudioProcessor().SetBypass(true);
+  Korva::Serialization::CMemDataObject saved;
+  ASSERT_TRUE(adapter->SerializeTo(saved));
+  auto other = InstantiateAudioUnit(EffectDescription());
+  ASSERT_FALSE(other->GetAudioProcessor().IsBypassed());
+  ASSERT_TRUE(other->DeSerializeFrom(saved));
+  EXPECT_TRUE(other->GetAudioProcessor().IsBypassed());
+
+  Korva::Serialization::CMemDataObject foreign(saved);
+  (void)foreign.WriteInt("auId.subType", 7);
+  EXPECT_FALSE(other->DeSerializeFrom(foreign));
+  Korva::Serialization::CMemDataObject junk(saved);
+  const char bytes[] = "not a dictionary";
+  (void)junk.WriteData("chunk", bytes, sizeof(bytes));
+  EXPECT_FALSE(other->DeSerializeFrom(junk));
+}
+
+TEST(CAUPluginPropertyValue, SavesAndRestoresItsUnitLikeAnyHostedPlugin)
+{
+  CAUPluginPropertyValue value;
+  ASSERT_TRUE(value.OpenPlugin(EffectDescription(), "VT Trellion"));
+  EXPECT_STREQ(value.GetPluginName(), "VT Trellion");
+  EXPECT_STREQ(value.GetPluginId(), "vtrl-aufx-1kh1");
+  value.GetPlugin()->Get()->GetAudioProcessor().SetBypass(true);
+  Korva::Serialization::CMemDataObject document;
+  ASSERT_TRUE(value.SerializeTo(document));
+
+  CAUPluginPropertyValue restored;
+  ASSERT_TRUE(restored.DeSerializeFrom(document));
+  ASSERT_NE(restored.GetPlugin(), nullptr);
+  EXPECT_TRUE(restored.GetPlugin()->Get()->GetAudioProcessor().IsBypassed());
+  EXPECT_STREQ(restored.GetPluginId(), "vtrl-aufx-1kh1");
+}
+
+TEST(CAUPluginPropertyValue, AMissingUnitKeepsItsStateAndWritesItBack)
+{
+  CAUPluginPropertyValue value;
+  ASSERT_TRUE(value.OpenPlugin(EffectDescription(), "VT Trellion"));
+  value.GetPlugin()->Get()->GetAudioProcessor().SetBypass(true);
+  Korva::Serialization::CMemDataObject document;
+  ASSERT_TRUE(value.SerializeTo(document));
+
+  // Read where the unit is not installed: the state is kept as it came.
+  CInstalledEffect::Uninstall();
+  CAUPluginPropertyValue missing;
+  (void)missing.DeSerializeFrom(document);
+  CInstalledEffect::Install();
+  EXPECT_EQ(missing.GetPlugin(), nullptr);
+  EXPECT_TRUE(missing.HasSavedState());
+  EXPECT_STREQ(missing.GetPluginName(), "VT Trellion");
+  Korva::Serialization::CMemDataObject again;
+  ASSERT_TRUE(missing.SerializeTo(again));
+  bool saved = false;
+  EXPECT_TRUE(again.ReadBool("savedState", saved));
+  EXPECT_TRUE(saved);
+
+  // Once installed, the kept state comes back with the unit.
+  CAUPluginPropertyValue found;
+  ASSERT_TRUE(found.DeSerializeFrom(again));
+  ASSERT_NE(found.GetPlugin(), nullptr);
+  EXPECT_TRUE(found.GetPlugin()->Get()->GetAudioProcessor().IsBypassed());
+}
+
+TEST(CAUPluginPropertyValue, TheUnitProcessesInACellOfTheGrid)
+{
+  PluginsFilters::Testing::CTestGrid grid(2, 2, 64);
+  grid.Initialize();
+  auto* value = new CAUPluginPropertyValue();
+  ASSERT_TRUE(value->OpenPlugin(EffectDescription(), "VT Trellion"));
+  grid.Property(PluginsFilters::Grid::PreCell(0),
+                new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(value));
+  grid.SetSignal([](int, int64_t) { return 0.5f; });
+  for (int i = 0; i < 6; ++i)
+    grid.Block();
+  ASSERT_NE(grid.Core().GetCell(PluginsFilters::Grid::PreCell(0)).GetPlugin(), nullptr);
+  // Our empty-grid unit passes its input: the cell passes the grid's input.
+  EXPECT_NEAR(grid.output.Streams().GetAt(0)->GetReadData()[63], 0.5f, 1e-6);
+}
+} // namespace
