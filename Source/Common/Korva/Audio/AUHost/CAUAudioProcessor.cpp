@@ -27,7 +27,8 @@ AudioStreamBasicDescription Format(double rate, int channels)
 }
 } // namespace
 
-CAUAudioProcessor::CAUAudioProcessor(std::unique_ptr<CAUInstance> unit) : m_unit(std::move(unit))
+CAUAudioProcessor::CAUAudioProcessor(std::unique_ptr<CAUInstance> unit)
+    : m_unit(std::move(unit)), m_params(std::make_unique<CAUHostParams>(*m_unit))
 {
   m_inputElements = ElementCount(kAudioUnitScope_Input);
   m_outputElements = ElementCount(kAudioUnitScope_Output);
@@ -61,6 +62,7 @@ CAUAudioProcessor::~CAUAudioProcessor()
 {
   if (m_bypassProperty)
     m_unit->RemovePropertyListener(kAudioUnitProperty_BypassEffect, &OnBypassProperty, this);
+  m_params.reset();
   m_unit.reset();
 }
 
@@ -199,6 +201,12 @@ void CAUAudioProcessor::Initialize(const Plugin::ProcessingSettings& settings, d
   PrepareBuffers(m_maxFrames);
   Start();
   Reset();
+}
+
+void CAUAudioProcessor::SetParameterValueAt(int index, int, double value)
+{
+  if (CParam* param = m_params->GetAt(index))
+    param->SetValue(value);
 }
 
 void CAUAudioProcessor::Reset()

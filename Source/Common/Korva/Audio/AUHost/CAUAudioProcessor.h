@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Audio/AUHost/CAUHostParams.h"
 #include "Korva/Audio/AUHost/CAUInstance.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
@@ -21,8 +22,9 @@ namespace Korva::Audio::AUHost {
 // answered from the block's transport, and the bypass through the unit's
 // own property. It owns the unit.
 //
-// Not yet: the unit's parameters (the collections are empty) and a bypass
-// of units without the bypass property (they render as usual).
+// Not yet: the unit's own parameter changes reaching the system as they
+// happen (ReadParametersFromUnit takes them after a state or preset), and a
+// bypass of units without the bypass property (they render as usual).
 //
 // Threads: Process and the unit's callbacks on the audio thread; the rest on
 // the hosting core's thread while it does not process (the core serialises
@@ -50,27 +52,21 @@ public:
   void SetBypass(bool bypassed) override;
   bool IsBypassed() const override { return m_bypassed.load(); }
   Core::IEventProvider& GetBypassChangedEvent() override { return m_bypassChanged; }
-  const Containers::IConstVector<CParam>& GetConstParameters() const override { return m_noParams; }
-  CParams& GetParameters() override { return m_noParams; }
+  const Containers::IConstVector<CParam>& GetConstParameters() const override { return *m_params; }
+  CParams& GetParameters() override { return *m_params; }
   const CConstParams* GetConstOutputParameters() const override { return nullptr; }
   CConstParams* GetOutputParameters() override { return nullptr; }
   const Containers::IConstVector<CString>* GetConstStrings() const override { return nullptr; }
   CStrings* GetStrings() override { return nullptr; }
-  void SetParameterValueAt(int, int, double) override {}
+  // The value applies from the next render; the offset is not used.
+  void SetParameterValueAt(int index, int sampleOffset, double value) override;
+  void ReadParametersFromUnit() { m_params->ReadFromUnit(); }
 
   CAUInstance& GetUnit() { return *m_unit; }
   const CAUInstance& GetUnit() const { return *m_unit; }
   bool IsInitialized() const { return m_initialized; }
 
 private:
-  class CNoParams final : public CParams
-  {
-  public:
-    int GetCount() const override { return 0; }
-    const CParam* GetAt(int) const override { return nullptr; }
-    CParam* GetAt(int) override { return nullptr; }
-  };
-
   void DeriveConfigurations();
   int ElementCount(AU::AudioUnitScope scope) const;
   void PrepareBuffers(int maxFrames);
@@ -92,7 +88,7 @@ private:
 
   std::unique_ptr<CAUInstance> m_unit;
   std::unique_ptr<DSP::CProcessInfo> m_processInfo;
-  CNoParams m_noParams;
+  std::unique_ptr<CAUHostParams> m_params;
   int m_inputElements = 1;
   int m_outputElements = 1;
   int m_configuration = -1;

@@ -53,6 +53,20 @@ OSStatus CAUInstance::Reset(AudioUnitScope scope, AudioUnitElement element)
   return method != nullptr ? method(m_instance, scope, element) : kNoMethod;
 }
 
+OSStatus CAUInstance::GetParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element,
+                                   AudioUnitParameterValue& value) const
+{
+  const auto method = Find<AUGetParameterMethod>(kAudioUnitGetParameterSelect);
+  return method != nullptr ? method(m_instance, id, scope, element, &value) : kNoMethod;
+}
+
+OSStatus CAUInstance::SetParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element,
+                                   AudioUnitParameterValue value)
+{
+  const auto method = Find<AUSetParameterMethod>(kAudioUnitSetParameterSelect);
+  return method != nullptr ? method(m_instance, id, scope, element, value, 0) : kNoMethod;
+}
+
 OSStatus CAUInstance::AddPropertyListener(AudioUnitPropertyID id, AudioUnitPropertyListenerProc proc, void* user)
 {
   const auto method = Find<AUAddPropertyListenerMethod>(kAudioUnitAddPropertyListenerSelect);

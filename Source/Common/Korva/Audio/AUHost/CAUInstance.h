@@ -27,6 +27,10 @@ public:
   AU::OSStatus SetProperty(AU::AudioUnitPropertyID id, AU::AudioUnitScope scope, AU::AudioUnitElement element,
                            const void* data, uint32_t size);
   AU::OSStatus Reset(AU::AudioUnitScope scope, AU::AudioUnitElement element);
+  AU::OSStatus GetParameter(AU::AudioUnitParameterID id, AU::AudioUnitScope scope, AU::AudioUnitElement element,
+                            AU::AudioUnitParameterValue& value) const;
+  AU::OSStatus SetParameter(AU::AudioUnitParameterID id, AU::AudioUnitScope scope, AU::AudioUnitElement element,
+                            AU::AudioUnitParameterValue value);
   AU::OSStatus AddPropertyListener(AU::AudioUnitPropertyID id, AU::AudioUnitPropertyListenerProc proc, void* user);
   AU::OSStatus RemovePropertyListener(AU::AudioUnitPropertyID id, AU::AudioUnitPropertyListenerProc proc, void* user);
   AU::OSStatus Render(AU::AudioUnitRenderActionFlags* flags, const AU::AudioTimeStamp* time, uint32_t bus,

@@ -27,7 +27,10 @@ std::string Trimmed(const std::string& text)
 bool CAUPreset::Load()
 {
   const AUPreset preset{m_number, ""};
-  return m_owner.GetUnit().Set(kAudioUnitProperty_PresentPreset, kAudioUnitScope_Global, 0, preset) == noErr;
+  const bool loaded = m_owner.GetUnit().Set(kAudioUnitProperty_PresentPreset, kAudioUnitScope_Global, 0, preset) == noErr;
+  if (loaded)
+    m_owner.OnUnitStateChanged();
+  return loaded;
 }
 
 int CAUPluginAdapter::ProductCodeOfType(uint32_t type)
@@ -110,6 +113,8 @@ bool CAUPluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& str
       ReportError("the state was refused", "the unit refused its class info");
       complete = false;
     }
+    else
+      OnUnitStateChanged();
   }
   delete[] static_cast<uint8_t*>(data);
   return complete || stream.IsIncremental();

@@ -64,6 +64,9 @@ public:
 
   const AU::AudioComponentDescription& GetDescription() const { return m_description; }
   CAUInstance& GetUnit() { return m_processor.GetUnit(); }
+  // The unit's state changed as a whole (a state, a preset): its parameter
+  // values are read again.
+  void OnUnitStateChanged() { m_processor.ReadParametersFromUnit(); }
 
   // The product code of a component type: 'aufx' and 'aumf' 0 (effect),
   // 'augn' 12, 'aumi' 2, 'aumu' 1, 'aupn' 13, any other 14.

@@ -7,6 +7,7 @@
 #include "Korva/Audio/DSP/CProcessorIOMap.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Core/RefCountItem.h"
+#include "Korva/DataModel/Objects/EParamType.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Platform/AudioUnit/AudioComponents.h"
 #include "Products/Trellion/CTestGrid.h"
@@ -107,6 +108,28 @@ TEST(CAUPluginAdapter, OpensTheRegisteredUnitAndProcessesThroughIt)
   EXPECT_FLOAT_EQ(out.Streams().GetAt(0)->GetReadData()[63], 0.25f);
   EXPECT_FLOAT_EQ(out.Streams().GetAt(1)->GetReadData()[0], 0.25f);
   EXPECT_EQ(InstantiateAudioUnit(AudioComponentDescription{}), nullptr);
+}
+
+TEST(CAUPluginAdapter, TheUnitsParametersAreTheSystemsAndFollowItsState)
+{
+  auto adapter = InstantiateAudioUnit(EffectDescription());
+  ASSERT_NE(adapter, nullptr);
+  auto& params = adapter->GetAudioProcessor().GetParameters();
+  ASSERT_GT(params.GetCount(), 1);
+  EXPECT_STREQ(params.GetAt(0)->GetInfo().GetName(), "Bypass");
+  EXPECT_EQ(params.GetAt(0)->GetInfo().GetType(), Korva::DataModel::Objects::kBoolean);
+  // The system's value reaches the unit.
+  params.GetAt(0)->SetValue(1.0);
+  float value = 0.0f;
+  ASSERT_EQ(adapter->GetUnit().GetParameter(0, kAudioUnitScope_Global, 0, value), noErr);
+  EXPECT_EQ(value, 1.0f);
+  // A state read into the unit comes back into the parameters.
+  Korva::Serialization::CMemDataObject saved;
+  ASSERT_TRUE(adapter->SerializeTo(saved));
+  auto other = InstantiateAudioUnit(EffectDescription());
+  EXPECT_EQ(other->GetAudioProcessor().GetParameters().GetAt(0)->GetValue(), 0.0);
+  ASSERT_TRUE(other->DeSerializeFrom(saved));
+  EXPECT_EQ(other->GetAudioProcessor().GetParameters().GetAt(0)->GetValue(), 1.0);
 }
 
 TEST(CAUPluginAdapter, StateRoundTripsAndAnotherUnitsStateIsRefused)
