@@ -5,6 +5,7 @@
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
 #include "Korva/Core/CScopedLock.h"
+#include "Korva/Graphics/Text/TextLayout.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "KorvaExt/AAXPlugin/AAXStateChunk.h"
 
@@ -116,6 +117,18 @@ AAX::Result CAAXPluginParameters::SetParameterNormalized(const std::string& iden
       return AAX::AAX_SUCCESS;
     }
   return AAX::AAX_ERROR_NULL_OBJECT;
+}
+
+std::string CAAXPluginParameters::GetShortenedName(int index, int length) const
+{
+  const std::string& full = m_names[static_cast<size_t>(index)];
+  if (length < 0 || static_cast<size_t>(length) >= full.size())
+    return full;
+  const std::string bare = index >= m_inputCount ? full.substr(4) : full;
+  const std::string& source = length >= 16 ? full : bare;
+  if (static_cast<size_t>(length) >= source.size())
+    return source;
+  return Korva::Graphics::AbbreviateText(source.c_str(), length).GetString();
 }
 
 double CAAXPluginParameters::GetParameterNormalized(int index) const

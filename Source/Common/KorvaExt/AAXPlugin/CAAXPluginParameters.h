@@ -62,6 +62,10 @@ public:
   int GetParameterCount() const { return static_cast<int>(m_identifiers.size()); }
   const std::string& GetIdentifier(int index) const { return m_identifiers[static_cast<size_t>(index)]; }
   const std::string& GetName(int index) const { return m_names[static_cast<size_t>(index)]; }
+  // The name the host shows in length characters: the full name when it
+  // fits (or length is negative), else the full name shortened for 16 and
+  // more, the bare name (without "OUT:") shortened below that.
+  std::string GetShortenedName(int index, int length) const;
   // The host's change of a parameter (its normalized value).
   AAX::Result SetParameterNormalized(const std::string& identifier, double normalized);
   double GetParameterNormalized(int index) const;

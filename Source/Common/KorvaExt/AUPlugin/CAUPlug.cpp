@@ -633,6 +633,11 @@ void CAUPlug::EndEdit(int index)
 
 OSStatus CAUPlug::SaveState(CAUDictionary& state)
 {
+  // The stored values first take the plug-in's own, which it may have
+  // changed outside a gesture (a preset, MIDI learn).
+  for (size_t i = 0; i < m_adapters.size(); ++i)
+    CAUBase::SetParameter(static_cast<AudioUnitParameterID>(i), kAudioUnitScope_Global, 0,
+                          static_cast<float>(m_adapters[i]->GetNormalized()), 0);
   const OSStatus result = CAUBase::SaveState(state);
   if (result != noErr)
     return result;

@@ -243,6 +243,18 @@ TEST_F(CAAXPluginHost, ParametersAreIdentifiedForTheHost)
   ASSERT_EQ(instance->SetParameterNormalized("MasterBypassID", 1.0), AAX::AAX_SUCCESS);
   EXPECT_EQ(instance->GetProcessor().GetParameters().GetAt(0)->GetValue(), 1.0);
   EXPECT_EQ(instance->SetParameterNormalized("no such", 1.0), AAX::AAX_ERROR_NULL_OBJECT);
+  EXPECT_EQ(instance->GetShortenedName(0, 16), "Bypass");
+  for (int i = 0; i < instance->GetParameterCount(); ++i)
+    for (const int length : {16, 8, 4})
+      EXPECT_LE(instance->GetShortenedName(i, length).size(), static_cast<size_t>(length)) << instance->GetName(i);
+  for (int i = 0; i < instance->GetParameterCount(); ++i)
+    if (instance->GetName(i).rfind("OUT:", 0) == 0)
+    {
+      // Outputs carry the prefix in their full name, not in the short forms.
+      EXPECT_EQ(instance->GetIdentifier(i), instance->GetName(i));
+      EXPECT_NE(instance->GetShortenedName(i, 4).rfind("OUT:", 0), 0u);
+      break;
+    }
   // The plug-in's gesture reaches the automation delegate at the tick.
   auto& param = *instance->GetProcessor().GetParameters().GetAt(0);
   param.BeginCapture();
