@@ -1,6 +1,6 @@
 #include "Platform/AudioUnit/AUEvents.h"
 
-#include "Platform/AudioUnit/CAUBase.h"
+#include "Platform/AudioUnit/AudioComponentPlugIn.h"
 
 #include <algorithm>
 #include <mutex>
@@ -52,15 +52,17 @@ OSStatus AUEventListenerNotify(const AudioUnitEvent& event)
 OSStatus AudioUnitSetParameter(AudioUnit unit, AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element,
                                AudioUnitParameterValue value, uint32_t bufferOffset)
 {
-  return unit != nullptr ? unit->DispatchSetParameter(id, scope, element, value, bufferOffset)
-                         : kAudioUnitErr_InvalidParameter;
+  const auto method =
+      unit != nullptr ? reinterpret_cast<AUSetParameterMethod>(unit->Lookup(kAudioUnitSetParameterSelect)) : nullptr;
+  return method != nullptr ? method(unit, id, scope, element, value, bufferOffset) : kAudioUnitErr_InvalidParameter;
 }
 
 OSStatus AudioUnitGetParameter(AudioUnit unit, AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element,
                                AudioUnitParameterValue* value)
 {
-  if (unit == nullptr || value == nullptr)
-    return kAudioUnitErr_InvalidParameter;
-  return unit->GetParameter(id, scope, element, *value);
+  const auto method =
+      unit != nullptr ? reinterpret_cast<AUGetParameterMethod>(unit->Lookup(kAudioUnitGetParameterSelect)) : nullptr;
+  return method != nullptr && value != nullptr ? method(unit, id, scope, element, value)
+                                               : kAudioUnitErr_InvalidParameter;
 }
 } // namespace AU

@@ -260,9 +260,12 @@ struct AURenderCallbackStruct
   void* inputProcRefCon = nullptr;
 };
 
+// A unit as the toolbox's functions name it: its component instance (the
+// plug-in interface block the factory function returned).
+struct AudioComponentPlugInInterface;
+using AudioUnit = AudioComponentPlugInInterface*;
+
 // Property listeners.
-class CAUBase;
-using AudioUnit = CAUBase*;
 using AudioUnitPropertyListenerProc = void (*)(void* userData, AudioUnit unit, AudioUnitPropertyID id,
                                                AudioUnitScope scope, AudioUnitElement element);
 

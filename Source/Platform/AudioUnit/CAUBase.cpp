@@ -140,7 +140,7 @@ void CAUBase::PropertyChanged(AudioUnitPropertyID id, AudioUnitScope scope, Audi
         listeners.push_back(listener);
   }
   for (const SListener& listener : listeners)
-    listener.proc(listener.userData, this, id, scope, element);
+    listener.proc(listener.userData, m_instance, id, scope, element);
 }
 
 OSStatus CAUBase::AddPropertyListener(AudioUnitPropertyID id, AudioUnitPropertyListenerProc proc, void* userData)

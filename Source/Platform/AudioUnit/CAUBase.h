@@ -125,6 +125,10 @@ public:
   uint32_t GetParameterCount() const { return static_cast<uint32_t>(m_parameters.size()); }
   void SetAFactoryPresetAsCurrent(const AUPreset& preset);
   const AUPreset& GetCurrentPreset() const { return m_currentPreset; }
+  // The component instance that names this unit to the toolbox and to
+  // listeners (null for a unit made without one, as in tests).
+  AudioUnit GetComponentInstance() const { return m_instance; }
+  void SetComponentInstance(AudioUnit instance) { m_instance = instance; }
 
 private:
   struct SListener
@@ -139,6 +143,7 @@ private:
   CAUElement* GetElement(AudioUnitScope scope, AudioUnitElement element);
 
   AudioComponentDescription m_description;
+  AudioUnit m_instance = nullptr;
   std::vector<std::unique_ptr<CAUInputElement>> m_inputs;
   std::vector<std::unique_ptr<CAUOutputElement>> m_outputs;
   std::unique_ptr<std::atomic<float>[]> m_parameterStorage;

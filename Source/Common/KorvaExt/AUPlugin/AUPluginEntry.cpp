@@ -38,7 +38,10 @@ OSStatus Open(void* self, AudioComponentInstance)
   try
   {
     block.unit = block.create(block.description);
-    return block.unit != nullptr ? noErr : -1;
+    if (block.unit == nullptr)
+      return -1;
+    block.unit->SetComponentInstance(&block.interface);
+    return noErr;
   }
   catch (OSStatus error)
   {

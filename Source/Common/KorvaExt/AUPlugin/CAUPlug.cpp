@@ -604,7 +604,7 @@ void CAUPlug::BeginEdit(int index)
   m_openGestures[static_cast<size_t>(index)] = true;
   AudioUnitEvent event;
   event.mEventType = kAudioUnitEvent_BeginParameterChangeGesture;
-  event.mParameter = {this, static_cast<AudioUnitParameterID>(index), kAudioUnitScope_Global, 0};
+  event.mParameter = {GetComponentInstance(), static_cast<AudioUnitParameterID>(index), kAudioUnitScope_Global, 0};
   AUEventListenerNotify(event);
 }
 
@@ -616,7 +616,7 @@ void CAUPlug::Automate(int index, double normalized)
     return;
   AudioUnitEvent event;
   event.mEventType = kAudioUnitEvent_ParameterValueChange;
-  event.mParameter = {this, static_cast<AudioUnitParameterID>(index), kAudioUnitScope_Global, 0};
+  event.mParameter = {GetComponentInstance(), static_cast<AudioUnitParameterID>(index), kAudioUnitScope_Global, 0};
   AUEventListenerNotify(event);
 }
 
@@ -625,7 +625,7 @@ void CAUPlug::EndEdit(int index)
   m_openGestures[static_cast<size_t>(index)] = false;
   AudioUnitEvent event;
   event.mEventType = kAudioUnitEvent_EndParameterChangeGesture;
-  event.mParameter = {this, static_cast<AudioUnitParameterID>(index), kAudioUnitScope_Global, 0};
+  event.mParameter = {GetComponentInstance(), static_cast<AudioUnitParameterID>(index), kAudioUnitScope_Global, 0};
   AUEventListenerNotify(event);
 }
 

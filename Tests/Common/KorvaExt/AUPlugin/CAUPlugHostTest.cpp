@@ -323,7 +323,7 @@ TEST_F(CAUPlugHost, BypassPropertyAndParameterZeroFollowEachOther)
                                       sizeof(bypass)),
             noErr);
   float value = 1.0f;
-  ASSERT_EQ(AudioUnitGetParameter(unit.get(), 0, kAudioUnitScope_Global, 0, &value), noErr);
+  ASSERT_EQ(unit->GetParameter(0, kAudioUnitScope_Global, 0, value), noErr);
   EXPECT_EQ(value, 0.0f);
 }
 
@@ -337,7 +337,7 @@ TEST_F(CAUPlugHost, PluginGesturesReachTheEventListenersFromTheTimerOnly)
   param.SetValue(1.0);
   unit->OnTimer();
   float value = 0.0f;
-  ASSERT_EQ(AudioUnitGetParameter(unit.get(), 0, kAudioUnitScope_Global, 0, &value), noErr);
+  ASSERT_EQ(unit->GetParameter(0, kAudioUnitScope_Global, 0, value), noErr);
   EXPECT_EQ(value, 1.0f);
   EXPECT_TRUE(log.events.empty());
   // Two begins, one change, one end.

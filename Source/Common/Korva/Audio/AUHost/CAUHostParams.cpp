@@ -6,6 +6,18 @@
 namespace Korva::Audio::AUHost {
 using namespace AU;
 
+namespace {
+// Set while this thread copies the unit's own values in: they are not sent
+// back to it.
+thread_local bool t_fromUnit = false;
+
+struct SFromUnit
+{
+  SFromUnit() { t_fromUnit = true; }
+  ~SFromUnit() { t_fromUnit = false; }
+};
+} // namespace
+
 const char* CAUHostParams::UnitText(uint32_t unit, const AudioUnitParameterInfo& info)
 {
   static constexpr const char* kTexts[] = {"",      "",     "",      "%",    "s",     "Samps", "Degr.",
@@ -50,10 +62,12 @@ CAUHostParams::CAUHostParams(CAUInstance& unit) : m_unit(unit)
     entry->param.GetValueChangedEvent().AddListener(&entry->changed);
     m_params.push_back(std::move(entry));
   }
+  AUEventListenerAdd(&OnUnitEvent, this);
 }
 
 CAUHostParams::~CAUHostParams()
 {
+  AUEventListenerRemove(&OnUnitEvent, this);
   for (auto& entry : m_params)
     entry->param.GetValueChangedEvent().RemoveListener(&entry->changed);
 }
@@ -68,22 +82,46 @@ Plugin::IAudioProcessor::CParam* CAUHostParams::GetAt(int index)
   return index >= 0 && index < GetCount() ? &m_params[static_cast<size_t>(index)]->param : nullptr;
 }
 
+CAUHostParams::SParam* CAUHostParams::Find(AudioUnitParameterID id)
+{
+  for (auto& entry : m_params)
+    if (entry->id == id)
+      return entry.get();
+  return nullptr;
+}
+
+void CAUHostParams::OnUnitEvent(void* self, const AudioUnitEvent& event, float value)
+{
+  auto& params = *static_cast<CAUHostParams*>(self);
+  if (event.mParameter.mAudioUnit != params.m_unit.GetHandle() || event.mParameter.mScope != kAudioUnitScope_Global)
+    return;
+  SParam* entry = params.Find(event.mParameter.mParameterID);
+  if (entry == nullptr)
+    return;
+  const SFromUnit fromUnit;
+  switch (event.mEventType)
+  {
+  case kAudioUnitEvent_ParameterValueChange: entry->param.SetValue(value); break;
+  case kAudioUnitEvent_BeginParameterChangeGesture: entry->param.BeginCapture(); break;
+  case kAudioUnitEvent_EndParameterChangeGesture: entry->param.EndCapture(); break;
+  }
+}
+
 void CAUHostParams::SParam::OnChanged()
 {
-  if (owner.m_readingFromUnit.load())
+  if (t_fromUnit)
     return;
   (void)owner.m_unit.SetParameter(id, kAudioUnitScope_Global, 0, static_cast<float>(param.GetValue()));
 }
 
 void CAUHostParams::ReadFromUnit()
 {
-  m_readingFromUnit.store(true);
+  const SFromUnit fromUnit;
   for (auto& entry : m_params)
   {
     AudioUnitParameterValue value = 0.0f;
     if (m_unit.GetParameter(entry->id, kAudioUnitScope_Global, 0, value) == noErr)
       entry->param.SetValue(value);
   }
-  m_readingFromUnit.store(false);
 }
 } // namespace Korva::Audio::AUHost

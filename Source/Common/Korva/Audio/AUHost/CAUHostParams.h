@@ -3,6 +3,7 @@
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/Objects/CMTCaptureParam.h"
+#include "Platform/AudioUnit/AUEvents.h"
 #include "Platform/AudioUnit/AudioUnitTypes.h"
 
 #include <atomic>
@@ -16,11 +17,14 @@ class CAUInstance;
 // the unit's parameter list, each described by the unit's parameter
 // information (name, unit text, range, default; boolean and indexed units
 // as boolean and integer parameters). A value the system sets goes to the
-// unit; ReadFromUnit takes the unit's values back (after a state or preset
-// changed them) without sending them again.
+// unit; the unit's own changes and gestures (its parameter events) come
+// back as the parameter's value and capture, and ReadFromUnit takes every
+// value back after a state or preset. Nothing the unit sent is sent back to
+// it.
 //
 // Threads: the hosting core's; values set on the audio thread reach the
-// unit there too.
+// unit there too; the unit's events arrive on the thread that sends them
+// (its timer), and the parameters are the framework's thread-safe ones.
 class CAUHostParams final : public Plugin::IAudioProcessor::CParams
 {
 public:
@@ -39,6 +43,9 @@ public:
   // parameter's own unit name).
   static const char* UnitText(uint32_t unit, const AU::AudioUnitParameterInfo& info);
 
+  // The toolbox's events of every unit; those of ours reach the parameters.
+  static void OnUnitEvent(void* self, const AU::AudioUnitEvent& event, float value);
+
 private:
   struct SParam
   {
@@ -52,7 +59,6 @@ private:
 
   CAUInstance& m_unit;
   std::vector<std::unique_ptr<SParam>> m_params;
-  // Set while the unit's own values are copied in: they are not sent back.
-  std::atomic<bool> m_readingFromUnit{false};
+  SParam* Find(AU::AudioUnitParameterID id);
 };
 } // namespace Korva::Audio::AUHost

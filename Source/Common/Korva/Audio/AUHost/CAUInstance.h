@@ -18,6 +18,9 @@ public:
   CAUInstance& operator=(const CAUInstance&) = delete;
   ~CAUInstance();
 
+  // The unit as the toolbox's functions and events name it.
+  AU::AudioUnit GetHandle() const { return m_instance; }
+
   AU::OSStatus Initialize();
   AU::OSStatus Uninitialize();
   AU::OSStatus GetPropertyInfo(AU::AudioUnitPropertyID id, AU::AudioUnitScope scope, AU::AudioUnitElement element,

@@ -9,6 +9,7 @@
 #include "Korva/Core/RefCountItem.h"
 #include "Korva/DataModel/Objects/EParamType.h"
 #include "Korva/Serialization/CMemDataObject.h"
+#include "Platform/AudioUnit/AUEvents.h"
 #include "Platform/AudioUnit/AudioComponents.h"
 #include "Products/Trellion/CTestGrid.h"
 #include "Products/Trellion/TrellionLayout.h"
@@ -130,6 +131,33 @@ TEST(CAUPluginAdapter, TheUnitsParametersAreTheSystemsAndFollowItsState)
   EXPECT_EQ(other->GetAudioProcessor().GetParameters().GetAt(0)->GetValue(), 0.0);
   ASSERT_TRUE(other->DeSerializeFrom(saved));
   EXPECT_EQ(other->GetAudioProcessor().GetParameters().GetAt(0)->GetValue(), 1.0);
+}
+
+TEST(CAUPluginAdapter, TheUnitsOwnChangesAndGesturesReachTheParameters)
+{
+  auto adapter = InstantiateAudioUnit(EffectDescription());
+  ASSERT_NE(adapter, nullptr);
+  auto& bypass = *adapter->GetAudioProcessor().GetParameters().GetAt(0);
+  const AudioUnit handle = adapter->GetUnit().GetHandle();
+  // The unit's own view moves its parameter and tells the toolbox.
+  ASSERT_EQ(AudioUnitSetParameter(handle, 0, kAudioUnitScope_Global, 0, 1.0f, 0), noErr);
+  AudioUnitEvent event;
+  event.mParameter = {handle, 0, kAudioUnitScope_Global, 0};
+  event.mEventType = kAudioUnitEvent_BeginParameterChangeGesture;
+  AUEventListenerNotify(event);
+  EXPECT_TRUE(bypass.IsCapturing());
+  event.mEventType = kAudioUnitEvent_ParameterValueChange;
+  AUEventListenerNotify(event);
+  EXPECT_EQ(bypass.GetValue(), 1.0);
+  event.mEventType = kAudioUnitEvent_EndParameterChangeGesture;
+  AUEventListenerNotify(event);
+  EXPECT_FALSE(bypass.IsCapturing());
+  // Another unit's events change nothing here.
+  auto other = InstantiateAudioUnit(EffectDescription());
+  ASSERT_EQ(AudioUnitSetParameter(other->GetUnit().GetHandle(), 0, kAudioUnitScope_Global, 0, 0.0f, 0), noErr);
+  event.mParameter.mAudioUnit = other->GetUnit().GetHandle();
+  AUEventListenerNotify(event);
+  EXPECT_EQ(bypass.GetValue(), 1.0);
 }
 
 TEST(CAUPluginAdapter, StateRoundTripsAndAnotherUnitsStateIsRefused)
