@@ -1,9 +1,12 @@
 // The AU wrapper's pieces that stand alone: the version number, the AU
-// instrument's layouts and the configuration choice, the transport.
+// instrument's layouts and the configuration choice, the transport, the
+// MIDI output target.
 #include "Korva/Audio/DSP/CBusInfo.h"
 #include "Korva/Audio/DSP/CIOConfiguration.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "KorvaExt/AUPlugin/AUIOConfigurations.h"
+#include "KorvaExt/AUPlugin/CAUMIDITarget.h"
 #include "KorvaExt/AUPlugin/AUVersion.h"
 #include "KorvaExt/AUPlugin/CAUTransportInfo.h"
 #include "Products/Trellion/CTrellionVariants.h"
@@ -230,5 +233,69 @@ TEST(CAUTransportInfo, MissingOrFailingCallbacksAnswerZeroButTheTimeCodeFollowsT
   EXPECT_EQ(CAUTransportInfo::FrameRateOfSMPTEType(10), 0);
   EXPECT_EQ(CAUTransportInfo::FrameRateOfSMPTEType(11), 7);
   EXPECT_EQ(CAUTransportInfo::FrameRateOfSMPTEType(12), 0);
+}
+} // namespace
+
+// ---- MIDI out ----
+
+namespace {
+struct SPacketSink
+{
+  std::vector<std::vector<uint8_t>> packets;
+  std::vector<double> times;
+  int refuseAfter = 100;
+  static AU::OSStatus Receive(void* user, const AU::AudioTimeStamp* time, uint32_t output,
+                              const AU::MIDIPacketList* list)
+  {
+    auto& sink = *static_cast<SPacketSink*>(user);
+    if (static_cast<int>(sink.packets.size()) >= sink.refuseAfter || output != 0 || list->numPackets != 1 ||
+        time->mFlags != AU::kAudioTimeStampSampleTimeValid)
+      return -1;
+    sink.packets.emplace_back(list->packet[0].data, list->packet[0].data + list->packet[0].length);
+    sink.times.push_back(time->mSampleTime);
+    return AU::noErr;
+  }
+};
+
+Korva::Audio::MIDI::CMIDIEvent Note(double time, uint8_t note)
+{
+  Korva::Audio::MIDI::CMIDIEvent event;
+  event.GetWritableData()[0] = 0x90;
+  event.GetWritableData()[1] = note;
+  event.GetWritableData()[2] = 100;
+  event.SetSize(3);
+  event.SetTime(time);
+  return event;
+}
+
+class CEvents : public Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>
+{
+public:
+  std::vector<Korva::Audio::MIDI::CMIDIEvent> events;
+  int GetCount() const override { return static_cast<int>(events.size()); }
+  const Korva::Audio::MIDI::IConstMIDIEvent* GetAt(int index) const override
+  {
+    return &events[static_cast<size_t>(index)];
+  }
+};
+
+TEST(CAUMIDITarget, SendsOnePacketPerEventTimedFromTheBlockAndStopsAtARefusal)
+{
+  SPacketSink sink;
+  AU::AUMIDIOutputCallbackStruct callback{&SPacketSink::Receive, &sink};
+  AU::AudioTimeStamp block;
+  block.mSampleTime = 4096.0;
+  CAUMIDITarget target(callback, block);
+  ASSERT_TRUE(target.AddEvent(Note(10.0, 60)));
+  EXPECT_EQ(sink.packets.back(), (std::vector<uint8_t>{0x90, 60, 100}));
+  EXPECT_EQ(sink.times.back(), 4106.0);
+  CEvents events;
+  events.events = {Note(0, 61), Note(1, 62), Note(2, 63)};
+  sink.refuseAfter = 2;
+  EXPECT_FALSE(target.AddEvents(events));
+  EXPECT_EQ(sink.packets.size(), 2u); // the first was sent, the second refused, the third never tried
+  EXPECT_TRUE(target.AddEvents(CEvents{}));
+  CAUMIDITarget silent(AU::AUMIDIOutputCallbackStruct{}, block);
+  EXPECT_FALSE(silent.AddEvent(Note(0, 60)));
 }
 } // namespace
