@@ -138,6 +138,7 @@ double CAAXPluginParameters::GetParameterNormalized(int index) const
 
 void CAAXPluginParameters::OnTimer()
 {
+  const Korva::Core::CScopedLock guard(m_flushLock);
   if (m_flushRequested.exchange(false))
     CHostParamAdapter::FlushAll(m_adapters);
 }

@@ -94,6 +94,8 @@ private:
   std::vector<std::string> m_names;
   std::vector<std::unique_ptr<Korva::Audio::Plugin::CHostParamAdapter>> m_adapters;
   std::atomic<bool> m_flushRequested{false};
+  // One flush at a time: the timer's and a caller's of OnTimer.
+  Korva::System::CCriticalSection m_flushLock;
   AAX::AAX_IController* m_controller = nullptr;
   AAX::AAX_IAutomationDelegate* m_automation = nullptr;
   void* m_postedAlgorithm = nullptr;

@@ -8,6 +8,7 @@
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
 #include "Korva/Audio/Plugin/SysExPieces.h"
+#include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/Objects/EParamType.h"
 #include "Korva/DataModel/Objects/IParamValueToText.h"
 #include "Korva/Serialization/CIncrementalHistoryManager.h"
@@ -132,7 +133,10 @@ CAUPlug::CAUPlug(const AudioComponentDescription& description,
     CAUBase::SetParameter(static_cast<AudioUnitParameterID>(i), kAudioUnitScope_Global, 0,
                           static_cast<float>(m_adapters.back()->GetNormalized()), 0);
   }
-  m_openGestures.assign(m_adapters.size(), false);
+  {
+    const Korva::Core::CScopedLock guard(m_flushLock);
+    m_openGestures.assign(m_adapters.size(), false);
+  }
 
   m_channelList = MakeChannelList(info, description.componentType, hasExtraMonoLayout);
   m_events.SetCapacity(kReservedEvents);
@@ -595,6 +599,7 @@ OSStatus CAUPlug::GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id
 
 void CAUPlug::OnTimer()
 {
+  const Korva::Core::CScopedLock guard(m_flushLock);
   if (m_flushRequested.exchange(false))
     CHostParamAdapter::FlushAll(m_adapters);
 }

@@ -9,6 +9,8 @@
 #include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Core/Array.h"
 #include "Korva/Core/TCommand.h"
+#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/System/CCriticalSection.h"
 #include "Platform/AudioUnit/CAUBase.h"
 
 #include <atomic>
@@ -109,9 +111,11 @@ public:
 
 private:
   // IHostParamEdits: the plug-in's gestures as the toolbox's events.
-  void BeginEdit(int index) override;
-  void Automate(int index, double normalized) override;
-  void EndEdit(int index) override;
+  // Called by the adapters' flush, which OnTimer runs under the flush lock;
+  // the analysis cannot see through the shared adapter's calls.
+  void BeginEdit(int index) override KORVA_NO_THREAD_SAFETY_ANALYSIS;
+  void Automate(int index, double normalized) override KORVA_NO_THREAD_SAFETY_ANALYSIS;
+  void EndEdit(int index) override KORVA_NO_THREAD_SAFETY_ANALYSIS;
   void RequestFlush() override { m_flushRequested.store(true); }
 
   // The chosen layout of the core's description (the default one until a
@@ -144,8 +148,10 @@ private:
   bool m_somePersistenceOff = false;
   std::vector<std::unique_ptr<Korva::Audio::Plugin::CHostParamAdapter>> m_adapters;
   std::atomic<bool> m_flushRequested{false};
-  // Ids of the gestures the host has been told of; timer thread.
-  std::vector<bool> m_openGestures;
+  // One flush at a time: the timer's and a caller's of OnTimer.
+  Korva::System::CCriticalSection m_flushLock;
+  // Ids of the gestures the host has been told of.
+  std::vector<bool> m_openGestures KORVA_GUARDED_BY(m_flushLock);
   std::vector<AU::AUPreset> m_factoryPresets;
   Korva::Audio::Plugin::CPluginExtensionRequests m_extension;
 
