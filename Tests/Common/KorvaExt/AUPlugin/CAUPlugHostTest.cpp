@@ -151,7 +151,7 @@ TEST_F(CAUPlugHost, InitializeRefusesFormatsNoLayoutOffers)
   EXPECT_EQ(unit->DispatchInitialize(), noErr);
 }
 
-TEST_F(CAUPlugHost, InstrumentRendersEightStereoBusesAndSilencesBusesItDoesNotFeed)
+TEST_F(CAUPlugHost, InstrumentRendersItsBusesAsTheLayoutTheElementsChose)
 {
   unit = MakeUnit(kAudioUnitType_MusicDevice, EDeliverable::kAUInstrument);
   uint32_t count = 0;
@@ -168,14 +168,22 @@ TEST_F(CAUPlugHost, InstrumentRendersEightStereoBusesAndSilencesBusesItDoesNotFe
   ASSERT_EQ(Render(0.0, 5, out.list, flags), noErr);
   EXPECT_EQ(flags & kAudioUnitRenderAction_OutputIsSilence, 0u);
 
-  // Layout 10 (plain stereo) feeds one bus only: bus 1 is silenced.
-  auto plain = MakeUnit(kAudioUnitType_MusicDevice, EDeliverable::kAUInstrument);
+  // Mono auxiliary elements choose layout 17 (seven mono auxiliaries), whose
+  // last bus is rendered with its one channel and the rest of a wider host
+  // buffer list zeroed.
+  auto mono = MakeUnit(kAudioUnitType_MusicDevice, EDeliverable::kAUInstrument);
   for (uint32_t b = 1; b < 8; ++b)
-    SetChannels(*plain, kAudioUnitScope_Output, b, 1);
-  unit = std::move(plain);
+    SetChannels(*mono, kAudioUnitScope_Output, b, 1);
+  unit = std::move(mono);
   ASSERT_EQ(unit->DispatchInitialize(), noErr);
-  SHostBuffers mono(1, 64);
-  ASSERT_EQ(Render(0.0, 7, mono.list, flags), noErr);
+  size = sizeof(name);
+  ASSERT_EQ(unit->DispatchGetProperty(kAudioUnitProperty_ElementName, kAudioUnitScope_Output, 7, &name, &size), noErr);
+  EXPECT_EQ(name, "TR Aux 7");
+  SHostBuffers wide(2, 64);
+  flags = kAudioUnitRenderAction_OutputIsSilence;
+  ASSERT_EQ(Render(0.0, 7, wide.list, flags), noErr);
+  EXPECT_EQ(flags & kAudioUnitRenderAction_OutputIsSilence, 0u);
+  EXPECT_FLOAT_EQ(wide.storage[1][5], 0.0f);
 }
 
 TEST_F(CAUPlugHost, MIDIProcessorTouchesNoHostBuffer)
