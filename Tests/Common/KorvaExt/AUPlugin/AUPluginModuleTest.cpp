@@ -19,11 +19,9 @@ struct SModule
     if (handle != nullptr)
       entry = reinterpret_cast<AudioComponentFactoryFunction>(dlsym(handle, "AudioUnitPlugFactoryEntry"));
   }
-  ~SModule()
-  {
-    if (handle != nullptr)
-      dlclose(handle);
-  }
+  // The module stays loaded, as a host keeps a component's bundle: what its
+  // statics hold (the product's registered factories, the message loop) is
+  // released at exit, not when a test ends.
   void* handle;
   AudioComponentFactoryFunction entry = nullptr;
 };
