@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/AUHost/CAUAudioProcessor.h"
+#include "Korva/Audio/AUHost/CAUPresetFile.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/IPreset.h"
@@ -55,8 +56,8 @@ public:
   Plugin::IAudioProcessor& GetAudioProcessor() override { return m_processor; }
   Plugin::IPluginEditor* GetEditor() override { return nullptr; }
   Containers::IVector<Plugin::IPreset>& GetPresets() override { return m_presetsView; }
-  System::IFileLoader* GetPresetLoader() override { return nullptr; }
-  System::IFileSaver* GetPresetSaver() override { return nullptr; }
+  System::IFileLoader* GetPresetLoader() override { return &m_presetFile; }
+  System::IFileSaver* GetPresetSaver() override { return &m_presetFile; }
   Plugin::IPresetsManager* GetPresetsManager() override { return nullptr; }
   DataModel::IObjectStateLock* GetStateLock() override { return nullptr; }
   Core::IEventProvider* GetNotificationEvent() override { return nullptr; }
@@ -88,6 +89,7 @@ private:
   DSP::CFilterProductInfo m_productInfo;
   AU::AudioComponentDescription m_description;
   CAUAudioProcessor m_processor;
+  CAUPresetFile m_presetFile{m_processor.GetUnit()};
   std::vector<std::unique_ptr<CAUPreset>> m_presets;
   CPresetsView m_presetsView{m_presets};
 };

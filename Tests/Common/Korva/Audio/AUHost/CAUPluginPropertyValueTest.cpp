@@ -4,6 +4,10 @@
 // unit that is not installed, and the unit in a cell of the grid.
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"
 #include "Korva/Audio/AUHost/CAUPluginPropertyValue.h"
+#include "Korva/Audio/AUHost/CAUPresetFile.h"
+#include "Korva/System/IFileLoader.h"
+#include "Korva/System/IFileSaver.h"
+#include "Support/TestFolder.h"
 #include "Korva/Audio/DSP/CProcessorIOMap.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Core/RefCountItem.h"
@@ -20,6 +24,9 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -179,6 +186,59 @@ TEST(CAUPluginAdapter, StateRoundTripsAndAnotherUnitsStateIsRefused)
   const char bytes[] = "not a dictionary";
   (void)junk.WriteData("chunk", bytes, sizeof(bytes));
   EXPECT_FALSE(other->DeSerializeFrom(junk));
+}
+
+TEST(CAUPresetFile, SavingThenLoadingRestoresTheUnitAndJunkIsRefused)
+{
+  Korva::Testing::CTestFolder folder;
+  const std::string path = folder.GetPath() + "/preset.aupreset";
+  auto adapter = InstantiateAudioUnit(EffectDescription());
+  ASSERT_NE(adapter, nullptr);
+  EXPECT_STREQ(adapter->GetPresetSaver()->GetFileFilter(), "*.aupreset");
+  adapter->GetAudioProcessor().GetParameters().GetAt(0)->SetValue(1.0);
+  ASSERT_TRUE(adapter->GetPresetSaver()->SaveFile(path.c_str()));
+  auto other = InstantiateAudioUnit(EffectDescription());
+  ASSERT_TRUE(other->GetPresetLoader()->LoadFile(path.c_str()));
+  float value = 0.0f;
+  ASSERT_EQ(other->GetUnit().GetParameter(0, kAudioUnitScope_Global, 0, value), noErr);
+  EXPECT_EQ(value, 1.0f);
+
+  const std::string junk = folder.GetPath() + "/junk.aupreset";
+  std::ofstream(junk) << "just some text";
+  EXPECT_FALSE(other->GetPresetLoader()->LoadFile(junk.c_str()));
+  EXPECT_FALSE(other->GetPresetLoader()->LoadFile((folder.GetPath() + "/missing.aupreset").c_str()));
+
+  // The user's Library gives its Audio folder until Audio/Presets exists.
+  EXPECT_EQ(CAUPresetFile::DefaultFolder(folder.GetPath()), folder.GetPath() + "/Library/Audio");
+  std::filesystem::create_directories(folder.GetPath() + "/Library/Audio/Presets");
+  EXPECT_EQ(CAUPresetFile::DefaultFolder(folder.GetPath()), folder.GetPath() + "/Library/Audio/Presets");
+}
+
+TEST(CAUPresetFile, PropertyListsOfOtherShapesAreRefused)
+{
+  const char* hostile[] = {
+      "<plist><array/></plist>",
+      "<plist><dict><key>a</key></dict></plist>",
+      "<plist><dict><key>a</key><integer>1</integer><key>a</key><integer>2</integer></dict></plist>",
+      "<plist><dict><key>a</key><integer>99999999999999999999</integer></dict></plist>",
+      "<plist><dict><key>a</key><data>not base64!</data></dict></plist>",
+      "<plist><dict><key>a</key><dict/></dict></plist>",
+      "<plist><dict><key>a</key><integer>1</integer></dict>",
+  };
+  for (const char* text : hostile)
+  {
+    AU::CAUDictionary dictionary;
+    dictionary.SetNumber("stale", 1);
+    EXPECT_FALSE(CAUPresetFile::FromPropertyList(text, std::strlen(text), dictionary)) << text;
+    EXPECT_TRUE(dictionary.GetValues().empty());
+  }
+  AU::CAUDictionary dictionary;
+  const char* good = "<plist version=\"1.0\"><dict><key>name</key><string>A &amp; B</string><key>data</key>"
+                     "<data>\n  AAEC\n</data><key>version</key><integer>-3</integer></dict></plist>";
+  ASSERT_TRUE(CAUPresetFile::FromPropertyList(good, std::strlen(good), dictionary));
+  EXPECT_EQ(*dictionary.GetText("name"), "A & B");
+  EXPECT_EQ(*dictionary.GetData("data"), (AU::CAUDictionary::CData{0, 1, 2}));
+  EXPECT_EQ(*dictionary.GetNumber("version"), -3);
 }
 
 TEST(CAUPluginPropertyValue, SavesAndRestoresItsUnitLikeAnyHostedPlugin)
