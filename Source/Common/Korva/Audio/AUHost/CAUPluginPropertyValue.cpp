@@ -113,6 +113,12 @@ bool CAUPluginPropertyValue::OpenPlugin(const AudioComponentDescription& descrip
   return GetHeldPlugin() != nullptr;
 }
 
+void CAUPluginPropertyValue::Describe(const AudioComponentDescription& description, const std::string& name)
+{
+  SetDescription(description);
+  m_name = name;
+}
+
 void CAUPluginPropertyValue::ReloadPlugin()
 {
   const AudioComponentDescription description = m_description;

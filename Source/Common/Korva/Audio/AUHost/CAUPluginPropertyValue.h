@@ -36,6 +36,8 @@ public:
 
   // Opens the unit; true when one is held.
   bool OpenPlugin(const AU::AudioComponentDescription& description, const std::string& name);
+  // Names the unit without opening it.
+  void Describe(const AU::AudioComponentDescription& description, const std::string& name);
   const AU::AudioComponentDescription& GetDescription() const { return m_description; }
   bool HasSavedState() const { return m_savedState != nullptr; }
 

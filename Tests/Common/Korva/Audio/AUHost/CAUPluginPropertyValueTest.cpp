@@ -4,6 +4,7 @@
 // unit that is not installed, and the unit in a cell of the grid.
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"
 #include "Korva/Audio/AUHost/CAUPluginPropertyValue.h"
+#include "Korva/Audio/AUHost/CAUPluginPropertyValueFactory.h"
 #include "Korva/Audio/AUHost/CAUPresetFile.h"
 #include "Korva/System/IFileLoader.h"
 #include "Korva/System/IFileSaver.h"
@@ -86,6 +87,36 @@ TEST(AUHostNames, ComponentIdsStateKeysAndNameSplits)
   SplitComponentName(":odd", name, maker);
   EXPECT_EQ(name, ":odd");
   EXPECT_EQ(maker, "");
+}
+
+TEST(CAUPluginsIterator, ListsTheRegisteredAudioUnitsAndTheirFactoriesMakeValues)
+{
+  // A component of another kind in the list is not an Audio Unit.
+  AudioComponentDescription other;
+  other.componentType = FourCC("xxxx");
+  const auto notAUnit = [](const AudioComponentDescription*) -> AudioComponentPlugInInterface* { return nullptr; };
+  AudioComponentRegister(other, "Someone: Codec", notAUnit);
+  CAUPluginsIterator iterator;
+  std::vector<std::string> found;
+  std::unique_ptr<Korva::Audio::PluginHost::IAudioPluginPropertyValueFactory> ours;
+  for (iterator.Start(); !iterator.IsDone(); iterator.Next())
+  {
+    found.push_back(iterator.GetCurrent()->GetId());
+    if (found.back() == "vtrl-aufx-1kh1")
+      ours.reset(iterator.GetCurrent()->Clone());
+  }
+  AudioComponentUnregisterFactory(notAUnit);
+  EXPECT_EQ(found, std::vector<std::string>{"vtrl-aufx-1kh1"});
+  ASSERT_NE(ours, nullptr);
+  EXPECT_STREQ(ours->GetVendor(), "Vantrel Audio");
+  EXPECT_STREQ(ours->GetName(), "VT Trellion");
+  EXPECT_EQ(ours->GetPath(), nullptr);
+  std::unique_ptr<Korva::Audio::PluginHost::IAudioPluginPropertyValue> loaded(ours->CreatePropertyValue(true));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_NE(loaded->GetPlugin(), nullptr);
+  std::unique_ptr<Korva::Audio::PluginHost::IAudioPluginPropertyValue> named(ours->CreatePropertyValue(false));
+  EXPECT_EQ(named->GetPlugin(), nullptr);
+  EXPECT_STREQ(named->GetPluginName(), "VT Trellion");
 }
 
 TEST(CAUPluginAdapter, OpensTheRegisteredUnitAndProcessesThroughIt)
