@@ -239,38 +239,33 @@ void CAUAudioProcessor::OnBypassProperty(void* self, AudioUnit, AudioUnitPropert
     processor.m_bypassChanged.Notify();
 }
 
-void CAUAudioProcessor::SendMIDI(const DSP::FilterProcessRecord& record)
+void CAUAudioProcessor::SendMIDI(const DSP::FilterProcessRecord& record, int offset, int frames)
 {
   if (record.midiInput == nullptr)
     return;
   for (int i = 0; i < record.midiInput->GetCount(); ++i)
   {
     const MIDI::IConstMIDIEvent& event = *record.midiInput->GetAt(i);
+    const double time = std::max(0.0, event.GetTime());
+    // Each event goes with the slice its time falls in (the last one takes
+    // times past the block).
+    const bool last = offset + frames >= record.samplesCount;
+    if (time < offset || (time >= offset + frames && !last))
+      continue;
     const uint8_t* bytes = event.GetData();
     const int size = event.GetSize();
     if (MIDI::IsSysExData(event))
       m_unit->SysEx(bytes, static_cast<uint32_t>(size));
     else if (size >= 1 && size <= 3)
       m_unit->MIDIEvent(bytes[0], size > 1 ? bytes[1] : 0, size > 2 ? bytes[2] : 0,
-                        static_cast<uint32_t>(std::max(0.0, event.GetTime())));
+                        static_cast<uint32_t>(time - offset));
   }
 }
 
-void CAUAudioProcessor::Process(const DSP::FilterProcessRecord& record)
+void CAUAudioProcessor::ReadInputs(const DSP::FilterProcessRecord& record, int offset, int frames)
 {
-  if (!m_initialized || record.samplesCount <= 0)
-    return;
-  const int frames = std::min(record.samplesCount, m_maxFrames);
-  m_blockFrames = frames;
-  m_transport = record.transport;
-  m_midiTarget = record.midiOutput;
-  if (m_midiTarget != nullptr)
-    m_midiTarget->AddEvents(m_midiBuffer.GetEvents());
-  m_midiBuffer.Clear();
-  SendMIDI(record);
-
-  // The block's inputs, read from the record's streams whatever their stride;
-  // with a single input stream every unit input hears it.
+  // Read from the record's streams whatever their stride; with a single
+  // input stream every unit input hears it.
   const int streams = record.inputs != nullptr ? record.inputs->GetCount() : 0;
   for (size_t m = 0; m < m_inputs.size(); ++m)
   {
@@ -279,23 +274,18 @@ void CAUAudioProcessor::Process(const DSP::FilterProcessRecord& record)
         static_cast<int>(m) < streams ? record.inputs->GetAt(static_cast<int>(m))
                                       : (streams == 1 ? record.inputs->GetAt(0) : nullptr);
     const DSP::AudioStreamView view = stream != nullptr ? stream->GetReadView() : DSP::AudioStreamView{};
-    if (view.data == nullptr || view.silent)
-    {
-      std::fill_n(into, frames, 0.0f);
-      continue;
-    }
     for (int k = 0; k < frames; ++k)
-      into[k] = k < view.size ? view.data[static_cast<size_t>(k) * static_cast<size_t>(view.stride)] : 0.0f;
+    {
+      const int at = offset + k;
+      into[k] = (view.data != nullptr && !view.silent && at < view.size)
+                    ? view.data[static_cast<size_t>(at) * static_cast<size_t>(view.stride)]
+                    : 0.0f;
+    }
   }
+}
 
-  m_outputList.mNumberBuffers = static_cast<uint32_t>(m_outputs.size());
-  for (size_t c = 0; c < m_outputs.size(); ++c)
-    m_outputList.mBuffers[c] = {1, static_cast<uint32_t>(frames) * 4, m_outputs[c].data()};
-  AudioUnitRenderActionFlags flags = 0;
-  const bool rendered = !m_outputs.empty() &&
-                        m_unit->Render(&flags, &m_renderTime, 0, static_cast<uint32_t>(frames), &m_outputList) == noErr;
-  m_renderTime.mSampleTime += frames;
-
+void CAUAudioProcessor::WriteOutputs(const DSP::FilterProcessRecord& record, int offset, int frames, bool rendered)
+{
   const int outStreams = record.outputs != nullptr ? record.outputs->GetCount() : 0;
   for (int c = 0; c < outStreams; ++c)
   {
@@ -303,13 +293,39 @@ void CAUAudioProcessor::Process(const DSP::FilterProcessRecord& record)
     float* out = stream.GetWriteData();
     if (out == nullptr)
       continue;
-    const int stride = stream.GetStride();
-    const int count = std::min(frames, stream.GetSize());
+    const size_t stride = static_cast<size_t>(stream.GetStride());
     const AudioBuffer* buffer =
         rendered && static_cast<uint32_t>(c) < m_outputList.mNumberBuffers ? &m_outputList.mBuffers[c] : nullptr;
     const auto* from = buffer != nullptr ? static_cast<const float*>(buffer->mData) : nullptr;
-    for (int k = 0; k < count; ++k)
-      out[static_cast<size_t>(k) * static_cast<size_t>(stride)] = from != nullptr ? from[k] : 0.0f;
+    for (int k = 0; k < frames && offset + k < stream.GetSize(); ++k)
+      out[static_cast<size_t>(offset + k) * stride] = from != nullptr ? from[k] : 0.0f;
+  }
+}
+
+void CAUAudioProcessor::Process(const DSP::FilterProcessRecord& record)
+{
+  if (!m_initialized || record.samplesCount <= 0)
+    return;
+  m_transport = record.transport;
+  m_midiTarget = record.midiOutput;
+  if (m_midiTarget != nullptr)
+    m_midiTarget->AddEvents(m_midiBuffer.GetEvents());
+  m_midiBuffer.Clear();
+  // A block longer than the unit's maximum is rendered in slices of it.
+  for (int offset = 0; offset < record.samplesCount; offset += m_maxFrames)
+  {
+    const int frames = std::min(m_maxFrames, record.samplesCount - offset);
+    m_blockFrames = frames;
+    SendMIDI(record, offset, frames);
+    ReadInputs(record, offset, frames);
+    m_outputList.mNumberBuffers = static_cast<uint32_t>(m_outputs.size());
+    for (size_t c = 0; c < m_outputs.size(); ++c)
+      m_outputList.mBuffers[c] = {1, static_cast<uint32_t>(frames) * 4, m_outputs[c].data()};
+    AudioUnitRenderActionFlags flags = 0;
+    const bool rendered = !m_outputs.empty() && m_unit->Render(&flags, &m_renderTime, 0, static_cast<uint32_t>(frames),
+                                                               &m_outputList) == noErr;
+    m_renderTime.mSampleTime += frames;
+    WriteOutputs(record, offset, frames, rendered);
   }
   m_midiTarget = nullptr;
   m_transport = nullptr;

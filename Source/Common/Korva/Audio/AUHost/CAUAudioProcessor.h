@@ -22,9 +22,11 @@ namespace Korva::Audio::AUHost {
 // answered from the block's transport, and the bypass through the unit's
 // own property. It owns the unit.
 //
-// Not yet: the unit's own parameter changes reaching the system as they
-// happen (ReadParametersFromUnit takes them after a state or preset), and a
-// bypass of units without the bypass property (they render as usual).
+// A block longer than the unit's maximum frames is rendered in slices of
+// that many frames, each with the MIDI events of its span.
+//
+// Not yet: a bypass of units without the bypass property (they render as
+// usual).
 //
 // Threads: Process and the unit's callbacks on the audio thread; the rest on
 // the hosting core's thread while it does not process (the core serialises
@@ -70,7 +72,9 @@ private:
   void DeriveConfigurations();
   int ElementCount(AU::AudioUnitScope scope) const;
   void PrepareBuffers(int maxFrames);
-  void SendMIDI(const DSP::FilterProcessRecord& record);
+  void SendMIDI(const DSP::FilterProcessRecord& record, int offset, int frames);
+  void ReadInputs(const DSP::FilterProcessRecord& record, int offset, int frames);
+  void WriteOutputs(const DSP::FilterProcessRecord& record, int offset, int frames, bool rendered);
   double SecondsProperty(AU::AudioUnitPropertyID id, bool& infinite) const;
 
   // The unit's callbacks.

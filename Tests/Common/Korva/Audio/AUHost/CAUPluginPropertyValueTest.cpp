@@ -147,6 +147,19 @@ TEST(CAUPluginAdapter, OpensTheRegisteredUnitAndProcessesThroughIt)
   EXPECT_FLOAT_EQ(out.Streams().GetAt(0)->GetReadData()[63], 0.25f);
   EXPECT_FLOAT_EQ(out.Streams().GetAt(1)->GetReadData()[0], 0.25f);
   EXPECT_EQ(InstantiateAudioUnit(AudioComponentDescription{}), nullptr);
+
+  // A block four times the maximum is rendered whole, in slices.
+  Korva::Testing::CTestAudioStreams longIn(2, 256);
+  Korva::Testing::CTestAudioStreams longOut(2, 256);
+  longIn.Fill([](int, int k) { return k < 128 ? 0.25f : 0.5f; });
+  longOut.Fill([](int, int) { return 9.0f; });
+  record.inputs = &longIn.Streams();
+  record.outputs = &longOut.Streams();
+  record.samplesCount = 256;
+  processor.Process(record);
+  EXPECT_FLOAT_EQ(longOut.Streams().GetAt(0)->GetReadData()[100], 0.25f);
+  EXPECT_FLOAT_EQ(longOut.Streams().GetAt(0)->GetReadData()[255], 0.5f);
+  EXPECT_FLOAT_EQ(longOut.Streams().GetAt(1)->GetReadData()[200], 0.5f);
 }
 
 TEST(CAUPluginAdapter, TheUnitsParametersAreTheSystemsAndFollowItsState)
