@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"
 #include "Korva/Audio/PluginHost/Values/PluginReferences.h"
+#include "Korva/Audio/PluginHost/Values/TPluginValueFactory.h"
 #include "Korva/Serialization/CMemDataObject.h"
 
 #include <cstdio>
@@ -15,6 +16,10 @@ bool SameDescription(const AudioComponentDescription& a, const AudioComponentDes
   return a.componentType == b.componentType && a.componentSubType == b.componentSubType &&
          a.componentManufacturer == b.componentManufacturer;
 }
+
+// Documents name the value by its class id: the registry makes it.
+PluginHost::TPluginValueFactory<CAUPluginPropertyValue> g_valueFactory;
+const bool g_valueFactoryRegistered = g_valueFactory.Register();
 
 void AppendCode(std::string& text, uint32_t code)
 {
@@ -30,6 +35,8 @@ void AppendCode(std::string& text, uint32_t code)
 
 CAUPluginPropertyValue::CAUPluginPropertyValue()
 {
+  // Every program that makes values can also read them from documents.
+  (void)g_valueFactoryRegistered;
   SetDescription({});
 }
 

@@ -12,6 +12,7 @@
 #include "Korva/Audio/DSP/CProcessorIOMap.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Core/RefCountItem.h"
+#include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/DataModel/Objects/EParamType.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Platform/AudioUnit/AUEvents.h"
@@ -295,7 +296,13 @@ TEST(CAUPluginPropertyValue, SavesAndRestoresItsUnitLikeAnyHostedPlugin)
   Korva::Serialization::CMemDataObject document;
   ASSERT_TRUE(value.SerializeTo(document));
 
-  CAUPluginPropertyValue restored;
+  // The model makes the value by the type id the document names.
+  EXPECT_STREQ(value.GetTypeId(), CAUPluginPropertyValue::GetClassId());
+  std::unique_ptr<Korva::DataModel::Objects::IDynamicPropertyValue> made(
+      static_cast<Korva::DataModel::Objects::IDynamicPropertyValue*>(Korva::Runtime::CreateObject(
+          value.GetTypeId(), Korva::DataModel::Objects::IDynamicPropertyValue::GetInterfaceId())));
+  ASSERT_NE(made, nullptr);
+  auto& restored = dynamic_cast<CAUPluginPropertyValue&>(*made);
   ASSERT_TRUE(restored.DeSerializeFrom(document));
   ASSERT_NE(restored.GetPlugin(), nullptr);
   EXPECT_TRUE(restored.GetPlugin()->Get()->GetAudioProcessor().IsBypassed());
