@@ -49,6 +49,36 @@ CIOConfiguration MultiOut(int inputs, int outputs)
                           buses.data());
 }
 
+// A main output bus as wide as the input, then auxiliary buses of the
+// given widths, in order.
+CIOConfiguration MultiOutOfWidths(int inputs, const std::vector<int>& widths)
+{
+  std::vector<CBusInfo> buses;
+  buses.emplace_back("Main", 0, inputs);
+  int used = inputs;
+  for (size_t aux = 0; aux < widths.size(); ++aux)
+  {
+    char name[24];
+    std::snprintf(name, sizeof(name), "TR Aux %d", static_cast<int>(aux) + 1);
+    buses.emplace_back(name, used, widths[aux]);
+    used += widths[aux];
+  }
+  return CIOConfiguration(inputs, used, "Multi Out", nullptr, nullptr, 0, static_cast<int>(buses.size()), nullptr,
+                          buses.data());
+}
+
+// The instrument's layouts: "Multi Out" 1 > 8 and 2 to 8 > 16, then the
+// plain ones.
+std::vector<CIOConfiguration> InstrumentLayouts()
+{
+  std::vector<CIOConfiguration> list;
+  list.push_back(MultiOut(1, 8));
+  for (int inputs = 2; inputs <= 8; ++inputs)
+    list.push_back(MultiOut(inputs, 16));
+  AddPlainLayouts(list);
+  return list;
+}
+
 // The main input bus (no name) and a side chain as wide up to 4 main
 // channels, one channel from 5 on.
 CIOConfiguration SideChain(int mainChannels)
@@ -68,12 +98,16 @@ CProcessInfo MakeProcessInfo(const std::vector<CIOConfiguration>& list, int defa
 
 const Korva::Audio::DSP::IProcessInfo& CTrellionSynth::GetProcessInfo() const
 {
+  static const CProcessInfo info = MakeProcessInfo(InstrumentLayouts(), 1);
+  return info;
+}
+
+const Korva::Audio::DSP::IProcessInfo& CTrellionAUSynth::GetProcessInfo() const
+{
   static const CProcessInfo info = [] {
-    std::vector<CIOConfiguration> list;
-    list.push_back(MultiOut(1, 8));
-    for (int inputs = 2; inputs <= 8; ++inputs)
-      list.push_back(MultiOut(inputs, 16));
-    AddPlainLayouts(list);
+    std::vector<CIOConfiguration> list = InstrumentLayouts();
+    list.push_back(MultiOutOfWidths(2, {1, 1, 1, 1, 1, 1, 1}));
+    list.push_back(MultiOutOfWidths(2, {2, 2, 2, 1, 1, 1, 1}));
     return MakeProcessInfo(list, 1);
   }();
   return info;

@@ -18,6 +18,18 @@ public:
   const Korva::Audio::DSP::IProcessInfo& GetProcessInfo() const override;
 };
 
+// The AU instrument: the instrument's 17 layouts, then 2 inputs with 9
+// outputs (seven mono auxiliary outputs) and 2 inputs with 12 outputs
+// (three stereo and four mono ones); the default is the instrument's.
+class CTrellionAUSynth : public CTrellion
+{
+public:
+  CTrellionAUSynth() : CTrellion(8, 16) {}
+  CTrellionAUSynth(const CTrellionAUSynth& source) : IFilter(), CTrellion(source) {}
+  IFilter* Clone() const override { return new CTrellionAUSynth(*this); }
+  const Korva::Audio::DSP::IProcessInfo& GetProcessInfo() const override;
+};
+
 // The effect deliverables: 9 inputs (main and side chain), 8 outputs.
 class CTrellionWithSideChain : public CTrellion
 {

@@ -111,6 +111,8 @@ Korva::Audio::DSP::IFilter* CreateCore(EDeliverable deliverable)
     return new CTrellionStandalone();
   case EDeliverable::kInstrument:
     return new CTrellionSynth();
+  case EDeliverable::kAUInstrument:
+    return new CTrellionAUSynth();
   case EDeliverable::kAUMIDIEffect:
   {
     auto* core = new CTrellion(8, 8);
@@ -134,6 +136,7 @@ const Korva::Audio::DSP::IConstFilterProductInfo& GetProductInfo(EDeliverable de
   switch (deliverable)
   {
   case EDeliverable::kInstrument:
+  case EDeliverable::kAUInstrument:
     return synth;
   case EDeliverable::kAUMIDIEffect:
     return midiEffect;

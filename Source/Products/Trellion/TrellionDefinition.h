@@ -23,6 +23,9 @@ enum class EDeliverable
   // The AAX, VST3 and VST2 instruments.
   kInstrument,
   kAUMIDIEffect,
+  // The AU instrument: the instrument's layouts and two more multi-output
+  // ones.
+  kAUInstrument,
 };
 
 namespace TrellionDefinition {

@@ -70,6 +70,7 @@ TEST(TrellionDefinitionTest, DeliverablesTable)
       {EDeliverable::kEffect, 9, 8, "Vantrel's Trellion", "VT Trellion", 14, true, false},
       {EDeliverable::kInstrument, 8, 16, "Vantrel's Trellion Synth", "VT Trellion Synth", 1, true, false},
       {EDeliverable::kAUMIDIEffect, 8, 8, "Vantrel's Trellion MFX", "VT Trellion MFX", 2, false, true},
+      {EDeliverable::kAUInstrument, 8, 16, "Vantrel's Trellion Synth", "VT Trellion Synth", 1, true, false},
   };
   for (const SCase& c : cases)
   {

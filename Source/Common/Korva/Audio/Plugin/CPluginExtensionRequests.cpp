@@ -10,6 +10,20 @@
 
 namespace Korva::Audio::Plugin {
 
+bool CPluginExtensionRequests::GetRequestInfo(int32_t request, SRequestInfo& info)
+{
+  switch (request)
+  {
+  case kQueryVersion:
+  case kQueryBypass: info = {4, true, false}; return true;
+  case kEnable: info = {4, false, true}; return true;
+  case kLockState:
+  case kUnlockState: info = {0, false, true}; return true;
+  case kSetHostZoom: info = {8, false, true}; return true;
+  default: return false;
+  }
+}
+
 bool CPluginExtensionRequests::Handle(int32_t request, int32_t size, void* data)
 {
   switch (request)

@@ -28,6 +28,17 @@ public:
     kQueryBypass = 5,  // data: int32 written, size 4
   };
 
+  // A request's data as a format that announces its requests needs it
+  // (AU properties): its size (0 for none) and whether the plug-in writes
+  // it. False for a request that does not exist.
+  struct SRequestInfo
+  {
+    int32_t size = 0;
+    bool readable = false;
+    bool writable = false;
+  };
+  static bool GetRequestInfo(int32_t request, SRequestInfo& info);
+
   explicit CPluginExtensionRequests(CAudioPluginFromCore& plugin) : m_plugin(plugin) {}
   CPluginExtensionRequests(const CPluginExtensionRequests&) = delete;
   CPluginExtensionRequests& operator=(const CPluginExtensionRequests&) = delete;

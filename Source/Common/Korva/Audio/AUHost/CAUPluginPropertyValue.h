@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Korva/Audio/AUHost/CAUStateData.h"
+#include "Korva/Audio/PluginHost/Values/TPluginPropertyValue.h"
+#include "Platform/AudioUnit/AudioUnitTypes.h"
+
+#include <memory>
+#include <string>
+
+namespace Korva::Audio::AUHost {
+class CAUPluginAdapter;
+
+// A cell's Audio Unit: named by its component description and a display
+// name, opened from the list of registered components, its state saved and
+// restored with the model. A unit that is not there keeps its description,
+// name and saved state and writes them back unchanged.
+//
+// Threads: the model's thread.
+class CAUPluginPropertyValue : public PluginHost::TPluginPropertyValue<CAUPluginPropertyValue>
+{
+public:
+  static const char* GetClassId() { return "{79935EFF-4C1D-46F0-8D57-A07A821A3345}"; }
+
+  CAUPluginPropertyValue();
+  CAUPluginPropertyValue& operator=(const CAUPluginPropertyValue&) = delete;
+  ~CAUPluginPropertyValue() override;
+
+  const char* GetPluginName() const override;
+  const char* GetPluginId() const override { return m_textId.c_str(); }
+  const char* GetPluginPath() const override { return ""; }
+  void ConnectPreferences(Runtime::INamedObjectsFactory*) override {}
+  void DisconnectPreferences(Runtime::INamedObjectsFactory*) override {}
+  void ReloadPlugin() override;
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+
+  // Opens the unit; true when one is held.
+  bool OpenPlugin(const AU::AudioComponentDescription& description, const std::string& name);
+  // Names the unit without opening it.
+  void Describe(const AU::AudioComponentDescription& description, const std::string& name);
+  const AU::AudioComponentDescription& GetDescription() const { return m_description; }
+  bool HasSavedState() const { return m_savedState != nullptr; }
+
+  // "manufacturer-type-subtype", each code's bytes from the most
+  // significant, a zero byte ending the code early.
+  static std::string ComponentTextId(const AU::AudioComponentDescription& description);
+  // "plugin<type>_<manufacturer>_<subtype>" in unsigned decimal.
+  static std::string StateKey(const AU::AudioComponentDescription& description);
+
+private:
+  friend class PluginHost::TPluginPropertyValue<CAUPluginPropertyValue>;
+  CAUPluginPropertyValue(const CAUPluginPropertyValue& source);
+
+  void AttachAdapter(std::unique_ptr<CAUPluginAdapter> adapter, const AU::AudioComponentDescription& description);
+  void SetDescription(const AU::AudioComponentDescription& description);
+
+  AU::AudioComponentDescription m_description;
+  std::string m_name;
+  std::string m_textId;
+  // The unit's last state while no unit is held.
+  std::unique_ptr<CAUStateData> m_savedState;
+};
+} // namespace Korva::Audio::AUHost

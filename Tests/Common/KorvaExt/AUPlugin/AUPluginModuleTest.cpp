@@ -1,0 +1,132 @@
+// The built AU deliverables as a host reaches them: the module's factory
+// function, the interface block's lookup by component type, and one
+// instance opened, initialised, rendered and closed through its methods.
+#include "Platform/AudioUnit/AudioComponentPlugIn.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <vector>
+
+using namespace AU;
+
+namespace {
+struct SModule
+{
+  explicit SModule(const char* path) : handle(dlopen(path, RTLD_NOW | RTLD_LOCAL))
+  {
+    if (handle != nullptr)
+      entry = reinterpret_cast<AudioComponentFactoryFunction>(dlsym(handle, "AudioUnitPlugFactoryEntry"));
+  }
+  // The module stays loaded, as a host keeps a component's bundle: what its
+  // statics hold (the product's registered factories, the message loop) is
+  // released at exit, not when a test ends.
+  void* handle;
+  AudioComponentFactoryFunction entry = nullptr;
+};
+
+AudioComponentDescription Description(uint32_t type)
+{
+  AudioComponentDescription description;
+  description.componentType = type;
+  description.componentSubType = FourCC("1kh1");
+  description.componentManufacturer = FourCC("vtrl");
+  return description;
+}
+
+template <class T>
+T Method(AudioComponentPlugInInterface* block, int16_t selector)
+{
+  return reinterpret_cast<T>(block->Lookup(selector));
+}
+
+TEST(AUPluginModule, LookupsAnswerTheSelectorsOfTheirComponentType)
+{
+  SModule module(KORVA_AU_EFFECT_MODULE);
+  ASSERT_NE(module.entry, nullptr) << dlerror();
+  EXPECT_EQ(module.entry(nullptr), nullptr);
+  const struct
+  {
+    uint32_t type;
+    bool midi;
+    bool notes;
+  } kinds[] = {{kAudioUnitType_Effect, false, false},
+               {kAudioUnitType_MusicEffect, true, false},
+               {kAudioUnitType_MIDIProcessor, true, false},
+               {kAudioUnitType_MusicDevice, true, true}};
+  for (const auto& kind : kinds)
+  {
+    const AudioComponentDescription description = Description(kind.type);
+    AudioComponentPlugInInterface* block = module.entry(&description);
+    ASSERT_NE(block, nullptr);
+    for (const int16_t selector : {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 14, 15, 16, 17, 18})
+      EXPECT_NE(block->Lookup(selector), nullptr) << selector;
+    for (const int16_t selector : {8, 12, 13, 19, 20, 21})
+      EXPECT_EQ(block->Lookup(selector), nullptr) << selector;
+    EXPECT_EQ(block->Lookup(kMusicDeviceMIDIEventSelect) != nullptr, kind.midi);
+    EXPECT_EQ(block->Lookup(kMusicDeviceSysExSelect) != nullptr, kind.midi);
+    EXPECT_EQ(block->Lookup(kMusicDeviceStartNoteSelect) != nullptr, kind.notes);
+    // Methods of a block never opened answer without a unit.
+    EXPECT_EQ(Method<AUInitializeMethod>(block, kAudioUnitInitializeSelect)(block), kAudioUnitErr_Uninitialized);
+    block->Close(block);
+  }
+}
+
+OSStatus SineInput(void*, AudioUnitRenderActionFlags*, const AudioTimeStamp*, uint32_t, uint32_t frames,
+                   AudioBufferList* data)
+{
+  for (uint32_t b = 0; b < data->mNumberBuffers; ++b)
+    for (uint32_t f = 0; f < frames; ++f)
+      static_cast<float*>(data->mBuffers[b].mData)[f] = 0.25f;
+  return noErr;
+}
+
+TEST(AUPluginModule, EachDeliverableOpensInitialisesAndRenders)
+{
+  const struct
+  {
+    const char* path;
+    uint32_t type;
+  } deliverables[] = {{KORVA_AU_EFFECT_MODULE, kAudioUnitType_Effect},
+                      {KORVA_AU_INSTRUMENT_MODULE, kAudioUnitType_MusicDevice},
+                      {KORVA_AU_MIDI_EFFECT_MODULE, kAudioUnitType_MusicEffect}};
+  for (const auto& deliverable : deliverables)
+  {
+    SModule module(deliverable.path);
+    ASSERT_NE(module.entry, nullptr) << deliverable.path;
+    const AudioComponentDescription description = Description(deliverable.type);
+    AudioComponentPlugInInterface* block = module.entry(&description);
+    ASSERT_EQ(block->Open(block, nullptr), noErr) << deliverable.path;
+    if (deliverable.type == kAudioUnitType_Effect)
+    {
+      AURenderCallbackStruct input{&SineInput, nullptr};
+      ASSERT_EQ(Method<AUSetPropertyMethod>(block, kAudioUnitSetPropertySelect)(
+                    block, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &input, sizeof(input)),
+                noErr);
+    }
+    ASSERT_EQ(Method<AUInitializeMethod>(block, kAudioUnitInitializeSelect)(block), noErr) << deliverable.path;
+    if (block->Lookup(kMusicDeviceMIDIEventSelect) != nullptr)
+      EXPECT_EQ(Method<MusicDeviceMIDIEventMethod>(block, kMusicDeviceMIDIEventSelect)(block, 0x90, 60, 100, 0),
+                noErr);
+    std::vector<float> left(128, 9.0f);
+    std::vector<float> right(128, 9.0f);
+    AudioBufferList list;
+    list.mNumberBuffers = 2;
+    list.mBuffers[0] = {1, 128 * 4, left.data()};
+    list.mBuffers[1] = {1, 128 * 4, right.data()};
+    const auto render = Method<AURenderMethod>(block, kAudioUnitRenderSelect);
+    for (int i = 0; i < 3; ++i)
+    {
+      AudioUnitRenderActionFlags flags = 0;
+      AudioTimeStamp time;
+      time.mSampleTime = 128.0 * i;
+      ASSERT_EQ(render(block, &flags, &time, 0, 128, &list), noErr) << deliverable.path;
+    }
+    if (deliverable.type == kAudioUnitType_Effect)
+      EXPECT_FLOAT_EQ(left[127], 0.25f);
+    EXPECT_EQ(Method<AUUninitializeMethod>(block, kAudioUnitUninitializeSelect)(block), noErr);
+    EXPECT_EQ(block->Close(block), noErr);
+  }
+}
+} // namespace
