@@ -213,6 +213,7 @@ void CSkinModelFactory::RegisterElementHandlers()
   for (const char* name : {"PERSISTENT_PARAMS", "PERSISTENT_OBJECTS"})
     parser.AddStartElementHandler(name, new CStart(this, &CSkinModelFactory::AddPersistentObjects));
   parser.AddStartElementHandler("EXPOSED_OBJECTS", new CStart(this, &CSkinModelFactory::AddExposedObjects));
+  RegisterValueHandlers();
   RegisterLinkHandlers();
 }
 

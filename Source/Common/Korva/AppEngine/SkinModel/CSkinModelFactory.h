@@ -15,6 +15,7 @@
 
 namespace Korva::Core {
 class ICapture;
+class IDisconnect;
 class IEnable;
 class IRefreshTime;
 } // namespace Korva::Core
@@ -30,6 +31,7 @@ class TNFunctionsAggregate;
 } // namespace Korva::Math
 
 namespace Korva::DataModel::Objects {
+class CCaptureParam;
 class CParamDataToText;
 class CParamInfo;
 class IParamInfo;
@@ -311,6 +313,43 @@ private:
   bool CreateStringLink(const Containers::IConstNamedAttributes& attributes);
   bool CreateStringMultiLink(const Containers::IConstNamedAttributes& attributes);
   bool CreatePropertyLink(const Containers::IConstNamedAttributes& attributes);
+
+  // The value objects (CSkinModelFactoryValues.cpp).
+  void RegisterValueHandlers();
+  bool CreateParam(const Containers::IConstNamedAttributes& attributes);
+  bool CreateFormulaParam(const Containers::IConstNamedAttributes& attributes);
+  bool CreateParamAnimator(const Containers::IConstNamedAttributes& attributes);
+  bool CreateCurve(const Containers::IConstNamedAttributes& attributes);
+  bool CreateFormulaCurve(const Containers::IConstNamedAttributes& attributes);
+  bool CreateCurveFromParamOverTime(const Containers::IConstNamedAttributes& attributes);
+  bool CreateCurveValueParam(const Containers::IConstNamedAttributes& attributes);
+  bool CreateSurface(const Containers::IConstNamedAttributes& attributes);
+  bool CreateFormulaSurface(const Containers::IConstNamedAttributes& attributes);
+  bool CreateSurfaceFromCurveOverTime(const Containers::IConstNamedAttributes& attributes);
+  bool CreateSurfaceValueParam(const Containers::IConstNamedAttributes& attributes);
+  bool CreateString(const Containers::IConstNamedAttributes& attributes);
+  // "id", or emptyMessage logged and false when it is absent or empty.
+  bool ReadValueObjectId(const Containers::IConstNamedAttributes& attributes, const char* emptyMessage,
+                         std::string& id);
+  // "persistent" into the persistence set; "exposed" into the export list
+  // when no pre-pass did it already.
+  void RecordValueObjectFlags(const Containers::IConstNamedAttributes& attributes, const char* id);
+  // One link-stage connection per free name of the formula: parameters,
+  // then curves, then surfaces.
+  template <class Formula>
+  void QueueFormulaVariables(Formula& formula);
+  // "on_value_changed_script" compiled into a command the model owns, run
+  // on every change of param until the model disconnects.
+  void ConnectValueChangedScript(DataModel::Objects::CCaptureParam& param, const char* id, const char* script);
+  template <class History, class IConstX, class Source>
+  bool CreateHistoryOverTime(const Containers::IConstNamedAttributes& attributes, const char* emptyMessage,
+                             const char* sourceAttribute);
+  // "<id>.paused" ("running;paused") over the history's pause, when exposed.
+  template <class History>
+  bool ExposePausedParam(History& history, const Containers::IConstNamedAttributes& attributes,
+                         const std::string& id);
+  template <class IConstX>
+  bool AddConstWithDisconnect(const char* id, const IConstX* object, Core::IDisconnect* disconnect);
   // Reads both ends, makes the link (owned by the model), queues the
   // connection of its ends and reads the trigger and capture settings.
   // False, with nothing made, when an end is missing.
