@@ -214,6 +214,7 @@ void CSkinModelFactory::RegisterElementHandlers()
     parser.AddStartElementHandler(name, new CStart(this, &CSkinModelFactory::AddPersistentObjects));
   parser.AddStartElementHandler("EXPOSED_OBJECTS", new CStart(this, &CSkinModelFactory::AddExposedObjects));
   RegisterValueHandlers();
+  RegisterActionHandlers();
   RegisterLinkHandlers();
 }
 

@@ -314,6 +314,18 @@ private:
   bool CreateStringMultiLink(const Containers::IConstNamedAttributes& attributes);
   bool CreatePropertyLink(const Containers::IConstNamedAttributes& attributes);
 
+  // Actions, triggers and timers (CSkinModelFactoryActions.cpp).
+  void RegisterActionHandlers();
+  bool CreateFunctionInvokeAction(const Containers::IConstNamedAttributes& attributes);
+  bool CreateAction(const Containers::IConstNamedAttributes& attributes);
+  bool CreateScriptAction(const Containers::IConstNamedAttributes& attributes);
+  bool CreateActionTrigger(const Containers::IConstNamedAttributes& attributes);
+  bool CreateTimer(const Containers::IConstNamedAttributes& attributes);
+  // script compiled by the target's (else the model's) engine, named name
+  // (may be null), at the parser's place; null without an engine, while
+  // storing is skipped, or when it does not compile (the engine reports).
+  Core::ICommand* CompileScript(const char* script, const char* name);
+
   // The value objects (CSkinModelFactoryValues.cpp).
   void RegisterValueHandlers();
   bool CreateParam(const Containers::IConstNamedAttributes& attributes);

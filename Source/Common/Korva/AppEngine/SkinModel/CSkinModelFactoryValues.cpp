@@ -155,12 +155,7 @@ bool CSkinModelFactory::CreateParam(const Attributes& attributes)
 void CSkinModelFactory::ConnectValueChangedScript(DataModel::Objects::CCaptureParam& param, const char* id,
                                                   const char* script)
 {
-  IAppScriptEngine* engine = GetScriptEngine();
-  if (engine == nullptr || m_skipStoring)
-    return;
-  // The element's text starts on the line after the one the parser reports.
-  Core::ICommand* command =
-      engine->CompileCommand(script, id, m_parser->GetCurrentFilePath(), m_parser->GetCurrentLine() - 1);
+  Core::ICommand* command = CompileScript(script, id);
   if (command == nullptr)
     return;
   CSkinModel& target = BuildTarget();
