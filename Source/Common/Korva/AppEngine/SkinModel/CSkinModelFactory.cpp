@@ -215,6 +215,7 @@ void CSkinModelFactory::RegisterElementHandlers()
   parser.AddStartElementHandler("EXPOSED_OBJECTS", new CStart(this, &CSkinModelFactory::AddExposedObjects));
   RegisterValueHandlers();
   RegisterActionHandlers();
+  RegisterPropertyHandlers();
   RegisterLinkHandlers();
 }
 

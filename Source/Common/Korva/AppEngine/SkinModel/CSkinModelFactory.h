@@ -326,6 +326,25 @@ private:
   // storing is skipped, or when it does not compile (the engine reports).
   Core::ICommand* CompileScript(const char* script, const char* name);
 
+  // Custom properties and selectors (CSkinModelFactoryProperties.cpp).
+  void RegisterPropertyHandlers();
+  bool CreateProperty(const Containers::IConstNamedAttributes& attributes);
+  bool CreateConstPropertySelector(const Containers::IConstNamedAttributes& attributes);
+  bool CreatePropertySelector(const Containers::IConstNamedAttributes& attributes);
+  bool CreateConstStringSelector(const Containers::IConstNamedAttributes& attributes);
+  bool CreateStringSelector(const Containers::IConstNamedAttributes& attributes);
+  bool CreateConstParamSelector(const Containers::IConstNamedAttributes& attributes);
+  bool CreateParamSelector(const Containers::IConstNamedAttributes& attributes);
+  // Makes and adds (through add) the selector, queues one connection per
+  // piece of its list and exposes "<id>.selected_index". texts: the list
+  // attribute, the empty-id and the empty-list messages.
+  template <class Selector, class Item, class Add>
+  bool CreateSelector(const Containers::IConstNamedAttributes& attributes, const char* const texts[3], Add add,
+                      bool required = true, Selector** made = nullptr);
+  template <class Selector>
+  bool ExposeSelectedIndexParam(Selector& selector, const Containers::IConstNamedAttributes& attributes,
+                                const std::string& id, int count);
+
   // The value objects (CSkinModelFactoryValues.cpp).
   void RegisterValueHandlers();
   bool CreateParam(const Containers::IConstNamedAttributes& attributes);

@@ -110,7 +110,7 @@ protected:
       return "<none>";
     char* text = param->GetValueAsText();
     std::string copy = text != nullptr ? text : "";
-    std::free(text);
+    delete[] text;
     return copy;
   }
 
