@@ -216,6 +216,8 @@ void CSkinModelFactory::RegisterElementHandlers()
   RegisterValueHandlers();
   RegisterActionHandlers();
   RegisterPropertyHandlers();
+  RegisterGroupHandlers();
+  RegisterScriptHandlers();
   RegisterLinkHandlers();
 }
 

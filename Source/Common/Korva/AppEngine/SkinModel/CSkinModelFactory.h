@@ -140,6 +140,11 @@ public:
   // sections, and the pre-link, initial-count and link commands unrun.
   void CleanBuildState();
 
+  // The whole file as a NUL-terminated text; an empty file gives an empty
+  // text. An unreadable file or a short read logs "Failed to open file
+  // '<path>'" (resp. "Failed to load file '<path>'") and leaves text null.
+  static bool LoadFileText(const char* path, std::unique_ptr<char[]>& text, Core::IMessageLog* log);
+
   // The passes over a model document.
   bool PreParseModel(const char* path);
   bool ParseModel(const char* path, bool runPrePass);
@@ -325,6 +330,17 @@ private:
   // (may be null), at the parser's place; null without an engine, while
   // storing is skipped, or when it does not compile (the engine reports).
   Core::ICommand* CompileScript(const char* script, const char* name);
+
+  // Scripts (CSkinModelFactoryScripts.cpp).
+  void RegisterScriptHandlers();
+  bool ReadScriptElement(const Containers::IConstNamedAttributes& attributes);
+  bool ReadScriptObjectClass(const Containers::IConstNamedAttributes& attributes);
+  // "<path>#<n>", n counting the sections named after path in this build.
+  std::string NextScriptSectionName(const std::string& path);
+
+  // Groups (CSkinModelFactoryGroups.cpp).
+  void RegisterGroupHandlers();
+  bool CreateGroup(const Containers::IConstNamedAttributes& attributes);
 
   // Custom properties and selectors (CSkinModelFactoryProperties.cpp).
   void RegisterPropertyHandlers();
