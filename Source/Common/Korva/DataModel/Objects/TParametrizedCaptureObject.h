@@ -33,7 +33,10 @@ public:
 
   // Takes parametrized, which must not be null.
   explicit TParametrizedCaptureObject(CParametrized* parametrized)
-      : Base(parametrized->GetFunction(), 0), m_parametrized(parametrized)
+      : Base(parametrized->GetFunction(), 0), m_parametrized(parametrized),
+        m_notifyValueChanged(NotifierOf(this->GetValueChangedEvent())),
+        m_notifyBeginCapture(NotifierOf(this->GetBeginCaptureEvent())),
+        m_notifyEndCapture(NotifierOf(this->GetEndCaptureEvent()))
   {}
   TParametrizedCaptureObject(const TParametrizedCaptureObject&) = delete;
   TParametrizedCaptureObject& operator=(const TParametrizedCaptureObject&) = delete;
@@ -89,19 +92,19 @@ private:
     void OnValueChanged()
     {
       if (m_owner.WriteSlot(m_name.c_str(), m_endpoint.GetValue()))
-        Notify(m_owner.GetValueChangedEvent());
+        Notify(m_owner.m_notifyValueChanged);
     }
     void OnBeginCapture()
     {
       if (++m_owner.m_captureCount == 1)
-        Notify(m_owner.GetBeginCaptureEvent());
+        Notify(m_owner.m_notifyBeginCapture);
     }
     void OnEndCapture()
     {
       if (m_owner.m_captureCount == 0)
         return; // a gesture begun before a Disconnect
       if (--m_owner.m_captureCount == 0)
-        Notify(m_owner.GetEndCaptureEvent());
+        Notify(m_owner.m_notifyEndCapture);
     }
 
     TParametrizedCaptureObject& m_owner;
@@ -133,9 +136,12 @@ private:
     return m_parametrized->SetBinaryFunctionParameter(name, function);
   }
 
-  static void Notify(Core::IEventProvider& event)
+  // Base's events are notifiable providers; they are found once, as the
+  // cast would cost as much as the rest of a link.
+  static Core::INotify* NotifierOf(Core::IEventProvider& event) { return dynamic_cast<Core::INotify*>(&event); }
+  static void Notify(Core::INotify* notify)
   {
-    if (auto* notify = dynamic_cast<Core::INotify*>(&event))
+    if (notify != nullptr)
       notify->Notify();
   }
 
@@ -145,5 +151,8 @@ private:
   CBindings<IConstCaptureCurve> m_curves;
   CBindings<IConstCaptureSurface> m_surfaces;
   int m_captureCount = 0;
+  Core::INotify* m_notifyValueChanged; // Base's events
+  Core::INotify* m_notifyBeginCapture;
+  Core::INotify* m_notifyEndCapture;
 };
 } // namespace Korva::DataModel::Objects
