@@ -11,6 +11,8 @@ namespace Korva::AppEngine {
 namespace {
 bool OpenWithDefaultApplication(const char* url) { return System::OpenWithApplication(url, nullptr); }
 
+COpenUrlFunctionWrapperCommand::Opener g_processOpener = &OpenWithDefaultApplication;
+
 void Report(Core::IMessageLog* log, const std::string& text)
 {
   if (log != nullptr)
@@ -19,8 +21,13 @@ void Report(Core::IMessageLog* log, const std::string& text)
 } // namespace
 
 COpenUrlFunctionWrapperCommand::COpenUrlFunctionWrapperCommand(Core::IMessageLog* log, Opener opener)
-    : m_log(log), m_opener(opener != nullptr ? opener : &OpenWithDefaultApplication)
+    : m_log(log), m_opener(opener != nullptr ? opener : g_processOpener)
 {}
+
+void COpenUrlFunctionWrapperCommand::SetProcessOpener(Opener opener)
+{
+  g_processOpener = opener != nullptr ? opener : &OpenWithDefaultApplication;
+}
 
 bool COpenUrlFunctionWrapperCommand::IsWebAddress(const char* url)
 {

@@ -40,6 +40,11 @@ public:
   void Disconnect() override { m_url = nullptr; }
 
   static bool IsWebAddress(const char* url);
+  // Replaces the system opener for every command made afterwards without
+  // one of its own (null restores the system's): for hosts that open
+  // addresses their own way, and for the fuzzer, which must never start a
+  // program. Set it before models are built; not thread-safe.
+  static void SetProcessOpener(Opener opener);
 
 private:
   DataModel::IConstCaptureString* m_url = nullptr; // not owned
