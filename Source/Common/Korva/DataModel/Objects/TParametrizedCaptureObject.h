@@ -94,22 +94,34 @@ private:
       if (m_owner.WriteSlot(m_name.c_str(), m_endpoint.GetValue()))
         Notify(m_owner.m_notifyValueChanged);
     }
+  public:
+    // The end of this object's gesture, when it is in one: a binding that is
+    // replaced mid-gesture must not leave the owner's gesture open (whoever
+    // records an undo step waits for that end).
+    void EndOwnCapture() { OnEndCapture(); }
+
+  private:
     void OnBeginCapture()
     {
+      if (m_capturing)
+        return;
+      m_capturing = true;
       if (++m_owner.m_captureCount == 1)
         Notify(m_owner.m_notifyBeginCapture);
     }
     void OnEndCapture()
     {
-      if (m_owner.m_captureCount == 0)
-        return; // a gesture begun before a Disconnect
-      if (--m_owner.m_captureCount == 0)
+      if (!m_capturing)
+        return;
+      m_capturing = false;
+      if (m_owner.m_captureCount > 0 && --m_owner.m_captureCount == 0)
         Notify(m_owner.m_notifyEndCapture);
     }
 
     TParametrizedCaptureObject& m_owner;
     std::string m_name;
     E& m_endpoint; // not owned
+    bool m_capturing = false; // counted in the owner's capture count
     Core::TCommand<THandler> m_onBeginCapture{this, &THandler::OnBeginCapture};
     Core::TCommand<THandler> m_onEndCapture{this, &THandler::OnEndCapture};
     Core::TCommand<THandler> m_onValueChanged{this, &THandler::OnValueChanged};
@@ -122,7 +134,11 @@ private:
   void Bind(CBindings<E>& bindings, const char* name, E& endpoint)
   {
     const std::string key = name != nullptr ? name : "";
-    bindings.erase(key); // the old object stops being followed first
+    if (const auto old = bindings.find(key); old != bindings.end())
+    {
+      old->second->EndOwnCapture();
+      bindings.erase(old); // the old object stops being followed first
+    }
     bindings[key] = std::make_unique<THandler<E>>(*this, key.c_str(), endpoint);
   }
 

@@ -97,6 +97,21 @@ TEST_F(FormulaObject, BindingANameAgainFollowsOnlyTheNewObject)
   EXPECT_DOUBLE_EQ(formula->GetValue(), 0.0);
 }
 
+TEST_F(FormulaObject, ReplacingABindingMidGestureEndsThatGesture)
+{
+  formula->ConnectParam("a", a);
+  a.BeginCapture();
+  formula->ConnectParam("a", other);
+  EXPECT_EQ(begin.count, 1);
+  EXPECT_EQ(end.count, 1) << "the undo step of the gesture comes";
+  a.EndCapture();
+  EXPECT_EQ(end.count, 1) << "the old object no longer reaches the owner";
+  other.BeginCapture();
+  other.EndCapture();
+  EXPECT_EQ(begin.count, 2);
+  EXPECT_EQ(end.count, 2);
+}
+
 TEST_F(FormulaObject, ANameTheFormulaDoesNotHaveFollowsSilently)
 {
   formula->ConnectParam("zeta", a);
