@@ -1,4 +1,5 @@
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
+#include "Korva/AppEngine/SkinModel/CSkinCollection.h"
 
 #include "Korva/AppEngine/Attributes/ModelAttributeValues.h"
 #include "Korva/AppEngine/Attributes/ObjectInfoAttributes.h"
@@ -218,6 +219,7 @@ void CSkinModelFactory::RegisterElementHandlers()
   RegisterPropertyHandlers();
   RegisterGroupHandlers();
   RegisterScriptHandlers();
+  RegisterCollectionHandlers();
   RegisterLinkHandlers();
 }
 
@@ -313,6 +315,8 @@ bool CSkinModelFactory::BuildModel()
   if (m_target == nullptr || m_skipStoring)
   {
     Info(kPreCompileCollectionsStage);
+    for (CSkinCollectionBase* collection : m_collections)
+      result = collection->Precompile() && result;
     if (m_target == nullptr && m_model->PeekScriptEngine() != nullptr)
     {
       Info(kPreCompileScriptStage);
@@ -322,6 +326,10 @@ bool CSkinModelFactory::BuildModel()
 
   if (!m_skipStoring)
   {
+    for (CSkinCollectionBase* collection : m_collections)
+      collection->DisconnectGenericItem();
+    for (CSkinCollectionBase* collection : m_collections)
+      collection->DeleteGenericItem();
     Info(kStoringStage);
     StoreObjectsInformation();
     result = BuildScripts() && result;
@@ -355,6 +363,9 @@ void CSkinModelFactory::CleanBuildState()
   m_persistence.Clear();
   m_prePassDone = false;
   m_scriptSections.clear();
+  m_collections.clear();
+  m_currentCollection = nullptr;
+  m_currentForEach = nullptr;
   m_preLink.clear();
   m_initialCount.clear();
   m_link.clear();

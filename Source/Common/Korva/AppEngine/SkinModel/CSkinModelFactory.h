@@ -38,7 +38,10 @@ class IParamInfo;
 } // namespace Korva::DataModel::Objects
 
 namespace Korva::AppEngine {
+class CForEachSkinCollection;
 class CModelState;
+class CSkinCollection;
+class CSkinCollectionBase;
 class CSkinModel;
 class CSkinParser;
 class IAppObjectsDictionary;
@@ -104,6 +107,9 @@ public:
 
   void SetTargetOverride(CSkinModel* target);
   CSkinModel* GetTargetOverride() const { return m_target; }
+  // The model the handlers add their objects to: with a target override
+  // (an item) it is the item's own, whose objects the build then publishes
+  // into the target, so that an item's objects go with the item.
   CSkinModel& GetModel() const { return *m_model; }
   CSkinParser& GetParser() const { return *m_parser; }
   // The dictionary every deferred connection searches, and the sets the
@@ -338,6 +344,21 @@ private:
   // "<path>#<n>", n counting the sections named after path in this build.
   std::string NextScriptSectionName(const std::string& path);
 
+  // Collections (CSkinModelFactoryCollections.cpp).
+  void RegisterCollectionHandlers();
+  bool StartCollection(const Containers::IConstNamedAttributes& attributes);
+  bool EndCollection();
+  bool StartForEach(const Containers::IConstNamedAttributes& attributes);
+  bool EndForEach();
+  // Ends the recording; its content becomes current's item factory (or is
+  // dropped when there is no current collection of the element's kind).
+  bool EndCollectionElement(CSkinCollectionBase*& current);
+  bool ExposeCollectionCount(CSkinCollection& collection, const Containers::IConstNamedAttributes& attributes,
+                             const std::string& countId, int initial);
+  // The scope parts the items see: file always, variables unless
+  // "import_variables" is off, templates and defines when asked.
+  static int ReadImportFlags(const Containers::IConstNamedAttributes& attributes);
+
   // Groups (CSkinModelFactoryGroups.cpp).
   void RegisterGroupHandlers();
   bool CreateGroup(const Containers::IConstNamedAttributes& attributes);
@@ -436,6 +457,10 @@ private:
   std::unordered_map<std::string, int> m_scriptSections;
   CActionTable m_customActions;
   CActionTable m_builtInActions;
+  CSkinCollection* m_currentCollection = nullptr;        // owned by the model
+  CForEachSkinCollection* m_currentForEach = nullptr;    // owned by the model
+  std::vector<CSkinCollectionBase*> m_collections;      // of this build, owned by the model
+  int m_collectionImportFlags = 1;
   bool m_prePassDone = false;
   bool m_skipStoring = false;
   bool m_enableAfterBuild = true;

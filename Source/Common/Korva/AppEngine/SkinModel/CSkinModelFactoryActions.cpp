@@ -100,7 +100,7 @@ bool CSkinModelFactory::CreateFunctionInvokeAction(const Attributes& attributes)
     Error("Cannot create action, 'arg_url' field is empty.");
     return false;
   }
-  CSkinModel& target = BuildTarget();
+  CSkinModel& target = GetModel();
   auto* command = new COpenUrlFunctionWrapperCommand(m_log);
   target.AddDisconnectHandler(command, 0);
   const std::string text = url;
@@ -158,7 +158,7 @@ bool CSkinModelFactory::CreateScriptAction(const Attributes& attributes)
   auto* action = new CAction(CompileScript(attributes.GetValue("script"), id.c_str()), /*owned=*/true);
   (void)ExposeEnableParam(*action, attributes, "");
   (void)ReadObjectInfoAttributes(action->GetWritableInfo(), attributes, "", m_log);
-  (void)BuildTarget().AddAction(id.c_str(), static_cast<DataModel::Objects::IConstActionWrapper*>(action),
+  (void)GetModel().AddAction(id.c_str(), static_cast<DataModel::Objects::IConstActionWrapper*>(action),
                                 &GetExposure(), kOwned);
   RecordValueObjectFlags(attributes, id.c_str());
   return true;
@@ -176,7 +176,7 @@ bool CSkinModelFactory::CreateActionTrigger(const Attributes& attributes)
     Error("Cannot create action trigger: 'event_id' field is empty.");
     return false;
   }
-  CSkinModel& target = BuildTarget();
+  CSkinModel& target = GetModel();
   CAction* scriptAction = nullptr;
   if (const char* script = attributes.GetValue("script"))
   {
@@ -229,7 +229,7 @@ bool CSkinModelFactory::CreateTimer(const Attributes& attributes)
     Error("Cannot create timer, id field is empty.");
     return false;
   }
-  CSkinModel& target = BuildTarget();
+  CSkinModel& target = GetModel();
   auto* timer = new CAppEngineTimer(GetTimerProvider());
   (void)ExposeEnableParam(*timer, attributes, "");
   (void)ExposeRefreshTimeParam(*timer, attributes);

@@ -60,7 +60,7 @@ bool CSkinModelFactory::CreateGroup(const Attributes& attributes)
   }
   if (!GetExposure().IsExposed(id.c_str()))
     return true;
-  CSkinModel& target = BuildTarget();
+  CSkinModel& target = GetModel();
   auto* group = new DataModel::CObjectsGroup();
   bool result = ReadObjectInfoAttributes(group->GetWritableInfo(), attributes, "", m_log);
   const std::vector<std::string> ids = SplitList(attributes.GetValue("object_ids"));

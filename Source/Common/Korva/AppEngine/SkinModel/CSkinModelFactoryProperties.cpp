@@ -85,7 +85,7 @@ bool CSkinModelFactory::CreateProperty(const Attributes& attributes)
   }
   if (!GetExposure().IsExposed(id.c_str()))
     return true;
-  CSkinModel& target = BuildTarget();
+  CSkinModel& target = GetModel();
   auto* property = new DataModel::Objects::CCaptureCustomProperty(target.GetCustomPropertyInitFactory());
   const bool described = ReadObjectInfoAttributes(property->GetWritableInfo(), attributes, "", m_log);
   (void)target.AddCustomProperty(id.c_str(), static_cast<DataModel::ICaptureCustomProperty*>(property),
@@ -110,7 +110,7 @@ bool CSkinModelFactory::CreateSelector(const Attributes& attributes, const char*
   if (!GetExposure().IsExposed(id.c_str()))
     return true;
   auto* selector = new Selector();
-  CSkinModel& target = BuildTarget();
+  CSkinModel& target = GetModel();
   if (!add(target, id.c_str(), selector))
     return false;
   target.AddDisconnectHandler(selector, 0);
@@ -146,7 +146,7 @@ bool CSkinModelFactory::ExposeSelectedIndexParam(Selector& selector, const Attri
   info.SetDefault(0.0);
   info.SetType(DataModel::Objects::kInteger);
   const bool added =
-      BuildTarget().AddParam(indexId.c_str(), static_cast<DataModel::ICaptureParam*>(param), &GetExposure(), kOwned);
+      GetModel().AddParam(indexId.c_str(), static_cast<DataModel::ICaptureParam*>(param), &GetExposure(), kOwned);
   return described && added;
 }
 
@@ -222,7 +222,7 @@ bool CSkinModelFactory::CreateConstParamSelector(const Attributes& attributes)
   info.SetMax(1.0);
   info.SetDefault(0.0);
   info.SetType(DataModel::Objects::kBoolean);
-  const bool added = BuildTarget().AddConstParam(
+  const bool added = GetModel().AddConstParam(
       validId.c_str(), static_cast<const DataModel::IConstCaptureParam*>(valid), &GetExposure(), kOwned);
   return made && described && added;
 }

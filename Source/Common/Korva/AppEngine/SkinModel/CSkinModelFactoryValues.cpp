@@ -142,7 +142,7 @@ bool CSkinModelFactory::CreateParam(const Attributes& attributes)
   param->SetClip(std::strcmp(TextOf(attributes, "clip_value"), "false") != 0);
   const bool described = ReadParamInfoAttributes(param->GetWritableInfo(), attributes, "");
   param->SetValue(param->GetInfo().GetDefault());
-  if (!BuildTarget().AddParam(id.c_str(), param, &GetExposure(), kOwned))
+  if (!GetModel().AddParam(id.c_str(), param, &GetExposure(), kOwned))
     return false;
   RecordValueObjectFlags(attributes, id.c_str());
   if (!described)
@@ -158,7 +158,7 @@ void CSkinModelFactory::ConnectValueChangedScript(DataModel::Objects::CCapturePa
   Core::ICommand* command = CompileScript(script, id);
   if (command == nullptr)
     return;
-  CSkinModel& target = BuildTarget();
+  CSkinModel& target = GetModel();
   target.AddOwnedObject(new CoreUtilities::TDestroyAdapter<Core::ICommand>(command));
   target.AddDisconnectHandler(new CEventConnector(param.GetValueChangedEvent(), *command), kOwned);
 }
@@ -182,7 +182,7 @@ bool CSkinModelFactory::CreateFormulaParam(const Attributes& attributes)
     return true;
   auto* param = new CFormulaParam(formula.release());
   const bool described = ReadParamInfoAttributes(param->GetWritableInfo(), attributes, "");
-  if (!BuildTarget().AddConstParam(id.c_str(), static_cast<ParamForms::ConstWrapper*>(param), &GetExposure(), kOwned))
+  if (!GetModel().AddConstParam(id.c_str(), static_cast<ParamForms::ConstWrapper*>(param), &GetExposure(), kOwned))
     return false;
   RecordValueObjectFlags(attributes, id.c_str());
   QueueFormulaVariables(*param);
@@ -203,10 +203,10 @@ bool CSkinModelFactory::CreateParamAnimator(const Attributes& attributes)
   (void)ReadObjectInfoAttributes(animator->GetWritableInfo(), attributes, "", m_log);
   if (!IsEmptyAttribute(attributes, "type"))
     animator->SetTypeOverride(ParamTypeOf(TextOf(attributes, "type")));
-  if (!BuildTarget().AddParam(id.c_str(), static_cast<ParamForms::Wrapper*>(animator), &GetExposure(), kOwned))
+  if (!GetModel().AddParam(id.c_str(), static_cast<ParamForms::Wrapper*>(animator), &GetExposure(), kOwned))
     return false;
   RecordValueObjectFlags(attributes, id.c_str());
-  BuildTarget().AddPausable(animator, 0);
+  GetModel().AddPausable(animator, 0);
   using DataModel::Objects::CCaptureParamAnimation;
   AddLinkCommand(new TConnectByRefCommand<CCaptureParamAnimation, DataModel::ICaptureParam>(
       GetObjects(), animator, &CCaptureParamAnimation::Connect, TextOf(attributes, "param_id")));
@@ -232,7 +232,7 @@ bool CSkinModelFactory::CreateCurve(const Attributes& attributes)
   const bool yRead = ReadParamInfoAttributes(info.GetYInfo(), attributes, "y_");
   curve->SetValue(Math::CConstantFunction(info.GetYInfo().GetDefault()));
   const bool added =
-      BuildTarget().AddCurve(id.c_str(), static_cast<DataModel::ICaptureCurve*>(curve), &GetExposure(), kOwned);
+      GetModel().AddCurve(id.c_str(), static_cast<DataModel::ICaptureCurve*>(curve), &GetExposure(), kOwned);
   RecordValueObjectFlags(attributes, id.c_str());
   return described && xRead && yRead && added;
 }
@@ -258,7 +258,7 @@ bool CSkinModelFactory::CreateFormulaCurve(const Attributes& attributes)
   DataModel::Objects::CCurveInfo& info = curve->GetWritableInfo();
   const bool xRead = ReadParamInfoAttributes(info.GetXInfo(), attributes, "x_");
   const bool yRead = ReadParamInfoAttributes(info.GetYInfo(), attributes, "y_");
-  if (!BuildTarget().AddConstCurve(id.c_str(), static_cast<CurveForms::ConstWrapper*>(curve), &GetExposure(), kOwned))
+  if (!GetModel().AddConstCurve(id.c_str(), static_cast<CurveForms::ConstWrapper*>(curve), &GetExposure(), kOwned))
     return false;
   RecordValueObjectFlags(attributes, id.c_str());
   QueueFormulaVariables(*curve);
@@ -314,7 +314,7 @@ bool CSkinModelFactory::ExposePausedParam(History& history, const Attributes& at
   info.SetDefault(history.IsPaused() ? 1.0 : 0.0);
   info.SetType(DataModel::Objects::kBoolean);
   const bool added =
-      BuildTarget().AddParam(pausedId.c_str(), static_cast<DataModel::ICaptureParam*>(param), &GetExposure(), kOwned);
+      GetModel().AddParam(pausedId.c_str(), static_cast<DataModel::ICaptureParam*>(param), &GetExposure(), kOwned);
   return described && added;
 }
 
@@ -324,7 +324,7 @@ bool CSkinModelFactory::ExposePausedParam(History& history, const Attributes& at
 template <class IConstX>
 bool CSkinModelFactory::AddConstWithDisconnect(const char* id, const IConstX* object, Core::IDisconnect* disconnect)
 {
-  CSkinModel& target = BuildTarget();
+  CSkinModel& target = GetModel();
   bool added = false;
   if constexpr (std::is_same_v<IConstX, IConstCaptureParam>)
     added = target.AddConstParam(id, object, &GetExposure(), kOwned);
@@ -384,7 +384,7 @@ bool CSkinModelFactory::CreateSurface(const Attributes& attributes)
   const bool zRead = ReadParamInfoAttributes(info.GetZInfo(), attributes, "z_");
   surface->SetValue(Math::CConstantBinaryFunction(info.GetZInfo().GetDefault()));
   const bool added =
-      BuildTarget().AddSurface(id.c_str(), static_cast<DataModel::ICaptureSurface*>(surface), &GetExposure(), kOwned);
+      GetModel().AddSurface(id.c_str(), static_cast<DataModel::ICaptureSurface*>(surface), &GetExposure(), kOwned);
   RecordValueObjectFlags(attributes, id.c_str());
   return described && xRead && yRead && zRead && added;
 }
@@ -413,7 +413,7 @@ bool CSkinModelFactory::CreateFormulaSurface(const Attributes& attributes)
   const bool xRead = ReadParamInfoAttributes(info.GetXInfo(), attributes, "x_");
   const bool yRead = ReadParamInfoAttributes(info.GetYInfo(), attributes, "y_");
   const bool zRead = ReadParamInfoAttributes(info.GetZInfo(), attributes, "z_");
-  if (!BuildTarget().AddConstSurface(id.c_str(), static_cast<SurfaceForms::ConstWrapper*>(surface), &GetExposure(),
+  if (!GetModel().AddConstSurface(id.c_str(), static_cast<SurfaceForms::ConstWrapper*>(surface), &GetExposure(),
                                      kOwned))
     return false;
   RecordValueObjectFlags(attributes, id.c_str());
@@ -472,7 +472,7 @@ bool CSkinModelFactory::CreateString(const Attributes& attributes)
   string->SetValue(string->GetInfo().GetDefault());
   // A refused identifier is reported by the dictionary; the result is the
   // description's alone.
-  (void)BuildTarget().AddString(id.c_str(), static_cast<DataModel::ICaptureString*>(string), &GetExposure(), kOwned);
+  (void)GetModel().AddString(id.c_str(), static_cast<DataModel::ICaptureString*>(string), &GetExposure(), kOwned);
   RecordValueObjectFlags(attributes, id.c_str());
   return described;
 }
