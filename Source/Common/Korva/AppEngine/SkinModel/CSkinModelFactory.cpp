@@ -366,6 +366,7 @@ void CSkinModelFactory::CleanBuildState()
   m_collections.clear();
   m_currentCollection = nullptr;
   m_currentForEach = nullptr;
+  m_recordedAttributes.reset();
   m_preLink.clear();
   m_initialCount.clear();
   m_link.clear();

@@ -47,6 +47,7 @@ class CSkinParser;
 class IAppObjectsDictionary;
 class IAppScriptEngine;
 class IAppScriptEngineFactory;
+class IParsedTemplate;
 
 // Builds a skin model from the MODEL vocabulary of a skin or model document:
 // the element handlers of both parse passes, the state they share while a
@@ -346,6 +347,14 @@ private:
 
   // Collections (CSkinModelFactoryCollections.cpp).
   void RegisterCollectionHandlers();
+  // The pre-pass records the content and replays it with the generic item
+  // identifier "<id>[]" (and, with preprocess_all, every index below
+  // max_count), so that what items name reaches the exposure.
+  void RegisterCollectionPrePassHandlers();
+  bool PreStartCollection(const Containers::IConstNamedAttributes& attributes);
+  bool PreEndCollection();
+  bool PreEndForEach();
+  bool ReplayContent(IParsedTemplate& content, const Containers::IConstNamedAttributes& parameters);
   bool StartCollection(const Containers::IConstNamedAttributes& attributes);
   bool EndCollection();
   bool StartForEach(const Containers::IConstNamedAttributes& attributes);
@@ -461,6 +470,8 @@ private:
   CForEachSkinCollection* m_currentForEach = nullptr;    // owned by the model
   std::vector<CSkinCollectionBase*> m_collections;      // of this build, owned by the model
   int m_collectionImportFlags = 1;
+  // The attributes of the collection the pre-pass records, if any.
+  std::unique_ptr<Containers::CNamedAttributes> m_recordedAttributes;
   bool m_prePassDone = false;
   bool m_skipStoring = false;
   bool m_enableAfterBuild = true;

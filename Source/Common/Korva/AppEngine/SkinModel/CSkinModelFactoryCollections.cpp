@@ -11,10 +11,13 @@
 #include "Korva/AppEngine/SkinParser/CSkinParseScope.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/AppEngine/SkinParser/IParsedTemplate.h"
+#include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
+#include "Korva/Core/IMessageLog.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -224,5 +227,97 @@ void CSkinModelFactory::RegisterCollectionHandlers()
   parser.AddEndElementHandler("COLLECTION", new CEnd(this, &CSkinModelFactory::EndCollection));
   parser.AddStartElementHandler("FOREACH", new CStart(this, &CSkinModelFactory::StartForEach));
   parser.AddEndElementHandler("FOREACH", new CEnd(this, &CSkinModelFactory::EndForEach));
+}
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+std::string ItemParameterName(const Attributes& attributes, const char* suffix)
+{
+  const char* itemName = attributes.GetValue("item_name");
+  return std::string(itemName != nullptr ? itemName : "item") + suffix;
+}
+} // namespace
+
+bool CSkinModelFactory::PreStartCollection(const Attributes& attributes)
+{
+  // A nested collection is part of the outer content and is read when that
+  // content is replayed.
+  if (m_recordedAttributes != nullptr)
+    return true;
+  m_recordedAttributes = std::make_unique<Containers::CNamedAttributes>(attributes);
+  m_parser->StartRecording(nullptr);
+  const std::string id = TextOf(attributes, "id");
+  const bool exposed = ReadBoolAttribute(attributes, "exposed");
+  if (!id.empty() && (exposed || ReadBoolAttribute(attributes, "persistent")))
+  {
+    const std::string countId = id + ".count";
+    GetExposure().Add(countId.c_str());
+    if (exposed)
+      GetExportList().Add(countId.c_str());
+  }
+  return true;
+}
+
+bool CSkinModelFactory::ReplayContent(IParsedTemplate& content, const Containers::IConstNamedAttributes& parameters)
+{
+  const std::unique_ptr<IParsedTemplateInstance> instance(content.Instantiate(parameters, m_parser));
+  return instance != nullptr && instance->Play();
+}
+
+bool CSkinModelFactory::PreEndCollection()
+{
+  std::unique_ptr<IParsedTemplate> content(m_parser->StopRecording(nullptr));
+  const std::unique_ptr<Containers::CNamedAttributes> attributes(std::move(m_recordedAttributes));
+  if (content == nullptr || attributes == nullptr)
+    return true;
+  const std::string generic = std::string(TextOf(*attributes, "id")) + "[]";
+  const std::string idName = ItemParameterName(*attributes, "_id");
+  const std::string indexName = ItemParameterName(*attributes, "_index");
+  const int maxCount = ReadIntAttribute(*attributes, "max_count", -1);
+  const bool all = std::string(TextOf(*attributes, "preprocess_all")) == "true";
+  if (maxCount < 0 && all && m_log != nullptr)
+    m_log->AddMessage(Core::IMessageLog::kWarning,
+                      (std::string(m_parser->GetCurrentElementName()) +
+                       ": static requires valid finite max_count value. directive ignored")
+                          .c_str(),
+                      0);
+  Containers::CNamedAttributes parameters;
+  parameters.SetValue(idName.c_str(), generic.c_str());
+  parameters.SetValue(indexName.c_str(), "0");
+  bool result = ReplayContent(*content, parameters);
+  // The content's identifiers may depend on the index: every index then.
+  if (all)
+    for (int index = 0; index < std::min(maxCount, CSkinCollectionBase::kMaxCount); ++index)
+    {
+      parameters.SetValue(indexName.c_str(), std::to_string(index).c_str());
+      result = ReplayContent(*content, parameters) && result;
+    }
+  return result;
+}
+
+bool CSkinModelFactory::PreEndForEach()
+{
+  std::unique_ptr<IParsedTemplate> content(m_parser->StopRecording(nullptr));
+  const std::unique_ptr<Containers::CNamedAttributes> attributes(std::move(m_recordedAttributes));
+  if (content == nullptr || attributes == nullptr)
+    return true;
+  const std::string idName = ItemParameterName(*attributes, "_id");
+  Containers::CNamedAttributes parameters;
+  parameters.SetValue(idName.c_str(), (std::string(TextOf(*attributes, "id")) + "[]").c_str());
+  parameters.SetValue(ItemParameterName(*attributes, "_index").c_str(), "0");
+  ForEachListed(TextOf(*attributes, "collection_id"), [&](const std::string& source) {
+    parameters.SetValue((source + "_" + idName).c_str(), (source + "[]").c_str());
+  });
+  return ReplayContent(*content, parameters);
+}
+
+void CSkinModelFactory::RegisterCollectionPrePassHandlers()
+{
+  CSkinParser& parser = *m_parser;
+  for (const char* name : {"COLLECTION", "FOREACH"})
+    parser.AddStartElementHandler(name, new CStart(this, &CSkinModelFactory::PreStartCollection));
+  parser.AddEndElementHandler("COLLECTION", new CEnd(this, &CSkinModelFactory::PreEndCollection));
+  parser.AddEndElementHandler("FOREACH", new CEnd(this, &CSkinModelFactory::PreEndForEach));
 }
 } // namespace Korva::AppEngine

@@ -108,6 +108,29 @@ TEST_F(CSkinModelFactoryCollectionsTest, AnItemThatFailsIsRemovedAndTheCountStop
   EXPECT_NE(std::find(errors.begin(), errors.end(), "c[1]: the collection item could not be built."), errors.end());
 }
 
+TEST_F(CSkinModelFactoryCollectionsTest, ThePrePassExposesWhatItemsNameInItsGenericForm)
+{
+  CSkinModelFactory factory(&log, &parser, &model, nullptr);
+  ASSERT_TRUE(factory.ParseModelText("<MODEL>"
+                                     "<COLLECTION id='c' count='3'>"
+                                     "<PARAM id='$item_id$.gain' max='1' persistent='true'/>"
+                                     "<PARAM id='$item_id$.unused' max='1'/>"
+                                     "</COLLECTION>"
+                                     "<COLLECTION id='d' count='2' max_count='2' preprocess_all='true'>"
+                                     "<PARAM id='d$item_index$' max='1'/>"
+                                     "</COLLECTION>"
+                                     "<PARAM id='out' max='1'/>"
+                                     "<PARAM_LINK from='d1' to='out'/>"
+                                     "</MODEL>",
+                                     true))
+      << ::testing::PrintToString(Errors());
+  EXPECT_TRUE(model.GetExposure().IsExposed("c[].gain"));
+  for (const char* id : {"c[0].gain", "c[2].gain", "d1"})
+    EXPECT_TRUE(Has(id)) << id;
+  EXPECT_FALSE(Has("c[0].unused")) << "named by nobody";
+  EXPECT_FALSE(Has("d0"));
+}
+
 TEST_F(CSkinModelFactoryCollectionsTest, MissingIdentifiersAreReported)
 {
   EXPECT_FALSE(Build("<COLLECTION><PARAM id='x'/></COLLECTION><FOREACH id='e'><PARAM id='y'/></FOREACH>"));
