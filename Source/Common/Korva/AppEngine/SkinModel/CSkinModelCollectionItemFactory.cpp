@@ -17,14 +17,23 @@ std::vector<std::string> NamesOf(const IAppObjectsDictionary& objects)
 }
 } // namespace
 
+std::atomic<int> CSkinModelCollectionItem::s_live{0};
+
 CSkinModelCollectionItem::CSkinModelCollectionItem(CSkinModel& target, const char* id)
     : m_target(target), m_id(id != nullptr ? id : ""), m_invoker(target.GetThreadInvoker()),
       m_model(target.GetTimerProvider(), &m_invoker, target.GetCustomPropertyInitFactory(), nullptr)
 {
   m_model.SetName(m_id.c_str());
+  s_live.fetch_add(1, std::memory_order_relaxed);
 }
 
-CSkinModelCollectionItem::~CSkinModelCollectionItem() { Disconnect(); }
+CSkinModelCollectionItem::~CSkinModelCollectionItem()
+{
+  Disconnect();
+  s_live.fetch_sub(1, std::memory_order_relaxed);
+}
+
+int CSkinModelCollectionItem::GetLiveCount() { return s_live.load(std::memory_order_relaxed); }
 
 Runtime::IDynamicObject* CSkinModelCollectionItem::GetObject(const char* name)
 {
@@ -97,6 +106,8 @@ bool CSkinModelCollectionItemFactory::BuildItem(int index, const char* id,
 {
   if (index < 0 || index >= GetCount() || m_content == nullptr)
     return false;
+  if (CSkinModelCollectionItem::GetLiveCount() >= CSkinModelCollectionItem::kMaxLiveItems)
+    return false; // the collection reports the item it could not build
   auto item = std::make_unique<CSkinModelCollectionItem>(m_target, id);
   m_parser.ResetScope();
   if (m_scope != nullptr)

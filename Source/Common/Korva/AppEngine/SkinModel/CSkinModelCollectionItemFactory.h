@@ -7,6 +7,7 @@
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/System/CCancellableThreadInvoker.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,12 +36,19 @@ public:
   void Disconnect() override;
   CSkinModel& GetModel() { return m_model; }
 
+  // Items alive in the process. Counts come from documents, and an item's
+  // content may hold collections of its own: the product of nested counts
+  // is bounded by refusing items beyond kMaxLiveItems.
+  static constexpr int kMaxLiveItems = 65536;
+  static int GetLiveCount();
+
 private:
   CSkinModel& m_target; // not owned
   std::string m_id;
   System::CCancellableThreadInvoker m_invoker;
   CSkinModel m_model;
   bool m_published = true;
+  static std::atomic<int> s_live;
 };
 
 // Builds the model items of a COLLECTION or FOREACH from the content it
