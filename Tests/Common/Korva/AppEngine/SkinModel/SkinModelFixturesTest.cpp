@@ -65,6 +65,8 @@ TEST_P(SkinModelFixtures, LogExactlyTheirGoldenMessages)
   EXPECT_EQ(logged, ReadFile(base + ".log"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, SkinModelFixtures, ::testing::Values("values", "actions", "selectors", "groups"));
+INSTANTIATE_TEST_SUITE_P(Families, SkinModelFixtures,
+                         ::testing::Values("values", "actions", "selectors", "groups", "collections",
+                                           "collection-items"));
 } // namespace
 } // namespace Korva::AppEngine
