@@ -48,6 +48,7 @@ class IAppObjectsDictionary;
 class IAppScriptEngine;
 class IAppScriptEngineFactory;
 class IParsedTemplate;
+class ISkinCollectionItemFactory;
 
 // Builds a skin model from the MODEL vocabulary of a skin or model document:
 // the element handlers of both parse passes, the state they share while a
@@ -151,6 +152,19 @@ public:
   // text. An unreadable file or a short read logs "Failed to open file
   // '<path>'" (resp. "Failed to load file '<path>'") and leaves text null.
   static bool LoadFileText(const char* path, std::unique_ptr<char[]>& text, Core::IMessageLog* log);
+
+  // For the GUI element handler, which reads COLLECTION and FOREACH of a
+  // skin's widgets with these start handlers and makes GUI items: the
+  // import flags of the collection element read last, and the hand-over of
+  // its item factory to the current collection of the kind (taken over;
+  // destroyed when there is none). Both return true.
+  int GetCollectionImportFlags() const { return m_collectionImportFlags; }
+  bool SetPendingCollectionItemFactory(ISkinCollectionItemFactory* factory);
+  bool SetPendingForEachItemFactory(ISkinCollectionItemFactory* factory);
+  // The start handlers of COLLECTION and FOREACH (their content is then
+  // recorded until the element ends).
+  bool StartCollection(const Containers::IConstNamedAttributes& attributes);
+  bool StartForEach(const Containers::IConstNamedAttributes& attributes);
 
   // The passes over a model document.
   bool PreParseModel(const char* path);
@@ -355,9 +369,7 @@ private:
   bool PreEndCollection();
   bool PreEndForEach();
   bool ReplayContent(IParsedTemplate& content, const Containers::IConstNamedAttributes& parameters);
-  bool StartCollection(const Containers::IConstNamedAttributes& attributes);
   bool EndCollection();
-  bool StartForEach(const Containers::IConstNamedAttributes& attributes);
   bool EndForEach();
   // Ends the recording; its content becomes current's item factory (or is
   // dropped when there is no current collection of the element's kind).

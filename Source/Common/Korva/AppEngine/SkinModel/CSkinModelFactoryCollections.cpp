@@ -206,6 +206,24 @@ bool CSkinModelFactory::EndCollectionElement(CSkinCollectionBase*& current)
   return true;
 }
 
+bool CSkinModelFactory::SetPendingCollectionItemFactory(ISkinCollectionItemFactory* factory)
+{
+  std::unique_ptr<ISkinCollectionItemFactory> owned(factory);
+  if (m_currentCollection != nullptr)
+    m_currentCollection->SetItemFactory(owned.release());
+  m_currentCollection = nullptr;
+  return true;
+}
+
+bool CSkinModelFactory::SetPendingForEachItemFactory(ISkinCollectionItemFactory* factory)
+{
+  std::unique_ptr<ISkinCollectionItemFactory> owned(factory);
+  if (m_currentForEach != nullptr)
+    m_currentForEach->SetItemFactory(owned.release());
+  m_currentForEach = nullptr;
+  return true;
+}
+
 bool CSkinModelFactory::EndCollection()
 {
   CSkinCollectionBase* current = m_currentCollection;

@@ -3,6 +3,7 @@
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
 #include "Korva/AppEngine/SkinModel/TConnectCommand.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
+#include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/ICollection.h"
 
@@ -140,6 +141,52 @@ TEST_F(CSkinModelFactoryCollectionsTest, MissingIdentifiersAreReported)
   ASSERT_GE(errors.size(), 2u);
   EXPECT_EQ(std::vector<std::string>(errors.begin(), errors.begin() + 2), expected);
   EXPECT_FALSE(Has("x")) << "the content of a collection that was not made is dropped";
+}
+} // namespace
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// What the GUI side of a skin does with the same start handler: its own
+// item factory for the collection that was just read.
+class CCountingItemFactory : public ISkinCollectionItemFactory
+{
+public:
+  explicit CCountingItemFactory(int& alive) : m_alive(alive) { ++m_alive; }
+  ~CCountingItemFactory() override { --m_alive; }
+  int GetCount() const override { return 0; }
+  void BeginUpdate() override {}
+  void Grow(int) override {}
+  bool CreateItem(int, const char*, const Containers::IConstNamedAttributes&) override { return true; }
+  bool CreateGenericItem(int, const char*, const Containers::IConstNamedAttributes&) override { return true; }
+  DataModel::ICollectionItem* TakeItem(int) override { return nullptr; }
+  DataModel::ICollectionItem* GetItem(int) override { return nullptr; }
+  void Shrink(int) override {}
+  void EndUpdate(bool) override {}
+  ISkinModel* GetModel() override { return nullptr; }
+
+private:
+  int& m_alive;
+};
+
+TEST_F(CSkinModelFactoryCollectionsTest, APendingItemFactoryGoesToTheCollectionJustStartedOrIsDestroyed)
+{
+  CSkinModelFactory factory(&log, &parser, &model, nullptr);
+  Containers::CNamedAttributes attributes;
+  attributes.SetValue("id", "c");
+  attributes.SetValue("import_templates", "true");
+  attributes.SetValue("import_variables", "0");
+  ASSERT_TRUE(factory.StartCollection(attributes));
+  EXPECT_EQ(factory.GetCollectionImportFlags(), 1 | 4);
+  int alive = 0;
+  EXPECT_TRUE(factory.SetPendingCollectionItemFactory(new CCountingItemFactory(alive)));
+  auto* collection = GetTypedObject<DataModel::IConstCollection>(model.GetObjects(), "c", false);
+  ASSERT_NE(collection, nullptr);
+  EXPECT_EQ(alive, 1) << "taken by the collection";
+  EXPECT_TRUE(factory.SetPendingForEachItemFactory(new CCountingItemFactory(alive)));
+  EXPECT_EQ(alive, 1) << "no FOREACH is current: destroyed";
+  model.Clear();
+  EXPECT_EQ(alive, 0);
 }
 } // namespace
 } // namespace Korva::AppEngine
