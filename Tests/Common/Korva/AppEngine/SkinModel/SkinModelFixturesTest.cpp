@@ -67,6 +67,6 @@ TEST_P(SkinModelFixtures, LogExactlyTheirGoldenMessages)
 
 INSTANTIATE_TEST_SUITE_P(Families, SkinModelFixtures,
                          ::testing::Values("values", "actions", "selectors", "groups", "collections",
-                                           "collection-items"));
+                                           "collection-items", "links", "links-ends"));
 } // namespace
 } // namespace Korva::AppEngine
