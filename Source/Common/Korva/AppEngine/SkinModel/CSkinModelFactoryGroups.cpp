@@ -63,6 +63,11 @@ bool CSkinModelFactory::CreateGroup(const Attributes& attributes)
   CSkinModel& target = GetModel();
   auto* group = new DataModel::CObjectsGroup();
   bool result = ReadObjectInfoAttributes(group->GetWritableInfo(), attributes, "", m_log);
+  // A group the dictionary refuses (its identifier taken) stays with the
+  // model, empty: members given to it would outlive their entries, which
+  // the model deletes before the objects it owns.
+  if (!target.AddObjectsGroup(id.c_str(), group, &GetExposure(), 1))
+    return false;
   const std::vector<std::string> ids = SplitList(attributes.GetValue("object_ids"));
   const std::vector<std::string> aliases = SplitList(attributes.GetValue("object_aliases"));
   for (size_t i = 0; i < ids.size(); ++i)
@@ -92,7 +97,6 @@ bool CSkinModelFactory::CreateGroup(const Attributes& attributes)
     target.AddDisconnectHandler(listener, 1);
     AddLinkCommand(new CConnectGroupListener(*listener));
   }
-  (void)target.AddObjectsGroup(id.c_str(), group, &GetExposure(), 1);
   RecordValueObjectFlags(attributes, id.c_str());
   return result;
 }

@@ -136,6 +136,15 @@ TEST_F(CSkinModelFactoryGroupsTest, AnEmptyAliasIsReportedAndTheMemberKeepsItsNa
   EXPECT_EQ(errors[1], "Cannot create group, id field is empty.");
 }
 
+TEST_F(CSkinModelFactoryGroupsTest, AGroupWhoseIdentifierIsTakenStaysEmpty)
+{
+  EXPECT_FALSE(Build("<GROUP id='g' object_ids='pan'/><GROUP id='g' object_ids='gain_1;gain_*'/>"));
+  EXPECT_TRUE(Holds(Group("g"), "pan"));
+  EXPECT_FALSE(Holds(Group("g"), "gain_1"));
+  // The refused group is deleted after the entries: it must hold none of them.
+  model.Clear();
+}
+
 TEST_F(CSkinModelFactoryGroupsTest, InlineScriptsAreNumberedPerFileAndPlacedAtTheirLines)
 {
   ASSERT_TRUE(Build("\n<SCRIPT script='a()'/>\n\n<SCRIPT src='ignored.as' script='b()'/>"
