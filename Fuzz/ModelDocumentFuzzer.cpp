@@ -5,12 +5,18 @@
 // with the fatal message; a load that succeeds has run the build to its end
 // (state cleaned, model enabled) and made persistent only entries the
 // document declared persistent, and links that tie the caller's parameter to
-// itself leave it within its range after a write.
+// itself leave it within its range after a write. Every parameter and
+// string of a loaded model reads without fault, and a selector's index stays
+// within -1 and its list's length whatever is written to it. An OpenUrl
+// action the document runs never starts a program here: the opener only
+// checks that it is handed a web address.
 
 #include "FuzzCheck.h"
 
 #include <Korva/AppEngine/SkinModel/CSkinModel.h>
+#include <Korva/AppEngine/SkinModel/COpenUrlFunctionWrapperCommand.h>
 #include <Korva/AppEngine/SkinModel/CSkinModelFactory.h>
+#include <Korva/AppEngine/SkinModel/TConnectCommand.h>
 #include <Korva/AppEngine/SkinParser/CSkinParser.h>
 #include <Korva/Containers/IConstValueIterator.h>
 #include <Korva/CoreUtilities/CMemMessageLog.h>
@@ -20,6 +26,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 using namespace Korva;
@@ -35,6 +42,50 @@ int CountEntries(const Runtime::IConstDynamicObjectsDictionary& objects)
   return count;
 }
 
+bool CheckedOpener(const char* url)
+{
+  KORVA_FUZZ_CHECK(AppEngine::COpenUrlFunctionWrapperCommand::IsWebAddress(url));
+  return true;
+}
+
+bool EndsWith(const std::string& text, const char* end)
+{
+  const size_t length = std::strlen(end);
+  return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
+}
+
+// Reads every parameter and string of the model; writes out-of-range values
+// to each selector index.
+void ReadEverything(AppEngine::CSkinModel& model)
+{
+  std::vector<std::string> names;
+  const std::unique_ptr<Containers::IConstValueIterator<const char*>> iterator(model.GetObjects().CreateNamesIterator());
+  for (iterator->Start(); !iterator->IsDone(); iterator->Next())
+    names.emplace_back(iterator->GetCurrent());
+  for (const std::string& name : names)
+  {
+    if (auto* param = AppEngine::GetTypedObject<DataModel::IConstCaptureParam>(model.GetObjects(), name.c_str(), false))
+    {
+      (void)param->GetValue();
+      delete[] param->GetValueAsText();
+    }
+    if (auto* string = AppEngine::GetTypedObject<DataModel::IConstCaptureString>(model.GetObjects(), name.c_str(), false))
+      KORVA_FUZZ_CHECK(string->GetValue() != nullptr);
+    if (!EndsWith(name, ".selected_index"))
+      continue;
+    auto* index = AppEngine::GetTypedObject<DataModel::ICaptureParam>(model.GetObjects(), name.c_str(), false);
+    if (index == nullptr)
+      continue;
+    const double max = index->GetInfo().GetMax();
+    for (double written : {1e9, -1e9, 1.0})
+    {
+      index->SetValue(written);
+      // The stored index is -1..count, and count is at most the list's n = max + 1.
+      KORVA_FUZZ_CHECK(index->GetValue() >= -1.0 && index->GetValue() <= max + 1.0);
+    }
+  }
+}
+
 bool Logged(const CoreUtilities::CMemMessageLog& log, const char* text)
 {
   for (int i = 0; i < log.GetMessageCount(); ++i)
@@ -46,6 +97,7 @@ bool Logged(const CoreUtilities::CMemMessageLog& log, const char* text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+  AppEngine::COpenUrlFunctionWrapperCommand::SetProcessOpener(&CheckedOpener);
   const std::string document(reinterpret_cast<const char*>(data), size);
   if (document.find('\0') != std::string::npos)
     return 0;
@@ -81,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   gain.SetValue(0.7);
   KORVA_FUZZ_CHECK(gain.GetValue() >= 0.0 && gain.GetValue() <= 1.0);
   KORVA_FUZZ_CHECK(model.IsEnabled());
+  ReadEverything(model);
   KORVA_FUZZ_CHECK(!factory.IsPrePassDone());
   if (model.GetPersistentObjects().GetObject("gain") != nullptr)
     KORVA_FUZZ_CHECK(document.find("gain") != std::string::npos || document.find('*') != std::string::npos ||

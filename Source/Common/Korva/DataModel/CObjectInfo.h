@@ -41,6 +41,9 @@ public:
 
   // Stores metadata itself (no clone), owned or borrowed; notifies.
   void AttachMetadata(const CMetadata* metadata, bool owned);
+  // The same without notifying, for an owner that notifies once after a
+  // series of changes.
+  void StoreMetadataSilently(const CMetadata* metadata, bool owned) { delete ReplaceMetadata(metadata, owned); }
 
 protected:
   // Copies name, description and a metadata clone without notifying. Returns

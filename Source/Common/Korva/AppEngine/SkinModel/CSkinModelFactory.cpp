@@ -1,4 +1,5 @@
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
+#include "Korva/AppEngine/SkinModel/CSkinCollection.h"
 
 #include "Korva/AppEngine/Attributes/ModelAttributeValues.h"
 #include "Korva/AppEngine/Attributes/ObjectInfoAttributes.h"
@@ -213,6 +214,12 @@ void CSkinModelFactory::RegisterElementHandlers()
   for (const char* name : {"PERSISTENT_PARAMS", "PERSISTENT_OBJECTS"})
     parser.AddStartElementHandler(name, new CStart(this, &CSkinModelFactory::AddPersistentObjects));
   parser.AddStartElementHandler("EXPOSED_OBJECTS", new CStart(this, &CSkinModelFactory::AddExposedObjects));
+  RegisterValueHandlers();
+  RegisterActionHandlers();
+  RegisterPropertyHandlers();
+  RegisterGroupHandlers();
+  RegisterScriptHandlers();
+  RegisterCollectionHandlers();
   RegisterLinkHandlers();
 }
 
@@ -308,6 +315,8 @@ bool CSkinModelFactory::BuildModel()
   if (m_target == nullptr || m_skipStoring)
   {
     Info(kPreCompileCollectionsStage);
+    for (CSkinCollectionBase* collection : m_collections)
+      result = collection->Precompile() && result;
     if (m_target == nullptr && m_model->PeekScriptEngine() != nullptr)
     {
       Info(kPreCompileScriptStage);
@@ -317,6 +326,10 @@ bool CSkinModelFactory::BuildModel()
 
   if (!m_skipStoring)
   {
+    for (CSkinCollectionBase* collection : m_collections)
+      collection->DisconnectGenericItem();
+    for (CSkinCollectionBase* collection : m_collections)
+      collection->DeleteGenericItem();
     Info(kStoringStage);
     StoreObjectsInformation();
     result = BuildScripts() && result;
@@ -350,6 +363,10 @@ void CSkinModelFactory::CleanBuildState()
   m_persistence.Clear();
   m_prePassDone = false;
   m_scriptSections.clear();
+  m_collections.clear();
+  m_currentCollection = nullptr;
+  m_currentForEach = nullptr;
+  m_recordedAttributes.reset();
   m_preLink.clear();
   m_initialCount.clear();
   m_link.clear();

@@ -15,6 +15,7 @@
 
 namespace Korva::Core {
 class ICapture;
+class IDisconnect;
 class IEnable;
 class IRefreshTime;
 } // namespace Korva::Core
@@ -30,18 +31,24 @@ class TNFunctionsAggregate;
 } // namespace Korva::Math
 
 namespace Korva::DataModel::Objects {
+class CCaptureParam;
 class CParamDataToText;
 class CParamInfo;
 class IParamInfo;
 } // namespace Korva::DataModel::Objects
 
 namespace Korva::AppEngine {
+class CForEachSkinCollection;
 class CModelState;
+class CSkinCollection;
+class CSkinCollectionBase;
 class CSkinModel;
 class CSkinParser;
 class IAppObjectsDictionary;
 class IAppScriptEngine;
 class IAppScriptEngineFactory;
+class IParsedTemplate;
+class ISkinCollectionItemFactory;
 
 // Builds a skin model from the MODEL vocabulary of a skin or model document:
 // the element handlers of both parse passes, the state they share while a
@@ -102,6 +109,9 @@ public:
 
   void SetTargetOverride(CSkinModel* target);
   CSkinModel* GetTargetOverride() const { return m_target; }
+  // The model the handlers add their objects to: with a target override
+  // (an item) it is the item's own, whose objects the build then publishes
+  // into the target, so that an item's objects go with the item.
   CSkinModel& GetModel() const { return *m_model; }
   CSkinParser& GetParser() const { return *m_parser; }
   // The dictionary every deferred connection searches, and the sets the
@@ -137,6 +147,24 @@ public:
   // Forgets the per-build state: persistence set, pre-pass flag, script
   // sections, and the pre-link, initial-count and link commands unrun.
   void CleanBuildState();
+
+  // The whole file as a NUL-terminated text; an empty file gives an empty
+  // text. An unreadable file or a short read logs "Failed to open file
+  // '<path>'" (resp. "Failed to load file '<path>'") and leaves text null.
+  static bool LoadFileText(const char* path, std::unique_ptr<char[]>& text, Core::IMessageLog* log);
+
+  // For the GUI element handler, which reads COLLECTION and FOREACH of a
+  // skin's widgets with these start handlers and makes GUI items: the
+  // import flags of the collection element read last, and the hand-over of
+  // its item factory to the current collection of the kind (taken over;
+  // destroyed when there is none). Both return true.
+  int GetCollectionImportFlags() const { return m_collectionImportFlags; }
+  bool SetPendingCollectionItemFactory(ISkinCollectionItemFactory* factory);
+  bool SetPendingForEachItemFactory(ISkinCollectionItemFactory* factory);
+  // The start handlers of COLLECTION and FOREACH (their content is then
+  // recorded until the element ends).
+  bool StartCollection(const Containers::IConstNamedAttributes& attributes);
+  bool StartForEach(const Containers::IConstNamedAttributes& attributes);
 
   // The passes over a model document.
   bool PreParseModel(const char* path);
@@ -311,6 +339,106 @@ private:
   bool CreateStringLink(const Containers::IConstNamedAttributes& attributes);
   bool CreateStringMultiLink(const Containers::IConstNamedAttributes& attributes);
   bool CreatePropertyLink(const Containers::IConstNamedAttributes& attributes);
+
+  // Actions, triggers and timers (CSkinModelFactoryActions.cpp).
+  void RegisterActionHandlers();
+  bool CreateFunctionInvokeAction(const Containers::IConstNamedAttributes& attributes);
+  bool CreateAction(const Containers::IConstNamedAttributes& attributes);
+  bool CreateScriptAction(const Containers::IConstNamedAttributes& attributes);
+  bool CreateActionTrigger(const Containers::IConstNamedAttributes& attributes);
+  bool CreateTimer(const Containers::IConstNamedAttributes& attributes);
+  // script compiled by the target's (else the model's) engine, named name
+  // (may be null), at the parser's place; null without an engine, while
+  // storing is skipped, or when it does not compile (the engine reports).
+  Core::ICommand* CompileScript(const char* script, const char* name);
+
+  // Scripts (CSkinModelFactoryScripts.cpp).
+  void RegisterScriptHandlers();
+  bool ReadScriptElement(const Containers::IConstNamedAttributes& attributes);
+  bool ReadScriptObjectClass(const Containers::IConstNamedAttributes& attributes);
+  // "<path>#<n>", n counting the sections named after path in this build.
+  std::string NextScriptSectionName(const std::string& path);
+
+  // Collections (CSkinModelFactoryCollections.cpp).
+  void RegisterCollectionHandlers();
+  // The pre-pass records the content and replays it with the generic item
+  // identifier "<id>[]" (and, with preprocess_all, every index below
+  // max_count), so that what items name reaches the exposure.
+  void RegisterCollectionPrePassHandlers();
+  bool PreStartCollection(const Containers::IConstNamedAttributes& attributes);
+  bool PreEndCollection();
+  bool PreEndForEach();
+  bool ReplayContent(IParsedTemplate& content, const Containers::IConstNamedAttributes& parameters);
+  bool EndCollection();
+  bool EndForEach();
+  // Ends the recording; its content becomes current's item factory (or is
+  // dropped when there is no current collection of the element's kind).
+  bool EndCollectionElement(CSkinCollectionBase*& current);
+  bool ExposeCollectionCount(CSkinCollection& collection, const Containers::IConstNamedAttributes& attributes,
+                             const std::string& countId, int initial);
+  // The scope parts the items see: file always, variables unless
+  // "import_variables" is off, templates and defines when asked.
+  static int ReadImportFlags(const Containers::IConstNamedAttributes& attributes);
+
+  // Groups (CSkinModelFactoryGroups.cpp).
+  void RegisterGroupHandlers();
+  bool CreateGroup(const Containers::IConstNamedAttributes& attributes);
+
+  // Custom properties and selectors (CSkinModelFactoryProperties.cpp).
+  void RegisterPropertyHandlers();
+  bool CreateProperty(const Containers::IConstNamedAttributes& attributes);
+  bool CreateConstPropertySelector(const Containers::IConstNamedAttributes& attributes);
+  bool CreatePropertySelector(const Containers::IConstNamedAttributes& attributes);
+  bool CreateConstStringSelector(const Containers::IConstNamedAttributes& attributes);
+  bool CreateStringSelector(const Containers::IConstNamedAttributes& attributes);
+  bool CreateConstParamSelector(const Containers::IConstNamedAttributes& attributes);
+  bool CreateParamSelector(const Containers::IConstNamedAttributes& attributes);
+  // Makes and adds (through add) the selector, queues one connection per
+  // piece of its list and exposes "<id>.selected_index". texts: the list
+  // attribute, the empty-id and the empty-list messages.
+  template <class Selector, class Item, class Add>
+  bool CreateSelector(const Containers::IConstNamedAttributes& attributes, const char* const texts[3], Add add,
+                      bool required = true, Selector** made = nullptr);
+  template <class Selector>
+  bool ExposeSelectedIndexParam(Selector& selector, const Containers::IConstNamedAttributes& attributes,
+                                const std::string& id, int count);
+
+  // The value objects (CSkinModelFactoryValues.cpp).
+  void RegisterValueHandlers();
+  bool CreateParam(const Containers::IConstNamedAttributes& attributes);
+  bool CreateFormulaParam(const Containers::IConstNamedAttributes& attributes);
+  bool CreateParamAnimator(const Containers::IConstNamedAttributes& attributes);
+  bool CreateCurve(const Containers::IConstNamedAttributes& attributes);
+  bool CreateFormulaCurve(const Containers::IConstNamedAttributes& attributes);
+  bool CreateCurveFromParamOverTime(const Containers::IConstNamedAttributes& attributes);
+  bool CreateCurveValueParam(const Containers::IConstNamedAttributes& attributes);
+  bool CreateSurface(const Containers::IConstNamedAttributes& attributes);
+  bool CreateFormulaSurface(const Containers::IConstNamedAttributes& attributes);
+  bool CreateSurfaceFromCurveOverTime(const Containers::IConstNamedAttributes& attributes);
+  bool CreateSurfaceValueParam(const Containers::IConstNamedAttributes& attributes);
+  bool CreateString(const Containers::IConstNamedAttributes& attributes);
+  // "id", or emptyMessage logged and false when it is absent or empty.
+  bool ReadValueObjectId(const Containers::IConstNamedAttributes& attributes, const char* emptyMessage,
+                         std::string& id);
+  // "persistent" into the persistence set; "exposed" into the export list
+  // when no pre-pass did it already.
+  void RecordValueObjectFlags(const Containers::IConstNamedAttributes& attributes, const char* id);
+  // One link-stage connection per free name of the formula: parameters,
+  // then curves, then surfaces.
+  template <class Formula>
+  void QueueFormulaVariables(Formula& formula);
+  // "on_value_changed_script" compiled into a command the model owns, run
+  // on every change of param until the model disconnects.
+  void ConnectValueChangedScript(DataModel::Objects::CCaptureParam& param, const char* id, const char* script);
+  template <class History, class IConstX, class Source>
+  bool CreateHistoryOverTime(const Containers::IConstNamedAttributes& attributes, const char* emptyMessage,
+                             const char* sourceAttribute);
+  // "<id>.paused" ("running;paused") over the history's pause, when exposed.
+  template <class History>
+  bool ExposePausedParam(History& history, const Containers::IConstNamedAttributes& attributes,
+                         const std::string& id);
+  template <class IConstX>
+  bool AddConstWithDisconnect(const char* id, const IConstX* object, Core::IDisconnect* disconnect);
   // Reads both ends, makes the link (owned by the model), queues the
   // connection of its ends and reads the trigger and capture settings.
   // False, with nothing made, when an end is missing.
@@ -350,6 +478,12 @@ private:
   std::unordered_map<std::string, int> m_scriptSections;
   CActionTable m_customActions;
   CActionTable m_builtInActions;
+  CSkinCollection* m_currentCollection = nullptr;        // owned by the model
+  CForEachSkinCollection* m_currentForEach = nullptr;    // owned by the model
+  std::vector<CSkinCollectionBase*> m_collections;      // of this build, owned by the model
+  int m_collectionImportFlags = 1;
+  // The attributes of the collection the pre-pass records, if any.
+  std::unique_ptr<Containers::CNamedAttributes> m_recordedAttributes;
   bool m_prePassDone = false;
   bool m_skipStoring = false;
   bool m_enableAfterBuild = true;

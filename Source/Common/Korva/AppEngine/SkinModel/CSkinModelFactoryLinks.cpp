@@ -93,7 +93,7 @@ bool CSkinModelFactory::CreateSingleLink(const Attributes& attributes, Link*& ma
   if (!ReadLinkEnds(attributes, from, to))
     return false;
   Link* link = make();
-  BuildTarget().AddPausable(link, kOwned);
+  GetModel().AddPausable(link, kOwned);
   AddLinkCommand(new TConnectCommand<Link, Source>(GetObjects(), link, &Link::SetSource, from.c_str()));
   AddLinkCommand(new TConnectCommand<Link, Destination>(GetObjects(), link, &Link::SetDestination, to.c_str()));
   ReadTriggerAndCapture(*link, attributes);
@@ -182,7 +182,7 @@ bool CSkinModelFactory::ExposeDiffModeParam(Link& link, const Attributes& attrib
   info.SetValueToText(new DataModel::Objects::CEnumToText("normal;diff", 0, false), true);
   info.SetDefault(link.IsDiffMode() ? 1.0 : 0.0);
   const bool described = ReadObjectInfoAttributes(info, attributes, "mode.", m_log);
-  return BuildTarget().AddParam(id.c_str(), static_cast<DataModel::ICaptureParam*>(param), &GetExposure(), kOwned) &&
+  return GetModel().AddParam(id.c_str(), static_cast<DataModel::ICaptureParam*>(param), &GetExposure(), kOwned) &&
          described;
 }
 
@@ -222,7 +222,7 @@ bool CSkinModelFactory::CreateParamConnection(const Attributes& attributes)
   if (!ReadConnectionEnds(attributes, first, second))
     return false;
   auto* connection = new CCaptureParamConnection();
-  BuildTarget().AddPausable(connection, kOwned);
+  GetModel().AddPausable(connection, kOwned);
   using Connect = TConnectCommand<CCaptureParamConnection, DataModel::ICaptureParam>;
   AddLinkCommand(new Connect(GetObjects(), connection, &CCaptureParamConnection::SetFirst, first.c_str()));
   AddLinkCommand(new Connect(GetObjects(), connection, &CCaptureParamConnection::SetSecond, second.c_str()));
@@ -257,7 +257,7 @@ bool CSkinModelFactory::ReadMultiLinkAttributes(const Attributes& attributes, Li
 bool CSkinModelFactory::CreateParamMultiLink(const Attributes& attributes)
 {
   auto* link = new CMultipleCaptureParamLink();
-  BuildTarget().AddPausable(link, kOwned);
+  GetModel().AddPausable(link, kOwned);
   const bool read = ReadMultiLinkAttributes<DataModel::IConstCaptureParam, DataModel::ICaptureParam>(attributes, *link);
   bool formulaRead = true;
   if (const char* formula = attributes.GetValue("formula"))
@@ -291,7 +291,7 @@ bool CSkinModelFactory::CreateParamMultiLink(const Attributes& attributes)
 bool CSkinModelFactory::CreateCurveMultiLink(const Attributes& attributes)
 {
   auto* link = new CMultipleCaptureCurveLink();
-  BuildTarget().AddPausable(link, kOwned);
+  GetModel().AddPausable(link, kOwned);
   const bool read = ReadMultiLinkAttributes<DataModel::IConstCaptureCurve, DataModel::ICaptureCurve>(attributes, *link);
   const std::unique_ptr<Math::TNFunctionsAggregate<Math::IFunction>> operation(CreateCurveMuxOperation(attributes));
   if (operation != nullptr)
@@ -302,7 +302,7 @@ bool CSkinModelFactory::CreateCurveMultiLink(const Attributes& attributes)
 bool CSkinModelFactory::CreateStringMultiLink(const Attributes& attributes)
 {
   auto* link = new CMultipleCaptureStringLink();
-  BuildTarget().AddPausable(link, kOwned);
+  GetModel().AddPausable(link, kOwned);
   const bool read = ReadMultiLinkAttributes<DataModel::IConstCaptureString, DataModel::ICaptureString>(attributes, *link);
   if (const char* separator = attributes.GetValue("separator"))
     link->SetSeparator(separator);

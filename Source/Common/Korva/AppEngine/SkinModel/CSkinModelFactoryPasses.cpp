@@ -167,6 +167,7 @@ void CSkinModelFactory::RegisterPrePassHandlers()
   add({"EXPOSED_OBJECTS"}, &CSkinModelFactory::PreExposedObjects);
   add({"GROUP"}, &CSkinModelFactory::PreGroup);
   add({"SCRIPT"}, &CSkinModelFactory::PreRequires);
+  RegisterCollectionPrePassHandlers();
 }
 
 bool CSkinModelFactory::ReadRootModelIdentifier(const Attributes& attributes)

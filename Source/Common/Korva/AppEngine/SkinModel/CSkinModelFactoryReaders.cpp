@@ -244,7 +244,14 @@ bool CSkinModelFactory::ReadEditableParamTexts(DataModel::Objects::IParamInfo& i
   if (!enumId.empty())
   {
     result = ReadObjectInfoAttributes(texts->GetWritableInfo(), attributes, (prefix + "enum_values.").c_str(), m_log);
-    result = m_model->AddString(enumId.c_str(), static_cast<StringForms::Wrapper*>(texts), &GetExposure(), 1) && result;
+    const bool added = m_model->AddString(enumId.c_str(), static_cast<StringForms::Wrapper*>(texts), &GetExposure(), 1);
+    // A refused texts object (its identifier taken) is still owned by the
+    // model and still listens to info: it must be disconnected before the
+    // object that holds info is deleted, which the model does only for the
+    // disconnect handlers. A second Disconnect does nothing.
+    if (!added)
+      m_model->AddDisconnectHandler(texts, 0);
+    result = added && result;
   }
   else
   {

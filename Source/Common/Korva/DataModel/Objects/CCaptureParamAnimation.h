@@ -39,6 +39,8 @@ public:
   void SetValue(double value) override;
   const IConstParamInfo& GetInfo() const override { return m_info; }
   const IConstParamInfo& GetObjectInfo() const override { return m_info; }
+  // Read before a target is connected; connecting copies the target's.
+  CParamInfo& GetWritableInfo() { return m_info; }
   char* GetValueAsText() const override;
   void SetValueFromText(const char* text) override;
 

@@ -27,6 +27,8 @@ public:
   const IConstSurfaceInfo& GetObjectInfo() const override { return m_info; }
   const Math::IBinaryFunction& GetValue() const override { return m_history; }
   char* GetValueAsText() const override;
+  // The owner's access to the name and comment; the axes follow the source.
+  CSurfaceInfo& GetWritableInfo() { return m_info; }
 
 private:
   bool HasSource() const override { return m_source != nullptr; }

@@ -26,6 +26,8 @@ public:
   const IConstCurveInfo& GetObjectInfo() const override { return m_info; }
   const Math::IFunction& GetValue() const override { return m_history; }
   char* GetValueAsText() const override;
+  // The owner's access to the name and comment; the axes follow the source.
+  CCurveInfo& GetWritableInfo() { return m_info; }
 
 private:
   bool HasSource() const override { return m_source != nullptr; }

@@ -1,10 +1,13 @@
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
+#include "Korva/AppEngine/SkinModel/TConnectCommand.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"
 #include "Korva/DataModel/Objects/CCaptureString.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
+
+#include "Common/Korva/DataModel/ProxyTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +237,41 @@ TEST_F(CSkinModelFactoryLinksTest, AGestureOnTheSourceIsOneOnTheDestinationUnles
   EXPECT_DOUBLE_EQ(y.GetValue(), 0.4) << "values still flow without the gesture";
   a.EndCapture();
   EXPECT_FALSE(x.IsCapturing());
+}
+} // namespace
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+TEST_F(CSkinModelFactoryLinksTest, TheEnabledSettingOfALinkStopsAndResumesIt)
+{
+  ASSERT_TRUE(Build("<PARAM_LINK id='l' from='a' to='x'/>"));
+  auto* enabled = GetTypedObject<DataModel::ICaptureParam>(model.GetObjects(), "l.enabled", false);
+  ASSERT_NE(enabled, nullptr);
+  a.SetValue(0.3);
+  EXPECT_DOUBLE_EQ(x.GetValue(), 0.3);
+  enabled->SetValue(0.0);
+  a.SetValue(0.6);
+  EXPECT_DOUBLE_EQ(x.GetValue(), 0.3) << "a disabled link leaves its destination";
+  enabled->SetValue(1.0);
+  a.SetValue(0.9);
+  EXPECT_DOUBLE_EQ(x.GetValue(), 0.9);
+}
+
+TEST_F(CSkinModelFactoryLinksTest, AnAnimatedLinkRegistersItsRefreshTimeAndChangesItThroughItsSetting)
+{
+  DataModel::Testing::CManualTimers timers;
+  CSkinModel timed{&timers, nullptr, nullptr, &log};
+  ASSERT_TRUE(timed.AddParam("a", &a, nullptr, 0));
+  ASSERT_TRUE(timed.AddParam("x", &x, nullptr, 0));
+  CSkinModelFactory factory(&log, &parser, &timed, nullptr);
+  ASSERT_TRUE(factory.ParseModelText("<MODEL><PARAM_ANIMATED_LINK id='g' from='a' to='x' refresh_time_ms='20'/></MODEL>",
+                                     false));
+  EXPECT_EQ(timers.OnlyPeriod(), 20);
+  auto* refresh = GetTypedObject<DataModel::ICaptureParam>(timed.GetObjects(), "g.refresh_time_ms", false);
+  ASSERT_NE(refresh, nullptr);
+  refresh->SetValue(40.0);
+  EXPECT_EQ(timers.OnlyPeriod(), 40);
 }
 } // namespace
 } // namespace Korva::AppEngine
