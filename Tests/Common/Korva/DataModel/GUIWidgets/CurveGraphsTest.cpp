@@ -225,3 +225,63 @@ TEST(CurveGraph, RedrawsOnChangesOnlyAndReportsExtraPixels)
 }
 } // namespace
 } // namespace Korva::DataModel::GUIWidgets
+
+namespace Korva::DataModel::GUIWidgets {
+namespace {
+using namespace Testing;
+
+TEST(XYCurves, IdenticalCurvesDrawTheDiagonalAsOneSegmentOrAsDots)
+{
+  CTestCurve model([](double x) { return x; });
+  CXYCurvesViewer graph(&model.curve);
+  CXYCurvesGraphics& g = graph.GetCurvesGraphics();
+  g.SetColor(CColor(255, 0, 0));
+  g.SetSize(C2DSize(7, 7));
+  g.SetPositionsCount(2);
+  g.SetGraphStyle(CXYCurvesGraphics::kCurve);
+  {
+    // From (0, 6) to (6, 0) in device coordinates, no half-pixel offset:
+    // the one segment crosses the centres of the pixels (i, 5 - i).
+    CRendering drawn(C2DSize(7, 7));
+    drawn.Draw(g);
+    EXPECT_EQ(PictureOf(drawn, 7, 7, kCurveLegend),
+              Rows({".....#.", "....#..", "...#...", "..#....", ".#.....", "#......", "......."}));
+  }
+  g.SetGraphStyle(CXYCurvesGraphics::kDots);
+  g.SetPositionsCount(3);
+  g.SetLineWidth(3);
+  CRendering drawn(C2DSize(7, 7));
+  drawn.Draw(g);
+  // Points (0, 6), (3, 3), (6, 0) on pixel corners: squares of side 3
+  // centred on them cover the pixels whose centres they hold.
+  EXPECT_EQ(PictureOf(drawn, 7, 7, kCurveLegend),
+            Rows({"....###", ".###...", ".###...", ".###...", "#......", "#......", "#......"}));
+}
+
+TEST(XYCurves, CapsThePositionsCountAndRedrawsOnChangesOnly)
+{
+  CTestCurve model([](double x) { return x; });
+  CXYCurvesViewer graph(&model.curve);
+  CXYCurvesGraphics& g = graph.GetCurvesGraphics();
+  g.SetSize(C2DSize(7, 7));
+  Graphics::Testing::CRedrawRecorder redraws;
+  g.GetRedrawEvent().AddListener(redraws);
+  g.SetPositionsCount(4);
+  EXPECT_TRUE(redraws.areas.empty()) << "4 is the default";
+  g.SetPositionsCount(1 << 30);
+  EXPECT_EQ(g.GetPositionsCount(), CXYCurvesGraphics::kMaxPositionsCount);
+  EXPECT_EQ(redraws.areas.size(), 1u);
+  g.GetRedrawEvent().RemoveListener(&redraws);
+  for (const int count : {1, 0, -5})
+  {
+    g.SetPositionsCount(count);
+    CRendering drawn(C2DSize(7, 7));
+    drawn.Draw(g);
+    EXPECT_EQ(PictureOf(drawn, 7, 7, kCurveLegend).find('#'), std::string::npos) << count;
+  }
+  graph.GetYViewer().GetYConfig().SetZoom(2);
+  EXPECT_DOUBLE_EQ(g.GetYExtraPixels(), 7);
+  EXPECT_DOUBLE_EQ(g.GetXExtraPixels(), 0);
+}
+} // namespace
+} // namespace Korva::DataModel::GUIWidgets

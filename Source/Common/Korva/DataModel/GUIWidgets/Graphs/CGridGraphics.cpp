@@ -22,9 +22,11 @@ struct CGridGraphics::CAxis
   int subdivisions = 0;
   int forward = 1;
 
+  // Rounded to the nearest pixel also left of the origin, where truncation
+  // would pull lines lying beyond the edge onto the first pixel.
   int IndexOf(double position) const
   {
-    const int offset = static_cast<int>(position * span + 0.5);
+    const int offset = static_cast<int>(std::floor(position * span + 0.5));
     return forward > 0 ? offset : limit - 1 - offset;
   }
   bool Inside(int index) const { return index >= 0 && index < limit; }
@@ -108,9 +110,11 @@ void CGridGraphics::Draw(Graphics::IDrawSurface& surface)
     return;
   const Graphics::CScopedDrawState saved(surface);
   surface.GetSettings().SetLineWidth(1.0);
-  auto steps = [](Controls::IParamViewerConfig& config, int whenContinuous) {
+  // More positions than pixels draw every pixel as one a pixel would, so a
+  // skin's positions count never costs more than a line a pixel.
+  auto steps = [](Controls::IParamViewerConfig& config, int pixels) {
     const double count = config.GetVisiblePositionsCount();
-    return std::min(count == -1 ? whenContinuous : count, kMaxSteps);
+    return count == -1 ? pixels : std::min(count, std::max<double>(pixels, 2));
   };
   const double nx = steps(m_x, size.width);
   CAxis x;

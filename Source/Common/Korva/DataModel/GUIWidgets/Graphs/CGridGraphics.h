@@ -10,9 +10,6 @@ namespace Korva::DataModel::GUIWidgets {
 class CGridGraphics : public CGraphGraphicsBase
 {
 public:
-  // The most grid steps an axis is drawn with, so that a skin's positions
-  // count cannot make a drawing run without bound.
-  static constexpr double kMaxSteps = 65536;
   // The most subdivision lines inside one step.
   static constexpr int kMaxSubdivisions = 256;
 
