@@ -66,8 +66,10 @@ CHSVColorRange::CHSV CHSVColorRange::Interpolate(double t) const
 CHSVColorRange::CRGBBytes CHSVColorRange::GetColorAt(double t) const
 {
   const CRGBNormalized rgb = ToRGB(Interpolate(t), 255);
-  return {static_cast<std::uint8_t>(static_cast<int>(rgb.red)), static_cast<std::uint8_t>(static_cast<int>(rgb.green)),
-          static_cast<std::uint8_t>(static_cast<int>(rgb.blue))};
+  // Truncated to bytes; the margin keeps a component that is a whole number
+  // but for rounding (an end colour's own byte) from dropping a level.
+  auto byte = [](double component) { return static_cast<std::uint8_t>(std::min(component + 1e-9, 255.0)); };
+  return {byte(rgb.red), byte(rgb.green), byte(rgb.blue)};
 }
 
 CHSVColorRange::CRGBNormalized CHSVColorRange::GetColorAtNormalized(double t) const

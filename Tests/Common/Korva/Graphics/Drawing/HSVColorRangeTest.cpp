@@ -126,6 +126,10 @@ TEST(CHSVColorRange, InterpolatedColoursAgreeWithColorsysOnRandomColours)
     EXPECT_NEAR(ours.blue, b, 1e-6);
     const CHSVColorRange::CRGBBytes bytes = range.GetColorAt(c.t);
     EXPECT_NEAR(bytes.red, r * 255, 1.0);
+    // The ends give back their own bytes exactly.
+    const CHSVColorRange::CRGBBytes low = range.GetColorAt(0), high = range.GetColorAt(1);
+    EXPECT_EQ((std::vector<int>{low.red, low.green, low.blue}), (std::vector<int>{c.low.r, c.low.g, c.low.b}));
+    EXPECT_EQ((std::vector<int>{high.red, high.green, high.blue}), (std::vector<int>{c.high.r, c.high.g, c.high.b}));
   }
   pclose(pipe);
 }
