@@ -130,6 +130,29 @@ TEST(SurfaceColorMap, PaintsOneCellPerPositionWithXRightAndYUp)
     drawn.Draw(g);
     EXPECT_EQ(PictureOf(drawn, 3, 3, legend), c.expected) << c.orientation;
   }
+  // The cells are kept between drawings and made again after a change of
+  // the surface or of a colour.
+  {
+    double level = 0;
+    CTestSurface changing([&level](double, double) { return level; });
+    CGUISurfaceColorMap map(&changing.surface);
+    map.GetViewer().GetXConfig().SetPositionsCount(2);
+    map.GetViewer().GetYConfig().SetPositionsCount(2);
+    map.GetDrawer().SetSize(C2DSize(2, 2));
+    auto corner = [&map] {
+      CRendering drawn(C2DSize(2, 2));
+      drawn.Draw(map.GetDrawer());
+      return drawn.At(0, 0);
+    };
+    EXPECT_EQ(corner(), CColor(0, 0, 0));
+    level = 1;
+    changing.surface.SetValue(CLambdaSurfaceFunction([&level](double, double) { return level; }));
+    EXPECT_EQ(corner(), CColor(255, 255, 255)) << "a new surface";
+    map.GetDrawer().SetHighColor(CColor(0, 255, 0));
+    EXPECT_EQ(corner(), CColor(0, 255, 0)) << "a new colour";
+    map.GetViewer().GetZConfig().SetReverse(true);
+    EXPECT_EQ(corner(), CColor(0, 0, 0)) << "a new axis mapping";
+  }
   // With three x positions and two y positions, orientation 1 puts the
   // three x cells upwards.
   CTestSurface byX([](double x, double) { return x; });

@@ -279,6 +279,20 @@ TEST(XYCurves, CapsThePositionsCountAndRedrawsOnChangesOnly)
     drawn.Draw(g);
     EXPECT_EQ(PictureOf(drawn, 7, 7, kCurveLegend).find('#'), std::string::npos) << count;
   }
+  // The points are kept between drawings and made again after a change.
+  g.SetPositionsCount(2);
+  g.SetGraphStyle(CXYCurvesGraphics::kCurve);
+  g.SetColor(CColor(255, 0, 0));
+  {
+    CRendering drawn(C2DSize(7, 7));
+    drawn.Draw(g);
+  }
+  model.curve.SetValue(CLambdaFunction([](double t) { return t / 2; }));
+  CRendering moved(C2DSize(7, 7));
+  moved.Draw(g);
+  // From (0, 6) to (3, 3) now: the old diagonal's top is gone.
+  EXPECT_EQ(PictureOf(moved, 7, 7, kCurveLegend),
+            Rows({".......", ".......", ".......", "..#....", ".#.....", "#......", "......."}));
   graph.GetYViewer().GetYConfig().SetZoom(2);
   EXPECT_DOUBLE_EQ(g.GetYExtraPixels(), 7);
   EXPECT_DOUBLE_EQ(g.GetXExtraPixels(), 0);

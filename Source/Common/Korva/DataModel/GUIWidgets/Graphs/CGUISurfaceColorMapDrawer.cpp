@@ -10,20 +10,45 @@
 namespace Korva::DataModel::GUIWidgets {
 CGUISurfaceColorMapDrawer::CGUISurfaceColorMapDrawer(Controls::ISurfaceViewer& viewer) : m_viewer(viewer)
 {
-  m_viewer.GetChangedEvent().AddListener(&RedrawCommand());
+  m_viewer.GetChangedEvent().AddListener(&m_surfaceChanged);
   m_viewer.GetZoomChangedEvent().AddListener(&ExtraPixelsCommand());
+  GetSizeChangedEvent().AddListener(&m_surfaceChanged);
 }
 
 CGUISurfaceColorMapDrawer::~CGUISurfaceColorMapDrawer()
 {
-  m_viewer.GetChangedEvent().RemoveListener(&RedrawCommand());
+  GetSizeChangedEvent().RemoveListener(&m_surfaceChanged);
+  m_viewer.GetChangedEvent().RemoveListener(&m_surfaceChanged);
   m_viewer.GetZoomChangedEvent().RemoveListener(&ExtraPixelsCommand());
+}
+
+void CGUISurfaceColorMapDrawer::OnSurfaceChanged()
+{
+  m_stale = true;
+  RedrawAll();
 }
 
 void CGUISurfaceColorMapDrawer::SettingsChanged()
 {
   m_settingsChanged.Notify();
-  RedrawAll();
+  OnSurfaceChanged();
+}
+
+void CGUISurfaceColorMapDrawer::SetOrientation(int orientation)
+{
+  if (orientation == m_orientation)
+    return;
+  m_orientation = orientation;
+  OnSurfaceChanged();
+}
+
+// The opacity is the cells' alpha: they are computed again at the next
+// drawing, which the caller's own redraw brings.
+bool CGUISurfaceColorMapDrawer::SetOpacity(double opacity)
+{
+  if (opacity != GetOpacity())
+    m_stale = true;
+  return CGraphGraphicsBase::SetOpacity(opacity);
 }
 
 void CGUISurfaceColorMapDrawer::SetLowColor(const Core::CColor& colour)
@@ -103,8 +128,11 @@ void CGUISurfaceColorMapDrawer::Draw(Graphics::IDrawSurface& surface)
   const int nx = CellsAlong(m_viewer.GetXConfig(), size.width);
   const int ny = CellsAlong(m_viewer.GetYConfig(), size.height);
   const int columns = m_orientation == 1 ? ny : nx, rows = m_orientation == 1 ? nx : ny;
-  if (columns > 1 && rows > 1)
+  if (columns > 1 && rows > 1 && (m_stale || m_cells != Core::C2DSize(columns, rows)))
+  {
     UpdateCells(columns, rows);
+    m_stale = false;
+  }
   if (!m_bitmap || m_cells.width < 1)
     return;
   surface.GetSettings().SetAntialias(4);

@@ -3,6 +3,7 @@
 #include "Korva/DataModel/Controls/CSurfaceViewer.h"
 #include "Korva/DataModel/GUIWidgets/Graphs/CGraphGraphicsBase.h"
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Korva/Core/TCommand.h"
 #include "Korva/Graphics/Drawing/CHSVColorRange.h"
 
 #include <memory>
@@ -12,7 +13,9 @@ namespace Korva::DataModel::GUIWidgets {
 // pixel and sample on a continuous axis) coloured from the low to the high
 // colour by z, stretched over the area with bilinear filtering; x runs to
 // the right and y upwards, or, in orientation 1, x upwards and y to the
-// right. GUI thread only.
+// right. The cells are computed again only when the surface, its axes, the
+// settings or the size changed; other redraws paint the cells kept. GUI
+// thread only.
 class CGUISurfaceColorMapDrawer : public CGraphGraphicsBase
 {
 public:
@@ -34,7 +37,8 @@ public:
   void SetSampleRate(float rate);
   void SetAntiAlias(bool on);
   bool IsAntiAlias() const { return m_antiAlias; }
-  void SetOrientation(int orientation) { Change(m_orientation, orientation); }
+  void SetOrientation(int orientation);
+  bool SetOpacity(double opacity) override;
   Core::IEventProvider& GetSettingsChangedEvent() { return m_settingsChanged; }
   double GetXExtraPixels() const { return (m_viewer.GetXConfig().GetZoom() - 1) * GetSize().width; }
   double GetYExtraPixels() const { return (m_viewer.GetYConfig().GetZoom() - 1) * GetSize().height; }
@@ -43,6 +47,7 @@ private:
   int CellsAlong(Controls::CParamViewerConfig& config, int pixels) const;
   void UpdateCells(int columns, int rows);
   void SettingsChanged();
+  void OnSurfaceChanged();
 
   Controls::ISurfaceViewer& m_viewer;
   Core::CColor m_low;
@@ -54,5 +59,7 @@ private:
   Core::C2DSize m_cells; // filled by the last update
   Graphics::CHSVColorRange m_range;
   int m_orientation = 0;
+  bool m_stale = true; // the cells no longer show the surface
+  Core::TCommand<CGUISurfaceColorMapDrawer> m_surfaceChanged{this, &CGUISurfaceColorMapDrawer::OnSurfaceChanged};
 };
 } // namespace Korva::DataModel::GUIWidgets

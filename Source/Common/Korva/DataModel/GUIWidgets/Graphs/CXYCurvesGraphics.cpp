@@ -10,16 +10,24 @@ CXYCurvesGraphics::CXYCurvesGraphics(Controls::ICurveViewer& x, Controls::ICurve
 {
   for (Controls::ICurveViewer* viewer : {&m_x, &m_y})
   {
-    viewer->GetChangedEvent().AddListener(&RedrawCommand());
+    viewer->GetChangedEvent().AddListener(&m_curvesChanged);
     viewer->GetZoomChangedEvent().AddListener(&ExtraPixelsCommand());
   }
+  GetSizeChangedEvent().AddListener(&m_curvesChanged);
+}
+
+void CXYCurvesGraphics::OnCurvesChanged()
+{
+  m_stale = true;
+  RedrawAll();
 }
 
 CXYCurvesGraphics::~CXYCurvesGraphics()
 {
+  GetSizeChangedEvent().RemoveListener(&m_curvesChanged);
   for (Controls::ICurveViewer* viewer : {&m_x, &m_y})
   {
-    viewer->GetChangedEvent().RemoveListener(&RedrawCommand());
+    viewer->GetChangedEvent().RemoveListener(&m_curvesChanged);
     viewer->GetZoomChangedEvent().RemoveListener(&ExtraPixelsCommand());
   }
 }
@@ -57,7 +65,11 @@ void CXYCurvesGraphics::Draw(Graphics::IDrawSurface& surface)
   Graphics::SetLineStyle(surface, m_penStyle);
   surface.GetSettings().SetLineWidth(m_lineWidth);
   surface.GetSettings().SetAntialias(m_antiAlias ? m_antiAliasMode : 1);
-  ComputePoints(count);
+  if (m_stale || m_points.size() != static_cast<size_t>(count))
+  {
+    ComputePoints(count);
+    m_stale = false;
+  }
   Graphics::IDrawPath& path = surface.GetPath();
   if (m_graphStyle == kCurve)
   {

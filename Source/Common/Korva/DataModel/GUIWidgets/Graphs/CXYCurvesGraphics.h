@@ -33,7 +33,7 @@ public:
   void SetGraphStyle(int style) { Change(m_graphStyle, style); }
   int GetGraphStyle() const { return m_graphStyle; }
   // Clamped to kMaxPositionsCount; below 2 draws nothing.
-  void SetPositionsCount(int count) { Change(m_positionsCount, std::min(count, kMaxPositionsCount)); }
+  void SetPositionsCount(int count) { m_stale |= Change(m_positionsCount, std::min(count, kMaxPositionsCount)); }
   int GetPositionsCount() const { return m_positionsCount; }
   void SetAntiAlias(bool on) { Change(m_antiAlias, on); }
   bool IsAntiAlias() const { return m_antiAlias; }
@@ -50,6 +50,7 @@ private:
     float x, y;
   };
   void ComputePoints(int count);
+  void OnCurvesChanged();
 
   Controls::ICurveViewer& m_x;
   Controls::ICurveViewer& m_y;
@@ -61,7 +62,10 @@ private:
   int m_antiAliasMode = 6;
   int m_positionsCount = 4;
   double m_lineWidth = 1.0;
-  // Reused from one drawing to the next.
+  // Kept from one drawing to the next, computed again after a change of the
+  // curves, the count or the size.
   std::vector<CPoint> m_points;
+  bool m_stale = true;
+  Core::TCommand<CXYCurvesGraphics> m_curvesChanged{this, &CXYCurvesGraphics::OnCurvesChanged};
 };
 } // namespace Korva::DataModel::GUIWidgets
