@@ -13,7 +13,9 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace Korva::DataModel::GUIWidgets {
@@ -74,19 +76,32 @@ public:
     }
   }
   bool Ready() const { return m_context != nullptr; }
-  // margin: of the view round the unit square, in its units.
-  void Render(I3DObject& object, double margin = 0)
+  // margin: of the view round the unit square, in its units; turned: the
+  // cube seen from above and aside, in perspective, its depth tested.
+  void Render(I3DObject& object, double margin = 0, bool turned = false)
   {
     glViewport(0, 0, m_width, m_height);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(-margin, 1 + margin, -margin, 1 + margin, -10, 10);
+    if (turned)
+      glFrustum(-0.5, 0.5, -0.375, 0.375, 1, 10);
+    else
+      glOrtho(-margin, 1 + margin, -margin, 1 + margin, -10, 10);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glShadeModel(GL_SMOOTH);
-    glDisable(GL_DEPTH_TEST);
+    if (turned)
+    {
+      glEnable(GL_DEPTH_TEST);
+      glTranslated(0, 0, -3.4);
+      glRotated(-60, 1, 0, 0);
+      glRotated(-35, 0, 0, 1);
+      glTranslated(-0.5, -0.5, -0.3);
+    }
+    else
+      glDisable(GL_DEPTH_TEST);
     object.Draw();
     glFinish();
   }
@@ -100,6 +115,15 @@ public:
         if (x + dx >= 0 && y + dy >= 0 && x + dx < m_width && y + dy < m_height && At(x + dx, y + dy)[3] != 0)
           return true;
     return false;
+  }
+  bool SavePNG(const std::string& path) const
+  {
+    std::vector<unsigned char> bgra = AsBGRA();
+    cairo_surface_t* image = cairo_image_surface_create_for_data(bgra.data(), CAIRO_FORMAT_ARGB32, m_width, m_height,
+                                                                 m_width * 4);
+    const bool saved = cairo_surface_write_to_png(image, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(image);
+    return saved;
   }
   // As premultiplied BGRA rows, for the image comparison.
   std::vector<unsigned char> AsBGRA() const
@@ -342,6 +366,39 @@ TEST(Scene3D, XYZCurvesDrawTheirLineAndHalfTransparentRibbon)
   curves.SetPositionsCount(1);
   gl.Render(curves);
   EXPECT_EQ(gl.At(10, lineRow)[3], 0) << "one position draws nothing";
+}
+// A whole scene, for a person to look at: the grid planes, a surface and a
+// space curve under one root, saved as Scene3D-scene.png under the build
+// folder.
+TEST(Scene3D, SavesAPictureOfAScene)
+{
+  const Objects::CParamInfo info = Unit();
+  CCountedSurface model([](double x, double y) { return 0.5 + 0.4 * std::sin(x * 7) * std::cos(y * 5); });
+  CTestCurve xCurve([](double t) { return 0.5 + 0.4 * std::cos(t * 12); });
+  CTestCurve yCurve([](double t) { return 0.5 + 0.4 * std::sin(t * 12); });
+  C3DCompositeObject root;
+  auto* grid = static_cast<C3DGrid*>(root.AddChild(std::make_unique<C3DGrid>()));
+  for (Controls::CParamViewerConfig* config : {&grid->GetXConfig(), &grid->GetYConfig(), &grid->GetZConfig()})
+    config->SetInfo(&info);
+  auto* surface = static_cast<C3DColorSurface*>(root.AddChild(std::make_unique<C3DColorSurface>()));
+  surface->GetViewer().ConnectSurface(&model.surface);
+  surface->GetViewer().GetXConfig().SetPositionsCount(40);
+  surface->GetViewer().GetYConfig().SetPositionsCount(40);
+  surface->SetLowColor(CColor(0, 0, 160));
+  surface->SetHighColor(CColor(255, 60, 0));
+  auto* curves = static_cast<C3DXYZCurves*>(root.AddChild(std::make_unique<C3DXYZCurves>()));
+  curves->GetXCurve().ConnectCurve(&xCurve.curve);
+  curves->GetYCurve().ConnectCurve(&yCurve.curve);
+  curves->SetColor(CColor(0, 200, 0));
+  curves->SetPosition(0, 0, 0.2f);
+  COffscreenGL gl(320, 240);
+  ASSERT_TRUE(gl.Ready());
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl.Render(root, 0, true);
+  EXPECT_EQ(model.evaluations, 40 * 40);
+  EXPECT_TRUE(gl.InkNear(160, 120));
+  EXPECT_TRUE(gl.SavePNG(BuildPath("Scene3D-scene.png")));
 }
 } // namespace
 } // namespace Korva::DataModel::GUIWidgets
