@@ -160,6 +160,33 @@ TEST(CurveGraph, HighDensityKeepsTwoPointsPerColumnSpanningItsSamples)
   }
 }
 
+TEST(CurveGraph, KeepsItsSamplesUntilTheCurveOrItsAxesChange)
+{
+  double level = 0.2;
+  CTestCurve model([&level](double) { return level; });
+  CGUICurveViewer graph(&model.curve);
+  CCurveGraphics& g = graph.GetCurveGraphics();
+  g.SetColor(kRed);
+  g.SetSize(C2DSize(6, 6));
+  auto row = [&g] {
+    CRendering drawn(C2DSize(6, 6));
+    drawn.Draw(g);
+    const std::string picture = PictureOf(drawn, 6, 6, kCurveLegend);
+    return static_cast<int>(picture.find('#') / 7);
+  };
+  EXPECT_EQ(row(), 4);
+  level = 0.8;
+  EXPECT_EQ(row(), 4) << "the model did not say it changed";
+  model.curve.SetValue(CLambdaFunction([&level](double) { return level; }));
+  EXPECT_EQ(row(), 1);
+  graph.GetViewer().GetYConfig().SetReverse(true);
+  EXPECT_EQ(row(), 4) << "an axis change";
+  g.SetSize(C2DSize(6, 11));
+  CRendering taller(C2DSize(6, 11));
+  taller.Draw(g);
+  EXPECT_EQ(PictureOf(taller, 6, 11, kCurveLegend).find('#') / 7, 8u) << "a new size";
+}
+
 TEST(CurveGraph, HitTestFollowsTheStyle)
 {
   CTestCurve model([](double) { return 0.5; });
@@ -204,6 +231,8 @@ TEST(CurveGraph, RedrawsOnChangesOnlyAndReportsExtraPixels)
   g.SetSampleRate(1e9f);
   CRendering drawn(C2DSize(40, 20));
   drawn.Draw(g); // bounded by the largest sample rate
+  graph.GetViewer().GetXConfig().SetPositionsCount(1 << 30);
+  drawn.Draw(g); // and so is a discrete axis of any count
   Testing::CRecordedParam unused;
   int extra = 0;
   struct CCount : Core::ICommand

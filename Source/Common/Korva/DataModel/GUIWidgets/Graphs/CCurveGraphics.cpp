@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Korva::DataModel::GUIWidgets {
 // The sample axis of one drawing: u runs along it from 0 to length - 1, v
@@ -22,13 +23,13 @@ struct CCurveGraphics::CSampling
 
 CCurveGraphics::CCurveGraphics(Controls::ICurveViewer& viewer) : m_viewer(viewer)
 {
-  m_viewer.GetChangedEvent().AddListener(&RedrawCommand());
+  m_viewer.GetChangedEvent().AddListener(&m_curveChanged);
   m_viewer.GetZoomChangedEvent().AddListener(&ExtraPixelsCommand());
 }
 
 CCurveGraphics::~CCurveGraphics()
 {
-  m_viewer.GetChangedEvent().RemoveListener(&RedrawCommand());
+  m_viewer.GetChangedEvent().RemoveListener(&m_curveChanged);
   m_viewer.GetZoomChangedEvent().RemoveListener(&ExtraPixelsCommand());
 }
 
@@ -55,9 +56,34 @@ double CCurveGraphics::GetYExtraPixels() const
   return (m_viewer.GetYConfig().GetZoom() - 1) * GetSize().height;
 }
 
-double CCurveGraphics::ValueAt(const CSampling& sampling, double u) const
+void CCurveGraphics::OnCurveChanged()
 {
-  return FinitePosition(m_viewer.GetCurvePosition(m_clamp, u / (sampling.length - 1))) * (sampling.valueLength - 1);
+  m_stale = true;
+  RedrawAll();
+}
+
+double CCurveGraphics::ValueAt(const CSampling& sampling, int i)
+{
+  double& value = m_values[static_cast<size_t>(i)];
+  if (std::isnan(value))
+  {
+    const double u = i * sampling.step;
+    value = FinitePosition(m_viewer.GetCurvePosition(m_clamp, u / (sampling.length - 1))) * (sampling.valueLength - 1);
+  }
+  return value;
+}
+
+void CCurveGraphics::KeepValuesFor(const CSampling& sampling)
+{
+  const CSamplingKey key{sampling.count, sampling.step, sampling.length, sampling.valueLength};
+  if (!m_stale && key == m_valuesKey)
+    return;
+  // Samples beyond the count (bars and the dense line run to the end of the
+  // view) are kept too.
+  const size_t needed = static_cast<size_t>(std::max<double>(sampling.count, std::ceil(sampling.length / sampling.step) + 1));
+  m_values.assign(needed, std::numeric_limits<double>::quiet_NaN());
+  m_valuesKey = key;
+  m_stale = false;
 }
 
 double CCurveGraphics::BasePosition() const
@@ -82,6 +108,9 @@ bool CCurveGraphics::PrepareSampling(CSampling& sampling)
     // Both axes' steps must be positive: (W - 1) / (n - 1) and (H - 1) / (n - 1).
     if (n < 2 || size.width < 2 || size.height < 2)
       return false;
+    // More positions than the densest continuous sampling add nothing a
+    // pixel could show: a skin's count never costs more than that.
+    n = std::min(n, static_cast<int>(sampling.length * kMaxSampleRate));
     sampling.step = (sampling.length - 1) / (n - 1);
   }
   sampling.count = n;
@@ -113,6 +142,7 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface)
   const double start = clip.originX, visible = clip.sizeX;
   sampling.first = std::max(0, static_cast<int>(std::ceil((start - sampling.step) / sampling.step)));
   sampling.end = std::min(std::ceil(start + visible + sampling.step), sampling.length);
+  KeepValuesFor(sampling);
   switch (m_graphStyle)
   {
   case kBarGraph:
@@ -142,14 +172,14 @@ void CCurveGraphics::DrawLine(Graphics::IDrawSurface& surface, const CSampling& 
   if (filled)
   {
     path.MoveTo(u, base);
-    path.LineTo(u, ValueAt(sampling, u));
+    path.LineTo(u, ValueAt(sampling, i));
   }
   else
-    path.MoveTo(u, ValueAt(sampling, u));
+    path.MoveTo(u, ValueAt(sampling, i));
   double last = u;
   for (++i, u = i * sampling.step; i < sampling.count && u < sampling.end; ++i, u = i * sampling.step)
   {
-    path.LineTo(u, ValueAt(sampling, u));
+    path.LineTo(u, ValueAt(sampling, i));
     last = u;
   }
   // A continuous axis's samples stop short of its end: the curve goes on to
@@ -176,7 +206,7 @@ void CCurveGraphics::DrawBars(Graphics::IDrawSurface& surface, const CSampling& 
   for (int i = sampling.first; i * sampling.step < sampling.end; ++i)
   {
     const double u = i * sampling.step;
-    const double v = ValueAt(sampling, u);
+    const double v = ValueAt(sampling, i);
     if (v == base)
       continue;
     path.Clear();
@@ -214,10 +244,10 @@ void CCurveGraphics::DrawHighDensity(Graphics::IDrawSurface& surface, const CSam
   if (u >= sampling.end)
     return;
   double column = std::floor(u);
-  double low = ValueAt(sampling, u), high = low;
+  double low = ValueAt(sampling, i), high = low;
   for (++i, u = i * sampling.step; u < sampling.end; ++i, u = i * sampling.step)
   {
-    const double v = ValueAt(sampling, u);
+    const double v = ValueAt(sampling, i);
     if (std::floor(u) != column)
     {
       emit(column, low, high);

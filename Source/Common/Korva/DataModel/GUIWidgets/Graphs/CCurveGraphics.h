@@ -3,11 +3,14 @@
 #include "Korva/DataModel/Controls/CCurveViewer.h"
 #include "Korva/DataModel/GUIWidgets/Graphs/CGraphGraphicsBase.h"
 
+#include <vector>
+
 namespace Korva::DataModel::GUIWidgets {
 // Draws a curve y = f(x) of a curve viewer as a line, a bar graph or a filled
 // area, the sample axis along the width (or, vertical, the height), values
 // growing upwards (or to the right). Only the samples inside the clip, one
-// step of margin either side, are computed. GUI thread only.
+// step of margin either side, are computed, and kept until the curve, its
+// axes or the geometry change. GUI thread only.
 class CCurveGraphics : public CGraphGraphicsBase
 {
 public:
@@ -47,7 +50,10 @@ public:
 private:
   struct CSampling;
   bool PrepareSampling(CSampling& sampling);
-  double ValueAt(const CSampling& sampling, double u) const;
+  // The value coordinate of sample i, computed once until a change.
+  double ValueAt(const CSampling& sampling, int i);
+  void KeepValuesFor(const CSampling& sampling);
+  void OnCurveChanged();
   void DrawLine(Graphics::IDrawSurface& surface, const CSampling& sampling, bool filled);
   void DrawBars(Graphics::IDrawSurface& surface, const CSampling& sampling);
   void DrawHighDensity(Graphics::IDrawSurface& surface, const CSampling& sampling);
@@ -63,5 +69,17 @@ private:
   int m_antiAliasMode = 6;
   bool m_highDensity = false;
   double m_lineWidth = 1.0;
+  struct CSamplingKey
+  {
+    int count = 0;
+    double step = 0, length = 0, valueLength = 0;
+    bool operator==(const CSamplingKey&) const = default;
+  };
+  // The samples' value coordinates (NaN: not computed yet) for the sampling
+  // of the key; all forgotten when the curve or its axes change.
+  std::vector<double> m_values;
+  CSamplingKey m_valuesKey;
+  bool m_stale = true;
+  Core::TCommand<CCurveGraphics> m_curveChanged{this, &CCurveGraphics::OnCurveChanged};
 };
 } // namespace Korva::DataModel::GUIWidgets
