@@ -1,5 +1,6 @@
 #include "Korva/DataModel/GUIWidgets/Graphs/CColorScaleGraphics.h"
 
+#include "Korva/DataModel/GUIWidgets/Graphs/CGraphGraphicsBase.h"
 #include "Korva/DataModel/GUIWidgets/Graphs/ColorMapPainting.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ void CColorScaleGraphics::Draw(Graphics::IDrawSurface& surface)
   int count = m_orientation != 0 ? size.height : size.width;
   const double steps = m_config.GetVisiblePositionsCount();
   if (steps != -1)
-    count = static_cast<int>(std::min(steps, 1e6) + 0.5);
+    count = TruncatedWithin(steps + 0.5, 0, 1 << 16);
   if (count > 1)
     UpdateCells(count);
   if (!m_bitmap || m_cells < 1)

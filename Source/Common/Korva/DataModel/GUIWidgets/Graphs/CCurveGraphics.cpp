@@ -97,7 +97,11 @@ bool CCurveGraphics::PrepareSampling(CSampling& sampling)
   const bool vertical = m_viewer.IsVerticalOrientation();
   sampling.length = vertical ? size.height : size.width;
   sampling.valueLength = vertical ? size.width : size.height;
-  int n = static_cast<int>(m_viewer.GetXConfig().GetVisiblePositionsCount());
+  // More positions than the densest continuous sampling add nothing a
+  // pixel could show: a skin's count never costs more than that.
+  const int most = static_cast<int>(sampling.length * kMaxSampleRate);
+  const double visible = m_viewer.GetXConfig().GetVisiblePositionsCount();
+  int n = visible == -1 ? -1 : TruncatedWithin(visible, 0, std::max(most, 2));
   if (n == -1)
   {
     n = static_cast<int>(sampling.length * m_sampleRate + 0.5);
@@ -108,9 +112,6 @@ bool CCurveGraphics::PrepareSampling(CSampling& sampling)
     // Both axes' steps must be positive: (W - 1) / (n - 1) and (H - 1) / (n - 1).
     if (n < 2 || size.width < 2 || size.height < 2)
       return false;
-    // More positions than the densest continuous sampling add nothing a
-    // pixel could show: a skin's count never costs more than that.
-    n = std::min(n, static_cast<int>(sampling.length * kMaxSampleRate));
     sampling.step = (sampling.length - 1) / (n - 1);
   }
   sampling.count = n;
@@ -140,7 +141,7 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface)
 
   const Graphics::CDrawRectangle clip = surface.GetClipping().GetClipExtents();
   const double start = clip.originX, visible = clip.sizeX;
-  sampling.first = std::max(0, static_cast<int>(std::ceil((start - sampling.step) / sampling.step)));
+  sampling.first = TruncatedWithin(std::ceil((start - sampling.step) / sampling.step), 0, 1 << 30);
   sampling.end = std::min(std::ceil(start + visible + sampling.step), sampling.length);
   KeepValuesFor(sampling);
   switch (m_graphStyle)
@@ -268,10 +269,10 @@ bool CCurveGraphics::IsOpaqueAt(const Core::C2DPoint& point)
   if (size.width < 2 || size.height < 1)
     return false;
   const double p = FinitePosition(m_viewer.GetCurvePosition(m_clamp, double(point.x) / (size.width - 1)));
-  const int row = static_cast<int>((size.height - 1) * (1 - p) + 0.5);
+  const int row = TruncatedWithin((size.height - 1) * (1 - p) + 0.5, -(1 << 30), 1 << 30);
   if (m_graphStyle != kBarGraph && m_graphStyle != kFilled)
     return row - 2 <= point.y && point.y < row + 2;
-  const int baseRow = static_cast<int>((size.height - 1) * (1 - BasePosition()) + 0.5);
+  const int baseRow = TruncatedWithin((size.height - 1) * (1 - BasePosition()) + 0.5, -(1 << 30), 1 << 30);
   return point.y < baseRow ? row <= point.y : point.y <= row;
 }
 } // namespace Korva::DataModel::GUIWidgets

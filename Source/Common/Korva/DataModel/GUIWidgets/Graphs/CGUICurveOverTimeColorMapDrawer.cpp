@@ -10,7 +10,7 @@
 
 namespace Korva::DataModel::GUIWidgets {
 namespace {
-int Cells(double count) { return static_cast<int>(std::clamp(count, 0.0, double(CGUICurveOverTimeColorMapDrawer::kMaxCells))); }
+int Cells(double count) { return TruncatedWithin(count, 0, CGUICurveOverTimeColorMapDrawer::kMaxCells); }
 } // namespace
 
 CGUICurveOverTimeColorMapDrawer::CGUICurveOverTimeColorMapDrawer(Controls::ICurveViewer& viewer,

@@ -1,5 +1,6 @@
 #include "Korva/DataModel/GUIWidgets/Graphs/CGUIRulerGraphics.h"
 
+#include "Korva/DataModel/GUIWidgets/Graphs/CGraphGraphicsBase.h"
 #include "Korva/Graphics/Surfaces/CScopedDrawState.h"
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
 
@@ -10,7 +11,7 @@ namespace Korva::DataModel::GUIWidgets {
 namespace {
 // The pixel of a position along length pixels, rounded to the nearest also
 // before the start.
-int PixelOf(double position, int length) { return static_cast<int>(std::floor(position * length + 0.5)); }
+int PixelOf(double position, int length) { return NearestPixel(position * length); }
 
 // The default's label, then the labels above it up to 1 + step / 2, then
 // those below it down to -step / 2. A default far outside the view (zoomed
@@ -20,7 +21,9 @@ void ForEachLabel(double origin, double step, Draw draw)
 {
   if (!std::isfinite(origin))
     return;
-  draw(origin);
+  // No label past 1 + step / 2 or before -step / 2, the default's neither.
+  if (origin >= -step / 2 && origin <= 1 + step / 2)
+    draw(origin);
   const double up = std::max(1.0, std::floor((-step / 2 - origin) / step));
   for (double k = up, p = origin + k * step; p <= 1 + step / 2; p = origin + ++k * step)
     draw(p);

@@ -90,7 +90,7 @@ int CGUISurfaceColorMapDrawer::CellsAlong(Controls::CParamViewerConfig& config, 
 {
   const double steps = config.GetVisiblePositionsCount();
   const double cells = steps == -1 ? pixels * double(m_sampleRate) : steps + 0.5;
-  return static_cast<int>(std::clamp(cells, 0.0, double(kMaxCells)));
+  return TruncatedWithin(cells, 0, kMaxCells);
 }
 
 void CGUISurfaceColorMapDrawer::UpdateCells(int columns, int rows)

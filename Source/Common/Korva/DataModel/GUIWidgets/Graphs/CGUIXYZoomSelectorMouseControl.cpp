@@ -1,5 +1,7 @@
 #include "Korva/DataModel/GUIWidgets/Graphs/CGUIXYZoomSelectorMouseControl.h"
 
+#include "Korva/DataModel/GUIWidgets/Graphs/CGraphGraphicsBase.h"
+
 #include <algorithm>
 
 namespace Korva::DataModel::GUIWidgets {
@@ -9,7 +11,7 @@ Core::C2DRectangle Between(const Core::C2DPoint& a, const Core::C2DPoint& b)
   return Core::C2DRectangle(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x), std::abs(a.y - b.y));
 }
 
-int Truncated(double value) { return static_cast<int>(value); }
+int Truncated(double value) { return TruncatedWithin(value, -(1 << 30), 1 << 30); }
 } // namespace
 
 CGUIXYZoomSelectorMouseControl::CGUIXYZoomSelectorMouseControl(GUI::IMouseTarget* delegate,

@@ -5,6 +5,7 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/Graphics/Drawing/C2DGraphicsBase.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Korva::DataModel::GUIWidgets {
@@ -50,6 +51,23 @@ private:
   Core::TCommand<CGraphGraphicsBase> m_zoomChanged{this, &CGraphGraphicsBase::NotifyExtraPixels};
   Core::TCommand<CGraphGraphicsBase> m_redrawCommand{this, &CGraphGraphicsBase::RedrawAll};
 };
+
+// The nearest pixel of a coordinate, rounded half up; coordinates far outside
+// any view (a default zoomed out of sight) stay far outside, within int.
+inline int NearestPixel(double coordinate)
+{
+  if (std::isnan(coordinate))
+    return -(1 << 30);
+  return static_cast<int>(std::floor(std::clamp(coordinate, -1e9, 1e9) + 0.5));
+}
+
+// The integer part of a count or coordinate, within low..high (NaN: low).
+inline int TruncatedWithin(double value, int low, int high)
+{
+  if (std::isnan(value))
+    return low;
+  return static_cast<int>(std::clamp(value, double(low), double(high)));
+}
 
 // A normalized position that is not finite is drawn one full length outside
 // the view: NaN and +infinity above it, -infinity below it.

@@ -26,7 +26,7 @@ struct CGridGraphics::CAxis
   // would pull lines lying beyond the edge onto the first pixel.
   int IndexOf(double position) const
   {
-    const int offset = static_cast<int>(std::floor(position * span + 0.5));
+    const int offset = NearestPixel(position * span);
     return forward > 0 ? offset : limit - 1 - offset;
   }
   bool Inside(int index) const { return index >= 0 && index < limit; }

@@ -55,6 +55,6 @@ int AlphaOfOpacity(double opacity)
 {
   if (std::isnan(opacity))
     return 255;
-  return std::clamp(static_cast<int>(opacity * 255 + 0.5), 0, 255);
+  return static_cast<int>(std::clamp(opacity, 0.0, 1.0) * 255 + 0.5);
 }
 } // namespace Korva::DataModel::GUIWidgets
