@@ -251,6 +251,25 @@ TEST(CurveOverTimeColorMap, WritesDueSlicesAndInterpolatesTheOnesALateTickMissed
   EXPECT_EQ(r.Row(), (std::vector<int>{95, 127, 159, 191, 191, 191, 127, 127}));
 }
 
+TEST(CurveOverTimeColorMap, VerticallyTheNewestSliceIsAtTheBottomAndSampleZeroAtTheLeft)
+{
+  CRecorder r;
+  CTestCurve ramp([](double x) { return x; });
+  r.map.GetViewer().ConnectCurve(&ramp.curve);
+  r.map.GetDrawer().SetOrientation(1);
+  r.map.GetDrawer().SetSize(C2DSize(3, 8));
+  r.clock.now = 0;
+  (void)r.Row();
+  r.TickAt(25, 0);
+  r.map.GetViewer().ConnectCurve(&r.curve.curve);
+  r.TickAt(50, 0.75);
+  CRendering drawn(C2DSize(3, 8));
+  drawn.Draw(r.map.GetDrawer());
+  // Columns bottom to top: the flat 0.75 newest, the ramp's slice above it.
+  EXPECT_EQ(Greys(drawn, 8, false, 0), (std::vector<int>{191, 0, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(Greys(drawn, 8, false, 2), (std::vector<int>{191, 255, -1, -1, -1, -1, -1, -1}));
+}
+
 TEST(CurveOverTimeColorMap, AStallOfWholeRingsRedrawsEverySliceOnceInBoundedWork)
 {
   CRecorder r;
