@@ -13,6 +13,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -255,6 +256,77 @@ TEST(Scene3D, TheColourSurfaceEvaluatesEachGridPointOncePerDrawing)
     gl.Render(surface);
     EXPECT_EQ(model.evaluations, c.evaluations) << c.name << ", drawn again with the cache reused";
   }
+}
+
+// The vertices OpenGL itself received, through its feedback mode: window
+// coordinates (the unit square over 10 by 10 pixels), depth and colour.
+struct CFedVertex
+{
+  float x, y, z, r, g, b, a;
+};
+
+std::vector<std::vector<CFedVertex>> FedPolygons(COffscreenGL& gl, I3DObject& object)
+{
+  std::vector<GLfloat> buffer(1 << 16);
+  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
+  glRenderMode(GL_FEEDBACK);
+  gl.Render(object);
+  const int used = glRenderMode(GL_RENDER);
+  std::vector<std::vector<CFedVertex>> polygons;
+  for (int i = 0; i < used;)
+  {
+    const int token = static_cast<int>(buffer[i++]);
+    if (token != GL_POLYGON_TOKEN)
+      break;
+    const int count = static_cast<int>(buffer[i++]);
+    std::vector<CFedVertex> polygon;
+    for (int v = 0; v < count; ++v, i += 7)
+      polygon.push_back({buffer[i], buffer[i + 1], buffer[i + 2], buffer[i + 3], buffer[i + 4], buffer[i + 5], buffer[i + 6]});
+    polygons.push_back(polygon);
+  }
+  return polygons;
+}
+
+TEST(Scene3D, TheColourSurfaceSendsEachQuadsCornersInOrderWithTheirValuesAndColours)
+{
+  COffscreenGL gl(10, 10);
+  ASSERT_TRUE(gl.Ready());
+  // z = x / 2 + y / 4 over 3 by 2 positions: two quads side by side.
+  CCountedSurface model([](double x, double y) { return x / 2 + y / 4; });
+  C3DColorSurface surface;
+  surface.GetViewer().ConnectSurface(&model.surface);
+  surface.GetViewer().GetXConfig().SetPositionsCount(3);
+  surface.GetViewer().GetYConfig().SetPositionsCount(2);
+  surface.SetOpacity(0.5f);
+  const std::vector<std::vector<CFedVertex>> polygons = FedPolygons(gl, surface);
+  // Mesa may hand a quad back as one polygon or as two triangles: gather the
+  // distinct corners of each pair of triangles.
+  std::vector<CFedVertex> corners;
+  for (const auto& polygon : polygons)
+    for (const CFedVertex& v : polygon)
+      if (std::none_of(corners.begin(), corners.end(),
+                       [&v](const CFedVertex& c) { return c.x == v.x && c.y == v.y; }))
+        corners.push_back(v);
+  ASSERT_EQ(corners.size(), 6u) << "3 by 2 grid points";
+  for (const CFedVertex& v : corners)
+  {
+    const double x = v.x / 10, y = v.y / 10;
+    const double value = x / 2 + y / 4;
+    // The window depth of glOrtho's near -10 and far 10: 0.5 - z / 20.
+    EXPECT_NEAR(v.z, 0.5 - value / 20, 1e-4) << x << "," << y;
+    EXPECT_NEAR(v.r, value, 1.0 / 255 + 1e-6) << "grey of the value";
+    EXPECT_NEAR(v.g, value, 1.0 / 255 + 1e-6);
+    EXPECT_NEAR(v.a, 0.5, 1e-6) << "the opacity";
+  }
+  EXPECT_EQ(model.evaluations, 6) << "each grid point once";
+  // The first quad starts at its lower left corner and goes on to the lower
+  // right one, (x_prev, y) then (x, y); how it is split after that is Mesa's.
+  ASSERT_FALSE(polygons.empty());
+  ASSERT_GE(polygons[0].size(), 3u);
+  EXPECT_NEAR(polygons[0][0].x, 0, 1e-4);
+  EXPECT_NEAR(polygons[0][0].y, 0, 1e-4);
+  EXPECT_NEAR(polygons[0][1].x, 5, 1e-4);
+  EXPECT_NEAR(polygons[0][1].y, 0, 1e-4);
 }
 
 TEST(Scene3D, TheColourSurfaceRendersItsGradientAndItsStyles)
