@@ -62,7 +62,11 @@ class COffscreenGL
 public:
   COffscreenGL(int width, int height) : m_width(width), m_height(height), m_pixels(size_t(width) * height * 4)
   {
+    // Mesa's softpipe, its vertex stage without LLVM: the sanitizer build
+    // unwinds on every allocation, and the JIT registering its code from
+    // inside such an unwind deadlocks in the unwinder.
     setenv("GALLIUM_DRIVER", "softpipe", 1);
+    setenv("DRAW_USE_LLVM", "0", 1);
     m_context = OSMesaCreateContextExt(OSMESA_RGBA, 16, 0, 0, nullptr);
     if (m_context != nullptr &&
         OSMesaMakeCurrent(m_context, m_pixels.data(), GL_UNSIGNED_BYTE, width, height))
