@@ -1,6 +1,7 @@
 #include "Korva/Graphics/Drawing/CHSVColorRange.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Korva::Graphics {
 CHSVColorRange::CHSV CHSVColorRange::ToHSV(std::uint8_t r, std::uint8_t g, std::uint8_t b)
@@ -26,16 +27,19 @@ CHSVColorRange::CHSV CHSVColorRange::ToHSV(std::uint8_t r, std::uint8_t g, std::
   return hsv;
 }
 
-CHSVColorRange::CRGBNormalized CHSVColorRange::ToRGB(const CHSV& hsv)
+// Out-of-range components (a position past the range's ends, a hue of
+// exactly 6) are clamped onto the colour solid, so that every input gives
+// the nearest colour rather than none or a wrapped one.
+CHSVColorRange::CRGBNormalized CHSVColorRange::ToRGB(const CHSV& hsv, double maxValue)
 {
-  CRGBNormalized rgb;
-  const double v = hsv.value;
-  if (hsv.saturation == 0)
+  const double v = std::isnan(hsv.value) ? 0 : std::clamp(hsv.value, 0.0, maxValue);
+  const double saturation = std::isnan(hsv.saturation) ? 0 : std::clamp(hsv.saturation, 0.0, 1.0);
+  if (saturation == 0)
     return {v, v, v};
-  const double h = hsv.hue;
-  const double p = (1 - hsv.saturation) * v;
+  const double h = std::isnan(hsv.hue) ? 0 : std::clamp(hsv.hue, 0.0, 6.0);
+  const double p = (1 - saturation) * v;
   const double d = v - p;
-  switch (static_cast<int>(h))
+  switch (std::min(static_cast<int>(h), 5))
   {
   case 0:
     return {v, d * h + p, p};
@@ -47,10 +51,8 @@ CHSVColorRange::CRGBNormalized CHSVColorRange::ToRGB(const CHSV& hsv)
     return {p, d * (4 - h) + p, v};
   case 4:
     return {d * (h - 4) + p, p, v};
-  case 5:
+  default: // 5
     return {v, p, d * (6 - h) + p};
-  default:
-    return rgb;
   }
 }
 
@@ -63,15 +65,17 @@ CHSVColorRange::CHSV CHSVColorRange::Interpolate(double t) const
 
 CHSVColorRange::CRGBBytes CHSVColorRange::GetColorAt(double t) const
 {
-  const CRGBNormalized rgb = ToRGB(Interpolate(t));
-  return {static_cast<std::uint8_t>(static_cast<int>(rgb.red)), static_cast<std::uint8_t>(static_cast<int>(rgb.green)),
-          static_cast<std::uint8_t>(static_cast<int>(rgb.blue))};
+  const CRGBNormalized rgb = ToRGB(Interpolate(t), 255);
+  // Truncated to bytes; the margin keeps a component that is a whole number
+  // but for rounding (an end colour's own byte) from dropping a level.
+  auto byte = [](double component) { return static_cast<std::uint8_t>(std::min(component + 1e-9, 255.0)); };
+  return {byte(rgb.red), byte(rgb.green), byte(rgb.blue)};
 }
 
 CHSVColorRange::CRGBNormalized CHSVColorRange::GetColorAtNormalized(double t) const
 {
   CHSV hsv = Interpolate(t);
   hsv.value /= 255;
-  return ToRGB(hsv);
+  return ToRGB(hsv, 1);
 }
 } // namespace Korva::Graphics

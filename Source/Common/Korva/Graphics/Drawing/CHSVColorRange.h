@@ -5,7 +5,8 @@
 namespace Korva::Graphics {
 // A two-colour gradient interpolated in HSV: hue in sextants (0 <= h < 6),
 // saturation 0..1, value 0..255. Interpolation is linear in each component
-// (hue does not go round the circle) and not clamped. Black to white by
+// (hue does not go round the circle); a position outside 0..1 extrapolates
+// and the result is clamped onto the colour solid. Black to white by
 // default.
 class CHSVColorRange
 {
@@ -34,8 +35,9 @@ public:
   CRGBNormalized GetColorAtNormalized(double t) const;
 
   static CHSV ToHSV(std::uint8_t r, std::uint8_t g, std::uint8_t b);
-  // Components in the unit of the value; a hue outside 0..6 leaves them 0.
-  static CRGBNormalized ToRGB(const CHSV& hsv);
+  // Components in the unit of the value. Each component is clamped first: the
+  // hue to 0..6, the saturation to 0..1, the value to 0..maxValue (NaN is 0).
+  static CRGBNormalized ToRGB(const CHSV& hsv, double maxValue = 255);
 
 private:
   CHSV Interpolate(double t) const;

@@ -11,13 +11,23 @@
 #include "Korva/DataModel/GUIWidgets/Linear/CGUIImageParamToggleSwitch.h"
 #include "Korva/DataModel/GUIWidgets/Text/CGUIParamTextControl.h"
 #include "Korva/DataModel/GUIWidgets/Linear/CSkinLinearParamSlider.h"
+#include "Korva/DataModel/GUIWidgets/Graphs/CGUIColorScaleViewer.h"
+#include "Korva/DataModel/GUIWidgets/Graphs/CGUICurveGridViewer.h"
+#include "Korva/DataModel/GUIWidgets/Graphs/CGUICurveOverTimeColorMap.h"
+#include "Korva/DataModel/GUIWidgets/Graphs/CGUICurveViewer.h"
+#include "Korva/DataModel/GUIWidgets/Graphs/CGUIRuler.h"
+#include "Korva/DataModel/GUIWidgets/Graphs/CGUISurfaceColorMap.h"
+#include "Korva/DataModel/GUIWidgets/Graphs/CGUIXYZoomSelector.h"
+#include "Korva/DataModel/GUIWidgets/Graphs/CXYCurvesViewer.h"
 
 #include "../../GUI/OffscreenWidgets.h"
 #include "../../Graphics/ImageComparison.h"
+#include "GraphTestSupport.h"
 #include "WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -153,10 +163,142 @@ struct CSheet
       text->GetTextGraphics().GetTextDrawer().SetBackgroundColor(CColor(250, 250, 240));
       samples.push_back({"text control", std::unique_ptr<GUI::CLightWidget>(text), nullptr});
     }
+    AddGraphs();
   }
+
+  // The graphs, shown only: their pixels are checked by their own tests.
+  void AddGraphs()
+  {
+    {
+      auto* grid = new CGUICurveGridViewer(&response.curve);
+      grid->GetViewer().GetXConfig().SetPositionsCount(11);
+      grid->GetViewer().GetYConfig().SetPositionsCount(5);
+      CGridGraphics& g = grid->GetGridGraphics();
+      g.SetColor(CColor(190, 190, 200));
+      g.SetOriginColor(CColor(90, 90, 110));
+      g.SetSubdivColor(CColor(225, 225, 232));
+      g.SetXSubdivCount(1);
+      grid->SetSize(C2DSize(200, 80));
+      samples.push_back({"curve grid", std::unique_ptr<GUI::CLightWidget>(grid), nullptr});
+    }
+    for (const int style : {CCurveGraphics::kLine, CCurveGraphics::kFilled, CCurveGraphics::kBarGraph})
+    {
+      auto* graph = new CGUICurveViewer(&response.curve);
+      CCurveGraphics& g = graph->GetCurveGraphics();
+      g.SetColor(CColor(30, 110, 200));
+      g.SetGraphStyle(style);
+      g.SetAntiAlias(true);
+      g.SetLineWidth(style == CCurveGraphics::kLine ? 2 : 1);
+      if (style == CCurveGraphics::kBarGraph)
+        graph->GetViewer().GetXConfig().SetPositionsCount(40);
+      if (style == CCurveGraphics::kFilled)
+        g.SetOpacity(0.6);
+      graph->SetSize(C2DSize(200, 80));
+      samples.push_back({style == CCurveGraphics::kLine     ? "curve graph, line"
+                         : style == CCurveGraphics::kFilled ? "curve graph, filled"
+                                                            : "curve graph, bars",
+                         std::unique_ptr<GUI::CLightWidget>(graph), nullptr});
+    }
+    {
+      auto* dense = new CGUICurveViewer(&noise.curve);
+      CCurveGraphics& g = dense->GetCurveGraphics();
+      g.SetColor(CColor(200, 60, 40));
+      g.SetSampleRate(4);
+      g.SetHighDensityMode(true);
+      dense->SetSize(C2DSize(200, 80));
+      samples.push_back({"curve graph, high density", std::unique_ptr<GUI::CLightWidget>(dense), nullptr});
+    }
+    {
+      auto* xy = new CXYCurvesViewer(nullptr);
+      xy->GetXViewer().ConnectCurve(&lissajousX.curve);
+      xy->GetYViewer().ConnectCurve(&lissajousY.curve);
+      CXYCurvesGraphics& g = xy->GetCurvesGraphics();
+      g.SetColor(CColor(120, 40, 160));
+      g.SetGraphStyle(CXYCurvesGraphics::kCurve);
+      g.SetPositionsCount(400);
+      g.SetAntiAlias(true);
+      xy->SetSize(C2DSize(80, 80));
+      samples.push_back({"XY curves", std::unique_ptr<GUI::CLightWidget>(xy), nullptr});
+    }
+    {
+      auto* ruler = new CGUIRuler(&rulerInfo);
+      ruler->GetConfig().SetPositionsCount(6);
+      CGUIRulerGraphics& g = ruler->GetRulerGraphics();
+      g.SetColor(CColor(40, 40, 60));
+      g.SetMargin(16);
+      ruler->SetSize(C2DSize(200, 16));
+      samples.push_back({"ruler", std::unique_ptr<GUI::CLightWidget>(ruler), nullptr});
+    }
+    {
+      auto* scale = new CGUIColorScaleViewer(&rulerInfo);
+      scale->GetScaleGraphics().SetLowColor(CColor(255, 0, 0));
+      scale->GetScaleGraphics().SetHighColor(CColor(0, 0, 255));
+      scale->SetSize(C2DSize(200, 20));
+      samples.push_back({"colour scale", std::unique_ptr<GUI::CLightWidget>(scale), nullptr});
+    }
+    {
+      auto* map = new CGUISurfaceColorMap(&ripples.surface);
+      map->GetDrawer().SetLowColor(CColor(0, 0, 120));
+      map->GetDrawer().SetHighColor(CColor(255, 255, 0));
+      map->GetDrawer().SetSampleRate(0.25f);
+      map->SetSize(C2DSize(200, 80));
+      samples.push_back({"surface colour map", std::unique_ptr<GUI::CLightWidget>(map), nullptr});
+    }
+    {
+      auto* history = new CGUICurveOverTimeColorMap(&moving.curve, nullptr, &clock);
+      CGUICurveOverTimeColorMapDrawer& d = history->GetDrawer();
+      d.SetLowColor(CColor(0, 0, 0));
+      d.SetHighColor(CColor(255, 120, 0));
+      d.SetDuration(2000);
+      history->SetSize(C2DSize(200, 60));
+      for (int tick = 0; tick <= 40; ++tick)
+      {
+        clock.now = tick * 0.05;
+        phase = tick * 0.05;
+        d.Tick();
+      }
+      samples.push_back({"curve over time", std::unique_ptr<GUI::CLightWidget>(history), nullptr});
+    }
+    {
+      auto* zoom = new CGUIXYZoomSelector();
+      zoom->SetSize(C2DSize(200, 80));
+      zoom->GetSelectorGraphics().GetOutline().SetColor(CColor(30, 30, 30));
+      zoom->GetSelectorGraphics().SetSelection(Core::C2DRectangle(50, 20, 80, 40));
+      samples.push_back({"zoom selection", std::unique_ptr<GUI::CLightWidget>(zoom), nullptr});
+    }
+  }
+
+  class CSheetClock : public System::ITimeProvider
+  {
+  public:
+    double GetTime() const override { return now; }
+    double now = 0;
+  };
 
   GUI::Testing::CImmediateInvoker invoker;
   CRecordedParam knobParam, sliderParam, meterParam, levelParam, xParam, yParam;
+  double phase = 0;
+  CSheetClock clock;
+  CTestCurve response{[](double x) { return 0.45 + 0.4 * std::sin(x * 9) * std::exp(-x * 1.5); }};
+  CTestCurve noise{[](double x) { return 0.5 + 0.3 * std::sin(x * 700) * std::sin(x * 7); }};
+  CTestCurve lissajousX{[](double t) { return 0.5 + 0.45 * std::sin(t * 2 * M_PI * 3); }};
+  CTestCurve lissajousY{[](double t) { return 0.5 + 0.45 * std::sin(t * 2 * M_PI * 4 + 0.5); }};
+  CTestCurve moving{[this](double x) { return 0.5 + 0.5 * std::sin(x * 12 + phase * 6); }};
+  Objects::CParamInfo rulerInfo{Objects::kReal, "level", nullptr, nullptr, nullptr, 0, 10, 0};
+  struct CRipples
+  {
+    CRipples() : surface(new CLambdaSurfaceFunction([](double x, double y) {
+                           return 0.5 + 0.5 * std::cos(std::hypot(x - 0.5, y - 0.5) * 30);
+                         }),
+                         1)
+    {
+      const Objects::CParamInfo unit(Objects::kReal, "u", nullptr, nullptr, nullptr, 0, 1, 0);
+      surface.GetWritableInfo().SetXInfo(unit);
+      surface.GetWritableInfo().SetYInfo(unit);
+      surface.GetWritableInfo().SetZInfo(unit);
+    }
+    Objects::CCaptureSurface surface;
+  } ripples;
   std::vector<CSample> samples;
 };
 
