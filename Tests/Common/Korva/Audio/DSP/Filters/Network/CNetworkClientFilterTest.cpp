@@ -133,8 +133,11 @@ TEST(CNetworkClientFilterTest, ApplicationScopeHoldsOneSharedBufferPerPort)
   bench.SetParam(F::kSendPort, kPort);
   bench.SetParam(F::kSend, 1);
   // The worker acquires the buffer; blocks pushed before that are not kept.
-  bench.Run(Signal(2, std::vector<float>(kBlock)));
-  ASSERT_TRUE(WaitFor([&] { return CApplicationStreamRegistry::Get().IsHeld(kPort); }));
+  // Blocks keep coming while it starts, as a host's would.
+  ASSERT_TRUE(WaitFor([&] {
+    bench.Run(Signal(2, std::vector<float>(kBlock)));
+    return CApplicationStreamRegistry::Get().IsHeld(kPort);
+  }));
 
   F second(2);
   CEffectBench secondBench(second, kRate, kBlock, 2, 0);
