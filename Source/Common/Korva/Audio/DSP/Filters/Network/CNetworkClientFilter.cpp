@@ -260,6 +260,11 @@ void CNetworkClientFilter::DoProcess(const FilterProcessRecord& record)
   }
   if (m_applicationScope)
   {
+    // No block goes through the exchange in this scope, so values whose
+    // hand-over met the worker holding it are offered again each block
+    // (else the worker might never learn the target and take the buffer).
+    if (m_exchange.OfferStaged())
+      changed = true;
     // Only tried: the worker holds m_lock just to swap the pointer, and a
     // block that meets it is treated as one without buffer (the worker is
     // woken). The buffer's own data lock is the stream buffer's contract.
