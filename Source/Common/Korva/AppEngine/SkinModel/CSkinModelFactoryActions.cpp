@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 
+#include "Korva/AppEngine/SkinModel/SkinModelListing.h"
+
 namespace Korva::AppEngine {
 namespace {
 using Attributes = Containers::IConstNamedAttributes;
@@ -50,19 +52,6 @@ bool IsQuotedLiteral(const std::string& text)
   return text.size() >= 2 && text.front() == '\'' && text.back() == '\'';
 }
 
-template <class Visit>
-void ForEachListed(const std::string& list, Visit visit)
-{
-  std::string::size_type start = 0;
-  while (true)
-  {
-    const std::string::size_type end = list.find(';', start);
-    visit(list.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos)
-      return;
-    start = end + 1;
-  }
-}
 } // namespace
 
 Core::ICommand* CSkinModelFactory::CompileScript(const char* script, const char* name)

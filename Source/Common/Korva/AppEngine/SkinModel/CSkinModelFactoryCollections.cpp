@@ -22,6 +22,8 @@
 #include <memory>
 #include <string>
 
+#include "Korva/AppEngine/SkinModel/SkinModelListing.h"
+
 namespace Korva::AppEngine {
 namespace {
 using Attributes = Containers::IConstNamedAttributes;
@@ -57,19 +59,6 @@ private:
   int m_count;
 };
 
-template <class Visit>
-void ForEachListed(const std::string& list, Visit visit)
-{
-  std::string::size_type start = 0;
-  while (true)
-  {
-    const std::string::size_type end = list.find(';', start);
-    visit(list.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos)
-      return;
-    start = end + 1;
-  }
-}
 } // namespace
 
 int CSkinModelFactory::ReadImportFlags(const Attributes& attributes)

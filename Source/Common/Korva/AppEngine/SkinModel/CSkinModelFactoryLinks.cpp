@@ -30,6 +30,8 @@
 #include <memory>
 #include <string>
 
+#include "Korva/AppEngine/SkinModel/SkinModelListing.h"
+
 namespace Korva::AppEngine {
 namespace {
 using Attributes = Containers::IConstNamedAttributes;
@@ -67,21 +69,6 @@ void ReadTriggerAndCapture(Link& link, const Attributes& attributes)
     link.SetPropagateCapture(ReadDefaultTrueAttribute(attributes, "capture_enabled"));
 }
 
-// Each ";"-separated piece of list, empty pieces included (they name no
-// object and are reported at the link stage).
-template <class Visit>
-void ForEachId(const std::string& list, Visit visit)
-{
-  std::string::size_type start = 0;
-  while (true)
-  {
-    const std::string::size_type end = list.find(';', start);
-    visit(list.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos)
-      return;
-    start = end + 1;
-  }
-}
 } // namespace
 
 template <class Link, class Source, class Destination, class Make>
@@ -245,10 +232,10 @@ bool CSkinModelFactory::ReadMultiLinkAttributes(const Attributes& attributes, Li
   std::string to;
   if (!ReadLinkEnds(attributes, from, to))
     return false;
-  ForEachId(from, [&](const std::string& id) {
+  ForEachListed(from, [&](const std::string& id) {
     AddLinkCommand(new TConnectCommand<Link, Source>(GetObjects(), &link, &Link::AddSource, id.c_str()));
   });
-  ForEachId(to, [&](const std::string& id) {
+  ForEachListed(to, [&](const std::string& id) {
     AddLinkCommand(new TConnectCommand<Link, Destination>(GetObjects(), &link, &Link::AddDestination, id.c_str()));
   });
   return ExposeEnableParam(link, attributes, "");

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "Korva/AppEngine/SkinModel/SkinModelListing.h"
+
 namespace Korva::AppEngine {
 namespace {
 std::string Imported(const char* prefix, const char* id)
@@ -94,19 +96,6 @@ bool ImportObject(const CImport& import, Runtime::IDynamicObject& object)
   return true;
 }
 
-std::vector<std::pair<std::string, Runtime::IDynamicObject*>>
-EntriesOf(const Runtime::IConstDynamicObjectsDictionary& dictionary)
-{
-  std::vector<std::pair<std::string, Runtime::IDynamicObject*>> entries;
-  const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(dictionary.CreateNamesIterator());
-  if (names == nullptr)
-    return entries;
-  for (names->Start(); !names->IsDone(); names->Next())
-    if (const char* name = names->GetCurrent())
-      if (Runtime::IDynamicObject* object = dictionary.GetObject(name))
-        entries.emplace_back(name, object);
-  return entries;
-}
 
 // The object through which later code reaches the source model: proxies on
 // demand, and the model itself (never deleted through it).

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "Korva/AppEngine/SkinModel/SkinModelListing.h"
+
 namespace Korva::AppEngine {
 namespace {
 std::string Imported(const char* prefix, const char* id)
@@ -23,21 +25,6 @@ bool Passes(const ISkinModelExposure* filter, const std::string& id)
   return filter == nullptr || filter->IsExposed(id.c_str());
 }
 
-// The entries of a dictionary, copied first so that the walk survives what
-// the visit does to the dictionaries.
-std::vector<std::pair<std::string, Runtime::IDynamicObject*>>
-EntriesOf(const Runtime::IConstDynamicObjectsDictionary& dictionary)
-{
-  std::vector<std::pair<std::string, Runtime::IDynamicObject*>> entries;
-  const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(dictionary.CreateNamesIterator());
-  if (names == nullptr)
-    return entries;
-  for (names->Start(); !names->IsDone(); names->Next())
-    if (const char* name = names->GetCurrent())
-      if (Runtime::IDynamicObject* object = dictionary.GetObject(name))
-        entries.emplace_back(name, object);
-  return entries;
-}
 
 template <class Admit>
 bool Share(CSkinModel& target, const Runtime::IConstDynamicObjectsDictionary& objects, const char* prefix,
