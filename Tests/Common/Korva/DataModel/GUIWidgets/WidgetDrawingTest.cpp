@@ -222,10 +222,12 @@ struct CSheet
     }
     {
       auto* ruler = new CGUIRuler(&rulerInfo);
-      ruler->GetConfig().SetPositionsCount(6);
+      // Three labels centred on their ticks, with room for the last one.
+      ruler->GetConfig().SetPositionsCount(3);
       CGUIRulerGraphics& g = ruler->GetRulerGraphics();
       g.SetColor(CColor(40, 40, 60));
-      g.SetMargin(16);
+      g.SetMargin(24);
+      g.SetCenterLabels(true);
       ruler->SetSize(C2DSize(200, 16));
       samples.push_back({"ruler", std::unique_ptr<GUI::CLightWidget>(ruler), nullptr});
     }
