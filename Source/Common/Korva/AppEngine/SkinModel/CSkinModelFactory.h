@@ -262,7 +262,8 @@ private:
   CSkinModel& BuildTarget() const { return m_target != nullptr ? *m_target : *m_model; }
   void ReadTargetSets();
   void SetBuiltInVariables();
-  // The model action types every skin may use (ACTION type="...").
+  // Every action type a skin may use (ACTION type="..."): the model
+  // actions, the PCA actions and the GUI actions.
   void RegisterBuiltInActions();
   bool AddActionType(CActionTable& table, const char* name, ICustomActionFactory* factory, bool owned);
   void Info(const char* text) const;
