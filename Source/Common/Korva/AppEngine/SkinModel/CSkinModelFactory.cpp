@@ -2,6 +2,7 @@
 #include "Korva/AppEngine/SkinModel/CSkinCollection.h"
 
 #include "Korva/AppEngine/ActionTypes.h"
+#include "Korva/AppEngine/AngelScript/CASAppScriptEngine.h"
 #include "Korva/AppEngine/Attributes/ModelAttributeValues.h"
 #include "Korva/AppEngine/Attributes/ObjectInfoAttributes.h"
 #include "Korva/AppEngine/CustomActions/CCustomActionWrapper.h"
@@ -64,6 +65,10 @@ CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser
   m_customActions.max_load_factor(1.0F);
   m_builtInActions.max_load_factor(1.0F);
   ReadTargetSets();
+  // A top-level model runs its skin's scripts on the application engine
+  // unless its owner chose another; an item's go to its target's engine.
+  if (m_target == nullptr && m_model->GetScriptEngineFactory() == nullptr)
+    m_model->SetScriptEngineFactory(&AppEngineAngelScript::CASAppScriptEngineFactory::GetInstance());
   ForEachAttribute(m_parser->GetVariables(),
                    [this](const char* name, const char* value) { m_variables.SetValue(name, value); });
   SetBuiltInVariables();

@@ -79,7 +79,9 @@ public:
 
   // None is owned. The predefined variables start from the parser's
   // variables and the three built-in ones; the second-pass handlers are
-  // registered on the parser at once.
+  // registered on the parser at once. Without a target override, a model
+  // that has no script engine factory gets the process-wide application
+  // one, so its skin's scripts run on the AngelScript engine.
   CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, CSkinModel* model, CSkinModel* targetOverride);
   CSkinModelFactory(const CSkinModelFactory&) = delete;
   CSkinModelFactory& operator=(const CSkinModelFactory&) = delete;

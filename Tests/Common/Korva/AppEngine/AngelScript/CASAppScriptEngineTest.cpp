@@ -89,6 +89,12 @@ TEST_P(AppScriptEngineTest, EqualStructuresShareOneGeneratedClassAndDefaultIsRen
   ASSERT_TRUE(model.Run("h.defaultValue1 = 10; h.defaultValue = 20; g3.r = g1.p + 1;")) << model.Messages();
   EXPECT_EQ(renamed.GetValue(), 10);
   EXPECT_EQ(real.GetValue(), 20);
+  // getObjectById takes the model's names and finds the renamed member.
+  EXPECT_EQ(model.Evaluate(R"(
+    return "" + (cast<Kv::Object>(getObjectById("h.default")) is cast<Kv::Object>(h.defaultValue1))
+      + " " + (cast<Kv::Object>(getObjectById("h.defaultValue")) is cast<Kv::Object>(h.defaultValue))
+      + " " + (getObjectById("h.defaultValue1") is null);)"),
+            "true true true");
 }
 
 TEST_P(AppScriptEngineTest, ValueOperatorsReadAndWriteTheModel)
@@ -226,6 +232,25 @@ TEST_P(AppScriptEngineTest, CollectionsFollowTheirElementsAndLeaveDeadHandles)
   // Growing back gives fresh proxies, not the dead ones.
   voices.Resize(2);
   EXPECT_EQ(model.Evaluate(R"(return "" + (g_last is voices[1]) + " " + voices[1].gain;)"), "false 1");
+
+  // getObjectById indexes collections as scripts do; an index out of range,
+  // not a number or on something that is no collection gives null.
+  const struct
+  {
+    const char* id;
+    const char* expected;
+  } lookups[] = {
+      {"voices[1].gain", "same"},      {"voices[1]", "element"}, {"voices[2].gain", "null"},
+      {"voices[x].gain", "null"},      {"voices[].gain", "null"}, {"voices[1]].gain", "null"},
+      {"voices[99999999999]", "null"}, {"voices.gain[0]", "null"},
+  };
+  for (const auto& lookup : lookups)
+    EXPECT_EQ(model.Evaluate(std::string(R"(ref@ r = getObjectById(")") + lookup.id + R"(");
+      if (r is null) return "null";
+      if (cast<Kv::Object>(r) is cast<Kv::Object>(voices[1].gain)) return "same";
+      return cast<Voice>(r) is voices[1] ? "element" : "other";)"),
+              lookup.expected)
+        << lookup.id;
 }
 
 TEST_P(AppScriptEngineTest, ADeclaredClassWithAnotherStructureKeepsItsFirstAndWarns)
