@@ -362,6 +362,13 @@ private:
   // "<path>#<n>", n counting the sections named after path in this build.
   std::string NextScriptSectionName(const std::string& path);
 
+  // Worker models (CSkinModelFactoryWorkers.cpp).
+  void RegisterWorkerModelHandlers();
+  bool StartWorkerModel(const Containers::IConstNamedAttributes& attributes);
+  // Each model of the ";"-separated identifiers, found in this build's
+  // dictionary, imported into the worker's; false at the first that fails.
+  bool ImportModelsIntoWorker(CSkinModel& worker, const char* modelIds);
+
   // Collections (CSkinModelFactoryCollections.cpp).
   void RegisterCollectionHandlers();
   // The pre-pass records the content and replays it with the generic item
