@@ -59,16 +59,16 @@ void CX11Clipboard::Import()
 {
   Display* display = m_gui.GetDisplay();
   const Atom clipboard = m_gui.GetAtom("CLIPBOARD");
+  // The owner's reply comes after every notice the server sent before it.
+  const Window owner = XGetSelectionOwner(display, clipboard);
   if (m_fixesEventBase >= 0)
   {
-    // Notices that came in since the loop last ran.
     XEvent notice;
     while (XCheckTypedWindowEvent(display, m_window, m_fixesEventBase + XFixesSelectionNotify, &notice))
       (void)HandleEvent(notice);
     if (!m_changed)
       return;
   }
-  const Window owner = XGetSelectionOwner(display, clipboard);
   if (owner == None || owner == m_window)
     return;
   // A copy that fails to come over is not asked for again until the next

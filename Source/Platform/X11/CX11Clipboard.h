@@ -10,7 +10,7 @@ class CX11GUI;
 // pasteboard while it lasts), and before a paste what another client owns
 // is fetched into the pasteboard, checked like every transfer. The XFIXES
 // extension tells us when any client takes the selection, so an import
-// converts only what changed since the last one and a poll of it costs no
+// converts only what changed since the last one and a poll of it costs one
 // round trip; without the extension every import converts. GUI thread only.
 class CX11Clipboard
 {
