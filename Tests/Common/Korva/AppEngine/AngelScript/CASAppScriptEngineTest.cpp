@@ -1,4 +1,5 @@
 #include "ScriptModelFixture.h"
+#include "Korva/GUI/GenericPropertyValueWrapper.h"
 
 #include "Korva/AngelScriptEngine/CASCommand.h"
 #include "Korva/Math/CConstantBinaryFunction.h"
@@ -135,6 +136,36 @@ TEST_P(AppScriptEngineTest, ValueOperatorsReadAndWriteTheModel)
   c.SetValue(Math::CConstantFunction(1));
   EXPECT_EQ(d.GetValue().Evaluate(3), 6);
   (void)p;
+}
+
+// Custom properties holding a real value, a curve: an assignment hands the
+// target the source's value (sharing its function), a read-only source can
+// be assigned from, and a read-only target takes no assignment.
+TEST_P(AppScriptEngineTest, PropertiesAssignTheirRealValues)
+{
+  using CCurveValue = DataModel::Objects::GenericPropertyValueWrapper<Math::IFunction>;
+  auto& target = model.AddProperty("target");
+  auto& source = model.AddProperty("source");
+  auto& fixed = model.AddProperty("fixed", false);
+  CCurveValue empty, three, seven;
+  three.SetFunction(new Math::CConstantFunction(3));
+  seven.SetFunction(new Math::CConstantFunction(7));
+  target.SetValue(empty);
+  source.SetValue(three);
+  fixed.SetValue(seven);
+  ASSERT_TRUE(model.Start(GetParam(), "int g_unused;")) << model.Messages();
+  const auto evaluate = [](const DataModel::Objects::IDynamicPropertyValue& value) {
+    const auto* function = static_cast<const Math::IFunction*>(value.GetInterface(Math::IFunction::GetInterfaceId()));
+    return function != nullptr ? function->Evaluate(0) : -1.0;
+  };
+
+  ASSERT_TRUE(model.Run("target = source;")) << model.Messages();
+  EXPECT_TRUE(target.GetValue().IsEqual(source.GetValue()));
+  EXPECT_EQ(evaluate(target.GetValue()), 3);
+  ASSERT_TRUE(model.Run("target = fixed;")) << model.Messages();
+  EXPECT_EQ(evaluate(target.GetValue()), 7);
+  EXPECT_FALSE(model.Run("fixed = source;"));
+  EXPECT_EQ(evaluate(fixed.GetValue()), 7);
 }
 
 TEST_P(AppScriptEngineTest, SurfacesEvaluateAndCopyAndValuesWithoutSerializerAreNotSaved)
