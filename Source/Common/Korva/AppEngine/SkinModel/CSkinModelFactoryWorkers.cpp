@@ -80,7 +80,8 @@ bool CSkinModelFactory::StartWorkerModel(const Attributes& attributes)
   const std::unique_ptr<char[]> path(GetPathAttribute(attributes, "src", m_parser->GetBaseFolder()));
   const std::string file = path != nullptr ? path.get() : "";
   auto worker = std::make_unique<CWorkerSkinModel>();
-  if (!worker->GetLoop().Start(0.5F))
+  // A negative priority keeps the building thread's scheduling: the default.
+  if (!worker->GetLoop().Start(-1.0F))
   {
     Error("cannot create worker model, its thread could not start");
     return true;
