@@ -140,13 +140,15 @@ TEST_P(AppScriptEngineTest, ValueOperatorsReadAndWriteTheModel)
 
 // Custom properties holding a real value, a curve: an assignment hands the
 // target the source's value (sharing its function), a read-only source can
-// be assigned from, and a read-only target takes no assignment.
+// be assigned from, a read-only target takes no assignment, and a curve
+// assigned to a property leaves it a copy of the curve's function.
 TEST_P(AppScriptEngineTest, PropertiesAssignTheirRealValues)
 {
   using CCurveValue = DataModel::Objects::GenericPropertyValueWrapper<Math::IFunction>;
   auto& target = model.AddProperty("target");
   auto& source = model.AddProperty("source");
   auto& fixed = model.AddProperty("fixed", false);
+  auto& curve = model.AddCurve("curve", new Math::CConstantFunction(5));
   CCurveValue empty, three, seven;
   three.SetFunction(new Math::CConstantFunction(3));
   seven.SetFunction(new Math::CConstantFunction(7));
@@ -166,6 +168,11 @@ TEST_P(AppScriptEngineTest, PropertiesAssignTheirRealValues)
   EXPECT_EQ(evaluate(target.GetValue()), 7);
   EXPECT_FALSE(model.Run("fixed = source;"));
   EXPECT_EQ(evaluate(fixed.GetValue()), 7);
+
+  ASSERT_TRUE(model.Run("target = curve;")) << model.Messages();
+  EXPECT_EQ(evaluate(target.GetValue()), 5);
+  curve.SetValue(Math::CConstantFunction(6));
+  EXPECT_EQ(evaluate(target.GetValue()), 5) << "the property holds a copy";
 }
 
 TEST_P(AppScriptEngineTest, SurfacesEvaluateAndCopyAndValuesWithoutSerializerAreNotSaved)
