@@ -10,10 +10,12 @@ namespace Korva::AppEngine {
 // skin hangs from it. It draws its wrapped graphics (GraphicsWrapper) and
 // answers right clicks through its mouse target.
 //
-// Teardown, whichever destructor runs: the mouse target's default slot,
-// then its command slot (each deleting only what it owns), the mouse target
-// itself, the graphics wrapper with its events (listeners are not deleted),
-// and last the light-widget base, which leaves its parent. GUI thread only.
+// Teardown, whichever destructor runs: the widget leaves its parent (the
+// light-widget base would leave it a dangling child), then the mouse
+// target's default slot and its command slot go (each deleting only what it
+// owns), the mouse target itself, the graphics wrapper with its events
+// (listeners are not deleted), and last the light-widget base. GUI thread
+// only.
 class CInternalSkinLightWidget : public GUI::CLightWidget
 {
 public:
