@@ -267,27 +267,58 @@ bool CGUISubSkinLightWidget::ImportParentObjects()
   return imported;
 }
 
-bool CGUISubSkinLightWidget::Build(const std::string& source, ESourceKind kind, const CModelState* state,
-                                   bool& showReport)
+void CGUISubSkinLightWidget::PrepareLoader(Core::IMessageLog* log, std::unique_ptr<CSkinParser>& parser,
+                                           std::unique_ptr<CSkinUIFactory>& loader) const
 {
-  m_invoker.SetEnabled(true);
-  showReport = true;
-  m_parser = std::make_unique<CSkinParser>(&m_log);
+  loader.reset();
+  parser = std::make_unique<CSkinParser>(log);
   if (m_importedScope != nullptr)
-    m_parser->RestoreScope(*m_importedScope);
-  m_loader = std::make_unique<CSkinUIFactory>(&m_log, m_parser.get(), this, m_resources, m_parent);
-  m_loader->GetHandler().GetModelFactory().SetEnableAfterBuild(m_parent->GetModel().IsEnabled());
+    parser->RestoreScope(*m_importedScope);
+  auto* self = const_cast<CGUISubSkinLightWidget*>(this);
+  loader = std::make_unique<CSkinUIFactory>(log, parser.get(), self, m_resources, m_parent);
+  CSkinModelFactory::CopyCustomActionsTo(m_customActions, loader->GetHandler().GetModelFactory());
   // The sub-skin's widgets go into this widget; fonts and colours come from
   // the enclosing element.
   CSkinUIElementsHandler::CHandlerState layout(m_layoutState);
   layout.rootLayoutCell = nullptr;
   layout.table = nullptr;
   layout.parents = CSkinUIElementsHandler::CParents();
-  layout.parents.lightWidget = this;
+  layout.parents.lightWidget = self;
   layout.lastChildren = CSkinUIElementsHandler::CLastChildren();
-  m_loader->GetHandler().SetState(layout);
+  loader->GetHandler().SetState(layout);
   if (!m_rootPath.empty())
-    m_parser->SetBaseFolder(m_rootPath.c_str());
+    parser->SetBaseFolder(m_rootPath.c_str());
+}
+
+void CGUISubSkinLightWidget::AddCustomActions(const CSkinModelFactory::CActionTable& table)
+{
+  CSkinModelFactory::CloneCustomActions(m_customActions, table);
+}
+
+bool CGUISubSkinLightWidget::SetSourceAndCheck(const char* value, ESourceKind kind, Core::IMessageLog* log)
+{
+  Unload();
+  m_kind = kind;
+  (kind == kFileSource ? m_fileSource : m_textSource) = value != nullptr ? value : "";
+  const std::string source = GetSource();
+  if (source.empty())
+    return true;
+  std::unique_ptr<CSkinParser> parser;
+  std::unique_ptr<CSkinUIFactory> loader;
+  PrepareLoader(log, parser, loader);
+  const bool checked = kind == kFileSource ? loader->PreParseFile(Resolve(source).c_str())
+                                           : loader->PreParseString(source.c_str());
+  loader.reset();
+  return checked;
+}
+
+bool CGUISubSkinLightWidget::Build(const std::string& source, ESourceKind kind, const CModelState* state,
+                                   bool& showReport)
+{
+  m_invoker.SetEnabled(true);
+  showReport = true;
+  PrepareLoader(&m_log, m_parser, m_loader);
+  m_loader->GetHandler().GetModelFactory().SetEnableAfterBuild(m_parent->GetModel().IsEnabled());
   const std::string baseFolder = m_parser->GetBaseFolder();
   const std::string path = kind == kFileSource ? Resolve(source) : source;
   const bool preParsed =

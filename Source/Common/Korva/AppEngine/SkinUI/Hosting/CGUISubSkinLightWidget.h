@@ -84,6 +84,12 @@ public:
   Core::IEventProvider& GetSourceChangedEvent() { return m_sourceChanged; }
   Core::IEventProvider& GetTextChangedEvent() { return m_textChanged; }
   void SaveModelState(CModelState& state) const;
+  // Owned copies of the table's action types (a name already here keeps
+  // its entry), lent to every build of the sub-skin.
+  void AddCustomActions(const CSkinModelFactory::CActionTable& table);
+  // Unloads, stores the source without loading it and runs only its model
+  // pre-pass, reporting into log; true for an empty source.
+  bool SetSourceAndCheck(const char* value, ESourceKind kind, Core::IMessageLog* log);
   // The open-list check: loads a skin not loaded yet.
   bool EnsureLoaded();
   // Stops accepting reloads and drops the skin.
@@ -140,6 +146,10 @@ private:
   // One attempt with one source; showReport tells whether its failure is
   // worth reporting.
   bool Build(const std::string& source, ESourceKind kind, const CModelState* state, bool& showReport);
+  // A parser and loader over log, given the imported scope, the custom
+  // actions, the inherited settings and the root folder.
+  void PrepareLoader(Core::IMessageLog* log, std::unique_ptr<CSkinParser>& parser,
+                     std::unique_ptr<CSkinUIFactory>& loader) const;
   bool Reload(const CModelState* state);
   void Unload();
   void Report(bool wanted, bool failed, const char* name);
@@ -192,6 +202,7 @@ private:
   std::vector<std::shared_ptr<CReloadRequest>> m_pending;
   std::unique_ptr<CReloadRequest> m_deferred;
   const DataModel::Objects::IConstAction* m_rightClickAction = nullptr;
+  CSkinModelFactory::CActionTable m_customActions;
   // The parser and loader of the loaded skin; the skin's objects may refer
   // to them until it is unloaded.
   std::unique_ptr<CSkinParser> m_parser;

@@ -236,6 +236,18 @@ TEST_F(GUISubSkin, ReloadsPostedBeforeDisconnectOrDestructionDoNothing)
   EXPECT_TRUE(parent.GetOpenList().Execute());
 }
 
+TEST_F(GUISubSkin, SetSourceAndCheckRunsOnlyThePrePassIntoTheGivenLog)
+{
+  CoreUtilities::CMemMessageLog log;
+  EXPECT_TRUE(sub->SetSourceAndCheck("", CGUISubSkinLightWidget::kTextSource, &log));
+  EXPECT_TRUE(sub->SetSourceAndCheck(kSkinA, CGUISubSkinLightWidget::kTextSource, &log));
+  EXPECT_FALSE(sub->IsSubSkinLoaded()) << "checked, not loaded";
+  EXPECT_EQ(sub->GetSource(), kSkinA);
+  EXPECT_FALSE(sub->SetSourceAndCheck("<SKIN><TEXT", CGUISubSkinLightWidget::kTextSource, &log));
+  EXPECT_GT(log.GetMessageCount(Core::IMessageLog::kError), 0);
+  EXPECT_EQ(sub->GetMessageLog().GetMessageCount(), 0) << "the sub-skin's own log stays out of it";
+}
+
 TEST_F(GUISubSkin, TheEnclosingOpenListLoadsAPendingSubSkin)
 {
   StartParent();
