@@ -198,12 +198,20 @@ TEST(CustomWidgets, AFactoryThatMakesNoWidgetFailsTheLoadWithAnError)
     EXPECT_TRUE(reported) << test.name;
     EXPECT_FALSE(skin.IsLoaded());
   }
-  // A wrapper that holds no widget draws nothing and is never opaque.
+  // A wrapper that holds no widget draws nothing and is never opaque, and
+  // its connection fails without touching the model's dictionary.
   CCustomWidgetWrapper empty(nullptr);
   EXPECT_TRUE(empty.GetGraphics()->IsTransparent());
   EXPECT_FALSE(empty.GetGraphics()->IsOpaqueAt(Core::C2DPoint(0, 0)));
   empty.UpdateSize();
   empty.Disconnect();
+  CGUISkinWidget host;
+  GUI::ILightWidget& root = host.GetRootWidget();
+  root.InsertChild(&empty, false, nullptr);
+  CCustomWidgetConnect connect(host.GetLoader().GetHandler().GetModelFactory(), empty);
+  EXPECT_FALSE(connect.Execute());
+  EXPECT_EQ(host.GetModel().GetObjects().GetObject(CCustomWidgetParser::kCurrentWidgetId), nullptr);
+  root.RemoveChild(&empty);
 }
 } // namespace
 } // namespace Korva::AppEngine
