@@ -420,9 +420,14 @@ void CAudioPluginInternalsBase::EndProcessing(int samples)
 
 void CAudioPluginInternalsBase::UpdateLatency()
 {
+  // Every caller holds the processing lock, so only one thread writes: an
+  // unchanged latency (every steady block) costs a plain read, not a locked
+  // exchange.
   const int latency = m_core->GetLatency();
-  if (m_latency.exchange(latency) != latency)
-    m_latencyChanged.Notify();
+  if (m_latency.load(std::memory_order_relaxed) == latency)
+    return;
+  m_latency.store(latency);
+  m_latencyChanged.Notify();
 }
 
 void CAudioPluginInternalsBase::ResolveChannels(const ProcessingSettings& settings)

@@ -382,6 +382,7 @@ private:
   class CIdleStepCommand;
 
   void RunIdleStep(int samples);
+  // Under the processing lock.
   void UpdateLatency();
   void StartTiming();
   void StopTiming();
