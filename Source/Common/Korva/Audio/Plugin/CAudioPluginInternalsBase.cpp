@@ -511,9 +511,9 @@ bool CAudioPluginInternalsBase::PublishOutputs(bool wait)
   return m_outputs.Publish(wait);
 }
 
-void CAudioPluginInternalsBase::CaptureDSPStateIfRequested()
+void CAudioPluginInternalsBase::CaptureRequestedDSPState()
 {
-  if (!m_hasDSPState || !m_dspStateLock.TryLock())
+  if (!m_dspStateLock.TryLock())
     return;
   if (!m_restoreDSPState.load())
     m_core->CaptureDSPState();
@@ -598,16 +598,6 @@ const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::TakePara
   m_transfer.GetLock().Unlock();
   m_transfer.NoteBlock(samples);
   return changes;
-}
-
-void CAudioPluginInternalsBase::ReleaseParameterChanges()
-{
-  m_transfer.Release();
-}
-
-void CAudioPluginInternalsBase::PreBlockStep(int samples)
-{
-  m_midiHandler.CountDownCaptures(samples);
 }
 
 void CAudioPluginInternalsBase::PostBlockStep(int samples)
