@@ -308,7 +308,7 @@ bool CAudioPluginFromCore::CAudioProcessor::IsSilent(const DSP::FilterProcessRec
     return true;
   const int inputs = GetCurrentChannelCounts().inputs;
   // The set the core reads holds the block's streams first: they are read
-  // there, from the map without asking the host's set again for each.
+  // there (from the map's own pointers when the core reads the map).
   if (inputs == static_cast<int>(m_inputMap.items.size()))
   {
     if (copy.inputs == &m_inputMap)
