@@ -123,7 +123,7 @@ public:
     param.EndCapture();
   }
 
-  Korva::Testing::CQueueInvoker queue;
+  Korva::Testing::COwnThreadQueueInvoker queue;
   std::vector<std::string> captures;
   CWordRecorder begin{captures, "begin"};
   CWordRecorder end{captures, "end"};

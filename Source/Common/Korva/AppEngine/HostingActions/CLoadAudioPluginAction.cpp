@@ -1,0 +1,328 @@
+#include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
+
+#include "Korva/AppEngine/CustomActions/GetTypedObject.h"
+#include "Korva/AppEngine/HostingActions/CellPluginIndex.h"
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
+#include "Korva/Core/ICapture.h"
+#include "Korva/DataModel/Objects/IDelayLoadedPropertyValue.h"
+#include "Korva/System/CCancellableThreadInvoker.h"
+#include "Korva/System/CClipboard.h"
+
+namespace Korva::AppEngine::HostingActions {
+namespace {
+
+using Audio::PluginHost::IAudioPluginPropertyValue;
+
+template <class I>
+I* Bind(IAppModelConnect& model, const std::string& id, Core::IMessageLog* log, const char* kind)
+{
+  return id.empty() ? nullptr : GetTypedObject<I>(model, id.c_str(), log, kind);
+}
+
+bool IsLoading(const DataModel::Objects::IDynamicPropertyValue& value)
+{
+  const auto* delayed = static_cast<const DataModel::Objects::IDelayLoadedPropertyValue*>(
+      value.GetInterface(DataModel::Objects::IDelayLoadedPropertyValue::GetInterfaceId()));
+  return delayed != nullptr && delayed->IsLoading();
+}
+
+} // namespace
+
+CLoadAudioPluginAction::CLoadAudioPluginAction(SConfig config, Core::ICapture* skinCapture)
+    : m_config(std::move(config)), m_skinCapture(skinCapture), m_clipboard(&System::CClipboard::GetInstance())
+{}
+
+CLoadAudioPluginAction::~CLoadAudioPluginAction()
+{
+  // The model's wrapper disconnects first; an action destroyed connected
+  // still cancels its posts and lets its listeners go behind their queue.
+  Disconnect();
+}
+
+bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
+{
+  Disconnect();
+  Core::IMessageLog* log = GetMessageLog();
+  m_invoker = model.GetThreadInvoker();
+  if (m_invoker != nullptr)
+    m_posts = std::make_unique<System::CCancellableThreadInvoker>(m_invoker);
+  if (!m_config.pluginPropertyId.empty())
+    m_cell = static_cast<DataModel::ICaptureCustomProperty*>(GetTypedObject(
+        model, m_config.pluginPropertyId.c_str(), nullptr, ObjectKinds::kProperty,
+        Runtime::TInterfaceTraits<DataModel::ICaptureCustomProperty>::GetInterfaceId()));
+  const auto* readOnlyCell =
+      GetTypedObject<DataModel::IConstCaptureCustomProperty>(model, m_config.pluginPropertyId.c_str(), log,
+                                                             ObjectKinds::kProperty);
+  auto& mapping = m_mapping.bindings;
+  mapping.cell = readOnlyCell;
+  mapping.pluginIndex = DerivePluginIndex(m_config.pluginIndex, m_config.pluginPropertyId,
+                                          readOnlyCell != nullptr ? readOnlyCell->GetInfo().GetMetadata() : nullptr);
+  mapping.invoker = m_invoker;
+  mapping.skinCapture = m_skinCapture;
+  m_sampleRate = Bind<DataModel::IConstCaptureParam>(model, m_config.sampleRateParamId, log, ObjectKinds::kParameter);
+  m_maxBlockSize =
+      Bind<DataModel::IConstCaptureParam>(model, m_config.maxBlockSizeParamId, log, ObjectKinds::kParameter);
+  m_alive = Bind<DataModel::IConstCaptureParam>(model, "alive", log, ObjectKinds::kParameter);
+  mapping.alive = m_alive;
+  m_name = Bind<DataModel::ICaptureString>(model, m_config.nameStringId, log, ObjectKinds::kWritableString);
+  m_customName =
+      Bind<DataModel::ICaptureString>(model, m_config.customNameStringId, log, ObjectKinds::kWritableString);
+  m_error = Bind<DataModel::ICaptureParam>(model, m_config.errorParamId, log, ObjectKinds::kWritableParameter);
+  m_loaded = Bind<DataModel::ICaptureParam>(model, m_config.loadedParamId, log, ObjectKinds::kWritableParameter);
+  m_bypass = Bind<DataModel::ICaptureParam>(model, m_config.bypassParamId, log, ObjectKinds::kWritableParameter);
+  if (!m_config.colorId.empty())
+  {
+    const char* const components[] = {".r", ".g", ".b"};
+    for (int i = 0; i < 3; ++i)
+      m_colors[i] = Bind<DataModel::ICaptureParam>(model, m_config.colorId + components[i], log,
+                                                   ObjectKinds::kWritableParameter);
+  }
+  mapping.message =
+      Bind<DataModel::ICaptureString>(model, m_config.messageStringId, log, ObjectKinds::kWritableString);
+  mapping.mapping =
+      Bind<DataModel::ICaptureCustomProperty>(model, m_config.mappingPropertyId, log, ObjectKinds::kProperty);
+  for (const std::string& id : m_config.macroIds)
+    mapping.macros.push_back(Bind<DataModel::ICaptureParam>(model, id, log, ObjectKinds::kWritableParameter));
+  for (const std::string& id : m_config.macroNameIds)
+    mapping.macroNames.push_back(Bind<DataModel::ICaptureString>(model, id, log, ObjectKinds::kWritableString));
+  for (const std::string& id : m_config.macroEnabledIds)
+    mapping.macroEnabled.push_back(Bind<DataModel::ICaptureParam>(model, id, log, ObjectKinds::kWritableParameter));
+
+  if (readOnlyCell != nullptr)
+  {
+    const_cast<DataModel::IConstCaptureCustomProperty*>(readOnlyCell)
+        ->GetValueChangedEvent()
+        .AddListener(m_onPropertyChanged);
+    OnPluginPropertyChanged();
+  }
+  if (mapping.mapping != nullptr)
+  {
+    mapping.mapping->GetValueChangedEvent().AddListener(m_onMappingChanged);
+    OnMappingChanged();
+  }
+  if (m_customName != nullptr)
+  {
+    m_customName->GetValueChangedEvent().AddListener(m_onCustomNameChanged);
+    UpdatePluginName();
+  }
+  if (m_alive != nullptr)
+    const_cast<DataModel::IConstCaptureParam*>(m_alive)->GetValueChangedEvent().AddListener(m_onAliveChanged);
+  if (m_bypass != nullptr)
+    m_bypass->GetValueChangedEvent().AddListener(m_onBypassParamChanged);
+  return readOnlyCell != nullptr && m_sampleRate != nullptr && m_alive != nullptr;
+}
+
+void CLoadAudioPluginAction::Disconnect()
+{
+  auto& mapping = m_mapping.bindings;
+  if (mapping.cell != nullptr)
+    const_cast<DataModel::IConstCaptureCustomProperty*>(mapping.cell)
+        ->GetValueChangedEvent()
+        .RemoveListener(&m_onPropertyChanged);
+  if (mapping.mapping != nullptr)
+    mapping.mapping->GetValueChangedEvent().RemoveListener(&m_onMappingChanged);
+  if (m_customName != nullptr)
+    m_customName->GetValueChangedEvent().RemoveListener(&m_onCustomNameChanged);
+  if (m_alive != nullptr)
+    const_cast<DataModel::IConstCaptureParam*>(m_alive)->GetValueChangedEvent().RemoveListener(&m_onAliveChanged);
+  if (m_bypass != nullptr)
+    m_bypass->GetValueChangedEvent().RemoveListener(&m_onBypassParamChanged);
+  // The listeners go behind what is queued for them on the model's thread,
+  // so the invoker is forgotten only after the release.
+  ReleasePlugin();
+  m_posts.reset();
+  m_invoker = nullptr;
+  mapping = CCellMacroMapping::SBindings();
+  m_cell = nullptr;
+  m_sampleRate = nullptr;
+  m_maxBlockSize = nullptr;
+  m_alive = nullptr;
+  m_name = nullptr;
+  m_customName = nullptr;
+  m_error = nullptr;
+  m_loaded = nullptr;
+  m_bypass = nullptr;
+  for (auto*& color : m_colors)
+    color = nullptr;
+  m_mappingRebuildPending = false;
+}
+
+const IAudioPluginPropertyValue* CLoadAudioPluginAction::GetCellValue() const
+{
+  const auto* cell = m_mapping.bindings.cell;
+  return cell != nullptr ? static_cast<const IAudioPluginPropertyValue*>(
+                               cell->GetValue().GetInterface(IAudioPluginPropertyValue::GetInterfaceId()))
+                         : nullptr;
+}
+
+bool CLoadAudioPluginAction::IsAlive() const
+{
+  return m_alive == nullptr || m_alive->GetValue() != 0.0;
+}
+
+void CLoadAudioPluginAction::SetCaptured(DataModel::ICaptureParam* param, double value)
+{
+  if (param == nullptr)
+    return;
+  param->BeginCapture();
+  param->SetValue(value);
+  param->EndCapture();
+}
+
+void CLoadAudioPluginAction::OnPluginPropertyChanged()
+{
+  const IAudioPluginPropertyValue* value = GetCellValue();
+  Core::IRefCountItem<Audio::Plugin::IAudioPlugin*>* holder = value != nullptr ? value->GetPlugin() : nullptr;
+  // A clone sharing the running instance (a changed option that did not
+  // reload): nothing to follow.
+  if (holder != nullptr && holder == m_plugin)
+    return;
+  if (m_plugin != nullptr)
+    ReleasePlugin();
+  if (holder != nullptr)
+  {
+    holder->AddRef();
+    m_plugin = holder;
+  }
+  if (GetHeldPlugin() != nullptr)
+  {
+    SetCaptured(m_error, 0.0);
+    if (m_bypass != nullptr && IsAlive())
+      SetCaptured(m_bypass, GetHeldPlugin()->GetAudioProcessor().IsBypassed() ? 1.0 : 0.0);
+    LinkBypass();
+    if (m_learnMode)
+      m_mapping.CreateParamLearners();
+    OnMappingChanged();
+  }
+  else if (m_mapping.bindings.cell != nullptr)
+    SetCaptured(m_error, value != nullptr && !IsLoading(m_mapping.bindings.cell->GetValue()) ? 1.0 : 0.0);
+  UpdatePluginName();
+  SetCaptured(m_loaded, GetHeldPlugin() != nullptr ? 1.0 : 0.0);
+}
+
+void CLoadAudioPluginAction::OnMappingChanged()
+{
+  if (m_alive != nullptr && m_alive->GetValue() == 0.0)
+  {
+    m_mapping.DeleteMappedParameters();
+    m_mappingRebuildPending = true;
+    return;
+  }
+  m_mapping.RebuildMappedParameters();
+}
+
+void CLoadAudioPluginAction::OnAliveChanged()
+{
+  const bool alive = IsAlive();
+  m_mapping.SetMappedEnabled(alive);
+  if (alive && m_mappingRebuildPending)
+  {
+    m_mappingRebuildPending = false;
+    m_mapping.RebuildMappedParameters();
+  }
+}
+
+void CLoadAudioPluginAction::UpdatePluginName()
+{
+  if (m_name == nullptr)
+    return;
+  std::string text;
+  if (GetHeldPlugin() != nullptr)
+  {
+    const char* custom = m_customName != nullptr ? m_customName->GetValue() : nullptr;
+    text = custom != nullptr && *custom != '\0' ? custom : GetHeldPlugin()->GetProductInfo().GetName();
+  }
+  else if (m_mapping.bindings.cell != nullptr)
+  {
+    if (GetCellValue() == nullptr)
+      text = m_config.noPluginText;
+    else if (IsLoading(m_mapping.bindings.cell->GetValue()))
+      text = "Loading...";
+    else
+      text = "Plug-In Missing!";
+  }
+  else
+    return;
+  m_name->BeginCapture();
+  m_name->SetValue(text.c_str());
+  m_name->EndCapture();
+}
+
+void CLoadAudioPluginAction::ReleasePlugin()
+{
+  m_learnMode = false;
+  m_mapping.DeleteParamLearners();
+  m_mapping.DeleteMappedParameters();
+  if (m_bypassEvent != nullptr)
+    m_bypassEvent->RemoveListener(&m_onProcessorBypass);
+  m_bypassEvent = nullptr;
+  if (m_plugin != nullptr)
+    m_plugin->Release();
+  m_plugin = nullptr;
+}
+
+void CLoadAudioPluginAction::LinkBypass()
+{
+  if (GetHeldPlugin() == nullptr)
+    return;
+  m_bypassEvent = &GetHeldPlugin()->GetAudioProcessor().GetBypassChangedEvent();
+  m_bypassEvent->AddListener(m_onProcessorBypass);
+}
+
+void CLoadAudioPluginAction::OnProcessorBypassChanged()
+{
+  if (m_invoker != nullptr && m_invoker->IsCurrentThread())
+  {
+    UpdateBypassParam();
+    return;
+  }
+  // One post at a time: a burst of changes on the audio thread is one
+  // update on the model's.
+  if (m_posts != nullptr && !m_bypassUpdatePosted.exchange(true))
+    m_posts->InvokeAsync(&m_updateBypass, false);
+}
+
+void CLoadAudioPluginAction::UpdateBypassParam()
+{
+  m_bypassUpdatePosted.store(false);
+  if (m_bypass != nullptr && IsAlive() && GetHeldPlugin() != nullptr)
+    SetCaptured(m_bypass, GetHeldPlugin()->GetAudioProcessor().IsBypassed() ? 1.0 : 0.0);
+}
+
+void CLoadAudioPluginAction::OnBypassParamChanged()
+{
+  if (m_bypass != nullptr && GetHeldPlugin() != nullptr)
+    GetHeldPlugin()->GetAudioProcessor().SetBypass(m_bypass->GetValue() != 0.0);
+}
+
+void CLoadAudioPluginAction::ToggleBypass()
+{
+  if (GetHeldPlugin() == nullptr)
+    return;
+  Audio::Plugin::IAudioProcessor& processor = GetHeldPlugin()->GetAudioProcessor();
+  const bool bypassed = !processor.IsBypassed();
+  processor.SetBypass(bypassed);
+  SetCaptured(m_bypass, bypassed ? 1.0 : 0.0);
+}
+
+void CLoadAudioPluginAction::SetLearnMode(bool on)
+{
+  m_learnMode = on;
+  if (on)
+    m_mapping.CreateParamLearners();
+  else
+    m_mapping.DeleteParamLearners();
+}
+
+Audio::DSP::AudioInitSettings CLoadAudioPluginAction::MakeAudioInitConfig() const
+{
+  Audio::DSP::AudioInitSettings settings;
+  settings.sampleRate = m_sampleRate != nullptr ? m_sampleRate->GetValue() : 0.0;
+  settings.maxBlockSize = m_maxBlockSize != nullptr ? static_cast<int>(m_maxBlockSize->GetValue()) : 0;
+  settings.offline = false;
+  return settings;
+}
+
+} // namespace Korva::AppEngine::HostingActions

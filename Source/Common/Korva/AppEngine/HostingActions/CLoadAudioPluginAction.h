@@ -1,0 +1,175 @@
+#pragma once
+
+#include "Korva/AppEngine/CustomActions/CBaseCustomAction.h"
+#include "Korva/AppEngine/CustomActions/CBaseCustomActionFactory.h"
+#include "Korva/AppEngine/HostingActions/CCellMacroMapping.h"
+#include "Korva/Audio/DSP/IAudioInitConfig.h"
+#include "Korva/Core/TCommand.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korva::Audio::PluginHost {
+class IAudioPluginPropertyValue;
+} // namespace Korva::Audio::PluginHost
+
+namespace Korva::System {
+class CCancellableThreadInvoker;
+class IClipboard;
+} // namespace Korva::System
+
+namespace Korva::AppEngine::HostingActions {
+
+class CCellMenuModel;
+
+// The action a skin attaches to one cell of the grid: it keeps the skin's
+// objects of the cell (name, error and loaded flags, bypass, macro mapping)
+// in step with the hosted plug-in the cell's property holds, and offers what
+// a user does with a cell (remove, cut, copy, paste with or without its
+// mapping, bypass, learn mode and the mapping entries of its menu).
+//
+// Threads: everything runs on the skin model's thread except the hosted
+// processor's bypass notification, which may come on any thread; it only
+// sets an atomic flag and posts one member command through a cancellable
+// invoker that Disconnect destroys, so a post never runs on a disconnected or
+// destroyed action.
+class CLoadAudioPluginAction : public CBaseCustomAction
+{
+public:
+  struct SConfig
+  {
+    std::string pluginPropertyId;
+    std::string sampleRateParamId = "dsp.sample_rate";
+    std::string maxBlockSizeParamId = "dsp.max_block_size";
+    int pluginIndex = -1;
+    std::string nameStringId;
+    std::string customNameStringId;
+    std::string errorParamId;
+    std::string bypassParamId;
+    std::string loadedParamId;
+    std::string colorId;
+    std::string messageStringId;
+    std::string mappingPropertyId;
+    std::string noPluginText = "No Plug-in";
+    bool copyPasteEnabled = true;
+    std::vector<std::string> macroIds;
+    std::vector<std::string> macroNameIds;
+    std::vector<std::string> macroEnabledIds;
+  };
+
+  // skinCapture groups several changes into one undo step of the skin (the
+  // skin UI's capture); null groups nothing.
+  CLoadAudioPluginAction(SConfig config, Core::ICapture* skinCapture);
+  CLoadAudioPluginAction(const CLoadAudioPluginAction&) = delete;
+  CLoadAudioPluginAction& operator=(const CLoadAudioPluginAction&) = delete;
+  ~CLoadAudioPluginAction() override;
+
+  // True when the cell property, the sample-rate parameter and "alive" are
+  // bound.
+  bool Connect(IAppModelConnect& model) override;
+  void Disconnect() override;
+  // Builds the cell's menu model; showing it is the skin's (a popup menu
+  // over the skin widget), which this action is not given here.
+  void Execute() override {}
+
+  // The cell's operations, as the menu runs them.
+  void RemovePlugin();
+  void CopyPlugin();
+  void CutPlugin();
+  // False when the clipboard holds no readable plug-in value of a
+  // registered format within the size limit; the cell is then unchanged.
+  bool PastePlugin();
+  // Paste, then the copied cell's mappings on the first free macros. False
+  // when nothing was pasted or some mapping found no free macro.
+  bool PastePluginWithMap();
+  void ToggleBypass();
+  void SetLearnMode(bool on);
+  bool IsLearnMode() const { return m_learnMode; }
+  // Every parameter of the hosted plug-in to a free macro, in order, until
+  // the macros run out (false then).
+  bool MapAllParameters();
+
+  // What the menu is built from.
+  CCellMacroMapping& GetMapping() { return m_mapping; }
+  const SConfig& GetConfig() const { return m_config; }
+  int GetPluginIndex() const { return m_mapping.bindings.pluginIndex; }
+  bool IsPluginValue() const { return GetCellValue() != nullptr; }
+  bool IsPluginLoaded() const { return m_mapping.GetLoadedPlugin() != nullptr; }
+  bool CanPaste() const;
+  bool CanPasteWithMap() const;
+  const Audio::PluginHost::IAudioPluginPropertyValue* GetCellValue() const;
+
+  // The clipboard the cell travels through (the system's by default).
+  void SetClipboard(System::IClipboard* clipboard) { m_clipboard = clipboard; }
+  // The largest plug-in entry a paste reads.
+  static constexpr int kMaxPastedBytes = 64 * 1024 * 1024;
+
+private:
+  void OnPluginPropertyChanged();
+  void OnMappingChanged();
+  void OnAliveChanged();
+  void OnBypassParamChanged();
+  void UpdatePluginName();
+  void ReleasePlugin();
+  void LinkBypass();
+  // On the thread of the processor's notification.
+  void OnProcessorBypassChanged();
+  void UpdateBypassParam();
+  bool IsAlive() const;
+  void SetCaptured(DataModel::ICaptureParam* param, double value);
+  void ResetCellDecorations();
+  void SetCustomName(const char* text);
+  Audio::DSP::AudioInitSettings MakeAudioInitConfig() const;
+  Audio::Plugin::IAudioPlugin* GetHeldPlugin() const { return m_plugin != nullptr ? m_plugin->Get() : nullptr; }
+
+  const SConfig m_config;
+  Core::ICapture* const m_skinCapture; // not owned
+  System::IClipboard* m_clipboard;     // not owned
+
+  DataModel::ICaptureCustomProperty* m_cell = nullptr;
+  const DataModel::IConstCaptureParam* m_sampleRate = nullptr;
+  const DataModel::IConstCaptureParam* m_maxBlockSize = nullptr;
+  const DataModel::IConstCaptureParam* m_alive = nullptr;
+  DataModel::ICaptureString* m_name = nullptr;
+  DataModel::ICaptureString* m_customName = nullptr;
+  DataModel::ICaptureParam* m_error = nullptr;
+  DataModel::ICaptureParam* m_loaded = nullptr;
+  DataModel::ICaptureParam* m_bypass = nullptr;
+  DataModel::ICaptureParam* m_colors[3] = {nullptr, nullptr, nullptr};
+  System::IThreadInvoker* m_invoker = nullptr;
+  // Posts of member commands; destroyed (cancelling them) by Disconnect.
+  std::unique_ptr<System::CCancellableThreadInvoker> m_posts;
+
+  Core::IRefCountItem<Audio::Plugin::IAudioPlugin*>* m_plugin = nullptr; // one reference held
+  Core::IEventProvider* m_bypassEvent = nullptr;                           // of the held processor
+  bool m_learnMode = false;
+  bool m_mappingRebuildPending = false;
+  // Set by the notification's thread, cleared by the model thread's update.
+  std::atomic<bool> m_bypassUpdatePosted{false};
+  CCellMacroMapping m_mapping;
+
+  using Command = Core::TCommand<CLoadAudioPluginAction>;
+  Command m_onPropertyChanged{this, &CLoadAudioPluginAction::OnPluginPropertyChanged};
+  Command m_onMappingChanged{this, &CLoadAudioPluginAction::OnMappingChanged};
+  Command m_onCustomNameChanged{this, &CLoadAudioPluginAction::UpdatePluginName};
+  Command m_onAliveChanged{this, &CLoadAudioPluginAction::OnAliveChanged};
+  Command m_onBypassParamChanged{this, &CLoadAudioPluginAction::OnBypassParamChanged};
+  Command m_onProcessorBypass{this, &CLoadAudioPluginAction::OnProcessorBypassChanged};
+  Command m_updateBypass{this, &CLoadAudioPluginAction::UpdateBypassParam};
+};
+
+// "load_plugin_action" and "PluginHost::ShowPluginMenu".
+class CLoadAudioPluginActionFactory : public CBaseCustomActionFactory
+{
+public:
+  explicit CLoadAudioPluginActionFactory(Core::ICapture* skinCapture = nullptr) : m_skinCapture(skinCapture) {}
+  ICustomActionFactory* Clone() const override { return new CLoadAudioPluginActionFactory(m_skinCapture); }
+  ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) override;
+
+private:
+  Core::ICapture* m_skinCapture; // not owned
+};
+
+} // namespace Korva::AppEngine::HostingActions
