@@ -165,6 +165,10 @@ bool CLoadAudioPluginAction::PastePluginWithMap()
   bool any = false;
   for (const int paramIndex : list.items)
   {
+    // The copy lists parameter indexes only; anything else (-1 would remove
+    // every mapping of the cell) is not one.
+    if (paramIndex < 0)
+      continue;
     if (!m_mapping.ToggleParameterMapping(copy, paramIndex))
     {
       complete = false;
