@@ -7,6 +7,7 @@
 #include "Korva/Core/TCommand.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,12 @@ public:
   // Every parameter of the hosted plug-in to a free macro, in order, until
   // the macros run out (false then).
   bool MapAllParameters();
+  // Options changed on a clone of the cell's value, set into the cell (a
+  // clone shares the running plug-in unless the change reloads it).
+  void SetRealtimeOversampling(double ratio, int quality);
+  void SetOfflineOversampling(double ratio, int quality);
+  void ToggleSuspendOnSilence();
+  double GetSampleRate() const;
 
   // What the menu is built from.
   CCellMacroMapping& GetMapping() { return m_mapping; }
@@ -122,6 +129,7 @@ private:
   void ResetCellDecorations();
   void SetCustomName(const char* text);
   Audio::DSP::AudioInitSettings MakeAudioInitConfig() const;
+  void ChangeOnClone(const std::function<void(Audio::PluginHost::IAudioPluginPropertyValue&)>& change);
   Audio::Plugin::IAudioPlugin* GetHeldPlugin() const { return m_plugin != nullptr ? m_plugin->Get() : nullptr; }
 
   const SConfig m_config;

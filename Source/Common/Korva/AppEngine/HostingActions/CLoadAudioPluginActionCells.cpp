@@ -9,6 +9,7 @@
 #include "Korva/Audio/PluginHost/Macros/CParamsMapClipboardList.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
+#include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
 #include "Korva/Serialization/CObjectClipboard.h"
@@ -207,6 +208,45 @@ bool CLoadAudioPluginAction::MapAllParameters()
     m_mapping.bindings.message->EndCapture();
   }
   return complete;
+}
+
+void CLoadAudioPluginAction::ChangeOnClone(const std::function<void(IAudioPluginPropertyValue&)>& change)
+{
+  const IAudioPluginPropertyValue* value = GetCellValue();
+  if (m_cell == nullptr || value == nullptr)
+    return;
+  std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> clone(value->Clone());
+  auto* cloned = static_cast<IAudioPluginPropertyValue*>(clone->GetInterface(IAudioPluginPropertyValue::GetInterfaceId()));
+  if (cloned == nullptr)
+    return;
+  change(*cloned);
+  m_cell->BeginCapture();
+  m_cell->SetValue(*clone);
+  m_cell->EndCapture();
+}
+
+void CLoadAudioPluginAction::SetRealtimeOversampling(double ratio, int quality)
+{
+  ChangeOnClone([&](IAudioPluginPropertyValue& value) { value.SetOversampling(ratio, quality); });
+}
+
+void CLoadAudioPluginAction::SetOfflineOversampling(double ratio, int quality)
+{
+  ChangeOnClone([&](IAudioPluginPropertyValue& value) { value.SetOfflineOversampling(ratio, quality); });
+}
+
+void CLoadAudioPluginAction::ToggleSuspendOnSilence()
+{
+  ChangeOnClone([](IAudioPluginPropertyValue& value) {
+    if (auto* options = static_cast<Audio::PluginHost::IAudioProcessingOptions*>(
+            value.GetInterface(Audio::PluginHost::IAudioProcessingOptions::GetInterfaceId())))
+      options->SetInfiniteTail(!options->HasInfiniteTail());
+  });
+}
+
+double CLoadAudioPluginAction::GetSampleRate() const
+{
+  return m_sampleRate != nullptr ? m_sampleRate->GetValue() : 0.0;
 }
 
 ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes)
