@@ -219,6 +219,11 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
   Audio::Plugin::IAudioPlugin* plugin = action.GetMapping().GetLoadedPlugin();
   const bool loaded = plugin != nullptr;
   const auto& config = action.GetConfig();
+  if (hosted && loaded && action.GetEditorFactory() != nullptr)
+  {
+    const bool shown = action.IsEditorShown();
+    menu.push_back(Item(shown ? "Hide Editor" : "Show Editor", [&action, shown] { action.ShowEditor(!shown, true); }));
+  }
   if (hosted)
     menu.push_back(Item("Bypass", [&action] { action.ToggleBypass(); }, loaded,
                         loaded && plugin->GetAudioProcessor().IsBypassed()));
@@ -228,6 +233,8 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
     menu.push_back(Item("Cut", [&action] { action.CutPlugin(); }));
     if (config.copyPasteEnabled)
       menu.push_back(Item("Copy", [&action] { action.CopyPlugin(); }));
+    if (action.GetEditorFactory() != nullptr && !config.showEditorParamId.empty())
+      menu.push_back(Item("Center Editor", [&action] { action.CenterEditor(); }));
   }
   if (hosted)
     menu.push_back(Separator());

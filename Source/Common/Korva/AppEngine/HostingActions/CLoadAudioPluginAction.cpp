@@ -2,6 +2,8 @@
 
 #include "Korva/AppEngine/CustomActions/GetTypedObject.h"
 #include "Korva/AppEngine/HostingActions/CellPluginIndex.h"
+#include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
+#include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
@@ -30,8 +32,10 @@ bool IsLoading(const DataModel::Objects::IDynamicPropertyValue& value)
 
 } // namespace
 
-CLoadAudioPluginAction::CLoadAudioPluginAction(SConfig config, Core::ICapture* skinCapture)
-    : m_config(std::move(config)), m_skinCapture(skinCapture), m_clipboard(&System::CClipboard::GetInstance())
+CLoadAudioPluginAction::CLoadAudioPluginAction(SConfig config, Core::ICapture* skinCapture,
+                                               IPluginEditorWindowFactory* windows)
+    : m_config(std::move(config)), m_skinCapture(skinCapture), m_clipboard(&System::CClipboard::GetInstance()),
+      m_windows(windows)
 {}
 
 CLoadAudioPluginAction::~CLoadAudioPluginAction()
@@ -72,6 +76,14 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
   m_error = Bind<DataModel::ICaptureParam>(model, m_config.errorParamId, log, ObjectKinds::kWritableParameter);
   m_loaded = Bind<DataModel::ICaptureParam>(model, m_config.loadedParamId, log, ObjectKinds::kWritableParameter);
   m_bypass = Bind<DataModel::ICaptureParam>(model, m_config.bypassParamId, log, ObjectKinds::kWritableParameter);
+  m_showEditor =
+      Bind<DataModel::ICaptureParam>(model, m_config.showEditorParamId, log, ObjectKinds::kWritableParameter);
+  m_editorLeft =
+      Bind<DataModel::ICaptureParam>(model, m_config.editorLeftParamId, log, ObjectKinds::kWritableParameter);
+  m_editorTop = Bind<DataModel::ICaptureParam>(model, m_config.editorTopParamId, log, ObjectKinds::kWritableParameter);
+  m_alwaysOnTop =
+      Bind<DataModel::IConstCaptureParam>(model, m_config.alwaysOnTopParamId, log, ObjectKinds::kParameter);
+  m_widget = Bind<GUI::IWidget>(model, "korvaUI.widget", nullptr, ObjectKinds::kObject);
   if (!m_config.colorId.empty())
   {
     const char* const components[] = {".r", ".g", ".b"};
@@ -111,6 +123,11 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
     const_cast<DataModel::IConstCaptureParam*>(m_alive)->GetValueChangedEvent().AddListener(m_onAliveChanged);
   if (m_bypass != nullptr)
     m_bypass->GetValueChangedEvent().AddListener(m_onBypassParamChanged);
+  if (m_showEditor != nullptr)
+    m_showEditor->GetValueChangedEvent().AddListener(m_onShowEditorChanged);
+  for (DataModel::ICaptureParam* coordinate : {m_editorLeft, m_editorTop})
+    if (coordinate != nullptr)
+      coordinate->GetValueChangedEvent().AddListener(m_onEditorPositionChanged);
   return readOnlyCell != nullptr && m_sampleRate != nullptr && m_alive != nullptr;
 }
 
@@ -129,6 +146,12 @@ void CLoadAudioPluginAction::Disconnect()
     const_cast<DataModel::IConstCaptureParam*>(m_alive)->GetValueChangedEvent().RemoveListener(&m_onAliveChanged);
   if (m_bypass != nullptr)
     m_bypass->GetValueChangedEvent().RemoveListener(&m_onBypassParamChanged);
+  if (m_showEditor != nullptr)
+    m_showEditor->GetValueChangedEvent().RemoveListener(&m_onShowEditorChanged);
+  for (DataModel::ICaptureParam* coordinate : {m_editorLeft, m_editorTop})
+    if (coordinate != nullptr)
+      coordinate->GetValueChangedEvent().RemoveListener(&m_onEditorPositionChanged);
+  DeleteEditorWindow();
   // The listeners go behind what is queued for them on the model's thread,
   // so the invoker is forgotten only after the release.
   ReleasePlugin();
@@ -146,6 +169,11 @@ void CLoadAudioPluginAction::Disconnect()
   m_bypass = nullptr;
   for (auto*& color : m_colors)
     color = nullptr;
+  m_showEditor = nullptr;
+  m_editorLeft = nullptr;
+  m_editorTop = nullptr;
+  m_alwaysOnTop = nullptr;
+  m_widget = nullptr;
   m_mappingRebuildPending = false;
 }
 
@@ -179,8 +207,28 @@ void CLoadAudioPluginAction::OnPluginPropertyChanged()
   // reload): nothing to follow.
   if (holder != nullptr && holder == m_plugin)
     return;
+  const bool editorWanted = IsEditorShown();
   if (m_plugin != nullptr)
+  {
+    // Emptied: the window goes, centred next time, as one undo step.
+    if (m_window != nullptr && holder == nullptr)
+    {
+      DeleteEditorWindow();
+      SetCaptured(m_editorLeft, kNoPosition);
+      SetCaptured(m_editorTop, kNoPosition);
+      if (m_showEditor != nullptr)
+      {
+        if (m_skinCapture != nullptr)
+          m_skinCapture->BeginCapture();
+        SetShowEditorParam(false);
+        if (m_skinCapture != nullptr)
+          m_skinCapture->EndCapture();
+      }
+    }
+    else if (m_window != nullptr)
+      m_window->SetEditor(nullptr, m_widget);
     ReleasePlugin();
+  }
   if (holder != nullptr)
   {
     holder->AddRef();
@@ -200,6 +248,12 @@ void CLoadAudioPluginAction::OnPluginPropertyChanged()
     SetCaptured(m_error, value != nullptr && !IsLoading(m_mapping.bindings.cell->GetValue()) ? 1.0 : 0.0);
   UpdatePluginName();
   SetCaptured(m_loaded, GetHeldPlugin() != nullptr ? 1.0 : 0.0);
+  if (GetHeldPlugin() == nullptr)
+    return;
+  if (editorWanted)
+    OpenEditorWindow();
+  else
+    CloseEditorWindow();
 }
 
 void CLoadAudioPluginAction::OnMappingChanged()
@@ -216,6 +270,11 @@ void CLoadAudioPluginAction::OnMappingChanged()
 void CLoadAudioPluginAction::OnAliveChanged()
 {
   const bool alive = IsAlive();
+  if (m_window != nullptr && alive)
+  {
+    ApplyEditorPosition();
+    m_window->Show(m_showEditor == nullptr || !m_editorParamReaction || m_showEditor->GetValue() != 0.0);
+  }
   m_mapping.SetMappedEnabled(alive);
   if (alive && m_mappingRebuildPending)
   {

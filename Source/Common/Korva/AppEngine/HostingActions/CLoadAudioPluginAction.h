@@ -16,6 +16,10 @@ namespace Korva::Audio::PluginHost {
 class IAudioPluginPropertyValue;
 } // namespace Korva::Audio::PluginHost
 
+namespace Korva::GUI {
+class IWidget;
+} // namespace Korva::GUI
+
 namespace Korva::System {
 class CCancellableThreadInvoker;
 class IClipboard;
@@ -24,6 +28,8 @@ class IClipboard;
 namespace Korva::AppEngine::HostingActions {
 
 class CCellMenuModel;
+class IPluginEditorWindow;
+class IPluginEditorWindowFactory;
 
 // The action a skin attaches to one cell of the grid: it keeps the skin's
 // objects of the cell (name, error and loaded flags, bypass, macro mapping)
@@ -54,6 +60,11 @@ public:
     std::string messageStringId;
     std::string mappingPropertyId;
     std::string noPluginText = "No Plug-in";
+    std::string showEditorParamId;
+    std::string editorLeftParamId;
+    std::string editorTopParamId;
+    std::string alwaysOnTopParamId;
+    std::string displayPrefix;
     bool copyPasteEnabled = true;
     std::vector<std::string> macroIds;
     std::vector<std::string> macroNameIds;
@@ -62,7 +73,9 @@ public:
 
   // skinCapture groups several changes into one undo step of the skin (the
   // skin UI's capture); null groups nothing.
-  CLoadAudioPluginAction(SConfig config, Core::ICapture* skinCapture);
+  // windows makes the editor windows (null: no editor window).
+  CLoadAudioPluginAction(SConfig config, Core::ICapture* skinCapture,
+                         IPluginEditorWindowFactory* windows = nullptr);
   CLoadAudioPluginAction(const CLoadAudioPluginAction&) = delete;
   CLoadAudioPluginAction& operator=(const CLoadAudioPluginAction&) = delete;
   ~CLoadAudioPluginAction() override;
@@ -87,6 +100,17 @@ public:
   bool PastePluginWithMap();
   void ToggleBypass();
   void SetLearnMode(bool on);
+  // Shows or hides the hosted plug-in's editor window; with updateParameter
+  // the show-editor parameter follows.
+  void ShowEditor(bool show, bool updateParameter);
+  void CenterEditor();
+  bool IsEditorShown() const;
+  // No editor window is shown when the plug-in has no editor of its own
+  // (the skin-based generic editor is not offered here).
+  IPluginEditorWindow* GetEditorWindow() const { return m_window.get(); }
+  IPluginEditorWindowFactory* GetEditorFactory() const { return m_windows; }
+  // The value of a left or top parameter that means "centre the window".
+  static constexpr double kNoPosition = 9999999;
   bool IsLearnMode() const { return m_learnMode; }
   // Every parameter of the hosted plug-in to a free macro, in order, until
   // the macros run out (false then).
@@ -130,6 +154,18 @@ private:
   void SetCustomName(const char* text);
   Audio::DSP::AudioInitSettings MakeAudioInitConfig() const;
   void ChangeOnClone(const std::function<void(Audio::PluginHost::IAudioPluginPropertyValue&)>& change);
+  void OpenEditorWindow();
+  void ApplyEditorPosition();
+  void CloseEditorWindow();
+  void DeleteEditorWindow();
+  void ListenToMoves(bool listen);
+  void RaiseEditorWindow();
+  void OnShowEditorChanged();
+  void OnEditorPositionChanged() { ApplyEditorPosition(); }
+  void OnWindowClosed();
+  void OnWindowMoved();
+  void SetShowEditorParam(bool shown);
+  std::string EditorTitlePrefix() const;
   Audio::Plugin::IAudioPlugin* GetHeldPlugin() const { return m_plugin != nullptr ? m_plugin->Get() : nullptr; }
 
   const SConfig m_config;
@@ -146,6 +182,17 @@ private:
   DataModel::ICaptureParam* m_loaded = nullptr;
   DataModel::ICaptureParam* m_bypass = nullptr;
   DataModel::ICaptureParam* m_colors[3] = {nullptr, nullptr, nullptr};
+  DataModel::ICaptureParam* m_showEditor = nullptr;
+  DataModel::ICaptureParam* m_editorLeft = nullptr;
+  DataModel::ICaptureParam* m_editorTop = nullptr;
+  const DataModel::IConstCaptureParam* m_alwaysOnTop = nullptr;
+  GUI::IWidget* m_widget = nullptr;
+  IPluginEditorWindowFactory* const m_windows; // not owned
+  std::unique_ptr<IPluginEditorWindow> m_window;
+  // Cleared while the action writes the show-editor parameter itself.
+  bool m_editorParamReaction = true;
+  // Set while the action writes the position after a user move.
+  bool m_writingPosition = false;
   System::IThreadInvoker* m_invoker = nullptr;
   // Posts of member commands; destroyed (cancelling them) by Disconnect.
   std::unique_ptr<System::CCancellableThreadInvoker> m_posts;
@@ -166,18 +213,26 @@ private:
   Command m_onBypassParamChanged{this, &CLoadAudioPluginAction::OnBypassParamChanged};
   Command m_onProcessorBypass{this, &CLoadAudioPluginAction::OnProcessorBypassChanged};
   Command m_updateBypass{this, &CLoadAudioPluginAction::UpdateBypassParam};
+  Command m_onShowEditorChanged{this, &CLoadAudioPluginAction::OnShowEditorChanged};
+  Command m_onEditorPositionChanged{this, &CLoadAudioPluginAction::OnEditorPositionChanged};
+  Command m_onWindowClosed{this, &CLoadAudioPluginAction::OnWindowClosed};
+  Command m_onWindowMoved{this, &CLoadAudioPluginAction::OnWindowMoved};
 };
 
 // "load_plugin_action" and "PluginHost::ShowPluginMenu".
 class CLoadAudioPluginActionFactory : public CBaseCustomActionFactory
 {
 public:
-  explicit CLoadAudioPluginActionFactory(Core::ICapture* skinCapture = nullptr) : m_skinCapture(skinCapture) {}
-  ICustomActionFactory* Clone() const override { return new CLoadAudioPluginActionFactory(m_skinCapture); }
+  explicit CLoadAudioPluginActionFactory(Core::ICapture* skinCapture = nullptr,
+                                         IPluginEditorWindowFactory* windows = nullptr)
+      : m_skinCapture(skinCapture), m_windows(windows)
+  {}
+  ICustomActionFactory* Clone() const override { return new CLoadAudioPluginActionFactory(m_skinCapture, m_windows); }
   ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) override;
 
 private:
-  Core::ICapture* m_skinCapture; // not owned
+  Core::ICapture* m_skinCapture;          // not owned
+  IPluginEditorWindowFactory* m_windows; // not owned
 };
 
 } // namespace Korva::AppEngine::HostingActions

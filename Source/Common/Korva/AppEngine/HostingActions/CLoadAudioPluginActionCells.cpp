@@ -264,6 +264,11 @@ ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Containers::ICo
   config.bypassParamId = AttributeText(attributes, "plugin_bypass_param_id");
   config.loadedParamId = AttributeText(attributes, "plugin_loaded_param_id");
   config.colorId = AttributeText(attributes, "plugin_color_id");
+  config.showEditorParamId = AttributeText(attributes, "plugin_show_editor_param_id");
+  config.editorLeftParamId = AttributeText(attributes, "plugin_editor_h_position_param_id");
+  config.editorTopParamId = AttributeText(attributes, "plugin_editor_v_position_param_id");
+  config.alwaysOnTopParamId = AttributeText(attributes, "always_on_top_param_id");
+  config.displayPrefix = AttributeText(attributes, "display_prefix");
   config.messageStringId = AttributeText(attributes, "message_string_id");
   config.mappingPropertyId = AttributeText(attributes, "param_mapping_property_id");
   if (const char* text = attributes.GetValue("no_plugin_string"))
@@ -272,7 +277,7 @@ ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Containers::ICo
   config.macroIds = SplitList(AttributeText(attributes, "mapping_parameters_ids"));
   config.macroNameIds = SplitList(AttributeText(attributes, "mapping_parameters_names_strings_ids"));
   config.macroEnabledIds = SplitList(AttributeText(attributes, "mapping_enabled_param_ids"));
-  return new CLoadAudioPluginAction(std::move(config), m_skinCapture);
+  return new CLoadAudioPluginAction(std::move(config), m_skinCapture, m_windows);
 }
 
 } // namespace Korva::AppEngine::HostingActions
