@@ -258,6 +258,11 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
       menu.push_back(Item("Suspend On Silence", [&action] { action.ToggleSuspendOnSilence(); }, true,
                           !options->HasInfiniteTail()));
   }
+  if (config.trackUndoOffered)
+  {
+    const bool on = action.IsUndoTrackingOn();
+    menu.push_back(Item("Track Undo", [&action, on] { action.SetUndoTracking(!on); }, true, on));
+  }
   return menu;
 }
 

@@ -33,9 +33,9 @@ bool IsLoading(const DataModel::Objects::IDynamicPropertyValue& value)
 } // namespace
 
 CLoadAudioPluginAction::CLoadAudioPluginAction(SConfig config, Core::ICapture* skinCapture,
-                                               IPluginEditorWindowFactory* windows)
+                                               IPluginEditorWindowFactory* windows, Core::ICommand* changeCommand)
     : m_config(std::move(config)), m_skinCapture(skinCapture), m_clipboard(&System::CClipboard::GetInstance()),
-      m_windows(windows)
+      m_windows(windows), m_changeCommand(changeCommand)
 {}
 
 CLoadAudioPluginAction::~CLoadAudioPluginAction()
@@ -50,6 +50,7 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
   Disconnect();
   Core::IMessageLog* log = GetMessageLog();
   m_invoker = model.GetThreadInvoker();
+  m_timers = model.GetTimerProvider();
   if (m_invoker != nullptr)
     m_posts = std::make_unique<System::CCancellableThreadInvoker>(m_invoker);
   if (!m_config.pluginPropertyId.empty())
@@ -84,6 +85,9 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
   m_alwaysOnTop =
       Bind<DataModel::IConstCaptureParam>(model, m_config.alwaysOnTopParamId, log, ObjectKinds::kParameter);
   m_widget = Bind<GUI::IWidget>(model, "korvaUI.widget", nullptr, ObjectKinds::kObject);
+  if (m_config.trackUndoOffered)
+    m_trackUndo =
+        Bind<DataModel::ICaptureParam>(model, m_config.trackUndoParamId, log, ObjectKinds::kWritableParameter);
   if (!m_config.colorId.empty())
   {
     const char* const components[] = {".r", ".g", ".b"};
@@ -125,6 +129,8 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
     m_bypass->GetValueChangedEvent().AddListener(m_onBypassParamChanged);
   if (m_showEditor != nullptr)
     m_showEditor->GetValueChangedEvent().AddListener(m_onShowEditorChanged);
+  if (m_trackUndo != nullptr)
+    m_trackUndo->GetValueChangedEvent().AddListener(m_onTrackUndoParamChanged);
   for (DataModel::ICaptureParam* coordinate : {m_editorLeft, m_editorTop})
     if (coordinate != nullptr)
       coordinate->GetValueChangedEvent().AddListener(m_onEditorPositionChanged);
@@ -148,6 +154,8 @@ void CLoadAudioPluginAction::Disconnect()
     m_bypass->GetValueChangedEvent().RemoveListener(&m_onBypassParamChanged);
   if (m_showEditor != nullptr)
     m_showEditor->GetValueChangedEvent().RemoveListener(&m_onShowEditorChanged);
+  if (m_trackUndo != nullptr)
+    m_trackUndo->GetValueChangedEvent().RemoveListener(&m_onTrackUndoParamChanged);
   for (DataModel::ICaptureParam* coordinate : {m_editorLeft, m_editorTop})
     if (coordinate != nullptr)
       coordinate->GetValueChangedEvent().RemoveListener(&m_onEditorPositionChanged);
@@ -174,6 +182,8 @@ void CLoadAudioPluginAction::Disconnect()
   m_editorTop = nullptr;
   m_alwaysOnTop = nullptr;
   m_widget = nullptr;
+  m_trackUndo = nullptr;
+  m_timers = nullptr;
   m_mappingRebuildPending = false;
 }
 
@@ -236,6 +246,8 @@ void CLoadAudioPluginAction::OnPluginPropertyChanged()
   }
   if (GetHeldPlugin() != nullptr)
   {
+    if (m_config.trackUndoOffered)
+      HookUndoTracking();
     SetCaptured(m_error, 0.0);
     if (m_bypass != nullptr && IsAlive())
       SetCaptured(m_bypass, GetHeldPlugin()->GetAudioProcessor().IsBypassed() ? 1.0 : 0.0);
@@ -317,6 +329,7 @@ void CLoadAudioPluginAction::ReleasePlugin()
   if (m_bypassEvent != nullptr)
     m_bypassEvent->RemoveListener(&m_onProcessorBypass);
   m_bypassEvent = nullptr;
+  UnhookUndoTracking();
   if (m_plugin != nullptr)
     m_plugin->Release();
   m_plugin = nullptr;

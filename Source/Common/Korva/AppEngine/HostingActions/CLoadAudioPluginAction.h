@@ -7,9 +7,11 @@
 #include "Korva/Core/TCommand.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Korva::Audio::PluginHost {
@@ -23,6 +25,7 @@ class IWidget;
 namespace Korva::System {
 class CCancellableThreadInvoker;
 class IClipboard;
+class ITimerProvider;
 } // namespace Korva::System
 
 namespace Korva::AppEngine::HostingActions {
@@ -65,6 +68,8 @@ public:
     std::string editorTopParamId;
     std::string alwaysOnTopParamId;
     std::string displayPrefix;
+    bool trackUndoOffered = true;
+    std::string trackUndoParamId;
     bool copyPasteEnabled = true;
     std::vector<std::string> macroIds;
     std::vector<std::string> macroNameIds;
@@ -74,8 +79,10 @@ public:
   // skinCapture groups several changes into one undo step of the skin (the
   // skin UI's capture); null groups nothing.
   // windows makes the editor windows (null: no editor window).
+  // changeCommand is the plug-in editor's, run when a hosted parameter
+  // changed (null: none).
   CLoadAudioPluginAction(SConfig config, Core::ICapture* skinCapture,
-                         IPluginEditorWindowFactory* windows = nullptr);
+                         IPluginEditorWindowFactory* windows = nullptr, Core::ICommand* changeCommand = nullptr);
   CLoadAudioPluginAction(const CLoadAudioPluginAction&) = delete;
   CLoadAudioPluginAction& operator=(const CLoadAudioPluginAction&) = delete;
   ~CLoadAudioPluginAction() override;
@@ -104,6 +111,9 @@ public:
   // the show-editor parameter follows.
   void ShowEditor(bool show, bool updateParameter);
   void CenterEditor();
+  // "Track Undo": gestures on the hosted plug-in become undo steps.
+  void SetUndoTracking(bool on);
+  bool IsUndoTrackingOn() const { return m_undoTrackingOn; }
   bool IsEditorShown() const;
   // No editor window is shown when the plug-in has no editor of its own
   // (the skin-based generic editor is not offered here).
@@ -164,6 +174,16 @@ private:
   void OnEditorPositionChanged() { ApplyEditorPosition(); }
   void OnWindowClosed();
   void OnWindowMoved();
+  // Undo tracking; the three gesture handlers run on any thread.
+  void HookUndoTracking();
+  void UnhookUndoTracking();
+  void OnGestureBegin();
+  void OnHostedValueChanged();
+  void OnGestureEnd();
+  void OnUndoTimer();
+  void GestureEndStep();
+  void RunChangeCommand();
+  void OnTrackUndoParamChanged();
   void SetShowEditorParam(bool shown);
   std::string EditorTitlePrefix() const;
   Audio::Plugin::IAudioPlugin* GetHeldPlugin() const { return m_plugin != nullptr ? m_plugin->Get() : nullptr; }
@@ -193,6 +213,17 @@ private:
   bool m_editorParamReaction = true;
   // Set while the action writes the position after a user move.
   bool m_writingPosition = false;
+  Core::ICommand* const m_changeCommand; // not owned
+  DataModel::ICaptureParam* m_trackUndo = nullptr;
+  System::ITimerProvider* m_timers = nullptr;
+  bool m_undoTrackingOn = true;
+  bool m_undoTimerAdded = false;
+  // The events the undo tracking listens to, of the held plug-in.
+  std::vector<std::pair<Core::IEventProvider*, Core::ICommand*>> m_undoSources;
+  // Written by the hosted plug-in's threads and the model thread.
+  std::atomic<int32_t> m_gestureDepth{0};
+  std::atomic<int32_t> m_gestureChanged{0};
+  std::atomic<int32_t> m_changePending{0};
   System::IThreadInvoker* m_invoker = nullptr;
   // Posts of member commands; destroyed (cancelling them) by Disconnect.
   std::unique_ptr<System::CCancellableThreadInvoker> m_posts;
@@ -217,6 +248,12 @@ private:
   Command m_onEditorPositionChanged{this, &CLoadAudioPluginAction::OnEditorPositionChanged};
   Command m_onWindowClosed{this, &CLoadAudioPluginAction::OnWindowClosed};
   Command m_onWindowMoved{this, &CLoadAudioPluginAction::OnWindowMoved};
+  Command m_onGestureBegin{this, &CLoadAudioPluginAction::OnGestureBegin};
+  Command m_onHostedValueChanged{this, &CLoadAudioPluginAction::OnHostedValueChanged};
+  Command m_onGestureEnd{this, &CLoadAudioPluginAction::OnGestureEnd};
+  Command m_onUndoTimer{this, &CLoadAudioPluginAction::OnUndoTimer};
+  Command m_gestureEndStep{this, &CLoadAudioPluginAction::GestureEndStep};
+  Command m_onTrackUndoParamChanged{this, &CLoadAudioPluginAction::OnTrackUndoParamChanged};
 };
 
 // "load_plugin_action" and "PluginHost::ShowPluginMenu".
@@ -224,15 +261,20 @@ class CLoadAudioPluginActionFactory : public CBaseCustomActionFactory
 {
 public:
   explicit CLoadAudioPluginActionFactory(Core::ICapture* skinCapture = nullptr,
-                                         IPluginEditorWindowFactory* windows = nullptr)
-      : m_skinCapture(skinCapture), m_windows(windows)
+                                         IPluginEditorWindowFactory* windows = nullptr,
+                                         Core::ICommand* changeCommand = nullptr)
+      : m_skinCapture(skinCapture), m_windows(windows), m_changeCommand(changeCommand)
   {}
-  ICustomActionFactory* Clone() const override { return new CLoadAudioPluginActionFactory(m_skinCapture, m_windows); }
+  ICustomActionFactory* Clone() const override
+  {
+    return new CLoadAudioPluginActionFactory(m_skinCapture, m_windows, m_changeCommand);
+  }
   ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) override;
 
 private:
   Core::ICapture* m_skinCapture;          // not owned
   IPluginEditorWindowFactory* m_windows; // not owned
+  Core::ICommand* m_changeCommand;       // not owned
 };
 
 } // namespace Korva::AppEngine::HostingActions

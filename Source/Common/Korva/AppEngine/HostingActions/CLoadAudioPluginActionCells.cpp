@@ -269,6 +269,8 @@ ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Containers::ICo
   config.editorTopParamId = AttributeText(attributes, "plugin_editor_v_position_param_id");
   config.alwaysOnTopParamId = AttributeText(attributes, "always_on_top_param_id");
   config.displayPrefix = AttributeText(attributes, "display_prefix");
+  config.trackUndoOffered = !IsOff(attributes.GetValue("track_plugin_undo"));
+  config.trackUndoParamId = AttributeText(attributes, "track_plugin_undo_param_id");
   config.messageStringId = AttributeText(attributes, "message_string_id");
   config.mappingPropertyId = AttributeText(attributes, "param_mapping_property_id");
   if (const char* text = attributes.GetValue("no_plugin_string"))
@@ -277,7 +279,7 @@ ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Containers::ICo
   config.macroIds = SplitList(AttributeText(attributes, "mapping_parameters_ids"));
   config.macroNameIds = SplitList(AttributeText(attributes, "mapping_parameters_names_strings_ids"));
   config.macroEnabledIds = SplitList(AttributeText(attributes, "mapping_enabled_param_ids"));
-  return new CLoadAudioPluginAction(std::move(config), m_skinCapture, m_windows);
+  return new CLoadAudioPluginAction(std::move(config), m_skinCapture, m_windows, m_changeCommand);
 }
 
 } // namespace Korva::AppEngine::HostingActions

@@ -79,7 +79,7 @@ protected:
 TEST_F(CCellMenuTest, TheEntriesFollowTheCellsState)
 {
   ASSERT_TRUE(model.Connect(*action));
-  const std::vector<std::string> empty = {"Paste (off)", "Paste with Map (off)", "-"};
+  const std::vector<std::string> empty = {"Paste (off)", "Paste with Map (off)", "-", "Track Undo [x]"};
   EXPECT_EQ(Outline(CellMenu::Build(*action)), empty);
 
   Load(3);
@@ -96,7 +96,8 @@ TEST_F(CCellMenuTest, TheEntriesFollowTheCellsState)
                                            "Params Map > [x]",
                                            "Oversampling (Realtime) >",
                                            "Oversampling (Offline) >",
-                                           "Suspend On Silence [x]"};
+                                           "Suspend On Silence [x]",
+                                           "Track Undo [x]"};
   const auto menu = CellMenu::Build(*action);
   EXPECT_EQ(Outline(menu), loaded);
   const std::vector<std::string> params = {"Map All Params", "Learn Mode (Off)", "Reset All Assignments", "-", "P0",

@@ -39,7 +39,9 @@ public:
     AddParam("alive", 1);
   }
 
-  static Containers::CNamedAttributes CellAttributes(int index)
+  // Undo tracking off unless a test turns it on: the learning steps are
+  // counted alone.
+  static Containers::CNamedAttributes CellAttributes(int index, const char* trackUndo = "false")
   {
     const std::string cell = "dsp.input_property" + std::to_string(index);
     static std::string id;
@@ -50,16 +52,19 @@ public:
                        {"plugin_error_param_id", "cell.error"},
                        {"plugin_loaded_param_id", "cell.loaded"},
                        {"plugin_bypass_param_id", "cell.bypass"},
+                       {"track_plugin_undo", trackUndo},
+                       {"track_plugin_undo_param_id", "cell.track_undo"},
                        {"message_string_id", "cell.message"},
                        {"param_mapping_property_id", "dsp.map"},
                        {"mapping_parameters_ids", "macro1;macro2;macro3;macro4"},
                        {"mapping_parameters_names_strings_ids", "macro1.name;macro2.name;macro3.name;macro4.name"},
                        {"mapping_enabled_param_ids", "macro1.enabled;macro2.enabled;macro3.enabled;macro4.enabled"}});
   }
-  std::unique_ptr<CLoadAudioPluginAction> MakeAction(int index)
+  std::unique_ptr<CLoadAudioPluginAction> MakeAction(int index, const char* trackUndo = "false")
   {
     return std::unique_ptr<CLoadAudioPluginAction>(dynamic_cast<CLoadAudioPluginAction*>(
-        CLoadAudioPluginActionFactory(&skinCapture).CreateAction(CellAttributes(index))));
+        CLoadAudioPluginActionFactory(&skinCapture, nullptr, &changes)
+            .CreateAction(CellAttributes(index, trackUndo))));
   }
 
   struct CSkinCapture : Core::ICapture
@@ -77,6 +82,12 @@ public:
     int depth = 0;
     int steps = 0;
   } skinCapture;
+  struct CCounter : Core::ICommand
+  {
+    void Execute() override { ++count; }
+    int count = 0;
+  } changes;
+  DataModel::Objects::CCaptureParam& trackUndo = AddParam("cell.track_undo", 1);
   std::vector<DataModel::Objects::CCaptureParam*> macros;
   std::vector<DataModel::Objects::CCaptureString*> names;
   std::vector<DataModel::Objects::CCaptureParam*> enabled;
@@ -242,6 +253,34 @@ TEST_F(CLoadActionTest, QueuedHostedEventsAfterTheActionLetGoChangeNothing)
     action.reset();
     model.map.SetValue(CParamsMappingTable());
   }
+}
+
+// A gesture on the hosted plug-in's own parameter (begin, many changes,
+// end), on the plug-in's thread: one undo step of the skin and the editor's
+// change command once, when undo tracking is on; no step when it is off.
+TEST_F(CLoadActionTest, AHostedGestureIsOneUndoStepWhileTrackingIsOn)
+{
+  action = model.MakeAction(12, "true");
+  ASSERT_TRUE(model.Connect(*action));
+  const auto gesture = [&] {
+    std::thread editor([&] {
+      auto& param = value.Plugin().GetParam(3);
+      param.BeginCapture();
+      for (int i = 1; i <= 10; ++i)
+        param.SetValue(i / 10.0);
+      param.EndCapture();
+      param.EndCapture(); // unbalanced: the depth stays 0
+    });
+    editor.join();
+    model.queue.RunAll();
+  };
+  gesture();
+  EXPECT_EQ(model.skinCapture.steps, 1);
+  EXPECT_EQ(model.changes.count, 1) << "the burst's change waits for the timer; the gesture end runs it once";
+  model.trackUndo.SetValue(0);
+  EXPECT_FALSE(action->IsUndoTrackingOn());
+  gesture();
+  EXPECT_EQ(model.skinCapture.steps, 1);
 }
 
 TEST(CLoadAction, TheProductsOwnPluginIsNamedByItsMacroPlace)
