@@ -8,6 +8,7 @@
 #include "Korva/Core/ICapture.h"
 
 #include <algorithm>
+#include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/IParamPositionMapper.h"
 #include "Korva/DataModel/Objects/MetadataReaders.h"
 
@@ -146,6 +147,16 @@ void CCellMacroMapping::FollowNewMapping(int macroIndex, int paramIndex)
   if (hosted == nullptr)
     return;
   SetCaptured(*macro, macro->GetInfo().GetPositionMapper()->PositionToValue(PositionOf(*hosted)));
+  // The macro's default becomes the hosted parameter's, where its metadata
+  // lets it be written.
+  const Runtime::IClonableNamedObjectsFactory* macroMetadata = macro->GetInfo().GetMetadata();
+  if (void* item = DataModel::CreateMetadataItem(macroMetadata, "default_value", DataModel::Ids::kICaptureParam))
+  {
+    auto* macroDefault = static_cast<DataModel::ICaptureParam*>(item);
+    const double position = DataModel::Objects::CDynamicDefaultValue(hosted->GetInfo()).GetDefaultPosition();
+    SetCaptured(*macroDefault, macroDefault->GetInfo().GetPositionMapper()->PositionToValue(position));
+    DataModel::ReleaseMetadataItem<DataModel::ICaptureParam>(macroMetadata, item, DataModel::Ids::kICaptureParam);
+  }
   if (bindings.message != nullptr)
   {
     const DataModel::Objects::CDynamicDisplayName displayName(hosted->GetInfo());

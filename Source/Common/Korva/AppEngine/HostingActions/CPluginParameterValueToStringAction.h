@@ -20,7 +20,9 @@ public:
   void Execute() override;
 
 private:
-  void OnChanged()
+  // A change of the cell, the index or the position: with sync the text is
+  // refreshed at once, on the thread of the change.
+  void OnInputChanged()
   {
     if (m_sync)
       Execute();
@@ -31,8 +33,8 @@ private:
   const bool m_sync;
   DataModel::IConstCaptureParam* m_position = nullptr;
   DataModel::ICaptureString* m_string = nullptr;
-  Core::TCommand<CPluginParameterValueToStringAction> m_onChanged{this,
-                                                                  &CPluginParameterValueToStringAction::OnChanged};
+  Core::TCommand<CPluginParameterValueToStringAction> m_onChanged{
+      this, &CPluginParameterValueToStringAction::OnInputChanged};
 };
 
 // "PluginHost::PluginParameterPositionToString".

@@ -6,6 +6,7 @@
 
 #include "HostingActionsTestSupport.h"
 #include "Korva/AppEngine/HostingActions/CCellParamLearner.h"
+#include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ namespace {
 using AppEngine::Testing::Attributes;
 using Audio::PluginHost::CParamsMappingTable;
 using Testing::CHostingTestModel;
+using Testing::CParamInfo;
 using Testing::CParamsPluginValue;
 
 // A cell of four macros, their names and enabled flags, as a skin binds it.
@@ -126,6 +128,11 @@ TEST_F(CLoadActionTest, TheCellsNameLoadedAndErrorFollowItsValue)
 
 TEST_F(CLoadActionTest, AMacroIsLearnedFromAMovedHostedParameterAndThenFollowsIt)
 {
+  DataModel::Objects::CMTSharedMetadata macroMetadata;
+  (void)macroMetadata.AddParam("default_value",
+                               CParamInfo(DataModel::Objects::kReal, "Default", "", nullptr, nullptr, 0, 100, 0));
+  model.macros[0]->GetWritableInfo().AttachMetadata(&macroMetadata, false);
+  value.Plugin().GetParam(2).GetWritableInfo().SetDefault(0.4);
   ASSERT_TRUE(model.Connect(*action));
   action->SetLearnMode(true);
   ASSERT_EQ(action->GetMapping().GetLearnersCount(), 6);
@@ -142,6 +149,9 @@ TEST_F(CLoadActionTest, AMacroIsLearnedFromAMovedHostedParameterAndThenFollowsIt
   EXPECT_EQ(table->GetAt(0).refIndex, 0);
   EXPECT_DOUBLE_EQ(model.macros[0]->GetValue(), 25.0) << "the macro jumps to the hosted parameter";
   EXPECT_STREQ(model.message.GetValue(), "P2 mapped to Control 01");
+  double macroDefault = -1;
+  EXPECT_TRUE(DataModel::ReadMetadataParam(&macroMetadata, "default_value", macroDefault));
+  EXPECT_DOUBLE_EQ(macroDefault, 40.0) << "the macro's default is the hosted parameter's";
   EXPECT_STREQ(model.names[0]->GetValue(), "P2");
   EXPECT_EQ(model.enabled[0]->GetValue(), 1);
   EXPECT_EQ(model.skinCapture.steps, 1) << "one undo step for the learning";
@@ -153,6 +163,8 @@ TEST_F(CLoadActionTest, AMacroIsLearnedFromAMovedHostedParameterAndThenFollowsIt
   model.queue.RunAll();
   EXPECT_DOUBLE_EQ(model.macros[0]->GetValue(), 75.0);
   EXPECT_EQ(CHostingTestModel::Table(model.map)->GetAt(0).GetCount(), 1) << "learned once";
+  action->Disconnect();
+  model.macros[0]->GetWritableInfo().AttachMetadata(nullptr, false);
 }
 
 TEST_F(CLoadActionTest, LearningTogglesAndReportsWhenTheMacrosRunOut)

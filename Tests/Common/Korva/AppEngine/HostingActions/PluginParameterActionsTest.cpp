@@ -76,6 +76,20 @@ TEST_F(CParamActionsTest, APositionReadsAsTheHostedParametersTextAndUnit)
   }
 }
 
+TEST_F(CParamActionsTest, WithoutSyncThePositionTextWaitsForARun)
+{
+  auto action = Make<CPluginParameterValueToStringActionFactory>(
+      {{"param_position_param_id", "param.position"}, {"param_value_string_id", "param.text"}});
+  ASSERT_TRUE(model.Connect(*action));
+  text.SetValue("before");
+  position.SetValue(0.375);
+  index.SetValue(1);
+  EXPECT_STREQ(text.GetValue(), "before");
+  index.SetValue(0);
+  action->Execute();
+  EXPECT_STREQ(text.GetValue(), "-6.0 dB");
+}
+
 TEST_F(CParamActionsTest, ATypedTextBecomesAPositionAndARejectedOneIsRestored)
 {
   auto action = Make<CPluginParameterStringToValueActionFactory>(
