@@ -1,9 +1,11 @@
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
 
 #include "Korva/AppEngine/CustomActions/GetTypedObject.h"
+#include "Korva/AppEngine/HostingActions/CCellMenuModel.h"
 #include "Korva/AppEngine/HostingActions/CellPluginIndex.h"
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
+#include "Korva/GUI/Menus/CPopupMenu.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
@@ -131,6 +133,8 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
     m_showEditor->GetValueChangedEvent().AddListener(m_onShowEditorChanged);
   if (m_trackUndo != nullptr)
     m_trackUndo->GetValueChangedEvent().AddListener(m_onTrackUndoParamChanged);
+  if (m_widget != nullptr)
+    m_widget->GetMousePositionEvent().AddListener(m_onMouseMoved);
   for (DataModel::ICaptureParam* coordinate : {m_editorLeft, m_editorTop})
     if (coordinate != nullptr)
       coordinate->GetValueChangedEvent().AddListener(m_onEditorPositionChanged);
@@ -156,6 +160,8 @@ void CLoadAudioPluginAction::Disconnect()
     m_showEditor->GetValueChangedEvent().RemoveListener(&m_onShowEditorChanged);
   if (m_trackUndo != nullptr)
     m_trackUndo->GetValueChangedEvent().RemoveListener(&m_onTrackUndoParamChanged);
+  if (m_widget != nullptr)
+    m_widget->GetMousePositionEvent().RemoveListener(&m_onMouseMoved);
   for (DataModel::ICaptureParam* coordinate : {m_editorLeft, m_editorTop})
     if (coordinate != nullptr)
       coordinate->GetValueChangedEvent().RemoveListener(&m_onEditorPositionChanged);
@@ -185,6 +191,22 @@ void CLoadAudioPluginAction::Disconnect()
   m_trackUndo = nullptr;
   m_timers = nullptr;
   m_mappingRebuildPending = false;
+}
+
+void CLoadAudioPluginAction::Execute()
+{
+  if (m_mapping.bindings.cell == nullptr || m_sampleRate == nullptr || m_widget == nullptr)
+    return;
+  const std::vector<SCellMenuEntry> entries = CellMenu::Build(*this);
+  GUI::CPopupMenu menu;
+  CellMenu::Fill(entries, menu);
+  const Core::C2DPoint origin = m_widget->GetScreenPosition();
+  const Core::C2DPoint at(origin.GetX() + m_lastMouse.GetX(), origin.GetY() + m_lastMouse.GetY());
+  if (m_skinCapture != nullptr)
+    m_skinCapture->BeginCapture();
+  (void)menu.TrackPopup(*m_widget, at);
+  if (m_skinCapture != nullptr)
+    m_skinCapture->EndCapture();
 }
 
 const IAudioPluginPropertyValue* CLoadAudioPluginAction::GetCellValue() const

@@ -4,6 +4,7 @@
 #include "Korva/AppEngine/CustomActions/CBaseCustomActionFactory.h"
 #include "Korva/AppEngine/HostingActions/CCellMacroMapping.h"
 #include "Korva/Audio/DSP/IAudioInitConfig.h"
+#include "Korva/Core/C2DPoint.h"
 #include "Korva/Core/TCommand.h"
 
 #include <atomic>
@@ -91,9 +92,10 @@ public:
   // bound.
   bool Connect(IAppModelConnect& model) override;
   void Disconnect() override;
-  // Builds the cell's menu model; showing it is the skin's (a popup menu
-  // over the skin widget), which this action is not given here.
-  void Execute() override {}
+  // Shows the cell's menu at the mouse over the skin widget and runs the
+  // chosen entry, the whole choice one undo step of the skin. Nothing
+  // without the cell, the sample rate or the skin widget.
+  void Execute() override;
 
   // The cell's operations, as the menu runs them.
   void RemovePlugin();
@@ -184,6 +186,7 @@ private:
   void GestureEndStep();
   void RunChangeCommand();
   void OnTrackUndoParamChanged();
+  void OnMouseMoved(const Core::C2DPoint& point) { m_lastMouse = point; }
   void SetShowEditorParam(bool shown);
   std::string EditorTitlePrefix() const;
   Audio::Plugin::IAudioPlugin* GetHeldPlugin() const { return m_plugin != nullptr ? m_plugin->Get() : nullptr; }
@@ -207,6 +210,10 @@ private:
   DataModel::ICaptureParam* m_editorTop = nullptr;
   const DataModel::IConstCaptureParam* m_alwaysOnTop = nullptr;
   GUI::IWidget* m_widget = nullptr;
+  // The mouse over the skin widget, in its coordinates.
+  Core::C2DPoint m_lastMouse;
+  Core::TArgCommand<CLoadAudioPluginAction, const Core::C2DPoint&> m_onMouseMoved{
+      this, &CLoadAudioPluginAction::OnMouseMoved};
   IPluginEditorWindowFactory* const m_windows; // not owned
   std::unique_ptr<IPluginEditorWindow> m_window;
   // Cleared while the action writes the show-editor parameter itself.
