@@ -184,6 +184,51 @@ SCellMenuEntry OfflineMenu(CLoadAudioPluginAction& action, const IAudioPluginPro
   return SubMenu("Oversampling (Offline)", std::move(children), true, ratio != 0 || quality != -1);
 }
 
+SCellMenuEntry MIDIInputMenu(CLoadAudioPluginAction& action)
+{
+  const auto& ports = action.GetConfig().midiInputPorts;
+  std::vector<SCellMenuEntry> children;
+  const bool any = action.IsMIDIInputRouted(-1, -1);
+  bool all = !ports.empty();
+  for (int p = 0; p < static_cast<int>(ports.size()); ++p)
+    all = all && action.IsMIDIInputRouted(p, -1);
+  children.push_back(Item("None", [&action] { action.RemoveMIDIInputs(-1); }, true, !any));
+  children.push_back(Item("All Inputs", [&action] { action.AddMIDIInput(-1, 0); }, true, all));
+  children.push_back(Separator());
+  for (int p = 0; p < static_cast<int>(ports.size()); ++p)
+  {
+    const bool routed = action.IsMIDIInputRouted(p, -1);
+    std::vector<SCellMenuEntry> channels;
+    channels.push_back(Item("None", [&action, p] { action.RemoveMIDIInputs(p); }, true, !routed));
+    channels.push_back(
+        Item("All Channels", [&action, p] { action.AddMIDIInput(p, 0); }, true, action.IsMIDIInputRouted(p, 0)));
+    channels.push_back(Separator());
+    for (int channel = 1; channel <= 16; ++channel)
+      channels.push_back(Item("Channel " + std::to_string(channel),
+                              [&action, p, channel] { action.ToggleMIDIInputChannel(p, channel); }, true,
+                              action.IsMIDIInputRouted(p, channel)));
+    children.push_back(SubMenu(ports[static_cast<size_t>(p)], std::move(channels), true, routed));
+  }
+  return SubMenu("MIDI Input", std::move(children), true, any);
+}
+
+SCellMenuEntry MIDIOutputMenu(CLoadAudioPluginAction& action)
+{
+  const auto& ports = action.GetConfig().midiOutputPorts;
+  std::vector<SCellMenuEntry> children;
+  const bool any = action.IsMIDIOutputRouted(-1);
+  bool all = !ports.empty();
+  for (int p = 0; p < static_cast<int>(ports.size()); ++p)
+    all = all && action.IsMIDIOutputRouted(p);
+  children.push_back(Item("None", [&action] { action.RemoveMIDIOutputs(-1); }, true, !any));
+  children.push_back(Item("All Outputs", [&action] { action.AddMIDIOutput(-1); }, true, all));
+  children.push_back(Separator());
+  for (int p = 0; p < static_cast<int>(ports.size()); ++p)
+    children.push_back(Item(ports[static_cast<size_t>(p)], [&action, p] { action.ToggleMIDIOutput(p); }, true,
+                            action.IsMIDIOutputRouted(p)));
+  return SubMenu("MIDI Output", std::move(children), true, any);
+}
+
 } // namespace
 
 bool AppendLongList(std::vector<SCellMenuEntry>& menu, std::vector<SCellMenuEntry> items)
@@ -251,6 +296,13 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
   {
     if (action.GetMapping().bindings.mapping != nullptr && action.GetPluginIndex() != -1)
       menu.push_back(ParamsMapMenu(action, *plugin));
+    if (action.HasMIDIRouting())
+    {
+      if (!config.midiInputPorts.empty())
+        menu.push_back(MIDIInputMenu(action));
+      if (!config.midiOutputPorts.empty())
+        menu.push_back(MIDIOutputMenu(action));
+    }
     menu.push_back(RealtimeMenu(action, *value));
     menu.push_back(OfflineMenu(action, *value));
     if (const auto* options = static_cast<const Audio::PluginHost::IAudioProcessingOptions*>(

@@ -97,6 +97,8 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
       m_colors[i] = Bind<DataModel::ICaptureParam>(model, m_config.colorId + components[i], log,
                                                    ObjectKinds::kWritableParameter);
   }
+  m_midiRouting =
+      Bind<DataModel::ICaptureCustomProperty>(model, m_config.midiRoutingPropertyId, log, ObjectKinds::kProperty);
   mapping.message =
       Bind<DataModel::ICaptureString>(model, m_config.messageStringId, log, ObjectKinds::kWritableString);
   mapping.mapping =
@@ -183,6 +185,7 @@ void CLoadAudioPluginAction::Disconnect()
   m_bypass = nullptr;
   for (auto*& color : m_colors)
     color = nullptr;
+  m_midiRouting = nullptr;
   m_showEditor = nullptr;
   m_editorLeft = nullptr;
   m_editorTop = nullptr;

@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+namespace Korva::Audio::MIDI {
+class CMIDIRoutingTable;
+} // namespace Korva::Audio::MIDI
+
 namespace Korva::Audio::PluginHost {
 class IAudioPluginPropertyValue;
 } // namespace Korva::Audio::PluginHost
@@ -69,6 +73,9 @@ public:
     std::string editorTopParamId;
     std::string alwaysOnTopParamId;
     std::string displayPrefix;
+    std::string midiRoutingPropertyId;
+    std::vector<std::string> midiInputPorts;
+    std::vector<std::string> midiOutputPorts;
     bool trackUndoOffered = true;
     std::string trackUndoParamId;
     bool copyPasteEnabled = true;
@@ -134,6 +141,24 @@ public:
   void ToggleSuspendOnSilence();
   double GetSampleRate() const;
 
+  // The MIDI routes into and out of this cell (slot), on a copy of the
+  // routing table stored only when it changed. Port -1 is every port,
+  // channel 0 all channels. Nothing without the routing property or with
+  // the cell's index at -1.
+  void RemoveMIDIInputs(int port);
+  void AddMIDIInput(int port, int channel);
+  // A routed channel is removed, another added (replacing the port's
+  // all-channels route).
+  void ToggleMIDIInputChannel(int port, int channel);
+  void RemoveMIDIOutputs(int port);
+  void AddMIDIOutput(int port);
+  void ToggleMIDIOutput(int port);
+  bool HasMIDIRouting() const { return m_midiRouting != nullptr && GetPluginIndex() != -1; }
+  // Whether a route into the cell comes from port (-1: any) on channel (-1:
+  // any, 0: the all-channels route).
+  bool IsMIDIInputRouted(int port, int channel) const;
+  bool IsMIDIOutputRouted(int port) const;
+
   // What the menu is built from.
   CCellMacroMapping& GetMapping() { return m_mapping; }
   const SConfig& GetConfig() const { return m_config; }
@@ -165,6 +190,7 @@ private:
   void ResetCellDecorations();
   void SetCustomName(const char* text);
   Audio::DSP::AudioInitSettings MakeAudioInitConfig() const;
+  void EditRouting(const std::function<bool(Audio::MIDI::CMIDIRoutingTable&)>& edit);
   void ChangeOnClone(const std::function<void(Audio::PluginHost::IAudioPluginPropertyValue&)>& change);
   void OpenEditorWindow();
   void ApplyEditorPosition();
@@ -205,6 +231,7 @@ private:
   DataModel::ICaptureParam* m_loaded = nullptr;
   DataModel::ICaptureParam* m_bypass = nullptr;
   DataModel::ICaptureParam* m_colors[3] = {nullptr, nullptr, nullptr};
+  DataModel::ICaptureCustomProperty* m_midiRouting = nullptr;
   DataModel::ICaptureParam* m_showEditor = nullptr;
   DataModel::ICaptureParam* m_editorLeft = nullptr;
   DataModel::ICaptureParam* m_editorTop = nullptr;
