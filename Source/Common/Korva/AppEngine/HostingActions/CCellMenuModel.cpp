@@ -113,7 +113,7 @@ SCellMenuEntry ParamsMapMenu(CLoadAudioPluginAction& action, Audio::Plugin::IAud
                   : " (Assign # " + std::to_string(macro) + ")";
       anyMapped = true;
     }
-    items.push_back(Item(std::move(text), [&mapping, i] { (void)mapping.LearnParameter(i); }, true, macro >= 0));
+    items.push_back(Item(std::move(text), [&action, i] { action.ToggleMappingFromMenu(i); }, true, macro >= 0));
   }
   (void)AppendLongList(children, std::move(items));
   if (count > kMaxListItems)
@@ -267,8 +267,11 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
   if (hosted && loaded && action.GetEditorFactory() != nullptr)
   {
     const bool shown = action.IsEditorShown();
-    menu.push_back(Item(shown ? "Hide Editor" : "Show Editor", [&action, shown] { action.ShowEditor(!shown, true); }));
+    menu.push_back(Item(shown ? "Hide Editor" : "Show Editor",
+                        [&action, shown] { action.ShowEditorOrLoadError(!shown, true); }));
   }
+  if (hosted && !loaded)
+    menu.push_back(Item("More Info", [&action] { action.ShowEditorOrLoadError(true, true); }));
   if (hosted)
     menu.push_back(Item("Bypass", [&action] { action.ToggleBypass(); }, loaded,
                         loaded && plugin->GetAudioProcessor().IsBypassed()));

@@ -120,6 +120,12 @@ public:
   // the show-editor parameter follows.
   void ShowEditor(bool show, bool updateParameter);
   void CenterEditor();
+  // ShowEditor, then, for a plug-in value that neither loaded nor is still
+  // loading, the load error as an alert of the hosting core's dialogs.
+  void ShowEditorOrLoadError(bool show, bool updateParameter);
+  // The menu's entry of one hosted parameter: toggles its mapping, and says
+  // so in an alert when no macro is free.
+  void ToggleMappingFromMenu(int paramIndex);
   // "Track Undo": gestures on the hosted plug-in become undo steps.
   void SetUndoTracking(bool on);
   bool IsUndoTrackingOn() const { return m_undoTrackingOn; }
@@ -190,6 +196,7 @@ private:
   void ResetCellDecorations();
   void SetCustomName(const char* text);
   Audio::DSP::AudioInitSettings MakeAudioInitConfig() const;
+  static void Alert(const char* title, const std::string& text);
   void EditRouting(const std::function<bool(Audio::MIDI::CMIDIRoutingTable&)>& edit);
   void ChangeOnClone(const std::function<void(Audio::PluginHost::IAudioPluginPropertyValue&)>& change);
   void OpenEditorWindow();

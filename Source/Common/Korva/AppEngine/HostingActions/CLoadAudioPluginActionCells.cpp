@@ -180,6 +180,8 @@ bool CLoadAudioPluginAction::PastePluginWithMap()
   if (any)
     mapping->SetValue(copy);
   mapping->EndCapture();
+  if (!complete)
+    Alert("Incomplete Parameter Mapping", "Could not map all parameters: all controls are already assigned.");
   return complete;
 }
 
@@ -207,6 +209,9 @@ bool CLoadAudioPluginAction::MapAllParameters()
     m_mapping.bindings.message->SetValue("Not enough controls for all parameters.");
     m_mapping.bindings.message->EndCapture();
   }
+  else if (!complete)
+    Alert("Not Enough Controls for All Parameters",
+          "All parameters could not be mapped: not enough controls available.");
   return complete;
 }
 

@@ -6,6 +6,9 @@
 
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/PluginHost/Loaders/IPluginHostDialogs.h"
+#include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
+#include "Korva/DataModel/Objects/IDelayLoadedPropertyValue.h"
 #include "Korva/Core/ICapture.h"
 #include "Korva/Core/IEventProvider.h"
 
@@ -13,6 +16,10 @@
 
 namespace Korva::AppEngine::HostingActions {
 namespace {
+
+// The VST2 format's value answers its own class id, which stored values
+// name; its load error names the file and the VST folders.
+constexpr const char kVSTValueClassId[] = "{37B3E375-2258-4189-8507-350088B68F4C}";
 
 int RoundedCoordinate(double value)
 {
@@ -114,6 +121,47 @@ void CLoadAudioPluginAction::ShowEditor(bool show, bool updateParameter)
   }
   if (updateParameter)
     SetShowEditorParam(show && GetHeldPlugin() != nullptr);
+}
+
+void CLoadAudioPluginAction::Alert(const char* title, const std::string& text)
+{
+  if (Audio::PluginHost::IPluginHostDialogs* dialogs = Audio::PluginHost::GetPluginHostDialogs())
+    dialogs->ShowCriticalAlert(title, text.c_str());
+}
+
+void CLoadAudioPluginAction::ShowEditorOrLoadError(bool show, bool updateParameter)
+{
+  ShowEditor(show, updateParameter);
+  const auto* cell = m_mapping.bindings.cell;
+  if (cell == nullptr || GetHeldPlugin() != nullptr)
+    return;
+  const auto* delayed = static_cast<const DataModel::Objects::IDelayLoadedPropertyValue*>(
+      cell->GetValue().GetInterface(DataModel::Objects::IDelayLoadedPropertyValue::GetInterfaceId()));
+  if (delayed != nullptr && delayed->IsLoading())
+    return;
+  const Audio::PluginHost::IAudioPluginPropertyValue* value = GetCellValue();
+  if (value == nullptr)
+    return;
+  const std::string name = value->GetPluginName() != nullptr ? value->GetPluginName() : "";
+  const std::string title = "Error Loading " + name;
+  if (value->GetInterface(kVSTValueClassId) != nullptr)
+    Alert(title.c_str(), "Could not load the following plug-in:\n" +
+                             std::string(value->GetPluginPath() != nullptr ? value->GetPluginPath() : "") +
+                             "\n\nPlease check that your VST plug-in is properly installed and 64-bit Intel "
+                             "compatible.\n\nYou may also want to verify your VST plug-ins directory in the "
+                             "preferences.");
+  else
+    Alert(title.c_str(), "Could not load the following plug-in:\n" + name +
+                             "\n\nPlease check that your plug-in is properly installed and 64-bit Intel "
+                             "compatible.\n");
+}
+
+void CLoadAudioPluginAction::ToggleMappingFromMenu(int paramIndex)
+{
+  if (m_mapping.bindings.mapping == nullptr)
+    return;
+  if (!m_mapping.LearnParameter(paramIndex))
+    Alert("Parameter Mapping Failed", "Could not map parameter: all controls are already assigned.");
 }
 
 void CLoadAudioPluginAction::CenterEditor()
