@@ -286,6 +286,15 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
   }
   if (hosted)
     menu.push_back(Separator());
+  if (action.CanLoadFiles())
+  {
+    menu.push_back(Item("Load VST...", [&action] { action.LoadPluginFile(action.GetVSTFolder().c_str(), "*.vst", "VST"); }));
+    menu.push_back(Item("Load VST3...",
+                        [&action] { action.LoadPluginFile("/Library/Audio/Plug-Ins/VST3", "*.vst3", "VST3"); }));
+    menu.push_back(Item("Load AU...", [&action] {
+      action.LoadPluginFile("/Library/Audio/Plug-ins/Components", "*.component", "Audio Unit");
+    }));
+  }
   if (config.copyPasteEnabled)
   {
     menu.push_back(Item("Paste", [&action] { (void)action.PastePlugin(); }, action.CanPaste()));
@@ -312,6 +321,9 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
             value->GetInterface(Audio::PluginHost::IAudioProcessingOptions::GetInterfaceId())))
       menu.push_back(Item("Suspend On Silence", [&action] { action.ToggleSuspendOnSilence(); }, true,
                           !options->HasInfiniteTail()));
+    menu.push_back(Separator());
+    if (action.HasColor())
+      menu.push_back(Item("Select Color...", [&action] { action.SelectColor(); }));
   }
   if (config.trackUndoOffered)
   {

@@ -5,6 +5,7 @@
 #include "Korva/AppEngine/HostingActions/CellPluginIndex.h"
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
+#include "Korva/AppEngine/GUIActions/CLaunchColorDialogAction.h"
 #include "Korva/GUI/Menus/CPopupMenu.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
@@ -38,7 +39,10 @@ CLoadAudioPluginAction::CLoadAudioPluginAction(SConfig config, Core::ICapture* s
                                                IPluginEditorWindowFactory* windows, Core::ICommand* changeCommand)
     : m_config(std::move(config)), m_skinCapture(skinCapture), m_clipboard(&System::CClipboard::GetInstance()),
       m_windows(windows), m_changeCommand(changeCommand)
-{}
+{
+  if (!m_config.colorId.empty())
+    m_colorAction = std::make_unique<GUIActions::CLaunchColorDialogAction>(m_config.colorId.c_str());
+}
 
 CLoadAudioPluginAction::~CLoadAudioPluginAction()
 {
@@ -87,6 +91,12 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
   m_alwaysOnTop =
       Bind<DataModel::IConstCaptureParam>(model, m_config.alwaysOnTopParamId, log, ObjectKinds::kParameter);
   m_widget = Bind<GUI::IWidget>(model, "korvaUI.widget", nullptr, ObjectKinds::kObject);
+  if (m_colorAction != nullptr)
+  {
+    m_colorAction->SetMessageLog(log);
+    (void)m_colorAction->Connect(model);
+    m_colorAction->SetMessageLog(nullptr);
+  }
   if (m_config.trackUndoOffered)
     m_trackUndo =
         Bind<DataModel::ICaptureParam>(model, m_config.trackUndoParamId, log, ObjectKinds::kWritableParameter);
@@ -97,6 +107,7 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
       m_colors[i] = Bind<DataModel::ICaptureParam>(model, m_config.colorId + components[i], log,
                                                    ObjectKinds::kWritableParameter);
   }
+  m_vstPaths = Bind<DataModel::IConstCaptureString>(model, m_config.vstPathStringId, log, ObjectKinds::kString);
   m_midiRouting =
       Bind<DataModel::ICaptureCustomProperty>(model, m_config.midiRoutingPropertyId, log, ObjectKinds::kProperty);
   mapping.message =
@@ -168,6 +179,8 @@ void CLoadAudioPluginAction::Disconnect()
     if (coordinate != nullptr)
       coordinate->GetValueChangedEvent().RemoveListener(&m_onEditorPositionChanged);
   DeleteEditorWindow();
+  if (m_colorAction != nullptr)
+    m_colorAction->Disconnect();
   // The listeners go behind what is queued for them on the model's thread,
   // so the invoker is forgotten only after the release.
   ReleasePlugin();
@@ -186,6 +199,7 @@ void CLoadAudioPluginAction::Disconnect()
   for (auto*& color : m_colors)
     color = nullptr;
   m_midiRouting = nullptr;
+  m_vstPaths = nullptr;
   m_showEditor = nullptr;
   m_editorLeft = nullptr;
   m_editorTop = nullptr;

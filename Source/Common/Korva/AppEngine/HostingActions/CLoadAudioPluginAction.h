@@ -27,6 +27,11 @@ namespace Korva::GUI {
 class IWidget;
 } // namespace Korva::GUI
 
+namespace Korva::AppEngine::GUIActions {
+class CLaunchColorDialogAction;
+class IDialogFactory;
+} // namespace Korva::AppEngine::GUIActions
+
 namespace Korva::System {
 class CCancellableThreadInvoker;
 class IClipboard;
@@ -73,6 +78,7 @@ public:
     std::string editorTopParamId;
     std::string alwaysOnTopParamId;
     std::string displayPrefix;
+    std::string vstPathStringId;
     std::string midiRoutingPropertyId;
     std::vector<std::string> midiInputPorts;
     std::vector<std::string> midiOutputPorts;
@@ -126,6 +132,25 @@ public:
   // The menu's entry of one hosted parameter: toggles its mapping, and says
   // so in an alert when no macro is free.
   void ToggleMappingFromMenu(int paramIndex);
+
+  // "Load VST...", "Load VST3...", "Load AU...": a file dialog titled
+  // "Open <kind> (64-bit)" in folder, then LoadPluginPath.
+  void LoadPluginFile(const char* folder, const char* pattern, const char* kind);
+  // The cell property's loader for the file's extension ("vst3_file_loader",
+  // else "ANY_file_loader") loads it into a new cell value. False when no
+  // loader or no value came of it.
+  bool LoadPluginPath(const char* path);
+  // A new value for the cell: its mappings, bypass, custom name and colour
+  // are reset, and its editor shown (or its load error).
+  void InstallCellValue(const DataModel::Objects::IDynamicPropertyValue& value);
+  // "Select Color...": the colour dialog over the three colour parameters.
+  void SelectColor();
+  bool CanLoadFiles() const { return m_cell != nullptr; }
+  // The first of the VST folders string's folders, else the system's.
+  std::string GetVSTFolder() const;
+  bool HasColor() const { return m_colors[0] != nullptr && m_colors[1] != nullptr && m_colors[2] != nullptr; }
+  // The dialogs of file and colour choices (the toolkit's by default).
+  void SetDialogs(GUIActions::IDialogFactory& dialogs);
   // "Track Undo": gestures on the hosted plug-in become undo steps.
   void SetUndoTracking(bool on);
   bool IsUndoTrackingOn() const { return m_undoTrackingOn; }
@@ -239,6 +264,9 @@ private:
   DataModel::ICaptureParam* m_bypass = nullptr;
   DataModel::ICaptureParam* m_colors[3] = {nullptr, nullptr, nullptr};
   DataModel::ICaptureCustomProperty* m_midiRouting = nullptr;
+  const DataModel::IConstCaptureString* m_vstPaths = nullptr;
+  GUIActions::IDialogFactory* m_dialogs = nullptr; // not owned; null: the toolkit's
+  std::unique_ptr<GUIActions::CLaunchColorDialogAction> m_colorAction;
   DataModel::ICaptureParam* m_showEditor = nullptr;
   DataModel::ICaptureParam* m_editorLeft = nullptr;
   DataModel::ICaptureParam* m_editorTop = nullptr;

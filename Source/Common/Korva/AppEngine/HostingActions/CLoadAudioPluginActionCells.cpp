@@ -274,6 +274,7 @@ ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Containers::ICo
   config.editorTopParamId = AttributeText(attributes, "plugin_editor_v_position_param_id");
   config.alwaysOnTopParamId = AttributeText(attributes, "always_on_top_param_id");
   config.displayPrefix = AttributeText(attributes, "display_prefix");
+  config.vstPathStringId = AttributeText(attributes, "vst_path_string_id");
   config.midiRoutingPropertyId = AttributeText(attributes, "midi_routing_property_id");
   config.midiInputPorts = SplitList(AttributeText(attributes, "midi_input_ports"));
   config.midiOutputPorts = SplitList(AttributeText(attributes, "midi_output_ports"));

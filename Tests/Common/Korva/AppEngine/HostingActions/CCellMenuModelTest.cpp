@@ -79,7 +79,8 @@ protected:
 TEST_F(CCellMenuTest, TheEntriesFollowTheCellsState)
 {
   ASSERT_TRUE(model.Connect(*action));
-  const std::vector<std::string> empty = {"Paste (off)", "Paste with Map (off)", "-", "Track Undo [x]"};
+  const std::vector<std::string> empty = {"Load VST...",          "Load VST3...", "Load AU...", "Paste (off)",
+                                          "Paste with Map (off)", "-",            "Track Undo [x]"};
   EXPECT_EQ(Outline(CellMenu::Build(*action)), empty);
 
   Load(3);
@@ -89,6 +90,9 @@ TEST_F(CCellMenuTest, TheEntriesFollowTheCellsState)
                                            "Cut",
                                            "Copy",
                                            "-",
+                                           "Load VST...",
+                                           "Load VST3...",
+                                           "Load AU...",
                                            "Paste (off)",
                                            "Paste with Map (off)",
                                            "Remove Plug-in",
@@ -97,6 +101,7 @@ TEST_F(CCellMenuTest, TheEntriesFollowTheCellsState)
                                            "Oversampling (Realtime) >",
                                            "Oversampling (Offline) >",
                                            "Suspend On Silence [x]",
+                                           "-",
                                            "Track Undo [x]"};
   const auto menu = CellMenu::Build(*action);
   EXPECT_EQ(Outline(menu), loaded);
