@@ -281,6 +281,8 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
     menu.push_back(Item("Cut", [&action] { action.CutPlugin(); }));
     if (config.copyPasteEnabled)
       menu.push_back(Item("Copy", [&action] { action.CopyPlugin(); }));
+    if (action.HasCellFiles())
+      menu.push_back(Item("Save As...", [&action] { action.SaveCellAs(); }));
     if (action.GetEditorFactory() != nullptr && !config.showEditorParamId.empty())
       menu.push_back(Item("Center Editor", [&action] { action.CenterEditor(); }));
   }

@@ -6,6 +6,8 @@
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/AppEngine/GUIActions/CLaunchColorDialogAction.h"
+#include "Korva/AppEngine/GUIActions/CObjectFileActions.h"
+#include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/GUI/Menus/CPopupMenu.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
@@ -42,6 +44,14 @@ CLoadAudioPluginAction::CLoadAudioPluginAction(SConfig config, Core::ICapture* s
 {
   if (!m_config.colorId.empty())
     m_colorAction = std::make_unique<GUIActions::CLaunchColorDialogAction>(m_config.colorId.c_str());
+  if (!m_config.cellFileAttributes.empty())
+  {
+    Containers::CNamedAttributes attributes;
+    for (const auto& [name, value] : m_config.cellFileAttributes)
+      attributes.SetValue(name.c_str(), value.c_str());
+    m_saveCellAction = std::make_unique<GUIActions::CLaunchObjectDialogAction>(true, attributes);
+    m_loadCellAction.reset(GUIActions::CLoadObjectActionFactory().CreateTypedAction(attributes));
+  }
 }
 
 CLoadAudioPluginAction::~CLoadAudioPluginAction()
@@ -91,12 +101,19 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
   m_alwaysOnTop =
       Bind<DataModel::IConstCaptureParam>(model, m_config.alwaysOnTopParamId, log, ObjectKinds::kParameter);
   m_widget = Bind<GUI::IWidget>(model, "korvaUI.widget", nullptr, ObjectKinds::kObject);
-  if (m_colorAction != nullptr)
-  {
-    m_colorAction->SetMessageLog(log);
-    (void)m_colorAction->Connect(model);
-    m_colorAction->SetMessageLog(nullptr);
-  }
+  bool membersConnected = true;
+  for (ICustomAction* member : {static_cast<ICustomAction*>(m_colorAction.get()),
+                                static_cast<ICustomAction*>(m_saveCellAction.get()),
+                                static_cast<ICustomAction*>(m_loadCellAction.get())})
+    if (member != nullptr)
+    {
+      Core::IMessageLog* previous = member->SetMessageLog(log);
+      const bool connected = member->Connect(model);
+      (void)member->SetMessageLog(previous);
+      // The colour is optional; the cell files' actions must connect.
+      if (member != m_colorAction.get())
+        membersConnected = membersConnected && connected;
+    }
   if (m_config.trackUndoOffered)
     m_trackUndo =
         Bind<DataModel::ICaptureParam>(model, m_config.trackUndoParamId, log, ObjectKinds::kWritableParameter);
@@ -151,7 +168,7 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
   for (DataModel::ICaptureParam* coordinate : {m_editorLeft, m_editorTop})
     if (coordinate != nullptr)
       coordinate->GetValueChangedEvent().AddListener(m_onEditorPositionChanged);
-  return readOnlyCell != nullptr && m_sampleRate != nullptr && m_alive != nullptr;
+  return readOnlyCell != nullptr && m_sampleRate != nullptr && m_alive != nullptr && membersConnected;
 }
 
 void CLoadAudioPluginAction::Disconnect()
@@ -181,6 +198,10 @@ void CLoadAudioPluginAction::Disconnect()
   DeleteEditorWindow();
   if (m_colorAction != nullptr)
     m_colorAction->Disconnect();
+  if (m_saveCellAction != nullptr)
+    m_saveCellAction->Disconnect();
+  if (m_loadCellAction != nullptr)
+    m_loadCellAction->Disconnect();
   // The listeners go behind what is queued for them on the model's thread,
   // so the invoker is forgotten only after the release.
   ReleasePlugin();

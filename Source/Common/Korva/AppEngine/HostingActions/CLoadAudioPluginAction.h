@@ -29,6 +29,8 @@ class IWidget;
 
 namespace Korva::AppEngine::GUIActions {
 class CLaunchColorDialogAction;
+class CLaunchObjectDialogAction;
+class CLoadObjectAction;
 class IDialogFactory;
 } // namespace Korva::AppEngine::GUIActions
 
@@ -79,6 +81,8 @@ public:
     std::string alwaysOnTopParamId;
     std::string displayPrefix;
     std::string vstPathStringId;
+    // The "load_save_" attributes without their prefix; empty: no cell files.
+    std::vector<std::pair<std::string, std::string>> cellFileAttributes;
     std::string midiRoutingPropertyId;
     std::vector<std::string> midiInputPorts;
     std::vector<std::string> midiOutputPorts;
@@ -149,6 +153,13 @@ public:
   // The first of the VST folders string's folders, else the system's.
   std::string GetVSTFolder() const;
   bool HasColor() const { return m_colors[0] != nullptr && m_colors[1] != nullptr && m_colors[2] != nullptr; }
+  // Cell files, with the "load_save_" attributes: "Save As..." asks for a
+  // file and saves the cell there; LoadCellFile reads one into the cell
+  // (the object file reader takes only data of the cell's own kind) and
+  // resets its mappings and bypass.
+  bool HasCellFiles() const { return m_saveCellAction != nullptr; }
+  void SaveCellAs();
+  void LoadCellFile(const char* path);
   // The dialogs of file and colour choices (the toolkit's by default).
   void SetDialogs(GUIActions::IDialogFactory& dialogs);
   // "Track Undo": gestures on the hosted plug-in become undo steps.
@@ -267,6 +278,8 @@ private:
   const DataModel::IConstCaptureString* m_vstPaths = nullptr;
   GUIActions::IDialogFactory* m_dialogs = nullptr; // not owned; null: the toolkit's
   std::unique_ptr<GUIActions::CLaunchColorDialogAction> m_colorAction;
+  std::unique_ptr<GUIActions::CLaunchObjectDialogAction> m_saveCellAction;
+  std::unique_ptr<GUIActions::CLoadObjectAction> m_loadCellAction;
   DataModel::ICaptureParam* m_showEditor = nullptr;
   DataModel::ICaptureParam* m_editorLeft = nullptr;
   DataModel::ICaptureParam* m_editorTop = nullptr;

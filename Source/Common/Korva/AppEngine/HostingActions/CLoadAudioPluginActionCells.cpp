@@ -11,10 +11,12 @@
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
+#include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
 #include "Korva/Serialization/CObjectClipboard.h"
 
 #include <memory>
+#include <string_view>
 
 namespace Korva::AppEngine::HostingActions {
 namespace {
@@ -275,6 +277,17 @@ ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Containers::ICo
   config.alwaysOnTopParamId = AttributeText(attributes, "always_on_top_param_id");
   config.displayPrefix = AttributeText(attributes, "display_prefix");
   config.vstPathStringId = AttributeText(attributes, "vst_path_string_id");
+  if (attributes.GetValue("load_save_object_id") != nullptr)
+  {
+    const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(attributes.CreateNamesIterator());
+    constexpr std::string_view kPrefix = "load_save_";
+    for (names != nullptr ? names->Start() : void(); names != nullptr && !names->IsDone(); names->Next())
+    {
+      const std::string name = names->GetCurrent() != nullptr ? names->GetCurrent() : "";
+      if (name.rfind(kPrefix, 0) == 0)
+        config.cellFileAttributes.emplace_back(name.substr(kPrefix.size()), AttributeText(attributes, name.c_str()));
+    }
+  }
   config.midiRoutingPropertyId = AttributeText(attributes, "midi_routing_property_id");
   config.midiInputPorts = SplitList(AttributeText(attributes, "midi_input_ports"));
   config.midiOutputPorts = SplitList(AttributeText(attributes, "midi_output_ports"));

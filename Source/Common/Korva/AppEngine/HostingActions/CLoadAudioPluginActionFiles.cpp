@@ -4,6 +4,7 @@
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
 
 #include "Korva/AppEngine/GUIActions/CLaunchColorDialogAction.h"
+#include "Korva/AppEngine/GUIActions/CObjectFileActions.h"
 #include "Korva/AppEngine/GUIActions/IDialogFactory.h"
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
 #include "Korva/DataModel/MetadataItems.h"
@@ -44,9 +45,30 @@ std::string CLoadAudioPluginAction::GetVSTFolder() const
   return text.substr(0, text.find(';'));
 }
 
+void CLoadAudioPluginAction::SaveCellAs()
+{
+  if (m_saveCellAction != nullptr)
+    m_saveCellAction->Execute();
+}
+
+void CLoadAudioPluginAction::LoadCellFile(const char* path)
+{
+  if (m_loadCellAction == nullptr || path == nullptr)
+    return;
+  m_loadCellAction->SetFilePath(path);
+  m_loadCellAction->Execute();
+  (void)m_mapping.LearnParameter(-1);
+  if (m_bypass != nullptr && IsAlive())
+    SetCaptured(m_bypass, 0.0);
+  if (m_window == nullptr || !m_window->IsVisible())
+    ShowEditor(true, true);
+}
+
 void CLoadAudioPluginAction::SetDialogs(GUIActions::IDialogFactory& dialogs)
 {
   m_dialogs = &dialogs;
+  if (m_saveCellAction != nullptr)
+    m_saveCellAction->SetDialogs(dialogs);
   if (m_colorAction != nullptr)
     m_colorAction->SetDialogs(dialogs);
 }
