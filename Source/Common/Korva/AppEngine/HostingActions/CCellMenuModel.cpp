@@ -6,6 +6,7 @@
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
 #include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/IConstAction.h"
 #include "Korva/DataModel/Objects/MetadataReaders.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
 
@@ -331,6 +332,18 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
   {
     const bool on = action.IsUndoTrackingOn();
     menu.push_back(Item("Track Undo", [&action, on] { action.SetUndoTracking(!on); }, true, on));
+  }
+  for (const auto& extra : action.GetExtraEntries())
+  {
+    if (extra.action == nullptr)
+    {
+      menu.push_back(Separator());
+      continue;
+    }
+    const char* name = extra.action->GetInfo().GetName();
+    DataModel::Objects::IConstAction* run = extra.action;
+    menu.push_back(Item(name != nullptr ? name : "", [run] { run->Execute(); }, true,
+                        extra.check != nullptr && extra.check->GetValue() > extra.check->GetInfo().GetMin()));
   }
   return menu;
 }

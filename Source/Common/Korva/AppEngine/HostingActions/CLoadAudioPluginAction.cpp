@@ -8,6 +8,7 @@
 #include "Korva/AppEngine/GUIActions/CLaunchColorDialogAction.h"
 #include "Korva/AppEngine/GUIActions/CObjectFileActions.h"
 #include "Korva/Containers/CNamedAttributes.h"
+#include "Korva/DataModel/Objects/IConstAction.h"
 #include "Korva/GUI/Menus/CPopupMenu.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
@@ -101,6 +102,21 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
   m_alwaysOnTop =
       Bind<DataModel::IConstCaptureParam>(model, m_config.alwaysOnTopParamId, log, ObjectKinds::kParameter);
   m_widget = Bind<GUI::IWidget>(model, "korvaUI.widget", nullptr, ObjectKinds::kObject);
+  for (size_t i = 0; i < m_config.extraMenuActionIds.size(); ++i)
+  {
+    SExtraEntry entry;
+    const std::string& id = m_config.extraMenuActionIds[i];
+    if (!id.empty())
+    {
+      entry.action = Bind<DataModel::Objects::IConstAction>(model, id, log, ObjectKinds::kAction);
+      if (entry.action == nullptr)
+        continue;
+      if (i < m_config.extraMenuCheckIds.size())
+        entry.check = Bind<DataModel::IConstCaptureParam>(model, m_config.extraMenuCheckIds[i], log,
+                                                          ObjectKinds::kParameter);
+    }
+    m_extraEntries.push_back(entry);
+  }
   bool membersConnected = true;
   for (ICustomAction* member : {static_cast<ICustomAction*>(m_colorAction.get()),
                                 static_cast<ICustomAction*>(m_saveCellAction.get()),
@@ -221,6 +237,7 @@ void CLoadAudioPluginAction::Disconnect()
     color = nullptr;
   m_midiRouting = nullptr;
   m_vstPaths = nullptr;
+  m_extraEntries.clear();
   m_showEditor = nullptr;
   m_editorLeft = nullptr;
   m_editorTop = nullptr;

@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+namespace Korva::DataModel::Objects {
+class IConstAction;
+} // namespace Korva::DataModel::Objects
+
 namespace Korva::Audio::MIDI {
 class CMIDIRoutingTable;
 } // namespace Korva::Audio::MIDI
@@ -92,6 +96,10 @@ public:
     std::vector<std::string> macroIds;
     std::vector<std::string> macroNameIds;
     std::vector<std::string> macroEnabledIds;
+    // Appended to the menu; an empty id is a separator. The parallel
+    // parameters (read-only) check their entry above their minimum.
+    std::vector<std::string> extraMenuActionIds;
+    std::vector<std::string> extraMenuCheckIds;
   };
 
   // skinCapture groups several changes into one undo step of the skin (the
@@ -195,6 +203,13 @@ public:
   void RemoveMIDIOutputs(int port);
   void AddMIDIOutput(int port);
   void ToggleMIDIOutput(int port);
+  // The extra entries bound at Connect: a null action is a separator.
+  struct SExtraEntry
+  {
+    DataModel::Objects::IConstAction* action = nullptr;
+    const DataModel::IConstCaptureParam* check = nullptr;
+  };
+  const std::vector<SExtraEntry>& GetExtraEntries() const { return m_extraEntries; }
   bool HasMIDIRouting() const { return m_midiRouting != nullptr && GetPluginIndex() != -1; }
   // Whether a route into the cell comes from port (-1: any) on channel (-1:
   // any, 0: the all-channels route).
@@ -280,6 +295,7 @@ private:
   std::unique_ptr<GUIActions::CLaunchColorDialogAction> m_colorAction;
   std::unique_ptr<GUIActions::CLaunchObjectDialogAction> m_saveCellAction;
   std::unique_ptr<GUIActions::CLoadObjectAction> m_loadCellAction;
+  std::vector<SExtraEntry> m_extraEntries;
   DataModel::ICaptureParam* m_showEditor = nullptr;
   DataModel::ICaptureParam* m_editorLeft = nullptr;
   DataModel::ICaptureParam* m_editorTop = nullptr;

@@ -301,6 +301,8 @@ ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Containers::ICo
   config.macroIds = SplitList(AttributeText(attributes, "mapping_parameters_ids"));
   config.macroNameIds = SplitList(AttributeText(attributes, "mapping_parameters_names_strings_ids"));
   config.macroEnabledIds = SplitList(AttributeText(attributes, "mapping_enabled_param_ids"));
+  config.extraMenuActionIds = SplitList(AttributeText(attributes, "extra_menu_actions_ids"));
+  config.extraMenuCheckIds = SplitList(AttributeText(attributes, "extra_menu_checked_params_ids"));
   return new CLoadAudioPluginAction(std::move(config), m_skinCapture, m_windows, m_changeCommand);
 }
 

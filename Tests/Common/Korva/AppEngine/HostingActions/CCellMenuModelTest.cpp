@@ -186,3 +186,46 @@ TEST_F(CCellMenuTest, TheEntriesFillAGUIMenuAndRunWhenChosen)
 
 } // namespace
 } // namespace Korva::AppEngine::HostingActions
+
+namespace Korva::AppEngine::HostingActions {
+namespace {
+
+// The skin's own entries close the menu: a separator for an empty id, the
+// action under its name, checked while its parameter is above its minimum.
+TEST(CCellMenuExtras, TheSkinsExtraEntriesCloseTheMenu)
+{
+  CHostingTestModel model;
+  model.AddParam("dsp.sample_rate", 1);
+  model.AddParam("alive", 1);
+  model.AddProperty("dsp.input_property3");
+  auto& check = model.AddParam("extra.check", 0);
+  check.GetWritableInfo().SetMin(0);
+  int runs = 0;
+  struct CRun : Core::ICommand
+  {
+    explicit CRun(int& runs) : runs(runs) {}
+    void Execute() override { ++runs; }
+    int& runs;
+  } run(runs);
+  DataModel::Objects::CAction extra(&run);
+  extra.GetWritableInfo().SetName("Freeze");
+  model.objects.AddObject("extra.freeze", DataModel::CDynamicObjectBuilder().CreateForAction(extra, false), true);
+  std::unique_ptr<CLoadAudioPluginAction> action(dynamic_cast<CLoadAudioPluginAction*>(
+      CLoadAudioPluginActionFactory().CreateAction(Attributes({{"plugin_property_id", "dsp.input_property3"},
+                                                               {"enable_copy_paste", "false"},
+                                                               {"track_plugin_undo", "false"},
+                                                               {"extra_menu_actions_ids", ";extra.freeze"},
+                                                               {"extra_menu_checked_params_ids", ";extra.check"}}))));
+  ASSERT_TRUE(model.Connect(*action));
+  const std::vector<std::string> plain = {"Load VST...", "Load VST3...", "Load AU...", "-", "-", "Freeze"};
+  EXPECT_EQ(Outline(CellMenu::Build(*action)), plain);
+  check.SetValue(1);
+  const auto menu = CellMenu::Build(*action);
+  EXPECT_EQ(Outline(menu).back(), "Freeze [x]");
+  menu.back().run();
+  EXPECT_EQ(runs, 1);
+  action->Disconnect();
+}
+
+} // namespace
+} // namespace Korva::AppEngine::HostingActions
