@@ -142,7 +142,9 @@ TEST_F(CCellMenuTest, LongParameterListsAreCutIntoSubMenusOfTwentyUpToEightThous
       EXPECT_EQ(children[4].children.size(), 20u);
       EXPECT_EQ(children.back().children.size(), c.lastChildren);
       if (c.params == 21)
+      {
         EXPECT_EQ(children.back().text, "P20 ...");
+      }
     }
   }
   // A cut sub-menu holding a mapped parameter is checked.
