@@ -2,6 +2,7 @@
 
 #include "Korva/GUI/Interfaces/ILightWidget.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
+#include "Korva/GUI/Interfaces/IWindow.h"
 #include "Korva/Graphics/Text/FontFunctions.h"
 #include "Korva/Layout/ILayoutCell.h"
 
@@ -27,7 +28,8 @@ void CSkinUI::Clear()
 void CSkinUI::ReleaseAll()
 {
   RunClearCommands();
-  m_openCommands.clear();
+  m_openList.Clear();
+  m_openList.SetOpen(false);
   m_rootCells.clear();
   m_rootRows.clear();
   // The model's objects listen to widgets and cells (mouse trackers, control
@@ -46,6 +48,9 @@ void CSkinUI::ReleaseAll()
       parent->RemoveChild(m_lightWidgets.back().get());
     m_lightWidgets.pop_back();
   }
+  // A window deletes its content (and the content's light widgets) with it.
+  while (!m_windows.empty())
+    m_windows.pop_back();
   for (const std::string& file : m_fontFiles)
     Graphics::UnregisterFontFile(file.c_str());
   m_fontFiles.clear();
@@ -93,11 +98,14 @@ void CSkinUI::AddFontFile(const char* path)
 
 bool CSkinUI::OpenWidgets()
 {
-  bool opened = true;
-  for (const auto& command : m_openCommands)
-    opened = command->Execute() && opened;
-  m_openCommands.clear();
-  return opened;
+  m_openList.SetOpen(true);
+  return m_openList.Run();
+}
+
+void CSkinUI::AddWindow(GUI::IWindow* window)
+{
+  if (window != nullptr)
+    m_windows.emplace_back(window);
 }
 
 void CSkinUI::RunClearCommands()

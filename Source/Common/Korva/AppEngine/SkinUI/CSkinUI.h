@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
+#include "Korva/AppEngine/SkinUI/CWidgetOpenList.h"
 #include "Korva/AppEngine/SkinUI/ISkinUI.h"
 
 #include <memory>
@@ -14,7 +15,7 @@ namespace Korva::AppEngine {
 // let go of model objects), the model goes (its trackers stop listening to
 // the widgets and cells), then the top-level cells (they stop listening to
 // their widgets), then the widgets, and last the font files are
-// unregistered. GUI thread only.
+// unregistered. Windows go after the widgets. GUI thread only.
 class CSkinUI : public ISkinUI
 {
 public:
@@ -35,9 +36,12 @@ public:
   void KeepRefusedCell(Layout::ILayoutCell* cell) override;
   void AddFontFile(const char* path) override;
   void AddClearCommand(Core::ICommand* command) override { m_clearCommands.emplace_back(command); }
-  void AddOpenCommand(Core::TIReturnCommand<bool>* command) override { m_openCommands.emplace_back(command); }
+  void AddOpenCommand(Core::TIReturnCommand<bool>* command) override { m_openList.AddCommand(command); }
+  ISkinWidgetOpenList& GetWidgetOpenList() override { return m_openList; }
+  void AddWindow(GUI::IWindow* window) override;
 
-  // Runs every open command not yet run; true when all succeeded.
+  // Opens the skin's open list and runs what is pending in it (a command
+  // that failed is tried again at the next call); true when all are done.
   bool OpenWidgets();
   // Runs and deletes the clear commands.
   void RunClearCommands();
@@ -55,12 +59,13 @@ private:
   double m_scaleY = 1.0;
   std::unique_ptr<CSkinModel> m_model;
   std::vector<std::unique_ptr<Core::ICommand>> m_clearCommands;
-  std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> m_openCommands;
+  CWidgetOpenList m_openList;
   std::vector<Layout::ILayoutCell*> m_rootCells;
   std::vector<std::unique_ptr<Layout::ILayoutCell>> m_ownedCells;
   std::vector<Layout::ITableLayoutRow*> m_rootRows;
   std::vector<std::unique_ptr<GUI::ILightWidget>> m_lightWidgets;
   std::vector<std::unique_ptr<GUI::IWidget>> m_widgets;
+  std::vector<std::unique_ptr<GUI::IWindow>> m_windows;
   std::vector<std::string> m_fontFiles;
 };
 } // namespace Korva::AppEngine

@@ -39,7 +39,8 @@ CSkinUIElementsHandler::CHandlerState::CHandlerState(const CHandlerState& other)
     : rootLayoutCell(other.rootLayoutCell), rootLayoutPosition(other.rootLayoutPosition), table(other.table),
       tablePosition(other.tablePosition), parents(other.parents), lastChildren(other.lastChildren),
       font(std::make_unique<Graphics::CSharedFont>(*other.font)), fontSizeMode(other.fontSizeMode),
-      fontEscapement(other.fontEscapement), textColor(other.textColor), lightMode(other.lightMode)
+      fontEscapement(other.fontEscapement), textColor(other.textColor), lightMode(other.lightMode),
+      openList(other.openList)
 {}
 
 CSkinUIElementsHandler::CHandlerState& CSkinUIElementsHandler::CHandlerState::operator=(const CHandlerState& other)
@@ -57,6 +58,7 @@ CSkinUIElementsHandler::CHandlerState& CSkinUIElementsHandler::CHandlerState::op
   fontEscapement = other.fontEscapement;
   textColor = other.textColor;
   lightMode = other.lightMode;
+  openList = other.openList;
   return *this;
 }
 
@@ -94,6 +96,9 @@ void CSkinUIElementsHandler::ClearStacks()
   m_svgAttributes.Clear();
   m_svgOpen = false;
   m_elementScaling = 1.0;
+  m_popupMenu = nullptr;
+  m_menuItems.clear();
+  m_openLists.clear();
 }
 
 void CSkinUIElementsHandler::AddStart(const char* name, bool (CSkinUIElementsHandler::*start)(const Attributes&))
@@ -135,6 +140,10 @@ void CSkinUIElementsHandler::RegisterElements()
   AddEnd("TEXT_FIELD", &H::EndWidgetElement);
   AddStart("TEXT_EDIT_BOX", &H::StartTextEditBox);
   AddEnd("TEXT_EDIT_BOX", &H::EndWidgetElement);
+  RegisterMenuElements();
+  RegisterWindowElements();
+  RegisterCanvasElements();
+  RegisterCollectionElements();
 }
 
 namespace {
@@ -335,6 +344,7 @@ void CSkinUIElementsHandler::GetState(CHandlerState& state) const
   state.fontEscapement = CurrentEscapement();
   state.textColor = CurrentTextColor();
   state.lightMode = m_state.lightMode;
+  state.openList = m_itemMode ? nullptr : &CurrentOpenList();
 }
 
 // ---- the current values ----------------------------------------------------

@@ -19,6 +19,7 @@ class CTextEditBoxBase;
 
 namespace Korva::GUI {
 class ICursor;
+class IMenu;
 class IResourcesManager;
 class ILightWidget;
 class IWidget;
@@ -51,6 +52,7 @@ class CStringControl;
 namespace Korva::AppEngine {
 class CSkinParser;
 class ISkinUI;
+class ISkinWidgetOpenList;
 
 // Turns the GUI elements of a skin into widgets and layout cells: one start
 // command (and most often one end command) per element name, registered with
@@ -112,6 +114,9 @@ public:
     double fontEscapement = 0.0;
     Core::CColor textColor;
     bool lightMode = true;
+    // Where the open commands of what is built go: the innermost window's
+    // or sub-skin's list, else the skin's own; null in item mode.
+    ISkinWidgetOpenList* openList = nullptr;
   };
 
   using Attributes = Containers::IConstNamedAttributes;
@@ -247,6 +252,23 @@ public:
   // Whether the skin referred to the name in its pre-parse pass.
   bool IsReferenced(const std::string& name);
 
+  // ---- menus, windows, sub-skins, canvases, collections, dropped files ----
+  class CMenuItemConnect;
+  // The open list the next open command goes into: the innermost window's
+  // or sub-skin's, else the state's, else the skin's own.
+  ISkinWidgetOpenList& CurrentOpenList() const;
+  void AddOpenCommand(Core::TIReturnCommand<bool>* command);
+  void PushOpenList(ISkinWidgetOpenList* list) { m_openLists.push_back(list); }
+  void PopOpenList();
+  // A collection item's handler: windows, the root layout and open lists
+  // are not built.
+  void SetItemMode(bool itemMode) { m_itemMode = itemMode; }
+  bool IsItemMode() const { return m_itemMode; }
+  // The skin UI a sub-skin or collection item hangs from: the parent's when
+  // this handler builds a sub-skin, else this skin's.
+  ISkinUI& GetParentOrOwnSkinUI() const { return m_parentSkin != nullptr ? *m_parentSkin : *m_skin; }
+  GUI::IResourcesManager* GetResourcesManager() const { return m_resources; }
+
   static constexpr char kEngineVersion[] = "2.7.4";
   // Sub-skins nest at most this deep in a pre-parse: a skin naming itself
   // as its own sub-skin stops there, with an error, instead of recursing
@@ -310,6 +332,39 @@ private:
   bool StartSVG(const Attributes& attributes);
   bool EndSVG();
 
+  // Menus (CSkinUIElementsHandlerMenus.cpp).
+  void RegisterMenuElements();
+  bool StartPopupMenu(const Attributes& attributes);
+  bool EndPopupMenu();
+  bool StartMenuItem(const Attributes& attributes);
+  bool EndMenuItem();
+  bool StartMenuSeparator(const Attributes& attributes);
+  bool StartFileSelectMenu(const Attributes& attributes);
+  // The item a new item goes into (made a sub-menu), or null at the top of
+  // the current pop-up menu; false with the message when there is neither.
+  bool TakeMenuItemParent(CMenuItemConnect*& parent);
+
+  // Windows and sub-skins (CSkinUIElementsHandlerWindows.cpp).
+  void RegisterWindowElements();
+  bool StartWidget(const Attributes& attributes);
+  bool StartWindow(const Attributes& attributes);
+  bool StartTESSLWindow(const Attributes& attributes);
+  bool EndWindow();
+  bool StartTESSLWidget(const Attributes& attributes);
+  bool StartWindowLevel(const Attributes& attributes, bool subSkin);
+
+  // The script canvas (CSkinUIElementsHandlerCanvas.cpp).
+  void RegisterCanvasElements();
+  bool StartCanvas(const Attributes& attributes);
+
+  // Collections (CSkinUIElementsHandlerCollections.cpp).
+  void RegisterCollectionElements();
+  bool StartCollection(const Attributes& attributes);
+  bool EndCollection();
+  bool StartForEach(const Attributes& attributes);
+  bool EndForEach();
+  bool EndRepeated(bool forEach);
+
   void PushFont(std::unique_ptr<Graphics::CSharedFont> font, int sizeMode);
 
   Core::IMessageLog* m_log;
@@ -332,5 +387,12 @@ private:
   GUI::IResourcesManager* m_resources = nullptr;
   Containers::CNamedAttributes m_svgAttributes;
   bool m_svgOpen = false;
+  // Menus: the POPUP_MENU being read (they do not nest) and the items being
+  // read, innermost last (owned by the model factory's deferred links).
+  GUI::IMenu* m_popupMenu = nullptr;
+  std::deque<CMenuItemConnect*> m_menuItems;
+  // The open lists of the windows and sub-skins being read, innermost last.
+  std::deque<ISkinWidgetOpenList*> m_openLists;
+  bool m_itemMode = false;
 };
 } // namespace Korva::AppEngine

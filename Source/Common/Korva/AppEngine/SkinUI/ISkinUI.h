@@ -5,6 +5,7 @@
 namespace Korva::GUI {
 class ILightWidget;
 class IWidget;
+class IWindow;
 } // namespace Korva::GUI
 
 namespace Korva::Layout {
@@ -14,6 +15,7 @@ class ITableLayoutRow;
 
 namespace Korva::AppEngine {
 class CSkinModel;
+class ISkinWidgetOpenList;
 
 // The data of one loaded skin that its elements fill: the model, the scale
 // factors, and what the skin owns or must undo when it goes (widgets without
@@ -41,6 +43,11 @@ public:
   virtual void AddClearCommand(Core::ICommand* command) = 0;
   // Runs once the skin is built and opened (creates a native view, say).
   virtual void AddOpenCommand(Core::TIReturnCommand<bool>* command) = 0;
+  // The skin's own open list, which AddOpenCommand fills; the open lists of
+  // its windows and sub-skins run from it.
+  virtual ISkinWidgetOpenList& GetWidgetOpenList() = 0;
+  // Takes a window of the skin; it goes after the skin's widgets.
+  virtual void AddWindow(GUI::IWindow* window) = 0;
   virtual ~ISkinUI() = default;
 };
 } // namespace Korva::AppEngine

@@ -1,0 +1,2 @@
+#include "Korva/AppEngine/SkinUI/CSkinUIElementsHandler.h"
+namespace Korva::AppEngine { void CSkinUIElementsHandler::RegisterCollectionElements() {} }
