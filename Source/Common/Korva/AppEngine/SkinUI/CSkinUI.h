@@ -51,6 +51,7 @@ public:
 
   const std::vector<Layout::ILayoutCell*>& GetRootLayoutCells() const { return m_rootCells; }
   const std::vector<std::string>& GetFontFiles() const { return m_fontFiles; }
+  const std::vector<std::unique_ptr<GUI::IWindow>>& GetWindows() const { return m_windows; }
 
 private:
   void ReleaseAll();

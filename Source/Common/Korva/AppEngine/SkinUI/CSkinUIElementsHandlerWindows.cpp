@@ -292,6 +292,8 @@ bool CSkinUIElementsHandler::StartWindowLevel(const Attributes& attributes, bool
   ReadCommonAttributes(attributes, subSkin || !IsAttributeTrue(attributes, "inherit_text_style"));
   auto* window = new GUI::CGenericWindow();
   window->SetHideOnClose(true);
+  // Hidden until the skin shows it.
+  window->Show(false);
   ReadWindowStyle(*window, attributes);
   m_skin->AddWindow(window);
 

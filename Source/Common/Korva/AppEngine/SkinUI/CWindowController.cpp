@@ -65,6 +65,7 @@ void CWindowController::SetVisible(bool show)
 {
   if (m_window == nullptr)
     return;
+  const bool wasVisible = m_window->IsVisible();
   if (show && m_parentOpen)
   {
     if (!HasNativeWindow())
@@ -79,14 +80,16 @@ void CWindowController::SetVisible(bool show)
     if (HasNativeWindow())
     {
       (void)m_openList.Run();
-      m_positioned = true;
       PlaceWindow();
+      m_positioned = true;
     }
   }
   if (HasNativeWindow())
     m_window->SetModalFromAnyThread(show && m_modal);
   m_window->Show(show);
-  if (!show && m_resetPositionOnClose)
+  // Only a close forgets the positions, not the hide of a window that was
+  // never shown (the skin opening).
+  if (!show && wasVisible && m_resetPositionOnClose)
     ForgetPositions();
 }
 
@@ -122,7 +125,10 @@ bool CWindowController::ApplyPosition()
   if (m_window == nullptr || !m_parentOpen || !m_window->IsVisible() || !HasNativeWindow())
     return false;
   const Core::C2DPoint before = m_window->GetPosition();
+  // The moves of the placing itself (a centring first) are not the user's.
+  m_positioned = false;
   PlaceWindow();
+  m_positioned = true;
   // A move reaches the listeners through the window's moved event; a place
   // that changed nothing moved nothing.
   return m_window->GetPosition() != before;
