@@ -79,6 +79,7 @@ CSkinUIElementsHandler::~CSkinUIElementsHandler()
 void CSkinUIElementsHandler::Reset()
 {
   ClearStacks();
+  m_popupMenus.clear();
   m_postOpen.clear();
   m_modelFactory.CleanBuildState();
 }
@@ -97,7 +98,9 @@ void CSkinUIElementsHandler::ClearStacks()
   m_svgOpen = false;
   m_elementScaling = 1.0;
   m_popupMenu = nullptr;
+  m_popupMenuDepth = 0;
   m_menuItems.clear();
+  m_fileMenuScans.clear();
   m_openLists.clear();
 }
 

@@ -51,6 +51,8 @@ class CStringControl;
 
 namespace Korva::AppEngine {
 class CSkinParser;
+class CDirectoryMenuBuilder;
+class CPopupMenuWidget;
 class ISkinUI;
 class ISkinWidgetOpenList;
 
@@ -268,6 +270,10 @@ public:
   // this handler builds a sub-skin, else this skin's.
   ISkinUI& GetParentOrOwnSkinUI() const { return m_parentSkin != nullptr ? *m_parentSkin : *m_skin; }
   GUI::IResourcesManager* GetResourcesManager() const { return m_resources; }
+  // The pop-up menus of the last load, in document order (the skin model
+  // owns them).
+  const std::vector<CPopupMenuWidget*>& GetPopupMenus() const { return m_popupMenus; }
+  void NotePopupMenu(CPopupMenuWidget& menu) { m_popupMenus.push_back(&menu); }
 
   static constexpr char kEngineVersion[] = "2.7.4";
   // Sub-skins nest at most this deep in a pre-parse: a skin naming itself
@@ -340,6 +346,7 @@ private:
   bool EndMenuItem();
   bool StartMenuSeparator(const Attributes& attributes);
   bool StartFileSelectMenu(const Attributes& attributes);
+  bool EndFileSelectMenu();
   // The item a new item goes into (made a sub-menu), or null at the top of
   // the current pop-up menu; false with the message when there is neither.
   bool TakeMenuItemParent(CMenuItemConnect*& parent);
@@ -390,7 +397,12 @@ private:
   // Menus: the POPUP_MENU being read (they do not nest) and the items being
   // read, innermost last (owned by the model factory's deferred links).
   GUI::IMenu* m_popupMenu = nullptr;
+  int m_popupMenuDepth = 0; // POPUP_MENU levels open, the failed inner ones too
   std::deque<CMenuItemConnect*> m_menuItems;
+  std::vector<CPopupMenuWidget*> m_popupMenus;
+  // The FILE_SELECT_MENU elements being read: the builder to scan at the
+  // element's end (after its extra items), or null.
+  std::deque<CDirectoryMenuBuilder*> m_fileMenuScans;
   // The open lists of the windows and sub-skins being read, innermost last.
   std::deque<ISkinWidgetOpenList*> m_openLists;
   bool m_itemMode = false;
