@@ -363,6 +363,9 @@ private:
   // The script canvas (CSkinUIElementsHandlerCanvas.cpp).
   void RegisterCanvasElements();
   bool StartCanvas(const Attributes& attributes);
+  // The levels a widget element's end closes, opened for one that built
+  // no widget.
+  void OpenEmptyWidgetLevel();
 
   // Collections (CSkinUIElementsHandlerCollections.cpp).
   void RegisterCollectionElements();
