@@ -28,6 +28,7 @@ void CSkinUI::Clear()
 void CSkinUI::ReleaseAll()
 {
   RunClearCommands();
+  m_subSkins.clear();
   m_openList.Clear();
   m_openList.SetOpen(false);
   m_rootCells.clear();

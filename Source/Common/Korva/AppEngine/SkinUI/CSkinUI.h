@@ -39,6 +39,8 @@ public:
   void AddOpenCommand(Core::TIReturnCommand<bool>* command) override { m_openList.AddCommand(command); }
   ISkinWidgetOpenList& GetWidgetOpenList() override { return m_openList; }
   void AddWindow(GUI::IWindow* window) override;
+  void AddSubSkin(CSubSkinHost* subSkin) override { m_subSkins.push_back(subSkin); }
+  const std::vector<CSubSkinHost*>& GetSubSkins() const { return m_subSkins; }
 
   // Opens the skin's open list and runs what is pending in it (a command
   // that failed is tried again at the next call); true when all are done.
@@ -67,6 +69,7 @@ private:
   std::vector<std::unique_ptr<GUI::ILightWidget>> m_lightWidgets;
   std::vector<std::unique_ptr<GUI::IWidget>> m_widgets;
   std::vector<std::unique_ptr<GUI::IWindow>> m_windows;
+  std::vector<CSubSkinHost*> m_subSkins; // owned by the model
   std::vector<std::string> m_fontFiles;
 };
 } // namespace Korva::AppEngine

@@ -478,6 +478,7 @@ bool CSkinUIElementsHandler::StartTESSLWidget(const Attributes& attributes)
     }
     result = added && result;
   }
+  m_skin->AddSubSkin(host);
   return result;
 }
 } // namespace Korva::AppEngine

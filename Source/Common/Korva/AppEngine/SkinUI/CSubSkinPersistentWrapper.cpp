@@ -30,7 +30,9 @@ void CSubSkinPersistentWrapper::Disconnect()
 
 void CSubSkinPersistentWrapper::OnStateChanged()
 {
-  if (!m_restored)
+  // Changes after a restore are saved too: only the restore's own load
+  // leaves the restored state as it is.
+  if (!m_restoring)
     m_stateStale = true;
   m_valueChanged.Notify();
 }
@@ -54,7 +56,7 @@ const DataModel::Objects::IDynamicPropertyValue& CSubSkinPersistentWrapper::GetV
 
 void CSubSkinPersistentWrapper::SetValue(const DataModel::Objects::IDynamicPropertyValue& value)
 {
-  m_restored = true;
+  m_restoring = true;
   if (const auto* data =
           static_cast<const CSubSkinPersistentData*>(value.GetInterface(CSubSkinPersistentData::GetClassId())))
   {
@@ -69,6 +71,7 @@ void CSubSkinPersistentWrapper::SetValue(const DataModel::Objects::IDynamicPrope
   }
   if (m_host != nullptr)
     (void)m_host->Load(m_data.GetSource(), m_data.GetSourceKind(), &m_data.GetState());
+  m_restoring = false;
   m_stateStale = false;
 }
 

@@ -57,7 +57,8 @@ private:
   Core::TCommand<CSubSkinPersistentWrapper> m_stateListener{this, &CSubSkinPersistentWrapper::OnStateChanged};
   mutable CSubSkinPersistentData m_data;
   mutable bool m_stateStale = true;
-  bool m_restored = false;
+  // Set while a restored value loads: the state it brings is the value's.
+  bool m_restoring = false;
   bool m_capturing = false;
 };
 } // namespace Korva::AppEngine

@@ -15,6 +15,7 @@ class ITableLayoutRow;
 
 namespace Korva::AppEngine {
 class CSkinModel;
+class CSubSkinHost;
 class ISkinWidgetOpenList;
 
 // The data of one loaded skin that its elements fill: the model, the scale
@@ -48,6 +49,8 @@ public:
   virtual ISkinWidgetOpenList& GetWidgetOpenList() = 0;
   // Takes a window of the skin; it goes after the skin's widgets.
   virtual void AddWindow(GUI::IWindow* window) = 0;
+  // A sub-skin of the skin (not owned: the skin model owns it).
+  virtual void AddSubSkin(CSubSkinHost* subSkin) = 0;
   virtual ~ISkinUI() = default;
 };
 } // namespace Korva::AppEngine
