@@ -541,9 +541,13 @@ bool CSkinUIElementsHandler::ReadDropTarget(GUI::IWidgetBase& widget, const Attr
     return true;
   CSkinModel& model = m_modelFactory.GetModel();
   auto* target = OwnedByModel(model, new CModelDropTargetCapture());
-  m_modelFactory.AddLinkCommand(new CDropTargetsConnect(
-      model, m_modelFactory.GetObjects(), m_log, *target, widget, ids, attributes.GetValue("drop_applicative_types"),
-      attributes.GetValue("drop_context"), attributes.GetValue("alive")));
+  auto* connect = new CDropTargetsConnect(model, m_modelFactory.GetObjects(), m_log, *target, widget, ids,
+                                          attributes.GetValue("drop_applicative_types"),
+                                          attributes.GetValue("drop_context"), attributes.GetValue("alive"));
+  connect->SetFileOptions(attributes.GetValue("drop_file_types"), attributes.GetValue("dropped_file_path_string_ids"),
+                          attributes.GetValue("dropped_file_name_string_ids"),
+                          attributes.GetValue("dropped_file_root_paths"));
+  m_modelFactory.AddLinkCommand(connect);
   m_skin->AddClearCommand(new CDetachDropTargetCommand(widget, *target));
   const char* id = attributes.GetValue("id");
   if (IsEmpty(id))
