@@ -63,9 +63,9 @@ CSkinUIElementsHandler::CHandlerState& CSkinUIElementsHandler::CHandlerState::op
 }
 
 CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinParser* parser, ISkinUI* skin,
-                                               ISkinUI* parentSkin)
+                                               ISkinUI* parentSkin, CSkinModel* modelTarget)
     : m_log(log), m_parser(parser), m_skin(skin), m_parentSkin(parentSkin),
-      m_modelFactory(log, parser, &skin->GetModel(), nullptr)
+      m_modelFactory(log, parser, &skin->GetModel(), modelTarget)
 {
   Reset();
   RegisterElements();

@@ -123,8 +123,10 @@ public:
 
   using Attributes = Containers::IConstNamedAttributes;
 
-  // None is owned; parentSkin may be null.
-  CSkinUIElementsHandler(Core::IMessageLog* log, CSkinParser* parser, ISkinUI* skin, ISkinUI* parentSkin);
+  // None is owned; parentSkin may be null. modelTarget: the model the skin's
+  // objects are published into (a collection item's), else none.
+  CSkinUIElementsHandler(Core::IMessageLog* log, CSkinParser* parser, ISkinUI* skin, ISkinUI* parentSkin,
+                         CSkinModel* modelTarget = nullptr);
   CSkinUIElementsHandler(const CSkinUIElementsHandler&) = delete;
   CSkinUIElementsHandler& operator=(const CSkinUIElementsHandler&) = delete;
   ~CSkinUIElementsHandler();
