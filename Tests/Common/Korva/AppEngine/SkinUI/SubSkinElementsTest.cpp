@@ -3,6 +3,7 @@
 // must stay inside the skin's folders.
 #include "Korva/AppEngine/SkinUI/CSubSkinHost.h"
 #include "Korva/AppEngine/SkinUI/CSubSkinPersistentData.h"
+#include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "SkinUITestSupport.h"
 #include "Support/TestFolder.h"
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Korva::AppEngine {
 namespace {
@@ -127,6 +129,18 @@ TEST_F(SubSkinFiles, StateIsWrittenAsXmlAndReadBack)
   ASSERT_EQ(std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()), 0);
   for (const char* field : {"srcType", "string", "src", "state"})
     EXPECT_EQ(std::system(("grep -q '" + std::string(field) + "' '" + path + "'").c_str()), 0) << field;
+
+  // The value alone, as the fuzz target of saved states reads it.
+  Serialization::CXmlDataObject alone("SubSkin");
+  ASSERT_TRUE(saved.SerializeTo(alone));
+  ASSERT_TRUE(alone.SaveToFile((std::string(KORVA_TEST_BINARY_DIR) + "/SubSkinState.xml").c_str()));
+  Serialization::CMemDataObject binary;
+  ASSERT_TRUE(saved.SerializeTo(binary));
+  std::vector<uint8_t> bytes(binary.GetBinarySize());
+  uint64_t written = 0;
+  ASSERT_TRUE(binary.WriteBinary(bytes.data(), written));
+  std::ofstream(std::string(KORVA_TEST_BINARY_DIR) + "/SubSkinState.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(written));
 
   Serialization::CXmlDataObject reread;
   ASSERT_TRUE(reread.LoadFromFile(path.c_str()));
