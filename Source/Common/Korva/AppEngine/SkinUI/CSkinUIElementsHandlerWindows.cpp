@@ -51,7 +51,13 @@ public:
     if (m_window.HasNativeWindow())
       return true;
     FitToContent();
-    return Create();
+    if (!Create())
+      return false;
+    // The content's view goes into the new window.
+    if (auto* content = dynamic_cast<GUI::ICreatableWidget*>(m_window.GetContent());
+        content != nullptr && !content->HasNative())
+      (void)content->Create(static_cast<GUI::IWindow&>(m_window));
+    return true;
   }
 
 private:
