@@ -135,6 +135,8 @@ void CSkinUIElementsHandler::RegisterElements()
   AddEnd("TEXT_FIELD", &H::EndWidgetElement);
   AddStart("TEXT_EDIT_BOX", &H::StartTextEditBox);
   AddEnd("TEXT_EDIT_BOX", &H::EndWidgetElement);
+  RegisterParamWidgetElements();
+  RegisterButtonElements();
 }
 
 namespace {
@@ -481,6 +483,7 @@ bool CSkinUIElementsHandler::EndInherited()
 bool CSkinUIElementsHandler::BeginSkin(const Attributes& attributes)
 {
   (void)attributes;
+  m_tooltips.clear();
   return true;
 }
 

@@ -15,9 +15,11 @@
 
 namespace Korva::GUI::Widgets {
 class CTextEditBoxBase;
+class CTooltipBase;
 } // namespace Korva::GUI::Widgets
 
 namespace Korva::GUI {
+class IChildCreate;
 class ICursor;
 class IResourcesManager;
 class ILightWidget;
@@ -44,9 +46,27 @@ class ILayoutCell;
 } // namespace Korva::Layout
 
 namespace Korva::DataModel::Controls {
+class CActionControl;
+class CCurveViewer;
 class CParamControl;
+class CParamTextControl;
+class CParamTextViewer;
+class CParamViewer;
+class CParamViewerConfig;
 class CStringControl;
+class CSurfaceViewer;
+class IParamViewerConfig;
 } // namespace Korva::DataModel::Controls
+
+namespace Korva::DataModel::GUIWidgets {
+class CPushableImageWidgetGraphics;
+class CPushableWidgetState;
+} // namespace Korva::DataModel::GUIWidgets
+
+namespace Korva::Core {
+class CEnable;
+class IUpdate;
+} // namespace Korva::Core
 
 namespace Korva::AppEngine {
 class CSkinParser;
@@ -83,7 +103,7 @@ public:
     GUI::IWindow* window = nullptr;
     GUI::IWidget* systemWidget = nullptr;
     GUI::ILightWidget* lightWidget = nullptr;
-    GUI::IWidget* tooltip = nullptr;
+    GUI::Widgets::CTooltipBase* tooltip = nullptr;
   };
   // What was created last at a level: the next sibling goes after it. The
   // fourth slot passes from level to level unchanged.
@@ -240,6 +260,73 @@ public:
   std::size_t GetParentsDepth() const { return m_parents.size(); }
   std::size_t GetFontDepth() const { return m_fonts.size(); }
 
+  // ---- parameter-bound widgets (CSkinUIElementsHandlerParamBinding.cpp) ----
+  // Each binding queues a connection to the model object named by the
+  // attribute prefix + name, run once the whole skin is built, and lets go
+  // of the object when the skin is cleared. An absent attribute binds
+  // nothing (the control stays unbound, without a report). For the name
+  // "action_id", "action" wins when both are given.
+  void ConnectParamControl(const char* name, DataModel::Controls::CParamControl& control,
+                           const Attributes& attributes, const char* prefix = nullptr);
+  void ConnectParamTextControl(const char* name, DataModel::Controls::CParamTextControl& control,
+                               const Attributes& attributes, const char* prefix = nullptr);
+  void ConnectParamTextViewer(const char* name, DataModel::Controls::CParamTextViewer& viewer,
+                              const Attributes& attributes, const char* prefix = nullptr);
+  void ConnectParamViewer(const char* name, DataModel::Controls::CParamViewer& viewer, const Attributes& attributes,
+                          const char* prefix = nullptr);
+  void ConnectCurveViewer(const char* name, DataModel::Controls::CCurveViewer& viewer, const Attributes& attributes,
+                          const char* prefix = nullptr);
+  void ConnectSurfaceViewer(const char* name, DataModel::Controls::CSurfaceViewer& viewer,
+                            const Attributes& attributes, const char* prefix = nullptr);
+  void ConnectActionControl(const char* name, DataModel::Controls::CActionControl& control,
+                            const Attributes& attributes, const char* prefix = nullptr);
+  // Always "<prefix>param_info_id": the configuration follows that
+  // parameter's range and steps.
+  void ConnectParamViewerConfig(DataModel::Controls::CParamViewerConfig& config, const Attributes& attributes,
+                                const char* prefix = nullptr);
+  // "positions_count", "zoom", "offset", "reverse", "response_curve" ... of
+  // a viewer configuration; the second also exposes "<prefix>positions_count",
+  // "<prefix>zoom" and "<prefix>offset" of an element with an "id".
+  [[nodiscard]] bool ReadViewerConfigAttributes(DataModel::Controls::IParamViewerConfig& config,
+                                                const Attributes& attributes, const char* prefix = nullptr);
+  [[nodiscard]] bool ReadAndExposeViewerConfig(DataModel::Controls::IParamViewerConfig& config,
+                                               const Attributes& attributes, const char* prefix = nullptr);
+  // The configuration group, "fine_ratio", and "<prefix>value" and
+  // "<prefix>capturing" of a control.
+  [[nodiscard]] bool ReadParamControlAttributes(DataModel::Controls::CParamControl& control,
+                                                const Attributes& attributes, const char* prefix = nullptr);
+  // The configuration group and the read-only "value" of a viewer.
+  [[nodiscard]] bool ReadParamViewerAttributes(DataModel::Controls::CParamViewer& viewer,
+                                               const Attributes& attributes);
+  // An image asked for by name pieces ("image", "_selected", "_hover"): the
+  // attribute of all pieces joined, else the nearest shorter name whose file
+  // exists with the other pieces inserted before its extension. Null when
+  // none is found or it cannot be loaded; the caller owns it.
+  Graphics::ISharedImageResource* ReadImage(const Attributes& attributes, const std::vector<const char*>& pieces);
+  // "image" and its "_disabled", "_hover", "_focus", "_pushed" variants in
+  // the five state slots, the graphics then sized to its largest image.
+  void ReadStateImages(DataModel::GUIWidgets::CPushableImageWidgetGraphics& graphics, const Attributes& attributes);
+  // "<id>.pushed": read only, "up;down".
+  [[nodiscard]] bool ExposePushed(DataModel::GUIWidgets::CPushableWidgetState& state, const Attributes& attributes);
+  // "<id>.Update": an action named "Invalidate" that recomputes the text.
+  bool ExposeUpdateAction(Core::IUpdate& viewer, const Attributes& attributes);
+  // "default_keys_enabled" on the keyboard switch, exposed with an "id".
+  [[nodiscard]] bool ReadDefaultKeys(Core::CEnable& keys, const Attributes& attributes);
+  // "reset_modifier_key": 3 (Control) for "ctrl", else 0 (Option).
+  static int ReadResetModifier(const Attributes& attributes);
+  // An integer pixel attribute times the pixel scale, rounded; -1 when
+  // absent or -1.
+  int ReadScaledPixels(const Attributes& attributes, const char* name, int defaultValue = -1);
+
+  // ---- action buttons and tooltips (CSkinUIElementsHandlerButtons.cpp) ----
+  // Creates a pop-up object (a tooltip, a menu) inside the current parent
+  // (its light widget, else its system widget, else its window) once the
+  // skin opens; with no parent it is never created.
+  void QueueOpenPopupCommand(GUI::IChildCreate& popup);
+  // The tooltip objects of the last load, in the order they were made;
+  // valid while that skin lives.
+  const std::vector<GUI::Widgets::CTooltipBase*>& GetTooltips() const { return m_tooltips; }
+
   // Records the ';'-separated "drag_source_ids" and, when "drop_target_ids"
   // is present, it, "alive" and the dropped file strings' ids.
   bool PreParseDragAndDropIds(const Attributes& attributes);
@@ -306,6 +393,38 @@ private:
   bool ExposeColor(const std::string& prefix, const Attributes& attributes, std::function<Core::CColor()> getter,
                    std::function<void(const Core::CColor&)> setter);
 
+  // Parameter widget elements (CSkinUIElementsHandlerParamWidgets.cpp).
+  bool StartImage(const Attributes& attributes);
+  bool StartImageParamButton(const Attributes& attributes);
+  bool StartInvisibleParamButton(const Attributes& attributes);
+  bool StartImageParamToggleSwitch(const Attributes& attributes);
+  bool StartInvisibleParamToggleSwitch(const Attributes& attributes);
+  bool StartImageParamSlider(const Attributes& attributes);
+  bool StartInvisibleParamSlider(const Attributes& attributes);
+  bool StartImageParamKnob(const Attributes& attributes);
+  bool StartInvisibleParamKnob(const Attributes& attributes);
+  bool StartImageParamMeter(const Attributes& attributes);
+  bool StartImageParamLinearMeter(const Attributes& attributes);
+  bool StartImageParamMenuButton(const Attributes& attributes);
+  bool StartInvisibleParamMenuButton(const Attributes& attributes);
+  void RegisterParamWidgetElements();
+  // "<id>.loop" of a parameter button.
+  template <class Button>
+  bool ExposeLoop(Button& button, const Attributes& attributes);
+
+  // Action buttons and tooltips (CSkinUIElementsHandlerButtons.cpp).
+  bool StartImageActionButton(const Attributes& attributes);
+  bool StartInvisibleActionButton(const Attributes& attributes);
+  bool StartParamTooltip(const Attributes& attributes);
+  bool StartTooltip(const Attributes& attributes);
+  bool EndTooltipElement() { return true; }
+  void RegisterButtonElements();
+  template <class Button>
+  bool ReadActionButton(Button& button, const Attributes& attributes);
+  // Shows text (owned) in the current level's tooltip, made when the level
+  // has none or "shared" is off.
+  void AttachTooltipText(Core::TIConstValue<const char*>* text, bool balloon, const Attributes& attributes);
+
   // The inline picture.
   bool StartSVG(const Attributes& attributes);
   bool EndSVG();
@@ -330,6 +449,7 @@ private:
   std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> m_postOpen;
   std::vector<Layout::ILayoutCell*> m_topLevelLayouts;
   GUI::IResourcesManager* m_resources = nullptr;
+  std::vector<GUI::Widgets::CTooltipBase*> m_tooltips; // owned by the skin model
   Containers::CNamedAttributes m_svgAttributes;
   bool m_svgOpen = false;
 };
