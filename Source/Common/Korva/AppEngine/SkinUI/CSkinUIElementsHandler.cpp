@@ -91,6 +91,8 @@ void CSkinUIElementsHandler::ClearStacks()
   m_escapements.clear();
   m_textColors.clear();
   m_topLevelLayouts.clear();
+  m_3dObjects.clear();
+  m_3dInsertion = nullptr;
   m_svgAttributes.Clear();
   m_svgOpen = false;
   m_elementScaling = 1.0;
@@ -137,6 +139,7 @@ void CSkinUIElementsHandler::RegisterElements()
   AddEnd("TEXT_EDIT_BOX", &H::EndWidgetElement);
   RegisterParamWidgetElements();
   RegisterButtonElements();
+  RegisterView3DElements();
 }
 
 namespace {
@@ -484,6 +487,7 @@ bool CSkinUIElementsHandler::BeginSkin(const Attributes& attributes)
 {
   (void)attributes;
   m_tooltips.clear();
+  m_3dViews.clear();
   return true;
 }
 

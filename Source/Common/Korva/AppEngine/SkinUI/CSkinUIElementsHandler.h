@@ -38,6 +38,11 @@ class IGraphicResourcesManager;
 class ISharedImageResource;
 } // namespace Korva::Graphics
 
+namespace Korva::GUI::OpenGL {
+class C3DObjectBase;
+class I3DObject;
+} // namespace Korva::GUI::OpenGL
+
 namespace Korva::Layout {
 class CGroupLayoutCell;
 class CTableLayoutCell;
@@ -327,6 +332,26 @@ public:
   // valid while that skin lives.
   const std::vector<GUI::Widgets::CTooltipBase*>& GetTooltips() const { return m_tooltips; }
 
+  // ---- graphs (CSkinUIElementsHandlerGraphs.cpp) ----
+  // The x and y configurations of a curve viewer ("<prefix>x_zoom" ...),
+  // "orientation" and the "<prefix>orientation" property.
+  [[nodiscard]] bool ReadCurveViewerAttributes(DataModel::Controls::CCurveViewer& viewer,
+                                               const Attributes& attributes, const char* prefix = nullptr);
+  // The x, y and z configurations of a surface viewer.
+  [[nodiscard]] bool ReadSurfaceViewerAttributes(DataModel::Controls::CSurfaceViewer& viewer,
+                                                 const Attributes& attributes, const char* prefix = nullptr);
+
+  // ---- 3-D views (CSkinUIElementsHandlerView3D.cpp) ----
+  // "opacity", "visible" and "x_position", "y_position", "z_position" of a
+  // scene object, with ".opacity" and ".visible" exposed.
+  [[nodiscard]] bool Read3DObjectAttributes(GUI::OpenGL::C3DObjectBase& object, const Attributes& attributes);
+  // "<prefix>draw_style": "points" 0, "wireframe" 1, anything else 2.
+  static int ReadDrawStyle(const Attributes& attributes, const char* prefix);
+  std::size_t Get3DDepth() const { return m_3dObjects.size(); }
+  // The 3-D views of the last load, in document order; valid while that
+  // skin lives.
+  const std::vector<GUI::IWidget*>& Get3DViews() const { return m_3dViews; }
+
   // Records the ';'-separated "drag_source_ids" and, when "drop_target_ids"
   // is present, it, "alive" and the dropped file strings' ids.
   bool PreParseDragAndDropIds(const Attributes& attributes);
@@ -425,6 +450,23 @@ private:
   // has none or "shared" is off.
   void AttachTooltipText(Core::TIConstValue<const char*>* text, bool balloon, const Attributes& attributes);
 
+  // 3-D views (CSkinUIElementsHandlerView3D.cpp). Every start opens one
+  // level of the 3-D stack, a failed one an empty level, so that its end
+  // closes its own level and later siblings land in the right parent.
+  bool StartView3D(const Attributes& attributes);
+  bool EndView3D();
+  bool StartXYCurves3D(const Attributes& attributes);
+  bool StartColorSurface3D(const Attributes& attributes);
+  bool StartGrid3D(const Attributes& attributes);
+  bool StartGLObject3D(const Attributes& attributes);
+  bool End3DObject();
+  void RegisterView3DElements();
+  // The current 3-D parent (null outside a view or inside a failed level).
+  GUI::OpenGL::C3DObjectBase* Current3DParent() const;
+  // Adds object to the current parent before the insertion point and opens
+  // its level; false (with the message) outside a view.
+  bool Open3DObject(std::unique_ptr<GUI::OpenGL::C3DObjectBase> object);
+
   // The inline picture.
   bool StartSVG(const Attributes& attributes);
   bool EndSVG();
@@ -450,6 +492,11 @@ private:
   std::vector<Layout::ILayoutCell*> m_topLevelLayouts;
   GUI::IResourcesManager* m_resources = nullptr;
   std::vector<GUI::Widgets::CTooltipBase*> m_tooltips; // owned by the skin model
+  // The open 3-D levels, innermost last (null: a level that failed), and the
+  // object closed last at the current level: the next sibling goes before it.
+  std::deque<GUI::OpenGL::C3DObjectBase*> m_3dObjects;
+  GUI::OpenGL::I3DObject* m_3dInsertion = nullptr;
+  std::vector<GUI::IWidget*> m_3dViews; // owned by the skin UI
   Containers::CNamedAttributes m_svgAttributes;
   bool m_svgOpen = false;
 };
