@@ -140,6 +140,7 @@ void CSkinUIElementsHandler::RegisterElements()
   RegisterParamWidgetElements();
   RegisterButtonElements();
   RegisterView3DElements();
+  RegisterPadElements();
 }
 
 namespace {

@@ -467,6 +467,23 @@ private:
   // its level; false (with the message) outside a view.
   bool Open3DObject(std::unique_ptr<GUI::OpenGL::C3DObjectBase> object);
 
+  // Pads and parameter texts (CSkinUIElementsHandlerPads.cpp).
+  bool StartXYZParamScratchPad(const Attributes& attributes);
+  bool StartXYZImageParamJoystick(const Attributes& attributes);
+  bool StartXYZParamClickPad(const Attributes& attributes);
+  bool StartXYParamPad(const Attributes& attributes);
+  bool StartXYZoomSelectPad(const Attributes& attributes);
+  bool StartParamText(const Attributes& attributes);
+  bool StartParamTextEditBox(const Attributes& attributes);
+  bool StartParamTextControl(const Attributes& attributes);
+  void RegisterPadElements();
+  // Binds each axis named by "<axis>param_id"; with enableSwitches an
+  // absent axis is switched off and a bound one exposes "<axis>enabled".
+  template <class Pad>
+  bool BindPadAxes(Pad& pad, const Attributes& attributes, bool enableSwitches);
+  template <class Pad>
+  bool ReadPadControlGroups(Pad& pad, const Attributes& attributes);
+
   // The inline picture.
   bool StartSVG(const Attributes& attributes);
   bool EndSVG();
