@@ -141,6 +141,7 @@ void CSkinUIElementsHandler::RegisterElements()
   RegisterButtonElements();
   RegisterView3DElements();
   RegisterPadElements();
+  RegisterGraphElements();
 }
 
 namespace {

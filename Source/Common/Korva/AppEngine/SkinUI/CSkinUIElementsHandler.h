@@ -484,6 +484,29 @@ private:
   template <class Pad>
   bool ReadPadControlGroups(Pad& pad, const Attributes& attributes);
 
+  // Graph elements (CSkinUIElementsHandlerGraphs.cpp).
+  bool StartRuler(const Attributes& attributes);
+  bool StartColorScale(const Attributes& attributes);
+  bool StartGrid(const Attributes& attributes);
+  bool StartCurveGraph(const Attributes& attributes);
+  bool StartXYCurvesGraph(const Attributes& attributes);
+  bool StartCurveGrid(const Attributes& attributes);
+  bool StartCurveXScale(const Attributes& attributes);
+  bool StartCurveYScale(const Attributes& attributes);
+  bool StartCurveOverTimeColorMap(const Attributes& attributes);
+  bool StartSurfaceColorMap2DPlot(const Attributes& attributes);
+  void RegisterGraphElements();
+  // "<id>.x_extra_pixels" and "<id>.y_extra_pixels" of a graph's drawing.
+  template <class Graphics>
+  bool ExposeExtraPixels(Graphics& graphics, const Attributes& attributes);
+  // "<id>.anti_alias" of a drawing with IsAntiAlias and SetAntiAlias.
+  template <class Graphics>
+  bool ExposeAntiAlias(Graphics& graphics, const Attributes& attributes);
+  template <class Ruler>
+  bool StartCurveScale(Ruler* ruler, const Attributes& attributes, bool vertical);
+  // A line width in skin units as pixels (not rounded).
+  double ReadLineWidth(const Attributes& attributes, const char* name, double defaultValue);
+
   // The inline picture.
   bool StartSVG(const Attributes& attributes);
   bool EndSVG();
