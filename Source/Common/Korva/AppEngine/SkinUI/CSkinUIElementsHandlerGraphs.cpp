@@ -5,7 +5,6 @@
 #include "Korva/Containers/NamedAttributesAccessors.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
-#include "Korva/DataModel/CCaptureText.h"
 #include "Korva/DataModel/Controls/CCurveViewer.h"
 #include "Korva/DataModel/Controls/CSurfaceViewer.h"
 #include "Korva/DataModel/GUIWidgets/Graphs/CGUIColorScaleViewer.h"
@@ -16,7 +15,7 @@
 #include "Korva/DataModel/GUIWidgets/Graphs/CGUIRuler.h"
 #include "Korva/DataModel/GUIWidgets/Graphs/CGUISurfaceColorMap.h"
 #include "Korva/DataModel/GUIWidgets/Graphs/CXYCurvesViewer.h"
-#include "Korva/Graphics/Text/CTextDrawer.h"
+#include "Korva/Graphics/Text/CTextFormat.h"
 
 #include <string>
 
@@ -131,18 +130,26 @@ bool CSkinUIElementsHandler::StartRuler(const Attributes& attributes)
   bool result = ReadAndExposeViewerConfig(ruler->GetConfig(), attributes);
   result = m_modelFactory.ReadContentAttributes(graphics.GetTextViewer().GetDataToText(), attributes, "") && result;
   const bool vertical = ReadOrientation(attributes) == 1;
-  // The labels' alignment, read as a text's: a vertical ruler's labels
-  // default to the right, a horizontal one's to the top.
-  DataModel::CCaptureText none;
-  Graphics::CTextDrawer labels(none, false);
-  Graphics::CTextFormat format = labels.GetTextFormat();
-  if (vertical && attributes.GetValue("text_h_align") == nullptr)
-    format.horizontalAlignment = Graphics::CTextFormat::kAlignBottomOrRight;
-  if (!vertical && attributes.GetValue("text_v_align") == nullptr)
-    format.verticalAlignment = Graphics::CTextFormat::kAlignTopOrLeft;
-  labels.SetTextFormat(format);
-  result = ReadTextAttributes(labels, attributes) && result;
-  graphics.SetTextFormat(labels.GetTextFormat());
+  // The labels' alignment: a vertical ruler's labels default to the right,
+  // a horizontal one's to the top.
+  const auto alignment = [&attributes](const char* name, const char* first, const char* last, int fallback) {
+    if (AttributeEquals(attributes, name, first))
+      return int(Graphics::CTextFormat::kAlignTopOrLeft);
+    if (AttributeEquals(attributes, name, last))
+      return int(Graphics::CTextFormat::kAlignBottomOrRight);
+    if (AttributeEquals(attributes, name, "center"))
+      return int(Graphics::CTextFormat::kAlignCentre);
+    return attributes.GetValue(name) == nullptr ? fallback : int(Graphics::CTextFormat::kAlignCentre);
+  };
+  Graphics::CTextFormat format;
+  format.horizontalAlignment = alignment("text_h_align", "left", "right",
+                                         vertical ? Graphics::CTextFormat::kAlignBottomOrRight
+                                                  : Graphics::CTextFormat::kAlignCentre);
+  format.verticalAlignment = alignment("text_v_align", "top", "bottom",
+                                       vertical ? Graphics::CTextFormat::kAlignCentre
+                                                : Graphics::CTextFormat::kAlignTopOrLeft);
+  format.angle = CurrentEscapement();
+  graphics.SetTextFormat(format);
   graphics.SetColor(GetColorAttribute(attributes, "color", CurrentTextColor()));
   graphics.SetOrientation(vertical ? 1 : 0);
   const int margin = Containers::GetIntAttribute(attributes, "margin", 0);
@@ -153,9 +160,10 @@ bool CSkinUIElementsHandler::StartRuler(const Attributes& attributes)
   graphics.FitHeightToText();
   SetGraphicsSize(graphics, attributes);
   result = ReadWidgetAttributes(ruler, attributes, false, false, true, true, true) && result;
+  Widgets::CGUIRulerGraphics* labels = &graphics;
   return ExposeFont(
-             attributes, [&graphics] { return &graphics.GetFont(); },
-             [&graphics](const Graphics::IFont& font) { graphics.SetFont(font); }) &&
+             attributes, [labels] { return &labels->GetFont(); },
+             [labels](const Graphics::IFont& font) { labels->SetFont(font); }) &&
          result;
 }
 
