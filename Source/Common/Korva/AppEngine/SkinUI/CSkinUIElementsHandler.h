@@ -15,7 +15,6 @@
 
 namespace Korva::GUI::Widgets {
 class CTextEditBoxBase;
-class CTooltipBase;
 } // namespace Korva::GUI::Widgets
 
 namespace Korva::GUI {
@@ -75,6 +74,7 @@ class IUpdate;
 
 namespace Korva::AppEngine {
 class CSkinParser;
+class CSkinTooltip;
 class ISkinUI;
 
 // Turns the GUI elements of a skin into widgets and layout cells: one start
@@ -108,7 +108,7 @@ public:
     GUI::IWindow* window = nullptr;
     GUI::IWidget* systemWidget = nullptr;
     GUI::ILightWidget* lightWidget = nullptr;
-    GUI::Widgets::CTooltipBase* tooltip = nullptr;
+    CSkinTooltip* tooltip = nullptr;
   };
   // What was created last at a level: the next sibling goes after it. The
   // fourth slot passes from level to level unchanged.
@@ -330,7 +330,7 @@ public:
   void QueueOpenPopupCommand(GUI::IChildCreate& popup);
   // The tooltip objects of the last load, in the order they were made;
   // valid while that skin lives.
-  const std::vector<GUI::Widgets::CTooltipBase*>& GetTooltips() const { return m_tooltips; }
+  const std::vector<CSkinTooltip*>& GetTooltips() const { return m_tooltips; }
 
   // ---- graphs (CSkinUIElementsHandlerGraphs.cpp) ----
   // The x and y configurations of a curve viewer ("<prefix>x_zoom" ...),
@@ -531,7 +531,7 @@ private:
   std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> m_postOpen;
   std::vector<Layout::ILayoutCell*> m_topLevelLayouts;
   GUI::IResourcesManager* m_resources = nullptr;
-  std::vector<GUI::Widgets::CTooltipBase*> m_tooltips; // owned by the skin model
+  std::vector<CSkinTooltip*> m_tooltips; // owned by the skin model
   // The open 3-D levels, innermost last (null: a level that failed), and the
   // object closed last at the current level: the next sibling goes before it.
   std::deque<GUI::OpenGL::C3DObjectBase*> m_3dObjects;

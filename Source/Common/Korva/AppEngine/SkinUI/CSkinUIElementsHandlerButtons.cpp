@@ -2,6 +2,7 @@
 // attach a text to the widget they stand in.
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/AppEngine/SkinModel/TConnectCommand.h"
+#include "Korva/AppEngine/SkinUI/CSkinTooltip.h"
 #include "Korva/AppEngine/SkinUI/CSkinUIElementsHandler.h"
 #include "Korva/AppEngine/SkinUI/ISkinUI.h"
 #include "Korva/AppEngine/WidgetBindings/TOpenWindowCommand.h"
@@ -15,7 +16,6 @@
 #include "Korva/GUI/Interfaces/ILightWidget.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/GUI/Interfaces/IWindow.h"
-#include "Korva/GUI/Widgets/CTooltipBase.h"
 
 namespace Korva::AppEngine {
 namespace {
@@ -128,21 +128,21 @@ void CSkinUIElementsHandler::AttachTooltipText(Core::TIConstValue<const char*>* 
   const bool shared = !IsAttributeFalse(attributes, "shared");
   if (level.tooltip != nullptr && level.lightWidget != nullptr && shared)
   {
-    level.tooltip->AddArea(*level.lightWidget, text, true);
+    level.tooltip->AddWidgetText(*level.lightWidget, text);
     return;
   }
   // A light widget's text covers that widget alone, not the whole view
   // that hosts it; a native level's text is the tooltip's default one.
-  GUI::Widgets::CTooltipBase* tooltip = nullptr;
+  CSkinTooltip* tooltip = nullptr;
   if (level.lightWidget != nullptr)
   {
-    tooltip = new GUI::Widgets::CTooltipBase(nullptr, false);
-    tooltip->AddArea(*level.lightWidget, text, true);
+    tooltip = new CSkinTooltip(nullptr);
+    tooltip->AddWidgetText(*level.lightWidget, text);
   }
   else
-    tooltip = new GUI::Widgets::CTooltipBase(text, true);
+    tooltip = new CSkinTooltip(text);
   // The model goes before the widgets, so the tooltip lets go of them first.
-  m_modelFactory.GetModel().AddOwnedObject(new CoreUtilities::TDestroyAdapter<GUI::Widgets::CTooltipBase>(tooltip));
+  m_modelFactory.GetModel().AddOwnedObject(new CoreUtilities::TDestroyAdapter<CSkinTooltip>(tooltip));
   m_tooltips.push_back(tooltip);
   QueueOpenPopupCommand(*tooltip);
   if (!m_parents.empty())

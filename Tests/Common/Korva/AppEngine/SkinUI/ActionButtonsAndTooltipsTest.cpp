@@ -5,7 +5,7 @@
 #include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageActionButton.h"
 #include "Korva/DataModel/GUIWidgets/Invisible/CGUIInvisibleActionButton.h"
 #include "Korva/DataModel/Objects/IConstAction.h"
-#include "Korva/GUI/Widgets/CTooltipBase.h"
+#include "Korva/AppEngine/SkinUI/CSkinTooltip.h"
 
 #include <gtest/gtest.h>
 
