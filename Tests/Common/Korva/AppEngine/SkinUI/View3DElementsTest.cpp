@@ -3,6 +3,8 @@
 // its properties, and levels that stay paired when an element fails.
 #include "SkinUITestSupport.h"
 
+#include "Korva/AppEngine/ModelState/CModelState.h"
+
 #include "Korva/DataModel/GUIWidgets/Scene3D/C3DColorSurface.h"
 #include "Korva/DataModel/GUIWidgets/Scene3D/C3DGrid.h"
 #include "Korva/GUI/OpenGL/CGUI3DObjectViewer.h"
@@ -155,6 +157,35 @@ TEST_F(View3DElements, DrawStyles)
     EXPECT_EQ(skin.Param("c.draw_style")->GetValue(), style) << text;
     EXPECT_EQ(skin.Param("c.draw_style")->GetInfo().GetMin(), 1);
   }
+}
+} // namespace
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// With "persistent_viewpoint" the view point is part of the skin's state:
+// a view turned after the state was saved turns back when it is loaded;
+// without it the view point is not saved at all.
+TEST_F(View3DElements, PersistentViewPointIsSavedAndRestored)
+{
+  CLoadedSkin skin;
+  ASSERT_TRUE(skin.Load("<SKIN><VIEW_3D id='v' persistent_viewpoint='true' transform.ry='30'/>"
+                        "<VIEW_3D id='w' transform.ry='30'/><IMAGE_PARAM_METER param_id='w.transform.ry'/></SKIN>"))
+      << skin.AllMessages();
+  CGUI3DObjectViewer* persistent = View(skin, 0);
+  CGUI3DObjectViewer* transient = View(skin, 1);
+  ASSERT_NE(persistent, nullptr);
+  ASSERT_NE(transient, nullptr);
+  CSkinModel& model = skin.widget.GetSkin().GetModel();
+  EXPECT_NE(model.GetPersistentObjects().GetObject("v.transform.ry"), nullptr);
+  EXPECT_EQ(model.GetPersistentObjects().GetObject("w.transform.ry"), nullptr);
+  CModelState state;
+  model.SaveState(state, nullptr);
+  persistent->SetRotationY(-70); // the user turns both views
+  transient->SetRotationY(-70);
+  model.LoadState(state);
+  EXPECT_NEAR(persistent->GetRotationY(), 30, 1e-3);
+  EXPECT_NEAR(transient->GetRotationY(), -70, 1e-3);
 }
 } // namespace
 } // namespace Korva::AppEngine
