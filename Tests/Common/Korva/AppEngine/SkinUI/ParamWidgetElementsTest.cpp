@@ -346,5 +346,25 @@ TEST_F(ParamWidgetElements, ImageTakesItsFileAndFillMode)
   EXPECT_EQ(stretched->GetSize(), Core::C2DSize(50, 10));
   EXPECT_EQ(CentrePixel(*stretched), CentrePixel(*plain)); // the one colour stretched over 50 pixels
 }
+
+// A menu button shows the positions another parameter's description gives,
+// configured by the same unprefixed settings as its control.
+TEST_F(ParamWidgetElements, MenuButtonDisplaysAnotherParametersPositions)
+{
+  CLoadedSkin skin;
+  ASSERT_TRUE(Load(skin, "<INVISIBLE_PARAM_MENU_BUTTON param_id='q' display_param_info_id='p.info' zoom='2' "
+                         "width='30' height='12'/><INVISIBLE_PARAM_MENU_BUTTON param_id='q'/>"))
+      << skin.AllMessages();
+  auto* menu = dynamic_cast<Widgets::CGUIInvisibleParamDropDownList*>(CLoadedSkin::Child(skin.Root(), 0));
+  auto* plain = dynamic_cast<Widgets::CGUIInvisibleParamDropDownList*>(CLoadedSkin::Child(skin.Root(), 1));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(plain, nullptr);
+  DataModel::Controls::CParamViewerConfig& display = menu->GetMenuAction().GetDisplayConfig();
+  ASSERT_NE(display.GetParamInfo(), nullptr);
+  EXPECT_EQ(display.GetParamInfo(), &skin.Param("p")->GetInfo());
+  EXPECT_EQ(display.GetZoom(), 2);
+  EXPECT_EQ(menu->GetMenuAction().GetControl().GetZoom(), 2);
+  EXPECT_EQ(plain->GetMenuAction().GetDisplayConfig().GetParamInfo(), nullptr);
+}
 } // namespace
 } // namespace Korva::AppEngine
