@@ -94,6 +94,8 @@ void CSkinUIElementsHandler::ClearStacks()
   m_escapements.clear();
   m_textColors.clear();
   m_topLevelLayouts.clear();
+  m_3dObjects.clear();
+  m_3dInsertion = nullptr;
   m_svgAttributes.Clear();
   m_svgOpen = false;
   m_elementScaling = 1.0;
@@ -147,6 +149,11 @@ void CSkinUIElementsHandler::RegisterElements()
   RegisterWindowElements();
   RegisterCanvasElements();
   RegisterCollectionElements();
+  RegisterParamWidgetElements();
+  RegisterButtonElements();
+  RegisterView3DElements();
+  RegisterPadElements();
+  RegisterGraphElements();
 }
 
 namespace {
@@ -494,6 +501,8 @@ bool CSkinUIElementsHandler::EndInherited()
 bool CSkinUIElementsHandler::BeginSkin(const Attributes& attributes)
 {
   (void)attributes;
+  m_tooltips.clear();
+  m_3dViews.clear();
   return true;
 }
 
