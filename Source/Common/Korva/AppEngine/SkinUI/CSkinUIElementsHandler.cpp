@@ -149,6 +149,7 @@ void CSkinUIElementsHandler::RegisterElements()
   RegisterWindowElements();
   RegisterCanvasElements();
   RegisterCollectionElements();
+  RegisterSystemControlElements();
   RegisterParamWidgetElements();
   RegisterButtonElements();
   RegisterView3DElements();

@@ -570,6 +570,12 @@ private:
   // no widget.
   void OpenEmptyWidgetLevel();
 
+  // Native controls bound to the model (CSkinUIElementsHandlerSystemElements.cpp).
+  void RegisterSystemControlElements();
+  bool StartSystemParamCheckbox(const Attributes& attributes);
+  bool StartSystemParamDropDownList(const Attributes& attributes);
+  bool StartSystemActionButton(const Attributes& attributes);
+
   // Collections (CSkinUIElementsHandlerCollections.cpp).
   void RegisterCollectionElements();
   bool StartCollection(const Attributes& attributes);

@@ -39,8 +39,9 @@ GUI::CPopupMenu& Menu(CLoadedSkin& skin, std::size_t index)
 
 TEST(MenuElements, ItemsSubMenusSeparatorsAndChecks)
 {
-  CLoadedSkin skin;
+  // Declared first: the skin lets go of the action when it goes.
   CNamedAction save("Save"), load("Load");
+  CLoadedSkin skin;
   // Declared before the skin's own objects: the items bind once all exist.
   ASSERT_TRUE(skin.widget.GetSkin().GetModel().AddAction("save", &save.action, nullptr, 0));
   ASSERT_TRUE(skin.Load("<SKIN><POPUP_MENU id='m' name='Menu'>"
