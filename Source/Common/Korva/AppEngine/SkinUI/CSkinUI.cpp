@@ -3,6 +3,7 @@
 #include "Korva/GUI/Interfaces/ILightWidget.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/GUI/Interfaces/IWindow.h"
+#include "Korva/GUI/Resources/CDefaultButtonManager.h"
 #include "Korva/Graphics/Text/FontFunctions.h"
 #include "Korva/Layout/ILayoutCell.h"
 
@@ -40,6 +41,10 @@ void CSkinUI::ReleaseAll()
   // The cells listen to their widgets: they go next, the last made first.
   while (!m_ownedCells.empty())
     m_ownedCells.pop_back();
+  // A window's default-button manager follows buttons of the skin's: it
+  // lets go of them before they go.
+  for (const auto& window : m_windows)
+    window->GetDefaultButtonManager().RemoveAllButtons();
   while (!m_widgets.empty())
     m_widgets.pop_back();
   while (!m_lightWidgets.empty())
