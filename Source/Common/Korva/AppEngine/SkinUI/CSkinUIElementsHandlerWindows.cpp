@@ -56,7 +56,12 @@ public:
     // The content's view goes into the new window.
     if (auto* content = dynamic_cast<GUI::ICreatableWidget*>(m_window.GetContent());
         content != nullptr && !content->HasNative())
+    {
       (void)content->Create(static_cast<GUI::IWindow&>(m_window));
+      // Made in the window, the view takes its place as the window's
+      // content, borrowed: the window keeps owning it.
+      m_window.SetContent(content, 1);
+    }
     return true;
   }
 
