@@ -2,6 +2,7 @@
 
 #include "Korva/Core/ICommand.h"
 #include "Korva/Graphics/Surfaces/CurrentDrawSurface.h"
+#include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Surfaces/IDrawPattern.h"
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
 #include "Korva/Graphics/Text/IFont.h"
@@ -35,6 +36,9 @@ void CScriptCanvasGraphics::Draw(Graphics::IDrawSurface& surface)
   if (m_command == nullptr)
     return;
   surface.SaveState();
+  // The script starts from an empty path: what the widget tree left in it
+  // (its clip rectangle) is not the script's to stroke.
+  surface.GetPath().Clear();
   if (m_font != nullptr)
     surface.GetFont().SetFont(m_font.get());
   surface.GetSource().SetRGB(m_textColor.GetRed() / 255.0, m_textColor.GetGreen() / 255.0,

@@ -87,6 +87,8 @@ TEST_F(CanvasElement, ScriptDrawsAsTheSameCairoCallsAtTheElementsScale)
   CImage ours(40), direct(40);
   {
     cairo_t* cr = cairo_create(ours.surface);
+    // A path left by whoever drew before (a clip rectangle) is not stroked.
+    cairo_rectangle(cr, 1, 1, 38, 38);
     Graphics::CairoDrawSurface surface(cr);
     canvas->Draw(surface);
     cairo_destroy(cr);

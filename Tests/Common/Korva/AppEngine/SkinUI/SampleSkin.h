@@ -17,7 +17,7 @@ inline std::string SampleChannelStrip(int index)
   const std::string n = std::to_string(index);
   const char* colours[] = {"#3a6ea5", "#a53a6e", "#6ea53a", "#a5833a"};
   const std::string colour = colours[index % 4];
-  std::string strip = "<WIDGET id='strip" + n + "' width='52' height='150' background_color='#262a30'>"
+  std::string strip = "<WIDGET id='strip" + n + "' width='50' height='150' background_color='#262a30'>"
                       "<COLUMN margin='4' spacing='4'>"
                       "<TEXT value='Ch " + n + "' font_size='11' text_color='#e0e0e0'/>"
                       "<svg width='44' height='44' viewBox='0 0 44 44'><circle cx='22' cy='22' r='20' fill='" +
