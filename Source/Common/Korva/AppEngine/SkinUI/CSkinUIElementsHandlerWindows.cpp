@@ -405,12 +405,14 @@ bool ExposeSubSkinObjects(CSkinModelFactory& factory, const std::string& id,
   CSubSkinHost* h = &host;
   return ExposeString(
              factory, id + ".src", [h] { return h->GetFilePath(); },
-             [h](const char* path) { (void)h->Load(path != nullptr ? path : "", CSubSkinPersistentData::kFile, nullptr); }) &&
+             [h](const char* path) { (void)h->Load(path != nullptr ? path : "", CSubSkinPersistentData::kFile, nullptr); },
+             &host.GetSourceChangedEvent()) &&
          ExposeString(
              factory, id + ".innerTESSL", [h] { return h->GetInnerText(); },
              [h](const char* text) {
                (void)h->Load(text != nullptr ? text : "", CSubSkinPersistentData::kString, nullptr);
-             }) &&
+             },
+             &host.GetInnerTextChangedEvent()) &&
          ExposeParam(
              factory, id, attributes,
              {"load_enabled", "Load Enabled", CExposedParam::kObject, kBoolean, 0, 1, 0, "Disabled;Enabled"},

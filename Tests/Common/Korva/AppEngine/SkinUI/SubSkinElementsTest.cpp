@@ -70,8 +70,17 @@ TEST(SubSkinElements, InlineTextLoadsIntoTheWidget)
   EXPECT_EQ(CLoadedSkin::ChildCount(container), 1) << "the sub-skin's root sits in the container";
   EXPECT_NE(std::string(skin.String("s.innerTESSL")->GetValue()).find("PARAM"), std::string::npos);
   EXPECT_STREQ(skin.String("s.src")->GetValue(), "");
-  // Written, the text loads another sub-skin in place of the first.
+  // Written, the text loads another sub-skin in place of the first, and
+  // the string says it changed.
+  struct CCount : Core::ICommand
+  {
+    int count = 0;
+    void Execute() override { ++count; }
+  } changes;
+  skin.String("s.innerTESSL")->GetValueChangedEvent().AddListener(&changes);
   skin.String("s.innerTESSL")->SetValue("<SKIN/>");
+  EXPECT_GE(changes.count, 1);
+  skin.String("s.innerTESSL")->GetValueChangedEvent().RemoveListener(&changes);
   EXPECT_EQ(skin.ConstParam("s.loaded")->GetValue(), 1);
   EXPECT_EQ(CLoadedSkin::ChildCount(container), 1);
 }
