@@ -95,7 +95,8 @@ SLoad LoadInto(const std::string& text, bool check)
     else
     {
       const AppEngine::CSkinUIElementsHandler& handler = loader.GetHandler();
-      KORVA_FUZZ_CHECK(handler.GetLayoutDepth() == 0 && handler.GetFontDepth() == 0 && handler.GetParentsDepth() == 0);
+      KORVA_FUZZ_CHECK(handler.GetLayoutDepth() == 0 && handler.GetFontDepth() == 0 && handler.GetParentsDepth() == 0 &&
+                       handler.Get3DDepth() == 0);
     }
     CheckDrawings(host, 0);
   }

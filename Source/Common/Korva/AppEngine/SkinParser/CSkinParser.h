@@ -113,6 +113,8 @@ public:
   void AddAllowedFolder(const char* folder);
   // Whether path (normalised, absolute) lies inside an allowed folder.
   bool IsInsideAllowedFolders(const char* path) const;
+  // The folders AddAllowedFolder took, each with a trailing '/'.
+  const std::vector<std::string>& GetAllowedFolders() const { return m_allowedFolders; }
 
   void SetVariable(const char* name, const char* value);
   const char* GetVariable(const char* name) const { return m_scope.variables.GetValue(name); }

@@ -4,6 +4,7 @@
 #include "Korva/AppEngine/ObjectsDictionary/IAppObjectsDictionary.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/AppEngine/SkinModel/TConnectCommand.h"
+#include "Korva/AppEngine/SkinUI/CObjectFileDataReceiver.h"
 #include "Korva/AppEngine/WidgetBindings/CModelDropTargetCapture.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
@@ -47,6 +48,24 @@ CDropTargetsConnect::CDropTargetsConnect(CSkinModel& model, const IConstAppObjec
       m_context(context != nullptr ? context : ""), m_alive(alive != nullptr ? alive : "")
 {}
 
+void CDropTargetsConnect::SetFileOptions(const char* types, const char* pathIds, const char* nameIds,
+                                         const char* roots)
+{
+  m_takesFiles = types != nullptr;
+  m_fileTypes = types != nullptr ? types : "";
+  m_filePathIds = pathIds != nullptr ? pathIds : "";
+  m_fileNameIds = nameIds != nullptr ? nameIds : "";
+  m_fileRoots = roots != nullptr ? roots : "";
+}
+
+namespace {
+const std::string& Nth(const std::vector<std::string>& items, std::size_t index)
+{
+  static const std::string kNone;
+  return items.empty() ? kNone : items[std::min(index, items.size() - 1)];
+}
+} // namespace
+
 void CDropTargetsConnect::Error(const std::string& text) const
 {
   if (m_log != nullptr)
@@ -82,7 +101,35 @@ bool CDropTargetsConnect::Execute()
     receiver->SetAliveParam(alive);
     if (m_target.AddReceiver(receiver.get(), kCopyOrMove))
       m_model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<GUIActions::CObjectDataReceiver>(receiver.release()));
+    if (m_takesFiles)
+      connected = AddFileReceiver(*object, index, types, alive) && connected;
   }
   return m_widget.AddDropTarget(&m_target) && connected;
+}
+
+bool CDropTargetsConnect::AddFileReceiver(Runtime::IDynamicObject& object, std::size_t index,
+                                          const std::vector<std::string>& types, DataModel::ICaptureParam* alive)
+{
+  bool bound = true;
+  auto receiver = std::make_unique<CObjectFileDataReceiver>();
+  receiver->SetFileTypes(m_fileTypes.c_str());
+  receiver->SetRootPaths(m_fileRoots.c_str());
+  GUIActions::CObjectFileLoader& loader = receiver->GetLoader();
+  if (!types.empty())
+    loader.applicativeType = Nth(types, index).c_str();
+  loader.SetObject(&object);
+  loader.SetAliveParam(alive);
+  const auto bindString = [&](const std::string& id, void (CObjectFileDataReceiver::*set)(DataModel::ICaptureString*)) {
+    if (id.empty())
+      return;
+    auto* string = GetTypedObject<DataModel::ICaptureString>(m_objects, id.c_str(), true);
+    bound = string != nullptr && bound;
+    ((*receiver).*set)(string);
+  };
+  bindString(Nth(Split(m_filePathIds), index), &CObjectFileDataReceiver::SetFilePathString);
+  bindString(Nth(Split(m_fileNameIds), index), &CObjectFileDataReceiver::SetFileNameString);
+  if (m_target.AddReceiver(receiver.get(), kCopyOrMove))
+    m_model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<CObjectFileDataReceiver>(receiver.release()));
+  return bound;
 }
 } // namespace Korva::AppEngine

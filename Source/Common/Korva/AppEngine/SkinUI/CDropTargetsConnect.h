@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Korva/Core/ICommand.h"
+#include "Korva/DataModel/CaptureObjectTypes.h"
 
 #include <string>
+#include <vector>
 
 namespace Korva::Core {
 class IMessageLog;
@@ -11,6 +13,10 @@ class IMessageLog;
 namespace Korva::GUI {
 class IWidgetBase;
 } // namespace Korva::GUI
+
+namespace Korva::Runtime {
+class IDynamicObject;
+} // namespace Korva::Runtime
 
 namespace Korva::AppEngine {
 class CModelDropTargetCapture;
@@ -33,10 +39,18 @@ public:
                       CModelDropTargetCapture& target, GUI::IWidgetBase& widget, const char* ids,
                       const char* applicativeTypes, const char* context, const char* alive);
 
+  // Dropped files too ("drop_file_types" given): each object also takes a
+  // file, its path and name going into the strings at the same place of
+  // the ';'-separated id lists (else the last), relative to the
+  // ';'-separated root folders.
+  void SetFileOptions(const char* types, const char* pathIds, const char* nameIds, const char* roots);
+
   bool Execute() override;
 
 private:
   void Error(const std::string& text) const;
+  bool AddFileReceiver(Runtime::IDynamicObject& object, std::size_t index, const std::vector<std::string>& types,
+                       DataModel::ICaptureParam* alive);
 
   CSkinModel& m_model;
   const IConstAppObjectsDictionary& m_objects;
@@ -47,5 +61,10 @@ private:
   std::string m_applicativeTypes;
   std::string m_context;
   std::string m_alive;
+  bool m_takesFiles = false;
+  std::string m_fileTypes;
+  std::string m_filePathIds;
+  std::string m_fileNameIds;
+  std::string m_fileRoots;
 };
 } // namespace Korva::AppEngine

@@ -40,7 +40,8 @@ CSkinUIElementsHandler::CHandlerState::CHandlerState(const CHandlerState& other)
     : rootLayoutCell(other.rootLayoutCell), rootLayoutPosition(other.rootLayoutPosition), table(other.table),
       tablePosition(other.tablePosition), parents(other.parents), lastChildren(other.lastChildren),
       font(std::make_unique<Graphics::CSharedFont>(*other.font)), fontSizeMode(other.fontSizeMode),
-      fontEscapement(other.fontEscapement), textColor(other.textColor), lightMode(other.lightMode)
+      fontEscapement(other.fontEscapement), textColor(other.textColor), lightMode(other.lightMode),
+      openList(other.openList)
 {}
 
 CSkinUIElementsHandler::CHandlerState& CSkinUIElementsHandler::CHandlerState::operator=(const CHandlerState& other)
@@ -58,13 +59,14 @@ CSkinUIElementsHandler::CHandlerState& CSkinUIElementsHandler::CHandlerState::op
   fontEscapement = other.fontEscapement;
   textColor = other.textColor;
   lightMode = other.lightMode;
+  openList = other.openList;
   return *this;
 }
 
 CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinParser* parser, ISkinUI* skin,
-                                               ISkinUI* parentSkin)
+                                               ISkinUI* parentSkin, CSkinModel* modelTarget)
     : m_log(log), m_parser(parser), m_skin(skin), m_parentSkin(parentSkin),
-      m_modelFactory(log, parser, &skin->GetModel(), nullptr)
+      m_modelFactory(log, parser, &skin->GetModel(), modelTarget)
 {
   // "gui.BeginCapture" and "gui.EndCapture" count in the skin's capture.
   m_modelFactory.SetGUICaptureObject(skin);
@@ -80,6 +82,7 @@ CSkinUIElementsHandler::~CSkinUIElementsHandler()
 void CSkinUIElementsHandler::Reset()
 {
   ClearStacks();
+  m_popupMenus.clear();
   m_postOpen.clear();
   m_modelFactory.CleanBuildState();
 }
@@ -94,9 +97,16 @@ void CSkinUIElementsHandler::ClearStacks()
   m_escapements.clear();
   m_textColors.clear();
   m_topLevelLayouts.clear();
+  m_3dObjects.clear();
+  m_3dInsertion = nullptr;
   m_svgAttributes.Clear();
   m_svgOpen = false;
   m_elementScaling = 1.0;
+  m_popupMenu = nullptr;
+  m_popupMenuDepth = 0;
+  m_menuItems.clear();
+  m_fileMenuScans.clear();
+  m_openLists.clear();
 }
 
 void CSkinUIElementsHandler::AddStart(const char* name, bool (CSkinUIElementsHandler::*start)(const Attributes&))
@@ -138,6 +148,16 @@ void CSkinUIElementsHandler::RegisterElements()
   AddEnd("TEXT_FIELD", &H::EndWidgetElement);
   AddStart("TEXT_EDIT_BOX", &H::StartTextEditBox);
   AddEnd("TEXT_EDIT_BOX", &H::EndWidgetElement);
+  RegisterMenuElements();
+  RegisterWindowElements();
+  RegisterCanvasElements();
+  RegisterCollectionElements();
+  RegisterSystemControlElements();
+  RegisterParamWidgetElements();
+  RegisterButtonElements();
+  RegisterView3DElements();
+  RegisterPadElements();
+  RegisterGraphElements();
   using CCustomStart = Core::TArgReturnCommand<CCustomWidgetParser, bool, const Attributes&>;
   for (const auto& custom : m_customWidgets)
   {
@@ -354,6 +374,7 @@ void CSkinUIElementsHandler::GetState(CHandlerState& state) const
   state.fontEscapement = CurrentEscapement();
   state.textColor = CurrentTextColor();
   state.lightMode = m_state.lightMode;
+  state.openList = m_itemMode ? nullptr : &CurrentOpenList();
 }
 
 // ---- the current values ----------------------------------------------------
@@ -500,6 +521,8 @@ bool CSkinUIElementsHandler::EndInherited()
 bool CSkinUIElementsHandler::BeginSkin(const Attributes& attributes)
 {
   (void)attributes;
+  m_tooltips.clear();
+  m_3dViews.clear();
   return true;
 }
 

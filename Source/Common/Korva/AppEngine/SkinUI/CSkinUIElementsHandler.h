@@ -18,7 +18,9 @@ class CTextEditBoxBase;
 } // namespace Korva::GUI::Widgets
 
 namespace Korva::GUI {
+class IChildCreate;
 class ICursor;
+class IMenu;
 class IResourcesManager;
 class ILightWidget;
 class IWidget;
@@ -36,6 +38,11 @@ class IGraphicResourcesManager;
 class ISharedImageResource;
 } // namespace Korva::Graphics
 
+namespace Korva::GUI::OpenGL {
+class C3DObjectBase;
+class I3DObject;
+} // namespace Korva::GUI::OpenGL
+
 namespace Korva::Layout {
 class CGroupLayoutCell;
 class CTableLayoutCell;
@@ -44,15 +51,37 @@ class ILayoutCell;
 } // namespace Korva::Layout
 
 namespace Korva::DataModel::Controls {
+class CActionControl;
+class CCurveViewer;
 class CParamControl;
+class CParamTextControl;
+class CParamTextViewer;
+class CParamViewer;
+class CParamViewerConfig;
 class CStringControl;
+class CSurfaceViewer;
+class IParamViewerConfig;
 } // namespace Korva::DataModel::Controls
+
+namespace Korva::DataModel::GUIWidgets {
+class CPushableImageWidgetGraphics;
+class CPushableWidgetState;
+} // namespace Korva::DataModel::GUIWidgets
+
+namespace Korva::Core {
+class CEnable;
+class IUpdate;
+} // namespace Korva::Core
 
 namespace Korva::AppEngine {
 class CCustomWidgetParser;
 class CSkinParser;
 class ICustomWidgetFactory;
+class CDirectoryMenuBuilder;
+class CPopupMenuWidget;
+class CSkinTooltip;
 class ISkinUI;
+class ISkinWidgetOpenList;
 
 // Turns the GUI elements of a skin into widgets and layout cells: one start
 // command (and most often one end command) per element name, registered with
@@ -85,7 +114,7 @@ public:
     GUI::IWindow* window = nullptr;
     GUI::IWidget* systemWidget = nullptr;
     GUI::ILightWidget* lightWidget = nullptr;
-    GUI::IWidget* tooltip = nullptr;
+    CSkinTooltip* tooltip = nullptr;
   };
   // What was created last at a level: the next sibling goes after it. The
   // fourth slot passes from level to level unchanged.
@@ -114,12 +143,17 @@ public:
     double fontEscapement = 0.0;
     Core::CColor textColor;
     bool lightMode = true;
+    // Where the open commands of what is built go: the innermost window's
+    // or sub-skin's list, else the skin's own; null in item mode.
+    ISkinWidgetOpenList* openList = nullptr;
   };
 
   using Attributes = Containers::IConstNamedAttributes;
 
-  // None is owned; parentSkin may be null.
-  CSkinUIElementsHandler(Core::IMessageLog* log, CSkinParser* parser, ISkinUI* skin, ISkinUI* parentSkin);
+  // None is owned; parentSkin may be null. modelTarget: the model the skin's
+  // objects are published into (a collection item's), else none.
+  CSkinUIElementsHandler(Core::IMessageLog* log, CSkinParser* parser, ISkinUI* skin, ISkinUI* parentSkin,
+                         CSkinModel* modelTarget = nullptr);
   CSkinUIElementsHandler(const CSkinUIElementsHandler&) = delete;
   CSkinUIElementsHandler& operator=(const CSkinUIElementsHandler&) = delete;
   ~CSkinUIElementsHandler();
@@ -242,6 +276,93 @@ public:
   std::size_t GetParentsDepth() const { return m_parents.size(); }
   std::size_t GetFontDepth() const { return m_fonts.size(); }
 
+  // ---- parameter-bound widgets (CSkinUIElementsHandlerParamBinding.cpp) ----
+  // Each binding queues a connection to the model object named by the
+  // attribute prefix + name, run once the whole skin is built, and lets go
+  // of the object when the skin is cleared. An absent attribute binds
+  // nothing (the control stays unbound, without a report). For the name
+  // "action_id", "action" wins when both are given.
+  void ConnectParamControl(const char* name, DataModel::Controls::CParamControl& control,
+                           const Attributes& attributes, const char* prefix = nullptr);
+  void ConnectParamTextControl(const char* name, DataModel::Controls::CParamTextControl& control,
+                               const Attributes& attributes, const char* prefix = nullptr);
+  void ConnectParamTextViewer(const char* name, DataModel::Controls::CParamTextViewer& viewer,
+                              const Attributes& attributes, const char* prefix = nullptr);
+  void ConnectParamViewer(const char* name, DataModel::Controls::CParamViewer& viewer, const Attributes& attributes,
+                          const char* prefix = nullptr);
+  void ConnectCurveViewer(const char* name, DataModel::Controls::CCurveViewer& viewer, const Attributes& attributes,
+                          const char* prefix = nullptr);
+  void ConnectSurfaceViewer(const char* name, DataModel::Controls::CSurfaceViewer& viewer,
+                            const Attributes& attributes, const char* prefix = nullptr);
+  void ConnectActionControl(const char* name, DataModel::Controls::CActionControl& control,
+                            const Attributes& attributes, const char* prefix = nullptr);
+  // Always "<prefix>param_info_id": the configuration follows that
+  // parameter's range and steps.
+  void ConnectParamViewerConfig(DataModel::Controls::CParamViewerConfig& config, const Attributes& attributes,
+                                const char* prefix = nullptr);
+  // "positions_count", "zoom", "offset", "reverse", "response_curve" ... of
+  // a viewer configuration; the second also exposes "<prefix>positions_count",
+  // "<prefix>zoom" and "<prefix>offset" of an element with an "id".
+  [[nodiscard]] bool ReadViewerConfigAttributes(DataModel::Controls::IParamViewerConfig& config,
+                                                const Attributes& attributes, const char* prefix = nullptr);
+  [[nodiscard]] bool ReadAndExposeViewerConfig(DataModel::Controls::IParamViewerConfig& config,
+                                               const Attributes& attributes, const char* prefix = nullptr);
+  // The configuration group, "fine_ratio", and "<prefix>value" and
+  // "<prefix>capturing" of a control.
+  [[nodiscard]] bool ReadParamControlAttributes(DataModel::Controls::CParamControl& control,
+                                                const Attributes& attributes, const char* prefix = nullptr);
+  // The configuration group and the read-only "value" of a viewer.
+  [[nodiscard]] bool ReadParamViewerAttributes(DataModel::Controls::CParamViewer& viewer,
+                                               const Attributes& attributes);
+  // An image asked for by name pieces ("image", "_selected", "_hover"): the
+  // attribute of all pieces joined, else the nearest shorter name whose file
+  // exists with the other pieces inserted before its extension. Null when
+  // none is found or it cannot be loaded; the caller owns it.
+  Graphics::ISharedImageResource* ReadImage(const Attributes& attributes, const std::vector<const char*>& pieces);
+  // "image" and its "_disabled", "_hover", "_focus", "_pushed" variants in
+  // the five state slots, the graphics then sized to its largest image.
+  void ReadStateImages(DataModel::GUIWidgets::CPushableImageWidgetGraphics& graphics, const Attributes& attributes);
+  // "<id>.pushed": read only, "up;down".
+  [[nodiscard]] bool ExposePushed(DataModel::GUIWidgets::CPushableWidgetState& state, const Attributes& attributes);
+  // "<id>.Update": an action named "Invalidate" that recomputes the text.
+  bool ExposeUpdateAction(Core::IUpdate& viewer, const Attributes& attributes);
+  // "default_keys_enabled" on the keyboard switch, exposed with an "id".
+  [[nodiscard]] bool ReadDefaultKeys(Core::CEnable& keys, const Attributes& attributes);
+  // "reset_modifier_key": 3 (Control) for "ctrl", else 0 (Option).
+  static int ReadResetModifier(const Attributes& attributes);
+  // An integer pixel attribute times the pixel scale, rounded; -1 when
+  // absent or -1.
+  int ReadScaledPixels(const Attributes& attributes, const char* name, int defaultValue = -1);
+
+  // ---- action buttons and tooltips (CSkinUIElementsHandlerButtons.cpp) ----
+  // Creates a pop-up object (a tooltip, a menu) inside the current parent
+  // (its light widget, else its system widget, else its window) once the
+  // skin opens; with no parent it is never created.
+  void QueueOpenPopupCommand(GUI::IChildCreate& popup);
+  // The tooltip objects of the last load, in the order they were made;
+  // valid while that skin lives.
+  const std::vector<CSkinTooltip*>& GetTooltips() const { return m_tooltips; }
+
+  // ---- graphs (CSkinUIElementsHandlerGraphs.cpp) ----
+  // The x and y configurations of a curve viewer ("<prefix>x_zoom" ...),
+  // "orientation" and the "<prefix>orientation" property.
+  [[nodiscard]] bool ReadCurveViewerAttributes(DataModel::Controls::CCurveViewer& viewer,
+                                               const Attributes& attributes, const char* prefix = nullptr);
+  // The x, y and z configurations of a surface viewer.
+  [[nodiscard]] bool ReadSurfaceViewerAttributes(DataModel::Controls::CSurfaceViewer& viewer,
+                                                 const Attributes& attributes, const char* prefix = nullptr);
+
+  // ---- 3-D views (CSkinUIElementsHandlerView3D.cpp) ----
+  // "opacity", "visible" and "x_position", "y_position", "z_position" of a
+  // scene object, with ".opacity" and ".visible" exposed.
+  [[nodiscard]] bool Read3DObjectAttributes(GUI::OpenGL::C3DObjectBase& object, const Attributes& attributes);
+  // "<prefix>draw_style": "points" 0, "wireframe" 1, anything else 2.
+  static int ReadDrawStyle(const Attributes& attributes, const char* prefix);
+  std::size_t Get3DDepth() const { return m_3dObjects.size(); }
+  // The 3-D views of the last load, in document order; valid while that
+  // skin lives.
+  const std::vector<GUI::IWidget*>& Get3DViews() const { return m_3dViews; }
+
   // Records the ';'-separated "drag_source_ids" and, when "drop_target_ids"
   // is present, it, "alive" and the dropped file strings' ids.
   bool PreParseDragAndDropIds(const Attributes& attributes);
@@ -252,6 +373,26 @@ public:
   // An element of that name made by the factory (owned or not), from the
   // next load on.
   void AddCustomWidgetFactory(const char* name, const ICustomWidgetFactory* factory, bool owned);
+  // ---- menus, windows, sub-skins, canvases, collections, dropped files ----
+  class CMenuItemConnect;
+  // The open list the next open command goes into: the innermost window's
+  // or sub-skin's, else the state's, else the skin's own.
+  ISkinWidgetOpenList& CurrentOpenList() const;
+  void AddOpenCommand(Core::TIReturnCommand<bool>* command);
+  void PushOpenList(ISkinWidgetOpenList* list) { m_openLists.push_back(list); }
+  void PopOpenList();
+  // A collection item's handler: windows, the root layout and open lists
+  // are not built.
+  void SetItemMode(bool itemMode) { m_itemMode = itemMode; }
+  bool IsItemMode() const { return m_itemMode; }
+  // The skin UI a sub-skin or collection item hangs from: the parent's when
+  // this handler builds a sub-skin, else this skin's.
+  ISkinUI& GetParentOrOwnSkinUI() const { return m_parentSkin != nullptr ? *m_parentSkin : *m_skin; }
+  GUI::IResourcesManager* GetResourcesManager() const { return m_resources; }
+  // The pop-up menus of the last load, in document order (the skin model
+  // owns them).
+  const std::vector<CPopupMenuWidget*>& GetPopupMenus() const { return m_popupMenus; }
+  void NotePopupMenu(CPopupMenuWidget& menu) { m_popupMenus.push_back(&menu); }
 
   static constexpr char kEngineVersion[] = "2.7.4";
   // Sub-skins nest at most this deep in a pre-parse: a skin naming itself
@@ -312,9 +453,141 @@ private:
   bool ExposeColor(const std::string& prefix, const Attributes& attributes, std::function<Core::CColor()> getter,
                    std::function<void(const Core::CColor&)> setter);
 
+  // Parameter widget elements (CSkinUIElementsHandlerParamWidgets.cpp).
+  bool StartImage(const Attributes& attributes);
+  bool StartImageParamButton(const Attributes& attributes);
+  bool StartInvisibleParamButton(const Attributes& attributes);
+  bool StartImageParamToggleSwitch(const Attributes& attributes);
+  bool StartInvisibleParamToggleSwitch(const Attributes& attributes);
+  bool StartImageParamSlider(const Attributes& attributes);
+  bool StartInvisibleParamSlider(const Attributes& attributes);
+  bool StartImageParamKnob(const Attributes& attributes);
+  bool StartInvisibleParamKnob(const Attributes& attributes);
+  bool StartImageParamMeter(const Attributes& attributes);
+  bool StartImageParamLinearMeter(const Attributes& attributes);
+  bool StartImageParamMenuButton(const Attributes& attributes);
+  bool StartInvisibleParamMenuButton(const Attributes& attributes);
+  void RegisterParamWidgetElements();
+  // "<id>.loop" of a parameter button.
+  template <class Button>
+  bool ExposeLoop(Button& button, const Attributes& attributes);
+
+  // Action buttons and tooltips (CSkinUIElementsHandlerButtons.cpp).
+  bool StartImageActionButton(const Attributes& attributes);
+  bool StartInvisibleActionButton(const Attributes& attributes);
+  bool StartParamTooltip(const Attributes& attributes);
+  bool StartTooltip(const Attributes& attributes);
+  bool EndTooltipElement() { return true; }
+  void RegisterButtonElements();
+  template <class Button>
+  bool ReadActionButton(Button& button, const Attributes& attributes);
+  // Shows text (owned) in the current level's tooltip, made when the level
+  // has none or "shared" is off.
+  void AttachTooltipText(Core::TIConstValue<const char*>* text, bool balloon, const Attributes& attributes);
+
+  // 3-D views (CSkinUIElementsHandlerView3D.cpp). Every start opens one
+  // level of the 3-D stack, a failed one an empty level, so that its end
+  // closes its own level and later siblings land in the right parent.
+  bool StartView3D(const Attributes& attributes);
+  bool EndView3D();
+  bool StartXYCurves3D(const Attributes& attributes);
+  bool StartColorSurface3D(const Attributes& attributes);
+  bool StartGrid3D(const Attributes& attributes);
+  bool StartGLObject3D(const Attributes& attributes);
+  bool End3DObject();
+  void RegisterView3DElements();
+  // The current 3-D parent (null outside a view or inside a failed level).
+  GUI::OpenGL::C3DObjectBase* Current3DParent() const;
+  // Adds object to the current parent before the insertion point and opens
+  // its level; false (with the message) outside a view.
+  bool Open3DObject(std::unique_ptr<GUI::OpenGL::C3DObjectBase> object);
+
+  // Pads and parameter texts (CSkinUIElementsHandlerPads.cpp).
+  bool StartXYZParamScratchPad(const Attributes& attributes);
+  bool StartXYZImageParamJoystick(const Attributes& attributes);
+  bool StartXYZParamClickPad(const Attributes& attributes);
+  bool StartXYParamPad(const Attributes& attributes);
+  bool StartXYZoomSelectPad(const Attributes& attributes);
+  bool StartParamText(const Attributes& attributes);
+  bool StartParamTextEditBox(const Attributes& attributes);
+  bool StartParamTextControl(const Attributes& attributes);
+  void RegisterPadElements();
+  // Binds each axis named by "<axis>param_id"; with enableSwitches an
+  // absent axis is switched off and a bound one exposes "<axis>enabled".
+  template <class Pad>
+  bool BindPadAxes(Pad& pad, const Attributes& attributes, bool enableSwitches);
+  template <class Pad>
+  bool ReadPadControlGroups(Pad& pad, const Attributes& attributes);
+
+  // Graph elements (CSkinUIElementsHandlerGraphs.cpp).
+  bool StartRuler(const Attributes& attributes);
+  bool StartColorScale(const Attributes& attributes);
+  bool StartGrid(const Attributes& attributes);
+  bool StartCurveGraph(const Attributes& attributes);
+  bool StartXYCurvesGraph(const Attributes& attributes);
+  bool StartCurveGrid(const Attributes& attributes);
+  bool StartCurveXScale(const Attributes& attributes);
+  bool StartCurveYScale(const Attributes& attributes);
+  bool StartCurveOverTimeColorMap(const Attributes& attributes);
+  bool StartSurfaceColorMap2DPlot(const Attributes& attributes);
+  void RegisterGraphElements();
+  // "<id>.x_extra_pixels" and "<id>.y_extra_pixels" of a graph's drawing.
+  template <class Graphics>
+  bool ExposeExtraPixels(Graphics& graphics, const Attributes& attributes);
+  // "<id>.anti_alias" of a drawing with IsAntiAlias and SetAntiAlias.
+  template <class Graphics>
+  bool ExposeAntiAlias(Graphics& graphics, const Attributes& attributes);
+  template <class Ruler>
+  bool StartCurveScale(Ruler* ruler, const Attributes& attributes, bool vertical);
+  // A line width in skin units as pixels (not rounded).
+  double ReadLineWidth(const Attributes& attributes, const char* name, double defaultValue);
+
   // The inline picture.
   bool StartSVG(const Attributes& attributes);
   bool EndSVG();
+
+  // Menus (CSkinUIElementsHandlerMenus.cpp).
+  void RegisterMenuElements();
+  bool StartPopupMenu(const Attributes& attributes);
+  bool EndPopupMenu();
+  bool StartMenuItem(const Attributes& attributes);
+  bool EndMenuItem();
+  bool StartMenuSeparator(const Attributes& attributes);
+  bool StartFileSelectMenu(const Attributes& attributes);
+  bool EndFileSelectMenu();
+  // The item a new item goes into (made a sub-menu), or null at the top of
+  // the current pop-up menu; false with the message when there is neither.
+  bool TakeMenuItemParent(CMenuItemConnect*& parent);
+
+  // Windows and sub-skins (CSkinUIElementsHandlerWindows.cpp).
+  void RegisterWindowElements();
+  bool StartWidget(const Attributes& attributes);
+  bool StartWindow(const Attributes& attributes);
+  bool StartTESSLWindow(const Attributes& attributes);
+  bool EndWindow();
+  bool StartTESSLWidget(const Attributes& attributes);
+  bool StartWindowLevel(const Attributes& attributes, bool subSkin);
+
+  // The script canvas (CSkinUIElementsHandlerCanvas.cpp).
+  void RegisterCanvasElements();
+  bool StartCanvas(const Attributes& attributes);
+  // The levels a widget element's end closes, opened for one that built
+  // no widget.
+  void OpenEmptyWidgetLevel();
+
+  // Native controls bound to the model (CSkinUIElementsHandlerSystemElements.cpp).
+  void RegisterSystemControlElements();
+  bool StartSystemParamCheckbox(const Attributes& attributes);
+  bool StartSystemParamDropDownList(const Attributes& attributes);
+  bool StartSystemActionButton(const Attributes& attributes);
+
+  // Collections (CSkinUIElementsHandlerCollections.cpp).
+  void RegisterCollectionElements();
+  bool StartCollection(const Attributes& attributes);
+  bool EndCollection();
+  bool StartForEach(const Attributes& attributes);
+  bool EndForEach();
+  bool EndRepeated(bool forEach);
 
   void PushFont(std::unique_ptr<Graphics::CSharedFont> font, int sizeMode);
 
@@ -336,8 +609,26 @@ private:
   std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> m_postOpen;
   std::vector<Layout::ILayoutCell*> m_topLevelLayouts;
   GUI::IResourcesManager* m_resources = nullptr;
+  std::vector<CSkinTooltip*> m_tooltips; // owned by the skin model
+  // The open 3-D levels, innermost last (null: a level that failed), and the
+  // object closed last at the current level: the next sibling goes before it.
+  std::deque<GUI::OpenGL::C3DObjectBase*> m_3dObjects;
+  GUI::OpenGL::I3DObject* m_3dInsertion = nullptr;
+  std::vector<GUI::IWidget*> m_3dViews; // owned by the skin UI
   Containers::CNamedAttributes m_svgAttributes;
   bool m_svgOpen = false;
   std::vector<std::unique_ptr<CCustomWidgetParser>> m_customWidgets;
+  // Menus: the POPUP_MENU being read (they do not nest) and the items being
+  // read, innermost last (owned by the model factory's deferred links).
+  GUI::IMenu* m_popupMenu = nullptr;
+  int m_popupMenuDepth = 0; // POPUP_MENU levels open, the failed inner ones too
+  std::deque<CMenuItemConnect*> m_menuItems;
+  std::vector<CPopupMenuWidget*> m_popupMenus;
+  // The FILE_SELECT_MENU elements being read: the builder to scan at the
+  // element's end (after its extra items), or null.
+  std::deque<CDirectoryMenuBuilder*> m_fileMenuScans;
+  // The open lists of the windows and sub-skins being read, innermost last.
+  std::deque<ISkinWidgetOpenList*> m_openLists;
+  bool m_itemMode = false;
 };
 } // namespace Korva::AppEngine

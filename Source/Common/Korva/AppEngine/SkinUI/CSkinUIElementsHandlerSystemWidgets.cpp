@@ -91,11 +91,11 @@ void CSkinUIElementsHandler::QueueOpenWidgetCommand(GUI::IWidget& widget)
   const CParents& parents = CurrentParents();
   GUI::IWidget* sibling = CurrentLastChildren().systemWidget;
   if (parents.lightWidget != nullptr)
-    m_skin->AddOpenCommand(new TOpenWidgetCommand<GUI::ILightWidget>(*creatable, *parents.lightWidget, sibling));
+    AddOpenCommand(new TOpenWidgetCommand<GUI::ILightWidget>(*creatable, *parents.lightWidget, sibling));
   else if (parents.systemWidget != nullptr)
-    m_skin->AddOpenCommand(new TOpenWidgetCommand<GUI::IWidget>(*creatable, *parents.systemWidget, sibling));
+    AddOpenCommand(new TOpenWidgetCommand<GUI::IWidget>(*creatable, *parents.systemWidget, sibling));
   else if (parents.window != nullptr)
-    m_skin->AddOpenCommand(new TOpenWidgetCommand<GUI::IWindow>(*creatable, *parents.window, sibling));
+    AddOpenCommand(new TOpenWidgetCommand<GUI::IWindow>(*creatable, *parents.window, sibling));
 }
 
 bool CSkinUIElementsHandler::PlaceSystemWidget(GUI::IWidget& widget, GUI::ILightWidget* light,

@@ -291,9 +291,20 @@ Graphics::ISharedImageResource* CSkinUIElementsHandler::ReadImage(const Attribut
 {
   if (m_resources == nullptr || IsEmpty(attributes.GetValue(name)))
     return nullptr;
-  const std::unique_ptr<char[]> path(m_parser->FindImagePath(attributes, {name}));
+  return ReadImage(attributes, std::vector<const char*>{name});
+}
+
+Graphics::ISharedImageResource* CSkinUIElementsHandler::ReadImage(const Attributes& attributes,
+                                                                  const std::vector<const char*>& pieces)
+{
+  if (m_resources == nullptr || pieces.empty())
+    return nullptr;
+  const std::unique_ptr<char[]> path(m_parser->FindImagePath(attributes, pieces));
   if (path == nullptr || !m_parser->IsExistingFile(path.get()))
     return nullptr;
+  std::string name;
+  for (const char* piece : pieces)
+    name += piece != nullptr ? piece : "";
   const double scale = PixelScale() * Containers::GetDoubleAttribute(attributes, "image_scaling", 1.0);
   Graphics::IGraphicResourcesManager& graphics = m_resources->GetGraphicResourcesManager();
   const bool ignoreMask =
@@ -303,7 +314,7 @@ Graphics::ISharedImageResource* CSkinUIElementsHandler::ReadImage(const Attribut
     // A mask file named by "<name>_mask", else beside the image with
     // "_mask" before its extension; PNG and SVG images take none of the
     // second kind.
-    const std::string maskAttribute = std::string(name) + "_mask";
+    const std::string maskAttribute = name + "_mask";
     std::unique_ptr<char[]> mask(m_parser->GetFileAttribute(attributes, maskAttribute.c_str()));
     std::string maskPath = mask != nullptr ? mask.get() : "";
     if (mask == nullptr && !HasOwnTransparency(path.get()))
@@ -541,9 +552,13 @@ bool CSkinUIElementsHandler::ReadDropTarget(GUI::IWidgetBase& widget, const Attr
     return true;
   CSkinModel& model = m_modelFactory.GetModel();
   auto* target = OwnedByModel(model, new CModelDropTargetCapture());
-  m_modelFactory.AddLinkCommand(new CDropTargetsConnect(
-      model, m_modelFactory.GetObjects(), m_log, *target, widget, ids, attributes.GetValue("drop_applicative_types"),
-      attributes.GetValue("drop_context"), attributes.GetValue("alive")));
+  auto* connect = new CDropTargetsConnect(model, m_modelFactory.GetObjects(), m_log, *target, widget, ids,
+                                          attributes.GetValue("drop_applicative_types"),
+                                          attributes.GetValue("drop_context"), attributes.GetValue("alive"));
+  connect->SetFileOptions(attributes.GetValue("drop_file_types"), attributes.GetValue("dropped_file_path_string_ids"),
+                          attributes.GetValue("dropped_file_name_string_ids"),
+                          attributes.GetValue("dropped_file_root_paths"));
+  m_modelFactory.AddLinkCommand(connect);
   m_skin->AddClearCommand(new CDetachDropTargetCommand(widget, *target));
   const char* id = attributes.GetValue("id");
   if (IsEmpty(id))

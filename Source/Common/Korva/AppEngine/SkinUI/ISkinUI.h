@@ -12,6 +12,7 @@ namespace Korva::GUI {
 class ILightWidget;
 class ISystemObjectDestroy;
 class IWidget;
+class IWindow;
 } // namespace Korva::GUI
 
 namespace Korva::Layout {
@@ -25,6 +26,7 @@ class IThreadInvoker;
 
 namespace Korva::AppEngine {
 class CSkinModel;
+class CSubSkinHost;
 class ISkinWidgetOpenList;
 
 // The data of one loaded skin that its elements fill: the model, the scale
@@ -91,6 +93,10 @@ public:
   // Started, and the parent (if any) active.
   virtual bool IsActive() const = 0;
   virtual Core::IEventProvider& GetActiveChangedEvent() = 0;
+  // Takes a window of the skin; it goes after the skin's widgets.
+  virtual void AddWindow(GUI::IWindow* window) = 0;
+  // A sub-skin of the skin (not owned: the skin model owns it).
+  virtual void AddSubSkin(CSubSkinHost* subSkin) = 0;
   ~ISkinUI() override = default;
 };
 } // namespace Korva::AppEngine

@@ -141,7 +141,7 @@ bool ExposeParam(CSkinModelFactory& factory, const std::string& objectPrefix,
 }
 
 bool ExposeString(CSkinModelFactory& factory, const std::string& name, std::function<std::string()> getter,
-                  std::function<void(const char*)> setter)
+                  std::function<void(const char*)> setter, Core::IEventProvider* changed)
 {
   if (!IsReferenced(factory, name))
     return true;
@@ -149,7 +149,7 @@ bool ExposeString(CSkinModelFactory& factory, const std::string& name, std::func
   const std::string current = getter();
   auto* access = new CTextAccess(std::move(getter), std::move(setter));
   model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<CTextAccess>(access));
-  auto* string = new CStringWrapper(access, &CTextAccess::Get, &CTextAccess::Set);
+  auto* string = new CStringWrapper(access, &CTextAccess::Get, &CTextAccess::Set, changed);
   string->GetWritableInfo().SetName(name.c_str());
   string->GetWritableInfo().SetDefault(current.c_str());
   return model.AddString(name.c_str(), static_cast<DataModel::ICaptureString*>(string), &factory.GetExposure(), 1);

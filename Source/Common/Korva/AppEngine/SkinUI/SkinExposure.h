@@ -55,9 +55,9 @@ bool ExposeParam(CSkinModelFactory& factory, const std::string& objectPrefix,
                  const Containers::IConstNamedAttributes& attributes, const CExposedParam& description, CGetter getter,
                  CSetter setter, Core::IEventProvider* changed = nullptr, Core::ICapture* capture = nullptr);
 
-// The same for a writable string.
+// The same for a writable string, notified by changed when it is given.
 bool ExposeString(CSkinModelFactory& factory, const std::string& name, std::function<std::string()> getter,
-                  std::function<void(const char*)> setter);
+                  std::function<void(const char*)> setter, Core::IEventProvider* changed = nullptr);
 
 // The same for a read-only string, notified by changed when it is given.
 bool ExposeConstString(CSkinModelFactory& factory, const std::string& name, std::function<std::string()> getter,

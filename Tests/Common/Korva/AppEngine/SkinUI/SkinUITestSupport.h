@@ -3,6 +3,7 @@
 // A skin loaded from text into a light host of 400 x 300, as a skin widget
 // shows it: the loader, its parser and log, the skin widget and its data.
 
+#include "Korva/AppEngine/ScriptEngine/IAppScriptEngineFactory.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/AppEngine/SkinUI/CSkinUIFactory.h"
@@ -20,6 +21,11 @@
 
 namespace Korva::AppEngine::Testing {
 
+struct CNoScriptEngines : IAppScriptEngineFactory
+{
+  IAppScriptEngine* CreateEngine(const ScriptEngineOptions&) override { return nullptr; }
+};
+
 class CLoadedSkin
 {
 public:
@@ -33,6 +39,10 @@ public:
   }
 
   bool Load(const std::string& text) { return loader->LoadString(text.c_str(), nullptr); }
+  // Skins run their scripts on the application's engine unless the model's
+  // owner gives another factory: this one makes none, for the cases of a
+  // skin without a script engine.
+  void WithoutScriptEngine() { widget.GetSkin().GetModel().SetScriptEngineFactory(&noEngines); }
 
   std::vector<std::string> Messages(int type) const
   {
@@ -101,6 +111,8 @@ public:
                              : nullptr;
   }
 
+  // Before the widget: its model may point at it.
+  CNoScriptEngines noEngines;
   CoreUtilities::CMemMessageLog log;
   GUI::LightWidgets::CGraphicsLightWidget host;
   CSkinParser parser;

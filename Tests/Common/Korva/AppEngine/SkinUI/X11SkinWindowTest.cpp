@@ -5,9 +5,13 @@
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/AppEngine/SkinUI/CSkinUIFactory.h"
 #include "Korva/AppEngine/SkinUI/CSkinWidget.h"
+#include "Korva/AppEngine/SkinUI/CSubSkinHost.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/Objects/CCaptureString.h"
+#include "Korva/AppEngine/AngelScript/CASAppScriptEngine.h"
+#include "SampleSkin.h"
 #include "Support/CX11ServerTest.h"
+#include "Support/TestFolder.h"
 
 #include <X11/Xutil.h>
 #include <cairo.h>
@@ -142,6 +146,128 @@ TEST_F(X11SkinWindow, SkinWithoutLightModeOpensEveryWidgetNatively)
   count(id);
   EXPECT_GE(views, 3) << "the host and its two widgets";
   (void)PixelAndSave(1, 1, "SkinUI-X11-native-window.png");
+}
+} // namespace
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// A skin's own WINDOW as a real X11 window: made when the skin opens,
+// mapped and unmapped through ".visible", moved through ".h_position" and
+// ".v_position" (negative values too). Its pixels are saved under the build
+// folder (SkinUI-X11-skin-window.png). Modal windows are left to the
+// off-screen tests: a modal session here would hold the test's thread.
+TEST_F(X11SkinWindow, SkinWindowIsShownHiddenAndPlacedThroughItsObjects)
+{
+  skin = std::make_unique<CSkinWidget>(nullptr, &host, nullptr, nullptr, &log);
+  loader = std::make_unique<CSkinUIFactory>(&log, &parser, skin.get(), nullptr, nullptr);
+  ASSERT_TRUE(loader->LoadString(
+      "<SKIN width='320' height='200' background_color='#202020'>"
+      "<WINDOW id='tools' title='Tools' width='120' height='90' h_position='30' v_position='40' "
+      "background_color='#c04080'><COLUMN margin='10'><TEXT value='Tools' font_size='14' text_color='#ffffff'/>"
+      "</COLUMN></WINDOW>"
+      "<EXPOSED_OBJECTS object_ids='tools.visible;tools.h_position;tools.v_position'/></SKIN>",
+      nullptr))
+      << Messages();
+  ASSERT_TRUE(skin->GetSkin().OpenWidgets()) << Messages();
+  ASSERT_EQ(skin->GetSkin().GetWindows().size(), 1u);
+  GUI::IWindow& tools = *skin->GetSkin().GetWindows().front();
+  ASSERT_NE(tools.GetNativeWindow(), nullptr);
+  const Window id = static_cast<Window>(tools.GetNativeWindow()->GetNativeHandle());
+  const auto mapped = [&] {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(m_user, id, &attributes);
+    return attributes.map_state == IsViewable;
+  };
+  Pump();
+  EXPECT_FALSE(mapped()) << "a WINDOW without \"visible\" stays hidden";
+  auto param = [&](const char* name) {
+    Runtime::IDynamicObject* object = skin->GetSkin().GetModel().GetObjects().GetObject(name);
+    return static_cast<DataModel::ICaptureParam*>(
+        object->GetInterface(Runtime::TInterfaceTraits<DataModel::ICaptureParam>::GetInterfaceId()));
+  };
+  param("tools.visible")->SetValue(1);
+  Pump(6);
+  EXPECT_TRUE(mapped());
+  EXPECT_EQ(tools.GetPosition(), Core::C2DPoint(30, 40));
+  // Negative positions (a screen to the left) are kept and applied.
+  param("tools.h_position")->SetValue(-20);
+  Pump(6);
+  EXPECT_EQ(tools.GetPosition().GetX(), -20);
+  EXPECT_EQ(param("tools.h_position")->GetValue(), -20);
+  param("tools.h_position")->SetValue(50);
+  Pump(6);
+  {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(m_user, id, &attributes);
+    XImage* image = XGetImage(m_user, id, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, attributes.width, attributes.height);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    for (int row = 0; row < attributes.height; ++row)
+      for (int column = 0; column < attributes.width; ++column)
+        reinterpret_cast<uint32_t*>(data + row * cairo_image_surface_get_stride(surface))[column] =
+            0xFF000000u | (XGetPixel(image, column, row) & 0xFFFFFFu);
+    cairo_surface_mark_dirty(surface);
+    cairo_surface_write_to_png(surface, (std::string(KORVA_TEST_BINARY_DIR) + "/SkinUI-X11-skin-window.png").c_str());
+    cairo_surface_destroy(surface);
+    EXPECT_EQ(XGetPixel(image, 2, attributes.height - 3) & 0xFFFFFFu, 0xc04080u);
+    XDestroyImage(image);
+  }
+  param("tools.visible")->SetValue(0);
+  Pump(6);
+  EXPECT_FALSE(mapped());
+}
+} // namespace
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// The product-sized sample skin (SampleSkin.h) loaded into a window of
+// 900 x 420 and shown: its pixels and those of its shown window are saved
+// under the build folder (SkinUI-X11-sample.png, SkinUI-X11-sample-tools.png).
+TEST_F(X11SkinWindow, SampleSkinLoadsAndShowsItsWindowsSubSkinsAndCanvas)
+{
+  window.SetSize(Core::C2DSize(900, 420));
+  host.SetSize(Core::C2DSize(900, 420));
+  Pump();
+  Korva::Testing::CTestFolder folder;
+  const std::string main = Testing::WriteSampleSkin(folder.Join(""));
+  AppEngineAngelScript::CASAppScriptEngineFactory engines;
+  skin = std::make_unique<CSkinWidget>(nullptr, &host, nullptr, nullptr, &log);
+  skin->GetSkin().GetModel().SetScriptEngineFactory(&engines);
+  loader = std::make_unique<CSkinUIFactory>(&log, &parser, skin.get(), nullptr, nullptr);
+  ASSERT_TRUE(loader->LoadFile(main.c_str(), nullptr)) << Messages();
+  ASSERT_TRUE(skin->GetSkin().OpenWidgets()) << Messages();
+  Pump(10);
+  EXPECT_EQ(skin->GetSkin().GetWindows().size(), 3u);
+  EXPECT_EQ(skin->GetSkin().GetSubSkins().size(), 9u) << "eight panels and the editor window's content";
+  for (CSubSkinHost* panel : skin->GetSkin().GetSubSkins())
+    EXPECT_TRUE(panel->IsLoaded());
+  // The background of the skin and the strips' colour.
+  EXPECT_EQ(PixelAndSave(3, 3, "SkinUI-X11-sample.png"), 0x1b1e23u);
+  GUI::IWindow& tools = *skin->GetSkin().GetWindows().front();
+  ASSERT_TRUE(tools.IsVisible());
+  const Window id = static_cast<Window>(tools.GetNativeWindow()->GetNativeHandle());
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(m_user, id, &attributes);
+  XImage* image = XGetImage(m_user, id, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, attributes.width, attributes.height);
+  cairo_surface_flush(surface);
+  for (int row = 0; row < attributes.height; ++row)
+    for (int column = 0; column < attributes.width; ++column)
+      reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) +
+                                  row * cairo_image_surface_get_stride(surface))[column] =
+          0xFF000000u | (XGetPixel(image, column, row) & 0xFFFFFFu);
+  cairo_surface_mark_dirty(surface);
+  cairo_surface_write_to_png(surface, (std::string(KORVA_TEST_BINARY_DIR) + "/SkinUI-X11-sample-tools.png").c_str());
+  cairo_surface_destroy(surface);
+  EXPECT_EQ(XGetPixel(image, 2, attributes.height - 3) & 0xFFFFFFu, 0x40304au);
+  XDestroyImage(image);
 }
 } // namespace
 } // namespace Korva::AppEngine

@@ -4,6 +4,8 @@
 #include "Korva/GUI/Interfaces/ILightWidget.h"
 #include "Korva/GUI/Interfaces/ISystemObject.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
+#include "Korva/GUI/Interfaces/IWindow.h"
+#include "Korva/GUI/Resources/CDefaultButtonManager.h"
 #include "Korva/Graphics/Text/FontFunctions.h"
 #include "Korva/Layout/ILayoutCell.h"
 
@@ -67,6 +69,12 @@ void CGUISkinData::AddLightWidget(GUI::ILightWidget* widget)
 {
   if (widget != nullptr)
     m_lightWidgets.emplace_back(widget);
+}
+
+void CGUISkinData::AddWindow(GUI::IWindow* window)
+{
+  if (window != nullptr)
+    m_windows.emplace_back(window);
 }
 
 void CGUISkinData::AddWidget(GUI::IWidget* widget)
@@ -272,6 +280,8 @@ void CGUISkinData::ClearAll()
 {
   StopWork();
   Disconnect();
+  // The sub-skins belong to the model's objects.
+  m_subSkins.clear();
   m_model->Clear();
   m_rootCells.clear();
   m_rootRows.clear();
@@ -286,10 +296,17 @@ void CGUISkinData::ClearAll()
   }
   while (!m_systemObjects.empty())
     m_systemObjects.pop_back();
+  // A window's default-button manager follows buttons of the skin's: it
+  // lets go of them before they go.
+  for (const auto& window : m_windows)
+    window->GetDefaultButtonManager().RemoveAllButtons();
   while (!m_systemWidgets.empty())
     m_systemWidgets.pop_back();
   while (!m_lightWidgets.empty())
     m_lightWidgets.pop_back();
+  // A window deletes its content (and the content's light widgets) with it.
+  while (!m_windows.empty())
+    m_windows.pop_back();
   for (const std::string& file : m_fontFiles)
     Graphics::UnregisterFontFile(file.c_str());
   m_fontFiles.clear();

@@ -96,6 +96,8 @@ public:
   System::IThreadInvoker* GetGUIThreadInvoker() const override { return m_guiInvoker; }
   bool IsActive() const override;
   Core::IEventProvider& GetActiveChangedEvent() override { return m_activeChanged; }
+  void AddWindow(GUI::IWindow* window) override;
+  void AddSubSkin(CSubSkinHost* subSkin) override { m_subSkins.push_back(subSkin); }
   void Disconnect() override;
 
   void SetGUIThreadInvoker(System::IThreadInvoker* invoker) { m_guiInvoker = invoker; }
@@ -113,12 +115,25 @@ public:
   void StopWork();
   void ClearAll();
   // Former names: evaluates the open list; ClearAll.
-  bool OpenWidgets() { return m_openList.Execute(); }
+  bool OpenWidgets()
+  {
+    m_openList.SetEnabled(true);
+    return m_openList.Execute();
+  }
   void Clear() { ClearAll(); }
 
   const std::vector<Layout::ILayoutCell*>& GetRootLayoutCells() const { return m_rootCells; }
+  // The top-level cells went to another owner (a collection item hands
+  // them to its container, which deletes them): they are not touched again.
+  void ForgetRootLayoutCells()
+  {
+    m_rootCells.clear();
+    m_rootRows.clear();
+  }
   const std::vector<std::string>& GetFontFiles() const { return m_fontFiles; }
   const std::vector<std::unique_ptr<GUI::ILightWidget>>& GetLightWidgets() const { return m_lightWidgets; }
+  const std::vector<std::unique_ptr<GUI::IWindow>>& GetWindows() const { return m_windows; }
+  const std::vector<CSubSkinHost*>& GetSubSkins() const { return m_subSkins; }
   std::size_t GetCaptureSourceCount() const { return m_captureSources.size(); }
   std::size_t GetStopCommandCount() const { return m_stopCommands.size(); }
 
@@ -139,6 +154,8 @@ private:
   std::vector<std::unique_ptr<GUI::ISystemObjectDestroy>> m_systemObjects;
   std::vector<std::unique_ptr<GUI::IWidget>> m_systemWidgets;
   std::vector<std::unique_ptr<GUI::ILightWidget>> m_lightWidgets;
+  std::vector<std::unique_ptr<GUI::IWindow>> m_windows;
+  std::vector<CSubSkinHost*> m_subSkins; // owned by the model
   std::vector<Layout::ILayoutCell*> m_rootCells;
   std::vector<std::unique_ptr<Layout::ILayoutCell>> m_ownedCells;
   std::vector<Layout::ITableLayoutRow*> m_rootRows;

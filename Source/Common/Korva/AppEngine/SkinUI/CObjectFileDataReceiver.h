@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Korva/AppEngine/GUIActions/CObjectFileLoader.h"
+#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/GUI/DragDropInterfaces.h"
+#include "Korva/System/CPathList.h"
+
+#include <string>
+
+namespace Korva::AppEngine {
+
+// Takes a file dropped on a skin widget into a model object: the object is
+// loaded from the file, and the bound objects learn where it came from
+// (its path, relative to the root folder it lies under, that folder's
+// index, -1 under none, and its name without the extension).
+//
+// The dropped path is outside input. It is normalised before anything
+// else, so ".." never climbs out of a root, and a root takes only paths
+// below it at a path-element boundary ("/x/Presets" takes "/x/Presets/a",
+// not "/x/PresetsOther/a"; letter case is not compared, as for the lists
+// of roots written by hand). The object is always loaded from the full
+// normalised path.
+//
+// File types are ","-separated patterns "*" + extension; empty or "*.*"
+// takes every file; the extension is compared with its case. The bound
+// objects are not owned. GUI thread.
+class CObjectFileDataReceiver : public virtual GUI::IClipboardDataReceiver
+{
+public:
+  CObjectFileDataReceiver() = default;
+  CObjectFileDataReceiver(const CObjectFileDataReceiver&) = delete;
+  CObjectFileDataReceiver& operator=(const CObjectFileDataReceiver&) = delete;
+  ~CObjectFileDataReceiver() override = default;
+
+  GUIActions::CObjectFileLoader& GetLoader() { return m_loader; }
+  void SetFileTypes(const char* types) { m_fileTypes = types != nullptr ? types : ""; }
+  void SetRootPaths(const char* paths);
+  void SetFilePathString(DataModel::ICaptureString* string) { m_pathString = string; }
+  void SetFileNameString(DataModel::ICaptureString* string) { m_nameString = string; }
+  void SetRootIndexParam(DataModel::ICaptureParam* param) { m_rootIndex = param; }
+
+  GUI::CFormatsIterator* CreateFormatsIterator() override;
+  bool CanReceive(System::IClipboard& clipboard) override;
+  bool Receive(System::IClipboard& clipboard) override;
+
+  // The type rule alone, for a path.
+  bool AcceptsFile(const std::string& path) const;
+  // The path made relative to the first root holding it; that root's index,
+  // or -1 (the path is then only normalised).
+  int FindRoot(std::string& path) const;
+
+private:
+  GUIActions::CObjectFileLoader m_loader;
+  std::string m_fileTypes;
+  System::CPathList m_roots;
+  DataModel::ICaptureString* m_pathString = nullptr; // not owned
+  DataModel::ICaptureString* m_nameString = nullptr; // not owned
+  DataModel::ICaptureParam* m_rootIndex = nullptr;   // not owned
+};
+} // namespace Korva::AppEngine

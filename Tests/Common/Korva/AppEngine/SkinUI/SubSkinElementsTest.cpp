@@ -1,0 +1,224 @@
+// Sub-skins (TESSL_WIDGET): inline text and files, the saved state written
+// and read back (the XML checked by xmllint), and restored sources that
+// must stay inside the skin's folders.
+#include "Korva/AppEngine/SkinUI/CSubSkinHost.h"
+#include "Korva/AppEngine/SkinUI/CSubSkinPersistentData.h"
+#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/CXmlDataObject.h"
+#include "SkinUITestSupport.h"
+#include "Support/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korva::AppEngine {
+namespace {
+using Testing::CLoadedSkin;
+
+// A sub-skin with one persistent parameter "x", written for an attribute.
+const char* const kInlineSkin =
+    "&lt;SKIN&gt;&lt;PARAM id=&quot;x&quot; max=&quot;10&quot; persistent=&quot;true&quot;/&gt;"
+    "&lt;WIDGET width=&quot;30&quot; height=&quot;20&quot;/&gt;&lt;/SKIN&gt;";
+const char* const kFileSkin = "<SKIN><PARAM id='y' persistent='true'/><WIDGET width='10' height='10'/></SKIN>";
+
+DataModel::ICaptureCustomProperty* PersistentData(CLoadedSkin& skin, const char* id)
+{
+  Runtime::IDynamicObject* object = skin.widget.GetSkin().GetModel().GetObjects().GetObject(id);
+  return object != nullptr ? static_cast<DataModel::ICaptureCustomProperty*>(object->GetInterface(
+                                 Runtime::TInterfaceTraits<DataModel::ICaptureCustomProperty>::GetInterfaceId()))
+                           : nullptr;
+}
+
+const CSubSkinPersistentData& DataOf(DataModel::ICaptureCustomProperty& property)
+{
+  return *static_cast<const CSubSkinPersistentData*>(
+      property.GetValue().GetInterface(CSubSkinPersistentData::GetClassId()));
+}
+
+DataModel::ICaptureParam* SubSkinParam(CLoadedSkin& skin, const char* id)
+{
+  CSkinModel* model = skin.widget.GetSkin().GetSubSkins().at(0)->GetModel();
+  Runtime::IDynamicObject* object = model != nullptr ? model->GetObjects().GetObject(id) : nullptr;
+  return object != nullptr ? static_cast<DataModel::ICaptureParam*>(object->GetInterface(
+                                 Runtime::TInterfaceTraits<DataModel::ICaptureParam>::GetInterfaceId()))
+                           : nullptr;
+}
+
+double SavedParam(const CModelState& state, const char* name)
+{
+  for (const auto& entry : state.GetParams())
+    if (entry.GetName() == name)
+      return entry.GetValue();
+  return -1;
+}
+
+TEST(SubSkinElements, InlineTextLoadsIntoTheWidget)
+{
+  CLoadedSkin skin;
+  ASSERT_TRUE(skin.Load(std::string("<SKIN><TESSL_WIDGET id='s' width='30' height='20' innerTESSL='") + kInlineSkin +
+                        "'/><EXPOSED_OBJECTS object_ids='s.loaded;s.innerTESSL;s.src'/></SKIN>"))
+      << skin.AllMessages();
+  ASSERT_NE(skin.ConstParam("s.loaded"), nullptr);
+  EXPECT_EQ(skin.ConstParam("s.loaded")->GetValue(), 1) << skin.AllMessages();
+  GUI::ILightWidget* container = CLoadedSkin::Child(skin.Root(), 0);
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(CLoadedSkin::ChildCount(container), 1) << "the sub-skin's root sits in the container";
+  EXPECT_NE(std::string(skin.String("s.innerTESSL")->GetValue()).find("PARAM"), std::string::npos);
+  EXPECT_STREQ(skin.String("s.src")->GetValue(), "");
+  // Written, the text loads another sub-skin in place of the first, and
+  // the string says it changed.
+  struct CCount : Core::ICommand
+  {
+    int count = 0;
+    void Execute() override { ++count; }
+  } changes;
+  skin.String("s.innerTESSL")->GetValueChangedEvent().AddListener(&changes);
+  skin.String("s.innerTESSL")->SetValue("<SKIN/>");
+  EXPECT_GE(changes.count, 1);
+  skin.String("s.innerTESSL")->GetValueChangedEvent().RemoveListener(&changes);
+  EXPECT_EQ(skin.ConstParam("s.loaded")->GetValue(), 1);
+  EXPECT_EQ(CLoadedSkin::ChildCount(container), 1);
+}
+
+class SubSkinFiles : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    std::ofstream(folder.Join("sub.skin")) << kFileSkin;
+    std::filesystem::create_directories(folder.Join("Skins"));
+    std::filesystem::create_directories(folder.Join("SkinsOther"));
+    std::ofstream(folder.Join("SkinsOther/sub.skin")) << kFileSkin;
+    std::ofstream(folder.Join("Skins/sub.skin")) << kFileSkin;
+  }
+  bool LoadMain(CLoadedSkin& skin, const std::string& body)
+  {
+    const std::string path = folder.Join("Skins/main.skin");
+    std::ofstream(path) << "<SKIN>" + body + "</SKIN>";
+    return skin.loader->LoadFile(path.c_str(), nullptr);
+  }
+  Korva::Testing::CTestFolder folder;
+};
+
+TEST_F(SubSkinFiles, FileWinsOverInlineText)
+{
+  CLoadedSkin skin;
+  ASSERT_TRUE(LoadMain(skin, std::string("<TESSL_WIDGET id='s' src='sub.skin' innerTESSL='") + kInlineSkin +
+                                 "'/><EXPOSED_OBJECTS object_ids='s.loaded;s.innerTESSL;s.src'/>"))
+      << skin.AllMessages();
+  EXPECT_EQ(skin.ConstParam("s.loaded")->GetValue(), 1) << skin.AllMessages();
+  EXPECT_STREQ(skin.String("s.innerTESSL")->GetValue(), "");
+  EXPECT_EQ(std::string(skin.String("s.src")->GetValue()), folder.Join("Skins/sub.skin"));
+}
+
+TEST_F(SubSkinFiles, StateIsWrittenAsXmlAndReadBack)
+{
+  CLoadedSkin skin;
+  ASSERT_TRUE(LoadMain(skin, std::string("<TESSL_WIDGET id='s' persistent='true' innerTESSL='") + kInlineSkin +
+                                 "'/>"))
+      << skin.AllMessages();
+  DataModel::ICaptureCustomProperty* property = PersistentData(skin, "s.persistent_data");
+  ASSERT_NE(property, nullptr);
+  EXPECT_EQ(SavedParam(DataOf(*property).GetState(), "x"), 0);
+  ASSERT_EQ(skin.widget.GetSkin().GetSubSkins().size(), 1u);
+  SubSkinParam(skin, "x")->SetValue(3);
+  const CSubSkinPersistentData& saved = DataOf(*property);
+  EXPECT_EQ(saved.GetSourceKind(), CSubSkinPersistentData::kString);
+  EXPECT_EQ(SavedParam(saved.GetState(), "x"), 3) << "a change marks the state for saving";
+
+  Serialization::CXmlDataObject document("SubSkin");
+  ASSERT_TRUE(document.WriteObject("value", saved));
+  const std::string path = folder.Join("state.xml");
+  ASSERT_TRUE(document.SaveToFile(path.c_str()));
+  ASSERT_EQ(std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()), 0);
+  for (const char* field : {"srcType", "string", "src", "state"})
+    EXPECT_EQ(std::system(("grep -q '" + std::string(field) + "' '" + path + "'").c_str()), 0) << field;
+
+  // The value alone, as the fuzz target of saved states reads it.
+  Serialization::CXmlDataObject alone("SubSkin");
+  ASSERT_TRUE(saved.SerializeTo(alone));
+  ASSERT_TRUE(alone.SaveToFile((std::string(KORVA_TEST_BINARY_DIR) + "/SubSkinState.xml").c_str()));
+  Serialization::CMemDataObject binary;
+  ASSERT_TRUE(saved.SerializeTo(binary));
+  std::vector<uint8_t> bytes(binary.GetBinarySize());
+  uint64_t written = 0;
+  ASSERT_TRUE(binary.WriteBinary(bytes.data(), written));
+  std::ofstream(std::string(KORVA_TEST_BINARY_DIR) + "/SubSkinState.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(written));
+
+  Serialization::CXmlDataObject reread;
+  ASSERT_TRUE(reread.LoadFromFile(path.c_str()));
+  CSubSkinPersistentData restored;
+  ASSERT_TRUE(reread.ReadObject("value", restored));
+  EXPECT_EQ(restored.GetSourceKind(), CSubSkinPersistentData::kString);
+  EXPECT_EQ(restored.GetSource(), saved.GetSource());
+
+  // Restored into another skin: the inline text and its model state.
+  CLoadedSkin other;
+  ASSERT_TRUE(LoadMain(other, "<TESSL_WIDGET id='s' persistent='true'/>")) << other.AllMessages();
+  DataModel::ICaptureCustomProperty* target = PersistentData(other, "s.persistent_data");
+  ASSERT_NE(target, nullptr);
+  target->SetValue(restored);
+  EXPECT_EQ(DataOf(*target).GetSource(), saved.GetSource());
+  DataModel::ICaptureParam* x = SubSkinParam(other, "x");
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->GetValue(), 3);
+  // A change after the restore is saved with the next read.
+  x->SetValue(7);
+  EXPECT_EQ(SavedParam(DataOf(*target).GetState(), "x"), 7);
+}
+
+TEST_F(SubSkinFiles, RestoredFileSourcesStayInsideTheSkinsFolders)
+{
+  const std::string inside = folder.Join("Skins/sub.skin");
+  const struct
+  {
+    std::string source;
+    bool loads;
+  } cases[] = {
+      {"sub.skin", true},                          // relative to the skin's folder
+      {inside, true},                              // absolute, inside
+      {"Nested/../sub.skin", true},                // normalised first
+      {"../sub.skin", false},                      // ".." never escapes
+      {folder.Join("SkinsOther/sub.skin"), false}, // a sibling sharing the prefix
+      {"/etc/hostname", false},
+  };
+  for (const auto& test : cases)
+  {
+    CLoadedSkin skin;
+    ASSERT_TRUE(LoadMain(skin, "<TESSL_WIDGET id='s' persistent='true'/><EXPOSED_OBJECTS object_ids='s.loaded'/>"));
+    DataModel::ICaptureCustomProperty* property = PersistentData(skin, "s.persistent_data");
+    ASSERT_NE(property, nullptr);
+    CSubSkinPersistentData value;
+    value.SetSourceKind(CSubSkinPersistentData::kFile);
+    value.SetSource(test.source);
+    property->SetValue(value);
+    EXPECT_EQ(skin.ConstParam("s.loaded")->GetValue(), test.loads ? 1 : 0) << test.source << "\n"
+                                                                           << skin.AllMessages();
+    EXPECT_EQ(skin.Logged(0, test.source + ": sub-skin outside the skin's folders"), !test.loads) << test.source;
+  }
+}
+
+TEST(SubSkinState, ReadingNeedsSourceAndStateUnlessIncremental)
+{
+  Serialization::CXmlDataObject document;
+  ASSERT_TRUE(document.WriteString("srcType", "file"));
+  CSubSkinPersistentData data;
+  data.SetSourceKind(CSubSkinPersistentData::kString);
+  EXPECT_FALSE(data.DeSerializeFrom(document)) << "no src, no state";
+  EXPECT_EQ(data.GetSourceKind(), CSubSkinPersistentData::kFile);
+  Serialization::CXmlDataObject odd;
+  ASSERT_TRUE(odd.WriteString("srcType", "socket"));
+  ASSERT_TRUE(odd.WriteString("src", "a"));
+  ASSERT_TRUE(odd.WriteObject("state", CModelState()));
+  EXPECT_TRUE(data.DeSerializeFrom(odd));
+  EXPECT_EQ(data.GetSourceKind(), CSubSkinPersistentData::kFile) << "an unknown kind leaves it";
+  EXPECT_EQ(data.GetSource(), "a");
+}
+} // namespace
+} // namespace Korva::AppEngine

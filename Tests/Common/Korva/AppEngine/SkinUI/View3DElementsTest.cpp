@@ -1,0 +1,192 @@
+// 3-D views of skins drawn by Mesa's off-screen OpenGL: the scene's order
+// (each sibling in front of the one written before it), the view point and
+// its properties, and levels that stay paired when an element fails.
+#include "SkinUITestSupport.h"
+
+#include "Korva/AppEngine/ModelState/CModelState.h"
+
+#include "Korva/DataModel/GUIWidgets/Scene3D/C3DColorSurface.h"
+#include "Korva/DataModel/GUIWidgets/Scene3D/C3DGrid.h"
+#include "Korva/GUI/OpenGL/CGUI3DObjectViewer.h"
+
+#include <cairo.h>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace Korva::AppEngine {
+namespace {
+using Testing::CLoadedSkin;
+using GUI::OpenGL::CGUI3DObjectViewer;
+namespace Widgets = DataModel::GUIWidgets;
+
+class View3DElements : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    // Mesa's softpipe without LLVM, as every off-screen test here draws.
+    setenv("GALLIUM_DRIVER", "softpipe", 1);
+    setenv("DRAW_USE_LLVM", "0", 1);
+  }
+  static CGUI3DObjectViewer* View(CLoadedSkin& skin, std::size_t index)
+  {
+    const auto& views = skin.loader->GetHandler().Get3DViews();
+    return index < views.size() ? dynamic_cast<CGUI3DObjectViewer*>(views[index]) : nullptr;
+  }
+  static void Save(const std::vector<uint8_t>& rgba, int width, int height, const char* name)
+  {
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(picture));
+    for (int i = 0; i < width * height; ++i)
+    {
+      const uint8_t* p = &rgba[static_cast<size_t>(i) * 4];
+      data[i] = 0xFF000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    }
+    cairo_surface_mark_dirty(picture);
+    cairo_surface_write_to_png(picture, (std::string(KORVA_TEST_BINARY_DIR) + "/" + name).c_str());
+    cairo_surface_destroy(picture);
+  }
+};
+
+// Two half-transparent surfaces in one place: the one drawn last shows
+// most. The skin writes red, then blue; the scene holds, and draws, blue
+// then red, so red shows most, as in a scene built by hand in that order.
+TEST_F(View3DElements, SiblingsAreDrawnInTheReverseOrderOfTheDocument)
+{
+  CLoadedSkin skin;
+  ASSERT_TRUE(skin.Load("<SKIN><FORMULA_SURFACE id='s' formula='0.5'/>"
+                        "<VIEW_3D id='v' width='120' height='90' transform.rx='-60'>"
+                        "<COLOR_SURFACE_3D id='red' surface_id='s' low_color='#ff0000' high_color='#ff0000' "
+                        "opacity='0.5'/>"
+                        "<COLOR_SURFACE_3D surface_id='s' low_color='#0000ff' high_color='#0000ff' opacity='0.5'/>"
+                        "</VIEW_3D></SKIN>"))
+      << skin.AllMessages();
+  CGUI3DObjectViewer* view = View(skin, 0);
+  ASSERT_NE(view, nullptr);
+  auto* scene = dynamic_cast<GUI::OpenGL::C3DObjectBase*>(view->GetObject());
+  ASSERT_NE(scene, nullptr);
+  ASSERT_EQ(scene->GetChildrenCount(), 2);
+  auto* first = dynamic_cast<Widgets::C3DColorSurface*>(scene->GetChild(0));
+  auto* second = dynamic_cast<Widgets::C3DColorSurface*>(scene->GetChild(1));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetOpacity(), 0.5f);
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(view->Render(120, 90, rgba));
+  Save(rgba, 120, 90, "SkinUI-view3d.png");
+  const uint8_t* centre = &rgba[(45 * 120 + 90) * 4];
+  EXPECT_GT(centre[0], centre[2]) << "red, drawn last, shows most";
+  EXPECT_GT(centre[2], 0) << "blue shows through";
+  // The opposite order gives the opposite colour.
+  std::unique_ptr<GUI::OpenGL::I3DObject> blue = scene->RemoveChild(first);
+  scene->AddChild(std::move(blue));
+  ASSERT_TRUE(view->Render(120, 90, rgba));
+  EXPECT_LT(rgba[(45 * 120 + 90) * 4], rgba[(45 * 120 + 90) * 4 + 2]);
+}
+
+TEST_F(View3DElements, ViewPointStartsFromTheAttributesAndIsExposed)
+{
+  CLoadedSkin skin;
+  ASSERT_TRUE(skin.Load("<SKIN><VIEW_3D id='v' transform.ry='30' transform.tx='1' x_ratio='0.5'/>"
+                        "<VIEW_3D id='w'/>"
+                        "<IMAGE_PARAM_METER param_id='v.transform.ry'/><IMAGE_PARAM_METER param_id='v.transform.tz'/>"
+                        "<IMAGE_PARAM_METER param_id='v.x_ratio'/><IMAGE_PARAM_METER param_id='w.transform.tz'/>"
+                        "<TEXT string_id='v.renderer'/></SKIN>"))
+      << skin.AllMessages();
+  CGUI3DObjectViewer* view = View(skin, 0);
+  ASSERT_NE(view, nullptr);
+  EXPECT_NEAR(view->GetRotationY(), 30, 1e-4);
+  EXPECT_EQ(view->GetTranslationX(), 1);
+  EXPECT_EQ(view->GetTranslationZ(), -2);
+  DataModel::ICaptureParam* ry = skin.Param("v.transform.ry");
+  DataModel::ICaptureParam* tz = skin.Param("v.transform.tz");
+  ASSERT_NE(ry, nullptr);
+  ASSERT_NE(tz, nullptr);
+  EXPECT_EQ(ry->GetInfo().GetMin(), -180);
+  EXPECT_EQ(tz->GetInfo().GetMin(), -20);
+  EXPECT_EQ(tz->GetInfo().GetMax(), 0);
+  EXPECT_EQ(tz->GetValue(), -2);
+  ry->SetValue(-45);
+  EXPECT_NEAR(view->GetRotationY(), -45, 1e-4);
+  view->SetRotationY(10); // as a drag of the user does
+  EXPECT_NEAR(ry->GetValue(), 10, 1e-4);
+  ASSERT_NE(skin.Param("v.x_ratio"), nullptr);
+  EXPECT_EQ(skin.Param("v.x_ratio")->GetValue(), 0.5);
+  EXPECT_EQ(skin.Param("w.transform.tz")->GetValue(), -2);
+  EXPECT_EQ(skin.Param("v.transform.tx"), nullptr) << "nothing names it";
+}
+
+// A VIEW_3D inside another, a 3-D object outside any view and a script
+// object without an engine each open the levels their ends close: what
+// follows still lands in the enclosing view, and the widgets after the view
+// in the skin's root.
+TEST_F(View3DElements, FailedElementsKeepTheLevelsPaired)
+{
+  CLoadedSkin skin;
+  skin.WithoutScriptEngine();
+  EXPECT_FALSE(skin.Load("<SKIN><GRID_3D/>"
+                         "<VIEW_3D><GRID_3D id='a'/>"
+                         "<VIEW_3D><GRID_3D/></VIEW_3D>"
+                         "<GL_OBJECT_3D render_script='x'><GRID_3D/></GL_OBJECT_3D>"
+                         "<GRID_3D id='b'/></VIEW_3D>"
+                         "<INVISIBLE_PARAM_KNOB width='10' height='10'/></SKIN>"));
+  EXPECT_TRUE(skin.Logged(0, "Cannot create 3D Object outside of a 3D Viewer")) << skin.AllMessages();
+  EXPECT_TRUE(skin.Logged(0, "Cannot instantiate a 3D viewer within another")) << skin.AllMessages();
+  EXPECT_TRUE(skin.Logged(0, "no script engine available, cannot use script.")) << skin.AllMessages();
+  ASSERT_EQ(skin.loader->GetHandler().Get3DViews().size(), 1u);
+  auto* scene = dynamic_cast<GUI::OpenGL::C3DObjectBase*>(View(skin, 0)->GetObject());
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene->GetChildrenCount(), 2) << "a and b; nothing of the failed levels";
+  EXPECT_EQ(skin.loader->GetHandler().Get3DDepth(), 0u);
+  EXPECT_EQ(CLoadedSkin::ChildCount(skin.Root()), 1) << "the knob is the root's child";
+}
+
+TEST_F(View3DElements, DrawStyles)
+{
+  for (const auto& [text, style] : {std::pair<const char*, int>{"points", 0}, {"wireframe", 1}, {"solid", 2},
+                                    {"Points", 2}})
+  {
+    CLoadedSkin skin;
+    ASSERT_TRUE(skin.Load(std::string("<SKIN><VIEW_3D><COLOR_SURFACE_3D id='c' draw_style='") + text +
+                          "'/></VIEW_3D><IMAGE_PARAM_METER param_id='c.draw_style'/></SKIN>"))
+        << skin.AllMessages();
+    auto* scene = dynamic_cast<GUI::OpenGL::C3DObjectBase*>(View(skin, 0)->GetObject());
+    auto* surface = dynamic_cast<Widgets::C3DColorSurface*>(scene->GetChild(0));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->GetDrawStyle(), style) << text;
+    ASSERT_NE(skin.Param("c.draw_style"), nullptr);
+    EXPECT_EQ(skin.Param("c.draw_style")->GetValue(), style) << text;
+    EXPECT_EQ(skin.Param("c.draw_style")->GetInfo().GetMin(), 1);
+  }
+}
+} // namespace
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// With "persistent_viewpoint" the view point is part of the skin's state:
+// a view turned after the state was saved turns back when it is loaded;
+// without it the view point is not saved at all.
+TEST_F(View3DElements, PersistentViewPointIsSavedAndRestored)
+{
+  CLoadedSkin skin;
+  ASSERT_TRUE(skin.Load("<SKIN><VIEW_3D id='v' persistent_viewpoint='true' transform.ry='30'/>"
+                        "<VIEW_3D id='w' transform.ry='30'/><IMAGE_PARAM_METER param_id='w.transform.ry'/></SKIN>"))
+      << skin.AllMessages();
+  CGUI3DObjectViewer* persistent = View(skin, 0);
+  CGUI3DObjectViewer* transient = View(skin, 1);
+  ASSERT_NE(persistent, nullptr);
+  ASSERT_NE(transient, nullptr);
+  CSkinModel& model = skin.widget.GetSkin().GetModel();
+  EXPECT_NE(model.GetPersistentObjects().GetObject("v.transform.ry"), nullptr);
+  EXPECT_EQ(model.GetPersistentObjects().GetObject("w.transform.ry"), nullptr);
+  CModelState state;
+  model.SaveState(state, nullptr);
+  persistent->SetRotationY(-70); // the user turns both views
+  transient->SetRotationY(-70);
+  model.LoadState(state);
+  EXPECT_NEAR(persistent->GetRotationY(), 30, 1e-3);
+  EXPECT_NEAR(transient->GetRotationY(), -70, 1e-3);
+}
+} // namespace
+} // namespace Korva::AppEngine
