@@ -74,34 +74,64 @@ bool CEditorGUIState::Write(Serialization::IWriteDataStream& stream, const SkinP
   return written;
 }
 
+GUIStateRecord GUIStateRecord::Read(const Serialization::IReadDataStream& stream)
+{
+  GUIStateRecord record;
+  record.incremental = stream.IsIncremental();
+  record.presetContext = IsPresetContext(ContextOf(stream.GetContext()));
+  record.initContext = IsInitContext(ContextOf(stream.GetContext()));
+  int version = 0;
+  if (stream.ReadInt("version", version))
+    record.version = version;
+  bool flag = false;
+  if (stream.ReadBool("useDefault", flag))
+    record.useDefault = flag;
+  char* text = nullptr;
+  if (stream.ReadString("skinFile", text))
+    record.skinFile = TakeText(text).GetString();
+  double zoom = 0.0;
+  if (stream.ReadDouble("skinZoom", zoom))
+    record.skinZoom = zoom;
+  if (stream.ReadBool("followHostZoom", flag))
+    record.followHostZoom = flag;
+  if (stream.ReadBool("changedSincePresetLoaded", flag))
+    record.changedSincePresetLoaded = flag;
+  return record;
+}
+
 GUIStateChanges CEditorGUIState::ReadValues(const Serialization::IReadDataStream& stream,
                                             const SkinPathFolders& folders,
                                             const IAudioPluginDefaultSettings* globals, bool hasView,
                                             Core::IMessageLog* log)
+{
+  return Apply(GUIStateRecord::Read(stream), folders, globals, hasView, log);
+}
+
+GUIStateChanges CEditorGUIState::Apply(const GUIStateRecord& record, const SkinPathFolders& folders,
+                                       const IAudioPluginDefaultSettings* globals, bool hasView,
+                                       Core::IMessageLog* log)
 {
   GUIStateChanges changes;
   const Core::CCharString oldSkinFile = skinFile;
   const bool oldUseGlobalSkin = useGlobalSkin;
   const double oldActualZoom = GetActualZoom();
 
-  int version = 0;
-  stream.ReadInt("version", version);
-  const bool useDefaultRead = stream.ReadBool("useDefault", useGlobalSkin);
-  if (useDefaultRead || stream.IsIncremental())
-    ReadSkinFile(stream, folders, log, changes);
+  if (record.useDefault)
+    useGlobalSkin = *record.useDefault;
+  if (record.useDefault || record.incremental)
+    ApplySkinFile(record, folders, log, changes);
   if (changes.skinFileRefused)
     useGlobalSkin = oldUseGlobalSkin;
-  if (!IsPresetContext(ContextOf(stream.GetContext())))
-    ReadZoom(stream, changes);
+  if (!record.presetContext)
+    ApplyZoom(record, changes);
   if (useGlobalSkin && globals != nullptr)
     skinFile = GetEffectiveGlobalSkin(*globals);
 
-  if (version > 0 || stream.IsIncremental())
+  // States from before the flag was saved (version 0) leave it alone.
+  if ((record.version.value_or(0) > 0 || record.incremental) && record.changedSincePresetLoaded)
   {
-    bool readModified = modified;
-    stream.ReadBool("changedSincePresetLoaded", readModified);
-    changes.modifiedChanged = readModified != modified;
-    modified = readModified;
+    changes.modifiedChanged = *record.changedSincePresetLoaded != modified;
+    modified = *record.changedSincePresetLoaded;
   }
 
   if (hasView)
@@ -110,17 +140,13 @@ GUIStateChanges CEditorGUIState::ReadValues(const Serialization::IReadDataStream
   return changes;
 }
 
-void CEditorGUIState::ReadSkinFile(const Serialization::IReadDataStream& stream, const SkinPathFolders& folders,
-                                   Core::IMessageLog* log, GUIStateChanges& changes)
+void CEditorGUIState::ApplySkinFile(const GUIStateRecord& record, const SkinPathFolders& folders,
+                                    Core::IMessageLog* log, GUIStateChanges& changes)
 {
-  if (useGlobalSkin)
+  if (useGlobalSkin || !record.skinFile)
     return;
-  char* text = nullptr;
-  if (!stream.ReadString("skinFile", text))
-    return;
-  const Core::CCharString stored = TakeText(text);
   Core::CCharString decoded;
-  if (DecodeSkinPath(stored.GetString(), folders, decoded))
+  if (DecodeSkinPath(record.skinFile->c_str(), folders, decoded))
   {
     skinFile = decoded;
     return;
@@ -129,21 +155,24 @@ void CEditorGUIState::ReadSkinFile(const Serialization::IReadDataStream& stream,
   changes.skinFileRefused = true;
   if (log != nullptr)
   {
-    const std::string message = std::string("Skin file ignored (outside the skin folders): ") + stored.GetString();
+    const std::string message = "Skin file ignored (outside the skin folders): " + *record.skinFile;
     log->AddMessage(Core::IMessageLog::kError, message.c_str(), 0);
   }
 }
 
-void CEditorGUIState::ReadZoom(const Serialization::IReadDataStream& stream, GUIStateChanges& changes)
+void CEditorGUIState::ApplyZoom(const GUIStateRecord& record, GUIStateChanges& changes)
 {
-  const bool isInit = IsInitContext(ContextOf(stream.GetContext()));
   const double oldZoom = skinZoom;
   const bool oldFollow = followHostZoom;
-  double readZoom = skinZoom;
-  if (stream.ReadDouble("skinZoom", readZoom) && std::isfinite(readZoom))
-    skinZoom = std::clamp(readZoom, kMinZoom, kMaxZoom);
-  if (!alwaysApplyHostZoom && !stream.ReadBool("followHostZoom", followHostZoom) && !stream.IsIncremental())
-    followHostZoom = isInit;
+  if (record.skinZoom && std::isfinite(*record.skinZoom))
+    skinZoom = std::clamp(*record.skinZoom, kMinZoom, kMaxZoom);
+  if (!alwaysApplyHostZoom)
+  {
+    if (record.followHostZoom)
+      followHostZoom = *record.followHostZoom;
+    else if (!record.incremental)
+      followHostZoom = record.initContext; // states from before the key do not follow; an "Init" state does
+  }
   changes.zoomChanged = !(skinZoom == oldZoom);
   changes.followHostZoomChanged = followHostZoom != oldFollow;
 }

@@ -3,6 +3,9 @@
 #include "Korva/AppEngine/PluginEditor/SkinPathCodec.h"
 #include "Korva/Core/CCharString.h"
 
+#include <optional>
+#include <string>
+
 namespace Korva::AppEngine {
 class CModelState;
 } // namespace Korva::AppEngine
@@ -32,6 +35,24 @@ struct GUIStateChanges
   // A "skinFile" the read refused (outside the skin folders): the skin in
   // use was kept.
   bool skinFileRefused = false;
+};
+
+// The values of one "GUI" object as read, before they are applied: what a
+// host thread reads and hands to the GUI thread. Absent keys stay empty.
+struct GUIStateRecord
+{
+  std::optional<int> version;
+  std::optional<bool> useDefault;
+  std::optional<std::string> skinFile;
+  std::optional<double> skinZoom;
+  std::optional<bool> followHostZoom;
+  std::optional<bool> changedSincePresetLoaded;
+  // How the stream was: only changes (undo data), and for what.
+  bool incremental = false;
+  bool presetContext = false;
+  bool initContext = false;
+
+  static GUIStateRecord Read(const Serialization::IReadDataStream& stream);
 };
 
 // The editor's own values in the plug-in state, under "GUI": which skin the
@@ -75,15 +96,18 @@ public:
   // to log (may be null).
   GUIStateChanges ReadValues(const Serialization::IReadDataStream& stream, const SkinPathFolders& folders,
                              const IAudioPluginDefaultSettings* globals, bool hasView, Core::IMessageLog* log);
+  // The same for values read earlier (on another thread, say).
+  GUIStateChanges Apply(const GUIStateRecord& record, const SkinPathFolders& folders,
+                        const IAudioPluginDefaultSettings* globals, bool hasView, Core::IMessageLog* log);
 
   // The global skin of globals, or their default skin when that file is
   // missing.
   static Core::CCharString GetEffectiveGlobalSkin(const IAudioPluginDefaultSettings& globals);
 
 private:
-  void ReadSkinFile(const Serialization::IReadDataStream& stream, const SkinPathFolders& folders,
-                    Core::IMessageLog* log, GUIStateChanges& changes);
-  void ReadZoom(const Serialization::IReadDataStream& stream, GUIStateChanges& changes);
+  void ApplySkinFile(const GUIStateRecord& record, const SkinPathFolders& folders, Core::IMessageLog* log,
+                     GUIStateChanges& changes);
+  void ApplyZoom(const GUIStateRecord& record, GUIStateChanges& changes);
 };
 
 } // namespace Korva::Audio::Plugin
