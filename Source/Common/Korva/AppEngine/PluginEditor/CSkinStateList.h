@@ -2,6 +2,7 @@
 
 #include "Korva/AppEngine/ModelState/CModelState.h"
 
+#include <utility>
 #include <vector>
 
 namespace Korva::Containers {
@@ -32,6 +33,7 @@ public:
   void Trim(const Containers::IConstNamedAttributes* context);
   // Hands every state over to the caller and leaves the list empty.
   std::vector<AppEngine::CModelState> TakeAll();
+  void SetAll(std::vector<AppEngine::CModelState> states) { m_states = std::move(states); }
   void Clear() { m_states.clear(); }
 
 private:
