@@ -61,13 +61,13 @@ public:
 
 CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::unique_ptr<IEditorSkinHost> host)
     : m_host(std::move(host)),
-      m_invoker(&m_host->GetInvoker()),
+      m_invoker(std::make_unique<System::CCancellableThreadInvoker>(&m_host->GetInvoker())),
       m_opener(&System::OpenWithApplication),
-      m_loadPresetAction(&m_presets, &CEditorPresets::LoadPresetWithDialog, &m_invoker, &m_host->GetCapture()),
-      m_nextPresetAction(&m_presets, &CEditorPresets::NextPreset, &m_invoker, &m_host->GetCapture()),
-      m_previousPresetAction(&m_presets, &CEditorPresets::PreviousPreset, &m_invoker, &m_host->GetCapture()),
-      m_revertAction(&m_presets, &CEditorPresets::RevertPreset, &m_invoker, &m_host->GetCapture()),
-      m_aboutAction(this, &CAudioPluginSkinGUI::DisplayAbout, &m_invoker, &m_host->GetCapture())
+      m_loadPresetAction(&m_presets, &CEditorPresets::LoadPresetWithDialog, m_invoker.get(), &m_host->GetCapture()),
+      m_nextPresetAction(&m_presets, &CEditorPresets::NextPreset, m_invoker.get(), &m_host->GetCapture()),
+      m_previousPresetAction(&m_presets, &CEditorPresets::PreviousPreset, m_invoker.get(), &m_host->GetCapture()),
+      m_revertAction(&m_presets, &CEditorPresets::RevertPreset, m_invoker.get(), &m_host->GetCapture()),
+      m_aboutAction(this, &CAudioPluginSkinGUI::DisplayAbout, m_invoker.get(), &m_host->GetCapture())
 {
   m_loadPresetAction.GetWritableInfo().SetName("Load...");
   m_nextPresetAction.GetWritableInfo().SetName("Next Preset");
@@ -83,13 +83,12 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
 {
   Connect(nullptr);
   Close();
-  // Nothing posted through the editor runs after this.
-  m_invoker.SetEnabled(false);
-  m_invoker.CancelAll();
   m_presets.GetModifiedChangedEvent().RemoveListener(&m_onPresetModified);
   m_host->GetCapture().GetBeginCaptureEvent().RemoveListener(&m_onCaptureBegin);
   m_host->GetCapture().GetEndCaptureEvent().RemoveListener(&m_onCaptureEnd);
   m_host->UnloadSkin();
+  // Nothing posted through the editor runs after this.
+  m_invoker.reset();
 }
 
 // --- Connections ---
@@ -292,12 +291,19 @@ bool CAudioPluginSkinGUI::InvokeAndWait(Core::ICommand& command, bool deleteAfte
       delete &command;
     return true;
   }
-  return m_invoker.InvokeAndWait(command, deleteAfter);
+  return m_invoker->InvokeAndWait(command, deleteAfter);
 }
 
 bool CAudioPluginSkinGUI::InvokeAsync(Core::ICommand* command, bool deleteAfter)
 {
-  return m_invoker.InvokeAsync(command, deleteAfter);
+  if (m_invoker == nullptr)
+  {
+    // Being destroyed: refused, as the invoker contract says.
+    if (deleteAfter)
+      delete command;
+    return false;
+  }
+  return m_invoker->InvokeAsync(command, deleteAfter);
 }
 
 bool CAudioPluginSkinGUI::IsCurrentThread()
@@ -509,7 +515,7 @@ void CAudioPluginSkinGUI::RequestReload()
 {
   if (m_reloadPending || !m_host->HasNativeView())
     return;
-  m_reloadPending = m_invoker.InvokeAsync(&m_reload, false);
+  m_reloadPending = m_invoker->InvokeAsync(&m_reload, false);
 }
 
 void CAudioPluginSkinGUI::ReloadSkinIfPending()
@@ -632,7 +638,7 @@ bool CAudioPluginSkinGUI::DeSerializeFrom(const Serialization::IReadDataStream& 
   using CApply = Core::TArgCommand<CAudioPluginSkinGUI, CTempState*>;
   auto* command = new Core::TArgCommandWrapper<CApply>(CApply(this, &CAudioPluginSkinGUI::ApplyTempState),
                                                       temp.release(), true);
-  m_invoker.InvokeAsync(command, true);
+  m_invoker->InvokeAsync(command, true);
   return true;
 }
 
@@ -779,7 +785,7 @@ void CAudioPluginSkinGUI::RequestHistoryStep()
   Serialization::IHistoryManager* history = History();
   if (history == nullptr || !m_host->HasNativeView() || history->IsRestoring())
     return;
-  m_invoker.InvokeAsync(&m_historyStep, false);
+  m_invoker->InvokeAsync(&m_historyStep, false);
 }
 
 void CAudioPluginSkinGUI::AddHistoryStep()

@@ -198,8 +198,9 @@ private:
   void SetModified(bool modified);
 
   std::unique_ptr<IEditorSkinHost> m_host;
-  // Posts of the editor go through it, cancelled at destruction.
-  System::CCancellableThreadInvoker m_invoker;
+  // Posts of the editor go through it; destroying it cancels what is still
+  // queued without running it.
+  std::unique_ptr<System::CCancellableThreadInvoker> m_invoker;
   mutable System::CCriticalSection m_lock;
   // Written on the GUI thread under m_lock, read there without it.
   CEditorGUIState m_values;

@@ -19,7 +19,8 @@ public:
         m_userSkins(root + "/user/Skins/"),
         m_factoryPresets(root + "/data/Presets/"),
         m_userPresets(root + "/user/Presets/"),
-        m_defaultSkin(root + "/data/Skins/default.xml")
+        m_defaultSkin(root + "/data/Skins/default.xml"),
+        m_preferences(root + "/user/global.pref")
   {}
   const char* GetModelFilePath() const override { return ""; }
   const char* GetSharedModelFilePath() const override { return ""; }
@@ -31,7 +32,7 @@ public:
   const char* GetFactoryPresetsFolder() const override { return m_factoryPresets.c_str(); }
   const char* GetFactorySkinsFolder() const override { return m_factorySkins.c_str(); }
   const char* GetLegalFolder() const override { return ""; }
-  const char* GetGlobalPreferencesFilePath() const override { return ""; }
+  const char* GetGlobalPreferencesFilePath() const override { return m_preferences.c_str(); }
   const char* GetPreferencesFolder() const override { return ""; }
   const char* GetUserDataFolder() const override { return ""; }
   const char* GetUserPresetsFolder() const override { return m_userPresets.c_str(); }
@@ -40,7 +41,7 @@ public:
   const char* GetPluginKey() const override { return "Vantrel_Audio_Trellion"; }
 
 private:
-  std::string m_data, m_factorySkins, m_userSkins, m_factoryPresets, m_userPresets, m_defaultSkin;
+  std::string m_data, m_factorySkins, m_userSkins, m_factoryPresets, m_userPresets, m_defaultSkin, m_preferences;
 };
 
 // A stream context naming what a document is for.
