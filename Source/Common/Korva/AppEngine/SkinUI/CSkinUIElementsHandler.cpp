@@ -65,6 +65,8 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinPars
     : m_log(log), m_parser(parser), m_skin(skin), m_parentSkin(parentSkin),
       m_modelFactory(log, parser, &skin->GetModel(), nullptr)
 {
+  // "gui.BeginCapture" and "gui.EndCapture" count in the skin's capture.
+  m_modelFactory.SetGUICaptureObject(skin);
   Reset();
   RegisterElements();
 }

@@ -287,7 +287,7 @@ bool CSkinUIFactory::StartSkin(const Attributes& attributes)
   if (!IsEmpty(opacity))
   {
     m_opacity = ReadRatio(attributes, "window.opacity");
-    m_skinWidget->SetOpacity(m_opacity);
+    m_skinWidget->SetWindowOpacity(m_opacity);
   }
   if (m_parentSkin == nullptr)
     result = AddWindowObjects(attributes) && result;
@@ -362,7 +362,7 @@ bool CSkinUIFactory::AddWindowObjects(const Attributes& attributes)
         factory, "window", attributes,
         {"opacity", "Window Opacity", CExposedParam::kObject, DataModel::Objects::kReal, 0, 1, m_opacity, nullptr,
          "%.2f", false, "window.opacity."},
-        [widget] { return widget->GetOpacity(); }, [widget](double value) { widget->SetOpacity(value); });
+        [widget] { return widget->GetWindowOpacity(); }, [widget](double value) { widget->SetWindowOpacity(value); });
   result = ExposeParam(
                factory, "window", attributes,
                {"loaded", "Window Loaded", CExposedParam::kObject, DataModel::Objects::kBoolean, 0, 1, 0,
