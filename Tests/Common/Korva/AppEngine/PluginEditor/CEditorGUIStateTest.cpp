@@ -8,6 +8,7 @@
 #include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/CXmlDataObject.h"
 #include "Support/IncrementalStreamView.h"
 #include "Support/TestFolder.h"
 
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <limits>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace Korva::Audio::Plugin {
@@ -253,6 +255,36 @@ TEST(SkinStateListTest, APresetReadGetsAStateOfItsOwnOverAnotherKind)
   const Containers::CNamedAttributes undo = MakeContext("Undo");
   list.Trim(&undo);
   EXPECT_EQ(list.GetCount(), 1);
+}
+
+} // namespace
+} // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+
+// The fuzz target's seeds are documents the editor reads as meant.
+TEST(EditorGUIStateSeedTest, TheUserSkinSeedReadsAsWritten)
+{
+  std::ifstream file(std::string(KORVA_TEST_SOURCE_DIR) + "/../Fuzz/Corpus/EditorGUIState/seed-user-skin-xml");
+  const std::string seed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_GT(seed.size(), 1u);
+  Serialization::CXmlDataObject document("GUI");
+  ASSERT_TRUE(document.LoadFromString(seed.c_str() + 1, seed.size() - 1));
+  const Testing::CTestDataPaths paths("/fuzz");
+  const SkinPathFolders folders{&paths, paths.GetDataFolder()};
+  CEditorGUIState state;
+  state.ReadValues(document, folders, nullptr, false, nullptr);
+  EXPECT_FALSE(state.useGlobalSkin);
+  EXPECT_STREQ(state.skinFile.GetString(), "/fuzz/user/Skins/mine.xml");
+  EXPECT_EQ(state.skinZoom, 1.5);
+  EXPECT_FALSE(state.followHostZoom);
+  EXPECT_TRUE(state.modified);
+  AppEngine::CModelState skin;
+  CSkinStateSerializer serializer(skin);
+  ASSERT_TRUE(document.ReadObject("skin", serializer));
+  ASSERT_EQ(skin.GetParams().size(), 1u);
+  EXPECT_EQ(skin.GetParams()[0].GetValue(), 0.5);
 }
 
 } // namespace
