@@ -1,5 +1,6 @@
 #include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
 
+#include "Korva/AppEngine/PluginEditor/CLoadPresetAction.h"
 #include "Korva/AppEngine/PluginEditor/CSkinStateSerializer.h"
 #include "Korva/AppEngine/PluginEditor/IEditorSkinHost.h"
 #include "Korva/Audio/Plugin/ApplicativeContext.h"
@@ -77,6 +78,10 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::unique_ptr<IEditorSkinHost> host)
   m_host->GetCapture().GetBeginCaptureEvent().AddListener(m_onCaptureBegin);
   m_host->GetCapture().GetEndCaptureEvent().AddListener(m_onCaptureEnd);
   m_presets.GetModifiedChangedEvent().AddListener(m_onPresetModified);
+  // Bound to the editor's presets, which live as long as the skin host:
+  // registered once, for every plug-in the editor connects to (without a
+  // presets manager its loads do nothing).
+  m_host->RegisterActionFactory("LoadPresetFile", new CLoadPresetActionFactory(m_presets), true);
 }
 
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
@@ -87,6 +92,7 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
   m_host->GetCapture().GetBeginCaptureEvent().RemoveListener(&m_onCaptureBegin);
   m_host->GetCapture().GetEndCaptureEvent().RemoveListener(&m_onCaptureEnd);
   m_host->UnloadSkin();
+  m_host->RemoveActionFactory("LoadPresetFile");
   // Nothing posted through the editor runs after this.
   m_invoker.reset();
 }

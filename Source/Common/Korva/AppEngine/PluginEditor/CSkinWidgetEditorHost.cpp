@@ -47,6 +47,11 @@ void CSkinWidgetEditorHost::RegisterActionFactory(const char* name, AppEngine::I
   m_widget.GetLoader().GetHandler().GetModelFactory().AddCustomAction(name, factory, owned);
 }
 
+void CSkinWidgetEditorHost::RemoveActionFactory(const char* name)
+{
+  m_widget.GetLoader().GetHandler().GetModelFactory().RemoveCustomAction(name);
+}
+
 void CSkinWidgetEditorHost::AddSkinObject(const char*, Runtime::IDynamicObject* object, bool owned)
 {
   // The widget keeps no list of extra objects yet: an owned one goes at

@@ -10,9 +10,9 @@ namespace Korva::Audio::Plugin {
 // the gestures, its root gives the GUI thread's invoker and timers, and the
 // toolkit's alerts and file dialogs stand over it.
 //
-// Not given by the widget, and so not done here: removing an action type
-// once registered (the registry keeps it until the widget goes) and an
-// explicit refresh of the skin (the skin follows its model's events).
+// Not given by the widget, and so not done here: an explicit refresh of the
+// skin (the skin follows its model's events) and a list of extra named
+// objects for the skin.
 class CSkinWidgetEditorHost : public IEditorSkinHost
 {
 public:
@@ -29,7 +29,7 @@ public:
   void RefreshSkin() override {}
   SkinInformation GetSkinInformation() override;
   void RegisterActionFactory(const char* name, AppEngine::ICustomActionFactory* factory, bool owned) override;
-  void RemoveActionFactory(const char*) override {}
+  void RemoveActionFactory(const char* name) override;
   void AddSkinObject(const char* name, Runtime::IDynamicObject* object, bool owned) override;
   Core::ICapture& GetCapture() override { return m_widget.GetSkinData(); }
 
