@@ -5,6 +5,7 @@
 #include "Korva/AppEngine/PluginEditor/CSkinStateList.h"
 #include "Korva/AppEngine/PluginEditor/IEditorPresetsHost.h"
 #include "Korva/AppEngine/PluginEditor/IEditorSkinHost.h"
+#include "Korva/AppEngine/PluginEditor/PresetsMenu.h"
 #include "Korva/Audio/Plugin/ICustomPluginGUI.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TCommand.h"
@@ -20,6 +21,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace Korva::GUI {
+class IMenu;
+} // namespace Korva::GUI
 
 namespace Korva::Serialization {
 class IHistoryManager;
@@ -136,7 +141,15 @@ public:
   // The defines the last skin load gave the preprocessor.
   const IEditorSkinHost::CDefines& GetLastDefines() const { return m_lastDefines; }
 
+  // The pop-up menus of the skin's menu buttons, and what they hold.
+  void OpenMenu();
+  void OpenPresetsMenu();
+  void BuildMainMenu(GUI::IMenu& menu);
+  void BuildPresetsMenu(GUI::IMenu& menu);
+
   // Menu and skin commands.
+  void SetProgramChangeChannel(int channel);
+  void ChooseAndLoadSkin();
   void DisplayAbout();
   void OpenSkinsWebsite();
   void OpenWebsite();
@@ -194,6 +207,9 @@ private:
   IAudioPluginDefaultSettings* Globals() const;
   Serialization::IHistoryManager* History() const;
   bool IsRestoring() const;
+  EditorMenuFactory MakeMenuFactory();
+  void AddSkinsMenu(GUI::IMenu& menu);
+  void AddPresetCommands(GUI::IMenu& menu);
   void SetValue(void (*change)(CEditorGUIState& values, const void* argument), const void* argument);
   void SetModified(bool modified);
 
@@ -221,6 +237,9 @@ private:
   std::vector<std::string> m_registeredFactories;
 
   CEditorPresets m_presets{*this};
+  // What the menus' entries call: it lives as long as the editor, so an
+  // entry of a menu still shown finds it.
+  EditorMenuFactory m_menuFactory = MakeMenuFactory();
   Core::CEventProvider m_readyEvent;
   Core::CEventProvider m_stateChanged;
   Core::CEventProvider m_skinModelEvent;

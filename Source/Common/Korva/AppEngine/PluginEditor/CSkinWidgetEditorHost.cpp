@@ -2,6 +2,8 @@
 
 #include "Korva/AppEngine/ModelState/CModelState.h"
 #include "Korva/GUI/Dialogs/CFileDialog.h"
+#include "Korva/GUI/Menus/CMenuBase.h"
+#include "Korva/GUI/Menus/CPopupMenu.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
 #include "Korva/Runtime/IDynamicObject.h"
 #include "Platform/NativeGUI/INativeView.h"
@@ -103,6 +105,20 @@ bool CSkinWidgetEditorHost::ChooseFile(bool forSaving, const char* title, const 
     return false;
   chosen.AttachBuffer(path);
   return true;
+}
+
+GUI::IMenu* CSkinWidgetEditorHost::MakeMenu(const char* title)
+{
+  return new GUI::CMenu(title);
+}
+
+void CSkinWidgetEditorHost::PopUpMenu(const std::function<void(GUI::IMenu& menu)>& fill)
+{
+  GUI::CPopupMenu menu;
+  fill(menu);
+  const Core::C2DPoint mouse = GUI::GetMouseScreenPosition(static_cast<const GUI::IWidgetBase*>(&m_widget));
+  const Core::C2DPoint origin = m_widget.GetScreenPosition();
+  menu.TrackPopup(m_widget, Core::C2DPoint(mouse.x - origin.x, mouse.y - origin.y));
 }
 
 } // namespace Korva::Audio::Plugin

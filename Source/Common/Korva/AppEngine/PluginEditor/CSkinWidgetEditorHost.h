@@ -53,6 +53,9 @@ public:
   bool ChooseFile(bool forSaving, const char* title, const char* proposed, const char* typeName, const char* pattern,
                   Core::CCharString& chosen) override;
 
+  GUI::IMenu* MakeMenu(const char* title) override;
+  void PopUpMenu(const std::function<void(GUI::IMenu& menu)>& fill) override;
+
 private:
   AppEngine::CGUISkinWidget m_widget;
 };

@@ -6,6 +6,7 @@
 #include "Korva/Core/C2DSize.h"
 #include "Korva/Core/CCharString.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,10 @@ class ICapture;
 class IEventProvider;
 class IMessageLog;
 } // namespace Korva::Core
+
+namespace Korva::GUI {
+class IMenu;
+} // namespace Korva::GUI
 
 namespace Korva::Runtime {
 class IDynamicObject;
@@ -93,6 +98,11 @@ public:
   // false when cancelled.
   virtual bool ChooseFile(bool forSaving, const char* title, const char* proposed, const char* typeName,
                           const char* pattern, Core::CCharString& chosen) = 0;
+  // A menu to fill and add as a sub-menu.
+  virtual GUI::IMenu* MakeMenu(const char* title) = 0;
+  // Fills a pop-up menu and shows it at the mouse over the view; the
+  // chosen entry has run when this returns.
+  virtual void PopUpMenu(const std::function<void(GUI::IMenu& menu)>& fill) = 0;
   virtual ~IEditorSkinHost() = default;
 };
 

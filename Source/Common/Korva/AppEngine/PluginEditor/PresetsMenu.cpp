@@ -41,6 +41,14 @@ std::string Numbered(const char* format, int bank, int program, const char* name
 
 } // namespace
 
+int AddMenuEntry(GUI::IMenu& menu, const char* title, std::function<void()> run, bool enabled, bool checked)
+{
+  const int index = AddEntry(menu, title, std::move(run));
+  menu.SetItemEnabled(index, enabled);
+  menu.SetItemChecked(index, checked);
+  return index;
+}
+
 int AddPresetFolderItems(GUI::IMenu& menu, const Containers::IFolder<int>& folder, Containers::IVector<IPreset>& presets,
                          int bank, int program, int first, int current, bool subfoldersAreBanks,
                          const EditorMenuFactory& factory)

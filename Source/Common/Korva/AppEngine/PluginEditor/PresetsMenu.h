@@ -22,6 +22,11 @@ struct EditorMenuFactory
   std::function<void(const char* skinPath)> loadSkin;
 };
 
+// Appends an entry titled title that runs run when chosen (the menu owns
+// it); returns its index.
+int AddMenuEntry(GUI::IMenu& menu, const char* title, std::function<void()> run, bool enabled = true,
+                 bool checked = false);
+
 // The presets of folder (indices into presets) as entries of menu, its
 // sub-folders first as sub-menus. With bank -1 no numbers are shown;
 // otherwise each preset is titled "%.3d/%.3d - name" with the bank and the

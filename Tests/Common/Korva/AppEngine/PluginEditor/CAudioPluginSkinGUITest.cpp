@@ -320,3 +320,41 @@ TEST_F(SkinEditorTest, CommandsPostedThroughTheEditorAreCancelledWithIt)
 
 } // namespace
 } // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+
+TEST_F(SkinEditorTest, TheMainMenuListsTheSkinsAndFollowsTheGlobalSkin)
+{
+  std::filesystem::create_directories(folder.Join("user/Skins/Packs"));
+  Touch("user/Skins/Packs/one.xml");
+  Touch("user/Skins/Packs/two.xml");
+  std::filesystem::remove(folder.Join("user/Skins/broken.xml"));
+  ASSERT_TRUE(OpenEditor());
+  host->menuChoice = "About";
+  editor->OpenMenu();
+  ASSERT_NE(host->shownMenu, nullptr);
+  const std::vector<std::string> expected = {
+      // A folder's sub-folders come before its loose skins.
+      "Preset Skin >", "  Default", "  ---", "  Packs >", "    One", "    Two", "  Mine", "  Other", "  ---",
+      "  [x] (-) Use Global Skin", "  Load...", "  ---", "  (-) Save As Global Skin", "---", "(-) Undo",
+      "(-) Redo", "---", "About"};
+  std::vector<std::string> lines = host->shownMenu->Lines();
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(host->dialogs.back().rfind("About This Plug-in", 0), 0u) << "the chosen entry ran";
+
+  // Choosing a listed skin: the preset has a skin of its own.
+  host->shownMenu.reset();
+  editor->LoadListedSkin(folder.Join("user/Skins/Packs/two.xml").c_str());
+  EXPECT_EQ(host->loadedPath, folder.Join("user/Skins/Packs/two.xml"));
+  EXPECT_FALSE(editor->IsUsingGlobalSkin());
+  EXPECT_TRUE(editor->IsModified());
+  host->menuChoice.clear();
+  editor->OpenMenu();
+  lines = host->shownMenu->Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  Use Global Skin"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  Save As Global Skin"), lines.end());
+}
+
+} // namespace
+} // namespace Korva::Audio::Plugin

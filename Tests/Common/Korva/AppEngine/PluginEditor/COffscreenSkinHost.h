@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CRecordingMenu.h"
 #include "Korva/AppEngine/PluginEditor/IEditorSkinHost.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/ICapture.h"
@@ -143,6 +144,19 @@ public:
     return !std::string(chosen.GetString()).empty();
   }
 
+  GUI::IMenu* MakeMenu(const char* title) override { return new CRecordingMenu(title); }
+  // Keeps the menu shown last and runs the entry of menuChoice (a title of
+  // its top level) when there is one.
+  void PopUpMenu(const std::function<void(GUI::IMenu& menu)>& fill) override
+  {
+    shownMenu = std::make_unique<CRecordingMenu>("popup");
+    fill(*shownMenu);
+    if (!menuChoice.empty())
+      shownMenu->Choose(menuChoice);
+  }
+
+  std::unique_ptr<CRecordingMenu> shownMenu;
+  std::string menuChoice;
   bool loaded = false;
   std::string loadedPath;
   double loadedScale = 0.0;
