@@ -5,6 +5,11 @@
 #include "Korva/Audio/Plugin/IPresetsManager.h"
 #include "Korva/Containers/Folder.h"
 #include "Korva/Core/TCommand.h"
+#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/ISerializable.h"
+#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/System/CClipboard.h"
+#include "Platform/AppKit/CPasteboard.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +265,62 @@ TEST_F(EditorPresetsTest, NavigationAndRevertRunAsLoads)
   editor.RevertPreset();
   EXPECT_EQ(presets.loaded.back(), presets.currentPath);
   EXPECT_FALSE(editor.IsRevertEnabled());
+}
+
+} // namespace
+} // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+
+// A plug-in state of one value, as the plug-in state document is to the
+// clipboard: written and read under "gain".
+class CGainState : public virtual Serialization::ISerializable
+{
+public:
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override { return stream.WriteDouble("gain", gain); }
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override { return stream.ReadDouble("gain", gain); }
+  double gain = 0.0;
+};
+
+class PresetClipboardTest : public EditorPresetsTest
+{
+protected:
+  PresetClipboardTest() : pasteboard(Platform::CPasteboard::Create()), clipboard(pasteboard)
+  {
+    pasteboard->Release();
+    EditorPresetObjects objects = editor.GetObjects();
+    objects.state = &state;
+    objects.clipboard = &clipboard;
+    editor.Connect(objects);
+  }
+  Platform::CPasteboard* pasteboard;
+  System::CClipboard clipboard;
+  CGainState state;
+};
+
+TEST_F(PresetClipboardTest, CopyAndPasteCarryTheStateOfThisPluginOnly)
+{
+  EXPECT_FALSE(editor.CanPastePreset());
+  state.gain = 0.75;
+  editor.CopyPreset();
+  EXPECT_TRUE(host.errors.empty());
+  EXPECT_TRUE(editor.CanPastePreset());
+  state.gain = 0.0;
+  editor.PastePreset();
+  EXPECT_EQ(state.gain, 0.75);
+  EXPECT_EQ(host.historySteps, 1);
+
+  // Another plug-in's preset on the clipboard: nothing to paste.
+  CEditorPresets other(host);
+  EditorPresetObjects otherObjects;
+  otherObjects.state = &state;
+  otherObjects.clipboard = &clipboard;
+  other.Connect(otherObjects);
+  EXPECT_FALSE(other.CanPastePreset()) << "the type names the plug-in";
+  other.PastePreset();
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0], "Paste Preset Error: Could not paste preset from clipboard.");
 }
 
 } // namespace
