@@ -587,7 +587,7 @@ void CAudioPluginSkinGUI::LoadListedSkin(const char* path)
 
 // --- Kept skin states ---
 
-void CAudioPluginSkinGUI::SaveLiveSkinState(const Containers::IConstNamedAttributes* context)
+void CAudioPluginSkinGUI::SaveLiveSkinState(const Containers::IConstNamedAttributes* context) const
 {
   AppEngine::CModelState live;
   m_host->SaveModelState(live, context);
@@ -618,14 +618,12 @@ void CAudioPluginSkinGUI::ApplySkinStates()
 
 bool CAudioPluginSkinGUI::SerializeTo(Serialization::IWriteDataStream& stream) const
 {
-  auto* self = const_cast<CAudioPluginSkinGUI*>(this);
   // On the GUI thread the live skin is saved first; any other thread writes
   // the last state the GUI thread handed over.
-  if (self->IsCurrentThread() && m_host->HasNativeView() && m_skinReady)
-    self->SaveLiveSkinState(ContextOf(stream.GetContext()));
+  if (m_host->GetInvoker().IsCurrentThread() && m_host->HasNativeView() && m_skinReady)
+    SaveLiveSkinState(ContextOf(stream.GetContext()));
   const Core::CScopedLock lock(m_lock);
-  AppEngine::CModelState& current = self->m_skinStates.EnsureCurrent();
-  return m_values.Write(stream, Folders(), current);
+  return m_values.Write(stream, Folders(), m_skinStates.EnsureCurrent());
 }
 
 bool CAudioPluginSkinGUI::DeSerializeFrom(const Serialization::IReadDataStream& stream)

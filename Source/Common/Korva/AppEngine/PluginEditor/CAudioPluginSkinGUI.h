@@ -185,7 +185,8 @@ private:
   IEditorSkinHost::CDefines MakeDefines() const;
   void RequestReload();
   void ReloadSkinIfPending();
-  void SaveLiveSkinState(const Containers::IConstNamedAttributes* context);
+  // GUI thread: the live skin's state becomes the one kept state.
+  void SaveLiveSkinState(const Containers::IConstNamedAttributes* context) const;
   void ApplySkinStates();
   GUIStateChanges ApplyValues(const GUIStateRecord& record);
   void ApplyGUIState(const Serialization::IReadDataStream& stream);
@@ -220,7 +221,8 @@ private:
   mutable System::CCriticalSection m_lock;
   // Written on the GUI thread under m_lock, read there without it.
   CEditorGUIState m_values;
-  CSkinStateList m_skinStates KORVA_GUARDED_BY(m_lock);
+  // Written by const SerializeTo too (the current state is made on demand).
+  mutable CSkinStateList m_skinStates KORVA_GUARDED_BY(m_lock);
   std::string m_dataFolder;
   IPluginGUIConnections* m_connections KORVA_GUARDED_BY(m_lock) = nullptr;
   EditorOptions m_options;
