@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CRecordingMenu.h"
+#include "Korva/AppEngine/CustomActions/ICustomActionFactory.h"
 #include "Korva/AppEngine/PluginEditor/IEditorSkinHost.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/ICapture.h"
@@ -106,7 +107,12 @@ public:
   }
   void RefreshSkin() override { ++refreshes; }
   Audio::Plugin::SkinInformation GetSkinInformation() override { return {"Test", "", "", "3"}; }
-  void RegisterActionFactory(const char*, AppEngine::ICustomActionFactory*, bool) override {}
+  void RegisterActionFactory(const char* name, AppEngine::ICustomActionFactory* factory, bool owned) override
+  {
+    factories.push_back(name);
+    if (owned)
+      ownedFactories.emplace_back(factory);
+  }
   void RemoveActionFactory(const char*) override {}
   void AddSkinObject(const char*, Runtime::IDynamicObject*, bool) override {}
   Core::ICapture& GetCapture() override { return capture; }
@@ -155,6 +161,8 @@ public:
       shownMenu->Choose(menuChoice);
   }
 
+  std::vector<std::string> factories;
+  std::vector<std::unique_ptr<AppEngine::ICustomActionFactory>> ownedFactories;
   std::unique_ptr<CRecordingMenu> shownMenu;
   std::string menuChoice;
   bool loaded = false;
