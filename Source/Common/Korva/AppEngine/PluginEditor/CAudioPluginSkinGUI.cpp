@@ -115,7 +115,6 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
     m_host->UnloadSkin();
   }
   m_connections = connections;
-  m_values.alwaysApplyHostZoom = m_values.alwaysApplyHostZoom; // kept across plug-ins
   EditorPresetObjects objects;
   if (connections != nullptr)
   {
@@ -669,13 +668,19 @@ void CAudioPluginSkinGUI::ApplyGUIState(const Serialization::IReadDataStream& st
   const bool hasView = m_host->HasNativeView();
   const auto* context = ContextOf(stream.GetContext());
   // Undo data carries changes only: they apply over the live skin state.
+  // A preset that reloads the skin gets a state of its own after the live
+  // one, so the live state is applied first and the preset's over it.
+  bool trim = !hasView;
   if (hasView && record.incremental)
     SaveLiveSkinState(context);
   else if (hasView && changes.reloadSkin && record.presetContext)
+  {
     SaveLiveSkinState(nullptr);
+    trim = true;
+  }
   {
     const Core::CScopedLock lock(m_lock);
-    if (!(hasView && record.incremental))
+    if (trim)
       m_skinStates.Trim(context);
     CSkinStateSerializer skin(m_skinStates.EnsureCurrent());
     stream.ReadObject("skin", skin);
@@ -749,8 +754,6 @@ void CAudioPluginSkinGUI::PollModifications()
 {
   m_presets.PollModifications(m_host->GetCapture().IsCapturing(), IsRestoring());
 }
-
-void CAudioPluginSkinGUI::RunIdle() {}
 
 void CAudioPluginSkinGUI::OnPresetsChanged()
 {

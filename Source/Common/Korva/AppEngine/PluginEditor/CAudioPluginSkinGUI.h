@@ -117,7 +117,10 @@ public:
   void SetOpener(COpener opener) { m_opener = opener; }
   // Set by editors of hosted plug-ins: the host's zoom always applies.
   void SetAlwaysApplyHostZoom(bool always);
+  // Set by editors shown inside another skin; kept for the exposure of the
+  // plug-in's objects, which comes with the editor's skin objects.
   void SetEmbedded(bool embedded) { m_embedded = embedded; }
+  bool IsEmbedded() const { return m_embedded; }
 
   // The skin's values (the skin objects "gui.zoom", "gui.follow_host_zoom",
   // "gui.actual_zoom", "gui.skin_file").
@@ -198,7 +201,6 @@ private:
   void OnCaptureEnd();
   void OnParameterEdited();
   void PollModifications();
-  void RunIdle();
   void OnPresetsChanged();
   void RefreshPresetsIfChanged();
   void RefreshPresetState();
@@ -236,7 +238,6 @@ private:
   void* m_parentView = nullptr;
   std::vector<std::pair<std::string, std::string>> m_defines;
   IEditorSkinHost::CDefines m_lastDefines;
-  std::vector<std::string> m_registeredFactories;
 
   CEditorPresets m_presets{*this};
   // What the menus' entries call: it lives as long as the editor, so an
@@ -246,7 +247,6 @@ private:
   Core::CEventProvider m_stateChanged;
   Core::CEventProvider m_skinModelEvent;
   Core::CEventProvider m_sizeChanged;
-  Core::CEventProvider m_emptyCaptureEvent;
   DataModel::CThreadSafeEventProvider m_zoomChanged{this};
   DataModel::CThreadSafeEventProvider m_followHostZoomChanged{this};
   Core::CEventProvider m_hostZoomChanged;
@@ -257,7 +257,6 @@ private:
   Core::TCommand<CAudioPluginSkinGUI> m_onCaptureEnd{this, &CAudioPluginSkinGUI::OnCaptureEnd};
   Core::TCommand<CAudioPluginSkinGUI> m_onParameterEdited{this, &CAudioPluginSkinGUI::OnParameterEdited};
   Core::TCommand<CAudioPluginSkinGUI> m_poll{this, &CAudioPluginSkinGUI::PollModifications};
-  Core::TCommand<CAudioPluginSkinGUI> m_idle{this, &CAudioPluginSkinGUI::RunIdle};
   Core::TCommand<CAudioPluginSkinGUI> m_onPresetsChanged{this, &CAudioPluginSkinGUI::OnPresetsChanged};
   Core::TCommand<CAudioPluginSkinGUI> m_refreshPresets{this, &CAudioPluginSkinGUI::RefreshPresetsIfChanged};
   Core::TCommand<CAudioPluginSkinGUI> m_historyStep{this, &CAudioPluginSkinGUI::AddHistoryStep};

@@ -358,3 +358,30 @@ TEST_F(SkinEditorTest, TheMainMenuListsTheSkinsAndFollowsTheGlobalSkin)
 
 } // namespace
 } // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+
+TEST_F(SkinEditorTest, APresetWithAnotherSkinReloadsWithItsStateOverTheLiveOne)
+{
+  ASSERT_TRUE(OpenEditor());
+  const Containers::CNamedAttributes preset = MakeContext("Preset");
+  const Containers::IConstNamedAttributes* context = &preset;
+  editor->SetSkinFile(folder.Join("user/Skins/other.xml").c_str());
+  host->queue.RunAll();
+  host->knob = 0.6;
+  Serialization::CMemDataObject saved(context);
+  ASSERT_TRUE(editor->SerializeTo(saved));
+
+  editor->SetSkinFile(folder.Join("user/Skins/mine.xml").c_str());
+  host->queue.RunAll();
+  ASSERT_EQ(host->loadedPath, folder.Join("user/Skins/mine.xml"));
+  host->knob = 0.2;
+  editor->DeSerializeFrom(saved);
+  EXPECT_EQ(host->loadedPath, folder.Join("user/Skins/other.xml"));
+  EXPECT_DOUBLE_EQ(host->knob, 0.6);
+  EXPECT_TRUE(editor->IsSkinReady());
+}
+
+} // namespace
+} // namespace Korva::Audio::Plugin
