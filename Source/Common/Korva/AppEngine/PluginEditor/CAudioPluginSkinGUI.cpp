@@ -719,6 +719,35 @@ void CAudioPluginSkinGUI::ApplyTempState(CTempState* state)
   TakeSkinSnapshot();
 }
 
+// --- Pausing the skin model around a state read ---
+
+void CAudioPluginSkinGUI::PauseSkinModel()
+{
+  if (!m_host->HasNativeView() || IsCurrentThread())
+    PauseSkinModelNow();
+  else
+    m_invoker->InvokeAsync(&m_pauseNow, false);
+}
+
+void CAudioPluginSkinGUI::ResumeSkinModel()
+{
+  if (!m_host->HasNativeView() || IsCurrentThread())
+    ResumeSkinModelNow();
+  else
+    m_invoker->InvokeAsync(&m_resumeNow, false);
+}
+
+void CAudioPluginSkinGUI::PauseSkinModelNow()
+{
+  m_host->SetModelActive(false);
+  m_host->EnableModel(true);
+}
+
+void CAudioPluginSkinGUI::ResumeSkinModelNow()
+{
+  m_host->SetModelActive(m_host->HasNativeView());
+}
+
 // --- Modified state and presets ---
 
 void CAudioPluginSkinGUI::SetModified(bool modified)

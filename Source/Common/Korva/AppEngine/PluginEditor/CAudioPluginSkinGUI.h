@@ -92,8 +92,10 @@ public:
   Core::IEventProvider& GetStateChangedEvent() override { return m_stateChanged; }
   Core::IEventProvider& GetSkinModelEvent() override { return m_skinModelEvent; }
   AppEngine::ISkinUI* GetSkinUI() override { return nullptr; }
-  void PauseSkinModel() override {}
-  void ResumeSkinModel() override {}
+  // On the GUI thread at once, from any other thread posted there: the
+  // live model is never touched off the GUI thread.
+  void PauseSkinModel() override;
+  void ResumeSkinModel() override;
   void AddSkinObject(const char* name, Runtime::IDynamicObject* object, bool owned) override;
   const char* GetSkinText() override { return ""; }
   Core::IEventProvider& GetUndoableChangeEvent() override { return m_stateChanged; }
@@ -195,6 +197,8 @@ private:
   void ApplyGUIState(const Serialization::IReadDataStream& stream);
   void ApplyTempState(CTempState* state);
   void TakeSkinSnapshot();
+  void PauseSkinModelNow();
+  void ResumeSkinModelNow();
 
   void OnViewShown();
   void OnCaptureBegin();
@@ -259,6 +263,8 @@ private:
   Core::TCommand<CAudioPluginSkinGUI> m_poll{this, &CAudioPluginSkinGUI::PollModifications};
   Core::TCommand<CAudioPluginSkinGUI> m_onPresetsChanged{this, &CAudioPluginSkinGUI::OnPresetsChanged};
   Core::TCommand<CAudioPluginSkinGUI> m_refreshPresets{this, &CAudioPluginSkinGUI::RefreshPresetsIfChanged};
+  Core::TCommand<CAudioPluginSkinGUI> m_pauseNow{this, &CAudioPluginSkinGUI::PauseSkinModelNow};
+  Core::TCommand<CAudioPluginSkinGUI> m_resumeNow{this, &CAudioPluginSkinGUI::ResumeSkinModelNow};
   Core::TCommand<CAudioPluginSkinGUI> m_historyStep{this, &CAudioPluginSkinGUI::AddHistoryStep};
   Core::TCommand<CAudioPluginSkinGUI> m_reload{this, &CAudioPluginSkinGUI::ReloadSkinIfPending};
   Core::TCommand<CAudioPluginSkinGUI> m_onPresetModified{this, &CAudioPluginSkinGUI::OnPresetModifiedChanged};

@@ -27,6 +27,8 @@ public:
   void SaveModelState(AppEngine::CModelState& state, const Containers::IConstNamedAttributes* context) override;
   void ApplyModelState(const AppEngine::CModelState& state) override { m_widget.LoadModelState(state); }
   void RefreshSkin() override {}
+  void SetModelActive(bool active) override { m_widget.GetModel().SetActive(active); }
+  void EnableModel(bool enabled) override { m_widget.GetModel().EnableAll(enabled); }
   SkinInformation GetSkinInformation() override;
   void RegisterActionFactory(const char* name, AppEngine::ICustomActionFactory* factory, bool owned) override;
   void RemoveActionFactory(const char* name) override;

@@ -64,6 +64,10 @@ public:
   virtual void SaveModelState(AppEngine::CModelState& state, const Containers::IConstNamedAttributes* context) = 0;
   virtual void ApplyModelState(const AppEngine::CModelState& state) = 0;
   virtual void RefreshSkin() = 0;
+  // The skin model's activity (its timers, scripts and links run while
+  // active) and its objects' enabled state.
+  virtual void SetModelActive(bool active) = 0;
+  virtual void EnableModel(bool enabled) = 0;
   virtual SkinInformation GetSkinInformation() = 0;
   // Skin vocabulary: action types (owned when owned is set) and objects.
   virtual void RegisterActionFactory(const char* name, AppEngine::ICustomActionFactory* factory, bool owned) = 0;

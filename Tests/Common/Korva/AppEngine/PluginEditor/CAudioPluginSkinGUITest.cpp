@@ -385,3 +385,24 @@ TEST_F(SkinEditorTest, APresetWithAnotherSkinReloadsWithItsStateOverTheLiveOne)
 
 } // namespace
 } // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+
+TEST_F(SkinEditorTest, PausingFromAHostThreadIsPostedToTheGUIThread)
+{
+  ASSERT_TRUE(OpenEditor());
+  editor->PauseSkinModel();
+  EXPECT_FALSE(host->modelActive);
+  editor->ResumeSkinModel();
+  EXPECT_TRUE(host->modelActive);
+  std::thread hostThread([&] { editor->PauseSkinModel(); });
+  hostThread.join();
+  EXPECT_TRUE(host->modelActive) << "nothing touched off the GUI thread";
+  host->queue.RunAll();
+  EXPECT_FALSE(host->modelActive);
+  EXPECT_TRUE(host->modelEnabled);
+}
+
+} // namespace
+} // namespace Korva::Audio::Plugin

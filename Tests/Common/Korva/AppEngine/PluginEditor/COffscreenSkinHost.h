@@ -106,6 +106,8 @@ public:
         knob = entry.GetValue();
   }
   void RefreshSkin() override { ++refreshes; }
+  void SetModelActive(bool active) override { modelActive = active; }
+  void EnableModel(bool enabled) override { modelEnabled = enabled; }
   Audio::Plugin::SkinInformation GetSkinInformation() override { return {"Test", "", "", "3"}; }
   void RegisterActionFactory(const char* name, AppEngine::ICustomActionFactory* factory, bool owned) override
   {
@@ -165,6 +167,8 @@ public:
   std::vector<std::unique_ptr<AppEngine::ICustomActionFactory>> ownedFactories;
   std::unique_ptr<CRecordingMenu> shownMenu;
   std::string menuChoice;
+  bool modelActive = true;
+  bool modelEnabled = true;
   bool loaded = false;
   std::string loadedPath;
   double loadedScale = 0.0;
