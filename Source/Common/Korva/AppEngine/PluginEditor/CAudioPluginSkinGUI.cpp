@@ -114,7 +114,10 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
     m_host->DestroyView();
     m_host->UnloadSkin();
   }
-  m_connections = connections;
+  // The editor keeps its own copy: the caller's record may be a temporary.
+  m_connectionsCopy.CopyFrom(connections);
+  m_connections = connections != nullptr ? &m_connectionsCopy : nullptr;
+  connections = m_connections;
   EditorPresetObjects objects;
   if (connections != nullptr)
   {

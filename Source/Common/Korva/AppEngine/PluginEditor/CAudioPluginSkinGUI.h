@@ -6,6 +6,7 @@
 #include "Korva/AppEngine/PluginEditor/IEditorPresetsHost.h"
 #include "Korva/AppEngine/PluginEditor/IEditorSkinHost.h"
 #include "Korva/AppEngine/PluginEditor/PresetsMenu.h"
+#include "Korva/Audio/Plugin/CGUIConnections.h"
 #include "Korva/Audio/Plugin/ICustomPluginGUI.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TCommand.h"
@@ -230,6 +231,8 @@ private:
   // Written by const SerializeTo too (the current state is made on demand).
   mutable CSkinStateList m_skinStates KORVA_GUARDED_BY(m_lock);
   std::string m_dataFolder;
+  CGUIConnections m_connectionsCopy KORVA_GUARDED_BY(m_lock);
+  // The copy while connected, else null.
   IPluginGUIConnections* m_connections KORVA_GUARDED_BY(m_lock) = nullptr;
   EditorOptions m_options;
   COpener m_opener;

@@ -3,9 +3,11 @@
 #include "EditorTestSupport.h"
 
 #include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
+#include "Korva/AppEngine/PluginEditor/CPluginSkinEditor.h"
 #include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/IHistoryManager.h"
+#include "Support/CTestCellPlugin.h"
 #include "Support/IncrementalStreamView.h"
 #include "Support/TestFolder.h"
 
@@ -402,6 +404,36 @@ TEST_F(SkinEditorTest, PausingFromAHostThreadIsPostedToTheGUIThread)
   host->queue.RunAll();
   EXPECT_FALSE(host->modelActive);
   EXPECT_TRUE(host->modelEnabled);
+}
+
+} // namespace
+} // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+
+TEST(PluginSkinEditorTest, AHostedPluginsEditorAlwaysFollowsTheHostZoomAndNamesThePlugin)
+{
+  CTestFolder folder;
+  std::filesystem::create_directories(folder.Join("skins"));
+  std::ofstream(folder.Join("skins/generic.xml")) << "<SKIN/>";
+  Korva::Testing::CTestCellPlugin plugin(Korva::Testing::STestPluginShape{},
+                                         std::make_shared<Korva::Testing::STestPluginLog>());
+  auto owned = std::make_unique<COffscreenSkinHost>();
+  COffscreenSkinHost* host = owned.get();
+  CPluginSkinEditor editor(nullptr, 1.5, std::move(owned));
+  editor.SetPlugin(&plugin);
+  editor.GetSkinEditor().SetFollowHostZoom(false);
+  editor.SetSkinFile(folder.Join("skins/generic.xml").c_str());
+  int parent = 0;
+  ASSERT_TRUE(editor.GetEditor()->Open(&parent));
+  EXPECT_EQ(host->loadedPath, folder.Join("skins/generic.xml"));
+  EXPECT_DOUBLE_EQ(host->loadedScale, 1.5) << "the host's zoom applies even when not followed";
+  EXPECT_EQ(host->lastDefines.front().second, "0");
+  editor.GetSkinEditor().DisplayAbout();
+  EXPECT_EQ(host->dialogs.back().rfind("About Test Plug-in: Test Plug-in (v1.0), by Tests", 0), 0u)
+      << host->dialogs.back();
+  editor.GetEditor()->Close();
 }
 
 } // namespace
