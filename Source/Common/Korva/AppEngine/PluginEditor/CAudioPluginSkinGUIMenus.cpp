@@ -145,6 +145,9 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(GUI::IMenu& menu) KORVA_NO_THREAD_SAF
 void CAudioPluginSkinGUI::AddPresetCommands(GUI::IMenu& menu)
 {
   CEditorPresets& presets = m_presets;
+  const std::string current = presets.GetPresetAbsolutePath();
+  if (!current.empty())
+    AddMenuEntry(menu, "Reveal In Finder", [this, current] { m_opener(current.c_str(), "Finder"); });
   AddMenuEntry(menu, "Load...", [&presets] { presets.LoadPresetWithDialog(); });
   AddMenuEntry(menu, "Revert", [&presets] { presets.RevertPreset(); }, presets.IsRevertEnabled());
   AddMenuEntry(menu, "Save", [&presets] { presets.SaveCurrentPreset(); }, presets.IsSaveEnabled());

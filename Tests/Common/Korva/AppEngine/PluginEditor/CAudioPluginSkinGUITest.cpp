@@ -1,4 +1,5 @@
 #include "CFakeConnections.h"
+#include "CFakePresets.h"
 #include "COffscreenSkinHost.h"
 #include "EditorTestSupport.h"
 
@@ -434,6 +435,76 @@ TEST(PluginSkinEditorTest, AHostedPluginsEditorAlwaysFollowsTheHostZoomAndNamesT
   EXPECT_EQ(host->dialogs.back().rfind("About Test Plug-in: Test Plug-in (v1.0), by Tests", 0), 0u)
       << host->dialogs.back();
   editor.GetEditor()->Close();
+}
+
+} // namespace
+} // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+
+std::vector<std::string> g_opened;
+bool RecordOpen(const char* path, const char* application)
+{
+  g_opened.push_back(std::string(application != nullptr ? application : "") + ":" + path);
+  return true;
+}
+
+class CGainStateForMenu : public virtual Serialization::ISerializable
+{
+public:
+  bool SerializeTo(Serialization::IWriteDataStream&) const override { return true; }
+  bool DeSerializeFrom(const Serialization::IReadDataStream&) override { return true; }
+};
+
+class CProgramChange : public Core::TIValue<int>
+{
+public:
+  int GetValue() const override { return channel; }
+  void SetValue(int value) override { channel = value; }
+  Core::IEventProvider& GetValueChangedEvent() override { return m_changed; }
+  int channel = 0;
+
+private:
+  Core::CEventProvider m_changed;
+};
+
+TEST_F(SkinEditorTest, ThePresetsMenuNumbersTheBanksAndRevealsTheCurrentPreset)
+{
+  Korva::Testing::CFakePresets presets;
+  presets.factoryList.Fill(2, "F");
+  presets.factoryFolder.AddItem(0);
+  presets.factoryFolder.AddItem(1);
+  presets.userList.Fill(1, "U");
+  presets.userFolder.AddSubFolder("Mine").AddItem(0);
+  presets.currentPath = folder.Join("user/Presets/U0.preset");
+  CProgramChange programChange;
+  connections.presets = &presets;
+  connections.programChange = &programChange;
+  CGainStateForMenu state;
+  connections.state = &state;
+  g_opened.clear();
+  editor->SetOpener(&RecordOpen);
+  ASSERT_TRUE(OpenEditor());
+
+  host->menuChoice = "Reveal In Finder";
+  editor->OpenPresetsMenu();
+  const std::vector<std::string> lines = host->shownMenu->Lines();
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "000/000 - F0");
+  EXPECT_EQ(lines[1], "000/001 - F1");
+  EXPECT_EQ(lines[2], "001 - Mine >");
+  EXPECT_EQ(lines[3], "  001/000 - U0");
+  EXPECT_EQ(lines[5], "MIDI Program Change >");
+  EXPECT_EQ(lines[7], "  [x] All Channels");
+  EXPECT_EQ(g_opened, std::vector<std::string>{"Finder:" + folder.Join("user/Presets/U0.preset")});
+
+  // Channel 5 in the standalone program is also the global channel.
+  editor->SetProgramChangeChannel(5);
+  EXPECT_EQ(programChange.channel, 5);
+  EXPECT_EQ(globals.GetProgramChangeChannel(), 5);
+  // The plug-in disconnects its editor before its objects go.
+  editor->Connect(nullptr);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "CFakePresets.h"
 #include "EditorTestSupport.h"
 
 #include "Korva/AppEngine/PluginEditor/CEditorPresets.h"
@@ -24,65 +25,8 @@
 namespace Korva::Audio::Plugin {
 namespace {
 using Korva::Testing::CTestDataPaths;
+using Korva::Testing::CFakePresets;
 using Korva::Testing::CTestFolder;
-
-char* Copy(const std::string& text)
-{
-  char* copy = new char[text.size() + 1];
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
-
-// A presets manager over files of a test folder: a load succeeds for a file
-// that exists, a save writes the file unless the folder refuses it.
-class CFakePresets : public IPresetsManager
-{
-public:
-  Containers::IVector<IPreset>& GetFactoryPresets() override { return *static_cast<Containers::IVector<IPreset>*>(nullptr); }
-  const Containers::IFolder<int>& GetFactoryPresetsFolder() const override { return m_folder; }
-  Containers::IVector<IPreset>& GetUserPresets() override { return *static_cast<Containers::IVector<IPreset>*>(nullptr); }
-  const Containers::IFolder<int>& GetUserPresetsFolder() const override { return m_folder; }
-  void RescanUserPresets() override {}
-  void LoadPreviousPreset() override { ++navigations; }
-  char* GetCurrentPresetName() override { return Copy(currentName); }
-  char* GetCurrentPresetPath() override { return Copy(currentPath); }
-  void LoadNextPreset() override { ++navigations; }
-  int GetCurrentPresetIndex() override { return -1; }
-  Core::IEventProvider& GetPresetChangedEvent() override { return m_changed; }
-  void SetCurrentPresetPath(const char* path) override { currentPath = path; }
-  bool SavePreset(const char* path, const char*) override
-  {
-    std::ofstream file(path);
-    if (!file)
-      return false;
-    file << "<Preset/>";
-    saved.push_back(path);
-    return true;
-  }
-  bool LoadPreset(const char* path, const char*) override
-  {
-    loaded.push_back(path);
-    if (!std::filesystem::exists(path))
-      return false;
-    currentPath = path;
-    return true;
-  }
-  bool SaveDefaultPreset() override { return defaultSaves; }
-  bool LoadDefaultPreset() override { return false; }
-  void DeleteDefaultPreset() override { ++defaultDeletes; }
-
-  std::string currentName = "Init";
-  std::string currentPath;
-  std::vector<std::string> loaded;
-  std::vector<std::string> saved;
-  int navigations = 0;
-  bool defaultSaves = true;
-  int defaultDeletes = 0;
-
-private:
-  Containers::Folder<int> m_folder;
-  Core::CEventProvider m_changed;
-};
 
 class CRecordingHost : public IEditorPresetsHost
 {

@@ -33,7 +33,7 @@ public:
   COutputSurfaces* GetOutputSurfaces() override { return nullptr; }
   COutputCustomProperties* GetOutputCustomProperties() override { return nullptr; }
   Audio::Plugin::CAudioPluginModel* GetPluginModel() override { return nullptr; }
-  Serialization::ISerializable* GetPresetState() override { return nullptr; }
+  Serialization::ISerializable* GetPresetState() override { return state; }
   Serialization::IHistoryManager* GetHistory() override { return history; }
   Core::IEventProvider* GetParameterEditedEvent() override { return &parameterEdited; }
   Core::IEventProvider* GetModelRefreshEvent() override { return nullptr; }
@@ -42,7 +42,7 @@ public:
   Audio::Plugin::IAudioPluginDefaultSettings* GetGlobalSettings() override { return globals; }
   Core::TIValue<bool>* GetUseGlobalInputSettings() override { return nullptr; }
   Core::TIValue<bool>* GetUseGlobalOutputSettings() override { return nullptr; }
-  Core::TIValue<int>* GetProgramChangeSettings() override { return nullptr; }
+  Core::TIValue<int>* GetProgramChangeSettings() override { return programChange; }
   Core::TIValue<bool>* GetPresetNavigationSettings() override { return nullptr; }
   Audio::Plugin::IPresetsManager* GetPresetsManager() override { return presets; }
   const Audio::Plugin::IAudioPluginDataPath* GetDataPath() override { return paths; }
@@ -59,6 +59,8 @@ public:
   Core::ICapture* GetCapture() override { return nullptr; }
 
   const Audio::DSP::IConstFilterProductInfo* product = nullptr;
+  Serialization::ISerializable* state = nullptr;
+  Core::TIValue<int>* programChange = nullptr;
   Serialization::IHistoryManager* history = nullptr;
   Audio::Plugin::IAudioPluginDefaultSettings* globals = nullptr;
   Audio::Plugin::IPresetsManager* presets = nullptr;
