@@ -4,6 +4,7 @@
 #include "Korva/AppEngine/SkinParser/CSkinParseScope.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/AppEngine/SkinUI/CSkinUIFactory.h"
+#include "Korva/AppEngine/SkinUI/CustomWidgets/CCustomWidgetParser.h"
 #include "Korva/AppEngine/SkinUI/CSkinWidget.h"
 #include "Korva/AppEngine/SkinUI/ISkinUI.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
@@ -137,6 +138,18 @@ void CSkinUIElementsHandler::RegisterElements()
   AddEnd("TEXT_FIELD", &H::EndWidgetElement);
   AddStart("TEXT_EDIT_BOX", &H::StartTextEditBox);
   AddEnd("TEXT_EDIT_BOX", &H::EndWidgetElement);
+  using CCustomStart = Core::TArgReturnCommand<CCustomWidgetParser, bool, const Attributes&>;
+  for (const auto& custom : m_customWidgets)
+  {
+    m_parser->AddStartElementHandler(custom->GetName().c_str(),
+                                     new CCustomStart(custom.get(), &CCustomWidgetParser::ParseElement));
+    AddEnd(custom->GetName().c_str(), &H::EndWidgetElement);
+  }
+}
+
+void CSkinUIElementsHandler::AddCustomWidgetFactory(const char* name, const ICustomWidgetFactory* factory, bool owned)
+{
+  m_customWidgets.push_back(std::make_unique<CCustomWidgetParser>(factory, owned, *this, name));
 }
 
 namespace {
@@ -215,6 +228,10 @@ void CSkinUIElementsHandler::RegisterPreParseElements()
   m_parser->AddStartElementHandler("VIEW_3D", new CStart(this, &CSkinUIElementsHandler::PreParseView3D));
   m_parser->AddStartElementHandler("TESSL_WIDGET", new CStart(this, &CSkinUIElementsHandler::PreParseSubSkin));
   m_parser->AddStartElementHandler("TESSL_WINDOW", new CStart(this, &CSkinUIElementsHandler::PreParseSubSkinWindow));
+  using CCustomStart = Core::TArgReturnCommand<CCustomWidgetParser, bool, const Attributes&>;
+  for (const auto& custom : m_customWidgets)
+    m_parser->AddStartElementHandler(custom->GetName().c_str(),
+                                     new CCustomStart(custom.get(), &CCustomWidgetParser::PreParseElement));
 }
 
 namespace {

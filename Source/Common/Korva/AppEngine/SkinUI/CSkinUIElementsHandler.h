@@ -49,7 +49,9 @@ class CStringControl;
 } // namespace Korva::DataModel::Controls
 
 namespace Korva::AppEngine {
+class CCustomWidgetParser;
 class CSkinParser;
+class ICustomWidgetFactory;
 class ISkinUI;
 
 // Turns the GUI elements of a skin into widgets and layout cells: one start
@@ -247,6 +249,10 @@ public:
   // Whether the skin referred to the name in its pre-parse pass.
   bool IsReferenced(const std::string& name);
 
+  // An element of that name made by the factory (owned or not), from the
+  // next load on.
+  void AddCustomWidgetFactory(const char* name, const ICustomWidgetFactory* factory, bool owned);
+
   static constexpr char kEngineVersion[] = "2.7.4";
   // Sub-skins nest at most this deep in a pre-parse: a skin naming itself
   // as its own sub-skin stops there, with an error, instead of recursing
@@ -332,5 +338,6 @@ private:
   GUI::IResourcesManager* m_resources = nullptr;
   Containers::CNamedAttributes m_svgAttributes;
   bool m_svgOpen = false;
+  std::vector<std::unique_ptr<CCustomWidgetParser>> m_customWidgets;
 };
 } // namespace Korva::AppEngine

@@ -115,6 +115,7 @@ bool CSkinUIFactory::RunPreParse(Parse parse, const char* info)
   m_parser->AddStartElementHandler("SKIN", new CStart(this, &CSkinUIFactory::PreParseSkin));
   m_handler.RegisterPreParseElements();
   m_handler.GetModelFactory().SetParserVariables();
+  ApplyHostVariables();
   m_preParsed = parse();
   return m_preParsed;
 }
@@ -139,6 +140,7 @@ bool CSkinUIFactory::RunLoad(Parse parse, CModelState* state, const char* preInf
   m_handler.RegisterElements();
   CSkinModelFactory& model = m_handler.GetModelFactory();
   model.SetParserVariables();
+  ApplyHostVariables();
   model.SetPendingState(state);
   const bool parsed = parse();
   model.SetPendingState(nullptr);
@@ -147,6 +149,26 @@ bool CSkinUIFactory::RunLoad(Parse parse, CModelState* state, const char* preInf
   if (!parsed)
     Error(kFatalError);
   return parsed;
+}
+
+void CSkinUIFactory::SetHostVariable(const char* name, const char* value)
+{
+  if (name == nullptr)
+    return;
+  const std::string text = value != nullptr ? value : "";
+  for (auto& [known, knownValue] : m_hostVariables)
+    if (known == name)
+    {
+      knownValue = text;
+      return;
+    }
+  m_hostVariables.emplace_back(name, text);
+}
+
+void CSkinUIFactory::ApplyHostVariables()
+{
+  for (const auto& [name, value] : m_hostVariables)
+    m_parser->SetVariable(name.c_str(), value.c_str());
 }
 
 bool CSkinUIFactory::PreParseFile(const char* path)

@@ -260,8 +260,7 @@ void CGUISkinWidget::SetCustomPropertyInitFactory(DataModel::Objects::ICustomPro
 
 void CGUISkinWidget::SetSkinVariable(const char* name, const char* value)
 {
-  if (name != nullptr)
-    m_parser.SetVariable(name, value != nullptr ? value : "");
+  m_loader.SetHostVariable(name, value);
 }
 
 void CGUISkinWidget::SetRefreshPriority(int priority)

@@ -11,6 +11,7 @@
 #include "Korva/Runtime/TInterfaceTraits.h"
 #include "Korva/Serialization/CIncrementalHistoryManager.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
+#include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,24 @@ TEST_F(GUISkinWidget, RightClickRunsTheCommandElseTheDefault)
   EXPECT_NE(skin->GetRightClickCommand(), nullptr) << "the default again";
   skin.reset();
   EXPECT_TRUE(defaultDeleted) << "an owned default goes with the widget";
+}
+
+TEST_F(GUISkinWidget, WorkPostedForAWidgetThatWentNeverRuns)
+{
+  ASSERT_TRUE(skin->LoadSkinText(kSkin, nullptr, 1.0));
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(skin->IsActive());
+  // Work for the model thread, whose flush is posted to the GUI thread.
+  int runs = 0;
+  ASSERT_TRUE(skin->GetModel().GetThreadInvoker()->InvokeAsync(new CCountingCommand(runs), true));
+  skin->DestroyNativeView();
+  EXPECT_EQ(runs, 1) << "a stop runs what is pending";
+  // Posted again, then the widget goes before the GUI thread gets to it.
+  ASSERT_TRUE(skin->Create(static_cast<GUI::IWindow&>(window)));
+  ASSERT_TRUE(skin->GetModel().GetThreadInvoker()->InvokeAsync(new CCountingCommand(runs), true));
+  skin.reset();
+  NG::CRunLoop::GetMain().DispatchPending();
+  EXPECT_EQ(runs, 1) << "discarded with the widget, and nothing ran on freed memory";
 }
 
 TEST_F(GUISkinWidget, RefreshPriorityPicksTheTimerProvider)

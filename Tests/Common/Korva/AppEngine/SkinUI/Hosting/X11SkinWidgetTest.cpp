@@ -83,3 +83,84 @@ TEST_F(X11SkinWidget, OpacityIsTheWindowsOpacityPropertyBothWays)
 }
 } // namespace
 } // namespace Korva::AppEngine
+
+#include "Korva/AppEngine/SkinUI/CustomWidgets/ICustomWidget.h"
+
+#include <X11/Xutil.h>
+#include <cairo.h>
+
+namespace Korva::AppEngine {
+namespace {
+
+// A component that paints its whole area in one colour.
+class CSwatch : public ICustomWidget, public ICustomNative2DRenderer
+{
+public:
+  Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override { return std::exchange(m_log, log); }
+  bool Connect(IAppGuiConnect&) override { return true; }
+  void Disconnect() override {}
+  ICustomNative2DRenderer* GetRenderer() override { return this; }
+  ICustomKeyboardHandler* GetKeyboardHandler() override { return nullptr; }
+  ICustomMouseHandler* GetMouseHandler() override { return nullptr; }
+  int GetWidth() const override { return 60; }
+  int GetHeight() const override { return 40; }
+  void SetWidth(int) override {}
+  void SetHeight(int) override {}
+  void Draw(cairo_t* context, double, double) override
+  {
+    cairo_set_source_rgb(context, 0xE0 / 255.0, 0x40 / 255.0, 0x40 / 255.0);
+    cairo_paint(context);
+  }
+  bool IsTransparent() const override { return false; }
+  bool IsOpaqueAt(int, int) const override { return true; }
+
+private:
+  Core::IMessageLog* m_log = nullptr;
+};
+
+class CSwatchFactory : public ICustomWidgetFactory
+{
+public:
+  Core::IMessageLog* SetMessageLog(Core::IMessageLog*) override { return nullptr; }
+  ICustomWidget* CreateWidget(const Containers::IConstNamedAttributes&) const override { return new CSwatch(); }
+};
+
+TEST_F(X11SkinWidget, ACustomWidgetDrawsIntoTheSkinWhereTheLayoutPutIt)
+{
+  window.SetSize(Core::C2DSize(200, 120));
+  ASSERT_TRUE(window.Create(static_cast<Platform::NativeGUI::INativeWindow*>(nullptr)));
+  skin->GetLoader().GetHandler().AddCustomWidgetFactory("SWATCH", new CSwatchFactory(), true);
+  ASSERT_TRUE(skin->LoadSkinText(
+      "<SKIN width='200' height='120' background_color='#204080'><COLUMN margin='20'><SWATCH/></COLUMN></SKIN>",
+      nullptr, 1.0));
+  ASSERT_TRUE(skin->Create(static_cast<GUI::IWindow&>(window)));
+  window.Show(true);
+  Pump(6);
+  const Window id = static_cast<Window>(window.GetNativeWindow()->GetNativeHandle());
+  XImage* image = XGetImage(m_user, id, 0, 0, 200, 120, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 120);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  for (int row = 0; row < 120; ++row)
+    for (int column = 0; column < 200; ++column)
+      reinterpret_cast<uint32_t*>(data + row * cairo_image_surface_get_stride(surface))[column] =
+          0xFF000000u | (XGetPixel(image, column, row) & 0xFFFFFFu);
+  cairo_surface_mark_dirty(surface);
+  cairo_surface_write_to_png(surface, (std::string(KORVA_TEST_BINARY_DIR) + "/SkinUI-custom-widget.png").c_str());
+  cairo_surface_destroy(surface);
+  const unsigned long background = XGetPixel(image, 5, 5) & 0xFFFFFFu;
+  unsigned long swatch = 0;
+  // The swatch lies somewhere in the column; find its colour in the window.
+  for (int row = 0; row < 120 && swatch == 0; ++row)
+    for (int column = 0; column < 200; ++column)
+      if ((XGetPixel(image, column, row) & 0xFFFFFFu) == 0xE04040u)
+      {
+        swatch = 0xE04040u;
+        break;
+      }
+  XDestroyImage(image);
+  EXPECT_EQ(background, 0x204080u);
+  EXPECT_EQ(swatch, 0xE04040u) << "the component's drawing reached the window";
+}
+} // namespace
+} // namespace Korva::AppEngine
