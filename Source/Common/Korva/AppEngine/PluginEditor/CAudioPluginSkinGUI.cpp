@@ -849,8 +849,20 @@ bool CAudioPluginSkinGUI::ChoosePresetFile(bool forSaving, const char* title, co
 
 void CAudioPluginSkinGUI::DisplayAbout()
 {
-  const AboutText about =
-      BuildAboutText(m_presets.GetObjects().product, m_host->GetSkinInformation(), m_options.skinChoiceEnabled);
+  const DSP::IConstFilterProductInfo* product = m_presets.GetObjects().product;
+  const SkinInformation skin = m_host->GetSkinInformation();
+  const IAudioPluginDataPath* paths = m_presets.GetObjects().paths;
+  if (paths != nullptr && IsSet(paths->GetAboutFilePath()) && System::FileExists(paths->GetAboutFilePath()))
+  {
+    IEditorSkinHost::CDefines variables;
+    if (product != nullptr)
+      variables = {{"SKIN_NAME", skin.name.empty() ? "No Name" : skin.name},
+                   {"SKIN_AUTHOR", skin.author.empty() ? "Unknown" : skin.author},
+                   {"SKIN_ENGINE_VERSION", skin.engineVersion}};
+    if (m_host->ShowAboutSkin(paths->GetAboutFilePath(), m_values.GetActualZoom(), product, variables))
+      return;
+  }
+  const AboutText about = BuildAboutText(product, skin, m_options.skinChoiceEnabled);
   m_host->ShowInformation(about.text.c_str(), about.title.c_str());
 }
 

@@ -1,6 +1,9 @@
 #include "Korva/AppEngine/PluginEditor/CSkinWidgetEditorHost.h"
 
 #include "Korva/AppEngine/ModelState/CModelState.h"
+#include "Korva/AppEngine/SkinUI/Hosting/CGUISkinAboutDialog.h"
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Dialogs/CFileDialog.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
 #include "Korva/GUI/Menus/CPopupMenu.h"
@@ -104,6 +107,25 @@ bool CSkinWidgetEditorHost::ChooseFile(bool forSaving, const char* title, const 
   if (!dialog->Run(path))
     return false;
   chosen.AttachBuffer(path);
+  return true;
+}
+
+bool CSkinWidgetEditorHost::ShowAboutSkin(const char* path, double zoom, const DSP::IConstFilterProductInfo* product,
+                                          const CDefines& variables)
+{
+  AppEngine::CGUISkinAboutDialog dialog(path, zoom);
+  dialog.Show(false);
+  if (product != nullptr)
+    dialog.SetProductInfo(DataModel::Objects::CProductInfo(*product));
+  for (const auto& [name, value] : variables)
+    dialog.SetSkinVariable(name.c_str(), value.c_str());
+  if (!dialog.Create(static_cast<Platform::NativeGUI::INativeWindow*>(nullptr)))
+    return false;
+  GUI::CenterWindow(dialog);
+  dialog.Show(true);
+  dialog.RunModal();
+  if (dialog.HasNativeWindow())
+    dialog.Close();
   return true;
 }
 

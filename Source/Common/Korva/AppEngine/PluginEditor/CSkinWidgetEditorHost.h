@@ -55,6 +55,8 @@ public:
   bool ChooseFile(bool forSaving, const char* title, const char* proposed, const char* typeName, const char* pattern,
                   Core::CCharString& chosen) override;
 
+  bool ShowAboutSkin(const char* path, double zoom, const DSP::IConstFilterProductInfo* product,
+                     const CDefines& variables) override;
   GUI::IMenu* MakeMenu(const char* title) override;
   void PopUpMenu(const std::function<void(GUI::IMenu& menu)>& fill) override;
 

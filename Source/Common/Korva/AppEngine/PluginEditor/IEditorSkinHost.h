@@ -24,6 +24,10 @@ class IEventProvider;
 class IMessageLog;
 } // namespace Korva::Core
 
+namespace Korva::Audio::DSP {
+class IConstFilterProductInfo;
+} // namespace Korva::Audio::DSP
+
 namespace Korva::GUI {
 class IMenu;
 } // namespace Korva::GUI
@@ -102,6 +106,11 @@ public:
   // false when cancelled.
   virtual bool ChooseFile(bool forSaving, const char* title, const char* proposed, const char* typeName,
                           const char* pattern, Core::CCharString& chosen) = 0;
+  // The about box drawn by the about skin at path, run modally, with the
+  // product's information (may be null) and the given skin variables; false
+  // when its window could not be made (the skin did not load).
+  virtual bool ShowAboutSkin(const char* path, double zoom, const DSP::IConstFilterProductInfo* product,
+                             const CDefines& variables) = 0;
   // A menu to fill and add as a sub-menu.
   virtual GUI::IMenu* MakeMenu(const char* title) = 0;
   // Fills a pop-up menu and shows it at the mouse over the view; the

@@ -5,6 +5,7 @@
 
 #include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
 #include "Korva/AppEngine/PluginEditor/CPluginSkinEditor.h"
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/IHistoryManager.h"
@@ -505,6 +506,32 @@ TEST_F(SkinEditorTest, ThePresetsMenuNumbersTheBanksAndRevealsTheCurrentPreset)
   EXPECT_EQ(globals.GetProgramChangeChannel(), 5);
   // The plug-in disconnects its editor before its objects go.
   editor->Connect(nullptr);
+}
+
+} // namespace
+} // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+
+TEST_F(SkinEditorTest, AnAboutSkinShowsWithTheSkinsNamesOrThePlainTextWhenItCannotOpen)
+{
+  std::filesystem::create_directories(folder.Join("data/About"));
+  Touch("data/About/about.xml");
+  const DSP::CFilterProductInfo product("Vantrel Audio", "Trellion", "2.0", "");
+  connections.product = &product;
+  ASSERT_TRUE(OpenEditor());
+  editor->DisplayAbout();
+  EXPECT_EQ(host->dialogs.back(), "about skin: " + folder.Join("data/About/about.xml"));
+  const IEditorSkinHost::CDefines expected = {
+      {"SKIN_NAME", "Test"}, {"SKIN_AUTHOR", "Unknown"}, {"SKIN_ENGINE_VERSION", "3"}};
+  EXPECT_EQ(host->aboutVariables, expected);
+
+  host->aboutOpens = false;
+  editor->DisplayAbout();
+  EXPECT_EQ(host->dialogs.back().rfind("About Trellion: Trellion (v2.0), by Vantrel Audio\nSkin: Test", 0), 0u)
+      << host->dialogs.back();
+  EXPECT_EQ(host->dialogs.back().find("Copyright"), std::string::npos) << "no legal text, no copyright line";
 }
 
 } // namespace

@@ -152,6 +152,13 @@ public:
     return !std::string(chosen.GetString()).empty();
   }
 
+  bool ShowAboutSkin(const char* path, double, const Audio::DSP::IConstFilterProductInfo*,
+                     const CDefines& variables) override
+  {
+    aboutVariables = variables;
+    dialogs.push_back(std::string("about skin: ") + path);
+    return aboutOpens;
+  }
   GUI::IMenu* MakeMenu(const char* title) override { return new CRecordingMenu(title); }
   // Keeps the menu shown last and runs the entry of menuChoice (a title of
   // its top level) when there is one.
@@ -163,6 +170,8 @@ public:
       shownMenu->Choose(menuChoice);
   }
 
+  bool aboutOpens = true;
+  CDefines aboutVariables;
   std::vector<std::string> factories;
   std::vector<std::unique_ptr<AppEngine::ICustomActionFactory>> ownedFactories;
   std::unique_ptr<CRecordingMenu> shownMenu;

@@ -20,13 +20,14 @@ public:
         m_factoryPresets(root + "/data/Presets/"),
         m_userPresets(root + "/user/Presets/"),
         m_defaultSkin(root + "/data/Skins/default.xml"),
-        m_preferences(root + "/user/global.pref")
+        m_preferences(root + "/user/global.pref"),
+        m_about(root + "/data/About/about.xml")
   {}
   const char* GetModelFilePath() const override { return ""; }
   const char* GetSharedModelFilePath() const override { return ""; }
   const char* GetGlobalModelFilePath() const override { return ""; }
   const char* GetManualFilePath() const override { return ""; }
-  const char* GetAboutFilePath() const override { return ""; }
+  const char* GetAboutFilePath() const override { return m_about.c_str(); }
   const char* GetDefaultSkinFilePath() const override { return m_defaultSkin.c_str(); }
   const char* GetDataFolder() const override { return m_data.c_str(); }
   const char* GetFactoryPresetsFolder() const override { return m_factoryPresets.c_str(); }
@@ -41,7 +42,7 @@ public:
   const char* GetPluginKey() const override { return "Vantrel_Audio_Trellion"; }
 
 private:
-  std::string m_data, m_factorySkins, m_userSkins, m_factoryPresets, m_userPresets, m_defaultSkin, m_preferences;
+  std::string m_data, m_factorySkins, m_userSkins, m_factoryPresets, m_userPresets, m_defaultSkin, m_preferences, m_about;
 };
 
 // A stream context naming what a document is for.
