@@ -1,0 +1,285 @@
+#pragma once
+
+#include "Korva/AppEngine/PluginEditor/CEditorGUIState.h"
+#include "Korva/AppEngine/PluginEditor/CEditorPresets.h"
+#include "Korva/AppEngine/PluginEditor/CSkinStateList.h"
+#include "Korva/AppEngine/PluginEditor/IEditorPresetsHost.h"
+#include "Korva/AppEngine/PluginEditor/IEditorSkinHost.h"
+#include "Korva/AppEngine/PluginEditor/PresetsMenu.h"
+#include "Korva/Audio/Plugin/CGUIConnections.h"
+#include "Korva/Audio/Plugin/ICustomPluginGUI.h"
+#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/TCommand.h"
+#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/DataModel/CThreadSafeEventProvider.h"
+#include "Korva/DataModel/Objects/TActionWrapper.h"
+#include "Korva/DataModel/Objects/TConstAsyncActionWrapper.h"
+#include "Korva/System/CCancellableThreadInvoker.h"
+#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/IThreadInvoker.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Korva::GUI {
+class IMenu;
+} // namespace Korva::GUI
+
+namespace Korva::Serialization {
+class IHistoryManager;
+} // namespace Korva::Serialization
+
+namespace Korva::Audio::Plugin {
+
+class IAudioPluginDefaultSettings;
+
+// The options of the plug-in that the editor follows.
+struct EditorOptions
+{
+  // "Save", "Save As..." and "Save As User Default".
+  bool canSavePresets = true;
+  // The "Preset Skin" menu and the skin lines of the about text.
+  bool skinChoiceEnabled = true;
+  // Non-zero: the factory bank's folders go straight into the presets menu.
+  int factoryPresetsLayout = 2;
+};
+
+// The skin-based editor of a plug-in: it shows the plug-in's skin in the
+// view a shell gives it, chooses the skin with its fallbacks (the preset's
+// skin, the global skin, the default skin), follows the user's and the
+// host's zoom, keeps the current preset's name, paths and modified state,
+// and keeps its own values and its skin model's state in the plug-in state
+// under "GUI".
+//
+// Threads and locks:
+// - Everything that touches the skin runs on the GUI thread, the thread of
+//   the skin host's invoker; the editor is the plug-in's invoker of that
+//   thread, with or without a view.
+// - SerializeTo and DeSerializeFrom come on any thread (host state calls).
+//   A write off the GUI thread takes the kept skin state, which the GUI
+//   thread refreshes at the end of each gesture and on its poll; a read
+//   off the GUI thread (with a view) is handed over in a posted record and
+//   applied on the GUI thread.
+// - m_lock guards the values and the kept states against those calls: the
+//   GUI thread changes them under the lock and reads them without it.
+// - Parameter edits of other threads cost two atomic operations
+//   (CEditorPresets::OnParameterEdited).
+// - Commands posted through the editor are cancelled when it goes.
+class CAudioPluginSkinGUI : public virtual ICustomPluginGUI, public virtual System::IThreadInvoker,
+                            private IEditorPresetsHost
+{
+public:
+  // host: the skin's widget, owned.
+  explicit CAudioPluginSkinGUI(std::unique_ptr<IEditorSkinHost> host);
+  CAudioPluginSkinGUI(const CAudioPluginSkinGUI&) = delete;
+  CAudioPluginSkinGUI& operator=(const CAudioPluginSkinGUI&) = delete;
+  ~CAudioPluginSkinGUI() override;
+
+  // IPluginGUI
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+  void Connect(IPluginGUIConnections* connections) override;
+  bool Open(void* parentView) override;
+  void Show(bool visible) override;
+  void SetPosition(Core::C2DPoint position) override;
+  void Close() override;
+  bool SetHostZoom(double zoom) override;
+  void SetSize(Core::C2DSize size) override;
+  Core::C2DSize GetSize() override;
+  Core::IEventProvider& GetReadyEvent() override { return m_readyEvent; }
+  void* GetNativeView() override;
+  Core::IEventProvider& GetStateChangedEvent() override { return m_stateChanged; }
+  Core::IEventProvider& GetSkinModelEvent() override { return m_skinModelEvent; }
+  AppEngine::ISkinUI* GetSkinUI() override { return nullptr; }
+  // On the GUI thread at once, from any other thread posted there: the
+  // live model is never touched off the GUI thread.
+  void PauseSkinModel() override;
+  void ResumeSkinModel() override;
+  void AddSkinObject(const char* name, Runtime::IDynamicObject* object, bool owned) override;
+  const char* GetSkinText() override { return ""; }
+  Core::IEventProvider& GetUndoableChangeEvent() override { return m_stateChanged; }
+  Core::IEventProvider& GetBeginCaptureEvent() override;
+  Core::IEventProvider& GetEndCaptureEvent() override;
+  Core::IEventProvider& GetSizeChangedEvent() override { return m_sizeChanged; }
+
+  // ICustomPluginGUI
+  void RegisterCustomActionFactory(const char* name, AppEngine::ICustomActionFactory* factory, bool owned) override;
+  void SetDefine(const char* name, const char* value) override;
+
+  // IThreadInvoker: the GUI thread.
+  bool InvokeAndWait(Core::ICommand& command, bool deleteAfter) override;
+  bool InvokeAsync(Core::ICommand* command, bool deleteAfter) override;
+  bool IsCurrentThread() override;
+
+  void SetOptions(const EditorOptions& options) { m_options = options; }
+  // How pages, files and folders are opened (xdg-open by default): the
+  // path as one argument, never through a shell.
+  using COpener = bool (*)(const char* path, const char* application);
+  void SetOpener(COpener opener) { m_opener = opener; }
+  // Set by editors of hosted plug-ins: the host's zoom always applies.
+  void SetAlwaysApplyHostZoom(bool always);
+  // Set by editors shown inside another skin; kept for the exposure of the
+  // plug-in's objects, which comes with the editor's skin objects.
+  void SetEmbedded(bool embedded) { m_embedded = embedded; }
+  bool IsEmbedded() const { return m_embedded; }
+
+  // The skin's values (the skin objects "gui.zoom", "gui.follow_host_zoom",
+  // "gui.actual_zoom", "gui.skin_file").
+  double GetZoomPercent() const { return m_values.skinZoom * 100.0; }
+  void SetZoomPercent(double percent);
+  bool GetFollowHostZoom() const { return m_values.followHostZoom; }
+  void SetFollowHostZoom(bool follow);
+  double GetActualZoomPercent() const { return m_values.GetActualZoom() * 100.0; }
+  const char* GetSkinFile() const { return m_values.skinFile.GetString(); }
+  bool IsUsingGlobalSkin() const { return m_values.useGlobalSkin; }
+  // The preset's own skin (normalised): marks the preset modified.
+  void SetSkinFile(const char* path);
+  Core::IEventProvider& GetZoomChangedEvent() { return m_zoomChanged; }
+  Core::IEventProvider& GetModifiedChangedEvent() { return m_modifiedChanged; }
+  // Loads the skin again (also when the same file is loaded at that scale).
+  void ReloadSkin();
+
+  CEditorPresets& GetPresets() { return m_presets; }
+  bool IsSkinReady() const { return m_skinReady; }
+  bool IsModified() const { return m_presets.IsModified(); }
+  // The defines the last skin load gave the preprocessor.
+  const IEditorSkinHost::CDefines& GetLastDefines() const { return m_lastDefines; }
+
+  // The pop-up menus of the skin's menu buttons, and what they hold.
+  void OpenMenu();
+  void OpenPresetsMenu();
+  void BuildMainMenu(GUI::IMenu& menu);
+  void BuildPresetsMenu(GUI::IMenu& menu);
+
+  // Menu and skin commands.
+  void SetProgramChangeChannel(int channel);
+  void ChooseAndLoadSkin();
+  void DisplayAbout();
+  void OpenSkinsWebsite();
+  void OpenWebsite();
+  void OpenManual();
+  void OpenLegalInformation();
+  void UseGlobalSkin();
+  void SaveAsGlobalSkin();
+  void LoadListedSkin(const char* path);
+
+  // The editor's asynchronous actions, for skins and menus.
+  DataModel::Objects::IConstAction& GetAboutAction() { return m_aboutAction; }
+  DataModel::Objects::IConstAction& GetNextPresetAction() { return m_nextPresetAction; }
+  DataModel::Objects::IConstAction& GetPreviousPresetAction() { return m_previousPresetAction; }
+  DataModel::Objects::IConstAction& GetLoadPresetAction() { return m_loadPresetAction; }
+  DataModel::Objects::IConstAction& GetRevertAction() { return m_revertAction; }
+
+private:
+  class CTempState;
+
+  // IEditorPresetsHost
+  void BeginPresetGesture() override;
+  void EndPresetGesture() override;
+  void OnPresetStateChanged() override;
+  void RequestHistoryStep() override;
+  void AddHistoryStep();
+  void ShowError(const char* text, const char* title) override;
+  bool ChoosePresetFile(bool forSaving, const char* title, const char* proposed, Core::CCharString& chosen) override;
+
+  // The skin, with its fallbacks; true when one loaded.
+  bool LoadSkin(bool statesGiven);
+  bool ChooseSkinFile();
+  bool LoadSkinFile(void* parent, bool statesGiven);
+  IEditorSkinHost::CDefines MakeDefines() const;
+  void RequestReload();
+  void ReloadSkinIfPending();
+  // GUI thread: the live skin's state becomes the one kept state.
+  void SaveLiveSkinState(const Containers::IConstNamedAttributes* context) const;
+  void ApplySkinStates();
+  GUIStateChanges ApplyValues(const GUIStateRecord& record);
+  void ApplyGUIState(const Serialization::IReadDataStream& stream);
+  void ApplyTempState(CTempState* state);
+  void TakeSkinSnapshot();
+  void PauseSkinModelNow();
+  void ResumeSkinModelNow();
+
+  void OnViewShown();
+  void OnCaptureBegin();
+  void OnCaptureEnd();
+  void OnParameterEdited();
+  void PollModifications();
+  void OnPresetsChanged();
+  void RefreshPresetsIfChanged();
+  void RefreshPresetState();
+  void OnPresetModifiedChanged();
+
+  SkinPathFolders Folders() const;
+  IAudioPluginDefaultSettings* Globals() const;
+  Serialization::IHistoryManager* History() const;
+  bool IsRestoring() const;
+  EditorMenuFactory MakeMenuFactory();
+  void AddSkinsMenu(GUI::IMenu& menu);
+  void AddPresetCommands(GUI::IMenu& menu);
+  void SetValue(void (*change)(CEditorGUIState& values, const void* argument), const void* argument);
+  void SetModified(bool modified);
+
+  std::unique_ptr<IEditorSkinHost> m_host;
+  // Posts of the editor go through it; destroying it cancels what is still
+  // queued without running it.
+  std::unique_ptr<System::CCancellableThreadInvoker> m_invoker;
+  mutable System::CCriticalSection m_lock;
+  // Written on the GUI thread under m_lock, read there without it.
+  CEditorGUIState m_values;
+  // Written by const SerializeTo too (the current state is made on demand).
+  mutable CSkinStateList m_skinStates KORVA_GUARDED_BY(m_lock);
+  std::string m_dataFolder;
+  CGUIConnections m_connectionsCopy KORVA_GUARDED_BY(m_lock);
+  // The copy while connected, else null.
+  IPluginGUIConnections* m_connections KORVA_GUARDED_BY(m_lock) = nullptr;
+  EditorOptions m_options;
+  COpener m_opener;
+  bool m_embedded = false;
+  bool m_hostZoomReported = false;
+  bool m_skinReady = true;
+  bool m_showRequested = false;
+  bool m_reloadPending = false;
+  bool m_forceReload = false;
+  void* m_parentView = nullptr;
+  std::vector<std::pair<std::string, std::string>> m_defines;
+  IEditorSkinHost::CDefines m_lastDefines;
+
+  CEditorPresets m_presets{*this};
+  // What the menus' entries call: it lives as long as the editor, so an
+  // entry of a menu still shown finds it.
+  EditorMenuFactory m_menuFactory = MakeMenuFactory();
+  Core::CEventProvider m_readyEvent;
+  Core::CEventProvider m_stateChanged;
+  Core::CEventProvider m_skinModelEvent;
+  Core::CEventProvider m_sizeChanged;
+  DataModel::CThreadSafeEventProvider m_zoomChanged{this};
+  DataModel::CThreadSafeEventProvider m_followHostZoomChanged{this};
+  Core::CEventProvider m_hostZoomChanged;
+  DataModel::CThreadSafeEventProvider m_modifiedChanged{this};
+
+  Core::TCommand<CAudioPluginSkinGUI> m_onViewShown{this, &CAudioPluginSkinGUI::OnViewShown};
+  Core::TCommand<CAudioPluginSkinGUI> m_onCaptureBegin{this, &CAudioPluginSkinGUI::OnCaptureBegin};
+  Core::TCommand<CAudioPluginSkinGUI> m_onCaptureEnd{this, &CAudioPluginSkinGUI::OnCaptureEnd};
+  Core::TCommand<CAudioPluginSkinGUI> m_onParameterEdited{this, &CAudioPluginSkinGUI::OnParameterEdited};
+  Core::TCommand<CAudioPluginSkinGUI> m_poll{this, &CAudioPluginSkinGUI::PollModifications};
+  Core::TCommand<CAudioPluginSkinGUI> m_onPresetsChanged{this, &CAudioPluginSkinGUI::OnPresetsChanged};
+  Core::TCommand<CAudioPluginSkinGUI> m_refreshPresets{this, &CAudioPluginSkinGUI::RefreshPresetsIfChanged};
+  Core::TCommand<CAudioPluginSkinGUI> m_pauseNow{this, &CAudioPluginSkinGUI::PauseSkinModelNow};
+  Core::TCommand<CAudioPluginSkinGUI> m_resumeNow{this, &CAudioPluginSkinGUI::ResumeSkinModelNow};
+  Core::TCommand<CAudioPluginSkinGUI> m_historyStep{this, &CAudioPluginSkinGUI::AddHistoryStep};
+  Core::TCommand<CAudioPluginSkinGUI> m_reload{this, &CAudioPluginSkinGUI::ReloadSkinIfPending};
+  Core::TCommand<CAudioPluginSkinGUI> m_onPresetModified{this, &CAudioPluginSkinGUI::OnPresetModifiedChanged};
+  bool m_timersRegistered = false;
+  Core::ICommand* m_idleCommand = nullptr;
+  std::atomic<bool> m_presetsChanged{false};
+
+  DataModel::Objects::TConstAsyncActionWrapper<CEditorPresets> m_loadPresetAction;
+  DataModel::Objects::TConstAsyncActionWrapper<CEditorPresets> m_nextPresetAction;
+  DataModel::Objects::TConstAsyncActionWrapper<CEditorPresets> m_previousPresetAction;
+  DataModel::Objects::TConstAsyncActionWrapper<CEditorPresets> m_revertAction;
+  DataModel::Objects::TConstAsyncActionWrapper<CAudioPluginSkinGUI> m_aboutAction;
+};
+
+} // namespace Korva::Audio::Plugin

@@ -1,0 +1,146 @@
+#include "Korva/AppEngine/PluginEditor/CSkinWidgetEditorHost.h"
+
+#include "Korva/AppEngine/ModelState/CModelState.h"
+#include "Korva/AppEngine/SkinUI/Hosting/CGUISkinAboutDialog.h"
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/GUI/Native/CWindowBase.h"
+#include "Korva/GUI/Dialogs/CFileDialog.h"
+#include "Korva/GUI/Menus/CMenuBase.h"
+#include "Korva/GUI/Menus/CPopupMenu.h"
+#include "Korva/GUI/System/GUISystemFunctions.h"
+#include "Korva/Runtime/IDynamicObject.h"
+#include "Platform/NativeGUI/INativeView.h"
+
+#include <memory>
+
+namespace Korva::Audio::Plugin {
+
+bool CSkinWidgetEditorHost::HoldsSkin(const char* path, double scale)
+{
+  return m_widget.IsSkinLoaded(path, scale);
+}
+
+bool CSkinWidgetEditorHost::LoadSkin(const char* path, double scale, const CDefines& defines,
+                                     const std::vector<AppEngine::CModelState>& states)
+{
+  for (const auto& [name, value] : defines)
+    m_widget.SetSkinVariable(name.c_str(), value.c_str());
+  AppEngine::CModelState first;
+  if (!states.empty())
+    first = states.front();
+  if (!m_widget.LoadSkinFile(path, states.empty() ? nullptr : &first, scale))
+    return false;
+  for (std::size_t i = 1; i < states.size(); ++i)
+    m_widget.LoadModelState(states[i]);
+  return true;
+}
+
+void CSkinWidgetEditorHost::SaveModelState(AppEngine::CModelState& state,
+                                           const Containers::IConstNamedAttributes* context)
+{
+  m_widget.SaveModelState(state, context);
+}
+
+SkinInformation CSkinWidgetEditorHost::GetSkinInformation()
+{
+  return {m_widget.GetName(), m_widget.GetAuthor(), m_widget.GetComment(), m_widget.GetEngineVersion()};
+}
+
+void CSkinWidgetEditorHost::RegisterActionFactory(const char* name, AppEngine::ICustomActionFactory* factory,
+                                                  bool owned)
+{
+  m_widget.GetLoader().GetHandler().GetModelFactory().AddCustomAction(name, factory, owned);
+}
+
+void CSkinWidgetEditorHost::RemoveActionFactory(const char* name)
+{
+  m_widget.GetLoader().GetHandler().GetModelFactory().RemoveCustomAction(name);
+}
+
+void CSkinWidgetEditorHost::AddSkinObject(const char*, Runtime::IDynamicObject* object, bool owned)
+{
+  // The widget keeps no list of extra objects yet: an owned one goes at
+  // once rather than leak.
+  if (owned)
+    delete object;
+}
+
+bool CSkinWidgetEditorHost::CreateView(void* parent)
+{
+  return m_widget.CreateIn(static_cast<Platform::NativeGUI::INativeView*>(parent));
+}
+
+void CSkinWidgetEditorHost::DestroyView()
+{
+  if (m_widget.HasNativeView())
+    m_widget.DestroyNativeView();
+}
+
+void CSkinWidgetEditorHost::MoveView(void* parent)
+{
+  DestroyView();
+  CreateView(parent);
+}
+
+void CSkinWidgetEditorHost::ShowError(const char* text, const char* title)
+{
+  GUI::ShowErrorMessage(nullptr, text, title);
+}
+
+void CSkinWidgetEditorHost::ShowInformation(const char* text, const char* title)
+{
+  GUI::ShowInformationMessage(nullptr, text, title);
+}
+
+bool CSkinWidgetEditorHost::ChooseFile(bool forSaving, const char* title, const char* proposed, const char* typeName,
+                                       const char* pattern, Core::CCharString& chosen)
+{
+  std::unique_ptr<GUI::Dialogs::CFileDialog> dialog;
+  if (forSaving)
+    dialog = std::make_unique<GUI::Dialogs::CFileSaveDialog>();
+  else
+    dialog = std::make_unique<GUI::Dialogs::CFileOpenDialog>();
+  dialog->SetTitle(title);
+  dialog->SetInitialFileName(proposed);
+  dialog->SetFileTypes(typeName, pattern);
+  char* path = nullptr;
+  if (!dialog->Run(path))
+    return false;
+  chosen.AttachBuffer(path);
+  return true;
+}
+
+bool CSkinWidgetEditorHost::ShowAboutSkin(const char* path, double zoom, const DSP::IConstFilterProductInfo* product,
+                                          const CDefines& variables)
+{
+  AppEngine::CGUISkinAboutDialog dialog(path, zoom);
+  dialog.Show(false);
+  if (product != nullptr)
+    dialog.SetProductInfo(DataModel::Objects::CProductInfo(*product));
+  for (const auto& [name, value] : variables)
+    dialog.SetSkinVariable(name.c_str(), value.c_str());
+  if (!dialog.Create(static_cast<Platform::NativeGUI::INativeWindow*>(nullptr)))
+    return false;
+  GUI::CenterWindow(dialog);
+  dialog.Show(true);
+  dialog.RunModal();
+  if (dialog.HasNativeWindow())
+    dialog.Close();
+  return true;
+}
+
+GUI::IMenu* CSkinWidgetEditorHost::MakeMenu(const char* title)
+{
+  return new GUI::CMenu(title);
+}
+
+void CSkinWidgetEditorHost::PopUpMenu(const std::function<void(GUI::IMenu& menu)>& fill)
+{
+  GUI::CPopupMenu menu;
+  fill(menu);
+  const Core::C2DPoint mouse = GUI::GetMouseScreenPosition(static_cast<const GUI::IWidgetBase*>(&m_widget));
+  const Core::C2DPoint origin = m_widget.GetScreenPosition();
+  menu.TrackPopup(m_widget, Core::C2DPoint(mouse.x - origin.x, mouse.y - origin.y));
+}
+
+} // namespace Korva::Audio::Plugin

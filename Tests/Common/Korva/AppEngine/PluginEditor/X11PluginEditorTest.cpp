@@ -1,0 +1,118 @@
+// The editor a plug-in's creation record takes, opened under an Xvfb of the
+// test's own inside a window and a host view the test creates, as a host
+// opens a plug-in's editor: the default skin of the plug-in's data folder
+// loads and is drawn. The window's pixels are saved under the build folder
+// (PluginEditor-X11-window.png).
+#include "CFakeConnections.h"
+#include "EditorTestSupport.h"
+
+#include "Korva/AppEngine/PluginEditor/CreateAudioPluginSkinGUI.h"
+#include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
+#include "Korva/Audio/Plugin/ICustomPluginGUI.h"
+#include "Support/CX11ServerTest.h"
+#include "Support/TestFolder.h"
+
+#include <X11/Xutil.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace Korva::Audio::Plugin {
+namespace {
+
+constexpr const char kDefaultSkin[] =
+    "<SKIN background_color='#285078' width='360' height='220' text_color='#f0f0f0' font_size='18'>"
+    "<COLUMN margin='16' spacing='10'><TEXT value='Trellion'/>"
+    "<ROW spacing='10'><svg width='40' height='40' viewBox='0 0 40 40'>"
+    "<circle cx='20' cy='20' r='18' fill='#f0c020'/></svg>"
+    "<svg width='40' height='40' viewBox='0 0 40 40'><rect width='40' height='40' fill='#e04040'/></svg>"
+    "</ROW></COLUMN></SKIN>";
+
+class X11PluginEditor : public Korva::Testing::CX11ServerTest
+{
+protected:
+  void SetUp() override
+  {
+    CX11ServerTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    std::filesystem::create_directories(folder.Join("data/Skins"));
+    std::ofstream(folder.Join("data/Skins/default.xml")) << kDefaultSkin;
+    connections.globals = &globals;
+    connections.paths = &paths;
+    window.SetPosition(Core::C2DPoint(40, 40));
+    window.SetSize(Core::C2DSize(360, 220));
+    ASSERT_TRUE(window.Create(static_cast<Platform::NativeGUI::INativeWindow*>(nullptr)));
+    host.SetSize(Core::C2DSize(360, 220));
+    ASSERT_TRUE(host.Create(static_cast<GUI::IWindow&>(window)));
+    window.Show(true);
+    Pump();
+  }
+  void TearDown() override
+  {
+    if (editor != nullptr)
+    {
+      editor->Close();
+      editor->Connect(nullptr);
+    }
+    editor.reset();
+    if (window.HasNativeWindow())
+      window.Close();
+    CX11ServerTest::TearDown();
+  }
+
+  unsigned long PixelAndSave(int x, int y, const std::string& name)
+  {
+    const Window id = static_cast<Window>(window.GetNativeWindow()->GetNativeHandle());
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(m_user, id, &attributes);
+    XImage* image = XGetImage(m_user, id, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+      return 0;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, attributes.width, attributes.height);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    for (int row = 0; row < attributes.height; ++row)
+      for (int column = 0; column < attributes.width; ++column)
+        reinterpret_cast<uint32_t*>(data + row * cairo_image_surface_get_stride(surface))[column] =
+            0xFF000000u | (XGetPixel(image, column, row) & 0xFFFFFFu);
+    cairo_surface_mark_dirty(surface);
+    cairo_surface_write_to_png(surface, (std::string(KORVA_TEST_BINARY_DIR) + "/" + name).c_str());
+    cairo_surface_destroy(surface);
+    const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFFu;
+    XDestroyImage(image);
+    return pixel;
+  }
+
+  Korva::Testing::CTestFolder folder;
+  Korva::Testing::CTestDataPaths paths{folder.GetPath()};
+  CAudioPluginDefaultSettings globals{paths};
+  Korva::Testing::CFakeConnections connections;
+  Korva::Testing::CPlainTestWindow window;
+  Korva::Testing::CPlainTestWidget host;
+  std::unique_ptr<ICustomPluginGUI> editor;
+};
+
+TEST_F(X11PluginEditor, TheDefaultSkinOpensInTheHostsViewAndIsDrawn)
+{
+  editor.reset(CreateAudioPluginSkinGUI());
+  editor->Connect(&connections);
+  ASSERT_TRUE(editor->Open(host.GetNativeView()));
+  ASSERT_NE(editor->GetNativeView(), nullptr);
+  Pump(6);
+  EXPECT_EQ(PixelAndSave(3, 3, "PluginEditor-X11-window.png"), 0x285078u);
+  // Closed and opened again in the same parent, as a host does.
+  editor->Close();
+  EXPECT_EQ(editor->GetNativeView(), nullptr);
+  ASSERT_TRUE(editor->Open(host.GetNativeView()));
+  Pump(3);
+  EXPECT_EQ(PixelAndSave(3, 3, "PluginEditor-X11-window-reopened.png"), 0x285078u);
+}
+
+} // namespace
+} // namespace Korva::Audio::Plugin
