@@ -11,6 +11,7 @@
 #include <X11/keysym.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,11 @@ protected:
     CX11ServerTest::SetUp();
     if (HasFatalFailure())
       return;
-    path = std::filesystem::path(KORVA_TEST_BINARY_DIR) / "SkinUI-about-skin.xml";
+    // A file of each test's own: ctest runs the tests of this fixture at the
+    // same time, and one of them writes a broken skin.
+    path = std::filesystem::path(KORVA_TEST_BINARY_DIR) /
+           (std::string("SkinUI-about-skin-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+            "-" + std::to_string(getpid()) + ".xml");
     std::ofstream(path) << kAboutSkin;
     dialog = std::make_unique<CGUISkinAboutDialog>(path.c_str(), 1.0);
     dialog->SetProductInfo(DataModel::Objects::CProductInfo("Korva", "Trellion", "3.1", "(c) The makers"));
@@ -44,6 +49,8 @@ protected:
   void TearDown() override
   {
     dialog.reset();
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
     CX11ServerTest::TearDown();
   }
   Window Native() const { return static_cast<Window>(dialog->GetNativeWindow()->GetNativeHandle()); }
