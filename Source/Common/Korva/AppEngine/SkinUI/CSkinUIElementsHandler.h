@@ -360,6 +360,9 @@ public:
   bool IsReferenced(const std::string& name);
 
   static constexpr char kEngineVersion[] = "2.7.4";
+  // The largest width or height in pixels a size attribute gives a widget:
+  // a layout adds up the sizes of its cells in ints, and no screen is near.
+  static constexpr int kMaxPixelSize = 1 << 16;
   // Sub-skins nest at most this deep in a pre-parse: a skin naming itself
   // as its own sub-skin stops there, with an error, instead of recursing
   // until the stack runs out. Real skins nest two or three deep.
