@@ -4,6 +4,9 @@
 #include "SkinUITestSupport.h"
 
 #include "Korva/AppEngine/ModelState/CModelState.h"
+#include "Korva/AppEngine/ScriptEngine/IAppScriptEngine.h"
+#include "Korva/AppEngine/ScriptEngine/IAppScriptEngineFactory.h"
+#include "Korva/DataModel/Objects/IConstAction.h"
 
 #include "Korva/DataModel/GUIWidgets/Scene3D/C3DColorSurface.h"
 #include "Korva/DataModel/GUIWidgets/Scene3D/C3DGrid.h"
@@ -186,6 +189,78 @@ TEST_F(View3DElements, PersistentViewPointIsSavedAndRestored)
   model.LoadState(state);
   EXPECT_NEAR(persistent->GetRotationY(), 30, 1e-3);
   EXPECT_NEAR(transient->GetRotationY(), -70, 1e-3);
+}
+} // namespace
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// Compiles every script into a command that notes its text when it runs.
+class CJournalEngine : public IAppScriptEngine
+{
+public:
+  explicit CJournalEngine(std::vector<std::string>& runs) : m_runs(runs) {}
+  struct CRun : Core::ICommand
+  {
+    CRun(std::vector<std::string>& runs, std::string text) : runs(runs), text(std::move(text)) {}
+    void Execute() override { runs.push_back(text); }
+    std::vector<std::string>& runs;
+    std::string text;
+  };
+  void Disconnect() override {}
+  bool AddScriptFile(const char*, Core::IMessageLog*) override { return true; }
+  bool AddScriptCode(const char*, const char*, Core::IMessageLog*, int) override { return true; }
+  Core::ICommand* CompileCommand(const char* text, const char*, const char*, int) override
+  {
+    return new CRun(m_runs, text);
+  }
+  bool Build(Core::IMessageLog*) override { return true; }
+  bool PreCompileModel(const IConstAppObjectsDictionary&, Core::IMessageLog*) override { return true; }
+  bool BuildScriptModel(IConstAppObjectsDictionary&, Core::IMessageLog*) override { return true; }
+  bool SetObjectClass(const char*, const char*) override { return true; }
+
+private:
+  std::vector<std::string>& m_runs;
+};
+
+class CJournalEngineFactory : public IAppScriptEngineFactory
+{
+public:
+  IAppScriptEngine* CreateEngine(const ScriptEngineOptions&) override { return new CJournalEngine(runs); }
+  std::vector<std::string> runs;
+};
+
+// A script object runs its render script each time the view draws it, and
+// its "Invalidate" action redraws the view.
+TEST_F(View3DElements, ScriptObjectRunsItsRenderScriptWhenDrawn)
+{
+  CJournalEngineFactory engines;
+  CLoadedSkin skin;
+  skin.loader->GetHandler().GetModelFactory().SetScriptEngineFactory(&engines);
+  ASSERT_TRUE(skin.Load("<SKIN><VIEW_3D><GL_OBJECT_3D id='g' render_script='draw the cube' x_position='0.5'/>"
+                        "<GL_OBJECT_3D render_script='hidden' visible='false'/></VIEW_3D>"
+                        "<INVISIBLE_ACTION_BUTTON action='g.Invalidate'/></SKIN>"))
+      << skin.AllMessages();
+  CGUI3DObjectViewer* view = View(skin, 0);
+  ASSERT_NE(view, nullptr);
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(view->Render(40, 30, rgba));
+  EXPECT_EQ(engines.runs, std::vector<std::string>{"draw the cube"}) << "a hidden object is not drawn";
+  Runtime::IDynamicObject* object = skin.widget.GetSkin().GetModel().GetObjects().GetObject("g.Invalidate");
+  ASSERT_NE(object, nullptr);
+  auto* invalidate = static_cast<DataModel::Objects::IConstAction*>(
+      object->GetInterface(Runtime::TInterfaceTraits<DataModel::Objects::IConstAction>::GetInterfaceId()));
+  ASSERT_NE(invalidate, nullptr);
+  EXPECT_STREQ(invalidate->GetInfo().GetName(), "Invalidate");
+  struct CCounter : Core::ICommand
+  {
+    void Execute() override { ++count; }
+    int count = 0;
+  } changes;
+  view->GetObject()->GetChangedEvent().AddListener(&changes);
+  invalidate->Execute();
+  view->GetObject()->GetChangedEvent().RemoveListener(&changes);
+  EXPECT_EQ(changes.count, 1) << "the scene tells the view to redraw";
 }
 } // namespace
 } // namespace Korva::AppEngine
