@@ -384,6 +384,8 @@ private:
   void Info(const char* text) const;
 
   bool PreParseView3D(const Attributes& attributes);
+  // The ';'-separated "requires" of a script object: the model builds them.
+  bool PreParseGLObject3D(const Attributes& attributes);
   // A TESSL_WIDGET's own skin ("src", else "innerTESSL") pre-parsed by a
   // loader of its own, its identifiers merged into this skin's.
   bool PreParseSubSkin(const Attributes& attributes);

@@ -322,6 +322,12 @@ bool CSkinUIElementsHandler::StartGrid3D(const Attributes& attributes)
   return result;
 }
 
+bool CSkinUIElementsHandler::PreParseGLObject3D(const Attributes& attributes)
+{
+  m_modelFactory.AddIdList(attributes.GetValue("requires"));
+  return true;
+}
+
 bool CSkinUIElementsHandler::StartGLObject3D(const Attributes& attributes)
 {
   if (Current3DParent() == nullptr)

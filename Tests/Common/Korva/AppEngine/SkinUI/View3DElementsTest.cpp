@@ -237,10 +237,14 @@ TEST_F(View3DElements, ScriptObjectRunsItsRenderScriptWhenDrawn)
   CJournalEngineFactory engines;
   CLoadedSkin skin;
   skin.loader->GetHandler().GetModelFactory().SetScriptEngineFactory(&engines);
-  ASSERT_TRUE(skin.Load("<SKIN><VIEW_3D><GL_OBJECT_3D id='g' render_script='draw the cube' x_position='0.5'/>"
+  ASSERT_TRUE(skin.Load("<SKIN><PARAM id='used'/><PARAM id='unused'/>"
+                        "<VIEW_3D><GL_OBJECT_3D id='g' render_script='draw the cube' x_position='0.5' "
+                        "requires='used'/>"
                         "<GL_OBJECT_3D render_script='hidden' visible='false'/></VIEW_3D>"
                         "<INVISIBLE_ACTION_BUTTON action='g.Invalidate'/></SKIN>"))
       << skin.AllMessages();
+  EXPECT_NE(skin.Param("used"), nullptr) << "what the script requires is built";
+  EXPECT_EQ(skin.Param("unused"), nullptr);
   CGUI3DObjectViewer* view = View(skin, 0);
   ASSERT_NE(view, nullptr);
   std::vector<uint8_t> rgba;
