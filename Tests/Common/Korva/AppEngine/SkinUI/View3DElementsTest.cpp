@@ -10,6 +10,7 @@
 
 #include "Korva/DataModel/GUIWidgets/Scene3D/C3DColorSurface.h"
 #include "Korva/DataModel/GUIWidgets/Scene3D/C3DGrid.h"
+#include "Korva/DataModel/GUIWidgets/Scene3D/C3DXYZCurves.h"
 #include "Korva/GUI/OpenGL/CGUI3DObjectViewer.h"
 
 #include <cairo.h>
@@ -265,6 +266,43 @@ TEST_F(View3DElements, ScriptObjectRunsItsRenderScriptWhenDrawn)
   invalidate->Execute();
   view->GetObject()->GetChangedEvent().RemoveListener(&changes);
   EXPECT_EQ(changes.count, 1) << "the scene tells the view to redraw";
+}
+} // namespace
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// A 3-D grid's axes follow parameter descriptions with the viewer settings
+// of their prefixes; XYZ curves bind their two curves by prefix.
+TEST_F(View3DElements, GridAxesAndCurvesBindByPrefix)
+{
+  CLoadedSkin skin;
+  ASSERT_TRUE(skin.Load("<SKIN><PARAM id='p' max='4'/><FORMULA_CURVE id='c' formula='x'/>"
+                        "<VIEW_3D><GRID_3D id='g' x_param_info_id='p.info' y_zoom='3' z_positions_count='6'/>"
+                        "<XY_CURVES_3D id='xy' x_curve_id='c' positions_count='64' y_curve.x_zoom='2'/></VIEW_3D>"
+                        "<IMAGE_PARAM_METER param_id='g.y_zoom'/><IMAGE_PARAM_METER param_id='xy.positions_count'/>"
+                        "</SKIN>"))
+      << skin.AllMessages();
+  auto* scene = dynamic_cast<GUI::OpenGL::C3DObjectBase*>(View(skin, 0)->GetObject());
+  ASSERT_NE(scene, nullptr);
+  ASSERT_EQ(scene->GetChildrenCount(), 2);
+  auto* curves = dynamic_cast<Widgets::C3DXYZCurves*>(scene->GetChild(0));
+  auto* grid = dynamic_cast<Widgets::C3DGrid*>(scene->GetChild(1));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_NE(curves, nullptr);
+  EXPECT_EQ(grid->GetXConfig().GetParamInfo(), &skin.Param("p")->GetInfo());
+  EXPECT_EQ(grid->GetYConfig().GetParamInfo(), nullptr);
+  EXPECT_EQ(grid->GetYConfig().GetZoom(), 3);
+  EXPECT_EQ(grid->GetZConfig().GetPositionsCount(), 6);
+  ASSERT_NE(skin.Param("g.y_zoom"), nullptr);
+  EXPECT_EQ(skin.Param("g.y_zoom")->GetValue(), 3);
+  EXPECT_NE(curves->GetXCurve().GetCurve(), nullptr);
+  EXPECT_EQ(curves->GetYCurve().GetCurve(), nullptr);
+  EXPECT_EQ(curves->GetYCurve().GetXConfig().GetZoom(), 2);
+  EXPECT_EQ(curves->GetPositionsCount(), 64);
+  ASSERT_NE(skin.Param("xy.positions_count"), nullptr);
+  skin.Param("xy.positions_count")->SetValue(32);
+  EXPECT_EQ(curves->GetPositionsCount(), 32);
 }
 } // namespace
 } // namespace Korva::AppEngine
