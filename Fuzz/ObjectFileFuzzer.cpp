@@ -1,7 +1,8 @@
 // Object files as the load actions read them. A file is refused, leaving the
 // object as it was, whenever tinyxml2 finds on its root an applicative type
 // other than the one asked for or a data type other than the object's; a file
-// that loads gives a value that saves to a file loading back the same value.
+// that loads gives a value that saves to a file loading back the same value,
+// and the same metadata (the object's lock, read from "content.meta").
 
 #include "FuzzCheck.h"
 #include "FuzzWorkFolder.h"
@@ -9,6 +10,8 @@
 #include <Korva/AppEngine/ObjectFiles/ObjectFiles.h>
 #include <Korva/DataModel/Exposure/CDynamicObjectBuilder.h>
 #include <Korva/DataModel/Objects/CCaptureParam.h>
+#include <Korva/DataModel/Objects/CMTCaptureParam.h>
+#include <Korva/DataModel/Objects/CMTSharedMetadata.h>
 
 #include <tinyxml2.h>
 
@@ -29,8 +32,12 @@ struct CParamObject
     param.GetWritableInfo().SetMin(-1e300);
     param.GetWritableInfo().SetMax(1e300);
     param.SetValue(123.5);
+    lock = metadata.AddLockedParam(false);
+    param.GetWritableInfo().AttachMetadata(&metadata, false);
     object.reset(Korva::DataModel::CDynamicObjectBuilder().CreateForParam(param, false));
   }
+  Korva::DataModel::Objects::CMTSharedMetadata metadata;
+  Korva::DataModel::Objects::CMTCaptureParam* lock = nullptr;
   CCaptureParam param;
   std::unique_ptr<Korva::Runtime::IDynamicObject> object;
 };
@@ -72,5 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   CParamObject again;
   KORVA_FUZZ_CHECK(Korva::AppEngine::LoadObjectFromFile(*again.object, output.c_str(), "preset", "", nullptr));
   KORVA_FUZZ_CHECK(SameValue(again.param.GetValue(), target.param.GetValue()));
+  KORVA_FUZZ_CHECK(SameValue(again.lock->GetValue(), target.lock->GetValue()));
   return 0;
 }

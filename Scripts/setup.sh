@@ -27,7 +27,7 @@ packages=(
   # the lock-free queue between the audio thread and the MIDI output worker
   libboost-dev
   # the X11 back end of the GUI, and what its tests drive and read it with
-  libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxkbcommon-dev libxtst-dev
+  libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxkbcommon-dev libxtst-dev libxfixes-dev
   xvfb x11-utils xauth
   # OpenGL views (GLX on the X server, Mesa's llvmpipe under Xvfb), GLU for
   # their projections and an off-screen context for pixel tests; xclip reads

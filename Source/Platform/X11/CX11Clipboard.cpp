@@ -5,6 +5,8 @@
 #include "Platform/X11/X11Selection.h"
 #include "Platform/X11/X11TransferData.h"
 
+#include <X11/extensions/Xfixes.h>
+
 #include <string>
 #include <vector>
 
@@ -25,8 +27,16 @@ CX11Clipboard::CX11Clipboard(CX11GUI& gui) : m_gui(gui)
 {
   XSetWindowAttributes attributes{};
   attributes.event_mask = PropertyChangeMask;
-  m_window = XCreateWindow(gui.GetDisplay(), gui.GetRootWindow(), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
+  Display* display = gui.GetDisplay();
+  m_window = XCreateWindow(display, gui.GetRootWindow(), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
                            CWEventMask, &attributes);
+  int errorBase = 0;
+  if (XFixesQueryExtension(display, &m_fixesEventBase, &errorBase))
+    XFixesSelectSelectionInput(display, m_window, gui.GetAtom("CLIPBOARD"),
+                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
+  else
+    m_fixesEventBase = -1;
 }
 
 CX11Clipboard::~CX11Clipboard()
@@ -49,9 +59,21 @@ void CX11Clipboard::Import()
 {
   Display* display = m_gui.GetDisplay();
   const Atom clipboard = m_gui.GetAtom("CLIPBOARD");
+  // The owner's reply comes after every notice the server sent before it.
   const Window owner = XGetSelectionOwner(display, clipboard);
+  if (m_fixesEventBase >= 0)
+  {
+    XEvent notice;
+    while (XCheckTypedWindowEvent(display, m_window, m_fixesEventBase + XFixesSelectionNotify, &notice))
+      (void)HandleEvent(notice);
+    if (!m_changed)
+      return;
+  }
   if (owner == None || owner == m_window)
     return;
+  // A copy that fails to come over is not asked for again until the next
+  // one: an owner that never answers would stall every poll.
+  m_changed = false;
   m_owner = false;
   const Time time = m_gui.GetLastEventTime();
   std::vector<Atom> targets = ReadSelectionTargets(m_gui, m_window, clipboard, time);
@@ -83,6 +105,15 @@ void CX11Clipboard::Import()
 bool CX11Clipboard::HandleEvent(XEvent& event)
 {
   const Atom clipboard = m_gui.GetAtom("CLIPBOARD");
+  if (m_fixesEventBase >= 0 && event.type == m_fixesEventBase + XFixesSelectionNotify)
+  {
+    const auto& notice = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
+    if (notice.window != m_window || notice.selection != clipboard)
+      return false;
+    if (notice.owner != m_window)
+      m_changed = true;
+    return true;
+  }
   if (event.type == SelectionClear && event.xselectionclear.selection == clipboard &&
       event.xselectionclear.window == m_window)
   {

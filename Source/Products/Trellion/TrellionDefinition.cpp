@@ -1,7 +1,9 @@
 #include "Products/Trellion/TrellionDefinition.h"
 
+#include "Korva/AppEngine/PluginExposure/CSkinModelLoader.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/CPackageInfo.h"
+#include "Korva/Audio/Plugin/ISkinModelLoader.h"
 #include "Korva/Audio/Plugin/SelfSharedAudioPluginFactory.h"
 #include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"
 #include "Korva/Audio/PluginHost/Values/BuiltInPlugins.h"
@@ -94,8 +96,18 @@ void UnregisterSelfFactory(Korva::Runtime::IObjectFactory*& factory, const char*
   factory = nullptr;
 }
 
+// The skin-model subsystem's loader, through which the plug-ins load their
+// model files; made before the exit handler below, so it outlives it.
+Korva::AppEngine::CSkinModelLoader& SkinModelLoader()
+{
+  static Korva::AppEngine::CSkinModelLoader loader;
+  return loader;
+}
+
 void UnregisterSelfFactories()
 {
+  if (Korva::AppEngine::GetSkinModelLoader() == &SkinModelLoader())
+    Korva::AppEngine::SetSkinModelLoader(nullptr);
   SSelfFactories& factories = SelfFactories();
   UnregisterSelfFactory(factories.effect, kEffectClassId);
   UnregisterSelfFactory(factories.instrument, kInstrumentClassId);
@@ -169,6 +181,10 @@ bool RegisterProductFactories()
   static std::once_flag once;
   std::call_once(once, [] {
     SSelfFactories& factories = SelfFactories();
+    // Installed before any plug-in exists, so the first one finds its model
+    // files; an application that installed its own keeps it.
+    if (Korva::AppEngine::GetSkinModelLoader() == nullptr)
+      Korva::AppEngine::SetSkinModelLoader(&SkinModelLoader());
     factories.effectsRegistered = Korva::Audio::PluginHost::RegisterBuiltInEffects(kTitle, 8);
     factories.effect = RegisterSelfFactory<CTrellionWithSideChain>(kEffectClassId);
     factories.instrument = RegisterSelfFactory<CTrellionSynth>(kInstrumentClassId);

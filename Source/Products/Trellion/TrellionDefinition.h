@@ -47,10 +47,11 @@ Korva::Audio::Plugin::PluginOptions GetOptions(EDeliverable deliverable);
 // The product adds nothing to the skin models.
 void ModelFactoryHook(Korva::AppEngine::CSkinModelFactory* factory, const char* path);
 
-// Registers the built-in effect catalogue and the two factories that run the
-// product inside one of its own cells ("SelfBuiltin"); once per process,
-// any thread. True when both factories are registered. The factories are
-// unregistered and deleted at exit.
+// Installs the skin model loader (unless one is installed), registers the
+// built-in effect catalogue and the two factories that run the product
+// inside one of its own cells ("SelfBuiltin"); once per process, any
+// thread. True when both factories are registered. The factories are
+// unregistered and deleted, and the loader uninstalled, at exit.
 bool RegisterProductFactories();
 
 } // namespace TrellionDefinition

@@ -1,4 +1,6 @@
 #include "Products/Trellion/TrellionDefinition.h"
+#include "Korva/AppEngine/PluginExposure/CSkinModelLoader.h"
+#include "Korva/Audio/Plugin/ISkinModelLoader.h"
 
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/IFilter.h"
@@ -113,6 +115,12 @@ TEST(TrellionDefinitionTest, SelfBuiltinFactoriesMakeTheProductForTheCategoryOnl
     // "Bypass", then the core's 217 parameters.
     EXPECT_STREQ(plugin->GetAudioProcessor().GetParameters().GetAt(1)->GetInfo().GetName(), "Columns");
   }
+}
+
+TEST(TrellionDefinitionTest, TheProductInstallsTheSkinModelLoader)
+{
+  ASSERT_TRUE(Definition::RegisterProductFactories());
+  EXPECT_NE(dynamic_cast<Korva::AppEngine::CSkinModelLoader*>(Korva::AppEngine::GetSkinModelLoader()), nullptr);
 }
 
 TEST(TrellionDefinitionTest, LegacyBypassEntriesSetTheCellBypass)

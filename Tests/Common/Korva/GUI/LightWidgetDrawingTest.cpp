@@ -10,7 +10,10 @@
 // beside them when they differ.
 #include "Korva/GUI/LightWidget/CLightWidgetParts.h"
 #include "Korva/GUI/LightWidgets/CBitmapLightWidget.h"
+#include "Korva/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Korva/GUI/LightWidgets/CTextLightWidget.h"
+#include "Korva/Graphics/Drawing/CColorDrawer.h"
+#include "Korva/Graphics/Images/CMultiFilmStripDrawer.h"
 #include "Korva/Graphics/Resources/CGraphicResourcesManager.h"
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 #include <string>
 #include <vector>
 
@@ -316,6 +320,109 @@ TEST_P(SceneAtScale, TheTreeDrawsWhatPlainDrawingCallsDraw)
   EXPECT_EQ(cache.GetRenderCount(), 2);
   EXPECT_TRUE(ImagesMatch(ImageOf(changed.surface), ImageOf(changedExpected.surface), CImageTolerance::Exact(), "changed"));
   EXPECT_FALSE(SamePixels(changed, first)) << "the change shows";
+}
+
+// A strip of three 16 x 21 frames, each its own colour with a transparent
+// notch, in a 16 x 64 image: the frames fall on fractions of pixels.
+std::string WriteStrip(const Korva::Testing::CTestFolder& folder)
+{
+  const std::string path = folder.Join("strip.png");
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 64);
+  cairo_t* context = cairo_create(surface);
+  for (int frame = 0; frame < 3; ++frame)
+  {
+    cairo_set_source_rgba(context, 0.2 + 0.3 * frame, 0.8 - 0.25 * frame, 0.4, 0.9);
+    cairo_rectangle(context, 0, frame * 64.0 / 3, 16, 64.0 / 3);
+    cairo_fill(context);
+  }
+  cairo_set_operator(context, CAIRO_OPERATOR_CLEAR);
+  cairo_rectangle(context, 10, 0, 6, 64);
+  cairo_fill(context);
+  cairo_destroy(context);
+  cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_destroy(surface);
+  return path;
+}
+
+// Film-strip leaves draw their frame without a saved state or a clip of
+// their own inside the tree's: every frame (one past the last draws
+// nothing), a dimmed one and, at whole scales, buffered ones must come out
+// as each drawer alone draws clipped to its rectangle.
+TEST_P(SceneAtScale, FilmStripLeavesDrawThroughTheTreeAsEachDrawerAlone)
+{
+  const double scale = GetParam();
+  const bool wholeScale = scale == std::floor(scale);
+  const Korva::Testing::CTestFolder folder;
+  const std::string strip = WriteStrip(folder);
+  Graphics::CGraphicResourcesManager manager;
+  auto* background = new Graphics::CColorDrawer(CColor(40, 44, 50), true);
+  background->SetSize(C2DSize(kWidth, kHeight));
+  LightWidgets::CGraphicsLightWidget root(background, true);
+  struct CStrip
+  {
+    Graphics::CMultiFilmStripDrawer* drawer;
+    C2DPoint at;
+    float opacity;
+  };
+  std::vector<CStrip> strips;
+  for (int index = 0; index < 12; ++index)
+  {
+    auto* drawer = new Graphics::CMultiFilmStripDrawer();
+    drawer->GetCatalog().SetCount(1);
+    drawer->GetCatalog().SetImage(0, manager.CreateImageResource(strip.c_str(), 1.0), nullptr);
+    drawer->SetFramesCount(3);
+    drawer->SizeToFrames();
+    drawer->SetFrame(index % 4);
+    auto* widget = new LightWidgets::CGraphicsLightWidget(drawer, true);
+    const C2DPoint at(5 + index * 19, 7 + (index % 3) * 13);
+    widget->SetPosition(at);
+    const float opacity = index == 5 ? 0.5f : 1.0f;
+    widget->SetOpacity(opacity);
+    widget->SetBuffered(wholeScale && index % 4 == 1);
+    root.InsertChild(widget, true, nullptr);
+    strips.push_back({drawer, at, opacity});
+  }
+  const auto tree = [&](IDrawSurface& surface) { root.GetTreeGraphics()->Draw(surface); };
+  const auto alone = [&](IDrawSurface& surface) {
+    background->Draw(surface);
+    for (const CStrip& each : strips)
+    {
+      surface.SaveState();
+      surface.GetPath().Clear();
+      surface.GetPath().Rectangle(each.at.x, each.at.y, 16, 21);
+      surface.ClipWithPath();
+      surface.GetTransform().Translate(each.at.x, each.at.y);
+      if (each.opacity == 1.0f)
+        each.drawer->Draw(surface);
+      else
+      {
+        (void)each.drawer->SetOpacity(each.opacity);
+        each.drawer->Draw(surface);
+        (void)each.drawer->SetOpacity(1.0);
+      }
+      surface.RestoreState();
+    }
+  };
+  CImage drawn(scale), twice(scale), expected(scale);
+  drawn.DrawWith(tree);
+  twice.DrawWith(tree); // the buffered strips from their bitmaps
+  expected.DrawWith(alone);
+  EXPECT_TRUE(ImagesMatch(ImageOf(drawn.surface), ImageOf(expected.surface), CImageTolerance::Exact(), "strips"));
+  EXPECT_TRUE(ImagesMatch(ImageOf(twice.surface), ImageOf(expected.surface), CImageTolerance::Exact(), "strips again"));
+  // The tree's state is its caller's again: a fill after it covers the whole image.
+  CImage after(scale), filled(scale);
+  const auto fill = [](IDrawSurface& surface) {
+    surface.GetSource().SetRGB(0, 0, 1);
+    surface.GetPath().Clear();
+    surface.GetPath().Rectangle(0, 0, kWidth, kHeight);
+    surface.FillPath();
+  };
+  after.DrawWith([&](IDrawSurface& surface) {
+    tree(surface);
+    fill(surface);
+  });
+  filled.DrawWith(fill);
+  EXPECT_TRUE(SamePixels(after, filled)) << "transform, clip or source left changed by the tree";
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceScales, SceneAtScale, ::testing::Values(1.0, 1.5, 2.0),

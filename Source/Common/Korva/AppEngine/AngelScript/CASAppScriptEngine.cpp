@@ -632,11 +632,85 @@ bool CASAppScriptEngine::Build(Core::IMessageLog* log)
 
 // Lookups ----------------------------------------------------------------------------
 
+namespace {
+// The first method of that name of the type, or null.
+asIScriptFunction* FindMethod(const asITypeInfo& type, const char* name)
+{
+  for (asUINT index = 0; index < type.GetMethodCount(); ++index)
+    if (asIScriptFunction* method = type.GetMethodByIndex(index); std::strcmp(method->GetName(), name) == 0)
+      return method;
+  return nullptr;
+}
+
+// The property of that name of the current object: the object its slot
+// points at (children are indirect members), with its type.
+bool StepIntoProperty(asIScriptEngine& engine, const std::string& name, void*& current, int& typeId)
+{
+  asITypeInfo* type = engine.GetTypeInfoById(typeId);
+  for (asUINT property = 0; type != nullptr && property < type->GetPropertyCount(); ++property)
+  {
+    const char* propertyName = nullptr;
+    int propertyType = 0;
+    int offset = 0;
+    int compositeOffset = 0;
+    bool indirect = false;
+    type->GetProperty(property, &propertyName, &propertyType, nullptr, nullptr, &offset, nullptr, nullptr,
+                      &compositeOffset, &indirect);
+    if (propertyName != nullptr && name == propertyName)
+    {
+      typeId = propertyType;
+      auto* base = static_cast<std::byte*>(current);
+      current = indirect ? *reinterpret_cast<std::byte**>(base + compositeOffset) + offset
+                         : *reinterpret_cast<void**>(base + offset);
+      return true;
+    }
+  }
+  return false;
+}
+
+// "<index>]" of a collection object: its element's proxy, typed as the
+// collection class's index operator answers it. Anything else (a group's
+// index takes a name, an index out of range or not built yet) fails.
+bool StepIntoElement(asIScriptEngine& engine, const std::string& indexText, void*& current, int& typeId)
+{
+  const asITypeInfo* type = engine.GetTypeInfoById(typeId);
+  const asIScriptFunction* access = type != nullptr ? FindMethod(*type, "opIndex") : nullptr;
+  int parameterType = 0;
+  if (access == nullptr || access->GetParamCount() != 1 || access->GetParam(0, &parameterType) < 0 ||
+      parameterType != asTYPEID_UINT32 || indexText.size() < 2 || indexText.back() != ']')
+    return false;
+  unsigned long index = 0;
+  for (std::size_t at = 0; at + 1 < indexText.size(); ++at)
+  {
+    const char digit = indexText[at];
+    if (digit < '0' || digit > '9' || index > 1000000)
+      return false;
+    index = index * 10 + static_cast<unsigned long>(digit - '0');
+  }
+  // Only the collection classes index by number.
+  auto& collection = *static_cast<CASCollectionProxy*>(static_cast<CASProxyBase*>(current));
+  if (index >= collection.GetElementCount())
+    return false;
+  const CASProxyPool* pool = collection.GetElementPool(index);
+  if (pool == nullptr || !pool->IsInitialized() || pool->GetRoot() == nullptr)
+    return false;
+  current = pool->GetRoot();
+  typeId = access->GetReturnTypeId();
+  return true;
+}
+} // namespace
+
 CScriptHandle CASAppScriptEngine::GetObjectById(const std::string& id)
 {
   asIScriptEngine* engine = m_engine.GetEngine();
   if (engine == nullptr || m_engine.GetModule() == nullptr || id.empty())
     return {};
+  // A child called "default" goes by another name in scripts, chosen among
+  // its siblings: the tree tells which, and is made only when needed.
+  std::unique_ptr<CObjectNode> tree;
+  if (m_dictionary != nullptr && (id == "default" || id.find("default") != std::string::npos))
+    tree = BuildTree(*m_dictionary);
+  const CObjectNode* node = tree.get();
   void* current = nullptr;
   int typeId = 0;
   bool first = true;
@@ -645,7 +719,29 @@ CScriptHandle CASAppScriptEngine::GetObjectById(const std::string& id)
     const std::vector<std::string> subParts = Split(part, '[');
     for (std::size_t index = 0; index < subParts.size(); ++index)
     {
-      const std::string name = index == 0 ? subParts[0] : "[" + subParts[index];
+      if (index > 0)
+      {
+        if (first || !StepIntoElement(*engine, subParts[index], current, typeId))
+          return {};
+        if (node != nullptr)
+        {
+          const auto element = node->elements.find("[" + subParts[index]);
+          if (element == node->elements.end())
+            return {};
+          node = element->second.get();
+        }
+        continue;
+      }
+      std::string name = subParts[0];
+      // With the tree, only the model's own names are found.
+      if (node != nullptr)
+      {
+        const auto child = node->children.find(name);
+        if (child == node->children.end())
+          return {};
+        name = ScriptMemberName(node->children, name);
+        node = child->second.get();
+      }
       if (first)
       {
         first = false;
@@ -655,29 +751,7 @@ CScriptHandle CASAppScriptEngine::GetObjectById(const std::string& id)
           return {};
         continue;
       }
-      asITypeInfo* type = engine->GetTypeInfoById(typeId);
-      bool found = false;
-      for (asUINT property = 0; type != nullptr && property < type->GetPropertyCount(); ++property)
-      {
-        const char* propertyName = nullptr;
-        int propertyType = 0;
-        int offset = 0;
-        int compositeOffset = 0;
-        bool indirect = false;
-        type->GetProperty(property, &propertyName, &propertyType, nullptr, nullptr, &offset, nullptr, nullptr,
-                          &compositeOffset, &indirect);
-        if (propertyName != nullptr && name == propertyName)
-        {
-          // Children are indirect members: the object their slot points at.
-          typeId = propertyType;
-          auto* base = static_cast<std::byte*>(current);
-          current = indirect ? *reinterpret_cast<std::byte**>(base + compositeOffset) + offset
-                             : *reinterpret_cast<void**>(base + offset);
-          found = true;
-          break;
-        }
-      }
-      if (!found)
+      if (!StepIntoProperty(*engine, name, current, typeId))
         return {};
     }
     if (current == nullptr)
@@ -704,6 +778,12 @@ CScriptHandle CASAppScriptEngine::GetObjectHandle(const Runtime::IDynamicObject*
 }
 
 // Factory -----------------------------------------------------------------------------
+
+CASAppScriptEngineFactory& CASAppScriptEngineFactory::GetInstance()
+{
+  static CASAppScriptEngineFactory instance;
+  return instance;
+}
 
 AppEngine::IAppScriptEngine* CASAppScriptEngineFactory::CreateEngine(const AppEngine::ScriptEngineOptions& options)
 {

@@ -154,6 +154,9 @@ private:
 class CASAppScriptEngineFactory : public AppEngine::IAppScriptEngineFactory
 {
 public:
+  // The factory the skin model factory hands to every top-level model it
+  // builds, made on first use; it keeps no state, so any thread may use it.
+  static CASAppScriptEngineFactory& GetInstance();
   // Null when the engine cannot be set up; it requires "Kv::GUI".
   AppEngine::IAppScriptEngine* CreateEngine(const AppEngine::ScriptEngineOptions& options) override;
 };

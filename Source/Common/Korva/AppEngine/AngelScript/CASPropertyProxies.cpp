@@ -2,7 +2,10 @@
 
 #include "Korva/AngelScriptEngine/DataStreams/CASDictionaryReadDataStream.h"
 #include "Korva/AngelScriptEngine/DataStreams/CASDictionaryWriteDataStream.h"
+#include "Korva/AppEngine/AngelScript/CASValueProxies.h"
 #include "Korva/AppEngine/AngelScript/ProxyKinds.h"
+#include "Korva/GUI/GenericPropertyValueWrapper.h"
+#include "Korva/Math/IFunction.h"
 #include "Korva/Math/IBinaryFunction.h"
 #include "Korva/Runtime/IDynamicObject.h"
 #include "Korva/Serialization/CReadDataStreamAttribute.h"
@@ -155,6 +158,22 @@ CASCaptureCustomPropertyProxy* CASCaptureCustomPropertyProxy::Assign(const CASCo
     RaiseDeadObjectAccess();
   else if (source != nullptr)
     target->SetValue(source->GetValue());
+  return this;
+}
+
+CASCaptureCustomPropertyProxy* CASCaptureCustomPropertyProxy::AssignCurve(const CASConstCaptureCurveProxy& curve)
+{
+  const DataModel::IConstCaptureCurve* source = curve.Alive();
+  auto* target = InterfaceOf<DataModel::ICaptureCustomProperty>(m_object);
+  if (target == nullptr)
+    RaiseDeadObjectAccess();
+  else if (source != nullptr)
+  {
+    // The model keeps its own copy of the value, sharing the new function.
+    DataModel::Objects::GenericPropertyValueWrapper<Math::IFunction> value;
+    value.SetFunction(source->GetValue().Clone());
+    target->SetValue(value);
+  }
   return this;
 }
 

@@ -12,6 +12,7 @@ class IDynamicObject;
 } // namespace Korva::Runtime
 
 namespace Korva::AppEngineAngelScript {
+class CASConstCaptureCurveProxy;
 
 // Saving a model object's value into a script dictionary and reading it
 // back, under the dictionary's empty key (custom properties, groups). False
@@ -69,6 +70,9 @@ public:
 
   bool LoadFrom(const AngelScript::CScriptDictionary& dictionary);
   CASCaptureCustomPropertyProxy* Assign(const CASConstCaptureCustomPropertyProxy& other);
+  // The value becomes a function property value holding a copy of the
+  // curve's current function.
+  CASCaptureCustomPropertyProxy* AssignCurve(const CASConstCaptureCurveProxy& curve);
 
 private:
   Runtime::IDynamicObject* m_object;

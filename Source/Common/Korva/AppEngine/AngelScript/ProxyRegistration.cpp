@@ -255,6 +255,8 @@ bool RegisterASProperty(asIScriptEngine* engine, const char* className, const ch
                          script.Method(name, "bool LoadFrom(const dictionary&)", MethodCall<&P::LoadFrom>(form));
                          script.Method(name, "Kv::Property &opAssign(const Kv::ConstProperty & )",
                                        MethodCall<&P::Assign>(form));
+                         script.Method(name, "Kv::Property &opAssign(const Kv::ConstCurve & )",
+                                       MethodCall<&P::AssignCurve>(form));
                        });
 }
 

@@ -37,20 +37,28 @@ public:
 class CLinkGuiConnect : public CLinkAppModel, public virtual IAppGuiConnect
 {
 public:
-  CLinkGuiConnect(ICustomActionHost& host, GUI::IWidget* widget) : CLinkAppModel(host), m_widget(widget) {}
+  CLinkGuiConnect(ICustomActionHost& host, GUI::IWidget* widget, IAppGuiNotifier* notifier = nullptr)
+      : CLinkAppModel(host), m_widget(widget), m_notifier(notifier)
+  {}
   GUI::IWidget* GetWidget() override { return m_widget; }
+  IAppGuiNotifier* GetNotifier() override { return m_notifier; }
 
 private:
-  GUI::IWidget* m_widget; // not owned
+  GUI::IWidget* m_widget;      // not owned
+  IAppGuiNotifier* m_notifier; // not owned
 };
 
 class CPreProGuiConnect : public CPreProAppModel, public virtual IAppGuiConnect
 {
 public:
-  CPreProGuiConnect(ICustomActionHost& host, GUI::IWidget* widget) : CPreProAppModel(host), m_widget(widget) {}
+  CPreProGuiConnect(ICustomActionHost& host, GUI::IWidget* widget, IAppGuiNotifier* notifier = nullptr)
+      : CPreProAppModel(host), m_widget(widget), m_notifier(notifier)
+  {}
   GUI::IWidget* GetWidget() override { return m_widget; }
+  IAppGuiNotifier* GetNotifier() override { return m_notifier; }
 
 private:
-  GUI::IWidget* m_widget; // not owned
+  GUI::IWidget* m_widget;      // not owned
+  IAppGuiNotifier* m_notifier; // not owned
 };
 } // namespace Korva::AppEngine

@@ -28,10 +28,14 @@ public:
   virtual ~IAppModelConnect() = default;
 };
 
-// What a custom widget's Connect is handed: the same, and the widget.
+class IAppGuiNotifier;
+
+// What a custom widget's Connect is handed: the same, the widget, and the
+// notifier of the light widget that hosts it (null outside a skin).
 class IAppGuiConnect : public virtual IAppModelConnect
 {
 public:
   virtual GUI::IWidget* GetWidget() = 0;
+  virtual IAppGuiNotifier* GetNotifier() = 0;
 };
 } // namespace Korva::AppEngine

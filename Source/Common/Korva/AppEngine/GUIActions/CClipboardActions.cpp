@@ -87,11 +87,16 @@ void CPasteObjectAction::Disconnect()
   m_timers = nullptr;
 }
 
+void CPasteObjectAction::ImportOtherProgramsCopy() const
+{
+  if (m_clipboard == &System::CClipboard::GetInstance())
+    Platform::NativeGUI::GetNativeGUI().ImportClipboard();
+}
+
 void CPasteObjectAction::Execute()
 {
   // What another program copied comes in first.
-  if (m_clipboard == &System::CClipboard::GetInstance())
-    Platform::NativeGUI::GetNativeGUI().ImportClipboard();
+  ImportOtherProgramsCopy();
   if (!m_receiver.Receive(*m_clipboard))
     GUI::ShowErrorMessage(nullptr, "Could not paste data from clipboard.", "Paste Error");
 }
@@ -100,6 +105,8 @@ void CPasteObjectAction::UpdateEnabled()
 {
   if (m_enabledParam == nullptr)
     return;
+  // Another program's copy counts as a change of the clipboard as well.
+  ImportOtherProgramsCopy();
   const int count = m_clipboard->GetChangeCount();
   if (count == m_lastChangeCount)
     return;

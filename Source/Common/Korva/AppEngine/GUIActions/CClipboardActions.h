@@ -34,7 +34,8 @@ private:
 // "PasteObject": takes the system clipboard into a model object, with the
 // alert "Could not paste data from clipboard." when it cannot. With an "id",
 // the parameter id + ".enabled" tells every 500 ms whether a paste would be
-// taken (checked only when the clipboard changed). Model thread.
+// taken (checked only when the clipboard changed, other programs' copies
+// included). Model thread.
 class CPasteObjectAction : public CBaseCustomAction
 {
 public:
@@ -49,6 +50,8 @@ public:
 
 private:
   void UpdateEnabled();
+  // On the process clipboard: what another program copied since comes in.
+  void ImportOtherProgramsCopy() const;
 
   Core::CCharString m_enabledParamId;
   CObjectDataReceiver m_receiver;

@@ -34,19 +34,19 @@ private:
   bool m_done = true;
 };
 
-// Writes the object's value as "content", as an object file holds it.
+// Writes the object's value as "content" with its metadata, as an object
+// file holds it.
 class CModelObjectSerializer : public virtual Serialization::ISerialize
 {
 public:
-  explicit CModelObjectSerializer(const Serialization::IValueSerialize& value) : m_value(value) {}
+  explicit CModelObjectSerializer(Runtime::IDynamicObject& object) : m_object(object) {}
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override
   {
-    Serialization::CWriteDataStreamAttribute content(stream, "content");
-    return m_value.SerializeValue(content);
+    return WriteObjectContent(stream, m_object);
   }
 
 private:
-  const Serialization::IValueSerialize& m_value;
+  Runtime::IDynamicObject& m_object;
 };
 
 template <class I>
@@ -138,7 +138,7 @@ bool CObjectDataProvider::WriteData(System::IClipboard& clipboard, const char* f
   if (!copyContext.IsEmpty())
     context.SetValue("ApplicativeContext", copyContext.GetString());
   objects.SetContext(static_cast<const Containers::IConstNamedAttributes*>(&context));
-  const CModelObjectSerializer serializer(*Face<Serialization::IValueSerialize>(*m_object));
+  const CModelObjectSerializer serializer(*m_object);
   return objects.Copy(serializer, ObjectClipboard::MakeTypeTag(m_object).GetString(),
                       applicativeType.IsEmpty() ? nullptr : type);
 }

@@ -17,8 +17,8 @@
 
 namespace Korva::AppEngine::GUIActions {
 namespace {
-// Reads the object's value from "content".
-// A refused value leaves the object as it was.
+// Reads the object's value from "content" and its metadata from
+// "content.meta"; a refused value leaves the object as it was.
 class CModelObjectDeserializer : public virtual Serialization::IDeSerialize
 {
 public:
@@ -27,7 +27,7 @@ public:
   {}
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
   {
-    return ReadObjectValueOrKeep(m_object, m_value, stream, "content");
+    return ReadObjectContentOrKeep(m_object, m_value, stream);
   }
 
 private:

@@ -2,11 +2,14 @@
 
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Containers/IConstValueIterator.h"
+#include "Korva/DataModel/CDataModelPersistencyPolicy.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/DataModel/Exposure/IFileLoader.h"
 #include "Korva/DataModel/Exposure/IFileSaver.h"
+#include "Korva/DataModel/IConstObjectInfo.h"
 #include "Korva/DataModel/IObjectsGroup.h"
+#include "Korva/DataModel/NamedObjectPersistence.h"
 #include "Korva/Runtime/IDynamicObject.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 #include "Korva/Serialization/CReadDataStreamAttribute.h"
@@ -21,6 +24,7 @@
 namespace Korva::AppEngine {
 namespace {
 constexpr const char kFilePathType[] = "system::filepath";
+constexpr const char kContent[] = "content";
 
 template <class I>
 I* Face(Runtime::IDynamicObject& object)
@@ -72,8 +76,7 @@ bool SaveObjectToFile(Runtime::IDynamicObject& object, const char* path, const c
     return false;
   if (auto* saver = Face<DataModel::IFileSaver>(object); saver != nullptr && saver->SaveToFile(path))
     return true;
-  auto* serializer = Face<Serialization::IValueSerialize>(object);
-  if (serializer == nullptr)
+  if (Face<Serialization::IValueSerialize>(object) == nullptr)
     return false;
   Serialization::CXmlDataObject document("Export", 0);
   Containers::CNamedAttributes context;
@@ -83,10 +86,9 @@ bool SaveObjectToFile(Runtime::IDynamicObject& object, const char* path, const c
     document.SetContext(static_cast<const Containers::IConstNamedAttributes*>(&context));
   }
   const char* dataType = ObjectDataTypeId(object);
-  Serialization::CWriteDataStreamAttribute content(document, "content");
   const bool filled = document.WriteString("applicative_type", applicativeType != nullptr ? applicativeType : "") &&
                       document.WriteString("data_type", dataType != nullptr ? dataType : "") &&
-                      serializer->SerializeValue(content);
+                      WriteObjectContent(document, object);
   return filled && document.SaveToFile(path);
 }
 
@@ -123,7 +125,22 @@ bool LoadObjectFromFile(Runtime::IDynamicObject& object, const char* path, const
   const bool kindAccepted = dataType == nullptr || StoredTextMatches(document, "data_type", dataType);
   if (!typeAccepted || !kindAccepted)
     return false;
-  return ReadObjectValueOrKeep(object, *deserializer, document, "content");
+  return ReadObjectContentOrKeep(object, *deserializer, document);
+}
+
+bool WriteObjectContent(Serialization::IWriteDataStream& stream, Runtime::IDynamicObject& object)
+{
+  return DataModel::SerializeNamedObject(stream, kContent, &object,
+                                         &DataModel::CDataModelPersistencyPolicy::GetInstance());
+}
+
+bool ReadObjectContentOrKeep(Runtime::IDynamicObject& object, Serialization::IValueDeSerialize& value,
+                             const Serialization::IReadDataStream& stream)
+{
+  if (!DataModel::DeSerializeObjectMetadata(stream, kContent, Face<DataModel::IConstObjectInfo>(object),
+                                            &DataModel::CDataModelPersistencyPolicy::GetInstance()))
+    return true;
+  return ReadObjectValueOrKeep(object, value, stream, kContent);
 }
 
 bool ReadObjectValueOrKeep(Runtime::IDynamicObject& object, Serialization::IValueDeSerialize& value,

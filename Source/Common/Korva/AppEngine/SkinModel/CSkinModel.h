@@ -195,6 +195,7 @@ public:
   // owned) with the options set by then, disconnected with the model and
   // deleted by Clear.
   IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory);
+  IAppScriptEngineFactory* GetScriptEngineFactory() const { return m_scriptFactory; }
   void SetScriptEngineOptions(const ScriptEngineOptions& options) { m_scriptOptions = options; }
   const ScriptEngineOptions& GetScriptEngineOptions() const { return m_scriptOptions; }
   // Null without a factory or when it fails; the next request asks again.

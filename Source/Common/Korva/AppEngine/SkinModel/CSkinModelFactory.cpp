@@ -1,13 +1,12 @@
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
 #include "Korva/AppEngine/SkinModel/CSkinCollection.h"
 
+#include "Korva/AppEngine/ActionTypes.h"
+#include "Korva/AppEngine/AngelScript/CASAppScriptEngine.h"
 #include "Korva/AppEngine/Attributes/ModelAttributeValues.h"
 #include "Korva/AppEngine/Attributes/ObjectInfoAttributes.h"
 #include "Korva/AppEngine/CustomActions/CCustomActionWrapper.h"
 #include "Korva/AppEngine/CustomActions/ICustomActionFactory.h"
-#include "Korva/AppEngine/ModelActions/CLoadURLAction.h"
-#include "Korva/AppEngine/ModelActions/CScanDirectoryAction.h"
-#include "Korva/AppEngine/ModelActions/CSequenceAction.h"
 #include "Korva/AppEngine/ModelActions/PCA/CPCAnalyzeAction.h"
 #include "Korva/AppEngine/ModelActions/PCA/CPCProjectAction.h"
 #include "Korva/AppEngine/ModelActions/PCA/CPCSynthesizeAction.h"
@@ -66,6 +65,10 @@ CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser
   m_customActions.max_load_factor(1.0F);
   m_builtInActions.max_load_factor(1.0F);
   ReadTargetSets();
+  // A top-level model runs its skin's scripts on the application engine
+  // unless its owner chose another; an item's go to its target's engine.
+  if (m_target == nullptr && m_model->GetScriptEngineFactory() == nullptr)
+    m_model->SetScriptEngineFactory(&AppEngineAngelScript::CASAppScriptEngineFactory::GetInstance());
   ForEachAttribute(m_parser->GetVariables(),
                    [this](const char* name, const char* value) { m_variables.SetValue(name, value); });
   SetBuiltInVariables();
@@ -98,10 +101,11 @@ void CSkinModelFactory::RegisterBuiltInActions()
   AddBuiltInAction("PCAnalyze", new ModelActions::CPCAnalyzeActionFactory(), true);
   AddBuiltInAction("PCSynthesize", new ModelActions::CPCSynthesizeActionFactory(), true);
   AddBuiltInAction("PCProject", new ModelActions::CPCProjectActionFactory(), true);
-  AddBuiltInAction("ScanDirectory", new ModelActions::CScanDirectoryActionFactory(), true);
-  AddBuiltInAction("Sequence", new ModelActions::CSequenceActionFactory(), true);
-  AddBuiltInAction("LoadURL", new ModelActions::CLoadURLActionFactory(), true);
-  AddBuiltInAction("LoadUrl", new ModelActions::CLoadURLActionFactory(), true);
+  // The dialog, file, clipboard and folder actions find what they need in
+  // the model when they connect, so a model without a GUI can hold them too.
+  for (auto* make : {&MakeModelActionFactories, &MakeGUIActionFactories})
+    for (auto& [name, factory] : make())
+      AddBuiltInAction(name, factory.release(), true);
 }
 
 void CSkinModelFactory::SetTargetOverride(CSkinModel* target)

@@ -79,7 +79,9 @@ public:
 
   // None is owned. The predefined variables start from the parser's
   // variables and the three built-in ones; the second-pass handlers are
-  // registered on the parser at once.
+  // registered on the parser at once. Without a target override, a model
+  // that has no script engine factory gets the process-wide application
+  // one, so its skin's scripts run on the AngelScript engine.
   CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, CSkinModel* model, CSkinModel* targetOverride);
   CSkinModelFactory(const CSkinModelFactory&) = delete;
   CSkinModelFactory& operator=(const CSkinModelFactory&) = delete;
@@ -262,7 +264,8 @@ private:
   CSkinModel& BuildTarget() const { return m_target != nullptr ? *m_target : *m_model; }
   void ReadTargetSets();
   void SetBuiltInVariables();
-  // The model action types every skin may use (ACTION type="...").
+  // Every action type a skin may use (ACTION type="..."): the model
+  // actions, the PCA actions and the GUI actions.
   void RegisterBuiltInActions();
   bool AddActionType(CActionTable& table, const char* name, ICustomActionFactory* factory, bool owned);
   void Info(const char* text) const;
@@ -358,6 +361,13 @@ private:
   bool ReadScriptObjectClass(const Containers::IConstNamedAttributes& attributes);
   // "<path>#<n>", n counting the sections named after path in this build.
   std::string NextScriptSectionName(const std::string& path);
+
+  // Worker models (CSkinModelFactoryWorkers.cpp).
+  void RegisterWorkerModelHandlers();
+  bool StartWorkerModel(const Containers::IConstNamedAttributes& attributes);
+  // Each model of the ";"-separated identifiers, found in this build's
+  // dictionary, imported into the worker's; false at the first that fails.
+  bool ImportModelsIntoWorker(CSkinModel& worker, const char* modelIds);
 
   // Collections (CSkinModelFactoryCollections.cpp).
   void RegisterCollectionHandlers();

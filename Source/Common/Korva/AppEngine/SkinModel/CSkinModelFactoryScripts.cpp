@@ -139,5 +139,6 @@ void CSkinModelFactory::RegisterScriptHandlers()
 {
   m_parser->AddStartElementHandler("SCRIPT", new CStart(this, &CSkinModelFactory::ReadScriptElement));
   m_parser->AddStartElementHandler("SCRIPT_OBJECT_CLASS", new CStart(this, &CSkinModelFactory::ReadScriptObjectClass));
+  RegisterWorkerModelHandlers();
 }
 } // namespace Korva::AppEngine

@@ -4,6 +4,7 @@
 #include "Korva/AppEngine/SkinParser/CSkinParseScope.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/AppEngine/SkinUI/CSkinUIFactory.h"
+#include "Korva/AppEngine/SkinUI/CustomWidgets/CCustomWidgetParser.h"
 #include "Korva/AppEngine/SkinUI/CSkinWidget.h"
 #include "Korva/AppEngine/SkinUI/ISkinUI.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
@@ -65,6 +66,8 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinPars
     : m_log(log), m_parser(parser), m_skin(skin), m_parentSkin(parentSkin),
       m_modelFactory(log, parser, &skin->GetModel(), nullptr)
 {
+  // "gui.BeginCapture" and "gui.EndCapture" count in the skin's capture.
+  m_modelFactory.SetGUICaptureObject(skin);
   Reset();
   RegisterElements();
 }
@@ -142,6 +145,18 @@ void CSkinUIElementsHandler::RegisterElements()
   RegisterView3DElements();
   RegisterPadElements();
   RegisterGraphElements();
+  using CCustomStart = Core::TArgReturnCommand<CCustomWidgetParser, bool, const Attributes&>;
+  for (const auto& custom : m_customWidgets)
+  {
+    m_parser->AddStartElementHandler(custom->GetName().c_str(),
+                                     new CCustomStart(custom.get(), &CCustomWidgetParser::ParseElement));
+    AddEnd(custom->GetName().c_str(), &H::EndWidgetElement);
+  }
+}
+
+void CSkinUIElementsHandler::AddCustomWidgetFactory(const char* name, const ICustomWidgetFactory* factory, bool owned)
+{
+  m_customWidgets.push_back(std::make_unique<CCustomWidgetParser>(factory, owned, *this, name));
 }
 
 namespace {
@@ -221,6 +236,10 @@ void CSkinUIElementsHandler::RegisterPreParseElements()
   m_parser->AddStartElementHandler("GL_OBJECT_3D", new CStart(this, &CSkinUIElementsHandler::PreParseGLObject3D));
   m_parser->AddStartElementHandler("TESSL_WIDGET", new CStart(this, &CSkinUIElementsHandler::PreParseSubSkin));
   m_parser->AddStartElementHandler("TESSL_WINDOW", new CStart(this, &CSkinUIElementsHandler::PreParseSubSkinWindow));
+  using CCustomStart = Core::TArgReturnCommand<CCustomWidgetParser, bool, const Attributes&>;
+  for (const auto& custom : m_customWidgets)
+    m_parser->AddStartElementHandler(custom->GetName().c_str(),
+                                     new CCustomStart(custom.get(), &CCustomWidgetParser::PreParseElement));
 }
 
 namespace {

@@ -73,8 +73,10 @@ class IUpdate;
 } // namespace Korva::Core
 
 namespace Korva::AppEngine {
+class CCustomWidgetParser;
 class CSkinParser;
 class CSkinTooltip;
+class ICustomWidgetFactory;
 class ISkinUI;
 
 // Turns the GUI elements of a skin into widgets and layout cells: one start
@@ -359,6 +361,10 @@ public:
   // Whether the skin referred to the name in its pre-parse pass.
   bool IsReferenced(const std::string& name);
 
+  // An element of that name made by the factory (owned or not), from the
+  // next load on.
+  void AddCustomWidgetFactory(const char* name, const ICustomWidgetFactory* factory, bool owned);
+
   static constexpr char kEngineVersion[] = "2.7.4";
   // The largest width or height in pixels a size attribute gives a widget:
   // a layout adds up the sizes of its cells in ints, and no screen is near.
@@ -544,5 +550,6 @@ private:
   std::vector<GUI::IWidget*> m_3dViews; // owned by the skin UI
   Containers::CNamedAttributes m_svgAttributes;
   bool m_svgOpen = false;
+  std::vector<std::unique_ptr<CCustomWidgetParser>> m_customWidgets;
 };
 } // namespace Korva::AppEngine

@@ -175,6 +175,8 @@ bool CSkinUIElementsHandler::StartView3D(const Attributes& attributes)
                  nullptr) &&
              result;
   }
+  // The skin counts as capturing while the user drags the view.
+  m_skin->AddCaptureSource(&viewer->GetCapture());
   result = ReadSystemWidgetAttributes(*viewer, attributes, true) && result;
   return RegisterSystemWidget(*viewer, attributes, false, true, true, true, true) && result;
 }

@@ -117,6 +117,7 @@ bool CSkinUIFactory::RunPreParse(Parse parse, const char* info)
   m_parser->AddStartElementHandler("SKIN", new CStart(this, &CSkinUIFactory::PreParseSkin));
   m_handler.RegisterPreParseElements();
   m_handler.GetModelFactory().SetParserVariables();
+  ApplyHostVariables();
   m_preParsed = parse();
   return m_preParsed;
 }
@@ -141,6 +142,7 @@ bool CSkinUIFactory::RunLoad(Parse parse, CModelState* state, const char* preInf
   m_handler.RegisterElements();
   CSkinModelFactory& model = m_handler.GetModelFactory();
   model.SetParserVariables();
+  ApplyHostVariables();
   model.SetPendingState(state);
   const bool parsed = parse();
   model.SetPendingState(nullptr);
@@ -149,6 +151,26 @@ bool CSkinUIFactory::RunLoad(Parse parse, CModelState* state, const char* preInf
   if (!parsed)
     Error(kFatalError);
   return parsed;
+}
+
+void CSkinUIFactory::SetHostVariable(const char* name, const char* value)
+{
+  if (name == nullptr)
+    return;
+  const std::string text = value != nullptr ? value : "";
+  for (auto& [known, knownValue] : m_hostVariables)
+    if (known == name)
+    {
+      knownValue = text;
+      return;
+    }
+  m_hostVariables.emplace_back(name, text);
+}
+
+void CSkinUIFactory::ApplyHostVariables()
+{
+  for (const auto& [name, value] : m_hostVariables)
+    m_parser->SetVariable(name.c_str(), value.c_str());
 }
 
 bool CSkinUIFactory::PreParseFile(const char* path)
@@ -289,7 +311,7 @@ bool CSkinUIFactory::StartSkin(const Attributes& attributes)
   if (!IsEmpty(opacity))
   {
     m_opacity = ReadRatio(attributes, "window.opacity");
-    m_skinWidget->SetOpacity(m_opacity);
+    m_skinWidget->SetWindowOpacity(m_opacity);
   }
   if (m_parentSkin == nullptr)
     result = AddWindowObjects(attributes) && result;
@@ -366,7 +388,7 @@ bool CSkinUIFactory::AddWindowObjects(const Attributes& attributes)
         factory, "window", attributes,
         {"opacity", "Window Opacity", CExposedParam::kObject, DataModel::Objects::kReal, 0, 1, m_opacity, nullptr,
          "%.2f", false, "window.opacity."},
-        [widget] { return widget->GetOpacity(); }, [widget](double value) { widget->SetOpacity(value); });
+        [widget] { return widget->GetWindowOpacity(); }, [widget](double value) { widget->SetWindowOpacity(value); });
   result = ExposeParam(
                factory, "window", attributes,
                {"loaded", "Window Loaded", CExposedParam::kObject, DataModel::Objects::kBoolean, 0, 1, 0,

@@ -2,6 +2,10 @@
 
 #include "Korva/AppEngine/SkinUI/CSkinUIElementsHandler.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace Korva::GUI {
 class IResourcesManager;
 } // namespace Korva::GUI
@@ -42,6 +46,9 @@ public:
   void ResetState();
 
   bool IsPreParsed() const { return m_preParsed; }
+  // A variable every pass of every later load starts with (a pass ends with
+  // the parser's variables cleared); the same name again replaces it.
+  void SetHostVariable(const char* name, const char* value);
   CSkinUIElementsHandler& GetHandler() { return m_handler; }
 
 private:
@@ -50,6 +57,7 @@ private:
   template <class Parse>
   bool RunLoad(Parse parse, CModelState* state, const char* preInfo, const char* info);
 
+  void ApplyHostVariables();
   bool PreParseSkin(const Containers::IConstNamedAttributes& attributes);
   bool StartSkin(const Containers::IConstNamedAttributes& attributes);
   bool EndSkin();
@@ -69,6 +77,7 @@ private:
   bool m_extraRootParents = false;
   bool m_extraRootInherited = false;
   double m_opacity = 1.0;
+  std::vector<std::pair<std::string, std::string>> m_hostVariables;
   CSkinUIElementsHandler m_handler;
 };
 } // namespace Korva::AppEngine

@@ -38,9 +38,12 @@ void CSkinWidget::ClearSkin()
   m_retiredBackgrounds.clear();
 }
 
-void CSkinWidget::SetOpacity(double opacity)
+void CSkinWidget::SetWindowOpacity(double opacity)
 {
+  const double previous = m_opacity;
   m_opacity = std::clamp(opacity, 0.0, 1.0);
+  if (m_opacity != previous)
+    m_opacityChanged.Notify();
 }
 
 void CSkinWidget::SetLoaded(bool loaded)

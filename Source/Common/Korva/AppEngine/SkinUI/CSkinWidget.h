@@ -3,6 +3,7 @@
 #include "Korva/AppEngine/SkinUI/CSkinUI.h"
 #include "Korva/AppEngine/SkinUI/ISkinWidget.h"
 #include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/TOwnership.h"
 #include "Korva/Graphics/Drawing/I2DGraphics.h"
 
 #include <memory>
@@ -51,9 +52,15 @@ public:
   // loaded again through the same widget) stays alive with the skin.
   void SetBackgroundGraphics(Graphics::I2DGraphics* graphics) override;
   Graphics::I2DGraphics* GetBackgroundGraphics() const override { return m_background.get(); }
-  void SetOpacity(double opacity) override;
-  double GetOpacity() const override { return m_opacity; }
+  void SetWindowOpacity(double opacity) override;
+  double GetWindowOpacity() const override { return m_opacity; }
   bool IsLoaded() const override { return m_loaded; }
+  Core::IEventProvider& GetWindowOpacityChangedEvent() override { return m_opacityChanged; }
+  bool IsActive() const override { return m_skin->IsActive(); }
+  Core::IEventProvider& GetActiveChangedEvent() override { return m_skin->GetActiveChangedEvent(); }
+  using ISkinWidget::SetRightClickCommand;
+  void SetRightClickCommand(Core::ICommand* command, bool own) override { m_rightClickCommand.Set(command, own ? 1 : 0); }
+  Core::ICommand* GetRightClickCommand() const override { return m_rightClickCommand.Get(); }
   void SetLoaded(bool loaded);
   Core::IEventProvider& GetLoadedChangedEvent() override { return m_loadedChanged; }
   // Lets go of the loaded skin (its widgets leave the host) before another
@@ -88,6 +95,8 @@ private:
   std::unique_ptr<Graphics::I2DGraphics> m_background;
   std::vector<std::unique_ptr<Graphics::I2DGraphics>> m_retiredBackgrounds;
   double m_opacity = 1.0;
+  Core::CEventProvider m_opacityChanged;
+  Core::TOwnership<Core::ICommand> m_rightClickCommand{nullptr, 0};
   bool m_loaded = false;
   Core::CEventProvider m_loadedChanged;
   // Last: the skin's widgets and model go before the settings above.

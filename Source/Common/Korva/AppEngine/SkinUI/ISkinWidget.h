@@ -1,6 +1,7 @@
 #pragma once
 
 namespace Korva::Core {
+class ICommand;
 class IEventProvider;
 } // namespace Korva::Core
 
@@ -22,7 +23,8 @@ class ISkinUI;
 
 // The widget that hosts a skin: it keeps the settings the SKIN element
 // hands it and shows the skin in its system widget, its light widget, or
-// both. GUI thread only.
+// both. A skin widget inside another skin (a sub-skin) has no system widget
+// and leaves refresh and window opacity to the top skin. GUI thread only.
 class ISkinWidget
 {
 public:
@@ -48,10 +50,21 @@ public:
   // Owned by the skin widget from now on; null draws nothing.
   virtual void SetBackgroundGraphics(Graphics::I2DGraphics* graphics) = 0;
   virtual Graphics::I2DGraphics* GetBackgroundGraphics() const = 0;
-  virtual void SetOpacity(double opacity) = 0;
-  virtual double GetOpacity() const = 0;
+  virtual void SetWindowOpacity(double opacity) = 0;
+  virtual double GetWindowOpacity() const = 0;
   virtual bool IsLoaded() const = 0;
   virtual Core::IEventProvider& GetLoadedChangedEvent() = 0;
+  // Fired when SetWindowOpacity changes the value.
+  virtual Core::IEventProvider& GetWindowOpacityChangedEvent() = 0;
+  // The skin data's activity: started, and the parent skin (if any) active.
+  virtual bool IsActive() const = 0;
+  virtual Core::IEventProvider& GetActiveChangedEvent() = 0;
+  // What a right click (or a left click with Control held) runs; a former
+  // command held with own set, and not the same, is deleted.
+  virtual void SetRightClickCommand(Core::ICommand* command, bool own) = 0;
+  void SetRightClickCommand(Core::ICommand* command) { SetRightClickCommand(command, false); }
+  // The command set, else the host's default one, else null.
+  virtual Core::ICommand* GetRightClickCommand() const = 0;
   virtual ~ISkinWidget() = default;
 };
 } // namespace Korva::AppEngine

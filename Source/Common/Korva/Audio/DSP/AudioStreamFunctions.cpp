@@ -58,7 +58,7 @@ inline int BoundCount(const IAudioStream& stream, int n)
 // stores, so the compiler can vectorise them without proving that the
 // buffers do not alias.
 template <class Function>
-void ForEachContiguousPair(float* out, const float* in, int count, Function function)
+[[gnu::always_inline]] inline void ForEachContiguousPair(float* out, const float* in, int count, Function function)
 {
   int index = 0;
   for (; index + 8 <= count; index += 8)
@@ -74,6 +74,40 @@ void ForEachContiguousPair(float* out, const float* in, int count, Function func
   for (; index < count; ++index)
     out[index] = function(out[index], in[index]);
 }
+
+// The sum of a contiguous pair of blocks, the destination first: each lane
+// adds its own pair, so the wide loop below gives the same samples.
+[[gnu::always_inline]] inline void AddContiguousLoop(float* out, const float* in, int count)
+{
+  ForEachContiguousPair(out, in, count, [](float sum, float addend) { return sum + addend; });
+}
+
+#if defined(__x86_64__)
+// Rows are summed on every block: on eight lanes where the processor has
+// them (checked once, when the library loads).
+const bool kHasWideVectors = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+[[gnu::target("avx2")]] void AddContiguousWide(float* out, const float* in, int count)
+{
+  AddContiguousLoop(out, in, count);
+}
+
+void AddContiguous(float* out, const float* in, int count)
+{
+  if (kHasWideVectors)
+    AddContiguousWide(out, in, count);
+  else
+    AddContiguousLoop(out, in, count);
+}
+#else
+void AddContiguous(float* out, const float* in, int count)
+{
+  AddContiguousLoop(out, in, count);
+}
+#endif
 
 template <class Function>
 void ForEachSample(float* data, int stride, int count, Function function)
@@ -211,7 +245,7 @@ void AddStream(const IAudioStream& source, IAudioStream& destination, int n)
     return;
   if (sourceStride == 1 && destinationStride == 1)
   {
-    ForEachContiguousPair(destinationData, sourceData, count, [](float out, float in) { return out + in; });
+    AddContiguous(destinationData, sourceData, count);
     return;
   }
   for (long long index = 0; index < count; ++index)

@@ -107,8 +107,9 @@ private:
   void UpdateBypass();
   void MergeMIDI(DSP::FilterProcessRecord& copy, const DSP::FilterProcessRecord& record, CEventsView& view);
   void HandleMIDIControl(const DSP::FilterProcessRecord& copy);
-  // After MapInputs, which placed hostInputs of the block's streams.
-  bool IsSilent(const DSP::FilterProcessRecord& record, int hostInputs) const;
+  // After MapInputs, which gave the core (copy) hostInputs of the block's
+  // streams first.
+  bool IsSilent(const DSP::FilterProcessRecord& copy, const DSP::FilterProcessRecord& record, int hostInputs) const;
   // How many of the block's streams the input map holds (first).
   int MapInputs(DSP::FilterProcessRecord& copy, const DSP::FilterProcessRecord& record, DSP::CEmptyStreams& empty);
   void MapOutputs(DSP::FilterProcessRecord& copy, const DSP::FilterProcessRecord& record);
@@ -300,17 +301,25 @@ void CAudioPluginFromCore::CAudioProcessor::HandleMIDIControl(const DSP::FilterP
     m_internals.GetMIDIController().GetLastMessageItem().SetEvent(m_lastEvent, /*force=*/true);
 }
 
-bool CAudioPluginFromCore::CAudioProcessor::IsSilent(const DSP::FilterProcessRecord& record, int hostInputs) const
+bool CAudioPluginFromCore::CAudioProcessor::IsSilent(const DSP::FilterProcessRecord& copy,
+                                                     const DSP::FilterProcessRecord& record, int hostInputs) const
 {
   if (record.inputs == nullptr)
     return true;
   const int inputs = GetCurrentChannelCounts().inputs;
-  // The map sized for the configuration holds the block's streams first:
-  // they are read there, without asking the host's set again for each.
+  // The set the core reads holds the block's streams first: they are read
+  // there (from the map's own pointers when the core reads the map).
   if (inputs == static_cast<int>(m_inputMap.items.size()))
   {
+    if (copy.inputs == &m_inputMap)
+    {
+      for (int i = 0; i < hostInputs; ++i)
+        if (!DSP::IsStreamBelowThreshold(*m_inputMap.items[i], kSilenceThreshold))
+          return false;
+      return true;
+    }
     for (int i = 0; i < hostInputs; ++i)
-      if (!DSP::IsStreamBelowThreshold(*m_inputMap.items[i], kSilenceThreshold))
+      if (!DSP::IsStreamBelowThreshold(*record.inputs->GetAt(i), kSilenceThreshold))
         return false;
     return true;
   }
@@ -327,7 +336,15 @@ int CAudioPluginFromCore::CAudioProcessor::MapInputs(DSP::FilterProcessRecord& c
   if (record.inputs == nullptr)
     return 0;
   const int channels = static_cast<int>(m_inputMap.items.size());
-  const int k = std::min(channels, record.inputs->GetCount());
+  const int hostChannels = record.inputs->GetCount();
+  // The host's set holds exactly the core's channels (the usual block): the
+  // core reads it as it is, the same streams in the same order.
+  if (hostChannels == channels)
+  {
+    copy.inputs = record.inputs;
+    return channels;
+  }
+  const int k = std::min(channels, hostChannels);
   for (int i = 0; i < channels; ++i)
     m_inputMap.items[i] = i < k ? record.inputs->GetAt(i) : empty.GetAt(i - k);
   copy.inputs = &m_inputMap;
@@ -340,7 +357,13 @@ void CAudioPluginFromCore::CAudioProcessor::MapOutputs(DSP::FilterProcessRecord&
   if (record.outputs == nullptr)
     return;
   const int channels = static_cast<int>(m_outputMap.items.size());
-  const int k = std::min(channels, record.outputs->GetCount());
+  const int hostChannels = record.outputs->GetCount();
+  if (hostChannels == channels)
+  {
+    copy.outputs = record.outputs;
+    return;
+  }
+  const int k = std::min(channels, hostChannels);
   for (int i = k; i < channels; ++i)
     m_scratch[i - k]->SetSize(record.samplesCount);
   for (int i = 0; i < channels; ++i)
@@ -373,7 +396,7 @@ void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::FilterProcessReco
   DSP::CEmptyStreams empty(static_cast<int>(m_inputMap.items.size()), record.samplesCount);
   copy.hostValue = m_internals.IsConnected() ? 1 : 0;
   const int hostInputs = MapInputs(copy, record, empty);
-  const bool silent = IsSilent(record, hostInputs);
+  const bool silent = IsSilent(copy, record, hostInputs);
   MapOutputs(copy, record);
   // A state load holding the state lock leaves the block without a change
   // set: the core runs with the values it has.

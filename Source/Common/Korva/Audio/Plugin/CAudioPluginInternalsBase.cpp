@@ -420,9 +420,14 @@ void CAudioPluginInternalsBase::EndProcessing(int samples)
 
 void CAudioPluginInternalsBase::UpdateLatency()
 {
+  // Every caller holds the processing lock, so only one thread writes: an
+  // unchanged latency (every steady block) costs a plain read, not a locked
+  // exchange.
   const int latency = m_core->GetLatency();
-  if (m_latency.exchange(latency) != latency)
-    m_latencyChanged.Notify();
+  if (m_latency.load(std::memory_order_relaxed) == latency)
+    return;
+  m_latency.store(latency);
+  m_latencyChanged.Notify();
 }
 
 void CAudioPluginInternalsBase::ResolveChannels(const ProcessingSettings& settings)
@@ -506,9 +511,9 @@ bool CAudioPluginInternalsBase::PublishOutputs(bool wait)
   return m_outputs.Publish(wait);
 }
 
-void CAudioPluginInternalsBase::CaptureDSPStateIfRequested()
+void CAudioPluginInternalsBase::CaptureRequestedDSPState()
 {
-  if (!m_hasDSPState || !m_dspStateLock.TryLock())
+  if (!m_dspStateLock.TryLock())
     return;
   if (!m_restoreDSPState.load())
     m_core->CaptureDSPState();
@@ -593,16 +598,6 @@ const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::TakePara
   m_transfer.GetLock().Unlock();
   m_transfer.NoteBlock(samples);
   return changes;
-}
-
-void CAudioPluginInternalsBase::ReleaseParameterChanges()
-{
-  m_transfer.Release();
-}
-
-void CAudioPluginInternalsBase::PreBlockStep(int samples)
-{
-  m_midiHandler.CountDownCaptures(samples);
 }
 
 void CAudioPluginInternalsBase::PostBlockStep(int samples)

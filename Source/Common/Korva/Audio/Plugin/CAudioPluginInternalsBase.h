@@ -160,7 +160,13 @@ public:
   // events. False, leaving the work for the next call, when wait is false
   // and the output lock is busy. The 50 ms timer calls it.
   bool PublishOutputs(bool wait);
-  void CaptureDSPStateIfRequested();
+  // Only a core with a DSP state has anything to capture: the check stays
+  // inline in every block.
+  void CaptureDSPStateIfRequested()
+  {
+    if (m_hasDSPState)
+      CaptureRequestedDSPState();
+  }
   // Outside processing: waits for the state lock and hands every pending
   // change to the core. Without wait (the idle step, which holds the
   // processing lock) a busy state or DSP-state lock leaves the changes
@@ -171,8 +177,8 @@ public:
   // Audio thread: the block's change set, or null when nothing changed or
   // the state lock is busy. ReleaseParameterChanges after the block.
   const DSP::IConstFilterPropertiesVariations* TakeParameterChanges(int samples) KORVA_NO_THREAD_SAFETY_ANALYSIS;
-  void ReleaseParameterChanges();
-  void PreBlockStep(int samples);
+  void ReleaseParameterChanges() { m_transfer.Release(); }
+  void PreBlockStep(int samples) { m_midiHandler.CountDownCaptures(samples); }
   void PostBlockStep(int samples);
   // What the 50 ms timer runs; answers whether the idle step ran. Without a
   // processing owner, before the first preparation and while a state loads
@@ -382,6 +388,8 @@ private:
   class CIdleStepCommand;
 
   void RunIdleStep(int samples);
+  void CaptureRequestedDSPState();
+  // Under the processing lock.
   void UpdateLatency();
   void StartTiming();
   void StopTiming();

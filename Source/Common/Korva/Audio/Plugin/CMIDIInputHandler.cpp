@@ -320,10 +320,8 @@ void CMIDIInputHandler::FireTriggers(int type, int channel, int number)
   }
 }
 
-void CMIDIInputHandler::CountDownCaptures(int samples)
+void CMIDIInputHandler::CountDownRunningCaptures(int samples)
 {
-  if (m_params == nullptr || !m_anyCountdown)
-    return;
   bool running = false;
   const int count = std::min(static_cast<int>(m_countdowns.size()), m_params->GetCount());
   for (int i = 0; i < count; ++i)

@@ -89,7 +89,12 @@ public:
   bool HandleMIDIInputEvent(const MIDI::IConstMIDIEvent& event, MIDI::CMIDIEvent& lastEvent);
   // Counts the capture countdowns down; a parameter whose countdown runs out
   // ends its capture.
-  void CountDownCaptures(int samples);
+  // Most blocks have none running: that check stays inline in the caller.
+  void CountDownCaptures(int samples)
+  {
+    if (m_params != nullptr && m_anyCountdown)
+      CountDownRunningCaptures(samples);
+  }
 
   void SendInputParamsMIDI(MIDI::IMIDITarget& target);
   void SendOutputParamsMIDI(MIDI::IMIDITarget& target, const CParamInfos& outputInfos,
@@ -114,6 +119,7 @@ public:
   int GetNRPNNumber() const;
 
 private:
+  void CountDownRunningCaptures(int samples);
   bool HandleProgramChange(int type, int channel, const MIDI::IConstMIDIEvent& event);
   void TrackNRPN(int controller, int value);
   void MoveParameters(int type, int channel, int number, int value);

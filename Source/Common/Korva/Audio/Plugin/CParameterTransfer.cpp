@@ -152,10 +152,9 @@ void CParameterTransfer::RampLocked(int samples)
   m_changesTaken = true;
 }
 
-void CParameterTransfer::Release()
+void CParameterTransfer::CommitTakenChanges()
 {
-  if (m_changesTaken)
-    m_variations.Commit(/*clearBoth=*/true);
+  m_variations.Commit(/*clearBoth=*/true);
   m_changesTaken = false;
 }
 

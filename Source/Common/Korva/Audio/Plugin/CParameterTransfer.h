@@ -98,11 +98,16 @@ public:
   }
   // After the block: the end values become the start of the next one,
   // when this block took changes.
-  void Release();
+  void Release()
+  {
+    if (m_changesTaken)
+      CommitTakenChanges();
+  }
   // Outside processing: the end values become the start unconditionally.
   void Commit() { m_variations.Commit(/*clearBoth=*/true); }
 
 private:
+  void CommitTakenChanges();
   static constexpr int kMarksPerWord = 64;
   using CMarksWord = std::atomic<uint64_t>;
 

@@ -2,6 +2,8 @@
 
 #include "Korva/Math/IFunction.h"
 
+#include <algorithm>
+
 namespace Korva::DataModel::Controls {
 void CCurveViewer::ConnectCurve(IConstCaptureCurve* curve)
 {
@@ -27,5 +29,19 @@ double CCurveViewer::GetCurvePosition(bool clip, double xPosition)
   if (Object() == nullptr)
     return Axis(1).GetDefaultPosition(/*clip=*/true);
   return Axis(1).ValueToPosition(clip, Object()->GetValue().Evaluate(x));
+}
+
+void CCurveViewer::GetCurvePositions(bool clip, double first, double step, int count, double* positions)
+{
+  if (Object() == nullptr)
+  {
+    std::fill(positions, positions + count, Axis(1).GetDefaultPosition(/*clip=*/true));
+    return;
+  }
+  const Math::IFunction& curve = Object()->GetValue();
+  double position = first;
+  for (int k = 0; k < count; ++k, position += step)
+    positions[k] = curve.Evaluate(Axis(0).PositionToValue(position));
+  Axis(1).ValuesToPositions(clip, positions, count);
 }
 } // namespace Korva::DataModel::Controls

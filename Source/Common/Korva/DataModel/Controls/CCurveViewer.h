@@ -18,6 +18,9 @@ public:
   virtual IConstCaptureCurve* GetCurve() const = 0;
   // The y position of the curve at an x position.
   virtual double GetCurvePosition(bool clip, double xPosition) = 0;
+  // GetCurvePosition at count x positions from first on, step added after
+  // each: positions[k] for the k-th. The y mapping is set up once for all.
+  virtual void GetCurvePositions(bool clip, double first, double step, int count, double* positions) = 0;
   virtual void RefreshPositionsCount() = 0;
   virtual Core::IEventProvider& GetChangedEvent() = 0;
   virtual Core::IEventProvider& GetAxesChangedEvent() = 0;
@@ -43,6 +46,7 @@ public:
   IConstCaptureCurve* GetCurve() const override { return Object(); }
   // Without a curve, the y axis's default position, clipped.
   double GetCurvePosition(bool clip, double xPosition) override;
+  void GetCurvePositions(bool clip, double first, double step, int count, double* positions) override;
   void RefreshPositionsCount() override { Base::RefreshPositionsCount(); }
   Core::IEventProvider& GetChangedEvent() override { return Base::GetChangedEvent(); }
   Core::IEventProvider& GetAxesChangedEvent() override { return Base::GetAxesChangedEvent(); }

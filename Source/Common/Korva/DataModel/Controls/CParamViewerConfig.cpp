@@ -171,9 +171,12 @@ void CParamViewerConfig::RefreshPositionsCount()
   SetPositionsCount(count);
 }
 
+// Every position mapping passes here: a plain load first keeps the common
+// clean case free of the read-modify-write an exchange costs.
 void CParamViewerConfig::RefreshIfDirty()
 {
-  if (!m_fixedPositionsCount && m_dirty.exchange(false, std::memory_order_acq_rel))
+  if (!m_fixedPositionsCount && m_dirty.load(std::memory_order_relaxed) &&
+      m_dirty.exchange(false, std::memory_order_acq_rel))
     RefreshPositionsCount();
 }
 
@@ -234,15 +237,28 @@ double CParamViewerConfig::ValueOfNormalized(double normalized) const
 double CParamViewerConfig::ValueToPosition(bool clip, double value)
 {
   RefreshIfDirty();
+  return PositionOfValue(clip, value, m_positionsCount != -1 ? GetZoomedPositionsCount() : -1);
+}
+
+void CParamViewerConfig::ValuesToPositions(bool clip, double* values, int count)
+{
+  RefreshIfDirty();
+  const int zoomedCount = m_positionsCount != -1 ? GetZoomedPositionsCount() : -1;
+  for (int index = 0; index < count; ++index)
+    values[index] = PositionOfValue(clip, values[index], zoomedCount);
+}
+
+// zoomedCount: the zoomed positions count, or -1 for continuous positions.
+double CParamViewerConfig::PositionOfValue(bool clip, double value, int zoomedCount) const
+{
   double position = m_valueToPosition->Evaluate(NormalizedValue(value));
   if (m_reverse)
     position = 1.0 - position;
-  if (m_positionsCount != -1)
+  if (zoomedCount != -1)
   {
-    const int count = GetZoomedPositionsCount();
-    position = std::trunc(position * (count - 1) + 0.5);
-    if (count >= 2)
-      position /= count - 1;
+    position = std::trunc(position * (zoomedCount - 1) + 0.5);
+    if (zoomedCount >= 2)
+      position /= zoomedCount - 1;
   }
   position = position * m_zoom - m_zoomShift;
   if (clip)

@@ -55,6 +55,9 @@ public:
   double GetRangeEndPosition(bool clip) override;
   void SetFixedPositionsCount(bool fixed) override { m_fixedPositionsCount = fixed; }
   double ValueToPosition(bool clip, double value) override;
+  // ValueToPosition over count values, each replaced by its position: the
+  // counts are refreshed once for all of them.
+  void ValuesToPositions(bool clip, double* values, int count);
   double PositionToValue(double position) override;
   Core::IEventProvider& GetConfigChangedEvent() override { return m_configChanged; }
   Core::IEventProvider& GetZoomChangedEvent() override { return m_zoomChanged; }
@@ -81,6 +84,7 @@ private:
   void ReleaseMetadataCount();
   void CacheRange();
   void RefreshIfDirty();
+  double PositionOfValue(bool clip, double value, int zoomedCount) const;
   // The positions zoom before truncation (1 when off).
   double PositionsZoomFactor() const;
   double NormalizedValue(double value) const;

@@ -175,11 +175,12 @@ void CTree::DrawAt(IDrawSurface& surface, const Core::C2DPoint& offset, const Co
 void CTree::DrawContents(IDrawSurface& surface)
 {
   Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
-  // A leaf excludes nothing and draws within the state its caller saved.
+  // A leaf excludes nothing and draws within the state its caller saved,
+  // clipped to the leaf's rectangle, and restores right after.
   if (m_owner.m_children.empty())
   {
     if (graphics != nullptr)
-      graphics->Draw(surface);
+      graphics->DrawInCallerState(surface);
     return;
   }
   const Core::C2DSize size = m_owner.GetSize();

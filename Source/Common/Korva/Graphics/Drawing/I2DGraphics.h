@@ -50,5 +50,11 @@ public:
   virtual void DrawAt(IDrawSurface& surface, const Core::C2DPoint& offset, const Core::C2DRectangle& clip) = 0;
   // The backing scale (device pixels per unit) of the view it will be drawn into.
   virtual void Refresh(double scaleFactor) = 0;
+  // Draws as Draw does, for a caller that has saved the surface's state,
+  // clipped it within this graphics' rectangle and restores the state right
+  // after (a widget tree drawing a leaf): the graphics may leave the
+  // transform, source and clip changed and need not save them. This one
+  // draws with Draw.
+  virtual void DrawInCallerState(IDrawSurface& surface) { Draw(surface); }
 };
 } // namespace Korva::Graphics

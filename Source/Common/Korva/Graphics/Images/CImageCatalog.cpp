@@ -114,6 +114,13 @@ void CImageCatalog::DrawPart(int index, IDrawSurface& surface, const Geometry::R
     element->DrawPart(surface, source, x, y);
 }
 
+void CImageCatalog::DrawPartInCallerState(int index, IDrawSurface& surface,
+                                          const Geometry::Rectangle<double>& source) const
+{
+  if (ISharedImageResource* resource = GetResource(index))
+    resource->DrawPartInCallerState(surface, source);
+}
+
 bool CImageCatalog::IsSameSource(int first, int second) const
 {
   ISharedImageResource* a = GetResource(first);

@@ -64,6 +64,8 @@ public:
   bool IsOpaqueAt(int index, const Core::C2DPoint& point, const Core::C2DPoint& origin) const;
   void DrawPart(int index, IDrawSurface& surface, const Core::C2DRectangle& source,
                 const Core::C2DPoint& destination) const;
+  // The resource's DrawPartInCallerState; nothing for an empty slot.
+  void DrawPartInCallerState(int index, IDrawSurface& surface, const Geometry::Rectangle<double>& source) const;
   void DrawPart(int index, IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x,
                 double y) const;
   bool IsSameSource(int first, int second) const;

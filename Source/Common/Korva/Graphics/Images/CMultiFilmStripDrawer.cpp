@@ -3,15 +3,23 @@
 #include <algorithm>
 
 namespace Korva::Graphics {
-void CMultiFilmStripDrawer::Draw(IDrawSurface& surface)
+Geometry::Rectangle<double> CMultiFilmStripDrawer::FramePart() const
 {
   const Core::C2DSize own = GetSize();
   const Core::C2DSize image = m_catalog.GetImageSize(m_imageIndex);
   const double offset =
       double(m_frame) * (m_vertical ? image.height : image.width) / GetFramesDivisor();
-  const Geometry::Rectangle<double> source{m_vertical ? 0 : offset, m_vertical ? offset : 0, double(own.width),
-                                           double(own.height)};
-  m_catalog.DrawPart(m_imageIndex, surface, source, 0, 0);
+  return {m_vertical ? 0 : offset, m_vertical ? offset : 0, double(own.width), double(own.height)};
+}
+
+void CMultiFilmStripDrawer::Draw(IDrawSurface& surface)
+{
+  m_catalog.DrawPart(m_imageIndex, surface, FramePart(), 0, 0);
+}
+
+void CMultiFilmStripDrawer::DrawInCallerState(IDrawSurface& surface)
+{
+  m_catalog.DrawPartInCallerState(m_imageIndex, surface, FramePart());
 }
 
 bool CMultiFilmStripDrawer::IsOpaqueAt(const Core::C2DPoint& point)

@@ -15,7 +15,11 @@ public:
   CMultiFilmStripDrawer() = default;
   ~CMultiFilmStripDrawer() override = default;
 
-  void Draw(IDrawSurface& surface) override;
+  // Both final: a drawer drawing more in Draw would lose it inside a tree.
+  void Draw(IDrawSurface& surface) final;
+  // The frame's part fills the drawer's rectangle, within which the caller
+  // has clipped: the image draws it without a state or a clip of its own.
+  void DrawInCallerState(IDrawSurface& surface) final;
   bool IsOpaqueAt(const Core::C2DPoint& point) override;
   bool SetOpacity(double opacity) override { return m_catalog.SetOpacity(m_imageIndex, opacity); }
   bool IsTransparent() override { return m_catalog.IsTransparent(m_imageIndex); }
@@ -32,6 +36,8 @@ public:
   void SizeToFrames();
 
 private:
+  // The frame's part of the current image.
+  Geometry::Rectangle<double> FramePart() const;
   int GetFramesDivisor() const { return m_framesCount < 1 ? 1 : m_framesCount; }
 
   CDynamicImageCatalog m_catalog;

@@ -14,6 +14,13 @@
 namespace Korva::Graphics {
 namespace {
 int RoundHalfAway(double value) { return static_cast<int>(std::lround(value)); }
+
+// Whether a part lies within a resource of that size.
+bool IsWithinBounds(const Geometry::Rectangle<double>& part, const Core::C2DSize& size)
+{
+  return part.originX >= 0 && part.originY >= 0 && part.originX + part.sizeX <= size.width &&
+         part.originY + part.sizeY <= size.height;
+}
 } // namespace
 
 CSharedBitmapResource::CSharedBitmapResource(ISharedBitmap* bitmap, bool grayBitmaps, double loadScale,
@@ -37,6 +44,8 @@ Core::C2DSize CSharedBitmapResource::GetSize()
   if (m_bitmap == nullptr)
     return {};
   const Core::C2DSize size = m_bitmap->GetSize();
+  if (m_displayScale == 1.0)
+    return size;
   return {RoundHalfAway(size.width * m_displayScale), RoundHalfAway(size.height * m_displayScale)};
 }
 
@@ -95,7 +104,10 @@ void CSharedBitmapResource::PaintBitmap(IDrawSurface& surface, const CChosenBitm
                                         bool clipToBounds)
 {
   const Core::C2DSize bitmapSize = chosen.size;
-  surface.GetTransform().Scale(double(size.width) / bitmapSize.width, double(size.height) / bitmapSize.height);
+  // A bitmap at the resource's own size needs no scale (scaling by one
+  // changes nothing but costs a matrix product).
+  if (bitmapSize != size)
+    surface.GetTransform().Scale(double(size.width) / bitmapSize.width, double(size.height) / bitmapSize.height);
   surface.GetSource().SetBitmap(*chosen.bitmap, 0, 0, kExtendNone, kFilterBilinear);
   if (clipToBounds)
   {
@@ -143,9 +155,19 @@ void CSharedBitmapResource::DrawPart(IDrawSurface& surface, const Geometry::Rect
     path.Rectangle(source.originX, source.originY, source.sizeX, source.sizeY);
     surface.ClipWithPath();
   }
-  const bool within = source.originX >= 0 && source.originY >= 0 && source.originX + source.sizeX <= size.width &&
-                      source.originY + source.sizeY <= size.height;
-  PaintBitmap(surface, chosen, size, !within);
+  PaintBitmap(surface, chosen, size, !IsWithinBounds(source, size));
+}
+
+// DrawPart's drawing at (0, 0) with neither its saved state nor its clip to
+// the part: the caller's clip lies within the part already.
+void CSharedBitmapResource::DrawPartInCallerState(IDrawSurface& surface, const Geometry::Rectangle<double>& source)
+{
+  const Core::C2DSize size = GetSize();
+  const CChosenBitmap chosen = ChooseBitmap(surface, size);
+  if (chosen.bitmap == nullptr)
+    return;
+  surface.GetTransform().Translate(-source.originX, -source.originY);
+  PaintBitmap(surface, chosen, size, !IsWithinBounds(source, size));
 }
 
 bool CSharedBitmapResource::IsOpaqueAt(const Core::C2DPoint& point)

@@ -26,7 +26,9 @@ public:
   // Clips to the part only when the clip does not lie within it already (a
   // widget clipped to its film-strip frame), and to the bitmap's bounds only
   // when the part reaches past them.
-  void DrawPart(IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x, double y) override;
+  // Both final: they must draw the same part the same way.
+  void DrawPart(IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x, double y) final;
+  void DrawPartInCallerState(IDrawSurface& surface, const Geometry::Rectangle<double>& source) final;
   bool IsOpaqueAt(const Core::C2DPoint& point) override;
   bool SetOpacity(double opacity) override;
   Core::C2DSize GetSize() override;

@@ -25,6 +25,14 @@ public:
   // This one translates, clips to the part and draws the whole resource;
   // resources that can limit their own drawing to the part do better.
   virtual void DrawPart(IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x, double y);
+  // DrawPart at (0, 0) for a caller that has saved the surface's state,
+  // clipped it within the part's rectangle and restores the state right
+  // after: the resource may leave the state changed. This one draws with
+  // DrawPart.
+  virtual void DrawPartInCallerState(IDrawSurface& surface, const Geometry::Rectangle<double>& source)
+  {
+    DrawPart(surface, source, 0, 0);
+  }
 };
 
 // The placeholder: draws nothing, is transparent and has no size.

@@ -1,4 +1,5 @@
 #include "ScriptModelFixture.h"
+#include "Korva/GUI/GenericPropertyValueWrapper.h"
 
 #include "Korva/AngelScriptEngine/CASCommand.h"
 #include "Korva/Math/CConstantBinaryFunction.h"
@@ -89,6 +90,12 @@ TEST_P(AppScriptEngineTest, EqualStructuresShareOneGeneratedClassAndDefaultIsRen
   ASSERT_TRUE(model.Run("h.defaultValue1 = 10; h.defaultValue = 20; g3.r = g1.p + 1;")) << model.Messages();
   EXPECT_EQ(renamed.GetValue(), 10);
   EXPECT_EQ(real.GetValue(), 20);
+  // getObjectById takes the model's names and finds the renamed member.
+  EXPECT_EQ(model.Evaluate(R"(
+    return "" + (cast<Kv::Object>(getObjectById("h.default")) is cast<Kv::Object>(h.defaultValue1))
+      + " " + (cast<Kv::Object>(getObjectById("h.defaultValue")) is cast<Kv::Object>(h.defaultValue))
+      + " " + (getObjectById("h.defaultValue1") is null);)"),
+            "true true true");
 }
 
 TEST_P(AppScriptEngineTest, ValueOperatorsReadAndWriteTheModel)
@@ -129,6 +136,43 @@ TEST_P(AppScriptEngineTest, ValueOperatorsReadAndWriteTheModel)
   c.SetValue(Math::CConstantFunction(1));
   EXPECT_EQ(d.GetValue().Evaluate(3), 6);
   (void)p;
+}
+
+// Custom properties holding a real value, a curve: an assignment hands the
+// target the source's value (sharing its function), a read-only source can
+// be assigned from, a read-only target takes no assignment, and a curve
+// assigned to a property leaves it a copy of the curve's function.
+TEST_P(AppScriptEngineTest, PropertiesAssignTheirRealValues)
+{
+  using CCurveValue = DataModel::Objects::GenericPropertyValueWrapper<Math::IFunction>;
+  auto& target = model.AddProperty("target");
+  auto& source = model.AddProperty("source");
+  auto& fixed = model.AddProperty("fixed", false);
+  auto& curve = model.AddCurve("curve", new Math::CConstantFunction(5));
+  CCurveValue empty, three, seven;
+  three.SetFunction(new Math::CConstantFunction(3));
+  seven.SetFunction(new Math::CConstantFunction(7));
+  target.SetValue(empty);
+  source.SetValue(three);
+  fixed.SetValue(seven);
+  ASSERT_TRUE(model.Start(GetParam(), "int g_unused;")) << model.Messages();
+  const auto evaluate = [](const DataModel::Objects::IDynamicPropertyValue& value) {
+    const auto* function = static_cast<const Math::IFunction*>(value.GetInterface(Math::IFunction::GetInterfaceId()));
+    return function != nullptr ? function->Evaluate(0) : -1.0;
+  };
+
+  ASSERT_TRUE(model.Run("target = source;")) << model.Messages();
+  EXPECT_TRUE(target.GetValue().IsEqual(source.GetValue()));
+  EXPECT_EQ(evaluate(target.GetValue()), 3);
+  ASSERT_TRUE(model.Run("target = fixed;")) << model.Messages();
+  EXPECT_EQ(evaluate(target.GetValue()), 7);
+  EXPECT_FALSE(model.Run("fixed = source;"));
+  EXPECT_EQ(evaluate(fixed.GetValue()), 7);
+
+  ASSERT_TRUE(model.Run("target = curve;")) << model.Messages();
+  EXPECT_EQ(evaluate(target.GetValue()), 5);
+  curve.SetValue(Math::CConstantFunction(6));
+  EXPECT_EQ(evaluate(target.GetValue()), 5) << "the property holds a copy";
 }
 
 TEST_P(AppScriptEngineTest, SurfacesEvaluateAndCopyAndValuesWithoutSerializerAreNotSaved)
@@ -226,6 +270,25 @@ TEST_P(AppScriptEngineTest, CollectionsFollowTheirElementsAndLeaveDeadHandles)
   // Growing back gives fresh proxies, not the dead ones.
   voices.Resize(2);
   EXPECT_EQ(model.Evaluate(R"(return "" + (g_last is voices[1]) + " " + voices[1].gain;)"), "false 1");
+
+  // getObjectById indexes collections as scripts do; an index out of range,
+  // not a number or on something that is no collection gives null.
+  const struct
+  {
+    const char* id;
+    const char* expected;
+  } lookups[] = {
+      {"voices[1].gain", "same"},      {"voices[1]", "element"}, {"voices[2].gain", "null"},
+      {"voices[x].gain", "null"},      {"voices[].gain", "null"}, {"voices[1]].gain", "null"},
+      {"voices[99999999999]", "null"}, {"voices.gain[0]", "null"},
+  };
+  for (const auto& lookup : lookups)
+    EXPECT_EQ(model.Evaluate(std::string(R"(ref@ r = getObjectById(")") + lookup.id + R"(");
+      if (r is null) return "null";
+      if (cast<Kv::Object>(r) is cast<Kv::Object>(voices[1].gain)) return "same";
+      return cast<Voice>(r) is voices[1] ? "element" : "other";)"),
+              lookup.expected)
+        << lookup.id;
 }
 
 TEST_P(AppScriptEngineTest, ADeclaredClassWithAnotherStructureKeepsItsFirstAndWarns)

@@ -10,6 +10,7 @@
 #include "Korva/DataModel/Exposure/CObjectsGroupContentValueSerializer.h"
 #include "Korva/DataModel/ICollection.h"
 #include "Korva/DataModel/Objects/CCaptureCurve.h"
+#include "Korva/DataModel/Objects/CCaptureCustomProperty.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"
 #include "Korva/DataModel/Objects/CCaptureString.h"
 #include "Korva/DataModel/Objects/StoredObjectExposure.h"
@@ -90,6 +91,15 @@ public:
         DataModel::Objects::ExposeStoredObject<DataModel::IConstCaptureCurve, DataModel::ICaptureCurve>(curve, true),
         true);
     return *curve;
+  }
+  DataModel::Objects::CCaptureCustomProperty& AddProperty(const std::string& id, bool writable = true)
+  {
+    auto* property = new DataModel::Objects::CCaptureCustomProperty();
+    objects.AddObject(id.c_str(),
+                      DataModel::Objects::ExposeStoredObject<DataModel::IConstCaptureCustomProperty,
+                                                             DataModel::ICaptureCustomProperty>(property, writable),
+                      true);
+    return *property;
   }
   DataModel::Objects::CCaptureSurface& AddSurface(const std::string& id, Math::IBinaryFunction* function)
   {

@@ -3,6 +3,7 @@
 // actions with their alerts, the sleeping model and the root folders.
 #include "Korva/AppEngine/GUIActions/CObjectFileActions.h"
 #include "Korva/AppEngine/ObjectFiles/ObjectFiles.h"
+#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 
 #include "../ActionTestModel.h"
 #include "../GUIActions/ScriptedDialogs.h"
@@ -112,6 +113,42 @@ TEST_F(ObjectFiles, ALoadAcceptsAFileOnlyWhenBothItsApplicativeTypeAndItsDataTyp
     EXPECT_FALSE(LoadObjectFromFile(Object("target"), Path("in.xml").c_str(), "", "", nullptr));
   }
   EXPECT_FALSE(LoadObjectFromFile(Object("target"), Path("missing.xml").c_str(), "", "", nullptr));
+}
+
+// The metadata travels beside the value as "content.meta", as the default
+// persistency policy lets it in the file's context: the lock goes into a
+// session file but not into a preset, where it keeps the locked value.
+TEST_F(ObjectFiles, MetadataTravelsAsTheContentsCompanionAndTheLockGovernsPresetLoads)
+{
+  DataModel::Objects::CMTSharedMetadata savedMeta, loadedMeta;
+  DataModel::Objects::CMTCaptureParam* savedLock = savedMeta.AddLockedParam(true);
+  DataModel::Objects::CMTCaptureParam* loadedLock = loadedMeta.AddLockedParam(false);
+  model.AddParam("gain", 0.25).GetWritableInfo().AttachMetadata(&savedMeta, false);
+  auto& other = model.AddParam("other", 0);
+  other.GetWritableInfo().AttachMetadata(&loadedMeta, false);
+
+  ASSERT_TRUE(SaveObjectToFile(Object("gain"), Path("session.xml").c_str(), "", ""));
+  tinyxml2::XMLDocument document;
+  ASSERT_EQ(document.LoadFile(Path("session.xml").c_str()), tinyxml2::XML_SUCCESS);
+  const tinyxml2::XMLElement* meta = document.RootElement()->FirstChildElement("content.meta");
+  ASSERT_NE(meta, nullptr);
+  EXPECT_DOUBLE_EQ(meta->DoubleAttribute("locked"), 1.0);
+  EXPECT_DOUBLE_EQ(document.RootElement()->DoubleAttribute("content"), 0.25);
+
+  EXPECT_TRUE(LoadObjectFromFile(Object("other"), Path("session.xml").c_str(), "", "", nullptr));
+  EXPECT_EQ(loadedLock->GetValue(), 1.0) << "the lock came with the file";
+  EXPECT_EQ(other.GetValue(), 0.25);
+
+  ASSERT_TRUE(SaveObjectToFile(Object("gain"), Path("preset.xml").c_str(), "", "Preset"));
+  ASSERT_EQ(document.LoadFile(Path("preset.xml").c_str()), tinyxml2::XML_SUCCESS);
+  EXPECT_EQ(document.RootElement()->FirstChildElement("content.meta"), nullptr) << "a preset carries no lock";
+  savedLock->SetValue(0.0);
+  static_cast<DataModel::ICaptureParam*>(Object("gain").GetInterface(DataModel::Ids::kICaptureParam))->SetValue(0.75);
+  ASSERT_TRUE(SaveObjectToFile(Object("gain"), Path("preset.xml").c_str(), "", "Preset"));
+  EXPECT_TRUE(LoadObjectFromFile(Object("other"), Path("preset.xml").c_str(), "", "Preset", nullptr))
+      << "a locked object keeps its value and the load counts as done";
+  EXPECT_EQ(other.GetValue(), 0.25);
+  EXPECT_EQ(loadedLock->GetValue(), 1.0);
 }
 
 TEST_F(ObjectFiles, AFilePathTypeWritesThePathIntoAStringAndReadsNoFile)

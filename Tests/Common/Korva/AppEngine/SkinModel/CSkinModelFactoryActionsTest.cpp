@@ -1,3 +1,4 @@
+#include "Korva/AppEngine/CustomActions/CCustomActionType.h"
 #include "Korva/AppEngine/ScriptEngine/IAppScriptEngine.h"
 #include "Korva/AppEngine/ScriptEngine/IAppScriptEngineFactory.h"
 #include "Korva/AppEngine/SkinModel/CAppEngineTimer.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -89,8 +91,8 @@ protected:
   bool Build(const std::string& elements, bool withEngine = true)
   {
     CSkinModelFactory factory(&log, &parser, &model, nullptr);
-    if (withEngine)
-      factory.SetScriptEngineFactory(&engines);
+    // Without the journal: a model whose owner gave it no script engine.
+    factory.SetScriptEngineFactory(withEngine ? &engines : nullptr);
     factory.SetGUICaptureObject(&gui);
     return factory.ParseModelText(("<MODEL>" + elements + "</MODEL>").c_str(), false);
   }
@@ -163,14 +165,47 @@ TEST_F(CSkinModelFactoryActionsTest, EachElementReportsWhatItLacks)
     // A model of its own: the engine a case creates stays with its model.
     CSkinModel fresh{&timers, &invoker, nullptr, &log};
     CSkinModelFactory factory(&log, &parser, &fresh, nullptr);
-    if (test.withEngine)
-      factory.SetScriptEngineFactory(&engines);
+    factory.SetScriptEngineFactory(test.withEngine ? &engines : nullptr);
     const bool built = factory.ParseModelText((std::string("<MODEL>") + test.element + "</MODEL>").c_str(), false);
     const std::vector<std::string> errors = Errors();
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.front(), test.message);
     EXPECT_EQ(built, test.result);
   }
+}
+
+// Every action type a skin may declare is in the factory's built-in table:
+// the skin names it and nobody registers it first.
+TEST_F(CSkinModelFactoryActionsTest, EveryActionTypeIsBuiltIn)
+{
+  CSkinModelFactory factory(&log, &parser, &model, nullptr);
+  for (const char* name :
+       {"DisplayColorDialog", "DisplayFileOpenDialog", "DisplayFileSaveDialog", "DisplayFolderSelectDialog",
+        "DisplayMessageBox", "OpenUrl", "OpenDirectory", "RemoveDirectory", "DisplayObjectLoadDialog",
+        "DisplayObjectSaveDialog", "CopyObject", "PasteObject", "LoadObject", "SaveObject", "Sequence",
+        "ScanDirectory", "LoadURL", "LoadUrl", "PCAnalyze", "PCSynthesize", "PCProject"})
+  {
+    const CCustomActionType* type = factory.FindActionType(name);
+    ASSERT_NE(type, nullptr) << name;
+    EXPECT_NE(type->GetFactory(), nullptr) << name;
+  }
+  EXPECT_TRUE(factory.GetCustomActions().empty());
+}
+
+TEST_F(CSkinModelFactoryActionsTest, ASkinsFileAndSequenceActionsRunWithoutRegistration)
+{
+  const std::string path = ::testing::TempDir() + "CSkinModelFactoryActionsTest-a.xml";
+  std::remove(path.c_str());
+  a.SetValue(0.75);
+  ASSERT_TRUE(Build("<ACTION id='save' type='SaveObject' object_id='a' file_path='" + path +
+                    "'/><ACTION id='both' type='Sequence' action_ids='save'/>"));
+  EXPECT_TRUE(Errors().empty()) << Errors().front();
+  RunAction("both");
+  a.SetValue(0.25);
+  ASSERT_TRUE(Build("<ACTION id='load' type='LoadObject' object_id='a' file_path='" + path + "'/>"));
+  RunAction("load");
+  EXPECT_EQ(a.GetValue(), 0.75) << "the saved file came back";
+  std::remove(path.c_str());
 }
 
 TEST_F(CSkinModelFactoryActionsTest, ATriggerRunsItsActionOnEveryEventItListensTo)

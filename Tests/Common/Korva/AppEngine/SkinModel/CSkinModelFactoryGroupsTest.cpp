@@ -71,8 +71,7 @@ protected:
   bool Build(const std::string& elements, bool withEngine = false)
   {
     CSkinModelFactory factory(&log, &parser, &model, nullptr);
-    if (withEngine)
-      factory.SetScriptEngineFactory(&engines);
+    factory.SetScriptEngineFactory(withEngine ? &engines : nullptr);
     return factory.ParseModelText(("<MODEL>" + elements + "</MODEL>").c_str(), false);
   }
   std::vector<std::string> Errors() const

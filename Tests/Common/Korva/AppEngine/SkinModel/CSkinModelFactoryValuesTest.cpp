@@ -81,8 +81,7 @@ protected:
   bool Build(const std::string& elements, bool runPrePass = false)
   {
     CSkinModelFactory factory(&log, &parser, &model, nullptr);
-    if (engines != nullptr)
-      factory.SetScriptEngineFactory(engines);
+    factory.SetScriptEngineFactory(engines);
     return factory.ParseModelText(("<MODEL>" + elements + "</MODEL>").c_str(), runPrePass);
   }
   std::vector<std::string> Errors() const

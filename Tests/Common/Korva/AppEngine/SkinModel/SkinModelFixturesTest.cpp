@@ -3,7 +3,8 @@
 // does; the errors and warnings it logs must be exactly those of its golden
 // log (one "E: " or "W: " line per message, in order). With
 // KORVA_UPDATE_GOLDEN set in the environment the logs are written instead,
-// for a person to review.
+// for a person to review. The fixtures' folder reads "<fixtures>" in them, so
+// that they hold wherever the tree is checked out.
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/AppEngine/SkinModel/COpenUrlFunctionWrapperCommand.h"
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
@@ -29,6 +30,14 @@ std::string ReadFile(const std::string& path)
   return text.str();
 }
 
+std::string WithoutFixturesFolder(std::string text)
+{
+  const std::string folder = KORVA_SKIN_MODEL_FIXTURES;
+  for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
+    text.replace(at, folder.size(), "<fixtures>");
+  return text;
+}
+
 std::string ErrorsAndWarnings(const CoreUtilities::CMemMessageLog& log)
 {
   std::string lines;
@@ -36,7 +45,8 @@ std::string ErrorsAndWarnings(const CoreUtilities::CMemMessageLog& log)
   {
     const int type = log.GetMessageType(i);
     if (type == Core::IMessageLog::kError || type == Core::IMessageLog::kWarning)
-      lines += std::string(type == Core::IMessageLog::kError ? "E: " : "W: ") + log.GetMessageText(i) + "\n";
+      lines += std::string(type == Core::IMessageLog::kError ? "E: " : "W: ") +
+               WithoutFixturesFolder(log.GetMessageText(i)) + "\n";
   }
   return lines;
 }

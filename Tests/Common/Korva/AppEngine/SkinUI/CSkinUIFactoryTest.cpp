@@ -97,7 +97,7 @@ TEST(CSkinUIFactory, WindowObjectsExistWhenReferred)
   CLoadedSkin unreferred;
   ASSERT_TRUE(unreferred.Load("<SKIN window.opacity='50%'/>"));
   EXPECT_EQ(unreferred.Param("window.opacity"), nullptr);
-  EXPECT_DOUBLE_EQ(unreferred.widget.GetOpacity(), 0.5);
+  EXPECT_DOUBLE_EQ(unreferred.widget.GetWindowOpacity(), 0.5);
 }
 
 TEST(CSkinUIFactory, RightClickActionIsClearedEmptiedOrLooked)

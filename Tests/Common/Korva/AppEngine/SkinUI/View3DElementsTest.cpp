@@ -121,7 +121,7 @@ TEST_F(View3DElements, ViewPointStartsFromTheAttributesAndIsExposed)
 }
 
 // A VIEW_3D inside another, a 3-D object outside any view and a script
-// object without an engine each open the levels their ends close: what
+// object without a script each open the levels their ends close: what
 // follows still lands in the enclosing view, and the widgets after the view
 // in the skin's root.
 TEST_F(View3DElements, FailedElementsKeepTheLevelsPaired)
@@ -130,12 +130,12 @@ TEST_F(View3DElements, FailedElementsKeepTheLevelsPaired)
   EXPECT_FALSE(skin.Load("<SKIN><GRID_3D/>"
                          "<VIEW_3D><GRID_3D id='a'/>"
                          "<VIEW_3D><GRID_3D/></VIEW_3D>"
-                         "<GL_OBJECT_3D render_script='x'><GRID_3D/></GL_OBJECT_3D>"
+                         "<GL_OBJECT_3D render_script=''><GRID_3D/></GL_OBJECT_3D>"
                          "<GRID_3D id='b'/></VIEW_3D>"
                          "<INVISIBLE_PARAM_KNOB width='10' height='10'/></SKIN>"));
   EXPECT_TRUE(skin.Logged(0, "Cannot create 3D Object outside of a 3D Viewer")) << skin.AllMessages();
   EXPECT_TRUE(skin.Logged(0, "Cannot instantiate a 3D viewer within another")) << skin.AllMessages();
-  EXPECT_TRUE(skin.Logged(0, "no script engine available, cannot use script.")) << skin.AllMessages();
+  EXPECT_TRUE(skin.Logged(0, "render_script attribute is empty")) << skin.AllMessages();
   ASSERT_EQ(skin.loader->GetHandler().Get3DViews().size(), 1u);
   auto* scene = dynamic_cast<GUI::OpenGL::C3DObjectBase*>(View(skin, 0)->GetObject());
   ASSERT_NE(scene, nullptr);

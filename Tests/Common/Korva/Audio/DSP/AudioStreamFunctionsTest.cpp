@@ -121,6 +121,10 @@ TEST(AudioStreamFunctions, TableOfCases)
       {"copy n 0 changes nothing", {1, 2}, 1, false, {9, 9}, 1, false, 0, Copy, {9, 9}, false},
       {"add contiguous", {1, 2, 3}, 1, false, {10, 10, 10}, 1, false, 3, Add, {11, 12, 13}, false},
       {"add stride 2", {1, 2, 3}, 2, false, {10, 10, 10}, 2, false, 2, Add, {11, 12, 10}, false},
+      // The wide loop's blocks of eight and the rest after them.
+      {"add contiguous past a block of eight", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 1, false,
+       {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 7}, 1, false, 11, Add,
+       {1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 8.5f, 9.5f, 10.5f, 11.5f, 7}, false},
       {"add constant", {1}, 0, false, {10, 10}, 1, false, 2, Add, {11, 11}, false},
       {"add from silent changes nothing", {0, 0}, 1, true, {3, 4}, 1, false, 2, Add, {3, 4}, false},
       {"add into silent copies", {3, 4}, 1, false, {0, 0}, 1, true, 2, Add, {3, 4}, false},

@@ -815,6 +815,64 @@ TEST(CAudioPluginFromCore, OnlySilenceOnEveryInputTheCoreTakesIdlesIt)
   }
 }
 
+// The core reads the host's sets as they are only when they hold exactly
+// its channels; fewer are padded (silence in, scratch out) and more are cut
+// to its own, whether the host's inputs and outputs are separate streams or
+// the same ones (in place).
+TEST(CAudioPluginFromCore, TheCoreProcessesItsOwnChannelsOfAnyHostSet)
+{
+  struct SCase
+  {
+    const char* name;
+    int hostChannels;
+    bool inPlace;
+  };
+  const SCase cases[] = {
+      {"mono, separate", 1, false}, {"stereo, separate", 2, false}, {"three, separate", 3, false},
+      {"mono, in place", 1, true},  {"stereo, in place", 2, true},  {"three, in place", 3, true},
+  };
+  constexpr float kUntouched = 0.125f;
+  for (const SCase& testCase : cases)
+  {
+    SCOPED_TRACE(testCase.name);
+    CTestHost host;
+    host.core->gain = 0.5f;
+    host.inputs.items.clear();
+    host.outputs.items.clear();
+    for (int channel = 0; channel < testCase.hostChannels; ++channel)
+      for (auto* streams : {&host.inputs, &host.outputs})
+      {
+        streams->items.push_back(std::make_unique<DSP::CDynamicAudioStream>());
+        streams->items.back()->SetSize(kBlock);
+      }
+    if (testCase.inPlace)
+      host.record.outputs = &host.inputs;
+    const auto input = [](int channel) { return 0.25f * static_cast<float>(channel + 1); };
+    // The second block, past any start of the bypass manager.
+    for (int block = 0; block < 2; ++block)
+    {
+      for (int channel = 0; channel < testCase.hostChannels; ++channel)
+      {
+        float* in = host.inputs.items[channel]->GetWriteData();
+        std::fill(in, in + kBlock, input(channel));
+        float* out = host.outputs.items[channel]->GetWriteData();
+        if (!testCase.inPlace)
+          std::fill(out, out + kBlock, kUntouched);
+      }
+      host.processor.Process(host.record);
+    }
+    const DSP::IAudioStreams& outputs = *host.record.outputs;
+    for (int channel = 0; channel < testCase.hostChannels; ++channel)
+    {
+      const float past = testCase.inPlace ? input(channel) : kUntouched;
+      const float expected = channel < 2 ? 0.5f * input(channel) : past;
+      const float* out = outputs.GetAt(channel)->GetReadData();
+      EXPECT_FLOAT_EQ(out[0], expected) << "channel " << channel;
+      EXPECT_FLOAT_EQ(out[kBlock - 1], expected) << "channel " << channel;
+    }
+  }
+}
+
 TEST(CAudioPluginFromCore, TheSharedLoopsPresetTimerServicesProgramChanges)
 {
   SPresetFolder presets;

@@ -1,9 +1,25 @@
 // Each widget drawn at scales 1 and 2 into an image surface and compared
 // with a small expected image painted with plain cairo calls; all of them,
-// with a text control, laid out on a contact sheet saved under the build
-// folder (GUIWidgets-contact-sheet.png) for a person to look at.
+// with the buttons, pads, texts, graphs and the toolkit-drawn system
+// widgets, laid out on a contact sheet saved under the build folder
+// (GUIWidgets-contact-sheet.png) for a person to look at.
 #include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageActionButton.h"
 #include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageGroupBox.h"
+#include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageParamButton.h"
+#include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageParamDropDownList.h"
+#include "Korva/DataModel/GUIWidgets/Buttons/CGUISysActionButton.h"
+#include "Korva/DataModel/GUIWidgets/Pads/CGUIParamMouseCoordinates.h"
+#include "Korva/DataModel/GUIWidgets/Pads/CParamScratchPad.h"
+#include "Korva/DataModel/GUIWidgets/System/CGUISysParamCheckBox.h"
+#include "Korva/DataModel/GUIWidgets/System/CGUISysParamDropDownList.h"
+#include "Korva/DataModel/GUIWidgets/System/CGUISysParamTextEditBox.h"
+#include "Korva/DataModel/GUIWidgets/System/CGUISysStringEditBox.h"
+#include "Korva/DataModel/GUIWidgets/Text/CGUIParamTextWidget.h"
+#include "Korva/DataModel/GUIWidgets/Text/CGUIStringEditableViewer.h"
+#include "Korva/DataModel/GUIWidgets/Text/CGUIStringViewer.h"
+#include "Korva/DataModel/Objects/CCaptureString.h"
+#include "Korva/DataModel/Objects/CEnumToText.h"
+#include "Platform/NativeGUI/Offscreen/COffscreenView.h"
 #include "Korva/DataModel/GUIWidgets/Pads/CGUIImageParamJoystick.h"
 #include "Korva/DataModel/GUIWidgets/Knobs/CGUIImageParamKnob.h"
 #include "Korva/DataModel/GUIWidgets/Linear/CGUIImageParamLinearMeter.h"
@@ -30,6 +46,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Korva::DataModel::GUIWidgets {
 namespace {
@@ -51,6 +69,13 @@ struct CSample
   const char* name;
   std::unique_ptr<GUI::CLightWidget> widget;
   CPainter expected; // null: only shown on the sheet
+};
+
+// A toolkit-drawn system widget as its view shows it at scale 2.
+struct CSystemPicture
+{
+  std::string name;
+  cairo_surface_t* picture;
 };
 
 CColor Frame(int frame) { return CColor(static_cast<unsigned char>(frame * 4), 90, 160); }
@@ -163,7 +188,61 @@ struct CSheet
       text->GetTextGraphics().GetTextDrawer().SetBackgroundColor(CColor(250, 250, 240));
       samples.push_back({"text control", std::unique_ptr<GUI::CLightWidget>(text), nullptr});
     }
+    AddButtonsPadsAndTexts();
     AddGraphs();
+  }
+
+  // Shown only: their drawings are their strips' and texts', checked above
+  // and by the text tests; the pads draw nothing and show as their outline.
+  void AddButtonsPadsAndTexts()
+  {
+    {
+      auto* button = new CGUIImageActionButton(nullptr, nullptr);
+      for (int state = 0; state < PushableWidget::kStatesCount; ++state)
+        button->GetImages().SetImage(state, Solid(C2DSize(40, 20), CColor(40 + 40 * state, 120, 70)), nullptr);
+      button->GetImages().SizeToImages();
+      samples.push_back({"action button", std::unique_ptr<GUI::CLightWidget>(button), nullptr});
+    }
+    {
+      auto* button = new CGUIImageParamButton(&buttonParam.param);
+      for (int state = 0; state < PushableWidget::kStatesCount; ++state)
+        button->GetStripGraphics().SetImage(state, Strip(C2DSize(30, 20), 2), nullptr);
+      button->GetStripGraphics().SetImagesCount(2);
+      button->GetStripGraphics().SizeToImages();
+      samples.push_back({"parameter button", std::unique_ptr<GUI::CLightWidget>(button), nullptr});
+    }
+    {
+      auto* list = new CGUIImageParamDropDownList(&listParam.param, nullptr, nullptr);
+      for (int state = 0; state < PushableWidget::kStatesCount; ++state)
+        list->GetImages().SetImage(state, Solid(C2DSize(60, 20), CColor(30, 30, 70 + state * 40)), nullptr);
+      list->GetImages().SizeToImages();
+      samples.push_back({"drop-down list button", std::unique_ptr<GUI::CLightWidget>(list), nullptr});
+    }
+    {
+      auto* pad = new CParamScratchPad(nullptr, nullptr, nullptr, nullptr);
+      pad->SetSize(C2DSize(60, 40));
+      samples.push_back({"scratch pad (draws nothing)", std::unique_ptr<GUI::CLightWidget>(pad), nullptr});
+    }
+    {
+      auto* pad = new CGUIParamMouseCoordinates(&xParam.param, &yParam.param);
+      pad->SetSize(C2DSize(60, 40));
+      samples.push_back({"mouse coordinates (draws nothing)", std::unique_ptr<GUI::CLightWidget>(pad), nullptr});
+    }
+    {
+      auto* viewer = new CGUIStringViewer(&title, true, true);
+      viewer->SetSize(C2DSize(120, 18));
+      samples.push_back({"string viewer", std::unique_ptr<GUI::CLightWidget>(viewer), nullptr});
+    }
+    {
+      auto* editable = new CGUIStringEditableViewer(&title, true, false);
+      editable->SetSize(C2DSize(120, 18));
+      samples.push_back({"editable string viewer", std::unique_ptr<GUI::CLightWidget>(editable), nullptr});
+    }
+    {
+      auto* text = new CGUIParamTextWidget(&listParam.param, &invoker, true, true);
+      text->SetSize(C2DSize(80, 18));
+      samples.push_back({"parameter text", std::unique_ptr<GUI::CLightWidget>(text), nullptr});
+    }
   }
 
   // The graphs, shown only: their pixels are checked by their own tests.
@@ -278,7 +357,25 @@ struct CSheet
   };
 
   GUI::Testing::CImmediateInvoker invoker;
-  CRecordedParam knobParam, sliderParam, meterParam, levelParam, xParam, yParam;
+  CRecordedParam knobParam, sliderParam, meterParam, levelParam, xParam, yParam, buttonParam;
+  struct CListParam : CRecordedParam
+  {
+    CListParam() : CRecordedParam(Objects::kInteger, 0, 2, 0)
+    {
+      param.GetWritableInfo().SetValueToText(new Objects::CEnumToText("Low;Mid;High", 0, false), true);
+      param.SetValue(1);
+    }
+  } listParam;
+  struct CTitle
+  {
+    CTitle()
+    {
+      string.GetWritableInfo().SetName("Title");
+      string.SetValue("Warm pad, layer 2");
+    }
+    Objects::CCaptureString string;
+  } titleHolder;
+  Objects::CCaptureString& title = titleHolder.string;
   double phase = 0;
   CSheetClock clock;
   CTestCurve response{[](double x) { return 0.45 + 0.4 * std::sin(x * 9) * std::exp(-x * 1.5); }};
@@ -337,11 +434,65 @@ TEST(WidgetDrawing, EachWidgetAtScalesOneAndTwoLooksAsExpected)
   }
 }
 
+// The system widgets made in a host view of the off-screen back end, each
+// pictured as its own view draws it at scale 2.
+struct CSystemWidgets
+{
+  CSystemWidgets()
+  {
+    if (!host.Create(nullptr))
+      return;
+    check.SetText("Bypass");
+    checkParam.param.SetValue(1);
+    button.SetText("Save preset");
+    editParam.param.SetValue(0.25);
+    editString.SetValue("My preset");
+    listParam.param.GetWritableInfo().SetValueToText(new Objects::CEnumToText("Sine;Square;Saw", 0, false), true);
+    listParam.param.SetValue(2);
+    Place(check, "check box", C2DSize(100, 20));
+    Place(list, "drop-down list", C2DSize(110, 24));
+    Place(edit, "parameter edit box", C2DSize(90, 22));
+    Place(stringEdit, "string edit box", C2DSize(120, 22));
+    Place(button, "action button (system), no action", C2DSize(100, 25));
+  }
+  ~CSystemWidgets()
+  {
+    for (CSystemPicture& each : pictures)
+      cairo_surface_destroy(each.picture);
+  }
+  CSystemWidgets(const CSystemWidgets&) = delete;
+  CSystemWidgets& operator=(const CSystemWidgets&) = delete;
+
+  void Place(GUI::CWidget& widget, const char* name, C2DSize size)
+  {
+    widget.SetSize(size);
+    if (!widget.CreateIn(host))
+      return;
+    auto* view = static_cast<Platform::NativeGUI::COffscreenView*>(widget.GetNativeView());
+    pictures.push_back({name, view->Render(2.0)});
+  }
+
+  GUI::Testing::CImmediateInvoker invoker;
+  CRecordedParam checkParam, editParam;
+  CRecordedParam listParam{Objects::kInteger, 0, 2, 0};
+  Objects::CCaptureString editString;
+  GUI::Testing::CTestWidget host;
+  CGUISysParamCheckBox check{&checkParam.param, false};
+  CGUISysParamDropDownList list{&listParam.param, true};
+  CGUISysParamTextEditBox edit{&editParam.param, &invoker};
+  CGUISysStringEditBox stringEdit{&editString};
+  CGUISysActionButton button{nullptr};
+  std::vector<CSystemPicture> pictures;
+};
+
 TEST(WidgetDrawing, SavesAContactSheetOfAllWidgets)
 {
   CSheet sheet;
+  CSystemWidgets system;
+  EXPECT_EQ(system.pictures.size(), 5u) << "every system widget made its view";
   constexpr int kCell = 230, kRow = 110, kScale = 2;
-  const int rows = static_cast<int>((sheet.samples.size() + 1) / 2);
+  const size_t cells = sheet.samples.size() + system.pictures.size();
+  const int rows = static_cast<int>((cells + 1) / 2);
   cairo_surface_t* page = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2 * kCell * kScale, rows * kRow * kScale);
   cairo_t* cr = cairo_create(page);
   cairo_set_source_rgb(cr, 0.93, 0.93, 0.95);
@@ -355,8 +506,13 @@ TEST(WidgetDrawing, SavesAContactSheetOfAllWidgets)
     cairo_set_font_size(cr, 11);
     cairo_move_to(cr, x, y + 10);
     cairo_show_text(cr, sheet.samples[i].name);
-    // As a widget tree draws: clipped to the widget's rectangle.
+    // As a widget tree draws: clipped to the widget's rectangle, which a
+    // faint outline shows.
     const C2DSize size = sheet.samples[i].widget->GetSize();
+    cairo_set_source_rgb(cr, 0.8, 0.8, 0.85);
+    cairo_set_line_width(cr, 0.5);
+    cairo_rectangle(cr, x - 0.25, y + 17.75, size.width + 0.5, size.height + 0.5);
+    cairo_stroke(cr);
     cairo_save(cr);
     cairo_translate(cr, x, y + 18);
     cairo_rectangle(cr, 0, 0, size.width, size.height);
@@ -365,6 +521,20 @@ TEST(WidgetDrawing, SavesAContactSheetOfAllWidgets)
       Graphics::CairoDrawSurface surface(cr);
       sheet.samples[i].widget->GetGraphics()->Draw(surface);
     }
+    cairo_restore(cr);
+  }
+  for (size_t k = 0; k < system.pictures.size(); ++k)
+  {
+    const size_t i = sheet.samples.size() + k;
+    const double x = 10 + (i % 2) * kCell, y = 10 + (i / 2) * kRow;
+    cairo_set_source_rgb(cr, 0.2, 0.2, 0.25);
+    cairo_move_to(cr, x, y + 10);
+    cairo_show_text(cr, system.pictures[k].name.c_str());
+    cairo_save(cr);
+    cairo_translate(cr, x, y + 18);
+    // The picture's device scale is the sheet's: it paints pixel for pixel.
+    cairo_set_source_surface(cr, system.pictures[k].picture, 0, 0);
+    cairo_paint(cr);
     cairo_restore(cr);
   }
   cairo_destroy(cr);

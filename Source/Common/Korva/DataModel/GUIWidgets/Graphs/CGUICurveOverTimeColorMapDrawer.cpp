@@ -182,14 +182,17 @@ void CGUICurveOverTimeColorMapDrawer::UpdateHistorySize()
     m_writeIndex = m_slices - 1;
 }
 
-void CGUICurveOverTimeColorMapDrawer::SetPixel(int slice, int sample, std::uint32_t pixel)
+template <typename ValueOf>
+void CGUICurveOverTimeColorMapDrawer::WriteSlice(int slice, const ValueOf& valueOf)
 {
   auto* pixels = static_cast<std::uint32_t*>(m_bitmap->GetPixels());
   const int stride = m_bitmap->GetSize().width;
-  if (m_orientation == 1)
-    pixels[slice * stride + sample] = pixel;
-  else
-    pixels[(m_samples - 1 - sample) * stride + slice] = pixel;
+  // Along a row of the bitmap in the vertical orientation, down a column
+  // from the bottom otherwise.
+  std::uint32_t* pixel = m_orientation == 1 ? pixels + slice * stride : pixels + (m_samples - 1) * stride + slice;
+  const int step = m_orientation == 1 ? 1 : -stride;
+  for (int r = 0; r < m_samples; ++r, pixel += step)
+    *pixel = ColorMapPixel(m_range, valueOf(r), 255);
 }
 
 void CGUICurveOverTimeColorMapDrawer::WriteNewSlices()
@@ -209,23 +212,20 @@ void CGUICurveOverTimeColorMapDrawer::WriteNewSlices()
   const int target = (m_writeIndex + count) % m_slices;
   m_current = 1 - m_current;
   const int previous = 1 - m_current;
-  const double step = 1.0 / (m_samples - 1);
-  double position = 0;
-  for (int r = 0; r < m_samples; ++r, position += step)
-  {
-    const double value = m_viewer.GetCurvePosition(false, position);
-    m_pairs[r].value[m_current] = value;
-    SetPixel(target, r, ColorMapPixel(m_range, value, 255));
-  }
+  if (m_sampled.size() < static_cast<size_t>(m_samples))
+    m_sampled.resize(static_cast<size_t>(m_samples));
+  m_viewer.GetCurvePositions(false, 0, 1.0 / (m_samples - 1), m_samples, m_sampled.data());
+  for (int r = 0; r < m_samples; ++r)
+    m_pairs[r].value[m_current] = m_sampled[static_cast<size_t>(r)];
+  WriteSlice(target, [this](int r) { return m_sampled[static_cast<size_t>(r)]; });
   for (int j = 1; j < count; ++j)
   {
     const int slot = (m_writeIndex + j) % m_slices;
     const double fraction = double(j) / count;
-    for (int r = 0; r < m_samples; ++r)
-    {
+    WriteSlice(slot, [this, previous, fraction](int r) {
       const CPair& pair = m_pairs[r];
-      SetPixel(slot, r, ColorMapPixel(m_range, pair.value[previous] + (pair.value[m_current] - pair.value[previous]) * fraction, 255));
-    }
+      return pair.value[previous] + (pair.value[m_current] - pair.value[previous]) * fraction;
+    });
   }
   m_writeIndex = target;
   MarkPixelsWritten(*m_bitmap);

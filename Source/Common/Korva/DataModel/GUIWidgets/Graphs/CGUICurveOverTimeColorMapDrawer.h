@@ -62,7 +62,9 @@ private:
   void ResampleSamples(int count);
   void ResetHistory();
   void WriteNewSlices();
-  void SetPixel(int slice, int sample, std::uint32_t pixel);
+  // Colours one slice's samples, sample r by valueOf(r).
+  template <typename ValueOf>
+  void WriteSlice(int slice, const ValueOf& valueOf);
   double ElapsedMilliseconds() const;
   void SettingsChanged();
 
@@ -86,5 +88,6 @@ private:
   // Grows as needed, never shrinks: no allocation once the size is settled.
   std::vector<CPair> m_pairs;
   int m_current = 0; // which value of each pair is the current slice's
+  std::vector<double> m_sampled; // the last tick's samples; keeps its room
 };
 } // namespace Korva::DataModel::GUIWidgets

@@ -93,6 +93,19 @@ int CGUISurfaceColorMapDrawer::CellsAlong(Controls::CParamViewerConfig& config, 
   return TruncatedWithin(cells, 0, kMaxCells);
 }
 
+// The values of count positions spread evenly from 0 to 1, the positions
+// summed step by step as the cells have always been placed.
+void CGUISurfaceColorMapDrawer::MapPositions(Controls::CParamViewerConfig& axis, int count,
+                                             std::vector<double>& values)
+{
+  if (values.size() < static_cast<size_t>(count))
+    values.resize(static_cast<size_t>(count));
+  const double step = 1.0 / (count - 1);
+  double position = 0;
+  for (int k = 0; k < count; ++k, position += step)
+    values[static_cast<size_t>(k)] = axis.PositionToValue(position);
+}
+
 void CGUISurfaceColorMapDrawer::UpdateCells(int columns, int rows)
 {
   const Core::C2DSize size = GetSize();
@@ -107,16 +120,19 @@ void CGUISurfaceColorMapDrawer::UpdateCells(int columns, int rows)
   const int stride = m_bitmap->GetSize().width;
   const int alpha = AlphaOfOpacity(GetOpacity());
   const bool swapped = m_orientation == 1;
-  const double uStep = 1.0 / (columns - 1), vStep = 1.0 / (rows - 1);
-  double u = 0;
-  for (int column = 0; column < columns; ++column, u += uStep)
+  // Each column and each row is mapped to its axis value once; the cells
+  // then only evaluate the surface.
+  MapPositions(swapped ? m_viewer.GetYConfig() : m_viewer.GetXConfig(), columns, m_columnValues);
+  MapPositions(swapped ? m_viewer.GetXConfig() : m_viewer.GetYConfig(), rows, m_rowValues);
+  if (m_columnZ.size() < static_cast<size_t>(rows))
+    m_columnZ.resize(static_cast<size_t>(rows));
+  for (int column = 0; column < columns; ++column)
   {
-    double v = 0;
-    for (int row = rows - 1; row >= 0; --row, v += vStep)
-    {
-      const double z = swapped ? m_viewer.GetSurfacePosition(false, v, u) : m_viewer.GetSurfacePosition(false, u, v);
-      pixels[row * stride + column] = ColorMapPixel(m_range, z, alpha);
-    }
+    // The column from its bottom cell (row values from 0 upwards) to its top.
+    m_viewer.GetSurfaceLinePositions(false, m_columnValues[static_cast<size_t>(column)], m_rowValues.data(), rows,
+                                     swapped, m_columnZ.data());
+    for (int row = rows - 1, k = 0; row >= 0; --row, ++k)
+      pixels[row * stride + column] = ColorMapPixel(m_range, m_columnZ[static_cast<size_t>(k)], alpha);
   }
   MarkPixelsWritten(*m_bitmap);
   m_cells = Core::C2DSize(columns, rows);

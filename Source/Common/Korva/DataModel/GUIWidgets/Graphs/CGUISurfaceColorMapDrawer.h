@@ -7,6 +7,7 @@
 #include "Korva/Graphics/Drawing/CHSVColorRange.h"
 
 #include <memory>
+#include <vector>
 
 namespace Korva::DataModel::GUIWidgets {
 // A surface z = f(x, y) as a colour plot: one cell per position (or per
@@ -45,6 +46,7 @@ public:
 
 private:
   int CellsAlong(Controls::CParamViewerConfig& config, int pixels) const;
+  static void MapPositions(Controls::CParamViewerConfig& axis, int count, std::vector<double>& values);
   void UpdateCells(int columns, int rows);
   void SettingsChanged();
   void OnSurfaceChanged();
@@ -57,6 +59,11 @@ private:
   bool m_antiAlias = false;
   std::unique_ptr<Graphics::CDIBBitmap> m_bitmap;
   Core::C2DSize m_cells; // filled by the last update
+  // The axis values of the last update's columns and rows; they grow as
+  // needed and keep their room.
+  std::vector<double> m_columnValues;
+  std::vector<double> m_rowValues;
+  std::vector<double> m_columnZ; // one column's z positions
   Graphics::CHSVColorRange m_range;
   int m_orientation = 0;
   bool m_stale = true; // the cells no longer show the surface

@@ -14,6 +14,10 @@ namespace Korva::DataModel::GUIWidgets {
 std::uint32_t ColorMapPixel(const Graphics::CHSVColorRange& range, double t, int alpha)
 {
   const Graphics::CHSVColorRange::CRGBBytes rgb = range.GetColorAt(std::isnan(t) ? 0 : std::clamp(t, 0.0, 1.0));
+  // Opaque, premultiplying changes nothing: (c * 255 + 127) / 255 is c.
+  if (alpha == 255)
+    return 0xFF000000u | (static_cast<std::uint32_t>(rgb.red) << 16) | (static_cast<std::uint32_t>(rgb.green) << 8) |
+           rgb.blue;
   auto premultiplied = [alpha](std::uint8_t component) {
     return static_cast<std::uint32_t>((component * alpha + 127) / 255);
   };

@@ -41,10 +41,16 @@ public:
     m_viewer.GetPositionChangedEvent().RemoveListener(&m_positionListener);
   }
 
-  void Draw(Graphics::IDrawSurface& surface) override
+  // Both final: one drawing differently from the other would show only in trees.
+  void Draw(Graphics::IDrawSurface& surface) final
   {
     if (m_framesCount >= 1)
       m_strip.Draw(surface);
+  }
+  void DrawInCallerState(Graphics::IDrawSurface& surface) final
+  {
+    if (m_framesCount >= 1)
+      m_strip.DrawInCallerState(surface);
   }
   bool IsOpaqueAt(const Core::C2DPoint& point) override { return m_framesCount >= 1 && m_strip.IsOpaqueAt(point); }
   bool SetOpacity(double opacity) override { return m_strip.SetOpacity(opacity); }

@@ -1,0 +1,32 @@
+#include "Korva/AppEngine/HostingActions/HostingActionTypes.h"
+
+#include "Korva/AppEngine/HostingActions/CAssignPluginParametersAction.h"
+#include "Korva/AppEngine/HostingActions/CLearnPluginParameterAction.h"
+#include "Korva/AppEngine/HostingActions/CListPluginParametersAction.h"
+#include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
+#include "Korva/AppEngine/HostingActions/CLoadPluginPresetAction.h"
+#include "Korva/AppEngine/HostingActions/CPluginParameterValueToStringAction.h"
+#include "Korva/AppEngine/HostingActions/CPluginParameterWatchActions.h"
+
+namespace Korva::AppEngine::HostingActions {
+CNamedActionFactories MakeHostingActionFactories(Core::ICapture* skinCapture)
+{
+  CNamedActionFactories factories;
+  factories.emplace_back("load_plugin_action", std::make_unique<CLoadAudioPluginActionFactory>(skinCapture));
+  factories.emplace_back("PluginHost::ShowPluginMenu", std::make_unique<CLoadAudioPluginActionFactory>(skinCapture));
+  factories.emplace_back("PluginHost::LoadPluginPreset", std::make_unique<CLoadPluginPresetActionFactory>());
+  factories.emplace_back("PluginHost::PluginParameterPositionToString",
+                         std::make_unique<CPluginParameterValueToStringActionFactory>());
+  factories.emplace_back("PluginHost::PluginParameterStringToPosition",
+                         std::make_unique<CPluginParameterStringToValueActionFactory>());
+  factories.emplace_back("PluginHost::GetPluginParameterPositionsCount",
+                         std::make_unique<CPluginParameterGetPositionsCountActionFactory>());
+  factories.emplace_back("PluginHost::PluginParameterDisplayChangedCallback",
+                         std::make_unique<CPluginParameterDisplayChangedCallbackActionFactory>());
+  factories.emplace_back("PluginHost::ListPluginParameters", std::make_unique<CListPluginParametersActionFactory>());
+  factories.emplace_back("PluginHost::TogglePluginParamLearn", std::make_unique<CLearnPluginParameterActionFactory>());
+  factories.emplace_back("PluginHost::TogglePluginParamsAssign",
+                         std::make_unique<CAssignPluginParametersActionFactory>());
+  return factories;
+}
+} // namespace Korva::AppEngine::HostingActions

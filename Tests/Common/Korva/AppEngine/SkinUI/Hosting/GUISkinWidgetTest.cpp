@@ -1,0 +1,298 @@
+// The skin widget on the off-screen back end: a load and its report, start
+// with the native view, stop and unload; one undo step per gesture that
+// changed the model; the right click; the refresh priority's timers; the
+// window opacity both ways.
+#include "Korva/AppEngine/ModelState/CModelState.h"
+#include "Korva/AppEngine/SkinUI/Hosting/CGUISkinWidget.h"
+#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/GUI/Native/CWindowBase.h"
+#include "Korva/GUI/System/NativeUtilities.h"
+#include "Korva/GUI/System/PlatformEvents.h"
+#include "Korva/Runtime/TInterfaceTraits.h"
+#include "Korva/Serialization/CIncrementalHistoryManager.h"
+#include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
+#include "Platform/NativeGUI/RunLoop/CRunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace Korva::AppEngine {
+namespace {
+namespace NG = Platform::NativeGUI;
+
+class CTestWindow : public GUI::CWindow
+{
+protected:
+  bool CreateNative(NG::INativeWindow* parent) override
+  {
+    return CreateNativeWindow(parent, NG::kWindowTitleBar | NG::kWindowCloseBox);
+  }
+};
+
+class CCountingCommand : public Core::ICommand
+{
+public:
+  explicit CCountingCommand(int& count, bool* deleted = nullptr) : m_count(count), m_deleted(deleted) {}
+  ~CCountingCommand() override
+  {
+    if (m_deleted != nullptr)
+      *m_deleted = true;
+  }
+  void Execute() override { ++m_count; }
+
+private:
+  int& m_count;
+  bool* m_deleted;
+};
+
+// A click as the platform hands it to a mouse target.
+struct CClick
+{
+  explicit CClick(bool control)
+  {
+    data.kind = NG::EMouseEventKind::kButtonUp;
+    data.modifiers = control ? NG::ModifierBit(GUI::Keys::kModifierCtrl) : 0u;
+  }
+  operator const GUI::IMouseEvent&() const { return event; }
+  NG::SMouseEvent data;
+  GUI::Private::CPlatformMouseEvent event{data};
+};
+
+constexpr char kSkin[] =
+    "<SKIN name='Test skin' author='Someone' comment='For tests' width='120' height='80' background_color='#204060'>"
+    "<MODEL><PARAM id='gain' persistent='true' max='1'/><PARAM id='other' persistent='true' max='1'/></MODEL>"
+    "<TEXT value='hello'/></SKIN>";
+
+class GUISkinWidget : public ::testing::Test
+{
+protected:
+  void SetUp() override { NG::COffscreenGUI::GetInstance().ClearShownAlerts(); }
+  void TearDown() override
+  {
+    skin.reset();
+    if (window.HasNativeWindow())
+      window.Close();
+  }
+
+  DataModel::ICaptureParam* Param(const char* id)
+  {
+    Runtime::IDynamicObject* object = skin->GetModel().GetObjects().GetObject(id);
+    return object != nullptr ? static_cast<DataModel::ICaptureParam*>(object->GetInterface(
+                                   Runtime::TInterfaceTraits<DataModel::ICaptureParam>::GetInterfaceId()))
+                             : nullptr;
+  }
+  bool Open()
+  {
+    window.SetSize(Core::C2DSize(300, 200));
+    return window.Create(static_cast<NG::INativeWindow*>(nullptr)) &&
+           skin->Create(static_cast<GUI::IWindow&>(window));
+  }
+
+  CTestWindow window;
+  std::unique_ptr<CGUISkinWidget> skin = std::make_unique<CGUISkinWidget>();
+};
+
+TEST_F(GUISkinWidget, LoadsStartsWithItsViewStopsAndUnloads)
+{
+  ASSERT_TRUE(skin->LoadSkinText(kSkin, nullptr, 1.0));
+  EXPECT_EQ(skin->GetName(), "Test skin");
+  EXPECT_EQ(skin->GetAuthor(), "Someone");
+  EXPECT_EQ(skin->GetComment(), "For tests");
+  EXPECT_FALSE(skin->GetEngineVersion().empty());
+  EXPECT_TRUE(skin->IsSkinLoaded(kSkin, 1.0));
+  EXPECT_FALSE(skin->IsSkinLoaded(kSkin, 2.0));
+  EXPECT_FALSE(skin->IsActive()) << "no native view yet";
+  EXPECT_FALSE(skin->GetModel().IsEnabled());
+  EXPECT_EQ(skin->GetSize(), Core::C2DSize(120, 80)) << "the widget takes the skin's size";
+  EXPECT_NE(skin->GetModel().GetObjects().GetObject("korvaUI.widget"), nullptr);
+  EXPECT_NE(skin->GetModel().GetObjects().GetObject("korvaUI.model_thread"), nullptr);
+  EXPECT_TRUE(skin->GetMessageLog().GetMessageCount() == 0) << "the log is cleared after every load";
+  EXPECT_TRUE(NG::COffscreenGUI::GetInstance().GetShownAlerts().empty()) << "a clean load shows nothing";
+
+  ASSERT_TRUE(Open());
+  EXPECT_TRUE(skin->IsActive());
+  EXPECT_TRUE(skin->GetModel().IsEnabled());
+  skin->DestroyNativeView();
+  EXPECT_FALSE(skin->IsActive());
+  EXPECT_FALSE(skin->GetModel().IsEnabled());
+  EXPECT_TRUE(skin->IsLoaded()) << "stopped, not unloaded";
+  ASSERT_TRUE(skin->Create(static_cast<GUI::IWindow&>(window)));
+  EXPECT_TRUE(skin->IsActive()) << "started again with its new view";
+  skin->UnloadSkin();
+  EXPECT_FALSE(skin->IsActive());
+  EXPECT_FALSE(skin->IsLoaded());
+  EXPECT_EQ(skin->GetModel().GetObjects().GetObject("gain"), nullptr);
+  // The same widget loads the next skin.
+  ASSERT_TRUE(skin->LoadSkinText(kSkin, nullptr, 1.0));
+  EXPECT_TRUE(skin->IsActive()) << "the view exists: started at once";
+}
+
+TEST_F(GUISkinWidget, ALoadThatLogsAnErrorFailsClearsTheSkinAndReportsIt)
+{
+  struct CCase
+  {
+    const char* text;
+    bool showMessages;
+  };
+  for (const CCase& test : {CCase{"<SKIN><MODEL><PARAM id='a' persistent='true'/><PARAM id='a' persistent='true'/></MODEL></SKIN>", true},
+                            CCase{"<SKIN><TEXT", true},
+                            CCase{"<SKIN><TEXT", false}})
+  {
+    NG::COffscreenGUI::GetInstance().ClearShownAlerts();
+    skin->SetShowMessages(test.showMessages);
+    EXPECT_FALSE(skin->LoadSkinText(test.text, nullptr, 1.0)) << test.text;
+    EXPECT_GT(skin->GetLastLoadErrorCount(), 0) << test.text;
+    EXPECT_FALSE(skin->IsLoaded());
+    EXPECT_FALSE(skin->IsActive());
+    EXPECT_TRUE(skin->GetSkinData().GetLightWidgets().empty()) << "the skin data is cleared";
+    const auto& alerts = NG::COffscreenGUI::GetInstance().GetShownAlerts();
+    if (test.showMessages)
+    {
+      ASSERT_EQ(alerts.size(), 1u) << test.text;
+      EXPECT_EQ(alerts[0].title, "TESSL Loading Error");
+    }
+    else
+      EXPECT_TRUE(alerts.empty());
+  }
+}
+
+TEST_F(GUISkinWidget, OneUndoStepPerGestureThatChangedTheModel)
+{
+  ASSERT_TRUE(skin->LoadSkinText(kSkin, nullptr, 1.0));
+  ASSERT_TRUE(Open());
+  Serialization::CIncrementalHistoryManager history(&skin->GetModel());
+  history.AddState();
+  skin->SetUndoHistory(&history);
+  int edits = 0;
+  CCountingCommand edited(edits);
+  skin->GetEditedEvent().AddListener(edited);
+  DataModel::ICaptureParam* gain = Param("gain");
+  DataModel::ICaptureParam* other = Param("other");
+  ASSERT_NE(gain, nullptr);
+  ASSERT_NE(other, nullptr);
+  skin->GetSkinData().AddCaptureSource(gain);
+  skin->GetSkinData().AddCaptureSource(other);
+
+  // A drag of many moves: one step.
+  gain->BeginCapture();
+  for (double value : {0.1, 0.2, 0.3})
+    gain->SetValue(value);
+  gain->EndCapture();
+  EXPECT_EQ(edits, 1);
+  EXPECT_EQ(history.GetCount(), 2);
+  // A gesture that changes nothing: no step.
+  gain->BeginCapture();
+  gain->SetValue(0.3);
+  gain->EndCapture();
+  EXPECT_EQ(edits, 1);
+  // Two overlapping gestures are one.
+  gain->BeginCapture();
+  other->BeginCapture();
+  gain->SetValue(0.9);
+  gain->EndCapture();
+  EXPECT_EQ(edits, 1) << "the skin still captures";
+  other->EndCapture();
+  EXPECT_EQ(edits, 2);
+  // Restoring a state is no edit.
+  CModelState state;
+  skin->SaveModelState(state);
+  gain->SetValue(0.0);
+  other->BeginCapture();
+  skin->LoadModelState(state);
+  other->EndCapture();
+  EXPECT_DOUBLE_EQ(gain->GetValue(), 0.9);
+  EXPECT_EQ(edits, 2);
+  // Undo restores without recording.
+  history.Undo();
+  EXPECT_EQ(edits, 2);
+  skin->GetEditedEvent().RemoveListener(&edited);
+}
+
+TEST_F(GUISkinWidget, RightClickRunsTheCommandElseTheDefault)
+{
+  int commandRuns = 0;
+  int defaultRuns = 0;
+  bool defaultDeleted = false;
+  GUI::IMouseTarget& mouse = *skin->GetRootWidget().GetMouseTarget();
+  mouse.OnRightClick(CClick(false));
+  skin->SetDefaultRightClickCommand(new CCountingCommand(defaultRuns, &defaultDeleted), true);
+  mouse.OnRightClick(CClick(false));
+  mouse.OnLeftClick(CClick(true));
+  mouse.OnLeftClick(CClick(false));
+  EXPECT_EQ(defaultRuns, 2) << "a right click and a left click with Control";
+  CCountingCommand command(commandRuns);
+  skin->SetRightClickCommand(&command);
+  EXPECT_EQ(skin->GetRightClickCommand(), &command);
+  mouse.OnLeftClick(CClick(true));
+  EXPECT_EQ(commandRuns, 1);
+  EXPECT_EQ(defaultRuns, 2);
+  skin->SetRightClickCommand(nullptr);
+  EXPECT_NE(skin->GetRightClickCommand(), nullptr) << "the default again";
+  skin.reset();
+  EXPECT_TRUE(defaultDeleted) << "an owned default goes with the widget";
+}
+
+TEST_F(GUISkinWidget, WorkPostedForAWidgetThatWentNeverRuns)
+{
+  ASSERT_TRUE(skin->LoadSkinText(kSkin, nullptr, 1.0));
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(skin->IsActive());
+  // Work for the model thread, whose flush is posted to the GUI thread.
+  int runs = 0;
+  ASSERT_TRUE(skin->GetModel().GetThreadInvoker()->InvokeAsync(new CCountingCommand(runs), true));
+  skin->DestroyNativeView();
+  EXPECT_EQ(runs, 1) << "a stop runs what is pending";
+  // Posted again, then the widget goes before the GUI thread gets to it.
+  ASSERT_TRUE(skin->Create(static_cast<GUI::IWindow&>(window)));
+  ASSERT_TRUE(skin->GetModel().GetThreadInvoker()->InvokeAsync(new CCountingCommand(runs), true));
+  skin.reset();
+  NG::CRunLoop::GetMain().DispatchPending();
+  EXPECT_EQ(runs, 1) << "discarded with the widget, and nothing ran on freed memory";
+}
+
+TEST_F(GUISkinWidget, RefreshPriorityPicksTheTimerProvider)
+{
+  System::ITimerProvider* gui = skin->GetCurrentTimerProvider();
+  skin->SetRefreshPriority(1);
+  System::ITimerProvider* threaded = skin->GetCurrentTimerProvider();
+  EXPECT_NE(threaded, gui);
+  skin->SetRefreshPriority(2);
+  EXPECT_EQ(skin->GetCurrentTimerProvider(), threaded);
+  skin->SetRefreshPriority(0);
+  EXPECT_EQ(skin->GetCurrentTimerProvider(), gui);
+}
+
+TEST_F(GUISkinWidget, OpacityMapsToTheWindowAlphaBothWays)
+{
+  // Without a window the value is only stored.
+  skin->SetWindowOpacity(0.25);
+  EXPECT_DOUBLE_EQ(skin->GetWindowOpacity(), 0.25);
+  ASSERT_TRUE(skin->LoadSkinText(kSkin, nullptr, 1.0));
+  ASSERT_TRUE(Open());
+  NG::INativeWindow* native = window.GetNativeWindow();
+  ASSERT_NE(native, nullptr);
+  EXPECT_NEAR(GUI::NativeUtilities::GetWindowAlpha(native), 0.25 * 220 / 255 + 35.0 / 255, 1e-6);
+  int changes = 0;
+  CCountingCommand changed(changes);
+  skin->GetWindowOpacityChangedEvent().AddListener(changed);
+  for (const double opacity : {0.0, 1.0, 0.5})
+  {
+    skin->SetWindowOpacity(opacity);
+    EXPECT_NEAR(GUI::NativeUtilities::GetWindowAlpha(native), CGUISkinWidget::AlphaOfOpacity(opacity), 1e-7);
+    EXPECT_NEAR(skin->GetWindowOpacity(), opacity, 1e-6);
+  }
+  EXPECT_FLOAT_EQ(CGUISkinWidget::AlphaOfOpacity(0.0), 35.0f / 255.0f);
+  skin->SetWindowOpacity(0.5);
+  EXPECT_EQ(changes, 3) << "the same value again is no change";
+  skin->SetWindowOpacity(std::nan(""));
+  EXPECT_EQ(changes, 4) << "NaN counts as a change";
+  skin->GetWindowOpacityChangedEvent().RemoveListener(&changed);
+  // The window's own alpha comes back when the view goes.
+  skin->DestroyNativeView();
+  EXPECT_FLOAT_EQ(GUI::NativeUtilities::GetWindowAlpha(native), 1.0f);
+}
+} // namespace
+} // namespace Korva::AppEngine
