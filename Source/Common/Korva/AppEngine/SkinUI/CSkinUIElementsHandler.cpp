@@ -246,6 +246,7 @@ void CSkinUIElementsHandler::RegisterPreParseElements()
     for (const char* element : collector.elements)
       m_parser->AddStartElementHandler(element, new CPreParseIds(*this, collector.ids, collector.dragAndDrop));
   m_parser->AddStartElementHandler("VIEW_3D", new CStart(this, &CSkinUIElementsHandler::PreParseView3D));
+  m_parser->AddStartElementHandler("GL_OBJECT_3D", new CStart(this, &CSkinUIElementsHandler::PreParseGLObject3D));
   m_parser->AddStartElementHandler("TESSL_WIDGET", new CStart(this, &CSkinUIElementsHandler::PreParseSubSkin));
   m_parser->AddStartElementHandler("TESSL_WINDOW", new CStart(this, &CSkinUIElementsHandler::PreParseSubSkinWindow));
   using CCustomStart = Core::TArgReturnCommand<CCustomWidgetParser, bool, const Attributes&>;

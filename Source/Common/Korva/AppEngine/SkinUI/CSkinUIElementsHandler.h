@@ -395,6 +395,9 @@ public:
   void NotePopupMenu(CPopupMenuWidget& menu) { m_popupMenus.push_back(&menu); }
 
   static constexpr char kEngineVersion[] = "2.7.4";
+  // The largest width or height in pixels a size attribute gives a widget:
+  // a layout adds up the sizes of its cells in ints, and no screen is near.
+  static constexpr int kMaxPixelSize = 1 << 16;
   // Sub-skins nest at most this deep in a pre-parse: a skin naming itself
   // as its own sub-skin stops there, with an error, instead of recursing
   // until the stack runs out. Real skins nest two or three deep.
@@ -416,6 +419,8 @@ private:
   void Info(const char* text) const;
 
   bool PreParseView3D(const Attributes& attributes);
+  // The ';'-separated "requires" of a script object: the model builds them.
+  bool PreParseGLObject3D(const Attributes& attributes);
   // A TESSL_WIDGET's own skin ("src", else "innerTESSL") pre-parsed by a
   // loader of its own, its identifiers merged into this skin's.
   bool PreParseSubSkin(const Attributes& attributes);

@@ -72,6 +72,8 @@ bool CSkinUIElementsHandler::StartImageActionButton(const Attributes& attributes
   // Disabled until an action is connected; the widget follows the control
   // from then on.
   button->SetEnabled(button->GetLeftActionControl().IsEnabled());
+  // The skin counts as capturing while the button is held.
+  m_skin->AddCaptureSource(&button->GetLeftActionControl());
   return result;
 }
 
@@ -86,6 +88,8 @@ bool CSkinUIElementsHandler::StartInvisibleActionButton(const Attributes& attrib
   result = ReadDefaultKeys(button->GetUserControl(), attributes) && result;
   result = ReadWidgetAttributes(button, attributes, true, true, true, true, true) && result;
   button->SetEnabled(button->GetLeftActionControl().IsEnabled());
+  // The skin counts as capturing while the button is held.
+  m_skin->AddCaptureSource(&button->GetLeftActionControl());
   return result;
 }
 

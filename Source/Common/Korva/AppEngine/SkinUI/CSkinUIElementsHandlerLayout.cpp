@@ -34,7 +34,7 @@ bool IsEmpty(const char* text)
 // "width" and "height" of groups: the whole value must be a number.
 int WholeNumber(const Containers::IConstNamedAttributes& attributes, const char* name, int defaultValue)
 {
-  return static_cast<int>(Containers::GetStrictDoubleAttribute(attributes, name, defaultValue));
+  return WholeNumberAttribute(attributes, name, defaultValue, CSkinUIElementsHandler::kMaxPixelSize);
 }
 
 // A value that ends with "%" and has a numeric prefix, as a fraction; -1

@@ -240,7 +240,9 @@ bool CSkinUIElementsHandler::StartParamTextEditBox(const Attributes& attributes)
   ConnectParamTextControl("param_id", control, attributes);
   (void)ExposeUpdateAction(control, attributes);
   const bool formatted = m_modelFactory.ReadContentAttributes(control.GetDataToText(), attributes, "");
-  return ReadTextEditBoxAttributes(*field, attributes) && formatted;
+  const bool placed = ReadTextEditBoxAttributes(*field, attributes);
+  m_skin->AddCaptureSource(&control);
+  return placed && formatted;
 }
 
 bool CSkinUIElementsHandler::StartParamTextControl(const Attributes& attributes)

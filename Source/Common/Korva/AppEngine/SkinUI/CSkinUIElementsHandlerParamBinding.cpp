@@ -227,7 +227,13 @@ bool CSkinUIElementsHandler::ReadParamControlAttributes(DataModel::Controls::CPa
 {
   bool result = ReadAndExposeViewerConfig(control, attributes, prefix);
   control.SetFineFactor(Containers::GetIntAttribute(attributes, Prefixed(prefix, "fine_ratio").c_str(), 10));
-  return ExposeControlState(control, attributes, prefix) && result;
+  // The skin's capture takes the control's gestures; its two halves go
+  // around the control's own properties, so those see the skin capturing
+  // for the whole of a gesture.
+  m_skin->AddCaptureSourceBegin(&control);
+  result = ExposeControlState(control, attributes, prefix) && result;
+  m_skin->AddCaptureSourceEnd(&control);
+  return result;
 }
 
 bool CSkinUIElementsHandler::ReadParamViewerAttributes(DataModel::Controls::CParamViewer& viewer,

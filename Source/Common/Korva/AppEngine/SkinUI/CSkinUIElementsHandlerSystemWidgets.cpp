@@ -10,6 +10,9 @@
 #include "Korva/GUI/Interfaces/IWindow.h"
 #include "Korva/GUI/Native/CWidget.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Korva::AppEngine {
 namespace {
 bool IsEmpty(const char* text)
@@ -38,14 +41,16 @@ void CSkinUIElementsHandler::SetObjectSize(Graphics::I2DSize& object, const Attr
   Core::C2DSize size = object.GetSize();
   const char* widthText = attributes.GetValue("width");
   const char* heightText = attributes.GetValue("height");
-  const int width = static_cast<int>(Containers::GetStrictDoubleAttribute(attributes, "width", -1));
-  const int height = static_cast<int>(Containers::GetStrictDoubleAttribute(attributes, "height", -1));
+  // Whole units, as pixels between 0 and the largest widget size.
+  const double width = std::trunc(Containers::GetStrictDoubleAttribute(attributes, "width", -1));
+  const double height = std::trunc(Containers::GetStrictDoubleAttribute(attributes, "height", -1));
   if (!IsEmpty(widthText) && width != -1)
-    size.width = width;
+    size.width = std::clamp(RoundHalfAway(width), 0, kMaxPixelSize);
   if (!IsEmpty(heightText) && height != -1)
-    size.height = height;
+    size.height = std::clamp(RoundHalfAway(height), 0, kMaxPixelSize);
   const double scale = PixelScale();
-  object.SetSize(Core::C2DSize(RoundHalfAway(size.width * scale), RoundHalfAway(size.height * scale)));
+  object.SetSize(Core::C2DSize(std::clamp(RoundHalfAway(size.width * scale), 0, kMaxPixelSize),
+                               std::clamp(RoundHalfAway(size.height * scale), 0, kMaxPixelSize)));
 }
 
 Layout::ILayoutCell* CSkinUIElementsHandler::CreateWidgetLayoutCell(GUI::IWidget& widget, const Attributes& attributes,

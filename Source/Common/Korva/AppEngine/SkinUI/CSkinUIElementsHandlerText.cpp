@@ -299,8 +299,8 @@ bool CSkinUIElementsHandler::ReadTextAttributes(Graphics::CTextDrawer& drawer, c
 void CSkinUIElementsHandler::ReadTextSizeAttributes(Graphics::CTextDrawer& drawer, const Attributes& attributes,
                                                     bool& widthGiven, bool& heightGiven)
 {
-  const int width = static_cast<int>(Containers::GetStrictDoubleAttribute(attributes, "width", -1));
-  const int height = static_cast<int>(Containers::GetStrictDoubleAttribute(attributes, "height", -1));
+  const int width = WholeNumberAttribute(attributes, "width", -1, kMaxPixelSize);
+  const int height = WholeNumberAttribute(attributes, "height", -1, kMaxPixelSize);
   const bool widthAbsent = IsEmpty(attributes.GetValue("width"));
   const bool heightAbsent = IsEmpty(attributes.GetValue("height"));
   if (widthAbsent)

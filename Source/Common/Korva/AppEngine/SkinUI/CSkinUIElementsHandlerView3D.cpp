@@ -175,6 +175,8 @@ bool CSkinUIElementsHandler::StartView3D(const Attributes& attributes)
                  nullptr) &&
              result;
   }
+  // The skin counts as capturing while the user drags the view.
+  m_skin->AddCaptureSource(&viewer->GetCapture());
   result = ReadSystemWidgetAttributes(*viewer, attributes, true) && result;
   return RegisterSystemWidget(*viewer, attributes, false, true, true, true, true) && result;
 }
@@ -320,6 +322,12 @@ bool CSkinUIElementsHandler::StartGrid3D(const Attributes& attributes)
     ConnectParamViewerConfig(*config, attributes, prefix);
   }
   return result;
+}
+
+bool CSkinUIElementsHandler::PreParseGLObject3D(const Attributes& attributes)
+{
+  m_modelFactory.AddIdList(attributes.GetValue("requires"));
+  return true;
 }
 
 bool CSkinUIElementsHandler::StartGLObject3D(const Attributes& attributes)

@@ -30,6 +30,8 @@
 #include "Korva/Graphics/Resources/IGraphicResourcesManager.h"
 #include "Korva/Graphics/Text/CFontManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <strings.h>
@@ -81,16 +83,17 @@ void CSkinUIElementsHandler::ReadCommonAttributes(const Attributes& attributes, 
 
 void CSkinUIElementsHandler::SetGraphicsSize(Graphics::I2DGraphics& graphics, const Attributes& attributes)
 {
-  const int width = static_cast<int>(Containers::GetStrictDoubleAttribute(attributes, "width", -1));
-  const int height = static_cast<int>(Containers::GetStrictDoubleAttribute(attributes, "height", -1));
+  // Whole skin units, as pixels between 0 and the largest widget size.
+  const double width = std::trunc(Containers::GetStrictDoubleAttribute(attributes, "width", -1));
+  const double height = std::trunc(Containers::GetStrictDoubleAttribute(attributes, "height", -1));
   const char* widthText = attributes.GetValue("width");
   const char* heightText = attributes.GetValue("height");
   Core::C2DSize size = graphics.GetSize();
   const double scale = PixelScale();
   if (!IsEmpty(widthText) && width != -1)
-    size.width = RoundHalfAway(width * scale);
+    size.width = std::clamp(RoundHalfAway(width * scale), 0, kMaxPixelSize);
   if (!IsEmpty(heightText) && height != -1)
-    size.height = RoundHalfAway(height * scale);
+    size.height = std::clamp(RoundHalfAway(height * scale), 0, kMaxPixelSize);
   graphics.SetSize(size);
 }
 

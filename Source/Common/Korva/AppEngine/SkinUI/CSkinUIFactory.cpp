@@ -24,6 +24,8 @@
 
 #include "Platform/NativeGUI/GUIThread.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Korva::AppEngine {
@@ -327,18 +329,20 @@ bool CSkinUIFactory::PlaceRoot(const Attributes& attributes, bool autoSize, bool
   else if (GUI::IWidget* system = m_skinWidget->GetSystemWidget())
     host = system->GetSize();
   const double scale = m_handler.PixelScale();
-  const int width = static_cast<int>(Containers::GetStrictDoubleAttribute(attributes, "width", -1));
-  const int height = static_cast<int>(Containers::GetStrictDoubleAttribute(attributes, "height", -1));
+  // Whole skin units, as pixels between 0 and the largest widget size.
+  const double width = std::trunc(Containers::GetStrictDoubleAttribute(attributes, "width", -1));
+  const double height = std::trunc(Containers::GetStrictDoubleAttribute(attributes, "height", -1));
   const bool widthGiven = !IsEmpty(attributes.GetValue("width")) && width != -1;
   const bool heightGiven = !IsEmpty(attributes.GetValue("height")) && height != -1;
+  constexpr int kMax = CSkinUIElementsHandler::kMaxPixelSize;
   Core::C2DSize size(RoundHalfAway(host.width * scale), RoundHalfAway(host.height * scale));
   if (widthGiven || heightGiven)
   {
     size = host;
     if (widthGiven)
-      size.width = RoundHalfAway(width * scale);
+      size.width = std::clamp(RoundHalfAway(width * scale), 0, kMax);
     if (heightGiven)
-      size.height = RoundHalfAway(height * scale);
+      size.height = std::clamp(RoundHalfAway(height * scale), 0, kMax);
   }
   if (m_skinWidget->GetLightWidget() == nullptr && m_skinWidget->GetSystemWidget() == nullptr)
     return true;

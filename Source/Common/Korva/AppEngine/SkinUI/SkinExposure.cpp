@@ -12,6 +12,7 @@
 #include "Korva/DataModel/Objects/CStringInfo.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Korva::AppEngine {
@@ -109,6 +110,15 @@ int RoundHalfAway(double value)
   if (!(rounded > -2147483648.0 && rounded < 2147483647.0))
     return rounded > 0 ? 2147483647 : (rounded < 0 ? -2147483647 - 1 : 0);
   return static_cast<int>(rounded);
+}
+
+int WholeNumberAttribute(const Containers::IConstNamedAttributes& attributes, const char* name, int defaultValue,
+                         int limit)
+{
+  const double value = std::trunc(Containers::GetStrictDoubleAttribute(attributes, name, defaultValue));
+  if (std::isnan(value))
+    return defaultValue;
+  return static_cast<int>(std::clamp(value, -double(limit), double(limit)));
 }
 
 bool IsReferenced(CSkinModelFactory& factory, const std::string& name)

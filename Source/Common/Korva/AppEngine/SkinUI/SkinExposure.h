@@ -68,4 +68,9 @@ bool IsReferenced(CSkinModelFactory& factory, const std::string& name);
 
 // Rounds half away from zero, as every pixel conversion does.
 int RoundHalfAway(double value);
+
+// A size attribute read as a whole number (the whole value must be one),
+// kept within plus or minus limit; defaultValue when absent or not a number.
+int WholeNumberAttribute(const Containers::IConstNamedAttributes& attributes, const char* name, int defaultValue,
+                         int limit);
 } // namespace Korva::AppEngine

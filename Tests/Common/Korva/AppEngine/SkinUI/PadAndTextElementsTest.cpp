@@ -10,6 +10,10 @@
 #include "Korva/DataModel/GUIWidgets/Text/CGUIParamTextWidget.h"
 #include "Korva/DataModel/Objects/IConstAction.h"
 
+#include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
+
+#include <algorithm>
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 namespace Korva::AppEngine {
@@ -138,6 +142,75 @@ TEST(ParamTextElements, TextShowsItsParameterAndUpdates)
   EXPECT_EQ(control->GetControl().GetControlledParam(), skin.Param("b"));
   EXPECT_EQ(control->GetViewer().GetParam(), skin.ConstParam("b")) << "one attribute binds both";
   EXPECT_EQ(control->GetSize(), Core::C2DSize(40, 12));
+}
+} // namespace
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// The dominant colour of the text a widget draws: 'r', 'g', 'b' or 0.
+char TextColour(GUI::ILightWidget& widget)
+{
+  const Core::C2DSize size = widget.GetSize();
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+  {
+    cairo_t* cr = cairo_create(picture);
+    Graphics::CairoDrawSurface surface(cr);
+    widget.GetGraphics()->Draw(surface);
+    cairo_destroy(cr);
+  }
+  cairo_surface_flush(picture);
+  int counts[3] = {0, 0, 0};
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x)
+    {
+      const uint32_t pixel = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(picture) +
+                                                               y * cairo_image_surface_get_stride(picture))[x];
+      const int channels[3] = {int(pixel >> 16) & 0xFF, int(pixel >> 8) & 0xFF, int(pixel) & 0xFF};
+      for (int c = 0; c < 3; ++c)
+        counts[c] += channels[c] > 160 && channels[(c + 1) % 3] < 90 && channels[(c + 2) % 3] < 90 ? 1 : 0;
+    }
+  cairo_surface_destroy(picture);
+  const int best = int(std::max_element(counts, counts + 3) - counts);
+  return counts[best] > 0 ? "rgb"[best] : 0;
+}
+
+// Each state's text colour falls back to the one given before it: hover to
+// the text colour, focus to hover, pushed to focus; disabled to the text
+// colour.
+TEST(ParamTextElements, StateTextColoursFallBackInTurn)
+{
+  namespace Pushable = Widgets::PushableWidget;
+  struct CCase
+  {
+    const char* colours;
+    char normal, disabled, hover, focus, pushed;
+  };
+  const CCase cases[] = {
+      {"text_color_hover='#ff0000'", 'b', 'b', 'r', 'r', 'r'},
+      {"text_color_focus='#00ff00'", 'b', 'b', 'b', 'g', 'g'},
+      {"text_color_disabled='#ff0000' text_color_pushed='#00ff00'", 'b', 'r', 'b', 'b', 'g'},
+  };
+  for (const CCase& test : cases)
+  {
+    CLoadedSkin skin;
+    ASSERT_TRUE(Load(skin, std::string("<PARAM_TEXT_CONTROL param_id='b' text_color='#0000ff' font_size='22' "
+                                       "width='70' height='28' ") +
+                               test.colours + "/>"))
+        << skin.AllMessages();
+    auto* text = dynamic_cast<Widgets::CGUIParamTextControl*>(CLoadedSkin::Child(skin.Root(), 0));
+    ASSERT_NE(text, nullptr);
+    const std::pair<Pushable::EStateValue, char> states[] = {{Pushable::kNormal, test.normal},
+                                                             {Pushable::kDisabled, test.disabled},
+                                                             {Pushable::kHovered, test.hover},
+                                                             {Pushable::kFocused, test.focus},
+                                                             {Pushable::kPushed, test.pushed}};
+    for (const auto& [state, colour] : states)
+    {
+      text->GetPushableState().SetValue(state);
+      EXPECT_EQ(TextColour(*text), colour) << test.colours << " state " << state;
+    }
+  }
 }
 } // namespace
 } // namespace Korva::AppEngine

@@ -366,5 +366,27 @@ TEST_F(ParamWidgetElements, MenuButtonDisplaysAnotherParametersPositions)
   EXPECT_EQ(menu->GetMenuAction().GetControl().GetZoom(), 2);
   EXPECT_EQ(plain->GetMenuAction().GetDisplayConfig().GetParamInfo(), nullptr);
 }
+
+// The skin is capturing from the first begin to the last end of its
+// controls' gestures.
+TEST_F(ParamWidgetElements, ControlsGesturesAreTheSkinsCapture)
+{
+  CLoadedSkin skin;
+  ASSERT_TRUE(Load(skin, "<INVISIBLE_PARAM_KNOB param_id='p'/><INVISIBLE_PARAM_SLIDER param_id='q'/>"))
+      << skin.AllMessages();
+  auto* knob = dynamic_cast<Widgets::CGUIInvisibleParamKnob*>(CLoadedSkin::Child(skin.Root(), 0));
+  auto* slider = dynamic_cast<Widgets::CGUIInvisibleParamLinearSlider*>(CLoadedSkin::Child(skin.Root(), 1));
+  ASSERT_NE(knob, nullptr);
+  ASSERT_NE(slider, nullptr);
+  Core::ICapture& capture = skin.widget.GetSkin();
+  EXPECT_FALSE(capture.IsCapturing());
+  knob->GetControl().BeginCapture();
+  EXPECT_TRUE(capture.IsCapturing());
+  slider->GetControl().BeginCapture();
+  knob->GetControl().EndCapture();
+  EXPECT_TRUE(capture.IsCapturing()) << "the slider's gesture goes on";
+  slider->GetControl().EndCapture();
+  EXPECT_FALSE(capture.IsCapturing());
+}
 } // namespace
 } // namespace Korva::AppEngine

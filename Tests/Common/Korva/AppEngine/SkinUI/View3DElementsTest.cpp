@@ -4,9 +4,13 @@
 #include "SkinUITestSupport.h"
 
 #include "Korva/AppEngine/ModelState/CModelState.h"
+#include "Korva/AppEngine/ScriptEngine/IAppScriptEngine.h"
+#include "Korva/AppEngine/ScriptEngine/IAppScriptEngineFactory.h"
+#include "Korva/DataModel/Objects/IConstAction.h"
 
 #include "Korva/DataModel/GUIWidgets/Scene3D/C3DColorSurface.h"
 #include "Korva/DataModel/GUIWidgets/Scene3D/C3DGrid.h"
+#include "Korva/DataModel/GUIWidgets/Scene3D/C3DXYZCurves.h"
 #include "Korva/GUI/OpenGL/CGUI3DObjectViewer.h"
 
 #include <cairo.h>
@@ -117,22 +121,21 @@ TEST_F(View3DElements, ViewPointStartsFromTheAttributesAndIsExposed)
 }
 
 // A VIEW_3D inside another, a 3-D object outside any view and a script
-// object without an engine each open the levels their ends close: what
+// object without a script each open the levels their ends close: what
 // follows still lands in the enclosing view, and the widgets after the view
 // in the skin's root.
 TEST_F(View3DElements, FailedElementsKeepTheLevelsPaired)
 {
   CLoadedSkin skin;
-  skin.WithoutScriptEngine();
   EXPECT_FALSE(skin.Load("<SKIN><GRID_3D/>"
                          "<VIEW_3D><GRID_3D id='a'/>"
                          "<VIEW_3D><GRID_3D/></VIEW_3D>"
-                         "<GL_OBJECT_3D render_script='x'><GRID_3D/></GL_OBJECT_3D>"
+                         "<GL_OBJECT_3D render_script=''><GRID_3D/></GL_OBJECT_3D>"
                          "<GRID_3D id='b'/></VIEW_3D>"
                          "<INVISIBLE_PARAM_KNOB width='10' height='10'/></SKIN>"));
   EXPECT_TRUE(skin.Logged(0, "Cannot create 3D Object outside of a 3D Viewer")) << skin.AllMessages();
   EXPECT_TRUE(skin.Logged(0, "Cannot instantiate a 3D viewer within another")) << skin.AllMessages();
-  EXPECT_TRUE(skin.Logged(0, "no script engine available, cannot use script.")) << skin.AllMessages();
+  EXPECT_TRUE(skin.Logged(0, "render_script attribute is empty")) << skin.AllMessages();
   ASSERT_EQ(skin.loader->GetHandler().Get3DViews().size(), 1u);
   auto* scene = dynamic_cast<GUI::OpenGL::C3DObjectBase*>(View(skin, 0)->GetObject());
   ASSERT_NE(scene, nullptr);
@@ -187,6 +190,119 @@ TEST_F(View3DElements, PersistentViewPointIsSavedAndRestored)
   model.LoadState(state);
   EXPECT_NEAR(persistent->GetRotationY(), 30, 1e-3);
   EXPECT_NEAR(transient->GetRotationY(), -70, 1e-3);
+}
+} // namespace
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// Compiles every script into a command that notes its text when it runs.
+class CJournalEngine : public IAppScriptEngine
+{
+public:
+  explicit CJournalEngine(std::vector<std::string>& runs) : m_runs(runs) {}
+  struct CRun : Core::ICommand
+  {
+    CRun(std::vector<std::string>& runs, std::string text) : runs(runs), text(std::move(text)) {}
+    void Execute() override { runs.push_back(text); }
+    std::vector<std::string>& runs;
+    std::string text;
+  };
+  void Disconnect() override {}
+  bool AddScriptFile(const char*, Core::IMessageLog*) override { return true; }
+  bool AddScriptCode(const char*, const char*, Core::IMessageLog*, int) override { return true; }
+  Core::ICommand* CompileCommand(const char* text, const char*, const char*, int) override
+  {
+    return new CRun(m_runs, text);
+  }
+  bool Build(Core::IMessageLog*) override { return true; }
+  bool PreCompileModel(const IConstAppObjectsDictionary&, Core::IMessageLog*) override { return true; }
+  bool BuildScriptModel(IConstAppObjectsDictionary&, Core::IMessageLog*) override { return true; }
+  bool SetObjectClass(const char*, const char*) override { return true; }
+
+private:
+  std::vector<std::string>& m_runs;
+};
+
+class CJournalEngineFactory : public IAppScriptEngineFactory
+{
+public:
+  IAppScriptEngine* CreateEngine(const ScriptEngineOptions&) override { return new CJournalEngine(runs); }
+  std::vector<std::string> runs;
+};
+
+// A script object runs its render script each time the view draws it, and
+// its "Invalidate" action redraws the view.
+TEST_F(View3DElements, ScriptObjectRunsItsRenderScriptWhenDrawn)
+{
+  CJournalEngineFactory engines;
+  CLoadedSkin skin;
+  skin.loader->GetHandler().GetModelFactory().SetScriptEngineFactory(&engines);
+  ASSERT_TRUE(skin.Load("<SKIN><PARAM id='used'/><PARAM id='unused'/>"
+                        "<VIEW_3D><GL_OBJECT_3D id='g' render_script='draw the cube' x_position='0.5' "
+                        "requires='used'/>"
+                        "<GL_OBJECT_3D render_script='hidden' visible='false'/></VIEW_3D>"
+                        "<INVISIBLE_ACTION_BUTTON action='g.Invalidate'/></SKIN>"))
+      << skin.AllMessages();
+  EXPECT_NE(skin.Param("used"), nullptr) << "what the script requires is built";
+  EXPECT_EQ(skin.Param("unused"), nullptr);
+  CGUI3DObjectViewer* view = View(skin, 0);
+  ASSERT_NE(view, nullptr);
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(view->Render(40, 30, rgba));
+  EXPECT_EQ(engines.runs, std::vector<std::string>{"draw the cube"}) << "a hidden object is not drawn";
+  Runtime::IDynamicObject* object = skin.widget.GetSkin().GetModel().GetObjects().GetObject("g.Invalidate");
+  ASSERT_NE(object, nullptr);
+  auto* invalidate = static_cast<DataModel::Objects::IConstAction*>(
+      object->GetInterface(Runtime::TInterfaceTraits<DataModel::Objects::IConstAction>::GetInterfaceId()));
+  ASSERT_NE(invalidate, nullptr);
+  EXPECT_STREQ(invalidate->GetInfo().GetName(), "Invalidate");
+  struct CCounter : Core::ICommand
+  {
+    void Execute() override { ++count; }
+    int count = 0;
+  } changes;
+  view->GetObject()->GetChangedEvent().AddListener(&changes);
+  invalidate->Execute();
+  view->GetObject()->GetChangedEvent().RemoveListener(&changes);
+  EXPECT_EQ(changes.count, 1) << "the scene tells the view to redraw";
+}
+} // namespace
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
+namespace {
+// A 3-D grid's axes follow parameter descriptions with the viewer settings
+// of their prefixes; XYZ curves bind their two curves by prefix.
+TEST_F(View3DElements, GridAxesAndCurvesBindByPrefix)
+{
+  CLoadedSkin skin;
+  ASSERT_TRUE(skin.Load("<SKIN><PARAM id='p' max='4'/><FORMULA_CURVE id='c' formula='x'/>"
+                        "<VIEW_3D><GRID_3D id='g' x_param_info_id='p.info' y_zoom='3' z_positions_count='6'/>"
+                        "<XY_CURVES_3D id='xy' x_curve_id='c' positions_count='64' y_curve.x_zoom='2'/></VIEW_3D>"
+                        "<IMAGE_PARAM_METER param_id='g.y_zoom'/><IMAGE_PARAM_METER param_id='xy.positions_count'/>"
+                        "</SKIN>"))
+      << skin.AllMessages();
+  auto* scene = dynamic_cast<GUI::OpenGL::C3DObjectBase*>(View(skin, 0)->GetObject());
+  ASSERT_NE(scene, nullptr);
+  ASSERT_EQ(scene->GetChildrenCount(), 2);
+  auto* curves = dynamic_cast<Widgets::C3DXYZCurves*>(scene->GetChild(0));
+  auto* grid = dynamic_cast<Widgets::C3DGrid*>(scene->GetChild(1));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_NE(curves, nullptr);
+  EXPECT_EQ(grid->GetXConfig().GetParamInfo(), &skin.Param("p")->GetInfo());
+  EXPECT_EQ(grid->GetYConfig().GetParamInfo(), nullptr);
+  EXPECT_EQ(grid->GetYConfig().GetZoom(), 3);
+  EXPECT_EQ(grid->GetZConfig().GetPositionsCount(), 6);
+  ASSERT_NE(skin.Param("g.y_zoom"), nullptr);
+  EXPECT_EQ(skin.Param("g.y_zoom")->GetValue(), 3);
+  EXPECT_NE(curves->GetXCurve().GetCurve(), nullptr);
+  EXPECT_EQ(curves->GetYCurve().GetCurve(), nullptr);
+  EXPECT_EQ(curves->GetYCurve().GetXConfig().GetZoom(), 2);
+  EXPECT_EQ(curves->GetPositionsCount(), 64);
+  ASSERT_NE(skin.Param("xy.positions_count"), nullptr);
+  skin.Param("xy.positions_count")->SetValue(32);
+  EXPECT_EQ(curves->GetPositionsCount(), 32);
 }
 } // namespace
 } // namespace Korva::AppEngine

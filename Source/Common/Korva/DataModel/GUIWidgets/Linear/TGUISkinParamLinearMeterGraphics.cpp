@@ -200,7 +200,9 @@ void TGUISkinParamLinearMeterGraphics<State, StatesCount>::UpdateValue()
   RedrawImageAt(GetThumbPosition(), m_thumb.GetSize());
   const Core::C2DRectangle oldSelected = m_track.GetSelectedRect();
   const bool oldReverse = m_track.IsReverse();
-  m_track.SetValue(static_cast<float>(m_viewer.GetPosition()));
+  // A parameter that holds no number (NaN) shows an empty track.
+  const double position = m_viewer.GetPosition();
+  m_track.SetValue(static_cast<float>(std::isnan(position) ? 0.0 : position));
   m_track.SetReverse(m_viewer.IsReversed());
   RedrawImageAt(GetThumbPosition(), m_thumb.GetSize());
   if (m_track.IsReverse() != oldReverse)

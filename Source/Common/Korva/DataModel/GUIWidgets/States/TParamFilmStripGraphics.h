@@ -8,6 +8,8 @@
 #include "Korva/Graphics/Drawing/C2DGraphicsBase.h"
 #include "Korva/Graphics/Images/CMultiFilmStripDrawer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace Korva::DataModel::GUIWidgets {
@@ -92,8 +94,10 @@ public:
 
   void OnPositionChanged()
   {
+    // A parameter that holds no number (NaN) shows the first frame.
     const double position = m_viewer.GetPosition();
-    m_strip.SetFrame(static_cast<int>((m_framesCount - 1) * position + 0.5));
+    const double shown = std::isnan(position) ? 0.0 : std::clamp(position, 0.0, 1.0);
+    m_strip.SetFrame(static_cast<int>((m_framesCount - 1) * shown + 0.5));
     m_strip.SetImageIndex(m_state.GetValue());
   }
 
