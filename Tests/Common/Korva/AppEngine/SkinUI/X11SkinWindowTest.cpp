@@ -11,6 +11,7 @@
 #include "Korva/AppEngine/AngelScript/CASAppScriptEngine.h"
 #include "SampleSkin.h"
 #include "Support/CX11ServerTest.h"
+#include "Support/CX11WindowPicture.h"
 #include "Support/TestFolder.h"
 
 #include <X11/Xutil.h>
@@ -52,25 +53,9 @@ protected:
   unsigned long PixelAndSave(int x, int y, const std::string& name)
   {
     const Window id = static_cast<Window>(window.GetNativeWindow()->GetNativeHandle());
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(m_user, id, &attributes);
-    XImage* image = XGetImage(m_user, id, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr)
-      return 0;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, attributes.width, attributes.height);
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    for (int row = 0; row < attributes.height; ++row)
-      for (int column = 0; column < attributes.width; ++column)
-        reinterpret_cast<uint32_t*>(data + row * cairo_image_surface_get_stride(surface))[column] =
-            0xFF000000u | (XGetPixel(image, column, row) & 0xFFFFFFu);
-    cairo_surface_mark_dirty(surface);
-    cairo_surface_write_to_png(surface, (std::string(KORVA_TEST_BINARY_DIR) + "/" + name).c_str());
-    cairo_surface_destroy(surface);
-    const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFFu;
-    XDestroyImage(image);
-    return pixel;
+    const Korva::Testing::CX11WindowPicture picture(m_user, id);
+    picture.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/" + name);
+    return picture.GetPixel(x, y);
   }
 
   std::string Messages() const
@@ -198,23 +183,10 @@ TEST_F(X11SkinWindow, SkinWindowIsShownHiddenAndPlacedThroughItsObjects)
   param("tools.h_position")->SetValue(50);
   Pump(6);
   {
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(m_user, id, &attributes);
-    XImage* image = XGetImage(m_user, id, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, attributes.width, attributes.height);
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    for (int row = 0; row < attributes.height; ++row)
-      for (int column = 0; column < attributes.width; ++column)
-        reinterpret_cast<uint32_t*>(data + row * cairo_image_surface_get_stride(surface))[column] =
-            0xFF000000u | (XGetPixel(image, column, row) & 0xFFFFFFu);
-    cairo_surface_mark_dirty(surface);
-    cairo_surface_write_to_png(surface, (std::string(KORVA_TEST_BINARY_DIR) + "/SkinUI-X11-skin-window.png").c_str());
-    cairo_surface_destroy(surface);
-    EXPECT_EQ(XGetPixel(image, 2, attributes.height - 3) & 0xFFFFFFu, 0xc04080u);
-    XDestroyImage(image);
+    const Korva::Testing::CX11WindowPicture picture(m_user, id);
+    ASSERT_TRUE(picture.IsValid());
+    picture.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/SkinUI-X11-skin-window.png");
+    EXPECT_EQ(picture.GetPixel(2, picture.GetHeight() - 3), 0xc04080u);
   }
   param("tools.visible")->SetValue(0);
   Pump(6);
@@ -251,23 +223,10 @@ TEST_F(X11SkinWindow, SampleSkinLoadsAndShowsItsWindowsSubSkinsAndCanvas)
   GUI::IWindow& tools = *skin->GetSkin().GetWindows().front();
   ASSERT_TRUE(tools.IsVisible());
   const Window id = static_cast<Window>(tools.GetNativeWindow()->GetNativeHandle());
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(m_user, id, &attributes);
-  XImage* image = XGetImage(m_user, id, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, attributes.width, attributes.height);
-  cairo_surface_flush(surface);
-  for (int row = 0; row < attributes.height; ++row)
-    for (int column = 0; column < attributes.width; ++column)
-      reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) +
-                                  row * cairo_image_surface_get_stride(surface))[column] =
-          0xFF000000u | (XGetPixel(image, column, row) & 0xFFFFFFu);
-  cairo_surface_mark_dirty(surface);
-  cairo_surface_write_to_png(surface, (std::string(KORVA_TEST_BINARY_DIR) + "/SkinUI-X11-sample-tools.png").c_str());
-  cairo_surface_destroy(surface);
-  EXPECT_EQ(XGetPixel(image, 2, attributes.height - 3) & 0xFFFFFFu, 0x40304au);
-  XDestroyImage(image);
+  const Korva::Testing::CX11WindowPicture picture(m_user, id);
+  ASSERT_TRUE(picture.IsValid());
+  picture.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/SkinUI-X11-sample-tools.png");
+  EXPECT_EQ(picture.GetPixel(2, picture.GetHeight() - 3), 0x40304au);
 }
 } // namespace
 } // namespace Korva::AppEngine

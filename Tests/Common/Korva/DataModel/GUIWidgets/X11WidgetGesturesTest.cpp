@@ -8,6 +8,7 @@
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Support/CX11ServerTest.h"
+#include "Support/CX11WindowPicture.h"
 
 #include "../../GUI/LightWidgetTestSupport.h"
 #include "WidgetTestSupport.h"
@@ -99,24 +100,7 @@ protected:
   void SaveWindow(const std::string& name)
   {
     const Window id = static_cast<Window>(window.GetNativeWindow()->GetNativeHandle());
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(m_user, id, &attributes);
-    XImage* image = XGetImage(m_user, id, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, attributes.width, attributes.height);
-    if (image != nullptr)
-    {
-      cairo_surface_flush(surface);
-      unsigned char* data = cairo_image_surface_get_data(surface);
-      for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x)
-          reinterpret_cast<uint32_t*>(data + y * cairo_image_surface_get_stride(surface))[x] =
-              0xFF000000u | (XGetPixel(image, x, y) & 0xFFFFFFu);
-      cairo_surface_mark_dirty(surface);
-      XDestroyImage(image);
-    }
-    cairo_surface_write_to_png(surface, BuildPath(name).c_str());
-    cairo_surface_destroy(surface);
+    Korva::Testing::CX11WindowPicture(m_user, id).SavePNG(BuildPath(name));
   }
 
   CRecordedParam knobParam;

@@ -6,6 +6,7 @@
 #include "Korva/DataModel/Objects/IConstAction.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 #include "Support/CX11ServerTest.h"
+#include "Support/CX11WindowPicture.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -56,22 +57,10 @@ protected:
   Window Native() const { return static_cast<Window>(dialog->GetNativeWindow()->GetNativeHandle()); }
   void Save(const std::string& name)
   {
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(m_user, Native(), &attributes);
-    XImage* image = XGetImage(m_user, Native(), 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, attributes.width, attributes.height);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    for (int row = 0; row < attributes.height; ++row)
-      for (int column = 0; column < attributes.width; ++column)
-        reinterpret_cast<uint32_t*>(data + row * cairo_image_surface_get_stride(surface))[column] =
-            0xFF000000u | (XGetPixel(image, column, row) & 0xFFFFFFu);
-    cairo_surface_mark_dirty(surface);
-    cairo_surface_write_to_png(surface, (std::string(KORVA_TEST_BINARY_DIR) + "/" + name).c_str());
-    cairo_surface_destroy(surface);
-    corner = XGetPixel(image, 2, 2) & 0xFFFFFFu;
-    XDestroyImage(image);
+    const Korva::Testing::CX11WindowPicture picture(m_user, Native());
+    ASSERT_TRUE(picture.IsValid());
+    picture.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/" + name);
+    corner = picture.GetPixel(2, 2);
   }
   bool Open()
   {

@@ -4,6 +4,7 @@
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinWidget.h"
 #include "Korva/GUI/System/NativeUtilities.h"
 #include "Support/CX11ServerTest.h"
+#include "Support/CX11WindowPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -137,28 +138,19 @@ TEST_F(X11SkinWidget, ACustomWidgetDrawsIntoTheSkinWhereTheLayoutPutIt)
   window.Show(true);
   Pump(6);
   const Window id = static_cast<Window>(window.GetNativeWindow()->GetNativeHandle());
-  XImage* image = XGetImage(m_user, id, 0, 0, 200, 120, AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 120);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  for (int row = 0; row < 120; ++row)
-    for (int column = 0; column < 200; ++column)
-      reinterpret_cast<uint32_t*>(data + row * cairo_image_surface_get_stride(surface))[column] =
-          0xFF000000u | (XGetPixel(image, column, row) & 0xFFFFFFu);
-  cairo_surface_mark_dirty(surface);
-  cairo_surface_write_to_png(surface, (std::string(KORVA_TEST_BINARY_DIR) + "/SkinUI-custom-widget.png").c_str());
-  cairo_surface_destroy(surface);
-  const unsigned long background = XGetPixel(image, 5, 5) & 0xFFFFFFu;
+  const Korva::Testing::CX11WindowPicture picture(m_user, id);
+  ASSERT_TRUE(picture.IsValid());
+  picture.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/SkinUI-custom-widget.png");
+  const unsigned long background = picture.GetPixel(5, 5);
   unsigned long swatch = 0;
   // The swatch lies somewhere in the column; find its colour in the window.
-  for (int row = 0; row < 120 && swatch == 0; ++row)
-    for (int column = 0; column < 200; ++column)
-      if ((XGetPixel(image, column, row) & 0xFFFFFFu) == 0xE04040u)
+  for (int row = 0; row < picture.GetHeight() && swatch == 0; ++row)
+    for (int column = 0; column < picture.GetWidth(); ++column)
+      if (picture.GetPixel(column, row) == 0xE04040u)
       {
         swatch = 0xE04040u;
         break;
       }
-  XDestroyImage(image);
   EXPECT_EQ(background, 0x204080u);
   EXPECT_EQ(swatch, 0xE04040u) << "the component's drawing reached the window";
 }
