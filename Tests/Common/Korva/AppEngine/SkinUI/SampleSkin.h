@@ -61,7 +61,7 @@ inline std::string SampleSkinText(const std::string& folder)
           "<svg width='40' height='6' viewBox='0 0 40 6'><rect width='40' height='6' fill='#7080ff'/></svg>"
           "</COLUMN></WIDGET></COLLECTION></ROW></COLUMN>"
           "<WINDOW id='tools' title='Tools' width='160' height='90' visible='true' h_position='40' v_position='480' "
-          "background_color='#40304a'><COLUMN margin='8'><TEXT value='Tools window'/></COLUMN></WINDOW>"
+          "background_color='#40304a'><COLUMN margin='8' text_color='#e8e8f0'><TEXT value='Tools window'/></COLUMN></WINDOW>"
           "<WINDOW id='hidden' title='Hidden' width='100' height='60'/>"
           "<TESSL_WINDOW id='editor' title='Editor' src='panel.skin' width='44' height='24'/>"
           "<EXPOSED_OBJECTS object_ids='menu.Popup;tools.visible;scope.Invalidate'/></SKIN>";
