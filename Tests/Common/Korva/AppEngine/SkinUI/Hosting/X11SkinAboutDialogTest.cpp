@@ -116,6 +116,17 @@ TEST_F(X11SkinAboutDialog, CloseWindowClosesAfterTheClickThatRanIt)
   EXPECT_FALSE(dialog->HasNativeWindow());
 }
 
+// A skin's button bound to "CloseWindow", clicked as a user clicks it.
+TEST_F(X11SkinAboutDialog, AButtonRunningCloseWindowClosesIt)
+{
+  std::ofstream(path) << "<SKIN width='280' height='120' background_color='#203050'>"
+                         "<INVISIBLE_ACTION_BUTTON action_id='CloseWindow' width='280' height='120'/></SKIN>";
+  ASSERT_TRUE(Open());
+  Click(200, 120);
+  PumpUntil([&] { return !dialog->HasNativeWindow(); });
+  EXPECT_FALSE(dialog->HasNativeWindow());
+}
+
 TEST_F(X11SkinAboutDialog, ASkinThatFailsLeavesNoContentAndFailsTheCreation)
 {
   std::ofstream(path) << "<SKIN><TEXT";
