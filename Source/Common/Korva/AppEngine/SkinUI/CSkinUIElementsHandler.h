@@ -468,6 +468,10 @@ private:
   bool StartInvisibleParamSlider(const Attributes& attributes);
   bool StartImageParamKnob(const Attributes& attributes);
   bool StartInvisibleParamKnob(const Attributes& attributes);
+  // What an image knob and its invisible twin read alike: the control, its
+  // keys and fine edit dialog, the drag and wheel settings.
+  template <class Knob>
+  bool ReadKnobControlAttributes(Knob& knob, const Attributes& attributes);
   bool StartImageParamMeter(const Attributes& attributes);
   bool StartImageParamLinearMeter(const Attributes& attributes);
   bool StartImageParamMenuButton(const Attributes& attributes);

@@ -260,22 +260,29 @@ bool CSkinUIElementsHandler::StartInvisibleParamSlider(const Attributes& attribu
   return ReadWidgetAttributes(slider, attributes, true, true, true, true, true) && result;
 }
 
+template <class Knob>
+bool CSkinUIElementsHandler::ReadKnobControlAttributes(Knob& knob, const Attributes& attributes)
+{
+  Widgets::CParamKnobMouseControl& mouse = knob.GetMouseControl();
+  ReadFineEditDialog(mouse, knob.GetKeyboardControl(), attributes);
+  ConnectParamControl("param_id", knob.GetControl(), attributes);
+  bool result = ReadParamControlAttributes(knob.GetControl(), attributes);
+  result = ReadDefaultKeys(knob.GetKeyboardControl(), attributes) && result;
+  if (const int range = ReadScaledPixels(attributes, "pixel_range"); range != -1)
+    knob.SetPixelRange(range);
+  mouse.SetResetModifierKey(ReadResetModifier(attributes));
+  ReadWheelSettings(mouse, attributes);
+  knob.SetHorizontalDrag(AttributeEquals(attributes, "orientation", "horizontal"));
+  return result;
+}
+
 bool CSkinUIElementsHandler::StartImageParamKnob(const Attributes& attributes)
 {
   ReadCommonAttributes(attributes, false);
   auto* knob = new Widgets::CGUIImageParamKnob(nullptr, m_modelFactory.GetTimerProvider());
-  Widgets::CParamKnobMouseControl& mouse = knob->GetMouseControl();
-  ReadFineEditDialog(mouse, knob->GetKeyboardControl(), attributes);
-  ConnectParamControl("param_id", knob->GetControl(), attributes);
+  bool result = ReadKnobControlAttributes(*knob, attributes);
   Widgets::CParamKnobGraphics& strip = knob->GetKnobGraphics();
   strip.SetImagesCount(Containers::GetIntAttribute(attributes, "images_count", 2));
-  bool result = ReadParamControlAttributes(knob->GetControl(), attributes);
-  result = ReadDefaultKeys(knob->GetKeyboardControl(), attributes) && result;
-  if (const int range = ReadScaledPixels(attributes, "pixel_range"); range != -1)
-    knob->SetPixelRange(range);
-  mouse.SetResetModifierKey(ReadResetModifier(attributes));
-  ReadWheelSettings(mouse, attributes);
-  knob->SetHorizontalDrag(AttributeEquals(attributes, "orientation", "horizontal"));
   strip.SetStripVertical(!AttributeEquals(attributes, "image_orientation", "horizontal"));
   ReadStripImages(strip, [&](const char* suffix) { return ReadImage(attributes, Pieces("image", suffix, nullptr)); });
   result = ExposePushed(knob->GetPushableState(), attributes) && result;
@@ -286,16 +293,7 @@ bool CSkinUIElementsHandler::StartInvisibleParamKnob(const Attributes& attribute
 {
   ReadCommonAttributes(attributes, false);
   auto* knob = new Widgets::CGUIInvisibleParamKnob(nullptr, m_modelFactory.GetTimerProvider());
-  Widgets::CParamKnobMouseControl& mouse = knob->GetMouseControl();
-  ReadFineEditDialog(mouse, knob->GetKeyboardControl(), attributes);
-  ConnectParamControl("param_id", knob->GetControl(), attributes);
-  bool result = ReadParamControlAttributes(knob->GetControl(), attributes);
-  result = ReadDefaultKeys(knob->GetKeyboardControl(), attributes) && result;
-  if (const int range = ReadScaledPixels(attributes, "pixel_range"); range != -1)
-    knob->SetPixelRange(range);
-  mouse.SetResetModifierKey(ReadResetModifier(attributes));
-  ReadWheelSettings(mouse, attributes);
-  knob->SetHorizontalDrag(AttributeEquals(attributes, "orientation", "horizontal"));
+  bool result = ReadKnobControlAttributes(*knob, attributes);
   SetGraphicsSize(*knob->GetGraphics(), attributes);
   result = ExposePushed(knob->GetPushableState(), attributes) && result;
   return ReadWidgetAttributes(knob, attributes, true, true, true, true, true) && result;
