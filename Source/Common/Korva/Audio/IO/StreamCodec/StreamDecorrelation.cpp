@@ -111,13 +111,14 @@ struct TDelayed
 };
 
 // Terms -1 to -3 (two channels): from the other channel, the weights
-// clipped to +-1024.
-template <bool Encode>
+// clipped to +-1024. The term is a template argument: a pair of cross passes
+// then runs without a branch per frame, and its step is inlined.
+template <bool Encode, int32_t Term>
 struct TCross
 {
   explicit TCross(StreamDecorrPass& pass)
-      : pass(pass), weightA(pass.weightA), weightB(pass.weightB), delta(pass.delta), term(pass.term),
-        a(pass.samplesA[0]), b(pass.samplesB[0])
+      : pass(pass), weightA(pass.weightA), weightB(pass.weightB), delta(pass.delta), a(pass.samplesA[0]),
+        b(pass.samplesB[0])
   {}
   inline int32_t Cross(int32_t& weight, int32_t source, int32_t& value)
   {
@@ -132,12 +133,12 @@ struct TCross
   {
     int32_t& left = buffer[2 * i];
     int32_t& right = buffer[2 * i + 1];
-    if (term == -1)
+    if (Term == -1)
     {
       const int32_t l = Cross(weightA, a, left);
       a = Cross(weightB, l, right);
     }
-    else if (term == -2)
+    else if (Term == -2)
     {
       const int32_t r = Cross(weightB, b, right);
       b = Cross(weightA, r, left);
@@ -158,15 +159,19 @@ struct TCross
     pass.samplesB[0] = b;
   }
   StreamDecorrPass& pass;
-  int32_t weightA, weightB, delta, term, a, b;
+  int32_t weightA, weightB, delta, a, b;
 };
 
 // Calls run with the stepper of the pass's term.
 template <bool Encode, int Channels, class Run>
 inline void WithStepper(StreamDecorrPass& pass, Run&& run)
 {
-  if (Channels == 2 && pass.term < 0)
-    run(TCross<Encode>(pass));
+  if (Channels == 2 && pass.term == -1)
+    run(TCross<Encode, -1>(pass));
+  else if (Channels == 2 && pass.term == -2)
+    run(TCross<Encode, -2>(pass));
+  else if (Channels == 2 && pass.term < 0)
+    run(TCross<Encode, -3>(pass));
   else if (pass.term == 17)
     run(TSecondOrder<Encode, 17, Channels>(pass));
   else if (pass.term == 18)

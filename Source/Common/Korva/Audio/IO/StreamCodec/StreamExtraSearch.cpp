@@ -55,10 +55,18 @@ SWarmUp PrepareWarmUp(const StreamDecorrPass& pass, const int32_t* buffer, uint3
                       int32_t* scratch)
 {
   const uint32_t n = count < kWarmUpSamples ? count : kWarmUpSamples;
-  const int channels = stereo ? 2 : 1;
-  for (uint32_t i = 0; i < n; ++i)
-    for (int c = 0; c < channels; ++c)
-      scratch[i * uint32_t(channels) + uint32_t(c)] = buffer[(n - 1 - i) * uint32_t(channels) + uint32_t(c)];
+  // Frames reversed, a stereo frame moved as one 64-bit value (a loop the
+  // compiler turns into vector shuffles).
+  if (stereo)
+    for (uint32_t i = 0; i < n; ++i)
+    {
+      uint64_t frame;
+      std::memcpy(&frame, buffer + 2 * (n - 1 - i), sizeof frame);
+      std::memcpy(scratch + 2 * i, &frame, sizeof frame);
+    }
+  else
+    for (uint32_t i = 0; i < n; ++i)
+      scratch[i] = buffer[n - 1 - i];
   SWarmUp warm{pass, n};
   warm.pass.delta = pass.delta <= 1 ? 3 : (pass.delta >= 7 ? 7 : pass.delta + 1);
   warm.pass.weightA = warm.pass.weightB = 0;
