@@ -47,18 +47,16 @@ struct TSecondOrder
       : pass(pass), weightA(pass.weightA), weightB(pass.weightB), delta(pass.delta), a0(pass.samplesA[0]),
         a1(pass.samplesA[1]), b0(pass.samplesB[0]), b1(pass.samplesB[1])
   {}
-  inline void Step(int32_t* buffer, uint32_t i)
+  inline void Step(int32_t* frame, uint32_t)
   {
     int32_t sampleA;
-    buffer[Channels * i] =
-      ::Korva::Audio::DSP::Step<Encode>(delta, weightA, SecondOrder(Term, a0, a1), buffer[Channels * i], sampleA);
+    frame[0] = ::Korva::Audio::DSP::Step<Encode>(delta, weightA, SecondOrder(Term, a0, a1), frame[0], sampleA);
     a1 = a0;
     a0 = sampleA;
     if (Channels == 2)
     {
       int32_t sampleB;
-      buffer[2 * i + 1] =
-        ::Korva::Audio::DSP::Step<Encode>(delta, weightB, SecondOrder(Term, b0, b1), buffer[2 * i + 1], sampleB);
+      frame[1] = ::Korva::Audio::DSP::Step<Encode>(delta, weightB, SecondOrder(Term, b0, b1), frame[1], sampleB);
       b1 = b0;
       b0 = sampleB;
     }
@@ -87,12 +85,12 @@ struct TDelayed
     std::memcpy(a, pass.samplesA, sizeof a);
     std::memcpy(b, pass.samplesB, sizeof b);
   }
-  inline void Step(int32_t* buffer, uint32_t i)
+  inline void Step(int32_t* frame, uint32_t i)
   {
     const uint32_t m = i & 7, k = (i + term) & 7;
-    buffer[Channels * i] = ::Korva::Audio::DSP::Step<Encode>(delta, weightA, a[m], buffer[Channels * i], a[k]);
+    frame[0] = ::Korva::Audio::DSP::Step<Encode>(delta, weightA, a[m], frame[0], a[k]);
     if (Channels == 2)
-      buffer[2 * i + 1] = ::Korva::Audio::DSP::Step<Encode>(delta, weightB, b[m], buffer[2 * i + 1], b[k]);
+      frame[1] = ::Korva::Audio::DSP::Step<Encode>(delta, weightB, b[m], frame[1], b[k]);
   }
   void Finish()
   {
@@ -129,10 +127,10 @@ struct TCross
     value = Encode ? residual : sample;
     return sample;
   }
-  inline void Step(int32_t* buffer, uint32_t i)
+  inline void Step(int32_t* frame, uint32_t)
   {
-    int32_t& left = buffer[2 * i];
-    int32_t& right = buffer[2 * i + 1];
+    int32_t& left = frame[0];
+    int32_t& right = frame[1];
     if (Term == -1)
     {
       const int32_t l = Cross(weightA, a, left);
@@ -185,7 +183,7 @@ void RunPass(StreamDecorrPass& pass, int32_t* buffer, uint32_t count)
 {
   WithStepper<Encode, Channels>(pass, [&](auto stepper) {
     for (uint32_t i = 0; i < count; ++i)
-      stepper.Step(buffer, i);
+      stepper.Step(buffer + Channels * i, i);
     stepper.Finish();
   });
 }
@@ -198,8 +196,54 @@ void RunPassPair(StreamDecorrPass& first, int32_t* firstBuffer, StreamDecorrPass
     WithStepper<Encode, Channels>(second, [&](auto other) {
       for (uint32_t i = 0; i < count; ++i)
       {
-        one.Step(firstBuffer, i);
-        other.Step(secondBuffer, i);
+        one.Step(firstBuffer + Channels * i, i);
+        other.Step(secondBuffer + Channels * i, i);
+      }
+      one.Finish();
+      other.Finish();
+    });
+  });
+}
+
+// A warm-up's frame: read from the block's end backwards, and the result
+// dropped (the warm-up leaves only the pass's state).
+template <int Channels>
+struct TReversedFrame
+{
+  TReversedFrame(const int32_t* buffer, uint32_t count, uint32_t i)
+  {
+    const int32_t* source = buffer + Channels * (count - 1 - i);
+    value[0] = source[0];
+    value[1] = Channels == 2 ? source[1] : 0;
+  }
+  int32_t value[2];
+};
+
+template <int Channels>
+void RunWarmUp(StreamDecorrPass& pass, const int32_t* buffer, uint32_t count)
+{
+  WithStepper<true, Channels>(pass, [&](auto stepper) {
+    for (uint32_t i = 0; i < count; ++i)
+    {
+      TReversedFrame<Channels> frame(buffer, count, i);
+      stepper.Step(frame.value, i);
+    }
+    stepper.Finish();
+  });
+}
+
+template <int Channels>
+void RunWarmUpPair(StreamDecorrPass& first, const int32_t* firstBuffer, StreamDecorrPass& second,
+                   const int32_t* secondBuffer, uint32_t count)
+{
+  WithStepper<true, Channels>(first, [&](auto one) {
+    WithStepper<true, Channels>(second, [&](auto other) {
+      for (uint32_t i = 0; i < count; ++i)
+      {
+        TReversedFrame<Channels> oneFrame(firstBuffer, count, i);
+        TReversedFrame<Channels> otherFrame(secondBuffer, count, i);
+        one.Step(oneFrame.value, i);
+        other.Step(otherFrame.value, i);
       }
       one.Finish();
       other.Finish();
@@ -267,6 +311,23 @@ void DecorrelatePair(StreamDecorrPass& first, int32_t* firstBuffer, StreamDecorr
     RunPassPair<true, 2>(first, firstBuffer, second, secondBuffer, count);
   else
     RunPassPair<true, 1>(first, firstBuffer, second, secondBuffer, count);
+}
+
+void WarmUpPass(StreamDecorrPass& pass, const int32_t* buffer, uint32_t count, bool stereo)
+{
+  if (stereo)
+    RunWarmUp<2>(pass, buffer, count);
+  else
+    RunWarmUp<1>(pass, buffer, count);
+}
+
+void WarmUpPair(StreamDecorrPass& first, const int32_t* firstBuffer, StreamDecorrPass& second,
+                const int32_t* secondBuffer, uint32_t count, bool stereo)
+{
+  if (stereo)
+    RunWarmUpPair<2>(first, firstBuffer, second, secondBuffer, count);
+  else
+    RunWarmUpPair<1>(first, firstBuffer, second, secondBuffer, count);
 }
 
 void RotateStreamHistory(StreamDecorrPass& pass, uint32_t count, bool stereo)

@@ -56,6 +56,13 @@ void RecorrelateStereo(StreamDecorrPass& pass, int32_t* buffer, uint32_t count);
 // so that the two passes' weight chains overlap.
 void DecorrelatePair(StreamDecorrPass& first, int32_t* firstBuffer, StreamDecorrPass& second, int32_t* secondBuffer,
                      uint32_t count, bool stereo);
+// The pass run over the buffer's frames from the last to the first, as
+// Decorrelate would run it over a reversed copy, leaving the buffer alone and
+// only the pass's weights and history changed (the search's warm-ups). The
+// pair form runs two such passes in one loop.
+void WarmUpPass(StreamDecorrPass& pass, const int32_t* buffer, uint32_t count, bool stereo);
+void WarmUpPair(StreamDecorrPass& first, const int32_t* firstBuffer, StreamDecorrPass& second,
+                const int32_t* secondBuffer, uint32_t count, bool stereo);
 // After `count` frames: entry 0 of the 8-entry histories becomes the slot the
 // next sample continues from.
 void RotateStreamHistory(StreamDecorrPass& pass, uint32_t count, bool stereo);

@@ -51,22 +51,10 @@ struct SWarmUp
   uint32_t samples;
 };
 
-SWarmUp PrepareWarmUp(const StreamDecorrPass& pass, const int32_t* buffer, uint32_t count, bool stereo,
-                      int32_t* scratch)
+// The warm-up's pass (it runs over the block's first frames, WarmUpPass).
+SWarmUp PrepareWarmUp(const StreamDecorrPass& pass, uint32_t count)
 {
   const uint32_t n = count < kWarmUpSamples ? count : kWarmUpSamples;
-  // Frames reversed, a stereo frame moved as one 64-bit value (a loop the
-  // compiler turns into vector shuffles).
-  if (stereo)
-    for (uint32_t i = 0; i < n; ++i)
-    {
-      uint64_t frame;
-      std::memcpy(&frame, buffer + 2 * (n - 1 - i), sizeof frame);
-      std::memcpy(scratch + 2 * i, &frame, sizeof frame);
-    }
-  else
-    for (uint32_t i = 0; i < n; ++i)
-      scratch[i] = buffer[n - 1 - i];
   SWarmUp warm{pass, n};
   warm.pass.delta = pass.delta <= 1 ? 3 : (pass.delta >= 7 ? 7 : pass.delta + 1);
   warm.pass.weightA = warm.pass.weightB = 0;
@@ -102,13 +90,12 @@ struct STrial
 };
 
 // What one trial works on: its preset entry and joint choice, its residual
-// buffer and its warm-up scratch.
+// buffer.
 struct STrialJob
 {
   const StreamPresetEntry* entry;
   bool joint;
   int32_t* trial;
-  int32_t* scratch;
   STrial* result;
 };
 
@@ -150,8 +137,8 @@ void RunTrial(const STrialJob& job, int terms, bool stereo, bool crossDecorr, co
   for (int k = 0; k < terms; ++k)
   {
     StreamDecorrPass& pass = StartPass(job, k, stereo, crossDecorr);
-    SWarmUp warm = PrepareWarmUp(pass, job.trial, count, stereo, job.scratch);
-    RunPass(warm.pass, job.scratch, warm.samples, stereo);
+    SWarmUp warm = PrepareWarmUp(pass, count);
+    WarmUpPass(warm.pass, job.trial, warm.samples, stereo);
     ApplyWarmUp(pass, warm, stereo, k == 0);
     StreamDecorrPass running = pass;
     RunPass(running, job.trial, count, stereo);
@@ -170,9 +157,9 @@ void RunTrialPair(const STrialJob& one, const STrialJob& other, int terms, bool 
   {
     StreamDecorrPass& passOne = StartPass(one, k, stereo, crossDecorr);
     StreamDecorrPass& passOther = StartPass(other, k, stereo, crossDecorr);
-    SWarmUp warmOne = PrepareWarmUp(passOne, one.trial, count, stereo, one.scratch);
-    SWarmUp warmOther = PrepareWarmUp(passOther, other.trial, count, stereo, other.scratch);
-    DecorrelatePair(warmOne.pass, one.scratch, warmOther.pass, other.scratch, warmOne.samples, stereo);
+    SWarmUp warmOne = PrepareWarmUp(passOne, count);
+    SWarmUp warmOther = PrepareWarmUp(passOther, count);
+    WarmUpPair(warmOne.pass, one.trial, warmOther.pass, other.trial, warmOne.samples, stereo);
     ApplyWarmUp(passOne, warmOne, stereo, k == 0);
     ApplyWarmUp(passOther, warmOther, stereo, k == 0);
     StreamDecorrPass runningOne = passOne;
@@ -307,14 +294,11 @@ bool SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, 
   best.cost = kGaveUp;
   int bestEntry = stream.lastEntry;
   STrial results[2]{};
-  // The warm-ups' reversed copies of the block's start; per thread, as
-  // encoders of different streams may run on different threads.
-  static thread_local int32_t warmUps[2][kWarmUpSamples * 2];
   int32_t* buffers[2] = {stream.trial, stream.trialPair};
   const auto jobFor = [&](int slot, int index) {
     const StreamPresetEntry& entry = table.entries[index];
     return STrialJob{&entry, stereo && (jointOverride ? true : entry.jointStereo != 0), buffers[slot],
-                     warmUps[slot], &results[slot]};
+                     &results[slot]};
   };
   // An entry that gave up is tried again with half its terms, down to none.
   const auto retry = [&](const STrialJob& job) {
