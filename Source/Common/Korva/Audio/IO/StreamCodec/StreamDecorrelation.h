@@ -63,6 +63,12 @@ void DecorrelatePair(StreamDecorrPass& first, int32_t* firstBuffer, StreamDecorr
 void WarmUpPass(StreamDecorrPass& pass, const int32_t* buffer, uint32_t count, bool stereo);
 void WarmUpPair(StreamDecorrPass& first, const int32_t* firstBuffer, StreamDecorrPass& second,
                 const int32_t* secondBuffer, uint32_t count, bool stereo);
+// As Decorrelate, but reading the input from `in` and writing the residuals
+// to `out` (another buffer of the same length), the pair form running two
+// such passes in one loop.
+void DecorrelateInto(StreamDecorrPass& pass, const int32_t* in, int32_t* out, uint32_t count, bool stereo);
+void DecorrelatePairInto(StreamDecorrPass& first, const int32_t* firstIn, int32_t* firstOut, StreamDecorrPass& second,
+                         const int32_t* secondIn, int32_t* secondOut, uint32_t count, bool stereo);
 // After `count` frames: entry 0 of the 8-entry histories becomes the slot the
 // next sample continues from.
 void RotateStreamHistory(StreamDecorrPass& pass, uint32_t count, bool stereo);
