@@ -31,9 +31,12 @@ inline int32_t ApplyStreamWeight(int32_t weight, int32_t sample)
 // branch or a multiply: it sits on the passes' critical path.
 inline void UpdateStreamWeight(int32_t& weight, int32_t delta, int32_t source, int32_t result)
 {
-  const int32_t sign = (source ^ result) >> 31;               // -1 when the signs differ
-  const int32_t both = -int32_t((source != 0) & (result != 0));  // all ones when neither is 0
-  weight += ((delta ^ sign) - sign) & both;
+  // The source is known before the residual, so its test is off the path;
+  // the residual's becomes a conditional move.
+  const int32_t step = source != 0 ? delta : 0;
+  const int32_t sign = (source ^ result) >> 31;  // -1 when the signs differ
+  const int32_t signedStep = (step ^ sign) - sign;
+  weight += result != 0 ? signedStep : 0;
 }
 inline void UpdateStreamWeightClipped(int32_t& weight, int32_t delta, int32_t source, int32_t result)
 {
