@@ -35,7 +35,7 @@ constexpr char kSkinText[] = R"(<SKIN transparent="true" h_margin="20" v_margin=
   <PARAM id="send_compression" type="enumeration" enum_values="None;Lossless;Lossy UHD;Lossy HD;Lossy;Lossiest" default="0"/>
   <ACTION id="dirtify" type="Script" script="dirty=1.0" requires="dirty"/>
   <ACTION_TRIGGER action_id="dirtify" condition_formula="dirty==0.0" event_ids="nickname.value_changed;buffer_size.value_changed;rcv_scope.value_changed;rcv_port.value_changed;rcv_resampling_quality.value_changed;rcv_upnp_enabled.value_changed;send_scope.value_changed;send_port.value_changed;send_hostname.value_changed;send_enabled.value_changed;send_compression.value_changed"/>
-  <ACTION id="Cancel" name="Cancel" type="Script" script="dirty=0.0;CloseWindow();" requires="dirty;CloseWindow"/>
+  <ACTION id="Cancel" name="Cancel" type="Script" script="dirty=0.0;CloseWindow();" requires="canceled;CloseWindow"/>
   <ACTION id="Apply" name="Ok" type="Script" script="CloseWindow();" requires="CloseWindow"/>
   <ROW width="100%"><CUS_TEXT value="Display Name:"/><TEXT_EDIT_BOX string_id="nickname" flex="1"/></ROW>
   <ROW id="buffer_size_cell" width="100%" display="false"><CUS_TEXT value="Buffer Size:"/><PARAM_TEXT_EDIT_BOX param_id="buffer_size" flex="1" content="{text_value}"/></ROW>
