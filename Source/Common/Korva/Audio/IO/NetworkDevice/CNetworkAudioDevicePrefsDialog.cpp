@@ -4,7 +4,11 @@
 #include "Korva/Audio/IO/NetworkDevice/CNetworkDeviceSettingsModel.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/GUI/Resources/CDefaultButtonManager.h"
+#include "Korva/GUI/Widgets/CButton.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
+
+#include <memory>
 
 namespace Korva::Audio::IO {
 namespace NG = Platform::NativeGUI;
@@ -105,6 +109,7 @@ CNetworkAudioDevicePrefsDialog::~CNetworkAudioDevicePrefsDialog()
 {
   if (HasNativeWindow())
     Close();
+  GetDefaultButtonManager().RemoveAllButtons();
   m_skin.GetSizeChangedEvent().RemoveListener(&m_sizeCommand);
   SetContent(nullptr, 0);
 }
@@ -159,6 +164,8 @@ bool CNetworkAudioDevicePrefsDialog::OnCreate(const GUI::IWindowCreateEvent& eve
   m_loaded = true;
   OnSkinSizeChanged();
   const bool created = m_skin.HasNativeView() || m_skin.Create(static_cast<GUI::IWindow&>(*this));
+  if (created)
+    AdoptDefaultButton(m_skin);
   ClearDirty();
   return agreed && created;
 }
@@ -166,10 +173,28 @@ bool CNetworkAudioDevicePrefsDialog::OnCreate(const GUI::IWindowCreateEvent& eve
 void CNetworkAudioDevicePrefsDialog::OnDestroy(const GUI::IEvent& event)
 {
   CWidgetEventsTarget::OnDestroy(event);
+  GetDefaultButtonManager().RemoveAllButtons();
   m_skin.DestroyNativeView();
   if (m_loaded)
     CopyBackWhenDirty();
   m_loaded = false;
+}
+
+void CNetworkAudioDevicePrefsDialog::AdoptDefaultButton(GUI::IWidget& parent)
+{
+  const std::unique_ptr<Containers::IIterator<GUI::IWidget>> children(parent.GetChildren(0));
+  for (children->Start(); !children->IsDone(); children->Next())
+  {
+    GUI::IWidget* child = children->GetCurrent();
+    if (child == nullptr)
+      continue;
+    if (auto* button = dynamic_cast<GUI::Widgets::CButton*>(child); button != nullptr && button->IsDefault())
+    {
+      GetDefaultButtonManager().AddButton(button);
+      GetDefaultButtonManager().SetDefaultButton(button);
+    }
+    AdoptDefaultButton(*child);
+  }
 }
 
 void CNetworkAudioDevicePrefsDialog::CopyIntoSkin()

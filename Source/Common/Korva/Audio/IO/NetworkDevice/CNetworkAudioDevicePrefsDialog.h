@@ -53,6 +53,9 @@ protected:
 
 private:
   void CopyIntoSkin();
+  // The skin's buttons have no window while it loads, so the one marked
+  // default becomes this window's here: Return then presses "Ok".
+  void AdoptDefaultButton(GUI::IWidget& parent);
   void ClearDirty();
   void CopyBackWhenDirty();
   void OnSkinSizeChanged();

@@ -7,6 +7,8 @@
 #include "Korva/Core/ICommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/GUI/Interfaces/IButton.h"
+#include "Korva/GUI/Resources/CDefaultButtonManager.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
@@ -172,6 +174,18 @@ TEST_F(NetworkAudioDevicePrefsDialog, OkAppliesTheEditsRoundedAndNotifiesOnce)
   EXPECT_EQ(device.GetClientHostName(), "10.1.2.3");
   EXPECT_EQ(device.GetDisplayName(), "Studio B");
   EXPECT_TRUE(device.IsServerEnabled()) << "without the capability the server stays enabled";
+}
+
+TEST_F(NetworkAudioDevicePrefsDialog, ReturnPressesOk)
+{
+  Open();
+  GUI::IButton* ok = dialog->GetDefaultButtonManager().GetDefaultButton();
+  ASSERT_NE(ok, nullptr) << "the skin's default button is the window's";
+  Set("send_port", 9400);
+  ok->Click(); // what the window does with a Return no view took
+  FinishClosing();
+  EXPECT_EQ(notified, 1);
+  EXPECT_EQ(device.GetClientPort(), 9400);
 }
 
 TEST_F(NetworkAudioDevicePrefsDialog, CancelDropsTheEditsAndTheCloseBoxKeepsThem)

@@ -1,6 +1,6 @@
 // The network device's settings dialog on an Xvfb of the test's own: its
 // window shows the skin's rows, the "UPnP Redirect:" row appears with a
-// network server, and a click on "Cancel" closes it without a change. The
+// network server, and Return presses "Ok", which applies the edits. The
 // pictures are saved under the build folder (NetworkDevice-settings*.png).
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevice.h"
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevicePrefsDialog.h"
@@ -8,6 +8,7 @@
 #include "Support/CX11ServerTest.h"
 #include "Support/CX11WindowPicture.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -64,11 +65,15 @@ TEST_F(X11NetworkAudioDevicePrefsDialog, ShowsItsRowsAndTheUPnPRowWithANetworkSe
   const auto [taller, ignored] = Save("NetworkDevice-settings-network.png");
   EXPECT_GT(taller, height) << "the UPnP and host name rows take room";
   (void)ignored;
-  const int edited = device.GetServerPort();
-  dialog->FindParam("dirty")->SetValue(0);
-  dialog->Close();
+  // Return, typed as a user types it, presses "Ok": the edits apply.
+  dialog->SetFocus(true);
   Pump();
-  EXPECT_EQ(device.GetServerPort(), edited);
+  XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Return), True, 0);
+  XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Return), False, 0);
+  PumpUntil([&] { return !dialog->HasNativeWindow(); });
+  EXPECT_FALSE(dialog->HasNativeWindow());
+  EXPECT_FALSE(device.IsLocalServer());
+  EXPECT_FALSE(device.IsLocalClient());
 }
 } // namespace
 } // namespace Korva::Audio::IO
