@@ -239,6 +239,11 @@ void CNetworkClientFilter::OnInitialize(const FilterInitRecord& record, bool cha
     m_outgoingMIDI.Reserve(block);
     m_exchange.InitProperties(*this);
   }
+  else if (record.offline && !m_offline)
+  {
+    // An offline render starts with no realtime run of the worker left.
+    m_exchange.StopWorkerTask();
+  }
   m_offline = record.offline;
   m_renderingOffline.store(m_offline);
   (void)m_exchange.SetOffline(m_offline && m_offlineSupport);

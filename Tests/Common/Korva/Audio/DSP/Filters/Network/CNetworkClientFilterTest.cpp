@@ -344,3 +344,41 @@ TEST(CNetworkClientFilterTest, OfflineSupportMakesAnOfflineBlockWaitForTheNetwor
 
 } // namespace
 } // namespace Korva::Audio::DSP::Filters
+
+namespace Korva::Audio::DSP::Filters {
+namespace {
+
+// A render announced by a new initialisation, with "Offline Support": each
+// block is handed to the worker and sent before the block returns, so all
+// of it arrives without any offer of staged audio afterwards.
+TEST(CNetworkClientFilterTest, AnOfflineRenderWithOfflineSupportSendsEveryBlock)
+{
+  IO::TCPIO::ThreadedTCPAudioMIDIServer server("127.0.0.1", 0, kRate);
+  ASSERT_TRUE(server.GetBuffer()->SetChannels(2, 40960));
+  ASSERT_TRUE(server.Start());
+  server.EnableStreaming();
+  F filter(2);
+  CEffectBench bench(filter, kRate, kBlock, 2, 0);
+  bench.SetPrivateParam(F::kOfflineSupport, 1);
+  bench.SetParam(F::kSendScope, F::kLocalMachine);
+  bench.SetParam(F::kSendPort, server.GetBoundPort());
+  bench.SetParam(F::kCompression, 0);
+  bench.SetParam(F::kSend, 1);
+  FilterInitRecord render;
+  render.maxBlockSize = kBlock;
+  render.variationReserve = 2;
+  render.inputsCount = 2;
+  render.outputsCount = 0;
+  render.offline = true;
+  filter.Initialize(render, kRate);
+  bench.GetRecord().offline = true;
+  const Signal signal = TestSignal();
+  bench.Run(signal);
+  EXPECT_TRUE(filter.IsConnected()) << "the first block waited for the connection";
+  ASSERT_TRUE(WaitFor([&] { return server.GetBuffer()->GetFill() >= kSamples; }))
+      << "arrived: " << server.GetBuffer()->GetFill();
+  EXPECT_EQ(PeakError(*server.GetBuffer(), signal), 0.0);
+}
+
+} // namespace
+} // namespace Korva::Audio::DSP::Filters
