@@ -126,6 +126,13 @@ public:
     m_list[count] = m_owned.back().get();
     return *m_owned.back();
   }
+  // A real sub-system (not owned) after the fakes, as the network one is.
+  void AddSubSystem(Audio::IO::IAudioSubSystem& subSystem)
+  {
+    const int count = m_list.GetCount();
+    m_list.SetCount(count + 1);
+    m_list[count] = &subSystem;
+  }
   bool Initialize() override { return true; }
   bool Terminate() override { return true; }
   bool IsInitialized() const override { return true; }

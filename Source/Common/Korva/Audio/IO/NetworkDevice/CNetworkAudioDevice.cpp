@@ -1,6 +1,7 @@
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevice.h"
 
 #include "Korva/Audio/IO/Devices/IAudioSubSystem.h"
+#include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevicePrefsDialog.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
 
@@ -170,6 +171,11 @@ bool CNetworkAudioDevice::DeSerializeFrom(const Serialization::IReadDataStream& 
   if (m_compression < 0 || m_compression > 5)
     m_compression = kDefaultCompression;
   return all || stream.IsIncremental();
+}
+
+void CNetworkAudioDevice::ShowSettingsDialog(GUI::IWindow* parent)
+{
+  CNetworkAudioDevicePrefsDialog::Run(*this, parent);
 }
 
 } // namespace Korva::Audio::IO

@@ -46,16 +46,18 @@ public:
   const char* GetInputName(int channel) const override;
   int GetOutputsCount() const override { return m_clientEnabled ? kChannelsCount : 0; }
   const char* GetOutputName(int channel) const override;
-  // The settings dialog is not part of this build: the settings are edited
-  // through the setup file.
-  bool HasSettingsDialog() const override { return false; }
-  void ShowSettingsDialog(GUI::IWindow*) override {}
+  // Runs the settings dialog (CNetworkAudioDevicePrefsDialog) modally over
+  // the parent, or over no window for null; a change it applies notifies
+  // the settings event. Main thread.
+  bool HasSettingsDialog() const override { return true; }
+  void ShowSettingsDialog(GUI::IWindow* parent) override;
   bool HasPreferredBufferSize() const override { return m_hasBufferSize; }
   int GetPreferredBufferSize() const override { return m_bufferSize; }
   bool IsSampleRateSupported(double) const override { return true; }
   IAudioSession* OpenSession(int bufferSize, int inputChannels, int outputChannels, double sampleRate) override;
   Serialization::ISerializable* GetSettings() override { return this; }
   Core::IEventProvider* GetSettingsChangedEvent() override { return &m_settingsEvent; }
+  void NotifySettingsChanged() { m_settingsEvent.Notify(); }
 
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;

@@ -104,7 +104,8 @@ void CNetworkAudioSession::CreateMapping()
 
 void CNetworkAudioSession::CreateClient()
 {
-  m_client = std::make_unique<Filter>(kClientChannels);
+  // With an audio work interval of its own, which its pool joins.
+  m_client = std::make_unique<Filter>(kClientChannels, true);
   DSP::FilterInitRecord record;
   record.applyDefaults = true;
   record.maxBlockSize = m_bufferSize;

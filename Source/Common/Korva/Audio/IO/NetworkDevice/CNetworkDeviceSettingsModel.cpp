@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevice.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Korva::Audio::IO {
@@ -15,17 +16,41 @@ bool IsQuietValue(const std::string& id)
 
 bool IsKnownValue(const std::string& id)
 {
-  static const char* const kIds[] = {"dirty",         "has_buffer_size",        "has_drift_comp",
-                                     "can_disable_server", "buffer_size",      "rcv_enabled",
-                                     "rcv_scope",     "rcv_port",               "rcv_resampling_quality",
-                                     "rcv_upnp_enabled", "drift_comp_enabled", "send_enabled",
-                                     "send_scope",    "send_port",              "send_compression"};
-  for (const char* known : kIds)
-    if (id == known)
-      return true;
-  return false;
+  const std::vector<std::string>& ids = CNetworkDeviceSettingsModel::GetValueIds();
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 } // namespace
+
+const std::vector<std::string>& CNetworkDeviceSettingsModel::GetValueIds()
+{
+  static const std::vector<std::string> kIds = {
+      "dirty",        "has_buffer_size",  "has_drift_comp",     "can_disable_server", "rcv_enabled",
+      "rcv_scope",    "rcv_port",         "rcv_resampling_quality", "rcv_upnp_enabled", "send_enabled",
+      "send_compression", "send_scope",   "send_port",          "buffer_size",        "drift_comp_enabled"};
+  return kIds;
+}
+
+const std::vector<std::string>& CNetworkDeviceSettingsModel::GetTextIds()
+{
+  static const std::vector<std::string> kIds = {"nickname", "send_hostname"};
+  return kIds;
+}
+
+bool CNetworkDeviceSettingsModel::IsCopiedIn(const std::string& id) const
+{
+  if (id == "rcv_enabled")
+    return GetValue("can_disable_server") != 0;
+  if (id == "buffer_size")
+    return GetValue("has_buffer_size") != 0;
+  if (id == "drift_comp_enabled")
+    return GetValue("has_drift_comp") != 0;
+  return true;
+}
+
+bool CNetworkDeviceSettingsModel::IsReadBack(const std::string& id)
+{
+  return id != "has_buffer_size" && id != "has_drift_comp" && id != "can_disable_server";
+}
 
 int CNetworkDeviceSettingsModel::Round(double value)
 {

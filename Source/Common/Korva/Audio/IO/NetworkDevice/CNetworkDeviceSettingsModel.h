@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace Korva::Audio::IO {
 
@@ -31,6 +32,17 @@ public:
   bool ApplyTo(CNetworkAudioDevice& device) const;
   // The dialog's conditional rows and cells.
   bool IsVisible(const std::string& row) const;
+
+  // The ids of the numbers and of the texts, in the order the device's
+  // settings are applied ("dirty" and the capability flags first).
+  static const std::vector<std::string>& GetValueIds();
+  static const std::vector<std::string>& GetTextIds();
+  // Whether opening the dialog copies this value into its controls: a
+  // setting behind a capability the device lacks keeps the control's own
+  // default.
+  bool IsCopiedIn(const std::string& id) const;
+  // Whether closing reads this value back (the capability flags are not).
+  static bool IsReadBack(const std::string& id);
 
   // Numbers the controls hold are rounded to the nearest integer, halves
   // away from zero.

@@ -336,6 +336,8 @@ void PrepareStreamForPacking(StreamCodecContext* context, StreamCodecStream& str
   stream.original = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
   stream.trial = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
   stream.trialPair = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
+  stream.trialSpare = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
+  stream.trialPairSpare = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
   stream.best = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
   if (config.configFlags & ConfigHybridFlag)
     stream.noisy = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
@@ -346,7 +348,8 @@ void PrepareStreamForPacking(StreamCodecContext* context, StreamCodecStream& str
 
 int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
 {
-  if (!stream.work || !stream.original || !stream.trial || !stream.trialPair || !stream.best || !stream.bitstream || !stream.extension)
+  if (!stream.work || !stream.original || !stream.trial || !stream.trialPair || !stream.trialSpare ||
+      !stream.trialPairSpare || !stream.best || !stream.bitstream || !stream.extension)
     return 0;
   uint32_t count = stream.header.blockSamples;
   uint32_t& flags = stream.header.flags;

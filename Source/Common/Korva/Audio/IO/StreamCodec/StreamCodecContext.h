@@ -82,6 +82,8 @@ struct StreamCodecStream
   int32_t* original;   // the samples as given, for extensions and CRCs
   int32_t* trial;      // search scratch
   int32_t* trialPair;  // the second trial's, when trials run in pairs
+  int32_t* trialSpare;      // the buffers the trials' passes write to, in turn with the above
+  int32_t* trialPairSpare;
   int32_t* best;       // the cheapest trial's residuals
   int32_t* noisy;      // hybrid blocks: the samples with the coding noise the search expects
   uint32_t baseFlags;  // the stream's flags as configured

@@ -7,10 +7,8 @@ namespace Korva::Audio::DSP {
 const int32_t kStreamSampleRates[kStreamRateTableSize] = {6000,  8000,  9600,  11025, 12000, 16000, 22050, 24000,
                                                           32000, 44100, 48000, 64000, 88200, 96000, 192000};
 
-namespace {
-
-// round(256 x log2(1 + i/256)) and round(256 x (2^(i/256) - 1)).
-constexpr uint8_t kLogTable[256] = {
+// round(256 x log2(1 + i/256)).
+const uint8_t kStreamLogTable[256] = {
     0,   1,   3,   4,   6,   7,   9,  10,  11,  13,  14,  16,  17,  18,  20,  21,
    22,  24,  25,  26,  28,  29,  30,  32,  33,  34,  36,  37,  38,  40,  41,  42,
    44,  45,  46,  47,  49,  50,  51,  52,  54,  55,  56,  57,  59,  60,  61,  62,
@@ -28,6 +26,10 @@ constexpr uint8_t kLogTable[256] = {
   232, 233, 234, 234, 235, 236, 237, 238, 238, 239, 240, 241, 241, 242, 243, 244,
   244, 245, 246, 247, 247, 248, 249, 249, 250, 251, 252, 252, 253, 254, 255, 255,
 };
+
+namespace {
+
+// round(256 x (2^(i/256) - 1)).
 constexpr uint8_t kExpTable[256] = {
     0,   1,   1,   2,   3,   3,   4,   5,   6,   6,   7,   8,   8,   9,  10,  11,
    11,  12,  13,  14,  14,  15,  16,  16,  17,  18,  19,  19,  20,  21,  22,  22,
@@ -86,22 +88,6 @@ bool IsValidStreamHeader(const uint8_t* bytes)
   const uint16_t blockSize = LoadU16(bytes + 4);
   return std::memcmp(bytes, "wpsb", 4) == 0 && (blockSize & 1) == 0 && blockSize >= 6 && bytes[5] <= 0x3F &&
          bytes[7] <= 0x1F;
-}
-
-int StreamBitCount(uint32_t value) { return value ? 32 - __builtin_clz(value) : 0; }
-
-int32_t Log2Unsigned(uint32_t value)
-{
-  const uint32_t a = value + (value >> 9);
-  if (a < 256)
-  {
-    const int d = StreamBitCount(a);
-    return 256 * d + kLogTable[(a << (9 - d)) & 255];
-  }
-  const int d = a >= (1u << 24) ? 24 + StreamBitCount(a >> 24)
-                : a >= (1u << 16) ? 16 + StreamBitCount(a >> 16)
-                                  : 8 + StreamBitCount(a >> 8);
-  return 256 * d + kLogTable[(a >> (d - 9)) & 255];
 }
 
 int32_t Log2Signed(int32_t value)

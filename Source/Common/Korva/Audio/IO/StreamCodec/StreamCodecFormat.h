@@ -97,8 +97,21 @@ StreamBlockHeader LoadStreamHeader(const uint8_t* bytes);
 bool IsValidStreamHeader(const uint8_t* bytes);
 
 // Numeric functions of the compact forms and the entropy coder.
-int StreamBitCount(uint32_t value);  // significant bits, 0 for 0
-int32_t Log2Unsigned(uint32_t value);
+// Inline: the search and the coder take one per sample.
+inline int StreamBitCount(uint32_t value) // significant bits, 0 for 0
+{
+  return value ? 32 - __builtin_clz(value) : 0;
+}
+extern const uint8_t kStreamLogTable[256];
+// 256 x log2 with an 8-bit mantissa from the table: the bit count, and the
+// next 8 bits below the leading one.
+inline int32_t Log2Unsigned(uint32_t value)
+{
+  const uint32_t a = value + (value >> 9);
+  const int d = StreamBitCount(a);
+  const uint32_t mantissa = d <= 9 ? a << (9 - d) : a >> (d - 9);
+  return 256 * d + kStreamLogTable[mantissa & 255];
+}
 int32_t Log2Signed(int32_t value);
 int32_t Exp2Signed(int32_t log);
 

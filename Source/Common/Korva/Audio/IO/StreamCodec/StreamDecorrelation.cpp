@@ -8,6 +8,10 @@ namespace Korva::Audio::DSP {
 
 namespace {
 
+// The per-frame steps are forced inline: the paired loops of two steppers
+// are large enough that the compiler would otherwise call them per frame.
+#define KORVA_STEP_INLINE inline __attribute__((always_inline))
+
 inline int32_t SecondOrder(int32_t term, int32_t s0, int32_t s1)
 {
   return term == 17 ? int32_t(2 * int64_t(s0) - s1) : int32_t((3 * int64_t(s0) - s1) >> 1);
@@ -15,7 +19,7 @@ inline int32_t SecondOrder(int32_t term, int32_t s0, int32_t s1)
 
 // One channel's step with the prediction already taken.
 template <bool Encode>
-inline int32_t Step(int32_t delta, int32_t& weight, int32_t source, int32_t value, int32_t& sample)
+KORVA_STEP_INLINE int32_t Step(int32_t delta, int32_t& weight, int32_t source, int32_t value, int32_t& sample)
 {
   const int32_t predicted = ApplyStreamWeight(weight, source);
   int32_t residual;
@@ -47,18 +51,16 @@ struct TSecondOrder
       : pass(pass), weightA(pass.weightA), weightB(pass.weightB), delta(pass.delta), a0(pass.samplesA[0]),
         a1(pass.samplesA[1]), b0(pass.samplesB[0]), b1(pass.samplesB[1])
   {}
-  inline void Step(int32_t* buffer, uint32_t i)
+  KORVA_STEP_INLINE void Step(int32_t* frame, uint32_t)
   {
     int32_t sampleA;
-    buffer[Channels * i] =
-      ::Korva::Audio::DSP::Step<Encode>(delta, weightA, SecondOrder(Term, a0, a1), buffer[Channels * i], sampleA);
+    frame[0] = ::Korva::Audio::DSP::Step<Encode>(delta, weightA, SecondOrder(Term, a0, a1), frame[0], sampleA);
     a1 = a0;
     a0 = sampleA;
     if (Channels == 2)
     {
       int32_t sampleB;
-      buffer[2 * i + 1] =
-        ::Korva::Audio::DSP::Step<Encode>(delta, weightB, SecondOrder(Term, b0, b1), buffer[2 * i + 1], sampleB);
+      frame[1] = ::Korva::Audio::DSP::Step<Encode>(delta, weightB, SecondOrder(Term, b0, b1), frame[1], sampleB);
       b1 = b0;
       b0 = sampleB;
     }
@@ -87,12 +89,12 @@ struct TDelayed
     std::memcpy(a, pass.samplesA, sizeof a);
     std::memcpy(b, pass.samplesB, sizeof b);
   }
-  inline void Step(int32_t* buffer, uint32_t i)
+  KORVA_STEP_INLINE void Step(int32_t* frame, uint32_t i)
   {
     const uint32_t m = i & 7, k = (i + term) & 7;
-    buffer[Channels * i] = ::Korva::Audio::DSP::Step<Encode>(delta, weightA, a[m], buffer[Channels * i], a[k]);
+    frame[0] = ::Korva::Audio::DSP::Step<Encode>(delta, weightA, a[m], frame[0], a[k]);
     if (Channels == 2)
-      buffer[2 * i + 1] = ::Korva::Audio::DSP::Step<Encode>(delta, weightB, b[m], buffer[2 * i + 1], b[k]);
+      frame[1] = ::Korva::Audio::DSP::Step<Encode>(delta, weightB, b[m], frame[1], b[k]);
   }
   void Finish()
   {
@@ -111,15 +113,16 @@ struct TDelayed
 };
 
 // Terms -1 to -3 (two channels): from the other channel, the weights
-// clipped to +-1024.
-template <bool Encode>
+// clipped to +-1024. The term is a template argument: a pair of cross passes
+// then runs without a branch per frame, and its step is inlined.
+template <bool Encode, int32_t Term>
 struct TCross
 {
   explicit TCross(StreamDecorrPass& pass)
-      : pass(pass), weightA(pass.weightA), weightB(pass.weightB), delta(pass.delta), term(pass.term),
-        a(pass.samplesA[0]), b(pass.samplesB[0])
+      : pass(pass), weightA(pass.weightA), weightB(pass.weightB), delta(pass.delta), a(pass.samplesA[0]),
+        b(pass.samplesB[0])
   {}
-  inline int32_t Cross(int32_t& weight, int32_t source, int32_t& value)
+  KORVA_STEP_INLINE int32_t Cross(int32_t& weight, int32_t source, int32_t& value)
   {
     const int32_t predicted = ApplyStreamWeight(weight, source);
     const int32_t residual = Encode ? int32_t(uint32_t(value) - uint32_t(predicted)) : value;
@@ -128,16 +131,16 @@ struct TCross
     value = Encode ? residual : sample;
     return sample;
   }
-  inline void Step(int32_t* buffer, uint32_t i)
+  KORVA_STEP_INLINE void Step(int32_t* frame, uint32_t)
   {
-    int32_t& left = buffer[2 * i];
-    int32_t& right = buffer[2 * i + 1];
-    if (term == -1)
+    int32_t& left = frame[0];
+    int32_t& right = frame[1];
+    if (Term == -1)
     {
       const int32_t l = Cross(weightA, a, left);
       a = Cross(weightB, l, right);
     }
-    else if (term == -2)
+    else if (Term == -2)
     {
       const int32_t r = Cross(weightB, b, right);
       b = Cross(weightA, r, left);
@@ -158,15 +161,19 @@ struct TCross
     pass.samplesB[0] = b;
   }
   StreamDecorrPass& pass;
-  int32_t weightA, weightB, delta, term, a, b;
+  int32_t weightA, weightB, delta, a, b;
 };
 
 // Calls run with the stepper of the pass's term.
 template <bool Encode, int Channels, class Run>
 inline void WithStepper(StreamDecorrPass& pass, Run&& run)
 {
-  if (Channels == 2 && pass.term < 0)
-    run(TCross<Encode>(pass));
+  if (Channels == 2 && pass.term == -1)
+    run(TCross<Encode, -1>(pass));
+  else if (Channels == 2 && pass.term == -2)
+    run(TCross<Encode, -2>(pass));
+  else if (Channels == 2 && pass.term < 0)
+    run(TCross<Encode, -3>(pass));
   else if (pass.term == 17)
     run(TSecondOrder<Encode, 17, Channels>(pass));
   else if (pass.term == 18)
@@ -180,7 +187,7 @@ void RunPass(StreamDecorrPass& pass, int32_t* buffer, uint32_t count)
 {
   WithStepper<Encode, Channels>(pass, [&](auto stepper) {
     for (uint32_t i = 0; i < count; ++i)
-      stepper.Step(buffer, i);
+      stepper.Step(buffer + Channels * i, i);
     stepper.Finish();
   });
 }
@@ -193,11 +200,171 @@ void RunPassPair(StreamDecorrPass& first, int32_t* firstBuffer, StreamDecorrPass
     WithStepper<Encode, Channels>(second, [&](auto other) {
       for (uint32_t i = 0; i < count; ++i)
       {
-        one.Step(firstBuffer, i);
-        other.Step(secondBuffer, i);
+        one.Step(firstBuffer + Channels * i, i);
+        other.Step(secondBuffer + Channels * i, i);
       }
       one.Finish();
       other.Finish();
+    });
+  });
+}
+
+// The search's runs read a pass's input from one buffer and write its
+// residuals to another (or, for a warm-up, read the input backwards and
+// keep nothing). A delayed term then takes its source straight from the
+// input, `term` frames back, instead of from a circular history in memory.
+
+// Frames read forwards, residuals written to `out`.
+template <int Channels>
+struct TForwardFrames
+{
+  KORVA_STEP_INLINE const int32_t* In(uint32_t i) const { return in + Channels * i; }
+  KORVA_STEP_INLINE void Put(uint32_t i, const int32_t* value) const
+  {
+    out[Channels * i] = value[0];
+    if (Channels == 2)
+      out[Channels * i + 1] = value[1];
+  }
+  const int32_t* in;
+  int32_t* out;
+};
+
+// Frames read from the last to the first, results dropped.
+template <int Channels>
+struct TReversedFrames
+{
+  KORVA_STEP_INLINE const int32_t* In(uint32_t i) const { return in + Channels * (count - 1 - i); }
+  KORVA_STEP_INLINE void Put(uint32_t, const int32_t*) const {}
+  const int32_t* in;
+  uint32_t count;
+};
+
+// Terms 1 to 8 when encoding with the input kept: the source of frame i is
+// input frame i - term, or, for the first `term` frames, the history.
+// Finish leaves the history as the in-place run leaves it.
+template <int Channels>
+struct TDelayedDirect
+{
+  explicit TDelayedDirect(StreamDecorrPass& pass)
+      : pass(pass), weightA(pass.weightA), weightB(pass.weightB), delta(pass.delta), term(uint32_t(pass.term))
+  {}
+  template <bool Head, class Frames>
+  KORVA_STEP_INLINE void Step(const Frames& frames, uint32_t i, int32_t* frame)
+  {
+    int32_t sourceA, sourceB = 0;
+    if (Head && i < term)
+    {
+      sourceA = pass.samplesA[i];
+      if (Channels == 2)
+        sourceB = pass.samplesB[i];
+    }
+    else
+    {
+      const int32_t* back = frames.In(i - term);
+      sourceA = back[0];
+      if (Channels == 2)
+        sourceB = back[1];
+    }
+    int32_t ignored;
+    frame[0] = ::Korva::Audio::DSP::Step<true>(delta, weightA, sourceA, frame[0], ignored);
+    if (Channels == 2)
+      frame[1] = ::Korva::Audio::DSP::Step<true>(delta, weightB, sourceB, frame[1], ignored);
+  }
+  template <class Frames>
+  void Finish(const Frames& frames, uint32_t count)
+  {
+    for (uint32_t i = count > 8 ? count - 8 : 0; i < count; ++i)
+    {
+      const uint32_t k = (i + term) & 7;
+      pass.samplesA[k] = frames.In(i)[0];
+      if (Channels == 2)
+        pass.samplesB[k] = frames.In(i)[1];
+    }
+    pass.weightA = weightA;
+    if (Channels == 2)
+      pass.weightB = weightB;
+  }
+  StreamDecorrPass& pass;
+  int32_t weightA, weightB, delta;
+  uint32_t term;
+};
+
+// One frame of any stepper through the frames: the in-place steppers work
+// on a copy of the frame.
+template <bool Head, class Stepper, class Frames>
+KORVA_STEP_INLINE void StepFrame(Stepper& stepper, const Frames&, uint32_t i, int32_t* frame)
+{
+  stepper.Step(frame, i);
+}
+template <bool Head, int Channels, class Frames>
+KORVA_STEP_INLINE void StepFrame(TDelayedDirect<Channels>& stepper, const Frames& frames, uint32_t i, int32_t* frame)
+{
+  stepper.template Step<Head>(frames, i, frame);
+}
+template <class Stepper, class Frames>
+inline void FinishFrames(Stepper& stepper, const Frames&, uint32_t)
+{
+  stepper.Finish();
+}
+template <int Channels, class Frames>
+inline void FinishFrames(TDelayedDirect<Channels>& stepper, const Frames& frames, uint32_t count)
+{
+  stepper.Finish(frames, count);
+}
+
+template <int Channels, class Run>
+inline void WithDirectStepper(StreamDecorrPass& pass, Run&& run)
+{
+  if (pass.term >= 1 && pass.term <= 8)
+    run(TDelayedDirect<Channels>(pass));
+  else
+    WithStepper<true, Channels>(pass, run);
+}
+
+template <bool Head, int Channels, class Stepper, class Frames>
+KORVA_STEP_INLINE void RunFrame(Stepper& stepper, const Frames& frames, uint32_t i)
+{
+  const int32_t* in = frames.In(i);
+  int32_t frame[2] = {in[0], Channels == 2 ? in[1] : 0};
+  StepFrame<Head>(stepper, frames, i, frame);
+  frames.Put(i, frame);
+}
+
+// The first 8 frames may reach into the history; the rest never do.
+constexpr uint32_t kHeadFrames = 8;
+
+template <int Channels, class Frames>
+void RunFrames(StreamDecorrPass& pass, const Frames& frames, uint32_t count)
+{
+  WithDirectStepper<Channels>(pass, [&](auto stepper) {
+    const uint32_t head = count < kHeadFrames ? count : kHeadFrames;
+    for (uint32_t i = 0; i < head; ++i)
+      RunFrame<true, Channels>(stepper, frames, i);
+    for (uint32_t i = head; i < count; ++i)
+      RunFrame<false, Channels>(stepper, frames, i);
+    FinishFrames(stepper, frames, count);
+  });
+}
+
+template <int Channels, class Frames>
+void RunFramesPair(StreamDecorrPass& first, const Frames& firstFrames, StreamDecorrPass& second,
+                   const Frames& secondFrames, uint32_t count)
+{
+  WithDirectStepper<Channels>(first, [&](auto one) {
+    WithDirectStepper<Channels>(second, [&](auto other) {
+      const uint32_t head = count < kHeadFrames ? count : kHeadFrames;
+      for (uint32_t i = 0; i < head; ++i)
+      {
+        RunFrame<true, Channels>(one, firstFrames, i);
+        RunFrame<true, Channels>(other, secondFrames, i);
+      }
+      for (uint32_t i = head; i < count; ++i)
+      {
+        RunFrame<false, Channels>(one, firstFrames, i);
+        RunFrame<false, Channels>(other, secondFrames, i);
+      }
+      FinishFrames(one, firstFrames, count);
+      FinishFrames(other, secondFrames, count);
     });
   });
 }
@@ -243,6 +410,8 @@ int32_t CodeTerm(int code)
   return code - 3;
 }
 
+#undef KORVA_STEP_INLINE
+
 } // namespace
 
 void DecorrelateMono(StreamDecorrPass& pass, int32_t* buffer, uint32_t count) { RunPass<true, 1>(pass, buffer, count); }
@@ -262,6 +431,44 @@ void DecorrelatePair(StreamDecorrPass& first, int32_t* firstBuffer, StreamDecorr
     RunPassPair<true, 2>(first, firstBuffer, second, secondBuffer, count);
   else
     RunPassPair<true, 1>(first, firstBuffer, second, secondBuffer, count);
+}
+
+void WarmUpPass(StreamDecorrPass& pass, const int32_t* buffer, uint32_t count, bool stereo)
+{
+  if (stereo)
+    RunFrames<2>(pass, TReversedFrames<2>{buffer, count}, count);
+  else
+    RunFrames<1>(pass, TReversedFrames<1>{buffer, count}, count);
+}
+
+void WarmUpPair(StreamDecorrPass& first, const int32_t* firstBuffer, StreamDecorrPass& second,
+                const int32_t* secondBuffer, uint32_t count, bool stereo)
+{
+  if (stereo)
+    RunFramesPair<2>(first, TReversedFrames<2>{firstBuffer, count}, second, TReversedFrames<2>{secondBuffer, count},
+                     count);
+  else
+    RunFramesPair<1>(first, TReversedFrames<1>{firstBuffer, count}, second, TReversedFrames<1>{secondBuffer, count},
+                     count);
+}
+
+void DecorrelateInto(StreamDecorrPass& pass, const int32_t* in, int32_t* out, uint32_t count, bool stereo)
+{
+  if (stereo)
+    RunFrames<2>(pass, TForwardFrames<2>{in, out}, count);
+  else
+    RunFrames<1>(pass, TForwardFrames<1>{in, out}, count);
+}
+
+void DecorrelatePairInto(StreamDecorrPass& first, const int32_t* firstIn, int32_t* firstOut, StreamDecorrPass& second,
+                         const int32_t* secondIn, int32_t* secondOut, uint32_t count, bool stereo)
+{
+  if (stereo)
+    RunFramesPair<2>(first, TForwardFrames<2>{firstIn, firstOut}, second, TForwardFrames<2>{secondIn, secondOut},
+                     count);
+  else
+    RunFramesPair<1>(first, TForwardFrames<1>{firstIn, firstOut}, second, TForwardFrames<1>{secondIn, secondOut},
+                     count);
 }
 
 void RotateStreamHistory(StreamDecorrPass& pass, uint32_t count, bool stereo)

@@ -31,9 +31,12 @@ inline int32_t ApplyStreamWeight(int32_t weight, int32_t sample)
 // branch or a multiply: it sits on the passes' critical path.
 inline void UpdateStreamWeight(int32_t& weight, int32_t delta, int32_t source, int32_t result)
 {
-  const int32_t sign = (source ^ result) >> 31;               // -1 when the signs differ
-  const int32_t both = -int32_t((source != 0) & (result != 0));  // all ones when neither is 0
-  weight += ((delta ^ sign) - sign) & both;
+  // The source is known before the residual, so its test is off the path;
+  // the residual's becomes a conditional move.
+  const int32_t step = source != 0 ? delta : 0;
+  const int32_t sign = (source ^ result) >> 31;  // -1 when the signs differ
+  const int32_t signedStep = (step ^ sign) - sign;
+  weight += result != 0 ? signedStep : 0;
 }
 inline void UpdateStreamWeightClipped(int32_t& weight, int32_t delta, int32_t source, int32_t result)
 {
@@ -56,6 +59,19 @@ void RecorrelateStereo(StreamDecorrPass& pass, int32_t* buffer, uint32_t count);
 // so that the two passes' weight chains overlap.
 void DecorrelatePair(StreamDecorrPass& first, int32_t* firstBuffer, StreamDecorrPass& second, int32_t* secondBuffer,
                      uint32_t count, bool stereo);
+// The pass run over the buffer's frames from the last to the first, as
+// Decorrelate would run it over a reversed copy, leaving the buffer alone and
+// only the pass's weights and history changed (the search's warm-ups). The
+// pair form runs two such passes in one loop.
+void WarmUpPass(StreamDecorrPass& pass, const int32_t* buffer, uint32_t count, bool stereo);
+void WarmUpPair(StreamDecorrPass& first, const int32_t* firstBuffer, StreamDecorrPass& second,
+                const int32_t* secondBuffer, uint32_t count, bool stereo);
+// As Decorrelate, but reading the input from `in` and writing the residuals
+// to `out` (another buffer of the same length), the pair form running two
+// such passes in one loop.
+void DecorrelateInto(StreamDecorrPass& pass, const int32_t* in, int32_t* out, uint32_t count, bool stereo);
+void DecorrelatePairInto(StreamDecorrPass& first, const int32_t* firstIn, int32_t* firstOut, StreamDecorrPass& second,
+                         const int32_t* secondIn, int32_t* secondOut, uint32_t count, bool stereo);
 // After `count` frames: entry 0 of the 8-entry histories becomes the slot the
 // next sample continues from.
 void RotateStreamHistory(StreamDecorrPass& pass, uint32_t count, bool stereo);

@@ -36,6 +36,8 @@ void FreeStreamBuffers(StreamCodecStream& stream)
   std::free(stream.original);
   std::free(stream.trial);
   std::free(stream.trialPair);
+  std::free(stream.trialSpare);
+  std::free(stream.trialPairSpare);
   std::free(stream.best);
   std::free(stream.noisy);
   std::free(stream.shapingArray);

@@ -35,14 +35,6 @@ uint64_t LogCost(const int32_t* buffer, uint32_t values, int32_t logLimit)
   return sum;
 }
 
-void RunPass(StreamDecorrPass& pass, int32_t* buffer, uint32_t count, bool stereo)
-{
-  if (stereo)
-    DecorrelateStereo(pass, buffer, count);
-  else
-    DecorrelateMono(pass, buffer, count);
-}
-
 // A pass's warm-up: the pass run backwards over the block's start with a
 // faster delta, from cleared history.
 struct SWarmUp
@@ -51,14 +43,10 @@ struct SWarmUp
   uint32_t samples;
 };
 
-SWarmUp PrepareWarmUp(const StreamDecorrPass& pass, const int32_t* buffer, uint32_t count, bool stereo,
-                      int32_t* scratch)
+// The warm-up's pass (it runs over the block's first frames, WarmUpPass).
+SWarmUp PrepareWarmUp(const StreamDecorrPass& pass, uint32_t count)
 {
   const uint32_t n = count < kWarmUpSamples ? count : kWarmUpSamples;
-  const int channels = stereo ? 2 : 1;
-  for (uint32_t i = 0; i < n; ++i)
-    for (int c = 0; c < channels; ++c)
-      scratch[i * uint32_t(channels) + uint32_t(c)] = buffer[(n - 1 - i) * uint32_t(channels) + uint32_t(c)];
   SWarmUp warm{pass, n};
   warm.pass.delta = pass.delta <= 1 ? 3 : (pass.delta >= 7 ? 7 : pass.delta + 1);
   warm.pass.weightA = warm.pass.weightB = 0;
@@ -91,16 +79,17 @@ struct STrial
   StreamDecorrPasses passes;  // starting states
   uint64_t cost;
   bool joint;
+  const int32_t* residuals;  // one of its job's two buffers
 };
 
 // What one trial works on: its preset entry and joint choice, its residual
-// buffer and its warm-up scratch.
+// buffers (each pass reads one and writes the other).
 struct STrialJob
 {
   const StreamPresetEntry* entry;
   bool joint;
   int32_t* trial;
-  int32_t* scratch;
+  int32_t* spare;
   STrial* result;
 };
 
@@ -111,6 +100,13 @@ void StartTrial(const STrialJob& job, int terms, bool stereo, const int32_t* buf
     ToMidSide(job.trial, count);
   job.result->passes.count = terms;
   job.result->joint = job.joint;
+  job.result->residuals = job.trial;
+}
+
+// The buffer the next pass of the trial writes to.
+int32_t* NextBuffer(const STrialJob& job)
+{
+  return job.result->residuals == job.trial ? job.spare : job.trial;
 }
 
 StreamDecorrPass& StartPass(const STrialJob& job, int k, bool stereo, bool crossDecorr)
@@ -125,7 +121,7 @@ StreamDecorrPass& StartPass(const STrialJob& job, int k, bool stereo, bool cross
 void FinishTrial(const STrialJob& job, int terms, bool stereo, uint32_t count, int32_t logLimit)
 {
   STrial& result = *job.result;
-  result.cost = LogCost(job.trial, count * (stereo ? 2 : 1), logLimit);
+  result.cost = LogCost(result.residuals, count * (stereo ? 2 : 1), logLimit);
   if (result.cost == kGaveUp || terms == 0)
     return;
   const bool longFirst = result.passes.passes[0].term > 8;
@@ -142,11 +138,13 @@ void RunTrial(const STrialJob& job, int terms, bool stereo, bool crossDecorr, co
   for (int k = 0; k < terms; ++k)
   {
     StreamDecorrPass& pass = StartPass(job, k, stereo, crossDecorr);
-    SWarmUp warm = PrepareWarmUp(pass, job.trial, count, stereo, job.scratch);
-    RunPass(warm.pass, job.scratch, warm.samples, stereo);
+    SWarmUp warm = PrepareWarmUp(pass, count);
+    WarmUpPass(warm.pass, job.result->residuals, warm.samples, stereo);
     ApplyWarmUp(pass, warm, stereo, k == 0);
     StreamDecorrPass running = pass;
-    RunPass(running, job.trial, count, stereo);
+    int32_t* next = NextBuffer(job);
+    DecorrelateInto(running, job.result->residuals, next, count, stereo);
+    job.result->residuals = next;
   }
   FinishTrial(job, terms, stereo, count, logLimit);
 }
@@ -162,14 +160,19 @@ void RunTrialPair(const STrialJob& one, const STrialJob& other, int terms, bool 
   {
     StreamDecorrPass& passOne = StartPass(one, k, stereo, crossDecorr);
     StreamDecorrPass& passOther = StartPass(other, k, stereo, crossDecorr);
-    SWarmUp warmOne = PrepareWarmUp(passOne, one.trial, count, stereo, one.scratch);
-    SWarmUp warmOther = PrepareWarmUp(passOther, other.trial, count, stereo, other.scratch);
-    DecorrelatePair(warmOne.pass, one.scratch, warmOther.pass, other.scratch, warmOne.samples, stereo);
+    SWarmUp warmOne = PrepareWarmUp(passOne, count);
+    SWarmUp warmOther = PrepareWarmUp(passOther, count);
+    WarmUpPair(warmOne.pass, one.result->residuals, warmOther.pass, other.result->residuals, warmOne.samples, stereo);
     ApplyWarmUp(passOne, warmOne, stereo, k == 0);
     ApplyWarmUp(passOther, warmOther, stereo, k == 0);
     StreamDecorrPass runningOne = passOne;
     StreamDecorrPass runningOther = passOther;
-    DecorrelatePair(runningOne, one.trial, runningOther, other.trial, count, stereo);
+    int32_t* nextOne = NextBuffer(one);
+    int32_t* nextOther = NextBuffer(other);
+    DecorrelatePairInto(runningOne, one.result->residuals, nextOne, runningOther, other.result->residuals, nextOther,
+                        count, stereo);
+    one.result->residuals = nextOne;
+    other.result->residuals = nextOther;
   }
   FinishTrial(one, terms, stereo, count, logLimit);
   FinishTrial(other, terms, stereo, count, logLimit);
@@ -299,14 +302,12 @@ bool SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, 
   best.cost = kGaveUp;
   int bestEntry = stream.lastEntry;
   STrial results[2]{};
-  // The warm-ups' reversed copies of the block's start; per thread, as
-  // encoders of different streams may run on different threads.
-  static thread_local int32_t warmUps[2][kWarmUpSamples * 2];
   int32_t* buffers[2] = {stream.trial, stream.trialPair};
+  int32_t* spares[2] = {stream.trialSpare, stream.trialPairSpare};
   const auto jobFor = [&](int slot, int index) {
     const StreamPresetEntry& entry = table.entries[index];
-    return STrialJob{&entry, stereo && (jointOverride ? true : entry.jointStereo != 0), buffers[slot],
-                     warmUps[slot], &results[slot]};
+    return STrialJob{&entry, stereo && (jointOverride ? true : entry.jointStereo != 0), buffers[slot], spares[slot],
+                     &results[slot]};
   };
   // An entry that gave up is tried again with half its terms, down to none.
   const auto retry = [&](const STrialJob& job) {
@@ -322,7 +323,7 @@ bool SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, 
     {
       best = *job.result;
       bestEntry = index;
-      std::memcpy(stream.best, job.trial, values * sizeof(int32_t));
+      std::memcpy(stream.best, job.result->residuals, values * sizeof(int32_t));
     }
   };
   for (int at = 0; at < entryCount; at += 2)

@@ -54,6 +54,15 @@ void CEffectBench::SetParam(int index, double value)
   m_properties.ClearAllDirty();
 }
 
+void CEffectBench::SetPrivateParam(int index, double value)
+{
+  m_properties.ClearAllDirty();
+  m_properties.GetPrivateInputParamsValues().SetValue(index, value);
+  m_properties.GetFlags(kPrivateInputParamsGroup).GetItem(index).SetDirty();
+  m_filter.SetProperties(m_properties);
+  m_properties.ClearAllDirty();
+}
+
 void CEffectBench::ProcessPrepared(int samples)
 {
   m_record.samplesCount = samples;

@@ -31,6 +31,7 @@ public:
   IFilter& GetFilter() { return m_filter; }
   // Sets parameter index to value (and nothing else) through SetProperties.
   void SetParam(int index, double value);
+  void SetPrivateParam(int index, double value);
   const CFilterProperties& GetProperties() const { return m_properties; }
   // The whole signal in blocks; the output has one channel per output.
   Signal Run(const Signal& input);

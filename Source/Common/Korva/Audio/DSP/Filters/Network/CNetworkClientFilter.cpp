@@ -7,6 +7,7 @@
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/System/CAudioWorkInterval.h"
 #include "Korva/System/CWorkerThreadsPool.h"
 
 #include <algorithm>
@@ -77,17 +78,24 @@ const char* TextOf(const IConstFilterProperties& properties, int index)
 
 } // namespace
 
-CNetworkClientFilter::CNetworkClientFilter(int channelsCount)
+CNetworkClientFilter::CNetworkClientFilter(int channelsCount, bool withWorkInterval)
     : m_channelsCount(std::max(channelsCount, 1)), m_processInfo(CProcessInfo::InputOnly{}, m_channelsCount),
+      m_workInterval(withWorkInterval ? std::make_unique<System::CAudioWorkInterval>() : nullptr),
       m_pool(std::make_unique<System::CWorkerThreadsPool>(1, 1.0f))
 {
+  if (m_workInterval != nullptr)
+    m_pool->SetWorkGroup(m_workInterval->GetWorkGroup());
   InstallInfos();
 }
 
 CNetworkClientFilter::CNetworkClientFilter(const CNetworkClientFilter& source)
     : IFilter(), CBaseCoreDSPFilter(source), m_channelsCount(source.m_channelsCount),
-      m_processInfo(source.m_processInfo), m_pool(std::make_unique<System::CWorkerThreadsPool>(1, 1.0f))
+      m_processInfo(source.m_processInfo),
+      m_workInterval(source.m_workInterval != nullptr ? std::make_unique<System::CAudioWorkInterval>() : nullptr),
+      m_pool(std::make_unique<System::CWorkerThreadsPool>(1, 1.0f))
 {
+  if (m_workInterval != nullptr)
+    m_pool->SetWorkGroup(m_workInterval->GetWorkGroup());
   InstallInfos();
 }
 
@@ -123,6 +131,13 @@ const IConstFilterProductInfo& CNetworkClientFilter::GetProductInfo() const
 
 void CNetworkClientFilter::ReadAudioThreadParameters(const IConstFilterProperties& properties)
 {
+  const auto& privateValues = properties.GetPrivateInputParamsValues();
+  if (privateValues.GetCount() > kOfflineSupport)
+  {
+    m_offlineSupport = privateValues.GetValue(kOfflineSupport) > 0.5;
+    // The exchange waits for the worker only while it is told offline.
+    (void)m_exchange.SetOffline(m_offline && m_offlineSupport);
+  }
   if (properties.GetInputParamsValues().GetCount() < kParamsCount)
     return;
   m_sendAudio = ParamOf(properties, kSendAudio, 1) > 0.5;
@@ -224,8 +239,14 @@ void CNetworkClientFilter::OnInitialize(const FilterInitRecord& record, bool cha
     m_outgoingMIDI.Reserve(block);
     m_exchange.InitProperties(*this);
   }
+  else if (record.offline && !m_offline)
+  {
+    // An offline render starts with no realtime run of the worker left.
+    m_exchange.StopWorkerTask();
+  }
   m_offline = record.offline;
-  (void)m_exchange.SetOffline(m_offline);
+  m_renderingOffline.store(m_offline);
+  (void)m_exchange.SetOffline(m_offline && m_offlineSupport);
   if (!m_exchange.HasWorkerTask())
     m_exchange.StartWorkerTask(&m_work, m_pool.get());
 }
@@ -256,7 +277,11 @@ void CNetworkClientFilter::DoProcess(const FilterProcessRecord& record)
   if (record.offline != m_offline)
   {
     m_offline = record.offline;
-    changed = m_exchange.SetOffline(m_offline) || changed;
+    m_renderingOffline.store(m_offline);
+    changed = m_exchange.SetOffline(m_offline && m_offlineSupport) || changed;
+    // A render that waits for the network starts from a flushed server.
+    if (m_offline && m_offlineSupport && !m_applicationScope)
+      OnReset();
   }
   if (m_applicationScope)
   {
@@ -290,7 +315,19 @@ void CNetworkClientFilter::DoProcess(const FilterProcessRecord& record)
   }
   FilterProcessRecord clocked;
   if (m_send)
-    changed = m_exchange.PushBlock(WithClock(record, clocked)) || changed;
+  {
+    const FilterProcessRecord* queued = &WithClock(record, clocked);
+    // The exchange waits for the worker on offline blocks: without
+    // "Offline Support" they are queued as realtime ones.
+    FilterProcessRecord unwaited;
+    if (queued->offline && !m_offlineSupport)
+    {
+      unwaited = *queued;
+      unwaited.offline = false;
+      queued = &unwaited;
+    }
+    changed = m_exchange.PushBlock(*queued) || changed;
+  }
   m_latency.store(m_serverLatencyMs.load() * 0.001 * m_sampleRate);
   Wake(changed);
 }
@@ -332,7 +369,7 @@ void CNetworkClientFilter::ApplyTarget(const IConstFilterProperties& properties)
     m_reconnectRequested.store(true);
   }
   m_sender.SetCompression(RoundedParam(properties, kCompression, 1));
-  m_sender.SetOffline(m_exchange.GetWorkerBlock().offline);
+  m_sender.SetOffline(m_renderingOffline.load());
   m_sender.SetNickname(TextOf(properties, kNickname));
   for (int channel = 0; channel < m_channelsCount; ++channel)
     m_sender.SetChannelName(channel, TextOf(properties, kFirstChannelName + channel));
@@ -405,9 +442,18 @@ void CNetworkClientFilter::PublishStatus()
   }
 }
 
+bool CNetworkClientFilter::StartPacketInterval()
+{
+  if (m_workInterval == nullptr || m_packetSize <= 0 || m_sampleRate <= 0 || !m_sender.IsConnected() ||
+      !m_workInterval->IsCurrentThreadJoined())
+    return false;
+  return m_workInterval->StartInterval(m_packetSize / m_sampleRate);
+}
+
 // One run drains what is queued, a packet at a time.
 void CNetworkClientFilter::RunNetworkTask()
 {
+  const bool inInterval = StartPacketInterval();
   m_exchange.PullBlock(m_packetSize);
   for (int packets = 0;; ++packets)
   {
@@ -437,6 +483,8 @@ void CNetworkClientFilter::RunNetworkTask()
     m_exchange.PullBlock(m_packetSize);
     if (m_exchange.GetWorkerBlock().samplesCount <= 0)
       break;
+    if (inInterval)
+      (void)m_workInterval->UpdateInterval(m_exchange.GetWorkerBlock().samplesCount / m_sampleRate);
   }
   if (m_sender.IsConnected())
   {
@@ -444,6 +492,8 @@ void CNetworkClientFilter::RunNetworkTask()
     m_serverLatencyMs.store(m_sender.GetServerLatency());
     m_roundTripMs.store(m_sender.GetRoundTrip());
   }
+  if (inInterval)
+    (void)m_workInterval->FinishInterval();
 }
 
 } // namespace Korva::Audio::DSP::Filters

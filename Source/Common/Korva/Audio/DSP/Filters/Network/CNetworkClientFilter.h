@@ -19,6 +19,7 @@
 #include <string>
 
 namespace Korva::System {
+class CAudioWorkInterval;
 class CWorkerThreadsPool;
 } // namespace Korva::System
 
@@ -37,7 +38,14 @@ namespace Korva::Audio::DSP::Filters {
 //   "Application" scope pushes into the shared buffer under m_lock.
 // - The worker (RunNetworkTask) runs on the filter's own pool of one thread
 //   at priority 1.0: connects, encodes, sends, reads replies. The task body
-//   runs on one thread at a time.
+//   runs on one thread at a time. With a work interval of its own, the pool
+//   joins it and each run with fixed packets is one interval of the
+//   packets' duration (systems without work intervals skip that).
+// - Offline rendering with "Offline Support" on waits for the network: each
+//   wake from the audio thread returns once the worker has sent what it was
+//   woken for (run there when no pool thread took it), so a render sends
+//   every block. With it off, offline blocks are queued as in realtime and
+//   the audio thread never waits.
 // - Requests from the audio thread to the worker (reconnect, flush) and the
 //   server latency the other way are atomics; the status text travels under
 //   the exchange's output lock.
@@ -77,7 +85,16 @@ public:
     kFirstChannelName
   };
 
-  explicit CNetworkClientFilter(int channelsCount);
+  // The private parameter.
+  enum EPrivateParam
+  {
+    kOfflineSupport,
+    kPrivateParamsCount
+  };
+
+  // With withWorkInterval, the pool joins an audio work interval of the
+  // filter's own (the default name).
+  explicit CNetworkClientFilter(int channelsCount, bool withWorkInterval = false);
   CNetworkClientFilter(const CNetworkClientFilter& source);
   ~CNetworkClientFilter() override;
 
@@ -144,9 +161,13 @@ private:
   void ReleaseSharedBuffer();
   void SendTaken();
   void PublishStatus();
+  // The packets' work interval: started when the run sends fixed packets on
+  // a thread that joined the interval; answers whether it started.
+  bool StartPacketInterval();
 
   const int m_channelsCount;
   CProcessInfo m_processInfo;
+  std::unique_ptr<System::CAudioWorkInterval> m_workInterval;
   std::unique_ptr<System::CWorkerThreadsPool> m_pool;
   CBackgroundProcessBuffer m_exchange;
   Core::TCommand<CNetworkClientFilter> m_work{this, &CNetworkClientFilter::RunNetworkTask};
@@ -158,6 +179,7 @@ private:
   bool m_latencyCompensation = false;
   bool m_applicationScope = false;
   bool m_offline = false;
+  bool m_offlineSupport = false;
   int m_clockMode = kClockOff;
   // Read by GetLatency on the host's thread.
   std::atomic<double> m_latency{0};
@@ -173,6 +195,9 @@ private:
   std::atomic<double> m_serverLatencyMs{0};
   std::atomic<double> m_roundTripMs{0};
   std::atomic<double> m_extraLatencyMs{0};
+  // The audio thread's rendering state, for the protocol's "offlineMode"
+  // (the exchange's own flag is set only with "Offline Support").
+  std::atomic<bool> m_renderingOffline{false};
 
   // The worker's.
   IO::TCPIO::CNetworkStreamSender m_sender;
