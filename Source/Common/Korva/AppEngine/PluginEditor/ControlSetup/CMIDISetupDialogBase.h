@@ -9,6 +9,7 @@
 #include "Korva/GUI/Dialogs/CDialogBackground.h"
 #include "Korva/GUI/LightWidget/CLightWidgetAdapter.h"
 #include "Korva/GUI/Native/CWindowBase.h"
+#include "Korva/Layout/CGroupLayoutCell.h"
 #include "Korva/Layout/CTableLayoutCell.h"
 
 #include <map>
@@ -55,7 +56,8 @@ public:
   // Run by the window's creation: false, building nothing, without a
   // content widget.
   bool BuildContent();
-  // Run by the window's destruction and by the destructor.
+  // Run by the window's destruction and by the destructor: learning stops,
+  // the edit listeners go, the controls and labels are deleted.
   void DestroyContent();
 
   // What the content shows, for the opener and for tests: the header lines
@@ -122,6 +124,8 @@ private:
   void ConnectEditListeners(Core::IConstCapture& capture);
   void DetachEditListeners();
   void DeleteLayout();
+  // DestroyContent without its virtual step.
+  void ReleaseContent();
   void FitWindowToContent();
 
   AppEngine::CSkinModel m_model;

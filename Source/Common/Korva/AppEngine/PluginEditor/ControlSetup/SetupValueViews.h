@@ -47,7 +47,10 @@ using CTriggerKindView =
                   IMIDIActionTriggerSetting::EEventTrigger,
                   TClampedKindConverter<IMIDIActionTriggerSetting::EEventTrigger, IMIDIActionTriggerSetting::kNoteOn>>;
 
-using CEnableView = TSetupValueView<Core::IEnable, bool>;
+// The on state of a switch class that declares IsEnabled and SetEnabled
+// itself (a member pointer cannot go through IEnable's virtual base).
+template <class Switch>
+using TEnableView = TSetupValueView<Switch, bool>;
 
 // Describes a view: its kind, range and default.
 inline void DescribeSetupValue(DataModel::Objects::CParamInfo& info, const char* name,
