@@ -3,6 +3,7 @@
 // once and continuously, the global-settings switch, the capture around
 // every execution, and the dialogs they keep.
 #include "SetupDialogTestSupport.h"
+#include "../COffscreenSkinHost.h"
 
 #include "Korva/AppEngine/PluginEditor/ControlSetup/MIDISetupMenuCommands.h"
 #include "Korva/Audio/Plugin/CMIDIActionTriggerSetting.h"
@@ -224,6 +225,31 @@ TEST_F(MIDIAutomSetupMenu, LearningSetsUseGlobalOnlyWhenGivenAndTheListenerGoesW
     useGlobal.SetValue(!useGlobal.GetValue());
     EXPECT_EQ(listener.count, count) << withUseGlobal;
   }
+}
+
+// The editor builds its commands over its skin host: the menu goes through
+// the host's pop-up (entries as actions, chosen by title here) and the
+// dialog opens as a window of its own while the skin has no view.
+TEST_F(MIDIAutomSetupMenu, OverTheEditorsSkinHostTheChosenEntryRuns)
+{
+  Korva::Testing::COffscreenSkinHost skin;
+  const std::unique_ptr<IMIDISetupHost> editorHost = CreateEditorMIDISetupHost(skin);
+  CMIDIAutomSetupMenuCommand::SOptions options;
+  options.output = true;
+  CMIDIAutomSetupMenuCommand command(*editorHost, setting, message, parameter, capture, options);
+  skin.menuChoice = "MIDI Learn";
+  command.Execute();
+  ASSERT_NE(skin.shownMenu, nullptr);
+  EXPECT_EQ(skin.shownMenu->Lines(), (Lines{"MIDI Learn Once", "MIDI Learn", "MIDI Unlearn", "---",
+                                            "[x] Enable Automation Output", "Control Output Settings..."}));
+  EXPECT_TRUE(command.IsLearningContinuously());
+  skin.menuChoice = "Control Output Settings...";
+  command.Execute();
+  ASSERT_NE(command.GetDialog(), nullptr);
+  EXPECT_TRUE(command.GetDialog()->HasNativeWindow());
+  skin.menuChoice.clear();
+  command.Execute();
+  EXPECT_TRUE(command.IsLearningContinuously()) << "a dismissed menu changes nothing";
 }
 
 class MIDITriggerSetup : public ::testing::Test
