@@ -211,6 +211,7 @@ void RunOpenings(benchmark::State& state, Open open)
     return;
   }
   double slowest = 0;
+  double total = 0;
   int openings = 0;
   for (auto _ : state)
     for (int index = 0; index < kParameters; ++index)
@@ -221,13 +222,14 @@ void RunOpenings(benchmark::State& state, Open open)
         state.SkipWithError("a dialog was not drawn");
         return;
       }
-      slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      slowest = std::max(slowest, ms);
+      total += ms;
       ++openings;
     }
   state.counters["dialogs"] = openings;
   state.counters["slowest_ms"] = slowest;
-  state.counters["ms_per_dialog"] =
-    benchmark::Counter(openings / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ms_per_dialog"] = openings > 0 ? total / openings : 0.0;
 }
 
 void OpenControlSetupKorva(benchmark::State& state)
