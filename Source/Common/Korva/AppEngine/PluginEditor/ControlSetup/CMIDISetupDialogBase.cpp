@@ -30,12 +30,12 @@ GUI::ILightWidget* MakeBackground()
     new Graphics::CColorDrawer(GUI::GetSystemColor(kSystemControlBackgroundColor), true), true);
 }
 
-Graphics::CFont MakeFont(bool bold)
+std::unique_ptr<Graphics::CFont> MakeFont(bool bold)
 {
   Graphics::CFontDescription description(Graphics::CFontManager::GetDefaultFontDescription());
   if (bold)
     description.SetWeight(Graphics::IFontDescription::kWeightBold);
-  return Graphics::CFont(description);
+  return std::make_unique<Graphics::CFont>(description);
 }
 
 std::string HeaderText(const char* line1, const char* line2)
@@ -51,7 +51,7 @@ CMIDISetupDialogBase::CMIDISetupDialogBase(Core::IEventProvider& recordChanged, 
     : CWidgetEventsTarget(CWindow::GetEventsTarget()),
       m_model(&GetTimerProvider(), &GetThreadInvoker(), nullptr, nullptr), m_contentRoot(MakeBackground(), true),
       m_columnSpacing(columnSpacing), m_changeRelay(recordChanged, &GetTimerProvider(), &GetThreadInvoker()),
-      m_editCapture(editCapture), m_beginCommand(&editCapture, &Core::ICapture::BeginCapture),
+      m_beginCommand(&editCapture, &Core::ICapture::BeginCapture),
       m_endCommand(&editCapture, &Core::ICapture::EndCapture), m_notifyCommand(&changeEvent, &Core::CEventProvider::Notify)
 {
   SetContent(&m_content, 0);
@@ -129,7 +129,11 @@ void CMIDISetupDialogBase::AddHeaderCell(const SColumn& column)
 GUI::ILightWidget& CMIDISetupDialogBase::AddLabel(Layout::CGroupLayoutCell& cell, const char* text, bool bold)
 {
   auto* label = new GUI::LightWidgets::CTextLightWidget(true, true);
-  label->GetTextDrawer().SetFont(MakeFont(bold));
+  // The two fonts are made once per dialog: every label clones one.
+  std::unique_ptr<Graphics::CFont>& font = bold ? m_boldFont : m_plainFont;
+  if (font == nullptr)
+    font = MakeFont(bold);
+  label->GetTextDrawer().SetFont(*font);
   label->GetText().SetValue(text);
   label->SetMouseSensitive(false);
   m_contentRoot.GetRoot()->InsertChild(label, /*owned=*/true, nullptr);

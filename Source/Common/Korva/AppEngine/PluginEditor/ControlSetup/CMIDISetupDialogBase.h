@@ -21,6 +21,10 @@ namespace Korva::Core {
 class IMessageLog;
 } // namespace Korva::Core
 
+namespace Korva::Graphics {
+class CFont;
+} // namespace Korva::Graphics
+
 namespace Korva::Audio::Plugin {
 
 // What the two MIDI setup dialogs share: a modeless tool panel that edits
@@ -137,10 +141,11 @@ private:
   std::map<std::string, GUI::IObject*> m_controls;
   std::unique_ptr<Layout::CTableLayoutCell> m_table;
   std::vector<std::string> m_headerTexts;
+  std::unique_ptr<Graphics::CFont> m_boldFont;
+  std::unique_ptr<Graphics::CFont> m_plainFont;
   Core::C2DSize m_contentSize;
   int m_columnSpacing;
   DataModel::CEventProviderProxy m_changeRelay;
-  Core::ICapture& m_editCapture;
   Core::TCommand<Core::ICapture> m_beginCommand;
   Core::TCommand<Core::ICapture> m_endCommand;
   Core::TCommand<Core::CEventProvider> m_notifyCommand;
