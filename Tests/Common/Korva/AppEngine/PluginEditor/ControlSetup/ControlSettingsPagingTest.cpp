@@ -31,6 +31,8 @@ TEST(ControlSettingsPaging, PagesEachSideWithinTheLimitAndEveryRowOnExactlyOnePa
     {44, 0, "0+22 22+22", ""},
     {45, 0, "0+22 22+23", ""},
     {200, 300, "0+66 66+66 132+68", "0+60 60+60 120+60 180+60 240+60"},
+    {300, 0, "0+37 37+37 74+37 111+37 148+37 185+37 222+37 259+41", ""},
+    {0, 44, "", "0+22 22+22"},
     // Rounding half up alone would give 2 + 7 = 9 pages.
     {3 * 32, 13 * 32, "0+48 48+48", "0+69 69+69 138+69 207+69 276+69 345+71"},
     // 1 + 8 by rounding: the larger side gives a page up.
