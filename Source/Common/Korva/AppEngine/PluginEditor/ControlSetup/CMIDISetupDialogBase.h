@@ -108,8 +108,6 @@ protected:
 
   // The value-changed event of every view bound to the record.
   Core::IEventProvider& GetRecordEvent() { return m_changeRelay; }
-  // Deletes the owned object with the model.
-  void OwnWithModel(Core::IDestroy* object) { m_model.AddOwnedObject(object); }
 
   virtual std::string MakeTitle() const = 0;
   virtual std::vector<SColumn> DescribeColumns() const = 0;
