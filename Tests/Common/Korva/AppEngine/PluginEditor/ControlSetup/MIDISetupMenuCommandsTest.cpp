@@ -4,6 +4,8 @@
 // every execution, and the dialogs they keep.
 #include "SetupDialogTestSupport.h"
 #include "../COffscreenSkinHost.h"
+#include "Korva/GUI/Widgets/CPopupList.h"
+#include "Support/CX11ServerTest.h"
 
 #include "Korva/AppEngine/PluginEditor/ControlSetup/MIDISetupMenuCommands.h"
 #include "Korva/Audio/Plugin/CMIDIActionTriggerSetting.h"
@@ -250,6 +252,44 @@ TEST_F(MIDIAutomSetupMenu, OverTheEditorsSkinHostTheChosenEntryRuns)
   skin.menuChoice.clear();
   command.Execute();
   EXPECT_TRUE(command.IsLearningContinuously()) << "a dismissed menu changes nothing";
+}
+
+// Over a skin widget: the toolkit's pop-up menu opens at the mouse and is
+// answered with the keys; the dialog becomes a window of the widget's.
+TEST_F(MIDIAutomSetupMenu, OverAWidgetThePopUpMenuAnswersAndTheDialogFollowsItsWindow)
+{
+  namespace NG = Platform::NativeGUI;
+  Korva::Testing::CPlainTestWindow window;
+  Korva::Testing::CPlainTestWidget skin;
+  window.SetSize(Core::C2DSize(300, 200));
+  ASSERT_TRUE(window.Create(static_cast<NG::INativeWindow*>(nullptr)));
+  skin.SetSize(Core::C2DSize(300, 200));
+  ASSERT_TRUE(skin.Create(static_cast<GUI::IWindow&>(window)));
+  CMIDIAutomSetupMenuCommand::SOptions options;
+  CMIDIAutomSetupMenuCommand command(skin, setting, message, parameter, capture, options);
+  const auto answerWithKeys = [](int downs) {
+    GUI::Testing::Offscreen().Post([downs] {
+      NG::INativeWindow* list = GUI::Widgets::CPopupList::GetOpenWindow();
+      ASSERT_NE(list, nullptr);
+      auto& items = *static_cast<NG::COffscreenView*>(
+        static_cast<NG::COffscreenView&>(list->GetContentView()).GetSubview(0));
+      for (int down = 0; down < downs; ++down)
+        items.DispatchKey(GUI::Testing::KeyDown(GUI::Keys::kKeyArrowDown));
+      items.DispatchKey(GUI::Testing::KeyDown(GUI::Keys::kKeyEnter, "\r"));
+    });
+  };
+  answerWithKeys(1);
+  command.Execute();
+  EXPECT_TRUE(command.IsLearningContinuously());
+  // Learn, Unlearn, then past the separator and the greyed automation
+  // entry of an input to "Control Settings...".
+  answerWithKeys(3);
+  command.Execute();
+  ASSERT_NE(command.GetDialog(), nullptr);
+  ASSERT_TRUE(command.GetDialog()->HasNativeWindow());
+  EXPECT_EQ(command.GetDialog()->GetParentWindow(), window.GetNativeWindow());
+  window.Close();
+  EXPECT_FALSE(command.GetDialog()->HasNativeWindow()) << "it closes with the skin's window";
 }
 
 class MIDITriggerSetup : public ::testing::Test
