@@ -75,6 +75,7 @@ class IUpdate;
 
 namespace Korva::AppEngine {
 class CCustomWidgetParser;
+class CGUISubSkinLightWidget;
 class CSkinParser;
 class ICustomWidgetFactory;
 class CDirectoryMenuBuilder;
@@ -373,7 +374,19 @@ public:
   // An element of that name made by the factory (owned or not), from the
   // next load on.
   void AddCustomWidgetFactory(const char* name, const ICustomWidgetFactory* factory, bool owned);
+  // Lends every custom widget factory of this handler, in the order they
+  // were added, to target (a sub-skin's or an item's handler): the
+  // factories stay owned here and must outlive target.
+  void LendCustomWidgetFactoriesTo(CSkinUIElementsHandler& target) const;
   // ---- menus, windows, sub-skins, canvases, collections, dropped files ----
+  // The parser context flags a sub-skin element asks for.
+  static int SubSkinImportFlags(const Attributes& attributes);
+  // The folders a sub-skin may read files from.
+  std::vector<std::string> SubSkinFolders() const;
+  // A sub-skin widget set up from the element's attributes (messages,
+  // fallback, the host's custom objects and widgets, folders, root path),
+  // without source; the caller owns it.
+  CGUISubSkinLightWidget* MakeSubSkinWidget(const Attributes& attributes);
   class CMenuItemConnect;
   // The open list the next open command goes into: the innermost window's
   // or sub-skin's, else the state's, else the skin's own.

@@ -1,7 +1,7 @@
 // Sub-skins (TESSL_WIDGET): inline text and files, the saved state written
 // and read back (the XML checked by xmllint), and restored sources that
 // must stay inside the skin's folders.
-#include "Korva/AppEngine/SkinUI/CSubSkinHost.h"
+#include "Korva/AppEngine/SkinUI/Hosting/CGUISubSkinLightWidget.h"
 #include "Korva/AppEngine/SkinUI/CSubSkinPersistentData.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/CXmlDataObject.h"
@@ -42,8 +42,9 @@ const CSubSkinPersistentData& DataOf(DataModel::ICaptureCustomProperty& property
 
 DataModel::ICaptureParam* SubSkinParam(CLoadedSkin& skin, const char* id)
 {
-  CSkinModel* model = skin.widget.GetSkin().GetSubSkins().at(0)->GetModel();
-  Runtime::IDynamicObject* object = model != nullptr ? model->GetObjects().GetObject(id) : nullptr;
+  CGUISubSkinLightWidget* subSkin = skin.widget.GetSkin().GetSubSkins().at(0);
+  Runtime::IDynamicObject* object =
+      subSkin->IsSubSkinLoaded() ? subSkin->GetSkinData().GetModel().GetObjects().GetObject(id) : nullptr;
   return object != nullptr ? static_cast<DataModel::ICaptureParam*>(object->GetInterface(
                                  Runtime::TInterfaceTraits<DataModel::ICaptureParam>::GetInterfaceId()))
                            : nullptr;
