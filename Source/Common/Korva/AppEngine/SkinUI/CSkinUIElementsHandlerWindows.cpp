@@ -452,7 +452,9 @@ CGUISubSkinLightWidget* CSkinUIElementsHandler::MakeSubSkinWidget(const Attribut
   subSkin->SetShowInfo(IsAttributeTrue(attributes, "show_info"));
   subSkin->SetShowWarnings(!IsAttributeFalse(attributes, "show_warnings"));
   subSkin->SetShowMessages(!IsAttributeFalse(attributes, "show_messages"));
-  subSkin->SetLogFilePath(attributes.GetValue("log_file_path"));
+  // A relative report file lies beside the skin that names it.
+  const std::unique_ptr<char[]> logFile(m_parser->GetFileAttribute(attributes, "log_file_path"));
+  subSkin->SetLogFilePath(logFile != nullptr ? logFile.get() : attributes.GetValue("log_file_path"));
   subSkin->SetFallbackToDefault(IsAttributeTrue(attributes, "fallback_to_default"));
   // What the host gave this skin, its sub-skins get too.
   subSkin->AddCustomActions(m_modelFactory.GetCustomActions());
