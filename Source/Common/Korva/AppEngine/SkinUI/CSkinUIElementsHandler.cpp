@@ -345,13 +345,19 @@ bool CSkinUIElementsHandler::PreParseDragAndDropIds(const Attributes& attributes
 void CSkinUIElementsHandler::SetState(const CHandlerState& state)
 {
   m_state = state;
+  if (state.rootLayoutCell != nullptr)
+    state.rootLayoutCell->SetInsertAfter(state.rootLayoutPosition);
+  if (state.table != nullptr && static_cast<Layout::IGroupLayoutCell*>(state.table) != state.rootLayoutCell)
+    state.table->SetInsertAfter(state.tablePosition);
   m_lastChildren.push_back(state.lastChildren);
 }
 
 void CSkinUIElementsHandler::GetState(CHandlerState& state) const
 {
   state.rootLayoutCell = CurrentContainer();
+  state.rootLayoutPosition = state.rootLayoutCell != nullptr ? state.rootLayoutCell->GetInsertAfter() : nullptr;
   state.table = CurrentTable();
+  state.tablePosition = state.table != nullptr ? state.table->GetInsertAfter() : nullptr;
   state.parents = CurrentParents();
   state.parents.tooltip = nullptr;
   state.lastChildren = CurrentLastChildren();

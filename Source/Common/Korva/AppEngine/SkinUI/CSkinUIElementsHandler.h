@@ -133,10 +133,14 @@ public:
     CHandlerState(const CHandlerState& other);
     CHandlerState& operator=(const CHandlerState& other);
 
+    // The insertion positions are the cells the next cell goes after
+    // (null: first), so that what is built later from a state (a
+    // collection's item made when its count grows) lands where the state
+    // was taken, not after what the skin put there since.
     Layout::IGroupLayoutCell* rootLayoutCell = nullptr;
-    int rootLayoutPosition = 0;
+    Layout::ILayoutCell* rootLayoutPosition = nullptr;
     Layout::CTableLayoutCell* table = nullptr;
-    int tablePosition = 0;
+    Layout::ILayoutCell* tablePosition = nullptr;
     CParents parents;
     CLastChildren lastChildren;
     std::unique_ptr<Graphics::CSharedFont> font;
