@@ -219,6 +219,9 @@ public:
   // Native widgets: the input attributes, the widget's cell (pushed onto the
   // layout stack), its opening with the skin when it has no view yet, and
   // the parents level its children go into.
+  // "offscreen_type", "anti_flicker", "buffered" and "redraw_priority"
+  // (else the skin's refresh priority) onto a native widget.
+  void ReadDrawingAttributes(GUI::IWidget& widget, const Attributes& attributes) const;
   [[nodiscard]] bool ReadSystemWidgetAttributes(GUI::IWidget& widget, const Attributes& attributes,
                                                 bool mouseSensitiveDefault);
   [[nodiscard]] bool PlaceSystemWidget(GUI::IWidget& widget, GUI::ILightWidget* light, const Attributes& attributes,

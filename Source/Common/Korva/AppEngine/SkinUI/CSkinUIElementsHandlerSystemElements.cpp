@@ -40,6 +40,9 @@ bool CSkinUIElementsHandler::StartSystemParamDropDownList(const Attributes& attr
   ConnectParamControl("param_id", list->GetControl(), attributes);
   ConnectParamTextViewer("param_id", list->GetTextViewer(), attributes);
   bool result = ReadParamControlAttributes(list->GetControl(), attributes);
+  // The items' texts: "content", "value_format" and the other number
+  // options, as a parameter text writes its value.
+  result = m_modelFactory.ReadContentAttributes(list->GetTextViewer().GetDataToText(), attributes, "") && result;
   list->SetFont(CurrentFont());
   SetObjectSize(*list, attributes);
   result = RegisterSystemWidget(*list, attributes, false, false, false, true, true) && result;

@@ -71,6 +71,7 @@ public:
   void AddLightWidget(GUI::ILightWidget* widget) override;
   void AddWidget(GUI::IWidget* widget) override;
   void AddSystemWidget(GUI::IWidget* widget) { AddWidget(widget); }
+  const std::vector<std::unique_ptr<GUI::IWidget>>& GetSystemWidgets() const { return m_systemWidgets; }
   void AddRootLayoutCell(Layout::ILayoutCell* cell, bool owned) override;
   void AddRootTableRow(Layout::ITableLayoutRow* row) override { m_rootRows.push_back(row); }
   void KeepRefusedCell(Layout::ILayoutCell* cell) override;
