@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
+#include "Korva/AppEngine/SkinUI/FontWrapper.h"
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Core/CColor.h"
 #include "Korva/Core/ICommand.h"
+#include "Korva/CoreUtilities/TDestroyAdapter.h"
 #include "Korva/Graphics/Text/CSharedFont.h"
 #include "Korva/Layout/ILayoutOptions.h"
 
@@ -468,12 +470,43 @@ private:
   // Binds a control to the writable string named id once the model is
   // built; the skin's clear lets go of it.
   void ConnectStringControl(DataModel::Controls::CStringControl& control, const char* id);
-  // "<id>.font_size", ".font_style", ".font_weight", ".font_face" of a
-  // host's font, read through getter and changed through setter.
-  using CFontGetter = std::function<const Graphics::IFont*()>;
-  using CFontSetter = std::function<void(const Graphics::IFont&)>;
-  bool ExposeFont(const Attributes& attributes, Graphics::CTextDrawer& drawer);
-  bool ExposeFont(const Attributes& attributes, CFontGetter getter, CFontSetter setter);
+  // "<id>.font_size", ".font_style", ".font_weight", ".font_face" of an
+  // owner's font, through a FontWrapper at the element's pixel scale that
+  // the skin model keeps until the skin is unloaded.
+  template <class X>
+  bool ExposeFont(const Attributes& attributes, X& owner)
+  {
+    const char* id = attributes.GetValue("id");
+    if (id == nullptr || *id == '\0' || TFontAccess<X>::Get(owner) == nullptr)
+      return true;
+    auto* wrapper = new FontWrapper<X>(&owner, PixelScale());
+    KeepOwned(new CoreUtilities::TDestroyAdapter<FontWrapper<X>>(wrapper));
+    return ExposeFontValues(id, attributes,
+                            {[wrapper] { return wrapper->GetFontSize(); },
+                             [wrapper](double size) { wrapper->SetFontSize(size); },
+                             [wrapper] { return double(wrapper->GetFontStyle()); },
+                             [wrapper](double style) { wrapper->SetFontStyle(static_cast<int>(style)); },
+                             [wrapper] { return double(wrapper->GetFontWeight()); },
+                             [wrapper](double weight) { wrapper->SetFontWeight(static_cast<int>(weight)); },
+                             [wrapper] { return std::string(wrapper->GetFontFace()); },
+                             [wrapper](const char* face) { wrapper->SetFontFace(face); }});
+  }
+  // The accessors of the four font values. Written numbers reach the
+  // wrapper as ints, truncated.
+  struct CFontValues
+  {
+    std::function<double()> getSize;
+    std::function<void(double)> setSize;
+    std::function<double()> getStyle;
+    std::function<void(double)> setStyle;
+    std::function<double()> getWeight;
+    std::function<void(double)> setWeight;
+    std::function<std::string()> getFace;
+    std::function<void(const char*)> setFace;
+  };
+  bool ExposeFontValues(const char* id, const Attributes& attributes, const CFontValues& values);
+  // The skin model deletes object with itself.
+  void KeepOwned(Core::IDestroy* object);
   // "<prefix>.r", ".g", ".b" over a colour's getter and setter.
   bool ExposeColor(const std::string& prefix, const Attributes& attributes, std::function<Core::CColor()> getter,
                    std::function<void(const Core::CColor&)> setter);

@@ -7,6 +7,7 @@
 #include "Korva/AppEngine/CustomActions/CBaseCustomActionFactory.h"
 #include "Korva/AppEngine/SkinUI/CSubSkinPersistentData.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
+#include "Korva/Runtime/TObjectFactory.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "SkinUITestSupport.h"
@@ -289,6 +290,30 @@ TEST_F(SubSkinFiles, MessageOptionsReportFileAndFallbackReachTheSubSkin)
         << test.attributes;
     EXPECT_EQ(std::filesystem::exists(report), test.reportFile) << test.attributes;
   }
+}
+
+TEST(SubSkinState, SavedStatesMakeTheirValueByClassId)
+{
+  // As a saved state names it: the class id and the property value's
+  // interface id; any other pair makes nothing.
+  const char* const classId = "{C01F507E-1AD7-494C-819F-CD269B04257B}";
+  const char* const interfaceId = "{DED55871-A4C3-4ccf-856E-9EBFB0637FD9}";
+  EXPECT_STREQ(CSubSkinPersistentData::GetClassId(), classId);
+  void* made = Runtime::CreateObject(classId, interfaceId);
+  ASSERT_NE(made, nullptr);
+  auto* value = static_cast<DataModel::Objects::IDynamicPropertyValue*>(made);
+  const auto* data = static_cast<const CSubSkinPersistentData*>(value->GetInterface(classId));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->GetSourceKind(), CSubSkinPersistentData::kFile);
+  EXPECT_TRUE(data->GetSource().empty());
+  auto* factory =
+      dynamic_cast<Runtime::TObjectFactory<CSubSkinPersistentData, DataModel::Objects::IDynamicPropertyValue>*>(
+          Runtime::GetObjectFactory(classId, interfaceId));
+  ASSERT_NE(factory, nullptr);
+  EXPECT_FALSE(factory->DestroyObject(classId, made)) << "a foreign interface id deletes nothing";
+  EXPECT_TRUE(factory->DestroyObject(interfaceId, made));
+  EXPECT_EQ(Runtime::CreateObject(classId, classId), nullptr);
+  EXPECT_EQ(Runtime::CreateObject(interfaceId, interfaceId), nullptr);
 }
 
 TEST(SubSkinState, ReadingNeedsSourceAndStateUnlessIncremental)
