@@ -298,13 +298,15 @@ bool CSkinUIElementsHandler::StartColorSurface3D(const Attributes& attributes)
   if (id == nullptr || *id == '\0')
     return result;
   auto* target = &surface;
-  // Counted from 1: the points style is the attribute's only.
+  // Counted from 1: the points style is the attribute's only. The texts
+  // are indexed by the value, so the first one names the style no skin
+  // can write here; a written value is truncated (1.9 is the wireframe).
   return ExposeParam(
              m_modelFactory, id, attributes,
              {"draw_style", nullptr, CExposedParam::kParameter, kInteger, 1, 2, double(surface.GetDrawStyle()),
-              "wireframe;solid"},
+              "points;wireframe;solid"},
              [target] { return double(target->GetDrawStyle()); },
-             [target](double value) { target->SetDrawStyle(RoundHalfAway(value)); }) &&
+             [target](double value) { target->SetDrawStyle(value >= 2.0 ? Widgets::k3DSolid : Widgets::k3DWireframe); }) &&
          result;
 }
 
