@@ -461,7 +461,9 @@ CGUISubSkinLightWidget* CSkinUIElementsHandler::MakeSubSkinWidget(const Attribut
   for (const auto& custom : m_customWidgets)
     subSkin->LendCustomWidgetFactory(custom->GetName().c_str(), custom->GetFactory());
   subSkin->SetAllowedFolders(SubSkinFolders());
-  subSkin->SetRootPath(attributes.GetValue("root_path"));
+  // A relative root lies beside the skin that names it.
+  const std::unique_ptr<char[]> root(m_parser->GetFileAttribute(attributes, "root_path"));
+  subSkin->SetRootPath(root != nullptr ? root.get() : attributes.GetValue("root_path"));
   return subSkin;
 }
 

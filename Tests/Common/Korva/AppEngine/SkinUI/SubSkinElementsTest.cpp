@@ -182,10 +182,13 @@ TEST_F(SubSkinFiles, StateIsWrittenAsXmlAndReadBack)
 TEST_F(SubSkinFiles, RestoredFileSourcesStayInsideTheSkinsFolders)
 {
   const std::string inside = folder.Join("Skins/sub.skin");
+  std::filesystem::create_directories(folder.Join("Skins/Nested"));
+  std::ofstream(folder.Join("Skins/Nested/sub.skin")) << kFileSkin;
   const struct
   {
     std::string source;
     bool loads;
+    const char* attributes = "";
   } cases[] = {
       {"sub.skin", true},                          // relative to the skin's folder
       {inside, true},                              // absolute, inside
@@ -193,18 +196,25 @@ TEST_F(SubSkinFiles, RestoredFileSourcesStayInsideTheSkinsFolders)
       {"../sub.skin", false},                      // ".." never escapes
       {folder.Join("SkinsOther/sub.skin"), false}, // a sibling sharing the prefix
       {"/etc/hostname", false},
+      // A root path beside the skin: relative sources start there, and
+      // stay inside the skin's folders all the same.
+      {"sub.skin", true, "root_path='Nested'"},
+      {"../sub.skin", true, "root_path='Nested'"},
+      {"../../sub.skin", false, "root_path='Nested'"},
   };
   for (const auto& test : cases)
   {
     CLoadedSkin skin;
-    ASSERT_TRUE(LoadMain(skin, "<TESSL_WIDGET id='s' persistent='true'/><EXPOSED_OBJECTS object_ids='s.loaded'/>"));
+    ASSERT_TRUE(LoadMain(skin, std::string("<TESSL_WIDGET id='s' persistent='true' ") + test.attributes +
+                                   "/><EXPOSED_OBJECTS object_ids='s.loaded'/>"));
     DataModel::ICaptureCustomProperty* property = PersistentData(skin, "s.persistent_data");
     ASSERT_NE(property, nullptr);
     CSubSkinPersistentData value;
     value.SetSourceKind(CSubSkinPersistentData::kFile);
     value.SetSource(test.source);
     property->SetValue(value);
-    EXPECT_EQ(skin.ConstParam("s.loaded")->GetValue(), test.loads ? 1 : 0) << test.source << "\n"
+    EXPECT_EQ(skin.ConstParam("s.loaded")->GetValue(), test.loads ? 1 : 0) << test.source << " " << test.attributes
+                                                                           << "\n"
                                                                            << skin.AllMessages();
     EXPECT_EQ(skin.Logged(0, test.source + ": sub-skin outside the skin's folders"), !test.loads) << test.source;
   }

@@ -296,6 +296,9 @@ void CGUISubSkinLightWidget::PrepareLoader(Core::IMessageLog* log, std::unique_p
   parser = std::make_unique<CSkinParser>(log);
   if (m_importedScope != nullptr)
     parser->RestoreScope(*m_importedScope);
+  // The sub-skin reads its includes and fonts where its enclosing skin may.
+  for (const std::string& folder : m_allowedFolders)
+    parser->AddAllowedFolder(folder.c_str());
   auto* self = const_cast<CGUISubSkinLightWidget*>(this);
   loader = std::make_unique<CSkinUIFactory>(log, parser.get(), self, m_resources, m_parent);
   CSkinModelFactory::CopyCustomActionsTo(m_customActions, loader->GetHandler().GetModelFactory());
