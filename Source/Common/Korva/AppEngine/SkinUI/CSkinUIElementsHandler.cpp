@@ -1,11 +1,8 @@
 #include "Korva/AppEngine/SkinUI/CSkinUIElementsHandler.h"
 
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
-#include "Korva/AppEngine/SkinParser/CSkinParseScope.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
-#include "Korva/AppEngine/SkinUI/CSkinUIFactory.h"
 #include "Korva/AppEngine/SkinUI/CustomWidgets/CCustomWidgetParser.h"
-#include "Korva/AppEngine/SkinUI/CSkinWidget.h"
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISubSkinLightWidget.h"
 #include "Korva/AppEngine/SkinUI/ISkinUI.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"

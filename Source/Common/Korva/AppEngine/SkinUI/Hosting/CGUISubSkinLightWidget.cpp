@@ -2,11 +2,11 @@
 
 #include "Korva/AppEngine/ModelState/CModelState.h"
 #include "Korva/AppEngine/ObjectsDictionary/ISkinModelExposure.h"
-#include "Korva/Core/IMessageLog.h"
-#include "Korva/Core/TCommand.h"
 #include "Korva/AppEngine/SkinParser/SkinLoadReport.h"
 #include "Korva/AppEngine/SkinUI/SubSkinSourcePath.h"
 #include "Korva/Containers/IConstValueIterator.h"
+#include "Korva/Core/IMessageLog.h"
+#include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/Objects/IConstAction.h"
 #include "Korva/Graphics/Drawing/C2DEmptyGraphics.h"
 #include "Korva/System/FileSystem.h"
