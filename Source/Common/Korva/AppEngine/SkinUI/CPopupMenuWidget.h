@@ -3,7 +3,6 @@
 #include "Korva/Core/CCapture.h"
 #include "Korva/Core/IDisconnect.h"
 #include "Korva/GUI/Menus/CPopupMenu.h"
-#include "Korva/GUI/Native/CWidget.h"
 
 namespace Korva::GUI {
 class ILightWidget;
@@ -17,9 +16,8 @@ namespace Korva::AppEngine {
 // menu, the parent it pops up in (a window, a native widget or a light
 // widget, learnt when that parent opens) and a capture that is on while
 // the menu is shown, so the skin counts as busy meanwhile. None of the
-// parents is owned. It is made in its parent (IChildCreate) by the same
-// open command as a tooltip. GUI thread only.
-class CPopupMenuWidget : public virtual Core::IDisconnect, public GUI::IChildCreate
+// parents is owned. GUI thread only.
+class CPopupMenuWidget : public virtual Core::IDisconnect
 {
 public:
   CPopupMenuWidget() = default;
@@ -31,9 +29,8 @@ public:
   Core::CCapture& GetCapture() { return m_capture; }
 
   // Each sets its parent and forgets the other two.
-  bool Create(GUI::IWindow& parent) override;
-  bool Create(GUI::IWidget& parent) override;
-  bool CreateIn(GUI::IWidget& parent) override { return Create(parent); }
+  bool Create(GUI::IWindow& parent);
+  bool Create(GUI::IWidget& parent);
   bool Create(GUI::ILightWidget& parent);
 
   // The native widget the menu shows over: the system widget, the window's

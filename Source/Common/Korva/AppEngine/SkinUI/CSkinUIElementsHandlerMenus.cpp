@@ -28,6 +28,19 @@ std::string Text(const char* text)
   return text != nullptr ? text : "";
 }
 
+// The opening of a pop-up menu with its parent: it learns where it pops up.
+template <class P>
+class TPopupParentCommand : public Core::TIReturnCommand<bool>
+{
+public:
+  TPopupParentCommand(CPopupMenuWidget& menu, P& parent) : m_menu(menu), m_parent(parent) {}
+  bool Execute() override { return m_menu.Create(m_parent); }
+
+private:
+  CPopupMenuWidget& m_menu;
+  P& m_parent;
+};
+
 // ".Refresh" and the scan once the skin's objects are bound.
 class CBuilderRefreshWrap : public Core::TIReturnCommand<bool>
 {
@@ -98,14 +111,26 @@ void CSkinUIElementsHandler::RegisterMenuElements()
 }
 
 namespace {
-CPopupMenuWidget* MakePopupMenuWidget(CSkinModelFactory& factory, CSkinUIElementsHandler& handler)
+CPopupMenuWidget* MakePopupMenuWidget(CSkinModelFactory& factory, const CSkinUIElementsHandler::CParents& parents,
+                                      CSkinUIElementsHandler& handler)
 {
   auto* menu = new CPopupMenuWidget();
   factory.GetModel().AddDisconnectHandler(menu, 1);
   handler.NotePopupMenu(*menu);
-  handler.QueueOpenPopupCommand(*menu);
   // While it is shown the skin counts as busy, like a control being dragged.
   handler.GetSkinUI().AddCaptureSource(&menu->GetCapture());
+  // The menu learns its parent when the parent opens and finds the native
+  // view over it only when it pops up, so a parent not hosted yet delays
+  // nothing (a tooltip's open command waits for the host). A collection
+  // item's menus have no open list to wait in.
+  if (handler.IsItemMode())
+    return menu;
+  if (parents.window != nullptr)
+    handler.AddOpenCommand(new TPopupParentCommand<GUI::IWindow>(*menu, *parents.window));
+  else if (parents.systemWidget != nullptr)
+    handler.AddOpenCommand(new TPopupParentCommand<GUI::IWidget>(*menu, *parents.systemWidget));
+  else if (parents.lightWidget != nullptr)
+    handler.AddOpenCommand(new TPopupParentCommand<GUI::ILightWidget>(*menu, *parents.lightWidget));
   return menu;
 }
 } // namespace
@@ -120,7 +145,7 @@ bool CSkinUIElementsHandler::StartPopupMenu(const Attributes& attributes)
     m_popupMenuDepth++;
     return false;
   }
-  CPopupMenuWidget* menu = MakePopupMenuWidget(m_modelFactory, *this);
+  CPopupMenuWidget* menu = MakePopupMenuWidget(m_modelFactory, CurrentParents(), *this);
   m_popupMenu = &menu->GetMenu();
   m_popupMenuDepth = 1;
   const char* id = attributes.GetValue("id");
@@ -226,7 +251,7 @@ bool CSkinUIElementsHandler::StartFileSelectMenu(const Attributes& attributes)
   }
   else
   {
-    popup = MakePopupMenuWidget(m_modelFactory, *this);
+    popup = MakePopupMenuWidget(m_modelFactory, CurrentParents(), *this);
     target = &popup->GetMenu();
   }
   auto* builder = new CDirectoryMenuBuilder(target);

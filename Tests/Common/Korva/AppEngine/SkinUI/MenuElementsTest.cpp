@@ -83,6 +83,10 @@ TEST(MenuElements, ItemsSubMenusSeparatorsAndChecks)
   ASSERT_NE(skin.widget.GetSkin().GetModel().GetObjects().GetObject("m.Popup"), nullptr);
   EXPECT_NE(skin.widget.GetSkin().GetModel().GetObjects().GetObject("m.item_selected"), nullptr);
 
+  // A menu learns its parent as the skin opens, whether or not a native
+  // view hosts that parent yet, so it holds no skin's opening back.
+  EXPECT_TRUE(skin.widget.GetSkin().OpenWidgets());
+
   // While the menu is up the skin counts as capturing (its pop-up returns
   // at once here: the light host off screen has no native view).
   struct CCount : Core::ICommand
