@@ -18,7 +18,7 @@
 #include "StoredForms.h"
 
 #include "Korva/AppEngine/SkinUI/CObjectFileDataReceiver.h"
-#include "Korva/AppEngine/SkinUI/CSubSkinHost.h"
+#include "Korva/AppEngine/SkinUI/SubSkinSourcePath.h"
 #include "Korva/AppEngine/SkinUI/CSubSkinPersistentData.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/System/CPathList.h"
@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using Korva::AppEngine::CSubSkinPersistentData;
 
@@ -111,12 +112,9 @@ void CheckDrop(const std::string& path, const std::string& roots)
 
 void CheckResolve(const std::string& source, const std::string& rootPath)
 {
-  Korva::AppEngine::CSubSkinHost::CSettings settings;
-  settings.allowedFolders = {"/skins/main/", "/data/skins/"};
-  Korva::AppEngine::CSubSkinHost host(std::move(settings));
-  host.SetRootPath(rootPath.c_str());
+  const std::vector<std::string> folders = {"/skins/main/", "/data/skins/"};
   std::string path;
-  if (!host.ResolveFileSource(source, path))
+  if (!Korva::AppEngine::ResolveSubSkinFileSource(source, Normalised(rootPath), folders, path))
     return;
   KORVA_FUZZ_CHECK(!path.empty() && path[0] == '/');
   KORVA_FUZZ_CHECK(path == Normalised(path));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/AppEngine/SkinUI/FontWrapper.h"
 #include "Korva/Core/CColor.h"
 #include "Korva/Core/IDisconnect.h"
 #include "Korva/Graphics/Drawing/C2DGraphicsBase.h"
@@ -57,5 +58,13 @@ private:
   Core::CColor m_textColor;
   std::unique_ptr<Graphics::IFont> m_font;
   bool m_mouseSensitive;
+};
+
+// The canvas takes the font it is given: it keeps a clone.
+template <>
+struct TFontAccess<CScriptCanvasGraphics>
+{
+  static const Graphics::IFont* Get(CScriptCanvasGraphics& canvas) { return canvas.GetFont(); }
+  static void Set(CScriptCanvasGraphics& canvas, const Graphics::IFont& font) { canvas.SetFont(font.Clone()); }
 };
 } // namespace Korva::AppEngine

@@ -165,7 +165,10 @@ bool CSkinUICollectionItemFactory::CreateItem(int index, const char* id,
     handler.SetItemMode(true);
     handler.SetResourcesManager(m_resources);
     handler.SetState(start);
-    handler.SetResumeRootLayout(false);
+    // Built while the skin loads, the container waits for the skin's end to
+    // lay out; built later (the count grew), it stays active and lays the
+    // new item out at once.
+    handler.SetResumeRootLayout(start.rootLayoutCell != nullptr && start.rootLayoutCell->IsActive());
     const Containers::CNamedAttributes none;
     result = handler.GetModelFactory().ReadModelAttributes(none, false);
     const std::unique_ptr<IParsedTemplateInstance> instance(m_content->Instantiate(parameters, &m_parser));

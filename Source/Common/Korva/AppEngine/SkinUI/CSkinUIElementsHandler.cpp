@@ -1,11 +1,9 @@
 #include "Korva/AppEngine/SkinUI/CSkinUIElementsHandler.h"
 
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
-#include "Korva/AppEngine/SkinParser/CSkinParseScope.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
-#include "Korva/AppEngine/SkinUI/CSkinUIFactory.h"
 #include "Korva/AppEngine/SkinUI/CustomWidgets/CCustomWidgetParser.h"
-#include "Korva/AppEngine/SkinUI/CSkinWidget.h"
+#include "Korva/AppEngine/SkinUI/Hosting/CGUISubSkinLightWidget.h"
 #include "Korva/AppEngine/SkinUI/ISkinUI.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
 #include "Korva/Core/IMessageLog.h"
@@ -172,6 +170,12 @@ void CSkinUIElementsHandler::AddCustomWidgetFactory(const char* name, const ICus
   m_customWidgets.push_back(std::make_unique<CCustomWidgetParser>(factory, owned, *this, name));
 }
 
+void CSkinUIElementsHandler::LendCustomWidgetFactoriesTo(CSkinUIElementsHandler& target) const
+{
+  for (const auto& custom : m_customWidgets)
+    target.AddCustomWidgetFactory(custom->GetName().c_str(), custom->GetFactory(), false);
+}
+
 namespace {
 // The pre-parse collector of one element: records the identifiers its
 // attributes name, then (unless told otherwise) its drag and drop ids.
@@ -259,15 +263,6 @@ namespace {
 // The depth of sub-skin pre-parses on this thread (loads run on one thread).
 thread_local int t_subSkinDepth = 0;
 
-class CMergeIds : public Core::TIArgCommand<const char*>
-{
-public:
-  explicit CMergeIds(ISkinModelExposure& target) : m_target(target) {}
-  void Execute(const char* id) override { m_target.Add(id); }
-
-private:
-  ISkinModelExposure& m_target;
-};
 } // namespace
 
 bool CSkinUIElementsHandler::PreParseSubSkinWindow(const Attributes& attributes)
@@ -296,13 +291,6 @@ bool CSkinUIElementsHandler::PreParseSubSkin(const Attributes& attributes)
     Error("Sub-skins nest deeper than " + std::to_string(kMaxSubSkinDepth) + " levels; the innermost is skipped.");
     return false;
   }
-  int flags = 1;
-  if (!Containers::IsAttributeFalse(attributes, "import_variables"))
-    flags |= 2;
-  if (!Containers::IsAttributeFalse(attributes, "import_templates"))
-    flags |= 4;
-  if (!Containers::IsAttributeFalse(attributes, "import_defines"))
-    flags |= 8;
   std::string path;
   if (fromFile)
   {
@@ -315,22 +303,16 @@ bool CSkinUIElementsHandler::PreParseSubSkin(const Attributes& attributes)
       return false;
     }
   }
-  const std::unique_ptr<CSkinParseScope> scope(m_parser->CreateScopeSnapshot(flags));
-  CSkinParser child(m_log);
-  child.RestoreScope(*scope);
-  CSkinWidget temporary(nullptr, nullptr, nullptr, nullptr, m_log);
-  bool preParsed = false;
-  {
-    CSkinUIFactory loader(m_log, &child, &temporary, m_resources, m_skin);
-    ++t_subSkinDepth;
-    preParsed = fromFile ? loader.PreParseFile(path.c_str()) : loader.PreParseString(inner);
-    --t_subSkinDepth;
-    if (preParsed)
-    {
-      CMergeIds merge(m_modelFactory.GetExposure());
-      loader.GetHandler().GetModelFactory().GetExposure().ForEach(merge, nullptr, nullptr);
-    }
-  }
+  // A throw-away sub-skin widget set up as the element's will be, so that
+  // the pre-pass knows the same action types and custom widgets.
+  const std::unique_ptr<CGUISubSkinLightWidget> temporary(MakeSubSkinWidget(attributes));
+  ++t_subSkinDepth;
+  const bool preParsed =
+      fromFile ? temporary->SetSourceAndCheck(path.c_str(), CGUISubSkinLightWidget::kFileSource, m_log,
+                                              &m_modelFactory.GetExposure())
+               : temporary->SetSourceAndCheck(inner, CGUISubSkinLightWidget::kTextSource, m_log,
+                                              &m_modelFactory.GetExposure());
+  --t_subSkinDepth;
   return preParsed;
 }
 
@@ -360,13 +342,19 @@ bool CSkinUIElementsHandler::PreParseDragAndDropIds(const Attributes& attributes
 void CSkinUIElementsHandler::SetState(const CHandlerState& state)
 {
   m_state = state;
+  if (state.rootLayoutCell != nullptr)
+    state.rootLayoutCell->SetInsertAfter(state.rootLayoutPosition);
+  if (state.table != nullptr && static_cast<Layout::IGroupLayoutCell*>(state.table) != state.rootLayoutCell)
+    state.table->SetInsertAfter(state.tablePosition);
   m_lastChildren.push_back(state.lastChildren);
 }
 
 void CSkinUIElementsHandler::GetState(CHandlerState& state) const
 {
   state.rootLayoutCell = CurrentContainer();
+  state.rootLayoutPosition = state.rootLayoutCell != nullptr ? state.rootLayoutCell->GetInsertAfter() : nullptr;
   state.table = CurrentTable();
+  state.tablePosition = state.table != nullptr ? state.table->GetInsertAfter() : nullptr;
   state.parents = CurrentParents();
   state.parents.tooltip = nullptr;
   state.lastChildren = CurrentLastChildren();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
+#include "Korva/AppEngine/SkinUI/FontWrapper.h"
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Core/CColor.h"
 #include "Korva/Core/ICommand.h"
+#include "Korva/CoreUtilities/TDestroyAdapter.h"
 #include "Korva/Graphics/Text/CSharedFont.h"
 #include "Korva/Layout/ILayoutOptions.h"
 
@@ -75,6 +77,7 @@ class IUpdate;
 
 namespace Korva::AppEngine {
 class CCustomWidgetParser;
+class CGUISubSkinLightWidget;
 class CSkinParser;
 class ICustomWidgetFactory;
 class CDirectoryMenuBuilder;
@@ -132,10 +135,14 @@ public:
     CHandlerState(const CHandlerState& other);
     CHandlerState& operator=(const CHandlerState& other);
 
+    // The insertion positions are the cells the next cell goes after
+    // (null: first), so that what is built later from a state (a
+    // collection's item made when its count grows) lands where the state
+    // was taken, not after what the skin put there since.
     Layout::IGroupLayoutCell* rootLayoutCell = nullptr;
-    int rootLayoutPosition = 0;
+    Layout::ILayoutCell* rootLayoutPosition = nullptr;
     Layout::CTableLayoutCell* table = nullptr;
-    int tablePosition = 0;
+    Layout::ILayoutCell* tablePosition = nullptr;
     CParents parents;
     CLastChildren lastChildren;
     std::unique_ptr<Graphics::CSharedFont> font;
@@ -214,6 +221,9 @@ public:
   // Native widgets: the input attributes, the widget's cell (pushed onto the
   // layout stack), its opening with the skin when it has no view yet, and
   // the parents level its children go into.
+  // "offscreen_type", "anti_flicker", "buffered" and "redraw_priority"
+  // (else the skin's refresh priority) onto a native widget.
+  void ReadDrawingAttributes(GUI::IWidget& widget, const Attributes& attributes) const;
   [[nodiscard]] bool ReadSystemWidgetAttributes(GUI::IWidget& widget, const Attributes& attributes,
                                                 bool mouseSensitiveDefault);
   [[nodiscard]] bool PlaceSystemWidget(GUI::IWidget& widget, GUI::ILightWidget* light, const Attributes& attributes,
@@ -373,7 +383,19 @@ public:
   // An element of that name made by the factory (owned or not), from the
   // next load on.
   void AddCustomWidgetFactory(const char* name, const ICustomWidgetFactory* factory, bool owned);
+  // Lends every custom widget factory of this handler, in the order they
+  // were added, to target (a sub-skin's or an item's handler): the
+  // factories stay owned here and must outlive target.
+  void LendCustomWidgetFactoriesTo(CSkinUIElementsHandler& target) const;
   // ---- menus, windows, sub-skins, canvases, collections, dropped files ----
+  // The parser context flags a sub-skin element asks for.
+  static int SubSkinImportFlags(const Attributes& attributes);
+  // The folders a sub-skin may read files from.
+  std::vector<std::string> SubSkinFolders() const;
+  // A sub-skin widget set up from the element's attributes (messages,
+  // fallback, the host's custom objects and widgets, folders, root path),
+  // without source; the caller owns it.
+  CGUISubSkinLightWidget* MakeSubSkinWidget(const Attributes& attributes);
   class CMenuItemConnect;
   // The open list the next open command goes into: the innermost window's
   // or sub-skin's, else the state's, else the skin's own.
@@ -448,12 +470,43 @@ private:
   // Binds a control to the writable string named id once the model is
   // built; the skin's clear lets go of it.
   void ConnectStringControl(DataModel::Controls::CStringControl& control, const char* id);
-  // "<id>.font_size", ".font_style", ".font_weight", ".font_face" of a
-  // host's font, read through getter and changed through setter.
-  using CFontGetter = std::function<const Graphics::IFont*()>;
-  using CFontSetter = std::function<void(const Graphics::IFont&)>;
-  bool ExposeFont(const Attributes& attributes, Graphics::CTextDrawer& drawer);
-  bool ExposeFont(const Attributes& attributes, CFontGetter getter, CFontSetter setter);
+  // "<id>.font_size", ".font_style", ".font_weight", ".font_face" of an
+  // owner's font, through a FontWrapper at the element's pixel scale that
+  // the skin model keeps until the skin is unloaded.
+  template <class X>
+  bool ExposeFont(const Attributes& attributes, X& owner)
+  {
+    const char* id = attributes.GetValue("id");
+    if (id == nullptr || *id == '\0' || TFontAccess<X>::Get(owner) == nullptr)
+      return true;
+    auto* wrapper = new FontWrapper<X>(&owner, PixelScale());
+    KeepOwned(new CoreUtilities::TDestroyAdapter<FontWrapper<X>>(wrapper));
+    return ExposeFontValues(id, attributes,
+                            {[wrapper] { return wrapper->GetFontSize(); },
+                             [wrapper](double size) { wrapper->SetFontSize(size); },
+                             [wrapper] { return double(wrapper->GetFontStyle()); },
+                             [wrapper](double style) { wrapper->SetFontStyle(static_cast<int>(style)); },
+                             [wrapper] { return double(wrapper->GetFontWeight()); },
+                             [wrapper](double weight) { wrapper->SetFontWeight(static_cast<int>(weight)); },
+                             [wrapper] { return std::string(wrapper->GetFontFace()); },
+                             [wrapper](const char* face) { wrapper->SetFontFace(face); }});
+  }
+  // The accessors of the four font values. Written numbers reach the
+  // wrapper as ints, truncated.
+  struct CFontValues
+  {
+    std::function<double()> getSize;
+    std::function<void(double)> setSize;
+    std::function<double()> getStyle;
+    std::function<void(double)> setStyle;
+    std::function<double()> getWeight;
+    std::function<void(double)> setWeight;
+    std::function<std::string()> getFace;
+    std::function<void(const char*)> setFace;
+  };
+  bool ExposeFontValues(const char* id, const Attributes& attributes, const CFontValues& values);
+  // The skin model deletes object with itself.
+  void KeepOwned(Core::IDestroy* object);
   // "<prefix>.r", ".g", ".b" over a colour's getter and setter.
   bool ExposeColor(const std::string& prefix, const Attributes& attributes, std::function<Core::CColor()> getter,
                    std::function<void(const Core::CColor&)> setter);

@@ -155,6 +155,9 @@ void CSkinUIElementsHandler::AttachTooltipText(Core::TIConstValue<const char*>* 
 
 void CSkinUIElementsHandler::QueueOpenPopupCommand(GUI::IChildCreate& popup)
 {
+  // A collection item's pop-ups have no open list to wait in.
+  if (m_itemMode)
+    return;
   const CParents& parents = CurrentParents();
   if (parents.lightWidget != nullptr)
     AddOpenCommand(new TOpenWindowCommand<GUI::ILightWidget>(popup, *parents.lightWidget));

@@ -98,10 +98,7 @@ bool CSkinUIElementsHandler::StartCanvas(const Attributes& attributes)
     action->GetWritableInfo().SetName("Invalidate");
     result = model.AddAction(invalidate.c_str(), action, &m_modelFactory.GetExposure(), 1) && result;
   }
-  result = ExposeFont(
-               attributes, [canvas] { return canvas->GetFont(); },
-               [canvas](const Graphics::IFont& font) { canvas->SetFont(font.Clone()); }) &&
-           result;
+  result = ExposeFont(attributes, *canvas) && result;
   result = ExposeColor(
                std::string(id) + ".text_color", attributes, [canvas] { return canvas->GetTextColor(); },
                [canvas](const Core::CColor& colour) { canvas->SetTextColor(colour); }) &&

@@ -160,11 +160,7 @@ bool CSkinUIElementsHandler::StartRuler(const Attributes& attributes)
   graphics.FitHeightToText();
   SetGraphicsSize(graphics, attributes);
   result = ReadWidgetAttributes(ruler, attributes, false, false, true, true, true) && result;
-  Widgets::CGUIRulerGraphics* labels = &graphics;
-  return ExposeFont(
-             attributes, [labels] { return &labels->GetFont(); },
-             [labels](const Graphics::IFont& font) { labels->SetFont(font); }) &&
-         result;
+  return ExposeFont(attributes, graphics) && result;
 }
 
 bool CSkinUIElementsHandler::StartColorScale(const Attributes& attributes)

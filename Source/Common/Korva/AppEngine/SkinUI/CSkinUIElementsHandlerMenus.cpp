@@ -117,6 +117,14 @@ CPopupMenuWidget* MakePopupMenuWidget(CSkinModelFactory& factory, const CSkinUIE
   auto* menu = new CPopupMenuWidget();
   factory.GetModel().AddDisconnectHandler(menu, 1);
   handler.NotePopupMenu(*menu);
+  // While it is shown the skin counts as busy, like a control being dragged.
+  handler.GetSkinUI().AddCaptureSource(&menu->GetCapture());
+  // The menu learns its parent when the parent opens and finds the native
+  // view over it only when it pops up, so a parent not hosted yet delays
+  // nothing (a tooltip's open command waits for the host). A collection
+  // item's menus have no open list to wait in.
+  if (handler.IsItemMode())
+    return menu;
   if (parents.window != nullptr)
     handler.AddOpenCommand(new TPopupParentCommand<GUI::IWindow>(*menu, *parents.window));
   else if (parents.systemWidget != nullptr)

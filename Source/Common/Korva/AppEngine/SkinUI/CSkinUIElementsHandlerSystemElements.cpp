@@ -40,13 +40,13 @@ bool CSkinUIElementsHandler::StartSystemParamDropDownList(const Attributes& attr
   ConnectParamControl("param_id", list->GetControl(), attributes);
   ConnectParamTextViewer("param_id", list->GetTextViewer(), attributes);
   bool result = ReadParamControlAttributes(list->GetControl(), attributes);
+  // The items' texts: "content", "value_format" and the other number
+  // options, as a parameter text writes its value.
+  result = m_modelFactory.ReadContentAttributes(list->GetTextViewer().GetDataToText(), attributes, "") && result;
   list->SetFont(CurrentFont());
   SetObjectSize(*list, attributes);
   result = RegisterSystemWidget(*list, attributes, false, false, false, true, true) && result;
-  return ExposeFont(
-             attributes, [list] { return static_cast<const Graphics::IFont*>(list->GetFont()); },
-             [list](const Graphics::IFont& font) { list->SetFont(font); }) &&
-         result;
+  return ExposeFont(attributes, *list) && result;
 }
 
 bool CSkinUIElementsHandler::StartSystemActionButton(const Attributes& attributes)
@@ -68,9 +68,7 @@ bool CSkinUIElementsHandler::StartSystemActionButton(const Attributes& attribute
   SetObjectSize(*button, attributes);
   const bool registered = RegisterSystemWidget(*button, attributes, false, false, false, true, true);
   button->SetEnabled(button->GetActionControl().IsEnabled());
-  const bool exposed = ExposeFont(
-      attributes, [button] { return static_cast<const Graphics::IFont*>(button->GetFont()); },
-      [button](const Graphics::IFont& font) { button->SetFont(font); });
+  const bool exposed = ExposeFont(attributes, *button);
   return registered && exposed;
 }
 } // namespace Korva::AppEngine

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Korva::AppEngine {
 namespace {
@@ -33,7 +34,23 @@ int LayoutTypeOf(const Containers::IConstNamedAttributes& attributes)
 bool CSkinUIElementsHandler::ReadSystemWidgetAttributes(GUI::IWidget& widget, const Attributes& attributes,
                                                         bool mouseSensitiveDefault)
 {
+  ReadDrawingAttributes(widget, attributes);
   return ReadInputAttributes(widget, attributes, mouseSensitiveDefault);
+}
+
+void CSkinUIElementsHandler::ReadDrawingAttributes(GUI::IWidget& widget, const Attributes& attributes) const
+{
+  static constexpr std::pair<const char*, int> kOffscreenTypes[] = {{"none", 0}, {"card", 1}, {"memory", 2}};
+  if (const char* type = attributes.GetValue("offscreen_type"))
+    for (const auto& [name, value] : kOffscreenTypes)
+      if (std::strcmp(type, name) == 0)
+        widget.SetOffscreenType(value);
+  for (const char* name : {"anti_flicker", "buffered"})
+    if (attributes.GetValue(name) != nullptr && !Containers::IsAttributeTrue(attributes, name))
+      widget.SetOffscreenType(0);
+  const char* priority = attributes.GetValue("redraw_priority");
+  const bool high = priority != nullptr ? std::strcmp(priority, "high") == 0 : m_skin->GetRefreshPriority() >= 2;
+  widget.SetRefreshPriority(high ? 2 : 1);
 }
 
 void CSkinUIElementsHandler::SetObjectSize(Graphics::I2DSize& object, const Attributes& attributes)

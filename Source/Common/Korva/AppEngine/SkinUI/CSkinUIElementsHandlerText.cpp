@@ -233,9 +233,7 @@ bool CSkinUIElementsHandler::ReadTextEditBoxAttributes(GUI::Widgets::CTextEditBo
   SetObjectSize(field, attributes);
   const bool placed = RegisterSystemWidget(field, attributes, false, true, true, true, true);
   GUI::Widgets::CTextEditBoxBase* f = &field;
-  const bool exposed = ExposeFont(
-      attributes, [f]() -> const Graphics::IFont* { return f->GetFont(); },
-      [f](const Graphics::IFont& font) { f->SetFont(font); });
+  const bool exposed = ExposeFont(attributes, *f);
   return read && placed && exposed;
 }
 
@@ -328,68 +326,28 @@ void CSkinUIElementsHandler::ReadTextSizeAttributes(Graphics::CTextDrawer& drawe
   drawer.SetSize(size);
 }
 
-bool CSkinUIElementsHandler::ExposeFont(const Attributes& attributes, Graphics::CTextDrawer& drawer)
+void CSkinUIElementsHandler::KeepOwned(Core::IDestroy* object)
 {
-  Graphics::CTextDrawer* d = &drawer;
-  return ExposeFont(
-      attributes, [d]() -> const Graphics::IFont* { return &d->GetFont(); },
-      [d](const Graphics::IFont& font) { d->SetFont(font); });
+  m_modelFactory.GetModel().AddOwnedObject(object);
 }
 
-bool CSkinUIElementsHandler::ExposeFont(const Attributes& attributes, CFontGetter getter, CFontSetter setter)
+bool CSkinUIElementsHandler::ExposeFontValues(const char* id, const Attributes& attributes, const CFontValues& values)
 {
-  const char* id = attributes.GetValue("id");
-  if (IsEmpty(id) || getter() == nullptr)
-    return true;
-  const double scale = PixelScale();
-  // Changes the host's font through a copy it then takes back.
-  const auto change = [getter, setter](auto edit) {
-    if (const Graphics::IFont* current = getter())
-    {
-      std::unique_ptr<Graphics::IFont> font(current->Clone());
-      edit(font->GetDescription());
-      setter(*font);
-    }
-  };
-  const auto description = [getter]() -> const IFontDescription& { return getter()->GetDescription(); };
-  const IFontDescription& current = description();
-  bool result = ExposeParam(
-      m_modelFactory, id, attributes,
-      {"font_size", "Font Size", CExposedParam::kParameter, kReal, 0, 1638,
-       scale != 0 ? double(RoundHalfAway(current.GetSize() / scale)) : double(current.GetSize()), nullptr, "%.0f"},
-      [description, scale] {
-        const int size = description().GetSize();
-        return scale != 0 ? double(RoundHalfAway(size / scale)) : double(size);
-      },
-      [change, scale](double value) {
-        change([&](IFontDescription& f) { f.SetSize(RoundHalfAway(value * scale), f.GetSizeMode()); });
-      });
-  result = ExposeParam(
-               m_modelFactory, id, attributes,
-               {"font_style", "Font Style", CExposedParam::kParameter, kInteger, 0, 1, current.IsItalic() ? 1.0 : 0.0,
-                "Normal;Italic"},
-               [description] { return description().IsItalic() ? 1.0 : 0.0; },
-               [change](double value) { change([&](IFontDescription& f) { f.SetItalic(value != 0); }); }) &&
+  bool result = ExposeParam(m_modelFactory, id, attributes,
+                            {"font_size", "Font Size", CExposedParam::kParameter, kReal, 0, 1638, values.getSize(),
+                             nullptr, "%.0f"},
+                            values.getSize, values.setSize);
+  result = ExposeParam(m_modelFactory, id, attributes,
+                       {"font_style", "Font Style", CExposedParam::kParameter, kInteger, 0, 1, values.getStyle(),
+                        "Normal;Italic"},
+                       values.getStyle, values.setStyle) &&
            result;
-  result = ExposeParam(
-               m_modelFactory, id, attributes,
-               {"font_weight", "Font Weight", CExposedParam::kParameter, kInteger, 0, 1,
-                current.GetWeight() > 699 ? 1.0 : 0.0, "Normal;Bold"},
-               [description] { return description().GetWeight() > 699 ? 1.0 : 0.0; },
-               [change](double value) {
-                 change([&](IFontDescription& f) {
-                   f.SetWeight(value != 0 ? IFontDescription::kWeightBold : IFontDescription::kWeightNormal);
-                 });
-               }) &&
+  result = ExposeParam(m_modelFactory, id, attributes,
+                       {"font_weight", "Font Weight", CExposedParam::kParameter, kInteger, 0, 1, values.getWeight(),
+                        "Normal;Bold"},
+                       values.getWeight, values.setWeight) &&
            result;
-  result = ExposeString(
-               m_modelFactory, std::string(id) + ".font_face",
-               [description] {
-                 const char* face = description().GetFaceName();
-                 return std::string(face != nullptr ? face : "");
-               },
-               [change](const char* face) { change([&](IFontDescription& f) { f.SetFaceName(face); }); }) &&
-           result;
+  result = ExposeString(m_modelFactory, std::string(id) + ".font_face", values.getFace, values.setFace) && result;
   return result;
 }
 

@@ -2,6 +2,7 @@
 // grids and objects drawn by a script. Siblings are kept, and drawn, in the
 // reverse order of the document: each new object goes in front of the one
 // closed last at its level.
+#include "Korva/AppEngine/AngelScript/CASAppScriptEngine.h"
 #include "Korva/AppEngine/ScriptEngine/IAppScriptEngine.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
@@ -161,7 +162,7 @@ bool CSkinUIElementsHandler::StartView3D(const Attributes& attributes)
                     transform.max, double((viewer->*transform.get)())},
                    [viewer, get = transform.get] { return double((viewer->*get)()); },
                    [viewer, set = transform.set](double value) { (viewer->*set)(static_cast<float>(value)); },
-                   &(viewer->*transform.changed)()) &&
+                   &(viewer->*transform.changed)(), &viewer->GetSharedCapture()) &&
                result;
     }
     const std::string prefix = std::string(id) + ".";
@@ -297,13 +298,15 @@ bool CSkinUIElementsHandler::StartColorSurface3D(const Attributes& attributes)
   if (id == nullptr || *id == '\0')
     return result;
   auto* target = &surface;
-  // Counted from 1: the points style is the attribute's only.
+  // Counted from 1: the points style is the attribute's only. The texts
+  // are indexed by the value, so the first one names the style no skin
+  // can write here; a written value is truncated (1.9 is the wireframe).
   return ExposeParam(
              m_modelFactory, id, attributes,
              {"draw_style", nullptr, CExposedParam::kParameter, kInteger, 1, 2, double(surface.GetDrawStyle()),
-              "wireframe;solid"},
+              "points;wireframe;solid"},
              [target] { return double(target->GetDrawStyle()); },
-             [target](double value) { target->SetDrawStyle(RoundHalfAway(value)); }) &&
+             [target](double value) { target->SetDrawStyle(value >= 2.0 ? Widgets::k3DSolid : Widgets::k3DWireframe); }) &&
          result;
 }
 
@@ -351,12 +354,19 @@ bool CSkinUIElementsHandler::StartGLObject3D(const Attributes& attributes)
     return Open3DObject(nullptr);
   }
   m_modelFactory.AddIdList(attributes.GetValue("requires"));
+  // The script draws through the OpenGL calls of the engine's add-on.
+  if (auto* angelScript = dynamic_cast<AppEngineAngelScript::CASAppScriptEngine*>(engine))
+    (void)angelScript->RequireAddOn("OpenGL");
   const char* id = attributes.GetValue("id");
-  Core::ICommand* command =
-      engine->CompileCommand(script, id != nullptr ? id : "", m_parser->GetCurrentFilePath(),
-                             m_parser->GetCurrentLine() - 1);
-  if (command != nullptr)
-    m_modelFactory.GetModel().AddOwnedObject(new CoreUtilities::TDestroyAdapter<Core::ICommand>(command));
+  Core::ICommand* command = nullptr;
+  // A collection item's scene object draws nothing, like its canvases.
+  if (!m_itemMode)
+  {
+    command = engine->CompileCommand(script, id != nullptr ? id : "", m_parser->GetCurrentFilePath(),
+                                     m_parser->GetCurrentLine() - 1);
+    if (command != nullptr)
+      m_modelFactory.GetModel().AddOwnedObject(new CoreUtilities::TDestroyAdapter<Core::ICommand>(command));
+  }
   auto owned = std::make_unique<C3DGLScriptObject>(command);
   C3DGLScriptObject& object = *owned;
   (void)Open3DObject(std::move(owned));

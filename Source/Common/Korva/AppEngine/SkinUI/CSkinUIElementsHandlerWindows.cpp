@@ -5,9 +5,10 @@
 #include "Korva/AppEngine/SkinParser/CSkinParseScope.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/AppEngine/SkinUI/CSkinUIElementsHandler.h"
-#include "Korva/AppEngine/SkinUI/CSubSkinHost.h"
 #include "Korva/AppEngine/SkinUI/CSubSkinPersistentWrapper.h"
 #include "Korva/AppEngine/SkinUI/CWindowController.h"
+#include "Korva/AppEngine/SkinUI/CustomWidgets/CCustomWidgetParser.h"
+#include "Korva/AppEngine/SkinUI/Hosting/CGUISubSkinLightWidget.h"
 #include "Korva/AppEngine/SkinUI/ISkinUI.h"
 #include "Korva/AppEngine/SkinUI/SkinExposure.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
@@ -376,18 +377,41 @@ bool CSkinUIElementsHandler::EndWindow()
 
 namespace {
 // The post-open command of a sub-skin: its first load, once the enclosing
-// skin is built.
+// skin is built (kept for later when loading is disabled).
 class CSubSkinLoad : public Core::TIReturnCommand<bool>
 {
 public:
-  explicit CSubSkinLoad(CSubSkinHost& host) : m_host(host) {}
-  bool Execute() override { return m_host.RequestLoad(); }
+  explicit CSubSkinLoad(CGUISubSkinLightWidget& subSkin) : m_subSkin(subSkin) {}
+  bool Execute() override { return m_subSkin.EnsureLoaded(); }
 
 private:
-  CSubSkinHost& m_host;
+  CGUISubSkinLightWidget& m_subSkin;
 };
 
-int SubSkinImportFlags(const Containers::IConstNamedAttributes& attributes)
+bool ExposeSubSkinObjects(CSkinModelFactory& factory, const std::string& id,
+                          const Containers::IConstNamedAttributes& attributes, CGUISubSkinLightWidget& subSkin)
+{
+  using W = CGUISubSkinLightWidget;
+  W* s = &subSkin;
+  return ExposeString(
+             factory, id + ".src", [s] { return std::string(s->GetFileSource() != nullptr ? s->GetFileSource() : ""); },
+             [s](const char* path) { s->SetSource(path, W::kFileSource, nullptr); }, &subSkin.GetSourceChangedEvent()) &&
+         ExposeString(
+             factory, id + ".innerTESSL",
+             [s] { return std::string(s->GetTextSource() != nullptr ? s->GetTextSource() : ""); },
+             [s](const char* text) { s->SetSource(text, W::kTextSource, nullptr); }, &subSkin.GetTextChangedEvent()) &&
+         ExposeParam(
+             factory, id, attributes,
+             {"load_enabled", "Load Enabled", CExposedParam::kObject, kBoolean, 0, 1, 0, "Disabled;Enabled"},
+             [s] { return s->IsLoadEnabled() ? 1.0 : 0.0; }, [s](double v) { s->SetLoadEnabled(v != 0); }) &&
+         ExposeParam(
+             factory, id, attributes,
+             {"loaded", "Loaded", CExposedParam::kObject, kBoolean, 0, 1, 0, "Not loaded;Loaded", nullptr, true},
+             [s] { return s->IsSubSkinLoaded() ? 1.0 : 0.0; }, nullptr, &subSkin.GetLoadedChangedEvent());
+}
+} // namespace
+
+int CSkinUIElementsHandler::SubSkinImportFlags(const Attributes& attributes)
 {
   int flags = 1;
   if (!IsAttributeFalse(attributes, "import_variables"))
@@ -399,30 +423,49 @@ int SubSkinImportFlags(const Containers::IConstNamedAttributes& attributes)
   return flags;
 }
 
-bool ExposeSubSkinObjects(CSkinModelFactory& factory, const std::string& id,
-                          const Containers::IConstNamedAttributes& attributes, CSubSkinHost& host)
+std::vector<std::string> CSkinUIElementsHandler::SubSkinFolders() const
 {
-  CSubSkinHost* h = &host;
-  return ExposeString(
-             factory, id + ".src", [h] { return h->GetFilePath(); },
-             [h](const char* path) { (void)h->Load(path != nullptr ? path : "", CSubSkinPersistentData::kFile, nullptr); },
-             &host.GetSourceChangedEvent()) &&
-         ExposeString(
-             factory, id + ".innerTESSL", [h] { return h->GetInnerText(); },
-             [h](const char* text) {
-               (void)h->Load(text != nullptr ? text : "", CSubSkinPersistentData::kString, nullptr);
-             },
-             &host.GetInnerTextChangedEvent()) &&
-         ExposeParam(
-             factory, id, attributes,
-             {"load_enabled", "Load Enabled", CExposedParam::kObject, kBoolean, 0, 1, 0, "Disabled;Enabled"},
-             [h] { return h->IsLoadEnabled() ? 1.0 : 0.0; }, [h](double v) { h->SetLoadEnabled(v != 0); }) &&
-         ExposeParam(
-             factory, id, attributes,
-             {"loaded", "Loaded", CExposedParam::kObject, kBoolean, 0, 1, 0, "Not loaded;Loaded", nullptr, true},
-             [h] { return h->IsLoaded() ? 1.0 : 0.0; }, nullptr, &host.GetLoadedChangedEvent());
+  // Sub-skins read files only from where this skin may: its own folder and
+  // the product's data folders.
+  std::vector<std::string> folders;
+  if (const char* base = m_parser->GetBaseFolder(); !IsEmpty(base))
+  {
+    Core::CCharString folder(base);
+    System::NormalizePath(folder);
+    if (System::IsAbsolutePath(folder))
+    {
+      System::AddTrailingSlash(folder);
+      folders.emplace_back(folder.GetString());
+    }
+  }
+  for (const std::string& folder : m_parser->GetAllowedFolders())
+    folders.push_back(folder);
+  return folders;
 }
-} // namespace
+
+CGUISubSkinLightWidget* CSkinUIElementsHandler::MakeSubSkinWidget(const Attributes& attributes)
+{
+  CHandlerState state;
+  GetState(state);
+  auto* subSkin = new CGUISubSkinLightWidget(&GetParentOrOwnSkinUI(), m_resources, state,
+                                             m_parser->CreateScopeSnapshot(SubSkinImportFlags(attributes)));
+  subSkin->SetShowInfo(IsAttributeTrue(attributes, "show_info"));
+  subSkin->SetShowWarnings(!IsAttributeFalse(attributes, "show_warnings"));
+  subSkin->SetShowMessages(!IsAttributeFalse(attributes, "show_messages"));
+  // A relative report file lies beside the skin that names it.
+  const std::unique_ptr<char[]> logFile(m_parser->GetFileAttribute(attributes, "log_file_path"));
+  subSkin->SetLogFilePath(logFile != nullptr ? logFile.get() : attributes.GetValue("log_file_path"));
+  subSkin->SetFallbackToDefault(IsAttributeTrue(attributes, "fallback_to_default"));
+  // What the host gave this skin, its sub-skins get too.
+  subSkin->AddCustomActions(m_modelFactory.GetCustomActions());
+  for (const auto& custom : m_customWidgets)
+    subSkin->LendCustomWidgetFactory(custom->GetName().c_str(), custom->GetFactory());
+  subSkin->SetAllowedFolders(SubSkinFolders());
+  // A relative root lies beside the skin that names it.
+  const std::unique_ptr<char[]> root(m_parser->GetFileAttribute(attributes, "root_path"));
+  subSkin->SetRootPath(root != nullptr ? root.get() : attributes.GetValue("root_path"));
+  return subSkin;
+}
 
 bool CSkinUIElementsHandler::StartTESSLWidget(const Attributes& attributes)
 {
@@ -431,52 +474,36 @@ bool CSkinUIElementsHandler::StartTESSLWidget(const Attributes& attributes)
   GUI::ILightWidget* container = CurrentParents().lightWidget;
   if (container == nullptr)
     return false;
-  CSubSkinHost::CSettings settings;
-  settings.container = container;
-  settings.parentSkin = &GetParentOrOwnSkinUI();
-  settings.resources = m_resources;
-  settings.parentOpenList = m_itemMode ? nullptr : &CurrentOpenList();
-  settings.scope.reset(m_parser->CreateScopeSnapshot(SubSkinImportFlags(attributes)));
-  // Sub-skins read files only from where this skin may: its own folder and
-  // the product's data folders.
-  if (const char* base = m_parser->GetBaseFolder(); !IsEmpty(base))
-  {
-    Core::CCharString folder(base);
-    System::NormalizePath(folder);
-    if (System::IsAbsolutePath(folder))
-    {
-      System::AddTrailingSlash(folder);
-      settings.allowedFolders.emplace_back(folder.GetString());
-    }
-  }
-  for (const std::string& folder : m_parser->GetAllowedFolders())
-    settings.allowedFolders.push_back(folder);
-  settings.log = m_log;
-  auto* host = new CSubSkinHost(std::move(settings));
-  host->SetRootPath(attributes.GetValue("root_path"));
-  m_modelFactory.GetModel().AddDisconnectHandler(host, 1);
+  CGUISubSkinLightWidget* subSkin = MakeSubSkinWidget(attributes);
+  // The container owns the sub-skin widget; the model disconnects it first.
+  subSkin->SetParent(container, true, nullptr);
+  subSkin->SetRefusalLog(m_log);
+  m_modelFactory.GetModel().AddDisconnectHandler(subSkin, 0);
 
   const char* src = attributes.GetValue("src");
   const char* inner = attributes.GetValue("innerTESSL");
+  std::string elementFile;
   if (!IsEmpty(src))
   {
     const std::unique_ptr<char[]> resolved(m_parser->GetFileAttribute(attributes, "src"));
-    host->SetSource(CSubSkinPersistentData::kFile, resolved != nullptr ? resolved.get() : src);
+    elementFile = resolved != nullptr ? resolved.get() : src;
+    subSkin->SetInitialSource(elementFile.c_str(), CGUISubSkinLightWidget::kFileSource);
+    // A source written or restored later that fails falls back to the
+    // element's own file.
+    subSkin->SetDefaultSourcePath(elementFile.c_str());
   }
   else if (!IsEmpty(inner))
-    host->SetSource(CSubSkinPersistentData::kString, inner);
+    subSkin->SetInitialSource(inner, CGUISubSkinLightWidget::kTextSource);
+  subSkin->SetLoadEnabled(!IsAttributeFalse(attributes, "load_enabled"));
   if (!IsEmpty(src) || !IsEmpty(inner))
-  {
-    host->SetLoadEnabled(!IsAttributeFalse(attributes, "load_enabled"));
-    AddPostOpenCommand(new CSubSkinLoad(*host));
-  }
+    AddPostOpenCommand(new CSubSkinLoad(*subSkin));
   bool result = true;
   const char* id = attributes.GetValue("id");
   if (!IsEmpty(id))
-    result = ExposeSubSkinObjects(m_modelFactory, id, attributes, *host);
+    result = ExposeSubSkinObjects(m_modelFactory, id, attributes, *subSkin);
   if (!IsEmpty(id) && IsAttributeTrue(attributes, "persistent"))
   {
-    auto* wrapper = new CSubSkinPersistentWrapper(*host, src != nullptr ? src : "");
+    auto* wrapper = new CSubSkinPersistentWrapper(*subSkin, src != nullptr ? src : "");
     const std::string name = std::string(id) + ".persistent_data";
     wrapper->GetWritableInfo().SetName(name.c_str());
     result = ReadObjectInfoAttributes(wrapper->GetWritableInfo(), attributes, "", m_log) && result;
@@ -491,7 +518,7 @@ bool CSkinUIElementsHandler::StartTESSLWidget(const Attributes& attributes)
     }
     result = added && result;
   }
-  m_skin->AddSubSkin(host);
+  m_skin->AddSubSkin(subSkin);
   return result;
 }
 } // namespace Korva::AppEngine

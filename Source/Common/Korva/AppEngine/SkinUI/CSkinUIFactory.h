@@ -13,6 +13,7 @@ class IResourcesManager;
 namespace Korva::AppEngine {
 class CModelState;
 class ISkinWidget;
+class ICustomWidgetFactory;
 
 // Loads a skin file or text into a skin widget: a pre-parse pass in which
 // elements only record the identifiers they use, then a parse pass that
@@ -50,6 +51,13 @@ public:
   // the parser's variables cleared); the same name again replaces it.
   void SetHostVariable(const char* name, const char* value);
   CSkinUIElementsHandler& GetHandler() { return m_handler; }
+  // A custom widget element of that name made by factory (deleted with the
+  // loader when owned), known to every later load and to the sub-skins of
+  // those loads; the factory added last wins for a name added twice.
+  void AddCustomWidgetFactory(const char* name, const ICustomWidgetFactory* factory, bool owned)
+  {
+    m_handler.AddCustomWidgetFactory(name, factory, owned);
+  }
 
 private:
   template <class Parse>

@@ -44,7 +44,12 @@ public:
   void SetComment(const char* comment) override { m_comment = comment != nullptr ? comment : ""; }
   void SetEngineVersion(const char* version) override { m_engineVersion = version != nullptr ? version : ""; }
   void SetLanguageVersion(const char* version) override { m_languageVersion = version != nullptr ? version : ""; }
-  void SetRefreshPriority(int priority) override { m_refreshPriority = priority; }
+  // The skin's elements read it from the skin.
+  void SetRefreshPriority(int priority) override
+  {
+    m_refreshPriority = priority;
+    m_skin->SetRefreshPriority(priority);
+  }
   int GetRefreshPriority() const override { return m_refreshPriority; }
   void SetRightClickAction(const DataModel::Objects::IConstAction* action, bool owned) override;
   const DataModel::Objects::IConstAction* GetRightClickAction() const override { return m_rightClickAction; }

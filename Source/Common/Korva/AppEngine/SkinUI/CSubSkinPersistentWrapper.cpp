@@ -1,16 +1,15 @@
 #include "Korva/AppEngine/SkinUI/CSubSkinPersistentWrapper.h"
 
-#include "Korva/AppEngine/SkinModel/CSkinModel.h"
-#include "Korva/AppEngine/SkinUI/CSubSkinHost.h"
+#include "Korva/AppEngine/SkinUI/Hosting/CGUISubSkinLightWidget.h"
 
 namespace Korva::AppEngine {
 
-CSubSkinPersistentWrapper::CSubSkinPersistentWrapper(CSubSkinHost& host, std::string elementSource)
-    : m_host(&host), m_elementSource(std::move(elementSource))
+CSubSkinPersistentWrapper::CSubSkinPersistentWrapper(CGUISubSkinLightWidget& subSkin, std::string elementSource)
+    : m_subSkin(&subSkin), m_elementSource(std::move(elementSource))
 {
-  host.GetSourceChangedEvent().AddListener(m_sourceListener);
-  host.GetInnerTextChangedEvent().AddListener(m_textListener);
-  host.GetStateChangedEvent().AddListener(m_stateListener);
+  subSkin.GetSourceChangedEvent().AddListener(m_sourceListener);
+  subSkin.GetTextChangedEvent().AddListener(m_textListener);
+  subSkin.GetStateChangedEvent().AddListener(m_stateListener);
 }
 
 CSubSkinPersistentWrapper::~CSubSkinPersistentWrapper()
@@ -20,12 +19,12 @@ CSubSkinPersistentWrapper::~CSubSkinPersistentWrapper()
 
 void CSubSkinPersistentWrapper::Disconnect()
 {
-  if (m_host == nullptr)
+  if (m_subSkin == nullptr)
     return;
-  m_host->GetSourceChangedEvent().RemoveListener(&m_sourceListener);
-  m_host->GetInnerTextChangedEvent().RemoveListener(&m_textListener);
-  m_host->GetStateChangedEvent().RemoveListener(&m_stateListener);
-  m_host = nullptr;
+  m_subSkin->GetSourceChangedEvent().RemoveListener(&m_sourceListener);
+  m_subSkin->GetTextChangedEvent().RemoveListener(&m_textListener);
+  m_subSkin->GetStateChangedEvent().RemoveListener(&m_stateListener);
+  m_subSkin = nullptr;
 }
 
 void CSubSkinPersistentWrapper::OnStateChanged()
@@ -39,18 +38,19 @@ void CSubSkinPersistentWrapper::OnStateChanged()
 
 const DataModel::Objects::IDynamicPropertyValue& CSubSkinPersistentWrapper::GetValue() const
 {
-  if (m_host == nullptr)
+  if (m_subSkin == nullptr)
     return m_data;
   if (m_stateStale)
   {
     m_data.GetState().Clear();
-    if (CSkinModel* model = m_host->GetModel())
-      model->SaveState(m_data.GetState(), nullptr);
+    if (m_subSkin->IsSubSkinLoaded())
+      m_subSkin->SaveModelState(m_data.GetState());
     m_stateStale = false;
   }
-  m_data.SetSourceKind(m_host->GetSourceKind());
-  m_data.SetSource(m_host->GetSourceKind() == CSubSkinPersistentData::kString ? m_host->GetInnerText()
-                                                                               : m_host->GetFilePath());
+  m_data.SetSourceKind(m_subSkin->GetSourceKind() == CGUISubSkinLightWidget::kTextSource
+                           ? CSubSkinPersistentData::kString
+                           : CSubSkinPersistentData::kFile);
+  m_data.SetSource(m_subSkin->GetSource());
   return m_data;
 }
 
@@ -69,8 +69,12 @@ void CSubSkinPersistentWrapper::SetValue(const DataModel::Objects::IDynamicPrope
     m_data.SetSource(m_elementSource);
     m_data.GetState().Clear();
   }
-  if (m_host != nullptr)
-    (void)m_host->Load(m_data.GetSource(), m_data.GetSourceKind(), &m_data.GetState());
+  if (m_subSkin != nullptr)
+    m_subSkin->SetSource(m_data.GetSource().c_str(),
+                         m_data.GetSourceKind() == CSubSkinPersistentData::kString
+                             ? CGUISubSkinLightWidget::kTextSource
+                             : CGUISubSkinLightWidget::kFileSource,
+                         &m_data.GetState());
   m_restoring = false;
   m_stateStale = false;
 }

@@ -9,19 +9,19 @@
 #include <string>
 
 namespace Korva::AppEngine {
-class CSubSkinHost;
+class CGUISubSkinLightWidget;
 
 // The "<id>.persistent_data" object of a persistent sub-skin: its value is
 // the sub-skin's source and model state (CSubSkinPersistentData), saved and
 // restored with the enclosing skin's state. Reading saves the sub-skin's
 // state when it changed since; writing loads the sub-skin from the value
 // (a value of another type restores the element's own "src" as a file with
-// an empty state). The host is not owned; Disconnect lets go of it. GUI
+// an empty state). The sub-skin widget is not owned; Disconnect lets go of it. GUI
 // thread only.
 class CSubSkinPersistentWrapper : public virtual DataModel::ICaptureCustomProperty, public virtual Core::IDisconnect
 {
 public:
-  CSubSkinPersistentWrapper(CSubSkinHost& host, std::string elementSource);
+  CSubSkinPersistentWrapper(CGUISubSkinLightWidget& subSkin, std::string elementSource);
   CSubSkinPersistentWrapper(const CSubSkinPersistentWrapper&) = delete;
   CSubSkinPersistentWrapper& operator=(const CSubSkinPersistentWrapper&) = delete;
   ~CSubSkinPersistentWrapper() override;
@@ -50,7 +50,7 @@ private:
   Core::CEventProvider m_valueChanged;
   Core::CEventProvider m_beginCapture;
   Core::CEventProvider m_endCapture;
-  CSubSkinHost* m_host; // not owned; null once disconnected
+  CGUISubSkinLightWidget* m_subSkin; // not owned; null once disconnected
   std::string m_elementSource;
   Core::TCommand<CSubSkinPersistentWrapper> m_sourceListener{this, &CSubSkinPersistentWrapper::OnSourceChanged};
   Core::TCommand<CSubSkinPersistentWrapper> m_textListener{this, &CSubSkinPersistentWrapper::OnSourceChanged};

@@ -26,7 +26,7 @@ class IThreadInvoker;
 
 namespace Korva::AppEngine {
 class CSkinModel;
-class CSubSkinHost;
+class CGUISubSkinLightWidget;
 class ISkinWidgetOpenList;
 
 // The data of one loaded skin that its elements fill: the model, the scale
@@ -96,7 +96,7 @@ public:
   // Takes a window of the skin; it goes after the skin's widgets.
   virtual void AddWindow(GUI::IWindow* window) = 0;
   // A sub-skin of the skin (not owned: the skin model owns it).
-  virtual void AddSubSkin(CSubSkinHost* subSkin) = 0;
+  virtual void AddSubSkin(CGUISubSkinLightWidget* subSkin) = 0;
   ~ISkinUI() override = default;
 };
 } // namespace Korva::AppEngine

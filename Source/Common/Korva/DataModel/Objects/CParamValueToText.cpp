@@ -39,7 +39,8 @@ void DropTrailingZeros(char* text, int significantDigits)
   int length = static_cast<int>(std::strlen(text));
   if (length == 0 || std::strchr(text, '.') == nullptr)
     return;
-  const int keep = (significantDigits > 0 ? significantDigits : 0) + 1;
+  // More significant digits than the text holds keep all of it.
+  const int keep = significantDigits >= length ? length : (significantDigits > 0 ? significantDigits : 0) + 1;
   while (length > keep && text[length - 1] == '0')
     text[--length] = '\0';
   if (length > 0 && text[length - 1] == '.')

@@ -82,7 +82,8 @@ double RoundToSignificantDigits(int n, double x)
   if (n <= 0)
     return std::floor(x + 0.5);
   const int k = static_cast<int>(std::log10(x) + 1.0); // truncated toward zero
-  const double f = std::pow(10.0, n - k);
+  // In doubles: n may be as large as an int goes (a skin's digit count).
+  const double f = std::pow(10.0, double(n) - double(k));
   const double rounded = std::floor(x * f + 0.5) / f;
   return std::isfinite(rounded) ? rounded : x;
 }

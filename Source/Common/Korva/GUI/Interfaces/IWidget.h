@@ -33,8 +33,17 @@ public:
   // Fired when the view was moved into another window.
   virtual Core::IEventProvider& GetWindowChangedEvent() = 0;
   virtual void OnParentChanged() = 0;
+  // 1 normal, 2 high. Kept for the skins that set it: the refresh timer of
+  // this toolkit serves every view alike.
   virtual void SetRefreshPriority(int priority) = 0;
+  virtual int GetRefreshPriority() const = 0;
   virtual void SetUseRefreshTimer(bool useTimer) = 0;
+  // How the view buffers its drawing: 0 none, 1 a buffer of the window
+  // ("card"), 2 a buffer in memory. Kept for the skins that set it: every
+  // view of this toolkit draws through its window's one cairo buffer, so
+  // no value flickers and none changes what is shown.
+  virtual void SetOffscreenType(int type) = 0;
+  virtual int GetOffscreenType() const = 0;
   virtual Graphics::I2DDrawer& GetRecursiveDrawer() = 0;
 };
 

@@ -49,6 +49,8 @@ public:
   void SetHomeRotationZ(float degrees);
   void ResetView();
   Core::IConstCapture& GetCapture() { return m_capture; }
+  // The same capture for what shares it (the view point's model objects).
+  Core::ICapture& GetSharedCapture() { return m_capture; }
   // The rotation in radians as PaintGL applies it.
   ViewMath::SAngles GetRotation() const { return {m_rotation[0], m_rotation[1], m_rotation[2]}; }
   // The projection and viewport the view draws with at its pixel size.

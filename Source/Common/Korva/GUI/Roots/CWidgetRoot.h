@@ -104,7 +104,10 @@ public:
   Core::IEventProvider& GetWindowChangedEvent() override { return m_windowChanged; }
   void OnParentChanged() override {}
   void SetRefreshPriority(int priority) override { m_refreshPriority = priority; }
+  int GetRefreshPriority() const override { return m_refreshPriority; }
   void SetUseRefreshTimer(bool useTimer) override { m_useRefreshTimer = useTimer; }
+  void SetOffscreenType(int type) override { m_offscreenType = type; }
+  int GetOffscreenType() const override { return m_offscreenType; }
 
   // ISystemObject
   void DestroyNative() override { DestroyNativeView(); }
@@ -146,7 +149,6 @@ protected:
   Core::C2DSize GetRequestedSize() const { return m_requestedSize; }
   const std::vector<IDragDropSource*>& GetDragSources() const { return m_dragSources; }
   const std::vector<IDragDropTarget*>& GetDropTargets() const { return m_dropTargets; }
-  int GetRefreshPriority() const { return m_refreshPriority; }
   bool UsesRefreshTimer() const { return m_useRefreshTimer; }
 
   Core::CEventProvider m_mouseOverChanged;
@@ -187,6 +189,7 @@ private:
   IWidget* m_reference = nullptr;
   bool m_tabStop = false;
   int m_refreshPriority = 1;
+  int m_offscreenType = 1;
   bool m_useRefreshTimer = false;
   std::vector<IDragDropSource*> m_dragSources;
   std::vector<IDragDropTarget*> m_dropTargets;

@@ -22,19 +22,21 @@ CBox BoxOf(GUI::ILightWidget* widget)
   return {widget->GetPosition().GetX(), widget->GetSize().width};
 }
 
-TEST(CollectionElements, ItemsArePlacedInSequenceAndFollowTheCount)
+void CheckItemsInSequence(const std::string& open, const std::string& close)
 {
   CLoadedSkin skin;
-  ASSERT_TRUE(skin.Load("<SKIN><ROW><WIDGET width='5' height='10'/>"
+  ASSERT_TRUE(skin.Load("<SKIN>" + open + "<WIDGET width='5' height='10'/>"
                         "<COLLECTION id='c' count='3' max_count='8'>"
                         "<WIDGET id='$item_id$.w' width='$item_index$0' height='10'/>"
-                        "<PARAM id='$item_id$.gain' max='1' default='0.5'/></COLLECTION></ROW>"
+                        "<PARAM id='$item_id$.gain' max='1' default='0.5'/></COLLECTION>"
+                        "<WIDGET width='7' height='10'/>" + close +
                         "<EXPOSED_OBJECTS object_ids='c.count;c[0].gain;c[1].gain;c[2].gain;c[3].gain;"
                         "c[0].w.visible;c[2].w.visible'/></SKIN>"))
-      << skin.AllMessages();
-  // The first widget, then items 0, 1 and 2 (widths 0, 10, 20) in order.
+      << open << "\n" << skin.AllMessages();
+  // The first widget, then items 0, 1 and 2 (widths 0, 10, 20) in order,
+  // then the last widget.
   GUI::ILightWidget* root = skin.Root();
-  ASSERT_EQ(CLoadedSkin::ChildCount(root), 4) << skin.AllMessages();
+  ASSERT_EQ(CLoadedSkin::ChildCount(root), 5) << skin.AllMessages();
   int expectedX = 5;
   for (int item = 0; item < 3; ++item)
   {
@@ -43,6 +45,7 @@ TEST(CollectionElements, ItemsArePlacedInSequenceAndFollowTheCount)
     EXPECT_EQ(box.x, expectedX) << item;
     expectedX += box.width;
   }
+  EXPECT_EQ(BoxOf(CLoadedSkin::Child(root, 4)).x, expectedX);
   for (const char* id : {"c[0].gain", "c[1].gain", "c[2].gain", "c[0].w.visible", "c[2].w.visible"})
     EXPECT_NE(skin.Param(id), nullptr) << id;
   EXPECT_EQ(skin.Param("c[3].gain"), nullptr);
@@ -51,12 +54,29 @@ TEST(CollectionElements, ItemsArePlacedInSequenceAndFollowTheCount)
   // Fewer items: the last ones leave the model and the row.
   ASSERT_NE(skin.Param("c.count"), nullptr);
   skin.Param("c.count")->SetValue(1);
-  EXPECT_EQ(CLoadedSkin::ChildCount(root), 2);
+  EXPECT_EQ(CLoadedSkin::ChildCount(root), 3);
   EXPECT_EQ(skin.Param("c[2].gain"), nullptr);
   EXPECT_NE(skin.Param("c[0].gain"), nullptr);
-  skin.Param("c.count")->SetValue(2);
-  EXPECT_EQ(CLoadedSkin::ChildCount(root), 3);
+  // More again: a new item takes its place after the previous one, before
+  // what followed the collection, in the widgets and in the layout.
+  skin.Param("c.count")->SetValue(3);
+  ASSERT_EQ(CLoadedSkin::ChildCount(root), 5);
   EXPECT_NE(skin.Param("c[1].gain"), nullptr);
+  expectedX = 5;
+  for (int child = 1; child < 5; ++child)
+  {
+    const CBox box = BoxOf(CLoadedSkin::Child(root, child));
+    EXPECT_EQ(box.width, child < 4 ? (child - 1) * 10 : 7) << child;
+    EXPECT_EQ(box.x, expectedX) << child;
+    expectedX += box.width;
+  }
+}
+
+TEST(CollectionElements, ItemsArePlacedInSequenceAndFollowTheCount)
+{
+  // In a row, and in a table's row, where the table keeps its own place.
+  CheckItemsInSequence("<ROW>", "</ROW>");
+  CheckItemsInSequence("<TABLE h_spacing='0'><TABLE_ROW>", "</TABLE_ROW></TABLE>");
 }
 
 TEST(CollectionElements, CollectionWithoutIdFailsAndAnEmptyOneBuildsNothing)

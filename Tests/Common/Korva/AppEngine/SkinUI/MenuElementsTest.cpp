@@ -82,6 +82,27 @@ TEST(MenuElements, ItemsSubMenusSeparatorsAndChecks)
   }
   ASSERT_NE(skin.widget.GetSkin().GetModel().GetObjects().GetObject("m.Popup"), nullptr);
   EXPECT_NE(skin.widget.GetSkin().GetModel().GetObjects().GetObject("m.item_selected"), nullptr);
+
+  // A menu learns its parent as the skin opens, whether or not a native
+  // view hosts that parent yet, so it holds no skin's opening back.
+  EXPECT_TRUE(skin.widget.GetSkin().OpenWidgets());
+
+  // While the menu is up the skin counts as capturing (its pop-up returns
+  // at once here: the light host off screen has no native view).
+  struct CCount : Core::ICommand
+  {
+    int count = 0;
+    void Execute() override { ++count; }
+  } begun, ended;
+  CSkinUI& data = skin.widget.GetSkin();
+  data.GetBeginCaptureEvent().AddListener(&begun);
+  data.GetEndCaptureEvent().AddListener(&ended);
+  skin.loader->GetHandler().GetPopupMenus().at(0)->Popup();
+  data.GetBeginCaptureEvent().RemoveListener(&begun);
+  data.GetEndCaptureEvent().RemoveListener(&ended);
+  EXPECT_EQ(begun.count, 1);
+  EXPECT_EQ(ended.count, 1);
+  EXPECT_FALSE(data.IsCapturing());
 }
 
 TEST(MenuElements, MissingActionsAndParametersAreReported)

@@ -1,8 +1,13 @@
 // Sub-skins (TESSL_WIDGET): inline text and files, the saved state written
-// and read back (the XML checked by xmllint), and restored sources that
-// must stay inside the skin's folders.
-#include "Korva/AppEngine/SkinUI/CSubSkinHost.h"
+// and read back (the XML checked by xmllint), restored sources that must
+// stay inside the skin's folders, and what the element hands on: the host's
+// action types, message options, report file and fallback.
+#include "Korva/AppEngine/SkinUI/Hosting/CGUISubSkinLightWidget.h"
+#include "Korva/AppEngine/CustomActions/CBaseCustomAction.h"
+#include "Korva/AppEngine/CustomActions/CBaseCustomActionFactory.h"
 #include "Korva/AppEngine/SkinUI/CSubSkinPersistentData.h"
+#include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
+#include "Korva/Runtime/TObjectFactory.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "SkinUITestSupport.h"
@@ -42,8 +47,9 @@ const CSubSkinPersistentData& DataOf(DataModel::ICaptureCustomProperty& property
 
 DataModel::ICaptureParam* SubSkinParam(CLoadedSkin& skin, const char* id)
 {
-  CSkinModel* model = skin.widget.GetSkin().GetSubSkins().at(0)->GetModel();
-  Runtime::IDynamicObject* object = model != nullptr ? model->GetObjects().GetObject(id) : nullptr;
+  CGUISubSkinLightWidget* subSkin = skin.widget.GetSkin().GetSubSkins().at(0);
+  Runtime::IDynamicObject* object =
+      subSkin->IsSubSkinLoaded() ? subSkin->GetSkinData().GetModel().GetObjects().GetObject(id) : nullptr;
   return object != nullptr ? static_cast<DataModel::ICaptureParam*>(object->GetInterface(
                                  Runtime::TInterfaceTraits<DataModel::ICaptureParam>::GetInterfaceId()))
                            : nullptr;
@@ -176,10 +182,13 @@ TEST_F(SubSkinFiles, StateIsWrittenAsXmlAndReadBack)
 TEST_F(SubSkinFiles, RestoredFileSourcesStayInsideTheSkinsFolders)
 {
   const std::string inside = folder.Join("Skins/sub.skin");
+  std::filesystem::create_directories(folder.Join("Skins/Nested"));
+  std::ofstream(folder.Join("Skins/Nested/sub.skin")) << kFileSkin;
   const struct
   {
     std::string source;
     bool loads;
+    const char* attributes = "";
   } cases[] = {
       {"sub.skin", true},                          // relative to the skin's folder
       {inside, true},                              // absolute, inside
@@ -187,21 +196,134 @@ TEST_F(SubSkinFiles, RestoredFileSourcesStayInsideTheSkinsFolders)
       {"../sub.skin", false},                      // ".." never escapes
       {folder.Join("SkinsOther/sub.skin"), false}, // a sibling sharing the prefix
       {"/etc/hostname", false},
+      // A root path beside the skin: relative sources start there, and
+      // stay inside the skin's folders all the same.
+      {"sub.skin", true, "root_path='Nested'"},
+      {"../sub.skin", true, "root_path='Nested'"},
+      {"../../sub.skin", false, "root_path='Nested'"},
   };
   for (const auto& test : cases)
   {
     CLoadedSkin skin;
-    ASSERT_TRUE(LoadMain(skin, "<TESSL_WIDGET id='s' persistent='true'/><EXPOSED_OBJECTS object_ids='s.loaded'/>"));
+    ASSERT_TRUE(LoadMain(skin, std::string("<TESSL_WIDGET id='s' persistent='true' ") + test.attributes +
+                                   "/><EXPOSED_OBJECTS object_ids='s.loaded'/>"));
     DataModel::ICaptureCustomProperty* property = PersistentData(skin, "s.persistent_data");
     ASSERT_NE(property, nullptr);
     CSubSkinPersistentData value;
     value.SetSourceKind(CSubSkinPersistentData::kFile);
     value.SetSource(test.source);
     property->SetValue(value);
-    EXPECT_EQ(skin.ConstParam("s.loaded")->GetValue(), test.loads ? 1 : 0) << test.source << "\n"
+    EXPECT_EQ(skin.ConstParam("s.loaded")->GetValue(), test.loads ? 1 : 0) << test.source << " " << test.attributes
+                                                                           << "\n"
                                                                            << skin.AllMessages();
     EXPECT_EQ(skin.Logged(0, test.source + ": sub-skin outside the skin's folders"), !test.loads) << test.source;
   }
+}
+
+class CPingAction : public CBaseCustomAction
+{
+public:
+  void Execute() override {}
+  bool Connect(IAppModelConnect&) override { return true; }
+  void Disconnect() override {}
+  bool HasRunInProgress() const override { return false; }
+};
+
+class CPingActionFactory : public CBaseCustomActionFactory
+{
+public:
+  ICustomActionFactory* Clone() const override { return new CPingActionFactory(); }
+  ICustomAction* CreateAction(const Containers::IConstNamedAttributes&) override { return new CPingAction(); }
+};
+
+TEST_F(SubSkinFiles, TheHostsActionTypesReachSubSkinsAtAnyDepth)
+{
+  const std::string inner = "<SKIN><MODEL><ACTION id='ping' type='Host::Ping'/></MODEL></SKIN>";
+  std::ofstream(folder.Join("Skins/ping.skin"))
+      << "<SKIN><MODEL><ACTION id='ping' type='Host::Ping'/></MODEL><TESSL_WIDGET id='deeper' innerTESSL=\""
+      << "&lt;SKIN&gt;&lt;MODEL&gt;&lt;ACTION id='ping' type='Host::Ping'/&gt;&lt;/MODEL&gt;&lt;/SKIN&gt;"
+      << "\"/><EXPOSED_OBJECTS object_ids='deeper.loaded'/></SKIN>";
+  for (const bool hostType : {false, true})
+  {
+    CLoadedSkin skin;
+    if (hostType)
+      ASSERT_TRUE(skin.loader->GetHandler().GetModelFactory().AddCustomAction("Host::Ping", new CPingActionFactory(),
+                                                                              true));
+    EXPECT_EQ(LoadMain(skin, "<TESSL_WIDGET id='s' src='ping.skin'/><EXPOSED_OBJECTS object_ids='s.loaded'/>"),
+              hostType)
+        << skin.AllMessages();
+    EXPECT_EQ(skin.Logged(0, "Host::Ping: unkown action type"), !hostType) << skin.AllMessages();
+    if (!hostType)
+      continue;
+    EXPECT_EQ(skin.ConstParam("s.loaded")->GetValue(), 1);
+    CGUISubSkinLightWidget* sub = skin.widget.GetSkin().GetSubSkins().at(0);
+    Runtime::IDynamicObject* object = sub->GetSkinData().GetModel().GetObjects().GetObject("deeper.loaded");
+    ASSERT_NE(object, nullptr) << skin.AllMessages();
+    const auto* deeper = static_cast<DataModel::IConstCaptureParam*>(
+        object->GetInterface(Runtime::TInterfaceTraits<DataModel::IConstCaptureParam>::GetInterfaceId()));
+    ASSERT_NE(deeper, nullptr);
+    EXPECT_EQ(deeper->GetValue(), 1) << "the sub-skin's own sub-skin knows the type too";
+  }
+}
+
+TEST_F(SubSkinFiles, MessageOptionsReportFileAndFallbackReachTheSubSkin)
+{
+  std::ofstream(folder.Join("Skins/broken.skin")) << "<SKIN><TEXT";
+  const std::string report = folder.Join("Skins/report.txt");
+  const struct
+  {
+    const char* attributes;
+    const char* written; // the exposed string written with a broken source
+    double loaded;
+    std::size_t alerts;
+    bool reportFile;
+  } cases[] = {
+      // A broken text falls back to the element's own file only when asked.
+      {"src='sub.skin' fallback_to_default='true'", "s.innerTESSL", 1, 1, false},
+      {"src='sub.skin'", "s.innerTESSL", 0, 1, false},
+      // Without a file of its own, a broken file has nothing to fall back on;
+      // its report goes to the file beside the skin, not to the screen.
+      {"innerTESSL='&lt;SKIN/&gt;' show_messages='false' log_file_path='report.txt'", "s.src", 0, 0, true},
+  };
+  for (const auto& test : cases)
+  {
+    std::filesystem::remove(report);
+    CLoadedSkin skin;
+    ASSERT_TRUE(LoadMain(skin, std::string("<TESSL_WIDGET id='s' ") + test.attributes +
+                                   "/><EXPOSED_OBJECTS object_ids='s.loaded;s.src;s.innerTESSL'/>"))
+        << skin.AllMessages();
+    ASSERT_EQ(skin.ConstParam("s.loaded")->GetValue(), 1) << test.attributes;
+    Platform::NativeGUI::COffscreenGUI::GetInstance().ClearShownAlerts();
+    skin.String(test.written)->SetValue(std::string(test.written) == "s.src" ? "broken.skin" : "<SKIN><TEXT");
+    EXPECT_EQ(skin.ConstParam("s.loaded")->GetValue(), test.loaded) << test.attributes;
+    EXPECT_EQ(Platform::NativeGUI::COffscreenGUI::GetInstance().GetShownAlerts().size(), test.alerts)
+        << test.attributes;
+    EXPECT_EQ(std::filesystem::exists(report), test.reportFile) << test.attributes;
+  }
+}
+
+TEST(SubSkinState, SavedStatesMakeTheirValueByClassId)
+{
+  // As a saved state names it: the class id and the property value's
+  // interface id; any other pair makes nothing.
+  const char* const classId = "{C01F507E-1AD7-494C-819F-CD269B04257B}";
+  const char* const interfaceId = "{DED55871-A4C3-4ccf-856E-9EBFB0637FD9}";
+  EXPECT_STREQ(CSubSkinPersistentData::GetClassId(), classId);
+  void* made = Runtime::CreateObject(classId, interfaceId);
+  ASSERT_NE(made, nullptr);
+  auto* value = static_cast<DataModel::Objects::IDynamicPropertyValue*>(made);
+  const auto* data = static_cast<const CSubSkinPersistentData*>(value->GetInterface(classId));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->GetSourceKind(), CSubSkinPersistentData::kFile);
+  EXPECT_TRUE(data->GetSource().empty());
+  auto* factory =
+      dynamic_cast<Runtime::TObjectFactory<CSubSkinPersistentData, DataModel::Objects::IDynamicPropertyValue>*>(
+          Runtime::GetObjectFactory(classId, interfaceId));
+  ASSERT_NE(factory, nullptr);
+  EXPECT_FALSE(factory->DestroyObject(classId, made)) << "a foreign interface id deletes nothing";
+  EXPECT_TRUE(factory->DestroyObject(interfaceId, made));
+  EXPECT_EQ(Runtime::CreateObject(classId, classId), nullptr);
+  EXPECT_EQ(Runtime::CreateObject(interfaceId, interfaceId), nullptr);
 }
 
 TEST(SubSkinState, ReadingNeedsSourceAndStateUnlessIncremental)

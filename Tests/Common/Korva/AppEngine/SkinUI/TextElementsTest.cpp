@@ -120,6 +120,48 @@ TEST(TextElements, TextColoursAndTheirComponents)
   EXPECT_EQ(first->GetFont().GetDescription().GetWeight(), 400);
 }
 
+// The font values of every kind of owner, on a skin at scale 2: sizes in
+// skin units, style and weight written as truncated whole numbers (0.7 is
+// normal), the face written and read back through the owner's own font.
+TEST(TextElements, FontValuesOfEveryOwnerReadAndWriteItsFont)
+{
+  const char* const elements[] = {
+      "<TEXT id='f' value='x' font_size='12'/>",
+      "<STRING id='s'/><TEXT_EDIT_BOX id='f' string_id='s' font_size='12' width='40' height='20'/>",
+      "<PARAM id='p' max='2'/><SYSTEM_PARAM_DROPDOWN_LIST id='f' param_id='p' font_size='12'/>",
+      "<SYSTEM_ACTION_BUTTON id='f' font_size='12'/>",
+      "<PARAM id='p'/><RULER id='f' param_id='p' font_size='12'/>",
+      "<CANVAS id='f' font_size='12' width='10' height='10' render_script='int unused = 0;'/>",
+  };
+  for (const char* element : elements)
+  {
+    CLoadedSkin skin(2.0);
+    ASSERT_TRUE(skin.Load(std::string("<SKIN><EXPOSED_OBJECTS object_ids='f.font_size;f.font_style;f.font_weight;"
+                                      "f.font_face'/>") +
+                          element + "</SKIN>"))
+        << element << "\n"
+        << skin.AllMessages();
+    DataModel::ICaptureParam* size = skin.Param("f.font_size");
+    DataModel::ICaptureParam* style = skin.Param("f.font_style");
+    DataModel::ICaptureParam* weight = skin.Param("f.font_weight");
+    DataModel::ICaptureString* face = skin.String("f.font_face");
+    ASSERT_TRUE(size && style && weight && face) << element;
+    EXPECT_EQ(size->GetValue(), 12) << element;
+    size->SetValue(9);
+    EXPECT_EQ(size->GetValue(), 9) << element;
+    for (const auto& [written, read] : {std::pair{0.7, 0.0}, {1.0, 1.0}, {0.0, 0.0}})
+    {
+      style->SetValue(written);
+      EXPECT_EQ(style->GetValue(), read) << element << " style " << written;
+      weight->SetValue(written);
+      EXPECT_EQ(weight->GetValue(), read) << element << " weight " << written;
+    }
+    face->SetValue("DejaVu Serif");
+    EXPECT_STREQ(face->GetValue(), "DejaVu Serif") << element;
+    EXPECT_EQ(size->GetValue(), 9) << element << ": a change of face keeps the size";
+  }
+}
+
 TEST(TextElements, FontSizeExposureIsInSkinUnits)
 {
   CLoadedSkin skin(2.0);

@@ -114,6 +114,15 @@ TEST_F(View3DElements, ViewPointStartsFromTheAttributesAndIsExposed)
   EXPECT_NEAR(view->GetRotationY(), -45, 1e-4);
   view->SetRotationY(10); // as a drag of the user does
   EXPECT_NEAR(ry->GetValue(), 10, 1e-4);
+  // The view point's objects share the viewer's capture (a drag of the
+  // view is a capture of each), which the skin's capture follows.
+  ry->BeginCapture();
+  EXPECT_TRUE(view->GetCapture().IsCapturing());
+  EXPECT_TRUE(tz->IsCapturing());
+  EXPECT_TRUE(skin.widget.GetSkin().IsCapturing());
+  ry->EndCapture();
+  EXPECT_FALSE(tz->IsCapturing());
+  EXPECT_FALSE(skin.widget.GetSkin().IsCapturing());
   ASSERT_NE(skin.Param("v.x_ratio"), nullptr);
   EXPECT_EQ(skin.Param("v.x_ratio")->GetValue(), 0.5);
   EXPECT_EQ(skin.Param("w.transform.tz")->GetValue(), -2);
@@ -266,6 +275,28 @@ TEST_F(View3DElements, ScriptObjectRunsItsRenderScriptWhenDrawn)
   invalidate->Execute();
   view->GetObject()->GetChangedEvent().RemoveListener(&changes);
   EXPECT_EQ(changes.count, 1) << "the scene tells the view to redraw";
+}
+
+// On the product's script engine a render script calls OpenGL: the engine
+// is asked for its OpenGL add-on, and the script's red square shows.
+TEST_F(View3DElements, ScriptObjectDrawsThroughTheEnginesOpenGLCalls)
+{
+  CLoadedSkin skin;
+  ASSERT_TRUE(skin.Load("<SKIN><VIEW_3D width='40' height='30'><GL_OBJECT_3D render_script='"
+                        "glDisable(GL_LIGHTING); glColor3f(1, 0, 0); glBegin(GL_QUADS); glVertex3f(-1, -1, 0); "
+                        "glVertex3f(1, -1, 0); glVertex3f(1, 1, 0); glVertex3f(-1, 1, 0); glEnd();'/>"
+                        "</VIEW_3D></SKIN>"))
+      << skin.AllMessages();
+  EXPECT_TRUE(skin.Messages(0).empty()) << skin.AllMessages();
+  CGUI3DObjectViewer* view = View(skin, 0);
+  ASSERT_NE(view, nullptr);
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(view->Render(40, 30, rgba));
+  Save(rgba, 40, 30, "SkinUI-view3d-script.png");
+  const uint8_t* centre = &rgba[(15 * 40 + 20) * 4];
+  EXPECT_GT(centre[0], 200);
+  EXPECT_LT(centre[1], 40);
+  EXPECT_LT(centre[2], 40);
 }
 } // namespace
 } // namespace Korva::AppEngine

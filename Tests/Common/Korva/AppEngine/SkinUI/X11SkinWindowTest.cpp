@@ -5,7 +5,7 @@
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/AppEngine/SkinUI/CSkinUIFactory.h"
 #include "Korva/AppEngine/SkinUI/CSkinWidget.h"
-#include "Korva/AppEngine/SkinUI/CSubSkinHost.h"
+#include "Korva/AppEngine/SkinUI/Hosting/CGUISubSkinLightWidget.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/Objects/CCaptureString.h"
 #include "Korva/AppEngine/AngelScript/CASAppScriptEngine.h"
@@ -216,8 +216,8 @@ TEST_F(X11SkinWindow, SampleSkinLoadsAndShowsItsWindowsSubSkinsAndCanvas)
   Pump(10);
   EXPECT_EQ(skin->GetSkin().GetWindows().size(), 3u);
   EXPECT_EQ(skin->GetSkin().GetSubSkins().size(), 9u) << "eight panels and the editor window's content";
-  for (CSubSkinHost* panel : skin->GetSkin().GetSubSkins())
-    EXPECT_TRUE(panel->IsLoaded());
+  for (CGUISubSkinLightWidget* panel : skin->GetSkin().GetSubSkins())
+    EXPECT_TRUE(panel->IsSubSkinLoaded());
   // The background of the skin and the strips' colour.
   EXPECT_EQ(PixelAndSave(3, 3, "SkinUI-X11-sample.png"), 0x1b1e23u);
   GUI::IWindow& tools = *skin->GetSkin().GetWindows().front();

@@ -59,6 +59,9 @@ const CFormatCase kFormatCases[] = {
     {"%.3f", false, "{value}", 3, true, false, 1.5, "1.50"},
     {"%.0f", false, "{value}", -1, true, false, 100, "100"},
     {"%.1f", false, "{value}", 3, false, false, 1234.5, "1230.0"},
+    // As many digits as an int holds (a skin's attribute): the value as it is.
+    {"%.3f", false, "{value}", 2147483647, true, false, 0.25, "0.250"},
+    {"%.2f", false, "{value}", 2147483647, false, false, 1234.5, "1234.50"},
 };
 
 TEST(CParamValueToText, FormatsTheTableOfCases)

@@ -35,6 +35,7 @@ public:
   bool PreParseElement(const Containers::IConstNamedAttributes& attributes);
   bool ParseElement(const Containers::IConstNamedAttributes& attributes);
   const std::string& GetName() const { return m_name; }
+  const ICustomWidgetFactory* GetFactory() const { return m_factory.Get(); }
 
 private:
   void ReportNoWidget() const;

@@ -280,7 +280,7 @@ void CGUISkinData::ClearAll()
 {
   StopWork();
   Disconnect();
-  // The sub-skins belong to the model's objects.
+  // The sub-skin widgets belong to their containers.
   m_subSkins.clear();
   m_model->Clear();
   m_rootCells.clear();

@@ -71,6 +71,7 @@ public:
   void AddLightWidget(GUI::ILightWidget* widget) override;
   void AddWidget(GUI::IWidget* widget) override;
   void AddSystemWidget(GUI::IWidget* widget) { AddWidget(widget); }
+  const std::vector<std::unique_ptr<GUI::IWidget>>& GetSystemWidgets() const { return m_systemWidgets; }
   void AddRootLayoutCell(Layout::ILayoutCell* cell, bool owned) override;
   void AddRootTableRow(Layout::ITableLayoutRow* row) override { m_rootRows.push_back(row); }
   void KeepRefusedCell(Layout::ILayoutCell* cell) override;
@@ -97,7 +98,7 @@ public:
   bool IsActive() const override;
   Core::IEventProvider& GetActiveChangedEvent() override { return m_activeChanged; }
   void AddWindow(GUI::IWindow* window) override;
-  void AddSubSkin(CSubSkinHost* subSkin) override { m_subSkins.push_back(subSkin); }
+  void AddSubSkin(CGUISubSkinLightWidget* subSkin) override { m_subSkins.push_back(subSkin); }
   void Disconnect() override;
 
   void SetGUIThreadInvoker(System::IThreadInvoker* invoker) { m_guiInvoker = invoker; }
@@ -133,7 +134,7 @@ public:
   const std::vector<std::string>& GetFontFiles() const { return m_fontFiles; }
   const std::vector<std::unique_ptr<GUI::ILightWidget>>& GetLightWidgets() const { return m_lightWidgets; }
   const std::vector<std::unique_ptr<GUI::IWindow>>& GetWindows() const { return m_windows; }
-  const std::vector<CSubSkinHost*>& GetSubSkins() const { return m_subSkins; }
+  const std::vector<CGUISubSkinLightWidget*>& GetSubSkins() const { return m_subSkins; }
   std::size_t GetCaptureSourceCount() const { return m_captureSources.size(); }
   std::size_t GetStopCommandCount() const { return m_stopCommands.size(); }
 
@@ -155,7 +156,7 @@ private:
   std::vector<std::unique_ptr<GUI::IWidget>> m_systemWidgets;
   std::vector<std::unique_ptr<GUI::ILightWidget>> m_lightWidgets;
   std::vector<std::unique_ptr<GUI::IWindow>> m_windows;
-  std::vector<CSubSkinHost*> m_subSkins; // owned by the model
+  std::vector<CGUISubSkinLightWidget*> m_subSkins; // owned by the model
   std::vector<Layout::ILayoutCell*> m_rootCells;
   std::vector<std::unique_ptr<Layout::ILayoutCell>> m_ownedCells;
   std::vector<Layout::ITableLayoutRow*> m_rootRows;

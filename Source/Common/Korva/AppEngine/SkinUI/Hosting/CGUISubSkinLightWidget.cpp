@@ -1,8 +1,12 @@
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISubSkinLightWidget.h"
 
 #include "Korva/AppEngine/ModelState/CModelState.h"
+#include "Korva/AppEngine/ObjectsDictionary/ISkinModelExposure.h"
 #include "Korva/AppEngine/SkinParser/SkinLoadReport.h"
+#include "Korva/AppEngine/SkinUI/SubSkinSourcePath.h"
 #include "Korva/Containers/IConstValueIterator.h"
+#include "Korva/Core/IMessageLog.h"
+#include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/Objects/IConstAction.h"
 #include "Korva/Graphics/Drawing/C2DEmptyGraphics.h"
 #include "Korva/System/FileSystem.h"
@@ -89,8 +93,10 @@ CGUISubSkinLightWidget::~CGUISubSkinLightWidget()
   m_pending.clear();
   m_deferred.reset();
   m_parent->GetModel().GetEnabledChangedEvent().RemoveListener(&m_parentModelCommand);
-  Unload();
+  // The parent may be going (a container deleting its children): nothing
+  // of this teardown may ask it for a redraw.
   DisconnectGraphics();
+  Unload();
   if (GetParent() != nullptr)
     SetParent(nullptr, true, nullptr);
 }
@@ -98,6 +104,16 @@ CGUISubSkinLightWidget::~CGUISubSkinLightWidget()
 void CGUISubSkinLightWidget::SetRootPath(const char* path)
 {
   m_rootPath = Normalised(path != nullptr ? path : "");
+}
+
+bool CGUISubSkinLightWidget::ResolveFileSource(const std::string& source, std::string& path) const
+{
+  if (m_allowedFolders.empty())
+  {
+    path = Resolve(source);
+    return true;
+  }
+  return ResolveSubSkinFileSource(source, m_rootPath, m_allowedFolders, path);
 }
 
 std::string CGUISubSkinLightWidget::Resolve(const std::string& path) const
@@ -183,6 +199,12 @@ void CGUISubSkinLightWidget::SetSource(const char* value, ESourceKind kind, cons
     m_sourceChanged.Notify();
   if (kindChanged || kind == kTextSource)
     m_textChanged.Notify();
+}
+
+void CGUISubSkinLightWidget::SetInitialSource(const char* value, ESourceKind kind)
+{
+  m_kind = kind;
+  (kind == kFileSource ? m_fileSource : m_textSource) = value != nullptr ? value : "";
 }
 
 void CGUISubSkinLightWidget::SetLoadEnabled(bool enabled)
@@ -274,9 +296,14 @@ void CGUISubSkinLightWidget::PrepareLoader(Core::IMessageLog* log, std::unique_p
   parser = std::make_unique<CSkinParser>(log);
   if (m_importedScope != nullptr)
     parser->RestoreScope(*m_importedScope);
+  // The sub-skin reads its includes and fonts where its enclosing skin may.
+  for (const std::string& folder : m_allowedFolders)
+    parser->AddAllowedFolder(folder.c_str());
   auto* self = const_cast<CGUISubSkinLightWidget*>(this);
   loader = std::make_unique<CSkinUIFactory>(log, parser.get(), self, m_resources, m_parent);
   CSkinModelFactory::CopyCustomActionsTo(m_customActions, loader->GetHandler().GetModelFactory());
+  for (const auto& [name, factory] : m_customWidgets)
+    loader->AddCustomWidgetFactory(name.c_str(), factory, false);
   // The sub-skin's widgets go into this widget; fonts and colours come from
   // the enclosing element.
   CSkinUIElementsHandler::CHandlerState layout(m_layoutState);
@@ -295,7 +322,25 @@ void CGUISubSkinLightWidget::AddCustomActions(const CSkinModelFactory::CActionTa
   CSkinModelFactory::CloneCustomActions(m_customActions, table);
 }
 
-bool CGUISubSkinLightWidget::SetSourceAndCheck(const char* value, ESourceKind kind, Core::IMessageLog* log)
+void CGUISubSkinLightWidget::LendCustomWidgetFactory(const char* name, const ICustomWidgetFactory* factory)
+{
+  m_customWidgets.emplace_back(name != nullptr ? name : "", factory);
+}
+
+namespace {
+class CMergeInto : public Core::TIArgCommand<const char*>
+{
+public:
+  explicit CMergeInto(ISkinModelExposure& target) : m_target(target) {}
+  void Execute(const char* id) override { m_target.Add(id); }
+
+private:
+  ISkinModelExposure& m_target;
+};
+} // namespace
+
+bool CGUISubSkinLightWidget::SetSourceAndCheck(const char* value, ESourceKind kind, Core::IMessageLog* log,
+                                               ISkinModelExposure* collector)
 {
   Unload();
   m_kind = kind;
@@ -306,8 +351,19 @@ bool CGUISubSkinLightWidget::SetSourceAndCheck(const char* value, ESourceKind ki
   std::unique_ptr<CSkinParser> parser;
   std::unique_ptr<CSkinUIFactory> loader;
   PrepareLoader(log, parser, loader);
-  const bool checked = kind == kFileSource ? loader->PreParseFile(Resolve(source).c_str())
-                                           : loader->PreParseString(source.c_str());
+  std::string path = source;
+  if (kind == kFileSource && !ResolveFileSource(source, path))
+  {
+    ReportRefused(log, source);
+    return false;
+  }
+  const bool checked =
+      kind == kFileSource ? loader->PreParseFile(path.c_str()) : loader->PreParseString(source.c_str());
+  if (checked && collector != nullptr)
+  {
+    CMergeInto merge(*collector);
+    loader->GetHandler().GetModelFactory().GetExposure().ForEach(merge, nullptr, nullptr);
+  }
   loader.reset();
   return checked;
 }
@@ -320,7 +376,12 @@ bool CGUISubSkinLightWidget::Build(const std::string& source, ESourceKind kind, 
   PrepareLoader(&m_log, m_parser, m_loader);
   m_loader->GetHandler().GetModelFactory().SetEnableAfterBuild(m_parent->GetModel().IsEnabled());
   const std::string baseFolder = m_parser->GetBaseFolder();
-  const std::string path = kind == kFileSource ? Resolve(source) : source;
+  std::string path = source;
+  if (kind == kFileSource && !ResolveFileSource(source, path))
+  {
+    ReportRefused(&m_log, source);
+    return false;
+  }
   const bool preParsed =
       kind == kFileSource ? m_loader->PreParseFile(path.c_str()) : m_loader->PreParseString(path.c_str());
   if (!preParsed)
@@ -345,6 +406,14 @@ bool CGUISubSkinLightWidget::Build(const std::string& source, ESourceKind kind, 
   FollowRoot(true);
   m_skinData.SetStarted(true);
   return true;
+}
+
+void CGUISubSkinLightWidget::ReportRefused(Core::IMessageLog* log, const std::string& source) const
+{
+  const std::string text = source + ": sub-skin outside the skin's folders";
+  for (Core::IMessageLog* target : {log, m_refusalLog})
+    if (target != nullptr)
+      target->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
 }
 
 void CGUISubSkinLightWidget::Report(bool wanted, bool failed, const char* name)
@@ -377,14 +446,17 @@ bool CGUISubSkinLightWidget::Reload(const CModelState* state)
     m_parent->AddCaptureSource(&m_skinData);
     bool showReport = true;
     result = Build(source, m_kind, start, showReport);
-    const std::string name = m_kind == kTextSource ? std::string(kTextSourceName) : Resolve(source);
+    std::string name = kTextSourceName;
+    if (m_kind == kFileSource && !ResolveFileSource(source, name))
+      name = source;
     Report(showReport, !result, name.c_str());
     const bool fallbackAllowed = m_kind == kFileSource || m_fallbackToDefault;
     if (!result && fallbackAllowed && !m_defaultPath.empty())
     {
       Unload();
       m_parent->AddCaptureSource(&m_skinData);
-      const std::string fallback = Resolve(m_defaultPath);
+      std::string fallback = m_defaultPath;
+      (void)ResolveFileSource(m_defaultPath, fallback);
       bool fallbackReport = true;
       result = Build(fallback, kFileSource, start, fallbackReport);
       // A missing first file made no report: this attempt speaks for both.

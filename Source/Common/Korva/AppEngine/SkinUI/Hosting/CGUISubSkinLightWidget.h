@@ -22,6 +22,11 @@ class IResourcesManager;
 } // namespace Korva::GUI
 
 namespace Korva::AppEngine {
+class ICustomWidgetFactory;
+class ISkinModelExposure;
+} // namespace Korva::AppEngine
+
+namespace Korva::AppEngine {
 class CModelState;
 
 // A light widget hosting a whole skin (a file or a text) inside another
@@ -41,6 +46,12 @@ class CModelState;
 // A failed source falls back to the default file when fallback is allowed
 // (always for a file source, for a text source when FallbackToDefault is
 // set); a missing source file is not reported, a broken one is.
+//
+// With allowed folders set, every file source (relative ones resolved
+// against the root path, else the first folder) must lie inside them: a
+// source restored from a preset is outside input, and skins carry scripts.
+// A refused source loads nothing and is reported as an error, also into the
+// refusal log when one is set.
 //
 // GUI thread only.
 class CGUISubSkinLightWidget : public GUI::CLightWidget, public ISkinWidget, public Core::IDisconnect
@@ -74,6 +85,15 @@ public:
   // state (may be null, copied): the values the rebuilt model starts from;
   // the same source again with a state only loads the state.
   void SetSource(const char* value, ESourceKind kind, const CModelState* state);
+  // Stores the source without loading it: the first load is the open
+  // list's or the caller's (EnsureLoaded).
+  void SetInitialSource(const char* value, ESourceKind kind);
+  // Absolute, '/'-terminated folders; empty: file sources are not checked.
+  void SetAllowedFolders(std::vector<std::string> folders) { m_allowedFolders = std::move(folders); }
+  // Not owned; may be null.
+  void SetRefusalLog(Core::IMessageLog* log) { m_refusalLog = log; }
+  // Where a file source leads (normalised), or false when it is refused.
+  bool ResolveFileSource(const std::string& source, std::string& path) const;
   void SetDefaultSourcePath(const char* path) { m_defaultPath = path != nullptr ? path : ""; }
   void SetFallbackToDefault(bool fallback) { m_fallbackToDefault = fallback; }
   // The folder relative sources resolve against.
@@ -87,9 +107,16 @@ public:
   // Owned copies of the table's action types (a name already here keeps
   // its entry), lent to every build of the sub-skin.
   void AddCustomActions(const CSkinModelFactory::CActionTable& table);
+  // The custom widget elements of every build of the sub-skin (not owned:
+  // the enclosing skin's loader keeps the factories).
+  void LendCustomWidgetFactory(const char* name, const ICustomWidgetFactory* factory);
   // Unloads, stores the source without loading it and runs only its model
-  // pre-pass, reporting into log; true for an empty source.
-  bool SetSourceAndCheck(const char* value, ESourceKind kind, Core::IMessageLog* log);
+  // pre-pass, reporting into log; true for an empty source. With a
+  // collector, the identifiers the sub-skin refers to are merged into it.
+  bool SetSourceAndCheck(const char* value, ESourceKind kind, Core::IMessageLog* log,
+                         ISkinModelExposure* collector = nullptr);
+  // Fired when a persistent object of the loaded sub-skin changed.
+  Core::IEventProvider& GetStateChangedEvent() { return m_skinData.GetModel().GetPersistentValueChangedEvent(); }
   // The open-list check: loads a skin not loaded yet.
   bool EnsureLoaded();
   // Stops accepting reloads and drops the skin.
@@ -153,6 +180,7 @@ private:
   bool Reload(const CModelState* state);
   void Unload();
   void Report(bool wanted, bool failed, const char* name);
+  void ReportRefused(Core::IMessageLog* log, const std::string& source) const;
   bool ImportParentObjects();
   std::string Resolve(const std::string& path) const;
   std::unique_ptr<CReloadRequest> MakeRequest(const CModelState* state) const;
@@ -203,6 +231,9 @@ private:
   std::unique_ptr<CReloadRequest> m_deferred;
   const DataModel::Objects::IConstAction* m_rightClickAction = nullptr;
   CSkinModelFactory::CActionTable m_customActions;
+  std::vector<std::pair<std::string, const ICustomWidgetFactory*>> m_customWidgets;
+  std::vector<std::string> m_allowedFolders;
+  Core::IMessageLog* m_refusalLog = nullptr;
   // The parser and loader of the loaded skin; the skin's objects may refer
   // to them until it is unloaded.
   std::unique_ptr<CSkinParser> m_parser;

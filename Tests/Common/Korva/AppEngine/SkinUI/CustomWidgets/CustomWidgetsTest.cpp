@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,37 @@ TEST(CustomWidgets, AFactoryThatMakesNoWidgetFailsTheLoadWithAnError)
   EXPECT_FALSE(connect.Execute());
   EXPECT_EQ(host.GetModel().GetObjects().GetObject(CCustomWidgetParser::kCurrentWidgetId), nullptr);
   root.RemoveChild(&empty);
+}
+
+// Text made fit to stand in a quoted attribute.
+std::string Escaped(const std::string& text)
+{
+  std::string out;
+  for (const char c : text)
+    out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : c == '\'' ? "&apos;" : std::string(1, c);
+  return out;
+}
+
+TEST(CustomWidgets, SubSkinsAtAnyDepthKnowTheElementsOfTheirSkinsLoader)
+{
+  // Two factories under one name: the one added last makes the widgets.
+  CRecord unused;
+  CRecord record;
+  CGUISkinWidget skin;
+  skin.SetShowMessages(false);
+  skin.GetLoader().AddCustomWidgetFactory("PANEL", new CTestFactory(unused, 5, 5), true);
+  skin.GetLoader().AddCustomWidgetFactory("PANEL", new CTestFactory(record, 30, 20), true);
+  const std::string inner = "<SKIN><MODEL><PARAM id='level'/></MODEL><PANEL/></SKIN>";
+  const std::string middle = "<SKIN><MODEL><PARAM id='level'/></MODEL><ROW><PANEL/><TESSL_WIDGET innerTESSL='" +
+                             Escaped(inner) + "'/></ROW></SKIN>";
+  ASSERT_TRUE(skin.LoadSkinText(("<SKIN><TESSL_WIDGET id='s' innerTESSL='" + Escaped(middle) + "'/></SKIN>").c_str(),
+                                nullptr, 1.0));
+  const auto links = std::count(record.connects.begin(), record.connects.end(), "link");
+  EXPECT_EQ(links, 2) << "one widget in the sub-skin, one in the sub-skin's own sub-skin";
+  EXPECT_TRUE(record.levelFound);
+  EXPECT_EQ(unused.widgetsMade, 0);
+  skin.UnloadSkin();
+  EXPECT_EQ(record.disconnects, static_cast<int>(record.connects.size()));
 }
 } // namespace
 } // namespace Korva::AppEngine
