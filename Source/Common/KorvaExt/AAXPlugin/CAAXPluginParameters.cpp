@@ -48,7 +48,7 @@ CAAXPluginParameters::CAAXPluginParameters(const Korva::Audio::Plugin::PluginCre
     m_names.push_back(prefix + (name != nullptr ? name : ""));
     m_identifiers.push_back(i == 0 ? kBypassIdentifier : m_names.back());
     m_adapters.push_back(std::make_unique<CHostParamAdapter>(i, *params.GetAt(i), nullptr, *this,
-                                                             /*automates=*/i < m_inputCount));
+                                                             /*input=*/i < m_inputCount));
   }
 }
 

@@ -129,7 +129,7 @@ CAUPlug::CAUPlug(const AudioComponentDescription& description,
   for (int i = 0; i < params.GetCount(); ++i)
   {
     m_adapters.push_back(std::make_unique<CHostParamAdapter>(i, *params.GetAt(i), nullptr, *this,
-                                                             /*automates=*/true));
+                                                             /*input=*/true));
     CAUBase::SetParameter(static_cast<AudioUnitParameterID>(i), kAudioUnitScope_Global, 0,
                           static_cast<float>(m_adapters.back()->GetNormalized()), 0);
   }

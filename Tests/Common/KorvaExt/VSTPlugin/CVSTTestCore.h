@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/CDynamicParamsValues.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
@@ -91,6 +92,30 @@ protected:
 
 private:
   Korva::Audio::DSP::CProcessInfo m_processInfo;
+};
+
+// The test core with one output parameter, "Level" (0 to 1), whose value
+// the test sets between blocks.
+class CVSTOutputTestCore : public CVSTTestCore
+{
+public:
+  CVSTOutputTestCore()
+  {
+    m_outputParams.SetSize(1);
+    m_outputParams.GetItem(0) = Korva::DataModel::Objects::CParamInfo(Korva::DataModel::Objects::kReal, "Level", "",
+                                                                      "", nullptr, 0.0, 1.0, 0.0);
+    m_values.SetSize(1);
+  }
+  IFilter* Clone() const override { return new CVSTOutputTestCore(); }
+  const Korva::Containers::IConstValueVector<double>& GetOutputParamsValues() const override { return m_values; }
+
+  std::atomic<double> level{0.0};
+
+protected:
+  void ComputeOutputParams() override { m_values.SetValue(0, level.load()); }
+
+private:
+  Korva::Audio::DSP::CDynamicParamsValues m_values;
 };
 
 } // namespace KorvaExt::VSTPlugin::Testing

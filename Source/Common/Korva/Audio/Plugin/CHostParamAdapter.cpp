@@ -1,6 +1,7 @@
 #include "Korva/Audio/Plugin/CHostParamAdapter.h"
 
 #include "Korva/Audio/Plugin/IMIDICCSetting.h"
+#include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
 #include "Korva/Audio/Plugin/MIDIParamMapping.h"
 #include "Korva/Core/IEventProvider.h"
 
@@ -10,8 +11,8 @@
 namespace Korva::Audio::Plugin {
 
 CHostParamAdapter::CHostParamAdapter(int index, CParam& param, const IMIDICCSetting* setting, IHostParamEdits& edits,
-                                     bool automates)
-    : m_index(index), m_param(param), m_setting(setting), m_edits(edits), m_automates(automates)
+                                     bool input)
+    : m_index(index), m_param(param), m_setting(setting), m_edits(edits), m_input(input)
 {
   m_param.GetValueChangedEvent().AddListener(&m_valueChanged);
   m_param.GetBeginCaptureEvent().AddListener(&m_beginCapture);
@@ -50,28 +51,61 @@ double CHostParamAdapter::GetNormalized() const
   return ToNormalized(m_param.GetValue());
 }
 
+void CHostParamAdapter::Notify()
+{
+  IThreadUpdateNotifier* notifier = m_notifier.load();
+  if (notifier != nullptr && notifier->IsUpdateThread())
+    m_edits.FlushNow();
+  else if (notifier != nullptr)
+    notifier->RequestUpdate();
+  else
+    m_edits.RequestFlush();
+}
+
+bool CHostParamAdapter::AutomatesOutput() const
+{
+  return m_setting != nullptr && m_setting->IsAutomationEnabled();
+}
+
 void CHostParamAdapter::OnValueChanged()
 {
-  if (!m_automates || !m_notifications.load() || !m_param.IsCapturing())
+  if (!m_notifications.load())
+    return;
+  if (!m_input)
+  {
+    if (!AutomatesOutput())
+      return;
+    if (!m_outputEditOwed.exchange(true))
+      m_beginPending.store(true);
+  }
+  else if (!m_param.IsCapturing())
     return;
   m_automationPending.store(true);
-  m_edits.RequestFlush();
+  Notify();
 }
 
 void CHostParamAdapter::OnBeginCapture()
 {
-  if (!m_automates || !m_notifications.load())
+  if (!m_input || !m_notifications.load())
     return;
   m_beginPending.store(true);
-  m_edits.RequestFlush();
+  Notify();
 }
 
 void CHostParamAdapter::OnEndCapture()
 {
-  if (!m_automates || !m_notifications.load())
+  if (!m_input || !m_notifications.load())
     return;
   m_endPending.store(true);
-  m_edits.RequestFlush();
+  Notify();
+}
+
+void CHostParamAdapter::EndOutputEdit()
+{
+  if (m_input || !m_outputEditOwed.exchange(false))
+    return;
+  m_endPending.store(true);
+  Notify();
 }
 
 void CHostParamAdapter::FlushAll(const std::vector<std::unique_ptr<CHostParamAdapter>>& adapters)
@@ -103,7 +137,8 @@ void CHostParamAdapter::FlushAutomation()
 void CHostParamAdapter::FlushEnd()
 {
   const bool ended = m_endPending.exchange(false);
-  if (m_editOpen && (ended || !m_param.IsCapturing()))
+  // An output's edit has no capture behind it: only its end closes it.
+  if (m_editOpen && (ended || (m_input && !m_param.IsCapturing())))
   {
     m_editOpen = false;
     m_edits.EndEdit(m_index);
