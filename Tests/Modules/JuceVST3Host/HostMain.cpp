@@ -5,9 +5,10 @@
 //   - the bundle lists a class and an instance is created and prepared,
 //   - with "--passes" given, the first instance's output equals its input
 //     (the product's default state passes the signal unchanged),
-//   - the state is not empty, the restored instance takes it, its
-//     parameters hold the first instance's values and its output equals
-//     the first instance's.
+//   - after the host moved the first instance's parameter 1 away from its
+//     value, the state is not empty, the restored instance takes it, its
+//     parameters hold the first instance's values (the moved one
+//     included) and its output equals the first instance's.
 // Usage: KorvaJuceHost BUNDLE [--passes]
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -91,11 +92,15 @@ int Host(const juce::String& bundle, bool passes)
   std::printf("parameters: %d\nlatency: %d\n", first->getParameters().size(), first->getLatencySamples());
   juce::AudioBuffer<float> input(2, kBlock);
   Fill(input, kBlocks - 1);
-  const juce::AudioBuffer<float> firstOutput = Run(*first);
-  const float passDifference = LargestDifference(input, firstOutput);
+  const float passDifference = LargestDifference(input, Run(*first));
   std::printf("input_to_output_difference: %g\n", static_cast<double>(passDifference));
   bool good = !passes || passDifference < 1e-6f;
 
+  // A value the restored instance can only have from the state.
+  juce::AudioProcessorParameter* moved = first->getParameters()[1];
+  moved->setValueNotifyingHost(moved->getValue() < 0.5f ? 0.75f : 0.25f);
+  std::printf("moved_parameter: %s = %g\n", moved->getName(64).toRawUTF8(), static_cast<double>(moved->getValue()));
+  const juce::AudioBuffer<float> firstOutput = Run(*first);
   juce::MemoryBlock state;
   first->getStateInformation(state);
   std::printf("state_bytes: %zu\n", state.getSize());
