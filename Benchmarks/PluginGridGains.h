@@ -4,6 +4,7 @@
 // row of built-in Gain effects, put into the cells through the plug-in
 // internals' cell properties as the model does, so a format's wrapper and
 // the direct run process the same grid.
+#include "Korva/Audio/DSP/IFilter.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
