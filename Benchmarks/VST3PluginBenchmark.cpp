@@ -5,8 +5,8 @@
 // - EmptyGrid64, EmptyGrid256: the effect in its default state (the grid
 //   with no cells), the host's bus buffers through process() against
 //   IAudioProcessor::Process of an identical plug-in (aim: within 1.05x).
-// - Gains8x64, Gains8x256: the same with 8 built-in Gain effects in one row
-//   of the grid (both outputs checked against the input through the 8
+// - Gains8x64, Gains8x256: the same with 8 built-in Gain effects in two rows
+//   of four cells of the grid (both outputs checked against the input through the 8
 //   gains before the measure; aim: within 1.05x).
 // - Lifetime: create, set up, activate and release one component against
 //   building, preparing and destroying the plug-in directly.
@@ -70,18 +70,18 @@ struct SGainsSetup
   int frames;
   bool operator()() const
   {
-    return Korva::Benchmarks::PutRowOfGains(plugin.GetInternals(), plugin.GetAudioProcessor(), kGains, kRate, frames);
+    return Korva::Benchmarks::PutRowsOfGains(plugin.GetInternals(), plugin.GetAudioProcessor(), kGains, kRate, frames);
   }
   bool Check(const float* input, const float* output) const
   {
-    return Korva::Benchmarks::IsRowOfGainsOutput(input, output, frames, kGains);
+    return Korva::Benchmarks::IsRowsOfGainsOutput(input, output, frames);
   }
 };
 
 void GridKorva(benchmark::State& state, int frames, int gains)
 {
   KorvaExt::VST3Plugin::CVST3Plug* component = OpenComponent(frames);
-  if (gains > 0 && !Korva::Benchmarks::PutRowOfGains(component->GetInternals(), component->GetProcessor(), gains,
+  if (gains > 0 && !Korva::Benchmarks::PutRowsOfGains(component->GetInternals(), component->GetProcessor(), gains,
                                                       kRate, frames))
   {
     state.SkipWithError("the built-in Gain is not registered");
@@ -122,7 +122,7 @@ void GridKorva(benchmark::State& state, int frames, int gains)
   data.outputs = &buses[1];
   for (int warmUp = 0; warmUp < Korva::Benchmarks::kWarmUpBlocks; ++warmUp)
     component->process(data);
-  if (gains > 0 && !Korva::Benchmarks::IsRowOfGainsOutput(pointers[0][0], pointers[1][0], frames, gains))
+  if (gains > 0 && !Korva::Benchmarks::IsRowsOfGainsOutput(pointers[0][0], pointers[1][0], frames))
   {
     state.SkipWithError("the component's output is not the input through the gains");
     component->release();

@@ -6,8 +6,8 @@
 //   (the grid with no cells), stereo host buffers through processReplacing
 //   against IAudioProcessor::Process of an identical plug-in with the same
 //   buffers (aim: within 1.05x).
-// - Gains8x64, Gains8x256: the same with 8 built-in Gain effects in one row
-//   of the grid (both outputs checked against the input through the 8
+// - Gains8x64, Gains8x256: the same with 8 built-in Gain effects in two rows
+//   of four cells of the grid (both outputs checked against the input through the 8
 //   gains before the measure; aim: within 1.05x).
 // Both report bytes_per_instance: what one more instance takes from the
 // allocator (mallinfo2), the module-wide state of the first one left out
@@ -82,11 +82,11 @@ struct SGainsSetup
   int frames;
   bool operator()() const
   {
-    return Korva::Benchmarks::PutRowOfGains(plugin.GetInternals(), plugin.GetAudioProcessor(), kGains, kRate, frames);
+    return Korva::Benchmarks::PutRowsOfGains(plugin.GetInternals(), plugin.GetAudioProcessor(), kGains, kRate, frames);
   }
   bool Check(const float* input, const float* output) const
   {
-    return Korva::Benchmarks::IsRowOfGainsOutput(input, output, frames, kGains);
+    return Korva::Benchmarks::IsRowsOfGainsOutput(input, output, frames);
   }
 };
 
@@ -101,7 +101,7 @@ void GridKorva(benchmark::State& state, int frames, int gains)
   if (gains > 0)
   {
     KorvaExt::VSTPlugin::CVSTPlug* plug = KorvaExt::VSTPlugin::CVSTPlug::FromEffect(effect);
-    if (!Korva::Benchmarks::PutRowOfGains(plug->GetInternals(), plug->GetProcessor(), gains, kRate, frames))
+    if (!Korva::Benchmarks::PutRowsOfGains(plug->GetInternals(), plug->GetProcessor(), gains, kRate, frames))
     {
       state.SkipWithError("the built-in Gain is not registered");
       return;
@@ -120,7 +120,7 @@ void GridKorva(benchmark::State& state, int frames, int gains)
     outputs.push_back(channel.data());
   for (int warmUp = 0; warmUp < Korva::Benchmarks::kWarmUpBlocks; ++warmUp)
     effect->processReplacing(effect, inputs.data(), outputs.data(), frames);
-  if (gains > 0 && !Korva::Benchmarks::IsRowOfGainsOutput(in[0].data(), out[0].data(), frames, gains))
+  if (gains > 0 && !Korva::Benchmarks::IsRowsOfGainsOutput(in[0].data(), out[0].data(), frames))
   {
     state.SkipWithError("the effect's output is not the input through the gains");
     return;

@@ -299,7 +299,9 @@ void CAudioPluginFromCore::CAudioProcessor::MergeMIDI(DSP::FilterProcessRecord& 
 
 void CAudioPluginFromCore::CAudioProcessor::HandleMIDIControl(const DSP::FilterProcessRecord& copy)
 {
-  if (copy.midiInput == nullptr)
+  // A block without events has nothing to match against the settings,
+  // whose scan (one per parameter) would cost more than the empty grid.
+  if (copy.midiInput == nullptr || copy.midiInput->GetCount() == 0)
     return;
   bool handled = false;
   CMIDIInputHandler& handler = m_internals.GetMIDIHandler();
