@@ -10,6 +10,7 @@
 
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/CMIDIController.h"
+#include "Korva/Audio/Plugin/CMIDIInputHandler.h"
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
 #include "KorvaExt/VSTPlugin/CVSTPlug.h"
 #include "KorvaExt/VSTPlugin/VSTPluginEntry.h"
@@ -220,6 +221,23 @@ TEST_F(CVSTPlugHostEdits, ParameterMessagesGoOutAtSuspendAndResume)
     EXPECT_EQ(host.midiOut, step.expected) << step.step;
     host.midiOut.clear();
   }
+}
+
+TEST_F(CVSTPlugHostEdits, TheSelectedProgramGoesOutOnceOnTheProgramChangeChannel)
+{
+  Controller().SetMIDIOutForProgramChangeEnabled(true);
+  Korva::Audio::Plugin::CMIDIInputHandler& handler = plug->GetInternals().GetMIDIHandler();
+  handler.SetProgramChangeChannel(3);
+  handler.SetCurrentPreset(0, 5);
+  Run(1);
+  EXPECT_EQ(host.midiOut, (std::vector<std::vector<unsigned char>>{{0xC2, 5, 0}}));
+  host.midiOut.clear();
+  Run(2);
+  Call(VST2::effMainsChanged, 0, 0);
+  EXPECT_TRUE(host.midiOut.empty()) << "the channel already has it";
+  handler.SetCurrentPreset(0, 9);
+  Call(VST2::effMainsChanged, 0, 1);
+  EXPECT_EQ(host.midiOut, (std::vector<std::vector<unsigned char>>{{0xC2, 9, 0}})) << "sent at resume";
 }
 
 } // namespace
