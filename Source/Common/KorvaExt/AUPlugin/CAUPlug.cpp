@@ -133,6 +133,7 @@ CAUPlug::CAUPlug(const AudioComponentDescription& description,
     CAUBase::SetParameter(static_cast<AudioUnitParameterID>(i), kAudioUnitScope_Global, 0,
                           static_cast<float>(m_adapters.back()->GetNormalized()), 0);
   }
+  CHostParamAdapter::SetCoreDisplayInfos(m_adapters, m_plugin->GetInternals().GetCore(), m_inputCount);
   {
     const Korva::Core::CScopedLock guard(m_flushLock);
     m_openGestures.assign(m_adapters.size(), false);
@@ -577,7 +578,7 @@ OSStatus CAUPlug::GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id
     return kAudioUnitErr_InvalidParameter;
   const auto& param = adapter->GetParam().GetInfo();
   std::string name = static_cast<int>(id) >= m_inputCount ? "OUT:" : "";
-  name += param.GetName() != nullptr ? param.GetName() : "";
+  name += adapter->GetDisplayName();
   info.flags |= kAudioUnitParameterFlag_IsWritable | kAudioUnitParameterFlag_HasCFNameString |
                 kAudioUnitParameterFlag_CFNameRelease;
   std::snprintf(info.name, sizeof(info.name), "%s", name.c_str());
@@ -602,6 +603,11 @@ void CAUPlug::OnTimer()
   const Korva::Core::CScopedLock guard(m_flushLock);
   if (m_flushRequested.exchange(false))
     CHostParamAdapter::FlushAll(m_adapters);
+  // A parameter's name, unit, steps or default changed: hosts read the
+  // information of every parameter but the bypass again.
+  if (m_plugin->GetInternals().TakeDisplayChanged())
+    for (size_t id = 1; id < m_adapters.size(); ++id)
+      PropertyChanged(kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, static_cast<AudioUnitElement>(id));
 }
 
 void CAUPlug::BeginEdit(int index)

@@ -228,8 +228,9 @@ tresult PLUGIN_API CVST3Controller::getParameterInfo(int32 index, ParameterInfo&
   if (const auto* param = GetParam(index))
   {
     const auto& description = param->GetInfo();
-    CopyText(description.GetName(), info.title);
-    CopyText(description.GetName(), info.shortTitle);
+    const std::string title = m_adapters[static_cast<size_t>(index)]->GetDisplayName();
+    CopyText(title.c_str(), info.title);
+    CopyText(title.c_str(), info.shortTitle);
     CopyText(description.GetUnit(), info.units);
     info.defaultNormalizedValue = ToNormalized(index, description.GetDefault());
     const EParamType type = description.GetType();

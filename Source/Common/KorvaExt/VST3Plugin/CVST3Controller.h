@@ -68,6 +68,11 @@ public:
   // adapters owe, then asks the host to restart for flags (0: nothing).
   void FlushHostEdits(Steinberg::int32 restartFlags = 0) KORVA_EXCLUDES(m_handlerLock);
   bool HasComponentHandler() KORVA_EXCLUDES(m_handlerLock);
+  // The core's descriptions, whose metadata may rename the parameters.
+  void SetDisplayInfos(const Korva::Audio::DSP::IFilter& core)
+  {
+    Korva::Audio::Plugin::CHostParamAdapter::SetCoreDisplayInfos(m_adapters, core, m_layout.GetInputCount());
+  }
   // Given to every adapter (null: every flush waits for the timer).
   void SetUpdateNotifier(Korva::Audio::Plugin::IThreadUpdateNotifier* notifier);
   // Any thread: the next flush sends what is owed.

@@ -165,6 +165,7 @@ CVST3Plug::CVST3Plug(const Korva::Audio::Plugin::PluginCreationRecord& record)
   m_controller =
       new CVST3Controller(m_processor, &m_plugin->GetInternals().GetMIDIController().GetOutputCCSettings());
   m_controller->SetUpdateNotifier(this);
+  m_controller->SetDisplayInfos(m_plugin->GetInternals().GetCore());
   m_controller->SetEditor(m_plugin->GetInternals().GetEditor(), static_cast<IComponent*>(this));
   m_events.SetCapacity(kReservedEvents);
   m_latency.store(m_processor.GetLatency());
@@ -492,7 +493,11 @@ void CVST3Plug::RequestUpdate()
 
 void CVST3Plug::OnTimer()
 {
-  m_controller->FlushHostEdits(m_latencyChanged.exchange(false) ? kLatencyChanged : 0);
+  int32 restart = m_latencyChanged.exchange(false) ? kLatencyChanged : 0;
+  // A parameter's name, unit, steps or default changed (a macro renamed).
+  if (m_plugin->GetInternals().TakeDisplayChanged())
+    restart |= kParamTitlesChanged;
+  m_controller->FlushHostEdits(restart);
 }
 
 // ---- State ----

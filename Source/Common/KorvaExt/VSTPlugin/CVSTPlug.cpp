@@ -165,6 +165,8 @@ void CVSTPlug::BuildAdapters()
         std::make_unique<Audio::Plugin::CHostParamAdapter>(i, *params.GetAt(i), setting, edits, !output));
     m_adapters.back()->SetUpdateNotifier(this);
   }
+  Audio::Plugin::CHostParamAdapter::SetCoreDisplayInfos(m_adapters, m_plugin->GetInternals().GetCore(),
+                                                        m_inputParamCount);
 }
 
 void CVSTPlug::BuildStreams()
@@ -492,8 +494,7 @@ std::string CVSTPlug::GetParameterName(int32_t index) const
     return "Unknown";
   if (index == 0)
     return "Bypass";
-  const char* name = adapter->GetParam().GetInfo().GetName();
-  const std::string text = name != nullptr ? name : "";
+  const std::string text = adapter->GetDisplayName();
   return index >= m_inputParamCount ? "OUT:" + text : text;
 }
 

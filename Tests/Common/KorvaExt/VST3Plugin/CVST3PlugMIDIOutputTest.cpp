@@ -1,16 +1,20 @@
-// The component's MIDI output as the host's output event list receives it,
-// over the VST2 tests' small core (which echoes short messages and sends
-// the SysEx pieces the test queues, one per block).
+// What the component sends its host outside parameter edits, over the VST2
+// tests' small cores: MIDI output as the host's output event list receives
+// it (the core echoes short messages and sends the SysEx pieces the test
+// queues, one per block), and renamed parameters.
 #include "Common/KorvaExt/VSTPlugin/CVSTTestCore.h"
 
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
 #include "Korva/Audio/VST3Host/Processing/CVST3EventList.h"
+#include "Korva/Audio/VST3Host/Module/TVST3Object.h"
+#include "KorvaExt/VST3Plugin/CVST3Controller.h"
 #include "KorvaExt/VST3Plugin/CVST3Plug.h"
 #include "Products/Trellion/TrellionDefinition.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace KorvaExt::VST3Plugin;
@@ -82,5 +86,51 @@ TEST(CVST3PlugMIDIOutput, SysExSpanningTwoBlocksReachesTheHostWholeInTheSecond)
   events->Clear();
   ASSERT_EQ(plug->process(data), kResultOk);
   EXPECT_EQ(events->getEventCount(), 0) << "sent once";
+}
+class CRestartRecorder final : public Korva::Audio::VST3Host::TVST3Object<IComponentHandler>
+{
+public:
+  tresult PLUGIN_API beginEdit(ParamID) override { return kResultOk; }
+  tresult PLUGIN_API performEdit(ParamID, ParamValue) override { return kResultOk; }
+  tresult PLUGIN_API endEdit(ParamID) override { return kResultOk; }
+  tresult PLUGIN_API restartComponent(int32 flags) override
+  {
+    restarts.push_back(flags);
+    return kResultOk;
+  }
+  std::vector<int32> restarts;
+};
+
+std::string Title(CVST3Controller& controller, int32 index)
+{
+  ParameterInfo info{};
+  if (controller.getParameterInfo(index, info) != kResultOk)
+    return "?";
+  std::string title;
+  for (const char16_t* c = reinterpret_cast<const char16_t*>(info.title); *c != 0; ++c)
+    title += static_cast<char>(*c);
+  return title;
+}
+
+TEST(CVST3PlugRenames, ARenamedParameterGetsItsNewTitleAndTheHostRestartsForTitles)
+{
+  auto* core = new KorvaExt::VSTPlugin::Testing::CVSTNamedTestCore();
+  Korva::Audio::Plugin::PluginCreationRecord record;
+  record.core = core;
+  record.packageInfo = &PluginsFilters::TrellionDefinition::GetPackageInfo();
+  std::unique_ptr<CVST3Plug, SReleaser> plug(new CVST3Plug(record));
+  auto* handler = new CRestartRecorder();
+  ASSERT_EQ(plug->GetController().setComponentHandler(handler), kResultOk);
+  EXPECT_EQ(Title(plug->GetController(), 1), "Gain");
+  plug->OnTimer();
+  handler->restarts.clear();
+  core->Rename("Drive");
+  EXPECT_EQ(Title(plug->GetController(), 1), "Drive");
+  plug->OnTimer();
+  EXPECT_EQ(handler->restarts, (std::vector<int32>{kParamTitlesChanged}));
+  plug->OnTimer();
+  EXPECT_EQ(handler->restarts.size(), 1u) << "told once";
+  plug.reset();
+  handler->release();
 }
 } // namespace

@@ -240,5 +240,35 @@ TEST_F(CVSTPlugHostEdits, TheSelectedProgramGoesOutOnceOnTheProgramChangeChannel
   EXPECT_EQ(host.midiOut, (std::vector<std::vector<unsigned char>>{{0xC2, 9, 0}})) << "sent at resume";
 }
 
+Testing::CVSTNamedTestCore* g_namedCore = nullptr;
+void FillNamedTestCore(Korva::Audio::Plugin::PluginCreationRecord& record)
+{
+  g_namedCore = new Testing::CVSTNamedTestCore();
+  record.core = g_namedCore;
+  record.packageInfo = &PluginsFilters::TrellionDefinition::GetPackageInfo();
+}
+
+TEST(CVSTPlugRenames, ARenamedParameterShowsItsNewNameAndTheHostIsToldAtTheNextTick)
+{
+  CFakeAudioMaster host;
+  VST2::AEffect* effect = CreateVSTPlugInstance(&CFakeAudioMaster::Callback, MakeUniqueID("test"), &FillNamedTestCore);
+  ASSERT_NE(effect, nullptr);
+  CVSTPlug* plug = CVSTPlug::FromEffect(effect);
+  plug->StopTimer();
+  char name[64] = {};
+  effect->dispatcher(effect, VST2::effGetParamName, 1, 0, name, 0.0f);
+  EXPECT_STREQ(name, "Gain");
+  plug->OnTimer();
+  host.calls.clear();
+  g_namedCore->Rename("Drive");
+  effect->dispatcher(effect, VST2::effGetParamName, 1, 0, name, 0.0f);
+  EXPECT_STREQ(name, "Drive");
+  plug->OnTimer();
+  EXPECT_EQ(host.Count(VST2::audioMasterUpdateDisplay), 1);
+  plug->OnTimer();
+  EXPECT_EQ(host.Count(VST2::audioMasterUpdateDisplay), 1) << "told once";
+  effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
+}
+
 } // namespace
 } // namespace KorvaExt::VSTPlugin

@@ -2,6 +2,8 @@
 
 #include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Korva/Audio/DSP/CDynamicParamsValues.h"
+#include "Korva/DataModel/MetadataItems.h"
+#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
@@ -116,6 +118,32 @@ protected:
 
 private:
   Korva::Audio::DSP::CDynamicParamsValues m_values;
+};
+
+// The test core whose "Gain" carries a "display_name" the test renames, as
+// the product's macros are renamed after what they drive.
+class CVSTNamedTestCore : public CVSTTestCore
+{
+public:
+  CVSTNamedTestCore()
+  {
+    Korva::DataModel::Objects::CMTSharedMetadata metadata;
+    metadata.AddString("display_name", Korva::DataModel::Objects::CStringInfo("", "", "Gain"));
+    m_inputParams.GetItem(0).SetMetadata(&metadata);
+  }
+  IFilter* Clone() const override { return new CVSTNamedTestCore(); }
+
+  void Rename(const char* name)
+  {
+    const Korva::Runtime::IClonableNamedObjectsFactory* metadata = GetInputParamsInfo().GetAt(0)->GetMetadata();
+    auto* text = static_cast<Korva::DataModel::ICaptureString*>(
+        Korva::DataModel::CreateMetadataItem(metadata, "display_name", Korva::DataModel::Ids::kICaptureString));
+    if (text == nullptr)
+      return;
+    text->SetValue(name);
+    Korva::DataModel::ReleaseMetadataItem<Korva::DataModel::ICaptureString>(metadata, text,
+                                                                            Korva::DataModel::Ids::kICaptureString);
+  }
 };
 
 } // namespace KorvaExt::VSTPlugin::Testing

@@ -1,9 +1,11 @@
 #include "Korva/Audio/Plugin/CHostParamAdapter.h"
 
+#include "Korva/Audio/DSP/IFilter.h"
 #include "Korva/Audio/Plugin/IMIDICCSetting.h"
 #include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
 #include "Korva/Audio/Plugin/MIDIParamMapping.h"
 #include "Korva/Core/IEventProvider.h"
+#include "Korva/DataModel/Objects/MetadataReaders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +46,27 @@ double CHostParamAdapter::ToNormalized(double plain) const
   else if (info.GetMax() != info.GetMin())
     n = (plain - info.GetMin()) / (info.GetMax() - info.GetMin());
   return std::isnan(n) ? 0.0 : std::clamp(n, 0.0, 1.0);
+}
+
+std::string CHostParamAdapter::GetDisplayName() const
+{
+  const DataModel::Objects::CDynamicDisplayName name(m_displayInfo != nullptr ? *m_displayInfo : m_param.GetInfo());
+  return name.Get();
+}
+
+void CHostParamAdapter::SetCoreDisplayInfos(const std::vector<std::unique_ptr<CHostParamAdapter>>& adapters,
+                                            const DSP::IFilter& core, int inputCount)
+{
+  const auto& inputs = core.GetInputParamsInfo();
+  const auto& outputs = core.GetOutputParamsInfo();
+  for (size_t i = 1; i < adapters.size(); ++i)
+  {
+    const int index = static_cast<int>(i);
+    if (index < inputCount && index - 1 < inputs.GetCount())
+      adapters[i]->SetDisplayInfo(inputs.GetAt(index - 1));
+    else if (index >= inputCount && index - inputCount < outputs.GetCount())
+      adapters[i]->SetDisplayInfo(outputs.GetAt(index - inputCount));
+  }
 }
 
 double CHostParamAdapter::GetNormalized() const

@@ -6,7 +6,16 @@
 #include <atomic>
 
 #include <memory>
+#include <string>
 #include <vector>
+
+namespace Korva::Audio::DSP {
+class IFilter;
+} // namespace Korva::Audio::DSP
+
+namespace Korva::DataModel::Objects {
+class IConstParamInfo;
+} // namespace Korva::DataModel::Objects
 
 namespace Korva::Audio::Plugin {
 class IMIDICCSetting;
@@ -60,6 +69,19 @@ public:
   CParam& GetParam() { return m_param; }
   const CParam& GetParam() const { return m_param; }
   double GetNormalized() const;
+  // The name hosts show: the "display_name" metadata of the core's
+  // description when it has one (a macro named after what it drives), else
+  // the parameter's own name. Not on the audio thread (it reads the
+  // metadata).
+  std::string GetDisplayName() const;
+  // The core's description whose metadata names the parameter (null: the
+  // parameter's own). It must outlive the adapter.
+  void SetDisplayInfo(const DataModel::Objects::IConstParamInfo* info) { m_displayInfo = info; }
+  // Gives adapters laid out as the wrappers lay them (the bypass, the
+  // core's inputs, then inputCount on the core's outputs) the core's
+  // descriptions.
+  static void SetCoreDisplayInfos(const std::vector<std::unique_ptr<CHostParamAdapter>>& adapters,
+                                  const DSP::IFilter& core, int inputCount);
   double ToPlain(double normalized) const;
   double ToNormalized(double plain) const;
   // Off while a state loads: its changes are not the user's edits.
@@ -95,6 +117,7 @@ private:
   const IMIDICCSetting* m_setting;
   IHostParamEdits& m_edits;
   const bool m_input;
+  const DataModel::Objects::IConstParamInfo* m_displayInfo = nullptr;
   std::atomic<IThreadUpdateNotifier*> m_notifier{nullptr};
   std::atomic<bool> m_notifications{true};
   // Output parameters: an edit was asked for and not yet ended.
