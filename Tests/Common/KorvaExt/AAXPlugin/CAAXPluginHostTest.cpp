@@ -2,6 +2,7 @@
 // stem formats, blocks through the process procedure with fake contexts
 // (side chain, pass-through, zeroing, long blocks, MIDI), the host's
 // notifications, parameters, the state chunk and its comparison.
+#include "Common/KorvaExt/VSTPlugin/CVSTTestCore.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
 #include "KorvaExt/AAXPlugin/AAXStateChunk.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -376,5 +378,47 @@ TEST(CAAXTransportInfo, AnswersFromTheHostAndFetchesTheLoopOnce)
   EXPECT_EQ(none.GetTempo(), 0.0);
   EXPECT_EQ(none.GetSamplePosition(), 0);
   EXPECT_TRUE(none.IsRecording());
+}
+} // namespace
+
+namespace {
+// Records the notifications the plug-in sends (type and text data).
+class CNotificationsController final : public AAX::AAX_IController
+{
+public:
+  std::vector<std::pair<uint32_t, std::string>> notifications;
+  AAX::Result GetInputStemFormat(AAX::StemFormat* format) const override { return *format = 0x10002, 0; }
+  AAX::Result GetOutputStemFormat(AAX::StemFormat* format) const override { return *format = 0x10002, 0; }
+  AAX::Result GetSampleRate(float* rate) const override { return *rate = 48000.0f, 0; }
+  AAX::Result SetSignalLatency(int32_t) override { return 0; }
+  AAX::Result PostPacket(uint32_t, const void*, uint32_t) override { return 0; }
+  AAX::Result SendNotification(uint32_t type, const void* data, uint32_t size) override
+  {
+    notifications.emplace_back(type, data != nullptr ? std::string(static_cast<const char*>(data), size) : "");
+    return 0;
+  }
+};
+
+TEST(CAAXPluginRenames, ARenamedParameterKeepsItsIdentifierAndTheHostIsToldOfTheNewName)
+{
+  auto* core = new KorvaExt::VSTPlugin::Testing::CVSTNamedTestCore();
+  Korva::Audio::Plugin::PluginCreationRecord record;
+  record.core = core;
+  record.packageInfo = &Definition::GetPackageInfo();
+  CAAXPluginParameters instance(record, kChunkID);
+  CNotificationsController controller;
+  ASSERT_EQ(instance.EffectInit(&controller, nullptr, nullptr), AAX::AAX_SUCCESS);
+  EXPECT_EQ(instance.GetName(1), "Gain");
+  instance.OnTimer();
+  controller.notifications.clear();
+  core->Rename("Drive");
+  instance.OnTimer();
+  EXPECT_EQ(instance.GetName(1), "Drive");
+  EXPECT_EQ(instance.GetIdentifier(1), "Gain") << "saved automation keeps finding it";
+  const std::vector<std::pair<uint32_t, std::string>> expected{
+      {AAX::kNotification_ParameterName, std::string("Gain", 5)}, {AAX::kNotification_ParameterMapping, ""}};
+  EXPECT_EQ(controller.notifications, expected);
+  instance.OnTimer();
+  EXPECT_EQ(controller.notifications.size(), 2u) << "told once";
 }
 } // namespace
