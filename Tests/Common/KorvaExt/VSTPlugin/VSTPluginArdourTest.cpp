@@ -1,7 +1,7 @@
-// The built effect in a real Linux host no one here wrote: Debian's Ardour 7
-// indexes it with its VST scanner and, headless (ardour7-lua with the
-// "None (Dummy)" backend, ardour_render.lua), renders its own 1 kHz sine
-// through it. The product's default state (the empty grid) passes its
+// The built effects, VST2 and VST3, in a real Linux host no one here wrote:
+// Debian's Ardour 7 indexes each with its scanner and, headless (ardour7-lua
+// with the "None (Dummy)" backend, ardour_render.lua), renders its own 1 kHz
+// sine through it. The product's default state (the empty grid) passes its
 // input, so the rendered channels 0 and 1 must be the sine Ardour renders
 // on a track without the plug-in (each bounce starts at its own phase of
 // the 48-sample period: the best of the 48 alignments is compared) and
@@ -24,10 +24,15 @@ namespace fs = std::filesystem;
 const char* const kArdourLibraries = "/usr/lib/ardour7";
 const char* const kArdourLua = "/usr/bin/ardour7-lua";
 const char* const kArdourScanner = "/usr/lib/ardour7/ardour-vst-scanner";
+const char* const kArdourVST3Scanner = "/usr/lib/ardour7/ardour-vst3-scanner";
 
+// text as one word of the shell, its own quotes kept.
 std::string Quote(const std::string& text)
 {
-  return "'" + text + "'";
+  std::string quoted = "'";
+  for (char c : text)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 // The command's standard output (its errors are dropped); status its exit
@@ -97,30 +102,40 @@ double Peak(const std::vector<double>& samples)
   return peak;
 }
 
-TEST(VSTPluginArdour, ArdourScansAndRendersTheEffectAsTheGridComputes)
+struct SArdourCase
 {
-  if (!fs::exists(kArdourLua) || !fs::exists(kArdourScanner) || std::system("command -v sox >/dev/null") != 0)
-    GTEST_SKIP() << "Ardour 7 or sox is not installed";
+  const char* format;      // Ardour's plug-in type
+  std::string plugin;      // the module or bundle
+  const char* pathVariable; // where Ardour looks for the format
+  const char* scanner;
+  const char* scannerOption;
+  const char* found;       // what the scanner prints
+  const char* name;        // what Ardour calls the plug-in
+};
+
+void RenderThroughArdour(const SArdourCase& item)
+{
   char pattern[] = "/tmp/korva-ardour-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const fs::path folder = pattern;
-  const fs::path module = KORVA_VST_EFFECT_MODULE;
+  const fs::path plugin = item.plugin;
   const std::string environment = "env XDG_CACHE_HOME=" + Quote((folder / "cache").string()) +
                                   " XDG_CONFIG_HOME=" + Quote((folder / "config").string()) +
-                                  " LD_LIBRARY_PATH=" + kArdourLibraries +
-                                  " LXVST_PATH=" + Quote(module.parent_path().string()) + " ";
+                                  " LD_LIBRARY_PATH=" + kArdourLibraries + " " + item.pathVariable + "=" +
+                                  Quote(plugin.parent_path().string()) + " ";
 
   int status = 0;
-  const std::string scan = RunCommand(environment + kArdourScanner + " -f " + Quote(module.string()), status);
+  const std::string scan =
+      RunCommand(environment + item.scanner + " " + item.scannerOption + " " + Quote(plugin.string()), status);
   EXPECT_EQ(status, 0) << scan;
-  // The scanner prints the id's bytes in reverse ('1kh1').
-  EXPECT_NE(scan.find("Found Plugin: '1hk1' VT Trellion"), std::string::npos) << scan;
+  EXPECT_NE(scan.find(item.found), std::string::npos) << scan;
 
-  const std::string render = RunCommand(environment + "timeout 120 " + kArdourLua + " " + Quote(KORVA_ARDOUR_RENDER_SCRIPT) +
-                                     " " + Quote((folder / "session").string()) + " 'VT Trellion'",
-                                 status);
+  const std::string render =
+      RunCommand(environment + "timeout 120 " + kArdourLua + " " + Quote(KORVA_ARDOUR_RENDER_SCRIPT) + " " +
+                     Quote((folder / "session").string()) + " " + Quote(item.name) + " " + item.format,
+                 status);
   ASSERT_EQ(status, 0) << render;
-  EXPECT_NE(render.find("loaded: VT Trellion"), std::string::npos) << render;
+  EXPECT_NE(render.find(std::string("loaded: ") + item.name), std::string::npos) << render;
   EXPECT_NE(render.find("streams: 2 8"), std::string::npos) << render;
   std::map<std::string, std::string> files;
   size_t at = 0;
@@ -147,6 +162,24 @@ TEST(VSTPluginArdour, ArdourScansAndRendersTheEffectAsTheGridComputes)
     EXPECT_EQ(Peak(ReadSamples(files["with " + std::to_string(channel)])), 0.0) << channel;
   std::error_code ignored;
   fs::remove_all(folder, ignored);
+}
+
+TEST(VSTPluginArdour, ArdourScansAndRendersBothEffectsAsTheGridComputes)
+{
+  if (!fs::exists(kArdourLua) || !fs::exists(kArdourScanner) || std::system("command -v sox >/dev/null") != 0)
+    GTEST_SKIP() << "Ardour 7 or sox is not installed";
+  const SArdourCase cases[] = {
+      // The VST2 scanner prints the id's bytes in reverse ('1kh1').
+      {"LXVST", KORVA_VST_EFFECT_MODULE, "LXVST_PATH", kArdourScanner, "-f", "Found Plugin: '1hk1' VT Trellion",
+       "VT Trellion"},
+      {"VST3", KORVA_VST3_EFFECT_BUNDLE, "VST3_PATH", kArdourVST3Scanner, "", "Found Plugin: Vantrel's Trellion",
+       "Vantrel's Trellion"},
+  };
+  for (const SArdourCase& item : cases)
+  {
+    SCOPED_TRACE(item.format);
+    RenderThroughArdour(item);
+  }
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 -- Run by ardour7-lua for VSTPluginArdourTest: a new session in the folder
 -- arg[1] with two stereo tracks, each with Ardour's own sine generator
--- (SinGen, 1 kHz at -18 dB), one followed by the VST2 plug-in named arg[2].
+-- (SinGen, 1 kHz at -18 dB), one followed by the plug-in named arg[2] of
+-- the format arg[3] ("LXVST" or "VST3").
 -- Once the generators' gain ramps settled, one second of each track is
 -- bounced (plug-ins included, before the fader) and the files are printed
 -- as "bounced TRACK CHANNEL: PATH" lines.
-local folder, plugin_name = arg[1], arg[2]
+local folder, plugin_name, format = arg[1], arg[2], arg[3]
 AudioEngine:set_backend ("None (Dummy)", "", "")
 assert (AudioEngine:start (false) == 0, "the engine did not start")
 assert (create_session (folder, "render", 48000), "no session")
@@ -16,7 +17,7 @@ local function make_track (name, with_plugin)
   assert (not generator:isnil (), "no SinGen")
   track:add_processor_by_index (generator, 0, nil, true)
   if with_plugin then
-    local plugin = ARDOUR.LuaAPI.new_plugin (Session, plugin_name, ARDOUR.PluginType.LXVST, "")
+    local plugin = ARDOUR.LuaAPI.new_plugin (Session, plugin_name, ARDOUR.PluginType[format], "")
     assert (not plugin:isnil (), "ardour did not load " .. plugin_name)
     assert (track:add_processor_by_index (plugin, 1, nil, true) == 0, "the plug-in did not fit the track")
     local insert = plugin:to_insert ()
