@@ -13,6 +13,8 @@
 #include "Korva/DataModel/Objects/IParamValueToText.h"
 #include "Korva/Serialization/CIncrementalHistoryManager.h"
 #include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/System/CWorkGroupRef.h"
+#include "Korva/System/CWorkerThreadsPool.h"
 #include "KorvaExt/AUPlugin/AUIOConfigurations.h"
 #include "KorvaExt/AUPlugin/AUVersion.h"
 #include "KorvaExt/AUPlugin/CAUMIDITarget.h"
@@ -375,6 +377,9 @@ OSStatus CAUPlug::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, 
   case kEditorProperty:
     size = sizeof(void*);
     return noErr;
+  case kAudioUnitProperty_RenderContextObserver:
+    size = sizeof(AURenderContextObserver);
+    return noErr;
   case kExtensionIdentification:
     size = sizeof(uint32_t);
     return noErr;
@@ -391,6 +396,15 @@ OSStatus CAUPlug::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, 
     return noErr;
   }
   return CAUBase::GetPropertyInfo(id, scope, element, size, writable);
+}
+
+void CAUPlug::ObserveRenderContext(const AudioUnitRenderContext* context)
+{
+  if (context == nullptr)
+    return;
+  // The grid's rows run on the worker pool: its threads join the work group
+  // of the host's render thread (none on Linux).
+  Korva::System::CWorkerThreadsPool::GetDefaultPool().SetWorkGroup(Korva::System::CWorkGroupRef::GetCurrent());
 }
 
 OSStatus CAUPlug::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* data)
@@ -449,6 +463,9 @@ OSStatus CAUPlug::HandleOwnProperty(AudioUnitPropertyID id, AudioUnitElement, vo
     return noErr;
   case kEditorProperty:
     *static_cast<void**>(data) = m_plugin->GetInternals().GetEditor();
+    return noErr;
+  case kAudioUnitProperty_RenderContextObserver:
+    *static_cast<AURenderContextObserver*>(data) = &ObserveRenderContext;
     return noErr;
   case kExtensionIdentification:
     *static_cast<uint32_t*>(data) = kExtensionIdentification;

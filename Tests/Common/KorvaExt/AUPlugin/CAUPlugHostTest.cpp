@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace KorvaExt::AUPlugin;
@@ -505,5 +506,34 @@ TEST(CAUPlugRenames, ARenamedParameterGetsItsNewNameAndHostsAreToldToReadTheInfo
   EXPECT_EQ(notified, (std::vector<AudioUnitElement>{1})) << "every parameter but the bypass";
   unit.OnTimer();
   EXPECT_EQ(notified.size(), 1u) << "told once";
+}
+} // namespace
+
+namespace {
+TEST(CAUPlugRenderContext, TheObserverIsReadOnlyAndTakesTheRenderThreadsContext)
+{
+  std::unique_ptr<CAUPlug> unit = MakeUnit(kAudioUnitType_Effect, EDeliverable::kEffect);
+  uint32_t size = 0;
+  bool writable = true;
+  ASSERT_EQ(unit->DispatchGetPropertyInfo(kAudioUnitProperty_RenderContextObserver, kAudioUnitScope_Global, 0, &size,
+                                          &writable),
+            noErr);
+  EXPECT_EQ(size, sizeof(AURenderContextObserver));
+  EXPECT_FALSE(writable);
+  AURenderContextObserver observer = nullptr;
+  ASSERT_EQ(unit->DispatchGetProperty(kAudioUnitProperty_RenderContextObserver, kAudioUnitScope_Global, 0, &observer,
+                                      &size),
+            noErr);
+  ASSERT_EQ(observer, &CAUPlug::ObserveRenderContext);
+  // A null context is ignored; a context from a thread without a work group
+  // leaves the pool without one (Linux has none).
+  observer(nullptr);
+  const AudioUnitRenderContext context;
+  std::thread render([&] { observer(&context); });
+  render.join();
+  const uint32_t value = 0;
+  EXPECT_NE(unit->DispatchSetProperty(kAudioUnitProperty_RenderContextObserver, kAudioUnitScope_Global, 0, &value,
+                                      sizeof(value)),
+            noErr);
 }
 } // namespace
