@@ -1,14 +1,17 @@
 #include "KorvaExt/AAXPlugin/CAAXPluginParameters.h"
 
+#include "Korva/Audio/DSP/IFilter.h"
 #include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternals.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/Graphics/Text/TextLayout.h"
+#include "Korva/Math/IFunction.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "KorvaExt/AAXPlugin/AAXStateChunk.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -124,6 +127,29 @@ AAX::Result CAAXPluginParameters::SetParameterNormalized(const std::string& iden
       return AAX::AAX_SUCCESS;
     }
   return AAX::AAX_ERROR_NULL_OBJECT;
+}
+
+AAX::Result CAAXPluginParameters::GetCurveData(uint32_t type, const float* inputs, uint32_t count, float* outputs)
+{
+  const char* name = type == AAX::FourCC("AXeq") ? "EQ" : type == AAX::FourCC("AXdy") ? "Dynamics" : nullptr;
+  if (name == nullptr || (count > 0 && (inputs == nullptr || outputs == nullptr)))
+    return AAX::AAX_ERROR_UNIMPLEMENTED;
+  Korva::Audio::Plugin::CAudioPluginInternalsBase& internals = m_plugin->GetInternals();
+  const auto& infos = internals.GetCore().GetOutputCurvesInfo();
+  auto& curves = internals.GetOutputCurves();
+  for (int i = 0; i < std::min(infos.GetCount(), curves.GetCount()); ++i)
+  {
+    const char* curveName = infos.GetAt(i)->GetName();
+    if (curveName == nullptr || std::strcmp(curveName, name) != 0)
+      continue;
+    const std::unique_ptr<const Korva::Math::IFunction> curve(curves.GetItem(i).CreateValue());
+    if (curve == nullptr)
+      return AAX::AAX_ERROR_UNIMPLEMENTED;
+    for (uint32_t k = 0; k < count; ++k)
+      outputs[k] = static_cast<float>(curve->Evaluate(inputs[k]));
+    return AAX::AAX_SUCCESS;
+  }
+  return AAX::AAX_ERROR_UNIMPLEMENTED;
 }
 
 std::string CAAXPluginParameters::GetName(int index) const

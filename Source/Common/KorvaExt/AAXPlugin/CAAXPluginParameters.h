@@ -57,6 +57,11 @@ public:
   AAX::Result SetChunk(uint32_t id, const uint8_t* chunk, size_t size);
   AAX::Result CompareActiveChunk(uint32_t id, const uint8_t* chunk, size_t size, bool& equal);
   AAX::Result GetCustomData(uint32_t block, uint32_t size, void* data, uint32_t& written) const;
+  // 'AXeq' and 'AXdy': the core's output curve named "EQ" or "Dynamics",
+  // as the plug-in last published it, at each of the count inputs.
+  // AAX_ERROR_UNIMPLEMENTED for another type, a core without that curve or
+  // a curve not published yet. Not on the audio thread (it copies the curve).
+  AAX::Result GetCurveData(uint32_t type, const float* inputs, uint32_t count, float* outputs);
 
   // The host parameters.
   int GetParameterCount() const { return static_cast<int>(m_identifiers.size()); }

@@ -103,7 +103,10 @@ void CVST3Controller::FlushHostEdits(int32 restartFlags)
 void CVST3Controller::FlushNow()
 {
   m_flushRequested.store(true);
-  if (m_flushingThread.load() == std::this_thread::get_id() || !m_handlerLock.TryLock())
+  if (m_flushingThread.load() == std::this_thread::get_id())
+    return;
+  // A flush running on another thread sends it, or the next tick does.
+  if (!m_handlerLock.TryLock())
     return;
   m_flushingThread.store(std::this_thread::get_id());
   if (m_flushRequested.exchange(false))

@@ -5,6 +5,12 @@
 #include "Common/KorvaExt/VSTPlugin/CVSTTestCore.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Containers/TPointersValueVector.h"
+#include "Korva/Core/CDirty.h"
+#include "Korva/DataModel/Objects/CCurveInfo.h"
+#include "Korva/Math/CConstantFunction.h"
+#include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
+#include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "KorvaExt/AAXPlugin/AAXStateChunk.h"
 #include "KorvaExt/AAXPlugin/CAAXPluginParameters.h"
 #include "KorvaExt/AAXPlugin/CAAXTransportInfo.h"
@@ -420,5 +426,72 @@ TEST(CAAXPluginRenames, ARenamedParameterKeepsItsIdentifierAndTheHostIsToldOfThe
   EXPECT_EQ(controller.notifications, expected);
   instance.OnTimer();
   EXPECT_EQ(controller.notifications.size(), 2u) << "told once";
+}
+} // namespace
+
+namespace {
+// The test core with an "EQ" output curve (a constant the test sets) that
+// reports new output data when told to.
+class CCurveCore final : public KorvaExt::VSTPlugin::Testing::CVSTTestCore
+{
+public:
+  CCurveCore()
+  {
+    m_outputCurves.SetSize(1);
+    m_outputCurves.GetItem(0) = Korva::DataModel::Objects::CCurveInfo("EQ");
+    m_values.GetPointers().SetSizeAndFill(1, &m_curve);
+  }
+  IFilter* Clone() const override { return new CCurveCore(); }
+  bool UpdateOutputData() override { return true; }
+  const Korva::Containers::IConstValueVector<const Korva::Math::IFunction&>& GetOutputCurves() const override
+  {
+    return m_values;
+  }
+  const DirtyFlags& GetOutputCurvesDirtyFlags() const override { return m_flags; }
+  void SetLevel(double level)
+  {
+    m_curve = Korva::Math::CConstantFunction(level);
+    m_flags.flag.SetDirty();
+  }
+
+private:
+  struct CFlags : DirtyFlags
+  {
+    int GetCount() const override { return 1; }
+    const Korva::Core::IDirty* GetAt(int) const override { return &flag; }
+    Korva::Core::CDirty flag;
+  };
+  Korva::Math::CConstantFunction m_curve{0.0};
+  Korva::Containers::TPointersValueVector<const Korva::Math::IFunction> m_values;
+  CFlags m_flags;
+};
+
+TEST(CAAXPluginCurves, TheEQCurveIsAnsweredAsLastPublishedAndOtherCurvesAreNot)
+{
+  auto* core = new CCurveCore();
+  Korva::Audio::Plugin::PluginCreationRecord record;
+  record.core = core;
+  record.packageInfo = &Definition::GetPackageInfo();
+  CAAXPluginParameters instance(record, kChunkID);
+  const float inputs[] = {20.0f, 1000.0f, 20000.0f};
+  float outputs[3] = {9.0f, 9.0f, 9.0f};
+  EXPECT_EQ(instance.GetCurveData(AAX::FourCC("AXeq"), inputs, 3, outputs), AAX::AAX_ERROR_UNIMPLEMENTED)
+      << "nothing published yet";
+  core->SetLevel(-3.0);
+  auto& internals = instance.GetPlugin().GetInternals();
+  ASSERT_TRUE(internals.UpdateOutputs(/*wait=*/true));
+  ASSERT_TRUE(internals.PublishOutputs(/*wait=*/true));
+  ASSERT_EQ(instance.GetCurveData(AAX::FourCC("AXeq"), inputs, 3, outputs), AAX::AAX_SUCCESS);
+  EXPECT_EQ(std::vector<float>(outputs, outputs + 3), (std::vector<float>{-3.0f, -3.0f, -3.0f}));
+  const struct
+  {
+    const char* type;
+    uint32_t count;
+    const float* in;
+  } refused[] = {{"AXdy", 3, inputs}, {"AXgr", 3, inputs}, {"AXeq", 3, nullptr}};
+  for (const auto& item : refused)
+    EXPECT_EQ(instance.GetCurveData(AAX::FourCC(item.type), item.in, item.count, outputs),
+              AAX::AAX_ERROR_UNIMPLEMENTED)
+        << item.type;
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/CMIDIController.h"
 #include "Korva/Audio/Plugin/CMIDIInputHandler.h"
+#include "Korva/Audio/Plugin/CMIDILearner.h"
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
 #include "KorvaExt/VSTPlugin/CVSTPlug.h"
 #include "KorvaExt/VSTPlugin/VSTPluginEntry.h"
@@ -104,12 +105,12 @@ protected:
   {
     return *Controller().GetInputCCSettings().GetAt(index);
   }
-  void SendControlChange(int number, int value)
+  void SendControlChange(int number, int value, int channel = 1)
   {
     VST2::VstMidiEvent message{};
     message.type = VST2::kVstMidiType;
     message.byteSize = sizeof(message);
-    message.midiData[0] = static_cast<char>(0xB0);
+    message.midiData[0] = static_cast<char>(0xB0 + channel - 1);
     message.midiData[1] = static_cast<char>(number);
     message.midiData[2] = static_cast<char>(value);
     struct
@@ -193,6 +194,26 @@ TEST_F(CVSTPlugHostEdits, AControllerMovesAParameterAsOneGestureThatEndsAfterIts
   Run(10);
   plug->OnTimer();
   EXPECT_EQ(TakeEdits(), (std::vector<SEdit>{{'e', 1}}));
+}
+
+TEST_F(CVSTPlugHostEdits, MIDILearnTakesTheHostsControllerAndItThenMovesTheParameter)
+{
+  Korva::Audio::Plugin::IMIDICCSetting& setting = InputSetting(1);
+  Korva::Audio::Plugin::CMIDILearner learner(Controller().GetLastMessageItem(), setting, /*once=*/true);
+  learner.SetEnabled(true);
+  SendControlChange(11, 20, 4);
+  Run(1);
+  EXPECT_FALSE(learner.IsEnabled()) << "learnt once";
+  EXPECT_EQ(setting.GetType(), Korva::Audio::Plugin::IMIDICCSetting::kCC);
+  EXPECT_EQ(setting.GetChannel(), 4);
+  EXPECT_EQ(setting.GetNumber(), 11);
+  setting.SetMIDIEnabled(true);
+  SendControlChange(11, 127, 3);
+  Run(1);
+  EXPECT_LT(effect->getParameter(effect, 1), 1.0f) << "another channel";
+  SendControlChange(11, 127, 4);
+  Run(1);
+  EXPECT_FLOAT_EQ(effect->getParameter(effect, 1), 1.0f);
 }
 
 TEST_F(CVSTPlugHostEdits, ParameterMessagesGoOutAtSuspendAndResume)
