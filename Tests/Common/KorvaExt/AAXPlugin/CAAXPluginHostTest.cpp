@@ -485,13 +485,12 @@ TEST(CAAXPluginCurves, TheEQCurveIsAnsweredAsLastPublishedAndOtherCurvesAreNot)
   EXPECT_EQ(std::vector<float>(outputs, outputs + 3), (std::vector<float>{-3.0f, -3.0f, -3.0f}));
   const struct
   {
-    const char* type;
+    uint32_t type;
     uint32_t count;
     const float* in;
-  } refused[] = {{"AXdy", 3, inputs}, {"AXgr", 3, inputs}, {"AXeq", 3, nullptr}};
+  } refused[] = {{AAX::FourCC("AXdy"), 3, inputs}, {AAX::FourCC("AXgr"), 3, inputs}, {AAX::FourCC("AXeq"), 3, nullptr}};
   for (const auto& item : refused)
-    EXPECT_EQ(instance.GetCurveData(AAX::FourCC(item.type), item.in, item.count, outputs),
-              AAX::AAX_ERROR_UNIMPLEMENTED)
+    EXPECT_EQ(instance.GetCurveData(item.type, item.in, item.count, outputs), AAX::AAX_ERROR_UNIMPLEMENTED)
         << item.type;
 }
 } // namespace
