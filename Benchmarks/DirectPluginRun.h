@@ -13,11 +13,24 @@
 
 namespace Korva::Benchmarks {
 
+// Blocks run before the measure: a setup's values reach the core over them.
+inline constexpr int kWarmUpBlocks = 8;
+
+// Does nothing: the plug-in runs as it was prepared.
+struct SNoSetup
+{
+  bool operator()() const { return true; }
+  bool Check(const float*, const float*) const { return true; }
+};
+
 // Prepares processor for blocks of frames at rate and processes one block
 // a benchmark iteration. signal(channel, frame) fills the first two inputs.
-template <typename TSignal>
+// setup() runs once the processor started (false skips the benchmark with
+// an error); then warm-up blocks, after which setup.Check(input, output) of
+// the first channel must hold.
+template <typename TSignal, typename TSetup = SNoSetup>
 void ProcessDirectly(benchmark::State& state, Audio::Plugin::IAudioProcessor& processor, int frames, double rate,
-                     bool resetToDefaults, TSignal signal)
+                     bool resetToDefaults, TSignal signal, TSetup setup = {})
 {
   Audio::Plugin::ProcessingSettings settings;
   settings.resetToDefaults = resetToDefaults;
@@ -35,6 +48,21 @@ void ProcessDirectly(benchmark::State& state, Audio::Plugin::IAudioProcessor& pr
   block.inputs = &in.Streams();
   block.outputs = &out.Streams();
   block.samplesCount = frames;
+  if (!setup())
+  {
+    state.SkipWithError("the plug-in could not be set up");
+    return;
+  }
+  for (int warmUp = 0; warmUp < kWarmUpBlocks; ++warmUp)
+  {
+    processor.Process(block);
+    midiOut.Clear();
+  }
+  if (!setup.Check(in.Stream(0).GetReadData(), out.Stream(0).GetReadData()))
+  {
+    state.SkipWithError("the plug-in's output is not what the setup computes");
+    return;
+  }
   for (auto _ : state)
   {
     processor.Process(block);

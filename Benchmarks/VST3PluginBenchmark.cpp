@@ -5,10 +5,14 @@
 // - EmptyGrid64, EmptyGrid256: the effect in its default state (the grid
 //   with no cells), the host's bus buffers through process() against
 //   IAudioProcessor::Process of an identical plug-in (aim: within 1.05x).
+// - Gains8x64, Gains8x256: the same with 8 built-in Gain effects in two rows
+//   of four cells of the grid (both outputs checked against the input through the 8
+//   gains before the measure; aim: within 1.05x).
 // - Lifetime: create, set up, activate and release one component against
 //   building, preparing and destroying the plug-in directly.
 #include "BenchmarkMain.h"
 #include "DirectPluginRun.h"
+#include "PluginGridGains.h"
 #include "RatioReporter.h"
 
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
@@ -58,9 +62,32 @@ KorvaExt::VST3Plugin::CVST3Plug* OpenComponent(int frames)
   return component;
 }
 
-void EmptyGridKorva(benchmark::State& state, int frames)
+constexpr int kGains = 8;
+
+struct SGainsSetup
+{
+  Korva::Audio::Plugin::CAudioPluginFromCore& plugin;
+  int frames;
+  bool operator()() const
+  {
+    return Korva::Benchmarks::PutRowsOfGains(plugin.GetInternals(), plugin.GetAudioProcessor(), kGains, kRate, frames);
+  }
+  bool Check(const float* input, const float* output) const
+  {
+    return Korva::Benchmarks::IsRowsOfGainsOutput(input, output, frames);
+  }
+};
+
+void GridKorva(benchmark::State& state, int frames, int gains)
 {
   KorvaExt::VST3Plugin::CVST3Plug* component = OpenComponent(frames);
+  if (gains > 0 && !Korva::Benchmarks::PutRowsOfGains(component->GetInternals(), component->GetProcessor(), gains,
+                                                      kRate, frames))
+  {
+    state.SkipWithError("the built-in Gain is not registered");
+    component->release();
+    return;
+  }
   std::vector<std::vector<float>> channels;
   std::vector<std::vector<float*>> pointers(2);
   std::vector<AudioBusBuffers> buses(2);
@@ -93,6 +120,14 @@ void EmptyGridKorva(benchmark::State& state, int frames)
   data.numOutputs = 1;
   data.inputs = &buses[0];
   data.outputs = &buses[1];
+  for (int warmUp = 0; warmUp < Korva::Benchmarks::kWarmUpBlocks; ++warmUp)
+    component->process(data);
+  if (gains > 0 && !Korva::Benchmarks::IsRowsOfGainsOutput(pointers[0][0], pointers[1][0], frames))
+  {
+    state.SkipWithError("the component's output is not the input through the gains");
+    component->release();
+    return;
+  }
   for (auto _ : state)
   {
     component->process(data);
@@ -101,13 +136,17 @@ void EmptyGridKorva(benchmark::State& state, int frames)
   component->release();
 }
 
-void EmptyGridStd(benchmark::State& state, int frames)
+void GridStd(benchmark::State& state, int frames, int gains)
 {
   Korva::Audio::Plugin::PluginCreationRecord record;
   FillRecord(record);
   Korva::Audio::Plugin::CAudioPluginFromCore plugin(
       std::make_unique<Korva::Audio::Plugin::CAudioPluginInternals>(record, "VST3"));
-  Korva::Benchmarks::ProcessDirectly(state, plugin.GetAudioProcessor(), frames, kRate, true, Signal);
+  if (gains > 0)
+    Korva::Benchmarks::ProcessDirectly(state, plugin.GetAudioProcessor(), frames, kRate, true, Signal,
+                                       SGainsSetup{plugin, frames});
+  else
+    Korva::Benchmarks::ProcessDirectly(state, plugin.GetAudioProcessor(), frames, kRate, true, Signal);
 }
 
 void LifetimeKorva(benchmark::State& state)
@@ -131,14 +170,22 @@ void LifetimeStd(benchmark::State& state)
   }
 }
 
-void EmptyGrid64Korva(benchmark::State& state) { EmptyGridKorva(state, 64); }
-void EmptyGrid64Std(benchmark::State& state) { EmptyGridStd(state, 64); }
-void EmptyGrid256Korva(benchmark::State& state) { EmptyGridKorva(state, 256); }
-void EmptyGrid256Std(benchmark::State& state) { EmptyGridStd(state, 256); }
+void EmptyGrid64Korva(benchmark::State& state) { GridKorva(state, 64, 0); }
+void EmptyGrid64Std(benchmark::State& state) { GridStd(state, 64, 0); }
+void EmptyGrid256Korva(benchmark::State& state) { GridKorva(state, 256, 0); }
+void EmptyGrid256Std(benchmark::State& state) { GridStd(state, 256, 0); }
+void Gains8x64Korva(benchmark::State& state) { GridKorva(state, 64, kGains); }
+void Gains8x64Std(benchmark::State& state) { GridStd(state, 64, kGains); }
+void Gains8x256Korva(benchmark::State& state) { GridKorva(state, 256, kGains); }
+void Gains8x256Std(benchmark::State& state) { GridStd(state, 256, kGains); }
 BENCHMARK(EmptyGrid64Korva)->Name("EmptyGrid64/Korva");
 BENCHMARK(EmptyGrid64Std)->Name("EmptyGrid64/Std");
 BENCHMARK(EmptyGrid256Korva)->Name("EmptyGrid256/Korva");
 BENCHMARK(EmptyGrid256Std)->Name("EmptyGrid256/Std");
+BENCHMARK(Gains8x64Korva)->Name("Gains8x64/Korva");
+BENCHMARK(Gains8x64Std)->Name("Gains8x64/Std");
+BENCHMARK(Gains8x256Korva)->Name("Gains8x256/Korva");
+BENCHMARK(Gains8x256Std)->Name("Gains8x256/Std");
 BENCHMARK(LifetimeKorva)->Name("Lifetime/Korva")->Unit(benchmark::kMillisecond);
 BENCHMARK(LifetimeStd)->Name("Lifetime/Std")->Unit(benchmark::kMillisecond);
 } // namespace

@@ -6,11 +6,15 @@
 //   (the grid with no cells), stereo host buffers through processReplacing
 //   against IAudioProcessor::Process of an identical plug-in with the same
 //   buffers (aim: within 1.05x).
+// - Gains8x64, Gains8x256: the same with 8 built-in Gain effects in two rows
+//   of four cells of the grid (both outputs checked against the input through the 8
+//   gains before the measure; aim: within 1.05x).
 // Both report bytes_per_instance: what one more instance takes from the
 // allocator (mallinfo2), the module-wide state of the first one left out
 // (the Std plug-in is not the first); the difference is the VST2 layer's.
 #include "BenchmarkMain.h"
 #include "DirectPluginRun.h"
+#include "PluginGridGains.h"
 #include "RatioReporter.h"
 
 #include "Common/KorvaExt/VSTPlugin/CFakeAudioMaster.h"
@@ -69,7 +73,24 @@ float Signal(int channel, int k)
   return 0.3f * std::sin(0.01f * static_cast<float>(k) + static_cast<float>(channel));
 }
 
-void EmptyGridKorva(benchmark::State& state, int frames)
+constexpr int kGains = 8;
+
+// The direct run's setup: a row of gains in the grid.
+struct SGainsSetup
+{
+  Korva::Audio::Plugin::CAudioPluginFromCore& plugin;
+  int frames;
+  bool operator()() const
+  {
+    return Korva::Benchmarks::PutRowsOfGains(plugin.GetInternals(), plugin.GetAudioProcessor(), kGains, kRate, frames);
+  }
+  bool Check(const float* input, const float* output) const
+  {
+    return Korva::Benchmarks::IsRowsOfGainsOutput(input, output, frames);
+  }
+};
+
+void GridKorva(benchmark::State& state, int frames, int gains)
 {
   Host();
   VST2::AEffect* warm = OpenEffect(frames);
@@ -77,6 +98,15 @@ void EmptyGridKorva(benchmark::State& state, int frames)
   VST2::AEffect* effect = OpenEffect(frames);
   const size_t after = mallinfo2().uordblks;
   warm->dispatcher(warm, VST2::effClose, 0, 0, nullptr, 0.0f);
+  if (gains > 0)
+  {
+    KorvaExt::VSTPlugin::CVSTPlug* plug = KorvaExt::VSTPlugin::CVSTPlug::FromEffect(effect);
+    if (!Korva::Benchmarks::PutRowsOfGains(plug->GetInternals(), plug->GetProcessor(), gains, kRate, frames))
+    {
+      state.SkipWithError("the built-in Gain is not registered");
+      return;
+    }
+  }
   std::vector<std::vector<float>> in(effect->numInputs, std::vector<float>(frames));
   std::vector<std::vector<float>> out(effect->numOutputs, std::vector<float>(frames));
   std::vector<float*> inputs, outputs;
@@ -88,6 +118,13 @@ void EmptyGridKorva(benchmark::State& state, int frames)
   }
   for (auto& channel : out)
     outputs.push_back(channel.data());
+  for (int warmUp = 0; warmUp < Korva::Benchmarks::kWarmUpBlocks; ++warmUp)
+    effect->processReplacing(effect, inputs.data(), outputs.data(), frames);
+  if (gains > 0 && !Korva::Benchmarks::IsRowsOfGainsOutput(in[0].data(), out[0].data(), frames))
+  {
+    state.SkipWithError("the effect's output is not the input through the gains");
+    return;
+  }
   for (auto _ : state)
   {
     effect->processReplacing(effect, inputs.data(), outputs.data(), frames);
@@ -97,7 +134,7 @@ void EmptyGridKorva(benchmark::State& state, int frames)
   effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
 }
 
-void EmptyGridStd(benchmark::State& state, int frames)
+void GridStd(benchmark::State& state, int frames, int gains)
 {
   Korva::Audio::Plugin::PluginCreationRecord record;
   Korva::Audio::Plugin::ResetPluginCreationRecord(record);
@@ -106,17 +143,29 @@ void EmptyGridStd(benchmark::State& state, int frames)
   Korva::Audio::Plugin::CAudioPluginFromCore plugin(
       std::make_unique<Korva::Audio::Plugin::CAudioPluginInternals>(record, "VST"));
   state.counters["bytes_per_instance"] = static_cast<double>(mallinfo2().uordblks - before);
-  Korva::Benchmarks::ProcessDirectly(state, plugin.GetAudioProcessor(), frames, kRate, false, Signal);
+  if (gains > 0)
+    Korva::Benchmarks::ProcessDirectly(state, plugin.GetAudioProcessor(), frames, kRate, false, Signal,
+                                       SGainsSetup{plugin, frames});
+  else
+    Korva::Benchmarks::ProcessDirectly(state, plugin.GetAudioProcessor(), frames, kRate, false, Signal);
 }
 
-void EmptyGrid64Korva(benchmark::State& state) { EmptyGridKorva(state, 64); }
-void EmptyGrid64Std(benchmark::State& state) { EmptyGridStd(state, 64); }
-void EmptyGrid256Korva(benchmark::State& state) { EmptyGridKorva(state, 256); }
-void EmptyGrid256Std(benchmark::State& state) { EmptyGridStd(state, 256); }
+void EmptyGrid64Korva(benchmark::State& state) { GridKorva(state, 64, 0); }
+void EmptyGrid64Std(benchmark::State& state) { GridStd(state, 64, 0); }
+void EmptyGrid256Korva(benchmark::State& state) { GridKorva(state, 256, 0); }
+void EmptyGrid256Std(benchmark::State& state) { GridStd(state, 256, 0); }
+void Gains8x64Korva(benchmark::State& state) { GridKorva(state, 64, kGains); }
+void Gains8x64Std(benchmark::State& state) { GridStd(state, 64, kGains); }
+void Gains8x256Korva(benchmark::State& state) { GridKorva(state, 256, kGains); }
+void Gains8x256Std(benchmark::State& state) { GridStd(state, 256, kGains); }
 BENCHMARK(EmptyGrid64Korva)->Name("EmptyGrid64/Korva");
 BENCHMARK(EmptyGrid64Std)->Name("EmptyGrid64/Std");
 BENCHMARK(EmptyGrid256Korva)->Name("EmptyGrid256/Korva");
 BENCHMARK(EmptyGrid256Std)->Name("EmptyGrid256/Std");
+BENCHMARK(Gains8x64Korva)->Name("Gains8x64/Korva");
+BENCHMARK(Gains8x64Std)->Name("Gains8x64/Std");
+BENCHMARK(Gains8x256Korva)->Name("Gains8x256/Korva");
+BENCHMARK(Gains8x256Std)->Name("Gains8x256/Std");
 } // namespace
 
 int main(int argc, char** argv)

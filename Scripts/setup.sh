@@ -50,6 +50,9 @@ packages=(
   # the VST3 interface headers the VST3 host is built against, and JUCE with
   # its CMake package, from which the tests build an outside VST3 peer
   juce-modules-source-data juce-modules-source
+  # a real Linux host the plug-in deliverables' tests load, scan and render
+  # through (its VST scanners and its headless Lua session tool)
+  ardour
   # a real audio server the device tests stream through (JACK's dummy
   # driver) and the ALSA tools
   jackd2 libjack-jackd2-dev alsa-utils

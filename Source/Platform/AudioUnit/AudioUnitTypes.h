@@ -250,6 +250,17 @@ struct AUMIDIOutputCallbackStruct
   void* userData = nullptr;
 };
 
+// What a host tells a unit about the thread that renders it: the OS audio
+// work group that thread belongs to (none where the system has none).
+struct AudioUnitRenderContext
+{
+  void* workgroup = nullptr;
+  uint32_t reserved[6] = {};
+};
+// The observer a unit hands out (kAudioUnitProperty_RenderContextObserver),
+// called on the render thread before a render whose context changed.
+using AURenderContextObserver = void (*)(const AudioUnitRenderContext* context);
+
 // An input's source: the host's render callback.
 using AURenderCallback = OSStatus (*)(void* refCon, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* timeStamp,
                                       uint32_t bus, uint32_t frames, AudioBufferList* data);

@@ -3,7 +3,8 @@
 // 1 for the instrument ("Vantrel's Trellion Synth") and 2 for the MIDI
 // effect ("Vantrel's Trellion MFX"). The bundle's property list names
 // AudioUnitPlugFactoryEntry as the factory function with the component's
-// type, subtype and manufacturer codes.
+// type, subtype and manufacturer codes; CAUPlugEntry serves hosts of the
+// older component-manager interface.
 
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
 #include "KorvaExt/AUPlugin/AUPluginEntry.h"
@@ -50,4 +51,12 @@ extern "C" __attribute__((visibility("default"))) AU::AudioComponentPlugInInterf
 AudioUnitPlugFactoryEntry(const AU::AudioComponentDescription* description)
 {
   return KorvaExt::AUPlugin::MakeAUPlugInInterface(description, &CreateUnit);
+}
+
+// The older component-manager interface's entry, for hosts that still call
+// it: every request of an instance comes here with its slot.
+extern "C" __attribute__((visibility("default"))) AU::ComponentResult CAUPlugEntry(AU::ComponentParameters* params,
+                                                                                  void** storage)
+{
+  return KorvaExt::AUPlugin::DispatchComponentRequest(params, storage, &CreateUnit);
 }

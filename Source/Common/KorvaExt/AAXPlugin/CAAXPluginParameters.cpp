@@ -1,14 +1,17 @@
 #include "KorvaExt/AAXPlugin/CAAXPluginParameters.h"
 
+#include "Korva/Audio/DSP/IFilter.h"
 #include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternals.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/Graphics/Text/TextLayout.h"
+#include "Korva/Math/IFunction.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "KorvaExt/AAXPlugin/AAXStateChunk.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -43,12 +46,19 @@ CAAXPluginParameters::CAAXPluginParameters(const Korva::Audio::Plugin::PluginCre
   m_inputCount = params.GetCount() - CountOutputs(m_processor);
   for (int i = 0; i < params.GetCount(); ++i)
   {
-    const char* name = params.GetAt(i)->GetInfo().GetName();
-    const std::string prefix = i >= m_inputCount ? "OUT:" : "";
-    m_names.push_back(prefix + (name != nullptr ? name : ""));
-    m_identifiers.push_back(i == 0 ? kBypassIdentifier : m_names.back());
     m_adapters.push_back(std::make_unique<CHostParamAdapter>(i, *params.GetAt(i), nullptr, *this,
-                                                             /*automates=*/i < m_inputCount));
+                                                             /*input=*/i < m_inputCount));
+  }
+  CHostParamAdapter::SetCoreDisplayInfos(m_adapters, m_plugin->GetInternals().GetCore(), m_inputCount);
+  // Identifiers keep the names the parameters had when the host first saw
+  // them; the names follow renames.
+  const Korva::Core::CScopedLock guard(m_namesLock);
+  for (int i = 0; i < params.GetCount(); ++i)
+  {
+    const std::string name =
+        (i >= m_inputCount ? "OUT:" : "") + m_adapters[static_cast<size_t>(i)]->GetDisplayName();
+    m_names.push_back(name);
+    m_identifiers.push_back(i == 0 ? kBypassIdentifier : name);
   }
 }
 
@@ -119,9 +129,38 @@ AAX::Result CAAXPluginParameters::SetParameterNormalized(const std::string& iden
   return AAX::AAX_ERROR_NULL_OBJECT;
 }
 
+AAX::Result CAAXPluginParameters::GetCurveData(uint32_t type, const float* inputs, uint32_t count, float* outputs)
+{
+  const char* name = type == AAX::FourCC("AXeq") ? "EQ" : type == AAX::FourCC("AXdy") ? "Dynamics" : nullptr;
+  if (name == nullptr || (count > 0 && (inputs == nullptr || outputs == nullptr)))
+    return AAX::AAX_ERROR_UNIMPLEMENTED;
+  Korva::Audio::Plugin::CAudioPluginInternalsBase& internals = m_plugin->GetInternals();
+  const auto& infos = internals.GetCore().GetOutputCurvesInfo();
+  auto& curves = internals.GetOutputCurves();
+  for (int i = 0; i < std::min(infos.GetCount(), curves.GetCount()); ++i)
+  {
+    const char* curveName = infos.GetAt(i)->GetName();
+    if (curveName == nullptr || std::strcmp(curveName, name) != 0)
+      continue;
+    const std::unique_ptr<const Korva::Math::IFunction> curve(curves.GetItem(i).CreateValue());
+    if (curve == nullptr)
+      return AAX::AAX_ERROR_UNIMPLEMENTED;
+    for (uint32_t k = 0; k < count; ++k)
+      outputs[k] = static_cast<float>(curve->Evaluate(inputs[k]));
+    return AAX::AAX_SUCCESS;
+  }
+  return AAX::AAX_ERROR_UNIMPLEMENTED;
+}
+
+std::string CAAXPluginParameters::GetName(int index) const
+{
+  const Korva::Core::CScopedLock guard(m_namesLock);
+  return m_names[static_cast<size_t>(index)];
+}
+
 std::string CAAXPluginParameters::GetShortenedName(int index, int length) const
 {
-  const std::string& full = m_names[static_cast<size_t>(index)];
+  const std::string full = GetName(index);
   if (length < 0 || static_cast<size_t>(length) >= full.size())
     return full;
   const std::string bare = index >= m_inputCount ? full.substr(4) : full;
@@ -141,6 +180,32 @@ void CAAXPluginParameters::OnTimer()
   const Korva::Core::CScopedLock guard(m_flushLock);
   if (m_flushRequested.exchange(false))
     CHostParamAdapter::FlushAll(m_adapters);
+  RefreshParameters();
+}
+
+void CAAXPluginParameters::RefreshParameters()
+{
+  if (!m_plugin->GetInternals().TakeDisplayChanged())
+    return;
+  for (size_t i = 1; i < m_adapters.size(); ++i)
+  {
+    const std::string name =
+        (static_cast<int>(i) >= m_inputCount ? "OUT:" : "") + m_adapters[i]->GetDisplayName();
+    {
+      const Korva::Core::CScopedLock guard(m_namesLock);
+      if (m_names[i] == name)
+        continue;
+      m_names[i] = name;
+    }
+    if (m_controller != nullptr)
+    {
+      const std::string& identifier = m_identifiers[i];
+      m_controller->SendNotification(AAX::kNotification_ParameterName, identifier.c_str(),
+                                     static_cast<uint32_t>(identifier.size() + 1));
+    }
+  }
+  if (m_controller != nullptr)
+    m_controller->SendNotification(AAX::kNotification_ParameterMapping, nullptr, 0);
 }
 
 void CAAXPluginParameters::BeginEdit(int index)

@@ -57,11 +57,18 @@ public:
   AAX::Result SetChunk(uint32_t id, const uint8_t* chunk, size_t size);
   AAX::Result CompareActiveChunk(uint32_t id, const uint8_t* chunk, size_t size, bool& equal);
   AAX::Result GetCustomData(uint32_t block, uint32_t size, void* data, uint32_t& written) const;
+  // 'AXeq' and 'AXdy': the core's output curve named "EQ" or "Dynamics",
+  // as the plug-in last published it, at each of the count inputs.
+  // AAX_ERROR_UNIMPLEMENTED for another type, a core without that curve or
+  // a curve not published yet. Not on the audio thread (it copies the curve).
+  AAX::Result GetCurveData(uint32_t type, const float* inputs, uint32_t count, float* outputs);
 
   // The host parameters.
   int GetParameterCount() const { return static_cast<int>(m_identifiers.size()); }
   const std::string& GetIdentifier(int index) const { return m_identifiers[static_cast<size_t>(index)]; }
-  const std::string& GetName(int index) const { return m_names[static_cast<size_t>(index)]; }
+  // The full name: "OUT:" before an output's, a renamed parameter's new
+  // name once the timer refreshed the names. Any thread.
+  std::string GetName(int index) const;
   // The name the host shows in length characters: the full name when it
   // fits (or length is negative), else the full name shortened for 16 and
   // more, the bare name (without "OUT:") shortened below that.
@@ -71,6 +78,10 @@ public:
   double GetParameterNormalized(int index) const;
 
   void OnTimer();
+  // The timer's: when parameter descriptions changed, takes the new names,
+  // tells the host of each renamed one ('AXpn' with its identifier) and
+  // then of the new mapping ('AXpm').
+  void RefreshParameters();
   CAAXPluginAlgo& GetAlgorithm() { return m_algorithm; }
   Korva::Audio::Plugin::CAudioPluginFromCore& GetPlugin() { return *m_plugin; }
   Korva::Audio::Plugin::IAudioProcessor& GetProcessor() { return m_processor; }
@@ -91,7 +102,9 @@ private:
   const uint32_t m_chunkID;
   int m_inputCount = 0;
   std::vector<std::string> m_identifiers;
-  std::vector<std::string> m_names;
+  // Changed by the timer's refresh, read by the host's threads.
+  mutable Korva::System::CCriticalSection m_namesLock;
+  std::vector<std::string> m_names KORVA_GUARDED_BY(m_namesLock);
   std::vector<std::unique_ptr<Korva::Audio::Plugin::CHostParamAdapter>> m_adapters;
   std::atomic<bool> m_flushRequested{false};
   // One flush at a time: the timer's and a caller's of OnTimer.

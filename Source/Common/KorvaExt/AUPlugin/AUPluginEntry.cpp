@@ -3,9 +3,11 @@
 #include "KorvaExt/AUPlugin/CAUPlug.h"
 
 #include <cstddef>
+#include <cstring>
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <type_traits>
 
 namespace KorvaExt::AUPlugin {
 using namespace AU;
@@ -257,4 +259,154 @@ CAUPlug* GetUnitOfPlugInInterface(void* block)
 {
   return block != nullptr ? BlockOf(block).unit : nullptr;
 }
+
+namespace {
+constexpr OSStatus kParamErr = -50;
+
+bool IsComponentManagerRequest(int16_t selector)
+{
+  switch (selector)
+  {
+  case kAudioUnitInitializeSelect:
+  case kAudioUnitUninitializeSelect:
+  case kAudioUnitGetPropertyInfoSelect:
+  case kAudioUnitGetPropertySelect:
+  case kAudioUnitSetPropertySelect:
+  case kAudioUnitGetParameterSelect:
+  case kAudioUnitSetParameterSelect:
+  case kAudioUnitResetSelect:
+  case kAudioUnitAddPropertyListenerSelect:
+  case kAudioUnitRemovePropertyListenerSelect:
+  case kAudioUnitRemovePropertyListenerWithUserDataSelect:
+  case kAudioUnitRenderSelect:
+  case kMusicDeviceMIDIEventSelect:
+  case kMusicDeviceSysExSelect:
+    return true;
+  default:
+    return false;
+  }
+}
+
+template <class T>
+T Arg(const ComponentParameters& params, int index)
+{
+  if constexpr (std::is_pointer_v<T>)
+    return reinterpret_cast<T>(params.params[index]);
+  else
+    return static_cast<T>(params.params[index]);
+}
+
+// The unit's request through the block's own method.
+OSStatus CallBlockMethod(AudioComponentPlugInInterface& block, const ComponentParameters& p)
+{
+  const AudioComponentMethod method = block.Lookup(p.what);
+  if (method == nullptr || !IsComponentManagerRequest(p.what))
+    return badComponentSelector;
+  void* self = &block;
+  switch (p.what)
+  {
+  case kAudioUnitInitializeSelect: return reinterpret_cast<AUInitializeMethod>(method)(self);
+  case kAudioUnitUninitializeSelect: return reinterpret_cast<AUUninitializeMethod>(method)(self);
+  case kAudioUnitGetPropertyInfoSelect:
+    return reinterpret_cast<AUGetPropertyInfoMethod>(method)(
+        self, Arg<AudioUnitPropertyID>(p, 0), Arg<AudioUnitScope>(p, 1), Arg<AudioUnitElement>(p, 2),
+        Arg<uint32_t*>(p, 3), Arg<bool*>(p, 4));
+  case kAudioUnitGetPropertySelect:
+    return reinterpret_cast<AUGetPropertyMethod>(method)(self, Arg<AudioUnitPropertyID>(p, 0),
+                                                         Arg<AudioUnitScope>(p, 1), Arg<AudioUnitElement>(p, 2),
+                                                         Arg<void*>(p, 3), Arg<uint32_t*>(p, 4));
+  case kAudioUnitSetPropertySelect:
+    return reinterpret_cast<AUSetPropertyMethod>(method)(self, Arg<AudioUnitPropertyID>(p, 0),
+                                                         Arg<AudioUnitScope>(p, 1), Arg<AudioUnitElement>(p, 2),
+                                                         Arg<const void*>(p, 3), Arg<uint32_t>(p, 4));
+  case kAudioUnitGetParameterSelect:
+    return reinterpret_cast<AUGetParameterMethod>(method)(self, Arg<AudioUnitParameterID>(p, 0),
+                                                          Arg<AudioUnitScope>(p, 1), Arg<AudioUnitElement>(p, 2),
+                                                          Arg<AudioUnitParameterValue*>(p, 3));
+  case kAudioUnitSetParameterSelect:
+  {
+    // The value travels as the bits of a float.
+    const auto bits = static_cast<uint32_t>(p.params[3]);
+    AudioUnitParameterValue value = 0.0f;
+    std::memcpy(&value, &bits, sizeof(value));
+    return reinterpret_cast<AUSetParameterMethod>(method)(self, Arg<AudioUnitParameterID>(p, 0),
+                                                          Arg<AudioUnitScope>(p, 1), Arg<AudioUnitElement>(p, 2), value,
+                                                          Arg<uint32_t>(p, 4));
+  }
+  case kAudioUnitResetSelect:
+    return reinterpret_cast<AUResetMethod>(method)(self, Arg<AudioUnitScope>(p, 0), Arg<AudioUnitElement>(p, 1));
+  case kAudioUnitAddPropertyListenerSelect:
+  case kAudioUnitRemovePropertyListenerSelect:
+  case kAudioUnitRemovePropertyListenerWithUserDataSelect:
+    return reinterpret_cast<AUAddPropertyListenerMethod>(method)(
+        self, Arg<AudioUnitPropertyID>(p, 0), Arg<AudioUnitPropertyListenerProc>(p, 1), Arg<void*>(p, 2));
+  case kAudioUnitRenderSelect:
+    return reinterpret_cast<AURenderMethod>(method)(self, Arg<AudioUnitRenderActionFlags*>(p, 0),
+                                                    Arg<const AudioTimeStamp*>(p, 1), Arg<uint32_t>(p, 2),
+                                                    Arg<uint32_t>(p, 3), Arg<AudioBufferList*>(p, 4));
+  case kMusicDeviceMIDIEventSelect:
+    return reinterpret_cast<MusicDeviceMIDIEventMethod>(method)(self, Arg<uint32_t>(p, 0), Arg<uint32_t>(p, 1),
+                                                                Arg<uint32_t>(p, 2), Arg<uint32_t>(p, 3));
+  case kMusicDeviceSysExSelect:
+    return reinterpret_cast<MusicDeviceSysExMethod>(method)(self, Arg<const uint8_t*>(p, 0), Arg<uint32_t>(p, 1));
+  default: return badComponentSelector;
+  }
+}
+
+ComponentResult OpenComponent(const ComponentParameters& params, void** storage, TCreateUnit create)
+{
+  if (*storage != nullptr)
+    return noErr;
+  const auto* description = Arg<const AudioComponentDescription*>(params, 0);
+  AudioComponentPlugInInterface* block = MakeAUPlugInInterface(description, create);
+  if (block == nullptr)
+    return kParamErr;
+  const OSStatus opened = block->Open(block, block);
+  if (opened != noErr)
+  {
+    ReleaseAUPlugInInterface(block);
+    return opened;
+  }
+  *storage = block;
+  return noErr;
+}
+} // namespace
+
+ComponentResult DispatchComponentRequest(ComponentParameters* params, void** storage, TCreateUnit create)
+{
+  if (params == nullptr || storage == nullptr || create == nullptr)
+    return kParamErr;
+  try
+  {
+    auto* block = static_cast<AudioComponentPlugInInterface*>(*storage);
+    switch (params->what)
+    {
+    case kComponentOpenSelect: return OpenComponent(*params, storage, create);
+    case kComponentCloseSelect:
+    {
+      *storage = nullptr;
+      return block != nullptr ? block->Close(block) : noErr;
+    }
+    case kComponentCanDoSelect:
+    {
+      const auto selector = static_cast<int16_t>(params->params[0]);
+      return (selector >= kComponentVersionSelect && selector <= kComponentOpenSelect) ||
+                     IsComponentManagerRequest(selector)
+                 ? 1
+                 : 0;
+    }
+    case kComponentVersionSelect:
+    {
+      CAUPlug* unit = block != nullptr ? GetUnitOfPlugInInterface(block) : nullptr;
+      return unit != nullptr ? static_cast<ComponentResult>(unit->Version()) : kNotOpen;
+    }
+    default: return block != nullptr ? CallBlockMethod(*block, *params) : kNotOpen;
+    }
+  }
+  catch (...)
+  {
+    return -1;
+  }
+}
+
 } // namespace KorvaExt::AUPlugin

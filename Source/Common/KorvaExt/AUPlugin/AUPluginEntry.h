@@ -6,6 +6,7 @@
 // constructs the unit through the deliverable's creation function.
 
 #include "Platform/AudioUnit/AudioComponentPlugIn.h"
+#include "Platform/AudioUnit/ComponentManager.h"
 
 namespace KorvaExt::AUPlugin {
 class CAUPlug;
@@ -29,4 +30,13 @@ AU::AudioComponentPlugInInterface* MakeAUPlugInInterface(const AU::AudioComponen
 void ReleaseAUPlugInInterface(AU::AudioComponentPlugInInterface* block);
 // The unit an opened block holds, null before open.
 CAUPlug* GetUnitOfPlugInInterface(void* block);
+
+// The component-manager entry over the same block: open makes and opens a
+// block for the request's description into *storage, close closes and
+// releases it, "can do" answers 1 for the requests below, version is the
+// unit's; the unit's requests go to the block's methods (those without
+// float arguments: the instrument's start and stop note are not taken).
+// Malformed requests answer paramErr, unknown ones badComponentSelector;
+// no exception leaves.
+AU::ComponentResult DispatchComponentRequest(AU::ComponentParameters* params, void** storage, TCreateUnit create);
 } // namespace KorvaExt::AUPlugin

@@ -13,6 +13,8 @@
 #include "Korva/DataModel/Objects/IParamValueToText.h"
 #include "Korva/Serialization/CIncrementalHistoryManager.h"
 #include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/System/CWorkGroupRef.h"
+#include "Korva/System/CWorkerThreadsPool.h"
 #include "KorvaExt/AUPlugin/AUIOConfigurations.h"
 #include "KorvaExt/AUPlugin/AUVersion.h"
 #include "KorvaExt/AUPlugin/CAUMIDITarget.h"
@@ -129,10 +131,11 @@ CAUPlug::CAUPlug(const AudioComponentDescription& description,
   for (int i = 0; i < params.GetCount(); ++i)
   {
     m_adapters.push_back(std::make_unique<CHostParamAdapter>(i, *params.GetAt(i), nullptr, *this,
-                                                             /*automates=*/true));
+                                                             /*input=*/true));
     CAUBase::SetParameter(static_cast<AudioUnitParameterID>(i), kAudioUnitScope_Global, 0,
                           static_cast<float>(m_adapters.back()->GetNormalized()), 0);
   }
+  CHostParamAdapter::SetCoreDisplayInfos(m_adapters, m_plugin->GetInternals().GetCore(), m_inputCount);
   {
     const Korva::Core::CScopedLock guard(m_flushLock);
     m_openGestures.assign(m_adapters.size(), false);
@@ -374,6 +377,9 @@ OSStatus CAUPlug::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, 
   case kEditorProperty:
     size = sizeof(void*);
     return noErr;
+  case kAudioUnitProperty_RenderContextObserver:
+    size = sizeof(AURenderContextObserver);
+    return noErr;
   case kExtensionIdentification:
     size = sizeof(uint32_t);
     return noErr;
@@ -390,6 +396,15 @@ OSStatus CAUPlug::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, 
     return noErr;
   }
   return CAUBase::GetPropertyInfo(id, scope, element, size, writable);
+}
+
+void CAUPlug::ObserveRenderContext(const AudioUnitRenderContext* context)
+{
+  if (context == nullptr)
+    return;
+  // The grid's rows run on the worker pool: its threads join the work group
+  // of the host's render thread (none on Linux).
+  Korva::System::CWorkerThreadsPool::GetDefaultPool().SetWorkGroup(Korva::System::CWorkGroupRef::GetCurrent());
 }
 
 OSStatus CAUPlug::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* data)
@@ -448,6 +463,9 @@ OSStatus CAUPlug::HandleOwnProperty(AudioUnitPropertyID id, AudioUnitElement, vo
     return noErr;
   case kEditorProperty:
     *static_cast<void**>(data) = m_plugin->GetInternals().GetEditor();
+    return noErr;
+  case kAudioUnitProperty_RenderContextObserver:
+    *static_cast<AURenderContextObserver*>(data) = &ObserveRenderContext;
     return noErr;
   case kExtensionIdentification:
     *static_cast<uint32_t*>(data) = kExtensionIdentification;
@@ -577,7 +595,7 @@ OSStatus CAUPlug::GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id
     return kAudioUnitErr_InvalidParameter;
   const auto& param = adapter->GetParam().GetInfo();
   std::string name = static_cast<int>(id) >= m_inputCount ? "OUT:" : "";
-  name += param.GetName() != nullptr ? param.GetName() : "";
+  name += adapter->GetDisplayName();
   info.flags |= kAudioUnitParameterFlag_IsWritable | kAudioUnitParameterFlag_HasCFNameString |
                 kAudioUnitParameterFlag_CFNameRelease;
   std::snprintf(info.name, sizeof(info.name), "%s", name.c_str());
@@ -602,6 +620,11 @@ void CAUPlug::OnTimer()
   const Korva::Core::CScopedLock guard(m_flushLock);
   if (m_flushRequested.exchange(false))
     CHostParamAdapter::FlushAll(m_adapters);
+  // A parameter's name, unit, steps or default changed: hosts read the
+  // information of every parameter but the bypass again.
+  if (m_plugin->GetInternals().TakeDisplayChanged())
+    for (size_t id = 1; id < m_adapters.size(); ++id)
+      PropertyChanged(kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, static_cast<AudioUnitElement>(id));
 }
 
 void CAUPlug::BeginEdit(int index)

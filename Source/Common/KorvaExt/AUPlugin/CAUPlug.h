@@ -102,6 +102,9 @@ public:
   // What the timer runs (tests call it to stand for a tick): the plug-in's
   // gestures go to the host's event listeners.
   void OnTimer();
+  // The render-context observer handed out as property 60 (any render
+  // thread): hands the thread's work group to the worker pool.
+  static void ObserveRenderContext(const AU::AudioUnitRenderContext* context);
   int GetPreparationCount() const { return m_preparations; }
   int GetProcessedBlocks() const { return m_processedBlocks; }
   int GetInputParameterCount() const { return m_inputCount; }

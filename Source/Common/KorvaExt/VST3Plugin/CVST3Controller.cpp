@@ -46,7 +46,9 @@ int CountOutputs(const Korva::Audio::Plugin::IAudioProcessor& processor)
 }
 } // namespace
 
-CVST3Controller::CVST3Controller(Korva::Audio::Plugin::IAudioProcessor& processor)
+CVST3Controller::CVST3Controller(
+    Korva::Audio::Plugin::IAudioProcessor& processor,
+    const Korva::Containers::IVector<Korva::Audio::Plugin::IMIDICCSetting>* outputSettings)
     : m_processor(processor),
       m_layout(processor.GetParameters().GetCount() - CountOutputs(processor), CountOutputs(processor)),
       m_addedValues(std::make_unique<std::atomic<double>[]>(CVST3ParamLayout::kAddedCount))
@@ -57,7 +59,15 @@ CVST3Controller::CVST3Controller(Korva::Audio::Plugin::IAudioProcessor& processo
   Korva::Audio::Plugin::IHostParamEdits& edits = *this;
   for (int i = 0; i < m_layout.GetInputCount(); ++i)
     m_adapters.push_back(std::make_unique<Korva::Audio::Plugin::CHostParamAdapter>(i, *params.GetAt(i), nullptr, edits,
-                                                                                   /*automates=*/true));
+                                                                                   /*input=*/true));
+  const int inputs = m_layout.GetInputCount();
+  for (int j = 0; j < m_layout.GetOutputCount(); ++j)
+  {
+    const Korva::Audio::Plugin::IMIDICCSetting* setting =
+        outputSettings != nullptr && j < outputSettings->GetCount() ? outputSettings->GetAt(j) : nullptr;
+    m_adapters.push_back(std::make_unique<Korva::Audio::Plugin::CHostParamAdapter>(
+        inputs + j, *params.GetAt(inputs + j), setting, edits, /*input=*/false));
+  }
 }
 
 CVST3Controller::~CVST3Controller()
@@ -82,10 +92,40 @@ bool CVST3Controller::HasComponentHandler()
 void CVST3Controller::FlushHostEdits(int32 restartFlags)
 {
   const Korva::Core::CScopedLock guard(m_handlerLock);
+  m_flushingThread.store(std::this_thread::get_id());
   if (m_flushRequested.exchange(false))
     Korva::Audio::Plugin::CHostParamAdapter::FlushAll(m_adapters);
   if (restartFlags != 0 && m_handler != nullptr)
     m_handler->restartComponent(restartFlags);
+  m_flushingThread.store(std::thread::id{});
+}
+
+void CVST3Controller::FlushNow()
+{
+  m_flushRequested.store(true);
+  if (m_flushingThread.load() == std::this_thread::get_id())
+    return;
+  // A flush running on another thread sends it, or the next tick does.
+  if (!m_handlerLock.TryLock())
+    return;
+  m_flushingThread.store(std::this_thread::get_id());
+  if (m_flushRequested.exchange(false))
+    Korva::Audio::Plugin::CHostParamAdapter::FlushAll(m_adapters);
+  m_flushingThread.store(std::thread::id{});
+  m_handlerLock.Unlock();
+}
+
+void CVST3Controller::SetUpdateNotifier(Korva::Audio::Plugin::IThreadUpdateNotifier* notifier)
+{
+  for (auto& adapter : m_adapters)
+    adapter->SetUpdateNotifier(notifier);
+}
+
+void CVST3Controller::EndOutputEdits()
+{
+  for (auto& adapter : m_adapters)
+    if (!adapter->IsInput())
+      adapter->EndOutputEdit();
 }
 
 void CVST3Controller::BeginEdit(int index)
@@ -191,8 +231,9 @@ tresult PLUGIN_API CVST3Controller::getParameterInfo(int32 index, ParameterInfo&
   if (const auto* param = GetParam(index))
   {
     const auto& description = param->GetInfo();
-    CopyText(description.GetName(), info.title);
-    CopyText(description.GetName(), info.shortTitle);
+    const std::string title = m_adapters[static_cast<size_t>(index)]->GetDisplayName();
+    CopyText(title.c_str(), info.title);
+    CopyText(title.c_str(), info.shortTitle);
     CopyText(description.GetUnit(), info.units);
     info.defaultNormalizedValue = ToNormalized(index, description.GetDefault());
     const EParamType type = description.GetType();

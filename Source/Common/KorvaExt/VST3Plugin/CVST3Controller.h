@@ -9,10 +9,13 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace Korva::Audio::Plugin {
 class ICustomPluginGUI;
+class IMIDICCSetting;
+class IThreadUpdateNotifier;
 } // namespace Korva::Audio::Plugin
 
 namespace KorvaExt::VST3Plugin {
@@ -30,8 +33,11 @@ namespace KorvaExt::VST3Plugin {
 // The plug-in's own gestures on an input parameter (its editor, MIDI
 // learn, a model) reach the host's component handler as beginEdit,
 // performEdit and endEdit; they may happen on any thread, so the adapters
-// only mark what is owed and FlushHostEdits, run by the component's timer,
-// sends it. The handler is guarded by m_handlerLock because the timer runs
+// mark what is owed and FlushHostEdits, run by the component's timer,
+// sends it, unless the component's update notifier says the caller is the
+// host's main thread, where they are sent at once. Output parameters whose
+// MIDI CC setting has automation enabled reach the host the same way, in
+// one edit that stays open until EndOutputEdits. The handler is guarded by m_handlerLock because the timer runs
 // on the message-loop thread while the host sets the handler on its main
 // thread.
 class CVST3Controller final : public Steinberg::Vst::IEditController,
@@ -45,7 +51,11 @@ public:
 
   // The owner (the component) is handed out as a reference by createView's
   // editor; it must outlive every call of the host on this controller.
-  explicit CVST3Controller(Korva::Audio::Plugin::IAudioProcessor& processor);
+  // outputSettings (one per output parameter, may be null) decide which
+  // outputs send automation; they must outlive the controller's adapters.
+  explicit CVST3Controller(Korva::Audio::Plugin::IAudioProcessor& processor,
+                           const Korva::Containers::IVector<Korva::Audio::Plugin::IMIDICCSetting>* outputSettings =
+                               nullptr);
   CVST3Controller(const CVST3Controller&) = delete;
   CVST3Controller& operator=(const CVST3Controller&) = delete;
 
@@ -58,6 +68,17 @@ public:
   // adapters owe, then asks the host to restart for flags (0: nothing).
   void FlushHostEdits(Steinberg::int32 restartFlags = 0) KORVA_EXCLUDES(m_handlerLock);
   bool HasComponentHandler() KORVA_EXCLUDES(m_handlerLock);
+  // The core's descriptions, whose metadata may rename the parameters.
+  void SetDisplayInfos(const Korva::Audio::DSP::IFilter& core)
+  {
+    Korva::Audio::Plugin::CHostParamAdapter::SetCoreDisplayInfos(m_adapters, core, m_layout.GetInputCount());
+  }
+  // Given to every adapter (null: every flush waits for the timer).
+  void SetUpdateNotifier(Korva::Audio::Plugin::IThreadUpdateNotifier* notifier);
+  // Any thread: the next flush sends what is owed.
+  void RequestHostFlush() { m_flushRequested.store(true); }
+  // Processing stops: the outputs' open edits are closed.
+  void EndOutputEdits();
   // The editor the views open and the object they keep alive (the
   // component); set by the component once, before the host sees either.
   void SetEditor(Korva::Audio::Plugin::ICustomPluginGUI* editor, Steinberg::FUnknown* owner)
@@ -154,6 +175,8 @@ private:
   void Automate(int index, double normalized) override KORVA_NO_THREAD_SAFETY_ANALYSIS;
   void EndEdit(int index) override KORVA_NO_THREAD_SAFETY_ANALYSIS;
   void RequestFlush() override { m_flushRequested.store(true); }
+  // The host's main thread: flushes at once unless a flush is running.
+  void FlushNow() override KORVA_EXCLUDES(m_handlerLock);
 
   const Korva::Audio::Plugin::IAudioProcessor::CParam* GetParam(int64_t id) const;
 
@@ -162,7 +185,10 @@ private:
   Korva::System::CCriticalSection m_handlerLock;
   // Set on the host's main thread, used by the timer's flush.
   Steinberg::Vst::IComponentHandler* m_handler KORVA_GUARDED_BY(m_handlerLock) = nullptr;
-  // One adapter per input parameter, in id order; built once.
+  // The thread running a flush under m_handlerLock: a handler calling
+  // back on it does not flush inside the flush.
+  std::atomic<std::thread::id> m_flushingThread{};
+  // One adapter per input, then per output parameter, in id order; built once.
   std::vector<std::unique_ptr<Korva::Audio::Plugin::CHostParamAdapter>> m_adapters;
   std::atomic<bool> m_flushRequested{false};
   // Main thread.

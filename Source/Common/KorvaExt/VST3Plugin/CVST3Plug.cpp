@@ -6,6 +6,7 @@
 #include "Korva/Audio/MIDI/SortMIDIEvents.h"
 #include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternals.h"
+#include "Korva/Audio/Plugin/CMIDIController.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/ICustomPluginGUI.h"
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
@@ -161,7 +162,10 @@ CVST3Plug::CVST3Plug(const Korva::Audio::Plugin::PluginCreationRecord& record)
   SetBusesFromConfiguration(Korva::Audio::DSP::GetIOConfigurationAt(processInfo, -1));
   m_settings.ioConfigurationIndex = -1;
   m_preparedSettings = m_settings;
-  m_controller = new CVST3Controller(m_processor);
+  m_controller =
+      new CVST3Controller(m_processor, &m_plugin->GetInternals().GetMIDIController().GetOutputCCSettings());
+  m_controller->SetUpdateNotifier(this);
+  m_controller->SetDisplayInfos(m_plugin->GetInternals().GetCore());
   m_controller->SetEditor(m_plugin->GetInternals().GetEditor(), static_cast<IComponent*>(this));
   m_events.SetCapacity(kReservedEvents);
   m_latency.store(m_processor.GetLatency());
@@ -173,6 +177,7 @@ CVST3Plug::CVST3Plug(const Korva::Audio::Plugin::PluginCreationRecord& record)
 CVST3Plug::~CVST3Plug()
 {
   m_loop.Get()->RemoveTimer(&m_timer, /*deleteIt=*/false);
+  m_controller->SetUpdateNotifier(nullptr);
   m_controller->DetachComponentHandler();
   m_controller->release();
   m_extension.ReleaseHeldLock();
@@ -461,7 +466,11 @@ tresult PLUGIN_API CVST3Plug::setProcessing(TBool state)
       m_processor.Start();
     }
     else
+    {
+      // The outputs' long gestures end with processing.
+      m_controller->EndOutputEdits();
       m_processor.Stop();
+    }
     return kResultOk;
   });
 }
@@ -472,9 +481,23 @@ uint32 PLUGIN_API CVST3Plug::getTailSamples()
   return tail < 0 ? kInfiniteTail : static_cast<uint32>(tail);
 }
 
+Korva::Audio::Plugin::CAudioPluginInternalsBase& CVST3Plug::GetInternals()
+{
+  return m_plugin->GetInternals();
+}
+
+void CVST3Plug::RequestUpdate()
+{
+  m_controller->RequestHostFlush();
+}
+
 void CVST3Plug::OnTimer()
 {
-  m_controller->FlushHostEdits(m_latencyChanged.exchange(false) ? kLatencyChanged : 0);
+  int32 restart = m_latencyChanged.exchange(false) ? kLatencyChanged : 0;
+  // A parameter's name, unit, steps or default changed (a macro renamed).
+  if (m_plugin->GetInternals().TakeDisplayChanged())
+    restart |= kParamTitlesChanged;
+  m_controller->FlushHostEdits(restart);
 }
 
 // ---- State ----
@@ -691,6 +714,13 @@ tresult PLUGIN_API CVST3Plug::process(ProcessData& data)
   {
     if (data.symbolicSampleSize != kSample32 || data.numSamples < 0 || !m_prepared)
       return kResultFalse;
+    // Cleared however the block ends (an exception included).
+    struct SBlockScope
+    {
+      std::atomic<std::thread::id>& thread;
+      explicit SBlockScope(std::atomic<std::thread::id>& t) : thread(t) { thread.store(std::this_thread::get_id()); }
+      ~SBlockScope() { thread.store(std::thread::id{}); }
+    } scope(m_blockThread);
     m_eventsNeedSorting = false;
     // The bypass is parameter 0: the host's changes of it reach the
     // processor with the other parameters.

@@ -4,6 +4,7 @@
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
 #include "Korva/Audio/Plugin/CPluginExtensionRequests.h"
+#include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
 #include "Korva/Audio/Plugin/ProcessingSettings.h"
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
 #include "Korva/Audio/VST3Host/Module/IVTAExtensionInterface.h"
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Korva::Audio::DSP {
@@ -23,6 +25,7 @@ class IIOConfiguration;
 
 namespace Korva::Audio::Plugin {
 class CAudioPluginFromCore;
+class CAudioPluginInternalsBase;
 class IAudioProcessor;
 struct PluginCreationRecord;
 } // namespace Korva::Audio::Plugin
@@ -53,7 +56,8 @@ class CVST3Plug final : public Steinberg::Vst::IComponent,
                         public Steinberg::Vst::IAudioProcessor,
                         public Steinberg::Vst::IProcessContextRequirements,
                         public Steinberg::Vst::ChannelContext::IInfoListener,
-                        public Korva::Audio::VST3Host::IVTAExtensionInterface
+                        public Korva::Audio::VST3Host::IVTAExtensionInterface,
+                        private Korva::Audio::Plugin::IThreadUpdateNotifier
 {
 public:
   static constexpr int kReservedEvents = 2048;
@@ -115,6 +119,7 @@ public:
   int GetPreparationCount() const { return m_preparations; }
   CVST3Controller& GetController() { return *m_controller; }
   Korva::Audio::Plugin::IAudioProcessor& GetProcessor() { return m_processor; }
+  Korva::Audio::Plugin::CAudioPluginInternalsBase& GetInternals();
 
   // The default speaker arrangement of a bus of that many channels.
   static Steinberg::Vst::SpeakerArrangement DefaultArrangement(int channels);
@@ -128,6 +133,16 @@ private:
   };
 
   ~CVST3Plug();
+
+  // IThreadUpdateNotifier (any thread): the host's main thread is the one
+  // that created the component; edits made there reach the host at once.
+  // Never inside process, even where a host runs it on its main thread.
+  bool IsUpdateThread() const override
+  {
+    const std::thread::id caller = std::this_thread::get_id();
+    return caller == m_mainThread && caller != m_blockThread.load();
+  }
+  void RequestUpdate() override;
 
   std::vector<SBusRecord>* GetRecords(Steinberg::Vst::BusDirection dir);
   void SetBusesFromConfiguration(const Korva::Audio::DSP::IIOConfiguration& configuration);
@@ -146,6 +161,8 @@ private:
   std::unique_ptr<Korva::Audio::Plugin::CAudioPluginFromCore> m_plugin;
   Korva::Audio::Plugin::IAudioProcessor& m_processor;
   CVST3Controller* m_controller = nullptr;
+  const std::thread::id m_mainThread = std::this_thread::get_id();
+  std::atomic<std::thread::id> m_blockThread{};
 
   // Main thread: buses and preparation.
   std::vector<SBusRecord> m_inputBuses;

@@ -127,6 +127,8 @@ CVSTPlug::CVSTPlug(VST2::HostCallback host, const Audio::Plugin::PluginCreationR
 CVSTPlug::~CVSTPlug()
 {
   StopTimer();
+  for (auto& adapter : m_adapters)
+    adapter->SetUpdateNotifier(nullptr);
   m_extension.ReleaseHeldLock();
   m_editor.reset();
   m_adapters.clear();
@@ -161,7 +163,10 @@ void CVSTPlug::BuildAdapters()
     const Audio::Plugin::IMIDICCSetting* setting = j < settings.GetCount() ? settings.GetAt(j) : nullptr;
     m_adapters.push_back(
         std::make_unique<Audio::Plugin::CHostParamAdapter>(i, *params.GetAt(i), setting, edits, !output));
+    m_adapters.back()->SetUpdateNotifier(this);
   }
+  Audio::Plugin::CHostParamAdapter::SetCoreDisplayInfos(m_adapters, m_plugin->GetInternals().GetCore(),
+                                                        m_inputParamCount);
 }
 
 void CVSTPlug::BuildStreams()
@@ -347,6 +352,11 @@ void CVSTPlug::Open()
 
 void CVSTPlug::Suspend()
 {
+  WriteMIDIOutput();
+  // The outputs' long gestures end with processing.
+  for (auto& adapter : m_adapters)
+    if (!adapter->IsInput())
+      adapter->EndOutputEdit();
   m_processor.Stop();
   m_processor.Reset();
 }
@@ -357,6 +367,7 @@ void CVSTPlug::Resume()
   PrepareIfChanged();
   m_processor.Start();
   m_effect.initialDelay = m_processor.GetLatency();
+  WriteMIDIOutput();
 }
 
 intptr_t CVSTPlug::TailSize() const
@@ -483,8 +494,7 @@ std::string CVSTPlug::GetParameterName(int32_t index) const
     return "Unknown";
   if (index == 0)
     return "Bypass";
-  const char* name = adapter->GetParam().GetInfo().GetName();
-  const std::string text = name != nullptr ? name : "";
+  const std::string text = adapter->GetDisplayName();
   return index >= m_inputParamCount ? "OUT:" + text : text;
 }
 
@@ -557,12 +567,14 @@ void CVSTPlug::OnShortMessage(const Audio::MIDI::CMIDIEvent& event)
 void CVSTPlug::OnTimer()
 {
   const std::lock_guard<std::mutex> tick(m_tickLock);
+  m_flushingThread.store(std::this_thread::get_id());
   if (m_ioChanged.exchange(false))
     CallHost(VST2::audioMasterIOChanged);
   if (m_plugin->GetInternals().TakeDisplayChanged())
     CallHost(VST2::audioMasterUpdateDisplay);
   if (m_flushRequested.exchange(false))
     FlushHostEdits();
+  m_flushingThread.store(std::thread::id{});
 }
 
 void CVSTPlug::StopTimer()
@@ -572,6 +584,24 @@ void CVSTPlug::StopTimer()
   // Returns once a tick in progress has finished.
   m_loop.Get()->RemoveTimer(&m_timer, /*deleteIt=*/false);
   m_timerRunning = false;
+}
+
+bool CVSTPlug::IsUpdateThread() const
+{
+  const std::thread::id caller = std::this_thread::get_id();
+  return caller == m_mainThread && caller != m_blockThread.load();
+}
+
+void CVSTPlug::FlushNow()
+{
+  m_flushRequested.store(true);
+  if (m_flushingThread.load() == std::this_thread::get_id() || !m_tickLock.try_lock())
+    return;
+  m_flushingThread.store(std::this_thread::get_id());
+  if (m_flushRequested.exchange(false))
+    FlushHostEdits();
+  m_flushingThread.store(std::thread::id{});
+  m_tickLock.unlock();
 }
 
 void CVSTPlug::FlushHostEdits()
@@ -694,6 +724,12 @@ void CVSTPlug::SendMIDIOutput()
   m_midiOutput.EndBlock();
 }
 
+void CVSTPlug::WriteMIDIOutput()
+{
+  m_processor.WriteMIDIOutput(m_midiOutput);
+  SendMIDIOutput();
+}
+
 void CVSTPlug::CheckLatency()
 {
   const int32_t latency = m_processor.GetLatency();
@@ -711,6 +747,13 @@ void CVSTPlug::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
     m_eventsReader.Clear();
     return;
   }
+  // Cleared however the block ends (an exception included).
+  struct SBlockScope
+  {
+    std::atomic<std::thread::id>& thread;
+    explicit SBlockScope(std::atomic<std::thread::id>& t) : thread(t) { thread.store(std::this_thread::get_id()); }
+    ~SBlockScope() { thread.store(std::thread::id{}); }
+  } scope(m_blockThread);
   MapHostBuffers(inputs, outputs, frames);
   CEventsView events(m_eventsReader.GetEvents());
   CVSTTransportInfo transport(&m_effect, m_host);

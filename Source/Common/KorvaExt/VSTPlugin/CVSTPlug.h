@@ -5,6 +5,7 @@
 #include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
 #include "Korva/Audio/Plugin/CHostParamAdapter.h"
 #include "Korva/Audio/Plugin/CPluginExtensionRequests.h"
+#include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
 #include "Korva/Audio/Plugin/ProcessingSettings.h"
 #include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
 #include "Korva/Containers/TPointersVectorView.h"
@@ -38,7 +39,9 @@ class CVSTPlugEditor;
 // The product as a VST2 effect: the AEffect record the host holds, the
 // dispatcher's answers, one block of audio and MIDI per processReplacing,
 // the state as a text chunk, and the host notifications (latency, display,
-// edits) owed by other threads, sent from a 20 ms timer.
+// edits) owed by other threads, sent from a 20 ms timer. Edits made on the
+// host's main thread (the thread that created the effect) reach the host at
+// once.
 //
 // Threads: the host's main thread calls the dispatcher; its audio thread
 // calls processReplacing, effProcessEvents, setParameter and getParameter.
@@ -46,7 +49,9 @@ class CVSTPlugEditor;
 // plug-in's processing lock (which only preparation and suspension hold)
 // and never calls the host's notifications itself: it raises atomic flags
 // the timer consumes. No exception leaves a host call.
-class CVSTPlug : private IVSTShortMessageSink, private Korva::Audio::Plugin::IHostParamEdits
+class CVSTPlug : private IVSTShortMessageSink,
+                 private Korva::Audio::Plugin::IHostParamEdits,
+                 private Korva::Audio::Plugin::IThreadUpdateNotifier
 {
 public:
   static constexpr int kTimerPeriodMs = 20;
@@ -63,6 +68,7 @@ public:
   VST2::AEffect* GetEffect() { return &m_effect; }
   static CVSTPlug* FromEffect(VST2::AEffect* effect);
   Korva::Audio::Plugin::CAudioPluginInternalsBase& GetInternals();
+  Korva::Audio::Plugin::IAudioProcessor& GetProcessor() { return m_processor; }
   bool IsSynth() const { return (m_effect.flags & VST2::effFlagsIsSynth) != 0; }
 
   // The dispatcher's opcodes (effClose excepted: the entry deletes).
@@ -113,6 +119,9 @@ private:
   void MapHostBuffers(float** inputs, float** outputs, int32_t frames);
   void FinishOutputs(float** inputs, float** outputs, int32_t frames, int coreOutputs);
   void SendMIDIOutput();
+  // Outside a block (suspend, resume): the parameters' and programs' MIDI
+  // messages, and the output values, under the processing lock.
+  void WriteMIDIOutput();
   void CheckLatency();
 
   // IVSTShortMessageSink: host events that found no room still teach MIDI learn.
@@ -122,7 +131,13 @@ private:
   void Automate(int index, double normalized) override;
   void EndEdit(int index) override { CallHost(VST2::audioMasterEndEdit, index); }
   void RequestFlush() override { m_flushRequested.store(true); }
+  // The update thread: flushes at once unless a tick is flushing (then
+  // that tick's next pass, or the next tick, sends it).
+  void FlushNow() override;
   void FlushHostEdits();
+  // IThreadUpdateNotifier (any thread).
+  bool IsUpdateThread() const override;
+  void RequestUpdate() override { m_flushRequested.exchange(true); }
 
   VST2::AEffect m_effect{};
   VST2::HostCallback m_host;
@@ -170,6 +185,14 @@ private:
   // Held by OnTimer: one tick at a time, whichever thread runs it (the
   // timer's; a host or test that ticks by hand). Never the audio thread.
   std::mutex m_tickLock;
+  // The thread flushing under m_tickLock, so a host that answers an edit
+  // by calling back on that thread does not flush inside the flush.
+  std::atomic<std::thread::id> m_flushingThread{};
+  // The host's main thread: the one that created the effect.
+  const std::thread::id m_mainThread = std::this_thread::get_id();
+  // The thread inside processReplacing, if any: a host that runs blocks on
+  // its main thread (an offline render) still gets no call from a block.
+  std::atomic<std::thread::id> m_blockThread{};
   Korva::Audio::Plugin::CAudioPluginMessageLoopInstance m_loop;
   bool m_timerRunning = false; // main thread
   Korva::Core::TCommand<CVSTPlug> m_timer{this, &CVSTPlug::OnTimer};

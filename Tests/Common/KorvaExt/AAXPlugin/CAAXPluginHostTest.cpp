@@ -2,8 +2,15 @@
 // stem formats, blocks through the process procedure with fake contexts
 // (side chain, pass-through, zeroing, long blocks, MIDI), the host's
 // notifications, parameters, the state chunk and its comparison.
+#include "Common/KorvaExt/VSTPlugin/CVSTTestCore.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Containers/TPointersValueVector.h"
+#include "Korva/Core/CDirty.h"
+#include "Korva/DataModel/Objects/CCurveInfo.h"
+#include "Korva/Math/CConstantFunction.h"
+#include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
+#include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "KorvaExt/AAXPlugin/AAXStateChunk.h"
 #include "KorvaExt/AAXPlugin/CAAXPluginParameters.h"
 #include "KorvaExt/AAXPlugin/CAAXTransportInfo.h"
@@ -12,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -376,5 +384,113 @@ TEST(CAAXTransportInfo, AnswersFromTheHostAndFetchesTheLoopOnce)
   EXPECT_EQ(none.GetTempo(), 0.0);
   EXPECT_EQ(none.GetSamplePosition(), 0);
   EXPECT_TRUE(none.IsRecording());
+}
+} // namespace
+
+namespace {
+// Records the notifications the plug-in sends (type and text data).
+class CNotificationsController final : public AAX::AAX_IController
+{
+public:
+  std::vector<std::pair<uint32_t, std::string>> notifications;
+  AAX::Result GetInputStemFormat(AAX::StemFormat* format) const override { return *format = 0x10002, 0; }
+  AAX::Result GetOutputStemFormat(AAX::StemFormat* format) const override { return *format = 0x10002, 0; }
+  AAX::Result GetSampleRate(float* rate) const override { return *rate = 48000.0f, 0; }
+  AAX::Result SetSignalLatency(int32_t) override { return 0; }
+  AAX::Result PostPacket(uint32_t, const void*, uint32_t) override { return 0; }
+  AAX::Result SendNotification(uint32_t type, const void* data, uint32_t size) override
+  {
+    notifications.emplace_back(type, data != nullptr ? std::string(static_cast<const char*>(data), size) : "");
+    return 0;
+  }
+};
+
+TEST(CAAXPluginRenames, ARenamedParameterKeepsItsIdentifierAndTheHostIsToldOfTheNewName)
+{
+  auto* core = new KorvaExt::VSTPlugin::Testing::CVSTNamedTestCore();
+  Korva::Audio::Plugin::PluginCreationRecord record;
+  record.core = core;
+  record.packageInfo = &Definition::GetPackageInfo();
+  CAAXPluginParameters instance(record, kChunkID);
+  CNotificationsController controller;
+  ASSERT_EQ(instance.EffectInit(&controller, nullptr, nullptr), AAX::AAX_SUCCESS);
+  EXPECT_EQ(instance.GetName(1), "Gain");
+  instance.OnTimer();
+  controller.notifications.clear();
+  core->Rename("Drive");
+  instance.OnTimer();
+  EXPECT_EQ(instance.GetName(1), "Drive");
+  EXPECT_EQ(instance.GetIdentifier(1), "Gain") << "saved automation keeps finding it";
+  const std::vector<std::pair<uint32_t, std::string>> expected{
+      {AAX::kNotification_ParameterName, std::string("Gain", 5)}, {AAX::kNotification_ParameterMapping, ""}};
+  EXPECT_EQ(controller.notifications, expected);
+  instance.OnTimer();
+  EXPECT_EQ(controller.notifications.size(), 2u) << "told once";
+}
+} // namespace
+
+namespace {
+// The test core with an "EQ" output curve (a constant the test sets) that
+// reports new output data when told to.
+class CCurveCore final : public KorvaExt::VSTPlugin::Testing::CVSTTestCore
+{
+public:
+  CCurveCore()
+  {
+    m_outputCurves.SetSize(1);
+    m_outputCurves.GetItem(0) = Korva::DataModel::Objects::CCurveInfo("EQ");
+    m_values.GetPointers().SetSizeAndFill(1, &m_curve);
+  }
+  IFilter* Clone() const override { return new CCurveCore(); }
+  bool UpdateOutputData() override { return true; }
+  const Korva::Containers::IConstValueVector<const Korva::Math::IFunction&>& GetOutputCurves() const override
+  {
+    return m_values;
+  }
+  const DirtyFlags& GetOutputCurvesDirtyFlags() const override { return m_flags; }
+  void SetLevel(double level)
+  {
+    m_curve = Korva::Math::CConstantFunction(level);
+    m_flags.flag.SetDirty();
+  }
+
+private:
+  struct CFlags : DirtyFlags
+  {
+    int GetCount() const override { return 1; }
+    const Korva::Core::IDirty* GetAt(int) const override { return &flag; }
+    Korva::Core::CDirty flag;
+  };
+  Korva::Math::CConstantFunction m_curve{0.0};
+  Korva::Containers::TPointersValueVector<const Korva::Math::IFunction> m_values;
+  CFlags m_flags;
+};
+
+TEST(CAAXPluginCurves, TheEQCurveIsAnsweredAsLastPublishedAndOtherCurvesAreNot)
+{
+  auto* core = new CCurveCore();
+  Korva::Audio::Plugin::PluginCreationRecord record;
+  record.core = core;
+  record.packageInfo = &Definition::GetPackageInfo();
+  CAAXPluginParameters instance(record, kChunkID);
+  const float inputs[] = {20.0f, 1000.0f, 20000.0f};
+  float outputs[3] = {9.0f, 9.0f, 9.0f};
+  EXPECT_EQ(instance.GetCurveData(AAX::FourCC("AXeq"), inputs, 3, outputs), AAX::AAX_ERROR_UNIMPLEMENTED)
+      << "nothing published yet";
+  core->SetLevel(-3.0);
+  auto& internals = instance.GetPlugin().GetInternals();
+  ASSERT_TRUE(internals.UpdateOutputs(/*wait=*/true));
+  ASSERT_TRUE(internals.PublishOutputs(/*wait=*/true));
+  ASSERT_EQ(instance.GetCurveData(AAX::FourCC("AXeq"), inputs, 3, outputs), AAX::AAX_SUCCESS);
+  EXPECT_EQ(std::vector<float>(outputs, outputs + 3), (std::vector<float>{-3.0f, -3.0f, -3.0f}));
+  const struct
+  {
+    uint32_t type;
+    uint32_t count;
+    const float* in;
+  } refused[] = {{AAX::FourCC("AXdy"), 3, inputs}, {AAX::FourCC("AXgr"), 3, inputs}, {AAX::FourCC("AXeq"), 3, nullptr}};
+  for (const auto& item : refused)
+    EXPECT_EQ(instance.GetCurveData(item.type, item.in, item.count, outputs), AAX::AAX_ERROR_UNIMPLEMENTED)
+        << item.type;
 }
 } // namespace

@@ -2,11 +2,13 @@
 // function, the interface block's lookup by component type, and one
 // instance opened, initialised, rendered and closed through its methods.
 #include "Platform/AudioUnit/AudioComponentPlugIn.h"
+#include "Platform/AudioUnit/ComponentManager.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
+#include <utility>
 #include <vector>
 
 using namespace AU;
@@ -128,5 +130,71 @@ TEST(AUPluginModule, EachDeliverableOpensInitialisesAndRenders)
     EXPECT_EQ(Method<AUUninitializeMethod>(block, kAudioUnitUninitializeSelect)(block), noErr);
     EXPECT_EQ(block->Close(block), noErr);
   }
+}
+} // namespace
+
+namespace {
+ComponentParameters Request(int16_t what, std::vector<intptr_t> arguments)
+{
+  ComponentParameters params;
+  params.what = what;
+  params.paramSize = static_cast<uint8_t>(arguments.size() * sizeof(intptr_t));
+  for (size_t i = 0; i < arguments.size(); ++i)
+    params.params[i] = arguments[i];
+  return params;
+}
+
+// A host of the older component-manager interface: every request through
+// the module's CAUPlugEntry with the instance's slot.
+TEST(AUPluginModule, TheComponentManagerEntryOpensRendersAndClosesTheEffect)
+{
+  void* handle = dlopen(KORVA_AU_EFFECT_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr);
+  const auto entry = reinterpret_cast<ComponentEntryFunction>(dlsym(handle, "CAUPlugEntry"));
+  ASSERT_NE(entry, nullptr);
+  void* storage = nullptr;
+  auto call = [&](int16_t what, std::vector<intptr_t> arguments) {
+    ComponentParameters params = Request(what, std::move(arguments));
+    return entry(&params, &storage);
+  };
+  EXPECT_EQ(call(kAudioUnitInitializeSelect, {}), kAudioUnitErr_Uninitialized) << "not open yet";
+  const AudioComponentDescription description = Description(kAudioUnitType_Effect);
+  ASSERT_EQ(call(kComponentOpenSelect, {reinterpret_cast<intptr_t>(&description)}), noErr);
+  ASSERT_NE(storage, nullptr);
+  const struct
+  {
+    int16_t selector;
+    ComponentResult canDo;
+  } canDo[] = {{kComponentOpenSelect, 1},          {kComponentVersionSelect, 1},  {kAudioUnitRenderSelect, 1},
+               {kAudioUnitGetPropertySelect, 1},   {kMusicDeviceStartNoteSelect, 0}, {77, 0}};
+  for (const auto& item : canDo)
+    EXPECT_EQ(call(kComponentCanDoSelect, {item.selector}), item.canDo) << item.selector;
+  EXPECT_GT(call(kComponentVersionSelect, {}), 0);
+  EXPECT_EQ(call(77, {}), badComponentSelector);
+
+  AURenderCallbackStruct input{&SineInput, nullptr};
+  ASSERT_EQ(call(kAudioUnitSetPropertySelect, {kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0,
+                                               reinterpret_cast<intptr_t>(&input), sizeof(input)}),
+            noErr);
+  ASSERT_EQ(call(kAudioUnitInitializeSelect, {}), noErr);
+  std::vector<float> left(128, 9.0f);
+  std::vector<float> right(128, 9.0f);
+  AudioBufferList list;
+  list.mNumberBuffers = 2;
+  list.mBuffers[0] = {1, 128 * 4, left.data()};
+  list.mBuffers[1] = {1, 128 * 4, right.data()};
+  for (int i = 0; i < 3; ++i)
+  {
+    AudioUnitRenderActionFlags flags = 0;
+    AudioTimeStamp time;
+    time.mSampleTime = 128.0 * i;
+    ASSERT_EQ(call(kAudioUnitRenderSelect, {reinterpret_cast<intptr_t>(&flags), reinterpret_cast<intptr_t>(&time), 0,
+                                            128, reinterpret_cast<intptr_t>(&list)}),
+              noErr);
+  }
+  EXPECT_FLOAT_EQ(left[127], 0.25f) << "the effect renders as through the factory's block";
+  EXPECT_EQ(call(kComponentCloseSelect, {}), noErr);
+  EXPECT_EQ(storage, nullptr);
+  EXPECT_EQ(entry(nullptr, &storage), -50);
 }
 } // namespace

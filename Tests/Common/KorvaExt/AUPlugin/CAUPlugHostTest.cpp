@@ -3,6 +3,7 @@
 // out, parameters, gestures, bypass, state and presets, extension requests.
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Common/KorvaExt/VSTPlugin/CVSTTestCore.h"
 #include "KorvaExt/AUPlugin/CAUPlug.h"
 #include "Platform/AudioUnit/AUEvents.h"
 #include "Products/Trellion/TrellionDefinition.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace KorvaExt::AUPlugin;
@@ -467,5 +469,71 @@ TEST_F(CAUPlugHost, ExtensionRequestsAndOfflineRender)
   double tail = 0.0;
   size = sizeof(tail);
   EXPECT_EQ(unit->DispatchGetProperty(kAudioUnitProperty_TailTime, kAudioUnitScope_Global, 0, &tail, &size), noErr);
+}
+} // namespace
+
+namespace {
+// The parameter information notifications a unit sends its listeners.
+void RecordParameterInfo(void* userData, AudioUnit, AudioUnitPropertyID id, AudioUnitScope scope,
+                         AudioUnitElement element)
+{
+  if (id == kAudioUnitProperty_ParameterInfo && scope == kAudioUnitScope_Global)
+    static_cast<std::vector<AudioUnitElement>*>(userData)->push_back(element);
+}
+
+TEST(CAUPlugRenames, ARenamedParameterGetsItsNewNameAndHostsAreToldToReadTheInformationAgain)
+{
+  auto* core = new KorvaExt::VSTPlugin::Testing::CVSTNamedTestCore();
+  Korva::Audio::Plugin::PluginCreationRecord record;
+  record.core = core;
+  record.packageInfo = &Definition::GetPackageInfo();
+  AudioComponentDescription description;
+  description.componentType = kAudioUnitType_Effect;
+  description.componentSubType = FourCC("test");
+  description.componentManufacturer = FourCC("vtrl");
+  CAUPlug unit(description, record, false);
+  std::vector<AudioUnitElement> notified;
+  ASSERT_EQ(unit.AddPropertyListener(kAudioUnitProperty_ParameterInfo, &RecordParameterInfo, &notified), noErr);
+  AudioUnitParameterInfo info;
+  ASSERT_EQ(unit.GetParameterInfo(kAudioUnitScope_Global, 1, info), noErr);
+  EXPECT_EQ(info.cfNameString, "Gain");
+  unit.OnTimer();
+  notified.clear();
+  core->Rename("Drive");
+  ASSERT_EQ(unit.GetParameterInfo(kAudioUnitScope_Global, 1, info), noErr);
+  EXPECT_EQ(info.cfNameString, "Drive");
+  unit.OnTimer();
+  EXPECT_EQ(notified, (std::vector<AudioUnitElement>{1})) << "every parameter but the bypass";
+  unit.OnTimer();
+  EXPECT_EQ(notified.size(), 1u) << "told once";
+}
+} // namespace
+
+namespace {
+TEST(CAUPlugRenderContext, TheObserverIsReadOnlyAndTakesTheRenderThreadsContext)
+{
+  std::unique_ptr<CAUPlug> unit = MakeUnit(kAudioUnitType_Effect, EDeliverable::kEffect);
+  uint32_t size = 0;
+  bool writable = true;
+  ASSERT_EQ(unit->DispatchGetPropertyInfo(kAudioUnitProperty_RenderContextObserver, kAudioUnitScope_Global, 0, &size,
+                                          &writable),
+            noErr);
+  EXPECT_EQ(size, sizeof(AURenderContextObserver));
+  EXPECT_FALSE(writable);
+  AURenderContextObserver observer = nullptr;
+  ASSERT_EQ(unit->DispatchGetProperty(kAudioUnitProperty_RenderContextObserver, kAudioUnitScope_Global, 0, &observer,
+                                      &size),
+            noErr);
+  ASSERT_EQ(observer, &CAUPlug::ObserveRenderContext);
+  // A null context is ignored; a context from a thread without a work group
+  // leaves the pool without one (Linux has none).
+  observer(nullptr);
+  const AudioUnitRenderContext context;
+  std::thread render([&] { observer(&context); });
+  render.join();
+  const uint32_t value = 0;
+  EXPECT_NE(unit->DispatchSetProperty(kAudioUnitProperty_RenderContextObserver, kAudioUnitScope_Global, 0, &value,
+                                      sizeof(value)),
+            noErr);
 }
 } // namespace

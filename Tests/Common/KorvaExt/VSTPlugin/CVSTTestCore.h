@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/CDynamicParamsValues.h"
+#include "Korva/DataModel/MetadataItems.h"
+#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
@@ -91,6 +94,56 @@ protected:
 
 private:
   Korva::Audio::DSP::CProcessInfo m_processInfo;
+};
+
+// The test core with one output parameter, "Level" (0 to 1), whose value
+// the test sets between blocks.
+class CVSTOutputTestCore : public CVSTTestCore
+{
+public:
+  CVSTOutputTestCore()
+  {
+    m_outputParams.SetSize(1);
+    m_outputParams.GetItem(0) = Korva::DataModel::Objects::CParamInfo(Korva::DataModel::Objects::kReal, "Level", "",
+                                                                      "", nullptr, 0.0, 1.0, 0.0);
+    m_values.SetSize(1);
+  }
+  IFilter* Clone() const override { return new CVSTOutputTestCore(); }
+  const Korva::Containers::IConstValueVector<double>& GetOutputParamsValues() const override { return m_values; }
+
+  std::atomic<double> level{0.0};
+
+protected:
+  void ComputeOutputParams() override { m_values.SetValue(0, level.load()); }
+
+private:
+  Korva::Audio::DSP::CDynamicParamsValues m_values;
+};
+
+// The test core whose "Gain" carries a "display_name" the test renames, as
+// the product's macros are renamed after what they drive.
+class CVSTNamedTestCore : public CVSTTestCore
+{
+public:
+  CVSTNamedTestCore()
+  {
+    Korva::DataModel::Objects::CMTSharedMetadata metadata;
+    metadata.AddString("display_name", Korva::DataModel::Objects::CStringInfo("", "", "Gain"));
+    m_inputParams.GetItem(0).SetMetadata(&metadata);
+  }
+  IFilter* Clone() const override { return new CVSTNamedTestCore(); }
+
+  void Rename(const char* name)
+  {
+    const Korva::Runtime::IClonableNamedObjectsFactory* metadata = GetInputParamsInfo().GetAt(0)->GetMetadata();
+    auto* text = static_cast<Korva::DataModel::ICaptureString*>(
+        Korva::DataModel::CreateMetadataItem(metadata, "display_name", Korva::DataModel::Ids::kICaptureString));
+    if (text == nullptr)
+      return;
+    text->SetValue(name);
+    Korva::DataModel::ReleaseMetadataItem<Korva::DataModel::ICaptureString>(metadata, text,
+                                                                            Korva::DataModel::Ids::kICaptureString);
+  }
 };
 
 } // namespace KorvaExt::VSTPlugin::Testing

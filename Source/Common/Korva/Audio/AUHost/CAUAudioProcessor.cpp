@@ -199,6 +199,7 @@ void CAUAudioProcessor::Initialize(const Plugin::ProcessingSettings& settings, d
   if (m_initialized && m_unit->Initialize() != noErr)
     m_initialized = false;
   PrepareBuffers(m_maxFrames);
+  m_bypassDelay.Configure(GetLatency(), std::min(inputs, outputs));
   Start();
   Reset();
 }
@@ -311,6 +312,12 @@ void CAUAudioProcessor::Process(const DSP::FilterProcessRecord& record)
   if (m_midiTarget != nullptr)
     m_midiTarget->AddEvents(m_midiBuffer.GetEvents());
   m_midiBuffer.Clear();
+  if (!m_bypassProperty && BypassWithoutProperty(record))
+  {
+    m_midiTarget = nullptr;
+    m_transport = nullptr;
+    return;
+  }
   // A block longer than the unit's maximum is rendered in slices of it.
   for (int offset = 0; offset < record.samplesCount; offset += m_maxFrames)
   {
@@ -329,6 +336,24 @@ void CAUAudioProcessor::Process(const DSP::FilterProcessRecord& record)
   }
   m_midiTarget = nullptr;
   m_transport = nullptr;
+}
+
+bool CAUAudioProcessor::BypassWithoutProperty(const DSP::FilterProcessRecord& record)
+{
+  // The lines were sized at preparation; a latency that grew since resizes
+  // them here, which only a unit changing its latency costs.
+  m_bypassDelay.SetDelay(GetLatency());
+  if (!m_bypassed.load())
+  {
+    if (record.inputs != nullptr)
+      m_bypassDelay.Write(record.inputs, record.samplesCount);
+    return false;
+  }
+  if (record.outputs != nullptr)
+    m_bypassDelay.Process(record.inputs, record.outputs, record.samplesCount);
+  if (record.midiInput != nullptr && record.midiOutput != nullptr)
+    record.midiOutput->AddEvents(*record.midiInput);
+  return true;
 }
 
 // ---- The unit's callbacks ----

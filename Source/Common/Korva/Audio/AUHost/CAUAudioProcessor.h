@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/AUHost/CAUHostParams.h"
 #include "Korva/Audio/AUHost/CAUInstance.h"
+#include "Korva/Audio/DSP/CLatencyDelay.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/ITransportInfo.h"
@@ -75,6 +76,11 @@ private:
   void SendMIDI(const DSP::FilterProcessRecord& record, int offset, int frames);
   void ReadInputs(const DSP::FilterProcessRecord& record, int offset, int frames);
   void WriteOutputs(const DSP::FilterProcessRecord& record, int offset, int frames, bool rendered);
+  // A unit without a bypass property: while bypassed the block's inputs
+  // reach its outputs through a delay of the unit's latency, MIDI passes
+  // through, and the unit is not rendered; otherwise the delay keeps the
+  // inputs' history. True when the block was bypassed.
+  bool BypassWithoutProperty(const DSP::FilterProcessRecord& record);
   double SecondsProperty(AU::AudioUnitPropertyID id, bool& infinite) const;
 
   // The unit's callbacks.
@@ -106,6 +112,7 @@ private:
   System::CMTEventProvider m_bypassChanged;
 
   // Audio thread (sized while the core does not process).
+  DSP::CLatencyDelay m_bypassDelay{1};
   std::vector<std::vector<float>> m_inputs;
   std::vector<std::vector<float>> m_outputs;
   AU::AudioBufferList m_outputList;

@@ -87,6 +87,7 @@ public:
   void Process(const DSP::FilterProcessRecord& record) override;
   void Reset() override;
   void Stop() override { m_internals.SetSuspended(true); }
+  void WriteMIDIOutput(MIDI::IMIDITarget& target) override;
   void SetBypass(bool bypassed) override;
   bool IsBypassed() const override { return m_bypassed.load(); }
   Core::IEventProvider& GetBypassChangedEvent() override { return m_bypassChanged; }
@@ -253,6 +254,14 @@ void CAudioPluginFromCore::CAudioProcessor::Start()
   CopyOutputs(nullptr);
 }
 
+void CAudioPluginFromCore::CAudioProcessor::WriteMIDIOutput(MIDI::IMIDITarget& target)
+{
+  m_internals.BeginProcessing();
+  SendMIDI(target);
+  CopyOutputs(&target);
+  m_internals.EndProcessing(0);
+}
+
 void CAudioPluginFromCore::CAudioProcessor::Reset()
 {
   m_core.Reset();
@@ -290,7 +299,9 @@ void CAudioPluginFromCore::CAudioProcessor::MergeMIDI(DSP::FilterProcessRecord& 
 
 void CAudioPluginFromCore::CAudioProcessor::HandleMIDIControl(const DSP::FilterProcessRecord& copy)
 {
-  if (copy.midiInput == nullptr)
+  // A block without events has nothing to match against the settings,
+  // whose scan (one per parameter) would cost more than the empty grid.
+  if (copy.midiInput == nullptr || copy.midiInput->GetCount() == 0)
     return;
   bool handled = false;
   CMIDIInputHandler& handler = m_internals.GetMIDIHandler();
@@ -390,7 +401,8 @@ void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::FilterProcessReco
   CEventsView eventsView(m_events);
   MergeMIDI(copy, record, eventsView);
   HandleMIDIControl(copy);
-  m_internals.PreBlockStep(record.samplesCount);
+  // The gestures' hold times are counted down once, by PostBlockStep after
+  // the block: counted here too, a MIDI gesture ended after half its hold.
   m_internals.GetBypassManager().SetBypass(m_copies[0]->GetValue() > 0.5);
   // Lives in the call: nothing is allocated.
   DSP::CEmptyStreams empty(static_cast<int>(m_inputMap.items.size()), record.samplesCount);

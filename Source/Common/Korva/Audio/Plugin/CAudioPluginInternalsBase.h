@@ -178,6 +178,8 @@ public:
   // the state lock is busy. ReleaseParameterChanges after the block.
   const DSP::IConstFilterPropertiesVariations* TakeParameterChanges(int samples) KORVA_NO_THREAD_SAFETY_ANALYSIS;
   void ReleaseParameterChanges() { m_transfer.Release(); }
+  // Counts the MIDI gestures' hold times down, as PostBlockStep does too: a
+  // block calls one of them, never both.
   void PreBlockStep(int samples) { m_midiHandler.CountDownCaptures(samples); }
   void PostBlockStep(int samples);
   // What the 50 ms timer runs; answers whether the idle step ran. Without a

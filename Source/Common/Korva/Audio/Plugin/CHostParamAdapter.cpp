@@ -1,8 +1,11 @@
 #include "Korva/Audio/Plugin/CHostParamAdapter.h"
 
+#include "Korva/Audio/DSP/IFilter.h"
 #include "Korva/Audio/Plugin/IMIDICCSetting.h"
+#include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
 #include "Korva/Audio/Plugin/MIDIParamMapping.h"
 #include "Korva/Core/IEventProvider.h"
+#include "Korva/DataModel/Objects/MetadataReaders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +13,8 @@
 namespace Korva::Audio::Plugin {
 
 CHostParamAdapter::CHostParamAdapter(int index, CParam& param, const IMIDICCSetting* setting, IHostParamEdits& edits,
-                                     bool automates)
-    : m_index(index), m_param(param), m_setting(setting), m_edits(edits), m_automates(automates)
+                                     bool input)
+    : m_index(index), m_param(param), m_setting(setting), m_edits(edits), m_input(input)
 {
   m_param.GetValueChangedEvent().AddListener(&m_valueChanged);
   m_param.GetBeginCaptureEvent().AddListener(&m_beginCapture);
@@ -45,33 +48,87 @@ double CHostParamAdapter::ToNormalized(double plain) const
   return std::isnan(n) ? 0.0 : std::clamp(n, 0.0, 1.0);
 }
 
+std::string CHostParamAdapter::GetDisplayName() const
+{
+  const DataModel::Objects::CDynamicDisplayName name(m_displayInfo != nullptr ? *m_displayInfo : m_param.GetInfo());
+  return name.Get();
+}
+
+void CHostParamAdapter::SetCoreDisplayInfos(const std::vector<std::unique_ptr<CHostParamAdapter>>& adapters,
+                                            const DSP::IFilter& core, int inputCount)
+{
+  const auto& inputs = core.GetInputParamsInfo();
+  const auto& outputs = core.GetOutputParamsInfo();
+  for (size_t i = 1; i < adapters.size(); ++i)
+  {
+    const int index = static_cast<int>(i);
+    if (index < inputCount && index - 1 < inputs.GetCount())
+      adapters[i]->SetDisplayInfo(inputs.GetAt(index - 1));
+    else if (index >= inputCount && index - inputCount < outputs.GetCount())
+      adapters[i]->SetDisplayInfo(outputs.GetAt(index - inputCount));
+  }
+}
+
 double CHostParamAdapter::GetNormalized() const
 {
   return ToNormalized(m_param.GetValue());
 }
 
+void CHostParamAdapter::Notify()
+{
+  IThreadUpdateNotifier* notifier = m_notifier.load();
+  if (notifier != nullptr && notifier->IsUpdateThread())
+    m_edits.FlushNow();
+  else if (notifier != nullptr)
+    notifier->RequestUpdate();
+  else
+    m_edits.RequestFlush();
+}
+
+bool CHostParamAdapter::AutomatesOutput() const
+{
+  return m_setting != nullptr && m_setting->IsAutomationEnabled();
+}
+
 void CHostParamAdapter::OnValueChanged()
 {
-  if (!m_automates || !m_notifications.load() || !m_param.IsCapturing())
+  if (!m_notifications.load())
+    return;
+  if (!m_input)
+  {
+    if (!AutomatesOutput())
+      return;
+    if (!m_outputEditOwed.exchange(true))
+      m_beginPending.store(true);
+  }
+  else if (!m_param.IsCapturing())
     return;
   m_automationPending.store(true);
-  m_edits.RequestFlush();
+  Notify();
 }
 
 void CHostParamAdapter::OnBeginCapture()
 {
-  if (!m_automates || !m_notifications.load())
+  if (!m_input || !m_notifications.load())
     return;
   m_beginPending.store(true);
-  m_edits.RequestFlush();
+  Notify();
 }
 
 void CHostParamAdapter::OnEndCapture()
 {
-  if (!m_automates || !m_notifications.load())
+  if (!m_input || !m_notifications.load())
     return;
   m_endPending.store(true);
-  m_edits.RequestFlush();
+  Notify();
+}
+
+void CHostParamAdapter::EndOutputEdit()
+{
+  if (m_input || !m_outputEditOwed.exchange(false))
+    return;
+  m_endPending.store(true);
+  Notify();
 }
 
 void CHostParamAdapter::FlushAll(const std::vector<std::unique_ptr<CHostParamAdapter>>& adapters)
@@ -103,7 +160,8 @@ void CHostParamAdapter::FlushAutomation()
 void CHostParamAdapter::FlushEnd()
 {
   const bool ended = m_endPending.exchange(false);
-  if (m_editOpen && (ended || !m_param.IsCapturing()))
+  // An output's edit has no capture behind it: only its end closes it.
+  if (m_editOpen && (ended || (m_input && !m_param.IsCapturing())))
   {
     m_editOpen = false;
     m_edits.EndEdit(m_index);

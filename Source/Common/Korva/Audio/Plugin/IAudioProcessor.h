@@ -15,6 +15,10 @@ namespace Korva::Audio::DSP {
 struct FilterProcessRecord;
 } // namespace Korva::Audio::DSP
 
+namespace Korva::Audio::MIDI {
+class IMIDITarget;
+} // namespace Korva::Audio::MIDI
+
 namespace Korva::Audio::Plugin {
 // The processing face of a plug-in, the one through which shells, the
 // product's cells and the standalone program drive a plug-in block by block.
@@ -54,6 +58,10 @@ public:
   virtual void Process(const DSP::FilterProcessRecord& record) = 0;
   virtual void Reset() = 0;
   virtual void Stop() = 0;
+  // Outside a block (a wrapper's suspend or resume, never during one): the
+  // MIDI messages the parameters and programs owe, and the output values
+  // pushed as after a block. Processors without MIDI output send nothing.
+  virtual void WriteMIDIOutput(MIDI::IMIDITarget& /*target*/) {}
   virtual void SetBypass(bool bypassed) = 0;
   virtual bool IsBypassed() const = 0;
   virtual Core::IEventProvider& GetBypassChangedEvent() = 0;

@@ -117,8 +117,11 @@ TEST(CAudioPluginFromCore, MIDIControllersMoveParametersInOneGesture)
   EXPECT_DOUBLE_EQ(host.core->params[0], 1.0);
   EXPECT_EQ(received.Count(), 3);
   EXPECT_EQ(begins.Count(), 1);
-  // The gesture ends once half a second plus a block passed without a move.
-  host.Run(0.0f, 200);
+  // The gesture ends once half a second plus a block (376 blocks of 64 at
+  // 48 kHz) passed without a move, not before.
+  host.Run(0.0f, 370);
+  EXPECT_EQ(ends.Count(), 0);
+  host.Run(0.0f, 10);
   EXPECT_EQ(ends.Count(), 1);
   EXPECT_EQ(begins.Count(), 1);
   // Blocks without a gesture skip the countdowns; the next move starts and
@@ -126,7 +129,7 @@ TEST(CAudioPluginFromCore, MIDIControllersMoveParametersInOneGesture)
   host.AddCC(1, 7, 0);
   host.Run(0.0f);
   EXPECT_EQ(begins.Count(), 2);
-  host.Run(0.0f, 200);
+  host.Run(0.0f, 380);
   EXPECT_EQ(ends.Count(), 2);
 }
 

@@ -1,0 +1,136 @@
+// What the component sends its host outside parameter edits, over the VST2
+// tests' small cores: MIDI output as the host's output event list receives
+// it (the core echoes short messages and sends the SysEx pieces the test
+// queues, one per block), and renamed parameters.
+#include "Common/KorvaExt/VSTPlugin/CVSTTestCore.h"
+
+#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/VST3Host/Processing/CVST3EventList.h"
+#include "Korva/Audio/VST3Host/Module/TVST3Object.h"
+#include "KorvaExt/VST3Plugin/CVST3Controller.h"
+#include "KorvaExt/VST3Plugin/CVST3Plug.h"
+#include "Products/Trellion/TrellionDefinition.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace KorvaExt::VST3Plugin;
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+using KorvaExt::VSTPlugin::Testing::CVSTTestCore;
+using Korva::Audio::MIDI::CMIDIEvent;
+
+constexpr int32 kBlock = 64;
+
+CMIDIEvent Piece(std::vector<unsigned char> bytes)
+{
+  CMIDIEvent event;
+  for (size_t i = 0; i < bytes.size(); ++i)
+    event.GetWritableData()[i] = bytes[i];
+  event.SetSize(static_cast<int>(bytes.size()));
+  event.SetTime(0.0);
+  return event;
+}
+
+struct SReleaser
+{
+  void operator()(CVST3Plug* plug) const { plug->release(); }
+  void operator()(Korva::Audio::VST3Host::CVST3EventList* list) const { list->release(); }
+};
+
+TEST(CVST3PlugMIDIOutput, SysExSpanningTwoBlocksReachesTheHostWholeInTheSecond)
+{
+  auto* core = new CVSTTestCore();
+  Korva::Audio::Plugin::PluginCreationRecord record;
+  record.core = core;
+  record.packageInfo = &PluginsFilters::TrellionDefinition::GetPackageInfo();
+  std::unique_ptr<CVST3Plug, SReleaser> plug(new CVST3Plug(record));
+  ProcessSetup setup{kRealtime, kSample32, kBlock, 48000.0};
+  ASSERT_EQ(plug->setupProcessing(setup), kResultOk);
+  ASSERT_EQ(plug->setActive(true), kResultOk);
+  ASSERT_EQ(plug->setProcessing(true), kResultOk);
+
+  std::vector<float> left(kBlock, 0.25f), right(kBlock, 0.25f);
+  float* channels[] = {left.data(), right.data()};
+  AudioBusBuffers input{};
+  input.numChannels = 2;
+  input.channelBuffers32 = channels;
+  AudioBusBuffers output = input;
+  auto* events = new Korva::Audio::VST3Host::CVST3EventList(16);
+  std::unique_ptr<Korva::Audio::VST3Host::CVST3EventList, SReleaser> eventsOwner(events);
+  ProcessData data{};
+  data.processMode = kRealtime;
+  data.symbolicSampleSize = kSample32;
+  data.numSamples = kBlock;
+  data.numInputs = 1;
+  data.numOutputs = 1;
+  data.inputs = &input;
+  data.outputs = &output;
+  data.outputEvents = events;
+
+  core->sysExPieces = {Piece({0xF0, 0x7D, 0x01, 0x02}), Piece({0x03, 0x04, 0xF7})};
+  ASSERT_EQ(plug->process(data), kResultOk);
+  EXPECT_EQ(events->getEventCount(), 0) << "an unfinished message sends nothing";
+  ASSERT_EQ(plug->process(data), kResultOk);
+  ASSERT_EQ(events->getEventCount(), 1);
+  const Event& event = events->GetAt(0);
+  ASSERT_EQ(event.type, Event::kDataEvent);
+  EXPECT_EQ(event.data.type, static_cast<uint32>(DataEvent::kMidiSysEx));
+  EXPECT_EQ(std::vector<unsigned char>(event.data.bytes, event.data.bytes + event.data.size),
+            (std::vector<unsigned char>{0xF0, 0x7D, 0x01, 0x02, 0x03, 0x04, 0xF7}));
+  events->Clear();
+  ASSERT_EQ(plug->process(data), kResultOk);
+  EXPECT_EQ(events->getEventCount(), 0) << "sent once";
+}
+class CRestartRecorder final : public Korva::Audio::VST3Host::TVST3Object<IComponentHandler>
+{
+public:
+  tresult PLUGIN_API beginEdit(ParamID) override { return kResultOk; }
+  tresult PLUGIN_API performEdit(ParamID, ParamValue) override { return kResultOk; }
+  tresult PLUGIN_API endEdit(ParamID) override { return kResultOk; }
+  tresult PLUGIN_API restartComponent(int32 flags) override
+  {
+    restarts.push_back(flags);
+    return kResultOk;
+  }
+  std::vector<int32> restarts;
+};
+
+std::string Title(CVST3Controller& controller, int32 index)
+{
+  ParameterInfo info{};
+  if (controller.getParameterInfo(index, info) != kResultOk)
+    return "?";
+  std::string title;
+  for (const char16_t* c = reinterpret_cast<const char16_t*>(info.title); *c != 0; ++c)
+    title += static_cast<char>(*c);
+  return title;
+}
+
+TEST(CVST3PlugRenames, ARenamedParameterGetsItsNewTitleAndTheHostRestartsForTitles)
+{
+  auto* core = new KorvaExt::VSTPlugin::Testing::CVSTNamedTestCore();
+  Korva::Audio::Plugin::PluginCreationRecord record;
+  record.core = core;
+  record.packageInfo = &PluginsFilters::TrellionDefinition::GetPackageInfo();
+  std::unique_ptr<CVST3Plug, SReleaser> plug(new CVST3Plug(record));
+  auto* handler = new CRestartRecorder();
+  ASSERT_EQ(plug->GetController().setComponentHandler(handler), kResultOk);
+  EXPECT_EQ(Title(plug->GetController(), 1), "Gain");
+  plug->OnTimer();
+  handler->restarts.clear();
+  core->Rename("Drive");
+  EXPECT_EQ(Title(plug->GetController(), 1), "Drive");
+  plug->OnTimer();
+  EXPECT_EQ(handler->restarts, (std::vector<int32>{kParamTitlesChanged}));
+  plug->OnTimer();
+  EXPECT_EQ(handler->restarts.size(), 1u) << "told once";
+  plug.reset();
+  handler->release();
+}
+} // namespace
