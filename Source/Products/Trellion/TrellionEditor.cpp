@@ -1,0 +1,57 @@
+#include "Products/Trellion/TrellionEditor.h"
+
+#include "Products/Trellion/TrellionDefinition.h"
+
+#include "Korva/AppEngine/HostingActions/HostingActionTypes.h"
+#include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
+#include "Korva/AppEngine/PluginEditor/CSkinWidgetEditorHost.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace PluginsFilters::TrellionDefinition {
+
+int GetInputChannelsCount(EDeliverable deliverable)
+{
+  switch (deliverable)
+  {
+  case EDeliverable::kStandalone:
+    return 16;
+  case EDeliverable::kEffect:
+    return 9;
+  case EDeliverable::kInstrument:
+  case EDeliverable::kAUMIDIEffect:
+  case EDeliverable::kAUInstrument:
+  default:
+    return 8;
+  }
+}
+
+Korva::Audio::Plugin::ICustomPluginGUI* CreateEditor(const Korva::AppEngine::ICustomWidgetFactory* pluginEditorWidgets,
+                                                     EDeliverable deliverable)
+{
+  return CreateEditorOver(std::make_unique<Korva::Audio::Plugin::CSkinWidgetEditorHost>(), pluginEditorWidgets,
+                          deliverable);
+}
+
+Korva::Audio::Plugin::ICustomPluginGUI* CreateEditorOver(std::unique_ptr<Korva::Audio::Plugin::IEditorSkinHost> host,
+                                                         const Korva::AppEngine::ICustomWidgetFactory* pluginEditorWidgets,
+                                                         EDeliverable deliverable)
+{
+  using Korva::Audio::Plugin::CAudioPluginSkinGUI;
+  auto* editor = new CAudioPluginSkinGUI(std::move(host));
+  if (pluginEditorWidgets != nullptr)
+    editor->RegisterCustomWidgetFactory(kPluginEditorWidgetName, pluginEditorWidgets, /*owned=*/false);
+  for (auto& [name, factory] : Korva::AppEngine::HostingActions::MakeHostingActionFactories(&editor->GetSkinCapture()))
+    editor->RegisterCustomActionFactory(name, factory.release(), /*owned=*/true);
+  editor->SetDefine("TRELLION_INPUTS", std::to_string(GetInputChannelsCount(deliverable)).c_str());
+  return editor;
+}
+
+const Korva::AppEngine::ICustomWidgetFactory* GetPluginEditorWidgetFactory()
+{
+  return nullptr;
+}
+
+} // namespace PluginsFilters::TrellionDefinition

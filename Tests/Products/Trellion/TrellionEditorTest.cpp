@@ -1,0 +1,172 @@
+// The product's editor: what it registers for its skins, and its default
+// skin opened as a host opens it (the product core in the plug-in
+// framework, the editor in a window the test makes with Xlib) under an
+// Xvfb of the test's own, at scales 1 and 2, with no error or warning in
+// the skin's messages. Screenshots: Trellion-editor-scale1.png and
+// Trellion-editor-scale2.png under the build folder.
+#include "Products/Trellion/TrellionDefinition.h"
+#include "Products/Trellion/TrellionEditor.h"
+
+#include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
+#include "Korva/AppEngine/PluginEditor/CSkinWidgetEditorHost.h"
+#include "Korva/AppEngine/SkinUI/CustomWidgets/ICustomWidget.h"
+#include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
+#include "Korva/Audio/Plugin/CAudioPluginInternals.h"
+#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/IPluginEditor.h"
+#include "Korva/Core/IMessageLog.h"
+#include "Platform/NativeGUI/INativeGUI.h"
+#include "Platform/NativeGUI/INativeView.h"
+#include "Support/CX11ServerTest.h"
+#include "Support/CX11WindowPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace PluginsFilters {
+namespace {
+
+using Korva::Audio::Plugin::CAudioPluginSkinGUI;
+using Korva::Audio::Plugin::CSkinWidgetEditorHost;
+
+// Stands for the plug-in editor widgets: makes none.
+class CPlaceholderWidgetFactory : public Korva::AppEngine::ICustomWidgetFactory
+{
+public:
+  Korva::Core::IMessageLog* SetMessageLog(Korva::Core::IMessageLog* log) override
+  {
+    Korva::Core::IMessageLog* previous = m_log;
+    m_log = log;
+    return previous;
+  }
+  Korva::AppEngine::ICustomWidget* CreateWidget(const Korva::Containers::IConstNamedAttributes&) const override
+  {
+    return nullptr;
+  }
+
+private:
+  Korva::Core::IMessageLog* m_log = nullptr;
+};
+
+TEST(TrellionEditorTest, TheEditorHoldsThePluginEditorWidgetsWhenGivenThem)
+{
+  const CPlaceholderWidgetFactory widgets;
+  struct SCase
+  {
+    const Korva::AppEngine::ICustomWidgetFactory* given;
+    EDeliverable deliverable;
+  };
+  for (const SCase& c : {SCase{&widgets, EDeliverable::kEffect}, SCase{nullptr, EDeliverable::kStandalone}})
+  {
+    std::unique_ptr<Korva::Audio::Plugin::ICustomPluginGUI> editor(
+        TrellionDefinition::CreateEditor(c.given, c.deliverable));
+    auto* skinEditor = dynamic_cast<CAudioPluginSkinGUI*>(editor.get());
+    ASSERT_NE(skinEditor, nullptr);
+    EXPECT_EQ(skinEditor->FindCustomWidgetFactory(TrellionDefinition::kPluginEditorWidgetName), c.given);
+  }
+  // The definition's own editor: made with no data folder, no connections
+  // and no skin loaded.
+  std::unique_ptr<Korva::Audio::Plugin::ICustomPluginGUI> editor(Korva::Audio::Plugin::CreatePluginGUI());
+  ASSERT_NE(dynamic_cast<CAudioPluginSkinGUI*>(editor.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<CAudioPluginSkinGUI*>(editor.get())
+                ->FindCustomWidgetFactory(TrellionDefinition::kPluginEditorWidgetName),
+            TrellionDefinition::GetPluginEditorWidgetFactory());
+}
+
+// The effect deliverable's plug-in with the product's editor, as a shell
+// builds it; the editor's skin host is kept to read its messages.
+class TrellionEditorX11 : public Korva::Testing::CX11ServerTest
+{
+protected:
+  // Room for the editor at scale 2.
+  TrellionEditorX11() { m_screen = "2400x1200x24"; }
+  void SetUp() override
+  {
+    CX11ServerTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    auto host = std::make_unique<CSkinWidgetEditorHost>();
+    m_host = host.get();
+    // A load report would be a modal box; the test reads the messages.
+    m_host->GetWidget().SetShowMessages(false);
+    Korva::Audio::Plugin::PluginCreationRecord record;
+    Korva::Audio::Plugin::ResetPluginCreationRecord(record);
+    record.core = TrellionDefinition::CreateCore(EDeliverable::kEffect);
+    record.editor = TrellionDefinition::CreateEditorOver(std::move(host), &m_widgets, EDeliverable::kEffect);
+    m_editor = dynamic_cast<CAudioPluginSkinGUI*>(record.editor);
+    record.productInfo = &TrellionDefinition::GetProductInfo(EDeliverable::kEffect);
+    record.packageInfo = &TrellionDefinition::GetPackageInfo();
+    record.options = TrellionDefinition::GetOptions(EDeliverable::kEffect);
+    m_plugin = std::make_unique<Korva::Audio::Plugin::CAudioPluginFromCore>(
+        std::make_unique<Korva::Audio::Plugin::CAudioPluginInternals>(record, "Test"));
+    ASSERT_NE(m_plugin->GetEditor(), nullptr);
+    // The host's own window, as a VST host makes it.
+    m_parent = XCreateSimpleWindow(m_user, DefaultRootWindow(m_user), 0, 0, 400, 300, 0, 0, 0x000000);
+    XMapWindow(m_user, m_parent);
+    XSync(m_user, False);
+    m_view = Korva::Platform::NativeGUI::GetNativeGUI().AdoptForeignView(static_cast<uintptr_t>(m_parent));
+    ASSERT_NE(m_view, nullptr);
+  }
+  void TearDown() override
+  {
+    if (m_plugin != nullptr && m_plugin->GetEditor() != nullptr)
+      m_plugin->GetEditor()->Close();
+    if (m_view != nullptr)
+      m_view->Destroy();
+    m_plugin.reset();
+    if (m_parent != 0)
+      XDestroyWindow(m_user, m_parent);
+    CX11ServerTest::TearDown();
+  }
+
+  // The skin's last load: no error and no warning.
+  void ExpectCleanLoad(const char* scale)
+  {
+    for (const auto& [type, text] : m_host->GetLastLoadMessages())
+      EXPECT_TRUE(type != Korva::Core::IMessageLog::kError && type != Korva::Core::IMessageLog::kWarning)
+          << scale << ": " << text;
+  }
+  void Shoot(const std::string& name)
+  {
+    Pump(6);
+    const Korva::Core::C2DSize size = m_editor->GetSize();
+    XResizeWindow(m_user, m_parent, size.width, size.height);
+    Pump(6);
+    const Korva::Testing::CX11WindowPicture picture(m_user, m_parent);
+    picture.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/" + name);
+  }
+
+  CPlaceholderWidgetFactory m_widgets;
+  CSkinWidgetEditorHost* m_host = nullptr;
+  CAudioPluginSkinGUI* m_editor = nullptr;
+  std::unique_ptr<Korva::Audio::Plugin::CAudioPluginFromCore> m_plugin;
+  Window m_parent = 0;
+  Korva::Platform::NativeGUI::INativeView* m_view = nullptr;
+};
+
+TEST_F(TrellionEditorX11, TheDefaultSkinOpensCleanlyAtScalesOneAndTwo)
+{
+  ASSERT_NE(m_editor, nullptr);
+  ASSERT_TRUE(m_plugin->GetEditor()->Open(m_view));
+  EXPECT_TRUE(m_editor->IsSkinReady());
+  EXPECT_NE(std::string(m_editor->GetSkinFile()).find("Skins/default.xml"), std::string::npos);
+  ExpectCleanLoad("scale 1");
+  const Korva::Core::C2DSize size = m_editor->GetSize();
+  EXPECT_GT(size.width, 800);
+  EXPECT_GT(size.height, 400);
+  Shoot("Trellion-editor-scale1.png");
+
+  m_editor->SetZoomPercent(200);
+  Pump(6);
+  EXPECT_TRUE(m_editor->IsSkinReady());
+  ExpectCleanLoad("scale 2");
+  const Korva::Core::C2DSize doubled = m_editor->GetSize();
+  EXPECT_NEAR(doubled.width, 2 * size.width, 2);
+  EXPECT_NEAR(doubled.height, 2 * size.height, 2);
+  Shoot("Trellion-editor-scale2.png");
+}
+
+} // namespace
+} // namespace PluginsFilters
