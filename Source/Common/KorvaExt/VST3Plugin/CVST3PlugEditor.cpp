@@ -3,6 +3,7 @@
 #include "Korva/Audio/Plugin/ICustomPluginGUI.h"
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"
 #include "Korva/Core/IEventProvider.h"
+#include "Korva/GUI/Application/PluginHostGUI.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/INativeView.h"
 
@@ -69,8 +70,7 @@ tresult PLUGIN_API CVST3PlugEditor::attached(void* parent, FIDString type)
   if (isPlatformTypeSupported(type) != kResultTrue || parent == nullptr)
     return kInvalidArgument;
   Detach();
-  m_display = std::make_unique<Korva::GUI::CPluginHostGUIScope>();
-  if (m_display->HasDisplay())
+  if (Korva::GUI::EnsurePluginHostGUI())
     m_parentView = Korva::Platform::NativeGUI::GetNativeGUI().AdoptForeignView(reinterpret_cast<uintptr_t>(parent));
   m_attached = m_parentView != nullptr && m_editor.Open(m_parentView);
   if (!m_attached)
@@ -98,7 +98,7 @@ void CVST3PlugEditor::Detach()
   if (m_parentView != nullptr)
     m_parentView->Destroy();
   m_parentView = nullptr;
-  m_display.reset();
+  Korva::GUI::FlushPluginHostGUI();
 }
 
 void CVST3PlugEditor::JoinHostRunLoop()

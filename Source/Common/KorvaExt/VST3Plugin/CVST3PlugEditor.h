@@ -2,10 +2,8 @@
 
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/GUI/Application/PluginHostGUI.h"
 
 #include <atomic>
-#include <memory>
 
 namespace Korva::Audio::Plugin {
 class ICustomPluginGUI;
@@ -18,7 +16,7 @@ class INativeView;
 namespace KorvaExt::VST3Plugin {
 // The plug-in's view: the skin editor opened into the X11 window a host
 // gives to attached ("X11EmbedWindowID"; a foreign view of our toolkit over
-// it, on the display our toolkit opens while an editor is open), its size
+// it, on the display our toolkit opens for the first editor), its size
 // answered to getSize, and its own size changes passed on to the frame's
 // resizeView. Host-driven resizing is refused. While attached, our run loop
 // turns from the host's run loop (Linux::IRunLoop of the frame): a handler
@@ -83,7 +81,6 @@ private:
   Steinberg::IPlugFrame* m_frame = nullptr;
   bool m_attached = false;
   Korva::Platform::NativeGUI::INativeView* m_parentView = nullptr;
-  std::unique_ptr<Korva::GUI::CPluginHostGUIScope> m_display;
   // The frame's run loop (a reference held) and our handler registered in it.
   Steinberg::Linux::IRunLoop* m_runLoop = nullptr;
   CRunLoopHandler* m_handler = nullptr;

@@ -39,16 +39,10 @@ VST2::ERect* CVSTPlugEditor::GetRect()
 
 bool CVSTPlugEditor::Open(void* parentWindow)
 {
-  if (parentWindow == nullptr)
+  if (parentWindow == nullptr || !Korva::GUI::EnsurePluginHostGUI())
     return false;
   if (m_open)
     Close();
-  m_display = std::make_unique<Korva::GUI::CPluginHostGUIScope>();
-  if (!m_display->HasDisplay())
-  {
-    m_display.reset();
-    return false;
-  }
   m_parentView = Korva::Platform::NativeGUI::GetNativeGUI().AdoptForeignView(reinterpret_cast<uintptr_t>(parentWindow));
   if (m_parentView == nullptr || !m_editor.Open(m_parentView))
   {
@@ -78,7 +72,7 @@ void CVSTPlugEditor::ReleaseParentView()
   if (m_parentView != nullptr)
     m_parentView->Destroy();
   m_parentView = nullptr;
-  m_display.reset();
+  Korva::GUI::FlushPluginHostGUI();
 }
 
 void CVSTPlugEditor::OnSizeChanged()

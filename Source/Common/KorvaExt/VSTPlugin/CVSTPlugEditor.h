@@ -1,10 +1,7 @@
 #pragma once
 
 #include "Korva/Core/TCommand.h"
-#include "Korva/GUI/Application/PluginHostGUI.h"
 #include "Platform/VST2/VST2Interface.h"
-
-#include <memory>
 
 namespace Korva::Audio::Plugin {
 class ICustomPluginGUI;
@@ -18,7 +15,7 @@ namespace KorvaExt::VSTPlugin {
 
 // The effect's editor: the plug-in's skin editor opened into the X11
 // window the host gives with effEditOpen (a foreign view of our toolkit
-// over it, on the display our toolkit opens at the first editor), its size
+// over it, on the display our toolkit opens for the first editor), its size
 // answered to effEditGetRect and its size changes passed on as
 // audioMasterSizeWindow. effEditIdle turns our run loop: the editor's X
 // events, timers and posted work. Main thread (the host's editor thread). The editor is not owned (the plug-in internals own it) and
@@ -50,7 +47,6 @@ private:
   bool m_open = false;
   // Our view over the host's window while open.
   Korva::Platform::NativeGUI::INativeView* m_parentView = nullptr;
-  std::unique_ptr<Korva::GUI::CPluginHostGUIScope> m_display;
   VST2::ERect m_rect{};
   Korva::Core::TCommand<CVSTPlugEditor> m_sizeChanged{this, &CVSTPlugEditor::OnSizeChanged};
 };

@@ -128,15 +128,32 @@ int CountChildren(Display* display, Window parent)
 }
 } // namespace
 
-TEST(CVST3PlugEditor, AttachesIntoTheHostWindowAndReportsItsSizes)
+// One server for the tests of a run: the views' display stays open for the
+// process, as in a host's.
+class CVST3PlugEditorX11 : public ::testing::Test
 {
-  Korva::Testing::CXvfb server("640x480x24");
-  if (!server.IsRunning())
-    GTEST_SKIP() << "Xvfb is not installed";
-  Display* display = XOpenDisplay(server.GetDisplay().c_str());
+protected:
+  static void SetUpTestSuite() { s_server = new Korva::Testing::CXvfb("640x480x24"); }
+  static void TearDownTestSuite()
+  {
+    delete s_server;
+    s_server = nullptr;
+  }
+  void SetUp() override
+  {
+    if (!s_server->IsRunning())
+      GTEST_SKIP() << "Xvfb is not installed";
+    // The display the plug-in's views open, as in a host's process.
+    setenv("DISPLAY", s_server->GetDisplay().c_str(), 1);
+  }
+  static Korva::Testing::CXvfb* s_server;
+};
+Korva::Testing::CXvfb* CVST3PlugEditorX11::s_server = nullptr;
+
+TEST_F(CVST3PlugEditorX11, AttachesIntoTheHostWindowAndReportsItsSizes)
+{
+  Display* display = XOpenDisplay(s_server->GetDisplay().c_str());
   ASSERT_NE(display, nullptr);
-  // The display the plug-in's views open, as in a host's process.
-  setenv("DISPLAY", server.GetDisplay().c_str(), 1);
   const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0, 0, 0xffffff);
   XMapWindow(display, parent);
   XSync(display, False);
@@ -192,14 +209,10 @@ TEST(CVST3PlugEditor, AttachesIntoTheHostWindowAndReportsItsSizes)
 // Attached under a frame that has the host's run loop, the view watches our
 // descriptors (the X connection among them) and runs our loop from the
 // host's timer and handlers; removed, it takes them all back.
-TEST(CVST3PlugEditor, TurnsOurRunLoopFromTheHostsRunLoop)
+TEST_F(CVST3PlugEditorX11, TurnsOurRunLoopFromTheHostsRunLoop)
 {
-  Korva::Testing::CXvfb server("640x480x24");
-  if (!server.IsRunning())
-    GTEST_SKIP() << "Xvfb is not installed";
-  Display* display = XOpenDisplay(server.GetDisplay().c_str());
+  Display* display = XOpenDisplay(s_server->GetDisplay().c_str());
   ASSERT_NE(display, nullptr);
-  setenv("DISPLAY", server.GetDisplay().c_str(), 1);
   const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0, 0, 0xffffff);
   XMapWindow(display, parent);
   XSync(display, False);

@@ -13,63 +13,32 @@ namespace Korva::GUI {
 
 namespace NG = Platform::NativeGUI;
 
-namespace {
-// GUI thread only: the connection the scopes opened and how many hold it.
-struct SPluginHostDisplay
-{
-  Platform::X11::CX11GUI* gui = nullptr;
-  int holders = 0;
-};
-
-SPluginHostDisplay& Display()
-{
-  static SPluginHostDisplay display;
-  return display;
-}
-} // namespace
-
-CPluginHostGUIScope::CPluginHostGUIScope()
+bool EnsurePluginHostGUI()
 {
   (void)NG::IsGUIThread();
-  SPluginHostDisplay& display = Display();
-  if (display.gui == nullptr && dynamic_cast<NG::COffscreenGUI*>(&NG::GetNativeGUI()) == nullptr)
+  if (dynamic_cast<NG::COffscreenGUI*>(&NG::GetNativeGUI()) == nullptr)
+    return true;
+  std::string error;
+  // Never deleted (see the header): the process's end closes it.
+  Platform::X11::CX11GUI* gui = Platform::X11::CX11GUI::Open(nullptr, error);
+  if (gui == nullptr)
   {
-    // The program's own back end (the standalone's, a test's).
-    m_hasDisplay = true;
-    return;
+    std::fprintf(stderr, "The plug-in's editor has no display: %s\n", error.c_str());
+    return false;
   }
-  if (display.gui == nullptr)
-  {
-    std::string error;
-    display.gui = Platform::X11::CX11GUI::Open(nullptr, error);
-    if (display.gui == nullptr)
-    {
-      std::fprintf(stderr, "The plug-in's editor has no display: %s\n", error.c_str());
-      return;
-    }
-    NG::SetNativeGUI(display.gui);
-  }
-  ++display.holders;
-  m_hasDisplay = true;
-}
-
-CPluginHostGUIScope::~CPluginHostGUIScope()
-{
-  SPluginHostDisplay& display = Display();
-  if (!m_hasDisplay || display.gui == nullptr || display.holders == 0)
-    return;
-  if (--display.holders > 0)
-    return;
-  // Work the views posted on their way out runs before the display goes.
-  (void)NG::CRunLoop::GetMain().DispatchPending();
-  NG::SetNativeGUI(nullptr);
-  delete display.gui;
-  display.gui = nullptr;
+  NG::SetNativeGUI(gui);
+  return true;
 }
 
 void DispatchPluginHostGUI()
 {
   (void)NG::CRunLoop::GetMain().DispatchPending();
+}
+
+void FlushPluginHostGUI()
+{
+  if (auto* gui = dynamic_cast<Platform::X11::CX11GUI*>(&NG::GetNativeGUI()))
+    gui->Sync();
 }
 
 std::vector<int> GetPluginHostGUIFileDescriptors()

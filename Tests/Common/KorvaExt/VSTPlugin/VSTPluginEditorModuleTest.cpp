@@ -1,0 +1,102 @@
+// The effect deliverable's editor as a host shows it: our own VST2 host
+// loads the built module, opens its editor (the product's default skin from
+// the module's data folder) into a window the test makes with Xlib under an
+// Xvfb of its own, drives it with effEditIdle and closes it, twenty times,
+// leaving no window behind and no memory growing after the first rounds.
+// The first round's picture: VSTPluginEditor-module.png under the build
+// folder.
+#include "Korva/Audio/Plugin/IPluginEditor.h"
+#include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
+#include "Korva/Audio/VSTHost/VSTPluginLoading.h"
+#include "Support/CX11WindowPicture.h"
+#include "Support/CXvfb.h"
+
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace KorvaExt::VSTPlugin {
+namespace {
+
+int ChildCount(Display* display, Window window)
+{
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  XQueryTree(display, window, &root, &parent, &children, &count);
+  if (children != nullptr)
+    XFree(children);
+  return static_cast<int>(count);
+}
+
+// Resident memory of the process in kB.
+long ResidentKB()
+{
+  long pages = 0, resident = 0;
+  if (FILE* file = std::fopen("/proc/self/statm", "r"))
+  {
+    if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2)
+      resident = 0;
+    std::fclose(file);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimesWithoutALeak)
+{
+  Korva::Testing::CXvfb server("1600x900x24");
+  ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
+  setenv("DISPLAY", server.GetDisplay().c_str(), 1);
+  Display* display = XOpenDisplay(server.GetDisplay().c_str());
+  ASSERT_NE(display, nullptr);
+  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 600, 0, 0, 0xffffff);
+  XMapWindow(display, parent);
+  XSync(display, False);
+  {
+    std::unique_ptr<Korva::Audio::VSTHost::CVSTPluginAdapter> plugin(
+        Korva::Audio::VSTHost::OpenVSTPlugin(KORVA_VST_EFFECT_MODULE, 0));
+    ASSERT_NE(plugin, nullptr);
+    Korva::Audio::Plugin::IPluginEditor* editor = plugin->GetEditor();
+    ASSERT_NE(editor, nullptr) << "the effect reports an editor";
+    long afterSecondRound = 0;
+    for (int round = 0; round < 20; ++round)
+    {
+      SCOPED_TRACE(round);
+      ASSERT_TRUE(editor->Open(reinterpret_cast<void*>(parent)));
+      for (int idle = 0; idle < 5; ++idle)
+      {
+        editor->Idle();
+        usleep(2000);
+      }
+      XSync(display, False);
+      ASSERT_EQ(ChildCount(display, parent), 1) << "the editor's view in the host's window";
+      if (round == 0)
+      {
+        const Korva::Core::C2DSize size = editor->GetSize();
+        EXPECT_GT(size.width, 800) << "the default skin's size";
+        EXPECT_GT(size.height, 400);
+        const Korva::Testing::CX11WindowPicture picture(display, parent);
+        picture.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/VSTPluginEditor-module.png");
+        EXPECT_EQ(picture.GetPixel(4, 4), 0x1c1f26u) << "the skin's background";
+      }
+      editor->Close();
+      XSync(display, False);
+      ASSERT_EQ(ChildCount(display, parent), 0);
+      if (round == 1)
+        afterSecondRound = ResidentKB();
+    }
+    const long grown = ResidentKB() - afterSecondRound;
+    std::printf("Resident memory grew %ld kB over rounds 3 to 20.\n", grown);
+    EXPECT_LT(grown, 4096);
+  }
+  XDestroyWindow(display, parent);
+  XCloseDisplay(display);
+}
+
+} // namespace
+} // namespace KorvaExt::VSTPlugin
