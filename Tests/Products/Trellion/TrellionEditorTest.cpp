@@ -17,9 +17,12 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/INativeView.h"
+#include "Korva/GUI/Widgets/CPopupList.h"
+#include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Support/CX11ServerTest.h"
 #include "Support/CX11WindowPicture.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -166,6 +169,44 @@ TEST_F(TrellionEditorX11, TheDefaultSkinOpensCleanlyAtScalesOneAndTwo)
   EXPECT_NEAR(doubled.width, 2 * size.width, 2);
   EXPECT_NEAR(doubled.height, 2 * size.height, 2);
   Shoot("Trellion-editor-scale2.png");
+}
+
+// A user clicks the name of the first PRE cell: its load menu pops up at
+// the mouse (Trellion-editor-cell-menu.png), and Escape closes it.
+TEST_F(TrellionEditorX11, AClickOnACellOpensItsLoadMenu)
+{
+  ASSERT_TRUE(m_plugin->GetEditor()->Open(m_view));
+  Shoot("Trellion-editor-before-menu.png");
+  namespace NG = Korva::Platform::NativeGUI;
+  int depthSeen = 0;
+  const auto escape = [this] {
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), True, 0);
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), False, 0);
+    XSync(m_user, False);
+  };
+  // Timers of every mode run inside the menu's own loop.
+  const double now = NG::CRunLoop::NowMs();
+  NG::CRunLoop::GetMain().AddTimer(
+      [&] {
+        depthSeen = Korva::GUI::Widgets::CPopupList::GetOpenDepth();
+        XSync(m_user, False);
+        const Korva::Testing::CX11WindowPicture screen(m_user, DefaultRootWindow(m_user));
+        screen.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/Trellion-editor-cell-menu.png");
+        escape();
+      },
+      now + 600, 0, NG::kRunLoopCommonModes);
+  NG::CRunLoop::GetMain().AddTimer(
+      [&] {
+        if (Korva::GUI::Widgets::CPopupList::GetOpenDepth() > 0)
+          escape();
+      },
+      now + 2500, 0, NG::kRunLoopCommonModes);
+  // The first PRE cell's name, right of its bypass switch (the layout's
+  // place at scale 1).
+  Click(190, 134);
+  PumpUntil([&] { return depthSeen != 0 && Korva::GUI::Widgets::CPopupList::GetOpenDepth() == 0; });
+  EXPECT_EQ(depthSeen, 1) << "the cell's menu was open";
+  EXPECT_EQ(Korva::GUI::Widgets::CPopupList::GetOpenDepth(), 0);
 }
 
 } // namespace
