@@ -17,12 +17,16 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/INativeView.h"
+#include "Korva/GUI/Interfaces/ILightWidget.h"
+#include "Korva/Graphics/Drawing/I2DGraphics.h"
 #include "Korva/GUI/Widgets/CPopupList.h"
+#include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Support/CX11ServerTest.h"
 #include "Support/CX11WindowPicture.h"
 
 #include <X11/keysym.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -78,8 +82,67 @@ TEST(TrellionEditorTest, TheEditorHoldsThePluginEditorWidgetsWhenGivenThem)
             TrellionDefinition::GetPluginEditorWidgetFactory());
 }
 
-// The effect deliverable's plug-in with the product's editor, as a shell
-// builds it; the editor's skin host is kept to read its messages.
+// A deliverable's plug-in with the product's editor, as a shell builds it;
+// the editor's skin host is kept to read its messages.
+struct SEditedPlugin
+{
+  explicit SEditedPlugin(EDeliverable deliverable, const Korva::AppEngine::ICustomWidgetFactory* widgets = nullptr)
+  {
+    auto owned = std::make_unique<CSkinWidgetEditorHost>();
+    host = owned.get();
+    // A load report would be a modal box; the tests read the messages.
+    host->GetWidget().SetShowMessages(false);
+    Korva::Audio::Plugin::PluginCreationRecord record;
+    Korva::Audio::Plugin::ResetPluginCreationRecord(record);
+    record.core = TrellionDefinition::CreateCore(deliverable);
+    record.editor = TrellionDefinition::CreateEditorOver(std::move(owned), widgets, deliverable);
+    editor = dynamic_cast<CAudioPluginSkinGUI*>(record.editor);
+    record.productInfo = &TrellionDefinition::GetProductInfo(deliverable);
+    record.packageInfo = &TrellionDefinition::GetPackageInfo();
+    record.options = TrellionDefinition::GetOptions(deliverable);
+    plugin = std::make_unique<Korva::Audio::Plugin::CAudioPluginFromCore>(
+        std::make_unique<Korva::Audio::Plugin::CAudioPluginInternals>(record, "Test"));
+  }
+  CSkinWidgetEditorHost* host = nullptr;
+  CAudioPluginSkinGUI* editor = nullptr;
+  std::unique_ptr<Korva::Audio::Plugin::CAudioPluginFromCore> plugin;
+};
+
+// The standalone deliverable's editor drawn with no display at all: the
+// picture that the standalone program's window is compared with
+// (Trellion-editor-offscreen.png; Tests/Products/TrellionStandalone).
+TEST(TrellionEditorOffscreen, TheStandalonesEditorDrawsItsDefaultSkinOffScreen)
+{
+  SEditedPlugin edited(EDeliverable::kStandalone);
+  ASSERT_NE(edited.editor, nullptr);
+  Korva::Platform::NativeGUI::INativeView* view = Korva::Platform::NativeGUI::GetNativeGUI().CreateView();
+  ASSERT_TRUE(edited.plugin->GetEditor()->Open(view));
+  for (const auto& [type, text] : edited.host->GetLastLoadMessages())
+    EXPECT_TRUE(type != Korva::Core::IMessageLog::kError && type != Korva::Core::IMessageLog::kWarning) << text;
+  Korva::GUI::ILightWidget* root = edited.host->GetWidget().GetLightWidget();
+  ASSERT_NE(root, nullptr);
+  const Korva::Core::C2DSize size = edited.editor->GetSize();
+  ASSERT_GT(size.width, 800);
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height);
+  {
+    cairo_t* cr = cairo_create(picture);
+    Korva::Graphics::CairoDrawSurface surface(cr);
+    root->GetTreeGraphics()->Draw(surface);
+    cairo_destroy(cr);
+  }
+  cairo_surface_flush(picture);
+  const auto* pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(picture));
+  EXPECT_EQ(pixels[4 * cairo_image_surface_get_stride(picture) / 4 + 4] & 0xFFFFFFu, 0x1c1f26u)
+      << "the skin's background";
+  EXPECT_EQ(cairo_surface_write_to_png(picture, (std::string(KORVA_TEST_BINARY_DIR) + "/Trellion-editor-offscreen.png").c_str()),
+            CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(picture);
+  edited.plugin->GetEditor()->Close();
+  view->Destroy();
+}
+
+// The effect deliverable's plug-in with the product's editor in a host's
+// window under an X server.
 class TrellionEditorX11 : public Korva::Testing::CX11ServerTest
 {
 protected:
@@ -90,20 +153,10 @@ protected:
     CX11ServerTest::SetUp();
     if (HasFatalFailure())
       return;
-    auto host = std::make_unique<CSkinWidgetEditorHost>();
-    m_host = host.get();
-    // A load report would be a modal box; the test reads the messages.
-    m_host->GetWidget().SetShowMessages(false);
-    Korva::Audio::Plugin::PluginCreationRecord record;
-    Korva::Audio::Plugin::ResetPluginCreationRecord(record);
-    record.core = TrellionDefinition::CreateCore(EDeliverable::kEffect);
-    record.editor = TrellionDefinition::CreateEditorOver(std::move(host), &m_widgets, EDeliverable::kEffect);
-    m_editor = dynamic_cast<CAudioPluginSkinGUI*>(record.editor);
-    record.productInfo = &TrellionDefinition::GetProductInfo(EDeliverable::kEffect);
-    record.packageInfo = &TrellionDefinition::GetPackageInfo();
-    record.options = TrellionDefinition::GetOptions(EDeliverable::kEffect);
-    m_plugin = std::make_unique<Korva::Audio::Plugin::CAudioPluginFromCore>(
-        std::make_unique<Korva::Audio::Plugin::CAudioPluginInternals>(record, "Test"));
+    m_edited = std::make_unique<SEditedPlugin>(EDeliverable::kEffect, &m_widgets);
+    m_host = m_edited->host;
+    m_editor = m_edited->editor;
+    m_plugin = m_edited->plugin.get();
     ASSERT_NE(m_plugin->GetEditor(), nullptr);
     // The host's own window, as a VST host makes it.
     m_parent = XCreateSimpleWindow(m_user, DefaultRootWindow(m_user), 0, 0, 400, 300, 0, 0, 0x000000);
@@ -118,7 +171,7 @@ protected:
       m_plugin->GetEditor()->Close();
     if (m_view != nullptr)
       m_view->Destroy();
-    m_plugin.reset();
+    m_edited.reset();
     if (m_parent != 0)
       XDestroyWindow(m_user, m_parent);
     CX11ServerTest::TearDown();
@@ -144,7 +197,8 @@ protected:
   CPlaceholderWidgetFactory m_widgets;
   CSkinWidgetEditorHost* m_host = nullptr;
   CAudioPluginSkinGUI* m_editor = nullptr;
-  std::unique_ptr<Korva::Audio::Plugin::CAudioPluginFromCore> m_plugin;
+  std::unique_ptr<SEditedPlugin> m_edited;
+  Korva::Audio::Plugin::CAudioPluginFromCore* m_plugin = nullptr;
   Window m_parent = 0;
   Korva::Platform::NativeGUI::INativeView* m_view = nullptr;
 };
