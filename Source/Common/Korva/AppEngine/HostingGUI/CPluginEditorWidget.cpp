@@ -52,7 +52,7 @@ Core::IMessageLog* CPluginEditorWidget::SetMessageLog(Core::IMessageLog* log)
 
 bool CPluginEditorWidget::Connect(AppEngine::IAppGuiConnect& connection)
 {
-  Disconnect();
+  Unbind();
   m_connectedLog = m_log;
   if (!m_settings.pluginPropertyId.empty())
     m_property = AppEngine::GetTypedObject<DataModel::IConstCaptureCustomProperty>(
@@ -84,6 +84,12 @@ bool CPluginEditorWidget::Connect(AppEngine::IAppGuiConnect& connection)
 
 void CPluginEditorWidget::Disconnect()
 {
+  Unbind();
+  m_log = nullptr;
+}
+
+void CPluginEditorWidget::Unbind()
+{
   if (m_timers != nullptr)
     m_timers->RemoveTimer(&m_onIdle, false);
   WatchWidget(false);
@@ -96,7 +102,6 @@ void CPluginEditorWidget::Disconnect()
     m_zoom->GetValueChangedEvent().RemoveListener(&m_onZoomChanged);
   CloseEditor();
   m_timers = nullptr;
-  m_log = nullptr;
   m_connectedLog = nullptr;
   m_notifier = nullptr;
   m_property = nullptr;

@@ -107,6 +107,8 @@ private:
   void OnNativeViewChanged();
   void OnNativeViewDestroyed();
 
+  // Disconnect without forgetting the log (Connect's first step).
+  void Unbind();
   void UpdateVisibility();
   void UpdateSize();
   void OpenEditor(Plugin::IPluginEditor& editor);

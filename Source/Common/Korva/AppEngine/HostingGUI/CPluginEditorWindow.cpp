@@ -62,9 +62,9 @@ bool CPluginEditorWindow::SetEditor(Plugin::IPluginEditor* editor, const DataMod
   Show(false);
   editor->GetSizeChangedEvent().AddListener(m_sizeChanged);
   SetTitle("Loading...");
-  const bool created = CreateNative(parent);
   const char* name = info != nullptr ? info->GetName() : nullptr;
   m_pluginName = name != nullptr && *name != '\0' ? name : "Plug-In";
+  const bool created = CreateNative(parent);
   UpdateTitle();
   Show(wasVisible);
   return created;
