@@ -106,12 +106,14 @@ protected:
   }
   // Saves the picture of the top-level window and answers how many colours
   // it shows: an editor that drew shows many, an empty window one.
-  size_t SavePicture(NG::INativeWindow& window, const std::string& what)
+  size_t SavePicture(NG::INativeWindow& window, const std::string& what, unsigned long* topLeft = nullptr)
   {
     XSync(m_user, False);
     Korva::Testing::CX11WindowPicture picture(m_user, static_cast<Window>(window.GetNativeHandle()));
     EXPECT_TRUE(picture.IsValid());
     picture.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/HostingGUI-" + GetParam().name + "-" + what + ".png");
+    if (topLeft != nullptr)
+      *topLeft = picture.GetPixel(8, 8);
     std::set<unsigned long> colours;
     for (int y = 0; y < picture.GetHeight(); y += 2)
       for (int x = 0; x < picture.GetWidth(); x += 2)
@@ -139,7 +141,10 @@ TEST_P(X11HostedEditorsTest, TheEditorOpensInOurWindowAtItsSizeAndReopensTwentyT
     EXPECT_GT(size.height, 50);
     EXPECT_EQ(window.GetNativeWindow()->GetContentRect().width, size.width);
     EXPECT_EQ(window.GetNativeWindow()->GetContentRect().height, size.height);
-    EXPECT_GT(SavePicture(*window.GetNativeWindow(), "window"), 8u) << "the editor drew into our window";
+    unsigned long topLeft = 0;
+    EXPECT_GT(SavePicture(*window.GetNativeWindow(), "window", &topLeft), 8u) << "the editor drew into our window";
+    if (GetParam().vst3)
+      EXPECT_EQ(topLeft, 0x20a0a0u) << "the peer's teal band along the top of its editor";
     if (GetParam().vst3)
     {
       auto* adapter = dynamic_cast<VST3Host::CVST3EditorAdapter*>(editor);
