@@ -101,6 +101,7 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
   m_editorTop = Bind<DataModel::ICaptureParam>(model, m_config.editorTopParamId, log, ObjectKinds::kWritableParameter);
   m_alwaysOnTop =
       Bind<DataModel::IConstCaptureParam>(model, m_config.alwaysOnTopParamId, log, ObjectKinds::kParameter);
+  m_zoom = Bind<DataModel::IConstCaptureParam>(model, "gui.actual_zoom", nullptr, ObjectKinds::kParameter);
   m_widget = Bind<GUI::IWidget>(model, "korvaUI.widget", nullptr, ObjectKinds::kObject);
   for (size_t i = 0; i < m_config.extraMenuActionIds.size(); ++i)
   {
@@ -242,6 +243,7 @@ void CLoadAudioPluginAction::Disconnect()
   m_editorLeft = nullptr;
   m_editorTop = nullptr;
   m_alwaysOnTop = nullptr;
+  m_zoom = nullptr;
   m_widget = nullptr;
   m_trackUndo = nullptr;
   m_timers = nullptr;
@@ -313,7 +315,7 @@ void CLoadAudioPluginAction::OnPluginPropertyChanged()
       }
     }
     else if (m_window != nullptr)
-      m_window->SetEditor(nullptr, m_widget);
+      m_window->SetEditor(nullptr, nullptr, m_widget);
     ReleasePlugin();
   }
   if (holder != nullptr)
@@ -407,6 +409,8 @@ void CLoadAudioPluginAction::ReleasePlugin()
     m_bypassEvent->RemoveListener(&m_onProcessorBypass);
   m_bypassEvent = nullptr;
   UnhookUndoTracking();
+  // The window has let go of it (callers detach the window first).
+  m_genericEditor.reset();
   if (m_plugin != nullptr)
     m_plugin->Release();
   m_plugin = nullptr;

@@ -23,6 +23,11 @@ namespace Korva::Audio::MIDI {
 class CMIDIRoutingTable;
 } // namespace Korva::Audio::MIDI
 
+namespace Korva::Audio::Plugin {
+class IAudioPlugin;
+class IPluginEditor;
+} // namespace Korva::Audio::Plugin
+
 namespace Korva::Audio::PluginHost {
 class IAudioPluginPropertyValue;
 } // namespace Korva::Audio::PluginHost
@@ -47,6 +52,7 @@ class ITimerProvider;
 namespace Korva::AppEngine::HostingActions {
 
 class CCellMenuModel;
+class IOwnedPluginEditor;
 class IPluginEditorWindow;
 class IPluginEditorWindowFactory;
 
@@ -83,6 +89,9 @@ public:
     std::string editorLeftParamId;
     std::string editorTopParamId;
     std::string alwaysOnTopParamId;
+    // The skin of the generic editor of plug-ins without an editor of their
+    // own; empty: such plug-ins show no editor.
+    std::string genericEditorSkinPath;
     std::string displayPrefix;
     std::string vstPathStringId;
     // The "load_save_" attributes without their prefix; empty: no cell files.
@@ -251,6 +260,8 @@ private:
   void EditRouting(const std::function<bool(Audio::MIDI::CMIDIRoutingTable&)>& edit);
   void ChangeOnClone(const std::function<void(Audio::PluginHost::IAudioPluginPropertyValue&)>& change);
   void OpenEditorWindow();
+  // The plug-in's own editor, else the generic one when a skin is given.
+  Audio::Plugin::IPluginEditor* GetEditorContent(Audio::Plugin::IAudioPlugin& plugin);
   void ApplyEditorPosition();
   void CloseEditorWindow();
   void DeleteEditorWindow();
@@ -300,6 +311,7 @@ private:
   DataModel::ICaptureParam* m_editorLeft = nullptr;
   DataModel::ICaptureParam* m_editorTop = nullptr;
   const DataModel::IConstCaptureParam* m_alwaysOnTop = nullptr;
+  const DataModel::IConstCaptureParam* m_zoom = nullptr; // "gui.actual_zoom", percent
   GUI::IWidget* m_widget = nullptr;
   // The mouse over the skin widget, in its coordinates.
   Core::C2DPoint m_lastMouse;
@@ -307,6 +319,9 @@ private:
       this, &CLoadAudioPluginAction::OnMouseMoved};
   IPluginEditorWindowFactory* const m_windows; // not owned
   std::unique_ptr<IPluginEditorWindow> m_window;
+  // The generic editor of the held plug-in, made once it is shown; it goes
+  // with the plug-in, after the window let go of it.
+  std::unique_ptr<IOwnedPluginEditor> m_genericEditor;
   // Cleared while the action writes the show-editor parameter itself.
   bool m_editorParamReaction = true;
   // Set while the action writes the position after a user move.

@@ -275,6 +275,7 @@ ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Containers::ICo
   config.editorLeftParamId = AttributeText(attributes, "plugin_editor_h_position_param_id");
   config.editorTopParamId = AttributeText(attributes, "plugin_editor_v_position_param_id");
   config.alwaysOnTopParamId = AttributeText(attributes, "always_on_top_param_id");
+  config.genericEditorSkinPath = AttributeText(attributes, "generic_editor_skin_path");
   config.displayPrefix = AttributeText(attributes, "display_prefix");
   config.vstPathStringId = AttributeText(attributes, "vst_path_string_id");
   if (attributes.GetValue("load_save_object_id") != nullptr)

@@ -9,11 +9,14 @@
 #include "Korva/AppEngine/HostingActions/CPluginParameterWatchActions.h"
 
 namespace Korva::AppEngine::HostingActions {
-CNamedActionFactories MakeHostingActionFactories(Core::ICapture* skinCapture)
+CNamedActionFactories MakeHostingActionFactories(Core::ICapture* skinCapture, IPluginEditorWindowFactory* windows,
+                                                 Core::ICommand* changeCommand)
 {
   CNamedActionFactories factories;
-  factories.emplace_back("load_plugin_action", std::make_unique<CLoadAudioPluginActionFactory>(skinCapture));
-  factories.emplace_back("PluginHost::ShowPluginMenu", std::make_unique<CLoadAudioPluginActionFactory>(skinCapture));
+  factories.emplace_back("load_plugin_action",
+                         std::make_unique<CLoadAudioPluginActionFactory>(skinCapture, windows, changeCommand));
+  factories.emplace_back("PluginHost::ShowPluginMenu",
+                         std::make_unique<CLoadAudioPluginActionFactory>(skinCapture, windows, changeCommand));
   factories.emplace_back("PluginHost::LoadPluginPreset", std::make_unique<CLoadPluginPresetActionFactory>());
   factories.emplace_back("PluginHost::PluginParameterPositionToString",
                          std::make_unique<CPluginParameterValueToStringActionFactory>());
