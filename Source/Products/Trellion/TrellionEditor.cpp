@@ -3,6 +3,8 @@
 #include "Products/Trellion/TrellionDefinition.h"
 
 #include "Korva/AppEngine/HostingActions/HostingActionTypes.h"
+#include "Korva/AppEngine/HostingGUI/CCellEditorWindow.h"
+#include "Korva/AppEngine/HostingGUI/CPluginEditorWidgetFactory.h"
 #include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
 #include "Korva/AppEngine/PluginEditor/CSkinWidgetEditorHost.h"
 
@@ -43,7 +45,12 @@ Korva::Audio::Plugin::ICustomPluginGUI* CreateEditorOver(std::unique_ptr<Korva::
   auto* editor = new CAudioPluginSkinGUI(std::move(host));
   if (pluginEditorWidgets != nullptr)
     editor->RegisterCustomWidgetFactory(kPluginEditorWidgetName, pluginEditorWidgets, /*owned=*/false);
-  for (auto& [name, factory] : Korva::AppEngine::HostingActions::MakeHostingActionFactories(&editor->GetSkinCapture()))
+  // The cells' editor windows: one maker for every editor of the process
+  // (it keeps nothing of an editor), never destroyed, as the actions that
+  // use it may outlive any one editor's skin.
+  static auto* windows = new Korva::Audio::PluginHost::CCellEditorWindowFactory();
+  for (auto& [name, factory] :
+       Korva::AppEngine::HostingActions::MakeHostingActionFactories(&editor->GetSkinCapture(), windows))
     editor->RegisterCustomActionFactory(name, factory.release(), /*owned=*/true);
   editor->SetDefine("TRELLION_INPUTS", std::to_string(GetInputChannelsCount(deliverable)).c_str());
   return editor;
@@ -51,7 +58,7 @@ Korva::Audio::Plugin::ICustomPluginGUI* CreateEditorOver(std::unique_ptr<Korva::
 
 const Korva::AppEngine::ICustomWidgetFactory* GetPluginEditorWidgetFactory()
 {
-  return nullptr;
+  return &Korva::Audio::PluginHost::CPluginEditorWidgetFactory::GetShared();
 }
 
 } // namespace PluginsFilters::TrellionDefinition

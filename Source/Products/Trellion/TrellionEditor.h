@@ -41,7 +41,7 @@ Korva::Audio::Plugin::ICustomPluginGUI* CreateEditorOver(std::unique_ptr<Korva::
 int GetInputChannelsCount(EDeliverable deliverable);
 
 // The one process-wide factory of plug-in editor widgets, built on first
-// use and never destroyed; null while the product has none.
+// use and never destroyed.
 const Korva::AppEngine::ICustomWidgetFactory* GetPluginEditorWidgetFactory();
 
 } // namespace PluginsFilters::TrellionDefinition

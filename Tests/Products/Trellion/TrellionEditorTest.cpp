@@ -7,6 +7,7 @@
 #include "Products/Trellion/TrellionDefinition.h"
 #include "Products/Trellion/TrellionEditor.h"
 
+#include "Korva/AppEngine/HostingGUI/CPluginEditorWidgetFactory.h"
 #include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
 #include "Korva/AppEngine/PluginEditor/CSkinWidgetEditorHost.h"
 #include "Korva/AppEngine/SkinUI/CustomWidgets/ICustomWidget.h"
@@ -79,7 +80,9 @@ TEST(TrellionEditorTest, TheEditorHoldsThePluginEditorWidgetsWhenGivenThem)
   ASSERT_NE(dynamic_cast<CAudioPluginSkinGUI*>(editor.get()), nullptr);
   EXPECT_EQ(dynamic_cast<CAudioPluginSkinGUI*>(editor.get())
                 ->FindCustomWidgetFactory(TrellionDefinition::kPluginEditorWidgetName),
-            TrellionDefinition::GetPluginEditorWidgetFactory());
+            &Korva::Audio::PluginHost::CPluginEditorWidgetFactory::GetShared());
+  EXPECT_STREQ(TrellionDefinition::kPluginEditorWidgetName,
+               Korva::Audio::PluginHost::CPluginEditorWidgetFactory::kElementName);
 }
 
 // A deliverable's plug-in with the product's editor, as a shell builds it;

@@ -1,11 +1,11 @@
 // The effect deliverable's editor as a host shows it: our own VST2 host
-// loads the built module, opens its editor (the product's default skin from
-// the module's data folder) into a window the test makes with Xlib under an
-// Xvfb of its own, drives it with effEditIdle and closes it, twenty times,
+// loads the built module, and the test, as a host, opens its editor (the
+// product's default skin from the module's data folder) with effEditOpen
+// into a window it makes with Xlib under an Xvfb of its own, drives it with
+// effEditIdle and closes it with effEditClose, twenty times,
 // leaving no window behind and no memory growing after the first rounds.
 // The first round's picture: VSTPluginEditor-module.png under the build
 // folder.
-#include "Korva/Audio/Plugin/IPluginEditor.h"
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"
 #include "Support/CX11WindowPicture.h"
@@ -61,30 +61,35 @@ TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimes
     std::unique_ptr<Korva::Audio::VSTHost::CVSTPluginAdapter> plugin(
         Korva::Audio::VSTHost::OpenVSTPlugin(KORVA_VST_EFFECT_MODULE, 0));
     ASSERT_NE(plugin, nullptr);
-    Korva::Audio::Plugin::IPluginEditor* editor = plugin->GetEditor();
-    ASSERT_NE(editor, nullptr) << "the effect reports an editor";
+    VST2::AEffect* effect = plugin->GetEffect();
+    ASSERT_NE(effect->flags & VST2::effFlagsHasEditor, 0) << "the effect reports an editor";
+    const auto dispatch = [effect](int32_t opcode, void* ptr) {
+      return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
+    };
     long afterSecondRound = 0;
     for (int round = 0; round < 20; ++round)
     {
       SCOPED_TRACE(round);
-      ASSERT_TRUE(editor->Open(reinterpret_cast<void*>(parent)));
+      ASSERT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(parent)), 1);
       for (int idle = 0; idle < 5; ++idle)
       {
-        editor->Idle();
+        dispatch(VST2::effEditIdle, nullptr);
         usleep(2000);
       }
       XSync(display, False);
       ASSERT_EQ(ChildCount(display, parent), 1) << "the editor's view in the host's window";
       if (round == 0)
       {
-        const Korva::Core::C2DSize size = editor->GetSize();
-        EXPECT_GT(size.width, 800) << "the default skin's size";
-        EXPECT_GT(size.height, 400);
+        VST2::ERect* rect = nullptr;
+        ASSERT_EQ(dispatch(VST2::effEditGetRect, &rect), 1);
+        ASSERT_NE(rect, nullptr);
+        EXPECT_GT(rect->right - rect->left, 800) << "the default skin's size";
+        EXPECT_GT(rect->bottom - rect->top, 400);
         const Korva::Testing::CX11WindowPicture picture(display, parent);
         picture.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/VSTPluginEditor-module.png");
         EXPECT_EQ(picture.GetPixel(4, 4), 0x1c1f26u) << "the skin's background";
       }
-      editor->Close();
+      EXPECT_EQ(dispatch(VST2::effEditClose, nullptr), 1);
       XSync(display, False);
       ASSERT_EQ(ChildCount(display, parent), 0);
       if (round == 1)
