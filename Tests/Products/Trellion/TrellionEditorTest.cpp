@@ -14,7 +14,13 @@
 #include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternals.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/Plugin/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/IPluginEditor.h"
+#include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
+#include "Korva/Audio/VSTHost/CVSTPluginPropertyLoader.h"
+#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/Runtime/IDynamicObject.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/INativeView.h"
@@ -25,11 +31,14 @@
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Support/CX11ServerTest.h"
 #include "Support/CX11WindowPicture.h"
+#include "Support/TestAudioStreams.h"
 
 #include <X11/keysym.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -264,6 +273,94 @@ TEST_F(TrellionEditorX11, AClickOnACellOpensItsLoadMenu)
   PumpUntil([&] { return depthSeen != 0 && Korva::GUI::Widgets::CPopupList::GetOpenDepth() == 0; });
   EXPECT_EQ(depthSeen, 1) << "the cell's menu was open";
   EXPECT_EQ(Korva::GUI::Widgets::CPopupList::GetOpenDepth(), 0);
+}
+
+// The RMS of the effect's first output over blocks of a 440 Hz sine of
+// amplitude 0.5 on its two main inputs, after blocks to settle.
+double RenderRMS(Korva::Audio::Plugin::IAudioProcessor& processor)
+{
+  constexpr int kBlock = 256;
+  Korva::Testing::CTestAudioStreams in(9, kBlock), out(8, kBlock);
+  double sum = 0.0;
+  int counted = 0;
+  static int64_t position = 0;
+  for (int block = 0; block < 60; ++block)
+  {
+    in.Fill([&](int channel, int k) {
+      return channel < 2 ? 0.5f * static_cast<float>(std::sin(2 * M_PI * 440.0 * (position + k) / 48000.0)) : 0.0f;
+    });
+    position += kBlock;
+    Korva::Audio::DSP::FilterProcessRecord record;
+    record.inputs = &in.Streams();
+    record.outputs = &out.Streams();
+    record.samplesCount = kBlock;
+    processor.Process(record);
+    if (block < 30)
+      continue;
+    for (int k = 0; k < kBlock; ++k, ++counted)
+      sum += double(out.Get(0, k)) * out.Get(0, k);
+  }
+  return std::sqrt(sum / counted);
+}
+
+// A Debian VST2 plug-in (the DPF 3-band EQ, all bands and the master at
+// their lowest) in the grid's first cell, loaded as a dropped module is,
+// turns the row down; a user's click on the cell's bypass switch brings the
+// row's audio back to the dry level, and a second click turns it down
+// again. Skipped without the package.
+TEST_F(TrellionEditorX11, ABypassClickOnACellWithADebianVST2PluginTakesTheRowsAudioWithIt)
+{
+  constexpr const char kEQ[] = "/usr/lib/vst/3BandEQ-vst.so";
+  if (!std::filesystem::exists(kEQ))
+    GTEST_SKIP() << "the Debian package of the DPF plug-ins is not installed";
+  Korva::Audio::Plugin::IAudioProcessor& processor = m_plugin->GetAudioProcessor();
+  Korva::Audio::Plugin::ProcessingSettings settings;
+  settings.maxBlockSize = 256;
+  processor.Initialize(settings, 48000.0);
+  processor.Start();
+  ASSERT_TRUE(m_plugin->GetEditor()->Open(m_view));
+  Pump(6);
+
+  Korva::Audio::VSTHost::CVSTPluginPropertyLoader loader;
+  std::unique_ptr<Korva::DataModel::Objects::IDynamicPropertyValue> value(loader.Load(kEQ));
+  ASSERT_NE(value, nullptr) << loader.GetLastError();
+  const auto* hosted = static_cast<const Korva::Audio::PluginHost::IAudioPluginPropertyValue*>(
+      value->GetInterface(Korva::Audio::PluginHost::IAudioPluginPropertyValue::GetInterfaceId()));
+  ASSERT_NE(hosted, nullptr);
+  ASSERT_NE(hosted->GetPlugin(), nullptr);
+  auto& parameters = hosted->GetPlugin()->Get()->GetAudioProcessor().GetParameters();
+  for (int i = 0; i < parameters.GetCount(); ++i)
+  {
+    auto& parameter = *parameters.GetAt(i);
+    const std::string name = parameter.GetInfo().GetName();
+    if (name == "Low" || name == "Mid" || name == "High" || name == "Master")
+      parameter.SetValue(parameter.GetInfo().GetMin());
+  }
+  // Grid cell 1:1 (property 8) in use: rows 1 and 2, one grid column.
+  Korva::Runtime::IDynamicObject* object = m_host->GetWidget().GetModel().GetObjects().GetObject("dsp.input_property8");
+  ASSERT_NE(object, nullptr);
+  auto* cell = static_cast<Korva::DataModel::ICaptureCustomProperty*>(
+      object->GetInterface(Korva::Runtime::TInterfaceTraits<Korva::DataModel::ICaptureCustomProperty>::GetInterfaceId()));
+  ASSERT_NE(cell, nullptr);
+  cell->BeginCapture();
+  cell->SetValue(*value);
+  cell->EndCapture();
+  Pump(10);
+
+  const double dry = 0.5 / std::sqrt(2.0);
+  // Two rows average: the plug-in's row down, the other dry.
+  const double loaded = RenderRMS(processor);
+  EXPECT_LT(loaded, 0.75 * dry) << "the EQ at its lowest turns its row down";
+  Shoot("Trellion-editor-vst2-cell.png");
+  // The bypass switch of cell 1:1, left of its name (scale 1).
+  Click(261, 134);
+  Pump(10);
+  const double bypassed = RenderRMS(processor);
+  EXPECT_NEAR(bypassed, dry, 0.02 * dry) << "bypassed, the row is dry again";
+  Shoot("Trellion-editor-vst2-cell-bypassed.png");
+  Click(261, 134);
+  Pump(10);
+  EXPECT_NEAR(RenderRMS(processor), loaded, 0.02 * dry) << "back in, the row follows the plug-in again";
 }
 
 } // namespace
