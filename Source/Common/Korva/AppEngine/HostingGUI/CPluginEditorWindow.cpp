@@ -84,6 +84,20 @@ bool CPluginEditorWindow::SetEditorForOwner(Plugin::IPluginEditor* editor, const
   return SetEditor(editor, info, parent);
 }
 
+void CPluginEditorWindow::Close()
+{
+  CloseEditor();
+  CWindow::Close();
+}
+
+bool CPluginEditorWindow::OnNativeWindowShouldClose(NG::INativeWindow& window)
+{
+  if (!CWindow::OnNativeWindowShouldClose(window))
+    return false;
+  CloseEditor();
+  return true;
+}
+
 bool CPluginEditorWindow::CreateNative(NG::INativeWindow* parent)
 {
   return CreateNativeWindow(parent, kStyle);
