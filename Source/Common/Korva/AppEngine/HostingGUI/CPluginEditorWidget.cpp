@@ -12,6 +12,7 @@
 #include "Korva/Core/IRefCountItem.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/System/ITimerProvider.h"
+#include "Platform/NativeGUI/GUIThread.h"
 
 namespace Korva::Audio::PluginHost {
 namespace {
@@ -52,6 +53,7 @@ Core::IMessageLog* CPluginEditorWidget::SetMessageLog(Core::IMessageLog* log)
 
 bool CPluginEditorWidget::Connect(AppEngine::IAppGuiConnect& connection)
 {
+  KORVA_ASSERT_GUI_THREAD("CPluginEditorWidget::Connect");
   Unbind();
   m_connectedLog = m_log;
   if (!m_settings.pluginPropertyId.empty())

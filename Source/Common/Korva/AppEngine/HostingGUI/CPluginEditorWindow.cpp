@@ -8,6 +8,7 @@
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
 #include "Korva/System/ITimerProvider.h"
+#include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/INativeView.h"
 
 #include <string>
@@ -54,6 +55,7 @@ void CPluginEditorWindow::DetachEditor()
 bool CPluginEditorWindow::SetEditor(Plugin::IPluginEditor* editor, const DataModel::IConstObjectInfo* info,
                                     NG::INativeWindow* parent)
 {
+  KORVA_ASSERT_GUI_THREAD("CPluginEditorWindow::SetEditor");
   DetachEditor();
   m_editor = editor;
   if (editor == nullptr)
@@ -82,6 +84,20 @@ bool CPluginEditorWindow::SetEditorForOwner(Plugin::IPluginEditor* editor, const
       return false;
   }
   return SetEditor(editor, info, parent);
+}
+
+void CPluginEditorWindow::Close()
+{
+  CloseEditor();
+  CWindow::Close();
+}
+
+bool CPluginEditorWindow::OnNativeWindowShouldClose(NG::INativeWindow& window)
+{
+  if (!CWindow::OnNativeWindowShouldClose(window))
+    return false;
+  CloseEditor();
+  return true;
 }
 
 bool CPluginEditorWindow::CreateNative(NG::INativeWindow* parent)

@@ -76,6 +76,11 @@ public:
   // The view the editor opens in.
   GUI::IWidget& GetEditorView() { return m_content; }
 
+  // The editor closes while its window is still whole: a plug-in's own
+  // window inside ours must not be taken down under it by the server.
+  void Close() override;
+  bool OnNativeWindowShouldClose(Platform::NativeGUI::INativeWindow& window) override;
+
   GUI::IWidgetEventsTarget& GetEventsTarget() override { return m_windowEvents; }
   GUI::IKeyboardTarget& GetKeyboardTarget() override { return m_keyEvents; }
 

@@ -1,5 +1,6 @@
 #include "Korva/Audio/VST3Host/Editor/CVST3RunLoop.h"
 
+#include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 
 #include <poll.h>
@@ -66,6 +67,7 @@ CVST3RunLoop::~CVST3RunLoop()
 Steinberg::tresult PLUGIN_API CVST3RunLoop::registerEventHandler(Steinberg::Linux::IEventHandler* handler,
                                                                  Steinberg::Linux::FileDescriptor fd)
 {
+  KORVA_ASSERT_GUI_THREAD("IRunLoop::registerEventHandler");
   if (handler == nullptr || fd < 0)
     return kInvalidArgument;
   m_sources.push_back(std::make_unique<CDescriptorSource>(handler, fd));
@@ -99,6 +101,7 @@ Steinberg::tresult PLUGIN_API CVST3RunLoop::unregisterEventHandler(Steinberg::Li
 Steinberg::tresult PLUGIN_API CVST3RunLoop::registerTimer(Steinberg::Linux::ITimerHandler* handler,
                                                           Steinberg::Linux::TimerInterval milliseconds)
 {
+  KORVA_ASSERT_GUI_THREAD("IRunLoop::registerTimer");
   if (handler == nullptr || milliseconds == 0)
     return kInvalidArgument;
   STimer timer;
