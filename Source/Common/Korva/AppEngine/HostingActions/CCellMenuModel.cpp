@@ -1,5 +1,6 @@
 #include "Korva/AppEngine/HostingActions/CCellMenuModel.h"
 
+#include "Korva/AppEngine/HostingActions/CCellFilesMenu.h"
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
 #include "Korva/Audio/Plugin/IPreset.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
@@ -289,6 +290,9 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
   }
   if (hosted)
     menu.push_back(Separator());
+  if (const CCellFilesMenu* files = action.GetCellFilesMenu(); files != nullptr && action.CanLoadFiles())
+    menu.push_back(files->Build(action.GetSelectedCellFile(),
+                                [&action](const std::string& path) { action.LoadCellFile(path.c_str()); }));
   if (action.CanLoadFiles())
   {
     menu.push_back(Item("Load VST...", [&action] { action.LoadPluginFile(action.GetVSTFolder().c_str(), "*.vst", "VST"); }));
@@ -306,6 +310,8 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
   }
   if (hosted)
     menu.push_back(Item("Remove Plug-in", [&action] { action.RemovePlugin(); }));
+  if (action.HasScan())
+    menu.push_back(Item("Scan Plug-Ins...", [&action] { action.ScanPlugins(); }));
   menu.push_back(Separator());
   if (loaded)
   {
@@ -324,6 +330,7 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
             value->GetInterface(Audio::PluginHost::IAudioProcessingOptions::GetInterfaceId())))
       menu.push_back(Item("Suspend On Silence", [&action] { action.ToggleSuspendOnSilence(); }, true,
                           !options->HasInfiniteTail()));
+    menu.push_back(Item("Capture As Impulse", [&action] { (void)action.CaptureAsImpulse(); }));
     menu.push_back(Separator());
     if (action.HasColor())
       menu.push_back(Item("Select Color...", [&action] { action.SelectColor(); }));

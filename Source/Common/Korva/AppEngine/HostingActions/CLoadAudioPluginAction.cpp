@@ -1,7 +1,10 @@
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
 
 #include "Korva/AppEngine/CustomActions/GetTypedObject.h"
+#include "Korva/AppEngine/HostingActions/CCapturePluginAsImpulseAction.h"
+#include "Korva/AppEngine/HostingActions/CCellFilesMenu.h"
 #include "Korva/AppEngine/HostingActions/CCellMenuModel.h"
+#include "Korva/AppEngine/HostingActions/CScanPluginsAction.h"
 #include "Korva/AppEngine/HostingActions/CellPluginIndex.h"
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
@@ -43,6 +46,10 @@ CLoadAudioPluginAction::CLoadAudioPluginAction(SConfig config, Core::ICapture* s
     : m_config(std::move(config)), m_skinCapture(skinCapture), m_clipboard(&System::CClipboard::GetInstance()),
       m_windows(windows), m_changeCommand(changeCommand)
 {
+  m_captureAction = std::make_unique<CCapturePluginAsImpulseAction>();
+  m_captureAction->SetObjectIds(m_config.pluginPropertyId, m_config.sampleRateParamId, m_config.maxBlockSizeParamId);
+  if (!m_config.scannerOutputPath.empty())
+    m_scanAction = std::make_unique<CScanPluginsAction>(m_config.scannerOutputPath);
   if (!m_config.colorId.empty())
     m_colorAction = std::make_unique<GUIActions::CLaunchColorDialogAction>(m_config.colorId.c_str());
   if (!m_config.cellFileAttributes.empty())
@@ -52,6 +59,7 @@ CLoadAudioPluginAction::CLoadAudioPluginAction(SConfig config, Core::ICapture* s
       attributes.SetValue(name.c_str(), value.c_str());
     m_saveCellAction = std::make_unique<GUIActions::CLaunchObjectDialogAction>(true, attributes);
     m_loadCellAction.reset(GUIActions::CLoadObjectActionFactory().CreateTypedAction(attributes));
+    m_cellFiles = std::make_unique<CCellFilesMenu>(m_config.cellFileAttributes);
   }
 }
 
@@ -120,14 +128,18 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
   bool membersConnected = true;
   for (ICustomAction* member : {static_cast<ICustomAction*>(m_colorAction.get()),
                                 static_cast<ICustomAction*>(m_saveCellAction.get()),
-                                static_cast<ICustomAction*>(m_loadCellAction.get())})
+                                static_cast<ICustomAction*>(m_loadCellAction.get()),
+                                static_cast<ICustomAction*>(m_captureAction.get()),
+                                static_cast<ICustomAction*>(m_scanAction.get())})
     if (member != nullptr)
     {
-      Core::IMessageLog* previous = member->SetMessageLog(log);
+      // The capture binds the cell's own objects, reported above already.
+      Core::IMessageLog* previous = member->SetMessageLog(member == m_captureAction.get() ? nullptr : log);
       const bool connected = member->Connect(model);
       (void)member->SetMessageLog(previous);
-      // The colour is optional; the cell files' actions must connect.
-      if (member != m_colorAction.get())
+      // The colour and the scan are optional; the cell files' actions and
+      // the capture must connect.
+      if (member != m_colorAction.get() && member != m_scanAction.get())
         membersConnected = membersConnected && connected;
     }
   if (m_config.trackUndoOffered)
@@ -218,6 +230,9 @@ void CLoadAudioPluginAction::Disconnect()
     m_saveCellAction->Disconnect();
   if (m_loadCellAction != nullptr)
     m_loadCellAction->Disconnect();
+  m_captureAction->Disconnect();
+  if (m_scanAction != nullptr)
+    m_scanAction->Disconnect();
   // The listeners go behind what is queued for them on the model's thread,
   // so the invoker is forgotten only after the release.
   ReleasePlugin();

@@ -46,7 +46,10 @@ class ITimerProvider;
 
 namespace Korva::AppEngine::HostingActions {
 
+class CCapturePluginAsImpulseAction;
+class CCellFilesMenu;
 class CCellMenuModel;
+class CScanPluginsAction;
 class IPluginEditorWindow;
 class IPluginEditorWindowFactory;
 
@@ -100,6 +103,8 @@ public:
     // parameters (read-only) check their entry above their minimum.
     std::vector<std::string> extraMenuActionIds;
     std::vector<std::string> extraMenuCheckIds;
+    // The scan records' folder; non-empty offers "Scan Plug-Ins...".
+    std::string scannerOutputPath;
   };
 
   // skinCapture groups several changes into one undo step of the skin (the
@@ -168,6 +173,10 @@ public:
   bool HasCellFiles() const { return m_saveCellAction != nullptr; }
   void SaveCellAs();
   void LoadCellFile(const char* path);
+  // The "Select" sub-menu of the cell files (scan records among them), the
+  // file last loaded checked; null without cell files.
+  const CCellFilesMenu* GetCellFilesMenu() const { return m_cellFiles.get(); }
+  const std::string& GetSelectedCellFile() const { return m_selectedCellFile; }
   // The dialogs of file and colour choices (the toolkit's by default).
   void SetDialogs(GUIActions::IDialogFactory& dialogs);
   // "Track Undo": gestures on the hosted plug-in become undo steps.
@@ -225,6 +234,14 @@ public:
   bool CanPaste() const;
   bool CanPasteWithMap() const;
   const Audio::PluginHost::IAudioPluginPropertyValue* GetCellValue() const;
+
+  // The member actions: "Scan Plug-Ins..." (with scannerOutputPath) and
+  // "Capture As Impulse" (the path written, or empty).
+  bool HasScan() const { return m_scanAction != nullptr; }
+  void ScanPlugins();
+  std::string CaptureAsImpulse();
+  CCapturePluginAsImpulseAction& GetCaptureAction() { return *m_captureAction; }
+  CScanPluginsAction* GetScanAction() { return m_scanAction.get(); }
 
   // The clipboard the cell travels through (the system's by default).
   void SetClipboard(System::IClipboard* clipboard) { m_clipboard = clipboard; }
@@ -296,6 +313,10 @@ private:
   std::unique_ptr<GUIActions::CLaunchObjectDialogAction> m_saveCellAction;
   std::unique_ptr<GUIActions::CLoadObjectAction> m_loadCellAction;
   std::vector<SExtraEntry> m_extraEntries;
+  std::unique_ptr<CCellFilesMenu> m_cellFiles;
+  std::string m_selectedCellFile;
+  std::unique_ptr<CCapturePluginAsImpulseAction> m_captureAction;
+  std::unique_ptr<CScanPluginsAction> m_scanAction; // with scannerOutputPath
   DataModel::ICaptureParam* m_showEditor = nullptr;
   DataModel::ICaptureParam* m_editorLeft = nullptr;
   DataModel::ICaptureParam* m_editorTop = nullptr;

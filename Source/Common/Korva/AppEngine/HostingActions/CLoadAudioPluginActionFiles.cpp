@@ -55,6 +55,7 @@ void CLoadAudioPluginAction::LoadCellFile(const char* path)
 {
   if (m_loadCellAction == nullptr || path == nullptr)
     return;
+  m_selectedCellFile = path;
   m_loadCellAction->SetFilePath(path);
   m_loadCellAction->Execute();
   (void)m_mapping.LearnParameter(-1);

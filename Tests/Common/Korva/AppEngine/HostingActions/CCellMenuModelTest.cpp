@@ -101,6 +101,7 @@ TEST_F(CCellMenuTest, TheEntriesFollowTheCellsState)
                                            "Oversampling (Realtime) >",
                                            "Oversampling (Offline) >",
                                            "Suspend On Silence [x]",
+                                           "Capture As Impulse",
                                            "-",
                                            "Track Undo [x]"};
   const auto menu = CellMenu::Build(*action);
