@@ -39,7 +39,7 @@ void CScanPluginsAction::Execute()
 {
   m_launcher.Stop();
   const Audio::PluginHost::SPluginScanProgram program =
-      m_program.path.empty() ? Audio::PluginHost::FindPluginScanProgram(m_dataFolder.c_str()) : m_program;
+      m_programGiven ? m_program : Audio::PluginHost::FindPluginScanProgram(m_dataFolder.c_str());
   if (program.path.empty())
   {
     if (Core::IMessageLog* log = GetMessageLog(); log != nullptr)

@@ -43,8 +43,13 @@ public:
   // Where the child program is looked for besides the program itself: the
   // "bin" folder of this data folder.
   void SetDataFolder(std::string folder) { m_dataFolder = std::move(folder); }
-  // The child to start; by default found from the data folder.
-  void SetProgram(const Audio::PluginHost::SPluginScanProgram& program) { m_program = program; }
+  // The child to start (an empty path: none); by default found from the
+  // data folder.
+  void SetProgram(const Audio::PluginHost::SPluginScanProgram& program)
+  {
+    m_program = program;
+    m_programGiven = true;
+  }
   const std::string& GetOutputFolder() const { return m_outputFolder; }
   // The VST folders the preferences give ("" without them).
   std::string ReadVSTPaths() const;
@@ -54,6 +59,7 @@ private:
   const std::string m_outputFolder;
   std::string m_dataFolder;
   Audio::PluginHost::SPluginScanProgram m_program;
+  bool m_programGiven = false;
   Runtime::INamedObjectsFactory* m_globals = nullptr; // not owned
   Audio::PluginHost::CPluginScanLauncher m_launcher;
 };
