@@ -324,6 +324,7 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
       if (!config.midiOutputPorts.empty())
         menu.push_back(MIDIOutputMenu(action));
     }
+    menu.push_back(Item("Audio I/O...", [&action] { action.EditAudioIO(); }));
     menu.push_back(RealtimeMenu(action, *value));
     menu.push_back(OfflineMenu(action, *value));
     if (const auto* options = static_cast<const Audio::PluginHost::IAudioProcessingOptions*>(

@@ -95,6 +95,11 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
   m_maxBlockSize =
       Bind<DataModel::IConstCaptureParam>(model, m_config.maxBlockSizeParamId, log, ObjectKinds::kParameter);
   m_alive = Bind<DataModel::IConstCaptureParam>(model, "alive", log, ObjectKinds::kParameter);
+  // The cell's channels, for "Audio I/O..."; a model may not have them.
+  m_connectedInputs = Bind<DataModel::IConstCaptureParam>(model, "dsp.connected_inputs_count", nullptr,
+                                                          ObjectKinds::kParameter);
+  m_connectedOutputs = Bind<DataModel::IConstCaptureParam>(model, "dsp.connected_outputs_count", nullptr,
+                                                           ObjectKinds::kParameter);
   mapping.alive = m_alive;
   m_name = Bind<DataModel::ICaptureString>(model, m_config.nameStringId, log, ObjectKinds::kWritableString);
   m_customName =
@@ -243,6 +248,8 @@ void CLoadAudioPluginAction::Disconnect()
   m_sampleRate = nullptr;
   m_maxBlockSize = nullptr;
   m_alive = nullptr;
+  m_connectedInputs = nullptr;
+  m_connectedOutputs = nullptr;
   m_name = nullptr;
   m_customName = nullptr;
   m_error = nullptr;

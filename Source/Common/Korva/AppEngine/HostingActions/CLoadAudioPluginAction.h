@@ -27,6 +27,10 @@ namespace Korva::Audio::PluginHost {
 class IAudioPluginPropertyValue;
 } // namespace Korva::Audio::PluginHost
 
+namespace Korva::Audio::DSP {
+class CProcessorIOMap;
+} // namespace Korva::Audio::DSP
+
 namespace Korva::GUI {
 class IWidget;
 } // namespace Korva::GUI
@@ -46,6 +50,7 @@ class ITimerProvider;
 
 namespace Korva::AppEngine::HostingActions {
 
+class CAudioPluginIOWindow;
 class CCapturePluginAsImpulseAction;
 class CCellFilesMenu;
 class CCellMenuModel;
@@ -243,6 +248,22 @@ public:
   CCapturePluginAsImpulseAction& GetCaptureAction() { return *m_captureAction; }
   CScanPluginsAction* GetScanAction() { return m_scanAction.get(); }
 
+  // "Audio I/O...": the I/O window over a copy of the value's channel map,
+  // with the cell's channels (the larger of its connected inputs and
+  // outputs; the plug-in's current ones when the model has no counts). An
+  // edited map confirmed with "Ok" goes into a fresh copy of the value,
+  // which reads its plug-in anew.
+  void EditAudioIO();
+  // Sets a fresh copy of the cell's value with map into the cell; false
+  // when the value could not be copied (the cell is then unchanged).
+  bool ApplyIOMap(const Audio::DSP::CProcessorIOMap& map);
+  int GetCellChannelCount() const;
+  std::string GetAudioIOTitle() const;
+  // Runs the window modally and answers whether it was confirmed; tests
+  // drive it without a screen. By default: RunModal over the skin's window.
+  using IOWindowRunner = std::function<bool(CAudioPluginIOWindow&)>;
+  void SetIOWindowRunner(IOWindowRunner runner) { m_runIOWindow = std::move(runner); }
+
   // The clipboard the cell travels through (the system's by default).
   void SetClipboard(System::IClipboard* clipboard) { m_clipboard = clipboard; }
   // The largest plug-in entry a paste reads.
@@ -313,6 +334,9 @@ private:
   std::unique_ptr<GUIActions::CLaunchObjectDialogAction> m_saveCellAction;
   std::unique_ptr<GUIActions::CLoadObjectAction> m_loadCellAction;
   std::vector<SExtraEntry> m_extraEntries;
+  const DataModel::IConstCaptureParam* m_connectedInputs = nullptr;
+  const DataModel::IConstCaptureParam* m_connectedOutputs = nullptr;
+  IOWindowRunner m_runIOWindow;
   std::unique_ptr<CCellFilesMenu> m_cellFiles;
   std::string m_selectedCellFile;
   std::unique_ptr<CCapturePluginAsImpulseAction> m_captureAction;
