@@ -98,6 +98,7 @@ TEST_F(CCellMenuTest, TheEntriesFollowTheCellsState)
                                            "Remove Plug-in",
                                            "-",
                                            "Params Map > [x]",
+                                           "Audio I/O...",
                                            "Oversampling (Realtime) >",
                                            "Oversampling (Offline) >",
                                            "Suspend On Silence [x]",
