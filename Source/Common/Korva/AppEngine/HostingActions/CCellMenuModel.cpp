@@ -274,6 +274,8 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
   }
   if (hosted && !loaded)
     menu.push_back(Item("More Info", [&action] { action.ShowEditorOrLoadError(true, true); }));
+  if (hosted && !loaded && action.CanRelocate())
+    menu.push_back(Item("Relocate...", [&action] { (void)action.RelocatePlugin(); }));
   if (hosted)
     menu.push_back(Item("Bypass", [&action] { action.ToggleBypass(); }, loaded,
                         loaded && plugin->GetAudioProcessor().IsBypassed()));

@@ -165,6 +165,13 @@ public:
   // A new value for the cell: its mappings, bypass, custom name and colour
   // are reset, and its editor shown (or its load error).
   void InstallCellValue(const DataModel::Objects::IDynamicPropertyValue& value);
+  // "Relocate..." of a plug-in whose file is missing: a file dialog titled
+  // "Locate <name> (64-bit)" until a file the plug-in opens from is chosen
+  // (each failure said in an alert) or the user cancels. The value keeps
+  // its state; the cell keeps its mappings, bypass, name and colour. True
+  // when relocated.
+  bool RelocatePlugin();
+  bool CanRelocate() const;
   // "Select Color...": the colour dialog over the three colour parameters.
   void SelectColor();
   bool CanLoadFiles() const { return m_cell != nullptr; }
