@@ -184,7 +184,14 @@ public:
   // resets its mappings and bypass.
   bool HasCellFiles() const { return m_saveCellAction != nullptr; }
   void SaveCellAs();
-  void LoadCellFile(const char* path);
+  // False, with an alert and the cell as it was, when the file is larger
+  // than kMaxCellFileBytes, cannot be read, or (for a file of the cell
+  // itself) makes of the cell anything but a plug-in value of a registered
+  // format or the empty cell.
+  bool LoadCellFile(const char* path);
+  static constexpr uintmax_t kMaxCellFileBytes = 64 * 1024 * 1024;
+  // A plug-in value of a registered format, or the empty value.
+  static bool IsAcceptedCellValue(const DataModel::Objects::IDynamicPropertyValue& value);
   // The "Select" sub-menu of the cell files (scan records among them), the
   // file last loaded checked; null without cell files.
   const CCellFilesMenu* GetCellFilesMenu() const { return m_cellFiles.get(); }
@@ -290,6 +297,8 @@ private:
   bool IsAlive() const;
   void SetCaptured(DataModel::ICaptureParam* param, double value);
   void ResetCellDecorations();
+  // Whether the cell files are read into the cell property itself.
+  bool IsCellFileOfCell() const;
   void SetCustomName(const char* text);
   Audio::DSP::AudioInitSettings MakeAudioInitConfig() const;
   static void Alert(const char* title, const std::string& text);

@@ -6,6 +6,10 @@
 
 #include "HostingActionsTestSupport.h"
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
+#include "../GUIActions/ScriptedDialogs.h"
+#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
+#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Support/BuiltInTestEffects.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -142,12 +146,14 @@ TEST(CellFilesMenu, LongListsAreCutIntoSubMenusOfTwentyAndCappedAtEightThousand)
 
 TEST(CellFilesMenu, AChosenRecordIsReadIntoTheCellAndCheckedNextTime)
 {
+  Korva::Testing::CBuiltInTestGain gain;
   CRecordSet set;
-  set.Add("VST3/Acme/Delay.plgnfo");
+  std::filesystem::create_directories(set.Path("VST3/Acme"));
   Testing::CHostingTestModel model;
   model.AddParam("dsp.sample_rate", 1);
   model.AddParam("alive", 1);
   model.AddProperty("dsp.input_property1");
+  AppEngine::Testing::CScriptedDialogs dialogs;
   const std::unique_ptr<CLoadAudioPluginAction> action(dynamic_cast<CLoadAudioPluginAction*>(
       CLoadAudioPluginActionFactory().CreateAction(AppEngine::Testing::Attributes(
           {{"plugin_property_id", "dsp.input_property1"},
@@ -155,7 +161,17 @@ TEST(CellFilesMenu, AChosenRecordIsReadIntoTheCellAndCheckedNextTime)
            {"load_save_applicative_type", "AudioPlugin"},
            {"load_save_directories", set.folder.GetPath().c_str()},
            {"load_save_file_types", "plgnfo"}}))));
+  action->SetDialogs(dialogs);
   ASSERT_TRUE(model.Connect(*action));
+  // The record of a plug-in, as a saved cell of it.
+  Audio::PluginHost::CBuiltInPluginPropertyValue value;
+  ASSERT_TRUE(value.LoadPluginById(Korva::Testing::CBuiltInTestGain::kClassId));
+  model.Property("dsp.input_property1").SetValue(value);
+  dialogs.Answer(set.Path("VST3/Acme/Delay.plgnfo"));
+  action->SaveCellAs();
+  model.Property("dsp.input_property1").SetValue(DataModel::Objects::CEmptyDynamicPropertyValue());
+  ASSERT_FALSE(action->IsPluginValue());
+
   const auto find = [](const std::vector<SCellMenuEntry>& menu) -> const SCellMenuEntry& {
     for (const auto& entry : menu)
       if (entry.text == "Select")
@@ -166,6 +182,7 @@ TEST(CellFilesMenu, AChosenRecordIsReadIntoTheCellAndCheckedNextTime)
   const SCellMenuEntry& select = find(menu);
   EXPECT_EQ(Outline({select}), "Select > [VST3 > [Acme > [Delay]]]");
   select.children[0].children[0].children[0].run();
+  EXPECT_TRUE(action->IsPluginValue()) << "the record was read into the cell";
   EXPECT_EQ(action->GetSelectedCellFile(), set.Path("VST3/Acme/Delay.plgnfo"));
   menu = CellMenu::Build(*action);
   EXPECT_EQ(Outline({find(menu)}), "Select [x] > [VST3 [x] > [Acme [x] > [Delay [x]]]]");
