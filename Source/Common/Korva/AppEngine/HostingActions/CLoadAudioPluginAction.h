@@ -190,6 +190,9 @@ public:
   // format or the empty cell.
   bool LoadCellFile(const char* path);
   static constexpr uintmax_t kMaxCellFileBytes = 64 * 1024 * 1024;
+  // Equal values, or plug-in values sharing their running plug-in.
+  static bool IsSameCellValue(const DataModel::Objects::IDynamicPropertyValue& a,
+                              const DataModel::Objects::IDynamicPropertyValue& b);
   // A plug-in value of a registered format, or the empty value.
   static bool IsAcceptedCellValue(const DataModel::Objects::IDynamicPropertyValue& value);
   // The "Select" sub-menu of the cell files (scan records among them), the

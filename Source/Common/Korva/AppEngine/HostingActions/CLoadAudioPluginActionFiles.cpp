@@ -77,7 +77,7 @@ bool CLoadAudioPluginAction::LoadCellFile(const char* path)
     m_cell->BeginCapture();
   const bool read = m_loadCellAction->GetLoader().LoadFromFile(path);
   const bool accepted = read && (!intoCell || IsAcceptedCellValue(m_cell->GetValue()));
-  if (intoCell && !accepted && previous != nullptr && !m_cell->GetValue().IsEqual(*previous))
+  if (intoCell && !accepted && previous != nullptr && !IsSameCellValue(m_cell->GetValue(), *previous))
     m_cell->SetValue(*previous);
   if (intoCell)
     m_cell->EndCapture();
@@ -101,6 +101,19 @@ bool CLoadAudioPluginAction::IsCellFileOfCell() const
     if (name == "object_id")
       return value == m_config.pluginPropertyId;
   return false;
+}
+
+bool CLoadAudioPluginAction::IsSameCellValue(const DataModel::Objects::IDynamicPropertyValue& a,
+                                             const DataModel::Objects::IDynamicPropertyValue& b)
+{
+  // Plug-in values never report themselves equal (every new one reloads);
+  // two that share the running plug-in are the same cell.
+  using Audio::PluginHost::IAudioPluginPropertyValue;
+  const auto* pluginA = static_cast<const IAudioPluginPropertyValue*>(a.GetInterface(IAudioPluginPropertyValue::GetInterfaceId()));
+  const auto* pluginB = static_cast<const IAudioPluginPropertyValue*>(b.GetInterface(IAudioPluginPropertyValue::GetInterfaceId()));
+  if (pluginA != nullptr && pluginB != nullptr && pluginA->GetPlugin() != nullptr)
+    return pluginA->GetPlugin() == pluginB->GetPlugin();
+  return a.IsEqual(b);
 }
 
 bool CLoadAudioPluginAction::IsAcceptedCellValue(const DataModel::Objects::IDynamicPropertyValue& value)
