@@ -335,6 +335,8 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
                           !options->HasInfiniteTail()));
     menu.push_back(Item("Capture As Impulse", [&action] { (void)action.CaptureAsImpulse(); }));
     menu.push_back(Separator());
+    if (!config.customNameStringId.empty() && !config.nameStringId.empty() && action.CanRename())
+      menu.push_back(Item("Rename...", [&action] { action.Rename(); }));
     if (action.HasColor())
       menu.push_back(Item("Select Color...", [&action] { action.SelectColor(); }));
   }

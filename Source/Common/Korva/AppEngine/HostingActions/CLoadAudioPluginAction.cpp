@@ -5,6 +5,8 @@
 #include "Korva/AppEngine/HostingActions/CCellFilesMenu.h"
 #include "Korva/AppEngine/HostingActions/CCellMenuModel.h"
 #include "Korva/AppEngine/HostingActions/CScanPluginsAction.h"
+#include "Korva/DataModel/Controls/CBaseStringViewer.h"
+#include "Korva/DataModel/GUIWidgets/System/CGUISysStringFineEditDialog.h"
 #include "Korva/AppEngine/HostingActions/CellPluginIndex.h"
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
@@ -229,6 +231,7 @@ void CLoadAudioPluginAction::Disconnect()
     if (coordinate != nullptr)
       coordinate->GetValueChangedEvent().RemoveListener(&m_onEditorPositionChanged);
   DeleteEditorWindow();
+  DeleteRenameWindow();
   if (m_colorAction != nullptr)
     m_colorAction->Disconnect();
   if (m_saveCellAction != nullptr)

@@ -35,6 +35,14 @@ namespace Korva::GUI {
 class IWidget;
 } // namespace Korva::GUI
 
+namespace Korva::DataModel::Controls {
+class CStringControl;
+} // namespace Korva::DataModel::Controls
+
+namespace Korva::DataModel::GUIWidgets {
+class CGUISysStringFineEditDialog;
+} // namespace Korva::DataModel::GUIWidgets
+
 namespace Korva::AppEngine::GUIActions {
 class CLaunchColorDialogAction;
 class CLaunchObjectDialogAction;
@@ -172,6 +180,13 @@ public:
   // when relocated.
   bool RelocatePlugin();
   bool CanRelocate() const;
+  // "Rename...": a small edit field over the custom name, 120 wide, at the
+  // place the menu opened, on top; every key goes into the name, the whole
+  // edit one capture. It stays until the next rename or Disconnect. Nothing
+  // without the custom name or the skin widget.
+  void Rename();
+  bool CanRename() const { return m_customName != nullptr && m_name != nullptr; }
+  DataModel::GUIWidgets::CGUISysStringFineEditDialog* GetRenameWindow() const { return m_renameWindow.get(); }
   // "Select Color...": the colour dialog over the three colour parameters.
   void SelectColor();
   bool CanLoadFiles() const { return m_cell != nullptr; }
@@ -300,6 +315,7 @@ private:
   bool IsAlive() const;
   void SetCaptured(DataModel::ICaptureParam* param, double value);
   void ResetCellDecorations();
+  void DeleteRenameWindow();
   // Whether the cell files are read into the cell property itself.
   bool IsCellFileOfCell() const;
   void SetCustomName(const char* text);
@@ -356,6 +372,10 @@ private:
   const DataModel::IConstCaptureParam* m_connectedInputs = nullptr;
   const DataModel::IConstCaptureParam* m_connectedOutputs = nullptr;
   IOWindowRunner m_runIOWindow;
+  // The rename window over its control of the custom name (the window goes
+  // first).
+  std::unique_ptr<DataModel::Controls::CStringControl> m_renameControl;
+  std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameWindow;
   std::unique_ptr<CCellFilesMenu> m_cellFiles;
   std::string m_selectedCellFile;
   std::unique_ptr<CCapturePluginAsImpulseAction> m_captureAction;
