@@ -304,6 +304,7 @@ ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Containers::ICo
   config.macroEnabledIds = SplitList(AttributeText(attributes, "mapping_enabled_param_ids"));
   config.extraMenuActionIds = SplitList(AttributeText(attributes, "extra_menu_actions_ids"));
   config.extraMenuCheckIds = SplitList(AttributeText(attributes, "extra_menu_checked_params_ids"));
+  config.scannerOutputPath = AttributeText(attributes, "scanner_output_path");
   return new CLoadAudioPluginAction(std::move(config), m_skinCapture, m_windows, m_changeCommand);
 }
 

@@ -7,6 +7,7 @@
 #include "Korva/AppEngine/HostingActions/CLoadPluginPresetAction.h"
 #include "Korva/AppEngine/HostingActions/CPluginParameterValueToStringAction.h"
 #include "Korva/AppEngine/HostingActions/CPluginParameterWatchActions.h"
+#include "Korva/AppEngine/HostingActions/CScanPluginsAction.h"
 
 namespace Korva::AppEngine::HostingActions {
 CNamedActionFactories MakeHostingActionFactories(Core::ICapture* skinCapture, IPluginEditorWindowFactory* windows,
@@ -30,6 +31,7 @@ CNamedActionFactories MakeHostingActionFactories(Core::ICapture* skinCapture, IP
   factories.emplace_back("PluginHost::TogglePluginParamLearn", std::make_unique<CLearnPluginParameterActionFactory>());
   factories.emplace_back("PluginHost::TogglePluginParamsAssign",
                          std::make_unique<CAssignPluginParametersActionFactory>());
+  factories.emplace_back("PluginHost::ScanPlugins", std::make_unique<CScanPluginsActionFactory>());
   return factories;
 }
 } // namespace Korva::AppEngine::HostingActions
