@@ -128,9 +128,10 @@ TEST(TrellionEditorOffscreen, TheStandalonesEditorDrawsItsDefaultSkinOffScreen)
   SEditedPlugin edited(EDeliverable::kStandalone);
   ASSERT_NE(edited.editor, nullptr);
   Korva::Platform::NativeGUI::INativeView* view = Korva::Platform::NativeGUI::GetNativeGUI().CreateView();
-  ASSERT_TRUE(edited.plugin->GetEditor()->Open(view));
+  const bool opened = edited.plugin->GetEditor()->Open(view);
   for (const auto& [type, text] : edited.host->GetLastLoadMessages())
     EXPECT_TRUE(type != Korva::Core::IMessageLog::kError && type != Korva::Core::IMessageLog::kWarning) << text;
+  ASSERT_TRUE(opened);
   Korva::GUI::ILightWidget* root = edited.host->GetWidget().GetLightWidget();
   ASSERT_NE(root, nullptr);
   const Korva::Core::C2DSize size = edited.editor->GetSize();

@@ -20,6 +20,18 @@
 #include <string>
 #include <unistd.h>
 
+// Whether the address sanitizer runs (gcc and clang say it differently).
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVA_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef KORVA_ADDRESS_SANITIZER
+#define KORVA_ADDRESS_SANITIZER 0
+#endif
+
 namespace KorvaExt::VSTPlugin {
 namespace {
 
@@ -97,7 +109,13 @@ TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimes
     }
     const long grown = ResidentKB() - afterSecondRound;
     std::printf("Resident memory grew %ld kB over rounds 3 to 20.\n", grown);
+#if KORVA_ADDRESS_SANITIZER
+    // The sanitizer's quarantine keeps freed memory resident; its leak
+    // check at exit stands for this one.
+    (void)grown;
+#else
     EXPECT_LT(grown, 4096);
+#endif
   }
   XDestroyWindow(display, parent);
   XCloseDisplay(display);
