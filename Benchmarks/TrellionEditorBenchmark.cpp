@@ -179,9 +179,10 @@ private:
       {
         const std::string id = "dsp.input_property" + std::to_string(GridCellProperty(row, column));
         Runtime::IDynamicObject* object = Widget().GetModel().GetObjects().GetObject(id.c_str());
-        auto* cell = object != nullptr ? static_cast<DataModel::ICaptureCustomProperty*>(object->GetInterface(
-                                             Runtime::TInterfaceTraits<DataModel::ICaptureCustomProperty>::GetInterfaceId()))
-                                       : nullptr;
+        auto* cell = object != nullptr
+                         ? static_cast<DataModel::ICaptureCustomProperty*>(object->GetInterface(
+                               Runtime::TInterfaceTraits<DataModel::ICaptureCustomProperty>::GetInterfaceId()))
+                         : nullptr;
         if (cell == nullptr)
           return false;
         cell->BeginCapture();
@@ -277,12 +278,10 @@ void OpenStd(benchmark::State& state)
   int frame = 0;
   for (auto _ : state)
   {
-    const Window window =
-        XCreateSimpleWindow(display, scene.ParentWindow(), 0, 0, size.width, size.height, 0, 0, 0);
+    const Window window = XCreateSimpleWindow(display, scene.ParentWindow(), 0, 0, size.width, size.height, 0, 0, 0);
     XMapWindow(display, window);
-    cairo_surface_t* surface =
-        cairo_xlib_surface_create(display, window, DefaultVisual(display, DefaultScreen(display)), size.width,
-                                  size.height);
+    cairo_surface_t* surface = cairo_xlib_surface_create(
+        display, window, DefaultVisual(display, DefaultScreen(display)), size.width, size.height);
     cairo_t* context = cairo_create(surface);
     DrawPlainScene(context, size.width, size.height, frame++);
     cairo_destroy(context);

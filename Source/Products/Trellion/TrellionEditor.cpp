@@ -18,15 +18,12 @@ int GetInputChannelsCount(EDeliverable deliverable)
 {
   switch (deliverable)
   {
-  case EDeliverable::kStandalone:
-    return 16;
-  case EDeliverable::kEffect:
-    return 9;
+  case EDeliverable::kStandalone: return 16;
+  case EDeliverable::kEffect: return 9;
   case EDeliverable::kInstrument:
   case EDeliverable::kAUMIDIEffect:
   case EDeliverable::kAUInstrument:
-  default:
-    return 8;
+  default: return 8;
   }
 }
 
@@ -37,9 +34,9 @@ Korva::Audio::Plugin::ICustomPluginGUI* CreateEditor(const Korva::AppEngine::ICu
                           deliverable);
 }
 
-Korva::Audio::Plugin::ICustomPluginGUI* CreateEditorOver(std::unique_ptr<Korva::Audio::Plugin::IEditorSkinHost> host,
-                                                         const Korva::AppEngine::ICustomWidgetFactory* pluginEditorWidgets,
-                                                         EDeliverable deliverable)
+Korva::Audio::Plugin::ICustomPluginGUI*
+CreateEditorOver(std::unique_ptr<Korva::Audio::Plugin::IEditorSkinHost> host,
+                 const Korva::AppEngine::ICustomWidgetFactory* pluginEditorWidgets, EDeliverable deliverable)
 {
   using Korva::Audio::Plugin::CAudioPluginSkinGUI;
   auto* editor = new CAudioPluginSkinGUI(std::move(host));

@@ -34,9 +34,9 @@ inline constexpr const char* kPluginEditorWidgetName = "PLUGIN_EDITOR_WIDGET";
 Korva::Audio::Plugin::ICustomPluginGUI* CreateEditor(const Korva::AppEngine::ICustomWidgetFactory* pluginEditorWidgets,
                                                      EDeliverable deliverable);
 // The same over the skin host given (the skin widget's in the product).
-Korva::Audio::Plugin::ICustomPluginGUI* CreateEditorOver(std::unique_ptr<Korva::Audio::Plugin::IEditorSkinHost> host,
-                                                         const Korva::AppEngine::ICustomWidgetFactory* pluginEditorWidgets,
-                                                         EDeliverable deliverable);
+Korva::Audio::Plugin::ICustomPluginGUI*
+CreateEditorOver(std::unique_ptr<Korva::Audio::Plugin::IEditorSkinHost> host,
+                 const Korva::AppEngine::ICustomWidgetFactory* pluginEditorWidgets, EDeliverable deliverable);
 // The input channels of the deliverable's core.
 int GetInputChannelsCount(EDeliverable deliverable);
 

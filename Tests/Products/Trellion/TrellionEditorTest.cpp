@@ -147,7 +147,8 @@ TEST(TrellionEditorOffscreen, TheStandalonesEditorDrawsItsDefaultSkinOffScreen)
   const auto* pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(picture));
   EXPECT_EQ(pixels[4 * cairo_image_surface_get_stride(picture) / 4 + 4] & 0xFFFFFFu, 0x1c1f26u)
       << "the skin's background";
-  EXPECT_EQ(cairo_surface_write_to_png(picture, (std::string(KORVA_TEST_BINARY_DIR) + "/Trellion-editor-offscreen.png").c_str()),
+  EXPECT_EQ(cairo_surface_write_to_png(picture,
+                                       (std::string(KORVA_TEST_BINARY_DIR) + "/Trellion-editor-offscreen.png").c_str()),
             CAIRO_STATUS_SUCCESS);
   cairo_surface_destroy(picture);
   edited.plugin->GetEditor()->Close();
@@ -340,8 +341,8 @@ TEST_F(TrellionEditorX11, ABypassClickOnACellWithADebianVST2PluginTakesTheRowsAu
   // Grid cell 1:1 (property 8) in use: rows 1 and 2, one grid column.
   Korva::Runtime::IDynamicObject* object = m_host->GetWidget().GetModel().GetObjects().GetObject("dsp.input_property8");
   ASSERT_NE(object, nullptr);
-  auto* cell = static_cast<Korva::DataModel::ICaptureCustomProperty*>(
-      object->GetInterface(Korva::Runtime::TInterfaceTraits<Korva::DataModel::ICaptureCustomProperty>::GetInterfaceId()));
+  auto* cell = static_cast<Korva::DataModel::ICaptureCustomProperty*>(object->GetInterface(
+      Korva::Runtime::TInterfaceTraits<Korva::DataModel::ICaptureCustomProperty>::GetInterfaceId()));
   ASSERT_NE(cell, nullptr);
   cell->BeginCapture();
   cell->SetValue(*value);

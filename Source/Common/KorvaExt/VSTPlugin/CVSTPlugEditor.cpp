@@ -43,7 +43,8 @@ bool CVSTPlugEditor::Open(void* parentWindow)
     return false;
   if (m_open)
     Close();
-  m_parentView = Korva::Platform::NativeGUI::GetNativeGUI().AdoptForeignView(reinterpret_cast<uintptr_t>(parentWindow));
+  m_parentView =
+      Korva::Platform::NativeGUI::GetNativeGUI().AdoptForeignView(reinterpret_cast<uintptr_t>(parentWindow));
   if (m_parentView == nullptr || !m_editor.Open(m_parentView))
   {
     ReleaseParentView();

@@ -31,7 +31,8 @@ public:
     Close();
     ++opened;
     // The view hands our toolkit's view over the host's window.
-    const auto host = static_cast<Window>(static_cast<Korva::Platform::NativeGUI::INativeView*>(parent)->GetNativeHandle());
+    const auto host =
+        static_cast<Window>(static_cast<Korva::Platform::NativeGUI::INativeView*>(parent)->GetNativeHandle());
     m_window = XCreateSimpleWindow(m_display, host, 0, 0, m_size.width, m_size.height, 0, 0, 0x3366cc);
     XMapWindow(m_display, m_window);
     XSync(m_display, False);

@@ -39,7 +39,8 @@ public:
   bool Open(void* parent) override
   {
     Close();
-    const auto host = static_cast<Window>(static_cast<Korva::Platform::NativeGUI::INativeView*>(parent)->GetNativeHandle());
+    const auto host =
+        static_cast<Window>(static_cast<Korva::Platform::NativeGUI::INativeView*>(parent)->GetNativeHandle());
     m_window = XCreateSimpleWindow(m_display, host, 0, 0, m_size.width, m_size.height, 0, 0, 0x3366cc);
     XMapWindow(m_display, m_window);
     XSync(m_display, False);
