@@ -41,6 +41,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace PluginsFilters {
 namespace {
@@ -94,13 +95,26 @@ TEST(TrellionEditorTest, TheEditorHoldsThePluginEditorWidgetsWhenGivenThem)
                Korva::Audio::PluginHost::CPluginEditorWidgetFactory::kElementName);
 }
 
+// The product's skin host, whose alerts (a skin that failed to load) are
+// recorded instead of waiting for a click in a modal box.
+class CTestSkinHost : public CSkinWidgetEditorHost
+{
+public:
+  void ShowError(const char* text, const char* title) override
+  {
+    alerts.push_back(std::string(title != nullptr ? title : "") + ": " + (text != nullptr ? text : ""));
+  }
+  void ShowInformation(const char* text, const char* title) override { ShowError(text, title); }
+  std::vector<std::string> alerts;
+};
+
 // A deliverable's plug-in with the product's editor, as a shell builds it;
 // the editor's skin host is kept to read its messages.
 struct SEditedPlugin
 {
   explicit SEditedPlugin(EDeliverable deliverable, const Korva::AppEngine::ICustomWidgetFactory* widgets = nullptr)
   {
-    auto owned = std::make_unique<CSkinWidgetEditorHost>();
+    auto owned = std::make_unique<CTestSkinHost>();
     host = owned.get();
     // A load report would be a modal box; the tests read the messages.
     host->GetWidget().SetShowMessages(false);
@@ -115,7 +129,7 @@ struct SEditedPlugin
     plugin = std::make_unique<Korva::Audio::Plugin::CAudioPluginFromCore>(
         std::make_unique<Korva::Audio::Plugin::CAudioPluginInternals>(record, "Test"));
   }
-  CSkinWidgetEditorHost* host = nullptr;
+  CTestSkinHost* host = nullptr;
   CAudioPluginSkinGUI* editor = nullptr;
   std::unique_ptr<Korva::Audio::Plugin::CAudioPluginFromCore> plugin;
 };
@@ -131,6 +145,7 @@ TEST(TrellionEditorOffscreen, TheStandalonesEditorDrawsItsDefaultSkinOffScreen)
   const bool opened = edited.plugin->GetEditor()->Open(view);
   for (const auto& [type, text] : edited.host->GetLastLoadMessages())
     EXPECT_TRUE(type != Korva::Core::IMessageLog::kError && type != Korva::Core::IMessageLog::kWarning) << text;
+  EXPECT_TRUE(edited.host->alerts.empty()) << edited.host->alerts.front();
   ASSERT_TRUE(opened);
   Korva::GUI::ILightWidget* root = edited.host->GetWidget().GetLightWidget();
   ASSERT_NE(root, nullptr);
@@ -194,6 +209,7 @@ protected:
   // The skin's last load: no error and no warning.
   void ExpectCleanLoad(const char* scale)
   {
+    EXPECT_TRUE(m_host->alerts.empty()) << scale << ": " << m_host->alerts.front();
     for (const auto& [type, text] : m_host->GetLastLoadMessages())
       EXPECT_TRUE(type != Korva::Core::IMessageLog::kError && type != Korva::Core::IMessageLog::kWarning)
           << scale << ": " << text;
@@ -209,7 +225,7 @@ protected:
   }
 
   CPlaceholderWidgetFactory m_widgets;
-  CSkinWidgetEditorHost* m_host = nullptr;
+  CTestSkinHost* m_host = nullptr;
   CAudioPluginSkinGUI* m_editor = nullptr;
   std::unique_ptr<SEditedPlugin> m_edited;
   Korva::Audio::Plugin::CAudioPluginFromCore* m_plugin = nullptr;
