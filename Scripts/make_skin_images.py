@@ -8,7 +8,6 @@ import sys
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Resources", "Trellion", "Skins", "images")
 FRAMES = 49
-FONT = "font-family='DejaVu Sans, sans-serif' font-weight='bold'"
 
 
 def write(name, width, height, body):
@@ -52,16 +51,31 @@ def knob(name, size, accent, bipolar=False):
     write(name, size, size * FRAMES, body)
 
 
-def switch(name, width, height, label, on_colour, off_colour="#3b4252", off_text="#8a93a5", on_text="#1c1f26"):
-    """Two frames, off above on: a rounded key with its letter."""
+def icon(kind, cx, cy, colour):
+    """The symbol of a switch, as shapes (the skin's SVG rasterizer draws no text)."""
+    stroke = f"fill='none' stroke='{colour}' stroke-width='1.6' stroke-linecap='round'"
+    if kind == "power":
+        return (f"<path d='{arc(cx, cy, 5, 35, 325)}' {stroke}/>\n"
+                f"<line x1='{cx}' y1='{cy - 6.5}' x2='{cx}' y2='{cy - 1}' {stroke}/>\n")
+    if kind == "solo":
+        # Headphones: the band and two ear pads.
+        return (f"<path d='M{cx - 5},{cy + 2} A5,5 0 0 1 {cx + 5},{cy + 2}' {stroke}/>\n"
+                f"<rect x='{cx - 6.5}' y='{cy + 1}' width='3' height='5' rx='1' fill='{colour}'/>\n"
+                f"<rect x='{cx + 3.5}' y='{cy + 1}' width='3' height='5' rx='1' fill='{colour}'/>\n")
+    if kind == "phase":
+        return (f"<circle cx='{cx}' cy='{cy}' r='4.5' {stroke}/>\n"
+                f"<line x1='{cx - 5.5}' y1='{cy + 5.5}' x2='{cx + 5.5}' y2='{cy - 5.5}' {stroke}/>\n")
+    return ""
+
+
+def switch(name, width, height, kind, on_colour, off_colour="#3b4252", off_text="#8a93a5", on_text="#1c1f26"):
+    """Two frames, off above on: a rounded key with its symbol."""
     body = ""
     for frame, (fill, text) in enumerate([(off_colour, off_text), (on_colour, on_text)]):
         y = frame * height
         body += (f"<rect x='1' y='{y + 1}' width='{width - 2}' height='{height - 2}' rx='4' fill='{fill}' "
                  f"stroke='#161a20' stroke-width='1'/>\n")
-        if label:
-            body += (f"<text x='{width / 2}' y='{y + height / 2 + 4}' text-anchor='middle' font-size='11' {FONT} "
-                     f"fill='{text}'>{label}</text>\n")
+        body += icon(kind, width / 2, y + height / 2, text)
     write(name, width, height * 2, body)
 
 
@@ -89,9 +103,9 @@ def main():
     knob("knob_mix.svg", 44, "#b48ead")
     knob("knob_small.svg", 28, "#4fc3c8", bipolar=True)
     knob("knob_macro.svg", 34, "#ebcb8b")
-    switch("power.svg", 22, 20, "\u23fb", "#5ccf7a")
-    switch("solo.svg", 22, 20, "S", "#ebcb8b")
-    switch("phase.svg", 22, 20, "\u00d8", "#b48ead")
+    switch("power.svg", 22, 20, "power", "#5ccf7a")
+    switch("solo.svg", 22, 20, "solo", "#ebcb8b")
+    switch("phase.svg", 22, 20, "phase", "#b48ead")
     switch("bypass.svg", 16, 16, "", "#e8a33d", off_colour="#4c566a")
     meter(10, 268)
     panel("cell.svg", 100, 28, "#2b303b", "#3b4252")
