@@ -224,6 +224,10 @@ TEST_F(CVST3PlugEditorX11, TurnsOurRunLoopFromTheHostsRunLoop)
     auto* view = new CVST3PlugEditor(editor, nullptr);
     ASSERT_EQ(view->setFrame(frame.Get()), kResultOk);
     EXPECT_FALSE(view->IsOnHostRunLoop()) << "nothing to run before the view is attached";
+    EXPECT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t{0x7ffffff1}), "X11EmbedWindowID"), kResultFalse)
+        << "a window the server does not know";
+    EXPECT_FALSE(view->IsAttached());
+    EXPECT_FALSE(view->IsOnHostRunLoop());
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
     EXPECT_TRUE(view->IsOnHostRunLoop());
     ASSERT_EQ(frame->fds.size(), 2u) << "the loop's wake and the X connection";

@@ -78,6 +78,9 @@ TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimes
     const auto dispatch = [effect](int32_t opcode, void* ptr) {
       return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
     };
+    // A window id the server does not know is refused, and nothing opens.
+    EXPECT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(uintptr_t{0x7ffffff1})), 0);
+    EXPECT_EQ(ChildCount(display, parent), 0);
     long afterSecondRound = 0;
     for (int round = 0; round < 20; ++round)
     {
