@@ -30,7 +30,7 @@ protected:
   {
     unsetenv("DISPLAY");
     unsetenv("GDK_SCALE");
-    m_server = std::make_unique<CXvfb>("1280x1024x24", m_disabledExtension);
+    m_server = std::make_unique<CXvfb>(m_screen, m_disabledExtension);
     ASSERT_TRUE(m_server->IsRunning()) << "Xvfb did not start";
     std::string error;
     m_gui = Platform::NativeGUI::IsGUIThread() ? Platform::X11::CX11GUI::Open(m_server->GetDisplay().c_str(), error)
@@ -82,6 +82,8 @@ protected:
 
   // Set before SetUp: a server without that extension.
   const char* m_disabledExtension = nullptr;
+  // Width x height x depth of the server's screen.
+  const char* m_screen = "1280x1024x24";
   std::unique_ptr<CXvfb> m_server;
   Platform::X11::CX11GUI* m_gui = nullptr;
   Display* m_user = nullptr;

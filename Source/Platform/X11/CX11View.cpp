@@ -88,6 +88,16 @@ NativeGUI::INativeGLSurface* CX11View::CreateGLSurface()
   return m_glSurface.get();
 }
 
+uintptr_t CX11View::GetNativeHandle() const
+{
+  if (m_window != 0 && !m_handleShared)
+  {
+    XSync(m_gui.GetDisplay(), False);
+    m_handleShared = true;
+  }
+  return m_window;
+}
+
 SRect CX11View::PixelRect() const
 {
   const double scale = m_gui.GetScale();

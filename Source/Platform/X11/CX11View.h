@@ -63,7 +63,10 @@ public:
   NativeGUI::SPoint ConvertToScreen(NativeGUI::SPoint point) const override;
   NativeGUI::SPoint ConvertFromScreen(NativeGUI::SPoint point) const override;
   double GetBackingScaleFactor() const override;
-  uintptr_t GetNativeHandle() const override { return m_window; }
+  // The window id goes to other clients (a hosted plug-in's editor makes its
+  // window inside it on a connection of its own): the first time, the
+  // server gets what this connection asked so far, the window among it.
+  uintptr_t GetNativeHandle() const override;
   bool IsForeign() const override { return m_foreign; }
   void Destroy() override;
   void SetDropTypes(const std::vector<std::string>& types) override { m_dropTypes = types; }
@@ -105,6 +108,7 @@ private:
   CX11GUI& m_gui;
   Window m_window = 0;
   bool m_foreign = false;
+  mutable bool m_handleShared = false;
   NativeGUI::INativeViewClient* m_client = nullptr;
   NativeGUI::SRect m_frame;
   bool m_hidden = false;

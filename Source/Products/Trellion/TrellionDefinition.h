@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Products/Trellion/TrellionEditor.h"
 
 namespace Korva::Audio::DSP {
 class IFilter;
@@ -61,6 +62,9 @@ namespace Korva::Audio::Plugin {
 // The plug-in definition that the shells call, defined once per deliverable
 // by KORVA_DEFINE_TRELLION_PLUGIN.
 DSP::IFilter* CreatePluginCore();
+// The product's editor, owned by the caller; made also without a default
+// skin file.
+ICustomPluginGUI* CreatePluginGUI();
 const DSP::IConstFilterProductInfo& GetPluginProductInfo();
 const IPackageInfo& GetPluginPackageInfo();
 double GetPluginOutputRefreshRate();
@@ -76,6 +80,11 @@ void PluginModelFactoryHook(AppEngine::CSkinModelFactory* factory, const char* p
   DSP::IFilter* CreatePluginCore()                                                                                     \
   {                                                                                                                    \
     return ::PluginsFilters::TrellionDefinition::CreateCore(deliverable);                                              \
+  }                                                                                                                    \
+  ICustomPluginGUI* CreatePluginGUI()                                                                                  \
+  {                                                                                                                    \
+    return ::PluginsFilters::TrellionDefinition::CreateEditor(                                                         \
+        ::PluginsFilters::TrellionDefinition::GetPluginEditorWidgetFactory(), deliverable);                            \
   }                                                                                                                    \
   const DSP::IConstFilterProductInfo& GetPluginProductInfo()                                                           \
   {                                                                                                                    \

@@ -11,6 +11,7 @@ int main(int argc, char** argv)
 {
   KorvaExt::StandAlonePlugin::SPluginDefinition definition;
   definition.createCore = Korva::Audio::Plugin::CreatePluginCore;
+  definition.createEditor = Korva::Audio::Plugin::CreatePluginGUI;
   definition.getProductInfo = Korva::Audio::Plugin::GetPluginProductInfo;
   definition.getPackageInfo = Korva::Audio::Plugin::GetPluginPackageInfo;
   definition.getOutputRefreshRate = Korva::Audio::Plugin::GetPluginOutputRefreshRate;

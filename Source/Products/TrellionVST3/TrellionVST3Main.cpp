@@ -29,8 +29,7 @@ void FillRecord(Korva::Audio::Plugin::PluginCreationRecord& record)
 {
   using namespace Korva::Audio::Plugin;
   record.core = CreatePluginCore();
-  // The skin editor is not built yet: the controller creates no view.
-  record.editor = nullptr;
+  record.editor = CreatePluginGUI();
   record.productInfo = &GetPluginProductInfo();
   record.packageInfo = &GetPluginPackageInfo();
   record.defaultRefreshRate = GetPluginOutputRefreshRate();

@@ -1,8 +1,9 @@
 // The peer: a gain with a polarity switch and a choice of latency, counting
 // the notes it receives into an output value the host can read back from its
-// state. Everything is done through JUCE's own classes so the plug-in behaves
-// as a typical JUCE-built VST3 does.
+// state, and an editor with a knob on the gain. Everything is done through
+// JUCE's own classes so the plug-in behaves as a typical JUCE-built VST3 does.
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace {
 constexpr int kLatencySamples = 32;
@@ -17,6 +18,40 @@ juce::AudioProcessorValueTreeState::ParameterLayout MakeLayout()
     juce::StringArray{"Clean", "Warm", "Hot"}, 0));
   return layout;
 }
+
+// A knob on the gain over a two-colour background with the plug-in's name:
+// plain to recognise in a screenshot (teal top, dark bottom).
+class CPeerEditor final : public juce::AudioProcessorEditor
+{
+public:
+  static constexpr int kWidth = 360;
+  static constexpr int kHeight = 220;
+
+  CPeerEditor(juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& state)
+    : juce::AudioProcessorEditor(processor), m_gainAttachment(state, "gain", m_gain)
+  {
+    m_gain.setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
+    m_gain.setTextBoxStyle(juce::Slider::TextBoxBelow, false, 80, 20);
+    addAndMakeVisible(m_gain);
+    setSize(kWidth, kHeight);
+  }
+
+  void paint(juce::Graphics& g) override
+  {
+    g.fillAll(juce::Colour(0xff202830));
+    g.setColour(juce::Colour(0xff20a0a0));
+    g.fillRect(0, 0, getWidth(), getHeight() / 4);
+    g.setColour(juce::Colours::white);
+    g.setFont(18.0f);
+    g.drawText("KorvaJucePeer", 0, 0, getWidth(), getHeight() / 4, juce::Justification::centred);
+  }
+
+  void resized() override { m_gain.setBounds(getWidth() / 2 - 60, getHeight() / 4 + 10, 120, 140); }
+
+private:
+  juce::Slider m_gain;
+  juce::AudioProcessorValueTreeState::SliderAttachment m_gainAttachment;
+};
 
 class CPeerProcessor final : public juce::AudioProcessor
 {
@@ -41,8 +76,8 @@ public:
   void setCurrentProgram(int) override {}
   const juce::String getProgramName(int) override { return "Default"; }
   void changeProgramName(int, const juce::String&) override {}
-  bool hasEditor() const override { return false; }
-  juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+  bool hasEditor() const override { return true; }
+  juce::AudioProcessorEditor* createEditor() override { return new CPeerEditor(*this, m_state); }
 
   bool isBusesLayoutSupported(const BusesLayout& layouts) const override
   {

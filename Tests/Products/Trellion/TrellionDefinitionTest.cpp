@@ -90,6 +90,8 @@ TEST(TrellionDefinitionTest, DeliverablesTable)
     EXPECT_STREQ(info.GetVersion(), "2.79");
     EXPECT_STREQ(info.GetMaker(), "Vantrel Audio");
     EXPECT_EQ(Definition::GetOptions(c.deliverable).selectableIOConfiguration, c.selectable);
+    // What the editor tells its skins, for the output meters.
+    EXPECT_EQ(Definition::GetInputChannelsCount(c.deliverable), c.inputs);
   }
 }
 

@@ -1,12 +1,27 @@
 #include "KorvaExt/VST3Plugin/CVST3PlugEditor.h"
 
 #include "Korva/Audio/Plugin/ICustomPluginGUI.h"
+#include "Korva/Audio/VST3Host/Module/TVST3Object.h"
 #include "Korva/Core/IEventProvider.h"
+#include "Korva/GUI/Application/PluginHostGUI.h"
+#include "Platform/NativeGUI/INativeGUI.h"
+#include "Platform/NativeGUI/INativeView.h"
 
 #include <cstring>
 
 namespace KorvaExt::VST3Plugin {
 using namespace Steinberg;
+
+// What the host's run loop calls: any of our descriptors ready, or the
+// timer, turns our run loop once. The view holds one reference from
+// registration to unregistration.
+class CVST3PlugEditor::CRunLoopHandler final
+    : public Korva::Audio::VST3Host::TVST3Object<Linux::IEventHandler, Linux::ITimerHandler>
+{
+public:
+  void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override { Korva::GUI::DispatchPluginHostGUI(); }
+  void PLUGIN_API onTimer() override { Korva::GUI::DispatchPluginHostGUI(); }
+};
 
 CVST3PlugEditor::CVST3PlugEditor(Korva::Audio::Plugin::ICustomPluginGUI& editor, FUnknown* owner)
     : m_editor(editor), m_owner(owner)
@@ -19,8 +34,8 @@ CVST3PlugEditor::CVST3PlugEditor(Korva::Audio::Plugin::ICustomPluginGUI& editor,
 CVST3PlugEditor::~CVST3PlugEditor()
 {
   m_editor.GetSizeChangedEvent().RemoveListener(&m_sizeChanged);
-  if (m_attached)
-    m_editor.Close();
+  Detach();
+  (void)setFrame(nullptr);
   if (m_owner != nullptr)
     m_owner->release();
 }
@@ -54,21 +69,63 @@ tresult PLUGIN_API CVST3PlugEditor::attached(void* parent, FIDString type)
 {
   if (isPlatformTypeSupported(type) != kResultTrue || parent == nullptr)
     return kInvalidArgument;
-  if (m_attached)
-    m_editor.Close();
-  m_attached = m_editor.Open(parent);
+  Detach();
+  if (Korva::GUI::EnsurePluginHostGUI())
+    m_parentView = Korva::Platform::NativeGUI::GetNativeGUI().AdoptForeignView(reinterpret_cast<uintptr_t>(parent));
+  m_attached = m_parentView != nullptr && m_editor.Open(m_parentView);
   if (!m_attached)
+  {
+    Detach();
     return kResultFalse;
+  }
   m_editor.Show(true);
+  JoinHostRunLoop();
   return kResultOk;
 }
 
 tresult PLUGIN_API CVST3PlugEditor::removed()
 {
+  Detach();
+  return kResultOk;
+}
+
+void CVST3PlugEditor::Detach()
+{
+  LeaveHostRunLoop();
   if (m_attached)
     m_editor.Close();
   m_attached = false;
-  return kResultOk;
+  if (m_parentView != nullptr)
+    m_parentView->Destroy();
+  m_parentView = nullptr;
+  Korva::GUI::FlushPluginHostGUI();
+}
+
+void CVST3PlugEditor::JoinHostRunLoop()
+{
+  if (m_frame == nullptr || m_runLoop != nullptr)
+    return;
+  void* runLoop = nullptr;
+  if (m_frame->queryInterface(Linux::IRunLoop::iid, &runLoop) != kResultOk || runLoop == nullptr)
+    return;
+  m_runLoop = static_cast<Linux::IRunLoop*>(runLoop);
+  m_handler = new CRunLoopHandler();
+  for (const int fd : Korva::GUI::GetPluginHostGUIFileDescriptors())
+    if (fd >= 0)
+      (void)m_runLoop->registerEventHandler(m_handler, fd);
+  (void)m_runLoop->registerTimer(m_handler, kTimerIntervalMs);
+}
+
+void CVST3PlugEditor::LeaveHostRunLoop()
+{
+  if (m_runLoop == nullptr)
+    return;
+  (void)m_runLoop->unregisterTimer(m_handler);
+  (void)m_runLoop->unregisterEventHandler(m_handler);
+  m_handler->release();
+  m_handler = nullptr;
+  m_runLoop->release();
+  m_runLoop = nullptr;
 }
 
 tresult PLUGIN_API CVST3PlugEditor::getSize(ViewRect* size)
@@ -82,7 +139,12 @@ tresult PLUGIN_API CVST3PlugEditor::getSize(ViewRect* size)
 
 tresult PLUGIN_API CVST3PlugEditor::setFrame(IPlugFrame* frame)
 {
+  // A new frame brings its own run loop (hosts set the frame before
+  // attaching, and may set it again).
+  LeaveHostRunLoop();
   m_frame = frame;
+  if (m_attached)
+    JoinHostRunLoop();
   return kResultOk;
 }
 

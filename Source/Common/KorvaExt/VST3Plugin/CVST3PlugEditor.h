@@ -9,11 +9,19 @@ namespace Korva::Audio::Plugin {
 class ICustomPluginGUI;
 } // namespace Korva::Audio::Plugin
 
+namespace Korva::Platform::NativeGUI {
+class INativeView;
+} // namespace Korva::Platform::NativeGUI
+
 namespace KorvaExt::VST3Plugin {
 // The plug-in's view: the skin editor opened into the X11 window a host
-// gives to attached ("X11EmbedWindowID"), its size answered to getSize, and
-// its own size changes passed on to the frame's resizeView. Host-driven
-// resizing is refused. Main thread. The editor is not owned (the plug-in
+// gives to attached ("X11EmbedWindowID"; a foreign view of our toolkit over
+// it, on the display our toolkit opens for the first editor), its size
+// answered to getSize, and its own size changes passed on to the frame's
+// resizeView. Host-driven resizing is refused. While attached, our run loop
+// turns from the host's run loop (Linux::IRunLoop of the frame): a handler
+// on each of our file descriptors (the X connection, the loop's wake) and a
+// timer for our timers. Main thread (the host's editor thread). The editor is not owned (the plug-in
 // internals own it); the view keeps a reference on owner (the component)
 // so the editor outlives it.
 class CVST3PlugEditor final : public Steinberg::IPlugView
@@ -52,16 +60,30 @@ public:
   }
 
   bool IsAttached() const { return m_attached; }
+  // Whether the frame's run loop turns ours.
+  bool IsOnHostRunLoop() const { return m_runLoop != nullptr; }
+
+  // How often the host's run loop runs our due timers.
+  static constexpr Steinberg::uint64 kTimerIntervalMs = 10;
 
 private:
+  class CRunLoopHandler;
+
   ~CVST3PlugEditor();
   void OnSizeChanged();
+  void Detach();
+  void JoinHostRunLoop();
+  void LeaveHostRunLoop();
 
   std::atomic<Steinberg::uint32> m_references{1};
   Korva::Audio::Plugin::ICustomPluginGUI& m_editor;
   Steinberg::FUnknown* m_owner;
   Steinberg::IPlugFrame* m_frame = nullptr;
   bool m_attached = false;
+  Korva::Platform::NativeGUI::INativeView* m_parentView = nullptr;
+  // The frame's run loop (a reference held) and our handler registered in it.
+  Steinberg::Linux::IRunLoop* m_runLoop = nullptr;
+  CRunLoopHandler* m_handler = nullptr;
   Korva::Core::TCommand<CVST3PlugEditor> m_sizeChanged{this, &CVST3PlugEditor::OnSizeChanged};
 };
 } // namespace KorvaExt::VST3Plugin

@@ -339,6 +339,9 @@ intptr_t CVSTPlug::DispatchEditor(int32_t opcode, void* ptr)
   case VST2::effEditClose:
     m_editor->Close();
     return 1;
+  case VST2::effEditIdle:
+    m_editor->Idle();
+    return 1;
   default:
     return 0;
   }

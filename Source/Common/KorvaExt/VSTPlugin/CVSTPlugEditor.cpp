@@ -2,6 +2,9 @@
 
 #include "Korva/Audio/Plugin/ICustomPluginGUI.h"
 #include "Korva/Core/IEventProvider.h"
+#include "Korva/GUI/Application/PluginHostGUI.h"
+#include "Platform/NativeGUI/INativeGUI.h"
+#include "Platform/NativeGUI/INativeView.h"
 
 #include <algorithm>
 
@@ -36,8 +39,17 @@ VST2::ERect* CVSTPlugEditor::GetRect()
 
 bool CVSTPlugEditor::Open(void* parentWindow)
 {
-  if (parentWindow == nullptr || !m_editor.Open(parentWindow))
+  if (parentWindow == nullptr || !Korva::GUI::EnsurePluginHostGUI())
     return false;
+  if (m_open)
+    Close();
+  m_parentView =
+      Korva::Platform::NativeGUI::GetNativeGUI().AdoptForeignView(reinterpret_cast<uintptr_t>(parentWindow));
+  if (m_parentView == nullptr || !m_editor.Open(m_parentView))
+  {
+    ReleaseParentView();
+    return false;
+  }
   m_editor.Show(true);
   m_open = true;
   return true;
@@ -46,7 +58,22 @@ bool CVSTPlugEditor::Open(void* parentWindow)
 void CVSTPlugEditor::Close()
 {
   m_editor.Close();
+  ReleaseParentView();
   m_open = false;
+}
+
+void CVSTPlugEditor::Idle()
+{
+  if (m_open)
+    Korva::GUI::DispatchPluginHostGUI();
+}
+
+void CVSTPlugEditor::ReleaseParentView()
+{
+  if (m_parentView != nullptr)
+    m_parentView->Destroy();
+  m_parentView = nullptr;
+  Korva::GUI::FlushPluginHostGUI();
 }
 
 void CVSTPlugEditor::OnSizeChanged()

@@ -7,12 +7,18 @@ namespace Korva::Audio::Plugin {
 class ICustomPluginGUI;
 } // namespace Korva::Audio::Plugin
 
+namespace Korva::Platform::NativeGUI {
+class INativeView;
+} // namespace Korva::Platform::NativeGUI
+
 namespace KorvaExt::VSTPlugin {
 
 // The effect's editor: the plug-in's skin editor opened into the X11
-// window the host gives with effEditOpen, its size answered to
-// effEditGetRect and its size changes passed on as audioMasterSizeWindow.
-// Main thread. The editor is not owned (the plug-in internals own it) and
+// window the host gives with effEditOpen (a foreign view of our toolkit
+// over it, on the display our toolkit opens for the first editor), its size
+// answered to effEditGetRect and its size changes passed on as
+// audioMasterSizeWindow. effEditIdle turns our run loop: the editor's X
+// events, timers and posted work. Main thread (the host's editor thread). The editor is not owned (the plug-in internals own it) and
 // must outlive this object.
 class CVSTPlugEditor
 {
@@ -28,14 +34,19 @@ public:
   bool Open(void* parentWindow);
   void Close();
   bool IsOpen() const { return m_open; }
+  // effEditIdle.
+  void Idle();
 
 private:
   void OnSizeChanged();
+  void ReleaseParentView();
 
   VST2::AEffect* m_effect;
   VST2::HostCallback m_host;
   Korva::Audio::Plugin::ICustomPluginGUI& m_editor;
   bool m_open = false;
+  // Our view over the host's window while open.
+  Korva::Platform::NativeGUI::INativeView* m_parentView = nullptr;
   VST2::ERect m_rect{};
   Korva::Core::TCommand<CVSTPlugEditor> m_sizeChanged{this, &CVSTPlugEditor::OnSizeChanged};
 };

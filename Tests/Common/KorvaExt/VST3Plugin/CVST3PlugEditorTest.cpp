@@ -6,6 +6,8 @@
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"
 #include "KorvaExt/VST3Plugin/CVST3PlugEditor.h"
 #include "Support/CFakePluginEditor.h"
+#include "Platform/NativeGUI/INativeView.h"
+#include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Support/CXvfb.h"
 
 #include <X11/Xlib.h>
@@ -28,8 +30,10 @@ public:
   {
     Close();
     ++opened;
-    m_window = XCreateSimpleWindow(m_display, reinterpret_cast<Window>(parent), 0, 0, m_size.width, m_size.height, 0,
-                                   0, 0x3366cc);
+    // The view hands our toolkit's view over the host's window.
+    const auto host =
+        static_cast<Window>(static_cast<Korva::Platform::NativeGUI::INativeView*>(parent)->GetNativeHandle());
+    m_window = XCreateSimpleWindow(m_display, host, 0, 0, m_size.width, m_size.height, 0, 0, 0x3366cc);
     XMapWindow(m_display, m_window);
     XSync(m_display, False);
     return true;
@@ -70,6 +74,41 @@ public:
   std::vector<ViewRect> sizes;
 };
 
+// A frame with the host run loop of Linux hosts: it records what the view
+// registers.
+class CRunLoopFrame final : public Korva::Audio::VST3Host::TVST3Object<IPlugFrame, Linux::IRunLoop>
+{
+public:
+  tresult PLUGIN_API resizeView(IPlugView*, ViewRect*) override { return kResultOk; }
+  tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+  {
+    handlers.push_back(handler);
+    fds.push_back(fd);
+    return kResultOk;
+  }
+  tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler* handler) override
+  {
+    std::erase(handlers, handler);
+    return kResultOk;
+  }
+  tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
+  {
+    timer = handler;
+    interval = milliseconds;
+    return kResultOk;
+  }
+  tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override
+  {
+    if (timer == handler)
+      timer = nullptr;
+    return kResultOk;
+  }
+  std::vector<Linux::IEventHandler*> handlers;
+  std::vector<Linux::FileDescriptor> fds;
+  Linux::ITimerHandler* timer = nullptr;
+  Linux::TimerInterval interval = 0;
+};
+
 class COwner final : public Korva::Audio::VST3Host::TVST3Object<IPluginBase>
 {
 public:
@@ -90,12 +129,31 @@ int CountChildren(Display* display, Window parent)
 }
 } // namespace
 
-TEST(CVST3PlugEditor, AttachesIntoTheHostWindowAndReportsItsSizes)
+// One server for the tests of a run: the views' display stays open for the
+// process, as in a host's.
+class CVST3PlugEditorX11 : public ::testing::Test
 {
-  Korva::Testing::CXvfb server("640x480x24");
-  if (!server.IsRunning())
-    GTEST_SKIP() << "Xvfb is not installed";
-  Display* display = XOpenDisplay(server.GetDisplay().c_str());
+protected:
+  static void SetUpTestSuite() { s_server = new Korva::Testing::CXvfb("640x480x24"); }
+  static void TearDownTestSuite()
+  {
+    delete s_server;
+    s_server = nullptr;
+  }
+  void SetUp() override
+  {
+    if (!s_server->IsRunning())
+      GTEST_SKIP() << "Xvfb is not installed";
+    // The display the plug-in's views open, as in a host's process.
+    setenv("DISPLAY", s_server->GetDisplay().c_str(), 1);
+  }
+  static Korva::Testing::CXvfb* s_server;
+};
+Korva::Testing::CXvfb* CVST3PlugEditorX11::s_server = nullptr;
+
+TEST_F(CVST3PlugEditorX11, AttachesIntoTheHostWindowAndReportsItsSizes)
+{
+  Display* display = XOpenDisplay(s_server->GetDisplay().c_str());
   ASSERT_NE(display, nullptr);
   const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0, 0, 0xffffff);
   XMapWindow(display, parent);
@@ -144,6 +202,60 @@ TEST(CVST3PlugEditor, AttachesIntoTheHostWindowAndReportsItsSizes)
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
     view->release();
     EXPECT_FALSE(editor.HasWindow());
+  }
+  XDestroyWindow(display, parent);
+  XCloseDisplay(display);
+}
+
+// Attached under a frame that has the host's run loop, the view watches our
+// descriptors (the X connection among them) and runs our loop from the
+// host's timer and handlers; removed, it takes them all back.
+TEST_F(CVST3PlugEditorX11, TurnsOurRunLoopFromTheHostsRunLoop)
+{
+  Display* display = XOpenDisplay(s_server->GetDisplay().c_str());
+  ASSERT_NE(display, nullptr);
+  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0, 0, 0xffffff);
+  XMapWindow(display, parent);
+  XSync(display, False);
+  {
+    Korva::Audio::Plugin::Testing::SEditorLog log;
+    CWindowEditor editor(log, display);
+    Korva::Audio::VST3Host::TVST3Ptr<CRunLoopFrame> frame(new CRunLoopFrame());
+    auto* view = new CVST3PlugEditor(editor, nullptr);
+    ASSERT_EQ(view->setFrame(frame.Get()), kResultOk);
+    EXPECT_FALSE(view->IsOnHostRunLoop()) << "nothing to run before the view is attached";
+    EXPECT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t{0x7ffffff1}), "X11EmbedWindowID"), kResultFalse)
+        << "a window the server does not know";
+    EXPECT_FALSE(view->IsAttached());
+    EXPECT_FALSE(view->IsOnHostRunLoop());
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+    EXPECT_TRUE(view->IsOnHostRunLoop());
+    ASSERT_EQ(frame->fds.size(), 2u) << "the loop's wake and the X connection";
+    EXPECT_EQ(frame->handlers.size(), 2u);
+    ASSERT_NE(frame->timer, nullptr);
+    EXPECT_EQ(frame->interval, CVST3PlugEditor::kTimerIntervalMs);
+
+    struct CTask : Korva::Platform::NativeGUI::IRunLoopTask
+    {
+      explicit CTask(int& runs) : runs(runs) {}
+      void Run() override { ++runs; }
+      int& runs;
+    };
+    int runs = 0;
+    auto& loop = Korva::Platform::NativeGUI::CRunLoop::GetMain();
+    loop.Perform(std::make_unique<CTask>(runs), Korva::Platform::NativeGUI::kRunLoopCommonModes);
+    frame->timer->onTimer();
+    EXPECT_EQ(runs, 1) << "the host's timer ran our posted work";
+    loop.Perform(std::make_unique<CTask>(runs), Korva::Platform::NativeGUI::kRunLoopCommonModes);
+    frame->handlers.front()->onFDIsSet(frame->fds.front());
+    EXPECT_EQ(runs, 2) << "a ready descriptor ran it too";
+
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_FALSE(view->IsOnHostRunLoop());
+    EXPECT_TRUE(frame->handlers.empty());
+    EXPECT_EQ(frame->timer, nullptr);
+    view->setFrame(nullptr);
+    view->release();
   }
   XDestroyWindow(display, parent);
   XCloseDisplay(display);

@@ -13,6 +13,7 @@
 #include "Products/Trellion/TrellionDefinition.h"
 #include "Support/CFakePluginEditor.h"
 #include "Support/CXvfb.h"
+#include "Platform/NativeGUI/INativeView.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -26,7 +27,8 @@ namespace KorvaExt::VSTPlugin {
 namespace {
 using Testing::CFakeAudioMaster;
 
-// Opens a child window of its size into the parent it is given.
+// Opens a child window of its size into the parent view it is given (our
+// toolkit's view over the host's window).
 class CWindowEditor : public Korva::Audio::Plugin::Testing::CFakeEditor
 {
 public:
@@ -37,8 +39,9 @@ public:
   bool Open(void* parent) override
   {
     Close();
-    m_window = XCreateSimpleWindow(m_display, reinterpret_cast<Window>(parent), 0, 0, m_size.width, m_size.height, 0,
-                                   0, 0x3366cc);
+    const auto host =
+        static_cast<Window>(static_cast<Korva::Platform::NativeGUI::INativeView*>(parent)->GetNativeHandle());
+    m_window = XCreateSimpleWindow(m_display, host, 0, 0, m_size.width, m_size.height, 0, 0, 0x3366cc);
     XMapWindow(m_display, m_window);
     XSync(m_display, False);
     return true;
@@ -96,6 +99,8 @@ TEST(CVSTPlugEditorTest, OpensIntoTheHostWindowDrawsAndClosesTwentyTimes)
     GTEST_SKIP() << "Xvfb is not installed";
   g_display = XOpenDisplay(server.GetDisplay().c_str());
   ASSERT_NE(g_display, nullptr);
+  // The display the plug-in's editors open, as in a host's process.
+  setenv("DISPLAY", server.GetDisplay().c_str(), 1);
   const Window parent = XCreateSimpleWindow(g_display, DefaultRootWindow(g_display), 0, 0, 400, 300, 0, 0, 0xffffff);
   XMapWindow(g_display, parent);
   XSync(g_display, False);

@@ -9,16 +9,6 @@
 #include <string>
 
 namespace Korva::AppEngine::GUIActions {
-namespace {
-DataModel::Objects::IConstAction* FindAction(IAppModelConnect& model, const char* id)
-{
-  Runtime::IDynamicObject* object = model.GetObject(id);
-  return object != nullptr ? static_cast<DataModel::Objects::IConstAction*>(object->GetInterface(
-                                 Runtime::TInterfaceTraits<DataModel::Objects::IConstAction>::GetInterfaceId()))
-                           : nullptr;
-}
-} // namespace
-
 unsigned char CLaunchColorDialogAction::ToByte(double value)
 {
   const double scaled = std::clamp(value * 255.0, 0.0, 255.0);
@@ -36,8 +26,7 @@ void CLaunchColorDialogAction::CColorCallback::OnColorChanged(const Core::CColor
 bool CLaunchColorDialogAction::Connect(IAppModelConnect& model)
 {
   // The capture hooks of the skin GUI, when the model has them; not reported.
-  m_beginCapture = FindAction(model, "gui.BeginCapture");
-  m_endCapture = FindAction(model, "gui.EndCapture");
+  (void)m_capture.Bind(model);
   if (m_colorId.IsEmpty())
     return false;
   bool ok = true;
@@ -55,8 +44,7 @@ void CLaunchColorDialogAction::Disconnect()
 {
   for (auto*& component : m_callback.components)
     component = nullptr;
-  m_beginCapture = nullptr;
-  m_endCapture = nullptr;
+  m_capture.Clear();
   m_running = false;
 }
 
@@ -68,8 +56,7 @@ void CLaunchColorDialogAction::Execute()
   m_running = true;
   const Core::CColor initial(ToByte(components[0]->GetValue()), ToByte(components[1]->GetValue()),
                              ToByte(components[2]->GetValue()));
-  if (m_beginCapture != nullptr)
-    m_beginCapture->Execute();
+  m_capture.BeginCapture();
   for (int i = 0; i < 3; ++i)
     components[i]->BeginCapture();
   IDialogFactory& dialogs = m_dialogs != nullptr ? *m_dialogs : GetToolkitDialogs();
@@ -77,8 +64,7 @@ void CLaunchColorDialogAction::Execute()
     m_callback.OnColorChanged(initial);
   for (int i = 0; i < 3; ++i)
     components[i]->EndCapture();
-  if (m_endCapture != nullptr)
-    m_endCapture->Execute();
+  m_capture.EndCapture();
   m_running = false;
 }
 

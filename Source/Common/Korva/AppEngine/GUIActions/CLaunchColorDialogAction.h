@@ -2,6 +2,7 @@
 
 #include "Korva/AppEngine/CustomActions/CBaseCustomAction.h"
 #include "Korva/AppEngine/CustomActions/CBaseCustomActionFactory.h"
+#include "Korva/AppEngine/GUIActions/WidgetCaptureBinding.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/GUI/Dialogs/CColorDialog.h"
@@ -29,6 +30,7 @@ public:
   bool Connect(IAppModelConnect& model) override;
   void Disconnect() override;
   void SetDialogs(IDialogFactory& dialogs) { m_dialogs = &dialogs; }
+  const WidgetCaptureBinding& GetCaptureBinding() const { return m_capture; }
 
   // Component values as the dialog's bytes: clamped to 0..1, rounded.
   static unsigned char ToByte(double value);
@@ -43,8 +45,8 @@ private:
 
   CColorCallback m_callback;
   Core::CCharString m_colorId;
-  DataModel::Objects::IConstAction* m_beginCapture = nullptr; // not owned
-  DataModel::Objects::IConstAction* m_endCapture = nullptr;   // not owned
+  // The skin's widget and capture actions, when the model has them.
+  WidgetCaptureBinding m_capture;
   bool m_running = false;
   IDialogFactory* m_dialogs = nullptr; // not owned; the toolkit's when null
 };

@@ -1,5 +1,6 @@
 #include "Korva/AppEngine/HostingActions/CCellMenuModel.h"
 
+#include "Korva/AppEngine/HostingActions/CCellFilesMenu.h"
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
 #include "Korva/Audio/Plugin/IPreset.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
@@ -273,6 +274,8 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
   }
   if (hosted && !loaded)
     menu.push_back(Item("More Info", [&action] { action.ShowEditorOrLoadError(true, true); }));
+  if (hosted && !loaded && action.CanRelocate())
+    menu.push_back(Item("Relocate...", [&action] { (void)action.RelocatePlugin(); }));
   if (hosted)
     menu.push_back(Item("Bypass", [&action] { action.ToggleBypass(); }, loaded,
                         loaded && plugin->GetAudioProcessor().IsBypassed()));
@@ -289,6 +292,9 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
   }
   if (hosted)
     menu.push_back(Separator());
+  if (const CCellFilesMenu* files = action.GetCellFilesMenu(); files != nullptr && action.CanLoadFiles())
+    menu.push_back(files->Build(action.GetSelectedCellFile(),
+                                [&action](const std::string& path) { action.LoadCellFile(path.c_str()); }));
   if (action.CanLoadFiles())
   {
     menu.push_back(Item("Load VST...", [&action] { action.LoadPluginFile(action.GetVSTFolder().c_str(), "*.vst", "VST"); }));
@@ -306,6 +312,8 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
   }
   if (hosted)
     menu.push_back(Item("Remove Plug-in", [&action] { action.RemovePlugin(); }));
+  if (action.HasScan())
+    menu.push_back(Item("Scan Plug-Ins...", [&action] { action.ScanPlugins(); }));
   menu.push_back(Separator());
   if (loaded)
   {
@@ -318,13 +326,17 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
       if (!config.midiOutputPorts.empty())
         menu.push_back(MIDIOutputMenu(action));
     }
+    menu.push_back(Item("Audio I/O...", [&action] { action.EditAudioIO(); }));
     menu.push_back(RealtimeMenu(action, *value));
     menu.push_back(OfflineMenu(action, *value));
     if (const auto* options = static_cast<const Audio::PluginHost::IAudioProcessingOptions*>(
             value->GetInterface(Audio::PluginHost::IAudioProcessingOptions::GetInterfaceId())))
       menu.push_back(Item("Suspend On Silence", [&action] { action.ToggleSuspendOnSilence(); }, true,
                           !options->HasInfiniteTail()));
+    menu.push_back(Item("Capture As Impulse", [&action] { (void)action.CaptureAsImpulse(); }));
     menu.push_back(Separator());
+    if (!config.customNameStringId.empty() && !config.nameStringId.empty() && action.CanRename())
+      menu.push_back(Item("Rename...", [&action] { action.Rename(); }));
     if (action.HasColor())
       menu.push_back(Item("Select Color...", [&action] { action.SelectColor(); }));
   }

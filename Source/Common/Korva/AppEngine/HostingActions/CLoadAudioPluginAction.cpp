@@ -1,7 +1,12 @@
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
 
 #include "Korva/AppEngine/CustomActions/GetTypedObject.h"
+#include "Korva/AppEngine/HostingActions/CCapturePluginAsImpulseAction.h"
+#include "Korva/AppEngine/HostingActions/CCellFilesMenu.h"
 #include "Korva/AppEngine/HostingActions/CCellMenuModel.h"
+#include "Korva/AppEngine/HostingActions/CScanPluginsAction.h"
+#include "Korva/DataModel/Controls/CBaseStringViewer.h"
+#include "Korva/DataModel/GUIWidgets/System/CGUISysStringFineEditDialog.h"
 #include "Korva/AppEngine/HostingActions/CellPluginIndex.h"
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
@@ -43,6 +48,10 @@ CLoadAudioPluginAction::CLoadAudioPluginAction(SConfig config, Core::ICapture* s
     : m_config(std::move(config)), m_skinCapture(skinCapture), m_clipboard(&System::CClipboard::GetInstance()),
       m_windows(windows), m_changeCommand(changeCommand)
 {
+  m_captureAction = std::make_unique<CCapturePluginAsImpulseAction>();
+  m_captureAction->SetObjectIds(m_config.pluginPropertyId, m_config.sampleRateParamId, m_config.maxBlockSizeParamId);
+  if (!m_config.scannerOutputPath.empty())
+    m_scanAction = std::make_unique<CScanPluginsAction>(m_config.scannerOutputPath);
   if (!m_config.colorId.empty())
     m_colorAction = std::make_unique<GUIActions::CLaunchColorDialogAction>(m_config.colorId.c_str());
   if (!m_config.cellFileAttributes.empty())
@@ -52,6 +61,7 @@ CLoadAudioPluginAction::CLoadAudioPluginAction(SConfig config, Core::ICapture* s
       attributes.SetValue(name.c_str(), value.c_str());
     m_saveCellAction = std::make_unique<GUIActions::CLaunchObjectDialogAction>(true, attributes);
     m_loadCellAction.reset(GUIActions::CLoadObjectActionFactory().CreateTypedAction(attributes));
+    m_cellFiles = std::make_unique<CCellFilesMenu>(m_config.cellFileAttributes);
   }
 }
 
@@ -87,6 +97,11 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
   m_maxBlockSize =
       Bind<DataModel::IConstCaptureParam>(model, m_config.maxBlockSizeParamId, log, ObjectKinds::kParameter);
   m_alive = Bind<DataModel::IConstCaptureParam>(model, "alive", log, ObjectKinds::kParameter);
+  // The cell's channels, for "Audio I/O..."; a model may not have them.
+  m_connectedInputs = Bind<DataModel::IConstCaptureParam>(model, "dsp.connected_inputs_count", nullptr,
+                                                          ObjectKinds::kParameter);
+  m_connectedOutputs = Bind<DataModel::IConstCaptureParam>(model, "dsp.connected_outputs_count", nullptr,
+                                                           ObjectKinds::kParameter);
   mapping.alive = m_alive;
   m_name = Bind<DataModel::ICaptureString>(model, m_config.nameStringId, log, ObjectKinds::kWritableString);
   m_customName =
@@ -101,6 +116,7 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
   m_editorTop = Bind<DataModel::ICaptureParam>(model, m_config.editorTopParamId, log, ObjectKinds::kWritableParameter);
   m_alwaysOnTop =
       Bind<DataModel::IConstCaptureParam>(model, m_config.alwaysOnTopParamId, log, ObjectKinds::kParameter);
+  m_zoom = Bind<DataModel::IConstCaptureParam>(model, "gui.actual_zoom", nullptr, ObjectKinds::kParameter);
   m_widget = Bind<GUI::IWidget>(model, "korvaUI.widget", nullptr, ObjectKinds::kObject);
   for (size_t i = 0; i < m_config.extraMenuActionIds.size(); ++i)
   {
@@ -120,14 +136,18 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
   bool membersConnected = true;
   for (ICustomAction* member : {static_cast<ICustomAction*>(m_colorAction.get()),
                                 static_cast<ICustomAction*>(m_saveCellAction.get()),
-                                static_cast<ICustomAction*>(m_loadCellAction.get())})
+                                static_cast<ICustomAction*>(m_loadCellAction.get()),
+                                static_cast<ICustomAction*>(m_captureAction.get()),
+                                static_cast<ICustomAction*>(m_scanAction.get())})
     if (member != nullptr)
     {
-      Core::IMessageLog* previous = member->SetMessageLog(log);
+      // The capture binds the cell's own objects, reported above already.
+      Core::IMessageLog* previous = member->SetMessageLog(member == m_captureAction.get() ? nullptr : log);
       const bool connected = member->Connect(model);
       (void)member->SetMessageLog(previous);
-      // The colour is optional; the cell files' actions must connect.
-      if (member != m_colorAction.get())
+      // The colour and the scan are optional; the cell files' actions and
+      // the capture must connect.
+      if (member != m_colorAction.get() && member != m_scanAction.get())
         membersConnected = membersConnected && connected;
     }
   if (m_config.trackUndoOffered)
@@ -212,12 +232,16 @@ void CLoadAudioPluginAction::Disconnect()
     if (coordinate != nullptr)
       coordinate->GetValueChangedEvent().RemoveListener(&m_onEditorPositionChanged);
   DeleteEditorWindow();
+  DeleteRenameWindow();
   if (m_colorAction != nullptr)
     m_colorAction->Disconnect();
   if (m_saveCellAction != nullptr)
     m_saveCellAction->Disconnect();
   if (m_loadCellAction != nullptr)
     m_loadCellAction->Disconnect();
+  m_captureAction->Disconnect();
+  if (m_scanAction != nullptr)
+    m_scanAction->Disconnect();
   // The listeners go behind what is queued for them on the model's thread,
   // so the invoker is forgotten only after the release.
   ReleasePlugin();
@@ -228,6 +252,8 @@ void CLoadAudioPluginAction::Disconnect()
   m_sampleRate = nullptr;
   m_maxBlockSize = nullptr;
   m_alive = nullptr;
+  m_connectedInputs = nullptr;
+  m_connectedOutputs = nullptr;
   m_name = nullptr;
   m_customName = nullptr;
   m_error = nullptr;
@@ -242,6 +268,7 @@ void CLoadAudioPluginAction::Disconnect()
   m_editorLeft = nullptr;
   m_editorTop = nullptr;
   m_alwaysOnTop = nullptr;
+  m_zoom = nullptr;
   m_widget = nullptr;
   m_trackUndo = nullptr;
   m_timers = nullptr;
@@ -313,7 +340,7 @@ void CLoadAudioPluginAction::OnPluginPropertyChanged()
       }
     }
     else if (m_window != nullptr)
-      m_window->SetEditor(nullptr, m_widget);
+      m_window->SetEditor(nullptr, nullptr, m_widget);
     ReleasePlugin();
   }
   if (holder != nullptr)
@@ -407,6 +434,8 @@ void CLoadAudioPluginAction::ReleasePlugin()
     m_bypassEvent->RemoveListener(&m_onProcessorBypass);
   m_bypassEvent = nullptr;
   UnhookUndoTracking();
+  // The window has let go of it (callers detach the window first).
+  m_genericEditor.reset();
   if (m_plugin != nullptr)
     m_plugin->Release();
   m_plugin = nullptr;

@@ -23,13 +23,30 @@ namespace Korva::Audio::MIDI {
 class CMIDIRoutingTable;
 } // namespace Korva::Audio::MIDI
 
+namespace Korva::Audio::Plugin {
+class IAudioPlugin;
+class IPluginEditor;
+} // namespace Korva::Audio::Plugin
+
 namespace Korva::Audio::PluginHost {
 class IAudioPluginPropertyValue;
 } // namespace Korva::Audio::PluginHost
 
+namespace Korva::Audio::DSP {
+class CProcessorIOMap;
+} // namespace Korva::Audio::DSP
+
 namespace Korva::GUI {
 class IWidget;
 } // namespace Korva::GUI
+
+namespace Korva::DataModel::Controls {
+class CStringControl;
+} // namespace Korva::DataModel::Controls
+
+namespace Korva::DataModel::GUIWidgets {
+class CGUISysStringFineEditDialog;
+} // namespace Korva::DataModel::GUIWidgets
 
 namespace Korva::AppEngine::GUIActions {
 class CLaunchColorDialogAction;
@@ -46,7 +63,12 @@ class ITimerProvider;
 
 namespace Korva::AppEngine::HostingActions {
 
+class CAudioPluginIOWindow;
+class CCapturePluginAsImpulseAction;
+class CCellFilesMenu;
 class CCellMenuModel;
+class CScanPluginsAction;
+class IOwnedPluginEditor;
 class IPluginEditorWindow;
 class IPluginEditorWindowFactory;
 
@@ -83,6 +105,9 @@ public:
     std::string editorLeftParamId;
     std::string editorTopParamId;
     std::string alwaysOnTopParamId;
+    // The skin of the generic editor of plug-ins without an editor of their
+    // own; empty: such plug-ins show no editor.
+    std::string genericEditorSkinPath;
     std::string displayPrefix;
     std::string vstPathStringId;
     // The "load_save_" attributes without their prefix; empty: no cell files.
@@ -100,6 +125,8 @@ public:
     // parameters (read-only) check their entry above their minimum.
     std::vector<std::string> extraMenuActionIds;
     std::vector<std::string> extraMenuCheckIds;
+    // The scan records' folder; non-empty offers "Scan Plug-Ins...".
+    std::string scannerOutputPath;
   };
 
   // skinCapture groups several changes into one undo step of the skin (the
@@ -155,6 +182,20 @@ public:
   // A new value for the cell: its mappings, bypass, custom name and colour
   // are reset, and its editor shown (or its load error).
   void InstallCellValue(const DataModel::Objects::IDynamicPropertyValue& value);
+  // "Relocate..." of a plug-in whose file is missing: a file dialog titled
+  // "Locate <name> (64-bit)" until a file the plug-in opens from is chosen
+  // (each failure said in an alert) or the user cancels. The value keeps
+  // its state; the cell keeps its mappings, bypass, name and colour. True
+  // when relocated.
+  bool RelocatePlugin();
+  bool CanRelocate() const;
+  // "Rename...": a small edit field over the custom name, 120 wide, at the
+  // place the menu opened, on top; every key goes into the name, the whole
+  // edit one capture. It stays until the next rename or Disconnect. Nothing
+  // without the custom name or the skin widget.
+  void Rename();
+  bool CanRename() const { return m_customName != nullptr && m_name != nullptr; }
+  DataModel::GUIWidgets::CGUISysStringFineEditDialog* GetRenameWindow() const { return m_renameWindow.get(); }
   // "Select Color...": the colour dialog over the three colour parameters.
   void SelectColor();
   bool CanLoadFiles() const { return m_cell != nullptr; }
@@ -167,7 +208,21 @@ public:
   // resets its mappings and bypass.
   bool HasCellFiles() const { return m_saveCellAction != nullptr; }
   void SaveCellAs();
-  void LoadCellFile(const char* path);
+  // False, with an alert and the cell as it was, when the file is larger
+  // than kMaxCellFileBytes, cannot be read, or (for a file of the cell
+  // itself) makes of the cell anything but a plug-in value of a registered
+  // format or the empty cell.
+  bool LoadCellFile(const char* path);
+  static constexpr uintmax_t kMaxCellFileBytes = 64 * 1024 * 1024;
+  // Equal values, or plug-in values sharing their running plug-in.
+  static bool IsSameCellValue(const DataModel::Objects::IDynamicPropertyValue& a,
+                              const DataModel::Objects::IDynamicPropertyValue& b);
+  // A plug-in value of a registered format, or the empty value.
+  static bool IsAcceptedCellValue(const DataModel::Objects::IDynamicPropertyValue& value);
+  // The "Select" sub-menu of the cell files (scan records among them), the
+  // file last loaded checked; null without cell files.
+  const CCellFilesMenu* GetCellFilesMenu() const { return m_cellFiles.get(); }
+  const std::string& GetSelectedCellFile() const { return m_selectedCellFile; }
   // The dialogs of file and colour choices (the toolkit's by default).
   void SetDialogs(GUIActions::IDialogFactory& dialogs);
   // "Track Undo": gestures on the hosted plug-in become undo steps.
@@ -226,6 +281,30 @@ public:
   bool CanPasteWithMap() const;
   const Audio::PluginHost::IAudioPluginPropertyValue* GetCellValue() const;
 
+  // The member actions: "Scan Plug-Ins..." (with scannerOutputPath) and
+  // "Capture As Impulse" (the path written, or empty).
+  bool HasScan() const { return m_scanAction != nullptr; }
+  void ScanPlugins();
+  std::string CaptureAsImpulse();
+  CCapturePluginAsImpulseAction& GetCaptureAction() { return *m_captureAction; }
+  CScanPluginsAction* GetScanAction() { return m_scanAction.get(); }
+
+  // "Audio I/O...": the I/O window over a copy of the value's channel map,
+  // with the cell's channels (the larger of its connected inputs and
+  // outputs; the plug-in's current ones when the model has no counts). An
+  // edited map confirmed with "Ok" goes into a fresh copy of the value,
+  // which reads its plug-in anew.
+  void EditAudioIO();
+  // Sets a fresh copy of the cell's value with map into the cell; false
+  // when the value could not be copied (the cell is then unchanged).
+  bool ApplyIOMap(const Audio::DSP::CProcessorIOMap& map);
+  int GetCellChannelCount() const;
+  std::string GetAudioIOTitle() const;
+  // Runs the window modally and answers whether it was confirmed; tests
+  // drive it without a screen. By default: RunModal over the skin's window.
+  using IOWindowRunner = std::function<bool(CAudioPluginIOWindow&)>;
+  void SetIOWindowRunner(IOWindowRunner runner) { m_runIOWindow = std::move(runner); }
+
   // The clipboard the cell travels through (the system's by default).
   void SetClipboard(System::IClipboard* clipboard) { m_clipboard = clipboard; }
   // The largest plug-in entry a paste reads.
@@ -245,12 +324,17 @@ private:
   bool IsAlive() const;
   void SetCaptured(DataModel::ICaptureParam* param, double value);
   void ResetCellDecorations();
+  void DeleteRenameWindow();
+  // Whether the cell files are read into the cell property itself.
+  bool IsCellFileOfCell() const;
   void SetCustomName(const char* text);
   Audio::DSP::AudioInitSettings MakeAudioInitConfig() const;
   static void Alert(const char* title, const std::string& text);
   void EditRouting(const std::function<bool(Audio::MIDI::CMIDIRoutingTable&)>& edit);
   void ChangeOnClone(const std::function<void(Audio::PluginHost::IAudioPluginPropertyValue&)>& change);
   void OpenEditorWindow();
+  // The plug-in's own editor, else the generic one when a skin is given.
+  Audio::Plugin::IPluginEditor* GetEditorContent(Audio::Plugin::IAudioPlugin& plugin);
   void ApplyEditorPosition();
   void CloseEditorWindow();
   void DeleteEditorWindow();
@@ -296,10 +380,22 @@ private:
   std::unique_ptr<GUIActions::CLaunchObjectDialogAction> m_saveCellAction;
   std::unique_ptr<GUIActions::CLoadObjectAction> m_loadCellAction;
   std::vector<SExtraEntry> m_extraEntries;
+  const DataModel::IConstCaptureParam* m_connectedInputs = nullptr;
+  const DataModel::IConstCaptureParam* m_connectedOutputs = nullptr;
+  IOWindowRunner m_runIOWindow;
+  // The rename window over its control of the custom name (the window goes
+  // first).
+  std::unique_ptr<DataModel::Controls::CStringControl> m_renameControl;
+  std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameWindow;
+  std::unique_ptr<CCellFilesMenu> m_cellFiles;
+  std::string m_selectedCellFile;
+  std::unique_ptr<CCapturePluginAsImpulseAction> m_captureAction;
+  std::unique_ptr<CScanPluginsAction> m_scanAction; // with scannerOutputPath
   DataModel::ICaptureParam* m_showEditor = nullptr;
   DataModel::ICaptureParam* m_editorLeft = nullptr;
   DataModel::ICaptureParam* m_editorTop = nullptr;
   const DataModel::IConstCaptureParam* m_alwaysOnTop = nullptr;
+  const DataModel::IConstCaptureParam* m_zoom = nullptr; // "gui.actual_zoom", percent
   GUI::IWidget* m_widget = nullptr;
   // The mouse over the skin widget, in its coordinates.
   Core::C2DPoint m_lastMouse;
@@ -307,6 +403,9 @@ private:
       this, &CLoadAudioPluginAction::OnMouseMoved};
   IPluginEditorWindowFactory* const m_windows; // not owned
   std::unique_ptr<IPluginEditorWindow> m_window;
+  // The generic editor of the held plug-in, made once it is shown; it goes
+  // with the plug-in, after the window let go of it.
+  std::unique_ptr<IOwnedPluginEditor> m_genericEditor;
   // Cleared while the action writes the show-editor parameter itself.
   bool m_editorParamReaction = true;
   // Set while the action writes the position after a user move.

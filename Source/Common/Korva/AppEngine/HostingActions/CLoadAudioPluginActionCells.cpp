@@ -275,6 +275,7 @@ ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Containers::ICo
   config.editorLeftParamId = AttributeText(attributes, "plugin_editor_h_position_param_id");
   config.editorTopParamId = AttributeText(attributes, "plugin_editor_v_position_param_id");
   config.alwaysOnTopParamId = AttributeText(attributes, "always_on_top_param_id");
+  config.genericEditorSkinPath = AttributeText(attributes, "generic_editor_skin_path");
   config.displayPrefix = AttributeText(attributes, "display_prefix");
   config.vstPathStringId = AttributeText(attributes, "vst_path_string_id");
   if (attributes.GetValue("load_save_object_id") != nullptr)
@@ -303,6 +304,7 @@ ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Containers::ICo
   config.macroEnabledIds = SplitList(AttributeText(attributes, "mapping_enabled_param_ids"));
   config.extraMenuActionIds = SplitList(AttributeText(attributes, "extra_menu_actions_ids"));
   config.extraMenuCheckIds = SplitList(AttributeText(attributes, "extra_menu_checked_params_ids"));
+  config.scannerOutputPath = AttributeText(attributes, "scanner_output_path");
   return new CLoadAudioPluginAction(std::move(config), m_skinCapture, m_windows, m_changeCommand);
 }
 

@@ -5,7 +5,9 @@
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
 
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/IPluginEditor.h"
 #include "Korva/Audio/PluginHost/Loaders/IPluginHostDialogs.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/DataModel/Objects/IDelayLoadedPropertyValue.h"
@@ -62,6 +64,18 @@ void CLoadAudioPluginAction::RaiseEditorWindow()
     m_window->BringToFront();
 }
 
+Audio::Plugin::IPluginEditor* CLoadAudioPluginAction::GetEditorContent(Audio::Plugin::IAudioPlugin& plugin)
+{
+  if (Audio::Plugin::IPluginEditor* own = plugin.GetEditor(); own != nullptr)
+    return own;
+  if (m_config.genericEditorSkinPath.empty() || m_windows == nullptr)
+    return nullptr;
+  if (m_genericEditor == nullptr)
+    m_genericEditor.reset(m_windows->CreateGenericEditor(
+        plugin, m_config.genericEditorSkinPath.c_str(), m_zoom != nullptr ? m_zoom->GetValue() / 100.0 : 1.0));
+  return m_genericEditor != nullptr ? &m_genericEditor->GetEditor() : nullptr;
+}
+
 void CLoadAudioPluginAction::OpenEditorWindow()
 {
   Audio::Plugin::IAudioPlugin* plugin = GetHeldPlugin();
@@ -77,7 +91,10 @@ void CLoadAudioPluginAction::OpenEditorWindow()
   }
   m_window->Show(false);
   ListenToMoves(false);
-  m_window->SetEditor(plugin->GetEditor(), m_widget);
+  Audio::Plugin::IPluginEditor* content = GetEditorContent(*plugin);
+  if (content != nullptr && m_zoom != nullptr)
+    content->SetScaleFactor(m_zoom->GetValue() / 100.0);
+  m_window->SetEditor(content, &plugin->GetProductInfo(), m_widget);
   RaiseEditorWindow();
   ListenToMoves(true);
   ApplyEditorPosition();

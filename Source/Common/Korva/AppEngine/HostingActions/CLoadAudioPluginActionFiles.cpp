@@ -8,12 +8,17 @@
 #include "Korva/AppEngine/GUIActions/IDialogFactory.h"
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
 #include "Korva/DataModel/MetadataItems.h"
+#include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
+#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
 #include "Korva/DataModel/Objects/IDynamicPropertyValueLoader.h"
+#include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/GUI/Dialogs/CFileDialog.h"
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace Korva::AppEngine::HostingActions {
 namespace {
@@ -51,17 +56,75 @@ void CLoadAudioPluginAction::SaveCellAs()
     m_saveCellAction->Execute();
 }
 
-void CLoadAudioPluginAction::LoadCellFile(const char* path)
+bool CLoadAudioPluginAction::LoadCellFile(const char* path)
 {
   if (m_loadCellAction == nullptr || path == nullptr)
-    return;
-  m_loadCellAction->SetFilePath(path);
-  m_loadCellAction->Execute();
+    return false;
+  // A cell file is outside input: too large a file is not read, and what
+  // the file makes of the cell must be a plug-in value of a registered
+  // format (or the empty cell), else the cell goes back to what it held.
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(path, error);
+  if (error || bytes > kMaxCellFileBytes)
+  {
+    Alert("Load File Error", "Could not load data from file.");
+    return false;
+  }
+  const bool intoCell = m_cell != nullptr && IsCellFileOfCell();
+  const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> previous(
+      intoCell ? m_cell->GetValue().Clone() : nullptr);
+  if (intoCell)
+    m_cell->BeginCapture();
+  const bool read = m_loadCellAction->GetLoader().LoadFromFile(path);
+  const bool accepted = read && (!intoCell || IsAcceptedCellValue(m_cell->GetValue()));
+  if (intoCell && !accepted && previous != nullptr && !IsSameCellValue(m_cell->GetValue(), *previous))
+    m_cell->SetValue(*previous);
+  if (intoCell)
+    m_cell->EndCapture();
+  if (!accepted)
+  {
+    Alert("Load File Error", "Could not load data from file.");
+    return false;
+  }
+  m_selectedCellFile = path;
   (void)m_mapping.LearnParameter(-1);
   if (m_bypass != nullptr && IsAlive())
     SetCaptured(m_bypass, 0.0);
   if (m_window == nullptr || !m_window->IsVisible())
     ShowEditor(true, true);
+  return true;
+}
+
+bool CLoadAudioPluginAction::IsCellFileOfCell() const
+{
+  for (const auto& [name, value] : m_config.cellFileAttributes)
+    if (name == "object_id")
+      return value == m_config.pluginPropertyId;
+  return false;
+}
+
+bool CLoadAudioPluginAction::IsSameCellValue(const DataModel::Objects::IDynamicPropertyValue& a,
+                                             const DataModel::Objects::IDynamicPropertyValue& b)
+{
+  // Plug-in values never report themselves equal (every new one reloads);
+  // two that share the running plug-in are the same cell.
+  using Audio::PluginHost::IAudioPluginPropertyValue;
+  const auto* pluginA = static_cast<const IAudioPluginPropertyValue*>(a.GetInterface(IAudioPluginPropertyValue::GetInterfaceId()));
+  const auto* pluginB = static_cast<const IAudioPluginPropertyValue*>(b.GetInterface(IAudioPluginPropertyValue::GetInterfaceId()));
+  if (pluginA != nullptr && pluginB != nullptr && pluginA->GetPlugin() != nullptr)
+    return pluginA->GetPlugin() == pluginB->GetPlugin();
+  return a.IsEqual(b);
+}
+
+bool CLoadAudioPluginAction::IsAcceptedCellValue(const DataModel::Objects::IDynamicPropertyValue& value)
+{
+  const char* type = value.GetTypeId();
+  if (type == nullptr)
+    return false;
+  if (std::string(type) == DataModel::Objects::CEmptyDynamicPropertyValue::GetClassId())
+    return true;
+  return value.GetInterface(Audio::PluginHost::IAudioPluginPropertyValue::GetInterfaceId()) != nullptr &&
+         Runtime::IsObjectFactoryRegistered(type, Audio::PluginHost::IAudioPluginPropertyValue::GetInterfaceId());
 }
 
 void CLoadAudioPluginAction::SetDialogs(GUIActions::IDialogFactory& dialogs)

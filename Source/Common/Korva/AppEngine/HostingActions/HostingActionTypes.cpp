@@ -7,13 +7,17 @@
 #include "Korva/AppEngine/HostingActions/CLoadPluginPresetAction.h"
 #include "Korva/AppEngine/HostingActions/CPluginParameterValueToStringAction.h"
 #include "Korva/AppEngine/HostingActions/CPluginParameterWatchActions.h"
+#include "Korva/AppEngine/HostingActions/CScanPluginsAction.h"
 
 namespace Korva::AppEngine::HostingActions {
-CNamedActionFactories MakeHostingActionFactories(Core::ICapture* skinCapture)
+CNamedActionFactories MakeHostingActionFactories(Core::ICapture* skinCapture, IPluginEditorWindowFactory* windows,
+                                                 Core::ICommand* changeCommand)
 {
   CNamedActionFactories factories;
-  factories.emplace_back("load_plugin_action", std::make_unique<CLoadAudioPluginActionFactory>(skinCapture));
-  factories.emplace_back("PluginHost::ShowPluginMenu", std::make_unique<CLoadAudioPluginActionFactory>(skinCapture));
+  factories.emplace_back("load_plugin_action",
+                         std::make_unique<CLoadAudioPluginActionFactory>(skinCapture, windows, changeCommand));
+  factories.emplace_back("PluginHost::ShowPluginMenu",
+                         std::make_unique<CLoadAudioPluginActionFactory>(skinCapture, windows, changeCommand));
   factories.emplace_back("PluginHost::LoadPluginPreset", std::make_unique<CLoadPluginPresetActionFactory>());
   factories.emplace_back("PluginHost::PluginParameterPositionToString",
                          std::make_unique<CPluginParameterValueToStringActionFactory>());
@@ -27,6 +31,7 @@ CNamedActionFactories MakeHostingActionFactories(Core::ICapture* skinCapture)
   factories.emplace_back("PluginHost::TogglePluginParamLearn", std::make_unique<CLearnPluginParameterActionFactory>());
   factories.emplace_back("PluginHost::TogglePluginParamsAssign",
                          std::make_unique<CAssignPluginParametersActionFactory>());
+  factories.emplace_back("PluginHost::ScanPlugins", std::make_unique<CScanPluginsActionFactory>());
   return factories;
 }
 } // namespace Korva::AppEngine::HostingActions

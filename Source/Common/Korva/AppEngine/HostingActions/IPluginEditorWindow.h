@@ -3,12 +3,17 @@
 #include "Korva/Core/C2DPoint.h"
 
 namespace Korva::Audio::Plugin {
+class IAudioPlugin;
 class IPluginEditor;
 } // namespace Korva::Audio::Plugin
 
 namespace Korva::Core {
 class IEventProvider;
 } // namespace Korva::Core
+
+namespace Korva::DataModel {
+class IConstObjectInfo;
+} // namespace Korva::DataModel
 
 namespace Korva::GUI {
 class IWidget;
@@ -33,10 +38,21 @@ public:
   virtual void BringToFront() = 0;
   virtual void ShowTopmost() = 0;
   // Shows editor (null: no content) for the owner widget; the editor stays
-  // the plug-in's.
-  virtual void SetEditor(Audio::Plugin::IPluginEditor* editor, GUI::IWidget* owner) = 0;
+  // its maker's and must stay alive until the next SetEditor. productInfo
+  // (may be null) names the plug-in in the title.
+  virtual void SetEditor(Audio::Plugin::IPluginEditor* editor, const DataModel::IConstObjectInfo* productInfo,
+                         GUI::IWidget* owner) = 0;
   virtual void SetTitleParts(const char* prefix, const char* suffix) = 0;
   virtual ~IPluginEditorWindow() = default;
+};
+
+// An editor made for one plug-in that has none of its own (the generic skin
+// editor); the editor goes with this object. Model (GUI) thread only.
+class IOwnedPluginEditor
+{
+public:
+  virtual Audio::Plugin::IPluginEditor& GetEditor() = 0;
+  virtual ~IOwnedPluginEditor() = default;
 };
 
 // Makes the editor windows of cells.
@@ -45,6 +61,14 @@ class IPluginEditorWindowFactory
 public:
   // A new window owned by the caller, child of parent (may be null).
   virtual IPluginEditorWindow* CreateEditorWindow(GUI::IWidget* parent) = 0;
+  // The generic editor of plugin (not owned, it must outlive the result)
+  // from the skin file at skinPath, at scale (1 is 100 %); owned by the
+  // caller; null when the product has none.
+  virtual IOwnedPluginEditor* CreateGenericEditor(Audio::Plugin::IAudioPlugin& /*plugin*/, const char* /*skinPath*/,
+                                                  double /*scale*/)
+  {
+    return nullptr;
+  }
   virtual ~IPluginEditorWindowFactory() = default;
 };
 

@@ -1,5 +1,8 @@
 #include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
 
+#include "Korva/AppEngine/PluginExposure/PluginObjectsExposure.h"
+#include "Korva/AppEngine/SkinModel/CSkinModel.h"
+
 #include "Korva/AppEngine/PluginEditor/CLoadPresetAction.h"
 #include "Korva/AppEngine/PluginEditor/CSkinStateSerializer.h"
 #include "Korva/AppEngine/PluginEditor/IEditorSkinHost.h"
@@ -68,13 +71,20 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::unique_ptr<IEditorSkinHost> host)
       m_nextPresetAction(&m_presets, &CEditorPresets::NextPreset, m_invoker.get(), &m_host->GetCapture()),
       m_previousPresetAction(&m_presets, &CEditorPresets::PreviousPreset, m_invoker.get(), &m_host->GetCapture()),
       m_revertAction(&m_presets, &CEditorPresets::RevertPreset, m_invoker.get(), &m_host->GetCapture()),
-      m_aboutAction(this, &CAudioPluginSkinGUI::DisplayAbout, m_invoker.get(), &m_host->GetCapture())
+      m_aboutAction(this, &CAudioPluginSkinGUI::DisplayAbout, m_invoker.get(), &m_host->GetCapture()),
+      m_openMenuAction(this, &CAudioPluginSkinGUI::OpenMenu, m_invoker.get(), &m_host->GetCapture()),
+      m_openPresetsMenuAction(this, &CAudioPluginSkinGUI::OpenPresetsMenu, m_invoker.get(), &m_host->GetCapture())
 {
   m_loadPresetAction.GetWritableInfo().SetName("Load...");
   m_nextPresetAction.GetWritableInfo().SetName("Next Preset");
   m_previousPresetAction.GetWritableInfo().SetName("Previous Preset");
   m_revertAction.GetWritableInfo().SetName("Revert");
   m_aboutAction.GetWritableInfo().SetName("About");
+  m_openMenuAction.GetWritableInfo().SetName("Menu");
+  m_openPresetsMenuAction.GetWritableInfo().SetName("Presets");
+  m_host->SetObjectsBuilder([this](AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure& exposure) {
+    AddSkinModelObjects(model, exposure);
+  });
   m_host->GetCapture().GetBeginCaptureEvent().AddListener(m_onCaptureBegin);
   m_host->GetCapture().GetEndCaptureEvent().AddListener(m_onCaptureEnd);
   m_presets.GetModifiedChangedEvent().AddListener(m_onPresetModified);
@@ -92,6 +102,7 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
   m_host->GetCapture().GetBeginCaptureEvent().RemoveListener(&m_onCaptureBegin);
   m_host->GetCapture().GetEndCaptureEvent().RemoveListener(&m_onCaptureEnd);
   m_host->UnloadSkin();
+  m_host->SetObjectsBuilder(nullptr);
   m_host->RemoveActionFactory("LoadPresetFile");
   // Nothing posted through the editor runs after this.
   m_invoker.reset();
@@ -156,6 +167,18 @@ IAudioPluginDefaultSettings* CAudioPluginSkinGUI::Globals() const KORVA_NO_THREA
 Serialization::IHistoryManager* CAudioPluginSkinGUI::History() const KORVA_NO_THREAD_SAFETY_ANALYSIS
 {
   return m_connections != nullptr ? m_connections->GetHistory() : nullptr;
+}
+
+void CAudioPluginSkinGUI::AddSkinModelObjects(AppEngine::CSkinModel& model,
+                                              const AppEngine::ISkinModelExposure& exposure)
+    KORVA_NO_THREAD_SAFETY_ANALYSIS
+{
+  // The connections change only on the GUI thread, this one.
+  if (m_connections != nullptr)
+    AppEngine::ExposePluginObjects(*m_connections, model, &exposure, nullptr, nullptr, /*pollValues=*/false);
+  using DataModel::Objects::IConstAction;
+  (void)model.AddAction("OpenMenu", static_cast<IConstAction*>(&m_openMenuAction), &exposure, 0);
+  (void)model.AddAction("OpenPresetsMenu", static_cast<IConstAction*>(&m_openPresetsMenuAction), &exposure, 0);
 }
 
 bool CAudioPluginSkinGUI::IsRestoring() const
@@ -273,6 +296,25 @@ void CAudioPluginSkinGUI::RegisterCustomActionFactory(const char* name, AppEngin
                                                       bool owned)
 {
   m_host->RegisterActionFactory(name, factory, owned);
+}
+
+void CAudioPluginSkinGUI::RegisterCustomWidgetFactory(const char* name, const AppEngine::ICustomWidgetFactory* factory,
+                                                      bool owned)
+{
+  if (name == nullptr || factory == nullptr)
+    return;
+  m_widgetFactories.emplace_back(name, factory);
+  m_host->RegisterCustomWidgetFactory(name, factory, owned);
+}
+
+const AppEngine::ICustomWidgetFactory* CAudioPluginSkinGUI::FindCustomWidgetFactory(const char* name) const
+{
+  if (name == nullptr)
+    return nullptr;
+  for (auto it = m_widgetFactories.rbegin(); it != m_widgetFactories.rend(); ++it)
+    if (it->first == name)
+      return it->second;
+  return nullptr;
 }
 
 void CAudioPluginSkinGUI::SetDefine(const char* name, const char* value)

@@ -113,6 +113,14 @@ public:
   bool InvokeAsync(Core::ICommand* command, bool deleteAfter) override;
   bool IsCurrentThread() override;
 
+  // An element of the editor's skins drawn by a component of the
+  // application; the factory is deleted with the editor when owned.
+  void RegisterCustomWidgetFactory(const char* name, const AppEngine::ICustomWidgetFactory* factory, bool owned);
+  // The factory registered last under name, or null.
+  const AppEngine::ICustomWidgetFactory* FindCustomWidgetFactory(const char* name) const;
+  // The skin's gestures: one undo step of what a user does in the skin.
+  Core::ICapture& GetSkinCapture() { return m_host->GetCapture(); }
+
   void SetOptions(const EditorOptions& options) { m_options = options; }
   // How pages, files and folders are opened (xdg-open by default): the
   // path as one argument, never through a shell.
@@ -171,6 +179,8 @@ public:
   DataModel::Objects::IConstAction& GetPreviousPresetAction() { return m_previousPresetAction; }
   DataModel::Objects::IConstAction& GetLoadPresetAction() { return m_loadPresetAction; }
   DataModel::Objects::IConstAction& GetRevertAction() { return m_revertAction; }
+  DataModel::Objects::IConstAction& GetOpenMenuAction() { return m_openMenuAction; }
+  DataModel::Objects::IConstAction& GetOpenPresetsMenuAction() { return m_openPresetsMenuAction; }
 
 private:
   class CTempState;
@@ -184,6 +194,9 @@ private:
   void ShowError(const char* text, const char* title) override;
   bool ChoosePresetFile(bool forSaving, const char* title, const char* proposed, Core::CCharString& chosen) override;
 
+  // GUI thread, while a skin loads: the plug-in's "dsp.*" and "midi.*"
+  // objects and the editor's menu actions that the skin asks for.
+  void AddSkinModelObjects(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure& exposure);
   // The skin, with its fallbacks; true when one loaded.
   bool LoadSkin(bool statesGiven);
   bool ChooseSkinFile();
@@ -222,6 +235,8 @@ private:
   void SetModified(bool modified);
 
   std::unique_ptr<IEditorSkinHost> m_host;
+  // The custom widget factories by element name, in registration order.
+  std::vector<std::pair<std::string, const AppEngine::ICustomWidgetFactory*>> m_widgetFactories;
   // Posts of the editor go through it; destroying it cancels what is still
   // queued without running it.
   std::unique_ptr<System::CCancellableThreadInvoker> m_invoker;
@@ -280,6 +295,8 @@ private:
   DataModel::Objects::TConstAsyncActionWrapper<CEditorPresets> m_previousPresetAction;
   DataModel::Objects::TConstAsyncActionWrapper<CEditorPresets> m_revertAction;
   DataModel::Objects::TConstAsyncActionWrapper<CAudioPluginSkinGUI> m_aboutAction;
+  DataModel::Objects::TConstAsyncActionWrapper<CAudioPluginSkinGUI> m_openMenuAction;
+  DataModel::Objects::TConstAsyncActionWrapper<CAudioPluginSkinGUI> m_openPresetsMenuAction;
 };
 
 } // namespace Korva::Audio::Plugin

@@ -28,7 +28,21 @@ bool CSkinWidgetEditorHost::LoadSkin(const char* path, double scale, const CDefi
   AppEngine::CModelState first;
   if (!states.empty())
     first = states.front();
-  if (!m_widget.LoadSkinFile(path, states.empty() ? nullptr : &first, scale))
+  m_lastMessages.clear();
+  if (m_objectsBuilder)
+  {
+    // The pre-parse tells what the skin asks for; the load that follows
+    // builds on it and on what the builder added.
+    const AppEngine::ISkinModelExposure* exposure = m_widget.PreParseSkinFile(path);
+    m_lastMessages = m_widget.GetLastLoadMessages();
+    if (exposure == nullptr)
+      return false;
+    m_objectsBuilder(m_widget.GetModel(), *exposure);
+  }
+  const bool loaded = m_widget.LoadSkinFile(path, states.empty() ? nullptr : &first, scale);
+  const auto& built = m_widget.GetLastLoadMessages();
+  m_lastMessages.insert(m_lastMessages.end(), built.begin(), built.end());
+  if (!loaded)
     return false;
   for (std::size_t i = 1; i < states.size(); ++i)
     m_widget.LoadModelState(states[i]);
@@ -63,6 +77,12 @@ void CSkinWidgetEditorHost::AddSkinObject(const char*, Runtime::IDynamicObject* 
   // once rather than leak.
   if (owned)
     delete object;
+}
+
+void CSkinWidgetEditorHost::RegisterCustomWidgetFactory(const char* name,
+                                                        const AppEngine::ICustomWidgetFactory* factory, bool owned)
+{
+  m_widget.GetLoader().GetHandler().AddCustomWidgetFactory(name, factory, owned);
 }
 
 bool CSkinWidgetEditorHost::CreateView(void* parent)

@@ -3,6 +3,10 @@
 #include "Korva/AppEngine/PluginEditor/IEditorSkinHost.h"
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinWidget.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace Korva::Audio::Plugin {
 
 // The editor's skin host over the skin widget of the skin UI layer: the
@@ -19,11 +23,15 @@ public:
   CSkinWidgetEditorHost() = default;
 
   AppEngine::CGUISkinWidget& GetWidget() { return m_widget; }
+  // The messages (type, text) of the last LoadSkin: its pre-parse's, then
+  // its build's.
+  const std::vector<std::pair<int, std::string>>& GetLastLoadMessages() const { return m_lastMessages; }
 
   bool HoldsSkin(const char* path, double scale) override;
   bool LoadSkin(const char* path, double scale, const CDefines& defines,
                 const std::vector<AppEngine::CModelState>& states) override;
   void UnloadSkin() override { m_widget.UnloadSkin(); }
+  void SetObjectsBuilder(CObjectsBuilder builder) override { m_objectsBuilder = std::move(builder); }
   void SaveModelState(AppEngine::CModelState& state, const Containers::IConstNamedAttributes* context) override;
   void ApplyModelState(const AppEngine::CModelState& state) override { m_widget.LoadModelState(state); }
   void RefreshSkin() override {}
@@ -33,6 +41,8 @@ public:
   void RegisterActionFactory(const char* name, AppEngine::ICustomActionFactory* factory, bool owned) override;
   void RemoveActionFactory(const char* name) override;
   void AddSkinObject(const char* name, Runtime::IDynamicObject* object, bool owned) override;
+  void RegisterCustomWidgetFactory(const char* name, const AppEngine::ICustomWidgetFactory* factory,
+                                   bool owned) override;
   Core::ICapture& GetCapture() override { return m_widget.GetSkinData(); }
 
   bool HasNativeView() override { return m_widget.HasNativeView(); }
@@ -62,6 +72,8 @@ public:
 
 private:
   AppEngine::CGUISkinWidget m_widget;
+  CObjectsBuilder m_objectsBuilder;
+  std::vector<std::pair<int, std::string>> m_lastMessages;
 };
 
 } // namespace Korva::Audio::Plugin

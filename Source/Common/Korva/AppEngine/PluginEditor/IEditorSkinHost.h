@@ -11,7 +11,10 @@
 #include <vector>
 
 namespace Korva::AppEngine {
+class CSkinModel;
 class ICustomActionFactory;
+class ICustomWidgetFactory;
+class ISkinModelExposure;
 } // namespace Korva::AppEngine
 
 namespace Korva::Containers {
@@ -55,6 +58,11 @@ class IEditorSkinHost
 {
 public:
   using CDefines = std::vector<std::pair<std::string, std::string>>;
+  // What the editor adds to the model of each skin it loads, between the
+  // pre-parse of the skin file and its build: exposure answers which
+  // identifiers the skin asks for.
+  using CObjectsBuilder =
+      std::function<void(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure& exposure)>;
 
   // Whether that file is loaded at that scale.
   virtual bool HoldsSkin(const char* path, double scale) = 0;
@@ -64,6 +72,8 @@ public:
   virtual bool LoadSkin(const char* path, double scale, const CDefines& defines,
                         const std::vector<AppEngine::CModelState>& states) = 0;
   virtual void UnloadSkin() = 0;
+  // Run by every LoadSkin that follows (an empty one runs nothing).
+  virtual void SetObjectsBuilder(CObjectsBuilder builder) = 0;
   // The skin model's persistent values, for context (may be null).
   virtual void SaveModelState(AppEngine::CModelState& state, const Containers::IConstNamedAttributes* context) = 0;
   virtual void ApplyModelState(const AppEngine::CModelState& state) = 0;
@@ -77,6 +87,10 @@ public:
   virtual void RegisterActionFactory(const char* name, AppEngine::ICustomActionFactory* factory, bool owned) = 0;
   virtual void RemoveActionFactory(const char* name) = 0;
   virtual void AddSkinObject(const char* name, Runtime::IDynamicObject* object, bool owned) = 0;
+  // An element name of the skins whose widgets the factory makes (deleted
+  // with the host when owned); it takes part in the loads that follow.
+  virtual void RegisterCustomWidgetFactory(const char* name, const AppEngine::ICustomWidgetFactory* factory,
+                                           bool owned) = 0;
   // The skin's user gestures; its levels nest.
   virtual Core::ICapture& GetCapture() = 0;
 

@@ -1,6 +1,7 @@
 #include "Korva/Audio/VSTHost/CVSTEditorAdapter.h"
 
 #include "Korva/Audio/VSTHost/VSTExtension.h"
+#include "Platform/NativeGUI/INativeView.h"
 
 namespace Korva::Audio::VSTHost {
 
@@ -34,9 +35,14 @@ bool CVSTEditorAdapter::Open(void* parentView)
   Close();
   if (parentView == nullptr)
     return false;
+  // The plug-in opens into the X window of the toolkit's view.
+  void* window =
+      reinterpret_cast<void*>(static_cast<Platform::NativeGUI::INativeView*>(parentView)->GetNativeHandle());
+  if (window == nullptr)
+    return false;
   AskRect();
-  m_parent = parentView;
-  if (m_effect->dispatcher(m_effect, VST2::effEditOpen, 0, 0, parentView, 0.0f) == 0)
+  m_parent = window;
+  if (m_effect->dispatcher(m_effect, VST2::effEditOpen, 0, 0, window, 0.0f) == 0)
   {
     // Refused: nothing opened, so there is nothing to close either.
     m_parent = nullptr;

@@ -6,8 +6,9 @@
 
 namespace Korva::Audio::VSTHost {
 
-// The editor of a hosted VST2 plug-in: opened into a native parent window
-// (an X11 window id on Linux), sized from effEditGetRect until the plug-in
+// The editor of a hosted VST2 plug-in: opened into a native parent view (the
+// toolkit's Platform::NativeGUI::INativeView, whose X window id the plug-in
+// gets), sized from effEditGetRect until the plug-in
 // shows that it reports its size itself (audioMasterCanDo "sizeWindow" or
 // audioMasterSizeWindow), then from its own requests.
 //
@@ -23,8 +24,9 @@ public:
 
   Core::C2DSize GetSize() const override { return m_size; }
   Core::IEventProvider& GetSizeChangedEvent() override { return m_sizeChanged; }
-  // False for a null parent, and when the plug-in refuses to open its
-  // editor (nothing is left open then).
+  // parentView: the toolkit's view. False for a null parent (or one without
+  // a window id), and when the plug-in refuses to open its editor (nothing
+  // is left open then).
   bool Open(void* parentView) override;
   void Close() override;
   // Only our own plug-ins scale, through the extension; false otherwise.

@@ -98,9 +98,11 @@ TEST_F(CCellMenuTest, TheEntriesFollowTheCellsState)
                                            "Remove Plug-in",
                                            "-",
                                            "Params Map > [x]",
+                                           "Audio I/O...",
                                            "Oversampling (Realtime) >",
                                            "Oversampling (Offline) >",
                                            "Suspend On Silence [x]",
+                                           "Capture As Impulse",
                                            "-",
                                            "Track Undo [x]"};
   const auto menu = CellMenu::Build(*action);

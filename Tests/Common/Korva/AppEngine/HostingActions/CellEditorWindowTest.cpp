@@ -47,7 +47,10 @@ public:
   }
   void BringToFront() override {}
   void ShowTopmost() override {}
-  void SetEditor(Audio::Plugin::IPluginEditor*, GUI::IWidget*) override { ++contents; }
+  void SetEditor(Audio::Plugin::IPluginEditor*, const DataModel::IConstObjectInfo*, GUI::IWidget*) override
+  {
+    ++contents;
+  }
   void SetTitleParts(const char* prefix, const char* suffix) override { title = std::string(prefix) + "|" + suffix; }
 
   // As the window system reports the user's actions.

@@ -7,11 +7,15 @@
 #include "HostingActionsTestSupport.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 
+#include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
+#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
 #include "Support/BuiltInTestEffects.h"
+#include "Support/CRecordingPluginHostDialogs.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace Korva::AppEngine::HostingActions {
@@ -81,8 +85,66 @@ TEST(CellFiles, ACorruptCellFileChangesNothing)
   const std::string file = folder.GetPath() + "/Broken.cell";
   std::ofstream(file) << "<Export><applicative_type>Cell</applicative_type><content><type>nope";
   CCellModel target;
-  target.action->LoadCellFile(file.c_str());
+  Korva::Testing::CRecordingPluginHostDialogs alerts;
+  EXPECT_FALSE(target.action->LoadCellFile(file.c_str()));
   EXPECT_EQ(target.Value(), nullptr);
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_EQ(alerts.alerts[0].message, "Could not load data from file.");
+}
+
+// A cell file is outside input: it may name any class the program knows, or
+// be of any size. Only a plug-in value of a registered format (or the empty
+// cell) is taken; anything else leaves the cell, its mapping and its bypass
+// as they were.
+TEST(CellFiles, OnlyPlugInValuesOfRegisteredFormatsWithinTheSizeLimitAreTaken)
+{
+  Korva::Testing::CBuiltInTestGain gain;
+  Korva::Testing::CTestFolder folder;
+  const auto saveFrom = [&](const std::string& name, const DataModel::Objects::IDynamicPropertyValue& value) {
+    CCellModel source;
+    source.Property("dsp.input_property1").SetValue(value);
+    const std::string file = folder.GetPath() + "/" + name;
+    source.dialogs.Answer(file);
+    source.action->SaveCellAs();
+    EXPECT_TRUE(std::ifstream(file).good()) << name;
+    return file;
+  };
+  CBuiltInPluginPropertyValue plugin;
+  ASSERT_TRUE(plugin.LoadPluginById(Korva::Testing::CBuiltInTestGain::kClassId));
+  const std::string pluginFile = saveFrom("Gain.cell", plugin);
+  const std::string emptyFile = saveFrom("Empty.cell", DataModel::Objects::CEmptyDynamicPropertyValue());
+  const std::string tableFile = saveFrom("Table.cell", Audio::PluginHost::CParamsMappingTable());
+  const std::string hugeFile = folder.GetPath() + "/Huge.cell";
+  std::filesystem::copy_file(pluginFile, hugeFile);
+  std::filesystem::resize_file(hugeFile, CLoadAudioPluginAction::kMaxCellFileBytes + 1);
+
+  const struct
+  {
+    const char* name;
+    std::string file;
+    bool taken;
+    bool pluginAfter;
+  } cases[] = {
+      {"a plug-in value", pluginFile, true, true},
+      {"the empty cell", emptyFile, true, false},
+      {"a registered value of another kind", tableFile, false, true},
+      {"a file over the size limit", hugeFile, false, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    CCellModel target;
+    Korva::Testing::CRecordingPluginHostDialogs alerts;
+    CBuiltInPluginPropertyValue held;
+    ASSERT_TRUE(held.LoadPluginById(Korva::Testing::CBuiltInTestGain::kClassId));
+    target.Property("dsp.input_property1").SetValue(held);
+    target.bypass.SetValue(1);
+    EXPECT_EQ(target.action->LoadCellFile(c.file.c_str()), c.taken);
+    EXPECT_EQ(target.Value() != nullptr, c.pluginAfter);
+    EXPECT_EQ(alerts.alerts.size(), c.taken ? 0u : 1u);
+    EXPECT_EQ(target.bypass.GetValue(), c.taken ? 0 : 1) << "a refused file resets nothing";
+    EXPECT_EQ(target.action->GetSelectedCellFile(), c.taken ? c.file : "");
+  }
 }
 
 } // namespace

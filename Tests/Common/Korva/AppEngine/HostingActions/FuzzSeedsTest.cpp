@@ -1,7 +1,10 @@
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
 #include "Korva/AppEngine/HostingActions/CellClipboard.h"
 
+#include "../GUIActions/ScriptedDialogs.h"
 #include "HostingActionsTestSupport.h"
+#include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
+#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMapClipboardList.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Core/IConstBuffer.h"
@@ -15,6 +18,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -88,6 +92,43 @@ TEST(FuzzSeedsTest, WritesTheCellClipboardSeeds)
     std::ofstream(folder + "/" + seed.file, std::ios::binary) << seed.bytes;
   action->Disconnect();
   System::CClipboard::GetInstance().Clear();
+}
+
+// The cell file target's seeds: cells saved by "Save As..." (a plug-in, the
+// empty cell, a registered value of another kind) and a truncated file.
+TEST(FuzzSeedsTest, WritesTheCellFileSeeds)
+{
+  const char* corpus = std::getenv("KORVA_WRITE_FUZZ_SEEDS");
+  if (corpus == nullptr)
+    GTEST_SKIP() << "set KORVA_WRITE_FUZZ_SEEDS to the corpus folder to write the seeds";
+  const std::string folder = std::string(corpus) + "/CellFile";
+  ASSERT_TRUE(System::CreateFolderRecursive(folder.c_str()));
+  Korva::Testing::CBuiltInTestGain gain;
+  const auto save = [&](const char* name, const DataModel::Objects::IDynamicPropertyValue& value) {
+    Testing::CHostingTestModel model;
+    model.AddParam("dsp.sample_rate", 1);
+    model.AddParam("alive", 1);
+    model.AddProperty("dsp.input_property1").SetValue(value);
+    AppEngine::Testing::CScriptedDialogs dialogs;
+    std::unique_ptr<CLoadAudioPluginAction> action(dynamic_cast<CLoadAudioPluginAction*>(
+        CLoadAudioPluginActionFactory().CreateAction(Attributes({{"plugin_property_id", "dsp.input_property1"},
+                                                                 {"load_save_object_id", "dsp.input_property1"},
+                                                                 {"load_save_applicative_type", "Cell"},
+                                                                 {"load_save_file_types", "*.cell"}}))));
+    action->SetDialogs(dialogs);
+    ASSERT_TRUE(model.Connect(*action));
+    dialogs.Answer(folder + "/" + name);
+    action->SaveCellAs();
+    action->Disconnect();
+  };
+  Audio::PluginHost::CBuiltInPluginPropertyValue value;
+  ASSERT_TRUE(value.LoadPluginById(Korva::Testing::CBuiltInTestGain::kClassId));
+  save("gain.cell", value);
+  save("empty.cell", DataModel::Objects::CEmptyDynamicPropertyValue());
+  save("mapping-table.cell", Audio::PluginHost::CParamsMappingTable());
+  std::ifstream whole(folder + "/gain.cell", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+  std::ofstream(folder + "/truncated.cell", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
 }
 
 } // namespace

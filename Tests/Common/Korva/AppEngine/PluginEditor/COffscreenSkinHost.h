@@ -117,6 +117,11 @@ public:
   }
   void RemoveActionFactory(const char*) override {}
   void AddSkinObject(const char*, Runtime::IDynamicObject*, bool) override {}
+  void SetObjectsBuilder(CObjectsBuilder builder) override { objectsBuilder = std::move(builder); }
+  void RegisterCustomWidgetFactory(const char* name, const AppEngine::ICustomWidgetFactory*, bool) override
+  {
+    widgetFactories.push_back(name);
+  }
   Core::ICapture& GetCapture() override { return capture; }
   bool HasNativeView() override { return view; }
   bool CreateView(void*) override
@@ -173,6 +178,8 @@ public:
   bool aboutOpens = true;
   CDefines aboutVariables;
   std::vector<std::string> factories;
+  std::vector<std::string> widgetFactories;
+  CObjectsBuilder objectsBuilder;
   std::vector<std::unique_ptr<AppEngine::ICustomActionFactory>> ownedFactories;
   std::unique_ptr<CRecordingMenu> shownMenu;
   std::string menuChoice;

@@ -3,6 +3,7 @@
 #include "Korva/Audio/VSTHost/VSTExtension.h"
 #include "Korva/Audio/VSTHost/VSTHostCallback.h"
 #include "Korva/Core/TCommand.h"
+#include "Platform/NativeGUI/INativeGUI.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,17 @@ class CVSTEditorAdapterTest : public ::testing::Test, public Tests::CVST2TestPlu
 {
 protected:
   CVSTEditorAdapterTest() { control.config.hasEditor = true; }
+  ~CVSTEditorAdapterTest() override { m_view->Destroy(); }
   struct SCounter
   {
     int count = 0;
     void Count() { ++count; }
   };
-  // A window id as the GUI layer would pass it; no X server is needed, the
-  // test plug-in only records it.
-  void* const m_parent = reinterpret_cast<void*>(uintptr_t{0x2a00007});
+  // A view as the GUI layer passes it; the off-screen back end's handle
+  // stands for its window id, which the test plug-in only records.
+  Platform::NativeGUI::INativeView* const m_view = Platform::NativeGUI::GetNativeGUI().CreateView();
+  void* const m_parent = m_view;
+  void* const m_windowId = reinterpret_cast<void*>(m_view->GetNativeHandle());
 };
 
 TEST_F(CVSTEditorAdapterTest, OpensIntoTheParentAndTakesItsSize)
@@ -28,7 +32,7 @@ TEST_F(CVSTEditorAdapterTest, OpensIntoTheParentAndTakesItsSize)
   control.config.rectOnlyAfterOpen = true;
   CVSTEditorAdapter& editor = *Open().GetEditorAdapter();
   EXPECT_TRUE(editor.Open(m_parent));
-  EXPECT_EQ(control.state.lastEditorParent, m_parent);
+  EXPECT_EQ(control.state.lastEditorParent, m_windowId);
   EXPECT_EQ(editor.GetSize(), Core::C2DSize(300, 200));
   editor.Close();
   EXPECT_EQ(editor.GetSize(), Core::C2DSize(0, 0));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/PluginHost/Loaders/CPluginPathCache.h"
+#include "Korva/Audio/PluginHost/Values/IRelocatablePluginValue.h"
 #include "Korva/Audio/PluginHost/Values/PluginReferences.h"
 #include "Korva/Audio/PluginHost/Values/TPluginPropertyValue.h"
 #include "Korva/Serialization/IReadDataStream.h"
@@ -48,9 +49,25 @@ namespace Korva::Audio::PluginHost {
 //
 // Threads: the model's thread.
 template <class TDerived, class TFormat>
-class TPluginFilePropertyValue : public TPluginPropertyValue<TDerived>
+class TPluginFilePropertyValue : public TPluginPropertyValue<TDerived>, public virtual IRelocatablePluginValue
 {
 public:
+  // Answers IRelocatablePluginValue besides the base's interfaces.
+  const void* GetInterface(const char* interfaceId) const override
+  {
+    if (IsRelocatableId(interfaceId))
+      return static_cast<const IRelocatablePluginValue*>(this);
+    return TPluginPropertyValue<TDerived>::GetInterface(interfaceId);
+  }
+  void* GetInterface(const char* interfaceId) override
+  {
+    if (IsRelocatableId(interfaceId))
+      return static_cast<IRelocatablePluginValue*>(this);
+    return TPluginPropertyValue<TDerived>::GetInterface(interfaceId);
+  }
+  bool RelocateTo(const char* path) override { return path != nullptr && Relocate(path); }
+  const char* GetFormatKind() const override { return TFormat::kFolderKind; }
+
   using Adapter = typename TFormat::Adapter;
   using StateRecord = typename TFormat::StateRecord;
   using PluginId = typename TFormat::PluginId;
@@ -90,6 +107,10 @@ protected:
   virtual System::CPathList GetFolders() const = 0;
 
 private:
+  static bool IsRelocatableId(const char* interfaceId)
+  {
+    return interfaceId != nullptr && std::string(interfaceId) == IRelocatablePluginValue::GetInterfaceId();
+  }
   // Held adapter or none: the plug-in (and its state) given to the base.
   void AttachAdapter(std::unique_ptr<Adapter> adapter, const std::string& path, const PluginId& id);
   // Whether a document may make the value load from path.

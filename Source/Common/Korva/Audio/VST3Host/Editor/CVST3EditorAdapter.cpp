@@ -1,10 +1,20 @@
 #include "Korva/Audio/VST3Host/Editor/CVST3EditorAdapter.h"
 
+#include "Platform/NativeGUI/INativeView.h"
+
 namespace Korva::Audio::VST3Host {
 namespace {
 Core::C2DSize SizeOf(const Steinberg::ViewRect& rect)
 {
   return Core::C2DSize(rect.right - rect.left, rect.bottom - rect.top);
+}
+
+// The X window id of the toolkit's view, null without one.
+void* PlatformHandleOf(void* parentView)
+{
+  if (parentView == nullptr)
+    return nullptr;
+  return reinterpret_cast<void*>(static_cast<Platform::NativeGUI::INativeView*>(parentView)->GetNativeHandle());
 }
 } // namespace
 
@@ -30,15 +40,16 @@ void CVST3EditorAdapter::UpdateSize(Core::C2DSize size)
 
 bool CVST3EditorAdapter::Open(void* parentView)
 {
-  if (!m_view || parentView == nullptr || m_view->isPlatformTypeSupported(kPlatformType) != Steinberg::kResultOk)
+  void* window = PlatformHandleOf(parentView);
+  if (!m_view || window == nullptr || m_view->isPlatformTypeSupported(kPlatformType) != Steinberg::kResultOk)
     return false;
   Close();
-  m_parent = parentView;
+  m_parent = window;
   Steinberg::ViewRect rect{};
   if (m_view->getSize(&rect) == Steinberg::kResultOk)
     UpdateSize(SizeOf(rect));
   // A failed attach keeps the parent, so that Close still calls removed().
-  const bool attached = m_view->attached(parentView, kPlatformType) == Steinberg::kResultOk;
+  const bool attached = m_view->attached(window, kPlatformType) == Steinberg::kResultOk;
   rect = Steinberg::ViewRect{};
   if (m_view && m_view->getSize(&rect) == Steinberg::kResultOk)
     UpdateSize(SizeOf(rect));
@@ -60,6 +71,19 @@ void CVST3EditorAdapter::Detach()
     m_view->setFrame(nullptr);
   m_view.Reset();
   m_extension.Reset();
+  // What the view left registered goes with it.
+  m_runLoop->Clear();
+}
+
+Steinberg::tresult PLUGIN_API CVST3EditorAdapter::queryInterface(const Steinberg::TUID iid, void** object)
+{
+  if (object != nullptr && Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Linux::IRunLoop::iid))
+  {
+    m_runLoop->addRef();
+    *object = static_cast<Steinberg::Linux::IRunLoop*>(m_runLoop.Get());
+    return Steinberg::kResultOk;
+  }
+  return TVST3Object<Steinberg::IPlugFrame>::queryInterface(iid, object);
 }
 
 bool CVST3EditorAdapter::SetScaleFactor(double factor)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/IPluginEditor.h"
+#include "Korva/Audio/VST3Host/Editor/CVST3RunLoop.h"
 #include "Korva/Audio/VST3Host/Module/IVTAExtensionInterface.h"
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"
 #include "Korva/Core/C2DSize.h"
@@ -9,7 +10,10 @@
 namespace Korva::Audio::VST3Host {
 // The editor view of a hosted VST3 plug-in as the framework's editor, and
 // the frame the view asks for a new size through. The view is embedded as
-// an X11 window ("X11EmbedWindowID").
+// an X11 window ("X11EmbedWindowID"): Open takes the toolkit's view
+// (Platform::NativeGUI::INativeView) and gives the view its X window id.
+// The frame also answers the Linux run loop (Linux::IRunLoop) that the
+// view's descriptors and timers are served by, the GUI thread's loop.
 //
 // Once closed the view is not resized on its own request, and once detached
 // (the plug-in adapter's teardown) the view is released and never called
@@ -32,6 +36,9 @@ public:
 
   // IPlugFrame
   Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;
+  // FUnknown: also the run loop.
+  Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override;
+  CVST3RunLoop& GetRunLoop() { return *m_runLoop.Get(); }
 
   // Closes and lets go of the view and the extension.
   void Detach();
@@ -46,5 +53,6 @@ private:
   Core::C2DSize m_size;
   void* m_parent = nullptr; // the native parent while attached
   TVST3Ptr<IVTAExtensionInterface> m_extension;
+  TVST3Ptr<CVST3RunLoop> m_runLoop{new CVST3RunLoop()};
 };
 } // namespace Korva::Audio::VST3Host

@@ -1,6 +1,7 @@
 #include "Common/Korva/Audio/VST3Host/VST3TestModules.h"
 
 #include "Korva/Audio/VST3Host/Editor/CVST3EditorAdapter.h"
+#include "Platform/NativeGUI/INativeGUI.h"
 
 #include <gtest/gtest.h>
 
@@ -84,20 +85,22 @@ protected:
   {
     m_editor->GetSizeChangedEvent().RemoveListener(&m_listener);
     m_editor->Detach();
+    m_parent->Destroy();
   }
 
   TVST3Ptr<CFakeView> m_view;
   TVST3Ptr<CVST3EditorAdapter> m_editor;
   int m_changes = 0;
   CLambdaCommand m_listener{[this] { ++m_changes; }};
-  int m_parent = 0; // stands for the native window
+  // The toolkit's view the editor opens in (off-screen).
+  Platform::NativeGUI::INativeView* m_parent = Platform::NativeGUI::GetNativeGUI().CreateView();
 };
 
 TEST_F(CVST3EditorAdapterTest, OpensSizesAndClosesTheView)
 {
   ASSERT_EQ(m_view->frame, static_cast<Steinberg::IPlugFrame*>(m_editor.Get()));
   EXPECT_FALSE(m_editor->Open(nullptr));
-  ASSERT_TRUE(m_editor->Open(&m_parent));
+  ASSERT_TRUE(m_editor->Open(m_parent));
   EXPECT_EQ(m_editor->GetSize(), Core::C2DSize(600, 400));
   EXPECT_EQ(m_changes, 1); // the second, equal size does not notify again
 
@@ -126,7 +129,7 @@ TEST_F(CVST3EditorAdapterTest, OpensSizesAndClosesTheView)
 // once detached, its view is released and never called again.
 TEST_F(CVST3EditorAdapterTest, NoResizeAfterCloseAndNoCallAfterDetach)
 {
-  ASSERT_TRUE(m_editor->Open(&m_parent));
+  ASSERT_TRUE(m_editor->Open(m_parent));
   m_editor->Close();
   const int changes = m_changes;
   ViewRect late{0, 0, 300, 200};
@@ -135,7 +138,7 @@ TEST_F(CVST3EditorAdapterTest, NoResizeAfterCloseAndNoCallAfterDetach)
   EXPECT_EQ(m_editor->GetSize(), Core::C2DSize(0, 0));
   EXPECT_EQ(m_changes, changes);
 
-  ASSERT_TRUE(m_editor->Open(&m_parent));
+  ASSERT_TRUE(m_editor->Open(m_parent));
   const Steinberg::uint32 held = m_view->GetReferenceCount();
   Steinberg::IPlugFrame* frame = m_view->frame;
   m_editor->Detach();
@@ -145,7 +148,7 @@ TEST_F(CVST3EditorAdapterTest, NoResizeAfterCloseAndNoCallAfterDetach)
   const int removed = m_view->removedCalls;
   const int attached = m_view->attachedCalls;
   EXPECT_EQ(frame->resizeView(m_view.Get(), &late), Steinberg::kInvalidArgument);
-  EXPECT_FALSE(m_editor->Open(&m_parent));
+  EXPECT_FALSE(m_editor->Open(m_parent));
   m_editor->Close();
   EXPECT_EQ(m_view->removedCalls, removed);
   EXPECT_EQ(m_view->attachedCalls, attached);
@@ -155,7 +158,7 @@ TEST_F(CVST3EditorAdapterTest, NoResizeAfterCloseAndNoCallAfterDetach)
 TEST_F(CVST3EditorAdapterTest, AFailedAttachStillGetsRemoved)
 {
   m_view->attachFails = true;
-  EXPECT_FALSE(m_editor->Open(&m_parent));
+  EXPECT_FALSE(m_editor->Open(m_parent));
   m_editor->Close();
   EXPECT_EQ(m_view->removedCalls, 1);
 }

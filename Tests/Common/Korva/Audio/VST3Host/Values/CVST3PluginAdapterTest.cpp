@@ -6,6 +6,7 @@
 #include "Korva/Audio/Plugin/IPluginEditor.h"
 #include "Korva/Audio/VST3Host/Values/CVST3PluginAdapter.h"
 #include "Korva/Serialization/CMemDataObject.h"
+#include "Platform/NativeGUI/INativeGUI.h"
 
 #include <gtest/gtest.h>
 
@@ -297,14 +298,15 @@ TEST_F(CVST3PluginAdapterTest, TheEditorIsMadeOnceAndItsViewLetGoBeforeTheContro
   Audio::Plugin::IPluginEditor* editor = adapter->GetEditor();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(adapter->GetEditor(), editor);
-  int parent = 0;
-  ASSERT_TRUE(editor->Open(&parent));
+  Platform::NativeGUI::INativeView* parent = Platform::NativeGUI::GetNativeGUI().CreateView();
+  ASSERT_TRUE(editor->Open(parent));
   EXPECT_EQ(editor->GetSize(), Core::C2DSize(640, 480));
   EXPECT_EQ(Log().viewsAlive, 1);
   adapter.reset(); // with the editor open
   EXPECT_EQ(Log().viewsAlive, 0);
   EXPECT_EQ(Log().viewCallsWithoutFrame, 0);
   EXPECT_EQ(Log().controllersAlive, 0);
+  parent->Destroy();
 }
 
 // The JUCE-built peer: its state record gives a second instance the same

@@ -1,0 +1,62 @@
+#include "Korva/AppEngine/HostingActions/CScanPluginsAction.h"
+
+#include "Korva/AppEngine/CustomActions/GetTypedObject.h"
+#include "Korva/AppEngine/HostingActions/HostingActionLookups.h"
+#include "Korva/Core/IMessageLog.h"
+#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/DataModelIds.h"
+#include "Korva/Runtime/INamedObjectsFactory.h"
+
+namespace Korva::AppEngine::HostingActions {
+
+CScanPluginsAction::CScanPluginsAction(std::string outputFolder) : m_outputFolder(std::move(outputFolder)) {}
+
+bool CScanPluginsAction::Connect(IAppModelConnect& model)
+{
+  Disconnect();
+  m_globals = GetTypedObject<Runtime::INamedObjectsFactory>(model, "global", GetMessageLog(), ObjectKinds::kObject);
+  return m_globals != nullptr;
+}
+
+std::string CScanPluginsAction::ReadVSTPaths() const
+{
+  if (m_globals == nullptr)
+    return "";
+  for (const char* name : {"vst_plugins_paths_x64", "vst_plugins_path"})
+  {
+    void* object = m_globals->CreateObject(name, DataModel::Ids::kIConstCaptureString, nullptr);
+    if (object == nullptr)
+      continue;
+    auto* paths = static_cast<DataModel::IConstCaptureString*>(object);
+    const std::string text = paths->GetValue() != nullptr ? paths->GetValue() : "";
+    (void)m_globals->ReleaseObject(object, DataModel::Ids::kIConstCaptureString);
+    return text;
+  }
+  return "";
+}
+
+void CScanPluginsAction::Execute()
+{
+  m_launcher.Stop();
+  const Audio::PluginHost::SPluginScanProgram program =
+      m_programGiven ? m_program : Audio::PluginHost::FindPluginScanProgram(m_dataFolder.c_str());
+  if (program.path.empty())
+  {
+    if (Core::IMessageLog* log = GetMessageLog(); log != nullptr)
+      log->AddMessage(Core::IMessageLog::kError,
+                      "Scan Plug-Ins: no scanner program was found (\"RunLib\"); the plug-ins were not scanned.", 0);
+    return;
+  }
+  m_launcher.SetProgram(program);
+  m_launcher.SetOutputFolder(m_outputFolder.c_str());
+  m_launcher.SetVSTPaths(ReadVSTPaths().c_str());
+  m_launcher.SetMessageLog(GetMessageLog());
+  m_launcher.Start();
+}
+
+ICustomAction* CScanPluginsActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes)
+{
+  return new CScanPluginsAction(AttributeText(attributes, "scanner_output_path"));
+}
+
+} // namespace Korva::AppEngine::HostingActions

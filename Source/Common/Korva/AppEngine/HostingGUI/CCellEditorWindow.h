@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
+#include "Korva/AppEngine/HostingGUI/CPluginEditorWindow.h"
+#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/TCommand.h"
+
+namespace Korva::Audio::PluginHost {
+
+// A cell's editor window as the load-plug-in action drives it: the frame
+// window of the plug-in's editor, child of the skin widget's window, telling
+// the action when the user closed or moved it. GUI thread only.
+class CCellEditorWindow : public AppEngine::HostingActions::IPluginEditorWindow
+{
+public:
+  // parent: the skin widget (may be null), which also receives the keys.
+  explicit CCellEditorWindow(GUI::IWidget* parent, Core::IMessageLog* log = nullptr);
+  CCellEditorWindow(const CCellEditorWindow&) = delete;
+  CCellEditorWindow& operator=(const CCellEditorWindow&) = delete;
+  ~CCellEditorWindow() override;
+
+  Core::IEventProvider& GetClosedEvent() override { return m_closed; }
+  Core::IEventProvider& GetMovedEvent() override { return m_moved; }
+  void Show(bool show) override { m_window.Show(show); }
+  bool IsVisible() const override;
+  Core::C2DPoint GetPosition() const override { return m_window.GetPosition(); }
+  void SetPosition(const Core::C2DPoint& position) override { m_window.SetPosition(position); }
+  void Center() override;
+  void BringToFront() override { m_window.BringToFront(); }
+  void ShowTopmost() override { m_window.ShowTopmost(); }
+  void SetEditor(Plugin::IPluginEditor* editor, const DataModel::IConstObjectInfo* productInfo,
+                 GUI::IWidget* owner) override;
+  void SetTitleParts(const char* prefix, const char* suffix) override { m_window.SetTitleParts(prefix, suffix); }
+
+  CPluginEditorWindow& GetWindow() { return m_window; }
+
+private:
+  void OnClosedByUser() { m_closed.Notify(); }
+  void OnMoved() { m_moved.Notify(); }
+
+  CPluginEditorWindow m_window;
+  Core::CEventProvider m_closed;
+  Core::CEventProvider m_moved;
+  Core::TCommand<CCellEditorWindow> m_onClosedByUser{this, &CCellEditorWindow::OnClosedByUser};
+  Core::TCommand<CCellEditorWindow> m_onMoved{this, &CCellEditorWindow::OnMoved};
+};
+
+// Makes the cells' editor windows and the generic skin editors of plug-ins
+// without an editor of their own. GUI thread only.
+class CCellEditorWindowFactory : public AppEngine::HostingActions::IPluginEditorWindowFactory
+{
+public:
+  // log (may be null, not owned) hears of editors that refuse to open.
+  explicit CCellEditorWindowFactory(Core::IMessageLog* log = nullptr) : m_log(log) {}
+
+  AppEngine::HostingActions::IPluginEditorWindow* CreateEditorWindow(GUI::IWidget* parent) override;
+  AppEngine::HostingActions::IOwnedPluginEditor* CreateGenericEditor(Plugin::IAudioPlugin& plugin,
+                                                                     const char* skinPath, double scale) override;
+
+private:
+  Core::IMessageLog* m_log;
+};
+
+} // namespace Korva::Audio::PluginHost

@@ -1,0 +1,14 @@
+// The editor tests draw the product's skin: the fontconfig and cairo font
+// caches the process keeps are not ours to free. Allocations are unwound
+// the slow way to see these names through libraries without frame
+// pointers.
+extern "C" const char* __lsan_default_suppressions()
+{
+  return "leak:FcInitLoadConfigAndFonts\nleak:cairo_toy_font_face_create\nleak:libOSMesa.so\n"
+         "leak:libfontconfig.so\nleak:libcairo.so\nleak:CX11View::CopyToWindow\n";
+}
+
+extern "C" const char* __asan_default_options()
+{
+  return "fast_unwind_on_malloc=0";
+}

@@ -1,0 +1,128 @@
+// The effect deliverable's editor as a host shows it: our own VST2 host
+// loads the built module, and the test, as a host, opens its editor (the
+// product's default skin from the module's data folder) with effEditOpen
+// into a window it makes with Xlib under an Xvfb of its own, drives it with
+// effEditIdle and closes it with effEditClose, twenty times,
+// leaving no window behind and no memory growing after the first rounds.
+// The first round's picture: VSTPluginEditor-module.png under the build
+// folder.
+#include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
+#include "Korva/Audio/VSTHost/VSTPluginLoading.h"
+#include "Support/CX11WindowPicture.h"
+#include "Support/CXvfb.h"
+
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+// Whether the address sanitizer runs (gcc and clang say it differently).
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVA_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef KORVA_ADDRESS_SANITIZER
+#define KORVA_ADDRESS_SANITIZER 0
+#endif
+
+namespace KorvaExt::VSTPlugin {
+namespace {
+
+int ChildCount(Display* display, Window window)
+{
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  XQueryTree(display, window, &root, &parent, &children, &count);
+  if (children != nullptr)
+    XFree(children);
+  return static_cast<int>(count);
+}
+
+// Resident memory of the process in kB.
+long ResidentKB()
+{
+  long pages = 0, resident = 0;
+  if (FILE* file = std::fopen("/proc/self/statm", "r"))
+  {
+    if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2)
+      resident = 0;
+    std::fclose(file);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimesWithoutALeak)
+{
+  Korva::Testing::CXvfb server("1600x900x24");
+  ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
+  setenv("DISPLAY", server.GetDisplay().c_str(), 1);
+  Display* display = XOpenDisplay(server.GetDisplay().c_str());
+  ASSERT_NE(display, nullptr);
+  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 600, 0, 0, 0xffffff);
+  XMapWindow(display, parent);
+  XSync(display, False);
+  {
+    std::unique_ptr<Korva::Audio::VSTHost::CVSTPluginAdapter> plugin(
+        Korva::Audio::VSTHost::OpenVSTPlugin(KORVA_VST_EFFECT_MODULE, 0));
+    ASSERT_NE(plugin, nullptr);
+    VST2::AEffect* effect = plugin->GetEffect();
+    ASSERT_NE(effect->flags & VST2::effFlagsHasEditor, 0) << "the effect reports an editor";
+    const auto dispatch = [effect](int32_t opcode, void* ptr) {
+      return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
+    };
+    // A window id the server does not know is refused, and nothing opens.
+    EXPECT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(uintptr_t{0x7ffffff1})), 0);
+    EXPECT_EQ(ChildCount(display, parent), 0);
+    long afterSecondRound = 0;
+    for (int round = 0; round < 20; ++round)
+    {
+      SCOPED_TRACE(round);
+      ASSERT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(parent)), 1);
+      for (int idle = 0; idle < 5; ++idle)
+      {
+        dispatch(VST2::effEditIdle, nullptr);
+        usleep(2000);
+      }
+      XSync(display, False);
+      ASSERT_EQ(ChildCount(display, parent), 1) << "the editor's view in the host's window";
+      if (round == 0)
+      {
+        VST2::ERect* rect = nullptr;
+        ASSERT_EQ(dispatch(VST2::effEditGetRect, &rect), 1);
+        ASSERT_NE(rect, nullptr);
+        EXPECT_GT(rect->right - rect->left, 800) << "the default skin's size";
+        EXPECT_GT(rect->bottom - rect->top, 400);
+        const Korva::Testing::CX11WindowPicture picture(display, parent);
+        picture.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/VSTPluginEditor-module.png");
+        EXPECT_EQ(picture.GetPixel(4, 4), 0x1c1f26u) << "the skin's background";
+      }
+      EXPECT_EQ(dispatch(VST2::effEditClose, nullptr), 1);
+      XSync(display, False);
+      ASSERT_EQ(ChildCount(display, parent), 0);
+      if (round == 1)
+        afterSecondRound = ResidentKB();
+    }
+    const long grown = ResidentKB() - afterSecondRound;
+    std::printf("Resident memory grew %ld kB over rounds 3 to 20.\n", grown);
+#if KORVA_ADDRESS_SANITIZER
+    // The sanitizer's quarantine keeps freed memory resident; its leak
+    // check at exit stands for this one.
+    (void)grown;
+#else
+    EXPECT_LT(grown, 4096);
+#endif
+  }
+  XDestroyWindow(display, parent);
+  XCloseDisplay(display);
+}
+
+} // namespace
+} // namespace KorvaExt::VSTPlugin

@@ -1,0 +1,385 @@
+// The product's editor: what it registers for its skins, and its default
+// skin opened as a host opens it (the product core in the plug-in
+// framework, the editor in a window the test makes with Xlib) under an
+// Xvfb of the test's own, at scales 1 and 2, with no error or warning in
+// the skin's messages. Screenshots: Trellion-editor-scale1.png and
+// Trellion-editor-scale2.png under the build folder.
+#include "Products/Trellion/TrellionDefinition.h"
+#include "Products/Trellion/TrellionEditor.h"
+
+#include "Korva/AppEngine/HostingGUI/CPluginEditorWidgetFactory.h"
+#include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
+#include "Korva/AppEngine/PluginEditor/CSkinWidgetEditorHost.h"
+#include "Korva/AppEngine/SkinUI/CustomWidgets/ICustomWidget.h"
+#include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
+#include "Korva/Audio/Plugin/CAudioPluginInternals.h"
+#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/IPluginEditor.h"
+#include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
+#include "Korva/Audio/VSTHost/CVSTPluginPropertyLoader.h"
+#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/Runtime/IDynamicObject.h"
+#include "Korva/Core/IMessageLog.h"
+#include "Platform/NativeGUI/INativeGUI.h"
+#include "Platform/NativeGUI/INativeView.h"
+#include "Korva/GUI/Interfaces/ILightWidget.h"
+#include "Korva/Graphics/Drawing/I2DGraphics.h"
+#include "Korva/GUI/Widgets/CPopupList.h"
+#include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
+#include "Platform/NativeGUI/RunLoop/CRunLoop.h"
+#include "Support/CX11ServerTest.h"
+#include "Support/CX11WindowPicture.h"
+#include "Support/TestAudioStreams.h"
+
+#include <X11/keysym.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace PluginsFilters {
+namespace {
+
+using Korva::Audio::Plugin::CAudioPluginSkinGUI;
+using Korva::Audio::Plugin::CSkinWidgetEditorHost;
+
+// Stands for the plug-in editor widgets: makes none.
+class CPlaceholderWidgetFactory : public Korva::AppEngine::ICustomWidgetFactory
+{
+public:
+  Korva::Core::IMessageLog* SetMessageLog(Korva::Core::IMessageLog* log) override
+  {
+    Korva::Core::IMessageLog* previous = m_log;
+    m_log = log;
+    return previous;
+  }
+  Korva::AppEngine::ICustomWidget* CreateWidget(const Korva::Containers::IConstNamedAttributes&) const override
+  {
+    return nullptr;
+  }
+
+private:
+  Korva::Core::IMessageLog* m_log = nullptr;
+};
+
+TEST(TrellionEditorTest, TheEditorHoldsThePluginEditorWidgetsWhenGivenThem)
+{
+  const CPlaceholderWidgetFactory widgets;
+  struct SCase
+  {
+    const Korva::AppEngine::ICustomWidgetFactory* given;
+    EDeliverable deliverable;
+  };
+  for (const SCase& c : {SCase{&widgets, EDeliverable::kEffect}, SCase{nullptr, EDeliverable::kStandalone}})
+  {
+    std::unique_ptr<Korva::Audio::Plugin::ICustomPluginGUI> editor(
+        TrellionDefinition::CreateEditor(c.given, c.deliverable));
+    auto* skinEditor = dynamic_cast<CAudioPluginSkinGUI*>(editor.get());
+    ASSERT_NE(skinEditor, nullptr);
+    EXPECT_EQ(skinEditor->FindCustomWidgetFactory(TrellionDefinition::kPluginEditorWidgetName), c.given);
+  }
+  // The definition's own editor: made with no data folder, no connections
+  // and no skin loaded.
+  std::unique_ptr<Korva::Audio::Plugin::ICustomPluginGUI> editor(Korva::Audio::Plugin::CreatePluginGUI());
+  ASSERT_NE(dynamic_cast<CAudioPluginSkinGUI*>(editor.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<CAudioPluginSkinGUI*>(editor.get())
+                ->FindCustomWidgetFactory(TrellionDefinition::kPluginEditorWidgetName),
+            &Korva::Audio::PluginHost::CPluginEditorWidgetFactory::GetShared());
+  EXPECT_STREQ(TrellionDefinition::kPluginEditorWidgetName,
+               Korva::Audio::PluginHost::CPluginEditorWidgetFactory::kElementName);
+}
+
+// The product's skin host, whose alerts (a skin that failed to load) are
+// recorded instead of waiting for a click in a modal box.
+class CTestSkinHost : public CSkinWidgetEditorHost
+{
+public:
+  void ShowError(const char* text, const char* title) override
+  {
+    alerts.push_back(std::string(title != nullptr ? title : "") + ": " + (text != nullptr ? text : ""));
+  }
+  void ShowInformation(const char* text, const char* title) override { ShowError(text, title); }
+  std::vector<std::string> alerts;
+};
+
+// A deliverable's plug-in with the product's editor, as a shell builds it;
+// the editor's skin host is kept to read its messages.
+struct SEditedPlugin
+{
+  explicit SEditedPlugin(EDeliverable deliverable, const Korva::AppEngine::ICustomWidgetFactory* widgets = nullptr)
+  {
+    auto owned = std::make_unique<CTestSkinHost>();
+    host = owned.get();
+    // A load report would be a modal box; the tests read the messages.
+    host->GetWidget().SetShowMessages(false);
+    Korva::Audio::Plugin::PluginCreationRecord record;
+    Korva::Audio::Plugin::ResetPluginCreationRecord(record);
+    record.core = TrellionDefinition::CreateCore(deliverable);
+    record.editor = TrellionDefinition::CreateEditorOver(std::move(owned), widgets, deliverable);
+    editor = dynamic_cast<CAudioPluginSkinGUI*>(record.editor);
+    record.productInfo = &TrellionDefinition::GetProductInfo(deliverable);
+    record.packageInfo = &TrellionDefinition::GetPackageInfo();
+    record.options = TrellionDefinition::GetOptions(deliverable);
+    plugin = std::make_unique<Korva::Audio::Plugin::CAudioPluginFromCore>(
+        std::make_unique<Korva::Audio::Plugin::CAudioPluginInternals>(record, "Test"));
+  }
+  CTestSkinHost* host = nullptr;
+  CAudioPluginSkinGUI* editor = nullptr;
+  std::unique_ptr<Korva::Audio::Plugin::CAudioPluginFromCore> plugin;
+};
+
+// The standalone deliverable's editor drawn with no display at all: the
+// picture that the standalone program's window is compared with
+// (Trellion-editor-offscreen.png; Tests/Products/TrellionStandalone).
+TEST(TrellionEditorOffscreen, TheStandalonesEditorDrawsItsDefaultSkinOffScreen)
+{
+  SEditedPlugin edited(EDeliverable::kStandalone);
+  ASSERT_NE(edited.editor, nullptr);
+  Korva::Platform::NativeGUI::INativeView* view = Korva::Platform::NativeGUI::GetNativeGUI().CreateView();
+  const bool opened = edited.plugin->GetEditor()->Open(view);
+  for (const auto& [type, text] : edited.host->GetLastLoadMessages())
+    EXPECT_TRUE(type != Korva::Core::IMessageLog::kError && type != Korva::Core::IMessageLog::kWarning) << text;
+  EXPECT_TRUE(edited.host->alerts.empty()) << edited.host->alerts.front();
+  ASSERT_TRUE(opened);
+  Korva::GUI::ILightWidget* root = edited.host->GetWidget().GetLightWidget();
+  ASSERT_NE(root, nullptr);
+  const Korva::Core::C2DSize size = edited.editor->GetSize();
+  ASSERT_GT(size.width, 800);
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height);
+  {
+    cairo_t* cr = cairo_create(picture);
+    Korva::Graphics::CairoDrawSurface surface(cr);
+    root->GetTreeGraphics()->Draw(surface);
+    cairo_destroy(cr);
+  }
+  cairo_surface_flush(picture);
+  const auto* pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(picture));
+  EXPECT_EQ(pixels[4 * cairo_image_surface_get_stride(picture) / 4 + 4] & 0xFFFFFFu, 0x1c1f26u)
+      << "the skin's background";
+  EXPECT_EQ(cairo_surface_write_to_png(picture,
+                                       (std::string(KORVA_TEST_BINARY_DIR) + "/Trellion-editor-offscreen.png").c_str()),
+            CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(picture);
+  edited.plugin->GetEditor()->Close();
+  view->Destroy();
+}
+
+// The effect deliverable's plug-in with the product's editor in a host's
+// window under an X server.
+class TrellionEditorX11 : public Korva::Testing::CX11ServerTest
+{
+protected:
+  // Room for the editor at scale 2.
+  TrellionEditorX11() { m_screen = "2400x1200x24"; }
+  void SetUp() override
+  {
+    CX11ServerTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    m_edited = std::make_unique<SEditedPlugin>(EDeliverable::kEffect, &m_widgets);
+    m_host = m_edited->host;
+    m_editor = m_edited->editor;
+    m_plugin = m_edited->plugin.get();
+    ASSERT_NE(m_plugin->GetEditor(), nullptr);
+    // The host's own window, as a VST host makes it.
+    m_parent = XCreateSimpleWindow(m_user, DefaultRootWindow(m_user), 0, 0, 400, 300, 0, 0, 0x000000);
+    XMapWindow(m_user, m_parent);
+    XSync(m_user, False);
+    m_view = Korva::Platform::NativeGUI::GetNativeGUI().AdoptForeignView(static_cast<uintptr_t>(m_parent));
+    ASSERT_NE(m_view, nullptr);
+  }
+  void TearDown() override
+  {
+    if (m_plugin != nullptr && m_plugin->GetEditor() != nullptr)
+      m_plugin->GetEditor()->Close();
+    if (m_view != nullptr)
+      m_view->Destroy();
+    m_edited.reset();
+    if (m_parent != 0)
+      XDestroyWindow(m_user, m_parent);
+    CX11ServerTest::TearDown();
+  }
+
+  // The skin's last load: no error and no warning.
+  void ExpectCleanLoad(const char* scale)
+  {
+    EXPECT_TRUE(m_host->alerts.empty()) << scale << ": " << m_host->alerts.front();
+    for (const auto& [type, text] : m_host->GetLastLoadMessages())
+      EXPECT_TRUE(type != Korva::Core::IMessageLog::kError && type != Korva::Core::IMessageLog::kWarning)
+          << scale << ": " << text;
+  }
+  void Shoot(const std::string& name)
+  {
+    Pump(6);
+    const Korva::Core::C2DSize size = m_editor->GetSize();
+    XResizeWindow(m_user, m_parent, size.width, size.height);
+    Pump(6);
+    const Korva::Testing::CX11WindowPicture picture(m_user, m_parent);
+    picture.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/" + name);
+  }
+
+  CPlaceholderWidgetFactory m_widgets;
+  CTestSkinHost* m_host = nullptr;
+  CAudioPluginSkinGUI* m_editor = nullptr;
+  std::unique_ptr<SEditedPlugin> m_edited;
+  Korva::Audio::Plugin::CAudioPluginFromCore* m_plugin = nullptr;
+  Window m_parent = 0;
+  Korva::Platform::NativeGUI::INativeView* m_view = nullptr;
+};
+
+TEST_F(TrellionEditorX11, TheDefaultSkinOpensCleanlyAtScalesOneAndTwo)
+{
+  ASSERT_NE(m_editor, nullptr);
+  ASSERT_TRUE(m_plugin->GetEditor()->Open(m_view));
+  EXPECT_TRUE(m_editor->IsSkinReady());
+  EXPECT_NE(std::string(m_editor->GetSkinFile()).find("Skins/default.xml"), std::string::npos);
+  ExpectCleanLoad("scale 1");
+  const Korva::Core::C2DSize size = m_editor->GetSize();
+  EXPECT_GT(size.width, 800);
+  EXPECT_GT(size.height, 400);
+  Shoot("Trellion-editor-scale1.png");
+
+  m_editor->SetZoomPercent(200);
+  Pump(6);
+  EXPECT_TRUE(m_editor->IsSkinReady());
+  ExpectCleanLoad("scale 2");
+  const Korva::Core::C2DSize doubled = m_editor->GetSize();
+  EXPECT_NEAR(doubled.width, 2 * size.width, 2);
+  EXPECT_NEAR(doubled.height, 2 * size.height, 2);
+  Shoot("Trellion-editor-scale2.png");
+}
+
+// A user clicks the name of the first PRE cell: its load menu pops up at
+// the mouse (Trellion-editor-cell-menu.png), and Escape closes it.
+TEST_F(TrellionEditorX11, AClickOnACellOpensItsLoadMenu)
+{
+  ASSERT_TRUE(m_plugin->GetEditor()->Open(m_view));
+  Shoot("Trellion-editor-before-menu.png");
+  namespace NG = Korva::Platform::NativeGUI;
+  int depthSeen = 0;
+  const auto escape = [this] {
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), True, 0);
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), False, 0);
+    XSync(m_user, False);
+  };
+  // Timers of every mode run inside the menu's own loop.
+  const double now = NG::CRunLoop::NowMs();
+  NG::CRunLoop::GetMain().AddTimer(
+      [&] {
+        depthSeen = Korva::GUI::Widgets::CPopupList::GetOpenDepth();
+        XSync(m_user, False);
+        const Korva::Testing::CX11WindowPicture screen(m_user, DefaultRootWindow(m_user));
+        screen.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/Trellion-editor-cell-menu.png");
+        escape();
+      },
+      now + 600, 0, NG::kRunLoopCommonModes);
+  NG::CRunLoop::GetMain().AddTimer(
+      [&] {
+        if (Korva::GUI::Widgets::CPopupList::GetOpenDepth() > 0)
+          escape();
+      },
+      now + 2500, 0, NG::kRunLoopCommonModes);
+  // The first PRE cell's name, right of its bypass switch (the layout's
+  // place at scale 1).
+  Click(190, 134);
+  PumpUntil([&] { return depthSeen != 0 && Korva::GUI::Widgets::CPopupList::GetOpenDepth() == 0; });
+  EXPECT_EQ(depthSeen, 1) << "the cell's menu was open";
+  EXPECT_EQ(Korva::GUI::Widgets::CPopupList::GetOpenDepth(), 0);
+}
+
+// The RMS of the effect's first output over blocks of a 440 Hz sine of
+// amplitude 0.5 on its two main inputs, after blocks to settle.
+double RenderRMS(Korva::Audio::Plugin::IAudioProcessor& processor)
+{
+  constexpr int kBlock = 256;
+  Korva::Testing::CTestAudioStreams in(9, kBlock), out(8, kBlock);
+  double sum = 0.0;
+  int counted = 0;
+  static int64_t position = 0;
+  for (int block = 0; block < 60; ++block)
+  {
+    in.Fill([&](int channel, int k) {
+      return channel < 2 ? 0.5f * static_cast<float>(std::sin(2 * M_PI * 440.0 * (position + k) / 48000.0)) : 0.0f;
+    });
+    position += kBlock;
+    Korva::Audio::DSP::FilterProcessRecord record;
+    record.inputs = &in.Streams();
+    record.outputs = &out.Streams();
+    record.samplesCount = kBlock;
+    processor.Process(record);
+    if (block < 30)
+      continue;
+    for (int k = 0; k < kBlock; ++k, ++counted)
+      sum += double(out.Get(0, k)) * out.Get(0, k);
+  }
+  return std::sqrt(sum / counted);
+}
+
+// A Debian VST2 plug-in (the DPF 3-band EQ, all bands and the master at
+// their lowest) in the grid's first cell, loaded as a dropped module is,
+// turns the row down; a user's click on the cell's bypass switch brings the
+// row's audio back to the dry level, and a second click turns it down
+// again. Skipped without the package.
+TEST_F(TrellionEditorX11, ABypassClickOnACellWithADebianVST2PluginTakesTheRowsAudioWithIt)
+{
+  constexpr const char kEQ[] = "/usr/lib/vst/3BandEQ-vst.so";
+  if (!std::filesystem::exists(kEQ))
+    GTEST_SKIP() << "the Debian package of the DPF plug-ins is not installed";
+  Korva::Audio::Plugin::IAudioProcessor& processor = m_plugin->GetAudioProcessor();
+  Korva::Audio::Plugin::ProcessingSettings settings;
+  settings.maxBlockSize = 256;
+  processor.Initialize(settings, 48000.0);
+  processor.Start();
+  ASSERT_TRUE(m_plugin->GetEditor()->Open(m_view));
+  Pump(6);
+
+  Korva::Audio::VSTHost::CVSTPluginPropertyLoader loader;
+  std::unique_ptr<Korva::DataModel::Objects::IDynamicPropertyValue> value(loader.Load(kEQ));
+  ASSERT_NE(value, nullptr) << loader.GetLastError();
+  const auto* hosted = static_cast<const Korva::Audio::PluginHost::IAudioPluginPropertyValue*>(
+      value->GetInterface(Korva::Audio::PluginHost::IAudioPluginPropertyValue::GetInterfaceId()));
+  ASSERT_NE(hosted, nullptr);
+  ASSERT_NE(hosted->GetPlugin(), nullptr);
+  auto& parameters = hosted->GetPlugin()->Get()->GetAudioProcessor().GetParameters();
+  for (int i = 0; i < parameters.GetCount(); ++i)
+  {
+    auto& parameter = *parameters.GetAt(i);
+    const std::string name = parameter.GetInfo().GetName();
+    if (name == "Low" || name == "Mid" || name == "High" || name == "Master")
+      parameter.SetValue(parameter.GetInfo().GetMin());
+  }
+  // Grid cell 1:1 (property 8) in use: rows 1 and 2, one grid column.
+  Korva::Runtime::IDynamicObject* object = m_host->GetWidget().GetModel().GetObjects().GetObject("dsp.input_property8");
+  ASSERT_NE(object, nullptr);
+  auto* cell = static_cast<Korva::DataModel::ICaptureCustomProperty*>(object->GetInterface(
+      Korva::Runtime::TInterfaceTraits<Korva::DataModel::ICaptureCustomProperty>::GetInterfaceId()));
+  ASSERT_NE(cell, nullptr);
+  cell->BeginCapture();
+  cell->SetValue(*value);
+  cell->EndCapture();
+  Pump(10);
+
+  const double dry = 0.5 / std::sqrt(2.0);
+  // Two rows average: the plug-in's row down, the other dry.
+  const double loaded = RenderRMS(processor);
+  EXPECT_LT(loaded, 0.75 * dry) << "the EQ at its lowest turns its row down";
+  Shoot("Trellion-editor-vst2-cell.png");
+  // The bypass switch of cell 1:1, left of its name (scale 1).
+  Click(261, 134);
+  Pump(10);
+  const double bypassed = RenderRMS(processor);
+  EXPECT_NEAR(bypassed, dry, 0.02 * dry) << "bypassed, the row is dry again";
+  Shoot("Trellion-editor-vst2-cell-bypassed.png");
+  Click(261, 134);
+  Pump(10);
+  EXPECT_NEAR(RenderRMS(processor), loaded, 0.02 * dry) << "back in, the row follows the plug-in again";
+}
+
+} // namespace
+} // namespace PluginsFilters
