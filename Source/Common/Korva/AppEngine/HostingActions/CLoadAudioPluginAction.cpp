@@ -201,6 +201,7 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
     m_trackUndo->GetValueChangedEvent().AddListener(m_onTrackUndoParamChanged);
   if (m_widget != nullptr)
     m_widget->GetMousePositionEvent().AddListener(m_onMouseMoved);
+  WatchSkinWidget(true);
   for (DataModel::ICaptureParam* coordinate : {m_editorLeft, m_editorTop})
     if (coordinate != nullptr)
       coordinate->GetValueChangedEvent().AddListener(m_onEditorPositionChanged);
@@ -228,6 +229,7 @@ void CLoadAudioPluginAction::Disconnect()
     m_trackUndo->GetValueChangedEvent().RemoveListener(&m_onTrackUndoParamChanged);
   if (m_widget != nullptr)
     m_widget->GetMousePositionEvent().RemoveListener(&m_onMouseMoved);
+  WatchSkinWidget(false);
   for (DataModel::ICaptureParam* coordinate : {m_editorLeft, m_editorTop})
     if (coordinate != nullptr)
       coordinate->GetValueChangedEvent().RemoveListener(&m_onEditorPositionChanged);

@@ -344,6 +344,11 @@ private:
   void OnEditorPositionChanged() { ApplyEditorPosition(); }
   void OnWindowClosed();
   void OnWindowMoved();
+  // The skin widget's view: moved into another window, made, destroyed.
+  void WatchSkinWidget(bool watch);
+  void OnSkinWidgetWindowChanged();
+  void OnSkinWidgetViewCreated();
+  void OnSkinWidgetViewDestroyed();
   // Undo tracking; the three gesture handlers run on any thread.
   void HookUndoTracking();
   void UnhookUndoTracking();
@@ -445,6 +450,9 @@ private:
   Command m_onEditorPositionChanged{this, &CLoadAudioPluginAction::OnEditorPositionChanged};
   Command m_onWindowClosed{this, &CLoadAudioPluginAction::OnWindowClosed};
   Command m_onWindowMoved{this, &CLoadAudioPluginAction::OnWindowMoved};
+  Command m_onSkinWidgetWindowChanged{this, &CLoadAudioPluginAction::OnSkinWidgetWindowChanged};
+  Command m_onSkinWidgetViewCreated{this, &CLoadAudioPluginAction::OnSkinWidgetViewCreated};
+  Command m_onSkinWidgetViewDestroyed{this, &CLoadAudioPluginAction::OnSkinWidgetViewDestroyed};
   Command m_onGestureBegin{this, &CLoadAudioPluginAction::OnGestureBegin};
   Command m_onHostedValueChanged{this, &CLoadAudioPluginAction::OnHostedValueChanged};
   Command m_onGestureEnd{this, &CLoadAudioPluginAction::OnGestureEnd};

@@ -13,6 +13,7 @@
 #include "Korva/DataModel/Objects/IDelayLoadedPropertyValue.h"
 #include "Korva/Core/ICapture.h"
 #include "Korva/Core/IEventProvider.h"
+#include "Korva/GUI/Interfaces/IWidget.h"
 
 #include <cmath>
 
@@ -229,6 +230,55 @@ void CLoadAudioPluginAction::OnWindowClosed()
   SetShowEditorParam(false);
   if (m_skinCapture != nullptr)
     m_skinCapture->EndCapture();
+}
+
+void CLoadAudioPluginAction::WatchSkinWidget(bool watch)
+{
+  if (m_widget == nullptr)
+    return;
+  if (watch)
+  {
+    m_widget->GetWindowChangedEvent().AddListener(m_onSkinWidgetWindowChanged);
+    m_widget->GetCreatedEvent().AddListener(m_onSkinWidgetViewCreated);
+    m_widget->GetDestroyedEvent().AddListener(m_onSkinWidgetViewDestroyed);
+    return;
+  }
+  m_widget->GetWindowChangedEvent().RemoveListener(&m_onSkinWidgetWindowChanged);
+  m_widget->GetCreatedEvent().RemoveListener(&m_onSkinWidgetViewCreated);
+  m_widget->GetDestroyedEvent().RemoveListener(&m_onSkinWidgetViewDestroyed);
+}
+
+// The skin went into another window (a host's new parent): the editor
+// window follows it there, raised as before.
+void CLoadAudioPluginAction::OnSkinWidgetWindowChanged()
+{
+  if (IsEditorShown() && (m_window == nullptr || !m_window->IsVisible()))
+  {
+    ShowEditor(true, true);
+    return;
+  }
+  if (m_window == nullptr || !m_window->IsVisible() || m_widget == nullptr || m_widget->GetParentWindow() == nullptr)
+    return;
+  ListenToMoves(false);
+  m_window->FollowOwnerWindow(m_widget);
+  RaiseEditorWindow();
+  ListenToMoves(true);
+  ApplyEditorPosition();
+  m_window->Show(IsAlive());
+}
+
+void CLoadAudioPluginAction::OnSkinWidgetViewCreated()
+{
+  if (m_window != nullptr && m_widget != nullptr && IsEditorShown())
+    OpenEditorWindow();
+}
+
+// The skin's view goes (a host closed the editor): the editor windows go
+// with it, and come back with the next view.
+void CLoadAudioPluginAction::OnSkinWidgetViewDestroyed()
+{
+  if (m_window != nullptr)
+    m_window->Close();
 }
 
 void CLoadAudioPluginAction::OnWindowMoved()

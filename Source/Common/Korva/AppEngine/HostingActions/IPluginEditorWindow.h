@@ -43,6 +43,11 @@ public:
   virtual void SetEditor(Audio::Plugin::IPluginEditor* editor, const DataModel::IConstObjectInfo* productInfo,
                          GUI::IWidget* owner) = 0;
   virtual void SetTitleParts(const char* prefix, const char* suffix) = 0;
+  // Follows the owner's (new) window as its parent.
+  virtual void FollowOwnerWindow(GUI::IWidget* /*owner*/) {}
+  // Takes the window down with its editor, as the owner's view goes; not
+  // the user's close (no closed event).
+  virtual void Close() { Show(false); }
   virtual ~IPluginEditorWindow() = default;
 };
 

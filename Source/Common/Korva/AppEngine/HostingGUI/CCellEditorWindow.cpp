@@ -1,6 +1,7 @@
 #include "Korva/AppEngine/HostingGUI/CCellEditorWindow.h"
 
 #include "Korva/AppEngine/PluginEditor/CPluginSkinEditor.h"
+#include "Korva/GUI/Interfaces/IWidget.h"
 
 namespace Korva::Audio::PluginHost {
 namespace {
@@ -49,6 +50,12 @@ void CCellEditorWindow::SetEditor(Plugin::IPluginEditor* editor, const DataModel
 {
   m_window.SetOwner(owner);
   (void)m_window.SetEditorForOwner(editor, productInfo, owner);
+}
+
+void CCellEditorWindow::FollowOwnerWindow(GUI::IWidget* owner)
+{
+  m_window.SetOwner(owner);
+  m_window.SetParentWindow(owner != nullptr ? owner->GetParentWindow() : nullptr);
 }
 
 AppEngine::HostingActions::IPluginEditorWindow* CCellEditorWindowFactory::CreateEditorWindow(GUI::IWidget* parent)

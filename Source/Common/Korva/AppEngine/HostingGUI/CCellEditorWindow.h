@@ -31,6 +31,8 @@ public:
   void SetEditor(Plugin::IPluginEditor* editor, const DataModel::IConstObjectInfo* productInfo,
                  GUI::IWidget* owner) override;
   void SetTitleParts(const char* prefix, const char* suffix) override { m_window.SetTitleParts(prefix, suffix); }
+  void FollowOwnerWindow(GUI::IWidget* owner) override;
+  void Close() override { m_window.Close(); }
 
   CPluginEditorWindow& GetWindow() { return m_window; }
 

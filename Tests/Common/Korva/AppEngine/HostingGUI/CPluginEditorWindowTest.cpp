@@ -205,13 +205,13 @@ TEST(CPluginEditorWindow, KeysGoToTheOwnersViewAndAKeySentBackIsDroppedAfterOneM
 TEST(CCellEditorWindow, TellsTheActionOfTheUsersCloseAndMovesAndShowsTheEditor)
 {
   SSkinView skin;
+  CFakeHostedEditor editor; // outlives the window that shows it
   CCellEditorWindowFactory factory;
   std::unique_ptr<AppEngine::HostingActions::IPluginEditorWindow> window(factory.CreateEditorWindow(&skin.view));
   int closes = 0, moves = 0;
   CLambdaCommand onClose([&] { ++closes; }), onMove([&] { ++moves; });
   window->GetClosedEvent().AddListener(onClose);
   window->GetMovedEvent().AddListener(onMove);
-  CFakeHostedEditor editor;
   window->SetEditor(&editor, nullptr, &skin.view);
   EXPECT_TRUE(editor.isOpen);
   window->Show(true);

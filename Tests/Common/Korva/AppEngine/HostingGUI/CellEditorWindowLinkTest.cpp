@@ -92,6 +92,21 @@ TEST_F(CellEditorWindowLinkTest, TheShowParameterOpensTheEditorInAWindowOfTheSki
   EXPECT_EQ(Window()->GetPosition(), Core::C2DPoint(140, 90));
 }
 
+TEST_F(CellEditorWindowLinkTest, TheEditorWindowGoesWithTheSkinsViewAndComesBackWithTheNextOne)
+{
+  m_show.SetValue(1);
+  ASSERT_NE(Window(), nullptr);
+  ASSERT_TRUE(m_editor.isOpen);
+  m_skin.view.DestroyNative(); // a host closes the product's editor
+  EXPECT_FALSE(m_editor.isOpen);
+  EXPECT_FALSE(Window()->HasNativeWindow());
+  EXPECT_EQ(m_show.GetValue(), 1) << "not the user's close: the editor is still meant to be shown";
+  ASSERT_TRUE(m_skin.view.Create(static_cast<GUI::IWindow&>(m_skin.window)));
+  EXPECT_TRUE(m_editor.isOpen);
+  EXPECT_TRUE(Window()->IsVisible());
+  EXPECT_EQ(Window()->GetPosition(), Core::C2DPoint(140, 90));
+}
+
 TEST_F(CellEditorWindowLinkTest, APluginWithoutAnEditorShowsTheGenericOneAndEmptyingTheCellTakesTheWindow)
 {
   m_show.SetValue(1);

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -67,12 +69,21 @@ protected:
     CX11ServerTest::SetUp();
     // The plug-ins open connections of their own to the display.
     setenv("DISPLAY", m_server->GetDisplay().c_str(), 1);
+    // Mesa's software OpenGL without its LLVM code generator: the code it
+    // would generate allocates from anonymous pages, where the sanitizers'
+    // leak report cannot tell Mesa's leaks from ours.
+    setenv("GALLIUM_DRIVER", "softpipe", 1);
   }
   void TearDown() override
   {
     unsetenv("DISPLAY");
+    unsetenv("GALLIUM_DRIVER");
     CX11ServerTest::TearDown();
   }
+
+  // The plug-in's module stays loaded to the end of the process, so that
+  // the sanitizers' leak report can name what the plug-in keeps.
+  static void KeepModuleLoaded(const std::string& path) { (void)dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
 
   // The plug-in of the case, owned by the caller; null (skipping) when the
   // Debian plug-in is not installed.
@@ -87,10 +98,16 @@ protected:
         if (module == nullptr || !module->FindClass(kVstAudioEffectClass, classId))
           ADD_FAILURE() << "the JUCE peer did not open: " << error;
       }
+      KeepModuleLoaded(std::string(KORVA_JUCE_VST3_PEER) + "/Contents/x86_64-linux/KorvaJucePeer.so");
       return VST3Host::CVST3PluginAdapter::Open(KORVA_JUCE_VST3_PEER, classId, &error).release();
     }
     if (!std::filesystem::exists(kDebianVST2))
       return nullptr;
+    KeepModuleLoaded(kDebianVST2);
+    // Mesa's driver, which GLX loads and unloads with every context of the
+    // plug-in's editor.
+    KeepModuleLoaded("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so");
+    KeepModuleLoaded("/usr/lib/x86_64-linux-gnu/libGLX_mesa.so.0");
     return VSTHost::OpenVSTPlugin(kDebianVST2, 0);
   }
   // The plug-ins draw from their own timers and connections: the loop runs

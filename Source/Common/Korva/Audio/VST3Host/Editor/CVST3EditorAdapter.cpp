@@ -72,15 +72,14 @@ void CVST3EditorAdapter::Detach()
   m_view.Reset();
   m_extension.Reset();
   // What the view left registered goes with it.
-  m_runLoop->Clear();
+  m_runLoop.Clear();
 }
 
 Steinberg::tresult PLUGIN_API CVST3EditorAdapter::queryInterface(const Steinberg::TUID iid, void** object)
 {
   if (object != nullptr && Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Linux::IRunLoop::iid))
   {
-    m_runLoop->addRef();
-    *object = static_cast<Steinberg::Linux::IRunLoop*>(m_runLoop.Get());
+    *object = static_cast<Steinberg::Linux::IRunLoop*>(&m_runLoop);
     return Steinberg::kResultOk;
   }
   return TVST3Object<Steinberg::IPlugFrame>::queryInterface(iid, object);

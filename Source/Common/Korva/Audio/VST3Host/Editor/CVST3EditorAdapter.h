@@ -38,7 +38,7 @@ public:
   Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;
   // FUnknown: also the run loop.
   Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override;
-  CVST3RunLoop& GetRunLoop() { return *m_runLoop.Get(); }
+  CVST3RunLoop& GetRunLoop() { return m_runLoop; }
 
   // Closes and lets go of the view and the extension.
   void Detach();
@@ -53,6 +53,6 @@ private:
   Core::C2DSize m_size;
   void* m_parent = nullptr; // the native parent while attached
   TVST3Ptr<IVTAExtensionInterface> m_extension;
-  TVST3Ptr<CVST3RunLoop> m_runLoop{new CVST3RunLoop()};
+  CVST3RunLoop m_runLoop;
 };
 } // namespace Korva::Audio::VST3Host

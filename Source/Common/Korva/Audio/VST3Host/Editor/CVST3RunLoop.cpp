@@ -64,6 +64,17 @@ CVST3RunLoop::~CVST3RunLoop()
   Clear();
 }
 
+Steinberg::tresult PLUGIN_API CVST3RunLoop::queryInterface(const Steinberg::TUID iid, void** object)
+{
+  if (object == nullptr)
+    return kInvalidArgument;
+  *object = nullptr;
+  if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid) ||
+      Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Linux::IRunLoop::iid))
+    *object = static_cast<Steinberg::Linux::IRunLoop*>(this);
+  return *object != nullptr ? kResultOk : Steinberg::kNoInterface;
+}
+
 Steinberg::tresult PLUGIN_API CVST3RunLoop::registerEventHandler(Steinberg::Linux::IEventHandler* handler,
                                                                  Steinberg::Linux::FileDescriptor fd)
 {

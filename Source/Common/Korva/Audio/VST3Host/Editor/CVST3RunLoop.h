@@ -17,13 +17,24 @@ namespace Korva::Audio::VST3Host {
 // each timer a timer of the loop. The handlers are held (counted) while
 // registered; Clear lets go of all of them, as the view's frame goes.
 //
+// The frame owns it (a member): the counts a plug-in takes are answered but
+// decide nothing, because JUCE's wrapper queries it from the frame and
+// never releases it, which would keep a counted object forever.
+//
 // Threads: the GUI thread only, the thread of the loop and of the editor's
 // calls; no lock.
-class CVST3RunLoop final : public TVST3Object<Steinberg::Linux::IRunLoop>
+class CVST3RunLoop final : public Steinberg::Linux::IRunLoop
 {
 public:
   // loop: the GUI thread's by default; it must outlive the registrations.
   explicit CVST3RunLoop(Platform::NativeGUI::CRunLoop* loop = nullptr);
+  ~CVST3RunLoop();
+  CVST3RunLoop(const CVST3RunLoop&) = delete;
+  CVST3RunLoop& operator=(const CVST3RunLoop&) = delete;
+
+  Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override;
+  Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+  Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
   Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler* handler,
                                                      Steinberg::Linux::FileDescriptor fd) override;
@@ -37,7 +48,6 @@ public:
   int GetTimerCount() const { return static_cast<int>(m_timers.size()); }
 
 private:
-  ~CVST3RunLoop() override;
   class CDescriptorSource;
   struct STimer
   {

@@ -52,58 +52,58 @@ protected:
 
   const int m_fd = eventfd(0, EFD_NONBLOCK);
   const uint64_t m_one = 1;
-  TVST3Ptr<CVST3RunLoop> m_loop{new CVST3RunLoop()};
+  CVST3RunLoop m_loop;
   TVST3Ptr<CHandler> m_handler{new CHandler()};
 };
 
 TEST_F(CVST3RunLoopTest, ADescriptorsHandlerRunsWhenItIsReadableAndNoMoreOnceUnregistered)
 {
-  ASSERT_EQ(m_loop->registerEventHandler(m_handler.Get(), m_fd), Steinberg::kResultOk);
+  ASSERT_EQ(m_loop.registerEventHandler(m_handler.Get(), m_fd), Steinberg::kResultOk);
   RunFor(30);
   EXPECT_EQ(m_handler->fdCalls, 0) << "nothing to read, nothing called";
   Signal();
   RunFor(30);
   EXPECT_EQ(m_handler->fdCalls, 1);
-  EXPECT_EQ(m_loop->unregisterEventHandler(m_handler.Get()), Steinberg::kResultOk);
-  EXPECT_EQ(m_loop->unregisterEventHandler(m_handler.Get()), Steinberg::kResultFalse);
+  EXPECT_EQ(m_loop.unregisterEventHandler(m_handler.Get()), Steinberg::kResultOk);
+  EXPECT_EQ(m_loop.unregisterEventHandler(m_handler.Get()), Steinberg::kResultFalse);
   Signal();
   RunFor(30);
   EXPECT_EQ(m_handler->fdCalls, 1);
-  EXPECT_EQ(m_loop->registerEventHandler(nullptr, m_fd), Steinberg::kInvalidArgument);
-  EXPECT_EQ(m_loop->registerEventHandler(m_handler.Get(), -1), Steinberg::kInvalidArgument);
+  EXPECT_EQ(m_loop.registerEventHandler(nullptr, m_fd), Steinberg::kInvalidArgument);
+  EXPECT_EQ(m_loop.registerEventHandler(m_handler.Get(), -1), Steinberg::kInvalidArgument);
 }
 
 TEST_F(CVST3RunLoopTest, AHandlerMayUnregisterItselfWhileItRuns)
 {
-  m_handler->onFd = [this] { m_loop->unregisterEventHandler(m_handler.Get()); };
-  ASSERT_EQ(m_loop->registerEventHandler(m_handler.Get(), m_fd), Steinberg::kResultOk);
+  m_handler->onFd = [this] { m_loop.unregisterEventHandler(m_handler.Get()); };
+  ASSERT_EQ(m_loop.registerEventHandler(m_handler.Get(), m_fd), Steinberg::kResultOk);
   Signal();
   RunFor(30);
   Signal();
   RunFor(30);
   EXPECT_EQ(m_handler->fdCalls, 1);
-  EXPECT_EQ(m_loop->GetEventHandlerCount(), 0);
+  EXPECT_EQ(m_loop.GetEventHandlerCount(), 0);
 }
 
 TEST_F(CVST3RunLoopTest, ATimerFiresUntilUnregisteredAndClearLetsGoOfEverything)
 {
-  ASSERT_EQ(m_loop->registerTimer(m_handler.Get(), 10), Steinberg::kResultOk);
+  ASSERT_EQ(m_loop.registerTimer(m_handler.Get(), 10), Steinberg::kResultOk);
   RunFor(80);
   EXPECT_GE(m_handler->timerCalls, 3);
-  ASSERT_EQ(m_loop->unregisterTimer(m_handler.Get()), Steinberg::kResultOk);
+  ASSERT_EQ(m_loop.unregisterTimer(m_handler.Get()), Steinberg::kResultOk);
   const int fired = m_handler->timerCalls;
   RunFor(40);
   EXPECT_EQ(m_handler->timerCalls, fired);
-  EXPECT_EQ(m_loop->registerTimer(m_handler.Get(), 0), Steinberg::kInvalidArgument);
+  EXPECT_EQ(m_loop.registerTimer(m_handler.Get(), 0), Steinberg::kInvalidArgument);
 
   const Steinberg::uint32 references = m_handler->GetReferenceCount();
-  m_loop->registerTimer(m_handler.Get(), 10);
-  m_loop->registerEventHandler(m_handler.Get(), m_fd);
+  m_loop.registerTimer(m_handler.Get(), 10);
+  m_loop.registerEventHandler(m_handler.Get(), m_fd);
   EXPECT_EQ(m_handler->GetReferenceCount(), references + 2) << "held while registered";
-  m_loop->Clear();
+  m_loop.Clear();
   RunFor(20); // the retired source goes on the loop's next pass
   EXPECT_EQ(m_handler->GetReferenceCount(), references);
-  EXPECT_EQ(m_loop->GetTimerCount(), 0);
+  EXPECT_EQ(m_loop.GetTimerCount(), 0);
 }
 
 TEST(CVST3EditorAdapterRunLoop, TheFrameAnswersTheRunLoop)
