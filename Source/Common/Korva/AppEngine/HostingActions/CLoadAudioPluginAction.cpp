@@ -320,6 +320,7 @@ void CLoadAudioPluginAction::OnPluginPropertyChanged()
   if (holder != nullptr && holder == m_plugin)
     return;
   const bool editorWanted = IsEditorShown();
+  m_lastPresetFile.clear();
   if (m_plugin != nullptr)
   {
     // Emptied: the window goes, centred next time, as one undo step.

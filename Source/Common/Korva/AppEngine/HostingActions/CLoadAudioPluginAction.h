@@ -180,6 +180,15 @@ public:
   // when relocated.
   bool RelocatePlugin();
   bool CanRelocate() const;
+  // The hosted plug-in's own preset files: "Load Preset..." (a file-open
+  // dialog "Open Preset File" proposing the last preset file, else the
+  // loader's folder) and "Save Preset As..." ("Save Preset File", the
+  // saver's first pattern as default extension). A file loaded or saved
+  // becomes the last preset file, forgotten when the plug-in changes. True
+  // when a file was loaded or saved.
+  bool LoadHostedPreset();
+  bool SaveHostedPresetAs();
+  const std::string& GetLastPresetFile() const { return m_lastPresetFile; }
   // "Rename...": a small edit field over the custom name, 120 wide, at the
   // place the menu opened, on top; every key goes into the name, the whole
   // edit one capture. It stays until the next rename or Disconnect. Nothing
@@ -376,6 +385,7 @@ private:
   // first).
   std::unique_ptr<DataModel::Controls::CStringControl> m_renameControl;
   std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameWindow;
+  std::string m_lastPresetFile;
   std::unique_ptr<CCellFilesMenu> m_cellFiles;
   std::string m_selectedCellFile;
   std::unique_ptr<CCapturePluginAsImpulseAction> m_captureAction;
