@@ -11,6 +11,8 @@
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/AppEngine/GUIActions/CLaunchColorDialogAction.h"
+#include "Korva/AppEngine/GUIActions/CObjectDataProvider.h"
+#include "Korva/AppEngine/GUIActions/CObjectDataReceiver.h"
 #include "Korva/AppEngine/GUIActions/CObjectFileActions.h"
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/Objects/IConstAction.h"
@@ -132,6 +134,7 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
     }
     m_extraEntries.push_back(entry);
   }
+  ConnectExtraObject(model);
   bool membersConnected = true;
   for (ICustomAction* member : {static_cast<ICustomAction*>(m_colorAction.get()),
                                 static_cast<ICustomAction*>(m_saveCellAction.get()),
@@ -239,6 +242,8 @@ void CLoadAudioPluginAction::Disconnect()
   if (m_loadCellAction != nullptr)
     m_loadCellAction->Disconnect();
   m_captureAction->Disconnect();
+  m_extraProvider.reset();
+  m_extraReceiver.reset();
   if (m_scanAction != nullptr)
     m_scanAction->Disconnect();
   // The listeners go behind what is queued for them on the model's thread,

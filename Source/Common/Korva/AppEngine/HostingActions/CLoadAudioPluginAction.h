@@ -43,7 +43,12 @@ namespace Korva::DataModel::GUIWidgets {
 class CGUISysStringFineEditDialog;
 } // namespace Korva::DataModel::GUIWidgets
 
+namespace Korva::AppEngine {
+class CObjectDataProvider;
+} // namespace Korva::AppEngine
+
 namespace Korva::AppEngine::GUIActions {
+class CObjectDataReceiver;
 class CLaunchColorDialogAction;
 class CLaunchObjectDialogAction;
 class CLoadObjectAction;
@@ -116,6 +121,8 @@ public:
     // parameters (read-only) check their entry above their minimum.
     std::vector<std::string> extraMenuActionIds;
     std::vector<std::string> extraMenuCheckIds;
+    // An object whose data travels with a copied cell ("AudioPluginExtraData").
+    std::string copyPasteExtraObjectId;
     // The scan records' folder; non-empty offers "Scan Plug-Ins...".
     std::string scannerOutputPath;
   };
@@ -325,6 +332,10 @@ private:
   void SetCaptured(DataModel::ICaptureParam* param, double value);
   void ResetCellDecorations();
   void DeleteRenameWindow();
+  void ConnectExtraObject(IAppModelConnect& model);
+  // The extra object's data put on, and taken from, the clipboard.
+  void CopyExtraObject();
+  void PasteExtraObject();
   // Whether the cell files are read into the cell property itself.
   bool IsCellFileOfCell() const;
   void SetCustomName(const char* text);
@@ -386,6 +397,9 @@ private:
   std::unique_ptr<DataModel::Controls::CStringControl> m_renameControl;
   std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameWindow;
   std::string m_lastPresetFile;
+  // The extra object's data on the clipboard, with copyPasteExtraObjectId.
+  std::unique_ptr<CObjectDataProvider> m_extraProvider;
+  std::unique_ptr<GUIActions::CObjectDataReceiver> m_extraReceiver;
   std::unique_ptr<CCellFilesMenu> m_cellFiles;
   std::string m_selectedCellFile;
   std::unique_ptr<CCapturePluginAsImpulseAction> m_captureAction;

@@ -96,6 +96,7 @@ void CLoadAudioPluginAction::CopyPlugin()
         (void)clipboard.Copy(static_cast<const Serialization::ISerialize&>(list),
                              CParamsMapClipboardList::GetDataType(), nullptr);
     }
+  CopyExtraObject();
 }
 
 void CLoadAudioPluginAction::CutPlugin()
@@ -143,6 +144,7 @@ bool CLoadAudioPluginAction::PastePlugin()
     const std::optional<std::string> name = CellClipboard::ReadName(*m_clipboard);
     SetCustomName(name.has_value() ? name->c_str() : "");
   }
+  PasteExtraObject();
   m_cell->BeginCapture();
   m_cell->SetValue(*value);
   m_cell->EndCapture();
@@ -304,6 +306,7 @@ ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Containers::ICo
   config.extraMenuActionIds = SplitList(AttributeText(attributes, "extra_menu_actions_ids"));
   config.extraMenuCheckIds = SplitList(AttributeText(attributes, "extra_menu_checked_params_ids"));
   config.scannerOutputPath = AttributeText(attributes, "scanner_output_path");
+  config.copyPasteExtraObjectId = AttributeText(attributes, "copy_paste_extra_object_id");
   return new CLoadAudioPluginAction(std::move(config), m_skinCapture, m_windows, m_changeCommand);
 }
 
