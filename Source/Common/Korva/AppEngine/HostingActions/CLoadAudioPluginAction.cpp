@@ -12,6 +12,8 @@
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/AppEngine/GUIActions/CLaunchColorDialogAction.h"
 #include "Korva/AppEngine/GUIActions/CObjectDataProvider.h"
+#include "Korva/DataModel/Exposure/CCustomPropertyValueTarget.h"
+#include "Korva/DataModel/Objects/CCustomPropertyDelayLoadHandler.h"
 #include "Korva/AppEngine/GUIActions/CObjectDataReceiver.h"
 #include "Korva/AppEngine/GUIActions/CObjectFileActions.h"
 #include "Korva/Containers/CNamedAttributes.h"
@@ -135,6 +137,7 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
     m_extraEntries.push_back(entry);
   }
   ConnectExtraObject(model);
+  ConnectDelayedLoads();
   bool membersConnected = true;
   for (ICustomAction* member : {static_cast<ICustomAction*>(m_colorAction.get()),
                                 static_cast<ICustomAction*>(m_saveCellAction.get()),
@@ -244,6 +247,7 @@ void CLoadAudioPluginAction::Disconnect()
   m_captureAction->Disconnect();
   m_extraProvider.reset();
   m_extraReceiver.reset();
+  DisconnectDelayedLoads();
   if (m_scanAction != nullptr)
     m_scanAction->Disconnect();
   // The listeners go behind what is queued for them on the model's thread,

@@ -39,6 +39,14 @@ namespace Korva::DataModel::Controls {
 class CStringControl;
 } // namespace Korva::DataModel::Controls
 
+namespace Korva::DataModel {
+class CCustomPropertyValueTarget;
+} // namespace Korva::DataModel
+
+namespace Korva::DataModel::Objects {
+class CCustomPropertyDelayLoadHandler;
+} // namespace Korva::DataModel::Objects
+
 namespace Korva::DataModel::GUIWidgets {
 class CGUISysStringFineEditDialog;
 } // namespace Korva::DataModel::GUIWidgets
@@ -203,6 +211,11 @@ public:
   void Rename();
   bool CanRename() const { return m_customName != nullptr && m_name != nullptr; }
   DataModel::GUIWidgets::CGUISysStringFineEditDialog* GetRenameWindow() const { return m_renameWindow.get(); }
+  // Watches the delayed load of a value about to be installed (a plug-in
+  // instantiated in the background): when it ends, the loaded value goes
+  // into the cell and, unless the editor is shown, the editor opens or the
+  // load error is said. True when a load is being watched.
+  bool WatchDelayedLoad(const DataModel::Objects::IDynamicPropertyValue& value);
   // "Select Color...": the colour dialog over the three colour parameters.
   void SelectColor();
   bool CanLoadFiles() const { return m_cell != nullptr; }
@@ -333,6 +346,9 @@ private:
   void ResetCellDecorations();
   void DeleteRenameWindow();
   void ConnectExtraObject(IAppModelConnect& model);
+  void ConnectDelayedLoads();
+  void DisconnectDelayedLoads();
+  void OnDelayedLoadEnded();
   // The extra object's data put on, and taken from, the clipboard.
   void CopyExtraObject();
   void PasteExtraObject();
@@ -397,6 +413,9 @@ private:
   std::unique_ptr<DataModel::Controls::CStringControl> m_renameControl;
   std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameWindow;
   std::string m_lastPresetFile;
+  // The delayed loads of installed values, set into the cell when done.
+  std::unique_ptr<DataModel::CCustomPropertyValueTarget> m_delayTarget;
+  std::unique_ptr<DataModel::Objects::CCustomPropertyDelayLoadHandler> m_delayLoad;
   // The extra object's data on the clipboard, with copyPasteExtraObjectId.
   std::unique_ptr<CObjectDataProvider> m_extraProvider;
   std::unique_ptr<GUIActions::CObjectDataReceiver> m_extraReceiver;
@@ -460,6 +479,7 @@ private:
   Command m_onUndoTimer{this, &CLoadAudioPluginAction::OnUndoTimer};
   Command m_gestureEndStep{this, &CLoadAudioPluginAction::GestureEndStep};
   Command m_onTrackUndoParamChanged{this, &CLoadAudioPluginAction::OnTrackUndoParamChanged};
+  Command m_onDelayedLoadEnded{this, &CLoadAudioPluginAction::OnDelayedLoadEnded};
 };
 
 // "load_plugin_action" and "PluginHost::ShowPluginMenu".

@@ -138,6 +138,7 @@ bool CLoadAudioPluginAction::PastePlugin()
   if (!clipboard.Paste(static_cast<Serialization::IDeSerialize&>(*value), IAudioPluginPropertyValue::GetInterfaceId(),
                        nullptr))
     return false;
+  (void)WatchDelayedLoad(*value);
   (void)m_mapping.LearnParameter(-1);
   if (m_customName != nullptr)
   {
@@ -229,6 +230,7 @@ void CLoadAudioPluginAction::ChangeOnClone(const std::function<void(IAudioPlugin
   if (cloned == nullptr)
     return;
   change(*cloned);
+  (void)WatchDelayedLoad(*clone);
   m_cell->BeginCapture();
   m_cell->SetValue(*clone);
   m_cell->EndCapture();
