@@ -69,15 +69,21 @@ int MappedMacro(const CParamsMappingTable* table, int cell, int param)
   return -1;
 }
 
-SCellMenuEntry PresetsMenu(Audio::Plugin::IAudioPlugin& plugin)
+SCellMenuEntry PresetsMenu(CLoadAudioPluginAction& action, Audio::Plugin::IAudioPlugin& plugin)
 {
+  std::vector<SCellMenuEntry> children;
+  if (plugin.GetPresetLoader() != nullptr)
+    children.push_back(Item("Load Preset...", [&action] { (void)action.LoadHostedPreset(); }));
+  if (plugin.GetPresetSaver() != nullptr)
+    children.push_back(Item("Save Preset As...", [&action] { (void)action.SaveHostedPresetAs(); }));
   std::vector<SCellMenuEntry> presets;
   auto& list = plugin.GetPresets();
   for (int i = 0; i < list.GetCount(); ++i)
     if (Audio::Plugin::IPreset* preset = list.GetAt(i))
       presets.push_back(Item(preset->GetName() != nullptr ? preset->GetName() : "", [preset] { (void)preset->Load(); }));
-  std::vector<SCellMenuEntry> children;
-  const bool any = !presets.empty();
+  if (!children.empty() && !presets.empty())
+    children.push_back(Separator());
+  const bool any = !presets.empty() || !children.empty();
   (void)AppendLongList(children, std::move(presets));
   return SubMenu("Presets", std::move(children), any);
 }
@@ -281,7 +287,7 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
                         loaded && plugin->GetAudioProcessor().IsBypassed()));
   if (loaded)
   {
-    menu.push_back(PresetsMenu(*plugin));
+    menu.push_back(PresetsMenu(action, *plugin));
     menu.push_back(Item("Cut", [&action] { action.CutPlugin(); }));
     if (config.copyPasteEnabled)
       menu.push_back(Item("Copy", [&action] { action.CopyPlugin(); }));

@@ -11,6 +11,10 @@
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/AppEngine/GUIActions/CLaunchColorDialogAction.h"
+#include "Korva/AppEngine/GUIActions/CObjectDataProvider.h"
+#include "Korva/DataModel/Exposure/CCustomPropertyValueTarget.h"
+#include "Korva/DataModel/Objects/CCustomPropertyDelayLoadHandler.h"
+#include "Korva/AppEngine/GUIActions/CObjectDataReceiver.h"
 #include "Korva/AppEngine/GUIActions/CObjectFileActions.h"
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/Objects/IConstAction.h"
@@ -133,6 +137,8 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
     }
     m_extraEntries.push_back(entry);
   }
+  ConnectExtraObject(model);
+  ConnectDelayedLoads();
   bool membersConnected = true;
   for (ICustomAction* member : {static_cast<ICustomAction*>(m_colorAction.get()),
                                 static_cast<ICustomAction*>(m_saveCellAction.get()),
@@ -242,6 +248,9 @@ void CLoadAudioPluginAction::Disconnect()
   if (m_loadCellAction != nullptr)
     m_loadCellAction->Disconnect();
   m_captureAction->Disconnect();
+  m_extraProvider.reset();
+  m_extraReceiver.reset();
+  DisconnectDelayedLoads();
   if (m_scanAction != nullptr)
     m_scanAction->Disconnect();
   // The listeners go behind what is queued for them on the model's thread,
@@ -324,6 +333,7 @@ void CLoadAudioPluginAction::OnPluginPropertyChanged()
   if (holder != nullptr && holder == m_plugin)
     return;
   const bool editorWanted = IsEditorShown();
+  m_lastPresetFile.clear();
   if (m_plugin != nullptr)
   {
     // Emptied: the window goes, centred next time, as one undo step.

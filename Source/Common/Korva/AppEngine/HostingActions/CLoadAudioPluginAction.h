@@ -44,11 +44,24 @@ namespace Korva::DataModel::Controls {
 class CStringControl;
 } // namespace Korva::DataModel::Controls
 
+namespace Korva::DataModel {
+class CCustomPropertyValueTarget;
+} // namespace Korva::DataModel
+
+namespace Korva::DataModel::Objects {
+class CCustomPropertyDelayLoadHandler;
+} // namespace Korva::DataModel::Objects
+
 namespace Korva::DataModel::GUIWidgets {
 class CGUISysStringFineEditDialog;
 } // namespace Korva::DataModel::GUIWidgets
 
+namespace Korva::AppEngine {
+class CObjectDataProvider;
+} // namespace Korva::AppEngine
+
 namespace Korva::AppEngine::GUIActions {
+class CObjectDataReceiver;
 class CLaunchColorDialogAction;
 class CLaunchObjectDialogAction;
 class CLoadObjectAction;
@@ -125,6 +138,8 @@ public:
     // parameters (read-only) check their entry above their minimum.
     std::vector<std::string> extraMenuActionIds;
     std::vector<std::string> extraMenuCheckIds;
+    // An object whose data travels with a copied cell ("AudioPluginExtraData").
+    std::string copyPasteExtraObjectId;
     // The scan records' folder; non-empty offers "Scan Plug-Ins...".
     std::string scannerOutputPath;
   };
@@ -189,6 +204,15 @@ public:
   // when relocated.
   bool RelocatePlugin();
   bool CanRelocate() const;
+  // The hosted plug-in's own preset files: "Load Preset..." (a file-open
+  // dialog "Open Preset File" proposing the last preset file, else the
+  // loader's folder) and "Save Preset As..." ("Save Preset File", the
+  // saver's first pattern as default extension). A file loaded or saved
+  // becomes the last preset file, forgotten when the plug-in changes. True
+  // when a file was loaded or saved.
+  bool LoadHostedPreset();
+  bool SaveHostedPresetAs();
+  const std::string& GetLastPresetFile() const { return m_lastPresetFile; }
   // "Rename...": a small edit field over the custom name, 120 wide, at the
   // place the menu opened, on top; every key goes into the name, the whole
   // edit one capture. It stays until the next rename or Disconnect. Nothing
@@ -196,6 +220,11 @@ public:
   void Rename();
   bool CanRename() const { return m_customName != nullptr && m_name != nullptr; }
   DataModel::GUIWidgets::CGUISysStringFineEditDialog* GetRenameWindow() const { return m_renameWindow.get(); }
+  // Watches the delayed load of a value about to be installed (a plug-in
+  // instantiated in the background): when it ends, the loaded value goes
+  // into the cell and, unless the editor is shown, the editor opens or the
+  // load error is said. True when a load is being watched.
+  bool WatchDelayedLoad(const DataModel::Objects::IDynamicPropertyValue& value);
   // "Select Color...": the colour dialog over the three colour parameters.
   void SelectColor();
   bool CanLoadFiles() const { return m_cell != nullptr; }
@@ -325,6 +354,13 @@ private:
   void SetCaptured(DataModel::ICaptureParam* param, double value);
   void ResetCellDecorations();
   void DeleteRenameWindow();
+  void ConnectExtraObject(IAppModelConnect& model);
+  void ConnectDelayedLoads();
+  void DisconnectDelayedLoads();
+  void OnDelayedLoadEnded();
+  // The extra object's data put on, and taken from, the clipboard.
+  void CopyExtraObject();
+  void PasteExtraObject();
   // Whether the cell files are read into the cell property itself.
   bool IsCellFileOfCell() const;
   void SetCustomName(const char* text);
@@ -392,6 +428,13 @@ private:
   // first).
   std::unique_ptr<DataModel::Controls::CStringControl> m_renameControl;
   std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameWindow;
+  std::string m_lastPresetFile;
+  // The delayed loads of installed values, set into the cell when done.
+  std::unique_ptr<DataModel::CCustomPropertyValueTarget> m_delayTarget;
+  std::unique_ptr<DataModel::Objects::CCustomPropertyDelayLoadHandler> m_delayLoad;
+  // The extra object's data on the clipboard, with copyPasteExtraObjectId.
+  std::unique_ptr<CObjectDataProvider> m_extraProvider;
+  std::unique_ptr<GUIActions::CObjectDataReceiver> m_extraReceiver;
   std::unique_ptr<CCellFilesMenu> m_cellFiles;
   std::string m_selectedCellFile;
   std::unique_ptr<CCapturePluginAsImpulseAction> m_captureAction;
@@ -459,6 +502,7 @@ private:
   Command m_onUndoTimer{this, &CLoadAudioPluginAction::OnUndoTimer};
   Command m_gestureEndStep{this, &CLoadAudioPluginAction::GestureEndStep};
   Command m_onTrackUndoParamChanged{this, &CLoadAudioPluginAction::OnTrackUndoParamChanged};
+  Command m_onDelayedLoadEnded{this, &CLoadAudioPluginAction::OnDelayedLoadEnded};
 };
 
 // "load_plugin_action" and "PluginHost::ShowPluginMenu".

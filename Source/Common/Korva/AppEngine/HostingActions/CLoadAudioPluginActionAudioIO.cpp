@@ -88,6 +88,7 @@ bool CLoadAudioPluginAction::ApplyIOMap(const Audio::DSP::CProcessorIOMap& map)
   if (!fresh->DeSerializeFrom(state))
     return false;
   fresh->SetIOMap(map);
+  (void)WatchDelayedLoad(*fresh);
   m_cell->BeginCapture();
   m_cell->SetValue(*fresh);
   m_cell->EndCapture();

@@ -96,6 +96,7 @@ void CLoadAudioPluginAction::CopyPlugin()
         (void)clipboard.Copy(static_cast<const Serialization::ISerialize&>(list),
                              CParamsMapClipboardList::GetDataType(), nullptr);
     }
+  CopyExtraObject();
 }
 
 void CLoadAudioPluginAction::CutPlugin()
@@ -137,12 +138,14 @@ bool CLoadAudioPluginAction::PastePlugin()
   if (!clipboard.Paste(static_cast<Serialization::IDeSerialize&>(*value), IAudioPluginPropertyValue::GetInterfaceId(),
                        nullptr))
     return false;
+  (void)WatchDelayedLoad(*value);
   (void)m_mapping.LearnParameter(-1);
   if (m_customName != nullptr)
   {
     const std::optional<std::string> name = CellClipboard::ReadName(*m_clipboard);
     SetCustomName(name.has_value() ? name->c_str() : "");
   }
+  PasteExtraObject();
   m_cell->BeginCapture();
   m_cell->SetValue(*value);
   m_cell->EndCapture();
@@ -227,6 +230,7 @@ void CLoadAudioPluginAction::ChangeOnClone(const std::function<void(IAudioPlugin
   if (cloned == nullptr)
     return;
   change(*cloned);
+  (void)WatchDelayedLoad(*clone);
   m_cell->BeginCapture();
   m_cell->SetValue(*clone);
   m_cell->EndCapture();
@@ -305,6 +309,7 @@ ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Containers::ICo
   config.extraMenuActionIds = SplitList(AttributeText(attributes, "extra_menu_actions_ids"));
   config.extraMenuCheckIds = SplitList(AttributeText(attributes, "extra_menu_checked_params_ids"));
   config.scannerOutputPath = AttributeText(attributes, "scanner_output_path");
+  config.copyPasteExtraObjectId = AttributeText(attributes, "copy_paste_extra_object_id");
   return new CLoadAudioPluginAction(std::move(config), m_skinCapture, m_windows, m_changeCommand);
 }
 

@@ -180,6 +180,7 @@ void CLoadAudioPluginAction::InstallCellValue(const DataModel::Objects::IDynamic
 {
   if (m_cell == nullptr)
     return;
+  const bool watching = WatchDelayedLoad(value);
   (void)m_mapping.LearnParameter(-1);
   if (m_bypass != nullptr && IsAlive())
     SetCaptured(m_bypass, 0.0);
@@ -187,7 +188,8 @@ void CLoadAudioPluginAction::InstallCellValue(const DataModel::Objects::IDynamic
   m_cell->BeginCapture();
   m_cell->SetValue(value);
   m_cell->EndCapture();
-  if (m_window == nullptr || !m_window->IsVisible())
+  // A value still loading says how it went when its load ends.
+  if (!watching && (m_window == nullptr || !m_window->IsVisible()))
     ShowEditorOrLoadError(true, true);
 }
 

@@ -209,3 +209,47 @@ TEST_F(CellClipboardTest, TheNameIsReadWithinItsSize)
 
 } // namespace
 } // namespace Korva::AppEngine::HostingActions
+
+namespace Korva::AppEngine::HostingActions {
+namespace {
+
+// The skin's extra object of a cell (its level, say) travels with the copied
+// cell into the other cell's extra object; a cell without one pastes the
+// plug-in alone.
+TEST(CellClipboardExtraData, TheExtraObjectTravelsWithTheCell)
+{
+  System::CClipboard::GetInstance().Clear();
+  Korva::Testing::CBuiltInTestGain gain;
+  Testing::CHostingTestModel model;
+  model.AddParam("dsp.sample_rate", 1);
+  model.AddParam("alive", 1);
+  CBuiltInPluginPropertyValue value;
+  ASSERT_TRUE(value.LoadPluginById(Korva::Testing::CBuiltInTestGain::kClassId));
+  model.AddProperty("dsp.input_property1").SetValue(value);
+  model.AddProperty("dsp.input_property2");
+  model.AddProperty("dsp.input_property3");
+  auto& level1 = model.AddParam("cell1.level", 70);
+  auto& level2 = model.AddParam("cell2.level", 10);
+  const auto make = [](const char* cell, const char* extra) {
+    return std::unique_ptr<CLoadAudioPluginAction>(dynamic_cast<CLoadAudioPluginAction*>(
+        CLoadAudioPluginActionFactory().CreateAction(
+            AppEngine::Testing::Attributes({{"plugin_property_id", cell}, {"copy_paste_extra_object_id", extra}}))));
+  };
+  const auto first = make("dsp.input_property1", "cell1.level");
+  const auto second = make("dsp.input_property2", "cell2.level");
+  const auto third = make("dsp.input_property3", "");
+  for (auto* action : {first.get(), second.get(), third.get()})
+    ASSERT_TRUE(model.Connect(*action));
+  first->CopyPlugin();
+  ASSERT_TRUE(second->PastePlugin());
+  EXPECT_EQ(level2.GetValue(), 70) << "the copied cell's level";
+  ASSERT_TRUE(third->PastePlugin());
+  EXPECT_EQ(level1.GetValue(), 70);
+  EXPECT_TRUE(third->IsPluginValue());
+  for (auto* action : {first.get(), second.get(), third.get()})
+    action->Disconnect();
+  System::CClipboard::GetInstance().Clear();
+}
+
+} // namespace
+} // namespace Korva::AppEngine::HostingActions

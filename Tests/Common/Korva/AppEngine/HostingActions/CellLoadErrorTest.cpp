@@ -6,9 +6,15 @@
 
 #include "HostingActionsTestSupport.h"
 
+#include "Korva/Core/IDestroy.h"
+#include "Korva/DataModel/Objects/IDelayLoadedPropertyValue.h"
 #include "Support/CRecordingPluginHostDialogs.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace Korva::AppEngine::HostingActions {
 namespace {
@@ -90,6 +96,98 @@ TEST_F(CCellLoadErrorTest, AParameterEntryWithoutAFreeMacroSaysSo)
   EXPECT_FALSE(action->MapAllParameters());
   ASSERT_EQ(dialogs.alerts.size(), 2u) << "without a message string the shortage is an alert";
   EXPECT_EQ(dialogs.alerts[1].title, "Not Enough Controls for All Parameters");
+}
+
+} // namespace
+} // namespace Korva::AppEngine::HostingActions
+
+namespace Korva::AppEngine::HostingActions {
+namespace {
+
+// A value whose plug-in is made in the background: it shares one pending
+// load with its clones; the test ends the load.
+class CLoadingValue : public Audio::PluginHost::CAudioPluginPropertyValue,
+                      public virtual DataModel::Objects::IDelayLoadedPropertyValue
+{
+public:
+  struct SLoad
+  {
+    Core::TIArgCommand<DataModel::Objects::IDynamicPropertyValue*>* completed = nullptr;
+    bool cancelled = false;
+  };
+  CLoadingValue() : m_load(std::make_shared<SLoad>()) {}
+  const void* GetInterface(const char* id) const override
+  {
+    if (std::string(id) == IDelayLoadedPropertyValue::GetInterfaceId())
+      return static_cast<const IDelayLoadedPropertyValue*>(this);
+    return CAudioPluginPropertyValue::GetInterface(id);
+  }
+  void* GetInterface(const char* id) override { return const_cast<void*>(std::as_const(*this).GetInterface(id)); }
+  DataModel::Objects::IDynamicPropertyValue* Clone() const override { return new CLoadingValue(*this); }
+  const char* GetTypeId() const override { return "{2D7C4E91-5A3B-4F60-8E12-9B4A6C3D7E58}"; }
+  const char* GetPluginName() const override { return "Slow"; }
+  const char* GetPluginId() const override { return "slow"; }
+  const char* GetPluginPath() const override { return ""; }
+  void ConnectPreferences(Runtime::INamedObjectsFactory*) override {}
+  void DisconnectPreferences(Runtime::INamedObjectsFactory*) override {}
+  void ReloadPlugin() override {}
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override { return WriteOptions(stream); }
+  bool DeSerializeFrom(const Serialization::IReadDataStream&) override { return true; }
+  Core::IDestroy* StartDelayedLoad(Core::TIArgCommand<DataModel::Objects::IDynamicPropertyValue*>* completed) override
+  {
+    m_load->completed = completed;
+    struct CCancel : Core::IDestroy
+    {
+      explicit CCancel(std::shared_ptr<SLoad> load) : load(std::move(load)) {}
+      ~CCancel() override { load->cancelled = true; }
+      std::shared_ptr<SLoad> load;
+    };
+    return new CCancel(m_load);
+  }
+  bool IsLoading() const override { return m_load->completed != nullptr; }
+  // Ends the load with value (owned by whoever receives it).
+  void Finish(DataModel::Objects::IDynamicPropertyValue* value) const
+  {
+    auto* completed = m_load->completed;
+    m_load->completed = nullptr;
+    completed->Execute(value);
+  }
+  const SLoad& Load() const { return *m_load; }
+
+private:
+  CLoadingValue(const CLoadingValue&) = default;
+  std::shared_ptr<SLoad> m_load;
+};
+
+TEST_F(CCellLoadErrorTest, AValueStillLoadingIsWatchedAndTheLoadedPlugInReplacesIt)
+{
+  ASSERT_TRUE(model.Connect(*action));
+  const CLoadingValue loading;
+  action->InstallCellValue(loading);
+  EXPECT_STREQ(name.GetValue(), "Loading...");
+  EXPECT_EQ(error.GetValue(), 0);
+  EXPECT_TRUE(dialogs.alerts.empty()) << "nothing said while loading";
+  ASSERT_TRUE(loading.IsLoading());
+  loading.Finish(new CParamsPluginValue(CParamsPluginValue::Infos(2)));
+  model.queue.RunAll();
+  EXPECT_TRUE(action->IsPluginLoaded()) << "the loaded value went into the cell";
+  EXPECT_TRUE(dialogs.alerts.empty());
+
+  // A load that ends without a plug-in says so once it ends.
+  const CLoadingValue failing;
+  action->InstallCellValue(failing);
+  EXPECT_TRUE(dialogs.alerts.empty());
+  failing.Finish(new CMissingPluginValue());
+  model.queue.RunAll();
+  EXPECT_STREQ(name.GetValue(), "Plug-In Missing!");
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_EQ(dialogs.alerts[0].title, "Error Loading Ghost");
+
+  // Disconnecting cancels a load still watched.
+  const CLoadingValue abandoned;
+  action->InstallCellValue(abandoned);
+  action->Disconnect();
+  EXPECT_TRUE(abandoned.Load().cancelled);
 }
 
 } // namespace

@@ -1,12 +1,18 @@
-// A cell's menu on a real X server of the test's own, as a user meets it:
-// the action pops it up over the skin's widget, the test sees it on the
-// screen (a picture saved under the build folder) and chooses
-// "Remove Plug-in" with an XTEST click; the cell is emptied in one undo step
-// of the skin.
+// A cell's menu and its audio I/O window on a real X server of the test's
+// own, as a user meets them: the action pops the menu up over the skin's
+// widget, the test sees it on the screen (a picture saved under the build
+// folder) and chooses "Remove Plug-in" with an XTEST click, which empties
+// the cell in one undo step of the skin; the I/O window is pictured the same
+// way and confirmed with a click on its "Ok".
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
 
 #include "HostingActionsTestSupport.h"
+#include "Korva/AppEngine/HostingActions/CAudioPluginIOWindow.h"
 #include "Korva/AppEngine/HostingActions/CCellMenuModel.h"
+#include "Korva/Audio/DSP/CProcessorIOMap.h"
+#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"
+#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/AppEngine/ObjectsDictionary/AppObjectIds.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TOwnership.h"
@@ -116,6 +122,51 @@ TEST_F(X11CellMenu, AnEntryChosenWithAClickRunsOnTheCell)
   EXPECT_EQ(steps.front(), "undo step begins");
   EXPECT_EQ(steps.back(), "undo step ends");
   action->Disconnect();
+}
+
+// The audio I/O window on the same kind of server: shown over its owner,
+// pictured from the screen, and confirmed with an XTEST click on "Ok".
+TEST_F(X11CellMenu, TheAudioIOWindowIsShownAndConfirmedWithAClick)
+{
+  (void)Audio::PluginHost::RegisterBuiltInEffects("Trellion", 2);
+  Audio::PluginHost::CBuiltInPluginPropertyValue gain;
+  Audio::DSP::AudioInitSettings settings;
+  settings.sampleRate = 48000;
+  settings.maxBlockSize = 512;
+  gain.InitAudio(settings);
+  ASSERT_TRUE(gain.LoadPluginById("{6975E4CA-410C-48A8-BE71-1815302743C8}"));
+  Audio::DSP::CProcessorIOMap map;
+  map.SetInputsCount(2);
+  map.SetOutputsCount(2);
+  CAudioPluginIOWindow window(map, gain.GetPlugin()->Get()->GetAudioProcessor(), 4, 4);
+  window.SetTitle("Gain Audio I/O");
+  bool clicked = false;
+  const NG::RunLoopTimerId timer = NG::CRunLoop::GetMain().AddTimer(
+      [&] {
+        NG::INativeWindow* native = window.GetNativeWindow();
+        ASSERT_NE(native, nullptr);
+        const NG::SRect frame = native->GetFrame();
+        XSync(m_user, False);
+        Korva::Testing::CX11WindowPicture picture(m_user, DefaultRootWindow(m_user));
+        picture.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/AudioPluginIOWindowX11.png");
+        const Core::C2DPoint ok = window.GetOkButton().GetPosition();
+        const Core::C2DSize size = window.GetOkButton().GetSize();
+        Click(frame.x + ok.GetX() + size.width / 2, frame.y + ok.GetY() + size.height / 2);
+        clicked = true;
+      },
+      NG::CRunLoop::NowMs() + 400, 0, NG::kRunLoopCommonModes);
+  // Never a hang: a window still open is closed.
+  const NG::RunLoopTimerId guard = NG::CRunLoop::GetMain().AddTimer(
+      [&] {
+        if (window.GetNativeWindow() != nullptr)
+          window.Close();
+      },
+      NG::CRunLoop::NowMs() + 3000, 0, NG::kRunLoopCommonModes);
+  const bool confirmed = window.RunModal();
+  NG::CRunLoop::GetMain().RemoveTimer(timer);
+  NG::CRunLoop::GetMain().RemoveTimer(guard);
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(confirmed) << "the click on Ok confirmed";
 }
 
 } // namespace
