@@ -139,11 +139,26 @@ bool CGeneralSettingsPane::BuildContent()
     width = std::max(width, boxX + kRateWidth + 5 + m_hzLabel->GetSize().width - kMarginX);
     y += kRowHeight + kSpacing;
   }
-  const C2DSize visible = GetSize();
-  m_content->SetSize(C2DSize(std::max(kMarginX + width + kMarginX, visible.width - 1),
-                             std::max(y + kMarginY, visible.height - 1)));
+  m_natural = C2DSize(kMarginX + width + kMarginX, y + kMarginY);
+  FitContent();
   SetContent(m_content.get(), false);
   return true;
+}
+
+void CGeneralSettingsPane::OnNativeResize()
+{
+  CScrollablePane::OnNativeResize();
+  FitContent();
+}
+
+// Less one, so that no bar shows for a content that fits.
+void CGeneralSettingsPane::FitContent()
+{
+  if (m_content == nullptr)
+    return;
+  const C2DSize visible = GetSize();
+  m_content->SetSize(
+    C2DSize(std::max(m_natural.width, visible.width - 1), std::max(m_natural.height, visible.height - 1)));
 }
 
 // The widgets outlive their views; only the enable bindings and the native

@@ -67,9 +67,12 @@ public:
 protected:
   bool CreateNative(GUI::IWidget& parent) override;
   void OnNativeViewDetached() override;
+  // The content fills at least the visible page, whatever the tab gives.
+  void OnNativeResize() override;
 
 private:
   bool BuildContent();
+  void FitContent();
   void DestroyContent();
   void BindEnabledToUseGlobalSkin(Core::IEnable& widget);
   void Place(GUI::CWidget& widget, int x, int y, int rowHeight);
@@ -82,6 +85,8 @@ private:
   CFileChooser m_chooser;
 
   std::unique_ptr<GUI::CWidget> m_content;
+  // The size the rows take.
+  Core::C2DSize m_natural;
   GUI::Widgets::CTextEditBoxBase m_pathBox{m_skinPath};
   GUI::Widgets::CButton m_browse;
   Core::TCommand<CGeneralSettingsPane> m_browseCommand{this, &CGeneralSettingsPane::OnBrowse};

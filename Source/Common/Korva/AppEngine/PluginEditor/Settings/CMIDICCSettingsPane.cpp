@@ -458,8 +458,24 @@ void CMIDICCSettingsPane::LayOut(const std::vector<SLayoutRow>& rows)
     }
     y += height + (row.table ? kCellSpacing : kGroupSpacing);
   }
+  m_natural = C2DSize(contentWidth, y + kMarginY);
+  FitContent();
+}
+
+void CMIDICCSettingsPane::OnNativeResize()
+{
+  CScrollablePane::OnNativeResize();
+  FitContent();
+}
+
+// Less one, so that no bar shows for a content that fits.
+void CMIDICCSettingsPane::FitContent()
+{
+  if (m_content == nullptr)
+    return;
   const C2DSize visible = GetSize();
-  m_content->SetSize(C2DSize(std::max(contentWidth, visible.width - 1), std::max(y + kMarginY, visible.height - 1)));
+  m_content->SetSize(
+    C2DSize(std::max(m_natural.width, visible.width - 1), std::max(m_natural.height, visible.height - 1)));
 }
 
 // Links lose their sources and destinations before anything they point to

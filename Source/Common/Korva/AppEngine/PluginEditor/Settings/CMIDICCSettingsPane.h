@@ -108,10 +108,13 @@ public:
 protected:
   bool CreateNative(GUI::IWidget& parent) override;
   void OnNativeViewDetached() override;
+  // The content fills at least the visible page, whatever the tab gives.
+  void OnNativeResize() override;
 
 private:
   struct SLayoutRow;
   bool BuildContent();
+  void FitContent();
   void DestroyContent();
   void AddTopRows(std::vector<SLayoutRow>& rows);
   void AddHeader(std::vector<SLayoutRow>& rows);
@@ -141,6 +144,8 @@ private:
   // While the view exists. Links go first, then widgets, then the views
   // they show, then the learners.
   std::unique_ptr<GUI::CWidget> m_content;
+  // The size the rows take.
+  Core::C2DSize m_natural;
   std::unique_ptr<DataModel::Objects::CMultipleCaptureParamLink> m_useGlobalLink;
   std::vector<std::unique_ptr<DataModel::Objects::CMultipleCaptureParamLink>> m_columnLinks;
   std::vector<std::unique_ptr<GUI::CWidget>> m_widgets;

@@ -136,6 +136,8 @@ TEST(CPluginSettingsDialogTest, PagesOfPluginsOfManySizes)
     ASSERT_TRUE(made.dialog.Open(nullptr, "Global Settings"));
     EXPECT_EQ(made.dialog.GetTabLabels(), c.tabs);
     EXPECT_EQ(made.dialog.GetNativeWindow()->GetContentView().GetFrame().width, c.width);
+    if (c.inputs == 11)
+      SavePicture(made.dialog, "PluginSettingsDialog-General");
     std::vector<int> rows;
     for (int page = 0; page < made.dialog.GetInputPageCount(); ++page)
     {
@@ -145,8 +147,6 @@ TEST(CPluginSettingsDialogTest, PagesOfPluginsOfManySizes)
     for (int page = 0; page < made.dialog.GetOutputPageCount(); ++page)
       rows.push_back(made.dialog.GetOutputPage(page).GetShownRowCount());
     EXPECT_EQ(rows, c.rows);
-    if (c.inputs == 11)
-      SavePicture(made.dialog, "PluginSettingsDialog-General");
     made.dialog.Close();
   }
 }
