@@ -14,6 +14,7 @@
 #include "Korva/DataModel/CThreadSafeEventProvider.h"
 #include "Korva/DataModel/Objects/TActionWrapper.h"
 #include "Korva/DataModel/Objects/TConstAsyncActionWrapper.h"
+#include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/System/CCancellableThreadInvoker.h"
 #include "Korva/System/CCriticalSection.h"
 #include "Korva/System/IThreadInvoker.h"
@@ -164,6 +165,12 @@ public:
   void UseGlobalSkin();
   void SaveAsGlobalSkin();
   void LoadListedSkin(const char* path);
+  // The settings dialog on the global settings, and the "Current Preset
+  // Settings" window (tab -1 keeps the last tab, 1 opens "Control Input",
+  // 2 "Control Output"); each keeps what was confirmed with "Ok" and
+  // remembers its tab.
+  void OpenGlobalSettings();
+  void ShowPresetSettings(int tab);
 
   // The editor's asynchronous actions, for skins and menus.
   DataModel::Objects::IConstAction& GetAboutAction() { return m_aboutAction; }
@@ -235,6 +242,9 @@ private:
   // The copy while connected, else null.
   IPluginGUIConnections* m_connections KORVA_GUARDED_BY(m_lock) = nullptr;
   EditorOptions m_options;
+  // The settings dialogs' view states, one per mode.
+  Serialization::CMemDataObject m_globalSettingsView;
+  Serialization::CMemDataObject m_presetSettingsView;
   COpener m_opener;
   bool m_embedded = false;
   bool m_hostZoomReported = false;

@@ -1,6 +1,7 @@
 #include "Korva/AppEngine/PluginEditor/CSkinWidgetEditorHost.h"
 
 #include "Korva/AppEngine/ModelState/CModelState.h"
+#include "Korva/AppEngine/PluginEditor/Settings/CPluginSettingsDialog.h"
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinAboutDialog.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/GUI/Native/CWindowBase.h"
@@ -127,6 +128,15 @@ bool CSkinWidgetEditorHost::ShowAboutSkin(const char* path, double zoom, const D
   if (dialog.HasNativeWindow())
     dialog.Close();
   return true;
+}
+
+bool CSkinWidgetEditorHost::RunSettingsDialog(CPluginSettingsDialog& dialog, const char* title)
+{
+  dialog.Show(false);
+  if (!dialog.Open(nullptr, title))
+    return false;
+  dialog.Show(true);
+  return dialog.Run();
 }
 
 GUI::IMenu* CSkinWidgetEditorHost::MakeMenu(const char* title)

@@ -43,6 +43,8 @@ class ITimerProvider;
 
 namespace Korva::Audio::Plugin {
 
+class CPluginSettingsDialog;
+
 // What the editor needs of the widget that shows its skin: loading and
 // unloading a skin with its model state, the skin's gesture capture, the
 // native view in a parent, the GUI thread's invoker and timers, and the
@@ -111,6 +113,9 @@ public:
   // when its window could not be made (the skin did not load).
   virtual bool ShowAboutSkin(const char* path, double zoom, const DSP::IConstFilterProductInfo* product,
                              const CDefines& variables) = 0;
+  // The settings dialog, titled, made over the view and run modally; true
+  // when the user confirmed it with "Ok".
+  virtual bool RunSettingsDialog(CPluginSettingsDialog& dialog, const char* title) = 0;
   // A menu to fill and add as a sub-menu.
   virtual GUI::IMenu* MakeMenu(const char* title) = 0;
   // Fills a pop-up menu and shows it at the mouse over the view; the

@@ -3,6 +3,7 @@
 #include "CRecordingMenu.h"
 #include "Korva/AppEngine/CustomActions/ICustomActionFactory.h"
 #include "Korva/AppEngine/PluginEditor/IEditorSkinHost.h"
+#include "Korva/AppEngine/PluginEditor/Settings/CPluginSettingsDialog.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/ICapture.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -152,12 +154,24 @@ public:
     return !std::string(chosen.GetString()).empty();
   }
 
+  std::function<bool(Audio::Plugin::CPluginSettingsDialog&)> settingsAction;
   bool ShowAboutSkin(const char* path, double, const Audio::DSP::IConstFilterProductInfo*,
                      const CDefines& variables) override
   {
     aboutVariables = variables;
     dialogs.push_back(std::string("about skin: ") + path);
     return aboutOpens;
+  }
+  // Opens the dialog off-screen and hands it to settingsAction, which
+  // answers for the user (Cancel when there is none).
+  bool RunSettingsDialog(Audio::Plugin::CPluginSettingsDialog& dialog, const char* title) override
+  {
+    dialogs.push_back(std::string("settings: ") + title);
+    if (!dialog.Open(nullptr, title))
+      return false;
+    const bool confirmed = settingsAction ? settingsAction(dialog) : false;
+    dialog.Close();
+    return confirmed;
   }
   GUI::IMenu* MakeMenu(const char* title) override { return new CRecordingMenu(title); }
   // Keeps the menu shown last and runs the entry of menuChoice (a title of

@@ -42,6 +42,18 @@ private:
   std::vector<std::unique_ptr<DataModel::Objects::CCaptureParam>> m_params;
 };
 
+// The same parameters read-only, as a plug-in hands out its outputs.
+class CConstSettingsParams : public Containers::IConstVector<DataModel::IConstCaptureParam>
+{
+public:
+  explicit CConstSettingsParams(const CSettingsParams& params) : m_params(params) {}
+  int GetCount() const override { return m_params.GetCount(); }
+  const DataModel::IConstCaptureParam* GetAt(int index) const override { return m_params.GetAt(index); }
+
+private:
+  const CSettingsParams& m_params;
+};
+
 struct SSettingsPlugin
 {
   SSettingsPlugin(int inputs, int outputs) : inputParams(inputs), outputParams(outputs)
@@ -58,8 +70,9 @@ struct SSettingsPlugin
   CSettingsParams inputParams;
   CSettingsParams outputParams;
   Audio::Plugin::CSettingsParamsView inputView{&inputParams};
+  CConstSettingsParams constOutputs{outputParams};
   Audio::Plugin::CSettingsParamsView outputView{
-    static_cast<Containers::IVector<DataModel::ICaptureParam>*>(&outputParams)};
+    static_cast<Containers::IConstVector<DataModel::IConstCaptureParam>*>(&constOutputs)};
   Audio::Plugin::CInputMIDICCSettings inputSettings;
   Audio::Plugin::COutputMIDICCSettings outputSettings;
   Audio::Plugin::CMIDICCMessage lastMessage;
