@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/PluginEditor/Settings/CPluginSettingsDialog.h"
 
-#include "Korva/AppEngine/PluginEditor/Settings/SettingsPaging.h"
+#include "Korva/AppEngine/PluginEditor/ControlSetup/ControlSettingsPaging.h"
 #include "Korva/GUI/Dialogs/CDialogBackground.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
@@ -37,17 +37,17 @@ CPluginSettingsDialog::CPluginSettingsDialog(IConstMIDICCMessage& learnSource, D
                                              Core::TIValue<bool>* sendMIDIEvents)
     : m_general(skinPath, useGlobalSkin, refreshRate)
 {
-  const SSettingsPageCounts counts = CountSettingsPages(inputSettings.GetCount(), outputSettings.GetCount());
-  for (const SSettingsPage& page : SplitSettingsPages(inputSettings.GetCount(), counts.inputs))
+  const SControlSettingsPaging paging = PageControlSettings(inputSettings.GetCount(), outputSettings.GetCount());
+  for (const SControlSettingsPage& page : paging.inputs)
   {
     m_inputPages.push_back(std::make_unique<CMIDICCSettingsPane>(learnSource, inputParams, inputSettings,
-                                                                 useGlobalInputs, page.firstRow, page.rowCount));
+                                                                 useGlobalInputs, page.first, page.count));
     m_inputPages.back()->SetSendMIDIEvents(sendMIDIEvents);
   }
-  for (const SSettingsPage& page : SplitSettingsPages(outputSettings.GetCount(), counts.outputs))
+  for (const SControlSettingsPage& page : paging.outputs)
   {
     m_outputPages.push_back(std::make_unique<CMIDICCSettingsPane>(learnSource, outputParams, outputSettings,
-                                                                  useGlobalOutputs, page.firstRow, page.rowCount));
+                                                                  useGlobalOutputs, page.first, page.count));
     m_outputPages.back()->SetOutputPage(true);
   }
   m_ok.SetText("Ok");

@@ -4,7 +4,6 @@
 // from a MIDI message, and what a closed dialog leaves behind; pictures of
 // the pages are saved under the build folder.
 #include "Korva/AppEngine/PluginEditor/Settings/CPluginSettingsDialog.h"
-#include "Korva/AppEngine/PluginEditor/Settings/SettingsPaging.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamCheckBox.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamDropDownList.h"
@@ -28,43 +27,6 @@ namespace Korva::Audio::Plugin {
 namespace {
 namespace NG = Platform::NativeGUI;
 using Testing::SSettingsPlugin;
-
-TEST(SettingsPagingTest, EverySideWithRowsKeepsAPageWithinTheLimit)
-{
-  struct SCase
-  {
-    int inputs;
-    int outputs;
-    int inputPages;
-    int outputPages;
-  };
-  const SCase cases[] = {
-    {0, 0, 0, 0},     {11, 0, 1, 0},    {43, 0, 1, 0},   {44, 0, 2, 0},  {45, 0, 2, 0},
-    {75, 0, 2, 0},    {76, 0, 3, 0},    {200, 300, 3, 5}, {0, 300, 0, 8}, {1, 1, 1, 1},
-    // Scaled counts rounded up both ways would make 9 pages.
-    {100, 400, 2, 6}, {10, 470, 1, 7},
-    // The small side rounded to no page at all.
-    {43, 492, 1, 7},
-  };
-  for (const SCase& c : cases)
-  {
-    const SSettingsPageCounts counts = CountSettingsPages(c.inputs, c.outputs);
-    EXPECT_EQ(counts.inputs, c.inputPages) << c.inputs << "+" << c.outputs;
-    EXPECT_EQ(counts.outputs, c.outputPages) << c.inputs << "+" << c.outputs;
-    EXPECT_LE(counts.inputs + counts.outputs, kMaxSettingsPages);
-  }
-}
-
-TEST(SettingsPagingTest, PagesShareTheRowsAndTheLastTakesTheRest)
-{
-  EXPECT_TRUE(SplitSettingsPages(0, 1).empty());
-  const std::vector<SSettingsPage> pages = SplitSettingsPages(45, 2);
-  ASSERT_EQ(pages.size(), 2u);
-  EXPECT_EQ(pages[0].firstRow, 0);
-  EXPECT_EQ(pages[0].rowCount, 22);
-  EXPECT_EQ(pages[1].firstRow, 22);
-  EXPECT_EQ(pages[1].rowCount, -1);
-}
 
 MIDI::CMIDIEvent Message(uint8_t status, uint8_t data1, uint8_t data2 = 64)
 {
