@@ -1,5 +1,9 @@
 #include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
 
+#include "Korva/AppEngine/PluginEditor/CEditorActions.h"
+#include "Korva/Audio/Plugin/CConstMIDICCMessageTimerProxy.h"
+#include "Korva/DataModel/Objects/CAction.h"
+
 #include "Korva/AppEngine/PluginEditor/CLoadPresetAction.h"
 #include "Korva/AppEngine/PluginEditor/CSkinStateSerializer.h"
 #include "Korva/AppEngine/PluginEditor/IEditorSkinHost.h"
@@ -82,6 +86,10 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::unique_ptr<IEditorSkinHost> host)
   // registered once, for every plug-in the editor connects to (without a
   // presets manager its loads do nothing).
   m_host->RegisterActionFactory("LoadPresetFile", new CLoadPresetActionFactory(m_presets), true);
+  m_actions = std::make_unique<CEditorActions>(*this, &m_host->GetCapture());
+  m_host->SetObjectsBuilder([this](AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure) {
+    BuildEditorObjects(model, exposure);
+  });
 }
 
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
@@ -92,6 +100,8 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
   m_host->GetCapture().GetBeginCaptureEvent().RemoveListener(&m_onCaptureBegin);
   m_host->GetCapture().GetEndCaptureEvent().RemoveListener(&m_onCaptureEnd);
   m_host->UnloadSkin();
+  m_host->SetObjectsBuilder(nullptr);
+  ClearSetupCommands();
   m_host->RemoveActionFactory("LoadPresetFile");
   // Nothing posted through the editor runs after this.
   m_invoker.reset();
@@ -114,6 +124,7 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
     m_host->DestroyView();
     m_host->UnloadSkin();
   }
+  ClearSetupCommands();
   // The editor keeps its own copy: the caller's record may be a temporary.
   m_connectionsCopy.CopyFrom(connections);
   m_connections = connections != nullptr ? &m_connectionsCopy : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/PluginEditor/CEditorGUIState.h"
+#include "Korva/Audio/Plugin/IConstMIDICCMessage.h"
 #include "Korva/AppEngine/PluginEditor/CEditorPresets.h"
 #include "Korva/AppEngine/PluginEditor/CSkinStateList.h"
 #include "Korva/AppEngine/PluginEditor/IEditorPresetsHost.h"
@@ -24,6 +25,15 @@
 #include <utility>
 #include <vector>
 
+namespace Korva::AppEngine {
+class CSkinModel;
+class ISkinModelExposure;
+} // namespace Korva::AppEngine
+
+namespace Korva::DataModel::Objects {
+class CAction;
+} // namespace Korva::DataModel::Objects
+
 namespace Korva::GUI {
 class IMenu;
 } // namespace Korva::GUI
@@ -34,7 +44,10 @@ class IHistoryManager;
 
 namespace Korva::Audio::Plugin {
 
+class CConstMIDICCMessageTimerProxy;
+class CEditorActions;
 class IAudioPluginDefaultSettings;
+class IMIDIController;
 
 // The options of the plug-in that the editor follows.
 struct EditorOptions
@@ -171,6 +184,21 @@ public:
   // remembers its tab.
   void OpenGlobalSettings();
   void ShowPresetSettings(int tab);
+  // The global control settings into the preset's, and the preset's into
+  // the global ones (saved).
+  void UseGlobalControlSettings();
+  void SaveAsGlobalControlSettings();
+
+  // The named actions of the menus and skins.
+  CEditorActions& GetActions() { return *m_actions; }
+  // What the editor adds to a skin's model at each load, after the skin was
+  // parsed and before it is built: its actions (and their ".enabled"
+  // states), the current preset's objects, the MIDI learn and control setup
+  // objects of each parameter, and the zoom and skin file. Only what the
+  // exposure asks for is made (null: everything). The objects of the
+  // previous load go.
+  void BuildEditorObjects(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure);
+  int GetSetupCommandCount() const { return static_cast<int>(m_setupCommands.size()); }
 
   // The editor's asynchronous actions, for skins and menus.
   DataModel::Objects::IConstAction& GetAboutAction() { return m_aboutAction; }
@@ -217,6 +245,17 @@ private:
   void RefreshPresetsIfChanged();
   void RefreshPresetState();
   void OnPresetModifiedChanged();
+
+  // The editor's skin objects, by kind.
+  void AddPresetObjects(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure);
+  void AddMIDIObjects(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure,
+                      IMIDIController& controller, std::vector<std::pair<std::string, DataModel::Objects::IConstAction*>>& named);
+  void AddZoomObjects(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure);
+  IConstMIDICCMessage& GetLearnSource(IMIDIController& controller);
+  void OpenInputControlSettings() { ShowPresetSettings(1); }
+  void OpenOutputControlSettings() { ShowPresetSettings(2); }
+  void OnPluginStateChanged() { m_stateChanged.Notify(); }
+  void ClearSetupCommands();
 
   SkinPathFolders Folders() const;
   IAudioPluginDefaultSettings* Globals() const;
@@ -290,6 +329,17 @@ private:
   DataModel::Objects::TConstAsyncActionWrapper<CEditorPresets> m_previousPresetAction;
   DataModel::Objects::TConstAsyncActionWrapper<CEditorPresets> m_revertAction;
   DataModel::Objects::TConstAsyncActionWrapper<CAudioPluginSkinGUI> m_aboutAction;
+
+  // The skin objects' commands and their learn source: kept until the next
+  // load or connection (the skin is unloaded first).
+  Core::TCommand<CAudioPluginSkinGUI> m_openInputSettings{this, &CAudioPluginSkinGUI::OpenInputControlSettings};
+  Core::TCommand<CAudioPluginSkinGUI> m_openOutputSettings{this, &CAudioPluginSkinGUI::OpenOutputControlSettings};
+  Core::TCommand<CAudioPluginSkinGUI> m_onPluginStateChanged{this, &CAudioPluginSkinGUI::OnPluginStateChanged};
+  std::vector<std::unique_ptr<DataModel::Objects::CAction>> m_setupCommands;
+  std::unique_ptr<CConstMIDICCMessageTimerProxy> m_learnSource;
+  IMIDIController* m_learnController = nullptr;
+  // Last: gone before anything its actions call.
+  std::unique_ptr<CEditorActions> m_actions;
 };
 
 } // namespace Korva::Audio::Plugin

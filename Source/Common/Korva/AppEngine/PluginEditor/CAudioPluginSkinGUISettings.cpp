@@ -201,4 +201,37 @@ void CAudioPluginSkinGUI::ShowPresetSettings(int tab) KORVA_NO_THREAD_SAFETY_ANA
   m_host->RefreshSkin();
 }
 
+void CAudioPluginSkinGUI::UseGlobalControlSettings() KORVA_NO_THREAD_SAFETY_ANALYSIS
+{
+  IAudioPluginDefaultSettings* globals = Globals();
+  IMIDIController* controller = m_connections != nullptr ? m_connections->GetMIDIController() : nullptr;
+  if (globals == nullptr || controller == nullptr)
+    return;
+  globals->GetInputCCSettings(controller->GetInputCCSettings());
+  globals->GetOutputCCSettings(controller->GetOutputCCSettings());
+  for (Core::TIValue<bool>* flag : {m_connections->GetUseGlobalInputSettings(), m_connections->GetUseGlobalOutputSettings()})
+    if (flag != nullptr)
+      flag->SetValue(true);
+  RequestHistoryStep();
+}
+
+void CAudioPluginSkinGUI::SaveAsGlobalControlSettings() KORVA_NO_THREAD_SAFETY_ANALYSIS
+{
+  IAudioPluginDefaultSettings* globals = Globals();
+  IMIDIController* controller = m_connections != nullptr ? m_connections->GetMIDIController() : nullptr;
+  if (globals == nullptr || controller == nullptr)
+    return;
+  Core::TIValue<bool>* inputsGlobal = m_connections->GetUseGlobalInputSettings();
+  Core::TIValue<bool>* outputsGlobal = m_connections->GetUseGlobalOutputSettings();
+  if (inputsGlobal == nullptr || !inputsGlobal->GetValue())
+  {
+    globals->SetInputCCSettings(controller->GetInputCCSettings());
+    globals->SetMidiOutForInputParamsEnabled(controller->GetMIDIOutForInputParamsEnabled());
+  }
+  if (outputsGlobal == nullptr || !outputsGlobal->GetValue())
+    globals->SetOutputCCSettings(controller->GetOutputCCSettings());
+  if (!globals->Save())
+    m_host->ShowError("Could not save the global settings.", "Error");
+}
+
 } // namespace Korva::Audio::Plugin

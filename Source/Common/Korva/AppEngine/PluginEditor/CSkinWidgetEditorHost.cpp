@@ -21,11 +21,24 @@ bool CSkinWidgetEditorHost::HoldsSkin(const char* path, double scale)
   return m_widget.IsSkinLoaded(path, scale);
 }
 
+CSkinWidgetEditorHost::CSkinWidgetEditorHost() : m_setupHost(CreateWidgetMIDISetupHost(m_widget)) {}
+
+CSkinWidgetEditorHost::~CSkinWidgetEditorHost() = default;
+
+// The editor's objects go into the model between the pre-pass, which tells
+// what the skin asks for, and the build, which binds the skin to them.
 bool CSkinWidgetEditorHost::LoadSkin(const char* path, double scale, const CDefines& defines,
                                      const std::vector<AppEngine::CModelState>& states)
 {
   for (const auto& [name, value] : defines)
     m_widget.SetSkinVariable(name.c_str(), value.c_str());
+  if (m_builder)
+  {
+    const AppEngine::ISkinModelExposure* exposure = m_widget.PreParseSkinFile(path);
+    if (exposure == nullptr)
+      return false;
+    m_builder(m_widget.GetModel(), exposure);
+  }
   AppEngine::CModelState first;
   if (!states.empty())
     first = states.front();

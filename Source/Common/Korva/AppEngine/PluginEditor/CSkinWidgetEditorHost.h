@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/PluginEditor/IEditorSkinHost.h"
+#include "Korva/AppEngine/PluginEditor/ControlSetup/IMIDISetupHost.h"
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinWidget.h"
 
 namespace Korva::Audio::Plugin {
@@ -16,7 +17,8 @@ namespace Korva::Audio::Plugin {
 class CSkinWidgetEditorHost : public IEditorSkinHost
 {
 public:
-  CSkinWidgetEditorHost() = default;
+  CSkinWidgetEditorHost();
+  ~CSkinWidgetEditorHost() override;
 
   AppEngine::CGUISkinWidget& GetWidget() { return m_widget; }
 
@@ -61,8 +63,13 @@ public:
   GUI::IMenu* MakeMenu(const char* title) override;
   void PopUpMenu(const std::function<void(GUI::IMenu& menu)>& fill) override;
 
+  void SetObjectsBuilder(CObjectsBuilder builder) override { m_builder = std::move(builder); }
+  IMIDISetupHost* GetSetupHost() override { return m_setupHost.get(); }
+
 private:
   AppEngine::CGUISkinWidget m_widget;
+  CObjectsBuilder m_builder;
+  std::unique_ptr<IMIDISetupHost> m_setupHost;
 };
 
 } // namespace Korva::Audio::Plugin

@@ -11,7 +11,9 @@
 #include <vector>
 
 namespace Korva::AppEngine {
+class CSkinModel;
 class ICustomActionFactory;
+class ISkinModelExposure;
 } // namespace Korva::AppEngine
 
 namespace Korva::Containers {
@@ -44,6 +46,7 @@ class ITimerProvider;
 namespace Korva::Audio::Plugin {
 
 class CPluginSettingsDialog;
+class IMIDISetupHost;
 
 // What the editor needs of the widget that shows its skin: loading and
 // unloading a skin with its model state, the skin's gesture capture, the
@@ -113,6 +116,14 @@ public:
   // when its window could not be made (the skin did not load).
   virtual bool ShowAboutSkin(const char* path, double zoom, const DSP::IConstFilterProductInfo* product,
                              const CDefines& variables) = 0;
+  // Run by LoadSkin after the skin was parsed and before it is built, with
+  // the skin's model and the identifiers the skin asks for; null removes it.
+  using CObjectsBuilder =
+    std::function<void(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure)>;
+  virtual void SetObjectsBuilder(CObjectsBuilder builder) = 0;
+  // Where the MIDI setup menus and dialogs of the skin's objects open; null
+  // when there is nowhere.
+  virtual IMIDISetupHost* GetSetupHost() = 0;
   // The settings dialog, titled, made over the view and run modally; true
   // when the user confirmed it with "Ok".
   virtual bool RunSettingsDialog(CPluginSettingsDialog& dialog, const char* title) = 0;
