@@ -102,6 +102,8 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
   m_host->UnloadSkin();
   m_host->SetObjectsBuilder(nullptr);
   ClearSetupCommands();
+  m_undoAction.reset();
+  m_redoAction.reset();
   m_host->RemoveActionFactory("LoadPresetFile");
   // Nothing posted through the editor runs after this.
   m_invoker.reset();
@@ -150,6 +152,7 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
   m_presets.Connect(objects);
   if (IAudioPluginDefaultSettings* globals = Globals())
     m_values.skinFile = CEditorGUIState::GetEffectiveGlobalSkin(*globals);
+  MakeHistoryActions();
 }
 
 SkinPathFolders CAudioPluginSkinGUI::Folders() const

@@ -199,6 +199,9 @@ public:
   // previous load go.
   void BuildEditorObjects(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure);
   int GetSetupCommandCount() const { return static_cast<int>(m_setupCommands.size()); }
+  // "Undo" and "Redo" while the plug-in has a history, else null.
+  DataModel::Objects::IConstAction* GetUndoAction() const { return m_undoAction.get(); }
+  DataModel::Objects::IConstAction* GetRedoAction() const { return m_redoAction.get(); }
 
   // The editor's asynchronous actions, for skins and menus.
   DataModel::Objects::IConstAction& GetAboutAction() { return m_aboutAction; }
@@ -256,6 +259,8 @@ private:
   void OpenOutputControlSettings() { ShowPresetSettings(2); }
   void OnPluginStateChanged() { m_stateChanged.Notify(); }
   void ClearSetupCommands();
+  // "Undo" and "Redo" of the connected plug-in's history, when it has one.
+  void MakeHistoryActions();
 
   SkinPathFolders Folders() const;
   IAudioPluginDefaultSettings* Globals() const;
@@ -337,6 +342,9 @@ private:
   Core::TCommand<CAudioPluginSkinGUI> m_onPluginStateChanged{this, &CAudioPluginSkinGUI::OnPluginStateChanged};
   std::vector<std::unique_ptr<DataModel::Objects::CAction>> m_setupCommands;
   std::unique_ptr<CConstMIDICCMessageTimerProxy> m_learnSource;
+  using CHistoryAction = DataModel::Objects::TConstAsyncActionWrapper<Serialization::IHistoryManager>;
+  std::unique_ptr<CHistoryAction> m_undoAction;
+  std::unique_ptr<CHistoryAction> m_redoAction;
   IMIDIController* m_learnController = nullptr;
   // Last: gone before anything its actions call.
   std::unique_ptr<CEditorActions> m_actions;

@@ -13,6 +13,7 @@
 #include "Korva/Audio/Plugin/IMIDIController.h"
 #include "Korva/Audio/Plugin/IPluginGUIConnections.h"
 #include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/Serialization/IHistoryManager.h"
 
 #include <string>
 
@@ -50,6 +51,23 @@ void CAudioPluginSkinGUI::ClearSetupCommands()
   m_setupCommands.clear();
 }
 
+void CAudioPluginSkinGUI::MakeHistoryActions()
+{
+  m_undoAction.reset();
+  m_redoAction.reset();
+  Serialization::IHistoryManager* history = History();
+  if (history == nullptr)
+    return;
+  m_undoAction = std::make_unique<CHistoryAction>(history, &Serialization::IHistoryManager::Undo, this, nullptr,
+                                                  &Serialization::IHistoryManager::CanUndo,
+                                                  &Serialization::IHistoryManager::GetCanUndoChangedEvent);
+  m_undoAction->GetWritableInfo().SetName("Undo");
+  m_redoAction = std::make_unique<CHistoryAction>(history, &Serialization::IHistoryManager::Redo, this, nullptr,
+                                                  &Serialization::IHistoryManager::CanRedo,
+                                                  &Serialization::IHistoryManager::GetCanRedoChangedEvent);
+  m_redoAction->GetWritableInfo().SetName("Redo");
+}
+
 void CAudioPluginSkinGUI::BuildEditorObjects(AppEngine::CSkinModel& model,
                                              const AppEngine::ISkinModelExposure* exposure) KORVA_NO_THREAD_SAFETY_ANALYSIS
 {
@@ -58,6 +76,10 @@ void CAudioPluginSkinGUI::BuildEditorObjects(AppEngine::CSkinModel& model,
   AddNamed(named, *m_actions, exposure,
            {"OpenMenu", "OpenPresetsMenu", "DisplayAbout", "OpenManual", "OpenWebsite", "OpenPresetSettings",
             "OpenGlobalSettings"});
+  for (auto [id, action] : {std::pair<const char*, DataModel::Objects::IConstAction*>{"Undo", m_undoAction.get()},
+                            {"Redo", m_redoAction.get()}})
+    if (action != nullptr && Wants(exposure, id))
+      named.emplace_back(id, action);
   if (m_presets.GetObjects().presets != nullptr)
   {
     AddNamed(named, *m_actions, exposure,

@@ -17,6 +17,7 @@
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/IConstAction.h"
 #include "Korva/Runtime/IDynamicObject.h"
+#include "Korva/Serialization/IHistoryManager.h"
 #include "Settings/SettingsFixture.h"
 #include "Support/TestFolder.h"
 
@@ -56,6 +57,29 @@ public:
 
 private:
   Core::IEventProvider& m_event;
+};
+
+// A history whose undo the test switches on; undo and redo are counted.
+class CSwitchedHistory : public Serialization::IHistoryManager
+{
+public:
+  bool CanRedo() const override { return false; }
+  bool CanUndo() const override { return canUndo; }
+  void Redo() override { ++redos; }
+  void Undo() override { ++undos; }
+  void AddState() override {}
+  void UpdateCurrentState() override {}
+  void ClearHistory() override {}
+  bool IsRestoring() const override { return false; }
+  Core::IEventProvider& GetCanRedoChangedEvent() override { return redoChanged; }
+  Core::IEventProvider& GetCanUndoChangedEvent() override { return undoChanged; }
+  Core::IEventProvider& GetStateAddedEvent() override { return added; }
+  bool canUndo = false;
+  int undos = 0;
+  int redos = 0;
+  Core::CEventProvider undoChanged;
+  Core::CEventProvider redoChanged;
+  Core::CEventProvider added;
 };
 
 class EditorSkinObjectsTest : public ::testing::Test
@@ -274,6 +298,33 @@ TEST_F(EditorSkinObjectsTest, PresetPathWritesMarkModifiedAndStayInThePresetFold
   EXPECT_EQ(presets.currentPath, folder.Join("user/Presets/mine.preset"));
   EXPECT_EQ(modified->GetValue(), 1.0);
   EXPECT_EQ(modifiedChanges.count, 1);
+}
+
+// "Undo" and "Redo" exist with a history; their enabled states follow it
+// and an undo runs later, on the GUI thread's queue.
+TEST_F(EditorSkinObjectsTest, UndoAndRedoFollowTheHistory)
+{
+  Build(nullptr);
+  EXPECT_EQ(Object("Undo"), nullptr) << "no history";
+  CSwitchedHistory history;
+  connections.history = &history;
+  CExposure exposure({"Undo", "Undo.enabled", "Redo"});
+  Build(&exposure);
+  auto* undo = As<DataModel::Objects::IConstAction>("Undo");
+  auto* undoEnabled = As<DataModel::IConstCaptureParam>("Undo.enabled");
+  ASSERT_NE(undo, nullptr);
+  ASSERT_NE(undoEnabled, nullptr);
+  EXPECT_NE(Object("Redo"), nullptr);
+  EXPECT_EQ(undoEnabled->GetValue(), 0.0);
+  history.canUndo = true;
+  history.undoChanged.Notify();
+  EXPECT_EQ(undoEnabled->GetValue(), 1.0);
+  undo->Execute();
+  host->sharedQueue->RunAll();
+  EXPECT_EQ(history.undos, 1);
+  model.reset();
+  connections.history = nullptr;
+  editor->Connect(&connections);
 }
 
 // The learn parameter learns from the message the skin's timers copy over.
