@@ -13,6 +13,7 @@
 #include "Korva/Audio/Plugin/IMIDIController.h"
 #include "Korva/Audio/Plugin/IPluginGUIConnections.h"
 #include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/CParamValueToText.h"
 #include "Korva/Serialization/IHistoryManager.h"
 
 #include <string>
@@ -250,6 +251,7 @@ void CAudioPluginSkinGUI::AddZoomObjects(AppEngine::CSkinModel& model, const App
                            "Zoom");
     DescribeSettingsParam(zoom->GetWritableInfo(), kReal, 70, 200, 100);
     zoom->GetWritableInfo().SetUnit("%");
+    zoom->GetWritableInfo().SetValueToText(new DataModel::Objects::CParamValueToText("%.0f", false, nullptr), true);
     model.AddParam("gui.zoom", static_cast<DataModel::ICaptureParam*>(zoom), nullptr, 1);
   }
   if (Wants(exposure, "gui.follow_host_zoom"))

@@ -2,6 +2,7 @@
 
 #include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
 #include "Korva/AppEngine/PluginEditor/Settings/SettingsParamViews.h"
+#include "Korva/DataModel/Objects/CParamValueToText.h"
 
 #include <string>
 
@@ -34,6 +35,7 @@ CActualZoomParam::CActualZoomParam(CAudioPluginSkinGUI& editor, Core::IEventProv
   DescribeSettingsParam(GetWritableInfo(), kReal, 0, 1000, 100);
   GetWritableInfo().SetName("Actual Zoom");
   GetWritableInfo().SetUnit("%");
+  GetWritableInfo().SetValueToText(new DataModel::Objects::CParamValueToText("%.0f", false, nullptr), true);
   for (Core::IEventProvider* event : {&m_zoom, &m_follow, &m_host})
     event->AddListener(m_listener);
 }
