@@ -36,8 +36,22 @@ CMIDILearner::CMIDILearner(IConstMIDICCMessage& message, IMIDICCSetting& setting
     : CMIDILearnerBase(message, once), m_setting(setting)
 {}
 
+namespace {
+// A note, a controller or a key pressure cut short before its first data
+// byte (a host can hand over such an event) names no number: it teaches
+// nothing rather than number -1.
+bool LacksItsNumber(const IConstMIDICCMessage& message)
+{
+  const int type = message.GetType();
+  return (type == MIDI::kNoteOn || type == MIDI::kControlChange || type == MIDI::kPolyPressure) &&
+         message.GetNumber() < 0;
+}
+} // namespace
+
 void CMIDILearner::Learn(const IConstMIDICCMessage& message)
 {
+  if (LacksItsNumber(message))
+    return;
   const int channel = message.GetChannel();
   const int number = message.GetNumber();
   switch (message.GetType())
@@ -84,7 +98,7 @@ CMIDITriggerLearner::CMIDITriggerLearner(IConstMIDICCMessage& message, IMIDIActi
 void CMIDITriggerLearner::Learn(const IConstMIDICCMessage& message)
 {
   const int type = message.GetType();
-  if (type != MIDI::kNoteOn && type != MIDI::kControlChange)
+  if ((type != MIDI::kNoteOn && type != MIDI::kControlChange) || LacksItsNumber(message))
     return;
   m_setting.SetChannel(message.GetChannel());
   m_setting.SetType(type == MIDI::kNoteOn ? IMIDIActionTriggerSetting::kNoteOn : IMIDIActionTriggerSetting::kCC);

@@ -203,5 +203,32 @@ TEST(CMIDILearnerTest, TriggerLearnerTakesNoteOnAndCCOnly)
   EXPECT_EQ(trigger.GetNumber(), 48);
 }
 
+// A note or a controller cut short before its number teaches nothing: the
+// trigger would otherwise keep number -1, and the setting 0.
+TEST(CMIDILearnerTest, EventsWithoutTheirNumberTeachNothing)
+{
+  CMIDICCMessage source;
+  CMIDIActionTriggerSetting trigger;
+  CMIDICCSetting setting;
+  setting.SetNumber(9);
+  CMIDITriggerLearner triggerLearner(source, trigger, false);
+  CMIDILearner settingLearner(source, setting, false);
+  triggerLearner.SetEnabled(true);
+  settingLearner.SetEnabled(true);
+  for (const uint8_t status : {0x93, 0xB3, 0xA3})
+  {
+    MIDI::CMIDIEvent shortEvent = Message(status, 0);
+    shortEvent.SetSize(1);
+    source.SetEvent(shortEvent, true);
+    EXPECT_EQ(trigger.GetNumber(), 0) << int(status);
+    EXPECT_EQ(trigger.GetChannel(), 0) << int(status);
+    EXPECT_EQ(setting.GetNumber(), 9) << int(status);
+    EXPECT_EQ(setting.GetChannel(), 0) << int(status);
+  }
+  source.SetEvent(Message(0x93, 40), true);
+  EXPECT_EQ(trigger.GetNumber(), 40);
+  EXPECT_EQ(setting.GetNumber(), 40);
+}
+
 } // namespace
 } // namespace Korva::Audio::Plugin

@@ -4,6 +4,7 @@
 #include "Korva/DataModel/GUIWidgets/Text/CGUIParamTextControl.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/CFilteredMetadata.h"
+#include "Korva/DataModel/Objects/CParamValueToText.h"
 #include "Korva/DataModel/Objects/MetadataReaders.h"
 #include "Korva/GUI/Resources/CCursor.h"
 
@@ -110,6 +111,9 @@ void CGUIControlSetupDialog::AddModelObjects()
     Objects::CParamInfo& info = view->GetWritableInfo();
     info.CopyFromWithoutMetadata(m_parameter);
     info.SetDefault(isMax ? m_parameter.GetMax() : m_parameter.GetMin());
+    // Range ends read short with SI multiplier letters (8.00k for 8000).
+    if (auto* toText = dynamic_cast<Objects::CParamValueToText*>(info.GetValueToText()); toText != nullptr)
+      toText->SetValueSuffix(true);
     if (const Runtime::IClonableNamedObjectsFactory* metadata = m_parameter.GetMetadata(); metadata != nullptr)
     {
       const Objects::CFilteredMetadata filtered(*metadata, "default_value");

@@ -37,8 +37,16 @@ public:
   virtual ~IMIDISetupHost() = default;
 };
 
+class IEditorSkinHost;
+
 // The host of a skin widget: a toolkit pop-up menu over the widget's view
 // and dialog windows as children of the widget's window.
 std::unique_ptr<IMIDISetupHost> CreateWidgetMIDISetupHost(GUI::IWidget& parent);
+
+// The host of the plug-in editor: the menu through the editor's skin host
+// (each entry an action that reports its index), dialog windows as
+// children of the window of the skin's view (own windows while the view is
+// closed). The skin host must outlive the host made here.
+std::unique_ptr<IMIDISetupHost> CreateEditorMIDISetupHost(IEditorSkinHost& skin);
 
 } // namespace Korva::Audio::Plugin

@@ -175,6 +175,12 @@ TEST_F(ControlSetupDialog, MinAndMaxShowTheParametersUnitAndResetToItsRangeNotIt
   parameter.SetUnit("");
   Open(false);
   EXPECT_EQ(TextOf("min"), "-60.00");
+  // Large range ends read with a multiplier letter.
+  parameter.SetMax(20000.0);
+  parameter.SetUnit("Hz");
+  setting.SetMax(8000.0);
+  Open(false);
+  EXPECT_EQ(TextOf("max"), "8.00k Hz");
 }
 
 TEST_F(ControlSetupDialog, TypedChannelAndNumberAreClampedToTheirRangeAndTheKind)
