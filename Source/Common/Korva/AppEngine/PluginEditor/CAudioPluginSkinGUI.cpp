@@ -1,6 +1,7 @@
 #include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
 
 #include "Korva/AppEngine/PluginEditor/CEditorActions.h"
+#include "Korva/AppEngine/PluginEditor/ControlSetup/IMIDISetupHost.h"
 #include "Korva/Audio/Plugin/CConstMIDICCMessageTimerProxy.h"
 #include "Korva/DataModel/Objects/CAction.h"
 
@@ -87,6 +88,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::unique_ptr<IEditorSkinHost> host)
   // presets manager its loads do nothing).
   m_host->RegisterActionFactory("LoadPresetFile", new CLoadPresetActionFactory(m_presets), true);
   m_actions = std::make_unique<CEditorActions>(*this, &m_host->GetCapture());
+  m_setupHost = CreateEditorMIDISetupHost(*m_host);
   m_host->SetObjectsBuilder([this](AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure) {
     BuildEditorObjects(model, exposure);
   });

@@ -46,6 +46,7 @@ namespace Korva::Audio::Plugin {
 
 class CConstMIDICCMessageTimerProxy;
 class CEditorActions;
+class IMIDISetupHost;
 class IAudioPluginDefaultSettings;
 class IMIDIController;
 
@@ -342,6 +343,8 @@ private:
   Core::TCommand<CAudioPluginSkinGUI> m_onPluginStateChanged{this, &CAudioPluginSkinGUI::OnPluginStateChanged};
   std::vector<std::unique_ptr<DataModel::Objects::CAction>> m_setupCommands;
   std::unique_ptr<CConstMIDICCMessageTimerProxy> m_learnSource;
+  // Where the setup commands open their menus and dialogs: over the skin.
+  std::unique_ptr<IMIDISetupHost> m_setupHost;
   using CHistoryAction = DataModel::Objects::TConstAsyncActionWrapper<Serialization::IHistoryManager>;
   std::unique_ptr<CHistoryAction> m_undoAction;
   std::unique_ptr<CHistoryAction> m_redoAction;

@@ -5,6 +5,7 @@
 #include "Korva/AppEngine/ObjectsDictionary/ISkinModelExposure.h"
 #include "Korva/AppEngine/PluginEditor/CEditorActions.h"
 #include "Korva/AppEngine/PluginEditor/CEditorSkinObjects.h"
+#include "Korva/AppEngine/PluginEditor/ControlSetup/IMIDISetupHost.h"
 #include "Korva/AppEngine/PluginEditor/ControlSetup/MIDISetupMenuCommands.h"
 #include "Korva/AppEngine/PluginEditor/Settings/SettingsParamViews.h"
 #include "Korva/AppEngine/PluginExposure/PluginObjectsExposure.h"
@@ -160,7 +161,7 @@ void CAudioPluginSkinGUI::AddMIDIObjects(AppEngine::CSkinModel& model, const App
                                          IMIDIController& controller, CNamed& named) KORVA_NO_THREAD_SAFETY_ANALYSIS
 {
   IConstMIDICCMessage& message = GetLearnSource(controller);
-  IMIDISetupHost* setupHost = m_host->GetSetupHost();
+  IMIDISetupHost* setupHost = m_setupHost.get();
   Core::ICapture& capture = m_host->GetCapture();
   auto addSetup = [&](const std::string& id, Core::ICommand* command, const char* caption) {
     m_setupCommands.push_back(std::make_unique<DataModel::Objects::CAction>(command, command != &m_openInputSettings));

@@ -21,10 +21,6 @@ bool CSkinWidgetEditorHost::HoldsSkin(const char* path, double scale)
   return m_widget.IsSkinLoaded(path, scale);
 }
 
-CSkinWidgetEditorHost::CSkinWidgetEditorHost() : m_setupHost(CreateWidgetMIDISetupHost(m_widget)) {}
-
-CSkinWidgetEditorHost::~CSkinWidgetEditorHost() = default;
-
 // The editor's objects go into the model between the pre-pass, which tells
 // what the skin asks for, and the build, which binds the skin to them.
 bool CSkinWidgetEditorHost::LoadSkin(const char* path, double scale, const CDefines& defines,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Korva/AppEngine/PluginEditor/IEditorSkinHost.h"
-#include "Korva/AppEngine/PluginEditor/ControlSetup/IMIDISetupHost.h"
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinWidget.h"
 
 namespace Korva::Audio::Plugin {
@@ -17,8 +16,7 @@ namespace Korva::Audio::Plugin {
 class CSkinWidgetEditorHost : public IEditorSkinHost
 {
 public:
-  CSkinWidgetEditorHost();
-  ~CSkinWidgetEditorHost() override;
+  CSkinWidgetEditorHost() = default;
 
   AppEngine::CGUISkinWidget& GetWidget() { return m_widget; }
 
@@ -64,12 +62,10 @@ public:
   void PopUpMenu(const std::function<void(GUI::IMenu& menu)>& fill) override;
 
   void SetObjectsBuilder(CObjectsBuilder builder) override { m_builder = std::move(builder); }
-  IMIDISetupHost* GetSetupHost() override { return m_setupHost.get(); }
 
 private:
   AppEngine::CGUISkinWidget m_widget;
   CObjectsBuilder m_builder;
-  std::unique_ptr<IMIDISetupHost> m_setupHost;
 };
 
 } // namespace Korva::Audio::Plugin

@@ -46,7 +46,6 @@ class ITimerProvider;
 namespace Korva::Audio::Plugin {
 
 class CPluginSettingsDialog;
-class IMIDISetupHost;
 
 // What the editor needs of the widget that shows its skin: loading and
 // unloading a skin with its model state, the skin's gesture capture, the
@@ -121,9 +120,6 @@ public:
   using CObjectsBuilder =
     std::function<void(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure)>;
   virtual void SetObjectsBuilder(CObjectsBuilder builder) = 0;
-  // Where the MIDI setup menus and dialogs of the skin's objects open; null
-  // when there is nowhere.
-  virtual IMIDISetupHost* GetSetupHost() = 0;
   // The settings dialog, titled, made over the view and run modally; true
   // when the user confirmed it with "Ok".
   virtual bool RunSettingsDialog(CPluginSettingsDialog& dialog, const char* title) = 0;

@@ -156,10 +156,8 @@ public:
 
   std::function<bool(Audio::Plugin::CPluginSettingsDialog&)> settingsAction;
   void SetObjectsBuilder(CObjectsBuilder builder) override { objectsBuilder = std::move(builder); }
-  Audio::Plugin::IMIDISetupHost* GetSetupHost() override { return setupHost; }
   // The editor's builder of skin objects; tests run it on a model of theirs.
   CObjectsBuilder objectsBuilder;
-  Audio::Plugin::IMIDISetupHost* setupHost = nullptr;
   bool ShowAboutSkin(const char* path, double, const Audio::DSP::IConstFilterProductInfo*,
                      const CDefines& variables) override
   {

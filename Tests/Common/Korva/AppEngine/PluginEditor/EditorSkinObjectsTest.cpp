@@ -189,7 +189,7 @@ TEST_F(EditorSkinObjectsTest, OnlyWhatTheSkinAsksForIsMade)
     {{"SaveCurrentPreset", "SaveCurrentPreset.enabled", "current_preset.name"},
      {"SaveCurrentPreset", "SaveCurrentPreset.enabled", "current_preset.name"}},
     {{"gui.zoom", "gui.actual_zoom", "dsp.input1_midi_learn", "Show_dsp.input2_ControlSetup", "gui.Reload"},
-     {"gui.zoom", "gui.actual_zoom", "dsp.input1_midi_learn", "gui.Reload"}},
+     {"gui.zoom", "gui.actual_zoom", "dsp.input1_midi_learn", "Show_dsp.input2_ControlSetup", "gui.Reload"}},
     {{"dsp.input3_midi_learn", "dsp.output0_midi_learn", "Show_AllControls_Setup"},
      {"dsp.output0_midi_learn", "Show_AllControls_Setup"}},
   };
@@ -219,18 +219,10 @@ TEST_F(EditorSkinObjectsTest, WithoutPresetsOrControllerTheirObjectsAreMissing)
     EXPECT_NE(Object(id), nullptr) << id;
 }
 
-// The indices run from 0; a host where setup menus open gets one setup
-// action per parameter, kept by the editor until the next load.
+// The indices run from 0: one setup action per parameter, kept by the
+// editor until the next load; running one pops its menu up over the skin.
 TEST_F(EditorSkinObjectsTest, SetupActionsPerParameterFromZero)
 {
-  class CNoMenus : public IMIDISetupHost
-  {
-  public:
-    int PopUpMenu(const std::vector<SSetupMenuEntry>&) override { return -1; }
-    Core::C2DPoint GetMouseScreenPosition() override { return {}; }
-    bool CreateDialogWindow(GUI::CWindow&) override { return false; }
-  } noMenus;
-  host->setupHost = &noMenus;
   Build(nullptr);
   for (const char* id : {"Show_dsp.input0_ControlSetup", "Show_dsp.input1_ControlSetup", "Show_dsp.input2_ControlSetup",
                          "Show_dsp.output0_ControlSetup", "Show_NextPreset_ControlSetup",
@@ -238,10 +230,12 @@ TEST_F(EditorSkinObjectsTest, SetupActionsPerParameterFromZero)
     EXPECT_NE(As<DataModel::Objects::IConstAction>(id), nullptr) << id;
   EXPECT_EQ(Object("Show_dsp.input3_ControlSetup"), nullptr);
   EXPECT_EQ(editor->GetSetupCommandCount(), 7);
+  As<DataModel::Objects::IConstAction>("Show_dsp.input1_ControlSetup")->Execute();
+  ASSERT_NE(host->shownMenu, nullptr);
+  EXPECT_EQ(host->shownMenu->Lines().front(), "MIDI Learn Once");
   model.reset();
   editor->Connect(&connections);
   EXPECT_EQ(editor->GetSetupCommandCount(), 0);
-  host->setupHost = nullptr;
 }
 
 TEST_F(EditorSkinObjectsTest, EnabledStatesFollowTheirActions)
