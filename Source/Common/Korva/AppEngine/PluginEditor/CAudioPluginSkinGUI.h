@@ -255,6 +255,7 @@ private:
   void AddMIDIObjects(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure,
                       IMIDIController& controller, std::vector<std::pair<std::string, DataModel::Objects::IConstAction*>>& named);
   void AddZoomObjects(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure);
+  void ImportPluginModels(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure);
   IConstMIDICCMessage& GetLearnSource(IMIDIController& controller);
   void OpenInputControlSettings() { ShowPresetSettings(1); }
   void OpenOutputControlSettings() { ShowPresetSettings(2); }

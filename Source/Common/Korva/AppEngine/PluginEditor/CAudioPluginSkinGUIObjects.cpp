@@ -10,6 +10,8 @@
 #include "Korva/AppEngine/PluginEditor/Settings/SettingsParamViews.h"
 #include "Korva/AppEngine/PluginExposure/PluginObjectsExposure.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
+#include "Korva/AppEngine/SkinModel/ModelImport.h"
+#include "Korva/Audio/Plugin/CAudioPluginModel.h"
 #include "Korva/Audio/Plugin/CConstMIDICCMessageTimerProxy.h"
 #include "Korva/Audio/Plugin/IMIDIController.h"
 #include "Korva/Audio/Plugin/IPluginGUIConnections.h"
@@ -108,6 +110,21 @@ void CAudioPluginSkinGUI::BuildEditorObjects(AppEngine::CSkinModel& model,
       model.AddConstParam(enabled.c_str(), static_cast<DataModel::IConstCaptureParam*>(new EO::CActionEnabledParam(*action)),
                           nullptr, 1);
   }
+  ImportPluginModels(model, exposure);
+}
+
+// The plug-in's instance, shared and global models run on a thread of
+// their own: the skin sees their objects through proxies of its thread.
+void CAudioPluginSkinGUI::ImportPluginModels(AppEngine::CSkinModel& model,
+                                             const AppEngine::ISkinModelExposure* exposure) KORVA_NO_THREAD_SAFETY_ANALYSIS
+{
+  CAudioPluginModel* pluginModel = m_connections != nullptr ? m_connections->GetPluginModel() : nullptr;
+  if (pluginModel == nullptr)
+    return;
+  for (AppEngine::ISkinModel* source :
+       {pluginModel->GetModel(), pluginModel->GetSharedModel(), pluginModel->GetGlobalModel()})
+    if (auto* threaded = dynamic_cast<AppEngine::CSkinModel*>(source); threaded != nullptr && threaded != &model)
+      (void)AppEngine::ImportThreadedModel(model, *threaded, exposure);
 }
 
 void CAudioPluginSkinGUI::AddPresetObjects(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure)

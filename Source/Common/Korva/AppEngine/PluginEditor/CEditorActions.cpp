@@ -13,8 +13,11 @@ CEditorActions::CEditorActions(CAudioPluginSkinGUI& editor, Core::ICapture* capt
       m_nextPreset(this, &CEditorActions::NextPreset, &editor, capture),
       m_previousPreset(this, &CEditorActions::PreviousPreset, &editor, capture),
       m_displayAbout(this, &CEditorActions::DisplayAbout, &editor, capture),
-      m_revert(this, &CEditorActions::RevertPreset, &editor, capture, &CEditorActions::IsRevertEnabled)
+      m_revert(this, &CEditorActions::RevertPreset, &editor, capture, &CEditorActions::IsRevertEnabled,
+               &CEditorActions::GetPresetStateEvent)
 {
+  editor.GetPresets().GetModifiedChangedEvent().AddListener(m_presetListener);
+  editor.GetPresets().GetPresetPathChangedEvent().AddListener(m_presetListener);
   Named("OpenMenu", "", m_openMenu);
   Named("OpenPresetsMenu", "Presets", m_openPresetsMenu);
   Named("LoadPreset", "Load...", m_loadPreset);
@@ -36,6 +39,12 @@ CEditorActions::CEditorActions(CAudioPluginSkinGUI& editor, Core::ICapture* capt
   Named("OpenPresetSettings", "Preset Settings...", m_presetSettings);
   Named("OpenGlobalSettings", "Global Settings...", m_globalSettings);
   Named("gui.Reload", "Reload Skin", m_reload);
+}
+
+CEditorActions::~CEditorActions()
+{
+  m_editor.GetPresets().GetModifiedChangedEvent().RemoveListener(&m_presetListener);
+  m_editor.GetPresets().GetPresetPathChangedEvent().RemoveListener(&m_presetListener);
 }
 
 template <class Action>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/Objects/TActionWrapper.h"
 #include "Korva/DataModel/Objects/TConstAsyncActionWrapper.h"
 
@@ -31,6 +33,7 @@ public:
   CEditorActions(CAudioPluginSkinGUI& editor, Core::ICapture* capture);
   CEditorActions(const CEditorActions&) = delete;
   CEditorActions& operator=(const CEditorActions&) = delete;
+  ~CEditorActions();
 
   // Every action of the table, in its order.
   const std::vector<SNamedAction>& GetAll() const { return m_all; }
@@ -67,11 +70,17 @@ private:
   bool IsSaveAsEnabled() const;
   bool IsRevertEnabled() const;
   bool CanPastePreset() const;
+  // Fired when the preset's path or modified state changes, which is what
+  // "Save" and "Revert" depend on.
+  Core::IEventProvider& GetPresetStateEvent() { return m_presetState; }
+  void OnPresetStateChanged() { m_presetState.Notify(); }
 
   using CAsync = DataModel::Objects::TConstAsyncActionWrapper<CEditorActions>;
   using CPlain = DataModel::Objects::TActionWrapper<CEditorActions>;
 
   CAudioPluginSkinGUI& m_editor;
+  Core::CEventProvider m_presetState;
+  Core::TCommand<CEditorActions> m_presetListener{this, &CEditorActions::OnPresetStateChanged};
   CAsync m_openMenu;
   CAsync m_openPresetsMenu;
   CAsync m_loadPreset;
@@ -79,7 +88,8 @@ private:
   CAsync m_previousPreset;
   CAsync m_displayAbout;
   CAsync m_revert;
-  CPlain m_save{this, &CEditorActions::SaveCurrentPreset, &CEditorActions::IsSaveEnabled};
+  CPlain m_save{this, &CEditorActions::SaveCurrentPreset, &CEditorActions::IsSaveEnabled,
+                &CEditorActions::GetPresetStateEvent};
   CPlain m_saveAs{this, &CEditorActions::SavePresetAs, &CEditorActions::IsSaveAsEnabled};
   CPlain m_saveAsUserDefault{this, &CEditorActions::SaveAsUserDefault, &CEditorActions::IsSaveAsEnabled};
   CPlain m_clearUserDefault{this, &CEditorActions::ClearUserDefault};

@@ -285,6 +285,10 @@ TEST_F(EditorSkinObjectsTest, PresetPathWritesMarkModifiedAndStayInThePresetFold
   ASSERT_NE(absolute, nullptr);
   ASSERT_NE(modified, nullptr);
   CCounter modifiedChanges(modified->GetValueChangedEvent());
+  auto* revertEnabled = As<DataModel::IConstCaptureParam>("RevertCurrentPreset.enabled");
+  ASSERT_NE(revertEnabled, nullptr);
+  CCounter revertChanges(revertEnabled->GetValueChangedEvent());
+  EXPECT_EQ(revertEnabled->GetValue(), 0.0);
   absolute->SetValue("/etc/passwd");
   EXPECT_EQ(presets.currentPath, "");
   EXPECT_EQ(modified->GetValue(), 0.0);
@@ -292,6 +296,8 @@ TEST_F(EditorSkinObjectsTest, PresetPathWritesMarkModifiedAndStayInThePresetFold
   EXPECT_EQ(presets.currentPath, folder.Join("user/Presets/mine.preset"));
   EXPECT_EQ(modified->GetValue(), 1.0);
   EXPECT_EQ(modifiedChanges.count, 1);
+  EXPECT_EQ(revertEnabled->GetValue(), 1.0) << "a modified preset whose file exists can be reverted";
+  EXPECT_GE(revertChanges.count, 1);
 }
 
 // "Undo" and "Redo" exist with a history; their enabled states follow it
