@@ -319,6 +319,50 @@ TEST(CPluginSettingsDialogTest, LearnWritesTheRowsRecordUntilSwitchedOff)
   EXPECT_EQ(plugin.inputSettings.GetAt(0)->GetNumber(), 0) << "other rows learn nothing";
 }
 
+// Every column writes its property of the row's record, and shows the
+// record's value when the record changes elsewhere.
+TEST(CPluginSettingsDialogTest, EveryColumnEditsItsRecordBothWays)
+{
+  SSettingsPlugin plugin(1, 1);
+  SDialog made(plugin, EMode::kGlobal);
+  ASSERT_TRUE(made.dialog.Open(nullptr, "Global Settings"));
+  const auto& in = made.dialog.GetInputPage(0).GetRow(0);
+  const auto& out = made.dialog.GetOutputPage(0).GetRow(0);
+  IMIDICCSetting& input = *plugin.inputSettings.GetAt(0);
+  IMIDICCSetting& output = *plugin.outputSettings.GetAt(0);
+
+  in.midiEnabled->Click();
+  EXPECT_TRUE(input.IsMIDIEnabled());
+  out.automation->Click();
+  EXPECT_EQ(output.IsAutomationEnabled(), out.automation->IsChecked());
+  in.type->GetControl().SetPosition(3.0 / 8.0);
+  EXPECT_EQ(input.GetType(), IMIDICCSetting::kVelocity);
+  in.channel->GetTextControl().SetValue("16");
+  EXPECT_EQ(input.GetChannel(), 16);
+  in.channel->GetTextControl().SetValue("99");
+  EXPECT_EQ(input.GetChannel(), 16) << "clamped to the column's range";
+  in.channel->GetTextControl().SetValue("abc");
+  EXPECT_EQ(input.GetChannel(), 16) << "text that does not parse changes nothing";
+  in.number->GetTextControl().SetValue("64");
+  EXPECT_EQ(input.GetNumber(), 64);
+  in.curve->GetControl().SetPosition(0.0);
+  EXPECT_EQ(input.GetCurve(), 0);
+  out.curve->GetControl().SetPosition(0.0);
+  EXPECT_EQ(output.GetCurve(), 0);
+  EXPECT_EQ(out.curve->GetItemText(out.curve->GetSelectedIndex()), "Slow 5");
+  in.max->GetControl().SetPosition(1.0);
+  EXPECT_DOUBLE_EQ(input.GetMax(), 10.0);
+  in.min->GetControl().ResetToDefault();
+  EXPECT_DOUBLE_EQ(input.GetMin(), 0.0) << "a reset gives the parameter's minimum";
+
+  input.SetNumber(5);
+  input.SetType(IMIDICCSetting::kNRPN);
+  input.SetMax(2.5);
+  EXPECT_STREQ(in.number->GetTextControl().GetValue(), "5");
+  EXPECT_EQ(in.type->GetSelectedIndex(), IMIDICCSetting::kNRPN);
+  EXPECT_EQ(in.max->GetViewer().GetValue(), std::string("2.50 dB"));
+}
+
 // Closing removes what the pages listen to; reopening makes each widget
 // once.
 TEST(CPluginSettingsDialogTest, ReopeningMakesNoSecondSetOfWidgets)
