@@ -197,7 +197,7 @@ public:
   // states), the current preset's objects, the MIDI learn and control setup
   // objects of each parameter, and the zoom and skin file. Only what the
   // exposure asks for is made (null: everything). The objects of the
-  // previous load go.
+  // previous load go: the previous skin must be unloaded first.
   void BuildEditorObjects(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure);
   int GetSetupCommandCount() const { return static_cast<int>(m_setupCommands.size()); }
   // "Undo" and "Redo" while the plug-in has a history, else null.

@@ -106,8 +106,10 @@ protected:
     model.reset();
     editor.reset();
   }
+  // As a load does: the previous skin's model goes first.
   void Build(const AppEngine::ISkinModelExposure* exposure)
   {
+    model.reset();
     editor->Connect(&connections);
     model = std::make_unique<AppEngine::CSkinModel>(nullptr, nullptr, nullptr, nullptr);
     editor->BuildEditorObjects(*model, exposure);

@@ -9,6 +9,8 @@
 #include "Korva/DataModel/GUIWidgets/Text/CGUIParamTextControl.h"
 #include "Korva/DataModel/GUIWidgets/Text/CGUIParamTextWidget.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/CFilteredMetadata.h"
+#include "Korva/DataModel/Objects/CParamValueToText.h"
 #include "Korva/DataModel/Objects/CMultipleCaptureParamLink.h"
 #include "Korva/GUI/Dialogs/CDialogBackground.h"
 #include "Korva/GUI/LightWidget/CLightWidgetAdapter.h"
@@ -381,6 +383,15 @@ void CMIDICCSettingsPane::AddParameterRow(std::vector<SLayoutRow>& rows, int ind
     {
       info.CopyFromWithoutMetadata(param->GetInfo());
       info.SetDefault(isMin ? info.GetMin() : info.GetMax());
+      if (auto* toText = dynamic_cast<DataModel::Objects::CParamValueToText*>(info.GetValueToText()))
+        toText->SetValueSuffix(true);
+      // The metadata's "default_value" would send a reset to the
+      // parameter's default instead of the range's end.
+      if (const Runtime::IClonableNamedObjectsFactory* metadata = param->GetInfo().GetMetadata())
+      {
+        const DataModel::Objects::CFilteredMetadata filtered(*metadata, "default_value");
+        info.SetMetadata(&filtered);
+      }
       name += param->GetInfo().GetName() != nullptr ? param->GetInfo().GetName() : "";
     }
     info.SetName(name.c_str());

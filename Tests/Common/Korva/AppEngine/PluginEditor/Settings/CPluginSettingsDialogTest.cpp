@@ -28,6 +28,23 @@ namespace {
 namespace NG = Platform::NativeGUI;
 using Testing::SSettingsPlugin;
 
+// A page keeps to the parameters it is given: a first row below 0 counts
+// as 0, -1 runs to the last one, a page past the end is empty.
+TEST(CMIDICCSettingsPaneTest, ThePageIsClampedToTheParameters)
+{
+  SSettingsPlugin plugin(10, 0);
+  const struct
+  {
+    int first, count, clampedFirst, clampedCount;
+  } cases[] = {{-5, -1, 0, 10}, {3, 4, 3, 4}, {8, 5, 8, 2}, {12, -1, 10, 0}, {2, -1, 2, 8}, {0, 0, 0, 0}};
+  for (const auto& c : cases)
+  {
+    CMIDICCSettingsPane pane(plugin.lastMessage, plugin.inputView, plugin.inputSettings, nullptr, c.first, c.count);
+    EXPECT_EQ(pane.GetFirstRow(), c.clampedFirst) << c.first << "," << c.count;
+    EXPECT_EQ(pane.GetRowCount(), c.clampedCount) << c.first << "," << c.count;
+  }
+}
+
 MIDI::CMIDIEvent Message(uint8_t status, uint8_t data1, uint8_t data2 = 64)
 {
   MIDI::CMIDIEvent event;
