@@ -5,6 +5,7 @@
 #include "CFakeConnections.h"
 #include "CFakePresets.h"
 #include "COffscreenSkinHost.h"
+#include "CRecordingMenu.h"
 #include "EditorTestSupport.h"
 #include "Korva/AppEngine/ObjectsDictionary/ISkinModelExposure.h"
 #include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -350,6 +352,51 @@ TEST_F(EditorSkinObjectsTest, MIDILearnParameterFillsItsSetting)
   EXPECT_EQ(controller.GetInputCCSettings().GetAt(2)->GetChannel(), 2);
   EXPECT_EQ(learn->GetValue(), 1.0) << "keeps learning until switched off";
   learn->SetValue(0.0);
+}
+
+} // namespace
+} // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::Plugin {
+namespace {
+
+// A presets manager whose user bank fills only when it is rescanned, as a
+// folder the user just saved into does.
+class CRescannedPresets : public Testing::CFakePresets
+{
+public:
+  void RescanUserPresets() override
+  {
+    if (userList.GetCount() == 0)
+      userList.Fill(1, "Saved ");
+  }
+};
+
+// The presets menu judges the banks empty only after the rescan: a preset
+// saved since the last look is listed, and "(None)" is not.
+TEST(EditorPresetsMenuTest, EmptyBanksAreJudgedAfterTheRescan)
+{
+  Testing::CTestFolder folder;
+  Testing::CTestDataPaths paths(folder.GetPath());
+  CRescannedPresets presets;
+  Testing::CFakeConnections connections;
+  connections.paths = &paths;
+  connections.presets = &presets;
+  CAudioPluginSkinGUI editor(std::make_unique<Testing::COffscreenSkinHost>());
+  editor.Connect(&connections);
+  auto hasNone = [&editor] {
+    Testing::CRecordingMenu menu;
+    editor.BuildPresetsMenu(menu);
+    const std::vector<std::string> lines = menu.Lines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& line) { return line.find("(None)") != std::string::npos; });
+  };
+  EXPECT_FALSE(hasNone()) << "the rescan found a preset";
+  Testing::CFakePresets empty;
+  connections.presets = &empty;
+  editor.Connect(&connections);
+  EXPECT_TRUE(hasNone()) << "both banks empty after the rescan";
+  editor.Connect(nullptr);
 }
 
 } // namespace
