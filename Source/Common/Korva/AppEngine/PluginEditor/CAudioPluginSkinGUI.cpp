@@ -1,7 +1,9 @@
 #include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
 
-#include "Korva/AppEngine/PluginExposure/PluginObjectsExposure.h"
-#include "Korva/AppEngine/SkinModel/CSkinModel.h"
+#include "Korva/AppEngine/PluginEditor/CEditorActions.h"
+#include "Korva/AppEngine/PluginEditor/ControlSetup/IMIDISetupHost.h"
+#include "Korva/Audio/Plugin/CConstMIDICCMessageTimerProxy.h"
+#include "Korva/DataModel/Objects/CAction.h"
 
 #include "Korva/AppEngine/PluginEditor/CLoadPresetAction.h"
 #include "Korva/AppEngine/PluginEditor/CSkinStateSerializer.h"
@@ -71,20 +73,13 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::unique_ptr<IEditorSkinHost> host)
       m_nextPresetAction(&m_presets, &CEditorPresets::NextPreset, m_invoker.get(), &m_host->GetCapture()),
       m_previousPresetAction(&m_presets, &CEditorPresets::PreviousPreset, m_invoker.get(), &m_host->GetCapture()),
       m_revertAction(&m_presets, &CEditorPresets::RevertPreset, m_invoker.get(), &m_host->GetCapture()),
-      m_aboutAction(this, &CAudioPluginSkinGUI::DisplayAbout, m_invoker.get(), &m_host->GetCapture()),
-      m_openMenuAction(this, &CAudioPluginSkinGUI::OpenMenu, m_invoker.get(), &m_host->GetCapture()),
-      m_openPresetsMenuAction(this, &CAudioPluginSkinGUI::OpenPresetsMenu, m_invoker.get(), &m_host->GetCapture())
+      m_aboutAction(this, &CAudioPluginSkinGUI::DisplayAbout, m_invoker.get(), &m_host->GetCapture())
 {
   m_loadPresetAction.GetWritableInfo().SetName("Load...");
   m_nextPresetAction.GetWritableInfo().SetName("Next Preset");
   m_previousPresetAction.GetWritableInfo().SetName("Previous Preset");
   m_revertAction.GetWritableInfo().SetName("Revert");
   m_aboutAction.GetWritableInfo().SetName("About");
-  m_openMenuAction.GetWritableInfo().SetName("Menu");
-  m_openPresetsMenuAction.GetWritableInfo().SetName("Presets");
-  m_host->SetObjectsBuilder([this](AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure& exposure) {
-    AddSkinModelObjects(model, exposure);
-  });
   m_host->GetCapture().GetBeginCaptureEvent().AddListener(m_onCaptureBegin);
   m_host->GetCapture().GetEndCaptureEvent().AddListener(m_onCaptureEnd);
   m_presets.GetModifiedChangedEvent().AddListener(m_onPresetModified);
@@ -92,6 +87,11 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::unique_ptr<IEditorSkinHost> host)
   // registered once, for every plug-in the editor connects to (without a
   // presets manager its loads do nothing).
   m_host->RegisterActionFactory("LoadPresetFile", new CLoadPresetActionFactory(m_presets), true);
+  m_actions = std::make_unique<CEditorActions>(*this, &m_host->GetCapture());
+  m_setupHost = CreateEditorMIDISetupHost(*m_host);
+  m_host->SetObjectsBuilder([this](AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure) {
+    BuildEditorObjects(model, exposure);
+  });
 }
 
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
@@ -103,6 +103,9 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
   m_host->GetCapture().GetEndCaptureEvent().RemoveListener(&m_onCaptureEnd);
   m_host->UnloadSkin();
   m_host->SetObjectsBuilder(nullptr);
+  ClearSetupCommands();
+  m_undoAction.reset();
+  m_redoAction.reset();
   m_host->RemoveActionFactory("LoadPresetFile");
   // Nothing posted through the editor runs after this.
   m_invoker.reset();
@@ -125,6 +128,7 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
     m_host->DestroyView();
     m_host->UnloadSkin();
   }
+  ClearSetupCommands();
   // The editor keeps its own copy: the caller's record may be a temporary.
   m_connectionsCopy.CopyFrom(connections);
   m_connections = connections != nullptr ? &m_connectionsCopy : nullptr;
@@ -150,6 +154,7 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
   m_presets.Connect(objects);
   if (IAudioPluginDefaultSettings* globals = Globals())
     m_values.skinFile = CEditorGUIState::GetEffectiveGlobalSkin(*globals);
+  MakeHistoryActions();
 }
 
 SkinPathFolders CAudioPluginSkinGUI::Folders() const
@@ -167,18 +172,6 @@ IAudioPluginDefaultSettings* CAudioPluginSkinGUI::Globals() const KORVA_NO_THREA
 Serialization::IHistoryManager* CAudioPluginSkinGUI::History() const KORVA_NO_THREAD_SAFETY_ANALYSIS
 {
   return m_connections != nullptr ? m_connections->GetHistory() : nullptr;
-}
-
-void CAudioPluginSkinGUI::AddSkinModelObjects(AppEngine::CSkinModel& model,
-                                              const AppEngine::ISkinModelExposure& exposure)
-    KORVA_NO_THREAD_SAFETY_ANALYSIS
-{
-  // The connections change only on the GUI thread, this one.
-  if (m_connections != nullptr)
-    AppEngine::ExposePluginObjects(*m_connections, model, &exposure, nullptr, nullptr, /*pollValues=*/false);
-  using DataModel::Objects::IConstAction;
-  (void)model.AddAction("OpenMenu", static_cast<IConstAction*>(&m_openMenuAction), &exposure, 0);
-  (void)model.AddAction("OpenPresetsMenu", static_cast<IConstAction*>(&m_openPresetsMenuAction), &exposure, 0);
 }
 
 bool CAudioPluginSkinGUI::IsRestoring() const

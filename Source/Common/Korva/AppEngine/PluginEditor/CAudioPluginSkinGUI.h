@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/PluginEditor/CEditorGUIState.h"
+#include "Korva/Audio/Plugin/IConstMIDICCMessage.h"
 #include "Korva/AppEngine/PluginEditor/CEditorPresets.h"
 #include "Korva/AppEngine/PluginEditor/CSkinStateList.h"
 #include "Korva/AppEngine/PluginEditor/IEditorPresetsHost.h"
@@ -14,6 +15,7 @@
 #include "Korva/DataModel/CThreadSafeEventProvider.h"
 #include "Korva/DataModel/Objects/TActionWrapper.h"
 #include "Korva/DataModel/Objects/TConstAsyncActionWrapper.h"
+#include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/System/CCancellableThreadInvoker.h"
 #include "Korva/System/CCriticalSection.h"
 #include "Korva/System/IThreadInvoker.h"
@@ -22,6 +24,15 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace Korva::AppEngine {
+class CSkinModel;
+class ISkinModelExposure;
+} // namespace Korva::AppEngine
+
+namespace Korva::DataModel::Objects {
+class CAction;
+} // namespace Korva::DataModel::Objects
 
 namespace Korva::GUI {
 class IMenu;
@@ -33,7 +44,11 @@ class IHistoryManager;
 
 namespace Korva::Audio::Plugin {
 
+class CConstMIDICCMessageTimerProxy;
+class CEditorActions;
+class IMIDISetupHost;
 class IAudioPluginDefaultSettings;
+class IMIDIController;
 
 // The options of the plug-in that the editor follows.
 struct EditorOptions
@@ -172,6 +187,30 @@ public:
   void UseGlobalSkin();
   void SaveAsGlobalSkin();
   void LoadListedSkin(const char* path);
+  // The settings dialog on the global settings, and the "Current Preset
+  // Settings" window (tab -1 keeps the last tab, 1 opens "Control Input",
+  // 2 "Control Output"); each keeps what was confirmed with "Ok" and
+  // remembers its tab.
+  void OpenGlobalSettings();
+  void ShowPresetSettings(int tab);
+  // The global control settings into the preset's, and the preset's into
+  // the global ones (saved).
+  void UseGlobalControlSettings();
+  void SaveAsGlobalControlSettings();
+
+  // The named actions of the menus and skins.
+  CEditorActions& GetActions() { return *m_actions; }
+  // What the editor adds to a skin's model at each load, after the skin was
+  // parsed and before it is built: its actions (and their ".enabled"
+  // states), the current preset's objects, the MIDI learn and control setup
+  // objects of each parameter, and the zoom and skin file. Only what the
+  // exposure asks for is made (null: everything). The objects of the
+  // previous load go: the previous skin must be unloaded first.
+  void BuildEditorObjects(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure);
+  int GetSetupCommandCount() const { return static_cast<int>(m_setupCommands.size()); }
+  // "Undo" and "Redo" while the plug-in has a history, else null.
+  DataModel::Objects::IConstAction* GetUndoAction() const { return m_undoAction.get(); }
+  DataModel::Objects::IConstAction* GetRedoAction() const { return m_redoAction.get(); }
 
   // The editor's asynchronous actions, for skins and menus.
   DataModel::Objects::IConstAction& GetAboutAction() { return m_aboutAction; }
@@ -179,8 +218,6 @@ public:
   DataModel::Objects::IConstAction& GetPreviousPresetAction() { return m_previousPresetAction; }
   DataModel::Objects::IConstAction& GetLoadPresetAction() { return m_loadPresetAction; }
   DataModel::Objects::IConstAction& GetRevertAction() { return m_revertAction; }
-  DataModel::Objects::IConstAction& GetOpenMenuAction() { return m_openMenuAction; }
-  DataModel::Objects::IConstAction& GetOpenPresetsMenuAction() { return m_openPresetsMenuAction; }
 
 private:
   class CTempState;
@@ -194,9 +231,6 @@ private:
   void ShowError(const char* text, const char* title) override;
   bool ChoosePresetFile(bool forSaving, const char* title, const char* proposed, Core::CCharString& chosen) override;
 
-  // GUI thread, while a skin loads: the plug-in's "dsp.*" and "midi.*"
-  // objects and the editor's menu actions that the skin asks for.
-  void AddSkinModelObjects(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure& exposure);
   // The skin, with its fallbacks; true when one loaded.
   bool LoadSkin(bool statesGiven);
   bool ChooseSkinFile();
@@ -224,6 +258,20 @@ private:
   void RefreshPresetState();
   void OnPresetModifiedChanged();
 
+  // The editor's skin objects, by kind.
+  void AddPresetObjects(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure);
+  void AddMIDIObjects(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure,
+                      IMIDIController& controller, std::vector<std::pair<std::string, DataModel::Objects::IConstAction*>>& named);
+  void AddZoomObjects(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure);
+  void ImportPluginModels(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure);
+  IConstMIDICCMessage& GetLearnSource(IMIDIController& controller);
+  void OpenInputControlSettings() { ShowPresetSettings(1); }
+  void OpenOutputControlSettings() { ShowPresetSettings(2); }
+  void OnPluginStateChanged() { m_stateChanged.Notify(); }
+  void ClearSetupCommands();
+  // "Undo" and "Redo" of the connected plug-in's history, when it has one.
+  void MakeHistoryActions();
+
   SkinPathFolders Folders() const;
   IAudioPluginDefaultSettings* Globals() const;
   Serialization::IHistoryManager* History() const;
@@ -250,6 +298,9 @@ private:
   // The copy while connected, else null.
   IPluginGUIConnections* m_connections KORVA_GUARDED_BY(m_lock) = nullptr;
   EditorOptions m_options;
+  // The settings dialogs' view states, one per mode.
+  Serialization::CMemDataObject m_globalSettingsView;
+  Serialization::CMemDataObject m_presetSettingsView;
   COpener m_opener;
   bool m_embedded = false;
   bool m_hostZoomReported = false;
@@ -295,8 +346,22 @@ private:
   DataModel::Objects::TConstAsyncActionWrapper<CEditorPresets> m_previousPresetAction;
   DataModel::Objects::TConstAsyncActionWrapper<CEditorPresets> m_revertAction;
   DataModel::Objects::TConstAsyncActionWrapper<CAudioPluginSkinGUI> m_aboutAction;
-  DataModel::Objects::TConstAsyncActionWrapper<CAudioPluginSkinGUI> m_openMenuAction;
-  DataModel::Objects::TConstAsyncActionWrapper<CAudioPluginSkinGUI> m_openPresetsMenuAction;
+
+  // The skin objects' commands and their learn source: kept until the next
+  // load or connection (the skin is unloaded first).
+  Core::TCommand<CAudioPluginSkinGUI> m_openInputSettings{this, &CAudioPluginSkinGUI::OpenInputControlSettings};
+  Core::TCommand<CAudioPluginSkinGUI> m_openOutputSettings{this, &CAudioPluginSkinGUI::OpenOutputControlSettings};
+  Core::TCommand<CAudioPluginSkinGUI> m_onPluginStateChanged{this, &CAudioPluginSkinGUI::OnPluginStateChanged};
+  std::vector<std::unique_ptr<DataModel::Objects::CAction>> m_setupCommands;
+  std::unique_ptr<CConstMIDICCMessageTimerProxy> m_learnSource;
+  // Where the setup commands open their menus and dialogs: over the skin.
+  std::unique_ptr<IMIDISetupHost> m_setupHost;
+  using CHistoryAction = DataModel::Objects::TConstAsyncActionWrapper<Serialization::IHistoryManager>;
+  std::unique_ptr<CHistoryAction> m_undoAction;
+  std::unique_ptr<CHistoryAction> m_redoAction;
+  IMIDIController* m_learnController = nullptr;
+  // Last: gone before anything its actions call.
+  std::unique_ptr<CEditorActions> m_actions;
 };
 
 } // namespace Korva::Audio::Plugin

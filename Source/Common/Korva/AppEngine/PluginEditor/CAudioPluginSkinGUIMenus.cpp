@@ -203,6 +203,9 @@ void CAudioPluginSkinGUI::BuildMainMenu(GUI::IMenu& menu)
     AddMenuEntry(menu, "Redo", [history] { history->Redo(); }, history->CanRedo());
     menu.AddSeparator();
   }
+  AddMenuEntry(menu, "Preset Settings...", [this] { ShowPresetSettings(-1); });
+  AddMenuEntry(menu, "Global Settings...", [this] { OpenGlobalSettings(); });
+  menu.AddSeparator();
   const IAudioPluginDataPath* paths = m_presets.GetObjects().paths;
   if (paths != nullptr && IsSet(paths->GetManualFilePath()) && System::FileExists(paths->GetManualFilePath()))
     AddMenuEntry(menu, "User Manual", [this] { OpenManual(); });

@@ -1,6 +1,7 @@
 #include "Korva/AppEngine/PluginEditor/CEditorPresets.h"
 
 #include "Korva/AppEngine/PluginEditor/IEditorPresetsHost.h"
+#include "Korva/AppEngine/PluginEditor/SkinPathCodec.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/ApplicativeContext.h"
 #include "Korva/Audio/Plugin/IAudioPluginDataPath.h"
@@ -13,6 +14,7 @@
 #include "Korva/System/PathUtilities.h"
 
 #include <memory>
+#include <string>
 
 namespace Korva::Audio::Plugin {
 namespace {
@@ -93,6 +95,50 @@ void CEditorPresets::RefreshPresetState()
   if (nameChanged)
     m_presetNameChanged.Notify();
   m_presetPathChanged.Notify();
+}
+
+void CEditorPresets::SetPresetAbsolutePath(const char* path)
+{
+  IPresetsManager* presets = m_objects.presets;
+  const IAudioPluginDataPath* paths = m_objects.paths;
+  if (presets == nullptr || path == nullptr)
+    return;
+  Core::CCharString normalized(path);
+  System::NormalizePath(normalized);
+  const bool inside = paths != nullptr && (IsInsideFolder(normalized, paths->GetFactoryPresetsFolder()) ||
+                                           IsInsideFolder(normalized, paths->GetUserPresetsFolder()));
+  if (!inside)
+  {
+    m_host.ShowError((std::string("Not a preset of the preset folders: ") + normalized.GetString()).c_str(), "Error");
+    return;
+  }
+  presets->SetCurrentPresetPath(normalized.GetString());
+  RefreshPresetState();
+  SetModified(true);
+}
+
+void CEditorPresets::SetPresetPath(const char* path)
+{
+  const IAudioPluginDataPath* paths = m_objects.paths;
+  if (path == nullptr || paths == nullptr)
+    return;
+  Core::CCharString normalized(path);
+  System::NormalizePath(normalized);
+  for (const char* folder : {paths->GetFactoryPresetsFolder(), paths->GetUserPresetsFolder()})
+  {
+    if (folder == nullptr || folder[0] == '\0')
+      continue;
+    std::string candidate = folder;
+    if (candidate.back() != '/')
+      candidate += '/';
+    candidate += normalized.GetString();
+    if (System::FileExists(candidate.c_str()))
+    {
+      SetPresetAbsolutePath(candidate.c_str());
+      return;
+    }
+  }
+  SetPresetAbsolutePath(normalized.GetString());
 }
 
 void CEditorPresets::SetModified(bool modified)

@@ -69,6 +69,13 @@ public:
   Core::IEventProvider& GetPresetPathChangedEvent() { return m_presetPathChanged; }
 
   bool IsModified() const { return m_modified; }
+  // The skins' "current_preset.absolute_path" and "current_preset.path":
+  // the file becomes the current preset, which counts as modified (and
+  // says so). A relative path is looked for in the factory, then the user
+  // presets folder. Only files inside those folders are taken: a skin or a
+  // script names no file elsewhere for a later save to write.
+  void SetPresetAbsolutePath(const char* path);
+  void SetPresetPath(const char* path);
   // Raises the modified-changed event when the flag changes.
   void SetModified(bool modified);
   Core::IEventProvider& GetModifiedChangedEvent() { return m_modifiedChanged; }

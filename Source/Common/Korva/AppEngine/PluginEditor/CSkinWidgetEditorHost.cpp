@@ -1,6 +1,7 @@
 #include "Korva/AppEngine/PluginEditor/CSkinWidgetEditorHost.h"
 
 #include "Korva/AppEngine/ModelState/CModelState.h"
+#include "Korva/AppEngine/PluginEditor/Settings/CPluginSettingsDialog.h"
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinAboutDialog.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/GUI/Native/CWindowBase.h"
@@ -20,6 +21,8 @@ bool CSkinWidgetEditorHost::HoldsSkin(const char* path, double scale)
   return m_widget.IsSkinLoaded(path, scale);
 }
 
+// The editor's objects go into the model between the pre-pass, which tells
+// what the skin asks for, and the build, which binds the skin to them.
 bool CSkinWidgetEditorHost::LoadSkin(const char* path, double scale, const CDefines& defines,
                                      const std::vector<AppEngine::CModelState>& states)
 {
@@ -37,7 +40,7 @@ bool CSkinWidgetEditorHost::LoadSkin(const char* path, double scale, const CDefi
     m_lastMessages = m_widget.GetLastLoadMessages();
     if (exposure == nullptr)
       return false;
-    m_objectsBuilder(m_widget.GetModel(), *exposure);
+    m_objectsBuilder(m_widget.GetModel(), exposure);
   }
   const bool loaded = m_widget.LoadSkinFile(path, states.empty() ? nullptr : &first, scale);
   const auto& built = m_widget.GetLastLoadMessages();
@@ -147,6 +150,15 @@ bool CSkinWidgetEditorHost::ShowAboutSkin(const char* path, double zoom, const D
   if (dialog.HasNativeWindow())
     dialog.Close();
   return true;
+}
+
+bool CSkinWidgetEditorHost::RunSettingsDialog(CPluginSettingsDialog& dialog, const char* title)
+{
+  dialog.Show(false);
+  if (!dialog.Open(nullptr, title))
+    return false;
+  dialog.Show(true);
+  return dialog.Run();
 }
 
 GUI::IMenu* CSkinWidgetEditorHost::MakeMenu(const char* title)

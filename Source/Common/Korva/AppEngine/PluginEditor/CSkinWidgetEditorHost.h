@@ -67,6 +67,7 @@ public:
 
   bool ShowAboutSkin(const char* path, double zoom, const DSP::IConstFilterProductInfo* product,
                      const CDefines& variables) override;
+  bool RunSettingsDialog(CPluginSettingsDialog& dialog, const char* title) override;
   GUI::IMenu* MakeMenu(const char* title) override;
   void PopUpMenu(const std::function<void(GUI::IMenu& menu)>& fill) override;
 

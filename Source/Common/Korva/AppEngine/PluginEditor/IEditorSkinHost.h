@@ -46,6 +46,8 @@ class ITimerProvider;
 
 namespace Korva::Audio::Plugin {
 
+class CPluginSettingsDialog;
+
 // What the editor needs of the widget that shows its skin: loading and
 // unloading a skin with its model state, the skin's gesture capture, the
 // native view in a parent, the GUI thread's invoker and timers, and the
@@ -58,12 +60,6 @@ class IEditorSkinHost
 {
 public:
   using CDefines = std::vector<std::pair<std::string, std::string>>;
-  // What the editor adds to the model of each skin it loads, between the
-  // pre-parse of the skin file and its build: exposure answers which
-  // identifiers the skin asks for.
-  using CObjectsBuilder =
-      std::function<void(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure& exposure)>;
-
   // Whether that file is loaded at that scale.
   virtual bool HoldsSkin(const char* path, double scale) = 0;
   // Parses and builds the skin at scale with the defines given to its
@@ -72,8 +68,6 @@ public:
   virtual bool LoadSkin(const char* path, double scale, const CDefines& defines,
                         const std::vector<AppEngine::CModelState>& states) = 0;
   virtual void UnloadSkin() = 0;
-  // Run by every LoadSkin that follows (an empty one runs nothing).
-  virtual void SetObjectsBuilder(CObjectsBuilder builder) = 0;
   // The skin model's persistent values, for context (may be null).
   virtual void SaveModelState(AppEngine::CModelState& state, const Containers::IConstNamedAttributes* context) = 0;
   virtual void ApplyModelState(const AppEngine::CModelState& state) = 0;
@@ -125,6 +119,14 @@ public:
   // when its window could not be made (the skin did not load).
   virtual bool ShowAboutSkin(const char* path, double zoom, const DSP::IConstFilterProductInfo* product,
                              const CDefines& variables) = 0;
+  // Run by LoadSkin after the skin was parsed and before it is built, with
+  // the skin's model and the identifiers the skin asks for; null removes it.
+  using CObjectsBuilder =
+    std::function<void(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure)>;
+  virtual void SetObjectsBuilder(CObjectsBuilder builder) = 0;
+  // The settings dialog, titled, made over the view and run modally; true
+  // when the user confirmed it with "Ok".
+  virtual bool RunSettingsDialog(CPluginSettingsDialog& dialog, const char* title) = 0;
   // A menu to fill and add as a sub-menu.
   virtual GUI::IMenu* MakeMenu(const char* title) = 0;
   // Fills a pop-up menu and shows it at the mouse over the view; the

@@ -342,7 +342,7 @@ TEST_F(SkinEditorTest, TheMainMenuListsTheSkinsAndFollowsTheGlobalSkin)
       // A folder's sub-folders come before its loose skins.
       "Preset Skin >", "  Default", "  ---", "  Packs >", "    One", "    Two", "  Mine", "  Other", "  ---",
       "  [x] (-) Use Global Skin", "  Load...", "  ---", "  (-) Save As Global Skin", "---", "(-) Undo",
-      "(-) Redo", "---", "About"};
+      "(-) Redo", "---", "Preset Settings...", "Global Settings...", "---", "About"};
   std::vector<std::string> lines = host->shownMenu->Lines();
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(host->dialogs.back().rfind("About This Plug-in", 0), 0u) << "the chosen entry ran";

@@ -20,13 +20,13 @@ public:
   Core::TIConstValue<int>* GetInputBusesCount() override { return nullptr; }
   Core::TIConstValue<int>* GetOutputBusesCount() override { return nullptr; }
   Core::TIConstValue<int>* GetLatency() override { return nullptr; }
-  CParams* GetInputParams() override { return nullptr; }
+  CParams* GetInputParams() override { return inputParams; }
   CParams* GetPrivateInputParams() override { return nullptr; }
   CInputStrings* GetInputStrings() override { return nullptr; }
   CInputCurves* GetInputCurves() override { return nullptr; }
   CInputSurfaces* GetInputSurfaces() override { return nullptr; }
   CInputCustomProperties* GetInputCustomProperties() override { return nullptr; }
-  CConstParams* GetOutputParams() override { return nullptr; }
+  CConstParams* GetOutputParams() override { return outputParams; }
   CConstParams* GetPrivateOutputParams() override { return nullptr; }
   COutputStrings* GetOutputStrings() override { return nullptr; }
   COutputCurves* GetOutputCurves() override { return nullptr; }
@@ -37,11 +37,11 @@ public:
   Serialization::IHistoryManager* GetHistory() override { return history; }
   Core::IEventProvider* GetParameterEditedEvent() override { return &parameterEdited; }
   Core::IEventProvider* GetModelRefreshEvent() override { return nullptr; }
-  Audio::Plugin::IMIDIController* GetMIDIController() override { return nullptr; }
+  Audio::Plugin::IMIDIController* GetMIDIController() override { return midiController; }
   const DataModel::IConstObjectInfo* GetMIDIControllerInfo() override { return nullptr; }
   Audio::Plugin::IAudioPluginDefaultSettings* GetGlobalSettings() override { return globals; }
-  Core::TIValue<bool>* GetUseGlobalInputSettings() override { return nullptr; }
-  Core::TIValue<bool>* GetUseGlobalOutputSettings() override { return nullptr; }
+  Core::TIValue<bool>* GetUseGlobalInputSettings() override { return useGlobalInputs; }
+  Core::TIValue<bool>* GetUseGlobalOutputSettings() override { return useGlobalOutputs; }
   Core::TIValue<int>* GetProgramChangeSettings() override { return programChange; }
   Core::TIValue<bool>* GetPresetNavigationSettings() override { return nullptr; }
   Audio::Plugin::IPresetsManager* GetPresetsManager() override { return presets; }
@@ -65,6 +65,11 @@ public:
   Audio::Plugin::IAudioPluginDefaultSettings* globals = nullptr;
   Audio::Plugin::IPresetsManager* presets = nullptr;
   const Audio::Plugin::IAudioPluginDataPath* paths = nullptr;
+  CParams* inputParams = nullptr;
+  CConstParams* outputParams = nullptr;
+  Audio::Plugin::IMIDIController* midiController = nullptr;
+  Core::TIValue<bool>* useGlobalInputs = nullptr;
+  Core::TIValue<bool>* useGlobalOutputs = nullptr;
   Core::CEventProvider parameterEdited;
 };
 

@@ -3,6 +3,7 @@
 #include "CRecordingMenu.h"
 #include "Korva/AppEngine/CustomActions/ICustomActionFactory.h"
 #include "Korva/AppEngine/PluginEditor/IEditorSkinHost.h"
+#include "Korva/AppEngine/PluginEditor/Settings/CPluginSettingsDialog.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/ICapture.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -117,7 +119,6 @@ public:
   }
   void RemoveActionFactory(const char*) override {}
   void AddSkinObject(const char*, Runtime::IDynamicObject*, bool) override {}
-  void SetObjectsBuilder(CObjectsBuilder builder) override { objectsBuilder = std::move(builder); }
   void RegisterCustomWidgetFactory(const char* name, const AppEngine::ICustomWidgetFactory*, bool) override
   {
     widgetFactories.push_back(name);
@@ -157,12 +158,27 @@ public:
     return !std::string(chosen.GetString()).empty();
   }
 
+  std::function<bool(Audio::Plugin::CPluginSettingsDialog&)> settingsAction;
+  void SetObjectsBuilder(CObjectsBuilder builder) override { objectsBuilder = std::move(builder); }
+  // The editor's builder of skin objects; tests run it on a model of theirs.
+  CObjectsBuilder objectsBuilder;
   bool ShowAboutSkin(const char* path, double, const Audio::DSP::IConstFilterProductInfo*,
                      const CDefines& variables) override
   {
     aboutVariables = variables;
     dialogs.push_back(std::string("about skin: ") + path);
     return aboutOpens;
+  }
+  // Opens the dialog off-screen and hands it to settingsAction, which
+  // answers for the user (Cancel when there is none).
+  bool RunSettingsDialog(Audio::Plugin::CPluginSettingsDialog& dialog, const char* title) override
+  {
+    dialogs.push_back(std::string("settings: ") + title);
+    if (!dialog.Open(nullptr, title))
+      return false;
+    const bool confirmed = settingsAction ? settingsAction(dialog) : false;
+    dialog.Close();
+    return confirmed;
   }
   GUI::IMenu* MakeMenu(const char* title) override { return new CRecordingMenu(title); }
   // Keeps the menu shown last and runs the entry of menuChoice (a title of
@@ -179,7 +195,6 @@ public:
   CDefines aboutVariables;
   std::vector<std::string> factories;
   std::vector<std::string> widgetFactories;
-  CObjectsBuilder objectsBuilder;
   std::vector<std::unique_ptr<AppEngine::ICustomActionFactory>> ownedFactories;
   std::unique_ptr<CRecordingMenu> shownMenu;
   std::string menuChoice;

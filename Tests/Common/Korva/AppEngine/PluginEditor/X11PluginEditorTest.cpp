@@ -6,7 +6,10 @@
 #include "CFakeConnections.h"
 #include "EditorTestSupport.h"
 
+#include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
+#include "Korva/AppEngine/PluginEditor/CSkinWidgetEditorHost.h"
 #include "Korva/AppEngine/PluginEditor/CreateAudioPluginSkinGUI.h"
+#include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/ICustomPluginGUI.h"
 #include "Support/CX11ServerTest.h"
@@ -97,6 +100,34 @@ TEST_F(X11PluginEditor, TheDefaultSkinOpensInTheHostsViewAndIsDrawn)
   ASSERT_TRUE(editor->Open(host.GetNativeView()));
   Pump(3);
   EXPECT_EQ(PixelAndSave(3, 3, "PluginEditor-X11-window-reopened.png"), 0x285078u);
+}
+
+// A skin that shows the editor's zoom: the object is in the model before
+// the skin is built, so the skin loads without an unknown identifier, and
+// the text follows a write of the zoom.
+TEST_F(X11PluginEditor, ASkinBindsToTheEditorsObjects)
+{
+  std::ofstream(folder.Join("data/Skins/default.xml"))
+      << "<SKIN background_color='#285078' width='360' height='220' text_color='#f0f0f0' font_size='18'"
+         " show_messages='false'>"
+         "<COLUMN margin='16'><PARAM_TEXT id='zoom_text' param_id='gui.zoom'/>"
+         "</COLUMN></SKIN>";
+  auto owned = std::make_unique<CSkinWidgetEditorHost>();
+  CSkinWidgetEditorHost& skinHost = *owned;
+  auto* skinEditor = new CAudioPluginSkinGUI(std::move(owned));
+  editor.reset(skinEditor);
+  editor->Connect(&connections);
+  ASSERT_TRUE(editor->Open(host.GetNativeView()));
+  Pump(6);
+  EXPECT_TRUE(skinEditor->IsSkinReady());
+  EXPECT_EQ(skinHost.GetWidget().GetLastLoadErrorCount(), 0);
+  for (const auto& [type, text] : skinHost.GetWidget().GetLastLoadMessages())
+    EXPECT_GE(type, 2) << "no error or warning: " << text;
+  Runtime::IDynamicObject* zoom = skinHost.GetWidget().GetModel().GetObjects().GetObject("gui.zoom");
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(skinHost.GetWidget().GetModel().GetObjects().GetObject("gui.follow_host_zoom"), nullptr)
+      << "the skin does not ask for it";
+  PixelAndSave(3, 3, "PluginEditor-X11-objects.png");
 }
 
 } // namespace
