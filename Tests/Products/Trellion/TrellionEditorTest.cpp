@@ -321,6 +321,43 @@ double RenderRMS(Korva::Audio::Plugin::IAudioProcessor& processor)
   return std::sqrt(sum / counted);
 }
 
+// The skin's value of a parameter of the plug-in (-999 when the skin has
+// no such object).
+double SkinValue(CSkinWidgetEditorHost& host, const char* name)
+{
+  Korva::Runtime::IDynamicObject* object = host.GetWidget().GetModel().GetObjects().GetObject(name);
+  const auto* param = object == nullptr ? nullptr
+                                        : static_cast<Korva::DataModel::IConstCaptureParam*>(object->GetInterface(
+                                              Korva::Runtime::TInterfaceTraits<Korva::DataModel::IConstCaptureParam>::GetInterfaceId()));
+  return param != nullptr ? param->GetValue() : -999.0;
+}
+
+// While audio plays, the editor's output meters leave their floor, and a
+// value the host sets reaches the skin, through the plug-in's own timers
+// (the processor's connection once stopped them for good).
+TEST_F(TrellionEditorX11, MetersAndHostValuesReachTheSkinWhileAudioPlays)
+{
+  Korva::Audio::Plugin::IAudioProcessor& processor = m_plugin->GetAudioProcessor();
+  Korva::Audio::Plugin::ProcessingSettings settings;
+  settings.maxBlockSize = 256;
+  processor.Initialize(settings, 48000.0);
+  processor.Start();
+  ASSERT_TRUE(m_plugin->GetEditor()->Open(m_view));
+  Pump(6);
+  // The effect's first output meter: after the input meters of its 9 inputs.
+  const char* meter = "dsp.private_output18";
+  ASSERT_EQ(SkinValue(*m_host, meter), -60.0);
+  (void)RenderRMS(processor);
+  PumpUntil([&] { return SkinValue(*m_host, meter) > -59.0; });
+  // The 440 Hz sine of amplitude 0.5 through the default grid: about -6 dB.
+  EXPECT_NEAR(SkinValue(*m_host, meter), 20.0 * std::log10(0.5), 1.0);
+
+  const double columns = processor.GetParameters().GetAt(1)->GetValue();
+  processor.GetParameters().GetAt(1)->SetValue(columns + 1.0);
+  PumpUntil([&] { return SkinValue(*m_host, "dsp.input1") == columns + 1.0; });
+  EXPECT_EQ(SkinValue(*m_host, "dsp.input1"), columns + 1.0);
+}
+
 // A Debian VST2 plug-in (the DPF 3-band EQ, all bands and the master at
 // their lowest) in the grid's first cell, loaded as a dropped module is,
 // turns the row down; a user's click on the cell's bypass switch brings the

@@ -286,6 +286,9 @@ const CAudioPluginInternalsBase::CParamInfos& CAudioPluginInternalsBase::GetOutp
 void CAudioPluginInternalsBase::Connect(CParams* inputParams, Core::ICommand* processingOwner,
                                         IPluginGUIConnections::CConstParams* outputParams)
 {
+  // The timers run from construction to disconnection: a connection (the
+  // processor's, made after construction) keeps them running.
+  const bool timersWereRunning = m_timersRunning;
   Disconnect();
   m_inputParams = inputParams;
   m_midiHandler.SetInputParameters(inputParams);
@@ -297,6 +300,8 @@ void CAudioPluginInternalsBase::Connect(CParams* inputParams, Core::ICommand* pr
   m_processingOwner = processingOwner;
   m_outputParams = outputParams;
   ConnectEditorSide(outputParams);
+  if (timersWereRunning)
+    StartTimers();
 }
 
 void CAudioPluginInternalsBase::StartTimers()
