@@ -303,7 +303,7 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
                                 [&action](const std::string& path) { action.LoadCellFile(path.c_str()); }));
   if (action.CanLoadFiles())
   {
-    menu.push_back(Item("Load VST...", [&action] { action.LoadPluginFile(action.GetVSTFolder().c_str(), "*.vst", "VST"); }));
+    menu.push_back(Item("Load VST...", [&action] { action.LoadPluginFile(action.GetVSTFolder().c_str(), "*.so;*.vst", "VST"); }));
     menu.push_back(Item("Load VST3...",
                         [&action] { action.LoadPluginFile("/Library/Audio/Plug-Ins/VST3", "*.vst3", "VST3"); }));
     menu.push_back(Item("Load AU...", [&action] {

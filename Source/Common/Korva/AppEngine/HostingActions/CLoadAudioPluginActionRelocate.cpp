@@ -49,7 +49,7 @@ bool CLoadAudioPluginAction::RelocatePlugin()
     return false;
   dialog->SetTitle(("Locate " + name).c_str());
   dialog->SetInitialDirectory(vst3 ? "/Library/Audio/Plug-Ins/VST3" : GetVSTFolder().c_str());
-  dialog->SetFileTypes((kind + " Plug-In (64-bit)").c_str(), vst3 ? "*.vst3" : "*.vst");
+  dialog->SetFileTypes((kind + " Plug-In (64-bit)").c_str(), vst3 ? "*.vst3" : "*.so;*.vst");
   for (;;)
   {
     char* chosen = nullptr;

@@ -51,7 +51,8 @@ PluginHost::IAudioPluginFactoryIterator* OpenPluginFile(const char* path)
 }
 
 [[maybe_unused]] const bool g_fileOpenerRegistered =
-    PluginHost::RegisterPluginFileFormat(PluginHost::kVSTFileLoaderName, &OpenPluginFile);
+    PluginHost::RegisterPluginFileFormat(PluginHost::kVSTFileLoaderName, &OpenPluginFile) &&
+    PluginHost::RegisterPluginFileFormat(PluginHost::kVSTModuleFileLoaderName, &OpenPluginFile);
 } // namespace
 
 } // namespace Korva::Audio::VSTHost

@@ -96,5 +96,17 @@ TEST_F(CVSTPluginPropertyLoaderTest, TheGenericFileLoaderOpensModulesThroughTheV
   EXPECT_NE(dialogs.alerts[0].message.find("\"Thing\""), std::string::npos) << dialogs.alerts[0].message;
 }
 
+// A module chosen as a ".so" file (a cell's loader is found by the file's
+// extension) opens through the same opener as a ".vst" one.
+TEST_F(CVSTPluginPropertyLoaderTest, ModulesChosenAsSoFilesOpenThroughTheVST2Opener)
+{
+  Korva::Testing::CRecordingPluginHostDialogs dialogs;
+  PluginHost::CPluginFileLoader loader(PluginHost::kVSTModuleFileLoaderName, "VST");
+  std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(loader.Load(Tests::VST2TestPluginPath()));
+  ASSERT_NE(value, nullptr);
+  EXPECT_NE(value->GetInterface(CVSTPluginPropertyValue::GetClassId()), nullptr);
+  EXPECT_TRUE(dialogs.alerts.empty());
+}
+
 } // namespace
 } // namespace Korva::Audio::VSTHost

@@ -95,6 +95,7 @@ void RegisterPluginFileLoaders(DataModel::Objects::CMTSharedMetadata& metadata)
 {
   metadata.AddFactory(CPluginFileLoaderFactory(kVST3FileLoaderName, "VST3"));
   metadata.AddFactory(CPluginFileLoaderFactory(kVSTFileLoaderName, "VST"));
+  metadata.AddFactory(CPluginFileLoaderFactory(kVSTModuleFileLoaderName, "VST"));
   metadata.AddFactory(CPluginFileLoaderFactory(kComponentFileLoaderName, "Audio Unit"));
 }
 

@@ -21,6 +21,8 @@ using PluginFileOpener = Containers::IConstIterator<IAudioPluginPropertyValueFac
 // The loaders' names.
 inline constexpr const char* kVST3FileLoaderName = "vst3_file_loader";
 inline constexpr const char* kVSTFileLoaderName = "vst_file_loader";
+// VST2 modules on Linux are single ".so" files, loaded like ".vst" bundles.
+inline constexpr const char* kVSTModuleFileLoaderName = "so_file_loader";
 inline constexpr const char* kComponentFileLoaderName = "component_file_loader";
 
 // A format host names its opener at start-up under its loader's name
