@@ -167,3 +167,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   KORVA_FUZZ_CHECK(model.holder->GetRefCount() == references);
   return 0;
 }
+
+// fontconfig and cairo keep their font caches for the process's life (the
+// generic editor's skin draws text): those are the process's, not leaks of
+// ours. Allocations are unwound the slow way to see these names.
+extern "C" const char* __lsan_default_suppressions()
+{
+  return "leak:FcInitLoadConfigAndFonts\nleak:cairo_toy_font_face_create\nleak:libfontconfig.so\n";
+}
+
+extern "C" const char* __asan_default_options()
+{
+  return "fast_unwind_on_malloc=0";
+}

@@ -3,6 +3,7 @@
 // sine through it, saves its state with a moved parameter and restores it
 // into a second instance. The host reports "key: value" lines; the table
 // says what each deliverable must show.
+#include "Support/SanitizerBuild.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -40,6 +41,8 @@ std::map<std::string, std::string> RunJuceHost(const std::string& bundle, bool p
 
 TEST(VST3PluginJuceHost, LoadsProcessesAndRestoresBothBundles)
 {
+  if (KORVA_SANITIZER_BUILD)
+    GTEST_SKIP() << "the JUCE host cannot load modules built with a sanitizer";
   const struct
   {
     const char* bundle;

@@ -7,6 +7,7 @@
 // the 48-sample period: the best of the 48 alignments is compared) and
 // the other outputs silent. Ardour's caches and settings go to a folder of
 // the test's own.
+#include "Support/SanitizerBuild.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -166,6 +167,8 @@ void RenderThroughArdour(const SArdourCase& item)
 
 TEST(VSTPluginArdour, ArdourScansAndRendersBothEffectsAsTheGridComputes)
 {
+  if (KORVA_SANITIZER_BUILD)
+    GTEST_SKIP() << "Ardour cannot load modules built with a sanitizer";
   if (!fs::exists(kArdourLua) || !fs::exists(kArdourScanner) || std::system("command -v sox >/dev/null") != 0)
     GTEST_SKIP() << "Ardour 7 or sox is not installed";
   const SArdourCase cases[] = {
