@@ -1,5 +1,7 @@
 #include "Korva/CoreUtilities/TextFunctions.h"
 
+#include <algorithm>
+
 #include "Korva/Core/CCharStringTokenizer.h"
 #include "Korva/CoreUtilities/ThreadCLocale.h"
 
@@ -343,6 +345,28 @@ CCharString SubstituteWildcards(const char* text, const CCharString& fromPattern
   for (; !to.IsDone(); to.Next())
     result.Append(to.GetCurrent());
   return result;
+}
+
+std::vector<std::string> SplitNonEmpty(const std::string& list, char separator)
+{
+  std::vector<std::string> fields;
+  size_t start = 0;
+  while (start <= list.size())
+  {
+    const size_t end = std::min(list.find(separator, start), list.size());
+    if (end > start)
+      fields.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return fields;
+}
+
+std::string ToLowerASCII(std::string text)
+{
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return text;
 }
 
 } // namespace Korva::CoreUtilities

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace Korva::CoreUtilities {
 
@@ -60,6 +61,10 @@ bool WildcardMatch(const char* text, const char* pattern, bool caseSensitive = t
 bool HasWildcards(const char* text);
 // True when item is a whole element of the separated list.
 bool IsInList(const char* item, const char* list, char separator);
+// The non-empty elements of a separated list, in order.
+std::vector<std::string> SplitNonEmpty(const std::string& list, char separator);
+// 'A'..'Z' fold to 'a'..'z'; other bytes stay.
+std::string ToLowerASCII(std::string text);
 
 // Rewrites text, which matches fromPattern, into the shape of toPattern: the
 // runs captured by the wildcards of fromPattern fill those of toPattern in

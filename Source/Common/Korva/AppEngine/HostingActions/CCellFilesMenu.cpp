@@ -1,5 +1,7 @@
 #include "Korva/AppEngine/HostingActions/CCellFilesMenu.h"
 
+#include "Korva/CoreUtilities/TextFunctions.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -7,27 +9,6 @@
 
 namespace Korva::AppEngine::HostingActions {
 namespace {
-
-std::vector<std::string> SplitFields(const std::string& text)
-{
-  std::vector<std::string> fields;
-  size_t start = 0;
-  while (start <= text.size())
-  {
-    const size_t end = std::min(text.find(';', start), text.size());
-    if (end > start)
-      fields.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return fields;
-}
-
-std::string Lower(std::string text)
-{
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 // "*.plgnfo", ".plgnfo" and "plgnfo" all give ".plgnfo"; "*" or "*.*" every
 // file ("").
@@ -37,7 +18,7 @@ std::string ExtensionOf(std::string field)
     field.erase(0, 1);
   if (field.empty() || field == ".*")
     return "";
-  return Lower(field.starts_with(".") ? field : "." + field);
+  return CoreUtilities::ToLowerASCII(field.starts_with(".") ? field : "." + field);
 }
 
 } // namespace
@@ -55,14 +36,14 @@ CCellFilesMenu::CCellFilesMenu(const std::vector<std::pair<std::string, std::str
   for (const auto& [name, value] : attributes)
   {
     if (name == "directories")
-      for (std::string folder : SplitFields(value))
+      for (std::string folder : CoreUtilities::SplitNonEmpty(value, ';'))
       {
         while (folder.size() > 1 && folder.ends_with('/'))
           folder.pop_back();
         m_folders.push_back(folder);
       }
     if (name == "file_types")
-      for (const std::string& field : SplitFields(value))
+      for (const std::string& field : CoreUtilities::SplitNonEmpty(value, ';'))
       {
         const std::string extension = ExtensionOf(field);
         if (extension.empty())
@@ -81,7 +62,7 @@ bool CCellFilesMenu::Accepts(const std::string& fileName) const
     return true;
   const size_t dot = fileName.find_last_of('.');
   return dot != std::string::npos && dot > 0 &&
-         std::find(m_extensions.begin(), m_extensions.end(), Lower(fileName.substr(dot))) != m_extensions.end();
+         std::find(m_extensions.begin(), m_extensions.end(), CoreUtilities::ToLowerASCII(fileName.substr(dot))) != m_extensions.end();
 }
 
 bool CCellFilesMenu::AddFolder(const std::string& folder, std::vector<SCellMenuEntry>& entries, SBuild& build) const

@@ -9,25 +9,6 @@
 
 namespace Korva::AppEngine::ModelActions {
 namespace {
-std::vector<std::string> NonEmptyFields(const std::string& text)
-{
-  std::vector<std::string> fields;
-  size_t start = 0;
-  while (start <= text.size())
-  {
-    const size_t end = std::min(text.find(';', start), text.size());
-    if (end > start)
-      fields.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return fields;
-}
-
-void ToLower(std::string& text)
-{
-  for (char& c : text)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
 
 struct CFileCloser
 {
@@ -37,12 +18,12 @@ struct CFileCloser
 
 void CScanFilter::SetFileTypes(const std::string& fileTypes)
 {
-  m_fileTypes = fileTypes == "*.*" ? std::vector<std::string>() : NonEmptyFields(fileTypes);
+  m_fileTypes = fileTypes == "*.*" ? std::vector<std::string>() : CoreUtilities::SplitNonEmpty(fileTypes, ';');
 }
 
 void CScanFilter::SetWildcards(const std::string& wildcards, bool searchInFiles, bool matchAll)
 {
-  m_wildcards = NonEmptyFields(wildcards);
+  m_wildcards = CoreUtilities::SplitNonEmpty(wildcards, ';');
   m_searchInFiles = searchInFiles;
   m_matchAll = matchAll;
   m_searchStrings.clear();
@@ -53,7 +34,7 @@ void CScanFilter::SetWildcards(const std::string& wildcards, bool searchInFiles,
   {
     std::erase(search, '*');
     // The lines are searched in lower case: so are the strings.
-    ToLower(search);
+    search = CoreUtilities::ToLowerASCII(std::move(search));
     m_longestSearch = std::max(m_longestSearch, search.size());
     m_searchStrings.push_back(std::move(search));
   }
@@ -129,7 +110,7 @@ bool CScanFilter::SearchText(const std::string& text, std::vector<bool>& satisfi
   {
     const size_t end = std::min(text.find('\n', start), text.size());
     std::string line = text.substr(start, end - start);
-    ToLower(line);
+    line = CoreUtilities::ToLowerASCII(std::move(line));
     if (SearchPiece(line, satisfied))
       return true;
     if (end == text.size())

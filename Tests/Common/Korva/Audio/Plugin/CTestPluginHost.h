@@ -84,6 +84,15 @@ public:
     MIDI::SetControllerValue(event, value);
     events.AddEvent(event);
   }
+  void AddNoteOn(int channel, int note, int velocity)
+  {
+    MIDI::CMIDIEvent event;
+    MIDI::SetMessageType(event, MIDI::kNoteOn);
+    MIDI::SetChannel(event, channel);
+    MIDI::SetNoteNumber(event, note);
+    MIDI::SetNoteVelocity(event, velocity);
+    events.AddEvent(event);
+  }
   IAudioProcessor::CParam& Param(int index) { return *processor.GetParameters().GetAt(index); }
   IMIDICCSetting& InputSetting(int index)
   {

@@ -63,14 +63,7 @@ TEST(SettingsMIDIInputLearn, AControllerAndANoteThroughThePluginsInputFillTheLea
   for (const auto& m : messages)
   {
     if (m.note)
-    {
-      MIDI::CMIDIEvent event;
-      MIDI::SetMessageType(event, MIDI::kNoteOn);
-      MIDI::SetChannel(event, m.channel);
-      MIDI::SetNoteNumber(event, m.number);
-      MIDI::SetNoteVelocity(event, 100);
-      host.events.AddEvent(event);
-    }
+      host.AddNoteOn(m.channel, m.number, 100);
     else
       host.AddCC(m.channel, m.number, 64);
     host.Run(0.0f);
