@@ -13,9 +13,16 @@ pictures="$3"
 offscreen="$pictures/Trellion-editor-offscreen.png"
 work="$(mktemp -d)"
 pids=()
+# A process still there 10 s after its TERM is killed: the picture is taken
+# by then, and a slow exit must not hold the test.
 cleanup() {
   for pid in "${pids[@]}"; do
     kill "$pid" 2>/dev/null || true
+    for _ in $(seq 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
   rm -rf "$work"

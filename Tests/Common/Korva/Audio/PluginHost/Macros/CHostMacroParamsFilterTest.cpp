@@ -221,6 +221,8 @@ TEST_F(CHostMacroParamsFilterTest, TheReferenceParameterLendsTheMacroItsDisplay)
   Map(table);
   Apply();
   ASSERT_TRUE(WaitFor([&] { return RecordMapsParam(2, 1); }));
+  // The display event follows the record's change on the filter's thread.
+  ASSERT_TRUE(WaitFor([&] { return listener.count.load() > 0; }));
   EXPECT_EQ(listener.count, 1);
   EXPECT_EQ(MacroText(2, 100.0), "4");
   EXPECT_EQ(DataModel::Objects::CDynamicPositionsCount(control03).Get(), 5);
