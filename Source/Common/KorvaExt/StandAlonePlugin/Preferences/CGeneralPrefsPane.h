@@ -85,8 +85,6 @@ public:
   // The tap tempo trigger's dialog, made by the first click of its button
   // and kept, shown or not, until the pane goes; null before.
   Korva::Audio::Plugin::CGUIActionTriggerSetupDialog* GetTapTempoDialog() const;
-  // What the dialog learns from: the source's copy on this thread.
-  Korva::Audio::Plugin::CConstMIDICCMessageTimerProxy* GetLearnProxy() const { return m_learnProxy.get(); }
   // The text fields by their row's label ("Buffer Size:", "Tempo:", and
   // "Time Signature:" with index 0 or 1); null while the view is not made.
   Korva::GUI::IWidget* GetEditBox(const char* rowLabel, int index = 0) const;
