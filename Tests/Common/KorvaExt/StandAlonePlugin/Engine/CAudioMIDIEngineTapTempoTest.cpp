@@ -72,16 +72,17 @@ TEST_F(CAudioMIDIEngineTapTempoTest, TheTempoAfterEachTap)
     std::vector<double> tempos;
   };
   const SCase cases[] = {
-    {"four taps 0.5 s apart", {0.0, 0.5, 1.0, 1.5}, {kStartTempo, 120.0, 120.0, 120.0}},
-    {"0.4 s apart", {0.0, 0.4, 0.8}, {kStartTempo, 150.0, 150.0}},
-    // 60 / 0.52 = 115.38, half-way from 120: 117.69.
-    {"a measure near the last moves half-way", {0.0, 0.5, 1.02}, {kStartTempo, 120.0, 117.7}},
-    {"a tenth away or more is taken whole", {0.0, 0.5, 1.1}, {kStartTempo, 120.0, 100.0}},
-    // Had the 5 s gap kept the estimate, 0.52 s would move half-way (117.7).
-    {"a tap 5 s later changes nothing and clears the estimate", {0.0, 0.5, 5.5, 6.02},
-     {kStartTempo, 120.0, 120.0, 115.4}},
-    {"exactly 4 s restarts", {0.0, 4.0}, {kStartTempo, kStartTempo}},
-    {"closer than 0.1 s restarts", {0.0, 0.05, 0.55}, {kStartTempo, kStartTempo, 120.0}},
+      {"four taps 0.5 s apart", {0.0, 0.5, 1.0, 1.5}, {kStartTempo, 120.0, 120.0, 120.0}},
+      {"0.4 s apart", {0.0, 0.4, 0.8}, {kStartTempo, 150.0, 150.0}},
+      // 60 / 0.52 = 115.38, half-way from 120: 117.69.
+      {"a measure near the last moves half-way", {0.0, 0.5, 1.02}, {kStartTempo, 120.0, 117.7}},
+      {"a tenth away or more is taken whole", {0.0, 0.5, 1.1}, {kStartTempo, 120.0, 100.0}},
+      // Had the 5 s gap kept the estimate, 0.52 s would move half-way (117.7).
+      {"a tap 5 s later changes nothing and clears the estimate",
+       {0.0, 0.5, 5.5, 6.02},
+       {kStartTempo, 120.0, 120.0, 115.4}},
+      {"exactly 4 s restarts", {0.0, 4.0}, {kStartTempo, kStartTempo}},
+      {"closer than 0.1 s restarts", {0.0, 0.05, 0.55}, {kStartTempo, kStartTempo, 120.0}},
   };
   double start = 0.0;
   for (const SCase& c : cases)
@@ -110,15 +111,15 @@ TEST_F(CAudioMIDIEngineTapTempoTest, OnlyTheTriggersKindOfMessageTaps)
     bool taps;
   };
   const SCase cases[] = {
-    {"its controller, any channel", IMIDIActionTriggerSetting::kCC, 0, true, Message(0xB5, 20, 0), true},
-    {"its controller on its channel", IMIDIActionTriggerSetting::kCC, 6, true, Message(0xB5, 20, 64), true},
-    {"another channel", IMIDIActionTriggerSetting::kCC, 5, true, Message(0xB5, 20, 64), false},
-    {"another controller", IMIDIActionTriggerSetting::kCC, 0, true, Message(0xB0, 21, 64), false},
-    {"MIDI off", IMIDIActionTriggerSetting::kCC, 0, false, Message(0xB0, 20, 64), false},
-    {"a note for a controller trigger", IMIDIActionTriggerSetting::kCC, 0, true, Message(0x90, 20, 100), false},
-    {"its note", IMIDIActionTriggerSetting::kNoteOn, 0, true, Message(0x90, 20, 100), true},
-    {"its note released (velocity 0)", IMIDIActionTriggerSetting::kNoteOn, 0, true, Message(0x90, 20, 0), false},
-    {"a controller for a note trigger", IMIDIActionTriggerSetting::kNoteOn, 0, true, Message(0xB0, 20, 100), false},
+      {"its controller, any channel", IMIDIActionTriggerSetting::kCC, 0, true, Message(0xB5, 20, 0), true},
+      {"its controller on its channel", IMIDIActionTriggerSetting::kCC, 6, true, Message(0xB5, 20, 64), true},
+      {"another channel", IMIDIActionTriggerSetting::kCC, 5, true, Message(0xB5, 20, 64), false},
+      {"another controller", IMIDIActionTriggerSetting::kCC, 0, true, Message(0xB0, 21, 64), false},
+      {"MIDI off", IMIDIActionTriggerSetting::kCC, 0, false, Message(0xB0, 20, 64), false},
+      {"a note for a controller trigger", IMIDIActionTriggerSetting::kCC, 0, true, Message(0x90, 20, 100), false},
+      {"its note", IMIDIActionTriggerSetting::kNoteOn, 0, true, Message(0x90, 20, 100), true},
+      {"its note released (velocity 0)", IMIDIActionTriggerSetting::kNoteOn, 0, true, Message(0x90, 20, 0), false},
+      {"a controller for a note trigger", IMIDIActionTriggerSetting::kNoteOn, 0, true, Message(0xB0, 20, 100), false},
   };
   double start = 0.0;
   for (const SCase& c : cases)

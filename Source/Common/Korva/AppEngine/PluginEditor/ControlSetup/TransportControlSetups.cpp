@@ -44,16 +44,16 @@ std::vector<STransportControlSetup> MakeTransportControlSetups(ITransportControl
   const auto addTrigger = [&](const char* id, IMIDIActionTriggerSetting* setting, const char* title) {
     if (setting != nullptr && wanted(id))
       setups.push_back(
-        {id, std::make_unique<CMIDITriggerSetupDialogCommand>(host, *setting, message, title, capture, nullptr), title});
+          {id, std::make_unique<CMIDITriggerSetupDialogCommand>(host, *setting, message, title, capture, nullptr),
+           title});
   };
   const auto addControl = [&](const char* id, IMIDICCSetting* setting, const CParamInfo& info) {
     if (setting == nullptr || !wanted(id))
       return;
     CMIDIAutomSetupMenuCommand::SOptions options;
     options.automationItem = false;
-    setups.push_back(
-      {id, std::make_unique<CMIDIAutomSetupMenuCommand>(host, *setting, message, info, capture, options),
-       info.GetName()});
+    setups.push_back({id, std::make_unique<CMIDIAutomSetupMenuCommand>(host, *setting, message, info, capture, options),
+                      info.GetName()});
   };
   addTrigger("Show_TapTempo_ControlSetup", settings.GetTapTempoTrigger(), "Tap Tempo");
   addTrigger("Show_dsp.transport.Rewind_ControlSetup", settings.GetRewindTrigger(), "Rewind");
