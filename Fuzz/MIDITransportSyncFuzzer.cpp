@@ -4,7 +4,9 @@
 // PortMidi delivers them, and a time within the block whose top bit marks
 // an event carried over from the block before). Each message goes through
 // the PortMidi conversions first, which must keep its bytes. Whatever
-// arrives, the transport keeps finite values and a positive tempo.
+// arrives, the transport keeps finite values and a positive tempo. The
+// first byte switches the followers, record-on-play and whether the tap
+// tempo and rewind triggers fire on notes rather than controllers.
 
 #include "FuzzCheck.h"
 
@@ -57,10 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   Plugin::CMIDICCSetting play;
   Plugin::CMIDICCSetting record;
   int number = 1;
+  // The first byte's bits 3 and 4 make the triggers fire on notes.
+  const uint8_t kinds = size > 0 ? data[0] : 0;
   for (auto* trigger : {&tap, &rewind})
   {
     trigger->SetMIDIEnabled(true);
-    trigger->SetNumber(number++);
+    trigger->SetNumber(number);
+    if ((kinds & (1 << (2 + number))) != 0)
+      trigger->SetType(Plugin::IMIDIActionTriggerSetting::kNoteOn);
+    ++number;
   }
   for (auto* control : {&play, &record})
   {
@@ -101,6 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     events.SortEvents();
     sync.ProcessInput(transport, settings, blockTime, events.GetEvents(), frames);
     CheckTransport(transport);
+    // Without the followers only taps move the tempo: gaps between 0.1 s
+    // and 4 s give 15 to 600 beats per minute.
+    if (!settings.mtcFollow && !settings.clockFollow)
+      KORVA_FUZZ_CHECK(transport.tempo == 120.0 || (transport.tempo >= 15.0 && transport.tempo <= 600.0));
     transport.Advance(frames);
     blockTime += frames / 48000.0;
   }

@@ -3,10 +3,12 @@
 # server (dummy driver) of the test's own, driven through XTEST (xdotool):
 # it opens a preset given on its command line, refuses a document that is
 # not a preset and reports a broken one, shows its window with the
-# menu bar, opens the preferences from its application menu, where clicks
-# and type-ahead move it from the device-less session to JACK's device,
-# closes them with Return (Ok), quits from the same menu with its setup
-# written, and, started again, opens the same JACK devices.
+# menu bar, opens the preferences from its application menu, where
+# "Tap Tempo Setup..." opens the tap tempo trigger's dialog (switched on and
+# given a controller number by clicks and typing, closed by Escape typed in
+# its field), and clicks and type-ahead move it from the device-less session
+# to JACK's device, closes them with Return (Ok), quits from the same menu
+# with its setup written, and, started again, opens the same JACK devices.
 set -euo pipefail
 program="$1"
 screenshots="${2:-/tmp}"
@@ -114,6 +116,33 @@ rm -f "$setup"
 in_application_menu Down Down Return
 prefs="$(timeout 10 xdotool search --sync --onlyvisible --name "Audio/MIDI Preferences" | head -n1)" ||
   fail "the preferences did not open"
+# "Tap Tempo Setup..." is row 14 with the device-less session's rows, at
+# the page's left; the dialog's MIDI box and "Ctrl #" field lie 34 and 282
+# pixels right of its left edge, 67 down.
+eval "$(xdotool getwindowgeometry --shell "$prefs")"
+xdotool mousemove "$((X + 120))" "$((Y + 64 + 25 * 14))" click 1
+tap="$(timeout 10 xdotool search --sync --onlyvisible --name '"Tap Tempo" - MIDI Control Settings' | head -n1)" ||
+  fail "the tap tempo dialog did not open"
+eval "$(xdotool getwindowgeometry --shell "$tap")"
+centre_x=$((X + WIDTH / 2)) centre_y=$((Y + HEIGHT / 2))
+[ "$centre_x" -ge 639 ] && [ "$centre_x" -le 641 ] && [ "$centre_y" -ge 399 ] && [ "$centre_y" -le 401 ] ||
+  fail "the tap tempo dialog is not centred on the screen ($centre_x, $centre_y)"
+xdotool mousemove "$((X + 34))" "$((Y + 67))" click 1
+sleep 0.2
+xdotool mousemove "$((X + 282))" "$((Y + 67))" click 1
+sleep 0.2
+xdotool key End BackSpace BackSpace
+xdotool type --delay 50 20
+xdotool key Return
+sleep 0.3
+import -window root "$screenshots/TrellionStandalone-tap-tempo.png" 2>/dev/null || true
+xdotool key Escape
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '"Tap Tempo"' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended when Escape closed the tap tempo dialog"
+xdotool search --onlyvisible --name '"Tap Tempo"' >/dev/null 2>&1 && fail "Escape left the tap tempo dialog open"
 choose_in_row 1 j
 choose_in_row 2 s
 choose_in_row 3 s
@@ -130,6 +159,8 @@ quit_from_menu first
 grep -q 'subSystemName="JACK Audio Connection Kit"' "$setup" || fail "the setup written at quit names another driver"
 
 grep -q 'inputDeviceName="system"' "$setup" || fail "the setup written at quit names another input device"
+grep -q '<tapTempoSetting channel="0" number="20" midiEnabled="1" type="CC"/>' "$setup" ||
+  fail "the setup written at quit lacks the tap tempo trigger set in its dialog"
 
 start_program second
 wait_for_jack_ports "the next start"

@@ -5,6 +5,7 @@
 #include "Korva/Audio/Plugin/CAudioPluginInternals.h"
 #include "Korva/Audio/Plugin/CPresetsManager.h"
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/IMIDIController.h"
 #include "Korva/Audio/Plugin/IPackageInfo.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/GUI/Dialogs/CSplashScreen.h"
@@ -72,6 +73,7 @@ Plugin::PluginCreationRecord CPluginApplication::MakeCreationRecord(const SPlugi
   record.options.selectableIOConfiguration = false;
   record.hook = definition.hook;
   record.engine = &m_engine.GetEngineControl();
+  record.transportControlSettings = &m_engine;
   return record;
 }
 
@@ -119,7 +121,10 @@ bool CPluginApplication::Launch(Korva::GUI::IApplication& application)
 
   m_engine.SetAudioProcessor(&m_plugin->GetAudioProcessor());
   m_engine.InitializeDevices();
-  m_prefsWindow = std::make_unique<CPrefsWindow>(m_engine, m_environment.setupPath);
+  // The plug-in's last received MIDI message: the tap tempo dialog learns
+  // the trigger from it.
+  m_prefsWindow = std::make_unique<CPrefsWindow>(m_engine, m_environment.setupPath,
+                                                 &m_plugin->GetMIDIController().GetLastMessage());
   m_prefsAction = std::make_unique<TActionWrapper<CPrefsWindow>>(m_prefsWindow.get(), kShowPrefs);
   m_prefsAction->GetWritableInfo().SetName(CPrefsWindow::kTitle);
 

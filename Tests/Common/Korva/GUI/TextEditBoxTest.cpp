@@ -210,4 +210,41 @@ TEST_F(TextEditBox, TheValuesChangesReachTheFieldButItsOwnWritesDoNotComeBack)
   EXPECT_EQ(m_value.GetValue(), std::string("from the mode!l"));
   EXPECT_EQ(m_box.GetEditState().GetCaret(), caret + 1) << "the caret stays where the user typed";
 }
+
+// A window that deletes its field when it closes, as the MIDI setup dialogs
+// release their controls.
+class CFieldWindow : public CPlainWindow
+{
+public:
+  std::unique_ptr<CTextEditBoxBase> field;
+
+protected:
+  void OnNativeDestroy() override
+  {
+    field.reset();
+    CPlainWindow::OnNativeDestroy();
+  }
+};
+
+// The field passes Escape up to its window, which closes and deletes the
+// field before the key's character event would have been offered to it.
+TEST(TextEditBoxInAClosingWindow, EscapeTypedInTheFieldClosesTheWindowAndDeletesIt)
+{
+  CLog log;
+  CLoggedText value(log, "start");
+  CFieldWindow window;
+  window.SetCloseOnEscape(true);
+  window.SetSize(C2DSize(300, 100));
+  ASSERT_TRUE(window.Create(static_cast<NG::INativeWindow*>(nullptr)));
+  CPlainWidget content;
+  content.SetSize(C2DSize(300, 100));
+  ASSERT_TRUE(content.Create(static_cast<IWindow&>(window)));
+  window.field = std::make_unique<CTextEditBoxBase>(value);
+  window.field->SetSize(C2DSize(200, 24));
+  ASSERT_TRUE(window.field->CreateIn(content));
+  window.field->SetFocus(true);
+  static_cast<NG::COffscreenView*>(window.field->GetNativeView())->DispatchKey(KeyDown(Keys::kKeyEsc, "\x1B"));
+  EXPECT_FALSE(window.HasNativeWindow());
+  EXPECT_EQ(window.field, nullptr);
+}
 } // namespace

@@ -12,7 +12,9 @@
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
 #include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
+#include "Korva/AppEngine/PluginEditor/ControlSetup/CGUIActionTriggerSetupDialog.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/CMIDIController.h"
 #include "Korva/Audio/Plugin/CPackageInfo.h"
 #include "Korva/Audio/Plugin/CPresetsManager.h"
 #include "Korva/DataModel/Objects/CActionInfo.h"
@@ -27,9 +29,14 @@
 #include "Platform/NativeGUI/Offscreen/COffscreenWindow.h"
 #include "Support/TestFolder.h"
 #include "Engine/FakeDeviceSystems.h"
+#include "Preferences/SetupDialogClicks.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 using namespace Korva::Testing;
+using KorvaExt::StandAlonePlugin::CAudioMIDIEngine;
 using KorvaExt::StandAlonePlugin::CPluginApplication;
 using KorvaExt::StandAlonePlugin::SApplicationEnvironment;
 using KorvaExt::StandAlonePlugin::SPluginDefinition;
@@ -255,4 +262,44 @@ TEST_F(CPluginApplicationTest, OnlyPresetDocumentsAreOpened)
   EXPECT_FALSE(application->OpenDocument(nullptr));
 }
 
+// The tap tempo dialog of the preferences learns from the plug-in's own
+// last message; the trigger set there is written at quit and read at the
+// next start. The editor is handed the engine's transport controls.
+TEST_F(CPluginApplicationTest, TheTapTempoTriggerSetInItsDialogIsWrittenAtQuit)
+{
+  {
+    auto application = MakeApplication();
+    ASSERT_TRUE(Launch(*application, 1));
+    CAudioMIDIEngine& engine = application->GetEngine();
+    auto& internals = application->GetPlugin().GetInternals();
+    EXPECT_EQ(internals.GetGUIConnections().GetTransportControlSettings(), &engine);
+    application->GetPrefsAction()->Execute();
+    auto& pane = application->GetPrefsWindow()->GetGeneralPane();
+    pane.GetTapTempoButton().Click();
+    Korva::Audio::Plugin::CGUIActionTriggerSetupDialog* dialog = pane.GetTapTempoDialog();
+    ASSERT_NE(dialog, nullptr);
+    ClickSetupBox(*dialog, "learn");
+    // As the plug-in's block stores a controller it received.
+    internals.GetMIDIController().GetLastMessageItem().SetEvent(ChannelMessage(0xB2, 70, 127), true);
+    PumpMainLoop(150);
+    EXPECT_EQ(engine.GetTapTempoSetting().GetChannel(), 3);
+    EXPECT_EQ(engine.GetTapTempoSetting().GetNumber(), 70);
+    ClickSetupBox(*dialog, "midiEnabled");
+    EXPECT_EQ(application->Quit(), 0);
+  }
+  std::ifstream file(m_folder.Join("audio-midi-setup.xml"));
+  std::stringstream saved;
+  saved << file.rdbuf();
+  EXPECT_NE(saved.str().find("<tapTempoSetting channel=\"3\" number=\"70\" midiEnabled=\"1\" type=\"CC\"/>"),
+            std::string::npos)
+    << saved.str();
+
+  auto again = MakeApplication();
+  ASSERT_TRUE(again->Launch(m_gui));
+  const auto& trigger = again->GetEngine().GetTapTempoSetting();
+  EXPECT_EQ(trigger.GetChannel(), 3);
+  EXPECT_EQ(trigger.GetNumber(), 70);
+  EXPECT_TRUE(trigger.IsMIDIEnabled());
+  EXPECT_EQ(again->Quit(), 0);
+}
 } // namespace

@@ -7,6 +7,7 @@
 #include "Korva/AppEngine/PluginEditor/CEditorSkinObjects.h"
 #include "Korva/AppEngine/PluginEditor/ControlSetup/IMIDISetupHost.h"
 #include "Korva/AppEngine/PluginEditor/ControlSetup/MIDISetupMenuCommands.h"
+#include "Korva/AppEngine/PluginEditor/ControlSetup/TransportControlSetups.h"
 #include "Korva/AppEngine/PluginEditor/Settings/SettingsParamViews.h"
 #include "Korva/AppEngine/PluginExposure/PluginObjectsExposure.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
@@ -15,6 +16,7 @@
 #include "Korva/Audio/Plugin/CConstMIDICCMessageTimerProxy.h"
 #include "Korva/Audio/Plugin/IMIDIController.h"
 #include "Korva/Audio/Plugin/IPluginGUIConnections.h"
+#include "Korva/Audio/Plugin/ITransportControlSettings.h"
 #include "Korva/DataModel/Objects/CAction.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"
 #include "Korva/Serialization/IHistoryManager.h"
@@ -257,6 +259,10 @@ void CAudioPluginSkinGUI::AddMIDIObjects(AppEngine::CSkinModel& model, const App
                                                     const_cast<IConstMIDICCMessage&>(message), trigger.title, capture,
                                                     nullptr),
                  trigger.title);
+    if (ITransportControlSettings* transport = m_connections->GetTransportControlSettings(); transport != nullptr)
+      for (STransportControlSetup& setup : MakeTransportControlSetups(
+             *transport, *setupHost, message, capture, [exposure](const char* id) { return Wants(exposure, id); }))
+        addSetup(setup.id, setup.command.release(), setup.caption);
   }
 }
 

@@ -14,6 +14,7 @@ CAudioPluginInternals::CAudioPluginInternals(const PluginCreationRecord& record,
                                              IAudioPluginStaticSettings& configuration)
     : CAudioPluginInternalsBase(record.core, formatName, &configuration.GetDataPath()),
       m_configuration(configuration), m_options(record.options), m_engine(record.engine),
+      m_transportControlSettings(record.transportControlSettings),
       m_productInfo(record.productInfo != nullptr ? std::make_unique<DSP::CFilterProductInfo>(*record.productInfo)
                                                   : nullptr),
       m_hook(record.hook)
@@ -49,6 +50,7 @@ void CAudioPluginInternals::FillGUIConnections(CGUIConnections& connections)
   connections.packageInfo = &m_packageInfo;
   connections.dataPath = &m_configuration.GetDataPath();
   connections.globalSettings = &m_configuration.GetSettings();
+  connections.transportControlSettings = m_transportControlSettings;
 }
 
 } // namespace Korva::Audio::Plugin

@@ -14,7 +14,7 @@ class IAudioPluginStaticSettings;
 // The internals of the product itself ("SelfBuiltin" in a cell, "App" in
 // the standalone program), built from a creation record over the module's
 // configuration. The record's core and editor are taken over; the engine
-// is handed to the editor.
+// and its transport's MIDI controls are handed to the editor.
 class CAudioPluginInternals : public CAudioPluginInternalsBase
 {
 public:
@@ -28,6 +28,7 @@ public:
   const IPackageInfo& GetPackageInfo() const { return m_packageInfo; }
   IAudioPluginStaticSettings& GetConfiguration() const { return m_configuration; }
   IAudioEngineControl* GetEngine() const { return m_engine; }
+  ITransportControlSettings* GetTransportControlSettings() const { return m_transportControlSettings; }
   // The record's product information (a copy), or null when it gave none.
   const DSP::IConstFilterProductInfo* GetProductInfo() const { return m_productInfo.get(); }
   PluginCreationRecord::Hook GetHook() const { return m_hook; }
@@ -43,6 +44,7 @@ private:
   CPackageInfo m_packageInfo;
   PluginOptions m_options;
   IAudioEngineControl* m_engine;
+  ITransportControlSettings* m_transportControlSettings;
   std::unique_ptr<DSP::CFilterProductInfo> m_productInfo;
   PluginCreationRecord::Hook m_hook;
 };

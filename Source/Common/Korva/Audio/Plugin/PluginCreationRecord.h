@@ -17,6 +17,7 @@ class IPackageInfo;
 class ICustomPluginGUI;
 class IAudioPluginCallbacks;
 class IAudioEngineControl;
+class ITransportControlSettings;
 
 // Internals features switched by the plug-in's factory. The defaults are
 // those of ResetPluginCreationRecord; the product's own factories turn on
@@ -63,6 +64,9 @@ struct PluginCreationRecord
   ICustomPluginGUI* editor = nullptr;
   // The host's audio engine, set only by the standalone program.
   IAudioEngineControl* engine = nullptr;
+  // The MIDI controls of that engine's transport, whose setups the editor
+  // offers to skins; set only by the standalone program.
+  ITransportControlSettings* transportControlSettings = nullptr;
   // Used when the settings file has no "outputRefreshRate".
   double defaultRefreshRate = 50.0;
   // When given, reported instead of the core's.

@@ -335,10 +335,15 @@ void CWidget::DispatchKey(const SKeyEvent& event)
   {
   case NG::EKeyEventKind::kKeyDown:
   {
+    const std::shared_ptr<bool> alive = m_alive;
     if (target.HandlesKey(key))
       target.OnKeyDown(key);
     else if (!m_keyDownFilter.Accepts(key))
       HandleNativeEvent(key.GetNativeEvent());
+    // The key may have closed the window and deleted this widget with it
+    // (Escape in a dialog's field): its character then goes nowhere.
+    if (!*alive)
+      return;
     Private::CCharacterKeyEvent character(event);
     if (character.Make() && target.HandlesKey(character))
       target.OnKeyDown(character);

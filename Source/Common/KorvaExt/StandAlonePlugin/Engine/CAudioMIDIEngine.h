@@ -7,6 +7,7 @@
 #include "Korva/Audio/IO/Devices/IAudioSessionEventsCallback.h"
 #include "Korva/Audio/Plugin/CMIDIActionTriggerSetting.h"
 #include "Korva/Audio/Plugin/CMIDICCSetting.h"
+#include "Korva/Audio/Plugin/ITransportControlSettings.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/System/CMTEventProvider.h"
@@ -50,8 +51,12 @@ namespace KorvaExt::StandAlonePlugin {
 // hooks, which the I/O callback calls on the audio thread with its lock
 // held. Events a block causes (tempo, playing) are noted there and fired on
 // the main thread by DeliverBlockEvents, so the audio thread never waits for
-// a listener's lock.
-class CAudioMIDIEngine : public IMIDICallback, public Korva::Audio::IO::IAudioSessionEventsCallback
+// a listener's lock. The four MIDI controls of the transport are edited on
+// the main thread (the preferences, the editor's setup dialogs) and read by
+// the audio thread's hooks in every block.
+class CAudioMIDIEngine : public IMIDICallback,
+                         public Korva::Audio::IO::IAudioSessionEventsCallback,
+                         public virtual Korva::Audio::Plugin::ITransportControlSettings
 {
 public:
   enum EMIDIPortsMode
@@ -157,6 +162,12 @@ public:
   Korva::Audio::Plugin::CMIDICCSetting& GetPlayControlSetting() { return m_playControl; }
   Korva::Audio::Plugin::CMIDICCSetting& GetRecordControlSetting() { return m_recordControl; }
   Korva::Audio::Plugin::CMIDIActionTriggerSetting& GetRewindControlSetting() { return m_rewindControl; }
+
+  // ITransportControlSettings: the same four settings, for the editor.
+  Korva::Audio::Plugin::IMIDIActionTriggerSetting* GetTapTempoTrigger() override { return &m_tapTempo; }
+  Korva::Audio::Plugin::IMIDIActionTriggerSetting* GetRewindTrigger() override { return &m_rewindControl; }
+  Korva::Audio::Plugin::IMIDICCSetting* GetPlayControl() override { return &m_playControl; }
+  Korva::Audio::Plugin::IMIDICCSetting* GetRecordControl() override { return &m_recordControl; }
 
   Korva::Core::IEventProvider& GetStateChangedEvent() { return m_stateChanged; }
   Korva::Core::IEventProvider& GetTempoChangedEvent() { return m_tempoChanged; }

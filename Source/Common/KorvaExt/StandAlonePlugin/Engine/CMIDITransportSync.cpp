@@ -20,10 +20,23 @@ bool Matches(const IConstMIDIEvent& event, int channel, int number)
          (channel == 0 || MIDI::GetChannel(event) == channel) && MIDI::GetControllerNumber(event) == number;
 }
 
-template <class Setting>
-bool MatchesSetting(const IConstMIDIEvent& event, const Setting* setting)
+bool MatchesSetting(const IConstMIDIEvent& event, const Korva::Audio::Plugin::CMIDICCSetting* setting)
 {
   return setting != nullptr && setting->IsMIDIEnabled() && Matches(event, setting->GetChannel(), setting->GetNumber());
+}
+
+// A trigger fires on the kind of message it was set (or learnt) for: a
+// controller of its number, or a note-on of its note. A note-on of
+// velocity 0 ends the note and must not fire a second time.
+bool MatchesSetting(const IConstMIDIEvent& event, const Korva::Audio::Plugin::CMIDIActionTriggerSetting* trigger)
+{
+  if (trigger == nullptr || !trigger->IsMIDIEnabled())
+    return false;
+  if (trigger->GetType() != Korva::Audio::Plugin::IMIDIActionTriggerSetting::kNoteOn)
+    return Matches(event, trigger->GetChannel(), trigger->GetNumber());
+  return MIDI::GetMessageType(event) == MIDI::kNoteOn &&
+         (trigger->GetChannel() == 0 || MIDI::GetChannel(event) == trigger->GetChannel()) &&
+         MIDI::GetNoteNumber(event) == trigger->GetNumber() && MIDI::GetNoteVelocity(event) > 0;
 }
 
 // Three ASCII digits as a number, or -1.

@@ -45,7 +45,9 @@ struct SMIDISyncChanges
 // block: tap tempo, play and record controllers, rewind, MIDI time code
 // following and MIDI clock following; and the clock and time code sent. With
 // both followers on, time code owns the sample position and the clock the
-// beat position and tempo.
+// beat position and tempo. The tap tempo and rewind triggers fire on a
+// controller or a note-on, as each is set; the play and record controls
+// follow controllers only.
 //
 // Audio thread, inside the I/O callback's block (its lock held): it allocates
 // nothing and changes the transport it is handed. The resets run on the main

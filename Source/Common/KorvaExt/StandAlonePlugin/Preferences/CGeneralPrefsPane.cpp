@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Korva/AppEngine/PluginEditor/ControlSetup/MIDISetupMenuCommands.h"
 #include "Korva/Audio/DSP/IIOConfiguration.h"
 #include "Korva/Audio/IO/Devices/IAudioDevice.h"
 #include "Korva/Audio/IO/Devices/IAudioSubSystem.h"
 #include "Korva/Audio/IO/Devices/IAudioSystem.h"
+#include "Korva/Audio/Plugin/CConstMIDICCMessageTimerProxy.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamDropDownList.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamTextEditBox.h"
 #include "Korva/DataModel/GUIWidgets/Text/CGUIParamTextWidget.h"
@@ -95,7 +97,7 @@ struct CGeneralPrefsPane::SRow
   SRow* group = nullptr;
 };
 
-CGeneralPrefsPane::CGeneralPrefsPane(CAudioMIDIEngine& engine)
+CGeneralPrefsPane::CGeneralPrefsPane(CAudioMIDIEngine& engine, Korva::Audio::Plugin::IConstMIDICCMessage* learnSource)
     : m_engine(engine), m_configuration(&engine, &CAudioMIDIEngine::GetConfigIndex, &CAudioMIDIEngine::SetConfigIndex),
       m_bufferSize(&engine, &CAudioMIDIEngine::GetBufferSize, &CAudioMIDIEngine::SetBufferSize,
                    &engine.GetBufferSizeChangedEvent()),
@@ -107,16 +109,14 @@ CGeneralPrefsPane::CGeneralPrefsPane(CAudioMIDIEngine& engine)
       m_timeSigBottom(&engine, &CAudioMIDIEngine::GetTimeSigBottom, &CAudioMIDIEngine::SetTimeSigBottom,
                       &engine.GetTimeSigChangedEvent()),
       m_latency(&engine, &CAudioMIDIEngine::GetIOLatency, &m_latencyEvent),
-      m_running(&engine, &CAudioMIDIEngine::IsRunning, &engine.GetStateChangedEvent())
+      m_running(&engine, &CAudioMIDIEngine::IsRunning, &engine.GetStateChangedEvent()),
+      m_learnSource(learnSource)
 {
   DescribeValues();
   m_inputSetup.SetText("...");
   m_outputSetup.SetText("...");
   m_restart.SetText("Restart Audio Engine");
   m_tapTempo.SetText("Tap Tempo Setup...");
-  // The tap tempo trigger's setup dialog comes with the editor's dialogs;
-  // until then the button is shown disabled.
-  m_tapTempo.SetEnabled(false);
 
   m_configuration.GetValueChangedEvent().AddListener(&m_configurationCommand);
   engine.GetBufferSizeChangedEvent().AddListener(&m_latencyInputsCommand);
@@ -126,6 +126,7 @@ CGeneralPrefsPane::CGeneralPrefsPane(CAudioMIDIEngine& engine)
   m_inputSetup.GetClickedEvent().AddListener(&m_inputSetupCommand);
   m_outputSetup.GetClickedEvent().AddListener(&m_outputSetupCommand);
   m_restart.GetClickedEvent().AddListener(&m_restartCommand);
+  m_tapTempo.GetClickedEvent().AddListener(&m_tapTempoCommand);
 
   const auto& info = engine.GetProcessInfo();
   for (int channel = 0; channel < info.GetInputsInfo().GetCount(); ++channel)
@@ -154,7 +155,10 @@ CGeneralPrefsPane::~CGeneralPrefsPane()
   m_inputSetup.GetClickedEvent().RemoveListener(&m_inputSetupCommand);
   m_outputSetup.GetClickedEvent().RemoveListener(&m_outputSetupCommand);
   m_restart.GetClickedEvent().RemoveListener(&m_restartCommand);
+  m_tapTempo.GetClickedEvent().RemoveListener(&m_tapTempoCommand);
   m_mainThread.CancelPending();
+  m_tapTempoSetup.reset();
+  m_learnProxy.reset();
 }
 
 void CGeneralPrefsPane::DescribeValues()
@@ -640,6 +644,28 @@ void CGeneralPrefsPane::OnRestartEngine()
   m_engine.OpenDevices(false);
   m_engine.StartProcessing();
   m_latencyEvent.Notify();
+}
+
+Korva::Audio::Plugin::CGUIActionTriggerSetupDialog* CGeneralPrefsPane::GetTapTempoDialog() const
+{
+  return m_tapTempoSetup != nullptr ? m_tapTempoSetup->GetDialog() : nullptr;
+}
+
+// The first opening makes the learn source's copy and the dialog; each one
+// after brings the same dialog back (in a new window when the last one
+// closed, or went with the preferences window).
+void CGeneralPrefsPane::OnTapTempoSetup()
+{
+  if (m_tapTempoSetup == nullptr)
+  {
+    if (m_learnSource != nullptr)
+      m_learnProxy = std::make_unique<Korva::Audio::Plugin::CConstMIDICCMessageTimerProxy>(*m_learnSource, GetTimerProvider());
+    Korva::Audio::Plugin::IConstMIDICCMessage& source =
+      m_learnProxy != nullptr ? static_cast<Korva::Audio::Plugin::IConstMIDICCMessage&>(*m_learnProxy) : m_silentSource;
+    m_tapTempoSetup = std::make_unique<Korva::Audio::Plugin::CMIDITriggerSetupDialogCommand>(
+      *this, m_engine.GetTapTempoSetting(), source, "Tap Tempo", m_capture, nullptr);
+  }
+  m_tapTempoSetup->Execute();
 }
 
 void CGeneralPrefsPane::OnDeviceSettingsNotified()

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Korva/Audio/Plugin/CMIDICCMessage.h"
+#include "Korva/Core/CCapture.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TArgCommandWrapper.h"
 #include "Korva/Core/TCommand.h"
@@ -20,6 +22,13 @@ class IAudioDevice;
 class IAudioSubSystem;
 } // namespace Korva::Audio::IO
 
+namespace Korva::Audio::Plugin {
+class CConstMIDICCMessageTimerProxy;
+class CGUIActionTriggerSetupDialog;
+class CMIDITriggerSetupDialogCommand;
+class IConstMIDICCMessage;
+} // namespace Korva::Audio::Plugin
+
 namespace Korva::DataModel::GUIWidgets {
 class CGUIParamTextWidget;
 } // namespace Korva::DataModel::GUIWidgets
@@ -32,7 +41,8 @@ class CPaneText;
 // the driver type, the input and output devices (with their own settings
 // dialogs), sample rate, block size, the routing of plug-in channels to
 // device channels, tempo and time signature, the engine's state and
-// latency, and a restart. Every edit goes to the engine at once; the pane
+// latency, a restart and the setup of the tap tempo trigger. Every edit goes
+// to the engine at once; the pane
 // keeps no setting of its own and reads everything again each time its view
 // is made (each opening of the window). Main thread only; the engine's
 // device-settings event may come from another thread and is posted here.
@@ -43,8 +53,12 @@ public:
   static constexpr std::array<double, 5> kSampleRates{44100.0, 48000.0, 88200.0, 96000.0, 192000.0};
 
   // The engine must outlive the pane. The channel rows are made for the
-  // plug-in's own channel counts, read now.
-  explicit CGeneralPrefsPane(CAudioMIDIEngine& engine);
+  // plug-in's own channel counts, read now. learnSource is the plug-in's
+  // last received MIDI message (written on the audio thread), which the tap
+  // tempo dialog learns from; null leaves nothing to learn from. Both must
+  // outlive the pane.
+  explicit CGeneralPrefsPane(CAudioMIDIEngine& engine,
+                             Korva::Audio::Plugin::IConstMIDICCMessage* learnSource = nullptr);
   ~CGeneralPrefsPane() override;
   CGeneralPrefsPane(const CGeneralPrefsPane&) = delete;
   CGeneralPrefsPane& operator=(const CGeneralPrefsPane&) = delete;
@@ -68,6 +82,9 @@ public:
   Korva::GUI::Widgets::CButton& GetOutputSetupButton() { return m_outputSetup; }
   Korva::GUI::Widgets::CButton& GetRestartButton() { return m_restart; }
   Korva::GUI::Widgets::CButton& GetTapTempoButton() { return m_tapTempo; }
+  // The tap tempo trigger's dialog, made by the first click of its button
+  // and kept, shown or not, until the pane goes; null before.
+  Korva::Audio::Plugin::CGUIActionTriggerSetupDialog* GetTapTempoDialog() const;
   // The text fields by their row's label ("Buffer Size:", "Tempo:", and
   // "Time Signature:" with index 0 or 1); null while the view is not made.
   Korva::GUI::IWidget* GetEditBox(const char* rowLabel, int index = 0) const;
@@ -140,6 +157,8 @@ private:
   void OnInputDeviceSetup();
   void OnOutputDeviceSetup();
   void OnRestartEngine();
+  // Opens the dialog of the engine's tap tempo trigger, centred in front.
+  void OnTapTempoSetup();
   // The engine's device-settings event, from any thread: posts the restart.
   void OnDeviceSettingsNotified();
   void OnDeviceSettingsChanged();
@@ -206,10 +225,21 @@ private:
   Korva::Core::TCommand<CGeneralPrefsPane> m_inputSetupCommand{this, &CGeneralPrefsPane::OnInputDeviceSetup};
   Korva::Core::TCommand<CGeneralPrefsPane> m_outputSetupCommand{this, &CGeneralPrefsPane::OnOutputDeviceSetup};
   Korva::Core::TCommand<CGeneralPrefsPane> m_restartCommand{this, &CGeneralPrefsPane::OnRestartEngine};
+  Korva::Core::TCommand<CGeneralPrefsPane> m_tapTempoCommand{this, &CGeneralPrefsPane::OnTapTempoSetup};
   Korva::Core::TCommand<CGeneralPrefsPane> m_deviceSettingsListener{this, &CGeneralPrefsPane::OnDeviceSettingsNotified};
   Korva::Core::TCommand<CGeneralPrefsPane> m_deviceSettingsCommand{this, &CGeneralPrefsPane::OnDeviceSettingsChanged};
   // The main thread's loop, not the view's: a device's change is applied
   // while the window is closed too. Pending posts go with the pane.
   Korva::GUI::CMainThreadInvoker m_mainThread;
+
+  // The tap tempo setup, made at its first opening and kept with the pane.
+  // The learn source's copy refreshes on the pane's timers. Destroyed in
+  // reverse: the dialog with its learner first, then the copy.
+  Korva::Audio::Plugin::IConstMIDICCMessage* m_learnSource;
+  // Learnt from when no source was given: it never receives anything.
+  Korva::Audio::Plugin::CMIDICCMessage m_silentSource;
+  Korva::Core::CCapture m_capture;
+  std::unique_ptr<Korva::Audio::Plugin::CConstMIDICCMessageTimerProxy> m_learnProxy;
+  std::unique_ptr<Korva::Audio::Plugin::CMIDITriggerSetupDialogCommand> m_tapTempoSetup;
 };
 } // namespace KorvaExt::StandAlonePlugin

@@ -14,8 +14,9 @@ constexpr int kMargin = 10;
 constexpr C2DSize kTabsSize{560, 520};
 } // namespace
 
-CPrefsWindow::CPrefsWindow(CAudioMIDIEngine& engine, std::string setupPath)
-    : m_engine(engine), m_setupPath(std::move(setupPath)), m_generalPage(engine), m_midiInPage(engine, false),
+CPrefsWindow::CPrefsWindow(CAudioMIDIEngine& engine, std::string setupPath,
+                           Korva::Audio::Plugin::IConstMIDICCMessage* learnSource)
+    : m_engine(engine), m_setupPath(std::move(setupPath)), m_generalPage(engine, learnSource), m_midiInPage(engine, false),
       m_midiOutPage(engine, true)
 {
   SetTitle(kTitle);

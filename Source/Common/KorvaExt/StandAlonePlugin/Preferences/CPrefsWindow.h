@@ -30,8 +30,11 @@ public:
   static constexpr int kMIDIInTab = 1;
   static constexpr int kMIDIOutTab = 2;
 
-  // The engine must outlive the window.
-  CPrefsWindow(CAudioMIDIEngine& engine, std::string setupPath);
+  // The engine must outlive the window, and so must learnSource (the
+  // plug-in's last received MIDI message, or null), which only the General
+  // page's tap tempo dialog reads.
+  CPrefsWindow(CAudioMIDIEngine& engine, std::string setupPath,
+               Korva::Audio::Plugin::IConstMIDICCMessage* learnSource = nullptr);
   ~CPrefsWindow() override;
 
   // The window's own Show(bool) stays reachable beside the action's Show.

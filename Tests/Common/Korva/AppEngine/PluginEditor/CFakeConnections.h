@@ -53,7 +53,7 @@ public:
   Core::ILock* GetStateLock() override { return nullptr; }
   Audio::Plugin::ICustomPropertyFactory* GetDSPStatePropertyFactory() override { return nullptr; }
   Audio::Plugin::IAudioEngineControl* GetEngineControl() override { return nullptr; }
-  Audio::Plugin::ITransportControlSettings* GetTransportControlSettings() override { return nullptr; }
+  Audio::Plugin::ITransportControlSettings* GetTransportControlSettings() override { return transportControls; }
   Audio::Plugin::ICpuMeter* GetCpuMeter() override { return nullptr; }
   Audio::Plugin::IConnectNotify* GetEditorOpenCallback() override { return nullptr; }
   Core::ICapture* GetCapture() override { return nullptr; }
@@ -70,6 +70,7 @@ public:
   Audio::Plugin::IMIDIController* midiController = nullptr;
   Core::TIValue<bool>* useGlobalInputs = nullptr;
   Core::TIValue<bool>* useGlobalOutputs = nullptr;
+  Audio::Plugin::ITransportControlSettings* transportControls = nullptr;
   Core::CEventProvider parameterEdited;
 };
 

@@ -14,7 +14,11 @@
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
+#include "Korva/Audio/Plugin/CMIDIActionTriggerSetting.h"
+#include "Korva/Audio/Plugin/CMIDICCSetting.h"
 #include "Korva/Audio/Plugin/CMIDIController.h"
+#include "Korva/Audio/Plugin/ITransportControlSettings.h"
+#include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/IConstAction.h"
 #include "Korva/Runtime/IDynamicObject.h"
@@ -83,6 +87,32 @@ public:
   Core::CEventProvider redoChanged;
   Core::CEventProvider added;
 };
+
+// The standalone program's transport controls; a control set to null is one
+// the host lacks.
+class CTransportControls : public ITransportControlSettings
+{
+public:
+  IMIDIActionTriggerSetting* GetTapTempoTrigger() override { return tapTempo; }
+  IMIDIActionTriggerSetting* GetRewindTrigger() override { return rewind; }
+  IMIDICCSetting* GetPlayControl() override { return play; }
+  IMIDICCSetting* GetRecordControl() override { return record; }
+
+  CMIDIActionTriggerSetting tapTempoSetting;
+  CMIDIActionTriggerSetting rewindSetting;
+  CMIDICCSetting playSetting;
+  CMIDICCSetting recordSetting;
+  IMIDIActionTriggerSetting* tapTempo = &tapTempoSetting;
+  IMIDIActionTriggerSetting* rewind = &rewindSetting;
+  IMIDICCSetting* play = &playSetting;
+  IMIDICCSetting* record = &recordSetting;
+};
+
+std::string KeyWindowTitle()
+{
+  Platform::NativeGUI::INativeWindow* window = Platform::NativeGUI::COffscreenGUI::GetInstance().GetKeyWindow();
+  return window != nullptr ? window->GetTitle() : std::string();
+}
 
 class EditorSkinObjectsTest : public ::testing::Test
 {
@@ -399,5 +429,56 @@ TEST(EditorPresetsMenuTest, EmptyBanksAreJudgedAfterTheRescan)
   editor.Connect(nullptr);
 }
 
+// With the standalone program's transport controls the editor offers
+// their setups: each only for a control the host has and the skin asks
+// for. Tap tempo and rewind open their trigger dialogs; play and record
+// pop up the learn menu without an automation entry.
+TEST_F(EditorSkinObjectsTest, TransportControlSetupsComeWithTheHostsControls)
+{
+  const char* const ids[] = {"Show_TapTempo_ControlSetup", "Show_dsp.transport.Rewind_ControlSetup",
+                             "Show_dsp.transport.playing_ControlSetup", "Show_dsp.transport.recording_ControlSetup"};
+  Build(nullptr);
+  for (const char* id : ids)
+    EXPECT_EQ(Object(id), nullptr) << id << ": a plug-in format has no transport";
+
+  CTransportControls transport;
+  connections.transportControls = &transport;
+  transport.rewind = nullptr;
+  CExposure exposure({ids[0], ids[1], ids[2]});
+  Build(&exposure);
+  EXPECT_NE(Object(ids[0]), nullptr);
+  EXPECT_EQ(Object(ids[1]), nullptr) << "the host has no rewind";
+  EXPECT_NE(Object(ids[2]), nullptr);
+  EXPECT_EQ(Object(ids[3]), nullptr) << "the skin did not ask";
+
+  transport.rewind = &transport.rewindSetting;
+  Build(nullptr);
+  const struct
+  {
+    const char* id;
+    const char* caption;
+  } actions[] = {{ids[0], "Tap Tempo"}, {ids[1], "Rewind"}, {ids[2], "Play"}, {ids[3], "Recording"}};
+  for (const auto& action : actions)
+  {
+    auto* object = As<DataModel::Objects::IConstAction>(action.id);
+    ASSERT_NE(object, nullptr) << action.id;
+    EXPECT_STREQ(object->GetInfo().GetName(), action.caption);
+  }
+  As<DataModel::Objects::IConstAction>(ids[1])->Execute();
+  EXPECT_EQ(KeyWindowTitle(), "\"Rewind\" - MIDI Control Settings");
+
+  host->menuChoice = "MIDI Learn";
+  As<DataModel::Objects::IConstAction>(ids[2])->Execute();
+  ASSERT_NE(host->shownMenu, nullptr);
+  EXPECT_EQ(host->shownMenu->Lines(),
+            (std::vector<std::string>{"MIDI Learn Once", "MIDI Learn", "MIDI Unlearn", "---", "Control Settings..."}));
+  EXPECT_TRUE(transport.playSetting.IsMIDIEnabled()) << "learning switches the control on";
+  EXPECT_FALSE(transport.recordSetting.IsMIDIEnabled());
+  host->menuChoice = "Control Settings...";
+  As<DataModel::Objects::IConstAction>(ids[3])->Execute();
+  EXPECT_EQ(KeyWindowTitle().rfind("\"Recording\"", 0), 0u) << KeyWindowTitle();
+  model.reset();
+  editor->Connect(&connections);
+}
 } // namespace
 } // namespace Korva::Audio::Plugin

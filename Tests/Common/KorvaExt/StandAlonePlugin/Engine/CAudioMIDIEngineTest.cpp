@@ -87,7 +87,15 @@ TEST_F(CAudioMIDIEngineTest, ASetupReadBackRestoresEveryValueAndListsPortsByName
   engine.SetTimeSignature(6, 8);
   engine.SetMTCSync(true);
   engine.SetMIDIClockOutput(true);
+  // The four transport controls, each off its defaults.
   engine.GetTapTempoSetting().SetNumber(20);
+  engine.GetTapTempoSetting().SetType(Korva::Audio::Plugin::IMIDIActionTriggerSetting::kNoteOn);
+  engine.GetTapTempoSetting().SetMIDIEnabled(true);
+  engine.GetRewindControlSetting().SetChannel(16);
+  engine.GetPlayControlSetting().SetNumber(64);
+  engine.GetPlayControlSetting().SetChannel(2);
+  engine.GetRecordControlSetting().SetMIDIEnabled(true);
+  engine.GetRecordControlSetting().SetMax(0.5);
   engine.SetMIDIInputsMode(CAudioMIDIEngine::kListedPorts);
   engine.SetMIDIInputDeviceActive(1, false);
   engine.SetMIDIInputDeviceActive(2, false);
@@ -104,6 +112,11 @@ TEST_F(CAudioMIDIEngineTest, ASetupReadBackRestoresEveryValueAndListsPortsByName
   EXPECT_EQ(reader.GetBufferSize(), 512);
   EXPECT_EQ(reader.GetOutputMap(1), 5);
   EXPECT_EQ(reader.GetIOCallback().GetTransport().denominator, 8);
+  EXPECT_EQ(reader.GetTapTempoSetting().GetType(), Korva::Audio::Plugin::IMIDIActionTriggerSetting::kNoteOn);
+  EXPECT_TRUE(reader.GetTapTempoSetting().IsMIDIEnabled());
+  EXPECT_EQ(reader.GetRewindControlSetting().GetChannel(), 16);
+  EXPECT_EQ(reader.GetPlayControlSetting().GetNumber(), 64);
+  EXPECT_DOUBLE_EQ(reader.GetRecordControlSetting().GetMax(), 0.5);
   EXPECT_TRUE(reader.IsMIDIInputDeviceActive(0));
   EXPECT_FALSE(reader.IsMIDIInputDeviceActive(1));
   EXPECT_TRUE(m_log.errors.empty());

@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "Korva/AppEngine/PluginEditor/ControlSetup/CGUIActionTriggerSetupDialog.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/Plugin/CMIDICCMessage.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamTextEditBox.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
 #include "KorvaExt/StandAlonePlugin/Preferences/CGeneralPrefsPane.h"
 #include "KorvaExt/StandAlonePlugin/Preferences/CPrefsWindow.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "PrefsPicture.h"
+#include "SetupDialogClicks.h"
 #include "Support/CTestCellPlugin.h"
 #include "Support/TestFolder.h"
 #include "../Engine/FakeDeviceSystems.h"
@@ -87,7 +90,7 @@ protected:
   CGeneralPrefsPane& Reopen()
   {
     if (m_window == nullptr)
-      m_window = std::make_unique<CPrefsWindow>(m_engine, m_folder.Join("audio-midi-setup.xml"));
+      m_window = std::make_unique<CPrefsWindow>(m_engine, m_folder.Join("audio-midi-setup.xml"), &m_lastMessage);
     m_window->Close();
     m_window->Show();
     return m_window->GetGeneralPane();
@@ -105,6 +108,8 @@ protected:
   CFakeMIDISystem m_midi;
   CTestCellPlugin m_stereo{STestPluginShape{}, std::make_shared<STestPluginLog>()};
   CAudioMIDIEngine m_engine{m_audio, m_midi};
+  // The plug-in's last received MIDI message, as its blocks store it.
+  Korva::Audio::Plugin::CMIDICCMessage m_lastMessage;
   std::unique_ptr<CPrefsWindow> m_window;
 };
 
@@ -266,5 +271,40 @@ TEST_F(CGeneralPrefsPaneTest, ADeviceSettingsChangeRestartsTheEngineWhileTheWind
   EXPECT_TRUE(m_engine.IsRunning());
   EXPECT_EQ(m_engine.GetInputDeviceIndex(), 1);
   m_engine.StopProcessing();
+}
+// "Tap Tempo Setup..." opens the dialog of the engine's tap tempo trigger,
+// the same one at every click, which learns from the plug-in's last
+// message. Closing the preferences closes it and ends its learning.
+TEST_F(CGeneralPrefsPaneTest, TapTempoSetupOpensOneDialogThatLearnsTheTrigger)
+{
+  CGeneralPrefsPane& pane = Open(m_stereo);
+  EXPECT_TRUE(pane.GetTapTempoButton().IsEnabled());
+  EXPECT_EQ(pane.GetTapTempoDialog(), nullptr) << "made at the first click";
+  pane.GetTapTempoButton().Click();
+  Korva::Audio::Plugin::CGUIActionTriggerSetupDialog* dialog = pane.GetTapTempoDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->IsVisible());
+  EXPECT_EQ(std::string(dialog->GetTitle()), "\"Tap Tempo\" - MIDI Control Settings");
+  ClickSetupBox(*dialog, "learn");
+  ASSERT_TRUE(dialog->IsLearning());
+
+  m_lastMessage.SetEvent(ChannelMessage(0x93, 36, 100), true);
+  PumpMainLoop(150);
+  auto& trigger = m_engine.GetTapTempoSetting();
+  EXPECT_EQ(trigger.GetType(), Korva::Audio::Plugin::IMIDIActionTriggerSetting::kNoteOn);
+  EXPECT_EQ(trigger.GetChannel(), 4);
+  EXPECT_EQ(trigger.GetNumber(), 36);
+  EXPECT_FALSE(trigger.IsMIDIEnabled()) << "learning does not switch the trigger on";
+  ClickSetupBox(*dialog, "midiEnabled");
+  EXPECT_TRUE(trigger.IsMIDIEnabled());
+
+  m_window->Close();
+  EXPECT_FALSE(dialog->HasNativeWindow());
+  EXPECT_FALSE(dialog->IsLearning());
+  Reopen().GetTapTempoButton().Click();
+  EXPECT_EQ(pane.GetTapTempoDialog(), dialog) << "one dialog for the pane's life";
+  EXPECT_TRUE(dialog->IsVisible());
+  EXPECT_FALSE(dialog->IsLearning());
+  dialog->Close();
 }
 } // namespace
