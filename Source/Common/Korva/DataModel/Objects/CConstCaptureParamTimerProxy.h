@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Objects/CPublishedValues.h"
 #include "Korva/DataModel/TIConstCaptureObjectTimerProxy.h"
 #include "Korva/System/CCriticalSection.h"
 #include "Korva/System/ITimerProvider.h"
@@ -16,6 +18,12 @@ namespace Korva::DataModel::Objects {
 // ticks give one value-changed. The source's listeners only set flags; the
 // proxy's events fire on the timer's thread, under the proxy's lock. The
 // source must outlive the proxy.
+//
+// A source with an IPublishedValue face (a DSP value in a published block)
+// fires no change event per value: the proxy does not listen for one, and
+// its tick compares the block's generation with the last one it saw, taking
+// no lock when nothing moved; when it moved, it reads its value and fires
+// only when the value differs bit for bit from its copy.
 class CConstCaptureParamTimerProxy : public virtual TIConstCaptureObjectTimerProxy<IConstCaptureParam>
 {
 public:
@@ -62,6 +70,9 @@ private:
   void AddTimer();
   void RemoveTimer();
   void OnSourceValueChanged() { m_sourceChanged.store(true); }
+  // The tick's test before it takes the lock: only for a published source.
+  bool MayHavePublishedNews() const;
+  void UpdatePublishedValue(bool polling) KORVA_REQUIRES(m_lock);
   void OnSourceBeginCapture() { m_sourceCapturing.store(true); }
   void OnSourceEndCapture() { m_sourceCapturing.store(false); }
 
@@ -71,6 +82,12 @@ private:
   std::atomic<bool> m_capturing;
   std::atomic<bool> m_sourceCapturing;
   std::atomic<bool> m_sourceChanged{false};
+  // Null unless the source's value lives in a published block.
+  const CPublishedValues* m_published = nullptr;
+  int m_publishedIndex = 0;
+  // The block's generation the last update saw; the model thread's (the
+  // tick reads it before taking the lock, the update writes it under it).
+  std::uint64_t m_seenGeneration = 0;
   using CCommand = Core::TCommand<CConstCaptureParamTimerProxy>;
   CCommand m_valueListener{this, &CConstCaptureParamTimerProxy::OnSourceValueChanged};
   CCommand m_beginListener{this, &CConstCaptureParamTimerProxy::OnSourceBeginCapture};
