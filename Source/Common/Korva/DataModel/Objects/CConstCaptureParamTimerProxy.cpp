@@ -20,7 +20,7 @@ CConstCaptureParamTimerProxy::CConstCaptureParamTimerProxy(IConstCaptureParam& s
     // The generation first: a block landing before the value is read is
     // read once more at the next tick, and changes nothing then.
     m_seenGeneration = m_published->GetGeneration();
-    m_value.store(m_published->Load(m_publishedIndex));
+    SetCachedValue(m_published->Load(m_publishedIndex));
   }
   else
     m_source.GetValueChangedEvent().AddListener(m_valueListener);
@@ -57,7 +57,10 @@ void CConstCaptureParamTimerProxy::UpdateValue()
   if (!m_updateEnabled)
     return;
   const bool capturing = m_sourceCapturing.load();
-  const bool was = m_capturing.exchange(capturing);
+  // Only this thread writes the published capture state.
+  const bool was = m_capturing.load(std::memory_order_relaxed);
+  if (was != capturing)
+    m_capturing.store(capturing);
   if (capturing && !was)
     m_beginCapture.Notify();
   const bool polling = m_polling.load();
@@ -66,11 +69,11 @@ void CConstCaptureParamTimerProxy::UpdateValue()
   else if (m_sourceChanged.exchange(false) || polling)
   {
     const double value = m_source.GetValue();
-    const double cached = m_value.load();
+    const double cached = GetValue();
     // Without polling every signalled change is announced again.
     if (value != cached || std::isnan(value) || !polling)
     {
-      m_value.store(value);
+      SetCachedValue(value);
       m_valueChanged.Notify();
     }
   }
@@ -85,23 +88,33 @@ void CConstCaptureParamTimerProxy::UpdatePublishedValue(bool polling)
     return;
   m_seenGeneration = generation;
   const double value = m_published->Load(m_publishedIndex);
-  if (CPublishedValues::SameBits(value, m_value.load()))
+  if (CPublishedValues::SameBits(value, GetValue()))
     return;
-  m_value.store(value);
+  SetCachedValue(value);
   m_valueChanged.Notify();
 }
 
-bool CConstCaptureParamTimerProxy::MayHavePublishedNews() const
+// Another block that left this value as it was, with no capture change, is
+// no news: noting its generation here spares the lock. The update still
+// compares under the lock, as the pause, polling and disabled updates want.
+bool CConstCaptureParamTimerProxy::TakePublishedNews()
 {
-  return m_published->GetGeneration() != m_seenGeneration || m_polling.load() ||
-         m_sourceCapturing.load() != m_capturing.load();
+  if (m_polling.load() || m_sourceCapturing.load() != m_capturing.load())
+    return true;
+  const std::uint64_t generation = m_published->GetGeneration();
+  if (generation == m_seenGeneration)
+    return false;
+  if (!CPublishedValues::SameBits(m_published->Load(m_publishedIndex), GetValue()))
+    return true;
+  m_seenGeneration = generation;
+  return false;
 }
 
 void CConstCaptureParamTimerProxy::OnTimer()
 {
   if (!m_timerRefresh.load())
     return;
-  if (m_published != nullptr && !MayHavePublishedNews())
+  if (m_published != nullptr && !TakePublishedNews())
     return;
   UpdateValue();
 }

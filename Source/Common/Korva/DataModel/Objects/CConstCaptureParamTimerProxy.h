@@ -37,7 +37,7 @@ public:
   CConstCaptureParamTimerProxy& operator=(const CConstCaptureParamTimerProxy&) = delete;
 
   Core::IEventProvider& GetValueChangedEvent() override { return m_valueChanged; }
-  double GetValue() const override { return m_value.load(); }
+  double GetValue() const override { return m_value.load(std::memory_order_acquire); }
   const IConstParamInfo& GetInfo() const override { return m_source.GetInfo(); }
   const IConstParamInfo& GetObjectInfo() const override { return m_source.GetObjectInfo(); }
   char* GetValueAsText() const override { return m_source.GetValueAsText(); }
@@ -59,7 +59,7 @@ public:
 protected:
   virtual void OnTimer();
   IConstCaptureParam& GetSourceParam() const { return m_source; }
-  void SetCachedValue(double value) { m_value.store(value); }
+  void SetCachedValue(double value) { m_value.store(value, std::memory_order_release); }
   bool TakeSourceChanged() { return m_sourceChanged.exchange(false); }
   bool ExchangeCapturing(bool capturing) { return m_capturing.exchange(capturing); }
   void FireValueChanged() { m_valueChanged.Notify(); }
@@ -70,14 +70,16 @@ private:
   void AddTimer();
   void RemoveTimer();
   void OnSourceValueChanged() { m_sourceChanged.store(true); }
-  // The tick's test before it takes the lock: only for a published source.
-  bool MayHavePublishedNews() const;
+  // The tick's test before it takes the lock, only for a published source:
+  // false when there is nothing to publish (it then notes the generation).
+  bool TakePublishedNews();
   void UpdatePublishedValue(bool polling) KORVA_REQUIRES(m_lock);
   void OnSourceBeginCapture() { m_sourceCapturing.store(true); }
   void OnSourceEndCapture() { m_sourceCapturing.store(false); }
 
   IConstCaptureParam& m_source;
   System::ITimerProvider* m_timers;
+  // Written on the model thread only (no exchange needed), read anywhere.
   std::atomic<double> m_value;
   std::atomic<bool> m_capturing;
   std::atomic<bool> m_sourceCapturing;
