@@ -1,12 +1,14 @@
 // 2,000 exposed DSP output values that change every block.
 // - Block: the audio thread's side of a block, storing the 2,000 values. Ours
-//   goes through each value's change event into its timer proxy's listener,
-//   which only stores a flag; the ideal stores each value and raises a flag
-//   by hand. Aim: under 2 us a block (256 frames), no allocation (the
-//   exposure test counts allocations and locks on that path).
+//   stores them into a block of published values and ends the block (one
+//   generation step); the ideal stores each value and raises a flag by
+//   hand. Aim: under 2 us a block (256 frames), no allocation (the exposure
+//   test counts allocations and locks on that path). The "ChangeEvents"
+//   rows are the values of their own, each with its change event into its
+//   timer proxy's listener, which only stores a flag.
 // - Tick: one refresh of the skin's view after such a block. Ours runs the
-//   2,000 proxies' ticks (flag, read, notify); the ideal copies the 2,000
-//   values into an array by hand and compares them.
+//   2,000 proxies' ticks (generation, read, compare, notify); the ideal
+//   copies the 2,000 values into an array by hand and compares them.
 #include "BenchmarkMain.h"
 
 #include "Korva/AppEngine/PluginExposure/PluginObjectsExposure.h"
@@ -15,6 +17,8 @@
 #include "Korva/Audio/Plugin/TAtomicValue.h"
 #include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/CPublishedParam.h"
+#include "Korva/DataModel/Objects/CPublishedValues.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
 #include "Korva/System/ITimerProvider.h"
 
@@ -105,6 +109,37 @@ struct CExposedPlugin
   AppEngine::CSkinModel model{&timers, nullptr, nullptr, nullptr};
 };
 
+// The same plug-in whose DSP core publishes its 2,000 outputs in one block.
+struct CPublishingPlugin
+{
+  CPublishingPlugin()
+  {
+    for (int i = 0; i < kValues; ++i)
+    {
+      outputs.push_back(std::make_unique<DataModel::Objects::CPublishedParam>(values, i));
+      outputs.back()->GetWritableInfo().SetMax(1e12);
+    }
+    connections.outputParams = &view;
+    AppEngine::ExposePluginObjects(connections, model, nullptr, nullptr, nullptr, false);
+  }
+  ~CPublishingPlugin() { model.Clear(); }
+  void Block(double value)
+  {
+    DataModel::Objects::CPublishedValues::CBlockWriter block(values);
+    for (int i = 0; i < kValues; ++i)
+      block.Store(i, value);
+  }
+
+  DataModel::Objects::CPublishedValues values{kValues};
+  std::vector<std::unique_ptr<DataModel::Objects::CPublishedParam>> outputs;
+  Containers::TConstPointersVectorView<Audio::Plugin::IPluginGUIConnections::CConstParam,
+                                       std::unique_ptr<DataModel::Objects::CPublishedParam>>
+      view{outputs};
+  Audio::Plugin::CGUIConnections connections;
+  CManualTimers timers;
+  AppEngine::CSkinModel model{&timers, nullptr, nullptr, nullptr};
+};
+
 // The same values kept by hand: a value and a changed flag each.
 struct CHandValues
 {
@@ -139,10 +174,10 @@ struct CHandValues
   long notified = 0;
 };
 
-template <class Value>
+template <class Plugin>
 void BlockThroughProxies(benchmark::State& state)
 {
-  CExposedPlugin<Value> plugin;
+  Plugin plugin;
   double value = 0.0;
   for (auto _ : state)
     plugin.Block(value += 1.0);
@@ -163,10 +198,10 @@ void BlockByHand(benchmark::State& state)
 
 // Both sides pay the same block of changes before their refresh, so the
 // ratio is of block plus refresh; the block rows above tell the block's part.
-template <class Value>
+template <class Plugin>
 void TickThroughProxies(benchmark::State& state)
 {
-  CExposedPlugin<Value> plugin;
+  Plugin plugin;
   double value = 0.0;
   for (auto _ : state)
   {
@@ -190,12 +225,16 @@ void TickByHand(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BlockThroughProxies<AtomicDouble>)->Name("Block2000/Korva");
+BENCHMARK(BlockThroughProxies<CPublishingPlugin>)->Name("Block2000/Korva");
 BENCHMARK(BlockByHand)->Name("Block2000/Std");
-BENCHMARK(BlockThroughProxies<CLockFreeValue>)->Name("Block2000LockFreeEvents/Korva");
+BENCHMARK(BlockThroughProxies<CExposedPlugin<AtomicDouble>>)->Name("Block2000ChangeEvents/Korva");
+BENCHMARK(BlockByHand)->Name("Block2000ChangeEvents/Std");
+BENCHMARK(BlockThroughProxies<CExposedPlugin<CLockFreeValue>>)->Name("Block2000LockFreeEvents/Korva");
 BENCHMARK(BlockByHand)->Name("Block2000LockFreeEvents/Std");
-BENCHMARK(TickThroughProxies<AtomicDouble>)->Name("BlockAndTick2000/Korva");
+BENCHMARK(TickThroughProxies<CPublishingPlugin>)->Name("BlockAndTick2000/Korva");
 BENCHMARK(TickByHand)->Name("BlockAndTick2000/Std");
+BENCHMARK(TickThroughProxies<CExposedPlugin<AtomicDouble>>)->Name("BlockAndTick2000ChangeEvents/Korva");
+BENCHMARK(TickByHand)->Name("BlockAndTick2000ChangeEvents/Std");
 
 KORVA_PAIRED_BENCHMARK_MAIN("Korva / Std (the values stored with a flag each and copied by hand: the least the "
                             "exchange needs), printed after the table; the block aims at under 2 us for 2,000 values.")

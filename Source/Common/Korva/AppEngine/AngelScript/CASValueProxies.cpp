@@ -13,16 +13,6 @@ CASConstCaptureParamProxy::CASConstCaptureParamProxy(CASProxyPool& pool, const D
   SetKind(kConstParamKind);
 }
 
-double CASConstCaptureParamProxy::GetValue() const
-{
-  if (m_constParam == nullptr)
-  {
-    RaiseDeadObjectAccess();
-    return 0.0;
-  }
-  return m_constParam->GetValue();
-}
-
 CASCaptureParamProxy::CASCaptureParamProxy(CASProxyPool& pool, DataModel::ICaptureParam* param)
     : CASConstCaptureParamProxy(pool, param), m_param(param)
 {
@@ -33,15 +23,6 @@ void CASCaptureParamProxy::Disconnect()
 {
   CASConstCaptureParamProxy::Disconnect();
   m_param = nullptr;
-}
-
-CASCaptureParamProxy* CASCaptureParamProxy::Assign(double value)
-{
-  if (m_param == nullptr)
-    RaiseDeadObjectAccess();
-  else
-    m_param->SetValue(value);
-  return this;
 }
 
 // Strings ---------------------------------------------------------------------

@@ -20,7 +20,14 @@ public:
   CASConstCaptureParamProxy(CASProxyPool& pool, const DataModel::IConstCaptureParam* param);
   void Disconnect() override { m_constParam = nullptr; }
 
-  double GetValue() const;
+  // Inline: the operators below run once per script statement.
+  double GetValue() const
+  {
+    if (m_constParam != nullptr) [[likely]]
+      return m_constParam->GetValue();
+    RaiseDeadObjectAccess();
+    return 0.0;
+  }
   double Add(double value) const { return GetValue() + value; }
   double Subtract(double value) const { return GetValue() - value; }
   double Multiply(double value) const { return GetValue() * value; }
@@ -36,7 +43,14 @@ public:
   CASCaptureParamProxy(CASProxyPool& pool, DataModel::ICaptureParam* param);
   void Disconnect() override;
 
-  CASCaptureParamProxy* Assign(double value);
+  CASCaptureParamProxy* Assign(double value)
+  {
+    if (m_param != nullptr) [[likely]]
+      m_param->SetValue(value);
+    else
+      RaiseDeadObjectAccess();
+    return this;
+  }
   CASCaptureParamProxy* AssignBool(bool value) { return Assign(value ? 1.0 : 0.0); }
   CASCaptureParamProxy* PostIncrement() { return Assign(GetValue() + 1.0); }
   CASCaptureParamProxy* PostDecrement() { return Assign(GetValue() - 1.0); }

@@ -109,6 +109,15 @@ bool RegisterLevel(asIScriptEngine* engine, const char* className, const char* d
   return true;
 }
 
+// The parameter proxies' operators run once per "p += 1" of a script loop,
+// where the library's native call costs most of the statement: it lays out
+// each call's arguments through its general x64 road, while the generic
+// form hands the wrapper the record the context already holds (1,000 such
+// statements: about 130 us natively, 88 us generically, on Debian's 2.35).
+// Both forms behave the same, so these operators always take the generic
+// one; behaviours, casts and the other kinds keep the engine's form.
+constexpr EScriptCallForm kParamOperatorForm = EScriptCallForm::kGeneric;
+
 } // namespace
 
 int GetProxyKind(Runtime::IDynamicObject* object)
@@ -146,7 +155,7 @@ bool RegisterASConstParam(asIScriptEngine* engine, const char* className, const 
   return RegisterLevel(engine, className, "ConstParam", nameSpace, &RegisterASObject,
                        [](const CScriptRegistrar& script, const char* name) {
                          using P = CASConstCaptureParamProxy;
-                         const EScriptCallForm form = script.GetForm();
+                         const EScriptCallForm form = kParamOperatorForm;
                          script.Method(name, "double opImplConv() const", MethodCall<&P::GetValue>(form));
                          script.Method(name, "double opAdd(double) const", MethodCall<&P::Add>(form));
                          script.Method(name, "double opSub(double) const", MethodCall<&P::Subtract>(form));
@@ -160,7 +169,7 @@ bool RegisterASParam(asIScriptEngine* engine, const char* className, const char*
   return RegisterLevel(engine, className, "Param", nameSpace, &RegisterASConstParam,
                        [](const CScriptRegistrar& script, const char* name) {
                          using P = CASCaptureParamProxy;
-                         const EScriptCallForm form = script.GetForm();
+                         const EScriptCallForm form = kParamOperatorForm;
                          script.Method(name, "Kv::Param &opAssign(double)", MethodCall<&P::Assign>(form));
                          script.Method(name, "Kv::Param &opAssign(bool)", MethodCall<&P::AssignBool>(form));
                          script.Method(name, "Kv::Param &opPostInc()", MethodCall<&P::PostIncrement>(form));

@@ -98,6 +98,9 @@ public:
   virtual CInputCurves* GetInputCurves() = 0;
   virtual CInputSurfaces* GetInputSurfaces() = 0;
   virtual CInputCustomProperties* GetInputCustomProperties() = 0;
+  // Outputs that are DataModel::Objects::CPublishedParam over one block of
+  // published values cost the audio thread a store each and no event: the
+  // skin's timer proxies poll the block.
   virtual CConstParams* GetOutputParams() = 0;
   virtual CConstParams* GetPrivateOutputParams() = 0;
   virtual COutputStrings* GetOutputStrings() = 0;

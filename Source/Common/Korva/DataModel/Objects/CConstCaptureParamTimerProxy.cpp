@@ -1,6 +1,7 @@
 #include "Korva/DataModel/Objects/CConstCaptureParamTimerProxy.h"
 
 #include "Korva/Core/CScopedLock.h"
+#include "Korva/DataModel/Objects/IPublishedValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,17 @@ CConstCaptureParamTimerProxy::CConstCaptureParamTimerProxy(IConstCaptureParam& s
     : m_source(source), m_timers(timers), m_value(source.GetValue()), m_capturing(source.IsCapturing()),
       m_sourceCapturing(source.IsCapturing())
 {
-  m_source.GetValueChangedEvent().AddListener(m_valueListener);
+  if (const auto* published = dynamic_cast<const IPublishedValue*>(&source))
+  {
+    m_published = &published->GetPublishedValues();
+    m_publishedIndex = published->GetPublishedIndex();
+    // The generation first: a block landing before the value is read is
+    // read once more at the next tick, and changes nothing then.
+    m_seenGeneration = m_published->GetGeneration();
+    SetCachedValue(m_published->Load(m_publishedIndex));
+  }
+  else
+    m_source.GetValueChangedEvent().AddListener(m_valueListener);
   m_source.GetBeginCaptureEvent().AddListener(m_beginListener);
   m_source.GetEndCaptureEvent().AddListener(m_endListener);
   AddTimer();
@@ -20,7 +31,8 @@ CConstCaptureParamTimerProxy::CConstCaptureParamTimerProxy(IConstCaptureParam& s
 
 CConstCaptureParamTimerProxy::~CConstCaptureParamTimerProxy()
 {
-  m_source.GetValueChangedEvent().RemoveListener(&m_valueListener);
+  if (m_published == nullptr)
+    m_source.GetValueChangedEvent().RemoveListener(&m_valueListener);
   m_source.GetBeginCaptureEvent().RemoveListener(&m_beginListener);
   m_source.GetEndCaptureEvent().RemoveListener(&m_endListener);
   RemoveTimer();
@@ -45,18 +57,23 @@ void CConstCaptureParamTimerProxy::UpdateValue()
   if (!m_updateEnabled)
     return;
   const bool capturing = m_sourceCapturing.load();
-  const bool was = m_capturing.exchange(capturing);
+  // Only this thread writes the published capture state.
+  const bool was = m_capturing.load(std::memory_order_relaxed);
+  if (was != capturing)
+    m_capturing.store(capturing);
   if (capturing && !was)
     m_beginCapture.Notify();
   const bool polling = m_polling.load();
-  if (m_sourceChanged.exchange(false) || polling)
+  if (m_published != nullptr)
+    UpdatePublishedValue(polling);
+  else if (m_sourceChanged.exchange(false) || polling)
   {
     const double value = m_source.GetValue();
-    const double cached = m_value.load();
+    const double cached = GetValue();
     // Without polling every signalled change is announced again.
     if (value != cached || std::isnan(value) || !polling)
     {
-      m_value.store(value);
+      SetCachedValue(value);
       m_valueChanged.Notify();
     }
   }
@@ -64,10 +81,42 @@ void CConstCaptureParamTimerProxy::UpdateValue()
     m_endCapture.Notify();
 }
 
+void CConstCaptureParamTimerProxy::UpdatePublishedValue(bool polling)
+{
+  const std::uint64_t generation = m_published->GetGeneration();
+  if (generation == m_seenGeneration && !polling)
+    return;
+  m_seenGeneration = generation;
+  const double value = m_published->Load(m_publishedIndex);
+  if (CPublishedValues::SameBits(value, GetValue()))
+    return;
+  SetCachedValue(value);
+  m_valueChanged.Notify();
+}
+
+// Another block that left this value as it was, with no capture change, is
+// no news: noting its generation here spares the lock. The update still
+// compares under the lock, as the pause, polling and disabled updates want.
+bool CConstCaptureParamTimerProxy::TakePublishedNews()
+{
+  if (m_polling.load() || m_sourceCapturing.load() != m_capturing.load())
+    return true;
+  const std::uint64_t generation = m_published->GetGeneration();
+  if (generation == m_seenGeneration)
+    return false;
+  if (!CPublishedValues::SameBits(m_published->Load(m_publishedIndex), GetValue()))
+    return true;
+  m_seenGeneration = generation;
+  return false;
+}
+
 void CConstCaptureParamTimerProxy::OnTimer()
 {
-  if (m_timerRefresh.load())
-    UpdateValue();
+  if (!m_timerRefresh.load())
+    return;
+  if (m_published != nullptr && !TakePublishedNews())
+    return;
+  UpdateValue();
 }
 
 void CConstCaptureParamTimerProxy::AddTimer()

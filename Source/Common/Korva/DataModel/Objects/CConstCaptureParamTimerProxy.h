@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Objects/CPublishedValues.h"
 #include "Korva/DataModel/TIConstCaptureObjectTimerProxy.h"
 #include "Korva/System/CCriticalSection.h"
 #include "Korva/System/ITimerProvider.h"
@@ -16,6 +18,12 @@ namespace Korva::DataModel::Objects {
 // ticks give one value-changed. The source's listeners only set flags; the
 // proxy's events fire on the timer's thread, under the proxy's lock. The
 // source must outlive the proxy.
+//
+// A source with an IPublishedValue face (a DSP value in a published block)
+// fires no change event per value: the proxy does not listen for one, and
+// its tick compares the block's generation with the last one it saw, taking
+// no lock when nothing moved; when it moved, it reads its value and fires
+// only when the value differs bit for bit from its copy.
 class CConstCaptureParamTimerProxy : public virtual TIConstCaptureObjectTimerProxy<IConstCaptureParam>
 {
 public:
@@ -29,7 +37,7 @@ public:
   CConstCaptureParamTimerProxy& operator=(const CConstCaptureParamTimerProxy&) = delete;
 
   Core::IEventProvider& GetValueChangedEvent() override { return m_valueChanged; }
-  double GetValue() const override { return m_value.load(); }
+  double GetValue() const override { return m_value.load(std::memory_order_acquire); }
   const IConstParamInfo& GetInfo() const override { return m_source.GetInfo(); }
   const IConstParamInfo& GetObjectInfo() const override { return m_source.GetObjectInfo(); }
   char* GetValueAsText() const override { return m_source.GetValueAsText(); }
@@ -51,7 +59,7 @@ public:
 protected:
   virtual void OnTimer();
   IConstCaptureParam& GetSourceParam() const { return m_source; }
-  void SetCachedValue(double value) { m_value.store(value); }
+  void SetCachedValue(double value) { m_value.store(value, std::memory_order_release); }
   bool TakeSourceChanged() { return m_sourceChanged.exchange(false); }
   bool ExchangeCapturing(bool capturing) { return m_capturing.exchange(capturing); }
   void FireValueChanged() { m_valueChanged.Notify(); }
@@ -62,15 +70,26 @@ private:
   void AddTimer();
   void RemoveTimer();
   void OnSourceValueChanged() { m_sourceChanged.store(true); }
+  // The tick's test before it takes the lock, only for a published source:
+  // false when there is nothing to publish (it then notes the generation).
+  bool TakePublishedNews();
+  void UpdatePublishedValue(bool polling) KORVA_REQUIRES(m_lock);
   void OnSourceBeginCapture() { m_sourceCapturing.store(true); }
   void OnSourceEndCapture() { m_sourceCapturing.store(false); }
 
   IConstCaptureParam& m_source;
   System::ITimerProvider* m_timers;
+  // Written on the model thread only (no exchange needed), read anywhere.
   std::atomic<double> m_value;
   std::atomic<bool> m_capturing;
   std::atomic<bool> m_sourceCapturing;
   std::atomic<bool> m_sourceChanged{false};
+  // Null unless the source's value lives in a published block.
+  const CPublishedValues* m_published = nullptr;
+  int m_publishedIndex = 0;
+  // The block's generation the last update saw; the model thread's (the
+  // tick reads it before taking the lock, the update writes it under it).
+  std::uint64_t m_seenGeneration = 0;
   using CCommand = Core::TCommand<CConstCaptureParamTimerProxy>;
   CCommand m_valueListener{this, &CConstCaptureParamTimerProxy::OnSourceValueChanged};
   CCommand m_beginListener{this, &CConstCaptureParamTimerProxy::OnSourceBeginCapture};

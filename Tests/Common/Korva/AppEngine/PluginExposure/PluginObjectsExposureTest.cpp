@@ -17,6 +17,8 @@
 #include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/CPublishedParam.h"
+#include "Korva/DataModel/Objects/CPublishedValues.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
 
 #include "Support/CountingAllocator.h"
@@ -406,6 +408,51 @@ TEST_F(PluginObjectsExposure, TheProxiesListenersOnlyStoreFlagsInTheAudioThread)
     EXPECT_EQ(watched.locks, alone.locks);
   timers.Tick();
   EXPECT_EQ(Param("dsp.output0")->GetValue(), 64.0);
+}
+
+// A DSP core that publishes its outputs as one block: the audio thread only
+// stores numbers and moves one generation, and the skin's next tick shows
+// the last block of each output.
+TEST_F(PluginObjectsExposure, PublishedOutputsCostTheAudioThreadOnlyStores)
+{
+  using DataModel::Objects::CPublishedParam;
+  DataModel::Objects::CPublishedValues values(2);
+  std::vector<std::unique_ptr<CPublishedParam>> outputs;
+  for (int i = 0; i < 2; ++i)
+    outputs.push_back(std::make_unique<CPublishedParam>(values, i));
+  outputs[1]->GetWritableInfo().SetMax(1000);
+  Containers::TConstPointersVectorView<Audio::Plugin::IPluginGUIConnections::CConstParam,
+                                       std::unique_ptr<CPublishedParam>>
+      view{outputs};
+  plugin.connections.outputParams = &view;
+  Expose();
+  DataModel::Testing::CThreadCounter changed(const_cast<DataModel::IConstCaptureParam*>(Param("dsp.output1"))
+                                                 ->GetValueChangedEvent());
+  AudioThreadCost cost;
+  std::thread audio([&] {
+    const Korva::Testing::CAllocationCounter allocationCounter;
+    const Korva::Testing::CBlockingLockCounter lockCounter;
+    for (int block = 1; block <= 64; ++block)
+    {
+      DataModel::Objects::CPublishedValues::CBlockWriter writer(values);
+      writer.Store(0, block * 0.5);
+      writer.Store(1, block);
+    }
+    cost.allocations = allocationCounter.GetThreadAllocations();
+    cost.locks = lockCounter.GetThreadLocks();
+  });
+  audio.join();
+  EXPECT_EQ(cost.allocations, 0);
+  if (Korva::Testing::CBlockingLockCounter::IsAvailable())
+    EXPECT_EQ(cost.locks, 0);
+  EXPECT_EQ(changed.Count(), 0);
+  timers.Tick();
+  EXPECT_EQ(changed.Take(), 1);
+  EXPECT_EQ(Param("dsp.output0")->GetValue(), 32.0);
+  EXPECT_EQ(Param("dsp.output1")->GetValue(), 64.0);
+  EXPECT_EQ(Param("dsp.output1")->GetInfo().GetMax(), 1000.0);
+  model.Clear();
+  plugin.connections.outputParams = &plugin.outputView;
 }
 
 TEST_F(PluginObjectsExposure, SkinWritesReachTheDSPSource)
