@@ -2,6 +2,7 @@
 // list of components: instantiation and names, processing through the
 // unit, the value's state saved and restored like any hosted plug-in, a
 // unit that is not installed, and the unit in a cell of the grid.
+#include "Korva/Audio/AUHost/CAUPendingLoad.h"
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"
 #include "Korva/Audio/AUHost/CAUPluginPropertyValue.h"
 #include "Korva/Audio/AUHost/CAUPluginPropertyValueFactory.h"
@@ -25,6 +26,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -107,7 +109,10 @@ TEST(CAUPluginsIterator, ListsTheRegisteredAudioUnitsAndTheirFactoriesMakeValues
       ours.reset(iterator.GetCurrent()->Clone());
   }
   AudioComponentUnregisterFactory(notAUnit);
-  EXPECT_EQ(found, std::vector<std::string>{"vtrl-aufx-1kh1"});
+  // Other tests install bundles into the list too: ours is there, the
+  // codec is not.
+  EXPECT_EQ(std::count(found.begin(), found.end(), "vtrl-aufx-1kh1"), 1);
+  EXPECT_EQ(std::count_if(found.begin(), found.end(), [](const std::string& id) { return id.find("xxxx") != std::string::npos; }), 0);
   ASSERT_NE(ours, nullptr);
   EXPECT_STREQ(ours->GetVendor(), "Vantrel Audio");
   EXPECT_STREQ(ours->GetName(), "VT Trellion");
