@@ -50,17 +50,20 @@ CAUPendingLoad::~CAUPendingLoad()
   std::unique_ptr<CAUPluginAdapter> unclaimed;
   const Core::CScopedLock guard(m_link->lock);
   m_link->pending = nullptr;
+  m_link->command = nullptr;
   unclaimed = std::move(m_link->arrived);
 }
 
 void CAUPendingLoad::SetCommand(Command* command)
 {
-  const Core::CScopedLock guard(m_link->lock);
-  m_command = command;
-  if (m_command != nullptr && m_link->done && !m_link->delivered)
+  // Held here: the command may delete this pending load.
+  const std::shared_ptr<SLink> link = m_link;
+  const Core::CScopedLock guard(link->lock);
+  link->command = command;
+  if (command != nullptr && link->done && !link->delivered)
   {
-    m_link->delivered = true;
-    m_command->Execute(m_link->arrived.release());
+    link->delivered = true;
+    command->Execute(link->arrived.release());
   }
 }
 
@@ -91,10 +94,10 @@ void CAUPendingLoad::Deliver(const std::shared_ptr<SLink>& link, AudioComponentP
     AudioComponentInstanceDispose(instance);
     ReportError("the unit could not be loaded (status " + std::to_string(status) + ")", pending->m_name.c_str());
   }
-  if (pending->m_command != nullptr)
+  if (link->command != nullptr)
   {
     link->delivered = true;
-    pending->m_command->Execute(adapter.release());
+    link->command->Execute(adapter.release());
   }
   else
     link->arrived = std::move(adapter);

@@ -55,6 +55,8 @@ private:
     bool delivered KORVA_GUARDED_BY(lock) = false;
     // A unit that came before a command was attached.
     std::unique_ptr<CAUPluginAdapter> arrived KORVA_GUARDED_BY(lock);
+    // Set on the owner's thread, read by the completion.
+    Command* command KORVA_GUARDED_BY(lock) = nullptr;
   };
   static void Deliver(const std::shared_ptr<SLink>& link, AU::AudioComponentPlugInInterface* instance,
                       AU::OSStatus status);
@@ -63,9 +65,6 @@ private:
   const std::string m_maker;
   const AU::AudioComponentDescription m_description;
   const std::shared_ptr<SLink> m_link;
-  // Written on the owner's thread, read by the completion; both under the
-  // link's lock.
-  Command* m_command = nullptr;
 };
 
 // Opens the registered component of that description, or null. With

@@ -28,6 +28,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace {
 using namespace Korva::Audio::AUHost;
@@ -45,6 +46,7 @@ std::string UserFolder()
 std::string InstallBundle(const std::string& name, const std::string& module, const std::string& type,
                           const std::string& subtype, const std::string& factory)
 {
+  fs::create_directories(UserFolder());
   const std::string bundle = UserFolder() + "/" + name + ".component";
   fs::create_directories(bundle + "/Contents/x86_64-linux");
   fs::copy_file(module, bundle + "/Contents/x86_64-linux/" + name + ".so", fs::copy_options::overwrite_existing);
@@ -194,6 +196,7 @@ TEST(CAUBundleInfo, ReadsPlistlibInfoFilesAndRefusesWhatBreaksItsRules)
 
 TEST(AUBundles, OurBuiltInstrumentAndMIDIEffectInstalledInTheUsersFolderAreFoundLoadedAndRun)
 {
+  fs::create_directories(UserFolder());
   for (const char* name : {"vt-trellion-synth-au", "vt-trellion-mfx-au"})
     fs::copy(std::string(KORVA_AU_BUNDLES_DIR) + "/" + name + ".component",
              UserFolder() + "/" + name + ".component", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -265,6 +268,43 @@ TEST(AUBundles, AUnitWhoseExecutableIsNotLoadedYetArrivesLaterThroughTheDelayedL
   EXPECT_STREQ(loaded->GetPluginId(), "vtrl-aufx-dlay");
   EXPECT_FLOAT_EQ(RenderThrough(*loaded->GetPlugin()->Get()), 0.25f);
   handle.reset();
+}
+
+TEST(AUBundles, ADocumentsUnitThatArrivesLaterGetsTheDocumentsState)
+{
+  InstallBundle("restored", KORVA_AU_EFFECT_MODULE, "aufx", "rstr", "AudioUnitPlugFactoryEntry");
+  AudioComponentRefreshFolders();
+  // A document saved where the unit was bypassed.
+  const AudioComponentDescription description = Description("aufx", "rstr");
+  struct SUnitState : Korva::Serialization::ISerialize
+  {
+    explicit SUnitState(const AudioComponentDescription& description) : description(description) {}
+    bool SerializeTo(Korva::Serialization::IWriteDataStream& stream) const override
+    {
+      return stream.WriteInt("version", 1) && stream.WriteBool("bypassed", true) &&
+             stream.WriteInt("auId.type", static_cast<int>(description.componentType)) &&
+             stream.WriteInt("auId.subType", static_cast<int>(description.componentSubType)) &&
+             stream.WriteInt("auId.manufacturer", static_cast<int>(description.componentManufacturer));
+    }
+    AudioComponentDescription description;
+  } unitState(description);
+  Korva::Serialization::CMemDataObject document;
+  (void)document.WriteString("type", "au");
+  (void)document.WriteString("pluginName", "restored");
+  (void)document.WriteInt("pluginID.type", static_cast<int>(description.componentType));
+  (void)document.WriteInt("pluginID.subType", static_cast<int>(description.componentSubType));
+  (void)document.WriteInt("pluginID.manufacturer", static_cast<int>(description.componentManufacturer));
+  (void)document.WriteBool("savedState", true);
+  (void)document.WriteObject(CAUPluginPropertyValue::StateKey(description).c_str(), unitState);
+
+  CAUPluginPropertyValue value;
+  (void)value.DeSerializeFrom(document);
+  ASSERT_TRUE(value.IsLoading()) << "the module was not loaded yet";
+  EXPECT_TRUE(value.HasSavedState());
+  CDeliveredValue delivered;
+  Korva::Audio::Plugin::IAudioPlugin* unit = UnitOf(value, delivered);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_TRUE(unit->GetAudioProcessor().IsBypassed());
 }
 
 TEST(AUBundles, AUnitRefusedInProcessIsTriedOutOfProcessAndComesWithoutAUnitKeepingItsState)
