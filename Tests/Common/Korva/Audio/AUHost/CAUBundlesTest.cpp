@@ -6,6 +6,7 @@
 // child with a unit that crashes it and one that refuses to open.
 #include "Korva/Audio/AUHost/CAUPendingLoad.h"
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"
+#include "Korva/Audio/AUHost/CAUPluginPropertyLoader.h"
 #include "Korva/Audio/AUHost/CAUPluginPropertyValue.h"
 #include "Korva/Audio/AUHost/CAUPluginPropertyValueFactory.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
@@ -14,6 +15,7 @@
 #include "Korva/Audio/PluginHost/Scanning/ScanLists.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/DataModel/Objects/IDelayLoadedPropertyValue.h"
+#include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Platform/AudioUnit/AudioComponents.h"
 #include "Platform/AudioUnit/CAUBundleInfo.h"
@@ -239,6 +241,23 @@ TEST(AUBundles, OurBuiltInstrumentAndMIDIEffectInstalledInTheUsersFolderAreFound
   EXPECT_STREQ(midiEffect->GetProductInfo().GetName(), "VT Trellion MFX");
   bundle.Next();
   EXPECT_TRUE(bundle.IsDone());
+
+  // The registry's loader of component files: a bundle chosen anywhere.
+  std::unique_ptr<Korva::DataModel::Objects::IDynamicPropertyValueLoader> loader(
+      static_cast<Korva::DataModel::Objects::IDynamicPropertyValueLoader*>(Korva::Runtime::CreateObject(
+          CAUPluginPropertyLoader::GetClassId(),
+          Korva::DataModel::Objects::IDynamicPropertyValueLoader::GetInterfaceId())));
+  ASSERT_NE(loader, nullptr);
+  std::unique_ptr<Korva::DataModel::Objects::IDynamicPropertyValue> fromFile(
+      loader->Load((std::string(KORVA_AU_BUNDLES_DIR) + "/vt-trellion-synth-au.component").c_str()));
+  ASSERT_NE(fromFile, nullptr);
+  EXPECT_STREQ(dynamic_cast<CAUPluginPropertyValue&>(*fromFile).GetPluginId(), "vtrl-aumu-fc00");
+  Korva::Testing::CTestFolder folder;
+  fs::create_directories(folder.Join("Empty.component"));
+  auto& auLoader = dynamic_cast<CAUPluginPropertyLoader&>(*loader);
+  EXPECT_EQ(auLoader.Load(folder.Join("Empty.component").c_str()), nullptr);
+  EXPECT_EQ(auLoader.GetLastError(),
+            "Could not load \"Empty\"\n\nPlease check that this is a compatible 64-bit Audio Unit plug-in.");
 }
 
 TEST(AUBundles, AUnitWhoseExecutableIsNotLoadedYetArrivesLaterThroughTheDelayedLoad)
