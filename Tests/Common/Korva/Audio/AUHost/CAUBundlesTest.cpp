@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -202,12 +203,14 @@ TEST(AUBundles, OurBuiltInstrumentAndMIDIEffectInstalledInTheUsersFolderAreFound
   for (const char* name : {"vt-trellion-synth-au", "vt-trellion-mfx-au"})
     fs::copy(std::string(KORVA_AU_BUNDLES_DIR) + "/" + name + ".component",
              UserFolder() + "/" + name + ".component", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  // Read twice: each bundle's units are listed once.
+  AudioComponentRefreshFolders();
   AudioComponentRefreshFolders();
   std::vector<std::string> found;
   CAUPluginsIterator iterator;
   for (iterator.Start(); !iterator.IsDone(); iterator.Next())
     found.push_back(iterator.GetCurrent()->GetId() + std::string(" ") + iterator.GetCurrent()->GetName());
-  EXPECT_NE(std::find(found.begin(), found.end(), "vtrl-aumu-fc00 VT Trellion Synth"), found.end());
+  EXPECT_EQ(std::count(found.begin(), found.end(), "vtrl-aumu-fc00 VT Trellion Synth"), 1);
   EXPECT_NE(std::find(found.begin(), found.end(), "vtrl-aumf-1kh1 VT Trellion MFX"), found.end());
 
   // The instrument, opened from its bundle, renders and keeps its state.
