@@ -1,6 +1,7 @@
 #include "Korva/Audio/AUHost/CAUPluginPropertyValue.h"
 
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"
+#include "Korva/Audio/PluginHost/Loaders/PluginLoadErrors.h"
 #include "Korva/Audio/PluginHost/Values/PluginReferences.h"
 #include "Korva/Audio/PluginHost/Values/TPluginValueFactory.h"
 #include "Korva/Core/TCommand.h"
@@ -67,7 +68,10 @@ private:
     clone->AttachAdapter(std::move(owned), description);
     clone->m_loading = false;
     if (clone->GetHeldPlugin() == nullptr)
+    {
       std::fprintf(stderr, "AU host: %s (Audio Unit) could not be loaded\n", clone->m_name.c_str());
+      PluginHost::ReportMissingPlugin(clone->m_name.c_str(), "Audio Unit");
+    }
     m_completed->Execute(clone);
   }
 
@@ -274,7 +278,10 @@ bool CAUPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStrea
     complete = PluginHost::ReadSavedPluginState(stream, StateKey(m_description), target) && complete;
   }
   if (external && GetHeldPlugin() == nullptr && m_pendingLoad == nullptr)
+  {
     std::fprintf(stderr, "AU host: %s (Audio Unit) is not installed\n", m_name.c_str());
+    PluginHost::ReportMissingPlugin(m_name.c_str(), "Audio Unit");
+  }
   return complete || stream.IsIncremental();
 }
 } // namespace Korva::Audio::AUHost

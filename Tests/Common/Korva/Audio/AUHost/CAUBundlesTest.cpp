@@ -19,6 +19,7 @@
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Platform/AudioUnit/AudioComponents.h"
 #include "Platform/AudioUnit/CAUBundleInfo.h"
+#include "Support/CRecordingPluginHostDialogs.h"
 #include "Support/TestAudioStreams.h"
 #include "Support/TestFolder.h"
 
@@ -334,6 +335,9 @@ TEST(AUBundles, AUnitRefusedInProcessIsTriedOutOfProcessAndComesWithoutAUnitKeep
   // The executable exports no such factory function.
   InstallBundle("refused", KORVA_AU_EFFECT_MODULE, "aufx", "rfsd", "NoSuchEntry");
   AudioComponentRefreshFolders();
+  Korva::Testing::CRecordingPluginHostDialogs dialogs;
+  dialogs.RunMainThread();
+  dialogs.reports.clear();
   CAUPluginPropertyValue value;
   ASSERT_TRUE(value.OpenPlugin(Description("aufx", "rfsd"), "refused"));
   ASSERT_TRUE(value.IsLoading());
@@ -346,6 +350,10 @@ TEST(AUBundles, AUnitRefusedInProcessIsTriedOutOfProcessAndComesWithoutAUnitKeep
   EXPECT_FALSE(loaded->IsLoading());
   EXPECT_TRUE(loaded->HasSavedState());
   EXPECT_STREQ(loaded->GetPluginName(), "refused");
+  // Named in the missing plug-ins report, shown on the main thread.
+  dialogs.RunMainThread();
+  ASSERT_EQ(dialogs.reports.size(), 1u);
+  EXPECT_EQ(dialogs.reports[0].lines, (std::vector<std::string>{"refused (Audio Unit)"}));
   // A caller that accepts no pending load is refused at once.
   EXPECT_EQ(InstantiateAudioUnit(Description("aufx", "rfsd")), nullptr);
   EXPECT_NE(AudioComponentCopyLoadError(AudioComponentFindNext(nullptr, Description("aufx", "rfsd"))).find("NoSuchEntry"),

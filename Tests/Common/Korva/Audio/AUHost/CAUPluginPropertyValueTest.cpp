@@ -9,6 +9,7 @@
 #include "Korva/Audio/AUHost/CAUPresetFile.h"
 #include "Korva/System/IFileLoader.h"
 #include "Korva/System/IFileSaver.h"
+#include "Support/CRecordingPluginHostDialogs.h"
 #include "Support/TestFolder.h"
 #include "Korva/Audio/DSP/CProcessorIOMap.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
@@ -322,11 +323,18 @@ TEST(CAUPluginPropertyValue, AMissingUnitKeepsItsStateAndWritesItBack)
   Korva::Serialization::CMemDataObject document;
   ASSERT_TRUE(value.SerializeTo(document));
 
-  // Read where the unit is not installed: the state is kept as it came.
+  // Read where the unit is not installed: the state is kept as it came,
+  // and the unit is named in the missing plug-ins report.
+  Korva::Testing::CRecordingPluginHostDialogs dialogs;
+  dialogs.RunMainThread();
+  dialogs.reports.clear();
   CInstalledEffect::Uninstall();
   CAUPluginPropertyValue missing;
   (void)missing.DeSerializeFrom(document);
   CInstalledEffect::Install();
+  dialogs.RunMainThread();
+  ASSERT_EQ(dialogs.reports.size(), 1u);
+  EXPECT_EQ(dialogs.reports[0].lines, (std::vector<std::string>{"VT Trellion (Audio Unit)"}));
   EXPECT_EQ(missing.GetPlugin(), nullptr);
   EXPECT_TRUE(missing.HasSavedState());
   EXPECT_STREQ(missing.GetPluginName(), "VT Trellion");
