@@ -44,6 +44,12 @@ constexpr OSStatus kAudioUnitErr_InvalidScope = -10866;
 constexpr OSStatus kAudioUnitErr_PropertyNotWritable = -10865;
 constexpr OSStatus kAudioUnitErr_InvalidPropertyValue = -10851;
 constexpr OSStatus kAudioUnitErr_TooManyFramesToProcess = -10874;
+// The component's executable is missing, does not load or lacks its
+// factory function; the component's factory made no unit.
+constexpr OSStatus kAudioComponentErr_FileNotFound = -66754;
+constexpr OSStatus kAudioComponentErr_InstanceInvalidated = -66749;
+// Instantiation in another process, which this system does not offer.
+constexpr OSStatus kAudioComponentErr_NotPermitted = -66748;
 
 // Scopes.
 constexpr AudioUnitScope kAudioUnitScope_Global = 0;

@@ -1,6 +1,7 @@
 #include "KorvaExt/AUPlugin/CAUPlug.h"
 
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/IFilter.h"
 #include "Korva/Audio/DSP/IIOConfiguration.h"
 #include "Korva/Audio/MIDI/SortMIDIEvents.h"
 #include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
@@ -10,7 +11,9 @@
 #include "Korva/Audio/Plugin/SysExPieces.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/Objects/EParamType.h"
+#include "Korva/DataModel/Objects/CDynamicUnit.h"
 #include "Korva/DataModel/Objects/IParamValueToText.h"
+#include "Korva/DataModel/Objects/MetadataReaders.h"
 #include "Korva/Serialization/CIncrementalHistoryManager.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "Korva/System/CWorkGroupRef.h"
@@ -438,9 +441,13 @@ OSStatus CAUPlug::HandleOwnProperty(AudioUnitPropertyID id, AudioUnitElement, vo
       return noErr;
     request.outString = text;
     delete[] text;
-    const char* unit = info.GetUnit();
-    if (unit != nullptr && *unit != '\0')
-      request.outString += std::string(" ") + unit;
+    // An input's unit follows its core description's metadata (a macro
+    // shows the unit of what it drives); an output keeps its own.
+    const auto* coreInfo = static_cast<int>(request.inParamID) < m_inputCount ? CoreInfoOf(request.inParamID) : nullptr;
+    const std::string unit =
+        coreInfo != nullptr ? Korva::DataModel::Objects::CDynamicUnit(*coreInfo).Get() : std::string(info.GetUnit() != nullptr ? info.GetUnit() : "");
+    if (!unit.empty())
+      request.outString += " " + unit;
     request.hasString = true;
     return noErr;
   }
@@ -535,6 +542,19 @@ CHostParamAdapter* CAUPlug::AdapterOf(AudioUnitParameterID id)
   return id < m_adapters.size() ? m_adapters[id].get() : nullptr;
 }
 
+const Korva::DataModel::Objects::IConstParamInfo* CAUPlug::CoreInfoOf(AudioUnitParameterID id) const
+{
+  const auto& core = m_plugin->GetInternals().GetCore();
+  const int index = static_cast<int>(id);
+  if (id == 0 || id >= m_adapters.size())
+    return nullptr;
+  if (index < m_inputCount)
+    return index - 1 < core.GetInputParamsInfo().GetCount() ? core.GetInputParamsInfo().GetAt(index - 1) : nullptr;
+  return index - m_inputCount < core.GetOutputParamsInfo().GetCount()
+             ? core.GetOutputParamsInfo().GetAt(index - m_inputCount)
+             : nullptr;
+}
+
 OSStatus CAUPlug::GetParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element,
                                AudioUnitParameterValue& value)
 {
@@ -609,7 +629,10 @@ OSStatus CAUPlug::GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id
   }
   info.minValue = 0.0f;
   info.maxValue = 1.0f;
-  info.defaultValue = static_cast<float>(adapter->ToNormalized(param.GetDefault()));
+  const auto* coreInfo = CoreInfoOf(id);
+  const double plainDefault =
+      coreInfo != nullptr ? Korva::DataModel::Objects::CDynamicDefaultValue(*coreInfo).Get() : param.GetDefault();
+  info.defaultValue = static_cast<float>(adapter->ToNormalized(plainDefault));
   return noErr;
 }
 

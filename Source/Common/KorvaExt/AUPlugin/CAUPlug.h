@@ -131,6 +131,9 @@ private:
   void NameElements();
   AU::OSStatus HandleOwnProperty(AU::AudioUnitPropertyID id, AU::AudioUnitElement element, void* data);
   Korva::Audio::Plugin::CHostParamAdapter* AdapterOf(AU::AudioUnitParameterID id);
+  // The core's description of a parameter, whose metadata may rename it,
+  // give it another unit or another default; null for the bypass.
+  const Korva::DataModel::Objects::IConstParamInfo* CoreInfoOf(AU::AudioUnitParameterID id) const;
 
   // Render steps.
   bool BindInputs(const AU::AudioTimeStamp& timeStamp, AU::AudioUnitRenderActionFlags incoming, uint32_t frames);

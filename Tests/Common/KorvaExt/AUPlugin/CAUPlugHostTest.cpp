@@ -510,6 +510,65 @@ TEST(CAUPlugRenames, ARenamedParameterGetsItsNewNameAndHostsAreToldToReadTheInfo
 } // namespace
 
 namespace {
+// A core whose gain takes another unit and default from its metadata, as a
+// macro takes those of what it drives.
+class CUnitSourceCore : public KorvaExt::VSTPlugin::Testing::CVSTTestCore
+{
+public:
+  CUnitSourceCore()
+  {
+    Korva::DataModel::Objects::CMTSharedMetadata metadata;
+    metadata.AddString("unit", Korva::DataModel::Objects::CStringInfo("", "", "Hz"));
+    metadata.AddParam("default_value", Korva::DataModel::Objects::CParamInfo(Korva::DataModel::Objects::kReal,
+                                                                             "", "", "", nullptr, -60.0, 12.0, -24.0));
+    m_inputParams.GetItem(0).SetMetadata(&metadata);
+  }
+  IFilter* Clone() const override { return new CUnitSourceCore(); }
+  void SetUnit(const char* unit)
+  {
+    const Korva::Runtime::IClonableNamedObjectsFactory* metadata = GetInputParamsInfo().GetAt(0)->GetMetadata();
+    auto* text = static_cast<Korva::DataModel::ICaptureString*>(
+        Korva::DataModel::CreateMetadataItem(metadata, "unit", Korva::DataModel::Ids::kICaptureString));
+    ASSERT_NE(text, nullptr);
+    text->SetValue(unit);
+    Korva::DataModel::ReleaseMetadataItem<Korva::DataModel::ICaptureString>(metadata, text,
+                                                                            Korva::DataModel::Ids::kICaptureString);
+  }
+};
+
+TEST(CAUPlugUnitSources, AnInputsValueTextAndDefaultFollowItsMetadata)
+{
+  auto* core = new CUnitSourceCore();
+  Korva::Audio::Plugin::PluginCreationRecord record;
+  record.core = core;
+  record.packageInfo = &Definition::GetPackageInfo();
+  AudioComponentDescription description;
+  description.componentType = kAudioUnitType_Effect;
+  description.componentSubType = FourCC("test");
+  description.componentManufacturer = FourCC("vtrl");
+  CAUPlug unit(description, record, false);
+  const auto text = [&](float normalized) {
+    AudioUnitParameterStringFromValue request;
+    request.inParamID = 1;
+    request.inValue = &normalized;
+    uint32_t size = sizeof(request);
+    EXPECT_EQ(unit.DispatchGetProperty(kAudioUnitProperty_ParameterStringFromValue, kAudioUnitScope_Global, 0,
+                                       &request, &size),
+              noErr);
+    return request.outString;
+  };
+  const std::string before = text(1.0f);
+  ASSERT_GE(before.size(), 3u);
+  EXPECT_EQ(before.substr(before.size() - 3), " Hz") << before;
+  core->SetUnit("Steps");
+  const std::string after = text(1.0f);
+  EXPECT_EQ(after.substr(after.size() - 6), " Steps") << after;
+  // -24 dB of -60 to 12, normalized.
+  AudioUnitParameterInfo info;
+  ASSERT_EQ(unit.GetParameterInfo(kAudioUnitScope_Global, 1, info), noErr);
+  EXPECT_NEAR(info.defaultValue, 36.0 / 72.0, 1e-6);
+}
+
 TEST(CAUPlugRenderContext, TheObserverIsReadOnlyAndTakesTheRenderThreadsContext)
 {
   std::unique_ptr<CAUPlug> unit = MakeUnit(kAudioUnitType_Effect, EDeliverable::kEffect);

@@ -1,6 +1,8 @@
 #include "Korva/Audio/AUHost/CAUHostParams.h"
 
 #include "Korva/Audio/AUHost/CAUInstance.h"
+#include "Korva/Audio/PluginHost/Macros/HostedParamMetadata.h"
+#include "Korva/Core/IEventProvider.h"
 #include "Korva/DataModel/Objects/EParamType.h"
 
 namespace Korva::Audio::AUHost {
@@ -46,16 +48,9 @@ CAUHostParams::CAUHostParams(CAUInstance& unit) : m_unit(unit)
       continue;
     auto entry = std::make_unique<SParam>(*this, id);
     auto& described = entry->param.GetWritableInfo();
-    described.SetName(info.cfNameString.c_str());
-    const bool boolean = info.unit == kAudioUnitParameterUnit_Boolean;
-    const bool indexed = info.unit == 1 || info.unit == 11 || info.unit == 12;
-    described.SetType(boolean   ? DataModel::Objects::kBoolean
-                      : indexed ? DataModel::Objects::kInteger
-                                : DataModel::Objects::kReal);
-    described.SetUnit(boolean ? "" : UnitText(info.unit, info));
-    described.SetMin(info.minValue);
-    described.SetMax(info.maxValue);
-    described.SetDefault(info.defaultValue);
+    Describe(info, described);
+    entry->displayChanged = PluginHost::AddHostedParamMetadata(entry->metadata, described);
+    described.AttachMetadata(&entry->metadata, /*owned=*/false);
     AudioUnitParameterValue value = info.defaultValue;
     (void)m_unit.GetParameter(id, kAudioUnitScope_Global, 0, value);
     entry->param.SetValue(value);
@@ -63,13 +58,46 @@ CAUHostParams::CAUHostParams(CAUInstance& unit) : m_unit(unit)
     m_params.push_back(std::move(entry));
   }
   AUEventListenerAdd(&OnUnitEvent, this);
+  (void)m_unit.AddPropertyListener(kAudioUnitProperty_ParameterInfo, &OnParameterInfoChanged, this);
 }
 
 CAUHostParams::~CAUHostParams()
 {
+  (void)m_unit.RemovePropertyListener(kAudioUnitProperty_ParameterInfo, &OnParameterInfoChanged, this);
   AUEventListenerRemove(&OnUnitEvent, this);
   for (auto& entry : m_params)
     entry->param.GetValueChangedEvent().RemoveListener(&entry->changed);
+}
+
+void CAUHostParams::Describe(const AudioUnitParameterInfo& info, DataModel::Objects::CParamInfo& described)
+{
+  described.SetName(info.cfNameString.c_str());
+  const bool boolean = info.unit == kAudioUnitParameterUnit_Boolean;
+  const bool indexed = info.unit == 1 || info.unit == 11 || info.unit == 12;
+  described.SetType(boolean   ? DataModel::Objects::kBoolean
+                    : indexed ? DataModel::Objects::kInteger
+                              : DataModel::Objects::kReal);
+  described.SetUnit(boolean ? "" : UnitText(info.unit, info));
+  described.SetMin(info.minValue);
+  described.SetMax(info.maxValue);
+  described.SetDefault(info.defaultValue);
+}
+
+void CAUHostParams::OnParameterInfoChanged(void* self, AudioUnit, AudioUnitPropertyID id, AudioUnitScope scope,
+                                           AudioUnitElement element)
+{
+  auto& params = *static_cast<CAUHostParams*>(self);
+  if (id != kAudioUnitProperty_ParameterInfo || scope != kAudioUnitScope_Global)
+    return;
+  SParam* entry = params.Find(element);
+  AudioUnitParameterInfo info;
+  if (entry == nullptr || params.m_unit.Get(kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, element, info) != noErr)
+    return;
+  DataModel::Objects::CParamInfo fresh;
+  Describe(info, fresh);
+  PluginHost::UpdateHostedParamMetadata(entry->metadata, fresh);
+  if (auto* notify = dynamic_cast<Core::INotify*>(entry->displayChanged))
+    notify->Notify();
 }
 
 const Plugin::IAudioProcessor::CParam* CAUHostParams::GetAt(int index) const

@@ -3,6 +3,8 @@
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/Objects/CMTCaptureParam.h"
+#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/CParamInfo.h"
 #include "Platform/AudioUnit/AUEvents.h"
 #include "Platform/AudioUnit/AudioUnitTypes.h"
 
@@ -20,7 +22,12 @@ class CAUInstance;
 // unit; the unit's own changes and gestures (its parameter events) come
 // back as the parameter's value and capture, and ReadFromUnit takes every
 // value back after a state or preset. Nothing the unit sent is sent back to
-// it.
+// it. Each parameter's metadata holds the hosted-parameter display items
+// ("display_name", "unit", "positions_count", "default_value",
+// "display_changed"); when the unit says a parameter's information changed
+// (a listener of its kAudioUnitProperty_ParameterInfo), they are read again
+// and "display_changed" notified, while the description keeps its first
+// values.
 //
 // Threads: the hosting core's; values set on the audio thread reach the
 // unit there too; the unit's events arrive on the thread that sends them
@@ -45,6 +52,12 @@ public:
 
   // The toolbox's events of every unit; those of ours reach the parameters.
   static void OnUnitEvent(void* self, const AU::AudioUnitEvent& event, float value);
+  // The unit's notice that a parameter's information changed (on the
+  // unit's thread: its timer).
+  static void OnParameterInfoChanged(void* self, AU::AudioUnit unit, AU::AudioUnitPropertyID id,
+                                     AU::AudioUnitScope scope, AU::AudioUnitElement element);
+  // A description of the unit's parameter information.
+  static void Describe(const AU::AudioUnitParameterInfo& info, DataModel::Objects::CParamInfo& described);
 
 private:
   struct SParam
@@ -53,6 +66,9 @@ private:
     void OnChanged();
     CAUHostParams& owner;
     AU::AudioUnitParameterID id;
+    // Borrowed by the param's description: made before it, gone after it.
+    DataModel::Objects::CMTSharedMetadata metadata;
+    Core::IEventProvider* displayChanged = nullptr;
     DataModel::Objects::CMTCaptureParam param;
     Core::TCommand<SParam> changed{this, &SParam::OnChanged};
   };

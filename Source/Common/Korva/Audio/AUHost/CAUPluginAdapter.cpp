@@ -133,25 +133,4 @@ void SplitComponentName(const std::string& text, std::string& name, std::string&
   maker.clear();
 }
 
-std::unique_ptr<CAUPluginAdapter> InstantiateAudioUnit(const AudioComponentDescription& description)
-{
-  if (description.componentType == 0 && description.componentSubType == 0 && description.componentManufacturer == 0)
-    return nullptr;
-  const AudioComponent component = AudioComponentFindNext(nullptr, description);
-  if (component == nullptr)
-    return nullptr;
-  std::string text;
-  std::string name;
-  std::string maker;
-  AudioComponentDescription found = description;
-  if (AudioComponentGetDescription(component, found) == noErr && AudioComponentCopyName(component, text) == noErr)
-    SplitComponentName(text, name, maker);
-  AudioComponentPlugInInterface* instance = nullptr;
-  if (AudioComponentInstanceNew(component, &instance) != noErr || instance == nullptr)
-  {
-    ReportError("the unit could not be opened", text.c_str());
-    return nullptr;
-  }
-  return std::make_unique<CAUPluginAdapter>(std::make_unique<CAUInstance>(instance), name, maker, found);
-}
 } // namespace Korva::Audio::AUHost

@@ -94,8 +94,6 @@ private:
   CPresetsView m_presetsView{m_presets};
 };
 
-// Opens the registered component of that description, or null.
-std::unique_ptr<CAUPluginAdapter> InstantiateAudioUnit(const AU::AudioComponentDescription& description);
 // "Maker: Name" split at the first ':' after the first character, the parts
 // trimmed; without one the whole text is the name.
 void SplitComponentName(const std::string& text, std::string& name, std::string& maker);

@@ -1,11 +1,14 @@
 #include "Korva/Audio/AUHost/CAUPluginPropertyValue.h"
 
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"
+#include "Korva/Audio/PluginHost/Loaders/PluginLoadErrors.h"
 #include "Korva/Audio/PluginHost/Values/PluginReferences.h"
 #include "Korva/Audio/PluginHost/Values/TPluginValueFactory.h"
+#include "Korva/Core/TCommand.h"
 #include "Korva/Serialization/CMemDataObject.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace Korva::Audio::AUHost {
 using AU::AudioComponentDescription;
@@ -33,6 +36,51 @@ void AppendCode(std::string& text, uint32_t code)
 }
 } // namespace
 
+// The handle of a delayed-load request: it owns a clone of the value and
+// the pending load; when the unit arrives (on the completing thread, under
+// the pending load's lock) the clone takes it and goes to the caller's
+// command. Deleting the handle first drops both; a unit arriving after
+// that is disposed of by the pending load's link.
+class CAUPluginPropertyValue::CLoadCallbackHandler final : public Core::IDestroy
+{
+public:
+  using Completed = Core::TIArgCommand<DataModel::Objects::IDynamicPropertyValue*>;
+
+  CLoadCallbackHandler(std::unique_ptr<CAUPluginPropertyValue> clone, std::unique_ptr<CAUPendingLoad> pending,
+                       Completed* completed)
+      : m_clone(std::move(clone)), m_pending(std::move(pending)), m_completed(completed)
+  {
+    m_pending->SetCommand(&m_arrived);
+  }
+  // The pending load goes first: once it is gone no delivery reaches the
+  // clone.
+  ~CLoadCallbackHandler() override { m_pending.reset(); }
+
+private:
+  void OnArrived(CAUPluginAdapter* adapter)
+  {
+    std::unique_ptr<CAUPluginAdapter> owned(adapter);
+    CAUPluginPropertyValue* clone = m_clone.release();
+    if (clone == nullptr)
+      return;
+    const AudioComponentDescription description =
+        owned != nullptr ? owned->GetDescription() : m_pending->GetDescription();
+    clone->AttachAdapter(std::move(owned), description);
+    clone->m_loading = false;
+    if (clone->GetHeldPlugin() == nullptr)
+    {
+      std::fprintf(stderr, "AU host: %s (Audio Unit) could not be loaded\n", clone->m_name.c_str());
+      PluginHost::ReportMissingPlugin(clone->m_name.c_str(), "Audio Unit");
+    }
+    m_completed->Execute(clone);
+  }
+
+  std::unique_ptr<CAUPluginPropertyValue> m_clone;
+  std::unique_ptr<CAUPendingLoad> m_pending;
+  Completed* m_completed;
+  Core::TArgCommand<CLoadCallbackHandler, CAUPluginAdapter*> m_arrived{this, &CLoadCallbackHandler::OnArrived};
+};
+
 CAUPluginPropertyValue::CAUPluginPropertyValue()
 {
   // Every program that makes values can also read them from documents.
@@ -44,8 +92,37 @@ CAUPluginPropertyValue::CAUPluginPropertyValue(const CAUPluginPropertyValue& sou
     : TPluginPropertyValue(source), m_description(source.m_description), m_name(source.m_name),
       m_textId(source.m_textId),
       m_savedState(source.m_savedState != nullptr ? std::make_unique<CAUStateData>(*source.m_savedState)
-                                                  : nullptr)
+                                                  : nullptr),
+      m_loading(source.m_loading)
 {
+}
+
+const void* CAUPluginPropertyValue::GetInterface(const char* interfaceId) const
+{
+  if (interfaceId != nullptr &&
+      std::strcmp(interfaceId, DataModel::Objects::IDelayLoadedPropertyValue::GetInterfaceId()) == 0)
+    return IsLoading() ? static_cast<const DataModel::Objects::IDelayLoadedPropertyValue*>(this) : nullptr;
+  return TPluginPropertyValue::GetInterface(interfaceId);
+}
+
+void* CAUPluginPropertyValue::GetInterface(const char* interfaceId)
+{
+  return const_cast<void*>(static_cast<const CAUPluginPropertyValue&>(*this).GetInterface(interfaceId));
+}
+
+bool CAUPluginPropertyValue::IsLoading() const
+{
+  return m_loading && GetHeldPlugin() == nullptr;
+}
+
+Core::IDestroy*
+CAUPluginPropertyValue::StartDelayedLoad(Core::TIArgCommand<DataModel::Objects::IDynamicPropertyValue*>* completed)
+{
+  if (m_pendingLoad == nullptr || completed == nullptr)
+    return nullptr;
+  std::unique_ptr<CAUPluginPropertyValue> clone(new CAUPluginPropertyValue(*this));
+  // Made after the move: a unit that came already is delivered inside.
+  return new CLoadCallbackHandler(std::move(clone), std::move(m_pendingLoad), completed);
 }
 
 CAUPluginPropertyValue::~CAUPluginPropertyValue() = default;
@@ -110,14 +187,16 @@ void CAUPluginPropertyValue::AttachAdapter(std::unique_ptr<CAUPluginAdapter> ada
 
 bool CAUPluginPropertyValue::OpenPlugin(const AudioComponentDescription& description, const std::string& name)
 {
-  std::unique_ptr<CAUPluginAdapter> adapter = InstantiateAudioUnit(description);
+  m_pendingLoad.reset();
+  std::unique_ptr<CAUPluginAdapter> adapter = InstantiateAudioUnit(description, &m_pendingLoad);
+  m_loading = m_pendingLoad != nullptr;
   const bool same = SameDescription(description, m_description);
   if (adapter != nullptr && !same)
     m_savedState.reset();
   if (!same)
     m_name = name;
   AttachAdapter(std::move(adapter), description);
-  return GetHeldPlugin() != nullptr;
+  return GetHeldPlugin() != nullptr || m_pendingLoad != nullptr;
 }
 
 void CAUPluginPropertyValue::Describe(const AudioComponentDescription& description, const std::string& name)
@@ -198,8 +277,11 @@ bool CAUPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStrea
     }
     complete = PluginHost::ReadSavedPluginState(stream, StateKey(m_description), target) && complete;
   }
-  if (external && GetHeldPlugin() == nullptr)
+  if (external && GetHeldPlugin() == nullptr && m_pendingLoad == nullptr)
+  {
     std::fprintf(stderr, "AU host: %s (Audio Unit) is not installed\n", m_name.c_str());
+    PluginHost::ReportMissingPlugin(m_name.c_str(), "Audio Unit");
+  }
   return complete || stream.IsIncremental();
 }
 } // namespace Korva::Audio::AUHost

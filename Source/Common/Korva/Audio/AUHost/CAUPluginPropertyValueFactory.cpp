@@ -3,6 +3,8 @@
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"
 #include "Korva/Audio/AUHost/CAUPluginPropertyValue.h"
 
+#include "Platform/AudioUnit/CAUBundleInfo.h"
+
 #include <memory>
 
 namespace Korva::Audio::AUHost {
@@ -66,5 +68,52 @@ void CAUPluginsIterator::Next()
     }
   } while (at != nullptr);
   m_current = nullptr;
+}
+void CAUPluginFileIterator::ReadEntries()
+{
+  m_read = true;
+  CAUBundleInfo info;
+  if (!info.Read(m_bundlePath))
+  {
+    m_error = info.GetError();
+    return;
+  }
+  for (const SAudioComponentEntry& entry : info.GetComponents())
+  {
+    if (!CAUPluginsIterator::IsAudioUnitType(entry.description.componentType) ||
+        AudioComponentFindNext(nullptr, entry.description) == nullptr)
+      continue;
+    std::string name;
+    std::string maker;
+    SplitComponentName(entry.name, name, maker);
+    m_entries.push_back({entry.description, name});
+  }
+  if (m_entries.empty())
+    m_error = "the bundle holds no registered Audio Unit: " + m_bundlePath;
+}
+
+void CAUPluginFileIterator::Start()
+{
+  if (!m_read)
+    ReadEntries();
+  m_index = m_entries.empty() ? -1 : 0;
+  TakeCurrent();
+}
+
+void CAUPluginFileIterator::Next()
+{
+  if (m_index < 0)
+    return;
+  m_index = m_index + 1 < static_cast<int>(m_entries.size()) ? m_index + 1 : -1;
+  TakeCurrent();
+}
+
+void CAUPluginFileIterator::TakeCurrent()
+{
+  if (m_index >= 0)
+  {
+    const SEntry& entry = m_entries[static_cast<size_t>(m_index)];
+    m_factory = CAUPluginPropertyValueFactory(entry.description, entry.name, "");
+  }
 }
 } // namespace Korva::Audio::AUHost

@@ -5,6 +5,7 @@
 #include "Platform/AudioUnit/AudioComponents.h"
 
 #include <string>
+#include <vector>
 
 namespace Korva::Audio::AUHost {
 
@@ -55,6 +56,42 @@ public:
 
 private:
   AU::AudioComponent m_current = nullptr;
+  CAUPluginPropertyValueFactory m_factory;
+};
+// The components of one bundle, as its info file lists them (read once, on
+// the first Start): those of an Audio Unit type that the system's list
+// holds, each named by the name part of its component name. A path that is
+// no bundle, or whose info file does not read, gives no entries (GetError
+// says why).
+class CAUPluginFileIterator final : public Containers::IConstIterator<PluginHost::IAudioPluginPropertyValueFactory>
+{
+public:
+  explicit CAUPluginFileIterator(std::string bundlePath) : m_bundlePath(std::move(bundlePath)) {}
+
+  bool IsDone() const override { return m_index < 0; }
+  void Close() override { m_index = -1; }
+  void Start() override;
+  void Next() override;
+  const PluginHost::IAudioPluginPropertyValueFactory* GetCurrent() const override
+  {
+    return m_index >= 0 ? &m_factory : nullptr;
+  }
+  const std::string& GetError() const { return m_error; }
+
+private:
+  struct SEntry
+  {
+    AU::AudioComponentDescription description;
+    std::string name;
+  };
+  void ReadEntries();
+  void TakeCurrent();
+
+  std::string m_bundlePath;
+  std::vector<SEntry> m_entries;
+  bool m_read = false;
+  int m_index = -1;
+  std::string m_error;
   CAUPluginPropertyValueFactory m_factory;
 };
 } // namespace Korva::Audio::AUHost

@@ -6,6 +6,7 @@
 // sets), with its bypass property hidden.
 #include "Common/KorvaExt/VSTPlugin/CVSTTestCore.h"
 
+#include "Korva/Audio/AUHost/CAUPendingLoad.h"
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"

@@ -2,12 +2,14 @@
 // list of components: instantiation and names, processing through the
 // unit, the value's state saved and restored like any hosted plug-in, a
 // unit that is not installed, and the unit in a cell of the grid.
+#include "Korva/Audio/AUHost/CAUPendingLoad.h"
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"
 #include "Korva/Audio/AUHost/CAUPluginPropertyValue.h"
 #include "Korva/Audio/AUHost/CAUPluginPropertyValueFactory.h"
 #include "Korva/Audio/AUHost/CAUPresetFile.h"
 #include "Korva/System/IFileLoader.h"
 #include "Korva/System/IFileSaver.h"
+#include "Support/CRecordingPluginHostDialogs.h"
 #include "Support/TestFolder.h"
 #include "Korva/Audio/DSP/CProcessorIOMap.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
@@ -25,6 +27,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -107,7 +110,10 @@ TEST(CAUPluginsIterator, ListsTheRegisteredAudioUnitsAndTheirFactoriesMakeValues
       ours.reset(iterator.GetCurrent()->Clone());
   }
   AudioComponentUnregisterFactory(notAUnit);
-  EXPECT_EQ(found, std::vector<std::string>{"vtrl-aufx-1kh1"});
+  // Other tests install bundles into the list too: ours is there, the
+  // codec is not.
+  EXPECT_EQ(std::count(found.begin(), found.end(), "vtrl-aufx-1kh1"), 1);
+  EXPECT_EQ(std::count_if(found.begin(), found.end(), [](const std::string& id) { return id.find("xxxx") != std::string::npos; }), 0);
   ASSERT_NE(ours, nullptr);
   EXPECT_STREQ(ours->GetVendor(), "Vantrel Audio");
   EXPECT_STREQ(ours->GetName(), "VT Trellion");
@@ -317,11 +323,18 @@ TEST(CAUPluginPropertyValue, AMissingUnitKeepsItsStateAndWritesItBack)
   Korva::Serialization::CMemDataObject document;
   ASSERT_TRUE(value.SerializeTo(document));
 
-  // Read where the unit is not installed: the state is kept as it came.
+  // Read where the unit is not installed: the state is kept as it came,
+  // and the unit is named in the missing plug-ins report.
+  Korva::Testing::CRecordingPluginHostDialogs dialogs;
+  dialogs.RunMainThread();
+  dialogs.reports.clear();
   CInstalledEffect::Uninstall();
   CAUPluginPropertyValue missing;
   (void)missing.DeSerializeFrom(document);
   CInstalledEffect::Install();
+  dialogs.RunMainThread();
+  ASSERT_EQ(dialogs.reports.size(), 1u);
+  EXPECT_EQ(dialogs.reports[0].lines, (std::vector<std::string>{"VT Trellion (Audio Unit)"}));
   EXPECT_EQ(missing.GetPlugin(), nullptr);
   EXPECT_TRUE(missing.HasSavedState());
   EXPECT_STREQ(missing.GetPluginName(), "VT Trellion");

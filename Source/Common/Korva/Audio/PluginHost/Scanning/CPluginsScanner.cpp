@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <stdexcept>
 #include <set>
 #include <sys/stat.h>
 #include <utility>
@@ -178,6 +179,13 @@ void CPluginFileScanCommand::Execute()
     CPluginItemCommand first(*this, std::move(iterator));
     first.Execute();
   }
+  catch (const std::exception& error)
+  {
+    Message(log, IMessageLog::kInfo, "Loading Failed: " + path);
+    if (*error.what() != '\0')
+      Message(log, IMessageLog::kError, std::string("Error, ") + error.what());
+    fileDone.Signal();
+  }
   catch (...)
   {
     Message(log, IMessageLog::kInfo, "Loading Failed: " + path);
@@ -231,32 +239,30 @@ private:
 
 void CPluginsScanner::CPass::RunAudioUnits()
 {
+  // Units are no files: the system's list names them by id, and each new
+  // one is inspected as a plug-in file would be (listed, and named in the
+  // in-progress file, before its format opens it), so one that ends the
+  // process is retried, then listed as failed.
   if (m_running.load())
+  {
     ReadScannedList(m_listPath.c_str(), m_oldList);
+    ReadScanInProgress(m_inProgressPath.c_str(), m_inProgress);
+  }
   if (m_running.load() && m_listFile.Open(m_listPath.c_str()))
   {
-    PlugDataSaver saver(m_formatFolder.c_str(), &m_log);
-    saver.SetSuffix(m_info.suffix);
     std::unique_ptr<IAudioPluginFactoryIterator> components(m_format != nullptr ? m_format->CreateIterator(nullptr)
                                                                                 : nullptr);
     if (components != nullptr)
       components->Start();
+    std::set<std::string> seen;
     for (; components != nullptr && m_running.load() && !components->IsDone(); components->Next())
     {
-      const IAudioPluginPropertyValueFactory* component = components->GetCurrent();
-      const char* id = component->GetId();
-      const std::string name = component->GetName() != nullptr ? component->GetName() : "";
-      // Listed before anything else is done with it: a component that
-      // crashes the process is skipped by the next one.
-      m_listFile.Write(id, "");
-      if (m_oldList.Contains(id, nullptr))
-      {
-        Message(m_log, IMessageLog::kInfo, "Skipping " + name + m_info.suffix + ": already listed", 1);
-        continue;
-      }
-      Message(m_log, IMessageLog::kInfo, "Adding " + name + m_info.suffix);
-      saver.Execute(*component);
+      const char* id = components->GetCurrent()->GetId();
+      if (id != nullptr && *id != '\0' && seen.insert(id).second)
+        TakeCandidate(id);
     }
+    if (m_running.load())
+      ScanPlugins();
     m_listFile.Close();
   }
   m_oldList.Clear();

@@ -28,7 +28,9 @@ public:
   // is never walked into.
   virtual bool IsPluginFile(const char* path) const = 0;
   // A new iterator over the plug-ins of path (null for a format without
-  // files), not started yet; owned by the caller.
+  // files), not started yet; owned by the caller. The Audio Unit format has
+  // no files: with a null path it answers the system's list of units, and
+  // with a unit's id (from that list) an iterator that opens that unit.
   virtual IAudioPluginFactoryIterator* CreateIterator(const char* path) const = 0;
   // The signature the scan list keeps for the plug-in file path, which tells
   // whether it changed since it was listed: by default the file's own
@@ -58,7 +60,7 @@ enum class EScanFormat
 // entry points, it has no lock: it is filled before main.
 bool RegisterScanPluginFormat(EScanFormat kind, const IScanPluginFormat* format);
 // The registered format, or null: a kind without one is scanned as a format
-// that has no plug-ins (Audio Units on this system).
+// that has no plug-ins (Audio Units in a program without the AU host).
 const IScanPluginFormat* GetScanPluginFormat(EScanFormat kind);
 // OnScanEnded of every registered format.
 void NotifyScanEnded(const char* outputFolder);
