@@ -7,10 +7,22 @@
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/INativeView.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 
 namespace KorvaExt::VST3Plugin {
 using namespace Steinberg;
+namespace {
+// Once a process: the host is the same for every view.
+void ReportMissingRunLoop()
+{
+  static std::atomic<bool> reported{false};
+  if (!reported.exchange(true))
+    std::fprintf(stderr, "VST3 plug-in: the host's frame offers no run loop (Linux::IRunLoop): the editor is "
+                         "served only when the host calls its view, and its timers wait for those calls\n");
+}
+} // namespace
 
 // What the host's run loop calls: any of our descriptors ready, or the
 // timer, turns our run loop once. The view holds one reference from
@@ -80,7 +92,27 @@ tresult PLUGIN_API CVST3PlugEditor::attached(void* parent, FIDString type)
   }
   m_editor.Show(true);
   JoinHostRunLoop();
+  if (!IsOnHostRunLoop())
+  {
+    ReportMissingRunLoop();
+    // The mapping's exposures come back once the server has handled it.
+    ServeOnce();
+    ServeOnce();
+  }
   return kResultOk;
+}
+
+void CVST3PlugEditor::ServeOnce()
+{
+  Korva::GUI::FlushPluginHostGUI();
+  Korva::GUI::DispatchPluginHostGUI();
+}
+
+tresult CVST3PlugEditor::ServedWithoutHostRunLoop()
+{
+  if (m_attached && !IsOnHostRunLoop() && !m_callingFrame)
+    ServeOnce();
+  return kNotImplemented;
 }
 
 tresult PLUGIN_API CVST3PlugEditor::removed()
@@ -154,6 +186,8 @@ void CVST3PlugEditor::OnSizeChanged()
     return;
   const Korva::Core::C2DSize editorSize = m_editor.GetSize();
   ViewRect rect(0, 0, static_cast<int32>(editorSize.width), static_cast<int32>(editorSize.height));
+  m_callingFrame = true;
   m_frame->resizeView(this, &rect);
+  m_callingFrame = false;
 }
 } // namespace KorvaExt::VST3Plugin

@@ -1,8 +1,9 @@
 // The plug-in's view over a small test editor (an X11 child window of its
 // size) attached to a parent window the test makes under an Xvfb of its
 // own: the platform type, the size before and after attaching, the editor's
-// resizes reaching the frame, refused host resizing, and no window left
-// behind after removed.
+// resizes reaching the frame, refused host resizing, no window left behind
+// after removed; our run loop turned by the host's, or, under a frame with
+// none, by the host's calls on the view.
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"
 #include "KorvaExt/VST3Plugin/CVST3PlugEditor.h"
 #include "Support/CFakePluginEditor.h"
@@ -13,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace KorvaExt::VST3Plugin {
@@ -108,6 +110,31 @@ public:
   Linux::ITimerHandler* timer = nullptr;
   Linux::TimerInterval interval = 0;
 };
+
+// A frame without the Linux run loop, whose resize answer calls the view
+// back as hosts do.
+class CCallingBackFrame final : public Korva::Audio::VST3Host::TVST3Object<IPlugFrame>
+{
+public:
+  tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* rect) override
+  {
+    view->onSize(rect);
+    return kResultOk;
+  }
+};
+
+struct CCountedTask : Korva::Platform::NativeGUI::IRunLoopTask
+{
+  explicit CCountedTask(int& runs) : runs(runs) {}
+  void Run() override { ++runs; }
+  int& runs;
+};
+
+void PostCountedTask(int& runs)
+{
+  Korva::Platform::NativeGUI::CRunLoop::GetMain().Perform(std::make_unique<CCountedTask>(runs),
+                                                          Korva::Platform::NativeGUI::kRunLoopCommonModes);
+}
 
 class COwner final : public Korva::Audio::VST3Host::TVST3Object<IPluginBase>
 {
@@ -254,6 +281,54 @@ TEST_F(CVST3PlugEditorX11, TurnsOurRunLoopFromTheHostsRunLoop)
     EXPECT_FALSE(view->IsOnHostRunLoop());
     EXPECT_TRUE(frame->handlers.empty());
     EXPECT_EQ(frame->timer, nullptr);
+    view->setFrame(nullptr);
+    view->release();
+  }
+  XDestroyWindow(display, parent);
+  XCloseDisplay(display);
+}
+} // namespace KorvaExt::VST3Plugin
+
+namespace KorvaExt::VST3Plugin {
+// Under a frame without the host's run loop, attaching serves what is
+// pending (the first frame's events), and so does each call of the host on
+// the view, but not one made from inside our own call to the frame.
+TEST_F(CVST3PlugEditorX11, WithoutTheHostsRunLoopTheHostsCallsTurnOurs)
+{
+  Display* display = XOpenDisplay(s_server->GetDisplay().c_str());
+  ASSERT_NE(display, nullptr);
+  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0, 0, 0xffffff);
+  XMapWindow(display, parent);
+  XSync(display, False);
+  {
+    Korva::Audio::Plugin::Testing::SEditorLog log;
+    CWindowEditor editor(log, display);
+    Korva::Audio::VST3Host::TVST3Ptr<CCallingBackFrame> frame(new CCallingBackFrame());
+    auto* view = new CVST3PlugEditor(editor, nullptr);
+    ASSERT_EQ(view->setFrame(frame.Get()), kResultOk);
+    int runs = 0;
+    PostCountedTask(runs);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+    EXPECT_FALSE(view->IsOnHostRunLoop());
+    EXPECT_EQ(runs, 1) << "attaching served what was pending";
+
+    PostCountedTask(runs);
+    ViewRect rect;
+    ASSERT_EQ(view->getSize(&rect), kResultOk);
+    EXPECT_EQ(runs, 1) << "a size asked is answered only";
+    editor.Resize(360, 220);
+    EXPECT_EQ(runs, 1) << "not from inside our own resize request";
+    EXPECT_EQ(view->onFocus(true), kNotImplemented);
+    EXPECT_EQ(runs, 2);
+    PostCountedTask(runs);
+    EXPECT_EQ(view->onKeyDown(u'a', 0, 0), kNotImplemented);
+    EXPECT_EQ(runs, 3);
+
+    EXPECT_EQ(view->removed(), kResultOk);
+    PostCountedTask(runs);
+    EXPECT_EQ(view->onFocus(false), kNotImplemented);
+    EXPECT_EQ(runs, 3) << "nothing served once removed";
+    Korva::Platform::NativeGUI::CRunLoop::GetMain().DispatchPending();
     view->setFrame(nullptr);
     view->release();
   }
