@@ -91,21 +91,29 @@ tresult PLUGIN_API CVST3PlugEditor::attached(void* parent, FIDString type)
     return kResultFalse;
   }
   m_editor.Show(true);
+  // Hosts size their window from getSize before attaching, when the skin is
+  // not loaded yet: the loaded size goes to the frame.
+  if (m_editor.GetSize() != m_reportedSize)
+    OnSizeChanged();
   JoinHostRunLoop();
   if (!IsOnHostRunLoop())
   {
     ReportMissingRunLoop();
-    // The mapping's exposures come back once the server has handled it.
+    // The mapping's exposures come back once the server has handled it; the
+    // skin's start posts work that draws.
+    Korva::GUI::FlushPluginHostGUI();
     ServeOnce();
     ServeOnce();
   }
   return kResultOk;
 }
 
+// The flush last: what the pass invalidated is drawn and on the server
+// before the host's call returns.
 void CVST3PlugEditor::ServeOnce()
 {
-  Korva::GUI::FlushPluginHostGUI();
   Korva::GUI::DispatchPluginHostGUI();
+  Korva::GUI::FlushPluginHostGUI();
 }
 
 tresult CVST3PlugEditor::ServedWithoutHostRunLoop()
@@ -165,6 +173,7 @@ tresult PLUGIN_API CVST3PlugEditor::getSize(ViewRect* size)
   if (size == nullptr)
     return kResultFalse;
   const Korva::Core::C2DSize editorSize = m_editor.GetSize();
+  m_reportedSize = editorSize;
   *size = ViewRect(0, 0, static_cast<int32>(editorSize.width), static_cast<int32>(editorSize.height));
   return kResultOk;
 }
@@ -185,6 +194,7 @@ void CVST3PlugEditor::OnSizeChanged()
   if (m_frame == nullptr)
     return;
   const Korva::Core::C2DSize editorSize = m_editor.GetSize();
+  m_reportedSize = editorSize;
   ViewRect rect(0, 0, static_cast<int32>(editorSize.width), static_cast<int32>(editorSize.height));
   m_callingFrame = true;
   m_frame->resizeView(this, &rect);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
+#include "Korva/Core/C2DSize.h"
 #include "Korva/Core/TCommand.h"
 
 #include <atomic>
@@ -89,7 +90,7 @@ private:
   // not inside a call of ours to the frame; kNotImplemented, the answer of
   // the calls that serve it.
   Steinberg::tresult ServedWithoutHostRunLoop();
-  // Sends our drawing and serves the events the server answers with.
+  // Serves what is due, then draws what that invalidated and sends it.
   static void ServeOnce();
 
   std::atomic<Steinberg::uint32> m_references{1};
@@ -103,6 +104,8 @@ private:
   CRunLoopHandler* m_handler = nullptr;
   // True while the view calls the frame, which may call the view back.
   bool m_callingFrame = false;
+  // The size last given to the host (getSize or resizeView).
+  Korva::Core::C2DSize m_reportedSize;
   Korva::Core::TCommand<CVST3PlugEditor> m_sizeChanged{this, &CVST3PlugEditor::OnSizeChanged};
 };
 } // namespace KorvaExt::VST3Plugin

@@ -3,18 +3,23 @@
 // own: the platform type, the size before and after attaching, the editor's
 // resizes reaching the frame, refused host resizing, no window left behind
 // after removed; our run loop turned by the host's, or, under a frame with
-// none, by the host's calls on the view.
+// none, by the host's calls on the view; the product's own view drawing its
+// skin under such a frame (VST3-view-without-run-loop.png).
+#include "Korva/Audio/VST3Host/Module/CVST3Module.h"
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"
 #include "KorvaExt/VST3Plugin/CVST3PlugEditor.h"
 #include "Support/CFakePluginEditor.h"
 #include "Platform/NativeGUI/INativeView.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
+#include "Support/CX11WindowPicture.h"
 #include "Support/CXvfb.h"
 
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace KorvaExt::VST3Plugin {
@@ -136,6 +141,25 @@ void PostCountedTask(int& runs)
                                                           Korva::Platform::NativeGUI::kRunLoopCommonModes);
 }
 
+// A frame without the Linux run loop that resizes the host's window as
+// asked, before it answers, as hosts do.
+class CResizingFrame final : public Korva::Audio::VST3Host::TVST3Object<IPlugFrame>
+{
+public:
+  CResizingFrame(Display* display, Window window) : m_display(display), m_window(window) {}
+  tresult PLUGIN_API resizeView(IPlugView*, ViewRect* rect) override
+  {
+    XResizeWindow(m_display, m_window, static_cast<unsigned>(rect->getWidth()),
+                  static_cast<unsigned>(rect->getHeight()));
+    XSync(m_display, False);
+    return kResultOk;
+  }
+
+private:
+  Display* m_display;
+  Window m_window;
+};
+
 class COwner final : public Korva::Audio::VST3Host::TVST3Object<IPluginBase>
 {
 public:
@@ -161,7 +185,7 @@ int CountChildren(Display* display, Window parent)
 class CVST3PlugEditorX11 : public ::testing::Test
 {
 protected:
-  static void SetUpTestSuite() { s_server = new Korva::Testing::CXvfb("640x480x24"); }
+  static void SetUpTestSuite() { s_server = new Korva::Testing::CXvfb("1280x1024x24"); }
   static void TearDownTestSuite()
   {
     delete s_server;
@@ -332,6 +356,59 @@ TEST_F(CVST3PlugEditorX11, WithoutTheHostsRunLoopTheHostsCallsTurnOurs)
     view->setFrame(nullptr);
     view->release();
   }
+  XDestroyWindow(display, parent);
+  XCloseDisplay(display);
+}
+
+// The product's bundle, as a host without the Linux run loop loads it: its
+// view attached under such a frame shows the default skin at once (its
+// background, not the host window's white), before any further call.
+TEST_F(CVST3PlugEditorX11, TheProductsViewDrawsItsSkinUnderAFrameWithoutARunLoop)
+{
+  std::string error;
+  auto module = Korva::Audio::VST3Host::CVST3Module::Open(KORVA_VST3_EFFECT_BUNDLE, &error);
+  ASSERT_NE(module, nullptr) << error;
+  TUID classId{};
+  ASSERT_TRUE(module->FindClass(kVstAudioEffectClass, classId));
+  auto component = module->CreateInstance<Vst::IComponent>(classId);
+  ASSERT_TRUE(component);
+  ASSERT_EQ(component->initialize(nullptr), kResultOk);
+  void* object = nullptr;
+  ASSERT_EQ(component->queryInterface(Vst::IEditController::iid, &object), kResultOk);
+  Korva::Audio::VST3Host::TVST3Ptr<Vst::IEditController> controller(static_cast<Vst::IEditController*>(object));
+  IPlugView* view = controller->createView(Vst::ViewType::kEditor);
+  ASSERT_NE(view, nullptr);
+  ViewRect size;
+  ASSERT_EQ(view->getSize(&size), kResultOk);
+
+  // The host's window, of the size the view gave (none yet: the skin loads
+  // when the view is attached, and the view then asks its frame).
+  Display* display = XOpenDisplay(s_server->GetDisplay().c_str());
+  ASSERT_NE(display, nullptr);
+  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                                            static_cast<unsigned>(std::max(size.getWidth(), 1)),
+                                            static_cast<unsigned>(std::max(size.getHeight(), 1)), 0, 0, 0xffffff);
+  XMapWindow(display, parent);
+  XSync(display, False);
+  Korva::Audio::VST3Host::TVST3Ptr<CResizingFrame> frame(new CResizingFrame(display, parent));
+  ASSERT_EQ(view->setFrame(frame.Get()), kResultOk);
+  ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+  ASSERT_EQ(view->getSize(&size), kResultOk);
+  EXPECT_GT(size.getWidth(), 800);
+  XSync(display, False);
+  {
+    const Korva::Testing::CX11WindowPicture picture(display, parent);
+    ASSERT_TRUE(picture.IsValid());
+    picture.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/VST3-view-without-run-loop.png");
+    // Near the top-left corner, inside the skin's margin.
+    EXPECT_EQ(picture.GetPixel(4, 4), 0x1c1f26u) << "the skin's background, drawn without the host's run loop";
+  }
+  EXPECT_EQ(view->removed(), kResultOk);
+  view->setFrame(nullptr);
+  view->release();
+  controller.Reset();
+  component->terminate();
+  component.Reset();
   XDestroyWindow(display, parent);
   XCloseDisplay(display);
 }
