@@ -180,23 +180,24 @@ int CountChildren(Display* display, Window parent)
 }
 } // namespace
 
-// One server for the tests of a run: the views' display stays open for the
-// process, as in a host's.
+// One server for the whole program, stopped at its exit: the views' display
+// stays open for the process, as in a host's (the product's bundle keeps its
+// connection once a view of it was attached).
 class CVST3PlugEditorX11 : public ::testing::Test
 {
 protected:
-  static void SetUpTestSuite() { s_server = new Korva::Testing::CXvfb("1280x1024x24"); }
-  static void TearDownTestSuite()
-  {
-    delete s_server;
-    s_server = nullptr;
-  }
   void SetUp() override
   {
+    s_server = &Server();
     if (!s_server->IsRunning())
       GTEST_SKIP() << "Xvfb is not installed";
     // The display the plug-in's views open, as in a host's process.
     setenv("DISPLAY", s_server->GetDisplay().c_str(), 1);
+  }
+  static Korva::Testing::CXvfb& Server()
+  {
+    static Korva::Testing::CXvfb server("1280x1024x24");
+    return server;
   }
   static Korva::Testing::CXvfb* s_server;
 };
