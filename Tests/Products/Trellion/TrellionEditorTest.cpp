@@ -391,10 +391,10 @@ TEST_F(TrellionEditorX11, CellsAndRowsOutsideTheGridInUseAreDimmed)
     double afterward; // 5 columns (three grid columns), 1 row
   };
   const SCase cases[] = {
-      {"cell0_veil.opacity", 0, 0},  {"cell1_veil.opacity", 0, 1},  {"cell2_veil.opacity", 1, 1},
-      {"cell8_veil.opacity", 0, 0},  {"cell9_veil.opacity", 0, 1},  {"cell24_veil.opacity", 1, 0},
-      {"cell32_veil.opacity", 1, 1}, {"cell56_veil.opacity", 0, 0}, {"cell57_veil.opacity", 0, 1},
-      {"cell58_veil.opacity", 1, 1}, {"row1_part1.opacity", 1, 1},  {"row2_part4.opacity", 1, 0.35},
+      {"cell0_veil.opacity", 0, 0},       {"cell1_veil.opacity", 0, 1},  {"cell2_veil.opacity", 1, 1},
+      {"cell8_veil.opacity", 0, 0},       {"cell9_veil.opacity", 0, 1},  {"cell24_veil.opacity", 1, 0},
+      {"cell32_veil.opacity", 1, 1},      {"cell56_veil.opacity", 0, 0}, {"cell57_veil.opacity", 0, 1},
+      {"cell58_veil.opacity", 1, 1},      {"row1_part1.opacity", 1, 1},  {"row2_part4.opacity", 1, 0.35},
       {"row3_part5.opacity", 0.35, 0.35},
   };
   for (const SCase& test : cases)

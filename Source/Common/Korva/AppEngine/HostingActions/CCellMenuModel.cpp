@@ -45,12 +45,11 @@ void AddLoadFileEntries(CLoadAudioPluginAction& action, std::vector<SCellMenuEnt
 {
   using namespace Audio::PluginHost;
   if (IsPluginFileFormatRegistered(kVSTFileLoaderName) || IsPluginFileFormatRegistered(kVSTModuleFileLoaderName))
-    menu.push_back(Item("Load VST...", [&action] {
-      action.LoadPluginFile(action.GetVSTFolder().c_str(), "*.so;*.vst", "VST");
-    }));
+    menu.push_back(
+        Item("Load VST...", [&action] { action.LoadPluginFile(action.GetVSTFolder().c_str(), "*.so;*.vst", "VST"); }));
   if (IsPluginFileFormatRegistered(kVST3FileLoaderName))
-    menu.push_back(Item("Load VST3...",
-                        [&action] { action.LoadPluginFile("/Library/Audio/Plug-Ins/VST3", "*.vst3", "VST3"); }));
+    menu.push_back(
+        Item("Load VST3...", [&action] { action.LoadPluginFile("/Library/Audio/Plug-Ins/VST3", "*.vst3", "VST3"); }));
   if (IsPluginFileFormatRegistered(kComponentFileLoaderName))
     menu.push_back(Item("Load AU...", [&action] {
       action.LoadPluginFile("/Library/Audio/Plug-ins/Components", "*.component", "Audio Unit");

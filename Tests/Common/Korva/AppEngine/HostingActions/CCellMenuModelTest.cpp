@@ -1,6 +1,7 @@
 // The cell's menu as built from its state: which entries, in which order,
-// enabled and checked; a load entry for each format a host reads here; long lists cut into sub-menus of 20 and capped at
-// 8000; the oversampling texts; and choosing an entry.
+// enabled and checked; a load entry for each format a host reads here;
+// long lists cut into sub-menus of 20 and capped at 8000; the oversampling
+// texts; and choosing an entry.
 #include "Korva/AppEngine/HostingActions/CCellMenuModel.h"
 
 #include "HostingActionsTestSupport.h"
@@ -89,8 +90,8 @@ protected:
 TEST_F(CCellMenuTest, TheEntriesFollowTheCellsState)
 {
   ASSERT_TRUE(model.Connect(*action));
-  const std::vector<std::string> empty = {"Load VST...", "Load VST3...", "Paste (off)", "Paste with Map (off)", "-",
-                                          "Track Undo [x]"};
+  const std::vector<std::string> empty = {"Load VST...", "Load VST3...",  "Paste (off)", "Paste with Map (off)",
+                                          "-",           "Track Undo [x]"};
   EXPECT_EQ(Outline(CellMenu::Build(*action)), empty);
 
   Load(3);
