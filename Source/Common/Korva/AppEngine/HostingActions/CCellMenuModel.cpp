@@ -39,8 +39,8 @@ SCellMenuEntry Separator()
   return entry;
 }
 
-// One entry a format whose host is here: a dialog over a format no host
-// reads (Audio Units on Linux) could only end in a load error.
+// One load entry for each format a host of this build reads: a dialog over
+// files no host reads (Audio Units on Linux) could only end in a load error.
 void AddLoadFileEntries(CLoadAudioPluginAction& action, std::vector<SCellMenuEntry>& menu)
 {
   using namespace Audio::PluginHost;
