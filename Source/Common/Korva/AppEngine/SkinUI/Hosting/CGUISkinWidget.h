@@ -90,8 +90,9 @@ public:
   void SetSkinVariable(const char* name, const char* value);
   // An object every skin loaded from now on finds in its model under name,
   // as the widget's own script objects are (an owned one lives as long as
-  // the widget). A name the skin or the editor's builder also uses keeps
-  // their object: the extra one is then hidden for that skin.
+  // the widget). An object the editor's builder entered first under that
+  // name keeps it; a skin declaring the name fails to load, its duplicate
+  // identifier reported as any other.
   void AddExtraObject(const char* name, Runtime::IDynamicObject* object, bool owned);
 
   // The undo history (not owned, may be null) and the notice of each step.

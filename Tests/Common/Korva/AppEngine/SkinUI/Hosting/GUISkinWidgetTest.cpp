@@ -188,9 +188,10 @@ TEST_F(GUISkinWidget, ExtraObjectsReachEverySkinAndOwnedOnesGoOnceWithTheWidget)
   EXPECT_EQ(borrowedDestroyed, 0) << "a borrowed object stays its owner's";
 }
 
-// A skin declaring an extra object's name keeps its own object for itself;
-// the extra one is back for the next skin.
-TEST_F(GUISkinWidget, ASkinsOwnObjectHidesAnExtraOneOfTheSameName)
+// A skin declaring an extra object's name is refused for its duplicate
+// identifier; the next skin finds the extra object. Nameless and null
+// objects are not kept.
+TEST_F(GUISkinWidget, ASkinDeclaringAnExtraObjectsNameIsRefusedAndTheNextFindsIt)
 {
   DataModel::Objects::CCaptureParam hostValue;
   Runtime::IDynamicObject* extra = DataModel::CDynamicObjectBuilder().CreateForParam(hostValue, false);
