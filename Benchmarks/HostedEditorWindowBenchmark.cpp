@@ -6,7 +6,10 @@
 // a bare X11 window made directly with Xlib and adopted as a foreign view,
 // the plug-in driven through the same host adapter. Plug-ins: the
 // JUCE-built VST3 peer, and Debian's 3 Band EQ (VST2) when installed.
-// "kB_per_cycle" is what each cycle after the second adds (aim: 0).
+// "kB_per_cycle" is what each cycle after the second adds to the resident
+// size, "heap_kB_per_cycle" to the bytes the C heap has handed out (aim: 0
+// for both; the resident size also moves with the heap's free pages, the
+// heap's count does not).
 #include "RatioReporter.h"
 
 #include "Korva/AppEngine/HostingGUI/CPluginEditorWindow.h"
@@ -26,6 +29,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -41,6 +45,11 @@ namespace NG = Platform::NativeGUI;
 constexpr int kCycles = 20;
 constexpr int kProbe = 8; // the pixel read, from the editor's top-left corner
 constexpr const char kDebianVST2[] = "/usr/lib/vst/3BandEQ-vst.so";
+
+double HeapKilobytes()
+{
+  return static_cast<double>(mallinfo2().uordblks) / 1024.0;
+}
 
 long ResidentKilobytes()
 {
@@ -181,6 +190,7 @@ void RunCycles(benchmark::State& state, bool vst3, Cycle cycle)
     return;
   }
   long afterSecond = 0;
+  double heapAfterSecond = 0;
   int done = 0;
   for (auto _ : state)
   {
@@ -190,10 +200,14 @@ void RunCycles(benchmark::State& state, bool vst3, Cycle cycle)
       return;
     }
     if (++done == 2)
+    {
       afterSecond = ResidentKilobytes();
+      heapAfterSecond = HeapKilobytes();
+    }
   }
   state.counters["kB_per_cycle"] =
       done > 2 ? static_cast<double>(ResidentKilobytes() - afterSecond) / (done - 2) : 0.0;
+  state.counters["heap_kB_per_cycle"] = done > 2 ? (HeapKilobytes() - heapAfterSecond) / (done - 2) : 0.0;
 }
 
 // Our window: made, the editor opened in it, its first frame, closed.

@@ -97,6 +97,12 @@ def panel(name, width, height, fill, stroke):
           f"<rect x='0.5' y='0.5' width='{width - 1}' height='{height - 1}' rx='5' fill='{fill}' stroke='{stroke}'/>\n")
 
 
+def veil(name, width, height, fill, opacity):
+    """A translucent cover in the background's colour: it dims what lies under it."""
+    write(name, width, height,
+          f"<rect width='{width}' height='{height}' rx='5' fill='{fill}' fill-opacity='{opacity}'/>\n")
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     knob("knob_large.svg", 44, "#4fc3c8", bipolar=True)
@@ -110,6 +116,7 @@ def main():
     meter(10, 268)
     panel("cell.svg", 100, 28, "#2b303b", "#3b4252")
     panel("button.svg", 78, 24, "#3b4252", "#4c566a")
+    veil("cell_unused.svg", 100, 28, "#1c1f26", 0.7)
     return 0
 
 

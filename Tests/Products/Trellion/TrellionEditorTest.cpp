@@ -2,8 +2,9 @@
 // skin opened as a host opens it (the product core in the plug-in
 // framework, the editor in a window the test makes with Xlib) under an
 // Xvfb of the test's own, at scales 1 and 2, with no error or warning in
-// the skin's messages. Screenshots: Trellion-editor-scale1.png and
-// Trellion-editor-scale2.png under the build folder.
+// the skin's messages; the part of the grid not in use dimmed. Screenshots:
+// Trellion-editor-scale1.png, Trellion-editor-scale2.png and
+// Trellion-editor-grid-in-use.png under the build folder.
 #include "Products/Trellion/TrellionDefinition.h"
 #include "Products/Trellion/TrellionEditor.h"
 
@@ -370,6 +371,47 @@ TEST_F(TrellionEditorX11, MetersAndHostValuesReachTheSkinWhileAudioPlays)
   processor.GetParameters().GetAt(1)->SetValue(columns + 1.0);
   waitFor([&] { return SkinValue(*m_host, "dsp.input1") == columns + 1.0; });
   EXPECT_EQ(SkinValue(*m_host, "dsp.input1"), columns + 1.0);
+}
+
+// The cells and row controls outside the grid in use are dimmed, and follow
+// "Columns" (PRE and POST count among them) and "Rows" as the host moves
+// them; the layout stays as it is (Trellion-editor-grid-in-use.png).
+TEST_F(TrellionEditorX11, CellsAndRowsOutsideTheGridInUseAreDimmed)
+{
+  ASSERT_TRUE(m_plugin->GetEditor()->Open(m_view));
+  Pump(6);
+  const Korva::Core::C2DSize size = m_editor->GetSize();
+  // Cell k: the PRE cell of row r is r - 1, grid column c's is 8 c + r - 1,
+  // the POST cell's 55 + r. A veil of opacity 1 dims the cell; a dimmed
+  // row's controls show at 0.35.
+  struct SCase
+  {
+    const char* object;
+    double atDefault; // 3 columns (one grid column), 2 rows
+    double afterward; // 5 columns (three grid columns), 1 row
+  };
+  const SCase cases[] = {
+      {"cell0_veil.opacity", 0, 0},       {"cell1_veil.opacity", 0, 1},  {"cell2_veil.opacity", 1, 1},
+      {"cell8_veil.opacity", 0, 0},       {"cell9_veil.opacity", 0, 1},  {"cell24_veil.opacity", 1, 0},
+      {"cell32_veil.opacity", 1, 1},      {"cell56_veil.opacity", 0, 0}, {"cell57_veil.opacity", 0, 1},
+      {"cell58_veil.opacity", 1, 1},      {"row1_part1.opacity", 1, 1},  {"row2_part4.opacity", 1, 0.35},
+      {"row3_part5.opacity", 0.35, 0.35},
+  };
+  for (const SCase& test : cases)
+    EXPECT_NEAR(SkinValue(*m_host, test.object), test.atDefault, 1e-6) << test.object;
+
+  auto& parameters = m_plugin->GetAudioProcessor().GetParameters();
+  parameters.GetAt(1)->SetValue(5.0);
+  parameters.GetAt(2)->SetValue(1.0);
+  for (int i = 0; i < 500 && SkinValue(*m_host, "cell24_veil.opacity") != 0.0; ++i)
+  {
+    Pump(1);
+    usleep(10000);
+  }
+  for (const SCase& test : cases)
+    EXPECT_NEAR(SkinValue(*m_host, test.object), test.afterward, 1e-6) << test.object;
+  EXPECT_EQ(m_editor->GetSize(), size) << "dimming moves nothing";
+  Shoot("Trellion-editor-grid-in-use.png");
 }
 
 // A Debian VST2 plug-in (the DPF 3-band EQ, all bands and the master at

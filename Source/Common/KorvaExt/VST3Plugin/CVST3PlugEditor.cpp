@@ -7,10 +7,22 @@
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/INativeView.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 
 namespace KorvaExt::VST3Plugin {
 using namespace Steinberg;
+namespace {
+// Once a process: the host is the same for every view.
+void ReportMissingRunLoop()
+{
+  static std::atomic<bool> reported{false};
+  if (!reported.exchange(true))
+    std::fprintf(stderr, "VST3 plug-in: the host's frame offers no run loop (Linux::IRunLoop): the editor is "
+                         "served only when the host calls its view, and its timers wait for those calls\n");
+}
+} // namespace
 
 // What the host's run loop calls: any of our descriptors ready, or the
 // timer, turns our run loop once. The view holds one reference from
@@ -79,8 +91,36 @@ tresult PLUGIN_API CVST3PlugEditor::attached(void* parent, FIDString type)
     return kResultFalse;
   }
   m_editor.Show(true);
+  // Hosts size their window from getSize before attaching, when the skin is
+  // not loaded yet: the loaded size goes to the frame.
+  if (m_editor.GetSize() != m_reportedSize)
+    OnSizeChanged();
   JoinHostRunLoop();
+  if (!IsOnHostRunLoop())
+  {
+    ReportMissingRunLoop();
+    // The mapping's exposures come back once the server has handled it; the
+    // skin's start posts work that draws.
+    Korva::GUI::FlushPluginHostGUI();
+    ServeOnce();
+    ServeOnce();
+  }
   return kResultOk;
+}
+
+// The flush last: what the pass invalidated is drawn and on the server
+// before the host's call returns.
+void CVST3PlugEditor::ServeOnce()
+{
+  Korva::GUI::DispatchPluginHostGUI();
+  Korva::GUI::FlushPluginHostGUI();
+}
+
+tresult CVST3PlugEditor::ServedWithoutHostRunLoop()
+{
+  if (m_attached && !IsOnHostRunLoop() && !m_callingFrame)
+    ServeOnce();
+  return kNotImplemented;
 }
 
 tresult PLUGIN_API CVST3PlugEditor::removed()
@@ -133,6 +173,7 @@ tresult PLUGIN_API CVST3PlugEditor::getSize(ViewRect* size)
   if (size == nullptr)
     return kResultFalse;
   const Korva::Core::C2DSize editorSize = m_editor.GetSize();
+  m_reportedSize = editorSize;
   *size = ViewRect(0, 0, static_cast<int32>(editorSize.width), static_cast<int32>(editorSize.height));
   return kResultOk;
 }
@@ -153,7 +194,10 @@ void CVST3PlugEditor::OnSizeChanged()
   if (m_frame == nullptr)
     return;
   const Korva::Core::C2DSize editorSize = m_editor.GetSize();
+  m_reportedSize = editorSize;
   ViewRect rect(0, 0, static_cast<int32>(editorSize.width), static_cast<int32>(editorSize.height));
+  m_callingFrame = true;
   m_frame->resizeView(this, &rect);
+  m_callingFrame = false;
 }
 } // namespace KorvaExt::VST3Plugin

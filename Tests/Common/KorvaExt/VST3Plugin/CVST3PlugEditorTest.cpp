@@ -1,18 +1,25 @@
 // The plug-in's view over a small test editor (an X11 child window of its
 // size) attached to a parent window the test makes under an Xvfb of its
 // own: the platform type, the size before and after attaching, the editor's
-// resizes reaching the frame, refused host resizing, and no window left
-// behind after removed.
+// resizes reaching the frame, refused host resizing, no window left behind
+// after removed; our run loop turned by the host's, or, under a frame with
+// none, by the host's calls on the view; the product's own view drawing its
+// skin under such a frame (VST3-view-without-run-loop.png).
+#include "Korva/Audio/VST3Host/Module/CVST3Module.h"
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"
 #include "KorvaExt/VST3Plugin/CVST3PlugEditor.h"
 #include "Support/CFakePluginEditor.h"
 #include "Platform/NativeGUI/INativeView.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
+#include "Support/CX11WindowPicture.h"
 #include "Support/CXvfb.h"
 
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace KorvaExt::VST3Plugin {
@@ -109,6 +116,50 @@ public:
   Linux::TimerInterval interval = 0;
 };
 
+// A frame without the Linux run loop, whose resize answer calls the view
+// back as hosts do.
+class CCallingBackFrame final : public Korva::Audio::VST3Host::TVST3Object<IPlugFrame>
+{
+public:
+  tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* rect) override
+  {
+    view->onSize(rect);
+    return kResultOk;
+  }
+};
+
+struct CCountedTask : Korva::Platform::NativeGUI::IRunLoopTask
+{
+  explicit CCountedTask(int& runs) : runs(runs) {}
+  void Run() override { ++runs; }
+  int& runs;
+};
+
+void PostCountedTask(int& runs)
+{
+  Korva::Platform::NativeGUI::CRunLoop::GetMain().Perform(std::make_unique<CCountedTask>(runs),
+                                                          Korva::Platform::NativeGUI::kRunLoopCommonModes);
+}
+
+// A frame without the Linux run loop that resizes the host's window as
+// asked, before it answers, as hosts do.
+class CResizingFrame final : public Korva::Audio::VST3Host::TVST3Object<IPlugFrame>
+{
+public:
+  CResizingFrame(Display* display, Window window) : m_display(display), m_window(window) {}
+  tresult PLUGIN_API resizeView(IPlugView*, ViewRect* rect) override
+  {
+    XResizeWindow(m_display, m_window, static_cast<unsigned>(rect->getWidth()),
+                  static_cast<unsigned>(rect->getHeight()));
+    XSync(m_display, False);
+    return kResultOk;
+  }
+
+private:
+  Display* m_display;
+  Window m_window;
+};
+
 class COwner final : public Korva::Audio::VST3Host::TVST3Object<IPluginBase>
 {
 public:
@@ -129,23 +180,24 @@ int CountChildren(Display* display, Window parent)
 }
 } // namespace
 
-// One server for the tests of a run: the views' display stays open for the
-// process, as in a host's.
+// One server for the whole program, stopped at its exit: the views' display
+// stays open for the process, as in a host's (the product's bundle keeps its
+// connection once a view of it was attached).
 class CVST3PlugEditorX11 : public ::testing::Test
 {
 protected:
-  static void SetUpTestSuite() { s_server = new Korva::Testing::CXvfb("640x480x24"); }
-  static void TearDownTestSuite()
-  {
-    delete s_server;
-    s_server = nullptr;
-  }
   void SetUp() override
   {
+    s_server = &Server();
     if (!s_server->IsRunning())
       GTEST_SKIP() << "Xvfb is not installed";
     // The display the plug-in's views open, as in a host's process.
     setenv("DISPLAY", s_server->GetDisplay().c_str(), 1);
+  }
+  static Korva::Testing::CXvfb& Server()
+  {
+    static Korva::Testing::CXvfb server("1280x1024x24");
+    return server;
   }
   static Korva::Testing::CXvfb* s_server;
 };
@@ -257,6 +309,107 @@ TEST_F(CVST3PlugEditorX11, TurnsOurRunLoopFromTheHostsRunLoop)
     view->setFrame(nullptr);
     view->release();
   }
+  XDestroyWindow(display, parent);
+  XCloseDisplay(display);
+}
+} // namespace KorvaExt::VST3Plugin
+
+namespace KorvaExt::VST3Plugin {
+// Under a frame without the host's run loop, attaching serves what is
+// pending (the first frame's events), and so does each call of the host on
+// the view, but not one made from inside our own call to the frame.
+TEST_F(CVST3PlugEditorX11, WithoutTheHostsRunLoopTheHostsCallsTurnOurs)
+{
+  Display* display = XOpenDisplay(s_server->GetDisplay().c_str());
+  ASSERT_NE(display, nullptr);
+  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0, 0, 0xffffff);
+  XMapWindow(display, parent);
+  XSync(display, False);
+  {
+    Korva::Audio::Plugin::Testing::SEditorLog log;
+    CWindowEditor editor(log, display);
+    Korva::Audio::VST3Host::TVST3Ptr<CCallingBackFrame> frame(new CCallingBackFrame());
+    auto* view = new CVST3PlugEditor(editor, nullptr);
+    ASSERT_EQ(view->setFrame(frame.Get()), kResultOk);
+    int runs = 0;
+    PostCountedTask(runs);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+    EXPECT_FALSE(view->IsOnHostRunLoop());
+    EXPECT_EQ(runs, 1) << "attaching served what was pending";
+
+    PostCountedTask(runs);
+    ViewRect rect;
+    ASSERT_EQ(view->getSize(&rect), kResultOk);
+    EXPECT_EQ(runs, 1) << "a size asked is answered only";
+    editor.Resize(360, 220);
+    EXPECT_EQ(runs, 1) << "not from inside our own resize request";
+    EXPECT_EQ(view->onFocus(true), kNotImplemented);
+    EXPECT_EQ(runs, 2);
+    PostCountedTask(runs);
+    EXPECT_EQ(view->onKeyDown(u'a', 0, 0), kNotImplemented);
+    EXPECT_EQ(runs, 3);
+
+    EXPECT_EQ(view->removed(), kResultOk);
+    PostCountedTask(runs);
+    EXPECT_EQ(view->onFocus(false), kNotImplemented);
+    EXPECT_EQ(runs, 3) << "nothing served once removed";
+    Korva::Platform::NativeGUI::CRunLoop::GetMain().DispatchPending();
+    view->setFrame(nullptr);
+    view->release();
+  }
+  XDestroyWindow(display, parent);
+  XCloseDisplay(display);
+}
+
+// The product's bundle, as a host without the Linux run loop loads it: its
+// view attached under such a frame shows the default skin at once (its
+// background, not the host window's white), before any further call.
+TEST_F(CVST3PlugEditorX11, TheProductsViewDrawsItsSkinUnderAFrameWithoutARunLoop)
+{
+  std::string error;
+  auto module = Korva::Audio::VST3Host::CVST3Module::Open(KORVA_VST3_EFFECT_BUNDLE, &error);
+  ASSERT_NE(module, nullptr) << error;
+  TUID classId{};
+  ASSERT_TRUE(module->FindClass(kVstAudioEffectClass, classId));
+  auto component = module->CreateInstance<Vst::IComponent>(classId);
+  ASSERT_TRUE(component);
+  ASSERT_EQ(component->initialize(nullptr), kResultOk);
+  void* object = nullptr;
+  ASSERT_EQ(component->queryInterface(Vst::IEditController::iid, &object), kResultOk);
+  Korva::Audio::VST3Host::TVST3Ptr<Vst::IEditController> controller(static_cast<Vst::IEditController*>(object));
+  IPlugView* view = controller->createView(Vst::ViewType::kEditor);
+  ASSERT_NE(view, nullptr);
+  ViewRect size;
+  ASSERT_EQ(view->getSize(&size), kResultOk);
+
+  // The host's window, of the size the view gave (none yet: the skin loads
+  // when the view is attached, and the view then asks its frame).
+  Display* display = XOpenDisplay(s_server->GetDisplay().c_str());
+  ASSERT_NE(display, nullptr);
+  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                                            static_cast<unsigned>(std::max(size.getWidth(), 1)),
+                                            static_cast<unsigned>(std::max(size.getHeight(), 1)), 0, 0, 0xffffff);
+  XMapWindow(display, parent);
+  XSync(display, False);
+  Korva::Audio::VST3Host::TVST3Ptr<CResizingFrame> frame(new CResizingFrame(display, parent));
+  ASSERT_EQ(view->setFrame(frame.Get()), kResultOk);
+  ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+  ASSERT_EQ(view->getSize(&size), kResultOk);
+  EXPECT_GT(size.getWidth(), 800);
+  XSync(display, False);
+  {
+    const Korva::Testing::CX11WindowPicture picture(display, parent);
+    ASSERT_TRUE(picture.IsValid());
+    picture.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/VST3-view-without-run-loop.png");
+    // Near the top-left corner, inside the skin's margin.
+    EXPECT_EQ(picture.GetPixel(4, 4), 0x1c1f26u) << "the skin's background, drawn without the host's run loop";
+  }
+  EXPECT_EQ(view->removed(), kResultOk);
+  view->setFrame(nullptr);
+  view->release();
+  controller.Reset();
+  component->terminate();
+  component.Reset();
   XDestroyWindow(display, parent);
   XCloseDisplay(display);
 }

@@ -3,6 +3,7 @@
 #include "Korva/AppEngine/HostingActions/CCellFilesMenu.h"
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
 #include "Korva/Audio/Plugin/IPreset.h"
+#include "Korva/Audio/PluginHost/Loaders/PluginFileLoaders.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
@@ -36,6 +37,23 @@ SCellMenuEntry Separator()
   SCellMenuEntry entry;
   entry.kind = EKind::kSeparator;
   return entry;
+}
+
+// One load entry for each format a host of this build reads: a dialog over
+// files no host reads (Audio Units on Linux) could only end in a load error.
+void AddLoadFileEntries(CLoadAudioPluginAction& action, std::vector<SCellMenuEntry>& menu)
+{
+  using namespace Audio::PluginHost;
+  if (IsPluginFileFormatRegistered(kVSTFileLoaderName) || IsPluginFileFormatRegistered(kVSTModuleFileLoaderName))
+    menu.push_back(
+        Item("Load VST...", [&action] { action.LoadPluginFile(action.GetVSTFolder().c_str(), "*.so;*.vst", "VST"); }));
+  if (IsPluginFileFormatRegistered(kVST3FileLoaderName))
+    menu.push_back(
+        Item("Load VST3...", [&action] { action.LoadPluginFile("/Library/Audio/Plug-Ins/VST3", "*.vst3", "VST3"); }));
+  if (IsPluginFileFormatRegistered(kComponentFileLoaderName))
+    menu.push_back(Item("Load AU...", [&action] {
+      action.LoadPluginFile("/Library/Audio/Plug-ins/Components", "*.component", "Audio Unit");
+    }));
 }
 
 SCellMenuEntry SubMenu(std::string text, std::vector<SCellMenuEntry> children, bool enabled = true,
@@ -302,14 +320,7 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
     menu.push_back(files->Build(action.GetSelectedCellFile(),
                                 [&action](const std::string& path) { action.LoadCellFile(path.c_str()); }));
   if (action.CanLoadFiles())
-  {
-    menu.push_back(Item("Load VST...", [&action] { action.LoadPluginFile(action.GetVSTFolder().c_str(), "*.so;*.vst", "VST"); }));
-    menu.push_back(Item("Load VST3...",
-                        [&action] { action.LoadPluginFile("/Library/Audio/Plug-Ins/VST3", "*.vst3", "VST3"); }));
-    menu.push_back(Item("Load AU...", [&action] {
-      action.LoadPluginFile("/Library/Audio/Plug-ins/Components", "*.component", "Audio Unit");
-    }));
-  }
+    AddLoadFileEntries(action, menu);
   if (config.copyPasteEnabled)
   {
     menu.push_back(Item("Paste", [&action] { (void)action.PastePlugin(); }, action.CanPaste()));

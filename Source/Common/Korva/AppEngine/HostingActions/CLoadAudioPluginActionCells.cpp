@@ -6,6 +6,7 @@
 #include "Korva/AppEngine/HostingActions/CellClipboard.h"
 #include "Korva/AppEngine/HostingActions/CellPluginIndex.h"
 #include "Korva/AppEngine/HostingActions/HostingActionLookups.h"
+#include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMapClipboardList.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
@@ -138,7 +139,7 @@ bool CLoadAudioPluginAction::PastePlugin()
   if (!clipboard.Paste(static_cast<Serialization::IDeSerialize&>(*value), IAudioPluginPropertyValue::GetInterfaceId(),
                        nullptr))
     return false;
-  (void)WatchDelayedLoad(*value);
+  const bool watching = WatchDelayedLoad(*value);
   (void)m_mapping.LearnParameter(-1);
   if (m_customName != nullptr)
   {
@@ -149,6 +150,10 @@ bool CLoadAudioPluginAction::PastePlugin()
   m_cell->BeginCapture();
   m_cell->SetValue(*value);
   m_cell->EndCapture();
+  // As a load from a file: the editor or the load error now, or, for a value
+  // still loading, when its load ends.
+  if (!watching && (m_window == nullptr || !m_window->IsVisible()))
+    ShowEditorOrLoadError(true, true);
   return true;
 }
 

@@ -74,12 +74,9 @@ void CSkinWidgetEditorHost::RemoveActionFactory(const char* name)
   m_widget.GetLoader().GetHandler().GetModelFactory().RemoveCustomAction(name);
 }
 
-void CSkinWidgetEditorHost::AddSkinObject(const char*, Runtime::IDynamicObject* object, bool owned)
+void CSkinWidgetEditorHost::AddSkinObject(const char* name, Runtime::IDynamicObject* object, bool owned)
 {
-  // The widget keeps no list of extra objects yet: an owned one goes at
-  // once rather than leak.
-  if (owned)
-    delete object;
+  m_widget.AddExtraObject(name, object, owned);
 }
 
 void CSkinWidgetEditorHost::RegisterCustomWidgetFactory(const char* name,

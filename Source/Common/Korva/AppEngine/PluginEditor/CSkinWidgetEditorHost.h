@@ -15,8 +15,7 @@ namespace Korva::Audio::Plugin {
 // toolkit's alerts and file dialogs stand over it.
 //
 // Not given by the widget, and so not done here: an explicit refresh of the
-// skin (the skin follows its model's events) and a list of extra named
-// objects for the skin.
+// skin (the skin follows its model's events).
 class CSkinWidgetEditorHost : public IEditorSkinHost
 {
 public:

@@ -80,6 +80,8 @@ public:
   // Skin vocabulary: action types (owned when owned is set) and objects.
   virtual void RegisterActionFactory(const char* name, AppEngine::ICustomActionFactory* factory, bool owned) = 0;
   virtual void RemoveActionFactory(const char* name) = 0;
+  // An object each skin loaded from then on finds under name (owned ones
+  // live as long as the host).
   virtual void AddSkinObject(const char* name, Runtime::IDynamicObject* object, bool owned) = 0;
   // An element name of the skins whose widgets the factory makes (deleted
   // with the host when owned); it takes part in the loads that follow.

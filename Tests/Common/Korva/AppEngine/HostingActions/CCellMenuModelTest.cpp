@@ -1,10 +1,12 @@
 // The cell's menu as built from its state: which entries, in which order,
-// enabled and checked; long lists cut into sub-menus of 20 and capped at
-// 8000; the oversampling texts; and choosing an entry.
+// enabled and checked; a load entry for each format a host reads here;
+// long lists cut into sub-menus of 20 and capped at 8000; the oversampling
+// texts; and choosing an entry.
 #include "Korva/AppEngine/HostingActions/CCellMenuModel.h"
 
 #include "HostingActionsTestSupport.h"
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
+#include "Korva/Audio/PluginHost/Loaders/PluginFileLoaders.h"
 #include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
 
@@ -40,6 +42,15 @@ std::vector<std::string> Outline(const std::vector<SCellMenuEntry>& entries)
   }
   return lines;
 }
+
+// This program links our VST2 host but no VST3 host: a stand-in reader
+// makes the VST3 format one a host reads, as in the product. No Audio Unit
+// host exists on Linux.
+Containers::IConstIterator<Audio::PluginHost::IAudioPluginPropertyValueFactory>* NoPlugins(const char*)
+{
+  return nullptr;
+}
+const bool kVST3Read = Audio::PluginHost::RegisterPluginFileFormat(Audio::PluginHost::kVST3FileLoaderName, &NoPlugins);
 
 const SCellMenuEntry* Find(const std::vector<SCellMenuEntry>& entries, const std::string& text)
 {
@@ -79,8 +90,8 @@ protected:
 TEST_F(CCellMenuTest, TheEntriesFollowTheCellsState)
 {
   ASSERT_TRUE(model.Connect(*action));
-  const std::vector<std::string> empty = {"Load VST...",          "Load VST3...", "Load AU...", "Paste (off)",
-                                          "Paste with Map (off)", "-",            "Track Undo [x]"};
+  const std::vector<std::string> empty = {"Load VST...", "Load VST3...",  "Paste (off)", "Paste with Map (off)",
+                                          "-",           "Track Undo [x]"};
   EXPECT_EQ(Outline(CellMenu::Build(*action)), empty);
 
   Load(3);
@@ -92,7 +103,6 @@ TEST_F(CCellMenuTest, TheEntriesFollowTheCellsState)
                                            "-",
                                            "Load VST...",
                                            "Load VST3...",
-                                           "Load AU...",
                                            "Paste (off)",
                                            "Paste with Map (off)",
                                            "Remove Plug-in",
@@ -113,6 +123,30 @@ TEST_F(CCellMenuTest, TheEntriesFollowTheCellsState)
 
   action->ToggleBypass();
   EXPECT_EQ(Outline(CellMenu::Build(*action)).front(), "Bypass [x]");
+}
+
+// Each load entry stands for a format some host reads here: no dialog is
+// offered over files nothing could load.
+TEST_F(CCellMenuTest, LoadEntriesFollowTheFormatsAHostReads)
+{
+  namespace PH = Audio::PluginHost;
+  ASSERT_TRUE(kVST3Read || PH::IsPluginFileFormatRegistered(PH::kVST3FileLoaderName));
+  ASSERT_TRUE(model.Connect(*action));
+  auto loadEntries = [this] {
+    std::vector<std::string> entries;
+    for (const std::string& line : Outline(CellMenu::Build(*action)))
+      if (line.rfind("Load ", 0) == 0)
+        entries.push_back(line);
+    return entries;
+  };
+  ASSERT_FALSE(PH::IsPluginFileFormatRegistered(PH::kComponentFileLoaderName));
+  EXPECT_EQ(loadEntries(), (std::vector<std::string>{"Load VST...", "Load VST3..."}));
+  ASSERT_TRUE(PH::RegisterPluginFileFormat(PH::kComponentFileLoaderName, &NoPlugins));
+  EXPECT_EQ(loadEntries(), (std::vector<std::string>{"Load VST...", "Load VST3...", "Load AU..."}));
+  PH::UnregisterPluginFileFormat(PH::kComponentFileLoaderName);
+  PH::UnregisterPluginFileFormat(PH::kVST3FileLoaderName);
+  EXPECT_EQ(loadEntries(), (std::vector<std::string>{"Load VST..."}));
+  ASSERT_TRUE(PH::RegisterPluginFileFormat(PH::kVST3FileLoaderName, &NoPlugins));
 }
 
 TEST_F(CCellMenuTest, LongParameterListsAreCutIntoSubMenusOfTwentyUpToEightThousand)
@@ -221,7 +255,7 @@ TEST(CCellMenuExtras, TheSkinsExtraEntriesCloseTheMenu)
                                                                {"extra_menu_actions_ids", ";extra.freeze"},
                                                                {"extra_menu_checked_params_ids", ";extra.check"}}))));
   ASSERT_TRUE(model.Connect(*action));
-  const std::vector<std::string> plain = {"Load VST...", "Load VST3...", "Load AU...", "-", "-", "Freeze"};
+  const std::vector<std::string> plain = {"Load VST...", "Load VST3...", "-", "-", "Freeze"};
   EXPECT_EQ(Outline(CellMenu::Build(*action)), plain);
   check.SetValue(1);
   const auto menu = CellMenu::Build(*action);

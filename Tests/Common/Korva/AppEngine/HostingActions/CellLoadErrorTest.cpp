@@ -1,13 +1,20 @@
 // What a cell whose plug-in did not load shows: "Plug-In Missing!", error 1,
-// "More Info" with the load error; and the alerts of mappings that found no
-// free macro.
+// "More Info" with the load error; a paste shows what a load shows, now or
+// when a delayed load ends; and the alerts of mappings that found no free
+// macro.
 #include "Korva/AppEngine/HostingActions/CCellMenuModel.h"
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
+#include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
 
 #include "HostingActionsTestSupport.h"
 
+#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
+#include "Korva/Audio/PluginHost/Values/TPluginValueFactory.h"
+#include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/IDestroy.h"
+#include "Korva/System/CClipboard.h"
 #include "Korva/DataModel/Objects/IDelayLoadedPropertyValue.h"
+#include "Support/BuiltInTestEffects.h"
 #include "Support/CRecordingPluginHostDialogs.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +34,9 @@ class CMissingPluginValue : public Audio::PluginHost::CAudioPluginPropertyValue
 {
 public:
   CMissingPluginValue() = default;
+  static const char* GetClassId() { return "{9E4F0B2A-7C31-4D8E-A1F5-3B6C2D8E9F07}"; }
   DataModel::Objects::IDynamicPropertyValue* Clone() const override { return new CMissingPluginValue(); }
-  const char* GetTypeId() const override { return "{9E4F0B2A-7C31-4D8E-A1F5-3B6C2D8E9F07}"; }
+  const char* GetTypeId() const override { return GetClassId(); }
   const char* GetPluginName() const override { return "Ghost"; }
   const char* GetPluginId() const override { return "ghost"; }
   const char* GetPluginPath() const override { return "/nowhere/Ghost.vst3"; }
@@ -116,6 +124,7 @@ public:
     bool cancelled = false;
   };
   CLoadingValue() : m_load(std::make_shared<SLoad>()) {}
+  static const char* GetClassId() { return "{2D7C4E91-5A3B-4F60-8E12-9B4A6C3D7E58}"; }
   const void* GetInterface(const char* id) const override
   {
     if (std::string(id) == IDelayLoadedPropertyValue::GetInterfaceId())
@@ -124,7 +133,7 @@ public:
   }
   void* GetInterface(const char* id) override { return const_cast<void*>(std::as_const(*this).GetInterface(id)); }
   DataModel::Objects::IDynamicPropertyValue* Clone() const override { return new CLoadingValue(*this); }
-  const char* GetTypeId() const override { return "{2D7C4E91-5A3B-4F60-8E12-9B4A6C3D7E58}"; }
+  const char* GetTypeId() const override { return GetClassId(); }
   const char* GetPluginName() const override { return "Slow"; }
   const char* GetPluginId() const override { return "slow"; }
   const char* GetPluginPath() const override { return ""; }
@@ -136,6 +145,7 @@ public:
   Core::IDestroy* StartDelayedLoad(Core::TIArgCommand<DataModel::Objects::IDynamicPropertyValue*>* completed) override
   {
     m_load->completed = completed;
+    LastStarted() = m_load;
     struct CCancel : Core::IDestroy
     {
       explicit CCancel(std::shared_ptr<SLoad> load) : load(std::move(load)) {}
@@ -153,6 +163,19 @@ public:
     completed->Execute(value);
   }
   const SLoad& Load() const { return *m_load; }
+  // The load last started by any value (a pasted one is made by the
+  // clipboard, out of the test's reach).
+  static std::shared_ptr<SLoad>& LastStarted()
+  {
+    static std::shared_ptr<SLoad> last;
+    return last;
+  }
+  static void FinishLast(DataModel::Objects::IDynamicPropertyValue* value)
+  {
+    auto* completed = LastStarted()->completed;
+    LastStarted()->completed = nullptr;
+    completed->Execute(value);
+  }
 
 private:
   CLoadingValue(const CLoadingValue&) = default;
@@ -188,6 +211,127 @@ TEST_F(CCellLoadErrorTest, AValueStillLoadingIsWatchedAndTheLoadedPlugInReplaces
   action->InstallCellValue(abandoned);
   action->Disconnect();
   EXPECT_TRUE(abandoned.Load().cancelled);
+}
+
+} // namespace
+} // namespace Korva::AppEngine::HostingActions
+
+namespace Korva::AppEngine::HostingActions {
+namespace {
+
+// Pasted cells are made by the object registry from their class ids.
+Audio::PluginHost::TPluginValueFactory<CMissingPluginValue> g_missingFactory;
+Audio::PluginHost::TPluginValueFactory<CLoadingValue> g_loadingFactory;
+const bool g_factoriesRegistered = g_missingFactory.Register() && g_loadingFactory.Register();
+
+// An editor window that only says whether it shows.
+class CShownWindow : public IPluginEditorWindow
+{
+public:
+  Core::IEventProvider& GetClosedEvent() override { return events; }
+  Core::IEventProvider& GetMovedEvent() override { return events; }
+  void Show(bool show) override { visible = show; }
+  bool IsVisible() const override { return visible; }
+  Core::C2DPoint GetPosition() const override { return {}; }
+  void SetPosition(const Core::C2DPoint&) override {}
+  void Center() override {}
+  void BringToFront() override {}
+  void ShowTopmost() override {}
+  void SetEditor(Audio::Plugin::IPluginEditor*, const DataModel::IConstObjectInfo*, GUI::IWidget*) override {}
+  void SetTitleParts(const char*, const char*) override {}
+  Core::CEventProvider events;
+  bool visible = false;
+};
+
+class CShownWindows : public IPluginEditorWindowFactory
+{
+public:
+  IPluginEditorWindow* CreateEditorWindow(GUI::IWidget*) override
+  {
+    last = new CShownWindow();
+    return last;
+  }
+  CShownWindow* last = nullptr;
+};
+
+// A paste shows what a load from a file shows: at once for a value that
+// loaded or failed, when the load ends for one still loading; in the
+// cases of a paste source whose plug-in arrives later.
+class CPasteShowsTest : public ::testing::Test
+{
+protected:
+  CPasteShowsTest()
+  {
+    EXPECT_TRUE(g_factoriesRegistered);
+    System::CClipboard::GetInstance().Clear();
+    model.AddParam("dsp.sample_rate", 48000);
+    model.AddParam("alive", 1);
+    model.AddProperty("dsp.input_property2");
+    model.AddProperty("dsp.input_property3");
+    EXPECT_TRUE(model.Connect(*source));
+    EXPECT_TRUE(model.Connect(*target));
+  }
+  ~CPasteShowsTest() override
+  {
+    source->Disconnect();
+    target->Disconnect();
+    System::CClipboard::GetInstance().Clear();
+  }
+  void Copy(const DataModel::Objects::IDynamicPropertyValue& value)
+  {
+    model.Property("dsp.input_property2").SetValue(value);
+    source->CopyPlugin();
+  }
+  bool EditorShown() const { return target->GetEditorWindow() != nullptr && target->GetEditorWindow()->IsVisible(); }
+  CLoadAudioPluginAction* Make(const char* cell)
+  {
+    return dynamic_cast<CLoadAudioPluginAction*>(
+        CLoadAudioPluginActionFactory(nullptr, &windows).CreateAction(Attributes({{"plugin_property_id", cell}})));
+  }
+
+  Korva::Testing::CBuiltInTestGain gain;
+  Korva::Testing::CRecordingPluginHostDialogs dialogs;
+  CHostingTestModel model;
+  CShownWindows windows;
+  std::unique_ptr<CLoadAudioPluginAction> source{Make("dsp.input_property2")};
+  std::unique_ptr<CLoadAudioPluginAction> target{Make("dsp.input_property3")};
+};
+
+TEST_F(CPasteShowsTest, APastedPlugInShowsItsEditorAndAMissingOneItsLoadError)
+{
+  Audio::PluginHost::CBuiltInPluginPropertyValue builtIn;
+  ASSERT_TRUE(builtIn.LoadPluginById(Korva::Testing::CBuiltInTestGain::kClassId));
+  Copy(builtIn);
+  ASSERT_TRUE(target->PastePlugin());
+  EXPECT_TRUE(target->IsPluginLoaded());
+  EXPECT_TRUE(EditorShown()) << "as after a load from a file";
+  EXPECT_TRUE(dialogs.alerts.empty());
+
+  Copy(CMissingPluginValue());
+  ASSERT_TRUE(target->PastePlugin());
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_EQ(dialogs.alerts[0].title, "Error Loading Ghost");
+}
+
+TEST_F(CPasteShowsTest, APasteStillLoadingShowsTheEditorOrTheErrorWhenItsLoadEnds)
+{
+  Copy(CLoadingValue());
+  model.queue.RunAll();
+  ASSERT_TRUE(target->PastePlugin());
+  EXPECT_FALSE(EditorShown());
+  EXPECT_TRUE(dialogs.alerts.empty()) << "nothing said while loading";
+  CLoadingValue::FinishLast(new CParamsPluginValue(CParamsPluginValue::Infos(2)));
+  model.queue.RunAll();
+  EXPECT_TRUE(target->IsPluginLoaded());
+  EXPECT_TRUE(EditorShown());
+  EXPECT_TRUE(dialogs.alerts.empty());
+
+  ASSERT_TRUE(target->PastePlugin());
+  EXPECT_TRUE(dialogs.alerts.empty());
+  CLoadingValue::FinishLast(new CMissingPluginValue());
+  model.queue.RunAll();
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_EQ(dialogs.alerts[0].title, "Error Loading Ghost");
 }
 
 } // namespace

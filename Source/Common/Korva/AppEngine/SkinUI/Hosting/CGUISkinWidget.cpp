@@ -87,6 +87,24 @@ void CGUISkinWidget::RegisterScriptObjects()
   objects.AddObject(kModelThreadId,
                     MakeBorrowingObject<Core::IRefreshTime>(&m_modelThread, kRefreshTimeInterfaceId), true);
   objects.AddObject(kWidgetId, MakeBorrowingObject<GUI::IWidget>(this, kWidgetInterfaceId), true);
+  RegisterExtraObjects();
+}
+
+// The model borrows them: clearing a skin leaves them for the next one.
+void CGUISkinWidget::RegisterExtraObjects()
+{
+  IAppObjectsDictionary& objects = m_skinData.GetModel().GetObjects();
+  for (const CExtraObject& extra : m_extraObjects)
+    if (objects.GetObject(extra.name.c_str()) == nullptr)
+      (void)objects.AddObject(extra.name.c_str(), extra.object, false);
+}
+
+void CGUISkinWidget::AddExtraObject(const char* name, Runtime::IDynamicObject* object, bool owned)
+{
+  std::unique_ptr<Runtime::IDynamicObject> held(owned ? object : nullptr);
+  if (name == nullptr || *name == '\0' || object == nullptr)
+    return;
+  m_extraObjects.push_back(CExtraObject{name, object, std::move(held)});
 }
 
 int CGUISkinWidget::CountErrors() const

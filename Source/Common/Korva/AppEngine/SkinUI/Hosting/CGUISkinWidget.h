@@ -10,6 +10,7 @@
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/GUI/LightWidget/CLightWidgetAdapter.h"
 #include "Korva/GUI/Resources/CResourcesManager.h"
+#include "Korva/Runtime/IDynamicObject.h"
 #include "Korva/System/CThreadInvokerSerializer.h"
 #include "Korva/System/CThreadedTimer.h"
 #include "Korva/System/CTimerSerializer.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Korva::Serialization {
 class IHistoryManager;
@@ -86,6 +88,12 @@ public:
   void SetCustomPropertyInitFactory(DataModel::Objects::ICustomPropertyInitFactory* factory);
   // A variable the next skin reads ("SOFTWARE_NAME", say).
   void SetSkinVariable(const char* name, const char* value);
+  // An object every skin loaded from now on finds in its model under name,
+  // as the widget's own script objects are (an owned one lives as long as
+  // the widget). An object the editor's builder entered first under that
+  // name keeps it; a skin declaring the name fails to load, its duplicate
+  // identifier reported as any other.
+  void AddExtraObject(const char* name, Runtime::IDynamicObject* object, bool owned);
 
   // The undo history (not owned, may be null) and the notice of each step.
   void SetUndoHistory(Serialization::IHistoryManager* history) { m_history = history; }
@@ -165,6 +173,7 @@ private:
   template <class Load>
   bool RunLoad(Load load, const char* path, const std::string& source, double zoom);
   void RegisterScriptObjects();
+  void RegisterExtraObjects();
   int CountErrors() const;
   // Shows and writes the report, keeps the messages, clears the log.
   void ReportAndClearLog(const char* path);
@@ -180,6 +189,15 @@ private:
   void OnCaptureEnded();
   void SetLoadedZoom(double zoom);
 
+  struct CExtraObject
+  {
+    std::string name;
+    Runtime::IDynamicObject* object;
+    std::unique_ptr<Runtime::IDynamicObject> owned;
+  };
+
+  // Before the skin data: each skin's model borrows them until it goes.
+  std::vector<CExtraObject> m_extraObjects;
   GUI::CResourcesManagerProxy m_resources;
   CoreUtilities::CMemMessageLog m_log;
   Core::TCommand<CGUISkinWidget> m_modelChanged{this, &CGUISkinWidget::OnModelChanged};

@@ -91,6 +91,11 @@ void UnregisterPluginFileFormat(const char* loaderName)
   formats.openers.erase(loaderName);
 }
 
+bool IsPluginFileFormatRegistered(const char* loaderName)
+{
+  return loaderName != nullptr && FindOpener(loaderName) != nullptr;
+}
+
 void RegisterPluginFileLoaders(DataModel::Objects::CMTSharedMetadata& metadata)
 {
   metadata.AddFactory(CPluginFileLoaderFactory(kVST3FileLoaderName, "VST3"));

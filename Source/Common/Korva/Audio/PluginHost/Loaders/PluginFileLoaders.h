@@ -30,6 +30,9 @@ inline constexpr const char* kComponentFileLoaderName = "component_file_loader";
 // first registration of a name stays; any thread.
 bool RegisterPluginFileFormat(const char* loaderName, PluginFileOpener opener);
 void UnregisterPluginFileFormat(const char* loaderName);
+// Whether a format host reads files of that loader here (no Audio Unit host
+// on Linux, say); any thread.
+bool IsPluginFileFormatRegistered(const char* loaderName);
 
 // Adds the three plug-in file loader factories, in this order:
 // "vst3_file_loader" (kind "VST3"), "vst_file_loader" ("VST") and

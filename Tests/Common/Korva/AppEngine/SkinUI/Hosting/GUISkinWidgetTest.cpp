@@ -1,10 +1,12 @@
 // The skin widget on the off-screen back end: a load and its report, start
-// with the native view, stop and unload; one undo step per gesture that
+// with the native view, stop and unload; the extra objects every skin finds; one undo step per gesture that
 // changed the model; the right click; the refresh priority's timers; the
 // window opacity both ways.
 #include "Korva/AppEngine/ModelState/CModelState.h"
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinWidget.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Exposure/CDynamicObjectBuilder.h"
+#include "Korva/DataModel/Objects/CCaptureParam.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/System/NativeUtilities.h"
 #include "Korva/GUI/System/PlatformEvents.h"
@@ -17,6 +19,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <regex>
 #include <string>
 
 namespace Korva::AppEngine {
@@ -128,6 +132,76 @@ TEST_F(GUISkinWidget, LoadsStartsWithItsViewStopsAndUnloads)
   // The same widget loads the next skin.
   ASSERT_TRUE(skin->LoadSkinText(kSkin, nullptr, 1.0));
   EXPECT_TRUE(skin->IsActive()) << "the view exists: started at once";
+}
+
+// An object whose end the test sees.
+class CCountedObject : public Runtime::CDynamicObject
+{
+public:
+  explicit CCountedObject(int& destroyed) : m_destroyed(destroyed) {}
+  ~CCountedObject() override { ++m_destroyed; }
+
+private:
+  int& m_destroyed;
+};
+
+// Extra objects are added before any skin: each load, a reload of the same
+// skin and another skin bind to them, and the widget frees an owned one
+// once, when it goes, never with a skin.
+TEST_F(GUISkinWidget, ExtraObjectsReachEverySkinAndOwnedOnesGoOnceWithTheWidget)
+{
+  DataModel::Objects::CCaptureParam hostValue;
+  hostValue.SetClip(false);
+  int ownedDestroyed = 0;
+  int borrowedDestroyed = 0;
+  auto borrowed = std::make_unique<CCountedObject>(borrowedDestroyed);
+  skin->AddExtraObject("host_value", DataModel::CDynamicObjectBuilder().CreateForParam(hostValue, false), true);
+  skin->AddExtraObject("host_owned", new CCountedObject(ownedDestroyed), true);
+  skin->AddExtraObject("host_borrowed", borrowed.get(), false);
+  const std::string linked = "<SKIN width='60' height='40'><MODEL><PARAM id='TARGET' max='1'/>"
+                             "<PARAM_LINK from='host_value' to='TARGET'/></MODEL></SKIN>";
+  const std::string first = std::regex_replace(linked, std::regex("TARGET"), "gain");
+  const std::string second = std::regex_replace(linked, std::regex("TARGET"), "level");
+  ASSERT_TRUE(Open());
+  auto expectBound = [&](const std::string& text, const char* target, double value) {
+    SCOPED_TRACE(target);
+    ASSERT_TRUE(skin->LoadSkinText(text.c_str(), nullptr, 1.0));
+    EXPECT_NE(skin->GetModel().GetObjects().GetObject("host_owned"), nullptr);
+    EXPECT_NE(skin->GetModel().GetObjects().GetObject("host_borrowed"), nullptr);
+    hostValue.SetValue(value);
+    ASSERT_NE(Param(target), nullptr);
+    // The link runs on the model's thread, served by the GUI loop.
+    const double deadline = NG::CRunLoop::NowMs() + 2000;
+    while (Param(target)->GetValue() != value && NG::CRunLoop::NowMs() < deadline)
+      NG::CRunLoop::GetMain().RunOnce(NG::kRunLoopDefaultMode, 10);
+    EXPECT_DOUBLE_EQ(Param(target)->GetValue(), value) << "the skin's link follows the extra object";
+  };
+  expectBound(first, "gain", 0.25);
+  skin->UnloadSkin();
+  expectBound(first, "gain", 0.5);
+  skin->UnloadSkin();
+  expectBound(second, "level", 0.75);
+  EXPECT_EQ(ownedDestroyed, 0) << "a skin's end leaves the extra objects";
+  skin->UnloadSkin();
+  skin.reset();
+  EXPECT_EQ(ownedDestroyed, 1);
+  EXPECT_EQ(borrowedDestroyed, 0) << "a borrowed object stays its owner's";
+}
+
+// A skin declaring an extra object's name is refused for its duplicate
+// identifier; the next skin finds the extra object. Nameless and null
+// objects are not kept.
+TEST_F(GUISkinWidget, ASkinDeclaringAnExtraObjectsNameIsRefusedAndTheNextFindsIt)
+{
+  DataModel::Objects::CCaptureParam hostValue;
+  Runtime::IDynamicObject* extra = DataModel::CDynamicObjectBuilder().CreateForParam(hostValue, false);
+  skin->AddExtraObject("gain", extra, true);
+  skin->AddExtraObject(nullptr, new Runtime::CDynamicObject(), true);
+  skin->AddExtraObject("nothing", nullptr, true);
+  EXPECT_FALSE(skin->LoadSkinText(kSkin, nullptr, 1.0)) << "the skin's duplicate identifier is its error";
+  ASSERT_TRUE(skin->LoadSkinText("<SKIN width='60' height='40'/>", nullptr, 1.0));
+  EXPECT_EQ(skin->GetModel().GetObjects().GetObject("gain"), extra);
+  EXPECT_EQ(skin->GetModel().GetObjects().GetObject("nothing"), nullptr);
 }
 
 TEST_F(GUISkinWidget, ALoadThatLogsAnErrorFailsClearsTheSkinAndReportsIt)
