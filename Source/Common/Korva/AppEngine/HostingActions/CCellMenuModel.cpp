@@ -49,10 +49,11 @@ void AddLoadFileEntries(CLoadAudioPluginAction& action, std::vector<SCellMenuEnt
         Item("Load VST...", [&action] { action.LoadPluginFile(action.GetVSTFolder().c_str(), "*.so;*.vst", "VST"); }));
   if (IsPluginFileFormatRegistered(kVST3FileLoaderName))
     menu.push_back(
-        Item("Load VST3...", [&action] { action.LoadPluginFile("/Library/Audio/Plug-Ins/VST3", "*.vst3", "VST3"); }));
+        Item("Load VST3...", [&action] { action.LoadPluginFile(CLoadAudioPluginAction::GetDefaultPluginFolder("VST3").c_str(), "*.vst3", "VST3"); }));
   if (IsPluginFileFormatRegistered(kComponentFileLoaderName))
     menu.push_back(Item("Load AU...", [&action] {
-      action.LoadPluginFile("/Library/Audio/Plug-ins/Components", "*.component", "Audio Unit");
+      action.LoadPluginFile(CLoadAudioPluginAction::GetDefaultPluginFolder("Audio Unit").c_str(), "*.component",
+                            "Audio Unit");
     }));
 }
 

@@ -230,6 +230,10 @@ public:
   bool CanLoadFiles() const { return m_cell != nullptr; }
   // The first of the VST folders string's folders, else the system's.
   std::string GetVSTFolder() const;
+  // Where a "Load ..." dialog of a format ("VST", "VST3", "Audio Unit")
+  // opens: "~/.vst", "~/.vst3" or "~/.au" when it exists, else the folder
+  // of that name under /usr/lib.
+  static std::string GetDefaultPluginFolder(const char* kind);
   bool HasColor() const { return m_colors[0] != nullptr && m_colors[1] != nullptr && m_colors[2] != nullptr; }
   // Cell files, with the "load_save_" attributes: "Save As..." asks for a
   // file and saves the cell there; LoadCellFile reads one into the cell

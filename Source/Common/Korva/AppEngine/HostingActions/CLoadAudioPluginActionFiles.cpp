@@ -15,6 +15,7 @@
 #include "Korva/GUI/Dialogs/CFileDialog.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <filesystem>
 #include <memory>
@@ -41,11 +42,27 @@ std::string LoaderNameOf(const std::string& path)
 
 } // namespace
 
+std::string CLoadAudioPluginAction::GetDefaultPluginFolder(const char* kind)
+{
+  // The user's own folder when it exists, else the system's.
+  const std::string format = kind != nullptr ? kind : "";
+  const char* leaf = format == "VST3" ? ".vst3" : format == "Audio Unit" ? ".au" : ".vst";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home != '\0')
+  {
+    std::error_code error;
+    const std::filesystem::path user = std::filesystem::path(home) / leaf;
+    if (std::filesystem::is_directory(user, error))
+      return user.string();
+  }
+  return std::string("/usr/lib/") + (leaf + 1);
+}
+
 std::string CLoadAudioPluginAction::GetVSTFolder() const
 {
   const char* paths = m_vstPaths != nullptr ? m_vstPaths->GetValue() : nullptr;
   if (paths == nullptr || *paths == '\0')
-    return "/Library/Audio/Plug-Ins/VST";
+    return GetDefaultPluginFolder("VST");
   const std::string text = paths;
   return text.substr(0, text.find(';'));
 }

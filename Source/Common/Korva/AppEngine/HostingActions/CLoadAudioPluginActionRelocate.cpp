@@ -48,7 +48,7 @@ bool CLoadAudioPluginAction::RelocatePlugin()
   if (dialog == nullptr)
     return false;
   dialog->SetTitle(("Locate " + name).c_str());
-  dialog->SetInitialDirectory(vst3 ? "/Library/Audio/Plug-Ins/VST3" : GetVSTFolder().c_str());
+  dialog->SetInitialDirectory(vst3 ? GetDefaultPluginFolder("VST3").c_str() : GetVSTFolder().c_str());
   dialog->SetFileTypes((kind + " Plug-In (64-bit)").c_str(), vst3 ? "*.vst3" : "*.so;*.vst");
   for (;;)
   {

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace Korva::AppEngine::HostingActions {
 namespace {
 using AppEngine::Testing::Attributes;
@@ -147,6 +150,36 @@ TEST_F(CCellMenuTest, LoadEntriesFollowTheFormatsAHostReads)
   PH::UnregisterPluginFileFormat(PH::kVST3FileLoaderName);
   EXPECT_EQ(loadEntries(), (std::vector<std::string>{"Load VST..."}));
   ASSERT_TRUE(PH::RegisterPluginFileFormat(PH::kVST3FileLoaderName, &NoPlugins));
+}
+
+// The load dialogs open in the user's plug-in folder of the format when it
+// exists, else in the system's.
+TEST(CCellMenuFolders, LoadDialogsOpenInTheUsersFolderElseTheSystems)
+{
+  const std::filesystem::path home = std::filesystem::temp_directory_path() / "cell-menu-folders-home";
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home / ".vst3");
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome != nullptr ? oldHome : "";
+  setenv("HOME", home.c_str(), 1);
+  const struct
+  {
+    const char* kind;
+    std::string folder;
+  } cases[] = {
+      {"VST3", (home / ".vst3").string()},
+      {"VST", "/usr/lib/vst"},
+      {"Audio Unit", "/usr/lib/au"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CLoadAudioPluginAction::GetDefaultPluginFolder(c.kind), c.folder) << c.kind;
+  std::filesystem::create_directories(home / ".au");
+  EXPECT_EQ(CLoadAudioPluginAction::GetDefaultPluginFolder("Audio Unit"), (home / ".au").string());
+  if (oldHome != nullptr)
+    setenv("HOME", savedHome.c_str(), 1);
+  else
+    unsetenv("HOME");
+  std::filesystem::remove_all(home);
 }
 
 TEST_F(CCellMenuTest, LongParameterListsAreCutIntoSubMenusOfTwentyUpToEightThousand)
