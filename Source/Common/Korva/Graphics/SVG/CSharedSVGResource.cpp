@@ -1,8 +1,13 @@
 #include "Korva/Graphics/SVG/CSharedSVGResource.h"
 
+#include "Korva/Graphics/Bitmaps/BitmapContextFunctions.h"
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
-#include "Korva/Graphics/Surfaces/IDrawSurface.h"
+#include "Korva/Graphics/Images/ImageBudget.h"
 #include "Korva/Graphics/Images/ImageFileFunctions.h"
+#include "Korva/Graphics/Surfaces/CScopedDrawState.h"
+#include "Korva/Graphics/Surfaces/DevicePlacement.h"
+#include "Korva/Graphics/Surfaces/IDrawPattern.h"
+#include "Korva/Graphics/Surfaces/IDrawSurface.h"
 #include "Korva/Graphics/SVG/SVGRasterizer.h"
 
 #include <cmath>
@@ -25,10 +30,69 @@ CSharedSVGResource::~CSharedSVGResource()
 
 void CSharedSVGResource::Draw(IDrawSurface& surface)
 {
+  if (const ISharedBitmap* raster = DeviceRasterFor(surface))
+  {
+    // The raster has one pixel per device pixel: undoing the device scale
+    // leaves a whole translation, which cairo paints as a plain copy.
+    const CScopedDrawState saved(surface);
+    const Core::C2DSize pixels = raster->GetSize();
+    surface.GetTransform().Scale(double(m_size.width) / pixels.width, double(m_size.height) / pixels.height);
+    surface.GetSource().SetBitmap(*raster, 0, 0, kExtendNone, kFilterNearest);
+    surface.Paint();
+    return;
+  }
   const IConstSVGImage& image = m_holder->Get();
   if (image.GetWidth() > 0 && image.GetHeight() > 0)
     surface.GetTransform().Scale(m_size.width / image.GetWidth(), m_size.height / image.GetHeight());
   image.Draw(surface);
+}
+
+const ISharedBitmap* CSharedSVGResource::DeviceRasterFor(IDrawSurface& surface)
+{
+  const IConstSVGImage& image = m_holder->Get();
+  if (!(image.GetWidth() > 0 && image.GetHeight() > 0) || m_size.width <= 0 || m_size.height <= 0)
+    return nullptr;
+  const std::optional<CDevicePlacement> placement = GetDevicePlacement(surface);
+  if (!placement || !placement->IsPixelAlignedFor(m_size.width, m_size.height))
+    return nullptr;
+  for (const CDeviceRaster& raster : m_deviceRasters)
+    if (raster.scaleX == placement->scaleX && raster.scaleY == placement->scaleY)
+      return raster.bitmap.get();
+  std::unique_ptr<ISharedBitmap> bitmap = Rasterize(placement->scaleX, placement->scaleY);
+  if (bitmap == nullptr)
+    return nullptr;
+  CDeviceRaster made{placement->scaleX, placement->scaleY, std::move(bitmap)};
+  const ISharedBitmap* result = made.bitmap.get();
+  if (m_deviceRasters.size() < kMaxDeviceRasters)
+    m_deviceRasters.push_back(std::move(made));
+  else
+  {
+    m_deviceRasters[m_nextReplaced] = std::move(made);
+    m_nextReplaced = (m_nextReplaced + 1) % kMaxDeviceRasters;
+  }
+  return result;
+}
+
+// The same transform as drawing the vectors on the surface (the device
+// scale, then the document's scale to the resource's size), into a bitmap
+// whose origin is the device pixel the resource starts on.
+std::unique_ptr<ISharedBitmap> CSharedSVGResource::Rasterize(double scaleX, double scaleY) const
+{
+  const double width = std::round(m_size.width * scaleX), height = std::round(m_size.height * scaleY);
+  if (!IsWithinImageBudget(width, height))
+    return nullptr;
+  NativeContextRef context = CreateTopDownBitmapContext(Core::C2DSize(int(width), int(height)), 32);
+  if (context == nullptr)
+    return nullptr;
+  auto bitmap = std::make_unique<CSharedBitmap>(context); // takes the context over
+  std::unique_ptr<IDrawSurface> surface(bitmap->CreateDrawSurface());
+  if (surface == nullptr)
+    return nullptr;
+  const IConstSVGImage& image = m_holder->Get();
+  surface->GetTransform().Scale(scaleX, scaleY);
+  surface->GetTransform().Scale(m_size.width / image.GetWidth(), m_size.height / image.GetHeight());
+  image.Draw(*surface);
+  return bitmap;
 }
 
 ISharedBitmap* CSharedSVGResource::GetBitmap(double scale)
