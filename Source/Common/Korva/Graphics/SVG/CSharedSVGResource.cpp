@@ -58,10 +58,9 @@ const ISharedBitmap* CSharedSVGResource::DeviceRasterFor(IDrawSurface& surface)
   for (const CDeviceRaster& raster : m_deviceRasters)
     if (raster.scaleX == placement->scaleX && raster.scaleY == placement->scaleY)
       return raster.bitmap.get();
-  std::unique_ptr<ISharedBitmap> bitmap = Rasterize(placement->scaleX, placement->scaleY);
-  if (bitmap == nullptr)
-    return nullptr;
-  CDeviceRaster made{placement->scaleX, placement->scaleY, std::move(bitmap)};
+  // A raster that cannot be made is remembered as none: the vectors are
+  // drawn, and the raster is not tried again on every frame.
+  CDeviceRaster made{placement->scaleX, placement->scaleY, Rasterize(placement->scaleX, placement->scaleY)};
   const ISharedBitmap* result = made.bitmap.get();
   if (m_deviceRasters.size() < kMaxDeviceRasters)
     m_deviceRasters.push_back(std::move(made));
@@ -81,6 +80,20 @@ std::unique_ptr<ISharedBitmap> CSharedSVGResource::Rasterize(double scaleX, doub
   const double width = std::round(m_size.width * scaleX), height = std::round(m_size.height * scaleY);
   if (!IsWithinImageBudget(width, height))
     return nullptr;
+  const IConstSVGImage& image = m_holder->Get();
+  // The manager's copy at this scale, shared by every resource of the
+  // document (forty knobs of one strip keep one raster), when it is the
+  // same picture: the manager renders at the rounded scaled size, which is
+  // this one when the resource's size scales to it.
+  const double scale = m_scale * scaleX;
+  if (m_manager != nullptr && scaleX == scaleY && std::round(image.GetWidth() * scale) == width &&
+      std::round(image.GetHeight() * scale) == height)
+    if (ISharedBitmap* shared = m_manager->GetScaledBitmap(m_name.c_str(), false, scale))
+    {
+      if (shared->GetSize() == Core::C2DSize(int(width), int(height)))
+        return std::unique_ptr<ISharedBitmap>(shared);
+      delete shared;
+    }
   NativeContextRef context = CreateTopDownBitmapContext(Core::C2DSize(int(width), int(height)), 32);
   if (context == nullptr)
     return nullptr;
@@ -88,7 +101,6 @@ std::unique_ptr<ISharedBitmap> CSharedSVGResource::Rasterize(double scaleX, doub
   std::unique_ptr<IDrawSurface> surface(bitmap->CreateDrawSurface());
   if (surface == nullptr)
     return nullptr;
-  const IConstSVGImage& image = m_holder->Get();
   surface->GetTransform().Scale(scaleX, scaleY);
   surface->GetTransform().Scale(m_size.width / image.GetWidth(), m_size.height / image.GetHeight());
   image.Draw(*surface);
