@@ -164,8 +164,7 @@ TEST_F(SharedSVGResource, DrawsEachFilmStripFrameAsTheVectorsDo)
     {
       const Geometry::Rectangle<double> part(0, frame * kFrame, kFrame, kFrame);
       CTarget ours(c.deviceScale, 40, 40), oracle(c.deviceScale, 40, 40);
-      const Testing::CImageView drawn =
-          Draw(ours, c, [&](IDrawSurface& s) { resource->DrawPart(s, part, 2, 3); });
+      const Testing::CImageView drawn = Draw(ours, c, [&](IDrawSurface& s) { resource->DrawPart(s, part, 2, 3); });
       const Testing::CImageView expected = Draw(oracle, c, [&](IDrawSurface& s) {
         s.GetTransform().Translate(2, 3 - frame * kFrame);
         s.GetPath().Clear();
