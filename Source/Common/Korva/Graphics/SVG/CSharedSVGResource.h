@@ -12,9 +12,10 @@ namespace Korva::Graphics {
 // hit tests read a bitmap rendered once. Where the surface puts the image on
 // whole device pixels (a widget at a whole position, at display scale 1 or
 // 2), it paints a raster of the document made once for that device size:
-// the same pixels as the vectors, without going through every path of the
-// document again on each frame (a film strip's part would otherwise draw all
-// of its frames). Main thread only.
+// the vectors' pixels (translucent shapes over one another may round a level
+// apart, the raster compositing them at once), without going through every
+// path of the document again on each frame (a film strip's part would
+// otherwise draw all of its frames). Main thread only.
 class CSharedSVGResource : public ISharedImageResource
 {
 public:

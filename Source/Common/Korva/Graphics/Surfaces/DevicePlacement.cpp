@@ -13,6 +13,19 @@ namespace {
 constexpr double kWholeTolerance = 1e-9;
 
 bool IsWhole(double value) { return std::abs(value - std::round(value)) <= kWholeTolerance; }
+
+bool HasPixels(cairo_surface_t* target)
+{
+  switch (cairo_surface_get_type(target))
+  {
+  case CAIRO_SURFACE_TYPE_IMAGE:
+  case CAIRO_SURFACE_TYPE_XLIB:
+  case CAIRO_SURFACE_TYPE_XCB:
+    return true;
+  default:
+    return false;
+  }
+}
 } // namespace
 
 bool CDevicePlacement::IsPixelAlignedFor(double width, double height) const
@@ -26,7 +39,7 @@ std::optional<CDevicePlacement> GetDevicePlacement(IDrawSurface& surface)
   if (context == nullptr)
     return std::nullopt;
   cairo_surface_t* target = cairo_get_target(context);
-  if (target == nullptr)
+  if (target == nullptr || !HasPixels(target))
     return std::nullopt;
   cairo_matrix_t user;
   cairo_get_matrix(context, &user);

@@ -22,6 +22,8 @@ struct CDevicePlacement
 };
 
 // The current placement, or none when the transform rotates, skews, mirrors
-// or flattens an axis, or the surface is not a cairo one.
+// or flattens an axis, the surface is not a cairo one, or its target has no
+// pixels of its own (a PDF, SVG or recording surface keeps vectors, which a
+// drawer must not turn into a bitmap there).
 std::optional<CDevicePlacement> GetDevicePlacement(IDrawSurface& surface);
 } // namespace Korva::Graphics

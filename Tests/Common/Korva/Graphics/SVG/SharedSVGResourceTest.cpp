@@ -130,6 +130,21 @@ TEST_F(SharedSVGResource, PlacementsOnWholeDevicePixelsAreTold)
   }
 }
 
+// A target that keeps vectors (a recording surface, as PDF and SVG ones do)
+// has no device pixels: the resource must draw its vectors there.
+TEST_F(SharedSVGResource, VectorTargetsHaveNoPixelPlacement)
+{
+  cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+  cairo_t* context = cairo_create(recording);
+  {
+    CairoDrawSurface surface(context);
+    surface.GetTransform().Translate(3, 5);
+    EXPECT_FALSE(GetDevicePlacement(surface).has_value());
+  }
+  cairo_destroy(context);
+  cairo_surface_destroy(recording);
+}
+
 TEST_F(SharedSVGResource, DrawsTheVectorsPictureAtEveryPlacement)
 {
   std::unique_ptr<ISharedImageResource> resource(m_manager.CreateImageResource(m_path.c_str(), 1.0));
