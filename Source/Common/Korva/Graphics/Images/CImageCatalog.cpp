@@ -34,19 +34,18 @@ void CNormalImageElement::DrawPart(IDrawSurface& surface, const Geometry::Rectan
     m_resource->DrawPart(surface, source, x, y);
 }
 
-CImageCatalog::CImageCatalog(int count) { m_elements.SetSizeAndFill(count < 0 ? 0 : count, nullptr); }
+CImageCatalog::CImageCatalog(int count) { SetSlotsCount(count < 0 ? 0 : count); }
+
+void CImageCatalog::SetSlotsCount(int count)
+{
+  m_elements.SetSizeAndFill(count, nullptr);
+  m_resources.SetSizeAndFill(count, nullptr);
+}
 
 CImageCatalog::~CImageCatalog()
 {
   for (CNormalImageElement* element : m_elements)
     delete element;
-}
-
-CNormalImageElement* CImageCatalog::GetElement(int index) const
-{
-  if (index < 0 || index >= m_elements.GetCount())
-    return nullptr;
-  return m_elements[index];
 }
 
 void CImageCatalog::SetImage(int index, ISharedImageResource* resource, I2DDrawer* mouseMask)
@@ -60,12 +59,7 @@ void CImageCatalog::SetImage(int index, ISharedImageResource* resource, I2DDrawe
   }
   delete m_elements[index];
   m_elements[index] = new CNormalImageElement(resource, mouseMask);
-}
-
-ISharedImageResource* CImageCatalog::GetResource(int index) const
-{
-  const CNormalImageElement* element = GetElement(index);
-  return element != nullptr ? element->GetResource() : nullptr;
+  m_resources[index] = resource;
 }
 
 Core::C2DSize CImageCatalog::GetImageSize(int index) const
@@ -134,6 +128,6 @@ void CDynamicImageCatalog::SetCount(int count)
     count = 0;
   for (int index = count; index < m_elements.GetCount(); ++index)
     delete m_elements[index];
-  m_elements.SetSizeAndFill(count, nullptr);
+  SetSlotsCount(count);
 }
 } // namespace Korva::Graphics

@@ -57,7 +57,12 @@ public:
 
   int GetCount() const { return m_elements.GetCount(); }
   void SetImage(int index, ISharedImageResource* resource, I2DDrawer* mouseMask);
-  ISharedImageResource* GetResource(int index) const;
+  // Inline, and beside the elements: every drawing of a widget's face asks
+  // for its resource, which this finds without visiting the element.
+  ISharedImageResource* GetResource(int index) const
+  {
+    return index >= 0 && index < m_resources.GetCount() ? m_resources[index] : nullptr;
+  }
   Core::C2DSize GetImageSize(int index) const;
   bool IsTransparent(int index) const;
   bool SetOpacity(int index, double opacity);
@@ -71,9 +76,18 @@ public:
   bool IsSameSource(int first, int second) const;
 
 protected:
-  CNormalImageElement* GetElement(int index) const;
+  // Inline: every drawing and hit test of a widget's face goes through it.
+  CNormalImageElement* GetElement(int index) const
+  {
+    return index >= 0 && index < m_elements.GetCount() ? m_elements[index] : nullptr;
+  }
+
+  // Resize both together; m_resources[i] is m_elements[i]'s resource.
+  void SetSlotsCount(int count);
 
   Core::TDynamicVector<CNormalImageElement*, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> m_elements{
+      Core::CStepGrowthStrategy(1)};
+  Core::TDynamicVector<ISharedImageResource*, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> m_resources{
       Core::CStepGrowthStrategy(1)};
 };
 

@@ -27,7 +27,8 @@ CSharedBitmapResource::CSharedBitmapResource(ISharedBitmap* bitmap, bool grayBit
                                              double displayScale, bool hasTransparency,
                                              IGraphicResourcesManager* manager, const char* name)
     : m_grayBitmaps(grayBitmaps), m_loadScale(loadScale), m_bitmap(bitmap), m_displayScale(displayScale),
-      m_hasTransparency(hasTransparency), m_manager(manager), m_name(name != nullptr ? name : "")
+      m_hasTransparency(hasTransparency), m_manager(manager), m_name(name != nullptr ? name : ""),
+      m_bitmapSize(bitmap != nullptr ? bitmap->GetSize() : Core::C2DSize()), m_size(DrawnSize())
 {
 }
 
@@ -39,7 +40,7 @@ CSharedBitmapResource::~CSharedBitmapResource()
 
 // The bitmap was made at the load scale already: its size times the display
 // scale is the size it draws at (the load scale is not applied twice).
-Core::C2DSize CSharedBitmapResource::GetSize()
+Core::C2DSize CSharedBitmapResource::DrawnSize() const
 {
   if (m_bitmap == nullptr)
     return {};
@@ -77,7 +78,7 @@ CSharedBitmapResource::CChosenBitmap CSharedBitmapResource::ChooseBitmap(IDrawSu
 {
   if (m_bitmap == nullptr)
     return {};
-  const ISharedBitmap* chosen = m_bitmap;
+  CChosenBitmap chosen{m_bitmap, m_bitmapSize};
   const CDoublePair deviceScale = surface.GetDeviceScale();
   if (deviceScale.x == deviceScale.y && deviceScale.x > 0)
   {
@@ -85,19 +86,19 @@ CSharedBitmapResource::CChosenBitmap CSharedBitmapResource::ChooseBitmap(IDrawSu
     if (w == std::floor(w) && h == std::floor(h))
     {
       const Core::C2DSize wanted{int(w), int(h)};
-      if (m_deviceBitmap == nullptr || m_deviceBitmap->GetSize() != wanted)
+      if (m_deviceBitmap == nullptr || m_deviceBitmapSize != wanted)
       {
         delete m_deviceBitmap;
-        m_deviceBitmap = wanted == m_bitmap->GetSize() ? nullptr : GetBitmap(deviceScale.x);
+        m_deviceBitmap = wanted == m_bitmapSize ? nullptr : GetBitmap(deviceScale.x);
+        m_deviceBitmapSize = m_deviceBitmap != nullptr ? m_deviceBitmap->GetSize() : Core::C2DSize();
       }
       if (m_deviceBitmap != nullptr)
-        chosen = m_deviceBitmap;
+        chosen = {m_deviceBitmap, m_deviceBitmapSize};
     }
   }
-  const Core::C2DSize bitmapSize = chosen->GetSize();
-  if (bitmapSize.width == 0 || bitmapSize.height == 0)
+  if (chosen.size.width == 0 || chosen.size.height == 0)
     return {};
-  return {chosen, bitmapSize};
+  return chosen;
 }
 
 void CSharedBitmapResource::PaintBitmap(IDrawSurface& surface, const CChosenBitmap& chosen, const Core::C2DSize& size,

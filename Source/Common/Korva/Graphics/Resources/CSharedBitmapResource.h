@@ -31,7 +31,7 @@ public:
   void DrawPartInCallerState(IDrawSurface& surface, const Geometry::Rectangle<double>& source) final;
   bool IsOpaqueAt(const Core::C2DPoint& point) override;
   bool SetOpacity(double opacity) override;
-  Core::C2DSize GetSize() override;
+  Core::C2DSize GetSize() override { return m_size; }
   ISharedBitmap* GetBitmap(double scale) override;
   bool IsTransparent() override { return m_hasTransparency; }
   void SetStretched(bool stretched) override { m_stretched = stretched; }
@@ -39,6 +39,9 @@ public:
   bool IsStretched() const { return m_stretched; }
 
 private:
+  // The bitmap's size at the display scale; the bitmap never changes.
+  Core::C2DSize DrawnSize() const;
+
   struct CChosenBitmap
   {
     const ISharedBitmap* bitmap = nullptr;
@@ -59,7 +62,12 @@ private:
   bool m_hasTransparency;
   IGraphicResourcesManager* m_manager;
   std::string m_name;
+  // The sizes every drawing asks for, kept here rather than read through
+  // each bitmap's shared data and context.
+  Core::C2DSize m_bitmapSize;
+  Core::C2DSize m_size; // DrawnSize()
   ISharedBitmap* m_deviceBitmap = nullptr;
+  Core::C2DSize m_deviceBitmapSize;
   double m_opacity = 1.0;
   bool m_stretched = false;
 };

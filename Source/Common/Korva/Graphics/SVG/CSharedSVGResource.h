@@ -3,11 +3,19 @@
 #include "Korva/Graphics/Resources/CGraphicResourcesManagerBase.h"
 #include "Korva/Graphics/Resources/ISharedImageResource.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Korva::Graphics {
-// A cached SVG document as an image resource, drawn as vectors at scale
-// times its size; hit tests read a bitmap rendered once. Main thread only.
+// A cached SVG document as an image resource, drawn at scale times its size;
+// hit tests read a bitmap rendered once. Where the surface puts the image on
+// whole device pixels (a widget at a whole position, at display scale 1 or
+// 2), it paints a raster of the document made once for that device size:
+// the vectors' pixels (translucent shapes over one another may round a level
+// apart, the raster compositing them at once), without going through every
+// path of the document again on each frame (a film strip's part would
+// otherwise draw all of its frames). Main thread only.
 class CSharedSVGResource : public ISharedImageResource
 {
 public:
@@ -27,7 +35,22 @@ public:
   const void* GetSourceHandle() override { return m_holder->GetPointer(); }
 
 private:
+  // A raster of the whole document at one device scale per axis.
+  struct CDeviceRaster
+  {
+    double scaleX = 0;
+    double scaleY = 0;
+    std::unique_ptr<ISharedBitmap> bitmap;
+  };
+  // Most resources are drawn at one device size; a few more cover a resource
+  // shared by widgets of different sizes without thrashing.
+  static constexpr size_t kMaxDeviceRasters = 4;
+
   void MakeHitBitmap();
+  // The raster for the surface's placement when it lies on whole device
+  // pixels, made on first use; null where the vectors must be drawn.
+  const ISharedBitmap* DeviceRasterFor(IDrawSurface& surface);
+  std::unique_ptr<ISharedBitmap> Rasterize(double scaleX, double scaleY) const;
 
   CSVGImagePtr m_holder;
   double m_scale;
@@ -37,5 +60,7 @@ private:
   bool m_hitBitmapMade = false;
   IGraphicResourcesManager* m_manager;
   std::string m_name;
+  std::vector<CDeviceRaster> m_deviceRasters;
+  size_t m_nextReplaced = 0;
 };
 } // namespace Korva::Graphics

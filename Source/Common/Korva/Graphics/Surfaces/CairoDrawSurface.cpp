@@ -394,7 +394,9 @@ void CairoDrawSurface::CairoSourcePatternSelector::SetBitmap(const IBitmap& bitm
   cairo_set_source_surface(m_context.get(), surface.get(), -x, -y);
   cairo_pattern_t* source = cairo_get_source(m_context.get());
   cairo_pattern_set_filter(source, static_cast<cairo_filter_t>(filter));
-  cairo_pattern_set_extend(source, static_cast<cairo_extend_t>(extend));
+  // A new surface pattern extends by nothing already.
+  if (extend != kExtendNone)
+    cairo_pattern_set_extend(source, static_cast<cairo_extend_t>(extend));
 }
 
 void CairoDrawSurface::CairoMaskPatternSelector::Adopt(cairo_pattern_t* created)
