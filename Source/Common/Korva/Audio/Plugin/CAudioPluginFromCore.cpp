@@ -317,6 +317,10 @@ void CAudioPluginFromCore::CAudioProcessor::MergeMIDI(DSP::FilterProcessRecord& 
   if (record.midiQueue != nullptr)
     return;
   copy.midiQueue = &m_internals.GetMIDIQueue();
+  // An empty queue is the rule: the merge would find nothing, so it is not
+  // even called.
+  if (!m_internals.GetMIDIQueue().MayHoldEvents())
+    return;
   // The host's events and the queued ones must fit in the room sized at
   // construction; when they do not, the queued ones wait for a later block
   // and the core reads the host's as they are.
