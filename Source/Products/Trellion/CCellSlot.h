@@ -30,7 +30,7 @@ namespace PluginsFilters {
 // the slot keeps its own working storage for mapped blocks. A slot is
 // changed only by the product's property application, never while chains
 // run.
-class CCellSlot
+class alignas(64) CCellSlot
 {
 public:
   using CustomPropertyItem = Korva::Audio::DSP::CustomPropertyItem;
@@ -48,7 +48,7 @@ public:
   // Forgets the value and hands back its reference.
   CustomPropertyItem* Reset();
 
-  bool HasPlugin() const { return m_plugin != nullptr; }
+  bool HasPlugin() const { return m_processor != nullptr; }
   Korva::Audio::Plugin::IAudioPlugin* GetPlugin() const { return m_plugin; }
   Korva::Audio::Plugin::IAudioProcessor* GetProcessor() const { return m_processor; }
   // The value's channel map, or null.
@@ -88,16 +88,18 @@ private:
   void ProcessUnmapped(const Korva::Audio::DSP::FilterProcessRecord& record, bool mute, int pluginInputs,
                        int pluginOutputs, int hostOutputs);
 
-  CustomPropertyItem* m_value = nullptr;
-  Korva::Audio::Plugin::IAudioPlugin* m_plugin = nullptr;
+  // What a block and the latency pass read, in the slot's first line (the
+  // slot starts one): the grid walks every cell in each block.
   Korva::Audio::Plugin::IAudioProcessor* m_processor = nullptr;
   const Korva::Audio::PluginHost::IAudioProcessingOptions* m_options = nullptr;
   const Korva::Audio::DSP::CProcessorIOMap* m_ioMap = nullptr;
-  Korva::Audio::DSP::CProcessorIOMap::CBlockViews m_mapViews;
   int m_latency = 0;
   int m_processingChannels = 1;
   int m_inputCap = -1;
   int m_outputCap = -1;
+  Korva::Audio::Plugin::IAudioPlugin* m_plugin = nullptr;
+  CustomPropertyItem* m_value = nullptr;
+  Korva::Audio::DSP::CProcessorIOMap::CBlockViews m_mapViews;
   CStreamsWindow m_inputs;
   CStreamsWindow m_outputs;
 };

@@ -193,6 +193,13 @@ private:
   void ProcessGain(CGain* gain, int parameter, const FilterProcessRecord& block, FilterProcessRecord& working,
                    int channels);
   void ProcessRows(const FilterProcessRecord& block, FilterProcessRecord& working, int preLatency, int rowsLatency);
+  // Rows run in order: each row's output joins the sum as soon as the row
+  // ends, while its buffers are still in the cache. The sum starts with the
+  // first row that did not pass the PRE output unchanged (the earlier ones
+  // are added first, in order, so every sum is the one the rows would make
+  // after the last row); while every row passed it, there may be nothing to
+  // sum. Audio thread.
+  void AddRowInOrder(int row, int samplesCount);
   int BuildRowDependencies();
   void AlignChannels(Korva::Audio::DSP::CLatencyDelay& delay, int chainLatency,
                      const Korva::Audio::DSP::IConstAudioStreams* input, Korva::Audio::DSP::IAudioStreams* output,
@@ -281,6 +288,8 @@ private:
   bool m_poolHasThreads = false;
   // Whether the last block ran its rows on the pool.
   bool m_rowsRanParallel = false;
+  // This block's rows were added by AddRowInOrder (audio thread).
+  bool m_rowSumStarted = false;
   RowContext m_rowContext;
   Korva::Audio::DSP::CTransportInfoAdapter m_transport;
   // Cell values given before the first initialisation, and values that

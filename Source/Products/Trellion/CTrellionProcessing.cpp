@@ -755,6 +755,7 @@ CTrellion::SRowsSum CTrellion::ProcessRowsIntoSum(const FilterProcessRecord& blo
   SRowsSum sum;
   if (!m_shape.HasRows())
     return sum;
+  m_rowSumStarted = false;
   ProcessRows(block, working, preLatency, rowsLatency);
   int passed = 0;
   for (int row = 0; row < m_shape.GetRowsCount(); ++row)
@@ -766,7 +767,7 @@ CTrellion::SRowsSum CTrellion::ProcessRowsIntoSum(const FilterProcessRecord& blo
     }
   // Rows that all passed the PRE output unchanged average (or, one alone,
   // sum) to that output: no sum to make.
-  if (passed != sum.added || (!m_sumAverage && sum.added > 1))
+  if (!m_rowSumStarted && (passed != sum.added || (!m_sumAverage && sum.added > 1)))
     for (int row = 0; row < m_shape.GetRowsCount(); ++row)
       if (m_rowActive[row])
         DSP::AddStreams(m_rowCommands[row]->GetOutput(), m_rowSum, working.samplesCount);
@@ -940,9 +941,28 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
   }
   else
     for (int row = 0; row < m_shape.GetRowsCount(); ++row)
+    {
       m_rowCommands[row]->Execute();
+      AddRowInOrder(row, block.samplesCount);
+    }
   for (CProcessRowCommand* command : m_rowCommands)
     command->SetContext(nullptr);
+}
+
+void CTrellion::AddRowInOrder(int row, int samplesCount)
+{
+  if (!m_rowActive[row])
+    return;
+  if (!m_rowSumStarted)
+  {
+    if (m_rowCommands[row]->PassedInput())
+      return;
+    for (int earlier = 0; earlier < row; ++earlier)
+      if (m_rowActive[earlier])
+        DSP::AddStreams(m_rowCommands[earlier]->GetOutput(), m_rowSum, samplesCount);
+    m_rowSumStarted = true;
+  }
+  DSP::AddStreams(m_rowCommands[row]->GetOutput(), m_rowSum, samplesCount);
 }
 
 int CTrellion::GetRowPredecessorsCount(int row) const

@@ -96,6 +96,60 @@ TEST(CTrellionMulticoreTest, HeavyRowsWithHelpersWokenAheadAreBitIdentical)
   }
 }
 
+// Four rows, cells only in some: the others pass their input unchanged (or
+// are switched off). Rows in order join the sum one by one as they end, the
+// passing rows before the first row with a cell once that row ends; the
+// parallel run sums after every row, so it is the oracle of that order.
+std::vector<float> RunPartlyPassingRows(const std::vector<int>& cellRows, int offRow, CWorkerThreadsPool* pool,
+                                        int* parallelRuns)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize(-1, pool);
+  grid.Param(Param::kRows, 4.0);
+  grid.Param(Param::kColumns, 8.0);
+  for (const int row : cellRows)
+    grid.Cell(Grid::GridCell(CRow(row), CColumn(2)), GainShape(0.3f + 0.2f * static_cast<float>(row)));
+  if (offRow >= 0)
+    grid.Param(Param::kPower + offRow, 0.0);
+  grid.Param(Param::kMulticore, pool != nullptr ? 1.0 : 0.0);
+  std::vector<float> result;
+  for (int block = 0; block < kBlocks; ++block)
+  {
+    grid.Block();
+    for (int channel = 0; channel < grid.output.GetChannels(); ++channel)
+      for (float sample : grid.output.Channel(channel))
+        result.push_back(sample);
+  }
+  *parallelRuns = grid.Core().GetParallelRunsCount();
+  return result;
+}
+
+TEST(CTrellionMulticoreTest, RowsPassingTheirInputSumInOrderAsInParallel)
+{
+  struct SCase
+  {
+    const char* name;
+    std::vector<int> cellRows;
+    int offRow;
+  } cases[] = {
+      {"passing rows first", {2, 3}, -1},
+      {"passing rows between and after", {0, 2}, -1},
+      {"a row switched off before the first cell", {1, 3}, 0},
+  };
+  CWorkerThreadsPool pool(4, 1.0f);
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    int inOrderRuns = 0;
+    int parallelRuns = 0;
+    const std::vector<float> inOrder = RunPartlyPassingRows(c.cellRows, c.offRow, nullptr, &inOrderRuns);
+    const std::vector<float> parallel = RunPartlyPassingRows(c.cellRows, c.offRow, &pool, &parallelRuns);
+    EXPECT_EQ(inOrderRuns, 0);
+    EXPECT_EQ(parallelRuns, kBlocks);
+    EXPECT_EQ(parallel, inOrder);
+  }
+}
+
 TEST(CTrellionMulticoreTest, PoolWithoutThreadsRunsRowsInOrderAndNeverHangs)
 {
   const std::vector<float> inOrder = RunGrid(false, nullptr);

@@ -69,10 +69,8 @@ void CDynamicAudioStream::SetSize(int size, bool shrink)
     std::memset(m_samples.GetBuffer() + oldSize, 0, static_cast<size_t>(newSize - oldSize) * sizeof(float));
 }
 
-void CDynamicAudioStream::ApplyPendingClear() const
+void CDynamicAudioStream::ClearPending() const
 {
-  if (!m_pendingClear)
-    return;
   m_pendingClear = false;
   ZeroSamples();
 }

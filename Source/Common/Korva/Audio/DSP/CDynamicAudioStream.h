@@ -39,7 +39,13 @@ public:
 
 private:
   void ZeroSamples() const;
-  void ApplyPendingClear() const;
+  // Every read and write checks: the check stays inline.
+  void ApplyPendingClear() const
+  {
+    if (m_pendingClear)
+      ClearPending();
+  }
+  void ClearPending() const;
 
   bool m_deferClearing = false;
   // Mutable so that a deferred clear can run on first read.

@@ -52,10 +52,10 @@ int OutputsOf(const IFilter& filter)
 } // namespace
 
 CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBase& source)
-    : m_hasProcessed(source.m_hasProcessed), m_sampleRate(source.m_sampleRate), m_steady(source.m_steady),
-      m_gain(source.m_gain), m_step(source.m_step), m_rampTime(source.m_rampTime), m_active(source.m_active),
-      m_silentInputs(source.m_silentInputs), m_dryDelayLines(source.m_dryDelayLines), m_dryMap(source.m_dryMap),
-      m_latency(source.m_latency), m_producedOutput(source.m_producedOutput)
+    : m_latency(source.m_latency), m_hasProcessed(source.m_hasProcessed), m_steady(source.m_steady),
+      m_active(source.m_active), m_producedOutput(source.m_producedOutput), m_gain(source.m_gain),
+      m_step(source.m_step), m_sampleRate(source.m_sampleRate), m_rampTime(source.m_rampTime),
+      m_silentInputs(source.m_silentInputs), m_dryDelayLines(source.m_dryDelayLines), m_dryMap(source.m_dryMap)
 {
 }
 
@@ -353,7 +353,9 @@ void CFilterBypassManagerBase::Run(const FilterProcessRecord& record, EInput inp
 
 void CFilterBypassManagerBase::Process(const FilterProcessRecord& record)
 {
-  m_hasProcessed = m_hasProcessed || record.samplesCount != 0;
+  // Written once: a steady block leaves the line clean.
+  if (!m_hasProcessed && record.samplesCount != 0)
+    m_hasProcessed = true;
   if (m_filter == nullptr)
     return;
   m_producedOutput = true;

@@ -69,22 +69,24 @@ private:
   void MixBypassed(IAudioStreams& dry, const FilterProcessRecord& record, bool spillover);
   void MixRamp(IAudioStreams& dry, const FilterProcessRecord& record, bool spillover);
 
+  // What a steady block reads comes first, in one line with the table
+  // pointer: a plug-in in a grid cell is one of many a block runs.
+  IFilter* m_filter = nullptr;
+  int m_latency = 0;
   bool m_hasProcessed = false;
-  CDynamicAudioStreams* m_scratchOutputs = nullptr;
-  double m_sampleRate = 0.0;
   // No ramp running.
   bool m_steady = true;
+  bool m_active = true;
+  bool m_producedOutput = false;
   // The wet weight: 1 fully active, 0 fully bypassed.
   float m_gain = 1.0f;
   float m_step = 0.0f;
+  CDynamicAudioStreams* m_scratchOutputs = nullptr;
+  double m_sampleRate = 0.0;
   double m_rampTime = 0.0;
-  bool m_active = true;
-  IFilter* m_filter = nullptr;
   CEmptyStreams m_silentInputs;
   CDynamicAudioStreams m_dryDelayLines;
   Containers::TVectorMapper<IAudioStream, Containers::IVector<IAudioStream>> m_dryMap;
-  int m_latency = 0;
-  bool m_producedOutput = false;
 };
 
 // The manager with its own scratch output streams.

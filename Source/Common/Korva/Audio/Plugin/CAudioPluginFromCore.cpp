@@ -63,7 +63,8 @@ void CAudioPluginFromCore::CParamAdapter::Relay()
 }
 
 // The processing facet: the block road from the host's buffers to the core.
-class CAudioPluginFromCore::CAudioProcessor : public IAudioProcessor
+// Starts a cache line: see the first members.
+class alignas(64) CAudioPluginFromCore::CAudioProcessor final : public IAudioProcessor
 {
 public:
   explicit CAudioProcessor(CAudioPluginInternalsBase& internals);
@@ -81,12 +82,20 @@ public:
     return inputs >= 0 && outputs >= 0 ? SChannelCounts{inputs, outputs} : IAudioProcessor::GetCurrentChannelCounts();
   }
   int GetTailSize() const override { return m_core.GetTailSize(); }
-  int GetLatency() const override { return m_core.GetLatency(); }
+  // The core's latency as the internals last reported it (they read it
+  // again wherever it may change: after each block, preparation, suspension
+  // and idle step), so a grid's latency pass before its rows reads this
+  // object's first line only.
+  int GetLatency() const override { return m_latency.load(std::memory_order_relaxed); }
   void Initialize(const ProcessingSettings& settings, double sampleRate) override;
   void Start() override;
   void Process(const DSP::FilterProcessRecord& record) override;
   void Reset() override;
-  void Stop() override { m_internals.SetSuspended(true); }
+  void Stop() override
+  {
+    m_internals.SetSuspended(true);
+    UpdateLatency();
+  }
   void WriteMIDIOutput(MIDI::IMIDITarget& target) override;
   void SetBypass(bool bypassed) override;
   bool IsBypassed() const override { return m_bypassed.load(); }
@@ -106,6 +115,12 @@ private:
   void CopyOutputs(MIDI::IMIDITarget* target);
   void RefreshOutputs();
   void UpdateBypass();
+  void UpdateLatency() { m_latency.store(m_internals.GetLatency(), std::memory_order_relaxed); }
+  // Tells the bypass manager of a changed "Bypass" (and after a preparation).
+  void SendBypass();
+  // The channels the maps were sized for (0 before).
+  int GetMappedInputs() const { return std::max(m_mappedInputs.load(std::memory_order_relaxed), 0); }
+  int GetMappedOutputs() const { return std::max(m_mappedOutputs.load(std::memory_order_relaxed), 0); }
   void MergeMIDI(DSP::FilterProcessRecord& copy, const DSP::FilterProcessRecord& record, CEventsView& view);
   void HandleMIDIControl(const DSP::FilterProcessRecord& copy);
   // After MapInputs, which gave the core (copy) hostInputs of the block's
@@ -116,8 +131,20 @@ private:
   void MapOutputs(DSP::FilterProcessRecord& copy, const DSP::FilterProcessRecord& record);
   void SendMIDI(MIDI::IMIDITarget& target);
 
+  // What a block reads of this object comes first, next to the object's
+  // table pointer: a grid of cells runs many processors in a block, and each
+  // line a cell's block reads is a miss.
   CAudioPluginInternalsBase& m_internals;
   DSP::IFilter& m_core;
+  // The configuration's channel counts the maps were sized for, -1 before.
+  std::atomic<int> m_mappedInputs{-1};
+  std::atomic<int> m_mappedOutputs{-1};
+  // "Bypass" as UpdateBypass last saw it.
+  std::atomic<bool> m_bypassed{false};
+  // What the bypass manager was last told (0 or 1), -1 when it must be told
+  // again (after a preparation). Processing lock.
+  int m_bypassSent = -1;
+  std::atomic<int> m_latency;
   int m_inputCount;
   int m_outputCount;
   std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> m_copies;
@@ -127,23 +154,21 @@ private:
   CParamsView m_allParams;
   CStreamMap m_inputMap;
   CStreamMap m_outputMap;
-  // The configuration's channel counts the maps were sized for, -1 before.
-  std::atomic<int> m_mappedInputs{-1};
-  std::atomic<int> m_mappedOutputs{-1};
   CStreamMap m_scratchView;
   std::vector<std::unique_ptr<DSP::CDynamicAudioStream>> m_scratch;
   ProcessingSettings m_settings;
-  std::atomic<bool> m_bypassed{false};
   System::CMTEventProvider m_bypassChanged;
   Core::TCommand<CAudioProcessor> m_bypassCommand{this, &CAudioProcessor::UpdateBypass};
   Core::TCommand<CAudioProcessor> m_reinitializeCommand{this, &CAudioProcessor::SizeChannelMaps};
   Core::TCommand<CAudioProcessor> m_refreshCommand{this, &CAudioProcessor::RefreshOutputs};
+  Core::TCommand<CAudioProcessor> m_latencyCommand{this, &CAudioProcessor::UpdateLatency};
   Core::Array<MIDI::CMIDIEvent> m_events;
   MIDI::CMIDIEvent m_lastEvent;
 };
 
 CAudioPluginFromCore::CAudioProcessor::CAudioProcessor(CAudioPluginInternalsBase& internals)
-    : m_internals(internals), m_core(internals.GetCore()), m_inputCount(internals.GetInputParamsInfo().GetCount()),
+    : m_internals(internals), m_core(internals.GetCore()), m_latency(m_core.GetLatency()),
+      m_inputCount(internals.GetInputParamsInfo().GetCount()),
       m_outputCount(internals.GetOutputParamsInfo().GetCount())
 {
   for (int i = 0; i < m_inputCount + m_outputCount; ++i)
@@ -167,6 +192,7 @@ CAudioPluginFromCore::CAudioProcessor::CAudioProcessor(CAudioPluginInternalsBase
   m_copies[0]->GetValueChangedEvent().AddListener(&m_bypassCommand);
   UpdateBypass();
   m_internals.GetReinitializedEvent().AddListener(&m_reinitializeCommand);
+  m_internals.GetLatencyChangedEvent().AddListener(&m_latencyCommand);
   m_events.SetCapacity(kEventBufferCapacity);
 }
 
@@ -174,6 +200,7 @@ CAudioPluginFromCore::CAudioProcessor::~CAudioProcessor()
 {
   m_copies[0]->GetValueChangedEvent().RemoveListener(&m_bypassCommand);
   m_internals.GetReinitializedEvent().RemoveListener(&m_reinitializeCommand);
+  m_internals.GetLatencyChangedEvent().RemoveListener(&m_latencyCommand);
   m_internals.Disconnect();
   m_adapters.clear();
 }
@@ -183,6 +210,17 @@ void CAudioPluginFromCore::CAudioProcessor::UpdateBypass()
   const bool bypassed = m_copies[0]->GetValue() > 0.5;
   if (m_bypassed.exchange(bypassed) != bypassed)
     m_bypassChanged.Notify();
+}
+
+void CAudioPluginFromCore::CAudioProcessor::SendBypass()
+{
+  // The manager hands the state to the core too; an unchanged state would
+  // change neither, so a steady block reads neither.
+  const int bypassed = m_bypassed.load(std::memory_order_relaxed) ? 1 : 0;
+  if (bypassed == m_bypassSent)
+    return;
+  m_internals.GetBypassManager().SetBypass(bypassed != 0);
+  m_bypassSent = bypassed;
 }
 
 void CAudioPluginFromCore::CAudioProcessor::SetBypass(bool bypassed)
@@ -206,6 +244,8 @@ void CAudioPluginFromCore::CAudioProcessor::SizeChannelMaps()
   m_outputMap.items.resize(outputs, nullptr);
   m_mappedInputs.store(inputs, std::memory_order_relaxed);
   m_mappedOutputs.store(outputs, std::memory_order_relaxed);
+  // A preparation may have set the manager and the core up anew.
+  m_bypassSent = -1;
   // Room for every output of the configuration: a block may bring fewer
   // outputs than the settings announced.
   while (static_cast<int>(m_scratch.size()) < outputs)
@@ -246,12 +286,15 @@ void CAudioPluginFromCore::CAudioProcessor::Initialize(const ProcessingSettings&
   SizeChannelMaps();
   CopyOutputs(nullptr);
   m_internals.EndProcessing(0);
+  // The internals report changes only: read what the preparation left.
+  UpdateLatency();
 }
 
 void CAudioPluginFromCore::CAudioProcessor::Start()
 {
   m_internals.SetSuspended(false);
   CopyOutputs(nullptr);
+  UpdateLatency();
 }
 
 void CAudioPluginFromCore::CAudioProcessor::WriteMIDIOutput(MIDI::IMIDITarget& target)
@@ -274,6 +317,10 @@ void CAudioPluginFromCore::CAudioProcessor::MergeMIDI(DSP::FilterProcessRecord& 
   if (record.midiQueue != nullptr)
     return;
   copy.midiQueue = &m_internals.GetMIDIQueue();
+  // An empty queue is the rule: the merge would find nothing, so it is not
+  // even called.
+  if (!m_internals.GetMIDIQueue().MayHoldEvents())
+    return;
   // The host's events and the queued ones must fit in the room sized at
   // construction; when they do not, the queued ones wait for a later block
   // and the core reads the host's as they are.
@@ -320,7 +367,7 @@ bool CAudioPluginFromCore::CAudioProcessor::IsSilent(const DSP::FilterProcessRec
   const int inputs = GetCurrentChannelCounts().inputs;
   // The set the core reads holds the block's streams first: they are read
   // there (from the map's own pointers when the core reads the map).
-  if (inputs == static_cast<int>(m_inputMap.items.size()))
+  if (inputs == GetMappedInputs())
   {
     if (copy.inputs == &m_inputMap)
     {
@@ -346,7 +393,7 @@ int CAudioPluginFromCore::CAudioProcessor::MapInputs(DSP::FilterProcessRecord& c
 {
   if (record.inputs == nullptr)
     return 0;
-  const int channels = static_cast<int>(m_inputMap.items.size());
+  const int channels = GetMappedInputs();
   const int hostChannels = record.inputs->GetCount();
   // The host's set holds exactly the core's channels (the usual block): the
   // core reads it as it is, the same streams in the same order.
@@ -367,7 +414,7 @@ void CAudioPluginFromCore::CAudioProcessor::MapOutputs(DSP::FilterProcessRecord&
 {
   if (record.outputs == nullptr)
     return;
-  const int channels = static_cast<int>(m_outputMap.items.size());
+  const int channels = GetMappedOutputs();
   const int hostChannels = record.outputs->GetCount();
   if (hostChannels == channels)
   {
@@ -403,9 +450,9 @@ void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::FilterProcessReco
   HandleMIDIControl(copy);
   // The gestures' hold times are counted down once, by PostBlockStep after
   // the block: counted here too, a MIDI gesture ended after half its hold.
-  m_internals.GetBypassManager().SetBypass(m_copies[0]->GetValue() > 0.5);
+  SendBypass();
   // Lives in the call: nothing is allocated.
-  DSP::CEmptyStreams empty(static_cast<int>(m_inputMap.items.size()), record.samplesCount);
+  DSP::CEmptyStreams empty(GetMappedInputs(), record.samplesCount);
   copy.hostValue = m_internals.IsConnected() ? 1 : 0;
   const int hostInputs = MapInputs(copy, record, empty);
   const bool silent = IsSilent(copy, record, hostInputs);

@@ -406,6 +406,27 @@ private:
   bool WriteDSPState(Serialization::IWriteDataStream& stream, const char* key) const override;
   void ReadDSPState(const Serialization::IReadDataStream& stream, const char* key) override;
 
+  // What every block reads and writes, in two cache lines at the object's
+  // start: a grid runs many plug-ins in a block, and each line a plug-in's
+  // block reads is a miss. The lock and the flags a block checks first.
+  alignas(64) System::CCriticalSection m_processingLock;
+  // CPU measurement (audio thread).
+  bool m_timing = false;
+  bool m_cpuMeterEnabled = true;
+  std::atomic<bool> m_connected{false};
+  // Set at construction.
+  bool m_hasDSPState = false;
+  // Set at construction: the core has strings, curves, surfaces or custom
+  // properties, whose changes only the state lock shows.
+  bool m_hasObjectInputs = false;
+  // The block's clocks and the latency it reports.
+  alignas(64) CProcessingIdleWatch m_idleWatch;
+  std::atomic<int> m_latency{0};
+  // NaN while no new rate waits (any thread sets one, the audio thread takes it).
+  std::atomic<double> m_pendingRefreshRate{std::numeric_limits<double>::quiet_NaN()};
+  uint64_t m_startTime = 0;
+  DSP::COutputDataSync m_outputSync;
+
   std::unique_ptr<DSP::IFilter> m_core;
   std::string m_formatName;
   DSP::CFilterBypassManager m_bypassManager;
@@ -447,7 +468,6 @@ private:
   mutable System::CCriticalSection m_dspStateLock
       KORVA_ACQUIRED_AFTER(m_processingLock, m_outputs.GetLock(), m_transfer.GetLock());
   mutable System::CCriticalSection m_programLock;
-  System::CCriticalSection m_processingLock;
   int m_stateNesting KORVA_GUARDED_BY(m_transfer.GetLock()) = 0;
   // The thread inside a state change (none outside one); read by any.
   std::atomic<std::thread::id> m_stateChangeOwner{};
@@ -469,12 +489,7 @@ private:
   CCustomPropertyFactories m_inputCustomProperties;
 
 
-  bool m_hasDSPState = false;
-  // Set at construction: the core has strings, curves, surfaces or custom
-  // properties, whose changes only the state lock shows.
-  bool m_hasObjectInputs = false;
   std::atomic<bool> m_restoreDSPState{false};
-  DSP::COutputDataSync m_outputSync;
   bool m_outputUpdatePending = false;
 
   ProcessingSettings m_settings;
@@ -485,18 +500,12 @@ private:
   int m_outputChannels = 0;
   std::atomic<bool> m_prepared{false};
   std::atomic<bool> m_loading{false};
-  std::atomic<int> m_latency{0};
   System::CMTEventProvider m_latencyChanged;
   System::CMTEventProvider m_stateChanged;
   System::CMTEventProvider m_reinitialized;
 
   // CPU measurement (audio thread).
-  bool m_cpuMeterEnabled = true;
-  std::atomic<bool> m_connected{false};
-  bool m_timing = false;
-  uint64_t m_startTime = 0;
   CProcessingLoadMeter m_loadMeter;
-  CProcessingIdleWatch m_idleWatch;
   std::unique_ptr<CIdleStepCommand> m_idleStep;
   void OnIdleTimer()
   {
@@ -579,8 +588,7 @@ private:
   std::atomic<bool> m_prepareAgain{false};
   System::CMTEventProvider m_ioConfigChanged;
   CSelectedIOConfigurationValue m_selectedIOConfigValue{*this};
-  // The global rate waiting for the audio thread; NaN when none.
-  std::atomic<double> m_pendingRefreshRate{std::numeric_limits<double>::quiet_NaN()};
+  // The global rate's changes (the rate waits in m_pendingRefreshRate).
   Core::TCommand<CAudioPluginInternalsBase> m_refreshRateChanged{this,
                                                                  &CAudioPluginInternalsBase::OnRefreshRateChanged};
 

@@ -130,13 +130,14 @@ private:
 
   IMIDIController& m_controller;
   CParams* m_params = nullptr;
+  // Whether a countdown may still run: a block without any skips them (read
+  // every block, beside m_params).
+  bool m_anyCountdown = false;
   int m_inputCount;
   int m_captureHoldTime = 0;
   bool m_anyInputEnabled = true;   // audio thread, set by BeginBlock
   bool m_anyTriggerEnabled = true; // audio thread, set by BeginBlock
   std::vector<int> m_countdowns;
-  // Whether a countdown may still run: a block without any skips them.
-  bool m_anyCountdown = false;
   // The values last sent, forgotten by a state load on another thread.
   std::vector<TRelaxedAtomic<int>> m_lastInput;
   std::vector<TRelaxedAtomic<int>> m_lastOutput;

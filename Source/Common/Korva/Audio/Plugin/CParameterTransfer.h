@@ -93,7 +93,7 @@ public:
   // After a block of samples (0 for a block that only took changes).
   void NoteBlock(int samples)
   {
-    if (samples > 0)
+    if (samples > 0 && !m_processed)
       m_processed = true;
   }
   // After the block: the end values become the start of the next one,
@@ -116,25 +116,28 @@ private:
   bool ReadMarkedLocked(CParams& inputParams, int count, DSP::CFilterProperties& end) KORVA_REQUIRES(m_lock);
   bool ReadOneLocked(CParams& inputParams, int index, DSP::CFilterProperties& end) KORVA_REQUIRES(m_lock);
 
-  mutable System::CCriticalSection m_lock;
+  // The flags every block reads, together in one line.
   // Written by MarkChanged on any thread, taken under m_lock.
-  std::unique_ptr<CMarksWord[]> m_marks;
-  int m_marksCount = 0;
-  std::atomic<bool> m_inputsChanged{false};
-  std::vector<double> m_lastValues KORVA_GUARDED_BY(m_lock); // as last read, for held-back ramps
+  alignas(64) std::atomic<bool> m_inputsChanged{false};
   // A ramp was held back by its limit. Written under m_lock by the
   // processing side only, which also reads it without the lock.
   std::atomic<bool> m_reapply{false};
-
-  // The processing side (see the class comment).
-  DSP::CFilterPropertiesVariations m_variations;
-  DSP::CParamsValues m_riseLimits;
-  DSP::CParamsValues m_fallLimits;
   // The core has had every value since the last Restart; read by the
   // audio thread without the lock.
   std::atomic<bool> m_transferredOnce{false};
   bool m_processed = false;       // a block ran since the last Restart
   bool m_changesTaken = false;    // the current block took the record
+
+  mutable System::CCriticalSection m_lock;
+  // Written by MarkChanged on any thread, taken under m_lock.
+  std::unique_ptr<CMarksWord[]> m_marks;
+  int m_marksCount = 0;
+  std::vector<double> m_lastValues KORVA_GUARDED_BY(m_lock); // as last read, for held-back ramps
+
+  // The processing side (see the class comment).
+  DSP::CFilterPropertiesVariations m_variations;
+  DSP::CParamsValues m_riseLimits;
+  DSP::CParamsValues m_fallLimits;
 };
 
 } // namespace Korva::Audio::Plugin

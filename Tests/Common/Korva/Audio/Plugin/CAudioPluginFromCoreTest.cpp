@@ -101,6 +101,35 @@ TEST(CAudioPluginFromCore, BypassCrossfadesOverTenMilliseconds)
   EXPECT_EQ(changed.Count(), 2);
 }
 
+// The processor serves the latency the internals last read from the core:
+// a change the core takes in a block is reported once that block ends, and
+// after a new preparation and a suspension it is the core's again.
+TEST(CAudioPluginFromCore, TheLatencyFollowsTheCoreAfterEachBlock)
+{
+  CTestHost host;
+  host.core->latencyAtOne = 200;
+  CEventCounter changed(host.internals.GetLatencyChangedEvent());
+  host.processor.SetParameterValueAt(1, 0, 0.25);
+  EXPECT_EQ(host.processor.GetLatency(), 0) << "the core has not taken the value yet";
+  host.Run(0.5f);
+  EXPECT_EQ(host.core->GetLatency(), 50);
+  EXPECT_EQ(host.processor.GetLatency(), 50);
+  EXPECT_EQ(changed.Count(), 1);
+  host.Run(0.5f, 3);
+  EXPECT_EQ(changed.Count(), 1) << "an unchanged latency is not reported again";
+
+  ProcessingSettings settings;
+  settings.maxBlockSize = kBlock;
+  host.processor.Initialize(settings, kRate);
+  EXPECT_EQ(host.processor.GetLatency(), host.core->GetLatency()) << "a preparation may hand the core its defaults";
+  host.processor.Stop();
+  host.processor.Start();
+  EXPECT_EQ(host.processor.GetLatency(), host.core->GetLatency());
+  host.processor.SetParameterValueAt(1, 0, 0.5);
+  host.Run(0.5f);
+  EXPECT_EQ(host.processor.GetLatency(), 100);
+}
+
 TEST(CAudioPluginFromCore, MIDIControllersMoveParametersInOneGesture)
 {
   CTestHost host;

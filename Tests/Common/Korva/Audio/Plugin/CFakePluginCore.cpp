@@ -61,6 +61,8 @@ void CFakePluginCore::OnInputParamsChanged(const Containers::IConstValueVector<d
 {
   for (int i = 0; i < values.GetCount() && i < 8; ++i)
     params[i] = values.GetValue(i);
+  if (latencyAtOne != 0 && values.GetCount() > 0)
+    m_latency = static_cast<int>(values.GetValue(0) * latencyAtOne);
 }
 
 void CFakePluginCore::OnPreProcess(DSP::IAudioStreams*, DSP::IAudioStreams*, int,

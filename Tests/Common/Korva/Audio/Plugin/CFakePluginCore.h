@@ -40,6 +40,9 @@ public:
 
   // The output is the input times this gain.
   float gain = 1.0f;
+  // When set, the core's latency follows its first parameter: this many
+  // samples at 1.0.
+  int latencyAtOne = 0;
   // The input parameter values the core last received.
   double params[8] = {};
   // The text of the core's one input string, as it last received it.

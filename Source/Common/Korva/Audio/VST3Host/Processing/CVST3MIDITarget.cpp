@@ -33,25 +33,47 @@ bool CVST3MIDITarget::AddEvent(const MIDI::IConstMIDIEvent& event)
   return AddToList(converted, event.GetTime());
 }
 
+bool CVST3MIDITarget::BeginSysEx()
+{
+  // A message that starts again inside itself keeps its buffer.
+  if (m_inSysEx && m_ownBuffer)
+  {
+    m_buffers[m_used - 1].clear();
+    return true;
+  }
+  // Only the reserved buffers are used: one more would allocate.
+  if (m_used == m_buffers.size())
+    return false;
+  ++m_used;
+  m_buffers[m_used - 1].clear();
+  return true;
+}
+
+void CVST3MIDITarget::EndDroppedSysEx()
+{
+  m_dropping = false;
+  m_droppedSysEx.fetch_add(1, std::memory_order_relaxed);
+  // The buffer of a skipped message is the last one taken: it is free again.
+  if (m_ownBuffer)
+    --m_used;
+  m_ownBuffer = false;
+}
+
 bool CVST3MIDITarget::AddSysExPiece(const MIDI::IConstMIDIEvent& event)
 {
   const uint8_t* data = event.GetData();
   const int size = event.GetSize();
   if (data[0] == 0xF0)
   {
-    if (!m_inSysEx)
-    {
-      // A new buffer past the used ones; the reserved ones keep their room.
-      if (m_used == m_buffers.size())
-        m_buffers.emplace_back();
-      ++m_used;
-    }
-    m_buffers[m_used - 1].clear();
+    // A start inside a message being skipped ends that one.
+    if (m_inSysEx && m_dropping)
+      m_droppedSysEx.fetch_add(1, std::memory_order_relaxed);
+    m_ownBuffer = BeginSysEx();
+    m_dropping = !m_ownBuffer;
     m_inSysEx = true;
   }
   else if (!m_inSysEx)
     return false;
-  std::vector<uint8_t>& buffer = m_buffers[m_used - 1];
   int end = size;
   for (int i = 0; i < size; ++i)
     if (data[i] == 0xF7)
@@ -60,9 +82,19 @@ bool CVST3MIDITarget::AddSysExPiece(const MIDI::IConstMIDIEvent& event)
       m_inSysEx = false;
       break;
     }
+  if (!m_dropping && m_buffers[m_used - 1].size() + static_cast<size_t>(end) > kReservedBytes)
+    m_dropping = true;
+  if (m_dropping)
+  {
+    if (!m_inSysEx)
+      EndDroppedSysEx();
+    return false;
+  }
+  std::vector<uint8_t>& buffer = m_buffers[m_used - 1];
   buffer.insert(buffer.end(), data, data + end);
   if (m_inSysEx)
     return false;
+  m_ownBuffer = false;
   Steinberg::Vst::Event converted{};
   converted.type = Steinberg::Vst::Event::kDataEvent;
   converted.sampleOffset = static_cast<Steinberg::int32>(event.GetTime());
@@ -88,7 +120,8 @@ bool CVST3MIDITarget::AddEvents(const Korva::Containers::IConstVector<MIDI::ICon
 
 void CVST3MIDITarget::EndBlock()
 {
-  if (m_inSysEx && m_used > 0)
+  // A message skipped without a buffer goes on being skipped.
+  if (m_inSysEx && m_ownBuffer)
   {
     std::swap(m_buffers[0], m_buffers[m_used - 1]);
     m_used = 1;

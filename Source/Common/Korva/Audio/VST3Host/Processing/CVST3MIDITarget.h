@@ -3,6 +3,7 @@
 #include "Korva/Audio/MIDI/IMIDITarget.h"
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -11,8 +12,12 @@ namespace KorvaExt::VST3Plugin::VST3Utils {
 // System Exclusive messages that arrive in pieces into one data event. The
 // buffers of the messages are kept here until the block has been processed
 // (the event list points into them): 64 buffers of 4096 bytes are reserved
-// up front, so a block's first 64 messages of that size need no allocation.
-// Used on the audio thread only, under the processor's processing lock.
+// up front, and nothing is allocated afterwards. The format sets no limit
+// on a message's size (up to 4 GB), so no reserve can hold every message:
+// a message longer than 4096 bytes, or a block's 65th, is dropped whole and
+// counted; a thread outside the block reads the count and reports it.
+// Used on the audio thread only, under the processor's processing lock;
+// GetDroppedSysExCount on any thread.
 class CVST3MIDITarget final : public Korva::Audio::MIDI::IMIDITarget
 {
 public:
@@ -34,9 +39,16 @@ public:
   // After the block: an unfinished message stays as the only buffer.
   void EndBlock();
   bool IsInSysEx() const { return m_inSysEx; }
+  // The messages dropped since construction for want of reserved room.
+  int GetDroppedSysExCount() const { return m_droppedSysEx.load(std::memory_order_relaxed); }
 
 private:
   bool AddSysExPiece(const Korva::Audio::MIDI::IConstMIDIEvent& event);
+  // Gives a starting message a reserved buffer; false when none is left
+  // (the message is then skipped).
+  bool BeginSysEx();
+  // At the end of a skipped message: counts it and frees its buffer.
+  void EndDroppedSysEx();
   bool AddToList(Steinberg::Vst::Event& event, double time);
 
   Steinberg::Vst::IEventList* m_events;
@@ -45,5 +57,10 @@ private:
   std::vector<std::vector<uint8_t>> m_buffers;
   size_t m_used = 0;
   bool m_inSysEx = false;
+  // Inside a message being skipped (m_inSysEx is set too).
+  bool m_dropping = false;
+  // The last used buffer belongs to the message being read.
+  bool m_ownBuffer = false;
+  std::atomic<int> m_droppedSysEx{0};
 };
 } // namespace KorvaExt::VST3Plugin::VST3Utils

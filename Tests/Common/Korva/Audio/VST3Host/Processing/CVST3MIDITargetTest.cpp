@@ -3,8 +3,12 @@
 #include "Korva/Audio/VST3Host/Processing/CVST3EventList.h"
 #include "Korva/Audio/VST3Host/Processing/CVST3MIDITarget.h"
 #include "Korva/Audio/VST3Host/Processing/VST3MIDIConversion.h"
+#include "Support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace Korva::Testing::VST3 {
 namespace {
@@ -50,6 +54,94 @@ TEST(CVST3MIDITarget, AnUnfinishedMessageWaitsForTheNextBlock)
   ASSERT_EQ(joined.data.size, 5u);
   EXPECT_EQ(joined.data.bytes[3], 0x12);
   EXPECT_EQ(joined.sampleOffset, 2);
+}
+
+// A SysEx message of totalBytes (F0 ... F7) in the 4-byte pieces the core
+// sends, at time.
+void AddSysEx(CTestMIDIEvents& events, int totalBytes, double time)
+{
+  std::vector<uint8_t> message(static_cast<size_t>(totalBytes), 0x11);
+  message.front() = 0xF0;
+  message.back() = 0xF7;
+  for (size_t at = 0; at < message.size(); at += 4)
+  {
+    const size_t end = std::min(message.size(), at + 4);
+    Audio::MIDI::CMIDIEvent piece;
+    piece.SetSize(static_cast<int>(end - at));
+    std::copy(message.begin() + static_cast<std::ptrdiff_t>(at), message.begin() + static_cast<std::ptrdiff_t>(end),
+              piece.GetWritableData());
+    piece.SetTime(time);
+    events.events.push_back(piece);
+  }
+}
+
+// The target works inside the block on its reserve: a message past a
+// buffer's room or past the block's buffers is dropped whole and counted,
+// never allocated for, and the messages after it still arrive.
+TEST(CVST3MIDITarget, MessagesPastTheReserveAreDroppedAndCounted)
+{
+  constexpr int kRoom = CVST3MIDITarget::kReservedBytes;
+  struct SCase
+  {
+    const char* name;
+    std::vector<int> sizes;
+    int delivered;
+    int dropped;
+  } cases[] = {
+      {"exactly the room", {kRoom}, 1, 0},
+      {"one byte more, then a short one", {kRoom + 1, 6}, 1, 1},
+      {"far past the room between two", {6, 3 * kRoom, 6}, 2, 1},
+      {"one more than the buffers", std::vector<int>(CVST3MIDITarget::kReservedMessages + 1, 6),
+       CVST3MIDITarget::kReservedMessages, 1},
+  };
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    TVST3Ptr<CVST3EventList> list(new CVST3EventList(256));
+    CVST3MIDITarget target(list.Get());
+    CTestMIDIEvents events;
+    for (size_t i = 0; i < c.sizes.size(); ++i)
+      AddSysEx(events, c.sizes[i], static_cast<double>(i));
+    Testing::CAllocationCounter counter;
+    (void)target.AddEvents(events);
+    target.EndBlock();
+    EXPECT_EQ(counter.GetAllocations(), 0);
+    EXPECT_EQ(list->getEventCount(), c.delivered);
+    EXPECT_EQ(target.GetDroppedSysExCount(), c.dropped);
+    EXPECT_FALSE(target.IsInSysEx());
+    for (int i = 0; i < list->getEventCount(); ++i)
+    {
+      const Event& event = list->GetAt(i);
+      EXPECT_EQ(event.data.size, static_cast<Steinberg::uint32>(c.sizes[static_cast<size_t>(event.sampleOffset)]));
+      EXPECT_EQ(event.data.bytes[event.data.size - 1], 0xF7);
+    }
+  }
+}
+
+// A message too long for the room, spread over two blocks, is skipped to
+// its end in the second block; the next one arrives whole.
+TEST(CVST3MIDITarget, ALongMessageAcrossBlocksIsSkippedToItsEnd)
+{
+  TVST3Ptr<CVST3EventList> list(new CVST3EventList(16));
+  CVST3MIDITarget target(list.Get());
+  CTestMIDIEvents all;
+  AddSysEx(all, CVST3MIDITarget::kReservedBytes + 400, 0.0);
+  CTestMIDIEvents first;
+  CTestMIDIEvents second;
+  const size_t half = all.events.size() / 2;
+  first.events.assign(all.events.begin(), all.events.begin() + static_cast<std::ptrdiff_t>(half));
+  second.events.assign(all.events.begin() + static_cast<std::ptrdiff_t>(half), all.events.end());
+  AddSysEx(second, 8, 5.0);
+  Testing::CAllocationCounter counter;
+  (void)target.AddEvents(first);
+  target.EndBlock();
+  EXPECT_TRUE(target.IsInSysEx());
+  (void)target.AddEvents(second);
+  EXPECT_EQ(counter.GetAllocations(), 0);
+  EXPECT_EQ(target.GetDroppedSysExCount(), 1);
+  ASSERT_EQ(list->getEventCount(), 1);
+  EXPECT_EQ(list->GetAt(0).data.size, 8u);
+  EXPECT_EQ(list->GetAt(0).sampleOffset, 5);
 }
 
 TEST(ConvertVST3EventToMIDI, Table)
