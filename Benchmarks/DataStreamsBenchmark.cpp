@@ -136,6 +136,83 @@ void BM_XmlSave(benchmark::State& state)
 }
 BENCHMARK(BM_XmlSave)->Name("XmlSave/Korva")->Unit(benchmark::kMicrosecond);
 
+// The least any writer of the document does: the same model's values, named
+// and formatted as the data object names and formats them, streamed through
+// tinyxml2's printer in the order they come (an attribute per value, an
+// element per object), with no tree, no lookups and no check for a name
+// written twice. Only for this benchmark's model, which writes every value
+// of a level before its objects.
+class CPrinterStream : public IWriteDataStream
+{
+public:
+  explicit CPrinterStream(tinyxml2::XMLPrinter& printer) : m_printer(printer) {}
+
+  bool WriteBool(const char* name, const bool& value) override { return Push(name, value ? "1" : "0"); }
+  bool WriteInt(const char* name, const int& value) override { return PushNumber(name, value); }
+  bool WriteInt64(const char* name, const int64_t& value) override { return PushNumber(name, value); }
+  bool WriteFloat(const char* name, const float& value) override
+  {
+    return PushNumber(name, value, std::chars_format::general, 9);
+  }
+  bool WriteDouble(const char* name, const double& value) override
+  {
+    return PushNumber(name, value, std::chars_format::general, 17);
+  }
+  bool WriteString(const char* name, const char* value) override { return Push(name, value); }
+  bool WriteData(const char*, const void*, uint64_t) override { return false; }
+  bool WriteObject(const char* name, const Korva::Serialization::ISerialize& object) override
+  {
+    m_printer.OpenElement(name, true);
+    const bool written = object.SerializeTo(*this);
+    m_printer.CloseElement(true);
+    return written;
+  }
+  const void* GetContext() const override { return nullptr; }
+
+private:
+  bool Push(const char* name, const char* value)
+  {
+    m_printer.PushAttribute(name, value);
+    return true;
+  }
+  template <class T, class... Format>
+  bool PushNumber(const char* name, T value, Format... format)
+  {
+    char digits[64];
+    *std::to_chars(digits, digits + sizeof digits - 1, value, format...).ptr = '\0';
+    return Push(name, digits);
+  }
+
+  tinyxml2::XMLPrinter& m_printer;
+};
+
+std::string StreamXml(const std::vector<CGroup>& groups)
+{
+  tinyxml2::XMLPrinter printer(nullptr, true);
+  printer.PushDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
+  printer.OpenElement("Preset", true);
+  CPrinterStream stream(printer);
+  WriteState(stream, groups);
+  printer.CloseElement(true);
+  return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+}
+
+void BM_XmlStreamStd(benchmark::State& state)
+{
+  const std::vector<CGroup> groups = MakeState();
+  if (StreamXml(groups) != SaveXml(groups))
+    state.SkipWithError("the streamed document differs from the saved one");
+  size_t bytes = 0;
+  for (auto _ : state)
+  {
+    const std::string text = StreamXml(groups);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_XmlStreamStd)->Name("XmlSave/Std")->Unit(benchmark::kMicrosecond);
+
 // tinyxml2 printing the same document, already built.
 void BM_XmlPrintStd(benchmark::State& state)
 {
@@ -149,7 +226,6 @@ void BM_XmlPrintStd(benchmark::State& state)
     benchmark::DoNotOptimize(printer.CStr());
   }
 }
-BENCHMARK(BM_XmlPrintStd)->Name("XmlSave/Std")->Unit(benchmark::kMicrosecond);
 
 // Printing the document alone, already written, through the data object:
 // the same tree as the tinyxml2 case above prints.

@@ -1,5 +1,6 @@
 #include <Korva/Serialization/CXmlTree.h>
 
+#include <Korva/Serialization/CXmlPrinter.h>
 #include <Korva/Serialization/XmlCodec.h>
 
 #include <tinyxml2.h>
@@ -606,16 +607,16 @@ CXmlTree::ELoad CXmlTree::LoadElement(const tinyxml2::XMLNode& source, NodeId pa
 }
 
 // ---------------------------------------------------------------------------
-// Printing: the calls tinyxml2's printer makes when it visits its own tree.
+// Printing: the calls tinyxml2's printer gets when it visits its own tree.
 
-void CXmlTree::Print(tinyxml2::XMLPrinter& printer, bool compact) const
+void CXmlTree::Print(CXmlPrinter& printer) const
 {
   if (m_byteOrderMark)
-    printer.PushHeader(true, false);
-  PrintChildren(printer, kDocument, compact);
+    printer.PushByteOrderMark();
+  PrintChildren(printer, kDocument);
 }
 
-void CXmlTree::PrintChildren(tinyxml2::XMLPrinter& printer, NodeId parent, bool compact) const
+void CXmlTree::PrintChildren(CXmlPrinter& printer, NodeId parent) const
 {
   for (NodeId child = Node(parent).firstChild; child != kNoNode; child = Node(child).next)
   {
@@ -623,17 +624,17 @@ void CXmlTree::PrintChildren(tinyxml2::XMLPrinter& printer, NodeId parent, bool 
     switch (node.kind)
     {
     case EKind::kElement:
-      printer.OpenElement(node.name.data(), compact);
+      printer.OpenElement(node.name);
       for (NodeId attribute = node.firstAttribute; attribute != kNoNode; attribute = Node(attribute).next)
-        printer.PushAttribute(Node(attribute).name.data(), Node(attribute).value.data());
-      PrintChildren(printer, child, compact);
-      printer.CloseElement(compact);
+        printer.PushAttribute(Node(attribute).name, Node(attribute).value);
+      PrintChildren(printer, child);
+      printer.CloseElement();
       break;
-    case EKind::kText: printer.PushText(node.value.data(), false); break;
-    case EKind::kCData: printer.PushText(node.value.data(), true); break;
-    case EKind::kComment: printer.PushComment(node.value.data()); break;
-    case EKind::kDeclaration: printer.PushDeclaration(node.value.data()); break;
-    case EKind::kUnknown: printer.PushUnknown(node.value.data()); break;
+    case EKind::kText: printer.PushText(node.value, false); break;
+    case EKind::kCData: printer.PushText(node.value, true); break;
+    case EKind::kComment: printer.PushComment(node.value); break;
+    case EKind::kDeclaration: printer.PushDeclaration(node.value); break;
+    case EKind::kUnknown: printer.PushUnknown(node.value); break;
     case EKind::kDocument:
     case EKind::kAttribute:
     case EKind::kFree: break;
