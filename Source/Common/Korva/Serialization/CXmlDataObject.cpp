@@ -20,6 +20,13 @@
 namespace Korva::Serialization {
 namespace {
 
+// The printed size of a document of that many text bytes, about: names and
+// values come with their quotes, brackets and end tags.
+size_t PrintedSizeGuess(const CXmlTree& document)
+{
+  return document.GetTextBytes() + document.GetTextBytes() / 2;
+}
+
 size_t SkipPast(std::string_view text, size_t position, std::string_view terminator)
 {
   const size_t found = text.find(terminator, position);
@@ -159,7 +166,7 @@ CXmlDataObject::CXmlDataObject(const CXmlDataObject& other)
   // Through the text, so that the copy is what a reload of the saved
   // document gives.
   m_document->Clear();
-  CXmlPrinter printed(true, other.m_document->GetTextBytes());
+  CXmlPrinter printed(true, PrintedSizeGuess(*other.m_document));
   other.m_document->Print(printed);
   const std::string_view text = printed.GetText();
   tinyxml2::XMLDocument parsed(true, tinyxml2::PRESERVE_WHITESPACE);
@@ -172,7 +179,7 @@ CXmlDataObject::~CXmlDataObject() = default;
 
 bool CXmlDataObject::SaveToString(char*& text) const
 {
-  CXmlPrinter printed(true, m_document->GetTextBytes());
+  CXmlPrinter printed(true, PrintedSizeGuess(*m_document));
   m_document->Print(printed);
   text = printed.Release().release();
   return true;
@@ -221,7 +228,7 @@ bool CXmlDataObject::SaveToFile(const char* path) const
 {
   if (path == nullptr || path[0] == '\0')
     return false;
-  CXmlPrinter printer(false, m_document->GetTextBytes());
+  CXmlPrinter printer(false, 2 * m_document->GetTextBytes());
   m_document->Print(printer);
   const std::string_view printed = printer.GetText();
   // A link stays a link: the file it points at is the one replaced.

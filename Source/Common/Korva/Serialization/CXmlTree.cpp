@@ -243,18 +243,6 @@ void CXmlTree::SetKey(NodeId element)
   node.hash = node.hasKey ? HashOf(KeyOf(element)) : 0;
 }
 
-CXmlTree::STables* CXmlTree::TablesOf(NodeId element)
-{
-  const int32_t tables = Node(element).tables;
-  return tables >= 0 ? &m_tables[static_cast<size_t>(tables)] : nullptr;
-}
-
-const CXmlTree::STables* CXmlTree::TablesOf(NodeId element) const
-{
-  const int32_t tables = Node(element).tables;
-  return tables >= 0 ? &m_tables[static_cast<size_t>(tables)] : nullptr;
-}
-
 void CXmlTree::BuildTables(NodeId element)
 {
   STables* tables = TablesOf(element);
@@ -398,8 +386,9 @@ void CXmlTree::AppendAttribute(NodeId element, std::string_view name, uint32_t h
 {
   const NodeId attribute = NewNode(EKind::kAttribute, element);
   SNode& node = Node(attribute);
-  node.name = StoreText(name);
-  node.value = StoreText(value);
+  const auto [storedName, storedValue] = m_texts.StorePair(name, value);
+  node.name = storedName;
+  node.value = storedValue;
   node.hash = hash;
   node.hasKey = true;
   LinkAttribute(element, attribute);

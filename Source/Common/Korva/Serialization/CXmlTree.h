@@ -204,8 +204,16 @@ private:
   void IndexChild(NodeId element, NodeId child);
   void UnindexAttribute(NodeId element, NodeId attribute);
   void UnindexChild(NodeId element, NodeId child);
-  STables* TablesOf(NodeId element);
-  const STables* TablesOf(NodeId element) const;
+  STables* TablesOf(NodeId element)
+  {
+    const int32_t tables = Node(element).tables;
+    return tables >= 0 ? &m_tables[static_cast<size_t>(tables)] : nullptr;
+  }
+  const STables* TablesOf(NodeId element) const
+  {
+    const int32_t tables = Node(element).tables;
+    return tables >= 0 ? &m_tables[static_cast<size_t>(tables)] : nullptr;
+  }
   // Gives element its indexes once one of its lists has grown long.
   void IndexWhenLong(NodeId element);
   void BuildTables(NodeId element);
