@@ -3,9 +3,11 @@
 // of an in-memory data object. Values are a mix of doubles, ints, bools and
 // short texts, with one nested level every 50 values.
 //
-// Pairs "<case>/Korva" and "<case>/Std": the XML cases against tinyxml2
-// alone parsing or printing the same document (the floor of any XML data
-// object built on it), and against tinyxml2 alone writing the same values
+// Pairs "<case>/Korva" and "<case>/Std": XmlSave against tinyxml2's printer
+// streaming the same model's values, named and formatted the same way, with
+// no tree (the least any writer of the document does); XmlLoad against
+// tinyxml2 alone parsing the same text (the floor of any XML data object
+// built on it); XmlSaveFromValues against tinyxml2 writing the same values
 // into its own tree and printing it (the same work done with the library
 // alone); XmlPrint is the save of a document already written against
 // tinyxml2 printing the same tree; the blob cases against copying the same
@@ -136,6 +138,83 @@ void BM_XmlSave(benchmark::State& state)
 }
 BENCHMARK(BM_XmlSave)->Name("XmlSave/Korva")->Unit(benchmark::kMicrosecond);
 
+// The least any writer of the document does: the same model's values, named
+// and formatted as the data object names and formats them, streamed through
+// tinyxml2's printer in the order they come (an attribute per value, an
+// element per object), with no tree, no lookups and no check for a name
+// written twice. Only for this benchmark's model, which writes every value
+// of a level before its objects.
+class CPrinterStream : public IWriteDataStream
+{
+public:
+  explicit CPrinterStream(tinyxml2::XMLPrinter& printer) : m_printer(printer) {}
+
+  bool WriteBool(const char* name, const bool& value) override { return Push(name, value ? "1" : "0"); }
+  bool WriteInt(const char* name, const int& value) override { return PushNumber(name, value); }
+  bool WriteInt64(const char* name, const int64_t& value) override { return PushNumber(name, value); }
+  bool WriteFloat(const char* name, const float& value) override
+  {
+    return PushNumber(name, value, std::chars_format::general, 9);
+  }
+  bool WriteDouble(const char* name, const double& value) override
+  {
+    return PushNumber(name, value, std::chars_format::general, 17);
+  }
+  bool WriteString(const char* name, const char* value) override { return Push(name, value); }
+  bool WriteData(const char*, const void*, uint64_t) override { return false; }
+  bool WriteObject(const char* name, const Korva::Serialization::ISerialize& object) override
+  {
+    m_printer.OpenElement(name, true);
+    const bool written = object.SerializeTo(*this);
+    m_printer.CloseElement(true);
+    return written;
+  }
+  const void* GetContext() const override { return nullptr; }
+
+private:
+  bool Push(const char* name, const char* value)
+  {
+    m_printer.PushAttribute(name, value);
+    return true;
+  }
+  template <class T, class... Format>
+  bool PushNumber(const char* name, T value, Format... format)
+  {
+    char digits[64];
+    *std::to_chars(digits, digits + sizeof digits - 1, value, format...).ptr = '\0';
+    return Push(name, digits);
+  }
+
+  tinyxml2::XMLPrinter& m_printer;
+};
+
+std::string StreamXml(const std::vector<CGroup>& groups)
+{
+  tinyxml2::XMLPrinter printer(nullptr, true);
+  printer.PushDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
+  printer.OpenElement("Preset", true);
+  CPrinterStream stream(printer);
+  WriteState(stream, groups);
+  printer.CloseElement(true);
+  return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+}
+
+void BM_XmlStreamStd(benchmark::State& state)
+{
+  const std::vector<CGroup> groups = MakeState();
+  if (StreamXml(groups) != SaveXml(groups))
+    state.SkipWithError("the streamed document differs from the saved one");
+  size_t bytes = 0;
+  for (auto _ : state)
+  {
+    const std::string text = StreamXml(groups);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_XmlStreamStd)->Name("XmlSave/Std")->Unit(benchmark::kMicrosecond);
+
 // tinyxml2 printing the same document, already built.
 void BM_XmlPrintStd(benchmark::State& state)
 {
@@ -149,7 +228,6 @@ void BM_XmlPrintStd(benchmark::State& state)
     benchmark::DoNotOptimize(printer.CStr());
   }
 }
-BENCHMARK(BM_XmlPrintStd)->Name("XmlSave/Std")->Unit(benchmark::kMicrosecond);
 
 // Printing the document alone, already written, through the data object:
 // the same tree as the tinyxml2 case above prints.
@@ -220,6 +298,20 @@ void BM_XmlSaveFromValuesStd(benchmark::State& state)
 BENCHMARK(BM_XmlSave)->Name("XmlSaveFromValues/Korva")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_XmlSaveFromValuesStd)->Name("XmlSaveFromValues/Std")->Unit(benchmark::kMicrosecond);
 
+void BM_XmlLoad(benchmark::State& state)
+{
+  std::vector<CGroup> groups = MakeState();
+  const std::string text = SaveXml(groups);
+  for (auto _ : state)
+  {
+    CXmlDataObject document("Preset", 0);
+    const bool ok = document.LoadFromString(text.c_str(), text.size()) && ReadState(document, groups);
+    if (!ok)
+      state.SkipWithError("the document did not read back");
+  }
+}
+BENCHMARK(BM_XmlLoad)->Name("XmlLoad/Korva")->Unit(benchmark::kMicrosecond);
+
 // tinyxml2 parsing the same text.
 void BM_XmlParseStd(benchmark::State& state)
 {
@@ -230,7 +322,52 @@ void BM_XmlParseStd(benchmark::State& state)
     benchmark::DoNotOptimize(document.Parse(text.c_str(), text.size()));
   }
 }
-BENCHMARK(BM_XmlParseStd)->Name("XmlLoad/Std")->Unit(benchmark::kMicrosecond);
+
+// tinyxml2 parsing the same text and reading every value once, walking each
+// group's attributes in document order and parsing the numbers as the data
+// object does: the least any reader of the document does. Reading a value
+// is part of the work: tinyxml2 turns a name or value into its text (the
+// references resolved, the end marked) only when it is first asked for.
+template <class T>
+void ParseValue(const char* text, T& value)
+{
+  std::from_chars(text, text + std::strlen(text), value);
+}
+
+void BM_XmlParseAndReadStd(benchmark::State& state)
+{
+  const std::string text = SaveXml(MakeState());
+  for (auto _ : state)
+  {
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (document.Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS)
+      state.SkipWithError("the document did not parse");
+    double number = 0;
+    int integer = 0;
+    size_t textBytes = 0;
+    int i = 0;
+    for (const tinyxml2::XMLElement* group = document.RootElement()->FirstChildElement(); group != nullptr;
+         group = group->NextSiblingElement())
+      for (const tinyxml2::XMLAttribute* a = group->FirstAttribute(); a != nullptr; a = a->Next(), ++i)
+      {
+        benchmark::DoNotOptimize(a->Name());
+        switch (i % 4)
+        {
+        case 0: ParseValue(a->Value(), number); break;
+        case 1: ParseValue(a->Value(), integer); break;
+        case 2: ParseValue(a->Value(), number); break;
+        default: textBytes += std::strlen(a->Value()); break;
+        }
+      }
+    benchmark::DoNotOptimize(number);
+    benchmark::DoNotOptimize(integer);
+    benchmark::DoNotOptimize(textBytes);
+  }
+}
+BENCHMARK(BM_XmlParseAndReadStd)->Name("XmlLoad/Std")->Unit(benchmark::kMicrosecond);
+// tinyxml2's parse alone, which any reader built on it runs.
+BENCHMARK(BM_XmlLoad)->Name("XmlLoadParseOnly/Korva")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_XmlParseStd)->Name("XmlLoadParseOnly/Std")->Unit(benchmark::kMicrosecond);
 
 // Copying as many bytes as the blob holds.
 void BM_BlobCopyStd(benchmark::State& state)
@@ -248,19 +385,7 @@ void BM_BlobCopyStd(benchmark::State& state)
 BENCHMARK(BM_BlobCopyStd)->Name("BlobSave/Std")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlobCopyStd)->Name("BlobLoad/Std")->Unit(benchmark::kMicrosecond);
 
-void BM_XmlLoad(benchmark::State& state)
-{
-  std::vector<CGroup> groups = MakeState();
-  const std::string text = SaveXml(groups);
-  for (auto _ : state)
-  {
-    CXmlDataObject document("Preset", 0);
-    const bool ok = document.LoadFromString(text.c_str(), text.size()) && ReadState(document, groups);
-    if (!ok)
-      state.SkipWithError("the document did not read back");
-  }
-}
-BENCHMARK(BM_XmlLoad)->Name("XmlLoad/Korva")->Unit(benchmark::kMicrosecond);
+
 
 void BM_BlobSave(benchmark::State& state)
 {
@@ -373,9 +498,10 @@ BENCHMARK(BM_XmlReadLargeLevelStd)->Name("XmlReadLargeLevel/Std")->Apply(LargeLe
 
 KORVA_PAIRED_BENCHMARK_MAIN("Korva / Std (tinyxml2 alone on the same document; a plain copy of the blob's bytes), "
                             "printed after the table. Our XML save and load include building or reading every "
-                            "value: XmlSave and XmlLoad set them against tinyxml2 only printing the built tree or "
-                            "only parsing the text (a save also names and formats every value, which the printer "
-                            "is handed ready), XmlPrint the save of a written document against tinyxml2 printing "
+                            "value: XmlSave sets them against tinyxml2's printer streaming the same values from "
+                            "the same model (no tree, no lookups, no check for a name written twice), XmlLoad "
+                            "against tinyxml2 only parsing the text, XmlPrint the save of a written document "
+                            "against tinyxml2 printing "
                             "the same tree, XmlSaveFromValues against tinyxml2 writing the same values into its "
                             "own tree and printing it, XmlReadLargeLevel against tinyxml2 parsing and reading each "
                             "value once in order; the blob ratios show what naming and typing each value costs "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/TLazyEventProvider.h"
 #include "Korva/Core/TOwnership.h"
 #include "Korva/DataModel/IConstObjectInfo.h"
 
@@ -25,7 +26,7 @@ public:
   const char* GetName() const override;
   const char* GetDescription() const override;
   const CMetadata* GetMetadata() const override { return m_metadata.Get(); }
-  Core::IEventProvider& GetChangeEvent() const override { return m_changed; }
+  Core::IEventProvider& GetChangeEvent() const override { return m_changed.Get(); }
 
   void SetName(const char* name) override;
   void SetDescription(const char* description) override;
@@ -57,7 +58,8 @@ private:
   // Stores metadata with the flag and returns the replaced owned metadata.
   [[nodiscard]] const CMetadata* ReplaceMetadata(const CMetadata* metadata, bool owned);
 
-  mutable Core::CEventProvider m_changed;
+  // Made when first asked for: most infos are never listened to.
+  Core::TLazyEventProvider<> m_changed;
   char* m_name = nullptr;
   char* m_description = nullptr;
   Core::TOwnership<const CMetadata> m_metadata{nullptr, Core::TOwnership<const CMetadata>::Borrowed};

@@ -84,13 +84,54 @@ public:
   }
   static void SetFromText(ICaptureString& object, const char* text) { ForwardSetValue(object, text); }
 
-  // May be null after a SetValue with null.
-  const char* Get() const { return m_value.get(); }
-  bool Equals(const char* value) const { return StringEquals()(m_value.get(), value); }
-  void Store(const char* value) { m_value.reset(CoreUtilities::DuplicateString(value)); }
+  TStoredValue() = default;
+  TStoredValue(const TStoredValue&) = delete;
+  TStoredValue& operator=(const TStoredValue&) = delete;
+  ~TStoredValue() { FreeHeapText(); }
+
+  // May be null after a SetValue with null. Valid until the next Store.
+  const char* Get() const { return m_text; }
+  bool Equals(const char* value) const { return StringEquals()(m_text, value); }
+  // value may point into the stored text.
+  void Store(const char* value)
+  {
+    if (value == nullptr)
+    {
+      FreeHeapText();
+      m_text = nullptr;
+      return;
+    }
+    const size_t size = std::strlen(value) + 1;
+    if (size > kInlineCapacity)
+    {
+      char* copy = new char[size];
+      std::memcpy(copy, value, size);
+      FreeHeapText();
+      m_text = copy;
+      return;
+    }
+    char* heapText = IsOnHeap() ? const_cast<char*>(m_text) : nullptr;
+    std::memmove(m_inline, value, size);
+    m_text = m_inline;
+    delete[] heapText;
+  }
 
 private:
-  std::unique_ptr<char[]> m_value;
+  // Short texts (names, most paths) sit in the object itself, beside the
+  // fields a set reads: comparing the new value with them touches no other
+  // memory, and storing one allocates nothing.
+  static constexpr size_t kInlineCapacity = 64;
+
+  bool IsOnHeap() const { return m_text != nullptr && m_text != m_inline; }
+  void FreeHeapText()
+  {
+    if (IsOnHeap())
+      delete[] m_text;
+  }
+
+  // m_inline, a new[] copy, or null.
+  const char* m_text = nullptr;
+  char m_inline[kInlineCapacity];
 };
 
 // Curves and surfaces: the function is held with an ownership flag; a set

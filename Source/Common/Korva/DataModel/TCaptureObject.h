@@ -2,6 +2,7 @@
 
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/TLazyEventProvider.h"
 #include "Korva/Core/ILock.h"
 #include "Korva/DataModel/StoredValues.h"
 
@@ -13,7 +14,9 @@ namespace Korva::DataModel {
 // value-set after every SetValue; begin- and end-capture fire once per
 // transition. With a lock, every setter runs under it and the events fire
 // inside it; the getters take no lock. Without one (the single-threaded
-// objects) everything runs on the thread of the model.
+// objects) everything runs on the thread of the model. The four events are
+// made when first asked for (TLazyEventProvider): a value nobody listens to
+// (a collection item's member) keeps four pointers, not four providers.
 //
 // Extension point: DoSetValue decides what a SetValue stores (the parameter
 // clamps, the custom property runs its initialiser); SetValueUnclamped stores
@@ -32,15 +35,15 @@ public:
   TCaptureObject& operator=(const TCaptureObject&) = delete;
   ~TCaptureObject() override = default;
 
-  Core::IEventProvider& GetValueChangedEvent() override { return m_valueChanged; }
+  Core::IEventProvider& GetValueChangedEvent() override { return m_valueChanged.Get(); }
   Value GetValue() const override { return m_value.Get(); }
   const IConstXInfo& GetInfo() const override { return m_info; }
   const IConstXInfo& GetObjectInfo() const override { return m_info; }
   char* GetValueAsText() const override { return CStored::Text(m_info, GetValue()); }
   void SetValueFromText(const char* text) override { CStored::SetFromText(*this, text); }
 
-  Core::IEventProvider& GetBeginCaptureEvent() override { return m_beginCapture; }
-  Core::IEventProvider& GetEndCaptureEvent() override { return m_endCapture; }
+  Core::IEventProvider& GetBeginCaptureEvent() override { return m_beginCapture.Get(); }
+  Core::IEventProvider& GetEndCaptureEvent() override { return m_endCapture.Get(); }
   bool IsCapturing() const override { return m_capturing.load(std::memory_order_acquire); }
   void BeginCapture() override { SetCapturing(true, m_beginCapture); }
   void EndCapture() override { SetCapturing(false, m_endCapture); }
@@ -61,7 +64,7 @@ public:
   }
 
   // Fired after every SetValue, changed or not.
-  Core::IEventProvider& GetValueSetEvent() { return m_valueSet; }
+  Core::IEventProvider& GetValueSetEvent() { return m_valueSet.Get(); }
   // The owner's write access to the info.
   CXInfo& GetWritableInfo() { return m_info; }
   Core::ILock* GetLock() const { return m_lock; }
@@ -95,7 +98,7 @@ private:
       StoreIfChanged(CStored::Default(m_info));
   }
 
-  void SetCapturing(bool capturing, EventProvider& event)
+  void SetCapturing(bool capturing, const Core::TLazyEventProvider<EventProvider>& event)
   {
     const Core::CScopedLock guard(m_lock);
     if (m_capturing.load(std::memory_order_relaxed) == capturing)
@@ -104,16 +107,18 @@ private:
     event.Notify();
   }
 
-  CXInfo m_info;
-  CStored m_value;
-  bool m_hasValue = false;
-  EventProvider m_valueChanged;
-  EventProvider m_valueSet;
-  EventProvider m_beginCapture;
-  EventProvider m_endCapture;
+  // What every set reads comes first, together; the info, read when the
+  // value is shown or saved, after it.
+  Core::ILock* m_lock;
   // Written under m_lock when there is one; atomic because IsCapturing reads
   // it without the lock from other threads.
   std::atomic<bool> m_capturing{false};
-  Core::ILock* m_lock;
+  bool m_hasValue = false;
+  Core::TLazyEventProvider<EventProvider> m_valueChanged;
+  Core::TLazyEventProvider<EventProvider> m_valueSet;
+  Core::TLazyEventProvider<EventProvider> m_beginCapture;
+  Core::TLazyEventProvider<EventProvider> m_endCapture;
+  CStored m_value;
+  CXInfo m_info;
 };
 } // namespace Korva::DataModel

@@ -5,7 +5,12 @@
 #include <cstring>
 
 namespace Korva::Runtime {
-CDynamicObject::CDynamicObject() = default;
+// Every object gets most of its parts at once: one allocation for their
+// order, not one per doubling.
+CDynamicObject::CDynamicObject()
+{
+  m_order.reserve(kInlineParts);
+}
 
 CDynamicObject::~CDynamicObject()
 {

@@ -1,5 +1,6 @@
 #include <Korva/Serialization/CXmlDataObject.h>
 
+#include <Korva/Serialization/CXmlPrinter.h>
 #include <Korva/Serialization/XmlCharacterRules.h>
 #include <Korva/Serialization/XmlCodec.h>
 
@@ -18,6 +19,13 @@
 
 namespace Korva::Serialization {
 namespace {
+
+// The printed size of a document of that many text bytes, about: names and
+// values come with their quotes, brackets and end tags.
+size_t PrintedSizeGuess(const CXmlTree& document)
+{
+  return document.GetTextBytes() + document.GetTextBytes() / 2;
+}
 
 size_t SkipPast(std::string_view text, size_t position, std::string_view terminator)
 {
@@ -101,11 +109,6 @@ bool IsWithinAttributeLimits(std::string_view text)
   return true;
 }
 
-size_t PrintedSize(const tinyxml2::XMLPrinter& printer)
-{
-  return static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
-}
-
 // Whether text is UTF-8, looking at each run of bytes from 0x80 up alone:
 // an ASCII byte is a whole sequence, so the runs between them are valid
 // exactly when the text is. Documents are mostly ASCII, which passes eight
@@ -163,9 +166,9 @@ CXmlDataObject::CXmlDataObject(const CXmlDataObject& other)
   // Through the text, so that the copy is what a reload of the saved
   // document gives.
   m_document->Clear();
-  tinyxml2::XMLPrinter printed(nullptr, true);
-  other.m_document->Print(printed, true);
-  const std::string_view text(printed.CStr(), PrintedSize(printed));
+  CXmlPrinter printed(true, PrintedSizeGuess(*other.m_document));
+  other.m_document->Print(printed);
+  const std::string_view text = printed.GetText();
   tinyxml2::XMLDocument parsed(true, tinyxml2::PRESERVE_WHITESPACE);
   if (parsed.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS &&
       m_document->Load(parsed, HasCharacterReferences(text)) == CXmlTree::ELoad::kLoaded)
@@ -176,12 +179,9 @@ CXmlDataObject::~CXmlDataObject() = default;
 
 bool CXmlDataObject::SaveToString(char*& text) const
 {
-  tinyxml2::XMLPrinter printed(nullptr, true);
-  m_document->Print(printed, true);
-  const size_t size = PrintedSize(printed);
-  text = new char[size + 1];
-  std::memcpy(text, printed.CStr(), size);
-  text[size] = '\0';
+  CXmlPrinter printed(true, PrintedSizeGuess(*m_document));
+  m_document->Print(printed);
+  text = printed.Release().release();
   return true;
 }
 
@@ -228,9 +228,9 @@ bool CXmlDataObject::SaveToFile(const char* path) const
 {
   if (path == nullptr || path[0] == '\0')
     return false;
-  tinyxml2::XMLPrinter printer(nullptr, false);
-  m_document->Print(printer, false);
-  const auto size = static_cast<std::streamsize>(PrintedSize(printer));
+  CXmlPrinter printer(false, 2 * m_document->GetTextBytes());
+  m_document->Print(printer);
+  const std::string_view printed = printer.GetText();
   // A link stays a link: the file it points at is the one replaced.
   std::filesystem::path target(path);
   std::error_code linkError;
@@ -246,7 +246,7 @@ bool CXmlDataObject::SaveToFile(const char* path) const
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     if (!file)
       return false;
-    file.write(printer.CStr(), size);
+    file.write(printed.data(), static_cast<std::streamsize>(printed.size()));
     file.close();
     if (!file)
     {

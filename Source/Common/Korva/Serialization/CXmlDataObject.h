@@ -20,7 +20,8 @@ protected:
 
 // A data stream over a whole XML document: its level is the root element.
 // The root's name is never checked on reading. tinyxml2 parses the texts
-// loaded and prints the texts saved; the document in between is a CXmlTree.
+// loaded, CXmlPrinter prints the texts saved as tinyxml2 would; the document
+// in between is a CXmlTree.
 class CXmlDataObject : public CXmlDocHolder, public CXmlBaseDataObject
 {
 public:

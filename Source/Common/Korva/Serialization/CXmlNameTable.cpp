@@ -12,7 +12,9 @@ constexpr size_t kFirstSize = 32;
 void CXmlNameTable::Grow()
 {
   std::vector<SSlot> old = std::move(m_slots);
-  m_slots.assign(old.empty() ? kFirstSize : 2 * old.size(), SSlot());
+  // Four times the size: a level of a few hundred values rehashes twice,
+  // not five times.
+  m_slots.assign(old.empty() ? kFirstSize : 4 * old.size(), SSlot());
   m_mask = m_slots.size() - 1;
   for (const SSlot& entry : old)
   {

@@ -45,6 +45,19 @@ std::string_view CXmlTextArena::Store(std::string_view text)
   return {start, text.size()};
 }
 
+std::pair<std::string_view, std::string_view> CXmlTextArena::StorePair(std::string_view first, std::string_view second)
+{
+  char* start = Allocate(first.size() + second.size() + 2);
+  auto copy = [](char* to, std::string_view text) {
+    if (!text.empty())
+      std::memcpy(to, text.data(), text.size());
+    to[text.size()] = '\0';
+    return std::string_view(to, text.size());
+  };
+  const std::string_view storedFirst = copy(start, first);
+  return {storedFirst, copy(start + first.size() + 1, second)};
+}
+
 void CXmlTextArena::Clear()
 {
   m_blocks.clear();

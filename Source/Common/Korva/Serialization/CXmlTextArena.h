@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Korva::Serialization {
@@ -23,6 +24,8 @@ public:
 
   // A copy of text (which may hold NULs) followed by a NUL.
   std::string_view Store(std::string_view text);
+  // Copies of both, side by side: an attribute's name and value in one step.
+  std::pair<std::string_view, std::string_view> StorePair(std::string_view first, std::string_view second);
   // Makes the next texts of up to bytes in all go into one block.
   void Reserve(size_t bytes);
   void Clear();

@@ -1,5 +1,6 @@
 #include <Korva/Serialization/CXmlTree.h>
 
+#include <Korva/Serialization/CXmlPrinter.h>
 #include <Korva/Serialization/XmlCodec.h>
 
 #include <tinyxml2.h>
@@ -242,18 +243,6 @@ void CXmlTree::SetKey(NodeId element)
   node.hash = node.hasKey ? HashOf(KeyOf(element)) : 0;
 }
 
-CXmlTree::STables* CXmlTree::TablesOf(NodeId element)
-{
-  const int32_t tables = Node(element).tables;
-  return tables >= 0 ? &m_tables[static_cast<size_t>(tables)] : nullptr;
-}
-
-const CXmlTree::STables* CXmlTree::TablesOf(NodeId element) const
-{
-  const int32_t tables = Node(element).tables;
-  return tables >= 0 ? &m_tables[static_cast<size_t>(tables)] : nullptr;
-}
-
 void CXmlTree::BuildTables(NodeId element)
 {
   STables* tables = TablesOf(element);
@@ -397,8 +386,9 @@ void CXmlTree::AppendAttribute(NodeId element, std::string_view name, uint32_t h
 {
   const NodeId attribute = NewNode(EKind::kAttribute, element);
   SNode& node = Node(attribute);
-  node.name = StoreText(name);
-  node.value = StoreText(value);
+  const auto [storedName, storedValue] = m_texts.StorePair(name, value);
+  node.name = storedName;
+  node.value = storedValue;
   node.hash = hash;
   node.hasKey = true;
   LinkAttribute(element, attribute);
@@ -606,16 +596,16 @@ CXmlTree::ELoad CXmlTree::LoadElement(const tinyxml2::XMLNode& source, NodeId pa
 }
 
 // ---------------------------------------------------------------------------
-// Printing: the calls tinyxml2's printer makes when it visits its own tree.
+// Printing: the calls tinyxml2's printer gets when it visits its own tree.
 
-void CXmlTree::Print(tinyxml2::XMLPrinter& printer, bool compact) const
+void CXmlTree::Print(CXmlPrinter& printer) const
 {
   if (m_byteOrderMark)
-    printer.PushHeader(true, false);
-  PrintChildren(printer, kDocument, compact);
+    printer.PushByteOrderMark();
+  PrintChildren(printer, kDocument);
 }
 
-void CXmlTree::PrintChildren(tinyxml2::XMLPrinter& printer, NodeId parent, bool compact) const
+void CXmlTree::PrintChildren(CXmlPrinter& printer, NodeId parent) const
 {
   for (NodeId child = Node(parent).firstChild; child != kNoNode; child = Node(child).next)
   {
@@ -623,17 +613,17 @@ void CXmlTree::PrintChildren(tinyxml2::XMLPrinter& printer, NodeId parent, bool 
     switch (node.kind)
     {
     case EKind::kElement:
-      printer.OpenElement(node.name.data(), compact);
+      printer.OpenElement(node.name);
       for (NodeId attribute = node.firstAttribute; attribute != kNoNode; attribute = Node(attribute).next)
-        printer.PushAttribute(Node(attribute).name.data(), Node(attribute).value.data());
-      PrintChildren(printer, child, compact);
-      printer.CloseElement(compact);
+        printer.PushAttribute(Node(attribute).name, Node(attribute).value);
+      PrintChildren(printer, child);
+      printer.CloseElement();
       break;
-    case EKind::kText: printer.PushText(node.value.data(), false); break;
-    case EKind::kCData: printer.PushText(node.value.data(), true); break;
-    case EKind::kComment: printer.PushComment(node.value.data()); break;
-    case EKind::kDeclaration: printer.PushDeclaration(node.value.data()); break;
-    case EKind::kUnknown: printer.PushUnknown(node.value.data()); break;
+    case EKind::kText: printer.PushText(node.value, false); break;
+    case EKind::kCData: printer.PushText(node.value, true); break;
+    case EKind::kComment: printer.PushComment(node.value); break;
+    case EKind::kDeclaration: printer.PushDeclaration(node.value); break;
+    case EKind::kUnknown: printer.PushUnknown(node.value); break;
     case EKind::kDocument:
     case EKind::kAttribute:
     case EKind::kFree: break;

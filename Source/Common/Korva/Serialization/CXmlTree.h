@@ -14,10 +14,11 @@
 namespace tinyxml2 {
 class XMLDocument;
 class XMLNode;
-class XMLPrinter;
 } // namespace tinyxml2
 
 namespace Korva::Serialization {
+
+class CXmlPrinter;
 
 // The nodes of one XML document as the XML data object holds them: the
 // elements, attributes, texts, comments, declarations and other markup of a
@@ -31,8 +32,8 @@ namespace Korva::Serialization {
 // value costs about the same in a level of ten or ten thousand. Reads never
 // change the tree: const reads are safe from several threads at once.
 //
-// Saving streams the tree into tinyxml2's printer with the calls its own
-// tree would make, so the text is the one tinyxml2 would print.
+// Saving streams the tree into CXmlPrinter with the calls tinyxml2's printer
+// gets from its own tree, so the text is the one tinyxml2 would print.
 //
 // A child element is found by its name, or (the typed layout of the data
 // object) by the value of its "name" attribute: the key of the tree, fixed
@@ -90,8 +91,9 @@ public:
   // text held "&#", the only way to such values; without, they are not
   // looked for. Anything but kLoaded leaves the tree cleared.
   ELoad Load(const tinyxml2::XMLDocument& document, bool hasCharacterReferences);
-  // The document as tinyxml2 prints it; compact is the printer's own mode.
-  void Print(tinyxml2::XMLPrinter& printer, bool compact) const;
+  // The document as tinyxml2 prints it, on one line or indented as the
+  // printer was made.
+  void Print(CXmlPrinter& printer) const;
 
   NodeId GetRoot() const;
   EKind GetKind(NodeId node) const { return Node(node).kind; }
@@ -202,8 +204,16 @@ private:
   void IndexChild(NodeId element, NodeId child);
   void UnindexAttribute(NodeId element, NodeId attribute);
   void UnindexChild(NodeId element, NodeId child);
-  STables* TablesOf(NodeId element);
-  const STables* TablesOf(NodeId element) const;
+  STables* TablesOf(NodeId element)
+  {
+    const int32_t tables = Node(element).tables;
+    return tables >= 0 ? &m_tables[static_cast<size_t>(tables)] : nullptr;
+  }
+  const STables* TablesOf(NodeId element) const
+  {
+    const int32_t tables = Node(element).tables;
+    return tables >= 0 ? &m_tables[static_cast<size_t>(tables)] : nullptr;
+  }
   // Gives element its indexes once one of its lists has grown long.
   void IndexWhenLong(NodeId element);
   void BuildTables(NodeId element);
@@ -217,7 +227,7 @@ private:
 
   ELoad LoadChildren(const tinyxml2::XMLNode& source, NodeId parent, bool hasCharacterReferences);
   ELoad LoadElement(const tinyxml2::XMLNode& source, NodeId parent, bool hasCharacterReferences);
-  void PrintChildren(tinyxml2::XMLPrinter& printer, NodeId parent, bool compact) const;
+  void PrintChildren(CXmlPrinter& printer, NodeId parent) const;
 
   EChildKey m_childKey;
   // Nodes 0 to m_nodeCount - 1 are constructed.

@@ -1,4 +1,5 @@
 #include <Korva/Serialization/CXmlNameTable.h>
+#include <Korva/Serialization/CXmlPrinter.h>
 #include <Korva/Serialization/CXmlTree.h>
 
 #include <gtest/gtest.h>
@@ -142,6 +143,92 @@ TEST(CXmlTreeTest, RewrittenDocumentsStayWithinTheirSize)
     EXPECT_EQ(tree.GetValue(a), value + "1999");
     EXPECT_EQ(tree.GetValue(a).data()[tree.GetValue(a).size()], '\0');
   }
+}
+
+// Random markup: nested elements with attributes, texts beside elements,
+// character data, comments and markup the parser keeps as unknown, with every
+// byte that printing turns into a reference.
+std::string RandomMarkup(std::mt19937& random, int depth)
+{
+  static const std::string kPieces[] = {"a", " ", "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "\n", "\t", "x y", "'", "\"", ">", "caf\xC3\xA9", "0.5"};
+  auto text = [&](bool inAttribute) {
+    std::string out;
+    for (int n = static_cast<int>(random() % 6); n > 0; --n)
+    {
+      const std::string& piece = kPieces[random() % std::size(kPieces)];
+      if (piece == (inAttribute ? "\"" : "<"))
+        continue;
+      out += piece == ">" && !inAttribute ? "&gt;" : piece;
+    }
+    return out;
+  };
+  std::string out;
+  for (int n = static_cast<int>(random() % 5); n > 0; --n)
+  {
+    switch (random() % (depth < 4 ? 6 : 4))
+    {
+    case 0: out += text(false) + "x"; break;
+    case 1: out += "<![CDATA[" + text(false) + "<&]]>"; break;
+    case 2: out += "<!--" + text(false) + "-->"; break;
+    case 3: out += "<!DOCTYPE d>"; break;
+    default:
+    {
+      const std::string name = "e" + std::to_string(random() % 9);
+      out += "<" + name;
+      for (int a = static_cast<int>(random() % 4); a > 0; --a)
+        out += " a" + std::to_string(a) + "=\"" + text(true) + "\"";
+      const std::string inner = RandomMarkup(random, depth + 1);
+      out += inner.empty() && random() % 2 == 0 ? "/>" : ">" + inner + "</" + name + ">";
+    }
+    }
+  }
+  return out;
+}
+
+// Our printer against tinyxml2's on the documents the parser gives, on one
+// line and indented: saved presets must keep the bytes the library printed.
+TEST(CXmlPrinterTest, PrintsWhatTinyXmlPrints)
+{
+  std::mt19937 random(5);
+  for (int round = 0; round < 400; ++round)
+  {
+    std::string text = round % 3 == 0 ? "\xEF\xBB\xBF" : "";
+    text += round % 2 == 0 ? "<?xml version=\"1.0\"?><!--c-->" : "";
+    text += "<root k=\"&amp;&lt;&gt;&quot;&apos;\">" + RandomMarkup(random, 0) + "</root><!--after-->";
+    tinyxml2::XMLDocument parsed(true, tinyxml2::PRESERVE_WHITESPACE);
+    ASSERT_EQ(parsed.Parse(text.c_str(), text.size()), tinyxml2::XML_SUCCESS) << text;
+    CXmlTree tree(CXmlTree::EChildKey::kElementName);
+    ASSERT_EQ(tree.Load(parsed, false), CXmlTree::ELoad::kLoaded) << text;
+    for (const bool compact : {true, false})
+    {
+      tinyxml2::XMLPrinter expected(nullptr, compact);
+      parsed.Print(&expected);
+      CXmlPrinter printed(compact, 0);
+      tree.Print(printed);
+      ASSERT_EQ(printed.GetText(), std::string(expected.CStr())) << text << (compact ? " compact" : " indented");
+    }
+  }
+}
+
+// The released text is the printed one with its NUL, also when nothing was
+// printed.
+TEST(CXmlPrinterTest, ReleasesTheTextWithItsEnd)
+{
+  CXmlPrinter empty(true, 0);
+  EXPECT_STREQ(empty.Release().get(), "");
+  CXmlPrinter printer(true, 1);
+  printer.OpenElement("a");
+  printer.PushAttribute("v", std::string(100, '<'));
+  printer.CloseElement();
+  const std::string expected = "<a v=\"" + [] {
+    std::string references;
+    for (int i = 0; i < 100; ++i)
+      references += "&lt;";
+    return references;
+  }() + "\"/>";
+  EXPECT_EQ(printer.GetText(), expected);
+  EXPECT_STREQ(printer.Release().get(), expected.c_str());
+  EXPECT_EQ(printer.GetText(), "");
 }
 
 // The table against a multimap through random inserts and erases, many of

@@ -60,6 +60,34 @@ DataModel::ICaptureString* StringMember(DataModel::ICollectionItem& item, const 
       object->GetInterface(Runtime::TInterfaceTraits<DataModel::ICaptureString>::GetInterfaceId()));
 }
 
+constexpr const char* kFileMembers[] = {"name", "relative_path", "absolute_path", "path", "folder_path"};
+
+// Items are filled this many at a time: their member strings are looked up
+// and their memory asked for first, so that the cache misses of the batch
+// overlap instead of coming one after the other (a collection of thousands
+// of items lies far beyond the cache). Writing looks each member up again:
+// a listener of a member may change the collection between two writes, so
+// nothing found ahead is kept.
+constexpr int kPrefetchBatch = 16;
+
+void PrefetchMembers(DataModel::ICollection& collection, int first, int end)
+{
+  for (int index = first; index < end; ++index)
+  {
+    DataModel::ICollectionItem* item = collection.GetItem(index);
+    if (item == nullptr)
+      continue;
+    for (const char* name : kFileMembers)
+      if (const DataModel::ICaptureString* string = StringMember(*item, name))
+      {
+        // A capture string's fields span a few lines; prefetching never faults.
+        const char* bytes = reinterpret_cast<const char*>(string);
+        for (int offset = 0; offset < 256; offset += 64)
+          __builtin_prefetch(bytes + offset, 1);
+      }
+  }
+}
+
 void SetMember(DataModel::ICollectionItem& item, const char* name, const std::string& value)
 {
   if (DataModel::ICaptureString* string = StringMember(item, name))
@@ -266,9 +294,16 @@ int CScanDirectoryAction::Publish(DataModel::ICollection& collection, CFoundList
 {
   collection.SetCount(target);
   int added = 0;
-  for (int index = 0; index < target && index < static_cast<int>(found.size()); ++index)
+  const int end = std::min(target, static_cast<int>(found.size()));
+  int prefetchedEnd = 0;
+  for (int index = 0; index < end; ++index)
     if (SFoundEntry& entry = found[static_cast<size_t>(index)]; entry.pending)
     {
+      if (index >= prefetchedEnd)
+      {
+        prefetchedEnd = std::min(index + kPrefetchBatch, end);
+        PrefetchMembers(collection, index, prefetchedEnd);
+      }
       FillItem(collection, index, entry);
       entry.pending = false;
       ++added;

@@ -122,6 +122,43 @@ TEST(CaptureObjects, StringsKeepCopiesAndNull)
   EXPECT_EQ(Text(text.GetValueAsText()), "");
 }
 
+// Texts short enough to sit in the object and long ones on the heap, in
+// every order, each also set from a part of the stored text itself (a
+// caller trimming the value): the stored text is what was given, and each
+// real change fires once.
+TEST(CaptureObjects, StringsKeepShortAndLongTextsAndTheirOwnParts)
+{
+  const std::string shortText = "name";
+  const std::string edge(63, 'e'); // with its NUL, the most the object holds
+  const std::string longText = "/a/folder/path/that/is/longer/than/what/the/object/holds/itself.wav";
+  const std::string steps[] = {shortText, longText, edge, edge + "+", shortText, longText, longText, "", edge};
+  CCaptureString text;
+  CEventCounter changed(text.GetValueChangedEvent());
+  int changes = 0;
+  std::string previous = text.GetValue();
+  for (const std::string& step : steps)
+  {
+    text.SetValue(step.c_str());
+    changes += step != previous ? 1 : 0;
+    previous = step;
+    ASSERT_STREQ(text.GetValue(), step.c_str());
+    // The stored text's own tail, then its own whole.
+    if (!step.empty())
+    {
+      text.SetValue(text.GetValue() + 1);
+      ASSERT_STREQ(text.GetValue(), step.c_str() + 1);
+      ++changes;
+      previous = step.substr(1);
+    }
+    text.SetValue(text.GetValue());
+    ASSERT_EQ(changed.Count(), changes) << step;
+  }
+  text.SetValue(nullptr);
+  EXPECT_EQ(text.GetValue(), nullptr);
+  text.SetValue(longText.c_str());
+  EXPECT_EQ(text.GetValue(), longText);
+}
+
 TEST(CaptureObjects, CurvesCloneOtherObjectsAndKeepTheirOwn)
 {
   CCaptureCurve curve;
