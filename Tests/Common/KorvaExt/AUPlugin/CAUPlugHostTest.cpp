@@ -36,6 +36,19 @@ std::unique_ptr<CAUPlug> MakeUnit(uint32_t type, EDeliverable deliverable)
   return std::make_unique<CAUPlug>(description, record, false);
 }
 
+// An effect unit over a test core, with the product's package.
+std::unique_ptr<CAUPlug> MakeTestCoreUnit(Korva::Audio::DSP::IFilter* core)
+{
+  Korva::Audio::Plugin::PluginCreationRecord record;
+  record.core = core;
+  record.packageInfo = &Definition::GetPackageInfo();
+  AudioComponentDescription description;
+  description.componentType = kAudioUnitType_Effect;
+  description.componentSubType = FourCC("test");
+  description.componentManufacturer = FourCC("vtrl");
+  return std::make_unique<CAUPlug>(description, record, false);
+}
+
 void SetChannels(CAUBase& unit, AudioUnitScope scope, AudioUnitElement element, uint32_t channels)
 {
   AudioStreamBasicDescription format;
@@ -484,14 +497,8 @@ void RecordParameterInfo(void* userData, AudioUnit, AudioUnitPropertyID id, Audi
 TEST(CAUPlugRenames, ARenamedParameterGetsItsNewNameAndHostsAreToldToReadTheInformationAgain)
 {
   auto* core = new KorvaExt::VSTPlugin::Testing::CVSTNamedTestCore();
-  Korva::Audio::Plugin::PluginCreationRecord record;
-  record.core = core;
-  record.packageInfo = &Definition::GetPackageInfo();
-  AudioComponentDescription description;
-  description.componentType = kAudioUnitType_Effect;
-  description.componentSubType = FourCC("test");
-  description.componentManufacturer = FourCC("vtrl");
-  CAUPlug unit(description, record, false);
+  std::unique_ptr<CAUPlug> made = MakeTestCoreUnit(core);
+  CAUPlug& unit = *made;
   std::vector<AudioUnitElement> notified;
   ASSERT_EQ(unit.AddPropertyListener(kAudioUnitProperty_ParameterInfo, &RecordParameterInfo, &notified), noErr);
   AudioUnitParameterInfo info;
@@ -539,14 +546,8 @@ public:
 TEST(CAUPlugUnitSources, AnInputsValueTextAndDefaultFollowItsMetadata)
 {
   auto* core = new CUnitSourceCore();
-  Korva::Audio::Plugin::PluginCreationRecord record;
-  record.core = core;
-  record.packageInfo = &Definition::GetPackageInfo();
-  AudioComponentDescription description;
-  description.componentType = kAudioUnitType_Effect;
-  description.componentSubType = FourCC("test");
-  description.componentManufacturer = FourCC("vtrl");
-  CAUPlug unit(description, record, false);
+  std::unique_ptr<CAUPlug> made = MakeTestCoreUnit(core);
+  CAUPlug& unit = *made;
   const auto text = [&](float normalized) {
     AudioUnitParameterStringFromValue request;
     request.inParamID = 1;

@@ -203,13 +203,37 @@ protected:
 };
 Korva::Testing::CXvfb* CVST3PlugEditorX11::s_server = nullptr;
 
+// A host's mapped window on its own connection to the test server, gone
+// with the object.
+struct CHostWindow
+{
+  CHostWindow(const std::string& server, unsigned width, unsigned height) : display(XOpenDisplay(server.c_str()))
+  {
+    if (display == nullptr)
+      return;
+    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0xffffff);
+    XMapWindow(display, parent);
+    XSync(display, False);
+  }
+  ~CHostWindow()
+  {
+    if (display == nullptr)
+      return;
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+  }
+  CHostWindow(const CHostWindow&) = delete;
+  CHostWindow& operator=(const CHostWindow&) = delete;
+  Display* display = nullptr;
+  Window parent = 0;
+};
+
 TEST_F(CVST3PlugEditorX11, AttachesIntoTheHostWindowAndReportsItsSizes)
 {
-  Display* display = XOpenDisplay(s_server->GetDisplay().c_str());
-  ASSERT_NE(display, nullptr);
-  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0, 0, 0xffffff);
-  XMapWindow(display, parent);
-  XSync(display, False);
+  const CHostWindow host(s_server->GetDisplay(), 400, 300);
+  ASSERT_NE(host.display, nullptr);
+  Display* const display = host.display;
+  const Window parent = host.parent;
   {
     Korva::Audio::Plugin::Testing::SEditorLog log;
     CWindowEditor editor(log, display);
@@ -255,8 +279,6 @@ TEST_F(CVST3PlugEditorX11, AttachesIntoTheHostWindowAndReportsItsSizes)
     view->release();
     EXPECT_FALSE(editor.HasWindow());
   }
-  XDestroyWindow(display, parent);
-  XCloseDisplay(display);
 }
 
 // Attached under a frame that has the host's run loop, the view watches our
@@ -264,11 +286,10 @@ TEST_F(CVST3PlugEditorX11, AttachesIntoTheHostWindowAndReportsItsSizes)
 // host's timer and handlers; removed, it takes them all back.
 TEST_F(CVST3PlugEditorX11, TurnsOurRunLoopFromTheHostsRunLoop)
 {
-  Display* display = XOpenDisplay(s_server->GetDisplay().c_str());
-  ASSERT_NE(display, nullptr);
-  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0, 0, 0xffffff);
-  XMapWindow(display, parent);
-  XSync(display, False);
+  const CHostWindow host(s_server->GetDisplay(), 400, 300);
+  ASSERT_NE(host.display, nullptr);
+  Display* const display = host.display;
+  const Window parent = host.parent;
   {
     Korva::Audio::Plugin::Testing::SEditorLog log;
     CWindowEditor editor(log, display);
@@ -309,8 +330,6 @@ TEST_F(CVST3PlugEditorX11, TurnsOurRunLoopFromTheHostsRunLoop)
     view->setFrame(nullptr);
     view->release();
   }
-  XDestroyWindow(display, parent);
-  XCloseDisplay(display);
 }
 } // namespace KorvaExt::VST3Plugin
 
@@ -320,11 +339,10 @@ namespace KorvaExt::VST3Plugin {
 // the view, but not one made from inside our own call to the frame.
 TEST_F(CVST3PlugEditorX11, WithoutTheHostsRunLoopTheHostsCallsTurnOurs)
 {
-  Display* display = XOpenDisplay(s_server->GetDisplay().c_str());
-  ASSERT_NE(display, nullptr);
-  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0, 0, 0xffffff);
-  XMapWindow(display, parent);
-  XSync(display, False);
+  const CHostWindow host(s_server->GetDisplay(), 400, 300);
+  ASSERT_NE(host.display, nullptr);
+  Display* const display = host.display;
+  const Window parent = host.parent;
   {
     Korva::Audio::Plugin::Testing::SEditorLog log;
     CWindowEditor editor(log, display);
@@ -357,8 +375,6 @@ TEST_F(CVST3PlugEditorX11, WithoutTheHostsRunLoopTheHostsCallsTurnOurs)
     view->setFrame(nullptr);
     view->release();
   }
-  XDestroyWindow(display, parent);
-  XCloseDisplay(display);
 }
 
 // The product's bundle, as a host without the Linux run loop loads it: its
@@ -384,13 +400,11 @@ TEST_F(CVST3PlugEditorX11, TheProductsViewDrawsItsSkinUnderAFrameWithoutARunLoop
 
   // The host's window, of the size the view gave (none yet: the skin loads
   // when the view is attached, and the view then asks its frame).
-  Display* display = XOpenDisplay(s_server->GetDisplay().c_str());
-  ASSERT_NE(display, nullptr);
-  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
-                                            static_cast<unsigned>(std::max(size.getWidth(), 1)),
-                                            static_cast<unsigned>(std::max(size.getHeight(), 1)), 0, 0, 0xffffff);
-  XMapWindow(display, parent);
-  XSync(display, False);
+  const CHostWindow host(s_server->GetDisplay(), static_cast<unsigned>(std::max(size.getWidth(), 1)),
+                         static_cast<unsigned>(std::max(size.getHeight(), 1)));
+  ASSERT_NE(host.display, nullptr);
+  Display* const display = host.display;
+  const Window parent = host.parent;
   Korva::Audio::VST3Host::TVST3Ptr<CResizingFrame> frame(new CResizingFrame(display, parent));
   ASSERT_EQ(view->setFrame(frame.Get()), kResultOk);
   ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
@@ -410,7 +424,5 @@ TEST_F(CVST3PlugEditorX11, TheProductsViewDrawsItsSkinUnderAFrameWithoutARunLoop
   controller.Reset();
   component->terminate();
   component.Reset();
-  XDestroyWindow(display, parent);
-  XCloseDisplay(display);
 }
 } // namespace KorvaExt::VST3Plugin

@@ -5,6 +5,7 @@
 // pending load's hand-over, and the scanner's Audio Unit pass in a scanner
 // child with a unit that crashes it and one that refuses to open.
 #include "Korva/Audio/AUHost/CAUPendingLoad.h"
+#include "AUHostTestSupport.h"
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"
 #include "Korva/Audio/AUHost/CAUPluginPropertyLoader.h"
 #include "Korva/Audio/AUHost/CAUPluginPropertyValue.h"
@@ -78,20 +79,8 @@ AudioComponentDescription Description(const char (&type)[5], const char (&subtyp
 // output sample of the first channel.
 float RenderThrough(Korva::Audio::Plugin::IAudioPlugin& plugin)
 {
-  auto& processor = plugin.GetAudioProcessor();
-  Korva::Audio::Plugin::ProcessingSettings settings;
-  settings.maxBlockSize = 64;
-  settings.ioConfigurationIndex = 1;
-  processor.Initialize(settings, 48000.0);
-  Korva::Testing::CTestAudioStreams in(2, 64);
   Korva::Testing::CTestAudioStreams out(2, 64);
-  in.Fill([](int, int) { return 0.25f; });
-  Korva::Audio::DSP::FilterProcessRecord record;
-  record.inputs = &in.Streams();
-  record.outputs = &out.Streams();
-  record.samplesCount = 64;
-  for (int i = 0; i < 3; ++i)
-    processor.Process(record);
+  Testing::RenderQuarterThrough(plugin.GetAudioProcessor(), out);
   return out.Streams().GetAt(0)->GetReadData()[63];
 }
 

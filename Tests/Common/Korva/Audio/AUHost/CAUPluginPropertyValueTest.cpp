@@ -3,6 +3,7 @@
 // unit, the value's state saved and restored like any hosted plug-in, a
 // unit that is not installed, and the unit in a cell of the grid.
 #include "Korva/Audio/AUHost/CAUPendingLoad.h"
+#include "AUHostTestSupport.h"
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"
 #include "Korva/Audio/AUHost/CAUPluginPropertyValue.h"
 #include "Korva/Audio/AUHost/CAUPluginPropertyValueFactory.h"
@@ -138,19 +139,8 @@ TEST(CAUPluginAdapter, OpensTheRegisteredUnitAndProcessesThroughIt)
   // The unit's channel list: 1 to 8 equal and mono to stereo.
   EXPECT_GE(processor.GetProcessInfo().GetIOConfigurations().GetCount(), 9);
 
-  Korva::Audio::Plugin::ProcessingSettings settings;
-  settings.maxBlockSize = 64;
-  settings.ioConfigurationIndex = 1; // stereo
-  processor.Initialize(settings, 48000.0);
-  Korva::Testing::CTestAudioStreams in(2, 64);
   Korva::Testing::CTestAudioStreams out(2, 64);
-  in.Fill([](int, int) { return 0.25f; });
-  Korva::Audio::DSP::FilterProcessRecord record;
-  record.inputs = &in.Streams();
-  record.outputs = &out.Streams();
-  record.samplesCount = 64;
-  for (int i = 0; i < 3; ++i)
-    processor.Process(record);
+  Testing::RenderQuarterThrough(processor, out);
   EXPECT_FLOAT_EQ(out.Streams().GetAt(0)->GetReadData()[63], 0.25f);
   EXPECT_FLOAT_EQ(out.Streams().GetAt(1)->GetReadData()[0], 0.25f);
   EXPECT_EQ(InstantiateAudioUnit(AudioComponentDescription{}), nullptr);
@@ -160,6 +150,7 @@ TEST(CAUPluginAdapter, OpensTheRegisteredUnitAndProcessesThroughIt)
   Korva::Testing::CTestAudioStreams longOut(2, 256);
   longIn.Fill([](int, int k) { return k < 128 ? 0.25f : 0.5f; });
   longOut.Fill([](int, int) { return 9.0f; });
+  Korva::Audio::DSP::FilterProcessRecord record;
   record.inputs = &longIn.Streams();
   record.outputs = &longOut.Streams();
   record.samplesCount = 256;
