@@ -177,7 +177,7 @@ TEST_F(SharedSVGResource, DrawsEachFilmStripFrameAsTheVectorsDo)
   for (const CPlacementCase& c : {kPlacements[0], kPlacements[1], kPlacements[5]})
     for (int frame = 0; frame < 3; ++frame)
     {
-      const Geometry::Rectangle<double> part(0, frame * kFrame, kFrame, kFrame);
+      const Geometry::Rectangle<double> part{0.0, static_cast<double>(frame * kFrame), double{kFrame}, double{kFrame}};
       CTarget ours(c.deviceScale, 40, 40), oracle(c.deviceScale, 40, 40);
       const Testing::CImageView drawn = Draw(ours, c, [&](IDrawSurface& s) { resource->DrawPart(s, part, 2, 3); });
       const Testing::CImageView expected = Draw(oracle, c, [&](IDrawSurface& s) {
