@@ -51,12 +51,14 @@ public:
   // IObject
   Platform::NativeGUI::INativeWindow* GetParentWindow() const override;
   void Show(bool show) override;
-  bool IsVisible() const override { return m_visible; }
+  // Final, like GetPosition and GetSize: the tree reads them of each light
+  // child every frame without a virtual call.
+  bool IsVisible() const final { return m_visible; }
   bool IsVisibleOnScreen() const override;
   Core::IEventProvider& GetVisibilityChangedEvent() override { return m_visibilityChanged; }
   void SetPosition(const Core::C2DPoint& position) override;
   void MoveBy(const Core::C2DVector& offset) override;
-  Core::C2DPoint GetPosition() const override { return m_position; }
+  Core::C2DPoint GetPosition() const final { return m_position; }
   void BringToFront() override;
   bool IsTransparent() override;
   void SetFocus(bool focus) override;
@@ -69,7 +71,7 @@ public:
 
   // I2DSize: the graphics' size.
   void SetSize(const Core::C2DSize& size) override;
-  Core::C2DSize GetSize() const override;
+  Core::C2DSize GetSize() const final;
   Core::IEventProvider& GetSizeChangedEvent() override { return m_sizeChanged; }
 
   // IWidgetBase

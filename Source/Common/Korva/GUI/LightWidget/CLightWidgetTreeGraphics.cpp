@@ -138,15 +138,16 @@ void CTree::ExcludeOpaqueChildren(IDrawSurface& surface, const Core::C2DPoint& o
       return;
     mayBeEmpty = false;
     const CChild& entry = *m_owner.m_children[index];
+    CLightWidget* light = entry.GetLight();
+    // MayExclude tests a light child's visibility.
+    if (light != nullptr ? !light->m_treeGraphics->MayExclude() : !entry.Get()->IsVisible())
+      continue;
     ILightWidget* child = entry.Get();
-    if (!child->IsVisible())
-      continue;
-    if (CLightWidget* light = entry.GetLight(); light != nullptr && !light->m_treeGraphics->MayExclude())
-      continue;
     Core::C2DPoint at = offset;
-    at += child->GetPosition();
+    at += light != nullptr ? light->GetPosition() : child->GetPosition();
     // A child outside the clip has nothing to take from it.
-    if (Core::C2DRectangle(at, child->GetSize()).GetIntersection(clip).IsEmpty())
+    const Core::C2DSize size = light != nullptr ? light->GetSize() : child->GetSize();
+    if (Core::C2DRectangle(at, size).GetIntersection(clip).IsEmpty())
       continue;
     child->GetTreeGraphics()->DrawAt(surface, at, clip);
     mayBeEmpty = true;
@@ -212,16 +213,19 @@ void CTree::DrawChildren(IDrawSurface& surface)
   for (size_t index = 0; index < m_owner.m_children.size(); ++index)
   {
     const CChild& entry = *m_owner.m_children[index];
+    CLightWidget* light = entry.GetLight();
     ILightWidget* child = entry.Get();
-    if (!child->IsVisible())
+    // The framework's own children are read without virtual calls.
+    if (light != nullptr ? !light->IsVisible() : !child->IsVisible())
       continue;
-    const Core::C2DRectangle area(child->GetPosition(), child->GetSize());
+    const Core::C2DRectangle area = light != nullptr ? Core::C2DRectangle(light->GetPosition(), light->GetSize())
+                                                     : Core::C2DRectangle(child->GetPosition(), child->GetSize());
     if (area.GetIntersection(bounds).IsEmpty() || outsideDrawn(area))
       continue;
     const Graphics::CScopedDrawState clipped(surface);
     ClipTo(surface, area.GetX(), area.GetY(), area.GetWidth(), area.GetHeight());
     surface.GetTransform().Translate(area.GetX(), area.GetY());
-    if (CLightWidget* light = entry.GetLight(); light != nullptr)
+    if (light != nullptr)
       light->m_treeGraphics->DrawClipped(surface);
     else if (!Graphics::IsClipEmpty(surface))
       child->GetTreeGraphics()->Draw(surface);
