@@ -252,6 +252,12 @@ TEST(CNetworkClientFilterTest, SendPacketSizesSendWholePacketsAndKeepTheRest)
     bench.SetParam(F::kCompression, 0);
     bench.SetParam(F::kSendPacket, c.packet);
     bench.SetParam(F::kSend, 1);
+    // Audio sent before the connection stands has nowhere to go: the counts
+    // below start from a standing connection.
+    ASSERT_TRUE(WaitFor([&] {
+      (void)filter.HandOverStaged();
+      return filter.IsConnected();
+    }));
     const Signal signal = TestSignal();
     const auto part = [&](int from, int count) {
       Signal slice(2);
