@@ -426,8 +426,10 @@ TEST_F(PluginObjectsExposure, PublishedOutputsCostTheAudioThreadOnlyStores)
       view{outputs};
   plugin.connections.outputParams = &view;
   Expose();
-  DataModel::Testing::CThreadCounter changed(const_cast<DataModel::IConstCaptureParam*>(Param("dsp.output1"))
-                                                 ->GetValueChangedEvent());
+  // The counter listens to the model's proxy: it goes before the model is
+  // cleared.
+  auto changed = std::make_unique<DataModel::Testing::CThreadCounter>(
+      const_cast<DataModel::IConstCaptureParam*>(Param("dsp.output1"))->GetValueChangedEvent());
   AudioThreadCost cost;
   std::thread audio([&] {
     const Korva::Testing::CAllocationCounter allocationCounter;
@@ -445,12 +447,13 @@ TEST_F(PluginObjectsExposure, PublishedOutputsCostTheAudioThreadOnlyStores)
   EXPECT_EQ(cost.allocations, 0);
   if (Korva::Testing::CBlockingLockCounter::IsAvailable())
     EXPECT_EQ(cost.locks, 0);
-  EXPECT_EQ(changed.Count(), 0);
+  EXPECT_EQ(changed->Count(), 0);
   timers.Tick();
-  EXPECT_EQ(changed.Take(), 1);
+  EXPECT_EQ(changed->Take(), 1);
   EXPECT_EQ(Param("dsp.output0")->GetValue(), 32.0);
   EXPECT_EQ(Param("dsp.output1")->GetValue(), 64.0);
   EXPECT_EQ(Param("dsp.output1")->GetInfo().GetMax(), 1000.0);
+  changed.reset();
   model.Clear();
   plugin.connections.outputParams = &plugin.outputView;
 }
