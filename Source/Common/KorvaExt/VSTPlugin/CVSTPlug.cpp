@@ -187,6 +187,19 @@ int CVSTPlug::CurrentProcessLevel()
   return static_cast<int>(CallHost(VST2::audioMasterGetCurrentProcessLevel));
 }
 
+bool CVSTPlug::IsOfflineBlock()
+{
+  // Hosts change the level (a bounce) between a suspend and a resume, or
+  // between effStopProcess and effStartProcess; the block after either asks
+  // again, from the audio thread, since hosts answer for the calling thread.
+  if (m_processLevelStale.load(std::memory_order_acquire))
+  {
+    m_processLevelStale.store(false, std::memory_order_relaxed);
+    m_offline = CurrentProcessLevel() == VST2::kVstProcessLevelOffline;
+  }
+  return m_offline;
+}
+
 // ---- Dispatcher ----
 
 intptr_t CVSTPlug::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
@@ -231,6 +244,10 @@ intptr_t CVSTPlug::Dispatch(int32_t opcode, int32_t index, intptr_t value, void*
     return GetChunk(static_cast<void**>(ptr));
   case VST2::effSetChunk:
     return SetChunk(ptr, value);
+  case VST2::effStartProcess:
+  case VST2::effStopProcess:
+    m_processLevelStale.store(true, std::memory_order_release);
+    return 0;
   case VST2::effProcessEvents:
     m_eventsReader.Read(static_cast<const VST2::VstEvents*>(ptr), this);
     return 1;
@@ -367,6 +384,7 @@ void CVSTPlug::Suspend()
 void CVSTPlug::Resume()
 {
   m_chunk.clear();
+  m_processLevelStale.store(true, std::memory_order_release);
   PrepareIfChanged();
   m_processor.Start();
   m_effect.initialDelay = m_processor.GetLatency();
@@ -767,7 +785,7 @@ void CVSTPlug::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
   record.midiInput = &events;
   record.midiOutput = &m_midiOutput;
   record.transport = m_hostSendsTimeInfo ? &transport : nullptr;
-  record.offline = CurrentProcessLevel() == VST2::kVstProcessLevelOffline;
+  record.offline = IsOfflineBlock();
   m_processor.Process(record);
   SendMIDIOutput();
   FinishOutputs(inputs, outputs, frames, m_processor.GetCurrentIOConfiguration().GetOutputsInfo().GetCount());

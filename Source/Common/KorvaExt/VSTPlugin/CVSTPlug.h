@@ -107,6 +107,9 @@ private:
   bool GetPinProperties(bool input, int32_t pin, VST2::VstPinProperties* properties);
   bool PrepareIfChanged();
   int CurrentProcessLevel();
+  // The audio thread: whether the host renders offline, asked once after
+  // each resume or start of processing rather than every block.
+  bool IsOfflineBlock();
 
   // Parameters.
   Korva::Audio::Plugin::CHostParamAdapter* GetAdapter(int32_t index) const;
@@ -177,6 +180,10 @@ private:
   std::atomic<bool> m_ioChanged{false};
   std::atomic<bool> m_flushRequested{false};
   std::atomic<int32_t> m_tailSize{0};
+  // Raised by the main thread at resume and at effStartProcess and
+  // effStopProcess; the next block asks the host's level again.
+  std::atomic<bool> m_processLevelStale{true};
+  bool m_offline = false; // audio thread
 
   // The maker's extension requests (vendor-specific calls with its magic).
   Korva::Audio::Plugin::CPluginExtensionRequests m_extension;

@@ -181,6 +181,36 @@ TEST_F(CVSTPlugProcessingTest, OneTimeRequestPerBlockOnlyForHostsThatSendTime)
   EXPECT_EQ(core->tempos, (std::vector<double>{-1.0}));
 }
 
+// Hosts answer the level for the calling thread and change it (a bounce)
+// only while processing is suspended or stopped: the first block after a
+// resume or an effStartProcess asks, the blocks after it do not.
+TEST_F(CVSTPlugProcessingTest, TheProcessLevelIsAskedInTheFirstBlockAfterAResumeOrStart)
+{
+  host.processLevelRequests = 0;
+  host.processLevel = VST2::kVstProcessLevelOffline;
+  Run(0.1f);
+  Run(0.1f);
+  Run(0.1f);
+  EXPECT_EQ(host.processLevelRequests, 1);
+  EXPECT_EQ(core->offline, (std::vector<bool>{true, true, true}));
+
+  host.processLevel = VST2::kVstProcessLevelRealtime;
+  Call(VST2::effMainsChanged, 0, 0);
+  Call(VST2::effMainsChanged, 0, 1);
+  EXPECT_EQ(host.processLevelRequests, 1) << "asked from the audio thread, not at resume";
+  Run(0.1f);
+  EXPECT_EQ(host.processLevelRequests, 2);
+  EXPECT_FALSE(core->offline.back());
+
+  Call(VST2::effStopProcess);
+  host.processLevel = VST2::kVstProcessLevelOffline;
+  Call(VST2::effStartProcess);
+  Run(0.1f);
+  Run(0.1f);
+  EXPECT_EQ(host.processLevelRequests, 3);
+  EXPECT_TRUE(core->offline.back());
+}
+
 TEST_F(CVSTPlugProcessingTest, LatencyChangesAreReportedFromTheTimer)
 {
   core->latency = 32;

@@ -432,13 +432,19 @@ void CVSTAudioProcessor::CopyBackOutputs(const DSP::FilterProcessRecord& record,
 bool CVSTAudioProcessor::ProcessSlice(const DSP::FilterProcessRecord& record, SBlockStreams streams, int offset,
                                       int count)
 {
-  for (int i = 0; i < m_effect->numInputs; ++i)
-    m_inputPointers[static_cast<size_t>(i)] = const_cast<float*>(InputPointer(record, streams.inputs, i, offset, count));
+  // Counts and arrays read once: the stores through the pointer arrays
+  // would otherwise make the compiler read them again for every channel.
+  const int inputs = m_effect->numInputs;
+  const int outputs = m_effect->numOutputs;
+  float** inputPointers = m_inputPointers.data();
+  float** outputPointers = m_outputPointers.data();
+  for (int i = 0; i < inputs; ++i)
+    inputPointers[i] = const_cast<float*>(InputPointer(record, streams.inputs, i, offset, count));
   bool scratchUsed = false;
   bool direct = true;
-  for (int k = 0; k < m_effect->numOutputs; ++k)
-    m_outputPointers[static_cast<size_t>(k)] = OutputPointer(record, streams.outputs, k, offset, scratchUsed, direct);
-  m_effect->processReplacing(m_effect, m_inputPointers.data(), m_outputPointers.data(), count);
+  for (int k = 0; k < outputs; ++k)
+    outputPointers[k] = OutputPointer(record, streams.outputs, k, offset, scratchUsed, direct);
+  m_effect->processReplacing(m_effect, inputPointers, outputPointers, count);
   if (scratchUsed)
     CopyBackOutputs(record, streams.outputs, offset, count);
   return direct;
@@ -480,13 +486,20 @@ void CVSTAudioProcessor::Process(const DSP::FilterProcessRecord& record)
     // Never more than the plug-in was prepared for in one call.
     const int prepared = GetPreparedSize();
     bool direct = true;
-    for (int offset = 0; offset < record.samplesCount; offset += prepared)
+    if (record.samplesCount > 0 && record.samplesCount <= prepared)
     {
-      const int count = std::min(prepared, record.samplesCount - offset);
-      SendMIDIInput(record, offset, count, offset + count >= record.samplesCount);
-      direct = ProcessSlice(record, streams, offset, count) && direct;
-      m_midiTarget.EndBlock();
+      // The usual block, in one call: the block's end below closes it.
+      SendMIDIInput(record, 0, record.samplesCount, true);
+      direct = ProcessSlice(record, streams, 0, record.samplesCount);
     }
+    else
+      for (int offset = 0; offset < record.samplesCount; offset += prepared)
+      {
+        const int count = std::min(prepared, record.samplesCount - offset);
+        SendMIDIInput(record, offset, count, offset + count >= record.samplesCount);
+        direct = ProcessSlice(record, streams, offset, count) && direct;
+        m_midiTarget.EndBlock();
+      }
     // Streams written through their own memory are marked already.
     if (!direct || record.samplesCount <= 0)
       MarkOutputsWritten(record, streams.outputs);
