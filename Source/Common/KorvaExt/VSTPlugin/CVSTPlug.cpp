@@ -173,6 +173,9 @@ void CVSTPlug::BuildStreams()
 {
   m_inputStreams.resize(static_cast<size_t>(m_announced.inputs));
   m_outputStreams.resize(static_cast<size_t>(m_announced.outputs));
+  // The streams may have moved: the next block lists them again.
+  m_inputView.items.clear();
+  m_outputView.items.clear();
   m_inputView.items.reserve(m_inputStreams.size());
   m_outputView.items.reserve(m_outputStreams.size());
 }
@@ -694,25 +697,38 @@ bool CVSTPlug::GetPinProperties(bool input, int32_t pin, VST2::VstPinProperties*
 
 void CVSTPlug::MapHostBuffers(float** inputs, float** outputs, int32_t frames)
 {
-  m_inputView.items.clear();
-  m_outputView.items.clear();
   const int hostInputs = inputs != nullptr ? m_hostChannels.inputs : 0;
-  for (int i = 0; i < hostInputs; ++i)
-  {
-    Audio::DSP::CAudioStream& stream = m_inputStreams[static_cast<size_t>(i)];
-    stream.SetBuffer(inputs[i]);
-    stream.SetSize(frames);
-    m_inputView.items.push_back(&stream);
-  }
   const int hostOutputs = outputs != nullptr ? m_hostChannels.outputs : 0;
+  // The views list the same streams every block; only their count follows
+  // the host.
+  if (static_cast<int>(m_inputView.items.size()) != hostInputs)
+    ListStreams(m_inputStreams, hostInputs, m_inputView);
+  if (static_cast<int>(m_outputView.items.size()) != hostOutputs)
+    ListStreams(m_outputStreams, hostOutputs, m_outputView);
+  for (int i = 0; i < hostInputs; ++i)
+    PointStream(m_inputStreams[static_cast<size_t>(i)], inputs[i], frames);
   for (int i = 0; i < hostOutputs; ++i)
   {
     Audio::DSP::CAudioStream& stream = m_outputStreams[static_cast<size_t>(i)];
-    stream.SetBuffer(outputs[i]);
-    stream.SetSize(frames);
+    PointStream(stream, outputs[i], frames);
     stream.SetSilent(false);
-    m_outputView.items.push_back(&stream);
   }
+}
+
+void CVSTPlug::ListStreams(std::vector<Audio::DSP::CAudioStream>& streams, int count, CStreamsView& view)
+{
+  view.items.clear();
+  for (int i = 0; i < count; ++i)
+    view.items.push_back(&streams[static_cast<size_t>(i)]);
+}
+
+void CVSTPlug::PointStream(Audio::DSP::CAudioStream& stream, float* buffer, int32_t frames)
+{
+  // Hosts mostly hand the same buffers every block; the streams clear
+  // nothing lazily, so an unchanged one needs no new attachment.
+  if (stream.GetBuffer() != buffer)
+    stream.SetBuffer(buffer);
+  stream.SetSize(frames);
 }
 
 void CVSTPlug::FinishOutputs(float** inputs, float** outputs, int32_t frames, int coreOutputs)

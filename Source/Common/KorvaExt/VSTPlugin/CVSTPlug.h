@@ -120,6 +120,10 @@ private:
 
   // Processing parts.
   void MapHostBuffers(float** inputs, float** outputs, int32_t frames);
+  using CStreamsView =
+      Korva::Containers::TPointersVectorView<Korva::Audio::DSP::IAudioStream, Korva::Audio::DSP::IAudioStream*>;
+  static void ListStreams(std::vector<Korva::Audio::DSP::CAudioStream>& streams, int count, CStreamsView& view);
+  static void PointStream(Korva::Audio::DSP::CAudioStream& stream, float* buffer, int32_t frames);
   void FinishOutputs(float** inputs, float** outputs, int32_t frames, int coreOutputs);
   void SendMIDIOutput();
   // Outside a block (suspend, resume): the parameters' and programs' MIDI
@@ -168,10 +172,8 @@ private:
   // Audio thread.
   std::vector<Korva::Audio::DSP::CAudioStream> m_inputStreams;
   std::vector<Korva::Audio::DSP::CAudioStream> m_outputStreams;
-  Korva::Containers::TPointersVectorView<Korva::Audio::DSP::IAudioStream, Korva::Audio::DSP::IAudioStream*>
-      m_inputView;
-  Korva::Containers::TPointersVectorView<Korva::Audio::DSP::IAudioStream, Korva::Audio::DSP::IAudioStream*>
-      m_outputView;
+  CStreamsView m_inputView;
+  CStreamsView m_outputView;
   CVSTEventsReader m_eventsReader;
   Korva::Audio::MIDI::CMIDIEvent m_lastLearned;
   Korva::Audio::VSTHost::CVSTMIDITarget m_midiOutput;
