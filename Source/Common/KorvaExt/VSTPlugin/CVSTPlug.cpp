@@ -173,9 +173,12 @@ void CVSTPlug::BuildStreams()
 {
   m_inputStreams.resize(static_cast<size_t>(m_announced.inputs));
   m_outputStreams.resize(static_cast<size_t>(m_announced.outputs));
-  // The streams may have moved: the next block lists them again.
+  // The streams may have moved: the next block lists and points them again.
   m_inputView.items.clear();
   m_outputView.items.clear();
+  m_mappedInputs.assign(m_inputStreams.size(), nullptr);
+  m_mappedOutputs.assign(m_outputStreams.size(), nullptr);
+  m_mappedFrames = -1;
   m_inputView.items.reserve(m_inputStreams.size());
   m_outputView.items.reserve(m_outputStreams.size());
 }
@@ -699,20 +702,43 @@ void CVSTPlug::MapHostBuffers(float** inputs, float** outputs, int32_t frames)
 {
   const int hostInputs = inputs != nullptr ? m_hostChannels.inputs : 0;
   const int hostOutputs = outputs != nullptr ? m_hostChannels.outputs : 0;
-  // The views list the same streams every block; only their count follows
-  // the host.
-  if (static_cast<int>(m_inputView.items.size()) != hostInputs)
-    ListStreams(m_inputStreams, hostInputs, m_inputView);
-  if (static_cast<int>(m_outputView.items.size()) != hostOutputs)
-    ListStreams(m_outputStreams, hostOutputs, m_outputView);
-  for (int i = 0; i < hostInputs; ++i)
-    PointStream(m_inputStreams[static_cast<size_t>(i)], inputs[i], frames);
-  for (int i = 0; i < hostOutputs; ++i)
+  if (!IsMappedAlready(inputs, hostInputs, outputs, hostOutputs, frames))
   {
-    Audio::DSP::CAudioStream& stream = m_outputStreams[static_cast<size_t>(i)];
-    PointStream(stream, outputs[i], frames);
-    stream.SetSilent(false);
+    // The views list the same streams every block; only their count
+    // follows the host.
+    if (static_cast<int>(m_inputView.items.size()) != hostInputs)
+      ListStreams(m_inputStreams, hostInputs, m_inputView);
+    if (static_cast<int>(m_outputView.items.size()) != hostOutputs)
+      ListStreams(m_outputStreams, hostOutputs, m_outputView);
+    for (int i = 0; i < hostInputs; ++i)
+      PointStream(m_inputStreams[static_cast<size_t>(i)], inputs[i], frames);
+    for (int i = 0; i < hostOutputs; ++i)
+      PointStream(m_outputStreams[static_cast<size_t>(i)], outputs[i], frames);
+    RememberMapping(inputs, hostInputs, outputs, hostOutputs, frames);
   }
+  // The core may have marked an output silent in the last block.
+  for (int i = 0; i < hostOutputs; ++i)
+    if (Audio::DSP::CAudioStream& stream = m_outputStreams[static_cast<size_t>(i)]; stream.IsSilent())
+      stream.SetSilent(false);
+}
+
+bool CVSTPlug::IsMappedAlready(float* const* inputs, int hostInputs, float* const* outputs, int hostOutputs,
+                               int32_t frames) const
+{
+  auto same = [](float* const* buffers, int count, const std::vector<float*>& mapped) {
+    return count == 0 || std::memcmp(buffers, mapped.data(), static_cast<size_t>(count) * sizeof(float*)) == 0;
+  };
+  return frames == m_mappedFrames && static_cast<int>(m_inputView.items.size()) == hostInputs &&
+         static_cast<int>(m_outputView.items.size()) == hostOutputs && same(inputs, hostInputs, m_mappedInputs) &&
+         same(outputs, hostOutputs, m_mappedOutputs);
+}
+
+void CVSTPlug::RememberMapping(float* const* inputs, int hostInputs, float* const* outputs, int hostOutputs,
+                               int32_t frames)
+{
+  std::copy(inputs, inputs + hostInputs, m_mappedInputs.begin());
+  std::copy(outputs, outputs + hostOutputs, m_mappedOutputs.begin());
+  m_mappedFrames = frames;
 }
 
 void CVSTPlug::ListStreams(std::vector<Audio::DSP::CAudioStream>& streams, int count, CStreamsView& view)
@@ -720,15 +746,6 @@ void CVSTPlug::ListStreams(std::vector<Audio::DSP::CAudioStream>& streams, int c
   view.items.clear();
   for (int i = 0; i < count; ++i)
     view.items.push_back(&streams[static_cast<size_t>(i)]);
-}
-
-void CVSTPlug::PointStream(Audio::DSP::CAudioStream& stream, float* buffer, int32_t frames)
-{
-  // Hosts mostly hand the same buffers every block; the streams clear
-  // nothing lazily, so an unchanged one needs no new attachment.
-  if (stream.GetBuffer() != buffer)
-    stream.SetBuffer(buffer);
-  stream.SetSize(frames);
 }
 
 void CVSTPlug::FinishOutputs(float** inputs, float** outputs, int32_t frames, int coreOutputs)

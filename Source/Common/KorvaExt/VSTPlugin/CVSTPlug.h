@@ -122,8 +122,21 @@ private:
   void MapHostBuffers(float** inputs, float** outputs, int32_t frames);
   using CStreamsView =
       Korva::Containers::TPointersVectorView<Korva::Audio::DSP::IAudioStream, Korva::Audio::DSP::IAudioStream*>;
+  // Whether the last block mapped these very buffers for as many frames:
+  // then only the outputs' silent flags need clearing.
+  bool IsMappedAlready(float* const* inputs, int hostInputs, float* const* outputs, int hostOutputs,
+                       int32_t frames) const;
+  void RememberMapping(float* const* inputs, int hostInputs, float* const* outputs, int hostOutputs, int32_t frames);
   static void ListStreams(std::vector<Korva::Audio::DSP::CAudioStream>& streams, int count, CStreamsView& view);
-  static void PointStream(Korva::Audio::DSP::CAudioStream& stream, float* buffer, int32_t frames);
+  // Hosts mostly hand the same buffers every block; the streams clear
+  // nothing lazily, so an unchanged one needs no new attachment. Inline:
+  // it runs for every host channel of every block.
+  static void PointStream(Korva::Audio::DSP::CAudioStream& stream, float* buffer, int32_t frames)
+  {
+    if (stream.GetBuffer() != buffer)
+      stream.SetBuffer(buffer);
+    stream.SetSize(frames);
+  }
   void FinishOutputs(float** inputs, float** outputs, int32_t frames, int coreOutputs);
   void SendMIDIOutput();
   // Outside a block (suspend, resume): the parameters' and programs' MIDI
@@ -174,6 +187,11 @@ private:
   std::vector<Korva::Audio::DSP::CAudioStream> m_outputStreams;
   CStreamsView m_inputView;
   CStreamsView m_outputView;
+  // The host buffers and frames the streams point at, as the last block
+  // mapped them (frames -1: none yet).
+  std::vector<float*> m_mappedInputs;
+  std::vector<float*> m_mappedOutputs;
+  int32_t m_mappedFrames = -1;
   CVSTEventsReader m_eventsReader;
   Korva::Audio::MIDI::CMIDIEvent m_lastLearned;
   Korva::Audio::VSTHost::CVSTMIDITarget m_midiOutput;
