@@ -173,6 +173,12 @@ void CVSTPlug::BuildStreams()
 {
   m_inputStreams.resize(static_cast<size_t>(m_announced.inputs));
   m_outputStreams.resize(static_cast<size_t>(m_announced.outputs));
+  // The streams may have moved: the next block lists and points them again.
+  m_inputView.items.clear();
+  m_outputView.items.clear();
+  m_mappedInputs.assign(m_inputStreams.size(), nullptr);
+  m_mappedOutputs.assign(m_outputStreams.size(), nullptr);
+  m_mappedFrames = -1;
   m_inputView.items.reserve(m_inputStreams.size());
   m_outputView.items.reserve(m_outputStreams.size());
 }
@@ -185,6 +191,19 @@ intptr_t CVSTPlug::CallHost(int32_t opcode, int32_t index, intptr_t value, void*
 int CVSTPlug::CurrentProcessLevel()
 {
   return static_cast<int>(CallHost(VST2::audioMasterGetCurrentProcessLevel));
+}
+
+bool CVSTPlug::IsOfflineBlock()
+{
+  // Hosts change the level (a bounce) between a suspend and a resume, or
+  // between effStopProcess and effStartProcess; the block after either asks
+  // again, from the audio thread, since hosts answer for the calling thread.
+  if (m_processLevelStale.load(std::memory_order_acquire))
+  {
+    m_processLevelStale.store(false, std::memory_order_relaxed);
+    m_offline = CurrentProcessLevel() == VST2::kVstProcessLevelOffline;
+  }
+  return m_offline;
 }
 
 // ---- Dispatcher ----
@@ -231,6 +250,10 @@ intptr_t CVSTPlug::Dispatch(int32_t opcode, int32_t index, intptr_t value, void*
     return GetChunk(static_cast<void**>(ptr));
   case VST2::effSetChunk:
     return SetChunk(ptr, value);
+  case VST2::effStartProcess:
+  case VST2::effStopProcess:
+    m_processLevelStale.store(true, std::memory_order_release);
+    return 0;
   case VST2::effProcessEvents:
     m_eventsReader.Read(static_cast<const VST2::VstEvents*>(ptr), this);
     return 1;
@@ -367,6 +390,7 @@ void CVSTPlug::Suspend()
 void CVSTPlug::Resume()
 {
   m_chunk.clear();
+  m_processLevelStale.store(true, std::memory_order_release);
   PrepareIfChanged();
   m_processor.Start();
   m_effect.initialDelay = m_processor.GetLatency();
@@ -676,25 +700,52 @@ bool CVSTPlug::GetPinProperties(bool input, int32_t pin, VST2::VstPinProperties*
 
 void CVSTPlug::MapHostBuffers(float** inputs, float** outputs, int32_t frames)
 {
-  m_inputView.items.clear();
-  m_outputView.items.clear();
   const int hostInputs = inputs != nullptr ? m_hostChannels.inputs : 0;
-  for (int i = 0; i < hostInputs; ++i)
-  {
-    Audio::DSP::CAudioStream& stream = m_inputStreams[static_cast<size_t>(i)];
-    stream.SetBuffer(inputs[i]);
-    stream.SetSize(frames);
-    m_inputView.items.push_back(&stream);
-  }
   const int hostOutputs = outputs != nullptr ? m_hostChannels.outputs : 0;
-  for (int i = 0; i < hostOutputs; ++i)
+  if (!IsMappedAlready(inputs, hostInputs, outputs, hostOutputs, frames))
   {
-    Audio::DSP::CAudioStream& stream = m_outputStreams[static_cast<size_t>(i)];
-    stream.SetBuffer(outputs[i]);
-    stream.SetSize(frames);
-    stream.SetSilent(false);
-    m_outputView.items.push_back(&stream);
+    // The views list the same streams every block; only their count
+    // follows the host.
+    if (static_cast<int>(m_inputView.items.size()) != hostInputs)
+      ListStreams(m_inputStreams, hostInputs, m_inputView);
+    if (static_cast<int>(m_outputView.items.size()) != hostOutputs)
+      ListStreams(m_outputStreams, hostOutputs, m_outputView);
+    for (int i = 0; i < hostInputs; ++i)
+      PointStream(m_inputStreams[static_cast<size_t>(i)], inputs[i], frames);
+    for (int i = 0; i < hostOutputs; ++i)
+      PointStream(m_outputStreams[static_cast<size_t>(i)], outputs[i], frames);
+    RememberMapping(inputs, hostInputs, outputs, hostOutputs, frames);
   }
+  // The core may have marked an output silent in the last block.
+  for (int i = 0; i < hostOutputs; ++i)
+    if (Audio::DSP::CAudioStream& stream = m_outputStreams[static_cast<size_t>(i)]; stream.IsSilent())
+      stream.SetSilent(false);
+}
+
+bool CVSTPlug::IsMappedAlready(float* const* inputs, int hostInputs, float* const* outputs, int hostOutputs,
+                               int32_t frames) const
+{
+  auto same = [](float* const* buffers, int count, const std::vector<float*>& mapped) {
+    return count == 0 || std::memcmp(buffers, mapped.data(), static_cast<size_t>(count) * sizeof(float*)) == 0;
+  };
+  return frames == m_mappedFrames && static_cast<int>(m_inputView.items.size()) == hostInputs &&
+         static_cast<int>(m_outputView.items.size()) == hostOutputs && same(inputs, hostInputs, m_mappedInputs) &&
+         same(outputs, hostOutputs, m_mappedOutputs);
+}
+
+void CVSTPlug::RememberMapping(float* const* inputs, int hostInputs, float* const* outputs, int hostOutputs,
+                               int32_t frames)
+{
+  std::copy(inputs, inputs + hostInputs, m_mappedInputs.begin());
+  std::copy(outputs, outputs + hostOutputs, m_mappedOutputs.begin());
+  m_mappedFrames = frames;
+}
+
+void CVSTPlug::ListStreams(std::vector<Audio::DSP::CAudioStream>& streams, int count, CStreamsView& view)
+{
+  view.items.clear();
+  for (int i = 0; i < count; ++i)
+    view.items.push_back(&streams[static_cast<size_t>(i)]);
 }
 
 void CVSTPlug::FinishOutputs(float** inputs, float** outputs, int32_t frames, int coreOutputs)
@@ -767,7 +818,7 @@ void CVSTPlug::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
   record.midiInput = &events;
   record.midiOutput = &m_midiOutput;
   record.transport = m_hostSendsTimeInfo ? &transport : nullptr;
-  record.offline = CurrentProcessLevel() == VST2::kVstProcessLevelOffline;
+  record.offline = IsOfflineBlock();
   m_processor.Process(record);
   SendMIDIOutput();
   FinishOutputs(inputs, outputs, frames, m_processor.GetCurrentIOConfiguration().GetOutputsInfo().GetCount());

@@ -107,6 +107,9 @@ private:
   bool GetPinProperties(bool input, int32_t pin, VST2::VstPinProperties* properties);
   bool PrepareIfChanged();
   int CurrentProcessLevel();
+  // The audio thread: whether the host renders offline, asked once after
+  // each resume or start of processing rather than every block.
+  bool IsOfflineBlock();
 
   // Parameters.
   Korva::Audio::Plugin::CHostParamAdapter* GetAdapter(int32_t index) const;
@@ -117,6 +120,23 @@ private:
 
   // Processing parts.
   void MapHostBuffers(float** inputs, float** outputs, int32_t frames);
+  using CStreamsView =
+      Korva::Containers::TPointersVectorView<Korva::Audio::DSP::IAudioStream, Korva::Audio::DSP::IAudioStream*>;
+  // Whether the last block mapped these very buffers for as many frames:
+  // then only the outputs' silent flags need clearing.
+  bool IsMappedAlready(float* const* inputs, int hostInputs, float* const* outputs, int hostOutputs,
+                       int32_t frames) const;
+  void RememberMapping(float* const* inputs, int hostInputs, float* const* outputs, int hostOutputs, int32_t frames);
+  static void ListStreams(std::vector<Korva::Audio::DSP::CAudioStream>& streams, int count, CStreamsView& view);
+  // Hosts mostly hand the same buffers every block; the streams clear
+  // nothing lazily, so an unchanged one needs no new attachment. Inline:
+  // it runs for every host channel of every block.
+  static void PointStream(Korva::Audio::DSP::CAudioStream& stream, float* buffer, int32_t frames)
+  {
+    if (stream.GetBuffer() != buffer)
+      stream.SetBuffer(buffer);
+    stream.SetSize(frames);
+  }
   void FinishOutputs(float** inputs, float** outputs, int32_t frames, int coreOutputs);
   void SendMIDIOutput();
   // Outside a block (suspend, resume): the parameters' and programs' MIDI
@@ -165,10 +185,13 @@ private:
   // Audio thread.
   std::vector<Korva::Audio::DSP::CAudioStream> m_inputStreams;
   std::vector<Korva::Audio::DSP::CAudioStream> m_outputStreams;
-  Korva::Containers::TPointersVectorView<Korva::Audio::DSP::IAudioStream, Korva::Audio::DSP::IAudioStream*>
-      m_inputView;
-  Korva::Containers::TPointersVectorView<Korva::Audio::DSP::IAudioStream, Korva::Audio::DSP::IAudioStream*>
-      m_outputView;
+  CStreamsView m_inputView;
+  CStreamsView m_outputView;
+  // The host buffers and frames the streams point at, as the last block
+  // mapped them (frames -1: none yet).
+  std::vector<float*> m_mappedInputs;
+  std::vector<float*> m_mappedOutputs;
+  int32_t m_mappedFrames = -1;
   CVSTEventsReader m_eventsReader;
   Korva::Audio::MIDI::CMIDIEvent m_lastLearned;
   Korva::Audio::VSTHost::CVSTMIDITarget m_midiOutput;
@@ -177,6 +200,10 @@ private:
   std::atomic<bool> m_ioChanged{false};
   std::atomic<bool> m_flushRequested{false};
   std::atomic<int32_t> m_tailSize{0};
+  // Raised by the main thread at resume and at effStartProcess and
+  // effStopProcess; the next block asks the host's level again.
+  std::atomic<bool> m_processLevelStale{true};
+  bool m_offline = false; // audio thread
 
   // The maker's extension requests (vendor-specific calls with its magic).
   Korva::Audio::Plugin::CPluginExtensionRequests m_extension;

@@ -27,6 +27,7 @@ struct CFakeAudioMaster
   int32_t processLevel = VST2::kVstProcessLevelRealtime;
   VST2::VstTimeInfo time{};
   int timeRequests = 0;
+  int processLevelRequests = 0;
   // Counted apart: the effect's own timer sends it from its thread.
   std::atomic<int> ioChanged{0};
   std::vector<SCall> calls;
@@ -53,6 +54,7 @@ struct CFakeAudioMaster
       ++host.timeRequests;
       return reinterpret_cast<intptr_t>(&host.time);
     case VST2::audioMasterGetCurrentProcessLevel:
+      ++host.processLevelRequests;
       return host.processLevel;
     case VST2::audioMasterIOChanged:
       ++host.ioChanged;

@@ -117,6 +117,48 @@ TEST_F(CVSTPlugProcessingTest, AudioRunsThroughTheCoreAndTheBypass)
   EXPECT_FLOAT_EQ(out[0][kBlock - 1], 0.5f) << "bypassed, after the crossfade";
 }
 
+// Hosts may hand other buffers, or another length, in any block: each
+// block reads and writes the ones it was given, whatever the last used.
+TEST_F(CVSTPlugProcessingTest, EachBlockUsesTheBuffersItIsGiven)
+{
+  struct SCase
+  {
+    const char* name;
+    bool newInputs;
+    bool newOutputs;
+    int frames;
+  };
+  const SCase cases[] = {
+      {"same buffers", false, false, kBlock},   {"new inputs", true, false, kBlock},
+      {"new outputs", false, true, kBlock},     {"shorter block", false, false, kBlock / 2},
+      {"all new, shorter", true, true, kBlock / 4},
+  };
+  std::vector<std::vector<float>> in(4, std::vector<float>(kBlock, 0.5f));
+  std::vector<std::vector<float>> out(4, std::vector<float>(kBlock, 7.0f));
+  float* firstInputs[] = {in[0].data(), in[1].data()};
+  float* firstOutputs[] = {out[0].data(), out[1].data()};
+  effect->processReplacing(effect, firstInputs, firstOutputs, kBlock);
+  for (const SCase& c : cases)
+  {
+    for (auto& channel : in)
+      std::fill(channel.begin(), channel.end(), 0.5f);
+    in[c.newInputs ? 2 : 0].assign(kBlock, 0.25f);
+    for (auto& channel : out)
+      std::fill(channel.begin(), channel.end(), 7.0f);
+    float* inputs[] = {in[c.newInputs ? 2 : 0].data(), in[c.newInputs ? 3 : 1].data()};
+    float* outputs[] = {out[c.newOutputs ? 2 : 0].data(), out[c.newOutputs ? 3 : 1].data()};
+    effect->processReplacing(effect, inputs, outputs, c.frames);
+    const int written = c.newOutputs ? 2 : 0;
+    // Channel 0 of the inputs given reads 0.25, every other buffer 0.5.
+    EXPECT_FLOAT_EQ(out[written][0], 0.125f) << c.name;
+    EXPECT_FLOAT_EQ(out[written][c.frames - 1], 0.125f) << c.name;
+    EXPECT_FLOAT_EQ(out[written + 1][c.frames - 1], 0.25f) << c.name;
+    EXPECT_FLOAT_EQ(out[written][c.frames < kBlock ? c.frames : 0], c.frames < kBlock ? 7.0f : 0.125f)
+        << c.name << ": nothing past the block";
+    EXPECT_FLOAT_EQ(out[2 - written][0], 7.0f) << c.name << ": the buffers of another block stay untouched";
+  }
+}
+
 TEST_F(CVSTPlugProcessingTest, HostEventsBeyondTheStoreAreDroppedAndNoneTwice)
 {
   SendNotes(2050);
@@ -179,6 +221,36 @@ TEST_F(CVSTPlugProcessingTest, OneTimeRequestPerBlockOnlyForHostsThatSendTime)
   Run(0.1f);
   EXPECT_EQ(host.timeRequests, 0);
   EXPECT_EQ(core->tempos, (std::vector<double>{-1.0}));
+}
+
+// Hosts answer the level for the calling thread and change it (a bounce)
+// only while processing is suspended or stopped: the first block after a
+// resume or an effStartProcess asks, the blocks after it do not.
+TEST_F(CVSTPlugProcessingTest, TheProcessLevelIsAskedInTheFirstBlockAfterAResumeOrStart)
+{
+  host.processLevelRequests = 0;
+  host.processLevel = VST2::kVstProcessLevelOffline;
+  Run(0.1f);
+  Run(0.1f);
+  Run(0.1f);
+  EXPECT_EQ(host.processLevelRequests, 1);
+  EXPECT_EQ(core->offline, (std::vector<bool>{true, true, true}));
+
+  host.processLevel = VST2::kVstProcessLevelRealtime;
+  Call(VST2::effMainsChanged, 0, 0);
+  Call(VST2::effMainsChanged, 0, 1);
+  EXPECT_EQ(host.processLevelRequests, 1) << "asked from the audio thread, not at resume";
+  Run(0.1f);
+  EXPECT_EQ(host.processLevelRequests, 2);
+  EXPECT_FALSE(core->offline.back());
+
+  Call(VST2::effStopProcess);
+  host.processLevel = VST2::kVstProcessLevelOffline;
+  Call(VST2::effStartProcess);
+  Run(0.1f);
+  Run(0.1f);
+  EXPECT_EQ(host.processLevelRequests, 3);
+  EXPECT_TRUE(core->offline.back());
 }
 
 TEST_F(CVSTPlugProcessingTest, LatencyChangesAreReportedFromTheTimer)

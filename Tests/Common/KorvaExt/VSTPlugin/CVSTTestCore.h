@@ -56,6 +56,8 @@ public:
   std::vector<std::vector<SReceived>> blocks;
   // The tempo of each block's transport (-1 without one), asked three times.
   std::vector<double> tempos;
+  // Each block's offline flag.
+  std::vector<bool> offline;
 
 protected:
   void DoProcess(const Korva::Audio::DSP::FilterProcessRecord& record) override
@@ -66,6 +68,7 @@ protected:
       for (int i = 0; i < 3; ++i)
         tempo = record.transport->GetTempo();
     tempos.push_back(tempo);
+    offline.push_back(record.offline);
     if (record.inputs != nullptr && record.outputs != nullptr)
       for (int c = 0; c < record.outputs->GetCount() && c < record.inputs->GetCount(); ++c)
       {

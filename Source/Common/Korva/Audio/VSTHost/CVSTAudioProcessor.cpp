@@ -188,12 +188,6 @@ void CVSTAudioProcessor::PrepareBuffers()
   m_latencyDelay.Configure(GetLatency(), std::min(inputs, outputs));
 }
 
-bool CVSTAudioProcessor::BuffersFit() const
-{
-  return static_cast<int>(m_inputPointers.size()) >= m_effect->numInputs &&
-         static_cast<int>(m_outputPointers.size()) >= m_effect->numOutputs;
-}
-
 void CVSTAudioProcessor::Start()
 {
   if (m_started)
@@ -429,19 +423,69 @@ void CVSTAudioProcessor::CopyBackOutputs(const DSP::FilterProcessRecord& record,
   }
 }
 
+bool CVSTAudioProcessor::PointAtStreams(const DSP::FilterProcessRecord& record, SBlockStreams streams, int offset,
+                                        int inputs, int outputs)
+{
+  if (inputs > streams.inputs || outputs > streams.outputs)
+    return false;
+  // Arrays read once: the stores through them would otherwise make the
+  // compiler read them again for every channel.
+  float** inputPointers = m_inputPointers.data();
+  float** outputPointers = m_outputPointers.data();
+  SInputStream* inputStreams = m_inputStreams.data();
+  for (int i = 0; i < inputs; ++i)
+  {
+    const DSP::IAudioStream* stream = record.inputs->GetAt(i);
+    if (stream == nullptr)
+      return false;
+    const DSP::AudioStreamView view = stream->GetReadView();
+    if (view.stride != 1 || view.silent || view.data == nullptr)
+      return false;
+    inputStreams[i] = {stream, 1};
+    inputPointers[i] = const_cast<float*>(view.data) + offset;
+  }
+  // In place, output k is the stream input k read.
+  const int sharedOutputs = record.outputs == record.inputs ? std::min(inputs, outputs) : 0;
+  for (int k = 0; k < outputs; ++k)
+  {
+    DSP::IAudioStream* stream = k < sharedOutputs ? const_cast<DSP::IAudioStream*>(inputStreams[k].stream)
+                                                  : record.outputs->GetAt(k);
+    if (stream == nullptr || (k >= sharedOutputs && stream->GetStride() != 1))
+      return false;
+    float* data = stream->GetWriteData();
+    if (data == nullptr)
+      return false;
+    outputPointers[k] = data + offset;
+  }
+  return true;
+}
+
 bool CVSTAudioProcessor::ProcessSlice(const DSP::FilterProcessRecord& record, SBlockStreams streams, int offset,
                                       int count)
 {
-  for (int i = 0; i < m_effect->numInputs; ++i)
-    m_inputPointers[static_cast<size_t>(i)] = const_cast<float*>(InputPointer(record, streams.inputs, i, offset, count));
+  const int inputs = m_effect->numInputs;
+  const int outputs = m_effect->numOutputs;
   bool scratchUsed = false;
   bool direct = true;
-  for (int k = 0; k < m_effect->numOutputs; ++k)
-    m_outputPointers[static_cast<size_t>(k)] = OutputPointer(record, streams.outputs, k, offset, scratchUsed, direct);
+  if (!PointAtStreams(record, streams, offset, inputs, outputs))
+    PointChannelByChannel(record, streams, offset, count, scratchUsed, direct);
   m_effect->processReplacing(m_effect, m_inputPointers.data(), m_outputPointers.data(), count);
   if (scratchUsed)
     CopyBackOutputs(record, streams.outputs, offset, count);
   return direct;
+}
+
+void CVSTAudioProcessor::PointChannelByChannel(const DSP::FilterProcessRecord& record, SBlockStreams streams,
+                                               int offset, int count, bool& scratchUsed, bool& direct)
+{
+  const int inputs = m_effect->numInputs;
+  const int outputs = m_effect->numOutputs;
+  float** inputPointers = m_inputPointers.data();
+  float** outputPointers = m_outputPointers.data();
+  for (int i = 0; i < inputs; ++i)
+    inputPointers[i] = const_cast<float*>(InputPointer(record, streams.inputs, i, offset, count));
+  for (int k = 0; k < outputs; ++k)
+    outputPointers[k] = OutputPointer(record, streams.outputs, k, offset, scratchUsed, direct);
 }
 
 void CVSTAudioProcessor::MarkOutputsWritten(const DSP::FilterProcessRecord& record, int streams)
@@ -480,13 +524,20 @@ void CVSTAudioProcessor::Process(const DSP::FilterProcessRecord& record)
     // Never more than the plug-in was prepared for in one call.
     const int prepared = GetPreparedSize();
     bool direct = true;
-    for (int offset = 0; offset < record.samplesCount; offset += prepared)
+    if (record.samplesCount > 0 && record.samplesCount <= prepared)
     {
-      const int count = std::min(prepared, record.samplesCount - offset);
-      SendMIDIInput(record, offset, count, offset + count >= record.samplesCount);
-      direct = ProcessSlice(record, streams, offset, count) && direct;
-      m_midiTarget.EndBlock();
+      // The usual block, in one call: the block's end below closes it.
+      SendMIDIInput(record, 0, record.samplesCount, true);
+      direct = ProcessSlice(record, streams, 0, record.samplesCount);
     }
+    else
+      for (int offset = 0; offset < record.samplesCount; offset += prepared)
+      {
+        const int count = std::min(prepared, record.samplesCount - offset);
+        SendMIDIInput(record, offset, count, offset + count >= record.samplesCount);
+        direct = ProcessSlice(record, streams, offset, count) && direct;
+        m_midiTarget.EndBlock();
+      }
     // Streams written through their own memory are marked already.
     if (!direct || record.samplesCount <= 0)
       MarkOutputsWritten(record, streams.outputs);

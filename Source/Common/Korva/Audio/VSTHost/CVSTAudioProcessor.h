@@ -107,7 +107,12 @@ private:
   // Sizes the pointer arrays and scratch buffers for the plug-in's current
   // channel counts and the prepared size, and the bypass delay lines.
   void PrepareBuffers();
-  bool BuffersFit() const;
+  // Checked every block, so kept inline.
+  bool BuffersFit() const
+  {
+    return static_cast<int>(m_inputPointers.size()) >= m_effect->numInputs &&
+           static_cast<int>(m_outputPointers.size()) >= m_effect->numOutputs;
+  }
   void OpenMIDIOutput(const DSP::FilterProcessRecord& record);
   void CloseMIDIOutput();
   void BypassBlock(const DSP::FilterProcessRecord& record);
@@ -123,6 +128,14 @@ private:
   // Returns whether every output the plug-in writes went straight into its
   // host stream (which GetWriteData has then marked as not silent).
   bool ProcessSlice(const DSP::FilterProcessRecord& record, SBlockStreams streams, int offset, int count);
+  // The usual set: every plug-in channel has a contiguous host stream with
+  // memory of its own, and no input is silent. Points the plug-in straight
+  // at them in one pass; false leaves the rest to the channel by channel
+  // road (what it already did it does again, to the same effect).
+  bool PointAtStreams(const DSP::FilterProcessRecord& record, SBlockStreams streams, int offset, int inputs,
+                      int outputs);
+  void PointChannelByChannel(const DSP::FilterProcessRecord& record, SBlockStreams streams, int offset, int count,
+                             bool& scratchUsed, bool& direct);
   const float* InputPointer(const DSP::FilterProcessRecord& record, int streams, int channel, int offset, int count);
   // scratchUsed is set when the channel goes to a scratch buffer, direct
   // cleared when it does not go into the host stream's own memory.

@@ -511,5 +511,37 @@ TEST_F(CVSTAudioProcessorTest, OneSetInPlaceIsReadAndWrittenThroughTheSameStream
   }
 }
 
+// A block that fits in one call, in place: the sounding channels go to the
+// plug-in straight, a silent one reads silence, whichever channel it is
+// (the one-pass set-up gives up on it after the others were pointed).
+TEST_F(CVSTAudioProcessorTest, AWholeBlockInPlaceWithASilentChannelIsReadAsSilence)
+{
+  Open();
+  Initialize(64);
+  Processor().SetParameterValueAt(0, 0, 0.25);
+  auto input = [](int channel, int k) { return 0.001f * static_cast<float>(k) + static_cast<float>(channel) + 0.5f; };
+  for (int silent : {-1, 0, 1})
+  {
+    CTestAudioStreams streams(2, 64);
+    for (int round = 0; round < 2; ++round)
+    {
+      streams.Fill(input);
+      if (silent >= 0)
+        streams.Stream(silent).SetSilent(true);
+      DSP::FilterProcessRecord record;
+      record.inputs = &streams.Streams();
+      record.outputs = &streams.Streams();
+      record.samplesCount = 64;
+      Processor().Process(record);
+      for (int c = 0; c < 2; ++c)
+      {
+        EXPECT_FALSE(streams.Stream(c).IsSilent()) << silent << c;
+        for (int k : {0, 31, 63})
+          EXPECT_FLOAT_EQ(streams.Get(c, k), c == silent ? 0.0f : 0.5f * input(c, k)) << silent << round << c << k;
+      }
+    }
+  }
+}
+
 } // namespace
 } // namespace Korva::Audio::VSTHost
