@@ -23,13 +23,9 @@
 #include "Korva/GUI/Widgets/CButton.h"
 #include "Korva/GUI/Widgets/CDropDownListWidgetBase.h"
 #include "Korva/Graphics/Drawing/CColorDrawer.h"
-#include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
-#include "Platform/X11/CX11GUI.h"
-#include "Support/CXvfb.h"
+#include "X11BenchmarkDisplay.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -54,14 +50,9 @@ public:
     static CScene scene;
     return scene;
   }
-  bool IsReady() const { return m_gui != nullptr && m_user != nullptr; }
+  bool IsReady() const { return m_display.IsReady(); }
 
-  void Pump()
-  {
-    XSync(m_user, False);
-    m_gui->Sync();
-    NG::CRunLoop::GetMain().DispatchPending();
-  }
+  void Pump() { m_display.Pump(); }
   // Pumps until the window's corner shows the control background (about
   // 2 s at most).
   bool PumpUntilDrawn(GUI::CWindow& window)
@@ -77,18 +68,6 @@ public:
   }
 
 private:
-  CScene()
-  {
-    (void)NG::IsGUIThread();
-    if (!m_server.IsRunning())
-      return;
-    std::string error;
-    m_gui.reset(Platform::X11::CX11GUI::Open(m_server.GetDisplay().c_str(), error));
-    if (m_gui == nullptr)
-      return;
-    NG::SetNativeGUI(m_gui.get());
-    m_user = XOpenDisplay(m_server.GetDisplay().c_str());
-  }
   static unsigned long Background()
   {
     const Core::CColor colour = GUI::GetSystemColor(3);
@@ -96,18 +75,10 @@ private:
   }
   unsigned long CornerPixel(GUI::CWindow& window)
   {
-    const Window id = static_cast<Window>(window.GetNativeWindow()->GetNativeHandle());
-    XImage* image = XGetImage(m_user, id, 2, 2, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr)
-      return 0;
-    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFFu;
-    XDestroyImage(image);
-    return pixel;
+    return m_display.Pixel(static_cast<Window>(window.GetNativeWindow()->GetNativeHandle()), 2, 2);
   }
 
-  Testing::CXvfb m_server{"1280x1024x24"};
-  std::unique_ptr<Platform::X11::CX11GUI> m_gui;
-  Display* m_user = nullptr;
+  Benchmarks::CX11BenchmarkDisplay m_display;
 };
 
 // The plug-in: 300 parameters with a unit and one control setting each.

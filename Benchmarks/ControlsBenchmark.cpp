@@ -14,14 +14,11 @@
 #include "RatioReporter.h"
 
 #include "Korva/DataModel/CCaptureText.h"
-#include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Widgets/CPopupList.h"
 #include "Korva/GUI/Widgets/CTextEditBoxBase.h"
-#include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
-#include "Platform/X11/CX11GUI.h"
-#include "Support/CXvfb.h"
+#include "X11BenchmarkDisplay.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo-xlib.h>
@@ -37,21 +34,6 @@ namespace NG = Platform::NativeGUI;
 using Core::C2DPoint;
 using Core::C2DSize;
 
-class CPlainWindow : public GUI::CWindow
-{
-protected:
-  bool CreateNative(NG::INativeWindow* parent) override
-  {
-    return CreateNativeWindow(parent, NG::kWindowTitleBar | NG::kWindowCloseBox);
-  }
-};
-
-class CPlainWidget : public GUI::CWidget
-{
-protected:
-  bool CreateNative(GUI::IWidget& parent) override { return CreateNativeView(parent); }
-};
-
 // The server, the back end, a 200-item menu and a window with a text field.
 class CScene
 {
@@ -61,28 +43,18 @@ public:
     static CScene scene;
     return scene;
   }
-  bool IsReady() const { return m_gui != nullptr && m_box && m_box->GetNativeView() != nullptr; }
-  Platform::X11::CX11GUI& X11() { return *m_gui; }
+  bool IsReady() const { return m_display.IsReady() && m_box && m_box->GetNativeView() != nullptr; }
+  Platform::X11::CX11GUI& X11() { return m_display.GUI(); }
   NG::INativeMenu& Menu() { return *m_menu; }
   GUI::Widgets::CTextEditBoxBase& Box() { return *m_box; }
   DataModel::CCaptureText& Text() { return m_text; }
-  void Pump()
-  {
-    m_gui->Sync();
-    NG::CRunLoop::GetMain().DispatchPending();
-  }
+  void Pump() { m_display.Pump(); }
 
 private:
   CScene()
   {
-    (void)NG::IsGUIThread();
-    if (!m_server.IsRunning())
+    if (!m_display.IsReady())
       return;
-    std::string error;
-    m_gui.reset(Platform::X11::CX11GUI::Open(m_server.GetDisplay().c_str(), error));
-    if (m_gui == nullptr)
-      return;
-    NG::SetNativeGUI(m_gui.get());
     m_menu = NG::GetNativeGUI().CreateMenu();
     for (int i = 0; i < 200; ++i)
       m_menu->AddItem("Preset number " + std::to_string(i), "");
@@ -101,12 +73,11 @@ private:
       Pump();
   }
 
-  Testing::CXvfb m_server{"1280x1024x24"};
-  std::unique_ptr<Platform::X11::CX11GUI> m_gui;
+  Benchmarks::CX11BenchmarkDisplay m_display{"1280x1024x24", false};
   NG::INativeMenu* m_menu = nullptr;
   DataModel::CCaptureText m_text;
-  CPlainWindow m_window;
-  CPlainWidget m_content;
+  Benchmarks::CTitledWindow m_window;
+  Benchmarks::CNativeViewWidget m_content;
   std::unique_ptr<GUI::Widgets::CTextEditBoxBase> m_box;
 };
 

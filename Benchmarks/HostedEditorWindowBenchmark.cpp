@@ -10,6 +10,7 @@
 // size, "heap_kB_per_cycle" to the bytes the C heap has handed out (aim: 0
 // for both; the resident size also moves with the heap's free pages, the
 // heap's count does not).
+#include "ProcessMemory.h"
 #include "RatioReporter.h"
 
 #include "Korva/AppEngine/HostingGUI/CPluginEditorWindow.h"
@@ -20,11 +21,9 @@
 #include "Korva/Audio/VST3Host/Values/CVST3PluginAdapter.h"
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"
-#include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
-#include "Platform/X11/CX11GUI.h"
-#include "Support/CXvfb.h"
+#include "X11BenchmarkDisplay.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -40,6 +39,7 @@
 
 namespace {
 using namespace Korva;
+using Benchmarks::ResidentKilobytes;
 namespace NG = Platform::NativeGUI;
 
 constexpr int kCycles = 20;
@@ -49,14 +49,6 @@ constexpr const char kDebianVST2[] = "/usr/lib/vst/3BandEQ-vst.so";
 double HeapKilobytes()
 {
   return static_cast<double>(mallinfo2().uordblks) / 1024.0;
-}
-
-long ResidentKilobytes()
-{
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // One Xvfb and our X11 back end on it for the whole program; the plug-ins
@@ -69,24 +61,11 @@ public:
     static CScene scene;
     return scene;
   }
-  bool IsReady() const { return m_gui != nullptr && m_user != nullptr; }
-  Display* GetUser() const { return m_user; }
+  bool IsReady() const { return m_display.IsReady(); }
+  Display* GetUser() const { return m_display.User(); }
 
-  void Pump()
-  {
-    XSync(m_user, False);
-    m_gui->Sync();
-    NG::CRunLoop::GetMain().DispatchPending();
-  }
-  unsigned long Pixel(Window window)
-  {
-    XImage* image = XGetImage(m_user, window, kProbe, kProbe, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr)
-      return 0xFFFFFFFFu;
-    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFFu;
-    XDestroyImage(image);
-    return pixel;
-  }
+  void Pump() { m_display.Pump(); }
+  unsigned long Pixel(Window window) { return m_display.Pixel(window, kProbe, kProbe); }
   // Pumps until the window's probe shows the expected pixel (about 3 s at most).
   bool PumpUntil(Window window, unsigned long expected)
   {
@@ -112,21 +91,11 @@ public:
 private:
   CScene()
   {
-    (void)NG::IsGUIThread();
-    if (!m_server.IsRunning())
-      return;
-    std::string error;
-    m_gui.reset(Platform::X11::CX11GUI::Open(m_server.GetDisplay().c_str(), error));
-    if (m_gui == nullptr)
-      return;
-    NG::SetNativeGUI(m_gui.get());
-    setenv("DISPLAY", m_server.GetDisplay().c_str(), 1);
-    m_user = XOpenDisplay(m_server.GetDisplay().c_str());
+    if (m_display.IsReady())
+      setenv("DISPLAY", m_display.GetName().c_str(), 1);
   }
 
-  Testing::CXvfb m_server{"1280x1024x24"};
-  std::unique_ptr<Platform::X11::CX11GUI> m_gui;
-  Display* m_user = nullptr;
+  Benchmarks::CX11BenchmarkDisplay m_display;
 };
 
 // A plug-in and its editor's settled picture, learnt from a first opening.

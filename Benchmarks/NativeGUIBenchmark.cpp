@@ -21,12 +21,9 @@
 #include "Korva/Core/ICommand.h"
 #include "Korva/GUI/LightWidget/CLightWidgetAdapter.h"
 #include "Korva/GUI/Native/CNativeThreadInvoker.h"
-#include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
-#include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
-#include "Platform/X11/CX11GUI.h"
-#include "Support/CXvfb.h"
+#include "X11BenchmarkDisplay.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo-xlib.h>
@@ -134,36 +131,20 @@ public:
     static CScene scene;
     return scene;
   }
-  bool IsReady() const { return m_gui != nullptr && m_adapter != nullptr && m_adapter->GetNativeView() != nullptr; }
-  Platform::X11::CX11GUI& GUI() { return *m_gui; }
+  bool IsReady() const
+  {
+    return m_display.IsReady() && m_adapter != nullptr && m_adapter->GetNativeView() != nullptr;
+  }
+  Platform::X11::CX11GUI& GUI() { return m_display.GUI(); }
   GUI::CLightWidgetAdapter& Adapter() { return *m_adapter; }
   CTestLight& Knob() { return *m_knob; }
-  void Pump()
-  {
-    m_gui->Sync();
-    NG::CRunLoop::GetMain().DispatchPending();
-  }
+  void Pump() { m_display.Pump(); }
 
 private:
-  class CWindow : public GUI::CWindow
-  {
-  protected:
-    bool CreateNative(NG::INativeWindow* parent) override
-    {
-      return CreateNativeWindow(parent, NG::kWindowTitleBar | NG::kWindowCloseBox);
-    }
-  };
-
   CScene()
   {
-    (void)NG::IsGUIThread();
-    if (!m_server.IsRunning())
+    if (!m_display.IsReady())
       return;
-    std::string error;
-    m_gui.reset(Platform::X11::CX11GUI::Open(m_server.GetDisplay().c_str(), error));
-    if (m_gui == nullptr)
-      return;
-    NG::SetNativeGUI(m_gui.get());
     auto* root = new CTestLight(C2DPoint(0, 0), C2DSize(1000, 700), CColor(220, 224, 230));
     for (int row = 0; row < 10; ++row)
       for (int column = 0; column < 28; ++column)
@@ -187,9 +168,8 @@ private:
       Pump();
   }
 
-  Testing::CXvfb m_server{"1280x1024x24"};
-  std::unique_ptr<Platform::X11::CX11GUI> m_gui;
-  CWindow m_window;
+  Benchmarks::CX11BenchmarkDisplay m_display{"1280x1024x24", false};
+  Benchmarks::CTitledWindow m_window;
   std::unique_ptr<GUI::CLightWidgetAdapter> m_adapter;
   CTestLight* m_knob = nullptr;
 };

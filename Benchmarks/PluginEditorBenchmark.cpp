@@ -8,6 +8,7 @@
 // "rss_growth_kB" is what the process grew from the end of the first cycle
 // to the end of the last, "kB_per_cycle" what each cycle after the second
 // adds (aim: 0, nothing kept per cycle).
+#include "ProcessMemory.h"
 #include "RatioReporter.h"
 
 #include "Common/Korva/AppEngine/PluginEditor/CFakeConnections.h"
@@ -16,13 +17,9 @@
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinWidget.h"
 #include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/ICustomPluginGUI.h"
-#include "Korva/GUI/Native/CWidget.h"
-#include "Korva/GUI/Native/CWindowBase.h"
-#include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
-#include "Platform/X11/CX11GUI.h"
-#include "Support/CXvfb.h"
 #include "Support/TestFolder.h"
+#include "X11BenchmarkDisplay.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -36,6 +33,7 @@
 
 namespace {
 using namespace Korva;
+using Benchmarks::ResidentKilobytes;
 namespace NG = Platform::NativeGUI;
 
 constexpr int kCycles = 20;
@@ -48,29 +46,6 @@ constexpr const char kSkin[] =
     "<svg width='40' height='40' viewBox='0 0 40 40'><rect width='40' height='40' fill='#e04040'/></svg>"
     "</ROW></COLUMN></SKIN>";
 
-class CWindow : public GUI::CWindow
-{
-protected:
-  bool CreateNative(NG::INativeWindow* parent) override
-  {
-    return CreateNativeWindow(parent, NG::kWindowTitleBar | NG::kWindowCloseBox);
-  }
-};
-
-class CHostView : public GUI::CWidget
-{
-protected:
-  bool CreateNative(GUI::IWidget& parent) override { return CreateNativeView(parent); }
-};
-
-long ResidentKilobytes()
-{
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 // One Xvfb, one window with a host view, and a plug-in's data folder with
 // its default skin, for the whole program.
 class CScene
@@ -81,17 +56,12 @@ public:
     static CScene scene;
     return scene;
   }
-  bool IsReady() const { return m_gui != nullptr && m_window.HasNativeWindow(); }
+  bool IsReady() const { return m_display.IsReady() && m_window.HasNativeWindow(); }
   NG::INativeView* GetParent() { return m_host.GetNativeView(); }
   Testing::CFakeConnections& GetConnections() { return m_connections; }
   std::string GetSkinPath() const { return m_folder.Join("data/Skins/default.xml"); }
 
-  void Pump()
-  {
-    XSync(m_user, False);
-    m_gui->Sync();
-    NG::CRunLoop::GetMain().DispatchPending();
-  }
+  void Pump() { m_display.Pump(); }
   // Pumps until the window shows the skin's background (about 2 s at most).
   bool PumpUntilDrawn()
   {
@@ -114,19 +84,12 @@ public:
 private:
   CScene()
   {
-    (void)NG::IsGUIThread();
     std::filesystem::create_directories(m_folder.Join("data/Skins"));
     std::ofstream(m_folder.Join("data/Skins/default.xml")) << kSkin;
     m_connections.globals = &m_globals;
     m_connections.paths = &m_paths;
-    if (!m_server.IsRunning())
+    if (!m_display.IsReady())
       return;
-    std::string error;
-    m_gui.reset(Platform::X11::CX11GUI::Open(m_server.GetDisplay().c_str(), error));
-    if (m_gui == nullptr)
-      return;
-    NG::SetNativeGUI(m_gui.get());
-    m_user = XOpenDisplay(m_server.GetDisplay().c_str());
     m_window.SetSize(Core::C2DSize(360, 220));
     m_window.Create(static_cast<NG::INativeWindow*>(nullptr));
     m_host.SetSize(Core::C2DSize(360, 220));
@@ -138,24 +101,16 @@ private:
 
   unsigned long WindowPixel()
   {
-    const Window id = static_cast<Window>(m_window.GetNativeWindow()->GetNativeHandle());
-    XImage* image = XGetImage(m_user, id, 3, 3, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr)
-      return 0;
-    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFFu;
-    XDestroyImage(image);
-    return pixel;
+    return m_display.Pixel(static_cast<Window>(m_window.GetNativeWindow()->GetNativeHandle()), 3, 3);
   }
 
   Testing::CTestFolder m_folder;
   Testing::CTestDataPaths m_paths{m_folder.GetPath()};
   Audio::Plugin::CAudioPluginDefaultSettings m_globals{m_paths};
   Testing::CFakeConnections m_connections;
-  Testing::CXvfb m_server{"1280x1024x24"};
-  std::unique_ptr<Platform::X11::CX11GUI> m_gui;
-  Display* m_user = nullptr;
-  CWindow m_window;
-  CHostView m_host;
+  Benchmarks::CX11BenchmarkDisplay m_display;
+  Benchmarks::CTitledWindow m_window;
+  Benchmarks::CNativeViewWidget m_host;
 };
 
 template <class Cycle>

@@ -22,15 +22,13 @@
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/Runtime/IDynamicObject.h"
-#include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/INativeView.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
-#include "Platform/X11/CX11GUI.h"
 #include "Products/Trellion/TrellionDefinition.h"
 #include "Products/Trellion/TrellionEditor.h"
-#include "Support/CXvfb.h"
 #include "Support/TestAudioStreams.h"
+#include "X11BenchmarkDisplay.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -76,18 +74,13 @@ public:
   bool IsReady() const { return m_ready; }
   Korva::Audio::Plugin::IPluginEditor& Editor() { return *m_plugin->GetEditor(); }
   NG::INativeView* Parent() { return m_view; }
-  Display* User() { return m_user; }
+  Display* User() { return m_display.User(); }
   Window ParentWindow() const { return m_parent; }
-  Platform::X11::CX11GUI& GUI() { return *m_gui; }
+  Platform::X11::CX11GUI& GUI() { return m_display.GUI(); }
   AppEngine::CGUISkinWidget& Widget() { return m_host->GetWidget(); }
   Core::C2DSize EditorSize() { return m_editorSize; }
 
-  void Pump()
-  {
-    XSync(m_user, False);
-    m_gui->Sync();
-    NG::CRunLoop::GetMain().DispatchPending();
-  }
+  void Pump() { m_display.Pump(); }
   bool PumpUntilDrawn()
   {
     for (int i = 0; i < 2000; ++i)
@@ -125,19 +118,13 @@ public:
 private:
   CScene()
   {
-    (void)NG::IsGUIThread();
     (void)Definition::RegisterProductFactories();
-    if (!m_server.IsRunning())
+    if (!m_display.IsReady())
       return;
-    std::string error;
-    m_gui.reset(Platform::X11::CX11GUI::Open(m_server.GetDisplay().c_str(), error));
-    if (m_gui == nullptr)
-      return;
-    NG::SetNativeGUI(m_gui.get());
-    m_user = XOpenDisplay(m_server.GetDisplay().c_str());
-    m_parent = XCreateSimpleWindow(m_user, DefaultRootWindow(m_user), 0, 0, 1200, 600, 0, 0, 0xffffff);
-    XMapWindow(m_user, m_parent);
-    XSync(m_user, False);
+    Display* user = m_display.User();
+    m_parent = XCreateSimpleWindow(user, DefaultRootWindow(user), 0, 0, 1200, 600, 0, 0, 0xffffff);
+    XMapWindow(user, m_parent);
+    XSync(user, False);
     m_view = NG::GetNativeGUI().AdoptForeignView(static_cast<uintptr_t>(m_parent));
 
     auto host = std::make_unique<Audio::Plugin::CSkinWidgetEditorHost>();
@@ -194,19 +181,9 @@ private:
     return true;
   }
 
-  unsigned long ParentPixel()
-  {
-    XImage* image = XGetImage(m_user, m_parent, 4, 4, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr)
-      return 0;
-    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFFu;
-    XDestroyImage(image);
-    return pixel;
-  }
+  unsigned long ParentPixel() { return m_display.Pixel(m_parent, 4, 4); }
 
-  Testing::CXvfb m_server{"1600x900x24"};
-  std::unique_ptr<Platform::X11::CX11GUI> m_gui;
-  Display* m_user = nullptr;
+  Benchmarks::CX11BenchmarkDisplay m_display{"1600x900x24"};
   Window m_parent = 0;
   NG::INativeView* m_view = nullptr;
   Audio::Plugin::CSkinWidgetEditorHost* m_host = nullptr;
