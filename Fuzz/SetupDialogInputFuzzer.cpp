@@ -141,7 +141,7 @@ void CheckTrigger(const IMIDIActionTriggerSetting& setting, AppEngine::CSkinMode
                    setting.GetType() == IMIDIActionTriggerSetting::kNoteOn);
   KORVA_FUZZ_CHECK(setting.GetNumber() >= 0 && setting.GetNumber() <= 127);
   KORVA_FUZZ_CHECK(setting.GetChannel() >= 0 && setting.GetChannel() <= 16);
-  KORVA_FUZZ_CHECK(Read(model, "type") == setting.GetType());
+  KORVA_FUZZ_CHECK(Read(model, "type") == static_cast<double>(setting.GetType()));
   KORVA_FUZZ_CHECK(Read(model, "channel") == setting.GetChannel());
   KORVA_FUZZ_CHECK(Read(model, "number") == setting.GetNumber());
   KORVA_FUZZ_CHECK(Read(model, "midiEnabled") == (setting.IsMIDIEnabled() ? 1.0 : 0.0));

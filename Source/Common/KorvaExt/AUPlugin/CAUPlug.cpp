@@ -98,20 +98,6 @@ void BindScratch(Korva::Audio::DSP::CAudioStream& stream, std::vector<float>& sc
   stream.SetSilent(false);
 }
 
-bool IsSilent(const std::vector<Korva::Audio::DSP::CAudioStream>& streams)
-{
-  for (const auto& stream : streams)
-  {
-    const float* data = stream.GetBuffer();
-    if (data == nullptr)
-      continue;
-    const int stride = stream.GetStride();
-    for (int i = 0; i < stream.GetSize(); ++i)
-      if (std::fabs(data[stream.GetOffset() + i * stride]) > 1e-10)
-        return false;
-  }
-  return true;
-}
 } // namespace
 
 CAUPlug::CAUPlug(const AudioComponentDescription& description,

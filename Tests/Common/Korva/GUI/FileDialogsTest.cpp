@@ -47,7 +47,9 @@ TEST(FileDialogTypes, PatternsAddTheirExtensionsAndAStarAllowsEveryFile)
       dialog.SetFileTypes("Audio", patterns);
     EXPECT_EQ(dialog.AllowsEveryFile(), c.every) << c.calls[0];
     if (!c.every)
+    {
       EXPECT_EQ(dialog.GetAllowedTypes(), c.types) << c.calls[0];
+    }
   }
 }
 

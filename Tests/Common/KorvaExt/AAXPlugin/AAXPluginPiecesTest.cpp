@@ -93,7 +93,9 @@ TEST(AAXPluginDescription, AnOutputBusNarrowerThanTheMainIsInFamilyZero)
   // Layout 0 ("Multi Out" 1 > 8): mono buses everywhere.
   for (const auto& component : components)
     if (component.configuration == 2) // 3 > 16: the last auxiliary bus is mono
+    {
       EXPECT_EQ(component.auxStems.back().format, 0x1);
+    }
 }
 
 TEST(AAXPluginDescription, NameLinesAndCategories)

@@ -109,8 +109,10 @@ TEST(AUPluginModule, EachDeliverableOpensInitialisesAndRenders)
     }
     ASSERT_EQ(Method<AUInitializeMethod>(block, kAudioUnitInitializeSelect)(block), noErr) << deliverable.path;
     if (block->Lookup(kMusicDeviceMIDIEventSelect) != nullptr)
+    {
       EXPECT_EQ(Method<MusicDeviceMIDIEventMethod>(block, kMusicDeviceMIDIEventSelect)(block, 0x90, 60, 100, 0),
                 noErr);
+    }
     std::vector<float> left(128, 9.0f);
     std::vector<float> right(128, 9.0f);
     AudioBufferList list;
@@ -126,7 +128,9 @@ TEST(AUPluginModule, EachDeliverableOpensInitialisesAndRenders)
       ASSERT_EQ(render(block, &flags, &time, 0, 128, &list), noErr) << deliverable.path;
     }
     if (deliverable.type == kAudioUnitType_Effect)
+    {
       EXPECT_FLOAT_EQ(left[127], 0.25f);
+    }
     EXPECT_EQ(Method<AUUninitializeMethod>(block, kAudioUnitUninitializeSelect)(block), noErr);
     EXPECT_EQ(block->Close(block), noErr);
   }

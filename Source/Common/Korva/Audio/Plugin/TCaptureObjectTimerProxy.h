@@ -42,8 +42,8 @@ public:
   static constexpr int kMinRefreshMs = 1;
 
   TConstCaptureObjectTimerProxy(Source& source, System::ITimerProvider* timers)
-      : m_source(source), m_timers(timers), m_capturing(source.IsCapturing()),
-        m_sourceCapturing(source.IsCapturing())
+      : m_capturing(source.IsCapturing()), m_sourceCapturing(source.IsCapturing()), m_source(source),
+        m_timers(timers)
   {
     m_source.GetBeginCaptureEvent().AddListener(m_beginListener);
     m_source.GetEndCaptureEvent().AddListener(m_endListener);

@@ -135,7 +135,9 @@ TEST_F(ClipboardActions, TypedEntriesArePastedOnlyIntoTheSameKindAndApplicativeT
     Paste(id.c_str(), c.type).Execute();
     EXPECT_EQ(Alerts(), c.accepted ? 0u : 1u) << id;
     if (param != nullptr)
+    {
       EXPECT_EQ(param->GetValue(), c.accepted ? 0.25 : 0) << id;
+    }
     NG::COffscreenGUI::GetInstance().ClearShownAlerts();
   }
 }

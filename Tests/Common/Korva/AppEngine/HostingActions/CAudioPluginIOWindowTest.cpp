@@ -135,7 +135,9 @@ TEST(AudioPluginIOWindow, EditsGoIntoTheMapAsTheUserMakesThem)
       EXPECT_EQ(Shown(window, 0), c.inputs);
       EXPECT_EQ(Shown(window, 1), c.outputs);
       if (window.GetRowCount(0) > 0 && window.IsRowShown(0, 0))
+      {
         EXPECT_EQ(Items(window.GetChannelList(0, 0)).size(), static_cast<size_t>(c.cellChannels + 1));
+      }
       window.GetOkButton().Click();
     });
     EXPECT_TRUE(window.RunModal());

@@ -161,7 +161,9 @@ TEST_P(X11HostedEditorsTest, TheEditorOpensInOurWindowAtItsSizeAndReopensTwentyT
     unsigned long topLeft = 0;
     EXPECT_GT(SavePicture(*window.GetNativeWindow(), "window", &topLeft), 8u) << "the editor drew into our window";
     if (GetParam().vst3)
+    {
       EXPECT_EQ(topLeft, 0x20a0a0u) << "the peer's teal band along the top of its editor";
+    }
     if (GetParam().vst3)
     {
       auto* adapter = dynamic_cast<VST3Host::CVST3EditorAdapter*>(editor);

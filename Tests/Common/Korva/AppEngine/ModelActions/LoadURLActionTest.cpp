@@ -340,7 +340,7 @@ TEST_F(LoadURL, WithoutAThreadTheRequestRunsInsideExecute)
 TEST_F(LoadURL, URLsWithoutAnHttpSchemeAreRefused)
 {
   Make({});
-  for (const std::string url : {std::string("127.0.0.1:") + std::to_string(http.port) + "/hello",
+  for (const std::string& url : {std::string("127.0.0.1:") + std::to_string(http.port) + "/hello",
                                 "HTTP://127.0.0.1:" + std::to_string(http.port) + "/hello", std::string("ftp://x/y")})
   {
     status->SetValue(-5);

@@ -216,7 +216,9 @@ TEST_F(PluginObjectFamilies, TheProxiesListenersAddNothingToTheDSPThreadsWork)
   const AudioThreadCost watched = PublishBlocks(*dsp.outputStrings[0]);
   EXPECT_EQ(watched.allocations, alone.allocations);
   if (Korva::Testing::CBlockingLockCounter::IsAvailable())
+  {
     EXPECT_EQ(watched.locks, alone.locks);
+  }
   timers.Tick();
   EXPECT_STREQ(String("dsp.output_string0")->GetValue(), "odd");
 }

@@ -405,7 +405,9 @@ TEST_F(PluginObjectsExposure, TheProxiesListenersOnlyStoreFlagsInTheAudioThread)
   const AudioThreadCost watched = RunBlocks(*plugin.outputValues[0], plugin.sampleRate);
   EXPECT_EQ(watched.allocations, 0);
   if (Korva::Testing::CBlockingLockCounter::IsAvailable())
+  {
     EXPECT_EQ(watched.locks, alone.locks);
+  }
   timers.Tick();
   EXPECT_EQ(Param("dsp.output0")->GetValue(), 64.0);
 }
@@ -446,7 +448,9 @@ TEST_F(PluginObjectsExposure, PublishedOutputsCostTheAudioThreadOnlyStores)
   audio.join();
   EXPECT_EQ(cost.allocations, 0);
   if (Korva::Testing::CBlockingLockCounter::IsAvailable())
+  {
     EXPECT_EQ(cost.locks, 0);
+  }
   EXPECT_EQ(changed->Count(), 0);
   timers.Tick();
   EXPECT_EQ(changed->Take(), 1);

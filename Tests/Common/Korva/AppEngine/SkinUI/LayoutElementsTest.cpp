@@ -86,7 +86,9 @@ TEST(LayoutElements, GroupsPlaceTheirBoxes)
       const CRectangle found = RectangleOf(CLoadedSkin::Child(root, static_cast<int>(index)));
       const CRectangle& expected = test.boxes[index];
       if (!(test.body.find("display='0'") != std::string::npos && index == 0))
+      {
         EXPECT_EQ(found.position, expected.position) << test.name << ", box " << index;
+      }
       EXPECT_EQ(found.size, expected.size) << test.name << ", box " << index;
     }
   }

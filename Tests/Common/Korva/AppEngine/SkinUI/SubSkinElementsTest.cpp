@@ -247,8 +247,10 @@ TEST_F(SubSkinFiles, TheHostsActionTypesReachSubSkinsAtAnyDepth)
   {
     CLoadedSkin skin;
     if (hostType)
+    {
       ASSERT_TRUE(skin.loader->GetHandler().GetModelFactory().AddCustomAction("Host::Ping", new CPingActionFactory(),
                                                                               true));
+    }
     EXPECT_EQ(LoadMain(skin, "<TESSL_WIDGET id='s' src='ping.skin'/><EXPOSED_OBJECTS object_ids='s.loaded'/>"),
               hostType)
         << skin.AllMessages();

@@ -260,7 +260,9 @@ TEST_F(CustomPropertyFiles, ALoadPostedToTheModelsThreadIsCancelledWhenTheProper
       object.reset();
     EXPECT_EQ(modelThread.RunAll(), 1);
     if (!propertyGoesFirst)
+    {
       EXPECT_TRUE(published->GetValue().IsEqual(CNumberValue(5)));
+    }
   }
 }
 

@@ -252,7 +252,9 @@ TEST(ModelValueSerializersTest, EveryKindRoundTripsThroughEveryStream)
         const CSavedStream saved(form, [&](auto& stream) { return fixture->Write(stream); });
         ASSERT_TRUE(saved.WasWritten());
         if (form == EStreamForm::kXml)
+        {
           EXPECT_EQ(Korva::Testing::XmlLintErrors(saved.GetXml()), "");
+        }
         fixture->Set(kOther);
         EXPECT_TRUE(saved.Read([&](const auto& stream) { return fixture->Read(stream); }, incremental));
         EXPECT_EQ(fixture->Get(), kSaved);

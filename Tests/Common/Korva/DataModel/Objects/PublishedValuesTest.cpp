@@ -48,7 +48,9 @@ TEST(PublishedValues, TheGenerationMovesOnlyForBlocksThatChangeAValue)
     values.EndBlock();
     EXPECT_EQ(values.GetGeneration(), c.moves ? 1u : 0u) << c.name << ": an empty block moves nothing";
     if (c.moves)
+    {
       EXPECT_TRUE(CPublishedValues::SameBits(values.Load(c.index), c.stored)) << c.name;
+    }
 
     CPublishedValues written(2, c.initial);
     {

@@ -86,7 +86,9 @@ TEST(CDummyAudioSessionTest, RunsOneBlockPerPeriodWithTimesAroundItsOwnClock)
     EXPECT_NEAR(time.outputTime - time.inputTime, 2 * 256 / 44100.0, 1e-12);
     EXPECT_NEAR(time.currentTime - time.inputTime, 256 / 44100.0, 1e-12);
     if (block > 0)
+    {
       EXPECT_GE(time.currentTime, blocks[block - 1].time.currentTime);
+    }
   }
   // The clock counts again from 0 after a new start.
   ASSERT_TRUE(session.Start());

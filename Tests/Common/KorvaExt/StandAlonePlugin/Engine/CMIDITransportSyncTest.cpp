@@ -121,7 +121,9 @@ TEST_F(CMIDITransportSyncTest, TapsHalfASecondApartGive120AndALongPauseRestartsT
   {
     Block({Bytes({0xB0, 20, 0}, 0.0)}, tap * 0.5);
     if (tap > 0)
+    {
       EXPECT_DOUBLE_EQ(m_transport.tempo, expected[tap]) << tap;
+    }
   }
   m_transport.tempo = 100.0;
   Block({Bytes({0xB0, 20, 127}, 0.0)}, 1.5 + 5.0);

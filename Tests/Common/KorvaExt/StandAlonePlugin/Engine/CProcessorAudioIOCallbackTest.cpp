@@ -128,7 +128,9 @@ TEST_F(CProcessorAudioIOCallbackTest, MIDIBeyondTheBlockAndLoopedBackArrivesOnce
     {
       seen.emplace_back(event.GetData()[1], event.GetTime());
       if (event.GetData()[1] >= 3)
+      {
         EXPECT_EQ(event.GetPort(), -2);
+      }
     }
     blocks.push_back(seen);
   }
@@ -236,7 +238,9 @@ TEST_F(CProcessorAudioIOCallbackTest, ASteadyBlockAllocatesNothingAndWaitsForNoL
   // The test plug-in's own vectors grow within their reserved room only.
   EXPECT_EQ(allocations.GetThreadAllocations(), 0);
   if (CBlockingLockCounter::IsAvailable())
+  {
     EXPECT_EQ(locks.GetThreadLocks(), 0);
+  }
   EXPECT_EQ(m_callback.GetSkippedBlocks(), 0);
   EXPECT_EQ(direct.count, 50);
   m_callback.SetMIDISessions({}, {});

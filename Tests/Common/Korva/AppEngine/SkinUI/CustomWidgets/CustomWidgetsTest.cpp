@@ -147,7 +147,9 @@ TEST(CustomWidgets, SizedFromTheElementOrTheRendererAndConnectedAtTheLinkStage)
     CCustomWidgetWrapper* wrapper = Wrapper(skin);
     ASSERT_NE(wrapper, nullptr);
     if (test.preferredWidth != -1)
+    {
       EXPECT_EQ(wrapper->GetSize(), test.size) << test.element;
+    }
     EXPECT_EQ(record.widgetsMade, 2) << "one for the pre-pass, one kept";
     EXPECT_EQ(record.connects, (std::vector<std::string>{"pre-pass", "link"}));
     EXPECT_TRUE(record.levelFound) << "asked for in the pre-pass, the model made it";

@@ -180,7 +180,9 @@ TEST_F(GUISubSkin, AFailedSourceFallsBackToTheDefaultFileWhenAllowed)
       sub->SetFileSource((folder / (std::string(test.name).find("missing") == 0 ? "none.xml" : "broken.xml")).c_str());
     EXPECT_EQ(sub->IsSubSkinLoaded(), test.loaded) << test.name;
     if (test.loaded)
+    {
       EXPECT_EQ(sub->GetSize(), Core::C2DSize(50, 20)) << test.name;
+    }
     EXPECT_EQ(static_cast<int>(NG::COffscreenGUI::GetInstance().GetShownAlerts().size()), test.alerts) << test.name;
   }
 }

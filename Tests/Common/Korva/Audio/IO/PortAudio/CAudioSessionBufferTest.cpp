@@ -212,6 +212,8 @@ TEST(CAudioSessionBufferTest, ADeviceBufferAllocatesNothingAndWaitsForNoLock)
     session.HandleDeviceBuffer(buffers.inPointers, buffers.outPointers, 256, &deviceTime);
   EXPECT_EQ(allocations.GetThreadAllocations(), 0);
   if (Korva::Testing::CBlockingLockCounter::IsAvailable())
+  {
     EXPECT_EQ(locks.GetThreadLocks(), 0);
+  }
 }
 } // namespace

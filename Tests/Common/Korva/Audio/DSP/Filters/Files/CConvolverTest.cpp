@@ -334,7 +334,9 @@ TEST(CConvolverTest, ProcessesBlocksWithoutAllocatingOrLocking)
     f.convolver.Process(record);
   EXPECT_EQ(counter.GetThreadAllocations(), 0);
   if (Korva::Testing::CBlockingLockCounter::IsAvailable())
+  {
     EXPECT_EQ(locks.GetThreadLocks(), 0);
+  }
 }
 
 // The response's metadata: shared by reference, lockable against presets, and
