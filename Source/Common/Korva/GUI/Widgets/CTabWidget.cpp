@@ -25,7 +25,7 @@ bool CTabWidget::CreateNative(IWidget& parent)
 {
   const bool created = CreateNativeView(parent);
   if (created && m_selected >= 0 && m_selected < GetTabCount())
-    Show(m_selected);
+    ShowPage(m_selected);
   return created;
 }
 
@@ -48,7 +48,7 @@ void CTabWidget::AddTab(IWidget& page, const char* label)
   page.SetPosition(Core::C2DPoint(0, 0));
   PlacePages();
   if (m_tabs.size() == 1)
-    Show(0);
+    ShowPage(0);
   else
     page.Show(false);
   Invalidate();
@@ -58,7 +58,7 @@ void CTabWidget::SelectTab(int index)
 {
   m_selected = index;
   if (index >= 0 && index < GetTabCount())
-    Show(index);
+    ShowPage(index);
 }
 
 int CTabWidget::GetSelectedTab() const
@@ -74,7 +74,7 @@ void CTabWidget::RemoveAllTabs()
   Invalidate();
 }
 
-void CTabWidget::Show(int index)
+void CTabWidget::ShowPage(int index)
 {
   m_selected = index;
   for (int i = 0; i < GetTabCount(); ++i)
@@ -139,7 +139,7 @@ void CTabWidget::CMouse::OnLeftButtonDown(const IMouseEvent& event)
 {
   const int tab = m_tabs.TabAt(event.GetPosition());
   if (tab >= 0)
-    m_tabs.Show(tab);
+    m_tabs.ShowPage(tab);
 }
 
 } // namespace Korva::GUI::Widgets

@@ -42,7 +42,7 @@ private:
     IWidget* page;
     std::string label;
   };
-  void Show(int index);
+  void ShowPage(int index);
   void PlacePages();
   int TabAt(const Core::C2DPoint& point) const;
 

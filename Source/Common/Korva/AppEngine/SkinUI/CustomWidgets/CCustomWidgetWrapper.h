@@ -91,7 +91,8 @@ public:
 
   // The component lets go of the model.
   void Disconnect() override;
-  // IAppGuiNotifier
+  // IAppGuiNotifier; the light widget's rectangle form stays callable.
+  using GUI::CLightWidget::InvalidateRect;
   void InvalidateRect(int x, int y, int width, int height) override;
   // Takes the renderer's preferred size; a -1 keeps that side's size.
   void UpdateSize() override;
