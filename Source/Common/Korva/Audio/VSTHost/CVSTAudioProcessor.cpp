@@ -499,12 +499,27 @@ void CVSTAudioProcessor::Process(const DSP::FilterProcessRecord& record)
   if (m_bypassed && !m_pluginBypassesItself)
     BypassBlock(record);
   else
-    ProcessThroughPlugin(record);
+  {
+    // The bypass path keeps the input's recent history so that a bypass
+    // starts in time; without latency there is none to keep.
+    if (!m_pluginBypassesItself && GetLatency() > 0)
+      KeepBypassHistory(record);
+    if (!ProcessInPlace(record))
+      ProcessInSlices(record);
+  }
   m_midiTarget.EndBlock();
   CloseMIDIOutput();
 }
 
-bool CVSTAudioProcessor::PointInPlace(DSP::IAudioStreams& streams, int channels)
+void CVSTAudioProcessor::KeepBypassHistory(const DSP::FilterProcessRecord& record)
+{
+  m_latencyDelay.SetDelay(GetLatency());
+  if (record.inputs != nullptr)
+    m_latencyDelay.Write(record.inputs, record.samplesCount);
+}
+
+// Inline: the block's road takes it with no call of its own.
+inline bool CVSTAudioProcessor::PointInPlace(DSP::IAudioStreams& streams, int channels)
 {
   float** inputPointers = m_inputPointers.data();
   float** outputPointers = m_outputPointers.data();
@@ -525,35 +540,28 @@ bool CVSTAudioProcessor::PointInPlace(DSP::IAudioStreams& streams, int channels)
   return true;
 }
 
-void CVSTAudioProcessor::ProcessThroughPlugin(const DSP::FilterProcessRecord& record)
+bool CVSTAudioProcessor::ProcessInPlace(const DSP::FilterProcessRecord& record)
 {
-  // The bypass path keeps the input's recent history so that a bypass
-  // starts in time; without latency there is none to keep.
-  const int latency = GetLatency();
-  if (!m_pluginBypassesItself && latency > 0)
-  {
-    m_latencyDelay.SetDelay(latency);
-    if (record.inputs != nullptr)
-      m_latencyDelay.Write(record.inputs, record.samplesCount);
-  }
+  const int frames = record.samplesCount;
+  const int channels = m_effect->numInputs;
+  DSP::IAudioStreams* streams = record.inputs;
+  if (frames <= 0 || frames > GetPreparedSize() || streams != record.outputs || streams == nullptr ||
+      channels != m_effect->numOutputs || channels > streams->GetCount() || !PointInPlace(*streams, channels))
+    return false;
+  if (record.midiInput != nullptr)
+    SendMIDIInput(record, 0, frames, true);
+  m_effect->processReplacing(m_effect, m_inputPointers.data(), m_outputPointers.data(), frames);
+  return true;
+}
+
+void CVSTAudioProcessor::ProcessInSlices(const DSP::FilterProcessRecord& record)
+{
+  const SBlockStreams streams{StreamCount(record.inputs), StreamCount(record.outputs)};
   // Never more than the plug-in was prepared for in one call.
   const int prepared = GetPreparedSize();
   const int frames = record.samplesCount;
-  const bool wholeBlock = frames > 0 && frames <= prepared;
-  // The usual block: in place, as many plug-in inputs as outputs, one call.
-  // The host's stream count is asked once, for the one set.
-  const int channels = m_effect->numInputs;
-  if (wholeBlock && record.inputs == record.outputs && record.inputs != nullptr && channels == m_effect->numOutputs &&
-      channels <= record.inputs->GetCount() && PointInPlace(*record.inputs, channels))
-  {
-    if (record.midiInput != nullptr)
-      SendMIDIInput(record, 0, frames, true);
-    m_effect->processReplacing(m_effect, m_inputPointers.data(), m_outputPointers.data(), frames);
-    return;
-  }
-  const SBlockStreams streams{StreamCount(record.inputs), StreamCount(record.outputs)};
   bool direct = true;
-  if (wholeBlock)
+  if (frames > 0 && frames <= prepared)
   {
     // In one call: the block's end closes it.
     SendMIDIInput(record, 0, frames, true);

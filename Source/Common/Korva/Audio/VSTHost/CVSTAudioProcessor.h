@@ -130,7 +130,13 @@ private:
     m_inProcess.store(false, std::memory_order_release);
     m_midiOutputTarget = nullptr;
   }
-  void ProcessThroughPlugin(const DSP::FilterProcessRecord& record);
+  void KeepBypassHistory(const DSP::FilterProcessRecord& record);
+  // The usual block (see PointInPlace) in one call of the plug-in; false,
+  // before the plug-in is called, for any other block.
+  bool ProcessInPlace(const DSP::FilterProcessRecord& record);
+  // Any block: slices of at most the prepared size, each channel on its
+  // host stream where it can be and on scratch buffers where not.
+  void ProcessInSlices(const DSP::FilterProcessRecord& record);
   void BypassBlock(const DSP::FilterProcessRecord& record);
   // The block's events timed inside [offset, offset + count) (the last
   // slice also takes later ones), retimed to the slice.
