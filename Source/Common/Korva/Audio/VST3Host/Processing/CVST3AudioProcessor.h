@@ -133,8 +133,13 @@ private:
   {
     std::vector<Steinberg::Vst::AudioBusBuffers> buses;
     std::vector<std::vector<Steinberg::Vst::Sample32*>> channels;
+    // Where channel k of all the buses, counted in bus order, is pointed:
+    // the blocks walk this one list instead of the buses. Made again after
+    // every change of the channels (IndexChannels).
+    std::vector<Steinberg::Vst::Sample32**> slots;
     void Resize(int count);
     void SetChannels(int bus, int count);
+    void IndexChannels();
   };
 
   // The constructor calls it, before any other thread knows the object.
@@ -161,6 +166,9 @@ private:
   void MapInputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   void MapOutputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   void CopyOutputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
+  // The piece's last steps, each skipped inline when it has nothing to do
+  // (no events out, no values out, every output written in place).
+  void FinishPiece(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   int QueueEvents(const DSP::FilterProcessRecord& record, int next, int offset, int length)
       KORVA_REQUIRES(m_processing);
   bool MapToParameter(const MIDI::IConstMIDIEvent& event, int offset) KORVA_REQUIRES(m_processing);
