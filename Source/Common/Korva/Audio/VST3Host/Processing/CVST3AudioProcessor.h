@@ -163,6 +163,8 @@ private:
   // Processing (CVST3AudioProcessorProcess.cpp).
   void ProcessLocked(const DSP::FilterProcessRecord& record) KORVA_REQUIRES(m_processing);
   void ProcessBypassed(const DSP::FilterProcessRecord& record) KORVA_REQUIRES(m_processing);
+  // The piece's channels onto the buses, inputs then outputs, in one call.
+  void MapStreams(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   void MapInputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   void MapOutputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   void CopyOutputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);

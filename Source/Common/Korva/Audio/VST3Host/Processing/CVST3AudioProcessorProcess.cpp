@@ -163,8 +163,7 @@ void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
                            playing ? m_context.tempo / (m_sampleRate * 60.0) : 0.0);
     if (record.midiInput != nullptr)
       nextEvent = QueueEvents(record, nextEvent, offset, length);
-    MapInputs(record, offset, length);
-    MapOutputs(record, offset, length);
+    MapStreams(record, offset, length);
     m_data.numSamples = length;
     m_processor->process(m_data);
     m_inputEvents->Clear();
@@ -207,7 +206,7 @@ DSP::CDynamicAudioStream& CVST3AudioProcessor::Scratch(int index, int length)
 // Channel k of the buses, counted over all input buses in order, reads host
 // stream k directly when it is contiguous, else a copy of it; a channel the
 // host does not provide gets the host's only stream, or silence.
-void CVST3AudioProcessor::MapInputs(const DSP::FilterProcessRecord& record, int offset, int length)
+inline void CVST3AudioProcessor::MapInputs(const DSP::FilterProcessRecord& record, int offset, int length)
 {
   const int available = StreamsCount(record.inputs);
   Sample32** const* slots = m_inputBuses.slots.data();
@@ -235,9 +234,15 @@ void CVST3AudioProcessor::MapInputs(const DSP::FilterProcessRecord& record, int 
   }
 }
 
+void CVST3AudioProcessor::MapStreams(const DSP::FilterProcessRecord& record, int offset, int length)
+{
+  MapInputs(record, offset, length);
+  MapOutputs(record, offset, length);
+}
+
 // Output channel k writes into host stream k when it is contiguous, else
 // into scratch stream k, shared with input channel k (in place).
-void CVST3AudioProcessor::MapOutputs(const DSP::FilterProcessRecord& record, int offset, int length)
+inline void CVST3AudioProcessor::MapOutputs(const DSP::FilterProcessRecord& record, int offset, int length)
 {
   const int available = StreamsCount(record.outputs);
   Sample32** const* slots = m_outputBuses.slots.data();
