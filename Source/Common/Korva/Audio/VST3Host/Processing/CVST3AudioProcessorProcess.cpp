@@ -98,15 +98,14 @@ void CVST3AudioProcessor::Process(const DSP::FilterProcessRecord& record)
   // Release stores: the watchdog only needs to see them by its next tick,
   // so the block pays no full fence for them.
   m_processedSinceTick.store(true, std::memory_order_release);
-  // Waited for only while another thread holds it (a preparation or a
-  // state change): a free lock is taken without waiting.
-  if (!m_processing.TryLock())
-    m_processing.LockInRealtimeScope();
+  // Waited for only while another thread wants or holds it (a preparation
+  // or an idle step): otherwise one exchange on an atomic word.
+  m_processing.EnterBlock();
   m_processing.Value = true;
   m_processMode.store(record.offline ? kOffline : kRealtime, std::memory_order_relaxed);
   if (m_processor != nullptr)
     ProcessLocked(record);
-  m_processing.Unlock();
+  m_processing.LeaveBlock();
   m_processedSinceTick.store(true, std::memory_order_release);
 }
 

@@ -368,7 +368,9 @@ TEST_F(CVST3AudioProcessorTest, EachChangeBetweenQuietBlocksArrivesWithItsBlock)
     const SProcessCall& call = calls.back();
     ASSERT_EQ(call.points.size(), change == EChange::kValue ? 1u : 0u);
     if (!call.points.empty())
+    {
       EXPECT_EQ(call.points[0].id, 7u);
+    }
     EXPECT_EQ(call.events.size(), change == EChange::kNoteIn ? 1u : 0u);
     for (int c = 0; c < 2; ++c)
       for (int k : {0, 63})
