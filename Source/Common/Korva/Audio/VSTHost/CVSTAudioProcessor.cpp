@@ -305,14 +305,10 @@ bool CVSTAudioProcessor::ReceiveEvents(const VST2::VstEvents* events) KORVA_NO_T
   return all;
 }
 
-void CVSTAudioProcessor::OpenMIDIOutput(const DSP::FilterProcessRecord& record)
+void CVSTAudioProcessor::TakeWaitingMIDIOutput()
 {
-  m_midiOutputTarget = record.midiOutput;
-  m_blockThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-  m_inProcess.store(true, std::memory_order_release);
-  // What other threads sent since the last block; never waited for, and
-  // the lock not even tried when they sent nothing.
-  if (!m_midiOutputWaiting.load(std::memory_order_acquire) || !m_midiOutputLock.TryLock())
+  // What other threads sent since the last block; never waited for.
+  if (!m_midiOutputLock.TryLock())
     return;
   m_midiOutputWaiting.store(false, std::memory_order_relaxed);
   if (m_midiOutputTarget != nullptr && m_midiOutputBuffer.GetStoredCount() > 0)
@@ -322,12 +318,6 @@ void CVSTAudioProcessor::OpenMIDIOutput(const DSP::FilterProcessRecord& record)
   }
   m_midiOutputBuffer.Clear();
   m_midiOutputLock.Unlock();
-}
-
-void CVSTAudioProcessor::CloseMIDIOutput()
-{
-  m_inProcess.store(false, std::memory_order_release);
-  m_midiOutputTarget = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -506,44 +496,88 @@ void CVSTAudioProcessor::Process(const DSP::FilterProcessRecord& record)
   if (m_timeInfoRequested.load(std::memory_order_relaxed))
     UpdateVSTTimeInfo(m_timeInfo, m_sampleRate, record.transport, m_previousPlayBits, GetHostNanoseconds());
   OpenMIDIOutput(record);
-
   if (m_bypassed && !m_pluginBypassesItself)
     BypassBlock(record);
   else
   {
     // The bypass path keeps the input's recent history so that a bypass
     // starts in time; without latency there is none to keep.
-    const int latency = GetLatency();
-    if (!m_pluginBypassesItself && latency > 0)
-    {
-      m_latencyDelay.SetDelay(latency);
-      if (record.inputs != nullptr)
-        m_latencyDelay.Write(record.inputs, record.samplesCount);
-    }
-    const SBlockStreams streams{StreamCount(record.inputs), StreamCount(record.outputs)};
-    // Never more than the plug-in was prepared for in one call.
-    const int prepared = GetPreparedSize();
-    bool direct = true;
-    if (record.samplesCount > 0 && record.samplesCount <= prepared)
-    {
-      // The usual block, in one call: the block's end below closes it.
-      SendMIDIInput(record, 0, record.samplesCount, true);
-      direct = ProcessSlice(record, streams, 0, record.samplesCount);
-    }
-    else
-      for (int offset = 0; offset < record.samplesCount; offset += prepared)
-      {
-        const int count = std::min(prepared, record.samplesCount - offset);
-        SendMIDIInput(record, offset, count, offset + count >= record.samplesCount);
-        direct = ProcessSlice(record, streams, offset, count) && direct;
-        m_midiTarget.EndBlock();
-      }
-    // Streams written through their own memory are marked already.
-    if (!direct || record.samplesCount <= 0)
-      MarkOutputsWritten(record, streams.outputs);
+    if (!m_pluginBypassesItself && GetLatency() > 0)
+      KeepBypassHistory(record);
+    if (!ProcessInPlace(record))
+      ProcessInSlices(record);
   }
   m_midiTarget.EndBlock();
   CloseMIDIOutput();
+}
+
+void CVSTAudioProcessor::KeepBypassHistory(const DSP::FilterProcessRecord& record)
+{
+  m_latencyDelay.SetDelay(GetLatency());
+  if (record.inputs != nullptr)
+    m_latencyDelay.Write(record.inputs, record.samplesCount);
+}
+
+// Inline: the block's road takes it with no call of its own.
+inline bool CVSTAudioProcessor::PointInPlace(DSP::IAudioStreams& streams, int channels)
+{
+  float** inputPointers = m_inputPointers.data();
+  float** outputPointers = m_outputPointers.data();
+  for (int k = 0; k < channels; ++k)
+  {
+    DSP::IAudioStream* stream = streams.GetAt(k);
+    if (stream == nullptr)
+      return false;
+    const DSP::AudioStreamView view = stream->GetReadView();
+    if (view.stride != 1 || view.silent || view.data == nullptr)
+      return false;
+    float* data = stream->GetWriteData();
+    if (data == nullptr)
+      return false;
+    inputPointers[k] = const_cast<float*>(view.data);
+    outputPointers[k] = data;
+  }
+  return true;
+}
+
+bool CVSTAudioProcessor::ProcessInPlace(const DSP::FilterProcessRecord& record)
+{
+  const int frames = record.samplesCount;
+  const int channels = m_effect->numInputs;
+  DSP::IAudioStreams* streams = record.inputs;
+  if (frames <= 0 || frames > GetPreparedSize() || streams != record.outputs || streams == nullptr ||
+      channels != m_effect->numOutputs || channels > streams->GetCount() || !PointInPlace(*streams, channels))
+    return false;
+  if (record.midiInput != nullptr)
+    SendMIDIInput(record, 0, frames, true);
+  m_effect->processReplacing(m_effect, m_inputPointers.data(), m_outputPointers.data(), frames);
+  return true;
+}
+
+void CVSTAudioProcessor::ProcessInSlices(const DSP::FilterProcessRecord& record)
+{
+  const SBlockStreams streams{StreamCount(record.inputs), StreamCount(record.outputs)};
+  // Never more than the plug-in was prepared for in one call.
+  const int prepared = GetPreparedSize();
+  const int frames = record.samplesCount;
+  bool direct = true;
+  if (frames > 0 && frames <= prepared)
+  {
+    // In one call: the block's end closes it.
+    SendMIDIInput(record, 0, frames, true);
+    direct = ProcessSlice(record, streams, 0, frames);
+  }
+  else
+    for (int offset = 0; offset < frames; offset += prepared)
+    {
+      const int count = std::min(prepared, frames - offset);
+      SendMIDIInput(record, offset, count, offset + count >= frames);
+      direct = ProcessSlice(record, streams, offset, count) && direct;
+      m_midiTarget.EndBlock();
+    }
+  // Streams written through their own memory are marked already.
+  if (!direct || frames <= 0)
+    MarkOutputsWritten(record, streams.outputs);
 }
 
 } // namespace Korva::Audio::VSTHost

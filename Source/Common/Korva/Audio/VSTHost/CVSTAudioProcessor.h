@@ -3,6 +3,7 @@
 #include "Korva/Audio/DSP/CIOConfiguration.h"
 #include "Korva/Audio/DSP/CLatencyDelay.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Audio/VSTHost/CVSTHostParamsAdapter.h"
@@ -113,8 +114,29 @@ private:
     return static_cast<int>(m_inputPointers.size()) >= m_effect->numInputs &&
            static_cast<int>(m_outputPointers.size()) >= m_effect->numOutputs;
   }
-  void OpenMIDIOutput(const DSP::FilterProcessRecord& record);
-  void CloseMIDIOutput();
+  // The block's MIDI output window. Every block opens one, so the opening
+  // stays inline; what other threads left waiting is taken out of line.
+  void OpenMIDIOutput(const DSP::FilterProcessRecord& record)
+  {
+    m_midiOutputTarget = record.midiOutput;
+    m_blockThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    m_inProcess.store(true, std::memory_order_release);
+    if (m_midiOutputWaiting.load(std::memory_order_acquire))
+      TakeWaitingMIDIOutput();
+  }
+  void TakeWaitingMIDIOutput();
+  void CloseMIDIOutput()
+  {
+    m_inProcess.store(false, std::memory_order_release);
+    m_midiOutputTarget = nullptr;
+  }
+  void KeepBypassHistory(const DSP::FilterProcessRecord& record);
+  // The usual block (see PointInPlace) in one call of the plug-in; false,
+  // before the plug-in is called, for any other block.
+  bool ProcessInPlace(const DSP::FilterProcessRecord& record);
+  // Any block: slices of at most the prepared size, each channel on its
+  // host stream where it can be and on scratch buffers where not.
+  void ProcessInSlices(const DSP::FilterProcessRecord& record);
   void BypassBlock(const DSP::FilterProcessRecord& record);
   // The block's events timed inside [offset, offset + count) (the last
   // slice also takes later ones), retimed to the slice.
@@ -134,6 +156,11 @@ private:
   // road (what it already did it does again, to the same effect).
   bool PointAtStreams(const DSP::FilterProcessRecord& record, SBlockStreams streams, int offset, int inputs,
                       int outputs);
+  // The usual set in place: plug-in channel k reads and writes host stream
+  // k, contiguous, with memory, not silent. One pass, each stream asked for
+  // its view and its write memory; false leaves the rest to the roads above
+  // (what it did they do again, to the same effect).
+  bool PointInPlace(DSP::IAudioStreams& streams, int channels);
   void PointChannelByChannel(const DSP::FilterProcessRecord& record, SBlockStreams streams, int offset, int count,
                              bool& scratchUsed, bool& direct);
   const float* InputPointer(const DSP::FilterProcessRecord& record, int streams, int channel, int offset, int count);

@@ -119,15 +119,15 @@ bool CVSTMIDITarget::AddEvents(const Containers::IConstVector<MIDI::IConstMIDIEv
   return all;
 }
 
-void CVSTMIDITarget::EndBlock()
+void CVSTMIDITarget::ReleaseSysExBuffers()
 {
-  m_events->numEvents = 0;
-  if (m_assembling && m_usedBuffers > 1)
+  // The message being assembled keeps its buffer, moved to the front.
+  if (m_assembling)
   {
     std::swap(m_sysExBuffers[0], m_sysExBuffers[static_cast<size_t>(m_usedBuffers - 1)]);
     m_usedBuffers = 1;
   }
-  else if (!m_assembling)
+  else
     m_usedBuffers = 0;
 }
 

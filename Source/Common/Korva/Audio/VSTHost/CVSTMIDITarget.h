@@ -44,10 +44,17 @@ public:
   VST2::VstEvents* GetEvents() { return m_events; }
   int GetCount() const { return m_events->numEvents; }
   // After the block: the count returns to 0; a SysEx message still being
-  // assembled keeps its buffer for the next block.
-  void EndBlock();
+  // assembled keeps its buffer for the next block. Every block ends, most
+  // with no SysEx buffer in use, so that check stays inline.
+  void EndBlock()
+  {
+    m_events->numEvents = 0;
+    if (m_usedBuffers > (m_assembling ? 1 : 0))
+      ReleaseSysExBuffers();
+  }
 
 private:
+  void ReleaseSysExBuffers();
   void* NextRecord();
   bool AddShort(const uint8_t* data, int size, int32_t delta);
   bool AddSysExPiece(const uint8_t* data, int size, int32_t delta);

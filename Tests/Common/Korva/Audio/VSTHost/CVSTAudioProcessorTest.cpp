@@ -1,5 +1,6 @@
 #include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
 
+#include "Korva/Audio/DSP/CAudioStream.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/VSTHost/VSTExtension.h"
 #include "Korva/Audio/VSTHost/VSTHostCallback.h"
@@ -540,6 +541,86 @@ TEST_F(CVSTAudioProcessorTest, AWholeBlockInPlaceWithASilentChannelIsReadAsSilen
           EXPECT_FLOAT_EQ(streams.Get(c, k), c == silent ? 0.0f : 0.5f * input(c, k)) << silent << round << c << k;
       }
     }
+  }
+}
+
+// Two contiguous streams over the caller's memory, which a stream can be
+// moved to.
+class CAttachedPair : public DSP::IAudioStreams
+{
+public:
+  CAttachedPair(float* left, float* right, int frames) : m_streams{{left, frames}, {right, frames}} {}
+  void Attach(int index, float* memory) { m_streams[index].SetBuffer(memory); }
+  int GetCount() const override { return 2; }
+  const DSP::IAudioStream* GetAt(int index) const override { return &m_streams[index]; }
+  DSP::IAudioStream* GetAt(int index) override { return &m_streams[index]; }
+
+private:
+  DSP::CAudioStream m_streams[2];
+};
+
+// Blocks in place one after another, each on streams changed since the one
+// before (memory moved, another set, an interleaved set, a set with fewer
+// streams than the plug-in has channels, MIDI with the block): each block is
+// read and written where its streams are now, and its events arrive with it.
+TEST_F(CVSTAudioProcessorTest, EachBlockInPlaceUsesItsStreamsAsTheyAreNow)
+{
+  Open();
+  Initialize(64);
+  Processor().SetParameterValueAt(0, 0, 0.25);
+  auto input = [](int channel, int k) { return 0.001f * static_cast<float>(k) + static_cast<float>(channel) + 0.5f; };
+  std::vector<float> left(64);
+  std::vector<float> right(64);
+  std::vector<float> other(64);
+  CAttachedPair attached(left.data(), right.data(), 64);
+  CTestAudioStreams second(2, 64);
+  CTestAudioStreams mono(1, 64);
+  std::vector<float> interleaved(2 * 64);
+  CStreamPair pair(interleaved, 64);
+  MIDI::CBufferMIDITarget midi(2);
+  midi.AddEvent(Event({0x90, 60, 100}, 5));
+  enum class EChange { kNone, kMemoryMoved, kOtherSet, kInterleaved, kMono, kWithMIDI };
+  for (EChange change : {EChange::kNone, EChange::kMemoryMoved, EChange::kNone, EChange::kOtherSet, EChange::kNone,
+                         EChange::kInterleaved, EChange::kNone, EChange::kMono, EChange::kNone, EChange::kWithMIDI,
+                         EChange::kNone})
+  {
+    const int eventsBefore = control.state.eventsReceived;
+    if (change == EChange::kMemoryMoved)
+    {
+      // The same stream over other memory.
+      attached.Attach(0, other.data());
+    }
+    DSP::IAudioStreams* streams = &attached;
+    if (change == EChange::kOtherSet)
+      streams = &second.Streams();
+    else if (change == EChange::kInterleaved)
+      streams = &pair;
+    else if (change == EChange::kMono)
+      streams = &mono.Streams();
+    const int channels = streams->GetCount();
+    for (int c = 0; c < channels; ++c)
+    {
+      float* data = streams->GetAt(c)->GetWriteData();
+      const int stride = streams->GetAt(c)->GetStride();
+      for (int k = 0; k < 64; ++k)
+        data[k * stride] = input(c, k);
+    }
+    DSP::FilterProcessRecord record;
+    record.inputs = streams;
+    record.outputs = streams;
+    record.samplesCount = 64;
+    record.midiInput = change == EChange::kWithMIDI ? &midi.GetEvents() : nullptr;
+    Processor().Process(record);
+    for (int c = 0; c < channels; ++c)
+    {
+      const DSP::IAudioStream& stream = *streams->GetAt(c);
+      EXPECT_FALSE(stream.IsSilent()) << static_cast<int>(change) << c;
+      for (int k : {0, 31, 63})
+        EXPECT_FLOAT_EQ(stream.GetReadData()[k * stream.GetStride()], 0.5f * input(c, k))
+            << static_cast<int>(change) << c << k;
+    }
+    EXPECT_EQ(control.state.eventsReceived - eventsBefore, change == EChange::kWithMIDI ? 1 : 0)
+        << static_cast<int>(change);
   }
 }
 

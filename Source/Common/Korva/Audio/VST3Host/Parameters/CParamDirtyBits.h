@@ -45,6 +45,9 @@ public:
     m_anyMarked.store(true, std::memory_order_release);
   }
 
+  // Whether some mark may wait: one load, for callers that skip the call
+  // of TakeMarked in a block without any.
+  bool MayHoldMarks() const { return m_anyMarked.load(std::memory_order_acquire); }
   // Calls visit(index) for every parameter marked, clearing the marks.
   template <class Visit>
   void TakeMarked(Visit&& visit)

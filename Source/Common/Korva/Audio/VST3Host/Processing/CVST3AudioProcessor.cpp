@@ -29,6 +29,15 @@ void CVST3AudioProcessor::SBusBuffers::Resize(int count)
 {
   buses.assign(static_cast<size_t>(count), AudioBusBuffers{});
   channels.assign(static_cast<size_t>(count), {});
+  slots.clear();
+}
+
+void CVST3AudioProcessor::SBusBuffers::IndexChannels()
+{
+  slots.clear();
+  for (auto& pointers : channels)
+    for (Sample32*& pointer : pointers)
+      slots.push_back(&pointer);
 }
 
 void CVST3AudioProcessor::SBusBuffers::SetChannels(int bus, int count)
@@ -295,6 +304,8 @@ int CVST3AudioProcessor::ActivateBuses(BusDirection direction, int count, int ch
     nullBuses.SetChannels(i, channels);
     total += channels;
   }
+  buses.IndexChannels();
+  nullBuses.IndexChannels();
   return total;
 }
 

@@ -7,6 +7,7 @@
 #include "Korva/Audio/MIDI/ITransportInfo.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
+#include "Korva/Audio/VST3Host/Processing/CBlockGate.h"
 #include "Korva/Audio/VST3Host/Processing/CStreamTailViews.h"
 #include "Korva/Audio/VST3Host/Processing/CVST3EventList.h"
 #include "Korva/Audio/VST3Host/Parameters/CVST3HostParamsAdapter.h"
@@ -17,7 +18,6 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/Core/TSingletonInstance.h"
 #include "Korva/System/CBlockClock.h"
-#include "Korva/System/CLockableBool.h"
 #include "Korva/System/CMTEventProvider.h"
 #include "Korva/System/CMessageLoopThread.h"
 #include "Korva/System/CPostGate.h"
@@ -40,10 +40,12 @@ namespace Korva::Audio::VST3Host {
 // initialised and connected; any may be missing.
 //
 // Threads and locks:
-// - The processing lock (m_processing, whose Value is "processing active")
-//   is held by Process for the whole block and by Initialize; the idle timer
-//   only try-locks it, so it never waits for the audio thread. What the
-//   block works on is the lock's (KORVA_GUARDED_BY, KORVA_REQUIRES).
+// - The processing lock (m_processing, a CBlockGate whose Value is
+//   "processing active") is held by Process for the whole block and by
+//   Initialize; the idle timer only try-locks it, so it never waits for the
+//   audio thread. A block takes it with one atomic exchange while no other
+//   thread wants it, and waits (priority-inheriting) only while one does.
+//   What the block works on is the lock's (KORVA_GUARDED_BY, KORVA_REQUIRES).
 // - One message-loop thread, shared by every VST3 processor of the process,
 //   runs the idle timer (150 ms: watchdog and parameter flush while no block
 //   runs) and the update timer (20 ms: posts the controller update pass to
@@ -133,8 +135,13 @@ private:
   {
     std::vector<Steinberg::Vst::AudioBusBuffers> buses;
     std::vector<std::vector<Steinberg::Vst::Sample32*>> channels;
+    // Where channel k of all the buses, counted in bus order, is pointed:
+    // the blocks walk this one list instead of the buses. Made again after
+    // every change of the channels (IndexChannels).
+    std::vector<Steinberg::Vst::Sample32**> slots;
     void Resize(int count);
     void SetChannels(int bus, int count);
+    void IndexChannels();
   };
 
   // The constructor calls it, before any other thread knows the object.
@@ -158,9 +165,14 @@ private:
   // Processing (CVST3AudioProcessorProcess.cpp).
   void ProcessLocked(const DSP::FilterProcessRecord& record) KORVA_REQUIRES(m_processing);
   void ProcessBypassed(const DSP::FilterProcessRecord& record) KORVA_REQUIRES(m_processing);
+  // The piece's channels onto the buses, inputs then outputs, in one call.
+  void MapStreams(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   void MapInputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   void MapOutputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   void CopyOutputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
+  // The piece's last steps, each skipped inline when it has nothing to do
+  // (no events out, no values out, every output written in place).
+  void FinishPiece(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   int QueueEvents(const DSP::FilterProcessRecord& record, int next, int offset, int length)
       KORVA_REQUIRES(m_processing);
   bool MapToParameter(const MIDI::IConstMIDIEvent& event, int offset) KORVA_REQUIRES(m_processing);
@@ -173,7 +185,7 @@ private:
   DSP::CDynamicAudioStream& Scratch(int index, int length) KORVA_REQUIRES(m_processing);
 
   // Declared first: the fields below name it.
-  System::CLockableBool m_processing{false};
+  CBlockGate m_processing{false};
 
   CVST3HostParamsAdapter m_params;
   const DSP::IIOConfiguration* m_currentConfiguration = nullptr;

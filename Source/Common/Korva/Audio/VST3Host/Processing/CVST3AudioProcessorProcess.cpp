@@ -98,22 +98,23 @@ void CVST3AudioProcessor::Process(const DSP::FilterProcessRecord& record)
   // Release stores: the watchdog only needs to see them by its next tick,
   // so the block pays no full fence for them.
   m_processedSinceTick.store(true, std::memory_order_release);
-  // Waited for only while another thread holds it (a preparation or a
-  // state change): a free lock is taken without waiting.
-  if (!m_processing.TryLock())
-    m_processing.LockInRealtimeScope();
+  // Waited for only while another thread wants or holds it (a preparation
+  // or an idle step): otherwise one exchange on an atomic word.
+  m_processing.EnterBlock();
   m_processing.Value = true;
   m_processMode.store(record.offline ? kOffline : kRealtime, std::memory_order_relaxed);
   if (m_processor != nullptr)
     ProcessLocked(record);
-  m_processing.Unlock();
+  m_processing.LeaveBlock();
   m_processedSinceTick.store(true, std::memory_order_release);
 }
 
 void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
 {
   m_inputChanges->Clear();
-  const bool changesQueued = QueueChangedParameters();
+  // Checked here first: most blocks find no value changed.
+  const bool changesQueued = (m_params.GetRereadValues().MayHoldMarks() || m_params.GetChangedValues().MayHoldMarks()) &&
+                             QueueChangedParameters();
   if (m_bypassParameter < 0)
   {
     const int latency = GetLatency();
@@ -139,9 +140,10 @@ void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
   }
   const int pieceSize = m_maxBlockSize > 0 ? m_maxBlockSize : kDefaultBlockSize;
   FillProcessContext(record.transport, record.samplesCount);
-  m_data = ProcessData{};
+  // Every field again in every block, as the plug-in may have written any.
   m_data.processMode = m_processMode.load();
   m_data.symbolicSampleSize = kSample32;
+  m_data.numSamples = 0;
   m_data.numInputs = m_audioInputs;
   m_data.numOutputs = m_audioOutputs;
   m_data.inputs = m_inputBuses.buses.empty() ? nullptr : m_inputBuses.buses.data();
@@ -158,9 +160,9 @@ void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
     const bool playing = (m_context.state & ProcessContext::kPlaying) != 0 && m_context.tempo != 0.0;
     m_midiTarget.SetTiming(playing ? m_context.projectTimeMusic : 0.0,
                            playing ? m_context.tempo / (m_sampleRate * 60.0) : 0.0);
-    nextEvent = QueueEvents(record, nextEvent, offset, length);
-    MapInputs(record, offset, length);
-    MapOutputs(record, offset, length);
+    if (record.midiInput != nullptr)
+      nextEvent = QueueEvents(record, nextEvent, offset, length);
+    MapStreams(record, offset, length);
     m_data.numSamples = length;
     m_processor->process(m_data);
     m_inputEvents->Clear();
@@ -168,12 +170,20 @@ void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
     // Later pieces carry changes only when the controller mapping adds some.
     m_data.inputParameterChanges = nullptr;
     m_midiTarget.EndBlock();
-    SendOutputEvents(record);
-    ReadOutputParameters();
-    CopyOutputs(record, offset, length);
-    AdvanceProcessContext(length);
+    FinishPiece(record, offset, length);
     offset += length;
   }
+}
+
+void CVST3AudioProcessor::FinishPiece(const DSP::FilterProcessRecord& record, int offset, int length)
+{
+  if (m_outputEvents->getEventCount() > 0)
+    SendOutputEvents(record);
+  if (!m_outputChanges->IsEmpty())
+    ReadOutputParameters();
+  if (m_outputsNeedCopy)
+    CopyOutputs(record, offset, length);
+  AdvanceProcessContext(length);
 }
 
 void CVST3AudioProcessor::ProcessBypassed(const DSP::FilterProcessRecord& record)
@@ -195,59 +205,57 @@ DSP::CDynamicAudioStream& CVST3AudioProcessor::Scratch(int index, int length)
 // Channel k of the buses, counted over all input buses in order, reads host
 // stream k directly when it is contiguous, else a copy of it; a channel the
 // host does not provide gets the host's only stream, or silence.
-void CVST3AudioProcessor::MapInputs(const DSP::FilterProcessRecord& record, int offset, int length)
+inline void CVST3AudioProcessor::MapInputs(const DSP::FilterProcessRecord& record, int offset, int length)
 {
   const int available = StreamsCount(record.inputs);
-  int k = 0;
-  for (int bus = 0; bus < m_audioInputs; ++bus)
+  Sample32** const* slots = m_inputBuses.slots.data();
+  const int channels = static_cast<int>(m_inputBuses.slots.size());
+  for (int k = 0; k < channels; ++k)
   {
-    auto& pointers = m_inputBuses.channels[static_cast<size_t>(bus)];
-    for (size_t c = 0; c < pointers.size(); ++c, ++k)
+    const DSP::IAudioStream* source =
+        k < available ? record.inputs->GetAt(k) : (available == 1 ? record.inputs->GetAt(0) : nullptr);
+    if (k < available)
     {
-      const DSP::IAudioStream* source =
-          k < available ? record.inputs->GetAt(k) : (available == 1 ? record.inputs->GetAt(0) : nullptr);
-      if (k < available)
+      // One call for data, stride and silence, every channel of every block.
+      const DSP::AudioStreamView view = source->GetReadView();
+      if (view.stride == 1 && view.data != nullptr && !view.silent)
       {
-        // One call for data, stride and silence, every channel of every block.
-        const DSP::AudioStreamView view = source->GetReadView();
-        if (view.stride == 1 && view.data != nullptr && !view.silent)
-        {
-          pointers[c] = const_cast<float*>(view.data) + offset;
-          continue;
-        }
+        *slots[k] = const_cast<float*>(view.data) + offset;
+        continue;
       }
-      float* scratch = Scratch(k, length).GetWriteData();
-      if (source != nullptr)
-        CopySegment(*source, offset, scratch, length);
-      else
-        std::fill(scratch, scratch + length, 0.0f);
-      pointers[c] = scratch;
     }
+    float* scratch = Scratch(k, length).GetWriteData();
+    if (source != nullptr)
+      CopySegment(*source, offset, scratch, length);
+    else
+      std::fill(scratch, scratch + length, 0.0f);
+    *slots[k] = scratch;
   }
+}
+
+void CVST3AudioProcessor::MapStreams(const DSP::FilterProcessRecord& record, int offset, int length)
+{
+  MapInputs(record, offset, length);
+  MapOutputs(record, offset, length);
 }
 
 // Output channel k writes into host stream k when it is contiguous, else
 // into scratch stream k, shared with input channel k (in place).
-void CVST3AudioProcessor::MapOutputs(const DSP::FilterProcessRecord& record, int offset, int length)
+inline void CVST3AudioProcessor::MapOutputs(const DSP::FilterProcessRecord& record, int offset, int length)
 {
   const int available = StreamsCount(record.outputs);
-  m_firstOutput = nullptr;
-  m_outputsNeedCopy = available > m_totalOutputs;
-  int k = 0;
-  for (int bus = 0; bus < m_audioOutputs; ++bus)
+  Sample32** const* slots = m_outputBuses.slots.data();
+  const int channels = static_cast<int>(m_outputBuses.slots.size());
+  bool needCopy = available > m_totalOutputs || channels != m_totalOutputs;
+  for (int k = 0; k < channels; ++k)
   {
-    auto& pointers = m_outputBuses.channels[static_cast<size_t>(bus)];
-    for (size_t c = 0; c < pointers.size(); ++c, ++k)
-    {
-      DSP::IAudioStream* stream = k < available ? record.outputs->GetAt(k) : nullptr;
-      float* data = stream != nullptr && IsDirect(*stream) ? stream->GetWriteData() : nullptr;
-      pointers[c] = data != nullptr ? data + offset : Scratch(k, length).GetWriteData();
-      m_outputsNeedCopy = m_outputsNeedCopy || (data == nullptr && k < available);
-      if (k == 0)
-        m_firstOutput = pointers[c];
-    }
+    DSP::IAudioStream* stream = k < available ? record.outputs->GetAt(k) : nullptr;
+    float* data = stream != nullptr && IsDirect(*stream) ? stream->GetWriteData() : nullptr;
+    *slots[k] = data != nullptr ? data + offset : Scratch(k, length).GetWriteData();
+    needCopy = needCopy || (data == nullptr && k < available);
   }
-  m_outputsNeedCopy = m_outputsNeedCopy || k != m_totalOutputs;
+  m_firstOutput = channels > 0 ? *slots[0] : nullptr;
+  m_outputsNeedCopy = needCopy;
 }
 
 // Streams the plug-in did not write directly: copies of its scratch output,

@@ -15,12 +15,6 @@ CVST3MIDITarget::CVST3MIDITarget(Steinberg::Vst::IEventList* events) : m_events(
     buffer.reserve(kReservedBytes);
 }
 
-void CVST3MIDITarget::SetTiming(double quarterNoteStart, double quarterNotesPerSample)
-{
-  m_quarterNoteStart = quarterNoteStart;
-  m_quarterNotesPerSample = quarterNotesPerSample;
-}
-
 bool CVST3MIDITarget::AddEvent(const MIDI::IConstMIDIEvent& event)
 {
   if (m_events == nullptr)
@@ -118,15 +112,9 @@ bool CVST3MIDITarget::AddEvents(const Korva::Containers::IConstVector<MIDI::ICon
   return all;
 }
 
-void CVST3MIDITarget::EndBlock()
+void CVST3MIDITarget::KeepUnfinishedMessage()
 {
-  // A message skipped without a buffer goes on being skipped.
-  if (m_inSysEx && m_ownBuffer)
-  {
-    std::swap(m_buffers[0], m_buffers[m_used - 1]);
-    m_used = 1;
-  }
-  else
-    m_used = 0;
+  std::swap(m_buffers[0], m_buffers[m_used - 1]);
+  m_used = 1;
 }
 } // namespace KorvaExt::VST3Plugin::VST3Utils

@@ -34,15 +34,30 @@ public:
 
   void SetEventList(Steinberg::Vst::IEventList* events) { m_events = events; }
   // The musical position of the block's events: quarter notes at sample 0
-  // and per sample (both 0 while the transport does not play).
-  void SetTiming(double quarterNoteStart, double quarterNotesPerSample);
-  // After the block: an unfinished message stays as the only buffer.
-  void EndBlock();
+  // and per sample (both 0 while the transport does not play). Every block
+  // sets it, so it stays inline.
+  void SetTiming(double quarterNoteStart, double quarterNotesPerSample)
+  {
+    m_quarterNoteStart = quarterNoteStart;
+    m_quarterNotesPerSample = quarterNotesPerSample;
+  }
+  // After the block: an unfinished message stays as the only buffer. Most
+  // blocks end outside a message, inline.
+  void EndBlock()
+  {
+    // A message skipped without a buffer goes on being skipped.
+    if (m_inSysEx && m_ownBuffer)
+      KeepUnfinishedMessage();
+    else
+      m_used = 0;
+  }
   bool IsInSysEx() const { return m_inSysEx; }
   // The messages dropped since construction for want of reserved room.
   int GetDroppedSysExCount() const { return m_droppedSysEx.load(std::memory_order_relaxed); }
 
 private:
+  // Moves the unfinished message's buffer to the front, the only one used.
+  void KeepUnfinishedMessage();
   bool AddSysExPiece(const Korva::Audio::MIDI::IConstMIDIEvent& event);
   // Gives a starting message a reserved buffer; false when none is left
   // (the message is then skipped).

@@ -120,7 +120,7 @@ bool CVST3ParameterChanges::AddPoint(Steinberg::Vst::ParamID id, Steinberg::int3
   return queue != nullptr && queue->addPoint(sampleOffset, value, index) == Steinberg::kResultOk;
 }
 
-void CVST3ParameterChanges::Clear()
+void CVST3ParameterChanges::ClearUsed()
 {
   for (size_t i = 0; i < m_usedCount; ++i)
   {

@@ -60,11 +60,17 @@ public:
 
   // The host's way in: true when the point was stored.
   bool AddPoint(Steinberg::Vst::ParamID id, Steinberg::int32 sampleOffset, Steinberg::Vst::ParamValue value);
-  void Clear();
+  // Most blocks carry no change: an empty set is left as it is inline.
+  void Clear()
+  {
+    if (m_usedCount != 0)
+      ClearUsed();
+  }
   bool IsEmpty() const { return m_usedCount == 0; }
 
 private:
   ~CVST3ParameterChanges() override = default;
+  void ClearUsed();
   CVST3ParamValueQueue* FindQueue(Steinberg::Vst::ParamID id);
 
   // Known ids sorted, with the queue index of each.

@@ -324,6 +324,64 @@ TEST_F(CVST3AudioProcessorTest, InterleavedOutputsAfterInPlaceOnesGetThePlugInsO
     EXPECT_FLOAT_EQ(out[k], 0.5f * in[k]) << k;
 }
 
+// Quiet blocks (no value changed, no events, every output in place)
+// between blocks that carry something from the host: each change still
+// reaches the plug-in in its own block, and the quiet ones carry none.
+// (What the plug-in sends is looked for in every block; the test module
+// sends it in all its blocks or in none, see the tests of its events and
+// written values.)
+TEST_F(CVST3AudioProcessorTest, EachChangeBetweenQuietBlocksArrivesWithItsBlock)
+{
+  STestParam other;
+  other.id = 7;
+  other.plainMax = 10.0;
+  Create([&](STestConfig& config) { config.params = {Gain(0.25), other}; });
+  Initialize(64);
+  enum class EChange { kNone, kValue, kNoteIn, kStridedOutputs };
+  CTestAudioStreams inputs(2, 64);
+  inputs.Fill([](int channel, int k) { return 0.01f * static_cast<float>(k + channel); });
+  for (EChange change : {EChange::kNone, EChange::kValue, EChange::kNone, EChange::kNoteIn, EChange::kNone,
+                         EChange::kStridedOutputs, EChange::kNone})
+  {
+    SCOPED_TRACE(static_cast<int>(change));
+    const size_t before = Calls().size();
+    if (change == EChange::kValue)
+      m_processor->SetParameterValueAt(1, 0, 5.0);
+    CTestMIDIEvents in;
+    if (change == EChange::kNoteIn)
+      in.Add(3, {0x90, 60, 100});
+    CTestAudioStreams outputs(2, 64);
+    std::vector<float> interleaved(2 * 64, 9.0f);
+    CInterleavedPair strided(interleaved, 64);
+    if (change == EChange::kStridedOutputs)
+    {
+      Audio::DSP::FilterProcessRecord record;
+      record.inputs = &inputs.Streams();
+      record.outputs = &strided;
+      record.samplesCount = 64;
+      m_processor->Process(record);
+    }
+    else
+      Run(inputs, outputs, 64, &in);
+    const auto calls = Calls();
+    ASSERT_EQ(calls.size(), before + 1);
+    const SProcessCall& call = calls.back();
+    ASSERT_EQ(call.points.size(), change == EChange::kValue ? 1u : 0u);
+    if (!call.points.empty())
+    {
+      EXPECT_EQ(call.points[0].id, 7u);
+    }
+    EXPECT_EQ(call.events.size(), change == EChange::kNoteIn ? 1u : 0u);
+    for (int c = 0; c < 2; ++c)
+      for (int k : {0, 63})
+      {
+        const float got = change == EChange::kStridedOutputs ? interleaved[static_cast<size_t>(2 * k + c)]
+                                                             : outputs.Get(c, k);
+        EXPECT_FLOAT_EQ(got, 0.5f * inputs.Get(c, k)) << c << " " << k;
+      }
+  }
+}
+
 TEST_F(CVST3AudioProcessorTest, ChangedValuesReachThePlugInOnceAtTheStartOfTheNextBlock)
 {
   STestParam other;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/System/CCriticalSection.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace Korva::Audio::VST3Host {
+// The processing lock of a plug-in whose blocks take it far more often than
+// any other thread: a block enters with one compare-exchange on an atomic
+// word and leaves with one atomic and, and takes no mutex while nobody else
+// wants the gate. Another thread (a preparation, the idle timer) takes the
+// priority-inheriting mutex first, then marks the gate wanted and waits for
+// the running block to end; a block that finds it wanted or held waits on
+// that mutex, so the holder runs at the audio thread's priority meanwhile.
+// Not recursive: a thread that holds the gate does not take it again.
+//
+// Audio thread: EnterBlock and LeaveBlock. Any other thread: Lock, TryLock
+// and Unlock.
+class KORVA_CAPABILITY("mutex") CBlockGate
+{
+public:
+  explicit CBlockGate(bool value = false) : Value(value) {}
+  CBlockGate(const CBlockGate&) = delete;
+  CBlockGate& operator=(const CBlockGate&) = delete;
+
+  // Never waits while no other thread wants the gate; else waits for it to
+  // be let go, inside the realtime scope's contract (a plug-in's processing
+  // lock, held only by its preparation and idle steps).
+  void EnterBlock() KORVA_ACQUIRE()
+  {
+    uint32_t expected = kFree;
+    if (!m_state.compare_exchange_strong(expected, kInBlock, std::memory_order_acquire, std::memory_order_relaxed))
+      EnterBlockAfterOthers();
+  }
+  void LeaveBlock() KORVA_RELEASE() { m_state.fetch_and(~kInBlock, std::memory_order_release); }
+
+  // Waits for the running block to end; not on the audio thread.
+  void Lock() KORVA_ACQUIRE();
+  // False while a block runs or another thread holds the gate. Never waits.
+  bool TryLock() KORVA_TRY_ACQUIRE(true);
+  void Unlock() KORVA_RELEASE();
+
+  // Whoever holds the gate reads and writes it.
+  bool Value KORVA_GUARDED_BY(this);
+
+private:
+  static constexpr uint32_t kFree = 0;
+  // A block runs.
+  static constexpr uint32_t kInBlock = 1;
+  // Another thread holds the mutex and wants the gate or holds it: blocks
+  // wait for that thread's Unlock.
+  static constexpr uint32_t kWanted = 2;
+
+  void EnterBlockAfterOthers();
+
+  std::atomic<uint32_t> m_state{kFree};
+  // Held by the thread that wants or holds the gate; a block waits on it.
+  System::CCriticalSection m_others;
+};
+} // namespace Korva::Audio::VST3Host
