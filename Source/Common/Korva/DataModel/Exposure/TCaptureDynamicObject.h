@@ -140,6 +140,11 @@ private:
   static int FaceOf(const char* interfaceId)
   {
     const SFaceIds& table = FaceIds();
+    // Callers mostly pass the very text the table holds (the ids are inline
+    // variables, one per program).
+    for (int face = 0; face < kFaceCount; ++face)
+      if (table.ids[face] == interfaceId)
+        return face;
     const uint32_t prefix = Prefix(interfaceId);
     for (int face = 0; face < kFaceCount; ++face)
       if (table.prefixes[face] == prefix && std::strcmp(table.ids[face], interfaceId) == 0)
