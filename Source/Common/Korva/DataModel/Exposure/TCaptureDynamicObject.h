@@ -21,7 +21,8 @@ struct SNoValueReader
 };
 
 // The dynamic object of one capture kind (a parameter, string, curve or
-// surface), answering the kind's fixed faces by itself: the read-only set
+// surface; a custom property's read-only set, its other faces being parts),
+// answering the kind's fixed faces by itself: the read-only set
 // (the kind's read-only face, value-changed, read-only capture, info and the
 // value writer) and, when IX is given, the writable set (the writable face,
 // capture, and the value reader under both its ids). A model holds thousands
@@ -43,7 +44,11 @@ public:
   TCaptureDynamicObject(IWritable& value, bool owned)
       : m_value(&value), m_writable(WritableOf(value)), m_info(&value.GetObjectInfo()), m_owned(owned),
         m_writer(value), m_reader(value)
-  {}
+  {
+    // The table is made here, on the thread that builds the model, so that
+    // no lookup (the audio thread's included) ever waits for it.
+    (void)FaceIds();
+  }
   // The parts first: they are faces of the value. The writer and reader
   // hold the value by reference and touch nothing when they go.
   ~TCaptureDynamicObject() override
