@@ -258,7 +258,7 @@ void CScanDirectoryAction::WalkFolder(uint32_t base, const std::string& relative
   m_walkedFolders.push_back({relativeFolder, {}, false});
   for (walker.Start(); !walker.IsDone() && m_running.load(std::memory_order_relaxed); walker.Next())
   {
-    const std::string name = walker.GetCurrent();
+    std::string name = walker.GetCurrent();
     const bool isFolder = walker.IsFolder() || files == nullptr;
     if (isFolder && (name == "." || name == ".."))
       continue;
@@ -275,7 +275,7 @@ void CScanDirectoryAction::WalkFolder(uint32_t base, const std::string& relative
     }
     // Names from the listing hold no '/': the paths are normalised as built.
     if (!m_filter.HasWildcards() || m_filter.PassesFile(Join(relativeFolder, name), Join(folderPath, name)))
-      files->push_back({base, folder, name});
+      files->push_back({base, folder, std::move(name)});
   }
 }
 
