@@ -58,17 +58,8 @@ public:
       delete m_value;
   }
 
-  const void* GetInterface(const char* interfaceId) const override
-  {
-    if (interfaceId == nullptr)
-      return nullptr;
-    const int face = FaceOf(interfaceId);
-    return face >= 0 ? FacePointer(face) : CDynamicObject::GetInterface(interfaceId);
-  }
-  void* GetInterface(const char* interfaceId) override
-  {
-    return const_cast<void*>(static_cast<const TCaptureDynamicObject&>(*this).GetInterface(interfaceId));
-  }
+  const void* GetInterface(const char* interfaceId) const override { return Find(interfaceId); }
+  void* GetInterface(const char* interfaceId) override { return const_cast<void*>(Find(interfaceId)); }
 
 protected:
   bool HasOwnFace(const char* interfaceId) const override { return FaceOf(interfaceId) >= 0; }
@@ -124,6 +115,20 @@ private:
       return made;
     }();
     return table;
+  }
+
+  // The kind's own faces are asked for most, by the id texts the table holds.
+  const void* Find(const char* interfaceId) const
+  {
+    if (interfaceId == nullptr)
+      return nullptr;
+    if constexpr (kWritable)
+      if (interfaceId == WritableId())
+        return m_writable;
+    if (interfaceId == Runtime::TInterfaceTraits<IConstX>::GetInterfaceId())
+      return m_value;
+    const int face = FaceOf(interfaceId);
+    return face >= 0 ? FacePointer(face) : CDynamicObject::GetInterface(interfaceId);
   }
 
   static auto WritableOf(IWritable& value)
