@@ -18,13 +18,18 @@ namespace Korva::Runtime {
 // owns. Ids match exactly, letter case included.
 //
 // Objects answer some ten ids and are asked for them all the time (every
-// typed lookup, every saved value), so the first parts live in the object
-// itself: the first four bytes of every id sit together in the object's
-// first cache line and pick the candidates, and each part (its whole id
-// beside the pointers a lookup returns, read once when the part is added)
-// fills one cache line of its own. A lookup thus reads two lines of the
-// object's own memory, whose addresses are known at once. Parts past those,
-// or with ids longer than an inline part holds, go to a list of their own.
+// typed lookup, every saved value), so the parts live in one block made with
+// the first part: the first four bytes of every id sit together in the
+// block's first cache line and pick the candidates, and each part (its whole
+// id beside the pointers a lookup returns, read once when the part is added)
+// fills one cache line of its own. Parts past those, or with ids longer than
+// an inline part holds, go to a list of their own.
+//
+// A derived object may answer a fixed set of faces by itself (the model's
+// value objects do, thousands at a time): it overrides GetInterface, asks
+// this class for the rest, and names its own ids in HasOwnFace so that
+// AddInterface refuses them. Such an object carries no block until a part is
+// added.
 class CDynamicObject : public virtual IDynamicObject
 {
 public:
@@ -42,42 +47,15 @@ public:
   const void* GetInterface(const char* interfaceId) const override;
   void* GetInterface(const char* interfaceId) override;
 
+protected:
+  // True when the derived object answers interfaceId by itself.
+  virtual bool HasOwnFace(const char* /*interfaceId*/) const { return false; }
+  // Deletes the added parts, latest first. A derived object whose own faces
+  // the parts may refer to calls it first in its destructor.
+  void DeleteParts();
+
 private:
-  // The most parts any kind of model object has.
-  static constexpr int kInlineParts = 10;
-  static constexpr std::size_t kCacheLine = 64;
-
-  struct COtherPart
-  {
-    std::unique_ptr<Core::IVoid> holder;
-    const void* constPointer;
-    void* pointer;
-    std::string id;
-  };
-  // An inline part: its id beside the pointers a lookup returns, in one
-  // cache line.
-  struct alignas(kCacheLine) CInlinePart
-  {
-    static constexpr std::size_t kIdSize = kCacheLine - 2 * sizeof(void*);
-    char id[kIdSize]; // NUL-terminated
-    void* pointer;
-    const void* constPointer;
-  };
-  // Ids in braces take 38 characters.
-  static constexpr std::size_t kInlineIdLength = CInlinePart::kIdSize - 1;
-
-  // Where a part is: its index among the inline parts, or among the others
-  // offset by kInlineParts; -1 for none.
-  int Find(const char* interfaceId) const;
-  static uint32_t Prefix(const char* id);
-
-  // Beside the object's own pointer to its table, in its first line.
-  uint32_t m_prefixes[kInlineParts] = {};
-  int m_inlineCount = 0;
-  CInlinePart m_inline[kInlineParts] = {};
-  Core::IVoid* m_holders[kInlineParts] = {}; // owned
-  std::vector<COtherPart> m_others;
-  // The order in which parts were added: index as Find gives it.
-  std::vector<int> m_order;
+  class CParts;
+  std::unique_ptr<CParts> m_parts;
 };
 } // namespace Korva::Runtime

@@ -7,16 +7,14 @@
 
 namespace Korva::System {
 namespace {
-int LastDot(const std::string& name)
+int LastDot(const char* name)
 {
-  const std::string::size_type dot = name.rfind('.');
-  return dot == std::string::npos ? -1 : static_cast<int>(dot);
+  const char* dot = std::strrchr(name, '.');
+  return dot == nullptr ? -1 : static_cast<int>(dot - name);
 }
 
-bool BeforeByBaseName(const std::string& x, const std::string& y)
+bool BeforeByBaseName(const std::string& x, int dx, const std::string& y, int dy)
 {
-  const int dx = LastDot(x);
-  const int dy = LastDot(y);
   const int n = std::min(dx, dy);
   const int comparison =
       n < 0 ? std::strcmp(x.c_str(), y.c_str()) : std::strncmp(x.c_str(), y.c_str(), static_cast<size_t>(n));
@@ -32,12 +30,18 @@ void CSortedDirectoryWalker::Start()
   m_entries.clear();
   CDirectoryWalker walker(m_path.c_str());
   for (walker.Start(); !walker.IsDone(); walker.Next())
-    m_entries.push_back({walker.GetCurrent(), walker.IsFolder()});
-  // A list sort is a stable merge sort.
+  {
+    const char* name = walker.GetCurrent();
+    m_entries.push_back({name, LastDot(name), walker.IsFolder()});
+  }
+  // Stable: entries that compare equal keep the listing's order.
   if (m_order == kByBaseName)
-    m_entries.sort([](const SEntry& x, const SEntry& y) { return BeforeByBaseName(x.name, y.name); });
+    std::stable_sort(m_entries.begin(), m_entries.end(), [](const SEntry& x, const SEntry& y) {
+      return BeforeByBaseName(x.name, x.lastDot, y.name, y.lastDot);
+    });
   else
-    m_entries.sort([](const SEntry& x, const SEntry& y) { return std::strcmp(x.name.c_str(), y.name.c_str()) < 0; });
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const SEntry& x, const SEntry& y) { return std::strcmp(x.name.c_str(), y.name.c_str()) < 0; });
   m_cursor = m_entries.begin();
 }
 

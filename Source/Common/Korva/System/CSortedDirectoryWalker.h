@@ -2,8 +2,8 @@
 
 #include "Korva/Containers/IConstValueIterator.h"
 
-#include <list>
 #include <string>
+#include <vector>
 
 namespace Korva::System {
 // Walks the entries of one folder ("." and ".." included) read at Start and
@@ -34,14 +34,17 @@ public:
   bool IsFolder() const { return !IsDone() && m_cursor->isFolder; }
 
 private:
+  // A folder of the scan holds hundreds of entries: they sit in one array,
+  // each with its last dot found once, not at every comparison.
   struct SEntry
   {
     std::string name;
+    int lastDot; // -1 for none
     bool isFolder;
   };
 
-  std::list<SEntry> m_entries;
-  std::list<SEntry>::const_iterator m_cursor = m_entries.end();
+  std::vector<SEntry> m_entries;
+  std::vector<SEntry>::const_iterator m_cursor = m_entries.end();
   std::string m_path;
   int m_order;
 };

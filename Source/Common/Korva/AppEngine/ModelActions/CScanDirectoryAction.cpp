@@ -29,10 +29,11 @@ std::string Join(const std::string& folder, const std::string& name)
 }
 
 // base + "/" + relative folder + "/" + name, for a normalised base and
-// parts without '/' at their ends: normalised as built.
-std::string AbsolutePath(const std::string& base, const std::string& relativeFolder, const std::string& name)
+// parts without '/' at their ends, into path: normalised as built.
+void AbsolutePath(const std::string& base, const std::string& relativeFolder, const std::string& name,
+                  std::string& path)
 {
-  std::string path = base;
+  path = base;
   for (const std::string* part : {&relativeFolder, &name})
   {
     if (part->empty())
@@ -41,13 +42,15 @@ std::string AbsolutePath(const std::string& base, const std::string& relativeFol
       path += '/';
     path += *part;
   }
-  return path;
 }
 
-std::string WithoutExtension(const std::string& name)
+// Join(folder, name), into joined.
+void JoinInto(const std::string& folder, const std::string& name, std::string& joined)
 {
-  const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
+  joined = folder;
+  if (!joined.empty())
+    joined += '/';
+  joined += name;
 }
 
 // The item member of that name as a writable string, or null.
@@ -255,7 +258,7 @@ void CScanDirectoryAction::WalkFolder(uint32_t base, const std::string& relative
   m_walkedFolders.push_back({relativeFolder, {}, false});
   for (walker.Start(); !walker.IsDone() && m_running.load(std::memory_order_relaxed); walker.Next())
   {
-    const std::string name = walker.GetCurrent();
+    std::string name = walker.GetCurrent();
     const bool isFolder = walker.IsFolder() || files == nullptr;
     if (isFolder && (name == "." || name == ".."))
       continue;
@@ -272,7 +275,7 @@ void CScanDirectoryAction::WalkFolder(uint32_t base, const std::string& relative
     }
     // Names from the listing hold no '/': the paths are normalised as built.
     if (!m_filter.HasWildcards() || m_filter.PassesFile(Join(relativeFolder, name), Join(folderPath, name)))
-      files->push_back({base, folder, name});
+      files->push_back({base, folder, std::move(name)});
   }
 }
 
@@ -349,19 +352,27 @@ void CScanDirectoryAction::FillItem(DataModel::ICollection& collection, int inde
   DataModel::ICollectionItem* item = collection.GetItem(index);
   if (item == nullptr)
     return;
-  const bool keepExtension = m_settings.fileExtensions;
   SFolder& folder = m_walkedFolders[entry.folder];
   const std::string& base = m_bases[entry.base];
-  SetMember(*item, "name", keepExtension ? entry.name : WithoutExtension(entry.name));
-  SetMember(*item, "relative_path", Join(folder.relative, entry.name));
-  // The walked folders are normalised and the names hold no '/'.
-  const std::string absolute = AbsolutePath(base, folder.relative, entry.name);
-  SetMember(*item, "absolute_path", absolute);
-  if (m_settings.rootPaths.IsEmpty())
-    SetMember(*item, "path", absolute);
+  // Each text is copied by the member it is set into, so two buffers serve
+  // every item.
+  if (m_settings.fileExtensions)
+    SetMember(*item, "name", entry.name);
   else
   {
-    Core::CCharString path(absolute.c_str());
+    m_text.assign(entry.name, 0, entry.name.rfind('.'));
+    SetMember(*item, "name", m_text);
+  }
+  JoinInto(folder.relative, entry.name, m_text);
+  SetMember(*item, "relative_path", m_text);
+  // The walked folders are normalised and the names hold no '/'.
+  AbsolutePath(base, folder.relative, entry.name, m_absolutePath);
+  SetMember(*item, "absolute_path", m_absolutePath);
+  if (m_settings.rootPaths.IsEmpty())
+    SetMember(*item, "path", m_absolutePath);
+  else
+  {
+    Core::CCharString path(m_absolutePath.c_str());
     m_settings.rootPaths.MakeRelative(path);
     SetMember(*item, "path", path.GetString());
   }

@@ -136,6 +136,9 @@ private:
   CFoundList m_foundFolders;
   std::vector<std::string> m_bases;
   std::vector<SFolder> m_walkedFolders;
+  // FillItem's buffers, kept from item to item (the model's thread).
+  std::string m_text;
+  std::string m_absolutePath;
   Core::CEventProvider m_finished;
   Core::TCommand<CScanDirectoryAction> m_scanFinished{this, &CScanDirectoryAction::OnScanFinished};
   Core::TCommand<CScanDirectoryAction> m_cancel{this, &CScanDirectoryAction::OnCancel};

@@ -5,6 +5,7 @@
 #include "Korva/DataModel/Exposure/CCustomPropertyFileLoader.h"
 #include "Korva/DataModel/Exposure/CCustomPropertyFileSaver.h"
 #include "Korva/DataModel/Exposure/CObjectsGroupContentValueSerializer.h"
+#include "Korva/DataModel/Exposure/TCaptureDynamicObject.h"
 #include "Korva/DataModel/Exposure/TModelTypedValueSerializer.h"
 #include "Korva/DataModel/Exposure/TModelValueSerializer.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
@@ -31,57 +32,32 @@ void Add(CDynamicObject& object, T* part, bool owned, const char* id = Runtime::
   object.AddInterface(new CHolder(face, owned ? CHolder::Owned : CHolder::Borrowed), id);
 }
 
-// The read-only set of a capture kind: its main face, the value-changed,
-// capture and info faces, and its value writer (owned).
-template <class IConstX>
-CDynamicObject* CreateConstSet(const IConstX& value, bool owned, IValueSerialize* serializer)
-{
-  auto* object = new CDynamicObject();
-  Add<IConstX>(*object, &value, owned);
-  Add<Core::IValueChangedEventProvider>(*object, &value, kBorrowed, Ids::kIValueChangedEventProvider);
-  Add<Core::IConstCapture>(*object, &value, kBorrowed, Ids::kIConstCapture);
-  Add<IConstObjectInfo>(*object, &value.GetObjectInfo(), kBorrowed);
-  Add<IValueSerialize>(*object, serializer, kOwned);
-  return object;
-}
-
-// The additions of a writable kind: its writable and capture faces and its
-// value reader (owned under one id, borrowed under the other).
-template <class IX>
-void AddWritableFaces(CDynamicObject& object, IX& value, IValueSerializable* deserializer)
-{
-  Add<IX>(object, &value, kBorrowed);
-  Add<Core::ICapture>(object, &value, kBorrowed, Ids::kICapture);
-  Add<IValueSerializable>(object, deserializer, kOwned);
-  Add<IValueDeSerialize>(object, deserializer, kBorrowed);
-}
-
+// The value kinds answer their faces by themselves (TCaptureDynamicObject):
+// a model holds thousands of them.
 template <class IConstX>
 CDynamicObject* CreateConstValueKind(const IConstX& value, bool owned)
 {
-  return CreateConstSet(value, owned, new TModelValueSerializer<IConstX>(value));
+  return new TCaptureDynamicObject<IConstX, TModelValueSerializer<IConstX>>(value, owned);
 }
 
 template <class IConstX, class IX>
 CDynamicObject* CreateValueKind(IX& value, bool owned)
 {
-  CDynamicObject* object = CreateConstValueKind<IConstX>(value, owned);
-  AddWritableFaces(*object, value, new TModelValueDeSerializer<IX>(value));
-  return object;
+  return new TCaptureDynamicObject<IConstX, TModelValueSerializer<IConstX>, IX, TModelValueDeSerializer<IX>>(value,
+                                                                                                            owned);
 }
 
 template <class IConstX>
 CDynamicObject* CreateConstTypedKind(const IConstX& value, bool owned)
 {
-  return CreateConstSet(value, owned, new TModelTypedValueSerializer<IConstX>(value));
+  return new TCaptureDynamicObject<IConstX, TModelTypedValueSerializer<IConstX>>(value, owned);
 }
 
 template <class IConstX, class IX>
 CDynamicObject* CreateTypedKind(IX& value, bool owned)
 {
-  CDynamicObject* object = CreateConstTypedKind<IConstX>(value, owned);
-  AddWritableFaces(*object, value, new TModelTypedValueDeSerializer<IConstX>(value));
-  return object;
+  return new TCaptureDynamicObject<IConstX, TModelTypedValueSerializer<IConstX>, IX,
+                                   TModelTypedValueDeSerializer<IConstX>>(value, owned);
 }
 
 // The read-only set of an objects group: the info face is the group's own.

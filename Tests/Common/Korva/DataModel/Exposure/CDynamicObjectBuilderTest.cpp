@@ -11,6 +11,7 @@
 #include "Korva/DataModel/Objects/CCaptureString.h"
 #include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
 #include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/TOwnership.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/CReadDataStreamAttribute.h"
 #include "Korva/Serialization/CWriteDataStreamAttribute.h"
@@ -214,6 +215,88 @@ TEST(CDynamicObjectBuilderTest, FacesOfOneObjectAreThatObject)
   const Serialization::CReadDataStreamAttribute reader(stream, "x");
   EXPECT_TRUE(serializable->DeSerializeValue(reader));
   EXPECT_EQ(param.GetValue(), 0.25);
+}
+
+// Every face of every value kind, read-only and writable, is the value seen
+// through that interface: the faces reached through virtual bases included.
+template <class IConstX, class IX, class CValue>
+void ExpectFacesOf(CValue& value, Runtime::CDynamicObject* (CDynamicObjectBuilder::*create)(IX&, bool) const,
+                   Runtime::CDynamicObject* (CDynamicObjectBuilder::*createConst)(const IConstX&, bool) const)
+{
+  const CDynamicObjectBuilder builder;
+  const std::unique_ptr<Runtime::CDynamicObject> object((builder.*create)(value, false));
+  const std::unique_ptr<Runtime::CDynamicObject> constObject((builder.*createConst)(value, false));
+  for (Runtime::CDynamicObject* built : {object.get(), constObject.get()})
+  {
+    const Runtime::CDynamicObject& read = *built;
+    EXPECT_EQ(read.GetInterface(Runtime::TInterfaceTraits<IConstX>::GetInterfaceId()),
+              static_cast<const IConstX*>(&value));
+    EXPECT_EQ(built->GetInterface(Ids::kIValueChangedEventProvider),
+              static_cast<Core::IValueChangedEventProvider*>(&value));
+    EXPECT_EQ(built->GetInterface(Ids::kIConstCapture), static_cast<Core::IConstCapture*>(&value));
+    EXPECT_EQ(read.GetInterface(Ids::kIConstObjectInfo), static_cast<const IConstObjectInfo*>(&value.GetInfo()));
+  }
+  EXPECT_EQ(object->GetInterface(Runtime::TInterfaceTraits<IX>::GetInterfaceId()), static_cast<IX*>(&value));
+  EXPECT_EQ(object->GetInterface(Ids::kICapture), static_cast<Core::ICapture*>(&value));
+  EXPECT_EQ(constObject->GetInterface(Ids::kICapture), nullptr);
+}
+
+TEST(CDynamicObjectBuilderTest, EveryFaceOfAValueKindIsTheValueThroughThatInterface)
+{
+  CCaptureParam param;
+  CCaptureString string("text");
+  CCaptureCurve curve;
+  CCaptureSurface surface;
+  ExpectFacesOf<IConstCaptureParam>(param, &CDynamicObjectBuilder::CreateForParam,
+                                    &CDynamicObjectBuilder::CreateForConstParam);
+  ExpectFacesOf<IConstCaptureString>(string, &CDynamicObjectBuilder::CreateForString,
+                                     &CDynamicObjectBuilder::CreateForConstString);
+  ExpectFacesOf<IConstCaptureCurve>(curve, &CDynamicObjectBuilder::CreateForCurve,
+                                    &CDynamicObjectBuilder::CreateForConstCurve);
+  ExpectFacesOf<IConstCaptureSurface>(surface, &CDynamicObjectBuilder::CreateForSurface,
+                                      &CDynamicObjectBuilder::CreateForConstSurface);
+}
+
+// A part that reads the value it is a face of when it goes.
+struct SValueWatcher
+{
+  explicit SValueWatcher(const CCaptureString& value, std::string& seen) : value(value), seen(seen) {}
+  ~SValueWatcher() { seen = value.GetValue(); }
+  const CCaptureString& value;
+  std::string& seen;
+};
+
+// The skin model adds faces of its own to the objects the builder makes.
+TEST(CDynamicObjectBuilderTest, AValueKindTakesFurtherPartsButNotItsOwnIdsAgain)
+{
+  constexpr const char* kExtraId = "{27D125AE-F5BF-49a3-BFC1-50C5E94910B9}";
+  const CDynamicObjectBuilder builder;
+  auto* string = new CCaptureString("kept");
+  std::string seen;
+  {
+    const std::unique_ptr<Runtime::CDynamicObject> object(builder.CreateForString(*string, /*owned=*/true));
+    using CHolder = Core::TOwnership<SValueWatcher>;
+    auto* watcher = new SValueWatcher(*string, seen);
+    EXPECT_TRUE(object->AddInterface(new CHolder(watcher, CHolder::Owned), kExtraId));
+    EXPECT_EQ(object->GetInterface(kExtraId), watcher);
+    // One of its own ids, or the extra one again, is refused; the first stays.
+    int refusedAlive = 0;
+    struct SCounted
+    {
+      explicit SCounted(int& alive) : alive(alive) { ++alive; }
+      ~SCounted() { --alive; }
+      int& alive;
+    };
+    using CCountedHolder = Core::TOwnership<SCounted>;
+    for (const char* id : {Ids::kICaptureString, Ids::kIConstObjectInfo, kExtraId})
+      EXPECT_FALSE(object->AddInterface(new CCountedHolder(new SCounted(refusedAlive)), id)) << id;
+    EXPECT_EQ(refusedAlive, 0);
+    EXPECT_EQ(object->GetInterface(Ids::kICaptureString), static_cast<ICaptureString*>(string));
+    EXPECT_EQ(object->GetInterface(kExtraId), watcher);
+    EXPECT_EQ(object->GetInterface("{27D125AE-F5BF-49a3-BFC1-50C5E94910B}"), nullptr);
+  }
+  // The added part went first, while the value it watched was still there.
+  EXPECT_EQ(seen, "kept");
 }
 
 TEST(CDynamicObjectBuilderTest, OwnedObjectsAreDeletedOnceWithTheDynamicObject)
