@@ -418,6 +418,29 @@ NodeId CXmlTree::AppendKeyedElement(NodeId parent, std::string_view name, std::s
   return element;
 }
 
+NodeId CXmlTree::BeginElement(NodeId parent, std::string_view name)
+{
+  const NodeId element = NewNode(EKind::kElement, parent);
+  Node(element).name = StoreText(name);
+  Node(element).depth = static_cast<uint16_t>(Node(parent).depth + 1);
+  return element;
+}
+
+void CXmlTree::FinishStartTag(NodeId element)
+{
+  const NodeId parent = Node(element).parent;
+  SetKey(element);
+  LinkChild(parent, element);
+  IndexChild(parent, element);
+}
+
+void CXmlTree::AppendContent(NodeId parent, EKind kind, std::string_view value)
+{
+  const NodeId node = NewNode(kind, parent);
+  Node(node).value = StoreText(value);
+  LinkChild(parent, node);
+}
+
 void CXmlTree::AppendText(NodeId element, std::string_view text)
 {
   const NodeId node = NewNode(EKind::kText, element);

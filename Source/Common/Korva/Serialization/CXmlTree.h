@@ -91,6 +91,17 @@ public:
   // text held "&#", the only way to such values; without, they are not
   // looked for. Anything but kLoaded leaves the tree cleared.
   ELoad Load(const tinyxml2::XMLDocument& document, bool hasCharacterReferences);
+  // Building a parsed document (CXmlParser) node by node, in document
+  // order, onto a Clear() tree. BeginElement makes an element under parent
+  // that is not linked yet: its attributes follow (AppendAttribute), then
+  // FinishStartTag gives it its key and links it, as Load does.
+  void SetByteOrderMark(bool present) { m_byteOrderMark = present; }
+  NodeId BeginElement(NodeId parent, std::string_view name);
+  void FinishStartTag(NodeId element);
+  // A text, CDATA section, comment, declaration or other markup holding
+  // value, appended to parent's children.
+  void AppendContent(NodeId parent, EKind kind, std::string_view value);
+
   // The document as tinyxml2 prints it, on one line or indented as the
   // printer was made.
   void Print(CXmlPrinter& printer) const;
