@@ -446,6 +446,9 @@ bool CXmlParser::Resolve(std::string_view raw, bool entities, std::string_view& 
     value = raw;
     return true;
   }
+  // A line feed before the carriage return makes one line break with it.
+  if (i > 0 && raw[i] == '\r' && raw[i - 1] == '\n')
+    --i;
   m_scratch.assign(raw.data(), i);
   while (i < raw.size())
   {
