@@ -237,6 +237,8 @@ bool CXmlDataObject::SaveToFile(const char* path) const
 {
   if (path == nullptr || path[0] == '\0')
     return false;
+  // Indented printing needs the nodes of what was written ahead.
+  m_document->Settle();
   CXmlPrinter printer(false, 2 * m_document->GetTextBytes());
   m_document->Print(printer);
   const std::string_view printed = printer.GetText();

@@ -56,6 +56,33 @@ std::string_view ReferenceOf(char c)
   }
 }
 
+// Hands text to append piece by piece, with '&', '<' and '>' (and in
+// attributes also '"' and '\'') as references.
+template <class Append>
+void AppendEscaped(std::string_view text, bool attribute, Append&& append)
+{
+  const uint8_t escaped = attribute ? kInAttribute : kInText;
+  size_t run = 0;
+  size_t i = 0;
+  // Most values hold none of the five: eight bytes a step up to the first
+  // that may.
+  for (uint64_t word = 0; i + 8 <= text.size(); i += 8)
+  {
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (MayHoldEscapedByte(word))
+      break;
+  }
+  for (; i < text.size(); ++i)
+  {
+    if ((kEscapedBytes[static_cast<unsigned char>(text[i])] & escaped) == 0)
+      continue;
+    append(text.substr(run, i - run));
+    append(ReferenceOf(text[i]));
+    run = i + 1;
+  }
+  append(text.substr(run));
+}
+
 } // namespace
 
 CXmlPrinter::CXmlPrinter(bool compact, size_t expectedSize) : m_compact(compact)
@@ -92,28 +119,32 @@ void CXmlPrinter::PrintIndent(int depth)
 
 void CXmlPrinter::PrintEscaped(std::string_view text, bool attribute)
 {
-  const uint8_t escaped = attribute ? kInAttribute : kInText;
   // Reserved for the text as it is; a reference grows it further.
   Reserve(text.size());
-  size_t run = 0;
-  size_t i = 0;
-  // Most values hold none of the five: eight bytes a step up to the first
-  // that may.
-  for (uint64_t word = 0; i + 8 <= text.size(); i += 8)
-  {
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if (MayHoldEscapedByte(word))
-      break;
-  }
-  for (; i < text.size(); ++i)
-  {
-    if ((kEscapedBytes[static_cast<unsigned char>(text[i])] & escaped) == 0)
-      continue;
-    Append(text.substr(run, i - run));
-    Append(ReferenceOf(text[i]));
-    run = i + 1;
-  }
-  Append(text.substr(run));
+  AppendEscaped(text, attribute, [this](std::string_view piece) { Append(piece); });
+}
+
+void CXmlPrinter::PrintAttribute(std::string& out, std::string_view name, std::string_view value)
+{
+  out.reserve(out.size() + name.size() + value.size() + 4);
+  out += ' ';
+  out += name;
+  out += "=\"";
+  AppendEscaped(value, true, [&out](std::string_view piece) { out += piece; });
+  out += '"';
+}
+
+void CXmlPrinter::PushPrintedAttributes(std::string_view printed)
+{
+  Append(printed);
+}
+
+void CXmlPrinter::PushPrintedContent(std::string_view printed)
+{
+  if (printed.empty())
+    return;
+  SealElementIfJustOpened();
+  Append(printed);
 }
 
 void CXmlPrinter::SealElementIfJustOpened()

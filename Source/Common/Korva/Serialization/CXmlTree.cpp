@@ -1,11 +1,14 @@
 #include <Korva/Serialization/CXmlTree.h>
 
+#include <Korva/Core/CScopedLock.h>
+#include <Korva/Serialization/CXmlParser.h>
 #include <Korva/Serialization/CXmlPrinter.h>
 #include <Korva/Serialization/XmlCodec.h>
 
 #include <tinyxml2.h>
 #include <utf8.h>
 
+#include <cassert>
 #include <cstring>
 #include <string>
 
@@ -95,6 +98,8 @@ uint32_t CXmlTree::HashOf(std::string_view name)
 
 void CXmlTree::Clear()
 {
+  m_writeAhead.Stop();
+  m_writingAhead.store(false, std::memory_order_release);
   m_chunks.clear();
   m_nodeCount = 0;
   m_tables.clear();
@@ -112,7 +117,12 @@ void CXmlTree::Reset(std::string_view rootName)
   const NodeId declaration = NewNode(EKind::kDeclaration, kDocument);
   Node(declaration).value = StoreText(kStandardDeclaration);
   LinkChild(kDocument, declaration);
-  (void)AppendElement(kDocument, rootName);
+  const NodeId root = AddElement(kDocument, rootName);
+  if (m_childKey == EChildKey::kElementName)
+  {
+    m_writeAhead.Start(root);
+    m_writingAhead.store(true, std::memory_order_release);
+  }
 }
 
 NodeId CXmlTree::NewNode(EKind kind, NodeId parent)
@@ -384,6 +394,12 @@ std::string_view CXmlTree::StoreText(std::string_view text)
 
 void CXmlTree::AppendAttribute(NodeId element, std::string_view name, uint32_t hash, std::string_view value)
 {
+  Settle();
+  AddAttribute(element, name, hash, value);
+}
+
+void CXmlTree::AddAttribute(NodeId element, std::string_view name, uint32_t hash, std::string_view value)
+{
   const NodeId attribute = NewNode(EKind::kAttribute, element);
   SNode& node = Node(attribute);
   const auto [storedName, storedValue] = m_texts.StorePair(name, value);
@@ -397,29 +413,41 @@ void CXmlTree::AppendAttribute(NodeId element, std::string_view name, uint32_t h
 
 NodeId CXmlTree::AppendElement(NodeId parent, std::string_view name)
 {
-  const NodeId element = NewNode(EKind::kElement, parent);
-  Node(element).name = StoreText(name);
-  Node(element).depth = static_cast<uint16_t>(Node(parent).depth + 1);
-  SetKey(element);
-  LinkChild(parent, element);
-  IndexChild(parent, element);
-  return element;
+  Settle();
+  return AddElement(parent, name);
 }
 
-NodeId CXmlTree::AppendKeyedElement(NodeId parent, std::string_view name, std::string_view key)
+NodeId CXmlTree::AddElement(NodeId parent, std::string_view name)
 {
   const NodeId element = NewNode(EKind::kElement, parent);
   Node(element).name = StoreText(name);
   Node(element).depth = static_cast<uint16_t>(Node(parent).depth + 1);
-  AppendAttribute(element, kNameAttribute, HashOf(kNameAttribute), key);
+  LinkElement(element);
+  return element;
+}
+
+void CXmlTree::LinkElement(NodeId element)
+{
+  const NodeId parent = Node(element).parent;
   SetKey(element);
   LinkChild(parent, element);
   IndexChild(parent, element);
+}
+
+NodeId CXmlTree::AppendKeyedElement(NodeId parent, std::string_view name, std::string_view key)
+{
+  Settle();
+  const NodeId element = NewNode(EKind::kElement, parent);
+  Node(element).name = StoreText(name);
+  Node(element).depth = static_cast<uint16_t>(Node(parent).depth + 1);
+  AddAttribute(element, kNameAttribute, HashOf(kNameAttribute), key);
+  LinkElement(element);
   return element;
 }
 
 NodeId CXmlTree::BeginElement(NodeId parent, std::string_view name)
 {
+  Settle();
   const NodeId element = NewNode(EKind::kElement, parent);
   Node(element).name = StoreText(name);
   Node(element).depth = static_cast<uint16_t>(Node(parent).depth + 1);
@@ -428,13 +456,17 @@ NodeId CXmlTree::BeginElement(NodeId parent, std::string_view name)
 
 void CXmlTree::FinishStartTag(NodeId element)
 {
-  const NodeId parent = Node(element).parent;
-  SetKey(element);
-  LinkChild(parent, element);
-  IndexChild(parent, element);
+  Settle();
+  LinkElement(element);
 }
 
 void CXmlTree::AppendContent(NodeId parent, EKind kind, std::string_view value)
+{
+  Settle();
+  AddContent(parent, kind, value);
+}
+
+void CXmlTree::AddContent(NodeId parent, EKind kind, std::string_view value)
 {
   const NodeId node = NewNode(kind, parent);
   Node(node).value = StoreText(value);
@@ -443,13 +475,13 @@ void CXmlTree::AppendContent(NodeId parent, EKind kind, std::string_view value)
 
 void CXmlTree::AppendText(NodeId element, std::string_view text)
 {
-  const NodeId node = NewNode(EKind::kText, element);
-  Node(node).value = StoreText(text);
-  LinkChild(element, node);
+  Settle();
+  AddContent(element, EKind::kText, text);
 }
 
 void CXmlTree::Remove(NodeId node)
 {
+  Settle();
   const NodeId parent = Node(node).parent;
   if (Node(node).kind == EKind::kAttribute)
   {
@@ -479,12 +511,14 @@ void CXmlTree::Remove(NodeId node)
 
 void CXmlTree::RemoveAttributes(NodeId element)
 {
+  Settle();
   while (Node(element).firstAttribute != kNoNode)
     Remove(Node(element).firstAttribute);
 }
 
 void CXmlTree::RemoveChildren(NodeId element)
 {
+  Settle();
   for (NodeId child = Node(element).firstChild; child != kNoNode;)
   {
     const NodeId next = Node(child).next;
@@ -535,6 +569,119 @@ void CXmlTree::Compact()
   }
   m_texts = std::move(texts);
   m_garbage = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Writing ahead
+
+size_t CXmlTree::GetTextBytes() const
+{
+  if (!IsWritingAhead())
+    return m_texts.GetStoredBytes();
+  Core::CScopedLock lock(m_settling);
+  return m_texts.GetStoredBytes() + m_writeAhead.GetTextBytes();
+}
+
+bool CXmlTree::WriteAheadAttribute(NodeId element, std::string_view name, uint32_t hash, std::string_view value,
+                                   int maxAttributes)
+{
+  return IsWritingAhead() && m_writeAhead.IsDeepest(element) &&
+         m_writeAhead.AppendAttribute(name, hash, value, maxAttributes);
+}
+
+CXmlTree::NodeId CXmlTree::WriteAheadElement(NodeId parent, std::string_view name, uint32_t hash)
+{
+  if (!IsWritingAhead() || !m_writeAhead.IsDeepest(parent) || !m_writeAhead.TakeName(hash))
+    return kNoNode;
+  // A node, so that a Settle while it is open finds it in place; its text
+  // joins its parent's when it closes.
+  const NodeId element = AddElement(parent, name);
+  m_writeAhead.OpenChild(element);
+  return element;
+}
+
+void CXmlTree::CloseWrittenAhead(NodeId element)
+{
+  if (!IsWritingAhead() || !m_writeAhead.IsDeepest(element) || m_writeAhead.GetDepth() < 2)
+    return;
+  const std::string_view name = Node(element).name;
+  m_writeAhead.CloseDeepest(name);
+  const NodeId parent = Node(element).parent;
+  Unlink(element);
+  UnindexChild(parent, element);
+  Free(element);
+  // Elements open one at a time, so the name is the last text stored.
+  if (m_texts.DropLast(name))
+    m_garbage -= name.size() + 1;
+}
+
+void CXmlTree::Settle()
+{
+  if (!IsWritingAhead())
+    return;
+  Core::CScopedLock lock(m_settling);
+  if (!m_writingAhead.load(std::memory_order_relaxed))
+    return;
+  SettleWrittenAhead();
+  m_writeAhead.Stop();
+  m_writingAhead.store(false, std::memory_order_release);
+}
+
+// Each open element's text is read back by the parser (it is our own
+// print, so it parses) and its nodes copied in before the open child.
+void CXmlTree::SettleWrittenAhead()
+{
+  for (int index = 0; index < m_writeAhead.GetDepth(); ++index)
+  {
+    const CXmlWriteAhead::SLevel& level = m_writeAhead.GetLevel(index);
+    if (level.attributes.empty() && level.children.empty())
+      continue;
+    const std::string_view name = Node(level.element).name;
+    std::string text;
+    text.reserve(2 * name.size() + level.attributes.size() + level.children.size() + 5);
+    text.append("<").append(name).append(level.attributes).append(">");
+    text.append(level.children).append("</").append(name).append(">");
+    CXmlTree parsed(m_childKey);
+    [[maybe_unused]] const bool loaded = CXmlParser::Parse(text, parsed).loaded;
+    assert(loaded);
+    const NodeId openChild =
+        index + 1 < m_writeAhead.GetDepth() ? m_writeAhead.GetLevel(index + 1).element : kNoNode;
+    if (openChild != kNoNode)
+    {
+      Unlink(openChild);
+      UnindexChild(level.element, openChild);
+    }
+    GraftAttributes(parsed, parsed.GetRoot(), level.element);
+    GraftChildren(parsed, parsed.GetRoot(), level.element);
+    if (openChild != kNoNode)
+      LinkElement(openChild);
+  }
+}
+
+// The attributes of from in source, appended to to.
+void CXmlTree::GraftAttributes(const CXmlTree& source, NodeId from, NodeId to)
+{
+  for (NodeId attribute = source.GetFirstAttribute(from); attribute != kNoNode; attribute = source.GetNext(attribute))
+    AddAttribute(to, source.GetName(attribute), source.Node(attribute).hash, source.GetValue(attribute));
+}
+
+// The children of from in source, with all below them, appended to to.
+void CXmlTree::GraftChildren(const CXmlTree& source, NodeId from, NodeId to)
+{
+  for (NodeId child = source.GetFirstChild(from); child != kNoNode; child = source.GetNext(child))
+  {
+    if (source.GetKind(child) != EKind::kElement)
+    {
+      AddContent(to, source.GetKind(child), source.GetValue(child));
+      continue;
+    }
+    const NodeId element = NewNode(EKind::kElement, to);
+    Node(element).name = StoreText(source.GetName(child));
+    Node(element).depth = static_cast<uint16_t>(Node(to).depth + 1);
+    GraftAttributes(source, child, element);
+    LinkElement(element);
+    GraftChildren(source, child, element);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -623,6 +770,20 @@ CXmlTree::ELoad CXmlTree::LoadElement(const tinyxml2::XMLNode& source, NodeId pa
 
 void CXmlTree::Print(CXmlPrinter& printer) const
 {
+  if (!IsWritingAhead())
+  {
+    PrintDocument(printer);
+    return;
+  }
+  Core::CScopedLock lock(m_settling);
+  // Text written ahead is printed on one line; an indented print needs
+  // the nodes (Settle).
+  assert(printer.IsCompact() || !m_writingAhead.load(std::memory_order_relaxed));
+  PrintDocument(printer);
+}
+
+void CXmlTree::PrintDocument(CXmlPrinter& printer) const
+{
   if (m_byteOrderMark)
     printer.PushByteOrderMark();
   PrintChildren(printer, kDocument);
@@ -639,6 +800,13 @@ void CXmlTree::PrintChildren(CXmlPrinter& printer, NodeId parent) const
       printer.OpenElement(node.name);
       for (NodeId attribute = node.firstAttribute; attribute != kNoNode; attribute = Node(attribute).next)
         printer.PushAttribute(Node(attribute).name, Node(attribute).value);
+      // An open element written ahead holds no attribute node, and its
+      // only child node is the open child, which comes after its text.
+      if (const CXmlWriteAhead::SLevel* level = m_writeAhead.FindOpen(child, node.depth))
+      {
+        printer.PushPrintedAttributes(level->attributes);
+        printer.PushPrintedContent(level->children);
+      }
       PrintChildren(printer, child);
       printer.CloseElement();
       break;
