@@ -83,6 +83,16 @@ void AppendEscaped(std::string_view text, bool attribute, Append&& append)
   append(text.substr(run));
 }
 
+// Every byte looked up without a branch: values are short, and a word at a
+// time costs more here than the table.
+bool HoldsEscapedByte(std::string_view text, uint8_t escaped)
+{
+  uint8_t found = 0;
+  for (const char c : text)
+    found |= kEscapedBytes[static_cast<unsigned char>(c)];
+  return (found & escaped) != 0;
+}
+
 } // namespace
 
 CXmlPrinter::CXmlPrinter(bool compact, size_t expectedSize) : m_compact(compact)
@@ -124,12 +134,30 @@ void CXmlPrinter::PrintEscaped(std::string_view text, bool attribute)
   AppendEscaped(text, attribute, [this](std::string_view piece) { Append(piece); });
 }
 
+bool CXmlPrinter::HoldsReferencedByte(std::string_view text, bool attribute)
+{
+  return HoldsEscapedByte(text, attribute ? kInAttribute : kInText);
+}
+
 void CXmlPrinter::PrintAttribute(std::string& out, std::string_view name, std::string_view value)
 {
-  out.reserve(out.size() + name.size() + value.size() + 4);
-  out += ' ';
-  out += name;
-  out += "=\"";
+  // Most values need no reference: the whole attribute in one step.
+  const size_t start = out.size();
+  const bool plain = !HoldsEscapedByte(value, kInAttribute);
+  out.resize(start + name.size() + (plain ? value.size() : 0) + 4);
+  char* p = out.data() + start;
+  *p++ = ' ';
+  std::memcpy(p, name.data(), name.size());
+  p += name.size();
+  *p++ = '=';
+  *p++ = '"';
+  if (plain)
+  {
+    std::memcpy(p, value.data(), value.size());
+    p[value.size()] = '"';
+    return;
+  }
+  out.pop_back();
   AppendEscaped(value, true, [&out](std::string_view piece) { out += piece; });
   out += '"';
 }

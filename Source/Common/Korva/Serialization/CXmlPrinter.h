@@ -44,6 +44,9 @@ public:
   void PushPrintedContent(std::string_view printed);
   bool IsCompact() const { return m_compact; }
 
+  // Whether text holds a byte printed as a reference (in an attribute's
+  // value, or in a text).
+  static bool HoldsReferencedByte(std::string_view text, bool attribute);
   // " name=\"value\"" as PushAttribute prints it, appended to out.
   static void PrintAttribute(std::string& out, std::string_view name, std::string_view value);
 

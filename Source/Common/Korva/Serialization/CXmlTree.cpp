@@ -70,27 +70,40 @@ CXmlTree::CXmlTree(EChildKey childKey) : m_childKey(childKey)
 }
 
 // Eight bytes a step, each word mixed by a multiplication: names are short,
-// and a table needs their hashes spread, not secret.
+// and a table needs their hashes spread, not secret. The last bytes are read
+// as one word too (overlapping the one before, or in two halves that may
+// overlap), not byte by byte.
 uint32_t CXmlTree::HashOf(std::string_view name)
 {
-  uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
+  const char* bytes = name.data();
+  const size_t size = name.size();
+  auto load = [bytes](size_t at, auto word) {
+    std::memcpy(&word, bytes + at, sizeof word);
+    return static_cast<uint64_t>(word);
+  };
+  uint64_t hash = 0x9E3779B97F4A7C15ull ^ size;
   size_t i = 0;
-  for (; i + 8 <= name.size(); i += 8)
+  for (; i + 8 <= size; i += 8)
   {
-    uint64_t word = 0;
-    std::memcpy(&word, name.data() + i, sizeof word);
-    hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    hash = (hash ^ load(i, uint64_t{})) * 0xFF51AFD7ED558CCDull;
     hash ^= hash >> 32;
   }
   uint64_t tail = 0;
-  for (int shift = 0; i < name.size(); ++i, shift += 8)
-    tail |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << shift;
-  // The finishing mix of MurmurHash3, so that every byte reaches the low
-  // bits a table takes.
-  hash ^= tail;
-  hash = (hash ^ (hash >> 33)) * 0xFF51AFD7ED558CCDull;
-  hash = (hash ^ (hash >> 33)) * 0xC4CEB9FE1A85EC53ull;
-  return static_cast<uint32_t>(hash ^ (hash >> 33));
+  if (i < size)
+  {
+    if (size >= 8)
+      tail = load(size - 8, uint64_t{});
+    else if (size >= 4)
+      tail = load(0, uint32_t{}) | (load(size - 4, uint32_t{}) << 32);
+    else
+      tail = static_cast<unsigned char>(bytes[0]) | (static_cast<uint64_t>(static_cast<unsigned char>(bytes[size / 2])) << 8) |
+             (static_cast<uint64_t>(static_cast<unsigned char>(bytes[size - 1])) << 16);
+  }
+  // Two rounds of multiplying and folding, so that every byte reaches the
+  // high half, whose low bits a table takes.
+  hash = (hash ^ tail) * 0xFF51AFD7ED558CCDull;
+  hash = (hash ^ (hash >> 29)) * 0xC4CEB9FE1A85EC53ull;
+  return static_cast<uint32_t>(hash >> 32);
 }
 
 // ---------------------------------------------------------------------------
@@ -634,13 +647,13 @@ void CXmlTree::SettleWrittenAhead()
   for (int index = 0; index < m_writeAhead.GetDepth(); ++index)
   {
     const CXmlWriteAhead::SLevel& level = m_writeAhead.GetLevel(index);
-    if (level.attributes.empty() && level.children.empty())
+    if (level.attributes.IsEmpty() && level.children.IsEmpty())
       continue;
     const std::string_view name = Node(level.element).name;
     std::string text;
-    text.reserve(2 * name.size() + level.attributes.size() + level.children.size() + 5);
-    text.append("<").append(name).append(level.attributes).append(">");
-    text.append(level.children).append("</").append(name).append(">");
+    text.reserve(2 * name.size() + level.attributes.GetSize() + level.children.GetSize() + 5);
+    text.append("<").append(name).append(level.attributes.View()).append(">");
+    text.append(level.children.View()).append("</").append(name).append(">");
     CXmlTree parsed(m_childKey);
     [[maybe_unused]] const bool loaded = CXmlParser::Parse(text, parsed).loaded;
     assert(loaded);
@@ -804,8 +817,8 @@ void CXmlTree::PrintChildren(CXmlPrinter& printer, NodeId parent) const
       // only child node is the open child, which comes after its text.
       if (const CXmlWriteAhead::SLevel* level = m_writeAhead.FindOpen(child, node.depth))
       {
-        printer.PushPrintedAttributes(level->attributes);
-        printer.PushPrintedContent(level->children);
+        printer.PushPrintedAttributes(level->attributes.View());
+        printer.PushPrintedContent(level->children.View());
       }
       PrintChildren(printer, child);
       printer.CloseElement();

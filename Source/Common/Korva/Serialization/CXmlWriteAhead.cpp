@@ -13,6 +13,16 @@ constexpr size_t kKeptSlots = 1024;
 
 } // namespace
 
+void CXmlWriteAhead::CText::Grow(size_t bytes)
+{
+  const size_t capacity = std::max({2 * m_capacity, m_size + bytes, size_t{256}});
+  std::unique_ptr<char[]> grown(new char[capacity]); // written before it is read
+  if (m_size != 0)
+    std::memcpy(grown.get(), m_bytes.get(), m_size);
+  m_bytes = std::move(grown);
+  m_capacity = capacity;
+}
+
 bool CXmlWriteAhead::CHashSet::Insert(uint32_t hash)
 {
   hash = hash != 0 ? hash : 1;
@@ -79,8 +89,8 @@ void CXmlWriteAhead::Push(NodeId element)
   }
   SLevel& level = m_levels[m_depth];
   level.element = element;
-  level.attributes.clear();
-  level.children.clear();
+  level.attributes.Clear();
+  level.children.Clear();
   level.attributeCount = 0;
   ++m_depth;
 }
@@ -98,7 +108,25 @@ bool CXmlWriteAhead::AppendAttribute(std::string_view name, uint32_t hash, std::
   SLevel& level = m_levels[m_depth - 1];
   if (level.attributeCount >= maxAttributes || !m_names[m_depth - 1].Insert(hash))
     return false;
-  CXmlPrinter::PrintAttribute(level.attributes, name, value);
+  if (CXmlPrinter::HoldsReferencedByte(value, true))
+  {
+    m_escaped.clear();
+    CXmlPrinter::PrintAttribute(m_escaped, name, value);
+    level.attributes.Append(m_escaped);
+  }
+  else
+  {
+    // The printer's bytes for a value that needs no reference, in one step.
+    char* p = level.attributes.Extend(name.size() + value.size() + 4);
+    *p++ = ' ';
+    std::memcpy(p, name.data(), name.size());
+    p += name.size();
+    *p++ = '=';
+    *p++ = '"';
+    if (!value.empty())
+      std::memcpy(p, value.data(), value.size());
+    p[value.size()] = '"';
+  }
   ++level.attributeCount;
   return true;
 }
@@ -106,20 +134,19 @@ bool CXmlWriteAhead::AppendAttribute(std::string_view name, uint32_t hash, std::
 void CXmlWriteAhead::CloseDeepest(std::string_view name)
 {
   const SLevel& closed = m_levels[m_depth - 1];
-  std::string& siblings = m_levels[m_depth - 2].children;
-  siblings.reserve(siblings.size() + 2 * name.size() + closed.attributes.size() + closed.children.size() + 5);
-  siblings += '<';
-  siblings += name;
-  siblings += closed.attributes;
-  if (closed.children.empty())
-    siblings += "/>";
+  CText& siblings = m_levels[m_depth - 2].children;
+  siblings.Append("<");
+  siblings.Append(name);
+  siblings.Append(closed.attributes.View());
+  if (closed.children.IsEmpty())
+    siblings.Append("/>");
   else
   {
-    siblings += '>';
-    siblings += closed.children;
-    siblings += "</";
-    siblings += name;
-    siblings += '>';
+    siblings.Append(">");
+    siblings.Append(closed.children.View());
+    siblings.Append("</");
+    siblings.Append(name);
+    siblings.Append(">");
   }
   m_names[m_depth - 1].Clear();
   --m_depth;
@@ -129,7 +156,7 @@ size_t CXmlWriteAhead::GetTextBytes() const
 {
   size_t bytes = 0;
   for (size_t level = 0; level < m_depth; ++level)
-    bytes += m_levels[level].attributes.size() + m_levels[level].children.size();
+    bytes += m_levels[level].attributes.GetSize() + m_levels[level].children.GetSize();
   return bytes;
 }
 

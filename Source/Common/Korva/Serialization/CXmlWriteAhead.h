@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,13 +27,44 @@ class CXmlWriteAhead
 public:
   using NodeId = int32_t;
 
+  // A growing text whose new bytes are written in place, not cleared first.
+  class CText
+  {
+  public:
+    std::string_view View() const { return {m_bytes.get(), m_size}; }
+    bool IsEmpty() const { return m_size == 0; }
+    size_t GetSize() const { return m_size; }
+    void Clear() { m_size = 0; }
+    // Room for bytes more at the end, counted as written.
+    char* Extend(size_t bytes)
+    {
+      if (m_capacity - m_size < bytes)
+        Grow(bytes);
+      char* start = m_bytes.get() + m_size;
+      m_size += bytes;
+      return start;
+    }
+    void Append(std::string_view text)
+    {
+      if (!text.empty())
+        std::memcpy(Extend(text.size()), text.data(), text.size());
+    }
+
+  private:
+    void Grow(size_t bytes);
+
+    std::unique_ptr<char[]> m_bytes;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+  };
+
   struct SLevel
   {
     NodeId element = -1;
     // " name=\"value\"" for each attribute, escaped as printed.
-    std::string attributes;
+    CText attributes;
     // The printed closed child elements, in order.
-    std::string children;
+    CText children;
     int attributeCount = 0;
   };
 
@@ -81,6 +114,8 @@ private:
   // Levels past m_depth keep their memory for the next child.
   std::vector<SLevel> m_levels;
   std::vector<CHashSet> m_names;
+  // An attribute printed with references, before it joins its level.
+  std::string m_escaped;
   size_t m_depth = 0;
 };
 
