@@ -317,12 +317,13 @@ bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, std::stri
   {
     // An attribute keeps white space.
     std::string encoded;
-    const bool asIs = XmlCodec::IsTextStoredAsIs(text);
+    const bool plain = XmlCodec::IsTextStoredAndPrintedAsIs(text);
+    const bool asIs = plain || XmlCodec::IsTextStoredAsIs(text);
     if (!asIs)
       encoded = XmlCodec::EncodeText(text);
     const std::string_view stored = asIs ? text : std::string_view(encoded);
     // A new name appended while the document is only written costs no node.
-    if (m_tree->WriteAheadAttribute(m_element, key.Get(), key.GetHash(), stored, kMaxAttributesPerElement))
+    if (m_tree->WriteAheadAttribute(m_element, key.Get(), key.GetHash(), stored, plain, kMaxAttributesPerElement))
       return true;
     RemoveKey(key);
     if (m_tree->GetAttributeCount(m_element) >= kMaxAttributesPerElement)

@@ -596,10 +596,10 @@ size_t CXmlTree::GetTextBytes() const
 }
 
 bool CXmlTree::WriteAheadAttribute(NodeId element, std::string_view name, uint32_t hash, std::string_view value,
-                                   int maxAttributes)
+                                   bool plainValue, int maxAttributes)
 {
   return IsWritingAhead() && m_writeAhead.IsDeepest(element) &&
-         m_writeAhead.AppendAttribute(name, hash, value, maxAttributes);
+         m_writeAhead.AppendAttribute(name, hash, value, plainValue, maxAttributes);
 }
 
 CXmlTree::NodeId CXmlTree::WriteAheadElement(NodeId parent, std::string_view name, uint32_t hash)

@@ -105,14 +105,15 @@ public:
   // text held "&#", the only way to such values; without, they are not
   // looked for. Anything but kLoaded leaves the tree cleared.
   ELoad Load(const tinyxml2::XMLDocument& document, bool hasCharacterReferences);
-  // Writing ahead: an attribute of element, or a child element named name
-  // (whose hash is given) holding what is written into it until
-  // CloseWrittenAhead. Each refuses (false, kNoNode) when the tree does not
-  // write ahead, element is not the deepest open one, the name may have
-  // been written there before, or element holds maxAttributes; the caller
-  // then writes through the nodes.
+  // Writing ahead: an attribute of element (plainValue: the value holds no
+  // byte printed as a reference), or a child element named name (whose hash
+  // is given) holding what is written into it until CloseWrittenAhead. Each
+  // refuses (false, kNoNode) when the tree does not write ahead, element is
+  // not the deepest open one, the name may have been written there before,
+  // or element holds maxAttributes; the caller then writes through the
+  // nodes.
   bool WriteAheadAttribute(NodeId element, std::string_view name, uint32_t hash, std::string_view value,
-                           int maxAttributes);
+                           bool plainValue, int maxAttributes);
   NodeId WriteAheadElement(NodeId parent, std::string_view name, uint32_t hash);
   // Ends an element WriteAheadElement made; nothing when the tree has been
   // settled since (the element is a node like any other).

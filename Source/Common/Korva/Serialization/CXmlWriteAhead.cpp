@@ -103,12 +103,13 @@ const CXmlWriteAhead::SLevel* CXmlWriteAhead::FindOpen(NodeId element, int depth
   return level.element == element ? &level : nullptr;
 }
 
-bool CXmlWriteAhead::AppendAttribute(std::string_view name, uint32_t hash, std::string_view value, int maxAttributes)
+bool CXmlWriteAhead::AppendAttribute(std::string_view name, uint32_t hash, std::string_view value, bool plainValue,
+                                     int maxAttributes)
 {
   SLevel& level = m_levels[m_depth - 1];
   if (level.attributeCount >= maxAttributes || !m_names[m_depth - 1].Insert(hash))
     return false;
-  if (CXmlPrinter::HoldsReferencedByte(value, true))
+  if (!plainValue && CXmlPrinter::HoldsReferencedByte(value, true))
   {
     m_escaped.clear();
     CXmlPrinter::PrintAttribute(m_escaped, name, value);

@@ -80,9 +80,11 @@ public:
   const SLevel* FindOpen(NodeId element, int depth) const;
   bool IsDeepest(NodeId element) const { return m_depth != 0 && m_levels[m_depth - 1].element == element; }
 
-  // Appends an attribute to the deepest element; false when its name may
-  // have been written there before or it holds maxAttributes already.
-  bool AppendAttribute(std::string_view name, uint32_t hash, std::string_view value, int maxAttributes);
+  // Appends an attribute to the deepest element (plainValue: value holds no
+  // byte printed as a reference); false when its name may have been
+  // written there before or the element holds maxAttributes already.
+  bool AppendAttribute(std::string_view name, uint32_t hash, std::string_view value, bool plainValue,
+                       int maxAttributes);
   // Takes a child's name for the deepest element; false when it may have
   // been written there before. The child then opens (OpenChild).
   bool TakeName(uint32_t hash) { return m_names[m_depth - 1].Insert(hash); }

@@ -1,4 +1,6 @@
 #include <Korva/Serialization/CXmlDataObject.h>
+#include <Korva/Serialization/CXmlPrinter.h>
+#include <Korva/Serialization/XmlCodec.h>
 #include <Korva/Serialization/ISerializable.h>
 
 #include <Support/TestFolder.h>
@@ -147,6 +149,23 @@ TEST(CXmlWriteAheadTest, WritesAheadExactlyAsIntoNodes)
     EXPECT_FALSE(ahead.HasValue("none"));
     ASSERT_EQ(Saved(ahead), text) << round;
   }
+}
+
+// The quick looks of the write road, a word at a time, against their plain
+// meaning: every byte at every place of texts around a word long.
+TEST(CXmlWriteAheadTest, QuickLooksAtValuesAgreeWithTheirMeaning)
+{
+  for (int byte = 0; byte < 256; ++byte)
+    for (size_t length = 1; length <= 17; ++length)
+      for (size_t at = 0; at < length; ++at)
+      {
+        std::string text(length, 'a');
+        text[at] = static_cast<char>(byte);
+        const bool referenced = text.find_first_of("\"&'<>") != std::string::npos;
+        ASSERT_EQ(CXmlPrinter::HoldsReferencedByte(text, true), referenced) << byte << " " << at;
+        ASSERT_EQ(XmlCodec::IsTextStoredAndPrintedAsIs(text), XmlCodec::IsTextStoredAsIs(text) && !referenced)
+            << byte << " " << at;
+      }
 }
 
 struct SManyValues : ISerializable
