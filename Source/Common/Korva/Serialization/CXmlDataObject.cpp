@@ -224,6 +224,7 @@ bool CXmlDataObject::LoadFromFile(const char* path)
   if (!file)
   {
     LoadFromString(nullptr, 0);
+    m_loadError = "the file could not be opened";
     return false;
   }
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
