@@ -23,25 +23,6 @@ void CXmlWriteAhead::CText::Grow(size_t bytes)
   m_capacity = capacity;
 }
 
-bool CXmlWriteAhead::CHashSet::Insert(uint32_t hash)
-{
-  hash = hash != 0 ? hash : 1;
-  if (2 * (m_count + 1) > m_slots.size())
-    Grow();
-  const size_t mask = m_slots.size() - 1;
-  for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
-  {
-    if (m_slots[slot] == hash)
-      return false;
-    if (m_slots[slot] == 0)
-    {
-      m_slots[slot] = hash;
-      ++m_count;
-      return true;
-    }
-  }
-}
-
 void CXmlWriteAhead::CHashSet::Grow()
 {
   std::vector<uint32_t> slots(std::max<size_t>(64, 2 * m_slots.size()), 0);

@@ -101,7 +101,24 @@ private:
   {
   public:
     // False when hash was there already.
-    bool Insert(uint32_t hash);
+    bool Insert(uint32_t hash)
+    {
+      hash = hash != 0 ? hash : 1;
+      if (2 * (m_count + 1) > m_slots.size())
+        Grow();
+      const size_t mask = m_slots.size() - 1;
+      for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
+      {
+        if (m_slots[slot] == hash)
+          return false;
+        if (m_slots[slot] == 0)
+        {
+          m_slots[slot] = hash;
+          ++m_count;
+          return true;
+        }
+      }
+    }
     void Clear();
 
   private:
