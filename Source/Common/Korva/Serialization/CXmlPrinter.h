@@ -71,6 +71,10 @@ private:
   void Grow(size_t more);
   void Append(std::string_view text)
   {
+    // An empty text may have no bytes at all (a level written ahead with
+    // nothing in it yet).
+    if (text.empty())
+      return;
     Reserve(text.size());
     std::memcpy(m_buffer.get() + m_size, text.data(), text.size());
     m_size += text.size();
