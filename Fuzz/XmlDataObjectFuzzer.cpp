@@ -1,4 +1,8 @@
-// The XML data object reading any document: what it accepts saves to a
+// The XML data object reading any document: it accepts exactly the texts
+// that tinyxml2 parses, that pass the data object's checks and that the tree
+// takes over from tinyxml2's document (CXmlTree::Load, the reader our own
+// parser replaced), and holds the same tree; a refused text comes with a
+// reason. What it accepts saves to a
 // document that keeps the character rules of XML, loads again and saves to
 // the same text. That text is the one tinyxml2 prints from its own tree of
 // the document, once the values that references made unreadable take their
@@ -10,6 +14,7 @@
 #include "FuzzCheck.h"
 
 #include <Korva/Serialization/CXmlDataObject.h>
+#include <Korva/Serialization/CXmlPrinter.h>
 #include <Korva/Serialization/IDeSerialize.h>
 #include <Korva/Serialization/XmlCharacterRules.h>
 #include <Korva/Serialization/XmlCodec.h>
@@ -17,9 +22,11 @@
 #include <tinyxml2.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -181,6 +188,25 @@ std::string PrintedByTinyXml(const char* text, size_t size)
   return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
 }
 
+// What tinyxml2 makes of text, taken over by the tree as the data object
+// once did: false when it is refused, else the document printed on one
+// line.
+bool LoadedThroughTinyXml(std::string_view text, int layout, std::string& printed)
+{
+  if (!CXmlDataObject::IsAcceptedText(text))
+    return false;
+  tinyxml2::XMLDocument parsed(true, tinyxml2::PRESERVE_WHITESPACE);
+  if (parsed.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+    return false;
+  CXmlTree tree(CXmlBaseDataObject::ChildKeyOf(layout));
+  if (tree.Load(parsed, text.find("&#") != std::string_view::npos) != CXmlTree::ELoad::kLoaded)
+    return false;
+  Korva::Serialization::CXmlPrinter printer(true, text.size());
+  tree.Print(printer);
+  printed = std::string(printer.GetText());
+  return true;
+}
+
 } // namespace
 
 // The first byte picks the layout (0, 1 or 2); the rest is the document.
@@ -191,9 +217,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const int layout = data[0] % 3;
   const char* text = reinterpret_cast<const char*>(data + 1);
   CXmlDataObject document("Root", layout);
-  if (!document.LoadFromString(text, size - 1))
+  std::string reference;
+  const bool referenceLoaded = LoadedThroughTinyXml({text, size - 1}, layout, reference);
+  const bool loaded = document.LoadFromString(text, size - 1);
+  KORVA_FUZZ_CHECK(loaded == referenceLoaded);
+  KORVA_FUZZ_CHECK(loaded == document.GetLoadError().empty());
+  if (!loaded)
     return 0;
   const std::string saved = Save(document);
+  if (saved != reference)
+    std::fprintf(stderr, "ours:     %s\ntinyxml2: %s\n", saved.c_str(), reference.c_str());
+  KORVA_FUZZ_CHECK(saved == reference);
   KORVA_FUZZ_CHECK(saved == PrintedByTinyXml(text, size - 1));
   KORVA_FUZZ_CHECK(Korva::Serialization::KeepsXmlCharacterRules(saved));
   CXmlDataObject reloaded("Root", layout);

@@ -151,6 +151,7 @@ bool CXmlBaseDataObject::FindValue(const char* name, const char*& text) const
   text = nullptr;
   if (!HasElement() || !IsUsableName(name))
     return false;
+  m_tree->Settle();
   const CKey key(name, m_layout == ELayout::kTypedElements);
   if (m_layout == ELayout::kAttributes)
   {
@@ -277,6 +278,7 @@ bool CXmlBaseDataObject::ReadObject(const char* name, IDeSerialize& object) cons
 {
   if (!HasElement() || !IsUsableName(name))
     return false;
+  m_tree->Settle();
   const CKey key(name, m_layout == ELayout::kTypedElements);
   const CXmlTree::NodeId child = m_tree->FindChild(m_element, key.Get(), key.GetHash());
   if (child == CXmlTree::kNoNode)
@@ -292,6 +294,7 @@ bool CXmlBaseDataObject::CanWrite(const char* name) const
 
 void CXmlBaseDataObject::RemoveKey(const CKey& key)
 {
+  m_tree->Settle();
   const CXmlTree::NodeId child = m_tree->FindChild(m_element, key.Get(), key.GetHash());
   if (m_layout == ELayout::kAttributes)
   {
@@ -310,18 +313,25 @@ bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, std::stri
   if (!CanWrite(name) || (m_layout != ELayout::kAttributes && m_tree->GetDepth(m_element) >= kMaxElementDepth))
     return false;
   const CKey key(name, m_layout == ELayout::kTypedElements);
-  RemoveKey(key);
   if (m_layout == ELayout::kAttributes)
   {
+    // An attribute keeps white space.
+    std::string encoded;
+    const bool plain = XmlCodec::IsTextStoredAndPrintedAsIs(text);
+    const bool asIs = plain || XmlCodec::IsTextStoredAsIs(text);
+    if (!asIs)
+      encoded = XmlCodec::EncodeText(text);
+    const std::string_view stored = asIs ? text : std::string_view(encoded);
+    // A new name appended while the document is only written costs no node.
+    if (m_tree->WriteAheadAttribute(m_element, key.Get(), key.GetHash(), stored, plain, kMaxAttributesPerElement))
+      return true;
+    RemoveKey(key);
     if (m_tree->GetAttributeCount(m_element) >= kMaxAttributesPerElement)
       return false;
-    // An attribute keeps white space.
-    if (XmlCodec::IsTextStoredAsIs(text))
-      m_tree->AppendAttribute(m_element, key.Get(), key.GetHash(), text);
-    else
-      m_tree->AppendAttribute(m_element, key.Get(), key.GetHash(), XmlCodec::EncodeText(text));
+    m_tree->AppendAttribute(m_element, key.Get(), key.GetHash(), stored);
     return true;
   }
+  RemoveKey(key);
   const CXmlTree::NodeId child = m_layout == ELayout::kTypedElements
                                      ? m_tree->AppendKeyedElement(m_element, kind, key.Get())
                                      : m_tree->AppendElement(m_element, key.Get());
@@ -380,6 +390,17 @@ bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)
   if (!CanWrite(name) || m_tree->GetDepth(m_element) >= kMaxElementDepth)
     return false;
   const CKey key(name, m_layout == ELayout::kTypedElements);
+  if (m_layout == ELayout::kAttributes)
+  {
+    const CXmlTree::NodeId ahead = m_tree->WriteAheadElement(m_element, key.Get(), key.GetHash());
+    if (ahead != CXmlTree::kNoNode)
+    {
+      CXmlBaseDataObject level(m_tree, ahead, GetLayout(), m_context, m_incremental);
+      const bool written = object.SerializeTo(level);
+      m_tree->CloseWrittenAhead(ahead);
+      return written;
+    }
+  }
   RemoveKey(key);
   const CXmlTree::NodeId child = m_layout == ELayout::kTypedElements
                                      ? m_tree->AppendKeyedElement(m_element, "OBJECT", key.Get())

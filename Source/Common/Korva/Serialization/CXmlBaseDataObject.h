@@ -81,7 +81,12 @@ public:
   void SetIncremental(bool incremental) { m_incremental = incremental; }
   // The document and element of the level, to look at (null and kNoNode
   // for a level without element).
-  const CXmlTree* GetTree() const { return m_tree; }
+  const CXmlTree* GetTree() const
+  {
+    if (m_tree != nullptr)
+      m_tree->Settle();
+    return m_tree;
+  }
   CXmlTree::NodeId GetElement() const { return m_element; }
   int GetLayout() const { return static_cast<int>(m_layout); }
 

@@ -1,10 +1,10 @@
 #include <Korva/Serialization/CXmlDataObject.h>
 
+#include <Korva/Serialization/CXmlParser.h>
 #include <Korva/Serialization/CXmlPrinter.h>
 #include <Korva/Serialization/XmlCharacterRules.h>
 #include <Korva/Serialization/XmlCodec.h>
 
-#include <tinyxml2.h>
 #include <utf8.h>
 
 #include <algorithm>
@@ -37,7 +37,9 @@ size_t SkipPast(std::string_view text, size_t position, std::string_view termina
 // element, so an element of n attributes costs about n * n / 2 name
 // comparisons. A document may spend the square of the widest element once,
 // and beyond that a few comparisons per byte: so a hostile document parses
-// in at most a few times the time of a plain one of the same size.
+// in at most a few times the time of a plain one of the same size. Our own
+// parser looks names up in an index, but keeps the limits: documents saved
+// before were held to them, and every text keeps the verdict it had.
 uint64_t AttributeComparisonBudget(size_t length)
 {
   constexpr uint64_t kWidest = CXmlBaseDataObject::kMaxAttributesPerElement;
@@ -140,11 +142,6 @@ bool IsUtf8(std::string_view text)
   return true;
 }
 
-bool HasCharacterReferences(std::string_view text)
-{
-  return text.find("&#") != std::string_view::npos;
-}
-
 } // namespace
 
 CXmlDocHolder::CXmlDocHolder(int layout)
@@ -168,10 +165,7 @@ CXmlDataObject::CXmlDataObject(const CXmlDataObject& other)
   m_document->Clear();
   CXmlPrinter printed(true, PrintedSizeGuess(*other.m_document));
   other.m_document->Print(printed);
-  const std::string_view text = printed.GetText();
-  tinyxml2::XMLDocument parsed(true, tinyxml2::PRESERVE_WHITESPACE);
-  if (parsed.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS &&
-      m_document->Load(parsed, HasCharacterReferences(text)) == CXmlTree::ELoad::kLoaded)
+  if (CXmlParser::Parse(printed.GetText(), *m_document).loaded)
     SetElement(m_document.get(), m_document->GetRoot());
 }
 
@@ -185,21 +179,36 @@ bool CXmlDataObject::SaveToString(char*& text) const
   return true;
 }
 
+bool CXmlDataObject::IsAcceptedText(std::string_view text)
+{
+  // A NUL is no XML character anywhere; a parser would stop at it and take
+  // what comes before for the whole document.
+  return std::memchr(text.data(), 0, text.size()) == nullptr && IsUtf8(text) && KeepsXmlCharacterRules(text) &&
+         IsWithinAttributeLimits(text);
+}
+
 bool CXmlDataObject::LoadFromString(const char* text, uint64_t length)
 {
   m_document->Clear();
   SetElement(m_document.get(), CXmlTree::kNoNode);
-  // A NUL is no XML character anywhere; the parser would stop at it and
-  // take what comes before for the whole document.
-  if (text == nullptr || std::memchr(text, 0, static_cast<size_t>(length)) != nullptr)
+  m_loadError.clear();
+  if (text == nullptr)
+  {
+    m_loadError = "no text";
     return false;
+  }
   const std::string_view document(text, static_cast<size_t>(length));
-  if (!IsUtf8(document) || !KeepsXmlCharacterRules(document) || !IsWithinAttributeLimits(document))
+  if (!IsAcceptedText(document))
+  {
+    m_loadError = "not UTF-8 text of XML characters within the attribute limits";
     return false;
-  tinyxml2::XMLDocument parsed(true, tinyxml2::PRESERVE_WHITESPACE);
-  if (parsed.Parse(text, static_cast<size_t>(length)) != tinyxml2::XML_SUCCESS ||
-      m_document->Load(parsed, HasCharacterReferences(document)) != CXmlTree::ELoad::kLoaded)
+  }
+  const CXmlParser::SResult parsed = CXmlParser::Parse(document, *m_document);
+  if (!parsed.loaded)
+  {
+    m_loadError = std::string(parsed.reason) + " at byte " + std::to_string(parsed.offset);
     return false;
+  }
   SetElement(m_document.get(), m_document->GetRoot());
   return true;
 }
@@ -215,6 +224,7 @@ bool CXmlDataObject::LoadFromFile(const char* path)
   if (!file)
   {
     LoadFromString(nullptr, 0);
+    m_loadError = "the file could not be opened";
     return false;
   }
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -228,6 +238,8 @@ bool CXmlDataObject::SaveToFile(const char* path) const
 {
   if (path == nullptr || path[0] == '\0')
     return false;
+  // Indented printing needs the nodes of what was written ahead.
+  m_document->Settle();
   CXmlPrinter printer(false, 2 * m_document->GetTextBytes());
   m_document->Print(printer);
   const std::string_view printed = printer.GetText();

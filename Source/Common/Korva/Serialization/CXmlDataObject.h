@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace Korva::Serialization {
 
@@ -19,9 +21,9 @@ protected:
 };
 
 // A data stream over a whole XML document: its level is the root element.
-// The root's name is never checked on reading. tinyxml2 parses the texts
-// loaded, CXmlPrinter prints the texts saved as tinyxml2 would; the document
-// in between is a CXmlTree.
+// The root's name is never checked on reading. CXmlParser reads the texts
+// loaded and CXmlPrinter prints the texts saved as tinyxml2 would; the
+// document in between is a CXmlTree.
 class CXmlDataObject : public CXmlDocHolder, public CXmlBaseDataObject
 {
 public:
@@ -43,10 +45,19 @@ public:
   // the object then has no level and every operation fails until the next
   // successful load.
   bool LoadFromString(const char* text, uint64_t length);
+  // Why the last load failed ("" after a successful one), with the byte
+  // offset of the fault where the document did not parse.
+  const std::string& GetLoadError() const { return m_loadError; }
+  // Whether text passes the checks made before it is parsed: no NUL, UTF-8,
+  // the character rules and the attribute limits.
+  static bool IsAcceptedText(std::string_view text);
   bool LoadFromFile(const char* path);
   // Indented, one element per line. The file is replaced only when the
   // whole document was written: on failure it stays as it was.
   bool SaveToFile(const char* path) const;
+
+private:
+  std::string m_loadError;
 };
 
 } // namespace Korva::Serialization

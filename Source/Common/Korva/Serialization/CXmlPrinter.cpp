@@ -56,6 +56,62 @@ std::string_view ReferenceOf(char c)
   }
 }
 
+// Hands text to append piece by piece, with '&', '<' and '>' (and in
+// attributes also '"' and '\'') as references.
+template <class Append>
+void AppendEscaped(std::string_view text, bool attribute, Append&& append)
+{
+  const uint8_t escaped = attribute ? kInAttribute : kInText;
+  size_t run = 0;
+  size_t i = 0;
+  // Most values hold none of the five: eight bytes a step up to the first
+  // that may.
+  for (uint64_t word = 0; i + 8 <= text.size(); i += 8)
+  {
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (MayHoldEscapedByte(word))
+      break;
+  }
+  for (; i < text.size(); ++i)
+  {
+    if ((kEscapedBytes[static_cast<unsigned char>(text[i])] & escaped) == 0)
+      continue;
+    append(text.substr(run, i - run));
+    append(ReferenceOf(text[i]));
+    run = i + 1;
+  }
+  append(text.substr(run));
+}
+
+// Whether any byte of word below 0x80 lies between 0x22 and 0x27 or 0x3C
+// and 0x3E, where the five bytes that need a reference are: numbers and
+// most words hold none of those, and pass eight bytes in a few steps.
+bool MayHoldReferencedByte(uint64_t word)
+{
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kLow7 = 0x7F * kOnes;
+  constexpr uint64_t kHighBits = 0x80 * kOnes;
+  const uint64_t low = word & kLow7;
+  // A byte b with m < b < n has its high bit set in both terms.
+  auto between = [&](uint64_t m, uint64_t n) { return ((127 + n) * kOnes - low) & (low + (127 - m) * kOnes); };
+  return ((between(0x21, 0x28) | between(0x3B, 0x3F)) & ~word & kHighBits) != 0;
+}
+
+bool HoldsEscapedByte(std::string_view text, uint8_t escaped)
+{
+  size_t i = 0;
+  for (uint64_t word = 0; i + 8 <= text.size(); i += 8)
+  {
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (MayHoldReferencedByte(word))
+      break;
+  }
+  for (; i < text.size(); ++i)
+    if ((kEscapedBytes[static_cast<unsigned char>(text[i])] & escaped) != 0)
+      return true;
+  return false;
+}
+
 } // namespace
 
 CXmlPrinter::CXmlPrinter(bool compact, size_t expectedSize) : m_compact(compact)
@@ -92,28 +148,50 @@ void CXmlPrinter::PrintIndent(int depth)
 
 void CXmlPrinter::PrintEscaped(std::string_view text, bool attribute)
 {
-  const uint8_t escaped = attribute ? kInAttribute : kInText;
   // Reserved for the text as it is; a reference grows it further.
   Reserve(text.size());
-  size_t run = 0;
-  size_t i = 0;
-  // Most values hold none of the five: eight bytes a step up to the first
-  // that may.
-  for (uint64_t word = 0; i + 8 <= text.size(); i += 8)
+  AppendEscaped(text, attribute, [this](std::string_view piece) { Append(piece); });
+}
+
+bool CXmlPrinter::HoldsReferencedByte(std::string_view text, bool attribute)
+{
+  return HoldsEscapedByte(text, attribute ? kInAttribute : kInText);
+}
+
+void CXmlPrinter::PrintAttribute(std::string& out, std::string_view name, std::string_view value)
+{
+  // Most values need no reference: the whole attribute in one step.
+  const size_t start = out.size();
+  const bool plain = !HoldsEscapedByte(value, kInAttribute);
+  out.resize(start + name.size() + (plain ? value.size() : 0) + 4);
+  char* p = out.data() + start;
+  *p++ = ' ';
+  std::memcpy(p, name.data(), name.size());
+  p += name.size();
+  *p++ = '=';
+  *p++ = '"';
+  if (plain)
   {
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if (MayHoldEscapedByte(word))
-      break;
+    std::memcpy(p, value.data(), value.size());
+    p[value.size()] = '"';
+    return;
   }
-  for (; i < text.size(); ++i)
-  {
-    if ((kEscapedBytes[static_cast<unsigned char>(text[i])] & escaped) == 0)
-      continue;
-    Append(text.substr(run, i - run));
-    Append(ReferenceOf(text[i]));
-    run = i + 1;
-  }
-  Append(text.substr(run));
+  out.pop_back();
+  AppendEscaped(value, true, [&out](std::string_view piece) { out += piece; });
+  out += '"';
+}
+
+void CXmlPrinter::PushPrintedAttributes(std::string_view printed)
+{
+  Append(printed);
+}
+
+void CXmlPrinter::PushPrintedContent(std::string_view printed)
+{
+  if (printed.empty())
+    return;
+  SealElementIfJustOpened();
+  Append(printed);
 }
 
 void CXmlPrinter::SealElementIfJustOpened()

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,17 @@ public:
   void PushComment(std::string_view comment);
   void PushDeclaration(std::string_view declaration);
   void PushUnknown(std::string_view markup);
+  // Text printed beforehand on one line (CXmlWriteAhead), for compact
+  // printing only: attributes right after OpenElement, then content.
+  void PushPrintedAttributes(std::string_view printed);
+  void PushPrintedContent(std::string_view printed);
+  bool IsCompact() const { return m_compact; }
+
+  // Whether text holds a byte printed as a reference (in an attribute's
+  // value, or in a text).
+  static bool HoldsReferencedByte(std::string_view text, bool attribute);
+  // " name=\"value\"" as PushAttribute prints it, appended to out.
+  static void PrintAttribute(std::string& out, std::string_view name, std::string_view value);
 
   // What was printed so far.
   std::string_view GetText() const { return {m_buffer.get(), m_size}; }
@@ -59,6 +71,10 @@ private:
   void Grow(size_t more);
   void Append(std::string_view text)
   {
+    // An empty text may have no bytes at all (a level written ahead with
+    // nothing in it yet).
+    if (text.empty())
+      return;
     Reserve(text.size());
     std::memcpy(m_buffer.get() + m_size, text.data(), text.size());
     m_size += text.size();

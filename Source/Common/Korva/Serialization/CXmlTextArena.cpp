@@ -58,6 +58,19 @@ std::pair<std::string_view, std::string_view> CXmlTextArena::StorePair(std::stri
   return {storedFirst, copy(start + first.size() + 1, second)};
 }
 
+bool CXmlTextArena::DropLast(std::string_view text)
+{
+  if (m_blocks.empty())
+    return false;
+  SBlock& block = m_blocks.back();
+  const size_t bytes = text.size() + 1;
+  if (block.used < bytes || text.data() != block.bytes.get() + block.used - bytes)
+    return false;
+  block.used -= bytes;
+  m_stored -= bytes;
+  return true;
+}
+
 void CXmlTextArena::Clear()
 {
   m_blocks.clear();

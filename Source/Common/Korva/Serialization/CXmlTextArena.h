@@ -26,6 +26,9 @@ public:
   std::string_view Store(std::string_view text);
   // Copies of both, side by side: an attribute's name and value in one step.
   std::pair<std::string_view, std::string_view> StorePair(std::string_view first, std::string_view second);
+  // Takes text back when it is the last one stored (true), as a document
+  // does with the name of an element it wrote ahead and closed.
+  bool DropLast(std::string_view text);
   // Makes the next texts of up to bytes in all go into one block.
   void Reserve(size_t bytes);
   void Clear();

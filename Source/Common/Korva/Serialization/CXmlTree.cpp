@@ -1,11 +1,14 @@
 #include <Korva/Serialization/CXmlTree.h>
 
+#include <Korva/Core/CScopedLock.h>
+#include <Korva/Serialization/CXmlParser.h>
 #include <Korva/Serialization/CXmlPrinter.h>
 #include <Korva/Serialization/XmlCodec.h>
 
 #include <tinyxml2.h>
 #include <utf8.h>
 
+#include <cassert>
 #include <cstring>
 #include <string>
 
@@ -67,27 +70,40 @@ CXmlTree::CXmlTree(EChildKey childKey) : m_childKey(childKey)
 }
 
 // Eight bytes a step, each word mixed by a multiplication: names are short,
-// and a table needs their hashes spread, not secret.
+// and a table needs their hashes spread, not secret. The last bytes are read
+// as one word too (overlapping the one before, or in two halves that may
+// overlap), not byte by byte.
 uint32_t CXmlTree::HashOf(std::string_view name)
 {
-  uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
+  const char* bytes = name.data();
+  const size_t size = name.size();
+  auto load = [bytes](size_t at, auto word) {
+    std::memcpy(&word, bytes + at, sizeof word);
+    return static_cast<uint64_t>(word);
+  };
+  uint64_t hash = 0x9E3779B97F4A7C15ull ^ size;
   size_t i = 0;
-  for (; i + 8 <= name.size(); i += 8)
+  for (; i + 8 <= size; i += 8)
   {
-    uint64_t word = 0;
-    std::memcpy(&word, name.data() + i, sizeof word);
-    hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    hash = (hash ^ load(i, uint64_t{})) * 0xFF51AFD7ED558CCDull;
     hash ^= hash >> 32;
   }
   uint64_t tail = 0;
-  for (int shift = 0; i < name.size(); ++i, shift += 8)
-    tail |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << shift;
-  // The finishing mix of MurmurHash3, so that every byte reaches the low
-  // bits a table takes.
-  hash ^= tail;
-  hash = (hash ^ (hash >> 33)) * 0xFF51AFD7ED558CCDull;
-  hash = (hash ^ (hash >> 33)) * 0xC4CEB9FE1A85EC53ull;
-  return static_cast<uint32_t>(hash ^ (hash >> 33));
+  if (i < size)
+  {
+    if (size >= 8)
+      tail = load(size - 8, uint64_t{});
+    else if (size >= 4)
+      tail = load(0, uint32_t{}) | (load(size - 4, uint32_t{}) << 32);
+    else
+      tail = static_cast<unsigned char>(bytes[0]) | (static_cast<uint64_t>(static_cast<unsigned char>(bytes[size / 2])) << 8) |
+             (static_cast<uint64_t>(static_cast<unsigned char>(bytes[size - 1])) << 16);
+  }
+  // Two rounds of multiplying and folding, so that every byte reaches the
+  // high half, whose low bits a table takes.
+  hash = (hash ^ tail) * 0xFF51AFD7ED558CCDull;
+  hash = (hash ^ (hash >> 29)) * 0xC4CEB9FE1A85EC53ull;
+  return static_cast<uint32_t>(hash >> 32);
 }
 
 // ---------------------------------------------------------------------------
@@ -95,6 +111,8 @@ uint32_t CXmlTree::HashOf(std::string_view name)
 
 void CXmlTree::Clear()
 {
+  m_writeAhead.Stop();
+  m_writingAhead.store(false, std::memory_order_release);
   m_chunks.clear();
   m_nodeCount = 0;
   m_tables.clear();
@@ -112,7 +130,12 @@ void CXmlTree::Reset(std::string_view rootName)
   const NodeId declaration = NewNode(EKind::kDeclaration, kDocument);
   Node(declaration).value = StoreText(kStandardDeclaration);
   LinkChild(kDocument, declaration);
-  (void)AppendElement(kDocument, rootName);
+  const NodeId root = AddElement(kDocument, rootName);
+  if (m_childKey == EChildKey::kElementName)
+  {
+    m_writeAhead.Start(root);
+    m_writingAhead.store(true, std::memory_order_release);
+  }
 }
 
 NodeId CXmlTree::NewNode(EKind kind, NodeId parent)
@@ -384,6 +407,12 @@ std::string_view CXmlTree::StoreText(std::string_view text)
 
 void CXmlTree::AppendAttribute(NodeId element, std::string_view name, uint32_t hash, std::string_view value)
 {
+  Settle();
+  AddAttribute(element, name, hash, value);
+}
+
+void CXmlTree::AddAttribute(NodeId element, std::string_view name, uint32_t hash, std::string_view value)
+{
   const NodeId attribute = NewNode(EKind::kAttribute, element);
   SNode& node = Node(attribute);
   const auto [storedName, storedValue] = m_texts.StorePair(name, value);
@@ -397,36 +426,75 @@ void CXmlTree::AppendAttribute(NodeId element, std::string_view name, uint32_t h
 
 NodeId CXmlTree::AppendElement(NodeId parent, std::string_view name)
 {
+  Settle();
+  return AddElement(parent, name);
+}
+
+NodeId CXmlTree::AddElement(NodeId parent, std::string_view name)
+{
   const NodeId element = NewNode(EKind::kElement, parent);
   Node(element).name = StoreText(name);
   Node(element).depth = static_cast<uint16_t>(Node(parent).depth + 1);
+  LinkElement(element);
+  return element;
+}
+
+void CXmlTree::LinkElement(NodeId element)
+{
+  const NodeId parent = Node(element).parent;
   SetKey(element);
   LinkChild(parent, element);
   IndexChild(parent, element);
-  return element;
 }
 
 NodeId CXmlTree::AppendKeyedElement(NodeId parent, std::string_view name, std::string_view key)
 {
+  Settle();
   const NodeId element = NewNode(EKind::kElement, parent);
   Node(element).name = StoreText(name);
   Node(element).depth = static_cast<uint16_t>(Node(parent).depth + 1);
-  AppendAttribute(element, kNameAttribute, HashOf(kNameAttribute), key);
-  SetKey(element);
-  LinkChild(parent, element);
-  IndexChild(parent, element);
+  AddAttribute(element, kNameAttribute, HashOf(kNameAttribute), key);
+  LinkElement(element);
   return element;
+}
+
+NodeId CXmlTree::BeginElement(NodeId parent, std::string_view name)
+{
+  Settle();
+  const NodeId element = NewNode(EKind::kElement, parent);
+  Node(element).name = StoreText(name);
+  Node(element).depth = static_cast<uint16_t>(Node(parent).depth + 1);
+  return element;
+}
+
+void CXmlTree::FinishStartTag(NodeId element)
+{
+  Settle();
+  LinkElement(element);
+}
+
+void CXmlTree::AppendContent(NodeId parent, EKind kind, std::string_view value)
+{
+  Settle();
+  AddContent(parent, kind, value);
+}
+
+void CXmlTree::AddContent(NodeId parent, EKind kind, std::string_view value)
+{
+  const NodeId node = NewNode(kind, parent);
+  Node(node).value = StoreText(value);
+  LinkChild(parent, node);
 }
 
 void CXmlTree::AppendText(NodeId element, std::string_view text)
 {
-  const NodeId node = NewNode(EKind::kText, element);
-  Node(node).value = StoreText(text);
-  LinkChild(element, node);
+  Settle();
+  AddContent(element, EKind::kText, text);
 }
 
 void CXmlTree::Remove(NodeId node)
 {
+  Settle();
   const NodeId parent = Node(node).parent;
   if (Node(node).kind == EKind::kAttribute)
   {
@@ -456,12 +524,14 @@ void CXmlTree::Remove(NodeId node)
 
 void CXmlTree::RemoveAttributes(NodeId element)
 {
+  Settle();
   while (Node(element).firstAttribute != kNoNode)
     Remove(Node(element).firstAttribute);
 }
 
 void CXmlTree::RemoveChildren(NodeId element)
 {
+  Settle();
   for (NodeId child = Node(element).firstChild; child != kNoNode;)
   {
     const NodeId next = Node(child).next;
@@ -512,6 +582,119 @@ void CXmlTree::Compact()
   }
   m_texts = std::move(texts);
   m_garbage = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Writing ahead
+
+size_t CXmlTree::GetTextBytes() const
+{
+  if (!IsWritingAhead())
+    return m_texts.GetStoredBytes();
+  Core::CScopedLock lock(m_settling);
+  return m_texts.GetStoredBytes() + m_writeAhead.GetTextBytes();
+}
+
+bool CXmlTree::WriteAheadAttribute(NodeId element, std::string_view name, uint32_t hash, std::string_view value,
+                                   bool plainValue, int maxAttributes)
+{
+  return IsWritingAhead() && m_writeAhead.IsDeepest(element) &&
+         m_writeAhead.AppendAttribute(name, hash, value, plainValue, maxAttributes);
+}
+
+CXmlTree::NodeId CXmlTree::WriteAheadElement(NodeId parent, std::string_view name, uint32_t hash)
+{
+  if (!IsWritingAhead() || !m_writeAhead.IsDeepest(parent) || !m_writeAhead.TakeName(hash))
+    return kNoNode;
+  // A node, so that a Settle while it is open finds it in place; its text
+  // joins its parent's when it closes.
+  const NodeId element = AddElement(parent, name);
+  m_writeAhead.OpenChild(element);
+  return element;
+}
+
+void CXmlTree::CloseWrittenAhead(NodeId element)
+{
+  if (!IsWritingAhead() || !m_writeAhead.IsDeepest(element) || m_writeAhead.GetDepth() < 2)
+    return;
+  const std::string_view name = Node(element).name;
+  m_writeAhead.CloseDeepest(name);
+  const NodeId parent = Node(element).parent;
+  Unlink(element);
+  UnindexChild(parent, element);
+  Free(element);
+  // Elements open one at a time, so the name is the last text stored.
+  if (m_texts.DropLast(name))
+    m_garbage -= name.size() + 1;
+}
+
+void CXmlTree::Settle()
+{
+  if (!IsWritingAhead())
+    return;
+  Core::CScopedLock lock(m_settling);
+  if (!m_writingAhead.load(std::memory_order_relaxed))
+    return;
+  SettleWrittenAhead();
+  m_writeAhead.Stop();
+  m_writingAhead.store(false, std::memory_order_release);
+}
+
+// Each open element's text is read back by the parser (it is our own
+// print, so it parses) and its nodes copied in before the open child.
+void CXmlTree::SettleWrittenAhead()
+{
+  for (int index = 0; index < m_writeAhead.GetDepth(); ++index)
+  {
+    const CXmlWriteAhead::SLevel& level = m_writeAhead.GetLevel(index);
+    if (level.attributes.IsEmpty() && level.children.IsEmpty())
+      continue;
+    const std::string_view name = Node(level.element).name;
+    std::string text;
+    text.reserve(2 * name.size() + level.attributes.GetSize() + level.children.GetSize() + 5);
+    text.append("<").append(name).append(level.attributes.View()).append(">");
+    text.append(level.children.View()).append("</").append(name).append(">");
+    CXmlTree parsed(m_childKey);
+    [[maybe_unused]] const bool loaded = CXmlParser::Parse(text, parsed).loaded;
+    assert(loaded);
+    const NodeId openChild =
+        index + 1 < m_writeAhead.GetDepth() ? m_writeAhead.GetLevel(index + 1).element : kNoNode;
+    if (openChild != kNoNode)
+    {
+      Unlink(openChild);
+      UnindexChild(level.element, openChild);
+    }
+    GraftAttributes(parsed, parsed.GetRoot(), level.element);
+    GraftChildren(parsed, parsed.GetRoot(), level.element);
+    if (openChild != kNoNode)
+      LinkElement(openChild);
+  }
+}
+
+// The attributes of from in source, appended to to.
+void CXmlTree::GraftAttributes(const CXmlTree& source, NodeId from, NodeId to)
+{
+  for (NodeId attribute = source.GetFirstAttribute(from); attribute != kNoNode; attribute = source.GetNext(attribute))
+    AddAttribute(to, source.GetName(attribute), source.Node(attribute).hash, source.GetValue(attribute));
+}
+
+// The children of from in source, with all below them, appended to to.
+void CXmlTree::GraftChildren(const CXmlTree& source, NodeId from, NodeId to)
+{
+  for (NodeId child = source.GetFirstChild(from); child != kNoNode; child = source.GetNext(child))
+  {
+    if (source.GetKind(child) != EKind::kElement)
+    {
+      AddContent(to, source.GetKind(child), source.GetValue(child));
+      continue;
+    }
+    const NodeId element = NewNode(EKind::kElement, to);
+    Node(element).name = StoreText(source.GetName(child));
+    Node(element).depth = static_cast<uint16_t>(Node(to).depth + 1);
+    GraftAttributes(source, child, element);
+    LinkElement(element);
+    GraftChildren(source, child, element);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -600,6 +783,20 @@ CXmlTree::ELoad CXmlTree::LoadElement(const tinyxml2::XMLNode& source, NodeId pa
 
 void CXmlTree::Print(CXmlPrinter& printer) const
 {
+  if (!IsWritingAhead())
+  {
+    PrintDocument(printer);
+    return;
+  }
+  Core::CScopedLock lock(m_settling);
+  // Text written ahead is printed on one line; an indented print needs
+  // the nodes (Settle).
+  assert(printer.IsCompact() || !m_writingAhead.load(std::memory_order_relaxed));
+  PrintDocument(printer);
+}
+
+void CXmlTree::PrintDocument(CXmlPrinter& printer) const
+{
   if (m_byteOrderMark)
     printer.PushByteOrderMark();
   PrintChildren(printer, kDocument);
@@ -616,6 +813,13 @@ void CXmlTree::PrintChildren(CXmlPrinter& printer, NodeId parent) const
       printer.OpenElement(node.name);
       for (NodeId attribute = node.firstAttribute; attribute != kNoNode; attribute = Node(attribute).next)
         printer.PushAttribute(Node(attribute).name, Node(attribute).value);
+      // An open element written ahead holds no attribute node, and its
+      // only child node is the open child, which comes after its text.
+      if (const CXmlWriteAhead::SLevel* level = m_writeAhead.FindOpen(child, node.depth))
+      {
+        printer.PushPrintedAttributes(level->attributes.View());
+        printer.PushPrintedContent(level->children.View());
+      }
       PrintChildren(printer, child);
       printer.CloseElement();
       break;

@@ -2,7 +2,10 @@
 
 #include <Korva/Serialization/CXmlNameTable.h>
 #include <Korva/Serialization/CXmlTextArena.h>
+#include <Korva/Serialization/CXmlWriteAhead.h>
+#include <Korva/System/CCriticalSection.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,6 +41,17 @@ class CXmlPrinter;
 // A child element is found by its name, or (the typed layout of the data
 // object) by the value of its "name" attribute: the key of the tree, fixed
 // when it is made. The first of equal keys is the one found.
+//
+// After Reset, a tree keyed by element names writes ahead (CXmlWriteAhead):
+// attributes and child elements appended to the deepest open element stay
+// printed text until something else is asked of the tree. Every change
+// other than those appends first turns that text into nodes (Settle);
+// reads of nodes must call Settle first (the data object's levels do), and
+// a compact Print takes the text as it is.
+//
+// Threads: writers are alone with the tree. Readers may be several at once:
+// the first to call Settle turns the text into nodes under m_settling, and
+// the others wait for it; Print and GetTextBytes read the text under it.
 class CXmlTree
 {
 public:
@@ -91,6 +105,34 @@ public:
   // text held "&#", the only way to such values; without, they are not
   // looked for. Anything but kLoaded leaves the tree cleared.
   ELoad Load(const tinyxml2::XMLDocument& document, bool hasCharacterReferences);
+  // Writing ahead: an attribute of element (plainValue: the value holds no
+  // byte printed as a reference), or a child element named name (whose hash
+  // is given) holding what is written into it until CloseWrittenAhead. Each
+  // refuses (false, kNoNode) when the tree does not write ahead, element is
+  // not the deepest open one, the name may have been written there before,
+  // or element holds maxAttributes; the caller then writes through the
+  // nodes.
+  bool WriteAheadAttribute(NodeId element, std::string_view name, uint32_t hash, std::string_view value,
+                           bool plainValue, int maxAttributes);
+  NodeId WriteAheadElement(NodeId parent, std::string_view name, uint32_t hash);
+  // Ends an element WriteAheadElement made; nothing when the tree has been
+  // settled since (the element is a node like any other).
+  void CloseWrittenAhead(NodeId element);
+  // Turns what was written ahead into nodes; nothing when there is none.
+  // Safe from several readers at once.
+  void Settle();
+
+  // Building a parsed document (CXmlParser) node by node, in document
+  // order, onto a Clear() tree. BeginElement makes an element under parent
+  // that is not linked yet: its attributes follow (AppendAttribute), then
+  // FinishStartTag gives it its key and links it, as Load does.
+  void SetByteOrderMark(bool present) { m_byteOrderMark = present; }
+  NodeId BeginElement(NodeId parent, std::string_view name);
+  void FinishStartTag(NodeId element);
+  // A text, CDATA section, comment, declaration or other markup holding
+  // value, appended to parent's children.
+  void AppendContent(NodeId parent, EKind kind, std::string_view value);
+
   // The document as tinyxml2 prints it, on one line or indented as the
   // printer was made.
   void Print(CXmlPrinter& printer) const;
@@ -112,9 +154,9 @@ public:
   // tinyxml2's GetText.
   const char* GetText(NodeId element) const;
 
-  // The bytes the texts take, those of removed nodes not yet dropped
-  // included.
-  size_t GetTextBytes() const { return m_texts.GetStoredBytes(); }
+  // The bytes the texts take, those of removed nodes not yet dropped and
+  // those written ahead included.
+  size_t GetTextBytes() const;
 
   static uint32_t HashOf(std::string_view name);
   // The attribute of element named name (whose hash is given), or kNoNode.
@@ -194,6 +236,16 @@ private:
   SNode& Node(NodeId node) { return *std::launder(reinterpret_cast<SNode*>(SlotOf(node))); }
   const SNode& Node(NodeId node) const { return *std::launder(reinterpret_cast<const SNode*>(SlotOf(node))); }
   NodeId NewNode(EKind kind, NodeId parent);
+  // The changes without Settle, for Settle itself and the writers that
+  // settled already.
+  void AddAttribute(NodeId element, std::string_view name, uint32_t hash, std::string_view value);
+  NodeId AddElement(NodeId parent, std::string_view name);
+  void AddContent(NodeId parent, EKind kind, std::string_view value);
+  void LinkElement(NodeId element);
+  bool IsWritingAhead() const { return m_writingAhead.load(std::memory_order_acquire); }
+  void SettleWrittenAhead();
+  void GraftAttributes(const CXmlTree& source, NodeId from, NodeId to);
+  void GraftChildren(const CXmlTree& source, NodeId from, NodeId to);
   void LinkChild(NodeId parent, NodeId child);
   void LinkAttribute(NodeId element, NodeId attribute);
   void Unlink(NodeId node);
@@ -227,6 +279,7 @@ private:
 
   ELoad LoadChildren(const tinyxml2::XMLNode& source, NodeId parent, bool hasCharacterReferences);
   ELoad LoadElement(const tinyxml2::XMLNode& source, NodeId parent, bool hasCharacterReferences);
+  void PrintDocument(CXmlPrinter& printer) const;
   void PrintChildren(CXmlPrinter& printer, NodeId parent) const;
 
   EChildKey m_childKey;
@@ -239,6 +292,12 @@ private:
   CXmlTextArena m_texts;
   size_t m_garbage = 0;
   bool m_byteOrderMark = false;
+  // Set from Reset until the tree settles. The write-ahead text is changed
+  // by writers (alone with the tree) and by Settle, and read by Print and
+  // GetTextBytes, under m_settling while m_writingAhead is set.
+  std::atomic<bool> m_writingAhead = false;
+  CXmlWriteAhead m_writeAhead;
+  mutable System::CCriticalSection m_settling;
 };
 
 } // namespace Korva::Serialization

@@ -206,21 +206,22 @@ enum : uint8_t
 {
   kNameStart = 1,
   kNameLater = 2,
-  kUnderscore = 4,
+  // A later character that is no underscore, so no start of an escape.
+  kPlainLater = 4,
 };
 
 constexpr std::array<uint8_t, 256> MakeNameBytes()
 {
   std::array<uint8_t, 256> bytes{};
   for (int c = 'A'; c <= 'Z'; ++c)
-    bytes[c] = kNameStart | kNameLater;
+    bytes[c] = kNameStart | kNameLater | kPlainLater;
   for (int c = 'a'; c <= 'z'; ++c)
-    bytes[c] = kNameStart | kNameLater;
+    bytes[c] = kNameStart | kNameLater | kPlainLater;
   for (int c = '0'; c <= '9'; ++c)
-    bytes[c] = kNameLater;
-  bytes['_'] = kNameStart | kNameLater | kUnderscore;
-  bytes['-'] = kNameLater;
-  bytes['.'] = kNameLater;
+    bytes[c] = kNameLater | kPlainLater;
+  bytes['_'] = kNameStart | kNameLater;
+  bytes['-'] = kNameLater | kPlainLater;
+  bytes['.'] = kNameLater | kPlainLater;
   return bytes;
 }
 
@@ -239,20 +240,19 @@ bool HasByteOutsidePrintableAscii(uint64_t word)
 
 bool IsNameStoredAsIs(std::string_view name)
 {
-  if (name.empty())
+  if (name.empty() || (kNameBytes[static_cast<unsigned char>(name[0])] & kNameStart) == 0)
     return false;
-  // Every byte looked up without a branch; escapes are looked for only
-  // where an underscore is.
-  uint8_t all = kNameBytes[static_cast<unsigned char>(name[0])] & kNameStart ? kNameLater : 0;
-  uint8_t any = 0;
+  // Escapes are looked for only where an underscore is. The loop leaves at
+  // the first byte that is no name character, which also keeps compilers
+  // from unrolling it into vector code far slower for short names.
+  uint8_t all = kNameLater | kPlainLater;
   for (const char c : name)
   {
     all &= kNameBytes[static_cast<unsigned char>(c)];
-    any |= kNameBytes[static_cast<unsigned char>(c)];
+    if ((all & kNameLater) == 0)
+      return false;
   }
-  if ((all & kNameLater) == 0)
-    return false;
-  if ((any & kUnderscore) != 0)
+  if ((all & kPlainLater) == 0)
     for (size_t i = 0; i < name.size(); ++i)
       if (name[i] == '_' && IsEscapeAt(name, i))
         return false;
@@ -273,6 +273,48 @@ bool IsTextStoredAsIs(std::string_view text)
   {
     const auto byte = static_cast<unsigned char>(text[i]);
     if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte >= 0x80)
+      return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Whether any byte of word below 0x80 lies between 0x22 and 0x27 or 0x3C
+// and 0x3E, where the five bytes that print as references are: numbers and
+// most words hold none of those.
+bool MayHoldReferencedByte(uint64_t word)
+{
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kLow7 = 0x7F * kOnes;
+  constexpr uint64_t kHighBits = 0x80 * kOnes;
+  const uint64_t low = word & kLow7;
+  // A byte b with m < b < n has its high bit set in both terms.
+  auto between = [&](uint64_t m, uint64_t n) { return ((127 + n) * kOnes - low) & (low + (127 - m) * kOnes); };
+  return ((between(0x21, 0x28) | between(0x3B, 0x3F)) & ~word & kHighBits) != 0;
+}
+
+bool IsReferencedByte(char c)
+{
+  return c == '"' || c == '&' || c == '\'' || c == '<' || c == '>';
+}
+
+} // namespace
+
+bool IsTextStoredAndPrintedAsIs(std::string_view text)
+{
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8)
+  {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (HasByteOutsidePrintableAscii(word) || MayHoldReferencedByte(word))
+      break;
+  }
+  for (; i < text.size(); ++i)
+  {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte >= 0x80 || IsReferencedByte(text[i]))
       return false;
   }
   return true;

@@ -40,5 +40,9 @@ std::string EncodeName(std::string_view name);
 bool IsNameStoredAsIs(std::string_view name);
 bool IsTextStoredAsIs(std::string_view text);
 bool IsElementTextStoredAsIs(std::string_view text);
+// IsTextStoredAsIs, and text holds none of the five bytes printed as
+// references ('"', '&', '\'', '<', '>'): a value written and printed as it
+// is, with a single look at each word.
+bool IsTextStoredAndPrintedAsIs(std::string_view text);
 
 } // namespace Korva::Serialization::XmlCodec
