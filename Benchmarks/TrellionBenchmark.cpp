@@ -107,8 +107,9 @@ public:
     variations.Commit(true);
   }
   // A block whose properties did not change: the internals' own work on the
-  // record is not the grid's, so it stays out of the measure.
-  void SteadyBlock() { core.Process(record); }
+  // record is not the grid's, so it stays out of the measure. Not inlined,
+  // so a profile (callgrind's --toggle-collect) can take these blocks alone.
+  [[gnu::noinline]] void SteadyBlock() { core.Process(record); }
 
   CTrellion core;
   Korva::Testing::CTestAudioStreams input;
