@@ -161,6 +161,9 @@ private:
   std::atomic<int> m_latency;
   int m_inputCount;
   int m_outputCount;
+  // Blocks that took the steady road; written by the audio thread, read by
+  // any. In the first line too: each steady block writes it.
+  std::atomic<uint64_t> m_steadyBlocks{0};
   std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> m_copies;
   std::vector<std::unique_ptr<CParamAdapter>> m_adapters;
   CParamsView m_inputView;
@@ -178,9 +181,6 @@ private:
   Core::TCommand<CAudioProcessor> m_latencyCommand{this, &CAudioProcessor::UpdateLatency};
   Core::Array<MIDI::CMIDIEvent> m_events;
   MIDI::CMIDIEvent m_lastEvent;
-  // Blocks that took the steady road; written by the audio thread, read by
-  // any.
-  std::atomic<uint64_t> m_steadyBlocks{0};
 
 public:
   uint64_t GetSteadyBlocks() const { return m_steadyBlocks.load(std::memory_order_relaxed); }

@@ -221,10 +221,10 @@ TEST(CAudioPluginSteadyRoad, BypassAndLatencyKeepTheFullRoadWhileTheyLast)
   EXPECT_TRUE(host.Run(1.0f));
 
   host.core->latencyAtOne = 100;
-  host.processor.SetParameterValueAt(1, 0, 0.5);
+  host.processor.SetParameterValueAt(1, 0, 0.8);
   for (int block = 0; block < 4; ++block)
     EXPECT_FALSE(host.Run(1.0f)) << "latency, block " << block;
-  EXPECT_EQ(host.processor.GetLatency(), 50);
+  EXPECT_EQ(host.processor.GetLatency(), 80);
   host.processor.SetParameterValueAt(1, 0, 0.0);
   host.Run(1.0f);
   host.Run(1.0f);
