@@ -43,9 +43,8 @@ public:
   // A block of signal in the steady state (fully active, no ramp, no
   // latency, a block processed since the preparation): the filter takes
   // the record as it is, as Process would hand it over, without the checks
-  // the other states need. False, doing nothing, in any other state. The
-  // caller answers for the filter's latency: it must have read 0 since the
-  // last block.
+  // the other states need. False, doing nothing, in any other state (the
+  // filter's latency above 0 included).
   bool ProcessSteady(const FilterProcessRecord& record);
 
   float GetGain() const { return m_gain; }
