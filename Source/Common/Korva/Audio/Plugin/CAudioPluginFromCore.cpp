@@ -109,6 +109,7 @@ public:
   const Containers::IConstVector<CString>* GetConstStrings() const override { return &m_internals.GetInputStrings(); }
   CStrings* GetStrings() override { return &m_internals.GetInputStrings(); }
   void SetParameterValueAt(int index, int sampleOffset, double value) override;
+  uint64_t GetSteadyBlocks() const { return m_steadyBlocks.load(std::memory_order_relaxed); }
 
 private:
   void SizeChannelMaps();
@@ -181,9 +182,6 @@ private:
   Core::TCommand<CAudioProcessor> m_latencyCommand{this, &CAudioProcessor::UpdateLatency};
   Core::Array<MIDI::CMIDIEvent> m_events;
   MIDI::CMIDIEvent m_lastEvent;
-
-public:
-  uint64_t GetSteadyBlocks() const { return m_steadyBlocks.load(std::memory_order_relaxed); }
 };
 
 CAudioPluginFromCore::CAudioProcessor::CAudioProcessor(CAudioPluginInternalsBase& internals)
