@@ -107,8 +107,9 @@ public:
     variations.Commit(true);
   }
   // A block whose properties did not change: the internals' own work on the
-  // record is not the grid's, so it stays out of the measure.
-  void SteadyBlock() { core.Process(record); }
+  // record is not the grid's, so it stays out of the measure. Not inlined,
+  // so a profile (callgrind's --toggle-collect) can take these blocks alone.
+  [[gnu::noinline]] void SteadyBlock() { core.Process(record); }
 
   CTrellion core;
   Korva::Testing::CTestAudioStreams input;
@@ -324,10 +325,13 @@ void BuiltInCells48Korva(benchmark::State& state)
   for (int block = 0; block < 4; ++block)
     grid.Block();
   // The grid must compute what the hand loop does, or the ratio says
-  // nothing.
+  // nothing. The first unchanged block after those still settles the
+  // cells; both stay out of SteadyBlock, so a profile of SteadyBlock sees
+  // only the measured blocks.
   CHandCells hand;
   hand.Block();
-  grid.SteadyBlock();
+  for (int block = 0; block < 2; ++block)
+    grid.core.Process(grid.record);
   for (int channel = 0; channel < 2; ++channel)
     for (int k = 0; k < kFrames; ++k)
       if (std::fabs(grid.output.Get(channel, k) - hand.Output(channel, k)) > 1e-5f)

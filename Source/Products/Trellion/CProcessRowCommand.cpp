@@ -137,7 +137,12 @@ void CProcessRowCommand::Execute()
                Grid::kFirstGridColumn + m_owner->m_shape.GetGridColumnsCount(), ChainIndexMap{m_row, Grid::kRows},
                cells, context->block.midiInput);
 
-  ApplyGain(*context, m_owner->m_rowPostGains[m_row].get(), Param::kPostGain + m_row, &m_output);
+  // In place, a gain at unity that does not move in the block would copy
+  // each stream onto itself: the row stays as the cells left it.
+  const DSP::Filters::CGain* post = m_owner->m_rowPostGains[m_row].get();
+  if (post != nullptr &&
+      (post->GetLinearGain() != 1.0f || m_gainWindow.Narrow(context->block.variations, Param::kPostGain + m_row) != nullptr))
+    ApplyGain(*context, m_owner->m_rowPostGains[m_row].get(), Param::kPostGain + m_row, &m_output);
 
   if (m_owner->m_rowFlipPhase[m_row])
   {

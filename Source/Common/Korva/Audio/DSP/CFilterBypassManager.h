@@ -40,6 +40,12 @@ public:
   // A block whose input is silent; answers whether the filter produced
   // output.
   bool ProcessIdle(const FilterProcessRecord& record);
+  // A block of signal in the steady state (fully active, no ramp, no
+  // latency, a block processed since the preparation): the filter takes
+  // the record as it is, as Process would hand it over, without the checks
+  // the other states need. False, doing nothing, in any other state (the
+  // filter's latency above 0 included).
+  bool ProcessSteady(const FilterProcessRecord& record);
 
   float GetGain() const { return m_gain; }
   float GetStep() const { return m_step; }

@@ -109,6 +109,7 @@ public:
   const Containers::IConstVector<CString>* GetConstStrings() const override { return &m_internals.GetInputStrings(); }
   CStrings* GetStrings() override { return &m_internals.GetInputStrings(); }
   void SetParameterValueAt(int index, int sampleOffset, double value) override;
+  uint64_t GetSteadyBlocks() const { return m_steadyBlocks.load(std::memory_order_relaxed); }
 
 private:
   void SizeChannelMaps();
@@ -130,6 +131,20 @@ private:
   int MapInputs(DSP::FilterProcessRecord& copy, const DSP::FilterProcessRecord& record, DSP::CEmptyStreams& empty);
   void MapOutputs(DSP::FilterProcessRecord& copy, const DSP::FilterProcessRecord& record);
   void SendMIDI(MIDI::IMIDITarget& target);
+  // The full road of a block (processing lock held).
+  void ProcessFull(const DSP::FilterProcessRecord& record);
+  // The steady road (processing lock held): a block that brings no MIDI,
+  // no change set and the channels the maps were sized for, while
+  // "Bypass" is as the manager was last told and the internals find
+  // nothing to hand over, goes to the core as it is. False, having changed
+  // nothing, when the block needs the full road, as any change does for
+  // the block that brings it.
+  bool ProcessSteady(const DSP::FilterProcessRecord& record);
+  bool IsSteadyRecord(const DSP::FilterProcessRecord& record) const;
+  // Whether every input stream is below the silence threshold (true
+  // without inputs): a silent block takes the full road's idle processing.
+  static bool HasSilentInputs(const DSP::IConstAudioStreams& inputs);
+  void CopyOutputsIfDue(MIDI::IMIDITarget* target);
 
   // What a block reads of this object comes first, next to the object's
   // table pointer: a grid of cells runs many processors in a block, and each
@@ -147,6 +162,9 @@ private:
   std::atomic<int> m_latency;
   int m_inputCount;
   int m_outputCount;
+  // Blocks that took the steady road; written by the audio thread, read by
+  // any. In the first line too: each steady block writes it.
+  std::atomic<uint64_t> m_steadyBlocks{0};
   std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> m_copies;
   std::vector<std::unique_ptr<CParamAdapter>> m_adapters;
   CParamsView m_inputView;
@@ -444,6 +462,58 @@ void CAudioPluginFromCore::CAudioProcessor::SendMIDI(MIDI::IMIDITarget& target)
 void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::FilterProcessRecord& record)
 {
   m_internals.BeginProcessing();
+  if (!ProcessSteady(record))
+    ProcessFull(record);
+  m_internals.EndProcessing(record.samplesCount);
+}
+
+bool CAudioPluginFromCore::CAudioProcessor::IsSteadyRecord(const DSP::FilterProcessRecord& record) const
+{
+  const int bypassed = m_bypassed.load(std::memory_order_relaxed) ? 1 : 0;
+  return record.variations == nullptr && record.midiOutput == nullptr &&
+         (record.midiInput == nullptr || record.midiInput->GetCount() == 0) && bypassed == m_bypassSent &&
+         record.inputs != nullptr && record.outputs != nullptr &&
+         record.inputs->GetCount() == m_mappedInputs.load(std::memory_order_relaxed) &&
+         record.outputs->GetCount() == m_mappedOutputs.load(std::memory_order_relaxed);
+}
+
+bool CAudioPluginFromCore::CAudioProcessor::HasSilentInputs(const DSP::IConstAudioStreams& inputs)
+{
+  for (int i = 0; i < inputs.GetCount(); ++i)
+    if (!DSP::IsStreamBelowThreshold(*inputs.GetAt(i), kSilenceThreshold))
+      return false;
+  return true;
+}
+
+bool CAudioPluginFromCore::CAudioProcessor::ProcessSteady(const DSP::FilterProcessRecord& record)
+{
+  if (!IsSteadyRecord(record) || !m_internals.IsSteadyBlock() || HasSilentInputs(*record.inputs))
+    return false;
+  // The record the full road would hand the core in this state.
+  DSP::FilterProcessRecord copy = record;
+  if (copy.midiQueue == nullptr)
+    copy.midiQueue = &m_internals.GetMIDIQueue();
+  copy.hostValue = m_internals.IsConnected() ? 1 : 0;
+  if (!m_internals.GetBypassManager().ProcessSteady(copy))
+    return false;
+  m_internals.FinishSteadyBlock(record.samplesCount);
+  CopyOutputsIfDue(nullptr);
+  m_steadyBlocks.store(m_steadyBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  return true;
+}
+
+void CAudioPluginFromCore::CAudioProcessor::CopyOutputsIfDue(MIDI::IMIDITarget* target)
+{
+  DSP::IOutputDataSync& sync = m_internals.GetOutputDataSync();
+  if (sync.IsOutputDue())
+  {
+    sync.ClearOutputDue(/*restart=*/false);
+    CopyOutputs(target);
+  }
+}
+
+void CAudioPluginFromCore::CAudioProcessor::ProcessFull(const DSP::FilterProcessRecord& record)
+{
   DSP::FilterProcessRecord copy = record;
   CEventsView eventsView(m_events);
   MergeMIDI(copy, record, eventsView);
@@ -471,14 +541,8 @@ void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::FilterProcessReco
   m_internals.CaptureDSPStateIfRequested();
   if (record.midiOutput != nullptr)
     SendMIDI(*record.midiOutput);
-  DSP::IOutputDataSync& sync = m_internals.GetOutputDataSync();
-  if (sync.IsOutputDue())
-  {
-    sync.ClearOutputDue(/*restart=*/false);
-    CopyOutputs(record.midiOutput);
-  }
+  CopyOutputsIfDue(record.midiOutput);
   m_events.SetSize(0);
-  m_internals.EndProcessing(record.samplesCount);
 }
 
 CAudioPluginFromCore::CAudioPluginFromCore(std::unique_ptr<CAudioPluginInternalsBase> internals)
@@ -513,6 +577,11 @@ const DSP::IConstFilterProductInfo& CAudioPluginFromCore::GetProductInfo() const
 IAudioProcessor& CAudioPluginFromCore::GetAudioProcessor()
 {
   return *m_processor;
+}
+
+uint64_t CAudioPluginFromCore::GetSteadyBlocks() const
+{
+  return m_processor->GetSteadyBlocks();
 }
 
 IPluginEditor* CAudioPluginFromCore::GetEditor()

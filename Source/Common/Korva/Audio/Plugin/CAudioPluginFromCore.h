@@ -11,6 +11,7 @@
 #include "Korva/System/CMTEventProvider.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,9 @@ public:
   void Unlock() override;
 
   CAudioPluginInternalsBase& GetInternals() { return *m_internals; }
+  // The blocks that went to the core on the steady road (nothing changed
+  // since the block before): for diagnostics and tests.
+  uint64_t GetSteadyBlocks() const;
   IMIDIController& GetMIDIController();
 
 private:

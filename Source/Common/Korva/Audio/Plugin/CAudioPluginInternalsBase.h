@@ -178,6 +178,29 @@ public:
   // the state lock is busy. ReleaseParameterChanges after the block.
   const DSP::IConstFilterPropertiesVariations* TakeParameterChanges(int samples) KORVA_NO_THREAD_SAFETY_ANALYSIS;
   void ReleaseParameterChanges() { m_transfer.Release(); }
+  // Audio thread, processing lock held: whether the block may skip the
+  // parameter transfer, the MIDI queue's merge and the bypass manager's
+  // latency check: no parameter marked or ramp held back, no object inputs
+  // (whose changes only the state lock shows), no DSP state to restore, no
+  // queued MIDI and a latency of 0 since the last block. Each writer of
+  // those sets its own flag, read here without a lock as the full road
+  // reads them.
+  bool IsSteadyBlock() const
+  {
+    return !m_hasObjectInputs && !(m_hasDSPState && m_restoreDSPState.load(std::memory_order_relaxed)) &&
+           m_latency.load(std::memory_order_relaxed) == 0 && !m_transfer.HasPendingChanges() &&
+           !m_midiQueue.MayHoldEvents();
+  }
+  // What a steady block does around the core besides the framing of
+  // BeginProcessing and EndProcessing: the transfer's block marks, the
+  // post-block step and a requested DSP-state capture.
+  void FinishSteadyBlock(int samples)
+  {
+    m_transfer.BeginBlock();
+    m_transfer.NoteBlock(samples);
+    PostBlockStep(samples);
+    CaptureDSPStateIfRequested();
+  }
   // Counts the MIDI gestures' hold times down, as PostBlockStep does too: a
   // block calls one of them, never both.
   void PreBlockStep(int samples) { m_midiHandler.CountDownCaptures(samples); }
