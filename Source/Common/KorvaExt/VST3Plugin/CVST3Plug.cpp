@@ -501,13 +501,13 @@ void CVST3Plug::OnTimer()
 {
   // The processor keeps its latency where any thread may read it: a block
   // that changed it is seen here, not looked for in every block.
+  // The exchange tells the host once, also when a test's tick meets the
+  // loop's.
   int32 restart = 0;
   const int32 latency = m_processor.GetLatency();
-  if (latency != m_latency.load(std::memory_order_relaxed))
-  {
-    m_latency.store(latency, std::memory_order_relaxed);
+  int32 told = m_latency.load(std::memory_order_relaxed);
+  if (latency != told && m_latency.compare_exchange_strong(told, latency, std::memory_order_relaxed))
     restart |= kLatencyChanged;
-  }
   // A parameter's name, unit, steps or default changed (a macro renamed).
   if (m_plugin->GetInternals().TakeDisplayChanged())
     restart |= kParamTitlesChanged;
