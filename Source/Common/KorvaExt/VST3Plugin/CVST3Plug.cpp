@@ -780,6 +780,11 @@ bool CVST3Plug::FinishOutputs(ProcessData& data)
   return wrote;
 }
 
+void CVST3Plug::ClearEvents()
+{
+  m_events.SetSize(0);
+}
+
 void CVST3Plug::ReadHostInput(ProcessData& data)
 {
   m_eventsNeedSorting = false;
@@ -860,7 +865,8 @@ tresult PLUGIN_API CVST3Plug::process(ProcessData& data)
     m_processor.Process(record);
     m_midiOutput.EndBlock();
     m_midiOutput.SetEventList(nullptr);
-    m_events.SetSize(0);
+    if (m_events.GetSize() != 0) [[unlikely]]
+      ClearEvents();
     // With the last block's buffers, the outputs need only what that block's
     // finishing found (most often just their silence flags cleared).
     if (mappedAlready && !m_outputsNeedFinishing) [[likely]]

@@ -180,6 +180,8 @@ private:
   void ReadParameterChanges(Steinberg::Vst::IParameterChanges* changes);
   void ReadEvents(Steinberg::Vst::IEventList* events);
   void AppendEvent(const Korva::Audio::MIDI::CMIDIEvent& event);
+  // Out of the block's road: most blocks bring no events.
+  [[gnu::noinline]] void ClearEvents();
   // Hosts mostly hand the same buffers every block: a block with the last
   // one's buffers, channel counts, input silence flags and length keeps the
   // streams as they point and only has their silent flags set back (the
