@@ -655,20 +655,21 @@ bool CVST3Plug::SMappedBuses::IsSame(const AudioBusBuffers* hostBuses, int32 cou
 {
   if (count != buses)
     return false;
-  float* const* remembered = buffers.data();
+  const std::uint64_t* known = words.data();
   for (int32 b = 0; b < count; ++b)
   {
     const AudioBusBuffers& bus = hostBuses[b];
-    const SBus& known = busList[static_cast<size_t>(b)];
-    if (bus.numChannels != known.channels || (withSilence && bus.silenceFlags != known.silenceFlags))
+    const auto channels = static_cast<int32>(known[0]);
+    if (bus.numChannels != channels || (withSilence && bus.silenceFlags != known[1]))
       return false;
+    known += 2;
     float* const* host = bus.channelBuffers32;
-    if (known.channels > 0 && host == nullptr)
+    if (channels > 0 && host == nullptr)
       return false;
-    for (int32 c = 0; c < known.channels; ++c)
-      if (host[c] != remembered[c])
+    for (int32 c = 0; c < channels; ++c)
+      if (reinterpret_cast<std::uintptr_t>(host[c]) != known[c])
         return false;
-    remembered += known.channels;
+    known += channels;
   }
   return true;
 }
@@ -676,18 +677,18 @@ bool CVST3Plug::SMappedBuses::IsSame(const AudioBusBuffers* hostBuses, int32 cou
 void CVST3Plug::SMappedBuses::Remember(const AudioBusBuffers* hostBuses, int32 count)
 {
   buses = -1;
-  if (count > kMaxBuses)
-    return;
-  int32 used = 0;
+  size_t used = 0;
   for (int32 b = 0; b < count; ++b)
   {
     const AudioBusBuffers& bus = hostBuses[b];
-    const int32 n = bus.numChannels;
-    if (n < 0 || (n > 0 && bus.channelBuffers32 == nullptr) || used + n > kMaxChannels)
+    const int32 channels = bus.numChannels;
+    if (channels < 0 || (channels > 0 && bus.channelBuffers32 == nullptr) ||
+        used + 2 + static_cast<size_t>(channels) > words.size())
       return;
-    busList[static_cast<size_t>(b)] = {n, bus.silenceFlags};
-    std::copy(bus.channelBuffers32, bus.channelBuffers32 + n, buffers.begin() + used);
-    used += n;
+    words[used++] = static_cast<std::uint64_t>(channels);
+    words[used++] = bus.silenceFlags;
+    for (int32 c = 0; c < channels; ++c)
+      words[used++] = reinterpret_cast<std::uintptr_t>(bus.channelBuffers32[c]);
   }
   buses = count;
 }
@@ -839,7 +840,7 @@ tresult PLUGIN_API CVST3Plug::process(ProcessData& data)
     // A block of no samples only carries parameter changes and events.
     if (data.numSamples == 0 || data.numSamples > m_maxFrames) [[unlikely]]
     {
-      m_events.SetSize(0);
+      ClearEvents();
       return data.numSamples == 0 ? kResultOk : kResultFalse;
     }
     const bool mappedAlready = IsMappedAlready(data);
@@ -883,7 +884,7 @@ tresult PLUGIN_API CVST3Plug::process(ProcessData& data)
   }
   catch (...)
   {
-    m_events.SetSize(0);
+    ClearEvents();
     m_midiOutput.SetEventList(nullptr);
     return kInternalError;
   }

@@ -151,26 +151,23 @@ private:
   bool PrepareIfChanged();
   void SizeStreams();
 
-  // The host's buffers of one direction as the last block mapped them:
-  // each bus's channel count and input silence flags, and every channel's
-  // pointer in bus order. buses is -1 when nothing is remembered (a block
-  // with more buses or channels than fit, or without a bus's channel list).
+  // The host's buffers of one direction as the last block mapped them, in
+  // one run of words the block reads in a line or two: per bus its channel
+  // count, its silence flags and its channels' pointers. buses is -1 when
+  // nothing is remembered (a block with more than fit, or without a bus's
+  // channel list).
   struct SMappedBuses
   {
-    static constexpr int kMaxBuses = 16;
-    static constexpr int kMaxChannels = 128;
-    struct SBus
-    {
-      Steinberg::int32 channels = 0;
-      Steinberg::uint64 silenceFlags = 0;
-    };
+    static constexpr int kMaxWords = 192;
     Steinberg::int32 buses = -1;
-    std::array<SBus, kMaxBuses> busList{};
-    std::array<float*, kMaxChannels> buffers{};
+    std::array<std::uint64_t, kMaxWords> words{};
 
     // Whether the host's buses hold the same buffers (and, for inputs, the
-    // same silence flags) as remembered.
-    bool IsSame(const Steinberg::Vst::AudioBusBuffers* hostBuses, Steinberg::int32 count, bool withSilence) const;
+    // same silence flags) as remembered. Inline, as IsMappedAlready: both
+    // run in every block, where a call's frame costs more than the loop and
+    // pushes the core's code out of the instruction cache.
+    [[gnu::always_inline]] inline bool IsSame(const Steinberg::Vst::AudioBusBuffers* hostBuses,
+                                              Steinberg::int32 count, bool withSilence) const;
     void Remember(const Steinberg::Vst::AudioBusBuffers* hostBuses, Steinberg::int32 count);
   };
 
@@ -186,7 +183,7 @@ private:
   // one's buffers, channel counts, input silence flags and length keeps the
   // streams as they point and only has their silent flags set back (the
   // core may have changed them); any other block maps them in full.
-  bool IsMappedAlready(const Steinberg::Vst::ProcessData& data) const;
+  [[gnu::always_inline]] inline bool IsMappedAlready(const Steinberg::Vst::ProcessData& data) const;
   void MapStreams(Steinberg::Vst::ProcessData& data);
   // Zeroes the host's channels the core does not write (or passes the
   // inputs through a configuration without outputs) and sets the outputs'
@@ -194,7 +191,7 @@ private:
   bool FinishOutputs(Steinberg::Vst::ProcessData& data);
   // The musical position of the MIDI output's events (set on the target only
   // when it changed).
-  void SetMIDIOutputTiming(const Steinberg::Vst::ProcessContext* context);
+  [[gnu::always_inline]] inline void SetMIDIOutputTiming(const Steinberg::Vst::ProcessContext* context);
   // Main thread, while the host does not process: the buses or the streams
   // changed, the next block maps the streams in full.
   void ForgetMapping() { m_mappingStale.store(true, std::memory_order_release); }
@@ -244,8 +241,8 @@ private:
   // The quarter notes at sample 0 and per sample last given to m_midiOutput.
   std::array<double, 2> m_outputTiming{0.0, 0.0};
 
-  // The latency the host was last told of: written on the main thread
-  // (preparation, state, the timer), read by the host on any thread.
+  // The latency the host was last told of: written by preparation, setState
+  // and the timer, read by the host on any thread.
   std::atomic<Steinberg::int32> m_latency{0};
   // Written by process, read by the host's main thread.
   std::atomic<Steinberg::int32> m_tail{0};
