@@ -237,6 +237,7 @@ std::vector<CVST3Plug::SBusRecord>* CVST3Plug::GetRecords(BusDirection dir)
 
 void CVST3Plug::SetBusesFromConfiguration(const IIOConfiguration& configuration)
 {
+  ForgetMapping();
   const int inputs = configuration.GetInputsInfo().GetCount();
   const int outputs = configuration.GetOutputsInfo().GetCount();
   for (BusDirection dir : {kInput, kOutput})
@@ -306,6 +307,7 @@ tresult PLUGIN_API CVST3Plug::activateBus(MediaType type, BusDirection dir, int3
   if (index < 0 || static_cast<size_t>(index) >= records->size())
     return kResultFalse;
   (*records)[static_cast<size_t>(index)].active = state != 0;
+  ForgetMapping();
   return kResultOk;
 }
 
@@ -448,13 +450,16 @@ void CVST3Plug::SizeStreams()
   const size_t inputs = static_cast<size_t>(configuration.GetInputsInfo().GetCount());
   const size_t outputs = static_cast<size_t>(configuration.GetOutputsInfo().GetCount());
   const size_t frames = static_cast<size_t>(std::max(1, m_settings.maxBlockSize));
-  m_inputStreams.resize(inputs);
-  m_outputStreams.resize(outputs);
+  // The channels and scratch buffers may move: the next block lists and
+  // points them again.
+  m_inputChannels.Resize(static_cast<int>(inputs));
+  m_outputChannels.Resize(static_cast<int>(outputs));
   m_scratch.resize(outputs);
   for (auto& buffer : m_scratch)
     buffer.assign(frames, 0.0f);
-  m_inputView.items.reserve(inputs);
-  m_outputView.items.reserve(outputs);
+  // The scratch buffers bound a block; without outputs nothing does.
+  m_maxFrames = outputs > 0 ? static_cast<int32>(frames) : int32{1} << 30;
+  ForgetMapping();
 }
 
 tresult PLUGIN_API CVST3Plug::setProcessing(TBool state)
@@ -462,6 +467,7 @@ tresult PLUGIN_API CVST3Plug::setProcessing(TBool state)
   return CallSafely<tresult>(kInternalError, [&]() -> tresult {
     if (state != 0)
     {
+      ForgetMapping();
       m_processor.Reset();
       m_processor.Start();
     }
@@ -493,7 +499,15 @@ void CVST3Plug::RequestUpdate()
 
 void CVST3Plug::OnTimer()
 {
-  int32 restart = m_latencyChanged.exchange(false) ? kLatencyChanged : 0;
+  // The processor keeps its latency where any thread may read it: a block
+  // that changed it is seen here, not looked for in every block.
+  // The exchange tells the host once, also when a test's tick meets the
+  // loop's.
+  int32 restart = 0;
+  const int32 latency = m_processor.GetLatency();
+  int32 told = m_latency.load(std::memory_order_relaxed);
+  if (latency != told && m_latency.compare_exchange_strong(told, latency, std::memory_order_relaxed))
+    restart |= kLatencyChanged;
   // A parameter's name, unit, steps or default changed (a macro renamed).
   if (m_plugin->GetInternals().TakeDisplayChanged())
     restart |= kParamTitlesChanged;
@@ -629,52 +643,108 @@ void CVST3Plug::ReadEvents(IEventList* events)
   }
 }
 
+namespace {
+// The buses a block hands in one direction: none without a list.
+int32 HostBusCount(const AudioBusBuffers* buses, int32 count)
+{
+  return buses != nullptr ? std::max<int32>(0, count) : 0;
+}
+} // namespace
+
+bool CVST3Plug::SMappedBuses::IsSame(const AudioBusBuffers* hostBuses, int32 count, bool withSilence) const
+{
+  if (count != buses)
+    return false;
+  const std::uint64_t* known = words.data();
+  for (int32 b = 0; b < count; ++b)
+  {
+    const AudioBusBuffers& bus = hostBuses[b];
+    const auto channels = static_cast<int32>(known[0]);
+    if (bus.numChannels != channels || (withSilence && bus.silenceFlags != known[1]))
+      return false;
+    known += 2;
+    float* const* host = bus.channelBuffers32;
+    if (channels > 0 && host == nullptr)
+      return false;
+    for (int32 c = 0; c < channels; ++c)
+      if (reinterpret_cast<std::uintptr_t>(host[c]) != known[c])
+        return false;
+    known += channels;
+  }
+  return true;
+}
+
+void CVST3Plug::SMappedBuses::Remember(const AudioBusBuffers* hostBuses, int32 count)
+{
+  buses = -1;
+  size_t used = 0;
+  for (int32 b = 0; b < count; ++b)
+  {
+    const AudioBusBuffers& bus = hostBuses[b];
+    const int32 channels = bus.numChannels;
+    if (channels < 0 || (channels > 0 && bus.channelBuffers32 == nullptr) ||
+        used + 2 + static_cast<size_t>(channels) > words.size())
+      return;
+    words[used++] = static_cast<std::uint64_t>(channels);
+    words[used++] = bus.silenceFlags;
+    for (int32 c = 0; c < channels; ++c)
+      words[used++] = reinterpret_cast<std::uintptr_t>(bus.channelBuffers32[c]);
+  }
+  buses = count;
+}
+
+bool CVST3Plug::IsMappedAlready(const ProcessData& data) const
+{
+  return data.numSamples == m_mappedFrames && !m_mappingStale.load(std::memory_order_acquire) &&
+         m_mappedInputs.IsSame(data.inputs, HostBusCount(data.inputs, data.numInputs), /*withSilence=*/true) &&
+         m_mappedOutputs.IsSame(data.outputs, HostBusCount(data.outputs, data.numOutputs), /*withSilence=*/false);
+}
+
 void CVST3Plug::MapStreams(ProcessData& data)
 {
-  m_inputView.items.clear();
-  m_outputView.items.clear();
+  m_mappingStale.store(false, std::memory_order_relaxed);
+  // Until this mapping's first FinishOutputs has looked.
+  m_outputsNeedFinishing = true;
   const int32 frames = data.numSamples;
-  size_t next = 0;
+  int next = 0;
   for (int32 b = 0; b < data.numInputs && data.inputs != nullptr; ++b)
   {
     const AudioBusBuffers& bus = data.inputs[b];
     const bool active = static_cast<size_t>(b) < m_inputBuses.size() && m_inputBuses[static_cast<size_t>(b)].active;
-    for (int32 c = 0; c < bus.numChannels && next < m_inputStreams.size(); ++c)
+    for (int32 c = 0; c < bus.numChannels && next < m_inputChannels.GetCapacity(); ++c)
     {
       if (!active || bus.channelBuffers32 == nullptr || bus.channelBuffers32[c] == nullptr)
         continue;
-      Korva::Audio::DSP::CAudioStream& stream = m_inputStreams[next++];
-      stream.SetBuffer(bus.channelBuffers32[c]);
-      stream.SetSize(frames);
-      stream.SetSilent(c < 64 && (bus.silenceFlags & (uint64{1} << c)) != 0);
-      m_inputView.items.push_back(&stream);
+      m_inputChannels[next++].Point(bus.channelBuffers32[c], frames,
+                                    c < 64 && (bus.silenceFlags & (uint64{1} << c)) != 0);
     }
   }
+  m_inputChannels.SetCount(next);
   next = 0;
   for (int32 b = 0; b < data.numOutputs && data.outputs != nullptr; ++b)
   {
     const AudioBusBuffers& bus = data.outputs[b];
     const bool active = static_cast<size_t>(b) < m_outputBuses.size() && m_outputBuses[static_cast<size_t>(b)].active;
-    for (int32 c = 0; c < bus.numChannels && next < m_outputStreams.size(); ++c)
+    for (int32 c = 0; c < bus.numChannels && next < m_outputChannels.GetCapacity(); ++c)
     {
-      Korva::Audio::DSP::CAudioStream& stream = m_outputStreams[next];
       // Channels the host does not take are written into scratch buffers.
       float* buffer = (active && bus.channelBuffers32 != nullptr) ? bus.channelBuffers32[c] : nullptr;
       if (buffer == nullptr)
-        buffer = m_scratch[next].data();
-      stream.SetBuffer(buffer);
-      stream.SetSize(frames);
-      stream.SetSilent(false);
-      m_outputView.items.push_back(&stream);
-      ++next;
+        buffer = m_scratch[static_cast<size_t>(next)].data();
+      m_outputChannels[next++].Point(buffer, frames, /*hostSilent=*/false);
     }
   }
+  m_outputChannels.SetCount(next);
+  m_mappedInputs.Remember(data.inputs, HostBusCount(data.inputs, data.numInputs));
+  m_mappedOutputs.Remember(data.outputs, HostBusCount(data.outputs, data.numOutputs));
+  m_mappedFrames = frames;
 }
 
-void CVST3Plug::FinishOutputs(ProcessData& data)
+bool CVST3Plug::FinishOutputs(ProcessData& data)
 {
   const size_t bytes = static_cast<size_t>(data.numSamples) * sizeof(float);
-  const int coreOutputs = static_cast<int>(m_outputStreams.size());
+  const int coreOutputs = m_outputChannels.GetCapacity();
+  bool wrote = false;
   int channel = 0;
   for (int32 b = 0; b < data.numOutputs && data.outputs != nullptr; ++b)
   {
@@ -696,15 +766,55 @@ void CVST3Plug::FinishOutputs(ProcessData& data)
           std::memmove(out, source, bytes);
         else if (source == nullptr)
           std::memset(out, 0, bytes);
+        wrote = true;
         continue;
       }
-      if (channel >= std::min<int>(coreOutputs, static_cast<int>(m_outputView.items.size())))
+      if (channel >= std::min(coreOutputs, m_outputChannels.GetCount()))
       {
         std::memset(out, 0, bytes);
         if (c < 64)
           bus.silenceFlags |= uint64{1} << c;
+        wrote = true;
       }
     }
+  }
+  return wrote;
+}
+
+void CVST3Plug::ClearEvents()
+{
+  m_events.SetSize(0);
+}
+
+void CVST3Plug::ReadHostInput(ProcessData& data)
+{
+  m_eventsNeedSorting = false;
+  // The bypass is parameter 0: the host's changes of it reach the
+  // processor with the other parameters.
+  ReadParameterChanges(data.inputParameterChanges);
+  ReadEvents(data.inputEvents);
+  if (m_eventsNeedSorting)
+    Korva::Audio::MIDI::SortMIDIEvents(m_events.GetData(), m_events.GetSize());
+}
+
+void CVST3Plug::SetMIDIOutputTiming(const ProcessContext* context)
+{
+  double start = 0.0;
+  double perSample = 0.0;
+  if (context != nullptr)
+  {
+    const uint32 needed = ProcessContext::kPlaying | ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid;
+    if ((context->state & needed) == needed && context->tempo != 0.0 && m_sampleRate > 0.0)
+    {
+      start = context->projectTimeMusic;
+      perSample = context->tempo / (m_sampleRate * 60.0);
+    }
+  }
+  // Still for as long as the transport does not play.
+  if (start != m_outputTiming[0] || perSample != m_outputTiming[1]) [[unlikely]]
+  {
+    m_outputTiming = {start, perSample};
+    m_midiOutput.SetTiming(start, perSample);
   }
 }
 
@@ -712,47 +822,42 @@ tresult PLUGIN_API CVST3Plug::process(ProcessData& data)
 {
   try
   {
-    if (data.symbolicSampleSize != kSample32 || data.numSamples < 0 || !m_prepared)
+    if (data.symbolicSampleSize != kSample32 || data.numSamples < 0 || !m_prepared) [[unlikely]]
       return kResultFalse;
     // Cleared however the block ends (an exception included).
     struct SBlockScope
     {
       std::atomic<std::thread::id>& thread;
-      explicit SBlockScope(std::atomic<std::thread::id>& t) : thread(t) { thread.store(std::this_thread::get_id()); }
-      ~SBlockScope() { thread.store(std::thread::id{}); }
+      // Only the calling thread compares its own id with it (IsUpdateThread).
+      explicit SBlockScope(std::atomic<std::thread::id>& t) : thread(t)
+      {
+        thread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+      }
+      ~SBlockScope() { thread.store(std::thread::id{}, std::memory_order_relaxed); }
     } scope(m_blockThread);
-    m_eventsNeedSorting = false;
-    // The bypass is parameter 0: the host's changes of it reach the
-    // processor with the other parameters.
-    ReadParameterChanges(data.inputParameterChanges);
-    ReadEvents(data.inputEvents);
-    if (m_eventsNeedSorting)
-      Korva::Audio::MIDI::SortMIDIEvents(m_events.GetData(), m_events.GetSize());
-    if (data.numSamples > static_cast<int32>(m_scratch.empty() ? 1 << 30 : m_scratch[0].size()) ||
-        data.numSamples == 0)
+    if (data.inputParameterChanges != nullptr || data.inputEvents != nullptr)
+      ReadHostInput(data);
+    // A block of no samples only carries parameter changes and events.
+    if (data.numSamples == 0 || data.numSamples > m_maxFrames) [[unlikely]]
     {
-      m_events.SetSize(0);
+      ClearEvents();
       return data.numSamples == 0 ? kResultOk : kResultFalse;
     }
-    MapStreams(data);
+    const bool mappedAlready = IsMappedAlready(data);
+    if (mappedAlready) [[likely]]
+    {
+      m_inputChannels.RestoreHostSilence();
+      m_outputChannels.RestoreHostSilence();
+    }
+    else
+      MapStreams(data);
     CEventsView events(m_events);
     CVST3TransportInfo transport(data.processContext);
-    double start = 0.0;
-    double perSample = 0.0;
-    if (const ProcessContext* context = data.processContext)
-    {
-      const uint32 needed = ProcessContext::kPlaying | ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid;
-      if ((context->state & needed) == needed && context->tempo != 0.0 && m_sampleRate > 0.0)
-      {
-        start = context->projectTimeMusic;
-        perSample = context->tempo / (m_sampleRate * 60.0);
-      }
-    }
+    SetMIDIOutputTiming(data.processContext);
     m_midiOutput.SetEventList(data.outputEvents);
-    m_midiOutput.SetTiming(start, perSample);
     Korva::Audio::DSP::FilterProcessRecord record;
-    record.inputs = &m_inputView;
-    record.outputs = &m_outputView;
+    record.inputs = &m_inputChannels;
+    record.outputs = &m_outputChannels;
     record.samplesCount = data.numSamples;
     record.midiInput = &events;
     record.midiOutput = &m_midiOutput;
@@ -761,20 +866,25 @@ tresult PLUGIN_API CVST3Plug::process(ProcessData& data)
     m_processor.Process(record);
     m_midiOutput.EndBlock();
     m_midiOutput.SetEventList(nullptr);
-    m_events.SetSize(0);
-    FinishOutputs(data);
-    m_tail.store(m_processor.GetTailSize());
-    const int32 latency = m_processor.GetLatency();
-    if (latency != m_latency.load())
+    if (m_events.GetSize() != 0) [[unlikely]]
+      ClearEvents();
+    // With the last block's buffers, the outputs need only what that block's
+    // finishing found (most often just their silence flags cleared).
+    if (mappedAlready && !m_outputsNeedFinishing) [[likely]]
     {
-      m_latency.store(latency);
-      m_latencyChanged.store(true);
+      for (int32 b = 0; b < data.numOutputs && data.outputs != nullptr; ++b)
+        data.outputs[b].silenceFlags = 0;
     }
+    else
+      m_outputsNeedFinishing = FinishOutputs(data);
+    // The host may ask for the tail at any time, and the grid is read on
+    // the audio thread only. The latency is the timer's to look at.
+    m_tail.store(m_processor.GetTailSize(), std::memory_order_relaxed);
     return kResultOk;
   }
   catch (...)
   {
-    m_events.SetSize(0);
+    ClearEvents();
     m_midiOutput.SetEventList(nullptr);
     return kInternalError;
   }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CAudioStream.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
 #include "Korva/Audio/Plugin/CPluginExtensionRequests.h"
@@ -9,11 +8,13 @@
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
 #include "Korva/Audio/VST3Host/Module/IVTAExtensionInterface.h"
 #include "Korva/Audio/VST3Host/Processing/CVST3MIDITarget.h"
-#include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Core/Array.h"
 #include "Korva/Core/TCommand.h"
+#include "KorvaExt/VST3Plugin/CVST3BusChannels.h"
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -45,9 +46,9 @@ class CVST3Controller;
 // on its audio thread. process allocates nothing (the event store and the
 // streams are sized up front), takes no blocking lock of its own (the
 // processor serialises preparation and processing) and calls nothing of
-// the host but the process data's own lists; a changed latency is raised
-// as a flag that the 20 ms timer turns into restartComponent. No exception
-// leaves a host call.
+// the host but the process data's own lists; the 20 ms timer sees a
+// changed latency and turns it into restartComponent. No exception leaves
+// a host call.
 //
 // It also answers the maker's extension (IVTAExtensionInterface, which our
 // own VST3 host asks for) and tells the host it reads every field of the
@@ -150,12 +151,50 @@ private:
   bool PrepareIfChanged();
   void SizeStreams();
 
+  // The host's buffers of one direction as the last block mapped them, in
+  // one run of words the block reads in a line or two: per bus its channel
+  // count, its silence flags and its channels' pointers. buses is -1 when
+  // nothing is remembered (a block with more than fit, or without a bus's
+  // channel list).
+  struct SMappedBuses
+  {
+    static constexpr int kMaxWords = 192;
+    Steinberg::int32 buses = -1;
+    std::array<std::uint64_t, kMaxWords> words{};
+
+    // Whether the host's buses hold the same buffers (and, for inputs, the
+    // same silence flags) as remembered. Inline, as IsMappedAlready: both
+    // run in every block, where a call's frame costs more than the loop and
+    // pushes the core's code out of the instruction cache.
+    [[gnu::always_inline]] inline bool IsSame(const Steinberg::Vst::AudioBusBuffers* hostBuses,
+                                              Steinberg::int32 count, bool withSilence) const;
+    void Remember(const Steinberg::Vst::AudioBusBuffers* hostBuses, Steinberg::int32 count);
+  };
+
   // process parts.
+  // The host's parameter changes and events of the block, sorted by time.
+  void ReadHostInput(Steinberg::Vst::ProcessData& data);
   void ReadParameterChanges(Steinberg::Vst::IParameterChanges* changes);
   void ReadEvents(Steinberg::Vst::IEventList* events);
   void AppendEvent(const Korva::Audio::MIDI::CMIDIEvent& event);
+  // Out of the block's road: most blocks bring no events.
+  [[gnu::noinline]] void ClearEvents();
+  // Hosts mostly hand the same buffers every block: a block with the last
+  // one's buffers, channel counts, input silence flags and length keeps the
+  // streams as they point and only has their silent flags set back (the
+  // core may have changed them); any other block maps them in full.
+  [[gnu::always_inline]] inline bool IsMappedAlready(const Steinberg::Vst::ProcessData& data) const;
   void MapStreams(Steinberg::Vst::ProcessData& data);
-  void FinishOutputs(Steinberg::Vst::ProcessData& data);
+  // Zeroes the host's channels the core does not write (or passes the
+  // inputs through a configuration without outputs) and sets the outputs'
+  // silence flags. True when it had more to do than clearing the flags.
+  bool FinishOutputs(Steinberg::Vst::ProcessData& data);
+  // The musical position of the MIDI output's events (set on the target only
+  // when it changed).
+  [[gnu::always_inline]] inline void SetMIDIOutputTiming(const Steinberg::Vst::ProcessContext* context);
+  // Main thread, while the host does not process: the buses or the streams
+  // changed, the next block maps the streams in full.
+  void ForgetMapping() { m_mappingStale.store(true, std::memory_order_release); }
 
   std::atomic<Steinberg::uint32> m_references{1};
   std::unique_ptr<Korva::Audio::Plugin::CAudioPluginFromCore> m_plugin;
@@ -181,21 +220,32 @@ private:
   bool m_stateRestored = false;
 
   // Audio thread (sized on the main thread while the host does not process).
-  std::vector<Korva::Audio::DSP::CAudioStream> m_inputStreams;
-  std::vector<Korva::Audio::DSP::CAudioStream> m_outputStreams;
+  // The core's channels (its configuration's count of each direction), the
+  // host's channels the block maps listed first.
+  CVST3BusChannels m_inputChannels;
+  CVST3BusChannels m_outputChannels;
   std::vector<std::vector<float>> m_scratch;
-  Korva::Containers::TPointersVectorView<Korva::Audio::DSP::IAudioStream, Korva::Audio::DSP::IAudioStream*>
-      m_inputView;
-  Korva::Containers::TPointersVectorView<Korva::Audio::DSP::IAudioStream, Korva::Audio::DSP::IAudioStream*>
-      m_outputView;
+  // The longest block the scratch buffers take.
+  Steinberg::int32 m_maxFrames = 0;
+  SMappedBuses m_mappedInputs;
+  SMappedBuses m_mappedOutputs;
+  Steinberg::int32 m_mappedFrames = -1;
+  // The last full mapping's outputs needed more than their silence flags
+  // cleared (zeroed channels, or inputs passed through).
+  bool m_outputsNeedFinishing = true;
+  // Raised by the main thread (ForgetMapping), taken by the next block.
+  std::atomic<bool> m_mappingStale{true};
   Korva::Core::Array<Korva::Audio::MIDI::CMIDIEvent> m_events;
   bool m_eventsNeedSorting = false;
   VST3Utils::CVST3MIDITarget m_midiOutput;
+  // The quarter notes at sample 0 and per sample last given to m_midiOutput.
+  std::array<double, 2> m_outputTiming{0.0, 0.0};
 
-  // Written by process, read by the host's main thread and the timer.
+  // The latency the host was last told of: written by preparation, setState
+  // and the timer, read by the host on any thread.
   std::atomic<Steinberg::int32> m_latency{0};
+  // Written by process, read by the host's main thread.
   std::atomic<Steinberg::int32> m_tail{0};
-  std::atomic<bool> m_latencyChanged{false};
 
   // Any host thread; a locked section belongs to the thread that opened it.
   Korva::Audio::Plugin::CPluginExtensionRequests m_extension;
