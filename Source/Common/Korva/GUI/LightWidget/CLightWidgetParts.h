@@ -47,8 +47,14 @@ private:
   // Draw without its visibility test, first save and clip, which the parent
   // drawing a light child has made already.
   void DrawClipped(Graphics::IDrawSurface& surface);
-  void DrawContents(Graphics::IDrawSurface& surface);
-  void DrawChildren(Graphics::IDrawSurface& surface);
+  // blendMode: the one the surface draws with already.
+  void DrawContents(Graphics::IDrawSurface& surface, int blendMode);
+  void DrawChildren(Graphics::IDrawSurface& surface, int blendMode);
+  // Within the parent's drawing of this child at area (parent coordinates):
+  // a leaf drawn directly whose face is one bitmap is painted by the surface
+  // in one call, with what DrawClipped would set, and true returned.
+  bool PaintAsBlit(Graphics::IDrawSurface& surface, const Core::C2DRectangle& area,
+                   const Graphics::CDoublePair& deviceScale, int blendMode);
   void DrawThroughBitmap(Graphics::IDrawSurface& surface, double opacity);
   // The exclusion walk over the owner's children.
   void ExcludeOpaqueChildren(Graphics::IDrawSurface& surface, const Core::C2DPoint& offset,

@@ -1,6 +1,7 @@
 #include "Korva/GUI/LightWidget/CLightWidgetParts.h"
 
 #include "Korva/Graphics/Drawing/DrawingFunctions.h"
+#include "Korva/Graphics/Surfaces/CBitmapBlit.h"
 #include "Korva/Graphics/Surfaces/CScopedDrawState.h"
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Surfaces/IDrawPattern.h"
@@ -173,7 +174,7 @@ void CTree::DrawAt(IDrawSurface& surface, const Core::C2DPoint& offset, const Co
 // graphics draws only where the opaque children leave something; at a
 // fractional one the exclusions are not made at all (their edges would fall
 // inside pixels and show seams) and the own graphics draws under the children.
-void CTree::DrawContents(IDrawSurface& surface)
+void CTree::DrawContents(IDrawSurface& surface, int blendMode)
 {
   Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
   // A leaf excludes nothing and draws within the state its caller saved,
@@ -194,13 +195,13 @@ void CTree::DrawContents(IDrawSurface& surface)
     if (graphics != nullptr && (fractional || !Graphics::IsClipEmpty(surface)))
       graphics->Draw(surface);
   }
-  DrawChildren(surface);
+  DrawChildren(surface, blendMode);
 }
 
 // Children first to last, each clipped to its rectangle (children wholly
 // outside this widget are passed over); a light child of the framework is
 // clipped once, here, instead of again by its own drawing.
-void CTree::DrawChildren(IDrawSurface& surface)
+void CTree::DrawChildren(IDrawSurface& surface, int blendMode)
 {
   const Core::C2DRectangle bounds(Core::C2DPoint(0, 0), m_owner.GetSize());
   // Children wholly outside the area being drawn (a redraw of one knob of
@@ -210,6 +211,8 @@ void CTree::DrawChildren(IDrawSurface& surface)
     return area.GetX() >= drawn.originX + drawn.sizeX || area.GetX() + area.GetWidth() <= drawn.originX ||
            area.GetY() >= drawn.originY + drawn.sizeY || area.GetY() + area.GetHeight() <= drawn.originY;
   };
+  // The children are only translated: they all draw at this device scale.
+  const Graphics::CDoublePair deviceScale = surface.GetDeviceScale();
   for (size_t index = 0; index < m_owner.m_children.size(); ++index)
   {
     const CChild& entry = *m_owner.m_children[index];
@@ -222,6 +225,8 @@ void CTree::DrawChildren(IDrawSurface& surface)
                                                      : Core::C2DRectangle(child->GetPosition(), child->GetSize());
     if (area.GetIntersection(bounds).IsEmpty() || outsideDrawn(area))
       continue;
+    if (light != nullptr && light->m_treeGraphics->PaintAsBlit(surface, area, deviceScale, blendMode))
+      continue;
     const Graphics::CScopedDrawState clipped(surface);
     ClipTo(surface, area.GetX(), area.GetY(), area.GetWidth(), area.GetHeight());
     surface.GetTransform().Translate(area.GetX(), area.GetY());
@@ -230,6 +235,21 @@ void CTree::DrawChildren(IDrawSurface& surface)
     else if (!Graphics::IsClipEmpty(surface))
       child->GetTreeGraphics()->Draw(surface);
   }
+}
+
+bool CTree::PaintAsBlit(IDrawSurface& surface, const Core::C2DRectangle& area, const Graphics::CDoublePair& deviceScale,
+                        int blendMode)
+{
+  if (m_buffered || !m_owner.m_children.empty())
+    return false;
+  Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
+  Graphics::CBitmapBlit blit;
+  if (graphics == nullptr || !graphics->GetBlit(deviceScale, m_owner.m_opacity, blit))
+    return false;
+  const Graphics::CDrawRectangle destination{double(area.GetX()), double(area.GetY()), double(area.GetWidth()),
+                                             double(area.GetHeight())};
+  surface.PaintBlit(destination, blit, m_owner.m_blendMode != blendMode ? m_owner.m_blendMode : -1);
+  return true;
 }
 
 void CTree::DrawThroughBitmap(IDrawSurface& surface, double opacity)
@@ -262,7 +282,8 @@ void CTree::DrawThroughBitmap(IDrawSurface& surface, double opacity)
     if (const std::unique_ptr<IDrawSurface> bitmapSurface(m_cache->CreateDrawSurface()); bitmapSurface != nullptr)
     {
       bitmapSurface->GetTransform().Scale(factorX, factorY);
-      DrawContents(*bitmapSurface);
+      // A new surface draws with cairo's default blend mode.
+      DrawContents(*bitmapSurface, Graphics::kDrawOpOver);
       m_cacheDirty = false;
       ++m_renderCount;
     }
@@ -305,7 +326,7 @@ void CTree::DrawClipped(IDrawSurface& surface)
   surface.GetSettings().SetBlendMode(m_owner.m_blendMode);
   const bool direct = !m_buffered && (opacity >= 1.0 || opacityApplied) && (m_owner.m_blendMode == 2 || childless);
   if (direct)
-    DrawContents(surface);
+    DrawContents(surface, m_owner.m_blendMode);
   else
     DrawThroughBitmap(surface, opacity);
 }

@@ -71,6 +71,13 @@ public:
                 const Core::C2DPoint& destination) const;
   // The resource's DrawPartInCallerState; nothing for an empty slot.
   void DrawPartInCallerState(int index, IDrawSurface& surface, const Geometry::Rectangle<double>& source) const;
+  // The resource's GetPartBlit; false for an empty slot.
+  bool GetPartBlit(int index, const CDoublePair& deviceScale, const Geometry::Rectangle<double>& source,
+                   double opacity, CBitmapBlit& blit) const
+  {
+    ISharedImageResource* resource = GetResource(index);
+    return resource != nullptr && resource->GetPartBlit(deviceScale, source, opacity, blit);
+  }
   void DrawPart(int index, IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x,
                 double y) const;
   bool IsSameSource(int first, int second) const;

@@ -20,6 +20,11 @@ public:
   // The frame's part fills the drawer's rectangle, within which the caller
   // has clipped: the image draws it without a state or a clip of its own.
   void DrawInCallerState(IDrawSurface& surface) final;
+  // The frame's part of the image as one blit, when the image is a bitmap.
+  bool GetBlit(const CDoublePair& deviceScale, double opacity, CBitmapBlit& blit) final
+  {
+    return m_catalog.GetPartBlit(m_imageIndex, deviceScale, FramePart(), opacity, blit);
+  }
   bool IsOpaqueAt(const Core::C2DPoint& point) override;
   bool SetOpacity(double opacity) override { return m_catalog.SetOpacity(m_imageIndex, opacity); }
   bool IsTransparent() override { return m_catalog.IsTransparent(m_imageIndex); }

@@ -29,6 +29,8 @@ public:
   // Both final: they must draw the same part the same way.
   void DrawPart(IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x, double y) final;
   void DrawPartInCallerState(IDrawSurface& surface, const Geometry::Rectangle<double>& source) final;
+  bool GetPartBlit(const CDoublePair& deviceScale, const Geometry::Rectangle<double>& source, double opacity,
+                   CBitmapBlit& blit) final;
   bool IsOpaqueAt(const Core::C2DPoint& point) override;
   bool SetOpacity(double opacity) override;
   Core::C2DSize GetSize() override { return m_size; }
@@ -50,7 +52,7 @@ private:
   // The bitmap drawn on the surface, with its size: the copy for its device
   // scale when the resource (of the given size) has a whole size in device
   // pixels there, else the bitmap; no bitmap when there is nothing to draw.
-  CChosenBitmap ChooseBitmap(IDrawSurface& surface, const Core::C2DSize& size);
+  CChosenBitmap ChooseBitmap(const CDoublePair& deviceScale, const Core::C2DSize& size);
   // Within a saved state: the chosen bitmap painted at the resource's size
   // with its opacity, clipped to the bitmap's bounds when asked.
   void PaintBitmap(IDrawSurface& surface, const CChosenBitmap& chosen, const Core::C2DSize& size, bool clipToBounds);

@@ -52,6 +52,11 @@ public:
     if (m_framesCount >= 1)
       m_strip.DrawInCallerState(surface);
   }
+  // No blit without a frame: the usual drawing draws nothing then.
+  bool GetBlit(const Graphics::CDoublePair& deviceScale, double opacity, Graphics::CBitmapBlit& blit) final
+  {
+    return m_framesCount >= 1 && m_strip.GetBlit(deviceScale, opacity, blit);
+  }
   bool IsOpaqueAt(const Core::C2DPoint& point) override { return m_framesCount >= 1 && m_strip.IsOpaqueAt(point); }
   bool SetOpacity(double opacity) override { return m_strip.SetOpacity(opacity); }
   bool IsTransparent() override { return m_framesCount < 1 || m_strip.IsTransparent(); }
