@@ -30,9 +30,9 @@ private:
 } // namespace
 
 CLightWidget::CLightWidget()
-    : m_cursor(CCursor::Create(CCursor::kNormal)), m_mouseDispatcher(std::make_unique<CLightMouseTarget>(*this)),
-      m_keyboardDispatcher(std::make_unique<CLightKeyboardTarget>(*this)),
-      m_treeGraphics(std::make_unique<CRecursiveGraphics>(*this))
+    : m_treeGraphics(std::make_unique<CRecursiveGraphics>(*this)), m_cursor(CCursor::Create(CCursor::kNormal)),
+      m_mouseDispatcher(std::make_unique<CLightMouseTarget>(*this)),
+      m_keyboardDispatcher(std::make_unique<CLightKeyboardTarget>(*this))
 {
   KORVA_ASSERT_GUI_THREAD("CLightWidget");
   m_state.SetValue(kNormal);

@@ -208,24 +208,36 @@ private:
   bool HostLiesInKeyWindow() const;
   bool IsSelfOrAncestor(const ILightWidget* widget) const;
 
+  // What every redraw request and every drawing of the widget reads, first
+  // and together: a frame of hundreds of widgets meets each of them once, so
+  // each line of the widget it touches is a cache miss.
   std::vector<std::unique_ptr<CChild>> m_children;
-  bool m_visible = true;
-  bool m_enabled = true;
-  bool m_mouseSensitive = true;
   Core::C2DPoint m_position;
-  double m_opacity = 1.0;
-  int m_blendMode = 2;
-  Core::TValue<EWidgetState> m_state;
-  ICursor* m_cursor = nullptr;
   ILightWidget* m_parent = nullptr;
   IWidget* m_host = nullptr;
+  double m_opacity = 1.0;
+  int m_blendMode = 2;
+  bool m_visible = true;
+  // Set once the destructor runs: the subclass is gone, so the dispatchers
+  // deliver nothing more (the input manager forgetting the widget would
+  // otherwise tell it that it lost the focus).
+  bool m_destroying = false;
+  Core::TArgCommand<CLightWidget, const Core::C2DRectangle&> m_graphicsRedrawListener{
+      this, &CLightWidget::OnGraphicsRedraw};
+  Core::TArgEventProvider<const Core::C2DRectangle&> m_redrawRequest;
+  Core::CEventProvider m_invalidated;
+  // After m_redrawRequest, which it listens to from its construction on.
+  std::unique_ptr<CRecursiveGraphics> m_treeGraphics;
+
+  bool m_enabled = true;
+  bool m_mouseSensitive = true;
+  Core::TValue<EWidgetState> m_state;
+  ICursor* m_cursor = nullptr;
   IInputManager* m_inputManager = nullptr;
 
   Core::CEventProvider m_visibilityChanged;
   Core::CEventProvider m_enabledChanged;
   Core::CEventProvider m_positionChanged;
-  Core::CEventProvider m_invalidated;
-  Core::TArgEventProvider<const Core::C2DRectangle&> m_redrawRequest;
   Core::CEventProvider m_sizeChanged;
   Core::CEventProvider m_mouseOverChanged;
   Core::CEventProvider m_focusChanged;
@@ -245,12 +257,9 @@ private:
   CMouseTarget m_mouseTarget;
   std::unique_ptr<CLightMouseTarget> m_mouseDispatcher;
   std::unique_ptr<CLightKeyboardTarget> m_keyboardDispatcher;
-  std::unique_ptr<CRecursiveGraphics> m_treeGraphics;
 
   bool m_acceptFocus = true;
   bool m_allowsFocusSteal = true;
-  Core::TArgCommand<CLightWidget, const Core::C2DRectangle&> m_graphicsRedrawListener{
-      this, &CLightWidget::OnGraphicsRedraw};
   Core::TCommand<CLightWidget> m_graphicsSizeListener{this, &CLightWidget::OnGraphicsSizeChanged};
   Core::C2DSize m_lastGraphicsSize;
   std::vector<IDragDropSource*> m_dragSources;
@@ -258,10 +267,6 @@ private:
   // Set while InsertChild or RemoveChild runs, which call each other through
   // SetParent.
   bool m_inTreeOperation = false;
-  // Set once the destructor runs: the subclass is gone, so the dispatchers
-  // deliver nothing more (the input manager forgetting the widget would
-  // otherwise tell it that it lost the focus).
-  bool m_destroying = false;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -51,9 +51,10 @@ private:
   void DrawContents(Graphics::IDrawSurface& surface, int blendMode);
   void DrawChildren(Graphics::IDrawSurface& surface, int blendMode);
   // Within the parent's drawing of this child at area (parent coordinates):
-  // a leaf drawn directly whose face is one bitmap is painted by the surface
-  // in one call, with what DrawClipped would set, and true returned.
-  bool PaintAsBlit(Graphics::IDrawSurface& surface, const Core::C2DRectangle& area,
+  // a leaf drawn directly whose face (the owner's graphics) is one bitmap is
+  // painted by the surface in one call, with what DrawClipped would set, and
+  // true returned.
+  bool PaintAsBlit(Graphics::IDrawSurface& surface, Graphics::I2DGraphics& graphics, const Core::C2DRectangle& area,
                    const Graphics::CDoublePair& deviceScale, int blendMode);
   void DrawThroughBitmap(Graphics::IDrawSurface& surface, double opacity);
   // The exclusion walk over the owner's children.

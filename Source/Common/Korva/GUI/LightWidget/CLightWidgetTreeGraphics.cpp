@@ -221,11 +221,16 @@ void CTree::DrawChildren(IDrawSurface& surface, int blendMode)
     // The framework's own children are read without virtual calls.
     if (light != nullptr ? !light->IsVisible() : !child->IsVisible())
       continue;
-    const Core::C2DRectangle area = light != nullptr ? Core::C2DRectangle(light->GetPosition(), light->GetSize())
-                                                     : Core::C2DRectangle(child->GetPosition(), child->GetSize());
+    // A light child's size is its graphics' (CLightWidget::GetSize), asked
+    // here once for the size and the blit.
+    Graphics::I2DGraphics* graphics = light != nullptr ? light->GetGraphics() : nullptr;
+    const Core::C2DRectangle area =
+        light != nullptr
+            ? Core::C2DRectangle(light->GetPosition(), graphics != nullptr ? graphics->GetSize() : Core::C2DSize(0, 0))
+            : Core::C2DRectangle(child->GetPosition(), child->GetSize());
     if (area.GetIntersection(bounds).IsEmpty() || outsideDrawn(area))
       continue;
-    if (light != nullptr && light->m_treeGraphics->PaintAsBlit(surface, area, deviceScale, blendMode))
+    if (graphics != nullptr && light->m_treeGraphics->PaintAsBlit(surface, *graphics, area, deviceScale, blendMode))
       continue;
     const Graphics::CScopedDrawState clipped(surface);
     ClipTo(surface, area.GetX(), area.GetY(), area.GetWidth(), area.GetHeight());
@@ -237,14 +242,13 @@ void CTree::DrawChildren(IDrawSurface& surface, int blendMode)
   }
 }
 
-bool CTree::PaintAsBlit(IDrawSurface& surface, const Core::C2DRectangle& area, const Graphics::CDoublePair& deviceScale,
-                        int blendMode)
+bool CTree::PaintAsBlit(IDrawSurface& surface, Graphics::I2DGraphics& graphics, const Core::C2DRectangle& area,
+                        const Graphics::CDoublePair& deviceScale, int blendMode)
 {
   if (m_buffered || !m_owner.m_children.empty())
     return false;
-  Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
   Graphics::CBitmapBlit blit;
-  if (graphics == nullptr || !graphics->GetBlit(deviceScale, m_owner.m_opacity, blit))
+  if (!graphics.GetBlit(deviceScale, m_owner.m_opacity, blit))
     return false;
   const Graphics::CDrawRectangle destination{double(area.GetX()), double(area.GetY()), double(area.GetWidth()),
                                              double(area.GetHeight())};
