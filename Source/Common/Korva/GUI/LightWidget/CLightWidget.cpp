@@ -417,7 +417,10 @@ void CLightWidget::InsertChild(ILightWidget* child, bool owned, ILightWidget* af
     if (found != m_children.end())
       place = found + 1;
   }
-  m_children.insert(place, std::make_unique<CChild>(child, mode));
+  const auto drawnPlace = m_drawn.begin() + (place - m_children.begin());
+  auto entry = std::make_unique<CChild>(child, mode);
+  m_drawn.insert(drawnPlace, SDrawnChild{child, entry->GetLight()});
+  m_children.insert(place, std::move(entry));
   child->Invalidate();
 }
 
@@ -433,6 +436,7 @@ bool CLightWidget::RemoveChild(ILightWidget* child)
   std::unique_ptr<CChild> entry = std::move(*found);
   const bool owned = entry->IsOwned();
   entry->Set(child, CChild::Borrowed);
+  m_drawn.erase(m_drawn.begin() + (found - m_children.begin()));
   m_children.erase(found);
   const Core::C2DRectangle area(child->GetPosition(), child->GetSize());
   child->SetParent(nullptr, true, nullptr);
@@ -446,6 +450,7 @@ void CLightWidget::RemoveAllChildren()
 {
   std::vector<std::unique_ptr<CChild>> children = std::move(m_children);
   m_children.clear();
+  m_drawn.clear();
   for (auto& entry : children)
   {
     ILightWidget* child = entry->Get();

@@ -174,10 +174,8 @@ private:
   class CChild : public Core::TOwnership<ILightWidget>
   {
   public:
-    CChild(ILightWidget* widget, int32_t mode)
-        : TOwnership(widget, mode), m_light(dynamic_cast<CLightWidget*>(widget))
-    {
-    }
+    CChild(ILightWidget* widget, int32_t mode) : TOwnership(widget, mode), m_light(dynamic_cast<CLightWidget*>(widget))
+    {}
     // Null for another implementation of ILightWidget.
     CLightWidget* GetLight() const { return m_light; }
 
@@ -213,8 +211,6 @@ private:
   // each line of the widget it touches is a cache miss.
   std::vector<std::unique_ptr<CChild>> m_children;
   Core::C2DPoint m_position;
-  ILightWidget* m_parent = nullptr;
-  IWidget* m_host = nullptr;
   double m_opacity = 1.0;
   int m_blendMode = 2;
   bool m_visible = true;
@@ -222,8 +218,20 @@ private:
   // deliver nothing more (the input manager forgetting the widget would
   // otherwise tell it that it lost the focus).
   bool m_destroying = false;
-  Core::TArgCommand<CLightWidget, const Core::C2DRectangle&> m_graphicsRedrawListener{
-      this, &CLightWidget::OnGraphicsRedraw};
+  // Whether the tree graphics draws through a cached bitmap (SetBuffered).
+  bool m_buffered = false;
+  ILightWidget* m_parent = nullptr;
+  IWidget* m_host = nullptr;
+  // m_children's widgets in the same order, side by side for the drawing
+  // walks (the entries themselves lie apart on the heap).
+  struct SDrawnChild
+  {
+    ILightWidget* widget;
+    CLightWidget* light; // CChild::GetLight
+  };
+  std::vector<SDrawnChild> m_drawn;
+  Core::TArgCommand<CLightWidget, const Core::C2DRectangle&> m_graphicsRedrawListener{this,
+                                                                                      &CLightWidget::OnGraphicsRedraw};
   Core::TArgEventProvider<const Core::C2DRectangle&> m_redrawRequest;
   Core::CEventProvider m_invalidated;
   // After m_redrawRequest, which it listens to from its construction on.

@@ -7,7 +7,9 @@
 #include "Korva/Graphics/Surfaces/IDrawPattern.h"
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace Korva::GUI {
@@ -20,6 +22,17 @@ void ClipTo(IDrawSurface& surface, double x, double y, double width, double heig
   path.Clear();
   path.Rectangle(x, y, width, height);
   surface.ClipWithPath();
+}
+
+// Whether the two share any area: GetIntersection(...).IsEmpty() negated,
+// inline for the walk over every child.
+bool Overlap(const Core::C2DRectangle& a, const Core::C2DRectangle& b)
+{
+  const std::int64_t left = std::max(a.GetX(), b.GetX());
+  const std::int64_t top = std::max(a.GetY(), b.GetY());
+  const std::int64_t right = std::min(std::int64_t(a.GetX()) + a.GetWidth(), std::int64_t(b.GetX()) + b.GetWidth());
+  const std::int64_t bottom = std::min(std::int64_t(a.GetY()) + a.GetHeight(), std::int64_t(b.GetY()) + b.GetHeight());
+  return left < right && top < bottom;
 }
 
 bool HasFraction(double value)
@@ -60,9 +73,9 @@ void CTree::OnRedrawRequest(const Core::C2DRectangle& area)
 
 void CTree::SetBuffered(bool buffered)
 {
-  if (buffered == m_buffered)
+  if (buffered == m_owner.m_buffered)
     return;
-  m_buffered = buffered;
+  m_owner.m_buffered = buffered;
   if (!buffered)
     m_cache.reset();
 }
@@ -78,9 +91,9 @@ bool CTree::IsOpaqueAt(const Core::C2DPoint& point)
   Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
   if (graphics != nullptr && graphics->IsOpaqueAt(point))
     return true;
-  for (size_t index = 0; index < m_owner.m_children.size(); ++index)
+  for (size_t index = 0; index < m_owner.m_drawn.size(); ++index)
   {
-    ILightWidget* child = m_owner.m_children[index]->Get();
+    ILightWidget* child = m_owner.m_drawn[index].widget;
     if (child->GetTreeGraphics()->IsOpaqueAt(point - child->GetPosition()))
       return true;
   }
@@ -89,7 +102,7 @@ bool CTree::IsOpaqueAt(const Core::C2DPoint& point)
 
 bool CTree::SetOpacity(double opacity)
 {
-  if (!m_buffered)
+  if (!m_owner.m_buffered)
   {
     Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
     if (!m_owner.m_children.empty() || graphics == nullptr || !graphics->SetOpacity(opacity))
@@ -104,12 +117,12 @@ void CTree::Refresh(double scaleFactor)
   m_owner.RefreshSubtree(scaleFactor);
 }
 
-bool CTree::MayExclude()
+bool CTree::MayExclude(CLightWidget& owner)
 {
-  if (!m_owner.IsVisible() || m_owner.m_opacity != 1.0 || m_owner.m_blendMode != 2)
+  if (!owner.IsVisible() || owner.m_opacity != 1.0 || owner.m_blendMode != 2)
     return false;
-  Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
-  return graphics != nullptr && (!graphics->IsTransparent() || !m_owner.m_children.empty());
+  Graphics::I2DGraphics* graphics = owner.GetGraphics();
+  return graphics != nullptr && (!graphics->IsTransparent() || !owner.m_children.empty());
 }
 
 // The part of a widget of that size that the surface's clip leaves, in
@@ -129,21 +142,20 @@ Core::C2DRectangle DrawnPart(IDrawSurface& surface, const Core::C2DSize& size)
 // while something of the clip is left. The clip is asked whether it is
 // empty only after a child that took something from it (not after each of
 // the hundreds of children outside the area of a small redraw).
-void CTree::ExcludeOpaqueChildren(IDrawSurface& surface, const Core::C2DPoint& offset,
-                                  const Core::C2DRectangle& clip)
+void CTree::ExcludeOpaqueChildren(IDrawSurface& surface, const Core::C2DPoint& offset, const Core::C2DRectangle& clip)
 {
   bool mayBeEmpty = true;
-  for (size_t index = 0; index < m_owner.m_children.size(); ++index)
+  for (size_t index = 0; index < m_owner.m_drawn.size(); ++index)
   {
     if (mayBeEmpty && Graphics::IsClipEmpty(surface))
       return;
     mayBeEmpty = false;
-    const CChild& entry = *m_owner.m_children[index];
-    CLightWidget* light = entry.GetLight();
+    const SDrawnChild entry = m_owner.m_drawn[index];
+    CLightWidget* light = entry.light;
+    ILightWidget* child = entry.widget;
     // MayExclude tests a light child's visibility.
-    if (light != nullptr ? !light->m_treeGraphics->MayExclude() : !entry.Get()->IsVisible())
+    if (light != nullptr ? !MayExclude(*light) : !child->IsVisible())
       continue;
-    ILightWidget* child = entry.Get();
     Core::C2DPoint at = offset;
     at += light != nullptr ? light->GetPosition() : child->GetPosition();
     // A child outside the clip has nothing to take from it.
@@ -213,11 +225,11 @@ void CTree::DrawChildren(IDrawSurface& surface, int blendMode)
   };
   // The children are only translated: they all draw at this device scale.
   const Graphics::CDoublePair deviceScale = surface.GetDeviceScale();
-  for (size_t index = 0; index < m_owner.m_children.size(); ++index)
+  for (size_t index = 0; index < m_owner.m_drawn.size(); ++index)
   {
-    const CChild& entry = *m_owner.m_children[index];
-    CLightWidget* light = entry.GetLight();
-    ILightWidget* child = entry.Get();
+    const SDrawnChild entry = m_owner.m_drawn[index];
+    CLightWidget* light = entry.light;
+    ILightWidget* child = entry.widget;
     // The framework's own children are read without virtual calls.
     if (light != nullptr ? !light->IsVisible() : !child->IsVisible())
       continue;
@@ -228,9 +240,9 @@ void CTree::DrawChildren(IDrawSurface& surface, int blendMode)
         light != nullptr
             ? Core::C2DRectangle(light->GetPosition(), graphics != nullptr ? graphics->GetSize() : Core::C2DSize(0, 0))
             : Core::C2DRectangle(child->GetPosition(), child->GetSize());
-    if (area.GetIntersection(bounds).IsEmpty() || outsideDrawn(area))
+    if (!Overlap(area, bounds) || outsideDrawn(area))
       continue;
-    if (graphics != nullptr && light->m_treeGraphics->PaintAsBlit(surface, *graphics, area, deviceScale, blendMode))
+    if (graphics != nullptr && PaintAsBlit(*light, surface, *graphics, area, deviceScale, blendMode))
       continue;
     const Graphics::CScopedDrawState clipped(surface);
     ClipTo(surface, area.GetX(), area.GetY(), area.GetWidth(), area.GetHeight());
@@ -242,17 +254,17 @@ void CTree::DrawChildren(IDrawSurface& surface, int blendMode)
   }
 }
 
-bool CTree::PaintAsBlit(IDrawSurface& surface, Graphics::I2DGraphics& graphics, const Core::C2DRectangle& area,
-                        const Graphics::CDoublePair& deviceScale, int blendMode)
+bool CTree::PaintAsBlit(CLightWidget& owner, IDrawSurface& surface, Graphics::I2DGraphics& graphics,
+                        const Core::C2DRectangle& area, const Graphics::CDoublePair& deviceScale, int blendMode)
 {
-  if (m_buffered || !m_owner.m_children.empty())
+  if (owner.m_buffered || !owner.m_children.empty())
     return false;
   Graphics::CBitmapBlit blit;
-  if (!graphics.GetBlit(deviceScale, m_owner.m_opacity, blit))
+  if (!graphics.GetBlit(deviceScale, owner.m_opacity, blit))
     return false;
   const Graphics::CDrawRectangle destination{double(area.GetX()), double(area.GetY()), double(area.GetWidth()),
                                              double(area.GetHeight())};
-  surface.PaintBlit(destination, blit, m_owner.m_blendMode != blendMode ? m_owner.m_blendMode : -1);
+  surface.PaintBlit(destination, blit, owner.m_blendMode != blendMode ? owner.m_blendMode : -1);
   return true;
 }
 
@@ -279,7 +291,7 @@ void CTree::DrawThroughBitmap(IDrawSurface& surface, double opacity)
     m_cache = std::make_unique<Graphics::CDIBBitmap>(pixels, 32);
     m_cacheDirty = true;
   }
-  if (m_cacheDirty || !m_buffered)
+  if (m_cacheDirty || !m_owner.m_buffered)
   {
     if (m_owner.IsTransparent())
       m_cache->Clear();
@@ -322,13 +334,14 @@ void CTree::DrawClipped(IDrawSurface& surface)
   bool opacityApplied = false;
   if (graphics != nullptr)
   {
-    if (childless && !m_buffered)
+    if (childless && !m_owner.m_buffered)
       opacityApplied = graphics->SetOpacity(opacity);
     else
       (void)graphics->SetOpacity(1.0);
   }
   surface.GetSettings().SetBlendMode(m_owner.m_blendMode);
-  const bool direct = !m_buffered && (opacity >= 1.0 || opacityApplied) && (m_owner.m_blendMode == 2 || childless);
+  const bool direct =
+      !m_owner.m_buffered && (opacity >= 1.0 || opacityApplied) && (m_owner.m_blendMode == 2 || childless);
   if (direct)
     DrawContents(surface, m_owner.m_blendMode);
   else

@@ -106,8 +106,15 @@ void CairoDrawSurface::PaintWithMask()
 void CairoDrawSurface::PaintBlit(const CDrawRectangle& area, const CBitmapBlit& blit, int blendMode)
 {
   cairo_t* context = m_context.get();
-  const Platform::CairoSurfaceHandle source(
-      blit.bitmap != nullptr ? CreateCairoSurfaceForBitmap(*blit.bitmap, nullptr) : nullptr);
+  // A bitmap over a native context (every loaded image) lends its own
+  // surface; another gets a new one over its pixels.
+  cairo_surface_t* source = blit.bitmap != nullptr ? GetPaintableContextSurface(*blit.bitmap) : nullptr;
+  Platform::CairoSurfaceHandle made;
+  if (source == nullptr && blit.bitmap != nullptr)
+  {
+    made.reset(CreateCairoSurfaceForBitmap(*blit.bitmap, nullptr));
+    source = made.get();
+  }
   cairo_save(context);
   cairo_new_path(context);
   cairo_rectangle(context, area.originX, area.originY, area.sizeX, area.sizeY);
@@ -126,7 +133,7 @@ void CairoDrawSurface::PaintBlit(const CDrawRectangle& area, const CBitmapBlit& 
   // A bitmap cairo cannot paint from paints nothing, as SetBitmap's does.
   if (source != nullptr)
   {
-    cairo_set_source_surface(context, source.get(), 0, 0);
+    cairo_set_source_surface(context, source, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(context), CAIRO_FILTER_BILINEAR);
   }
   else

@@ -111,16 +111,16 @@ private:
 
   Controls::IParamViewer& m_viewer;
   Core::TIConstValue<State>& m_state;
+  // Beside the references: every value change and every drawing reads it.
+  std::int32_t m_framesCount = 2;
   Graphics::CMultiFilmStripDrawer m_strip;
   Core::TCommand<TParamFilmStripGraphics> m_positionListener{this, &TParamFilmStripGraphics::OnPositionChanged};
   Core::TArgCommand<TParamFilmStripGraphics, const Core::C2DRectangle&> m_redrawForwarder{
       this, &TParamFilmStripGraphics::OnStripRedraw};
-  std::int32_t m_framesCount = 2;
 };
 
 // The knob's and the parameter button's face: a strip per pushable state.
 using CParamKnobGraphics = TParamFilmStripGraphics<PushableWidget::EStateValue, PushableWidget::kStatesCount>;
 // The image meter's: an active and an inactive strip.
-using CGUIImageParamMeterGraphics =
-    TParamFilmStripGraphics<InactiveWidget::EStateValue, InactiveWidget::kStatesCount>;
+using CGUIImageParamMeterGraphics = TParamFilmStripGraphics<InactiveWidget::EStateValue, InactiveWidget::kStatesCount>;
 } // namespace Korva::DataModel::GUIWidgets
