@@ -220,6 +220,11 @@ private:
   bool m_destroying = false;
   // Whether the tree graphics draws through a cached bitmap (SetBuffered).
   bool m_buffered = false;
+  // The graphics said it was transparent when the parent last painted it as
+  // a blit: the parent's opaque-children walk passes the widget over without
+  // asking again (a face that turned opaque since is drawn over what lies
+  // under it, which is what excluding it would have saved).
+  bool m_seenTransparent = false;
   ILightWidget* m_parent = nullptr;
   IWidget* m_host = nullptr;
   // m_children's widgets in the same order, side by side for the drawing

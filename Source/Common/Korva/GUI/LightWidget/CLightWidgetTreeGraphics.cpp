@@ -121,6 +121,8 @@ bool CTree::MayExclude(CLightWidget& owner)
 {
   if (!owner.IsVisible() || owner.m_opacity != 1.0 || owner.m_blendMode != 2)
     return false;
+  if (owner.m_seenTransparent && owner.m_children.empty())
+    return false;
   Graphics::I2DGraphics* graphics = owner.GetGraphics();
   return graphics != nullptr && (!graphics->IsTransparent() || !owner.m_children.empty());
 }
@@ -244,6 +246,8 @@ void CTree::DrawChildren(IDrawSurface& surface, int blendMode)
       continue;
     if (graphics != nullptr && PaintAsBlit(*light, surface, *graphics, area, deviceScale, blendMode))
       continue;
+    if (light != nullptr)
+      light->m_seenTransparent = false; // asked afresh by the exclusion walk
     const Graphics::CScopedDrawState clipped(surface);
     ClipTo(surface, area.GetX(), area.GetY(), area.GetWidth(), area.GetHeight());
     surface.GetTransform().Translate(area.GetX(), area.GetY());
@@ -262,6 +266,8 @@ bool CTree::PaintAsBlit(CLightWidget& owner, IDrawSurface& surface, Graphics::I2
   Graphics::CBitmapBlit blit;
   if (!graphics.GetBlit(deviceScale, owner.m_opacity, blit))
     return false;
+  // Asked while the face's data is at hand, for the next exclusion walk.
+  owner.m_seenTransparent = graphics.IsTransparent();
   const Graphics::CDrawRectangle destination{double(area.GetX()), double(area.GetY()), double(area.GetWidth()),
                                              double(area.GetHeight())};
   surface.PaintBlit(destination, blit, owner.m_blendMode != blendMode ? owner.m_blendMode : -1);
