@@ -27,9 +27,10 @@ bool IsWithinBounds(const Geometry::Rectangle<double>& part, const Core::C2DSize
 CSharedBitmapResource::CSharedBitmapResource(ISharedBitmap* bitmap, bool grayBitmaps, double loadScale,
                                              double displayScale, bool hasTransparency,
                                              IGraphicResourcesManager* manager, const char* name)
-    : m_grayBitmaps(grayBitmaps), m_loadScale(loadScale), m_bitmap(bitmap), m_displayScale(displayScale),
-      m_hasTransparency(hasTransparency), m_manager(manager), m_name(name != nullptr ? name : ""),
-      m_bitmapSize(bitmap != nullptr ? bitmap->GetSize() : Core::C2DSize()), m_size(DrawnSize())
+    : m_bitmap(bitmap), m_displayScale(displayScale),
+      m_bitmapSize(bitmap != nullptr ? bitmap->GetSize() : Core::C2DSize()), m_size(DrawnSize()),
+      m_hasTransparency(hasTransparency), m_grayBitmaps(grayBitmaps), m_loadScale(loadScale), m_manager(manager),
+      m_name(name != nullptr ? name : "")
 {
 }
 

@@ -57,13 +57,10 @@ private:
   // with its opacity, clipped to the bitmap's bounds when asked.
   void PaintBitmap(IDrawSurface& surface, const CChosenBitmap& chosen, const Core::C2DSize& size, bool clipToBounds);
 
-  bool m_grayBitmaps;
-  double m_loadScale;
+  // What every drawing reads, first and together (a frame of hundreds of
+  // widgets meets each resource once); m_size is made of the two before it.
   ISharedBitmap* m_bitmap;
   double m_displayScale;
-  bool m_hasTransparency;
-  IGraphicResourcesManager* m_manager;
-  std::string m_name;
   // The sizes every drawing asks for, kept here rather than read through
   // each bitmap's shared data and context.
   Core::C2DSize m_bitmapSize;
@@ -71,6 +68,11 @@ private:
   ISharedBitmap* m_deviceBitmap = nullptr;
   Core::C2DSize m_deviceBitmapSize;
   double m_opacity = 1.0;
+  bool m_hasTransparency;
   bool m_stretched = false;
+  bool m_grayBitmaps;
+  double m_loadScale;
+  IGraphicResourcesManager* m_manager;
+  std::string m_name;
 };
 } // namespace Korva::Graphics
