@@ -252,6 +252,7 @@ void CLightWidget::RequestRedraw(const Core::C2DRectangle& area, bool notify)
   }
   if (notify)
   {
+    m_cacheDirty = true;
     m_redrawRequest.Notify(area);
     m_invalidated.Notify();
   }

@@ -218,8 +218,10 @@ private:
   // deliver nothing more (the input manager forgetting the widget would
   // otherwise tell it that it lost the focus).
   bool m_destroying = false;
-  // Whether the tree graphics draws through a cached bitmap (SetBuffered).
+  // Whether the tree graphics draws through a cached bitmap (SetBuffered),
+  // and whether that bitmap must be drawn again (every redraw request).
   bool m_buffered = false;
+  bool m_cacheDirty = true;
   // The graphics said it was transparent when the parent last painted it as
   // a blit: the parent's opaque-children walk passes the widget over without
   // asking again (a face that turned opaque since is drawn over what lies
@@ -239,7 +241,6 @@ private:
                                                                                       &CLightWidget::OnGraphicsRedraw};
   Core::TArgEventProvider<const Core::C2DRectangle&> m_redrawRequest;
   Core::CEventProvider m_invalidated;
-  // After m_redrawRequest, which it listens to from its construction on.
   std::unique_ptr<CRecursiveGraphics> m_treeGraphics;
 
   bool m_enabled = true;

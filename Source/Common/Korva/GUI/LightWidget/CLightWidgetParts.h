@@ -26,7 +26,9 @@ public:
   void Draw(Graphics::IDrawSurface& surface) override;
   bool IsOpaqueAt(const Core::C2DPoint& point) override;
   bool SetOpacity(double opacity) override;
-  Graphics::CRedrawEventProvider& GetRedrawEvent() override { return m_redraw; }
+  // The widget's redraw request event: the tree has no listener of its own
+  // to forward it (RequestRedraw marks the cached bitmap for drawing again).
+  Graphics::CRedrawEventProvider& GetRedrawEvent() override { return m_owner.m_redrawRequest; }
   bool IsTransparent() override;
   void DrawAt(Graphics::IDrawSurface& surface, const Core::C2DPoint& offset, const Core::C2DRectangle& clip) override;
   void Refresh(double scaleFactor) override;
@@ -43,7 +45,6 @@ public:
   Core::C2DSize GetCachedSize() const { return m_cache != nullptr ? m_cache->GetSize() : Core::C2DSize(0, 0); }
 
 private:
-  void OnRedrawRequest(const Core::C2DRectangle& area);
   // Draw without its visibility test, first save and clip, which the parent
   // drawing a light child has made already.
   void DrawClipped(Graphics::IDrawSurface& surface);
@@ -66,11 +67,7 @@ private:
   static bool MayExclude(CLightWidget& owner);
 
   CLightWidget& m_owner;
-  Core::TArgEventProvider<const Core::C2DRectangle&> m_redraw;
-  Core::TArgCommand<CRecursiveGraphics, const Core::C2DRectangle&> m_requestListener{
-      this, &CRecursiveGraphics::OnRedrawRequest};
   std::unique_ptr<Graphics::CDIBBitmap> m_cache;
-  bool m_cacheDirty = true;
   int m_renderCount = 0;
 };
 

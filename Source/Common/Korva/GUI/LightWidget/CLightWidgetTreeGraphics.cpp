@@ -50,25 +50,13 @@ int RoundToPixels(double value)
 
 using CTree = CLightWidget::CRecursiveGraphics;
 
-CTree::CRecursiveGraphics(CLightWidget& owner) : m_owner(owner)
-{
-  m_owner.GetRedrawRequestEvent().AddListener(m_requestListener);
-}
+CTree::CRecursiveGraphics(CLightWidget& owner) : m_owner(owner) {}
 
-CTree::~CRecursiveGraphics()
-{
-  m_owner.GetRedrawRequestEvent().RemoveListener(&m_requestListener);
-}
+CTree::~CRecursiveGraphics() = default;
 
 Core::IEventProvider& CTree::GetSizeChangedEvent()
 {
   return m_owner.GetSizeChangedEvent();
-}
-
-void CTree::OnRedrawRequest(const Core::C2DRectangle& area)
-{
-  m_cacheDirty = true;
-  m_redraw.Notify(area);
 }
 
 void CTree::SetBuffered(bool buffered)
@@ -295,9 +283,9 @@ void CTree::DrawThroughBitmap(IDrawSurface& surface, double opacity)
   if (m_cache == nullptr)
   {
     m_cache = std::make_unique<Graphics::CDIBBitmap>(pixels, 32);
-    m_cacheDirty = true;
+    m_owner.m_cacheDirty = true;
   }
-  if (m_cacheDirty || !m_owner.m_buffered)
+  if (m_owner.m_cacheDirty || !m_owner.m_buffered)
   {
     if (m_owner.IsTransparent())
       m_cache->Clear();
@@ -306,7 +294,7 @@ void CTree::DrawThroughBitmap(IDrawSurface& surface, double opacity)
       bitmapSurface->GetTransform().Scale(factorX, factorY);
       // A new surface draws with cairo's default blend mode.
       DrawContents(*bitmapSurface, Graphics::kDrawOpOver);
-      m_cacheDirty = false;
+      m_owner.m_cacheDirty = false;
       ++m_renderCount;
     }
   }
