@@ -92,10 +92,22 @@ TEST_F(HostedTree, InvalidationsAreClippedUpTheTree)
     (void)Invalidated();
     {
       CCount ownRequests(child->GetInvalidatedEvent());
+      // Whoever draws the child's subtree (a drag image, an adapter) hears
+      // the same requests with their areas.
+      struct CAreas : Core::TIArgCommand<const Core::C2DRectangle&>
+      {
+        void Execute(const Core::C2DRectangle& area) override { areas.push_back(area); }
+        std::vector<Core::C2DRectangle> areas;
+      } subtree;
+      child->GetTreeGraphics()->GetRedrawEvent().AddListener(subtree);
       child->Invalidate();
+      child->GetTreeGraphics()->GetRedrawEvent().RemoveListener(&subtree);
       EXPECT_EQ(Invalidated(), c.expected);
       // A hidden widget still marks itself; an empty one does nothing at all.
       EXPECT_EQ(ownRequests.count, c.childSize.width > 0 ? 1 : 0);
+      EXPECT_EQ(subtree.areas, c.childSize.width > 0 ? std::vector<Core::C2DRectangle>{Core::C2DRectangle(
+                                                           Core::C2DPoint(0, 0), c.childSize)}
+                                                     : std::vector<Core::C2DRectangle>{});
     }
     root->RemoveAllChildren();
   }
