@@ -363,6 +363,7 @@ TEST_P(SceneAtScale, FilmStripLeavesDrawThroughTheTreeAsEachDrawerAlone)
     Graphics::CMultiFilmStripDrawer* drawer;
     C2DPoint at;
     float opacity;
+    int blendMode;
   };
   std::vector<CStrip> strips;
   for (int index = 0; index < 12; ++index)
@@ -379,8 +380,10 @@ TEST_P(SceneAtScale, FilmStripLeavesDrawThroughTheTreeAsEachDrawerAlone)
     const float opacity = index == 5 ? 0.5f : 1.0f;
     widget->SetOpacity(opacity);
     widget->SetBuffered(wholeScale && index % 4 == 1);
+    const int blendMode = index == 6 ? Graphics::kDrawOpAdd : Graphics::kDrawOpOver;
+    widget->SetBlendMode(blendMode);
     root.InsertChild(widget, true, nullptr);
-    strips.push_back({drawer, at, opacity});
+    strips.push_back({drawer, at, opacity, blendMode});
   }
   const auto tree = [&](IDrawSurface& surface) { root.GetTreeGraphics()->Draw(surface); };
   const auto alone = [&](IDrawSurface& surface) {
@@ -392,6 +395,7 @@ TEST_P(SceneAtScale, FilmStripLeavesDrawThroughTheTreeAsEachDrawerAlone)
       surface.GetPath().Rectangle(each.at.x, each.at.y, 16, 21);
       surface.ClipWithPath();
       surface.GetTransform().Translate(each.at.x, each.at.y);
+      surface.GetSettings().SetBlendMode(each.blendMode);
       if (each.opacity == 1.0f)
         each.drawer->Draw(surface);
       else
@@ -423,6 +427,65 @@ TEST_P(SceneAtScale, FilmStripLeavesDrawThroughTheTreeAsEachDrawerAlone)
   });
   filled.DrawWith(fill);
   EXPECT_TRUE(SamePixels(after, filled)) << "transform, clip or source left changed by the tree";
+}
+
+// The same strip as an opaque image (no alpha channel).
+std::string WriteOpaqueStrip(const Korva::Testing::CTestFolder& folder)
+{
+  const std::string path = folder.Join("opaque.png");
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 16, 64);
+  cairo_t* context = cairo_create(surface);
+  cairo_set_source_rgb(context, 0.9, 0.9, 0.2);
+  cairo_paint(context);
+  cairo_destroy(context);
+  cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_destroy(surface);
+  return path;
+}
+
+// A leaf's face that turns opaque or transparent between frames: the
+// background under it is left out only while it is opaque, so whatever the
+// order of the changes the tree draws what the background and the face
+// alone draw.
+TEST_P(SceneAtScale, AFaceTurningOpaqueOrTransparentIsDrawnOverWhatLiesUnderIt)
+{
+  const double scale = GetParam();
+  const Korva::Testing::CTestFolder folder;
+  Graphics::CGraphicResourcesManager manager;
+  auto* background = new Graphics::CColorDrawer(CColor(200, 40, 50), true);
+  background->SetSize(C2DSize(kWidth, kHeight));
+  LightWidgets::CGraphicsLightWidget root(background, true);
+  auto* drawer = new Graphics::CMultiFilmStripDrawer();
+  drawer->GetCatalog().SetCount(2);
+  drawer->GetCatalog().SetImage(0, manager.CreateImageResource(WriteStrip(folder).c_str(), 1.0), nullptr);
+  drawer->GetCatalog().SetImage(1, manager.CreateImageResource(WriteOpaqueStrip(folder).c_str(), 1.0), nullptr);
+  drawer->SetFramesCount(3);
+  drawer->SizeToFrames();
+  auto* widget = new LightWidgets::CGraphicsLightWidget(drawer, true);
+  const C2DPoint at(30, 20);
+  widget->SetPosition(at);
+  root.InsertChild(widget, true, nullptr);
+  const auto alone = [&](IDrawSurface& surface) {
+    background->Draw(surface);
+    surface.SaveState();
+    surface.GetPath().Clear();
+    surface.GetPath().Rectangle(at.x, at.y, 16, 21);
+    surface.ClipWithPath();
+    surface.GetTransform().Translate(at.x, at.y);
+    drawer->Draw(surface);
+    surface.RestoreState();
+  };
+  for (const int image : {1, 0, 0, 1, 1, 0, 1})
+  {
+    SCOPED_TRACE(image);
+    drawer->SetImageIndex(image);
+    EXPECT_EQ(drawer->IsTransparent(), image == 0);
+    CImage drawn(scale), expected(scale);
+    drawn.DrawWith([&](IDrawSurface& surface) { root.GetTreeGraphics()->Draw(surface); });
+    expected.DrawWith(alone);
+    EXPECT_TRUE(ImagesMatch(ImageOf(drawn.surface), ImageOf(expected.surface), CImageTolerance::Exact(),
+                            "turning face " + std::to_string(image)));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceScales, SceneAtScale, ::testing::Values(1.0, 1.5, 2.0),

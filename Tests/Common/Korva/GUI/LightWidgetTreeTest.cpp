@@ -3,11 +3,14 @@
 #include "Korva/GUI/DragDropInterfaces.h"
 #include "Korva/GUI/FormatNamesIterator.h"
 #include "Korva/GUI/LightWidget/CLightWidget.h"
+#include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 #include "LightWidgetTestSupport.h"
 #include "OffscreenWidgets.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -89,10 +92,22 @@ TEST_F(HostedTree, InvalidationsAreClippedUpTheTree)
     (void)Invalidated();
     {
       CCount ownRequests(child->GetInvalidatedEvent());
+      // Whoever draws the child's subtree (a drag image, an adapter) hears
+      // the same requests with their areas.
+      struct CAreas : Core::TIArgCommand<const Core::C2DRectangle&>
+      {
+        void Execute(const Core::C2DRectangle& area) override { areas.push_back(area); }
+        std::vector<Core::C2DRectangle> areas;
+      } subtree;
+      child->GetTreeGraphics()->GetRedrawEvent().AddListener(subtree);
       child->Invalidate();
+      child->GetTreeGraphics()->GetRedrawEvent().RemoveListener(&subtree);
       EXPECT_EQ(Invalidated(), c.expected);
       // A hidden widget still marks itself; an empty one does nothing at all.
       EXPECT_EQ(ownRequests.count, c.childSize.width > 0 ? 1 : 0);
+      EXPECT_EQ(subtree.areas, c.childSize.width > 0 ? std::vector<Core::C2DRectangle>{Core::C2DRectangle(
+                                                           Core::C2DPoint(0, 0), c.childSize)}
+                                                     : std::vector<Core::C2DRectangle>{});
     }
     root->RemoveAllChildren();
   }
@@ -127,11 +142,15 @@ TEST_F(HostedTree, PlacementRepaintsTheParentOnlyAndOnlyOnChange)
   EXPECT_EQ(own.count, 0) << "placement does not dirty the widget's own picture";
 }
 
+// The drawing follows the same order: where the children overlap, the last
+// one's colour shows.
 TEST(LightWidgetTree, InsertionPlacesAndOwnershipFollowsTheLastInsert)
 {
-  CTestLight parent(C2DPoint(0, 0), C2DSize(50, 50));
-  CTestLight a(C2DPoint(0, 0), C2DSize(5, 5)), b(C2DPoint(0, 0), C2DSize(5, 5));
-  auto* c = new CTestLight(C2DPoint(0, 0), C2DSize(5, 5));
+  CTestLight parent(C2DPoint(0, 0), C2DSize(50, 50), Core::CColor(0, 0, 0));
+  CTestLight a(C2DPoint(0, 0), C2DSize(5, 5), Core::CColor(255, 0, 0));
+  CTestLight b(C2DPoint(0, 0), C2DSize(5, 5), Core::CColor(0, 255, 0));
+  auto* c = new CTestLight(C2DPoint(0, 0), C2DSize(5, 5), Core::CColor(0, 0, 255));
+  const std::map<const ILightWidget*, std::uint32_t> colours{{&a, 0xFF0000}, {&b, 0x00FF00}, {c, 0x0000FF}};
   parent.InsertChild(&a, false, nullptr);
   parent.InsertChild(&b, false, nullptr);
   parent.InsertChild(c, false, &a); // directly after a
@@ -142,14 +161,31 @@ TEST(LightWidgetTree, InsertionPlacesAndOwnershipFollowsTheLastInsert)
       children.push_back(it->GetCurrent());
     return children;
   };
+  const auto shownOnTop = [&] {
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8);
+    cairo_t* context = cairo_create(image);
+    {
+      Graphics::CairoDrawSurface surface(context);
+      parent.GetTreeGraphics()->Draw(surface);
+    }
+    cairo_destroy(context);
+    cairo_surface_flush(image);
+    const unsigned char* row = cairo_image_surface_get_data(image) + 2 * cairo_image_surface_get_stride(image);
+    const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(row)[2] & 0xFFFFFF;
+    cairo_surface_destroy(image);
+    return pixel;
+  };
   EXPECT_EQ(order(), (std::vector<ILightWidget*>{&a, c, &b}));
+  EXPECT_EQ(shownOnTop(), colours.at(&b));
   parent.InsertChild(c, true, nullptr); // already there: only the ownership changes
   EXPECT_EQ(order(), (std::vector<ILightWidget*>{&a, c, &b}));
   a.BringToFront();
   EXPECT_EQ(order(), (std::vector<ILightWidget*>{c, &b, &a}));
+  EXPECT_EQ(shownOnTop(), colours.at(&a));
   EXPECT_FALSE(parent.RemoveChild(&parent));
   EXPECT_FALSE(parent.RemoveChild(&a)) << "a was inserted unowned and keeps that through BringToFront";
   EXPECT_EQ(a.GetParent(), nullptr);
+  EXPECT_EQ(shownOnTop(), colours.at(&b));
   // The iterator walks backwards too and stays done past either end.
   const std::unique_ptr<Containers::I2WaysIterator<ILightWidget>> it(parent.GetChildren());
   it->Last();
@@ -158,7 +194,12 @@ TEST(LightWidgetTree, InsertionPlacesAndOwnershipFollowsTheLastInsert)
   it->Previous();
   EXPECT_TRUE(it->IsDone());
   parent.RemoveChild(&b);
+  EXPECT_EQ(shownOnTop(), colours.at(c));
   parent.RemoveAllChildren(); // deletes c, which is owned now
+  EXPECT_EQ(shownOnTop(), 0x000000u);
+  parent.InsertChild(&b, false, nullptr);
+  EXPECT_EQ(shownOnTop(), colours.at(&b));
+  parent.RemoveChild(&b);
 }
 
 TEST(LightWidgetTree, RemovingAllChildrenDeletesTheOwnedAndDetachesTheOthers)

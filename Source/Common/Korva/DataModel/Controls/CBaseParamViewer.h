@@ -43,12 +43,13 @@ private:
   void OnParamBeginCapture() { m_paramCapture.BeginCapture(); }
   void OnParamEndCapture() { m_paramCapture.EndCapture(); }
 
+  // What a value change reads, first and together.
+  IConstCaptureParam* m_param = nullptr;
   double m_position = 0.0;
+  Core::TCommand<Core::IUpdate> m_update{this, &Core::IUpdate::Update};
+  Core::CEventProvider m_positionChanged;
   CGestureCapture m_gesture;
   Core::CCapture m_paramCapture;
-  IConstCaptureParam* m_param = nullptr;
-  Core::CEventProvider m_positionChanged;
-  Core::TCommand<Core::IUpdate> m_update{this, &Core::IUpdate::Update};
   Core::TCommand<CBaseParamViewer> m_mirrorBegin{this, &CBaseParamViewer::OnParamBeginCapture};
   Core::TCommand<CBaseParamViewer> m_mirrorEnd{this, &CBaseParamViewer::OnParamEndCapture};
 };

@@ -90,36 +90,39 @@ private:
   double NormalizedValue(double value) const;
   double ValueOfNormalized(double normalized) const;
 
+  // What turning a value into a position reads, first and together: a frame
+  // of hundreds of widgets meets each viewer once.
   int m_positionsCount = -1;
   int m_defaultPositionsCount = -1;
   bool m_reverse = false;
   bool m_logScale = false;
   bool m_fixedPositionsCount = false;
+  bool m_positionsZoomEnabled = false;
+  bool m_useParameterCurve = true;
+  // Set on any thread by the entry's notification; read and cleared here.
+  std::atomic<bool> m_dirty{false};
   const Objects::IConstParamInfo* m_info = nullptr;
+  const Math::IFunction* m_valueToPosition;
+  double m_zoom = 1.0;
+  double m_positionsZoomBaseFactor = 1.0;
+  double m_min = 0.0;
+  double m_inverseRange = 1.0;
+  double m_inverseLogRatio = 0.0;
+
+  const Math::IFunction* m_positionToValue;
+  double m_offset = 0.0;
+  double m_maxPositionsZoom = -1.0;
+  double m_max = 1.0;
+  double m_maxToMinRatio = 1.0;
+  double m_zoomShift = 0.0;
+  // The metadata's "positions_count" entry, owned through the metadata.
+  IConstCaptureParam* m_metadataCount = nullptr;
+  const Runtime::IClonableNamedObjectsFactory* m_metadataSeen = nullptr;
   Core::CEventProvider m_reverseChanged;
   Core::CEventProvider m_zoomChanged;
   Core::CEventProvider m_offsetChanged;
   Core::CEventProvider m_configChanged;
   Core::CEventProvider m_auxiliary;
-  const Math::IFunction* m_positionToValue;
-  const Math::IFunction* m_valueToPosition;
-  double m_zoom = 1.0;
-  double m_offset = 0.0;
-  double m_positionsZoomBaseFactor = 1.0;
-  double m_maxPositionsZoom = -1.0;
-  double m_min = 0.0;
-  double m_max = 1.0;
-  double m_inverseRange = 1.0;
-  double m_inverseLogRatio = 0.0;
-  double m_maxToMinRatio = 1.0;
-  // The metadata's "positions_count" entry, owned through the metadata.
-  IConstCaptureParam* m_metadataCount = nullptr;
-  // Set on any thread by the entry's notification; read and cleared here.
-  std::atomic<bool> m_dirty{false};
-  const Runtime::IClonableNamedObjectsFactory* m_metadataSeen = nullptr;
-  double m_zoomShift = 0.0;
-  bool m_positionsZoomEnabled = false;
-  bool m_useParameterCurve = true;
   Core::TCommand<CParamViewerConfig> m_dirtyCommand{this, &CParamViewerConfig::OnMetadataCountChanged};
   Core::TCommand<CParamViewerConfig> m_infoCommand{this, &CParamViewerConfig::OnInfoChanged};
 };

@@ -30,9 +30,9 @@ private:
 } // namespace
 
 CLightWidget::CLightWidget()
-    : m_cursor(CCursor::Create(CCursor::kNormal)), m_mouseDispatcher(std::make_unique<CLightMouseTarget>(*this)),
-      m_keyboardDispatcher(std::make_unique<CLightKeyboardTarget>(*this)),
-      m_treeGraphics(std::make_unique<CRecursiveGraphics>(*this))
+    : m_treeGraphics(std::make_unique<CRecursiveGraphics>(*this)), m_cursor(CCursor::Create(CCursor::kNormal)),
+      m_mouseDispatcher(std::make_unique<CLightMouseTarget>(*this)),
+      m_keyboardDispatcher(std::make_unique<CLightKeyboardTarget>(*this))
 {
   KORVA_ASSERT_GUI_THREAD("CLightWidget");
   m_state.SetValue(kNormal);
@@ -252,6 +252,7 @@ void CLightWidget::RequestRedraw(const Core::C2DRectangle& area, bool notify)
   }
   if (notify)
   {
+    m_cacheDirty = true;
     m_redrawRequest.Notify(area);
     m_invalidated.Notify();
   }
@@ -417,7 +418,10 @@ void CLightWidget::InsertChild(ILightWidget* child, bool owned, ILightWidget* af
     if (found != m_children.end())
       place = found + 1;
   }
-  m_children.insert(place, std::make_unique<CChild>(child, mode));
+  const auto drawnPlace = m_drawn.begin() + (place - m_children.begin());
+  auto entry = std::make_unique<CChild>(child, mode);
+  m_drawn.insert(drawnPlace, SDrawnChild{child, entry->GetLight()});
+  m_children.insert(place, std::move(entry));
   child->Invalidate();
 }
 
@@ -433,6 +437,7 @@ bool CLightWidget::RemoveChild(ILightWidget* child)
   std::unique_ptr<CChild> entry = std::move(*found);
   const bool owned = entry->IsOwned();
   entry->Set(child, CChild::Borrowed);
+  m_drawn.erase(m_drawn.begin() + (found - m_children.begin()));
   m_children.erase(found);
   const Core::C2DRectangle area(child->GetPosition(), child->GetSize());
   child->SetParent(nullptr, true, nullptr);
@@ -446,6 +451,7 @@ void CLightWidget::RemoveAllChildren()
 {
   std::vector<std::unique_ptr<CChild>> children = std::move(m_children);
   m_children.clear();
+  m_drawn.clear();
   for (auto& entry : children)
   {
     ILightWidget* child = entry->Get();

@@ -174,10 +174,8 @@ private:
   class CChild : public Core::TOwnership<ILightWidget>
   {
   public:
-    CChild(ILightWidget* widget, int32_t mode)
-        : TOwnership(widget, mode), m_light(dynamic_cast<CLightWidget*>(widget))
-    {
-    }
+    CChild(ILightWidget* widget, int32_t mode) : TOwnership(widget, mode), m_light(dynamic_cast<CLightWidget*>(widget))
+    {}
     // Null for another implementation of ILightWidget.
     CLightWidget* GetLight() const { return m_light; }
 
@@ -208,24 +206,52 @@ private:
   bool HostLiesInKeyWindow() const;
   bool IsSelfOrAncestor(const ILightWidget* widget) const;
 
+  // What every redraw request and every drawing of the widget reads, first
+  // and together: a frame of hundreds of widgets meets each of them once, so
+  // each line of the widget it touches is a cache miss.
   std::vector<std::unique_ptr<CChild>> m_children;
-  bool m_visible = true;
-  bool m_enabled = true;
-  bool m_mouseSensitive = true;
   Core::C2DPoint m_position;
   double m_opacity = 1.0;
   int m_blendMode = 2;
-  Core::TValue<EWidgetState> m_state;
-  ICursor* m_cursor = nullptr;
+  bool m_visible = true;
+  // Set once the destructor runs: the subclass is gone, so the dispatchers
+  // deliver nothing more (the input manager forgetting the widget would
+  // otherwise tell it that it lost the focus).
+  bool m_destroying = false;
+  // Whether the tree graphics draws through a cached bitmap (SetBuffered),
+  // and whether that bitmap must be drawn again (every redraw request).
+  bool m_buffered = false;
+  bool m_cacheDirty = true;
+  // The graphics said it was transparent when the parent last painted it as
+  // a blit: the parent's opaque-children walk passes the widget over without
+  // asking again (a face that turned opaque since is drawn over what lies
+  // under it, which is what excluding it would have saved).
+  bool m_seenTransparent = false;
   ILightWidget* m_parent = nullptr;
   IWidget* m_host = nullptr;
+  // m_children's widgets in the same order, side by side for the drawing
+  // walks (the entries themselves lie apart on the heap).
+  struct SDrawnChild
+  {
+    ILightWidget* widget;
+    CLightWidget* light; // CChild::GetLight
+  };
+  std::vector<SDrawnChild> m_drawn;
+  Core::TArgCommand<CLightWidget, const Core::C2DRectangle&> m_graphicsRedrawListener{this,
+                                                                                      &CLightWidget::OnGraphicsRedraw};
+  Core::TArgEventProvider<const Core::C2DRectangle&> m_redrawRequest;
+  Core::CEventProvider m_invalidated;
+  std::unique_ptr<CRecursiveGraphics> m_treeGraphics;
+
+  bool m_enabled = true;
+  bool m_mouseSensitive = true;
+  Core::TValue<EWidgetState> m_state;
+  ICursor* m_cursor = nullptr;
   IInputManager* m_inputManager = nullptr;
 
   Core::CEventProvider m_visibilityChanged;
   Core::CEventProvider m_enabledChanged;
   Core::CEventProvider m_positionChanged;
-  Core::CEventProvider m_invalidated;
-  Core::TArgEventProvider<const Core::C2DRectangle&> m_redrawRequest;
   Core::CEventProvider m_sizeChanged;
   Core::CEventProvider m_mouseOverChanged;
   Core::CEventProvider m_focusChanged;
@@ -245,12 +271,9 @@ private:
   CMouseTarget m_mouseTarget;
   std::unique_ptr<CLightMouseTarget> m_mouseDispatcher;
   std::unique_ptr<CLightKeyboardTarget> m_keyboardDispatcher;
-  std::unique_ptr<CRecursiveGraphics> m_treeGraphics;
 
   bool m_acceptFocus = true;
   bool m_allowsFocusSteal = true;
-  Core::TArgCommand<CLightWidget, const Core::C2DRectangle&> m_graphicsRedrawListener{
-      this, &CLightWidget::OnGraphicsRedraw};
   Core::TCommand<CLightWidget> m_graphicsSizeListener{this, &CLightWidget::OnGraphicsSizeChanged};
   Core::C2DSize m_lastGraphicsSize;
   std::vector<IDragDropSource*> m_dragSources;
@@ -258,10 +281,6 @@ private:
   // Set while InsertChild or RemoveChild runs, which call each other through
   // SetParent.
   bool m_inTreeOperation = false;
-  // Set once the destructor runs: the subclass is gone, so the dispatchers
-  // deliver nothing more (the input manager forgetting the widget would
-  // otherwise tell it that it lost the focus).
-  bool m_destroying = false;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -26,7 +26,9 @@ public:
   void Draw(Graphics::IDrawSurface& surface) override;
   bool IsOpaqueAt(const Core::C2DPoint& point) override;
   bool SetOpacity(double opacity) override;
-  Graphics::CRedrawEventProvider& GetRedrawEvent() override { return m_redraw; }
+  // The widget's redraw request event: the tree has no listener of its own
+  // to forward it (RequestRedraw marks the cached bitmap for drawing again).
+  Graphics::CRedrawEventProvider& GetRedrawEvent() override { return m_owner.m_redrawRequest; }
   bool IsTransparent() override;
   void DrawAt(Graphics::IDrawSurface& surface, const Core::C2DPoint& offset, const Core::C2DRectangle& clip) override;
   void Refresh(double scaleFactor) override;
@@ -34,7 +36,7 @@ public:
   Core::C2DSize GetSize() const override { return m_owner.GetSize(); }
   Core::IEventProvider& GetSizeChangedEvent() override;
 
-  bool IsBuffered() const { return m_buffered; }
+  bool IsBuffered() const { return m_owner.m_buffered; }
   void SetBuffered(bool buffered);
   // For tests of the cache: how many times the contents were rendered into
   // the bitmap.
@@ -43,26 +45,29 @@ public:
   Core::C2DSize GetCachedSize() const { return m_cache != nullptr ? m_cache->GetSize() : Core::C2DSize(0, 0); }
 
 private:
-  void OnRedrawRequest(const Core::C2DRectangle& area);
   // Draw without its visibility test, first save and clip, which the parent
   // drawing a light child has made already.
   void DrawClipped(Graphics::IDrawSurface& surface);
-  void DrawContents(Graphics::IDrawSurface& surface);
-  void DrawChildren(Graphics::IDrawSurface& surface);
+  // blendMode: the one the surface draws with already.
+  void DrawContents(Graphics::IDrawSurface& surface, int blendMode);
+  void DrawChildren(Graphics::IDrawSurface& surface, int blendMode);
+  // Within the parent's drawing of a child at area (parent coordinates): a
+  // leaf drawn directly whose face (its graphics) is one bitmap is painted by
+  // the surface in one call, with what its DrawClipped would set, and true
+  // returned.
+  static bool PaintAsBlit(CLightWidget& owner, Graphics::IDrawSurface& surface, Graphics::I2DGraphics& graphics,
+                          const Core::C2DRectangle& area, const Graphics::CDoublePair& deviceScale, int blendMode);
   void DrawThroughBitmap(Graphics::IDrawSurface& surface, double opacity);
   // The exclusion walk over the owner's children.
   void ExcludeOpaqueChildren(Graphics::IDrawSurface& surface, const Core::C2DPoint& offset,
                              const Core::C2DRectangle& clip);
-  // Whether drawing the owner at an offset could remove anything from a clip.
-  bool MayExclude();
+  // Whether drawing a widget at an offset could remove anything from a clip.
+  // Static, as PaintAsBlit: the walks over hundreds of children read the
+  // widgets, not their tree graphics.
+  static bool MayExclude(CLightWidget& owner);
 
   CLightWidget& m_owner;
-  Core::TArgEventProvider<const Core::C2DRectangle&> m_redraw;
-  Core::TArgCommand<CRecursiveGraphics, const Core::C2DRectangle&> m_requestListener{
-      this, &CRecursiveGraphics::OnRedrawRequest};
-  bool m_buffered = false;
   std::unique_ptr<Graphics::CDIBBitmap> m_cache;
-  bool m_cacheDirty = true;
   int m_renderCount = 0;
 };
 

@@ -1,12 +1,15 @@
 #include "Korva/GUI/LightWidget/CLightWidgetParts.h"
 
 #include "Korva/Graphics/Drawing/DrawingFunctions.h"
+#include "Korva/Graphics/Surfaces/CBitmapBlit.h"
 #include "Korva/Graphics/Surfaces/CScopedDrawState.h"
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Surfaces/IDrawPattern.h"
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace Korva::GUI {
@@ -19,6 +22,17 @@ void ClipTo(IDrawSurface& surface, double x, double y, double width, double heig
   path.Clear();
   path.Rectangle(x, y, width, height);
   surface.ClipWithPath();
+}
+
+// Whether the two share any area: GetIntersection(...).IsEmpty() negated,
+// inline for the walk over every child.
+bool Overlap(const Core::C2DRectangle& a, const Core::C2DRectangle& b)
+{
+  const std::int64_t left = std::max(a.GetX(), b.GetX());
+  const std::int64_t top = std::max(a.GetY(), b.GetY());
+  const std::int64_t right = std::min(std::int64_t(a.GetX()) + a.GetWidth(), std::int64_t(b.GetX()) + b.GetWidth());
+  const std::int64_t bottom = std::min(std::int64_t(a.GetY()) + a.GetHeight(), std::int64_t(b.GetY()) + b.GetHeight());
+  return left < right && top < bottom;
 }
 
 bool HasFraction(double value)
@@ -36,32 +50,20 @@ int RoundToPixels(double value)
 
 using CTree = CLightWidget::CRecursiveGraphics;
 
-CTree::CRecursiveGraphics(CLightWidget& owner) : m_owner(owner)
-{
-  m_owner.GetRedrawRequestEvent().AddListener(m_requestListener);
-}
+CTree::CRecursiveGraphics(CLightWidget& owner) : m_owner(owner) {}
 
-CTree::~CRecursiveGraphics()
-{
-  m_owner.GetRedrawRequestEvent().RemoveListener(&m_requestListener);
-}
+CTree::~CRecursiveGraphics() = default;
 
 Core::IEventProvider& CTree::GetSizeChangedEvent()
 {
   return m_owner.GetSizeChangedEvent();
 }
 
-void CTree::OnRedrawRequest(const Core::C2DRectangle& area)
-{
-  m_cacheDirty = true;
-  m_redraw.Notify(area);
-}
-
 void CTree::SetBuffered(bool buffered)
 {
-  if (buffered == m_buffered)
+  if (buffered == m_owner.m_buffered)
     return;
-  m_buffered = buffered;
+  m_owner.m_buffered = buffered;
   if (!buffered)
     m_cache.reset();
 }
@@ -77,9 +79,9 @@ bool CTree::IsOpaqueAt(const Core::C2DPoint& point)
   Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
   if (graphics != nullptr && graphics->IsOpaqueAt(point))
     return true;
-  for (size_t index = 0; index < m_owner.m_children.size(); ++index)
+  for (size_t index = 0; index < m_owner.m_drawn.size(); ++index)
   {
-    ILightWidget* child = m_owner.m_children[index]->Get();
+    ILightWidget* child = m_owner.m_drawn[index].widget;
     if (child->GetTreeGraphics()->IsOpaqueAt(point - child->GetPosition()))
       return true;
   }
@@ -88,7 +90,7 @@ bool CTree::IsOpaqueAt(const Core::C2DPoint& point)
 
 bool CTree::SetOpacity(double opacity)
 {
-  if (!m_buffered)
+  if (!m_owner.m_buffered)
   {
     Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
     if (!m_owner.m_children.empty() || graphics == nullptr || !graphics->SetOpacity(opacity))
@@ -103,12 +105,14 @@ void CTree::Refresh(double scaleFactor)
   m_owner.RefreshSubtree(scaleFactor);
 }
 
-bool CTree::MayExclude()
+bool CTree::MayExclude(CLightWidget& owner)
 {
-  if (!m_owner.IsVisible() || m_owner.m_opacity != 1.0 || m_owner.m_blendMode != 2)
+  if (!owner.IsVisible() || owner.m_opacity != 1.0 || owner.m_blendMode != 2)
     return false;
-  Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
-  return graphics != nullptr && (!graphics->IsTransparent() || !m_owner.m_children.empty());
+  if (owner.m_seenTransparent && owner.m_children.empty())
+    return false;
+  Graphics::I2DGraphics* graphics = owner.GetGraphics();
+  return graphics != nullptr && (!graphics->IsTransparent() || !owner.m_children.empty());
 }
 
 // The part of a widget of that size that the surface's clip leaves, in
@@ -128,21 +132,20 @@ Core::C2DRectangle DrawnPart(IDrawSurface& surface, const Core::C2DSize& size)
 // while something of the clip is left. The clip is asked whether it is
 // empty only after a child that took something from it (not after each of
 // the hundreds of children outside the area of a small redraw).
-void CTree::ExcludeOpaqueChildren(IDrawSurface& surface, const Core::C2DPoint& offset,
-                                  const Core::C2DRectangle& clip)
+void CTree::ExcludeOpaqueChildren(IDrawSurface& surface, const Core::C2DPoint& offset, const Core::C2DRectangle& clip)
 {
   bool mayBeEmpty = true;
-  for (size_t index = 0; index < m_owner.m_children.size(); ++index)
+  for (size_t index = 0; index < m_owner.m_drawn.size(); ++index)
   {
     if (mayBeEmpty && Graphics::IsClipEmpty(surface))
       return;
     mayBeEmpty = false;
-    const CChild& entry = *m_owner.m_children[index];
-    CLightWidget* light = entry.GetLight();
+    const SDrawnChild entry = m_owner.m_drawn[index];
+    CLightWidget* light = entry.light;
+    ILightWidget* child = entry.widget;
     // MayExclude tests a light child's visibility.
-    if (light != nullptr ? !light->m_treeGraphics->MayExclude() : !entry.Get()->IsVisible())
+    if (light != nullptr ? !MayExclude(*light) : !child->IsVisible())
       continue;
-    ILightWidget* child = entry.Get();
     Core::C2DPoint at = offset;
     at += light != nullptr ? light->GetPosition() : child->GetPosition();
     // A child outside the clip has nothing to take from it.
@@ -173,7 +176,7 @@ void CTree::DrawAt(IDrawSurface& surface, const Core::C2DPoint& offset, const Co
 // graphics draws only where the opaque children leave something; at a
 // fractional one the exclusions are not made at all (their edges would fall
 // inside pixels and show seams) and the own graphics draws under the children.
-void CTree::DrawContents(IDrawSurface& surface)
+void CTree::DrawContents(IDrawSurface& surface, int blendMode)
 {
   Graphics::I2DGraphics* graphics = m_owner.GetGraphics();
   // A leaf excludes nothing and draws within the state its caller saved,
@@ -194,13 +197,13 @@ void CTree::DrawContents(IDrawSurface& surface)
     if (graphics != nullptr && (fractional || !Graphics::IsClipEmpty(surface)))
       graphics->Draw(surface);
   }
-  DrawChildren(surface);
+  DrawChildren(surface, blendMode);
 }
 
 // Children first to last, each clipped to its rectangle (children wholly
 // outside this widget are passed over); a light child of the framework is
 // clipped once, here, instead of again by its own drawing.
-void CTree::DrawChildren(IDrawSurface& surface)
+void CTree::DrawChildren(IDrawSurface& surface, int blendMode)
 {
   const Core::C2DRectangle bounds(Core::C2DPoint(0, 0), m_owner.GetSize());
   // Children wholly outside the area being drawn (a redraw of one knob of
@@ -210,18 +213,29 @@ void CTree::DrawChildren(IDrawSurface& surface)
     return area.GetX() >= drawn.originX + drawn.sizeX || area.GetX() + area.GetWidth() <= drawn.originX ||
            area.GetY() >= drawn.originY + drawn.sizeY || area.GetY() + area.GetHeight() <= drawn.originY;
   };
-  for (size_t index = 0; index < m_owner.m_children.size(); ++index)
+  // The children are only translated: they all draw at this device scale.
+  const Graphics::CDoublePair deviceScale = surface.GetDeviceScale();
+  for (size_t index = 0; index < m_owner.m_drawn.size(); ++index)
   {
-    const CChild& entry = *m_owner.m_children[index];
-    CLightWidget* light = entry.GetLight();
-    ILightWidget* child = entry.Get();
+    const SDrawnChild entry = m_owner.m_drawn[index];
+    CLightWidget* light = entry.light;
+    ILightWidget* child = entry.widget;
     // The framework's own children are read without virtual calls.
     if (light != nullptr ? !light->IsVisible() : !child->IsVisible())
       continue;
-    const Core::C2DRectangle area = light != nullptr ? Core::C2DRectangle(light->GetPosition(), light->GetSize())
-                                                     : Core::C2DRectangle(child->GetPosition(), child->GetSize());
-    if (area.GetIntersection(bounds).IsEmpty() || outsideDrawn(area))
+    // A light child's size is its graphics' (CLightWidget::GetSize), asked
+    // here once for the size and the blit.
+    Graphics::I2DGraphics* graphics = light != nullptr ? light->GetGraphics() : nullptr;
+    const Core::C2DRectangle area =
+        light != nullptr
+            ? Core::C2DRectangle(light->GetPosition(), graphics != nullptr ? graphics->GetSize() : Core::C2DSize(0, 0))
+            : Core::C2DRectangle(child->GetPosition(), child->GetSize());
+    if (!Overlap(area, bounds) || outsideDrawn(area))
       continue;
+    if (graphics != nullptr && PaintAsBlit(*light, surface, *graphics, area, deviceScale, blendMode))
+      continue;
+    if (light != nullptr)
+      light->m_seenTransparent = false; // asked afresh by the exclusion walk
     const Graphics::CScopedDrawState clipped(surface);
     ClipTo(surface, area.GetX(), area.GetY(), area.GetWidth(), area.GetHeight());
     surface.GetTransform().Translate(area.GetX(), area.GetY());
@@ -230,6 +244,22 @@ void CTree::DrawChildren(IDrawSurface& surface)
     else if (!Graphics::IsClipEmpty(surface))
       child->GetTreeGraphics()->Draw(surface);
   }
+}
+
+bool CTree::PaintAsBlit(CLightWidget& owner, IDrawSurface& surface, Graphics::I2DGraphics& graphics,
+                        const Core::C2DRectangle& area, const Graphics::CDoublePair& deviceScale, int blendMode)
+{
+  if (owner.m_buffered || !owner.m_children.empty())
+    return false;
+  Graphics::CBitmapBlit blit;
+  if (!graphics.GetBlit(deviceScale, owner.m_opacity, blit))
+    return false;
+  // Asked while the face's data is at hand, for the next exclusion walk.
+  owner.m_seenTransparent = graphics.IsTransparent();
+  const Graphics::CDrawRectangle destination{double(area.GetX()), double(area.GetY()), double(area.GetWidth()),
+                                             double(area.GetHeight())};
+  surface.PaintBlit(destination, blit, owner.m_blendMode != blendMode ? owner.m_blendMode : -1);
+  return true;
 }
 
 void CTree::DrawThroughBitmap(IDrawSurface& surface, double opacity)
@@ -253,17 +283,18 @@ void CTree::DrawThroughBitmap(IDrawSurface& surface, double opacity)
   if (m_cache == nullptr)
   {
     m_cache = std::make_unique<Graphics::CDIBBitmap>(pixels, 32);
-    m_cacheDirty = true;
+    m_owner.m_cacheDirty = true;
   }
-  if (m_cacheDirty || !m_buffered)
+  if (m_owner.m_cacheDirty || !m_owner.m_buffered)
   {
     if (m_owner.IsTransparent())
       m_cache->Clear();
     if (const std::unique_ptr<IDrawSurface> bitmapSurface(m_cache->CreateDrawSurface()); bitmapSurface != nullptr)
     {
       bitmapSurface->GetTransform().Scale(factorX, factorY);
-      DrawContents(*bitmapSurface);
-      m_cacheDirty = false;
+      // A new surface draws with cairo's default blend mode.
+      DrawContents(*bitmapSurface, Graphics::kDrawOpOver);
+      m_owner.m_cacheDirty = false;
       ++m_renderCount;
     }
   }
@@ -297,15 +328,16 @@ void CTree::DrawClipped(IDrawSurface& surface)
   bool opacityApplied = false;
   if (graphics != nullptr)
   {
-    if (childless && !m_buffered)
+    if (childless && !m_owner.m_buffered)
       opacityApplied = graphics->SetOpacity(opacity);
     else
       (void)graphics->SetOpacity(1.0);
   }
   surface.GetSettings().SetBlendMode(m_owner.m_blendMode);
-  const bool direct = !m_buffered && (opacity >= 1.0 || opacityApplied) && (m_owner.m_blendMode == 2 || childless);
+  const bool direct =
+      !m_owner.m_buffered && (opacity >= 1.0 || opacityApplied) && (m_owner.m_blendMode == 2 || childless);
   if (direct)
-    DrawContents(surface);
+    DrawContents(surface, m_owner.m_blendMode);
   else
     DrawThroughBitmap(surface, opacity);
 }

@@ -4,8 +4,10 @@
 #include "Korva/Core/C2DRectangle.h"
 #include "Korva/Core/C2DSize.h"
 #include "Korva/Core/IEventProvider.h"
+#include "Korva/Graphics/Surfaces/DrawTypes.h"
 
 namespace Korva::Graphics {
+struct CBitmapBlit;
 class IDrawSurface;
 
 // Something that draws itself and answers hit tests in its own coordinates.
@@ -56,5 +58,16 @@ public:
   // transform, source and clip changed and need not save them. This one
   // draws with Draw.
   virtual void DrawInCallerState(IDrawSurface& surface) { Draw(surface); }
+  // For a caller about to draw the graphics with that opacity on a surface
+  // of that device scale, clipped to the graphics' rectangle: when the whole
+  // drawing is one bitmap painted there, sets the opacity as SetOpacity
+  // does, says which bitmap and where (the caller paints it, see
+  // IDrawSurface::PaintBlit) and returns true. False: draw as usual. This
+  // one returns false.
+  virtual bool GetBlit(const CDoublePair& deviceScale, double opacity, CBitmapBlit& blit)
+  {
+    (void)deviceScale, (void)opacity, (void)blit;
+    return false;
+  }
 };
 } // namespace Korva::Graphics

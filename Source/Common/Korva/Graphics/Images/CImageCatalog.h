@@ -27,8 +27,7 @@ class CNormalImageElement : public CImageElement
 public:
   CNormalImageElement(ISharedImageResource* resource, I2DDrawer* mouseMask)
       : m_resource(resource), m_mouseMask(mouseMask)
-  {
-  }
+  {}
   CNormalImageElement(const CNormalImageElement&) = delete;
   CNormalImageElement& operator=(const CNormalImageElement&) = delete;
   ~CNormalImageElement() override;
@@ -71,8 +70,14 @@ public:
                 const Core::C2DPoint& destination) const;
   // The resource's DrawPartInCallerState; nothing for an empty slot.
   void DrawPartInCallerState(int index, IDrawSurface& surface, const Geometry::Rectangle<double>& source) const;
-  void DrawPart(int index, IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x,
-                double y) const;
+  // The resource's GetPartBlit; false for an empty slot.
+  bool GetPartBlit(int index, const CDoublePair& deviceScale, const Geometry::Rectangle<double>& source, double opacity,
+                   CBitmapBlit& blit) const
+  {
+    ISharedImageResource* resource = GetResource(index);
+    return resource != nullptr && resource->GetPartBlit(deviceScale, source, opacity, blit);
+  }
+  void DrawPart(int index, IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x, double y) const;
   bool IsSameSource(int first, int second) const;
 
 protected:

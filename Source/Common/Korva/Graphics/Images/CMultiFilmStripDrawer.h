@@ -20,6 +20,11 @@ public:
   // The frame's part fills the drawer's rectangle, within which the caller
   // has clipped: the image draws it without a state or a clip of its own.
   void DrawInCallerState(IDrawSurface& surface) final;
+  // The frame's part of the image as one blit, when the image is a bitmap.
+  bool GetBlit(const CDoublePair& deviceScale, double opacity, CBitmapBlit& blit) final
+  {
+    return m_catalog.GetPartBlit(m_imageIndex, deviceScale, FramePart(), opacity, blit);
+  }
   bool IsOpaqueAt(const Core::C2DPoint& point) override;
   bool SetOpacity(double opacity) override { return m_catalog.SetOpacity(m_imageIndex, opacity); }
   bool IsTransparent() override { return m_catalog.IsTransparent(m_imageIndex); }
@@ -34,16 +39,20 @@ public:
   int GetFrame() const { return m_frame; }
   // The largest image with the strip dimension divided by the frames count.
   void SizeToFrames();
+  // Fires the redraw event for the whole drawer: for an owner that changed
+  // its images or layout.
+  void RedrawWhole() { RedrawAll(); }
 
 private:
   // The frame's part of the current image.
   Geometry::Rectangle<double> FramePart() const;
   int GetFramesDivisor() const { return m_framesCount < 1 ? 1 : m_framesCount; }
 
-  CDynamicImageCatalog m_catalog;
+  // Before the catalog: a value change and a drawing read them first.
   std::int32_t m_framesCount = 1;
   bool m_vertical = true;
   std::int32_t m_imageIndex = 0;
   std::int32_t m_frame = 0;
+  CDynamicImageCatalog m_catalog;
 };
 } // namespace Korva::Graphics

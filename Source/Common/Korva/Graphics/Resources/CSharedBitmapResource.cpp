@@ -2,6 +2,7 @@
 
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
 #include "Korva/Graphics/Drawing/DrawingFunctions.h"
+#include "Korva/Graphics/Surfaces/CBitmapBlit.h"
 #include "Korva/Graphics/Surfaces/CScopedDrawState.h"
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Surfaces/IDrawPattern.h"
@@ -26,9 +27,10 @@ bool IsWithinBounds(const Geometry::Rectangle<double>& part, const Core::C2DSize
 CSharedBitmapResource::CSharedBitmapResource(ISharedBitmap* bitmap, bool grayBitmaps, double loadScale,
                                              double displayScale, bool hasTransparency,
                                              IGraphicResourcesManager* manager, const char* name)
-    : m_grayBitmaps(grayBitmaps), m_loadScale(loadScale), m_bitmap(bitmap), m_displayScale(displayScale),
-      m_hasTransparency(hasTransparency), m_manager(manager), m_name(name != nullptr ? name : ""),
-      m_bitmapSize(bitmap != nullptr ? bitmap->GetSize() : Core::C2DSize()), m_size(DrawnSize())
+    : m_bitmap(bitmap), m_displayScale(displayScale),
+      m_bitmapSize(bitmap != nullptr ? bitmap->GetSize() : Core::C2DSize()), m_size(DrawnSize()),
+      m_hasTransparency(hasTransparency), m_grayBitmaps(grayBitmaps), m_loadScale(loadScale), m_manager(manager),
+      m_name(name != nullptr ? name : "")
 {
 }
 
@@ -73,13 +75,12 @@ ISharedBitmap* CSharedBitmapResource::GetBitmap(double scale)
   return ScaleBitmap(*m_bitmap, factor / m_loadScale);
 }
 
-CSharedBitmapResource::CChosenBitmap CSharedBitmapResource::ChooseBitmap(IDrawSurface& surface,
+CSharedBitmapResource::CChosenBitmap CSharedBitmapResource::ChooseBitmap(const CDoublePair& deviceScale,
                                                                        const Core::C2DSize& size)
 {
   if (m_bitmap == nullptr)
     return {};
   CChosenBitmap chosen{m_bitmap, m_bitmapSize};
-  const CDoublePair deviceScale = surface.GetDeviceScale();
   if (deviceScale.x == deviceScale.y && deviceScale.x > 0)
   {
     const double w = size.width * deviceScale.x, h = size.height * deviceScale.y;
@@ -125,7 +126,7 @@ void CSharedBitmapResource::PaintBitmap(IDrawSurface& surface, const CChosenBitm
 void CSharedBitmapResource::Draw(IDrawSurface& surface)
 {
   const Core::C2DSize size = GetSize();
-  const CChosenBitmap chosen = ChooseBitmap(surface, size);
+  const CChosenBitmap chosen = ChooseBitmap(surface.GetDeviceScale(), size);
   if (chosen.bitmap == nullptr)
     return;
   const CScopedDrawState saved(surface);
@@ -140,7 +141,7 @@ void CSharedBitmapResource::DrawPart(IDrawSurface& surface, const Geometry::Rect
                                      double y)
 {
   const Core::C2DSize size = GetSize();
-  const CChosenBitmap chosen = ChooseBitmap(surface, size);
+  const CChosenBitmap chosen = ChooseBitmap(surface.GetDeviceScale(), size);
   if (chosen.bitmap == nullptr)
     return;
   const CScopedDrawState saved(surface);
@@ -164,11 +165,31 @@ void CSharedBitmapResource::DrawPart(IDrawSurface& surface, const Geometry::Rect
 void CSharedBitmapResource::DrawPartInCallerState(IDrawSurface& surface, const Geometry::Rectangle<double>& source)
 {
   const Core::C2DSize size = GetSize();
-  const CChosenBitmap chosen = ChooseBitmap(surface, size);
+  const CChosenBitmap chosen = ChooseBitmap(surface.GetDeviceScale(), size);
   if (chosen.bitmap == nullptr)
     return;
   surface.GetTransform().Translate(-source.originX, -source.originY);
   PaintBitmap(surface, chosen, size, !IsWithinBounds(source, size));
+}
+
+// DrawPartInCallerState's translation, scale, bounds clip and opacity.
+bool CSharedBitmapResource::GetPartBlit(const CDoublePair& deviceScale, const Geometry::Rectangle<double>& source,
+                                        double opacity, CBitmapBlit& blit)
+{
+  m_opacity = opacity;
+  const Core::C2DSize size = GetSize();
+  const CChosenBitmap chosen = ChooseBitmap(deviceScale, size);
+  if (chosen.bitmap == nullptr)
+    return false;
+  blit.bitmap = chosen.bitmap;
+  blit.x = -source.originX;
+  blit.y = -source.originY;
+  const bool scaled = chosen.size != size;
+  blit.scaleX = scaled ? double(size.width) / chosen.size.width : 1.0;
+  blit.scaleY = scaled ? double(size.height) / chosen.size.height : 1.0;
+  blit.opacity = m_opacity;
+  blit.clipToBitmap = !IsWithinBounds(source, size);
+  return true;
 }
 
 bool CSharedBitmapResource::IsOpaqueAt(const Core::C2DPoint& point)

@@ -29,6 +29,8 @@ public:
   // Both final: they must draw the same part the same way.
   void DrawPart(IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x, double y) final;
   void DrawPartInCallerState(IDrawSurface& surface, const Geometry::Rectangle<double>& source) final;
+  bool GetPartBlit(const CDoublePair& deviceScale, const Geometry::Rectangle<double>& source, double opacity,
+                   CBitmapBlit& blit) final;
   bool IsOpaqueAt(const Core::C2DPoint& point) override;
   bool SetOpacity(double opacity) override;
   Core::C2DSize GetSize() override { return m_size; }
@@ -50,18 +52,15 @@ private:
   // The bitmap drawn on the surface, with its size: the copy for its device
   // scale when the resource (of the given size) has a whole size in device
   // pixels there, else the bitmap; no bitmap when there is nothing to draw.
-  CChosenBitmap ChooseBitmap(IDrawSurface& surface, const Core::C2DSize& size);
+  CChosenBitmap ChooseBitmap(const CDoublePair& deviceScale, const Core::C2DSize& size);
   // Within a saved state: the chosen bitmap painted at the resource's size
   // with its opacity, clipped to the bitmap's bounds when asked.
   void PaintBitmap(IDrawSurface& surface, const CChosenBitmap& chosen, const Core::C2DSize& size, bool clipToBounds);
 
-  bool m_grayBitmaps;
-  double m_loadScale;
+  // What every drawing reads, first and together (a frame of hundreds of
+  // widgets meets each resource once); m_size is made of the two before it.
   ISharedBitmap* m_bitmap;
   double m_displayScale;
-  bool m_hasTransparency;
-  IGraphicResourcesManager* m_manager;
-  std::string m_name;
   // The sizes every drawing asks for, kept here rather than read through
   // each bitmap's shared data and context.
   Core::C2DSize m_bitmapSize;
@@ -69,6 +68,11 @@ private:
   ISharedBitmap* m_deviceBitmap = nullptr;
   Core::C2DSize m_deviceBitmapSize;
   double m_opacity = 1.0;
+  bool m_hasTransparency;
   bool m_stretched = false;
+  bool m_grayBitmaps;
+  double m_loadScale;
+  IGraphicResourcesManager* m_manager;
+  std::string m_name;
 };
 } // namespace Korva::Graphics

@@ -33,6 +33,14 @@ public:
   {
     DrawPart(surface, source, 0, 0);
   }
+  // DrawPartInCallerState's drawing as a blit (I2DGraphics::GetBlit) with
+  // the opacity set first, when it is one bitmap. This one returns false.
+  virtual bool GetPartBlit(const CDoublePair& deviceScale, const Geometry::Rectangle<double>& source, double opacity,
+                           CBitmapBlit& blit)
+  {
+    (void)deviceScale, (void)source, (void)opacity, (void)blit;
+    return false;
+  }
 };
 
 // The placeholder: draws nothing, is transparent and has no size.

@@ -66,16 +66,28 @@ namespace {
 // a new surface would have been: the flush drops the copies of it that
 // targets keep, and marking it dirty ends cairo's belief that a surface
 // never drawn into by cairo is clear.
-cairo_surface_t* ReferenceContextSurface(NativeContextRef context)
+cairo_surface_t* PrepareContextSurface(NativeContextRef context)
 {
   cairo_surface_t* own = context->GetSurface();
   if (own == nullptr || IsInError(own))
     return nullptr;
   cairo_surface_flush(own);
   cairo_surface_mark_dirty(own);
-  return cairo_surface_reference(own);
+  return own;
+}
+
+cairo_surface_t* ReferenceContextSurface(NativeContextRef context)
+{
+  cairo_surface_t* own = PrepareContextSurface(context);
+  return own != nullptr ? cairo_surface_reference(own) : nullptr;
 }
 } // namespace
+
+cairo_surface_t* GetPaintableContextSurface(const IBitmap& bitmap)
+{
+  NativeContextRef context = bitmap.GetNativeContext();
+  return context != nullptr ? PrepareContextSurface(context) : nullptr;
+}
 
 cairo_surface_t* CreateCairoSurfaceForBitmap(const IBitmap& bitmap, cairo_surface_t*)
 {

@@ -23,6 +23,12 @@ cairo_t* CreateCairoForNativeContext(NativeContextRef context, int width, int he
 // Depths 1, 8 and 32 only; null without usable pixels. The target is the
 // surface it will be painted onto (image targets need nothing special).
 cairo_surface_t* CreateCairoSurfaceForBitmap(const IBitmap& bitmap, cairo_surface_t* target);
+// The image surface of the bitmap's native context, made ready to be painted
+// from as CreateCairoSurfaceForBitmap makes it, without a reference of its
+// own: the bitmap keeps it for as long as it lives. Null when the bitmap has
+// no native context or its surface is in error (CreateCairoSurfaceForBitmap
+// may still make one over its pixels then).
+cairo_surface_t* GetPaintableContextSurface(const IBitmap& bitmap);
 
 // The native context behind a cairo surface or context's target. Cairo
 // targets here are image surfaces with no native context behind them, so

@@ -2,6 +2,7 @@
 
 #include "Korva/Graphics/Text/CFontDescription.h"
 #include "Korva/Graphics/Bitmaps/BitmapContextFunctions.h"
+#include "Korva/Graphics/Surfaces/CBitmapBlit.h"
 #include "Korva/Graphics/Surfaces/CairoBridges.h"
 #include "Korva/Graphics/Surfaces/CairoPattern.h"
 #include "Korva/Graphics/Surfaces/CairoRectanglesIterator.h"
@@ -98,6 +99,52 @@ void CairoDrawSurface::PaintWithMask()
     cairo_mask(m_context.get(), m_mask.get());
   else
     cairo_paint(m_context.get());
+}
+
+// The calls a plain cairo blit makes; the path is left empty, as the clip
+// takes it.
+void CairoDrawSurface::PaintBlit(const CDrawRectangle& area, const CBitmapBlit& blit, int blendMode)
+{
+  cairo_t* context = m_context.get();
+  // A bitmap over a native context (every loaded image) lends its own
+  // surface; another gets a new one over its pixels.
+  cairo_surface_t* source = blit.bitmap != nullptr ? GetPaintableContextSurface(*blit.bitmap) : nullptr;
+  Platform::CairoSurfaceHandle made;
+  if (source == nullptr && blit.bitmap != nullptr)
+  {
+    made.reset(CreateCairoSurfaceForBitmap(*blit.bitmap, nullptr));
+    source = made.get();
+  }
+  cairo_save(context);
+  cairo_new_path(context);
+  cairo_rectangle(context, area.originX, area.originY, area.sizeX, area.sizeY);
+  cairo_clip(context);
+  cairo_translate(context, area.originX + blit.x, area.originY + blit.y);
+  if (blit.scaleX != 1 || blit.scaleY != 1)
+    cairo_scale(context, blit.scaleX, blit.scaleY);
+  if (blit.clipToBitmap && blit.bitmap != nullptr)
+  {
+    const Core::C2DSize size = blit.bitmap->GetSize();
+    cairo_rectangle(context, 0, 0, size.width, size.height);
+    cairo_clip(context);
+  }
+  if (blendMode >= 0)
+    cairo_set_operator(context, static_cast<cairo_operator_t>(blendMode));
+  // A bitmap cairo cannot paint from paints nothing, as SetBitmap's does.
+  if (source != nullptr)
+  {
+    cairo_set_source_surface(context, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(context), CAIRO_FILTER_BILINEAR);
+  }
+  else
+  {
+    cairo_set_source_rgba(context, 0, 0, 0, 0);
+  }
+  if (blit.opacity == 1.0)
+    cairo_paint(context);
+  else
+    cairo_paint_with_alpha(context, blit.opacity);
+  cairo_restore(context);
 }
 
 void CairoDrawSurface::StrokePath() { cairo_stroke_preserve(m_context.get()); }

@@ -45,6 +45,7 @@ public:
   void Paint() override;
   void PaintWithAlpha(double alpha) override;
   void PaintWithMask() override;
+  void PaintBlit(const CDrawRectangle& area, const CBitmapBlit& blit, int blendMode) override;
   void StrokePath() override;
   void FillPath() override;
   void ClipWithPath() override;

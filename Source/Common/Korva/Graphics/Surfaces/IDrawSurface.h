@@ -8,6 +8,7 @@
 
 namespace Korva::Graphics {
 class IBitmap;
+struct CBitmapBlit;
 class IDrawPath;
 class IDrawPattern;
 class IDrawPatternSelect;
@@ -104,6 +105,12 @@ public:
   virtual void Paint() = 0;
   virtual void PaintWithAlpha(double alpha) = 0;
   virtual void PaintWithMask() = 0;
+  // Paints a blit within area (user coordinates, the blit's origin at the
+  // area's top-left corner), clipped to the area and filtered bilinearly,
+  // with the blend mode given (a negative one keeps the current), and
+  // leaves the state as it was: SaveState, a clip, a translation, the
+  // source and a paint in one call.
+  virtual void PaintBlit(const CDrawRectangle& area, const CBitmapBlit& blit, int blendMode) = 0;
   virtual void StrokePath() = 0;
   virtual void FillPath() = 0;
   virtual void ClipWithPath() = 0;

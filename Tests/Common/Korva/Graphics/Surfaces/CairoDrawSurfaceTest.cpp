@@ -1,11 +1,13 @@
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 
 #include "Common/Korva/Graphics/CairoReference.h"
+#include "Korva/Graphics/Bitmaps/CCairoBitmap.h"
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
 #include "Korva/Graphics/Bitmaps/IBitmap.h"
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Surfaces/IDrawPattern.h"
 #include "Korva/Graphics/Bitmaps/IRGBPixelAccess.h"
+#include "Korva/Graphics/Surfaces/CBitmapBlit.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +259,99 @@ TEST(CairoDrawSurface, UnusableBitmapSourceDrawsNothing)
       },
       [](cairo_t*) {});
   EXPECT_FALSE(CCairoReference::HasInk(images.GetOurs()));
+}
+
+// A blit is plain cairo's clipped, translated, bilinear paint of a bitmap,
+// with the blit's opacity and the blend mode given, and leaves the state as
+// it found it: the same translucent fill over the whole image afterwards
+// shows any clip, transform or blend mode left behind.
+TEST(CairoDrawSurface, BlitsPaintAsPlainCairoClipAndPaintAndRestoreTheState)
+{
+  CDIBBitmap bitmap(Core::C2DSize(8, 8), 32);
+  {
+    std::unique_ptr<IRGBPixelAccess> pixels(bitmap.CreatePixelAccess());
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        pixels->SetPixel({x, y}, Core::CColor(uint8_t(x * 30), uint8_t(y * 30), 200));
+  }
+  // Painted from a surface over the same pixels: one without a native context.
+  cairo_surface_t* image = cairo_image_surface_create_for_data(static_cast<unsigned char*>(bitmap.GetPixels()),
+                                                               CAIRO_FORMAT_ARGB32, 8, 8, 32);
+  const CCairoBitmap pixelsOnly(image);
+  const CDIBBitmap empty(Core::C2DSize(0, 4), 32);
+  struct CBlitCase
+  {
+    const char* name;
+    const IBitmap* bitmap;
+    CDrawRectangle area;
+    CBitmapBlit blit;
+    int blendMode; // -1: the one set before, difference
+  };
+  const CBlitCase cases[] = {
+      {"placed", &bitmap, {5, 6, 8, 8}, {&bitmap, 0, 0, 1, 1, 1, false}, -1},
+      {"a frame of a strip", &bitmap, {10, 10, 8, 4}, {&bitmap, 0, -4, 1, 1, 1, false}, kDrawOpOver},
+      {"a bitmap at device scale 2", &bitmap, {3, 20, 4, 4}, {&bitmap, 0, 0, 0.5, 0.5, 1, false}, kDrawOpOver},
+      {"faded", &bitmap, {20, 4, 8, 8}, {&bitmap, 0, 0, 1, 1, 0.4, false}, kDrawOpOver},
+      {"reaching past the bitmap", &bitmap, {24, 24, 20, 20}, {&bitmap, 3, 3, 1.5, 1.5, 1, true}, kDrawOpOver},
+      {"its own blend mode", &bitmap, {30, 2, 8, 8}, {&bitmap, 0, 0, 1, 1, 1, false}, kDrawOpAdd},
+      {"pixels without a native context", &pixelsOnly, {2, 30, 8, 8}, {&pixelsOnly, 0, -2, 1, 1, 0.7, false}, kDrawOpOver},
+      // Paints nothing, as an unusable SetBitmap source does: a source blend
+      // mode clears the area.
+      {"an unusable bitmap", &empty, {6, 6, 10, 10}, {&empty, 0, 0, 1, 1, 1, false}, CAIRO_OPERATOR_SOURCE},
+  };
+  const auto background = [](cairo_t* c) {
+    cairo_set_source_rgb(c, 0.45, 0.5, 0.4);
+    cairo_paint(c);
+    cairo_set_operator(c, CAIRO_OPERATOR_DIFFERENCE);
+  };
+  const auto over = [](cairo_t* c) {
+    cairo_set_source_rgba(c, 0.1, 0.2, 0.9, 0.3);
+    cairo_rectangle(c, 0, 0, 48, 48);
+    cairo_fill(c);
+  };
+  for (const CBlitCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    CCairoReference images;
+    EXPECT_TRUE(images.Matches(
+        [&](IDrawSurface& s) {
+          cairo_t* context = static_cast<cairo_t*>(s.GetInterface(IDrawSurface::kCairoContextId));
+          background(context);
+          s.GetPath().Rectangle(1, 1, 3, 3); // a path left over from before
+          s.PaintBlit(c.area, c.blit, c.blendMode);
+          over(context);
+        },
+        [&](cairo_t* r) {
+          background(r);
+          cairo_save(r);
+          cairo_rectangle(r, c.area.originX, c.area.originY, c.area.sizeX, c.area.sizeY);
+          cairo_clip(r);
+          cairo_translate(r, c.area.originX + c.blit.x, c.area.originY + c.blit.y);
+          cairo_scale(r, c.blit.scaleX, c.blit.scaleY);
+          const Core::C2DSize size = c.bitmap->GetSize();
+          if (c.blit.clipToBitmap)
+          {
+            cairo_rectangle(r, 0, 0, size.width, size.height);
+            cairo_clip(r);
+          }
+          if (c.blendMode >= 0)
+            cairo_set_operator(r, static_cast<cairo_operator_t>(c.blendMode));
+          if (size.width > 0)
+          {
+            cairo_set_source_surface(r, image, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(r), CAIRO_FILTER_BILINEAR);
+          }
+          else
+          {
+            cairo_set_source_rgba(r, 0, 0, 0, 0);
+          }
+          cairo_paint_with_alpha(r, c.blit.opacity);
+          cairo_restore(r);
+          over(r);
+        },
+        CImageTolerance::Exact(), std::string("blit ") + c.name));
+  }
+  cairo_surface_destroy(image);
 }
 
 TEST(CairoDrawSurface, RotationFoldsAnglesAndKeepsQuarterTurnsExact)

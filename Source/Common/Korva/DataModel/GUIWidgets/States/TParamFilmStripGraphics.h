@@ -29,14 +29,12 @@ public:
     m_strip.SetFramesCount(m_framesCount);
     m_viewer.GetPositionChangedEvent().AddListener(m_positionListener);
     m_state.GetValueChangedEvent().AddListener(m_positionListener);
-    m_strip.GetRedrawEvent().AddListener(m_redrawForwarder);
     OnPositionChanged();
   }
   TParamFilmStripGraphics(const TParamFilmStripGraphics&) = delete;
   TParamFilmStripGraphics& operator=(const TParamFilmStripGraphics&) = delete;
   ~TParamFilmStripGraphics() override
   {
-    m_strip.GetRedrawEvent().RemoveListener(&m_redrawForwarder);
     m_state.GetValueChangedEvent().RemoveListener(&m_positionListener);
     m_viewer.GetPositionChangedEvent().RemoveListener(&m_positionListener);
   }
@@ -51,6 +49,11 @@ public:
   {
     if (m_framesCount >= 1)
       m_strip.DrawInCallerState(surface);
+  }
+  // No blit without a frame: the usual drawing draws nothing then.
+  bool GetBlit(const Graphics::CDoublePair& deviceScale, double opacity, Graphics::CBitmapBlit& blit) final
+  {
+    return m_framesCount >= 1 && m_strip.GetBlit(deviceScale, opacity, blit);
   }
   bool IsOpaqueAt(const Core::C2DPoint& point) override { return m_framesCount >= 1 && m_strip.IsOpaqueAt(point); }
   bool SetOpacity(double opacity) override { return m_strip.SetOpacity(opacity); }
@@ -77,13 +80,16 @@ public:
   {
     m_strip.GetCatalog().SetImage(state, image, mask);
     if (state == m_strip.GetImageIndex())
-      RedrawAll();
+      m_strip.RedrawWhole();
   }
   void SetStripVertical(bool vertical)
   {
     m_strip.SetVertical(vertical);
-    RedrawAll();
+    m_strip.RedrawWhole();
   }
+  // The strip's own: whoever draws the graphics hears of a new frame without
+  // a step forwarding it (the strip has the graphics' size and place).
+  Graphics::CRedrawEventProvider& GetRedrawEvent() override { return m_strip.GetRedrawEvent(); }
   // The largest image with its strip length divided by the frames.
   void SizeToImages()
   {
@@ -102,20 +108,16 @@ public:
   }
 
 private:
-  void OnStripRedraw(const Core::C2DRectangle& area) { Redraw(area); }
-
+  // What every value change and every drawing reads first, together.
   Controls::IParamViewer& m_viewer;
   Core::TIConstValue<State>& m_state;
-  Graphics::CMultiFilmStripDrawer m_strip;
-  Core::TCommand<TParamFilmStripGraphics> m_positionListener{this, &TParamFilmStripGraphics::OnPositionChanged};
-  Core::TArgCommand<TParamFilmStripGraphics, const Core::C2DRectangle&> m_redrawForwarder{
-      this, &TParamFilmStripGraphics::OnStripRedraw};
   std::int32_t m_framesCount = 2;
+  Core::TCommand<TParamFilmStripGraphics> m_positionListener{this, &TParamFilmStripGraphics::OnPositionChanged};
+  Graphics::CMultiFilmStripDrawer m_strip;
 };
 
 // The knob's and the parameter button's face: a strip per pushable state.
 using CParamKnobGraphics = TParamFilmStripGraphics<PushableWidget::EStateValue, PushableWidget::kStatesCount>;
 // The image meter's: an active and an inactive strip.
-using CGUIImageParamMeterGraphics =
-    TParamFilmStripGraphics<InactiveWidget::EStateValue, InactiveWidget::kStatesCount>;
+using CGUIImageParamMeterGraphics = TParamFilmStripGraphics<InactiveWidget::EStateValue, InactiveWidget::kStatesCount>;
 } // namespace Korva::DataModel::GUIWidgets
