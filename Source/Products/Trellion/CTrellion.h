@@ -19,6 +19,7 @@
 #include "Products/Trellion/CTrellionMacroPlaces.h"
 #include "Products/Trellion/TrellionLayout.h"
 
+#include <atomic>
 #include <memory>
 
 namespace Korva::Audio::DSP::Filters {
@@ -77,6 +78,13 @@ public:
   void SetProperties(const Korva::Audio::DSP::IConstFilterProperties& properties) override;
   const Korva::Audio::DSP::IProcessInfo& GetProcessInfo() const override;
   int GetTailSize() const override;
+  // Published after every change of the cells, the shape or the meters
+  // (applied in a block or outside one, or at preparation) and, while a
+  // cell holds a plug-in whose own tail may move, at the end of every block.
+  std::optional<int> GetPublishedTailSize() const override
+  {
+    return m_publishedTail.load(std::memory_order_relaxed);
+  }
   int GetLatency() const override;
   void SetSuspended(bool suspended) override;
   bool IsSpilloverEnabled() const override { return m_spilloverOn; }
@@ -92,6 +100,13 @@ public:
 
   void OnInitializeProcessing(const Korva::Audio::DSP::FilterInitRecord& record, bool changed) override;
   void DoProcess(const Korva::Audio::DSP::FilterProcessRecord& record) override;
+  // A skipped block (silent input, the tail run out) still publishes the
+  // tail of the plug-ins, which may have moved meanwhile.
+  void OnSkipSamples(int /*samplesCount*/) override
+  {
+    if (m_anyCellPlugin)
+      PublishTailSize();
+  }
   bool IsGenerator() const override;
   bool AcceptsMIDIInput() const override;
   // The filter that provides the output data and strings; none here. It
@@ -239,6 +254,9 @@ private:
   void ProcessSteadyBlock(const Korva::Audio::DSP::FilterProcessRecord& block);
   void MeterSteadyBlock(const Korva::Audio::DSP::FilterProcessRecord& block);
   double ReadParam(const Korva::Audio::DSP::IConstFilterProperties& set, int index, double fallback) const;
+  // The level meter's part of the tail, which is all of it without a plug-in.
+  int GetMeterTailSize() const;
+  void PublishTailSize() { m_publishedTail.store(GetTailSize(), std::memory_order_relaxed); }
 
   int m_inputsCount;
   int m_outputsCount;
@@ -317,6 +335,9 @@ private:
   std::unique_ptr<Korva::Audio::PluginHost::CHostMacroParamsFilter> m_hostMacros;
   // The values handed to the macros, in the filter's own order.
   Korva::Audio::DSP::CFilterProperties m_hostMacrosProperties;
+  // GetTailSize as last published, for any thread (written where the grid
+  // is processed or changed, which the internals serialise).
+  std::atomic<int> m_publishedTail{0};
 };
 
 } // namespace PluginsFilters
