@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -51,6 +52,10 @@ struct STestPluginLog
   std::atomic<int64_t> lastTransportPosition{-1};
   std::atomic<bool> destroyed{false};
   std::thread::id destroyingThread;
+  // The tail the plug-in reports once a test sets it (its shape's until
+  // then): a plug-in whose tail follows its own parameters.
+  static constexpr int kShapeTail = std::numeric_limits<int>::min();
+  std::atomic<int> reportedTail{kShapeTail};
 };
 
 // A plug-in of known gain, latency, channels and tail, processed in place or
@@ -88,7 +93,11 @@ public:
   // IAudioProcessor
   const Audio::DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
   const Audio::DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return m_processInfo; }
-  int GetTailSize() const override { return m_shape.tail; }
+  int GetTailSize() const override
+  {
+    const int reported = m_log->reportedTail.load();
+    return reported != STestPluginLog::kShapeTail ? reported : m_shape.tail;
+  }
   int GetLatency() const override { return m_shape.latency; }
   void Initialize(const Audio::Plugin::ProcessingSettings&, double) override {}
   void Start() override
