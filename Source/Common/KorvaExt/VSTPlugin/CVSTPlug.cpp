@@ -171,10 +171,8 @@ void CVSTPlug::BuildStreams()
   // The streams may have moved: the next block lists and points them again.
   m_inputView.items.clear();
   m_outputView.items.clear();
-  m_mappedBuffers.assign(m_inputStreams.size() + m_outputStreams.size(), nullptr);
-  m_mappedFrames = -1;
-  m_mappedInputs = -1;
-  m_mappedOutputs = -1;
+  m_listedInputs = -1;
+  m_listedOutputs = -1;
   m_inputView.items.reserve(m_inputStreams.size());
   m_outputView.items.reserve(m_outputStreams.size());
 }
@@ -704,12 +702,14 @@ void CVSTPlug::Remap(float* const* inputs, int hostInputs, float* const* outputs
   for (int i = 0; i < hostInputs; ++i)
     PointStream(m_inputStreams[static_cast<size_t>(i)], inputs[i], frames);
   for (int i = 0; i < hostOutputs; ++i)
-    PointStream(m_outputStreams[static_cast<size_t>(i)], outputs[i], frames);
-  std::copy(inputs, inputs + hostInputs, m_mappedBuffers.begin());
-  std::copy(outputs, outputs + hostOutputs, m_mappedBuffers.begin() + hostInputs);
-  m_mappedFrames = frames;
-  m_mappedInputs = hostInputs;
-  m_mappedOutputs = hostOutputs;
+  {
+    Audio::DSP::CAudioStream& stream = m_outputStreams[static_cast<size_t>(i)];
+    PointStream(stream, outputs[i], frames);
+    if (stream.IsSilent())
+      stream.SetSilent(false);
+  }
+  m_listedInputs = hostInputs;
+  m_listedOutputs = hostOutputs;
 }
 
 void CVSTPlug::ListStreams(std::vector<Audio::DSP::CAudioStream>& streams, int count, CStreamsView& view)

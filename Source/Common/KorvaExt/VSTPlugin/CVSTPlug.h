@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -181,29 +180,45 @@ private:
   };
   // Hosts mostly hand the same buffers every block: the streams are
   // pointed again only when a buffer, the frame count or the host's channel
-  // count changed. The core may have marked an output silent in the last
-  // block: every block clears the outputs' flags.
+  // count changed. The check reads the streams themselves, which the core
+  // reads next, rather than a copy of the host's pointers: one line fewer
+  // for each eight channels in the block's share of the cache. On the way
+  // it clears the outputs' silent flags, which the core may have raised in
+  // the last block.
   void MapHostBuffers(float** inputs, float** outputs, int32_t frames)
   {
     const int hostInputs = inputs != nullptr ? m_hostChannels.inputs : 0;
     const int hostOutputs = outputs != nullptr ? m_hostChannels.outputs : 0;
-    if (!IsMappedAlready(inputs, hostInputs, outputs, hostOutputs, frames)) [[unlikely]]
+    const bool listed = hostInputs == m_listedInputs && hostOutputs == m_listedOutputs;
+    const bool sameOutputs = PointOutputsAt(outputs, hostOutputs, frames);
+    if (!listed || !sameOutputs || !PointsAt(m_inputStreams.data(), inputs, hostInputs, frames)) [[unlikely]]
       Remap(inputs, hostInputs, outputs, hostOutputs, frames);
-    Korva::Audio::DSP::CAudioStream* streams = m_outputStreams.data();
-    for (int i = 0; i < hostOutputs; ++i)
-      if (streams[i].IsSilent()) [[unlikely]]
-        streams[i].SetSilent(false);
   }
-  // Whether the last block mapped these very buffers for as many frames.
-  bool IsMappedAlready(float* const* inputs, int hostInputs, float* const* outputs, int hostOutputs,
-                       int32_t frames) const
+  // Whether count streams point at these buffers for frames.
+  static bool PointsAt(const Korva::Audio::DSP::CAudioStream* streams, float* const* buffers, int count,
+                       int32_t frames)
   {
-    if (frames != m_mappedFrames || hostInputs != m_mappedInputs || hostOutputs != m_mappedOutputs)
-      return false;
-    const float* const* mapped = m_mappedBuffers.data();
-    return (hostInputs == 0 || std::memcmp(inputs, mapped, static_cast<size_t>(hostInputs) * sizeof(float*)) == 0) &&
-           (hostOutputs == 0 ||
-            std::memcmp(outputs, mapped + hostInputs, static_cast<size_t>(hostOutputs) * sizeof(float*)) == 0);
+    for (int i = 0; i < count; ++i)
+      if (streams[i].GetBuffer() != buffers[i] || streams[i].GetSize() != frames) [[unlikely]]
+        return false;
+    return true;
+  }
+  // The same for the outputs listed in the last block, their silent flags
+  // cleared (Remap clears those of the others).
+  bool PointOutputsAt(float* const* buffers, int count, int32_t frames)
+  {
+    Korva::Audio::DSP::CAudioStream* streams = m_outputStreams.data();
+    bool same = true;
+    const int listed = std::min(count, m_listedOutputs);
+    for (int i = 0; i < listed; ++i)
+    {
+      Korva::Audio::DSP::CAudioStream& stream = streams[i];
+      if (stream.IsSilent()) [[unlikely]]
+        stream.SetSilent(false);
+      if (stream.GetBuffer() != buffers[i] || stream.GetSize() != frames) [[unlikely]]
+        same = false;
+    }
+    return same;
   }
   // Lists the streams when the host's channel count changed, points them
   // at the block's buffers for its frames, and remembers the mapping.
@@ -271,12 +286,10 @@ private:
   // The main thread while it runs a block (a host that renders there still
   // gets no call from a block), else empty.
   std::atomic<std::thread::id> m_blockThread{};
-  // The host buffers the streams point at, inputs then outputs, as the last
-  // block mapped them, for that many frames and channels (-1: none yet).
-  std::vector<float*> m_mappedBuffers;
-  int32_t m_mappedFrames = -1;
-  int m_mappedInputs = -1;
-  int m_mappedOutputs = -1;
+  // How many streams the views list, as the last block's host channels
+  // (-1: to be listed).
+  int m_listedInputs = -1;
+  int m_listedOutputs = -1;
   // Read by the audio thread; changed by the main thread only while the
   // host has suspended processing (VST2 hosts change channels then).
   VSTChannelCounts m_hostChannels;
