@@ -56,6 +56,8 @@ struct STestPluginLog
   // then): a plug-in whose tail follows its own parameters.
   static constexpr int kShapeTail = std::numeric_limits<int>::min();
   std::atomic<int> reportedTail{kShapeTail};
+  // How often the tail was asked for.
+  std::atomic<int> tailReads{0};
 };
 
 // A plug-in of known gain, latency, channels and tail, processed in place or
@@ -95,6 +97,7 @@ public:
   const Audio::DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return m_processInfo; }
   int GetTailSize() const override
   {
+    ++m_log->tailReads;
     const int reported = m_log->reportedTail.load();
     return reported != STestPluginLog::kShapeTail ? reported : m_shape.tail;
   }

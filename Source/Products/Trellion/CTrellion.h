@@ -79,10 +79,13 @@ public:
   const Korva::Audio::DSP::IProcessInfo& GetProcessInfo() const override;
   int GetTailSize() const override;
   // Published after every change of the cells, the shape or the meters
-  // (applied in a block or outside one, or at preparation) and, while a
-  // cell holds a plug-in whose own tail may move, at the end of every block.
+  // (applied in a block or outside one, or at preparation) and, once read,
+  // at the end of every block while a cell holds a plug-in whose own tail
+  // may move: a host that never reads it (the standalone program) does not
+  // have the plug-ins asked for their tails every block.
   std::optional<int> GetPublishedTailSize() const override
   {
+    m_publishedTailRead.store(true, std::memory_order_relaxed);
     return m_publishedTail.load(std::memory_order_relaxed);
   }
   int GetLatency() const override;
@@ -102,11 +105,7 @@ public:
   void DoProcess(const Korva::Audio::DSP::FilterProcessRecord& record) override;
   // A skipped block (silent input, the tail run out) still publishes the
   // tail of the plug-ins, which may have moved meanwhile.
-  void OnSkipSamples(int /*samplesCount*/) override
-  {
-    if (m_anyCellPlugin)
-      PublishTailSize();
-  }
+  void OnSkipSamples(int /*samplesCount*/) override { PublishPluginsTailSize(); }
   bool IsGenerator() const override;
   bool AcceptsMIDIInput() const override;
   // The filter that provides the output data and strings; none here. It
@@ -257,6 +256,13 @@ private:
   // The level meter's part of the tail, which is all of it without a plug-in.
   int GetMeterTailSize() const;
   void PublishTailSize() { m_publishedTail.store(GetTailSize(), std::memory_order_relaxed); }
+  // At a block's end: a plug-in's tail may follow its own parameters; an
+  // empty grid's follows only the changes that publish it.
+  void PublishPluginsTailSize()
+  {
+    if (m_anyCellPlugin && m_publishedTailRead.load(std::memory_order_relaxed))
+      PublishTailSize();
+  }
 
   int m_inputsCount;
   int m_outputsCount;
@@ -338,6 +344,8 @@ private:
   // GetTailSize as last published, for any thread (written where the grid
   // is processed or changed, which the internals serialise).
   std::atomic<int> m_publishedTail{0};
+  // Whether anyone has read the published tail (any thread sets it).
+  mutable std::atomic<bool> m_publishedTailRead{false};
 };
 
 } // namespace PluginsFilters

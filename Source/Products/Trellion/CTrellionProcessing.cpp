@@ -566,10 +566,7 @@ void CTrellion::DoProcess(const FilterProcessRecord& block)
   }
   ProcessFullBlock(block);
   m_steadyPass = m_steadyPassAllowed && IsSteadyPassThrough();
-  // A plug-in's tail may follow its own parameters; an empty grid's follows
-  // only the changes that publish it.
-  if (m_anyCellPlugin)
-    PublishTailSize();
+  PublishPluginsTailSize();
 }
 
 // Every stage but the copy of the input would leave the signal as it is;

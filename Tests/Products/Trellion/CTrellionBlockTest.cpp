@@ -353,6 +353,24 @@ TEST(CTrellionBlockTest, ThePublishedTailFollowsEveryChangeOfTheTail)
   EXPECT_GE(grid.Core().GetSteadyBlocksCount(), 2);
 }
 
+// A host that never reads the published tail (the standalone program) does
+// not have its plug-ins asked for their tails block by block.
+TEST(CTrellionBlockTest, AGridWhoseTailNobodyReadsDoesNotAskItsPluginsEveryBlock)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize();
+  auto log = grid.Cell(Grid::PreCell(0), Korva::Testing::STestPluginShape{});
+  grid.Block();
+  const int afterChange = log->tailReads.load();
+  for (int block = 0; block < 4; ++block)
+    grid.Block();
+  EXPECT_EQ(log->tailReads.load(), afterChange);
+  (void)grid.Core().GetPublishedTailSize();
+  for (int block = 0; block < 4; ++block)
+    grid.Block();
+  EXPECT_EQ(log->tailReads.load(), afterChange + 4) << "once read, after every block";
+}
+
 // A damaged state may hold any "Columns": past 8 the grid still has six
 // grid columns, and the POST cells (and the slots after them) are no row's.
 TEST(CTrellionBlockTest, ColumnsBeyondTheRangeCountEachCellOnce)
