@@ -173,7 +173,6 @@ void CVSTPlug::BuildStreams()
   m_outputView.items.clear();
   m_listedInputs = -1;
   m_listedOutputs = -1;
-  m_mappedFrames = -1;
   m_inputView.items.reserve(m_inputStreams.size());
   m_outputView.items.reserve(m_outputStreams.size());
 }
@@ -711,7 +710,6 @@ void CVSTPlug::Remap(float* const* inputs, int hostInputs, float* const* outputs
   }
   m_listedInputs = hostInputs;
   m_listedOutputs = hostOutputs;
-  m_mappedFrames = frames;
 }
 
 void CVSTPlug::ListStreams(std::vector<Audio::DSP::CAudioStream>& streams, int count, CStreamsView& view)

@@ -189,33 +189,34 @@ private:
   {
     const int hostInputs = inputs != nullptr ? m_hostChannels.inputs : 0;
     const int hostOutputs = outputs != nullptr ? m_hostChannels.outputs : 0;
-    const bool listed = frames == m_mappedFrames && hostInputs == m_listedInputs && hostOutputs == m_listedOutputs;
-    const bool sameOutputs = PointOutputsAt(outputs, hostOutputs);
-    if (!listed || !sameOutputs || !PointsAt(m_inputStreams.data(), inputs, hostInputs)) [[unlikely]]
+    const bool listed = hostInputs == m_listedInputs && hostOutputs == m_listedOutputs;
+    const bool sameOutputs = PointOutputsAt(outputs, hostOutputs, frames);
+    if (!listed || !sameOutputs || !PointsAt(m_inputStreams.data(), inputs, hostInputs, frames)) [[unlikely]]
       Remap(inputs, hostInputs, outputs, hostOutputs, frames);
   }
-  // Whether count streams point at these buffers (Remap gave every listed
-  // stream the frame count it was given).
-  static bool PointsAt(const Korva::Audio::DSP::CAudioStream* streams, float* const* buffers, int count)
+  // Whether count streams point at these buffers for frames.
+  static bool PointsAt(const Korva::Audio::DSP::CAudioStream* streams, float* const* buffers, int count,
+                       int32_t frames)
   {
     for (int i = 0; i < count; ++i)
-      if (streams[i].GetBuffer() != buffers[i]) [[unlikely]]
+      if (streams[i].GetBuffer() != buffers[i] || streams[i].GetSize() != frames) [[unlikely]]
         return false;
     return true;
   }
   // The same for the outputs listed in the last block, their silent flags
   // cleared (Remap clears those of the others).
-  bool PointOutputsAt(float* const* buffers, int count)
+  bool PointOutputsAt(float* const* buffers, int count, int32_t frames)
   {
     Korva::Audio::DSP::CAudioStream* streams = m_outputStreams.data();
-    const int listed = std::min(count, m_listedOutputs);
     bool same = true;
+    const int listed = std::min(count, m_listedOutputs);
     for (int i = 0; i < listed; ++i)
     {
       Korva::Audio::DSP::CAudioStream& stream = streams[i];
       if (stream.IsSilent()) [[unlikely]]
         stream.SetSilent(false);
-      same &= stream.GetBuffer() == buffers[i];
+      if (stream.GetBuffer() != buffers[i] || stream.GetSize() != frames) [[unlikely]]
+        same = false;
     }
     return same;
   }
@@ -286,10 +287,9 @@ private:
   // gets no call from a block), else empty.
   std::atomic<std::thread::id> m_blockThread{};
   // How many streams the views list, as the last block's host channels
-  // (-1: to be listed), and the frame count Remap gave them all.
+  // (-1: to be listed).
   int m_listedInputs = -1;
   int m_listedOutputs = -1;
-  int32_t m_mappedFrames = -1;
   // Read by the audio thread; changed by the main thread only while the
   // host has suspended processing (VST2 hosts change channels then).
   VSTChannelCounts m_hostChannels;
