@@ -11,6 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
+#include <tuple>
+
 namespace Korva::Benchmarks {
 
 // Blocks run before the measure: a setup's values reach the core over them.
@@ -23,23 +27,40 @@ struct SNoSetup
   bool Check(const float*, const float*) const { return true; }
 };
 
-// Prepares processor for blocks of frames at rate and processes one block
-// a benchmark iteration. signal(channel, frame) fills the first two inputs.
-// setup() runs once the processor started (false skips the benchmark with
-// an error); then warm-up blocks, after which setup.Check(input, output) of
-// the first channel must hold.
-template <typename TSignal, typename TSetup = SNoSetup>
-void ProcessDirectly(benchmark::State& state, Audio::Plugin::IAudioProcessor& processor, int frames, double rate,
-                     bool resetToDefaults, TSignal signal, TSetup setup = {})
+// The channel buffers both sides of a pair may run over: one set per role
+// and shape, made on first use and kept for the program's life, so that a
+// plug-in through a format and the same plug-in called directly read and
+// write the very same memory. Where the heap puts buffers made apart moves
+// their cache conflicts, and the time with them, by more than a format's
+// layer costs.
+inline Testing::CTestAudioStreams& SharedStreams(bool input, int channels, int frames)
+{
+  static std::map<std::tuple<bool, int, int>, std::unique_ptr<Testing::CTestAudioStreams>> sets;
+  std::unique_ptr<Testing::CTestAudioStreams>& set = sets[{input, channels, frames}];
+  if (set == nullptr)
+    set = std::make_unique<Testing::CTestAudioStreams>(channels, frames);
+  return *set;
+}
+
+// Prepares processor for blocks of frames at rate and starts it.
+inline void PrepareDirectly(Audio::Plugin::IAudioProcessor& processor, int frames, double rate, bool resetToDefaults)
 {
   Audio::Plugin::ProcessingSettings settings;
   settings.resetToDefaults = resetToDefaults;
   settings.maxBlockSize = frames;
   processor.Initialize(settings, rate);
   processor.Start();
-  const int inputsCount = processor.GetProcessInfo().GetInputsInfo().GetCount();
-  const int outputsCount = processor.GetProcessInfo().GetOutputsInfo().GetCount();
-  Testing::CTestAudioStreams in(inputsCount, frames), out(outputsCount, frames);
+}
+
+// Processes one block of the prepared processor over in and out a
+// benchmark iteration. signal(channel, frame) fills the first two inputs.
+// setup() runs first (false skips the benchmark with an error); then
+// warm-up blocks, after which setup.Check(input, output) of the first
+// channel must hold.
+template <typename TSignal, typename TSetup = SNoSetup>
+void RunDirectly(benchmark::State& state, Audio::Plugin::IAudioProcessor& processor, Testing::CTestAudioStreams& in,
+                 Testing::CTestAudioStreams& out, int frames, TSignal signal, TSetup setup = {})
+{
   in.Fill([&](int c, int k) { return c < 2 ? signal(c, k) : 0.0f; });
   Audio::MIDI::CBufferMIDITarget midiIn, midiOut;
   Audio::DSP::FilterProcessRecord block;
@@ -69,5 +90,18 @@ void ProcessDirectly(benchmark::State& state, Audio::Plugin::IAudioProcessor& pr
     midiOut.Clear();
     benchmark::ClobberMemory();
   }
+}
+
+// Both of the above, over buffers of the call's own: prepares processor for
+// blocks of frames at rate and processes one block a benchmark iteration.
+template <typename TSignal, typename TSetup = SNoSetup>
+void ProcessDirectly(benchmark::State& state, Audio::Plugin::IAudioProcessor& processor, int frames, double rate,
+                     bool resetToDefaults, TSignal signal, TSetup setup = {})
+{
+  PrepareDirectly(processor, frames, rate, resetToDefaults);
+  const int inputsCount = processor.GetProcessInfo().GetInputsInfo().GetCount();
+  const int outputsCount = processor.GetProcessInfo().GetOutputsInfo().GetCount();
+  Testing::CTestAudioStreams in(inputsCount, frames), out(outputsCount, frames);
+  RunDirectly(state, processor, in, out, frames, signal, setup);
 }
 } // namespace Korva::Benchmarks

@@ -4,8 +4,8 @@
 //
 // - EmptyGrid64, EmptyGrid256: the effect deliverable in its default state
 //   (the grid with no cells), stereo host buffers through processReplacing
-//   against IAudioProcessor::Process of an identical plug-in with the same
-//   buffers (aim: within 1.05x).
+//   against IAudioProcessor::Process of an identical plug-in over the very
+//   same buffers (aim: within 1.05x).
 // - Gains8x64, Gains8x256: the same with 8 built-in Gain effects in two rows
 //   of four cells of the grid (both outputs checked against the input through the 8
 //   gains before the measure; aim: within 1.05x).
@@ -107,20 +107,18 @@ void GridKorva(benchmark::State& state, int frames, int gains)
       return;
     }
   }
-  std::vector<std::vector<float>> in(effect->numInputs, std::vector<float>(frames));
-  std::vector<std::vector<float>> out(effect->numOutputs, std::vector<float>(frames));
+  // The host's buffers are the direct run's own (see SharedStreams).
+  Korva::Testing::CTestAudioStreams& in = Korva::Benchmarks::SharedStreams(true, effect->numInputs, frames);
+  Korva::Testing::CTestAudioStreams& out = Korva::Benchmarks::SharedStreams(false, effect->numOutputs, frames);
+  in.Fill([](int c, int k) { return c < 2 ? Signal(c, k) : 0.0f; });
   std::vector<float*> inputs, outputs;
   for (int c = 0; c < effect->numInputs; ++c)
-  {
-    for (int k = 0; k < frames; ++k)
-      in[c][k] = c < 2 ? Signal(c, k) : 0.0f;
-    inputs.push_back(in[c].data());
-  }
-  for (auto& channel : out)
-    outputs.push_back(channel.data());
+    inputs.push_back(in.Stream(c).GetWriteData());
+  for (int c = 0; c < effect->numOutputs; ++c)
+    outputs.push_back(out.Stream(c).GetWriteData());
   for (int warmUp = 0; warmUp < Korva::Benchmarks::kWarmUpBlocks; ++warmUp)
     effect->processReplacing(effect, inputs.data(), outputs.data(), frames);
-  if (gains > 0 && !Korva::Benchmarks::IsRowsOfGainsOutput(in[0].data(), out[0].data(), frames))
+  if (gains > 0 && !Korva::Benchmarks::IsRowsOfGainsOutput(inputs[0], outputs[0], frames))
   {
     state.SkipWithError("the effect's output is not the input through the gains");
     return;
@@ -143,11 +141,17 @@ void GridStd(benchmark::State& state, int frames, int gains)
   Korva::Audio::Plugin::CAudioPluginFromCore plugin(
       std::make_unique<Korva::Audio::Plugin::CAudioPluginInternals>(record, "VST"));
   state.counters["bytes_per_instance"] = static_cast<double>(mallinfo2().uordblks - before);
+  Korva::Audio::Plugin::IAudioProcessor& processor = plugin.GetAudioProcessor();
+  Korva::Benchmarks::PrepareDirectly(processor, frames, kRate, false);
+  // The same buffers as the effect's host gives (see SharedStreams).
+  Korva::Testing::CTestAudioStreams& in =
+      Korva::Benchmarks::SharedStreams(true, processor.GetProcessInfo().GetInputsInfo().GetCount(), frames);
+  Korva::Testing::CTestAudioStreams& out =
+      Korva::Benchmarks::SharedStreams(false, processor.GetProcessInfo().GetOutputsInfo().GetCount(), frames);
   if (gains > 0)
-    Korva::Benchmarks::ProcessDirectly(state, plugin.GetAudioProcessor(), frames, kRate, false, Signal,
-                                       SGainsSetup{plugin, frames});
+    Korva::Benchmarks::RunDirectly(state, processor, in, out, frames, Signal, SGainsSetup{plugin, frames});
   else
-    Korva::Benchmarks::ProcessDirectly(state, plugin.GetAudioProcessor(), frames, kRate, false, Signal);
+    Korva::Benchmarks::RunDirectly(state, processor, in, out, frames, Signal);
 }
 
 void EmptyGrid64Korva(benchmark::State& state) { GridKorva(state, 64, 0); }

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -51,6 +52,12 @@ struct STestPluginLog
   std::atomic<int64_t> lastTransportPosition{-1};
   std::atomic<bool> destroyed{false};
   std::thread::id destroyingThread;
+  // The tail the plug-in reports once a test sets it (its shape's until
+  // then): a plug-in whose tail follows its own parameters.
+  static constexpr int kShapeTail = std::numeric_limits<int>::min();
+  std::atomic<int> reportedTail{kShapeTail};
+  // How often the tail was asked for.
+  std::atomic<int> tailReads{0};
 };
 
 // A plug-in of known gain, latency, channels and tail, processed in place or
@@ -88,7 +95,12 @@ public:
   // IAudioProcessor
   const Audio::DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
   const Audio::DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return m_processInfo; }
-  int GetTailSize() const override { return m_shape.tail; }
+  int GetTailSize() const override
+  {
+    ++m_log->tailReads;
+    const int reported = m_log->reportedTail.load();
+    return reported != STestPluginLog::kShapeTail ? reported : m_shape.tail;
+  }
   int GetLatency() const override { return m_shape.latency; }
   void Initialize(const Audio::Plugin::ProcessingSettings&, double) override {}
   void Start() override

@@ -133,8 +133,16 @@ void CTrellion::SetProperties(const DSP::IConstFilterProperties& properties)
   ApplyProperties(properties);
 }
 
+int CTrellion::GetMeterTailSize() const
+{
+  return m_levelMetersOn && m_outputMeter != nullptr ? m_outputMeter->GetTailSize() : 0;
+}
+
 int CTrellion::GetTailSize() const
 {
+  // Cells without a plug-in have no tail.
+  if (!m_anyCellPlugin)
+    return GetMeterTailSize();
   const int rows = m_shape.GetRowsCount();
   int tail = 0;
   auto add = [&tail](int cellTail) {
@@ -163,9 +171,7 @@ int CTrellion::GetTailSize() const
     add(m_cells[Grid::PostCell(row)].GetTailSize());
   if (tail < 0)
     return -1;
-  if (m_levelMetersOn && m_outputMeter != nullptr)
-    tail += m_outputMeter->GetTailSize();
-  return tail;
+  return tail + GetMeterTailSize();
 }
 
 void CTrellion::SetSuspended(bool suspended)

@@ -19,6 +19,7 @@
 #include "Products/Trellion/CTrellionMacroPlaces.h"
 #include "Products/Trellion/TrellionLayout.h"
 
+#include <atomic>
 #include <memory>
 
 namespace Korva::Audio::DSP::Filters {
@@ -77,6 +78,16 @@ public:
   void SetProperties(const Korva::Audio::DSP::IConstFilterProperties& properties) override;
   const Korva::Audio::DSP::IProcessInfo& GetProcessInfo() const override;
   int GetTailSize() const override;
+  // Published after every change of the cells, the shape or the meters
+  // (applied in a block or outside one, or at preparation) and, once read,
+  // at the end of every block while a cell holds a plug-in whose own tail
+  // may move: a host that never reads it (the standalone program) does not
+  // have the plug-ins asked for their tails every block.
+  std::optional<int> GetPublishedTailSize() const override
+  {
+    m_publishedTailRead.store(true, std::memory_order_relaxed);
+    return m_publishedTail.load(std::memory_order_relaxed);
+  }
   int GetLatency() const override;
   void SetSuspended(bool suspended) override;
   bool IsSpilloverEnabled() const override { return m_spilloverOn; }
@@ -92,6 +103,9 @@ public:
 
   void OnInitializeProcessing(const Korva::Audio::DSP::FilterInitRecord& record, bool changed) override;
   void DoProcess(const Korva::Audio::DSP::FilterProcessRecord& record) override;
+  // A skipped block (silent input, the tail run out) still publishes the
+  // tail of the plug-ins, which may have moved meanwhile.
+  void OnSkipSamples(int /*samplesCount*/) override { PublishPluginsTailSize(); }
   bool IsGenerator() const override;
   bool AcceptsMIDIInput() const override;
   // The filter that provides the output data and strings; none here. It
@@ -239,6 +253,16 @@ private:
   void ProcessSteadyBlock(const Korva::Audio::DSP::FilterProcessRecord& block);
   void MeterSteadyBlock(const Korva::Audio::DSP::FilterProcessRecord& block);
   double ReadParam(const Korva::Audio::DSP::IConstFilterProperties& set, int index, double fallback) const;
+  // The level meter's part of the tail, which is all of it without a plug-in.
+  int GetMeterTailSize() const;
+  void PublishTailSize() { m_publishedTail.store(GetTailSize(), std::memory_order_relaxed); }
+  // At a block's end: a plug-in's tail may follow its own parameters; an
+  // empty grid's follows only the changes that publish it.
+  void PublishPluginsTailSize()
+  {
+    if (m_anyCellPlugin && m_publishedTailRead.load(std::memory_order_relaxed))
+      PublishTailSize();
+  }
 
   int m_inputsCount;
   int m_outputsCount;
@@ -317,6 +341,11 @@ private:
   std::unique_ptr<Korva::Audio::PluginHost::CHostMacroParamsFilter> m_hostMacros;
   // The values handed to the macros, in the filter's own order.
   Korva::Audio::DSP::CFilterProperties m_hostMacrosProperties;
+  // GetTailSize as last published, for any thread (written where the grid
+  // is processed or changed, which the internals serialise).
+  std::atomic<int> m_publishedTail{0};
+  // Whether anyone has read the published tail (any thread sets it).
+  mutable std::atomic<bool> m_publishedTailRead{false};
 };
 
 } // namespace PluginsFilters

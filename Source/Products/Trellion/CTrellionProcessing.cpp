@@ -142,6 +142,7 @@ void CTrellion::OnInitializeProcessing(const FilterInitRecord& record, bool)
       if (Plugin::IAudioProcessor* processor = m_cells[cell].GetProcessor())
         processor->Start();
   m_running = true;
+  PublishTailSize();
 }
 
 void CTrellion::SizeBuffers(int blockSize, int variationsReserve)
@@ -341,6 +342,7 @@ void CTrellion::ApplyProperties(const IConstFilterProperties& set)
   if (IsDirty(set, DSP::kInputParamsGroup, Param::kMulticore))
     m_multicoreOn = IsOn(ReadParam(set, Param::kMulticore, 0.0));
   ApplyHostMacros(set);
+  PublishTailSize();
 }
 
 bool CTrellion::IsPluginInstalled(const Plugin::IAudioPlugin* plugin, int exceptSlot) const
@@ -460,6 +462,7 @@ void CTrellion::TakeBlockProperties(const FilterProcessRecord& block)
     m_hasPendingProperties = false;
     ApplyCells(m_pendingProperties, GetProcessingChannels());
     m_pendingProperties.ClearAllDirty();
+    PublishTailSize();
   }
   // A table or plug-in handed to the macros' worker while it was busy goes
   // over with a later block, whether or not that block changes anything.
@@ -563,6 +566,7 @@ void CTrellion::DoProcess(const FilterProcessRecord& block)
   }
   ProcessFullBlock(block);
   m_steadyPass = m_steadyPassAllowed && IsSteadyPassThrough();
+  PublishPluginsTailSize();
 }
 
 // Every stage but the copy of the input would leave the signal as it is;

@@ -300,6 +300,77 @@ TEST(CTrellionBlockTest, LatencyAndTailSumPreLongestRowAndPost)
   EXPECT_EQ(grid.Core().GetTailSize(), -1);
 }
 
+// The tail a host's main thread reads: published where it may change (a
+// preparation, a change of the cells, the shape or the meters, in a block
+// or outside one), and after every block, run or skipped, while a plug-in
+// whose own tail may move sits in a cell; an empty grid's steady blocks
+// publish nothing.
+TEST(CTrellionBlockTest, ThePublishedTailFollowsEveryChangeOfTheTail)
+{
+  CTestGrid grid(8, 8);
+  EXPECT_EQ(grid.Core().GetPublishedTailSize(), 0) << "before any preparation";
+  grid.Initialize();
+  const int meterTail = grid.Core().GetTailSize();
+  ASSERT_GT(meterTail, 0) << "the output meter's fall";
+  std::shared_ptr<Korva::Testing::STestPluginLog> log;
+  auto skipBlock = [&grid] {
+    Korva::Audio::DSP::FilterProcessRecord record;
+    record.inputs = &grid.input.Streams();
+    record.outputs = &grid.output.Streams();
+    record.samplesCount = 256;
+    grid.Core().ProcessIdle(record);
+  };
+  const struct
+  {
+    const char* step;
+    std::function<void()> change;
+    int expected;
+  } steps[] = {
+      {"prepared", [] {}, meterTail},
+      {"meters off, outside a block", [&] { grid.Param(Param::kLevelMeters, 0.0); grid.Apply(); }, 0},
+      {"meters on, in a block", [&] { grid.Param(Param::kLevelMeters, 1.0); grid.Block(); }, meterTail},
+      {"steady blocks", [&] { grid.Block(); grid.Block(); }, meterTail},
+      {"a plug-in", [&] { grid.Param(Param::kLevelMeters, 0.0); log = grid.Cell(Grid::PreCell(0), [] {
+         Korva::Testing::STestPluginShape shape;
+         shape.tail = 100;
+         return shape;
+       }()); grid.Block(); }, 100},
+      {"its own tail moves", [&] { log->reportedTail = 40; grid.Block(); }, 40},
+      {"and moves while blocks are skipped", [&] {
+         grid.SetSignal([](int, int64_t) { return 0.0f; });
+         skipBlock();
+         log->reportedTail = 30;
+         skipBlock();
+       }, 30},
+      {"the plug-in removed", [&] { grid.Property(Grid::PreCell(0), nullptr); grid.Block(); }, 0},
+  };
+  for (const auto& step : steps)
+  {
+    step.change();
+    EXPECT_EQ(grid.Core().GetPublishedTailSize(), step.expected) << step.step;
+    EXPECT_EQ(grid.Core().GetTailSize(), step.expected) << step.step;
+  }
+  EXPECT_GE(grid.Core().GetSteadyBlocksCount(), 2);
+}
+
+// A host that never reads the published tail (the standalone program) does
+// not have its plug-ins asked for their tails block by block.
+TEST(CTrellionBlockTest, AGridWhoseTailNobodyReadsDoesNotAskItsPluginsEveryBlock)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize();
+  auto log = grid.Cell(Grid::PreCell(0), Korva::Testing::STestPluginShape{});
+  grid.Block();
+  const int afterChange = log->tailReads.load();
+  for (int block = 0; block < 4; ++block)
+    grid.Block();
+  EXPECT_EQ(log->tailReads.load(), afterChange);
+  (void)grid.Core().GetPublishedTailSize();
+  for (int block = 0; block < 4; ++block)
+    grid.Block();
+  EXPECT_EQ(log->tailReads.load(), afterChange + 4) << "once read, after every block";
+}
+
 // A damaged state may hold any "Columns": past 8 the grid still has six
 // grid columns, and the POST cells (and the slots after them) are no row's.
 TEST(CTrellionBlockTest, ColumnsBeyondTheRangeCountEachCellOnce)

@@ -13,6 +13,11 @@ CVSTEventsReader::CVSTEventsReader()
   m_events.SetCapacity(kMaxStoredEvents);
 }
 
+void CVSTEventsReader::ClearStored()
+{
+  m_events.SetSize(0);
+}
+
 bool CVSTEventsReader::Store(const CMIDIEvent& event)
 {
   const int size = m_events.GetSize();

@@ -37,10 +37,16 @@ public:
 
   void Read(const VST2::VstEvents* events, IVSTShortMessageSink* sink);
   Korva::Core::Array<Korva::Audio::MIDI::CMIDIEvent>& GetEvents() { return m_events; }
-  // After the block: empty again, the storage kept.
-  void Clear() { m_events.SetSize(0); }
+  // After the block: empty again, the storage kept. Most blocks bring no
+  // events: they only read the count.
+  void Clear()
+  {
+    if (m_events.GetSize() != 0) [[unlikely]]
+      ClearStored();
+  }
 
 private:
+  [[gnu::cold]] void ClearStored();
   bool Store(const Korva::Audio::MIDI::CMIDIEvent& event);
   void ReadShort(const VST2::VstMidiEvent& event, IVSTShortMessageSink* sink);
   void ReadSysEx(const VST2::VstMidiSysexEvent& event);

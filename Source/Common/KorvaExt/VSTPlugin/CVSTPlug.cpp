@@ -43,23 +43,22 @@ void CopyText(void* target, const std::string& text, size_t max)
   static_cast<char*>(target)[length] = '\0';
 }
 
-// The block's events as the core reads them.
-class CEventsView : public Containers::IConstVector<Audio::MIDI::IConstMIDIEvent>
-{
-public:
-  explicit CEventsView(const Core::Array<Audio::MIDI::CMIDIEvent>& events) : m_events(events) {}
-  int GetCount() const override { return m_events.GetSize(); }
-  const Audio::MIDI::IConstMIDIEvent* GetAt(int index) const override { return &m_events[index]; }
-
-private:
-  const Core::Array<Audio::MIDI::CMIDIEvent>& m_events;
-};
-
 bool SameSettings(const Audio::Plugin::ProcessingSettings& a, const Audio::Plugin::ProcessingSettings& b)
 {
   return a.resetToDefaults == b.resetToDefaults && a.maxBlockSize == b.maxBlockSize &&
          a.changeSlots == b.changeSlots && a.ioConfigurationIndex == b.ioConfigurationIndex &&
          a.inputChannels == b.inputChannels && a.outputChannels == b.outputChannels && a.final == b.final;
+}
+
+// A block that ended in an exception leaves silence, not what the host had
+// in its buffers.
+[[gnu::cold]] void ClearOutputs(const VST2::AEffect* effect, float** outputs, int32_t frames)
+{
+  if (outputs == nullptr || frames <= 0)
+    return;
+  for (int32_t i = 0; i < effect->numOutputs; ++i)
+    if (outputs[i] != nullptr)
+      std::memset(outputs[i], 0, static_cast<size_t>(frames) * sizeof(float));
 }
 
 // The size an extension request's value points at; -1 without one.
@@ -82,11 +81,6 @@ CVSTPlug* CVSTPlug::Create(VST2::HostCallback host, int32_t uniqueId,
   auto* plug = new CVSTPlug(host, record);
   plug->m_effect.uniqueID = uniqueId;
   return plug;
-}
-
-CVSTPlug* CVSTPlug::FromEffect(VST2::AEffect* effect)
-{
-  return effect != nullptr ? static_cast<CVSTPlug*>(effect->object) : nullptr;
 }
 
 CVSTPlug::CVSTPlug(VST2::HostCallback host, const Audio::Plugin::PluginCreationRecord& record)
@@ -119,7 +113,8 @@ CVSTPlug::CVSTPlug(VST2::HostCallback host, const Audio::Plugin::PluginCreationR
   BuildAdapters();
   BuildStreams();
   m_effect.initialDelay = m_processor.GetLatency();
-  m_tailSize.store(m_processor.GetTailSize());
+  m_tailPublished = m_processor.GetPublishedTailSize().has_value();
+  m_tailSize.store(m_processor.GetTailSize(), std::memory_order_relaxed);
   m_loop.Get()->AddTimer(kTimerPeriodMs, &m_timer);
   m_timerRunning = true;
 }
@@ -176,9 +171,8 @@ void CVSTPlug::BuildStreams()
   // The streams may have moved: the next block lists and points them again.
   m_inputView.items.clear();
   m_outputView.items.clear();
-  m_mappedInputs.assign(m_inputStreams.size(), nullptr);
-  m_mappedOutputs.assign(m_outputStreams.size(), nullptr);
-  m_mappedFrames = -1;
+  m_listedInputs = -1;
+  m_listedOutputs = -1;
   m_inputView.items.reserve(m_inputStreams.size());
   m_outputView.items.reserve(m_outputStreams.size());
 }
@@ -193,17 +187,13 @@ int CVSTPlug::CurrentProcessLevel()
   return static_cast<int>(CallHost(VST2::audioMasterGetCurrentProcessLevel));
 }
 
-bool CVSTPlug::IsOfflineBlock()
+void CVSTPlug::AskProcessLevel()
 {
   // Hosts change the level (a bounce) between a suspend and a resume, or
   // between effStopProcess and effStartProcess; the block after either asks
   // again, from the audio thread, since hosts answer for the calling thread.
-  if (m_processLevelStale.load(std::memory_order_acquire))
-  {
-    m_processLevelStale.store(false, std::memory_order_relaxed);
-    m_offline = CurrentProcessLevel() == VST2::kVstProcessLevelOffline;
-  }
-  return m_offline;
+  m_processLevelStale.store(false, std::memory_order_relaxed);
+  m_offline = CurrentProcessLevel() == VST2::kVstProcessLevelOffline;
 }
 
 // ---- Dispatcher ----
@@ -399,7 +389,10 @@ void CVSTPlug::Resume()
 
 intptr_t CVSTPlug::TailSize() const
 {
-  const int32_t tail = m_tailSize.load();
+  // A processor that publishes its tail is read here, on the host's thread;
+  // any other as the last block left it.
+  const int32_t tail = m_tailPublished ? m_processor.GetPublishedTailSize().value_or(0)
+                                       : m_tailSize.load(std::memory_order_relaxed);
   if (tail == 0)
     return 1;
   if (tail < 0)
@@ -616,7 +609,7 @@ void CVSTPlug::StopTimer()
 bool CVSTPlug::IsUpdateThread() const
 {
   const std::thread::id caller = std::this_thread::get_id();
-  return caller == m_mainThread && caller != m_blockThread.load();
+  return caller == m_mainThread && caller != m_blockThread.load(std::memory_order_relaxed);
 }
 
 void CVSTPlug::FlushNow()
@@ -698,47 +691,25 @@ bool CVSTPlug::GetPinProperties(bool input, int32_t pin, VST2::VstPinProperties*
 
 // ---- Processing ----
 
-void CVSTPlug::MapHostBuffers(float** inputs, float** outputs, int32_t frames)
+void CVSTPlug::Remap(float* const* inputs, int hostInputs, float* const* outputs, int hostOutputs, int32_t frames)
 {
-  const int hostInputs = inputs != nullptr ? m_hostChannels.inputs : 0;
-  const int hostOutputs = outputs != nullptr ? m_hostChannels.outputs : 0;
-  if (!IsMappedAlready(inputs, hostInputs, outputs, hostOutputs, frames))
-  {
-    // The views list the same streams every block; only their count
-    // follows the host.
-    if (static_cast<int>(m_inputView.items.size()) != hostInputs)
-      ListStreams(m_inputStreams, hostInputs, m_inputView);
-    if (static_cast<int>(m_outputView.items.size()) != hostOutputs)
-      ListStreams(m_outputStreams, hostOutputs, m_outputView);
-    for (int i = 0; i < hostInputs; ++i)
-      PointStream(m_inputStreams[static_cast<size_t>(i)], inputs[i], frames);
-    for (int i = 0; i < hostOutputs; ++i)
-      PointStream(m_outputStreams[static_cast<size_t>(i)], outputs[i], frames);
-    RememberMapping(inputs, hostInputs, outputs, hostOutputs, frames);
-  }
-  // The core may have marked an output silent in the last block.
+  // The views list the same streams every block; only their count follows
+  // the host.
+  if (static_cast<int>(m_inputView.items.size()) != hostInputs)
+    ListStreams(m_inputStreams, hostInputs, m_inputView);
+  if (static_cast<int>(m_outputView.items.size()) != hostOutputs)
+    ListStreams(m_outputStreams, hostOutputs, m_outputView);
+  for (int i = 0; i < hostInputs; ++i)
+    PointStream(m_inputStreams[static_cast<size_t>(i)], inputs[i], frames);
   for (int i = 0; i < hostOutputs; ++i)
-    if (Audio::DSP::CAudioStream& stream = m_outputStreams[static_cast<size_t>(i)]; stream.IsSilent())
+  {
+    Audio::DSP::CAudioStream& stream = m_outputStreams[static_cast<size_t>(i)];
+    PointStream(stream, outputs[i], frames);
+    if (stream.IsSilent())
       stream.SetSilent(false);
-}
-
-bool CVSTPlug::IsMappedAlready(float* const* inputs, int hostInputs, float* const* outputs, int hostOutputs,
-                               int32_t frames) const
-{
-  auto same = [](float* const* buffers, int count, const std::vector<float*>& mapped) {
-    return count == 0 || std::memcmp(buffers, mapped.data(), static_cast<size_t>(count) * sizeof(float*)) == 0;
-  };
-  return frames == m_mappedFrames && static_cast<int>(m_inputView.items.size()) == hostInputs &&
-         static_cast<int>(m_outputView.items.size()) == hostOutputs && same(inputs, hostInputs, m_mappedInputs) &&
-         same(outputs, hostOutputs, m_mappedOutputs);
-}
-
-void CVSTPlug::RememberMapping(float* const* inputs, int hostInputs, float* const* outputs, int hostOutputs,
-                               int32_t frames)
-{
-  std::copy(inputs, inputs + hostInputs, m_mappedInputs.begin());
-  std::copy(outputs, outputs + hostOutputs, m_mappedOutputs.begin());
-  m_mappedFrames = frames;
+  }
+  m_listedInputs = hostInputs;
+  m_listedOutputs = hostOutputs;
 }
 
 void CVSTPlug::ListStreams(std::vector<Audio::DSP::CAudioStream>& streams, int count, CStreamsView& view)
@@ -771,11 +742,9 @@ void CVSTPlug::FinishOutputs(float** inputs, float** outputs, int32_t frames, in
     std::memset(outputs[j], 0, bytes);
 }
 
-void CVSTPlug::SendMIDIOutput()
+void CVSTPlug::SendMIDIEvents()
 {
-  if (m_midiOutput.GetCount() > 0)
-    CallHost(VST2::audioMasterProcessEvents, 0, 0, m_midiOutput.GetEvents());
-  m_midiOutput.EndBlock();
+  CallHost(VST2::audioMasterProcessEvents, 0, 0, m_midiOutput.GetEvents());
 }
 
 void CVSTPlug::WriteMIDIOutput()
@@ -784,47 +753,54 @@ void CVSTPlug::WriteMIDIOutput()
   SendMIDIOutput();
 }
 
-void CVSTPlug::CheckLatency()
+void CVSTPlug::ReportLatency(int32_t latency)
 {
-  const int32_t latency = m_processor.GetLatency();
-  if (latency != m_effect.initialDelay)
-  {
-    m_effect.initialDelay = latency;
-    m_ioChanged.store(true);
-  }
+  m_effect.initialDelay = latency;
+  m_ioChanged.store(true);
 }
 
-void CVSTPlug::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
+// The block's road, as one-line steps in the order it takes them.
+[[gnu::always_inline]] inline void CVSTPlug::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
 {
-  if (frames <= 0 || !m_prepared)
+  if (frames <= 0 || !m_prepared.load(std::memory_order_acquire)) [[unlikely]]
   {
     m_eventsReader.Clear();
     return;
   }
-  // Cleared however the block ends (an exception included).
-  struct SBlockScope
-  {
-    std::atomic<std::thread::id>& thread;
-    explicit SBlockScope(std::atomic<std::thread::id>& t) : thread(t) { thread.store(std::this_thread::get_id()); }
-    ~SBlockScope() { thread.store(std::thread::id{}); }
-  } scope(m_blockThread);
+  const CMainThreadBlockScope scope(*this);
   MapHostBuffers(inputs, outputs, frames);
-  CEventsView events(m_eventsReader.GetEvents());
   CVSTTransportInfo transport(&m_effect, m_host);
   Audio::DSP::FilterProcessRecord record;
   record.inputs = &m_inputView;
   record.outputs = &m_outputView;
   record.samplesCount = frames;
-  record.midiInput = &events;
+  record.midiInput = &m_eventsView;
   record.midiOutput = &m_midiOutput;
   record.transport = m_hostSendsTimeInfo ? &transport : nullptr;
   record.offline = IsOfflineBlock();
   m_processor.Process(record);
   SendMIDIOutput();
-  FinishOutputs(inputs, outputs, frames, m_processor.GetCurrentIOConfiguration().GetOutputsInfo().GetCount());
-  m_tailSize.store(m_processor.GetTailSize());
+  if (const int coreOutputs = m_processor.GetCurrentChannelCounts().outputs; LeavesOutputs(outputs, coreOutputs))
+    [[unlikely]] FinishOutputs(inputs, outputs, frames, coreOutputs);
+  if (!m_tailPublished) [[unlikely]]
+    m_tailSize.store(m_processor.GetTailSize(), std::memory_order_relaxed);
   m_eventsReader.Clear();
   CheckLatency();
+}
+
+void CVSTPlug::ProcessReplacingEntry(VST2::AEffect* effect, float** inputs, float** outputs, int32_t frames)
+{
+  CVSTPlug* plug = FromEffect(effect);
+  if (plug == nullptr) [[unlikely]]
+    return;
+  try
+  {
+    plug->ProcessReplacing(inputs, outputs, frames);
+  }
+  catch (...)
+  {
+    ClearOutputs(effect, outputs, frames);
+  }
 }
 
 } // namespace KorvaExt::VSTPlugin

@@ -5,6 +5,7 @@
 #include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
 #include "Korva/Audio/Plugin/CHostParamAdapter.h"
 #include "Korva/Audio/Plugin/CPluginExtensionRequests.h"
+#include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
 #include "Korva/Audio/Plugin/ProcessingSettings.h"
 #include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
@@ -14,7 +15,9 @@
 #include "KorvaExt/VSTPlugin/VSTChannelConfiguration.h"
 #include "Platform/VST2/VST2Interface.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,7 +31,6 @@ class IConstFilterProductInfo;
 namespace Korva::Audio::Plugin {
 class CAudioPluginFromCore;
 class CAudioPluginInternalsBase;
-class IAudioProcessor;
 struct PluginCreationRecord;
 } // namespace Korva::Audio::Plugin
 
@@ -49,7 +51,12 @@ class CVSTPlugEditor;
 // plug-in's processing lock (which only preparation and suspension hold)
 // and never calls the host's notifications itself: it raises atomic flags
 // the timer consumes. No exception leaves a host call.
-class CVSTPlug : private IVSTShortMessageSink,
+//
+// A block's road is kept short and in one place: the members it reads sit
+// together after the effect record, its steps are inline in
+// ProcessReplacing, and what only a change needs (new host buffers, a
+// latency change, MIDI out, a core with fewer outputs) is out of line.
+class alignas(64) CVSTPlug : private IVSTShortMessageSink,
                  private Korva::Audio::Plugin::IHostParamEdits,
                  private Korva::Audio::Plugin::IThreadUpdateNotifier
 {
@@ -66,14 +73,19 @@ public:
   ~CVSTPlug() override;
 
   VST2::AEffect* GetEffect() { return &m_effect; }
-  static CVSTPlug* FromEffect(VST2::AEffect* effect);
+  static CVSTPlug* FromEffect(VST2::AEffect* effect)
+  {
+    return effect != nullptr ? static_cast<CVSTPlug*>(effect->object) : nullptr;
+  }
   Korva::Audio::Plugin::CAudioPluginInternalsBase& GetInternals();
   Korva::Audio::Plugin::IAudioProcessor& GetProcessor() { return m_processor; }
   bool IsSynth() const { return (m_effect.flags & VST2::effFlagsIsSynth) != 0; }
 
   // The dispatcher's opcodes (effClose excepted: the entry deletes).
   intptr_t Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
-  void ProcessReplacing(float** inputs, float** outputs, int32_t frames);
+  // The effect's processReplacing entry: the block, and on an exception the
+  // host's outputs cleared, never the exception passed on.
+  static void ProcessReplacingEntry(VST2::AEffect* effect, float** inputs, float** outputs, int32_t frames);
   void SetParameter(int32_t index, float value);
   float GetParameter(int32_t index) const;
   // What the timer runs (tests call it to stand for a tick).
@@ -84,6 +96,8 @@ public:
 
 private:
   CVSTPlug(VST2::HostCallback host, const Korva::Audio::Plugin::PluginCreationRecord& record);
+  // One block; inlined into its entry.
+  void ProcessReplacing(float** inputs, float** outputs, int32_t frames);
 
   intptr_t CallHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
   const Korva::Audio::DSP::IConstFilterProductInfo& GetProductInfo() const;
@@ -109,7 +123,13 @@ private:
   int CurrentProcessLevel();
   // The audio thread: whether the host renders offline, asked once after
   // each resume or start of processing rather than every block.
-  bool IsOfflineBlock();
+  bool IsOfflineBlock()
+  {
+    if (m_processLevelStale.load(std::memory_order_acquire)) [[unlikely]]
+      AskProcessLevel();
+    return m_offline;
+  }
+  [[gnu::cold]] void AskProcessLevel();
 
   // Parameters.
   Korva::Audio::Plugin::CHostParamAdapter* GetAdapter(int32_t index) const;
@@ -118,31 +138,125 @@ private:
   std::string GetParameterText(int32_t index, double plain) const;
   bool ParseParameterText(int32_t index, const char* text, double& plain) const;
 
-  // Processing parts.
-  void MapHostBuffers(float** inputs, float** outputs, int32_t frames);
+  // Processing parts (audio thread).
   using CStreamsView =
       Korva::Containers::TPointersVectorView<Korva::Audio::DSP::IAudioStream, Korva::Audio::DSP::IAudioStream*>;
-  // Whether the last block mapped these very buffers for as many frames:
-  // then only the outputs' silent flags need clearing.
-  bool IsMappedAlready(float* const* inputs, int hostInputs, float* const* outputs, int hostOutputs,
-                       int32_t frames) const;
-  void RememberMapping(float* const* inputs, int hostInputs, float* const* outputs, int hostOutputs, int32_t frames);
+  // The block's events as the core reads them.
+  class CEventsView : public Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>
+  {
+  public:
+    explicit CEventsView(const Korva::Core::Array<Korva::Audio::MIDI::CMIDIEvent>& events) : m_events(events) {}
+    int GetCount() const override { return m_events.GetSize(); }
+    const Korva::Audio::MIDI::IConstMIDIEvent* GetAt(int index) const override { return &m_events[index]; }
+
+  private:
+    const Korva::Core::Array<Korva::Audio::MIDI::CMIDIEvent>& m_events;
+  };
+  // Notes a block that runs on the main thread (a host rendering offline
+  // there) for IsUpdateThread, and clears it however the block ends. A
+  // block on any other thread notes nothing: IsUpdateThread compares with
+  // its caller, the main thread, which that block's id never equals. Only
+  // the main thread reads its own note back, so relaxed stores suffice.
+  class CMainThreadBlockScope
+  {
+  public:
+    explicit CMainThreadBlockScope(CVSTPlug& plug)
+        : m_plug(plug), m_onMainThread(std::this_thread::get_id() == plug.m_mainThread)
+    {
+      if (m_onMainThread)
+        m_plug.m_blockThread.store(plug.m_mainThread, std::memory_order_relaxed);
+    }
+    CMainThreadBlockScope(const CMainThreadBlockScope&) = delete;
+    CMainThreadBlockScope& operator=(const CMainThreadBlockScope&) = delete;
+    ~CMainThreadBlockScope()
+    {
+      if (m_onMainThread)
+        m_plug.m_blockThread.store(std::thread::id{}, std::memory_order_relaxed);
+    }
+
+  private:
+    CVSTPlug& m_plug;
+    const bool m_onMainThread;
+  };
+  // Hosts mostly hand the same buffers every block: the streams are
+  // pointed again only when a buffer, the frame count or the host's channel
+  // count changed. The check reads the streams themselves, which the core
+  // reads next, rather than a copy of the host's pointers: one line fewer
+  // for each eight channels in the block's share of the cache. On the way
+  // it clears the outputs' silent flags, which the core may have raised in
+  // the last block.
+  void MapHostBuffers(float** inputs, float** outputs, int32_t frames)
+  {
+    const int hostInputs = inputs != nullptr ? m_hostChannels.inputs : 0;
+    const int hostOutputs = outputs != nullptr ? m_hostChannels.outputs : 0;
+    const bool listed = hostInputs == m_listedInputs && hostOutputs == m_listedOutputs;
+    const bool sameOutputs = PointOutputsAt(outputs, hostOutputs, frames);
+    if (!listed || !sameOutputs || !PointsAt(m_inputStreams.data(), inputs, hostInputs, frames)) [[unlikely]]
+      Remap(inputs, hostInputs, outputs, hostOutputs, frames);
+  }
+  // Whether count streams point at these buffers for frames.
+  static bool PointsAt(const Korva::Audio::DSP::CAudioStream* streams, float* const* buffers, int count,
+                       int32_t frames)
+  {
+    for (int i = 0; i < count; ++i)
+      if (streams[i].GetBuffer() != buffers[i] || streams[i].GetSize() != frames) [[unlikely]]
+        return false;
+    return true;
+  }
+  // The same for the outputs listed in the last block, their silent flags
+  // cleared (Remap clears those of the others).
+  bool PointOutputsAt(float* const* buffers, int count, int32_t frames)
+  {
+    Korva::Audio::DSP::CAudioStream* streams = m_outputStreams.data();
+    bool same = true;
+    const int listed = std::min(count, m_listedOutputs);
+    for (int i = 0; i < listed; ++i)
+    {
+      Korva::Audio::DSP::CAudioStream& stream = streams[i];
+      if (stream.IsSilent()) [[unlikely]]
+        stream.SetSilent(false);
+      if (stream.GetBuffer() != buffers[i] || stream.GetSize() != frames) [[unlikely]]
+        same = false;
+    }
+    return same;
+  }
+  // Lists the streams when the host's channel count changed, points them
+  // at the block's buffers for its frames, and remembers the mapping.
+  [[gnu::cold]] void Remap(float* const* inputs, int hostInputs, float* const* outputs, int hostOutputs,
+                           int32_t frames);
   static void ListStreams(std::vector<Korva::Audio::DSP::CAudioStream>& streams, int count, CStreamsView& view);
-  // Hosts mostly hand the same buffers every block; the streams clear
-  // nothing lazily, so an unchanged one needs no new attachment. Inline:
-  // it runs for every host channel of every block.
+  // A host that changed some buffers mostly kept the others; the streams
+  // clear nothing lazily, so an unchanged one needs no new attachment.
   static void PointStream(Korva::Audio::DSP::CAudioStream& stream, float* buffer, int32_t frames)
   {
     if (stream.GetBuffer() != buffer)
       stream.SetBuffer(buffer);
     stream.SetSize(frames);
   }
-  void FinishOutputs(float** inputs, float** outputs, int32_t frames, int coreOutputs);
-  void SendMIDIOutput();
+  // Whether host outputs are left that the core did not write: fewer core
+  // outputs than the host's, or none (the inputs then pass through).
+  bool LeavesOutputs(float** outputs, int coreOutputs) const
+  {
+    return outputs != nullptr && (coreOutputs == 0 || std::min(coreOutputs, m_hostChannels.outputs) < m_announced.outputs);
+  }
+  [[gnu::cold]] void FinishOutputs(float** inputs, float** outputs, int32_t frames, int coreOutputs);
+  void SendMIDIOutput()
+  {
+    if (m_midiOutput.GetCount() > 0) [[unlikely]]
+      SendMIDIEvents();
+    m_midiOutput.EndBlock();
+  }
+  [[gnu::cold]] void SendMIDIEvents();
   // Outside a block (suspend, resume): the parameters' and programs' MIDI
   // messages, and the output values, under the processing lock.
   void WriteMIDIOutput();
-  void CheckLatency();
+  void CheckLatency()
+  {
+    const int32_t latency = m_processor.GetLatency();
+    if (latency != m_effect.initialDelay) [[unlikely]]
+      ReportLatency(latency);
+  }
+  [[gnu::cold]] void ReportLatency(int32_t latency);
 
   // IVSTShortMessageSink: host events that found no room still teach MIDI learn.
   void OnShortMessage(const Korva::Audio::MIDI::CMIDIEvent& event) override;
@@ -159,10 +273,45 @@ private:
   bool IsUpdateThread() const override;
   void RequestUpdate() override { m_flushRequested.exchange(true); }
 
-  VST2::AEffect m_effect{};
   VST2::HostCallback m_host;
   std::unique_ptr<Korva::Audio::Plugin::CAudioPluginFromCore> m_plugin;
+  // The host reads its second line (processReplacing, object and
+  // initialDelay) for every block: one line with what the block reads next.
+  alignas(64) VST2::AEffect m_effect{};
+
+  // ---- What every block reads, together (see the class comment) ----
   Korva::Audio::Plugin::IAudioProcessor& m_processor;
+  // The host's main thread: the one that created the effect.
+  const std::thread::id m_mainThread = std::this_thread::get_id();
+  // The main thread while it runs a block (a host that renders there still
+  // gets no call from a block), else empty.
+  std::atomic<std::thread::id> m_blockThread{};
+  // How many streams the views list, as the last block's host channels
+  // (-1: to be listed).
+  int m_listedInputs = -1;
+  int m_listedOutputs = -1;
+  // Read by the audio thread; changed by the main thread only while the
+  // host has suspended processing (VST2 hosts change channels then).
+  VSTChannelCounts m_hostChannels;
+  VSTChannelCounts m_announced;
+  std::atomic<bool> m_prepared{false};
+  // Raised by the main thread at resume and at effStartProcess and
+  // effStopProcess; the next block asks the host's level again.
+  std::atomic<bool> m_processLevelStale{true};
+  bool m_offline = false; // audio thread
+  bool m_hostSendsTimeInfo = false; // set at effOpen
+  // Whether the processor publishes its tail itself (fixed at construction):
+  // then no block stores it.
+  bool m_tailPublished = false;
+  std::vector<Korva::Audio::DSP::CAudioStream> m_inputStreams;
+  std::vector<Korva::Audio::DSP::CAudioStream> m_outputStreams;
+  CVSTEventsReader m_eventsReader;
+  CEventsView m_eventsView{m_eventsReader.GetEvents()};
+  Korva::Audio::VSTHost::CVSTMIDITarget m_midiOutput;
+  CStreamsView m_inputView;
+  CStreamsView m_outputView;
+  // ---- End of what every block reads ----
+
   int m_inputParamCount = 0;
   int m_outputParamCount = 0;
   std::vector<std::unique_ptr<Korva::Audio::Plugin::CHostParamAdapter>> m_adapters;
@@ -170,40 +319,20 @@ private:
   // Main thread: what the host set and asked for.
   float m_sampleRate = 44100.0f;
   int32_t m_blockSize = 1024;
-  bool m_hostSendsTimeInfo = false;
-  VSTChannelCounts m_announced;
-  // Read by the audio thread; changed by the main thread only while the
-  // host has suspended processing (VST2 hosts change channels then).
-  VSTChannelCounts m_hostChannels;
   int32_t m_requestedInputArrangement = -1;
   int32_t m_requestedOutputArrangement = -1;
-  std::atomic<bool> m_prepared{false};
   Korva::Audio::Plugin::ProcessingSettings m_lastSettings;
   double m_lastSampleRate = 0.0;
   std::string m_chunk;
 
   // Audio thread.
-  std::vector<Korva::Audio::DSP::CAudioStream> m_inputStreams;
-  std::vector<Korva::Audio::DSP::CAudioStream> m_outputStreams;
-  CStreamsView m_inputView;
-  CStreamsView m_outputView;
-  // The host buffers and frames the streams point at, as the last block
-  // mapped them (frames -1: none yet).
-  std::vector<float*> m_mappedInputs;
-  std::vector<float*> m_mappedOutputs;
-  int32_t m_mappedFrames = -1;
-  CVSTEventsReader m_eventsReader;
   Korva::Audio::MIDI::CMIDIEvent m_lastLearned;
-  Korva::Audio::VSTHost::CVSTMIDITarget m_midiOutput;
 
   // Raised on any thread, consumed by the timer.
   std::atomic<bool> m_ioChanged{false};
   std::atomic<bool> m_flushRequested{false};
+  // The tail as the last block left it, when the processor publishes none.
   std::atomic<int32_t> m_tailSize{0};
-  // Raised by the main thread at resume and at effStartProcess and
-  // effStopProcess; the next block asks the host's level again.
-  std::atomic<bool> m_processLevelStale{true};
-  bool m_offline = false; // audio thread
 
   // The maker's extension requests (vendor-specific calls with its magic).
   Korva::Audio::Plugin::CPluginExtensionRequests m_extension;
@@ -215,11 +344,6 @@ private:
   // The thread flushing under m_tickLock, so a host that answers an edit
   // by calling back on that thread does not flush inside the flush.
   std::atomic<std::thread::id> m_flushingThread{};
-  // The host's main thread: the one that created the effect.
-  const std::thread::id m_mainThread = std::this_thread::get_id();
-  // The thread inside processReplacing, if any: a host that runs blocks on
-  // its main thread (an offline render) still gets no call from a block.
-  std::atomic<std::thread::id> m_blockThread{};
   Korva::Audio::Plugin::CAudioPluginMessageLoopInstance m_loop;
   bool m_timerRunning = false; // main thread
   Korva::Core::TCommand<CVSTPlug> m_timer{this, &CVSTPlug::OnTimer};

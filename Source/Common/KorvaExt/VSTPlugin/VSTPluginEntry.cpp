@@ -5,7 +5,6 @@
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
 #include "KorvaExt/VSTPlugin/CVSTPlug.h"
 
-#include <cstring>
 #include <memory>
 
 namespace KorvaExt::VSTPlugin {
@@ -28,30 +27,6 @@ intptr_t Dispatcher(VST2::AEffect* effect, int32_t opcode, int32_t index, intptr
   catch (...)
   {
     return 0;
-  }
-}
-
-void ClearOutputs(VST2::AEffect* effect, float** outputs, int32_t frames)
-{
-  if (outputs == nullptr || frames <= 0)
-    return;
-  for (int32_t i = 0; i < effect->numOutputs; ++i)
-    if (outputs[i] != nullptr)
-      std::memset(outputs[i], 0, static_cast<size_t>(frames) * sizeof(float));
-}
-
-void ProcessReplacing(VST2::AEffect* effect, float** inputs, float** outputs, int32_t frames)
-{
-  CVSTPlug* plug = CVSTPlug::FromEffect(effect);
-  if (plug == nullptr)
-    return;
-  try
-  {
-    plug->ProcessReplacing(inputs, outputs, frames);
-  }
-  catch (...)
-  {
-    ClearOutputs(effect, outputs, frames);
   }
 }
 
@@ -116,7 +91,8 @@ VST2::AEffect* CreateVSTPlugInstance(VST2::HostCallback host, int32_t uniqueId, 
     VST2::AEffect* effect = plug->GetEffect();
     effect->dispatcher = &Dispatcher;
     effect->process = &ProcessAccumulating;
-    effect->processReplacing = &ProcessReplacing;
+    // Beside the block it runs, in the effect's own file (see CVSTPlug).
+    effect->processReplacing = &CVSTPlug::ProcessReplacingEntry;
     effect->setParameter = &SetParameter;
     effect->getParameter = &GetParameter;
     return effect;

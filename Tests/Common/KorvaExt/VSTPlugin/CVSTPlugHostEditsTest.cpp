@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace KorvaExt::VSTPlugin {
@@ -140,6 +144,42 @@ TEST_F(CVSTPlugHostEdits, EditsOnTheMainThreadReachTheHostAtOnce)
   EXPECT_EQ(TakeEdits(), (std::vector<SEdit>{{'e', 1}}));
   plug->OnTimer();
   EXPECT_TRUE(TakeEdits().empty()) << "nothing is sent twice";
+}
+
+// A host whose blocks run on another thread: an edit made on the main thread
+// while a block runs still reaches the host at once. (A block on the main
+// thread sends nothing from inside: see the outputs' automation below.)
+TEST_F(CVSTPlugHostEdits, AnEditOnTheMainThreadDuringAnotherThreadsBlockReachesTheHostAtOnce)
+{
+  auto& gain = *plug->GetInternals().GetInputParams()->GetAt(1);
+  std::mutex lock;
+  std::condition_variable wake;
+  bool inBlock = false;
+  bool edited = false;
+  core->duringBlock = [&] {
+    std::unique_lock<std::mutex> hold(lock);
+    inBlock = true;
+    wake.notify_all();
+    wake.wait_for(hold, std::chrono::seconds(10), [&] { return edited; });
+  };
+  std::thread audio([this] { Run(1); });
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    EXPECT_TRUE(wake.wait_for(hold, std::chrono::seconds(10), [&] { return inBlock; }));
+  }
+  gain.BeginCapture();
+  gain.SetValue(6.0);
+  const std::vector<SEdit> during = TakeEdits();
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    edited = true;
+  }
+  wake.notify_all();
+  audio.join();
+  core->duringBlock = nullptr;
+  gain.EndCapture();
+  EXPECT_EQ(during, (std::vector<SEdit>{{'b', 1}, {'a', 1}}));
+  EXPECT_EQ(TakeEdits(), (std::vector<SEdit>{{'e', 1}}));
 }
 
 TEST_F(CVSTPlugHostEdits, OutputsAutomateOnlyWithTheirSettingInOneEditThatSuspensionEnds)

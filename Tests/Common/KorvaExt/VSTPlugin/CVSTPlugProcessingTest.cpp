@@ -24,6 +24,7 @@ namespace KorvaExt::VSTPlugin {
 namespace {
 using Korva::Audio::MIDI::CMIDIEvent;
 using Testing::CFakeAudioMaster;
+using Testing::CVSTPublishingTestCore;
 using Testing::CVSTTestCore;
 
 constexpr int kBlock = 64;
@@ -283,6 +284,110 @@ TEST(CVSTPlugTimerTest, TheEffectsOwnTimerReportsALatencyChange)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(host.ioChanged, 1);
   effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
+}
+
+CVSTPublishingTestCore* g_publishingCore = nullptr;
+void FillPublishingTestCore(Korva::Audio::Plugin::PluginCreationRecord& record)
+{
+  g_publishingCore = new CVSTPublishingTestCore();
+  record.core = g_publishingCore;
+  record.packageInfo = &PluginsFilters::TrellionDefinition::GetPackageInfo();
+}
+
+// The host may ask for the tail at any time, on its main thread: a core that
+// publishes its tail is read there and no block reads it; any other core's
+// tail is kept as each block leaves it. 0 is answered as 1 (no tail), an
+// endless tail as 0.
+TEST(CVSTPlugTailTest, TheHostReadsThePublishedTailOrTheOneTheLastBlockLeft)
+{
+  CFakeAudioMaster host;
+  const struct
+  {
+    bool publishes;
+    int tail;
+    intptr_t answer;
+  } cases[] = {{false, 0, 1}, {false, 300, 300}, {false, -1, 0}, {true, 0, 1}, {true, 300, 300}, {true, -1, 0}};
+  for (const auto& c : cases)
+  {
+    VST2::AEffect* effect = CreateVSTPlugInstance(&CFakeAudioMaster::Callback, 1,
+                                                  c.publishes ? &FillPublishingTestCore : &FillTestCore);
+    ASSERT_NE(effect, nullptr);
+    CVSTPlug::FromEffect(effect)->StopTimer();
+    CVSTTestCore* core = c.publishes ? g_publishingCore : g_core;
+    effect->dispatcher(effect, VST2::effSetBlockSize, 0, kBlock, nullptr, 0.0f);
+    effect->dispatcher(effect, VST2::effMainsChanged, 0, 1, nullptr, 0.0f);
+    std::vector<float> in(kBlock, 0.1f), left(kBlock), right(kBlock);
+    float* inputs[] = {in.data(), in.data()};
+    float* outputs[] = {left.data(), right.data()};
+    effect->processReplacing(effect, inputs, outputs, kBlock);
+    core->tail = c.tail;
+    if (c.publishes)
+      g_publishingCore->published = c.tail;
+    const int readsBefore = core->tailReads.load();
+    for (int block = 0; block < 3; ++block)
+      effect->processReplacing(effect, inputs, outputs, kBlock);
+    EXPECT_EQ(core->tailReads.load() - readsBefore, c.publishes ? 0 : 3) << c.publishes << " " << c.tail;
+    EXPECT_EQ(effect->dispatcher(effect, VST2::effGetTailSize, 0, 0, nullptr, 0.0f), c.answer)
+        << c.publishes << " " << c.tail;
+    effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
+  }
+}
+
+// The host's outputs the core does not write: zeros past the core's
+// outputs, or the inputs passed through by a configuration without outputs
+// (the last input feeding every further output). Unwritten outputs would
+// keep the host's 7.
+TEST(CVSTPlugOutputsTest, OutputsTheCoreLeavesAreSilentOrTheInputs)
+{
+  using SChannels = CVSTTestCore::SChannels;
+  const struct SCase
+  {
+    const char* name;
+    SChannels announced;
+    std::vector<SChannels> configurations;
+    int hostOutputs; // given by the speaker arrangement
+    std::vector<float> expected;
+  } cases[] = {
+      {"all outputs the core's", {2, 2}, {}, 2, {0.25f, 0.25f}},
+      {"fewer core outputs", {2, 4}, {{2, 4}, {2, 2}}, 2, {0.25f, 0.25f, 0.0f, 0.0f}},
+      {"no core outputs", {2, 3}, {{2, 0}, {2, 3}}, 2, {0.5f, 0.5f, 0.5f}},
+  };
+  static const SCase* current = nullptr;
+  auto fill = [](Korva::Audio::Plugin::PluginCreationRecord& record) {
+    g_core = new CVSTTestCore(current->announced, current->configurations);
+    record.core = g_core;
+    record.packageInfo = &PluginsFilters::TrellionDefinition::GetPackageInfo();
+  };
+  CFakeAudioMaster host;
+  for (const SCase& c : cases)
+  {
+    current = &c;
+    VST2::AEffect* effect = CreateVSTPlugInstance(&CFakeAudioMaster::Callback, 1, fill);
+    ASSERT_NE(effect, nullptr) << c.name;
+    CVSTPlug::FromEffect(effect)->StopTimer();
+    ASSERT_EQ(effect->numOutputs, static_cast<int32_t>(c.expected.size())) << c.name;
+    VST2::VstSpeakerArrangement in{}, out{};
+    in.numChannels = 2;
+    out.numChannels = c.hostOutputs;
+    effect->dispatcher(effect, VST2::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in), &out, 0.0f);
+    effect->dispatcher(effect, VST2::effSetBlockSize, 0, kBlock, nullptr, 0.0f);
+    effect->dispatcher(effect, VST2::effMainsChanged, 0, 1, nullptr, 0.0f);
+    std::vector<float> input(kBlock, 0.5f);
+    std::vector<std::vector<float>> output(c.expected.size(), std::vector<float>(kBlock, 7.0f));
+    float* inputs[] = {input.data(), input.data()};
+    std::vector<float*> outputs;
+    for (auto& channel : output)
+      outputs.push_back(channel.data());
+    for (int block = 0; block < 2; ++block)
+    {
+      for (auto& channel : output)
+        std::fill(channel.begin(), channel.end(), 7.0f);
+      effect->processReplacing(effect, inputs, outputs.data(), kBlock);
+      for (size_t j = 0; j < c.expected.size(); ++j)
+        EXPECT_FLOAT_EQ(output[j][kBlock - 1], c.expected[j]) << c.name << ", output " << j << ", block " << block;
+    }
+    effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
+  }
 }
 
 TEST_F(CVSTPlugProcessingTest, SpeakerArrangementsAreClampedToTheAnnouncedChannels)

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace KorvaExt::VSTPlugin::Testing {
@@ -30,10 +32,22 @@ public:
     std::vector<unsigned char> bytes;
   };
 
-  CVSTTestCore() : m_processInfo(2, 2)
+  struct SChannels
   {
-    m_processInfo.GetConfigurations().SetSize(1);
-    m_processInfo.GetConfigurations().GetItem(0) = Korva::Audio::DSP::CIOConfiguration(2, 2, "Main");
+    int inputs;
+    int outputs;
+  };
+  // Announced as inputs and outputs, with these configurations (in that
+  // order; one of them as announced without).
+  explicit CVSTTestCore(SChannels announced = {2, 2}, const std::vector<SChannels>& configurations = {})
+      : m_processInfo(announced.inputs, announced.outputs)
+  {
+    const std::vector<SChannels> listed = configurations.empty() ? std::vector<SChannels>{announced} : configurations;
+    m_processInfo.GetConfigurations().SetSize(static_cast<int>(listed.size()));
+    for (int i = 0; i < static_cast<int>(listed.size()); ++i)
+      m_processInfo.GetConfigurations().GetItem(i) =
+          Korva::Audio::DSP::CIOConfiguration(listed[static_cast<size_t>(i)].inputs,
+                                              listed[static_cast<size_t>(i)].outputs, "Main");
     m_inputParams.SetSize(1);
     m_inputParams.GetItem(0) =
         Korva::DataModel::Objects::CParamInfo(Korva::DataModel::Objects::kReal, "Gain", "dB", "", nullptr, -60.0,
@@ -47,9 +61,19 @@ public:
     return info;
   }
   const Korva::Audio::DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
+  int GetTailSize() const override
+  {
+    ++tailReads;
+    return m_tailSize;
+  }
 
   // Set by the test between blocks; taken at the next block.
   std::atomic<int> latency{0};
+  std::atomic<int> tail{0};
+  // How often the tail was read.
+  mutable std::atomic<int> tailReads{0};
+  // Runs inside each block, on the block's thread.
+  std::function<void()> duringBlock;
   // Pieces sent one per block to the MIDI output.
   std::vector<Korva::Audio::MIDI::CMIDIEvent> sysExPieces;
   // What each block received.
@@ -63,6 +87,9 @@ protected:
   void DoProcess(const Korva::Audio::DSP::FilterProcessRecord& record) override
   {
     m_latency = latency.load();
+    m_tailSize = tail.load();
+    if (duringBlock)
+      duringBlock();
     double tempo = -1.0;
     if (record.transport != nullptr)
       for (int i = 0; i < 3; ++i)
@@ -97,6 +124,17 @@ protected:
 
 private:
   Korva::Audio::DSP::CProcessInfo m_processInfo;
+};
+
+// The test core that publishes its tail, as the product's grid does: the
+// value the test sets, for any thread.
+class CVSTPublishingTestCore : public CVSTTestCore
+{
+public:
+  IFilter* Clone() const override { return new CVSTPublishingTestCore(); }
+  std::optional<int> GetPublishedTailSize() const override { return published.load(); }
+
+  std::atomic<int> published{0};
 };
 
 // The test core with one output parameter, "Level" (0 to 1), whose value

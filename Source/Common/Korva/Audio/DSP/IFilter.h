@@ -6,6 +6,8 @@
 #include "Korva/Containers/IConstVector.h"
 #include "Korva/Core/IDirty.h"
 
+#include <optional>
+
 namespace Korva::DataModel::Objects {
 class IConstParamInfo;
 class IConstStringInfo;
@@ -58,6 +60,12 @@ public:
   virtual const IIOConfiguration& GetCurrentIOConfiguration() const = 0;
   // -1 means an endless tail.
   virtual int GetTailSize() const = 0;
+  // The tail as the filter itself last published it (after its last block,
+  // preparation or change), readable on any thread while blocks run: a
+  // plug-in's host asks for the tail on its main thread, where the filter
+  // must not be walked. Empty from a filter that publishes none; its owner
+  // reads GetTailSize on the processing thread instead.
+  virtual std::optional<int> GetPublishedTailSize() const { return std::nullopt; }
   virtual int GetLatency() const = 0;
   // Whether a block with silent input must still be processed.
   virtual bool NeedsProcessing(const FilterProcessRecord& record) const = 0;

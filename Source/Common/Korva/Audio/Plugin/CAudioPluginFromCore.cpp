@@ -82,6 +82,7 @@ public:
     return inputs >= 0 && outputs >= 0 ? SChannelCounts{inputs, outputs} : IAudioProcessor::GetCurrentChannelCounts();
   }
   int GetTailSize() const override { return m_core.GetTailSize(); }
+  std::optional<int> GetPublishedTailSize() const override { return m_core.GetPublishedTailSize(); }
   // The core's latency as the internals last reported it (they read it
   // again wherever it may change: after each block, preparation, suspension
   // and idle step), so a grid's latency pass before its rows reads this

@@ -7,6 +7,8 @@
 #include "Korva/DataModel/Objects/IConstParamInfo.h"
 #include "Korva/DataModel/TICaptureObject.h"
 
+#include <optional>
+
 namespace Korva::Core {
 class IEventProvider;
 } // namespace Korva::Core
@@ -51,6 +53,10 @@ public:
     return {configuration.GetInputsInfo().GetCount(), configuration.GetOutputsInfo().GetCount()};
   }
   virtual int GetTailSize() const = 0;
+  // The tail as the processor publishes it, for any thread while blocks run
+  // (see IFilter::GetPublishedTailSize); empty when it publishes none, and
+  // then GetTailSize is read on the processing thread.
+  virtual std::optional<int> GetPublishedTailSize() const { return std::nullopt; }
   virtual int GetLatency() const = 0;
   virtual void Initialize(const ProcessingSettings& settings, double sampleRate) = 0;
   virtual void Start() = 0;
