@@ -169,6 +169,7 @@ CVST3Plug::CVST3Plug(const Korva::Audio::Plugin::PluginCreationRecord& record)
   m_controller->SetEditor(m_plugin->GetInternals().GetEditor(), static_cast<IComponent*>(this));
   m_events.SetCapacity(kReservedEvents);
   m_latency.store(m_processor.GetLatency());
+  m_tailPublished = m_processor.GetPublishedTailSize().has_value();
   m_tail.store(m_processor.GetTailSize());
   SizeStreams();
   m_loop.Get()->AddTimer(kTimerPeriodMs, &m_timer);
@@ -483,7 +484,9 @@ tresult PLUGIN_API CVST3Plug::setProcessing(TBool state)
 
 uint32 PLUGIN_API CVST3Plug::getTailSamples()
 {
-  const int32 tail = m_tail.load();
+  // A processor that publishes its tail is read here, on the host's thread;
+  // any other as the last block left it.
+  const int32 tail = m_tailPublished ? m_processor.GetPublishedTailSize().value_or(0) : m_tail.load();
   return tail < 0 ? kInfiniteTail : static_cast<uint32>(tail);
 }
 
@@ -877,9 +880,11 @@ tresult PLUGIN_API CVST3Plug::process(ProcessData& data)
     }
     else
       m_outputsNeedFinishing = FinishOutputs(data);
-    // The host may ask for the tail at any time, and the grid is read on
-    // the audio thread only. The latency is the timer's to look at.
-    m_tail.store(m_processor.GetTailSize(), std::memory_order_relaxed);
+    // The host may ask for the tail at any time, and a core that does not
+    // publish it is read on the audio thread only. The latency is the
+    // timer's to look at.
+    if (!m_tailPublished)
+      m_tail.store(m_processor.GetTailSize(), std::memory_order_relaxed);
     return kResultOk;
   }
   catch (...)

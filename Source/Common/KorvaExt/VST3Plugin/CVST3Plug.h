@@ -244,8 +244,11 @@ private:
   // The latency the host was last told of: written by preparation, setState
   // and the timer, read by the host on any thread.
   std::atomic<Steinberg::int32> m_latency{0};
-  // Written by process, read by the host's main thread.
+  // Written by process, read by the host's main thread; unused when the
+  // processor publishes its tail itself (m_tailPublished, set at
+  // construction).
   std::atomic<Steinberg::int32> m_tail{0};
+  bool m_tailPublished = false;
 
   // Any host thread; a locked section belongs to the thread that opened it.
   Korva::Audio::Plugin::CPluginExtensionRequests m_extension;
