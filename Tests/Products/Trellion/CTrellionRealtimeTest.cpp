@@ -164,7 +164,9 @@ TEST(CTrellionRealtimeTest, SteadyBlocksOfBuiltInEffectsAllocateNothingAndTakeNo
     grid.Block();
   EXPECT_EQ(allocations.GetThreadAllocations(), 0);
   if (countLocks)
+  {
     EXPECT_EQ(locks.GetThreadLocks(), 0);
+  }
   // Three cells of -2 dB in each row; the rows average.
   const float gain = static_cast<float>(std::pow(10.0, -6.0 / 20.0));
   const int64_t start = grid.GetPosition() - 256;

@@ -71,7 +71,9 @@ TEST(VST3PluginJuceHost, LoadsProcessesAndRestoresBothBundles)
     EXPECT_EQ(report["restored_output_difference"], "0");
     EXPECT_EQ(report["result"], "ok");
     if (item.passes)
+    {
       EXPECT_EQ(report["input_to_output_difference"], "0");
+    }
   }
 }
 

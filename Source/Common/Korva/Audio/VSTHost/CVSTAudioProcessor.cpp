@@ -249,7 +249,7 @@ bool CVSTAudioProcessor::IsBlockThread() const
          m_blockThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
-void CVSTAudioProcessor::WriteMIDIOutput(const VST2::VstEvents& events, MIDI::IMIDITarget& destination,
+void CVSTAudioProcessor::ForwardMIDIEvents(const VST2::VstEvents& events, MIDI::IMIDITarget& destination,
                                          bool& all) const
 {
   for (int i = 0; i < events.numEvents; ++i)
@@ -293,13 +293,13 @@ bool CVSTAudioProcessor::ReceiveEvents(const VST2::VstEvents* events) KORVA_NO_T
   {
     if (m_midiOutputTarget == nullptr)
       return false;
-    WriteMIDIOutput(*events, *m_midiOutputTarget, all);
+    ForwardMIDIEvents(*events, *m_midiOutputTarget, all);
     return all;
   }
   // Another thread (or the block's thread outside its MIDI window): the
   // lock is held only while events are copied in or out.
   m_midiOutputLock.LockInRealtimeScope();
-  WriteMIDIOutput(*events, m_midiOutputBuffer, all);
+  ForwardMIDIEvents(*events, m_midiOutputBuffer, all);
   m_midiOutputWaiting.store(true, std::memory_order_release);
   m_midiOutputLock.Unlock();
   return all;

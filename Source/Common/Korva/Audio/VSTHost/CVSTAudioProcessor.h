@@ -208,7 +208,7 @@ private:
   // lock; from any other thread they wait in the buffer, under the lock,
   // for the next block to take them (by try-lock: a busy buffer waits a
   // block more).
-  void WriteMIDIOutput(const VST2::VstEvents& events, MIDI::IMIDITarget& destination, bool& all) const;
+  void ForwardMIDIEvents(const VST2::VstEvents& events, MIDI::IMIDITarget& destination, bool& all) const;
   bool IsBlockThread() const;
   System::CCriticalSection m_midiOutputLock;
   MIDI::CBufferMIDITarget m_midiOutputBuffer KORVA_GUARDED_BY(m_midiOutputLock);
