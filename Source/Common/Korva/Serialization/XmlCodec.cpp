@@ -1,4 +1,5 @@
 #include <Korva/Serialization/XmlCodec.h>
+#include <Korva/Serialization/XmlWordChecks.h>
 
 #include <Korva/CoreUtilities/TextFunctions.h>
 
@@ -280,20 +281,6 @@ bool IsTextStoredAsIs(std::string_view text)
 
 namespace {
 
-// Whether any byte of word below 0x80 lies between 0x22 and 0x27 or 0x3C
-// and 0x3E, where the five bytes that print as references are: numbers and
-// most words hold none of those.
-bool MayHoldReferencedByte(uint64_t word)
-{
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kLow7 = 0x7F * kOnes;
-  constexpr uint64_t kHighBits = 0x80 * kOnes;
-  const uint64_t low = word & kLow7;
-  // A byte b with m < b < n has its high bit set in both terms.
-  auto between = [&](uint64_t m, uint64_t n) { return ((127 + n) * kOnes - low) & (low + (127 - m) * kOnes); };
-  return ((between(0x21, 0x28) | between(0x3B, 0x3F)) & ~word & kHighBits) != 0;
-}
-
 bool IsReferencedByte(char c)
 {
   return c == '"' || c == '&' || c == '\'' || c == '<' || c == '>';
@@ -308,7 +295,7 @@ bool IsTextStoredAndPrintedAsIs(std::string_view text)
   {
     uint64_t word = 0;
     std::memcpy(&word, text.data() + i, sizeof word);
-    if (HasByteOutsidePrintableAscii(word) || MayHoldReferencedByte(word))
+    if (HasByteOutsidePrintableAscii(word) || XmlWordChecks::MayHoldReferencedByte(word))
       break;
   }
   for (; i < text.size(); ++i)
