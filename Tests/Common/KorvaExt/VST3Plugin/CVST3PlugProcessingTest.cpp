@@ -104,8 +104,15 @@ protected:
   void SetUp() override
   {
     core = new CSilenceProbeCore();
+    MakePlug(core);
+  }
+
+  // A new component over the core (which it owns), set up and processing,
+  // with the host buffers bound.
+  void MakePlug(CVSTTestCore* over)
+  {
     Korva::Audio::Plugin::PluginCreationRecord record;
-    record.core = core;
+    record.core = over;
     record.packageInfo = &PluginsFilters::TrellionDefinition::GetPackageInfo();
     plug.reset(new CVST3Plug(record));
     ProcessSetup setup{kRealtime, kSample32, kBlock, 48000.0};
@@ -361,54 +368,30 @@ TEST_F(CVST3PlugProcessingTest, ALatencyChangedInABlockIsToldOnceAtTheNextTick)
 // The host may ask for the tail at any time, on its main thread: a core that
 // publishes its tail is read there and no block reads it; any other core's
 // tail is kept as each block leaves it. An endless tail is kInfiniteTail.
-TEST(CVST3PlugTailTest, TheHostReadsThePublishedTailOrTheOneTheLastBlockLeft)
+TEST_F(CVST3PlugProcessingTest, TheHostReadsThePublishedTailOrTheOneTheLastBlockLeft)
 {
+  using KorvaExt::VSTPlugin::Testing::CVSTPublishingTestCore;
   const struct
   {
     bool publishes;
     int tail;
     uint32 answer;
-  } cases[] = {{false, 0, 0u},  {false, 300, 300u}, {false, -1, kInfiniteTail},
-               {true, 0, 0u},   {true, 300, 300u},  {true, -1, kInfiniteTail}};
+  } cases[] = {{false, 0, 0u}, {false, 300, 300u}, {false, -1, kInfiniteTail},
+               {true, 0, 0u},  {true, 300, 300u},  {true, -1, kInfiniteTail}};
   for (const auto& c : cases)
   {
-    CVSTTestCore* core = c.publishes ? new KorvaExt::VSTPlugin::Testing::CVSTPublishingTestCore() : new CVSTTestCore();
-    Korva::Audio::Plugin::PluginCreationRecord record;
-    record.core = core;
-    record.packageInfo = &PluginsFilters::TrellionDefinition::GetPackageInfo();
-    std::unique_ptr<CVST3Plug, SReleaser> plug(new CVST3Plug(record));
-    ProcessSetup setup{kRealtime, kSample32, kBlock, 48000.0};
-    ASSERT_EQ(plug->setupProcessing(setup), kResultOk);
-    ASSERT_EQ(plug->setActive(true), kResultOk);
-    ASSERT_EQ(plug->setProcessing(true), kResultOk);
-    std::vector<float> in(kBlock, 0.5f), left(kBlock), right(kBlock);
-    float* inputs[] = {in.data(), in.data()};
-    float* outputs[] = {left.data(), right.data()};
-    AudioBusBuffers inputBus{};
-    inputBus.numChannels = 2;
-    inputBus.channelBuffers32 = inputs;
-    AudioBusBuffers outputBus{};
-    outputBus.numChannels = 2;
-    outputBus.channelBuffers32 = outputs;
-    ProcessData data{};
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = kBlock;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &inputBus;
-    data.outputs = &outputBus;
-    ASSERT_EQ(plug->process(data), kResultOk);
-    core->tail = c.tail;
-    if (c.publishes)
-      static_cast<KorvaExt::VSTPlugin::Testing::CVSTPublishingTestCore*>(core)->published = c.tail;
-    const int readsBefore = core->tailReads.load();
+    CVSTPublishingTestCore* publishing = c.publishes ? new CVSTPublishingTestCore() : nullptr;
+    CVSTTestCore* tailCore = c.publishes ? publishing : new CVSTTestCore();
+    ASSERT_NO_FATAL_FAILURE(MakePlug(tailCore));
+    ASSERT_EQ(Run(), kResultOk);
+    tailCore->tail = c.tail;
+    if (publishing != nullptr)
+      publishing->published = c.tail;
+    const int readsBefore = tailCore->tailReads.load();
     for (int block = 0; block < 3; ++block)
-      ASSERT_EQ(plug->process(data), kResultOk);
-    EXPECT_EQ(core->tailReads.load() - readsBefore, c.publishes ? 0 : 3) << c.publishes << " " << c.tail;
+      ASSERT_EQ(Run(), kResultOk);
+    EXPECT_EQ(tailCore->tailReads.load() - readsBefore, c.publishes ? 0 : 3) << c.publishes << " " << c.tail;
     EXPECT_EQ(plug->getTailSamples(), c.answer) << c.publishes << " " << c.tail;
-    plug->setProcessing(false);
-    plug->setActive(false);
   }
 }
 } // namespace
