@@ -2,6 +2,7 @@
 // tests' small cores: MIDI output as the host's output event list receives
 // it (the core echoes short messages and sends the SysEx pieces the test
 // queues, one per block), and renamed parameters.
+#include "Common/KorvaExt/VST3Plugin/CRestartRecorder.h"
 #include "Common/KorvaExt/VSTPlugin/CVSTTestCore.h"
 
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
@@ -22,6 +23,7 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 namespace {
+using KorvaExt::VST3Plugin::Testing::CRestartRecorder;
 using KorvaExt::VSTPlugin::Testing::CVSTTestCore;
 using Korva::Audio::MIDI::CMIDIEvent;
 
@@ -87,20 +89,6 @@ TEST(CVST3PlugMIDIOutput, SysExSpanningTwoBlocksReachesTheHostWholeInTheSecond)
   ASSERT_EQ(plug->process(data), kResultOk);
   EXPECT_EQ(events->getEventCount(), 0) << "sent once";
 }
-class CRestartRecorder final : public Korva::Audio::VST3Host::TVST3Object<IComponentHandler>
-{
-public:
-  tresult PLUGIN_API beginEdit(ParamID) override { return kResultOk; }
-  tresult PLUGIN_API performEdit(ParamID, ParamValue) override { return kResultOk; }
-  tresult PLUGIN_API endEdit(ParamID) override { return kResultOk; }
-  tresult PLUGIN_API restartComponent(int32 flags) override
-  {
-    restarts.push_back(flags);
-    return kResultOk;
-  }
-  std::vector<int32> restarts;
-};
-
 std::string Title(CVST3Controller& controller, int32 index)
 {
   ParameterInfo info{};
@@ -123,13 +111,13 @@ TEST(CVST3PlugRenames, ARenamedParameterGetsItsNewTitleAndTheHostRestartsForTitl
   ASSERT_EQ(plug->GetController().setComponentHandler(handler), kResultOk);
   EXPECT_EQ(Title(plug->GetController(), 1), "Gain");
   plug->OnTimer();
-  handler->restarts.clear();
+  handler->Clear();
   core->Rename("Drive");
   EXPECT_EQ(Title(plug->GetController(), 1), "Drive");
   plug->OnTimer();
-  EXPECT_EQ(handler->restarts, (std::vector<int32>{kParamTitlesChanged}));
+  EXPECT_EQ(handler->Restarts(), (std::vector<int32>{kParamTitlesChanged}));
   plug->OnTimer();
-  EXPECT_EQ(handler->restarts.size(), 1u) << "told once";
+  EXPECT_EQ(handler->Restarts().size(), 1u) << "told once";
   plug.reset();
   handler->release();
 }

@@ -2,6 +2,7 @@
 // it set up for the host's buffers while they stay the same, so each test
 // changes one thing between blocks that must reach the core all the same
 // (buffers, length, silence flags, a bus, the transport, the latency).
+#include "Common/KorvaExt/VST3Plugin/CRestartRecorder.h"
 #include "Common/KorvaExt/VSTPlugin/CVSTTestCore.h"
 
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
@@ -28,6 +29,7 @@ namespace {
 using Korva::Audio::VST3Host::CVST3EventList;
 using Korva::Audio::VST3Host::CVST3ParameterChanges;
 using Korva::Audio::VST3Host::TVST3Ptr;
+using KorvaExt::VST3Plugin::Testing::CRestartRecorder;
 using KorvaExt::VSTPlugin::Testing::CVSTTestCore;
 
 constexpr int32 kBlock = 64;
@@ -64,31 +66,6 @@ protected:
     if (writeInput0)
       record.inputs->GetAt(0)->GetWriteData();
   }
-};
-
-class CRestartRecorder final : public Korva::Audio::VST3Host::TVST3Object<IComponentHandler>
-{
-public:
-  tresult PLUGIN_API beginEdit(ParamID) override { return kResultOk; }
-  tresult PLUGIN_API performEdit(ParamID, ParamValue) override { return kResultOk; }
-  tresult PLUGIN_API endEdit(ParamID) override { return kResultOk; }
-  // The component's own timer may call it on the message-loop thread.
-  tresult PLUGIN_API restartComponent(int32 flags) override
-  {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    m_restarts.push_back(flags);
-    return kResultOk;
-  }
-  int Count(int32 flag)
-  {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    return static_cast<int>(std::count_if(m_restarts.begin(), m_restarts.end(),
-                                          [flag](int32 flags) { return (flags & flag) != 0; }));
-  }
-
-private:
-  std::mutex m_lock;
-  std::vector<int32> m_restarts;
 };
 
 struct SReleaser
