@@ -204,13 +204,19 @@ TEST(CairoDrawSurface, DrawsAsPlainCairoDoes)
   }
 }
 
-TEST(CairoDrawSurface, BitmapSourcesAndMasksPlaceTheBitmapByTheirConventions)
+// An 8x8 bitmap whose every pixel differs, so a misplaced source shows.
+void PaintGradient(CDIBBitmap& bitmap)
 {
-  CDIBBitmap bitmap(Core::C2DSize(8, 8), 32);
   std::unique_ptr<IRGBPixelAccess> pixels(bitmap.CreatePixelAccess());
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
       pixels->SetPixel({x, y}, Core::CColor(uint8_t(x * 30), uint8_t(y * 30), 200));
+}
+
+TEST(CairoDrawSurface, BitmapSourcesAndMasksPlaceTheBitmapByTheirConventions)
+{
+  CDIBBitmap bitmap(Core::C2DSize(8, 8), 32);
+  PaintGradient(bitmap);
   cairo_surface_t* image = cairo_image_surface_create_for_data(static_cast<unsigned char*>(bitmap.GetPixels()),
                                                                CAIRO_FORMAT_ARGB32, 8, 8, 32);
   CCairoReference images;
@@ -268,12 +274,7 @@ TEST(CairoDrawSurface, UnusableBitmapSourceDrawsNothing)
 TEST(CairoDrawSurface, BlitsPaintAsPlainCairoClipAndPaintAndRestoreTheState)
 {
   CDIBBitmap bitmap(Core::C2DSize(8, 8), 32);
-  {
-    std::unique_ptr<IRGBPixelAccess> pixels(bitmap.CreatePixelAccess());
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x)
-        pixels->SetPixel({x, y}, Core::CColor(uint8_t(x * 30), uint8_t(y * 30), 200));
-  }
+  PaintGradient(bitmap);
   // Painted from a surface over the same pixels: one without a native context.
   cairo_surface_t* image = cairo_image_surface_create_for_data(static_cast<unsigned char*>(bitmap.GetPixels()),
                                                                CAIRO_FORMAT_ARGB32, 8, 8, 32);
