@@ -34,7 +34,7 @@ CBlockClock::CBlockClock()
 // ahead of it by more than a step (blocks faster than real time, as in an
 // offline render) is held at the latest time the coarse clock allows, or at
 // the block before when that was later.
-int64_t CBlockClock::BlockStart(int frames, double sampleRate)
+int64_t CBlockClock::CheckedBlockStart(int frames, double sampleRate)
 {
   int64_t start = m_next;
   bool precise = !m_estimating || m_coarseStep < 0 || start - m_lastPrecise >= kResyncNanoseconds;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <ctime>
 
 namespace Korva::System {
 // The system time of consecutive audio blocks, in nanoseconds of
@@ -27,8 +29,25 @@ public:
 
   CBlockClock();
 
-  // The time of a block of frames at sampleRate that starts now.
-  int64_t BlockStart(int frames, double sampleRate);
+  // The time of a block of frames at sampleRate that starts now. The usual
+  // block, as long as the one before, at real time or in a burst, takes the
+  // inline road: one coarse read and a few comparisons.
+  int64_t BlockStart(int frames, double sampleRate)
+  {
+    if (!IsPlainEstimate(frames, sampleRate))
+      return CheckedBlockStart(frames, sampleRate);
+    const int64_t coarse = ReadCoarseClock();
+    int64_t start = m_next;
+    // Behind the coarse clock: a pause, answered by a precise read.
+    if (start < coarse - kSlackNanoseconds)
+      return CheckedBlockStart(frames, sampleRate);
+    const int64_t latest = coarse + m_coarseStep + kSlackNanoseconds;
+    if (start > latest)
+      start = std::max(latest, m_previousStart);
+    m_previousStart = start;
+    m_next = start + m_blockLength;
+    return start;
+  }
   // Forgets the estimate: the next block reads the clock precisely.
   void Reset() { m_estimating = false; }
 
@@ -36,6 +55,21 @@ public:
   int64_t GetCoarseStep() const { return m_coarseStep; }
 
 private:
+  // Estimating blocks of the last block's length, within the resync interval.
+  bool IsPlainEstimate(int frames, double sampleRate) const
+  {
+    return m_estimating && m_coarseStep >= 0 && frames == m_frames && sampleRate == m_sampleRate &&
+           m_next - m_lastPrecise < kResyncNanoseconds;
+  }
+  static int64_t ReadCoarseClock()
+  {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  }
+  // Every other block: the first, a pause, a resync or a new block length.
+  int64_t CheckedBlockStart(int frames, double sampleRate);
+
   int64_t m_coarseStep = 0;
   bool m_estimating = false;
   // Where the next block starts if it follows without a gap, and the last

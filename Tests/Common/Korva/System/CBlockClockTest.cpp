@@ -119,6 +119,61 @@ INSTANTIATE_TEST_SUITE_P(Paces, CBlockClockTest,
                                            SPaceCase{EPace::kInPairs, "InPairs"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct SLengthChangeCase
+{
+  int frames[2];
+  double rates[2];
+  const char* name;
+};
+
+int64_t BlockNanoseconds(int frames, double rate)
+{
+  return static_cast<int64_t>(frames * 1e9 / rate);
+}
+
+class CBlockClockLengthChangeTest : public ::testing::TestWithParam<SLengthChangeCase>
+{};
+
+// Blocks of two lengths in turn, each when its audio is due: an estimated
+// block starts where the block before ended by that block's own length,
+// never by the length of the one before it.
+TEST_P(CBlockClockLengthChangeTest, AnEstimateFollowsTheLastBlocksOwnLength)
+{
+  const SLengthChangeCase& lengths = GetParam();
+  CBlockClock clock;
+  int64_t due = Now();
+  int64_t previous = 0;
+  int64_t previousLength = 0;
+  int evenSteps = 0;
+  for (int b = 0; b < 300; ++b)
+  {
+    const int which = b % 2;
+    while (Now() < due)
+      continue;
+    const int64_t length = BlockNanoseconds(lengths.frames[which], lengths.rates[which]);
+    due += length;
+    const int64_t before = Now();
+    const int64_t time = clock.BlockStart(lengths.frames[which], lengths.rates[which]);
+    const int64_t after = Now();
+    const bool preciseRead = time >= before && time <= after;
+    if (b > 0 && !preciseRead)
+    {
+      // The length the clock knew before the last block: a stale estimate.
+      ASSERT_NE(time - previous, length) << "block " << b;
+      if (time - previous == previousLength)
+        ++evenSteps;
+    }
+    previous = time;
+    previousLength = length;
+  }
+  EXPECT_GT(evenSteps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, CBlockClockLengthChangeTest,
+                         ::testing::Values(SLengthChangeCase{{64, 128}, {kRate, kRate}, "Frames"},
+                                           SLengthChangeCase{{64, 64}, {kRate, 44100.0}, "Rate"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A block without a rate or frames gives no estimate for the next one.
 TEST(CBlockClockResetTest, AfterAResetOrARatelessBlockTheClockIsReadAgain)
 {
