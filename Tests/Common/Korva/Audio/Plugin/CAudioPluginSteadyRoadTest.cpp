@@ -68,10 +68,13 @@ protected:
   {
     for (int channel = 0; channel < record.outputs->GetCount(); ++channel)
     {
+      // A silent input may be a constant stream (stride 0).
       const DSP::IAudioStream* input = channel < record.inputs->GetCount() ? record.inputs->GetAt(channel) : nullptr;
-      float* out = record.outputs->GetAt(channel)->GetWriteData();
+      DSP::IAudioStream* output = record.outputs->GetAt(channel);
+      float* out = output->GetWriteData();
+      const int outStride = output->GetStride();
       for (int k = 0; k < record.samplesCount; ++k)
-        out[k] = input != nullptr ? gain * input->GetReadData()[k] : 0.0f;
+        out[k * outStride] = input != nullptr ? gain * input->GetReadData()[k * input->GetStride()] : 0.0f;
     }
   }
 
