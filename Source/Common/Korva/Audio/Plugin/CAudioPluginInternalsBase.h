@@ -34,6 +34,7 @@
 #include "Korva/DataModel/Objects/CMTCaptureParam.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
 #include "Korva/Serialization/ISerializable.h"
+#include "Korva/System/CBlockGate.h"
 #include "Korva/System/CCriticalSection.h"
 #include "Korva/System/CMTEventProvider.h"
 
@@ -432,7 +433,7 @@ private:
   // What every block reads and writes, in two cache lines at the object's
   // start: a grid runs many plug-ins in a block, and each line a plug-in's
   // block reads is a miss. The lock and the flags a block checks first.
-  alignas(64) System::CCriticalSection m_processingLock;
+  alignas(64) System::CBlockGate m_processingLock;
   // CPU measurement (audio thread).
   bool m_timing = false;
   bool m_cpuMeterEnabled = true;

@@ -1,4 +1,4 @@
-#include "Korva/Audio/VST3Host/Processing/CBlockGate.h"
+#include "Korva/System/CBlockGate.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-namespace Korva::Audio::VST3Host {
+namespace Korva::System {
 namespace {
 using namespace std::chrono_literals;
 
@@ -97,4 +97,4 @@ TEST(CBlockGateTest, TheGuardedValueCountsEveryHolder)
   EXPECT_EQ(count, blocks + tries + kRounds);
 }
 } // namespace
-} // namespace Korva::Audio::VST3Host
+} // namespace Korva::System
