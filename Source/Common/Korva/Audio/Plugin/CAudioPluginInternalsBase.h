@@ -88,8 +88,9 @@ class ICustomPluginGUI;
 // (CPluginStateDocument, its writer and reader) and the editor side
 // (CEditorSide).
 //
-// Locks, in the order they may be taken together: the processing lock (one
-// block, preparation, suspension) first; then the state lock (the parameter
+// Locks, in the order they may be taken together: the processing lock (a
+// block gate: one block, preparation, suspension; a block takes it with one
+// atomic exchange while no other thread wants it) first; then the state lock (the parameter
 // transfer's: the core's inputs and state loading, held between
 // BeginStateChange and EndStateChange) or the output lock (the core's
 // outputs); the DSP-state lock last. The program-name lock, the audio-init
