@@ -342,13 +342,14 @@ void CAudioPluginInternalsBase::Disconnect()
 {
   DisconnectEditorSide();
   StopTimers();
-  const Core::CScopedLock guard(m_processingLock);
+  m_processingLock.Lock();
   m_paramCallbacks.clear();
   ReleaseDelayLoadConnections();
   m_midiHandler.SetInputParameters(nullptr);
   m_inputParams = nullptr;
   m_outputParams = nullptr;
   m_processingOwner = nullptr;
+  m_processingLock.Unlock();
 }
 
 DSP::IOutputDataSync& CAudioPluginInternalsBase::GetOutputDataSync()
@@ -396,10 +397,9 @@ void CAudioPluginInternalsBase::BeginProcessing()
   m_idleWatch.NoteActivity();
   // The one wait of the audio thread (see the class comment), and only
   // while a preparation or suspension holds the lock: a free lock is taken
-  // without waiting. A plug-in hosted by another is already inside its
-  // host's block.
-  if (!m_processingLock.TryLock())
-    m_processingLock.LockInRealtimeScope();
+  // with one exchange, no mutex. A plug-in hosted by another is already
+  // inside its host's block.
+  m_processingLock.EnterBlock();
   System::EnterRealtimeScope();
   m_idleWatch.NoteHostProcessing();
   StartTiming();
@@ -419,7 +419,7 @@ void CAudioPluginInternalsBase::EndProcessing(int samples)
   }
   UpdateLatency();
   System::LeaveRealtimeScope();
-  m_processingLock.Unlock();
+  m_processingLock.LeaveBlock();
   m_idleWatch.NoteActivity();
 }
 

@@ -34,6 +34,7 @@
 #include "Korva/DataModel/Objects/CMTCaptureParam.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
 #include "Korva/Serialization/ISerializable.h"
+#include "Korva/System/CBlockGate.h"
 #include "Korva/System/CCriticalSection.h"
 #include "Korva/System/CMTEventProvider.h"
 
@@ -87,8 +88,9 @@ class ICustomPluginGUI;
 // (CPluginStateDocument, its writer and reader) and the editor side
 // (CEditorSide).
 //
-// Locks, in the order they may be taken together: the processing lock (one
-// block, preparation, suspension) first; then the state lock (the parameter
+// Locks, in the order they may be taken together: the processing lock (a
+// block gate: one block, preparation, suspension; a block takes it with one
+// atomic exchange while no other thread wants it) first; then the state lock (the parameter
 // transfer's: the core's inputs and state loading, held between
 // BeginStateChange and EndStateChange) or the output lock (the core's
 // outputs); the DSP-state lock last. The program-name lock, the audio-init
@@ -432,7 +434,7 @@ private:
   // What every block reads and writes, in two cache lines at the object's
   // start: a grid runs many plug-ins in a block, and each line a plug-in's
   // block reads is a miss. The lock and the flags a block checks first.
-  alignas(64) System::CCriticalSection m_processingLock;
+  alignas(64) System::CBlockGate m_processingLock;
   // CPU measurement (audio thread).
   bool m_timing = false;
   bool m_cpuMeterEnabled = true;

@@ -1,10 +1,23 @@
 #include "Korva/Audio/Plugin/CProcessingIdleWatch.h"
 
+#include "Korva/System/CBlockGate.h"
 #include "Korva/System/CCriticalSection.h"
 
 namespace Korva::Audio::Plugin {
+bool CProcessingIdleWatch::Tick(System::CBlockGate& processingLock, Core::TIArgCommand<int>& idleStep,
+                                double sampleRate)
+{
+  return TickWith(processingLock, idleStep, sampleRate);
+}
+
 bool CProcessingIdleWatch::Tick(System::CCriticalSection& processingLock, Core::TIArgCommand<int>& idleStep,
                                 double sampleRate)
+{
+  return TickWith(processingLock, idleStep, sampleRate);
+}
+
+template <class TLock>
+bool CProcessingIdleWatch::TickWith(TLock& processingLock, Core::TIArgCommand<int>& idleStep, double sampleRate)
 {
   if (m_activity.exchange(false, std::memory_order_relaxed))
     m_idleTicks = 0;
@@ -23,7 +36,8 @@ bool CProcessingIdleWatch::Tick(System::CCriticalSection& processingLock, Core::
   return idle;
 }
 
-void CProcessingIdleWatch::CountIdleTick(System::CCriticalSection& processingLock)
+template <class TLock>
+void CProcessingIdleWatch::CountIdleTick(TLock& processingLock)
 {
   ++m_idleTicks;
   if (m_idleTicks * kTickMs < kTakeoverMs || !processingLock.TryLock())

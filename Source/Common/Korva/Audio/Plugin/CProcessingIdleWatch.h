@@ -5,6 +5,7 @@
 #include <atomic>
 
 namespace Korva::System {
+class CBlockGate;
 class CCriticalSection;
 } // namespace Korva::System
 
@@ -30,13 +31,18 @@ public:
   // One timer tick. The processing lock is only ever tried: a tick that finds
   // it busy does nothing. idleStep gets int(sampleRate x 0.05) samples.
   // Returns whether the idle step ran.
+  bool Tick(System::CBlockGate& processingLock, Core::TIArgCommand<int>& idleStep, double sampleRate);
   bool Tick(System::CCriticalSection& processingLock, Core::TIArgCommand<int>& idleStep, double sampleRate);
 
   // Ticks counted without activity while the host processed.
   int GetIdleTicks() const { return m_idleTicks; }
 
 private:
-  void CountIdleTick(System::CCriticalSection& processingLock);
+  // Either kind of processing lock: only TryLock and Unlock are used.
+  template <class TLock>
+  bool TickWith(TLock& processingLock, Core::TIArgCommand<int>& idleStep, double sampleRate);
+  template <class TLock>
+  void CountIdleTick(TLock& processingLock);
 
   std::atomic<bool> m_activity{false};
   std::atomic<bool> m_hostProcessing{false};

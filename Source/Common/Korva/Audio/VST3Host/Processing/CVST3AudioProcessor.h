@@ -7,7 +7,6 @@
 #include "Korva/Audio/MIDI/ITransportInfo.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
-#include "Korva/Audio/VST3Host/Processing/CBlockGate.h"
 #include "Korva/Audio/VST3Host/Processing/CStreamTailViews.h"
 #include "Korva/Audio/VST3Host/Processing/CVST3EventList.h"
 #include "Korva/Audio/VST3Host/Parameters/CVST3HostParamsAdapter.h"
@@ -18,6 +17,7 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/Core/TSingletonInstance.h"
 #include "Korva/System/CBlockClock.h"
+#include "Korva/System/CBlockGate.h"
 #include "Korva/System/CMTEventProvider.h"
 #include "Korva/System/CMessageLoopThread.h"
 #include "Korva/System/CPostGate.h"
@@ -185,7 +185,7 @@ private:
   DSP::CDynamicAudioStream& Scratch(int index, int length) KORVA_REQUIRES(m_processing);
 
   // Declared first: the fields below name it.
-  CBlockGate m_processing{false};
+  System::CBlockGate m_processing{false};
 
   CVST3HostParamsAdapter m_params;
   const DSP::IIOConfiguration* m_currentConfiguration = nullptr;

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace Korva::Audio::VST3Host {
+namespace Korva::System {
 // The processing lock of a plug-in whose blocks take it far more often than
 // any other thread: a block enters with one compare-exchange on an atomic
 // word and leaves with one atomic and, and takes no mutex while nobody else
@@ -14,7 +14,9 @@ namespace Korva::Audio::VST3Host {
 // priority-inheriting mutex first, then marks the gate wanted and waits for
 // the running block to end; a block that finds it wanted or held waits on
 // that mutex, so the holder runs at the audio thread's priority meanwhile.
-// Not recursive: a thread that holds the gate does not take it again.
+// Recursive for the holder, as the framework's lock is: a thread that holds
+// the gate may lock or try it again, and a block it runs meanwhile enters
+// at once (it already holds what the block needs).
 //
 // Audio thread: EnterBlock and LeaveBlock. Any other thread: Lock, TryLock
 // and Unlock.
@@ -34,6 +36,8 @@ public:
     if (!m_state.compare_exchange_strong(expected, kInBlock, std::memory_order_acquire, std::memory_order_relaxed))
       EnterBlockAfterOthers();
   }
+  // A block its holder ran entered without marking the gate, so clearing
+  // the block's mark leaves the holder's as it is.
   void LeaveBlock() KORVA_RELEASE() { m_state.fetch_and(~kInBlock, std::memory_order_release); }
 
   // Waits for the running block to end; not on the audio thread.
@@ -57,6 +61,8 @@ private:
 
   std::atomic<uint32_t> m_state{kFree};
   // Held by the thread that wants or holds the gate; a block waits on it.
-  System::CCriticalSection m_others;
+  CCriticalSection m_others;
+  // How often the holder took the gate (0: nobody holds it).
+  int m_depth KORVA_GUARDED_BY(m_others) = 0;
 };
-} // namespace Korva::Audio::VST3Host
+} // namespace Korva::System

@@ -1,4 +1,4 @@
-#include "Korva/Audio/VST3Host/Processing/CBlockGate.h"
+#include "Korva/System/CBlockGate.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-namespace Korva::Audio::VST3Host {
+namespace Korva::System {
 namespace {
 using namespace std::chrono_literals;
 
@@ -96,5 +96,58 @@ TEST(CBlockGateTest, TheGuardedValueCountsEveryHolder)
   audio.join();
   EXPECT_EQ(count, blocks + tries + kRounds);
 }
+
+// This test takes the gate recursively on purpose, which clang's
+// thread-safety analysis cannot follow.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wthread-safety-analysis"
+#endif
+// The holder may take the gate again, as it may the framework's lock: the
+// gate stays held until the outer Unlock, and a block the holder runs
+// meanwhile enters at once while another thread's block still waits.
+TEST(CBlockGateTest, TheHolderTakesItAgainAndRunsItsOwnBlocks)
+{
+  CBlockGate gate;
+  gate.Lock();
+  ASSERT_TRUE(gate.TryLock());
+  gate.Lock();
+  gate.Unlock();
+  gate.Unlock();
+  gate.EnterBlock();
+  gate.LeaveBlock();
+
+  std::atomic<bool> entered{false};
+  std::thread block([&] {
+    gate.EnterBlock();
+    entered = true;
+    gate.LeaveBlock();
+  });
+  std::atomic<bool> tried{true};
+  std::thread([&] {
+    const bool taken = gate.TryLock();
+    if (taken)
+      gate.Unlock();
+    tried = taken;
+  }).join();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(tried);
+  EXPECT_FALSE(entered) << "the inner Unlock must not free the gate";
+  gate.Unlock();
+  block.join();
+  EXPECT_TRUE(entered);
+
+  // Free again: another thread takes it without waiting.
+  std::thread([&] {
+    const bool taken = gate.TryLock();
+    if (taken)
+      gate.Unlock();
+    tried = taken;
+  }).join();
+  EXPECT_TRUE(tried);
+}
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 } // namespace
-} // namespace Korva::Audio::VST3Host
+} // namespace Korva::System
