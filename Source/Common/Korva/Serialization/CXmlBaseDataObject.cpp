@@ -96,14 +96,13 @@ public:
   CKey(const char* name, bool typed)
   {
     const std::string_view plain(name);
-    if (typed ? XmlCodec::IsTextStoredAsIs(plain) : XmlCodec::IsNameStoredAsIs(plain))
-      m_key = plain;
-    else
-    {
+    const bool asIs = typed ? XmlCodec::IsTextStoredAsIs(plain) : XmlCodec::IsNameStoredAsIs(plain, m_hash);
+    if (!asIs)
       m_encoded = typed ? XmlCodec::EncodeText(plain) : XmlCodec::EncodeName(plain);
-      m_key = m_encoded;
-    }
-    m_hash = CXmlTree::HashOf(m_key);
+    m_key = asIs ? plain : std::string_view(m_encoded);
+    // A name kept as it is got its hash in the same look at its bytes.
+    if (typed || !asIs)
+      m_hash = CXmlTree::HashOf(m_key);
   }
 
   std::string_view Get() const { return m_key; }

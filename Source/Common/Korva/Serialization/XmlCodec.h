@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,9 @@ std::string EncodeName(std::string_view name);
 // or EncodeElementText(text) is the input itself. False means "not sure";
 // the caller then encodes.
 bool IsNameStoredAsIs(std::string_view name);
+// The same answer, and when it is true the name's hash (CXmlTree::HashOf)
+// from the same pass over its bytes.
+bool IsNameStoredAsIs(std::string_view name, uint32_t& hash);
 bool IsTextStoredAsIs(std::string_view text);
 bool IsElementTextStoredAsIs(std::string_view text);
 // IsTextStoredAsIs, and text holds none of the five bytes printed as

@@ -1,5 +1,6 @@
 #include <Korva/Serialization/CXmlDataObject.h>
 #include <Korva/Serialization/CXmlPrinter.h>
+#include <Korva/Serialization/CXmlTree.h>
 #include <Korva/Serialization/XmlCodec.h>
 #include <Korva/Serialization/ISerializable.h>
 
@@ -151,6 +152,19 @@ TEST(CXmlWriteAheadTest, WritesAheadExactlyAsIntoNodes)
   }
 }
 
+// The look at a name that hashes it in the same pass: the verdict of the
+// plain look, and the tree's hash when the name is kept as it is.
+void ExpectNameLookAgrees(const std::string& name)
+{
+  uint32_t hash = 0;
+  const bool asIs = XmlCodec::IsNameStoredAsIs(name, hash);
+  ASSERT_EQ(asIs, XmlCodec::IsNameStoredAsIs(name)) << name;
+  if (asIs)
+  {
+    ASSERT_EQ(hash, CXmlTree::HashOf(name)) << name;
+  }
+}
+
 // The quick looks of the write road, a word at a time, against their plain
 // meaning: every byte at every place of texts around a word long.
 TEST(CXmlWriteAheadTest, QuickLooksAtValuesAgreeWithTheirMeaning)
@@ -165,7 +179,14 @@ TEST(CXmlWriteAheadTest, QuickLooksAtValuesAgreeWithTheirMeaning)
         ASSERT_EQ(CXmlPrinter::HoldsReferencedByte(text, true), referenced) << byte << " " << at;
         ASSERT_EQ(XmlCodec::IsTextStoredAndPrintedAsIs(text), XmlCodec::IsTextStoredAsIs(text) && !referenced)
             << byte << " " << at;
+        ASSERT_NO_FATAL_FAILURE(ExpectNameLookAgrees(text));
       }
+  // Escapes, which only the full look finds, at every place of names
+  // around a word long.
+  for (const std::string escape : {"_x41_", "_x4g_", "_X41_", "_x41", "__x5F_"})
+    for (size_t before = 0; before <= 10; ++before)
+      for (const std::string& end : {std::string(), std::string("b"), std::string("-9.z")})
+        ASSERT_NO_FATAL_FAILURE(ExpectNameLookAgrees(std::string(before, 'a') + escape + end));
 }
 
 struct SManyValues : ISerializable
