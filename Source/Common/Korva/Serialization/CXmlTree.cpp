@@ -564,13 +564,6 @@ size_t CXmlTree::GetTextBytes() const
   return m_texts.GetStoredBytes() + m_writeAhead.GetTextBytes();
 }
 
-bool CXmlTree::WriteAheadAttribute(NodeId element, std::string_view name, uint32_t hash, std::string_view value,
-                                   bool plainValue, int maxAttributes)
-{
-  return IsWritingAhead() && m_writeAhead.IsDeepest(element) &&
-         m_writeAhead.AppendAttribute(name, hash, value, plainValue, maxAttributes);
-}
-
 CXmlTree::NodeId CXmlTree::WriteAheadElement(NodeId parent, std::string_view name, uint32_t hash)
 {
   if (!IsWritingAhead() || !m_writeAhead.IsDeepest(parent) || !m_writeAhead.TakeName(hash))
