@@ -1,5 +1,4 @@
 #include <Korva/Serialization/XmlCodec.h>
-#include <Korva/Serialization/XmlNameHash.h>
 #include <Korva/Serialization/XmlWordChecks.h>
 
 #include <Korva/CoreUtilities/TextFunctions.h>
@@ -229,15 +228,6 @@ constexpr std::array<uint8_t, 256> MakeNameBytes()
 
 constexpr std::array<uint8_t, 256> kNameBytes = MakeNameBytes();
 
-// Whether any of the eight bytes of word is below 0x20 or from 0x80 up: the
-// bytes a text keeps as they are, but for tab and line feed, lie between.
-bool HasByteOutsidePrintableAscii(uint64_t word)
-{
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighBits = 0x8080808080808080ull;
-  return ((word - 0x20 * kOnes) | word) & kHighBits;
-}
-
 } // namespace
 
 bool IsNameStoredAsIs(std::string_view name)
@@ -261,52 +251,6 @@ bool IsNameStoredAsIs(std::string_view name)
   return true;
 }
 
-namespace {
-
-// Whether every byte of word is a name character kept as it is (a letter,
-// a digit, '-', '.' or '_'), the underscores noted in underscores: tested on
-// all eight bytes at once. For bytes below 0x80, between(v, m, n) sets the
-// high bit of each byte b of v with m < b < n; no byte carries into the next.
-bool IsWordOfNameBytes(uint64_t word, uint64_t& underscores)
-{
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighBits = 0x80 * kOnes;
-  if ((word & kHighBits) != 0)
-    return false;
-  auto between = [](uint64_t v, uint64_t m, uint64_t n) { return ((127 + n) * kOnes - v) & (v + (127 - m) * kOnes); };
-  // Setting 0x20 folds capitals onto small letters, and no other byte
-  // onto one.
-  const uint64_t letters = between(word | 0x20 * kOnes, 0x60, 0x7B);
-  const uint64_t punctuation = between(word, 0x2C, 0x2F); // '-' and '.'
-  const uint64_t digits = between(word, 0x2F, 0x3A);
-  // A byte of word ^ '_' is 0 exactly where '_' is: only there does adding
-  // 0x7F leave the high bit clear.
-  const uint64_t underscore = ~((word ^ ('_' * kOnes)) + 0x7F * kOnes) & kHighBits;
-  underscores |= underscore;
-  return ((letters | punctuation | digits | underscore) & kHighBits) == kHighBits;
-}
-
-} // namespace
-
-bool IsNameStoredAsIs(std::string_view name, uint32_t& hash)
-{
-  // Short names have the bytes looked at one by one; the hash reads them so.
-  if (name.size() < 4)
-  {
-    if (!IsNameStoredAsIs(name))
-      return false;
-    hash = XmlNameHash::Hash(name);
-    return true;
-  }
-  if ((kNameBytes[static_cast<unsigned char>(name[0])] & kNameStart) == 0)
-    return false;
-  uint64_t underscores = 0;
-  if (!XmlNameHash::HashWords(name, hash, [&underscores](uint64_t word) { return IsWordOfNameBytes(word, underscores); }))
-    return false;
-  // An underscore may start an escape, which the full look finds.
-  return underscores == 0 || IsNameStoredAsIs(name);
-}
-
 bool IsTextStoredAsIs(std::string_view text)
 {
   size_t i = 0;
@@ -314,7 +258,7 @@ bool IsTextStoredAsIs(std::string_view text)
   {
     uint64_t word = 0;
     std::memcpy(&word, text.data() + i, sizeof word);
-    if (HasByteOutsidePrintableAscii(word))
+    if (XmlWordChecks::HasByteOutsidePrintableAscii(word))
       break;
   }
   for (; i < text.size(); ++i)
@@ -335,30 +279,8 @@ bool IsReferencedByte(char c)
 
 } // namespace
 
-bool IsTextStoredAndPrintedAsIs(std::string_view text)
+bool IsEachByteStoredAndPrintedAsIs(std::string_view text)
 {
-  auto isPlainWord = [](uint64_t word) {
-    return !HasByteOutsidePrintableAscii(word) && !XmlWordChecks::MayHoldReferencedByte(word);
-  };
-  auto load = [&text](size_t at, auto word) {
-    std::memcpy(&word, text.data() + at, sizeof word);
-    return static_cast<uint64_t>(word);
-  };
-  // Whole words, the last one overlapping the one before, or two halves
-  // that may overlap: every byte is looked at in a word. A word the quick
-  // look is unsure of has the text looked at byte by byte.
-  const size_t size = text.size();
-  bool plain = size >= 4;
-  if (size >= 8)
-  {
-    for (size_t i = 0; plain && i + 8 <= size; i += 8)
-      plain = isPlainWord(load(i, uint64_t{}));
-    plain = plain && isPlainWord(load(size - 8, uint64_t{}));
-  }
-  else if (size >= 4)
-    plain = isPlainWord(load(0, uint32_t{}) | (load(size - 4, uint32_t{}) << 32));
-  if (plain)
-    return true;
   for (const char c : text)
   {
     const auto byte = static_cast<unsigned char>(c);
