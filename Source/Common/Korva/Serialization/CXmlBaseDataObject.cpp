@@ -307,12 +307,17 @@ void CXmlBaseDataObject::RemoveKey(const CKey& key)
 
 bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, std::string_view text)
 {
+  if (!CanWrite(name))
+    return false;
+  return m_layout == ELayout::kAttributes ? WriteAttribute(name, text) : WriteTextElement(name, kind, text);
+}
+
+bool CXmlBaseDataObject::WriteTextElement(const char* name, const char* kind, std::string_view text)
+{
   // Outside layout 0 a value is a child element too, and must not sink
   // below the depth that a document read back may hold.
-  if (!CanWrite(name) || (m_layout != ELayout::kAttributes && m_tree->GetDepth(m_element) >= kMaxElementDepth))
+  if (m_tree->GetDepth(m_element) >= kMaxElementDepth)
     return false;
-  if (m_layout == ELayout::kAttributes)
-    return WriteAttribute(name, text);
   const CKey key(name, m_layout == ELayout::kTypedElements);
   RemoveKey(key);
   const CXmlTree::NodeId child = m_layout == ELayout::kTypedElements
