@@ -9,7 +9,8 @@
 // reloadable form, and a copy of the object saves alike. Every attribute and
 // text the document loaded, at every level, is read by its name from the
 // document and from the reloaded copy, and both reads agree; each text read
-// is written to a new document, which reads it back the same.
+// is written to a new document, which reads it back the same and saves it
+// as a document holding nodes from the start does.
 
 #include "FuzzCheck.h"
 
@@ -110,6 +111,12 @@ public:
     CXmlDataObject written("Root", m_layout);
     KORVA_FUZZ_CHECK(written.WriteString(name, original.c_str()));
     const std::string saved = Save(written);
+    // Written ahead as text or into nodes (a read first made them), the
+    // value saves to the same bytes.
+    CXmlDataObject intoNodes("Root", m_layout);
+    KORVA_FUZZ_CHECK(!intoNodes.HasValue("\x01"));
+    KORVA_FUZZ_CHECK(intoNodes.WriteString(name, original.c_str()));
+    KORVA_FUZZ_CHECK(Save(intoNodes) == saved);
     KORVA_FUZZ_CHECK(Korva::Serialization::KeepsXmlCharacterRules(saved));
     CXmlDataObject loaded("Root", m_layout);
     KORVA_FUZZ_CHECK(loaded.LoadFromString(saved.c_str(), saved.size()));

@@ -93,17 +93,21 @@ char* DuplicateStoredText(const char* text)
 class CXmlBaseDataObject::CKey
 {
 public:
+  // A name known to be kept as it is, with its hash.
+  CKey(std::string_view name, uint32_t hash) : m_key(name), m_hash(hash) {}
+  // The key may point into m_encoded.
+  CKey(const CKey&) = delete;
+  CKey& operator=(const CKey&) = delete;
   CKey(const char* name, bool typed)
   {
     const std::string_view plain(name);
-    if (typed ? XmlCodec::IsTextStoredAsIs(plain) : XmlCodec::IsNameStoredAsIs(plain))
-      m_key = plain;
-    else
-    {
+    const bool asIs = typed ? XmlCodec::IsTextStoredAsIs(plain) : XmlCodec::IsNameStoredAsIs(plain, m_hash);
+    if (!asIs)
       m_encoded = typed ? XmlCodec::EncodeText(plain) : XmlCodec::EncodeName(plain);
-      m_key = m_encoded;
-    }
-    m_hash = CXmlTree::HashOf(m_key);
+    m_key = asIs ? plain : std::string_view(m_encoded);
+    // A name kept as it is got its hash in the same look at its bytes.
+    if (typed || !asIs)
+      m_hash = CXmlTree::HashOf(m_key);
   }
 
   std::string_view Get() const { return m_key; }
@@ -287,11 +291,6 @@ bool CXmlBaseDataObject::ReadObject(const char* name, IDeSerialize& object) cons
   return object.DeSerializeFrom(level);
 }
 
-bool CXmlBaseDataObject::CanWrite(const char* name) const
-{
-  return HasElement() && IsUsableName(name);
-}
-
 void CXmlBaseDataObject::RemoveKey(const CKey& key)
 {
   m_tree->Settle();
@@ -308,29 +307,18 @@ void CXmlBaseDataObject::RemoveKey(const CKey& key)
 
 bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, std::string_view text)
 {
+  if (!CanWrite(name))
+    return false;
+  return m_layout == ELayout::kAttributes ? WriteAttribute(name, text) : WriteTextElement(name, kind, text);
+}
+
+bool CXmlBaseDataObject::WriteTextElement(const char* name, const char* kind, std::string_view text)
+{
   // Outside layout 0 a value is a child element too, and must not sink
   // below the depth that a document read back may hold.
-  if (!CanWrite(name) || (m_layout != ELayout::kAttributes && m_tree->GetDepth(m_element) >= kMaxElementDepth))
+  if (m_tree->GetDepth(m_element) >= kMaxElementDepth)
     return false;
   const CKey key(name, m_layout == ELayout::kTypedElements);
-  if (m_layout == ELayout::kAttributes)
-  {
-    // An attribute keeps white space.
-    std::string encoded;
-    const bool plain = XmlCodec::IsTextStoredAndPrintedAsIs(text);
-    const bool asIs = plain || XmlCodec::IsTextStoredAsIs(text);
-    if (!asIs)
-      encoded = XmlCodec::EncodeText(text);
-    const std::string_view stored = asIs ? text : std::string_view(encoded);
-    // A new name appended while the document is only written costs no node.
-    if (m_tree->WriteAheadAttribute(m_element, key.Get(), key.GetHash(), stored, plain, kMaxAttributesPerElement))
-      return true;
-    RemoveKey(key);
-    if (m_tree->GetAttributeCount(m_element) >= kMaxAttributesPerElement)
-      return false;
-    m_tree->AppendAttribute(m_element, key.Get(), key.GetHash(), stored);
-    return true;
-  }
   RemoveKey(key);
   const CXmlTree::NodeId child = m_layout == ELayout::kTypedElements
                                      ? m_tree->AppendKeyedElement(m_element, kind, key.Get())
@@ -340,6 +328,35 @@ bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, std::stri
     m_tree->AppendText(child, text);
   else
     m_tree->AppendText(child, XmlCodec::EncodeElementText(text));
+  return true;
+}
+
+bool CXmlBaseDataObject::WriteAttribute(const char* name, std::string_view text)
+{
+  // The usual value: a name and a text kept and printed as they are, new
+  // at the deepest level of a document only written. Each is looked at
+  // once, the name hashed in the same pass.
+  const std::string_view plainName(name);
+  uint32_t hash = 0;
+  const bool plain = XmlCodec::IsTextStoredAndPrintedAsIs(text);
+  const bool plainKey = plain && XmlCodec::IsNameStoredAsIs(plainName, hash);
+  if (plainKey && m_tree->WriteAheadAttribute(m_element, plainName, hash, text, true, kMaxAttributesPerElement))
+    return true;
+  const CKey key = plainKey ? CKey(plainName, hash) : CKey(name, false);
+  // An attribute keeps white space.
+  std::string encoded;
+  const bool asIs = plain || XmlCodec::IsTextStoredAsIs(text);
+  if (!asIs)
+    encoded = XmlCodec::EncodeText(text);
+  const std::string_view stored = asIs ? text : std::string_view(encoded);
+  // A new name appended while the document is only written costs no node.
+  if (!plainKey &&
+      m_tree->WriteAheadAttribute(m_element, key.Get(), key.GetHash(), stored, plain, kMaxAttributesPerElement))
+    return true;
+  RemoveKey(key);
+  if (m_tree->GetAttributeCount(m_element) >= kMaxAttributesPerElement)
+    return false;
+  m_tree->AppendAttribute(m_element, key.Get(), key.GetHash(), stored);
   return true;
 }
 

@@ -106,9 +106,12 @@ private:
   bool FindValue(const char* name, const char*& text) const;
   // The stored text of value N, or null when there is none.
   const char* FindText(const char* name) const;
-  bool CanWrite(const char* name) const;
+  bool CanWrite(const char* name) const { return HasElement() && name != nullptr && name[0] != '\0'; }
   void RemoveKey(const CKey& key);
+  // A value of the level: an attribute (layout 0) or a child element.
   bool WriteText(const char* name, const char* kind, std::string_view text);
+  bool WriteAttribute(const char* name, std::string_view text);
+  bool WriteTextElement(const char* name, const char* kind, std::string_view text);
 
   // The three layouts of the class comment, by the number callers give.
   enum class ELayout

@@ -4,6 +4,7 @@
 #include <Korva/Serialization/CXmlParser.h>
 #include <Korva/Serialization/CXmlPrinter.h>
 #include <Korva/Serialization/XmlCodec.h>
+#include <Korva/Serialization/XmlNameHash.h>
 
 #include <tinyxml2.h>
 #include <utf8.h>
@@ -69,41 +70,9 @@ CXmlTree::CXmlTree(EChildKey childKey) : m_childKey(childKey)
   Clear();
 }
 
-// Eight bytes a step, each word mixed by a multiplication: names are short,
-// and a table needs their hashes spread, not secret. The last bytes are read
-// as one word too (overlapping the one before, or in two halves that may
-// overlap), not byte by byte.
 uint32_t CXmlTree::HashOf(std::string_view name)
 {
-  const char* bytes = name.data();
-  const size_t size = name.size();
-  auto load = [bytes](size_t at, auto word) {
-    std::memcpy(&word, bytes + at, sizeof word);
-    return static_cast<uint64_t>(word);
-  };
-  uint64_t hash = 0x9E3779B97F4A7C15ull ^ size;
-  size_t i = 0;
-  for (; i + 8 <= size; i += 8)
-  {
-    hash = (hash ^ load(i, uint64_t{})) * 0xFF51AFD7ED558CCDull;
-    hash ^= hash >> 32;
-  }
-  uint64_t tail = 0;
-  if (i < size)
-  {
-    if (size >= 8)
-      tail = load(size - 8, uint64_t{});
-    else if (size >= 4)
-      tail = load(0, uint32_t{}) | (load(size - 4, uint32_t{}) << 32);
-    else
-      tail = static_cast<unsigned char>(bytes[0]) | (static_cast<uint64_t>(static_cast<unsigned char>(bytes[size / 2])) << 8) |
-             (static_cast<uint64_t>(static_cast<unsigned char>(bytes[size - 1])) << 16);
-  }
-  // Two rounds of multiplying and folding, so that every byte reaches the
-  // high half, whose low bits a table takes.
-  hash = (hash ^ tail) * 0xFF51AFD7ED558CCDull;
-  hash = (hash ^ (hash >> 29)) * 0xC4CEB9FE1A85EC53ull;
-  return static_cast<uint32_t>(hash >> 32);
+  return XmlNameHash::Hash(name);
 }
 
 // ---------------------------------------------------------------------------
@@ -593,13 +562,6 @@ size_t CXmlTree::GetTextBytes() const
     return m_texts.GetStoredBytes();
   Core::CScopedLock lock(m_settling);
   return m_texts.GetStoredBytes() + m_writeAhead.GetTextBytes();
-}
-
-bool CXmlTree::WriteAheadAttribute(NodeId element, std::string_view name, uint32_t hash, std::string_view value,
-                                   bool plainValue, int maxAttributes)
-{
-  return IsWritingAhead() && m_writeAhead.IsDeepest(element) &&
-         m_writeAhead.AppendAttribute(name, hash, value, plainValue, maxAttributes);
 }
 
 CXmlTree::NodeId CXmlTree::WriteAheadElement(NodeId parent, std::string_view name, uint32_t hash)

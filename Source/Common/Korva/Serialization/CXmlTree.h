@@ -113,7 +113,11 @@ public:
   // or element holds maxAttributes; the caller then writes through the
   // nodes.
   bool WriteAheadAttribute(NodeId element, std::string_view name, uint32_t hash, std::string_view value,
-                           bool plainValue, int maxAttributes);
+                           bool plainValue, int maxAttributes)
+  {
+    return IsWritingAhead() && m_writeAhead.IsDeepest(element) &&
+           m_writeAhead.AppendAttribute(name, hash, value, plainValue, maxAttributes);
+  }
   NodeId WriteAheadElement(NodeId parent, std::string_view name, uint32_t hash);
   // Ends an element WriteAheadElement made; nothing when the tree has been
   // settled since (the element is a node like any other).

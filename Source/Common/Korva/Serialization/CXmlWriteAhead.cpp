@@ -25,26 +25,28 @@ void CXmlWriteAhead::CText::Grow(size_t bytes)
 
 void CXmlWriteAhead::CHashSet::Grow()
 {
-  std::vector<uint32_t> slots(std::max<size_t>(64, 2 * m_slots.size()), 0);
-  const size_t mask = slots.size() - 1;
-  for (const uint32_t hash : m_slots)
-  {
-    if (hash == 0)
-      continue;
-    size_t slot = hash & mask;
-    while (slots[slot] != 0)
-      slot = (slot + 1) & mask;
-    slots[slot] = hash;
-  }
-  m_slots = std::move(slots);
+  const std::unique_ptr<uint32_t[]> old = std::move(m_slots);
+  const size_t oldSlots = m_limit * 2;
+  const size_t slots = std::max<size_t>(64, 2 * oldSlots);
+  m_slots = std::make_unique<uint32_t[]>(slots);
+  m_bucketMask = slots / kBucketSlots - 1;
+  m_limit = slots / 2;
+  m_count = 0;
+  for (size_t slot = 0; slot < oldSlots; ++slot)
+    if (old[slot] != 0)
+      Insert(old[slot]);
 }
 
 void CXmlWriteAhead::CHashSet::Clear()
 {
-  if (m_slots.size() > kKeptSlots)
-    m_slots = std::vector<uint32_t>();
-  else
-    std::fill(m_slots.begin(), m_slots.end(), 0);
+  if (m_limit * 2 > kKeptSlots)
+  {
+    m_slots.reset();
+    m_bucketMask = 0;
+    m_limit = 0;
+  }
+  else if (m_count != 0)
+    std::fill_n(m_slots.get(), m_limit * 2, 0);
   m_count = 0;
 }
 
@@ -57,17 +59,14 @@ void CXmlWriteAhead::Start(NodeId root)
 void CXmlWriteAhead::Stop()
 {
   for (size_t level = 0; level < m_depth; ++level)
-    m_names[level].Clear();
+    m_levels[level].names.Clear();
   m_depth = 0;
 }
 
 void CXmlWriteAhead::Push(NodeId element)
 {
   if (m_levels.size() == m_depth)
-  {
     m_levels.emplace_back();
-    m_names.emplace_back();
-  }
   SLevel& level = m_levels[m_depth];
   level.element = element;
   level.attributes.Clear();
@@ -84,33 +83,16 @@ const CXmlWriteAhead::SLevel* CXmlWriteAhead::FindOpen(NodeId element, int depth
   return level.element == element ? &level : nullptr;
 }
 
-bool CXmlWriteAhead::AppendAttribute(std::string_view name, uint32_t hash, std::string_view value, bool plainValue,
-                                     int maxAttributes)
+void CXmlWriteAhead::AppendAttributeText(CText& text, std::string_view name, std::string_view value)
 {
-  SLevel& level = m_levels[m_depth - 1];
-  if (level.attributeCount >= maxAttributes || !m_names[m_depth - 1].Insert(hash))
-    return false;
-  if (!plainValue && CXmlPrinter::HoldsReferencedByte(value, true))
+  if (!CXmlPrinter::HoldsReferencedByte(value, true))
   {
-    m_escaped.clear();
-    CXmlPrinter::PrintAttribute(m_escaped, name, value);
-    level.attributes.Append(m_escaped);
+    AppendPrinted(text, name, value);
+    return;
   }
-  else
-  {
-    // The printer's bytes for a value that needs no reference, in one step.
-    char* p = level.attributes.Extend(name.size() + value.size() + 4);
-    *p++ = ' ';
-    std::memcpy(p, name.data(), name.size());
-    p += name.size();
-    *p++ = '=';
-    *p++ = '"';
-    if (!value.empty())
-      std::memcpy(p, value.data(), value.size());
-    p[value.size()] = '"';
-  }
-  ++level.attributeCount;
-  return true;
+  m_escaped.clear();
+  CXmlPrinter::PrintAttribute(m_escaped, name, value);
+  text.Append(m_escaped);
 }
 
 void CXmlWriteAhead::CloseDeepest(std::string_view name)
@@ -130,7 +112,7 @@ void CXmlWriteAhead::CloseDeepest(std::string_view name)
     siblings.Append(name);
     siblings.Append(">");
   }
-  m_names[m_depth - 1].Clear();
+  m_levels[m_depth - 1].names.Clear();
   --m_depth;
 }
 

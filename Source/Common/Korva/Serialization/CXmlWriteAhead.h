@@ -58,6 +58,50 @@ public:
     size_t m_capacity = 0;
   };
 
+  // The names written at one level, by hash (0 marks a free slot), in
+  // buckets of four slots filled in order and never emptied but all at
+  // once. A bucket is looked through without a branch per slot: probing
+  // slot by slot mispredicted a branch on a good share of the names.
+  class CHashSet
+  {
+  public:
+    // False when hash was there already.
+    bool Insert(uint32_t hash)
+    {
+      hash = hash != 0 ? hash : 1;
+      if (m_count == m_limit)
+        Grow();
+      for (size_t bucket = hash & m_bucketMask;; bucket = (bucket + 1) & m_bucketMask)
+      {
+        uint32_t* slots = &m_slots[bucket * kBucketSlots];
+        if ((slots[0] == hash) | (slots[1] == hash) | (slots[2] == hash) | (slots[3] == hash))
+          return false;
+        const size_t used = size_t{slots[0] != 0} + size_t{slots[1] != 0} + size_t{slots[2] != 0} +
+                            size_t{slots[3] != 0};
+        // A full bucket sends its overflow to the next one, so a hash
+        // there is found by going on.
+        if (used < kBucketSlots)
+        {
+          slots[used] = hash;
+          ++m_count;
+          return true;
+        }
+      }
+    }
+    void Clear();
+
+  private:
+    static constexpr size_t kBucketSlots = 4;
+
+    void Grow();
+
+    std::unique_ptr<uint32_t[]> m_slots;
+    size_t m_bucketMask = 0;
+    size_t m_count = 0;
+    // The count at which the table grows: half its slots.
+    size_t m_limit = 0;
+  };
+
   struct SLevel
   {
     NodeId element = -1;
@@ -66,6 +110,8 @@ public:
     // The printed closed child elements, in order.
     CText children;
     int attributeCount = 0;
+    // The names of the attributes and children written.
+    CHashSet names;
   };
 
   // Writing ahead into an empty root element.
@@ -84,10 +130,21 @@ public:
   // byte printed as a reference); false when its name may have been
   // written there before or the element holds maxAttributes already.
   bool AppendAttribute(std::string_view name, uint32_t hash, std::string_view value, bool plainValue,
-                       int maxAttributes);
+                       int maxAttributes)
+  {
+    SLevel& level = m_levels[m_depth - 1];
+    if (level.attributeCount >= maxAttributes || !level.names.Insert(hash))
+      return false;
+    if (plainValue)
+      AppendPrinted(level.attributes, name, value);
+    else
+      AppendAttributeText(level.attributes, name, value);
+    ++level.attributeCount;
+    return true;
+  }
   // Takes a child's name for the deepest element; false when it may have
   // been written there before. The child then opens (OpenChild).
-  bool TakeName(uint32_t hash) { return m_names[m_depth - 1].Insert(hash); }
+  bool TakeName(uint32_t hash) { return m_levels[m_depth - 1].names.Insert(hash); }
   void OpenChild(NodeId child) { Push(child); }
   // Closes the deepest element, named name: its text joins its parent's
   // children.
@@ -96,43 +153,26 @@ public:
   size_t GetTextBytes() const;
 
 private:
-  // The names written at one level, by hash (0 marks a free slot).
-  class CHashSet
-  {
-  public:
-    // False when hash was there already.
-    bool Insert(uint32_t hash)
-    {
-      hash = hash != 0 ? hash : 1;
-      if (2 * (m_count + 1) > m_slots.size())
-        Grow();
-      const size_t mask = m_slots.size() - 1;
-      for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
-      {
-        if (m_slots[slot] == hash)
-          return false;
-        if (m_slots[slot] == 0)
-        {
-          m_slots[slot] = hash;
-          ++m_count;
-          return true;
-        }
-      }
-    }
-    void Clear();
-
-  private:
-    void Grow();
-
-    std::vector<uint32_t> m_slots;
-    size_t m_count = 0;
-  };
-
   void Push(NodeId element);
+  // The printer's bytes for an attribute whose value needs no reference,
+  // in one step.
+  static void AppendPrinted(CText& text, std::string_view name, std::string_view value)
+  {
+    char* p = text.Extend(name.size() + value.size() + 4);
+    *p++ = ' ';
+    std::memcpy(p, name.data(), name.size());
+    p += name.size();
+    *p++ = '=';
+    *p++ = '"';
+    if (!value.empty())
+      std::memcpy(p, value.data(), value.size());
+    p[value.size()] = '"';
+  }
+  // An attribute whose value may need references.
+  void AppendAttributeText(CText& text, std::string_view name, std::string_view value);
 
   // Levels past m_depth keep their memory for the next child.
   std::vector<SLevel> m_levels;
-  std::vector<CHashSet> m_names;
   // An attribute printed with references, before it joins its level.
   std::string m_escaped;
   size_t m_depth = 0;

@@ -228,15 +228,6 @@ constexpr std::array<uint8_t, 256> MakeNameBytes()
 
 constexpr std::array<uint8_t, 256> kNameBytes = MakeNameBytes();
 
-// Whether any of the eight bytes of word is below 0x20 or from 0x80 up: the
-// bytes a text keeps as they are, but for tab and line feed, lie between.
-bool HasByteOutsidePrintableAscii(uint64_t word)
-{
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighBits = 0x8080808080808080ull;
-  return ((word - 0x20 * kOnes) | word) & kHighBits;
-}
-
 } // namespace
 
 bool IsNameStoredAsIs(std::string_view name)
@@ -267,7 +258,7 @@ bool IsTextStoredAsIs(std::string_view text)
   {
     uint64_t word = 0;
     std::memcpy(&word, text.data() + i, sizeof word);
-    if (HasByteOutsidePrintableAscii(word))
+    if (XmlWordChecks::HasByteOutsidePrintableAscii(word))
       break;
   }
   for (; i < text.size(); ++i)
@@ -288,20 +279,12 @@ bool IsReferencedByte(char c)
 
 } // namespace
 
-bool IsTextStoredAndPrintedAsIs(std::string_view text)
+bool IsEachByteStoredAndPrintedAsIs(std::string_view text)
 {
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8)
+  for (const char c : text)
   {
-    uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if (HasByteOutsidePrintableAscii(word) || XmlWordChecks::MayHoldReferencedByte(word))
-      break;
-  }
-  for (; i < text.size(); ++i)
-  {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte >= 0x80 || IsReferencedByte(text[i]))
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte >= 0x80 || IsReferencedByte(c))
       return false;
   }
   return true;

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <Korva/Serialization/XmlNameHash.h>
+#include <Korva/Serialization/XmlWordChecks.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -41,8 +47,53 @@ bool IsNameStoredAsIs(std::string_view name);
 bool IsTextStoredAsIs(std::string_view text);
 bool IsElementTextStoredAsIs(std::string_view text);
 // IsTextStoredAsIs, and text holds none of the five bytes printed as
-// references ('"', '&', '\'', '<', '>'): a value written and printed as it
-// is, with a single look at each word.
-bool IsTextStoredAndPrintedAsIs(std::string_view text);
+// references ('"', '&', '\'', '<', '>'), looked at byte by byte.
+bool IsEachByteStoredAndPrintedAsIs(std::string_view text);
+
+// The looks of the write road, inline there: each byte is looked at in a
+// word, and a word the quick look is unsure of has the plain look decide.
+//
+// IsEachByteStoredAndPrintedAsIs: a value written and printed as it is.
+inline bool IsTextStoredAndPrintedAsIs(std::string_view text)
+{
+  const char* bytes = text.data();
+  const size_t size = text.size();
+  auto load = [bytes](size_t at, auto word) {
+    std::memcpy(&word, bytes + at, sizeof word);
+    return static_cast<uint64_t>(word);
+  };
+  bool plain = true;
+  if (size >= 8)
+  {
+    // Whole words, the last one overlapping the one before.
+    for (size_t i = 0; plain && i + 8 <= size; i += 8)
+      plain = XmlWordChecks::IsPlainTextWord(load(i, uint64_t{}));
+    plain = plain && XmlWordChecks::IsPlainTextWord(load(size - 8, uint64_t{}));
+  }
+  else if (size >= 4)
+    plain = XmlWordChecks::IsPlainTextWord(load(0, uint32_t{}) | (load(size - 4, uint32_t{}) << 32));
+  else
+    plain = XmlWordChecks::IsPlainTextWord(XmlWordChecks::ShortTextWord(bytes, size, 'a'));
+  return plain || IsEachByteStoredAndPrintedAsIs(text);
+}
+
+// IsNameStoredAsIs, and when it is true the name's hash (CXmlTree::HashOf)
+// from the same pass over its bytes.
+inline bool IsNameStoredAsIs(std::string_view name, uint32_t& hash)
+{
+  if (name.empty() || !XmlWordChecks::IsNameStartByte(name[0]))
+    return false;
+  uint64_t underscores = 0;
+  // The hash looks at the words of names from 4 bytes on.
+  if (name.size() < 4 &&
+      !XmlWordChecks::IsWordOfNameBytes(XmlWordChecks::ShortTextWord(name.data(), name.size(), 'a'), underscores))
+    return false;
+  if (!XmlNameHash::HashWords(name, hash, [&underscores](uint64_t word) {
+        return XmlWordChecks::IsWordOfNameBytes(word, underscores);
+      }))
+    return false;
+  // An underscore may start an escape, which the plain look finds.
+  return underscores == 0 || IsNameStoredAsIs(name);
+}
 
 } // namespace Korva::Serialization::XmlCodec

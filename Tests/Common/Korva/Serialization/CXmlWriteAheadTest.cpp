@@ -1,5 +1,7 @@
 #include <Korva/Serialization/CXmlDataObject.h>
 #include <Korva/Serialization/CXmlPrinter.h>
+#include <Korva/Serialization/CXmlTree.h>
+#include <Korva/Serialization/CXmlWriteAhead.h>
 #include <Korva/Serialization/XmlCodec.h>
 #include <Korva/Serialization/ISerializable.h>
 
@@ -11,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,6 +154,19 @@ TEST(CXmlWriteAheadTest, WritesAheadExactlyAsIntoNodes)
   }
 }
 
+// The look at a name that hashes it in the same pass: the verdict of the
+// plain look, and the tree's hash when the name is kept as it is.
+void ExpectNameLookAgrees(const std::string& name)
+{
+  uint32_t hash = 0;
+  const bool asIs = XmlCodec::IsNameStoredAsIs(name, hash);
+  ASSERT_EQ(asIs, XmlCodec::IsNameStoredAsIs(name)) << name;
+  if (asIs)
+  {
+    ASSERT_EQ(hash, CXmlTree::HashOf(name)) << name;
+  }
+}
+
 // The quick looks of the write road, a word at a time, against their plain
 // meaning: every byte at every place of texts around a word long.
 TEST(CXmlWriteAheadTest, QuickLooksAtValuesAgreeWithTheirMeaning)
@@ -165,7 +181,70 @@ TEST(CXmlWriteAheadTest, QuickLooksAtValuesAgreeWithTheirMeaning)
         ASSERT_EQ(CXmlPrinter::HoldsReferencedByte(text, true), referenced) << byte << " " << at;
         ASSERT_EQ(XmlCodec::IsTextStoredAndPrintedAsIs(text), XmlCodec::IsTextStoredAsIs(text) && !referenced)
             << byte << " " << at;
+        ASSERT_NO_FATAL_FAILURE(ExpectNameLookAgrees(text));
       }
+  // Escapes, which only the full look finds, at every place of names
+  // around a word long.
+  for (const std::string escape : {"_x41_", "_x4g_", "_X41_", "_x41", "__x5F_"})
+    for (size_t before = 0; before <= 10; ++before)
+      for (const std::string& end : {std::string(), std::string("b"), std::string("-9.z")})
+        ASSERT_NO_FATAL_FAILURE(ExpectNameLookAgrees(std::string(before, 'a') + escape + end));
+}
+
+// The set of a level's names answers "written before" for every repeat, as
+// the set grows, empties and is reused, past the size at which a cleared
+// set gives its memory back. A hash of 0 stands for 1.
+TEST(CXmlWriteAheadTest, NameSetFindsEveryRepeat)
+{
+  std::mt19937 random(5);
+  CXmlWriteAhead::CHashSet names;
+  for (const uint32_t count : {3u, 40u, 700u, 5000u, 30u})
+  {
+    std::set<uint32_t> oracle;
+    for (uint32_t i = 0; i < 2 * count; ++i)
+    {
+      // Small values repeat often and crowd neighbouring buckets.
+      const uint32_t hash = i % 3 == 0 ? static_cast<uint32_t>(random()) : random() % (2 * count);
+      ASSERT_EQ(names.Insert(hash), oracle.insert(hash == 0 ? 1 : hash).second) << count << " " << i;
+    }
+    names.Clear();
+  }
+}
+
+// Rewrite and removal in wide levels, once their sets have grown, at the
+// root and in an object: as into nodes.
+TEST(CXmlWriteAheadTest, WideLevelsWriteAheadAsIntoNodes)
+{
+  struct SWide : ISerializable
+  {
+    int count = 0;
+    bool SerializeTo(IWriteDataStream& stream) const override
+    {
+      bool ok = true;
+      for (int i = 0; i < count; ++i)
+        ok = stream.WriteInt(("v" + std::to_string(i)).c_str(), i) && ok;
+      return ok;
+    }
+    bool DeSerializeFrom(const IReadDataStream&) override { return false; }
+  };
+  for (const int rewritten : {0, 1, 450, 1999})
+  {
+    CXmlDataObject ahead("Preset", 0);
+    CXmlDataObject nodes("Preset", 0);
+    EXPECT_FALSE(nodes.HasValue("none"));
+    SWide inner;
+    inner.count = 600;
+    SWide outer;
+    outer.count = 2000;
+    for (CXmlDataObject* document : {&ahead, &nodes})
+    {
+      ASSERT_TRUE(document->WriteObject("inner", inner));
+      ASSERT_TRUE(outer.SerializeTo(*document));
+      ASSERT_TRUE(document->WriteString(("v" + std::to_string(rewritten)).c_str(), "again"));
+      ASSERT_TRUE(document->WriteInt("inner", 3));
+    }
+    ASSERT_EQ(Saved(ahead), Saved(nodes)) << rewritten;
+  }
 }
 
 struct SManyValues : ISerializable
