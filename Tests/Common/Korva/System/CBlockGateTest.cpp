@@ -51,6 +51,49 @@ TEST(CBlockGateTest, BlocksAndOtherThreadsExcludeEachOther)
   EXPECT_TRUE(entered);
 }
 
+// A block that may be left for later enters only a free gate: never while
+// another thread holds it, while that thread's Lock waits for a running
+// block, or while another block runs; and it never waits.
+TEST(CBlockGateTest, ATriedBlockEntersOnlyAFreeGate)
+{
+  CBlockGate gate;
+  ASSERT_TRUE(gate.TryEnterBlock());
+  bool second = true;
+  std::thread([&] {
+    second = gate.TryEnterBlock();
+    if (second)
+      gate.LeaveBlock();
+  }).join();
+  EXPECT_FALSE(second) << "another block runs";
+
+  std::atomic<bool> locked{false};
+  std::thread waiting([&] {
+    gate.Lock();
+    locked = true;
+    gate.Unlock();
+  });
+  std::this_thread::sleep_for(20ms);
+  gate.LeaveBlock();
+  waiting.join();
+  EXPECT_TRUE(locked);
+
+  std::atomic<int> phase{0};
+  std::thread holder([&] {
+    gate.Lock();
+    phase = 1;
+    while (phase.load() != 2)
+      std::this_thread::yield();
+    gate.Unlock();
+  });
+  while (phase.load() != 1)
+    std::this_thread::yield();
+  EXPECT_FALSE(gate.TryEnterBlock()) << "another thread holds the gate";
+  phase = 2;
+  holder.join();
+  ASSERT_TRUE(gate.TryEnterBlock()) << "free again";
+  gate.LeaveBlock();
+}
+
 // Blocks back to back on one thread against locks and tries on two others:
 // every increment of the guarded count survives, and the lock gets its turn
 // however busy the blocks keep the gate.

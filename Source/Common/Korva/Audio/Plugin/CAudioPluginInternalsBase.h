@@ -93,7 +93,8 @@ class ICustomPluginGUI;
 // atomic exchange while no other thread wants it) first; then the state lock (the parameter
 // transfer's: the core's inputs and state loading, held between
 // BeginStateChange and EndStateChange) or the output lock (the core's
-// outputs); the DSP-state lock last. The program-name lock, the audio-init
+// outputs; a block gate too, which the audio thread only tries as a block);
+// the DSP-state lock last. The program-name lock, the audio-init
 // lock, the MIDI queue's lock, the presets manager's and the editor side's
 // gate lock are leaves: no other lock of the internals is taken while one
 // is held, and the presets manager calls back into the state with its lock

@@ -101,5 +101,18 @@ TEST_F(OutputPublisherFixture, ABusyLockFailsTheUpdateWithoutWaitAndKeepsTheLast
   EXPECT_EQ(Status(), nullptr);
 }
 
+// The output lock is recursive, as every reader takes it: a thread that
+// holds it (a preparation around the core) may still update without wait.
+TEST_F(OutputPublisherFixture, TheLocksHolderUpdatesWithoutWait)
+{
+  core.privateValues.SetValue(0, 0.5);
+  {
+    const Core::CScopedLock lock(publisher.GetLock());
+    EXPECT_TRUE(publisher.Update(/*wait=*/false));
+  }
+  ASSERT_TRUE(publisher.Publish(/*wait=*/false));
+  EXPECT_EQ(Meter(), 0.5);
+}
+
 } // namespace
 } // namespace Korva::Audio::Plugin
