@@ -540,8 +540,8 @@ bool CAudioPluginFromCore::CAudioProcessor::ProcessSteady(const DSP::FilterProce
   copy.hostValue = m_internals.IsConnected() ? 1 : 0;
   if (!m_internals.GetBypassManager().ProcessSteady(copy))
     return false;
-  m_internals.FinishSteadyBlock(record.samplesCount);
-  CopyOutputsIfDue(nullptr);
+  if (m_internals.FinishSteadyBlock(record.samplesCount))
+    CopyOutputs(nullptr);
   m_steadyBlocks.store(m_steadyBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   return true;
 }

@@ -613,6 +613,24 @@ void CAudioPluginInternalsBase::PostBlockStep(int samples)
   m_midiHandler.CountDownCaptures(samples);
 }
 
+bool CAudioPluginInternalsBase::FinishSteadyBlock(int samples)
+{
+  m_transfer.BeginBlock();
+  m_transfer.NoteBlock(samples);
+  // PostBlockStep, with the sync it looks up kept for the due check.
+  TakeRefreshRate();
+  DSP::IOutputDataSync* own = m_core->GetOutputDataSync();
+  if (own == nullptr)
+    m_outputSync.Advance(samples);
+  m_midiHandler.CountDownCaptures(samples);
+  CaptureDSPStateIfRequested();
+  DSP::IOutputDataSync& sync = own != nullptr ? *own : m_outputSync;
+  if (!sync.IsOutputDue())
+    return false;
+  sync.ClearOutputDue(/*restart=*/false);
+  return true;
+}
+
 bool CAudioPluginInternalsBase::TickIdleTimer()
 {
   if (m_processingOwner == nullptr || !m_prepared.load() || m_loading.load())

@@ -196,14 +196,10 @@ public:
   }
   // What a steady block does around the core besides the framing of
   // BeginProcessing and EndProcessing: the transfer's block marks, the
-  // post-block step and a requested DSP-state capture.
-  void FinishSteadyBlock(int samples)
-  {
-    m_transfer.BeginBlock();
-    m_transfer.NoteBlock(samples);
-    PostBlockStep(samples);
-    CaptureDSPStateIfRequested();
-  }
+  // post-block step and a requested DSP-state capture. Answers whether the
+  // outputs are due for a refresh, the output sync's mark cleared then (as
+  // the full road clears it): the core's sync is looked up once.
+  bool FinishSteadyBlock(int samples);
   // Counts the MIDI gestures' hold times down, as PostBlockStep does too: a
   // block calls one of them, never both.
   void PreBlockStep(int samples) { m_midiHandler.CountDownCaptures(samples); }
