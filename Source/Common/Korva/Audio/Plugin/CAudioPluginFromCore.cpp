@@ -308,6 +308,9 @@ void CAudioPluginFromCore::CAudioProcessor::CopyOutputs(MIDI::IMIDITarget* targe
 
 void CAudioPluginFromCore::CAudioProcessor::RefreshOutputs()
 {
+  // A core without outputs (most effects) is not even asked for its values.
+  if (m_outputCount == 0)
+    return;
   const Containers::IConstValueVector<double>& values = m_core.GetOutputParamsValues();
   const int count = std::min(m_outputCount, values.GetCount());
   for (int j = 0; j < count; ++j)

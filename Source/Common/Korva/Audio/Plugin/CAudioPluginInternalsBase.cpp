@@ -624,10 +624,13 @@ bool CAudioPluginInternalsBase::FinishSteadyBlock(int samples)
     m_outputSync.Advance(samples);
   m_midiHandler.CountDownCaptures(samples);
   CaptureDSPStateIfRequested();
-  DSP::IOutputDataSync& sync = own != nullptr ? *own : m_outputSync;
-  if (!sync.IsOutputDue())
+  // The internals' own sync is asked without the interface.
+  if (own == nullptr ? !m_outputSync.IsOutputDue() : !own->IsOutputDue())
     return false;
-  sync.ClearOutputDue(/*restart=*/false);
+  if (own == nullptr)
+    m_outputSync.ClearOutputDue(/*restart=*/false);
+  else
+    own->ClearOutputDue(/*restart=*/false);
   return true;
 }
 

@@ -62,10 +62,14 @@ bool COutputPublisher::TakeLock(bool wait)
 
 void COutputPublisher::NoteOutputsLocked()
 {
-  const Containers::IConstValueVector<double>& values = m_core.GetPrivateOutputParamsValues();
-  const int count = std::min(static_cast<int>(m_privateValues.size()), values.GetCount());
-  for (int i = 0; i < count; ++i)
-    m_privateValues[static_cast<size_t>(i)] = values.GetValue(i);
+  // Without private outputs (most cores) the core is not even asked.
+  if (!m_privateValues.empty())
+  {
+    const Containers::IConstValueVector<double>& values = m_core.GetPrivateOutputParamsValues();
+    const int count = std::min(static_cast<int>(m_privateValues.size()), values.GetCount());
+    for (int i = 0; i < count; ++i)
+      m_privateValues[static_cast<size_t>(i)] = values.GetValue(i);
+  }
   if (m_hasObjects && m_core.UpdateOutputData())
     m_dataDue = true;
 }
