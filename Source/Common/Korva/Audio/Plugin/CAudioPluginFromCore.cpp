@@ -172,18 +172,20 @@ private:
   std::atomic<int> m_mappedOutputs{-1};
   // "Bypass" as UpdateBypass last saw it.
   std::atomic<bool> m_bypassed{false};
+  // Where HasLoudInput last found a loud sample (processing lock): only a
+  // hint, read first and checked, so its narrow width costs nothing but a
+  // scan past the 65536th channel; here, it shares the first line.
+  uint16_t m_loudChannel = 0;
   // What the bypass manager was last told (0 or 1), -1 when it must be told
   // again (after a preparation). Processing lock.
   int m_bypassSent = -1;
   std::atomic<int> m_latency;
   int m_inputCount;
   int m_outputCount;
+  int m_loudSample = 0; // with m_loudChannel
   // Blocks that took the steady road; written by the audio thread, read by
   // any. In the first line too: each steady block writes it.
   std::atomic<uint64_t> m_steadyBlocks{0};
-  // Where HasLoudInput last found a loud sample. Processing lock.
-  int m_loudChannel = 0;
-  int m_loudSample = 0;
   std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> m_copies;
   std::vector<std::unique_ptr<CParamAdapter>> m_adapters;
   CParamsView m_inputView;
@@ -523,7 +525,7 @@ bool CAudioPluginFromCore::CAudioProcessor::FindLoudInput(const DSP::IConstAudio
     for (int k = 0; k < size; ++k)
       if (IsLoud(view, k))
       {
-        m_loudChannel = channel;
+        m_loudChannel = static_cast<uint16_t>(channel);
         m_loudSample = k;
         return true;
       }

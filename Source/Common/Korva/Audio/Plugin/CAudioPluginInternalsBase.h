@@ -430,8 +430,11 @@ private:
 
   // What every block reads and writes, in two cache lines at the object's
   // start: a grid runs many plug-ins in a block, and each line a plug-in's
-  // block reads is a miss. The lock and the flags a block checks first.
+  // block reads is a miss. The lock fills the first line; the second holds
+  // the block's clocks, the latency it reports and the flags it checks.
   alignas(64) System::CBlockGate m_processingLock;
+  alignas(64) CProcessingIdleWatch m_idleWatch;
+  std::atomic<int> m_latency{0};
   // CPU measurement (audio thread).
   bool m_timing = false;
   bool m_cpuMeterEnabled = true;
@@ -441,12 +444,8 @@ private:
   // Set at construction: the core has strings, curves, surfaces or custom
   // properties, whose changes only the state lock shows.
   bool m_hasObjectInputs = false;
-  // The block's clocks and the latency it reports.
-  alignas(64) CProcessingIdleWatch m_idleWatch;
-  std::atomic<int> m_latency{0};
   // NaN while no new rate waits (any thread sets one, the audio thread takes it).
   std::atomic<double> m_pendingRefreshRate{std::numeric_limits<double>::quiet_NaN()};
-  uint64_t m_startTime = 0;
   DSP::COutputDataSync m_outputSync;
 
   std::unique_ptr<DSP::IFilter> m_core;
@@ -526,7 +525,8 @@ private:
   System::CMTEventProvider m_stateChanged;
   System::CMTEventProvider m_reinitialized;
 
-  // CPU measurement (audio thread).
+  // CPU measurement (audio thread), read only while the meter runs.
+  uint64_t m_startTime = 0;
   CProcessingLoadMeter m_loadMeter;
   std::unique_ptr<CIdleStepCommand> m_idleStep;
   void OnIdleTimer()
