@@ -57,12 +57,16 @@ TEST(CBlockGateTest, BlocksAndOtherThreadsExcludeEachOther)
 TEST(CBlockGateTest, ATriedBlockEntersOnlyAFreeGate)
 {
   CBlockGate gate;
-  ASSERT_TRUE(gate.TryEnterBlock());
+  if (!gate.TryEnterBlock())
+    FAIL() << "a free gate";
   bool second = true;
   std::thread([&] {
-    second = gate.TryEnterBlock();
-    if (second)
+    second = false;
+    if (gate.TryEnterBlock())
+    {
+      second = true;
       gate.LeaveBlock();
+    }
   }).join();
   EXPECT_FALSE(second) << "another block runs";
 
@@ -87,11 +91,19 @@ TEST(CBlockGateTest, ATriedBlockEntersOnlyAFreeGate)
   });
   while (phase.load() != 1)
     std::this_thread::yield();
-  EXPECT_FALSE(gate.TryEnterBlock()) << "another thread holds the gate";
+  bool entered = false;
+  if (gate.TryEnterBlock())
+  {
+    entered = true;
+    gate.LeaveBlock();
+  }
+  EXPECT_FALSE(entered) << "another thread holds the gate";
   phase = 2;
   holder.join();
-  ASSERT_TRUE(gate.TryEnterBlock()) << "free again";
-  gate.LeaveBlock();
+  if (gate.TryEnterBlock())
+    gate.LeaveBlock();
+  else
+    ADD_FAILURE() << "free again";
 }
 
 // Blocks back to back on one thread against locks and tries on two others:
