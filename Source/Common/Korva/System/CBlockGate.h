@@ -18,8 +18,8 @@ namespace Korva::System {
 // the gate may lock or try it again, and a block it runs meanwhile enters
 // at once (it already holds what the block needs).
 //
-// Audio thread: EnterBlock and LeaveBlock. Any other thread: Lock, TryLock
-// and Unlock.
+// Audio thread: EnterBlock (or TryEnterBlock) and LeaveBlock. Any other
+// thread: Lock, TryLock and Unlock.
 class KORVA_CAPABILITY("mutex") CBlockGate
 {
 public:
@@ -35,6 +35,15 @@ public:
     uint32_t expected = kFree;
     if (!m_state.compare_exchange_strong(expected, kInBlock, std::memory_order_acquire, std::memory_order_relaxed))
       EnterBlockAfterOthers();
+  }
+  // The form of EnterBlock for work that may be left for a later block:
+  // false, having changed nothing, while another thread holds or wants the
+  // gate or another block runs (also when the caller holds the gate: its
+  // TryLock answers for it). One compare-exchange, never the mutex.
+  bool TryEnterBlock() KORVA_TRY_ACQUIRE(true)
+  {
+    uint32_t expected = kFree;
+    return m_state.compare_exchange_strong(expected, kInBlock, std::memory_order_acquire, std::memory_order_relaxed);
   }
   // A block its holder ran entered without marking the gate, so clearing
   // the block's mark leaves the holder's as it is.

@@ -51,6 +51,61 @@ TEST(CBlockGateTest, BlocksAndOtherThreadsExcludeEachOther)
   EXPECT_TRUE(entered);
 }
 
+// A block that may be left for later enters only a free gate: never while
+// another thread holds it, while that thread's Lock waits for a running
+// block, or while another block runs; and it never waits.
+TEST(CBlockGateTest, ATriedBlockEntersOnlyAFreeGate)
+{
+  CBlockGate gate;
+  if (!gate.TryEnterBlock())
+    FAIL() << "a free gate";
+  bool second = true;
+  std::thread([&] {
+    second = false;
+    if (gate.TryEnterBlock())
+    {
+      second = true;
+      gate.LeaveBlock();
+    }
+  }).join();
+  EXPECT_FALSE(second) << "another block runs";
+
+  std::atomic<bool> locked{false};
+  std::thread waiting([&] {
+    gate.Lock();
+    locked = true;
+    gate.Unlock();
+  });
+  std::this_thread::sleep_for(20ms);
+  gate.LeaveBlock();
+  waiting.join();
+  EXPECT_TRUE(locked);
+
+  std::atomic<int> phase{0};
+  std::thread holder([&] {
+    gate.Lock();
+    phase = 1;
+    while (phase.load() != 2)
+      std::this_thread::yield();
+    gate.Unlock();
+  });
+  while (phase.load() != 1)
+    std::this_thread::yield();
+  bool entered = false;
+  if (gate.TryEnterBlock())
+  {
+    entered = true;
+    gate.LeaveBlock();
+  }
+  EXPECT_FALSE(entered) << "another thread holds the gate";
+  phase = 2;
+  holder.join();
+  if (gate.TryEnterBlock())
+    gate.LeaveBlock();
+  else
+    ADD_FAILURE() << "free again";
+}
+
 // Blocks back to back on one thread against locks and tries on two others:
 // every increment of the guarded count survives, and the lock gets its turn
 // however busy the blocks keep the gate.

@@ -13,12 +13,23 @@
 #include "Korva/Containers/TPointersVectorView.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Korva::Audio::Plugin {
 namespace {
 constexpr int kEventBufferCapacity = 4096;
 // Inputs whose every sample's magnitude is below this count as silent.
 constexpr float kSilenceThreshold = 1e-10f;
+
+// Sample k of a stream that is not silent, judged as IsStreamBelowThreshold
+// judges it: above the threshold, or, for a constant stream, not below it
+// (a NaN counts as loud there only).
+inline bool IsLoud(const DSP::AudioStreamView& view, long long k)
+{
+  if (view.stride == 0)
+    return !(std::fabs(view.data[0]) < kSilenceThreshold);
+  return std::fabs(view.data[k * view.stride]) > kSilenceThreshold;
+}
 
 using CStreamMap = Containers::TPointersVectorView<DSP::IAudioStream, DSP::IAudioStream*>;
 using CParamsView = Containers::TPointersVectorView<IAudioProcessor::CParam, IAudioProcessor::CParam*>;
@@ -142,9 +153,13 @@ private:
   // the block that brings it.
   bool ProcessSteady(const DSP::FilterProcessRecord& record);
   bool IsSteadyRecord(const DSP::FilterProcessRecord& record) const;
-  // Whether every input stream is below the silence threshold (true
+  // Whether a sample of the first channels of inputs lies above the
+  // silence threshold, as IsStreamBelowThreshold judges each stream (false
   // without inputs): a silent block takes the full road's idle processing.
-  static bool HasSilentInputs(const DSP::IConstAudioStreams& inputs);
+  // The sample found last time is read first, so an input that stays loud
+  // answers with one read; any other block scans as that function does.
+  bool HasLoudInput(const DSP::IConstAudioStreams& inputs, int channels);
+  bool FindLoudInput(const DSP::IConstAudioStreams& inputs, int channels);
   void CopyOutputsIfDue(MIDI::IMIDITarget* target);
 
   // What a block reads of this object comes first, next to the object's
@@ -157,12 +172,17 @@ private:
   std::atomic<int> m_mappedOutputs{-1};
   // "Bypass" as UpdateBypass last saw it.
   std::atomic<bool> m_bypassed{false};
+  // Where HasLoudInput last found a loud sample (processing lock): only a
+  // hint, read first and checked, so its narrow width costs nothing but a
+  // scan past the 65536th channel; here, it shares the first line.
+  uint16_t m_loudChannel = 0;
   // What the bypass manager was last told (0 or 1), -1 when it must be told
   // again (after a preparation). Processing lock.
   int m_bypassSent = -1;
   std::atomic<int> m_latency;
   int m_inputCount;
   int m_outputCount;
+  int m_loudSample = 0; // with m_loudChannel
   // Blocks that took the steady road; written by the audio thread, read by
   // any. In the first line too: each steady block writes it.
   std::atomic<uint64_t> m_steadyBlocks{0};
@@ -290,6 +310,9 @@ void CAudioPluginFromCore::CAudioProcessor::CopyOutputs(MIDI::IMIDITarget* targe
 
 void CAudioPluginFromCore::CAudioProcessor::RefreshOutputs()
 {
+  // A core without outputs (most effects) is not even asked for its values.
+  if (m_outputCount == 0)
+    return;
   const Containers::IConstValueVector<double>& values = m_core.GetOutputParamsValues();
   const int count = std::min(m_outputCount, values.GetCount());
   for (int j = 0; j < count; ++j)
@@ -478,17 +501,42 @@ bool CAudioPluginFromCore::CAudioProcessor::IsSteadyRecord(const DSP::FilterProc
          record.outputs->GetCount() == m_mappedOutputs.load(std::memory_order_relaxed);
 }
 
-bool CAudioPluginFromCore::CAudioProcessor::HasSilentInputs(const DSP::IConstAudioStreams& inputs)
+bool CAudioPluginFromCore::CAudioProcessor::HasLoudInput(const DSP::IConstAudioStreams& inputs, int channels)
 {
-  for (int i = 0; i < inputs.GetCount(); ++i)
-    if (!DSP::IsStreamBelowThreshold(*inputs.GetAt(i), kSilenceThreshold))
-      return false;
-  return true;
+  if (m_loudChannel < channels)
+  {
+    const DSP::AudioStreamView view = inputs.GetAt(m_loudChannel)->GetReadView();
+    if (!view.silent && view.data != nullptr && m_loudSample < view.size &&
+        IsLoud(view, static_cast<long long>(m_loudSample)))
+      return true;
+  }
+  return FindLoudInput(inputs, channels);
+}
+
+bool CAudioPluginFromCore::CAudioProcessor::FindLoudInput(const DSP::IConstAudioStreams& inputs, int channels)
+{
+  for (int channel = 0; channel < channels; ++channel)
+  {
+    const DSP::AudioStreamView view = inputs.GetAt(channel)->GetReadView();
+    if (view.silent || view.data == nullptr)
+      continue;
+    // A constant stream is judged by its one sample.
+    const int size = view.stride == 0 ? std::min(view.size, 1) : view.size;
+    for (int k = 0; k < size; ++k)
+      if (IsLoud(view, k))
+      {
+        m_loudChannel = static_cast<uint16_t>(channel);
+        m_loudSample = k;
+        return true;
+      }
+  }
+  return false;
 }
 
 bool CAudioPluginFromCore::CAudioProcessor::ProcessSteady(const DSP::FilterProcessRecord& record)
 {
-  if (!IsSteadyRecord(record) || !m_internals.IsSteadyBlock() || HasSilentInputs(*record.inputs))
+  // IsSteadyRecord checked that the block brings the mapped channels.
+  if (!IsSteadyRecord(record) || !m_internals.IsSteadyBlock() || !HasLoudInput(*record.inputs, GetMappedInputs()))
     return false;
   // The record the full road would hand the core in this state.
   DSP::FilterProcessRecord copy = record;
@@ -497,8 +545,8 @@ bool CAudioPluginFromCore::CAudioProcessor::ProcessSteady(const DSP::FilterProce
   copy.hostValue = m_internals.IsConnected() ? 1 : 0;
   if (!m_internals.GetBypassManager().ProcessSteady(copy))
     return false;
-  m_internals.FinishSteadyBlock(record.samplesCount);
-  CopyOutputsIfDue(nullptr);
+  if (m_internals.FinishSteadyBlock(record.samplesCount))
+    CopyOutputs(nullptr);
   m_steadyBlocks.store(m_steadyBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   return true;
 }

@@ -613,6 +613,27 @@ void CAudioPluginInternalsBase::PostBlockStep(int samples)
   m_midiHandler.CountDownCaptures(samples);
 }
 
+bool CAudioPluginInternalsBase::FinishSteadyBlock(int samples)
+{
+  m_transfer.BeginBlock();
+  m_transfer.NoteBlock(samples);
+  // PostBlockStep, with the sync it looks up kept for the due check.
+  TakeRefreshRate();
+  DSP::IOutputDataSync* own = m_core->GetOutputDataSync();
+  if (own == nullptr)
+    m_outputSync.Advance(samples);
+  m_midiHandler.CountDownCaptures(samples);
+  CaptureDSPStateIfRequested();
+  // The internals' own sync is asked without the interface.
+  if (own == nullptr ? !m_outputSync.IsOutputDue() : !own->IsOutputDue())
+    return false;
+  if (own == nullptr)
+    m_outputSync.ClearOutputDue(/*restart=*/false);
+  else
+    own->ClearOutputDue(/*restart=*/false);
+  return true;
+}
+
 bool CAudioPluginInternalsBase::TickIdleTimer()
 {
   if (m_processingOwner == nullptr || !m_prepared.load() || m_loading.load())

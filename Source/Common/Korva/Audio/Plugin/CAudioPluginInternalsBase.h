@@ -93,7 +93,8 @@ class ICustomPluginGUI;
 // atomic exchange while no other thread wants it) first; then the state lock (the parameter
 // transfer's: the core's inputs and state loading, held between
 // BeginStateChange and EndStateChange) or the output lock (the core's
-// outputs); the DSP-state lock last. The program-name lock, the audio-init
+// outputs; a block gate too, which the audio thread only tries as a block);
+// the DSP-state lock last. The program-name lock, the audio-init
 // lock, the MIDI queue's lock, the presets manager's and the editor side's
 // gate lock are leaves: no other lock of the internals is taken while one
 // is held, and the presets manager calls back into the state with its lock
@@ -195,14 +196,10 @@ public:
   }
   // What a steady block does around the core besides the framing of
   // BeginProcessing and EndProcessing: the transfer's block marks, the
-  // post-block step and a requested DSP-state capture.
-  void FinishSteadyBlock(int samples)
-  {
-    m_transfer.BeginBlock();
-    m_transfer.NoteBlock(samples);
-    PostBlockStep(samples);
-    CaptureDSPStateIfRequested();
-  }
+  // post-block step and a requested DSP-state capture. Answers whether the
+  // outputs are due for a refresh, the output sync's mark cleared then (as
+  // the full road clears it): the core's sync is looked up once.
+  bool FinishSteadyBlock(int samples);
   // Counts the MIDI gestures' hold times down, as PostBlockStep does too: a
   // block calls one of them, never both.
   void PreBlockStep(int samples) { m_midiHandler.CountDownCaptures(samples); }
@@ -433,8 +430,11 @@ private:
 
   // What every block reads and writes, in two cache lines at the object's
   // start: a grid runs many plug-ins in a block, and each line a plug-in's
-  // block reads is a miss. The lock and the flags a block checks first.
+  // block reads is a miss. The lock fills the first line; the second holds
+  // the block's clocks, the latency it reports and the flags it checks.
   alignas(64) System::CBlockGate m_processingLock;
+  alignas(64) CProcessingIdleWatch m_idleWatch;
+  std::atomic<int> m_latency{0};
   // CPU measurement (audio thread).
   bool m_timing = false;
   bool m_cpuMeterEnabled = true;
@@ -444,12 +444,8 @@ private:
   // Set at construction: the core has strings, curves, surfaces or custom
   // properties, whose changes only the state lock shows.
   bool m_hasObjectInputs = false;
-  // The block's clocks and the latency it reports.
-  alignas(64) CProcessingIdleWatch m_idleWatch;
-  std::atomic<int> m_latency{0};
   // NaN while no new rate waits (any thread sets one, the audio thread takes it).
   std::atomic<double> m_pendingRefreshRate{std::numeric_limits<double>::quiet_NaN()};
-  uint64_t m_startTime = 0;
   DSP::COutputDataSync m_outputSync;
 
   std::unique_ptr<DSP::IFilter> m_core;
@@ -529,7 +525,8 @@ private:
   System::CMTEventProvider m_stateChanged;
   System::CMTEventProvider m_reinitialized;
 
-  // CPU measurement (audio thread).
+  // CPU measurement (audio thread), read only while the meter runs.
+  uint64_t m_startTime = 0;
   CProcessingLoadMeter m_loadMeter;
   std::unique_ptr<CIdleStepCommand> m_idleStep;
   void OnIdleTimer()

@@ -60,17 +60,37 @@ bool COutputPublisher::TakeLock(bool wait)
   return true;
 }
 
-bool COutputPublisher::Update(bool wait)
+void COutputPublisher::NoteOutputsLocked()
 {
-  if (!TakeLock(wait))
-    return false;
-  const Containers::IConstValueVector<double>& values = m_core.GetPrivateOutputParamsValues();
-  const int count = std::min(static_cast<int>(m_privateValues.size()), values.GetCount());
-  for (int i = 0; i < count; ++i)
-    m_privateValues[static_cast<size_t>(i)] = values.GetValue(i);
+  // Without private outputs (most cores) the core is not even asked.
+  if (!m_privateValues.empty())
+  {
+    const Containers::IConstValueVector<double>& values = m_core.GetPrivateOutputParamsValues();
+    const int count = std::min(static_cast<int>(m_privateValues.size()), values.GetCount());
+    for (int i = 0; i < count; ++i)
+      m_privateValues[static_cast<size_t>(i)] = values.GetValue(i);
+  }
   if (m_hasObjects && m_core.UpdateOutputData())
     m_dataDue = true;
-  m_lock.Unlock();
+}
+
+bool COutputPublisher::Update(bool wait)
+{
+  // Without wait the lock is tried as a block; the try of the lock itself
+  // answers for a caller that may hold it already (it is recursive), and
+  // costs the mutex only when the gate is busy.
+  if (!wait && m_lock.TryEnterBlock())
+  {
+    NoteOutputsLocked();
+    m_lock.LeaveBlock();
+  }
+  else if (TakeLock(wait))
+  {
+    NoteOutputsLocked();
+    m_lock.Unlock();
+  }
+  else
+    return false;
   m_publishDue.store(true, std::memory_order_release);
   return true;
 }

@@ -7,7 +7,7 @@
 #include "Korva/DataModel/Objects/CMTCaptureParam.h"
 #include "Korva/DataModel/Objects/CStringInfo.h"
 #include "Korva/DataModel/Objects/CSurfaceInfo.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/CBlockGateLock.h"
 
 #include <atomic>
 #include <memory>
@@ -24,7 +24,9 @@ namespace Korva::Audio::Plugin {
 // the output lock that guards them. The audio thread notes what the core
 // produced (Update: values copied into room sized at construction, nothing
 // allocated); the timer hands it to the readers' objects (Publish: copies,
-// then change events outside the lock).
+// then change events outside the lock). The output lock is a block gate:
+// every reader takes it as a lock, recursively, and an update without wait
+// only tries it as a block, with no mutex.
 class COutputPublisher
 {
 public:
@@ -40,7 +42,7 @@ public:
   COutputPublisher(const COutputPublisher&) = delete;
   COutputPublisher& operator=(const COutputPublisher&) = delete;
 
-  System::CCriticalSection& GetLock() const KORVA_RETURN_CAPABILITY(m_lock) { return m_lock; }
+  Core::ILock& GetLock() const KORVA_RETURN_CAPABILITY(m_lock) { return m_lock; }
 
   // False only when wait is false and another thread holds the output lock.
   // Notes the core's private output values and lets the core refresh its
@@ -62,10 +64,11 @@ public:
 
 private:
   bool TakeLock(bool wait) KORVA_TRY_ACQUIRE(true, m_lock);
+  void NoteOutputsLocked() KORVA_REQUIRES(m_lock);
   void PublishDueItemsLocked() KORVA_REQUIRES(m_lock);
 
   DSP::IFilter& m_core;
-  mutable System::CCriticalSection m_lock;
+  mutable System::CBlockGateLock m_lock;
   // Built at construction; their values are set on the lock.
   CParamPtrs m_privateOutputParams;
   CStringFactories m_strings;

@@ -118,6 +118,17 @@ struct SSteadyHost
     processor.Process(record);
     return plugin.GetSteadyBlocks() == before + 1;
   }
+  // One block of silence but for one sample; answers whether it took the
+  // steady road.
+  bool RunOneSample(int channel, int k, float value)
+  {
+    for (auto& stream : inputs.items)
+      std::fill_n(stream->GetWriteData(), kBlock, 0.0f);
+    inputs.items[channel]->GetWriteData()[k] = value;
+    const uint64_t before = plugin.GetSteadyBlocks();
+    processor.Process(record);
+    return plugin.GetSteadyBlocks() == before + 1;
+  }
   float Out(int channel) const { return outputs.items[channel]->GetReadData()[kBlock - 1]; }
 
   CSteadyCore* core;
@@ -204,6 +215,46 @@ TEST(CAudioPluginSteadyRoad, EveryKindOfChangeTakesTheFullRoadForItsBlock)
     host.Run(1.0f);
     host.Run(1.0f);
     EXPECT_TRUE(host.Run(1.0f)) << "steady again once the change has passed";
+  }
+}
+
+// The steady road knows an input is not silent from one sample above the
+// threshold, wherever it lies: where the last block had it, elsewhere in
+// the same stream or in another; samples at the threshold are silence, and
+// a silent block takes the full road's idle processing.
+TEST(CAudioPluginSteadyRoad, ALoudSampleAnywhereKeepsTheSteadyRoad)
+{
+  struct SSample
+  {
+    int channel;
+    int k;
+    float value;
+  };
+  struct SCase
+  {
+    const char* name;
+    SSample before;
+    SSample block;
+    bool steady;
+  };
+  const SCase cases[] = {
+      {"the same sample again", {1, 60, 0.5f}, {1, 60, 0.5f}, true},
+      {"a later sample of the same stream", {0, 5, 1.0f}, {0, 40, 1.0f}, true},
+      {"an earlier sample of the same stream", {0, 40, 1.0f}, {0, 5, 1.0f}, true},
+      {"the other stream", {0, 5, 1.0f}, {1, 60, 0.5f}, true},
+      {"a small negative sample above the threshold", {1, 60, 1.0f}, {0, 0, -1e-9f}, true},
+      {"only a sample at the threshold", {0, 5, 1.0f}, {0, 5, 1e-10f}, false},
+  };
+  for (const SCase& testCase : cases)
+  {
+    SCOPED_TRACE(testCase.name);
+    SSteadyHost host;
+    for (int block = 0; block < 3; ++block)
+      host.Run(1.0f);
+    ASSERT_TRUE(host.RunOneSample(testCase.before.channel, testCase.before.k, testCase.before.value));
+    EXPECT_EQ(host.RunOneSample(testCase.block.channel, testCase.block.k, testCase.block.value), testCase.steady);
+    const float expected = testCase.steady ? 0.5f * testCase.block.value : 0.0f;
+    EXPECT_FLOAT_EQ(host.outputs.items[testCase.block.channel]->GetReadData()[testCase.block.k], expected);
   }
 }
 

@@ -101,5 +101,28 @@ TEST_F(OutputPublisherFixture, ABusyLockFailsTheUpdateWithoutWaitAndKeepsTheLast
   EXPECT_EQ(Status(), nullptr);
 }
 
+// The contract says no caller holds the output lock around an update; a
+// caller the analysis cannot see still gets it, as the recursive lock gave
+// it before, and the test breaks that contract on purpose.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wthread-safety-analysis"
+#endif
+// The output lock is recursive, as every reader takes it: a thread that
+// holds it may still update without wait.
+TEST_F(OutputPublisherFixture, TheLocksHolderUpdatesWithoutWait)
+{
+  core.privateValues.SetValue(0, 0.5);
+  {
+    const Core::CScopedLock lock(publisher.GetLock());
+    EXPECT_TRUE(publisher.Update(/*wait=*/false));
+  }
+  ASSERT_TRUE(publisher.Publish(/*wait=*/false));
+  EXPECT_EQ(Meter(), 0.5);
+}
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+
 } // namespace
 } // namespace Korva::Audio::Plugin
