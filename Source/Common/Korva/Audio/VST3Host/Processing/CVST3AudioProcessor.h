@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Audio/DSP/CAudioStreamsWatch.h"
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/CLatencyDelay.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
@@ -139,6 +140,9 @@ private:
     // the blocks walk this one list instead of the buses. Made again after
     // every change of the channels (IndexChannels).
     std::vector<Steinberg::Vst::Sample32**> slots;
+    // What each slot was given by the last block mapped whole at offset 0
+    // with every channel direct (see MapStreams); as long as slots.
+    std::vector<Steinberg::Vst::Sample32*> kept;
     void Resize(int count);
     void SetChannels(int bus, int count);
     void IndexChannels();
@@ -165,9 +169,15 @@ private:
   // Processing (CVST3AudioProcessorProcess.cpp).
   void ProcessLocked(const DSP::FilterProcessRecord& record) KORVA_REQUIRES(m_processing);
   void ProcessBypassed(const DSP::FilterProcessRecord& record) KORVA_REQUIRES(m_processing);
-  // The piece's channels onto the buses, inputs then outputs, in one call.
+  // The piece's channels onto the buses, inputs then outputs, in one call;
+  // a piece at offset 0 whose sets are unchanged since the last block that
+  // kept its mapping gets the kept pointers back.
   void MapStreams(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
-  void MapInputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
+  bool IsKeptMappingValid(const DSP::FilterProcessRecord& record) const KORVA_REQUIRES(m_processing);
+  void RestoreKeptMapping() KORVA_REQUIRES(m_processing);
+  void KeepMapping(const DSP::FilterProcessRecord& record, bool allDirect) KORVA_REQUIRES(m_processing);
+  // Whether every input channel reads its host stream directly.
+  bool MapInputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   void MapOutputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   void CopyOutputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   // The piece's last steps, each skipped inline when it has nothing to do
@@ -237,6 +247,12 @@ private:
   // Whether the piece's outputs went to a scratch stream anywhere, or the
   // host has channels beyond the plug-in's: what CopyOutputs has to do.
   bool m_outputsNeedCopy KORVA_GUARDED_BY(m_processing) = true;
+  // The sets the kept mapping came from; kept: whether the buses' kept
+  // pointers are those of the sets as the watches remember them (dropped by
+  // every preparation, which rebuilds the slots).
+  DSP::CAudioStreamsWatch m_keptInputs KORVA_GUARDED_BY(m_processing);
+  DSP::CAudioStreamsWatch m_keptOutputs KORVA_GUARDED_BY(m_processing);
+  bool m_mappingKept KORVA_GUARDED_BY(m_processing) = false;
   Steinberg::Vst::ProcessContext m_context KORVA_GUARDED_BY(m_processing){};
   System::CBlockClock m_blockClock KORVA_GUARDED_BY(m_processing);
   Steinberg::Vst::ProcessData m_data KORVA_GUARDED_BY(m_processing){};

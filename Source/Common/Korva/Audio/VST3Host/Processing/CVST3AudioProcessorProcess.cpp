@@ -205,11 +205,12 @@ DSP::CDynamicAudioStream& CVST3AudioProcessor::Scratch(int index, int length)
 // Channel k of the buses, counted over all input buses in order, reads host
 // stream k directly when it is contiguous, else a copy of it; a channel the
 // host does not provide gets the host's only stream, or silence.
-inline void CVST3AudioProcessor::MapInputs(const DSP::FilterProcessRecord& record, int offset, int length)
+inline bool CVST3AudioProcessor::MapInputs(const DSP::FilterProcessRecord& record, int offset, int length)
 {
   const int available = StreamsCount(record.inputs);
   Sample32** const* slots = m_inputBuses.slots.data();
   const int channels = static_cast<int>(m_inputBuses.slots.size());
+  bool allDirect = true;
   for (int k = 0; k < channels; ++k)
   {
     const DSP::IAudioStream* source =
@@ -230,13 +231,61 @@ inline void CVST3AudioProcessor::MapInputs(const DSP::FilterProcessRecord& recor
     else
       std::fill(scratch, scratch + length, 0.0f);
     *slots[k] = scratch;
+    allDirect = false;
   }
+  return allDirect;
 }
 
+// Most blocks bring the same sets with the same channels as the block
+// before: their stamps tell so in one call per set, and the kept pointers
+// are written back without a call per channel. They are written back every
+// block, as the plug-in may have changed what the slots hold. Only a
+// mapping at offset 0 with every channel direct is kept: scratch channels
+// are filled every block, and later pieces point elsewhere.
 void CVST3AudioProcessor::MapStreams(const DSP::FilterProcessRecord& record, int offset, int length)
 {
-  MapInputs(record, offset, length);
+  if (offset == 0 && m_mappingKept && IsKeptMappingValid(record))
+  {
+    RestoreKeptMapping();
+    return;
+  }
+  const bool inputsDirect = MapInputs(record, offset, length);
   MapOutputs(record, offset, length);
+  if (offset == 0)
+    KeepMapping(record, inputsDirect && !m_outputsNeedCopy);
+}
+
+// A plug-in without input channels reads nothing of the input set.
+inline bool CVST3AudioProcessor::IsKeptMappingValid(const DSP::FilterProcessRecord& record) const
+{
+  return (m_inputBuses.slots.empty() || m_keptInputs.IsUnchanged(record.inputs)) &&
+         m_keptOutputs.IsUnchanged(record.outputs);
+}
+
+inline void CVST3AudioProcessor::RestoreKeptMapping()
+{
+  const size_t inputs = m_inputBuses.slots.size();
+  for (size_t k = 0; k < inputs; ++k)
+    *m_inputBuses.slots[k] = m_inputBuses.kept[k];
+  const size_t outputs = m_outputBuses.slots.size();
+  for (size_t k = 0; k < outputs; ++k)
+    *m_outputBuses.slots[k] = m_outputBuses.kept[k];
+  m_firstOutput = outputs > 0 ? m_outputBuses.kept[0] : nullptr;
+  m_outputsNeedCopy = false;
+}
+
+// After both directions are mapped, so the stamps are those of the streams
+// as the plug-in gets them.
+void CVST3AudioProcessor::KeepMapping(const DSP::FilterProcessRecord& record, bool allDirect)
+{
+  m_mappingKept = allDirect;
+  if (!allDirect)
+    return;
+  for (SBusBuffers* buses : {&m_inputBuses, &m_outputBuses})
+    for (size_t k = 0; k < buses->slots.size(); ++k)
+      buses->kept[k] = *buses->slots[k];
+  m_keptInputs.Remember(record.inputs);
+  m_keptOutputs.Remember(record.outputs);
 }
 
 // Output channel k writes into host stream k when it is contiguous, else
