@@ -39,7 +39,9 @@ void CVST3AudioProcessor::SBusBuffers::IndexChannels()
   for (auto& pointers : channels)
     for (Sample32*& pointer : pointers)
       slots.push_back(&pointer);
-  kept.assign(slots.size(), nullptr);
+  kept.assign(slots.size(), {});
+  for (size_t k = 0; k < slots.size(); ++k)
+    kept[k].slot = slots[k];
 }
 
 void CVST3AudioProcessor::SBusBuffers::SetChannels(int bus, int count)

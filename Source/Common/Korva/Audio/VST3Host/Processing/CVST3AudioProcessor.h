@@ -140,9 +140,18 @@ private:
     // the blocks walk this one list instead of the buses. Made again after
     // every change of the channels (IndexChannels).
     std::vector<Steinberg::Vst::Sample32**> slots;
-    // What each slot was given by the last block mapped whole at offset 0
-    // with every channel direct (see MapStreams); as long as slots.
-    std::vector<Steinberg::Vst::Sample32*> kept;
+    // Each slot with what it was given by the last block mapped whole at
+    // offset 0 with every channel direct (see MapStreams), side by side so
+    // that writing them back walks one array.
+    struct SKeptSlot
+    {
+      Steinberg::Vst::Sample32** slot = nullptr;
+      Steinberg::Vst::Sample32* pointer = nullptr;
+      // An input the host does not provide: the scratch stream that is
+      // cleared for it every block; -1 for the others.
+      int clearedScratch = -1;
+    };
+    std::vector<SKeptSlot> kept;
     void Resize(int count);
     void SetChannels(int bus, int count);
     void IndexChannels();
@@ -170,18 +179,22 @@ private:
   void ProcessLocked(const DSP::FilterProcessRecord& record) KORVA_REQUIRES(m_processing);
   void ProcessBypassed(const DSP::FilterProcessRecord& record) KORVA_REQUIRES(m_processing);
   // The piece's channels onto the buses, inputs then outputs, in one call;
-  // a piece at offset 0 whose sets are unchanged since the last block that
-  // kept its mapping gets the kept pointers back.
-  void MapStreams(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
+  // keptValid (IsKeptMappingValid, asked at the start of the block): the
+  // piece at offset 0 gets the kept pointers back.
+  void MapStreams(const DSP::FilterProcessRecord& record, int offset, int length, bool keptValid)
+      KORVA_REQUIRES(m_processing);
+  void MapStreamsAnew(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   bool IsKeptMappingValid(const DSP::FilterProcessRecord& record) const KORVA_REQUIRES(m_processing);
-  void RestoreKeptMapping() KORVA_REQUIRES(m_processing);
-  void KeepMapping(const DSP::FilterProcessRecord& record, bool allDirect) KORVA_REQUIRES(m_processing);
-  // Whether every input channel reads its host stream directly.
+  void RestoreKeptMapping(int length) KORVA_REQUIRES(m_processing);
+  void KeepMapping(const DSP::FilterProcessRecord& record, bool keepable) KORVA_REQUIRES(m_processing);
+  // Whether no input channel is a copy: each reads its host stream directly
+  // or is silence for a channel the host does not provide.
   bool MapInputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   void MapOutputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   void CopyOutputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   // The piece's last steps, each skipped inline when it has nothing to do
-  // (no events out, no values out, every output written in place).
+  // (no events out, no values out, every output written in place, no piece
+  // after it).
   void FinishPiece(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   int QueueEvents(const DSP::FilterProcessRecord& record, int next, int offset, int length)
       KORVA_REQUIRES(m_processing);

@@ -503,6 +503,34 @@ TEST_F(CVST3AudioProcessorTest, EachBlockPointsThePlugInAtItsStreamsAsTheyAreNow
   }
 }
 
+// A plug-in that writes into its inputs and clears the channel pointers it
+// was handed still gets, in every later block, the host's streams and
+// silence on the inputs the host does not provide (an auxiliary bus here).
+TEST_F(CVST3AudioProcessorTest, APlugInThatWritesIntoWhatItIsHandedGetsItAnewEveryBlock)
+{
+  Create([](STestConfig& config) {
+    config.params = {Gain(0.25)};
+    config.inputs = {SBus{2, true, "Main In"}, SBus{2, true, "Aux In"}};
+    config.outputs = {SBus{2, true, "Main Out"}, SBus{2, true, "Aux Out"}};
+    config.maxChannelsPerBus = 2;
+    config.scribbleAfterProcess = true;
+  });
+  Initialize(64);
+  CTestAudioStreams inputs(2, 64);
+  CTestAudioStreams outputs(4, 64);
+  for (int block = 0; block < 4; ++block)
+  {
+    SCOPED_TRACE(block);
+    const auto input = [block](int channel, int k) { return 0.01f * static_cast<float>(k + channel) + block; };
+    inputs.Fill(input);
+    outputs.Fill([](int, int) { return 9.0f; });
+    Run(inputs, outputs, 64);
+    for (int c = 0; c < 4; ++c)
+      for (int k = 0; k < 64; ++k)
+        ASSERT_FLOAT_EQ(outputs.Get(c, k), c < 2 ? 0.5f * input(c, k) : 0.0f) << c << " " << k;
+  }
+}
+
 TEST_F(CVST3AudioProcessorTest, ChangedValuesReachThePlugInOnceAtTheStartOfTheNextBlock)
 {
   STestParam other;
