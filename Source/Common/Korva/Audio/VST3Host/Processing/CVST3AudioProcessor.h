@@ -140,9 +140,9 @@ private:
     // the blocks walk this one list instead of the buses. Made again after
     // every change of the channels (IndexChannels).
     std::vector<Steinberg::Vst::Sample32**> slots;
-    // Each slot with what it was given by the last block mapped whole at
-    // offset 0 with every channel direct (see MapStreams), side by side so
-    // that writing them back walks one array.
+    // Each slot with what it was given by the last block that kept its
+    // mapping (see MapStreams), side by side so that writing them back walks
+    // one array.
     struct SKeptSlot
     {
       Steinberg::Vst::Sample32** slot = nullptr;
