@@ -139,6 +139,12 @@ TEST(CAudioStreamsWatchTest, EveryChangeOfTheChannelsChangesTheStampAndABlocksUs
          stream.SetSize(kFrames);
        }},
       {"the set rebuilt where it was", true, [](CStreamsSlot& slot) { slot.Rebuild(); }},
+      {"the channels of another set moved in", true,
+       [](CStreamsSlot& slot) {
+         CDynamicAudioStreams other;
+         Fill(other, 2);
+         slot.Get().GetItems() = std::move(other.GetItems());
+       }},
   };
   for (const SChangeCase& change : cases)
   {

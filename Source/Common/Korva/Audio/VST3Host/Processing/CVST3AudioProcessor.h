@@ -266,6 +266,9 @@ private:
   DSP::CAudioStreamsWatch m_keptInputs KORVA_GUARDED_BY(m_processing);
   DSP::CAudioStreamsWatch m_keptOutputs KORVA_GUARDED_BY(m_processing);
   bool m_mappingKept KORVA_GUARDED_BY(m_processing) = false;
+  // The kept mapping came from one set for inputs and outputs: the same set
+  // again needs one check.
+  bool m_keptInPlace KORVA_GUARDED_BY(m_processing) = false;
   Steinberg::Vst::ProcessContext m_context KORVA_GUARDED_BY(m_processing){};
   System::CBlockClock m_blockClock KORVA_GUARDED_BY(m_processing);
   Steinberg::Vst::ProcessData m_data KORVA_GUARDED_BY(m_processing){};

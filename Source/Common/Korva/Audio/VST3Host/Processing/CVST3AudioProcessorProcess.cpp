@@ -269,9 +269,12 @@ void CVST3AudioProcessor::MapStreamsAnew(const DSP::FilterProcessRecord& record,
     KeepMapping(record, inputsKeepable && !m_outputsNeedCopy);
 }
 
-// A plug-in without input channels reads nothing of the input set.
+// A plug-in without input channels reads nothing of the input set. Both
+// watches remembered an in-place set with the same stamp, so one answers.
 inline bool CVST3AudioProcessor::IsKeptMappingValid(const DSP::FilterProcessRecord& record) const
 {
+  if (m_keptInPlace && record.inputs == record.outputs)
+    return m_keptInputs.IsUnchanged(record.inputs);
   return (m_inputBuses.slots.empty() || m_keptInputs.IsUnchanged(record.inputs)) &&
          m_keptOutputs.IsUnchanged(record.outputs);
 }
@@ -315,6 +318,7 @@ void CVST3AudioProcessor::KeepMapping(const DSP::FilterProcessRecord& record, bo
   }
   m_keptInputs.Remember(record.inputs);
   m_keptOutputs.Remember(record.outputs);
+  m_keptInPlace = record.inputs == record.outputs;
 }
 
 // Output channel k writes into host stream k when it is contiguous, else

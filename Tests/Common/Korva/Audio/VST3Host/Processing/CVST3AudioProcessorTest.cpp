@@ -409,6 +409,7 @@ TEST_F(CVST3AudioProcessorTest, EachBlockPointsThePlugInAtItsStreamsAsTheyAreNow
     kOutputSilenced,
     kLongBlock,
     kInPlace,
+    kInPlaceMoved,
     kInterleavedOutputs,
   };
   // Other samples in every block, so that memory a stream left shows.
@@ -424,7 +425,8 @@ TEST_F(CVST3AudioProcessorTest, EachBlockPointsThePlugInAtItsStreamsAsTheyAreNow
        {EChange::kNone, EChange::kNone, EChange::kInputMoved, EChange::kNone, EChange::kOutputMoved, EChange::kNone,
         EChange::kOtherOutputSet, EChange::kNone, EChange::kOutputsRebuiltInPlace, EChange::kNone,
         EChange::kInputSilenced, EChange::kNone, EChange::kOutputSilenced, EChange::kNone, EChange::kLongBlock,
-        EChange::kNone, EChange::kInPlace, EChange::kNone, EChange::kInterleavedOutputs, EChange::kNone})
+        EChange::kNone, EChange::kInPlace, EChange::kInPlace, EChange::kInPlaceMoved, EChange::kInPlace,
+        EChange::kNone, EChange::kInterleavedOutputs, EChange::kNone})
   {
     SCOPED_TRACE(static_cast<int>(change));
     ++block;
@@ -434,6 +436,11 @@ TEST_F(CVST3AudioProcessorTest, EachBlockPointsThePlugInAtItsStreamsAsTheyAreNow
     case EChange::kInputMoved:
       inputs.Stream(0).SetSize(4096);
       inputs.Stream(0).SetSize(kHeld);
+      break;
+    // The other channel: the first has the room already.
+    case EChange::kInPlaceMoved:
+      inputs.Stream(1).SetSize(4096);
+      inputs.Stream(1).SetSize(kHeld);
       break;
     case EChange::kOutputMoved:
       target->Stream(0).SetSize(4096);
@@ -461,7 +468,7 @@ TEST_F(CVST3AudioProcessorTest, EachBlockPointsThePlugInAtItsStreamsAsTheyAreNow
     if (change == EChange::kInputSilenced)
       inputs.Stream(0).SetSilent(true);
     const float silencedInput = change == EChange::kInputSilenced ? 0.0f : 1.0f;
-    if (change == EChange::kInPlace)
+    if (change == EChange::kInPlace || change == EChange::kInPlaceMoved)
     {
       Run(inputs, inputs, frames);
       for (int c = 0; c < 2; ++c)
