@@ -69,7 +69,9 @@ private:
 // Dynamic streams read as a channel set that counts its channels' changes:
 // the generation is the sum of the channels' change counts, which only grows
 // while the channels stay (each count only goes up, and a replaced channel's
-// new stream starts above every count held before).
+// new stream starts above every count held before). A vector makes all its
+// streams at once, so their counts start at consecutive values: channels
+// moved in from another vector bring another sum too.
 class CDynamicAudioStreams : public CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream>,
                              public IAudioStreamsGeneration
 {
