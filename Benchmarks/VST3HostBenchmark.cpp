@@ -43,7 +43,7 @@ using Steinberg::Vst::ProcessData;
 constexpr double kRate = 48000.0;
 constexpr int kChannels = 2;
 
-using CStreams = Korva::CoreUtilities::TDynamicCollection<DSP::CDynamicAudioStream, DSP::IAudioStream>;
+using CStreams = DSP::CDynamicAudioStreams;
 
 // One instance of a module's first audio class, set up as a host does.
 struct SPlugin

@@ -224,6 +224,8 @@ public:
       Control().lastHandler->restartComponent(kLatencyChanged);
     ProcessAudio(data);
     WriteOutputs(data);
+    if (m_config.scribbleAfterProcess)
+      Scribble(data);
     return kResultOk;
   }
   uint32 PLUGIN_API getTailSamples() override { return m_config.tail; }
@@ -307,6 +309,20 @@ private:
   {
     const int index = IndexOf(0);
     return index >= 0 ? static_cast<float>(2.0 * m_values[static_cast<size_t>(index)]) : 1.0f;
+  }
+
+  static void Scribble(ProcessData& data)
+  {
+    for (int32 b = 0; b < data.numInputs; ++b)
+      for (int32 c = 0; data.inputs[b].channelBuffers32 != nullptr && c < data.inputs[b].numChannels; ++c)
+      {
+        if (data.inputs[b].channelBuffers32[c] != nullptr)
+          std::fill(data.inputs[b].channelBuffers32[c], data.inputs[b].channelBuffers32[c] + data.numSamples, 7.0f);
+        data.inputs[b].channelBuffers32[c] = nullptr;
+      }
+    for (int32 b = 0; b < data.numOutputs; ++b)
+      for (int32 c = 0; data.outputs[b].channelBuffers32 != nullptr && c < data.outputs[b].numChannels; ++c)
+        data.outputs[b].channelBuffers32[c] = nullptr;
   }
 
   // Output channel k is input channel min(k, inputs - 1) times the gain,

@@ -97,6 +97,9 @@ struct STestConfig
   std::string controllerState;
   // Keep a record of each process call (allocates; off for the allocation test).
   bool recordProcess = true;
+  // After each block, write 7 into every input channel and clear every
+  // channel pointer it was handed, as a careless plug-in may.
+  bool scribbleAfterProcess = false;
 };
 
 struct SPoint

@@ -1,8 +1,17 @@
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace Korva::Audio::DSP {
+
+std::uint64_t NewStreamChangeCount()
+{
+  // Relaxed: only the uniqueness of each value counts, not its order with
+  // other memory.
+  static std::atomic<std::uint64_t> nextStream{1};
+  return nextStream.fetch_add(1, std::memory_order_relaxed) << 32;
+}
 
 CDynamicAudioStream::CDynamicAudioStream() : m_samples(Core::CStepGrowthStrategy(1))
 {
@@ -23,6 +32,7 @@ CDynamicAudioStream& CDynamicAudioStream::operator=(const CDynamicAudioStream& s
     m_samples = source.m_samples;
     m_silent = source.m_silent;
     m_pendingClear = source.m_pendingClear;
+    NoteChange();
   }
   return *this;
 }
@@ -51,6 +61,7 @@ void CDynamicAudioStream::SetSilent(bool silent)
   if (silent == m_silent)
     return;
   m_silent = silent;
+  NoteChange();
   if (m_deferClearing)
     m_pendingClear = true;
   else
@@ -60,11 +71,14 @@ void CDynamicAudioStream::SetSilent(bool silent)
 void CDynamicAudioStream::SetSize(int size, bool shrink)
 {
   const int oldSize = m_samples.GetCount();
+  const float* oldBuffer = m_samples.GetBuffer();
   if (size > oldSize)
     SetSilent(false);
   ApplyPendingClear();
   m_samples.SetSize(size, shrink);
   const int newSize = m_samples.GetCount();
+  if (newSize != oldSize || m_samples.GetBuffer() != oldBuffer)
+    NoteChange();
   if (newSize > oldSize)
     std::memset(m_samples.GetBuffer() + oldSize, 0, static_cast<size_t>(newSize - oldSize) * sizeof(float));
 }

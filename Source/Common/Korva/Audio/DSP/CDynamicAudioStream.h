@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/DSP/IAudioStream.h"
+#include "Korva/Audio/DSP/IAudioStreamsGeneration.h"
 #include "Korva/Core/TDynamicVector.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 
@@ -9,6 +10,12 @@ namespace Korva::Audio::DSP {
 // A contiguous stream (stride 1) that owns a growable sample buffer. The
 // scratch and exchange buffers of the system are collections of these
 // (CDynamicAudioStreams).
+//
+// The change count goes up with every change of the memory or the size, with
+// every change of the silent flag through SetSilent and with every
+// assignment; a new or copied stream starts at a count no stream held before
+// (NewStreamChangeCount). GetWriteData clearing the flag leaves it (see
+// IAudioStreamsGeneration).
 class CDynamicAudioStream final : public IAudioStream
 {
 public:
@@ -37,7 +44,10 @@ public:
 
   void SetDeferClearing(bool defer) { m_deferClearing = defer; }
 
+  std::uint64_t GetChangeCount() const { return m_changeCount; }
+
 private:
+  void NoteChange() { ++m_changeCount; }
   void ZeroSamples() const;
   // Every read and write checks: the check stays inline.
   void ApplyPendingClear() const
@@ -52,9 +62,28 @@ private:
   mutable Samples m_samples;
   bool m_silent = false;
   mutable bool m_pendingClear = false;
+  // Not copied: a copy is a stream of its own.
+  std::uint64_t m_changeCount = NewStreamChangeCount();
 };
 
-// Dynamic streams read as a channel set.
-using CDynamicAudioStreams = CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream>;
+// Dynamic streams read as a channel set that counts its channels' changes:
+// the generation is the sum of the channels' change counts, which only grows
+// while the channels stay (each count only goes up, and a replaced channel's
+// new stream starts above every count held before). A vector makes all its
+// streams at once, so their counts start at consecutive values: channels
+// moved in from another vector bring another sum too.
+class CDynamicAudioStreams : public CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream>,
+                             public IAudioStreamsGeneration
+{
+public:
+  AudioStreamsStamp GetStamp() const override
+  {
+    const int count = m_items.GetCount();
+    std::uint64_t generation = 0;
+    for (int i = 0; i < count; ++i)
+      generation += m_items[i].GetChangeCount();
+    return {count, generation};
+  }
+};
 
 } // namespace Korva::Audio::DSP

@@ -30,6 +30,7 @@ void CVST3AudioProcessor::SBusBuffers::Resize(int count)
   buses.assign(static_cast<size_t>(count), AudioBusBuffers{});
   channels.assign(static_cast<size_t>(count), {});
   slots.clear();
+  kept.clear();
 }
 
 void CVST3AudioProcessor::SBusBuffers::IndexChannels()
@@ -38,6 +39,9 @@ void CVST3AudioProcessor::SBusBuffers::IndexChannels()
   for (auto& pointers : channels)
     for (Sample32*& pointer : pointers)
       slots.push_back(&pointer);
+  kept.assign(slots.size(), {});
+  for (size_t k = 0; k < slots.size(); ++k)
+    kept[k].slot = slots[k];
 }
 
 void CVST3AudioProcessor::SBusBuffers::SetChannels(int bus, int count)
@@ -250,6 +254,7 @@ void CVST3AudioProcessor::Prepare(const Plugin::ProcessingSettings& settings, do
     if (m_processor->getBusArrangement(input ? kInput : kOutput, input ? i : i - m_audioInputs, actual) == kResultOk)
       set[static_cast<size_t>(i)].arrangement = actual;
   }
+  m_mappingKept = false;
   m_totalInputs = ActivateBuses(kInput, m_audioInputs, settings.inputChannels, set, 0);
   m_totalOutputs = ActivateBuses(kOutput, m_audioOutputs, settings.outputChannels, set, m_audioInputs);
 

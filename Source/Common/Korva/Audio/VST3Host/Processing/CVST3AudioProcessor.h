@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Audio/DSP/CAudioStreamsWatch.h"
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/CLatencyDelay.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
@@ -139,6 +140,18 @@ private:
     // the blocks walk this one list instead of the buses. Made again after
     // every change of the channels (IndexChannels).
     std::vector<Steinberg::Vst::Sample32**> slots;
+    // Each slot with what it was given by the last block that kept its
+    // mapping (see MapStreams), side by side so that writing them back walks
+    // one array.
+    struct SKeptSlot
+    {
+      Steinberg::Vst::Sample32** slot = nullptr;
+      Steinberg::Vst::Sample32* pointer = nullptr;
+      // An input the host does not provide: the scratch stream that is
+      // cleared for it every block; -1 for the others.
+      int clearedScratch = -1;
+    };
+    std::vector<SKeptSlot> kept;
     void Resize(int count);
     void SetChannels(int bus, int count);
     void IndexChannels();
@@ -165,13 +178,23 @@ private:
   // Processing (CVST3AudioProcessorProcess.cpp).
   void ProcessLocked(const DSP::FilterProcessRecord& record) KORVA_REQUIRES(m_processing);
   void ProcessBypassed(const DSP::FilterProcessRecord& record) KORVA_REQUIRES(m_processing);
-  // The piece's channels onto the buses, inputs then outputs, in one call.
-  void MapStreams(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
-  void MapInputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
+  // The piece's channels onto the buses, inputs then outputs, in one call;
+  // keptValid (IsKeptMappingValid, asked at the start of the block): the
+  // piece at offset 0 gets the kept pointers back.
+  void MapStreams(const DSP::FilterProcessRecord& record, int offset, int length, bool keptValid)
+      KORVA_REQUIRES(m_processing);
+  void MapStreamsAnew(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
+  bool IsKeptMappingValid(const DSP::FilterProcessRecord& record) const KORVA_REQUIRES(m_processing);
+  void RestoreKeptMapping(int length) KORVA_REQUIRES(m_processing);
+  void KeepMapping(const DSP::FilterProcessRecord& record, bool keepable) KORVA_REQUIRES(m_processing);
+  // Whether no input channel is a copy: each reads its host stream directly
+  // or is silence for a channel the host does not provide.
+  bool MapInputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   void MapOutputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   void CopyOutputs(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   // The piece's last steps, each skipped inline when it has nothing to do
-  // (no events out, no values out, every output written in place).
+  // (no events out, no values out, every output written in place, no piece
+  // after it).
   void FinishPiece(const DSP::FilterProcessRecord& record, int offset, int length) KORVA_REQUIRES(m_processing);
   int QueueEvents(const DSP::FilterProcessRecord& record, int next, int offset, int length)
       KORVA_REQUIRES(m_processing);
@@ -237,6 +260,15 @@ private:
   // Whether the piece's outputs went to a scratch stream anywhere, or the
   // host has channels beyond the plug-in's: what CopyOutputs has to do.
   bool m_outputsNeedCopy KORVA_GUARDED_BY(m_processing) = true;
+  // The sets the kept mapping came from; kept: whether the buses' kept
+  // pointers are those of the sets as the watches remember them (dropped by
+  // every preparation, which rebuilds the slots).
+  DSP::CAudioStreamsWatch m_keptInputs KORVA_GUARDED_BY(m_processing);
+  DSP::CAudioStreamsWatch m_keptOutputs KORVA_GUARDED_BY(m_processing);
+  bool m_mappingKept KORVA_GUARDED_BY(m_processing) = false;
+  // The kept mapping came from one set for inputs and outputs: the same set
+  // again needs one check.
+  bool m_keptInPlace KORVA_GUARDED_BY(m_processing) = false;
   Steinberg::Vst::ProcessContext m_context KORVA_GUARDED_BY(m_processing){};
   System::CBlockClock m_blockClock KORVA_GUARDED_BY(m_processing);
   Steinberg::Vst::ProcessData m_data KORVA_GUARDED_BY(m_processing){};

@@ -139,6 +139,9 @@ void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
     return;
   }
   const int pieceSize = m_maxBlockSize > 0 ? m_maxBlockSize : kDefaultBlockSize;
+  // Asked before the context is filled, so that reading the sets' stamps
+  // overlaps that work; nothing up to the mapping changes the host's streams.
+  const bool keptValid = m_mappingKept && IsKeptMappingValid(record);
   FillProcessContext(record.transport, record.samplesCount);
   // Every field again in every block, as the plug-in may have written any.
   m_data.processMode = m_processMode.load();
@@ -162,7 +165,7 @@ void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
                            playing ? m_context.tempo / (m_sampleRate * 60.0) : 0.0);
     if (record.midiInput != nullptr)
       nextEvent = QueueEvents(record, nextEvent, offset, length);
-    MapStreams(record, offset, length);
+    MapStreams(record, offset, length, keptValid);
     m_data.numSamples = length;
     m_processor->process(m_data);
     m_inputEvents->Clear();
@@ -175,7 +178,9 @@ void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
   }
 }
 
-void CVST3AudioProcessor::FinishPiece(const DSP::FilterProcessRecord& record, int offset, int length)
+// The context moves on only for a piece that another follows: the next
+// block fills it anew.
+inline void CVST3AudioProcessor::FinishPiece(const DSP::FilterProcessRecord& record, int offset, int length)
 {
   if (m_outputEvents->getEventCount() > 0)
     SendOutputEvents(record);
@@ -183,7 +188,8 @@ void CVST3AudioProcessor::FinishPiece(const DSP::FilterProcessRecord& record, in
     ReadOutputParameters();
   if (m_outputsNeedCopy)
     CopyOutputs(record, offset, length);
-  AdvanceProcessContext(length);
+  if (offset + length < record.samplesCount)
+    AdvanceProcessContext(length);
 }
 
 void CVST3AudioProcessor::ProcessBypassed(const DSP::FilterProcessRecord& record)
@@ -205,11 +211,12 @@ DSP::CDynamicAudioStream& CVST3AudioProcessor::Scratch(int index, int length)
 // Channel k of the buses, counted over all input buses in order, reads host
 // stream k directly when it is contiguous, else a copy of it; a channel the
 // host does not provide gets the host's only stream, or silence.
-inline void CVST3AudioProcessor::MapInputs(const DSP::FilterProcessRecord& record, int offset, int length)
+inline bool CVST3AudioProcessor::MapInputs(const DSP::FilterProcessRecord& record, int offset, int length)
 {
   const int available = StreamsCount(record.inputs);
   Sample32** const* slots = m_inputBuses.slots.data();
   const int channels = static_cast<int>(m_inputBuses.slots.size());
+  bool keepable = true;
   for (int k = 0; k < channels; ++k)
   {
     const DSP::IAudioStream* source =
@@ -226,17 +233,92 @@ inline void CVST3AudioProcessor::MapInputs(const DSP::FilterProcessRecord& recor
     }
     float* scratch = Scratch(k, length).GetWriteData();
     if (source != nullptr)
+    {
       CopySegment(*source, offset, scratch, length);
+      keepable = false;
+    }
     else
       std::fill(scratch, scratch + length, 0.0f);
     *slots[k] = scratch;
   }
+  return keepable;
 }
 
-void CVST3AudioProcessor::MapStreams(const DSP::FilterProcessRecord& record, int offset, int length)
+// Most blocks bring the same sets with the same channels as the block
+// before: their stamps tell so in one call per set, and the kept pointers
+// are written back without a call per channel. They are written back every
+// block, as the plug-in may have changed what the slots hold, and the
+// inputs the host does not provide are cleared again, as the plug-in may
+// have written into them. Only a mapping at offset 0 is kept, and only
+// where no channel is a copy (copies are made every block; later pieces
+// point elsewhere).
+inline void CVST3AudioProcessor::MapStreams(const DSP::FilterProcessRecord& record, int offset, int length,
+                                            bool keptValid)
 {
-  MapInputs(record, offset, length);
+  if (offset == 0 && keptValid)
+    RestoreKeptMapping(length);
+  else
+    MapStreamsAnew(record, offset, length);
+}
+
+void CVST3AudioProcessor::MapStreamsAnew(const DSP::FilterProcessRecord& record, int offset, int length)
+{
+  const bool inputsKeepable = MapInputs(record, offset, length);
   MapOutputs(record, offset, length);
+  if (offset == 0)
+    KeepMapping(record, inputsKeepable && !m_outputsNeedCopy);
+}
+
+// A plug-in without input channels reads nothing of the input set. Both
+// watches remembered an in-place set with the same stamp, so one answers.
+inline bool CVST3AudioProcessor::IsKeptMappingValid(const DSP::FilterProcessRecord& record) const
+{
+  if (m_keptInPlace && record.inputs == record.outputs)
+    return m_keptInputs.IsUnchanged(record.inputs);
+  return (m_inputBuses.slots.empty() || m_keptInputs.IsUnchanged(record.inputs)) &&
+         m_keptOutputs.IsUnchanged(record.outputs);
+}
+
+inline void CVST3AudioProcessor::RestoreKeptMapping(int length)
+{
+  for (const SBusBuffers::SKeptSlot& kept : m_inputBuses.kept)
+  {
+    if (kept.clearedScratch < 0)
+    {
+      *kept.slot = kept.pointer;
+      continue;
+    }
+    float* scratch = Scratch(kept.clearedScratch, length).GetWriteData();
+    std::fill(scratch, scratch + length, 0.0f);
+    *kept.slot = scratch;
+  }
+  for (const SBusBuffers::SKeptSlot& kept : m_outputBuses.kept)
+    *kept.slot = kept.pointer;
+  m_firstOutput = m_outputBuses.kept.empty() ? nullptr : m_outputBuses.kept[0].pointer;
+  m_outputsNeedCopy = false;
+}
+
+// After both directions are mapped, so the stamps are those of the streams
+// as the plug-in gets them.
+void CVST3AudioProcessor::KeepMapping(const DSP::FilterProcessRecord& record, bool keepable)
+{
+  m_mappingKept = keepable;
+  if (!keepable)
+    return;
+  for (SBusBuffers* buses : {&m_inputBuses, &m_outputBuses})
+    for (SBusBuffers::SKeptSlot& kept : buses->kept)
+      kept.pointer = *kept.slot;
+  // As MapInputs: a channel past the host's is silence unless the host has
+  // one stream for all.
+  const int available = StreamsCount(record.inputs);
+  for (size_t k = 0; k < m_inputBuses.kept.size(); ++k)
+  {
+    const int channel = static_cast<int>(k);
+    m_inputBuses.kept[k].clearedScratch = channel >= available && available != 1 ? channel : -1;
+  }
+  m_keptInputs.Remember(record.inputs);
+  m_keptOutputs.Remember(record.outputs);
+  m_keptInPlace = record.inputs == record.outputs;
 }
 
 // Output channel k writes into host stream k when it is contiguous, else

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 namespace Korva::Testing::VST3 {
@@ -379,6 +380,161 @@ TEST_F(CVST3AudioProcessorTest, EachChangeBetweenQuietBlocksArrivesWithItsBlock)
                                                              : outputs.Get(c, k);
         EXPECT_FLOAT_EQ(got, 0.5f * inputs.Get(c, k)) << c << " " << k;
       }
+  }
+}
+
+// Blocks after each kind of change of the host's streams, with an unchanged
+// block after each: the plug-in reads and writes the streams where they are
+// now, the whole block and nothing past it, and the outputs sound. The
+// streams hold two blocks, so a pointer left from the second piece of a long
+// block or from a set that moved shows as samples written in the wrong half.
+TEST_F(CVST3AudioProcessorTest, EachBlockPointsThePlugInAtItsStreamsAsTheyAreNow)
+{
+  // Stereo buses, so that every channel the plug-in has is a host stream.
+  Create([](STestConfig& config) {
+    config.params = {Gain(0.25)};
+    config.maxChannelsPerBus = 2;
+  });
+  Initialize(64);
+  constexpr int kBlock = 64;
+  constexpr int kHeld = 2 * kBlock;
+  enum class EChange
+  {
+    kNone,
+    kInputMoved,
+    kOutputMoved,
+    kOtherOutputSet,
+    kOutputsRebuiltInPlace,
+    kInputSilenced,
+    kOutputSilenced,
+    kLongBlock,
+    kInPlace,
+    kInPlaceMoved,
+    kInterleavedOutputs,
+  };
+  // Other samples in every block, so that memory a stream left shows.
+  int block = 0;
+  const auto input = [&block](int channel, int k) {
+    return 0.01f * static_cast<float>(k + 3 * channel + 1) + static_cast<float>(block);
+  };
+  CTestAudioStreams inputs(2, kHeld);
+  std::optional<CTestAudioStreams> outputs(std::in_place, 2, kHeld);
+  CTestAudioStreams otherOutputs(2, kHeld);
+  CTestAudioStreams* target = &*outputs;
+  for (EChange change :
+       {EChange::kNone, EChange::kNone, EChange::kInputMoved, EChange::kNone, EChange::kOutputMoved, EChange::kNone,
+        EChange::kOtherOutputSet, EChange::kNone, EChange::kOutputsRebuiltInPlace, EChange::kNone,
+        EChange::kInputSilenced, EChange::kNone, EChange::kOutputSilenced, EChange::kNone, EChange::kLongBlock,
+        EChange::kNone, EChange::kInPlace, EChange::kInPlace, EChange::kInPlaceMoved, EChange::kInPlace,
+        EChange::kNone, EChange::kInterleavedOutputs, EChange::kNone})
+  {
+    SCOPED_TRACE(static_cast<int>(change));
+    ++block;
+    int frames = kBlock;
+    switch (change)
+    {
+    case EChange::kInputMoved:
+      inputs.Stream(0).SetSize(4096);
+      inputs.Stream(0).SetSize(kHeld);
+      break;
+    // The other channel: the first has the room already.
+    case EChange::kInPlaceMoved:
+      inputs.Stream(1).SetSize(4096);
+      inputs.Stream(1).SetSize(kHeld);
+      break;
+    case EChange::kOutputMoved:
+      target->Stream(0).SetSize(4096);
+      target->Stream(0).SetSize(kHeld);
+      break;
+    case EChange::kOtherOutputSet:
+      target = &otherOutputs;
+      break;
+    case EChange::kOutputsRebuiltInPlace:
+      outputs.emplace(2, kHeld);
+      target = &*outputs;
+      break;
+    case EChange::kOutputSilenced:
+      target->Stream(1).SetSilent(true);
+      break;
+    case EChange::kLongBlock:
+      frames = kHeld;
+      break;
+    default:
+      break;
+    }
+    // What a host writes before each block, through GetWriteData.
+    inputs.Fill(input);
+    target->Fill([](int, int) { return 9.0f; });
+    if (change == EChange::kInputSilenced)
+      inputs.Stream(0).SetSilent(true);
+    const float silencedInput = change == EChange::kInputSilenced ? 0.0f : 1.0f;
+    if (change == EChange::kInPlace || change == EChange::kInPlaceMoved)
+    {
+      Run(inputs, inputs, frames);
+      for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < kHeld; ++k)
+          ASSERT_FLOAT_EQ(inputs.Get(c, k), k < frames ? 0.5f * input(c, k) : input(c, k)) << c << " " << k;
+      continue;
+    }
+    if (change == EChange::kInterleavedOutputs)
+    {
+      std::vector<float> interleaved(2 * kHeld, 9.0f);
+      CInterleavedPair strided(interleaved, kHeld);
+      Audio::DSP::FilterProcessRecord record;
+      record.inputs = &inputs.Streams();
+      record.outputs = &strided;
+      record.samplesCount = frames;
+      m_processor->Process(record);
+      for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < kHeld; ++k)
+          ASSERT_FLOAT_EQ(interleaved[static_cast<size_t>(2 * k + c)], k < frames ? 0.5f * input(c, k) : 9.0f)
+              << c << " " << k;
+      continue;
+    }
+    Run(inputs, *target, frames);
+    // The long block's last piece starts a block in.
+    const SProcessCall call = Calls().back();
+    const int lastPiece = frames - kBlock;
+    EXPECT_EQ(call.firstOutput, target->Stream(0).GetReadData() + lastPiece);
+    if (change != EChange::kInputSilenced)
+    {
+      EXPECT_EQ(call.firstInput, inputs.Stream(0).GetReadData() + lastPiece);
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+      EXPECT_FALSE(target->Stream(c).IsSilent()) << c;
+      const float scale = c == 0 ? silencedInput : 1.0f;
+      for (int k = 0; k < kHeld; ++k)
+        ASSERT_FLOAT_EQ(target->Get(c, k), k < frames ? 0.5f * scale * input(c, k) : 9.0f) << c << " " << k;
+    }
+  }
+}
+
+// A plug-in that writes into its inputs and clears the channel pointers it
+// was handed still gets, in every later block, the host's streams and
+// silence on the inputs the host does not provide (an auxiliary bus here).
+TEST_F(CVST3AudioProcessorTest, APlugInThatWritesIntoWhatItIsHandedGetsItAnewEveryBlock)
+{
+  Create([](STestConfig& config) {
+    config.params = {Gain(0.25)};
+    config.inputs = {SBus{2, true, "Main In"}, SBus{2, true, "Aux In"}};
+    config.outputs = {SBus{2, true, "Main Out"}, SBus{2, true, "Aux Out"}};
+    config.maxChannelsPerBus = 2;
+    config.scribbleAfterProcess = true;
+  });
+  Initialize(64);
+  CTestAudioStreams inputs(2, 64);
+  CTestAudioStreams outputs(4, 64);
+  for (int block = 0; block < 4; ++block)
+  {
+    SCOPED_TRACE(block);
+    const auto input = [block](int channel, int k) { return 0.01f * static_cast<float>(k + channel) + block; };
+    inputs.Fill(input);
+    outputs.Fill([](int, int) { return 9.0f; });
+    Run(inputs, outputs, 64);
+    for (int c = 0; c < 4; ++c)
+      for (int k = 0; k < 64; ++k)
+        ASSERT_FLOAT_EQ(outputs.Get(c, k), c < 2 ? 0.5f * input(c, k) : 0.0f) << c << " " << k;
   }
 }
 

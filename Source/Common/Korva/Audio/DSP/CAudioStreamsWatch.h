@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Korva/Audio/DSP/IAudioStream.h"
+#include "Korva/Audio/DSP/IAudioStreamsGeneration.h"
+
+#include <typeinfo>
+
+namespace Korva::Audio::DSP {
+
+// Tells a reader whether a channel set is the one it saw last and unchanged
+// since (see IAudioStreamsGeneration). The set's address alone proves
+// nothing: another set may have been built where the last one was, so the
+// watch also compares the set's type (which decides where its counted
+// interface lies) and its stamp. Looking the interface up costs more than a
+// block's worth of channel calls, so it is done again only for a set at
+// another address or of another type. Used by one thread at a time, the
+// reader's.
+class CAudioStreamsWatch
+{
+public:
+  // True only for the set last remembered, still of the same type, counting
+  // its changes and with the same stamp; never for null.
+  bool IsUnchanged(const IAudioStreams* streams) const
+  {
+    return streams == m_streams && m_counted != nullptr && &typeid(*streams) == m_type &&
+           m_counted->GetStamp() == m_stamp;
+  }
+  // Remembers streams (may be null) as they are now.
+  void Remember(const IAudioStreams* streams);
+  void Forget();
+
+private:
+  const IAudioStreams* m_streams = nullptr;
+  const std::type_info* m_type = nullptr;
+  // The set's counted interface; null when it has none.
+  const IAudioStreamsGeneration* m_counted = nullptr;
+  AudioStreamsStamp m_stamp;
+};
+
+} // namespace Korva::Audio::DSP
