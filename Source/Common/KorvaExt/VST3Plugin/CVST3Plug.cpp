@@ -838,7 +838,7 @@ tresult PLUGIN_API CVST3Plug::process(ProcessData& data)
       }
       ~SBlockScope() { thread.store(std::thread::id{}, std::memory_order_relaxed); }
     } scope(m_blockThread);
-    if (data.inputParameterChanges != nullptr || data.inputEvents != nullptr)
+    if (BringsHostInput(data)) [[unlikely]]
       ReadHostInput(data);
     // A block of no samples only carries parameter changes and events.
     if (data.numSamples == 0 || data.numSamples > m_maxFrames) [[unlikely]]

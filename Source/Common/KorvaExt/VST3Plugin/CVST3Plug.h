@@ -172,8 +172,16 @@ private:
   };
 
   // process parts.
+  // Whether the block brings parameter changes or events. Hosts hand lists
+  // with every block, empty in most: asking their counts inline keeps the
+  // readers' code out of the cache the core's block needs.
+  static bool BringsHostInput(const Steinberg::Vst::ProcessData& data)
+  {
+    return (data.inputParameterChanges != nullptr && data.inputParameterChanges->getParameterCount() > 0) ||
+           (data.inputEvents != nullptr && data.inputEvents->getEventCount() > 0);
+  }
   // The host's parameter changes and events of the block, sorted by time.
-  void ReadHostInput(Steinberg::Vst::ProcessData& data);
+  [[gnu::noinline]] void ReadHostInput(Steinberg::Vst::ProcessData& data);
   void ReadParameterChanges(Steinberg::Vst::IParameterChanges* changes);
   void ReadEvents(Steinberg::Vst::IEventList* events);
   void AppendEvent(const Korva::Audio::MIDI::CMIDIEvent& event);
