@@ -742,9 +742,11 @@ void CVSTPlug::FinishOutputs(float** inputs, float** outputs, int32_t frames, in
     std::memset(outputs[j], 0, bytes);
 }
 
-void CVSTPlug::SendMIDIEvents()
+void CVSTPlug::SendAndEndMIDIOutput()
 {
-  CallHost(VST2::audioMasterProcessEvents, 0, 0, m_midiOutput.GetEvents());
+  if (m_midiOutput.GetCount() > 0)
+    CallHost(VST2::audioMasterProcessEvents, 0, 0, m_midiOutput.GetEvents());
+  m_midiOutput.EndBlock();
 }
 
 void CVSTPlug::WriteMIDIOutput()

@@ -240,13 +240,14 @@ private:
     return outputs != nullptr && (coreOutputs == 0 || std::min(coreOutputs, m_hostChannels.outputs) < m_announced.outputs);
   }
   [[gnu::cold]] void FinishOutputs(float** inputs, float** outputs, int32_t frames, int coreOutputs);
+  // Most blocks send no MIDI and leave no SysEx buffer to give back: they
+  // only look.
   void SendMIDIOutput()
   {
-    if (m_midiOutput.GetCount() > 0) [[unlikely]]
-      SendMIDIEvents();
-    m_midiOutput.EndBlock();
+    if (m_midiOutput.HasBlockToEnd()) [[unlikely]]
+      SendAndEndMIDIOutput();
   }
-  [[gnu::cold]] void SendMIDIEvents();
+  [[gnu::cold]] void SendAndEndMIDIOutput();
   // Outside a block (suspend, resume): the parameters' and programs' MIDI
   // messages, and the output values, under the processing lock.
   void WriteMIDIOutput();
