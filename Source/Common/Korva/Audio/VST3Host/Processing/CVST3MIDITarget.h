@@ -40,7 +40,6 @@ public:
   {
     m_quarterNoteStart = quarterNoteStart;
     m_quarterNotesPerSample = quarterNotesPerSample;
-    m_timingContext = nullptr;
     m_timingFromContext = false;
   }
   // The block's list, and its events' musical positions from the host's
@@ -48,8 +47,7 @@ public:
   // sampleRate. The positions are worked out only when the first event is
   // added: most blocks add none, and the context stays the host's until the
   // block ends.
-  void BeginBlock(Steinberg::Vst::IEventList* events, const Steinberg::Vst::ProcessContext* context,
-                  double sampleRate)
+  void BeginBlock(Steinberg::Vst::IEventList* events, const Steinberg::Vst::ProcessContext* context, double sampleRate)
   {
     m_events = events;
     m_timingContext = context;
