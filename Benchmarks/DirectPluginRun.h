@@ -2,11 +2,13 @@
 
 // The ideal the plug-in deliverables' benchmarks compare with: the same
 // plug-in driven directly through the plug-in framework's processor, with
-// the records a format's wrapper hands it (an empty MIDI input and a MIDI
-// output) and a stereo signal on the first two inputs.
+// the records a format's wrapper hands it (an empty MIDI input, a MIDI
+// output and, where the host has one, its transport) and a stereo signal on
+// the first two inputs.
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Common/Korva/Audio/MIDI/FakeTransport.h"
 #include "Support/TestAudioStreams.h"
 
 #include <benchmark/benchmark.h>
@@ -56,10 +58,12 @@ inline void PrepareDirectly(Audio::Plugin::IAudioProcessor& processor, int frame
 // benchmark iteration. signal(channel, frame) fills the first two inputs.
 // setup() runs first (false skips the benchmark with an error); then
 // warm-up blocks, after which setup.Check(input, output) of the first
-// channel must hold.
+// channel must hold. A transport, when given, is the block's and moves on by
+// the block after each (a host's playing transport).
 template <typename TSignal, typename TSetup = SNoSetup>
 void RunDirectly(benchmark::State& state, Audio::Plugin::IAudioProcessor& processor, Testing::CTestAudioStreams& in,
-                 Testing::CTestAudioStreams& out, int frames, TSignal signal, TSetup setup = {})
+                 Testing::CTestAudioStreams& out, int frames, TSignal signal, TSetup setup = {},
+                 Testing::CFakeTransport* transport = nullptr)
 {
   in.Fill([&](int c, int k) { return c < 2 ? signal(c, k) : 0.0f; });
   Audio::MIDI::CBufferMIDITarget midiIn, midiOut;
@@ -69,6 +73,7 @@ void RunDirectly(benchmark::State& state, Audio::Plugin::IAudioProcessor& proces
   block.inputs = &in.Streams();
   block.outputs = &out.Streams();
   block.samplesCount = frames;
+  block.transport = transport;
   if (!setup())
   {
     state.SkipWithError("the plug-in could not be set up");
@@ -88,6 +93,8 @@ void RunDirectly(benchmark::State& state, Audio::Plugin::IAudioProcessor& proces
   {
     processor.Process(block);
     midiOut.Clear();
+    if (transport != nullptr)
+      transport->Advance(frames);
     benchmark::ClobberMemory();
   }
 }
@@ -96,12 +103,13 @@ void RunDirectly(benchmark::State& state, Audio::Plugin::IAudioProcessor& proces
 // blocks of frames at rate and processes one block a benchmark iteration.
 template <typename TSignal, typename TSetup = SNoSetup>
 void ProcessDirectly(benchmark::State& state, Audio::Plugin::IAudioProcessor& processor, int frames, double rate,
-                     bool resetToDefaults, TSignal signal, TSetup setup = {})
+                     bool resetToDefaults, TSignal signal, TSetup setup = {},
+                     Testing::CFakeTransport* transport = nullptr)
 {
   PrepareDirectly(processor, frames, rate, resetToDefaults);
   const int inputsCount = processor.GetProcessInfo().GetInputsInfo().GetCount();
   const int outputsCount = processor.GetProcessInfo().GetOutputsInfo().GetCount();
   Testing::CTestAudioStreams in(inputsCount, frames), out(outputsCount, frames);
-  RunDirectly(state, processor, in, out, frames, signal, setup);
+  RunDirectly(state, processor, in, out, frames, signal, setup, transport);
 }
 } // namespace Korva::Benchmarks

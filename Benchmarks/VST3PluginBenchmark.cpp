@@ -5,6 +5,9 @@
 // - EmptyGrid64, EmptyGrid256: the effect in its default state (the grid
 //   with no cells), the host's bus buffers through process() against
 //   IAudioProcessor::Process of an identical plug-in (aim: within 1.05x).
+//   Each block carries what a host hands also when nothing changes: empty
+//   parameter changes and event lists both ways and the context of a
+//   playing transport; the direct run gets the same transport.
 // - Gains8x64, Gains8x256: the same with 8 built-in Gain effects in two rows
 //   of four cells of the grid (both outputs checked against the input through the 8
 //   gains before the measure; aim: within 1.05x).
@@ -21,6 +24,9 @@
 #include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternals.h"
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/VST3Host/Module/TVST3Object.h"
+#include "Korva/Audio/VST3Host/Processing/CVST3EventList.h"
+#include "Korva/Audio/VST3Host/Processing/CVST3ParameterChanges.h"
 #include "KorvaExt/VST3Plugin/CVST3Plug.h"
 #include "Products/Trellion/TrellionDefinition.h"
 #include "Support/TestAudioStreams.h"
@@ -63,6 +69,55 @@ KorvaExt::VST3Plugin::CVST3Plug* OpenComponent(int frames)
 }
 
 constexpr int kGains = 8;
+constexpr double kTempo = 120.0;
+
+// What a host hands with every block, also one that changes nothing: empty
+// parameter changes and event lists in both directions (a host's lists
+// keep room for a block's worth) and the context of a playing transport,
+// moved on by the block after each.
+class CHostBlockLists
+{
+public:
+  CHostBlockLists()
+      : m_inputChanges(new Korva::Audio::VST3Host::CVST3ParameterChanges({})),
+        m_outputChanges(new Korva::Audio::VST3Host::CVST3ParameterChanges({})),
+        m_inputEvents(new Korva::Audio::VST3Host::CVST3EventList(kEventsRoom)),
+        m_outputEvents(new Korva::Audio::VST3Host::CVST3EventList(kEventsRoom))
+  {
+    m_context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
+                      ProcessContext::kProjectTimeMusicValid;
+    m_context.sampleRate = kRate;
+    m_context.tempo = kTempo;
+    m_context.timeSigNumerator = 4;
+    m_context.timeSigDenominator = 4;
+  }
+
+  void Attach(ProcessData& data)
+  {
+    data.inputParameterChanges = m_inputChanges.Get();
+    data.outputParameterChanges = m_outputChanges.Get();
+    data.inputEvents = m_inputEvents.Get();
+    data.outputEvents = m_outputEvents.Get();
+    data.processContext = &m_context;
+  }
+  // After a block: the host empties the lists the plug-in filled and moves
+  // its transport on.
+  void Advance(int frames)
+  {
+    m_outputChanges->Clear();
+    m_outputEvents->Clear();
+    m_context.projectTimeSamples += frames;
+    m_context.projectTimeMusic += frames * kTempo / (60.0 * kRate);
+  }
+
+private:
+  static constexpr int kEventsRoom = 4096;
+  Korva::Audio::VST3Host::TVST3Ptr<Korva::Audio::VST3Host::CVST3ParameterChanges> m_inputChanges;
+  Korva::Audio::VST3Host::TVST3Ptr<Korva::Audio::VST3Host::CVST3ParameterChanges> m_outputChanges;
+  Korva::Audio::VST3Host::TVST3Ptr<Korva::Audio::VST3Host::CVST3EventList> m_inputEvents;
+  Korva::Audio::VST3Host::TVST3Ptr<Korva::Audio::VST3Host::CVST3EventList> m_outputEvents;
+  ProcessContext m_context{};
+};
 
 struct SGainsSetup
 {
@@ -120,6 +175,8 @@ void GridKorva(benchmark::State& state, int frames, int gains)
   data.numOutputs = 1;
   data.inputs = &buses[0];
   data.outputs = &buses[1];
+  CHostBlockLists lists;
+  lists.Attach(data);
   for (int warmUp = 0; warmUp < Korva::Benchmarks::kWarmUpBlocks; ++warmUp)
     component->process(data);
   if (gains > 0 && !Korva::Benchmarks::IsRowsOfGainsOutput(pointers[0][0], pointers[1][0], frames))
@@ -131,6 +188,7 @@ void GridKorva(benchmark::State& state, int frames, int gains)
   for (auto _ : state)
   {
     component->process(data);
+    lists.Advance(frames);
     benchmark::ClobberMemory();
   }
   component->release();
@@ -142,11 +200,16 @@ void GridStd(benchmark::State& state, int frames, int gains)
   FillRecord(record);
   Korva::Audio::Plugin::CAudioPluginFromCore plugin(
       std::make_unique<Korva::Audio::Plugin::CAudioPluginInternals>(record, "VST3"));
+  // The host's playing transport, as the component's context says it.
+  Korva::Testing::CFakeTransport transport(kRate);
+  transport.tempo = kTempo;
+  transport.playing = true;
   if (gains > 0)
     Korva::Benchmarks::ProcessDirectly(state, plugin.GetAudioProcessor(), frames, kRate, true, Signal,
-                                       SGainsSetup{plugin, frames});
+                                       SGainsSetup{plugin, frames}, &transport);
   else
-    Korva::Benchmarks::ProcessDirectly(state, plugin.GetAudioProcessor(), frames, kRate, true, Signal);
+    Korva::Benchmarks::ProcessDirectly(state, plugin.GetAudioProcessor(), frames, kRate, true, Signal,
+                                       Korva::Benchmarks::SNoSetup{}, &transport);
 }
 
 void LifetimeKorva(benchmark::State& state)

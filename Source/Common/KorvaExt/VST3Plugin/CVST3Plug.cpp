@@ -800,27 +800,6 @@ void CVST3Plug::ReadHostInput(ProcessData& data)
     Korva::Audio::MIDI::SortMIDIEvents(m_events.GetData(), m_events.GetSize());
 }
 
-void CVST3Plug::SetMIDIOutputTiming(const ProcessContext* context)
-{
-  double start = 0.0;
-  double perSample = 0.0;
-  if (context != nullptr)
-  {
-    const uint32 needed = ProcessContext::kPlaying | ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid;
-    if ((context->state & needed) == needed && context->tempo != 0.0 && m_sampleRate > 0.0)
-    {
-      start = context->projectTimeMusic;
-      perSample = context->tempo / (m_sampleRate * 60.0);
-    }
-  }
-  // Still for as long as the transport does not play.
-  if (start != m_outputTiming[0] || perSample != m_outputTiming[1]) [[unlikely]]
-  {
-    m_outputTiming = {start, perSample};
-    m_midiOutput.SetTiming(start, perSample);
-  }
-}
-
 tresult PLUGIN_API CVST3Plug::process(ProcessData& data)
 {
   try
@@ -838,7 +817,7 @@ tresult PLUGIN_API CVST3Plug::process(ProcessData& data)
       }
       ~SBlockScope() { thread.store(std::thread::id{}, std::memory_order_relaxed); }
     } scope(m_blockThread);
-    if (data.inputParameterChanges != nullptr || data.inputEvents != nullptr)
+    if (BringsHostInput(data)) [[unlikely]]
       ReadHostInput(data);
     // A block of no samples only carries parameter changes and events.
     if (data.numSamples == 0 || data.numSamples > m_maxFrames) [[unlikely]]
@@ -856,8 +835,9 @@ tresult PLUGIN_API CVST3Plug::process(ProcessData& data)
       MapStreams(data);
     CEventsView events(m_events);
     CVST3TransportInfo transport(data.processContext);
-    SetMIDIOutputTiming(data.processContext);
-    m_midiOutput.SetEventList(data.outputEvents);
+    // The output's musical positions come from the context, worked out
+    // only for a block that sends MIDI.
+    m_midiOutput.BeginBlock(data.outputEvents, data.processContext, m_sampleRate);
     Korva::Audio::DSP::FilterProcessRecord record;
     record.inputs = &m_inputChannels;
     record.outputs = &m_outputChannels;

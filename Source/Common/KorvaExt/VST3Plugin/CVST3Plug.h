@@ -172,8 +172,16 @@ private:
   };
 
   // process parts.
+  // Whether the block brings parameter changes or events. Hosts hand lists
+  // with every block, empty in most: asking their counts inline keeps the
+  // readers' code out of the cache the core's block needs.
+  static bool BringsHostInput(const Steinberg::Vst::ProcessData& data)
+  {
+    return (data.inputParameterChanges != nullptr && data.inputParameterChanges->getParameterCount() > 0) ||
+           (data.inputEvents != nullptr && data.inputEvents->getEventCount() > 0);
+  }
   // The host's parameter changes and events of the block, sorted by time.
-  void ReadHostInput(Steinberg::Vst::ProcessData& data);
+  [[gnu::noinline]] void ReadHostInput(Steinberg::Vst::ProcessData& data);
   void ReadParameterChanges(Steinberg::Vst::IParameterChanges* changes);
   void ReadEvents(Steinberg::Vst::IEventList* events);
   void AppendEvent(const Korva::Audio::MIDI::CMIDIEvent& event);
@@ -189,9 +197,6 @@ private:
   // inputs through a configuration without outputs) and sets the outputs'
   // silence flags. True when it had more to do than clearing the flags.
   bool FinishOutputs(Steinberg::Vst::ProcessData& data);
-  // The musical position of the MIDI output's events (set on the target only
-  // when it changed).
-  [[gnu::always_inline]] inline void SetMIDIOutputTiming(const Steinberg::Vst::ProcessContext* context);
   // Main thread, while the host does not process: the buses or the streams
   // changed, the next block maps the streams in full.
   void ForgetMapping() { m_mappingStale.store(true, std::memory_order_release); }
@@ -238,8 +243,6 @@ private:
   Korva::Core::Array<Korva::Audio::MIDI::CMIDIEvent> m_events;
   bool m_eventsNeedSorting = false;
   VST3Utils::CVST3MIDITarget m_midiOutput;
-  // The quarter notes at sample 0 and per sample last given to m_midiOutput.
-  std::array<double, 2> m_outputTiming{0.0, 0.0};
 
   // The latency the host was last told of: written by preparation, setState
   // and the timer, read by the host on any thread.

@@ -166,15 +166,9 @@ void CVSTPlug::BuildAdapters()
 
 void CVSTPlug::BuildStreams()
 {
-  m_inputStreams.resize(static_cast<size_t>(m_announced.inputs));
-  m_outputStreams.resize(static_cast<size_t>(m_announced.outputs));
-  // The streams may have moved: the next block lists and points them again.
-  m_inputView.items.clear();
-  m_outputView.items.clear();
-  m_listedInputs = -1;
-  m_listedOutputs = -1;
-  m_inputView.items.reserve(m_inputStreams.size());
-  m_outputView.items.reserve(m_outputStreams.size());
+  // The first block lists and points the channels.
+  m_inputChannels.Resize(m_announced.inputs);
+  m_outputChannels.Resize(m_announced.outputs);
 }
 
 intptr_t CVSTPlug::CallHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
@@ -693,30 +687,12 @@ bool CVSTPlug::GetPinProperties(bool input, int32_t pin, VST2::VstPinProperties*
 
 void CVSTPlug::Remap(float* const* inputs, int hostInputs, float* const* outputs, int hostOutputs, int32_t frames)
 {
-  // The views list the same streams every block; only their count follows
-  // the host.
-  if (static_cast<int>(m_inputView.items.size()) != hostInputs)
-    ListStreams(m_inputStreams, hostInputs, m_inputView);
-  if (static_cast<int>(m_outputView.items.size()) != hostOutputs)
-    ListStreams(m_outputStreams, hostOutputs, m_outputView);
   for (int i = 0; i < hostInputs; ++i)
-    PointStream(m_inputStreams[static_cast<size_t>(i)], inputs[i], frames);
+    m_inputChannels[i].Point(inputs[i], frames);
   for (int i = 0; i < hostOutputs; ++i)
-  {
-    Audio::DSP::CAudioStream& stream = m_outputStreams[static_cast<size_t>(i)];
-    PointStream(stream, outputs[i], frames);
-    if (stream.IsSilent())
-      stream.SetSilent(false);
-  }
-  m_listedInputs = hostInputs;
-  m_listedOutputs = hostOutputs;
-}
-
-void CVSTPlug::ListStreams(std::vector<Audio::DSP::CAudioStream>& streams, int count, CStreamsView& view)
-{
-  view.items.clear();
-  for (int i = 0; i < count; ++i)
-    view.items.push_back(&streams[static_cast<size_t>(i)]);
+    m_outputChannels[i].Point(outputs[i], frames);
+  m_inputChannels.SetCount(hostInputs);
+  m_outputChannels.SetCount(hostOutputs);
 }
 
 void CVSTPlug::FinishOutputs(float** inputs, float** outputs, int32_t frames, int coreOutputs)
@@ -742,9 +718,11 @@ void CVSTPlug::FinishOutputs(float** inputs, float** outputs, int32_t frames, in
     std::memset(outputs[j], 0, bytes);
 }
 
-void CVSTPlug::SendMIDIEvents()
+void CVSTPlug::SendAndEndMIDIOutput()
 {
-  CallHost(VST2::audioMasterProcessEvents, 0, 0, m_midiOutput.GetEvents());
+  if (m_midiOutput.GetCount() > 0)
+    CallHost(VST2::audioMasterProcessEvents, 0, 0, m_midiOutput.GetEvents());
+  m_midiOutput.EndBlock();
 }
 
 void CVSTPlug::WriteMIDIOutput()
@@ -771,8 +749,8 @@ void CVSTPlug::ReportLatency(int32_t latency)
   MapHostBuffers(inputs, outputs, frames);
   CVSTTransportInfo transport(&m_effect, m_host);
   Audio::DSP::FilterProcessRecord record;
-  record.inputs = &m_inputView;
-  record.outputs = &m_outputView;
+  record.inputs = &m_inputChannels;
+  record.outputs = &m_outputChannels;
   record.samplesCount = frames;
   record.midiInput = &m_eventsView;
   record.midiOutput = &m_midiOutput;

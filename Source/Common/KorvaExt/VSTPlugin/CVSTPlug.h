@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CAudioStream.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
 #include "Korva/Audio/Plugin/CHostParamAdapter.h"
@@ -9,9 +8,9 @@
 #include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
 #include "Korva/Audio/Plugin/ProcessingSettings.h"
 #include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
-#include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Core/TCommand.h"
 #include "KorvaExt/VSTPlugin/CVSTEventsReader.h"
+#include "KorvaExt/VSTPlugin/CVSTHostChannels.h"
 #include "KorvaExt/VSTPlugin/VSTChannelConfiguration.h"
 #include "Platform/VST2/VST2Interface.h"
 
@@ -139,8 +138,6 @@ private:
   bool ParseParameterText(int32_t index, const char* text, double& plain) const;
 
   // Processing parts (audio thread).
-  using CStreamsView =
-      Korva::Containers::TPointersVectorView<Korva::Audio::DSP::IAudioStream, Korva::Audio::DSP::IAudioStream*>;
   // The block's events as the core reads them.
   class CEventsView : public Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>
   {
@@ -178,61 +175,24 @@ private:
     CVSTPlug& m_plug;
     const bool m_onMainThread;
   };
-  // Hosts mostly hand the same buffers every block: the streams are
+  // Hosts mostly hand the same buffers every block: the channels are
   // pointed again only when a buffer, the frame count or the host's channel
-  // count changed. The check reads the streams themselves, which the core
-  // reads next, rather than a copy of the host's pointers: one line fewer
-  // for each eight channels in the block's share of the cache. On the way
-  // it clears the outputs' silent flags, which the core may have raised in
-  // the last block.
+  // count changed. The silent marks the core left in the last block are
+  // cleared first (a VST2 host's buffers are never silent).
   void MapHostBuffers(float** inputs, float** outputs, int32_t frames)
   {
+    m_inputChannels.ClearSilence();
+    m_outputChannels.ClearSilence();
     const int hostInputs = inputs != nullptr ? m_hostChannels.inputs : 0;
     const int hostOutputs = outputs != nullptr ? m_hostChannels.outputs : 0;
-    const bool listed = hostInputs == m_listedInputs && hostOutputs == m_listedOutputs;
-    const bool sameOutputs = PointOutputsAt(outputs, hostOutputs, frames);
-    if (!listed || !sameOutputs || !PointsAt(m_inputStreams.data(), inputs, hostInputs, frames)) [[unlikely]]
+    if (!m_outputChannels.PointsAt(outputs, hostOutputs, frames) ||
+        !m_inputChannels.PointsAt(inputs, hostInputs, frames)) [[unlikely]]
       Remap(inputs, hostInputs, outputs, hostOutputs, frames);
   }
-  // Whether count streams point at these buffers for frames.
-  static bool PointsAt(const Korva::Audio::DSP::CAudioStream* streams, float* const* buffers, int count,
-                       int32_t frames)
-  {
-    for (int i = 0; i < count; ++i)
-      if (streams[i].GetBuffer() != buffers[i] || streams[i].GetSize() != frames) [[unlikely]]
-        return false;
-    return true;
-  }
-  // The same for the outputs listed in the last block, their silent flags
-  // cleared (Remap clears those of the others).
-  bool PointOutputsAt(float* const* buffers, int count, int32_t frames)
-  {
-    Korva::Audio::DSP::CAudioStream* streams = m_outputStreams.data();
-    bool same = true;
-    const int listed = std::min(count, m_listedOutputs);
-    for (int i = 0; i < listed; ++i)
-    {
-      Korva::Audio::DSP::CAudioStream& stream = streams[i];
-      if (stream.IsSilent()) [[unlikely]]
-        stream.SetSilent(false);
-      if (stream.GetBuffer() != buffers[i] || stream.GetSize() != frames) [[unlikely]]
-        same = false;
-    }
-    return same;
-  }
-  // Lists the streams when the host's channel count changed, points them
-  // at the block's buffers for its frames, and remembers the mapping.
+  // Lists hostInputs and hostOutputs channels pointing at the block's
+  // buffers for its frames.
   [[gnu::cold]] void Remap(float* const* inputs, int hostInputs, float* const* outputs, int hostOutputs,
                            int32_t frames);
-  static void ListStreams(std::vector<Korva::Audio::DSP::CAudioStream>& streams, int count, CStreamsView& view);
-  // A host that changed some buffers mostly kept the others; the streams
-  // clear nothing lazily, so an unchanged one needs no new attachment.
-  static void PointStream(Korva::Audio::DSP::CAudioStream& stream, float* buffer, int32_t frames)
-  {
-    if (stream.GetBuffer() != buffer)
-      stream.SetBuffer(buffer);
-    stream.SetSize(frames);
-  }
   // Whether host outputs are left that the core did not write: fewer core
   // outputs than the host's, or none (the inputs then pass through).
   bool LeavesOutputs(float** outputs, int coreOutputs) const
@@ -240,13 +200,14 @@ private:
     return outputs != nullptr && (coreOutputs == 0 || std::min(coreOutputs, m_hostChannels.outputs) < m_announced.outputs);
   }
   [[gnu::cold]] void FinishOutputs(float** inputs, float** outputs, int32_t frames, int coreOutputs);
+  // Most blocks send no MIDI and leave no SysEx buffer to give back: they
+  // only look.
   void SendMIDIOutput()
   {
-    if (m_midiOutput.GetCount() > 0) [[unlikely]]
-      SendMIDIEvents();
-    m_midiOutput.EndBlock();
+    if (m_midiOutput.HasBlockToEnd()) [[unlikely]]
+      SendAndEndMIDIOutput();
   }
-  [[gnu::cold]] void SendMIDIEvents();
+  [[gnu::cold]] void SendAndEndMIDIOutput();
   // Outside a block (suspend, resume): the parameters' and programs' MIDI
   // messages, and the output values, under the processing lock.
   void WriteMIDIOutput();
@@ -286,10 +247,6 @@ private:
   // The main thread while it runs a block (a host that renders there still
   // gets no call from a block), else empty.
   std::atomic<std::thread::id> m_blockThread{};
-  // How many streams the views list, as the last block's host channels
-  // (-1: to be listed).
-  int m_listedInputs = -1;
-  int m_listedOutputs = -1;
   // Read by the audio thread; changed by the main thread only while the
   // host has suspended processing (VST2 hosts change channels then).
   VSTChannelCounts m_hostChannels;
@@ -303,13 +260,12 @@ private:
   // Whether the processor publishes its tail itself (fixed at construction):
   // then no block stores it.
   bool m_tailPublished = false;
-  std::vector<Korva::Audio::DSP::CAudioStream> m_inputStreams;
-  std::vector<Korva::Audio::DSP::CAudioStream> m_outputStreams;
+  // The host's buffers as the core's streams, listed as the last block's.
+  CVSTHostChannels m_inputChannels;
+  CVSTHostChannels m_outputChannels;
   CVSTEventsReader m_eventsReader;
   CEventsView m_eventsView{m_eventsReader.GetEvents()};
   Korva::Audio::VSTHost::CVSTMIDITarget m_midiOutput;
-  CStreamsView m_inputView;
-  CStreamsView m_outputView;
   // ---- End of what every block reads ----
 
   int m_inputParamCount = 0;

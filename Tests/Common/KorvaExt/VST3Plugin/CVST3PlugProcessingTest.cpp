@@ -281,6 +281,56 @@ TEST_F(CVST3PlugProcessingTest, BlocksWithoutSamplesCarryParameterChanges)
   EXPECT_FLOAT_EQ(out[1][0], 0.25f);
 }
 
+// Hosts hand lists with every block, empty in most: whichever of the two is
+// empty or missing, what the other brings reaches the core in its block.
+TEST_F(CVST3PlugProcessingTest, EachBlockReadsWhicheverHostListBringsSomething)
+{
+  enum class EList
+  {
+    kMissing,
+    kEmpty,
+    kFilled
+  };
+  const EList kinds[] = {EList::kMissing, EList::kEmpty, EList::kFilled};
+  double value = 0.5;
+  for (EList changesKind : kinds)
+    for (EList eventsKind : kinds)
+    {
+      SCOPED_TRACE(testing::Message() << "changes " << static_cast<int>(changesKind) << ", events "
+                                      << static_cast<int>(eventsKind));
+      TVST3Ptr<CVST3ParameterChanges> changes(new CVST3ParameterChanges({}));
+      TVST3Ptr<CVST3EventList> input(new CVST3EventList(4));
+      TVST3Ptr<CVST3EventList> output(new CVST3EventList(4));
+      const double before = plug->GetController().getParamNormalized(1);
+      value = value == 0.5 ? 0.75 : 0.5;
+      if (changesKind == EList::kFilled)
+        ASSERT_TRUE(changes->AddPoint(1, 0, value));
+      if (eventsKind == EList::kFilled)
+      {
+        Event note{};
+        note.type = Event::kNoteOnEvent;
+        note.sampleOffset = 3;
+        note.noteOn.pitch = 62;
+        note.noteOn.velocity = 0.5f;
+        input->addEvent(note);
+      }
+      data.inputParameterChanges = changesKind == EList::kMissing ? nullptr : changes.Get();
+      data.inputEvents = eventsKind == EList::kMissing ? nullptr : input.Get();
+      data.outputEvents = output.Get();
+      ASSERT_EQ(Run(), kResultOk);
+      EXPECT_NEAR(plug->GetController().getParamNormalized(1), changesKind == EList::kFilled ? value : before, 1e-6);
+      ASSERT_EQ(output->getEventCount(), eventsKind == EList::kFilled ? 1 : 0);
+      if (eventsKind == EList::kFilled)
+      {
+        EXPECT_EQ(output->GetAt(0).sampleOffset, 3);
+        EXPECT_EQ(output->GetAt(0).noteOn.pitch, 62);
+      }
+    }
+  data.inputParameterChanges = nullptr;
+  data.inputEvents = nullptr;
+  data.outputEvents = nullptr;
+}
+
 // The MIDI output's musical positions follow the transport of each block:
 // playing, stopped (no position) and playing again from the same place.
 TEST_F(CVST3PlugProcessingTest, MIDIOutputPositionsFollowEachBlocksTransport)

@@ -267,6 +267,78 @@ TEST_F(CVSTPlugProcessingTest, LatencyChangesAreReportedFromTheTimer)
   EXPECT_EQ(host.ioChanged, 1) << "no change, no report";
 }
 
+// The test core (output = input x 0.5) that records, as each block begins,
+// whether input 0, input 1, output 0 and output 1 are silent, and can mark
+// input 0 and output 1 silent after its work.
+class CSilenceMarkingCore final : public CVSTTestCore
+{
+public:
+  IFilter* Clone() const override { return new CSilenceMarkingCore(); }
+
+  std::vector<std::vector<bool>> seen;
+  bool markSilent = false;
+
+protected:
+  void DoProcess(const Korva::Audio::DSP::FilterProcessRecord& record) override
+  {
+    std::vector<bool> flags;
+    for (const Korva::Audio::DSP::IAudioStreams* streams : {record.inputs, record.outputs})
+      for (int c = 0; c < 2; ++c)
+        flags.push_back(c < streams->GetCount() && streams->GetAt(c)->IsSilent());
+    seen.push_back(flags);
+    CVSTTestCore::DoProcess(record);
+    if (markSilent)
+    {
+      record.inputs->GetAt(0)->SetSilent(true);
+      record.outputs->GetAt(1)->SetSilent(true);
+    }
+  }
+};
+
+CSilenceMarkingCore* g_silenceCore = nullptr;
+void FillSilenceMarkingCore(Korva::Audio::Plugin::PluginCreationRecord& record)
+{
+  g_silenceCore = new CSilenceMarkingCore();
+  record.core = g_silenceCore;
+  record.packageInfo = &PluginsFilters::TrellionDefinition::GetPackageInfo();
+}
+
+// A VST2 host's buffers are never silent: a channel the core marks silent
+// reaches the host as zeros, and the next block starts with no channel
+// marked, over the same buffers or others.
+TEST(CVSTPlugSilenceTest, EachBlockStartsWithNoChannelSilent)
+{
+  CFakeAudioMaster host;
+  VST2::AEffect* effect = CreateVSTPlugInstance(&CFakeAudioMaster::Callback, 1, &FillSilenceMarkingCore);
+  ASSERT_NE(effect, nullptr);
+  CVSTPlug::FromEffect(effect)->StopTimer();
+  effect->dispatcher(effect, VST2::effSetBlockSize, 0, kBlock, nullptr, 0.0f);
+  effect->dispatcher(effect, VST2::effMainsChanged, 0, 1, nullptr, 0.0f);
+  CSilenceMarkingCore* core = g_silenceCore;
+  std::vector<std::vector<float>> in(4, std::vector<float>(kBlock)), out(4, std::vector<float>(kBlock));
+  struct SStep
+  {
+    bool markSilent;
+    int buffers; // 0: the first pair, 2: the second
+  };
+  for (const SStep& step : {SStep{true, 0}, SStep{false, 0}, SStep{true, 0}, SStep{false, 2}})
+  {
+    for (auto& channel : in)
+      std::fill(channel.begin(), channel.end(), 0.5f);
+    for (auto& channel : out)
+      std::fill(channel.begin(), channel.end(), 7.0f);
+    float* inputs[] = {in[static_cast<size_t>(step.buffers)].data(), in[static_cast<size_t>(step.buffers) + 1].data()};
+    float* outputs[] = {out[static_cast<size_t>(step.buffers)].data(),
+                        out[static_cast<size_t>(step.buffers) + 1].data()};
+    core->markSilent = step.markSilent;
+    effect->processReplacing(effect, inputs, outputs, kBlock);
+    EXPECT_EQ(core->seen.back(), std::vector<bool>(4, false)) << "block " << core->seen.size();
+    EXPECT_FLOAT_EQ(outputs[0][kBlock - 1], 0.25f);
+    EXPECT_FLOAT_EQ(outputs[1][kBlock - 1], step.markSilent ? 0.0f : 0.25f) << "block " << core->seen.size();
+  }
+  effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
+}
+
 TEST(CVSTPlugTimerTest, TheEffectsOwnTimerReportsALatencyChange)
 {
   CFakeAudioMaster host;

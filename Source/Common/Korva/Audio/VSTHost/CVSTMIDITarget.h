@@ -49,11 +49,16 @@ public:
   void EndBlock()
   {
     m_events->numEvents = 0;
-    if (m_usedBuffers > (m_assembling ? 1 : 0))
+    if (HoldsSysExBuffersToRelease())
       ReleaseSysExBuffers();
   }
+  // Whether EndBlock has anything to do: events to forget or finished SysEx
+  // messages' buffers to give back. A caller whose blocks mostly have
+  // neither checks inline and leaves the block's records untouched.
+  bool HasBlockToEnd() const { return m_events->numEvents != 0 || HoldsSysExBuffersToRelease(); }
 
 private:
+  bool HoldsSysExBuffersToRelease() const { return m_usedBuffers > (m_assembling ? 1 : 0); }
   void ReleaseSysExBuffers();
   void* NextRecord();
   bool AddShort(const uint8_t* data, int size, int32_t delta);

@@ -98,8 +98,25 @@ bool CVST3MIDITarget::AddSysExPiece(const MIDI::IConstMIDIEvent& event)
   return AddToList(converted, event.GetTime());
 }
 
+void CVST3MIDITarget::TakeTimingFromContext()
+{
+  using Steinberg::Vst::ProcessContext;
+  m_timingFromContext = false;
+  m_quarterNoteStart = 0.0;
+  m_quarterNotesPerSample = 0.0;
+  const ProcessContext* context = m_timingContext;
+  const Steinberg::uint32 needed =
+      ProcessContext::kPlaying | ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid;
+  if (context == nullptr || (context->state & needed) != needed || context->tempo == 0.0 || m_timingRate <= 0.0)
+    return;
+  m_quarterNoteStart = context->projectTimeMusic;
+  m_quarterNotesPerSample = context->tempo / (m_timingRate * 60.0);
+}
+
 bool CVST3MIDITarget::AddToList(Steinberg::Vst::Event& event, double time)
 {
+  if (m_timingFromContext)
+    TakeTimingFromContext();
   event.ppqPosition = time * m_quarterNotesPerSample + m_quarterNoteStart;
   return m_events->addEvent(event) == Steinberg::kResultOk;
 }

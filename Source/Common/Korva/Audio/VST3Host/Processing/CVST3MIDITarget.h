@@ -40,6 +40,19 @@ public:
   {
     m_quarterNoteStart = quarterNoteStart;
     m_quarterNotesPerSample = quarterNotesPerSample;
+    m_timingFromContext = false;
+  }
+  // The block's list, and its events' musical positions from the host's
+  // context of the block (none, or a transport that does not play: 0) at
+  // sampleRate. The positions are worked out only when the first event is
+  // added: most blocks add none, and the context stays the host's until the
+  // block ends.
+  void BeginBlock(Steinberg::Vst::IEventList* events, const Steinberg::Vst::ProcessContext* context, double sampleRate)
+  {
+    m_events = events;
+    m_timingContext = context;
+    m_timingRate = sampleRate;
+    m_timingFromContext = true;
   }
   // After the block: an unfinished message stays as the only buffer. Most
   // blocks end outside a message, inline.
@@ -65,10 +78,17 @@ private:
   // At the end of a skipped message: counts it and frees its buffer.
   void EndDroppedSysEx();
   bool AddToList(Steinberg::Vst::Event& event, double time);
+  // The timing BeginBlock's context gives, kept for the rest of the block.
+  void TakeTimingFromContext();
 
   Steinberg::Vst::IEventList* m_events;
   double m_quarterNotesPerSample = 0.0;
   double m_quarterNoteStart = 0.0;
+  // Set by BeginBlock until the first event of the block works the timing
+  // out of it.
+  const Steinberg::Vst::ProcessContext* m_timingContext = nullptr;
+  double m_timingRate = 0.0;
+  bool m_timingFromContext = false;
   std::vector<std::vector<uint8_t>> m_buffers;
   size_t m_used = 0;
   bool m_inSysEx = false;
