@@ -152,8 +152,15 @@ bool CMIDIRouterPort::TakeOnlyInput(const CMIDISlotRoutes& table, const CMIDISlo
 
 void CMIDIRouterPort::PrepareSlot(int slot, const EventVector* mainInput, int samplesCount, SlotMIDI& midi)
 {
-  m_output.RemoveAllTargets();
-  m_merge.Clear();
+  // Only the general road fills the mux and the merge: most slots (no
+  // routes, or the default one) leave both empty, and the next slot finds
+  // nothing to clear.
+  if (m_holdsSlotMIDI)
+  {
+    m_output.RemoveAllTargets();
+    m_merge.Clear();
+    m_holdsSlotMIDI = false;
+  }
   midi.input = nullptr;
   midi.output = nullptr;
   midi.queue = nullptr;
@@ -164,6 +171,7 @@ void CMIDIRouterPort::PrepareSlot(int slot, const EventVector* mainInput, int sa
   const double blockLength = samplesCount;
   if (TakeOnlyInput(table->GetSlotRoutes(), *routes, mainInput, blockLength, midi))
     return;
+  m_holdsSlotMIDI = true;
   SInputs inputs;
   TakeRoutes(table->GetSlotRoutes(), *routes, mainInput, blockLength, inputs, midi);
   SettleInput(inputs, mainInput, blockLength, midi);

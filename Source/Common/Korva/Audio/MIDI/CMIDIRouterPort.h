@@ -87,6 +87,9 @@ private:
   CMIDIRouter* m_router;
   CMIDITargetMux m_output;
   CBufferMIDITarget m_merge;
+  // Whether the last slot's routes may have left targets in the mux or
+  // events in the merge.
+  bool m_holdsSlotMIDI = false;
 };
 
 } // namespace Korva::Audio::MIDI

@@ -258,6 +258,44 @@ TEST_F(CMIDIRouterTest, OutputFansOutOncePerNode)
   }
 }
 
+// Slots with no routes or the default one leave the port's mux and merge
+// empty; a routed slot after them must not find what an earlier routed slot
+// left there.
+TEST_F(CMIDIRouterTest, ASlotSeesNoneOfTheRoutesOfTheSlotsBeforeIt)
+{
+  const CMIDIRoutingTable table = MakeTable({{kSlot, 1, kNode, 5},
+                                             {kNode, 2, kSlot, 1},
+                                             {kNode, 3, kSlot, 1, 4},
+                                             {kNode, 0, kSlot, 3},
+                                             {kSlot, 4, kNode, 6}});
+  router.SetRoutingTable(&table);
+  AddAll(router.GetNode(2), {{0x90, 1, 10}});
+  AddAll(router.GetNode(3), {{0x93, 2, 20}});
+  AddAll(mainInput, {{0x91, 3, 30}});
+  const auto routed = Prepare(1, &mainInput.GetEvents());
+  ASSERT_NE(routed.output, nullptr);
+  EXPECT_EQ(Read(routed.input), (std::vector<SEvent>{{0x90, 1, 10}, {0x93, 2, 20}}));
+  for (const int slot : {2, 3})
+  {
+    SCOPED_TRACE(slot);
+    const auto midi = Prepare(slot, &mainInput.GetEvents());
+    EXPECT_EQ(midi.output, nullptr);
+    EXPECT_EQ(midi.input, slot == 3 ? &mainInput.GetEvents() : nullptr);
+  }
+  const auto later = Prepare(4, &mainInput.GetEvents());
+  ASSERT_NE(later.output, nullptr);
+  EXPECT_EQ(later.input, nullptr);
+  AddAll(*later.output, {{0x94, 4, 40}});
+  for (const int node : {5, 6})
+  {
+    SCOPED_TRACE(node);
+    CBufferMIDITarget out(8);
+    (void)router.ReadNodeEvents(&out, node);
+    const std::vector<SEvent> expected = node == 6 ? std::vector<SEvent>{{0x94, 4, 40}} : std::vector<SEvent>{};
+    EXPECT_EQ(Read(&out.GetEvents()), expected);
+  }
+}
+
 // A slot routed back into the node it reads: its input is a copy, so a slot
 // that echoes its input while walking it ends.
 TEST_F(CMIDIRouterTest, FeedbackRouteReadsACopy)
