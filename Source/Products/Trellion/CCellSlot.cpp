@@ -153,6 +153,19 @@ bool CCellSlot::IsInstrumentOrGenerator() const
   return kind == 1 || kind == 2 || kind == 12;
 }
 
+// The usual cell: no map, and a plug-in that takes and writes every working
+// channel of the block. It gets the block's record as it is: no window and no
+// channel to pass through; a mono plug-in qualifies only for a block of one
+// output, which has nothing to spread.
+inline bool CCellSlot::TakesWholeBlock(const FilterProcessRecord& record, int pluginInputs, int pluginOutputs, bool mute,
+                                int hostOutputs) const
+{
+  if (HasActiveMap() || mute || record.inputs == nullptr || record.outputs == nullptr)
+    return false;
+  return Capped(pluginInputs, m_inputCap) >= record.inputs->GetCount() &&
+         Capped(pluginOutputs, m_outputCap) >= hostOutputs;
+}
+
 void CCellSlot::Process(const FilterProcessRecord& record, Korva::Audio::DSP::IAudioStreams* scratch)
 {
   if (m_processor == nullptr)
@@ -181,19 +194,6 @@ void CCellSlot::Process(const FilterProcessRecord& record, Korva::Audio::DSP::IA
     for (int channel = 1; channel < spread; ++channel)
       Korva::Audio::DSP::CopyStream(mono, *record.outputs->GetAt(channel), record.samplesCount);
   }
-}
-
-// The usual cell: no map, and a plug-in that takes and writes every working
-// channel of the block. It gets the block's record as it is: no window and no
-// channel to pass through; a mono plug-in qualifies only for a block of one
-// output, which has nothing to spread.
-bool CCellSlot::TakesWholeBlock(const FilterProcessRecord& record, int pluginInputs, int pluginOutputs, bool mute,
-                                int hostOutputs) const
-{
-  if (HasActiveMap() || mute || record.inputs == nullptr || record.outputs == nullptr)
-    return false;
-  return Capped(pluginInputs, m_inputCap) >= record.inputs->GetCount() &&
-         Capped(pluginOutputs, m_outputCap) >= hostOutputs;
 }
 
 void CCellSlot::ProcessUnmapped(const FilterProcessRecord& record, bool mute, int pluginInputs, int pluginOutputs,

@@ -288,6 +288,26 @@ void CGain::ScaleChannels(const FilterProcessRecord& record, float gain) const
   }
 }
 
+// The grid's cells and most hosts hand one set as input and output.
+void CGain::ScaleChannelsInPlace(IAudioStreams& streams, int n, float gain) const
+{
+  for (int channel = 0; channel < m_outputsInUse; ++channel)
+  {
+    IAudioStream& stream = *streams.GetAt(channel);
+    const AudioStreamView view = channel < m_inputsInUse ? stream.GetReadView() : AudioStreamView{};
+    if (view.silent || view.data == nullptr)
+    {
+      ClearStream(stream, n);
+      continue;
+    }
+    float* data = stream.GetWriteData();
+    if (view.stride == 1 && data == view.data)
+      ScaleInPlace(data, n, gain);
+    else
+      ScaleConstant(view.data, view.stride, data, view.stride, n, gain);
+  }
+}
+
 double CGain::ApplyRamp(const FilterProcessRecord& record, double gain, double multiplier) const
 {
   const int n = record.samplesCount;
@@ -318,7 +338,12 @@ void CGain::DoProcess(const FilterProcessRecord& record)
     // The usual block: the gain holds still.
     if (m_linearGain != 1.0f)
     {
-      if (HasStreamsForChannels(record))
+      if (record.inputs == record.outputs && record.outputs != nullptr)
+      {
+        if (record.outputs->GetCount() >= std::max(m_inputsInUse, m_outputsInUse))
+          ScaleChannelsInPlace(*record.outputs, n, m_linearGain);
+      }
+      else if (HasStreamsForChannels(record))
         ScaleChannels(record, m_linearGain);
       return;
     }

@@ -57,6 +57,8 @@ private:
   bool HasStreamsForChannels(const FilterProcessRecord& record) const;
   // Every channel at one gain.
   void ScaleChannels(const FilterProcessRecord& record, float gain) const;
+  // The same on a block whose input streams are its output streams.
+  void ScaleChannelsInPlace(IAudioStreams& streams, int n, float gain) const;
   // Every channel along the ramp: answers the gain reached after the block.
   double ApplyRamp(const FilterProcessRecord& record, double gain, double multiplier) const;
   // The start gain and the per-sample multiplier of an automated block.
