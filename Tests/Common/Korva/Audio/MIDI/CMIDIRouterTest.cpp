@@ -296,6 +296,29 @@ TEST_F(CMIDIRouterTest, ASlotSeesNoneOfTheRoutesOfTheSlotsBeforeIt)
   }
 }
 
+// ClearNodes leaves alone only nodes that Clear would not change (an empty
+// node a slot only read); one cut to a block that hid its events loses its
+// limit too, or the next block's events would stay hidden behind it.
+TEST_F(CMIDIRouterTest, ClearNodesLeavesEveryNodeAsClearLeavesIt)
+{
+  AddAll(router.GetNode(3), {{0x90, 1, 10}});
+  AddAll(router.GetNode(4), {{0x90, 2, 300}});
+  router.GetNode(4).SeekTime(kBlock);
+  ASSERT_EQ(router.GetNode(4).GetEvents().GetCount(), 0);
+  router.GetNode(6).SeekTime(kBlock);
+  EXPECT_TRUE(router.GetNode(6).IsClear());
+  EXPECT_FALSE(router.GetNode(4).IsClear());
+  router.ClearNodes();
+  for (int node = 0; node < router.GetNodeCount(); ++node)
+  {
+    SCOPED_TRACE(node);
+    EXPECT_TRUE(router.GetNode(node).IsClear());
+    EXPECT_EQ(router.GetNode(node).GetStoredCount(), 0);
+  }
+  AddAll(router.GetNode(4), {{0x91, 4, 30}});
+  EXPECT_EQ(Read(&router.GetNode(4).GetEvents()), (std::vector<SEvent>{{0x91, 4, 30}}));
+}
+
 // A slot routed back into the node it reads: its input is a copy, so a slot
 // that echoes its input while walking it ends.
 TEST_F(CMIDIRouterTest, FeedbackRouteReadsACopy)
