@@ -898,7 +898,8 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
     const bool used = row < m_shape.GetRowsCount();
     command.SetContext(used ? &context : nullptr);
     m_workerPool->SetTaskEnabled(command.GetTask(), used);
-    if (!used || !m_rowActive[row] || !m_anyCellPlugin)
+    // Only a parallel run counts the rows with plug-ins.
+    if (!m_multicoreOn || !used || !m_rowActive[row] || !m_anyCellPlugin)
       continue;
     for (const int cell : m_shape.GetRowCells(Grid::CRow(row)))
       if (m_cells[cell].HasPlugin())
