@@ -157,8 +157,8 @@ bool CCellSlot::IsInstrumentOrGenerator() const
 // channel of the block. It gets the block's record as it is: no window and no
 // channel to pass through; a mono plug-in qualifies only for a block of one
 // output, which has nothing to spread.
-inline bool CCellSlot::TakesWholeBlock(const FilterProcessRecord& record, int pluginInputs, int pluginOutputs, bool mute,
-                                int hostOutputs) const
+inline bool CCellSlot::TakesWholeBlock(const FilterProcessRecord& record, int pluginInputs, int pluginOutputs,
+                                       bool mute, int hostOutputs) const
 {
   if (HasActiveMap() || mute || record.inputs == nullptr || record.outputs == nullptr)
     return false;
