@@ -153,6 +153,19 @@ bool CCellSlot::IsInstrumentOrGenerator() const
   return kind == 1 || kind == 2 || kind == 12;
 }
 
+// The usual cell: no map, and a plug-in that takes and writes every working
+// channel of the block. It gets the block's record as it is: no window and no
+// channel to pass through; a mono plug-in qualifies only for a block of one
+// output, which has nothing to spread.
+inline bool CCellSlot::TakesWholeBlock(const FilterProcessRecord& record, int pluginInputs, int pluginOutputs,
+                                       bool mute, int hostOutputs) const
+{
+  if (HasActiveMap() || mute || record.inputs == nullptr || record.outputs == nullptr)
+    return false;
+  return Capped(pluginInputs, m_inputCap) >= record.inputs->GetCount() &&
+         Capped(pluginOutputs, m_outputCap) >= hostOutputs;
+}
+
 void CCellSlot::Process(const FilterProcessRecord& record, Korva::Audio::DSP::IAudioStreams* scratch)
 {
   if (m_processor == nullptr)
@@ -162,6 +175,11 @@ void CCellSlot::Process(const FilterProcessRecord& record, Korva::Audio::DSP::IA
   const int pluginOutputs = counts.outputs;
   const bool mute = m_ioMap != nullptr && m_ioMap->IsMuteUnusedChannels();
   const int hostOutputs = record.outputs != nullptr ? record.outputs->GetCount() : 0;
+  if (TakesWholeBlock(record, counts.inputs, pluginOutputs, mute, hostOutputs))
+  {
+    m_processor->Process(record);
+    return;
+  }
   if (HasActiveMap())
     m_ioMap->ProcessMapped(*m_processor, record, scratch, m_inputCap, m_outputCap, m_mapViews);
   else

@@ -84,6 +84,9 @@ private:
   int GetPluginOutputs() const;
   bool HasActiveMap() const { return m_ioMap != nullptr && m_ioMap->HasMap(); }
   bool MapsOutputs() const { return m_ioMap != nullptr && m_ioMap->GetOutputsCount() >= 0; }
+  // pluginInputs and pluginOutputs as the plug-in's configuration has them.
+  bool TakesWholeBlock(const Korva::Audio::DSP::FilterProcessRecord& record, int pluginInputs, int pluginOutputs,
+                       bool mute, int hostOutputs) const;
   // The plug-in's channel counts as capped; hostOutputs as read for the block.
   void ProcessUnmapped(const Korva::Audio::DSP::FilterProcessRecord& record, bool mute, int pluginInputs,
                        int pluginOutputs, int hostOutputs);

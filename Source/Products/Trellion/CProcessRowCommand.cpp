@@ -5,6 +5,7 @@
 #include "Korva/System/RealtimeScope.h"
 #include "Products/Trellion/CTrellion.h"
 #include "Products/Trellion/CellChain.h"
+#include "Products/Trellion/SizeBlockStreams.h"
 
 #include <algorithm>
 #include <utility>
@@ -120,9 +121,8 @@ void CProcessRowCommand::Execute()
     m_passedInput = context->block.inputs;
     return;
   }
-  for (DSP::CDynamicAudioStreams* streams : {&m_output, &m_scratch})
-    for (int channel = 0; channel < streams->GetCount(); ++channel)
-      streams->GetItem(channel).SetSize(n);
+  SizeBlockStreams(m_output, n);
+  SizeBlockStreams(m_scratch, n);
 
   ApplyGain(*context, m_owner->m_rowPreGains[m_row].get(), Param::kPreGain + m_row, context->block.inputs);
 
@@ -150,7 +150,10 @@ void CProcessRowCommand::Execute()
     flipped.Show(&m_output, std::min(context->processingChannelsCount, m_output.GetCount()));
     DSP::NegateStreams(flipped, n);
   }
-  delay.Process(&m_output, &m_output, n);
+  // Lines that delay nothing would only be cleared in place, which
+  // PassesUndelayed does.
+  if (!delay.PassesUndelayed())
+    delay.Process(&m_output, &m_output, n);
 }
 
 } // namespace PluginsFilters

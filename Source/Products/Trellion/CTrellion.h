@@ -189,11 +189,16 @@ private:
                    Korva::Audio::Plugin::IAudioPlugin** removed, int& removedCount);
   void ApplyRoutingTable(const Korva::Audio::DSP::IConstFilterProperties& set);
   bool IsPluginInstalled(const Korva::Audio::Plugin::IAudioPlugin* plugin, int exceptSlot) const;
-  void UpdateCellLatencies() const;
-  int GetPreLatency() const;
-  int GetRowLatency(int row) const;
-  int GetRowsLatency() const;
-  int GetPostLatency() const;
+  // The latencies of the PRE column, the slowest row and the POST column,
+  // after refreshing the latency each cell caches.
+  struct SLatencies
+  {
+    int pre = 0;
+    int rows = 0;
+    int post = 0;
+    int Total() const { return pre + rows + post; }
+  };
+  SLatencies UpdateLatencies() const;
   int GetProcessingChannels() const;
   int GetWorkingChannels() const;
 
@@ -242,7 +247,7 @@ private:
   void ProcessPostCells(const FilterProcessRecord& block, FilterProcessRecord& working, int latencyBefore);
   void ProcessOutputGain(const FilterProcessRecord& block, FilterProcessRecord& working);
   void MixDry(Korva::Audio::DSP::IAudioStreams& output, int samplesCount);
-  void AlignPostOutput(const FilterProcessRecord& block);
+  void AlignPostOutput(const FilterProcessRecord& block, int postLatency);
   void SendMIDI(const FilterProcessRecord& block);
   void FeedOutputDataSource(const FilterProcessRecord& block);
   void MeterOutput(const FilterProcessRecord& block);

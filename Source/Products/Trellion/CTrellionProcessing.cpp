@@ -11,6 +11,7 @@
 #include "Korva/System/CWorkerTasksScheduler.h"
 #include "Products/Trellion/CTrellion.h"
 #include "Products/Trellion/CellChain.h"
+#include "Products/Trellion/SizeBlockStreams.h"
 
 #include <algorithm>
 #include <cmath>
@@ -225,66 +226,36 @@ void CTrellion::PrepareOutputDataSource(const FilterInitRecord& record)
 // ---------------------------------------------------------------------------
 // Latency
 
-void CTrellion::UpdateCellLatencies() const
+// One walk over the cells in use: each refreshes its cached latency, which
+// the sums and the rest of the block then read.
+CTrellion::SLatencies CTrellion::UpdateLatencies() const
 {
+  SLatencies latencies;
+  // Cells without a plug-in keep a latency of 0.
   if (!m_anyCellPlugin)
-    return;
+    return latencies;
   for (int row = 0; row < m_shape.GetRowsCount(); ++row)
   {
-    m_cells[Grid::PreCell(row)].UpdateLatency();
-    m_cells[Grid::PostCell(row)].UpdateLatency();
+    CCellSlot& pre = m_cells[Grid::PreCell(row)];
+    pre.UpdateLatency();
+    latencies.pre += pre.GetLatency();
+    CCellSlot& post = m_cells[Grid::PostCell(row)];
+    post.UpdateLatency();
+    latencies.post += post.GetLatency();
+    int rowLatency = 0;
     for (const int cell : m_shape.GetRowCells(Grid::CRow(row)))
+    {
       m_cells[cell].UpdateLatency();
+      rowLatency += m_cells[cell].GetLatency();
+    }
+    latencies.rows = std::max(latencies.rows, rowLatency);
   }
-}
-
-int CTrellion::GetPreLatency() const
-{
-  if (!m_anyCellPlugin)
-    return 0;
-  int latency = 0;
-  for (int row = 0; row < m_shape.GetRowsCount(); ++row)
-    latency += m_cells[Grid::PreCell(row)].GetLatency();
-  return latency;
-}
-
-int CTrellion::GetRowLatency(int row) const
-{
-  if (!m_anyCellPlugin)
-    return 0;
-  int latency = 0;
-  for (const int cell : m_shape.GetRowCells(Grid::CRow(row)))
-    latency += m_cells[cell].GetLatency();
-  return latency;
-}
-
-int CTrellion::GetRowsLatency() const
-{
-  if (!m_anyCellPlugin)
-    return 0;
-  int latency = 0;
-  for (int row = 0; row < m_shape.GetRowsCount(); ++row)
-    latency = std::max(latency, GetRowLatency(row));
-  return latency;
-}
-
-int CTrellion::GetPostLatency() const
-{
-  if (!m_anyCellPlugin)
-    return 0;
-  int latency = 0;
-  for (int row = 0; row < m_shape.GetRowsCount(); ++row)
-    latency += m_cells[Grid::PostCell(row)].GetLatency();
-  return latency;
+  return latencies;
 }
 
 int CTrellion::GetLatency() const
 {
-  // Cells without a plug-in keep a latency of 0.
-  if (!m_anyCellPlugin)
-    return 0;
-  UpdateCellLatencies();
-  return GetPreLatency() + GetRowsLatency() + GetPostLatency();
+  return UpdateLatencies().Total();
 }
 
 // ---------------------------------------------------------------------------
@@ -538,10 +509,16 @@ void CTrellion::AlignChannels(DSP::CLatencyDelay& delay, int chainLatency, const
   delay.SetDelay(chainLatency);
   for (int channel = 0; channel < m_latencies.GetCount(); ++channel)
     delay.SetChannelDelay(channel, chainLatency - m_latencies[channel]);
-  if (m_shape.HasPreAndPost())
-    delay.Process(input, output, samplesCount);
-  else
+  if (!m_shape.HasPreAndPost())
+  {
     delay.Write(input, samplesCount);
+    return;
+  }
+  // In place, lines that delay nothing would only be cleared, which
+  // PassesUndelayed does.
+  if (input == static_cast<const DSP::IConstAudioStreams*>(output) && delay.PassesUndelayed())
+    return;
+  delay.Process(input, output, samplesCount);
 }
 
 void CTrellion::CopyInputToOutput(const FilterProcessRecord& block)
@@ -643,23 +620,23 @@ void CTrellion::ProcessFullBlock(const FilterProcessRecord& block)
 {
   SizeBlockBuffers(block.samplesCount);
   FilterProcessRecord working = StartWorkingRecord(block);
-  // The cells' latencies as this block has them: the dry copy is as late.
-  DelayDryInput(working, GetLatency());
+  // The cells' latencies as this block has them, read once: the dry copy is
+  // as late as the whole grid.
+  const SLatencies latencies = UpdateLatencies();
+  DelayDryInput(working, latencies.Total());
   ProcessGain(m_inputGain.get(), Param::kInGain, block, working, GetWorkingChannels());
   MeterInput(working);
   WakeRowHelpersAhead();
   StartBlockTransport(block);
   ProcessPreCells(block, working);
-  const int preLatency = GetPreLatency();
-  AlignPreOutput(working, preLatency);
-  const int rowsLatency = GetRowsLatency();
-  PrepareRowSum(rowsLatency);
-  const SRowsSum rows = ProcessRowsIntoSum(block, working, preLatency, rowsLatency);
+  AlignPreOutput(working, latencies.pre);
+  PrepareRowSum(latencies.rows);
+  const SRowsSum rows = ProcessRowsIntoSum(block, working, latencies.pre, latencies.rows);
   SumRows(working, rows);
-  ProcessPostCells(block, working, rowsLatency + preLatency);
+  ProcessPostCells(block, working, latencies.rows + latencies.pre);
   ProcessOutputGain(block, working);
   MixDry(*block.outputs, block.samplesCount);
-  AlignPostOutput(block);
+  AlignPostOutput(block, latencies.post);
   SendMIDI(block);
   FeedOutputDataSource(block);
   MeterOutput(block);
@@ -670,8 +647,7 @@ void CTrellion::ProcessFullBlock(const FilterProcessRecord& block)
 void CTrellion::SizeBlockBuffers(int samplesCount)
 {
   for (Streams* streams : {&m_rowSum, &m_internalBuffer, &m_dryBuffer, &m_cellScratch})
-    for (int channel = 0; channel < streams->GetCount(); ++channel)
-      streams->GetItem(channel).SetSize(samplesCount);
+    SizeBlockStreams(*streams, samplesCount);
 }
 
 // In place, the input is copied to the host's output first and every step
@@ -833,10 +809,9 @@ void CTrellion::MixDry(DSP::IAudioStreams& output, int samplesCount)
   DSP::CrossFadeStreams(m_dryBuffer, output, output, samplesCount, m_mix, GetProcessingChannels(), m_mixIncrement);
 }
 
-void CTrellion::AlignPostOutput(const FilterProcessRecord& block)
+void CTrellion::AlignPostOutput(const FilterProcessRecord& block, int postLatency)
 {
-  AlignChannels(m_latencyDelays[kPostAlignmentDelay], GetPostLatency(), block.outputs, block.outputs,
-                block.samplesCount);
+  AlignChannels(m_latencyDelays[kPostAlignmentDelay], postLatency, block.outputs, block.outputs, block.samplesCount);
 }
 
 void CTrellion::SendMIDI(const FilterProcessRecord& block)
@@ -923,7 +898,8 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
     const bool used = row < m_shape.GetRowsCount();
     command.SetContext(used ? &context : nullptr);
     m_workerPool->SetTaskEnabled(command.GetTask(), used);
-    if (!used || !m_rowActive[row] || !m_anyCellPlugin)
+    // Only a parallel run counts the rows with plug-ins.
+    if (!m_multicoreOn || !used || !m_rowActive[row] || !m_anyCellPlugin)
       continue;
     for (const int cell : m_shape.GetRowCells(Grid::CRow(row)))
       if (m_cells[cell].HasPlugin())

@@ -85,6 +85,13 @@ public:
   // Empties the buffer (the room stays allocated) and drops the end limit, so
   // what is added next is shown.
   void Clear();
+  // Whether the buffer is as Clear leaves it: empty, sorted, no end limit.
+  // For the owning thread while nobody adds.
+  bool IsClear() const
+  {
+    return m_events.GetSize() == 0 && m_sorted && m_readView.count == -1 &&
+           !m_mayHoldEvents.load(std::memory_order_relaxed);
+  }
   // Sorts, drops the events before time (and those whose time is not a
   // number), moves the rest to the front in order and subtracts time from
   // their times, also when nothing was dropped. The end limit is dropped: it

@@ -50,8 +50,10 @@ bool CMIDIRouter::ReadNodeEvents(IMIDITarget* target, int node)
 
 void CMIDIRouter::ClearNodes()
 {
+  // Most nodes see no event in most blocks: those are left as they are.
   for (CBufferMIDITarget& node : m_nodes)
-    node.Clear();
+    if (!node.IsClear())
+      node.Clear();
 }
 
 } // namespace Korva::Audio::MIDI

@@ -150,10 +150,33 @@ bool CMIDIRouterPort::TakeOnlyInput(const CMIDISlotRoutes& table, const CMIDISlo
   return true;
 }
 
-void CMIDIRouterPort::PrepareSlot(int slot, const EventVector* mainInput, int samplesCount, SlotMIDI& midi)
+void CMIDIRouterPort::ClearSlotMIDI()
 {
   m_output.RemoveAllTargets();
   m_merge.Clear();
+  m_holdsSlotMIDI = false;
+}
+
+void CMIDIRouterPort::PrepareRoutedSlot(const CMIDISlotRoutes& table, const CMIDISlotRoutes::SSlot& routes,
+                                        const EventVector* mainInput, int samplesCount, SlotMIDI& midi)
+{
+  const double blockLength = samplesCount;
+  if (TakeOnlyInput(table, routes, mainInput, blockLength, midi))
+    return;
+  m_holdsSlotMIDI = true;
+  SInputs inputs;
+  TakeRoutes(table, routes, mainInput, blockLength, inputs, midi);
+  SettleInput(inputs, mainInput, blockLength, midi);
+}
+
+// Kept short for the slots most blocks have: those with no routes and those
+// with the product's default route, which read the main input as it is.
+void CMIDIRouterPort::PrepareSlot(int slot, const EventVector* mainInput, int samplesCount, SlotMIDI& midi)
+{
+  // Only the general road fills the mux and the merge: the next slot finds
+  // nothing to clear after those.
+  if (m_holdsSlotMIDI)
+    ClearSlotMIDI();
   midi.input = nullptr;
   midi.output = nullptr;
   midi.queue = nullptr;
@@ -161,12 +184,17 @@ void CMIDIRouterPort::PrepareSlot(int slot, const EventVector* mainInput, int sa
   const CMIDISlotRoutes::SSlot* routes = table != nullptr ? table->GetSlotRoutes().Find(slot) : nullptr;
   if (routes == nullptr)
     return;
-  const double blockLength = samplesCount;
-  if (TakeOnlyInput(table->GetSlotRoutes(), *routes, mainInput, blockLength, midi))
-    return;
-  SInputs inputs;
-  TakeRoutes(table->GetSlotRoutes(), *routes, mainInput, blockLength, inputs, midi);
-  SettleInput(inputs, mainInput, blockLength, midi);
+  const CMIDISlotRoutes& slotRoutes = table->GetSlotRoutes();
+  if (routes->inputCount == 1 && routes->outputCount == 0 && m_router->IsNode(0))
+  {
+    const CMIDISlotRoutes::SInput& only = *slotRoutes.GetInputs(*routes);
+    if (only.node == 0 && only.channel == 0)
+    {
+      midi.input = mainInput;
+      return;
+    }
+  }
+  PrepareRoutedSlot(slotRoutes, *routes, mainInput, samplesCount, midi);
 }
 
 } // namespace Korva::Audio::MIDI

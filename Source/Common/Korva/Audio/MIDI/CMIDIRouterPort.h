@@ -72,6 +72,10 @@ private:
   // arrives. False (nothing taken) for any other routes.
   bool TakeOnlyInput(const CMIDISlotRoutes& table, const CMIDISlotRoutes::SSlot& routes, const EventVector* mainInput,
                      double blockLength, SlotMIDI& midi);
+  void ClearSlotMIDI();
+  // Any routes but the default one.
+  void PrepareRoutedSlot(const CMIDISlotRoutes& table, const CMIDISlotRoutes::SSlot& routes,
+                         const EventVector* mainInput, int samplesCount, SlotMIDI& midi);
   void TakeRoutes(const CMIDISlotRoutes& table, const CMIDISlotRoutes::SSlot& routes, const EventVector* mainInput,
                   double blockLength, SInputs& inputs, SlotMIDI& midi);
   // The input as the slot reads it: a copy when the slot writes the node it
@@ -87,6 +91,9 @@ private:
   CMIDIRouter* m_router;
   CMIDITargetMux m_output;
   CBufferMIDITarget m_merge;
+  // Whether the last slot's routes may have left targets in the mux or
+  // events in the merge.
+  bool m_holdsSlotMIDI = false;
 };
 
 } // namespace Korva::Audio::MIDI

@@ -258,6 +258,67 @@ TEST_F(CMIDIRouterTest, OutputFansOutOncePerNode)
   }
 }
 
+// Slots with no routes or the default one leave the port's mux and merge
+// empty; a routed slot after them must not find what an earlier routed slot
+// left there.
+TEST_F(CMIDIRouterTest, ASlotSeesNoneOfTheRoutesOfTheSlotsBeforeIt)
+{
+  const CMIDIRoutingTable table = MakeTable({{kSlot, 1, kNode, 5},
+                                             {kNode, 2, kSlot, 1},
+                                             {kNode, 3, kSlot, 1, 4},
+                                             {kNode, 0, kSlot, 3},
+                                             {kSlot, 4, kNode, 6}});
+  router.SetRoutingTable(&table);
+  AddAll(router.GetNode(2), {{0x90, 1, 10}});
+  AddAll(router.GetNode(3), {{0x93, 2, 20}});
+  AddAll(mainInput, {{0x91, 3, 30}});
+  const auto routed = Prepare(1, &mainInput.GetEvents());
+  ASSERT_NE(routed.output, nullptr);
+  EXPECT_EQ(Read(routed.input), (std::vector<SEvent>{{0x90, 1, 10}, {0x93, 2, 20}}));
+  for (const int slot : {2, 3})
+  {
+    SCOPED_TRACE(slot);
+    const auto midi = Prepare(slot, &mainInput.GetEvents());
+    EXPECT_EQ(midi.output, nullptr);
+    EXPECT_EQ(midi.input, slot == 3 ? &mainInput.GetEvents() : nullptr);
+  }
+  const auto later = Prepare(4, &mainInput.GetEvents());
+  ASSERT_NE(later.output, nullptr);
+  EXPECT_EQ(later.input, nullptr);
+  AddAll(*later.output, {{0x94, 4, 40}});
+  for (const int node : {5, 6})
+  {
+    SCOPED_TRACE(node);
+    CBufferMIDITarget out(8);
+    (void)router.ReadNodeEvents(&out, node);
+    const std::vector<SEvent> expected = node == 6 ? std::vector<SEvent>{{0x94, 4, 40}} : std::vector<SEvent>{};
+    EXPECT_EQ(Read(&out.GetEvents()), expected);
+  }
+}
+
+// ClearNodes leaves alone only nodes that Clear would not change (an empty
+// node a slot only read); one cut to a block that hid its events loses its
+// limit too, or the next block's events would stay hidden behind it.
+TEST_F(CMIDIRouterTest, ClearNodesLeavesEveryNodeAsClearLeavesIt)
+{
+  AddAll(router.GetNode(3), {{0x90, 1, 10}});
+  AddAll(router.GetNode(4), {{0x90, 2, 300}});
+  router.GetNode(4).SeekTime(kBlock);
+  ASSERT_EQ(router.GetNode(4).GetEvents().GetCount(), 0);
+  router.GetNode(6).SeekTime(kBlock);
+  EXPECT_TRUE(router.GetNode(6).IsClear());
+  EXPECT_FALSE(router.GetNode(4).IsClear());
+  router.ClearNodes();
+  for (int node = 0; node < router.GetNodeCount(); ++node)
+  {
+    SCOPED_TRACE(node);
+    EXPECT_TRUE(router.GetNode(node).IsClear());
+    EXPECT_EQ(router.GetNode(node).GetStoredCount(), 0);
+  }
+  AddAll(router.GetNode(4), {{0x91, 4, 30}});
+  EXPECT_EQ(Read(&router.GetNode(4).GetEvents()), (std::vector<SEvent>{{0x91, 4, 30}}));
+}
+
 // A slot routed back into the node it reads: its input is a copy, so a slot
 // that echoes its input while walking it ends.
 TEST_F(CMIDIRouterTest, FeedbackRouteReadsACopy)

@@ -51,27 +51,55 @@ inline float FlushTiny(float sample)
 }
 
 constexpr int kLanes = 8;
+// Four vectors of eight a step: the loop's own count and branch are paid once
+// for 32 samples, and every lane still computes what the narrow loop does.
+constexpr int kStepLanes = 4 * kLanes;
 
-// Each lane reads and writes its own sample, so the fixed-size blocks
-// vectorise in place.
+// Each lane reads and writes its own sample, so each group vectorises in
+// place.
+[[gnu::always_inline]] inline void ScaleLanesInPlace(float* data, float gain)
+{
+  for (int lane = 0; lane < kLanes; ++lane)
+    data[lane] = FlushTiny(data[lane] * gain);
+}
+
 [[gnu::always_inline]] inline void ScaleInPlaceLoop(float* data, int n, float gain)
 {
   int k = 0;
+  for (; k + kStepLanes <= n; k += kStepLanes)
+  {
+    ScaleLanesInPlace(data + k, gain);
+    ScaleLanesInPlace(data + k + kLanes, gain);
+    ScaleLanesInPlace(data + k + 2 * kLanes, gain);
+    ScaleLanesInPlace(data + k + 3 * kLanes, gain);
+  }
   for (; k + kLanes <= n; k += kLanes)
-    for (int lane = 0; lane < kLanes; ++lane)
-      data[k + lane] = FlushTiny(data[k + lane] * gain);
+    ScaleLanesInPlace(data + k, gain);
   for (; k < n; ++k)
     data[k] = FlushTiny(data[k] * gain);
 }
 
 // Input and output do not overlap.
+[[gnu::always_inline]] inline void ScaleLanesDistinct(const float* __restrict input, float* __restrict output,
+                                                      float gain)
+{
+  for (int lane = 0; lane < kLanes; ++lane)
+    output[lane] = FlushTiny(input[lane] * gain);
+}
+
 [[gnu::always_inline]] inline void ScaleDistinctLoop(const float* __restrict input, float* __restrict output, int n,
                                                      float gain)
 {
   int k = 0;
+  for (; k + kStepLanes <= n; k += kStepLanes)
+  {
+    ScaleLanesDistinct(input + k, output + k, gain);
+    ScaleLanesDistinct(input + k + kLanes, output + k + kLanes, gain);
+    ScaleLanesDistinct(input + k + 2 * kLanes, output + k + 2 * kLanes, gain);
+    ScaleLanesDistinct(input + k + 3 * kLanes, output + k + 3 * kLanes, gain);
+  }
   for (; k + kLanes <= n; k += kLanes)
-    for (int lane = 0; lane < kLanes; ++lane)
-      output[k + lane] = FlushTiny(input[k + lane] * gain);
+    ScaleLanesDistinct(input + k, output + k, gain);
   for (; k < n; ++k)
     output[k] = FlushTiny(input[k] * gain);
 }
@@ -231,11 +259,17 @@ bool CGain::ReadRamp(const IConstFilterPropertiesVariations& variations, double&
   return std::isfinite(multiplier);
 }
 
-double CGain::ApplyGain(const FilterProcessRecord& record, double gain, double multiplier) const
+bool CGain::HasStreamsForChannels(const FilterProcessRecord& record) const
+{
+  const bool hasInputs = m_inputsInUse == 0 || (record.inputs != nullptr && record.inputs->GetCount() >= m_inputsInUse);
+  const bool hasOutputs =
+      m_outputsInUse == 0 || (record.outputs != nullptr && record.outputs->GetCount() >= m_outputsInUse);
+  return hasInputs && hasOutputs;
+}
+
+void CGain::ScaleChannels(const FilterProcessRecord& record, float gain) const
 {
   const int n = record.samplesCount;
-  const bool ramping = multiplier != 1.0;
-  double reached = gain;
   for (int channel = 0; channel < m_outputsInUse; ++channel)
   {
     IAudioStream& output = *record.outputs->GetAt(channel);
@@ -248,15 +282,50 @@ double CGain::ApplyGain(const FilterProcessRecord& record, double gain, double m
       ClearStream(output, n);
       continue;
     }
-    const float* source = view.data;
-    const int sourceStride = view.stride;
-    float* destination = output.GetWriteData();
-    if (ramping)
-      reached = ScaleRamp(source, sourceStride, destination, output.GetStride(), n, gain, multiplier);
-    else
-      ScaleConstant(source, sourceStride, destination, output.GetStride(), n, static_cast<float>(gain));
+    // In place the view's stride is the output's too.
+    const int outputStride = input == &output ? view.stride : output.GetStride();
+    ScaleConstant(view.data, view.stride, output.GetWriteData(), outputStride, n, gain);
   }
-  if (ramping && m_outputsInUse == 0)
+}
+
+// The grid's cells and most hosts hand one set as input and output.
+void CGain::ScaleChannelsInPlace(IAudioStreams& streams, int n, float gain) const
+{
+  for (int channel = 0; channel < m_outputsInUse; ++channel)
+  {
+    IAudioStream& stream = *streams.GetAt(channel);
+    const AudioStreamView view = channel < m_inputsInUse ? stream.GetReadView() : AudioStreamView{};
+    if (view.silent || view.data == nullptr)
+    {
+      ClearStream(stream, n);
+      continue;
+    }
+    float* data = stream.GetWriteData();
+    if (view.stride == 1 && data == view.data)
+      ScaleInPlace(data, n, gain);
+    else
+      ScaleConstant(view.data, view.stride, data, view.stride, n, gain);
+  }
+}
+
+double CGain::ApplyRamp(const FilterProcessRecord& record, double gain, double multiplier) const
+{
+  const int n = record.samplesCount;
+  double reached = gain;
+  for (int channel = 0; channel < m_outputsInUse; ++channel)
+  {
+    IAudioStream& output = *record.outputs->GetAt(channel);
+    const IAudioStream* input = channel < m_inputsInUse ? record.inputs->GetAt(channel) : nullptr;
+    const AudioStreamView view = input != nullptr ? input->GetReadView() : AudioStreamView{};
+    if (view.silent || view.data == nullptr)
+    {
+      ClearStream(output, n);
+      continue;
+    }
+    float* destination = output.GetWriteData();
+    reached = ScaleRamp(view.data, view.stride, destination, output.GetStride(), n, gain, multiplier);
+  }
+  if (m_outputsInUse == 0)
     reached = gain * std::pow(multiplier, n);
   return reached;
 }
@@ -264,8 +333,20 @@ double CGain::ApplyGain(const FilterProcessRecord& record, double gain, double m
 void CGain::DoProcess(const FilterProcessRecord& record)
 {
   const int n = record.samplesCount;
-  if (record.variations == nullptr && m_linearGain == 1.0f)
+  if (record.variations == nullptr)
   {
+    // The usual block: the gain holds still.
+    if (m_linearGain != 1.0f)
+    {
+      if (record.inputs == record.outputs && record.outputs != nullptr)
+      {
+        if (record.outputs->GetCount() >= std::max(m_inputsInUse, m_outputsInUse))
+          ScaleChannelsInPlace(*record.outputs, n, m_linearGain);
+      }
+      else if (HasStreamsForChannels(record))
+        ScaleChannels(record, m_linearGain);
+      return;
+    }
     if (record.outputs == nullptr)
       return;
     if (record.inputs != nullptr)
@@ -274,21 +355,21 @@ void CGain::DoProcess(const FilterProcessRecord& record)
       ClearStreams(*record.outputs, n);
     return;
   }
-  const bool hasInputs = m_inputsInUse == 0 || (record.inputs != nullptr && record.inputs->GetCount() >= m_inputsInUse);
-  const bool hasOutputs =
-      m_outputsInUse == 0 || (record.outputs != nullptr && record.outputs->GetCount() >= m_outputsInUse);
-  if (!hasInputs || !hasOutputs)
+  if (!HasStreamsForChannels(record))
     return;
+  SetProperties(record.variations->GetStartProperties());
   double multiplier = 1.0;
-  if (record.variations != nullptr)
+  if (!ReadRamp(*record.variations, multiplier) || multiplier == 1.0)
   {
-    SetProperties(record.variations->GetStartProperties());
-    if (!ReadRamp(*record.variations, multiplier))
-      multiplier = 1.0;
-  }
-  const double reached = ApplyGain(record, m_linearGain, multiplier);
-  if (record.variations == nullptr)
+    ScaleChannels(record, m_linearGain);
+    // A block that holds the gain still ends on the end set's value.
+    const float before = m_linearGain;
+    OnInputParamsChanged(record.variations->GetEndProperties().GetInputParamsValues());
+    if (!std::isfinite(m_linearGain))
+      m_linearGain = before;
     return;
+  }
+  const double reached = ApplyRamp(record, m_linearGain, multiplier);
   // The ramp lands on the block's end value itself, not on the product of
   // its steps (which drifts with rounding), and whether or not the end set
   // marks the gain as changed.

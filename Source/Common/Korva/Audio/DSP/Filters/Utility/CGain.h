@@ -53,8 +53,14 @@ private:
 
   void InstallInfos(const Create& create);
   void BindCurves();
-  // The per-sample path: answers the gain reached after the block.
-  double ApplyGain(const FilterProcessRecord& record, double gain, double multiplier) const;
+  // Whether the block has a stream for every channel in use.
+  bool HasStreamsForChannels(const FilterProcessRecord& record) const;
+  // Every channel at one gain.
+  void ScaleChannels(const FilterProcessRecord& record, float gain) const;
+  // The same on a block whose input streams are its output streams.
+  void ScaleChannelsInPlace(IAudioStreams& streams, int n, float gain) const;
+  // Every channel along the ramp: answers the gain reached after the block.
+  double ApplyRamp(const FilterProcessRecord& record, double gain, double multiplier) const;
   // The start gain and the per-sample multiplier of an automated block.
   bool ReadRamp(const IConstFilterPropertiesVariations& variations, double& multiplier) const;
 

@@ -121,8 +121,9 @@ TEST(CGainTest, ConstantGainScalesAndFlushesTinyProducts)
   EXPECT_FLOAT_EQ(f.output.Get(1, 5), 0.5f * static_cast<float>(Math::FunctionsLibrary::FromdB(-6.0)));
 }
 
-// Every sample of the vector loops (in place and into other streams, with a
-// block length that leaves a tail) bit for bit against the product flushed
+// Every sample of the vector loops (in place and into other streams, with
+// block lengths that end in each of their steps: the four-vector step, the
+// single vector and the scalar tail) bit for bit against the product flushed
 // one sample at a time: signed zeros, denormals, the normal boundary, NaN and
 // infinities included.
 TEST(CGainTest, ConstantGainMatchesTheSampleBySampleProductBitForBit)
@@ -132,28 +133,29 @@ TEST(CGainTest, ConstantGainMatchesTheSampleBySampleProductBitForBit)
                             -std::numeric_limits<float>::infinity(), 0.7f, -3.5f};
   constexpr int kSpecials = static_cast<int>(sizeof(specials) / sizeof(specials[0]));
   auto sample = [&](int c, int k) { return k % 3 == 0 ? specials[(k / 3 + c) % kSpecials] : 0.01f * (k - 40 + c); };
-  for (const double decibels : {-6.0, -0.1, 0.1, 12.0})
-    for (const bool inPlace : {false, true})
-    {
-      SCOPED_TRACE(testing::Message() << decibels << (inPlace ? " in place" : ""));
-      CGainFixture f(2, 77);
-      f.SetGain(decibels);
-      f.input.Fill(sample);
-      FilterProcessRecord record;
-      record.inputs = &f.input.Streams();
-      record.outputs = inPlace ? &f.input.Streams() : &f.output.Streams();
-      record.samplesCount = 77;
-      f.gain.Process(record);
-      const float gain = static_cast<float>(Math::FunctionsLibrary::FromdB(decibels));
-      for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < 77; ++k)
-        {
-          const float product = sample(c, k) * gain;
-          const float expected = std::fabs(product) < 1.1754944e-38f ? 0.0f : product;
-          const float actual = inPlace ? f.input.Get(c, k) : f.output.Get(c, k);
-          ASSERT_EQ(std::memcmp(&actual, &expected, sizeof(float)), 0) << "channel " << c << ", sample " << k;
-        }
-    }
+  for (const int length : {7, 77, 256})
+    for (const double decibels : {-6.0, -0.1, 0.1, 12.0})
+      for (const bool inPlace : {false, true})
+      {
+        SCOPED_TRACE(testing::Message() << length << " samples, " << decibels << (inPlace ? " in place" : ""));
+        CGainFixture f(2, length);
+        f.SetGain(decibels);
+        f.input.Fill(sample);
+        FilterProcessRecord record;
+        record.inputs = &f.input.Streams();
+        record.outputs = inPlace ? &f.input.Streams() : &f.output.Streams();
+        record.samplesCount = length;
+        f.gain.Process(record);
+        const float gain = static_cast<float>(Math::FunctionsLibrary::FromdB(decibels));
+        for (int c = 0; c < 2; ++c)
+          for (int k = 0; k < length; ++k)
+          {
+            const float product = sample(c, k) * gain;
+            const float expected = std::fabs(product) < 1.1754944e-38f ? 0.0f : product;
+            const float actual = inPlace ? f.input.Get(c, k) : f.output.Get(c, k);
+            ASSERT_EQ(std::memcmp(&actual, &expected, sizeof(float)), 0) << "channel " << c << ", sample " << k;
+          }
+      }
 }
 
 TEST(CGainTest, RampStepsByOneFactorAndLandsOnItsTarget)
