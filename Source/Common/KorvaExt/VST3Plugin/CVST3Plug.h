@@ -10,7 +10,7 @@
 #include "Korva/Audio/VST3Host/Processing/CVST3MIDITarget.h"
 #include "Korva/Core/Array.h"
 #include "Korva/Core/TCommand.h"
-#include "KorvaExt/VST3Plugin/CVST3BusChannels.h"
+#include "Korva/Audio/DSP/CHostBufferChannels.h"
 
 #include <array>
 #include <atomic>
@@ -227,8 +227,8 @@ private:
   // Audio thread (sized on the main thread while the host does not process).
   // The core's channels (its configuration's count of each direction), the
   // host's channels the block maps listed first.
-  CVST3BusChannels m_inputChannels;
-  CVST3BusChannels m_outputChannels;
+  Korva::Audio::DSP::CHostBufferChannels m_inputChannels;
+  Korva::Audio::DSP::CHostBufferChannels m_outputChannels;
   std::vector<std::vector<float>> m_scratch;
   // The longest block the scratch buffers take.
   Steinberg::int32 m_maxFrames = 0;

@@ -10,7 +10,7 @@
 #include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
 #include "Korva/Core/TCommand.h"
 #include "KorvaExt/VSTPlugin/CVSTEventsReader.h"
-#include "KorvaExt/VSTPlugin/CVSTHostChannels.h"
+#include "Korva/Audio/DSP/CHostBufferChannels.h"
 #include "KorvaExt/VSTPlugin/VSTChannelConfiguration.h"
 #include "Platform/VST2/VST2Interface.h"
 
@@ -181,8 +181,8 @@ private:
   // cleared first (a VST2 host's buffers are never silent).
   void MapHostBuffers(float** inputs, float** outputs, int32_t frames)
   {
-    m_inputChannels.ClearSilence();
-    m_outputChannels.ClearSilence();
+    m_inputChannels.RestoreHostSilence();
+    m_outputChannels.RestoreHostSilence();
     const int hostInputs = inputs != nullptr ? m_hostChannels.inputs : 0;
     const int hostOutputs = outputs != nullptr ? m_hostChannels.outputs : 0;
     if (!m_outputChannels.PointsAt(outputs, hostOutputs, frames) ||
@@ -261,8 +261,8 @@ private:
   // then no block stores it.
   bool m_tailPublished = false;
   // The host's buffers as the core's streams, listed as the last block's.
-  CVSTHostChannels m_inputChannels;
-  CVSTHostChannels m_outputChannels;
+  Korva::Audio::DSP::CHostBufferChannels m_inputChannels;
+  Korva::Audio::DSP::CHostBufferChannels m_outputChannels;
   CVSTEventsReader m_eventsReader;
   CEventsView m_eventsView{m_eventsReader.GetEvents()};
   Korva::Audio::VSTHost::CVSTMIDITarget m_midiOutput;

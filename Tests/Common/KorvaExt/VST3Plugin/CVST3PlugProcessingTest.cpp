@@ -186,7 +186,9 @@ TEST_F(CVST3PlugProcessingTest, EachBlockUsesTheBuffersItIsGiven)
     EXPECT_FLOAT_EQ(written[static_cast<size_t>(c.frames - 1)], 0.125f) << c.name;
     EXPECT_FLOAT_EQ(out[static_cast<size_t>(c.outputBuffer + 1)][static_cast<size_t>(c.frames - 1)], 0.25f) << c.name;
     if (c.frames < kBlock)
+    {
       EXPECT_FLOAT_EQ(written[static_cast<size_t>(c.frames)], 7.0f) << c.name << ": nothing past the block";
+    }
     EXPECT_FLOAT_EQ(out[static_cast<size_t>(2 - c.outputBuffer)][0], 7.0f)
         << c.name << ": the buffers of another block stay untouched";
   }
@@ -304,7 +306,9 @@ TEST_F(CVST3PlugProcessingTest, EachBlockReadsWhicheverHostListBringsSomething)
       const double before = plug->GetController().getParamNormalized(1);
       value = value == 0.5 ? 0.75 : 0.5;
       if (changesKind == EList::kFilled)
+      {
         ASSERT_TRUE(changes->AddPoint(1, 0, value));
+      }
       if (eventsKind == EList::kFilled)
       {
         Event note{};

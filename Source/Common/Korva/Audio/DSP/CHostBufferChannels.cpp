@@ -1,10 +1,10 @@
-#include "KorvaExt/VST3Plugin/CVST3BusChannels.h"
+#include "Korva/Audio/DSP/CHostBufferChannels.h"
 
 #include <cstring>
 
-namespace KorvaExt::VST3Plugin {
+namespace Korva::Audio::DSP {
 
-void CVST3BusChannel::SetSilent(bool silent)
+void CHostBufferChannel::SetSilent(bool silent)
 {
   if (silent != m_hostSilent && m_silenceChanged != nullptr)
     *m_silenceChanged = true;
@@ -15,12 +15,12 @@ void CVST3BusChannel::SetSilent(bool silent)
     std::memset(m_buffer, 0, static_cast<size_t>(m_size) * sizeof(float));
 }
 
-void CVST3BusChannels::Resize(int count)
+void CHostBufferChannels::Resize(int count)
 {
-  m_channels.assign(static_cast<size_t>(count), CVST3BusChannel());
-  for (CVST3BusChannel& channel : m_channels)
+  m_channels.assign(static_cast<size_t>(count), CHostBufferChannel());
+  for (CHostBufferChannel& channel : m_channels)
     channel.m_silenceChanged = &m_silenceChanged;
   m_count = 0;
   m_silenceChanged = false;
 }
-} // namespace KorvaExt::VST3Plugin
+} // namespace Korva::Audio::DSP

@@ -4,18 +4,18 @@
 
 #include <vector>
 
-namespace KorvaExt::VST3Plugin {
-// One channel of a host's audio bus as the core reads or writes it: the
-// host's contiguous buffer for one block, not owned. The grid reads every
+namespace Korva::Audio::DSP {
+// One of a plug-in host's channel buffers as our core reads or writes it:
+// the host's contiguous buffer for one block, not owned. A grid reads every
 // channel a few times a block through the interface, so each answer is a
 // load or two and nothing else (no offset, stride or deferred clearing to
 // look at, unlike the general CAudioStream).
 //
-// It also keeps the silence the host announced for the block (always none
-// for an output). The core may change the silent flag within a block; when
-// it leaves it other than the host's, the channel raises its set's flag, and
-// the next block sets the flags back.
-class CVST3BusChannel final : public Korva::Audio::DSP::IAudioStream
+// It also keeps the silence the host announced for the block (none for an
+// output, and none from a host that cannot announce it). The core may change
+// the silent flag within a block; when it leaves it other than the host's,
+// the channel raises its set's flag, and the next block sets the flags back.
+class CHostBufferChannel final : public IAudioStream
 {
 public:
   const float* GetReadData() const override { return m_buffer; }
@@ -28,14 +28,14 @@ public:
   int GetSize() const override { return m_size; }
   int GetStride() const override { return 1; }
   bool IsSilent() const override { return m_silent; }
-  Korva::Audio::DSP::AudioStreamView GetReadView() const override { return {m_buffer, m_size, 1, m_silent}; }
+  AudioStreamView GetReadView() const override { return {m_buffer, m_size, 1, m_silent}; }
   // Becoming silent zeroes the samples (a silent stream holds zeros);
   // becoming non-silent leaves them.
   void SetSilent(bool silent) override;
 
   // Points the channel at a host buffer of size samples with the host's
   // silence for it.
-  void Point(float* buffer, int size, bool hostSilent)
+  void Point(float* buffer, int size, bool hostSilent = false)
   {
     m_buffer = buffer;
     m_size = size;
@@ -49,7 +49,7 @@ public:
   }
 
 private:
-  friend class CVST3BusChannels;
+  friend class CHostBufferChannels;
 
   float* m_buffer = nullptr;
   int m_size = 0;
@@ -59,16 +59,16 @@ private:
   bool* m_silenceChanged = nullptr;
 };
 
-// The channels of one direction's host buses the core sees in a block:
-// the first GetCount of a set sized on the main thread while the host does
-// not process. Audio thread otherwise; nothing is allocated there.
-class CVST3BusChannels final : public Korva::Audio::DSP::IAudioStreams
+// The host's channels of one direction the core sees in a block: the first
+// GetCount of a set sized on the main thread while the host does not
+// process. Audio thread otherwise; nothing is allocated there.
+class CHostBufferChannels final : public IAudioStreams
 {
 public:
-  CVST3BusChannels() = default;
+  CHostBufferChannels() = default;
   // The channels point at the set's flag.
-  CVST3BusChannels(const CVST3BusChannels&) = delete;
-  CVST3BusChannels& operator=(const CVST3BusChannels&) = delete;
+  CHostBufferChannels(const CHostBufferChannels&) = delete;
+  CHostBufferChannels& operator=(const CHostBufferChannels&) = delete;
 
   // Main thread: room for count channels; none is listed until a block
   // lists them.
@@ -76,16 +76,26 @@ public:
   int GetCapacity() const { return static_cast<int>(m_channels.size()); }
 
   int GetCount() const override { return m_count; }
-  const Korva::Audio::DSP::IAudioStream* GetAt(int index) const override
-  {
-    return &m_channels[static_cast<size_t>(index)];
-  }
-  Korva::Audio::DSP::IAudioStream* GetAt(int index) override { return &m_channels[static_cast<size_t>(index)]; }
+  const IAudioStream* GetAt(int index) const override { return &m_channels[static_cast<size_t>(index)]; }
+  IAudioStream* GetAt(int index) override { return &m_channels[static_cast<size_t>(index)]; }
 
   // Audio thread: the channel at index (below the capacity), listed or not.
-  CVST3BusChannel& operator[](int index) { return m_channels[static_cast<size_t>(index)]; }
+  CHostBufferChannel& operator[](int index) { return m_channels[static_cast<size_t>(index)]; }
   // Lists the first count channels (at most the capacity).
   void SetCount(int count) { m_count = count; }
+  // Whether the set lists count channels pointing at these buffers for
+  // frames. The check reads the channels themselves, which the core reads
+  // next, rather than a copy of the host's pointers.
+  bool PointsAt(float* const* buffers, int count, int frames) const
+  {
+    if (count != m_count)
+      return false;
+    const CHostBufferChannel* channels = m_channels.data();
+    for (int i = 0; i < count; ++i)
+      if (channels[i].m_buffer != buffers[i] || channels[i].m_size != frames) [[unlikely]]
+        return false;
+    return true;
+  }
   // Sets the listed channels' silent flags back to the host's, when the
   // core left any other.
   void RestoreHostSilence()
@@ -98,8 +108,8 @@ public:
   }
 
 private:
-  std::vector<CVST3BusChannel> m_channels;
+  std::vector<CHostBufferChannel> m_channels;
   int m_count = 0;
   bool m_silenceChanged = false;
 };
-} // namespace KorvaExt::VST3Plugin
+} // namespace Korva::Audio::DSP
