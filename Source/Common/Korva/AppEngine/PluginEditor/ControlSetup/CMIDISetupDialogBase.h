@@ -99,7 +99,7 @@ protected:
     EControl control = EControl::kNone;
     int width = 0;               // 0 keeps the control's own width
     const char* title = nullptr; // a toggle's caption
-    std::vector<const char*> items;
+    std::vector<const char*> items{};
   };
 
   // recordChanged: the edited record's change event, re-fired by the relay
