@@ -147,7 +147,9 @@ TEST(CXmlWriteAheadTest, WritesAheadExactlyAsIntoNodes)
     ASSERT_EQ(Saved(ahead), text) << round;
     ASSERT_EQ(Saved(CXmlDataObject(ahead)), text) << round;
     if (round % 8 == 0)
+    {
       ASSERT_EQ(SavedToFile(ahead, folder.Join("ahead.xml")), SavedToFile(nodes, folder.Join("nodes.xml")));
+    }
     // A later read settles the document; what it saves does not change.
     EXPECT_FALSE(ahead.HasValue("none"));
     ASSERT_EQ(Saved(ahead), text) << round;
