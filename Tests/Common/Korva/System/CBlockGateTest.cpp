@@ -10,6 +10,16 @@ namespace Korva::System {
 namespace {
 using namespace std::chrono_literals;
 
+// Another thread that takes the gate, marks locked, and lets it go.
+std::thread LockOnAnotherThread(CBlockGate& gate, std::atomic<bool>& locked)
+{
+  return std::thread([&gate, &locked] {
+    gate.Lock();
+    locked = true;
+    gate.Unlock();
+  });
+}
+
 // While a block runs, another thread's try fails and its lock waits for the
 // block's end; while another thread holds the gate, a block waits for it.
 TEST(CBlockGateTest, BlocksAndOtherThreadsExcludeEachOther)
@@ -26,11 +36,7 @@ TEST(CBlockGateTest, BlocksAndOtherThreadsExcludeEachOther)
   EXPECT_FALSE(tried);
 
   std::atomic<bool> locked{false};
-  std::thread other([&] {
-    gate.Lock();
-    locked = true;
-    gate.Unlock();
-  });
+  std::thread other = LockOnAnotherThread(gate, locked);
   std::this_thread::sleep_for(20ms);
   EXPECT_FALSE(locked);
   gate.LeaveBlock();
@@ -71,11 +77,7 @@ TEST(CBlockGateTest, ATriedBlockEntersOnlyAFreeGate)
   EXPECT_FALSE(second) << "another block runs";
 
   std::atomic<bool> locked{false};
-  std::thread waiting([&] {
-    gate.Lock();
-    locked = true;
-    gate.Unlock();
-  });
+  std::thread waiting = LockOnAnotherThread(gate, locked);
   std::this_thread::sleep_for(20ms);
   gate.LeaveBlock();
   waiting.join();
