@@ -54,47 +54,80 @@ inline void PrepareDirectly(Audio::Plugin::IAudioProcessor& processor, int frame
   processor.Start();
 }
 
+// A prepared processor's blocks over in and out, with the records a
+// format's wrapper hands it. signal(channel, frame) fills the first two
+// inputs; setup() runs first (Error says when it failed); then warm-up
+// blocks, after which setup.Check(input, output) of the first channel must
+// hold. A transport, when given, is the block's and moves on by the block
+// after each (a host's playing transport).
+class CDirectRun
+{
+public:
+  template <typename TSignal, typename TSetup = SNoSetup>
+  CDirectRun(Audio::Plugin::IAudioProcessor& processor, Testing::CTestAudioStreams& in,
+             Testing::CTestAudioStreams& out, int frames, TSignal signal, TSetup setup = {},
+             Testing::CFakeTransport* transport = nullptr)
+      : m_processor(processor), m_frames(frames), m_transport(transport)
+  {
+    in.Fill([&](int c, int k) { return c < 2 ? signal(c, k) : 0.0f; });
+    m_block.midiInput = &m_midiIn.GetEvents();
+    m_block.midiOutput = &m_midiOut;
+    m_block.inputs = &in.Streams();
+    m_block.outputs = &out.Streams();
+    m_block.samplesCount = frames;
+    m_block.transport = transport;
+    if (!setup())
+    {
+      m_error = "the plug-in could not be set up";
+      return;
+    }
+    for (int warmUp = 0; warmUp < kWarmUpBlocks; ++warmUp)
+    {
+      processor.Process(m_block);
+      m_midiOut.Clear();
+    }
+    if (!setup.Check(in.Stream(0).GetReadData(), out.Stream(0).GetReadData()))
+      m_error = "the plug-in's output is not what the setup computes";
+  }
+  CDirectRun(const CDirectRun&) = delete;
+  CDirectRun& operator=(const CDirectRun&) = delete;
+
+  // Null when the run is ready, else why not.
+  const char* Error() const { return m_error; }
+  void Block()
+  {
+    m_processor.Process(m_block);
+    m_midiOut.Clear();
+    if (m_transport != nullptr)
+      m_transport->Advance(m_frames);
+  }
+
+private:
+  Audio::Plugin::IAudioProcessor& m_processor;
+  int m_frames;
+  Testing::CFakeTransport* m_transport;
+  Audio::MIDI::CBufferMIDITarget m_midiIn;
+  Audio::MIDI::CBufferMIDITarget m_midiOut;
+  Audio::DSP::FilterProcessRecord m_block;
+  const char* m_error = nullptr;
+};
+
 // Processes one block of the prepared processor over in and out a
-// benchmark iteration. signal(channel, frame) fills the first two inputs.
-// setup() runs first (false skips the benchmark with an error); then
-// warm-up blocks, after which setup.Check(input, output) of the first
-// channel must hold. A transport, when given, is the block's and moves on by
-// the block after each (a host's playing transport).
+// benchmark iteration (see CDirectRun).
 template <typename TSignal, typename TSetup = SNoSetup>
 void RunDirectly(benchmark::State& state, Audio::Plugin::IAudioProcessor& processor, Testing::CTestAudioStreams& in,
                  Testing::CTestAudioStreams& out, int frames, TSignal signal, TSetup setup = {},
                  Testing::CFakeTransport* transport = nullptr)
 {
-  in.Fill([&](int c, int k) { return c < 2 ? signal(c, k) : 0.0f; });
-  Audio::MIDI::CBufferMIDITarget midiIn, midiOut;
-  Audio::DSP::FilterProcessRecord block;
-  block.midiInput = &midiIn.GetEvents();
-  block.midiOutput = &midiOut;
-  block.inputs = &in.Streams();
-  block.outputs = &out.Streams();
-  block.samplesCount = frames;
-  block.transport = transport;
-  if (!setup())
+  CDirectRun run(processor, in, out, frames, signal, setup, transport);
+  if (run.Error() != nullptr)
   {
-    state.SkipWithError("the plug-in could not be set up");
-    return;
-  }
-  for (int warmUp = 0; warmUp < kWarmUpBlocks; ++warmUp)
-  {
-    processor.Process(block);
-    midiOut.Clear();
-  }
-  if (!setup.Check(in.Stream(0).GetReadData(), out.Stream(0).GetReadData()))
-  {
-    state.SkipWithError("the plug-in's output is not what the setup computes");
+    state.SkipWithError(run.Error());
     return;
   }
   for (auto _ : state)
   {
-    processor.Process(block);
-    midiOut.Clear();
-    if (transport != nullptr)
-      transport->Advance(frames);
+    run.Block();
     benchmark::ClobberMemory();
   }
 }

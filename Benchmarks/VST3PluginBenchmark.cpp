@@ -11,10 +11,14 @@
 // - Gains8x64, Gains8x256: the same with 8 built-in Gain effects in two rows
 //   of four cells of the grid (both outputs checked against the input through the 8
 //   gains before the measure; aim: within 1.05x).
+// Both sides of those run in every iteration, 100 blocks each, in
+// alternating order (times are per 100 blocks); "ratio" is the ratio of
+// their totals.
 // - Lifetime: create, set up, activate and release one component against
 //   building, preparing and destroying the plug-in directly.
 #include "BenchmarkMain.h"
 #include "DirectPluginRun.h"
+#include "InterleavedRun.h"
 #include "PluginGridGains.h"
 #include "RatioReporter.h"
 
@@ -33,6 +37,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -69,6 +74,8 @@ KorvaExt::VST3Plugin::CVST3Plug* OpenComponent(int frames)
 }
 
 constexpr int kGains = 8;
+// Blocks of each side in a stretch: times are per kBlocks blocks.
+constexpr int kBlocks = 100;
 constexpr double kTempo = 120.0;
 
 // What a host hands with every block, also one that changes nothing: empty
@@ -133,83 +140,115 @@ struct SGainsSetup
   }
 };
 
-void GridKorva(benchmark::State& state, int frames, int gains)
+// The effect component as a host drives it, over the direct run's buffers
+// (see SharedStreams), its output checked after warm-up blocks.
+class CComponentRun
 {
-  KorvaExt::VST3Plugin::CVST3Plug* component = OpenComponent(frames);
-  if (gains > 0 && !Korva::Benchmarks::PutRowsOfGains(component->GetInternals(), component->GetProcessor(), gains,
-                                                      kRate, frames))
+public:
+  CComponentRun(int frames, int gains) : m_component(OpenComponent(frames)), m_frames(frames)
   {
-    state.SkipWithError("the built-in Gain is not registered");
-    component->release();
-    return;
-  }
-  std::vector<std::vector<float>> channels;
-  std::vector<std::vector<float*>> pointers(2);
-  std::vector<AudioBusBuffers> buses(2);
-  for (int dir = 0; dir < 2; ++dir)
-  {
-    BusInfo info{};
-    component->getBusInfo(kAudio, dir == 0 ? kInput : kOutput, 0, info);
-    for (int c = 0; c < info.channelCount; ++c)
+    if (gains > 0 && !Korva::Benchmarks::PutRowsOfGains(m_component->GetInternals(), m_component->GetProcessor(),
+                                                        gains, kRate, frames))
     {
-      channels.emplace_back(static_cast<size_t>(frames), 0.0f);
-      for (int k = 0; k < frames && dir == 0 && c < 2; ++k)
-        channels.back()[static_cast<size_t>(k)] = Signal(c, k);
+      m_error = "the built-in Gain is not registered";
+      return;
     }
+    for (int dir = 0; dir < 2; ++dir)
+    {
+      BusInfo info{};
+      m_component->getBusInfo(kAudio, dir == 0 ? kInput : kOutput, 0, info);
+      Korva::Testing::CTestAudioStreams& streams =
+          Korva::Benchmarks::SharedStreams(dir == 0, info.channelCount, frames);
+      if (dir == 0)
+        streams.Fill([](int c, int k) { return c < 2 ? Signal(c, k) : 0.0f; });
+      for (int c = 0; c < info.channelCount; ++c)
+        m_pointers[dir].push_back(streams.Stream(c).GetWriteData());
+      m_buses[dir].numChannels = info.channelCount;
+      m_buses[dir].channelBuffers32 = m_pointers[dir].data();
+    }
+    m_data.processMode = kRealtime;
+    m_data.symbolicSampleSize = kSample32;
+    m_data.numSamples = frames;
+    m_data.numInputs = 1;
+    m_data.numOutputs = 1;
+    m_data.inputs = &m_buses[0];
+    m_data.outputs = &m_buses[1];
+    m_lists.Attach(m_data);
+    for (int warmUp = 0; warmUp < Korva::Benchmarks::kWarmUpBlocks; ++warmUp)
+      Block();
+    if (gains > 0 && !Korva::Benchmarks::IsRowsOfGainsOutput(m_pointers[0][0], m_pointers[1][0], frames))
+      m_error = "the component's output is not the input through the gains";
   }
-  size_t next = 0;
-  for (int dir = 0; dir < 2; ++dir)
-  {
-    BusInfo info{};
-    component->getBusInfo(kAudio, dir == 0 ? kInput : kOutput, 0, info);
-    for (int c = 0; c < info.channelCount; ++c)
-      pointers[static_cast<size_t>(dir)].push_back(channels[next++].data());
-    buses[static_cast<size_t>(dir)].numChannels = info.channelCount;
-    buses[static_cast<size_t>(dir)].channelBuffers32 = pointers[static_cast<size_t>(dir)].data();
-  }
-  ProcessData data{};
-  data.processMode = kRealtime;
-  data.symbolicSampleSize = kSample32;
-  data.numSamples = frames;
-  data.numInputs = 1;
-  data.numOutputs = 1;
-  data.inputs = &buses[0];
-  data.outputs = &buses[1];
-  CHostBlockLists lists;
-  lists.Attach(data);
-  for (int warmUp = 0; warmUp < Korva::Benchmarks::kWarmUpBlocks; ++warmUp)
-    component->process(data);
-  if (gains > 0 && !Korva::Benchmarks::IsRowsOfGainsOutput(pointers[0][0], pointers[1][0], frames))
-  {
-    state.SkipWithError("the component's output is not the input through the gains");
-    component->release();
-    return;
-  }
-  for (auto _ : state)
-  {
-    component->process(data);
-    lists.Advance(frames);
-    benchmark::ClobberMemory();
-  }
-  component->release();
-}
+  ~CComponentRun() { m_component->release(); }
+  CComponentRun(const CComponentRun&) = delete;
+  CComponentRun& operator=(const CComponentRun&) = delete;
 
-void GridStd(benchmark::State& state, int frames, int gains)
+  const char* Error() const { return m_error; }
+  void Block()
+  {
+    m_component->process(m_data);
+    m_lists.Advance(m_frames);
+  }
+
+private:
+  KorvaExt::VST3Plugin::CVST3Plug* m_component;
+  int m_frames;
+  std::vector<float*> m_pointers[2];
+  AudioBusBuffers m_buses[2]{};
+  ProcessData m_data{};
+  CHostBlockLists m_lists;
+  const char* m_error = nullptr;
+};
+
+// An identical plug-in driven through the framework's processor, over the
+// same buffers, with the host's playing transport as the component's
+// context says it.
+class CDirectPlugin
 {
-  Korva::Audio::Plugin::PluginCreationRecord record;
-  FillRecord(record);
-  Korva::Audio::Plugin::CAudioPluginFromCore plugin(
-      std::make_unique<Korva::Audio::Plugin::CAudioPluginInternals>(record, "VST3"));
-  // The host's playing transport, as the component's context says it.
-  Korva::Testing::CFakeTransport transport(kRate);
-  transport.tempo = kTempo;
-  transport.playing = true;
-  if (gains > 0)
-    Korva::Benchmarks::ProcessDirectly(state, plugin.GetAudioProcessor(), frames, kRate, true, Signal,
-                                       SGainsSetup{plugin, frames}, &transport);
-  else
-    Korva::Benchmarks::ProcessDirectly(state, plugin.GetAudioProcessor(), frames, kRate, true, Signal,
-                                       Korva::Benchmarks::SNoSetup{}, &transport);
+public:
+  CDirectPlugin(int frames, int gains) : m_transport(kRate)
+  {
+    Korva::Audio::Plugin::PluginCreationRecord record;
+    FillRecord(record);
+    m_plugin = std::make_unique<Korva::Audio::Plugin::CAudioPluginFromCore>(
+        std::make_unique<Korva::Audio::Plugin::CAudioPluginInternals>(record, "VST3"));
+    m_transport.tempo = kTempo;
+    m_transport.playing = true;
+    Korva::Audio::Plugin::IAudioProcessor& processor = m_plugin->GetAudioProcessor();
+    Korva::Benchmarks::PrepareDirectly(processor, frames, kRate, true);
+    Korva::Testing::CTestAudioStreams& in =
+        Korva::Benchmarks::SharedStreams(true, processor.GetProcessInfo().GetInputsInfo().GetCount(), frames);
+    Korva::Testing::CTestAudioStreams& out =
+        Korva::Benchmarks::SharedStreams(false, processor.GetProcessInfo().GetOutputsInfo().GetCount(), frames);
+    if (gains > 0)
+      m_run.emplace(processor, in, out, frames, Signal, SGainsSetup{*m_plugin, frames}, &m_transport);
+    else
+      m_run.emplace(processor, in, out, frames, Signal, Korva::Benchmarks::SNoSetup{}, &m_transport);
+  }
+
+  const char* Error() const { return m_run->Error(); }
+  void Block() { m_run->Block(); }
+
+private:
+  std::unique_ptr<Korva::Audio::Plugin::CAudioPluginFromCore> m_plugin;
+  Korva::Testing::CFakeTransport m_transport;
+  std::optional<Korva::Benchmarks::CDirectRun> m_run;
+};
+
+// Both sides in every iteration, kBlocks blocks each (see Interleave).
+void Grid(benchmark::State& state, bool ours, int frames, int gains)
+{
+  CComponentRun component(frames, gains);
+  CDirectPlugin direct(frames, gains);
+  for (const char* error : {component.Error(), direct.Error()})
+    if (error != nullptr)
+    {
+      state.SkipWithError(error);
+      return;
+    }
+  Korva::Benchmarks::Interleave(
+      state, ours, [&] { return Korva::Benchmarks::SecondsOf(kBlocks, [&] { component.Block(); }); },
+      [&] { return Korva::Benchmarks::SecondsOf(kBlocks, [&] { direct.Block(); }); });
 }
 
 void LifetimeKorva(benchmark::State& state)
@@ -233,22 +272,22 @@ void LifetimeStd(benchmark::State& state)
   }
 }
 
-void EmptyGrid64Korva(benchmark::State& state) { GridKorva(state, 64, 0); }
-void EmptyGrid64Std(benchmark::State& state) { GridStd(state, 64, 0); }
-void EmptyGrid256Korva(benchmark::State& state) { GridKorva(state, 256, 0); }
-void EmptyGrid256Std(benchmark::State& state) { GridStd(state, 256, 0); }
-void Gains8x64Korva(benchmark::State& state) { GridKorva(state, 64, kGains); }
-void Gains8x64Std(benchmark::State& state) { GridStd(state, 64, kGains); }
-void Gains8x256Korva(benchmark::State& state) { GridKorva(state, 256, kGains); }
-void Gains8x256Std(benchmark::State& state) { GridStd(state, 256, kGains); }
-BENCHMARK(EmptyGrid64Korva)->Name("EmptyGrid64/Korva");
-BENCHMARK(EmptyGrid64Std)->Name("EmptyGrid64/Std");
-BENCHMARK(EmptyGrid256Korva)->Name("EmptyGrid256/Korva");
-BENCHMARK(EmptyGrid256Std)->Name("EmptyGrid256/Std");
-BENCHMARK(Gains8x64Korva)->Name("Gains8x64/Korva");
-BENCHMARK(Gains8x64Std)->Name("Gains8x64/Std");
-BENCHMARK(Gains8x256Korva)->Name("Gains8x256/Korva");
-BENCHMARK(Gains8x256Std)->Name("Gains8x256/Std");
+void EmptyGrid64Korva(benchmark::State& state) { Grid(state, true, 64, 0); }
+void EmptyGrid64Std(benchmark::State& state) { Grid(state, false, 64, 0); }
+void EmptyGrid256Korva(benchmark::State& state) { Grid(state, true, 256, 0); }
+void EmptyGrid256Std(benchmark::State& state) { Grid(state, false, 256, 0); }
+void Gains8x64Korva(benchmark::State& state) { Grid(state, true, 64, kGains); }
+void Gains8x64Std(benchmark::State& state) { Grid(state, false, 64, kGains); }
+void Gains8x256Korva(benchmark::State& state) { Grid(state, true, 256, kGains); }
+void Gains8x256Std(benchmark::State& state) { Grid(state, false, 256, kGains); }
+BENCHMARK(EmptyGrid64Korva)->Name("EmptyGrid64/Korva")->UseManualTime();
+BENCHMARK(EmptyGrid64Std)->Name("EmptyGrid64/Std")->UseManualTime();
+BENCHMARK(EmptyGrid256Korva)->Name("EmptyGrid256/Korva")->UseManualTime();
+BENCHMARK(EmptyGrid256Std)->Name("EmptyGrid256/Std")->UseManualTime();
+BENCHMARK(Gains8x64Korva)->Name("Gains8x64/Korva")->UseManualTime();
+BENCHMARK(Gains8x64Std)->Name("Gains8x64/Std")->UseManualTime();
+BENCHMARK(Gains8x256Korva)->Name("Gains8x256/Korva")->UseManualTime();
+BENCHMARK(Gains8x256Std)->Name("Gains8x256/Std")->UseManualTime();
 BENCHMARK(LifetimeKorva)->Name("Lifetime/Korva")->Unit(benchmark::kMillisecond);
 BENCHMARK(LifetimeStd)->Name("Lifetime/Std")->Unit(benchmark::kMillisecond);
 } // namespace

@@ -24,12 +24,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "InterleavedRun.h"
 #include "RatioReporter.h"
 
 namespace {
@@ -37,7 +37,6 @@ namespace {
 using Korva::Audio::VSTHost::CVSTPluginAdapter;
 using Korva::Audio::VSTHost::CVSTPluginPropertyValue;
 using Korva::Testing::CTestAudioStreams;
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kPlugin = "/usr/lib/vst/3BandEQ-vst.so";
 constexpr int kBlocks = 200;
@@ -78,46 +77,10 @@ bool Available(benchmark::State& state)
   return false;
 }
 
-// Both sides run in every iteration, one after the other on the same
-// buffers, so the load of a shared machine falls on both alike, and which
-// runs first alternates, so neither always finds the caches as the other
-// left them. The case reports its own side's time, and the ratio of the
-// totals as a counter.
-template <class Ours, class Theirs>
-void Interleave(benchmark::State& state, bool ours, Ours timeOurs, Theirs timeTheirs)
-{
-  double oursTotal = 0.0;
-  double theirsTotal = 0.0;
-  bool oursFirst = true;
-  for (auto _ : state)
-  {
-    double mine = 0.0;
-    double other = 0.0;
-    if (oursFirst)
-    {
-      mine = timeOurs();
-      other = timeTheirs();
-    }
-    else
-    {
-      other = timeTheirs();
-      mine = timeOurs();
-    }
-    oursFirst = !oursFirst;
-    oursTotal += mine;
-    theirsTotal += other;
-    state.SetIterationTime(ours ? mine : other);
-  }
-  state.counters["ratio"] = theirsTotal > 0.0 ? oursTotal / theirsTotal : 0.0;
-}
-
 template <class Work>
 double Seconds(Work work)
 {
-  const auto start = Clock::now();
-  for (int b = 0; b < kBlocks; ++b)
-    work();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  return Korva::Benchmarks::SecondsOf(kBlocks, work);
 }
 
 void Cell(benchmark::State& state, bool ours)
@@ -134,7 +97,7 @@ void Cell(benchmark::State& state, bool ours)
   record.samplesCount = frames;
   float* channels[] = {streams.Stream(0).GetWriteData(), streams.Stream(1).GetWriteData()};
   VST2::AEffect* effect = cell.adapter->GetEffect();
-  Interleave(
+  Korva::Benchmarks::Interleave(
       state, ours, [&] { return Seconds([&] { cell.slot.Process(record, nullptr); }); },
       [&] { return Seconds([&] { effect->processReplacing(effect, channels, channels, frames); }); });
   benchmark::DoNotOptimize(streams.Get(0, 0));
@@ -203,7 +166,7 @@ void MIDI(benchmark::State& state, bool ours)
     effect->dispatcher(effect, VST2::effProcessEvents, 0, 0, events, 0.0f);
     effect->processReplacing(effect, channels, channels, kMIDIFrames);
   };
-  Interleave(
+  Korva::Benchmarks::Interleave(
       state, ours, [&] { return Seconds([&] { processor.Process(record); }); }, [&] { return Seconds(byHand); });
   state.SetItemsProcessed(int64_t(state.iterations()) * kBlocks * kMIDIEvents);
 }

@@ -12,8 +12,11 @@
 // Both report bytes_per_instance: what one more instance takes from the
 // allocator (mallinfo2), the module-wide state of the first one left out
 // (the Std plug-in is not the first); the difference is the VST2 layer's.
+// Both sides run in every iteration, 100 blocks each, in alternating order
+// (times are per 100 blocks); "ratio" is the ratio of their totals.
 #include "BenchmarkMain.h"
 #include "DirectPluginRun.h"
+#include "InterleavedRun.h"
 #include "PluginGridGains.h"
 #include "RatioReporter.h"
 
@@ -33,6 +36,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -74,6 +78,8 @@ float Signal(int channel, int k)
 }
 
 constexpr int kGains = 8;
+// Blocks of each side in a stretch: times are per kBlocks blocks.
+constexpr int kBlocks = 100;
 
 // The direct run's setup: a row of gains in the grid.
 struct SGainsSetup
@@ -90,86 +96,128 @@ struct SGainsSetup
   }
 };
 
-void GridKorva(benchmark::State& state, int frames, int gains)
+// The effect deliverable as a host drives it, over the direct run's
+// buffers (see SharedStreams), its output checked after warm-up blocks.
+class CEffectRun
 {
-  Host();
-  VST2::AEffect* warm = OpenEffect(frames);
-  const size_t before = mallinfo2().uordblks;
-  VST2::AEffect* effect = OpenEffect(frames);
-  const size_t after = mallinfo2().uordblks;
-  warm->dispatcher(warm, VST2::effClose, 0, 0, nullptr, 0.0f);
-  if (gains > 0)
+public:
+  CEffectRun(int frames, int gains) : m_frames(frames)
   {
-    KorvaExt::VSTPlugin::CVSTPlug* plug = KorvaExt::VSTPlugin::CVSTPlug::FromEffect(effect);
-    if (!Korva::Benchmarks::PutRowsOfGains(plug->GetInternals(), plug->GetProcessor(), gains, kRate, frames))
+    Host();
+    // The first instance sets up what the module shares; the second's cost
+    // is what one more instance takes.
+    VST2::AEffect* warm = OpenEffect(frames);
+    const size_t before = mallinfo2().uordblks;
+    m_effect = OpenEffect(frames);
+    m_bytes = mallinfo2().uordblks - before;
+    warm->dispatcher(warm, VST2::effClose, 0, 0, nullptr, 0.0f);
+    if (gains > 0)
     {
-      state.SkipWithError("the built-in Gain is not registered");
+      KorvaExt::VSTPlugin::CVSTPlug* plug = KorvaExt::VSTPlugin::CVSTPlug::FromEffect(m_effect);
+      if (!Korva::Benchmarks::PutRowsOfGains(plug->GetInternals(), plug->GetProcessor(), gains, kRate, frames))
+      {
+        m_error = "the built-in Gain is not registered";
+        return;
+      }
+    }
+    Korva::Testing::CTestAudioStreams& in = Korva::Benchmarks::SharedStreams(true, m_effect->numInputs, frames);
+    Korva::Testing::CTestAudioStreams& out = Korva::Benchmarks::SharedStreams(false, m_effect->numOutputs, frames);
+    in.Fill([](int c, int k) { return c < 2 ? Signal(c, k) : 0.0f; });
+    for (int c = 0; c < m_effect->numInputs; ++c)
+      m_inputs.push_back(in.Stream(c).GetWriteData());
+    for (int c = 0; c < m_effect->numOutputs; ++c)
+      m_outputs.push_back(out.Stream(c).GetWriteData());
+    for (int warmUp = 0; warmUp < Korva::Benchmarks::kWarmUpBlocks; ++warmUp)
+      Block();
+    if (gains > 0 && !Korva::Benchmarks::IsRowsOfGainsOutput(m_inputs[0], m_outputs[0], frames))
+      m_error = "the effect's output is not the input through the gains";
+  }
+  ~CEffectRun() { m_effect->dispatcher(m_effect, VST2::effClose, 0, 0, nullptr, 0.0f); }
+  CEffectRun(const CEffectRun&) = delete;
+  CEffectRun& operator=(const CEffectRun&) = delete;
+
+  const char* Error() const { return m_error; }
+  size_t Bytes() const { return m_bytes; }
+  void Block() { m_effect->processReplacing(m_effect, m_inputs.data(), m_outputs.data(), m_frames); }
+
+private:
+  int m_frames;
+  VST2::AEffect* m_effect = nullptr;
+  size_t m_bytes = 0;
+  std::vector<float*> m_inputs;
+  std::vector<float*> m_outputs;
+  const char* m_error = nullptr;
+};
+
+// An identical plug-in driven through the framework's processor, over the
+// same buffers.
+class CDirectPlugin
+{
+public:
+  CDirectPlugin(int frames, int gains)
+  {
+    Korva::Audio::Plugin::PluginCreationRecord record;
+    Korva::Audio::Plugin::ResetPluginCreationRecord(record);
+    const size_t before = mallinfo2().uordblks;
+    FillRecord(record);
+    m_plugin = std::make_unique<Korva::Audio::Plugin::CAudioPluginFromCore>(
+        std::make_unique<Korva::Audio::Plugin::CAudioPluginInternals>(record, "VST"));
+    m_bytes = mallinfo2().uordblks - before;
+    Korva::Audio::Plugin::IAudioProcessor& processor = m_plugin->GetAudioProcessor();
+    Korva::Benchmarks::PrepareDirectly(processor, frames, kRate, false);
+    Korva::Testing::CTestAudioStreams& in =
+        Korva::Benchmarks::SharedStreams(true, processor.GetProcessInfo().GetInputsInfo().GetCount(), frames);
+    Korva::Testing::CTestAudioStreams& out =
+        Korva::Benchmarks::SharedStreams(false, processor.GetProcessInfo().GetOutputsInfo().GetCount(), frames);
+    if (gains > 0)
+      m_run.emplace(processor, in, out, frames, Signal, SGainsSetup{*m_plugin, frames});
+    else
+      m_run.emplace(processor, in, out, frames, Signal);
+  }
+
+  const char* Error() const { return m_run->Error(); }
+  size_t Bytes() const { return m_bytes; }
+  void Block() { m_run->Block(); }
+
+private:
+  std::unique_ptr<Korva::Audio::Plugin::CAudioPluginFromCore> m_plugin;
+  size_t m_bytes = 0;
+  std::optional<Korva::Benchmarks::CDirectRun> m_run;
+};
+
+// Both sides in every iteration, kBlocks blocks each (see Interleave).
+void Grid(benchmark::State& state, bool ours, int frames, int gains)
+{
+  CEffectRun effect(frames, gains);
+  CDirectPlugin direct(frames, gains);
+  for (const char* error : {effect.Error(), direct.Error()})
+    if (error != nullptr)
+    {
+      state.SkipWithError(error);
       return;
     }
-  }
-  // The host's buffers are the direct run's own (see SharedStreams).
-  Korva::Testing::CTestAudioStreams& in = Korva::Benchmarks::SharedStreams(true, effect->numInputs, frames);
-  Korva::Testing::CTestAudioStreams& out = Korva::Benchmarks::SharedStreams(false, effect->numOutputs, frames);
-  in.Fill([](int c, int k) { return c < 2 ? Signal(c, k) : 0.0f; });
-  std::vector<float*> inputs, outputs;
-  for (int c = 0; c < effect->numInputs; ++c)
-    inputs.push_back(in.Stream(c).GetWriteData());
-  for (int c = 0; c < effect->numOutputs; ++c)
-    outputs.push_back(out.Stream(c).GetWriteData());
-  for (int warmUp = 0; warmUp < Korva::Benchmarks::kWarmUpBlocks; ++warmUp)
-    effect->processReplacing(effect, inputs.data(), outputs.data(), frames);
-  if (gains > 0 && !Korva::Benchmarks::IsRowsOfGainsOutput(inputs[0], outputs[0], frames))
-  {
-    state.SkipWithError("the effect's output is not the input through the gains");
-    return;
-  }
-  for (auto _ : state)
-  {
-    effect->processReplacing(effect, inputs.data(), outputs.data(), frames);
-    benchmark::ClobberMemory();
-  }
-  state.counters["bytes_per_instance"] = static_cast<double>(after - before);
-  effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
+  Korva::Benchmarks::Interleave(
+      state, ours, [&] { return Korva::Benchmarks::SecondsOf(kBlocks, [&] { effect.Block(); }); },
+      [&] { return Korva::Benchmarks::SecondsOf(kBlocks, [&] { direct.Block(); }); });
+  state.counters["bytes_per_instance"] = static_cast<double>(ours ? effect.Bytes() : direct.Bytes());
 }
 
-void GridStd(benchmark::State& state, int frames, int gains)
-{
-  Korva::Audio::Plugin::PluginCreationRecord record;
-  Korva::Audio::Plugin::ResetPluginCreationRecord(record);
-  const size_t before = mallinfo2().uordblks;
-  FillRecord(record);
-  Korva::Audio::Plugin::CAudioPluginFromCore plugin(
-      std::make_unique<Korva::Audio::Plugin::CAudioPluginInternals>(record, "VST"));
-  state.counters["bytes_per_instance"] = static_cast<double>(mallinfo2().uordblks - before);
-  Korva::Audio::Plugin::IAudioProcessor& processor = plugin.GetAudioProcessor();
-  Korva::Benchmarks::PrepareDirectly(processor, frames, kRate, false);
-  // The same buffers as the effect's host gives (see SharedStreams).
-  Korva::Testing::CTestAudioStreams& in =
-      Korva::Benchmarks::SharedStreams(true, processor.GetProcessInfo().GetInputsInfo().GetCount(), frames);
-  Korva::Testing::CTestAudioStreams& out =
-      Korva::Benchmarks::SharedStreams(false, processor.GetProcessInfo().GetOutputsInfo().GetCount(), frames);
-  if (gains > 0)
-    Korva::Benchmarks::RunDirectly(state, processor, in, out, frames, Signal, SGainsSetup{plugin, frames});
-  else
-    Korva::Benchmarks::RunDirectly(state, processor, in, out, frames, Signal);
-}
-
-void EmptyGrid64Korva(benchmark::State& state) { GridKorva(state, 64, 0); }
-void EmptyGrid64Std(benchmark::State& state) { GridStd(state, 64, 0); }
-void EmptyGrid256Korva(benchmark::State& state) { GridKorva(state, 256, 0); }
-void EmptyGrid256Std(benchmark::State& state) { GridStd(state, 256, 0); }
-void Gains8x64Korva(benchmark::State& state) { GridKorva(state, 64, kGains); }
-void Gains8x64Std(benchmark::State& state) { GridStd(state, 64, kGains); }
-void Gains8x256Korva(benchmark::State& state) { GridKorva(state, 256, kGains); }
-void Gains8x256Std(benchmark::State& state) { GridStd(state, 256, kGains); }
-BENCHMARK(EmptyGrid64Korva)->Name("EmptyGrid64/Korva");
-BENCHMARK(EmptyGrid64Std)->Name("EmptyGrid64/Std");
-BENCHMARK(EmptyGrid256Korva)->Name("EmptyGrid256/Korva");
-BENCHMARK(EmptyGrid256Std)->Name("EmptyGrid256/Std");
-BENCHMARK(Gains8x64Korva)->Name("Gains8x64/Korva");
-BENCHMARK(Gains8x64Std)->Name("Gains8x64/Std");
-BENCHMARK(Gains8x256Korva)->Name("Gains8x256/Korva");
-BENCHMARK(Gains8x256Std)->Name("Gains8x256/Std");
+void EmptyGrid64Korva(benchmark::State& state) { Grid(state, true, 64, 0); }
+void EmptyGrid64Std(benchmark::State& state) { Grid(state, false, 64, 0); }
+void EmptyGrid256Korva(benchmark::State& state) { Grid(state, true, 256, 0); }
+void EmptyGrid256Std(benchmark::State& state) { Grid(state, false, 256, 0); }
+void Gains8x64Korva(benchmark::State& state) { Grid(state, true, 64, kGains); }
+void Gains8x64Std(benchmark::State& state) { Grid(state, false, 64, kGains); }
+void Gains8x256Korva(benchmark::State& state) { Grid(state, true, 256, kGains); }
+void Gains8x256Std(benchmark::State& state) { Grid(state, false, 256, kGains); }
+BENCHMARK(EmptyGrid64Korva)->Name("EmptyGrid64/Korva")->UseManualTime();
+BENCHMARK(EmptyGrid64Std)->Name("EmptyGrid64/Std")->UseManualTime();
+BENCHMARK(EmptyGrid256Korva)->Name("EmptyGrid256/Korva")->UseManualTime();
+BENCHMARK(EmptyGrid256Std)->Name("EmptyGrid256/Std")->UseManualTime();
+BENCHMARK(Gains8x64Korva)->Name("Gains8x64/Korva")->UseManualTime();
+BENCHMARK(Gains8x64Std)->Name("Gains8x64/Std")->UseManualTime();
+BENCHMARK(Gains8x256Korva)->Name("Gains8x256/Korva")->UseManualTime();
+BENCHMARK(Gains8x256Std)->Name("Gains8x256/Std")->UseManualTime();
 } // namespace
 
 int main(int argc, char** argv)

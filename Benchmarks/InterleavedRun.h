@@ -1,0 +1,54 @@
+#pragma once
+
+// Pairs whose two sides must see the same machine: both run in every
+// iteration, one after the other, so the load of a shared machine falls on
+// both alike, and which runs first alternates, so neither always finds the
+// caches as the other left them.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace Korva::Benchmarks {
+
+// Runs blocks calls of work and answers the seconds they took.
+template <class Work>
+double SecondsOf(int blocks, Work&& work)
+{
+  const auto start = std::chrono::steady_clock::now();
+  for (int b = 0; b < blocks; ++b)
+    work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// timeOurs and timeTheirs each run a stretch of one side and answer its
+// seconds. The case reports its own side's time (a case registered with
+// UseManualTime) and, as the counter "ratio", our total over theirs.
+template <class Ours, class Theirs>
+void Interleave(benchmark::State& state, bool ours, Ours&& timeOurs, Theirs&& timeTheirs)
+{
+  double oursTotal = 0.0;
+  double theirsTotal = 0.0;
+  bool oursFirst = true;
+  for (auto _ : state)
+  {
+    double mine = 0.0;
+    double other = 0.0;
+    if (oursFirst)
+    {
+      mine = timeOurs();
+      other = timeTheirs();
+    }
+    else
+    {
+      other = timeTheirs();
+      mine = timeOurs();
+    }
+    oursFirst = !oursFirst;
+    oursTotal += mine;
+    theirsTotal += other;
+    state.SetIterationTime(ours ? mine : other);
+  }
+  state.counters["ratio"] = theirsTotal > 0.0 ? oursTotal / theirsTotal : 0.0;
+}
+
+} // namespace Korva::Benchmarks
