@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -45,7 +46,11 @@ private:
 
 // For programs whose cases come in pairs, "<case>/Korva" and "<case>/Std"
 // (the peer or the ideal doing the same work): after the table it prints
-// the time ratio Korva / Std of each pair.
+// the time ratio Korva / Std of each pair. A pair whose cases both run the
+// two sides in every iteration (see InterleavedRun.h) carries that ratio as
+// the counter "ratio" in each case: the table gives the geometric mean of
+// the two, measured under the same load, not the ratio of two times taken
+// at different moments.
 class CPairReporter : public CReporter
 {
 public:
@@ -60,10 +65,17 @@ public:
         continue;
       // With repetitions the ratio is that of the medians; a single run
       // gives its own time.
+      std::string name;
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+        name = run.run_name.str();
       else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-        m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        name = run.benchmark_name();
+      else
+        continue;
+      m_times[name] = run.GetAdjustedRealTime();
+      const auto ratio = run.counters.find("ratio");
+      if (ratio != run.counters.end())
+        m_interleavedRatios[name] = ratio->second.value;
     }
   }
 
@@ -83,12 +95,19 @@ public:
         continue;
       std::string label = name;
       label.erase(slash, 6);
-      std::printf("%-40s %12.2f\n", label.c_str(), korvaTime / found->second);
+      const auto ours = m_interleavedRatios.find(name);
+      const auto theirs = m_interleavedRatios.find(peerName);
+      if (ours != m_interleavedRatios.end() && theirs != m_interleavedRatios.end() && ours->second > 0.0 &&
+          theirs->second > 0.0)
+        std::printf("%-40s %12.3f   (interleaved)\n", label.c_str(), std::sqrt(ours->second * theirs->second));
+      else
+        std::printf("%-40s %12.2f\n", label.c_str(), korvaTime / found->second);
     }
   }
 
 private:
   std::map<std::string, double> m_times;
+  std::map<std::string, double> m_interleavedRatios;
 };
 
 inline int RunBenchmarks(int argc, char** argv, CReporter& reporter)
