@@ -88,6 +88,7 @@ public:
     m_publishedTailRead.store(true, std::memory_order_relaxed);
     return m_publishedTail.load(std::memory_order_relaxed);
   }
+  bool PublishesTailSize() const override { return true; }
   int GetLatency() const override;
   void SetSuspended(bool suspended) override;
   bool IsSpilloverEnabled() const override { return m_spilloverOn; }

@@ -169,7 +169,8 @@ CVST3Plug::CVST3Plug(const Korva::Audio::Plugin::PluginCreationRecord& record)
   m_controller->SetEditor(m_plugin->GetInternals().GetEditor(), static_cast<IComponent*>(this));
   m_events.SetCapacity(kReservedEvents);
   m_latency.store(m_processor.GetLatency());
-  m_tailPublished = m_processor.GetPublishedTailSize().has_value();
+  // Asked without reading: a read has the grid publish after every block.
+  m_tailPublished = m_processor.PublishesTailSize();
   m_tail.store(m_processor.GetTailSize());
   SizeStreams();
   m_loop.Get()->AddTimer(kTimerPeriodMs, &m_timer);

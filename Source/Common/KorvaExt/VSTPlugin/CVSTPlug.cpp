@@ -113,7 +113,8 @@ CVSTPlug::CVSTPlug(VST2::HostCallback host, const Audio::Plugin::PluginCreationR
   BuildAdapters();
   BuildStreams();
   m_effect.initialDelay = m_processor.GetLatency();
-  m_tailPublished = m_processor.GetPublishedTailSize().has_value();
+  // Asked without reading: a read has the grid publish after every block.
+  m_tailPublished = m_processor.PublishesTailSize();
   m_tailSize.store(m_processor.GetTailSize(), std::memory_order_relaxed);
   m_loop.Get()->AddTimer(kTimerPeriodMs, &m_timer);
   m_timerRunning = true;

@@ -397,8 +397,9 @@ TEST_F(CVST3PlugProcessingTest, ALatencyChangedInABlockIsToldOnceAtTheNextTick)
 }
 
 // The host may ask for the tail at any time, on its main thread: a core that
-// publishes its tail is read there and no block reads it; any other core's
-// tail is kept as each block leaves it. An endless tail is kInfiniteTail.
+// publishes its tail is read there, only when the host asks, and no block
+// reads it; any other core's tail is kept as each block leaves it. An
+// endless tail is kInfiniteTail.
 TEST_F(CVST3PlugProcessingTest, TheHostReadsThePublishedTailOrTheOneTheLastBlockLeft)
 {
   using KorvaExt::VSTPlugin::Testing::CVSTPublishingTestCore;
@@ -422,6 +423,10 @@ TEST_F(CVST3PlugProcessingTest, TheHostReadsThePublishedTailOrTheOneTheLastBlock
     for (int block = 0; block < 3; ++block)
       ASSERT_EQ(Run(), kResultOk);
     EXPECT_EQ(tailCore->tailReads.load() - readsBefore, c.publishes ? 0 : 3) << c.publishes << " " << c.tail;
+    if (publishing != nullptr)
+    {
+      EXPECT_EQ(publishing->publishedReads.load(), 0) << "read before the host asked";
+    }
     EXPECT_EQ(plug->getTailSamples(), c.answer) << c.publishes << " " << c.tail;
   }
 }

@@ -367,9 +367,9 @@ void FillPublishingTestCore(Korva::Audio::Plugin::PluginCreationRecord& record)
 }
 
 // The host may ask for the tail at any time, on its main thread: a core that
-// publishes its tail is read there and no block reads it; any other core's
-// tail is kept as each block leaves it. 0 is answered as 1 (no tail), an
-// endless tail as 0.
+// publishes its tail is read there, only when the host asks, and no block
+// reads it; any other core's tail is kept as each block leaves it. 0 is
+// answered as 1 (no tail), an endless tail as 0.
 TEST(CVSTPlugTailTest, TheHostReadsThePublishedTailOrTheOneTheLastBlockLeft)
 {
   CFakeAudioMaster host;
@@ -399,6 +399,10 @@ TEST(CVSTPlugTailTest, TheHostReadsThePublishedTailOrTheOneTheLastBlockLeft)
     for (int block = 0; block < 3; ++block)
       effect->processReplacing(effect, inputs, outputs, kBlock);
     EXPECT_EQ(core->tailReads.load() - readsBefore, c.publishes ? 0 : 3) << c.publishes << " " << c.tail;
+    if (c.publishes)
+    {
+      EXPECT_EQ(g_publishingCore->publishedReads.load(), 0) << "read before the host asked";
+    }
     EXPECT_EQ(effect->dispatcher(effect, VST2::effGetTailSize, 0, 0, nullptr, 0.0f), c.answer)
         << c.publishes << " " << c.tail;
     effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);

@@ -127,14 +127,21 @@ private:
 };
 
 // The test core that publishes its tail, as the product's grid does: the
-// value the test sets, for any thread.
+// value the test sets, for any thread. It counts the reads, since the grid
+// publishes after every block once read.
 class CVSTPublishingTestCore : public CVSTTestCore
 {
 public:
   IFilter* Clone() const override { return new CVSTPublishingTestCore(); }
-  std::optional<int> GetPublishedTailSize() const override { return published.load(); }
+  std::optional<int> GetPublishedTailSize() const override
+  {
+    ++publishedReads;
+    return published.load();
+  }
+  bool PublishesTailSize() const override { return true; }
 
   std::atomic<int> published{0};
+  mutable std::atomic<int> publishedReads{0};
 };
 
 // The test core with one output parameter, "Level" (0 to 1), whose value

@@ -66,6 +66,9 @@ public:
   // must not be walked. Empty from a filter that publishes none; its owner
   // reads GetTailSize on the processing thread instead.
   virtual std::optional<int> GetPublishedTailSize() const { return std::nullopt; }
+  // Whether GetPublishedTailSize answers a value, asked without reading it:
+  // a filter may publish only once someone reads.
+  virtual bool PublishesTailSize() const { return false; }
   virtual int GetLatency() const = 0;
   // Whether a block with silent input must still be processed.
   virtual bool NeedsProcessing(const FilterProcessRecord& record) const = 0;

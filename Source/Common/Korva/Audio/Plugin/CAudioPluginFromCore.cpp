@@ -94,6 +94,7 @@ public:
   }
   int GetTailSize() const override { return m_core.GetTailSize(); }
   std::optional<int> GetPublishedTailSize() const override { return m_core.GetPublishedTailSize(); }
+  bool PublishesTailSize() const override { return m_core.PublishesTailSize(); }
   // The core's latency as the internals last reported it (they read it
   // again wherever it may change: after each block, preparation, suspension
   // and idle step), so a grid's latency pass before its rows reads this

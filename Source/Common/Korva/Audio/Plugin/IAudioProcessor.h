@@ -57,6 +57,9 @@ public:
   // (see IFilter::GetPublishedTailSize); empty when it publishes none, and
   // then GetTailSize is read on the processing thread.
   virtual std::optional<int> GetPublishedTailSize() const { return std::nullopt; }
+  // Whether it publishes one, asked without reading it (see
+  // IFilter::PublishesTailSize).
+  virtual bool PublishesTailSize() const { return false; }
   virtual int GetLatency() const = 0;
   virtual void Initialize(const ProcessingSettings& settings, double sampleRate) = 0;
   virtual void Start() = 0;
