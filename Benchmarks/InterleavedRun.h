@@ -51,4 +51,23 @@ void Interleave(benchmark::State& state, bool ours, Ours&& timeOurs, Theirs&& ti
   state.counters["ratio"] = theirsTotal > 0.0 ? oursTotal / theirsTotal : 0.0;
 }
 
+// Interleave over two runs that each say with Error() whether they are
+// ready (null) or why not, and run one block with Block(): blocks of each
+// side a stretch. False, the case skipped with the first error, when one
+// is not ready.
+template <class Ours, class Theirs>
+bool InterleaveBlocks(benchmark::State& state, bool ours, int blocks, Ours& oursRun, Theirs& theirsRun)
+{
+  for (const char* error : {oursRun.Error(), theirsRun.Error()})
+    if (error != nullptr)
+    {
+      state.SkipWithError(error);
+      return false;
+    }
+  Interleave(
+      state, ours, [&] { return SecondsOf(blocks, [&] { oursRun.Block(); }); },
+      [&] { return SecondsOf(blocks, [&] { theirsRun.Block(); }); });
+  return true;
+}
+
 } // namespace Korva::Benchmarks

@@ -240,15 +240,7 @@ void Grid(benchmark::State& state, bool ours, int frames, int gains)
 {
   CComponentRun component(frames, gains);
   CDirectPlugin direct(frames, gains);
-  for (const char* error : {component.Error(), direct.Error()})
-    if (error != nullptr)
-    {
-      state.SkipWithError(error);
-      return;
-    }
-  Korva::Benchmarks::Interleave(
-      state, ours, [&] { return Korva::Benchmarks::SecondsOf(kBlocks, [&] { component.Block(); }); },
-      [&] { return Korva::Benchmarks::SecondsOf(kBlocks, [&] { direct.Block(); }); });
+  Korva::Benchmarks::InterleaveBlocks(state, ours, kBlocks, component, direct);
 }
 
 void LifetimeKorva(benchmark::State& state)

@@ -190,16 +190,8 @@ void Grid(benchmark::State& state, bool ours, int frames, int gains)
 {
   CEffectRun effect(frames, gains);
   CDirectPlugin direct(frames, gains);
-  for (const char* error : {effect.Error(), direct.Error()})
-    if (error != nullptr)
-    {
-      state.SkipWithError(error);
-      return;
-    }
-  Korva::Benchmarks::Interleave(
-      state, ours, [&] { return Korva::Benchmarks::SecondsOf(kBlocks, [&] { effect.Block(); }); },
-      [&] { return Korva::Benchmarks::SecondsOf(kBlocks, [&] { direct.Block(); }); });
-  state.counters["bytes_per_instance"] = static_cast<double>(ours ? effect.Bytes() : direct.Bytes());
+  if (Korva::Benchmarks::InterleaveBlocks(state, ours, kBlocks, effect, direct))
+    state.counters["bytes_per_instance"] = static_cast<double>(ours ? effect.Bytes() : direct.Bytes());
 }
 
 void EmptyGrid64Korva(benchmark::State& state) { Grid(state, true, 64, 0); }
