@@ -5,20 +5,21 @@
 
 namespace Korva::System {
 // Another thread marked the gate wanted (or holds it) while holding the
-// mutex: waiting for the mutex waits for that thread's Unlock, which frees
-// the gate before it lets the mutex go. Holding the mutex, no other thread
-// can mark the gate again, so the exchange succeeds; the loop only covers a
-// thread that took the mutex between the Unlock and this block. A thread
-// that holds the gate itself gets the mutex again at once and runs its
-// block under its own hold.
+// mutex: waiting for the mutex waits for that thread's Unlock, which clears
+// its mark before it lets the mutex go. Holding the mutex, no other thread
+// can mark the gate wanted, and the mark set here happens before the next
+// holder's look at it (through the mutex), so only another block running
+// can make the exchange fail, which the loop waits out. A thread that holds
+// the gate itself gets the mutex again at once and runs its block under its
+// own hold.
 void CBlockGate::EnterBlockAfterOthers() KORVA_NO_THREAD_SAFETY_ANALYSIS
 {
   for (;;)
   {
     m_others.LockInRealtimeScope();
-    uint32_t expected = kFree;
-    const bool entered = m_depth > 0 || m_state.compare_exchange_strong(expected, kInBlock, std::memory_order_acquire,
-                                                                        std::memory_order_relaxed);
+    uint32_t expected = 0;
+    const bool entered = m_depth > 0 || m_inBlock.compare_exchange_strong(expected, 1, std::memory_order_seq_cst,
+                                                                          std::memory_order_relaxed);
     m_others.Unlock();
     if (entered)
       return;
@@ -34,8 +35,10 @@ void CBlockGate::Lock() KORVA_NO_THREAD_SAFETY_ANALYSIS
   m_others.Lock();
   if (m_depth++ > 0)
     return;
-  m_state.fetch_or(kWanted, std::memory_order_acq_rel);
-  for (int spin = 0; (m_state.load(std::memory_order_acquire) & kInBlock) != 0; ++spin)
+  // Marked first, then the block's mark read, both in the one order a
+  // block's own mark and read take part in (see the class comment).
+  m_wanted.store(1, std::memory_order_seq_cst);
+  for (int spin = 0; m_inBlock.load(std::memory_order_seq_cst) != 0; ++spin)
     if (spin < kSpins)
       std::this_thread::yield();
     else
@@ -46,21 +49,24 @@ bool CBlockGate::TryLock() KORVA_NO_THREAD_SAFETY_ANALYSIS
 {
   if (!m_others.TryLock())
     return false;
-  uint32_t expected = kFree;
-  if (m_depth > 0 ||
-      m_state.compare_exchange_strong(expected, kWanted, std::memory_order_acquire, std::memory_order_relaxed))
+  if (m_depth == 0)
   {
-    ++m_depth;
-    return true;
+    m_wanted.store(1, std::memory_order_seq_cst);
+    if (m_inBlock.load(std::memory_order_seq_cst) != 0)
+    {
+      m_wanted.store(0, std::memory_order_release);
+      m_others.Unlock();
+      return false;
+    }
   }
-  m_others.Unlock();
-  return false;
+  ++m_depth;
+  return true;
 }
 
 void CBlockGate::Unlock() KORVA_NO_THREAD_SAFETY_ANALYSIS
 {
   if (--m_depth == 0)
-    m_state.store(kFree, std::memory_order_release);
+    m_wanted.store(0, std::memory_order_release);
   m_others.Unlock();
 }
 } // namespace Korva::System

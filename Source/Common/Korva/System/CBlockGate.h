@@ -8,9 +8,13 @@
 
 namespace Korva::System {
 // The processing lock of a plug-in whose blocks take it far more often than
-// any other thread: a block enters with one compare-exchange on an atomic
-// word and leaves with one atomic and, and takes no mutex while nobody else
-// wants the gate. Another thread (a preparation, the idle timer) takes the
+// any other thread: a block enters with one compare-exchange on its own
+// word and a read of the other threads' word, leaves with a plain release
+// store, and takes no mutex while nobody else wants the gate. Each side
+// marks its word first and reads the other's after it, in one sequentially
+// consistent order: of a block entering and a thread wanting the gate at
+// once, at least one sees the other (the block steps back, or the thread
+// waits for it to leave). Another thread (a preparation, the idle timer) takes the
 // priority-inheriting mutex first, then marks the gate wanted and waits for
 // the running block to end; a block that finds it wanted or held waits on
 // that mutex, so the holder runs at the audio thread's priority meanwhile.
@@ -30,10 +34,9 @@ public:
   // Never waits while no other thread wants the gate; else waits for it to
   // be let go, inside the realtime scope's contract (a plug-in's processing
   // lock, held only by its preparation and idle steps).
-  void EnterBlock() KORVA_ACQUIRE()
+  void EnterBlock() KORVA_ACQUIRE() KORVA_NO_THREAD_SAFETY_ANALYSIS
   {
-    uint32_t expected = kFree;
-    if (!m_state.compare_exchange_strong(expected, kInBlock, std::memory_order_acquire, std::memory_order_relaxed))
+    if (!TryEnterBlock())
       EnterBlockAfterOthers();
   }
   // The form of EnterBlock for work that may be left for a later block:
@@ -42,12 +45,19 @@ public:
   // TryLock answers for it). One compare-exchange, never the mutex.
   bool TryEnterBlock() KORVA_TRY_ACQUIRE(true)
   {
-    uint32_t expected = kFree;
-    return m_state.compare_exchange_strong(expected, kInBlock, std::memory_order_acquire, std::memory_order_relaxed);
+    uint32_t expected = 0;
+    if (!m_inBlock.compare_exchange_strong(expected, 1, std::memory_order_seq_cst, std::memory_order_relaxed))
+      return false;
+    if (m_wanted.load(std::memory_order_seq_cst) == 0)
+      return true;
+    // Another thread wants the gate: it may be waiting for this mark.
+    m_inBlock.store(0, std::memory_order_release);
+    return false;
   }
-  // A block its holder ran entered without marking the gate, so clearing
-  // the block's mark leaves the holder's as it is.
-  void LeaveBlock() KORVA_RELEASE() { m_state.fetch_and(~kInBlock, std::memory_order_release); }
+  // Only the audio thread writes its mark while it is set, so a plain store
+  // lets it go; a block its holder ran entered without marking the gate,
+  // and clears nothing the holder set.
+  void LeaveBlock() KORVA_RELEASE() { m_inBlock.store(0, std::memory_order_release); }
 
   // Waits for the running block to end; not on the audio thread.
   void Lock() KORVA_ACQUIRE();
@@ -59,16 +69,13 @@ public:
   bool Value KORVA_GUARDED_BY(this);
 
 private:
-  static constexpr uint32_t kFree = 0;
-  // A block runs.
-  static constexpr uint32_t kInBlock = 1;
-  // Another thread holds the mutex and wants the gate or holds it: blocks
-  // wait for that thread's Unlock.
-  static constexpr uint32_t kWanted = 2;
-
   void EnterBlockAfterOthers();
 
-  std::atomic<uint32_t> m_state{kFree};
+  // 1 while a block runs (the audio thread's mark).
+  std::atomic<uint32_t> m_inBlock{0};
+  // 1 while another thread, holding the mutex, wants the gate or holds it:
+  // blocks wait for that thread's Unlock.
+  std::atomic<uint32_t> m_wanted{0};
   // Held by the thread that wants or holds the gate; a block waits on it.
   CCriticalSection m_others;
   // How often the holder took the gate (0: nobody holds it).

@@ -367,19 +367,6 @@ void CFilterBypassManagerBase::Process(const FilterProcessRecord& record)
   Run(record, EInput::Signal);
 }
 
-bool CFilterBypassManagerBase::ProcessSteady(const FilterProcessRecord& record)
-{
-  // The filter's latency is read as Run reads it: one that changed since
-  // the last block needs the full road's check (and its delay lines).
-  if (!m_steady || !m_active || m_latency != 0 || !m_hasProcessed || m_filter == nullptr || m_filter->GetLatency() > 0)
-    return false;
-  // What Process and Run come to in this state: no delay line to feed, no
-  // MIDI to pass round a bypassed filter, the record unchanged.
-  m_producedOutput = true;
-  m_filter->Process(record);
-  return true;
-}
-
 bool CFilterBypassManagerBase::ProcessIdle(const FilterProcessRecord& record)
 {
   if (m_filter == nullptr)

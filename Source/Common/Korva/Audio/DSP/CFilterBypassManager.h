@@ -40,12 +40,16 @@ public:
   // A block whose input is silent; answers whether the filter produced
   // output.
   bool ProcessIdle(const FilterProcessRecord& record);
-  // A block of signal in the steady state (fully active, no ramp, no
-  // latency, a block processed since the preparation): the filter takes
-  // the record as it is, as Process would hand it over, without the checks
-  // the other states need. False, doing nothing, in any other state (the
-  // filter's latency above 0 included).
-  bool ProcessSteady(const FilterProcessRecord& record);
+  // Whether the steady state lasts (fully active, no ramp, no latency, a
+  // block processed since the preparation, its output noted as produced),
+  // in which Process would only hand each block of signal to the filter as
+  // it is, while no other call of this class is made: a caller that knows
+  // none came may give the filter such a block itself, once it checked the
+  // filter's latency is 0 (which may change anywhere).
+  bool PassesSteadyBlocksThrough() const
+  {
+    return m_steady && m_active && m_latency == 0 && m_hasProcessed && m_filter != nullptr && m_producedOutput;
+  }
 
   float GetGain() const { return m_gain; }
   float GetStep() const { return m_step; }

@@ -487,8 +487,12 @@ void CAudioPluginFromCore::CAudioProcessor::SendMIDI(MIDI::IMIDITarget& target)
 void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::FilterProcessRecord& record)
 {
   m_internals.BeginProcessing();
-  if (!ProcessSteady(record))
-    ProcessFull(record);
+  if (ProcessSteady(record))
+  {
+    m_internals.EndSteadyBlock(m_core, record.samplesCount);
+    return;
+  }
+  ProcessFull(record);
   m_internals.EndProcessing(record.samplesCount);
 }
 
@@ -544,9 +548,13 @@ bool CAudioPluginFromCore::CAudioProcessor::ProcessSteady(const DSP::FilterProce
   if (copy.midiQueue == nullptr)
     copy.midiQueue = &m_internals.GetMIDIQueue();
   copy.hostValue = m_internals.IsConnected() ? 1 : 0;
-  if (!m_internals.GetBypassManager().ProcessSteady(copy))
+  // What the bypass manager's steady road comes to, which IsSteadyBlock
+  // found passing blocks through: the core's latency, which may change
+  // anywhere, is the one thing left to check.
+  if (m_core.GetLatency() > 0)
     return false;
-  if (m_internals.FinishSteadyBlock(record.samplesCount))
+  m_core.Process(copy);
+  if (m_internals.FinishSteadyBlock(m_core.GetOutputDataSync(), record.samplesCount))
     CopyOutputs(nullptr);
   m_steadyBlocks.store(m_steadyBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   return true;

@@ -111,12 +111,12 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
       m_midiController(1 + core->GetInputParamsInfo().GetCount(), core->GetOutputParamsInfo().GetCount()),
       m_midiHandler(m_midiController, 1 + core->GetInputParamsInfo().GetCount(),
                     core->GetOutputParamsInfo().GetCount()),
-      m_midiQueue(kMIDIQueueCapacity), m_transfer(*core, ProcessingSettings().changeSlots), m_outputs(*core),
+      m_midiQueue(kMIDIQueueCapacity), m_transfer(*core, ProcessingSettings().changeSlots, &m_changes), m_outputs(*core),
       m_idleStep(std::make_unique<CIdleStepCommand>(*this))
 {
   if (m_formatName.size() > kMaxFormatNameLength)
     m_formatName.resize(kMaxFormatNameLength);
-  m_midiQueue.SetLock(&m_midiQueueLock);
+  m_midiQueue.SetLock(&m_midiQueueProducersLock);
   const CParamInfos& privateInfos = m_core->GetPrivateInputParamsInfo();
   for (int i = 0; i < privateInfos.GetCount(); ++i)
   {
@@ -407,6 +407,19 @@ void CAudioPluginInternalsBase::BeginProcessing()
 
 void CAudioPluginInternalsBase::EndProcessing(int samples)
 {
+  // The block took another road, which may have changed any of the flags
+  // a steady block skips.
+  ForgetSteadyState();
+  EndBlock(*m_core, samples);
+}
+
+void CAudioPluginInternalsBase::EndSteadyBlock(const DSP::IFilter& core, int samples)
+{
+  EndBlock(core, samples);
+}
+
+void CAudioPluginInternalsBase::EndBlock(const DSP::IFilter& core, int samples)
+{
   if (m_timing)
   {
     const uint64_t end = System::CPreciseCPUWatch::GetCurrentTime();
@@ -417,20 +430,21 @@ void CAudioPluginInternalsBase::EndProcessing(int samples)
       m_loadMeter.AddBlock(static_cast<double>(end - m_startTime), samples, m_sampleRate);
     }
   }
-  UpdateLatency();
+  UpdateLatencyOf(core);
   System::LeaveRealtimeScope();
   m_processingLock.LeaveBlock();
   m_idleWatch.NoteActivity();
 }
 
-void CAudioPluginInternalsBase::UpdateLatency()
+void CAudioPluginInternalsBase::UpdateLatencyOf(const DSP::IFilter& core)
 {
   // Every caller holds the processing lock, so only one thread writes: an
   // unchanged latency (every steady block) costs a plain read, not a locked
   // exchange.
-  const int latency = m_core->GetLatency();
+  const int latency = core.GetLatency();
   if (m_latency.load(std::memory_order_relaxed) == latency)
     return;
+  ForgetSteadyState();
   m_latency.store(latency);
   m_latencyChanged.Notify();
 }
@@ -451,6 +465,7 @@ void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& requested, dou
   m_idleWatch.NoteActivity();
   m_processingLock.Lock();
   m_idleWatch.NoteHostProcessing();
+  ForgetSteadyState();
   m_sampleRate = sampleRate;
   m_maxBlockSize = settings.maxBlockSize >= 1 ? settings.maxBlockSize : 0;
   m_midiHandler.Prepare(static_cast<int>(0.5 * sampleRate + m_maxBlockSize));
@@ -495,6 +510,7 @@ void CAudioPluginInternalsBase::SetSuspended(bool suspended)
   m_idleWatch.NoteActivity();
   m_processingLock.Lock();
   m_idleWatch.NoteHostProcessing();
+  ForgetSteadyState();
   {
     const Core::CScopedLock output(m_outputs.GetLock());
     const Core::CScopedLock dspState(m_hasDSPState ? &m_dspStateLock : nullptr);
@@ -613,16 +629,28 @@ void CAudioPluginInternalsBase::PostBlockStep(int samples)
   m_midiHandler.CountDownCaptures(samples);
 }
 
-bool CAudioPluginInternalsBase::FinishSteadyBlock(int samples)
+bool CAudioPluginInternalsBase::CheckSteadyBlock(uint32_t changes)
 {
-  m_transfer.BeginBlock();
-  m_transfer.NoteBlock(samples);
-  // PostBlockStep, with the sync it looks up kept for the due check.
-  TakeRefreshRate();
-  DSP::IOutputDataSync* own = m_core->GetOutputDataSync();
+  // The flags are read after the signal (acquire): whatever a writer set
+  // before raising the count read here is seen now, and whatever it sets
+  // later raises a count the next block reads.
+  const bool steady =
+      !m_hasObjectInputs && !(m_hasDSPState && m_restoreDSPState.load(std::memory_order_relaxed)) &&
+      m_latency.load(std::memory_order_relaxed) == 0 && !m_transfer.HasPendingChanges() &&
+      !m_midiQueue.MayHoldEvents() && m_transfer.AreBlockMarksSettled() && !m_midiHandler.HasRunningCountdowns() &&
+      std::isnan(m_pendingRefreshRate.load(std::memory_order_relaxed)) && m_bypassManager.PassesSteadyBlocksThrough();
+  m_steadyKnown = steady;
+  m_steadySince = changes;
+  return steady;
+}
+
+bool CAudioPluginInternalsBase::FinishSteadyBlock(DSP::IOutputDataSync* own, int samples)
+{
+  // PostBlockStep, less what IsSteadyBlock found at rest (the refresh rate
+  // and the gestures' countdowns), with the core's sync kept for the due
+  // check.
   if (own == nullptr)
     m_outputSync.Advance(samples);
-  m_midiHandler.CountDownCaptures(samples);
   CaptureDSPStateIfRequested();
   // The internals' own sync is asked without the interface.
   if (own == nullptr ? !m_outputSync.IsOutputDue() : !own->IsOutputDue())
@@ -643,6 +671,7 @@ bool CAudioPluginInternalsBase::TickIdleTimer()
 
 void CAudioPluginInternalsBase::RunIdleStep(int samples)
 {
+  ForgetSteadyState();
   PostBlockStep(samples);
   // The processing lock is held: the state and DSP-state locks are only
   // tried, as on the audio thread.
@@ -759,7 +788,10 @@ void CAudioPluginInternalsBase::ReadDSPState(const Serialization::IReadDataStrea
   const Core::CScopedLock guard(m_dspStateLock);
   Serialization::ISerializable* state = m_core->GetDSPState();
   if (state != nullptr && stream.ReadObject(key, *state))
+  {
     m_restoreDSPState.store(true);
+    m_changes.Raise();
+  }
 }
 
 void CAudioPluginInternalsBase::ResetInputParams()

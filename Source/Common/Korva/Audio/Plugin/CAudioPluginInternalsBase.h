@@ -26,6 +26,7 @@
 #include "Korva/DataModel/Objects/CSurfaceInfo.h"
 #include "Korva/Audio/Plugin/CProcessingIdleWatch.h"
 #include "Korva/Audio/Plugin/CProcessingLoadMeter.h"
+#include "Korva/Audio/Plugin/CSignalingLock.h"
 #include "Korva/Audio/Plugin/CSelectedIOConfigurationValue.h"
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
 #include "Korva/Audio/Plugin/ProcessingSettings.h"
@@ -150,6 +151,11 @@ public:
   // the lock analysis cannot follow.
   void BeginProcessing() KORVA_NO_THREAD_SAFETY_ANALYSIS;
   void EndProcessing(int samples) KORVA_NO_THREAD_SAFETY_ANALYSIS;
+  // EndProcessing for a block that took the steady road, whose flags stay
+  // as IsSteadyBlock found them. The core is the caller's reference to it
+  // (the internals' own pointer lies on a line a steady block need not
+  // read).
+  void EndSteadyBlock(const DSP::IFilter& core, int samples) KORVA_NO_THREAD_SAFETY_ANALYSIS;
   void Prepare(const ProcessingSettings& settings, double sampleRate);
   void SetSuspended(bool suspended);
   // False only when wait is false and another thread holds the output lock.
@@ -182,24 +188,27 @@ public:
   const DSP::IConstFilterPropertiesVariations* TakeParameterChanges(int samples) KORVA_NO_THREAD_SAFETY_ANALYSIS;
   void ReleaseParameterChanges() { m_transfer.Release(); }
   // Audio thread, processing lock held: whether the block may skip the
-  // parameter transfer, the MIDI queue's merge and the bypass manager's
-  // latency check: no parameter marked or ramp held back, no object inputs
-  // (whose changes only the state lock shows), no DSP state to restore, no
-  // queued MIDI and a latency of 0 since the last block. Each writer of
-  // those sets its own flag, read here without a lock as the full road
-  // reads them.
-  bool IsSteadyBlock() const
+  // parameter transfer, the MIDI queue's merge, the bypass manager and the
+  // post-block step: no parameter marked or ramp held back, no object
+  // inputs (whose changes only the state lock shows), no DSP state to
+  // restore, no queued MIDI, a latency of 0 since the last block, the
+  // transfer's block marks and the MIDI gestures' countdowns at rest, no
+  // refresh rate waiting and the bypass manager passing blocks through.
+  // Each writer of those sets its own flag and raises the change signal:
+  // while nothing was raised since a block that read every flag and found
+  // them so (and no block took another road since), one read answers.
+  bool IsSteadyBlock()
   {
-    return !m_hasObjectInputs && !(m_hasDSPState && m_restoreDSPState.load(std::memory_order_relaxed)) &&
-           m_latency.load(std::memory_order_relaxed) == 0 && !m_transfer.HasPendingChanges() &&
-           !m_midiQueue.MayHoldEvents();
+    const uint32_t changes = m_changes.Read();
+    return (m_steadyKnown && changes == m_steadySince) || CheckSteadyBlock(changes);
   }
   // What a steady block does around the core besides the framing of
-  // BeginProcessing and EndProcessing: the transfer's block marks, the
-  // post-block step and a requested DSP-state capture. Answers whether the
-  // outputs are due for a refresh, the output sync's mark cleared then (as
-  // the full road clears it): the core's sync is looked up once.
-  bool FinishSteadyBlock(int samples);
+  // BeginProcessing and EndSteadyBlock: the output sync's count and a
+  // requested DSP-state capture (IsSteadyBlock found the rest at rest).
+  // own is the core's sync (null for none), as the caller looked it up.
+  // Answers whether the outputs are due for a refresh, the sync's mark
+  // cleared then (as the full road clears it).
+  bool FinishSteadyBlock(DSP::IOutputDataSync* own, int samples);
   // Counts the MIDI gestures' hold times down, as PostBlockStep does too: a
   // block calls one of them, never both.
   void PreBlockStep(int samples) { m_midiHandler.CountDownCaptures(samples); }
@@ -414,7 +423,14 @@ private:
   void RunIdleStep(int samples);
   void CaptureRequestedDSPState();
   // Under the processing lock.
-  void UpdateLatency();
+  void UpdateLatency() { UpdateLatencyOf(*m_core); }
+  void UpdateLatencyOf(const DSP::IFilter& core);
+  // The framing after a block's work (processing lock held, and let go).
+  void EndBlock(const DSP::IFilter& core, int samples) KORVA_NO_THREAD_SAFETY_ANALYSIS;
+  // IsSteadyBlock's look at every flag, noting what it found for changes.
+  bool CheckSteadyBlock(uint32_t changes);
+  // Under the processing lock: the next block looks at every flag again.
+  void ForgetSteadyState() { m_steadyKnown = false; }
   void StartTiming();
   void StopTiming();
   const DSP::IConstFilterPropertiesVariations* ApplyInputsLocked() KORVA_REQUIRES(m_transfer.GetLock());
@@ -444,8 +460,13 @@ private:
   // Set at construction: the core has strings, curves, surfaces or custom
   // properties, whose changes only the state lock shows.
   bool m_hasObjectInputs = false;
-  // NaN while no new rate waits (any thread sets one, the audio thread takes it).
-  std::atomic<double> m_pendingRefreshRate{std::numeric_limits<double>::quiet_NaN()};
+  // Processing lock: a block found every flag of IsSteadyBlock at rest
+  // when the change signal read m_steadySince, and every block since took
+  // the steady road.
+  bool m_steadyKnown = false;
+  // Raised by every writer of those flags, on any thread.
+  CChangeSignal m_changes;
+  uint32_t m_steadySince = 0; // processing lock
   DSP::COutputDataSync m_outputSync;
 
   std::unique_ptr<DSP::IFilter> m_core;
@@ -459,6 +480,9 @@ private:
   CMIDIInputHandler m_midiHandler;
   MIDI::CBufferMIDITarget m_midiQueue;
   System::CCriticalSection m_midiQueueLock;
+  // What the queue's producers take: m_midiQueueLock, raising the change
+  // signal as they let it go.
+  CSignalingLock m_midiQueueProducersLock{m_midiQueueLock, m_changes};
   // Atomic: the global settings' listeners read them on any thread.
   std::atomic<bool> m_midiInputDefault{true};
   std::atomic<bool> m_midiOutputDefault{true};
@@ -512,6 +536,9 @@ private:
 
   std::atomic<bool> m_restoreDSPState{false};
   bool m_outputUpdatePending = false;
+  // NaN while no new rate waits (any thread sets one and raises the change
+  // signal, the audio thread takes it).
+  std::atomic<double> m_pendingRefreshRate{std::numeric_limits<double>::quiet_NaN()};
 
   ProcessingSettings m_settings;
   // Written at preparation (processing lock); the idle timer reads it unlocked.

@@ -174,8 +174,10 @@ void CSelectedIOConfigurationValue::SetValue(int index)
 
 void CAudioPluginInternalsBase::OnRefreshRateChanged()
 {
-  if (m_defaults != nullptr)
-    m_pendingRefreshRate.store(m_defaults->GetOutputRefreshRate(), std::memory_order_release);
+  if (m_defaults == nullptr)
+    return;
+  m_pendingRefreshRate.store(m_defaults->GetOutputRefreshRate(), std::memory_order_release);
+  m_changes.Raise();
 }
 
 // On the processing thread (or under the processing lock): the syncs are

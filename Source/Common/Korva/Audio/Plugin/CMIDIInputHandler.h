@@ -92,9 +92,12 @@ public:
   // Most blocks have none running: that check stays inline in the caller.
   void CountDownCaptures(int samples)
   {
-    if (m_params != nullptr && m_anyCountdown)
+    if (HasRunningCountdowns())
       CountDownRunningCaptures(samples);
   }
+  // Audio thread: whether CountDownCaptures would count anything (a
+  // gesture begun by MIDI holds its capture).
+  bool HasRunningCountdowns() const { return m_params != nullptr && m_anyCountdown; }
 
   void SendInputParamsMIDI(MIDI::IMIDITarget& target);
   void SendOutputParamsMIDI(MIDI::IMIDITarget& target, const CParamInfos& outputInfos,

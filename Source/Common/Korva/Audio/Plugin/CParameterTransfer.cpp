@@ -9,8 +9,8 @@
 
 namespace Korva::Audio::Plugin {
 
-CParameterTransfer::CParameterTransfer(const DSP::IFilter& core, int changeSlots)
-    : m_marksCount(core.GetInputParamsInfo().GetCount()),
+CParameterTransfer::CParameterTransfer(const DSP::IFilter& core, int changeSlots, CChangeSignal* changes)
+    : m_changes(changes), m_marksCount(core.GetInputParamsInfo().GetCount()),
       m_lastValues(static_cast<size_t>(core.GetInputParamsInfo().GetCount()), 0.0),
       m_riseLimits(core.GetInputParamsInfo().GetCount()), m_fallLimits(core.GetInputParamsInfo().GetCount())
 {
@@ -28,6 +28,8 @@ void CParameterTransfer::MarkChanged(int index)
   if (index >= 0 && index < m_marksCount)
     m_marks[index / kMarksPerWord].fetch_or(uint64_t{1} << (index % kMarksPerWord), std::memory_order_release);
   m_inputsChanged.store(true, std::memory_order_release);
+  if (m_changes != nullptr)
+    m_changes->Raise();
 }
 
 void CParameterTransfer::PrepareForFilter(const DSP::IFilter& core, int changeSlots)

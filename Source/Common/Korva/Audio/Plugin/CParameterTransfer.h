@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/CParamsValues.h"
+#include "Korva/Audio/Plugin/CChangeSignal.h"
 #include "Korva/Containers/IVector.h"
 #include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/DataModel/Objects/CMTCaptureParam.h"
@@ -44,8 +45,9 @@ public:
   using CPrivateParams = std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>>;
 
   // Sized for the core's input parameters, its record prepared with the
-  // default room for changes.
-  CParameterTransfer(const DSP::IFilter& core, int changeSlots);
+  // default room for changes. Each mark raises changes too, when given (it
+  // must outlive the transfer).
+  CParameterTransfer(const DSP::IFilter& core, int changeSlots, CChangeSignal* changes = nullptr);
   CParameterTransfer(const CParameterTransfer&) = delete;
   CParameterTransfer& operator=(const CParameterTransfer&) = delete;
 
@@ -75,6 +77,9 @@ public:
                                                              bool objectsChanged) KORVA_REQUIRES(m_lock);
   // Audio thread, at the top of a block, before the lock is tried.
   void BeginBlock() { m_changesTaken = false; }
+  // The processing side: whether BeginBlock and NoteBlock of a block of
+  // samples would change nothing, so a steady block may skip them.
+  bool AreBlockMarksSettled() const { return m_processed && !m_changesTaken; }
   // The processing side, without the lock: whether a collect could find
   // anything (a parameter marked, a ramp held back, or no transfer since
   // the last Restart). When false, CollectLocked would answer null unless
@@ -127,6 +132,7 @@ private:
   std::atomic<bool> m_transferredOnce{false};
   bool m_processed = false;       // a block ran since the last Restart
   bool m_changesTaken = false;    // the current block took the record
+  CChangeSignal* m_changes;       // raised by MarkChanged, when set
 
   mutable System::CCriticalSection m_lock;
   // Written by MarkChanged on any thread, taken under m_lock.

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace Korva::Audio::Plugin {
 namespace {
@@ -56,6 +57,8 @@ public:
 
   float gain = 0.5f;
   int latencyAtOne = 0;
+  // The MIDI events the blocks brought, counted.
+  int eventsSeen = 0;
 
 protected:
   void OnPreProcess(DSP::IAudioStreams*, DSP::IAudioStreams*, int,
@@ -66,6 +69,8 @@ protected:
   }
   void DoProcess(const DSP::FilterProcessRecord& record) override
   {
+    if (record.midiInput != nullptr)
+      eventsSeen += record.midiInput->GetCount();
     for (int channel = 0; channel < record.outputs->GetCount(); ++channel)
     {
       // A silent input may be a constant stream (stride 0).
@@ -215,6 +220,56 @@ TEST(CAudioPluginSteadyRoad, EveryKindOfChangeTakesTheFullRoadForItsBlock)
     host.Run(1.0f);
     host.Run(1.0f);
     EXPECT_TRUE(host.Run(1.0f)) << "steady again once the change has passed";
+  }
+}
+
+// A change made between two steady blocks, on any thread, reaches the core
+// in the very next block: the steady road's one read of the change signal
+// must learn of every kind of writer.
+TEST(CAudioPluginSteadyRoad, AChangeBetweenSteadyBlocksReachesTheCoreInTheNextBlock)
+{
+  const auto queueNote = [](SSteadyHost& host) {
+    MIDI::CMIDIEvent event;
+    MIDI::SetMessageType(event, MIDI::kNoteOn);
+    MIDI::SetNoteNumber(event, 60);
+    MIDI::SetNoteVelocity(event, 100);
+    host.plugin.GetInternals().GetMIDIQueue().AddEvent(event);
+  };
+  struct SCase
+  {
+    const char* name;
+    std::function<void(SSteadyHost&)> change;
+    // Whether the core shows the change after the next block.
+    std::function<bool(const SSteadyHost&)> reached;
+  };
+  const auto halfGainGone = [](const SSteadyHost& host) { return host.Out(0) != 0.5f; };
+  const auto noteSeen = [](const SSteadyHost& host) { return host.core->eventsSeen == 1; };
+  const SCase cases[] = {
+      {"a parameter set", [](SSteadyHost& host) { host.processor.SetParameterValueAt(1, 0, 0.25); },
+       [](const SSteadyHost& host) { return host.Out(0) == 0.25f; }},
+      {"a parameter set on another thread",
+       [](SSteadyHost& host) { std::thread([&host] { host.processor.SetParameterValueAt(1, 0, 0.25); }).join(); },
+       [](const SSteadyHost& host) { return host.Out(0) == 0.25f; }},
+      {"a MIDI event queued", queueNote, noteSeen},
+      {"a MIDI event queued on another thread",
+       [&queueNote](SSteadyHost& host) { std::thread([&] { queueNote(host); }).join(); }, noteSeen},
+      // The first block of the crossfade already moves towards the dry
+      // signal (1.0).
+      {"bypass toggled", [](SSteadyHost& host) { host.processor.SetBypass(true); }, halfGainGone},
+  };
+  for (const SCase& testCase : cases)
+  {
+    SCOPED_TRACE(testCase.name);
+    SSteadyHost host;
+    for (int block = 0; block < 3; ++block)
+      host.Run(1.0f);
+    // The second steady block answers from the change signal alone.
+    ASSERT_TRUE(host.Run(1.0f));
+    ASSERT_TRUE(host.Run(1.0f));
+    ASSERT_EQ(host.Out(0), 0.5f);
+    testCase.change(host);
+    host.Run(1.0f);
+    EXPECT_TRUE(testCase.reached(host));
   }
 }
 
