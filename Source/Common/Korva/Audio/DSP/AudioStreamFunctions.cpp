@@ -82,9 +82,20 @@ template <class Function>
   ForEachContiguousPair(out, in, count, [](float sum, float addend) { return sum + addend; });
 }
 
+// A contiguous block times a gain, products below the smallest normal number
+// written as 0 when the gain attenuates: each lane scales its own sample, so
+// the wide loop below gives the same samples.
+[[gnu::always_inline]] inline void ScaleContiguousLoop(float* data, int count, float gain)
+{
+  if (gain >= 1.0f)
+    ForEachContiguousPair(data, data, count, [gain](float value, float) { return value * gain; });
+  else
+    ForEachContiguousPair(data, data, count, [gain](float value, float) { return FlushDenormal(value * gain); });
+}
+
 #if defined(__x86_64__)
-// Rows are summed on every block: on eight lanes where the processor has
-// them (checked once, when the library loads).
+// Rows are summed, and their sum averaged, on every block: on eight lanes
+// where the processor has them (checked once, when the library loads).
 const bool kHasWideVectors = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
@@ -95,6 +106,11 @@ const bool kHasWideVectors = [] {
   AddContiguousLoop(out, in, count);
 }
 
+[[gnu::target("avx2")]] void ScaleContiguousWide(float* data, int count, float gain)
+{
+  ScaleContiguousLoop(data, count, gain);
+}
+
 void AddContiguous(float* out, const float* in, int count)
 {
   if (kHasWideVectors)
@@ -102,10 +118,23 @@ void AddContiguous(float* out, const float* in, int count)
   else
     AddContiguousLoop(out, in, count);
 }
+
+void ScaleContiguous(float* data, int count, float gain)
+{
+  if (kHasWideVectors)
+    ScaleContiguousWide(data, count, gain);
+  else
+    ScaleContiguousLoop(data, count, gain);
+}
 #else
 void AddContiguous(float* out, const float* in, int count)
 {
   AddContiguousLoop(out, in, count);
+}
+
+void ScaleContiguous(float* data, int count, float gain)
+{
+  ScaleContiguousLoop(data, count, gain);
 }
 #endif
 
@@ -317,6 +346,11 @@ void ApplyGain(IAudioStream& stream, int n, float gain)
   float* data = stream.GetWriteData();
   if (data == nullptr)
     return;
+  if (stride == 1)
+  {
+    ScaleContiguous(data, count, gain);
+    return;
+  }
   if (gain >= 1.0f)
     ForEachSample(data, stride, count, [gain](float value) { return value * gain; });
   else

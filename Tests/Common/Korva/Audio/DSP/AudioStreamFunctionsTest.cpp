@@ -140,6 +140,13 @@ TEST(AudioStreamFunctions, TableOfCases)
       {"gain 0.5", {}, 1, false, {2, 4}, 1, false, 2, Gain(0.5f), {1, 2}, false},
       {"gain 0.5 flushes denormal", {}, 1, false, {2e-39f, 1}, 1, false, 2, Gain(0.5f), {0, 0.5f}, false},
       {"gain 2 keeps denormal", {}, 1, false, {kDenormal / 4}, 1, false, 1, Gain(2.0f), {kDenormal / 2}, false},
+      // The wide loop's blocks of eight and the rest after them compute what
+      // each sample alone would: tiny products flushed to +0 in every lane.
+      {"gain 0.5 past a block of eight", {}, 1, false,
+       {2e-39f, 2, 4, 6, 8, 10, 12, -2e-39f, 14, 16, 18, 20, 22, 24, 26, 28, -2e-39f, 30, 2e-39f}, 1, false, 19,
+       Gain(0.5f), {0, 1, 2, 3, 4, 5, 6, 0, 7, 8, 9, 10, 11, 12, 13, 14, 0, 15, 0}, false},
+      {"gain 2 past a block of eight", {}, 1, false, {1, 2, 3, 4, 5, 6, 7, kDenormal / 4, 9, 10}, 1, false, 9,
+       Gain(2.0f), {2, 4, 6, 8, 10, 12, 14, kDenormal / 2, 18, 10}, false},
       {"gain 0 over whole marks silent", {}, 1, false, {2, 4}, 1, false, 2, Gain(0.0f), {0, 0}, true},
       {"gain on stride 2 bounded", {}, 1, false, {2, 4}, 2, false, 7, Gain(3.0f), {6, 12}, false},
       {"gain on constant", {}, 1, false, {2}, 0, false, 5, Gain(3.0f), {6}, false},
