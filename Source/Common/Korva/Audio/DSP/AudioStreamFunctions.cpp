@@ -75,11 +75,39 @@ template <class Function>
     out[index] = function(out[index], in[index]);
 }
 
+// The same on buffers that are one or do not overlap, four blocks of eight a
+// step: the loop's own count and branch are paid once for 32 samples. Each
+// sample depends only on its own pair, so the samples are those of the loop
+// above; overlapping buffers keep that loop, whose order of loads and stores
+// they see.
+template <class Function>
+[[gnu::always_inline]] inline void ForEachDisjointPair(float* out, const float* in, int count, Function function)
+{
+  if (out != in && out < in + count && in < out + count)
+  {
+    ForEachContiguousPair(out, in, count, function);
+    return;
+  }
+  constexpr int kStep = 32;
+  int index = 0;
+  for (; index + kStep <= count; index += kStep)
+  {
+    float block[kStep];
+#pragma GCC unroll 32
+    for (int lane = 0; lane < kStep; ++lane)
+      block[lane] = function(out[index + lane], in[index + lane]);
+#pragma GCC unroll 32
+    for (int lane = 0; lane < kStep; ++lane)
+      out[index + lane] = block[lane];
+  }
+  ForEachContiguousPair(out + index, in + index, count - index, function);
+}
+
 // The sum of a contiguous pair of blocks, the destination first: each lane
 // adds its own pair, so the wide loop below gives the same samples.
 [[gnu::always_inline]] inline void AddContiguousLoop(float* out, const float* in, int count)
 {
-  ForEachContiguousPair(out, in, count, [](float sum, float addend) { return sum + addend; });
+  ForEachDisjointPair(out, in, count, [](float sum, float addend) { return sum + addend; });
 }
 
 // A contiguous block times a gain, products below the smallest normal number
@@ -88,9 +116,9 @@ template <class Function>
 [[gnu::always_inline]] inline void ScaleContiguousLoop(float* data, int count, float gain)
 {
   if (gain >= 1.0f)
-    ForEachContiguousPair(data, data, count, [gain](float value, float) { return value * gain; });
+    ForEachDisjointPair(data, data, count, [gain](float value, float) { return value * gain; });
   else
-    ForEachContiguousPair(data, data, count, [gain](float value, float) { return FlushDenormal(value * gain); });
+    ForEachDisjointPair(data, data, count, [gain](float value, float) { return FlushDenormal(value * gain); });
 }
 
 #if defined(__x86_64__)

@@ -136,6 +136,8 @@ private:
   // Whether the last slot's routes may have left targets in the mux or
   // events in the merge.
   bool m_holdsSlotMIDI = false;
+  // The roads found under m_cacheKey; like the rest of the port, read and
+  // written only by the thread the port belongs to.
   SCacheKey m_cacheKey;
   ESlotRoad m_roads[kCachedSlots] = {};
 };

@@ -173,6 +173,58 @@ TEST(AudioStreamFunctions, TableOfCases)
   }
 }
 
+// Sums and gains on runs of every length up to past two wide steps give
+// what each sample alone gives; a destination that overlaps its source a few
+// samples ahead sees each block of eight read before it is written, as it
+// always has.
+TEST(AudioStreamFunctions, SumsAndGainsOfEveryLengthGoSampleBySample)
+{
+  auto sample = [](int index) { return 0.37f * static_cast<float>(index) - 5.0f + (index % 7 == 3 ? 1e-38f : 0.0f); };
+  for (int count = 0; count <= 70; ++count)
+  {
+    SCOPED_TRACE(count);
+    std::vector<float> source(static_cast<size_t>(count));
+    std::vector<float> sum(static_cast<size_t>(count));
+    for (int index = 0; index < count; ++index)
+    {
+      source[static_cast<size_t>(index)] = sample(index);
+      sum[static_cast<size_t>(index)] = sample(count - index);
+    }
+    std::vector<float> scaled = source;
+    CAudioStream from(source.data(), count);
+    CAudioStream into(sum.data(), count);
+    CAudioStream gained(scaled.data(), count);
+    AddStream(from, into, count);
+    ApplyGain(gained, count, 0.125f);
+    for (int index = 0; index < count; ++index)
+    {
+      const float expectedSum = sample(count - index) + sample(index);
+      const float product = sample(index) * 0.125f;
+      const float expectedScaled = std::fabs(product) < kSmallestNormalFloat ? 0.0f : product;
+      ASSERT_EQ(sum[static_cast<size_t>(index)], expectedSum) << index;
+      ASSERT_EQ(scaled[static_cast<size_t>(index)], expectedScaled) << index;
+    }
+  }
+  constexpr int kCount = 40;
+  constexpr int kAhead = 3;
+  std::vector<float> memory(kCount + kAhead);
+  for (size_t index = 0; index < memory.size(); ++index)
+    memory[index] = static_cast<float>(index + 1);
+  std::vector<float> expected = memory;
+  for (int block = 0; block < kCount; block += 8)
+  {
+    float read[8];
+    for (int lane = 0; lane < 8; ++lane)
+      read[lane] = expected[static_cast<size_t>(kAhead + block + lane)] + expected[static_cast<size_t>(block + lane)];
+    for (int lane = 0; lane < 8; ++lane)
+      expected[static_cast<size_t>(kAhead + block + lane)] = read[lane];
+  }
+  CAudioStream behind(memory.data(), kCount);
+  CAudioStream ahead(memory.data() + kAhead, kCount);
+  AddStream(behind, ahead, kCount);
+  EXPECT_EQ(memory, expected);
+}
+
 TEST(AudioStreamFunctions, ThresholdsAndSignalLengths)
 {
   struct CCase
