@@ -108,8 +108,14 @@ public:
   }
   // A block whose properties did not change: the internals' own work on the
   // record is not the grid's, so it stays out of the measure. Not inlined,
-  // so a profile (callgrind's --toggle-collect) can take these blocks alone.
-  [[gnu::noinline]] void SteadyBlock() { core.Process(record); }
+  // so a profile (callgrind's --toggle-collect) can take these blocks alone;
+  // the barrier after the call keeps it from ending in a jump to Process,
+  // which the profiler would not see return.
+  [[gnu::noinline]] void SteadyBlock()
+  {
+    core.Process(record);
+    benchmark::ClobberMemory();
+  }
 
   CTrellion core;
   Korva::Testing::CTestAudioStreams input;

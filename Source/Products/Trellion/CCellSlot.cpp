@@ -158,15 +158,21 @@ bool CCellSlot::IsInstrumentOrGenerator() const
 // channel to pass through; a mono plug-in qualifies only for a block of one
 // output, which has nothing to spread.
 inline bool CCellSlot::TakesWholeBlock(const FilterProcessRecord& record, int pluginInputs, int pluginOutputs,
-                                       bool mute, int hostOutputs) const
+                                       bool mute, int hostInputs, int hostOutputs) const
 {
   if (HasActiveMap() || mute || record.inputs == nullptr || record.outputs == nullptr)
     return false;
-  return Capped(pluginInputs, m_inputCap) >= record.inputs->GetCount() &&
-         Capped(pluginOutputs, m_outputCap) >= hostOutputs;
+  return Capped(pluginInputs, m_inputCap) >= hostInputs && Capped(pluginOutputs, m_outputCap) >= hostOutputs;
 }
 
 void CCellSlot::Process(const FilterProcessRecord& record, Korva::Audio::DSP::IAudioStreams* scratch)
+{
+  Process(record, scratch, record.inputs != nullptr ? record.inputs->GetCount() : 0,
+          record.outputs != nullptr ? record.outputs->GetCount() : 0);
+}
+
+void CCellSlot::Process(const FilterProcessRecord& record, Korva::Audio::DSP::IAudioStreams* scratch, int hostInputs,
+                        int hostOutputs)
 {
   if (m_processor == nullptr)
     return;
@@ -174,8 +180,7 @@ void CCellSlot::Process(const FilterProcessRecord& record, Korva::Audio::DSP::IA
   const Korva::Audio::Plugin::IAudioProcessor::SChannelCounts counts = m_processor->GetCurrentChannelCounts();
   const int pluginOutputs = counts.outputs;
   const bool mute = m_ioMap != nullptr && m_ioMap->IsMuteUnusedChannels();
-  const int hostOutputs = record.outputs != nullptr ? record.outputs->GetCount() : 0;
-  if (TakesWholeBlock(record, counts.inputs, pluginOutputs, mute, hostOutputs))
+  if (TakesWholeBlock(record, counts.inputs, pluginOutputs, mute, hostInputs, hostOutputs))
   {
     m_processor->Process(record);
     return;
@@ -183,8 +188,8 @@ void CCellSlot::Process(const FilterProcessRecord& record, Korva::Audio::DSP::IA
   if (HasActiveMap())
     m_ioMap->ProcessMapped(*m_processor, record, scratch, m_inputCap, m_outputCap, m_mapViews);
   else
-    ProcessUnmapped(record, mute, Capped(counts.inputs, m_inputCap),
-                    Capped(pluginOutputs, m_outputCap), hostOutputs);
+    ProcessUnmapped(record, mute, Capped(counts.inputs, m_inputCap), Capped(pluginOutputs, m_outputCap), hostInputs,
+                    hostOutputs);
   // A mono plug-in feeds every processing channel, unless a map places its
   // output.
   if (!MapsOutputs() && !mute && hostOutputs > 0 && pluginOutputs == 1)
@@ -197,9 +202,8 @@ void CCellSlot::Process(const FilterProcessRecord& record, Korva::Audio::DSP::IA
 }
 
 void CCellSlot::ProcessUnmapped(const FilterProcessRecord& record, bool mute, int pluginInputs, int pluginOutputs,
-                                int hostOutputs)
+                                int hostInputs, int hostOutputs)
 {
-  const int hostInputs = record.inputs != nullptr ? record.inputs->GetCount() : 0;
   const int inputs = std::min(pluginInputs, hostInputs);
   const int outputs = std::min(pluginOutputs, hostOutputs);
   FilterProcessRecord own = record;

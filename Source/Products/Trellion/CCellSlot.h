@@ -78,6 +78,10 @@ public:
   // without plug-in. Scratch streams (one per working channel, or null) let
   // a channel map write in place what another plug-in input still reads.
   void Process(const Korva::Audio::DSP::FilterProcessRecord& record, Korva::Audio::DSP::IAudioStreams* scratch);
+  // The same with the counts of the record's input and output streams read
+  // already (0 for none): a chain reads them once for all its cells.
+  void Process(const Korva::Audio::DSP::FilterProcessRecord& record, Korva::Audio::DSP::IAudioStreams* scratch,
+               int hostInputs, int hostOutputs);
 
 private:
   int GetPluginInputs() const;
@@ -86,10 +90,11 @@ private:
   bool MapsOutputs() const { return m_ioMap != nullptr && m_ioMap->GetOutputsCount() >= 0; }
   // pluginInputs and pluginOutputs as the plug-in's configuration has them.
   bool TakesWholeBlock(const Korva::Audio::DSP::FilterProcessRecord& record, int pluginInputs, int pluginOutputs,
-                       bool mute, int hostOutputs) const;
-  // The plug-in's channel counts as capped; hostOutputs as read for the block.
+                       bool mute, int hostInputs, int hostOutputs) const;
+  // The plug-in's channel counts as capped; hostInputs and hostOutputs as
+  // read for the block.
   void ProcessUnmapped(const Korva::Audio::DSP::FilterProcessRecord& record, bool mute, int pluginInputs,
-                       int pluginOutputs, int hostOutputs);
+                       int pluginOutputs, int hostInputs, int hostOutputs);
 
   // What a block and the latency pass read, in the slot's first line (the
   // slot starts one): the grid walks every cell in each block.

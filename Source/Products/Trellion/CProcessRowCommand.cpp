@@ -82,7 +82,7 @@ bool CProcessRowCommand::PassesUnchanged(const RowContext& context)
   return GetDelay().PassesUndelayed();
 }
 
-void CProcessRowCommand::ApplyGain(const RowContext& context, DSP::IFilter* gain, int parameter,
+void CProcessRowCommand::ApplyGain(const RowContext& context, DSP::Filters::CGain* gain, int parameter,
                                    DSP::IAudioStreams* input)
 {
   const int n = context.block.samplesCount;
@@ -90,6 +90,14 @@ void CProcessRowCommand::ApplyGain(const RowContext& context, DSP::IFilter* gain
   record.inputs = input;
   record.outputs = &m_output;
   record.variations = m_gainWindow.Narrow(context.block.variations, parameter);
+  // A gain at unity that does not move in the block copies every channel
+  // of its input: the row copies them itself, without the filter's round of
+  // calls (what it would then copy again is the same samples).
+  if (gain != nullptr && record.variations == nullptr && gain->GetLinearGain() == 1.0f)
+  {
+    DSP::CopyStreams(*input, m_output, n);
+    return;
+  }
   int first = 0;
   if (gain != nullptr)
   {

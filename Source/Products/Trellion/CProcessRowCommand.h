@@ -12,6 +12,10 @@ namespace Korva::Audio::DSP {
 class CLatencyDelay;
 } // namespace Korva::Audio::DSP
 
+namespace Korva::Audio::DSP::Filters {
+class CGain;
+} // namespace Korva::Audio::DSP::Filters
+
 namespace Korva::System {
 class ScheduledWorkerTask;
 } // namespace Korva::System
@@ -65,7 +69,7 @@ private:
   Korva::Audio::DSP::CLatencyDelay& GetDelay() const;
   void AlignDelay(const RowContext& context);
   bool PassesUnchanged(const RowContext& context);
-  void ApplyGain(const RowContext& context, Korva::Audio::DSP::IFilter* gain, int parameter,
+  void ApplyGain(const RowContext& context, Korva::Audio::DSP::Filters::CGain* gain, int parameter,
                  Korva::Audio::DSP::IAudioStreams* input);
 
   const int m_row;

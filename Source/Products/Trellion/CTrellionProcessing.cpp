@@ -495,6 +495,14 @@ void CTrellion::ProcessGain(CGain* gain, int parameter, const FilterProcessRecor
     return;
   FilterProcessRecord own = working;
   own.variations = m_gainWindow.Narrow(m_blockVariations, parameter);
+  // A gain at unity that does not move in the block copies every channel
+  // of its input (nothing in place): the grid copies them itself.
+  if (own.variations == nullptr && gain->GetLinearGain() == 1.0f)
+  {
+    DSP::CopyStreams(*working.inputs, *working.outputs, block.samplesCount);
+    working.inputs = working.outputs;
+    return;
+  }
   gain->Process(own);
   const int first = gain->GetCurrentIOConfiguration().GetOutputsInfo().GetCount();
   const int last = std::min({channels, working.inputs->GetCount(), working.outputs->GetCount()});

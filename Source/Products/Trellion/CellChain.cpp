@@ -33,31 +33,40 @@ void ProcessChain(const ChainContext& context, CCellSlot* slots, int first, int 
     return;
   Korva::Audio::DSP::CTransportInfoAdapter shifted(record.transport);
   FilterProcessRecord cell = record;
+  // Read once: the cells cannot change the chain's set-up, which the calls
+  // to them would otherwise make the loop read again for every cell.
+  const ChainIndexMap slotOf = map;
+  Korva::Audio::MIDI::CMIDIRouterPort* const port = context.midiPort;
+  Korva::Audio::DSP::IAudioStreams* const scratch = context.scratch;
+  const Korva::Audio::MIDI::ITransportInfo* const transport = record.transport;
+  int hostInputs = cell.inputs != nullptr ? cell.inputs->GetCount() : 0;
+  const int hostOutputs = cell.outputs != nullptr ? cell.outputs->GetCount() : 0;
   int accumulated = 0;
   for (int position = first; position < end; ++position)
   {
-    CCellSlot& slot = slots[position * map.stride + map.first];
+    const int slotIndex = position * slotOf.stride + slotOf.first;
+    CCellSlot& slot = slots[slotIndex];
     if (!slot.HasPlugin())
       continue;
-    if (context.midiPort != nullptr)
+    if (port != nullptr)
     {
       Korva::Audio::MIDI::CMIDIRouterPort::SlotMIDI midi;
-      context.midiPort->PrepareSlot(position * map.stride + map.first, midiInput, cell.samplesCount, midi);
+      port->PrepareSlot(slotIndex, midiInput, cell.samplesCount, midi);
       cell.midiInput = midi.input;
       cell.midiOutput = midi.output;
       cell.midiQueue = midi.queue;
     }
-    cell.transport = record.transport;
+    cell.transport = transport;
     if (accumulated != 0)
     {
       const int delay = LatencyBefore(context, slot);
-      if (delay != 0 && record.transport != nullptr)
+      if (delay != 0 && transport != nullptr)
       {
         shifted.SetOffset(-static_cast<int64_t>(delay), context.sampleRate);
         cell.transport = &shifted;
       }
     }
-    slot.Process(cell, context.scratch);
+    slot.Process(cell, scratch, hostInputs, hostOutputs);
     const int latency = slot.GetLatency();
     if (latency != 0)
     {
@@ -66,6 +75,7 @@ void ProcessChain(const ChainContext& context, CCellSlot* slots, int first, int 
         context.latencies[channel] += slot.GetChannelLatency(channel);
     }
     cell.inputs = cell.outputs;
+    hostInputs = hostOutputs;
   }
   record.inputs = cell.inputs;
 }

@@ -232,6 +232,54 @@ TEST(CTrellionMulticoreTest, GridMIDIReachesTheHostThroughPorts0And17)
 }
 
 
+// The ports keep what they found for each cell between blocks: every new
+// table shows in the first block that has it and in the steady blocks after
+// it, for the cell whose route it changes and for its neighbour in the row.
+TEST(CTrellionMulticoreTest, CellsGetTheMainInputAsEachNewTableRoutesIt)
+{
+  using Connection = CMIDIRoutingTable::MIDIConnection;
+  const int receiverCell = Grid::GridCell(CRow(1), CColumn(2));
+  const int neighbourCell = Grid::GridCell(CRow(1), CColumn(1));
+  struct SRoutingCase
+  {
+    std::vector<Connection> connections;
+    int receiverInputs;
+    int neighbourInputs;
+  };
+  const std::vector<SRoutingCase> cases = {
+      {{Connection(0, 0, 1, receiverCell)}, 1, 0},
+      {{Connection(0, 0, 1, neighbourCell)}, 0, 1},
+      {{}, 0, 0},
+      {{Connection(0, 0, 1, neighbourCell), Connection(0, 0, 1, receiverCell)}, 1, 1},
+      {{Connection(0, 2, 1, receiverCell)}, 0, 0},
+  };
+  CTestGrid grid(8, 8);
+  grid.Initialize();
+  grid.Param(Param::kRows, 2.0);
+  grid.Param(Param::kColumns, 5.0);
+  Korva::Audio::MIDI::CBufferMIDITarget notes(4);
+  Korva::Audio::MIDI::CMIDIEvent note;
+  note.GetWritableData()[0] = 0x90;
+  note.GetWritableData()[1] = 60;
+  note.GetWritableData()[2] = 100;
+  note.SetSize(3);
+  ASSERT_TRUE(notes.AddEvent(note));
+  grid.midiInput = &notes.GetEvents();
+  auto receiver = grid.Cell(receiverCell, GainShape(0.5f));
+  auto neighbour = grid.Cell(neighbourCell, GainShape(0.5f));
+  for (size_t index = 0; index < cases.size(); ++index)
+  {
+    SCOPED_TRACE(index);
+    grid.Property(Property::kMIDIRouting, MakeRouting(cases[index].connections));
+    for (int block = 0; block < 3; ++block)
+    {
+      grid.Block();
+      EXPECT_EQ(receiver->lastMIDIInputs, cases[index].receiverInputs) << block;
+      EXPECT_EQ(neighbour->lastMIDIInputs, cases[index].neighbourInputs) << block;
+    }
+  }
+}
+
 TEST(CTrellionMulticoreTest, MIDIPassesBetweenRowsThroughEveryNumberedPort)
 {
   for (int port = 1; port <= 17; ++port)

@@ -75,16 +75,55 @@ template <class Function>
     out[index] = function(out[index], in[index]);
 }
 
+// The same on buffers that are one or do not overlap, four blocks of eight a
+// step: the loop's own count and branch are paid once for 32 samples. Each
+// sample depends only on its own pair, so the samples are those of the loop
+// above; overlapping buffers keep that loop, whose order of loads and stores
+// they see.
+template <class Function>
+[[gnu::always_inline]] inline void ForEachDisjointPair(float* out, const float* in, int count, Function function)
+{
+  if (out != in && out < in + count && in < out + count)
+  {
+    ForEachContiguousPair(out, in, count, function);
+    return;
+  }
+  constexpr int kStep = 32;
+  int index = 0;
+  for (; index + kStep <= count; index += kStep)
+  {
+    float block[kStep];
+#pragma GCC unroll 32
+    for (int lane = 0; lane < kStep; ++lane)
+      block[lane] = function(out[index + lane], in[index + lane]);
+#pragma GCC unroll 32
+    for (int lane = 0; lane < kStep; ++lane)
+      out[index + lane] = block[lane];
+  }
+  ForEachContiguousPair(out + index, in + index, count - index, function);
+}
+
 // The sum of a contiguous pair of blocks, the destination first: each lane
 // adds its own pair, so the wide loop below gives the same samples.
 [[gnu::always_inline]] inline void AddContiguousLoop(float* out, const float* in, int count)
 {
-  ForEachContiguousPair(out, in, count, [](float sum, float addend) { return sum + addend; });
+  ForEachDisjointPair(out, in, count, [](float sum, float addend) { return sum + addend; });
+}
+
+// A contiguous block times a gain, products below the smallest normal number
+// written as 0 when the gain attenuates: each lane scales its own sample, so
+// the wide loop below gives the same samples.
+[[gnu::always_inline]] inline void ScaleContiguousLoop(float* data, int count, float gain)
+{
+  if (gain >= 1.0f)
+    ForEachDisjointPair(data, data, count, [gain](float value, float) { return value * gain; });
+  else
+    ForEachDisjointPair(data, data, count, [gain](float value, float) { return FlushDenormal(value * gain); });
 }
 
 #if defined(__x86_64__)
-// Rows are summed on every block: on eight lanes where the processor has
-// them (checked once, when the library loads).
+// Rows are summed, and their sum averaged, on every block: on eight lanes
+// where the processor has them (checked once, when the library loads).
 const bool kHasWideVectors = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
@@ -95,6 +134,11 @@ const bool kHasWideVectors = [] {
   AddContiguousLoop(out, in, count);
 }
 
+[[gnu::target("avx2")]] void ScaleContiguousWide(float* data, int count, float gain)
+{
+  ScaleContiguousLoop(data, count, gain);
+}
+
 void AddContiguous(float* out, const float* in, int count)
 {
   if (kHasWideVectors)
@@ -102,10 +146,23 @@ void AddContiguous(float* out, const float* in, int count)
   else
     AddContiguousLoop(out, in, count);
 }
+
+void ScaleContiguous(float* data, int count, float gain)
+{
+  if (kHasWideVectors)
+    ScaleContiguousWide(data, count, gain);
+  else
+    ScaleContiguousLoop(data, count, gain);
+}
 #else
 void AddContiguous(float* out, const float* in, int count)
 {
   AddContiguousLoop(out, in, count);
+}
+
+void ScaleContiguous(float* data, int count, float gain)
+{
+  ScaleContiguousLoop(data, count, gain);
 }
 #endif
 
@@ -317,6 +374,11 @@ void ApplyGain(IAudioStream& stream, int n, float gain)
   float* data = stream.GetWriteData();
   if (data == nullptr)
     return;
+  if (stride == 1)
+  {
+    ScaleContiguous(data, count, gain);
+    return;
+  }
   if (gain >= 1.0f)
     ForEachSample(data, stride, count, [gain](float value) { return value * gain; });
   else

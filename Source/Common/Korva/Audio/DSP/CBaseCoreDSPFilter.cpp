@@ -155,13 +155,6 @@ bool CBaseCoreDSPFilter::NeedsProcessing(const FilterProcessRecord& record) cons
   return false;
 }
 
-void CBaseCoreDSPFilter::MarkProcessed(int samplesCount)
-{
-  m_idleSamples = 0;
-  m_idle = false;
-  m_hasProcessed = m_hasProcessed || samplesCount > 0;
-}
-
 void CBaseCoreDSPFilter::Process(const FilterProcessRecord& record)
 {
   MarkProcessed(record.samplesCount);

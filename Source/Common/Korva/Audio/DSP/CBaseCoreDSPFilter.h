@@ -124,8 +124,14 @@ public:
   bool IsBypassed() const { return m_bypassed; }
   // What Process notes of a block of signal before its DSP, for an owner
   // that ran this filter's DSP itself (the equaliser's fused bands): the
-  // filter is not idle and has processed.
-  void MarkProcessed(int samplesCount);
+  // filter is not idle and has processed. Inline: every block of every
+  // filter passes here.
+  void MarkProcessed(int samplesCount)
+  {
+    m_idleSamples = 0;
+    m_idle = false;
+    m_hasProcessed = m_hasProcessed || samplesCount > 0;
+  }
 
 protected:
   void SetInputParamsInfo(const Infos<DataModel::Objects::IConstParamInfo>& infos);

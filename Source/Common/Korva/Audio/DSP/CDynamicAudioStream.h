@@ -56,6 +56,9 @@ private:
       ClearPending();
   }
   void ClearPending() const;
+  // The reads and the write after a pending clear, out of the usual road.
+  [[gnu::noinline]] AudioStreamView GetReadViewAfterClear() const;
+  [[gnu::noinline]] float* GetWriteDataAfterClear() const;
 
   bool m_deferClearing = false;
   // Mutable so that a deferred clear can run on first read.

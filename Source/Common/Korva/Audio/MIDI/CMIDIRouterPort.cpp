@@ -4,6 +4,9 @@
 #include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Korva/Core/CScopedLock.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace Korva::Audio::MIDI {
 
 namespace {
@@ -169,9 +172,21 @@ void CMIDIRouterPort::PrepareRoutedSlot(const CMIDISlotRoutes& table, const CMID
   SettleInput(inputs, mainInput, blockLength, midi);
 }
 
-// Kept short for the slots most blocks have: those with no routes and those
-// with the product's default route, which read the main input as it is.
-void CMIDIRouterPort::PrepareSlot(int slot, const EventVector* mainInput, int samplesCount, SlotMIDI& midi)
+void CMIDIRouterPort::PrepareSlotAndNote(int slot, const EventVector* mainInput, int samplesCount, SlotMIDI& midi)
+{
+  const SCacheKey key = GetCurrentKey();
+  if (!(key == m_cacheKey))
+  {
+    std::fill(std::begin(m_roads), std::end(m_roads), ESlotRoad::kUnknown);
+    m_cacheKey = key;
+  }
+  const ESlotRoad road = PrepareSlotRoutes(slot, mainInput, samplesCount, midi);
+  if (slot >= 0 && slot < kCachedSlots)
+    m_roads[slot] = road;
+}
+
+CMIDIRouterPort::ESlotRoad CMIDIRouterPort::PrepareSlotRoutes(int slot, const EventVector* mainInput,
+                                                              int samplesCount, SlotMIDI& midi)
 {
   // Only the general road fills the mux and the merge: the next slot finds
   // nothing to clear after those.
@@ -183,7 +198,7 @@ void CMIDIRouterPort::PrepareSlot(int slot, const EventVector* mainInput, int sa
   const CMIDIRoutingTable* table = m_router != nullptr ? m_router->GetRoutingTable() : nullptr;
   const CMIDISlotRoutes::SSlot* routes = table != nullptr ? table->GetSlotRoutes().Find(slot) : nullptr;
   if (routes == nullptr)
-    return;
+    return ESlotRoad::kNothing;
   const CMIDISlotRoutes& slotRoutes = table->GetSlotRoutes();
   if (routes->inputCount == 1 && routes->outputCount == 0 && m_router->IsNode(0))
   {
@@ -191,10 +206,11 @@ void CMIDIRouterPort::PrepareSlot(int slot, const EventVector* mainInput, int sa
     if (only.node == 0 && only.channel == 0)
     {
       midi.input = mainInput;
-      return;
+      return ESlotRoad::kMainInput;
     }
   }
   PrepareRoutedSlot(slotRoutes, *routes, mainInput, samplesCount, midi);
+  return ESlotRoad::kRouted;
 }
 
 } // namespace Korva::Audio::MIDI

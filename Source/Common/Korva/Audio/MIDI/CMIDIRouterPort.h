@@ -1,12 +1,11 @@
 #pragma once
 
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/MIDI/CMIDIRouter.h"
 #include "Korva/Audio/MIDI/CMIDISlotRoutes.h"
 #include "Korva/Audio/MIDI/CMIDITargetMux.h"
 
 namespace Korva::Audio::MIDI {
-
-class CMIDIRouter;
 
 // Prepares one slot's MIDI for a block from its router's table, looking only
 // at that slot's routes (CMIDISlotRoutes): the slot's input is what the nodes
@@ -38,13 +37,56 @@ public:
   // samples (none without a table, or when nothing is routed), and its second
   // MIDI output to none. The input and output stay valid until the next
   // PrepareSlot of this port or ClearNodes.
+  // Inline for the slots most blocks have (no routes, or the product's
+  // default route that reads the main input as it is), once the port has
+  // looked at their routes: what it found is kept per slot for as long as the
+  // table's routes and the router's nodes stay the same.
   void PrepareSlot(int slot, const Containers::IConstVector<IConstMIDIEvent>* mainInput, int samplesCount,
-                   SlotMIDI& midi);
+                   SlotMIDI& midi)
+  {
+    if (!m_holdsSlotMIDI && slot >= 0 && slot < kCachedSlots && IsCacheCurrent())
+    {
+      const ESlotRoad road = m_roads[slot];
+      if (road == ESlotRoad::kNothing || road == ESlotRoad::kMainInput)
+      {
+        midi.input = road == ESlotRoad::kMainInput ? mainInput : nullptr;
+        midi.output = nullptr;
+        midi.queue = nullptr;
+        return;
+      }
+    }
+    PrepareSlotAndNote(slot, mainInput, samplesCount, midi);
+  }
 
   CMIDIRouter* GetRouter() const { return m_router; }
 
 private:
   using EventVector = Containers::IConstVector<IConstMIDIEvent>;
+
+  // What a slot's routes come to, as last found (kUnknown: not looked at
+  // since the routes or the nodes changed).
+  enum class ESlotRoad : uint8_t
+  {
+    kUnknown = 0,
+    kNothing,
+    kMainInput,
+    kRouted
+  };
+  // Slot numbers the port keeps roads for; larger ones are looked up every
+  // block.
+  static constexpr int kCachedSlots = 128;
+  // The routes the roads were found in: the table's stamp (0 for none or
+  // an empty table) and the router's node count.
+  struct SCacheKey
+  {
+    std::uint64_t stamp = 0;
+    int nodes = -1;
+    bool operator==(const SCacheKey&) const = default;
+  };
+  SCacheKey GetCurrentKey() const;
+  bool IsCacheCurrent() const { return GetCurrentKey() == m_cacheKey; }
+  void PrepareSlotAndNote(int slot, const EventVector* mainInput, int samplesCount, SlotMIDI& midi);
+  ESlotRoad PrepareSlotRoutes(int slot, const EventVector* mainInput, int samplesCount, SlotMIDI& midi);
 
   // Channels of one source node already merged into this slot's input: a
   // table may route a node on several channels (or, once loaded from a file,
@@ -94,6 +136,18 @@ private:
   // Whether the last slot's routes may have left targets in the mux or
   // events in the merge.
   bool m_holdsSlotMIDI = false;
+  // The roads found under m_cacheKey; like the rest of the port, read and
+  // written only by the thread the port belongs to.
+  SCacheKey m_cacheKey;
+  ESlotRoad m_roads[kCachedSlots] = {};
 };
+
+inline CMIDIRouterPort::SCacheKey CMIDIRouterPort::GetCurrentKey() const
+{
+  if (m_router == nullptr)
+    return {0, -1};
+  const CMIDIRoutingTable* table = m_router->GetRoutingTable();
+  return {table != nullptr ? table->GetSlotRoutes().GetStamp() : 0, m_router->GetNodeCount()};
+}
 
 } // namespace Korva::Audio::MIDI

@@ -1,8 +1,21 @@
 #include "Korva/Audio/MIDI/CMIDISlotRoutes.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Korva::Audio::MIDI {
+
+namespace {
+
+// Relaxed: only the uniqueness of each value counts. 0 stays the stamp of
+// routes never built.
+std::uint64_t NewRoutesStamp()
+{
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
 
 void CMIDISlotRoutes::Clear()
 {
@@ -11,6 +24,7 @@ void CMIDISlotRoutes::Clear()
   m_inputs.clear();
   m_outputs.clear();
   m_bySlot.clear();
+  m_stamp = NewRoutesStamp();
 }
 
 void CMIDISlotRoutes::AddInput(int slot, int node, int channel)
@@ -48,6 +62,7 @@ void CMIDISlotRoutes::Finish()
   m_pending.clear();
   m_pending.shrink_to_fit();
   IndexBySlot();
+  m_stamp = NewRoutesStamp();
 }
 
 void CMIDISlotRoutes::IndexBySlot()

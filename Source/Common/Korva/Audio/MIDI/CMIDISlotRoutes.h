@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace Korva::Audio::MIDI {
@@ -51,6 +52,10 @@ public:
   const SInput* GetInputs(const SSlot& slot) const { return m_inputs.data() + slot.firstInput; }
   const int* GetOutputs(const SSlot& slot) const { return m_outputs.data() + slot.firstOutput; }
   int GetSlotCount() const { return static_cast<int>(m_slots.size()); }
+  // A number no other set of routes in the process held, taken anew by every
+  // Clear and Finish (a copy keeps it with the same routes): what a reader
+  // found for a slot holds while the stamp is the same.
+  std::uint64_t GetStamp() const { return m_stamp; }
 
 private:
   // A route as added, before Finish groups the routes by slot.
@@ -74,6 +79,7 @@ private:
   // (-1: no routes), when those numbers are few enough to list; else empty,
   // and slots are searched.
   std::vector<int> m_bySlot;
+  std::uint64_t m_stamp = 0;
 };
 
 } // namespace Korva::Audio::MIDI

@@ -140,6 +140,13 @@ TEST(AudioStreamFunctions, TableOfCases)
       {"gain 0.5", {}, 1, false, {2, 4}, 1, false, 2, Gain(0.5f), {1, 2}, false},
       {"gain 0.5 flushes denormal", {}, 1, false, {2e-39f, 1}, 1, false, 2, Gain(0.5f), {0, 0.5f}, false},
       {"gain 2 keeps denormal", {}, 1, false, {kDenormal / 4}, 1, false, 1, Gain(2.0f), {kDenormal / 2}, false},
+      // The wide loop's blocks of eight and the rest after them compute what
+      // each sample alone would: tiny products flushed to +0 in every lane.
+      {"gain 0.5 past a block of eight", {}, 1, false,
+       {2e-39f, 2, 4, 6, 8, 10, 12, -2e-39f, 14, 16, 18, 20, 22, 24, 26, 28, -2e-39f, 30, 2e-39f}, 1, false, 19,
+       Gain(0.5f), {0, 1, 2, 3, 4, 5, 6, 0, 7, 8, 9, 10, 11, 12, 13, 14, 0, 15, 0}, false},
+      {"gain 2 past a block of eight", {}, 1, false, {1, 2, 3, 4, 5, 6, 7, kDenormal / 4, 9, 10}, 1, false, 9,
+       Gain(2.0f), {2, 4, 6, 8, 10, 12, 14, kDenormal / 2, 18, 10}, false},
       {"gain 0 over whole marks silent", {}, 1, false, {2, 4}, 1, false, 2, Gain(0.0f), {0, 0}, true},
       {"gain on stride 2 bounded", {}, 1, false, {2, 4}, 2, false, 7, Gain(3.0f), {6, 12}, false},
       {"gain on constant", {}, 1, false, {2}, 0, false, 5, Gain(3.0f), {6}, false},
@@ -164,6 +171,58 @@ TEST(AudioStreamFunctions, TableOfCases)
     EXPECT_TRUE(destination.GuardsIntact());
     EXPECT_TRUE(source.GuardsIntact());
   }
+}
+
+// Sums and gains on runs of every length up to past two wide steps give
+// what each sample alone gives; a destination that overlaps its source a few
+// samples ahead sees each block of eight read before it is written, as it
+// always has.
+TEST(AudioStreamFunctions, SumsAndGainsOfEveryLengthGoSampleBySample)
+{
+  auto sample = [](int index) { return 0.37f * static_cast<float>(index) - 5.0f + (index % 7 == 3 ? 1e-38f : 0.0f); };
+  for (int count = 0; count <= 70; ++count)
+  {
+    SCOPED_TRACE(count);
+    std::vector<float> source(static_cast<size_t>(count));
+    std::vector<float> sum(static_cast<size_t>(count));
+    for (int index = 0; index < count; ++index)
+    {
+      source[static_cast<size_t>(index)] = sample(index);
+      sum[static_cast<size_t>(index)] = sample(count - index);
+    }
+    std::vector<float> scaled = source;
+    CAudioStream from(source.data(), count);
+    CAudioStream into(sum.data(), count);
+    CAudioStream gained(scaled.data(), count);
+    AddStream(from, into, count);
+    ApplyGain(gained, count, 0.125f);
+    for (int index = 0; index < count; ++index)
+    {
+      const float expectedSum = sample(count - index) + sample(index);
+      const float product = sample(index) * 0.125f;
+      const float expectedScaled = std::fabs(product) < kSmallestNormalFloat ? 0.0f : product;
+      ASSERT_EQ(sum[static_cast<size_t>(index)], expectedSum) << index;
+      ASSERT_EQ(scaled[static_cast<size_t>(index)], expectedScaled) << index;
+    }
+  }
+  constexpr int kCount = 40;
+  constexpr int kAhead = 3;
+  std::vector<float> memory(kCount + kAhead);
+  for (size_t index = 0; index < memory.size(); ++index)
+    memory[index] = static_cast<float>(index + 1);
+  std::vector<float> expected = memory;
+  for (int block = 0; block < kCount; block += 8)
+  {
+    float read[8];
+    for (int lane = 0; lane < 8; ++lane)
+      read[lane] = expected[static_cast<size_t>(kAhead + block + lane)] + expected[static_cast<size_t>(block + lane)];
+    for (int lane = 0; lane < 8; ++lane)
+      expected[static_cast<size_t>(kAhead + block + lane)] = read[lane];
+  }
+  CAudioStream behind(memory.data(), kCount);
+  CAudioStream ahead(memory.data() + kAhead, kCount);
+  AddStream(behind, ahead, kCount);
+  EXPECT_EQ(memory, expected);
 }
 
 TEST(AudioStreamFunctions, ThresholdsAndSignalLengths)

@@ -356,6 +356,41 @@ TEST_F(CMIDIRouterTest, ReplacedTableTakesEffectAtTheNextBlock)
   EXPECT_EQ(Prepare(2).input, nullptr);
 }
 
+// A port keeps what it found for each slot between blocks: every change of
+// the routes (the table edited where it is, or another table) shows in the
+// next block, whichever slot it touches, also past the slots it keeps.
+TEST_F(CMIDIRouterTest, ASlotFollowsEveryChangeOfItsRoutes)
+{
+  const std::vector<SEvent> events = {{0x90, 1, 10}};
+  AddAll(router.GetNode(1), events);
+  const EventVector* main = &mainInput.GetEvents();
+  for (const int slot : {2, 127, 128, 5000})
+  {
+    SCOPED_TRACE(slot);
+    CMIDIRoutingTable table = MakeTable({{kNode, 0, kSlot, slot}});
+    router.SetRoutingTable(&table);
+    EXPECT_EQ(Prepare(slot, main).input, main);
+    EXPECT_EQ(Prepare(slot, main).input, main);
+    EXPECT_TRUE(table.RemoveConnections({kNode, 0, kSlot, slot}));
+    EXPECT_TRUE(table.AddConnection({kNode, 1, kSlot, slot}));
+    EXPECT_EQ(Read(Prepare(slot, main).input), events);
+    EXPECT_TRUE(table.RemoveConnections({kNode, 1, kSlot, slot}));
+    EXPECT_EQ(Prepare(slot, main).input, nullptr);
+    EXPECT_TRUE(table.AddConnection({kNode, 0, kSlot, slot}));
+    EXPECT_EQ(Prepare(slot, main).input, main);
+
+    const CMIDIRoutingTable other = MakeTable({{kNode, 0, kSlot, slot + 1}});
+    router.SetRoutingTable(&other);
+    EXPECT_EQ(Prepare(slot, main).input, nullptr);
+    EXPECT_EQ(Prepare(slot + 1, main).input, main);
+    router.SetRoutingTable(&table);
+    EXPECT_EQ(Prepare(slot, main).input, main);
+    EXPECT_EQ(Prepare(slot + 1, main).input, nullptr);
+    router.SetRoutingTable(nullptr);
+    EXPECT_EQ(Prepare(slot, main).input, nullptr);
+  }
+}
+
 // The product's default: node 0 (the chain's main input) to each of its 64
 // slots on all channels; every slot reads the main input itself.
 TEST_F(CMIDIRouterTest, DefaultTableFeedsTheMainInputToEverySlot)

@@ -288,8 +288,10 @@ void CGain::ScaleChannels(const FilterProcessRecord& record, float gain) const
   }
 }
 
-// The grid's cells and most hosts hand one set as input and output.
-void CGain::ScaleChannelsInPlace(IAudioStreams& streams, int n, float gain) const
+// The grid's cells and most hosts hand one set as input and output. Part of
+// DoProcess, which every block of every cell runs: a call of its own would
+// save and restore its registers a second time.
+[[gnu::always_inline]] inline void CGain::ScaleChannelsInPlace(IAudioStreams& streams, int n, float gain) const
 {
   for (int channel = 0; channel < m_outputsInUse; ++channel)
   {
