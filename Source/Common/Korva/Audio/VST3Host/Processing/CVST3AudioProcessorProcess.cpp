@@ -143,19 +143,10 @@ void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
   // overlaps that work; nothing up to the mapping changes the host's streams.
   const bool keptValid = m_mappingKept && IsKeptMappingValid(record);
   FillProcessContext(record.transport, record.samplesCount);
-  // Every field again in every block, as the plug-in may have written any.
+  // Every field again in every block, as the plug-in may have written any:
+  // one copy of the record the constructor filled.
+  m_data = m_blockData;
   m_data.processMode = m_processMode.load();
-  m_data.symbolicSampleSize = kSample32;
-  m_data.numSamples = 0;
-  m_data.numInputs = m_audioInputs;
-  m_data.numOutputs = m_audioOutputs;
-  m_data.inputs = m_inputBuses.buses.empty() ? nullptr : m_inputBuses.buses.data();
-  m_data.outputs = m_outputBuses.buses.empty() ? nullptr : m_outputBuses.buses.data();
-  m_data.inputParameterChanges = m_inputChanges.Get();
-  m_data.outputParameterChanges = m_outputChanges.Get();
-  m_data.inputEvents = m_inputEvents.Get();
-  m_data.outputEvents = m_outputEvents.Get();
-  m_data.processContext = &m_context;
   int nextEvent = 0;
   for (int offset = 0; offset < record.samplesCount;)
   {
@@ -281,41 +272,42 @@ inline bool CVST3AudioProcessor::IsKeptMappingValid(const DSP::FilterProcessReco
 
 inline void CVST3AudioProcessor::RestoreKeptMapping(int length)
 {
-  for (const SBusBuffers::SKeptSlot& kept : m_inputBuses.kept)
-  {
-    if (kept.clearedScratch < 0)
-    {
-      *kept.slot = kept.pointer;
-      continue;
-    }
-    float* scratch = Scratch(kept.clearedScratch, length).GetWriteData();
-    std::fill(scratch, scratch + length, 0.0f);
-    *kept.slot = scratch;
-  }
-  for (const SBusBuffers::SKeptSlot& kept : m_outputBuses.kept)
+  for (const SKeptSlot& kept : m_keptSlots)
     *kept.slot = kept.pointer;
-  m_firstOutput = m_outputBuses.kept.empty() ? nullptr : m_outputBuses.kept[0].pointer;
+  for (const SClearedSlot& cleared : m_keptCleared)
+  {
+    float* scratch = Scratch(cleared.scratch, length).GetWriteData();
+    std::fill(scratch, scratch + length, 0.0f);
+    *cleared.slot = scratch;
+  }
+  m_firstOutput = m_keptFirstOutput;
   m_outputsNeedCopy = false;
 }
 
 // After both directions are mapped, so the stamps are those of the streams
-// as the plug-in gets them.
+// as the plug-in gets them. Within the room the preparation made.
 void CVST3AudioProcessor::KeepMapping(const DSP::FilterProcessRecord& record, bool keepable)
 {
   m_mappingKept = keepable;
   if (!keepable)
     return;
-  for (SBusBuffers* buses : {&m_inputBuses, &m_outputBuses})
-    for (SBusBuffers::SKeptSlot& kept : buses->kept)
-      kept.pointer = *kept.slot;
+  m_keptSlots.clear();
+  m_keptCleared.clear();
   // As MapInputs: a channel past the host's is silence unless the host has
   // one stream for all.
   const int available = StreamsCount(record.inputs);
-  for (size_t k = 0; k < m_inputBuses.kept.size(); ++k)
+  const int inputs = static_cast<int>(m_inputBuses.slots.size());
+  for (int k = 0; k < inputs; ++k)
   {
-    const int channel = static_cast<int>(k);
-    m_inputBuses.kept[k].clearedScratch = channel >= available && available != 1 ? channel : -1;
+    Sample32** slot = m_inputBuses.slots[static_cast<size_t>(k)];
+    if (k >= available && available != 1)
+      m_keptCleared.push_back({slot, k});
+    else
+      m_keptSlots.push_back({slot, *slot});
   }
+  for (Sample32** slot : m_outputBuses.slots)
+    m_keptSlots.push_back({slot, *slot});
+  m_keptFirstOutput = m_firstOutput;
   m_keptInputs.Remember(record.inputs);
   m_keptOutputs.Remember(record.outputs);
   m_keptInPlace = record.inputs == record.outputs;
