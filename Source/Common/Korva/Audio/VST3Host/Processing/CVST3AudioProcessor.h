@@ -208,6 +208,8 @@ private:
   void ReadOutputParameters() KORVA_REQUIRES(m_processing);
   // frames: the whole block, whose start time the context gets.
   void FillProcessContext(const MIDI::ITransportInfo* transport, int frames) KORVA_REQUIRES(m_processing);
+  // The transport's part of the context, which FillProcessContext cleared.
+  void FillTransport(const MIDI::ITransportInfo& transport) KORVA_REQUIRES(m_processing);
   void AdvanceProcessContext(int length) KORVA_REQUIRES(m_processing);
   void FlushParameterChanges(Steinberg::Vst::IParameterChanges* changes) KORVA_REQUIRES(m_processing);
   DSP::CDynamicAudioStream& Scratch(int index, int length) KORVA_REQUIRES(m_processing);

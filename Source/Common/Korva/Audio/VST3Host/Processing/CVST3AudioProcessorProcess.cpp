@@ -151,11 +151,14 @@ void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
   for (int offset = 0; offset < record.samplesCount;)
   {
     const int length = std::min(pieceSize, record.samplesCount - offset);
-    const bool playing = (m_context.state & ProcessContext::kPlaying) != 0 && m_context.tempo != 0.0;
-    m_midiTarget.SetTiming(playing ? m_context.projectTimeMusic : 0.0,
-                           playing ? m_context.tempo / (m_sampleRate * 60.0) : 0.0);
+    // The timing is read only by the events queued here.
     if (record.midiInput != nullptr)
+    {
+      const bool playing = (m_context.state & ProcessContext::kPlaying) != 0 && m_context.tempo != 0.0;
+      m_midiTarget.SetTiming(playing ? m_context.projectTimeMusic : 0.0,
+                             playing ? m_context.tempo / (m_sampleRate * 60.0) : 0.0);
       nextEvent = QueueEvents(record, nextEvent, offset, length);
+    }
     MapStreams(record, offset, length, keptValid);
     m_data.numSamples = length;
     m_processor->process(m_data);
@@ -489,33 +492,38 @@ void CVST3AudioProcessor::ReadOutputParameters()
   m_outputChanges->Clear();
 }
 
-void CVST3AudioProcessor::FillProcessContext(const MIDI::ITransportInfo* transport, int frames)
+// Inline: most hosts' blocks bring no transport, and the rest is a few
+// stores and the clock.
+inline void CVST3AudioProcessor::FillProcessContext(const MIDI::ITransportInfo* transport, int frames)
 {
   ClearProcessContext(m_context);
   m_context.sampleRate = m_sampleRate;
   if (transport != nullptr)
-  {
-    m_context.state = ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid |
-                      ProcessContext::kBarPositionValid | ProcessContext::kTimeSigValid;
-    m_context.projectTimeSamples = transport->GetSamplePosition();
-    m_context.tempo = transport->GetTempo();
-    m_context.timeSigNumerator = transport->GetTimeSignatureNumerator();
-    m_context.timeSigDenominator = transport->GetTimeSignatureDenominator();
-    m_context.projectTimeMusic = transport->GetQuarterNotePosition();
-    m_context.barPositionMusic = transport->GetBarStartPosition();
-    if (transport->IsPlaying())
-      m_context.state |= ProcessContext::kPlaying;
-    if (transport->IsRecording())
-      m_context.state |= ProcessContext::kRecording;
-    if (transport->IsLooping())
-    {
-      m_context.cycleStartMusic = transport->GetLoopStart();
-      m_context.cycleEndMusic = transport->GetLoopEnd();
-      m_context.state |= ProcessContext::kCycleActive | ProcessContext::kCycleValid;
-    }
-  }
+    FillTransport(*transport);
   m_context.systemTime = m_blockClock.BlockStart(frames, m_sampleRate);
   m_context.state |= ProcessContext::kSystemTimeValid;
+}
+
+void CVST3AudioProcessor::FillTransport(const MIDI::ITransportInfo& transport)
+{
+  m_context.state = ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid |
+                    ProcessContext::kBarPositionValid | ProcessContext::kTimeSigValid;
+  m_context.projectTimeSamples = transport.GetSamplePosition();
+  m_context.tempo = transport.GetTempo();
+  m_context.timeSigNumerator = transport.GetTimeSignatureNumerator();
+  m_context.timeSigDenominator = transport.GetTimeSignatureDenominator();
+  m_context.projectTimeMusic = transport.GetQuarterNotePosition();
+  m_context.barPositionMusic = transport.GetBarStartPosition();
+  if (transport.IsPlaying())
+    m_context.state |= ProcessContext::kPlaying;
+  if (transport.IsRecording())
+    m_context.state |= ProcessContext::kRecording;
+  if (transport.IsLooping())
+  {
+    m_context.cycleStartMusic = transport.GetLoopStart();
+    m_context.cycleEndMusic = transport.GetLoopEnd();
+    m_context.state |= ProcessContext::kCycleActive | ProcessContext::kCycleValid;
+  }
 }
 
 // The musical position moves by quarter notes (tempo alone); the bar length
