@@ -26,6 +26,7 @@ CBlockClock::CBlockClock()
     m_coarseStep = Nanoseconds(resolution);
   else
     m_coarseStep = -1;
+  m_coarseAllowance = m_coarseStep + kSlackNanoseconds;
 }
 
 // The coarse clock shows the last tick, so the true time lies at or after
@@ -37,11 +38,11 @@ CBlockClock::CBlockClock()
 int64_t CBlockClock::CheckedBlockStart(int frames, double sampleRate)
 {
   int64_t start = m_next;
-  bool precise = !m_estimating || m_coarseStep < 0 || start - m_lastPrecise >= kResyncNanoseconds;
+  bool precise = !m_estimating || start >= m_resyncAt;
   if (!precise)
   {
     const int64_t coarse = ReadClock(CLOCK_MONOTONIC_COARSE);
-    const int64_t latest = coarse + m_coarseStep + kSlackNanoseconds;
+    const int64_t latest = coarse + m_coarseAllowance;
     precise = start < coarse - kSlackNanoseconds;
     if (start > latest)
       start = std::max(latest, m_previousStart);
@@ -52,12 +53,12 @@ int64_t CBlockClock::CheckedBlockStart(int frames, double sampleRate)
     // a burst): the read never puts a block before the one that came
     // before it.
     const int64_t now = ReadClock(CLOCK_MONOTONIC);
-    m_lastPrecise = now;
+    m_resyncAt = now + kResyncNanoseconds;
     start = std::max(now, m_previousStart);
   }
   m_previousStart = start;
   const bool rated = sampleRate > 1.0 && frames > 0;
-  m_estimating = rated;
+  m_estimating = rated && m_coarseStep >= 0;
   if (rated && (frames != m_frames || sampleRate != m_sampleRate))
   {
     m_frames = frames;

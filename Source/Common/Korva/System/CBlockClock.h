@@ -41,7 +41,7 @@ public:
     // Behind the coarse clock: a pause, answered by a precise read.
     if (start < coarse - kSlackNanoseconds)
       return CheckedBlockStart(frames, sampleRate);
-    const int64_t latest = coarse + m_coarseStep + kSlackNanoseconds;
+    const int64_t latest = coarse + m_coarseAllowance;
     if (start > latest)
       start = std::max(latest, m_previousStart);
     m_previousStart = start;
@@ -58,8 +58,7 @@ private:
   // Estimating blocks of the last block's length, within the resync interval.
   bool IsPlainEstimate(int frames, double sampleRate) const
   {
-    return m_estimating && m_coarseStep >= 0 && frames == m_frames && sampleRate == m_sampleRate &&
-           m_next - m_lastPrecise < kResyncNanoseconds;
+    return m_estimating && frames == m_frames && sampleRate == m_sampleRate && m_next < m_resyncAt;
   }
   static int64_t ReadCoarseClock()
   {
@@ -71,11 +70,14 @@ private:
   int64_t CheckedBlockStart(int frames, double sampleRate);
 
   int64_t m_coarseStep = 0;
+  // How far past the coarse clock an estimate may lie: its step and the slack.
+  int64_t m_coarseAllowance = 0;
+  // Estimates are made only where there is a coarse clock to check them.
   bool m_estimating = false;
-  // Where the next block starts if it follows without a gap, and the last
-  // precise read.
+  // Where the next block starts if it follows without a gap, and where the
+  // resync interval since the last precise read ends.
   int64_t m_next = 0;
-  int64_t m_lastPrecise = 0;
+  int64_t m_resyncAt = 0;
   int64_t m_previousStart = 0;
   // The last block's length in nanoseconds, kept with what gave it.
   int m_frames = 0;

@@ -15,6 +15,7 @@ void CAudioStreamsWatch::Remember(const IAudioStreams* streams)
     m_streams = streams;
     m_type = type;
     m_counted = dynamic_cast<const IAudioStreamsGeneration*>(streams);
+    m_dynamic = *type == typeid(CDynamicAudioStreams);
   }
   if (m_counted != nullptr)
     m_stamp = m_counted->GetStamp();
@@ -25,6 +26,7 @@ void CAudioStreamsWatch::Forget()
   m_streams = nullptr;
   m_type = nullptr;
   m_counted = nullptr;
+  m_dynamic = false;
   m_stamp = {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/IAudioStream.h"
 #include "Korva/Audio/DSP/IAudioStreamsGeneration.h"
 
@@ -13,7 +14,9 @@ namespace Korva::Audio::DSP {
 // watch also compares the set's type (which decides where its counted
 // interface lies) and its stamp. Looking the interface up costs more than a
 // block's worth of channel calls, so it is done again only for a set at
-// another address or of another type. Used by one thread at a time, the
+// another address or of another type. The host's own dynamic sets, the usual
+// ones, have their stamp summed inline rather than through a virtual call,
+// which the compiler cannot see into. Used by one thread at a time, the
 // reader's.
 class CAudioStreamsWatch
 {
@@ -22,8 +25,12 @@ public:
   // its changes and with the same stamp; never for null.
   bool IsUnchanged(const IAudioStreams* streams) const
   {
-    return streams == m_streams && m_counted != nullptr && &typeid(*streams) == m_type &&
-           m_counted->GetStamp() == m_stamp;
+    if (streams != m_streams || m_counted == nullptr || &typeid(*streams) != m_type)
+      return false;
+    // The type is exactly the dynamic set's, so the call needs no lookup.
+    if (m_dynamic)
+      return static_cast<const CDynamicAudioStreams*>(m_counted)->CDynamicAudioStreams::GetStamp() == m_stamp;
+    return m_counted->GetStamp() == m_stamp;
   }
   // Remembers streams (may be null) as they are now.
   void Remember(const IAudioStreams* streams);
@@ -34,6 +41,8 @@ private:
   const std::type_info* m_type = nullptr;
   // The set's counted interface; null when it has none.
   const IAudioStreamsGeneration* m_counted = nullptr;
+  // The set is a CDynamicAudioStreams itself, not a class derived from it.
+  bool m_dynamic = false;
   AudioStreamsStamp m_stamp;
 };
 

@@ -30,7 +30,6 @@ void CVST3AudioProcessor::SBusBuffers::Resize(int count)
   buses.assign(static_cast<size_t>(count), AudioBusBuffers{});
   channels.assign(static_cast<size_t>(count), {});
   slots.clear();
-  kept.clear();
 }
 
 void CVST3AudioProcessor::SBusBuffers::IndexChannels()
@@ -39,9 +38,6 @@ void CVST3AudioProcessor::SBusBuffers::IndexChannels()
   for (auto& pointers : channels)
     for (Sample32*& pointer : pointers)
       slots.push_back(&pointer);
-  kept.assign(slots.size(), {});
-  for (size_t k = 0; k < slots.size(); ++k)
-    kept[k].slot = slots[k];
 }
 
 void CVST3AudioProcessor::SBusBuffers::SetChannels(int bus, int count)
@@ -84,6 +80,7 @@ CVST3AudioProcessor::CVST3AudioProcessor(Steinberg::Vst::IAudioProcessor* proces
     CountBuses();
     m_processInfo = ProbeIOConfigurations(classId, m_component, m_processor);
   }
+  FillBlockData();
   FindSpecialParameters();
   ReadLatency();
   m_lastSent.resize(static_cast<size_t>(m_params.GetTotalCount()));
@@ -140,6 +137,25 @@ void CVST3AudioProcessor::CountBuses()
   m_nullInputBuses.Resize(m_audioInputs);
   m_outputBuses.Resize(m_audioOutputs);
   m_nullOutputBuses.Resize(m_audioOutputs);
+}
+
+// Nothing the record holds changes after construction but the mode and the
+// piece's length: the bus records and the lists stay where they are.
+void CVST3AudioProcessor::FillBlockData()
+{
+  m_blockData = ProcessData{};
+  m_blockData.processMode = kRealtime;
+  m_blockData.symbolicSampleSize = kSample32;
+  m_blockData.numSamples = 0;
+  m_blockData.numInputs = m_audioInputs;
+  m_blockData.numOutputs = m_audioOutputs;
+  m_blockData.inputs = m_inputBuses.buses.empty() ? nullptr : m_inputBuses.buses.data();
+  m_blockData.outputs = m_outputBuses.buses.empty() ? nullptr : m_outputBuses.buses.data();
+  m_blockData.inputParameterChanges = m_inputChanges.Get();
+  m_blockData.outputParameterChanges = m_outputChanges.Get();
+  m_blockData.inputEvents = m_inputEvents.Get();
+  m_blockData.outputEvents = m_outputEvents.Get();
+  m_blockData.processContext = &m_context;
 }
 
 // The bypass parameter (the last one flagged wins) and the program-change
@@ -257,6 +273,10 @@ void CVST3AudioProcessor::Prepare(const Plugin::ProcessingSettings& settings, do
   m_mappingKept = false;
   m_totalInputs = ActivateBuses(kInput, m_audioInputs, settings.inputChannels, set, 0);
   m_totalOutputs = ActivateBuses(kOutput, m_audioOutputs, settings.outputChannels, set, m_audioInputs);
+  m_keptSlots.clear();
+  m_keptSlots.reserve(m_inputBuses.slots.size() + m_outputBuses.slots.size());
+  m_keptCleared.clear();
+  m_keptCleared.reserve(m_inputBuses.slots.size());
 
   m_scratchSize = blockSize;
   m_scratch.resize(static_cast<size_t>(std::max(m_totalInputs, m_totalOutputs)));

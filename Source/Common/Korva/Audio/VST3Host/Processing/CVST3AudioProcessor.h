@@ -140,25 +140,30 @@ private:
     // the blocks walk this one list instead of the buses. Made again after
     // every change of the channels (IndexChannels).
     std::vector<Steinberg::Vst::Sample32**> slots;
-    // Each slot with what it was given by the last block that kept its
-    // mapping (see MapStreams), side by side so that writing them back walks
-    // one array.
-    struct SKeptSlot
-    {
-      Steinberg::Vst::Sample32** slot = nullptr;
-      Steinberg::Vst::Sample32* pointer = nullptr;
-      // An input the host does not provide: the scratch stream that is
-      // cleared for it every block; -1 for the others.
-      int clearedScratch = -1;
-    };
-    std::vector<SKeptSlot> kept;
     void Resize(int count);
     void SetChannels(int bus, int count);
     void IndexChannels();
   };
 
+  // A slot with what the last block that kept its mapping gave it (see
+  // MapStreams).
+  struct SKeptSlot
+  {
+    Steinberg::Vst::Sample32** slot = nullptr;
+    Steinberg::Vst::Sample32* pointer = nullptr;
+  };
+  // An input the host does not provide: its slot and the scratch stream
+  // cleared for it every block.
+  struct SClearedSlot
+  {
+    Steinberg::Vst::Sample32** slot = nullptr;
+    int scratch = 0;
+  };
+
   // The constructor calls it, before any other thread knows the object.
   void CountBuses() KORVA_REQUIRES(m_processing);
+  // The constructor calls it, once the buses are counted and the lists made.
+  void FillBlockData();
   void FindSpecialParameters();
   void Prepare(const Plugin::ProcessingSettings& settings, double sampleRate) KORVA_REQUIRES(m_processing);
   const CVST3ProcessInfo::CArrangementSet* ChooseArrangements(int configurationIndex);
@@ -203,6 +208,8 @@ private:
   void ReadOutputParameters() KORVA_REQUIRES(m_processing);
   // frames: the whole block, whose start time the context gets.
   void FillProcessContext(const MIDI::ITransportInfo* transport, int frames) KORVA_REQUIRES(m_processing);
+  // The transport's part of the context, which FillProcessContext cleared.
+  void FillTransport(const MIDI::ITransportInfo& transport) KORVA_REQUIRES(m_processing);
   void AdvanceProcessContext(int length) KORVA_REQUIRES(m_processing);
   void FlushParameterChanges(Steinberg::Vst::IParameterChanges* changes) KORVA_REQUIRES(m_processing);
   DSP::CDynamicAudioStream& Scratch(int index, int length) KORVA_REQUIRES(m_processing);
@@ -269,9 +276,19 @@ private:
   // The kept mapping came from one set for inputs and outputs: the same set
   // again needs one check.
   bool m_keptInPlace KORVA_GUARDED_BY(m_processing) = false;
+  // The kept mapping: every slot of both directions that gets a pointer
+  // back, in one array so that a block writes them in one walk, and the
+  // inputs cleared again every block. Room for every slot is made by the
+  // preparation, so keeping a mapping never allocates.
+  std::vector<SKeptSlot> m_keptSlots KORVA_GUARDED_BY(m_processing);
+  std::vector<SClearedSlot> m_keptCleared KORVA_GUARDED_BY(m_processing);
+  const float* m_keptFirstOutput KORVA_GUARDED_BY(m_processing) = nullptr;
   Steinberg::Vst::ProcessContext m_context KORVA_GUARDED_BY(m_processing){};
   System::CBlockClock m_blockClock KORVA_GUARDED_BY(m_processing);
   Steinberg::Vst::ProcessData m_data KORVA_GUARDED_BY(m_processing){};
+  // What m_data gets at the start of every block, beside it: the plug-in may
+  // have written any field of it. Filled by the constructor, then only read.
+  Steinberg::Vst::ProcessData m_blockData{};
 
   Core::TSingletonInstance<System::CMessageLoopThread, CVST3AudioProcessor, System::CCriticalSection> m_messageLoop;
   System::CMessageLoopThread* m_loop = nullptr;

@@ -143,28 +143,22 @@ void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
   // overlaps that work; nothing up to the mapping changes the host's streams.
   const bool keptValid = m_mappingKept && IsKeptMappingValid(record);
   FillProcessContext(record.transport, record.samplesCount);
-  // Every field again in every block, as the plug-in may have written any.
+  // Every field again in every block, as the plug-in may have written any:
+  // one copy of the record the constructor filled.
+  m_data = m_blockData;
   m_data.processMode = m_processMode.load();
-  m_data.symbolicSampleSize = kSample32;
-  m_data.numSamples = 0;
-  m_data.numInputs = m_audioInputs;
-  m_data.numOutputs = m_audioOutputs;
-  m_data.inputs = m_inputBuses.buses.empty() ? nullptr : m_inputBuses.buses.data();
-  m_data.outputs = m_outputBuses.buses.empty() ? nullptr : m_outputBuses.buses.data();
-  m_data.inputParameterChanges = m_inputChanges.Get();
-  m_data.outputParameterChanges = m_outputChanges.Get();
-  m_data.inputEvents = m_inputEvents.Get();
-  m_data.outputEvents = m_outputEvents.Get();
-  m_data.processContext = &m_context;
   int nextEvent = 0;
   for (int offset = 0; offset < record.samplesCount;)
   {
     const int length = std::min(pieceSize, record.samplesCount - offset);
-    const bool playing = (m_context.state & ProcessContext::kPlaying) != 0 && m_context.tempo != 0.0;
-    m_midiTarget.SetTiming(playing ? m_context.projectTimeMusic : 0.0,
-                           playing ? m_context.tempo / (m_sampleRate * 60.0) : 0.0);
+    // The timing is read only by the events queued here.
     if (record.midiInput != nullptr)
+    {
+      const bool playing = (m_context.state & ProcessContext::kPlaying) != 0 && m_context.tempo != 0.0;
+      m_midiTarget.SetTiming(playing ? m_context.projectTimeMusic : 0.0,
+                             playing ? m_context.tempo / (m_sampleRate * 60.0) : 0.0);
       nextEvent = QueueEvents(record, nextEvent, offset, length);
+    }
     MapStreams(record, offset, length, keptValid);
     m_data.numSamples = length;
     m_processor->process(m_data);
@@ -281,41 +275,42 @@ inline bool CVST3AudioProcessor::IsKeptMappingValid(const DSP::FilterProcessReco
 
 inline void CVST3AudioProcessor::RestoreKeptMapping(int length)
 {
-  for (const SBusBuffers::SKeptSlot& kept : m_inputBuses.kept)
-  {
-    if (kept.clearedScratch < 0)
-    {
-      *kept.slot = kept.pointer;
-      continue;
-    }
-    float* scratch = Scratch(kept.clearedScratch, length).GetWriteData();
-    std::fill(scratch, scratch + length, 0.0f);
-    *kept.slot = scratch;
-  }
-  for (const SBusBuffers::SKeptSlot& kept : m_outputBuses.kept)
+  for (const SKeptSlot& kept : m_keptSlots)
     *kept.slot = kept.pointer;
-  m_firstOutput = m_outputBuses.kept.empty() ? nullptr : m_outputBuses.kept[0].pointer;
+  for (const SClearedSlot& cleared : m_keptCleared)
+  {
+    float* scratch = Scratch(cleared.scratch, length).GetWriteData();
+    std::fill(scratch, scratch + length, 0.0f);
+    *cleared.slot = scratch;
+  }
+  m_firstOutput = m_keptFirstOutput;
   m_outputsNeedCopy = false;
 }
 
 // After both directions are mapped, so the stamps are those of the streams
-// as the plug-in gets them.
+// as the plug-in gets them. Within the room the preparation made.
 void CVST3AudioProcessor::KeepMapping(const DSP::FilterProcessRecord& record, bool keepable)
 {
   m_mappingKept = keepable;
   if (!keepable)
     return;
-  for (SBusBuffers* buses : {&m_inputBuses, &m_outputBuses})
-    for (SBusBuffers::SKeptSlot& kept : buses->kept)
-      kept.pointer = *kept.slot;
+  m_keptSlots.clear();
+  m_keptCleared.clear();
   // As MapInputs: a channel past the host's is silence unless the host has
   // one stream for all.
   const int available = StreamsCount(record.inputs);
-  for (size_t k = 0; k < m_inputBuses.kept.size(); ++k)
+  const int inputs = static_cast<int>(m_inputBuses.slots.size());
+  for (int k = 0; k < inputs; ++k)
   {
-    const int channel = static_cast<int>(k);
-    m_inputBuses.kept[k].clearedScratch = channel >= available && available != 1 ? channel : -1;
+    Sample32** slot = m_inputBuses.slots[static_cast<size_t>(k)];
+    if (k >= available && available != 1)
+      m_keptCleared.push_back({slot, k});
+    else
+      m_keptSlots.push_back({slot, *slot});
   }
+  for (Sample32** slot : m_outputBuses.slots)
+    m_keptSlots.push_back({slot, *slot});
+  m_keptFirstOutput = m_firstOutput;
   m_keptInputs.Remember(record.inputs);
   m_keptOutputs.Remember(record.outputs);
   m_keptInPlace = record.inputs == record.outputs;
@@ -497,33 +492,38 @@ void CVST3AudioProcessor::ReadOutputParameters()
   m_outputChanges->Clear();
 }
 
-void CVST3AudioProcessor::FillProcessContext(const MIDI::ITransportInfo* transport, int frames)
+// Inline: most hosts' blocks bring no transport, and the rest is a few
+// stores and the clock.
+inline void CVST3AudioProcessor::FillProcessContext(const MIDI::ITransportInfo* transport, int frames)
 {
   ClearProcessContext(m_context);
   m_context.sampleRate = m_sampleRate;
   if (transport != nullptr)
-  {
-    m_context.state = ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid |
-                      ProcessContext::kBarPositionValid | ProcessContext::kTimeSigValid;
-    m_context.projectTimeSamples = transport->GetSamplePosition();
-    m_context.tempo = transport->GetTempo();
-    m_context.timeSigNumerator = transport->GetTimeSignatureNumerator();
-    m_context.timeSigDenominator = transport->GetTimeSignatureDenominator();
-    m_context.projectTimeMusic = transport->GetQuarterNotePosition();
-    m_context.barPositionMusic = transport->GetBarStartPosition();
-    if (transport->IsPlaying())
-      m_context.state |= ProcessContext::kPlaying;
-    if (transport->IsRecording())
-      m_context.state |= ProcessContext::kRecording;
-    if (transport->IsLooping())
-    {
-      m_context.cycleStartMusic = transport->GetLoopStart();
-      m_context.cycleEndMusic = transport->GetLoopEnd();
-      m_context.state |= ProcessContext::kCycleActive | ProcessContext::kCycleValid;
-    }
-  }
+    FillTransport(*transport);
   m_context.systemTime = m_blockClock.BlockStart(frames, m_sampleRate);
   m_context.state |= ProcessContext::kSystemTimeValid;
+}
+
+void CVST3AudioProcessor::FillTransport(const MIDI::ITransportInfo& transport)
+{
+  m_context.state = ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid |
+                    ProcessContext::kBarPositionValid | ProcessContext::kTimeSigValid;
+  m_context.projectTimeSamples = transport.GetSamplePosition();
+  m_context.tempo = transport.GetTempo();
+  m_context.timeSigNumerator = transport.GetTimeSignatureNumerator();
+  m_context.timeSigDenominator = transport.GetTimeSignatureDenominator();
+  m_context.projectTimeMusic = transport.GetQuarterNotePosition();
+  m_context.barPositionMusic = transport.GetBarStartPosition();
+  if (transport.IsPlaying())
+    m_context.state |= ProcessContext::kPlaying;
+  if (transport.IsRecording())
+    m_context.state |= ProcessContext::kRecording;
+  if (transport.IsLooping())
+  {
+    m_context.cycleStartMusic = transport.GetLoopStart();
+    m_context.cycleEndMusic = transport.GetLoopEnd();
+    m_context.state |= ProcessContext::kCycleActive | ProcessContext::kCycleValid;
+  }
 }
 
 // The musical position moves by quarter notes (tempo alone); the bar length
