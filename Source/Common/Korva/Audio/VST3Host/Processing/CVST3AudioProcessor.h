@@ -163,7 +163,7 @@ private:
   // The constructor calls it, before any other thread knows the object.
   void CountBuses() KORVA_REQUIRES(m_processing);
   // The constructor calls it, once the buses are counted and the lists made.
-  void FillBlockData();
+  void FillBlockData() KORVA_REQUIRES(m_processing);
   void FindSpecialParameters();
   void Prepare(const Plugin::ProcessingSettings& settings, double sampleRate) KORVA_REQUIRES(m_processing);
   const CVST3ProcessInfo::CArrangementSet* ChooseArrangements(int configurationIndex);
