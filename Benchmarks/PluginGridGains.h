@@ -12,7 +12,10 @@
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Products/Trellion/TrellionLayout.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cmath>
+#include <string>
 
 namespace Korva::Benchmarks {
 
@@ -70,6 +73,26 @@ inline bool IsRowsOfGainsOutput(const float* input, const float* output, int fra
   for (int k = 0; k < frames; ++k)
     if (std::fabs(output[k] - input[k] * factor) > 1e-4f)
       return false;
+  return true;
+}
+// A plug-in benchmark's run of the grid: ours through the format's wrapper,
+// or the same grid called directly.
+using GridRun = void (*)(benchmark::State& state, bool ours, int frames, int gains);
+
+// Registers the deliverables' pairs ("Korva" ours, "Std" the direct call):
+// the empty grid and rows of gains, each at 64 and 256 frames.
+inline bool RegisterGridPairs(GridRun run, int gains)
+{
+  for (const int cellGains : {0, gains})
+    for (const int frames : {64, 256})
+      for (const bool ours : {true, false})
+      {
+        const std::string name = (cellGains == 0 ? std::string("EmptyGrid") : "Gains" + std::to_string(cellGains) + "x") +
+                                 std::to_string(frames) + (ours ? "/Korva" : "/Std");
+        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+          run(state, ours, frames, cellGains);
+        })->UseManualTime();
+      }
   return true;
 }
 } // namespace Korva::Benchmarks

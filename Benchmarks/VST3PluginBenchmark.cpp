@@ -264,22 +264,7 @@ void LifetimeStd(benchmark::State& state)
   }
 }
 
-void EmptyGrid64Korva(benchmark::State& state) { Grid(state, true, 64, 0); }
-void EmptyGrid64Std(benchmark::State& state) { Grid(state, false, 64, 0); }
-void EmptyGrid256Korva(benchmark::State& state) { Grid(state, true, 256, 0); }
-void EmptyGrid256Std(benchmark::State& state) { Grid(state, false, 256, 0); }
-void Gains8x64Korva(benchmark::State& state) { Grid(state, true, 64, kGains); }
-void Gains8x64Std(benchmark::State& state) { Grid(state, false, 64, kGains); }
-void Gains8x256Korva(benchmark::State& state) { Grid(state, true, 256, kGains); }
-void Gains8x256Std(benchmark::State& state) { Grid(state, false, 256, kGains); }
-BENCHMARK(EmptyGrid64Korva)->Name("EmptyGrid64/Korva")->UseManualTime();
-BENCHMARK(EmptyGrid64Std)->Name("EmptyGrid64/Std")->UseManualTime();
-BENCHMARK(EmptyGrid256Korva)->Name("EmptyGrid256/Korva")->UseManualTime();
-BENCHMARK(EmptyGrid256Std)->Name("EmptyGrid256/Std")->UseManualTime();
-BENCHMARK(Gains8x64Korva)->Name("Gains8x64/Korva")->UseManualTime();
-BENCHMARK(Gains8x64Std)->Name("Gains8x64/Std")->UseManualTime();
-BENCHMARK(Gains8x256Korva)->Name("Gains8x256/Korva")->UseManualTime();
-BENCHMARK(Gains8x256Std)->Name("Gains8x256/Std")->UseManualTime();
+[[maybe_unused]] const bool kGridPairs = Korva::Benchmarks::RegisterGridPairs(Grid, kGains);
 BENCHMARK(LifetimeKorva)->Name("Lifetime/Korva")->Unit(benchmark::kMillisecond);
 BENCHMARK(LifetimeStd)->Name("Lifetime/Std")->Unit(benchmark::kMillisecond);
 } // namespace

@@ -194,22 +194,7 @@ void Grid(benchmark::State& state, bool ours, int frames, int gains)
     state.counters["bytes_per_instance"] = static_cast<double>(ours ? effect.Bytes() : direct.Bytes());
 }
 
-void EmptyGrid64Korva(benchmark::State& state) { Grid(state, true, 64, 0); }
-void EmptyGrid64Std(benchmark::State& state) { Grid(state, false, 64, 0); }
-void EmptyGrid256Korva(benchmark::State& state) { Grid(state, true, 256, 0); }
-void EmptyGrid256Std(benchmark::State& state) { Grid(state, false, 256, 0); }
-void Gains8x64Korva(benchmark::State& state) { Grid(state, true, 64, kGains); }
-void Gains8x64Std(benchmark::State& state) { Grid(state, false, 64, kGains); }
-void Gains8x256Korva(benchmark::State& state) { Grid(state, true, 256, kGains); }
-void Gains8x256Std(benchmark::State& state) { Grid(state, false, 256, kGains); }
-BENCHMARK(EmptyGrid64Korva)->Name("EmptyGrid64/Korva")->UseManualTime();
-BENCHMARK(EmptyGrid64Std)->Name("EmptyGrid64/Std")->UseManualTime();
-BENCHMARK(EmptyGrid256Korva)->Name("EmptyGrid256/Korva")->UseManualTime();
-BENCHMARK(EmptyGrid256Std)->Name("EmptyGrid256/Std")->UseManualTime();
-BENCHMARK(Gains8x64Korva)->Name("Gains8x64/Korva")->UseManualTime();
-BENCHMARK(Gains8x64Std)->Name("Gains8x64/Std")->UseManualTime();
-BENCHMARK(Gains8x256Korva)->Name("Gains8x256/Korva")->UseManualTime();
-BENCHMARK(Gains8x256Std)->Name("Gains8x256/Std")->UseManualTime();
+[[maybe_unused]] const bool kGridPairs = Korva::Benchmarks::RegisterGridPairs(Grid, kGains);
 } // namespace
 
 int main(int argc, char** argv)
