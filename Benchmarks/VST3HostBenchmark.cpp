@@ -11,6 +11,7 @@
 // process call plus the ideal diff (one compare per parameter) queuing the
 // same change.
 
+#include "InterleavedRun.h"
 #include "RatioReporter.h"
 
 #include "VST3TestPluginControl.h"
@@ -29,7 +30,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -228,35 +228,9 @@ void JucePeer(benchmark::State& state, bool ours)
   SPlugin directPlugin(*module);
   CHostedCall hosted(hostedPlugin, frames);
   CDirectCall direct(directPlugin, frames);
-  const auto seconds = [](auto&& run) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int b = 0; b < kBlocks; ++b)
-      run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
-  double oursTotal = 0.0;
-  double theirsTotal = 0.0;
-  bool oursFirst = true;
-  for (auto _ : state)
-  {
-    double mine = 0.0;
-    double other = 0.0;
-    if (oursFirst)
-    {
-      mine = seconds([&] { hosted.Run(); });
-      other = seconds([&] { direct.Run(); });
-    }
-    else
-    {
-      other = seconds([&] { direct.Run(); });
-      mine = seconds([&] { hosted.Run(); });
-    }
-    oursFirst = !oursFirst;
-    oursTotal += mine;
-    theirsTotal += other;
-    state.SetIterationTime(ours ? mine : other);
-  }
-  state.counters["ratio"] = theirsTotal > 0.0 ? oursTotal / theirsTotal : 0.0;
+  Korva::Benchmarks::Interleave(
+      state, ours, [&] { return Korva::Benchmarks::SecondsOf(kBlocks, [&] { hosted.Run(); }); },
+      [&] { return Korva::Benchmarks::SecondsOf(kBlocks, [&] { direct.Run(); }); });
 }
 
 void JucePeerKorva(benchmark::State& state)

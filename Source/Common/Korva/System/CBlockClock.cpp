@@ -41,7 +41,7 @@ int64_t CBlockClock::CheckedBlockStart(int frames, double sampleRate)
   bool precise = !m_estimating || start >= m_resyncAt;
   if (!precise)
   {
-    const int64_t coarse = ReadClock(CLOCK_MONOTONIC_COARSE);
+    const int64_t coarse = m_coarse.Read();
     const int64_t latest = coarse + m_coarseAllowance;
     precise = start < coarse - kSlackNanoseconds;
     if (start > latest)

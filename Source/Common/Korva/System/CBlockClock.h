@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Korva/System/CCoarseClock.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
 
 namespace Korva::System {
 // The system time of consecutive audio blocks, in nanoseconds of
@@ -36,7 +37,7 @@ public:
   {
     if (!IsPlainEstimate(frames, sampleRate))
       return CheckedBlockStart(frames, sampleRate);
-    const int64_t coarse = ReadCoarseClock();
+    const int64_t coarse = m_coarse.Read();
     int64_t start = m_next;
     // Behind the coarse clock: a pause, answered by a precise read.
     if (start < coarse - kSlackNanoseconds)
@@ -53,6 +54,8 @@ public:
 
   // The coarse clock's step, -1 without one.
   int64_t GetCoarseStep() const { return m_coarseStep; }
+  // The coarse clock the blocks check their estimates by.
+  const CCoarseClock& GetCoarseClock() const { return m_coarse; }
 
 private:
   // Estimating blocks of the last block's length, within the resync interval.
@@ -60,15 +63,10 @@ private:
   {
     return m_estimating && frames == m_frames && sampleRate == m_sampleRate && m_next < m_resyncAt;
   }
-  static int64_t ReadCoarseClock()
-  {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-  }
   // Every other block: the first, a pause, a resync or a new block length.
   int64_t CheckedBlockStart(int frames, double sampleRate);
 
+  CCoarseClock m_coarse;
   int64_t m_coarseStep = 0;
   // How far past the coarse clock an estimate may lie: its step and the slack.
   int64_t m_coarseAllowance = 0;

@@ -242,26 +242,39 @@ private:
   const CVST3ProcessInfo* m_processInfo = nullptr;
   // Answers a plug-in without component or processor: no configuration.
   DSP::CProcessInfo m_emptyProcessInfo;
-  int m_bypassParameter = -1;
   // Per MIDI channel: the program-change parameter and its step count.
   int m_programChangeParameter[16];
   int m_programChangeSteps[16];
-  double m_sampleRate KORVA_GUARDED_BY(m_processing) = 0.0;
   DSP::CLatencyDelay m_latencyDelay KORVA_GUARDED_BY(m_processing){1};
   // What the delay lines take of each block while not bypassed.
   CStreamTailViews m_delayFeed KORVA_GUARDED_BY(m_processing);
   std::vector<std::unique_ptr<DSP::CDynamicAudioStream>> m_scratch KORVA_GUARDED_BY(m_processing);
   int m_scratchSize KORVA_GUARDED_BY(m_processing) = 0;
-  int m_maxBlockSize KORVA_GUARDED_BY(m_processing) = -1;
   bool m_started = false;
-  // Written by SetBypass (the caller's thread) and by the bypass parameter's
-  // listener (whichever thread sets the parameter).
-  std::atomic<bool> m_bypassed{false};
   std::atomic<bool> m_settingBypass{false};
   System::CMTEventProvider m_bypassChanged;
   Core::TCommand<CVST3AudioProcessor> m_bypassListener{this, &CVST3AudioProcessor::OnBypassParameterChanged};
   // What the plug-in's processor last received.
   std::vector<double> m_lastSent KORVA_GUARDED_BY(m_processing);
+
+  // Every block reads or writes the fields from here to m_blockData, and
+  // few others: kept together, they take as few cache lines as they can,
+  // which a block that finds them evicted (by the plug-in, by the other
+  // plug-ins of the host's block) fetches again.
+  // Found at construction.
+  int m_bypassParameter = -1;
+  int m_maxBlockSize KORVA_GUARDED_BY(m_processing) = -1;
+  double m_sampleRate KORVA_GUARDED_BY(m_processing) = 0.0;
+  // Written by SetBypass (the caller's thread) and by the bypass parameter's
+  // listener (whichever thread sets the parameter).
+  std::atomic<bool> m_bypassed{false};
+  // Written by Process and Initialize (set) and by the idle timer (taken).
+  std::atomic<bool> m_processedSinceTick{false};
+  // Set by Initialize under the processing lock; read by the blocks and the
+  // idle timer.
+  std::atomic<bool> m_prepared{false};
+  // Written by Initialize and Process (the record's offline flag).
+  std::atomic<Steinberg::int32> m_processMode{Steinberg::Vst::kRealtime};
   // Output channel 0 of the current piece, whichever bus carries it.
   const float* m_firstOutput KORVA_GUARDED_BY(m_processing) = nullptr;
   // Whether the piece's outputs went to a scratch stream anywhere, or the
@@ -293,15 +306,8 @@ private:
   Core::TSingletonInstance<System::CMessageLoopThread, CVST3AudioProcessor, System::CCriticalSection> m_messageLoop;
   System::CMessageLoopThread* m_loop = nullptr;
   Core::TCommand<CVST3AudioProcessor> m_idleCommand{this, &CVST3AudioProcessor::OnIdleTimer};
-  // Written by Process and Initialize (set) and by the idle timer (taken).
-  std::atomic<bool> m_processedSinceTick{false};
   // Counted by the idle timer alone.
   int m_idleTicks KORVA_GUARDED_BY(System::kMessageLoopRole) = 0;
-  // Set by Initialize under the processing lock; read by the blocks and the
-  // idle timer.
-  std::atomic<bool> m_prepared{false};
-  // Written by Initialize and Process (the record's offline flag).
-  std::atomic<Steinberg::int32> m_processMode{Steinberg::Vst::kRealtime};
   Core::CEventProvider m_idleEvent;
   Core::TCommand<CVST3AudioProcessor> m_updateCommand{this, &CVST3AudioProcessor::OnUpdateTimer};
   // Written by SetUpdateThread, before other threads use the processor.
