@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <ctime>
 
+#if defined(__linux__)
+#include <sys/auxv.h>
+#endif
+
 namespace {
 
 using Korva::System::CCoarseClock;
@@ -39,11 +43,14 @@ TEST(CCoarseClockTest, ReadsTheSameClockAsTheCLibrary)
   EXPECT_TRUE(movedOn) << "no tick seen in a second";
 }
 
-// Where the kernel has a vDSO the loader names it, so the reads skip the
-// library's wrapper; elsewhere the library answers.
+// Where the kernel maps a vDSO the loader names it, so the reads skip the
+// library's wrapper; elsewhere (no vDSO, as under valgrind) the library
+// answers.
 TEST(CCoarseClockTest, ReadsTheVdsoDirectlyOnLinux)
 {
 #if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
+  if (getauxval(AT_SYSINFO_EHDR) == 0)
+    GTEST_SKIP() << "the process has no vDSO";
   EXPECT_TRUE(CCoarseClock().ReadsDirectly());
 #else
   GTEST_SKIP() << "no vDSO entry known for this platform";
