@@ -352,6 +352,12 @@ double CGain::ApplyRamp(const FilterProcessRecord& record, double gain, double m
   return reached;
 }
 
+void CGain::Process(const FilterProcessRecord& record)
+{
+  MarkProcessed(record.samplesCount);
+  DoProcess(record);
+}
+
 void CGain::DoProcess(const FilterProcessRecord& record)
 {
   const int n = record.samplesCount;
