@@ -247,6 +247,25 @@ TEST(CGainTest, SkipsBlocksWithFewerStreamsThanItsChannels)
   EXPECT_EQ(f.output.Get(0, 0), 7.0f);
 }
 
+// The Gain frames its blocks itself: a block after idle ones leaves it
+// processing, as the base's frame does.
+TEST(CGainTest, ABlockAfterIdleOnesMarksTheGainProcessing)
+{
+  CGainFixture f;
+  f.SetGain(-6.0);
+  FilterProcessRecord record;
+  record.inputs = &f.input.Streams();
+  record.outputs = &f.output.Streams();
+  record.samplesCount = 64;
+  (void)f.gain.ProcessIdle(record);
+  (void)f.gain.ProcessIdle(record);
+  ASSERT_TRUE(f.gain.IsIdle());
+  ASSERT_EQ(f.gain.GetIdleSamples(), 128);
+  f.gain.Process(record);
+  EXPECT_FALSE(f.gain.IsIdle());
+  EXPECT_EQ(f.gain.GetIdleSamples(), 0);
+}
+
 // A set of a class derived from the dynamic one, which a block's channel
 // loop must not take for the dynamic set itself.
 class CDerivedStreams : public CDynamicAudioStreams
