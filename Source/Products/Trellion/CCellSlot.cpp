@@ -47,11 +47,6 @@ const Korva::Audio::DSP::CProcessorIOMap* FindIOMap(CCellSlot::CustomPropertyIte
 // Mapped blocks of up to this many channels allocate nothing.
 constexpr int kReservedMapChannels = 32;
 
-int Capped(int count, int cap)
-{
-  return cap >= 0 ? std::min(count, cap) : count;
-}
-
 } // namespace
 
 CCellSlot::CCellSlot()
@@ -153,38 +148,17 @@ bool CCellSlot::IsInstrumentOrGenerator() const
   return kind == 1 || kind == 2 || kind == 12;
 }
 
-// The usual cell: no map, and a plug-in that takes and writes every working
-// channel of the block. It gets the block's record as it is: no window and no
-// channel to pass through; a mono plug-in qualifies only for a block of one
-// output, which has nothing to spread.
-inline bool CCellSlot::TakesWholeBlock(const FilterProcessRecord& record, int pluginInputs, int pluginOutputs,
-                                       bool mute, int hostInputs, int hostOutputs) const
-{
-  if (HasActiveMap() || mute || record.inputs == nullptr || record.outputs == nullptr)
-    return false;
-  return Capped(pluginInputs, m_inputCap) >= hostInputs && Capped(pluginOutputs, m_outputCap) >= hostOutputs;
-}
-
 void CCellSlot::Process(const FilterProcessRecord& record, Korva::Audio::DSP::IAudioStreams* scratch)
 {
   Process(record, scratch, record.inputs != nullptr ? record.inputs->GetCount() : 0,
           record.outputs != nullptr ? record.outputs->GetCount() : 0);
 }
 
-void CCellSlot::Process(const FilterProcessRecord& record, Korva::Audio::DSP::IAudioStreams* scratch, int hostInputs,
-                        int hostOutputs)
+void CCellSlot::ProcessPart(const FilterProcessRecord& record, Korva::Audio::DSP::IAudioStreams* scratch,
+                            const Korva::Audio::Plugin::IAudioProcessor::SChannelCounts& counts, bool mute,
+                            int hostInputs, int hostOutputs)
 {
-  if (m_processor == nullptr)
-    return;
-  // Read once: the configuration holds for the whole block.
-  const Korva::Audio::Plugin::IAudioProcessor::SChannelCounts counts = m_processor->GetCurrentChannelCounts();
   const int pluginOutputs = counts.outputs;
-  const bool mute = m_ioMap != nullptr && m_ioMap->IsMuteUnusedChannels();
-  if (TakesWholeBlock(record, counts.inputs, pluginOutputs, mute, hostInputs, hostOutputs))
-  {
-    m_processor->Process(record);
-    return;
-  }
   if (HasActiveMap())
     m_ioMap->ProcessMapped(*m_processor, record, scratch, m_inputCap, m_outputCap, m_mapViews);
   else

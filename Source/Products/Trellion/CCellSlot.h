@@ -3,11 +3,13 @@
 #include "Korva/Audio/DSP/CProcessorIOMap.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/DSP/IFilterProperties.h"
+#include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Products/Trellion/CStreamsWindow.h"
+
+#include <algorithm>
 
 namespace Korva::Audio::Plugin {
 class IAudioPlugin;
-class IAudioProcessor;
 } // namespace Korva::Audio::Plugin
 
 namespace Korva::Audio::PluginHost {
@@ -79,18 +81,46 @@ public:
   // a channel map write in place what another plug-in input still reads.
   void Process(const Korva::Audio::DSP::FilterProcessRecord& record, Korva::Audio::DSP::IAudioStreams* scratch);
   // The same with the counts of the record's input and output streams read
-  // already (0 for none): a chain reads them once for all its cells.
+  // already (0 for none): a chain reads them once for all its cells. Inline
+  // for the usual cell, which takes the whole block as it is: the chain runs
+  // it for every cell of every block.
   void Process(const Korva::Audio::DSP::FilterProcessRecord& record, Korva::Audio::DSP::IAudioStreams* scratch,
-               int hostInputs, int hostOutputs);
+               int hostInputs, int hostOutputs)
+  {
+    if (m_processor == nullptr)
+      return;
+    // Read once: the configuration holds for the whole block.
+    const Korva::Audio::Plugin::IAudioProcessor::SChannelCounts counts = m_processor->GetCurrentChannelCounts();
+    const bool mute = m_ioMap != nullptr && m_ioMap->IsMuteUnusedChannels();
+    if (TakesWholeBlock(record, counts.inputs, counts.outputs, mute, hostInputs, hostOutputs))
+      m_processor->Process(record);
+    else
+      ProcessPart(record, scratch, counts, mute, hostInputs, hostOutputs);
+  }
 
 private:
   int GetPluginInputs() const;
   int GetPluginOutputs() const;
   bool HasActiveMap() const { return m_ioMap != nullptr && m_ioMap->HasMap(); }
   bool MapsOutputs() const { return m_ioMap != nullptr && m_ioMap->GetOutputsCount() >= 0; }
-  // pluginInputs and pluginOutputs as the plug-in's configuration has them.
+  static int Capped(int count, int cap) { return cap >= 0 ? std::min(count, cap) : count; }
+  // The usual cell: no map, and a plug-in that takes and writes every
+  // working channel of the block. It gets the block's record as it is: no
+  // window and no channel to pass through; a mono plug-in qualifies only for
+  // a block of one output, which has nothing to spread. pluginInputs and
+  // pluginOutputs as the plug-in's configuration has them.
   bool TakesWholeBlock(const Korva::Audio::DSP::FilterProcessRecord& record, int pluginInputs, int pluginOutputs,
-                       bool mute, int hostInputs, int hostOutputs) const;
+                       bool mute, int hostInputs, int hostOutputs) const
+  {
+    if (HasActiveMap() || mute || record.inputs == nullptr || record.outputs == nullptr)
+      return false;
+    return Capped(pluginInputs, m_inputCap) >= hostInputs && Capped(pluginOutputs, m_outputCap) >= hostOutputs;
+  }
+  // Every other cell: through the map, or with the channels the plug-in
+  // leaves passed through, and a mono output spread.
+  void ProcessPart(const Korva::Audio::DSP::FilterProcessRecord& record, Korva::Audio::DSP::IAudioStreams* scratch,
+                   const Korva::Audio::Plugin::IAudioProcessor::SChannelCounts& counts, bool mute, int hostInputs,
+                   int hostOutputs);
   // The plug-in's channel counts as capped; hostInputs and hostOutputs as
   // read for the block.
   void ProcessUnmapped(const Korva::Audio::DSP::FilterProcessRecord& record, bool mute, int pluginInputs,

@@ -1,5 +1,7 @@
 #include "Korva/Audio/DSP/AudioStreamFunctions.h"
 
+#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -46,7 +48,8 @@ struct CSampleReader
 
 // The number of samples a writer may touch: the count bounded by the size, 1
 // for a constant stream.
-inline int BoundCount(const IAudioStream& stream, int n)
+template <class TStream>
+inline int BoundCount(const TStream& stream, int n)
 {
   if (n <= 0)
     return 0;
@@ -227,12 +230,16 @@ void SetStreamsSilent(IAudioStreams& streams)
     streams.GetAt(channel)->SetSilent(true);
 }
 
-void CopyStream(const IAudioStream& source, IAudioStream& destination, int n)
+// The bodies of CopyStream and AddStream for either stream type: the
+// interface, or the dynamic stream class itself, whose calls inline where
+// both sets are dynamic ones (the grid's rows and sum).
+template <class TStream>
+void CopyStreamOf(const TStream& source, TStream& destination, int n)
 {
   if (&source == &destination)
     return;
   const AudioStreamView from = source.GetReadView();
-  const AudioStreamView to = static_cast<const IAudioStream&>(destination).GetReadView();
+  const AudioStreamView to = static_cast<const TStream&>(destination).GetReadView();
   const float* sourceData = from.data;
   const int sourceStride = from.stride;
   const int destinationStride = to.stride;
@@ -277,7 +284,8 @@ void CopyStream(const IAudioStream& source, IAudioStream& destination, int n)
     destinationData[index * destinationStride] = sourceData[index * readStride];
 }
 
-void AddStream(const IAudioStream& source, IAudioStream& destination, int n)
+template <class TStream>
+void AddStreamOf(const TStream& source, TStream& destination, int n)
 {
   if (n <= 0)
     return;
@@ -286,7 +294,7 @@ void AddStream(const IAudioStream& source, IAudioStream& destination, int n)
     return;
   if (destination.IsSilent())
   {
-    CopyStream(source, destination, n);
+    CopyStreamOf(source, destination, n);
     return;
   }
   if (from.stride != 0)
@@ -309,8 +317,30 @@ void AddStream(const IAudioStream& source, IAudioStream& destination, int n)
     destinationData[index * destinationStride] += sourceData[index * sourceStride];
 }
 
+void CopyStream(const IAudioStream& source, IAudioStream& destination, int n)
+{
+  CopyStreamOf(source, destination, n);
+}
+
+void AddStream(const IAudioStream& source, IAudioStream& destination, int n)
+{
+  AddStreamOf(source, destination, n);
+}
+
 void CopyStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
 {
+  const CDynamicAudioStreams* dynamicSources = CDynamicAudioStreams::Find(sources);
+  CDynamicAudioStreams* dynamicDestinations = CDynamicAudioStreams::Find(destinations);
+  if (dynamicSources != nullptr && dynamicDestinations != nullptr)
+  {
+    const int count = dynamicDestinations->GetItems().GetCount();
+    const int common = std::min(dynamicSources->GetItems().GetCount(), count);
+    if (common <= 0)
+      return;
+    for (int channel = 0; channel < count; ++channel)
+      CopyStreamOf(dynamicSources->GetItem(std::min(channel, common - 1)), dynamicDestinations->GetItem(channel), n);
+    return;
+  }
   const int count = destinations.GetCount();
   const int common = std::min(sources.GetCount(), count);
   if (common <= 0)
@@ -331,6 +361,18 @@ void CopyStreamsAndClear(const IConstAudioStreams& sources, IAudioStreams& desti
 
 void AddStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
 {
+  const CDynamicAudioStreams* dynamicSources = CDynamicAudioStreams::Find(sources);
+  CDynamicAudioStreams* dynamicDestinations = CDynamicAudioStreams::Find(destinations);
+  if (dynamicSources != nullptr && dynamicDestinations != nullptr)
+  {
+    const int count = dynamicDestinations->GetItems().GetCount();
+    const int common = std::min(dynamicSources->GetItems().GetCount(), count);
+    if (n <= 0 || common <= 0)
+      return;
+    for (int channel = 0; channel < count; ++channel)
+      AddStreamOf(dynamicSources->GetItem(std::min(channel, common - 1)), dynamicDestinations->GetItem(channel), n);
+    return;
+  }
   const int count = destinations.GetCount();
   const int common = std::min(sources.GetCount(), count);
   if (n <= 0 || common <= 0)

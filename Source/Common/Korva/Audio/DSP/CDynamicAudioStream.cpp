@@ -43,27 +43,10 @@ const float* CDynamicAudioStream::GetReadData() const
   return m_samples.GetBuffer();
 }
 
-// Every gain, copy and sum asks for the view of each channel of each block:
-// a pending clear leaves by a jump, so the usual read saves no register.
-AudioStreamView CDynamicAudioStream::GetReadView() const
-{
-  if (m_pendingClear)
-    return GetReadViewAfterClear();
-  return {m_samples.GetBuffer(), m_samples.GetCount(), 1, m_silent};
-}
-
 AudioStreamView CDynamicAudioStream::GetReadViewAfterClear() const
 {
   ClearPending();
   return {m_samples.GetBuffer(), m_samples.GetCount(), 1, m_silent};
-}
-
-float* CDynamicAudioStream::GetWriteData()
-{
-  m_silent = false;
-  if (m_pendingClear)
-    return GetWriteDataAfterClear();
-  return m_samples.GetBuffer();
 }
 
 float* CDynamicAudioStream::GetWriteDataAfterClear() const

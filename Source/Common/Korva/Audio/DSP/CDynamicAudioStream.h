@@ -5,6 +5,8 @@
 #include "Korva/Core/TDynamicVector.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 
+#include <typeinfo>
+
 namespace Korva::Audio::DSP {
 
 // A contiguous stream (stride 1) that owns a growable sample buffer. The
@@ -27,11 +29,25 @@ public:
   ~CDynamicAudioStream() override = default;
 
   const float* GetReadData() const override;
-  float* GetWriteData() override;
+  // Every gain, copy and sum asks for the view or the memory of each channel
+  // of each block: inline for the callers that know the type, and a pending
+  // clear leaves by a jump, so the usual read saves no register.
+  float* GetWriteData() override
+  {
+    m_silent = false;
+    if (m_pendingClear)
+      return GetWriteDataAfterClear();
+    return m_samples.GetBuffer();
+  }
   int GetSize() const override { return m_samples.GetCount(); }
   int GetStride() const override { return 1; }
   bool IsSilent() const override { return m_silent; }
-  AudioStreamView GetReadView() const override;
+  AudioStreamView GetReadView() const override
+  {
+    if (m_pendingClear)
+      return GetReadViewAfterClear();
+    return {m_samples.GetBuffer(), m_samples.GetCount(), 1, m_silent};
+  }
   // A change of the flag in either direction zeroes the samples, so a stream
   // that stops being silent holds zeros.
   void SetSilent(bool silent) override;
@@ -86,6 +102,26 @@ public:
     for (int i = 0; i < count; ++i)
       generation += m_items[i].GetChangeCount();
     return {count, generation};
+  }
+
+  // The set itself when it is exactly this type (not a class derived from
+  // it), else null: a block's channel loop can then reach the streams
+  // without a call through the interface for each one. The type is compared
+  // by address, which a set made in another module may fail; that set then
+  // takes the interface's road, which gives the same samples.
+  static CDynamicAudioStreams* Find(IAudioStreams& streams)
+  {
+    if (&typeid(streams) != &typeid(CDynamicAudioStreams))
+      return nullptr;
+    // The vector interface is a virtual base: the complete object is found
+    // through the table, which the type check proved to be this class.
+    return static_cast<CDynamicAudioStreams*>(dynamic_cast<void*>(&streams));
+  }
+  static const CDynamicAudioStreams* Find(const IConstAudioStreams& streams)
+  {
+    if (&typeid(streams) != &typeid(CDynamicAudioStreams))
+      return nullptr;
+    return static_cast<const CDynamicAudioStreams*>(dynamic_cast<const void*>(&streams));
   }
 };
 

@@ -57,10 +57,4 @@ void COutputDataSync::Prepare(bool randomize, double sampleRate)
   }
 }
 
-void COutputDataSync::Advance(int samples)
-{
-  const long long counter = static_cast<long long>(m_counter) + samples;
-  m_counter = static_cast<int>(std::min<long long>(std::max<long long>(counter, INT_MIN), INT_MAX));
-}
-
 } // namespace Korva::Audio::DSP

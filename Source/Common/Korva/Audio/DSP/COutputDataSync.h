@@ -2,6 +2,9 @@
 
 #include "Korva/Audio/DSP/IOutputDataSync.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace Korva::Audio::DSP {
 
 // The refresh clock of the plug-in internals. Set up outside processing
@@ -20,8 +23,13 @@ public:
   // The first block after preparation is due at once; with randomize the
   // later refreshes of instances prepared together fall on different blocks.
   void Prepare(bool randomize, double sampleRate);
-  // Saturates instead of overflowing.
-  void Advance(int samples);
+  // Saturates instead of overflowing. Inline: every block of every plug-in
+  // advances the clock.
+  void Advance(int samples)
+  {
+    const long long counter = static_cast<long long>(m_counter) + samples;
+    m_counter = static_cast<int>(std::min<long long>(std::max<long long>(counter, INT_MIN), INT_MAX));
+  }
 
   int GetCounter() const { return m_counter; }
   int GetPeriod() const { return m_period; }

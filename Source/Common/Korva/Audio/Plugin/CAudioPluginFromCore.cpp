@@ -1,6 +1,7 @@
 #include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
 
 #include "Korva/Audio/DSP/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/CEmptyStreams.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/DSP/IFilter.h"
@@ -152,14 +153,16 @@ private:
   // nothing to hand over, goes to the core as it is. False, having changed
   // nothing, when the block needs the full road, as any change does for
   // the block that brings it.
-  bool ProcessSteady(const DSP::FilterProcessRecord& record);
-  bool IsSteadyRecord(const DSP::FilterProcessRecord& record) const;
+  // Inline in Process, as its checks are: a grid runs many processors in a
+  // block, and every call on the steady road is paid once for each.
+  [[gnu::always_inline]] inline bool ProcessSteady(const DSP::FilterProcessRecord& record);
+  [[gnu::always_inline]] inline bool IsSteadyRecord(const DSP::FilterProcessRecord& record) const;
   // Whether a sample of the first channels of inputs lies above the
   // silence threshold, as IsStreamBelowThreshold judges each stream (false
   // without inputs): a silent block takes the full road's idle processing.
   // The sample found last time is read first, so an input that stays loud
   // answers with one read; any other block scans as that function does.
-  bool HasLoudInput(const DSP::IConstAudioStreams& inputs, int channels);
+  [[gnu::always_inline]] inline bool HasLoudInput(const DSP::IConstAudioStreams& inputs, int channels);
   bool FindLoudInput(const DSP::IConstAudioStreams& inputs, int channels);
   void CopyOutputsIfDue(MIDI::IMIDITarget* target);
 
@@ -496,7 +499,7 @@ void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::FilterProcessReco
   m_internals.EndProcessing(record.samplesCount);
 }
 
-bool CAudioPluginFromCore::CAudioProcessor::IsSteadyRecord(const DSP::FilterProcessRecord& record) const
+inline bool CAudioPluginFromCore::CAudioProcessor::IsSteadyRecord(const DSP::FilterProcessRecord& record) const
 {
   const int bypassed = m_bypassed.load(std::memory_order_relaxed) ? 1 : 0;
   return record.variations == nullptr && record.midiOutput == nullptr &&
@@ -506,11 +509,16 @@ bool CAudioPluginFromCore::CAudioProcessor::IsSteadyRecord(const DSP::FilterProc
          record.outputs->GetCount() == m_mappedOutputs.load(std::memory_order_relaxed);
 }
 
-bool CAudioPluginFromCore::CAudioProcessor::HasLoudInput(const DSP::IConstAudioStreams& inputs, int channels)
+inline bool CAudioPluginFromCore::CAudioProcessor::HasLoudInput(const DSP::IConstAudioStreams& inputs,
+                                                                int channels)
 {
   if (m_loudChannel < channels)
   {
-    const DSP::AudioStreamView view = inputs.GetAt(m_loudChannel)->GetReadView();
+    // A dynamic set (the grid's rows) is read as its own class, without a
+    // call through the interface.
+    const DSP::CDynamicAudioStreams* dynamic = DSP::CDynamicAudioStreams::Find(inputs);
+    const DSP::AudioStreamView view = dynamic != nullptr ? dynamic->GetItem(m_loudChannel).GetReadView()
+                                                         : inputs.GetAt(m_loudChannel)->GetReadView();
     if (!view.silent && view.data != nullptr && m_loudSample < view.size &&
         IsLoud(view, static_cast<long long>(m_loudSample)))
       return true;
@@ -538,7 +546,7 @@ bool CAudioPluginFromCore::CAudioProcessor::FindLoudInput(const DSP::IConstAudio
   return false;
 }
 
-bool CAudioPluginFromCore::CAudioProcessor::ProcessSteady(const DSP::FilterProcessRecord& record)
+inline bool CAudioPluginFromCore::CAudioProcessor::ProcessSteady(const DSP::FilterProcessRecord& record)
 {
   // IsSteadyRecord checked that the block brings the mapped channels.
   if (!IsSteadyRecord(record) || !m_internals.IsSteadyBlock() || !HasLoudInput(*record.inputs, GetMappedInputs()))

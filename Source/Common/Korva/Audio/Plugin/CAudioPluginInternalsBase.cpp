@@ -360,8 +360,7 @@ DSP::IOutputDataSync& CAudioPluginInternalsBase::GetOutputDataSync()
 
 void CAudioPluginInternalsBase::StartTiming()
 {
-  if (!m_cpuMeterEnabled || !IsConnected())
-    return;
+  // BeginProcessing found the meter on and the plug-in connected.
   m_startTime = System::CPreciseCPUWatch::GetCurrentTime();
   m_timing = true;
 }
@@ -392,19 +391,6 @@ void CAudioPluginInternalsBase::DeliverDeferredNotifications()
   DeliverDeferredEditorNotifications();
 }
 
-void CAudioPluginInternalsBase::BeginProcessing()
-{
-  m_idleWatch.NoteActivity();
-  // The one wait of the audio thread (see the class comment), and only
-  // while a preparation or suspension holds the lock: a free lock is taken
-  // with one exchange, no mutex. A plug-in hosted by another is already
-  // inside its host's block.
-  m_processingLock.EnterBlock();
-  System::EnterRealtimeScope();
-  m_idleWatch.NoteHostProcessing();
-  StartTiming();
-}
-
 void CAudioPluginInternalsBase::EndProcessing(int samples)
 {
   // The block took another road, which may have changed any of the flags
@@ -413,37 +399,19 @@ void CAudioPluginInternalsBase::EndProcessing(int samples)
   EndBlock(*m_core, samples);
 }
 
-void CAudioPluginInternalsBase::EndSteadyBlock(const DSP::IFilter& core, int samples)
+void CAudioPluginInternalsBase::EndTiming(int samples)
 {
-  EndBlock(core, samples);
-}
-
-void CAudioPluginInternalsBase::EndBlock(const DSP::IFilter& core, int samples)
-{
-  if (m_timing)
+  const uint64_t end = System::CPreciseCPUWatch::GetCurrentTime();
+  m_timing = false;
+  if (IsConnected())
   {
-    const uint64_t end = System::CPreciseCPUWatch::GetCurrentTime();
-    m_timing = false;
-    if (IsConnected())
-    {
-      // Ticks are nanoseconds of the monotonic clock on this system.
-      m_loadMeter.AddBlock(static_cast<double>(end - m_startTime), samples, m_sampleRate);
-    }
+    // Ticks are nanoseconds of the monotonic clock on this system.
+    m_loadMeter.AddBlock(static_cast<double>(end - m_startTime), samples, m_sampleRate);
   }
-  UpdateLatencyOf(core);
-  System::LeaveRealtimeScope();
-  m_processingLock.LeaveBlock();
-  m_idleWatch.NoteActivity();
 }
 
-void CAudioPluginInternalsBase::UpdateLatencyOf(const DSP::IFilter& core)
+void CAudioPluginInternalsBase::NoteLatencyChanged(int latency)
 {
-  // Every caller holds the processing lock, so only one thread writes: an
-  // unchanged latency (every steady block) costs a plain read, not a locked
-  // exchange.
-  const int latency = core.GetLatency();
-  if (m_latency.load(std::memory_order_relaxed) == latency)
-    return;
   ForgetSteadyState();
   m_latency.store(latency);
   m_latencyChanged.Notify();
@@ -642,24 +610,6 @@ bool CAudioPluginInternalsBase::CheckSteadyBlock(uint32_t changes)
   m_steadyKnown = steady;
   m_steadySince = changes;
   return steady;
-}
-
-bool CAudioPluginInternalsBase::FinishSteadyBlock(DSP::IOutputDataSync* own, int samples)
-{
-  // PostBlockStep, less what IsSteadyBlock found at rest (the refresh rate
-  // and the gestures' countdowns), with the core's sync kept for the due
-  // check.
-  if (own == nullptr)
-    m_outputSync.Advance(samples);
-  CaptureDSPStateIfRequested();
-  // The internals' own sync is asked without the interface.
-  if (own == nullptr ? !m_outputSync.IsOutputDue() : !own->IsOutputDue())
-    return false;
-  if (own == nullptr)
-    m_outputSync.ClearOutputDue(/*restart=*/false);
-  else
-    own->ClearOutputDue(/*restart=*/false);
-  return true;
 }
 
 bool CAudioPluginInternalsBase::TickIdleTimer()

@@ -5,6 +5,7 @@
 #include "Korva/Audio/DSP/IAudioInitConfig.h"
 #include "Korva/Audio/DSP/COutputDataSync.h"
 #include "Korva/Audio/DSP/CParamsValues.h"
+#include "Korva/Audio/DSP/IFilter.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
 #include "Korva/Audio/Plugin/CGUIConnections.h"
@@ -38,6 +39,7 @@
 #include "Korva/System/CBlockGate.h"
 #include "Korva/System/CCriticalSection.h"
 #include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/RealtimeScope.h"
 
 #include <atomic>
 #include <limits>
@@ -148,14 +150,31 @@ public:
 
   // Processing entry points (the processing lock is held from Begin to End).
   // The processing lock is taken in one and released in the other, which
-  // the lock analysis cannot follow.
-  void BeginProcessing() KORVA_NO_THREAD_SAFETY_ANALYSIS;
+  // the lock analysis cannot follow. Inline, as the steady block's framing
+  // below: a grid runs many plug-ins in each block, and a call for each step
+  // of each one's framing costs more than the step.
+  void BeginProcessing() KORVA_NO_THREAD_SAFETY_ANALYSIS
+  {
+    m_idleWatch.NoteActivity();
+    // The one wait of the audio thread (see the class comment), and only
+    // while a preparation or suspension holds the lock: a free lock is taken
+    // with one exchange, no mutex. A plug-in hosted by another is already
+    // inside its host's block.
+    m_processingLock.EnterBlock();
+    System::EnterRealtimeScope();
+    m_idleWatch.NoteHostProcessing();
+    if (m_cpuMeterEnabled && IsConnected())
+      StartTiming();
+  }
   void EndProcessing(int samples) KORVA_NO_THREAD_SAFETY_ANALYSIS;
   // EndProcessing for a block that took the steady road, whose flags stay
   // as IsSteadyBlock found them. The core is the caller's reference to it
   // (the internals' own pointer lies on a line a steady block need not
   // read).
-  void EndSteadyBlock(const DSP::IFilter& core, int samples) KORVA_NO_THREAD_SAFETY_ANALYSIS;
+  void EndSteadyBlock(const DSP::IFilter& core, int samples) KORVA_NO_THREAD_SAFETY_ANALYSIS
+  {
+    EndBlock(core, samples);
+  }
   void Prepare(const ProcessingSettings& settings, double sampleRate);
   void SetSuspended(bool suspended);
   // False only when wait is false and another thread holds the output lock.
@@ -208,7 +227,22 @@ public:
   // own is the core's sync (null for none), as the caller looked it up.
   // Answers whether the outputs are due for a refresh, the sync's mark
   // cleared then (as the full road clears it).
-  bool FinishSteadyBlock(DSP::IOutputDataSync* own, int samples);
+  bool FinishSteadyBlock(DSP::IOutputDataSync* own, int samples)
+  {
+    // PostBlockStep, less what IsSteadyBlock found at rest (the refresh rate
+    // and the gestures' countdowns), with the core's sync kept for the due
+    // check. The internals' own sync is asked without the interface.
+    if (own == nullptr)
+      m_outputSync.Advance(samples);
+    CaptureDSPStateIfRequested();
+    if (own == nullptr ? !m_outputSync.IsOutputDue() : !own->IsOutputDue())
+      return false;
+    if (own == nullptr)
+      m_outputSync.ClearOutputDue(/*restart=*/false);
+    else
+      own->ClearOutputDue(/*restart=*/false);
+    return true;
+  }
   // Counts the MIDI gestures' hold times down, as PostBlockStep does too: a
   // block calls one of them, never both.
   void PreBlockStep(int samples) { m_midiHandler.CountDownCaptures(samples); }
@@ -424,9 +458,28 @@ private:
   void CaptureRequestedDSPState();
   // Under the processing lock.
   void UpdateLatency() { UpdateLatencyOf(*m_core); }
-  void UpdateLatencyOf(const DSP::IFilter& core);
+  void UpdateLatencyOf(const DSP::IFilter& core)
+  {
+    // Every caller holds the processing lock, so only one thread writes: an
+    // unchanged latency (every steady block) costs a plain read, not a
+    // locked exchange.
+    const int latency = core.GetLatency();
+    if (m_latency.load(std::memory_order_relaxed) != latency)
+      NoteLatencyChanged(latency);
+  }
+  void NoteLatencyChanged(int latency);
   // The framing after a block's work (processing lock held, and let go).
-  void EndBlock(const DSP::IFilter& core, int samples) KORVA_NO_THREAD_SAFETY_ANALYSIS;
+  void EndBlock(const DSP::IFilter& core, int samples) KORVA_NO_THREAD_SAFETY_ANALYSIS
+  {
+    if (m_timing)
+      EndTiming(samples);
+    UpdateLatencyOf(core);
+    System::LeaveRealtimeScope();
+    m_processingLock.LeaveBlock();
+    m_idleWatch.NoteActivity();
+  }
+  // The block's time to the load meter.
+  void EndTiming(int samples);
   // IsSteadyBlock's look at every flag, noting what it found for changes.
   bool CheckSteadyBlock(uint32_t changes);
   // Under the processing lock: the next block looks at every flag again.

@@ -3,6 +3,7 @@
 #include "Korva/Audio/DSP/CAudioStreams.h"
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/CEmptyStreams.h"
+#include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Math/CConstantFunction.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Korva::Audio::DSP;
@@ -302,6 +304,117 @@ TEST(AudioStreamFunctions, ChannelSetsCopyAddAndClear)
   EXPECT_EQ(left[0], 9.0f);
   CopyStreamsAndClear(nothing, stereo, 4);
   EXPECT_TRUE(stereo.GetAt(0)->IsSilent());
+}
+
+// How a channel of a dynamic set starts a case.
+enum class EChannelState
+{
+  kSounding,
+  kSilent,
+  // A clear still pending: it reads as zeros.
+  kPendingClear
+};
+
+struct SDynamicChannel
+{
+  EChannelState state;
+  int size;
+};
+
+void BuildDynamicSet(CDynamicAudioStreams& set, const std::vector<SDynamicChannel>& channels, float offset)
+{
+  set.SetSize(static_cast<int>(channels.size()));
+  for (size_t channel = 0; channel < channels.size(); ++channel)
+  {
+    CDynamicAudioStream& stream = set.GetItem(static_cast<int>(channel));
+    stream.SetSize(channels[channel].size);
+    float* data = stream.GetWriteData();
+    for (int k = 0; k < channels[channel].size; ++k)
+      data[k] = offset + 0.25f * static_cast<float>(k) + static_cast<float>(channel);
+    if (channels[channel].state == EChannelState::kSilent)
+      stream.SetSilent(true);
+    if (channels[channel].state == EChannelState::kPendingClear)
+    {
+      stream.SetDeferClearing(true);
+      stream.SetSilent(true);
+      stream.SetSilent(false);
+    }
+  }
+}
+
+// Each channel's silence and samples, as a reader sees them.
+std::vector<std::vector<float>> StateOf(const CDynamicAudioStreams& set)
+{
+  std::vector<std::vector<float>> state;
+  for (int channel = 0; channel < set.GetCount(); ++channel)
+  {
+    const AudioStreamView view = set.GetItem(channel).GetReadView();
+    std::vector<float> samples{view.silent ? 1.0f : 0.0f};
+    for (int k = 0; k < view.size; ++k)
+      samples.push_back(view.silent ? 0.0f : view.data[k]);
+    state.push_back(samples);
+  }
+  return state;
+}
+
+// Copies and sums between two dynamic sets (the grid's rows and sum) walk
+// the streams as their own class; the same sets seen through pointer views
+// take the interface's road. Both leave the same samples and silence, for
+// sounding, silent and pending-clear channels, fewer sources than
+// destinations, lengths shorter and longer than a stream, and none.
+TEST(AudioStreamFunctions, DynamicSetsCopyAndAddAsEveryOtherSet)
+{
+  using EState = EChannelState;
+  struct Case
+  {
+    const char* name;
+    std::vector<SDynamicChannel> sources;
+    std::vector<SDynamicChannel> destinations;
+    int n;
+  } const cases[] = {
+      {"sounding into sounding", {{EState::kSounding, 64}, {EState::kSounding, 64}},
+       {{EState::kSounding, 64}, {EState::kSounding, 64}}, 64},
+      {"silent and pending sources", {{EState::kSilent, 64}, {EState::kPendingClear, 64}},
+       {{EState::kSounding, 64}, {EState::kSounding, 64}}, 64},
+      {"into silent and pending destinations", {{EState::kSounding, 64}, {EState::kSounding, 64}},
+       {{EState::kSilent, 64}, {EState::kPendingClear, 64}}, 64},
+      {"a silent source into part of a destination", {{EState::kSilent, 64}},
+       {{EState::kSounding, 64}, {EState::kSounding, 64}}, 40},
+      {"one source for two destinations", {{EState::kSounding, 64}},
+       {{EState::kSounding, 64}, {EState::kSilent, 64}}, 64},
+      {"a short source", {{EState::kSounding, 32}, {EState::kSounding, 32}},
+       {{EState::kSounding, 64}, {EState::kSilent, 64}}, 64},
+      {"a short destination", {{EState::kSounding, 64}, {EState::kSounding, 64}},
+       {{EState::kSounding, 16}, {EState::kSounding, 64}}, 64},
+      {"no samples", {{EState::kSounding, 64}}, {{EState::kSounding, 64}}, 0},
+      {"no sources", {}, {{EState::kSounding, 64}}, 64},
+  };
+  using Operation = void (*)(const IConstAudioStreams&, IAudioStreams&, int);
+  const std::pair<const char*, Operation> operations[] = {{"copy", &CopyStreams}, {"add", &AddStreams}};
+  for (const Case& c : cases)
+    for (const auto& [operationName, operation] : operations)
+    {
+      SCOPED_TRACE(std::string(operationName) + ": " + c.name);
+      CDynamicAudioStreams dynamicSources;
+      CDynamicAudioStreams dynamicDestinations;
+      CDynamicAudioStreams viewedSources;
+      CDynamicAudioStreams viewedDestinations;
+      BuildDynamicSet(dynamicSources, c.sources, 1.0f);
+      BuildDynamicSet(viewedSources, c.sources, 1.0f);
+      BuildDynamicSet(dynamicDestinations, c.destinations, -5.0f);
+      BuildDynamicSet(viewedDestinations, c.destinations, -5.0f);
+      Korva::Containers::TPointersVectorView<IAudioStream, IAudioStream*> sourceView;
+      Korva::Containers::TPointersVectorView<IAudioStream, IAudioStream*> destinationView;
+      for (int channel = 0; channel < viewedSources.GetCount(); ++channel)
+        sourceView.items.push_back(&viewedSources.GetItem(channel));
+      for (int channel = 0; channel < viewedDestinations.GetCount(); ++channel)
+        destinationView.items.push_back(&viewedDestinations.GetItem(channel));
+
+      operation(dynamicSources, dynamicDestinations, c.n);
+      operation(sourceView, destinationView, c.n);
+      EXPECT_EQ(StateOf(dynamicDestinations), StateOf(viewedDestinations));
+      EXPECT_EQ(StateOf(dynamicSources), StateOf(viewedSources)) << "the sources are only read";
+    }
 }
 
 TEST(AudioStreamFunctions, EqualityAndOverlap)

@@ -1,6 +1,7 @@
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
 
 #include "Korva/Audio/DSP/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Korva/DataModel/Objects/CCurveInfo.h"
@@ -168,6 +169,25 @@ void ScaleConstant(const float* input, int inputStride, float* output, int outpu
     output[k * outputStride] = FlushTiny(input[k * inputStride] * gain);
 }
 
+// One channel of a block in place, read when it is in use (else cleared).
+// TStream is the interface or, where the set's type is known, the stream
+// class itself, whose calls then inline.
+template <class TStream>
+[[gnu::always_inline]] inline void ScaleStreamInPlace(TStream& stream, bool read, int n, float gain)
+{
+  const AudioStreamView view = read ? stream.GetReadView() : AudioStreamView{};
+  if (view.silent || view.data == nullptr)
+  {
+    ClearStream(stream, n);
+    return;
+  }
+  float* data = stream.GetWriteData();
+  if (view.stride == 1 && data == view.data)
+    ScaleInPlace(data, n, gain);
+  else
+    ScaleConstant(view.data, view.stride, data, view.stride, n, gain);
+}
+
 // One channel along the ramp; every channel walks the same gain sequence.
 double ScaleRamp(const float* input, int inputStride, float* output, int outputStride, int n, double gain,
                  double multiplier)
@@ -290,24 +310,24 @@ void CGain::ScaleChannels(const FilterProcessRecord& record, float gain) const
 
 // The grid's cells and most hosts hand one set as input and output. Part of
 // DoProcess, which every block of every cell runs: a call of its own would
-// save and restore its registers a second time.
+// save and restore its registers a second time. A dynamic set (the grid's
+// rows) is walked as its own class, whose stream calls inline; any other
+// set through the interface, with the same samples.
 [[gnu::always_inline]] inline void CGain::ScaleChannelsInPlace(IAudioStreams& streams, int n, float gain) const
 {
-  for (int channel = 0; channel < m_outputsInUse; ++channel)
+  const int inUse = std::max(m_inputsInUse, m_outputsInUse);
+  if (CDynamicAudioStreams* dynamic = CDynamicAudioStreams::Find(streams))
   {
-    IAudioStream& stream = *streams.GetAt(channel);
-    const AudioStreamView view = channel < m_inputsInUse ? stream.GetReadView() : AudioStreamView{};
-    if (view.silent || view.data == nullptr)
-    {
-      ClearStream(stream, n);
-      continue;
-    }
-    float* data = stream.GetWriteData();
-    if (view.stride == 1 && data == view.data)
-      ScaleInPlace(data, n, gain);
-    else
-      ScaleConstant(view.data, view.stride, data, view.stride, n, gain);
+    if (dynamic->GetItems().GetCount() < inUse)
+      return;
+    for (int channel = 0; channel < m_outputsInUse; ++channel)
+      ScaleStreamInPlace(dynamic->GetItem(channel), channel < m_inputsInUse, n, gain);
+    return;
   }
+  if (streams.GetCount() < inUse)
+    return;
+  for (int channel = 0; channel < m_outputsInUse; ++channel)
+    ScaleStreamInPlace(*streams.GetAt(channel), channel < m_inputsInUse, n, gain);
 }
 
 double CGain::ApplyRamp(const FilterProcessRecord& record, double gain, double multiplier) const
@@ -332,6 +352,12 @@ double CGain::ApplyRamp(const FilterProcessRecord& record, double gain, double m
   return reached;
 }
 
+void CGain::Process(const FilterProcessRecord& record)
+{
+  MarkProcessed(record.samplesCount);
+  DoProcess(record);
+}
+
 void CGain::DoProcess(const FilterProcessRecord& record)
 {
   const int n = record.samplesCount;
@@ -341,10 +367,7 @@ void CGain::DoProcess(const FilterProcessRecord& record)
     if (m_linearGain != 1.0f)
     {
       if (record.inputs == record.outputs && record.outputs != nullptr)
-      {
-        if (record.outputs->GetCount() >= std::max(m_inputsInUse, m_outputsInUse))
-          ScaleChannelsInPlace(*record.outputs, n, m_linearGain);
-      }
+        ScaleChannelsInPlace(*record.outputs, n, m_linearGain);
       else if (HasStreamsForChannels(record))
         ScaleChannels(record, m_linearGain);
       return;

@@ -16,7 +16,7 @@ namespace Korva::Audio::DSP::Filters {
 // frequency response is published as two flat output curves.
 //
 // Processing allocates nothing and takes no lock.
-class CGain : public CBaseCoreDSPFilter
+class CGain final : public CBaseCoreDSPFilter
 {
 public:
   // What differs between the users of the filter.
@@ -43,6 +43,10 @@ public:
   const DirtyFlags& GetOutputCurvesDirtyFlags() const override { return m_curvesDirty; }
 
   void OnInputParamsChanged(const Containers::IConstValueVector<double>& values) override;
+  // The base's frame less its pre-process hook, which the Gain leaves
+  // empty: each cell of a grid runs a block through here, and the hook's
+  // call and the call to DoProcess are calls through the table.
+  void Process(const FilterProcessRecord& record) override;
   void DoProcess(const FilterProcessRecord& record) override;
 
   float GetLinearGain() const { return m_linearGain; }

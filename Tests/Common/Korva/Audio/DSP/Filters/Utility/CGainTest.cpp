@@ -1,7 +1,9 @@
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
 
+#include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Support/TestAudioStreams.h"
 
@@ -243,6 +245,105 @@ TEST(CGainTest, SkipsBlocksWithFewerStreamsThanItsChannels)
   record.samplesCount = 64;
   f.gain.Process(record);
   EXPECT_EQ(f.output.Get(0, 0), 7.0f);
+}
+
+// The Gain frames its blocks itself: a block after idle ones leaves it
+// processing, as the base's frame does.
+TEST(CGainTest, ABlockAfterIdleOnesMarksTheGainProcessing)
+{
+  CGainFixture f;
+  f.SetGain(-6.0);
+  FilterProcessRecord record;
+  record.inputs = &f.input.Streams();
+  record.outputs = &f.output.Streams();
+  record.samplesCount = 64;
+  (void)f.gain.ProcessIdle(record);
+  (void)f.gain.ProcessIdle(record);
+  ASSERT_TRUE(f.gain.IsIdle());
+  ASSERT_EQ(f.gain.GetIdleSamples(), 128);
+  f.gain.Process(record);
+  EXPECT_FALSE(f.gain.IsIdle());
+  EXPECT_EQ(f.gain.GetIdleSamples(), 0);
+}
+
+// A set of a class derived from the dynamic one, which a block's channel
+// loop must not take for the dynamic set itself.
+class CDerivedStreams : public CDynamicAudioStreams
+{
+};
+
+// The channels of an in-place block: the first sounds, the second is
+// silent, the third holds a clear still pending (it reads as zeros).
+void FillInPlaceChannels(CDynamicAudioStreams& streams, int channels, int samples)
+{
+  streams.SetSize(channels);
+  for (int channel = 0; channel < channels; ++channel)
+  {
+    CDynamicAudioStream& stream = streams.GetItem(channel);
+    stream.SetSize(samples);
+    stream.SetSilent(false);
+    float* data = stream.GetWriteData();
+    for (int k = 0; k < samples; ++k)
+      data[k] = channel == 0 ? 0.01f * static_cast<float>(k) - 0.3f : 5.0f;
+  }
+  streams.GetItem(1).SetSilent(true);
+  if (channels > 2)
+  {
+    streams.GetItem(2).SetDeferClearing(true);
+    streams.GetItem(2).SetSilent(true);
+    streams.GetItem(2).SetSilent(false);
+  }
+}
+
+// An in-place block gives the same samples whatever class holds the set:
+// the host's dynamic set (walked as its own class), a set of pointers onto
+// the same streams and a class derived from the dynamic set (both through
+// the interface); a set with fewer streams than the gain's channels is left
+// as it is on each road.
+TEST(CGainTest, InPlaceBlocksGiveTheSameSamplesThroughEverySetType)
+{
+  constexpr int kSamples = 77;
+  const float gain = static_cast<float>(Math::FunctionsLibrary::FromdB(-6.0));
+  enum class ESet
+  {
+    kDynamic,
+    kPointers,
+    kDerived
+  };
+  for (const ESet kind : {ESet::kDynamic, ESet::kPointers, ESet::kDerived})
+    for (const int channels : {3, 2})
+    {
+      SCOPED_TRACE(testing::Message() << "set " << static_cast<int>(kind) << ", " << channels << " streams");
+      CGainFixture f(3, kSamples);
+      f.SetGain(-6.0);
+      CDynamicAudioStreams dynamic;
+      CDerivedStreams derived;
+      CDynamicAudioStreams& streams = kind == ESet::kDerived ? derived : dynamic;
+      FillInPlaceChannels(streams, channels, kSamples);
+      Containers::TPointersVectorView<IAudioStream, IAudioStream*> pointers;
+      for (int channel = 0; channel < channels; ++channel)
+        pointers.items.push_back(&streams.GetItem(channel));
+      FilterProcessRecord record;
+      record.inputs = kind == ESet::kPointers ? static_cast<IAudioStreams*>(&pointers) : &streams;
+      record.outputs = record.inputs;
+      record.samplesCount = kSamples;
+      f.gain.Process(record);
+
+      const CDynamicAudioStream& sounding = streams.GetItem(0);
+      for (int k = 0; k < kSamples; ++k)
+      {
+        const float input = 0.01f * static_cast<float>(k) - 0.3f;
+        const float product = input * gain;
+        const float expected = channels < 3 ? input : (std::fabs(product) < 1.1754944e-38f ? 0.0f : product);
+        ASSERT_EQ(sounding.GetReadData()[k], expected) << "sample " << k;
+      }
+      EXPECT_TRUE(streams.GetItem(1).IsSilent());
+      if (channels == 3)
+      {
+        for (int k = 0; k < kSamples; ++k)
+          ASSERT_EQ(streams.GetItem(2).GetReadData()[k], 0.0f) << "the pending clear, sample " << k;
+      }
+    }
 }
 
 } // namespace
