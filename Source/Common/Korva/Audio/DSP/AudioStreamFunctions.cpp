@@ -1,6 +1,7 @@
 #include "Korva/Audio/DSP/AudioStreamFunctions.h"
 
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/CHostBufferChannels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,16 +231,16 @@ void SetStreamsSilent(IAudioStreams& streams)
     streams.GetAt(channel)->SetSilent(true);
 }
 
-// The bodies of CopyStream and AddStream for either stream type: the
-// interface, or the dynamic stream class itself, whose calls inline where
-// both sets are dynamic ones (the grid's rows and sum).
-template <class TStream>
-void CopyStreamOf(const TStream& source, TStream& destination, int n)
+// The bodies of CopyStream and AddStream for any pair of stream types: the
+// interface, or a stream class whose calls inline where both sets are of
+// known classes (the grid's rows and sum, a plug-in host's buffers).
+template <class TSource, class TDestination>
+void CopyStreamOf(const TSource& source, TDestination& destination, int n)
 {
-  if (&source == &destination)
+  if (static_cast<const IAudioStream*>(&source) == static_cast<const IAudioStream*>(&destination))
     return;
   const AudioStreamView from = source.GetReadView();
-  const AudioStreamView to = static_cast<const TStream&>(destination).GetReadView();
+  const AudioStreamView to = static_cast<const TDestination&>(destination).GetReadView();
   const float* sourceData = from.data;
   const int sourceStride = from.stride;
   const int destinationStride = to.stride;
@@ -284,8 +285,8 @@ void CopyStreamOf(const TStream& source, TStream& destination, int n)
     destinationData[index * destinationStride] = sourceData[index * readStride];
 }
 
-template <class TStream>
-void AddStreamOf(const TStream& source, TStream& destination, int n)
+template <class TSource, class TDestination>
+void AddStreamOf(const TSource& source, TDestination& destination, int n)
 {
   if (n <= 0)
     return;
@@ -327,26 +328,81 @@ void AddStream(const IAudioStream& source, IAudioStream& destination, int n)
   AddStreamOf(source, destination, n);
 }
 
-void CopyStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
+namespace {
+// A set of exactly class TSet (a derived class, or one made in another
+// module, is not), or null. The vector interface is a virtual base: the
+// complete object is found through the table, which the type check proved
+// to be of this class.
+template <class TSet>
+const TSet* FindSet(const IConstAudioStreams& streams)
 {
-  const CDynamicAudioStreams* dynamicSources = CDynamicAudioStreams::Find(sources);
-  CDynamicAudioStreams* dynamicDestinations = CDynamicAudioStreams::Find(destinations);
-  if (dynamicSources != nullptr && dynamicDestinations != nullptr)
-  {
-    const int count = dynamicDestinations->GetItems().GetCount();
-    const int common = std::min(dynamicSources->GetItems().GetCount(), count);
-    if (common <= 0)
-      return;
-    for (int channel = 0; channel < count; ++channel)
-      CopyStreamOf(dynamicSources->GetItem(std::min(channel, common - 1)), dynamicDestinations->GetItem(channel), n);
-    return;
-  }
-  const int count = destinations.GetCount();
-  const int common = std::min(sources.GetCount(), count);
+  if (&typeid(streams) != &typeid(TSet))
+    return nullptr;
+  return static_cast<const TSet*>(dynamic_cast<const void*>(&streams));
+}
+template <class TSet>
+TSet* FindSet(IAudioStreams& streams)
+{
+  if (&typeid(streams) != &typeid(TSet))
+    return nullptr;
+  return static_cast<TSet*>(dynamic_cast<void*>(&streams));
+}
+
+// A set's channel count and channels as their own classes.
+int CountOf(const CDynamicAudioStreams& streams) { return streams.GetItems().GetCount(); }
+int CountOf(const CHostBufferChannels& streams) { return streams.GetCount(); }
+int CountOf(const IConstAudioStreams& streams) { return streams.GetCount(); }
+const CDynamicAudioStream& ChannelOf(const CDynamicAudioStreams& streams, int index) { return streams.GetItem(index); }
+CDynamicAudioStream& ChannelOf(CDynamicAudioStreams& streams, int index) { return streams.GetItem(index); }
+const CHostBufferChannel& ChannelOf(const CHostBufferChannels& streams, int index)
+{
+  return static_cast<const CHostBufferChannel&>(*streams.GetAt(index));
+}
+CHostBufferChannel& ChannelOf(CHostBufferChannels& streams, int index)
+{
+  return static_cast<CHostBufferChannel&>(*streams.GetAt(index));
+}
+const IAudioStream& ChannelOf(const IConstAudioStreams& streams, int index) { return *streams.GetAt(index); }
+IAudioStream& ChannelOf(IAudioStreams& streams, int index) { return *streams.GetAt(index); }
+
+// Calls pair(source, destination) for every destination channel, the last
+// source repeated for destinations past the sources; nothing without a
+// source.
+template <class TSources, class TDestinations, class TPair>
+void ForEachChannelPair(const TSources& sources, TDestinations& destinations, TPair pair)
+{
+  const int count = CountOf(destinations);
+  const int common = std::min(CountOf(sources), count);
   if (common <= 0)
     return;
   for (int channel = 0; channel < count; ++channel)
-    CopyStream(*sources.GetAt(std::min(channel, common - 1)), *destinations.GetAt(channel), n);
+    pair(ChannelOf(sources, std::min(channel, common - 1)), ChannelOf(destinations, channel));
+}
+
+// ForEachChannelPair with the sets as their own classes where both are of
+// one the grid meets every block: its own dynamic sets, and a plug-in
+// host's buffers on the way in or out.
+template <class TPair>
+void ForEachKnownChannelPair(const IConstAudioStreams& sources, IAudioStreams& destinations, TPair pair)
+{
+  const CDynamicAudioStreams* dynamicSources = FindSet<CDynamicAudioStreams>(sources);
+  CDynamicAudioStreams* dynamicDestinations = FindSet<CDynamicAudioStreams>(destinations);
+  if (dynamicSources != nullptr && dynamicDestinations != nullptr)
+    return ForEachChannelPair(*dynamicSources, *dynamicDestinations, pair);
+  if (dynamicDestinations != nullptr)
+    if (const CHostBufferChannels* hostSources = FindSet<CHostBufferChannels>(sources))
+      return ForEachChannelPair(*hostSources, *dynamicDestinations, pair);
+  if (dynamicSources != nullptr)
+    if (CHostBufferChannels* hostDestinations = FindSet<CHostBufferChannels>(destinations))
+      return ForEachChannelPair(*dynamicSources, *hostDestinations, pair);
+  ForEachChannelPair(sources, destinations, pair);
+}
+} // namespace
+
+void CopyStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
+{
+  ForEachKnownChannelPair(sources, destinations,
+                          [n](const auto& source, auto& destination) { CopyStreamOf(source, destination, n); });
 }
 
 void CopyStreamsAndClear(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
@@ -361,24 +417,10 @@ void CopyStreamsAndClear(const IConstAudioStreams& sources, IAudioStreams& desti
 
 void AddStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
 {
-  const CDynamicAudioStreams* dynamicSources = CDynamicAudioStreams::Find(sources);
-  CDynamicAudioStreams* dynamicDestinations = CDynamicAudioStreams::Find(destinations);
-  if (dynamicSources != nullptr && dynamicDestinations != nullptr)
-  {
-    const int count = dynamicDestinations->GetItems().GetCount();
-    const int common = std::min(dynamicSources->GetItems().GetCount(), count);
-    if (n <= 0 || common <= 0)
-      return;
-    for (int channel = 0; channel < count; ++channel)
-      AddStreamOf(dynamicSources->GetItem(std::min(channel, common - 1)), dynamicDestinations->GetItem(channel), n);
+  if (n <= 0)
     return;
-  }
-  const int count = destinations.GetCount();
-  const int common = std::min(sources.GetCount(), count);
-  if (n <= 0 || common <= 0)
-    return;
-  for (int channel = 0; channel < count; ++channel)
-    AddStream(*sources.GetAt(std::min(channel, common - 1)), *destinations.GetAt(channel), n);
+  ForEachKnownChannelPair(sources, destinations,
+                          [n](const auto& source, auto& destination) { AddStreamOf(source, destination, n); });
 }
 
 void NegateStreams(IAudioStreams& streams, int n)

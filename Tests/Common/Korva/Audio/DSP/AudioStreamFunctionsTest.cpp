@@ -1,4 +1,5 @@
 #include "Korva/Audio/DSP/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/CHostBufferChannels.h"
 #include "Korva/Audio/DSP/CAudioStream.h"
 #include "Korva/Audio/DSP/CAudioStreams.h"
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
@@ -343,12 +344,12 @@ void BuildDynamicSet(CDynamicAudioStreams& set, const std::vector<SDynamicChanne
 }
 
 // Each channel's silence and samples, as a reader sees them.
-std::vector<std::vector<float>> StateOf(const CDynamicAudioStreams& set)
+std::vector<std::vector<float>> StateOf(const IConstAudioStreams& set)
 {
   std::vector<std::vector<float>> state;
   for (int channel = 0; channel < set.GetCount(); ++channel)
   {
-    const AudioStreamView view = set.GetItem(channel).GetReadView();
+    const AudioStreamView view = set.GetAt(channel)->GetReadView();
     std::vector<float> samples{view.silent ? 1.0f : 0.0f};
     for (int k = 0; k < view.size; ++k)
       samples.push_back(view.silent ? 0.0f : view.data[k]);
@@ -415,6 +416,93 @@ TEST(AudioStreamFunctions, DynamicSetsCopyAndAddAsEveryOtherSet)
       EXPECT_EQ(StateOf(dynamicDestinations), StateOf(viewedDestinations));
       EXPECT_EQ(StateOf(dynamicSources), StateOf(viewedSources)) << "the sources are only read";
     }
+}
+
+// A plug-in host's buffers, each channel over memory of its own (a pending
+// clear is the dynamic streams' own and reads as silence here).
+void BuildHostSet(CHostBufferChannels& set, std::vector<std::vector<float>>& memory,
+                  const std::vector<SDynamicChannel>& channels, float offset)
+{
+  memory.assign(channels.size(), {});
+  set.Resize(static_cast<int>(channels.size()));
+  for (size_t channel = 0; channel < channels.size(); ++channel)
+  {
+    std::vector<float>& samples = memory[channel];
+    samples.resize(static_cast<size_t>(channels[channel].size));
+    for (size_t k = 0; k < samples.size(); ++k)
+      samples[k] = offset + 0.25f * static_cast<float>(k) + static_cast<float>(channel);
+    set[static_cast<int>(channel)].Point(samples.data(), channels[channel].size,
+                                         channels[channel].state != EChannelState::kSounding);
+  }
+  set.SetCount(static_cast<int>(channels.size()));
+}
+
+using CStreamsView = Korva::Containers::TPointersVectorView<IAudioStream, IAudioStream*>;
+
+// Lists set's channels in view, whose calls then go through the interface.
+template <class TSet>
+void ListChannels(TSet& set, CStreamsView& view)
+{
+  for (int channel = 0; channel < set.GetCount(); ++channel)
+    view.items.push_back(set.GetAt(channel));
+}
+
+// The grid's copy in from a host's buffers and its sum out into them walk
+// both sets as their own classes; the same sets seen through pointer views
+// take the interface's road, and both leave the same samples and silence.
+TEST(AudioStreamFunctions, HostBuffersCopyAndAddAsEveryOtherSet)
+{
+  using EState = EChannelState;
+  struct Case
+  {
+    const char* name;
+    std::vector<SDynamicChannel> sources;
+    std::vector<SDynamicChannel> destinations;
+    int n;
+  } const cases[] = {
+      {"sounding into sounding", {{EState::kSounding, 64}, {EState::kSounding, 64}},
+       {{EState::kSounding, 64}, {EState::kSounding, 64}}, 64},
+      {"silent channels both ways", {{EState::kSilent, 64}, {EState::kSounding, 64}},
+       {{EState::kSounding, 64}, {EState::kSilent, 64}}, 64},
+      {"pending clears", {{EState::kPendingClear, 64}}, {{EState::kPendingClear, 64}}, 64},
+      {"one source for two destinations", {{EState::kSounding, 64}},
+       {{EState::kSounding, 64}, {EState::kSilent, 64}}, 64},
+      {"a short source", {{EState::kSounding, 32}}, {{EState::kSounding, 64}}, 64},
+      {"a silent source into part of a destination", {{EState::kSilent, 64}}, {{EState::kSounding, 64}}, 40},
+      {"no sources", {}, {{EState::kSounding, 64}}, 64},
+  };
+  using Operation = void (*)(const IConstAudioStreams&, IAudioStreams&, int);
+  const std::pair<const char*, Operation> operations[] = {{"copy", &CopyStreams}, {"add", &AddStreams}};
+  for (const Case& c : cases)
+    for (const auto& [operationName, operation] : operations)
+      for (const bool fromHost : {true, false})
+      {
+        SCOPED_TRACE(std::string(operationName) + (fromHost ? " from the host: " : " to the host: ") + c.name);
+        std::vector<std::vector<float>> memory[2];
+        CHostBufferChannels host[2];
+        CDynamicAudioStreams dynamic[2];
+        for (int set = 0; set < 2; ++set)
+        {
+          BuildHostSet(host[set], memory[set], fromHost ? c.sources : c.destinations, fromHost ? 1.0f : -5.0f);
+          BuildDynamicSet(dynamic[set], fromHost ? c.destinations : c.sources, fromHost ? -5.0f : 1.0f);
+        }
+        CStreamsView hostView;
+        CStreamsView dynamicView;
+        ListChannels(host[1], hostView);
+        ListChannels(dynamic[1], dynamicView);
+        if (fromHost)
+        {
+          operation(host[0], dynamic[0], c.n);
+          operation(hostView, dynamicView, c.n);
+        }
+        else
+        {
+          operation(dynamic[0], host[0], c.n);
+          operation(dynamicView, hostView, c.n);
+        }
+        EXPECT_EQ(StateOf(host[0]), StateOf(host[1]));
+        EXPECT_EQ(StateOf(dynamic[0]), StateOf(dynamic[1]));
+      }
 }
 
 TEST(AudioStreamFunctions, EqualityAndOverlap)
