@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/CHostBufferChannels.h"
+#include "Korva/Audio/DSP/FindExactStreams.h"
 
 #include <algorithm>
 #include <cmath>
@@ -329,25 +330,6 @@ void AddStream(const IAudioStream& source, IAudioStream& destination, int n)
 }
 
 namespace {
-// A set of exactly class TSet (a derived class, or one made in another
-// module, is not), or null. The vector interface is a virtual base: the
-// complete object is found through the table, which the type check proved
-// to be of this class.
-template <class TSet>
-const TSet* FindSet(const IConstAudioStreams& streams)
-{
-  if (&typeid(streams) != &typeid(TSet))
-    return nullptr;
-  return static_cast<const TSet*>(dynamic_cast<const void*>(&streams));
-}
-template <class TSet>
-TSet* FindSet(IAudioStreams& streams)
-{
-  if (&typeid(streams) != &typeid(TSet))
-    return nullptr;
-  return static_cast<TSet*>(dynamic_cast<void*>(&streams));
-}
-
 // A set's channel count and channels as their own classes.
 int CountOf(const CDynamicAudioStreams& streams) { return streams.GetItems().GetCount(); }
 int CountOf(const CHostBufferChannels& streams) { return streams.GetCount(); }
@@ -385,15 +367,15 @@ void ForEachChannelPair(const TSources& sources, TDestinations& destinations, TP
 template <class TPair>
 void ForEachKnownChannelPair(const IConstAudioStreams& sources, IAudioStreams& destinations, TPair pair)
 {
-  const CDynamicAudioStreams* dynamicSources = FindSet<CDynamicAudioStreams>(sources);
-  CDynamicAudioStreams* dynamicDestinations = FindSet<CDynamicAudioStreams>(destinations);
+  const CDynamicAudioStreams* dynamicSources = FindExactStreams<CDynamicAudioStreams>(sources);
+  CDynamicAudioStreams* dynamicDestinations = FindExactStreams<CDynamicAudioStreams>(destinations);
   if (dynamicSources != nullptr && dynamicDestinations != nullptr)
     return ForEachChannelPair(*dynamicSources, *dynamicDestinations, pair);
   if (dynamicDestinations != nullptr)
-    if (const CHostBufferChannels* hostSources = FindSet<CHostBufferChannels>(sources))
+    if (const CHostBufferChannels* hostSources = FindExactStreams<CHostBufferChannels>(sources))
       return ForEachChannelPair(*hostSources, *dynamicDestinations, pair);
   if (dynamicSources != nullptr)
-    if (CHostBufferChannels* hostDestinations = FindSet<CHostBufferChannels>(destinations))
+    if (CHostBufferChannels* hostDestinations = FindExactStreams<CHostBufferChannels>(destinations))
       return ForEachChannelPair(*dynamicSources, *hostDestinations, pair);
   ForEachChannelPair(sources, destinations, pair);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Korva/Audio/DSP/FindExactStreams.h"
 #include "Korva/Audio/DSP/IAudioStream.h"
 #include "Korva/Audio/DSP/IAudioStreamsGeneration.h"
 #include "Korva/Core/TDynamicVector.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 
-#include <typeinfo>
 
 namespace Korva::Audio::DSP {
 
@@ -104,24 +104,15 @@ public:
     return {count, generation};
   }
 
-  // The set itself when it is exactly this type (not a class derived from
-  // it), else null: a block's channel loop can then reach the streams
-  // without a call through the interface for each one. The type is compared
-  // by address, which a set made in another module may fail; that set then
-  // takes the interface's road, which gives the same samples.
+  // The set itself when it is exactly this type, else null (see
+  // FindExactStreams).
   static CDynamicAudioStreams* Find(IAudioStreams& streams)
   {
-    if (&typeid(streams) != &typeid(CDynamicAudioStreams))
-      return nullptr;
-    // The vector interface is a virtual base: the complete object is found
-    // through the table, which the type check proved to be this class.
-    return static_cast<CDynamicAudioStreams*>(dynamic_cast<void*>(&streams));
+    return FindExactStreams<CDynamicAudioStreams>(streams);
   }
   static const CDynamicAudioStreams* Find(const IConstAudioStreams& streams)
   {
-    if (&typeid(streams) != &typeid(CDynamicAudioStreams))
-      return nullptr;
-    return static_cast<const CDynamicAudioStreams*>(dynamic_cast<const void*>(&streams));
+    return FindExactStreams<CDynamicAudioStreams>(streams);
   }
 };
 

@@ -358,6 +358,17 @@ std::vector<std::vector<float>> StateOf(const IConstAudioStreams& set)
   return state;
 }
 
+// A copy or sum between two sets of channels, compared between two roads.
+struct SSetPairCase
+{
+  const char* name;
+  std::vector<SDynamicChannel> sources;
+  std::vector<SDynamicChannel> destinations;
+  int n;
+};
+using SetPairOperation = void (*)(const IConstAudioStreams&, IAudioStreams&, int);
+const std::pair<const char*, SetPairOperation> kSetPairOperations[] = {{"copy", &CopyStreams}, {"add", &AddStreams}};
+
 // Copies and sums between two dynamic sets (the grid's rows and sum) walk
 // the streams as their own class; the same sets seen through pointer views
 // take the interface's road. Both leave the same samples and silence, for
@@ -366,13 +377,7 @@ std::vector<std::vector<float>> StateOf(const IConstAudioStreams& set)
 TEST(AudioStreamFunctions, DynamicSetsCopyAndAddAsEveryOtherSet)
 {
   using EState = EChannelState;
-  struct Case
-  {
-    const char* name;
-    std::vector<SDynamicChannel> sources;
-    std::vector<SDynamicChannel> destinations;
-    int n;
-  } const cases[] = {
+  const SSetPairCase cases[] = {
       {"sounding into sounding", {{EState::kSounding, 64}, {EState::kSounding, 64}},
        {{EState::kSounding, 64}, {EState::kSounding, 64}}, 64},
       {"silent and pending sources", {{EState::kSilent, 64}, {EState::kPendingClear, 64}},
@@ -390,10 +395,8 @@ TEST(AudioStreamFunctions, DynamicSetsCopyAndAddAsEveryOtherSet)
       {"no samples", {{EState::kSounding, 64}}, {{EState::kSounding, 64}}, 0},
       {"no sources", {}, {{EState::kSounding, 64}}, 64},
   };
-  using Operation = void (*)(const IConstAudioStreams&, IAudioStreams&, int);
-  const std::pair<const char*, Operation> operations[] = {{"copy", &CopyStreams}, {"add", &AddStreams}};
-  for (const Case& c : cases)
-    for (const auto& [operationName, operation] : operations)
+  for (const SSetPairCase& c : cases)
+    for (const auto& [operationName, operation] : kSetPairOperations)
     {
       SCOPED_TRACE(std::string(operationName) + ": " + c.name);
       CDynamicAudioStreams dynamicSources;
@@ -453,13 +456,7 @@ void ListChannels(TSet& set, CStreamsView& view)
 TEST(AudioStreamFunctions, HostBuffersCopyAndAddAsEveryOtherSet)
 {
   using EState = EChannelState;
-  struct Case
-  {
-    const char* name;
-    std::vector<SDynamicChannel> sources;
-    std::vector<SDynamicChannel> destinations;
-    int n;
-  } const cases[] = {
+  const SSetPairCase cases[] = {
       {"sounding into sounding", {{EState::kSounding, 64}, {EState::kSounding, 64}},
        {{EState::kSounding, 64}, {EState::kSounding, 64}}, 64},
       {"silent channels both ways", {{EState::kSilent, 64}, {EState::kSounding, 64}},
@@ -471,10 +468,8 @@ TEST(AudioStreamFunctions, HostBuffersCopyAndAddAsEveryOtherSet)
       {"a silent source into part of a destination", {{EState::kSilent, 64}}, {{EState::kSounding, 64}}, 40},
       {"no sources", {}, {{EState::kSounding, 64}}, 64},
   };
-  using Operation = void (*)(const IConstAudioStreams&, IAudioStreams&, int);
-  const std::pair<const char*, Operation> operations[] = {{"copy", &CopyStreams}, {"add", &AddStreams}};
-  for (const Case& c : cases)
-    for (const auto& [operationName, operation] : operations)
+  for (const SSetPairCase& c : cases)
+    for (const auto& [operationName, operation] : kSetPairOperations)
       for (const bool fromHost : {true, false})
       {
         SCOPED_TRACE(std::string(operationName) + (fromHost ? " from the host: " : " to the host: ") + c.name);
