@@ -16,14 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <functional>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace Korva::Audio::IO {
 namespace {
@@ -41,20 +37,6 @@ bool WaitFor(const std::function<bool()>& condition)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
-}
-
-// A port nothing listens on now (the system's choice for port 0).
-int FreePort()
-{
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  socklen_t length = sizeof(address);
-  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(probe);
-  return ntohs(address.sin_port);
 }
 
 // The engine: records each call and its first input sample, doubles the
@@ -130,6 +112,16 @@ float Sample(int index)
   return 0.001f * static_cast<float>(index % 500) - 0.25f;
 }
 
+// The first frame of the block of 128 sent in the first 1024 frames whose
+// first sample is this one, -1 for none (their first samples all differ).
+int BlockStartOf(float sample)
+{
+  for (int first = 0; first < 1024; first += kBuffer)
+    if (Sample(first) == sample)
+      return first;
+  return -1;
+}
+
 void SendPacket(TCPIO::CNetworkStreamSender& sender, int first, int count, double noteAt = -1)
 {
   DSP::CDynamicAudioStreams channels;
@@ -162,14 +154,13 @@ void SendPacket(TCPIO::CNetworkStreamSender& sender, int first, int count, doubl
 
 TEST(CNetworkAudioSessionTest, EnginesRunOnlyWhileAudioArrivesAndPassItOn)
 {
-  const int portA = FreePort();
-  const int portB = FreePort();
+  // Both servers take a port the system chooses (0), so that no other
+  // process can take it between a choice and the start.
   CNetworkAudioDevice deviceA(nullptr);
-  deviceA.SetServerPort(portA);
-  deviceA.SetClientPort(portB);
+  deviceA.SetServerPort(0);
   deviceA.SetClientAudioCompression(1);
   CNetworkAudioDevice deviceB(nullptr);
-  deviceB.SetServerPort(portB);
+  deviceB.SetServerPort(0);
   deviceB.SetClientEnabled(false);
 
   MIDIIO::CNetworkMIDIDevice midiDevice(deviceA);
@@ -181,6 +172,7 @@ TEST(CNetworkAudioSessionTest, EnginesRunOnlyWhileAudioArrivesAndPassItOn)
   EXPECT_FALSE(sessionB.HasClient());
   sessionB.SetIOCallback(&engineB);
   ASSERT_TRUE(sessionB.Start());
+  deviceA.SetClientPort(sessionB.GetServerPort());
   CNetworkAudioSession sessionA(deviceA, kBuffer, 2, 2, kRate);
   sessionA.SetIOCallback(&engineA);
   ASSERT_TRUE(sessionA.Start());
@@ -189,7 +181,7 @@ TEST(CNetworkAudioSessionTest, EnginesRunOnlyWhileAudioArrivesAndPassItOn)
   EXPECT_FALSE(sessionA.IsGatewayMappingRequested()) << "a local server maps nothing";
 
   TCPIO::CNetworkStreamSender sender;
-  sender.SetTarget("localhost", portA, true);
+  sender.SetTarget("localhost", sessionA.GetServerPort(), true);
   sender.SetCompression(TCPIO::CNetworkStreamSender::kNone);
   ASSERT_TRUE(sender.EnsureSession(kRate));
   EXPECT_EQ(sender.GetStatus(), deviceA.GetDisplayName());
@@ -205,12 +197,19 @@ TEST(CNetworkAudioSessionTest, EnginesRunOnlyWhileAudioArrivesAndPassItOn)
   EXPECT_NEAR(engineA.MIDITimes()[0], engineA.InputTimes()[0] + 64 / kRate, 1e-9);
 
   // Session B hears A's doubled output, as one unbroken stream, the end of
-  // each burst included.
+  // each burst included. A live stream starts playing at its latency
+  // target: when B's first pull comes only after more than one packet of
+  // A's output has arrived (a loaded machine), the older packets are
+  // dropped, whole blocks of A's, and B plays on from there.
   SendPacket(sender, 512, 512);
-  ASSERT_TRUE(WaitFor([&] { return engineB.TotalFrames() >= 1024; })) << "B got " << engineB.TotalFrames();
+  ASSERT_TRUE(WaitFor([&] { return engineB.TotalFrames() > 0; }));
+  const int skipped = BlockStartOf(engineB.Samples()[0] / 2);
+  ASSERT_GE(skipped, 0) << "B starts at one of A's blocks";
+  ASSERT_TRUE(WaitFor([&] { return engineB.TotalFrames() >= 1024 - skipped; }))
+      << "B got " << engineB.TotalFrames() << " from frame " << skipped;
   const std::vector<float> passed = engineB.Samples();
   for (size_t i = 0; i < passed.size(); ++i)
-    ASSERT_EQ(passed[i], 2 * Sample(static_cast<int>(i))) << i;
+    ASSERT_EQ(passed[i], 2 * Sample(skipped + static_cast<int>(i))) << i;
 
   // Nothing arrives: nobody calls the engine.
   const size_t calls = engineA.Frames().size();
@@ -229,14 +228,14 @@ TEST(CNetworkAudioSessionTest, EnginesRunOnlyWhileAudioArrivesAndPassItOn)
 
 TEST(CNetworkAudioSessionTest, PortInUseFailsTheStart)
 {
-  const int port = FreePort();
   CNetworkAudioDevice first(nullptr);
-  first.SetServerPort(port);
+  first.SetServerPort(0);
   first.SetClientEnabled(false);
   CNetworkAudioSession holder(first, kBuffer, 2, 0, kRate);
   ASSERT_TRUE(holder.Start());
+  ASSERT_GT(holder.GetServerPort(), 0);
   CNetworkAudioDevice second(nullptr);
-  second.SetServerPort(port);
+  second.SetServerPort(holder.GetServerPort());
   second.SetClientEnabled(false);
   CNetworkAudioSession refused(second, kBuffer, 2, 0, kRate);
   EXPECT_FALSE(refused.Start()) << "the port is taken: no second server shares its clients";
