@@ -44,7 +44,8 @@ public:
   void PrepareSlot(int slot, const Containers::IConstVector<IConstMIDIEvent>* mainInput, int samplesCount,
                    SlotMIDI& midi)
   {
-    if (!m_holdsSlotMIDI && slot >= 0 && slot < kCachedSlots && IsCacheCurrent() && TakeKnownRoad(slot, mainInput, midi))
+    if (!m_holdsSlotMIDI && slot >= 0 && slot < kCachedSlots && IsCacheCurrent() &&
+        TakeKnownRoad(slot, mainInput, midi))
       return;
     PrepareSlotAndNote(slot, mainInput, samplesCount, midi);
   }
